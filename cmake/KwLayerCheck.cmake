@@ -1,0 +1,32 @@
+# Fails when a lower layer includes a header of a higher one.
+# Each rule: folder that may not include, and a regular expression of forbidden include names.
+set(rules
+  "src/platform|Kw(Framework|Thread|Reactor|Event|Timer|Log|MessageBlock|Transport|Connection)"
+  "src/util/framework|KwTransport|KwConnector|KwAcceptor|KwConnectionManager|KwCn[A-Z]|KwHttp"
+  "src/media/zrbase|KwThreadManager|KwReactor|KwMessageBlock|KwLog\\.h|KwFramework")
+set(bad 0)
+foreach(rule IN LISTS rules)
+  string(REPLACE "|" ";" parts "${rule}")
+  list(GET parts 0 dir)
+  list(REMOVE_AT parts 0)
+  list(JOIN parts "|" pattern)
+  file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
+  foreach(f IN LISTS files)
+    if(f MATCHES "/tests/")
+      continue()
+    endif()
+    file(STRINGS "${f}" incs REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS incs)
+      if(line MATCHES "include[ \t]*[\"<]([^\">]*)[\">]")
+        set(inc "${CMAKE_MATCH_1}")
+        if(inc MATCHES "^(${pattern})")
+          message(SEND_ERROR "${f}: includes ${inc}, a header of a higher layer")
+          set(bad 1)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "layering violated")
+endif()

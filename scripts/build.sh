@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# build.sh [build-dir] [build-type] [extra cmake args...]: configures and builds everything.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+dir=${1:-$top/build}; type=${2:-RelWithDebInfo}; shift $(( $# > 2 ? 2 : $# ))
+cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+cmake --build "$dir" -j "$jobs"

@@ -1,0 +1,9 @@
+# Sourced by the build scripts: a fixed ccache folder shared by every checkout on this machine.
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export CCACHE_DIR=${CCACHE_DIR:-/var/cache/kw-ccache}
+export CCACHE_BASEDIR=$top
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}
+mkdir -p "$CCACHE_DIR" 2>/dev/null || true
+jobs=$(nproc)

@@ -1,0 +1,15 @@
+#include "KwPlatformTypes.h"
+
+namespace {
+thread_local DWORD t_lastError = ERROR_SUCCESS;
+}
+
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+
+void SetLastError(DWORD aError)
+{
+    t_lastError = aError;
+}
