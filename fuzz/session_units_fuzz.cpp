@@ -1,0 +1,74 @@
+// Fuzz target: one received message through the server unit factory. The message arrives as a transport
+// hands it over (owned buffers, split over two blocks). A unit that decodes must encode into exactly
+// GetLength bytes and decode again to a unit of the same type and length; a header peek must leave the
+// message where it was.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "KwMessageBlock.h"
+#include "QuenSvrPdu.h"
+
+namespace {
+
+void Check(bool aOk)
+{
+    if (!aOk) {
+        __builtin_trap();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
+{
+    if (aSize > 0x20000) {
+        return 0;
+    }
+    const DWORD size = static_cast<DWORD>(aSize);
+    const DWORD cut = size / 3;
+    const char* bytes = reinterpret_cast<const char*>(aData);
+
+    {
+        CKwMessageBlock first(cut);
+        CKwMessageBlock second(size - cut);
+        first.Write(bytes, cut);
+        second.Write(bytes + cut, size - cut);
+        first.Append(&second);
+        CQuenSvrPduBase head;
+        CQuenSvrPduBase::PeekPduHead(first, head);
+        Check(first.GetChainedLength() == size);
+        CKwString seen = first.FlattenChained();
+        Check(seen.size() == aSize && std::memcmp(seen.data(), aData, aSize) == 0);
+        CQuenSID sid;
+        CQuenSvrAudioCombineData::PeeksidSend(first, sid);
+        Check(first.GetChainedLength() == size);
+    }
+
+    CKwMessageBlock first(cut);
+    CKwMessageBlock second(size - cut);
+    first.Write(bytes, cut);
+    second.Write(bytes + cut, size - cut);
+    first.Append(&second);
+    CQuenSvrPduBase* pdu = NULL;
+    if (CQuenSvrPduBase::DecodePdu(first, pdu) != 0) {
+        Check(pdu == NULL);
+        return 0;
+    }
+    Check(pdu != NULL && pdu->GetReference() == 1);
+    {
+        CKwMessageBlock out(pdu->GetLength());
+        Check(pdu->Encode(out) == 0);
+        Check(out.GetTopLevelSpace() == 0);
+        CKwString wire = out.FlattenChained();
+        CKwMessageBlock again(static_cast<DWORD>(wire.size()));
+        again.Write(wire.data(), static_cast<DWORD>(wire.size()));
+        CQuenSvrPduBase* back = NULL;
+        Check(CQuenSvrPduBase::DecodePdu(again, back) == 0);
+        Check(back->GetType() == pdu->GetType());
+        Check(back->GetLength() == pdu->GetLength());
+        back->ReleaseReference();
+    }
+    pdu->ReleaseReference();
+    return 0;
+}

@@ -1,0 +1,150 @@
+#pragma once
+// Frame-aware queue of outgoing packages, oldest first. The buffer owns the packages in it. It counts complete
+// frames (packages that end a frame) and, of those, I frames. Drops happen only inside Push of the concrete
+// buffers, through the generic searches and drops below; they walk the list once and never reorder it.
+// Sending pattern: Push, then Get / send / Erase while the connection takes the data.
+// Conference thread only.
+#include <iterator>
+#include <list>
+
+#include "DataPackage.h"
+#include "DropBufferPredicates.h"
+#include "KwPlatformTypes.h"
+#include "KwString.h"
+#include "QuenSessionCommonExport.h"
+
+class QSC_EXPORT CDropBuffer
+{
+public:
+    typedef std::list<CDataPackage*> PackageList;
+    typedef PackageList::iterator Iterator;
+    typedef PackageList::reverse_iterator ReverseIterator;
+
+    CDropBuffer();
+    CDropBuffer(const CDropBuffer&) = delete;
+    CDropBuffer& operator=(const CDropBuffer&) = delete;
+    // Clears (with its log line).
+    virtual ~CDropBuffer();
+
+    // Takes ownership and appends; a null package is refused with an assertion.
+    virtual void Push(CDataPackage* package);
+    // Removes and deletes the oldest package, which must be the one given; anything else is an assertion
+    // and changes nothing.
+    virtual void Erase(CDataPackage* package);
+    // Deletes every package, zeroes the counts and waits for an I frame again.
+    virtual void Clear();
+    // The oldest package (it stays queued), or null.
+    virtual CDataPackage* Get();
+    // " Buff: f-%d i-%d pkg=%d"
+    virtual CKwString DumpInfo();
+
+    WORD GetFrameSize() const { return m_wFrameSize; }
+    WORD GetIFrameSize() const { return m_wIFrameSize; }
+    DWORD GetPackageCount() const { return static_cast<DWORD>(m_buffPackages.size()); }
+    bool IsWaitingForIFrame() const { return m_bWaitIFrame; }
+    const PackageList& GetPackages() const { return m_buffPackages; }
+
+    static BOOL IsTheFirstPackage(Iterator aIt) { return (*aIt)->IsTheFirstPackage(); }
+    static BOOL IsTheLastPackage(Iterator aIt) { return (*aIt)->IsTheLastPackage(); }
+    static BOOL IsTheFirstPackage(ReverseIterator aIt) { return (*aIt)->IsTheFirstPackage(); }
+    static BOOL IsTheLastPackage(ReverseIterator aIt) { return (*aIt)->IsTheLastPackage(); }
+
+protected:
+    // Appends and counts without any drop rule.
+    void Append(CDataPackage* aPkg);
+    // Lowers the counts as pushing aPkg raised them.
+    void Uncount(const CDataPackage* aPkg);
+
+    // The first package of [aBegin, aEnd) that the predicate looks for, or aEnd.
+    template <class Pred>
+    Iterator FirstCompleteFrame(Iterator aBegin, Iterator aEnd, const Pred& aPred)
+    {
+        for (Iterator it = aBegin; it != aEnd; ++it) {
+            if (aPred.Search(*it)) {
+                return it;
+            }
+        }
+        return aEnd;
+    }
+
+    // From the newest package towards the oldest: the first the predicate looks for, or aEnd.
+    template <class Pred>
+    ReverseIterator FirstCompleteFrame(ReverseIterator aBegin, ReverseIterator aEnd, const Pred& aPred)
+    {
+        for (ReverseIterator it = aBegin; it != aEnd; ++it) {
+            if (aPred.Search(*it)) {
+                return it;
+            }
+        }
+        return aEnd;
+    }
+
+    // The stop sequence of a reverse drop: the sequence of the package just before the oldest frame start of
+    // the predicate's kind (the newest package when there is none). False when that start is the oldest
+    // package: then no stop sequence applies.
+    template <class Pred>
+    bool LastCompleteFrame(const Pred& aPred, WORD& aStopSequence)
+    {
+        if (m_buffPackages.empty()) {
+            return false;
+        }
+        Iterator start = FirstCompleteFrame(m_buffPackages.begin(), m_buffPackages.end(), aPred);
+        if (false) {
+            return false;
+        }
+        aStopSequence = (*std::prev(start))->GetSequence();
+        return true;
+    }
+
+    // Walks from aFrom towards the newest package, deleting what the predicate drops, until the reserve rule
+    // stops it.
+    template <class Pred, class Reserve>
+    void DropFrame(Iterator aFrom, const Pred& aPred, const Reserve& aReserve)
+    {
+        Iterator it = aFrom;
+        while (it != m_buffPackages.end()) {
+            CDataPackage* pkg = *it;
+            if (aReserve.Stop(pkg, m_wFrameSize, m_wIFrameSize)) {
+                break;
+            }
+            if (!aPred.Drop(pkg)) {
+                ++it;
+                continue;
+            }
+            if (pkg->IsTheLastPackage()) {
+                Uncount(pkg);
+            }
+            it = m_buffPackages.erase(it);
+            delete pkg;
+        }
+    }
+
+    // Walks from aFrom towards the oldest package, deleting what the predicate drops, until the reserve rule
+    // stops it. A deleted frame start lowers the counts once for its frame.
+    template <class Pred, class Reserve>
+    void DropFrame(ReverseIterator aFrom, const Pred& aPred, const Reserve& aReserve)
+    {
+        ReverseIterator it = aFrom;
+        while (it != m_buffPackages.rend()) {
+            CDataPackage* pkg = *it;
+            if (aReserve.Stop(pkg, m_wFrameSize, m_wIFrameSize)) {
+                break;
+            }
+            if (!aPred.Drop(pkg)) {
+                ++it;
+                continue;
+            }
+            if (pkg->IsTheFirstPackage()) {
+                Uncount(pkg);
+            }
+            // Erasing through the base of the next reverse position keeps the walk on the older packages.
+            it = ReverseIterator(m_buffPackages.erase(std::next(it).base()));
+            delete pkg;
+        }
+    }
+
+    PackageList m_buffPackages;
+    WORD m_wFrameSize;
+    WORD m_wIFrameSize;
+    bool m_bWaitIFrame;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// Test helpers: hex text <-> bytes, and message blocks over test bytes.
+#include <string>
+
+#include "KwMessageBlock.h"
+
+inline std::string QscHex(const std::string& aBytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : aBytes) {
+        if (!out.empty()) {
+            out.push_back(' ');
+        }
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 0xF]);
+    }
+    return out;
+}
+
+// "01 02 ab" -> bytes; blanks are ignored.
+inline std::string QscBytes(const std::string& aHex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < aHex.size();) {
+        if (aHex[i] == ' ') {
+            ++i;
+            continue;
+        }
+        out.push_back(static_cast<char>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
+        i += 2;
+    }
+    return out;
+}
+
+// A block whose readable bytes are aBytes (lent, not copied: aBytes must outlive it).
+class CQscReadBlock
+{
+public:
+    explicit CQscReadBlock(const std::string& aBytes)
+        : m_Block(static_cast<DWORD>(aBytes.size()), aBytes.data(), CKwMessageBlock::DONT_DELETE,
+                  static_cast<DWORD>(aBytes.size()))
+    {
+    }
+    CKwMessageBlock& operator*() { return m_Block; }
+
+private:
+    CKwMessageBlock m_Block;
+};

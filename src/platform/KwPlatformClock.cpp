@@ -1,0 +1,482 @@
+#include "KwPlatformClock.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr LONGLONG kNsPerMs = 1000000;
+// 100-ns intervals between 1601-01-01 and 1970-01-01.
+constexpr ULONGLONG kFileTimeUnixEpoch = 116444736000000000ULL;
+// 30827-12-31 23:59:59.999, the last instant a SYSTEMTIME can hold.
+constexpr ULONGLONG kFileTimeMax = 0x7FFF35F4F06C7FFFULL;
+
+LONGLONG RawNs(clockid_t aClock)
+{
+    timespec ts {};
+    clock_gettime(aClock, &ts);
+    return static_cast<LONGLONG>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+double SpeedFromEnv()
+{
+    const char* text = getenv("KW_CLOCK_SPEED");
+    if (text == nullptr || *text == '\0') {
+        return 1.0;
+    }
+    char* end = nullptr;
+    double speed = strtod(text, &end);
+    if (end == text || !std::isfinite(speed) || speed <= 0.0) {
+        return 1.0;
+    }
+    return speed;
+}
+
+// Virtual monotonic time = m_virtualBase + (real monotonic - m_realBase) * m_speed.
+// The wall clock adds to the real time of day how far virtual time has run ahead of real time, plus the shifts.
+struct CKwClockState {
+    std::mutex m_lock;
+    double m_speed;
+    LONGLONG m_realStart;    // real monotonic ns at start
+    LONGLONG m_realBase;     // real monotonic ns at the last rebase
+    LONGLONG m_virtualBase;  // virtual monotonic ns at the last rebase
+    LONGLONG m_wallShift = 0;
+
+    CKwClockState()
+        : m_speed(SpeedFromEnv())
+    {
+        m_realStart = RawNs(CLOCK_MONOTONIC);
+        m_realBase = m_realStart;
+        m_virtualBase = m_realStart;
+    }
+
+    LONGLONG VirtualLocked(LONGLONG aRealNow) const
+    {
+        LONGLONG elapsed = aRealNow - m_realBase;
+        if (m_speed == 1.0) {
+            return m_virtualBase + elapsed;
+        }
+        return m_virtualBase + static_cast<LONGLONG>(static_cast<double>(elapsed) * m_speed);
+    }
+
+    LONGLONG Virtual()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return VirtualLocked(RawNs(CLOCK_MONOTONIC));
+    }
+
+    // Unix ns of the virtual wall clock.
+    LONGLONG Wall()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        LONGLONG realMono = RawNs(CLOCK_MONOTONIC);
+        LONGLONG ahead = VirtualLocked(realMono) - realMono;
+        return RawNs(CLOCK_REALTIME) + ahead + m_wallShift;
+    }
+};
+
+CKwClockState& State()
+{
+    static CKwClockState* s_state = new CKwClockState();  // never destroyed: used by threads still running at exit
+    return *s_state;
+}
+
+struct CKwClockHookEntry {
+    int m_id;
+    KwPlatformClockHook m_hook;
+    void* m_context;
+};
+
+struct CKwClockHooks {
+    std::recursive_mutex m_lock;  // held while hooks run, so a removed hook is never running
+    std::vector<CKwClockHookEntry> m_entries;
+    int m_nextId = 1;
+};
+
+CKwClockHooks& Hooks()
+{
+    static CKwClockHooks* s_hooks = new CKwClockHooks();
+    return *s_hooks;
+}
+
+void RunHooks()
+{
+    CKwClockHooks& hooks = Hooks();
+    std::lock_guard<std::recursive_mutex> guard(hooks.m_lock);
+    std::vector<CKwClockHookEntry> copy = hooks.m_entries;
+    for (const CKwClockHookEntry& entry : copy) {
+        bool stillThere = false;
+        for (const CKwClockHookEntry& e : hooks.m_entries) {
+            stillThere = stillThere || e.m_id == entry.m_id;
+        }
+        if (stillThere) {
+            entry.m_hook(entry.m_context);
+        }
+    }
+}
+
+ULONGLONG UnixNsToFileTime(LONGLONG aUnixNs)
+{
+    // Floor division keeps times before 1970 right.
+    LONGLONG ticks = aUnixNs / 100;
+    if (aUnixNs % 100 < 0) {
+        --ticks;
+    }
+    return static_cast<ULONGLONG>(ticks + static_cast<LONGLONG>(kFileTimeUnixEpoch));
+}
+
+void ToFileTime(ULONGLONG aValue, LPFILETIME aFileTime)
+{
+    aFileTime->dwLowDateTime = static_cast<DWORD>(aValue & 0xFFFFFFFFu);
+    aFileTime->dwHighDateTime = static_cast<DWORD>(aValue >> 32);
+}
+
+ULONGLONG FromFileTime(const FILETIME* aFileTime)
+{
+    return (static_cast<ULONGLONG>(aFileTime->dwHighDateTime) << 32) | aFileTime->dwLowDateTime;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+LONGLONG DaysFromCivil(LONGLONG aYear, unsigned aMonth, unsigned aDay)
+{
+    aYear -= aMonth <= 2 ? 1 : 0;
+    LONGLONG era = (aYear >= 0 ? aYear : aYear - 399) / 400;
+    unsigned yoe = static_cast<unsigned>(aYear - era * 400);
+    unsigned doy = (153 * (aMonth + (aMonth > 2 ? -3 : 9)) + 2) / 5 + aDay - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<LONGLONG>(doe) - 719468;
+}
+
+void CivilFromDays(LONGLONG aDays, LONGLONG& aYear, unsigned& aMonth, unsigned& aDay)
+{
+    aDays += 719468;
+    LONGLONG era = (aDays >= 0 ? aDays : aDays - 146096) / 146097;
+    unsigned doe = static_cast<unsigned>(aDays - era * 146097);
+    unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    LONGLONG y = static_cast<LONGLONG>(yoe) + era * 400;
+    unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    unsigned mp = (5 * doy + 2) / 153;
+    aDay = doy - (153 * mp + 2) / 5 + 1;
+    aMonth = mp < 10 ? mp + 3 : mp - 9;
+    aYear = y + (aMonth <= 2 ? 1 : 0);
+}
+
+bool IsLeap(unsigned aYear)
+{
+    return (aYear % 4 == 0 && aYear % 100 != 0) || aYear % 400 == 0;
+}
+
+void UnixNsToSystemTime(LONGLONG aUnixNs, LPSYSTEMTIME aTime)
+{
+    FILETIME ft;
+    ToFileTime(UnixNsToFileTime(aUnixNs), &ft);
+    FileTimeToSystemTime(&ft, aTime);
+}
+
+// Offset of local time from UTC, in seconds, at the Unix time aSeconds.
+long LocalOffsetAt(time_t aSeconds)
+{
+    tm local {};
+    if (localtime_r(&aSeconds, &local) == nullptr) {
+        return 0;
+    }
+    return local.tm_gmtoff;
+}
+
+}  // namespace
+
+extern "C" {
+
+ULONGLONG GetTickCount64()
+{
+    return static_cast<ULONGLONG>(State().Virtual() / kNsPerMs);
+}
+
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(GetTickCount64());
+}
+
+DWORD timeGetTime()
+{
+    return GetTickCount();
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* aCount)
+{
+    if (aCount == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    aCount->QuadPart = State().Virtual() / 100;
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* aFrequency)
+{
+    if (aFrequency == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    aFrequency->QuadPart = 10000000;
+    return TRUE;
+}
+
+void GetSystemTimeAsFileTime(LPFILETIME aFileTime)
+{
+    if (aFileTime == nullptr) {
+        return;
+    }
+    ToFileTime(UnixNsToFileTime(State().Wall()), aFileTime);
+}
+
+void GetSystemTime(LPSYSTEMTIME aSystemTime)
+{
+    if (aSystemTime == nullptr) {
+        return;
+    }
+    UnixNsToSystemTime(State().Wall(), aSystemTime);
+}
+
+void GetLocalTime(LPSYSTEMTIME aSystemTime)
+{
+    if (aSystemTime == nullptr) {
+        return;
+    }
+    LONGLONG wall = State().Wall();
+    LONGLONG seconds = wall / 1000000000LL - (wall % 1000000000LL < 0 ? 1 : 0);
+    LONGLONG offset = LocalOffsetAt(static_cast<time_t>(seconds));
+    UnixNsToSystemTime(wall + offset * 1000000000LL, aSystemTime);
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* aFileTime, LPSYSTEMTIME aSystemTime)
+{
+    if (aFileTime == nullptr || aSystemTime == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ULONGLONG value = FromFileTime(aFileTime);
+    if (value > kFileTimeMax) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ULONGLONG ms = value / 10000;
+    ULONGLONG days = ms / 86400000ULL;
+    ULONGLONG msOfDay = ms % 86400000ULL;
+    // Day 0 of the file time is 1601-01-01, 134774 days before 1970-01-01.
+    LONGLONG unixDays = static_cast<LONGLONG>(days) - 134774;
+    LONGLONG year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    CivilFromDays(unixDays, year, month, day);
+    aSystemTime->wYear = static_cast<WORD>(year);
+    aSystemTime->wMonth = static_cast<WORD>(month);
+    aSystemTime->wDay = static_cast<WORD>(day);
+    // 1601-01-01 was a Monday.
+    aSystemTime->wDayOfWeek = static_cast<WORD>((days + 1) % 7);
+    aSystemTime->wHour = static_cast<WORD>(msOfDay / 3600000);
+    aSystemTime->wMinute = static_cast<WORD>(msOfDay / 60000 % 60);
+    aSystemTime->wSecond = static_cast<WORD>(msOfDay / 1000 % 60);
+    aSystemTime->wMilliseconds = static_cast<WORD>(msOfDay % 1000);
+    return TRUE;
+}
+
+BOOL SystemTimeToFileTime(const SYSTEMTIME* aSystemTime, LPFILETIME aFileTime)
+{
+    if (aSystemTime == nullptr || aFileTime == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    static const unsigned kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const SYSTEMTIME& st = *aSystemTime;
+    if (st.wYear < 1601 || st.wYear > 30827 || st.wMonth < 1 || st.wMonth > 12 || st.wDay < 1 || st.wHour > 23 ||
+        st.wMinute > 59 || st.wSecond > 59 || st.wMilliseconds > 999) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    unsigned maxDay = kDaysInMonth[st.wMonth - 1] + (st.wMonth == 2 && IsLeap(st.wYear) ? 1 : 0);
+    if (st.wDay > maxDay) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // wDayOfWeek is ignored, as Windows does.
+    LONGLONG days = DaysFromCivil(st.wYear, st.wMonth, st.wDay) + 134774;
+    ULONGLONG ms = static_cast<ULONGLONG>(days) * 86400000ULL + st.wHour * 3600000ULL + st.wMinute * 60000ULL +
+                   st.wSecond * 1000ULL + st.wMilliseconds;
+    ToFileTime(ms * 10000, aFileTime);
+    return TRUE;
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* aFileTime, LPFILETIME aLocalFileTime)
+{
+    if (aFileTime == nullptr || aLocalFileTime == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ULONGLONG value = FromFileTime(aFileTime);
+    LONGLONG unixSeconds = static_cast<LONGLONG>(value / 10000000ULL) - static_cast<LONGLONG>(kFileTimeUnixEpoch / 10000000ULL);
+    LONGLONG offset = LocalOffsetAt(static_cast<time_t>(unixSeconds));
+    ToFileTime(static_cast<ULONGLONG>(static_cast<LONGLONG>(value) + offset * 10000000LL), aLocalFileTime);
+    return TRUE;
+}
+
+BOOL LocalFileTimeToFileTime(const FILETIME* aLocalFileTime, LPFILETIME aFileTime)
+{
+    if (aLocalFileTime == nullptr || aFileTime == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ULONGLONG value = FromFileTime(aLocalFileTime);
+    LONGLONG localSeconds = static_cast<LONGLONG>(value / 10000000ULL) - static_cast<LONGLONG>(kFileTimeUnixEpoch / 10000000ULL);
+    // The offset in force at the UTC instant near the local one (exact except inside a change of offset).
+    LONGLONG offset = LocalOffsetAt(static_cast<time_t>(localSeconds));
+    offset = LocalOffsetAt(static_cast<time_t>(localSeconds - offset));
+    ToFileTime(static_cast<ULONGLONG>(static_cast<LONGLONG>(value) - offset * 10000000LL), aFileTime);
+    return TRUE;
+}
+
+DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION aZone)
+{
+    if (aZone == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return TIME_ZONE_ID_INVALID;
+    }
+    memset(aZone, 0, sizeof(*aZone));
+    tzset();
+    LONGLONG wall = State().Wall();
+    time_t now = static_cast<time_t>(wall / 1000000000LL);
+    tm today {};
+    localtime_r(&now, &today);
+    // Summer time is the larger of the offsets seen in January and July of this year.
+    tm probe {};
+    probe.tm_year = today.tm_year;
+    probe.tm_mday = 1;
+    probe.tm_isdst = -1;
+    probe.tm_mon = 0;
+    time_t january = timegm(&probe);
+    probe.tm_mon = 6;
+    time_t july = timegm(&probe);
+    long offsetJanuary = LocalOffsetAt(january);
+    long offsetJuly = LocalOffsetAt(july);
+    long standard = offsetJanuary < offsetJuly ? offsetJanuary : offsetJuly;
+    long daylight = offsetJanuary < offsetJuly ? offsetJuly : offsetJanuary;
+    aZone->Bias = static_cast<LONG>(-standard / 60);
+    aZone->StandardBias = 0;
+    aZone->DaylightBias = static_cast<LONG>(-(daylight - standard) / 60);
+    for (int i = 0; i < 31 && tzname[0] != nullptr && tzname[0][i] != '\0'; ++i) {
+        aZone->StandardName[i] = static_cast<WCHAR>(static_cast<unsigned char>(tzname[0][i]));
+    }
+    for (int i = 0; i < 31 && tzname[1] != nullptr && tzname[1][i] != '\0'; ++i) {
+        aZone->DaylightName[i] = static_cast<WCHAR>(static_cast<unsigned char>(tzname[1][i]));
+    }
+    if (standard == daylight) {
+        return TIME_ZONE_ID_UNKNOWN;
+    }
+    return today.tm_gmtoff == daylight ? TIME_ZONE_ID_DAYLIGHT : TIME_ZONE_ID_STANDARD;
+}
+
+LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* aSecond)
+{
+    if (aFirst == nullptr || aSecond == nullptr) {
+        return 0;
+    }
+    ULONGLONG a = FromFileTime(aFirst);
+    ULONGLONG b = FromFileTime(aSecond);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+}  // extern "C"
+
+double KwPlatformClockSpeed()
+{
+    CKwClockState& state = State();
+    std::lock_guard<std::mutex> guard(state.m_lock);
+    return state.m_speed;
+}
+
+void KwPlatformClockSetSpeed(double aSpeed)
+{
+    if (!std::isfinite(aSpeed) || aSpeed <= 0.0) {
+        return;
+    }
+    CKwClockState& state = State();
+    {
+        std::lock_guard<std::mutex> guard(state.m_lock);
+        LONGLONG now = RawNs(CLOCK_MONOTONIC);
+        state.m_virtualBase = state.VirtualLocked(now);
+        state.m_realBase = now;
+        state.m_speed = aSpeed;
+    }
+    RunHooks();
+}
+
+DWORD KwPlatformScaleWait(DWORD aVirtualMs)
+{
+    if (aVirtualMs == INFINITE || aVirtualMs == 0) {
+        return aVirtualMs;
+    }
+    double speed = KwPlatformClockSpeed();
+    if (speed == 1.0) {
+        return aVirtualMs;
+    }
+    double real = std::ceil(static_cast<double>(aVirtualMs) / speed);
+    if (real < 1.0) {
+        return 1;
+    }
+    if (real >= static_cast<double>(INFINITE - 1)) {
+        return INFINITE - 1;
+    }
+    return static_cast<DWORD>(real);
+}
+
+void KwPlatformClockAdvance(LONGLONG aMs)
+{
+    if (aMs <= 0) {
+        return;
+    }
+    CKwClockState& state = State();
+    {
+        std::lock_guard<std::mutex> guard(state.m_lock);
+        state.m_virtualBase += aMs * kNsPerMs;
+    }
+    RunHooks();
+}
+
+void KwPlatformWallClockShift(LONGLONG aMs)
+{
+    CKwClockState& state = State();
+    {
+        std::lock_guard<std::mutex> guard(state.m_lock);
+        state.m_wallShift += aMs * kNsPerMs;
+    }
+    RunHooks();
+}
+
+int KwPlatformClockAddHook(KwPlatformClockHook aHook, void* aContext)
+{
+    if (aHook == nullptr) {
+        return 0;
+    }
+    CKwClockHooks& hooks = Hooks();
+    std::lock_guard<std::recursive_mutex> guard(hooks.m_lock);
+    int id = hooks.m_nextId++;
+    hooks.m_entries.push_back({id, aHook, aContext});
+    return id;
+}
+
+void KwPlatformClockRemoveHook(int aHookId)
+{
+    CKwClockHooks& hooks = Hooks();
+    std::lock_guard<std::recursive_mutex> guard(hooks.m_lock);
+    for (auto it = hooks.m_entries.begin(); it != hooks.m_entries.end(); ++it) {
+        if (it->m_id == aHookId) {
+            hooks.m_entries.erase(it);
+            return;
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#include "KwPlatformCom.h"
+
+namespace {
+thread_local ULONG t_comInits = 0;
+}
+
+HRESULT CoInitialize(LPVOID aReserved)
+{
+    return CoInitializeEx(aReserved, COINIT_APARTMENTTHREADED);
+}
+
+HRESULT CoInitializeEx(LPVOID aReserved, DWORD)
+{
+    if (aReserved)
+        return E_INVALIDARG;
+    return t_comInits++ == 0 ? S_OK : S_FALSE;
+}
+
+void CoUninitialize()
+{
+    if (t_comInits > 0)
+        --t_comInits;
+}
+
+ULONG KwPlatformComInitCount()
+{
+    return t_comInits;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// COM start-up per thread. No COM objects live behind it yet: it keeps the per-thread start count so that
+// callers see the Win32 answers (S_OK for the first start on a thread, S_FALSE for each further one).
+#include "KwPlatformTypes.h"
+
+#define COINIT_APARTMENTTHREADED 0x2
+#define COINIT_MULTITHREADED 0x0
+
+extern "C" {
+KW_PLATFORM_EXPORT HRESULT CoInitialize(LPVOID aReserved);
+KW_PLATFORM_EXPORT HRESULT CoInitializeEx(LPVOID aReserved, DWORD aCoInit);
+// Undoes one start on the calling thread; a call with no start left does nothing.
+KW_PLATFORM_EXPORT void CoUninitialize();
+}
+
+// Test hook: how many starts the calling thread holds.
+KW_PLATFORM_EXPORT ULONG KwPlatformComInitCount();

@@ -1,0 +1,147 @@
+#include "KwPlatformDebug.h"
+
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct KwDebugSink {
+    std::mutex m_lock;
+    bool m_bCapturing = false;
+    std::string m_captured;
+};
+
+KwDebugSink& KwSink()
+{
+    static KwDebugSink* sink = new KwDebugSink;  // never destroyed: output may come from static destructors
+    return *sink;
+}
+
+void KwSinkWrite(const char* aText, size_t aLength)
+{
+    KwDebugSink& sink = KwSink();
+    std::lock_guard<std::mutex> guard(sink.m_lock);
+    if (sink.m_bCapturing) {
+        sink.m_captured.append(aText, aLength);
+        return;
+    }
+    while (aLength > 0) {
+        ssize_t written = ::write(2, aText, aLength);
+        if (written <= 0)
+            return;
+        aText += written;
+        aLength -= static_cast<size_t>(written);
+    }
+}
+
+void KwAppendUtf8(std::string& aOut, char32_t aCode)
+{
+    if (aCode < 0x80) {
+        aOut.push_back(static_cast<char>(aCode));
+    } else if (aCode < 0x800) {
+        aOut.push_back(static_cast<char>(0xC0 | (aCode >> 6)));
+        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
+    } else if (aCode < 0x10000) {
+        aOut.push_back(static_cast<char>(0xE0 | (aCode >> 12)));
+        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 6) & 0x3F)));
+        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
+    } else {
+        aOut.push_back(static_cast<char>(0xF0 | (aCode >> 18)));
+        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 12) & 0x3F)));
+        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 6) & 0x3F)));
+        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
+    }
+}
+
+} // namespace
+
+void OutputDebugStringA(LPCSTR aText)
+{
+    if (aText)
+        KwSinkWrite(aText, std::strlen(aText));
+}
+
+void OutputDebugStringW(LPCWSTR aText)
+{
+    if (!aText)
+        return;
+    std::string text;
+    for (size_t i = 0; aText[i] != 0; ++i) {
+        char32_t unit = aText[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && aText[i + 1] >= 0xDC00 && aText[i + 1] < 0xE000) {
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
+            ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            unit = 0xFFFD;  // a lone surrogate
+        }
+        KwAppendUtf8(text, unit);
+    }
+    KwSinkWrite(text.data(), text.size());
+}
+
+void KwPlatformDebugCaptureStart()
+{
+    KwDebugSink& sink = KwSink();
+    std::lock_guard<std::mutex> guard(sink.m_lock);
+    sink.m_bCapturing = true;
+    sink.m_captured.clear();
+}
+
+void KwPlatformDebugCaptureStop()
+{
+    KwDebugSink& sink = KwSink();
+    std::lock_guard<std::mutex> guard(sink.m_lock);
+    sink.m_bCapturing = false;
+}
+
+std::string KwPlatformDebugCaptured()
+{
+    KwDebugSink& sink = KwSink();
+    std::lock_guard<std::mutex> guard(sink.m_lock);
+    return sink.m_captured;
+}
+
+std::string KwPlatformDebugCaptureTake()
+{
+    KwDebugSink& sink = KwSink();
+    std::lock_guard<std::mutex> guard(sink.m_lock);
+    std::string taken;
+    taken.swap(sink.m_captured);
+    return taken;
+}
+
+SIZE_T KwPlatformReadGuarded(void* aDestination, const void* aSource, SIZE_T aCount, EXCEPTION_RECORD* aFault)
+{
+    // process_vm_readv on our own process reports an unreadable range as a short read or EFAULT instead of
+    // raising a signal; read page by page so that the first unreadable byte is known.
+    const long page = ::sysconf(_SC_PAGESIZE);
+    const uintptr_t source = reinterpret_cast<uintptr_t>(aSource);
+    SIZE_T done = 0;
+    while (done < aCount) {
+        uintptr_t at = source + done;
+        SIZE_T chunk = static_cast<SIZE_T>(page - static_cast<long>(at % static_cast<uintptr_t>(page)));
+        if (chunk > aCount - done)
+            chunk = aCount - done;
+        iovec local{static_cast<char*>(aDestination) + done, chunk};
+        iovec remote{reinterpret_cast<void*>(at), chunk};
+        ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+        if (got != static_cast<ssize_t>(chunk)) {
+            if (got > 0)
+                done += static_cast<SIZE_T>(got);
+            if (aFault) {
+                std::memset(aFault, 0, sizeof(*aFault));
+                aFault->ExceptionCode = EXCEPTION_ACCESS_VIOLATION;
+                aFault->ExceptionAddress = __builtin_return_address(0);
+                aFault->NumberParameters = 2;
+                aFault->ExceptionInformation[0] = 0;
+                aFault->ExceptionInformation[1] = source + done;
+            }
+            return done;
+        }
+        done += chunk;
+    }
+    return done;
+}

@@ -1,0 +1,922 @@
+#include "KwPlatformThreads.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "KwPlatformClock.h"
+
+namespace {
+
+enum class EKwObjectKind { Event, Semaphore, Thread, Mutex, External };
+
+struct CKwWaiter;
+
+// A waitable object. Every field is guarded by the module lock.
+struct CKwObject {
+    explicit CKwObject(EKwObjectKind aKind)
+        : m_kind(aKind)
+    {
+    }
+
+    EKwObjectKind m_kind;
+    // Event
+    bool m_manualReset = false;
+    bool m_signalled = false;
+    // Semaphore
+    LONG m_count = 0;
+    LONG m_maximum = 0;
+    // Thread
+    bool m_finished = false;
+    bool m_started = false;
+    DWORD m_exitCode = STILL_ACTIVE;
+    DWORD m_threadId = 0;
+    DWORD m_suspendCount = 0;
+    int m_priority = THREAD_PRIORITY_NORMAL;
+    // Mutex
+    DWORD m_owner = 0;
+    DWORD m_recursion = 0;
+    bool m_abandoned = false;
+    // External (another module's object)
+    std::shared_ptr<void> m_external;
+    int m_externalKind = 0;
+
+    std::list<CKwWaiter*> m_waiters;  // first come first served
+};
+
+// One blocked call, on its caller's stack; registered with its objects while it sleeps.
+struct CKwWaiter {
+    std::vector<CKwObject*> m_objects;  // in the caller's order (duplicates kept for the index)
+    bool m_waitAll = false;
+    DWORD m_threadId = 0;
+    bool m_done = false;
+    DWORD m_result = WAIT_TIMEOUT;
+    int m_wakeFd = -1;
+};
+
+// Each thread's wake-up descriptor, made on its first blocking wait and closed when the thread ends.
+struct CKwThreadWake {
+    int m_fd = -1;
+    ~CKwThreadWake()
+    {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    int Fd()
+    {
+        if (m_fd < 0) {
+            m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        }
+        return m_fd;
+    }
+};
+thread_local CKwThreadWake t_wake;
+thread_local DWORD t_threadId = 0;
+
+void Wake(int aFd)
+{
+    if (aFd >= 0) {
+        uint64_t one = 1;
+        ssize_t n = write(aFd, &one, sizeof(one));
+        (void)n;  // a full counter still wakes the reader
+    }
+}
+
+void Drain(int aFd)
+{
+    uint64_t value = 0;
+    ssize_t n = read(aFd, &value, sizeof(value));
+    (void)n;
+}
+
+constexpr uint32_t kMaxHandleId = 0x7FFFFFFF;
+
+struct CKwModule {
+    std::mutex m_lock;
+    std::unordered_map<uint32_t, std::shared_ptr<CKwObject>> m_handles;
+    std::unordered_set<CKwWaiter*> m_sleepers;  // every blocked call, woken when the clock is advanced
+    std::unordered_map<std::string, std::weak_ptr<CKwObject>> m_names;
+    uint32_t m_nextId = 1;
+    std::condition_variable m_threadState;  // thread start and resume
+    int m_hookId = 0;
+
+    HANDLE Insert(const std::shared_ptr<CKwObject>& aObject)
+    {
+        // Ids come from a counter so a closed id is not seen again soon; skip ids still in use after a wrap.
+        for (;;) {
+            uint32_t id = m_nextId;
+            m_nextId = m_nextId >= kMaxHandleId ? 1 : m_nextId + 1;
+            if (m_handles.find(id) == m_handles.end()) {
+                m_handles.emplace(id, aObject);
+                return reinterpret_cast<HANDLE>(static_cast<uintptr_t>(id));
+            }
+        }
+    }
+
+    std::shared_ptr<CKwObject> Find(HANDLE aHandle)
+    {
+        uintptr_t value = reinterpret_cast<uintptr_t>(aHandle);
+        if (value == 0 || value > kMaxHandleId) {
+            return nullptr;
+        }
+        auto it = m_handles.find(static_cast<uint32_t>(value));
+        return it == m_handles.end() ? nullptr : it->second;
+    }
+};
+
+void OnClockMoved(void* aContext);
+
+CKwModule& Module()
+{
+    // Never destroyed: detached threads may still finish while the process exits.
+    static CKwModule* s_module = [] {
+        CKwModule* module = new CKwModule();
+        module->m_hookId = KwPlatformClockAddHook(&OnClockMoved, module);
+        return module;
+    }();
+    return *s_module;
+}
+
+void OnClockMoved(void* aContext)
+{
+    CKwModule* module = static_cast<CKwModule*>(aContext);
+    std::lock_guard<std::mutex> guard(module->m_lock);
+    for (CKwWaiter* waiter : module->m_sleepers) {
+        Wake(waiter->m_wakeFd);
+    }
+}
+
+// Whether the thread could take the object now (0: any thread).
+bool IsSignalled(const CKwObject* aObject, DWORD aThreadId = 0)
+{
+    switch (aObject->m_kind) {
+    case EKwObjectKind::Mutex:
+        return aObject->m_owner == 0 || (aThreadId != 0 && aObject->m_owner == aThreadId);
+    case EKwObjectKind::External:
+        return false;
+    case EKwObjectKind::Event:
+        return aObject->m_signalled;
+    case EKwObjectKind::Semaphore:
+        return aObject->m_count > 0;
+    case EKwObjectKind::Thread:
+        return aObject->m_finished;
+    }
+    return false;
+}
+
+// Takes what a successful wait takes; true when that was an abandoned mutex.
+bool Take(CKwObject* aObject, DWORD aThreadId)
+{
+    if (aObject->m_kind == EKwObjectKind::Event && !aObject->m_manualReset) {
+        aObject->m_signalled = false;
+    } else if (aObject->m_kind == EKwObjectKind::Semaphore) {
+        --aObject->m_count;
+    } else if (aObject->m_kind == EKwObjectKind::Mutex) {
+        aObject->m_owner = aThreadId;
+        ++aObject->m_recursion;
+        bool abandoned = aObject->m_abandoned;
+        aObject->m_abandoned = false;
+        return abandoned;
+    }
+    return false;
+}
+
+// Satisfies the waiter now if it can be, taking what it waits for. Module lock held.
+bool TryGrant(CKwWaiter* aWaiter)
+{
+    if (aWaiter->m_objects.empty()) {
+        return false;  // a sleep
+    }
+    DWORD thread = aWaiter->m_threadId;
+    if (aWaiter->m_waitAll) {
+        for (CKwObject* object : aWaiter->m_objects) {
+            if (!IsSignalled(object, thread)) {
+                return false;
+            }
+        }
+        aWaiter->m_result = WAIT_OBJECT_0;
+        for (size_t i = 0; i < aWaiter->m_objects.size(); ++i) {
+            if (Take(aWaiter->m_objects[i], thread) && aWaiter->m_result == WAIT_OBJECT_0) {
+                aWaiter->m_result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+            }
+        }
+        return true;
+    }
+    for (size_t i = 0; i < aWaiter->m_objects.size(); ++i) {
+        if (IsSignalled(aWaiter->m_objects[i], thread)) {
+            bool abandoned = Take(aWaiter->m_objects[i], thread);
+            aWaiter->m_result = (abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Unregister(CKwModule& aModule, CKwWaiter* aWaiter)
+{
+    for (CKwObject* object : aWaiter->m_objects) {
+        object->m_waiters.remove(aWaiter);
+    }
+    aModule.m_sleepers.erase(aWaiter);
+}
+
+// The object may have become signalled: serve its waiters in order while it stays signalled. Module lock held.
+void Serve(CKwModule& aModule, CKwObject* aObject)
+{
+    bool progress = true;
+    while (progress && IsSignalled(aObject)) {
+        progress = false;
+        for (CKwWaiter* waiter : aObject->m_waiters) {
+            if (TryGrant(waiter)) {
+                waiter->m_done = true;
+                Unregister(aModule, waiter);
+                Wake(waiter->m_wakeFd);
+                progress = true;
+                break;
+            }
+        }
+    }
+}
+
+// The common wait: objects (maybe none: a sleep), a virtual time-out, and an optional outside descriptor.
+DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMilliseconds, int aFd,
+                 short aFdEvents, bool aSleep)
+{
+    CKwModule& module = Module();
+    if (!aSleep && aFd < 0 && (aCount == 0 || aHandles == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    if (aCount > MAXIMUM_WAIT_OBJECTS || (aCount > 0 && aHandles == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<CKwObject>> keep;  // the objects live at least as long as the wait
+    CKwWaiter waiter;
+    waiter.m_waitAll = aWaitAll != FALSE;
+    waiter.m_threadId = GetCurrentThreadId();
+    ULONGLONG start = GetTickCount64();
+    std::unique_lock<std::mutex> lock(module.m_lock);
+    for (DWORD i = 0; i < aCount; ++i) {
+        std::shared_ptr<CKwObject> object = module.Find(aHandles[i]);
+        if (!object || object->m_kind == EKwObjectKind::External) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        if (waiter.m_waitAll &&
+            std::find(waiter.m_objects.begin(), waiter.m_objects.end(), object.get()) != waiter.m_objects.end()) {
+            SetLastError(ERROR_INVALID_PARAMETER);  // the same object twice cannot be taken at once
+            return WAIT_FAILED;
+        }
+        waiter.m_objects.push_back(object.get());
+        keep.push_back(std::move(object));
+    }
+    if (TryGrant(&waiter)) {
+        return waiter.m_result;
+    }
+    if (aMilliseconds == 0 && !aSleep) {
+        if (aFd >= 0) {
+            pollfd probe {aFd, aFdEvents, 0};
+            if (poll(&probe, 1, 0) > 0) {
+                return WAIT_OBJECT_0 + aCount;
+            }
+        }
+        return WAIT_TIMEOUT;
+    }
+    waiter.m_wakeFd = t_wake.Fd();
+    if (waiter.m_wakeFd < 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return WAIT_FAILED;
+    }
+    Drain(waiter.m_wakeFd);
+    // m_objects keeps the caller's order for the result index; each object lists the waiter once.
+    for (size_t i = 0; i < waiter.m_objects.size(); ++i) {
+        CKwObject* object = waiter.m_objects[i];
+        if (std::find(waiter.m_objects.begin(), waiter.m_objects.begin() + i, object) == waiter.m_objects.begin() + i) {
+            object->m_waiters.push_back(&waiter);
+        }
+    }
+    module.m_sleepers.insert(&waiter);
+
+    DWORD result = WAIT_TIMEOUT;
+    for (;;) {
+        if (waiter.m_done) {
+            result = waiter.m_result;
+            break;
+        }
+        int timeoutMs = -1;
+        if (aMilliseconds != INFINITE) {
+            ULONGLONG elapsed = GetTickCount64() - start;
+            if (elapsed >= aMilliseconds) {
+                Unregister(module, &waiter);
+                result = WAIT_TIMEOUT;
+                break;
+            }
+            DWORD real = KwPlatformScaleWait(static_cast<DWORD>(aMilliseconds - elapsed));
+            timeoutMs = real > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(real);
+        }
+        lock.unlock();
+        pollfd fds[2] = {{waiter.m_wakeFd, POLLIN, 0}, {aFd, aFdEvents, 0}};
+        int ready = poll(fds, aFd >= 0 ? 2 : 1, timeoutMs);
+        lock.lock();
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+            Drain(waiter.m_wakeFd);
+        }
+        if (waiter.m_done) {
+            result = waiter.m_result;
+            break;
+        }
+        if (ready > 0 && aFd >= 0 && fds[1].revents != 0) {
+            Unregister(module, &waiter);
+            result = WAIT_OBJECT_0 + aCount;
+            break;
+        }
+    }
+    return result;
+}
+
+struct CKwThreadStart {
+    std::shared_ptr<CKwObject> m_object;
+    KwBeginThreadProc m_crtStart = nullptr;
+    LPTHREAD_START_ROUTINE m_winStart = nullptr;
+    void* m_argument = nullptr;
+};
+
+void* ThreadMain(void* aStart)
+{
+    std::unique_ptr<CKwThreadStart> start(static_cast<CKwThreadStart*>(aStart));
+    CKwModule& module = Module();
+    CKwObject* object = start->m_object.get();
+    {
+        std::unique_lock<std::mutex> lock(module.m_lock);
+        object->m_threadId = GetCurrentThreadId();
+        object->m_started = true;
+        module.m_threadState.notify_all();
+        module.m_threadState.wait(lock, [object] { return object->m_suspendCount == 0; });
+    }
+    DWORD exitCode = start->m_crtStart != nullptr ? start->m_crtStart(start->m_argument)
+                                                   : start->m_winStart(start->m_argument);
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    // Mutexes this thread still owns go to their next waiter as abandoned.
+    DWORD self = GetCurrentThreadId();
+    for (auto& [id, candidate] : module.m_handles) {
+        if (candidate->m_kind == EKwObjectKind::Mutex && candidate->m_owner == self) {
+            candidate->m_owner = 0;
+            candidate->m_recursion = 0;
+            candidate->m_abandoned = true;
+            Serve(module, candidate.get());
+        }
+    }
+    object->m_exitCode = exitCode;
+    object->m_finished = true;
+    Serve(module, object);
+    return nullptr;
+}
+
+// Starts the thread; 0 on failure with errno set. The handle is ready when it returns.
+HANDLE StartThread(KwBeginThreadProc aCrtStart, LPTHREAD_START_ROUTINE aWinStart, void* aArgument, bool aSuspended,
+                   DWORD* aThreadId)
+{
+    CKwModule& module = Module();
+    auto object = std::make_shared<CKwObject>(EKwObjectKind::Thread);
+    object->m_suspendCount = aSuspended ? 1 : 0;
+    auto start = std::make_unique<CKwThreadStart>();
+    start->m_object = object;
+    start->m_crtStart = aCrtStart;
+    start->m_winStart = aWinStart;
+    start->m_argument = aArgument;
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    HANDLE handle = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(module.m_lock);
+        handle = module.Insert(object);
+        int rc = pthread_create(&thread, &attr, &ThreadMain, start.get());
+        if (rc != 0) {
+            module.m_handles.erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+            pthread_attr_destroy(&attr);
+            errno = rc;
+            return nullptr;
+        }
+        start.release();
+        module.m_threadState.wait(lock, [&object] { return object->m_started; });
+        if (aThreadId != nullptr) {
+            *aThreadId = object->m_threadId;
+        }
+    }
+    pthread_attr_destroy(&attr);
+    return handle;
+}
+
+// A new handle for a new object, or for the object already known by that name. Module lock held.
+HANDLE InsertNamed(CKwModule& aModule, const std::shared_ptr<CKwObject>& aObject, LPCSTR aName)
+{
+    if (aName == nullptr || *aName == '\0') {
+        SetLastError(ERROR_SUCCESS);
+        return aModule.Insert(aObject);
+    }
+    auto it = aModule.m_names.find(aName);
+    if (it != aModule.m_names.end()) {
+        std::shared_ptr<CKwObject> existing = it->second.lock();
+        if (existing) {
+            if (existing->m_kind != aObject->m_kind) {
+                SetLastError(ERROR_INVALID_HANDLE);
+                return nullptr;
+            }
+            HANDLE handle = aModule.Insert(existing);
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return handle;
+        }
+    }
+    aModule.m_names[aName] = aObject;
+    SetLastError(ERROR_SUCCESS);
+    return aModule.Insert(aObject);
+}
+
+std::shared_ptr<CKwObject> FindKind(HANDLE aHandle, EKwObjectKind aKind)
+{
+    std::shared_ptr<CKwObject> object = Module().Find(aHandle);
+    if (!object || object->m_kind != aKind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return object;
+}
+
+std::recursive_mutex* SectionLock(LPCRITICAL_SECTION aSection)
+{
+    return std::launder(reinterpret_cast<std::recursive_mutex*>(aSection->m_storage));
+}
+
+static_assert(sizeof(std::recursive_mutex) <= sizeof(CRITICAL_SECTION::m_storage));
+static_assert(alignof(std::recursive_mutex) <= 16);
+
+constexpr DWORD kMaxTlsSlots = 1024;
+std::atomic<bool> g_tlsAllocated[kMaxTlsSlots];
+
+}  // namespace
+
+extern "C" {
+
+uintptr_t _beginthreadex(void* aSecurity, unsigned aStackSize, KwBeginThreadProc aStart, void* aArgument,
+                         unsigned aInitFlag, unsigned* aThreadId)
+{
+    (void)aSecurity;
+    (void)aStackSize;
+    if (aStart == nullptr) {
+        errno = EINVAL;
+        return 0;
+    }
+    DWORD id = 0;
+    HANDLE handle = StartThread(aStart, nullptr, aArgument, (aInitFlag & CREATE_SUSPENDED) != 0, &id);
+    if (handle == nullptr) {
+        return 0;
+    }
+    if (aThreadId != nullptr) {
+        *aThreadId = id;
+    }
+    return reinterpret_cast<uintptr_t>(handle);
+}
+
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES aSecurity, SIZE_T aStackSize, LPTHREAD_START_ROUTINE aStart,
+                    LPVOID aParameter, DWORD aFlags, LPDWORD aThreadId)
+{
+    (void)aSecurity;
+    (void)aStackSize;
+    if (aStart == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    HANDLE handle = StartThread(nullptr, aStart, aParameter, (aFlags & CREATE_SUSPENDED) != 0, aThreadId);
+    if (handle == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    return handle;
+}
+
+DWORD ResumeThread(HANDLE aThread)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    if (!object) {
+        return static_cast<DWORD>(-1);
+    }
+    DWORD previous = object->m_suspendCount;
+    if (previous > 0 && --object->m_suspendCount == 0) {
+        module.m_threadState.notify_all();
+    }
+    return previous;
+}
+
+BOOL TerminateThread(HANDLE aThread, DWORD aExitCode)
+{
+    (void)aThread;
+    (void)aExitCode;
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+}
+
+BOOL GetExitCodeThread(HANDLE aThread, LPDWORD aExitCode)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    if (!object || aExitCode == nullptr) {
+        if (object) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+        }
+        return FALSE;
+    }
+    *aExitCode = object->m_finished ? object->m_exitCode : STILL_ACTIVE;
+    return TRUE;
+}
+
+DWORD GetThreadId(HANDLE aThread)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    return object ? object->m_threadId : 0;
+}
+
+BOOL SetThreadPriority(HANDLE aThread, int aPriority)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    if (!object) {
+        return FALSE;
+    }
+    if (aPriority < THREAD_PRIORITY_IDLE || aPriority > THREAD_PRIORITY_TIME_CRITICAL) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    object->m_priority = aPriority;
+    return TRUE;
+}
+
+int GetThreadPriority(HANDLE aThread)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    return object ? object->m_priority : THREAD_PRIORITY_ERROR_RETURN;
+}
+
+DWORD GetCurrentThreadId()
+{
+    if (t_threadId == 0) {
+        t_threadId = static_cast<DWORD>(syscall(SYS_gettid));
+    }
+    return t_threadId;
+}
+
+DWORD GetCurrentProcessId()
+{
+    return static_cast<DWORD>(getpid());
+}
+
+BOOL CloseHandle(HANDLE aObject)
+{
+    CKwModule& module = Module();
+    std::shared_ptr<CKwObject> last;  // released after the lock
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    uintptr_t value = reinterpret_cast<uintptr_t>(aObject);
+    auto it = value == 0 || value > kMaxHandleId ? module.m_handles.end()
+                                                  : module.m_handles.find(static_cast<uint32_t>(value));
+    if (it == module.m_handles.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    last = std::move(it->second);
+    module.m_handles.erase(it);
+    return TRUE;
+}
+
+DWORD WaitForSingleObject(HANDLE aObject, DWORD aMilliseconds)
+{
+    return WaitCommon(1, &aObject, FALSE, aMilliseconds, -1, 0, false);
+}
+
+DWORD WaitForMultipleObjects(DWORD aCount, const HANDLE* aObjects, BOOL aWaitAll, DWORD aMilliseconds)
+{
+    return WaitCommon(aCount, aObjects, aWaitAll, aMilliseconds, -1, 0, false);
+}
+
+void Sleep(DWORD aMilliseconds)
+{
+    if (aMilliseconds == 0) {
+        sched_yield();
+        return;
+    }
+    WaitCommon(0, nullptr, FALSE, aMilliseconds, -1, 0, true);
+}
+
+BOOL SwitchToThread()
+{
+    sched_yield();
+    return TRUE;
+}
+
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES aSecurity, BOOL aManualReset, BOOL aInitialState, LPCSTR aName)
+{
+    (void)aSecurity;
+    auto object = std::make_shared<CKwObject>(EKwObjectKind::Event);
+    object->m_manualReset = aManualReset != FALSE;
+    object->m_signalled = aInitialState != FALSE;
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    return InsertNamed(module, object, aName);
+}
+
+BOOL SetEvent(HANDLE aEvent)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
+    if (!object) {
+        return FALSE;
+    }
+    object->m_signalled = true;
+    Serve(module, object.get());
+    return TRUE;
+}
+
+BOOL ResetEvent(HANDLE aEvent)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
+    if (!object) {
+        return FALSE;
+    }
+    object->m_signalled = false;
+    return TRUE;
+}
+
+BOOL PulseEvent(HANDLE aEvent)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
+    if (!object) {
+        return FALSE;
+    }
+    // Signalled only for the waiters registered now; whoever waits later finds it reset.
+    object->m_signalled = true;
+    Serve(module, object.get());
+    object->m_signalled = false;
+    return TRUE;
+}
+
+HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES aSecurity, LONG aInitialCount, LONG aMaximumCount, LPCSTR aName)
+{
+    (void)aSecurity;
+    if (aMaximumCount <= 0 || aInitialCount < 0 || aInitialCount > aMaximumCount) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto object = std::make_shared<CKwObject>(EKwObjectKind::Semaphore);
+    object->m_count = aInitialCount;
+    object->m_maximum = aMaximumCount;
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    return InsertNamed(module, object, aName);
+}
+
+BOOL ReleaseSemaphore(HANDLE aSemaphore, LONG aReleaseCount, LONG* aPreviousCount)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aSemaphore, EKwObjectKind::Semaphore);
+    if (!object) {
+        return FALSE;
+    }
+    if (aReleaseCount <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (static_cast<LONGLONG>(object->m_count) + aReleaseCount > object->m_maximum) {
+        SetLastError(ERROR_TOO_MANY_POSTS);
+        return FALSE;
+    }
+    if (aPreviousCount != nullptr) {
+        *aPreviousCount = object->m_count;
+    }
+    object->m_count += aReleaseCount;
+    Serve(module, object.get());
+    return TRUE;
+}
+
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES aSecurity, BOOL aInitialOwner, LPCSTR aName)
+{
+    (void)aSecurity;
+    auto object = std::make_shared<CKwObject>(EKwObjectKind::Mutex);
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    HANDLE handle = InsertNamed(module, object, aName);
+    DWORD error = GetLastError();
+    // An existing named mutex is not taken (as on Win32); a new one is when asked.
+    if (handle != nullptr && error == ERROR_SUCCESS && aInitialOwner) {
+        Take(object.get(), GetCurrentThreadId());
+    }
+    SetLastError(error);
+    return handle;
+}
+
+BOOL ReleaseMutex(HANDLE aMutex)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aMutex, EKwObjectKind::Mutex);
+    if (!object) {
+        return FALSE;
+    }
+    if (object->m_owner != GetCurrentThreadId() || object->m_recursion == 0) {
+        SetLastError(ERROR_NOT_OWNER);
+        return FALSE;
+    }
+    if (--object->m_recursion == 0) {
+        object->m_owner = 0;
+        Serve(module, object.get());
+    }
+    return TRUE;
+}
+
+void InitializeCriticalSection(LPCRITICAL_SECTION aSection)
+{
+    if (aSection == nullptr) {
+        return;
+    }
+    new (aSection->m_storage) std::recursive_mutex();
+    aSection->OwningThread = 0;
+    aSection->RecursionCount = 0;
+}
+
+BOOL InitializeCriticalSectionAndSpinCount(LPCRITICAL_SECTION aSection, DWORD aSpinCount)
+{
+    (void)aSpinCount;
+    if (aSection == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    InitializeCriticalSection(aSection);
+    return TRUE;
+}
+
+void EnterCriticalSection(LPCRITICAL_SECTION aSection)
+{
+    SectionLock(aSection)->lock();
+    __atomic_store_n(&aSection->OwningThread, GetCurrentThreadId(), __ATOMIC_RELAXED);
+    ++aSection->RecursionCount;
+}
+
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION aSection)
+{
+    if (!SectionLock(aSection)->try_lock()) {
+        return FALSE;
+    }
+    __atomic_store_n(&aSection->OwningThread, GetCurrentThreadId(), __ATOMIC_RELAXED);
+    ++aSection->RecursionCount;
+    return TRUE;
+}
+
+void LeaveCriticalSection(LPCRITICAL_SECTION aSection)
+{
+    if (__atomic_load_n(&aSection->OwningThread, __ATOMIC_RELAXED) != GetCurrentThreadId() ||
+        aSection->RecursionCount <= 0) {
+        fprintf(stderr, "KwPlatform: LeaveCriticalSection by a thread that does not own it (tid %u)\n",
+                GetCurrentThreadId());
+        return;
+    }
+    if (--aSection->RecursionCount == 0) {
+        __atomic_store_n(&aSection->OwningThread, 0u, __ATOMIC_RELAXED);
+    }
+    SectionLock(aSection)->unlock();
+}
+
+void DeleteCriticalSection(LPCRITICAL_SECTION aSection)
+{
+    if (aSection == nullptr) {
+        return;
+    }
+    SectionLock(aSection)->~recursive_mutex();
+    aSection->OwningThread = 0;
+    aSection->RecursionCount = 0;
+}
+
+DWORD TlsAlloc()
+{
+    pthread_key_t key;
+    if (pthread_key_create(&key, nullptr) != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return TLS_OUT_OF_INDEXES;
+    }
+    if (key >= kMaxTlsSlots) {
+        pthread_key_delete(key);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return TLS_OUT_OF_INDEXES;
+    }
+    g_tlsAllocated[key].store(true);
+    return static_cast<DWORD>(key);
+}
+
+LPVOID TlsGetValue(DWORD aIndex)
+{
+    if (aIndex >= kMaxTlsSlots || !g_tlsAllocated[aIndex].load(std::memory_order_relaxed)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SetLastError(ERROR_SUCCESS);  // so a stored NULL can be told from a failure
+    return pthread_getspecific(static_cast<pthread_key_t>(aIndex));
+}
+
+BOOL TlsSetValue(DWORD aIndex, LPVOID aValue)
+{
+    if (aIndex >= kMaxTlsSlots || !g_tlsAllocated[aIndex].load(std::memory_order_relaxed)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return pthread_setspecific(static_cast<pthread_key_t>(aIndex), aValue) == 0 ? TRUE : FALSE;
+}
+
+BOOL TlsFree(DWORD aIndex)
+{
+    if (aIndex >= kMaxTlsSlots || !g_tlsAllocated[aIndex].exchange(false)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    pthread_key_delete(static_cast<pthread_key_t>(aIndex));
+    return TRUE;
+}
+
+}  // extern "C"
+
+DWORD KwPlatformWaitObjectsOrFd(DWORD aCount, const HANDLE* aObjects, BOOL aWaitAll, DWORD aMilliseconds, int aFd,
+                                short aFdEvents)
+{
+    return WaitCommon(aCount, aObjects, aWaitAll, aMilliseconds, aFd, aFdEvents, false);
+}
+
+size_t KwPlatformLiveHandleCount()
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    return module.m_handles.size();
+}
+
+DWORD KwPlatformWaiterCount(HANDLE aObject)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = module.Find(aObject);
+    return object ? static_cast<DWORD>(object->m_waiters.size()) : 0;
+}
+
+HANDLE KwPlatformHandleInsert(std::shared_ptr<void> aObject, int aKind)
+{
+    if (!aObject) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto object = std::make_shared<CKwObject>(EKwObjectKind::External);
+    object->m_external = std::move(aObject);
+    object->m_externalKind = aKind;
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    return module.Insert(object);
+}
+
+std::shared_ptr<void> KwPlatformHandleLookup(HANDLE aHandle, int aKind)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = module.Find(aHandle);
+    if (!object || object->m_kind != EKwObjectKind::External || object->m_externalKind != aKind) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return object->m_external;
+}

@@ -1,0 +1,1318 @@
+#include "KwPlatformWinsockNative.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/errqueue.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "KwPlatformMsgQueueInternal.h"
+#include "KwPlatformThreads.h"
+
+namespace {
+
+// WinSock values this side maps (the header with their names cannot be included next to the system's).
+constexpr int kWsaAfUnix = 1;
+constexpr int kWsaAfInet = 2;
+constexpr int kWsaSockStream = 1;
+constexpr int kWsaSockDgram = 2;
+constexpr int kWsaSockRaw = 3;
+constexpr int kWsaMsgOob = 0x1;
+constexpr int kWsaMsgPeek = 0x2;
+constexpr int kWsaMsgDontRoute = 0x4;
+constexpr int kWsaMsgWaitAll = 0x8;
+constexpr int kWsaSolSocket = 0xffff;
+constexpr int kWsaIpProtoIp = 0;
+constexpr int kWsaIpProtoTcp = 6;
+constexpr int kWsaSoLinger = 0x0080;
+constexpr int kWsaSoDontLinger = ~0x0080;
+constexpr int kWsaSoExclusiveAddrUse = ~0x0004;
+constexpr int kWsaSoSndTimeo = 0x1005;
+constexpr int kWsaSoRcvTimeo = 0x1006;
+constexpr int kWsaSoError = 0x1007;
+constexpr int kWsaSoType = 0x1008;
+constexpr LONG kWsaFionRead = static_cast<LONG>(0x4004667F);
+constexpr LONG kWsaFionBio = static_cast<LONG>(0x8004667E);
+constexpr LONG kWsaSiocAtMark = static_cast<LONG>(0x40047307);
+constexpr int kWsaSdReceive = 0;
+constexpr int kWsaSdSend = 1;
+constexpr int kWsaSdBoth = 2;
+constexpr LONG kFdRead = 0x01;
+constexpr LONG kFdWrite = 0x02;
+constexpr LONG kFdAccept = 0x08;
+constexpr LONG kFdConnect = 0x10;
+constexpr LONG kFdClose = 0x20;
+constexpr LONG kFdAll = 0x3f;
+
+constexpr int kWsaEWouldBlock = 10035;
+constexpr int kWsaEInvalid = 10022;
+constexpr int kWsaEFault = 10014;
+constexpr int kWsaENotSock = 10038;
+constexpr int kWsaEMsgSize = 10040;
+constexpr int kWsaENoProtoOpt = 10042;
+constexpr int kWsaEAfNoSupport = 10047;
+constexpr int kWsaEConnAborted = 10053;
+constexpr int kWsaEConnReset = 10054;
+constexpr int kWsaENoBufs = 10055;
+constexpr int kWsaEShutdown = 10058;
+constexpr int kWsaESockTNoSupport = 10044;
+constexpr int kWsaHostNotFound = 11001;
+constexpr int kWsaTryAgain = 11002;
+constexpr int kWsaNoRecovery = 11003;
+constexpr int kWsaNoData = 11004;
+
+// Handles come from a counter: a closed handle is not given out again until the counter wraps.
+constexpr uintptr_t kFirstSocket = 0x1000;
+constexpr uintptr_t kLastSocket = 0x7FFFFFF0;
+
+enum class EKwState { Fresh, Connecting, Connected, Listening };
+
+struct CKwSocketEntry {
+    uintptr_t m_Id = 0;
+    int m_Fd = -1;
+    bool m_Stream = true;
+    EKwState m_State = EKwState::Fresh;
+    bool m_NonBlocking = false;
+    bool m_ShutSend = false;
+
+    // Window-message selection.
+    HWND m_Hwnd = nullptr;
+    UINT m_Message = 0;
+    LONG m_Events = 0;
+    DWORD m_OwnerThread = 0;
+    LONG m_Armed = 0;  // selected events that may be posted now (the re-enabling state)
+    bool m_ConnectReported = false;
+    bool m_CloseReported = false;
+    bool m_PeerClosed = false;  // the peer's FIN was seen
+    bool m_Dead = false;        // reset, failed or fully closed: nothing more to watch
+    int m_CloseError = 0;       // WinSock code for FD_CLOSE
+    bool m_ErrorMuted = false;  // datagram: an error report waits for the next receive
+};
+
+struct CKwPost {
+    HWND m_Hwnd;
+    UINT m_Message;
+    WPARAM m_WParam;
+    LPARAM m_LParam;
+};
+
+struct CKwSocketTable {
+    std::mutex m_Mutex;
+    std::unordered_map<uintptr_t, std::shared_ptr<CKwSocketEntry>> m_Sockets;
+    uintptr_t m_Next = kFirstSocket;
+    std::atomic<int> m_Selected{0};
+};
+
+CKwSocketTable& Table()
+{
+    static CKwSocketTable* table = new CKwSocketTable;  // never destroyed: used up to the very end of the process
+    return *table;
+}
+
+std::shared_ptr<CKwSocketEntry> FindLocked(uintptr_t aSocket)
+{
+    auto& sockets = Table().m_Sockets;
+    auto it = sockets.find(aSocket);
+    return it == sockets.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<CKwSocketEntry> Find(uintptr_t aSocket)
+{
+    std::lock_guard<std::mutex> lock(Table().m_Mutex);
+    std::shared_ptr<CKwSocketEntry> entry = FindLocked(aSocket);
+    if (!entry) {
+        SetLastError(kWsaENotSock);
+    }
+    return entry;
+}
+
+int Fail(int aWsaError)
+{
+    SetLastError(static_cast<DWORD>(aWsaError));
+    return -1;
+}
+
+int FailErrno()
+{
+    return Fail(KwNativeWsaFromErrno(errno));
+}
+
+LPARAM SelectReply(LONG aEvent, int aError)
+{
+    return static_cast<LPARAM>(MAKELONG(aEvent, aError));
+}
+
+void Post(std::vector<CKwPost>& aPosts, const CKwSocketEntry& aEntry, LONG aEvent, int aError)
+{
+    aPosts.push_back(CKwPost{aEntry.m_Hwnd, aEntry.m_Message, static_cast<WPARAM>(aEntry.m_Id),
+                             SelectReply(aEvent, aError)});
+}
+
+void Deliver(const std::vector<CKwPost>& aPosts)
+{
+    for (const CKwPost& post : aPosts) {
+        PostMessageA(post.m_Hwnd, post.m_Message, post.m_WParam, post.m_LParam);
+    }
+}
+
+// Re-enables selected events; a selection owned by another thread is told to look again.
+void Rearm(const std::shared_ptr<CKwSocketEntry>& aEntry, LONG aEvents)
+{
+    DWORD wake = 0;
+    {
+        std::lock_guard<std::mutex> lock(Table().m_Mutex);
+        LONG bits = aEvents & aEntry->m_Events;
+        if ((aEvents & kFdRead) != 0) {
+            aEntry->m_ErrorMuted = false;
+        }
+        if (bits != 0 && (aEntry->m_Armed & bits) != bits) {
+            aEntry->m_Armed |= bits;
+            wake = aEntry->m_OwnerThread;
+        }
+    }
+    if (wake != 0 && wake != GetCurrentThreadId()) {
+        KwPlatformWakeThread(wake);
+    }
+}
+
+int PendingBytes(int aFd)
+{
+    int count = 0;
+    if (ioctl(aFd, FIONREAD, &count) != 0) {
+        return 0;
+    }
+    return count;
+}
+
+int SocketError(int aFd)
+{
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (getsockopt(aFd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) {
+        return errno;
+    }
+    return error;
+}
+
+int CloseErrorFromErrno(int aErrno)
+{
+    return aErrno == ECONNRESET || aErrno == EPIPE ? kWsaEConnReset : kWsaEConnAborted;
+}
+
+bool ToNativeAddr(const void* aAddr, int aLen, sockaddr_in* aOut)
+{
+    if (aAddr == nullptr || aLen < static_cast<int>(sizeof(sockaddr_in))) {
+        SetLastError(kWsaEFault);
+        return false;
+    }
+    uint16_t family;
+    std::memcpy(&family, aAddr, sizeof family);
+    if (family != kWsaAfInet) {
+        SetLastError(kWsaEAfNoSupport);
+        return false;
+    }
+    std::memcpy(aOut, aAddr, sizeof(sockaddr_in));
+    aOut->sin_family = AF_INET;
+    return true;
+}
+
+// The WinSock record has the same 16-byte layout; only the family value is written explicitly.
+void FromNativeAddr(const sockaddr_in& aAddr, void* aOut, int* aOutLen)
+{
+    if (aOut == nullptr || aOutLen == nullptr || *aOutLen < static_cast<int>(sizeof(sockaddr_in))) {
+        return;
+    }
+    sockaddr_in copy = aAddr;
+    std::memset(copy.sin_zero, 0, sizeof copy.sin_zero);
+    std::memcpy(aOut, &copy, sizeof copy);
+    uint16_t family = kWsaAfInet;
+    std::memcpy(aOut, &family, sizeof family);
+    *aOutLen = static_cast<int>(sizeof(sockaddr_in));
+}
+
+int MapFlags(int aWsaFlags, bool* aOk)
+{
+    int flags = 0;
+    *aOk = (aWsaFlags & ~(kWsaMsgOob | kWsaMsgPeek | kWsaMsgDontRoute | kWsaMsgWaitAll)) == 0;
+    if ((aWsaFlags & kWsaMsgOob) != 0) {
+        flags |= MSG_OOB;
+    }
+    if ((aWsaFlags & kWsaMsgPeek) != 0) {
+        flags |= MSG_PEEK;
+    }
+    if ((aWsaFlags & kWsaMsgDontRoute) != 0) {
+        flags |= MSG_DONTROUTE;
+    }
+    if ((aWsaFlags & kWsaMsgWaitAll) != 0) {
+        flags |= MSG_WAITALL;
+    }
+    return flags;
+}
+
+// A port-unreachable (or other ICMP) report for an earlier datagram, as WinSock shows it: a failed receive that
+// names the peer. Returns false when no report waits.
+bool TakeErrorReport(int aFd, void* aFrom, int* aFromLen, int* aWsaError)
+{
+    sockaddr_in name{};
+    char data[64];
+    iovec iov{data, sizeof data};
+    alignas(cmsghdr) char control[512];
+    msghdr msg{};
+    msg.msg_name = &name;
+    msg.msg_namelen = sizeof name;
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    if (recvmsg(aFd, &msg, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
+        return false;
+    }
+    int error = ECONNREFUSED;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+        if (c->cmsg_level == SOL_IP && c->cmsg_type == IP_RECVERR) {
+            sock_extended_err ee;
+            std::memcpy(&ee, CMSG_DATA(c), sizeof ee);
+            error = static_cast<int>(ee.ee_errno);
+        }
+    }
+    *aWsaError = error == ECONNREFUSED ? kWsaEConnReset : KwNativeWsaFromErrno(error);
+    if (msg.msg_namelen >= sizeof(sockaddr_in)) {
+        FromNativeAddr(name, aFrom, aFromLen);
+    }
+    return true;
+}
+
+uintptr_t AddEntry(const std::shared_ptr<CKwSocketEntry>& aEntry)
+{
+    CKwSocketTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    for (;;) {
+        uintptr_t id = table.m_Next;
+        table.m_Next = table.m_Next >= kLastSocket ? kFirstSocket : table.m_Next + 1;
+        if (table.m_Sockets.count(id) == 0) {
+            aEntry->m_Id = id;
+            table.m_Sockets[id] = aEntry;
+            return id;
+        }
+    }
+}
+
+// --- what the message queue's poll watches -------------------------------------------------------------------------
+
+// Called with the table locked: the poll events to ask for, posting what is already known to hold.
+short WatchLocked(CKwSocketEntry& aEntry, std::vector<CKwPost>& aPosts)
+{
+    LONG armed = aEntry.m_Armed & aEntry.m_Events;
+    short events = 0;
+    if (!aEntry.m_Stream) {
+        if ((armed & kFdRead) != 0 && !aEntry.m_ErrorMuted) {
+            events |= POLLIN;
+        }
+        if ((armed & kFdWrite) != 0) {
+            events |= POLLOUT;
+        }
+        return events;
+    }
+    switch (aEntry.m_State) {
+    case EKwState::Fresh:
+        return 0;
+    case EKwState::Connecting:
+        return aEntry.m_Dead ? 0 : POLLOUT;
+    case EKwState::Listening:
+        return (armed & kFdAccept) != 0 ? POLLIN : 0;
+    case EKwState::Connected:
+        break;
+    }
+    if (aEntry.m_PeerClosed || aEntry.m_Dead) {
+        // No new bytes can come: what is left is known without a poll.
+        if ((armed & kFdRead) != 0 && PendingBytes(aEntry.m_Fd) > 0) {
+            Post(aPosts, aEntry, kFdRead, 0);
+            aEntry.m_Armed &= ~kFdRead;
+        }
+        if ((aEntry.m_Events & kFdClose) != 0 && !aEntry.m_CloseReported) {
+            Post(aPosts, aEntry, kFdClose, aEntry.m_CloseError);
+            aEntry.m_CloseReported = true;
+        }
+        if (!aEntry.m_Dead && (armed & kFdWrite) != 0) {
+            events |= POLLOUT;
+        }
+        return events;
+    }
+    if ((armed & kFdRead) != 0) {
+        events |= POLLIN;
+    }
+    if ((armed & kFdWrite) != 0) {
+        events |= POLLOUT;
+    }
+    if ((aEntry.m_Events & kFdClose) != 0 && !aEntry.m_CloseReported) {
+        events |= POLLRDHUP;
+    }
+    return events;
+}
+
+// Called with the table locked: turns one poll result into notifications, in WinSock's order.
+void ReadyLocked(CKwSocketEntry& aEntry, short aRevents, std::vector<CKwPost>& aPosts)
+{
+    LONG armed = aEntry.m_Armed & aEntry.m_Events;
+    if (!aEntry.m_Stream) {
+        if ((aRevents & (POLLIN | POLLERR)) != 0 && (armed & kFdRead) != 0) {
+            Post(aPosts, aEntry, kFdRead, 0);
+            aEntry.m_Armed &= ~kFdRead;
+        } else if ((aRevents & POLLERR) != 0) {
+            aEntry.m_ErrorMuted = true;  // the report waits for the receive that FD_READ already asked for
+        }
+        if ((aRevents & POLLOUT) != 0 && (armed & kFdWrite) != 0) {
+            Post(aPosts, aEntry, kFdWrite, 0);
+            aEntry.m_Armed &= ~kFdWrite;
+        }
+        return;
+    }
+    switch (aEntry.m_State) {
+    case EKwState::Fresh:
+        return;
+    case EKwState::Listening:
+        if ((aRevents & POLLIN) != 0 && (armed & kFdAccept) != 0) {
+            Post(aPosts, aEntry, kFdAccept, 0);
+            aEntry.m_Armed &= ~kFdAccept;
+        }
+        return;
+    case EKwState::Connecting: {
+        if ((aRevents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+            return;
+        }
+        int error = SocketError(aEntry.m_Fd);
+        if (error == 0 && (aRevents & POLLOUT) != 0 && (aRevents & POLLERR) == 0) {
+            aEntry.m_State = EKwState::Connected;
+            if ((aEntry.m_Events & kFdConnect) != 0 && !aEntry.m_ConnectReported) {
+                Post(aPosts, aEntry, kFdConnect, 0);
+                aEntry.m_ConnectReported = true;
+            }
+            if ((armed & kFdWrite) != 0) {
+                Post(aPosts, aEntry, kFdWrite, 0);
+                aEntry.m_Armed &= ~kFdWrite;
+            }
+            return;
+        }
+        if (error == 0) {
+            error = ECONNREFUSED;
+        }
+        aEntry.m_Dead = true;
+        if ((aEntry.m_Events & kFdConnect) != 0 && !aEntry.m_ConnectReported) {
+            Post(aPosts, aEntry, kFdConnect, KwNativeWsaFromErrno(error));
+            aEntry.m_ConnectReported = true;
+        }
+        return;
+    }
+    case EKwState::Connected:
+        break;
+    }
+    const bool failed = (aRevents & POLLERR) != 0;
+    const bool hangup = (aRevents & (POLLRDHUP | POLLHUP)) != 0;
+    int error = failed ? SocketError(aEntry.m_Fd) : 0;
+    if ((aRevents & POLLIN) != 0 && (armed & kFdRead) != 0) {
+        // At the end of the stream only bytes still unread make a read notification; the end itself is FD_CLOSE.
+        if ((!hangup && !failed) || PendingBytes(aEntry.m_Fd) > 0) {
+            Post(aPosts, aEntry, kFdRead, 0);
+            aEntry.m_Armed &= ~kFdRead;
+        }
+    }
+    if ((aRevents & POLLOUT) != 0 && (armed & kFdWrite) != 0 && !failed) {
+        Post(aPosts, aEntry, kFdWrite, 0);
+        aEntry.m_Armed &= ~kFdWrite;
+    }
+    if (failed || (aRevents & POLLHUP) != 0) {
+        aEntry.m_Dead = true;
+        aEntry.m_CloseError = error != 0 ? CloseErrorFromErrno(error) : 0;
+    } else if (hangup) {
+        aEntry.m_PeerClosed = true;
+    }
+    if ((failed || hangup) && (aEntry.m_Events & kFdClose) != 0 && !aEntry.m_CloseReported) {
+        Post(aPosts, aEntry, kFdClose, aEntry.m_CloseError);
+        aEntry.m_CloseReported = true;
+    }
+}
+
+// A stream whose connect finished unwatched (no FD_CONNECT selected) is known connected once bytes moved.
+void NoteMoved(const std::shared_ptr<CKwSocketEntry>& aEntry)
+{
+    if (!aEntry->m_Stream) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(Table().m_Mutex);
+    if (aEntry->m_State == EKwState::Connecting && (aEntry->m_Events & kFdConnect) == 0) {
+        aEntry->m_State = EKwState::Connected;
+    }
+}
+
+int DescriptorFor(const std::shared_ptr<CKwSocketEntry>& aEntry)
+{
+    return aEntry ? aEntry->m_Fd : -1;
+}
+
+}  // namespace
+
+// --- seams for the message queue -----------------------------------------------------------------------------------
+
+void KwPlatformSocketsCollect(DWORD aThreadId, std::vector<pollfd>& aFds, std::vector<uintptr_t>& aSockets)
+{
+    CKwSocketTable& table = Table();
+    if (table.m_Selected.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    std::vector<CKwPost> posts;
+    {
+        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        for (auto& item : table.m_Sockets) {
+            CKwSocketEntry& entry = *item.second;
+            if (entry.m_Events == 0 || entry.m_OwnerThread != aThreadId) {
+                continue;
+            }
+            short events = WatchLocked(entry, posts);
+            if (events != 0) {
+                aFds.push_back(pollfd{entry.m_Fd, events, 0});
+                aSockets.push_back(entry.m_Id);
+            }
+        }
+    }
+    Deliver(posts);
+}
+
+void KwPlatformSocketsDispatch(const pollfd* aFds, const uintptr_t* aSockets, size_t aCount)
+{
+    std::vector<CKwPost> posts;
+    {
+        std::lock_guard<std::mutex> lock(Table().m_Mutex);
+        for (size_t i = 0; i < aCount; ++i) {
+            if (aFds[i].revents == 0 || (aFds[i].revents & POLLNVAL) != 0) {
+                continue;
+            }
+            std::shared_ptr<CKwSocketEntry> entry = FindLocked(aSockets[i]);
+            if (!entry || entry->m_Fd != aFds[i].fd || entry->m_Events == 0) {
+                continue;  // closed or deselected while the poll ran
+            }
+            ReadyLocked(*entry, aFds[i].revents, posts);
+        }
+    }
+    Deliver(posts);
+}
+
+void KwPlatformSocketsWindowGone(HWND aWindow)
+{
+    CKwSocketTable& table = Table();
+    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    for (auto& item : table.m_Sockets) {
+        CKwSocketEntry& entry = *item.second;
+        if (entry.m_Events != 0 && entry.m_Hwnd == aWindow) {
+            entry.m_Events = 0;
+            entry.m_Armed = 0;
+            entry.m_Hwnd = nullptr;
+            entry.m_OwnerThread = 0;
+            table.m_Selected.fetch_sub(1, std::memory_order_acq_rel);
+        }
+    }
+}
+
+// --- calls ---------------------------------------------------------------------------------------------------------
+
+int KwNativeWsaFromErrno(int aErrno)
+{
+    switch (aErrno) {
+    case 0:
+        return 0;
+    case EINTR:
+        return 10004;
+    case EBADF:
+        return kWsaENotSock;
+    case EACCES:
+    case EPERM:
+        return 10013;
+    case EFAULT:
+        return kWsaEFault;
+    case EINVAL:
+        return kWsaEInvalid;
+    case EMFILE:
+    case ENFILE:
+        return 10024;
+    case EWOULDBLOCK:
+    case EINPROGRESS:
+        return kWsaEWouldBlock;
+    case EALREADY:
+        return 10037;
+    case ENOTSOCK:
+        return kWsaENotSock;
+    case EDESTADDRREQ:
+        return 10039;
+    case EMSGSIZE:
+        return kWsaEMsgSize;
+    case EPROTOTYPE:
+        return 10041;
+    case ENOPROTOOPT:
+        return kWsaENoProtoOpt;
+    case EPROTONOSUPPORT:
+        return 10043;
+    case ESOCKTNOSUPPORT:
+        return kWsaESockTNoSupport;
+    case EOPNOTSUPP:
+        return 10045;
+    case EPFNOSUPPORT:
+        return 10046;
+    case EAFNOSUPPORT:
+        return kWsaEAfNoSupport;
+    case EADDRINUSE:
+        return 10048;
+    case EADDRNOTAVAIL:
+        return 10049;
+    case ENETDOWN:
+        return 10050;
+    case ENETUNREACH:
+        return 10051;
+    case ENETRESET:
+        return 10052;
+    case ECONNABORTED:
+        return kWsaEConnAborted;
+    case ECONNRESET:
+    case EPIPE:
+        return kWsaEConnReset;
+    case ENOBUFS:
+    case ENOMEM:
+        return kWsaENoBufs;
+    case EISCONN:
+        return 10056;
+    case ENOTCONN:
+        return 10057;
+    case ESHUTDOWN:
+        return kWsaEShutdown;
+    case ETOOMANYREFS:
+        return 10059;
+    case ETIMEDOUT:
+        return 10060;
+    case ECONNREFUSED:
+        return 10061;
+    case ELOOP:
+        return 10062;
+    case ENAMETOOLONG:
+        return 10063;
+    case EHOSTDOWN:
+        return 10064;
+    case EHOSTUNREACH:
+        return 10065;
+    default:
+        return kWsaEInvalid;
+    }
+}
+
+uintptr_t KwNativeSocket(int aFamily, int aType, int aProtocol)
+{
+    int family;
+    if (aFamily == kWsaAfInet) {
+        family = AF_INET;
+    } else if (aFamily == kWsaAfUnix) {
+        family = AF_UNIX;
+    } else {
+        SetLastError(kWsaEAfNoSupport);
+        return 0;
+    }
+    int type;
+    if (aType == kWsaSockStream) {
+        type = SOCK_STREAM;
+    } else if (aType == kWsaSockDgram) {
+        type = SOCK_DGRAM;
+    } else if (aType == kWsaSockRaw && family == AF_INET) {
+        type = SOCK_RAW;
+    } else {
+        SetLastError(kWsaESockTNoSupport);
+        return 0;
+    }
+    if (family == AF_UNIX) {
+        aProtocol = 0;
+    }
+    int fd = ::socket(family, type | SOCK_CLOEXEC, aProtocol);
+    if (fd < 0) {
+        FailErrno();
+        return 0;
+    }
+    if (family == AF_INET && type == SOCK_DGRAM) {
+        // Port-unreachable reports of earlier datagrams come back to recvfrom, as WinSock gives them.
+        int on = 1;
+        setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on);
+    }
+    auto entry = std::make_shared<CKwSocketEntry>();
+    entry->m_Fd = fd;
+    entry->m_Stream = type == SOCK_STREAM;
+    return AddEntry(entry);
+}
+
+int KwNativeCloseSocket(uintptr_t aSocket)
+{
+    std::shared_ptr<CKwSocketEntry> entry;
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    DWORD owner = 0;
+    {
+        CKwSocketTable& table = Table();
+        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        auto it = table.m_Sockets.find(aSocket);
+        if (it == table.m_Sockets.end()) {
+            return Fail(kWsaENotSock);
+        }
+        entry = it->second;
+        table.m_Sockets.erase(it);
+        if (entry->m_Events != 0) {
+            hwnd = entry->m_Hwnd;
+            message = entry->m_Message;
+            owner = entry->m_OwnerThread;
+            entry->m_Events = 0;
+            table.m_Selected.fetch_sub(1, std::memory_order_acq_rel);
+        }
+    }
+    int rc = ::close(entry->m_Fd);
+    if (hwnd != nullptr) {
+        KwPlatformDropPosted(hwnd, message, static_cast<WPARAM>(aSocket));
+        if (owner != GetCurrentThreadId()) {
+            KwPlatformWakeThread(owner);
+        }
+    }
+    return rc == 0 || errno == EINTR ? 0 : FailErrno();
+}
+
+int KwNativeBind(uintptr_t aSocket, const void* aAddr, int aAddrLen)
+{
+    int fd = DescriptorFor(Find(aSocket));
+    if (fd < 0) {
+        return -1;
+    }
+    sockaddr_in addr;
+    if (!ToNativeAddr(aAddr, aAddrLen, &addr)) {
+        return -1;
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        return FailErrno();
+    }
+    return 0;
+}
+
+int KwNativeListen(uintptr_t aSocket, int aBacklog)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    if (!entry->m_Stream) {
+        return Fail(10045);
+    }
+    if (::listen(entry->m_Fd, std::clamp(aBacklog, 1, SOMAXCONN)) != 0) {
+        return FailErrno();
+    }
+    DWORD wake = 0;
+    {
+        std::lock_guard<std::mutex> lock(Table().m_Mutex);
+        entry->m_State = EKwState::Listening;
+        wake = entry->m_OwnerThread;
+    }
+    if (wake != 0 && wake != GetCurrentThreadId()) {
+        KwPlatformWakeThread(wake);
+    }
+    return 0;
+}
+
+uintptr_t KwNativeAccept(uintptr_t aSocket, void* aAddr, int* aAddrLen)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return 0;
+    }
+    if (aAddr != nullptr && (aAddrLen == nullptr || *aAddrLen < static_cast<int>(sizeof(sockaddr_in)))) {
+        SetLastError(kWsaEFault);
+        return 0;
+    }
+    Rearm(entry, kFdAccept);
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    int flags = SOCK_CLOEXEC | (entry->m_NonBlocking ? SOCK_NONBLOCK : 0);
+    int fd = ::accept4(entry->m_Fd, reinterpret_cast<sockaddr*>(&peer), &len, flags);
+    if (fd < 0) {
+        FailErrno();
+        return 0;
+    }
+    // The new socket takes the listener's blocking mode but not its selection: its owner selects it itself.
+    auto accepted = std::make_shared<CKwSocketEntry>();
+    accepted->m_Fd = fd;
+    accepted->m_Stream = true;
+    accepted->m_State = EKwState::Connected;
+    accepted->m_NonBlocking = entry->m_NonBlocking;
+    uintptr_t id = AddEntry(accepted);
+    FromNativeAddr(peer, aAddr, aAddrLen);
+    return id;
+}
+
+int KwNativeConnect(uintptr_t aSocket, const void* aAddr, int aAddrLen)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    sockaddr_in addr;
+    if (!ToNativeAddr(aAddr, aAddrLen, &addr)) {
+        return -1;
+    }
+    int rc = ::connect(entry->m_Fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    int error = rc == 0 ? 0 : errno;
+    if (!entry->m_Stream) {
+        return rc == 0 ? 0 : Fail(KwNativeWsaFromErrno(error));
+    }
+    if (rc != 0 && error != EINPROGRESS) {
+        return Fail(KwNativeWsaFromErrno(error));
+    }
+    DWORD wake = 0;
+    bool pending;
+    {
+        std::lock_guard<std::mutex> lock(Table().m_Mutex);
+        // A non-blocking connect always completes through FD_CONNECT, as on WinSock, even when it was immediate.
+        pending = rc != 0 || entry->m_NonBlocking;
+        entry->m_State = pending ? EKwState::Connecting : EKwState::Connected;
+        entry->m_ConnectReported = false;
+        entry->m_CloseReported = false;
+        entry->m_PeerClosed = false;
+        entry->m_Dead = false;
+        entry->m_CloseError = 0;
+        entry->m_Armed |= entry->m_Events & (kFdConnect | kFdWrite);
+        wake = entry->m_OwnerThread;
+    }
+    if (wake != 0 && wake != GetCurrentThreadId()) {
+        KwPlatformWakeThread(wake);
+    }
+    return pending ? Fail(kWsaEWouldBlock) : 0;
+}
+
+int KwNativeSend(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCount, int aFlags, const void* aTo,
+                 int aToLen)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    bool flagsOk;
+    int flags = MapFlags(aFlags, &flagsOk) | MSG_NOSIGNAL;
+    if (!flagsOk) {
+        return Fail(10045);
+    }
+    sockaddr_in to;
+    msghdr msg{};
+    if (aTo != nullptr && !entry->m_Stream) {
+        if (!ToNativeAddr(aTo, aToLen, &to)) {
+            return -1;
+        }
+        msg.msg_name = &to;
+        msg.msg_namelen = sizeof to;
+    }
+    size_t count = std::min<size_t>(aCount, IOV_MAX);
+    if (count < aCount && !entry->m_Stream) {
+        return Fail(kWsaENoBufs);  // a datagram cannot be cut
+    }
+    std::vector<iovec> iov(count);
+    for (size_t i = 0; i < count; ++i) {
+        iov[i].iov_base = aBuffers[i].m_Data;
+        iov[i].iov_len = aBuffers[i].m_Length;
+    }
+    msg.msg_iov = iov.data();
+    msg.msg_iovlen = count;
+    for (int attempt = 0;; ++attempt) {
+        ssize_t n = ::sendmsg(entry->m_Fd, &msg, flags);
+        if (n >= 0) {
+            NoteMoved(entry);
+            return static_cast<int>(std::min<ssize_t>(n, 0x7FFFFFFF));
+        }
+        int error = errno;
+        if (!entry->m_Stream && error == ECONNREFUSED && attempt == 0) {
+            // The system hands an earlier datagram's unreachable report to the next send too; WinSock keeps it
+            // for the receive only, and the report stays queued for recvfrom.
+            continue;
+        }
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            Rearm(entry, kFdWrite);
+            return Fail(kWsaEWouldBlock);
+        }
+        if (error == EPIPE) {
+            // The system says EPIPE for a stream that never connected as well as for one that broke.
+            if (entry->m_ShutSend) {
+                return Fail(kWsaEShutdown);
+            }
+            bool connected;
+            {
+                std::lock_guard<std::mutex> lock(Table().m_Mutex);
+                connected = entry->m_State == EKwState::Connected;
+            }
+            return Fail(entry->m_Stream && !connected ? 10057 : kWsaEConnReset);
+        }
+        return Fail(KwNativeWsaFromErrno(error));
+    }
+}
+
+int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCount, int aFlags, void* aFrom,
+                 int* aFromLen, size_t* aTruncatedBytes)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    bool flagsOk;
+    int flags = MapFlags(aFlags, &flagsOk);
+    if (!flagsOk || (aFlags & kWsaMsgDontRoute) != 0) {
+        return Fail(10045);
+    }
+    if (aFrom != nullptr && !entry->m_Stream &&
+        (aFromLen == nullptr || *aFromLen < static_cast<int>(sizeof(sockaddr_in)))) {
+        return Fail(kWsaEFault);
+    }
+    Rearm(entry, kFdRead);
+    if (!entry->m_Stream) {
+        int report = 0;
+        if ((flags & MSG_PEEK) == 0 && TakeErrorReport(entry->m_Fd, aFrom, aFromLen, &report)) {
+            return Fail(report);
+        }
+    }
+    size_t count = std::min<size_t>(aCount, IOV_MAX);
+    std::vector<iovec> iov(count);
+    size_t capacity = 0;
+    for (size_t i = 0; i < count; ++i) {
+        iov[i].iov_base = aBuffers[i].m_Data;
+        iov[i].iov_len = aBuffers[i].m_Length;
+        capacity += aBuffers[i].m_Length;
+    }
+    sockaddr_in from{};
+    msghdr msg{};
+    msg.msg_name = &from;
+    msg.msg_namelen = sizeof from;
+    msg.msg_iov = iov.data();
+    msg.msg_iovlen = count;
+    ssize_t n = ::recvmsg(entry->m_Fd, &msg, flags);
+    if (n < 0) {
+        int error = errno;
+        if (!entry->m_Stream && (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH)) {
+            int report = 0;
+            if (TakeErrorReport(entry->m_Fd, aFrom, aFromLen, &report)) {
+                return Fail(report);
+            }
+            return Fail(error == ECONNREFUSED ? kWsaEConnReset : KwNativeWsaFromErrno(error));
+        }
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            return Fail(kWsaEWouldBlock);
+        }
+        return Fail(KwNativeWsaFromErrno(error));
+    }
+    if (!entry->m_Stream) {
+        if (msg.msg_namelen >= sizeof(sockaddr_in)) {
+            FromNativeAddr(from, aFrom, aFromLen);
+        }
+        if ((msg.msg_flags & MSG_TRUNC) != 0) {
+            if (aTruncatedBytes != nullptr) {
+                *aTruncatedBytes = capacity;
+            }
+            return Fail(kWsaEMsgSize);
+        }
+    }
+    if (n > 0) {
+        NoteMoved(entry);
+    }
+    return static_cast<int>(std::min<ssize_t>(n, 0x7FFFFFFF));
+}
+
+int KwNativeIoctl(uintptr_t aSocket, LONG aCommand, ULONG* aArg)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    if (aArg == nullptr) {
+        return Fail(kWsaEFault);
+    }
+    if (aCommand == kWsaFionBio) {
+        bool nonBlocking = *aArg != 0;
+        {
+            std::lock_guard<std::mutex> lock(Table().m_Mutex);
+            if (!nonBlocking && entry->m_Events != 0) {
+                return Fail(kWsaEInvalid);  // a selected socket stays non-blocking
+            }
+        }
+        int fl = fcntl(entry->m_Fd, F_GETFL);
+        if (fl < 0 || fcntl(entry->m_Fd, F_SETFL, nonBlocking ? (fl | O_NONBLOCK) : (fl & ~O_NONBLOCK)) != 0) {
+            return FailErrno();
+        }
+        entry->m_NonBlocking = nonBlocking;
+        return 0;
+    }
+    if (aCommand == kWsaFionRead) {
+        int count = 0;
+        if (ioctl(entry->m_Fd, FIONREAD, &count) != 0) {
+            return FailErrno();
+        }
+        *aArg = static_cast<ULONG>(std::max(count, 0));
+        return 0;
+    }
+    if (aCommand == kWsaSiocAtMark) {
+        *aArg = 1;  // urgent data is never used here: "no urgent data waits"
+        return 0;
+    }
+    return Fail(kWsaEInvalid);
+}
+
+namespace {
+
+// Maps a WinSock (level, option) to the system's; false when the option is unknown.
+bool MapOption(int aLevel, int aName, int* aNativeLevel, int* aNativeName)
+{
+    if (aLevel == kWsaSolSocket) {
+        *aNativeLevel = SOL_SOCKET;
+        switch (aName) {
+        case 0x0001: *aNativeName = SO_DEBUG; return true;
+        case 0x0002: *aNativeName = SO_ACCEPTCONN; return true;
+        case 0x0004: *aNativeName = SO_REUSEADDR; return true;
+        case 0x0008: *aNativeName = SO_KEEPALIVE; return true;
+        case 0x0010: *aNativeName = SO_DONTROUTE; return true;
+        case 0x0020: *aNativeName = SO_BROADCAST; return true;
+        case 0x0100: *aNativeName = SO_OOBINLINE; return true;
+        case 0x1001: *aNativeName = SO_SNDBUF; return true;
+        case 0x1002: *aNativeName = SO_RCVBUF; return true;
+        case 0x1003: *aNativeName = SO_SNDLOWAT; return true;
+        case 0x1004: *aNativeName = SO_RCVLOWAT; return true;
+        case kWsaSoError: *aNativeName = SO_ERROR; return true;
+        case kWsaSoType: *aNativeName = SO_TYPE; return true;
+        default: return false;
+        }
+    }
+    if (aLevel == kWsaIpProtoIp) {
+        *aNativeLevel = IPPROTO_IP;
+        switch (aName) {
+        case 1: *aNativeName = IP_OPTIONS; return true;
+        case 3: *aNativeName = IP_TOS; return true;
+        case 4: *aNativeName = IP_TTL; return true;
+        case 9: *aNativeName = IP_MULTICAST_IF; return true;
+        case 10: *aNativeName = IP_MULTICAST_TTL; return true;
+        case 11: *aNativeName = IP_MULTICAST_LOOP; return true;
+        default: return false;
+        }
+    }
+    if (aLevel == kWsaIpProtoTcp) {
+        *aNativeLevel = IPPROTO_TCP;
+        if (aName == 0x0001) {
+            *aNativeName = TCP_NODELAY;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+int ReadOptionInt(const char* aValue, int aLength, int* aOut)
+{
+    if (aValue == nullptr || aLength < 1) {
+        return Fail(kWsaEFault);
+    }
+    if (aLength < static_cast<int>(sizeof(int))) {
+        *aOut = static_cast<unsigned char>(aValue[0]);  // a one-byte BOOL
+    } else {
+        std::memcpy(aOut, aValue, sizeof(int));
+    }
+    return 0;
+}
+
+}  // namespace
+
+int KwNativeGetOption(uintptr_t aSocket, int aLevel, int aName, char* aValue, int* aLength)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    if (aValue == nullptr || aLength == nullptr) {
+        return Fail(kWsaEFault);
+    }
+    if (aLevel == kWsaSolSocket && aName == kWsaSoLinger) {
+        if (*aLength < 4) {
+            return Fail(kWsaEFault);
+        }
+        linger l{};
+        socklen_t len = sizeof l;
+        if (getsockopt(entry->m_Fd, SOL_SOCKET, SO_LINGER, &l, &len) != 0) {
+            return FailErrno();
+        }
+        uint16_t out[2] = {static_cast<uint16_t>(l.l_onoff != 0), static_cast<uint16_t>(l.l_linger)};
+        std::memcpy(aValue, out, sizeof out);
+        *aLength = sizeof out;
+        return 0;
+    }
+    if (aLevel == kWsaSolSocket && (aName == kWsaSoRcvTimeo || aName == kWsaSoSndTimeo)) {
+        if (*aLength < 4) {
+            return Fail(kWsaEFault);
+        }
+        timeval tv{};
+        socklen_t len = sizeof tv;
+        if (getsockopt(entry->m_Fd, SOL_SOCKET, aName == kWsaSoRcvTimeo ? SO_RCVTIMEO : SO_SNDTIMEO, &tv, &len) != 0) {
+            return FailErrno();
+        }
+        DWORD ms = static_cast<DWORD>(tv.tv_sec * 1000 + tv.tv_usec / 1000);
+        std::memcpy(aValue, &ms, sizeof ms);
+        *aLength = sizeof ms;
+        return 0;
+    }
+    int level;
+    int name;
+    if (!MapOption(aLevel, aName, &level, &name)) {
+        return Fail(kWsaENoProtoOpt);
+    }
+    if (*aLength < static_cast<int>(sizeof(int))) {
+        return Fail(kWsaEFault);
+    }
+    int value = 0;
+    socklen_t len = sizeof value;
+    if (getsockopt(entry->m_Fd, level, name, &value, &len) != 0) {
+        return FailErrno();
+    }
+    if (level == SOL_SOCKET && name == SO_ERROR) {
+        value = KwNativeWsaFromErrno(value);
+    } else if (level == SOL_SOCKET && name == SO_TYPE) {
+        value = value == SOCK_STREAM ? kWsaSockStream : value == SOCK_DGRAM ? kWsaSockDgram : kWsaSockRaw;
+    }
+    std::memcpy(aValue, &value, sizeof value);
+    *aLength = sizeof value;
+    return 0;
+}
+
+int KwNativeSetOption(uintptr_t aSocket, int aLevel, int aName, const char* aValue, int aLength)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    if (aLevel == kWsaSolSocket && aName == kWsaSoLinger) {
+        if (aValue == nullptr || aLength < 4) {
+            return Fail(kWsaEFault);
+        }
+        uint16_t in[2];
+        std::memcpy(in, aValue, sizeof in);
+        linger l{in[0] != 0 ? 1 : 0, in[1]};
+        return setsockopt(entry->m_Fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0 ? 0 : FailErrno();
+    }
+    int value = 0;
+    if (ReadOptionInt(aValue, aLength, &value) != 0) {
+        return -1;
+    }
+    if (aLevel == kWsaSolSocket && aName == kWsaSoDontLinger) {
+        linger l{value != 0 ? 0 : 1, 0};
+        return setsockopt(entry->m_Fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0 ? 0 : FailErrno();
+    }
+    if (aLevel == kWsaSolSocket && aName == kWsaSoExclusiveAddrUse) {
+        return 0;  // binding here is exclusive anyway
+    }
+    if (aLevel == kWsaSolSocket && (aName == kWsaSoRcvTimeo || aName == kWsaSoSndTimeo)) {
+        DWORD ms = static_cast<DWORD>(value);
+        timeval tv{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+        int name = aName == kWsaSoRcvTimeo ? SO_RCVTIMEO : SO_SNDTIMEO;
+        return setsockopt(entry->m_Fd, SOL_SOCKET, name, &tv, sizeof tv) == 0 ? 0 : FailErrno();
+    }
+    int level;
+    int name;
+    if (!MapOption(aLevel, aName, &level, &name) || (level == SOL_SOCKET && (name == SO_ERROR || name == SO_TYPE ||
+                                                                            name == SO_ACCEPTCONN))) {
+        return Fail(kWsaENoProtoOpt);
+    }
+    if (setsockopt(entry->m_Fd, level, name, &value, sizeof value) != 0) {
+        return FailErrno();
+    }
+    return 0;
+}
+
+int KwNativeSocketName(uintptr_t aSocket, void* aAddr, int* aAddrLen, bool aPeer)
+{
+    int fd = DescriptorFor(Find(aSocket));
+    if (fd < 0) {
+        return -1;
+    }
+    if (aAddr == nullptr || aAddrLen == nullptr || *aAddrLen < static_cast<int>(sizeof(sockaddr_in))) {
+        return Fail(kWsaEFault);
+    }
+    sockaddr_storage storage{};
+    socklen_t len = sizeof storage;
+    int rc = aPeer ? getpeername(fd, reinterpret_cast<sockaddr*>(&storage), &len)
+                   : getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &len);
+    if (rc != 0) {
+        return FailErrno();
+    }
+    if (storage.ss_family != AF_INET) {
+        return Fail(kWsaEAfNoSupport);
+    }
+    sockaddr_in addr;
+    std::memcpy(&addr, &storage, sizeof addr);
+    FromNativeAddr(addr, aAddr, aAddrLen);
+    return 0;
+}
+
+int KwNativeShutdown(uintptr_t aSocket, int aHow)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    int how;
+    if (aHow == kWsaSdReceive) {
+        how = SHUT_RD;
+    } else if (aHow == kWsaSdSend) {
+        how = SHUT_WR;
+    } else if (aHow == kWsaSdBoth) {
+        how = SHUT_RDWR;
+    } else {
+        return Fail(kWsaEInvalid);
+    }
+    if (::shutdown(entry->m_Fd, how) != 0) {
+        return FailErrno();
+    }
+    if (how != SHUT_RD) {
+        entry->m_ShutSend = true;
+    }
+    return 0;
+}
+
+int KwNativeAsyncSelect(uintptr_t aSocket, HWND aWindow, UINT aMessage, LONG aEvents)
+{
+    std::shared_ptr<CKwSocketEntry> entry = Find(aSocket);
+    if (!entry) {
+        return -1;
+    }
+    DWORD owner = 0;
+    if (aEvents != 0) {
+        owner = GetWindowThreadProcessId(aWindow, nullptr);
+        if (owner == 0) {
+            return Fail(kWsaEInvalid);
+        }
+    }
+    int fl = fcntl(entry->m_Fd, F_GETFL);
+    if (fl < 0 || fcntl(entry->m_Fd, F_SETFL, fl | O_NONBLOCK) != 0) {
+        return FailErrno();
+    }
+    DWORD oldOwner = 0;
+    {
+        CKwSocketTable& table = Table();
+        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        entry->m_NonBlocking = true;
+        oldOwner = entry->m_OwnerThread;
+        if (entry->m_Events != 0) {
+            table.m_Selected.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        entry->m_Events = aEvents & kFdAll;
+        entry->m_Hwnd = entry->m_Events != 0 ? aWindow : nullptr;
+        entry->m_Message = entry->m_Events != 0 ? aMessage : 0;
+        entry->m_OwnerThread = entry->m_Events != 0 ? owner : 0;
+        // A new selection re-enables every event: conditions that hold now are posted at the owner's next look.
+        entry->m_Armed = entry->m_Events;
+        entry->m_CloseReported = false;
+        entry->m_ErrorMuted = false;
+        if (entry->m_Events != 0) {
+            table.m_Selected.fetch_add(1, std::memory_order_acq_rel);
+        }
+    }
+    DWORD self = GetCurrentThreadId();
+    if (owner != 0 && owner != self) {
+        KwPlatformWakeThread(owner);
+    }
+    if (oldOwner != 0 && oldOwner != owner && oldOwner != self) {
+        KwPlatformWakeThread(oldOwner);
+    }
+    return 0;
+}
+
+int KwNativeHostName(char* aName, int aLength)
+{
+    if (aName == nullptr || aLength <= 0) {
+        return Fail(kWsaEFault);
+    }
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return FailErrno();
+    }
+    size_t len = std::strlen(name);
+    if (len + 1 > static_cast<size_t>(aLength)) {
+        return Fail(kWsaEFault);
+    }
+    std::memcpy(aName, name, len + 1);
+    return 0;
+}
+
+int KwNativeResolve(const char* aName, std::vector<ULONG>& aAddrs, std::string& aCanonicalName)
+{
+    aAddrs.clear();
+    aCanonicalName.clear();
+    if (aName == nullptr || aName[0] == '\0') {
+        return kWsaHostNotFound;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* result = nullptr;
+    int rc = getaddrinfo(aName, nullptr, &hints, &result);
+    if (rc != 0) {
+        switch (rc) {
+        case EAI_NONAME:
+            return kWsaHostNotFound;
+        case EAI_AGAIN:
+            return kWsaTryAgain;
+        case EAI_FAIL:
+            return kWsaNoRecovery;
+#ifdef EAI_NODATA
+        case EAI_NODATA:
+            return kWsaNoData;
+#endif
+#ifdef EAI_ADDRFAMILY
+        case EAI_ADDRFAMILY:
+            return kWsaNoData;
+#endif
+        case EAI_MEMORY:
+            return kWsaENoBufs;
+        default:
+            return kWsaNoRecovery;
+        }
+    }
+    for (addrinfo* ai = result; ai != nullptr; ai = ai->ai_next) {
+        if (ai->ai_family != AF_INET || ai->ai_addrlen < sizeof(sockaddr_in)) {
+            continue;
+        }
+        if (aCanonicalName.empty() && ai->ai_canonname != nullptr) {
+            aCanonicalName = ai->ai_canonname;
+        }
+        ULONG addr = reinterpret_cast<sockaddr_in*>(ai->ai_addr)->sin_addr.s_addr;
+        if (std::find(aAddrs.begin(), aAddrs.end(), addr) == aAddrs.end()) {
+            aAddrs.push_back(addr);
+        }
+    }
+    freeaddrinfo(result);
+    if (aCanonicalName.empty()) {
+        aCanonicalName = aName;
+    }
+    return aAddrs.empty() ? kWsaNoData : 0;
+}
+
+size_t KwNativeOpenSocketCount()
+{
+    std::lock_guard<std::mutex> lock(Table().m_Mutex);
+    return Table().m_Sockets.size();
+}
+
+int KwNativeDescriptor(uintptr_t aSocket)
+{
+    std::lock_guard<std::mutex> lock(Table().m_Mutex);
+    return DescriptorFor(FindLocked(aSocket));
+}

@@ -1,0 +1,658 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "KwPlatformClock.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwPlatformThreads.h"
+
+// The platform's test program links no gtest_main; this main is weak so that another one may take its place.
+__attribute__((weak)) int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+namespace {
+
+constexpr UINT kMsgA = WM_USER + 1;
+constexpr UINT kMsgB = WM_USER + 2;
+constexpr UINT kMsgC = WM_USER + 3;
+
+struct CKwSeen {
+    HWND m_Hwnd;
+    UINT m_Message;
+    WPARAM m_WParam;
+    DWORD m_Thread;
+};
+
+// What the recording window procedure saw, from every thread, and an optional reaction per message.
+struct CKwRecorder {
+    std::mutex m_Mutex;
+    std::vector<CKwSeen> m_Seen;
+    std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> m_React;
+
+    std::vector<UINT> Messages(UINT aFrom = WM_USER)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<UINT> out;
+        for (const CKwSeen& seen : m_Seen) {
+            if (seen.m_Message >= aFrom) {
+                out.push_back(seen.m_Message);
+            }
+        }
+        return out;
+    }
+    std::vector<UINT> All()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<UINT> out;
+        for (const CKwSeen& seen : m_Seen) {
+            out.push_back(seen.m_Message);
+        }
+        return out;
+    }
+};
+CKwRecorder g_Recorder;
+
+LRESULT CALLBACK RecordingProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_Recorder.m_Mutex);
+        g_Recorder.m_Seen.push_back(CKwSeen{aWindow, aMessage, aWParam, GetCurrentThreadId()});
+    }
+    LRESULT result = 0;
+    if (g_Recorder.m_React && g_Recorder.m_React(aWindow, aMessage, aWParam, aLParam, &result)) {
+        return result;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+constexpr const char* kClass = "KwPlatformTestWindow";
+
+void RegisterTestClass()
+{
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = &RecordingProc;
+    cls.cbWndExtra = 4;  // as the reactors ask: the slot still holds a pointer
+    cls.lpszClassName = kClass;
+    RegisterClassA(&cls);  // already there when the whole program runs in one process
+}
+
+HWND MakeWindow()
+{
+    RegisterTestClass();
+    return CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+class CKwMsgQueueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(g_Recorder.m_Mutex);
+            g_Recorder.m_Seen.clear();
+            g_Recorder.m_React = nullptr;
+        }
+        m_Hwnd = MakeWindow();
+        ASSERT_NE(m_Hwnd, nullptr);
+        // Start from an empty queue (a previous case in the same process may have left something).
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    void TearDown() override
+    {
+        g_Recorder.m_React = nullptr;
+        if (IsWindow(m_Hwnd)) {
+            DestroyWindow(m_Hwnd);
+        }
+    }
+
+    HWND m_Hwnd = nullptr;
+};
+
+std::vector<UINT> TakeAll(HWND aWindow = nullptr)
+{
+    std::vector<UINT> out;
+    MSG msg;
+    while (PeekMessageA(&msg, aWindow, 0, 0, PM_REMOVE)) {
+        out.push_back(msg.message);
+        if (msg.message == WM_PAINT) {
+            KwPlatformValidateWindow(msg.hwnd);
+        }
+    }
+    return out;
+}
+
+// --- classes and windows ----------------------------------------------------------------------------------------
+
+TEST_F(CKwMsgQueueTest, ClassRegistrationRules)
+{
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = &RecordingProc;
+    cls.lpszClassName = "kwplatformtestwindow";  // names compare without case
+    SetLastError(0);
+    EXPECT_EQ(RegisterClassA(&cls), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
+
+    cls.lpfnWndProc = nullptr;
+    cls.lpszClassName = "KwNoProc";
+    EXPECT_EQ(RegisterClassA(&cls), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
+    // A class with a live window stays; it goes once the window is gone.
+    EXPECT_FALSE(UnregisterClassA(kClass, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
+    ASSERT_TRUE(DestroyWindow(m_Hwnd));
+    EXPECT_TRUE(UnregisterClassA(kClass, nullptr));
+    EXPECT_FALSE(UnregisterClassA(kClass, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_DOES_NOT_EXIST));
+    EXPECT_EQ(CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
+
+    // The atom names the class as well as its name does.
+    cls.lpfnWndProc = &RecordingProc;
+    cls.cbWndExtra = 4;
+    cls.lpszClassName = kClass;
+    ATOM atom = RegisterClassA(&cls);
+    ASSERT_NE(atom, 0);
+    HWND byAtom = CreateWindowExA(0, MAKEINTATOM(atom), "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(byAtom, nullptr);
+    DestroyWindow(byAtom);
+}
+
+TEST_F(CKwMsgQueueTest, WindowLongsHoldPointersAndReportBadIndexes)
+{
+    // Index 0 of a class with 4 extra bytes holds a whole pointer; success leaves the last error alone, so a
+    // caller that cleared it can tell a previous value of 0 from a failure.
+    int object = 0;
+    LONG_PTR pointer = reinterpret_cast<LONG_PTR>(&object);
+    SetLastError(0);
+    EXPECT_EQ(SetWindowLongPtrA(m_Hwnd, 0, pointer), 0);
+    EXPECT_EQ(GetLastError(), 0u);
+    EXPECT_EQ(GetWindowLongPtrA(m_Hwnd, 0), pointer);
+    EXPECT_EQ(SetWindowLongPtrA(m_Hwnd, 0, 5), pointer);
+
+    struct CKwCase {
+        HWND m_Window;
+        int m_Index;
+        DWORD m_Error;
+    };
+    const CKwCase cases[] = {
+        {m_Hwnd, 1, ERROR_INVALID_INDEX},  // the slot would run past the extra bytes
+        {m_Hwnd, 8, ERROR_INVALID_INDEX},
+        {m_Hwnd, -100, ERROR_INVALID_INDEX},
+        {reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFFE)), 0, ERROR_INVALID_WINDOW_HANDLE},
+    };
+    for (const CKwCase& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(SetWindowLongPtrA(c.m_Window, c.m_Index, 1), 0) << c.m_Index;
+        EXPECT_EQ(GetLastError(), c.m_Error) << c.m_Index;
+        SetLastError(0);
+        EXPECT_EQ(GetWindowLongPtrA(c.m_Window, c.m_Index), 0) << c.m_Index;
+        EXPECT_EQ(GetLastError(), c.m_Error) << c.m_Index;
+    }
+
+    EXPECT_EQ(SetWindowLongPtrA(m_Hwnd, GWLP_USERDATA, 77), 0);
+    EXPECT_EQ(GetWindowLongPtrA(m_Hwnd, GWLP_USERDATA), 77);
+    EXPECT_EQ(SetWindowLongA(m_Hwnd, 4, 9), 0);
+    EXPECT_EQ(GetWindowLongA(m_Hwnd, 4), 9);
+}
+
+TEST_F(CKwMsgQueueTest, CreateAndDestroyCallTheProcedureInOrder)
+{
+    std::vector<UINT> created = g_Recorder.All();
+    EXPECT_EQ(created, (std::vector<UINT>{WM_NCCREATE, WM_CREATE}));
+
+    // A window whose WM_CREATE answers -1 is not made; it is destroyed again at once.
+    g_Recorder.m_React = [](HWND, UINT aMessage, WPARAM, LPARAM, LRESULT* aResult) {
+        if (aMessage == WM_CREATE) {
+            *aResult = -1;
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(MakeWindow(), nullptr);
+    g_Recorder.m_React = nullptr;
+
+    std::lock_guard<std::mutex> guard(g_Recorder.m_Mutex);
+    g_Recorder.m_Seen.clear();
+}
+
+TEST_F(CKwMsgQueueTest, DestroyedWindowIsGoneForEveryone)
+{
+    ASSERT_TRUE(PostMessageA(m_Hwnd, kMsgA, 0, 0));
+    ASSERT_NE(SetTimer(m_Hwnd, 1, 10, nullptr), 0u);
+    HWND old = m_Hwnd;
+
+    std::atomic<DWORD> otherError{0};
+    std::thread other([&] {
+        SetLastError(0);
+        if (!DestroyWindow(old)) {
+            otherError = GetLastError();
+        }
+    });
+    other.join();
+    EXPECT_EQ(otherError.load(), static_cast<DWORD>(ERROR_ACCESS_DENIED));  // only its owner destroys it
+
+    ASSERT_TRUE(DestroyWindow(old));
+    std::vector<UINT> seen = g_Recorder.All();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], WM_DESTROY);
+    EXPECT_EQ(seen.back(), WM_NCDESTROY);
+
+    EXPECT_FALSE(IsWindow(old));
+    EXPECT_FALSE(PostMessageA(old, kMsgB, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(DestroyWindow(old));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+
+    // Its queued message and its timer went with it.
+    KwPlatformClockAdvance(100);
+    EXPECT_TRUE(TakeAll().empty());
+
+    // A new window never gets the old handle.
+    m_Hwnd = MakeWindow();
+    EXPECT_NE(m_Hwnd, old);
+    EXPECT_TRUE(IsWindow(m_Hwnd));
+}
+
+// --- order ------------------------------------------------------------------------------------------------------
+
+TEST_F(CKwMsgQueueTest, HandsOutPostedThenPaintThenTimerThenQuit)
+{
+    ASSERT_NE(SetTimer(m_Hwnd, 5, 100, nullptr), 0u);
+    KwPlatformClockAdvance(150);
+    PostQuitMessage(3);
+    KwPlatformInvalidateWindow(m_Hwnd);
+    PostMessageA(m_Hwnd, kMsgA, 1, 0);
+    PostThreadMessageA(GetCurrentThreadId(), kMsgB, 2, 0);
+    PostMessageA(m_Hwnd, kMsgC, 3, 0);
+
+    std::vector<UINT> seen;
+    MSG msg{};
+    for (int i = 0; i < 6; ++i) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        seen.push_back(msg.message);
+        if (msg.message == WM_PAINT) {
+            DispatchMessageA(&msg);  // the default procedure validates the window
+        }
+        if (got == FALSE) {
+            EXPECT_EQ(msg.wParam, 3u);
+            break;
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<UINT>{kMsgA, kMsgB, kMsgC, WM_PAINT, WM_TIMER, WM_QUIT}));
+    EXPECT_TRUE(TakeAll().empty());
+}
+
+TEST_F(CKwMsgQueueTest, TimerWaitsWhileAnythingIsPostedAndIsCoalesced)
+{
+    ASSERT_NE(SetTimer(m_Hwnd, 9, 100, nullptr), 0u);
+    KwPlatformClockAdvance(1000);  // ten periods passed
+
+    // A message posted while the timer is due still goes first, even after an earlier retrieval.
+    PostMessageA(m_Hwnd, kMsgA, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kMsgA);
+    PostMessageA(m_Hwnd, kMsgB, 0, 0);
+    EXPECT_EQ(TakeAll(), (std::vector<UINT>{kMsgB, WM_TIMER}));  // one WM_TIMER for the ten periods
+
+    KwPlatformClockAdvance(99);
+    EXPECT_TRUE(TakeAll().empty());
+    KwPlatformClockAdvance(1);
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(msg.wParam, 9u);
+    EXPECT_EQ(msg.hwnd, m_Hwnd);
+
+    ASSERT_TRUE(KillTimer(m_Hwnd, 9));
+    KwPlatformClockAdvance(1000);
+    EXPECT_TRUE(TakeAll().empty());
+    EXPECT_FALSE(KillTimer(m_Hwnd, 9));
+}
+
+TEST_F(CKwMsgQueueTest, FiltersAndNoRemove)
+{
+    PostMessageA(m_Hwnd, kMsgA, 0, 0);
+    PostThreadMessageA(GetCurrentThreadId(), kMsgB, 0, 0);
+    PostMessageA(m_Hwnd, kMsgC, 0, 0);
+    PostQuitMessage(0);
+
+    MSG msg;
+    struct CKwCase {
+        HWND m_Window;
+        UINT m_Min;
+        UINT m_Max;
+        UINT m_Expected;
+    };
+    const CKwCase cases[] = {
+        {reinterpret_cast<HWND>(static_cast<intptr_t>(-1)), 0, 0, kMsgB},  // thread messages only
+        {m_Hwnd, kMsgC, kMsgC, kMsgC},                                      // range
+        {m_Hwnd, 0, 0, kMsgA},                                              // the window's own
+    };
+    for (const CKwCase& c : cases) {
+        ASSERT_TRUE(PeekMessageA(&msg, c.m_Window, c.m_Min, c.m_Max, PM_NOREMOVE));
+        EXPECT_EQ(msg.message, c.m_Expected);
+        ASSERT_TRUE(PeekMessageA(&msg, c.m_Window, c.m_Min, c.m_Max, PM_REMOVE));  // still there to take
+        EXPECT_EQ(msg.message, c.m_Expected);
+    }
+    // WM_QUIT passes any filter.
+    ASSERT_TRUE(PeekMessageA(&msg, m_Hwnd, kMsgA, kMsgA, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+
+    EXPECT_EQ(GetMessageA(&msg, reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFFE)), 0, 0), -1);
+}
+
+TEST_F(CKwMsgQueueTest, FloodOfPostsIsRefusedNotLost)
+{
+    int accepted = 0;
+    while (PostMessageA(m_Hwnd, kMsgA, static_cast<WPARAM>(accepted), 0) && accepted < 20000) {
+        ++accepted;
+    }
+    EXPECT_EQ(accepted, 10000);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+    MSG msg;
+    for (int i = 0; i < accepted; ++i) {
+        ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+        ASSERT_EQ(msg.wParam, static_cast<WPARAM>(i));  // first in, first out, none lost
+    }
+    EXPECT_TRUE(PostMessageA(m_Hwnd, kMsgA, 0, 0));
+}
+
+// --- timers -----------------------------------------------------------------------------------------------------
+
+int g_TimerProcCalls = 0;
+void CALLBACK CountingTimerProc(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++g_TimerProcCalls;
+}
+
+TEST_F(CKwMsgQueueTest, TimerProcRunsOnlyForALiveTimer)
+{
+    g_TimerProcCalls = 0;
+    UINT_PTR id = SetTimer(nullptr, 0, 50, &CountingTimerProc);
+    ASSERT_NE(id, 0u);
+    KwPlatformClockAdvance(50);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_EQ(msg.hwnd, nullptr);
+    // A thread timer has no window: the message names its procedure and nothing is dispatched to a window.
+    DispatchMessageA(&msg);
+    EXPECT_EQ(g_TimerProcCalls, 0);
+
+    HWND hwnd = m_Hwnd;
+    ASSERT_EQ(SetTimer(hwnd, 4, 50, &CountingTimerProc), 4u);
+    KwPlatformClockAdvance(50);
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(g_TimerProcCalls, 1);
+
+    // A posted WM_TIMER cannot make DispatchMessage call an address of its choosing.
+    PostMessageA(hwnd, WM_TIMER, 4, reinterpret_cast<LPARAM>(&RecordingProc));
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+    DispatchMessageA(&msg);
+    KillTimer(hwnd, 4);
+    PostMessageA(hwnd, WM_TIMER, 4, reinterpret_cast<LPARAM>(&CountingTimerProc));
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(g_TimerProcCalls, 1);
+    KillTimer(nullptr, id);
+
+    // Another thread's window takes no timer.
+    std::atomic<UINT_PTR> result{1};
+    std::thread other([&] { result = SetTimer(hwnd, 5, 10, nullptr); });
+    other.join();
+    EXPECT_EQ(result.load(), 0u);
+}
+
+TEST_F(CKwMsgQueueTest, ClockAdvanceWakesABlockedWaitForItsTimer)
+{
+    ASSERT_NE(SetTimer(m_Hwnd, 2, 60000, nullptr), 0u);
+    std::thread advancer([] { KwPlatformClockAdvance(60000); });
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));  // would wait a real minute without the wake
+    EXPECT_EQ(msg.message, WM_TIMER);
+    advancer.join();
+}
+
+// --- across threads ---------------------------------------------------------------------------------------------
+
+// A thread with a window that pumps its queue until it gets WM_QUIT.
+class CKwPumpThread {
+public:
+    CKwPumpThread()
+    {
+        m_Thread = std::thread([this] {
+            m_Hwnd = MakeWindow();
+            m_Id = GetCurrentThreadId();
+            m_Ready = true;
+            MSG msg;
+            while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+                DispatchMessageA(&msg);
+            }
+            DestroyWindow(m_Hwnd);
+        });
+        while (!m_Ready) {
+            SwitchToThread();
+        }
+    }
+    ~CKwPumpThread()
+    {
+        PostThreadMessageA(m_Id, WM_QUIT, 0, 0);
+        m_Thread.join();
+    }
+    std::atomic<HWND> m_Hwnd{nullptr};
+    std::atomic<DWORD> m_Id{0};
+
+private:
+    std::atomic<bool> m_Ready{false};
+    std::thread m_Thread;
+};
+
+TEST_F(CKwMsgQueueTest, PostFromAnotherThreadWakesGetMessage)
+{
+    HWND hwnd = m_Hwnd;
+    std::thread poster([hwnd] {
+        for (WPARAM i = 0; i < 100; ++i) {
+            PostMessageA(hwnd, kMsgA, i, 0);
+        }
+    });
+    MSG msg;
+    for (WPARAM i = 0; i < 100; ++i) {
+        ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+        ASSERT_EQ(msg.wParam, i);
+    }
+    poster.join();
+}
+
+TEST_F(CKwMsgQueueTest, SendMessageRunsOnTheOwnerAndWaitsForTheAnswer)
+{
+    CKwPumpThread owner;
+    g_Recorder.m_React = [](HWND, UINT aMessage, WPARAM aWParam, LPARAM, LRESULT* aResult) {
+        if (aMessage == kMsgA) {
+            *aResult = static_cast<LRESULT>(aWParam * 2 + 1);
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(SendMessageA(owner.m_Hwnd, kMsgA, 20, 0), 41);
+    {
+        std::lock_guard<std::mutex> lock(g_Recorder.m_Mutex);
+        ASSERT_FALSE(g_Recorder.m_Seen.empty());
+        EXPECT_EQ(g_Recorder.m_Seen.back().m_Thread, owner.m_Id.load());
+    }
+    // On its own thread a send is a direct call.
+    EXPECT_EQ(SendMessageA(m_Hwnd, kMsgA, 1, 0), 3);
+    EXPECT_EQ(SendMessageA(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFFE)), kMsgA, 1, 0), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+}
+
+TEST_F(CKwMsgQueueTest, TwoThreadsSendingToEachOtherDoNotDeadlock)
+{
+    CKwPumpThread other;
+    HWND mine = m_Hwnd;
+    // The other thread answers kMsgA by sending kMsgB back here while this thread still waits for kMsgA.
+    g_Recorder.m_React = [mine](HWND, UINT aMessage, WPARAM aWParam, LPARAM, LRESULT* aResult) {
+        if (aMessage == kMsgA) {
+            *aResult = SendMessageA(mine, kMsgB, aWParam + 1, 0) + 100;
+            return true;
+        }
+        if (aMessage == kMsgB) {
+            EXPECT_TRUE(InSendMessage());
+            *aResult = static_cast<LRESULT>(aWParam * 10);
+            return true;
+        }
+        return false;
+    };
+    EXPECT_EQ(SendMessageA(other.m_Hwnd, kMsgA, 4, 0), 150);
+    std::vector<UINT> seen = g_Recorder.Messages();
+    EXPECT_EQ(seen, (std::vector<UINT>{kMsgA, kMsgB}));
+}
+
+TEST_F(CKwMsgQueueTest, SenderIsReleasedWhenTheOwnerThreadEnds)
+{
+    std::atomic<HWND> hwnd{nullptr};
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread owner([&] {
+        hwnd = MakeWindow();
+        WaitForSingleObject(release, INFINITE);  // never pumps
+    });
+    while (hwnd.load() == nullptr) {
+        SwitchToThread();
+    }
+    std::atomic<bool> sending{false};
+    std::atomic<LRESULT> result{-1};
+    std::thread sender([&] {
+        sending = true;
+        result = SendMessageA(hwnd, kMsgA, 1, 0);
+    });
+    while (!sending) {
+        SwitchToThread();
+    }
+    SetEvent(release);
+    owner.join();
+    sender.join();  // hangs for ever if a waiting send is not completed when its target thread ends
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    CloseHandle(release);
+}
+
+// --- modal loops --------------------------------------------------------------------------------------------------
+
+TEST_F(CKwMsgQueueTest, NestedLoopKeepsServingMessagesAndTimers)
+{
+    bool done = false;
+    int depthInside = -1;
+    HWND hwnd = m_Hwnd;
+    g_Recorder.m_React = [&](HWND, UINT aMessage, WPARAM, LPARAM, LRESULT*) {
+        if (aMessage == kMsgA) {
+            // A dialog-like loop inside a message: posts and a timer still run inside it.
+            PostMessageA(hwnd, kMsgB, 0, 0);
+            SetTimer(hwnd, 7, 20, nullptr);
+            EXPECT_TRUE(KwPlatformRunModalLoop([&] { return done; }));
+            KillTimer(hwnd, 7);
+            return true;
+        }
+        if (aMessage == kMsgB) {
+            depthInside = KwPlatformMessageLoopDepth();
+            KwPlatformClockAdvance(20);
+            return true;
+        }
+        if (aMessage == WM_TIMER) {
+            PostMessageA(hwnd, kMsgC, 0, 0);
+            return true;
+        }
+        if (aMessage == kMsgC) {
+            done = true;
+            return true;
+        }
+        return false;
+    };
+    PostMessageA(hwnd, kMsgA, 0, 0);
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    DispatchMessageA(&msg);
+    EXPECT_EQ(g_Recorder.Messages(WM_TIMER), (std::vector<UINT>{kMsgA, kMsgB, WM_TIMER, kMsgC}));
+    EXPECT_EQ(depthInside, 1);
+    EXPECT_EQ(KwPlatformMessageLoopDepth(), 0);
+}
+
+TEST_F(CKwMsgQueueTest, QuitInsideANestedLoopIsHandedBack)
+{
+    HWND hwnd = m_Hwnd;
+    BOOL modalResult = TRUE;
+    g_Recorder.m_React = [&](HWND, UINT aMessage, WPARAM, LPARAM, LRESULT*) {
+        if (aMessage == kMsgA) {
+            PostQuitMessage(7);
+            PostMessageA(hwnd, kMsgB, 0, 0);  // posted after the quit, still served before it
+            modalResult = KwPlatformRunModalLoop([] { return false; });
+            return true;
+        }
+        return false;
+    };
+    PostMessageA(hwnd, kMsgA, 0, 0);
+    MSG msg;
+    int rounds = 0;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0 && rounds++ < 10) {
+        DispatchMessageA(&msg);
+    }
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 7u);  // the outer loop ends with the inner loop's quit
+    EXPECT_FALSE(modalResult);
+    EXPECT_EQ(g_Recorder.Messages(), (std::vector<UINT>{kMsgA, kMsgB}));
+}
+
+// --- waits and the test pump ----------------------------------------------------------------------------------
+
+TEST_F(CKwMsgQueueTest, MsgWaitReturnsForHandleMessageOrTimeout)
+{
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 20, QS_ALLINPUT), WAIT_TIMEOUT);
+
+    HWND hwnd = m_Hwnd;
+    std::thread poster([hwnd] { PostMessageA(hwnd, kMsgA, 0, 0); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+    poster.join();
+    EXPECT_EQ(TakeAll(), (std::vector<UINT>{kMsgA}));
+
+    std::thread setter([event] { SetEvent(event); });
+    EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    setter.join();
+
+    // Without handles it waits for the queue alone.
+    PostMessageA(hwnd, kMsgA, 0, 0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0);
+    CloseHandle(event);
+}
+
+TEST_F(CKwMsgQueueTest, PumpUntilDispatchesDropsQuitAndGivesUp)
+{
+    HWND hwnd = m_Hwnd;
+    std::atomic<bool> seen{false};
+    g_Recorder.m_React = [&](HWND, UINT aMessage, WPARAM, LPARAM, LRESULT*) {
+        if (aMessage == kMsgA) {
+            seen = true;
+        }
+        return false;
+    };
+    PostQuitMessage(1);
+    KwPlatformPumpFor(20);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // the pump dropped the quit
+
+    std::thread poster([hwnd] { PostMessageA(hwnd, kMsgA, 0, 0); });
+    EXPECT_TRUE(KwPlatformPumpUntil([&] { return seen.load(); }, 10000));
+    poster.join();
+    EXPECT_FALSE(KwPlatformPumpUntil([] { return false; }, 20));
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+#include "KwEventQueueBase.h"
+
+#include "KwDebug.h"
+#include "KwError.h"
+#include "KwLog.h"
+
+CKwEventQueueBase::CKwEventQueueBase() : m_dwSize(0), m_Tid(0), m_bIsStopped(FALSE) {}
+
+CKwEventQueueBase::~CKwEventQueueBase()
+{
+    DestoryPendingEvents();
+}
+
+int CKwEventQueueBase::PostEvent(IKwEvent* aEvent, EPriority aPriority)
+{
+    (void)aPriority;
+    KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
+    if (IsStopped()) {
+        KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
+        aEvent->OnDestorySelf();
+        return KW_ERROR_NOT_INITIALIZED;
+    }
+    m_Events.push_back(aEvent);
+    m_dwSize.fetch_add(1, std::memory_order_relaxed);
+    return KW_OK;
+}
+
+int CKwEventQueueBase::SendEvent(IKwEvent* aEvent)
+{
+    return SendEventThrough(aEvent, this);
+}
+
+int CKwEventQueueBase::SendEventThrough(IKwEvent* aEvent, IKwEventQueue* aPostTarget)
+{
+    KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
+    if (IsStopped()) {
+        KW_ERROR_TRACE("CKwEventQueueBase::SendEvent, has been stopped.");
+        aEvent->OnDestorySelf();
+        return KW_ERROR_NOT_INITIALIZED;
+    }
+    if (GetOwnerThreadId() == GetCurrentThreadId()) {
+        int rv = aEvent->OnEventFire();
+        aEvent->OnDestorySelf();
+        return rv;
+    }
+
+    CKwEventSync* pSync = new CKwEventSync(aEvent, aPostTarget);
+    int rv = aPostTarget->PostEvent(pSync, EPRIORITY_NORMAL);
+    if (KW_FAILED(rv)) {
+        // The refusal disposed of the carrier unrun, which hands it back to us to free.
+        pSync->WaitResultAndDeleteThis();
+        return rv;
+    }
+    return pSync->WaitResultAndDeleteThis();
+}
+
+int CKwEventQueueBase::PopPendingEvents(EventsType& aEvents, DWORD aMaxCount, DWORD* aRemainCount)
+{
+    DWORD size = m_dwSize.load(std::memory_order_relaxed);
+    if (size == 0)
+        return KW_ERROR_NOT_FOUND;
+    if (aMaxCount < size) {
+        for (DWORD i = 0; i < aMaxCount; ++i) {
+            aEvents.push_back(m_Events.front());
+            m_Events.pop_front();
+        }
+        m_dwSize.store(size - aMaxCount, std::memory_order_relaxed);
+    } else {
+        if (aEvents.empty())
+            aEvents.swap(m_Events);
+        else
+            aEvents.splice(aEvents.end(), m_Events);
+        m_dwSize.store(0, std::memory_order_relaxed);
+    }
+    if (aRemainCount)
+        *aRemainCount = m_dwSize.load(std::memory_order_relaxed);
+    return KW_OK;
+}
+
+int CKwEventQueueBase::PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount)
+{
+    DWORD size = m_dwSize.load(std::memory_order_relaxed);
+    if (size == 0)
+        return KW_ERROR_NOT_FOUND;
+    aEvent = m_Events.front();
+    m_Events.pop_front();
+    m_dwSize.store(size - 1, std::memory_order_relaxed);
+    if (aRemainCount)
+        *aRemainCount = size - 1;
+    return KW_OK;
+}
+
+int CKwEventQueueBase::ProcessEvents(EventsType& aEvents)
+{
+    for (IKwEvent* pEvent : aEvents)
+        ProcessOneEvent(pEvent);
+    aEvents.clear();
+    return KW_OK;
+}
+
+int CKwEventQueueBase::ProcessOneEvent(IKwEvent* aEvent)
+{
+    KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
+    aEvent->OnEventFire();
+    aEvent->OnDestorySelf();
+    return KW_OK;
+}
+
+void CKwEventQueueBase::DestoryPendingEvents()
+{
+    KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
+    EventsType events;
+    events.swap(m_Events);
+    m_dwSize.store(0, std::memory_order_relaxed);
+    for (IKwEvent* pEvent : events)
+        pEvent->OnDestorySelf();
+}
+
+CKwEventQueueUsingMutex::CKwEventQueueUsingMutex() {}
+
+CKwEventQueueUsingMutex::~CKwEventQueueUsingMutex()
+{
+    // Dispose under our own lock while the mutex still exists; the base's destructor then finds nothing.
+    DestoryPendingEventsWithLock();
+}
+
+void CKwEventQueueUsingMutex::DestoryPendingEventsWithLock()
+{
+    KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
+    CKwMutexGuard guard(m_Mutex);
+    EventsType events;
+    events.swap(m_Events);
+    m_dwSize.store(0, std::memory_order_relaxed);
+    guard.UnLock();
+    for (IKwEvent* pEvent : events)
+        pEvent->OnDestorySelf();
+}
+
+int CKwEventQueueUsingMutex::PostEvent(IKwEvent* aEvent, EPriority aPriority)
+{
+    return PostEventWithOldSize(aEvent, aPriority, NULL);
+}
+
+int CKwEventQueueUsingMutex::PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize)
+{
+    KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
+    CKwMutexGuard guard(m_Mutex);
+    if (aOldSize)
+        *aOldSize = m_dwSize.load(std::memory_order_relaxed);
+    if (IsStopped()) {
+        guard.UnLock();
+        // The refusal disposes of the event outside the lock: its OnDestorySelf may post again.
+        KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
+        aEvent->OnDestorySelf();
+        return KW_ERROR_NOT_INITIALIZED;
+    }
+    return CKwEventQueueBase::PostEvent(aEvent, aPriority);
+}
+
+int CKwEventQueueUsingMutex::PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount, DWORD* aRemainCount)
+{
+    CKwMutexGuard guard(m_Mutex);
+    return PopPendingEvents(aEvents, aMaxCount, aRemainCount);
+}
+
+int CKwEventQueueUsingMutex::PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount)
+{
+    CKwMutexGuard guard(m_Mutex);
+    return PopOnePendingEvent(aEvent, aRemainCount);
+}
+
+CKwEventSync::CKwEventSync(IKwEvent* aEventPost, IKwEventQueue* aEventQueue)
+    : m_pEventPost(aEventPost),
+      m_Result(KW_ERROR_NOT_AVAILABLE),
+      m_pEventQueue(aEventQueue),
+      m_lHasDestoryed(0),
+      m_bRan(FALSE),
+      m_bSenderDeletes(FALSE),
+      m_SendEvent(FALSE, FALSE, NULL)
+{
+}
+
+CKwEventSync::~CKwEventSync()
+{
+    if (m_pEventPost) {
+        m_pEventPost->OnDestorySelf();
+        m_pEventPost = NULL;
+    }
+}
+
+int CKwEventSync::OnEventFire()
+{
+    if (m_bRan)
+        return KW_OK;
+    m_Result = m_pEventPost ? m_pEventPost->OnEventFire() : KW_ERROR_NULL_POINTER;
+    // The carried event is disposed before the sender wakes: the sender may own what it points to.
+    if (m_pEventPost) {
+        m_pEventPost->OnDestorySelf();
+        m_pEventPost = NULL;
+    }
+    m_bRan = TRUE;
+    int rv = m_Result;
+    m_SendEvent.Signal();
+    return rv;
+}
+
+void CKwEventSync::OnDestorySelf()
+{
+    if (InterlockedIncrement(&m_lHasDestoryed) >= 2) {
+        delete this;
+        return;
+    }
+    if (m_bRan)
+        return; // the sender posts us back once more to be freed here
+    // Thrown away unrun: release the sender with the preset result; it frees the carrier.
+    if (m_pEventPost) {
+        m_pEventPost->OnDestorySelf();
+        m_pEventPost = NULL;
+    }
+    m_bSenderDeletes = TRUE;
+    m_SendEvent.Signal(); // the last touch of this object on the owner's side
+}
+
+int CKwEventSync::WaitResultAndDeleteThis()
+{
+    int rv = m_SendEvent.Wait(NULL);
+    if (KW_FAILED(rv)) {
+        KW_ERROR_TRACE("CKwEventSync::WaitResultAndDeleteThis, m_SendEvent.Wait() failed!");
+        return rv;
+    }
+    int result = m_Result;
+    if (m_bSenderDeletes) {
+        delete this;
+        return result;
+    }
+    // Freed on the owner thread when it runs us the second time, or by the refusal of this post.
+    m_pEventQueue->PostEvent(this, IKwEventQueue::EPRIORITY_NORMAL);
+    return result;
+}

@@ -1,0 +1,102 @@
+#pragma once
+// Event queue implementations.
+//
+// CKwEventQueueBase is an unlocked FIFO: it is used by one thread, or under a lock its subclass or owner takes.
+// CKwEventQueueUsingMutex guards the list with its own mutex (held for list operations only; events run outside
+// it), so posts may come from any thread. The owner thread pops and runs the events.
+//
+// A sent event that is thrown away unrun (the queue stopped or closed before its turn) still completes its
+// sender, with 10009; the sender is never left waiting.
+#include <atomic>
+#include <list>
+
+#include "KwEventQueue.h"
+#include "KwFrameworkExport.h"
+#include "KwUtilClasses.h"
+
+class KW_FRAMEWORK_EXPORT CKwEventQueueBase : public IKwEventQueue
+{
+public:
+    typedef std::list<IKwEvent*> EventsType;
+
+    CKwEventQueueBase();
+    // Disposes of the events still queued, unrun.
+    virtual ~CKwEventQueueBase();
+
+    // 0, 10008 (NULL event) or 10002 (stopped; the event is disposed at once).
+    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
+    // From the owner thread: runs the event at once (nothing queued, earlier posts not run first). From another
+    // thread: posts a carrier through this queue's own PostEvent and blocks until the owner ran the event.
+    virtual int SendEvent(IKwEvent* aEvent) override;
+    // SendEvent whose cross-thread carrier is posted (twice: to run, then to be freed) through aPostTarget, so that
+    // an owner such as a reactor is notified as for any post.
+    int SendEventThrough(IKwEvent* aEvent, IKwEventQueue* aPostTarget);
+    // Read without a lock.
+    virtual DWORD GetPendingEventsCount() override { return m_dwSize.load(std::memory_order_relaxed); }
+
+    // Owner thread: runs every event of the list in order (OnEventFire, then OnDestorySelf).
+    int ProcessEvents(EventsType& aEvents);
+    int ProcessOneEvent(IKwEvent* aEvent);
+    // Disposes of every queued event unrun and empties the queue.
+    void DestoryPendingEvents();
+    // Later posts and sends are refused with 10002; queued events stay.
+    void Stop() { m_bIsStopped.store(TRUE, std::memory_order_release); }
+    BOOL IsStopped() const { return m_bIsStopped.load(std::memory_order_acquire); }
+    // Makes the calling thread the owner.
+    void Reset2CurrentThreadId() { m_Tid.store(GetCurrentThreadId(), std::memory_order_release); }
+    DWORD GetOwnerThreadId() const { return m_Tid.load(std::memory_order_acquire); }
+
+protected:
+    // Moves up to aMaxCount events from the front to the end of aEvents: 0, or 10011 when empty.
+    int PopPendingEvents(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
+    int PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
+
+    EventsType m_Events;
+    std::atomic<DWORD> m_dwSize;
+    std::atomic<DWORD> m_Tid;
+    std::atomic<BOOL> m_bIsStopped;
+};
+
+class KW_FRAMEWORK_EXPORT CKwEventQueueUsingMutex : public CKwEventQueueBase
+{
+public:
+    CKwEventQueueUsingMutex();
+    virtual ~CKwEventQueueUsingMutex();
+
+    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
+    // As PostEvent, and reports the pending count just before the event was added (read under the same lock).
+    int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize);
+    int PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
+    int PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
+    // DestoryPendingEvents under the queue's lock (posts may still come from other threads).
+    void DestoryPendingEventsWithLock();
+
+private:
+    CKwMutexThread m_Mutex;
+};
+
+// Carrier of a cross-thread SendEvent. Made by the sender, run by the owner thread, freed exactly once: by the
+// owner after the sender took the result (the sender posts it back once more), by the sender when the owner threw
+// it away unrun, or by the refusal of that second post when the queue stopped meanwhile.
+class KW_FRAMEWORK_EXPORT CKwEventSync : public IKwEvent
+{
+public:
+    CKwEventSync(IKwEvent* aEventPost, IKwEventQueue* aEventQueue);
+
+    virtual int OnEventFire() override;
+    virtual void OnDestorySelf() override;
+    // Sender only: waits for the owner and returns the event's result (10009 when it was thrown away unrun).
+    int WaitResultAndDeleteThis();
+
+protected:
+    virtual ~CKwEventSync();
+
+private:
+    IKwEvent* m_pEventPost;
+    int m_Result;
+    IKwEventQueue* m_pEventQueue;
+    LONG m_lHasDestoryed; // OnDestorySelf calls so far; the second one frees (owner and sender may race)
+    BOOL m_bRan;          // OnEventFire ran the carried event
+    BOOL m_bSenderDeletes; // thrown away unrun: the sender frees the carrier
+    CKwEventThread m_SendEvent;
+};

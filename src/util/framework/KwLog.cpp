@@ -1,0 +1,758 @@
+#include "KwLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "KwConfigInitFile.h"
+#include "KwPlatformClock.h"
+#include "KwPlatformFiles.h"
+#include "KwPlatformThreads.h"
+#include "KwUtilClasses.h"
+
+// File format notes. Files are written in binary mode with explicit CR LF line ends, so the bytes on disk are
+// the same whatever the platform's text mode does; the trailer ">>>>> End of Log <<<<<" + CR LF (24 bytes)
+// always ends the file and every flush steps back over it before writing.
+
+namespace {
+
+const char kSection[] = "LOG";
+const char kTrailer[] = ">>>>> End of Log <<<<<\r\n";
+const long kTrailerSize = sizeof(kTrailer) - 1;  // 24
+const char kEndOfFile[] = "-----------------------------  END OF FILE  -----------------------------\r\n";
+const int kLineMax = 2048;
+const int kNameSize = 64;
+const long long kDefaultFileSize = 52428800;
+// Bounds on settings read from the file: every level and module costs a file scan at start and 64 bytes.
+const unsigned kLevelMaxLimit = 64;
+const unsigned kModuleMaxLimit = 256;
+const char* const kDefaultLevelNames[5] = {"ERROR", "WARN", "info", "stat", "func"};
+
+CKwLog::LocalTimeFn g_pLocalTimeFn = NULL;
+
+void KwLogLocalTime(CKwLog::CKwLogTime& aNow)
+{
+    if (g_pLocalTimeFn) {
+        g_pLocalTimeFn(aNow);
+        return;
+    }
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    aNow.nYear = st.wYear;
+    aNow.nMonth = st.wMonth;
+    aNow.nDay = st.wDay;
+    aNow.nHour = st.wHour;
+    aNow.nMinute = st.wMinute;
+    aNow.nSecond = st.wSecond;
+    aNow.nMillisecond = st.wMilliseconds;
+}
+
+}  // namespace
+
+// ---- One open log file. Used only under the log's mutex (creation and removal under the list's too).
+class CKwLogFile
+{
+public:
+    explicit CKwLogFile(const char* aPath)
+        : m_pNext(NULL),
+          m_pFile(NULL),
+          m_llBytes(0),
+          m_llSizeLimit(kDefaultFileSize),
+          m_nLinesPerWrite(1),
+          m_pBuffer(NULL),
+          m_nBufferSize(0),
+          m_nBufferBytes(0),
+          m_nBufferLines(0),
+          m_bFull(FALSE),
+          m_bInited(FALSE),
+          m_bTrailerOnDisk(FALSE),
+          m_dwProcessId(0)
+    {
+        ::snprintf(m_szPath, sizeof(m_szPath), "%s", aPath);
+        m_pFile = ::KwPlatformFopen(m_szPath, "w+b");
+    }
+
+    ~CKwLogFile()
+    {
+        if (m_nBufferLines > 0)
+            Flush();
+        if (m_pFile)
+            ::fclose(m_pFile);
+        delete[] m_pBuffer;
+    }
+
+    void Init(long long aSizeLimit, int aLinesPerWrite, DWORD aProcessId)
+    {
+        m_llSizeLimit = aSizeLimit;
+        m_nLinesPerWrite = aLinesPerWrite;
+        m_dwProcessId = aProcessId;
+        // Each line takes at most kLineMax bytes plus its CR; the trailer is appended at the flush.
+        m_nBufferSize = aLinesPerWrite * (kLineMax + 1) + kLineMax + kTrailerSize + 1;
+        m_pBuffer = new (std::nothrow) char[m_nBufferSize];
+        m_bInited = TRUE;
+        ResetBuffer();
+    }
+
+    void StartOver()
+    {
+        m_bFull = FALSE;
+        m_llBytes = 0;
+        ResetBuffer();
+    }
+
+    // Space left for one line's text (its CR LF and the trailer kept free).
+    int SpaceForLine() const
+    {
+        if (!m_pBuffer)
+            return 0;
+        int n = m_nBufferSize - m_nBufferBytes - kTrailerSize - 2 - 1;
+        return n > 0 ? n : 0;
+    }
+    char* LinePos() { return m_pBuffer + m_nBufferBytes; }
+
+    // Counts a line of aLen characters formatted at LinePos() (without line end) and flushes when due.
+    void CommitLine(int aLen)
+    {
+        m_pBuffer[m_nBufferBytes + aLen] = '\r';
+        m_pBuffer[m_nBufferBytes + aLen + 1] = '\n';
+        m_nBufferBytes += aLen + 2;
+        ++m_nBufferLines;
+        if (m_nBufferLines >= m_nLinesPerWrite)
+            Flush();
+    }
+
+    void Flush()
+    {
+        if (!m_pBuffer)
+            return;
+        if (m_pFile) {
+            ::memcpy(m_pBuffer + m_nBufferBytes, kTrailer, kTrailerSize);
+            int nWrite = m_nBufferBytes + (int)kTrailerSize;
+            StepBackOverTrailer();
+            size_t nWritten = ::fwrite(m_pBuffer, 1, (size_t)nWrite, m_pFile);
+            ::fflush(m_pFile);
+            if (nWritten == (size_t)nWrite) {
+                m_bTrailerOnDisk = TRUE;
+                m_llBytes += nWrite - kTrailerSize;
+            }
+        }
+        m_nBufferBytes = 0;
+        m_nBufferLines = 0;
+        if (m_pFile && m_llBytes >= m_llSizeLimit && !m_bFull) {
+            StepBackOverTrailer();
+            ::fwrite(kEndOfFile, 1, sizeof(kEndOfFile) - 1, m_pFile);
+            ::fflush(m_pFile);
+            m_bFull = TRUE;
+        }
+    }
+
+    const char* GetPath() const { return m_szPath; }
+    BOOL IsFull() const { return m_bFull; }
+    BOOL IsInited() const { return m_bInited; }
+    BOOL HasStream() const { return m_pFile != NULL; }
+
+    CKwLogFile* m_pNext;
+
+private:
+    void ResetBuffer()
+    {
+        m_nBufferBytes = 0;
+        m_nBufferLines = 0;
+        if (!m_pBuffer)
+            return;
+        ::memset(m_pBuffer, 0, (size_t)m_nBufferSize);
+        int n = ::snprintf(m_pBuffer, (size_t)m_nBufferSize, "$PID: %d\r\n", (int)m_dwProcessId);
+        if (n > 0) {
+            m_nBufferBytes = n;
+            m_nBufferLines = 1;
+        }
+    }
+
+    // The file ends with the trailer after every flush; the step back puts the next write over it. A file
+    // that does not end with one (new, or ended by the end-of-file line) is not stepped into.
+    void StepBackOverTrailer()
+    {
+        if (m_bTrailerOnDisk && ::fseek(m_pFile, -kTrailerSize, SEEK_CUR) == 0)
+            m_bTrailerOnDisk = FALSE;
+    }
+
+    char m_szPath[512];
+    FILE* m_pFile;
+    long long m_llBytes;
+    long long m_llSizeLimit;
+    int m_nLinesPerWrite;
+    char* m_pBuffer;
+    int m_nBufferSize;
+    int m_nBufferBytes;
+    int m_nBufferLines;
+    BOOL m_bFull;
+    BOOL m_bInited;
+    BOOL m_bTrailerOnDisk;
+    DWORD m_dwProcessId;
+};
+
+// ---- The writers of the process, keyed by path. Made on first use and never freed, so a line written late
+// in the exit sequence still finds it; at exit (after the log's Destroy) every writer is flushed and closed.
+class CKwLogFileList
+{
+public:
+    static CKwLogFileList& Instance()
+    {
+        static CKwLogFileList* s_pList = new CKwLogFileList;
+        static CKwLogFileListCloser s_Closer;
+        return *s_pList;
+    }
+
+    // An existing writer of that path (started over when asked and full), or a new one put at the front.
+    CKwLogFile* GetLogFile(const char* aPath, BOOL aFreshStart)
+    {
+        CKwMutexGuard theGuard(m_Mutex);
+        for (CKwLogFile* p = m_pHead; p; p = p->m_pNext) {
+            if (::strcmp(p->GetPath(), aPath) == 0) {
+                if (aFreshStart && p->IsFull())
+                    p->StartOver();
+                return p;
+            }
+        }
+        CKwLogFile* pNew = new (std::nothrow) CKwLogFile(aPath);
+        if (pNew) {
+            pNew->m_pNext = m_pHead;
+            m_pHead = pNew;
+        }
+        return pNew;
+    }
+
+    void RemoveLogFile(CKwLogFile* aFile)
+    {
+        CKwMutexGuard theGuard(m_Mutex);
+        for (CKwLogFile** pp = &m_pHead; *pp; pp = &(*pp)->m_pNext) {
+            if (*pp == aFile) {
+                *pp = aFile->m_pNext;
+                delete aFile;
+                return;
+            }
+        }
+    }
+
+    void InitAll(long long aSizeLimit, int aLinesPerWrite, DWORD aProcessId)
+    {
+        CKwMutexGuard theGuard(m_Mutex);
+        for (CKwLogFile* p = m_pHead; p; p = p->m_pNext) {
+            if (!p->IsInited())
+                p->Init(aSizeLimit, aLinesPerWrite, aProcessId);
+        }
+    }
+
+    void CloseAll()
+    {
+        CKwMutexGuard theGuard(m_Mutex);
+        while (m_pHead) {
+            CKwLogFile* p = m_pHead;
+            m_pHead = p->m_pNext;
+            delete p;
+        }
+    }
+
+private:
+    struct CKwLogFileListCloser
+    {
+        ~CKwLogFileListCloser()
+        {
+            // Give threads still logging a moment before the files close.
+            ::Sleep(200);
+            Instance().CloseAll();
+        }
+    };
+
+    CKwLogFileList() : m_pHead(NULL) {}
+
+    CKwMutexThreadRecursive m_Mutex;
+    CKwLogFile* m_pHead;
+};
+
+// ---- Private state of the log object that needs framework types.
+class CKwLogImpl
+{
+public:
+    CKwMutexThreadRecursive m_Mutex;
+};
+
+CKwLog* CKwLog::s_kwLog = NULL;
+
+CKwLog* CKwLog::Instance()
+{
+    if (!s_kwLog) {
+        // The writer list exists before Destroy is registered, so Destroy runs first at exit.
+        CKwLogFileList::Instance();
+        static bool s_bAtExit = (::atexit(&CKwLog::Destroy) == 0);
+        (void)s_bAtExit;
+        s_kwLog = new CKwLog;
+    }
+    return s_kwLog;
+}
+
+void CKwLog::Destroy()
+{
+    if (!s_kwLog)
+        return;
+    KW_INFO_TRACE("CKwLog::Destroy s_kwLog=" << (const void*)s_kwLog);
+    CKwLog* pLog = s_kwLog;
+    s_kwLog = NULL;
+    delete pLog;
+}
+
+void CKwLog::SetLocalTimeSourceForTest(LocalTimeFn aFn)
+{
+    g_pLocalTimeFn = aFn;
+}
+
+CKwLog::CKwLog()
+    : m_pImpl(new CKwLogImpl),
+      m_bEnable(TRUE),
+      m_bSingleFile(FALSE),
+      m_llFileSize(kDefaultFileSize),
+      m_nBufferLine(1),
+      m_bModuleNameDisplay(TRUE),
+      m_nLevelMax(8),
+      m_nModuleMax(16),
+      m_pLevelNames(NULL),
+      m_pLevelOn(NULL),
+      m_pModuleNames(NULL),
+      m_pModuleOn(NULL),
+      m_dwProcessId(::GetCurrentProcessId()),
+      m_nDay(0),
+      m_nMonth(0),
+      m_nSequence(0),
+      m_pCurrentFile(NULL)
+{
+    m_szLogDir[0] = '\0';
+    m_szFileName[0] = '\0';
+    ReadLogConfig();
+    DeleteOutOfDateLogs();
+    CKwLogTime now;
+    KwLogLocalTime(now);
+    m_nDay = now.nDay;
+    m_nMonth = now.nMonth;
+    CreateLogFile(TRUE, FALSE);
+}
+
+CKwLog::~CKwLog()
+{
+    delete[] m_pLevelNames;
+    delete[] m_pLevelOn;
+    delete[] m_pModuleNames;
+    delete[] m_pModuleOn;
+    delete m_pImpl;
+}
+
+const char* CKwLog::GetProcessName()
+{
+    static char s_szName[MAX_PATH + 2] = "";
+    static std::once_flag s_Once;
+    std::call_once(s_Once, [] {
+        char szPath[MAX_PATH + 1];
+        DWORD dwLen = ::GetModuleFileNameA(NULL, szPath, sizeof(szPath));
+        if (dwLen == 0 || dwLen >= sizeof(szPath)) {
+            ::snprintf(s_szName, sizeof(s_szName), "kw_log");
+            return;
+        }
+        const char* pName = ::strrchr(szPath, '\\');
+        ::snprintf(s_szName, sizeof(s_szName), "%s", pName ? pName + 1 : szPath);
+    });
+    return s_szName;
+}
+
+void CKwLog::GetLogSetting(const char* aKey, unsigned aIndex, char* aName, BOOL& aOn)
+{
+    char szKey[64];
+    ::snprintf(szKey, sizeof(szKey), "%s%u", aKey, aIndex);
+    char szValue[kNameSize];
+    get_string_param(kSection, szKey, szValue, sizeof(szValue));
+    size_t nLen = ::strlen(szValue);
+    aOn = TRUE;
+    if (nLen < 4)
+        return;
+    const char* pTail = szValue + nLen - 4;
+    bool bTrue = true;
+    for (int i = 0; i < 4; ++i) {
+        char c = pTail[i];
+        if (c >= 'a' && c <= 'z')
+            c = (char)(c - 'a' + 'A');
+        if (c != "TRUE"[i])
+            bTrue = false;
+    }
+    if (!bTrue) {
+        aOn = FALSE;
+        return;
+    }
+    size_t nName = nLen >= 5 ? nLen - 5 : 0;
+    ::memcpy(aName, szValue, nName);
+    aName[nName] = '\0';
+}
+
+void CKwLog::ReadLogConfig()
+{
+    char szDir[512];
+    if (get_string_param(kSection, "LOG_DIR", szDir, 511)) {
+        ::snprintf(m_szLogDir, sizeof(m_szLogDir), "%s", szDir);
+    } else {
+        // Per-user: below the application-data folder.
+        char szAppData[MAX_PATH];
+        if (::SHGetSpecialFolderPathA(NULL, szAppData, CSIDL_APPDATA, FALSE)) {
+            size_t nLen = ::strlen(szAppData);
+            while (nLen > 0 && szAppData[nLen - 1] == '\\')
+                szAppData[--nLen] = '\0';
+            ::snprintf(m_szLogDir, sizeof(m_szLogDir), "%s\\XW\\logs", szAppData);
+        } else {
+            ::snprintf(m_szLogDir, sizeof(m_szLogDir), "C:\\logs");
+        }
+    }
+    for (char* p = m_szLogDir; *p; ++p) {
+        if (*p == '/')
+            *p = '\\';
+    }
+
+    m_bEnable = get_bool_param(kSection, "LOG_ENABLE", 1);
+    m_bSingleFile = get_bool_param(kSection, "LOG_SINGLE_FILE", 0);
+    int nSize = get_int_param(kSection, "LOG_FILE_SIZE");
+    m_llFileSize = nSize > 0 ? nSize : kDefaultFileSize;
+    int nLines = get_int_param(kSection, "LOG_BUFFER_LINE");
+    m_nBufferLine = (nLines >= 1 && nLines <= 100) ? nLines : 1;
+    m_bModuleNameDisplay = get_bool_param(kSection, "LOG_MODULE_NAME_DISPLAY", 1);
+
+    int nLevelMax = get_int_param(kSection, "LOG_LEVEL_MAX");
+    if (nLevelMax == 0)
+        nLevelMax = 8;
+    if (nLevelMax < 4)
+        nLevelMax = 4;
+    m_nLevelMax = (unsigned)nLevelMax > kLevelMaxLimit ? kLevelMaxLimit : (unsigned)nLevelMax;
+
+    int nModuleMax = get_int_param(kSection, "LOG_MODULE_MAX");
+    if (nModuleMax <= 0)
+        nModuleMax = 16;
+    m_nModuleMax = (unsigned)nModuleMax > kModuleMaxLimit ? kModuleMaxLimit : (unsigned)nModuleMax;
+
+    BOOL bLevelAll = get_bool_param(kSection, "LOG_LEVEL_ALL", 1);
+    BOOL bModuleAll = get_bool_param(kSection, "LOG_MODULE_ALL", 1);
+
+    m_pLevelNames = new char[m_nLevelMax + 1][kNameSize]();
+    m_pLevelOn = new BOOL[m_nLevelMax + 1]();
+    m_pModuleNames = new char[m_nModuleMax + 1][kNameSize]();
+    m_pModuleOn = new BOOL[m_nModuleMax + 1]();
+
+    for (unsigned i = 0; i <= m_nLevelMax; ++i) {
+        GetLogSetting("LOG_LEVEL_", i, m_pLevelNames[i], m_pLevelOn[i]);
+        if (bLevelAll)
+            m_pLevelOn[i] = TRUE;
+    }
+    if (m_pLevelNames[0][0] == '\0') {
+        for (unsigned i = 0; i < 5; ++i)
+            ::snprintf(m_pLevelNames[i], kNameSize, "%s", kDefaultLevelNames[i]);
+    }
+    for (unsigned i = 0; i <= m_nModuleMax; ++i) {
+        GetLogSetting("LOG_MODULE_", i, m_pModuleNames[i], m_pModuleOn[i]);
+        if (bModuleAll)
+            m_pModuleOn[i] = TRUE;
+    }
+}
+
+int CKwLog::RegisterModule(unsigned aModule, const char* aName)
+{
+    if (aModule == 0 || aModule > m_nModuleMax)
+        return KW_ERROR_INVALID_ARG;
+    CKwMutexGuard theGuard(m_pImpl->m_Mutex);
+    ::snprintf(m_pModuleNames[aModule], kNameSize, "%s", aName ? aName : "");
+    return KW_OK;
+}
+
+void CKwLog::TraceString(unsigned aLevel, unsigned aModule, const char* aText)
+{
+    if (aLevel > m_nLevelMax || aModule > m_nModuleMax)
+        return;
+    CKwMutexGuard theGuard(m_pImpl->m_Mutex);
+    if (!m_pCurrentFile || !m_bEnable)
+        return;
+
+    if (m_pLevelOn[aLevel] && m_pModuleOn[aModule])
+        FormatLine(m_pCurrentFile, aLevel, aModule, aText);
+
+    CKwLogTime now;
+    KwLogLocalTime(now);
+    if (now.nDay != m_nDay || now.nMonth != m_nMonth) {
+        m_nDay = now.nDay;
+        m_nMonth = now.nMonth;
+        m_nSequence = 0;
+        CreateLogFile(FALSE, FALSE);
+    }
+    if (m_pCurrentFile && m_pCurrentFile->IsFull())
+        CreateLogFile(FALSE, TRUE);
+}
+
+void CKwLog::FormatLine(CKwLogFile* aFile, unsigned aLevel, unsigned aModule, const char* aText)
+{
+    int nSpace = aFile->SpaceForLine();
+    if (nSpace <= 0)
+        return;
+    CKwLogTime now;
+    KwLogLocalTime(now);
+    char* pPos = aFile->LinePos();
+    int n;
+    if (aModule != 0 && m_bModuleNameDisplay) {
+        n = ::snprintf(pPos, (size_t)nSpace + 1, "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s: [%s] %s", now.nYear,
+                       now.nMonth, now.nDay, now.nHour, now.nMinute, now.nSecond, now.nMillisecond,
+                       (unsigned long)::GetCurrentThreadId(), m_pLevelNames[aLevel], m_pModuleNames[aModule],
+                       aText ? aText : "");
+    } else {
+        n = ::snprintf(pPos, (size_t)nSpace + 1, "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s: %s", now.nYear,
+                       now.nMonth, now.nDay, now.nHour, now.nMinute, now.nSecond, now.nMillisecond,
+                       (unsigned long)::GetCurrentThreadId(), m_pLevelNames[aLevel], aText ? aText : "");
+    }
+    // A line that does not fit is not counted.
+    if (n < 0 || n > nSpace) {
+        pPos[0] = '\0';
+        return;
+    }
+    aFile->CommitLine(n);
+}
+
+void CKwLog::CreateLogFile(BOOL aFirst, BOOL aFreshStart)
+{
+    CKwMutexGuard theGuard(m_pImpl->m_Mutex);
+    if (!m_bEnable)
+        return;
+    if (aFirst && m_pCurrentFile)
+        return;
+
+    // Every folder of the path in turn, then the folder itself.
+    char szFolder[512];
+    ::snprintf(szFolder, sizeof(szFolder), "%s", m_szLogDir);
+    size_t nLen = ::strlen(szFolder);
+    for (size_t i = 1; i < nLen; ++i) {
+        if (szFolder[i] != '\\' || szFolder[i - 1] == ':' || szFolder[i - 1] == '\\')
+            continue;
+        szFolder[i] = '\0';
+        ::CreateDirectoryA(szFolder, NULL);
+        szFolder[i] = '\\';
+    }
+    ::CreateDirectoryA(m_szLogDir, NULL);
+
+    char szPath[1200];
+    if (m_bSingleFile) {
+        ::snprintf(szPath, sizeof(szPath), "%s\\%s.log", m_szLogDir, GetProcessName());
+    } else {
+        CKwLogTime now;
+        KwLogLocalTime(now);
+        ::snprintf(szPath, sizeof(szPath), "%s\\%s_info_%04d%02d%02d_%d.%d.log", m_szLogDir, GetProcessName(),
+                   now.nYear, now.nMonth, now.nDay, (int)m_dwProcessId, m_nSequence);
+        m_nSequence = (m_nSequence + 1) % 10;
+    }
+    // A path that does not fit the file-name buffer opens no file (lines are dropped).
+    if (::strlen(szPath) >= sizeof(m_szFileName))
+        szPath[0] = '\0';
+    ::memcpy(m_szFileName, szPath, ::strlen(szPath) + 1);
+
+    CKwLogFileList& theList = CKwLogFileList::Instance();
+    if (!m_bSingleFile && m_pCurrentFile) {
+        theList.RemoveLogFile(m_pCurrentFile);
+        m_pCurrentFile = NULL;
+    }
+    if (szPath[0] != '\0')
+        m_pCurrentFile = theList.GetLogFile(szPath, aFreshStart);
+    theList.InitAll(m_llFileSize, m_nBufferLine, m_dwProcessId);
+}
+
+void CKwLog::DeleteOutOfDateLogs()
+{
+    CKwLogTime now;
+    KwLogLocalTime(now);
+    SYSTEMTIME st = {};
+    st.wYear = (WORD)now.nYear;
+    st.wMonth = (WORD)now.nMonth;
+    st.wDay = (WORD)now.nDay;
+    st.wHour = (WORD)now.nHour;
+    st.wMinute = (WORD)now.nMinute;
+    st.wSecond = (WORD)now.nSecond;
+    FILETIME ft;
+    if (!::SystemTimeToFileTime(&st, &ft))
+        return;
+    ULONGLONG ull = ((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
+    ull -= 2592000ULL * 10000000ULL;
+    ft.dwLowDateTime = (DWORD)ull;
+    ft.dwHighDateTime = (DWORD)(ull >> 32);
+    if (!::FileTimeToSystemTime(&ft, &st))
+        return;
+    char szCutOff[16];
+    ::snprintf(szCutOff, sizeof(szCutOff), "%04d%02d%02d", st.wYear, st.wMonth, st.wDay);
+
+    char szPattern[600];
+    ::snprintf(szPattern, sizeof(szPattern), "%s\\*_info_*", m_szLogDir);
+    WIN32_FIND_DATAA fd;
+    HANDLE hFind = ::FindFirstFileA(szPattern, &fd);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        // Only plain files: never a folder, never through a symbolic link.
+        if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        const char* pUnderscore = ::strrchr(fd.cFileName, '_');
+        if (!pUnderscore || pUnderscore - fd.cFileName <= 8)
+            continue;
+        if (::strncmp(pUnderscore - 8, szCutOff, 8) < 0) {
+            char szFile[1200];
+            ::snprintf(szFile, sizeof(szFile), "%s\\%s", m_szLogDir, fd.cFileName);
+            ::DeleteFileA(szFile);
+        }
+    } while (::FindNextFileA(hFind, &fd));
+    ::FindClose(hFind);
+}
+
+// ---- Recorder
+
+CKwLog::CKwLogRecorder::CKwLogRecorder(char* aBuf, int aSize)
+    : m_pBuf(aBuf), m_nSize(aSize), m_nLength(0), m_bHex(FALSE)
+{
+    reset();
+}
+
+void CKwLog::CKwLogRecorder::reset()
+{
+    if (m_pBuf && m_nSize > 0)
+        ::memset(m_pBuf, 0, (size_t)m_nSize);
+    m_nLength = 0;
+    m_bHex = FALSE;
+}
+
+void CKwLog::CKwLogRecorder::Advance(const char* aText)
+{
+    if (!aText || !m_pBuf)
+        return;
+    int nMax = m_nSize - 64;
+    if (nMax <= m_nLength)
+        return;
+    size_t nLen = ::strlen(aText);
+    size_t nRoom = (size_t)(nMax - m_nLength);
+    if (nLen > nRoom)
+        nLen = nRoom;
+    ::memcpy(m_pBuf + m_nLength, aText, nLen);
+    m_nLength += (int)nLen;
+    m_pBuf[m_nLength] = '\0';
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(char aValue)
+{
+    return *this << (int)aValue;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned char aValue)
+{
+    return *this << (int)aValue;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(short aValue)
+{
+    return *this << (int)aValue;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned short aValue)
+{
+    return *this << (int)aValue;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(int aValue)
+{
+    char sz[32];
+    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%x" : "%d", aValue);
+    SetHexFlag(FALSE);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned int aValue)
+{
+    char sz[32];
+    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%x" : "%u", aValue);
+    SetHexFlag(FALSE);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(long aValue)
+{
+    char sz[32];
+    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%lx" : "%ld", aValue);
+    SetHexFlag(FALSE);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned long aValue)
+{
+    char sz[32];
+    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%lx" : "%lu", aValue);
+    SetHexFlag(FALSE);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(long long aValue)
+{
+    char sz[32];
+    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%llx" : "%lld", aValue);
+    SetHexFlag(FALSE);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned long long aValue)
+{
+    char sz[32];
+    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%llx" : "%llu", aValue);
+    SetHexFlag(FALSE);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(float aValue)
+{
+    return *this << (double)aValue;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(double aValue)
+{
+    char sz[512];
+    ::snprintf(sz, sizeof(sz), "%f", aValue);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const char* aText)
+{
+    Advance(aText);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const CKwString& aText)
+{
+    if (!aText.empty())
+        Advance(aText.c_str());
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const void* aPtr)
+{
+    char sz[32];
+    ::snprintf(sz, sizeof(sz), "0x%lx", (unsigned long)(uintptr_t)aPtr);
+    Advance(sz);
+    return *this;
+}
+
+CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(Ordix aOrdix)
+{
+    if (aOrdix == HEX)
+        SetHexFlag(TRUE);
+    else if (aOrdix == DEC)
+        SetHexFlag(FALSE);
+    return *this;
+}

@@ -1,0 +1,153 @@
+#include "KwThreadTask.h"
+
+#include <new>
+
+#include "KwDebug.h"
+#include "KwError.h"
+#include "KwLog.h"
+#include "KwTimerQueueOrderedList.h"
+
+// Ends a task thread's loop; runs on the worker itself, so the stop flag needs no lock.
+class CKwEventStopTaskThread : public IKwEvent
+{
+public:
+    explicit CKwEventStopTaskThread(CKwThreadTaskWithEventQueueOnly* aThread) : m_pThread(aThread) {}
+    virtual int OnEventFire() override
+    {
+        m_pThread->m_StopFlag.SetStopFlag();
+        return KW_OK;
+    }
+
+private:
+    CKwThreadTaskWithEventQueueOnly* m_pThread;
+};
+
+CKwEventQueueUsingConditionVariable::CKwEventQueueUsingConditionVariable() : m_Condition(m_Mutex) {}
+
+CKwEventQueueUsingConditionVariable::~CKwEventQueueUsingConditionVariable()
+{
+    CKwMutexGuard guard(m_Mutex);
+    EventsType events;
+    events.swap(m_Events);
+    m_dwSize.store(0, std::memory_order_relaxed);
+    guard.UnLock();
+    for (IKwEvent* pEvent : events)
+        pEvent->OnDestorySelf();
+}
+
+int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority aPriority)
+{
+    KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
+    CKwMutexGuard guard(m_Mutex);
+    if (IsStopped()) {
+        guard.UnLock();
+        KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
+        aEvent->OnDestorySelf();
+        return KW_ERROR_NOT_INITIALIZED;
+    }
+    int rv = CKwEventQueueBase::PostEvent(aEvent, aPriority);
+    guard.UnLock();
+    if (KW_SUCCEEDED(rv))
+        m_Condition.Signal();
+    return rv;
+}
+
+int CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents(EventsType& aEvents, CKwTimeValue* aTimeout,
+                                                                DWORD aMaxCount)
+{
+    CKwMutexGuard guard(m_Mutex);
+    if (m_dwSize.load(std::memory_order_relaxed) == 0) {
+        int rv = m_Condition.Wait(aTimeout);
+        if (KW_FAILED(rv) && rv != KW_ERROR_TIMEOUT) {
+            KW_ERROR_TRACE_THIS("CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents, Wait() failed! size="
+                                << m_dwSize.load(std::memory_order_relaxed) << " rv=" << rv);
+        }
+    }
+    return PopPendingEvents(aEvents, aMaxCount, NULL);
+}
+
+void CKwEventQueueUsingConditionVariable::StopAndDestoryPendingEvents()
+{
+    KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
+    CKwMutexGuard guard(m_Mutex);
+    Stop();
+    EventsType events;
+    events.swap(m_Events);
+    m_dwSize.store(0, std::memory_order_relaxed);
+    guard.UnLock();
+    for (IKwEvent* pEvent : events)
+        pEvent->OnDestorySelf();
+}
+
+CKwThreadTaskWithEventQueueOnly::CKwThreadTaskWithEventQueueOnly() {}
+
+CKwThreadTaskWithEventQueueOnly::~CKwThreadTaskWithEventQueueOnly() {}
+
+int CKwThreadTaskWithEventQueueOnly::Stop(CKwTimeValue* aTimeout)
+{
+    (void)aTimeout;
+    KW_INFO_TRACE_THIS("CKwThreadTaskWithEventQueueOnly::Stop");
+    CKwEventStopTaskThread* pStop = new (std::nothrow) CKwEventStopTaskThread(this);
+    int rv = pStop ? GetEventQueue()->PostEvent(pStop, IKwEventQueue::EPRIORITY_NORMAL) : KW_ERROR_OUT_OF_MEMORY;
+    m_EventQueue.Stop();
+    return rv;
+}
+
+void CKwThreadTaskWithEventQueueOnly::OnThreadInit()
+{
+    m_EventQueue.Reset2CurrentThreadId();
+    m_StopFlag.m_Est.Reset2CurrentThreadId();
+    m_StopFlag.SetStartFlag();
+}
+
+void CKwThreadTaskWithEventQueueOnly::OnThreadRun()
+{
+    KW_INFO_TRACE_THIS("CKwThreadTaskWithEventQueueOnly::OnThreadRun, Begin.");
+    CKwEventQueueBase::EventsType events;
+    while (!m_StopFlag.IsFlagStopped()) {
+        if (KW_SUCCEEDED(m_EventQueue.PopOrWaitPendingEvents(events, NULL, (DWORD)-1)))
+            m_EventQueue.ProcessEvents(events);
+    }
+    m_EventQueue.StopAndDestoryPendingEvents();
+    KW_INFO_TRACE_THIS("CKwThreadTaskWithEventQueueOnly::OnThreadRun, End.");
+}
+
+IKwEventQueue* CKwThreadTaskWithEventQueueOnly::GetEventQueue()
+{
+    return &m_EventQueue;
+}
+
+CKwThreadTask::CKwThreadTask() : m_pTimerQueue(NULL) {}
+
+CKwThreadTask::~CKwThreadTask()
+{
+    delete m_pTimerQueue;
+    m_pTimerQueue = NULL;
+}
+
+void CKwThreadTask::OnThreadInit()
+{
+    m_pTimerQueue = new (std::nothrow) CKwTimerQueueOrderedList();
+    CKwThreadTaskWithEventQueueOnly::OnThreadInit();
+}
+
+void CKwThreadTask::OnThreadRun()
+{
+    KW_INFO_TRACE_THIS("CKwThreadTask::OnThreadRun, Begin.");
+    CKwEventQueueBase::EventsType events;
+    while (!m_StopFlag.IsFlagStopped()) {
+        CKwTimeValue remain = CKwTimeValue::s_tvMax;
+        if (m_pTimerQueue)
+            m_pTimerQueue->CheckExpire(&remain);
+        CKwTimeValue* pTimeout = remain == CKwTimeValue::s_tvMax ? NULL : &remain;
+        if (KW_SUCCEEDED(m_EventQueue.PopOrWaitPendingEvents(events, pTimeout, 5)))
+            m_EventQueue.ProcessEvents(events);
+    }
+    m_EventQueue.StopAndDestoryPendingEvents();
+    KW_INFO_TRACE_THIS("CKwThreadTask::OnThreadRun, End.");
+}
+
+IKwTimerQueue* CKwThreadTask::GetTimerQueue()
+{
+    return m_pTimerQueue;
+}

@@ -1,0 +1,98 @@
+#include "KwTimerQueueBase.h"
+
+#include "KwDebug.h"
+#include "KwError.h"
+#include "KwLog.h"
+
+CKwTimerQueueBase::CKwTimerQueueBase() {}
+
+CKwTimerQueueBase::~CKwTimerQueueBase() {}
+
+int CKwTimerQueueBase::ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKwTimeValue& aInterval, DWORD aCount)
+{
+    KW_ASSERTE_RETURN(aEh, KW_ERROR_INVALID_ARG);
+    KW_ASSERTE_RETURN(aInterval > CKwTimeValue::s_tvZero || aCount == 1, KW_ERROR_INVALID_ARG);
+
+    CNode node;
+    node.m_pEh = aEh;
+    node.m_pArg = aArg;
+    node.m_tvInterval = aInterval;
+    node.m_tvExpired = GetNow() + aInterval;
+    node.m_dwCount = aCount == 0 ? (DWORD)-1 : aCount;
+
+    int rv = PushNode(node);
+    if (rv == 0)
+        return KW_OK;
+    if (rv == 1)
+        return KW_ERROR_FOUND;
+    return KW_ERROR_FAILURE;
+}
+
+int CKwTimerQueueBase::CancelTimer(IKwTimerHandler* aEh)
+{
+    KW_ASSERTE_RETURN(aEh, KW_ERROR_INVALID_ARG);
+    int rv = EraseNode(aEh);
+    if (rv == 0)
+        return KW_OK;
+    if (rv == 1)
+        return KW_ERROR_NOT_FOUND;
+    return KW_ERROR_FAILURE;
+}
+
+int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
+{
+    CKwTimeValue now = GetNow();
+
+    // Wall-clock changes do not move timers (they run on the monotonic clock) but are worth a line.
+    CKwTimeValue wall = CKwTimeValue::GetTimeOfDay();
+    if (wall < m_tvPrevCheckExpire) {
+        KW_ERROR_TRACE("CheckExpire, time fall back! last=" << m_tvPrevCheckExpire.GetTotalInMsec()
+                     << " cur=" << wall.GetTotalInMsec()
+                     << " diff=" << (m_tvPrevCheckExpire - wall).GetTotalInMsec() << " this=" << this);
+    } else if (m_tvPrevCheckExpire != CKwTimeValue::s_tvZero && wall.GetSec() - m_tvPrevCheckExpire.GetSec() > 3600) {
+        KW_INFO_TRACE("CheckExpire, big jump ahead! last=" << m_tvPrevCheckExpire.GetSec() << " cur=" << wall.GetSec()
+                     << " diff=" << (wall.GetSec() - m_tvPrevCheckExpire.GetSec()) << " this=" << this);
+    }
+    m_tvPrevCheckExpire = wall;
+
+    int nExpired = 0;
+    for (;;) {
+        CKwTimeValue earliest;
+        if (GetEarliestTime(earliest) != 0) {
+            if (aRemainTime)
+                *aRemainTime = CKwTimeValue::s_tvMax;
+            break;
+        }
+        if (earliest > now) {
+            if (aRemainTime)
+                *aRemainTime = earliest - now;
+            break;
+        }
+
+        CNode node;
+        if (PopFirstNode(node) != 0)
+            break;
+        if (node.m_dwCount != (DWORD)-1)
+            --node.m_dwCount;
+        if (node.m_dwCount > 0 && node.m_tvInterval > CKwTimeValue::s_tvZero) {
+            // Periods missed while the thread was busy are skipped, not made up.
+            if (node.m_tvExpired <= now) {
+                int64_t late = (now - node.m_tvExpired).GetTotalInUsec();
+                int64_t step = node.m_tvInterval.GetTotalInUsec();
+                int64_t periods = late / step + 1;
+                int64_t expiry = node.m_tvExpired.GetTotalInUsec() + periods * step;
+                node.m_tvExpired = CKwTimeValue((long)(expiry / 1000000), (long)(expiry % 1000000));
+            }
+            RePushNode(node);
+        }
+
+        // The node is re-queued or gone before the call, so the handler may reschedule or cancel itself.
+        node.m_pEh->OnTimeout(now, node.m_pArg);
+        ++nExpired;
+    }
+
+    if (aRemainTime && aRemainTime->GetSec() > 3600) {
+        KW_INFO_TRACE("CheckExpire, remain=" << aRemainTime->GetSec() << " this=" << this);
+    }
+    return nExpired;
+}

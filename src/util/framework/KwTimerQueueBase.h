@@ -1,0 +1,48 @@
+#pragma once
+// The common part of a thread's timer queue. Single-threaded: every call (schedule, cancel, check) comes from
+// the owner thread, and OnTimeout runs in it. Expiries are judged by the monotonic clock, so wall-clock changes
+// never freeze or fire timers; such changes are only logged.
+#include "KwFrameworkExport.h"
+#include "KwTimerQueue.h"
+
+class KW_FRAMEWORK_EXPORT CKwTimerQueueBase : public IKwTimerQueue
+{
+public:
+    struct CNode
+    {
+        CNode() : m_pEh(NULL), m_pArg(NULL), m_dwCount(0) {}
+        IKwTimerHandler* m_pEh; // identity and receiver
+        void* m_pArg;
+        CKwTimeValue m_tvExpired; // absolute (monotonic) time of the next expiry
+        CKwTimeValue m_tvInterval;
+        DWORD m_dwCount; // expiries still to come; all bits set for ever
+    };
+
+    CKwTimerQueueBase();
+    virtual ~CKwTimerQueueBase();
+
+    virtual int ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKwTimeValue& aInterval, DWORD aCount) override;
+    virtual int CancelTimer(IKwTimerHandler* aEh) override;
+
+    // Fires every due timer and returns how many expired. aRemainTime, when given, receives the time until the
+    // next expiry (s_tvMax when the queue is empty). A handler may schedule or cancel timers from OnTimeout.
+    int CheckExpire(CKwTimeValue* aRemainTime = NULL);
+
+    // The clock timers are judged by.
+    static CKwTimeValue GetNow() { return CKwTimeValue::GetMonotonicTime(); }
+
+protected:
+    // Inserts in order, removing the handler's old node first: 1 when an old node was removed, else 0.
+    virtual int PushNode(const CNode& aNode) = 0;
+    // 0, or 1 when the handler has no node.
+    virtual int EraseNode(IKwTimerHandler* aEh) = 0;
+    // Inserts in order; the handler has no other node. 0.
+    virtual int RePushNode(const CNode& aNode) = 0;
+    // Copies and removes the earliest node: 0, or -1 when empty.
+    virtual int PopFirstNode(CNode& aNode) = 0;
+    // The earliest expiry: 0, or -1 when empty.
+    virtual int GetEarliestTime(CKwTimeValue& aEarliest) const = 0;
+
+private:
+    CKwTimeValue m_tvPrevCheckExpire; // wall clock of the previous check, for the clock-change log lines
+};

@@ -1,0 +1,398 @@
+// Event queues: the FIFO base, posting and sending across the main, network and task threads, stopped queues
+// and senders whose event is thrown away unrun.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KwError.h"
+#include "KwEventQueueBase.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwPlatformThreads.h"
+#include "KwReactorInterface.h"
+#include "KwThread.h"
+#include "KwThreadManager.h"
+#include "KwThreadTask.h"
+
+namespace {
+
+// Shared record of what ran where; the events live on the heap and count their disposal.
+struct CEventLog
+{
+    std::mutex m_Mutex;
+    std::vector<int> m_Fired;
+    std::vector<DWORD> m_FireThreads;
+    std::vector<DWORD> m_DisposeThreads;
+    std::atomic<int> m_nDisposed{0};
+
+    size_t FiredCount()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Fired.size();
+    }
+};
+
+class CTestEvent : public IKwEvent
+{
+public:
+    CTestEvent(CEventLog* aLog, int aId, int aResult = KW_OK) : m_pLog(aLog), m_nId(aId), m_nResult(aResult) {}
+    int OnEventFire() override
+    {
+        std::lock_guard<std::mutex> lock(m_pLog->m_Mutex);
+        m_pLog->m_Fired.push_back(m_nId);
+        m_pLog->m_FireThreads.push_back(GetCurrentThreadId());
+        return m_nResult;
+    }
+    void OnDestorySelf() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_pLog->m_Mutex);
+            m_pLog->m_DisposeThreads.push_back(GetCurrentThreadId());
+        }
+        m_pLog->m_nDisposed++;
+        delete this;
+    }
+
+private:
+    CEventLog* m_pLog;
+    int m_nId;
+    int m_nResult;
+};
+
+// Exposes the protected pops of the unlocked base.
+class CTestQueue : public CKwEventQueueBase
+{
+public:
+    using CKwEventQueueBase::PopOnePendingEvent;
+    using CKwEventQueueBase::PopPendingEvents;
+};
+
+TEST(CKwEventQueueBaseTest, PopsInBatchesAndReportsTheRest)
+{
+    CEventLog log;
+    CTestQueue queue;
+    queue.Reset2CurrentThreadId();
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, i)));
+    EXPECT_EQ(7u, queue.GetPendingEventsCount());
+
+    struct Step
+    {
+        int rv;
+        size_t taken;
+        DWORD remain;
+    };
+    const Step steps[] = {{KW_OK, 5, 2}, {KW_OK, 2, 0}, {KW_ERROR_NOT_FOUND, 0, 99}};
+    for (const Step& s : steps) {
+        CKwEventQueueBase::EventsType events;
+        DWORD remain = 99;
+        EXPECT_EQ(s.rv, queue.PopPendingEvents(events, 5, &remain));
+        EXPECT_EQ(s.taken, events.size());
+        EXPECT_EQ(s.remain, remain);
+        queue.ProcessEvents(events);
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6}), log.m_Fired);
+    EXPECT_EQ(7, log.m_nDisposed.load());
+
+    IKwEvent* pOne = NULL;
+    EXPECT_EQ(KW_ERROR_NOT_FOUND, queue.PopOnePendingEvent(pOne, NULL));
+    ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, 7)));
+    ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, 8)));
+    DWORD remain = 0;
+    ASSERT_EQ(KW_OK, queue.PopOnePendingEvent(pOne, &remain));
+    EXPECT_EQ(1u, remain);
+    queue.ProcessOneEvent(pOne);
+    EXPECT_EQ(8u, log.m_Fired.size());
+
+    // Thrown away unrun.
+    queue.DestoryPendingEvents();
+    EXPECT_EQ(0u, queue.GetPendingEventsCount());
+    EXPECT_EQ(8u, log.m_Fired.size());
+    EXPECT_EQ(9, log.m_nDisposed.load());
+    EXPECT_EQ(KW_ERROR_INVALID_ARG, queue.PostEvent(NULL));
+    EXPECT_EQ(KW_ERROR_INVALID_ARG, queue.ProcessOneEvent(NULL));
+}
+
+TEST(CKwEventQueueBaseTest, StoppedQueueRefusesAndDisposesAtOnce)
+{
+    CEventLog log;
+    CKwEventQueueUsingMutex queue;
+    queue.Reset2CurrentThreadId();
+    ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, 1)));
+    queue.Stop();
+    EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, queue.PostEvent(new CTestEvent(&log, 2)));
+    EXPECT_EQ(1, log.m_nDisposed.load());
+    EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, queue.SendEvent(new CTestEvent(&log, 3)));
+    EXPECT_EQ(2, log.m_nDisposed.load());
+    EXPECT_TRUE(log.m_Fired.empty());
+    // What was queued before the stop stays and is still run.
+    CKwEventQueueBase::EventsType events;
+    EXPECT_EQ(KW_OK, queue.PopPendingEventsWithoutWait(events, 5, NULL));
+    queue.ProcessEvents(events);
+    EXPECT_EQ((std::vector<int>{1}), log.m_Fired);
+}
+
+TEST(CKwEventQueueBaseTest, SendOnTheOwnerThreadRunsAtOnce)
+{
+    CEventLog log;
+    CKwEventQueueUsingMutex queue;
+    queue.Reset2CurrentThreadId();
+    ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, 1)));
+    // Runs before the earlier post and is disposed before the call returns.
+    EXPECT_EQ(KW_ERROR_NULL_POINTER, queue.SendEvent(new CTestEvent(&log, 2, KW_ERROR_NULL_POINTER)));
+    EXPECT_EQ((std::vector<int>{2}), log.m_Fired);
+    EXPECT_EQ(1, log.m_nDisposed.load());
+    EXPECT_EQ(1u, queue.GetPendingEventsCount());
+}
+
+// A sender whose event never runs is completed with a failure, whether the queue is closed or destroyed.
+TEST(CKwEventQueueBaseTest, SenderOfAnEventThrownAwayUnrunIsReleased)
+{
+    enum Ending { kDestroyPending, kDestroyQueue };
+    for (Ending ending : {kDestroyPending, kDestroyQueue}) {
+        SCOPED_TRACE(ending);
+        CEventLog log;
+        CKwEventQueueUsingMutex* pQueue = new CKwEventQueueUsingMutex();
+        pQueue->Reset2CurrentThreadId(); // owned by this thread, which never runs it
+
+        std::atomic<int> result{-1};
+        std::thread sender([&] { result = pQueue->SendEvent(new CTestEvent(&log, 1)); });
+        while (pQueue->GetPendingEventsCount() == 0)
+            SwitchToThread();
+        if (ending == kDestroyPending) {
+            pQueue->DestoryPendingEventsWithLock();
+            sender.join();
+            delete pQueue;
+        } else {
+            delete pQueue;
+            sender.join();
+        }
+        EXPECT_EQ(KW_ERROR_NOT_AVAILABLE, result.load());
+        EXPECT_TRUE(log.m_Fired.empty());
+        EXPECT_EQ(1, log.m_nDisposed.load());
+    }
+}
+
+// Where a queue lives: the main thread (pumped by the test), the network thread, a task thread.
+enum EQueueOwner { kMain, kNetwork, kTask, kTaskNoTimer };
+const char* OwnerName(EQueueOwner aOwner)
+{
+    switch (aOwner) {
+    case kMain: return "main";
+    case kNetwork: return "network";
+    case kTask: return "task";
+    default: return "task without timers";
+    }
+}
+
+class CrossThreadFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pManager = CKwThreadManager::Instance();
+        ASSERT_NE(nullptr, m_pManager);
+        ASSERT_EQ(KW_OK, m_pManager->CreateUserTaskThread(m_pTask, CKwThreadManager::TF_JOINABLE, TRUE));
+        ASSERT_EQ(KW_OK, m_pManager->CreateUserTaskThread(m_pTaskNoTimer, CKwThreadManager::TF_JOINABLE, FALSE));
+    }
+    void TearDown() override
+    {
+        for (CKwThread* p : {m_pTask, m_pTaskNoTimer}) {
+            if (!p)
+                continue;
+            p->Stop(NULL);
+            EXPECT_EQ(KW_OK, p->Join(5000));
+            p->Destory(0);
+        }
+    }
+    CKwThread* Thread(EQueueOwner aOwner)
+    {
+        switch (aOwner) {
+        case kMain: return m_pManager->GetThread(CKwThreadManager::TT_MAIN);
+        case kNetwork: return m_pManager->GetThread(CKwThreadManager::TT_NETWORK);
+        case kTask: return m_pTask;
+        default: return m_pTaskNoTimer;
+        }
+    }
+    // Runs aWork on aFrom: inline for the main thread, else sent there (and the main thread pumps meanwhile).
+    void RunOn(EQueueOwner aFrom, std::function<void()> aWork)
+    {
+        if (aFrom == kMain) {
+            aWork();
+            return;
+        }
+        struct CWork : public IKwEvent
+        {
+            std::function<void()> m_Work;
+            std::atomic<bool>* m_pDone;
+            int OnEventFire() override
+            {
+                m_Work();
+                *m_pDone = true;
+                return KW_OK;
+            }
+        };
+        std::atomic<bool> done{false};
+        CWork* pWork = new CWork;
+        pWork->m_Work = std::move(aWork);
+        pWork->m_pDone = &done;
+        ASSERT_EQ(KW_OK, Thread(aFrom)->GetEventQueue()->PostEvent(pWork));
+        ASSERT_TRUE(KwPlatformPumpUntil([&] { return done.load(); }, 10000));
+    }
+
+    CKwThreadManager* m_pManager = NULL;
+    CKwThread* m_pTask = NULL;
+    CKwThread* m_pTaskNoTimer = NULL;
+};
+
+TEST_F(CrossThreadFixture, PostAndSendBetweenEveryPairOfThreads)
+{
+    const EQueueOwner owners[] = {kMain, kNetwork, kTask, kTaskNoTimer};
+    for (EQueueOwner from : owners) {
+        for (EQueueOwner to : owners) {
+            // The main thread is served by the test's pump, which RunOn keeps running while it waits.
+            SCOPED_TRACE(std::string(OwnerName(from)) + " -> " + OwnerName(to));
+            CEventLog log;
+            IKwEventQueue* pQueue = Thread(to)->GetEventQueue();
+            ASSERT_NE(nullptr, pQueue);
+            DWORD ownerId = Thread(to)->GetThreadId();
+
+            int sendResult = -1;
+            RunOn(from, [&] {
+                for (int i = 0; i < 7; ++i)
+                    pQueue->PostEvent(new CTestEvent(&log, i));
+                sendResult = pQueue->SendEvent(new CTestEvent(&log, 100, KW_ERROR_PARTIAL_DATA));
+            });
+            ASSERT_TRUE(KwPlatformPumpUntil([&] { return log.FiredCount() == 8 && log.m_nDisposed == 8; }, 10000));
+
+            EXPECT_EQ(KW_ERROR_PARTIAL_DATA, sendResult);
+            std::lock_guard<std::mutex> lock(log.m_Mutex);
+            // Posts run in order; the sent event runs on the owner, at once when sent from the owner itself.
+            std::vector<int> posts;
+            for (int id : log.m_Fired)
+                if (id != 100)
+                    posts.push_back(id);
+            EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6}), posts);
+            if (from == to) {
+                EXPECT_EQ(100, log.m_Fired.front());
+            }
+            for (DWORD tid : log.m_FireThreads)
+                EXPECT_EQ(ownerId, tid);
+            for (DWORD tid : log.m_DisposeThreads)
+                EXPECT_EQ(ownerId, tid);
+        }
+    }
+}
+
+TEST_F(CrossThreadFixture, SentEventIsDisposedBeforeTheSenderGoesOn)
+{
+    // The sender's stack holds what the event points to: it must be done with it when SendEvent returns.
+    for (EQueueOwner to : {kNetwork, kTask}) {
+        SCOPED_TRACE(OwnerName(to));
+        struct CStackEvent : public IKwEvent
+        {
+            std::atomic<int>* m_pState;
+            int OnEventFire() override
+            {
+                *m_pState = 1;
+                return KW_OK;
+            }
+            void OnDestorySelf() override
+            {
+                SwitchToThread(); // widen the window in which a late disposal would be seen
+                *m_pState = 2;
+            }
+        };
+        for (int round = 0; round < 50; ++round) {
+            std::atomic<int> state{0};
+            CStackEvent event;
+            event.m_pState = &state;
+            ASSERT_EQ(KW_OK, Thread(to)->GetEventQueue()->SendEvent(&event));
+            ASSERT_EQ(2, state.load());
+        }
+    }
+}
+
+TEST_F(CrossThreadFixture, TaskThreadStopRunsWhatWasQueuedThenRefuses)
+{
+    CEventLog log;
+    IKwEventQueue* pQueue = m_pTaskNoTimer->GetEventQueue();
+    // Hold the worker so that the events and the stop event queue up behind the gate.
+    HANDLE gate = CreateEventA(NULL, TRUE, FALSE, NULL);
+    struct CGateEvent : public IKwEvent
+    {
+        HANDLE m_Gate;
+        int OnEventFire() override
+        {
+            WaitForSingleObject(m_Gate, INFINITE);
+            return KW_OK;
+        }
+    };
+    CGateEvent* pGate = new CGateEvent;
+    pGate->m_Gate = gate;
+    ASSERT_EQ(KW_OK, pQueue->PostEvent(pGate));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(KW_OK, pQueue->PostEvent(new CTestEvent(&log, i)));
+
+    // A sender blocked on the worker when the stop comes in behind it.
+    std::atomic<int> lateSend{-1};
+    ASSERT_EQ(KW_OK, m_pTaskNoTimer->Stop(NULL));
+    EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, pQueue->PostEvent(new CTestEvent(&log, 9)));
+    EXPECT_EQ(1, log.m_nDisposed.load()); // refused and disposed at once
+    std::thread sender([&] { lateSend = pQueue->SendEvent(new CTestEvent(&log, 10)); });
+    sender.join();
+    EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, lateSend.load());
+
+    SetEvent(gate);
+    EXPECT_EQ(KW_OK, m_pTaskNoTimer->Join(5000));
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), log.m_Fired);
+    EXPECT_EQ(5, log.m_nDisposed.load());
+    m_pTaskNoTimer->Destory(0);
+    m_pTaskNoTimer = NULL;
+    CloseHandle(gate);
+}
+
+TEST_F(CrossThreadFixture, SendToAReactorThatStopsBeforeRunningItCompletesWithFailure)
+{
+    // The network thread is held inside an event; a send queues behind it; then the loop is stopped. The queued
+    // send is thrown away when the reactor closes, and its sender gets 10009 instead of waiting for ever.
+    CKwThread* pNetwork = Thread(kNetwork);
+    HANDLE gate = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::atomic<bool> held{false};
+    struct CGateEvent : public IKwEvent
+    {
+        HANDLE m_Gate;
+        std::atomic<bool>* m_pHeld;
+        int OnEventFire() override
+        {
+            *m_pHeld = true;
+            WaitForSingleObject(m_Gate, INFINITE);
+            return KW_OK;
+        }
+    };
+    CGateEvent* pGate = new CGateEvent;
+    pGate->m_Gate = gate;
+    pGate->m_pHeld = &held;
+    ASSERT_EQ(KW_OK, pNetwork->GetEventQueue()->PostEvent(pGate));
+    while (!held.load())
+        SwitchToThread();
+
+    CEventLog log;
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = pNetwork->GetEventQueue()->SendEvent(new CTestEvent(&log, 1)); });
+    while (pNetwork->GetEventQueue()->GetPendingEventsCount() == 0)
+        SwitchToThread();
+    ASSERT_EQ(KW_OK, pNetwork->Stop(NULL));
+    SetEvent(gate);
+    sender.join();
+    EXPECT_EQ(KW_ERROR_NOT_AVAILABLE, result.load());
+    EXPECT_TRUE(log.m_Fired.empty());
+    EXPECT_EQ(1, log.m_nDisposed.load());
+    EXPECT_EQ(KW_OK, pNetwork->Join(5000));
+    CloseHandle(gate);
+}
+
+} // namespace

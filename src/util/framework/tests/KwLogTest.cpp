@@ -1,0 +1,331 @@
+#include "KwLog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KwPlatformThreads.h"
+#include "KwTestLogCapture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTrailer = ">>>>> End of Log <<<<<\r\n";
+const std::string kEndOfFile = "-----------------------------  END OF FILE  -----------------------------\r\n";
+
+CKwLog::CKwLogTime g_Now = {2026, 3, 5, 7, 8, 9, 12};
+void FixedClock(CKwLog::CKwLogTime& aNow)
+{
+    aNow = g_Now;
+}
+
+// A home with a fixed clock and the given extra settings in section LOG.
+struct CLogHome : CKwTestHome
+{
+    explicit CLogHome(const std::string& aExtra = "")
+        : CKwTestHome("[LOG]\nLOG_DIR=@DIR@/logs\n" + aExtra)
+    {
+        CKwLog::SetLocalTimeSourceForTest(&FixedClock);
+        RestartLog();
+    }
+    ~CLogHome() { CKwLog::SetLocalTimeSourceForTest(NULL); }
+
+    std::string LogsDir() const { return Dir() + "/logs"; }
+    static std::string Stamp(const char* aRest)
+    {
+        char sz[256];
+        ::snprintf(sz, sizeof(sz), "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s", g_Now.nYear, g_Now.nMonth, g_Now.nDay,
+                   g_Now.nHour, g_Now.nMinute, g_Now.nSecond, g_Now.nMillisecond,
+                   (unsigned long)::GetCurrentThreadId(), aRest);
+        return sz;
+    }
+    static std::string PidLine() { return "$PID: " + std::to_string(::GetCurrentProcessId()) + "\r\n"; }
+    static size_t Count(const std::string& aText, const std::string& aWhat)
+    {
+        size_t n = 0;
+        for (size_t pos = aText.find(aWhat); pos != std::string::npos; pos = aText.find(aWhat, pos + 1))
+            ++n;
+        return n;
+    }
+};
+
+std::string Format(std::function<void(CKwLog::CKwLogRecorder&)> aFill, int aSize = 2048)
+{
+    std::vector<char> buf(aSize, 'X');
+    CKwLog::CKwLogRecorder rec(buf.data(), aSize);
+    aFill(rec);
+    return std::string((char*)rec);
+}
+
+}  // namespace
+
+TEST(CKwLogRecorderTest, AppendsEachTypeAsText)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CKwLog::CKwLogRecorder&)> fill;
+        std::string expected;
+    } cases[] = {
+        {"char as number", [](auto& r) { r << 'A' << (unsigned char)200; }, "65200"},
+        {"short", [](auto& r) { r << (short)-3 << (unsigned short)65535; }, "-365535"},
+        {"hex once", [](auto& r) { r << CKwLog::HEX << 255 << 255; }, "ff255"},
+        {"hex negative int", [](auto& r) { r << CKwLog::HEX << -1; }, "ffffffff"},
+        {"hex then dec", [](auto& r) { r << CKwLog::HEX << CKwLog::DEC << 255; }, "255"},
+        {"hex kept over a double", [](auto& r) { r << CKwLog::HEX << 1.5 << 255; }, "1.500000ff"},
+        {"unsigned and long", [](auto& r) { r << 4294967295u << " " << -7L << " " << 7UL; }, "4294967295 -7 7"},
+        {"64-bit", [](auto& r) { r << (long long)INT64_MIN << " " << CKwLog::HEX << (unsigned long long)UINT64_MAX; },
+         "-9223372036854775808 ffffffffffffffff"},
+        {"null text", [](auto& r) { r << "a" << (const char*)NULL << "b"; }, "ab"},
+        {"string", [](auto& r) { r << CKwString("xy") << CKwString(); }, "xy"},
+        {"pointer", [](auto& r) { r << (const void*)0xABC0; }, "0xabc0"},
+        {"float", [](auto& r) { r << 0.25f; }, "0.250000"},
+        {"other ordix ignored", [](auto& r) { r << CKwLog::HEX << (CKwLog::Ordix)7 << 16; }, "10"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Format(c.fill)) << c.name;
+}
+
+TEST(CKwLogRecorderTest, KeepsTheLast64BytesFree)
+{
+    std::string big(3000, 'a');
+    EXPECT_EQ(1984u, Format([&](auto& r) { r << big.c_str(); }).size());
+    EXPECT_EQ(960u, Format([&](auto& r) { r << big.c_str() << 5 << big.c_str(); }, 1024).size());
+    EXPECT_EQ(0u, Format([&](auto& r) { r << "abc"; }, 64).size());
+
+    // Copies write into the same caller buffer; reset clears it.
+    char buf[128];
+    CKwLog::CKwLogRecorder a(buf, sizeof(buf));
+    a << "one";
+    CKwLog::CKwLogRecorder b(a);
+    b << "two";
+    EXPECT_STREQ("onetwo", buf);
+    a.reset();
+    EXPECT_STREQ("", (char*)a);
+}
+
+TEST(CKwLogTest, LineFormatWithFixedClock)
+{
+    CLogHome home;
+    CKwLog* pLog = CKwLog::Instance();
+    std::string name = pLog->GetFileName();
+    std::string dir = home.LogsDir();
+    std::replace(dir.begin(), dir.end(), '/', '\\');
+    EXPECT_EQ(dir, pLog->GetLogDir()) << "every '/' turned into '\\'";
+    std::string expectedName = "kwframework_tests_info_20260305_" + std::to_string(::GetCurrentProcessId()) + ".0.log";
+    EXPECT_NE(std::string::npos, name.find("\\logs\\" + expectedName)) << name;
+
+    pLog->TraceString(0, 0, "first");
+    pLog->TraceString(1, 0, "second");
+    EXPECT_EQ(0, pLog->RegisterModule(3, "NET"));
+    pLog->TraceString(2, 3, "with module");
+    pLog->TraceString(3, 4, "unnamed module");
+
+    std::string expected = CLogHome::PidLine() + CLogHome::Stamp("ERROR: first\r\n") +
+                           CLogHome::Stamp("WARN: second\r\n") + CLogHome::Stamp("info: [NET] with module\r\n") +
+                           CLogHome::Stamp("stat: [] unnamed module\r\n") + kTrailer;
+    EXPECT_EQ(expected, CKwTestHome::CurrentLogText());
+    EXPECT_TRUE(fs::exists(home.LogsDir() + "/" + expectedName));
+}
+
+TEST(CKwLogTest, ModuleNamesHiddenWhenSwitchedOff)
+{
+    CLogHome home("LOG_MODULE_NAME_DISPLAY=FALSE\nLOG_MODULE_2=Media,TRUE\n");
+    CKwLog::Instance()->TraceString(0, 2, "no module part");
+    CKwLog::Instance()->TraceString(0, 0, "module 0");
+    std::string text = CKwTestHome::CurrentLogText();
+    EXPECT_NE(std::string::npos, text.find(CLogHome::Stamp("ERROR: no module part\r\n")));
+    EXPECT_NE(std::string::npos, text.find(CLogHome::Stamp("ERROR: module 0\r\n")));
+    EXPECT_EQ(KW_ERROR_INVALID_ARG, CKwLog::Instance()->RegisterModule(0, "zero"));
+    EXPECT_EQ(KW_ERROR_INVALID_ARG, CKwLog::Instance()->RegisterModule(17, "beyond"));
+    EXPECT_EQ(KW_OK, CKwLog::Instance()->RegisterModule(16, "last"));
+}
+
+TEST(CKwLogTest, LevelsAndSwitchesFromSettings)
+{
+    struct Case {
+        const char* settings;
+        unsigned level;
+        const char* expectedLine;  // NULL: dropped
+    } cases[] = {
+        {"", 4, "func: x"},
+        {"", 8, ": x"},                                   // levels 5.. have no default name
+        {"", 9, NULL},                                    // above LOG_LEVEL_MAX
+        {"LOG_LEVEL_MAX=2\n", 4, "func: x"},              // below 4 becomes 4
+        {"LOG_LEVEL_MAX=2\n", 5, NULL},
+        {"LOG_LEVEL_ALL=FALSE\nLOG_LEVEL_1=Warnung,FALSE\n", 1, NULL},
+        {"LOG_LEVEL_ALL=FALSE\nLOG_LEVEL_1=Warnung,FALSE\n", 0, "ERROR: x"},
+        {"LOG_LEVEL_ALL=TRUE\nLOG_LEVEL_1=Warnung,FALSE\n", 1, "WARN: x"},  // ALL wins over the key
+        {"LOG_LEVEL_0=Fehler,TRUE\n", 0, "Fehler: x"},    // level 0 named: no default names at all
+        {"LOG_LEVEL_0=Fehler,TRUE\n", 1, ": x"},
+        {"LOG_LEVEL_2=Hinweis,true\n", 2, "info: x"},     // level 0 unnamed: defaults overwrite
+        {"LOG_LEVEL_MAX=2000000000\n", 64, ": x"},        // bounded, no giant tables
+        {"LOG_LEVEL_MAX=2000000000\n", 65, NULL},
+        {"LOG_MODULE_ALL=FALSE\nLOG_MODULE_0=core,FALSE\n", 0, NULL},
+        {"LOG_MODULE_MAX=-3\n", 0, "ERROR: x"},           // negative: the default 16
+    };
+    for (const Case& c : cases) {
+        CLogHome home(c.settings);
+        CKwLog::Instance()->TraceString(c.level, 0, "x");
+        std::string text = CKwTestHome::CurrentLogText();
+        if (c.expectedLine)
+            EXPECT_NE(std::string::npos, text.find(CLogHome::Stamp(c.expectedLine) + "\r\n")) << c.settings << c.level;
+        else
+            EXPECT_EQ(std::string::npos, text.find(" x\r\n")) << c.settings << c.level;
+    }
+}
+
+TEST(CKwLogTest, DisabledLogOpensNothing)
+{
+    CLogHome home("LOG_ENABLE=FALSE\n");
+    CKwLog::Instance()->TraceString(0, 0, "nothing");
+    EXPECT_FALSE(fs::exists(home.LogsDir()));
+    EXPECT_STREQ("", CKwLog::Instance()->GetFileName());
+}
+
+TEST(CKwLogTest, BufferedLinesKeepOneTrailerLast)
+{
+    CLogHome home("LOG_BUFFER_LINE=3\n");
+    CKwLog* pLog = CKwLog::Instance();
+    pLog->TraceString(0, 0, "a");
+    EXPECT_EQ("", CKwTestHome::CurrentLogText()) << "gathered, not written";
+    pLog->TraceString(0, 0, "b");  // with the $PID line: 3 lines, one write
+    std::string text = CKwTestHome::CurrentLogText();
+    EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("ERROR: a\r\n") + CLogHome::Stamp("ERROR: b\r\n") + kTrailer, text);
+    for (int i = 0; i < 3; ++i)
+        pLog->TraceString(0, 0, "c");
+    text = CKwTestHome::CurrentLogText();
+    EXPECT_EQ(1u, CLogHome::Count(text, ">>>>> End of Log <<<<<"));
+    EXPECT_EQ(kTrailer, text.substr(text.size() - kTrailer.size()));
+    EXPECT_EQ(3u, CLogHome::Count(text, "ERROR: c\r\n"));
+}
+
+TEST(CKwLogTest, SizeRotationWrapsAfterTenFiles)
+{
+    CLogHome home("LOG_FILE_SIZE=300\n");
+    CKwLog* pLog = CKwLog::Instance();
+    std::string pid = std::to_string(::GetCurrentProcessId());
+    std::set<std::string> seen;
+    std::string first = pLog->GetFileName();
+    for (int i = 0; i < 40 && seen.size() < 10; ++i) {
+        seen.insert(pLog->GetFileName());
+        pLog->TraceString(0, 0, "0123456789012345678901234567890123456789");
+    }
+    ASSERT_EQ(10u, seen.size());
+    // Every rotated file ends with the end-of-file line in place of the trailer, and is not longer than
+    // the limit plus one line.
+    for (int seq = 1; seq <= 9; ++seq) {
+        std::string path = home.LogsDir() + "/kwframework_tests_info_20260305_" + pid + "." + std::to_string(seq) + ".log";
+        std::string text = CKwTestHome::ReadNative(path);
+        if (seq < 9) {
+            ASSERT_GE(text.size(), kEndOfFile.size()) << path;
+            EXPECT_EQ(kEndOfFile, text.substr(text.size() - kEndOfFile.size())) << path;
+            EXPECT_EQ(0u, CLogHome::Count(text, ">>>>> End of Log"));
+        }
+    }
+    // The eleventh file reuses number 0 and starts empty.
+    while (pLog->GetFileName() != first)
+        pLog->TraceString(0, 0, "0123456789012345678901234567890123456789");
+    pLog->TraceString(0, 0, "fresh");
+    EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("ERROR: fresh\r\n") + kTrailer, CKwTestHome::CurrentLogText());
+}
+
+TEST(CKwLogTest, SingleFileGoesOnAfterTheLimitWithoutDamage)
+{
+    CLogHome home("LOG_SINGLE_FILE=TRUE\nLOG_FILE_SIZE=200\n");
+    CKwLog* pLog = CKwLog::Instance();
+    EXPECT_NE(std::string::npos, std::string(pLog->GetFileName()).find("\\logs\\kwframework_tests.log"));
+    // About three lines fill the file; after each limit the same file goes on behind the end-of-file line.
+    for (int i = 0; i < 13; ++i)
+        pLog->TraceString(0, 0, "0123456789012345678901234567890123456789");
+    std::string text = CKwTestHome::CurrentLogText();
+    EXPECT_GE(CLogHome::Count(text, kEndOfFile), 2u);
+    EXPECT_EQ(13u, CLogHome::Count(text, "ERROR: 0123456789012345678901234567890123456789\r\n"));
+    EXPECT_EQ(kTrailer, text.substr(text.size() - kTrailer.size()));
+}
+
+TEST(CKwLogTest, DayChangeStartsANewFileAfterTheFirstLine)
+{
+    CLogHome home;
+    CKwLog* pLog = CKwLog::Instance();
+    std::string pid = std::to_string(::GetCurrentProcessId());
+    pLog->TraceString(0, 0, "before midnight");
+    g_Now = {2026, 3, 6, 0, 0, 0, 500};
+    pLog->TraceString(0, 0, "first after midnight");
+    pLog->TraceString(0, 0, "second after midnight");
+
+    std::string oldText = CKwTestHome::ReadNative(home.LogsDir() + "/kwframework_tests_info_20260305_" + pid + ".0.log");
+    std::string newText = CKwTestHome::ReadNative(home.LogsDir() + "/kwframework_tests_info_20260306_" + pid + ".0.log");
+    EXPECT_NE(std::string::npos, oldText.find("ERROR: first after midnight"));
+    EXPECT_EQ(kTrailer, oldText.substr(oldText.size() - kTrailer.size()));
+    EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("ERROR: second after midnight\r\n") + kTrailer, newText);
+
+    // A level switched off still moves the day on.
+    g_Now = {2026, 3, 7, 0, 0, 1, 0};
+    CKwLog::Destroy();
+    home.WriteSettings("[LOG]\nLOG_DIR=" + home.Dir() + "/logs\nLOG_LEVEL_ALL=FALSE\nLOG_LEVEL_1=WARN,FALSE\n");
+    pLog = CKwLog::Instance();
+    g_Now = {2026, 3, 8, 0, 0, 1, 0};
+    pLog->TraceString(1, 0, "dropped");
+    EXPECT_NE(std::string::npos, std::string(pLog->GetFileName()).find("_20260308_")) << pLog->GetFileName();
+    g_Now = {2026, 3, 5, 7, 8, 9, 12};
+}
+
+TEST(CKwLogTest, StartDeletesLogsOlderThanThirtyDaysOnly)
+{
+    CLogHome home;
+    CKwLog::Destroy();
+    fs::create_directories(home.LogsDir());
+    auto touch = [&](const std::string& aName) { std::ofstream(home.LogsDir() + "/" + aName) << "x"; };
+    touch("prog_info_20260101_1.0.log");   // older than 2026-02-03: deleted
+    touch("other_info_20260202_7.3.log");  // deleted
+    touch("prog_info_20260203_1.0.log");   // the cut-off day itself: kept
+    touch("prog_info_20260301_1.0.log");   // kept
+    touch("prog_20200101_1.0.log");        // no "_info_": kept
+    touch("x_info_1.log");                 // fewer than 8 characters before the last underscore: kept
+    fs::create_directories(home.LogsDir() + "/dir_info_20000101_1.0.log");
+    fs::create_directories(home.Dir() + "/outside");
+    std::ofstream(home.Dir() + "/outside/keep_info_20000101_1.0.log") << "target";
+    fs::create_symlink(home.Dir() + "/outside/keep_info_20000101_1.0.log",
+                       home.LogsDir() + "/link_info_20000101_1.0.log");
+
+    CKwLog::Instance();
+    auto has = [&](const std::string& aName) { return fs::exists(fs::symlink_status(home.LogsDir() + "/" + aName)); };
+    EXPECT_FALSE(has("prog_info_20260101_1.0.log"));
+    EXPECT_FALSE(has("other_info_20260202_7.3.log"));
+    EXPECT_TRUE(has("prog_info_20260203_1.0.log"));
+    EXPECT_TRUE(has("prog_info_20260301_1.0.log"));
+    EXPECT_TRUE(has("prog_20200101_1.0.log"));
+    EXPECT_TRUE(has("x_info_1.log"));
+    EXPECT_TRUE(has("dir_info_20000101_1.0.log"));
+    EXPECT_TRUE(has("link_info_20000101_1.0.log"));
+    EXPECT_TRUE(fs::exists(home.Dir() + "/outside/keep_info_20000101_1.0.log"));
+}
+
+TEST(CKwLogTest, LinesFromManyThreadsStayWhole)
+{
+    CLogHome home("LOG_BUFFER_LINE=7\n");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 100; ++i)
+                KW_ERROR_TRACE("CKwLogTest, thread=" << t << " line=" << i << " end");
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    CKwLog::Instance()->TraceString(0, 0, "flush");  // 8 * 100 + 2 lines + PID: a multiple of 7 after padding
+    for (int i = 0; i < 7; ++i)
+        CKwLog::Instance()->TraceString(0, 0, "pad");
+    std::string text = CKwTestHome::CurrentLogText();
+    for (int t = 0; t < 8; ++t)
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(1u, CLogHome::Count(text, " thread=" + std::to_string(t) + " line=" + std::to_string(i) + " end\r\n"));
+    EXPECT_EQ(1u, CLogHome::Count(text, ">>>>> End of Log <<<<<"));
+}

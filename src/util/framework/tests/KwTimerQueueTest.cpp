@@ -1,0 +1,347 @@
+// Time values, the ordered-list timer queue and the timer wrapper. Time moves only through the platform clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KwError.h"
+#include "KwEventQueue.h"
+#include "KwPlatformClock.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwThread.h"
+#include "KwThreadManager.h"
+#include "KwTimeValue.h"
+#include "KwTimerQueueOrderedList.h"
+#include "KwTimerWrapper.h"
+
+namespace {
+
+struct TimeValueCase
+{
+    const char* name;
+    CKwTimeValue value;
+    long sec;
+    long usec;
+};
+
+TEST(CKwTimeValueTest, NormalisesAndConverts)
+{
+    timeval tv;
+    tv.tv_sec = 3;
+    tv.tv_usec = 1500000;
+    const TimeValueCase cases[] = {
+        {"one second minus one microsecond", CKwTimeValue(1, -1), 0, 999999},
+        {"minus one second plus one microsecond", CKwTimeValue(-1, 1), 0, -999999},
+        {"microseconds carry into seconds", CKwTimeValue(0, 2500000), 2, 500000},
+        {"negative microseconds borrow", CKwTimeValue(0, -2500000), -2, -500000},
+        {"sign follows the seconds", CKwTimeValue(2, -500000), 1, 500000},
+        {"negative seconds, positive microseconds", CKwTimeValue(-2, 500000), -1, -500000},
+        {"double", CKwTimeValue(1.25), 1, 250000},
+        {"negative double", CKwTimeValue(-1.25), -1, -250000},
+        {"timeval", CKwTimeValue(tv), 4, 500000},
+        {"seconds only are not normalised", CKwTimeValue(7L), 7, 0},
+        {"sum carries", CKwTimeValue(1, 600000) + CKwTimeValue(0, 600000), 2, 200000},
+        {"difference borrows", CKwTimeValue(2, 100000) - CKwTimeValue(0, 200000), 1, 900000},
+        {"difference goes negative", CKwTimeValue(1, 0) - CKwTimeValue(2, 500000), -1, -500000},
+    };
+    for (const TimeValueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.sec, c.value.GetSec());
+        EXPECT_EQ(c.usec, c.value.GetUsec());
+    }
+
+    EXPECT_EQ(2345, CKwTimeValue(2, 345678).GetTotalInMsec());
+    EXPECT_EQ(2345678, CKwTimeValue(2, 345678).GetTotalInUsec());
+    EXPECT_EQ(2147483647L, CKwTimeValue::s_tvMax.GetSec());
+    EXPECT_EQ(999999L, CKwTimeValue::s_tvMax.GetUsec());
+
+    struct MsecCase
+    {
+        long ms;
+        long sec;
+        long usec;
+    };
+    const MsecCase msecCases[] = {{2345, 2, 345000}, {-1500, -1, -500000}, {999, 0, 999000}, {0, 0, 0}};
+    for (const MsecCase& c : msecCases) {
+        CKwTimeValue value;
+        value.SetByTotalMsec(c.ms);
+        EXPECT_EQ(c.sec, value.GetSec()) << c.ms;
+        EXPECT_EQ(c.usec, value.GetUsec()) << c.ms;
+    }
+
+    // Seconds are compared first, then microseconds.
+    EXPECT_LT(CKwTimeValue(1, 999999), CKwTimeValue(2, 0));
+    EXPECT_GT(CKwTimeValue(0, -1), CKwTimeValue(-1, 0));
+    EXPECT_LE(CKwTimeValue(3, 5), CKwTimeValue(3, 5));
+    EXPECT_NE(CKwTimeValue(3, 5), CKwTimeValue(3, 6));
+}
+
+TEST(CKwTimeValueTest, TimeOfDayIsTheWallClockAndTimersUseTheMonotonicOne)
+{
+    CKwTimeValue wallBefore = CKwTimeValue::GetTimeOfDay();
+    CKwTimeValue monoBefore = CKwTimeValue::GetMonotonicTime();
+    EXPECT_GT(wallBefore.GetSec(), 1600000000L); // after 2020: seconds since 1970, not since 1601
+    KwPlatformWallClockShift(-3600 * 1000LL);
+    CKwTimeValue wallAfter = CKwTimeValue::GetTimeOfDay();
+    CKwTimeValue monoAfter = CKwTimeValue::GetMonotonicTime();
+    EXPECT_LT(wallAfter, wallBefore);
+    EXPECT_GE(monoAfter, monoBefore);
+}
+
+// Records each expiry; can reschedule or cancel itself from inside OnTimeout.
+class CRecordingHandler : public IKwTimerHandler
+{
+public:
+    CRecordingHandler(std::vector<std::string>* aLog, const char* aName) : m_pLog(aLog), m_Name(aName) {}
+    void OnTimeout(const CKwTimeValue& aCurTime, void* aArg) override
+    {
+        m_Fired.push_back(aCurTime);
+        m_pArgs.push_back(aArg);
+        if (m_pLog)
+            m_pLog->push_back(m_Name);
+        if (m_pQueueToCancel)
+            m_pQueueToCancel->CancelTimer(this);
+        if (m_pQueueToReschedule) {
+            CKwTimerQueueOrderedList* q = m_pQueueToReschedule;
+            m_pQueueToReschedule = NULL;
+            m_RescheduleResult = q->ScheduleTimer(this, aArg, m_Reschedule, 1);
+        }
+    }
+    std::vector<CKwTimeValue> m_Fired;
+    std::vector<void*> m_pArgs;
+    std::vector<std::string>* m_pLog;
+    std::string m_Name;
+    CKwTimerQueueOrderedList* m_pQueueToCancel = NULL;
+    CKwTimerQueueOrderedList* m_pQueueToReschedule = NULL;
+    CKwTimeValue m_Reschedule;
+    int m_RescheduleResult = -1;
+};
+
+TEST(CKwTimerQueueTest, CountsRunOutAndZeroMeansForEver)
+{
+    struct Case
+    {
+        DWORD count;
+        int steps;
+        size_t expectedFires;
+    };
+    const Case cases[] = {{1, 5, 1}, {3, 6, 3}, {0, 10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        CKwTimerQueueOrderedList queue;
+        CRecordingHandler handler(NULL, "t");
+        int arg = 0;
+        ASSERT_EQ(KW_OK, queue.ScheduleTimer(&handler, &arg, CKwTimeValue(0, 100000), c.count));
+        int expiredTotal = 0;
+        for (int i = 0; i < c.steps; ++i) {
+            KwPlatformClockAdvance(100);
+            expiredTotal += queue.CheckExpire(NULL);
+        }
+        EXPECT_EQ(c.expectedFires, handler.m_Fired.size());
+        EXPECT_EQ((int)c.expectedFires, expiredTotal);
+        ASSERT_FALSE(handler.m_pArgs.empty());
+        EXPECT_EQ(&arg, handler.m_pArgs.front());
+        // A counted timer is gone after its last expiry.
+        EXPECT_EQ(c.count == 0 ? KW_OK : KW_ERROR_NOT_FOUND, queue.CancelTimer(&handler));
+    }
+}
+
+TEST(CKwTimerQueueTest, MissedPeriodsAreSkippedNotMadeUp)
+{
+    CKwTimerQueueOrderedList queue;
+    CRecordingHandler handler(NULL, "t");
+    CKwTimeValue start = CKwTimerQueueBase::GetNow();
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&handler, NULL, CKwTimeValue(0, 100000), 0));
+
+    KwPlatformClockAdvance(450); // the thread was busy through the expiries at 100..400 ms
+    CKwTimeValue remain;
+    EXPECT_EQ(1, queue.CheckExpire(&remain));
+    ASSERT_EQ(1u, handler.m_Fired.size());
+    // The next expiry is at 500 ms: 50 ms from now (minus whatever real time passed, under a millisecond here).
+    EXPECT_LE(remain.GetTotalInMsec(), 50);
+    EXPECT_GE(remain.GetTotalInMsec(), 40);
+
+    KwPlatformClockAdvance(50);
+    EXPECT_EQ(1, queue.CheckExpire(NULL));
+    ASSERT_EQ(2u, handler.m_Fired.size());
+    EXPECT_GE((handler.m_Fired[1] - start).GetTotalInMsec(), 500);
+}
+
+TEST(CKwTimerQueueTest, OrderReplacementAndArguments)
+{
+    std::vector<std::string> log;
+    CKwTimerQueueOrderedList queue;
+    CRecordingHandler early(&log, "early"), sameA(&log, "sameA"), sameB(&log, "sameB"), late(&log, "late");
+
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&late, NULL, CKwTimeValue(0, 300000), 1));
+    // The clock does not move between these two calls, so they share an expiry: the later one fires first.
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&sameA, NULL, CKwTimeValue(0, 200000), 1));
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&sameB, NULL, CKwTimeValue(0, 200000), 1));
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&early, NULL, CKwTimeValue(0, 500000), 1));
+    // Scheduling a handler again replaces its timer.
+    EXPECT_EQ(KW_ERROR_FOUND, queue.ScheduleTimer(&early, NULL, CKwTimeValue(0, 100000), 1));
+    EXPECT_EQ(4u, queue.GetCount());
+
+    KwPlatformClockAdvance(1000);
+    EXPECT_EQ(4, queue.CheckExpire(NULL));
+    EXPECT_EQ((std::vector<std::string>{"early", "sameB", "sameA", "late"}), log);
+    EXPECT_EQ(0u, queue.GetCount());
+}
+
+TEST(CKwTimerQueueTest, ArgumentErrorsAndRemainingTime)
+{
+    CKwTimerQueueOrderedList queue;
+    CRecordingHandler handler(NULL, "t");
+    struct Case
+    {
+        const char* name;
+        IKwTimerHandler* handler;
+        CKwTimeValue interval;
+        DWORD count;
+        int expected;
+    };
+    const Case cases[] = {
+        {"NULL handler", NULL, CKwTimeValue(1, 0), 1, KW_ERROR_INVALID_ARG},
+        {"zero interval repeating", &handler, CKwTimeValue::s_tvZero, 0, KW_ERROR_INVALID_ARG},
+        {"negative interval counted", &handler, CKwTimeValue(-1, 0), 2, KW_ERROR_INVALID_ARG},
+        {"zero interval one shot", &handler, CKwTimeValue::s_tvZero, 1, KW_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, queue.ScheduleTimer(c.handler, NULL, c.interval, c.count));
+    }
+    EXPECT_EQ(KW_ERROR_INVALID_ARG, queue.CancelTimer(NULL));
+
+    // The zero-interval one-shot fires at the next check, then the queue is empty.
+    CKwTimeValue remain;
+    EXPECT_EQ(1, queue.CheckExpire(&remain));
+    EXPECT_EQ(CKwTimeValue::s_tvMax, remain);
+    EXPECT_EQ(KW_ERROR_NOT_FOUND, queue.CancelTimer(&handler));
+}
+
+TEST(CKwTimerQueueTest, HandlerMayRescheduleOrCancelItselfInsideOnTimeout)
+{
+    CKwTimerQueueOrderedList queue;
+
+    CRecordingHandler cancelling(NULL, "c");
+    cancelling.m_pQueueToCancel = &queue;
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&cancelling, NULL, CKwTimeValue(0, 100000), 0));
+
+    // Rescheduled inside OnTimeout with an expiry already due: handled within the same check.
+    CRecordingHandler rescheduling(NULL, "r");
+    rescheduling.m_pQueueToReschedule = &queue;
+    rescheduling.m_Reschedule = CKwTimeValue::s_tvZero;
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&rescheduling, NULL, CKwTimeValue(0, 100000), 1));
+
+    KwPlatformClockAdvance(100);
+    EXPECT_EQ(3, queue.CheckExpire(NULL));
+    EXPECT_EQ(1u, cancelling.m_Fired.size());
+    EXPECT_EQ(2u, rescheduling.m_Fired.size());
+    EXPECT_EQ(KW_OK, rescheduling.m_RescheduleResult); // its one-shot node was gone before the call
+    EXPECT_EQ(0u, queue.GetCount());
+
+    KwPlatformClockAdvance(1000);
+    EXPECT_EQ(0, queue.CheckExpire(NULL));
+}
+
+TEST(CKwTimerQueueTest, WallClockJumpsNeitherFreezeNorFireTimers)
+{
+    CKwTimerQueueOrderedList queue;
+    CRecordingHandler handler(NULL, "t");
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&handler, NULL, CKwTimeValue(10, 0), 1));
+    queue.CheckExpire(NULL);
+
+    KwPlatformWallClockShift(2 * 3600 * 1000LL); // clock set ahead by two hours
+    EXPECT_EQ(0, queue.CheckExpire(NULL));
+    KwPlatformWallClockShift(-4 * 3600 * 1000LL); // and back by four
+    EXPECT_EQ(0, queue.CheckExpire(NULL));
+
+    KwPlatformClockAdvance(10000); // real time passes: the timer fires on time
+    EXPECT_EQ(1, queue.CheckExpire(NULL));
+}
+
+class CRecordingSink : public CKwTimerWrapperSink
+{
+public:
+    void OnTimer(CKwTimerWrapper* aId) override
+    {
+        m_Ids.push_back(aId);
+        if (m_bThrow)
+            throw 42;
+    }
+    std::vector<CKwTimerWrapper*> m_Ids;
+    bool m_bThrow = false;
+};
+
+TEST(CKwTimerWrapperTest, RunsOnTheCallingThreadsQueue)
+{
+    ASSERT_NE(nullptr, CKwThreadManager::Instance());
+    CRecordingSink sink;
+    CKwTimerWrapper wrapper;
+    EXPECT_EQ(KW_OK, wrapper.Cancel()); // never scheduled
+
+    ASSERT_EQ(KW_OK, wrapper.Schedule(&sink, CKwTimeValue(0, 100000), 3));
+    EXPECT_TRUE(wrapper.IsScheduled());
+    for (int i = 0; i < 3; ++i) {
+        KwPlatformClockAdvance(100);
+        size_t expected = (size_t)i + 1;
+        EXPECT_TRUE(KwPlatformPumpUntil([&] { return sink.m_Ids.size() >= expected; }, 5000));
+    }
+    KwPlatformClockAdvance(300);
+    KwPlatformPumpFor(100);
+    ASSERT_EQ(3u, sink.m_Ids.size());
+    EXPECT_EQ(&wrapper, sink.m_Ids[0]);
+    EXPECT_TRUE(wrapper.IsScheduled()); // stays set after the last expiry
+    EXPECT_EQ(KW_ERROR_NOT_FOUND, wrapper.Cancel());
+    EXPECT_FALSE(wrapper.IsScheduled());
+
+    // An exception out of the sink is caught; the periodic timer goes on.
+    CRecordingSink throwing;
+    throwing.m_bThrow = true;
+    CKwTimerWrapper periodic;
+    ASSERT_EQ(KW_OK, periodic.Schedule(&throwing, CKwTimeValue(0, 50000), 0));
+    KwPlatformClockAdvance(50);
+    EXPECT_TRUE(KwPlatformPumpUntil([&] { return throwing.m_Ids.size() >= 1; }, 5000));
+    KwPlatformClockAdvance(50);
+    EXPECT_TRUE(KwPlatformPumpUntil([&] { return throwing.m_Ids.size() >= 2; }, 5000));
+    // Rescheduling an active wrapper replaces its timer.
+    EXPECT_EQ(KW_OK, periodic.Schedule(&throwing, CKwTimeValue(0, 50000), 1));
+    EXPECT_EQ(KW_OK, periodic.Cancel());
+}
+
+TEST(CKwTimerWrapperTest, ThreadWithoutTimerQueueIsRefused)
+{
+    CKwThreadManager* pManager = CKwThreadManager::Instance();
+    ASSERT_NE(nullptr, pManager);
+
+    // A thread the framework does not know.
+    int rvForeign = -1;
+    std::thread foreign([&] {
+        CRecordingSink sink;
+        CKwTimerWrapper wrapper;
+        rvForeign = wrapper.Schedule(&sink, CKwTimeValue(1, 0), 1);
+    });
+    foreign.join();
+    EXPECT_EQ(KW_ERROR_NULL_POINTER, rvForeign);
+
+    // A task thread made without a timer queue.
+    CKwThread* pThread = NULL;
+    ASSERT_EQ(KW_OK, pManager->CreateUserTaskThread(pThread, CKwThreadManager::TF_JOINABLE, FALSE));
+    EXPECT_EQ(nullptr, pManager->GetThreadTimerQueue(pThread->GetThreadType()));
+    struct CScheduleEvent : public IKwEvent
+    {
+        int OnEventFire() override
+        {
+            CRecordingSink sink;
+            CKwTimerWrapper wrapper;
+            return wrapper.Schedule(&sink, CKwTimeValue(1, 0), 1);
+        }
+    };
+    EXPECT_EQ(KW_ERROR_NULL_POINTER, pThread->GetEventQueue()->SendEvent(new CScheduleEvent));
+    pThread->Stop(NULL);
+    EXPECT_EQ(KW_OK, pThread->Join(5000));
+    pThread->Destory(0);
+}
+
+} // namespace
