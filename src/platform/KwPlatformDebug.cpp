@@ -1,12 +1,17 @@
 #include "KwPlatformDebug.h"
 
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
 namespace {
+
+std::atomic<bool> g_kwPipeReads{false};
 
 struct KwDebugSink {
     std::mutex m_lock;
@@ -54,6 +59,21 @@ void KwAppendUtf8(std::string& aOut, char32_t aCode)
         aOut.push_back(static_cast<char>(0x80 | ((aCode >> 6) & 0x3F)));
         aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
     }
+}
+
+// Where the call above is not allowed (a sandbox may forbid it): the kernel also refuses to write an unreadable
+// range into a pipe, with EFAULT instead of a signal. aCount is at most a page, which a pipe always takes.
+ssize_t KwReadThroughPipe(void* aDestination, const void* aSource, size_t aCount)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    ssize_t got = ::write(fds[1], aSource, aCount);
+    if (got > 0 && ::read(fds[0], aDestination, static_cast<size_t>(got)) != got)
+        got = -1;
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return got;
 }
 
 } // namespace
@@ -127,7 +147,9 @@ SIZE_T KwPlatformReadGuarded(void* aDestination, const void* aSource, SIZE_T aCo
             chunk = aCount - done;
         iovec local{static_cast<char*>(aDestination) + done, chunk};
         iovec remote{reinterpret_cast<void*>(at), chunk};
-        ssize_t got = ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+        ssize_t got = g_kwPipeReads.load() ? -1 : ::process_vm_readv(::getpid(), &local, 1, &remote, 1, 0);
+        if (got < 0 && (g_kwPipeReads.load() || errno == EPERM || errno == ENOSYS))
+            got = KwReadThroughPipe(static_cast<char*>(aDestination) + done, reinterpret_cast<const void*>(at), chunk);
         if (got != static_cast<ssize_t>(chunk)) {
             if (got > 0)
                 done += static_cast<SIZE_T>(got);
@@ -144,4 +166,9 @@ SIZE_T KwPlatformReadGuarded(void* aDestination, const void* aSource, SIZE_T aCo
         done += chunk;
     }
     return done;
+}
+
+void KwPlatformReadGuardedUsePipe(bool aUsePipe)
+{
+    g_kwPipeReads.store(aUsePipe);
 }

@@ -65,3 +65,5 @@ KW_PLATFORM_EXPORT std::string KwPlatformDebugCaptureTake();
 // (code EXCEPTION_ACCESS_VIOLATION, read, the first unreadable address; the exception address is the caller's).
 KW_PLATFORM_EXPORT SIZE_T KwPlatformReadGuarded(void* aDestination, const void* aSource, SIZE_T aCount,
                                                 EXCEPTION_RECORD* aFault);
+// Test: make KwPlatformReadGuarded take the way it falls back to where the direct read is not allowed.
+KW_PLATFORM_EXPORT void KwPlatformReadGuardedUsePipe(bool aUsePipe);

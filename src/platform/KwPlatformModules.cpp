@@ -334,13 +334,15 @@ std::string KwPlatformModulePath(HMODULE aModule)
 HMODULE KwPlatformModuleFromAddress(const void* aAddress)
 {
     Dl_info info {};
-    if (aAddress == nullptr || dladdr(aAddress, &info) == 0 || info.dli_fname == nullptr) {
+    link_map* map = nullptr;
+    if (aAddress == nullptr || dladdr1(aAddress, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
+        map == nullptr) {
         return nullptr;
     }
-    if (info.dli_fname[0] == '\0' || ProgramPath() == info.dli_fname) {
-        return ToHandle(kProgramId);
+    if (map->l_name == nullptr || map->l_name[0] == '\0') {
+        return ToHandle(kProgramId);  // the main program has no name in the loader's list
     }
-    void* dl = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    void* dl = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
     if (dl == nullptr) {
         return nullptr;
     }

@@ -90,6 +90,28 @@ struct CKwThreadWake {
 };
 thread_local CKwThreadWake t_wake;
 thread_local DWORD t_threadId = 0;
+thread_local DWORD t_exitCode = 0;  // given to ExitThread
+
+constexpr uintptr_t kPseudoProcess = static_cast<uintptr_t>(-1);
+constexpr uintptr_t kPseudoThread = static_cast<uintptr_t>(-2);
+
+struct CKwModule;
+void FinishThread(CKwObject* aObject, DWORD aExitCode);
+
+// The calling thread's own object: set for threads started here, made on demand for the others, which are marked
+// ended when their thread-local storage goes.
+struct CKwSelfThread {
+    std::shared_ptr<CKwObject> m_object;
+    bool m_foreign = false;
+
+    ~CKwSelfThread()
+    {
+        if (m_foreign && m_object) {
+            FinishThread(m_object.get(), t_exitCode);
+        }
+    }
+};
+thread_local CKwSelfThread t_self;
 
 void Wake(int aFd)
 {
@@ -134,6 +156,16 @@ struct CKwModule {
     std::shared_ptr<CKwObject> Find(HANDLE aHandle)
     {
         uintptr_t value = reinterpret_cast<uintptr_t>(aHandle);
+        if (value == kPseudoThread) {
+            if (!t_self.m_object) {
+                auto object = std::make_shared<CKwObject>(EKwObjectKind::Thread);
+                object->m_started = true;
+                object->m_threadId = static_cast<DWORD>(syscall(SYS_gettid));
+                t_self.m_object = object;
+                t_self.m_foreign = true;
+            }
+            return t_self.m_object;
+        }
         if (value == 0 || value > kMaxHandleId) {
             return nullptr;
         }
@@ -360,23 +392,13 @@ struct CKwThreadStart {
     void* m_argument = nullptr;
 };
 
-void* ThreadMain(void* aStart)
+// The end of a thread: its mutexes are abandoned, its handle signalled.
+void FinishThread(CKwObject* aObject, DWORD aExitCode)
 {
-    std::unique_ptr<CKwThreadStart> start(static_cast<CKwThreadStart*>(aStart));
     CKwModule& module = Module();
-    CKwObject* object = start->m_object.get();
-    {
-        std::unique_lock<std::mutex> lock(module.m_lock);
-        object->m_threadId = GetCurrentThreadId();
-        object->m_started = true;
-        module.m_threadState.notify_all();
-        module.m_threadState.wait(lock, [object] { return object->m_suspendCount == 0; });
-    }
-    DWORD exitCode = start->m_crtStart != nullptr ? start->m_crtStart(start->m_argument)
-                                                   : start->m_winStart(start->m_argument);
     std::lock_guard<std::mutex> guard(module.m_lock);
     // Mutexes this thread still owns go to their next waiter as abandoned.
-    DWORD self = GetCurrentThreadId();
+    DWORD self = aObject->m_threadId;
     for (auto& [id, candidate] : module.m_handles) {
         if (candidate->m_kind == EKwObjectKind::Mutex && candidate->m_owner == self) {
             candidate->m_owner = 0;
@@ -385,9 +407,36 @@ void* ThreadMain(void* aStart)
             Serve(module, candidate.get());
         }
     }
-    object->m_exitCode = exitCode;
-    object->m_finished = true;
-    Serve(module, object);
+    aObject->m_exitCode = aExitCode;
+    aObject->m_finished = true;
+    Serve(module, aObject);
+}
+
+// Finishes the thread at a return and when ExitThread unwinds its stack.
+struct CKwThreadEnd {
+    CKwObject* m_object;
+    bool m_returned = false;
+    DWORD m_code = 0;
+    ~CKwThreadEnd() { FinishThread(m_object, m_returned ? m_code : t_exitCode); }
+};
+
+void* ThreadMain(void* aStart)
+{
+    std::unique_ptr<CKwThreadStart> start(static_cast<CKwThreadStart*>(aStart));
+    CKwModule& module = Module();
+    CKwObject* object = start->m_object.get();
+    t_self.m_object = start->m_object;
+    {
+        std::unique_lock<std::mutex> lock(module.m_lock);
+        object->m_threadId = GetCurrentThreadId();
+        object->m_started = true;
+        module.m_threadState.notify_all();
+        module.m_threadState.wait(lock, [object] { return object->m_suspendCount == 0; });
+    }
+    CKwThreadEnd end {object};
+    end.m_code = start->m_crtStart != nullptr ? start->m_crtStart(start->m_argument)
+                                               : start->m_winStart(start->m_argument);
+    end.m_returned = true;
     return nullptr;
 }
 
@@ -593,6 +642,59 @@ DWORD GetCurrentThreadId()
     return t_threadId;
 }
 
+void ExitThread(DWORD aExitCode)
+{
+    t_exitCode = aExitCode;
+    pthread_exit(nullptr);
+}
+
+void _endthreadex(unsigned aExitCode)
+{
+    ExitThread(aExitCode);
+}
+
+HANDLE GetCurrentProcess()
+{
+    return reinterpret_cast<HANDLE>(kPseudoProcess);
+}
+
+HANDLE GetCurrentThread()
+{
+    return reinterpret_cast<HANDLE>(kPseudoThread);
+}
+
+BOOL DuplicateHandle(HANDLE aSourceProcess, HANDLE aSource, HANDLE aTargetProcess, HANDLE* aTarget,
+                     DWORD aDesiredAccess, BOOL aInheritHandle, DWORD aOptions)
+{
+    (void)aDesiredAccess;
+    (void)aInheritHandle;
+    if (reinterpret_cast<uintptr_t>(aSourceProcess) != kPseudoProcess ||
+        reinterpret_cast<uintptr_t>(aTargetProcess) != kPseudoProcess) {
+        SetLastError(ERROR_INVALID_HANDLE);  // no other process is reachable
+        return FALSE;
+    }
+    if (aTarget == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    CKwModule& module = Module();
+    std::shared_ptr<CKwObject> released;  // a closed source goes after the lock
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = module.Find(aSource);
+    if (!object) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    *aTarget = module.Insert(object);
+    uintptr_t source = reinterpret_cast<uintptr_t>(aSource);
+    if ((aOptions & DUPLICATE_CLOSE_SOURCE) != 0 && source <= kMaxHandleId) {
+        auto it = module.m_handles.find(static_cast<uint32_t>(source));
+        released = std::move(it->second);
+        module.m_handles.erase(it);
+    }
+    return TRUE;
+}
+
 DWORD GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());
@@ -604,6 +706,9 @@ BOOL CloseHandle(HANDLE aObject)
     std::shared_ptr<CKwObject> last;  // released after the lock
     std::lock_guard<std::mutex> guard(module.m_lock);
     uintptr_t value = reinterpret_cast<uintptr_t>(aObject);
+    if (value == kPseudoThread) {
+        return TRUE;  // nothing to close
+    }
     auto it = value == 0 || value > kMaxHandleId ? module.m_handles.end()
                                                   : module.m_handles.find(static_cast<uint32_t>(value));
     if (it == module.m_handles.end()) {

@@ -21,6 +21,9 @@
 #define MAXIMUM_WAIT_OBJECTS 64u
 #define TLS_OUT_OF_INDEXES 0xFFFFFFFFu
 
+#define DUPLICATE_CLOSE_SOURCE 0x00000001u
+#define DUPLICATE_SAME_ACCESS 0x00000002u
+
 #define THREAD_PRIORITY_IDLE (-15)
 #define THREAD_PRIORITY_LOWEST (-2)
 #define THREAD_PRIORITY_BELOW_NORMAL (-1)
@@ -63,6 +66,18 @@ KW_PLATFORM_EXPORT DWORD GetThreadId(HANDLE aThread);
 KW_PLATFORM_EXPORT BOOL SetThreadPriority(HANDLE aThread, int aPriority);
 KW_PLATFORM_EXPORT int GetThreadPriority(HANDLE aThread);
 KW_PLATFORM_EXPORT DWORD GetCurrentThreadId();  // the kernel thread id (gettid)
+// Ends the calling thread with that exit code (its handle becomes signalled); C++ objects on its stack are
+// destroyed on the way, as at a return.
+KW_PLATFORM_EXPORT void ExitThread(DWORD aExitCode);
+KW_PLATFORM_EXPORT void _endthreadex(unsigned aExitCode);
+// Pseudo handles as on Win32: (HANDLE)-1 is this process, (HANDLE)-2 the calling thread wherever it is used.
+// They need no CloseHandle; DuplicateHandle turns the thread one into a real handle (any thread, also threads
+// not started here, whose handle becomes signalled when they end).
+KW_PLATFORM_EXPORT HANDLE GetCurrentProcess();
+KW_PLATFORM_EXPORT HANDLE GetCurrentThread();
+// Within this process only (both process handles GetCurrentProcess()): a new handle to the same object.
+KW_PLATFORM_EXPORT BOOL DuplicateHandle(HANDLE aSourceProcess, HANDLE aSource, HANDLE aTargetProcess, HANDLE* aTarget,
+                                        DWORD aDesiredAccess, BOOL aInheritHandle, DWORD aOptions);
 KW_PLATFORM_EXPORT DWORD GetCurrentProcessId();
 
 // Closes any handle of this module (thread, event, semaphore, mutex) and handles other modules put in its table

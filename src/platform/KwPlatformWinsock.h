@@ -324,6 +324,18 @@ extern "C" KW_PLATFORM_EXPORT DWORD FormatMessageA(DWORD aFlags, LPCVOID aSource
                                                    DWORD aLanguageId, LPSTR aBuffer, DWORD aSize,
                                                    va_list* aArguments);
 
+// For callers that hold the argument in the system's own u_long (64 bits here): same call, value converted.
+inline int ioctlsocket(SOCKET aSocket, LONG aCommand, unsigned long* aArg)
+{
+    if (aArg == nullptr) {
+        return ioctlsocket(aSocket, aCommand, static_cast<ULONG*>(nullptr));
+    }
+    ULONG value = static_cast<ULONG>(*aArg);
+    int rc = ioctlsocket(aSocket, aCommand, &value);
+    *aArg = value;
+    return rc;
+}
+
 inline USHORT htons(USHORT aValue)
 {
     return __builtin_bswap16(aValue);

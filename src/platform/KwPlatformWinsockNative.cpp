@@ -319,7 +319,10 @@ short WatchLocked(CKwSocketEntry& aEntry, std::vector<CKwPost>& aPosts)
     LONG armed = aEntry.m_Armed & aEntry.m_Events;
     short events = 0;
     if (!aEntry.m_Stream) {
-        if ((armed & kFdRead) != 0 && !aEntry.m_ErrorMuted) {
+        if (aEntry.m_ErrorMuted) {
+            return 0;  // an error report waits for the receive: polling would only see it again and again
+        }
+        if ((armed & kFdRead) != 0) {
             events |= POLLIN;
         }
         if ((armed & kFdWrite) != 0) {

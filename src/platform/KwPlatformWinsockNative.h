@@ -13,7 +13,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTypes.h"
 
-// One piece of a gather or scatter call.
+// One buffer of a gather or scatter call.
 struct CKwNativeBuffer {
     void* m_Data;
     size_t m_Length;

@@ -89,7 +89,7 @@ protected:
             return false;
         }
         Iterator start = FirstCompleteFrame(m_buffPackages.begin(), m_buffPackages.end(), aPred);
-        if (false) {
+        if (start == m_buffPackages.begin()) {
             return false;
         }
         aStopSequence = (*std::prev(start))->GetSequence();
@@ -120,7 +120,8 @@ protected:
     }
 
     // Walks from aFrom towards the oldest package, deleting what the predicate drops, until the reserve rule
-    // stops it. A deleted frame start lowers the counts once for its frame.
+    // stops it. The counts go down with each deleted frame end, as they went up with it, so they stay those of
+    // the queue even when a frame in it has lost its start.
     template <class Pred, class Reserve>
     void DropFrame(ReverseIterator aFrom, const Pred& aPred, const Reserve& aReserve)
     {
@@ -134,7 +135,7 @@ protected:
                 ++it;
                 continue;
             }
-            if (pkg->IsTheFirstPackage()) {
+            if (pkg->IsTheLastPackage()) {
                 Uncount(pkg);
             }
             // Erasing through the base of the next reverse position keeps the walk on the older packages.

@@ -79,6 +79,9 @@ void CMPBuffer::DropAllPFrame(WORD aReserveFrames)
 
 void CMPBuffer::DropAllFrame(WORD aReserveIFrames)
 {
+    if (m_buffPackages.empty()) {
+        return;
+    }
     KW_WARNING_TRACE_THIS("CMPBuffer DropAllFrame, drop i frame until "
                           << aReserveIFrames << " i frame: frame=" << m_wFrameSize << ", iFrames=" << m_wIFrameSize
                           << ", pdu=" << static_cast<unsigned>(m_buffPackages.size()) << " buff["

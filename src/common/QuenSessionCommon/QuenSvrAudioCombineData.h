@@ -30,11 +30,9 @@ public:
     CQuenSvrAudioCombineData();
     // A count alone, no packets attached: such a unit is sent with EncodePacket.
     CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst, BYTE aPacketNum);
-    CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst, MIX_SELECTED_CHANNEL* aChannels,
-                             BYTE aCount);
+    CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst, MIX_SELECTED_CHANNEL* aChannels, BYTE aCount);
     // The count is the vector's size; Encode refuses more than 255 entries.
-    CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst,
-                             std::vector<MIX_SELECTED_CHANNEL*>* aChannels);
+    CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst, std::vector<MIX_SELECTED_CHANNEL*>* aChannels);
     CQuenSvrAudioCombineData(const CQuenSvrAudioCombineData& aOther);
     CQuenSvrAudioCombineData& operator=(const CQuenSvrAudioCombineData& aOther);
     ~CQuenSvrAudioCombineData() override;

@@ -15,7 +15,8 @@ class QSC_EXPORT CQuenSvrEnrollSessionRqstPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrEnrollSessionRqstPdu();
-    CQuenSvrEnrollSessionRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, const CSessRosterInfo& aRosterInfo, DWORD aEnrollFlag);
+    CQuenSvrEnrollSessionRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
+        const CSessRosterInfo& aRosterInfo, DWORD aEnrollFlag);
     ~CQuenSvrEnrollSessionRqstPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

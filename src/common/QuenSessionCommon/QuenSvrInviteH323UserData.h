@@ -9,10 +9,10 @@
 class QSC_EXPORT CQuenSvrInviteH323UserData
 {
 public:
-    CQuenSvrInviteH323UserData() {}
+    CQuenSvrInviteH323UserData() { }
     CQuenSvrInviteH323UserData(const CQuenSID& aInviterID, const CKwString& aH323UserName)
-        : m_InviterID(aInviterID)
-        , m_strH323UserName(aH323UserName)
+            : m_InviterID(aInviterID)
+            , m_strH323UserName(aH323UserName)
     {
     }
 

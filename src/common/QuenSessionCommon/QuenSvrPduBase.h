@@ -88,8 +88,7 @@ public:
 
     // Type 10, null identifiers, data flag 1, priority 1.
     CQuenSvrPduBase();
-    CQuenSvrPduBase(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aDataFlag,
-                    DATA_Priority aPriority);
+    CQuenSvrPduBase(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aDataFlag, DATA_Priority aPriority);
     CQuenSvrPduBase(const CQuenSvrPduBase& aOther);
     CQuenSvrPduBase& operator=(const CQuenSvrPduBase& aOther) = default;
     ~CQuenSvrPduBase() override;

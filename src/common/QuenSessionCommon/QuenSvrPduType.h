@@ -7,12 +7,12 @@ class QSC_EXPORT CQuenSvrPduType : public IQuenSvrPdu
 {
 public:
     explicit CQuenSvrPduType(WORD aType)
-        : m_wType(aType)
+            : m_wType(aType)
     {
     }
     CQuenSvrPduType(const CQuenSvrPduType& aOther)
-        : IQuenSvrPdu(aOther)
-        , m_wType(aOther.m_wType)
+            : IQuenSvrPdu(aOther)
+            , m_wType(aOther.m_wType)
     {
     }
     CQuenSvrPduType& operator=(const CQuenSvrPduType& aOther)
@@ -20,7 +20,7 @@ public:
         m_wType = aOther.m_wType;
         return *this;
     }
-    ~CQuenSvrPduType() override {}
+    ~CQuenSvrPduType() override { }
 
     int Encode(CKwMessageBlock& aBlock) const override;
     int Decode(CKwMessageBlock& aBlock) override;

@@ -14,15 +14,14 @@ class CQuenSvrPduWriter
 {
 public:
     explicit CQuenSvrPduWriter(CKwMessageBlock& aBlock)
-        : m_Block(aBlock)
-        , m_Stream(aBlock)
-        , m_nResult(KW_OK)
+            : m_Block(aBlock)
+            , m_Stream(aBlock)
+            , m_nResult(KW_OK)
     {
     }
 
     template <class T>
-        requires(std::is_integral_v<T>)
-    CQuenSvrPduWriter& Put(T aValue)
+    requires(std::is_integral_v<T>) CQuenSvrPduWriter& Put(T aValue)
     {
         if (IsGood()) {
             m_Stream << aValue;
@@ -30,8 +29,7 @@ public:
         return *this;
     }
     // A 32-bit value (an enumeration) written as its low 16 bits.
-    template <class T>
-    CQuenSvrPduWriter& PutWord(T aValue)
+    template <class T> CQuenSvrPduWriter& PutWord(T aValue)
     {
         return Put(static_cast<WORD>(static_cast<DWORD>(aValue)));
     }
@@ -43,8 +41,7 @@ public:
         return *this;
     }
     // Identifiers and records: anything with Encode(CKwMessageBlock&).
-    template <class R>
-    CQuenSvrPduWriter& PutRecord(const R& aRecord)
+    template <class R> CQuenSvrPduWriter& PutRecord(const R& aRecord)
     {
         if (IsGood()) {
             int rv = aRecord.Encode(m_Block);

@@ -14,7 +14,8 @@ class QSC_EXPORT CQuenSvrSessionCreateRspnPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrSessionCreateRspnPdu();
-    CQuenSvrSessionCreateRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult);
+    CQuenSvrSessionCreateRspnPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult);
     ~CQuenSvrSessionCreateRspnPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -26,7 +27,8 @@ public:
 
 protected:
     explicit CQuenSvrSessionCreateRspnPdu(WORD aType);
-    CQuenSvrSessionCreateRspnPdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult);
+    CQuenSvrSessionCreateRspnPdu(
+        WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult);
 
 private:
     CSessionKey m_SessionKey;
@@ -38,11 +40,12 @@ class QSC_EXPORT CQuenSvrSessionClosedRqstPdu : public CQuenSvrSessionCreateRspn
 {
 public:
     CQuenSvrSessionClosedRqstPdu()
-        : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST)
+            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST)
     {
     }
-    CQuenSvrSessionClosedRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
-        : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST, aSrc, aDst, aSessionKey, aResult)
+    CQuenSvrSessionClosedRqstPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
+            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST, aSrc, aDst, aSessionKey, aResult)
     {
     }
 };
@@ -52,11 +55,12 @@ class QSC_EXPORT CQuenSvrSessionClosedIndicatePdu : public CQuenSvrSessionCreate
 {
 public:
     CQuenSvrSessionClosedIndicatePdu()
-        : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE)
+            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE)
     {
     }
-    CQuenSvrSessionClosedIndicatePdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
-        : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE, aSrc, aDst, aSessionKey, aResult)
+    CQuenSvrSessionClosedIndicatePdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
+            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE, aSrc, aDst, aSessionKey, aResult)
     {
     }
 };

@@ -15,7 +15,8 @@ class QSC_EXPORT CQuenSvrUpdateConfChannelPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateConfChannelPdu();
-    CQuenSvrUpdateConfChannelPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels);
+    CQuenSvrUpdateConfChannelPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels);
     ~CQuenSvrUpdateConfChannelPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -28,7 +29,8 @@ public:
 
 protected:
     explicit CQuenSvrUpdateConfChannelPdu(WORD aType);
-    CQuenSvrUpdateConfChannelPdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels);
+    CQuenSvrUpdateConfChannelPdu(
+        WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels);
 
 private:
     CQuenSvrPduArrayT<CUpdateChannel> m_Channels;
@@ -39,11 +41,13 @@ class QSC_EXPORT CQuenSvrUpdateConfChannelIndicationPdu : public CQuenSvrUpdateC
 {
 public:
     CQuenSvrUpdateConfChannelIndicationPdu()
-        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION)
+            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION)
     {
     }
-    CQuenSvrUpdateConfChannelIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
+    CQuenSvrUpdateConfChannelIndicationPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
+            : CQuenSvrUpdateConfChannelPdu(
+                QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
     {
     }
 };
@@ -53,11 +57,12 @@ class QSC_EXPORT CQuenSvrUpdateSessChannelPdu : public CQuenSvrUpdateConfChannel
 {
 public:
     CQuenSvrUpdateSessChannelPdu()
-        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL)
+            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL)
     {
     }
-    CQuenSvrUpdateSessChannelPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL, aSrc, aDst, aChannelsCount, aChannels)
+    CQuenSvrUpdateSessChannelPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
+            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL, aSrc, aDst, aChannelsCount, aChannels)
     {
     }
 };
@@ -67,11 +72,13 @@ class QSC_EXPORT CQuenSvrUpdateSessChannelIndicationPdu : public CQuenSvrUpdateC
 {
 public:
     CQuenSvrUpdateSessChannelIndicationPdu()
-        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION)
+            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION)
     {
     }
-    CQuenSvrUpdateSessChannelIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
+    CQuenSvrUpdateSessChannelIndicationPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
+            : CQuenSvrUpdateConfChannelPdu(
+                QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
     {
     }
 };

@@ -16,7 +16,8 @@ class QSC_EXPORT CQuenSvrUpdateConfResourcePdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateConfResourcePdu();
-    CQuenSvrUpdateConfResourcePdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources);
+    CQuenSvrUpdateConfResourcePdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources);
     ~CQuenSvrUpdateConfResourcePdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -29,7 +30,8 @@ public:
 
 protected:
     explicit CQuenSvrUpdateConfResourcePdu(WORD aType);
-    CQuenSvrUpdateConfResourcePdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources);
+    CQuenSvrUpdateConfResourcePdu(
+        WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources);
 
 private:
     CQuenSvrPduArrayT<CUpdateResource> m_Resources;
@@ -40,11 +42,13 @@ class QSC_EXPORT CQuenSvrUpdateConfResourceIndicationPdu : public CQuenSvrUpdate
 {
 public:
     CQuenSvrUpdateConfResourceIndicationPdu()
-        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION)
+            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION)
     {
     }
-    CQuenSvrUpdateConfResourceIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount, aResources)
+    CQuenSvrUpdateConfResourceIndicationPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
+            : CQuenSvrUpdateConfResourcePdu(
+                QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount, aResources)
     {
     }
 };
@@ -54,11 +58,12 @@ class QSC_EXPORT CQuenSvrUpdateSessResourcePdu : public CQuenSvrUpdateConfResour
 {
 public:
     CQuenSvrUpdateSessResourcePdu()
-        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE)
+            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE)
     {
     }
-    CQuenSvrUpdateSessResourcePdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE, aSrc, aDst, aResourcesCount, aResources)
+    CQuenSvrUpdateSessResourcePdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
+            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE, aSrc, aDst, aResourcesCount, aResources)
     {
     }
 };
@@ -68,11 +73,13 @@ class QSC_EXPORT CQuenSvrUpdateSessResourceIndicationPdu : public CQuenSvrUpdate
 {
 public:
     CQuenSvrUpdateSessResourceIndicationPdu()
-        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION)
+            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION)
     {
     }
-    CQuenSvrUpdateSessResourceIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount, aResources)
+    CQuenSvrUpdateSessResourceIndicationPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
+            : CQuenSvrUpdateConfResourcePdu(
+                QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount, aResources)
     {
     }
 };

@@ -13,7 +13,8 @@ class QSC_EXPORT CQuenSvrUpdateConfUserStatusPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateConfUserStatusPdu();
-    CQuenSvrUpdateConfUserStatusPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus);
+    CQuenSvrUpdateConfUserStatusPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus);
     ~CQuenSvrUpdateConfUserStatusPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

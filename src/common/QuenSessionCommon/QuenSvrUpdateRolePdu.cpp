@@ -5,17 +5,18 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateRolePdu::CQuenSvrUpdateRolePdu()
-    : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROLE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-    , m_dwOldRole(0)
-    , m_dwNewRole(0)
+        : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROLE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+        , m_dwOldRole(0)
+        , m_dwNewRole(0)
 {
 }
 
-CQuenSvrUpdateRolePdu::CQuenSvrUpdateRolePdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldRole, DWORD aNewRole)
-    : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROLE, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-    , m_UpdatedID(aUpdatedID)
-    , m_dwOldRole(aOldRole)
-    , m_dwNewRole(aNewRole)
+CQuenSvrUpdateRolePdu::CQuenSvrUpdateRolePdu(
+    const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldRole, DWORD aNewRole)
+        : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROLE, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
+        , m_UpdatedID(aUpdatedID)
+        , m_dwOldRole(aOldRole)
+        , m_dwNewRole(aNewRole)
 {
 }
 

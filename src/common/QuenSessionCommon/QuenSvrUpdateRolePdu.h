@@ -12,7 +12,8 @@ class QSC_EXPORT CQuenSvrUpdateRolePdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateRolePdu();
-    CQuenSvrUpdateRolePdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldRole, DWORD aNewRole);
+    CQuenSvrUpdateRolePdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldRole, DWORD aNewRole);
     ~CQuenSvrUpdateRolePdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

@@ -5,17 +5,18 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateSessUserStatusPdu::CQuenSvrUpdateSessUserStatusPdu()
-    : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_USER_STATUS, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-    , m_dwOldStatus(0)
-    , m_dwNewStatus(0)
+        : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_USER_STATUS, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+        , m_dwOldStatus(0)
+        , m_dwNewStatus(0)
 {
 }
 
-CQuenSvrUpdateSessUserStatusPdu::CQuenSvrUpdateSessUserStatusPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus)
-    : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_USER_STATUS, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-    , m_UpdatedID(aUpdatedID)
-    , m_dwOldStatus(aOldStatus)
-    , m_dwNewStatus(aNewStatus)
+CQuenSvrUpdateSessUserStatusPdu::CQuenSvrUpdateSessUserStatusPdu(
+    const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus)
+        : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_USER_STATUS, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
+        , m_UpdatedID(aUpdatedID)
+        , m_dwOldStatus(aOldStatus)
+        , m_dwNewStatus(aNewStatus)
 {
 }
 

@@ -12,7 +12,8 @@ class QSC_EXPORT CQuenSvrUpdateSessUserStatusPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateSessUserStatusPdu();
-    CQuenSvrUpdateSessUserStatusPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus);
+    CQuenSvrUpdateSessUserStatusPdu(
+        const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus);
     ~CQuenSvrUpdateSessUserStatusPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

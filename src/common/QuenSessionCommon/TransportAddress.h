@@ -25,9 +25,9 @@ struct QSC_EXPORT TransportAddress
 
     TransportAddress() = default;
     TransportAddress(const CKwString& aIP, WORD aPort, DWORD aTransportType)
-        : strIP(aIP)
-        , nPort(aPort)
-        , nTransportType(aTransportType)
+            : strIP(aIP)
+            , nPort(aPort)
+            , nTransportType(aTransportType)
     {
     }
 

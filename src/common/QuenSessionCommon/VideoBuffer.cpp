@@ -159,6 +159,9 @@ void CVideoBuffer::DropAllPFrame(WORD aReserveFrames)
 
 void CVideoBuffer::DropAllFrame(WORD aReserveIFrames)
 {
+    if (m_buffPackages.empty()) {
+        return;
+    }
     KW_WARNING_TRACE_THIS("CVideoBuffer DropAllFrame, drop all frame until "
                           << aReserveIFrames << " i frame: frame=" << m_wFrameSize << ", iFrames=" << m_wIFrameSize
                           << ", pdu=" << static_cast<unsigned>(m_buffPackages.size()) << " buff["
@@ -168,7 +171,7 @@ void CVideoBuffer::DropAllFrame(WORD aReserveIFrames)
     // The rest of an I frame whose start was already sent stays and counts as one of the kept I frames.
     const CDataPackage* oldest = m_buffPackages.front();
     if (aReserveIFrames == 1 && oldest->IsIFrame() && !oldest->IsTheFirstPackage()) {
-        aReserveIFrames = 1;
+        aReserveIFrames = 2;
     }
     DropFrame(start, CIsTrue(), CIsReserveIFrameByEndIterator(aReserveIFrames));
 }

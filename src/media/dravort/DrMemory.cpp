@@ -57,7 +57,7 @@ inline __m128i ComposeSse2(__m128i aLo, __m128i aHi) {
   }
 }
 
-inline __m128i Load(const uint8_t* aBlock) { return _mm_load_si128(reinterpret_cast<const __m128i*>(aBlock)); }
+ZR_WHOLE_BLOCK_READS inline __m128i Load(const uint8_t* aBlock) { return _mm_load_si128(reinterpret_cast<const __m128i*>(aBlock)); }
 
 template <bool Stream>
 inline void StoreBlock(uint8_t* aDst, __m128i aValue) {

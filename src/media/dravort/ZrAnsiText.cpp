@@ -1,6 +1,6 @@
 #include "ZrAnsiText.h"
 
-// The ANSI code page of the process is 1252 (the platform's default). A single-byte page converts piece by piece
+// The ANSI code page of the process is 1252 (the platform's default). A single-byte page converts chunk by chunk
 // without state, which the formatter relies on to convert long texts through small stack buffers.
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Conversion between UTF-16 and the process's ANSI code page, in bounded pieces and without allocation, for the
+// Conversion between UTF-16 and the process's ANSI code page, in bounded chunks and without allocation, for the
 // formatter's wide/narrow conversions and the log's wide lines. Internal to the runtime; any thread.
 #include "KwPlatformTypes.h"
 

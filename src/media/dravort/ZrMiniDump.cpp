@@ -70,7 +70,8 @@ void ZrWriteDumpFile(EXCEPTION_POINTERS* aPointers)
         ZrProgramBase(base, sizeof(base));
 
         char folder[kZrPathSize];
-        ZR_SNPRINTF_A(folder, sizeof(folder), "%s", ZrLog::Instance().Folder());
+        // Read without the lock (a crashing thread may hold it), so bounded by the buffer, not by a NUL.
+        ZR_SNPRINTF_A(folder, sizeof(folder), "%.*s", ZrLog::kFolderSize - 1, ZrLog::Instance().Folder());
         int separator = ZrLastSeparator(folder);
         if (separator >= 0)
             folder[separator + 1] = 0;

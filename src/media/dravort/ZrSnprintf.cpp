@@ -381,7 +381,7 @@ int64_t ZrBoundedLength(const S* aText, int aPrecision)
     return length;
 }
 
-// The next piece of at most 128 code units that does not end inside a surrogate pair.
+// The next chunk of at most 128 code units that does not end inside a surrogate pair.
 int ZrWideChunk(const WCHAR* aText, int64_t aLeft)
 {
     int chunk = aLeft > 128 ? 128 : static_cast<int>(aLeft);
@@ -390,16 +390,16 @@ int ZrWideChunk(const WCHAR* aText, int64_t aLeft)
     return chunk;
 }
 
-// UTF-16 text into the 8-bit output through the ANSI code page, piece by piece (no heap).
+// UTF-16 text into the 8-bit output through the ANSI code page, chunk by chunk (no heap).
 bool ZrEmitWideAsAnsi(ZrOutCursor<char>& aOut, const ZrSpec& aSpec, const WCHAR* aText)
 {
     int64_t units = ZrBoundedLength(aText, aSpec.m_nPrecision);
-    char piece[256];
+    char chunkText[256];
     int64_t bytes = 0;
     for (int64_t done = 0; done < units;) {
         int used = 0;
         int chunk = ZrWideChunk(aText + done, units - done);
-        bytes += Zr_WideToAnsi(aText + done, chunk, piece, sizeof(piece), &used);
+        bytes += Zr_WideToAnsi(aText + done, chunk, chunkText, sizeof(chunkText), &used);
         if (used == 0)
             break;
         done += used;
@@ -411,8 +411,8 @@ bool ZrEmitWideAsAnsi(ZrOutCursor<char>& aOut, const ZrSpec& aSpec, const WCHAR*
         int used = 0;
         int chunk = ZrWideChunk(aText + done, units - done);
         int64_t room = aOut.Room();
-        int stored = Zr_WideToAnsi(aText + done, chunk, piece, room < 256 ? static_cast<int>(room) : 256, &used);
-        if (!aOut.Write(piece, stored))
+        int stored = Zr_WideToAnsi(aText + done, chunk, chunkText, room < 256 ? static_cast<int>(room) : 256, &used);
+        if (!aOut.Write(chunkText, stored))
             return false;
         if (used < chunk && room < 256) {
             aOut.m_bFull = true; // cut to the room left
@@ -429,12 +429,12 @@ bool ZrEmitWideAsAnsi(ZrOutCursor<char>& aOut, const ZrSpec& aSpec, const WCHAR*
 bool ZrEmitAnsiAsWide(ZrOutCursor<WCHAR>& aOut, const ZrSpec& aSpec, const char* aText)
 {
     int64_t bytes = ZrBoundedLength(aText, aSpec.m_nPrecision);
-    WCHAR piece[128];
+    WCHAR chunkText[128];
     int64_t units = 0;
     for (int64_t done = 0; done < bytes;) {
         int used = 0;
         int chunk = bytes - done > 128 ? 128 : static_cast<int>(bytes - done);
-        units += Zr_AnsiToWide(aText + done, chunk, piece, 128, &used);
+        units += Zr_AnsiToWide(aText + done, chunk, chunkText, 128, &used);
         if (used == 0)
             break;
         done += used;
@@ -445,8 +445,8 @@ bool ZrEmitAnsiAsWide(ZrOutCursor<WCHAR>& aOut, const ZrSpec& aSpec, const char*
     for (int64_t done = 0; done < bytes;) {
         int used = 0;
         int chunk = bytes - done > 128 ? 128 : static_cast<int>(bytes - done);
-        int stored = Zr_AnsiToWide(aText + done, chunk, piece, 128, &used);
-        if (!aOut.Write(piece, stored))
+        int stored = Zr_AnsiToWide(aText + done, chunk, chunkText, 128, &used);
+        if (!aOut.Write(chunkText, stored))
             return false;
         if (used == 0)
             break;

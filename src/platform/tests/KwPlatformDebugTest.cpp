@@ -82,12 +82,14 @@ TEST(KwPlatformDebugTest, GuardedReadStopsAtTheFirstUnreadableByte)
         {page, 5, 0, true},
         {0, 0, 0, false},
     };
+    for (bool pipe : {false, true})
     for (const Case& c : cases) {
+        KwPlatformReadGuardedUsePipe(pipe);
         std::vector<char> copy(c.m_count + 1, '#');
         EXCEPTION_RECORD fault{};
         fault.ExceptionCode = 1;
         SIZE_T copied = KwPlatformReadGuarded(copy.data(), region + c.m_offset, c.m_count, &fault);
-        EXPECT_EQ(copied, c.m_expected) << c.m_offset << "+" << c.m_count;
+        EXPECT_EQ(copied, c.m_expected) << c.m_offset << "+" << c.m_count << (pipe ? " through a pipe" : "");
         for (SIZE_T i = 0; i < copied; ++i)
             ASSERT_EQ(copy[i], region[c.m_offset + i]);
         if (c.m_bFault) {
@@ -99,6 +101,7 @@ TEST(KwPlatformDebugTest, GuardedReadStopsAtTheFirstUnreadableByte)
             EXPECT_EQ(fault.ExceptionCode, 1u) << "a clean read leaves the record alone";
         }
     }
+    KwPlatformReadGuardedUsePipe(false);
     EXCEPTION_RECORD fault{};
     char byte = 0;
     EXPECT_EQ(KwPlatformReadGuarded(&byte, nullptr, 1, &fault), 0u);

@@ -292,3 +292,9 @@ TEST(KwPlatformModulesTest, VersionComesFromEnvironment)
                        "9x:4.10.1998"),
               0);
 }
+
+TEST(KwPlatformModulesTest, ProgramCodeBelongsToTheProgramHandle)
+{
+    static int s_programData = 0;
+    EXPECT_EQ(KwPlatformModuleFromAddress(&s_programData), GetModuleHandleA(nullptr));
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -668,4 +669,81 @@ TEST(KwPlatformThreadsTest, PriorityIsKeptAndExternalHandlesAreNotWaitable)
     user.reset();
     EXPECT_TRUE(gone);
     EXPECT_EQ(KwPlatformHandleLookup(external, 100), nullptr);
+}
+
+TEST(KwPlatformThreadsTest, ExitThreadEndsWithItsCodeAndUnwinds)
+{
+    static std::atomic<bool> s_unwound {false};
+    struct Guard {
+        ~Guard() { s_unwound = true; }
+    };
+    HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(
+        nullptr, 0,
+        [](void*) -> unsigned {
+            Guard guard;
+            _endthreadex(77);
+            return 1;  // not reached
+        },
+        nullptr, 0, nullptr));
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 77u);
+    EXPECT_TRUE(s_unwound.load());
+    CloseHandle(thread);
+}
+
+TEST(KwPlatformThreadsTest, PseudoHandlesAndDuplicates)
+{
+    EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL));
+    EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_ABOVE_NORMAL);
+    EXPECT_EQ(GetThreadId(GetCurrentThread()), GetCurrentThreadId());
+    EXPECT_TRUE(CloseHandle(GetCurrentThread()));
+
+    // A thread not started here gets a real handle that is signalled when it ends.
+    HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE handed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE foreignHandle = nullptr;
+    pthread_t foreign;
+    struct Job {
+        HANDLE m_gate;
+        HANDLE m_handed;
+        HANDLE* m_out;
+    } job {gate, handed, &foreignHandle};
+    ASSERT_EQ(pthread_create(
+                  &foreign, nullptr,
+                  [](void* aJob) -> void* {
+                      auto* j = static_cast<Job*>(aJob);
+                      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), j->m_out, 0,
+                                      FALSE, DUPLICATE_SAME_ACCESS);
+                      SetEvent(j->m_handed);
+                      WaitForSingleObject(j->m_gate, INFINITE);
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    WaitForSingleObject(handed, INFINITE);
+    ASSERT_NE(foreignHandle, nullptr);
+    EXPECT_EQ(WaitForSingleObject(foreignHandle, 0), WAIT_TIMEOUT);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(foreignHandle, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    SetEvent(gate);
+    pthread_join(foreign, nullptr);
+    EXPECT_EQ(WaitForSingleObject(foreignHandle, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(foreignHandle);
+
+    // Duplicating and closing the source: the object lives on behind the new handle.
+    HANDLE copy = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), gate, GetCurrentProcess(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS | DUPLICATE_CLOSE_SOURCE));
+    EXPECT_NE(copy, gate);
+    EXPECT_FALSE(CloseHandle(gate));
+    EXPECT_EQ(WaitForSingleObject(copy, 0), WAIT_OBJECT_0);
+    EXPECT_FALSE(DuplicateHandle(reinterpret_cast<HANDLE>(12345), copy, GetCurrentProcess(), &gate, 0, FALSE, 0));
+    EXPECT_FALSE(DuplicateHandle(GetCurrentProcess(), gate, GetCurrentProcess(), &copy, 0, FALSE, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    CloseHandle(copy);
+    CloseHandle(handed);
 }

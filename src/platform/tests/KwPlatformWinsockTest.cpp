@@ -450,6 +450,9 @@ TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
     ASSERT_TRUE(PumpFor(server, FD_READ, 2));
     ASSERT_EQ(ioctlsocket(server, FIONREAD, &pending), 0);
     EXPECT_EQ(pending, 10u);
+    unsigned long wide = 0;  // the system's own u_long is 64 bits wide
+    ASSERT_EQ(ioctlsocket(server, FIONREAD, &wide), 0);
+    EXPECT_EQ(wide, 10u);
 
     // A selection may not be turned back to blocking; cancelling it leaves the socket non-blocking.
     ULONG off = 0;
@@ -629,13 +632,13 @@ TEST_F(CKwWinsockTest, DatagramsGatherScatterAndTruncate)
     ASSERT_EQ(bind(b, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
     sockaddr_in toB = Loopback(PortOf(b));
 
-    // Three pieces leave as one datagram.
+    // Three buffers leave as one datagram.
     char p1[] = "ab";
     char p2[] = "cde";
     char p3[] = "fghij";
-    WSABUF pieces[3] = {{2, p1}, {3, p2}, {5, p3}};
+    WSABUF buffers[3] = {{2, p1}, {3, p2}, {5, p3}};
     DWORD sent = 0;
-    ASSERT_EQ(WSASendTo(a, pieces, 3, &sent, 0, reinterpret_cast<sockaddr*>(&toB), sizeof toB, nullptr, nullptr), 0);
+    ASSERT_EQ(WSASendTo(a, buffers, 3, &sent, 0, reinterpret_cast<sockaddr*>(&toB), sizeof toB, nullptr, nullptr), 0);
     EXPECT_EQ(sent, 10u);
     char r1[4] = {};
     char r2[16] = {};
@@ -666,7 +669,7 @@ TEST_F(CKwWinsockTest, DatagramsGatherScatterAndTruncate)
     EXPECT_EQ(flags, static_cast<DWORD>(MSG_PARTIAL));
 
     // Overlapped calls are not served.
-    EXPECT_EQ(WSASend(a, pieces, 1, &sent, 0, reinterpret_cast<LPWSAOVERLAPPED>(pieces), nullptr), SOCKET_ERROR);
+    EXPECT_EQ(WSASend(a, buffers, 1, &sent, 0, reinterpret_cast<LPWSAOVERLAPPED>(buffers), nullptr), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
 }
 

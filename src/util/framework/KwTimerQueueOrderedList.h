@@ -1,6 +1,9 @@
 #pragma once
-// A timer queue kept as a list ordered by expiry, earliest first. Owner thread only (see CKwTimerQueueBase).
-#include <list>
+// A timer queue kept ordered by expiry, earliest first, with an index by handler so that schedule, cancel and
+// re-queue cost a logarithmic step instead of a walk. Among equal expiries the node queued last comes first.
+// Owner thread only (see CKwTimerQueueBase).
+#include <map>
+#include <unordered_map>
 
 #include "KwTimerQueueBase.h"
 
@@ -20,8 +23,11 @@ protected:
     virtual int GetEarliestTime(CKwTimeValue& aEarliest) const override;
 
 private:
+    typedef std::multimap<CKwTimeValue, CNode> NodesType;
+
     void Insert_i(const CNode& aNode);
 
-    std::list<CNode> m_Nodes;
+    NodesType m_Nodes;
+    std::unordered_map<IKwTimerHandler*, NodesType::iterator> m_Index;
     DWORD m_dwCount;
 };

@@ -127,6 +127,21 @@ CMPPackage* MpFrame(DWORD aFlag)
     return Make<CMPPackage>(Unit(MpPayload(1, 0, 1)), aFlag);
 }
 
+// A frame end whose start never came.
+CMPPackage* MpHeadless(DWORD aFlag)
+{
+    return Make<CMPPackage>(Unit(MpPayload(1, 1, 1)), aFlag);
+}
+
+DWORD FrameEnds(const CDropBuffer& aBuffer)
+{
+    DWORD ends = 0;
+    for (const CDataPackage* pkg : aBuffer.GetPackages()) {
+        ends += pkg->IsTheLastPackage() ? 1 : 0;
+    }
+    return ends;
+}
+
 } // namespace
 
 TEST(ReceiveBufferTest, DropBufferCountsFramesAndRefusesMisuse)
@@ -522,6 +537,32 @@ TEST(ReceiveBufferTest, PlayerStopSequenceKeepsTheFrontAndCongestionEnds)
     buffer.Push(MpFrame(66));  // the 11th steady frame, an I frame
     EXPECT_FALSE(buffer.IsCongestion());
     EXPECT_EQ(buffer.GetCongestionFrameCount(), 0);
+}
+
+TEST(ReceiveBufferTest, PlayerCountsStayThoseOfTheQueueWhenFramesLackTheirStart)
+{
+    CMPBuffer buffer;
+    const CMPPackage* i0 = MpFrame(66);
+    buffer.Push(const_cast<CMPPackage*>(i0));
+    buffer.Push(MpFrame(67));
+    for (int i = 0; i < 18; ++i) {
+        buffer.Push(MpHeadless(67));
+    }
+    ASSERT_EQ(buffer.GetFrameSize(), 20);
+    buffer.Push(MpFrame(66));  // 21 frames: the P drop walks back over the frame ends without starts
+    EXPECT_TRUE(buffer.IsCongestion());
+    EXPECT_EQ(buffer.GetFrameSize(), FrameEnds(buffer));
+    EXPECT_EQ(buffer.GetFrameSize(), 11);
+    EXPECT_EQ(buffer.GetPackages().front(), i0);
+
+    // Later drops and sends keep the counts those of the queue, down to an empty queue.
+    buffer.Push(MpFrame(66));
+    buffer.Push(MpFrame(66));
+    EXPECT_EQ(buffer.GetFrameSize(), FrameEnds(buffer));
+    EXPECT_LE(buffer.GetIFrameSize(), buffer.GetFrameSize());
+    Flush(buffer);
+    EXPECT_EQ(buffer.GetFrameSize(), 0);
+    EXPECT_EQ(buffer.GetIFrameSize(), 0);
 }
 
 TEST(ReceiveBufferTest, VideoBufferManagerKeepsOneBufferPerDestination)

@@ -223,8 +223,12 @@ TEST(DrNumberTest, X87FormsLeaveTheControlWordAndStackAlone) {
     double dsink = 0;
     for (int i = 0; i < 20; ++i) {
       const double v = i * 1.25 - 7.0;
-      sink += x87->pfnTruncate(v) + x87->pfnTruncateF(static_cast<float>(v)) + x87->pfnRound(v) +
-              x87->pfnRoundF(static_cast<float>(v)) + x87->pfnTruncate(kNaN) + x87->pfnTruncate(2147483647.75);
+      const int32_t results[] = {x87->pfnTruncate(v), x87->pfnTruncateF(static_cast<float>(v)), x87->pfnRound(v),
+                                 x87->pfnRoundF(static_cast<float>(v)), x87->pfnTruncate(kNaN),
+                                 x87->pfnTruncate(2147483647.75)};
+      for (const int32_t r : results) {
+        sink += r;
+      }
       dsink += x87->pfnSqrt(std::fabs(v)) + x87->pfnRSqrt(v) + x87->pfnSqrtF(static_cast<float>(v)) +
                x87->pfnRSqrtF(static_cast<float>(v));
     }

@@ -259,7 +259,7 @@ TEST(ZrSnprintfTest, WideTextThroughTheAnsiCodePage)
     EXPECT_STREQ(out, "h\x80llo|caf\xe9|ab|    ab|");
     ZR_SNPRINTF_A(out, sizeof(out), "%ls", u"\u4e2d\U0001F600x");
     EXPECT_STREQ(out, "??x");
-    // A surrogate pair is one character, also where a long text is converted piece by piece.
+    // A surrogate pair is one character, also where a long text is converted chunk by chunk.
     std::u16string longText = std::u16string(127, u'a') + u"\U0001F600" + std::u16string(200, u'b');
     char longOut[400];
     EXPECT_EQ(ZR_SNPRINTF_A(longOut, sizeof(longOut), "%ls", longText.c_str()), 328);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "KwTestLogCapture.h"
+#include "KwTestHome.h"
 
 namespace {
 

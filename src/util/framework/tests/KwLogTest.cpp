@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "KwPlatformThreads.h"
-#include "KwTestLogCapture.h"
+#include "KwTestHome.h"
 
 namespace fs = std::filesystem;
 
@@ -328,4 +328,23 @@ TEST(CKwLogTest, LinesFromManyThreadsStayWhole)
         for (int i = 0; i < 100; ++i)
             ASSERT_EQ(1u, CLogHome::Count(text, " thread=" + std::to_string(t) + " line=" + std::to_string(i) + " end\r\n"));
     EXPECT_EQ(1u, CLogHome::Count(text, ">>>>> End of Log <<<<<"));
+}
+
+TEST(CKwLogTest, DefaultFolderIsPerUserBelowApplicationData)
+{
+    CKwTestHome home("[LOG]\nLOG_LEVEL_MAX=4\n");
+    std::string appData = home.Dir() + "/appdata";
+    fs::create_directories(appData);
+    ::setenv("KW_APPDATA_DIR", appData.c_str(), 1);
+    CKwLog::SetLocalTimeSourceForTest(&FixedClock);
+    home.RestartLog();
+    CKwLog::Instance()->TraceString(0, 0, "here");
+    CKwLog::SetLocalTimeSourceForTest(NULL);
+
+    std::string logs = appData + "/XW/logs";
+    ASSERT_TRUE(fs::is_directory(logs));
+    EXPECT_EQ(fs::perms::owner_all, fs::status(logs).permissions() & fs::perms::all) << "mode 0700";
+    EXPECT_EQ(fs::perms::owner_all, fs::status(appData + "/XW").permissions() & fs::perms::all);
+    EXPECT_NE(std::string::npos, CKwTestHome::CurrentLogText().find("ERROR: here\r\n"));
+    EXPECT_EQ(fs::path(logs), fs::path(::KwPlatformToNativePath(CKwLog::Instance()->GetLogDir())));
 }

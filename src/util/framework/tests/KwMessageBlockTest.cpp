@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KwDataBlock.h"
-#include "KwTestLogCapture.h"
+#include "KwTestHome.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KwEventQueue.h"
-#include "KwTestLogCapture.h"
+#include "KwTestHome.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwUtilTemplates.h"

@@ -86,21 +86,24 @@ TEST_F(CTaskFixture, DueTimersFireBetweenBatchesOfFiveEvents)
     IKwTimerQueue* pTimers = m_pThread->GetTimerQueue();
     ASSERT_NE(nullptr, pTimers);
 
-    // Hold the worker in an event that schedules a 100 ms periodic timer, while 12 events queue up behind it.
+    // Hold the worker in an event that schedules a 1 s periodic timer, while 12 events queue up behind it.
     HANDLE gate = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::atomic<bool> held{false};
     ASSERT_EQ(KW_OK, pQueue->PostEvent(new CCallEvent([&] {
-        pTimers->ScheduleTimer(&timer, NULL, CKwTimeValue(0, 100000), 0);
+        pTimers->ScheduleTimer(&timer, NULL, CKwTimeValue(1, 0), 0);
+        held = true;
         WaitForSingleObject(gate, INFINITE);
         return KW_OK;
     })));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return held.load(); }, 10000));
     for (int i = 1; i <= 12; ++i) {
         ASSERT_EQ(KW_OK, pQueue->PostEvent(new CCallEvent([&trace, i] {
             trace.Add("E" + std::to_string(i));
-            KwPlatformClockAdvance(20); // five events make the timer due again
+            KwPlatformClockAdvance(200); // five events make the timer due again
             return KW_OK;
         })));
     }
-    KwPlatformClockAdvance(100);
+    KwPlatformClockAdvance(1000);
     SetEvent(gate);
     ASSERT_TRUE(KwPlatformPumpUntil([&] { return trace.Items().size() >= 15; }, 10000));
 

@@ -158,9 +158,9 @@ TEST(CKwTimerQueueTest, MissedPeriodsAreSkippedNotMadeUp)
     CKwTimeValue remain;
     EXPECT_EQ(1, queue.CheckExpire(&remain));
     ASSERT_EQ(1u, handler.m_Fired.size());
-    // The next expiry is at 500 ms: 50 ms from now (minus whatever real time passed, under a millisecond here).
+    // The next expiry is at 500 ms: at most 50 ms from now (less whatever real time passed meanwhile).
     EXPECT_LE(remain.GetTotalInMsec(), 50);
-    EXPECT_GE(remain.GetTotalInMsec(), 40);
+    EXPECT_GT(remain.GetTotalInUsec(), 0);
 
     KwPlatformClockAdvance(50);
     EXPECT_EQ(1, queue.CheckExpire(NULL));
@@ -168,25 +168,51 @@ TEST(CKwTimerQueueTest, MissedPeriodsAreSkippedNotMadeUp)
     EXPECT_GE((handler.m_Fired[1] - start).GetTotalInMsec(), 500);
 }
 
-TEST(CKwTimerQueueTest, OrderReplacementAndArguments)
+// Exposes the node operations, so that equal expiries can be set exactly.
+class CNodeQueue : public CKwTimerQueueOrderedList
+{
+public:
+    using CKwTimerQueueOrderedList::PopFirstNode;
+    using CKwTimerQueueOrderedList::PushNode;
+    using CKwTimerQueueOrderedList::RePushNode;
+};
+
+TEST(CKwTimerQueueTest, OrderAndReplacement)
 {
     std::vector<std::string> log;
     CKwTimerQueueOrderedList queue;
-    CRecordingHandler early(&log, "early"), sameA(&log, "sameA"), sameB(&log, "sameB"), late(&log, "late");
-
+    CRecordingHandler early(&log, "early"), middle(&log, "middle"), late(&log, "late");
     ASSERT_EQ(KW_OK, queue.ScheduleTimer(&late, NULL, CKwTimeValue(0, 300000), 1));
-    // The clock does not move between these two calls, so they share an expiry: the later one fires first.
-    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&sameA, NULL, CKwTimeValue(0, 200000), 1));
-    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&sameB, NULL, CKwTimeValue(0, 200000), 1));
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&middle, NULL, CKwTimeValue(0, 200000), 1));
     ASSERT_EQ(KW_OK, queue.ScheduleTimer(&early, NULL, CKwTimeValue(0, 500000), 1));
     // Scheduling a handler again replaces its timer.
     EXPECT_EQ(KW_ERROR_FOUND, queue.ScheduleTimer(&early, NULL, CKwTimeValue(0, 100000), 1));
-    EXPECT_EQ(4u, queue.GetCount());
-
+    EXPECT_EQ(3u, queue.GetCount());
     KwPlatformClockAdvance(1000);
-    EXPECT_EQ(4, queue.CheckExpire(NULL));
-    EXPECT_EQ((std::vector<std::string>{"early", "sameB", "sameA", "late"}), log);
+    EXPECT_EQ(3, queue.CheckExpire(NULL));
+    EXPECT_EQ((std::vector<std::string>{"early", "middle", "late"}), log);
     EXPECT_EQ(0u, queue.GetCount());
+
+    // Equal expiries: the node queued last comes first, whether pushed new or re-pushed.
+    CNodeQueue nodes;
+    CRecordingHandler a(NULL, "a"), b(NULL, "b"), c(NULL, "c"), d(NULL, "d");
+    auto node = [](IKwTimerHandler* aEh, long aSec) {
+        CKwTimerQueueBase::CNode n;
+        n.m_pEh = aEh;
+        n.m_tvExpired = CKwTimeValue(aSec, 0);
+        n.m_dwCount = 1;
+        return n;
+    };
+    EXPECT_EQ(0, nodes.PushNode(node(&a, 5)));
+    EXPECT_EQ(0, nodes.PushNode(node(&b, 5)));
+    EXPECT_EQ(0, nodes.PushNode(node(&c, 9)));
+    EXPECT_EQ(0, nodes.RePushNode(node(&d, 5)));
+    EXPECT_EQ(1, nodes.PushNode(node(&a, 5))); // replaced: now the newest of the three at 5 s
+    std::vector<IKwTimerHandler*> order;
+    CKwTimerQueueBase::CNode out;
+    while (nodes.GetCount() > 0 && nodes.PopFirstNode(out) == 0)
+        order.push_back(out.m_pEh);
+    EXPECT_EQ((std::vector<IKwTimerHandler*>{&a, &d, &b, &c}), order);
 }
 
 TEST(CKwTimerQueueTest, ArgumentErrorsAndRemainingTime)

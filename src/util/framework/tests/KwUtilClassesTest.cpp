@@ -9,6 +9,7 @@
 
 #include "KwConditionVariable.h"
 #include "KwPlatformClock.h"
+#include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
 
@@ -245,13 +246,37 @@ TEST(CKwCleanUpBaseTest, NewestFirst)
     EXPECT_EQ(3u, g_CleanupOrder.size()) << "the chain is emptied once";
 }
 
-TEST(CKwSignalStopTest, OneStaticInstanceThatSurvivesPosting)
+namespace {
+
+class CNoop : public IKwEvent
+{
+public:
+    int OnEventFire() override { return KW_OK; }
+};
+
+}  // namespace
+
+TEST(CKwSignalStopTest, PostedAnyNumberOfTimesItStopsTheMainThread)
 {
     CKwSignalStop* pStop = CKwSignalStop::Instance();
     EXPECT_EQ(pStop, CKwSignalStop::Instance());
-    pStop->OnDestorySelf();  // must not delete the static instance (ASan would object)
-    pStop->OnDestorySelf();
-    ASSERT_NE(nullptr, CKwThreadManager::Instance());
-    EXPECT_NE(nullptr, CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_MAIN));
-    EXPECT_EQ(KW_OK, pStop->Launch(0));
+    CKwThreadManager* pManager = CKwThreadManager::Instance();
+    ASSERT_NE(nullptr, pManager);
+    CKwThread* pTask = NULL;
+    ASSERT_EQ(KW_OK, pManager->CreateUserTaskThread(pTask, CKwThreadManager::TF_JOINABLE, FALSE));
+
+    // The static instance goes through a queue twice: its disposal deletes nothing (ASan would object).
+    EXPECT_EQ(KW_OK, pTask->GetEventQueue()->PostEvent(pStop));
+    EXPECT_EQ(KW_OK, pTask->GetEventQueue()->PostEvent(pStop));
+    EXPECT_EQ(KW_OK, pTask->GetEventQueue()->SendEvent(new CNoop));
+
+    // The main thread's loop is stopped: its queue refuses further events.
+    IKwEventQueue* pMainQueue = pManager->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
+    ASSERT_NE(nullptr, pMainQueue);
+    EXPECT_NE(KW_OK, pMainQueue->PostEvent(new CNoop));
+    EXPECT_EQ(KW_OK, pStop->Launch(0)) << "stopping again is harmless";
+
+    pTask->Stop(NULL);
+    pTask->Join();
+    pTask->Destory(0);
 }

@@ -91,7 +91,7 @@ void CheckEachBindsToItsOwn(void* aZr, void* aDr, void* aFirst) {
   g_HookCalls = 0;
   zrRect(dst.data(), 64, src.data(), 64, 64, 10);  // contiguous: one copy
   EXPECT_EQ(g_HookCalls, 1);
-  zrRect(dst.data(), 80, src.data(), -64, 64, 10);  // rows: ten pieces and one end
+  zrRect(dst.data(), 80, src.data() + 9 * 64, -64, 64, 10);  // rows: ten pieces and one end
   EXPECT_EQ(g_HookCalls, 12);
   std::memset(dst.data(), 0, dst.size());
   drRect(dst.data(), 80, src.data() + 9 * 64, -64, 64, 10);
