@@ -14,7 +14,10 @@ function(kw_library name)
   target_link_libraries(${name} PUBLIC ${KW_PUBLIC} PRIVATE ${KW_PRIVATE})
   string(TOUPPER ${name} up)
   target_compile_definitions(${name} PRIVATE KW_BUILDING_${up}=1)
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # clang's sanitizer runtime lives in the executables of the fuzz build, so libraries leave those symbols open.
+  if(NOT KW_BUILD_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   set_property(GLOBAL APPEND PROPERTY KW_LIBRARIES ${name})
 endfunction()
 
@@ -38,9 +41,10 @@ function(kw_test name)
   endif()
   add_executable(${name} ${KW_SOURCES})
   target_link_libraries(${name} PRIVATE ${KW_LIBS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT ${KW_TIMEOUT}
-    ENVIRONMENT "KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${KW_TIMEOUT})
 endfunction()
 
 # kw_bench(<name> SOURCES files... [LIBS libs...])

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,7 @@ struct KwDebugSink {
     std::mutex m_lock;
     bool m_bCapturing = false;
     std::string m_captured;
+    int m_fd = -1;  // standard error, or the file of env KW_DEBUG_OUTPUT (opened at the first text)
 };
 
 KwDebugSink& KwSink()
@@ -33,8 +35,14 @@ void KwSinkWrite(const char* aText, size_t aLength)
         sink.m_captured.append(aText, aLength);
         return;
     }
+    if (sink.m_fd < 0) {
+        const char* path = std::getenv("KW_DEBUG_OUTPUT");
+        sink.m_fd = path && *path ? ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+        if (sink.m_fd < 0)
+            sink.m_fd = 2;
+    }
     while (aLength > 0) {
-        ssize_t written = ::write(2, aText, aLength);
+        ssize_t written = ::write(sink.m_fd, aText, aLength);
         if (written <= 0)
             return;
         aText += written;

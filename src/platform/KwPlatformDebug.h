@@ -3,7 +3,8 @@
 // record instead of a crash.
 //
 // Linux has no debugger output channel. OutputDebugStringA/W write to a process-wide sink: standard error by
-// default (the text as given, UTF-16 as UTF-8). Tests capture the sink instead: while a capture is on, nothing
+// default, or the file named by env KW_DEBUG_OUTPUT (appended to, mode 0600; read at the first text), with the
+// text as given and UTF-16 as UTF-8. Tests capture the sink instead: while a capture is on, nothing
 // reaches standard error and every text is appended to the capture in call order. All calls may come from any
 // thread; one call's text is never interleaved with another's.
 #include <string>

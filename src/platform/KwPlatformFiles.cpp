@@ -508,15 +508,20 @@ FILE* KwPlatformFopen(const char* aPath, const char* aMode)
     }
     bool plus = false;
     bool text = false;
+    bool exclusive = false;
     for (const char* p = aMode + 1; *p != '\0' && *p != ','; ++p) {
         plus = plus || *p == '+';
         text = text || *p == 't';
+        exclusive = exclusive || (*p == 'x' && kind == 'w');
     }
     std::string native = KwPlatformToNativePath(aPath);
     if (!text) {
         std::string mode(1, kind);
         if (plus) {
             mode += '+';
+        }
+        if (exclusive) {
+            mode += 'x';
         }
         mode += 'e';  // not inherited by child programs
         FILE* file = fopen(native.c_str(), mode.c_str());
@@ -533,7 +538,7 @@ FILE* KwPlatformFopen(const char* aPath, const char* aMode)
         stdioMode = plus ? "r+" : "r";
         break;
     case 'w':
-        flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        flags |= (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | (exclusive ? O_EXCL : 0);
         stdioMode = plus ? "w+" : "w";
         break;
     default:

@@ -111,7 +111,7 @@ typedef WIN32_FIND_DATAA* PWIN32_FIND_DATAA;
 KW_PLATFORM_EXPORT std::string KwPlatformToNativePath(const char* aWindowsPath);
 KW_PLATFORM_EXPORT std::string KwPlatformFromNativePath(const char* aNativePath);
 
-// fopen with a Windows-form path. Modes as fopen ("r", "w", "a", "+", "b"), plus:
+// fopen with a Windows-form path. Modes as fopen ("r", "w", "a", "+", "b", "x" with "w"), plus:
 //   't' text mode as on Windows: every "\n" written becomes "\r\n" in the file, and "\r\n" read comes back as
 //       "\n" (a lone '\r' stays). The stream is unbuffered so that ftell and fseek count the bytes in the file
 //       (with the CRs), as Windows text streams do; a caller that wants fewer writes gathers its text first.

@@ -487,22 +487,17 @@ bool Retrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRe
 
 // Waits until something may be there for the filter, the real time-out passed (-1 for ever, 0 only looks), or
 // the wake-up descriptor fired; socket readiness found on the way becomes posted messages.
-void WaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs, bool aOnlySent = false)
+void WaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs)
 {
     std::vector<pollfd> fds;
     std::vector<uintptr_t> sockets;
     fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
-    if (!aOnlySent) {
-        KwPlatformSocketsCollect(aQueue->m_ThreadId, fds, sockets);
-    }
+    KwPlatformSocketsCollect(aQueue->m_ThreadId, fds, sockets);
     int timeout = aRealTimeoutMs;
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
-        bool work = !aQueue->m_Incoming.empty();
-        if (!aOnlySent) {
-            work = work || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
-                   PaintMatchLocked(aQueue, aFilter);
-        }
+        bool work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
+                    PaintMatchLocked(aQueue, aFilter);
         if (work) {
             timeout = 0;
         }

@@ -1,5 +1,5 @@
 #pragma once
-// Threads, waitable objects (threads, events, semaphores), critical sections, interlocked operations and
+// Threads, waitable objects (threads, events, semaphores, mutexes), critical sections, interlocked operations and
 // thread-local slots with their Win32 names.
 //
 // Handles: every HANDLE handed out here is a small id (below 2^31) from a counter; a closed id is not handed out
@@ -39,7 +39,7 @@ typedef unsigned(__stdcall* KwBeginThreadProc)(void* aParameter);
 // Recursive lock. The storage holds the lock itself; the struct must not be copied or moved once initialised.
 struct CRITICAL_SECTION {
     alignas(16) unsigned char m_storage[64];
-    DWORD OwningThread;  // thread id of the owner, 0 when free (read by the owner only)
+    DWORD OwningThread;  // thread id of the owner, 0 when free (atomic; tells a Leave by another thread)
     LONG RecursionCount;
 };
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
@@ -91,7 +91,7 @@ KW_PLATFORM_EXPORT DWORD WaitForSingleObject(HANDLE aObject, DWORD aMilliseconds
 KW_PLATFORM_EXPORT DWORD WaitForMultipleObjects(DWORD aCount, const HANDLE* aObjects, BOOL aWaitAll,
                                                 DWORD aMilliseconds);
 
-// Sleep(0) and SwitchToThread yield. Sleep ends early only for nothing; a clock advance ends it when due.
+// Sleep(0) and SwitchToThread yield. Sleep never ends early; a clock advance ends it once its virtual time passed.
 KW_PLATFORM_EXPORT void Sleep(DWORD aMilliseconds);
 KW_PLATFORM_EXPORT BOOL SwitchToThread();
 

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -32,6 +33,23 @@ TEST(KwPlatformDebugTest, CaptureKeepsTextInCallOrder)
     OutputDebugStringA("");  // after the capture: not kept
     EXPECT_EQ(KwPlatformDebugCaptureTake(), "narrow\r\nwide \xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80|a\xef\xbf\xbd" "b!");
     EXPECT_EQ(KwPlatformDebugCaptured(), "");
+}
+
+TEST(KwPlatformDebugTest, EnvironmentNamesAFileForTheOutput)
+{
+    // Read at the first text of the process; this test runs in a process of its own.
+    char path[] = "/tmp/kwdebugoutXXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old\n", 4), 4);
+    close(fd);
+    setenv("KW_DEBUG_OUTPUT", path, 1);
+    OutputDebugStringA("first\r\n");
+    OutputDebugStringW(u"second\r\n");
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "old\nfirst\r\nsecond\r\n");
+    unlink(path);
 }
 
 TEST(KwPlatformDebugTest, ConcurrentWritersNeverInterleaveWithinAText)

@@ -204,6 +204,15 @@ TEST_F(KwPlatformFilesTest, FopenRejectsBadArgumentsAndMissingFolders)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(KwPlatformFopen("C:\\no\\such\\folder.txt", "w"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    // Exclusive creation, in both modes.
+    for (const char* mode : {"wx", "wxt"}) {
+        FILE* file = KwPlatformFopen("C:\\once.txt", mode);
+        ASSERT_NE(file, nullptr) << mode;
+        fclose(file);
+        EXPECT_EQ(KwPlatformFopen("C:\\once.txt", mode), nullptr) << mode;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << mode;
+        EXPECT_TRUE(DeleteFileA("C:\\once.txt"));
+    }
 }
 
 TEST_F(KwPlatformFilesTest, FoldersAndFilesResultCodes)

@@ -422,6 +422,20 @@ TEST_F(CKwMsgQueueTest, ClockAdvanceWakesABlockedWaitForItsTimer)
     advancer.join();
 }
 
+TEST_F(CKwMsgQueueTest, TimerPeriodsRunOnTheVirtualClock)
+{
+    // Two virtual minutes at a thousand times the speed: an unscaled wait would outlast the test's time limit.
+    KwPlatformClockSetSpeed(1000.0);
+    ASSERT_NE(SetTimer(m_Hwnd, 3, 120000, nullptr), 0u);
+    ULONGLONG start = GetTickCount64();
+    MSG msg;
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.message, WM_TIMER);
+    EXPECT_GE(GetTickCount64() - start, 120000u);
+    KillTimer(m_Hwnd, 3);
+    KwPlatformClockSetSpeed(1.0);
+}
+
 // --- across threads ---------------------------------------------------------------------------------------------
 
 // A thread with a window that pumps its queue until it gets WM_QUIT.

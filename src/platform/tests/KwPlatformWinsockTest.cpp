@@ -576,6 +576,26 @@ TEST_F(CKwWinsockTest, CloseSocketDropsNotificationsNotYetHandedOut)
     EXPECT_FALSE(PeekMessageA(&msg, m_Hwnd, kSocketMsg, kSocketMsg, PM_REMOVE));
 }
 
+TEST_F(CKwWinsockTest, SelectionEndsWithItsWindow)
+{
+    SOCKET client = INVALID_SOCKET;
+    SOCKET server = INVALID_SOCKET;
+    Pair(&client, &server);
+    HWND second = CreateWindowExA(0, "KwPlatformTestSocketWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                  nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(WSAAsyncSelect(server, second, kSocketMsg, FD_READ), 0);
+    ASSERT_TRUE(DestroyWindow(second));
+    ASSERT_EQ(send(client, "late", 4, 0), 4);
+    KwPlatformPumpFor(30);
+    EXPECT_TRUE(Notes(server).empty());
+    // A window that is gone cannot be selected; a live one can, and hears of the bytes already there.
+    EXPECT_EQ(WSAAsyncSelect(server, second, kSocketMsg, FD_READ), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+    ASSERT_EQ(WSAAsyncSelect(server, m_Hwnd, kSocketMsg, FD_READ), 0);
+    ASSERT_TRUE(PumpFor(server, FD_READ));
+}
+
 TEST_F(CKwWinsockTest, SelectionFromAnotherThreadWakesTheOwner)
 {
     SOCKET client = INVALID_SOCKET;

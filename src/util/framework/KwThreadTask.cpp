@@ -45,9 +45,12 @@ int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority a
         aEvent->OnDestorySelf();
         return KW_ERROR_NOT_INITIALIZED;
     }
+    BOOL wasEmpty = m_dwSize.load(std::memory_order_relaxed) == 0;
     int rv = CKwEventQueueBase::PostEvent(aEvent, aPriority);
     guard.UnLock();
-    if (KW_SUCCEEDED(rv))
+    // The worker waits only on an empty queue, and takes everything queued before it waits again: only the post
+    // that makes the queue non-empty has a waiter to wake.
+    if (KW_SUCCEEDED(rv) && wasEmpty)
         m_Condition.Signal();
     return rv;
 }

@@ -14,6 +14,8 @@ public:
     CKwTimeValue() : m_lSec(0), m_lUsec(0) {}
     // Microseconds 0; not normalised.
     explicit CKwTimeValue(long aSec) : m_lSec(aSec), m_lUsec(0) {}
+    // So that a plain integer literal means seconds, not an ambiguous choice between long and double.
+    explicit CKwTimeValue(int aSec) : m_lSec(aSec), m_lUsec(0) {}
     CKwTimeValue(long aSec, long aUsec) { Set(aSec, aUsec); }
     explicit CKwTimeValue(const timeval& aTv) { Set(aTv); }
     explicit CKwTimeValue(double aSec) { Set(aSec); }

@@ -33,17 +33,19 @@ inline std::string QscBytes(const std::string& aHex)
     return out;
 }
 
-// A block whose readable bytes are aBytes (lent, not copied: aBytes must outlive it).
+// A block whose readable bytes are a copy of aBytes (the block lends the copy it keeps).
 class CQscReadBlock
 {
 public:
     explicit CQscReadBlock(const std::string& aBytes)
-        : m_Block(static_cast<DWORD>(aBytes.size()), aBytes.data(), CKwMessageBlock::DONT_DELETE,
-                  static_cast<DWORD>(aBytes.size()))
+        : m_strBytes(aBytes)
+        , m_Block(static_cast<DWORD>(m_strBytes.size()), m_strBytes.data(), CKwMessageBlock::DONT_DELETE,
+                  static_cast<DWORD>(m_strBytes.size()))
     {
     }
     CKwMessageBlock& operator*() { return m_Block; }
 
 private:
+    std::string m_strBytes;
     CKwMessageBlock m_Block;
 };

@@ -424,3 +424,79 @@ TEST(TransportAddressTest, TypeNames)
         EXPECT_STREQ(n.second, TransportAddress::GetTransportTypeName(n.first)) << n.first;
     }
 }
+
+TEST(CQuenSvrDataPduTest, CopiesOfDecodedUnitsOwnTheirChains)
+{
+    const std::string head119 = QscEncode(CQuenSvrPduBase(119, kSidA, kSidB, 4, DATA_PRIORITY_HIGH));
+    const std::string head28 = QscEncode(CQuenSvrInviteH323UserRspnPdu(kSidA, kSidB, "", "", "", 0)).substr(0, 38);
+    std::string wire28 = head28 + "params";
+    wire28[0] = 28;
+    const std::string headC0D4 = QscEncode(CQuenSvrPduBase(0xC0D4, kSidB, kSidA, 1, DATA_PRIORITY_HIGH));
+    struct Case
+    {
+        const char* name;
+        std::string wire;
+        std::function<std::string(const CQuenSvrPduBase&)> content;
+        std::function<std::unique_ptr<CQuenSvrPduBase>(const CQuenSvrPduBase&)> copy;
+        std::function<void(CQuenSvrPduBase&, const CQuenSvrPduBase&)> assign;
+    };
+    const Case cases[] = {
+        {"session application data", head119 + "payload",
+         [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrSessApplicationData&>(p).GetData()->FlattenChained(); },
+         [](const CQuenSvrPduBase& p) {
+             return std::make_unique<CQuenSvrSessApplicationData>(dynamic_cast<const CQuenSvrSessApplicationData&>(p));
+         },
+         [](CQuenSvrPduBase& t, const CQuenSvrPduBase& p) {
+             dynamic_cast<CQuenSvrSessApplicationData&>(t) = dynamic_cast<const CQuenSvrSessApplicationData&>(p);
+         }},
+        {"invitation request", wire28,
+         [](const CQuenSvrPduBase& p) {
+             return dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p).GetConfParams()->FlattenChained();
+         },
+         [](const CQuenSvrPduBase& p) {
+             return std::make_unique<CQuenSvrInviteH323UserRqstPdu>(dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p));
+         },
+         [](CQuenSvrPduBase& t, const CQuenSvrPduBase& p) {
+             dynamic_cast<CQuenSvrInviteH323UserRqstPdu&>(t) = dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p);
+         }},
+        {"combined audio", headC0D4 + QscBytes("01 07 00") + "payload",
+         [](const CQuenSvrPduBase& p) {
+             CQuenSvrVoIPData packet;
+             EXPECT_EQ(0, dynamic_cast<const CQuenSvrAudioCombineData&>(p).GetPacket(0, packet));
+             return packet.GetData() ? packet.GetData()->FlattenChained() : std::string();
+         },
+         [](const CQuenSvrPduBase& p) {
+             return std::make_unique<CQuenSvrAudioCombineData>(dynamic_cast<const CQuenSvrAudioCombineData&>(p));
+         },
+         [](CQuenSvrPduBase& t, const CQuenSvrPduBase& p) {
+             dynamic_cast<CQuenSvrAudioCombineData&>(t) = dynamic_cast<const CQuenSvrAudioCombineData&>(p);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto block = QscOwnedBlock(c.wire);
+        CQscPduPtr got;
+        ASSERT_EQ(0, QscDecode(*block, got));
+        auto copied = c.copy(*got);
+        auto assigned = c.copy(*got);
+        c.assign(*assigned, *got);
+        c.assign(*assigned, *assigned);
+        got.reset(); // the original frees its chain; the copies keep theirs
+        EXPECT_EQ(std::string("payload").substr(0, c.content(*copied).size()), c.content(*copied));
+        EXPECT_EQ(c.content(*copied), c.content(*assigned));
+        EXPECT_FALSE(c.content(*copied).empty());
+    }
+}
+
+TEST(CQuenSvrDataPduTest, EncodingTwiceIntoOneChainIsRefused)
+{
+    auto data = QscOwnedBlock("payload");
+    CQuenSvrSessApplicationData pdu(kSidA, kSidB, DATA_PRIORITY_HIGH, 5, *data);
+    CKwMessageBlock first(pdu.GetLength());
+    ASSERT_EQ(0, pdu.Encode(first));
+    // Linking the same payload behind it again would close the chain into a loop.
+    CKwMessageBlock second(pdu.GetLength());
+    first.Append(&second);
+    EXPECT_EQ(10001, pdu.Encode(second));
+    EXPECT_EQ(2u * pdu.GetLength() + 7, first.GetChainedLength());
+}

@@ -95,6 +95,19 @@ void RoundTrip(const T& aSent, const std::function<void(const T&, const T&)>& aC
     aCheck(aSent, *typed);
     // Encoding the decoded unit gives the same bytes again.
     EXPECT_EQ(QscHex(wire), QscHex(QscEncode(*typed)));
+
+    // A block one byte short refuses the unit and links nothing (blocks never grow).
+    CKwMessageBlock small(aSent.GetLength() - 1);
+    EXPECT_EQ(10001, aSent.Encode(small));
+    EXPECT_EQ(nullptr, small.GetNext());
+
+    // Every message cut inside the part that GetLength counts is refused, never decoded as a shorter unit.
+    for (size_t n = 0; n < aSent.GetLength(); ++n) {
+        auto cut = QscOwnedBlock(wire.substr(0, n));
+        CQscPduPtr refused;
+        EXPECT_NE(0, QscDecode(*cut, refused)) << "decoded from the first " << n << " bytes";
+        EXPECT_EQ(nullptr, refused);
+    }
 }
 
 template <class T> std::function<void(const T&, const T&)> NoBody()

@@ -270,6 +270,32 @@ TEST(DrMemoryTest, StrcpyAndStrcatReturnTheDestination) {
     EXPECT_EQ(buf[5 + std::strlen(c.src) + 1], '#');
     EXPECT_EQ(buf[4], '#');
   }
+  // Every length 0 to 200 at every source and destination misalignment, against glibc, guards untouched.
+  CGuarded buf(1024);
+  for (uint32_t length = 0; length <= 200; ++length) {
+    for (uint32_t sm = 0; sm < 16; ++sm) {
+      for (uint32_t dm = 0; dm < 16; ++dm) {
+        buf.Reset(static_cast<uint8_t>(length));
+        char* oursSrc = reinterpret_cast<char*>(buf.Ours(600 + sm));
+        char* theirsSrc = reinterpret_cast<char*>(buf.Theirs(600 + sm));
+        oursSrc[length] = theirsSrc[length] = '\0';
+        for (uint32_t i = 0; i < length; ++i) {
+          oursSrc[i] |= 1;  // no NUL inside the string
+          theirsSrc[i] |= 1;
+        }
+        char* oursDst = reinterpret_cast<char*>(buf.Ours(dm));
+        char* theirsDst = reinterpret_cast<char*>(buf.Theirs(dm));
+        oursDst[7] = theirsDst[7] = '\0';
+        ASSERT_EQ(Zr_FastStrcat(oursDst, oursSrc), oursDst);
+        std::strcat(theirsDst, theirsSrc);
+        ASSERT_TRUE(buf.Same()) << "strcat length=" << length << " sm=" << sm << " dm=" << dm;
+        ASSERT_EQ(Zr_FastStrcpy(oursDst + 300, oursSrc), oursDst + 300);
+        std::strcpy(theirsDst + 300, theirsSrc);
+        ASSERT_TRUE(buf.Same()) << "strcpy length=" << length << " sm=" << sm << " dm=" << dm;
+      }
+    }
+  }
+
   // Onto an empty destination it behaves like the copy.
   char a[32] = "";
   char b[32];

@@ -13,6 +13,7 @@
 #include "KwEventQueue.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
+#include "KwPlatformWinsock.h"
 #include "KwReactorInterface.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
@@ -247,6 +248,29 @@ TEST(CKwThreadManagerTest, StopAndJoinAllOnlyFromTheMainThread)
     EXPECT_EQ(KW_OK, pManager->StopAllThreads(NULL));
     EXPECT_EQ(KW_OK, pManager->JoinAllThreads());
     EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, pManager->GetThreadEventQueue(TM::TT_NETWORK)->PostEvent(new CNop));
+}
+
+// A set-up that fails leaves no manager and no threads; the next Instance tries again.
+TEST(CKwThreadManagerTest, FailedSocketStartupLeavesNothingAndIsRetried)
+{
+    struct Case
+    {
+        const char* name;
+        int error;
+        WORD granted;
+    };
+    const Case cases[] = {{"start-up refused", WSASYSNOTREADY, 0}, {"wrong version granted", 0, MAKEWORD(1, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KwPlatformWsaSetStartupBehaviour(c.error, c.granted);
+        EXPECT_EQ(nullptr, TM::Instance());
+        EXPECT_EQ(0, KwPlatformWsaStartupCount()); // a granted start-up was ended again
+    }
+    KwPlatformWsaTestReset();
+    TM* pManager = TM::Instance();
+    ASSERT_NE(nullptr, pManager);
+    EXPECT_NE(nullptr, pManager->GetThread(TM::TT_NETWORK));
+    EXPECT_EQ(1, KwPlatformWsaStartupCount());
 }
 
 // Shutdown scenarios: each child process sets up the framework, then ends; the parent reads what the child

@@ -41,6 +41,7 @@ TEST(CKwTimeValueTest, NormalisesAndConverts)
         {"negative double", CKwTimeValue(-1.25), -1, -250000},
         {"timeval", CKwTimeValue(tv), 4, 500000},
         {"seconds only are not normalised", CKwTimeValue(7L), 7, 0},
+        {"an int is seconds", CKwTimeValue(3), 3, 0},
         {"sum carries", CKwTimeValue(1, 600000) + CKwTimeValue(0, 600000), 2, 200000},
         {"difference borrows", CKwTimeValue(2, 100000) - CKwTimeValue(0, 200000), 1, 900000},
         {"difference goes negative", CKwTimeValue(1, 0) - CKwTimeValue(2, 500000), -1, -500000},
