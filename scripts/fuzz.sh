@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # fuzz.sh build-dir seconds: runs every fuzz target (bin/fuzz_*) for a bounded time each.
+# Targets run in a folder whose settings switch the log off, so refused inputs don't fill the disk with lines.
 set -uo pipefail
-dir=$1; secs=$2; status=0; n=0
+dir=$(cd "$1" && pwd); secs=$2; status=0; n=0
+work="$dir/fuzz-run"; mkdir -p "$work/conf"
+printf '[LOG]\r\nLOG_ENABLE=FALSE\r\n' > "$work/conf/vtorel.ini"
+export KW_APPDATA_DIR="$work/appdata"
 for f in "$dir"/bin/fuzz_*; do
   [ -x "$f" ] || continue
   n=$((n+1))
-  corpus="$dir/corpus/$(basename "$f")"; mkdir -p "$corpus"
-  echo "fuzzing $(basename "$f") for ${secs}s"
-  if ! "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=0 "$corpus" > "$dir/$(basename "$f").log" 2>&1; then
-    tail -60 "$dir/$(basename "$f").log"; status=1
+  name=$(basename "$f")
+  corpus="$dir/corpus/$name"; mkdir -p "$corpus"
+  echo "fuzzing $name for ${secs}s"
+  if ! (cd "$work" && "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 "$corpus" > "$dir/$name.log" 2>&1); then
+    tail -60 "$dir/$name.log"; status=1
+  else
+    grep -E '^stat::number_of_executed_units' "$dir/$name.log" | sed "s/^/  $name /"
   fi
 done
 echo "fuzz targets run: $n"

@@ -250,7 +250,7 @@ typedef void(CALLBACK* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD aError, DWORD a
 // the lower of the asked one and 2.2 (a test may change it, or make the start-up fail, below). socket() and the
 // host look-ups fail with WSANOTINITIALISED while the count is 0.
 KW_PLATFORM_EXPORT int WSAStartup(WORD aVersionRequested, LPWSADATA aData);
-KW_PLATFORM_EXPORT int WSACleanup();
+KW_PLATFORM_EXPORT int WSACleanup();  // the last one leaves open sockets open (their owners close them)
 KW_PLATFORM_EXPORT int WSAGetLastError();
 KW_PLATFORM_EXPORT void WSASetLastError(int aError);
 
@@ -258,6 +258,7 @@ KW_PLATFORM_EXPORT SOCKET socket(int aFamily, int aType, int aProtocol);  // AF_
 KW_PLATFORM_EXPORT int closesocket(SOCKET aSocket);  // also drops its notifications not yet handed out
 KW_PLATFORM_EXPORT int bind(SOCKET aSocket, const sockaddr* aName, int aNameLen);
 KW_PLATFORM_EXPORT int listen(SOCKET aSocket, int aBacklog);
+// The new socket keeps the listener's blocking mode but not its WSAAsyncSelect: its owner selects it itself.
 KW_PLATFORM_EXPORT SOCKET accept(SOCKET aSocket, sockaddr* aAddr, int* aAddrLen);
 // Non-blocking: SOCKET_ERROR with WSAEWOULDBLOCK while the connection is made; the outcome arrives as FD_CONNECT.
 KW_PLATFORM_EXPORT int connect(SOCKET aSocket, const sockaddr* aName, int aNameLen);

@@ -35,11 +35,17 @@ int CQuenSvrPduChain::LinkBehind(CKwMessageBlock& aBlock) const
     if (m_pChain == NULL) {
         return KW_OK;
     }
-    for (const CKwMessageBlock* p = &aBlock; p; p = p->GetNext()) {
-        if (p == m_pChain) {
-            KW_ASSERTE(p != m_pChain);
-            return KW_ERROR_FAILURE;
-        }
+    // Linking would close a loop when the held chain already lies in aBlock's chain, or aBlock in the held one.
+    bool bLoop = false;
+    for (const CKwMessageBlock* p = &aBlock; p && !bLoop; p = p->GetNext()) {
+        bLoop = (p == m_pChain);
+    }
+    for (const CKwMessageBlock* p = m_pChain; p && !bLoop; p = p->GetNext()) {
+        bLoop = (p == &aBlock);
+    }
+    if (bLoop) {
+        KW_ASSERTE(!bLoop);
+        return KW_ERROR_FAILURE;
     }
     aBlock.Append(m_pChain);
     return KW_OK;

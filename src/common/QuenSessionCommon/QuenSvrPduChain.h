@@ -34,7 +34,8 @@ public:
 
     // Links the held chain behind the last block of aBlock without copying; the block then refers to bytes
     // the holder owns, so it must be sent or dropped before the holder goes. Linking it twice into one chain
-    // would make a loop: refused with an assertion and 10001.
+    // (or linking it in front of a chain it already leads to) would make a loop: refused with an assertion
+    // and 10001.
     int LinkBehind(CKwMessageBlock& aBlock) const;
 
 private:

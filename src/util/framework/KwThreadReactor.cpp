@@ -10,6 +10,18 @@
 #define KW_HAVE_DNS_MANAGER 1
 #endif
 
+namespace {
+#ifdef KW_HAVE_DNS_MANAGER
+// The resolver's window lives on this thread and is destroyed here, when the loop has ended.
+template <typename TDnsManager>
+void DestroyDnsWindowOf(TDnsManager* aDnsManager)
+{
+    if constexpr (requires { aDnsManager->DestroyDnsWindow(); })
+        aDnsManager->DestroyDnsWindow();
+}
+#endif
+}
+
 CKwThreadReactor::CKwThreadReactor() : m_pReactor(NULL), m_pDnsManager(NULL) {}
 
 CKwThreadReactor::~CKwThreadReactor()
@@ -64,7 +76,7 @@ void CKwThreadReactor::OnThreadRun()
     m_pReactor->Close();
     if (m_pDnsManager) {
 #ifdef KW_HAVE_DNS_MANAGER
-        m_pDnsManager->DestroyDnsWindow();
+        DestroyDnsWindowOf(m_pDnsManager);
 #endif
         m_pDnsManager = NULL;
     }

@@ -183,6 +183,26 @@ TEST(ReceiveBufferTest, DropBufferCountsFramesAndRefusesMisuse)
     }
 }
 
+TEST(ReceiveBufferTest, PackageCopiesOwnTheirChains)
+{
+    std::string bytes = "unit-bytes";
+    CKwMessageBlock lent(static_cast<DWORD>(bytes.size()), bytes.data(), CKwMessageBlock::DONT_DELETE,
+                         static_cast<DWORD>(bytes.size()));
+    auto source = std::make_unique<CDataPackage>(DATA_PRIORITY_LOW, 9, lent);
+    bytes.assign(bytes.size(), 'x');  // the caller reuses its buffer at once
+    CDataPackage copy(*source);
+    CDataPackage assigned;
+    assigned = *source;
+    CDataPackage& self = assigned;
+    assigned = self;  // self-assignment keeps the chain
+    source.reset();
+    EXPECT_EQ(copy.GetData()->FlattenChained(), "unit-bytes");
+    EXPECT_EQ(assigned.GetData()->FlattenChained(), "unit-bytes");
+    EXPECT_EQ(assigned.GetPriority(), DATA_PRIORITY_LOW);
+    EXPECT_EQ(assigned.GetDataFlag(), 9u);
+    EXPECT_NE(copy.GetData(), assigned.GetData());
+}
+
 TEST(ReceiveBufferTest, PackagesReadTheirFieldsAndRefuseShortUnits)
 {
     struct Case

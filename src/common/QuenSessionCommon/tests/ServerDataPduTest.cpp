@@ -429,7 +429,7 @@ TEST(CQuenSvrDataPduTest, CopiesOfDecodedUnitsOwnTheirChains)
 {
     const std::string head119 = QscEncode(CQuenSvrPduBase(119, kSidA, kSidB, 4, DATA_PRIORITY_HIGH));
     const std::string head28 = QscEncode(CQuenSvrInviteH323UserRspnPdu(kSidA, kSidB, "", "", "", 0)).substr(0, 38);
-    std::string wire28 = head28 + "params";
+    std::string wire28 = head28 + "payload";
     wire28[0] = 28;
     const std::string headC0D4 = QscEncode(CQuenSvrPduBase(0xC0D4, kSidB, kSidA, 1, DATA_PRIORITY_HIGH));
     struct Case
@@ -482,9 +482,8 @@ TEST(CQuenSvrDataPduTest, CopiesOfDecodedUnitsOwnTheirChains)
         c.assign(*assigned, *got);
         c.assign(*assigned, *assigned);
         got.reset(); // the original frees its chain; the copies keep theirs
-        EXPECT_EQ(std::string("payload").substr(0, c.content(*copied).size()), c.content(*copied));
-        EXPECT_EQ(c.content(*copied), c.content(*assigned));
-        EXPECT_FALSE(c.content(*copied).empty());
+        EXPECT_EQ("payload", c.content(*copied));
+        EXPECT_EQ("payload", c.content(*assigned));
     }
 }
 

@@ -4,6 +4,10 @@
 // system preserves the XMM registers) and points the variables below at the kernels that fit; callers always call
 // through the variables. The copy variables hold the generic kernels from load on; the math variables are null
 // until the attach has run. The variables are written only at attach and only read afterwards, from any thread.
+//
+// The library binds its own references to these variables (-Bsymbolic). A program that reads them must be built as
+// position-independent code (-fPIC): a PIE program would take a copy of each variable at load time and never see
+// what the attach stores.
 #include <cstddef>
 #include <cstdint>
 

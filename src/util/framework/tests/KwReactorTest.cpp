@@ -541,3 +541,41 @@ TEST(CKwReactorThreadTest, OwnReactorThreadTicksTimersAndStopsFromAnotherThread)
 }
 
 } // namespace
+
+namespace {
+
+// Regression: events whose notification could not be posted (here: posted before the reactor had its window)
+// are not stranded; the periodic tick runs them.
+TEST(CKwReactorThreadTest, EventsWithALostNotificationRunOnTheTick)
+{
+    CKwThreadManager* pManager = CKwThreadManager::Instance();
+    ASSERT_NE(nullptr, pManager);
+    IKwReactor* pReactor = CKwThreadManager::CreateNetworkReactor();
+    std::atomic<int> ran{0};
+    struct CCount : public IKwEvent
+    {
+        std::atomic<int>* m_pRan;
+        int OnEventFire() override
+        {
+            ++*m_pRan;
+            return KW_OK;
+        }
+    };
+    for (int i = 0; i < 7; ++i) {
+        CCount* pEvent = new CCount;
+        pEvent->m_pRan = &ran;
+        EXPECT_EQ(KW_OK, pReactor->PostEvent(pEvent)); // queued; its notification failed
+    }
+    CKwThread* pThread = NULL;
+    ASSERT_EQ(KW_OK, pManager->CreateReactorThread(6001, pReactor, pThread));
+    for (int i = 0; i < 20 && ran.load() < 7; ++i) {
+        KwPlatformClockAdvance(30);
+        KwPlatformPumpUntil([&] { return ran.load() >= 7; }, 200);
+    }
+    EXPECT_EQ(7, ran.load());
+    pThread->Stop(NULL);
+    EXPECT_EQ(KW_OK, pThread->Join(10000));
+    pThread->Destory(0);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+// Listens on a local TCP address and hands every accepted connection, as a new CKwTransportTcp without a
+// reference for the sink, to the sink's OnConnectIndication (reason 0 only; a failed accept is logged and
+// dropped). A sink that keeps the connection takes a reference and calls Open.
+//
+// Thread: network thread only.
+#include "KwAcceptorBase.h"
+#include "KwSocket.h"
+
+class KW_NETWORK_EXPORT CKwAcceptorTcp : public CKwAcceptorBase, public IKwEventHandler
+{
+public:
+    CKwAcceptorTcp();
+
+    // 10003 while listening, 10008 for a null sink, 20001 when the socket cannot be opened, bound or set
+    // listening (the acceptor is then idle again), or the reactor's code.
+    int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
+    // 0 also when not listening.
+    int StopListen(int aReason) override;
+
+    KW_HANDLE GetHandle() const override;
+    int OnInput(KW_HANDLE aFd = KW_INVALID_HANDLE) override;
+    int OnClose(KW_HANDLE aFd, MASK aMask) override;
+
+protected:
+    ~CKwAcceptorTcp() override;
+
+private:
+    CKwSocketStream m_Socket;
+};

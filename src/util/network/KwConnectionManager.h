@@ -1,0 +1,69 @@
+#pragma once
+// The one place where a connection-type word becomes a working connector or acceptor.
+//
+// The word (unsigned 32 bits): bits 0-15 the lower type, bits 16-17 the thread proxy, bits 20-31 the upper layer.
+// A word with any of bits 20-31 set is layered: its upper layer is found in a fixed order and the word replaced by
+// the layer's canonical value; its bits 0-15 alone are built as a plain word below it. In a plain word the whole
+// word, bits 16 and 17 cleared, must be one of the lower types (else 10008 with a "wrong type=" line).
+// This library builds the plain TCP and UDP stacks; the proxy connector (0x8000, and so 0x8001) and the upper
+// layers are not part of it: such words are refused (the proxy type with 10008 from the connector wrapper, a
+// layer with 10001 once its lower stack was built and released).
+//
+// Threads: the manager holds no state and may be called from any thread. A direct build happens only on the
+// network thread; a caller on any other thread, or a word with bit 0x20000, gets a thread proxy whose real
+// object is built on the network thread when first used, and whose callbacks arrive on the caller's thread.
+// Everything handed out carries one reference for the caller.
+#include "KwNetworkExport.h"
+#include "KwNetworkInterface.h"
+#include "KwPlatformTypes.h"
+
+class IKwDetectionConnector;
+
+// Lower types (bits 0-15).
+constexpr DWORD KW_CONN_TCP = 0x1;
+constexpr DWORD KW_CONN_UDP = 0x2;
+constexpr DWORD KW_CONN_TCP_PROXY = 0x8000;
+constexpr DWORD KW_CONN_TCP_AUTO = 0x8001;
+// Thread-proxy bits, removed before the stack is built.
+constexpr DWORD KW_CONN_THREAD_PROXY = 0x10000;
+constexpr DWORD KW_CONN_FORCE_THREAD_PROXY = 0x20000;
+// Upper-layer bits.
+constexpr DWORD KW_CONN_PKG_SENDER = 0x100000;
+constexpr DWORD KW_CONN_PKG_LISTEN = 0x2000000;
+constexpr DWORD KW_CONN_RUDP = 0x4000000;
+constexpr DWORD KW_CONN_LEN_PKG = 0x8000000;
+constexpr DWORD KW_CONN_PKG = 0x10000000;
+constexpr DWORD KW_CONN_KEEPALIVE = 0x20000000;
+constexpr DWORD KW_CONN_RLB = 0x40000000;
+
+class KW_NETWORK_EXPORT CKwConnectionManager
+{
+public:
+    // The static object; nothing is allocated.
+    static CKwConnectionManager* Instance();
+    static void CleanupInstance();
+
+    // 0 with aConnector holding one reference; 10007 when a thread proxy cannot be allocated (aConnector
+    // untouched); otherwise the direct build's code with aConnector NULL.
+    int CreateConnectionClient(DWORD aType, IKwConnector*& aConnector);
+    // The same for an acceptor.
+    int CreateConnectionServer(DWORD aType, IKwAcceptor*& aAcceptor);
+    // A new, empty detection connector on the calling thread: 0 with one reference, or 10007 with NULL.
+    int CreateDetectionConnectionClient(IKwDetectionConnector*& aConnector);
+
+    ~CKwConnectionManager();
+
+private:
+    CKwConnectionManager();
+    CKwConnectionManager(const CKwConnectionManager&) = delete;
+    CKwConnectionManager& operator=(const CKwConnectionManager&) = delete;
+
+    // Build on the calling thread (the network thread); aConnector / aAcceptor NULL on failure.
+    int CreateConnectionClient_i(DWORD aType, IKwConnector*& aConnector);
+    int CreateConnectionServer_i(DWORD aType, IKwAcceptor*& aAcceptor);
+    // The layered object of a layered word; aType becomes the layer's canonical value.
+    int CreateCnConnectionClient(DWORD& aType, IKwConnector*& aConnector);
+    int CreateCnConnectionServer(DWORD& aType, IKwAcceptor*& aAcceptor);
+
+    static CKwConnectionManager s_kwConnectionManagerSingleton;
+};

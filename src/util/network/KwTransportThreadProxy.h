@@ -1,0 +1,114 @@
+#pragma once
+// A transport for a thread other than the network thread. The user holds and calls the proxy on its own thread
+// (the user thread) and every callback of its sink arrives there; the real transport lives on the network thread
+// and is driven there. Sends, disconnects and every callback cross as posted events.
+//
+// Threads:
+// - user thread: Open, GetSink, SendData, Disconnect and the user's sink callbacks; the stop flag and the sink.
+// - network thread: the real transport, the IKwTransportSink part (this proxy is the real transport's sink),
+//   Send_i and the pending-send list.
+// - any thread: AddReference, ReleaseReference (interlocked). SetOption and GetOption are carried to the network
+//   thread and the caller waits for the answer, so they never race the real transport.
+//
+// Sends: a send taken by the proxy is never lost while the connection lives. Bytes the real transport cannot take
+// at once wait in the pending list (network thread); while it is not empty SendData answers 10013 and exactly one
+// OnSend follows once the list has drained. Datagram stacks (type bit 2) never queue.
+//
+// Lifetime: the last release schedules a zero timer on the releasing thread; when it fires the proxy is deleted
+// on the network thread after every event posted there before (the destructor disconnects the real transport
+// with 0 and releases it). Every event holds one reference to the proxy while it lives; callbacks of the real
+// transport that come after the last release are dropped.
+#include <atomic>
+#include <list>
+
+#include "KwNetworkExport.h"
+#include "KwNetworkInterface.h"
+#include "KwTimerWrapper.h"
+#include "KwUtilClasses.h"
+
+class CKwThread;
+
+class KW_NETWORK_EXPORT CKwTransportThreadProxy : public IKwTransport, public IKwTransportSink, public CKwTimerWrapperSink
+{
+public:
+    // Network thread. Takes one reference to aTrpt; the proxy's own count starts at 0. aType is the connection-type
+    // word of the stack, thread-proxy bits included.
+    CKwTransportThreadProxy(IKwTransport* aTrpt, CKwThread* aNetworkThread, CKwThread* aUserThread, DWORD aType);
+
+    // IKwReferenceControl (any thread).
+    DWORD AddReference() override;
+    DWORD ReleaseReference() override;
+    // A reference for a callback of the network side: fails (FALSE) once the count has reached 0.
+    BOOL TryAddReference();
+
+    // IKwTransport (user thread).
+    int Open(IKwTransportSink* aSink) override;
+    IKwTransportSink* GetSink() override;
+    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
+    // Takes all readable bytes (the caller's chain is advanced past them, the record gets their count) and
+    // answers 0; 10013 with nothing taken while the network side is blocked; 10002 after Disconnect or
+    // OnDisconnect; the post's code with the chain untouched when the event cannot reach the network thread.
+    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    int SetOption(DWORD aCommand, LPVOID aArg) override;
+    int GetOption(DWORD aCommand, LPVOID aArg) override;
+    int Disconnect(int aReason) override;
+
+    // IKwTransportSink of the real transport (network thread).
+    void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara = NULL) override;
+    void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara = NULL) override;
+    void OnDisconnect(int aReason, IKwTransport* aTrptId) override;
+
+    // Network thread: sends aData, or queues what the real transport cannot take now. aOwned: aData is a
+    // duplicate that the proxy disposes of. NULL aData only drains the pending list.
+    int Send_i(CKwMessageBlock* aData, CKwTransportParameter* aPara, BOOL aOwned);
+
+    // The deletion timer.
+    void OnTimer(CKwTimerWrapper* aId) override;
+
+    IKwTransport* GetRealTransport() const { return m_pTransport; }
+    CKwThread* GetUserThread() const { return m_pThreadUser; }
+    CKwThread* GetNetworkThread() const { return m_pThreadNetwork; }
+    BOOL IsStopped() const { return m_StopFlag.IsFlagStopped(); }
+
+protected:
+    // Network thread (through the deferred deletion).
+    ~CKwTransportThreadProxy() override;
+
+private:
+    struct CPendingItem
+    {
+        CKwMessageBlock* m_pData;
+        CKwTransportParameter m_Para;
+        BOOL m_bHavePara;
+    };
+
+    friend class CKwTransportProxyEventBase;
+    friend class CEventOnDisconnect;
+    friend class CKwTransportProxyEventOnReceive;
+    friend class CKwTransportProxyEventOnSend;
+    template <class DeleteType> friend class CKwEventDeleteT;
+
+    // Network thread: sends the pending list in order; stops at the first send that does not take everything.
+    void Drain_i();
+    int PostToUser_i(IKwEvent* aEvent);
+    // User thread, from the events.
+    int DeliverReceive_i(CKwMessageBlock& aData, CKwTransportParameter* aPara);
+    int DeliverSend_i(CKwTransportParameter* aPara);
+    int DeliverDisconnect_i(int aReason);
+    void LaunchDelete_i();
+    BOOL IsRudpStack() const;
+
+    volatile LONG m_lReference;
+    CKwStopFlag m_StopFlag;
+    IKwTransport* m_pTransport;
+    IKwTransportSink* m_pSink;
+    CKwThread* m_pThreadUser;
+    CKwThread* m_pThreadNetwork;
+    DWORD m_dwType;
+    CKwTimerWrapper m_TimerDelete;
+    std::atomic<BOOL> m_bBlocked;
+    BOOL m_bNeedOnSend;
+    std::list<CPendingItem> m_PendingList;
+    DWORD m_dwPendingCount;
+    std::atomic<BOOL> m_bDeleteLaunched;
+};

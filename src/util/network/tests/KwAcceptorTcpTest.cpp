@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KwAcceptorTcp.h"
+#include "KwNetworkError.h"
+#include "KwTransportTcp.h"
+#include "KwTransportTestUtil.h"
+
+using namespace kwtrtest;
+
+namespace {
+
+// Records indications; with m_bKeep it takes a reference and opens the transport with m_TrptSink.
+class CAcceptSink : public IKwAcceptorConnectorSink
+{
+public:
+    void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override
+    {
+        m_vReasons.push_back(aReason);
+        m_pSource = aRequestId;
+        if (aTrpt && m_bKeep) {
+            aTrpt->AddReference();
+            aTrpt->Open(&m_TrptSink);
+            m_vTrpts.push_back(aTrpt);
+        }
+    }
+    void ReleaseAll()
+    {
+        for (IKwTransport* p : m_vTrpts) {
+            p->Disconnect(1);
+            p->ReleaseReference();
+        }
+        m_vTrpts.clear();
+    }
+
+    bool m_bKeep = true;
+    std::vector<int> m_vReasons;
+    IKwAcceptorConnectorId* m_pSource = NULL;
+    std::vector<IKwTransport*> m_vTrpts;
+    CRecordingSink m_TrptSink;
+};
+
+class CKwAcceptorTcpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(nullptr, CKwThreadManager::Instance());
+        OnNetworkVoid([&] {
+            m_pAcceptor = new CKwAcceptorTcp;
+            m_pAcceptor->AddReference();
+        });
+    }
+    void TearDown() override
+    {
+        OnNetworkVoid([&] {
+            m_Sink.ReleaseAll();
+            m_pAcceptor->StopListen(0);
+            m_pAcceptor->ReleaseReference();
+        });
+    }
+    // Listens on 127.0.0.1 and a free port; the port, or 0.
+    WORD Listen(CKwAcceptorTcp* aAcceptor, IKwAcceptorConnectorSink* aSink, int* aResult = NULL)
+    {
+        WORD wPort = 0;
+        int rv = OnNetwork([&] {
+            int r = aAcceptor->StartListen(aSink, Loopback(0));
+            if (r == KW_OK) {
+                CKwSocketStream probe;
+                probe.SetHandle(aAcceptor->GetHandle());
+                CKwInetAddr addr;
+                probe.GetLocalAddr(addr);
+                probe.SetHandle(KW_INVALID_HANDLE);
+                wPort = addr.GetPort();
+            }
+            return r;
+        });
+        if (aResult)
+            *aResult = rv;
+        return wPort;
+    }
+
+    CKwAcceptorTcp* m_pAcceptor = NULL;
+    CAcceptSink m_Sink;
+};
+
+} // namespace
+
+TEST_F(CKwAcceptorTcpTest, AcceptedConnectionsArriveAsOpenableTransports)
+{
+    WORD wPort = Listen(m_pAcceptor, &m_Sink);
+    ASSERT_NE(0, wPort);
+    OnNetworkVoid([&] { EXPECT_FALSE(m_pAcceptor->IsConnector()); });
+
+    CPlainSocket peer1(SOCK_STREAM), peer2(SOCK_STREAM);
+    ASSERT_EQ(0, peer1.Connect(wPort));
+    ASSERT_EQ(0, peer2.Connect(wPort));
+    ASSERT_TRUE(WaitOnNetwork([&] { return m_Sink.m_vTrpts.size() == 2; }));
+    OnNetworkVoid([&] {
+        EXPECT_EQ(std::vector<int>({0, 0}), m_Sink.m_vReasons);
+        EXPECT_EQ(static_cast<IKwAcceptorConnectorId*>(m_pAcceptor), m_Sink.m_pSource);
+        // Each transport knows its peer.
+        std::vector<WORD> ports;
+        for (IKwTransport* p : m_Sink.m_vTrpts) {
+            CKwInetAddr addr;
+            EXPECT_EQ(KW_OK, p->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &addr));
+            ports.push_back(addr.GetPort());
+        }
+        EXPECT_EQ(LocalPort(peer1.Get()), ports[0]);
+        EXPECT_EQ(LocalPort(peer2.Get()), ports[1]);
+    });
+
+    // Data both ways on the first one.
+    ASSERT_TRUE(peer1.SendAll("ping"));
+    ASSERT_TRUE(WaitOnNetwork([&] { return m_Sink.m_TrptSink.m_strData == "ping"; }));
+    EXPECT_EQ(KW_OK, OnNetwork([&] {
+        COwnedBlock mb("pong");
+        return m_Sink.m_vTrpts[0]->SendData(mb.Get());
+    }));
+    EXPECT_EQ("pong", peer1.RecvExactly(4));
+}
+
+TEST_F(CKwAcceptorTcpTest, ASecondStartListenIsRefusedAndTheFirstKeepsWorking)
+{
+    WORD wPort = Listen(m_pAcceptor, &m_Sink);
+    ASSERT_NE(0, wPort);
+    int rv = 0;
+    EXPECT_EQ(0, Listen(m_pAcceptor, &m_Sink, &rv));
+    EXPECT_EQ(KW_ERROR_ALREADY_INITIALIZED, rv);
+
+    CPlainSocket peer(SOCK_STREAM);
+    ASSERT_EQ(0, peer.Connect(wPort));
+    EXPECT_TRUE(WaitOnNetwork([&] { return m_Sink.m_vTrpts.size() == 1; }));
+}
+
+TEST_F(CKwAcceptorTcpTest, APortInUseFailsAndLeavesTheAcceptorReusable)
+{
+    WORD wPort = Listen(m_pAcceptor, &m_Sink);
+    ASSERT_NE(0, wPort);
+
+    CAcceptSink other;
+    CKwAcceptorTcp* pSecond = NULL;
+    OnNetworkVoid([&] {
+        pSecond = new CKwAcceptorTcp;
+        pSecond->AddReference();
+        EXPECT_EQ(KW_ERROR_INVALID_ARG, pSecond->StartListen(NULL, Loopback(0)));
+        EXPECT_EQ(KW_ERROR_NETWORK_SOCKET_ERROR, pSecond->StartListen(&other, Loopback(wPort)));
+        EXPECT_EQ(KW_INVALID_HANDLE, pSecond->GetHandle());
+    });
+    // The failed acceptor listens on a free port afterwards.
+    WORD wSecond = Listen(pSecond, &other);
+    EXPECT_NE(0, wSecond);
+    EXPECT_NE(wPort, wSecond);
+    CPlainSocket peer(SOCK_STREAM);
+    ASSERT_EQ(0, peer.Connect(wSecond));
+    EXPECT_TRUE(WaitOnNetwork([&] { return other.m_vTrpts.size() == 1; }));
+    OnNetworkVoid([&] {
+        other.ReleaseAll();
+        pSecond->ReleaseReference();
+    });
+}
+
+TEST_F(CKwAcceptorTcpTest, StopListenEndsListeningAndIsHarmlessWhenIdle)
+{
+    OnNetworkVoid([&] { EXPECT_EQ(KW_OK, m_pAcceptor->StopListen(0)); });
+    WORD wPort = Listen(m_pAcceptor, &m_Sink);
+    ASSERT_NE(0, wPort);
+    OnNetworkVoid([&] {
+        EXPECT_EQ(KW_OK, m_pAcceptor->StopListen(0));
+        EXPECT_EQ(KW_OK, m_pAcceptor->StopListen(0));
+    });
+    CPlainSocket peer(SOCK_STREAM);
+    EXPECT_NE(0, peer.Connect(wPort));
+    EXPECT_EQ(WSAECONNREFUSED, WSAGetLastError());
+    // It may listen again.
+    EXPECT_NE(0, Listen(m_pAcceptor, &m_Sink));
+}
+
+TEST_F(CKwAcceptorTcpTest, AConnectionNobodyKeepsIsClosedInsteadOfLeaking)
+{
+    m_Sink.m_bKeep = false;
+    WORD wPort = Listen(m_pAcceptor, &m_Sink);
+    ASSERT_NE(0, wPort);
+    CPlainSocket peer(SOCK_STREAM);
+    ASSERT_EQ(0, peer.Connect(wPort));
+    ASSERT_TRUE(WaitOnNetwork([&] { return m_Sink.m_vReasons.size() == 1; }));
+    // The transport goes with its socket: the peer sees the end of the stream.
+    char c;
+    DWORD dwTimeout = 5000;
+    setsockopt(peer.Get(), SOL_SOCKET, SO_RCVTIMEO, (const char*)&dwTimeout, sizeof(dwTimeout));
+    int n = 1;
+    for (int i = 0; i < 1000 && n > 0; ++i)
+        n = recv(peer.Get(), &c, 1, 0);
+    EXPECT_TRUE(n == 0 || (n < 0 && WSAGetLastError() != WSAETIMEDOUT)) << n << " " << WSAGetLastError();
+}

@@ -1,0 +1,210 @@
+// The connector wrapper with its TCP and UDP connectors, driven on the network thread: one outcome per attempt,
+// always after AsycConnect returned, none after CancelConnect; the failure codes of the socket cases.
+#include "KwConnectorTestUtil.h"
+#include "KwConnectorWrapper.h"
+#include "KwPlatformClock.h"
+
+using namespace kwcntest;
+
+namespace {
+
+// A wrapper built on the network thread (the caller's reference).
+CKwConnectorWrapper* NewWrapper(DWORD aType)
+{
+    CKwConnectorWrapper* pWrapper = NULL;
+    OnNetworkVoid([&] {
+        pWrapper = new CKwConnectorWrapper();
+        pWrapper->AddReference();
+        EXPECT_EQ(KW_OK, pWrapper->Init(aType));
+    });
+    return pWrapper;
+}
+
+int StartOnNetwork(CKwConnectorWrapper* aWrapper, CConnectSink& aSink, const CKwInetAddr& aPeer,
+                   CKwTimeValue* aTimeout = NULL, CKwInetAddr* aLocal = NULL, bool aCancelAtOnce = false)
+{
+    return OnNetwork([&] {
+        InStartingCall() = true;
+        int rv = aWrapper->AsycConnect(&aSink, aPeer, aTimeout, aLocal);
+        if (aCancelAtOnce)
+            aWrapper->CancelConnect();
+        InStartingCall() = false;
+        return rv;
+    });
+}
+
+void ReleaseOnNetwork(CKwConnectorWrapper* aWrapper, CConnectSink& aSink)
+{
+    OnNetworkVoid([&] {
+        aSink.ReleaseAll();
+        aWrapper->ReleaseReference();
+    });
+}
+
+// Gives the network thread some turns (several timer checks) so that anything still owed would have arrived.
+void LetNetworkTurn()
+{
+    for (int i = 0; i < 10; ++i) {
+        KwPlatformPumpFor(20);
+        OnNetworkVoid([] {});
+    }
+}
+
+struct CFailureCase
+{
+    const char* m_szName;
+    int m_nExpected; // 0: no outcome at all
+    bool m_bCancel;
+    bool m_bBadLocal; // bind to an address this host does not have: the connect fails at once
+};
+
+} // namespace
+
+// Failures that come at once, from the socket, and both suppressed by CancelConnect: AsycConnect always returns 0,
+// and the sink hears exactly once, later, with a null transport and the wrapper as source.
+TEST(CKwConnectorWrapperTest, FailureIsReportedOnceAfterTheCallUnlessCancelled)
+{
+    CRefusedPort refused;
+    const CFailureCase cases[] = {
+        {"immediate failure (local bind fails)", KW_ERROR_NETWORK_ABORTED, false, true},
+        {"immediate failure, cancelled", 0, true, true},
+        {"refused by the peer", KW_ERROR_NETWORK_SOCKET_ERROR, false, false},
+        {"refused, cancelled", 0, true, false},
+    };
+    for (const CFailureCase& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        CKwConnectorWrapper* pWrapper = NewWrapper(1);
+        CConnectSink sink;
+        CKwInetAddr local("203.0.113.7", 0);
+        EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(refused.Port()), NULL, c.m_bBadLocal ? &local : NULL,
+                                        c.m_bCancel));
+        if (c.m_nExpected != 0)
+            EXPECT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+        LetNetworkTurn();
+        ASSERT_EQ(c.m_nExpected != 0 ? 1u : 0u, sink.Count());
+        if (c.m_nExpected != 0) {
+            CIndication ind = sink.At(0);
+            EXPECT_EQ(c.m_nExpected, ind.m_nReason);
+            EXPECT_EQ(NULL, ind.m_pTrpt);
+            EXPECT_EQ(static_cast<IKwAcceptorConnectorId*>(pWrapper), ind.m_pSource);
+            EXPECT_FALSE(ind.m_bInsideCall);
+        }
+        ReleaseOnNetwork(pWrapper, sink);
+    }
+    EXPECT_NE(std::string::npos, LogText().find("CKwConnectorWrapper::AsycConnect, connect failed. addr=127.0.0.1"));
+}
+
+// A peer that never answers: the time-out gives 20006 once the (virtual) clock has passed it, not before; the
+// half-made socket is dropped and nothing follows.
+TEST(CKwConnectorWrapperTest, SilentPeerTimesOutWith20006)
+{
+    CSilentPort silent;
+    CKwConnectorWrapper* pWrapper = NewWrapper(1);
+    CConnectSink sink;
+    CKwTimeValue timeout(5L);
+    EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(silent.Port()), &timeout));
+    LetNetworkTurn();
+    EXPECT_EQ(0u, sink.Count()) << "still connecting before the time-out";
+    KwPlatformClockAdvance(6000);
+    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+    LetNetworkTurn();
+    ASSERT_EQ(1u, sink.Count());
+    EXPECT_EQ(KW_ERROR_NETWORK_CONNECT_TIMEOUT, sink.At(0).m_nReason);
+    EXPECT_EQ(NULL, sink.At(0).m_pTrpt);
+    EXPECT_NE(std::string::npos, LogText().find("CKwConnectorWrapper::OnTimeout, connect timeout."));
+    ReleaseOnNetwork(pWrapper, sink);
+}
+
+// TCP and UDP successes: the transport arrives on the network thread after the call (UDP: without any datagram),
+// reports its type, and a cancelled wrapper can be started again with the same inner connector.
+TEST(CKwConnectorWrapperTest, ConnectsTcpAndUdpAndRestartsAfterCancel)
+{
+    CPlainSocket listener(SOCK_STREAM);
+    listener.BindLoopback(0);
+    listen(listener.Get(), 8);
+    CPlainSocket udpPeer(SOCK_DGRAM);
+    udpPeer.BindLoopback(0);
+
+    struct CCase
+    {
+        DWORD m_dwType;
+        WORD m_wPort;
+    } cases[] = {{1, LocalPort(listener.Get())}, {2, LocalPort(udpPeer.Get())}};
+    DWORD dwNetwork = CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK)->GetThreadId();
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_dwType);
+        CKwConnectorWrapper* pWrapper = NewWrapper(c.m_dwType);
+        CConnectSink cancelled;
+        EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, cancelled, Loopback(c.m_wPort), NULL, NULL, true));
+        CConnectSink sink;
+        EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(c.m_wPort)));
+        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+        LetNetworkTurn();
+        EXPECT_EQ(0u, cancelled.Count());
+        ASSERT_EQ(1u, sink.Count());
+        CIndication ind = sink.At(0);
+        EXPECT_EQ(KW_OK, ind.m_nReason);
+        ASSERT_NE(nullptr, ind.m_pTrpt);
+        EXPECT_EQ(c.m_dwType, ind.m_dwType);
+        EXPECT_EQ(dwNetwork, ind.m_dwThread);
+        EXPECT_FALSE(ind.m_bInsideCall);
+        OnNetworkVoid([&] {
+            CKwInetAddr peer;
+            EXPECT_EQ(KW_OK, ind.m_pTrpt->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &peer));
+            EXPECT_EQ(c.m_wPort, peer.GetPort());
+        });
+        ReleaseOnNetwork(pWrapper, sink);
+    }
+    // The UDP connect sent nothing.
+    EXPECT_EQ("", udpPeer.RecvDatagram(50));
+}
+
+// A connected TCP transport delivered by the connector carries data once its receiver opens it: the socket's
+// registration moved from the connector to the transport.
+TEST(CKwConnectorWrapperTest, DeliveredTcpTransportCarriesData)
+{
+    CPlainSocket listener(SOCK_STREAM);
+    listener.BindLoopback(0);
+    listen(listener.Get(), 8);
+    CKwConnectorWrapper* pWrapper = NewWrapper(1);
+    CConnectSink sink;
+    EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(LocalPort(listener.Get()))));
+    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+    SOCKET s = accept(listener.Get(), NULL, NULL);
+    ASSERT_NE(INVALID_SOCKET, s);
+    CRecordingSink trptSink;
+    IKwTransport* pTrpt = sink.At(0).m_pTrpt;
+    ASSERT_NE(nullptr, pTrpt);
+    OnNetworkVoid([&] { EXPECT_EQ(KW_OK, pTrpt->Open(&trptSink)); });
+    const std::string text = Pattern(3000);
+    ASSERT_EQ((int)text.size(), send(s, text.data(), (int)text.size(), 0));
+    EXPECT_TRUE(WaitOnNetwork([&] { return trptSink.m_strData.size() >= text.size(); }));
+    OnNetworkVoid([&] { EXPECT_EQ(text, trptSink.m_strData); });
+    OnNetworkVoid([&] {
+        COwnedBlock back("pong");
+        EXPECT_EQ(KW_OK, pTrpt->SendData(back.Get()));
+    });
+    char buf[8] = {0};
+    DWORD dwTimeout = 5000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&dwTimeout, sizeof(dwTimeout));
+    EXPECT_EQ(4, recv(s, buf, sizeof(buf), 0));
+    closesocket(s);
+    ReleaseOnNetwork(pWrapper, sink);
+}
+
+// Types the wrapper does not build are refused by Init with 10008 and a log line.
+TEST(CKwConnectorWrapperTest, InitRefusesUnknownTypes)
+{
+    const DWORD types[] = {0, 3, 4, 8, 12, 0x8000};
+    for (DWORD dwType : types) {
+        SCOPED_TRACE(dwType);
+        OnNetworkVoid([&] {
+            CKwConnectorWrapper* pWrapper = new CKwConnectorWrapper();
+            pWrapper->AddReference();
+            EXPECT_EQ(KW_ERROR_INVALID_ARG, pWrapper->Init(dwType));
+            pWrapper->ReleaseReference();
+        });
+        EXPECT_NE(std::string::npos,
+                  LogText().find("CKwConnectorWrapper::Init, error type=" + std::to_string(dwType) + " this="));
+    }
+}

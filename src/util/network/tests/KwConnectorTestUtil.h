@@ -1,0 +1,221 @@
+#pragma once
+// Helpers of the connector tests: a sink that records every connect outcome with its thread and whether it came
+// inside the starting call, the process log read back, free and refused loopback ports, a loopback port that never
+// answers (a listener with a full backlog), and kwpeer children.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KwLog.h"
+#include "KwNetworkInterface.h"
+#include "KwPlatformFiles.h"
+#include "KwThreadManager.h"
+#include "KwTransportTestUtil.h"
+
+extern char** environ;
+
+namespace kwcntest {
+
+using namespace kwtrtest;
+
+// Set by a test around the call that starts an attempt, on the thread that makes it.
+inline std::atomic<bool>& InStartingCall()
+{
+    static std::atomic<bool> s_bIn{false};
+    return s_bIn;
+}
+
+struct CIndication
+{
+    int m_nReason;
+    IKwTransport* m_pTrpt;
+    IKwAcceptorConnectorId* m_pSource;
+    DWORD m_dwThread;
+    bool m_bInsideCall;
+    DWORD m_dwType; // KW_OPT_TRANSPORT_TYPE of a delivered transport
+};
+
+// Records outcomes (any thread); keeps delivered transports with a reference until ReleaseAll on their thread.
+class CConnectSink : public IKwAcceptorConnectorSink
+{
+public:
+    void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override
+    {
+        DWORD dwType = 0;
+        if (aTrpt) {
+            aTrpt->AddReference();
+            aTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
+        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_v.push_back({aReason, aTrpt, aRequestId, CKwThreadManager::GetThreadSelfId(), InStartingCall().load(), dwType});
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_v.size();
+    }
+    CIndication At(size_t i)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_v.at(i);
+    }
+    // On the thread the transports belong to.
+    void ReleaseAll()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (CIndication& ind : m_v) {
+            if (ind.m_pTrpt) {
+                ind.m_pTrpt->Disconnect(0);
+                ind.m_pTrpt->ReleaseReference();
+                ind.m_pTrpt = NULL;
+            }
+        }
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<CIndication> m_v;
+};
+
+// The process's log file as it stands.
+inline std::string LogText()
+{
+    std::ifstream in(KwPlatformToNativePath(CKwLog::Instance()->GetFileName()), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline size_t CountOf(const std::string& aText, const std::string& aNeedle)
+{
+    size_t n = 0;
+    for (size_t pos = aText.find(aNeedle); pos != std::string::npos; pos = aText.find(aNeedle, pos + 1))
+        ++n;
+    return n;
+}
+
+// A loopback TCP port that refuses: bound, never listening.
+class CRefusedPort
+{
+public:
+    CRefusedPort() : m_Socket(SOCK_STREAM) { m_Socket.BindLoopback(0); }
+    WORD Port() const { return LocalPort(m_Socket.Get()); }
+
+private:
+    CPlainSocket m_Socket;
+};
+
+// A loopback TCP port that never answers a new connect: a listener with a backlog of 0 whose queue is already
+// taken by one connection nobody accepts, so the kernel drops further SYNs.
+class CSilentPort
+{
+public:
+    CSilentPort() : m_Listener(SOCK_STREAM), m_Filler(SOCK_STREAM)
+    {
+        m_Listener.BindLoopback(0);
+        listen(m_Listener.Get(), 0);
+        m_Filler.Connect(Port());
+    }
+    WORD Port() const { return LocalPort(m_Listener.Get()); }
+
+private:
+    CPlainSocket m_Listener;
+    CPlainSocket m_Filler;
+};
+
+// A free loopback port of the given socket type.
+inline WORD FreePort(int aType)
+{
+    CPlainSocket s(aType);
+    s.BindLoopback(0);
+    return LocalPort(s.Get());
+}
+
+// A kwpeer child with pipes on its standard input and output; closing its input stops it.
+class CKwPeerProcess
+{
+public:
+    ~CKwPeerProcess() { Finish(); }
+
+    bool Start(const std::vector<std::string>& aArgs)
+    {
+        const char* pDir = getenv("KW_TEST_BIN_DIR");
+        std::string strExe = std::string(pDir ? pDir : ".") + "/kwpeer";
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args = aArgs;
+        args.insert(args.begin(), strExe);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(NULL);
+        int rv = posix_spawn(&m_Pid, strExe.c_str(), &actions, NULL, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_nIn = in[1];
+        m_pOut = fdopen(out[0], "r");
+        return rv == 0;
+    }
+    std::string ReadLine()
+    {
+        char line[512];
+        if (!m_pOut || !fgets(line, sizeof(line), m_pOut))
+            return "";
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        return s;
+    }
+    // "LISTEN <port>" -> port, 0 otherwise.
+    WORD ReadListenPort()
+    {
+        std::string s = ReadLine();
+        if (s.rfind("LISTEN ", 0) != 0)
+            return 0;
+        return (WORD)atoi(s.c_str() + 7);
+    }
+    // Stops the child (end of its input) and gives the rest of its output.
+    std::string Finish()
+    {
+        if (m_nIn >= 0)
+            close(m_nIn);
+        m_nIn = -1;
+        std::string rest;
+        for (std::string s = ReadLine(); !s.empty(); s = ReadLine())
+            rest += s + "\n";
+        if (m_pOut)
+            fclose(m_pOut);
+        m_pOut = NULL;
+        if (m_Pid > 0) {
+            int status = 0;
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
+        return rest;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_nIn = -1;
+    FILE* m_pOut = NULL;
+};
+
+} // namespace kwcntest

@@ -1,0 +1,305 @@
+#pragma once
+// Helpers of the thread-proxy tests: fakes of a transport, an acceptor and a connector that live on the network
+// thread and record which thread called them, recording sinks for the user side, and ways to run work on the
+// network thread or on a task thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "KwError.h"
+#include "KwEventQueue.h"
+#include "KwMessageBlock.h"
+#include "KwNetworkInterface.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwThread.h"
+#include "KwThreadManager.h"
+
+namespace kwpxtest {
+
+inline CKwThread* Thread(int aType)
+{
+    return CKwThreadManager::Instance()->GetThread(aType);
+}
+
+inline DWORD NetworkTid()
+{
+    return Thread(CKwThreadManager::TT_NETWORK)->GetThreadId();
+}
+
+// Runs aWork on aThread and waits for its result (the caller's own queue is not pumped meanwhile).
+inline int RunOn(CKwThread* aThread, std::function<int()> aWork)
+{
+    struct CWork : public IKwEvent
+    {
+        std::function<int()> m_Work;
+        int OnEventFire() override { return m_Work(); }
+    };
+    CWork* pWork = new CWork;
+    pWork->m_Work = std::move(aWork);
+    return aThread->GetEventQueue()->SendEvent(pWork);
+}
+
+inline int OnNetwork(std::function<int()> aWork)
+{
+    return RunOn(Thread(CKwThreadManager::TT_NETWORK), std::move(aWork));
+}
+
+inline void OnNetworkVoid(std::function<void()> aWork)
+{
+    OnNetwork([&] {
+        aWork();
+        return 0;
+    });
+}
+
+// Pumps the main thread until aDone holds (aDone is read on the main thread).
+inline bool PumpUntil(std::function<bool()> aDone, DWORD aTimeoutMs = 10000)
+{
+    return KwPlatformPumpUntil(std::move(aDone), aTimeoutMs);
+}
+
+// Lets every event already queued on the network thread and then on the main thread run.
+inline void Settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        OnNetwork([] { return 0; });
+        KwPlatformPumpFor(1);
+    }
+}
+
+inline std::string Text(const CKwMessageBlock& aData)
+{
+    return std::string(aData.FlattenChained().c_str(), aData.GetChainedLength());
+}
+
+// Counts references by interlocked operations and deletes itself at 0 (tests release their own last reference
+// on the network thread).
+class CFakeRefCount
+{
+public:
+    DWORD AddRef_i() { return (DWORD)++m_nRef; }
+    DWORD Release_i()
+    {
+        int n = --m_nRef;
+        if (n == 0)
+            DeleteSelf_i();
+        return (DWORD)n;
+    }
+    int Refs() const { return m_nRef.load(); }
+
+protected:
+    virtual ~CFakeRefCount() {}
+    virtual void DeleteSelf_i() { delete this; }
+    std::atomic<int> m_nRef{0};
+};
+
+// A transport of the network thread. It takes at most m_nCapacity bytes in all before it answers 10013 (until
+// the test raises the capacity), honours the record's byte count as the most bytes to take, and records the
+// thread of every call.
+class CFakeTransport : public IKwTransport, public CFakeRefCount
+{
+public:
+    DWORD AddReference() override { return AddRef_i(); }
+    DWORD ReleaseReference() override { return Release_i(); }
+
+    int Open(IKwTransportSink* aSink) override
+    {
+        Note();
+        ++m_nOpen;
+        if (m_nOpenResult != KW_OK)
+            return m_nOpenResult;
+        m_pSink = aSink;
+        return KW_OK;
+    }
+    IKwTransportSink* GetSink() override { return m_pSink; }
+    int SendData(CKwMessageBlock& aData, int, int, int, int) override { return SendData(aData, NULL); }
+    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override
+    {
+        Note();
+        ++m_nSends;
+        if (m_nSendResult != KW_OK)
+            return m_nSendResult;
+        DWORD dwWant = aData.GetChainedLength();
+        if (aPara && aPara->m_dwHaveSent && aPara->m_dwHaveSent < dwWant)
+            dwWant = aPara->m_dwHaveSent;
+        DWORD dwRoom = m_nCapacity > m_strSent.size() ? (DWORD)(m_nCapacity - m_strSent.size()) : 0;
+        DWORD dwTake = dwWant < dwRoom ? dwWant : dwRoom;
+        std::string bytes(dwTake, '\0');
+        DWORD dwRead = 0;
+        aData.Read(bytes.data(), dwTake, &dwRead, TRUE);
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_strSent += bytes.substr(0, dwRead);
+        }
+        if (aPara)
+            aPara->m_dwHaveSent = dwRead;
+        return dwRead < dwWant ? KW_ERROR_PARTIAL_DATA : KW_OK;
+    }
+    int SetOption(DWORD aCommand, LPVOID aArg) override
+    {
+        Note();
+        m_dwLastSetOption = aCommand;
+        m_dwOptionValue = *static_cast<DWORD*>(aArg);
+        return KW_OK;
+    }
+    int GetOption(DWORD aCommand, LPVOID aArg) override
+    {
+        Note();
+        if (aCommand == KW_OPT_TRANSPORT_TYPE) {
+            *static_cast<DWORD*>(aArg) = m_dwType;
+            return KW_OK;
+        }
+        if (aCommand == KW_OPT_TRANSPORT_RCV_BUF_LEN) {
+            *static_cast<DWORD*>(aArg) = m_dwOptionValue;
+            return KW_OK;
+        }
+        return KW_ERROR_INVALID_ARG;
+    }
+    int Disconnect(int aReason) override
+    {
+        Note();
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Disconnects.push_back(aReason);
+        }
+        m_pSink = NULL;
+        return KW_OK;
+    }
+
+    // Network thread: what the transport reports upwards.
+    void Receive(const std::string& aBytes)
+    {
+        CKwMessageBlock mb((DWORD)aBytes.size(), aBytes.data(), CKwMessageBlock::DONT_DELETE, (DWORD)aBytes.size());
+        if (m_pSink)
+            m_pSink->OnReceive(mb, this);
+    }
+    void CanSendAgain()
+    {
+        if (m_pSink)
+            m_pSink->OnSend(this);
+    }
+    void Lost(int aReason)
+    {
+        IKwTransportSink* pSink = m_pSink;
+        m_pSink = NULL;
+        if (pSink)
+            pSink->OnDisconnect(aReason, this);
+    }
+
+    std::string Sent()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_strSent;
+    }
+    std::vector<int> Disconnects()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Disconnects;
+    }
+    // Every call came on the network thread.
+    bool OnlyNetworkThread() const { return m_nWrongThread.load() == 0; }
+
+    std::atomic<size_t> m_nCapacity{(size_t)-1};
+    std::atomic<int> m_nSendResult{KW_OK};
+    int m_nOpenResult = KW_OK;
+    std::atomic<int> m_nOpen{0};
+    std::atomic<int> m_nSends{0};
+    DWORD m_dwType = 1;
+    std::atomic<DWORD> m_dwLastSetOption{0};
+    std::atomic<DWORD> m_dwOptionValue{0};
+    IKwTransportSink* m_pSink = NULL;
+
+private:
+    void Note()
+    {
+        if (KwGetCurrentThreadId() != NetworkTid())
+            ++m_nWrongThread;
+    }
+    std::mutex m_Mutex;
+    std::string m_strSent;
+    std::vector<int> m_Disconnects;
+    std::atomic<int> m_nWrongThread{0};
+};
+
+// The user's transport sink: records every callback and the thread it came on.
+class CRecordingTransportSink : public IKwTransportSink
+{
+public:
+    void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter*) override
+    {
+        Note(aTrptId);
+        m_strReceived += Text(aData);
+    }
+    void OnSend(IKwTransport* aTrptId, CKwTransportParameter*) override
+    {
+        Note(aTrptId);
+        ++m_nOnSend;
+    }
+    void OnDisconnect(int aReason, IKwTransport* aTrptId) override
+    {
+        Note(aTrptId);
+        m_Disconnects.push_back(aReason);
+    }
+
+    DWORD m_dwExpectTid = 0;
+    IKwTransport* m_pExpectTrpt = NULL;
+    std::atomic<int> m_nWrongThread{0};
+    std::atomic<int> m_nWrongTransport{0};
+    std::string m_strReceived;
+    std::atomic<int> m_nOnSend{0};
+    std::vector<int> m_Disconnects;
+    std::atomic<int> m_nCalls{0};
+
+private:
+    void Note(IKwTransport* aTrpt)
+    {
+        ++m_nCalls;
+        if (KwGetCurrentThreadId() != m_dwExpectTid)
+            ++m_nWrongThread;
+        if (m_pExpectTrpt && aTrpt != m_pExpectTrpt)
+            ++m_nWrongTransport;
+    }
+};
+
+// The user's acceptor/connector sink. Keeps every delivered transport with a reference.
+class CRecordingConnectSink : public IKwAcceptorConnectorSink
+{
+public:
+    ~CRecordingConnectSink() override { ReleaseAll(); }
+
+    void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override
+    {
+        if (KwGetCurrentThreadId() != m_dwExpectTid)
+            ++m_nWrongThread;
+        m_Reasons.push_back(aReason);
+        m_Sources.push_back(aRequestId);
+        m_Transports.push_back(aTrpt);
+        if (aTrpt)
+            aTrpt->AddReference();
+        if (m_OnIndication)
+            m_OnIndication(aReason, aTrpt);
+    }
+    void ReleaseAll()
+    {
+        for (IKwTransport* pTrpt : m_Transports) {
+            if (pTrpt) {
+                pTrpt->Disconnect(0);
+                pTrpt->ReleaseReference();
+            }
+        }
+        m_Transports.clear();
+    }
+
+    DWORD m_dwExpectTid = 0;
+    std::atomic<int> m_nWrongThread{0};
+    std::vector<int> m_Reasons;
+    std::vector<IKwAcceptorConnectorId*> m_Sources;
+    std::vector<IKwTransport*> m_Transports;
+    std::function<void(int, IKwTransport*)> m_OnIndication;
+};
+
+} // namespace kwpxtest

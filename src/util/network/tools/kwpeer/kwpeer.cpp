@@ -1,0 +1,529 @@
+// kwpeer: one end of a connection made through the connection manager, for two-process tests and the demo.
+//
+//   kwpeer --listen WORD ADDR  [options]   listens (ADDR port 0: a free port), prints "LISTEN <port>"
+//   kwpeer --connect WORD ADDR [options]   connects, prints "CONNECTED" or "CONNECT FAILED <code>"
+//   kwpeer --demo                          a listener child and a connector child exchange data over TCP and UDP
+// WORD is a connection-type word in hex. Options:
+//   --mode echo|sink|send|count   echo: send back what arrives; sink: only count; send: send --bytes in pieces of
+//                                 --size once connected; count: as sink (stop with --count)
+//   --count N        stop once N bytes have been received
+//   --bytes N        bytes to send in mode send (default 65536); --size B piece size (default 1024)
+//   --timeout MS     connect time-out (default none)
+//   --thread user|network   user (default): the calls come from the main thread through thread proxies;
+//                           network: everything runs on the network thread
+//   --ignore-stdin   do not stop at the end of standard input (the default stops there)
+// Prints "COUNTERS ..." on exit. The exit code is 0, or 2 when a connect or listen failed.
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KwConnectionManager.h"
+#include "KwEventQueue.h"
+#include "KwInetAddr.h"
+#include "KwMessageBlock.h"
+#include "KwNetworkInterface.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwPlatformWinsock.h"
+#include "KwThread.h"
+#include "KwThreadManager.h"
+#include "KwTimeValue.h"
+
+extern char** environ;
+
+namespace {
+
+struct CPeerOptions
+{
+    bool bListen = false;
+    DWORD dwType = 0;
+    std::string strAddr;
+    std::string strMode = "echo";
+    unsigned long long ullCount = 0;
+    unsigned long long ullBytes = 65536;
+    DWORD dwSize = 1024;
+    long lTimeoutMs = -1;
+    bool bNetworkThread = false;
+    bool bIgnoreStdin = false;
+};
+
+std::atomic<bool> g_bStop{false};
+std::atomic<int> g_nExit{0};
+std::atomic<unsigned long long> g_ullRxBytes{0}, g_ullRxMsgs{0}, g_ullTxBytes{0}, g_ullTxMsgs{0}, g_ullTxDropped{0};
+std::atomic<int> g_nAccepted{0}, g_nDisconnects{0}, g_nLastReason{0};
+
+void Say(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* aFormat, ...)
+{
+    va_list args;
+    va_start(args, aFormat);
+    vfprintf(stdout, aFormat, args);
+    va_end(args);
+    fflush(stdout);
+}
+
+// Runs a function on another framework thread's queue.
+class CFunctionEvent : public IKwEvent
+{
+public:
+    explicit CFunctionEvent(std::function<void()> aFn) : m_Fn(std::move(aFn)) {}
+    int OnEventFire() override
+    {
+        m_Fn();
+        return 0;
+    }
+
+private:
+    std::function<void()> m_Fn;
+};
+
+// A free port on 127.0.0.1 for the given socket type, from a socket bound to port 0 and closed again.
+WORD PickFreePort(int aSockType)
+{
+    SOCKET s = ::socket(AF_INET, aSockType, 0);
+    if (s == INVALID_SOCKET)
+        return 0;
+    sockaddr_in sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int len = sizeof(sa);
+    WORD port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+        port = ntohs(sa.sin_port);
+    ::closesocket(s);
+    return port;
+}
+
+// The peer's connections and their sends. All callbacks arrive on one thread (the main thread through thread
+// proxies, or the network thread).
+class CPeer : public IKwAcceptorConnectorSink, public IKwTransportSink
+{
+public:
+    explicit CPeer(const CPeerOptions& aOptions) : m_Options(aOptions), m_bDatagram((aOptions.dwType & 0xFFFF) == 2) {}
+
+    int Start()
+    {
+        CKwConnectionManager* pManager = CKwConnectionManager::Instance();
+        CKwInetAddr addr(m_Options.strAddr.c_str());
+        if (m_Options.bListen) {
+            int rv = pManager->CreateConnectionServer(m_Options.dwType, m_pAcceptor);
+            if (rv != 0) {
+                Say("LISTEN FAILED %d\n", rv);
+                return rv;
+            }
+            bool bPick = addr.GetPort() == 0;
+            for (int tries = 0; tries < 20; ++tries) {
+                if (bPick)
+                    addr.SetPortA(PickFreePort(m_bDatagram ? SOCK_DGRAM : SOCK_STREAM));
+                rv = m_pAcceptor->StartListen(this, addr);
+                if (rv == 0 || !bPick)
+                    break;
+            }
+            if (rv != 0) {
+                Say("LISTEN FAILED %d\n", rv);
+                return rv;
+            }
+            Say("LISTEN %u\n", (unsigned)addr.GetPort());
+            return 0;
+        }
+        int rv = pManager->CreateConnectionClient(m_Options.dwType, m_pConnector);
+        if (rv != 0) {
+            Say("CONNECT FAILED %d\n", rv);
+            return rv;
+        }
+        CKwTimeValue tvTimeout;
+        tvTimeout.SetByTotalMsec(m_Options.lTimeoutMs);
+        rv = m_pConnector->AsycConnect(this, addr, m_Options.lTimeoutMs >= 0 ? &tvTimeout : NULL, NULL);
+        if (rv != 0) {
+            Say("CONNECT FAILED %d\n", rv);
+            return rv;
+        }
+        return 0;
+    }
+
+    void Stop()
+    {
+        for (auto& entry : m_Conns) {
+            for (CKwMessageBlock* pMb : entry.second.m_Pending)
+                pMb->DestroyChained();
+            entry.first->Disconnect(0);
+            entry.first->ReleaseReference();
+        }
+        m_Conns.clear();
+        if (m_pAcceptor) {
+            m_pAcceptor->StopListen(0);
+            m_pAcceptor->ReleaseReference();
+            m_pAcceptor = NULL;
+        }
+        if (m_pConnector) {
+            m_pConnector->CancelConnect();
+            m_pConnector->ReleaseReference();
+            m_pConnector = NULL;
+        }
+    }
+
+    // IKwAcceptorConnectorSink
+    void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override
+    {
+        (void)aRequestId;
+        if (aReason != 0) {
+            Say("CONNECT FAILED %d\n", aReason);
+            g_nLastReason = aReason;
+            g_nExit = 2;
+            g_bStop = true;
+            return;
+        }
+        aTrpt->AddReference();
+        CConn& conn = m_Conns[aTrpt];
+        conn.m_ullToSend = m_Options.strMode == "send" ? m_Options.ullBytes : 0;
+        aTrpt->Open(this);
+        if (m_Options.bListen) {
+            ++g_nAccepted;
+        } else {
+            DWORD dwType = 0;
+            aTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
+            Say("CONNECTED type=0x%x\n", (unsigned)dwType);
+        }
+        Pump(aTrpt, conn);
+    }
+
+    // IKwTransportSink
+    void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara) override
+    {
+        (void)aPara;
+        DWORD dwLen = aData.GetChainedLength();
+        g_ullRxBytes += dwLen;
+        ++g_ullRxMsgs;
+        auto it = m_Conns.find(aTrptId);
+        if (it != m_Conns.end() && m_Options.strMode == "echo") {
+            CConn& conn = it->second;
+            if (conn.m_Pending.empty()) {
+                SendOne(aTrptId, conn, aData);
+            } else if (CKwMessageBlock* pCopy = aData.DuplicateChained()) {
+                conn.m_Pending.push_back(pCopy);
+            }
+        }
+        if (m_Options.ullCount > 0 && g_ullRxBytes >= m_Options.ullCount)
+            g_bStop = true;
+    }
+
+    void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara) override
+    {
+        (void)aPara;
+        auto it = m_Conns.find(aTrptId);
+        if (it != m_Conns.end())
+            Pump(aTrptId, it->second);
+    }
+
+    void OnDisconnect(int aReason, IKwTransport* aTrptId) override
+    {
+        ++g_nDisconnects;
+        g_nLastReason = aReason;
+        auto it = m_Conns.find(aTrptId);
+        if (it != m_Conns.end()) {
+            for (CKwMessageBlock* pMb : it->second.m_Pending)
+                pMb->DestroyChained();
+            m_Conns.erase(it);
+            aTrptId->ReleaseReference();
+        }
+        if (!m_Options.bListen) {
+            Say("DISCONNECTED %d\n", aReason);
+            g_bStop = true;
+        }
+    }
+
+private:
+    struct CConn
+    {
+        std::deque<CKwMessageBlock*> m_Pending; // duplicates waiting for OnSend, in order
+        unsigned long long m_ullToSend = 0;
+    };
+
+    // Sends aData (which keeps what was not taken): true when all of it went.
+    bool SendOne(IKwTransport* aTrpt, CConn& aConn, CKwMessageBlock& aData)
+    {
+        DWORD dwLen = aData.GetChainedLength();
+        int rv = aTrpt->SendData(aData);
+        if (rv == 0) {
+            g_ullTxBytes += dwLen;
+            ++g_ullTxMsgs;
+            return true;
+        }
+        if (rv == KW_ERROR_PARTIAL_DATA && !m_bDatagram) {
+            DWORD dwLeft = aData.GetChainedLength();
+            g_ullTxBytes += dwLen - dwLeft;
+            if (dwLeft > 0) {
+                if (CKwMessageBlock* pCopy = aData.DuplicateChained())
+                    aConn.m_Pending.push_front(pCopy);
+            } else {
+                ++g_ullTxMsgs;
+            }
+            return false;
+        }
+        ++g_ullTxDropped; // a datagram the socket could not take, or a failed send
+        return true;
+    }
+
+    // Sends what waits, then the rest of a send mode's bytes, until the transport is full.
+    void Pump(IKwTransport* aTrpt, CConn& aConn)
+    {
+        while (!aConn.m_Pending.empty()) {
+            CKwMessageBlock* pMb = aConn.m_Pending.front();
+            aConn.m_Pending.pop_front();
+            bool bDone = SendOne(aTrpt, aConn, *pMb);
+            pMb->DestroyChained();
+            if (!bDone)
+                return;
+        }
+        std::vector<char> piece(m_Options.dwSize, 'k');
+        while (aConn.m_ullToSend > 0) {
+            DWORD dwNow = (DWORD)std::min<unsigned long long>(aConn.m_ullToSend, m_Options.dwSize);
+            CKwMessageBlock mb(dwNow, piece.data(), 0, dwNow);
+            aConn.m_ullToSend -= dwNow;
+            if (!SendOne(aTrpt, aConn, mb))
+                return;
+        }
+    }
+
+    CPeerOptions m_Options;
+    bool m_bDatagram;
+    IKwAcceptor* m_pAcceptor = NULL;
+    IKwConnector* m_pConnector = NULL;
+    std::map<IKwTransport*, CConn> m_Conns;
+};
+
+void PrintCounters()
+{
+    Say("COUNTERS accepted=%d rx_bytes=%llu rx_msgs=%llu tx_bytes=%llu tx_msgs=%llu tx_dropped=%llu disconnects=%d "
+        "last_reason=%d\n",
+        g_nAccepted.load(), g_ullRxBytes.load(), g_ullRxMsgs.load(), g_ullTxBytes.load(), g_ullTxMsgs.load(),
+        g_ullTxDropped.load(), g_nDisconnects.load(), g_nLastReason.load());
+}
+
+int RunPeer(const CPeerOptions& aOptions)
+{
+    CKwThreadManager* pManager = CKwThreadManager::Instance();
+    if (!pManager) {
+        Say("kwpeer: no thread manager\n");
+        return 2;
+    }
+    if (!aOptions.bIgnoreStdin) {
+        std::thread([] {
+            while (fgetc(stdin) != EOF) {
+            }
+            g_bStop = true;
+        }).detach();
+    }
+
+    CPeer peer(aOptions);
+    IKwEventQueue* pNetworkQueue = pManager->GetThreadEventQueue(CKwThreadManager::TT_NETWORK);
+    auto onPeerThread = [&](std::function<void()> aFn) {
+        if (aOptions.bNetworkThread && pNetworkQueue)
+            pNetworkQueue->SendEvent(new CFunctionEvent(std::move(aFn)));
+        else
+            aFn();
+    };
+
+    int rv = 0;
+    onPeerThread([&] { rv = peer.Start(); });
+    if (rv != 0) {
+        onPeerThread([&] { peer.Stop(); });
+        PrintCounters();
+        return 2;
+    }
+    while (!g_bStop)
+        KwPlatformPumpUntil([] { return g_bStop.load(); }, 200);
+    onPeerThread([&] { peer.Stop(); });
+    // Lets deferred deletions and the last sends leave before the process ends.
+    KwPlatformPumpFor(100);
+    PrintCounters();
+    return g_nExit;
+}
+
+// A child kwpeer with pipes on its standard input and output.
+struct CChild
+{
+    pid_t m_Pid = -1;
+    int m_nIn = -1;   // write end: the child's stdin
+    FILE* m_pOut = NULL;
+
+    bool Start(const std::vector<std::string>& aArgs)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<char*> argv;
+        for (const std::string& a : aArgs)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(NULL);
+        int rv = posix_spawn(&m_Pid, "/proc/self/exe", &actions, NULL, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        m_nIn = in[1];
+        m_pOut = fdopen(out[0], "r");
+        return rv == 0;
+    }
+    std::string ReadLine()
+    {
+        char line[512];
+        if (!m_pOut || !fgets(line, sizeof(line), m_pOut))
+            return "";
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        return s;
+    }
+    // Closes its stdin (it stops), reads the rest of its output, waits for it.
+    std::vector<std::string> Finish()
+    {
+        if (m_nIn >= 0)
+            close(m_nIn);
+        m_nIn = -1;
+        std::vector<std::string> lines;
+        for (std::string s = ReadLine(); !s.empty(); s = ReadLine())
+            lines.push_back(s);
+        if (m_pOut)
+            fclose(m_pOut);
+        m_pOut = NULL;
+        int status = 0;
+        if (m_Pid > 0)
+            waitpid(m_Pid, &status, 0);
+        return lines;
+    }
+};
+
+std::string FindValue(const std::vector<std::string>& aLines, const char* aKey)
+{
+    for (const std::string& line : aLines) {
+        size_t pos = line.find(aKey);
+        if (pos != std::string::npos) {
+            size_t start = pos + strlen(aKey);
+            return line.substr(start, line.find(' ', start) - start);
+        }
+    }
+    return "?";
+}
+
+int RunDemoCase(const char* aWord, const char* aName, const char* aBytes, const char* aSize)
+{
+    CChild listener;
+    if (!listener.Start({"kwpeer", "--listen", aWord, "127.0.0.1:0", "--mode", "echo"})) {
+        Say("  could not start the listener\n");
+        return 1;
+    }
+    std::string first = listener.ReadLine();
+    if (first.rfind("LISTEN ", 0) != 0 || first.rfind("LISTEN FAILED", 0) == 0) {
+        Say("  listener did not start: %s\n", first.c_str());
+        listener.Finish();
+        return 1;
+    }
+    std::string port = first.substr(7);
+    Say("%s (word %s): listener process %d listens on 127.0.0.1:%s and echoes\n", aName, aWord, (int)listener.m_Pid,
+        port.c_str());
+    CChild connector;
+    std::string addr = "127.0.0.1:" + port;
+    connector.Start({"kwpeer", "--connect", aWord, addr, "--mode", "send", "--bytes", aBytes, "--size", aSize,
+                     "--count", aBytes, "--timeout", "5000", "--ignore-stdin"});
+    // The connector stops by itself once all its bytes came back.
+    std::vector<std::string> connLines;
+    for (std::string s = connector.ReadLine(); !s.empty(); s = connector.ReadLine())
+        connLines.push_back(s);
+    std::vector<std::string> rest = connector.Finish();
+    connLines.insert(connLines.end(), rest.begin(), rest.end());
+    std::vector<std::string> listenLines = listener.Finish();
+
+    std::string connected = connLines.empty() ? "(nothing)" : connLines.front();
+    Say("  connector process %d (calls from its main thread, through thread proxies): %s\n", (int)connector.m_Pid,
+        connected.c_str());
+    Say("  connector sent %s bytes in %s messages and received %s bytes back\n", FindValue(connLines, "tx_bytes=").c_str(),
+        FindValue(connLines, "tx_msgs=").c_str(), FindValue(connLines, "rx_bytes=").c_str());
+    Say("  listener accepted %s connection(s), received %s bytes and echoed %s bytes\n",
+        FindValue(listenLines, "accepted=").c_str(), FindValue(listenLines, "rx_bytes=").c_str(),
+        FindValue(listenLines, "tx_bytes=").c_str());
+    bool bOk = FindValue(connLines, "rx_bytes=") == aBytes;
+    Say("  %s\n", bOk ? "OK: every byte came back" : "NOT OK: bytes are missing");
+    return bOk ? 0 : 1;
+}
+
+int RunDemo()
+{
+    int rv = RunDemoCase("0x1", "TCP", "262144", "4096");
+    rv |= RunDemoCase("0x2", "UDP", "16384", "512");
+    return rv;
+}
+
+void Usage()
+{
+    fprintf(stderr,
+            "usage: kwpeer --listen WORD ADDR | --connect WORD ADDR [--mode echo|sink|send|count] [--count N]\n"
+            "              [--bytes N] [--size B] [--timeout MS] [--thread user|network] [--ignore-stdin]\n"
+            "       kwpeer --demo\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A child of a test or of the demo ends with its parent.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    signal(SIGPIPE, SIG_IGN);
+
+    if (argc >= 2 && strcmp(argv[1], "--demo") == 0)
+        return RunDemo();
+
+    CPeerOptions options;
+    bool bRole = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
+        if ((arg == "--listen" || arg == "--connect") && i + 2 < argc) {
+            options.bListen = arg == "--listen";
+            options.dwType = (DWORD)strtoul(next(), NULL, 16);
+            options.strAddr = next();
+            bRole = true;
+        } else if (arg == "--mode") {
+            options.strMode = next();
+        } else if (arg == "--count") {
+            options.ullCount = strtoull(next(), NULL, 10);
+        } else if (arg == "--bytes") {
+            options.ullBytes = strtoull(next(), NULL, 10);
+        } else if (arg == "--size") {
+            options.dwSize = (DWORD)strtoul(next(), NULL, 10);
+        } else if (arg == "--timeout") {
+            options.lTimeoutMs = strtol(next(), NULL, 10);
+        } else if (arg == "--thread") {
+            options.bNetworkThread = std::string(next()) == "network";
+        } else if (arg == "--ignore-stdin") {
+            options.bIgnoreStdin = true;
+        } else {
+            Usage();
+            return 1;
+        }
+    }
+    if (!bRole || options.dwSize == 0) {
+        Usage();
+        return 1;
+    }
+    return RunPeer(options);
+}
