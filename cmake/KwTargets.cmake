@@ -41,6 +41,8 @@ function(kw_test name)
   endif()
   add_executable(${name} ${KW_SOURCES})
   target_link_libraries(${name} PRIVATE ${KW_LIBS} GTest::gtest GTest::gmock)
+  # Helpers shared by the test programs (scratch folders, child runs).
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")

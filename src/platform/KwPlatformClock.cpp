@@ -141,6 +141,12 @@ ULONGLONG FromFileTime(const FILETIME* aFileTime)
     return (static_cast<ULONGLONG>(aFileTime->dwHighDateTime) << 32) | aFileTime->dwLowDateTime;
 }
 
+// Whole seconds from 1970-01-01 to a FILETIME count (negative before it).
+LONGLONG SecondsSinceUnixEpoch(ULONGLONG aFileTime)
+{
+    return static_cast<LONGLONG>(aFileTime / 10000000ULL) - static_cast<LONGLONG>(kFileTimeUnixEpoch / 10000000ULL);
+}
+
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 LONGLONG DaysFromCivil(LONGLONG aYear, unsigned aMonth, unsigned aDay)
 {
@@ -319,7 +325,7 @@ BOOL FileTimeToLocalFileTime(const FILETIME* aFileTime, LPFILETIME aLocalFileTim
         return FALSE;
     }
     ULONGLONG value = FromFileTime(aFileTime);
-    LONGLONG unixSeconds = static_cast<LONGLONG>(value / 10000000ULL) - static_cast<LONGLONG>(kFileTimeUnixEpoch / 10000000ULL);
+    LONGLONG unixSeconds = SecondsSinceUnixEpoch(value);
     LONGLONG offset = LocalOffsetAt(static_cast<time_t>(unixSeconds));
     ToFileTime(static_cast<ULONGLONG>(static_cast<LONGLONG>(value) + offset * 10000000LL), aLocalFileTime);
     return TRUE;
@@ -332,7 +338,7 @@ BOOL LocalFileTimeToFileTime(const FILETIME* aLocalFileTime, LPFILETIME aFileTim
         return FALSE;
     }
     ULONGLONG value = FromFileTime(aLocalFileTime);
-    LONGLONG localSeconds = static_cast<LONGLONG>(value / 10000000ULL) - static_cast<LONGLONG>(kFileTimeUnixEpoch / 10000000ULL);
+    LONGLONG localSeconds = SecondsSinceUnixEpoch(value);
     // The offset in force at the UTC instant near the local one (exact except inside a change of offset).
     LONGLONG offset = LocalOffsetAt(static_cast<time_t>(localSeconds));
     offset = LocalOffsetAt(static_cast<time_t>(localSeconds - offset));

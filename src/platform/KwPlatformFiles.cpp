@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "KwPlatformFilesInternal.h"
+
 namespace {
 
 constexpr ULONGLONG kFileTimeUnixEpoch = 116444736000000000ULL;
@@ -369,17 +371,6 @@ std::string XdgOr(const char* aXdgName, const char* aUnderHome)
     return HomeFolder() + aUnderHome;
 }
 
-std::string ProgramPath()
-{
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0) {
-        return std::string();
-    }
-    buffer[n] = '\0';
-    return buffer;
-}
-
 // Creates the folder and the missing ones above it, each with mode 0700.
 bool MakeFolders(const std::string& aNative)
 {
@@ -430,6 +421,59 @@ void CompleteOverlapped(LPOVERLAPPED aOverlapped, size_t aBytes)
             SetEvent(aOverlapped->hEvent);
         }
     }
+}
+
+enum class EKwTransfer { Read, Write };
+
+// Moves all aCount bytes unless a read meets the end of the file, at the overlapped offset when one is given,
+// going on after EINTR and short transfers. On failure a write still reports what it moved, a read reports 0.
+BOOL Transfer(HANDLE aFile, char* aBuffer, DWORD aCount, LPDWORD aDone, LPOVERLAPPED aOverlapped,
+              EKwTransfer aDirection)
+{
+    if (aDone != nullptr) {
+        *aDone = 0;
+    }
+    std::shared_ptr<CKwFileHandle> file = FileOf(aFile);
+    if (!file) {
+        return FALSE;
+    }
+    if (aBuffer == nullptr && aCount > 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const bool isWrite = aDirection == EKwTransfer::Write;
+    size_t done = 0;
+    while (done < aCount) {
+        char* at = aBuffer + done;
+        size_t left = aCount - done;
+        ssize_t n = 0;
+        if (isWrite) {
+            n = aOverlapped != nullptr ? pwrite(file->m_fd, at, left, OverlappedOffset(aOverlapped) + done)
+                                       : write(file->m_fd, at, left);
+        } else {
+            n = aOverlapped != nullptr ? pread(file->m_fd, at, left, OverlappedOffset(aOverlapped) + done)
+                                       : read(file->m_fd, at, left);
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (isWrite && aDone != nullptr) {
+                *aDone = static_cast<DWORD>(done);
+            }
+            SetLastError(ErrorFromErrno(errno));
+            return FALSE;
+        }
+        if (n == 0 && !isWrite) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (aDone != nullptr) {
+        *aDone = static_cast<DWORD>(done);
+    }
+    CompleteOverlapped(aOverlapped, done);
+    return TRUE;
 }
 
 // Moves the file pointer; false with the last error set.
@@ -890,7 +934,7 @@ UINT GetWindowsDirectoryA(LPSTR aBuffer, UINT aSize)
 
 DWORD GetModuleFileNameA(HMODULE aModule, LPSTR aFileName, DWORD aSize)
 {
-    std::string native = aModule == nullptr ? ProgramPath() : KwPlatformModulePath(aModule);
+    std::string native = aModule == nullptr ? KwPlatformProgramPath() : KwPlatformModulePath(aModule);
     if (native.empty()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
@@ -952,7 +996,7 @@ BOOL SHGetSpecialFolderPathA(HWND aOwner, LPSTR aPath, int aFolder, BOOL aCreate
         windows = EnvOr("KW_WINDOWS_DIR", "C:\\Windows") + "\\system32";
         break;
     case CSIDL_PROGRAM_FILES: {
-        std::string program = ProgramPath();
+        std::string program = KwPlatformProgramPath();
         size_t slash = program.find_last_of('/');
         native = slash == std::string::npos ? std::string(".") : program.substr(0, slash == 0 ? 1 : slash);
         break;
@@ -1098,78 +1142,14 @@ HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPS
 
 BOOL ReadFile(HANDLE aFile, LPVOID aBuffer, DWORD aToRead, LPDWORD aRead, LPOVERLAPPED aOverlapped)
 {
-    if (aRead != nullptr) {
-        *aRead = 0;
-    }
-    std::shared_ptr<CKwFileHandle> file = FileOf(aFile);
-    if (!file) {
-        return FALSE;
-    }
-    if (aBuffer == nullptr && aToRead > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    size_t done = 0;
-    char* out = static_cast<char*>(aBuffer);
-    while (done < aToRead) {
-        ssize_t n = aOverlapped != nullptr
-                        ? pread(file->m_fd, out + done, aToRead - done, OverlappedOffset(aOverlapped) + done)
-                        : read(file->m_fd, out + done, aToRead - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            SetLastError(ErrorFromErrno(errno));
-            return FALSE;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (aRead != nullptr) {
-        *aRead = static_cast<DWORD>(done);
-    }
-    CompleteOverlapped(aOverlapped, done);
-    return TRUE;
+    return Transfer(aFile, static_cast<char*>(aBuffer), aToRead, aRead, aOverlapped, EKwTransfer::Read);
 }
 
 BOOL WriteFile(HANDLE aFile, LPCVOID aBuffer, DWORD aToWrite, LPDWORD aWritten, LPOVERLAPPED aOverlapped)
 {
-    if (aWritten != nullptr) {
-        *aWritten = 0;
-    }
-    std::shared_ptr<CKwFileHandle> file = FileOf(aFile);
-    if (!file) {
-        return FALSE;
-    }
-    if (aBuffer == nullptr && aToWrite > 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    size_t done = 0;
-    const char* in = static_cast<const char*>(aBuffer);
-    while (done < aToWrite) {
-        ssize_t n = aOverlapped != nullptr
-                        ? pwrite(file->m_fd, in + done, aToWrite - done, OverlappedOffset(aOverlapped) + done)
-                        : write(file->m_fd, in + done, aToWrite - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            if (aWritten != nullptr) {
-                *aWritten = static_cast<DWORD>(done);
-            }
-            SetLastError(ErrorFromErrno(errno));
-            return FALSE;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (aWritten != nullptr) {
-        *aWritten = static_cast<DWORD>(done);
-    }
-    CompleteOverlapped(aOverlapped, done);
-    return TRUE;
+    // The buffer is only read from on this path.
+    return Transfer(aFile, static_cast<char*>(const_cast<void*>(aBuffer)), aToWrite, aWritten, aOverlapped,
+                    EKwTransfer::Write);
 }
 
 DWORD SetFilePointer(HANDLE aFile, LONG aDistanceLow, LONG* aDistanceHigh, DWORD aMoveMethod)
@@ -1444,3 +1424,14 @@ BOOL GetUserNameA(LPSTR aBuffer, LPDWORD aSize)
 }
 
 }  // extern "C"
+
+std::string KwPlatformProgramPath()
+{
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (n <= 0) {
+        return std::string();
+    }
+    buffer[n] = '\0';
+    return buffer;
+}

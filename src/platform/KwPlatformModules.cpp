@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "KwPlatformFiles.h"
+#include "KwPlatformFilesInternal.h"
 
 namespace {
 
@@ -137,17 +138,6 @@ uint32_t ToId(HMODULE aModule)
     return value > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(value);
 }
 
-std::string ProgramPath()
-{
-    char buffer[4096];
-    ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (n <= 0) {
-        return std::string();
-    }
-    buffer[n] = '\0';
-    return buffer;
-}
-
 std::string FolderOf(const std::string& aPath)
 {
     size_t slash = aPath.find_last_of('/');
@@ -173,7 +163,7 @@ int CollectFolder(dl_phdr_info* aInfo, size_t aSize, void* aFolders)
 std::vector<std::string> SearchFolders()
 {
     std::vector<std::string> folders;
-    std::string program = FolderOf(ProgramPath());
+    std::string program = FolderOf(KwPlatformProgramPath());
     if (!program.empty()) {
         folders.push_back(program);
     }
@@ -323,7 +313,7 @@ std::string KwPlatformModulePath(HMODULE aModule)
 {
     uint32_t id = ToId(aModule);
     if (id == kProgramId) {
-        return ProgramPath();
+        return KwPlatformProgramPath();
     }
     CKwModuleTable& table = Table();
     std::lock_guard<std::recursive_mutex> guard(table.m_lock);
@@ -579,7 +569,7 @@ HMODULE GetModuleHandleA(LPCSTR aModuleName)
             }
         }
     }
-    if (Lower(LastComponent(ProgramPath())) == Lower(LastComponent(aModuleName))) {
+    if (Lower(LastComponent(KwPlatformProgramPath())) == Lower(LastComponent(aModuleName))) {
         return ToHandle(kProgramId);
     }
     // Linked or loaded by someone else: find it among the loaded objects by file name.

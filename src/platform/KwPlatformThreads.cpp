@@ -513,6 +513,28 @@ std::shared_ptr<CKwObject> FindKind(HANDLE aHandle, EKwObjectKind aKind)
     return object;
 }
 
+enum class EKwEventChange { Set, Reset, Pulse };
+
+// Set and Pulse wake the waiters the signal satisfies now; Pulse then clears it, so whoever waits later finds it
+// reset.
+BOOL ChangeEvent(HANDLE aEvent, EKwEventChange aChange)
+{
+    CKwModule& module = Module();
+    std::lock_guard<std::mutex> guard(module.m_lock);
+    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
+    if (!object) {
+        return FALSE;
+    }
+    object->m_signalled = aChange != EKwEventChange::Reset;
+    if (object->m_signalled) {
+        Serve(module, object.get());
+    }
+    if (aChange == EKwEventChange::Pulse) {
+        object->m_signalled = false;
+    }
+    return TRUE;
+}
+
 std::recursive_mutex* SectionLock(LPCRITICAL_SECTION aSection)
 {
     return std::launder(reinterpret_cast<std::recursive_mutex*>(aSection->m_storage));
@@ -758,42 +780,17 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES aSecurity, BOOL aManualReset, BOOL aIn
 
 BOOL SetEvent(HANDLE aEvent)
 {
-    CKwModule& module = Module();
-    std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
-    if (!object) {
-        return FALSE;
-    }
-    object->m_signalled = true;
-    Serve(module, object.get());
-    return TRUE;
+    return ChangeEvent(aEvent, EKwEventChange::Set);
 }
 
 BOOL ResetEvent(HANDLE aEvent)
 {
-    CKwModule& module = Module();
-    std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
-    if (!object) {
-        return FALSE;
-    }
-    object->m_signalled = false;
-    return TRUE;
+    return ChangeEvent(aEvent, EKwEventChange::Reset);
 }
 
 BOOL PulseEvent(HANDLE aEvent)
 {
-    CKwModule& module = Module();
-    std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
-    if (!object) {
-        return FALSE;
-    }
-    // Signalled only for the waiters registered now; whoever waits later finds it reset.
-    object->m_signalled = true;
-    Serve(module, object.get());
-    object->m_signalled = false;
-    return TRUE;
+    return ChangeEvent(aEvent, EKwEventChange::Pulse);
 }
 
 HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES aSecurity, LONG aInitialCount, LONG aMaximumCount, LPCSTR aName)

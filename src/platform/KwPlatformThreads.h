@@ -157,6 +157,16 @@ KW_PLATFORM_EXPORT size_t KwPlatformLiveHandleCount();
 
 // Interlocked operations: full barriers, on 32-bit LONG (and pointer) cells. Return values as on Win32:
 // Increment/Decrement give the new value, Exchange/CompareExchange/ExchangeAdd the old one.
+namespace KwPlatformDetail {
+// Gives the value the cell held before; it took aExchange only when that value was aComparand.
+template <typename T>
+inline T CompareExchange(T volatile* aTarget, T aExchange, T aComparand)
+{
+    T expected = aComparand;
+    __atomic_compare_exchange_n(aTarget, &expected, aExchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return expected;
+}
+}  // namespace KwPlatformDetail
 inline LONG InterlockedIncrement(LONG volatile* aTarget)
 {
     return __atomic_add_fetch(aTarget, 1, __ATOMIC_SEQ_CST);
@@ -175,9 +185,7 @@ inline LONG InterlockedExchangeAdd(LONG volatile* aTarget, LONG aValue)
 }
 inline LONG InterlockedCompareExchange(LONG volatile* aTarget, LONG aExchange, LONG aComparand)
 {
-    LONG expected = aComparand;
-    __atomic_compare_exchange_n(aTarget, &expected, aExchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return expected;
+    return KwPlatformDetail::CompareExchange(aTarget, aExchange, aComparand);
 }
 inline LONGLONG InterlockedIncrement64(LONGLONG volatile* aTarget)
 {
@@ -197,9 +205,7 @@ inline LONGLONG InterlockedExchangeAdd64(LONGLONG volatile* aTarget, LONGLONG aV
 }
 inline LONGLONG InterlockedCompareExchange64(LONGLONG volatile* aTarget, LONGLONG aExchange, LONGLONG aComparand)
 {
-    LONGLONG expected = aComparand;
-    __atomic_compare_exchange_n(aTarget, &expected, aExchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return expected;
+    return KwPlatformDetail::CompareExchange(aTarget, aExchange, aComparand);
 }
 inline void* InterlockedExchangePointer(void* volatile* aTarget, void* aValue)
 {
@@ -207,9 +213,7 @@ inline void* InterlockedExchangePointer(void* volatile* aTarget, void* aValue)
 }
 inline void* InterlockedCompareExchangePointer(void* volatile* aTarget, void* aExchange, void* aComparand)
 {
-    void* expected = aComparand;
-    __atomic_compare_exchange_n(aTarget, &expected, aExchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
-    return expected;
+    return KwPlatformDetail::CompareExchange(aTarget, aExchange, aComparand);
 }
 
 // Unsuffixed names as the ANSI build spells them.

@@ -55,23 +55,12 @@ protected:
     // Lowers the counts as pushing aPkg raised them.
     void Uncount(const CDataPackage* aPkg);
 
-    // The first package of [aBegin, aEnd) that the predicate looks for, or aEnd.
-    template <class Pred>
-    Iterator FirstCompleteFrame(Iterator aBegin, Iterator aEnd, const Pred& aPred)
+    // The first package of [aBegin, aEnd) that the predicate looks for, or aEnd. With reverse iterators the
+    // search goes from the newest package towards the oldest.
+    template <class It, class Pred>
+    It FirstCompleteFrame(It aBegin, It aEnd, const Pred& aPred)
     {
-        for (Iterator it = aBegin; it != aEnd; ++it) {
-            if (aPred.Search(*it)) {
-                return it;
-            }
-        }
-        return aEnd;
-    }
-
-    // From the newest package towards the oldest: the first the predicate looks for, or aEnd.
-    template <class Pred>
-    ReverseIterator FirstCompleteFrame(ReverseIterator aBegin, ReverseIterator aEnd, const Pred& aPred)
-    {
-        for (ReverseIterator it = aBegin; it != aEnd; ++it) {
+        for (It it = aBegin; it != aEnd; ++it) {
             if (aPred.Search(*it)) {
                 return it;
             }
@@ -96,13 +85,14 @@ protected:
         return true;
     }
 
-    // Walks from aFrom towards the newest package, deleting what the predicate drops, until the reserve rule
-    // stops it.
-    template <class Pred, class Reserve>
-    void DropFrame(Iterator aFrom, const Pred& aPred, const Reserve& aReserve)
+    // Walks from aFrom towards the newest package (towards the oldest with a reverse iterator), deleting what
+    // the predicate drops, until the reserve rule stops it. The counts go down with each deleted frame end, as
+    // they went up with it, so they stay those of the queue even when a frame in it has lost its start.
+    template <class It, class Pred, class Reserve>
+    void DropFrame(It aFrom, const Pred& aPred, const Reserve& aReserve)
     {
-        Iterator it = aFrom;
-        while (it != m_buffPackages.end()) {
+        It it = aFrom;
+        while (it != EndOf(it)) {
             CDataPackage* pkg = *it;
             if (aReserve.Stop(pkg, m_wFrameSize, m_wIFrameSize)) {
                 break;
@@ -114,34 +104,20 @@ protected:
             if (pkg->IsTheLastPackage()) {
                 Uncount(pkg);
             }
-            it = m_buffPackages.erase(it);
+            it = EraseAt(it);
             delete pkg;
         }
     }
 
-    // Walks from aFrom towards the oldest package, deleting what the predicate drops, until the reserve rule
-    // stops it. The counts go down with each deleted frame end, as they went up with it, so they stay those of
-    // the queue even when a frame in it has lost its start.
-    template <class Pred, class Reserve>
-    void DropFrame(ReverseIterator aFrom, const Pred& aPred, const Reserve& aReserve)
+    // The end of the walk in the direction of the iterator kind.
+    Iterator EndOf(Iterator) { return m_buffPackages.end(); }
+    ReverseIterator EndOf(ReverseIterator) { return m_buffPackages.rend(); }
+    // Erases the package at aIt and gives the position after it in the same direction. Erasing through the
+    // base of the next reverse position keeps a reverse walk on the older packages.
+    Iterator EraseAt(Iterator aIt) { return m_buffPackages.erase(aIt); }
+    ReverseIterator EraseAt(ReverseIterator aIt)
     {
-        ReverseIterator it = aFrom;
-        while (it != m_buffPackages.rend()) {
-            CDataPackage* pkg = *it;
-            if (aReserve.Stop(pkg, m_wFrameSize, m_wIFrameSize)) {
-                break;
-            }
-            if (!aPred.Drop(pkg)) {
-                ++it;
-                continue;
-            }
-            if (pkg->IsTheLastPackage()) {
-                Uncount(pkg);
-            }
-            // Erasing through the base of the next reverse position keeps the walk on the older packages.
-            it = ReverseIterator(m_buffPackages.erase(std::next(it).base()));
-            delete pkg;
-        }
+        return ReverseIterator(m_buffPackages.erase(std::next(aIt).base()));
     }
 
     PackageList m_buffPackages;

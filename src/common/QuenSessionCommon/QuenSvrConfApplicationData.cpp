@@ -1,8 +1,6 @@
 #include "QuenSvrConfApplicationData.h"
 
 #include "KwError.h"
-#include "QuenSvrPduReader.h"
-#include "QuenSvrPduWriter.h"
 
 CQuenSvrConfApplicationData::CQuenSvrConfApplicationData()
         : CQuenSvrConfApplicationData(QUEN_PDU_CONF_APPLICATION_DATA)
@@ -33,25 +31,12 @@ CQuenSvrConfApplicationData::~CQuenSvrConfApplicationData()
 
 int CQuenSvrConfApplicationData::Encode(CKwMessageBlock& aBlock) const
 {
-    CQuenSvrPduWriter writer(aBlock);
-    EncodeHead(writer);
-    if (writer.IsGood()) {
-        writer.Fail(m_Data.LinkBehind(aBlock));
-    }
-    return writer.Result();
+    return EncodeHeadAndPayload(aBlock, m_Data);
 }
 
 int CQuenSvrConfApplicationData::Decode(CKwMessageBlock& aBlock)
 {
-    CQuenSvrPduReader reader(aBlock);
-    DecodeHead(reader);
-    m_Data.Release();
-    if (!reader.IsGood()) {
-        return reader.Result();
-    }
-    // Every unread byte moves to a chain of the unit's own; NULL when nothing is left.
-    m_Data.Attach(aBlock.Disjoint(0));
-    return KW_OK;
+    return DecodeHeadAndPayload(aBlock, m_Data);
 }
 
 DWORD CQuenSvrConfApplicationData::GetLength() const

@@ -7,6 +7,7 @@
 #include "KwError.h"
 #include "KwLog.h"
 #include "QuenSvrPdu.h"
+#include "QuenSvrPduChain.h"
 #include "QuenSvrPduReader.h"
 #include "QuenSvrPduWriter.h"
 
@@ -127,6 +128,28 @@ void CQuenSvrPduBase::DecodeHead(CQuenSvrPduReader& aReader)
     if (TestType(m_wType, TYPE_NO_PRIORITY)) {
         aReader.GetWord(m_Priority);
     }
+}
+
+int CQuenSvrPduBase::EncodeHeadAndPayload(CKwMessageBlock& aBlock, const CQuenSvrPduChain& aPayload) const
+{
+    CQuenSvrPduWriter writer(aBlock);
+    EncodeHead(writer);
+    if (writer.IsGood()) {
+        writer.Fail(aPayload.LinkBehind(aBlock));
+    }
+    return writer.Result();
+}
+
+int CQuenSvrPduBase::DecodeHeadAndPayload(CKwMessageBlock& aBlock, CQuenSvrPduChain& aPayload)
+{
+    CQuenSvrPduReader reader(aBlock);
+    DecodeHead(reader);
+    aPayload.Release();
+    if (!reader.IsGood()) {
+        return reader.Result();
+    }
+    aPayload.Attach(aBlock.Disjoint(0));
+    return KW_OK;
 }
 
 int CQuenSvrPduBase::Encode(CKwMessageBlock& aBlock) const

@@ -18,6 +18,7 @@
 
 class CQuenSvrPduWriter;
 class CQuenSvrPduReader;
+class CQuenSvrPduChain;
 
 // Result of DecodePdu for a type that names no unit, or a decode that threw (outside the framework's codes).
 constexpr int QSC_ERROR_NO_SUCH_PDU = 1236;
@@ -128,6 +129,12 @@ protected:
     // Header codec through the unit's one stream (the body follows in the same stream).
     void EncodeHead(CQuenSvrPduWriter& aWriter) const;
     void DecodeHead(CQuenSvrPduReader& aReader);
+
+    // Units whose body is a payload up to the end of the message. Encode: the header, then aPayload linked
+    // behind aBlock without copying (see CQuenSvrPduChain::LinkBehind). Decode: the header, then every unread
+    // byte moved into aPayload (NULL when nothing is left); aPayload is emptied first on every path.
+    int EncodeHeadAndPayload(CKwMessageBlock& aBlock, const CQuenSvrPduChain& aPayload) const;
+    int DecodeHeadAndPayload(CKwMessageBlock& aBlock, CQuenSvrPduChain& aPayload);
 
     CQuenSID m_srcID;
     CQuenSID m_dstID;

@@ -9,15 +9,14 @@
 #include "KwLog.h"
 #include "KwMessageBlock.h"
 #include "KwString.h"
+#include "QuenSvrPduCodec.h"
 #include "SessionKey.h"
 
-class CQuenSvrPduReader
+class CQuenSvrPduReader : public CQuenSvrPduCodec
 {
 public:
     explicit CQuenSvrPduReader(CKwMessageBlock& aBlock)
-            : m_Block(aBlock)
-            , m_Stream(aBlock)
-            , m_nResult(KW_OK)
+            : CQuenSvrPduCodec(aBlock)
     {
     }
 
@@ -62,10 +61,7 @@ public:
     template <class R> CQuenSvrPduReader& GetRecord(R& aRecord)
     {
         if (IsGood()) {
-            int rv = aRecord.Decode(m_Block);
-            if (rv != KW_OK) {
-                m_nResult = rv;
-            }
+            KeepResult(aRecord.Decode(m_Block));
         }
         return *this;
     }
@@ -93,19 +89,4 @@ public:
 
     // Unread bytes of the whole chain.
     DWORD GetRemaining() const { return m_Block.GetChainedLength(); }
-    void Fail(int aCode) { m_nResult = aCode; }
-    bool IsGood() const { return m_nResult == KW_OK && m_Stream.IsGood(); }
-    int Result() const
-    {
-        if (m_nResult != KW_OK) {
-            return m_nResult;
-        }
-        return m_Stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
-    }
-    CKwMessageBlock& GetBlock() { return m_Block; }
-
-private:
-    CKwMessageBlock& m_Block;
-    CKwByteStream m_Stream;
-    int m_nResult;
 };

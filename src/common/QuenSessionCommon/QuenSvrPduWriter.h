@@ -8,15 +8,14 @@
 #include "KwError.h"
 #include "KwMessageBlock.h"
 #include "KwString.h"
+#include "QuenSvrPduCodec.h"
 #include "SessionKey.h"
 
-class CQuenSvrPduWriter
+class CQuenSvrPduWriter : public CQuenSvrPduCodec
 {
 public:
     explicit CQuenSvrPduWriter(CKwMessageBlock& aBlock)
-            : m_Block(aBlock)
-            , m_Stream(aBlock)
-            , m_nResult(KW_OK)
+            : CQuenSvrPduCodec(aBlock)
     {
     }
 
@@ -44,10 +43,7 @@ public:
     template <class R> CQuenSvrPduWriter& PutRecord(const R& aRecord)
     {
         if (IsGood()) {
-            int rv = aRecord.Encode(m_Block);
-            if (rv != KW_OK) {
-                m_nResult = rv;
-            }
+            KeepResult(aRecord.Encode(m_Block));
         }
         return *this;
     }
@@ -57,20 +53,4 @@ public:
         Put(aKey.nSessionId);
         return Put(aKey.nSessionType);
     }
-
-    void Fail(int aCode) { m_nResult = aCode; }
-    bool IsGood() const { return m_nResult == KW_OK && m_Stream.IsGood(); }
-    int Result() const
-    {
-        if (m_nResult != KW_OK) {
-            return m_nResult;
-        }
-        return m_Stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
-    }
-    CKwMessageBlock& GetBlock() { return m_Block; }
-
-private:
-    CKwMessageBlock& m_Block;
-    CKwByteStream m_Stream;
-    int m_nResult;
 };

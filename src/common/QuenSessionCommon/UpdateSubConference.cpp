@@ -1,16 +1,14 @@
 #include "UpdateSubConference.h"
 
-#include "KwByteStream.h"
 #include "KwError.h"
+#include "UpdateTypeCodec.h"
 
 int CUpdateSubConference::Encode(CKwMessageBlock& aBlock) const
 {
     if (m_SubConference.Encode(aBlock) != KW_OK) {
         return KW_ERROR_FAILURE;
     }
-    CKwByteStream stream(aBlock);
-    stream << static_cast<BYTE>(m_UpdateType);
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return QscEncodeUpdateType(aBlock, m_UpdateType);
 }
 
 int CUpdateSubConference::Decode(CKwMessageBlock& aBlock)
@@ -18,12 +16,5 @@ int CUpdateSubConference::Decode(CKwMessageBlock& aBlock)
     if (m_SubConference.Decode(aBlock) != KW_OK) {
         return KW_ERROR_FAILURE;
     }
-    CKwByteStream stream(aBlock);
-    BYTE kind = 0;
-    stream >> kind;
-    if (!stream.IsGood()) {
-        return KW_ERROR_FAILURE;
-    }
-    m_UpdateType = static_cast<CUpdateType>(kind);
-    return KW_OK;
+    return QscDecodeUpdateType(aBlock, m_UpdateType);
 }

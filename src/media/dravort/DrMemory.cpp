@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DrCpuInfo.h"
+#include "DrRectCopy.h"
 
 // Built with -fno-tree-loop-distribute-patterns (see CMakeLists.txt): the generic loops must not become calls of
 // the C library's memcpy/memset.
@@ -560,23 +561,7 @@ char* Zr_FastStrcat(char* aDst, const char* aSrc) {
 
 void Zr_MemcpyRect(void* aDst, int32_t aDstPitch, const void* aSrc, int32_t aSrcPitch, uint32_t aBytesPerRow,
                    uint32_t aRows) {
-  if (aBytesPerRow == 0 || aRows == 0) {
-    return;
-  }
-  const uint64_t total = static_cast<uint64_t>(aBytesPerRow) * aRows;
-  // Contiguous rows are one copy, unless their total does not fit a 32-bit count.
-  if (static_cast<int64_t>(aDstPitch) == aBytesPerRow && static_cast<int64_t>(aSrcPitch) == aBytesPerRow &&
-      total <= UINT32_MAX) {
-    Zr_FastMemcpy(aDst, aSrc, static_cast<uint32_t>(total));
-    return;
-  }
-  uint8_t* d = static_cast<uint8_t*>(aDst);
-  const uint8_t* s = static_cast<const uint8_t*>(aSrc);
-  for (uint32_t row = 0; row < aRows; ++row) {
-    Zr_FastMemcpy(d, s, aBytesPerRow);
-    d += aDstPitch;
-    s += aSrcPitch;
-  }
+  ZrRectCopy::CopyRows(aDst, aDstPitch, aSrc, aSrcPitch, aBytesPerRow, aRows, Zr_FastMemcpy, Zr_FastMemcpy);
 }
 
 const ZrFastMemForm* Zr_GetFastMemForm(int aForm) {

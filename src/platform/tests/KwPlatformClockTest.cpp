@@ -8,6 +8,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwPlatformThreads.h"
+#include "KwTestChild.h"
 
 namespace {
 
@@ -21,21 +22,6 @@ LONGLONG WallMs()
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     return static_cast<LONGLONG>(FileTimeValue(now) / 10000);
-}
-
-// Runs one disabled test of this program in a child process with an extra environment variable; its exit status.
-int RunChild(const char* aTest, const char* aVariable, const char* aValue)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv(aVariable, aValue, 1);
-        std::string filter = std::string("--gtest_filter=") + aTest;
-        execl("/proc/self/exe", "child", "--gtest_also_run_disabled_tests", filter.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -134,10 +120,10 @@ TEST(KwPlatformClockTest, DISABLED_ChildIgnoresBadSpeed)
 
 TEST(KwPlatformClockTest, SpeedComesFromEnvironment)
 {
-    EXPECT_EQ(RunChild("KwPlatformClockTest.DISABLED_ChildSeesSpeedFromEnvironment", "KW_CLOCK_SPEED", "4"), 0);
+    EXPECT_EQ(KwTestRunChild("KwPlatformClockTest.DISABLED_ChildSeesSpeedFromEnvironment", "KW_CLOCK_SPEED", "4"), 0);
     for (const char* bad : {"0", "-2", "fast", "nan"}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(RunChild("KwPlatformClockTest.DISABLED_ChildIgnoresBadSpeed", "KW_CLOCK_SPEED", bad), 0);
+        EXPECT_EQ(KwTestRunChild("KwPlatformClockTest.DISABLED_ChildIgnoresBadSpeed", "KW_CLOCK_SPEED", bad), 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "KwPlatformThreads.h"
+#include "KwTestTempDir.h"
 
 namespace {
 
@@ -15,15 +16,13 @@ class KwPlatformDumpTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/kwdumptestXXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_path = std::string(folder) + "/test.dmp";
-        m_folder = folder;
+        m_folder = KwTestMakeTempDir("kwdumptest");
+        ASSERT_FALSE(m_folder.empty());
+        m_path = m_folder + "/test.dmp";
     }
     void TearDown() override
     {
-        unlink(m_path.c_str());
-        rmdir(m_folder.c_str());
+        KwTestRemoveTree(m_folder);
         KwPlatformDumpSetFailure(kKwDumpSucceeds);
     }
     long FileSize()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "KwPlatformFiles.h"
+#include "KwTestTempDir.h"
 
 namespace {
 
@@ -20,16 +21,14 @@ class KwPlatformFilesTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/kwfilesXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        m_root = KwTestMakeTempDir("kwfiles");
+        ASSERT_FALSE(m_root.empty());
         setenv("KW_DRIVE_ROOT", m_root.c_str(), 1);
     }
 
     void TearDown() override
     {
-        std::string command = "rm -rf '" + m_root + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        ASSERT_TRUE(KwTestRemoveTree(m_root));
         unsetenv("KW_DRIVE_ROOT");
     }
 

@@ -8,6 +8,7 @@
 
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
+#include "KwTestChild.h"
 
 namespace {
 
@@ -33,20 +34,6 @@ FARPROC AsProc(int (*aFunction)(int, int))
 FARPROC AsProc(int (*aFunction)())
 {
     return reinterpret_cast<FARPROC>(aFunction);
-}
-
-int RunChild(const char* aTest, const char* aVariable, const char* aValue)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv(aVariable, aValue, 1);
-        std::string filter = std::string("--gtest_filter=") + aTest;
-        execl("/proc/self/exe", "child", "--gtest_also_run_disabled_tests", filter.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string LoadedFlag()
@@ -153,7 +140,7 @@ TEST(KwPlatformModulesTest, DISABLED_ChildUnloadsAtLastFree)
 
 TEST(KwPlatformModulesTest, ExitCodeRunsAtLastFree)
 {
-    EXPECT_EQ(RunChild("KwPlatformModulesTest.DISABLED_ChildUnloadsAtLastFree", "KW_TEST_MODULE_LOADED", "none"), 0);
+    EXPECT_EQ(KwTestRunChild("KwPlatformModulesTest.DISABLED_ChildUnloadsAtLastFree", "KW_TEST_MODULE_LOADED", "none"), 0);
 }
 
 TEST(KwPlatformModulesTest, MissingAndFailingLoads)
@@ -288,7 +275,7 @@ TEST(KwPlatformModulesTest, DISABLED_ChildSeesVersionFromEnvironment)
 
 TEST(KwPlatformModulesTest, VersionComesFromEnvironment)
 {
-    EXPECT_EQ(RunChild("KwPlatformModulesTest.DISABLED_ChildSeesVersionFromEnvironment", "KW_OS_VERSION",
+    EXPECT_EQ(KwTestRunChild("KwPlatformModulesTest.DISABLED_ChildSeesVersionFromEnvironment", "KW_OS_VERSION",
                        "9x:4.10.1998"),
               0);
 }

@@ -130,6 +130,18 @@ bool KwLookupShort(const char* aSection, const char* aKey, char (&aValue)[kValue
     return get_string_param(aSection, aKey, aValue, sizeof(aValue)) != 0 && aValue[0] != '\0';
 }
 
+// The key's short value read by aFormat (one conversion into a Parsed); aDefault, untouched, when the key is
+// missing or its value does not parse.
+template <typename Parsed, typename Result>
+Result KwScanShort(const char* aSection, const char* aKey, const char* aFormat, Result aDefault)
+{
+    char szValue[kValueSize];
+    Parsed n = 0;
+    if (KwLookupShort(aSection, aKey, szValue) && ::sscanf(szValue, aFormat, &n) == 1)
+        return n;
+    return aDefault;
+}
+
 }  // namespace
 
 unsigned char get_string_param(const char* aSection, const char* aKey, char* aOut, int aSize)
@@ -248,29 +260,17 @@ CKwString CKwConfigInitFile::GetStringParam(const CKwString& aSection, const CKw
 
 int CKwConfigInitFile::GetIntParam(const CKwString& aSection, const CKwString& aKey, int aDefault)
 {
-    char szValue[kValueSize];
-    int n = aDefault;
-    if (KwLookupShort(aSection.c_str(), aKey.c_str(), szValue) && ::sscanf(szValue, "%d", &n) != 1)
-        n = aDefault;
-    return n;
+    return KwScanShort<int>(aSection.c_str(), aKey.c_str(), "%d", aDefault);
 }
 
 unsigned long CKwConfigInitFile::GetDwordParam(const CKwString& aSection, const CKwString& aKey, unsigned long aDefault)
 {
-    char szValue[kValueSize];
-    unsigned int n = 0;
-    if (KwLookupShort(aSection.c_str(), aKey.c_str(), szValue) && ::sscanf(szValue, "%u", &n) == 1)
-        return n;
-    return aDefault;
+    return KwScanShort<unsigned int>(aSection.c_str(), aKey.c_str(), "%u", aDefault);
 }
 
 unsigned short CKwConfigInitFile::GetWordParam(const CKwString& aSection, const CKwString& aKey, unsigned short aDefault)
 {
-    char szValue[kValueSize];
-    unsigned short n = 0;
-    if (KwLookupShort(aSection.c_str(), aKey.c_str(), szValue) && ::sscanf(szValue, "%hu", &n) == 1)
-        return n;
-    return aDefault;
+    return KwScanShort<unsigned short>(aSection.c_str(), aKey.c_str(), "%hu", aDefault);
 }
 
 int CKwConfigInitFile::GetBoolParam(const CKwString& aSection, const CKwString& aKey, int aDefault)

@@ -116,6 +116,20 @@ void CKwEventQueueBase::DestoryPendingEvents()
         pEvent->OnDestorySelf();
 }
 
+void CKwEventQueueBase::DestoryPendingEventsUnder(CKwMutexBase& aMutex, BOOL aStop)
+{
+    CKwMutexGuard guard(aMutex);
+    if (aStop)
+        Stop();
+    EventsType events;
+    events.swap(m_Events);
+    m_dwSize.store(0, std::memory_order_relaxed);
+    guard.UnLock();
+    // Outside the lock: disposing of an event may post to this queue again.
+    for (IKwEvent* pEvent : events)
+        pEvent->OnDestorySelf();
+}
+
 CKwEventQueueUsingMutex::CKwEventQueueUsingMutex() {}
 
 CKwEventQueueUsingMutex::~CKwEventQueueUsingMutex()
@@ -127,13 +141,7 @@ CKwEventQueueUsingMutex::~CKwEventQueueUsingMutex()
 void CKwEventQueueUsingMutex::DestoryPendingEventsWithLock()
 {
     KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
-    CKwMutexGuard guard(m_Mutex);
-    EventsType events;
-    events.swap(m_Events);
-    m_dwSize.store(0, std::memory_order_relaxed);
-    guard.UnLock();
-    for (IKwEvent* pEvent : events)
-        pEvent->OnDestorySelf();
+    DestoryPendingEventsUnder(m_Mutex);
 }
 
 int CKwEventQueueUsingMutex::PostEvent(IKwEvent* aEvent, EPriority aPriority)

@@ -50,6 +50,10 @@ protected:
     // Moves up to aMaxCount events from the front to the end of aEvents: 0, or 10011 when empty.
     int PopPendingEvents(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
     int PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
+    // DestoryPendingEvents for a subclass whose list aMutex guards: the list is emptied under aMutex (with aStop
+    // the queue is stopped under the same hold, so no later post slips in) and the events are disposed of after
+    // it is let go.
+    void DestoryPendingEventsUnder(CKwMutexBase& aMutex, BOOL aStop = FALSE);
 
     EventsType m_Events;
     std::atomic<DWORD> m_dwSize;

@@ -26,13 +26,7 @@ CKwEventQueueUsingConditionVariable::CKwEventQueueUsingConditionVariable() : m_C
 
 CKwEventQueueUsingConditionVariable::~CKwEventQueueUsingConditionVariable()
 {
-    CKwMutexGuard guard(m_Mutex);
-    EventsType events;
-    events.swap(m_Events);
-    m_dwSize.store(0, std::memory_order_relaxed);
-    guard.UnLock();
-    for (IKwEvent* pEvent : events)
-        pEvent->OnDestorySelf();
+    DestoryPendingEventsUnder(m_Mutex);
 }
 
 int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority aPriority)
@@ -72,14 +66,7 @@ int CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents(EventsType& aEve
 void CKwEventQueueUsingConditionVariable::StopAndDestoryPendingEvents()
 {
     KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
-    CKwMutexGuard guard(m_Mutex);
-    Stop();
-    EventsType events;
-    events.swap(m_Events);
-    m_dwSize.store(0, std::memory_order_relaxed);
-    guard.UnLock();
-    for (IKwEvent* pEvent : events)
-        pEvent->OnDestorySelf();
+    DestoryPendingEventsUnder(m_Mutex, TRUE);
 }
 
 CKwThreadTaskWithEventQueueOnly::CKwThreadTaskWithEventQueueOnly() {}

@@ -33,7 +33,7 @@ class CKwSingletonT;
 
 #ifndef KW_OBSERVER_DEFINED
 #define KW_OBSERVER_DEFINED
-// A party told about a finished piece of work. The resolver calls it with the topic "DnsManager" and aData
+// A party told when a job it waits for has finished. The resolver calls it with the topic "DnsManager" and aData
 // pointing at an int: 0 when the name was resolved, else the look-up's WinSock error code.
 class KW_FRAMEWORK_EXPORT IKwObserver
 {

@@ -6,38 +6,11 @@
 #include <string>
 
 #include "CmUserID.h"
+#include "QscTestHex.h"
 #include "QscTestLog.h"
 #include "VirtualIPParser.h"
 
 namespace {
-
-std::string Hex(const std::string& aBytes)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : aBytes) {
-        if (!out.empty()) {
-            out.push_back(' ');
-        }
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 0xF]);
-    }
-    return out;
-}
-
-std::string FromHex(const std::string& aHex)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < aHex.size();) {
-        if (aHex[i] == ' ') {
-            ++i;
-            continue;
-        }
-        out.push_back(static_cast<char>(std::stoi(aHex.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return out;
-}
 
 constexpr LONGLONG kServiceVip = static_cast<LONGLONG>(0xFFFFFFFFFFFFC001ull);
 const char* const kAssertText = "Assert failed: IsValid() || ( m_dwBuffer == 0 && m_VirtualIP == 0 )";
@@ -123,12 +96,12 @@ TEST(CQuenSIDTest, ValidityDecidesWhatIsEncoded)
 TEST(CQuenSIDTest, TwelveByteWireForm)
 {
     // id 0x01200507 then the address 0x0000000A0B0C0D0E, both least significant byte first.
-    const std::string golden = FromHex("07 05 20 01 0e 0d 0c 0b 0a 00 00 00");
+    const std::string golden = QscBytes("07 05 20 01 0e 0d 0c 0b 0a 00 00 00");
     CQuenSID sid(CQuenSID::SID_TYPE_2, 1, 5, 7, 0x0A0B0C0D0Ell);
     EXPECT_EQ(sid.GetLength(), 12u);
     CKwMessageBlock block(12);
     ASSERT_EQ(sid.Encode(block), KW_OK);
-    EXPECT_EQ(Hex(block.FlattenChained()), Hex(golden));
+    EXPECT_EQ(QscHex(block.FlattenChained()), QscHex(golden));
     // A full block refuses the write.
     EXPECT_EQ(sid.Encode(block), KW_ERROR_FAILURE);
 
@@ -156,10 +129,10 @@ TEST(CQuenSIDTest, DecodeRefusesShortAndInvalidInput)
         bool assertLine;
     };
     const Case cases[] = {
-        {"11 bytes", FromHex("07 05 20 01 0e 0d 0c 0b 0a 00 00"), false},
-        {"3 bytes", FromHex("07 05 20"), false},
-        {"type 1 without address", FromHex("00 01 10 00 00 00 00 00 00 00 00 00"), true},
-        {"id 0 with address", FromHex("00 00 00 00 01 00 00 00 00 00 00 00"), true},
+        {"11 bytes", QscBytes("07 05 20 01 0e 0d 0c 0b 0a 00 00"), false},
+        {"3 bytes", QscBytes("07 05 20"), false},
+        {"type 1 without address", QscBytes("00 01 10 00 00 00 00 00 00 00 00 00"), true},
+        {"id 0 with address", QscBytes("00 00 00 00 01 00 00 00 00 00 00 00"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 
 #include "DrCpuInfo.h"
 #include "DrFakeCpuid.h"
+#include "KwTestX87.h"
 
 namespace {
 
@@ -39,15 +40,6 @@ uint16_t X87ControlWord() {
   uint16_t cw;
   asm volatile("fnstcw %0" : "=m"(cw));
   return cw;
-}
-
-// The x87 tag word: 0xFFFF when every register of the stack is empty.
-uint16_t X87TagWord() {
-  unsigned char env[28];
-  asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(env));
-  uint16_t tag;
-  std::memcpy(&tag, env + 8, 2);
-  return tag;
 }
 
 // The routines as a test sees them: each explicit form, and the exports at the levels that switch forms.
@@ -218,7 +210,7 @@ TEST(DrNumberTest, X87FormsLeaveTheControlWordAndStackAlone) {
   for (const Mode& m : kModes) {
     CRoundingScope mode(m.mode);
     const uint16_t cw = X87ControlWord();
-    ASSERT_EQ(X87TagWord(), 0xFFFF);
+    ASSERT_EQ(KwTestX87TagWord(), 0xFFFF);
     int64_t sink = 0;
     double dsink = 0;
     for (int i = 0; i < 20; ++i) {
@@ -233,7 +225,7 @@ TEST(DrNumberTest, X87FormsLeaveTheControlWordAndStackAlone) {
                x87->pfnRSqrtF(static_cast<float>(v));
     }
     EXPECT_EQ(X87ControlWord(), cw) << m.name;
-    EXPECT_EQ(X87TagWord(), 0xFFFF) << m.name << " " << sink << " " << dsink;
+    EXPECT_EQ(KwTestX87TagWord(), 0xFFFF) << m.name << " " << sink << " " << dsink;
   }
 }
 

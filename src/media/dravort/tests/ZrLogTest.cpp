@@ -19,6 +19,7 @@
 #include "KwPlatformDebug.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformThreads.h"
+#include "KwTestTempDir.h"
 
 namespace {
 
@@ -58,9 +59,8 @@ class ZrLogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/zrlogtestXXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
+        m_folder = KwTestMakeTempDir("zrlogtest");
+        ASSERT_FALSE(m_folder.empty());
         setenv("KW_LOCAL_APPDATA_DIR", (m_folder + "/appdata").c_str(), 1);
         ZrLog_SetClock(FixedClock);
         KwPlatformDebugCaptureStart();
@@ -69,8 +69,7 @@ protected:
     {
         KwPlatformDebugCaptureStop();
         ZR_DISABLE_LOG();
-        std::string command = "rm -rf '" + m_folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(KwTestRemoveTree(m_folder));
     }
     std::string m_folder;
 };

@@ -16,6 +16,7 @@
 #include "KwPlatformModules.h"
 #include "KwPlatformThreads.h"
 #include "ZrLog.h"
+#include "KwTestTempDir.h"
 
 namespace {
 
@@ -45,9 +46,8 @@ class ZrMiniDumpTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        char folder[] = "/tmp/zrdumptestXXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
+        m_folder = KwTestMakeTempDir("zrdumptest");
+        ASSERT_FALSE(m_folder.empty());
         setenv("KW_LOCAL_APPDATA_DIR", (m_folder + "/appdata").c_str(), 1);
         mkdir((m_folder + "/appdata").c_str(), 0700);
         KwPlatformRegisterFakeModule("dbghelp.dll",
@@ -66,8 +66,7 @@ protected:
         KwPlatformDebugCaptureStop();
         KwPlatformDumpSetFailure(kKwDumpSucceeds);
         ZR_DISABLE_LOG();
-        std::string command = "rm -rf '" + m_folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(KwTestRemoveTree(m_folder));
     }
     std::string m_folder;
     EXCEPTION_RECORD m_record{};

@@ -1,6 +1,7 @@
 #include "ZrCpuKernels.h"
 
 #include "DrNumberKernels.h"
+#include "DrRectCopy.h"
 #include "KwPlatformMemory.h"
 #include "ZrCopyKernels.h"
 #include "ZrMathKernels.h"
@@ -89,22 +90,8 @@ const ZrCopyKernelForm* Zr_GetCopyKernelForm(int aForm) {
 
 void Zr_MemcpyRect(void* aDst, int32_t aDstPitch, const void* aSrc, int32_t aSrcPitch, uint32_t aBytesPerRow,
                    uint32_t aRows) {
-  if (aBytesPerRow == 0 || aRows == 0) {
-    return;
+  if (ZrRectCopy::CopyRows(aDst, aDstPitch, aSrc, aSrcPitch, aBytesPerRow, aRows, Zr_FastMemcpy,
+                           Zr_FastMemcpyPartial)) {
+    Zr_FastMemcpyEnd();
   }
-  const uint64_t total = static_cast<uint64_t>(aBytesPerRow) * aRows;
-  // Contiguous rows are one copy, unless their total does not fit a 32-bit count.
-  if (static_cast<int64_t>(aDstPitch) == aBytesPerRow && static_cast<int64_t>(aSrcPitch) == aBytesPerRow &&
-      total <= UINT32_MAX) {
-    Zr_FastMemcpy(aDst, aSrc, static_cast<uint32_t>(total));
-    return;
-  }
-  uint8_t* d = static_cast<uint8_t*>(aDst);
-  const uint8_t* s = static_cast<const uint8_t*>(aSrc);
-  for (uint32_t row = 0; row < aRows; ++row) {
-    Zr_FastMemcpyPartial(d, s, aBytesPerRow);
-    d += aDstPitch;
-    s += aSrcPitch;
-  }
-  Zr_FastMemcpyEnd();
 }

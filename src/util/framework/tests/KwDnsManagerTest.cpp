@@ -451,6 +451,13 @@ TEST_F(CKwDnsManagerTest, LongHostEntryIsCutToTheRecordArea)
     EXPECT_LT(n, many.size());
     EXPECT_EQ(many[0], pRecord->GetFirstIpAddr());
     pRecord->ReleaseReference();
+
+    // A name that cannot fit with even one address fails instead of overrunning the area.
+    std::string longName(1100, 'n');
+    KwPlatformFakeHostSet(longName.c_str(), many.data(), 1, 0, 0);
+    pRecord = NULL;
+    EXPECT_EQ(20007, m_pDns->SyncResolve(pRecord, longName));
+    EXPECT_EQ(nullptr, pRecord);
 }
 
 TEST_F(CKwDnsManagerTest, RefreshHostLooksUpAgainAndLeavesHeldRecordsAlone)
@@ -535,4 +542,60 @@ TEST(CKwDnsManagerThreadModeTest, WindowsMeUsesTheWindow)
     CKwDnsManager* pDns = CKwDnsManager::Instance();
     ASSERT_NE(nullptr, pDns);
     EXPECT_FALSE(pDns->IsThreadMode());
+}
+
+// Making the manager never waits for the network thread (it may itself be waiting for the singleton lock); a
+// request made before the window exists starts once the window is made.
+TEST(CKwDnsManagerStartTest, RequestBeforeTheWindowWaitsForIt)
+{
+    CKwThreadManager* pThreadManager = CKwThreadManager::Instance();
+    ASSERT_NE(nullptr, pThreadManager);
+    KwPlatformFakeHostClear();
+    KwPlatformFakeHostOnly(TRUE);
+    ULONG ip = Ip(10, 8, 0, 1);
+    KwPlatformFakeHostSet("early.test", &ip, 1, 0, 0);
+
+    CKwThread* pNetwork = pThreadManager->GetThread(CKwThreadManager::TT_NETWORK);
+    CKwEventThread gate(TRUE, FALSE);
+    pNetwork->GetEventQueue()->PostEvent(new CCallEvent([&] { return gate.Wait(); }));
+
+    CKwDnsManager* pDns = CKwDnsManager::Instance(); // returns although the network thread is held
+    ASSERT_NE(nullptr, pDns);
+    CRecordingObserver observer;
+    CKwDnsRecord* pRecord = NULL;
+    EXPECT_EQ(KW_ERROR_WOULD_BLOCK, pDns->AsyncResolve(pRecord, "early.test", &observer));
+    EXPECT_EQ(0, KwPlatformHostLookupCount()) << "no window yet, nothing started";
+    gate.Signal();
+
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return observer.Count() == 1; }, 10000));
+    EXPECT_EQ(0, observer.First().result);
+    ASSERT_EQ(KW_OK, pDns->AsyncResolve(pRecord, "early.test"));
+    EXPECT_EQ(ip, pRecord->GetFirstIpAddr());
+    pRecord->ReleaseReference();
+    KwPlatformFakeHostClear();
+}
+
+// Made first on the network thread: the window is created at once there.
+TEST(CKwDnsManagerStartTest, MadeOnTheNetworkThread)
+{
+    CKwThreadManager* pThreadManager = CKwThreadManager::Instance();
+    ASSERT_NE(nullptr, pThreadManager);
+    KwPlatformFakeHostClear();
+    KwPlatformFakeHostOnly(TRUE);
+    ULONG ip = Ip(10, 8, 0, 2);
+    KwPlatformFakeHostSet("net.test", &ip, 1, 0, 0);
+
+    CKwThread* pNetwork = pThreadManager->GetThread(CKwThreadManager::TT_NETWORK);
+    CRecordingObserver observer;
+    int rv = -1;
+    ASSERT_EQ(KW_OK, RunOn(pNetwork, [&] {
+        CKwDnsRecord* pRecord = NULL;
+        rv = CKwDnsManager::Instance()->AsyncResolve(pRecord, "net.test", &observer);
+        return 0;
+    }));
+    EXPECT_EQ(KW_ERROR_WOULD_BLOCK, rv);
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return observer.Count() == 1; }, 10000));
+    EXPECT_EQ(pNetwork->GetThreadId(), observer.First().thread);
+    EXPECT_EQ(0, observer.First().result);
+    KwPlatformFakeHostClear();
 }

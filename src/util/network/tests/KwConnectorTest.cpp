@@ -3,6 +3,7 @@
 #include "KwConnectorTestUtil.h"
 #include "KwConnectorWrapper.h"
 #include "KwPlatformClock.h"
+#include "KwUdpEndpoint.h"
 
 using namespace kwcntest;
 
@@ -78,8 +79,9 @@ TEST(CKwConnectorWrapperTest, FailureIsReportedOnceAfterTheCallUnlessCancelled)
         CKwInetAddr local("203.0.113.7", 0);
         EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(refused.Port()), NULL, c.m_bBadLocal ? &local : NULL,
                                         c.m_bCancel));
-        if (c.m_nExpected != 0)
+        if (c.m_nExpected != 0) {
             EXPECT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+        }
         LetNetworkTurn();
         ASSERT_EQ(c.m_nExpected != 0 ? 1u : 0u, sink.Count());
         if (c.m_nExpected != 0) {
@@ -119,6 +121,7 @@ TEST(CKwConnectorWrapperTest, SilentPeerTimesOutWith20006)
 // reports its type, and a cancelled wrapper can be started again with the same inner connector.
 TEST(CKwConnectorWrapperTest, ConnectsTcpAndUdpAndRestartsAfterCancel)
 {
+    StartFramework();
     CPlainSocket listener(SOCK_STREAM);
     listener.BindLoopback(0);
     listen(listener.Get(), 8);
@@ -163,6 +166,7 @@ TEST(CKwConnectorWrapperTest, ConnectsTcpAndUdpAndRestartsAfterCancel)
 // registration moved from the connector to the transport.
 TEST(CKwConnectorWrapperTest, DeliveredTcpTransportCarriesData)
 {
+    StartFramework();
     CPlainSocket listener(SOCK_STREAM);
     listener.BindLoopback(0);
     listen(listener.Get(), 8);
@@ -207,4 +211,107 @@ TEST(CKwConnectorWrapperTest, InitRefusesUnknownTypes)
         EXPECT_NE(std::string::npos,
                   LogText().find("CKwConnectorWrapper::Init, error type=" + std::to_string(dwType) + " this="));
     }
+}
+
+// Host names go through the resolver first (here its fake host table): a known name connects over TCP and UDP
+// ("resolved ip=" is logged), an unknown one gives 20007 once, and its time-out does not fire later.
+TEST(CKwConnectorWrapperTest, ResolvesHostNamesFirst)
+{
+    StartFramework();
+    CPlainSocket listener(SOCK_STREAM);
+    listener.BindLoopback(0);
+    listen(listener.Get(), 8);
+    CPlainSocket udpPeer(SOCK_DGRAM);
+    udpPeer.BindLoopback(0);
+    const ULONG loopback = htonl(INADDR_LOOPBACK);
+    KwPlatformFakeHostSet("peer.kw.test", &loopback, 1, 0, 0);
+    KwPlatformFakeHostSet("nowhere.kw.test", NULL, 0, WSAHOST_NOT_FOUND, 0);
+    KwPlatformFakeHostOnly(TRUE);
+
+    struct CCase
+    {
+        const char* m_szHost;
+        DWORD m_dwType;
+        WORD m_wPort;
+        int m_nExpected;
+    } cases[] = {
+        {"peer.kw.test", 1, LocalPort(listener.Get()), KW_OK},
+        {"peer.kw.test", 2, LocalPort(udpPeer.Get()), KW_OK},
+        {"nowhere.kw.test", 1, LocalPort(listener.Get()), KW_ERROR_NETWORK_CONNECT_ERROR},
+        {"nowhere.kw.test", 2, LocalPort(udpPeer.Get()), KW_ERROR_NETWORK_CONNECT_ERROR},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_szHost << " type " << c.m_dwType);
+        CKwConnectorWrapper* pWrapper = NewWrapper(c.m_dwType);
+        CConnectSink sink;
+        CKwTimeValue timeout(5L);
+        OnNetworkVoid([&] {
+            CKwInetAddr peer(c.m_szHost, c.m_wPort);
+            InStartingCall() = true;
+            EXPECT_EQ(KW_OK, pWrapper->AsycConnect(&sink, peer, &timeout, NULL));
+            InStartingCall() = false;
+        });
+        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+        KwPlatformClockAdvance(6000);
+        LetNetworkTurn();
+        ASSERT_EQ(1u, sink.Count());
+        EXPECT_EQ(c.m_nExpected, sink.At(0).m_nReason);
+        EXPECT_FALSE(sink.At(0).m_bInsideCall);
+        EXPECT_EQ(c.m_nExpected == KW_OK, sink.At(0).m_pTrpt != NULL);
+        ReleaseOnNetwork(pWrapper, sink);
+    }
+    std::string log = LogText();
+    EXPECT_NE(std::string::npos, log.find("CKwConnectorTcpT::Connect, resolved ip=127.0.0.1"));
+    EXPECT_NE(std::string::npos, log.find("CKwConnectorUdpT::Connect, resolved ip=127.0.0.1"));
+    KwPlatformFakeHostClear();
+}
+
+// Nothing outlives an attempt: a UDP attempt cancelled before its report leaves no endpoint behind, and a TCP
+// transport that its receiver drops unopened takes its socket with it (the peer sees the end of the stream and
+// later events of that socket reach nobody).
+TEST(CKwConnectorWrapperTest, CancelledOrDroppedConnectionsLeaveNothingBehind)
+{
+    StartFramework();
+    CPlainSocket udpPeer(SOCK_DGRAM);
+    udpPeer.BindLoopback(0);
+    CKwConnectorWrapper* pUdp = NewWrapper(2);
+    CConnectSink cancelled;
+    EXPECT_EQ(KW_OK, StartOnNetwork(pUdp, cancelled, Loopback(LocalPort(udpPeer.Get())), NULL, NULL, true));
+    LetNetworkTurn();
+    EXPECT_EQ(0u, cancelled.Count());
+    OnNetworkVoid([] { EXPECT_EQ(0u, CKwUdpEndpointManager::Instance()->GetEndpointCount()); });
+    ReleaseOnNetwork(pUdp, cancelled);
+
+    CPlainSocket listener(SOCK_STREAM);
+    listener.BindLoopback(0);
+    listen(listener.Get(), 8);
+    CKwConnectorWrapper* pTcp = NewWrapper(1);
+    class CDropSink : public IKwAcceptorConnectorSink
+    {
+    public:
+        void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId*) override
+        {
+            m_nReason = aReason;
+            m_bHadTransport = aTrpt != NULL;
+        }
+        std::atomic<int> m_nReason{-1};
+        std::atomic<bool> m_bHadTransport{false};
+    } drop;
+    OnNetworkVoid([&] { EXPECT_EQ(KW_OK, pTcp->AsycConnect(&drop, Loopback(LocalPort(listener.Get())), NULL, NULL)); });
+    ASSERT_TRUE(WaitOnNetwork([&] { return drop.m_nReason != -1; }));
+    EXPECT_EQ(KW_OK, drop.m_nReason.load());
+    EXPECT_TRUE(drop.m_bHadTransport.load());
+    SOCKET s = accept(listener.Get(), NULL, NULL);
+    ASSERT_NE(INVALID_SOCKET, s);
+    LetNetworkTurn();
+    const std::string text = Pattern(100);
+    send(s, text.data(), (int)text.size(), 0);
+    char buf[16];
+    DWORD dwTimeout = 5000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&dwTimeout, sizeof(dwTimeout));
+    EXPECT_GE(0, recv(s, buf, sizeof(buf), 0)) << "the dropped transport closed its socket";
+    closesocket(s);
+    LetNetworkTurn();
+    OnNetworkVoid([&] { pTcp->ReleaseReference(); });
+    LetNetworkTurn();
 }

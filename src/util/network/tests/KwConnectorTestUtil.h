@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -27,6 +28,12 @@ extern char** environ;
 namespace kwcntest {
 
 using namespace kwtrtest;
+
+// The framework (and with it the socket library) is up: call before the first socket of a test.
+inline void StartFramework()
+{
+    CKwThreadManager::Instance();
+}
 
 // Set by a test around the call that starts an attempt, on the thread that makes it.
 inline std::atomic<bool>& InStartingCall()
@@ -108,34 +115,40 @@ inline size_t CountOf(const std::string& aText, const std::string& aNeedle)
 class CRefusedPort
 {
 public:
-    CRefusedPort() : m_Socket(SOCK_STREAM) { m_Socket.BindLoopback(0); }
+    CRefusedPort() : m_Socket((StartFramework(), SOCK_STREAM)) { m_Socket.BindLoopback(0); }
     WORD Port() const { return LocalPort(m_Socket.Get()); }
 
 private:
     CPlainSocket m_Socket;
 };
 
-// A loopback TCP port that never answers a new connect: a listener with a backlog of 0 whose queue is already
-// taken by one connection nobody accepts, so the kernel drops further SYNs.
+// A loopback TCP port that never answers a new connect: a listener with the smallest backlog whose queue is
+// already full of connections nobody accepts, so the kernel drops further SYNs.
 class CSilentPort
 {
 public:
-    CSilentPort() : m_Listener(SOCK_STREAM), m_Filler(SOCK_STREAM)
+    CSilentPort() : m_Listener((StartFramework(), SOCK_STREAM))
     {
         m_Listener.BindLoopback(0);
-        listen(m_Listener.Get(), 0);
-        m_Filler.Connect(Port());
+        listen(m_Listener.Get(), 1);
+        for (int i = 0; i < 3; ++i) {
+            m_Fillers.emplace_back(new CPlainSocket(SOCK_STREAM));
+            ULONG ulOn = 1;
+            ioctlsocket(m_Fillers.back()->Get(), FIONBIO, &ulOn);
+            m_Fillers.back()->Connect(Port());
+        }
     }
     WORD Port() const { return LocalPort(m_Listener.Get()); }
 
 private:
     CPlainSocket m_Listener;
-    CPlainSocket m_Filler;
+    std::vector<std::unique_ptr<CPlainSocket>> m_Fillers;
 };
 
 // A free loopback port of the given socket type.
 inline WORD FreePort(int aType)
 {
+    StartFramework();
     CPlainSocket s(aType);
     s.BindLoopback(0);
     return LocalPort(s.Get());

@@ -382,9 +382,12 @@ TEST_F(CKwTransportTcpTest, RatesAreBytesPerSecondSinceTheLastQuery)
         }
         return rv;
     }));
-    KwPlatformClockAdvance(1000);
+    // Six million bytes in a little more than ten seconds: about 600000 per second, smoothed to about 540000
+    // (a 32-bit product would wrap and give about a third of that).
+    KwPlatformClockAdvance(10000);
     OnNetworkVoid([&] { m_pTrpt->GetOption(KW_OPT_TRANSPORT_SEND_RATE, &dwSend); });
-    EXPECT_GT(dwSend, 4000000u);
+    EXPECT_GT(dwSend, 400000u);
+    EXPECT_LT(dwSend, 700000u);
 }
 
 TEST(KwSystemErrorTextTest, StartsWithTheCodeAndAddsTheSystemText)

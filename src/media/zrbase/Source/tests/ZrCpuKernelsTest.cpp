@@ -10,21 +10,12 @@
 #include <vector>
 
 #include "tests/DrFakeCpuid.h"
+#include "KwTestX87.h"
 
 namespace {
 
 constexpr uint32_t B(int aBit) { return 1u << aBit; }
 constexpr int32_t kMin = INT32_MIN;
-
-// The x87 tag word: two bits per register, 11 for empty (0xFFFF: the stack is empty). MMX instructions mark every
-// register in use until EMMS.
-uint16_t X87TagWord() {
-  unsigned char env[28];
-  asm volatile("fnstenv %0\n\tfldenv %0" : "=m"(env));
-  uint16_t tag;
-  std::memcpy(&tag, env + 8, 2);
-  return tag;
-}
 
 bool AllRegistersInUse(uint16_t aTag) {
   for (int r = 0; r < 8; ++r) {
@@ -157,7 +148,7 @@ TEST(ZrCpuKernelsTest, NumberKernelsUnderEveryModeAndSelection) {
 }
 
 TEST(ZrCpuKernelsTest, TrigonometryOnTheX87) {
-  ASSERT_EQ(X87TagWord(), 0xFFFF);
+  ASSERT_EQ(KwTestX87TagWord(), 0xFFFF);
   EXPECT_NEAR(Zr_Tan(0.5), std::tan(0.5), 1e-15);
   EXPECT_NEAR(Zr_TanF(0.5f), std::tan(0.5f), 1e-7);
   for (double x = -10.0; x <= 10.0; x += 0.37) {
@@ -176,7 +167,7 @@ TEST(ZrCpuKernelsTest, TrigonometryOnTheX87) {
   for (int i = 0; i < 50; ++i) {
     sum += Zr_Tan(0.5) + Zr_TanF(0.25f) + Zr_Tan(huge);
   }
-  EXPECT_EQ(X87TagWord(), 0xFFFF) << "the x87 stack must end empty " << sum;
+  EXPECT_EQ(KwTestX87TagWord(), 0xFFFF) << "the x87 stack must end empty " << sum;
 }
 
 uint8_t Pattern(size_t aIndex, uint32_t aSeed) { return static_cast<uint8_t>(aIndex * 131u + aSeed * 17u + 1u); }
@@ -210,7 +201,7 @@ TEST(ZrCpuKernelsTest, CopyKernelsMatchGlibcAtEveryMisalignment) {
       }
     }
   }
-  EXPECT_EQ(X87TagWord(), 0xFFFF);
+  EXPECT_EQ(KwTestX87TagWord(), 0xFFFF);
 }
 
 TEST(ZrCpuKernelsTest, LargeCopiesStreamTheSameBytes) {
@@ -242,12 +233,12 @@ TEST(ZrCpuKernelsTest, PartialCopiesLeaveTheMmxStateToTheEndStep) {
   for (const auto& c : cases) {
     const ZrCopyKernelForm* form = Zr_GetCopyKernelForm(c.form);
     form->pfnCopyPartial(dst.data() + 1, src.data(), 200);
-    const uint16_t afterPartial = X87TagWord();
+    const uint16_t afterPartial = KwTestX87TagWord();
     form->pfnCopyPartial(dst.data() + 1, src.data(), 63);  // below 64 bytes no MMX is used
     form->pfnCopyEnd();
-    const uint16_t afterEnd = X87TagWord();
+    const uint16_t afterEnd = KwTestX87TagWord();
     form->pfnCopy(dst.data() + 3, src.data(), 200);
-    const uint16_t afterFull = X87TagWord();
+    const uint16_t afterFull = KwTestX87TagWord();
     EXPECT_EQ(AllRegistersInUse(afterPartial), c.openAfterPartial) << form->name << std::hex << afterPartial;
     EXPECT_EQ(afterPartial == 0xFFFF, !c.openAfterPartial);
     EXPECT_EQ(afterEnd, 0xFFFF) << form->name;
@@ -256,9 +247,9 @@ TEST(ZrCpuKernelsTest, PartialCopiesLeaveTheMmxStateToTheEndStep) {
 
   CSelectionScope mmxOnly(kX87Mmx);
   Zr_FastMemcpyPartial(dst.data(), src.data(), 128);
-  const uint16_t open = X87TagWord();
+  const uint16_t open = KwTestX87TagWord();
   Zr_FastMemcpyEnd();
-  const uint16_t closed = X87TagWord();
+  const uint16_t closed = KwTestX87TagWord();
   const double t = Zr_Tan(0.5);
   EXPECT_TRUE(AllRegistersInUse(open)) << std::hex << open;
   EXPECT_EQ(closed, 0xFFFF);
@@ -344,7 +335,7 @@ TEST(ZrCpuKernelsTest, MemcpyRectWalksThePitches) {
     Zr_FastMemcpyPartial = partial;
     Zr_FastMemcpyEnd = end;
   }
-  EXPECT_EQ(X87TagWord(), 0xFFFF);
+  EXPECT_EQ(KwTestX87TagWord(), 0xFFFF);
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 //   kwpeer --connect WORD ADDR [options]   connects, prints "CONNECTED" or "CONNECT FAILED <code>"
 //   kwpeer --demo                          a listener child and a connector child exchange data over TCP and UDP
 // WORD is a connection-type word in hex. Options:
-//   --mode echo|sink|send|count   echo: send back what arrives; sink: only count; send: send --bytes in pieces of
+//   --mode echo|sink|send|count   echo: send back what arrives; sink: only count; send: send --bytes in chunks of
 //                                 --size once connected; count: as sink (stop with --count)
 //   --count N        stop once N bytes have been received
-//   --bytes N        bytes to send in mode send (default 65536); --size B piece size (default 1024)
+//   --bytes N        bytes to send in mode send (default 65536); --size B chunk size (default 1024)
 //   --timeout MS     connect time-out (default none)
 //   --thread user|network   user (default): the calls come from the main thread through thread proxies;
 //                           network: everything runs on the network thread
@@ -289,10 +289,10 @@ private:
             if (!bDone)
                 return;
         }
-        std::vector<char> piece(m_Options.dwSize, 'k');
+        std::vector<char> chunk(m_Options.dwSize, 'k');
         while (aConn.m_ullToSend > 0) {
             DWORD dwNow = (DWORD)std::min<unsigned long long>(aConn.m_ullToSend, m_Options.dwSize);
-            CKwMessageBlock mb(dwNow, piece.data(), 0, dwNow);
+            CKwMessageBlock mb(dwNow, chunk.data(), 0, dwNow);
             aConn.m_ullToSend -= dwNow;
             if (!SendOne(aTrpt, aConn, mb))
                 return;
@@ -488,6 +488,8 @@ int main(int argc, char** argv)
     // A child of a test or of the demo ends with its parent.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     signal(SIGPIPE, SIG_IGN);
+    // SIGTERM (also the parent's death) ends the peer as the end of its input does, with its counters.
+    signal(SIGTERM, [](int) { g_bStop = true; });
 
     if (argc >= 2 && strcmp(argv[1], "--demo") == 0)
         return RunDemo();

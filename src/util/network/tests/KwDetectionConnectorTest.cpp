@@ -1,0 +1,215 @@
+// The detection connector on the network thread (its attempts are direct connectors there): the first success
+// wins and the others are cancelled, mode 1 starts one attempt per second of the (virtual) clock, and only the
+// last failure is reported, once.
+#include "KwConnectionManager.h"
+#include "KwConnectorTestUtil.h"
+#include "KwDetectionConnector.h"
+#include "KwPlatformClock.h"
+
+using namespace kwcntest;
+
+namespace {
+
+// A loopback listener that counts the connections the kernel completed for it.
+class CCountingListener
+{
+public:
+    CCountingListener() : m_Socket((StartFramework(), SOCK_STREAM))
+    {
+        m_Socket.BindLoopback(0);
+        listen(m_Socket.Get(), 16);
+        ULONG ulOn = 1;
+        ioctlsocket(m_Socket.Get(), FIONBIO, &ulOn);
+    }
+    WORD Port() const { return LocalPort(m_Socket.Get()); }
+    // Accepts what is queued (non-blocking) and gives the total so far.
+    int Accepted()
+    {
+        for (SOCKET s; (s = accept(m_Socket.Get(), NULL, NULL)) != INVALID_SOCKET;) {
+            closesocket(s);
+            ++m_nAccepted;
+        }
+        return m_nAccepted;
+    }
+
+private:
+    CPlainSocket m_Socket;
+    int m_nAccepted = 0;
+};
+
+CKwDetectionConnector* NewDetection(const std::vector<std::pair<DWORD, CKwInetAddr>>& aAttempts)
+{
+    CKwDetectionConnector* pDetection = NULL;
+    OnNetworkVoid([&] {
+        IKwDetectionConnector* p = NULL;
+        EXPECT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateDetectionConnectionClient(p));
+        pDetection = static_cast<CKwDetectionConnector*>(p);
+        for (const auto& a : aAttempts)
+            EXPECT_EQ(KW_OK, pDetection->AddConnection(a.first, a.second, NULL));
+    });
+    return pDetection;
+}
+
+void StartAll(CKwDetectionConnector* aDetection, CConnectSink& aSink, int aMode)
+{
+    OnNetworkVoid([&] {
+        InStartingCall() = true;
+        aDetection->AsycConnectAll(&aSink, NULL, aMode, NULL);
+        InStartingCall() = false;
+    });
+}
+
+void LetNetworkTurn()
+{
+    for (int i = 0; i < 10; ++i) {
+        KwPlatformPumpFor(20);
+        OnNetworkVoid([] {});
+    }
+}
+
+void Release(CKwDetectionConnector* aDetection, CConnectSink& aSink)
+{
+    OnNetworkVoid([&] {
+        aSink.ReleaseAll();
+        aDetection->ReleaseReference();
+    });
+    LetNetworkTurn();
+}
+
+} // namespace
+
+// Mode 1, three attempts that would all connect: the first wins within its second, the stagger timer stops, and
+// the other two never start, however far the clock moves.
+TEST(CKwDetectionConnectorTest, FirstSuccessStopsTheStagger)
+{
+    CCountingListener a, b, c;
+    CKwDetectionConnector* pDetection =
+        NewDetection({{1, Loopback(a.Port())}, {1, Loopback(b.Port())}, {1, Loopback(c.Port())}});
+    CConnectSink sink;
+    StartAll(pDetection, sink, 1);
+    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+    KwPlatformClockAdvance(3500);
+    LetNetworkTurn();
+    ASSERT_EQ(1u, sink.Count());
+    EXPECT_EQ(KW_OK, sink.At(0).m_nReason);
+    EXPECT_NE(nullptr, sink.At(0).m_pTrpt);
+    EXPECT_EQ(static_cast<IKwAcceptorConnectorId*>(pDetection), sink.At(0).m_pSource);
+    EXPECT_FALSE(sink.At(0).m_bInsideCall);
+    EXPECT_EQ(1, a.Accepted());
+    EXPECT_EQ(0, b.Accepted() + c.Accepted()) << "cancelled before they were started";
+    Release(pDetection, sink);
+}
+
+// Mode 1, every attempt fails: each later attempt waits for its tick of the clock, nothing is reported until the
+// last one failed, then exactly once with that last attempt's code (here an immediate failure, 20005).
+TEST(CKwDetectionConnectorTest, LastFailureIsReportedOnceAfterTheStagger)
+{
+    CRefusedPort r1, r2;
+    CKwDetectionConnector* pDetection =
+        NewDetection({{1, Loopback(r1.Port())}, {1, Loopback(r2.Port())}, {1, CKwInetAddr("255.255.255.255", 9)}});
+    CConnectSink sink;
+    StartAll(pDetection, sink, 1);
+    LetNetworkTurn();
+    EXPECT_EQ(0u, sink.Count()) << "the second attempt waits for its second";
+    KwPlatformClockAdvance(1000);
+    LetNetworkTurn();
+    EXPECT_EQ(0u, sink.Count());
+    KwPlatformClockAdvance(1000);
+    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+    KwPlatformClockAdvance(2000);
+    LetNetworkTurn();
+    ASSERT_EQ(1u, sink.Count());
+    EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, sink.At(0).m_nReason);
+    EXPECT_EQ(NULL, sink.At(0).m_pTrpt);
+    Release(pDetection, sink);
+}
+
+// Mode 0 starts everything at once: two attempts that both connect give one indication; a refused one among
+// them does not matter. AsycConnect sends every attempt to its one address.
+TEST(CKwDetectionConnectorTest, OneIndicationPerConnect)
+{
+    CCountingListener a, b;
+    CRefusedPort refused;
+    {
+        CKwDetectionConnector* pDetection =
+            NewDetection({{1, Loopback(refused.Port())}, {1, Loopback(a.Port())}, {2, Loopback(b.Port())}});
+        CConnectSink sink;
+        StartAll(pDetection, sink, 0);
+        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+        LetNetworkTurn();
+        ASSERT_EQ(1u, sink.Count());
+        EXPECT_EQ(KW_OK, sink.At(0).m_nReason);
+        Release(pDetection, sink);
+    }
+    {
+        CKwDetectionConnector* pDetection = NewDetection({{1, Loopback(refused.Port())}, {1, Loopback(refused.Port())}});
+        CConnectSink sink;
+        OnNetworkVoid([&] { pDetection->AsycConnect(&sink, Loopback(b.Port()), NULL, NULL); });
+        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+        EXPECT_EQ(KW_OK, sink.At(0).m_nReason);
+        Release(pDetection, sink);
+        EXPECT_EQ(1, b.Accepted());
+    }
+}
+
+// Cancelling, releasing, and starting with no attempt at all: a cancel (or the last release) suppresses the
+// outcome; a start with nothing to try still reports once, after the call, with the code that refused the
+// attempts; a word that cannot be built is refused by AddConnection and leaves the list as it was.
+TEST(CKwDetectionConnectorTest, CancelAndEmptyList)
+{
+    CRefusedPort refused;
+    CKwDetectionConnector* pDetection = NewDetection({{1, Loopback(refused.Port())}});
+    CConnectSink cancelled;
+    OnNetworkVoid([&] {
+        pDetection->AsycConnectAll(&cancelled, NULL, 0, NULL);
+        pDetection->CancelConnect();
+    });
+    LetNetworkTurn();
+    EXPECT_EQ(0u, cancelled.Count());
+    Release(pDetection, cancelled);
+
+    CKwDetectionConnector* pEmpty = NewDetection({});
+    CConnectSink sink;
+    OnNetworkVoid([&] { EXPECT_EQ(KW_ERROR_FAILURE, pEmpty->AddConnection(0x30000001, Loopback(1), NULL)); });
+    EXPECT_EQ(0u, pEmpty->GetAttemptCount());
+    StartAll(pEmpty, sink, 1);
+    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+    LetNetworkTurn();
+    ASSERT_EQ(1u, sink.Count());
+    EXPECT_EQ(KW_ERROR_FAILURE, sink.At(0).m_nReason);
+    EXPECT_FALSE(sink.At(0).m_bInsideCall);
+    Release(pEmpty, sink);
+}
+
+// On a user thread (here the main thread) every attempt is a connector thread proxy: the stagger timer and the
+// outcome arrive on that thread, and the winner's transport is a transport thread proxy.
+TEST(CKwDetectionConnectorTest, RunsOnTheUserThreadThroughProxies)
+{
+    CRefusedPort refused;
+    CCountingListener listener;
+    IKwDetectionConnector* pDetection = NULL;
+    ASSERT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateDetectionConnectionClient(pDetection));
+    ASSERT_EQ(KW_OK, pDetection->AddConnection(1, Loopback(refused.Port()), NULL));
+    ASSERT_EQ(KW_OK, pDetection->AddConnection(1, Loopback(listener.Port()), NULL));
+    CConnectSink sink;
+    InStartingCall() = true;
+    pDetection->AsycConnectAll(&sink, NULL, 1, NULL);
+    InStartingCall() = false;
+    KwPlatformPumpFor(300);
+    EXPECT_EQ(0u, sink.Count()) << "the refused attempt is not reported, the second waits for its second";
+    KwPlatformClockAdvance(1000);
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return sink.Count() > 0; }, 10000));
+    KwPlatformPumpFor(100);
+    ASSERT_EQ(1u, sink.Count());
+    CIndication ind = sink.At(0);
+    EXPECT_EQ(KW_OK, ind.m_nReason);
+    EXPECT_EQ(CKwThreadManager::GetThreadSelfId(), ind.m_dwThread);
+    EXPECT_EQ(static_cast<IKwAcceptorConnectorId*>(pDetection), ind.m_pSource);
+    ASSERT_NE(nullptr, ind.m_pTrpt);
+    IKwTransport* pLower = NULL;
+    EXPECT_EQ(KW_OK, ind.m_pTrpt->GetOption(KW_OPT_TRANSPORT_LOWER, &pLower));
+    EXPECT_NE(nullptr, pLower) << "a transport thread proxy";
+    sink.ReleaseAll();
+    pDetection->ReleaseReference();
+    KwPlatformPumpFor(100);
+}

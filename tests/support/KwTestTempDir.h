@@ -1,0 +1,25 @@
+#pragma once
+// Scratch folders for tests: one fresh folder below /tmp per test, removed with all it holds when the test ends.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+// Makes "/tmp/<aPrefix>XXXXXX" with a unique ending; empty when it could not be made.
+inline std::string KwTestMakeTempDir(const std::string& aPrefix)
+{
+    std::string pattern = "/tmp/" + aPrefix + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return std::string();
+    }
+    return pattern;
+}
+
+// Removes the folder and everything below it; true when nothing of it is left.
+inline bool KwTestRemoveTree(const std::string& aFolder)
+{
+    std::error_code error;
+    std::filesystem::remove_all(aFolder, error);
+    return !error && !std::filesystem::exists(aFolder, error);
+}
