@@ -476,6 +476,16 @@ BOOL Transfer(HANDLE aFile, char* aBuffer, DWORD aCount, LPDWORD aDone, LPOVERLA
     return TRUE;
 }
 
+// False, with ERROR_PATH_NOT_FOUND, for a missing or empty path.
+bool NamesAPath(LPCSTR aPath)
+{
+    if (aPath == nullptr || *aPath == '\0') {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    return true;
+}
+
 // Moves the file pointer; false with the last error set.
 bool Seek(int aFd, LONGLONG aDistance, DWORD aMethod, LONGLONG& aNewPosition)
 {
@@ -615,8 +625,7 @@ extern "C" {
 BOOL CreateDirectoryA(LPCSTR aPath, LPSECURITY_ATTRIBUTES aSecurity)
 {
     (void)aSecurity;
-    if (aPath == nullptr || *aPath == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (!NamesAPath(aPath)) {
         return FALSE;
     }
     std::string native = KwPlatformToNativePath(aPath);
@@ -628,8 +637,7 @@ BOOL CreateDirectoryA(LPCSTR aPath, LPSECURITY_ATTRIBUTES aSecurity)
 
 BOOL RemoveDirectoryA(LPCSTR aPath)
 {
-    if (aPath == nullptr || *aPath == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (!NamesAPath(aPath)) {
         return FALSE;
     }
     std::string native = StripTrailingSlash(KwPlatformToNativePath(aPath));
@@ -653,8 +661,7 @@ BOOL RemoveDirectoryA(LPCSTR aPath)
 
 BOOL DeleteFileA(LPCSTR aPath)
 {
-    if (aPath == nullptr || *aPath == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (!NamesAPath(aPath)) {
         return FALSE;
     }
     std::string native = KwPlatformToNativePath(aPath);
@@ -780,8 +787,7 @@ BOOL MoveFileA(LPCSTR aExisting, LPCSTR aNew)
 
 DWORD GetFileAttributesA(LPCSTR aPath)
 {
-    if (aPath == nullptr || *aPath == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (!NamesAPath(aPath)) {
         return INVALID_FILE_ATTRIBUTES;
     }
     std::string native = StripTrailingSlash(KwPlatformToNativePath(aPath));
@@ -1273,8 +1279,7 @@ BOOL SetEndOfFile(HANDLE aFile)
 
 BOOL SetFileAttributesA(LPCSTR aPath, DWORD aAttributes)
 {
-    if (aPath == nullptr || *aPath == '\0') {
-        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (!NamesAPath(aPath)) {
         return FALSE;
     }
     std::string native = StripTrailingSlash(KwPlatformToNativePath(aPath));

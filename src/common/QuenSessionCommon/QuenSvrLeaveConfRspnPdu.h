@@ -3,7 +3,6 @@
 // Thread: the thread that made the unit (see CQuenSvrPduBase).
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
-#include "KwString.h"
 #include "QuenSID.h"
 #include "QuenSessionCommonExport.h"
 #include "QuenSvrPduBase.h"
@@ -15,9 +14,5 @@ public:
     CQuenSvrLeaveConfRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst);
     ~CQuenSvrLeaveConfRspnPdu() override;
 
-    int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
-    DWORD GetLength() const override;
-
-private:
+    // Encode, Decode and GetLength are those of the header (CQuenSvrPduBase): there is no body.
 };

@@ -158,6 +158,14 @@ private:
     int m_nReason;
 };
 
+// User thread -> user thread: what arrived before the user opened the proxy, delivered after Open returned.
+class CKwTransportProxyEventFlushEarly : public CKwTransportProxyEventBase
+{
+public:
+    explicit CKwTransportProxyEventFlushEarly(CKwTransportThreadProxy* aProxy) : CKwTransportProxyEventBase(aProxy) {}
+    int OnEventFire() override { return m_pProxy->DeliverEarly_i(); }
+};
+
 CKwTransportThreadProxy::CKwTransportThreadProxy(IKwTransport* aTrpt, CKwThread* aNetworkThread,
                                                  CKwThread* aUserThread, DWORD aType)
     : m_lReference(0),
@@ -169,7 +177,8 @@ CKwTransportThreadProxy::CKwTransportThreadProxy(IKwTransport* aTrpt, CKwThread*
       m_bBlocked(FALSE),
       m_bNeedOnSend(FALSE),
       m_dwPendingCount(0),
-      m_bDeleteLaunched(FALSE)
+      m_bDeleteLaunched(FALSE),
+      m_nEarlyDisconnect(0)
 {
     KW_ASSERTE(m_pTransport);
     KW_ASSERTE(m_pThreadUser);
@@ -188,6 +197,9 @@ CKwTransportThreadProxy::~CKwTransportThreadProxy()
         m_pTransport->ReleaseReference();
         m_pTransport = NULL;
     }
+    for (CKwMessageBlock* pData : m_EarlyData)
+        pData->DestroyChained();
+    m_EarlyData.clear();
     for (CPendingItem& item : m_PendingList)
         item.m_pData->DestroyChained();
     m_PendingList.clear();
@@ -258,7 +270,32 @@ int CKwTransportThreadProxy::Open(IKwTransportSink* aSink)
     m_StopFlag.m_Est.EnsureSingleThread();
     KW_ASSERTE_RETURN(aSink, KW_ERROR_INVALID_ARG);
     // The real transport was opened with this proxy as its sink when the proxy was made.
+    BOOL bFirst = m_pSink == NULL;
     m_pSink = aSink;
+    if (bFirst && (!m_EarlyData.empty() || m_nEarlyDisconnect != 0)) {
+        AddReference();
+        CKwTransportProxyEventFlushEarly* pEvent = new (std::nothrow) CKwTransportProxyEventFlushEarly(this);
+        if (!pEvent)
+            ReleaseReference();
+        else
+            PostToUser_i(pEvent);
+    }
+    return KW_OK;
+}
+
+int CKwTransportThreadProxy::DeliverEarly_i()
+{
+    while (!m_EarlyData.empty() && m_pSink && !m_StopFlag.IsFlagStopped()) {
+        CKwMessageBlock* pData = m_EarlyData.front();
+        m_EarlyData.pop_front();
+        m_pSink->OnReceive(*pData, this, NULL);
+        pData->DestroyChained();
+    }
+    if (m_nEarlyDisconnect != 0) {
+        int nReason = m_nEarlyDisconnect;
+        m_nEarlyDisconnect = 0;
+        return DeliverDisconnect_i(nReason);
+    }
     return KW_OK;
 }
 
@@ -434,7 +471,12 @@ int CKwTransportThreadProxy::Send_i(CKwMessageBlock* aData, CKwTransportParamete
             return KW_OK;
         }
     }
+    BOOL bWasBlocked = m_bBlocked.load(std::memory_order_acquire);
     Drain_i();
+    // The user may have been told 10013 while this send was on its way; it hears OnSend now, since the real
+    // transport owes no OnSend after a send that took everything.
+    if (bWasBlocked && aData && !m_bBlocked.load(std::memory_order_acquire))
+        PostSendReady_i(NULL);
     return KW_OK;
 }
 
@@ -500,6 +542,11 @@ void CKwTransportThreadProxy::OnSend(IKwTransport* aTrptId, CKwTransportParamete
         if (m_bBlocked.load(std::memory_order_acquire))
             return;
     }
+    PostSendReady_i(aPara);
+}
+
+void CKwTransportThreadProxy::PostSendReady_i(CKwTransportParameter* aPara)
+{
     if (!TryAddReference())
         return;
     CKwTransportProxyEventOnSend* pEvent = new (std::nothrow) CKwTransportProxyEventOnSend(this, aPara);
@@ -533,8 +580,14 @@ int CKwTransportThreadProxy::DeliverReceive_i(CKwMessageBlock& aData, CKwTranspo
 {
     if (m_StopFlag.IsFlagStopped())
         return KW_OK;
-    if (!m_pSink)
-        return KW_ERROR_NULL_POINTER;
+    if (!m_pSink || !m_EarlyData.empty()) {
+        // Not opened yet (the indication is still on its way to the user): keep the bytes for Open.
+        CKwMessageBlock* pDup = aData.DuplicateChained();
+        if (!pDup)
+            return KW_ERROR_OUT_OF_MEMORY;
+        m_EarlyData.push_back(pDup);
+        return KW_OK;
+    }
     m_pSink->OnReceive(aData, this, aPara);
     return KW_OK;
 }
@@ -560,11 +613,14 @@ int CKwTransportThreadProxy::DeliverDisconnect_i(int aReason)
         KW_WARNING_TRACE_THIS("CEventOnDisconnect::OnEventFire, stopped. m_pOwnerThreadProxy=" << (const void*)this);
         return KW_OK;
     }
+    if (!m_pSink || !m_EarlyData.empty()) {
+        // Reported after the early bytes, once the user has opened the proxy.
+        m_nEarlyDisconnect = aReason ? aReason : KW_ERROR_NETWORK_SOCKET_ERROR;
+        return KW_OK;
+    }
     m_StopFlag.SetStopFlag();
     IKwTransportSink* pSink = m_pSink;
     m_pSink = NULL;
-    if (!pSink)
-        return KW_ERROR_NULL_POINTER;
     pSink->OnDisconnect(aReason, this);
     return KW_OK;
 }

@@ -14,6 +14,8 @@
 // at once wait in the pending list (network thread); while it is not empty SendData answers 10013 and exactly one
 // OnSend follows once the list has drained. Datagram stacks (type bit 2) never queue.
 //
+// Bytes and a disconnect that arrive before the user's Open are kept and delivered, in order, after Open returned.
+//
 // Lifetime: the last release schedules a zero timer on the releasing thread; when it fires the proxy is deleted
 // on the network thread after every event posted there before (the destructor disconnects the real transport
 // with 0 and releases it). Every event holds one reference to the proxy while it lives; callbacks of the real
@@ -86,15 +88,18 @@ private:
     friend class CEventOnDisconnect;
     friend class CKwTransportProxyEventOnReceive;
     friend class CKwTransportProxyEventOnSend;
+    friend class CKwTransportProxyEventFlushEarly;
     template <class DeleteType> friend class CKwEventDeleteT;
 
     // Network thread: sends the pending list in order; stops at the first send that does not take everything.
     void Drain_i();
     int PostToUser_i(IKwEvent* aEvent);
+    void PostSendReady_i(CKwTransportParameter* aPara);
     // User thread, from the events.
     int DeliverReceive_i(CKwMessageBlock& aData, CKwTransportParameter* aPara);
     int DeliverSend_i(CKwTransportParameter* aPara);
     int DeliverDisconnect_i(int aReason);
+    int DeliverEarly_i();
     void LaunchDelete_i();
     BOOL IsRudpStack() const;
 
@@ -111,4 +116,7 @@ private:
     std::list<CPendingItem> m_PendingList;
     DWORD m_dwPendingCount;
     std::atomic<BOOL> m_bDeleteLaunched;
+    // User thread: what arrived before Open (the real transport starts before the user has the proxy).
+    std::list<CKwMessageBlock*> m_EarlyData;
+    int m_nEarlyDisconnect;
 };

@@ -249,6 +249,12 @@ TEST(CKwTimerQueueTest, ArgumentErrorsAndRemainingTime)
 
 TEST(CKwTimerQueueTest, HandlerMayRescheduleOrCancelItselfInsideOnTimeout)
 {
+    // "Due again at once" means due at the time the check began: hold the clock still so a slow handler
+    // (sanitizer build) cannot push the rescheduled expiry past it.
+    struct CClockHeld {
+        CClockHeld() { KwPlatformClockSetSpeed(1e-9); }
+        ~CClockHeld() { KwPlatformClockSetSpeed(1.0); }  // waits at exit are scaled by the speed
+    } held;
     CKwTimerQueueOrderedList queue;
 
     CRecordingHandler cancelling(NULL, "c");

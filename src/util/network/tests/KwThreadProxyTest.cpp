@@ -11,6 +11,7 @@
 #include "KwInetAddr.h"
 #include "KwThreadProxyTestUtil.h"
 #include "KwTransportThreadProxy.h"
+#include "KwUtilClasses.h"
 
 __attribute__((weak)) int main(int argc, char** argv)
 {
@@ -301,6 +302,55 @@ TEST_F(CTransportProxyTest, SendsPostedBeforeTheBlockQueueInOrder)
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "123456789"; }));
     Settle();
     EXPECT_EQ(0, m_Sink.m_nOnSend.load()); // nobody was told 10013
+}
+
+// Holds the network thread at a point of its queue until released.
+class CNetworkGate
+{
+public:
+    CNetworkGate() : m_Gate(TRUE, FALSE)
+    {
+        struct CHold : public IKwEvent
+        {
+            CNetworkGate* m_pOwner;
+            int OnEventFire() override
+            {
+                m_pOwner->m_bReached = true;
+                return m_pOwner->m_Gate.Wait();
+            }
+        };
+        CHold* pHold = new CHold;
+        pHold->m_pOwner = this;
+        Thread(TM::TT_NETWORK)->GetEventQueue()->PostEvent(pHold);
+    }
+    ~CNetworkGate() { Open(); }
+    bool WaitReached() { return PumpUntil([&] { return m_bReached.load(); }); }
+    void Open() { m_Gate.Signal(); }
+
+private:
+    CKwEventThread m_Gate;
+    std::atomic<bool> m_bReached{false};
+};
+
+TEST_F(CTransportProxyTest, ListDrainedByALateSendStillOwesTheOnSend)
+{
+    Make(0x10001);
+    OnNetworkVoid([&] { m_pFake->m_nCapacity = 3; });
+    CNetworkGate first;
+    ASSERT_EQ(KW_OK, Send("abcdef")); // blocks the network side
+    CNetworkGate second;
+    ASSERT_EQ(KW_OK, Send("gh"));     // posted before the user could see the block
+    first.Open();
+    ASSERT_TRUE(second.WaitReached());
+    EXPECT_EQ(KW_ERROR_PARTIAL_DATA, Send("ij"));
+    // The late send finds room and drains everything; the real transport owes no OnSend after that.
+    m_pFake->m_nCapacity = (size_t)-1;
+    second.Open();
+    ASSERT_TRUE(PumpUntil([&] { return m_Sink.m_nOnSend.load() == 1; }));
+    EXPECT_EQ("abcdefgh", m_pFake->Sent());
+    ASSERT_EQ(KW_OK, Send("ij"));
+    ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "abcdefghij"; }));
+    EXPECT_EQ(1, m_Sink.m_nOnSend.load());
 }
 
 TEST_F(CTransportProxyTest, DatagramStackNeverQueues)
@@ -793,6 +843,34 @@ namespace {
 
 using namespace kwpxtest;
 
+// Keeps the transport below a thread proxy alive and tells when the proxy let it go (its deletion ran).
+class CLowerWatch
+{
+public:
+    explicit CLowerWatch(IKwTransport* aProxy)
+    {
+        aProxy->GetOption(KW_OPT_TRANSPORT_LOWER, &m_pLower);
+        OnNetworkVoid([&] { m_pLower->AddReference(); });
+    }
+    ~CLowerWatch()
+    {
+        OnNetworkVoid([&] { m_pLower->ReleaseReference(); });
+        Settle();
+    }
+    bool WaitProxyGone()
+    {
+        return PumpUntil([&] {
+            return OnNetwork([&] {
+                m_pLower->AddReference();
+                return (int)m_pLower->ReleaseReference();
+            }) == 1;
+        });
+    }
+
+private:
+    IKwTransport* m_pLower = NULL;
+};
+
 TEST(CThreadProxyTcpTest, ConnectorProxyOverRealTcp)
 {
     ASSERT_NE(nullptr, CKwThreadManager::Instance());
@@ -813,6 +891,7 @@ TEST(CThreadProxyTcpTest, ConnectorProxyOverRealTcp)
     ASSERT_EQ(std::vector<int>{0}, connectSink.m_Reasons);
     IKwTransport* pTrpt = connectSink.m_Transports[0];
     ASSERT_NE(nullptr, dynamic_cast<CKwTransportThreadProxy*>(pTrpt));
+    CLowerWatch watch(pTrpt);
     DWORD dwType = 0;
     EXPECT_EQ(KW_OK, pTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType));
     EXPECT_EQ(1u, dwType); // no marker bit was asked for
@@ -875,7 +954,7 @@ TEST(CThreadProxyTcpTest, ConnectorProxyOverRealTcp)
     EXPECT_EQ(0, connectSink.m_nWrongThread.load());
     connectSink.ReleaseAll();
     pConnector->ReleaseReference();
-    Settle();
+    EXPECT_TRUE(watch.WaitProxyGone());
 }
 
 TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
@@ -892,13 +971,19 @@ TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
         if (aTrpt)
             aTrpt->Open(&sink);
     };
-    // A port that was free a moment ago (the acceptor proxy does not tell its port).
-    kwtrtest::CPlainSocket probe(SOCK_STREAM);
-    probe.BindLoopback(0);
-    WORD wPort = kwtrtest::LocalPort(probe.Get());
-    probe.Close();
+    // A port that was free a moment ago (the acceptor proxy does not tell its port); another test may take it
+    // meanwhile, so a few are tried.
+    WORD wPort = 0;
+    int rvListen = KW_ERROR_FAILURE;
+    for (int i = 0; i < 5 && rvListen != KW_OK; ++i) {
+        kwtrtest::CPlainSocket probe(SOCK_STREAM);
+        probe.BindLoopback(0);
+        wPort = kwtrtest::LocalPort(probe.Get());
+        probe.Close();
+        rvListen = pAcceptor->StartListen(&acceptSink, CKwInetAddr("127.0.0.1", wPort));
+    }
+    ASSERT_EQ(KW_OK, rvListen);
     CKwInetAddr addr("127.0.0.1", wPort);
-    ASSERT_EQ(KW_OK, pAcceptor->StartListen(&acceptSink, addr));
     EXPECT_EQ(KW_ERROR_ALREADY_INITIALIZED, pAcceptor->StartListen(&acceptSink, addr));
 
     kwtrtest::CPlainSocket client(SOCK_STREAM);
@@ -910,6 +995,7 @@ TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
     DWORD dwType = 0;
     EXPECT_EQ(KW_OK, acceptSink.m_Transports[0]->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType));
     EXPECT_EQ(0x10001u, dwType);
+    CLowerWatch watch(acceptSink.m_Transports[0]);
     CKwMessageBlock mb(3, "ack", CKwMessageBlock::DONT_DELETE, 3);
     ASSERT_EQ(KW_OK, acceptSink.m_Transports[0]->SendData(mb));
     EXPECT_EQ("ack", client.RecvExactly(3));
@@ -922,7 +1008,7 @@ TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
     EXPECT_EQ(KW_OK, pAcceptor->StopListen(0));
     acceptSink.ReleaseAll();
     pAcceptor->ReleaseReference();
-    Settle();
+    EXPECT_TRUE(watch.WaitProxyGone());
     EXPECT_EQ(0, sink.m_nWrongThread.load());
     EXPECT_EQ(0, acceptSink.m_nWrongThread.load());
 }

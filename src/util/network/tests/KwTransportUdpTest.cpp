@@ -333,6 +333,58 @@ TEST_F(CKwTransportUdpTest, ListeningFailuresAreReported)
     });
 }
 
+TEST_F(CKwTransportUdpTest, OptionsActOnTheSharedSocket)
+{
+    CPlainSocket peer(SOCK_DGRAM);
+    ASSERT_EQ(0, peer.BindLoopback());
+    CKwTransportUdp *p1 = NULL, *p2 = NULL;
+    ASSERT_EQ(KW_OK, Connect(LocalPort(peer.Get()), NULL, &p1));
+    CKwInetAddr addrLocal;
+    OnNetworkVoid([&] { p1->GetOption(KW_OPT_TRANSPORT_LOCAL_ADDR, &addrLocal); });
+    CPlainSocket other(SOCK_DGRAM);
+    ASSERT_EQ(0, other.BindLoopback());
+    ASSERT_EQ(KW_OK, Connect(LocalPort(other.Get()), &addrLocal, &p2));
+    OnNetworkVoid([&] {
+        EXPECT_NE(0, addrLocal.GetPort());
+        CKwInetAddr addrPeer;
+        EXPECT_EQ(KW_OK, p1->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &addrPeer));
+        EXPECT_EQ(LocalPort(peer.Get()), addrPeer.GetPort());
+        BOOL bAlive = FALSE;
+        EXPECT_EQ(KW_OK, p1->GetOption(KW_OPT_TRANSPORT_ALIVE, &bAlive));
+        EXPECT_TRUE(bAlive);
+        DWORD dwRead = 1;
+        EXPECT_EQ(KW_OK, p1->GetOption(KW_OPT_TRANSPORT_FIO_NREAD, &dwRead));
+        EXPECT_EQ(0u, dwRead);
+        // A buffer size set through one transport is the socket's, so the other sees it too.
+        DWORD dwSize = 300000, dwSeen = 0;
+        EXPECT_EQ(KW_OK, p1->SetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &dwSize));
+        EXPECT_EQ(KW_OK, p2->GetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &dwSeen));
+        EXPECT_GE(dwSeen, 300000u);
+        EXPECT_EQ(KW_OK, p2->GetOption(KW_OPT_TRANSPORT_SND_BUF_LEN, &dwSeen));
+        EXPECT_GE(dwSeen, 262144u); // the endpoint's own size
+        DWORD dwTos = 0x10;
+        EXPECT_EQ(KW_OK, p2->SetOption(KW_OPT_TRANSPORT_TOS, &dwTos));
+        // TCP-only and unknown codes, and null arguments, are refused.
+        DWORD dwAny = 1;
+        EXPECT_EQ(KW_ERROR_INVALID_ARG, p1->SetOption(KW_OPT_TRANSPORT_KEEPALIVE, &dwAny));
+        EXPECT_EQ(KW_ERROR_INVALID_ARG, p1->SetOption(KW_OPT_TRANSPORT_PEER_ADDR, &addrPeer));
+        EXPECT_EQ(KW_ERROR_INVALID_ARG, p1->GetOption(999, &dwAny));
+        EXPECT_EQ(KW_ERROR_INVALID_ARG, p1->GetOption(KW_OPT_TRANSPORT_TYPE, NULL));
+        EXPECT_EQ(KW_ERROR_INVALID_ARG, p1->SetOption(KW_OPT_TRANSPORT_TOS, NULL));
+    });
+    // Bytes waiting on the shared socket are counted before the endpoint reads them (two datagrams queued
+    // while the network thread is busy here).
+    EXPECT_EQ(KW_OK, OnNetwork([&] {
+        peer.SendTo("12345", addrLocal.GetPort());
+        peer.SendTo("678", addrLocal.GetPort());
+        DWORD dwRead = 0;
+        for (int i = 0; i < 1000 && dwRead == 0; ++i)
+            p1->GetOption(KW_OPT_TRANSPORT_FIO_NREAD, &dwRead);
+        EXPECT_GT(dwRead, 0u);
+        return KW_OK;
+    }));
+}
+
 TEST(CKwHashTableTest, PrimeBucketsGrowAndKeysStayUnique)
 {
     struct
