@@ -159,7 +159,7 @@ protected:
         ASSERT_NE(nullptr, TM::Instance());
         m_Sink.m_dwExpectTid = KwGetCurrentThreadId();
     }
-    void Make(DWORD aType)
+    void Make(DWORD aType, bool aOpen = true)
     {
         OnNetworkVoid([&] {
             m_pFake = new CFakeTransport;
@@ -169,7 +169,9 @@ protected:
             m_pFake->Open(m_pProxy);
         });
         m_Sink.m_pExpectTrpt = m_pProxy;
-        ASSERT_EQ(KW_OK, m_pProxy->Open(&m_Sink));
+        if (aOpen) {
+            ASSERT_EQ(KW_OK, m_pProxy->Open(&m_Sink));
+        }
     }
     void TearDown() override
     {
@@ -351,6 +353,23 @@ TEST_F(CTransportProxyTest, ListDrainedByALateSendStillOwesTheOnSend)
     ASSERT_EQ(KW_OK, Send("ij"));
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "abcdefghij"; }));
     EXPECT_EQ(1, m_Sink.m_nOnSend.load());
+}
+
+TEST_F(CTransportProxyTest, WhatArrivesBeforeOpenIsDeliveredAfterIt)
+{
+    Make(0x10001, false);
+    OnNetworkVoid([&] {
+        m_pFake->Receive("early ");
+        m_pFake->Receive("bytes");
+        m_pFake->Lost(KW_ERROR_NETWORK_SOCKET_ERROR);
+    });
+    Settle();
+    ASSERT_EQ(KW_OK, m_pProxy->Open(&m_Sink));
+    EXPECT_EQ(0, m_Sink.m_nCalls.load()); // not inside Open
+    ASSERT_TRUE(PumpUntil([&] { return !m_Sink.m_Disconnects.empty(); }));
+    Settle();
+    EXPECT_EQ("early bytes", m_Sink.m_strReceived);
+    EXPECT_EQ(std::vector<int>{KW_ERROR_NETWORK_SOCKET_ERROR}, m_Sink.m_Disconnects);
 }
 
 TEST_F(CTransportProxyTest, DatagramStackNeverQueues)
