@@ -9,6 +9,7 @@
 // proxy or NULL, tag), which decides whether the user hears of it.
 #include <new>
 
+#include "KwEventPostOrDestroy.h"
 #include "KwLog.h"
 #include "KwNetworkInterface.h"
 #include "KwThread.h"
@@ -110,11 +111,7 @@ void CKwAcceptorConnectorSinkThreadProxyT<OwnerType>::OnConnectIndication(int aR
     }
     CKwThread* pUser = pOwner->GetUserThread();
     IKwEventQueue* pQueue = pUser ? pUser->GetEventQueue() : NULL;
-    int rv = KW_ERROR_NULL_POINTER;
-    if (pQueue)
-        rv = pQueue->PostEvent(pEvent, IKwEventQueue::EPRIORITY_NORMAL);
-    else
-        pEvent->OnDestorySelf();
+    int rv = KwPostEventOrDestroy(pQueue, pEvent);
     if (rv != KW_OK)
         KW_ERROR_TRACE("CKwAcceptorConnectorSinkThreadProxyT::OnConnectIndication, PostEvent() failed! rv=" << rv
                        << " m_pOwnerThreadProxy=" << (const void*)pOwner);

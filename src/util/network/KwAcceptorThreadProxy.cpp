@@ -4,8 +4,10 @@
 
 #include "KwConnectionManager.h"
 #include "KwDebug.h"
+#include "KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
 #include "KwLog.h"
+#include "KwProxyRefCount.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwUtilTemplates.h"
@@ -87,26 +89,13 @@ DWORD CKwAcceptorThreadProxy::AddReference()
 
 BOOL CKwAcceptorThreadProxy::TryAddReference()
 {
-    for (;;) {
-        LONG lCount = m_lReference;
-        if (lCount <= 0)
-            return FALSE;
-        if (InterlockedCompareExchange(&m_lReference, lCount + 1, lCount) == lCount)
-            return TRUE;
-    }
+    return KwTryAddReferenceAlive(m_lReference);
 }
 
 DWORD CKwAcceptorThreadProxy::ReleaseReference()
 {
-    LONG lCount = InterlockedDecrement(&m_lReference);
-    if (lCount == 0) {
-        // Always through the network thread's queue: behind every event posted for the proxy before, and never
-        // inside a callback of the real acceptor. A refused post deletes it on this thread.
-        CKwEventDeleteT<CKwAcceptorThreadProxy>* pDelete = new (std::nothrow) CKwEventDeleteT<CKwAcceptorThreadProxy>(this);
-        if (pDelete)
-            pDelete->Launch(m_pThreadNetwork);
-    }
-    return (DWORD)(lCount < 0 ? 0 : lCount);
+    // Always through the network thread's queue, never inside a callback of the real acceptor.
+    return KwReleaseReferenceThen(m_lReference, [this] { KwDeleteThroughThread(this, m_pThreadNetwork); });
 }
 
 int CKwAcceptorThreadProxy::StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen)
@@ -153,11 +142,7 @@ int CKwAcceptorThreadProxy::StopListen(int aReason)
     if (!pEvent)
         return KW_ERROR_OUT_OF_MEMORY;
     IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
-    if (!pQueue) {
-        pEvent->OnDestorySelf();
-        return KW_ERROR_NULL_POINTER;
-    }
-    return pQueue->PostEvent(pEvent, IKwEventQueue::EPRIORITY_NORMAL);
+    return KwPostEventOrDestroy(pQueue, pEvent);
 }
 
 int CKwAcceptorThreadProxy::CreateRealAcceptor_i(DWORD aType, IKwAcceptor*& aAcceptor)

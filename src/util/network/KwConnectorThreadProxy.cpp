@@ -4,9 +4,11 @@
 
 #include "KwConnectionManager.h"
 #include "KwDebug.h"
+#include "KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
 #include "KwInetAddr.h"
 #include "KwLog.h"
+#include "KwProxyRefCount.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
@@ -104,26 +106,13 @@ DWORD CKwConnectorThreadProxy::AddReference()
 
 BOOL CKwConnectorThreadProxy::TryAddReference()
 {
-    for (;;) {
-        LONG lCount = m_lReference;
-        if (lCount <= 0)
-            return FALSE;
-        if (InterlockedCompareExchange(&m_lReference, lCount + 1, lCount) == lCount)
-            return TRUE;
-    }
+    return KwTryAddReferenceAlive(m_lReference);
 }
 
 DWORD CKwConnectorThreadProxy::ReleaseReference()
 {
-    LONG lCount = InterlockedDecrement(&m_lReference);
-    if (lCount == 0) {
-        // Through the network thread's queue: behind every event posted for the proxy before, and never inside a
-        // callback of the real connector. A refused post deletes it on this thread.
-        CKwEventDeleteT<CKwConnectorThreadProxy>* pDelete = new (std::nothrow) CKwEventDeleteT<CKwConnectorThreadProxy>(this);
-        if (pDelete)
-            pDelete->Launch(m_pThreadNetwork);
-    }
-    return (DWORD)(lCount < 0 ? 0 : lCount);
+    // Always through the network thread's queue, never inside a callback of the real connector.
+    return KwReleaseReferenceThen(m_lReference, [this] { KwDeleteThroughThread(this, m_pThreadNetwork); });
 }
 
 int CKwConnectorThreadProxy::AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
@@ -164,11 +153,7 @@ int CKwConnectorThreadProxy::CancelConnect()
     if (!pEvent)
         return KW_ERROR_OUT_OF_MEMORY;
     IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
-    if (!pQueue) {
-        pEvent->OnDestorySelf();
-        return KW_ERROR_NULL_POINTER;
-    }
-    return pQueue->PostEvent(pEvent, IKwEventQueue::EPRIORITY_NORMAL);
+    return KwPostEventOrDestroy(pQueue, pEvent);
 }
 
 int CKwConnectorThreadProxy::CreateRealConnector_i(DWORD aType, IKwConnector*& aConnector)

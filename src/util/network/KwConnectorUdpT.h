@@ -9,6 +9,7 @@
 // when nothing else uses it).
 //
 // Thread: network thread only.
+#include "KwConnectPeerResolve.h"
 #include "KwConnectorWrapper.h"
 #include "KwDebug.h"
 #include "KwDnsManager.h"
@@ -43,34 +44,15 @@ public:
             m_bHaveLocal = TRUE;
         }
 
-        const CKwInetAddr* pPeer = &aAddrPeer;
-        if (!aAddrPeer.GetHostName().empty()) {
-            if (&aAddrPeer != &m_addrPeer)
-                m_addrPeer = aAddrPeer;
-            CKwDnsManager* pDns = CKwDnsManager::Instance();
-            if (!pDns)
-                return -1;
-            CKwDnsRecord* pRecord = NULL;
-            int rv = pDns->AsyncResolve(pRecord, m_addrPeer.GetHostName(), this, 0, NULL);
-            if (rv == KW_ERROR_WOULD_BLOCK) {
-                m_bResolving = TRUE;
-                return 0;
-            }
-            if (rv != KW_OK)
-                return -1;
-            DWORD dwIp = INADDR_NONE;
-            if (pRecord) {
-                if (pRecord->GetState() == CKwDnsRecord::STATE_RESOLVED)
-                    dwIp = pRecord->GetFirstIpAddr();
-                pRecord->ReleaseReference();
-            }
-            m_addrPeer.SetIpAddrBy4Bytes(dwIp, TRUE);
-            if (m_bResolving) {
-                pDns->CancelResolve(this);
-                m_bResolving = FALSE;
-            }
+        const CKwInetAddr* pPeer = NULL;
+        BOOL bResolved = FALSE;
+        int rvResolve = KwResolveConnectPeer(aAddrPeer, m_addrPeer, m_bResolving, this, pPeer, bResolved);
+        if (rvResolve == KW_ERROR_WOULD_BLOCK)
+            return 0;
+        if (rvResolve != KW_OK)
+            return -1;
+        if (bResolved) {
             KW_INFO_TRACE_THIS("CKwConnectorUdpT::Connect, resolved ip=" << m_addrPeer.GetIpDisplayName());
-            pPeer = &m_addrPeer;
         }
 
         KW_ASSERTE_RETURN(m_pEndpointManager, -1);

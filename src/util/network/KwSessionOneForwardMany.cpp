@@ -5,6 +5,7 @@
 
 #include "KwDebug.h"
 #include "KwEventQueue.h"
+#include "KwEventPostOrDestroy.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
 #include "KwThread.h"
@@ -134,11 +135,7 @@ int CKwSessionOneForwardMany::SendDataToAll(CKwMessageBlock& aData, CKwTransport
             pDup->DestroyChained();
             return KW_ERROR_OUT_OF_MEMORY;
         }
-        int rv = KW_ERROR_NULL_POINTER;
-        if (pQueue)
-            rv = pQueue->PostEvent(pEvent, IKwEventQueue::EPRIORITY_NORMAL);
-        else
-            pEvent->OnDestorySelf();
+        int rv = KwPostEventOrDestroy(pQueue, pEvent);
         if (KW_FAILED(rv)) {
             KW_ERROR_TRACE_THIS("CKwSessionOneForwardMany::SendDataToAll, PostEvent() failed!" << " rv=" << rv);
             return rv;

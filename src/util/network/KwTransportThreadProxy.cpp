@@ -3,9 +3,11 @@
 #include <new>
 
 #include "KwDebug.h"
+#include "KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
+#include "KwProxyRefCount.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
@@ -213,21 +215,12 @@ DWORD CKwTransportThreadProxy::AddReference()
 
 BOOL CKwTransportThreadProxy::TryAddReference()
 {
-    for (;;) {
-        LONG lCount = m_lReference;
-        if (lCount <= 0)
-            return FALSE;
-        if (InterlockedCompareExchange(&m_lReference, lCount + 1, lCount) == lCount)
-            return TRUE;
-    }
+    return KwTryAddReferenceAlive(m_lReference);
 }
 
 DWORD CKwTransportThreadProxy::ReleaseReference()
 {
-    LONG lCount = InterlockedDecrement(&m_lReference);
-    if (lCount == 0)
-        LaunchDelete_i();
-    return (DWORD)(lCount < 0 ? 0 : lCount);
+    return KwReleaseReferenceThen(m_lReference, [this] { LaunchDelete_i(); });
 }
 
 void CKwTransportThreadProxy::LaunchDelete_i()
@@ -240,9 +233,7 @@ void CKwTransportThreadProxy::LaunchDelete_i()
     // This thread has no timer queue: the deletion event alone still runs after everything queued before it on
     // the network thread, and every event of this proxy holds its own reference.
     KW_WARNING_TRACE_THIS("CKwTransportThreadProxy::ReleaseReference, no timer queue, deleting through the network thread.");
-    CKwEventDeleteT<CKwTransportThreadProxy>* pDelete = new (std::nothrow) CKwEventDeleteT<CKwTransportThreadProxy>(this);
-    if (pDelete)
-        pDelete->Launch(m_pThreadNetwork);
+    KwDeleteThroughThread(this, m_pThreadNetwork);
 }
 
 void CKwTransportThreadProxy::OnTimer(CKwTimerWrapper* aId)
@@ -255,9 +246,7 @@ void CKwTransportThreadProxy::OnTimer(CKwTimerWrapper* aId)
         delete this;
         return;
     }
-    CKwEventDeleteT<CKwTransportThreadProxy>* pDelete = new (std::nothrow) CKwEventDeleteT<CKwTransportThreadProxy>(this);
-    if (pDelete)
-        pDelete->Launch(m_pThreadNetwork);
+    KwDeleteThroughThread(this, m_pThreadNetwork);
 }
 
 BOOL CKwTransportThreadProxy::IsRudpStack() const
@@ -347,11 +336,7 @@ int CKwTransportThreadProxy::SendData(CKwMessageBlock& aData, CKwTransportParame
         return KW_ERROR_OUT_OF_MEMORY;
     }
     IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
-    int rv = KW_ERROR_NULL_POINTER;
-    if (pQueue)
-        rv = pQueue->PostEvent(pEvent, IKwEventQueue::EPRIORITY_NORMAL);
-    else
-        pEvent->OnDestorySelf();
+    int rv = KwPostEventOrDestroy(pQueue, pEvent);
     if (KW_FAILED(rv)) {
         KW_ERROR_TRACE_THIS("CKwTransportThreadProxy::SendData, PostEvent() failed!" << " rv=" << rv);
         return rv;
@@ -420,11 +405,7 @@ int CKwTransportThreadProxy::Disconnect(int aReason)
         return KW_ERROR_OUT_OF_MEMORY;
     }
     IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
-    if (!pQueue) {
-        pEvent->OnDestorySelf();
-        return KW_ERROR_NULL_POINTER;
-    }
-    return pQueue->PostEvent(pEvent, IKwEventQueue::EPRIORITY_NORMAL);
+    return KwPostEventOrDestroy(pQueue, pEvent);
 }
 
 int CKwTransportThreadProxy::Send_i(CKwMessageBlock* aData, CKwTransportParameter* aPara, BOOL aOwned)

@@ -1,0 +1,20 @@
+// Posting an event to a thread's queue that may be missing (internal, not exported).
+// Any thread may call it.
+#ifndef KW_EVENT_POST_OR_DESTROY_H
+#define KW_EVENT_POST_OR_DESTROY_H
+
+#include "KwError.h"
+#include "KwEventQueue.h"
+
+// Posts aEvent at normal priority. Without a queue the event is destroyed here and KW_ERROR_NULL_POINTER comes back, so the
+// event is owned by someone on every path.
+inline int KwPostEventOrDestroy(IKwEventQueue* aQueue, IKwEvent* aEvent)
+{
+    if (!aQueue) {
+        aEvent->OnDestorySelf();
+        return KW_ERROR_NULL_POINTER;
+    }
+    return aQueue->PostEvent(aEvent, IKwEventQueue::EPRIORITY_NORMAL);
+}
+
+#endif
