@@ -239,18 +239,8 @@ int CKwDnsManager::AsyncResolve(CKwDnsRecord*& aRecord, const CKwString& aHostNa
         }
     }
 
-    CKwDnsRecord* pRecord = new (std::nothrow) CKwDnsRecord(aHostName, m_bThreadMode);
-    KW_ASSERTE_RETURN(pRecord, KW_ERROR_FAILURE);
-    pRecord->AddReference();
-    int rv = BeginResolve_l(pRecord);
-    if (rv != KW_OK) {
-        Resolved_l(pRecord, rv, FALSE);
-        pRecord->ReleaseReference();
+    if (StartLookup_l(aHostName) != KW_OK)
         return KW_ERROR_FAILURE;
-    }
-    // Queued (the list holds it) or joined a pending look-up of the same name (then it goes here).
-    pRecord->ReleaseReference();
-
     TryAddObserver_l(aObserver, aThreadListener, aHostName);
     return KW_ERROR_WOULD_BLOCK;
 }
@@ -330,17 +320,7 @@ int CKwDnsManager::RefreshHost(const CKwString& aHostName)
         it->second->ReleaseReference();
         m_CacheRecords.erase(it);
     }
-    CKwDnsRecord* pRecord = new (std::nothrow) CKwDnsRecord(aHostName, m_bThreadMode);
-    KW_ASSERTE_RETURN(pRecord, KW_ERROR_FAILURE);
-    pRecord->AddReference();
-    int rv = BeginResolve_l(pRecord);
-    if (rv != KW_OK) {
-        Resolved_l(pRecord, rv, FALSE);
-        pRecord->ReleaseReference();
-        return KW_ERROR_FAILURE;
-    }
-    pRecord->ReleaseReference();
-    return KW_ERROR_WOULD_BLOCK;
+    return StartLookup_l(aHostName) == KW_OK ? KW_ERROR_WOULD_BLOCK : KW_ERROR_FAILURE;
 }
 
 int CKwDnsManager::GetLocalIps(CKwDnsRecord*& aRecord)
@@ -408,6 +388,20 @@ int CKwDnsManager::FindInCache_l(CKwDnsRecord*& aRecord, const CKwString& aHostN
                             << aHostName << " aRecord=" << (const void*)pRecord << " state=" << pRecord->m_State);
         return KW_ERROR_UNEXPECTED;
     }
+}
+
+// A new record for the name, queued for look-up or joined to a pending one of the same name (the list then holds
+// it). A look-up that cannot start is reported as failed and cached. Called under the lock.
+int CKwDnsManager::StartLookup_l(const CKwString& aHostName)
+{
+    CKwDnsRecord* pRecord = new (std::nothrow) CKwDnsRecord(aHostName, m_bThreadMode);
+    KW_ASSERTE_RETURN(pRecord, KW_ERROR_FAILURE);
+    pRecord->AddReference();
+    int rv = BeginResolve_l(pRecord);
+    if (rv != KW_OK)
+        Resolved_l(pRecord, rv, FALSE);
+    pRecord->ReleaseReference();
+    return rv == KW_OK ? KW_OK : KW_ERROR_FAILURE;
 }
 
 int CKwDnsManager::BeginResolve_l(CKwDnsRecord* aRecord)

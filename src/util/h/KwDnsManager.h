@@ -171,6 +171,7 @@ private:
 
     int CreateDnsWindow();
     int FindInCache_l(CKwDnsRecord*& aRecord, const CKwString& aHostName);
+    int StartLookup_l(const CKwString& aHostName);
     int BeginResolve_l(CKwDnsRecord* aRecord);
     int DoAsyncHostByName_l(CKwDnsRecord* aRecord);
     int DoGetHostByName_l(CKwDnsRecord* aRecord);
