@@ -8,6 +8,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
+#include "KwTestClockHeld.h"
 
 // The platform's test program links no gtest_main; this main is weak so that another one may take its place.
 __attribute__((weak)) int main(int argc, char** argv)
@@ -292,6 +293,7 @@ TEST_F(CKwMsgQueueTest, HandsOutPostedThenPaintThenTimerThenQuit)
 
 TEST_F(CKwMsgQueueTest, TimerWaitsWhileAnythingIsPostedAndIsCoalesced)
 {
+    CKwTestClockHeld held;  // due times move only with the advances below
     ASSERT_NE(SetTimer(m_Hwnd, 9, 100, nullptr), 0u);
     KwPlatformClockAdvance(1000);  // ten periods passed
 

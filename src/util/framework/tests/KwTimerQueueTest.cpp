@@ -8,6 +8,7 @@
 #include "KwError.h"
 #include "KwEventQueue.h"
 #include "KwPlatformClock.h"
+#include "KwTestClockHeld.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
@@ -251,10 +252,7 @@ TEST(CKwTimerQueueTest, HandlerMayRescheduleOrCancelItselfInsideOnTimeout)
 {
     // "Due again at once" means due at the time the check began: hold the clock still so a slow handler
     // (sanitizer build) cannot push the rescheduled expiry past it.
-    struct CClockHeld {
-        CClockHeld() { KwPlatformClockSetSpeed(1e-9); }
-        ~CClockHeld() { KwPlatformClockSetSpeed(1.0); }  // waits at exit are scaled by the speed
-    } held;
+    CKwTestClockHeld held;
     CKwTimerQueueOrderedList queue;
 
     CRecordingHandler cancelling(NULL, "c");
