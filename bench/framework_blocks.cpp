@@ -18,7 +18,8 @@ struct CChain
         for (int i = 0; i < aBlocks; ++i) {
             DWORD len = (DWORD)(i + 1 == aBlocks ? aBytes - per * i : per);
             if (aLent)
-                m_Blocks.emplace_back(new CKwMessageBlock(len, m_Bytes.data() + per * i, CKwMessageBlock::DONT_DELETE, len));
+                m_Blocks.emplace_back(
+                    new CKwMessageBlock(len, m_Bytes.data() + per * i, CKwMessageBlock::DONT_DELETE, len));
             else
                 m_Blocks.emplace_back(new CKwMessageBlock(len, NULL, 0, len));
             if (i > 0)
@@ -110,6 +111,6 @@ void BM_RefVectorCopy(benchmark::State& state)
 }
 BENCHMARK(BM_RefVectorCopy)->Apply(Args);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

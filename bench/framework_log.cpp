@@ -28,8 +28,8 @@ void UseSettings(int aBufferLines)
         std::filesystem::create_directories(g_Dir + "/conf");
         std::filesystem::current_path(g_Dir);
     }
-    std::ofstream(g_Dir + "/conf/vtorel.ini") << "[LOG]\nLOG_DIR=" << g_Dir << "/logs\nLOG_BUFFER_LINE="
-                                              << aBufferLines << "\nLOG_FILE_SIZE=2000000000\n";
+    std::ofstream(g_Dir + "/conf/vtorel.ini")
+        << "[LOG]\nLOG_DIR=" << g_Dir << "/logs\nLOG_BUFFER_LINE=" << aBufferLines << "\nLOG_FILE_SIZE=2000000000\n";
     CKwLog::Destroy();
     CKwLog::Instance();
 }
@@ -39,7 +39,8 @@ void BM_TraceString(benchmark::State& state)
     if (state.thread_index() == 0)
         UseSettings((int)state.range(0));
     for (auto _ : state)
-        KW_INFO_TRACE("CKwBench::TraceString, a line of ordinary length with a value=" << 12345 << " this=" << (const void*)&state);
+        KW_INFO_TRACE("CKwBench::TraceString, a line of ordinary length with a value=" << 12345 << " this="
+                                                                                       << (const void*)&state);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TraceString)->Arg(1)->Arg(100)->Threads(1)->Threads(8)->UseRealTime();
@@ -56,6 +57,6 @@ void BM_RefFwrite(benchmark::State& state)
 }
 BENCHMARK(BM_RefFwrite);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -51,13 +51,15 @@ void BM_LibeventScheduleCancel(benchmark::State& aState)
     event_base* base = event_base_new();
     std::vector<event*> resident;
     for (int i = 0; i < n; ++i) {
-        event* ev = evtimer_new(base, [](evutil_socket_t, short, void*) {}, NULL);
+        event* ev = evtimer_new(
+            base, [](evutil_socket_t, short, void*) {}, NULL);
         CKwTimeValue tv = RandomInterval(rng);
         timeval t = {tv.GetSec(), tv.GetUsec()};
         evtimer_add(ev, &t);
         resident.push_back(ev);
     }
-    event* probe = evtimer_new(base, [](evutil_socket_t, short, void*) {}, NULL);
+    event* probe = evtimer_new(
+        base, [](evutil_socket_t, short, void*) {}, NULL);
     for (auto _ : aState) {
         CKwTimeValue tv = RandomInterval(rng);
         timeval t = {tv.GetSec(), tv.GetUsec()};
@@ -106,7 +108,8 @@ void BM_LibeventFillAndExpire(benchmark::State& aState)
     std::vector<event*> events;
     long fired = 0;
     for (int i = 0; i < n; ++i)
-        events.push_back(evtimer_new(base, [](evutil_socket_t, short, void* aArg) { ++*(long*)aArg; }, &fired));
+        events.push_back(evtimer_new(
+            base, [](evutil_socket_t, short, void* aArg) { ++*(long*)aArg; }, &fired));
     double fillNs = 0;
     int rounds = 0;
     for (auto _ : aState) {

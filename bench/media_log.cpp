@@ -17,7 +17,8 @@ void BM_ZrSnprintfInts(benchmark::State& aState)
 {
     char out[256];
     for (auto _ : aState) {
-        int n = ZR_SNPRINTF_A(out, sizeof(out), "frame %d of %u, pts %I64d, flags 0x%08x", 1234, 5678u, 9000000000LL, 0xbeef);
+        int n = ZR_SNPRINTF_A(out, sizeof(out), "frame %d of %u, pts %I64d, flags 0x%08x", 1234, 5678u, 9000000000LL,
+                              0xbeef);
         benchmark::DoNotOptimize(n);
     }
 }
@@ -26,7 +27,8 @@ void BM_GlibcSnprintfInts(benchmark::State& aState)
 {
     char out[256];
     for (auto _ : aState) {
-        int n = std::snprintf(out, sizeof(out), "frame %d of %u, pts %lld, flags 0x%08x", 1234, 5678u, 9000000000LL, 0xbeef);
+        int n = std::snprintf(out, sizeof(out), "frame %d of %u, pts %lld, flags 0x%08x", 1234, 5678u, 9000000000LL,
+                              0xbeef);
         benchmark::DoNotOptimize(n);
     }
 }

@@ -5,11 +5,12 @@
 
 #include "ZrCpuKernels.h"
 
-std::vector<std::pair<std::string, uint32_t (*)(void*, const void*, uint32_t)>> ZrbaseCopyKernels() {
-  std::vector<std::pair<std::string, uint32_t (*)(void*, const void*, uint32_t)>> kernels;
-  for (int f = 0; f < ZR_COPY_FORM_COUNT; ++f) {
-    const ZrCopyKernelForm* form = Zr_GetCopyKernelForm(f);
-    kernels.emplace_back(form->name, form->pfnCopy);
-  }
-  return kernels;
+std::vector<std::pair<std::string, uint32_t (*)(void*, const void*, uint32_t)>> ZrbaseCopyKernels()
+{
+    std::vector<std::pair<std::string, uint32_t (*)(void*, const void*, uint32_t)>> kernels;
+    for (int f = 0; f < ZR_COPY_FORM_COUNT; ++f) {
+        const ZrCopyKernelForm* form = Zr_GetCopyKernelForm(f);
+        kernels.emplace_back(form->name, form->pfnCopy);
+    }
+    return kernels;
 }

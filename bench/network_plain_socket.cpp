@@ -93,8 +93,8 @@ bool RunIperf3(size_t aMessageSize, int aSeconds, CIperfResult* aResult)
     std::string text;
     for (int attempt = 0; attempt < 50 && text.find("sum_received") == std::string::npos; ++attempt) {
         usleep(100000);
-        std::string client = "iperf3 -c 127.0.0.1 -p " + std::to_string(port) + " -J -t " +
-                             std::to_string(aSeconds) + " -l " + std::to_string(aMessageSize) + " 2>/dev/null";
+        std::string client = "iperf3 -c 127.0.0.1 -p " + std::to_string(port) + " -J -t " + std::to_string(aSeconds) +
+                             " -l " + std::to_string(aMessageSize) + " 2>/dev/null";
         FILE* pipe = popen(client.c_str(), "r");
         if (!pipe)
             return false;
@@ -111,8 +111,7 @@ bool RunIperf3(size_t aMessageSize, int aSeconds, CIperfResult* aResult)
     aResult->m_dBytes = JsonNumber(text, "bytes", pos);
     aResult->m_dSeconds = JsonNumber(text, "seconds", pos);
     size_t cpu = text.find("\"cpu_utilization_percent\"");
-    aResult->m_dCpuPercent = cpu == std::string::npos
-                                 ? 0
-                                 : JsonNumber(text, "host_total", cpu) + JsonNumber(text, "remote_total", cpu);
+    aResult->m_dCpuPercent =
+        cpu == std::string::npos ? 0 : JsonNumber(text, "host_total", cpu) + JsonNumber(text, "remote_total", cpu);
     return aResult->m_dSeconds > 0;
 }

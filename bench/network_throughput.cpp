@@ -125,8 +125,8 @@ class CPumpSink : public IKwTransportSink
 {
 public:
     CPumpSink(IKwTransport* aTrpt, const std::vector<char>& aPayload, unsigned long long aMessages)
-        : m_pTrpt(aTrpt), m_Mb((DWORD)aPayload.size(), aPayload.data(), CKwMessageBlock::DONT_DELETE,
-                               (DWORD)aPayload.size()),
+        : m_pTrpt(aTrpt),
+          m_Mb((DWORD)aPayload.size(), aPayload.data(), CKwMessageBlock::DONT_DELETE, (DWORD)aPayload.size()),
           m_ullLeft(aMessages)
     {
         m_Mb.SaveChainedReadPtr();
@@ -295,8 +295,20 @@ void BM_Iperf3(benchmark::State& aState)
 
 } // namespace
 
-BENCHMARK(BM_TcpTransportSend)->Arg(64)->Arg(1024)->Arg(65536)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TcpTransportRecv)->Arg(64)->Arg(1024)->Arg(65536)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcpTransportSend)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(65536)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcpTransportRecv)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(65536)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Through the transport thread proxy (a user thread sends and receives through CKwTransportThreadProxy).
 // The transport is the same CKwTransportTcp on the network thread; the user side runs on a task thread, so every
@@ -414,10 +426,28 @@ void BM_TcpTransportProxyRecv(benchmark::State& aState)
     Report(aState, nSize, ullBytes, dCpu);
 }
 
-BENCHMARK(BM_TcpTransportProxySend)->Arg(64)->Arg(1024)->Arg(65536)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TcpTransportProxyRecv)->Arg(64)->Arg(1024)->Arg(65536)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcpTransportProxySend)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(65536)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcpTransportProxyRecv)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(65536)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_PlainBlockingLoop)->Arg(64)->Arg(1024)->Arg(65536)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBlockingLoop)
+    ->Arg(64)
+    ->Arg(1024)
+    ->Arg(65536)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Iperf3)->Arg(64)->Arg(1024)->Arg(65536)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -62,10 +62,9 @@ void BM_EncodeAndDecodePduSessData(benchmark::State& state)
         benchmark::DoNotOptimize(CQuenSvrPduBase::DecodePdu(mb, got));
         const CKwMessageBlock* data = got ? static_cast<CQuenSvrSessApplicationData*>(got)->GetData() : NULL;
         // The header block has been read by now: count the header that Encode wrote.
-        copied = sent.GetLength()
-            + ((data && data->GetTopLevelReadPtr() == payload->GetTopLevelReadPtr())
-                    ? 0.0
-                    : static_cast<double>(payload->GetChainedLength()));
+        copied = sent.GetLength() + ((data && data->GetTopLevelReadPtr() == payload->GetTopLevelReadPtr())
+                                         ? 0.0
+                                         : static_cast<double>(payload->GetChainedLength()));
         if (got) {
             got->ReleaseReference();
         }

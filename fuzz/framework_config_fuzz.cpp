@@ -21,7 +21,7 @@ void SetUpHome()
     g_Path = dir + "/conf/vtorel.ini";
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {

@@ -171,8 +171,8 @@ void Buffers(const uint8_t* aData, size_t aSize)
             target->Push(pkg);
         }
         // The counts never pass what is queued.
-        for (CDropBuffer* b : {static_cast<CDropBuffer*>(video), static_cast<CDropBuffer*>(&as),
-                               static_cast<CDropBuffer*>(&mp)}) {
+        for (CDropBuffer* b :
+             {static_cast<CDropBuffer*>(video), static_cast<CDropBuffer*>(&as), static_cast<CDropBuffer*>(&mp)}) {
             if (b->GetFrameSize() > b->GetPackageCount() || b->GetIFrameSize() > b->GetFrameSize()) {
                 __builtin_trap();
             }
@@ -190,23 +190,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     const char* body = reinterpret_cast<const char*>(aData + 1);
     const size_t size = aSize - 1;
     switch (aData[0] % 18) {
-    case 0: DecodeAndReencode<CQuenSID>(body, size); break;
-    case 1: DecodeAndReencode<CQuenResource>(body, size); break;
-    case 2: DecodeAndReencode<CQuenRosterInfo>(body, size); break;
-    case 3: DecodeAndReencode<CSessRosterInfo>(body, size); break;
-    case 4: DecodeAndReencode<CQuenChannel>(body, size); break;
-    case 5: DecodeAndReencode<CQuenSubConference>(body, size); break;
-    case 6: DecodeAndReencode<CQuenDataIPAddress>(body, size); break;
-    case 7: DecodeAndReencode<CConfDetailInfo>(body, size); break;
-    case 8: DecodeAndReencode<CUpdateResource>(body, size); break;
-    case 9: DecodeAndReencode<CUpdateChannel>(body, size); break;
-    case 10: DecodeAndReencode<CUpdateRoster>(body, size); break;
-    case 11: DecodeAndReencode<CUpdateSessRoster>(body, size); break;
-    case 12: DecodeAndReencode<CUpdateSubConference>(body, size); break;
-    case 13: DecodeAndReencode<CUpdatePriviledge>(body, size); break;
-    case 14: UserData(body, size); break;
-    case 15: StreamReads(body, size); break;
-    default: Buffers(aData + 1, size); break;
+    case 0:
+        DecodeAndReencode<CQuenSID>(body, size);
+        break;
+    case 1:
+        DecodeAndReencode<CQuenResource>(body, size);
+        break;
+    case 2:
+        DecodeAndReencode<CQuenRosterInfo>(body, size);
+        break;
+    case 3:
+        DecodeAndReencode<CSessRosterInfo>(body, size);
+        break;
+    case 4:
+        DecodeAndReencode<CQuenChannel>(body, size);
+        break;
+    case 5:
+        DecodeAndReencode<CQuenSubConference>(body, size);
+        break;
+    case 6:
+        DecodeAndReencode<CQuenDataIPAddress>(body, size);
+        break;
+    case 7:
+        DecodeAndReencode<CConfDetailInfo>(body, size);
+        break;
+    case 8:
+        DecodeAndReencode<CUpdateResource>(body, size);
+        break;
+    case 9:
+        DecodeAndReencode<CUpdateChannel>(body, size);
+        break;
+    case 10:
+        DecodeAndReencode<CUpdateRoster>(body, size);
+        break;
+    case 11:
+        DecodeAndReencode<CUpdateSessRoster>(body, size);
+        break;
+    case 12:
+        DecodeAndReencode<CUpdateSubConference>(body, size);
+        break;
+    case 13:
+        DecodeAndReencode<CUpdatePriviledge>(body, size);
+        break;
+    case 14:
+        UserData(body, size);
+        break;
+    case 15:
+        StreamReads(body, size);
+        break;
+    default:
+        Buffers(aData + 1, size);
+        break;
     }
     return 0;
 }

@@ -18,7 +18,7 @@ constexpr ULONGLONG kFileTimeMax = 0x7FFF35F4F06C7FFFULL;
 
 LONGLONG RawNs(clockid_t aClock)
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(aClock, &ts);
     return static_cast<LONGLONG>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
@@ -39,16 +39,16 @@ double SpeedFromEnv()
 
 // Virtual monotonic time = m_virtualBase + (real monotonic - m_realBase) * m_speed.
 // The wall clock adds to the real time of day how far virtual time has run ahead of real time, plus the shifts.
-struct CKwClockState {
+struct CKwClockState
+{
     std::mutex m_lock;
     double m_speed;
-    LONGLONG m_realStart;    // real monotonic ns at start
-    LONGLONG m_realBase;     // real monotonic ns at the last rebase
-    LONGLONG m_virtualBase;  // virtual monotonic ns at the last rebase
+    LONGLONG m_realStart; // real monotonic ns at start
+    LONGLONG m_realBase; // real monotonic ns at the last rebase
+    LONGLONG m_virtualBase; // virtual monotonic ns at the last rebase
     LONGLONG m_wallShift = 0;
 
-    CKwClockState()
-        : m_speed(SpeedFromEnv())
+    CKwClockState() : m_speed(SpeedFromEnv())
     {
         m_realStart = RawNs(CLOCK_MONOTONIC);
         m_realBase = m_realStart;
@@ -82,18 +82,20 @@ struct CKwClockState {
 
 CKwClockState& State()
 {
-    static CKwClockState* s_state = new CKwClockState();  // never destroyed: used by threads still running at exit
+    static CKwClockState* s_state = new CKwClockState(); // never destroyed: used by threads still running at exit
     return *s_state;
 }
 
-struct CKwClockHookEntry {
+struct CKwClockHookEntry
+{
     int m_id;
     KwPlatformClockHook m_hook;
     void* m_context;
 };
 
-struct CKwClockHooks {
-    std::recursive_mutex m_lock;  // held while hooks run, so a removed hook is never running
+struct CKwClockHooks
+{
+    std::recursive_mutex m_lock; // held while hooks run, so a removed hook is never running
     std::vector<CKwClockHookEntry> m_entries;
     int m_nextId = 1;
 };
@@ -187,14 +189,14 @@ void UnixNsToSystemTime(LONGLONG aUnixNs, LPSYSTEMTIME aTime)
 // Offset of local time from UTC, in seconds, at the Unix time aSeconds.
 long LocalOffsetAt(time_t aSeconds)
 {
-    tm local {};
+    tm local{};
     if (localtime_r(&aSeconds, &local) == nullptr) {
         return 0;
     }
     return local.tm_gmtoff;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -356,10 +358,10 @@ DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION aZone)
     tzset();
     LONGLONG wall = State().Wall();
     time_t now = static_cast<time_t>(wall / 1000000000LL);
-    tm today {};
+    tm today{};
     localtime_r(&now, &today);
     // Summer time is the larger of the offsets seen in January and July of this year.
-    tm probe {};
+    tm probe{};
     probe.tm_year = today.tm_year;
     probe.tm_mday = 1;
     probe.tm_isdst = -1;
@@ -396,7 +398,7 @@ LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* aSecond)
     return a < b ? -1 : (a > b ? 1 : 0);
 }
 
-}  // extern "C"
+} // extern "C"
 
 double KwPlatformClockSpeed()
 {

@@ -10,13 +10,14 @@
 #include "KwPlatformTypes.h"
 
 #define TIME_ZONE_ID_INVALID 0xFFFFFFFFu
-#define TIME_ZONE_ID_UNKNOWN 0u   // the zone has no summer time
+#define TIME_ZONE_ID_UNKNOWN 0u // the zone has no summer time
 #define TIME_ZONE_ID_STANDARD 1u
 #define TIME_ZONE_ID_DAYLIGHT 2u
 
 // Biases in minutes: UTC = local time + Bias (+ StandardBias or DaylightBias). The change dates are left zero:
 // the zone rules of the C library decide, callers convert through GetLocalTime / FileTimeToLocalFileTime.
-struct TIME_ZONE_INFORMATION {
+struct TIME_ZONE_INFORMATION
+{
     LONG Bias;
     WCHAR StandardName[32];
     SYSTEMTIME StandardDate;
@@ -28,15 +29,15 @@ struct TIME_ZONE_INFORMATION {
 typedef TIME_ZONE_INFORMATION* LPTIME_ZONE_INFORMATION;
 
 extern "C" {
-KW_PLATFORM_EXPORT DWORD GetTickCount();          // low 32 bits of GetTickCount64: wraps after 2^32 ms
-KW_PLATFORM_EXPORT ULONGLONG GetTickCount64();    // virtual monotonic milliseconds, a true 64-bit count
-KW_PLATFORM_EXPORT DWORD timeGetTime();           // same as GetTickCount
-KW_PLATFORM_EXPORT BOOL QueryPerformanceCounter(LARGE_INTEGER* aCount);       // virtual monotonic, 100 ns units
+KW_PLATFORM_EXPORT DWORD GetTickCount(); // low 32 bits of GetTickCount64: wraps after 2^32 ms
+KW_PLATFORM_EXPORT ULONGLONG GetTickCount64(); // virtual monotonic milliseconds, a true 64-bit count
+KW_PLATFORM_EXPORT DWORD timeGetTime(); // same as GetTickCount
+KW_PLATFORM_EXPORT BOOL QueryPerformanceCounter(LARGE_INTEGER* aCount); // virtual monotonic, 100 ns units
 KW_PLATFORM_EXPORT BOOL QueryPerformanceFrequency(LARGE_INTEGER* aFrequency); // 10000000
 
-KW_PLATFORM_EXPORT void GetSystemTimeAsFileTime(LPFILETIME aFileTime);  // UTC
-KW_PLATFORM_EXPORT void GetSystemTime(LPSYSTEMTIME aSystemTime);        // UTC
-KW_PLATFORM_EXPORT void GetLocalTime(LPSYSTEMTIME aSystemTime);         // local time zone (TZ)
+KW_PLATFORM_EXPORT void GetSystemTimeAsFileTime(LPFILETIME aFileTime); // UTC
+KW_PLATFORM_EXPORT void GetSystemTime(LPSYSTEMTIME aSystemTime); // UTC
+KW_PLATFORM_EXPORT void GetLocalTime(LPSYSTEMTIME aSystemTime); // local time zone (TZ)
 // FALSE with ERROR_INVALID_PARAMETER for a null pointer, a file time past year 30827 or a field out of range.
 KW_PLATFORM_EXPORT BOOL FileTimeToSystemTime(const FILETIME* aFileTime, LPSYSTEMTIME aSystemTime);
 KW_PLATFORM_EXPORT BOOL SystemTimeToFileTime(const SYSTEMTIME* aSystemTime, LPFILETIME aFileTime);
@@ -44,7 +45,7 @@ KW_PLATFORM_EXPORT BOOL FileTimeToLocalFileTime(const FILETIME* aFileTime, LPFIL
 KW_PLATFORM_EXPORT BOOL LocalFileTimeToFileTime(const FILETIME* aLocalFileTime, LPFILETIME aFileTime);
 // The zone of TZ (as the C library reads it) at the wall clock's present.
 KW_PLATFORM_EXPORT DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION aZone);
-KW_PLATFORM_EXPORT LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* aSecond);  // -1, 0, 1
+KW_PLATFORM_EXPORT LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* aSecond); // -1, 0, 1
 }
 
 // Speed factor: read once from env KW_CLOCK_SPEED (default 1.0; values <= 0 or unreadable are 1.0). Virtual time

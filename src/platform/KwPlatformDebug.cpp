@@ -14,16 +14,17 @@ namespace {
 
 std::atomic<bool> g_kwPipeReads{false};
 
-struct KwDebugSink {
+struct KwDebugSink
+{
     std::mutex m_lock;
     bool m_bCapturing = false;
     std::string m_captured;
-    int m_fd = -1;  // standard error, or the file of env KW_DEBUG_OUTPUT (opened at the first text)
+    int m_fd = -1; // standard error, or the file of env KW_DEBUG_OUTPUT (opened at the first text)
 };
 
 KwDebugSink& KwSink()
 {
-    static KwDebugSink* sink = new KwDebugSink;  // never destroyed: output may come from static destructors
+    static KwDebugSink* sink = new KwDebugSink; // never destroyed: output may come from static destructors
     return *sink;
 }
 
@@ -103,7 +104,7 @@ void OutputDebugStringW(LPCWSTR aText)
             unit = 0x10000 + ((unit - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
             ++i;
         } else if (unit >= 0xD800 && unit < 0xE000) {
-            unit = 0xFFFD;  // a lone surrogate
+            unit = 0xFFFD; // a lone surrogate
         }
         KwAppendUtf8(text, unit);
     }

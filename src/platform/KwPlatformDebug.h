@@ -18,11 +18,12 @@
 #define EXCEPTION_NONCONTINUABLE 0x1u
 #define EXCEPTION_MAXIMUM_PARAMETERS 15
 
-struct EXCEPTION_RECORD {
+struct EXCEPTION_RECORD
+{
     DWORD ExceptionCode;
     DWORD ExceptionFlags;
-    EXCEPTION_RECORD* ExceptionRecord;  // a chained record, or NULL
-    LPVOID ExceptionAddress;            // the instruction that raised it
+    EXCEPTION_RECORD* ExceptionRecord; // a chained record, or NULL
+    LPVOID ExceptionAddress; // the instruction that raised it
     DWORD NumberParameters;
     // Access violations: [0] 0 = read, 1 = write; [1] the address accessed.
     ULONG_PTR ExceptionInformation[EXCEPTION_MAXIMUM_PARAMETERS];
@@ -30,14 +31,16 @@ struct EXCEPTION_RECORD {
 typedef EXCEPTION_RECORD* PEXCEPTION_RECORD;
 
 // The registers of the faulting thread, as far as the stand-in knows them.
-struct CONTEXT {
+struct CONTEXT
+{
     ULONGLONG Rip;
     ULONGLONG Rsp;
     ULONGLONG Rbp;
 };
 typedef CONTEXT* PCONTEXT;
 
-struct EXCEPTION_POINTERS {
+struct EXCEPTION_POINTERS
+{
     PEXCEPTION_RECORD ExceptionRecord;
     PCONTEXT ContextRecord;
 };
@@ -45,7 +48,7 @@ typedef EXCEPTION_POINTERS* PEXCEPTION_POINTERS;
 typedef EXCEPTION_POINTERS* LPEXCEPTION_POINTERS;
 
 extern "C" {
-KW_PLATFORM_EXPORT void OutputDebugStringA(LPCSTR aText);  // NULL is ignored
+KW_PLATFORM_EXPORT void OutputDebugStringA(LPCSTR aText); // NULL is ignored
 KW_PLATFORM_EXPORT void OutputDebugStringW(LPCWSTR aText);
 }
 

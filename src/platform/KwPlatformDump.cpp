@@ -16,7 +16,8 @@ namespace {
 std::atomic<int> g_kwDumpFailure{kKwDumpSucceeds};
 std::atomic<bool> g_kwDumpRecording{false};
 
-struct KwDumpCalls {
+struct KwDumpCalls
+{
     std::mutex m_lock;
     std::vector<KwPlatformDumpCall> m_calls;
 };
@@ -140,11 +141,11 @@ FILE* KwPlatformDumpCreateFile(const char* aPath)
     int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         int error = errno;
-        SetLastError(error == EEXIST || error == ELOOP ? ERROR_FILE_EXISTS
-                     : error == ENOENT || error == ENOTDIR ? ERROR_PATH_NOT_FOUND
+        SetLastError(error == EEXIST || error == ELOOP                     ? ERROR_FILE_EXISTS
+                     : error == ENOENT || error == ENOTDIR                 ? ERROR_PATH_NOT_FOUND
                      : error == EACCES || error == EPERM || error == EROFS ? ERROR_ACCESS_DENIED
-                     : error == ENOSPC ? ERROR_DISK_FULL
-                                       : ERROR_GEN_FAILURE);
+                     : error == ENOSPC                                     ? ERROR_DISK_FULL
+                                                                           : ERROR_GEN_FAILURE);
         return nullptr;
     }
     FILE* file = ::fdopen(fd, "wb");

@@ -12,31 +12,34 @@
 #include "KwPlatformDebug.h"
 #include "KwPlatformTypes.h"
 
-enum MINIDUMP_TYPE {
+enum MINIDUMP_TYPE
+{
     MiniDumpNormal = 0x00000000,
     MiniDumpWithDataSegs = 0x00000001,
     MiniDumpWithFullMemory = 0x00000002,
     MiniDumpWithHandleData = 0x00000004,
 };
 
-struct MINIDUMP_EXCEPTION_INFORMATION {
+struct MINIDUMP_EXCEPTION_INFORMATION
+{
     DWORD ThreadId;
     PEXCEPTION_POINTERS ExceptionPointers;
-    BOOL ClientPointers;  // TRUE: the pointers are in the dumping process's own memory
+    BOOL ClientPointers; // TRUE: the pointers are in the dumping process's own memory
 };
 typedef MINIDUMP_EXCEPTION_INFORMATION* PMINIDUMP_EXCEPTION_INFORMATION;
 
 // The dump file: this header, little-endian and unpadded, and nothing else.
 #pragma pack(push, 1)
-struct KwPlatformDumpHeader {
-    char m_magic[8];  // "KWDUMP1" and a NUL
+struct KwPlatformDumpHeader
+{
+    char m_magic[8]; // "KWDUMP1" and a NUL
     DWORD m_processId;
-    DWORD m_threadId;  // from the exception information, else the calling thread
+    DWORD m_threadId; // from the exception information, else the calling thread
     DWORD m_dumpType;
-    DWORD m_exceptionCode;  // 0 without exception information
+    DWORD m_exceptionCode; // 0 without exception information
     ULONGLONG m_exceptionAddress;
-    ULONGLONG m_accessAddress;  // second parameter of an access violation, else 0
-    DWORD m_flags;              // KW_DUMP_FLAG_*
+    ULONGLONG m_accessAddress; // second parameter of an access violation, else 0
+    DWORD m_flags; // KW_DUMP_FLAG_*
     DWORD m_reserved;
 };
 #pragma pack(pop)
@@ -46,8 +49,7 @@ static_assert(sizeof(KwPlatformDumpHeader) == 48, "dump header is a file record"
 #define KW_DUMP_FLAG_CLIENT_POINTERS 0x2u
 #define KW_DUMP_FLAG_WRITE_ACCESS 0x4u
 
-typedef BOOL(WINAPI* MINIDUMP_WRITE_DUMP_PROC)(HANDLE aProcess, DWORD aProcessId, FILE* aFile,
-                                               MINIDUMP_TYPE aDumpType,
+typedef BOOL(WINAPI* MINIDUMP_WRITE_DUMP_PROC)(HANDLE aProcess, DWORD aProcessId, FILE* aFile, MINIDUMP_TYPE aDumpType,
                                                const MINIDUMP_EXCEPTION_INFORMATION* aException,
                                                const void* aUserStreams, const void* aCallback);
 
@@ -66,14 +68,16 @@ KW_PLATFORM_EXPORT BOOL WINAPI MiniDumpWriteDump(HANDLE aProcess, DWORD aProcess
 KW_PLATFORM_EXPORT FILE* KwPlatformDumpCreateFile(const char* aPath);
 
 // Test hooks.
-enum KwPlatformDumpFailure {
+enum KwPlatformDumpFailure
+{
     kKwDumpSucceeds = 0,
-    kKwDumpFailsAtOnce = 1,        // nothing is written
-    kKwDumpFailsAfterWriting = 2,  // half a header is written, then the call fails
+    kKwDumpFailsAtOnce = 1, // nothing is written
+    kKwDumpFailsAfterWriting = 2, // half a header is written, then the call fails
 };
 KW_PLATFORM_EXPORT void KwPlatformDumpSetFailure(KwPlatformDumpFailure aFailure);
 
-struct KwPlatformDumpCall {
+struct KwPlatformDumpCall
+{
     DWORD m_processId;
     DWORD m_threadId;
     DWORD m_dumpType;

@@ -63,8 +63,7 @@ std::string DriveRoot(char aLetter)
     if (own != nullptr && *own != '\0') {
         return StripTrailingSlash(CollapseSeparators(own));
     }
-    return (base == "/" ? std::string() : base) + "/" +
-           static_cast<char>(tolower(static_cast<unsigned char>(aLetter)));
+    return (base == "/" ? std::string() : base) + "/" + static_cast<char>(tolower(static_cast<unsigned char>(aLetter)));
 }
 
 DWORD ErrorFromErrno(int aErrno)
@@ -80,7 +79,7 @@ DWORD ErrorFromErrno(int aErrno)
     case EPERM:
     case EISDIR:
     case EROFS:
-    case EBADF:  // our descriptors are valid: a transfer the open mode does not allow
+    case EBADF: // our descriptors are valid: a transfer the open mode does not allow
         return ERROR_ACCESS_DENIED;
     case EEXIST:
         return ERROR_ALREADY_EXISTS;
@@ -110,10 +109,11 @@ bool ParentExists(const std::string& aNative)
     std::string path = StripTrailingSlash(aNative);
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) {
-        return true;  // relative to the current folder
+        return true; // relative to the current folder
     }
     std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-    struct stat st {};
+    struct stat st
+    {};
     return stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -162,14 +162,15 @@ DWORD AttributesOf(const std::string& aNative, const std::string& aName, const s
     DWORD attributes = 0;
     if (S_ISLNK(aStat.st_mode)) {
         attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-        struct stat target {};
+        struct stat target
+        {};
         if (stat(aNative.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
             attributes |= FILE_ATTRIBUTE_DIRECTORY;
         }
     } else if (S_ISDIR(aStat.st_mode)) {
         attributes |= FILE_ATTRIBUTE_DIRECTORY;
     } else if (!S_ISREG(aStat.st_mode)) {
-        attributes |= FILE_ATTRIBUTE_SYSTEM;  // devices, sockets, pipes
+        attributes |= FILE_ATTRIBUTE_SYSTEM; // devices, sockets, pipes
     }
     if ((aStat.st_mode & S_IWUSR) == 0) {
         attributes |= FILE_ATTRIBUTE_READONLY;
@@ -213,7 +214,8 @@ bool CaseLess(const std::string& aLeft, const std::string& aRight)
     });
 }
 
-struct CKwFindState {
+struct CKwFindState
+{
     std::vector<WIN32_FIND_DATAA> m_entries;
     size_t m_next = 0;
 };
@@ -222,7 +224,8 @@ struct CKwFindState {
 constexpr uint32_t kFindIdBase = 0x40000000u;
 constexpr uint32_t kFindIdSpan = 0x3FFFFFFFu;
 
-struct CKwFindTable {
+struct CKwFindTable
+{
     std::mutex m_lock;
     std::unordered_map<uint32_t, CKwFindState> m_finds;
     uint32_t m_next = 0;
@@ -237,7 +240,8 @@ CKwFindTable& FindTable()
 bool FillEntry(const std::string& aFolder, const std::string& aName, WIN32_FIND_DATAA& aData)
 {
     std::string native = aFolder == "/" ? "/" + aName : aFolder + "/" + aName;
-    struct stat st {};
+    struct stat st
+    {};
     if (lstat(native.c_str(), &st) != 0 || aName.size() >= MAX_PATH) {
         return false;
     }
@@ -254,7 +258,8 @@ bool FillEntry(const std::string& aFolder, const std::string& aName, WIN32_FIND_
 }
 
 // Text-mode streams: LF <-> CR LF over a descriptor; positions are file bytes.
-struct CKwTextFile {
+struct CKwTextFile
+{
     int m_fd;
 };
 
@@ -353,7 +358,8 @@ std::string HomeFolder()
     if (home != nullptr && *home != '\0') {
         return home;
     }
-    struct passwd pw {};
+    struct passwd pw
+    {};
     struct passwd* found = nullptr;
     char buffer[4096];
     if (getpwuid_r(getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found != nullptr && pw.pw_dir != nullptr) {
@@ -365,7 +371,7 @@ std::string HomeFolder()
 std::string XdgOr(const char* aXdgName, const char* aUnderHome)
 {
     const char* value = getenv(aXdgName);
-    if (value != nullptr && value[0] == '/') {  // XDG: relative values are to be ignored
+    if (value != nullptr && value[0] == '/') { // XDG: relative values are to be ignored
         return value;
     }
     return HomeFolder() + aUnderHome;
@@ -375,7 +381,8 @@ std::string XdgOr(const char* aXdgName, const char* aUnderHome)
 bool MakeFolders(const std::string& aNative)
 {
     std::string path = StripTrailingSlash(aNative);
-    struct stat st {};
+    struct stat st
+    {};
     if (stat(path.c_str(), &st) == 0) {
         return S_ISDIR(st.st_mode);
     }
@@ -387,9 +394,10 @@ bool MakeFolders(const std::string& aNative)
 }
 
 // An open file of CreateFileA; the descriptor closes with the last user.
-struct CKwFileHandle {
+struct CKwFileHandle
+{
     int m_fd = -1;
-    std::string m_deleteOnClose;  // the name to remove at the end, if asked
+    std::string m_deleteOnClose; // the name to remove at the end, if asked
 
     ~CKwFileHandle()
     {
@@ -423,7 +431,11 @@ void CompleteOverlapped(LPOVERLAPPED aOverlapped, size_t aBytes)
     }
 }
 
-enum class EKwTransfer { Read, Write };
+enum class EKwTransfer
+{
+    Read,
+    Write
+};
 
 // Moves all aCount bytes unless a read meets the end of the file, at the overlapped offset when one is given,
 // going on after EINTR and short transfers. On failure a write still reports what it moved, a read reports 0.
@@ -489,7 +501,8 @@ bool NamesAPath(LPCSTR aPath)
 // Moves the file pointer; false with the last error set.
 bool Seek(int aFd, LONGLONG aDistance, DWORD aMethod, LONGLONG& aNewPosition)
 {
-    int whence = aMethod == FILE_BEGIN ? SEEK_SET : (aMethod == FILE_CURRENT ? SEEK_CUR : (aMethod == FILE_END ? SEEK_END : -1));
+    int whence =
+        aMethod == FILE_BEGIN ? SEEK_SET : (aMethod == FILE_CURRENT ? SEEK_CUR : (aMethod == FILE_END ? SEEK_END : -1));
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -503,7 +516,7 @@ bool Seek(int aFd, LONGLONG aDistance, DWORD aMethod, LONGLONG& aNewPosition)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string KwPlatformToNativePath(const char* aWindowsPath)
 {
@@ -577,7 +590,7 @@ FILE* KwPlatformFopen(const char* aPath, const char* aMode)
         if (exclusive) {
             mode += 'x';
         }
-        mode += 'e';  // not inherited by child programs
+        mode += 'e'; // not inherited by child programs
         FILE* file = fopen(native.c_str(), mode.c_str());
         if (file == nullptr) {
             FailFromErrno(native);
@@ -605,8 +618,8 @@ FILE* KwPlatformFopen(const char* aPath, const char* aMode)
         FailFromErrno(native);
         return nullptr;
     }
-    CKwTextFile* cookie = new CKwTextFile {fd};
-    cookie_io_functions_t functions {&TextRead, &TextWrite, &TextSeek, &TextClose};
+    CKwTextFile* cookie = new CKwTextFile{fd};
+    cookie_io_functions_t functions{&TextRead, &TextWrite, &TextSeek, &TextClose};
     FILE* file = fopencookie(cookie, stdioMode, functions);
     if (file == nullptr) {
         int saved = errno;
@@ -641,7 +654,8 @@ BOOL RemoveDirectoryA(LPCSTR aPath)
         return FALSE;
     }
     std::string native = StripTrailingSlash(KwPlatformToNativePath(aPath));
-    struct stat st {};
+    struct stat st
+    {};
     if (lstat(native.c_str(), &st) != 0) {
         return FailFromErrno(native);
     }
@@ -665,7 +679,8 @@ BOOL DeleteFileA(LPCSTR aPath)
         return FALSE;
     }
     std::string native = KwPlatformToNativePath(aPath);
-    struct stat st {};
+    struct stat st
+    {};
     if (lstat(native.c_str(), &st) != 0) {
         return FailFromErrno(native);
     }
@@ -691,13 +706,15 @@ BOOL CopyFileA(LPCSTR aExisting, LPCSTR aNew, BOOL aFailIfExists)
     if (in < 0) {
         return FailFromErrno(from);
     }
-    struct stat source {};
+    struct stat source
+    {};
     if (fstat(in, &source) != 0 || S_ISDIR(source.st_mode)) {
         close(in);
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    struct stat target {};
+    struct stat target
+    {};
     if (stat(to.c_str(), &target) == 0) {
         if (aFailIfExists) {
             close(in);
@@ -748,7 +765,7 @@ BOOL CopyFileA(LPCSTR aExisting, LPCSTR aNew, BOOL aFailIfExists)
     }
     close(in);
     if (!ok) {
-        unlink(to.c_str());  // no half copy left behind
+        unlink(to.c_str()); // no half copy left behind
         SetLastError(ErrorFromErrno(savedErrno));
         return FALSE;
     }
@@ -763,7 +780,8 @@ BOOL MoveFileA(LPCSTR aExisting, LPCSTR aNew)
     }
     std::string from = KwPlatformToNativePath(aExisting);
     std::string to = KwPlatformToNativePath(aNew);
-    struct stat st {};
+    struct stat st
+    {};
     if (lstat(from.c_str(), &st) != 0) {
         return FailFromErrno(from);
     }
@@ -791,7 +809,8 @@ DWORD GetFileAttributesA(LPCSTR aPath)
         return INVALID_FILE_ATTRIBUTES;
     }
     std::string native = StripTrailingSlash(KwPlatformToNativePath(aPath));
-    struct stat st {};
+    struct stat st
+    {};
     if (lstat(native.c_str(), &st) != 0) {
         FailFromErrno(native);
         return INVALID_FILE_ATTRIBUTES;
@@ -814,13 +833,14 @@ HANDLE FindFirstFileA(LPCSTR aPattern, LPWIN32_FIND_DATAA aData)
         return INVALID_HANDLE_VALUE;
     }
     if (pattern == "*.*") {
-        pattern = "*";  // every name, with or without a dot
+        pattern = "*"; // every name, with or without a dot
     }
     CKwFindState state;
     if (pattern.find_first_of("*?") == std::string::npos) {
         WIN32_FIND_DATAA entry;
         if (!FillEntry(folder, pattern, entry)) {
-            struct stat st {};
+            struct stat st
+            {};
             SetLastError(stat(folder.c_str(), &st) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
@@ -970,7 +990,7 @@ BOOL SHGetSpecialFolderPathA(HWND aOwner, LPSTR aPath, int aFolder, BOOL aCreate
     }
     bool create = aCreate != FALSE || (aFolder & CSIDL_FLAG_CREATE) != 0;
     std::string native;
-    std::string windows;  // set for kinds that are given in Windows form
+    std::string windows; // set for kinds that are given in Windows form
     switch (aFolder & 0xFF) {
     case CSIDL_APPDATA:
         native = EnvOr("KW_APPDATA_DIR", XdgOr("XDG_CONFIG_HOME", "/.config"));
@@ -979,8 +999,7 @@ BOOL SHGetSpecialFolderPathA(HWND aOwner, LPSTR aPath, int aFolder, BOOL aCreate
         native = EnvOr("KW_LOCAL_APPDATA_DIR", XdgOr("XDG_DATA_HOME", "/.local/share"));
         break;
     case CSIDL_COMMON_APPDATA:
-        native = EnvOr("KW_COMMON_APPDATA_DIR",
-                       EnvOr("KW_LOCAL_APPDATA_DIR", XdgOr("XDG_DATA_HOME", "/.local/share")));
+        native = EnvOr("KW_COMMON_APPDATA_DIR", EnvOr("KW_LOCAL_APPDATA_DIR", XdgOr("XDG_DATA_HOME", "/.local/share")));
         break;
     case CSIDL_INTERNET_CACHE:
         native = EnvOr("KW_CACHE_DIR", XdgOr("XDG_CACHE_HOME", "/.cache"));
@@ -1017,7 +1036,8 @@ BOOL SHGetSpecialFolderPathA(HWND aOwner, LPSTR aPath, int aFolder, BOOL aCreate
     } else {
         native = StripTrailingSlash(KwPlatformToNativePath(windows.c_str()));
     }
-    struct stat st {};
+    struct stat st
+    {};
     bool exists = stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (!exists && !(create && MakeFolders(native))) {
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -1110,10 +1130,11 @@ HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPS
         return INVALID_HANDLE_VALUE;
     }
     if ((flags & O_TRUNC) != 0 && (flags & O_ACCMODE) == O_RDONLY) {
-        flags = (flags & ~O_ACCMODE) | O_RDWR;  // Windows truncates whatever the access asked
+        flags = (flags & ~O_ACCMODE) | O_RDWR; // Windows truncates whatever the access asked
     }
     std::string native = KwPlatformToNativePath(aFileName);
-    struct stat before {};
+    struct stat before
+    {};
     bool existed = stat(native.c_str(), &before) == 0;
     if (existed && S_ISDIR(before.st_mode)) {
         if ((aFlagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) == 0 || write) {
@@ -1179,7 +1200,7 @@ DWORD SetFilePointer(HANDLE aFile, LONG aDistanceLow, LONG* aDistanceHigh, DWORD
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
-    SetLastError(ERROR_SUCCESS);  // INVALID_SET_FILE_POINTER can be a real low half with a high half
+    SetLastError(ERROR_SUCCESS); // INVALID_SET_FILE_POINTER can be a real low half with a high half
     return static_cast<DWORD>(position & 0xFFFFFFFFu);
 }
 
@@ -1201,7 +1222,7 @@ BOOL SetFilePointerEx(HANDLE aFile, LARGE_INTEGER aDistance, LARGE_INTEGER* aNew
 
 DWORD GetFileSize(HANDLE aFile, LPDWORD aFileSizeHigh)
 {
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     if (!GetFileSizeEx(aFile, &size)) {
         return INVALID_FILE_SIZE;
     }
@@ -1218,7 +1239,8 @@ BOOL GetFileSizeEx(HANDLE aFile, LARGE_INTEGER* aFileSize)
     if (!file) {
         return FALSE;
     }
-    struct stat st {};
+    struct stat st
+    {};
     if (aFileSize == nullptr || fstat(file->m_fd, &st) != 0) {
         SetLastError(aFileSize == nullptr ? ERROR_INVALID_PARAMETER : ErrorFromErrno(errno));
         return FALSE;
@@ -1233,7 +1255,8 @@ BOOL GetFileTime(HANDLE aFile, LPFILETIME aCreation, LPFILETIME aLastAccess, LPF
     if (!file) {
         return FALSE;
     }
-    struct stat st {};
+    struct stat st
+    {};
     if (fstat(file->m_fd, &st) != 0) {
         SetLastError(ErrorFromErrno(errno));
         return FALSE;
@@ -1283,7 +1306,8 @@ BOOL SetFileAttributesA(LPCSTR aPath, DWORD aAttributes)
         return FALSE;
     }
     std::string native = StripTrailingSlash(KwPlatformToNativePath(aPath));
-    struct stat st {};
+    struct stat st
+    {};
     if (stat(native.c_str(), &st) != 0) {
         return FailFromErrno(native);
     }
@@ -1320,7 +1344,7 @@ UINT GetTempFileNameA(LPCSTR aPathName, LPCSTR aPrefix, UINT aUnique, LPSTR aTem
         memcpy(aTempFileName, name.c_str(), name.size() + 1);
         return aUnique & 0xFFFFu;
     }
-    static std::atomic<UINT> s_counter {0};
+    static std::atomic<UINT> s_counter{0};
     UINT start = (static_cast<UINT>(getpid()) * 7919u + s_counter.fetch_add(1)) & 0xFFFFu;
     for (UINT i = 0; i < 0x10000u; ++i) {
         UINT number = (start + i) & 0xFFFFu;
@@ -1352,7 +1376,8 @@ BOOL GetDiskFreeSpaceExA(LPCSTR aDirectory, ULARGE_INTEGER* aFreeToCaller, ULARG
                          ULARGE_INTEGER* aTotalFree)
 {
     std::string native = aDirectory == nullptr ? std::string(".") : KwPlatformToNativePath(aDirectory);
-    struct statvfs fs {};
+    struct statvfs fs
+    {};
     if (statvfs(native.c_str(), &fs) != 0) {
         return FailFromErrno(native);
     }
@@ -1391,7 +1416,8 @@ UINT GetDriveTypeA(LPCSTR aRootPath)
         }
         native = DriveRoot(aRootPath[0]);
     }
-    struct stat st {};
+    struct stat st
+    {};
     return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
 }
 
@@ -1408,7 +1434,8 @@ BOOL GetUserNameA(LPSTR aBuffer, LPDWORD aSize)
     }
     std::string name = EnvOr("KW_USER_NAME", std::string());
     if (name.empty()) {
-        struct passwd pw {};
+        struct passwd pw
+        {};
         struct passwd* found = nullptr;
         char buffer[4096];
         if (getpwuid_r(getuid(), &pw, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
@@ -1428,7 +1455,7 @@ BOOL GetUserNameA(LPSTR aBuffer, LPDWORD aSize)
     return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"
 
 std::string KwPlatformProgramPath()
 {

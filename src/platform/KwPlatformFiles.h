@@ -18,17 +18,17 @@
 #include <cstdio>
 #include <string>
 
-#include "KwPlatformModules.h"  // GetModuleHandleA
-#include "KwPlatformThreads.h"  // CloseHandle of file handles
+#include "KwPlatformModules.h" // GetModuleHandleA
+#include "KwPlatformThreads.h" // CloseHandle of file handles
 #include "KwPlatformTypes.h"
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
-#define FILE_ATTRIBUTE_HIDDEN 0x00000002u  // names starting with '.'
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u // names starting with '.'
 #define FILE_ATTRIBUTE_SYSTEM 0x00000004u
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
-#define FILE_ATTRIBUTE_NORMAL 0x00000080u  // a regular file with none of the others
-#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u  // a symbolic link
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u // a regular file with none of the others
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u // a symbolic link
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 // Special folders (SHGetSpecialFolderPathA).
@@ -51,7 +51,7 @@
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
 #define GENERIC_ALL 0x10000000u
-#define FILE_APPEND_DATA 0x00000004u  // with no GENERIC_WRITE: every write goes to the end
+#define FILE_APPEND_DATA 0x00000004u // with no GENERIC_WRITE: every write goes to the end
 #define FILE_SHARE_READ 0x00000001u
 #define FILE_SHARE_WRITE 0x00000002u
 #define FILE_SHARE_DELETE 0x00000004u
@@ -83,18 +83,20 @@
 #define DRIVE_RAMDISK 6u
 
 // Only the offset fields are used: I/O is always synchronous here. When hEvent is set it is signalled at the end.
-struct OVERLAPPED {
+struct OVERLAPPED
+{
     ULONG_PTR Internal;
-    ULONG_PTR InternalHigh;  // bytes moved
+    ULONG_PTR InternalHigh; // bytes moved
     DWORD Offset;
     DWORD OffsetHigh;
     HANDLE hEvent;
 };
 typedef OVERLAPPED* LPOVERLAPPED;
 
-struct WIN32_FIND_DATAA {
+struct WIN32_FIND_DATAA
+{
     DWORD dwFileAttributes;
-    FILETIME ftCreationTime;  // the status-change time: Linux keeps no creation time
+    FILETIME ftCreationTime; // the status-change time: Linux keeps no creation time
     FILETIME ftLastAccessTime;
     FILETIME ftLastWriteTime;
     DWORD nFileSizeHigh;
@@ -102,7 +104,7 @@ struct WIN32_FIND_DATAA {
     DWORD dwReserved0;
     DWORD dwReserved1;
     CHAR cFileName[MAX_PATH];
-    CHAR cAlternateFileName[14];  // always empty
+    CHAR cAlternateFileName[14]; // always empty
 };
 typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
 typedef WIN32_FIND_DATAA* PWIN32_FIND_DATAA;
@@ -125,13 +127,13 @@ extern "C" {
 // Folders are created with mode 0700 (per-user: nothing here is shared with other users).
 // FALSE with ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing.
 KW_PLATFORM_EXPORT BOOL CreateDirectoryA(LPCSTR aPath, LPSECURITY_ATTRIBUTES aSecurity);
-KW_PLATFORM_EXPORT BOOL RemoveDirectoryA(LPCSTR aPath);  // empty folders only (ERROR_DIR_NOT_EMPTY)
-KW_PLATFORM_EXPORT BOOL DeleteFileA(LPCSTR aPath);       // not a folder (ERROR_ACCESS_DENIED as on Windows)
+KW_PLATFORM_EXPORT BOOL RemoveDirectoryA(LPCSTR aPath); // empty folders only (ERROR_DIR_NOT_EMPTY)
+KW_PLATFORM_EXPORT BOOL DeleteFileA(LPCSTR aPath); // not a folder (ERROR_ACCESS_DENIED as on Windows)
 // Fails with ERROR_ALREADY_EXISTS when the target exists (Windows MoveFile never replaces).
 KW_PLATFORM_EXPORT BOOL MoveFileA(LPCSTR aExisting, LPCSTR aNew);
 // Copies the bytes and the permission bits; with aFailIfExists an existing target fails with ERROR_FILE_EXISTS.
 KW_PLATFORM_EXPORT BOOL CopyFileA(LPCSTR aExisting, LPCSTR aNew, BOOL aFailIfExists);
-KW_PLATFORM_EXPORT DWORD GetFileAttributesA(LPCSTR aPath);  // INVALID_FILE_ATTRIBUTES when absent
+KW_PLATFORM_EXPORT DWORD GetFileAttributesA(LPCSTR aPath); // INVALID_FILE_ATTRIBUTES when absent
 
 // Pattern: a folder and a last component with '*' (any run) and '?' (one character), e.g. "C:\logs\*_info_*".
 // "*" and "*.*" match every name; "." and ".." are listed when the pattern matches them, as on Windows.
@@ -161,11 +163,11 @@ KW_PLATFORM_EXPORT BOOL WriteFile(HANDLE aFile, LPCVOID aBuffer, DWORD aToWrite,
 KW_PLATFORM_EXPORT DWORD SetFilePointer(HANDLE aFile, LONG aDistanceLow, LONG* aDistanceHigh, DWORD aMoveMethod);
 KW_PLATFORM_EXPORT BOOL SetFilePointerEx(HANDLE aFile, LARGE_INTEGER aDistance, LARGE_INTEGER* aNewPosition,
                                          DWORD aMoveMethod);
-KW_PLATFORM_EXPORT DWORD GetFileSize(HANDLE aFile, LPDWORD aFileSizeHigh);  // INVALID_FILE_SIZE on failure
+KW_PLATFORM_EXPORT DWORD GetFileSize(HANDLE aFile, LPDWORD aFileSizeHigh); // INVALID_FILE_SIZE on failure
 KW_PLATFORM_EXPORT BOOL GetFileSizeEx(HANDLE aFile, LARGE_INTEGER* aFileSize);
 KW_PLATFORM_EXPORT BOOL GetFileTime(HANDLE aFile, LPFILETIME aCreation, LPFILETIME aLastAccess, LPFILETIME aLastWrite);
 KW_PLATFORM_EXPORT BOOL FlushFileBuffers(HANDLE aFile);
-KW_PLATFORM_EXPORT BOOL SetEndOfFile(HANDLE aFile);  // cuts or extends the file at the file pointer
+KW_PLATFORM_EXPORT BOOL SetEndOfFile(HANDLE aFile); // cuts or extends the file at the file pointer
 
 // Only FILE_ATTRIBUTE_READONLY has an effect (the owner's write permission); the other bits are accepted.
 KW_PLATFORM_EXPORT BOOL SetFileAttributesA(LPCSTR aPath, DWORD aAttributes);
@@ -185,10 +187,10 @@ KW_PLATFORM_EXPORT UINT GetDriveTypeA(LPCSTR aRootPath);
 // returns the size needed with the NUL and writes nothing.
 KW_PLATFORM_EXPORT DWORD GetCurrentDirectoryA(DWORD aBufferLength, LPSTR aBuffer);
 KW_PLATFORM_EXPORT BOOL SetCurrentDirectoryA(LPCSTR aPath);
-KW_PLATFORM_EXPORT DWORD GetTempPathA(DWORD aBufferLength, LPSTR aBuffer);  // env TMPDIR or /tmp, ends with '\'
+KW_PLATFORM_EXPORT DWORD GetTempPathA(DWORD aBufferLength, LPSTR aBuffer); // env TMPDIR or /tmp, ends with '\'
 // env KW_WINDOWS_DIR (Windows form) or "C:\Windows" (inside the drive root; need not exist).
 KW_PLATFORM_EXPORT UINT GetWindowsDirectoryA(LPSTR aBuffer, UINT aSize);
-KW_PLATFORM_EXPORT UINT GetSystemDirectoryA(LPSTR aBuffer, UINT aSize);  // the Windows folder + "\system32"
+KW_PLATFORM_EXPORT UINT GetSystemDirectoryA(LPSTR aBuffer, UINT aSize); // the Windows folder + "\system32"
 
 // NULL -> the program (/proc/self/exe); a module handle from LoadLibraryA/GetModuleHandleA -> that library's file.
 // Windows form, e.g. "C:\work\build\bin\confhost". A buffer too small gets the path cut to aSize - 1 characters

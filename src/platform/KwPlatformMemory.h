@@ -9,7 +9,8 @@
 
 #define PROCESSOR_ARCHITECTURE_AMD64 9
 
-struct SYSTEM_INFO {
+struct SYSTEM_INFO
+{
     WORD wProcessorArchitecture;
     WORD wReserved;
     DWORD dwPageSize;

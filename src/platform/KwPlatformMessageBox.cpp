@@ -10,7 +10,8 @@
 
 namespace {
 
-struct KwMessageBoxState {
+struct KwMessageBoxState
+{
     std::mutex m_lock;
     bool m_bEnvironmentRead = false;
     std::deque<int> m_answers;
@@ -20,19 +21,19 @@ struct KwMessageBoxState {
 
 KwMessageBoxState& KwState()
 {
-    static KwMessageBoxState* state = new KwMessageBoxState;  // boxes may come from static destructors
+    static KwMessageBoxState* state = new KwMessageBoxState; // boxes may come from static destructors
     return *state;
 }
 
-struct KwAnswerName {
+struct KwAnswerName
+{
     const char* m_name;
     int m_answer;
 };
 
 const KwAnswerName kKwAnswerNames[] = {
-    {"ok", IDOK},         {"cancel", IDCANCEL},     {"abort", IDABORT},       {"retry", IDRETRY},
-    {"ignore", IDIGNORE}, {"yes", IDYES},           {"no", IDNO},             {"tryagain", IDTRYAGAIN},
-    {"continue", IDCONTINUE},
+    {"ok", IDOK},   {"cancel", IDCANCEL}, {"abort", IDABORT},       {"retry", IDRETRY},       {"ignore", IDIGNORE},
+    {"yes", IDYES}, {"no", IDNO},         {"tryagain", IDTRYAGAIN}, {"continue", IDCONTINUE},
 };
 
 const char* KwAnswerText(int aAnswer)
@@ -47,13 +48,36 @@ const char* KwAnswerText(int aAnswer)
 int KwButtons(UINT aType, int* aButtons)
 {
     switch (aType & MB_TYPEMASK) {
-    case MB_OKCANCEL: aButtons[0] = IDOK; aButtons[1] = IDCANCEL; return 2;
-    case MB_ABORTRETRYIGNORE: aButtons[0] = IDABORT; aButtons[1] = IDRETRY; aButtons[2] = IDIGNORE; return 3;
-    case MB_YESNOCANCEL: aButtons[0] = IDYES; aButtons[1] = IDNO; aButtons[2] = IDCANCEL; return 3;
-    case MB_YESNO: aButtons[0] = IDYES; aButtons[1] = IDNO; return 2;
-    case MB_RETRYCANCEL: aButtons[0] = IDRETRY; aButtons[1] = IDCANCEL; return 2;
-    case MB_CANCELTRYCONTINUE: aButtons[0] = IDCANCEL; aButtons[1] = IDTRYAGAIN; aButtons[2] = IDCONTINUE; return 3;
-    default: aButtons[0] = IDOK; return 1;
+    case MB_OKCANCEL:
+        aButtons[0] = IDOK;
+        aButtons[1] = IDCANCEL;
+        return 2;
+    case MB_ABORTRETRYIGNORE:
+        aButtons[0] = IDABORT;
+        aButtons[1] = IDRETRY;
+        aButtons[2] = IDIGNORE;
+        return 3;
+    case MB_YESNOCANCEL:
+        aButtons[0] = IDYES;
+        aButtons[1] = IDNO;
+        aButtons[2] = IDCANCEL;
+        return 3;
+    case MB_YESNO:
+        aButtons[0] = IDYES;
+        aButtons[1] = IDNO;
+        return 2;
+    case MB_RETRYCANCEL:
+        aButtons[0] = IDRETRY;
+        aButtons[1] = IDCANCEL;
+        return 2;
+    case MB_CANCELTRYCONTINUE:
+        aButtons[0] = IDCANCEL;
+        aButtons[1] = IDTRYAGAIN;
+        aButtons[2] = IDCONTINUE;
+        return 3;
+    default:
+        aButtons[0] = IDOK;
+        return 1;
     }
 }
 

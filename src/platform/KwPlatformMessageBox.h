@@ -61,13 +61,14 @@ inline int MessageBox(HWND aOwner, LPCSTR aText, LPCSTR aCaption, UINT aType)
 }
 
 // One shown box. Text and caption of MessageBoxW are kept as UTF-8.
-struct KwPlatformMessageBoxRecord {
+struct KwPlatformMessageBoxRecord
+{
     HWND m_owner;
     std::string m_text;
     std::string m_caption;
     UINT m_type;
     int m_answer;
-    bool m_bScripted;  // false when the default button was taken
+    bool m_bScripted; // false when the default button was taken
 };
 
 // Test script: answers are used first in, first out.
@@ -77,6 +78,7 @@ KW_PLATFORM_EXPORT size_t KwPlatformMessageBoxPendingAnswers();
 KW_PLATFORM_EXPORT std::vector<KwPlatformMessageBoxRecord> KwPlatformMessageBoxRecords();
 KW_PLATFORM_EXPORT void KwPlatformMessageBoxClearRecords();
 // The observer gets the box (answer already chosen) while it is shown; an empty function removes it.
-KW_PLATFORM_EXPORT void KwPlatformMessageBoxSetObserver(std::function<void(const KwPlatformMessageBoxRecord&)> aObserver);
+KW_PLATFORM_EXPORT void
+KwPlatformMessageBoxSetObserver(std::function<void(const KwPlatformMessageBoxRecord&)> aObserver);
 // "abort" -> IDABORT ...; 0 for an unknown name. Numbers are accepted as they are.
 KW_PLATFORM_EXPORT int KwPlatformMessageBoxAnswerFromName(const char* aName);

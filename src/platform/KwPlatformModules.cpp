@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kModuleIdBase = 0x00010000u;  // above MAKEINTRESOURCE values, far below 2^32
+constexpr uint32_t kModuleIdBase = 0x00010000u; // above MAKEINTRESOURCE values, far below 2^32
 constexpr uint32_t kProgramId = kModuleIdBase;
 
 std::string Lower(std::string aText)
@@ -71,21 +71,23 @@ std::string MapFileName(const std::string& aBase)
     return aBase;
 }
 
-struct CKwModuleEntry {
-    void* m_dl = nullptr;  // null for a fake module
-    std::string m_path;   // Linux path of a real library, registered name of a fake one
-    std::string m_key;    // fake modules: FakeKey of the name
+struct CKwModuleEntry
+{
+    void* m_dl = nullptr; // null for a fake module
+    std::string m_path; // Linux path of a real library, registered name of a fake one
+    std::string m_key; // fake modules: FakeKey of the name
     bool m_fake = false;
-    bool m_pinned = false;  // first found by a look-up (linked, or loaded by others): keeps one loader reference
-    int m_references = 0;   // LoadLibraryA references
+    bool m_pinned = false; // first found by a look-up (linked, or loaded by others): keeps one loader reference
+    int m_references = 0; // LoadLibraryA references
     std::map<std::string, FARPROC> m_exports;
     std::map<WORD, std::string> m_ordinals;
 };
 
-struct CKwModuleTable {
-    std::recursive_mutex m_lock;  // never held across dlopen/dlclose (library constructors may call back)
+struct CKwModuleTable
+{
+    std::recursive_mutex m_lock; // never held across dlopen/dlclose (library constructors may call back)
     std::unordered_map<uint32_t, CKwModuleEntry> m_entries;
-    std::set<std::string> m_failing;  // FakeKey of names whose load is made to fail
+    std::set<std::string> m_failing; // FakeKey of names whose load is made to fail
     uint32_t m_next = kModuleIdBase + 1;
 
     uint32_t FindDl(void* aDl)
@@ -189,7 +191,8 @@ std::vector<std::string> SearchFolders()
 
 bool IsFile(const std::string& aPath)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return stat(aPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -219,8 +222,7 @@ std::string FindInFolder(const std::string& aFolder, const std::string& aFile)
 std::string LoadedPath(void* aDl)
 {
     link_map* map = nullptr;
-    if (dlinfo(aDl, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr &&
-        map->l_name[0] != '\0') {
+    if (dlinfo(aDl, RTLD_DI_LINKMAP, &map) == 0 && map != nullptr && map->l_name != nullptr && map->l_name[0] != '\0') {
         return map->l_name;
     }
     return std::string();
@@ -246,16 +248,17 @@ HMODULE Register(void* aDl, bool aReference)
         if (aReference) {
             ++entry.m_references;
         } else {
-            surplus = true;  // known already: a look-up adds no reference of its own
+            surplus = true; // known already: a look-up adds no reference of its own
         }
     }
     if (surplus) {
-        dlclose(aDl);  // the entry holds a loader reference already, so this unloads nothing
+        dlclose(aDl); // the entry holds a loader reference already, so this unloads nothing
     }
     return ToHandle(id);
 }
 
-struct CKwVersionProfile {
+struct CKwVersionProfile
+{
     std::mutex m_lock;
     DWORD m_platformId = VER_PLATFORM_WIN32_NT;
     DWORD m_major = 6;
@@ -294,7 +297,7 @@ CKwVersionProfile& Version()
     return *s_version;
 }
 
-}  // namespace
+} // namespace
 
 std::string KwPlatformModuleFileName(const char* aName)
 {
@@ -323,14 +326,14 @@ std::string KwPlatformModulePath(HMODULE aModule)
 
 HMODULE KwPlatformModuleFromAddress(const void* aAddress)
 {
-    Dl_info info {};
+    Dl_info info{};
     link_map* map = nullptr;
     if (aAddress == nullptr || dladdr1(aAddress, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 ||
         map == nullptr) {
         return nullptr;
     }
     if (map->l_name == nullptr || map->l_name[0] == '\0') {
-        return ToHandle(kProgramId);  // the main program has no name in the loader's list
+        return ToHandle(kProgramId); // the main program has no name in the loader's list
     }
     void* dl = dlopen(map->l_name, RTLD_LAZY | RTLD_NOLOAD);
     if (dl == nullptr) {
@@ -443,7 +446,7 @@ HMODULE LoadLibraryA(LPCSTR aFileName)
                 break;
             }
         }
-        candidates.push_back(wanted);  // the system loader's own search
+        candidates.push_back(wanted); // the system loader's own search
     }
     std::string lastError;
     for (const std::string& candidate : candidates) {
@@ -484,7 +487,7 @@ BOOL FreeLibrary(HMODULE aModule)
             table.m_entries.erase(it);
         }
     }
-    dlclose(dl);  // outside the lock: the library's destructors may call back in
+    dlclose(dl); // outside the lock: the library's destructors may call back in
     return TRUE;
 }
 
@@ -528,7 +531,7 @@ FARPROC GetProcAddress(HMODULE aModule, LPCSTR aProcName)
         }
     }
     if (dl == nullptr) {
-        dl = dlopen(nullptr, RTLD_LAZY);  // the program and what it is linked with
+        dl = dlopen(nullptr, RTLD_LAZY); // the program and what it is linked with
     }
     std::string name;
     if (byOrdinal) {
@@ -573,10 +576,11 @@ HMODULE GetModuleHandleA(LPCSTR aModuleName)
         return ToHandle(kProgramId);
     }
     // Linked or loaded by someone else: find it among the loaded objects by file name.
-    struct CKwSearch {
+    struct CKwSearch
+    {
         std::string m_wanted;
         std::string m_found;
-    } search {wanted, std::string()};
+    } search{wanted, std::string()};
     dl_iterate_phdr(
         [](dl_phdr_info* aInfo, size_t, void* aSearch) -> int {
             auto* s = static_cast<CKwSearch*>(aSearch);
@@ -626,7 +630,7 @@ BOOL GetVersionExA(LPOSVERSIONINFOA aVersionInfo)
         ex->wServicePackMajor = static_cast<WORD>(version.m_csd.empty() ? 0 : 1);
         ex->wServicePackMinor = 0;
         ex->wSuiteMask = 0;
-        ex->wProductType = 1;  // a workstation
+        ex->wProductType = 1; // a workstation
         ex->wReserved = 0;
     }
     return TRUE;
@@ -645,4 +649,4 @@ DWORD GetVersion()
     return value;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -21,11 +21,12 @@
 #include "KwPlatformTypes.h"
 
 #define VER_PLATFORM_WIN32s 0u
-#define VER_PLATFORM_WIN32_WINDOWS 1u  // the 95/98/Me family
+#define VER_PLATFORM_WIN32_WINDOWS 1u // the 95/98/Me family
 #define VER_PLATFORM_WIN32_NT 2u
 
-struct OSVERSIONINFOA {
-    DWORD dwOSVersionInfoSize;  // set by the caller to sizeof(OSVERSIONINFOA) or sizeof(OSVERSIONINFOEXA)
+struct OSVERSIONINFOA
+{
+    DWORD dwOSVersionInfoSize; // set by the caller to sizeof(OSVERSIONINFOA) or sizeof(OSVERSIONINFOEXA)
     DWORD dwMajorVersion;
     DWORD dwMinorVersion;
     DWORD dwBuildNumber;
@@ -34,7 +35,8 @@ struct OSVERSIONINFOA {
 };
 typedef OSVERSIONINFOA* LPOSVERSIONINFOA;
 
-struct OSVERSIONINFOEXA {
+struct OSVERSIONINFOEXA
+{
     DWORD dwOSVersionInfoSize;
     DWORD dwMajorVersion;
     DWORD dwMinorVersion;
@@ -89,7 +91,8 @@ inline BOOL GetVersionEx(LPOSVERSIONINFOA aVersionInfo)
 // A real library that others bind to by ordinal exports, with C linkage, a table ending in {0, nullptr}:
 //   extern "C" KW_X_EXPORT const KwPlatformOrdinal KwPlatformOrdinalTable[] = {{1, "FirstFunction"}, {0, nullptr}};
 // GetProcAddress(h, MAKEINTRESOURCEA(1)) then resolves "FirstFunction".
-struct KwPlatformOrdinal {
+struct KwPlatformOrdinal
+{
     WORD m_ordinal;
     const char* m_name;
 };

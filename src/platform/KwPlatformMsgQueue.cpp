@@ -35,15 +35,17 @@ constexpr DWORD kSocketSliceRealMs = 10;
 
 class CKwMsgQueue;
 
-struct CKwWndClass {
-    std::string m_Name;  // lower case
+struct CKwWndClass
+{
+    std::string m_Name; // lower case
     ATOM m_Atom = 0;
     WNDCLASSA m_Class{};
     std::string m_OriginalName;
     int m_Windows = 0;
 };
 
-struct CKwWindow {
+struct CKwWindow
+{
     uintptr_t m_Id = 0;
     DWORD m_ThreadId = 0;
     std::shared_ptr<CKwMsgQueue> m_Queue;
@@ -57,26 +59,29 @@ struct CKwWindow {
 };
 
 // A SendMessageA from another thread, waiting in the owner's queue until the owner ran it.
-struct CKwSentMessage {
+struct CKwSentMessage
+{
     HWND m_Hwnd = nullptr;
     UINT m_Message = 0;
     WPARAM m_WParam = 0;
     LPARAM m_LParam = 0;
     LRESULT m_Result = 0;
-    bool m_Done = false;    // guarded by the sender queue's mutex
-    bool m_Failed = false;  // the window was gone, or its thread ended
+    bool m_Done = false; // guarded by the sender queue's mutex
+    bool m_Failed = false; // the window was gone, or its thread ended
     std::shared_ptr<CKwMsgQueue> m_Sender;
 };
 
-struct CKwTimer {
+struct CKwTimer
+{
     HWND m_Hwnd = nullptr;
     UINT_PTR m_Id = 0;
-    DWORD m_Period = 0;  // virtual ms
+    DWORD m_Period = 0; // virtual ms
     ULONGLONG m_Due = 0;
     TIMERPROC m_Proc = nullptr;
 };
 
-class CKwMsgQueue {
+class CKwMsgQueue
+{
 public:
     explicit CKwMsgQueue(DWORD aThreadId) : m_ThreadId(aThreadId)
     {
@@ -126,7 +131,8 @@ public:
 };
 
 // Process-wide tables. Never destroyed: threads may still post while static destructors run at exit.
-struct CKwRegistry {
+struct CKwRegistry
+{
     std::mutex m_Mutex;
     std::unordered_map<DWORD, std::shared_ptr<CKwMsgQueue>> m_Queues;
     std::unordered_map<uintptr_t, std::shared_ptr<CKwWindow>> m_Windows;
@@ -156,7 +162,8 @@ void WakeAllQueues(void*)
 void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue);
 
 // The calling thread's queue, made on first use; its end runs when the thread ends.
-struct CKwQueueHolder {
+struct CKwQueueHolder
+{
     std::shared_ptr<CKwMsgQueue> m_Queue;
     ~CKwQueueHolder()
     {
@@ -171,7 +178,7 @@ thread_local bool t_QueueEnded = false;
 CKwMsgQueue* CurrentQueue()
 {
     if (t_QueueEnded) {
-        return nullptr;  // the thread is ending: its queue is gone (or going) for good
+        return nullptr; // the thread is ending: its queue is gone (or going) for good
     }
     if (t_Holder.m_Queue) {
         return t_Holder.m_Queue.get();
@@ -381,7 +388,8 @@ bool ServeIncoming(CKwMsgQueue* aQueue)
     }
 }
 
-struct CKwFilter {
+struct CKwFilter
+{
     HWND m_Window = nullptr;
     UINT m_Min = 0;
     UINT m_Max = 0;
@@ -438,8 +446,8 @@ bool Retrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRe
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         for (auto it = aQueue->m_Posted.begin(); it != aQueue->m_Posted.end(); ++it) {
-            if (it->message == WM_QUIT ||
-                (MatchesWindow(it->hwnd, aFilter.m_Window) && MatchesRange(it->message, aFilter.m_Min, aFilter.m_Max))) {
+            if (it->message == WM_QUIT || (MatchesWindow(it->hwnd, aFilter.m_Window) &&
+                                           MatchesRange(it->message, aFilter.m_Min, aFilter.m_Max))) {
                 *aMsg = *it;
                 if (aRemove) {
                     aQueue->m_Posted.erase(it);
@@ -546,9 +554,9 @@ void DropWindowFromQueue(CKwMsgQueue* aQueue, HWND aWindow)
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         auto& posted = aQueue->m_Posted;
-        posted.erase(std::remove_if(posted.begin(), posted.end(),
-                                    [aWindow](const MSG& aMsg) { return aMsg.hwnd == aWindow; }),
-                     posted.end());
+        posted.erase(
+            std::remove_if(posted.begin(), posted.end(), [aWindow](const MSG& aMsg) { return aMsg.hwnd == aWindow; }),
+            posted.end());
         auto& paint = aQueue->m_PaintPending;
         paint.erase(std::remove(paint.begin(), paint.end(), aWindow), paint.end());
     }
@@ -577,7 +585,7 @@ bool SetPaint(HWND aWindow, bool aPending)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // --- seams for the socket side -----------------------------------------------------------------------------------
 
@@ -607,8 +615,7 @@ void KwPlatformDropPosted(HWND aWindow, UINT aMessage, WPARAM aWParam)
     auto& posted = wnd->m_Queue->m_Posted;
     posted.erase(std::remove_if(posted.begin(), posted.end(),
                                 [&](const MSG& aMsg) {
-                                    return aMsg.hwnd == aWindow && aMsg.message == aMessage &&
-                                           aMsg.wParam == aWParam;
+                                    return aMsg.hwnd == aWindow && aMsg.message == aMessage && aMsg.wParam == aWParam;
                                 }),
                  posted.end());
 }
@@ -679,8 +686,8 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR aClassName, LPWNDCLASSA aClass)
 
 // --- windows -----------------------------------------------------------------------------------------------------
 
-HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY,
-                     int aWidth, int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
+HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth,
+                     int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
 {
     std::shared_ptr<CKwMsgQueue> queue = CurrentQueueShared();
     if (!queue) {
@@ -766,7 +773,7 @@ BOOL DestroyWindow(HWND aWindow)
             return FALSE;
         }
         if (wnd->m_Destroying) {
-            return TRUE;  // DestroyWindow again from inside WM_DESTROY
+            return TRUE; // DestroyWindow again from inside WM_DESTROY
         }
         wnd->m_Destroying = true;
         proc = wnd->m_Proc;
@@ -854,7 +861,7 @@ bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LO
         break;
     case GWLP_WNDPROC:
         if (aSize != sizeof(LONG_PTR)) {
-            SetLastError(ERROR_INVALID_INDEX);  // a procedure does not fit in 32 bits
+            SetLastError(ERROR_INVALID_INDEX); // a procedure does not fit in 32 bits
             return false;
         }
         *aOld = reinterpret_cast<LONG_PTR>(wnd->m_Proc);
@@ -883,7 +890,7 @@ bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LO
     return true;
 }
 
-}  // namespace
+} // namespace
 
 LONG_PTR SetWindowLongPtrA(HWND aWindow, int aIndex, LONG_PTR aValue)
 {
@@ -1226,7 +1233,8 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
     }
     using Clock = std::chrono::steady_clock;
     const bool forever = aMilliseconds == INFINITE;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(forever ? 0 : KwPlatformScaleWait(aMilliseconds));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(forever ? 0 : KwPlatformScaleWait(aMilliseconds));
     CKwFilter filter;
     for (;;) {
         WaitForWork(queue, filter, 0);

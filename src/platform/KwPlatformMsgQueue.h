@@ -50,40 +50,44 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 // Shared with the window modules that come later: they include this header for MSG and POINT.
-struct POINT {
+struct POINT
+{
     LONG x;
     LONG y;
 };
 typedef POINT* LPPOINT;
 
-struct MSG {
+struct MSG
+{
     HWND hwnd;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
-    DWORD time;  // GetTickCount when the message was posted (or synthesised)
+    DWORD time; // GetTickCount when the message was posted (or synthesised)
     POINT pt;
 };
 typedef MSG* LPMSG;
 typedef MSG* PMSG;
 
-struct WNDCLASSA {
+struct WNDCLASSA
+{
     UINT style;
     WNDPROC lpfnWndProc;
     int cbClsExtra;
-    int cbWndExtra;  // rounded up to whole pointer-sized slots, so index 0 always holds a LONG_PTR
+    int cbWndExtra; // rounded up to whole pointer-sized slots, so index 0 always holds a LONG_PTR
     HINSTANCE hInstance;
     HICON hIcon;
     HCURSOR hCursor;
     HBRUSH hbrBackground;
     LPCSTR lpszMenuName;
-    LPCSTR lpszClassName;  // a name, or MAKEINTATOM of a registered atom
+    LPCSTR lpszClassName; // a name, or MAKEINTATOM of a registered atom
 };
 typedef WNDCLASSA* LPWNDCLASSA;
 typedef WNDCLASSA WNDCLASS;
 
 // lParam of WM_NCCREATE and WM_CREATE.
-struct CREATESTRUCTA {
+struct CREATESTRUCTA
+{
     LPVOID lpCreateParams;
     HINSTANCE hInstance;
     HMENU hMenu;
@@ -143,7 +147,7 @@ typedef CREATESTRUCTA* LPCREATESTRUCTA;
 #define QS_ALLEVENTS (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY)
 #define QS_ALLINPUT (QS_INPUT | QS_POSTMESSAGE | QS_TIMER | QS_PAINT | QS_HOTKEY | QS_SENDMESSAGE)
 
-#define USER_TIMER_MINIMUM 0x0000000Au  // shorter periods are raised to this
+#define USER_TIMER_MINIMUM 0x0000000Au // shorter periods are raised to this
 #define USER_TIMER_MAXIMUM 0x7FFFFFFFu
 
 extern "C" {
@@ -158,8 +162,8 @@ KW_PLATFORM_EXPORT BOOL GetClassInfoA(HINSTANCE aInstance, LPCSTR aClassName, LP
 // WM_NCCREATE and WM_CREATE go to the procedure before it returns; FALSE from the first or -1 from the second
 // destroys the window again and gives NULL. Unknown class: NULL with ERROR_CANNOT_FIND_WND_CLASS.
 KW_PLATFORM_EXPORT HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX,
-                                        int aY, int aWidth, int aHeight, HWND aParent, HMENU aMenu,
-                                        HINSTANCE aInstance, LPVOID aParam);
+                                        int aY, int aWidth, int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance,
+                                        LPVOID aParam);
 // Owner thread only (else FALSE with ERROR_ACCESS_DENIED). Calls WM_DESTROY then WM_NCDESTROY at once, then drops
 // the window's timers, its queued messages, its socket selections and pending host look-ups; the HWND is invalid
 // afterwards. FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that does not exist (any more).
@@ -178,8 +182,7 @@ KW_PLATFORM_EXPORT LONG GetWindowLongA(HWND aWindow, int aIndex);
 
 // WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, WM_PAINT validates it; everything else gives 0.
 KW_PLATFORM_EXPORT LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
-KW_PLATFORM_EXPORT LRESULT CallWindowProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam,
-                                           LPARAM aLParam);
+KW_PLATFORM_EXPORT LRESULT CallWindowProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
 // Any thread. Queued at the end of the owner's posted messages and wakes the owner. FALSE with
 // ERROR_INVALID_WINDOW_HANDLE for a destroyed window. A NULL window posts to the calling thread itself.
@@ -200,7 +203,7 @@ KW_PLATFORM_EXPORT BOOL GetMessageA(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aM
 KW_PLATFORM_EXPORT BOOL PeekMessageA(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax, UINT aRemove);
 // Blocks until the queue has something to hand out (or a message is sent to this thread).
 KW_PLATFORM_EXPORT BOOL WaitMessage();
-KW_PLATFORM_EXPORT BOOL TranslateMessage(const MSG* aMsg);  // no keyboard here: does nothing, FALSE
+KW_PLATFORM_EXPORT BOOL TranslateMessage(const MSG* aMsg); // no keyboard here: does nothing, FALSE
 // Calls the procedure of the message's window (or the TIMERPROC of a WM_TIMER); 0 for thread messages and windows
 // that are gone or belong to another thread.
 KW_PLATFORM_EXPORT LRESULT DispatchMessageA(const MSG* aMsg);
@@ -257,14 +260,14 @@ inline HWND CreateWindowEx(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName
     return CreateWindowExA(aExStyle, aClassName, aWindowName, aStyle, aX, aY, aWidth, aHeight, aParent, aMenu,
                            aInstance, aParam);
 }
-inline HWND CreateWindowA(LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth,
-                          int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
+inline HWND CreateWindowA(LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth, int aHeight,
+                          HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
 {
     return CreateWindowExA(0, aClassName, aWindowName, aStyle, aX, aY, aWidth, aHeight, aParent, aMenu, aInstance,
                            aParam);
 }
-inline HWND CreateWindow(LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth,
-                         int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
+inline HWND CreateWindow(LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth, int aHeight,
+                         HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
 {
     return CreateWindowExA(0, aClassName, aWindowName, aStyle, aX, aY, aWidth, aHeight, aParent, aMenu, aInstance,
                            aParam);

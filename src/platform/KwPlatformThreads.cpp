@@ -25,16 +25,21 @@
 
 namespace {
 
-enum class EKwObjectKind { Event, Semaphore, Thread, Mutex, External };
+enum class EKwObjectKind
+{
+    Event,
+    Semaphore,
+    Thread,
+    Mutex,
+    External
+};
 
 struct CKwWaiter;
 
 // A waitable object. Every field is guarded by the module lock.
-struct CKwObject {
-    explicit CKwObject(EKwObjectKind aKind)
-        : m_kind(aKind)
-    {
-    }
+struct CKwObject
+{
+    explicit CKwObject(EKwObjectKind aKind) : m_kind(aKind) {}
 
     EKwObjectKind m_kind;
     // Event
@@ -58,12 +63,13 @@ struct CKwObject {
     std::shared_ptr<void> m_external;
     int m_externalKind = 0;
 
-    std::list<CKwWaiter*> m_waiters;  // first come first served
+    std::list<CKwWaiter*> m_waiters; // first come first served
 };
 
 // One blocked call, on its caller's stack; registered with its objects while it sleeps.
-struct CKwWaiter {
-    std::vector<CKwObject*> m_objects;  // in the caller's order (duplicates kept for the index)
+struct CKwWaiter
+{
+    std::vector<CKwObject*> m_objects; // in the caller's order (duplicates kept for the index)
     bool m_waitAll = false;
     DWORD m_threadId = 0;
     bool m_done = false;
@@ -72,7 +78,8 @@ struct CKwWaiter {
 };
 
 // Each thread's wake-up descriptor, made on its first blocking wait and closed when the thread ends.
-struct CKwThreadWake {
+struct CKwThreadWake
+{
     int m_fd = -1;
     ~CKwThreadWake()
     {
@@ -90,7 +97,7 @@ struct CKwThreadWake {
 };
 thread_local CKwThreadWake t_wake;
 thread_local DWORD t_threadId = 0;
-thread_local DWORD t_exitCode = 0;  // given to ExitThread
+thread_local DWORD t_exitCode = 0; // given to ExitThread
 
 constexpr uintptr_t kPseudoProcess = static_cast<uintptr_t>(-1);
 constexpr uintptr_t kPseudoThread = static_cast<uintptr_t>(-2);
@@ -100,7 +107,8 @@ void FinishThread(CKwObject* aObject, DWORD aExitCode);
 
 // The calling thread's own object: set for threads started here, made on demand for the others, which are marked
 // ended when their thread-local storage goes.
-struct CKwSelfThread {
+struct CKwSelfThread
+{
     std::shared_ptr<CKwObject> m_object;
     bool m_foreign = false;
 
@@ -118,7 +126,7 @@ void Wake(int aFd)
     if (aFd >= 0) {
         uint64_t one = 1;
         ssize_t n = write(aFd, &one, sizeof(one));
-        (void)n;  // a full counter still wakes the reader
+        (void)n; // a full counter still wakes the reader
     }
 }
 
@@ -131,13 +139,14 @@ void Drain(int aFd)
 
 constexpr uint32_t kMaxHandleId = 0x7FFFFFFF;
 
-struct CKwModule {
+struct CKwModule
+{
     std::mutex m_lock;
     std::unordered_map<uint32_t, std::shared_ptr<CKwObject>> m_handles;
-    std::unordered_set<CKwWaiter*> m_sleepers;  // every blocked call, woken when the clock is advanced
+    std::unordered_set<CKwWaiter*> m_sleepers; // every blocked call, woken when the clock is advanced
     std::unordered_map<std::string, std::weak_ptr<CKwObject>> m_names;
     uint32_t m_nextId = 1;
-    std::condition_variable m_threadState;  // thread start and resume
+    std::condition_variable m_threadState; // thread start and resume
     int m_hookId = 0;
 
     HANDLE Insert(const std::shared_ptr<CKwObject>& aObject)
@@ -235,7 +244,7 @@ bool Take(CKwObject* aObject, DWORD aThreadId)
 bool TryGrant(CKwWaiter* aWaiter)
 {
     if (aWaiter->m_objects.empty()) {
-        return false;  // a sleep
+        return false; // a sleep
     }
     DWORD thread = aWaiter->m_threadId;
     if (aWaiter->m_waitAll) {
@@ -289,8 +298,8 @@ void Serve(CKwModule& aModule, CKwObject* aObject)
 }
 
 // The common wait: objects (maybe none: a sleep), a virtual time-out, and an optional outside descriptor.
-DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMilliseconds, int aFd,
-                 short aFdEvents, bool aSleep)
+DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMilliseconds, int aFd, short aFdEvents,
+                 bool aSleep)
 {
     CKwModule& module = Module();
     if (!aSleep && aFd < 0 && (aCount == 0 || aHandles == nullptr)) {
@@ -301,7 +310,7 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<CKwObject>> keep;  // the objects live at least as long as the wait
+    std::vector<std::shared_ptr<CKwObject>> keep; // the objects live at least as long as the wait
     CKwWaiter waiter;
     waiter.m_waitAll = aWaitAll != FALSE;
     waiter.m_threadId = GetCurrentThreadId();
@@ -315,7 +324,7 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
         }
         if (waiter.m_waitAll &&
             std::find(waiter.m_objects.begin(), waiter.m_objects.end(), object.get()) != waiter.m_objects.end()) {
-            SetLastError(ERROR_INVALID_PARAMETER);  // the same object twice cannot be taken at once
+            SetLastError(ERROR_INVALID_PARAMETER); // the same object twice cannot be taken at once
             return WAIT_FAILED;
         }
         waiter.m_objects.push_back(object.get());
@@ -326,7 +335,7 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
     }
     if (aMilliseconds == 0 && !aSleep) {
         if (aFd >= 0) {
-            pollfd probe {aFd, aFdEvents, 0};
+            pollfd probe{aFd, aFdEvents, 0};
             if (poll(&probe, 1, 0) > 0) {
                 return WAIT_OBJECT_0 + aCount;
             }
@@ -385,7 +394,8 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
     return result;
 }
 
-struct CKwThreadStart {
+struct CKwThreadStart
+{
     std::shared_ptr<CKwObject> m_object;
     KwBeginThreadProc m_crtStart = nullptr;
     LPTHREAD_START_ROUTINE m_winStart = nullptr;
@@ -413,7 +423,8 @@ void FinishThread(CKwObject* aObject, DWORD aExitCode)
 }
 
 // Finishes the thread at a return and when ExitThread unwinds its stack.
-struct CKwThreadEnd {
+struct CKwThreadEnd
+{
     CKwObject* m_object;
     bool m_returned = false;
     DWORD m_code = 0;
@@ -433,9 +444,9 @@ void* ThreadMain(void* aStart)
         module.m_threadState.notify_all();
         module.m_threadState.wait(lock, [object] { return object->m_suspendCount == 0; });
     }
-    CKwThreadEnd end {object};
-    end.m_code = start->m_crtStart != nullptr ? start->m_crtStart(start->m_argument)
-                                               : start->m_winStart(start->m_argument);
+    CKwThreadEnd end{object};
+    end.m_code =
+        start->m_crtStart != nullptr ? start->m_crtStart(start->m_argument) : start->m_winStart(start->m_argument);
     end.m_returned = true;
     return nullptr;
 }
@@ -513,7 +524,12 @@ std::shared_ptr<CKwObject> FindKind(HANDLE aHandle, EKwObjectKind aKind)
     return object;
 }
 
-enum class EKwEventChange { Set, Reset, Pulse };
+enum class EKwEventChange
+{
+    Set,
+    Reset,
+    Pulse
+};
 
 // Set and Pulse wake the waiters the signal satisfies now; Pulse then clears it, so whoever waits later finds it
 // reset.
@@ -546,7 +562,7 @@ static_assert(alignof(std::recursive_mutex) <= 16);
 constexpr DWORD kMaxTlsSlots = 1024;
 std::atomic<bool> g_tlsAllocated[kMaxTlsSlots];
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -692,7 +708,7 @@ BOOL DuplicateHandle(HANDLE aSourceProcess, HANDLE aSource, HANDLE aTargetProces
     (void)aInheritHandle;
     if (reinterpret_cast<uintptr_t>(aSourceProcess) != kPseudoProcess ||
         reinterpret_cast<uintptr_t>(aTargetProcess) != kPseudoProcess) {
-        SetLastError(ERROR_INVALID_HANDLE);  // no other process is reachable
+        SetLastError(ERROR_INVALID_HANDLE); // no other process is reachable
         return FALSE;
     }
     if (aTarget == nullptr) {
@@ -700,7 +716,7 @@ BOOL DuplicateHandle(HANDLE aSourceProcess, HANDLE aSource, HANDLE aTargetProces
         return FALSE;
     }
     CKwModule& module = Module();
-    std::shared_ptr<CKwObject> released;  // a closed source goes after the lock
+    std::shared_ptr<CKwObject> released; // a closed source goes after the lock
     std::lock_guard<std::mutex> guard(module.m_lock);
     std::shared_ptr<CKwObject> object = module.Find(aSource);
     if (!object) {
@@ -725,14 +741,14 @@ DWORD GetCurrentProcessId()
 BOOL CloseHandle(HANDLE aObject)
 {
     CKwModule& module = Module();
-    std::shared_ptr<CKwObject> last;  // released after the lock
+    std::shared_ptr<CKwObject> last; // released after the lock
     std::lock_guard<std::mutex> guard(module.m_lock);
     uintptr_t value = reinterpret_cast<uintptr_t>(aObject);
     if (value == kPseudoThread) {
-        return TRUE;  // nothing to close
+        return TRUE; // nothing to close
     }
     auto it = value == 0 || value > kMaxHandleId ? module.m_handles.end()
-                                                  : module.m_handles.find(static_cast<uint32_t>(value));
+                                                 : module.m_handles.find(static_cast<uint32_t>(value));
     if (it == module.m_handles.end()) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -951,7 +967,7 @@ LPVOID TlsGetValue(DWORD aIndex)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    SetLastError(ERROR_SUCCESS);  // so a stored NULL can be told from a failure
+    SetLastError(ERROR_SUCCESS); // so a stored NULL can be told from a failure
     return pthread_getspecific(static_cast<pthread_key_t>(aIndex));
 }
 
@@ -974,7 +990,7 @@ BOOL TlsFree(DWORD aIndex)
     return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"
 
 DWORD KwPlatformWaitObjectsOrFd(DWORD aCount, const HANDLE* aObjects, BOOL aWaitAll, DWORD aMilliseconds, int aFd,
                                 short aFdEvents)

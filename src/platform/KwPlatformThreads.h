@@ -37,9 +37,10 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID aParameter);
 typedef unsigned(__stdcall* KwBeginThreadProc)(void* aParameter);
 
 // Recursive lock. The storage holds the lock itself; the struct must not be copied or moved once initialised.
-struct CRITICAL_SECTION {
+struct CRITICAL_SECTION
+{
     alignas(16) unsigned char m_storage[64];
-    DWORD OwningThread;  // thread id of the owner, 0 when free (atomic; tells a Leave by another thread)
+    DWORD OwningThread; // thread id of the owner, 0 when free (atomic; tells a Leave by another thread)
     LONG RecursionCount;
 };
 typedef CRITICAL_SECTION* LPCRITICAL_SECTION;
@@ -56,7 +57,7 @@ KW_PLATFORM_EXPORT uintptr_t _beginthreadex(void* aSecurity, unsigned aStackSize
 KW_PLATFORM_EXPORT HANDLE CreateThread(LPSECURITY_ATTRIBUTES aSecurity, SIZE_T aStackSize,
                                        LPTHREAD_START_ROUTINE aStart, LPVOID aParameter, DWORD aFlags,
                                        LPDWORD aThreadId);
-KW_PLATFORM_EXPORT DWORD ResumeThread(HANDLE aThread);  // previous suspend count, (DWORD)-1 on failure
+KW_PLATFORM_EXPORT DWORD ResumeThread(HANDLE aThread); // previous suspend count, (DWORD)-1 on failure
 // Always FALSE with ERROR_NOT_SUPPORTED: no thread is killed in this system.
 KW_PLATFORM_EXPORT BOOL TerminateThread(HANDLE aThread, DWORD aExitCode);
 // STILL_ACTIVE while the thread runs, then the start routine's return value.
@@ -65,7 +66,7 @@ KW_PLATFORM_EXPORT DWORD GetThreadId(HANDLE aThread);
 // Kept and reported back only: a normal user cannot raise priorities on Linux, and nothing here depends on them.
 KW_PLATFORM_EXPORT BOOL SetThreadPriority(HANDLE aThread, int aPriority);
 KW_PLATFORM_EXPORT int GetThreadPriority(HANDLE aThread);
-KW_PLATFORM_EXPORT DWORD GetCurrentThreadId();  // the kernel thread id (gettid)
+KW_PLATFORM_EXPORT DWORD GetCurrentThreadId(); // the kernel thread id (gettid)
 // Ends the calling thread with that exit code (its handle becomes signalled); C++ objects on its stack are
 // destroyed on the way, as at a return.
 KW_PLATFORM_EXPORT void ExitThread(DWORD aExitCode);
@@ -166,7 +167,7 @@ inline T CompareExchange(T volatile* aTarget, T aExchange, T aComparand)
     __atomic_compare_exchange_n(aTarget, &expected, aExchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return expected;
 }
-}  // namespace KwPlatformDetail
+} // namespace KwPlatformDetail
 inline LONG InterlockedIncrement(LONG volatile* aTarget)
 {
     return __atomic_add_fetch(aTarget, 1, __ATOMIC_SEQ_CST);

@@ -70,18 +70,20 @@ typedef void* FARPROC;
 #define MAX_PATH 260
 
 // 100-nanosecond intervals since 1601-01-01 UTC, split in two 32-bit halves.
-struct FILETIME {
+struct FILETIME
+{
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
 };
 typedef FILETIME* LPFILETIME;
 typedef FILETIME* PFILETIME;
 
-struct SYSTEMTIME {
+struct SYSTEMTIME
+{
     WORD wYear;
-    WORD wMonth;      // 1..12
-    WORD wDayOfWeek;  // 0 = Sunday
-    WORD wDay;        // 1..31
+    WORD wMonth; // 1..12
+    WORD wDayOfWeek; // 0 = Sunday
+    WORD wDay; // 1..31
     WORD wHour;
     WORD wMinute;
     WORD wSecond;
@@ -90,8 +92,10 @@ struct SYSTEMTIME {
 typedef SYSTEMTIME* LPSYSTEMTIME;
 typedef SYSTEMTIME* PSYSTEMTIME;
 
-union LARGE_INTEGER {
-    struct {
+union LARGE_INTEGER
+{
+    struct
+    {
         DWORD LowPart;
         LONG HighPart;
     } u;
@@ -99,8 +103,10 @@ union LARGE_INTEGER {
 };
 typedef LARGE_INTEGER* PLARGE_INTEGER;
 
-union ULARGE_INTEGER {
-    struct {
+union ULARGE_INTEGER
+{
+    struct
+    {
         DWORD LowPart;
         DWORD HighPart;
     } u;
@@ -108,7 +114,8 @@ union ULARGE_INTEGER {
 };
 
 // Accepted for signature compatibility; the stand-in ignores security descriptors.
-struct SECURITY_ATTRIBUTES {
+struct SECURITY_ATTRIBUTES
+{
     DWORD nLength;
     LPVOID lpSecurityDescriptor;
     BOOL bInheritHandle;
@@ -143,7 +150,8 @@ typedef SECURITY_ATTRIBUTES* PSECURITY_ATTRIBUTES;
 #define FAILED(hr) (((HRESULT)(hr)) < 0)
 
 #define MAKEWORD(a, b) ((WORD)(((BYTE)(((DWORD_PTR)(a)) & 0xff)) | ((WORD)((BYTE)(((DWORD_PTR)(b)) & 0xff))) << 8))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b) \
+    ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))

@@ -21,7 +21,8 @@ namespace {
 
 // --- start-up ------------------------------------------------------------------------------------------------------
 
-struct CKwStartup {
+struct CKwStartup
+{
     std::mutex m_Mutex;
     int m_Count = 0;
     int m_FailWith = 0;
@@ -59,15 +60,23 @@ std::vector<CKwNativeBuffer> ToNative(const WSABUF* aBuffers, DWORD aCount)
 
 // --- host look-ups -------------------------------------------------------------------------------------------------
 
-struct CKwFakeHost {
+struct CKwFakeHost
+{
     std::vector<ULONG> m_Addrs;
     int m_Error = 0;
     DWORD m_Delay = 0;
 };
 
-enum class EKwLookupState { Queued, Running, Done, Cancelled };
+enum class EKwLookupState
+{
+    Queued,
+    Running,
+    Done,
+    Cancelled
+};
 
-struct CKwLookup {
+struct CKwLookup
+{
     uintptr_t m_Id = 0;
     HWND m_Hwnd = nullptr;
     UINT m_Message = 0;
@@ -77,14 +86,15 @@ struct CKwLookup {
     EKwLookupState m_State = EKwLookupState::Queued;
 };
 
-struct CKwResolver {
+struct CKwResolver
+{
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
     std::map<std::string, CKwFakeHost> m_Fake;
     bool m_FakeOnly = false;
     int m_Count = 0;
     std::deque<std::shared_ptr<CKwLookup>> m_Queue;
-    std::map<uintptr_t, std::shared_ptr<CKwLookup>> m_Requests;  // queued or running
+    std::map<uintptr_t, std::shared_ptr<CKwLookup>> m_Requests; // queued or running
     uintptr_t m_NextId = 0x4000;
     bool m_WorkerStarted = false;
 };
@@ -200,7 +210,8 @@ void ResolverWorker()
     }
 }
 
-struct CKwHostentArea {
+struct CKwHostentArea
+{
     hostent m_Entry{};
     std::string m_Name;
     std::vector<ULONG> m_Addrs;
@@ -251,7 +262,8 @@ bool ParsePart(const char*& aText, ULONG* aValue)
 
 // --- error texts ---------------------------------------------------------------------------------------------------
 
-struct CKwErrorText {
+struct CKwErrorText
+{
     DWORD m_Code;
     const char* m_Text;
 };
@@ -341,7 +353,7 @@ constexpr CKwErrorText kErrorTexts[] = {
     {11004, "The requested name is valid, but no data of the requested type was found."},
 };
 
-}  // namespace
+} // namespace
 
 // --- start-up and errors -----------------------------------------------------------------------------------------
 
@@ -517,8 +529,8 @@ int WSARecvFrom(SOCKET aSocket, LPWSABUF aBuffers, DWORD aBufferCount, LPDWORD a
     }
     std::vector<CKwNativeBuffer> buffers = ToNative(aBuffers, aBufferCount);
     size_t truncated = 0;
-    int n = KwNativeRecv(aSocket, buffers.data(), buffers.size(), static_cast<int>(*aFlags), aFrom, aFromLen,
-                         &truncated);
+    int n =
+        KwNativeRecv(aSocket, buffers.data(), buffers.size(), static_cast<int>(*aFlags), aFrom, aFromLen, &truncated);
     if (n < 0) {
         if (WSAGetLastError() == WSAEMSGSIZE) {
             *aBytesReceived = static_cast<DWORD>(truncated);
@@ -626,7 +638,7 @@ ULONG inet_addr(const char* aText)
         if (*p == '\0') {
             break;
         }
-        ++p;  // the '.'
+        ++p; // the '.'
     }
     ULONG host;
     switch (count) {

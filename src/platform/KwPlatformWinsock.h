@@ -111,13 +111,13 @@ typedef UINT_PTR SOCKET;
 #define SO_OOBINLINE 0x0100
 #define SO_DONTLINGER (static_cast<int>(~SO_LINGER))
 #define SO_EXCLUSIVEADDRUSE (static_cast<int>(~SO_REUSEADDR))
-#define SO_SNDBUF 0x1001  // the system doubles the value it reports back: do not expect equality
+#define SO_SNDBUF 0x1001 // the system doubles the value it reports back: do not expect equality
 #define SO_RCVBUF 0x1002
 #define SO_SNDLOWAT 0x1003
 #define SO_RCVLOWAT 0x1004
-#define SO_SNDTIMEO 0x1005  // DWORD milliseconds
-#define SO_RCVTIMEO 0x1006  // DWORD milliseconds
-#define SO_ERROR 0x1007     // the pending error as a WSAE* code, cleared by the read
+#define SO_SNDTIMEO 0x1005 // DWORD milliseconds
+#define SO_RCVTIMEO 0x1006 // DWORD milliseconds
+#define SO_ERROR 0x1007 // the pending error as a WSAE* code, cleared by the read
 #define SO_TYPE 0x1008
 #define TCP_NODELAY 0x0001
 #define IP_OPTIONS 1
@@ -161,20 +161,23 @@ typedef UINT_PTR SOCKET;
 #define MAXGETHOSTSTRUCT 1024
 
 // --- Records (WinSock layouts) --------------------------------------------------------------------------------------
-struct in_addr {
-    ULONG s_addr;  // network byte order
+struct in_addr
+{
+    ULONG s_addr; // network byte order
 };
 typedef in_addr IN_ADDR;
 
-struct sockaddr {
+struct sockaddr
+{
     USHORT sa_family;
     CHAR sa_data[14];
 };
 typedef sockaddr SOCKADDR;
 
-struct sockaddr_in {
+struct sockaddr_in
+{
     SHORT sin_family;
-    USHORT sin_port;  // network byte order
+    USHORT sin_port; // network byte order
     in_addr sin_addr;
     CHAR sin_zero[8];
 };
@@ -182,7 +185,8 @@ typedef sockaddr_in SOCKADDR_IN;
 static_assert(sizeof(sockaddr_in) == 16, "WinSock IPv4 address record is 16 bytes");
 
 // h_addr_list entries point at 4-byte IPv4 addresses in network byte order.
-struct hostent {
+struct hostent
+{
     CHAR* h_name;
     CHAR** h_aliases;
     SHORT h_addrtype;
@@ -192,16 +196,18 @@ struct hostent {
 typedef hostent HOSTENT;
 #define h_addr h_addr_list[0]
 
-struct linger {
+struct linger
+{
     USHORT l_onoff;
     USHORT l_linger;
 };
 
 #define WSADESCRIPTION_LEN 256
 #define WSASYS_STATUS_LEN 128
-struct WSADATA {
-    WORD wVersion;      // the version granted
-    WORD wHighVersion;  // the highest version this library serves (2.2)
+struct WSADATA
+{
+    WORD wVersion; // the version granted
+    WORD wHighVersion; // the highest version this library serves (2.2)
     USHORT iMaxSockets;
     USHORT iMaxUdpDg;
     CHAR* lpVendorInfo;
@@ -212,7 +218,8 @@ typedef WSADATA* LPWSADATA;
 
 // WinSock's buffer descriptor for the gather and scatter calls: 32-bit length first, then the pointer (the other
 // field order than the system's own record; the calls convert).
-struct WSABUF {
+struct WSABUF
+{
     ULONG len;
     CHAR* buf;
 };
@@ -225,7 +232,7 @@ typedef void(CALLBACK* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD aError, DWORD a
                                                            LPWSAOVERLAPPED aOverlapped, DWORD aFlags);
 
 // --- FormatMessageA ------------------------------------------------------------------------------------------------
-#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u  // not served: FALSE with ERROR_INVALID_PARAMETER
+#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u // not served: FALSE with ERROR_INVALID_PARAMETER
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
 #define FORMAT_MESSAGE_FROM_STRING 0x00000400u
 #define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
@@ -250,12 +257,12 @@ typedef void(CALLBACK* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD aError, DWORD a
 // the lower of the asked one and 2.2 (a test may change it, or make the start-up fail, below). socket() and the
 // host look-ups fail with WSANOTINITIALISED while the count is 0.
 KW_PLATFORM_EXPORT int WSAStartup(WORD aVersionRequested, LPWSADATA aData);
-KW_PLATFORM_EXPORT int WSACleanup();  // the last one leaves open sockets open (their owners close them)
+KW_PLATFORM_EXPORT int WSACleanup(); // the last one leaves open sockets open (their owners close them)
 KW_PLATFORM_EXPORT int WSAGetLastError();
 KW_PLATFORM_EXPORT void WSASetLastError(int aError);
 
-KW_PLATFORM_EXPORT SOCKET socket(int aFamily, int aType, int aProtocol);  // AF_INET only (and AF_UNIX streams)
-KW_PLATFORM_EXPORT int closesocket(SOCKET aSocket);  // also drops its notifications not yet handed out
+KW_PLATFORM_EXPORT SOCKET socket(int aFamily, int aType, int aProtocol); // AF_INET only (and AF_UNIX streams)
+KW_PLATFORM_EXPORT int closesocket(SOCKET aSocket); // also drops its notifications not yet handed out
 KW_PLATFORM_EXPORT int bind(SOCKET aSocket, const sockaddr* aName, int aNameLen);
 KW_PLATFORM_EXPORT int listen(SOCKET aSocket, int aBacklog);
 // The new socket keeps the listener's blocking mode but not its WSAAsyncSelect: its owner selects it itself.
@@ -264,15 +271,13 @@ KW_PLATFORM_EXPORT SOCKET accept(SOCKET aSocket, sockaddr* aAddr, int* aAddrLen)
 KW_PLATFORM_EXPORT int connect(SOCKET aSocket, const sockaddr* aName, int aNameLen);
 KW_PLATFORM_EXPORT int send(SOCKET aSocket, const char* aBuf, int aLen, int aFlags);
 KW_PLATFORM_EXPORT int recv(SOCKET aSocket, char* aBuf, int aLen, int aFlags);
-KW_PLATFORM_EXPORT int sendto(SOCKET aSocket, const char* aBuf, int aLen, int aFlags, const sockaddr* aTo,
-                              int aToLen);
+KW_PLATFORM_EXPORT int sendto(SOCKET aSocket, const char* aBuf, int aLen, int aFlags, const sockaddr* aTo, int aToLen);
 // Datagram sockets: a datagram larger than the buffer gives SOCKET_ERROR with WSAEMSGSIZE (the buffer holds its
 // start); a port-unreachable report for an earlier datagram gives SOCKET_ERROR with WSAECONNRESET and aFrom set to
 // the peer that was unreachable.
 KW_PLATFORM_EXPORT int recvfrom(SOCKET aSocket, char* aBuf, int aLen, int aFlags, sockaddr* aFrom, int* aFromLen);
-KW_PLATFORM_EXPORT int WSASend(SOCKET aSocket, LPWSABUF aBuffers, DWORD aBufferCount, LPDWORD aBytesSent,
-                               DWORD aFlags, LPWSAOVERLAPPED aOverlapped,
-                               LPWSAOVERLAPPED_COMPLETION_ROUTINE aCompletion);
+KW_PLATFORM_EXPORT int WSASend(SOCKET aSocket, LPWSABUF aBuffers, DWORD aBufferCount, LPDWORD aBytesSent, DWORD aFlags,
+                               LPWSAOVERLAPPED aOverlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE aCompletion);
 KW_PLATFORM_EXPORT int WSASendTo(SOCKET aSocket, LPWSABUF aBuffers, DWORD aBufferCount, LPDWORD aBytesSent,
                                  DWORD aFlags, const sockaddr* aTo, int aToLen, LPWSAOVERLAPPED aOverlapped,
                                  LPWSAOVERLAPPED_COMPLETION_ROUTINE aCompletion);
@@ -296,7 +301,7 @@ KW_PLATFORM_EXPORT int gethostname(char* aName, int aNameLen);
 KW_PLATFORM_EXPORT hostent* gethostbyname(const char* aName);
 // Dotted IPv4 text (also the short and hex/octal forms) to network order; INADDR_NONE when it is not one.
 KW_PLATFORM_EXPORT ULONG inet_addr(const char* aText);
-KW_PLATFORM_EXPORT char* inet_ntoa(in_addr aAddr);  // per-thread buffer, valid until the thread's next call
+KW_PLATFORM_EXPORT char* inet_ntoa(in_addr aAddr); // per-thread buffer, valid until the thread's next call
 
 // Window-message selection. Makes the socket non-blocking and cancels an earlier selection; aEvents 0 only cancels
 // (the socket stays non-blocking; notifications already queued may still arrive). Each selected event is posted as
@@ -321,9 +326,8 @@ KW_PLATFORM_EXPORT int WSACancelAsyncRequest(HANDLE aAsyncTaskHandle);
 // Texts for the WinSock and Win32 error codes (FORMAT_MESSAGE_FROM_SYSTEM; inserts are never expanded). Gives the
 // number of characters written (without the terminating 0), or 0 with ERROR_MR_MID_NOT_FOUND for an unknown code or
 // ERROR_INSUFFICIENT_BUFFER when the text does not fit. Texts end without a line break.
-extern "C" KW_PLATFORM_EXPORT DWORD FormatMessageA(DWORD aFlags, LPCVOID aSource, DWORD aMessageId,
-                                                   DWORD aLanguageId, LPSTR aBuffer, DWORD aSize,
-                                                   va_list* aArguments);
+extern "C" KW_PLATFORM_EXPORT DWORD FormatMessageA(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD aLanguageId,
+                                                   LPSTR aBuffer, DWORD aSize, va_list* aArguments);
 
 // For callers that hold the argument in the system's own u_long (64 bits here): same call, value converted.
 inline int ioctlsocket(SOCKET aSocket, LONG aCommand, unsigned long* aArg)

@@ -79,9 +79,16 @@ constexpr int kWsaNoData = 11004;
 constexpr uintptr_t kFirstSocket = 0x1000;
 constexpr uintptr_t kLastSocket = 0x7FFFFFF0;
 
-enum class EKwState { Fresh, Connecting, Connected, Listening };
+enum class EKwState
+{
+    Fresh,
+    Connecting,
+    Connected,
+    Listening
+};
 
-struct CKwSocketEntry {
+struct CKwSocketEntry
+{
     uintptr_t m_Id = 0;
     int m_Fd = -1;
     bool m_Stream = true;
@@ -94,23 +101,25 @@ struct CKwSocketEntry {
     UINT m_Message = 0;
     LONG m_Events = 0;
     DWORD m_OwnerThread = 0;
-    LONG m_Armed = 0;  // selected events that may be posted now (the re-enabling state)
+    LONG m_Armed = 0; // selected events that may be posted now (the re-enabling state)
     bool m_ConnectReported = false;
     bool m_CloseReported = false;
-    bool m_PeerClosed = false;  // the peer's FIN was seen
-    bool m_Dead = false;        // reset, failed or fully closed: nothing more to watch
-    int m_CloseError = 0;       // WinSock code for FD_CLOSE
-    bool m_ErrorMuted = false;  // datagram: an error report waits for the next receive
+    bool m_PeerClosed = false; // the peer's FIN was seen
+    bool m_Dead = false; // reset, failed or fully closed: nothing more to watch
+    int m_CloseError = 0; // WinSock code for FD_CLOSE
+    bool m_ErrorMuted = false; // datagram: an error report waits for the next receive
 };
 
-struct CKwPost {
+struct CKwPost
+{
     HWND m_Hwnd;
     UINT m_Message;
     WPARAM m_WParam;
     LPARAM m_LParam;
 };
 
-struct CKwSocketTable {
+struct CKwSocketTable
+{
     std::mutex m_Mutex;
     std::unordered_map<uintptr_t, std::shared_ptr<CKwSocketEntry>> m_Sockets;
     uintptr_t m_Next = kFirstSocket;
@@ -119,7 +128,7 @@ struct CKwSocketTable {
 
 CKwSocketTable& Table()
 {
-    static CKwSocketTable* table = new CKwSocketTable;  // never destroyed: used up to the very end of the process
+    static CKwSocketTable* table = new CKwSocketTable; // never destroyed: used up to the very end of the process
     return *table;
 }
 
@@ -158,8 +167,8 @@ LPARAM SelectReply(LONG aEvent, int aError)
 
 void Post(std::vector<CKwPost>& aPosts, const CKwSocketEntry& aEntry, LONG aEvent, int aError)
 {
-    aPosts.push_back(CKwPost{aEntry.m_Hwnd, aEntry.m_Message, static_cast<WPARAM>(aEntry.m_Id),
-                             SelectReply(aEvent, aError)});
+    aPosts.push_back(
+        CKwPost{aEntry.m_Hwnd, aEntry.m_Message, static_cast<WPARAM>(aEntry.m_Id), SelectReply(aEvent, aError)});
 }
 
 void Deliver(const std::vector<CKwPost>& aPosts)
@@ -320,7 +329,7 @@ short WatchLocked(CKwSocketEntry& aEntry, std::vector<CKwPost>& aPosts)
     short events = 0;
     if (!aEntry.m_Stream) {
         if (aEntry.m_ErrorMuted) {
-            return 0;  // an error report waits for the receive: polling would only see it again and again
+            return 0; // an error report waits for the receive: polling would only see it again and again
         }
         if ((armed & kFdRead) != 0) {
             events |= POLLIN;
@@ -376,7 +385,7 @@ void ReadyLocked(CKwSocketEntry& aEntry, short aRevents, std::vector<CKwPost>& a
             Post(aPosts, aEntry, kFdRead, 0);
             aEntry.m_Armed &= ~kFdRead;
         } else if ((aRevents & POLLERR) != 0) {
-            aEntry.m_ErrorMuted = true;  // the report waits for the receive that FD_READ already asked for
+            aEntry.m_ErrorMuted = true; // the report waits for the receive that FD_READ already asked for
         }
         if ((aRevents & POLLOUT) != 0 && (armed & kFdWrite) != 0) {
             Post(aPosts, aEntry, kFdWrite, 0);
@@ -466,7 +475,7 @@ int DescriptorFor(const std::shared_ptr<CKwSocketEntry>& aEntry)
     return aEntry ? aEntry->m_Fd : -1;
 }
 
-}  // namespace
+} // namespace
 
 // --- seams for the message queue -----------------------------------------------------------------------------------
 
@@ -505,7 +514,7 @@ void KwPlatformSocketsDispatch(const pollfd* aFds, const uintptr_t* aSockets, si
             }
             std::shared_ptr<CKwSocketEntry> entry = FindLocked(aSockets[i]);
             if (!entry || entry->m_Fd != aFds[i].fd || entry->m_Events == 0) {
-                continue;  // closed or deselected while the poll ran
+                continue; // closed or deselected while the poll ran
             }
             ReadyLocked(*entry, aFds[i].revents, posts);
         }
@@ -824,7 +833,7 @@ int KwNativeSend(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
     }
     size_t count = std::min<size_t>(aCount, IOV_MAX);
     if (count < aCount && !entry->m_Stream) {
-        return Fail(kWsaENoBufs);  // a datagram cannot be cut
+        return Fail(kWsaENoBufs); // a datagram cannot be cut
     }
     std::vector<iovec> iov(count);
     for (size_t i = 0; i < count; ++i) {
@@ -948,7 +957,7 @@ int KwNativeIoctl(uintptr_t aSocket, LONG aCommand, ULONG* aArg)
         {
             std::lock_guard<std::mutex> lock(Table().m_Mutex);
             if (!nonBlocking && entry->m_Events != 0) {
-                return Fail(kWsaEInvalid);  // a selected socket stays non-blocking
+                return Fail(kWsaEInvalid); // a selected socket stays non-blocking
             }
         }
         int fl = fcntl(entry->m_Fd, F_GETFL);
@@ -967,7 +976,7 @@ int KwNativeIoctl(uintptr_t aSocket, LONG aCommand, ULONG* aArg)
         return 0;
     }
     if (aCommand == kWsaSiocAtMark) {
-        *aArg = 1;  // urgent data is never used here: "no urgent data waits"
+        *aArg = 1; // urgent data is never used here: "no urgent data waits"
         return 0;
     }
     return Fail(kWsaEInvalid);
@@ -981,32 +990,72 @@ bool MapOption(int aLevel, int aName, int* aNativeLevel, int* aNativeName)
     if (aLevel == kWsaSolSocket) {
         *aNativeLevel = SOL_SOCKET;
         switch (aName) {
-        case 0x0001: *aNativeName = SO_DEBUG; return true;
-        case 0x0002: *aNativeName = SO_ACCEPTCONN; return true;
-        case 0x0004: *aNativeName = SO_REUSEADDR; return true;
-        case 0x0008: *aNativeName = SO_KEEPALIVE; return true;
-        case 0x0010: *aNativeName = SO_DONTROUTE; return true;
-        case 0x0020: *aNativeName = SO_BROADCAST; return true;
-        case 0x0100: *aNativeName = SO_OOBINLINE; return true;
-        case 0x1001: *aNativeName = SO_SNDBUF; return true;
-        case 0x1002: *aNativeName = SO_RCVBUF; return true;
-        case 0x1003: *aNativeName = SO_SNDLOWAT; return true;
-        case 0x1004: *aNativeName = SO_RCVLOWAT; return true;
-        case kWsaSoError: *aNativeName = SO_ERROR; return true;
-        case kWsaSoType: *aNativeName = SO_TYPE; return true;
-        default: return false;
+        case 0x0001:
+            *aNativeName = SO_DEBUG;
+            return true;
+        case 0x0002:
+            *aNativeName = SO_ACCEPTCONN;
+            return true;
+        case 0x0004:
+            *aNativeName = SO_REUSEADDR;
+            return true;
+        case 0x0008:
+            *aNativeName = SO_KEEPALIVE;
+            return true;
+        case 0x0010:
+            *aNativeName = SO_DONTROUTE;
+            return true;
+        case 0x0020:
+            *aNativeName = SO_BROADCAST;
+            return true;
+        case 0x0100:
+            *aNativeName = SO_OOBINLINE;
+            return true;
+        case 0x1001:
+            *aNativeName = SO_SNDBUF;
+            return true;
+        case 0x1002:
+            *aNativeName = SO_RCVBUF;
+            return true;
+        case 0x1003:
+            *aNativeName = SO_SNDLOWAT;
+            return true;
+        case 0x1004:
+            *aNativeName = SO_RCVLOWAT;
+            return true;
+        case kWsaSoError:
+            *aNativeName = SO_ERROR;
+            return true;
+        case kWsaSoType:
+            *aNativeName = SO_TYPE;
+            return true;
+        default:
+            return false;
         }
     }
     if (aLevel == kWsaIpProtoIp) {
         *aNativeLevel = IPPROTO_IP;
         switch (aName) {
-        case 1: *aNativeName = IP_OPTIONS; return true;
-        case 3: *aNativeName = IP_TOS; return true;
-        case 4: *aNativeName = IP_TTL; return true;
-        case 9: *aNativeName = IP_MULTICAST_IF; return true;
-        case 10: *aNativeName = IP_MULTICAST_TTL; return true;
-        case 11: *aNativeName = IP_MULTICAST_LOOP; return true;
-        default: return false;
+        case 1:
+            *aNativeName = IP_OPTIONS;
+            return true;
+        case 3:
+            *aNativeName = IP_TOS;
+            return true;
+        case 4:
+            *aNativeName = IP_TTL;
+            return true;
+        case 9:
+            *aNativeName = IP_MULTICAST_IF;
+            return true;
+        case 10:
+            *aNativeName = IP_MULTICAST_TTL;
+            return true;
+        case 11:
+            *aNativeName = IP_MULTICAST_LOOP;
+            return true;
+        default:
+            return false;
         }
     }
     if (aLevel == kWsaIpProtoTcp) {
@@ -1026,14 +1075,14 @@ int ReadOptionInt(const char* aValue, int aLength, int* aOut)
         return Fail(kWsaEFault);
     }
     if (aLength < static_cast<int>(sizeof(int))) {
-        *aOut = static_cast<unsigned char>(aValue[0]);  // a one-byte BOOL
+        *aOut = static_cast<unsigned char>(aValue[0]); // a one-byte BOOL
     } else {
         std::memcpy(aOut, aValue, sizeof(int));
     }
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int KwNativeGetOption(uintptr_t aSocket, int aLevel, int aName, char* aValue, int* aLength)
 {
@@ -1119,7 +1168,7 @@ int KwNativeSetOption(uintptr_t aSocket, int aLevel, int aName, const char* aVal
         return setsockopt(entry->m_Fd, SOL_SOCKET, SO_LINGER, &l, sizeof l) == 0 ? 0 : FailErrno();
     }
     if (aLevel == kWsaSolSocket && aName == kWsaSoExclusiveAddrUse) {
-        return 0;  // binding here is exclusive anyway
+        return 0; // binding here is exclusive anyway
     }
     if (aLevel == kWsaSolSocket && (aName == kWsaSoRcvTimeo || aName == kWsaSoSndTimeo)) {
         DWORD ms = static_cast<DWORD>(value);
@@ -1129,8 +1178,8 @@ int KwNativeSetOption(uintptr_t aSocket, int aLevel, int aName, const char* aVal
     }
     int level;
     int name;
-    if (!MapOption(aLevel, aName, &level, &name) || (level == SOL_SOCKET && (name == SO_ERROR || name == SO_TYPE ||
-                                                                            name == SO_ACCEPTCONN))) {
+    if (!MapOption(aLevel, aName, &level, &name) ||
+        (level == SOL_SOCKET && (name == SO_ERROR || name == SO_TYPE || name == SO_ACCEPTCONN))) {
         return Fail(kWsaENoProtoOpt);
     }
     if (setsockopt(entry->m_Fd, level, name, &value, sizeof value) != 0) {

@@ -14,7 +14,8 @@
 #include "KwPlatformTypes.h"
 
 // One buffer of a gather or scatter call.
-struct CKwNativeBuffer {
+struct CKwNativeBuffer
+{
     void* m_Data;
     size_t m_Length;
 };

@@ -6,11 +6,8 @@
 
 WORD CASPackage::s_wSequence = 0;
 
-CASPackage::CASPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData, BYTE aCount,
-                       BYTE aIndex)
-    : CDataPackage(aPriority, aDataFlag, aData)
-    , m_byCount(aCount)
-    , m_byIndex(aIndex)
+CASPackage::CASPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData, BYTE aCount, BYTE aIndex)
+    : CDataPackage(aPriority, aDataFlag, aData), m_byCount(aCount), m_byIndex(aIndex)
 {
     m_wSequence = (aIndex == 0) ? ++s_wSequence : 0;
 }

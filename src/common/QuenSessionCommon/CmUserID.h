@@ -9,11 +9,7 @@ struct CCmUserID
     DWORD m_dwUserId = 0;
 
     CCmUserID() = default;
-    CCmUserID(DWORD aSiteId, DWORD aUserId)
-        : m_dwSiteId(aSiteId)
-        , m_dwUserId(aUserId)
-    {
-    }
+    CCmUserID(DWORD aSiteId, DWORD aUserId) : m_dwSiteId(aSiteId), m_dwUserId(aUserId) {}
 
     bool operator==(const CCmUserID& aOther) const = default;
 };

@@ -23,8 +23,8 @@ void CConfDetailInfo::InitMember()
 DWORD CConfDetailInfo::GetLength() const
 {
     ULONGLONG len = 42;
-    for (const CKwString* s : {&m_confID, &m_strClusterID, &m_strConfName, &m_strPassword, &m_strOpaque,
-                               &m_strArea, &m_strExtension, &m_mainConfID}) {
+    for (const CKwString* s : {&m_confID, &m_strClusterID, &m_strConfName, &m_strPassword, &m_strOpaque, &m_strArea,
+                               &m_strExtension, &m_mainConfID}) {
         len += s->length();
     }
     for (const CQuenResource& res : m_Resources) {
@@ -70,10 +70,9 @@ int CConfDetailInfo::Decode(CKwMessageBlock& aBlock)
     }
     // The count comes from the peer: it may not promise more records than the remaining bytes can hold.
     const ULONGLONG remaining = aBlock.GetChainedLength();
-    if (count > MAX_RESOURCE_COUNT ||
-        static_cast<ULONGLONG>(count) * MIN_RESOURCE_LENGTH > remaining) {
-        KW_ERROR_TRACE_THIS("CConfDetailInfo::Decode, bad resource count=" << count << " remain="
-                                                                            << static_cast<unsigned long long>(remaining));
+    if (count > MAX_RESOURCE_COUNT || static_cast<ULONGLONG>(count) * MIN_RESOURCE_LENGTH > remaining) {
+        KW_ERROR_TRACE_THIS("CConfDetailInfo::Decode, bad resource count="
+                            << count << " remain=" << static_cast<unsigned long long>(remaining));
         return KW_ERROR_FAILURE;
     }
     std::vector<CQuenResource> resources(count);

@@ -1,28 +1,15 @@
 #include "DataPackage.h"
 
-CDataPackage::CDataPackage()
-    : m_pData(nullptr)
-    , m_Priority(DATA_PRIORITY_NORMAL)
-    , m_dwDataFlag(0)
-    , m_wSequence(0)
-{
-}
+CDataPackage::CDataPackage() : m_pData(nullptr), m_Priority(DATA_PRIORITY_NORMAL), m_dwDataFlag(0), m_wSequence(0) {}
 
 CDataPackage::CDataPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData)
-    : m_pData(aData.DuplicateChained())
-    , m_Priority(aPriority)
-    , m_dwDataFlag(aDataFlag)
-    , m_wSequence(0)
-{
-}
+    : m_pData(aData.DuplicateChained()), m_Priority(aPriority), m_dwDataFlag(aDataFlag), m_wSequence(0)
+{}
 
 CDataPackage::CDataPackage(const CDataPackage& aOther)
-    : m_pData(aOther.m_pData ? aOther.m_pData->DuplicateChained() : nullptr)
-    , m_Priority(aOther.m_Priority)
-    , m_dwDataFlag(aOther.m_dwDataFlag)
-    , m_wSequence(aOther.m_wSequence)
-{
-}
+    : m_pData(aOther.m_pData ? aOther.m_pData->DuplicateChained() : nullptr), m_Priority(aOther.m_Priority),
+      m_dwDataFlag(aOther.m_dwDataFlag), m_wSequence(aOther.m_wSequence)
+{}
 
 CDataPackage& CDataPackage::operator=(const CDataPackage& aOther)
 {

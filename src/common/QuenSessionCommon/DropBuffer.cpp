@@ -5,12 +5,7 @@
 #include "KwDebug.h"
 #include "KwLog.h"
 
-CDropBuffer::CDropBuffer()
-    : m_wFrameSize(0)
-    , m_wIFrameSize(0)
-    , m_bWaitIFrame(true)
-{
-}
+CDropBuffer::CDropBuffer() : m_wFrameSize(0), m_wIFrameSize(0), m_bWaitIFrame(true) {}
 
 CDropBuffer::~CDropBuffer()
 {

@@ -50,10 +50,7 @@ struct CIsMPIFrame
 // Forward drops: stop at a frame start once at most n complete frames are counted.
 struct CIsReserveFrameByEndIterator
 {
-    explicit CIsReserveFrameByEndIterator(WORD aCount)
-        : m_wCount(aCount)
-    {
-    }
+    explicit CIsReserveFrameByEndIterator(WORD aCount) : m_wCount(aCount) {}
     bool Stop(const CDataPackage* aPkg, WORD aFrames, WORD /*aIFrames*/) const
     {
         return aPkg->IsTheFirstPackage() && aFrames <= m_wCount;
@@ -64,10 +61,7 @@ struct CIsReserveFrameByEndIterator
 // Forward drops: stop at the start of an I frame once at most n I frames are counted.
 struct CIsReserveIFrameByEndIterator
 {
-    explicit CIsReserveIFrameByEndIterator(WORD aCount)
-        : m_wCount(aCount)
-    {
-    }
+    explicit CIsReserveIFrameByEndIterator(WORD aCount) : m_wCount(aCount) {}
     bool Stop(const CDataPackage* aPkg, WORD /*aFrames*/, WORD aIFrames) const
     {
         return aPkg->IsIFrame() && aPkg->IsTheFirstPackage() && aIFrames <= m_wCount;
@@ -80,11 +74,8 @@ struct CIsReserveIFrameByEndIterator
 struct CIsReserveFrameByEndSequence
 {
     CIsReserveFrameByEndSequence(bool aHasStop, WORD aStopSequence, WORD aCount)
-        : m_bHasStop(aHasStop)
-        , m_wStopSequence(aStopSequence)
-        , m_wCount(aCount)
-    {
-    }
+        : m_bHasStop(aHasStop), m_wStopSequence(aStopSequence), m_wCount(aCount)
+    {}
     bool Stop(const CDataPackage* aPkg, WORD aFrames, WORD /*aIFrames*/) const
     {
         if (m_bHasStop && aPkg->GetSequence() == m_wStopSequence) {

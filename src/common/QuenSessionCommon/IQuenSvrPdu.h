@@ -9,7 +9,7 @@
 class QSC_EXPORT IQuenSvrPdu : public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
-    ~IQuenSvrPdu() override { }
+    ~IQuenSvrPdu() override {}
 
     // Appends the unit to aBlock; 0 or a failure code.
     virtual int Encode(CKwMessageBlock& aBlock) const = 0;
@@ -19,11 +19,8 @@ public:
     virtual DWORD GetTypeLength() const = 0;
 
 protected:
-    IQuenSvrPdu() { }
+    IQuenSvrPdu() {}
     // A copy starts with its own count (0) and the copying thread as its owner: counts are never copied.
-    IQuenSvrPdu(const IQuenSvrPdu&)
-            : CKwReferenceControlT<CKwMutexNullSingleThread>()
-    {
-    }
+    IQuenSvrPdu(const IQuenSvrPdu&) : CKwReferenceControlT<CKwMutexNullSingleThread>() {}
     IQuenSvrPdu& operator=(const IQuenSvrPdu&) { return *this; }
 };

@@ -3,9 +3,7 @@
 #include "KwDebug.h"
 #include "KwLog.h"
 
-CMPBuffer::CMPBuffer()
-    : m_bCongestion(false)
-    , m_wCongestionFrameCount(0)
+CMPBuffer::CMPBuffer() : m_bCongestion(false), m_wCongestionFrameCount(0)
 {
     KW_INFO_TRACE_THIS("CMPBuffer::CMPBuffer, ");
 }

@@ -10,10 +10,7 @@ WORD CMPPackage::s_wSequence = 0;
 
 CMPPackage::CMPPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData, DWORD aSequenceId,
                        DWORD aIndex, DWORD aMark)
-    : CDataPackage(aPriority, aDataFlag, aData)
-    , m_dwSequenceId(aSequenceId)
-    , m_dwIndex(aIndex)
-    , m_dwMark(aMark)
+    : CDataPackage(aPriority, aDataFlag, aData), m_dwSequenceId(aSequenceId), m_dwIndex(aIndex), m_dwMark(aMark)
 {
     m_wSequence = ++s_wSequence;
 }

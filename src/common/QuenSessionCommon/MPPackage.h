@@ -8,8 +8,8 @@
 class QSC_EXPORT CMPPackage : public CDataPackage
 {
 public:
-    CMPPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData, DWORD aSequenceId,
-               DWORD aIndex, DWORD aMark);
+    CMPPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData, DWORD aSequenceId, DWORD aIndex,
+               DWORD aMark);
 
     static CMPPackage* CreatePackage(DATA_Priority aPriority, DWORD aDataFlag, CKwMessageBlock& aData);
 

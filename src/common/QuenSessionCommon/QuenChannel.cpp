@@ -3,21 +3,13 @@
 #include "KwByteStream.h"
 #include "KwError.h"
 
-CQuenChannel::CQuenChannel()
-    : m_byChannelType(0)
-    , m_dwChannelWord(0)
-{
-}
+CQuenChannel::CQuenChannel() : m_byChannelType(0), m_dwChannelWord(0) {}
 
 CQuenChannel::CQuenChannel(const CQuenSID& aChannelId, const CQuenSID& aOwnerId, BYTE aChannelType,
                            const CKwString& aName, DWORD aChannelWord)
-    : m_OwnerId(aOwnerId)
-    , m_ChannelId(aChannelId)
-    , m_byChannelType(aChannelType)
-    , m_strName(aName)
-    , m_dwChannelWord(aChannelWord)
-{
-}
+    : m_OwnerId(aOwnerId), m_ChannelId(aChannelId), m_byChannelType(aChannelType), m_strName(aName),
+      m_dwChannelWord(aChannelWord)
+{}
 
 int CQuenChannel::Encode(CKwMessageBlock& aBlock) const
 {

@@ -12,10 +12,8 @@ class QSC_EXPORT CQuenDataIPAddress
 public:
     CQuenDataIPAddress() = default;
     CQuenDataIPAddress(const TransportAddress& aFirst, const TransportAddress& aSecond)
-        : m_First(aFirst)
-        , m_Second(aSecond)
-    {
-    }
+        : m_First(aFirst), m_Second(aSecond)
+    {}
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

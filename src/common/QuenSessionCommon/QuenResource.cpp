@@ -6,24 +6,18 @@
 #include "KwError.h"
 #include "KwLog.h"
 
-CQuenResource::CQuenResource()
-    : m_Type(RESOURCE_TYPE_NONE)
-    , m_dwValue(0)
-    , m_dwParam1(0)
-    , m_dwParam2(0)
+CQuenResource::CQuenResource() : m_Type(RESOURCE_TYPE_NONE), m_dwValue(0), m_dwParam1(0), m_dwParam2(0)
 {
     std::memset(m_szText, 0, sizeof(m_szText));
 }
 
-CQuenResource::CQuenResource(RESOURCE_TYPE aType, const CKwString& aName, DWORD aValue, DWORD aParam1,
-                             DWORD aParam2)
+CQuenResource::CQuenResource(RESOURCE_TYPE aType, const CKwString& aName, DWORD aValue, DWORD aParam1, DWORD aParam2)
     : CQuenResource()
 {
     Reset(aType, aName, aValue, aParam1, aParam2);
 }
 
-void CQuenResource::Reset(RESOURCE_TYPE aType, const CKwString& aName, DWORD aValue, DWORD aParam1,
-                          DWORD aParam2)
+void CQuenResource::Reset(RESOURCE_TYPE aType, const CKwString& aName, DWORD aValue, DWORD aParam1, DWORD aParam2)
 {
     m_Type = aType;
     m_strName = aName;

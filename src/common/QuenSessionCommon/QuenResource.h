@@ -19,8 +19,7 @@ public:
     static constexpr DWORD TEXT_LENGTH = 256;
 
     CQuenResource();
-    CQuenResource(RESOURCE_TYPE aType, const CKwString& aName, DWORD aValue, DWORD aParam1 = 0,
-                  DWORD aParam2 = 0);
+    CQuenResource(RESOURCE_TYPE aType, const CKwString& aName, DWORD aValue, DWORD aParam1 = 0, DWORD aParam2 = 0);
     CQuenResource(const CQuenResource& aOther) = default;
     CQuenResource& operator=(const CQuenResource& aOther) = default;
 

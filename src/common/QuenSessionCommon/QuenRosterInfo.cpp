@@ -3,26 +3,13 @@
 #include "KwByteStream.h"
 #include "KwError.h"
 
-CQuenRosterInfo::CQuenRosterInfo()
-    : m_dwRole(0)
-    , m_dwPriviledge(0)
-    , m_dwStatus(0)
-    , m_dwLast(0)
-{
-}
+CQuenRosterInfo::CQuenRosterInfo() : m_dwRole(0), m_dwPriviledge(0), m_dwStatus(0), m_dwLast(0) {}
 
 CQuenRosterInfo::CQuenRosterInfo(const CQuenSID& aUserId, const CCmUserID& aImUserId, const CKwString& aName,
                                  DWORD aRole, DWORD aPriviledge, const CKwString& aExtension)
-    : m_UserId(aUserId)
-    , m_strImUserName(aName)
-    , m_dwRole(aRole)
-    , m_ImUserId(aImUserId)
-    , m_dwPriviledge(aPriviledge)
-    , m_strExtension(aExtension)
-    , m_dwStatus(0)
-    , m_dwLast(0)
-{
-}
+    : m_UserId(aUserId), m_strImUserName(aName), m_dwRole(aRole), m_ImUserId(aImUserId), m_dwPriviledge(aPriviledge),
+      m_strExtension(aExtension), m_dwStatus(0), m_dwLast(0)
+{}
 
 DWORD CQuenRosterInfo::GetLength() const
 {

@@ -9,7 +9,10 @@
 int CQuenSID::Encode(CKwMessageBlock& aBlock) const
 {
     if (!IsValid() && !IsNull()) {
+        // The log line quotes the expression as written.
+        // clang-format off
         KW_ASSERTE(IsValid() || ( m_dwBuffer == 0 && m_VirtualIP == 0 ));
+        // clang-format on
         return KW_ERROR_FAILURE;
     }
     CKwByteStream stream(aBlock);
@@ -25,7 +28,10 @@ int CQuenSID::Decode(CKwMessageBlock& aBlock)
         stream >> m_VirtualIP;
     }
     if (!IsValid() && !IsNull()) {
+        // The log line quotes the expression as written.
+        // clang-format off
         KW_ASSERTE(IsValid() || ( m_dwBuffer == 0 && m_VirtualIP == 0 ));
+        // clang-format on
         return KW_ERROR_FAILURE;
     }
     return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;

@@ -28,22 +28,13 @@ public:
 
     static constexpr DWORD WIRE_LENGTH = 12;
 
-    CQuenSID()
-        : m_dwBuffer(0)
-        , m_VirtualIP(0)
-    {
-    }
-    CQuenSID(DWORD aId)
-        : m_dwBuffer(aId)
-        , m_VirtualIP(0)
-    {
-    }
+    CQuenSID() : m_dwBuffer(0), m_VirtualIP(0) {}
+    CQuenSID(DWORD aId) : m_dwBuffer(aId), m_VirtualIP(0) {}
     // Parts are ORed unmasked: a part too wide for its field spills into the field on its left.
     CQuenSID(IType aType, DWORD aServer, DWORD aNode, DWORD aSequence, LONGLONG aVirtualIP)
-        : m_dwBuffer((aServer << 24) | (static_cast<DWORD>(aType) << 20) | (aNode << 8) | aSequence)
-        , m_VirtualIP(aVirtualIP)
-    {
-    }
+        : m_dwBuffer((aServer << 24) | (static_cast<DWORD>(aType) << 20) | (aNode << 8) | aSequence),
+          m_VirtualIP(aVirtualIP)
+    {}
 
     DWORD GetServerId() const { return m_dwBuffer >> 24; }
     DWORD GetType() const { return (m_dwBuffer >> 20) & 0xF; }

@@ -3,19 +3,11 @@
 #include "KwByteStream.h"
 #include "KwError.h"
 
-CQuenSubConference::CQuenSubConference()
-    : m_dwWord1(0)
-    , m_dwWord2(0)
-{
-}
+CQuenSubConference::CQuenSubConference() : m_dwWord1(0), m_dwWord2(0) {}
 
 CQuenSubConference::CQuenSubConference(const CCmUserID& aImUserId, const CConfDetailInfo& aConfInfo)
-    : m_ImUserId(aImUserId)
-    , m_dwWord1(0)
-    , m_dwWord2(0)
-    , m_ConfInfo(aConfInfo)
-{
-}
+    : m_ImUserId(aImUserId), m_dwWord1(0), m_dwWord2(0), m_ConfInfo(aConfInfo)
+{}
 
 int CQuenSubConference::Encode(CKwMessageBlock& aBlock) const
 {

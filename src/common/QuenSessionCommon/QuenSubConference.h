@@ -17,7 +17,10 @@ public:
     CQuenSubConference(const CQuenSubConference& aOther) = default;
     CQuenSubConference& operator=(const CQuenSubConference& aOther) = default;
 
-    bool operator==(const CQuenSubConference& aOther) const { return m_ConfInfo.m_confID == aOther.m_ConfInfo.m_confID; }
+    bool operator==(const CQuenSubConference& aOther) const
+    {
+        return m_ConfInfo.m_confID == aOther.m_ConfInfo.m_confID;
+    }
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

@@ -10,40 +10,25 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrAudioCombineData::CQuenSvrAudioCombineData()
-        : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, CQuenSID(), CQuenSID(), 20, DATA_PRIORITY_HIGH)
-        , m_byPacketNum(0)
-        , m_pPacket(NULL)
-        , m_pChannels(NULL)
-        , m_pChannelVector(NULL)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, CQuenSID(), CQuenSID(), 20, DATA_PRIORITY_HIGH), m_byPacketNum(0),
+      m_pPacket(NULL), m_pChannels(NULL), m_pChannelVector(NULL)
+{}
 
 CQuenSvrAudioCombineData::CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst, BYTE aPacketNum)
-        : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, aSrc, aDst, 20, DATA_PRIORITY_HIGH)
-        , m_byPacketNum(aPacketNum)
-        , m_pPacket(NULL)
-        , m_pChannels(NULL)
-        , m_pChannelVector(NULL)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, aSrc, aDst, 20, DATA_PRIORITY_HIGH), m_byPacketNum(aPacketNum),
+      m_pPacket(NULL), m_pChannels(NULL), m_pChannelVector(NULL)
+{}
 
-CQuenSvrAudioCombineData::CQuenSvrAudioCombineData(
-    const CQuenSID& aSrc, const CQuenSID& aDst, MIX_SELECTED_CHANNEL* aChannels, BYTE aCount)
-        : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, aSrc, aDst, 20, DATA_PRIORITY_HIGH)
-        , m_byPacketNum(aCount)
-        , m_pPacket(NULL)
-        , m_pChannels(aChannels)
-        , m_pChannelVector(NULL)
-{
-}
+CQuenSvrAudioCombineData::CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                   MIX_SELECTED_CHANNEL* aChannels, BYTE aCount)
+    : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, aSrc, aDst, 20, DATA_PRIORITY_HIGH), m_byPacketNum(aCount),
+      m_pPacket(NULL), m_pChannels(aChannels), m_pChannelVector(NULL)
+{}
 
-CQuenSvrAudioCombineData::CQuenSvrAudioCombineData(
-    const CQuenSID& aSrc, const CQuenSID& aDst, std::vector<MIX_SELECTED_CHANNEL*>* aChannels)
-        : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, aSrc, aDst, 20, DATA_PRIORITY_HIGH)
-        , m_byPacketNum(0)
-        , m_pPacket(NULL)
-        , m_pChannels(NULL)
-        , m_pChannelVector(aChannels)
+CQuenSvrAudioCombineData::CQuenSvrAudioCombineData(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                   std::vector<MIX_SELECTED_CHANNEL*>* aChannels)
+    : CQuenSvrPduBase(QUEN_PDU_AUDIO_COMBINE_DATA, aSrc, aDst, 20, DATA_PRIORITY_HIGH), m_byPacketNum(0),
+      m_pPacket(NULL), m_pChannels(NULL), m_pChannelVector(aChannels)
 {
     if (aChannels) {
         m_byPacketNum = aChannels->size() > 0xFF ? 0xFF : static_cast<BYTE>(aChannels->size());
@@ -51,11 +36,8 @@ CQuenSvrAudioCombineData::CQuenSvrAudioCombineData(
 }
 
 CQuenSvrAudioCombineData::CQuenSvrAudioCombineData(const CQuenSvrAudioCombineData& aOther)
-        : CQuenSvrPduBase(aOther)
-        , m_byPacketNum(aOther.m_byPacketNum)
-        , m_pPacket(NULL)
-        , m_pChannels(aOther.m_pChannels)
-        , m_pChannelVector(aOther.m_pChannelVector)
+    : CQuenSvrPduBase(aOther), m_byPacketNum(aOther.m_byPacketNum), m_pPacket(NULL), m_pChannels(aOther.m_pChannels),
+      m_pChannelVector(aOther.m_pChannelVector)
 {
     CopyPackets(aOther);
 }
@@ -126,7 +108,7 @@ int CQuenSvrAudioCombineData::Encode(CKwMessageBlock& aBlock) const
     if (m_pChannelVector) {
         if (m_pChannelVector->size() > 0xFF) {
             KW_ERROR_TRACE_THIS("CQuenSvrAudioCombineData::Encode, too many packets. count="
-                << static_cast<unsigned long long>(m_pChannelVector->size()));
+                                << static_cast<unsigned long long>(m_pChannelVector->size()));
             return KW_ERROR_FAILURE;
         }
         dwCount = static_cast<DWORD>(m_pChannelVector->size());

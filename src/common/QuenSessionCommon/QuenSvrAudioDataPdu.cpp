@@ -4,23 +4,18 @@
 #include "QuenSvrPduReader.h"
 #include "QuenSvrPduWriter.h"
 
-const CQuenSID CQuenSvrAudioDataPdu::s_DestID(
-    CQuenSID::SID_TYPE_SERVICE, 0, 3, 0, static_cast<LONGLONG>(0xFFFFFFFFFFFFC001ull));
+const CQuenSID CQuenSvrAudioDataPdu::s_DestID(CQuenSID::SID_TYPE_SERVICE, 0, 3, 0,
+                                              static_cast<LONGLONG>(0xFFFFFFFFFFFFC001ull));
 
 CQuenSvrAudioDataPdu::CQuenSvrAudioDataPdu()
-        : CQuenSvrPduBase(QUEN_PDU_AUDIO_DATA, CQuenSID(), s_DestID, 3, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_AUDIO_DATA, CQuenSID(), s_DestID, 3, DATA_PRIORITY_HIGH)
+{}
 
 CQuenSvrAudioDataPdu::CQuenSvrAudioDataPdu(const CQuenSID& aSrc, const CKwString& aAudioData)
-        : CQuenSvrPduBase(QUEN_PDU_AUDIO_DATA, aSrc, s_DestID, 3, DATA_PRIORITY_HIGH)
-        , m_strAudioData(aAudioData)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_AUDIO_DATA, aSrc, s_DestID, 3, DATA_PRIORITY_HIGH), m_strAudioData(aAudioData)
+{}
 
-CQuenSvrAudioDataPdu::~CQuenSvrAudioDataPdu()
-{
-}
+CQuenSvrAudioDataPdu::~CQuenSvrAudioDataPdu() {}
 
 int CQuenSvrAudioDataPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -20,7 +20,7 @@ public:
     CQuenSvrConfApplicationData();
     // Note the order: the priority before the data flag (the wire has the flag first).
     CQuenSvrConfApplicationData(const CQuenSID& aSrc, const CQuenSID& aDst, DATA_Priority aPriority, DWORD aDataFlag,
-        const CKwMessageBlock& aData);
+                                const CKwMessageBlock& aData);
     ~CQuenSvrConfApplicationData() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -33,7 +33,7 @@ public:
 protected:
     explicit CQuenSvrConfApplicationData(WORD aType);
     CQuenSvrConfApplicationData(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, DATA_Priority aPriority,
-        DWORD aDataFlag, const CKwMessageBlock& aData);
+                                DWORD aDataFlag, const CKwMessageBlock& aData);
 
 private:
     CQuenSvrPduChain m_Data;
@@ -43,13 +43,9 @@ private:
 class QSC_EXPORT CQuenSvrSessApplicationData : public CQuenSvrConfApplicationData
 {
 public:
-    CQuenSvrSessApplicationData()
-            : CQuenSvrConfApplicationData(QUEN_PDU_SESS_APPLICATION_DATA)
-    {
-    }
+    CQuenSvrSessApplicationData() : CQuenSvrConfApplicationData(QUEN_PDU_SESS_APPLICATION_DATA) {}
     CQuenSvrSessApplicationData(const CQuenSID& aSrc, const CQuenSID& aDst, DATA_Priority aPriority, DWORD aDataFlag,
-        const CKwMessageBlock& aData)
-            : CQuenSvrConfApplicationData(QUEN_PDU_SESS_APPLICATION_DATA, aSrc, aDst, aPriority, aDataFlag, aData)
-    {
-    }
+                                const CKwMessageBlock& aData)
+        : CQuenSvrConfApplicationData(QUEN_PDU_SESS_APPLICATION_DATA, aSrc, aDst, aPriority, aDataFlag, aData)
+    {}
 };

@@ -5,23 +5,17 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrDelayTimeIndicationPdu::CQuenSvrDelayTimeIndicationPdu()
-        : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_INDICATION, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_dwDelayCount(0)
-        , m_dwDelaySecond(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_INDICATION, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_dwDelayCount(0),
+      m_dwDelaySecond(0)
+{}
 
-CQuenSvrDelayTimeIndicationPdu::CQuenSvrDelayTimeIndicationPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aDelayCount, DWORD aDelaySecond)
-        : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_INDICATION, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_dwDelayCount(aDelayCount)
-        , m_dwDelaySecond(aDelaySecond)
-{
-}
+CQuenSvrDelayTimeIndicationPdu::CQuenSvrDelayTimeIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                               DWORD aDelayCount, DWORD aDelaySecond)
+    : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_INDICATION, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_dwDelayCount(aDelayCount),
+      m_dwDelaySecond(aDelaySecond)
+{}
 
-CQuenSvrDelayTimeIndicationPdu::~CQuenSvrDelayTimeIndicationPdu()
-{
-}
+CQuenSvrDelayTimeIndicationPdu::~CQuenSvrDelayTimeIndicationPdu() {}
 
 int CQuenSvrDelayTimeIndicationPdu::Encode(CKwMessageBlock& aBlock) const
 {

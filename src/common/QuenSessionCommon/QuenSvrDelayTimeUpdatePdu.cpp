@@ -5,20 +5,14 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrDelayTimeUpdatePdu::CQuenSvrDelayTimeUpdatePdu()
-        : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_UPDATE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_dwDelaySecond(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_UPDATE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_dwDelaySecond(0)
+{}
 
 CQuenSvrDelayTimeUpdatePdu::CQuenSvrDelayTimeUpdatePdu(const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aDelaySecond)
-        : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_UPDATE, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_dwDelaySecond(aDelaySecond)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_DELAY_TIME_UPDATE, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_dwDelaySecond(aDelaySecond)
+{}
 
-CQuenSvrDelayTimeUpdatePdu::~CQuenSvrDelayTimeUpdatePdu()
-{
-}
+CQuenSvrDelayTimeUpdatePdu::~CQuenSvrDelayTimeUpdatePdu() {}
 
 int CQuenSvrDelayTimeUpdatePdu::Encode(CKwMessageBlock& aBlock) const
 {

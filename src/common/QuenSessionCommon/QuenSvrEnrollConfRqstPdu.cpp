@@ -5,22 +5,16 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrEnrollConfRqstPdu::CQuenSvrEnrollConfRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_dwEnrollFlag(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_dwEnrollFlag(0)
+{}
 
-CQuenSvrEnrollConfRqstPdu::CQuenSvrEnrollConfRqstPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aEnrollFlag, const CQuenRosterInfo& aRosterInfo)
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_RosterInfo(aRosterInfo)
-        , m_dwEnrollFlag(aEnrollFlag)
-{
-}
+CQuenSvrEnrollConfRqstPdu::CQuenSvrEnrollConfRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aEnrollFlag,
+                                                     const CQuenRosterInfo& aRosterInfo)
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_RosterInfo(aRosterInfo),
+      m_dwEnrollFlag(aEnrollFlag)
+{}
 
-CQuenSvrEnrollConfRqstPdu::~CQuenSvrEnrollConfRqstPdu()
-{
-}
+CQuenSvrEnrollConfRqstPdu::~CQuenSvrEnrollConfRqstPdu() {}
 
 int CQuenSvrEnrollConfRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

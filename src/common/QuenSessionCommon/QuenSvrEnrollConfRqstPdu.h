@@ -14,8 +14,8 @@ class QSC_EXPORT CQuenSvrEnrollConfRqstPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrEnrollConfRqstPdu();
-    CQuenSvrEnrollConfRqstPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aEnrollFlag, const CQuenRosterInfo& aRosterInfo);
+    CQuenSvrEnrollConfRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aEnrollFlag,
+                              const CQuenRosterInfo& aRosterInfo);
     ~CQuenSvrEnrollConfRqstPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

@@ -5,23 +5,17 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrEnrollConfRspnPdu::CQuenSvrEnrollConfRspnPdu()
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nEnrollResult(0)
-        , m_dwEnrollFlag(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nEnrollResult(0),
+      m_dwEnrollFlag(0)
+{}
 
-CQuenSvrEnrollConfRspnPdu::CQuenSvrEnrollConfRspnPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, int aEnrollResult, DWORD aEnrollFlag)
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_nEnrollResult(aEnrollResult)
-        , m_dwEnrollFlag(aEnrollFlag)
-{
-}
+CQuenSvrEnrollConfRspnPdu::CQuenSvrEnrollConfRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst, int aEnrollResult,
+                                                     DWORD aEnrollFlag)
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_CONF_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_nEnrollResult(aEnrollResult),
+      m_dwEnrollFlag(aEnrollFlag)
+{}
 
-CQuenSvrEnrollConfRspnPdu::~CQuenSvrEnrollConfRspnPdu()
-{
-}
+CQuenSvrEnrollConfRspnPdu::~CQuenSvrEnrollConfRspnPdu() {}
 
 int CQuenSvrEnrollConfRspnPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -5,23 +5,17 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrEnrollSessionRqstPdu::CQuenSvrEnrollSessionRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_dwEnrollFlag(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_dwEnrollFlag(0)
+{}
 
 CQuenSvrEnrollSessionRqstPdu::CQuenSvrEnrollSessionRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
-    const CSessionKey& aSessionKey, const CSessRosterInfo& aRosterInfo, DWORD aEnrollFlag)
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SessionKey(aSessionKey)
-        , m_RosterInfo(aRosterInfo)
-        , m_dwEnrollFlag(aEnrollFlag)
-{
-}
+                                                           const CSessionKey& aSessionKey,
+                                                           const CSessRosterInfo& aRosterInfo, DWORD aEnrollFlag)
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SessionKey(aSessionKey),
+      m_RosterInfo(aRosterInfo), m_dwEnrollFlag(aEnrollFlag)
+{}
 
-CQuenSvrEnrollSessionRqstPdu::~CQuenSvrEnrollSessionRqstPdu()
-{
-}
+CQuenSvrEnrollSessionRqstPdu::~CQuenSvrEnrollSessionRqstPdu() {}
 
 int CQuenSvrEnrollSessionRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

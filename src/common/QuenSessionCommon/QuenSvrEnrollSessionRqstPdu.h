@@ -16,7 +16,7 @@ class QSC_EXPORT CQuenSvrEnrollSessionRqstPdu : public CQuenSvrPduBase
 public:
     CQuenSvrEnrollSessionRqstPdu();
     CQuenSvrEnrollSessionRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
-        const CSessRosterInfo& aRosterInfo, DWORD aEnrollFlag);
+                                 const CSessRosterInfo& aRosterInfo, DWORD aEnrollFlag);
     ~CQuenSvrEnrollSessionRqstPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

@@ -5,26 +5,18 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrEnrollSessionRspnPdu::CQuenSvrEnrollSessionRspnPdu()
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nResult(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nResult(0)
+{}
 
 CQuenSvrEnrollSessionRspnPdu::CQuenSvrEnrollSessionRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
-    const CSessionKey& aSessionKey, const CQuenSID& aUserID, const CQuenSID& aSessServerID,
-    const CQuenSID& aSessTopServerID, int aResult)
-        : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SessionKey(aSessionKey)
-        , m_UserID(aUserID)
-        , m_SessServerID(aSessServerID)
-        , m_SessTopServerID(aSessTopServerID)
-        , m_nResult(aResult)
-{
-}
+                                                           const CSessionKey& aSessionKey, const CQuenSID& aUserID,
+                                                           const CQuenSID& aSessServerID,
+                                                           const CQuenSID& aSessTopServerID, int aResult)
+    : CQuenSvrPduBase(QUEN_PDU_ENROLL_SESSION_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SessionKey(aSessionKey),
+      m_UserID(aUserID), m_SessServerID(aSessServerID), m_SessTopServerID(aSessTopServerID), m_nResult(aResult)
+{}
 
-CQuenSvrEnrollSessionRspnPdu::~CQuenSvrEnrollSessionRspnPdu()
-{
-}
+CQuenSvrEnrollSessionRspnPdu::~CQuenSvrEnrollSessionRspnPdu() {}
 
 int CQuenSvrEnrollSessionRspnPdu::Encode(CKwMessageBlock& aBlock) const
 {

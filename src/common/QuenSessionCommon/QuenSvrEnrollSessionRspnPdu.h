@@ -15,7 +15,8 @@ class QSC_EXPORT CQuenSvrEnrollSessionRspnPdu : public CQuenSvrPduBase
 public:
     CQuenSvrEnrollSessionRspnPdu();
     CQuenSvrEnrollSessionRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
-        const CQuenSID& aUserID, const CQuenSID& aSessServerID, const CQuenSID& aSessTopServerID, int aResult);
+                                 const CQuenSID& aUserID, const CQuenSID& aSessServerID,
+                                 const CQuenSID& aSessTopServerID, int aResult);
     ~CQuenSvrEnrollSessionRspnPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

@@ -8,8 +8,8 @@ int CQuenSvrInviteH323UserData::Encode(CKwString& aData) const
 {
     // A name the stream refuses gets no room: the stream logs and fails before writing it.
     const size_t nameLen = m_strH323UserName.length();
-    const DWORD size
-        = CQuenSID::WIRE_LENGTH + 2 + (nameLen > KW_BYTESTREAM_MAX_STRING ? 0 : static_cast<DWORD>(nameLen));
+    const DWORD size =
+        CQuenSID::WIRE_LENGTH + 2 + (nameLen > KW_BYTESTREAM_MAX_STRING ? 0 : static_cast<DWORD>(nameLen));
     CKwMessageBlock mb(size);
     int rv = m_InviterID.Encode(mb);
     CKwByteStream bs(mb);
@@ -25,7 +25,7 @@ int CQuenSvrInviteH323UserData::Decode(const CKwString& aData)
 {
     // Lends the string's bytes to a block; nothing is copied but the fields.
     CKwMessageBlock mb(static_cast<DWORD>(aData.length()), aData.data(), CKwMessageBlock::DONT_DELETE,
-        static_cast<DWORD>(aData.length()));
+                       static_cast<DWORD>(aData.length()));
     if (m_InviterID.Decode(mb) != KW_OK) {
         return KW_ERROR_FAILURE;
     }

@@ -9,12 +9,10 @@
 class QSC_EXPORT CQuenSvrInviteH323UserData
 {
 public:
-    CQuenSvrInviteH323UserData() { }
+    CQuenSvrInviteH323UserData() {}
     CQuenSvrInviteH323UserData(const CQuenSID& aInviterID, const CKwString& aH323UserName)
-            : m_InviterID(aInviterID)
-            , m_strH323UserName(aH323UserName)
-    {
-    }
+        : m_InviterID(aInviterID), m_strH323UserName(aH323UserName)
+    {}
 
     // Replaces aData with the byte form; 0, or 10001 (a name of 0x7FFF bytes or more, an invalid identifier).
     int Encode(CKwString& aData) const;

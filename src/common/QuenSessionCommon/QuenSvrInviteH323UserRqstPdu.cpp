@@ -5,24 +5,20 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrInviteH323UserRqstPdu::CQuenSvrInviteH323UserRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_INVITE_H323_USER_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_INVITE_H323_USER_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
 CQuenSvrInviteH323UserRqstPdu::CQuenSvrInviteH323UserRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
-    const CKwString& aH323GatewayIP, const CKwString& aH323MCUIP, const CKwString& aH323UserName,
-    const CKwMessageBlock& aConfParams)
-        : CQuenSvrPduBase(QUEN_PDU_INVITE_H323_USER_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_strH323GatewayIP(aH323GatewayIP)
-        , m_strH323MCUIP(aH323MCUIP)
-        , m_strH323UserName(aH323UserName)
-        , m_ConfParams(aConfParams)
-{
-}
+                                                             const CKwString& aH323GatewayIP,
+                                                             const CKwString& aH323MCUIP,
+                                                             const CKwString& aH323UserName,
+                                                             const CKwMessageBlock& aConfParams)
+    : CQuenSvrPduBase(QUEN_PDU_INVITE_H323_USER_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH),
+      m_strH323GatewayIP(aH323GatewayIP), m_strH323MCUIP(aH323MCUIP), m_strH323UserName(aH323UserName),
+      m_ConfParams(aConfParams)
+{}
 
-CQuenSvrInviteH323UserRqstPdu::~CQuenSvrInviteH323UserRqstPdu()
-{
-}
+CQuenSvrInviteH323UserRqstPdu::~CQuenSvrInviteH323UserRqstPdu() {}
 
 int CQuenSvrInviteH323UserRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {
@@ -60,6 +56,6 @@ int CQuenSvrInviteH323UserRqstPdu::Decode(CKwMessageBlock& aBlock)
 
 DWORD CQuenSvrInviteH323UserRqstPdu::GetLength() const
 {
-    return CQuenSvrPduBase::GetLength() + 6 + static_cast<DWORD>(m_strH323GatewayIP.length())
-        + static_cast<DWORD>(m_strH323MCUIP.length()) + static_cast<DWORD>(m_strH323UserName.length());
+    return CQuenSvrPduBase::GetLength() + 6 + static_cast<DWORD>(m_strH323GatewayIP.length()) +
+           static_cast<DWORD>(m_strH323MCUIP.length()) + static_cast<DWORD>(m_strH323UserName.length());
 }

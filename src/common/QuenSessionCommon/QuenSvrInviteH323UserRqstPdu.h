@@ -18,7 +18,8 @@ class QSC_EXPORT CQuenSvrInviteH323UserRqstPdu : public CQuenSvrPduBase
 public:
     CQuenSvrInviteH323UserRqstPdu();
     CQuenSvrInviteH323UserRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CKwString& aH323GatewayIP,
-        const CKwString& aH323MCUIP, const CKwString& aH323UserName, const CKwMessageBlock& aConfParams);
+                                  const CKwString& aH323MCUIP, const CKwString& aH323UserName,
+                                  const CKwMessageBlock& aConfParams);
     ~CQuenSvrInviteH323UserRqstPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

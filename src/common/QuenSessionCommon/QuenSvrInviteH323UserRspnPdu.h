@@ -13,7 +13,7 @@ class QSC_EXPORT CQuenSvrInviteH323UserRspnPdu : public CQuenSvrPduBase
 public:
     CQuenSvrInviteH323UserRspnPdu();
     CQuenSvrInviteH323UserRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CKwString& aH323GatewayIP,
-        const CKwString& aH323MCUIP, const CKwString& aH323UserName, int aRetCode);
+                                  const CKwString& aH323MCUIP, const CKwString& aH323UserName, int aRetCode);
     ~CQuenSvrInviteH323UserRspnPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

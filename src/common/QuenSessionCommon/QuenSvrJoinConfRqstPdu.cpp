@@ -5,19 +5,15 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrJoinConfRqstPdu::CQuenSvrJoinConfRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
 CQuenSvrJoinConfRqstPdu::CQuenSvrJoinConfRqstPdu(const CConfDetailInfo& aConfDetailInfo)
-        : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_ConfDetailInfo(aConfDetailInfo)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH),
+      m_ConfDetailInfo(aConfDetailInfo)
+{}
 
-CQuenSvrJoinConfRqstPdu::~CQuenSvrJoinConfRqstPdu()
-{
-}
+CQuenSvrJoinConfRqstPdu::~CQuenSvrJoinConfRqstPdu() {}
 
 int CQuenSvrJoinConfRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

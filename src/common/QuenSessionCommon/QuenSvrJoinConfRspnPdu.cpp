@@ -5,27 +5,19 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrJoinConfRspnPdu::CQuenSvrJoinConfRspnPdu()
-        : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nJoinResult(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nJoinResult(0)
+{}
 
 CQuenSvrJoinConfRspnPdu::CQuenSvrJoinConfRspnPdu(const CKwString& aConfID, int aJoinResult,
-    const CQuenSID& aLocalNodeId, const CQuenSID& aServerId, const CQuenSID& aTopServerId, WORD aAddressCount,
-    TransportAddress* aAddress)
-        : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RSPN, CQuenSID(), aLocalNodeId, 1, DATA_PRIORITY_HIGH)
-        , m_strConfID(aConfID)
-        , m_nJoinResult(aJoinResult)
-        , m_LocalNodeId(aLocalNodeId)
-        , m_ServerId(aServerId)
-        , m_TopServerId(aTopServerId)
-        , m_DataTransport(aAddressCount, aAddress)
-{
-}
+                                                 const CQuenSID& aLocalNodeId, const CQuenSID& aServerId,
+                                                 const CQuenSID& aTopServerId, WORD aAddressCount,
+                                                 TransportAddress* aAddress)
+    : CQuenSvrPduBase(QUEN_PDU_JOIN_CONF_RSPN, CQuenSID(), aLocalNodeId, 1, DATA_PRIORITY_HIGH), m_strConfID(aConfID),
+      m_nJoinResult(aJoinResult), m_LocalNodeId(aLocalNodeId), m_ServerId(aServerId), m_TopServerId(aTopServerId),
+      m_DataTransport(aAddressCount, aAddress)
+{}
 
-CQuenSvrJoinConfRspnPdu::~CQuenSvrJoinConfRspnPdu()
-{
-}
+CQuenSvrJoinConfRspnPdu::~CQuenSvrJoinConfRspnPdu() {}
 
 int CQuenSvrJoinConfRspnPdu::Encode(CKwMessageBlock& aBlock) const
 {
@@ -49,8 +41,8 @@ int CQuenSvrJoinConfRspnPdu::Decode(CKwMessageBlock& aBlock)
     reader.GetRecord(m_LocalNodeId);
     reader.GetRecord(m_ServerId);
     reader.GetRecord(m_TopServerId);
-    m_DataTransport.Decode(
-        reader, TRANSPORT_ADDRESS_MIN_LENGTH, "m_pDataTransport", "CQuenSvrJoinConfRspnPdu::Decode", this);
+    m_DataTransport.Decode(reader, TRANSPORT_ADDRESS_MIN_LENGTH, "m_pDataTransport", "CQuenSvrJoinConfRspnPdu::Decode",
+                           this);
     return reader.Result();
 }
 

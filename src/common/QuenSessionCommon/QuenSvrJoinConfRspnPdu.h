@@ -18,7 +18,8 @@ class QSC_EXPORT CQuenSvrJoinConfRspnPdu : public CQuenSvrPduBase
 public:
     CQuenSvrJoinConfRspnPdu();
     CQuenSvrJoinConfRspnPdu(const CKwString& aConfID, int aJoinResult, const CQuenSID& aLocalNodeId,
-        const CQuenSID& aServerId, const CQuenSID& aTopServerId, WORD aAddressCount, TransportAddress* aAddress);
+                            const CQuenSID& aServerId, const CQuenSID& aTopServerId, WORD aAddressCount,
+                            TransportAddress* aAddress);
     ~CQuenSvrJoinConfRspnPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

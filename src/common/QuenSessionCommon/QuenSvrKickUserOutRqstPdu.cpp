@@ -5,20 +5,15 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrKickUserOutRqstPdu::CQuenSvrKickUserOutRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_KICK_USER_OUT_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_KICK_USER_OUT_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrKickUserOutRqstPdu::CQuenSvrKickUserOutRqstPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aKickedID)
-        : CQuenSvrPduBase(QUEN_PDU_KICK_USER_OUT_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_KickedID(aKickedID)
-{
-}
+CQuenSvrKickUserOutRqstPdu::CQuenSvrKickUserOutRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                       const CQuenSID& aKickedID)
+    : CQuenSvrPduBase(QUEN_PDU_KICK_USER_OUT_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_KickedID(aKickedID)
+{}
 
-CQuenSvrKickUserOutRqstPdu::~CQuenSvrKickUserOutRqstPdu()
-{
-}
+CQuenSvrKickUserOutRqstPdu::~CQuenSvrKickUserOutRqstPdu() {}
 
 int CQuenSvrKickUserOutRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -5,22 +5,16 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrLeaveConfRqstPdu::CQuenSvrLeaveConfRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_LEAVE_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nClosed(0)
-        , m_nReason(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_LEAVE_CONF_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nClosed(0),
+      m_nReason(0)
+{}
 
 CQuenSvrLeaveConfRqstPdu::CQuenSvrLeaveConfRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, int aClosed, int aReason)
-        : CQuenSvrPduBase(QUEN_PDU_LEAVE_CONF_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_nClosed(aClosed)
-        , m_nReason(aReason)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_LEAVE_CONF_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_nClosed(aClosed),
+      m_nReason(aReason)
+{}
 
-CQuenSvrLeaveConfRqstPdu::~CQuenSvrLeaveConfRqstPdu()
-{
-}
+CQuenSvrLeaveConfRqstPdu::~CQuenSvrLeaveConfRqstPdu() {}
 
 int CQuenSvrLeaveConfRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -5,22 +5,16 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrLeaveNotifyPdu::CQuenSvrLeaveNotifyPdu()
-        : CQuenSvrPduBase(QUEN_PDU_LEAVE_NOTIFY, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nReason(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_LEAVE_NOTIFY, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nReason(0)
+{}
 
-CQuenSvrLeaveNotifyPdu::CQuenSvrLeaveNotifyPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aRequestID, int aReason)
-        : CQuenSvrPduBase(QUEN_PDU_LEAVE_NOTIFY, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_RequestID(aRequestID)
-        , m_nReason(aReason)
-{
-}
+CQuenSvrLeaveNotifyPdu::CQuenSvrLeaveNotifyPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aRequestID,
+                                               int aReason)
+    : CQuenSvrPduBase(QUEN_PDU_LEAVE_NOTIFY, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_RequestID(aRequestID),
+      m_nReason(aReason)
+{}
 
-CQuenSvrLeaveNotifyPdu::~CQuenSvrLeaveNotifyPdu()
-{
-}
+CQuenSvrLeaveNotifyPdu::~CQuenSvrLeaveNotifyPdu() {}
 
 int CQuenSvrLeaveNotifyPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -9,25 +9,13 @@
 #include "KwError.h"
 #include "KwPlatformTypes.h"
 
-template <class T> class CQuenSvrPduArrayT
+template <class T>
+class CQuenSvrPduArrayT
 {
 public:
-    CQuenSvrPduArrayT()
-            : m_wCount(0)
-            , m_pEntries(NULL)
-            , m_bOwned(false)
-    {
-    }
-    CQuenSvrPduArrayT(WORD aCount, T* aEntries)
-            : m_wCount(aCount)
-            , m_pEntries(aEntries)
-            , m_bOwned(false)
-    {
-    }
-    CQuenSvrPduArrayT(const CQuenSvrPduArrayT& aOther)
-            : m_wCount(0)
-            , m_pEntries(NULL)
-            , m_bOwned(false)
+    CQuenSvrPduArrayT() : m_wCount(0), m_pEntries(NULL), m_bOwned(false) {}
+    CQuenSvrPduArrayT(WORD aCount, T* aEntries) : m_wCount(aCount), m_pEntries(aEntries), m_bOwned(false) {}
+    CQuenSvrPduArrayT(const CQuenSvrPduArrayT& aOther) : m_wCount(0), m_pEntries(NULL), m_bOwned(false)
     {
         CopyFrom(aOther);
     }
@@ -57,7 +45,8 @@ public:
         return len;
     }
 
-    template <class Writer> void Encode(Writer& aWriter) const
+    template <class Writer>
+    void Encode(Writer& aWriter) const
     {
         aWriter.Put(m_wCount);
         if (m_wCount != 0 && m_pEntries == NULL) {

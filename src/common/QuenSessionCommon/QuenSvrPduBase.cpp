@@ -14,31 +14,21 @@
 int CQuenSvrPduBase::s_pdu_createcount = 0;
 int CQuenSvrPduBase::s_pdu_destoycount = 0;
 
-CQuenSvrPduBase::CQuenSvrPduBase()
-        : CQuenSvrPduType(QUEN_PDU_NONE)
-        , m_dwDataFlag(1)
-        , m_Priority(DATA_PRIORITY_HIGH)
+CQuenSvrPduBase::CQuenSvrPduBase() : CQuenSvrPduType(QUEN_PDU_NONE), m_dwDataFlag(1), m_Priority(DATA_PRIORITY_HIGH)
 {
     ++s_pdu_createcount;
 }
 
-CQuenSvrPduBase::CQuenSvrPduBase(
-    WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aDataFlag, DATA_Priority aPriority)
-        : CQuenSvrPduType(aType)
-        , m_srcID(aSrc)
-        , m_dstID(aDst)
-        , m_dwDataFlag(aDataFlag)
-        , m_Priority(aPriority)
+CQuenSvrPduBase::CQuenSvrPduBase(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aDataFlag,
+                                 DATA_Priority aPriority)
+    : CQuenSvrPduType(aType), m_srcID(aSrc), m_dstID(aDst), m_dwDataFlag(aDataFlag), m_Priority(aPriority)
 {
     ++s_pdu_createcount;
 }
 
 CQuenSvrPduBase::CQuenSvrPduBase(const CQuenSvrPduBase& aOther)
-        : CQuenSvrPduType(aOther)
-        , m_srcID(aOther.m_srcID)
-        , m_dstID(aOther.m_dstID)
-        , m_dwDataFlag(aOther.m_dwDataFlag)
-        , m_Priority(aOther.m_Priority)
+    : CQuenSvrPduType(aOther), m_srcID(aOther.m_srcID), m_dstID(aOther.m_dstID), m_dwDataFlag(aOther.m_dwDataFlag),
+      m_Priority(aOther.m_Priority)
 {
     ++s_pdu_createcount;
 }

@@ -9,18 +9,11 @@
 class QSC_EXPORT CQuenSvrPduChain
 {
 public:
-    CQuenSvrPduChain()
-            : m_pChain(NULL)
-    {
-    }
-    explicit CQuenSvrPduChain(const CKwMessageBlock& aChain)
-            : m_pChain(aChain.DuplicateChained())
-    {
-    }
+    CQuenSvrPduChain() : m_pChain(NULL) {}
+    explicit CQuenSvrPduChain(const CKwMessageBlock& aChain) : m_pChain(aChain.DuplicateChained()) {}
     CQuenSvrPduChain(const CQuenSvrPduChain& aOther)
-            : m_pChain(aOther.m_pChain ? aOther.m_pChain->DuplicateChained() : NULL)
-    {
-    }
+        : m_pChain(aOther.m_pChain ? aOther.m_pChain->DuplicateChained() : NULL)
+    {}
     CQuenSvrPduChain& operator=(const CQuenSvrPduChain& aOther);
     ~CQuenSvrPduChain() { Release(); }
 

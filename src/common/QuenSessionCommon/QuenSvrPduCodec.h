@@ -21,12 +21,7 @@ public:
     CKwMessageBlock& GetBlock() { return m_Block; }
 
 protected:
-    explicit CQuenSvrPduCodec(CKwMessageBlock& aBlock)
-            : m_Block(aBlock)
-            , m_Stream(aBlock)
-            , m_nResult(KW_OK)
-    {
-    }
+    explicit CQuenSvrPduCodec(CKwMessageBlock& aBlock) : m_Block(aBlock), m_Stream(aBlock), m_nResult(KW_OK) {}
     ~CQuenSvrPduCodec() = default;
     CQuenSvrPduCodec(const CQuenSvrPduCodec&) = delete;
     CQuenSvrPduCodec& operator=(const CQuenSvrPduCodec&) = delete;

@@ -15,10 +15,7 @@
 class CQuenSvrPduReader : public CQuenSvrPduCodec
 {
 public:
-    explicit CQuenSvrPduReader(CKwMessageBlock& aBlock)
-            : CQuenSvrPduCodec(aBlock)
-    {
-    }
+    explicit CQuenSvrPduReader(CKwMessageBlock& aBlock) : CQuenSvrPduCodec(aBlock) {}
 
     template <class T>
     requires(std::is_integral_v<T>) CQuenSvrPduReader& Get(T& aValue)
@@ -29,7 +26,8 @@ public:
         return *this;
     }
     // 16 bits on the wire, zero-extended into a 32-bit value (an enumeration).
-    template <class T> CQuenSvrPduReader& GetWord(T& aValue)
+    template <class T>
+    CQuenSvrPduReader& GetWord(T& aValue)
     {
         WORD w = 0;
         Get(w);
@@ -47,10 +45,11 @@ public:
         }
         WORD wLen = 0;
         const DWORD dwLeft = GetRemaining();
-        if (m_Block.Peek(&wLen, sizeof(wLen), 0, NULL) == KW_OK && wLen <= KW_BYTESTREAM_MAX_STRING
-            && static_cast<DWORD>(wLen) + 2 > dwLeft) {
+        if (m_Block.Peek(&wLen, sizeof(wLen), 0, NULL) == KW_OK && wLen <= KW_BYTESTREAM_MAX_STRING &&
+            static_cast<DWORD>(wLen) + 2 > dwLeft) {
             KW_ERROR_TRACE("CQuenSvrPduReader::GetString, string passes the end of the message. len="
-                << static_cast<unsigned int>(wLen) << " left=" << dwLeft << " this=" << static_cast<const void*>(this));
+                           << static_cast<unsigned int>(wLen) << " left=" << dwLeft
+                           << " this=" << static_cast<const void*>(this));
             Fail(KW_ERROR_FAILURE);
             return *this;
         }
@@ -58,7 +57,8 @@ public:
         return *this;
     }
     // Identifiers and records: anything with Decode(CKwMessageBlock&).
-    template <class R> CQuenSvrPduReader& GetRecord(R& aRecord)
+    template <class R>
+    CQuenSvrPduReader& GetRecord(R& aRecord)
     {
         if (IsGood()) {
             KeepResult(aRecord.Decode(m_Block));

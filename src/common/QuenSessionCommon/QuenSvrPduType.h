@@ -6,21 +6,14 @@
 class QSC_EXPORT CQuenSvrPduType : public IQuenSvrPdu
 {
 public:
-    explicit CQuenSvrPduType(WORD aType)
-            : m_wType(aType)
-    {
-    }
-    CQuenSvrPduType(const CQuenSvrPduType& aOther)
-            : IQuenSvrPdu(aOther)
-            , m_wType(aOther.m_wType)
-    {
-    }
+    explicit CQuenSvrPduType(WORD aType) : m_wType(aType) {}
+    CQuenSvrPduType(const CQuenSvrPduType& aOther) : IQuenSvrPdu(aOther), m_wType(aOther.m_wType) {}
     CQuenSvrPduType& operator=(const CQuenSvrPduType& aOther)
     {
         m_wType = aOther.m_wType;
         return *this;
     }
-    ~CQuenSvrPduType() override { }
+    ~CQuenSvrPduType() override {}
 
     int Encode(CKwMessageBlock& aBlock) const override;
     int Decode(CKwMessageBlock& aBlock) override;

@@ -14,10 +14,7 @@
 class CQuenSvrPduWriter : public CQuenSvrPduCodec
 {
 public:
-    explicit CQuenSvrPduWriter(CKwMessageBlock& aBlock)
-            : CQuenSvrPduCodec(aBlock)
-    {
-    }
+    explicit CQuenSvrPduWriter(CKwMessageBlock& aBlock) : CQuenSvrPduCodec(aBlock) {}
 
     template <class T>
     requires(std::is_integral_v<T>) CQuenSvrPduWriter& Put(T aValue)
@@ -28,7 +25,8 @@ public:
         return *this;
     }
     // A 32-bit value (an enumeration) written as its low 16 bits.
-    template <class T> CQuenSvrPduWriter& PutWord(T aValue)
+    template <class T>
+    CQuenSvrPduWriter& PutWord(T aValue)
     {
         return Put(static_cast<WORD>(static_cast<DWORD>(aValue)));
     }
@@ -40,7 +38,8 @@ public:
         return *this;
     }
     // Identifiers and records: anything with Encode(CKwMessageBlock&).
-    template <class R> CQuenSvrPduWriter& PutRecord(const R& aRecord)
+    template <class R>
+    CQuenSvrPduWriter& PutRecord(const R& aRecord)
     {
         if (IsGood()) {
             KeepResult(aRecord.Encode(m_Block));

@@ -34,12 +34,8 @@ private:
 class QSC_EXPORT CQuenSvrQueryUserIdRspnPdu : public CQuenSvrQueryUserIdRqstPdu
 {
 public:
-    CQuenSvrQueryUserIdRspnPdu()
-            : CQuenSvrQueryUserIdRqstPdu(QUEN_PDU_QUERY_USER_ID_RSPN)
-    {
-    }
+    CQuenSvrQueryUserIdRspnPdu() : CQuenSvrQueryUserIdRqstPdu(QUEN_PDU_QUERY_USER_ID_RSPN) {}
     CQuenSvrQueryUserIdRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aQueryNodeID)
-            : CQuenSvrQueryUserIdRqstPdu(QUEN_PDU_QUERY_USER_ID_RSPN, aSrc, aDst, aQueryNodeID)
-    {
-    }
+        : CQuenSvrQueryUserIdRqstPdu(QUEN_PDU_QUERY_USER_ID_RSPN, aSrc, aDst, aQueryNodeID)
+    {}
 };

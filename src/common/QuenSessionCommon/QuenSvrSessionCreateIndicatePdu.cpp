@@ -5,28 +5,20 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrSessionCreateIndicatePdu::CQuenSvrSessionCreateIndicatePdu()
-        : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_INDICATE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_INDICATE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrSessionCreateIndicatePdu::CQuenSvrSessionCreateIndicatePdu(const CQuenSID& aSrc, const CQuenSID& aDst,
-    const CQuenSID& aSessTopServerID, const CQuenSID& aSessCreatorID, const CSessionKey& aSessionKey,
-    const CKwString& aUserData, const CQuenSID& aDefaultChannelAll, const CQuenSID& aDefaultChannelAllUser,
-    const CQuenSID& aDefaultChannelAllLocalPort)
-        : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_INDICATE, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SessionKey(aSessionKey)
-        , m_SessTopServerID(aSessTopServerID)
-        , m_SessCreatorID(aSessCreatorID)
-        , m_strUserData(aUserData)
-        , m_DefaultChannelAll(aDefaultChannelAll)
-        , m_DefaultChannelAllUser(aDefaultChannelAllUser)
-        , m_DefaultChannelAllLocalPort(aDefaultChannelAllLocalPort)
-{
-}
+CQuenSvrSessionCreateIndicatePdu::CQuenSvrSessionCreateIndicatePdu(
+    const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aSessTopServerID, const CQuenSID& aSessCreatorID,
+    const CSessionKey& aSessionKey, const CKwString& aUserData, const CQuenSID& aDefaultChannelAll,
+    const CQuenSID& aDefaultChannelAllUser, const CQuenSID& aDefaultChannelAllLocalPort)
+    : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_INDICATE, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SessionKey(aSessionKey),
+      m_SessTopServerID(aSessTopServerID), m_SessCreatorID(aSessCreatorID), m_strUserData(aUserData),
+      m_DefaultChannelAll(aDefaultChannelAll), m_DefaultChannelAllUser(aDefaultChannelAllUser),
+      m_DefaultChannelAllLocalPort(aDefaultChannelAllLocalPort)
+{}
 
-CQuenSvrSessionCreateIndicatePdu::~CQuenSvrSessionCreateIndicatePdu()
-{
-}
+CQuenSvrSessionCreateIndicatePdu::~CQuenSvrSessionCreateIndicatePdu() {}
 
 int CQuenSvrSessionCreateIndicatePdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -15,9 +15,10 @@ class QSC_EXPORT CQuenSvrSessionCreateIndicatePdu : public CQuenSvrPduBase
 public:
     CQuenSvrSessionCreateIndicatePdu();
     CQuenSvrSessionCreateIndicatePdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aSessTopServerID,
-        const CQuenSID& aSessCreatorID, const CSessionKey& aSessionKey, const CKwString& aUserData,
-        const CQuenSID& aDefaultChannelAll, const CQuenSID& aDefaultChannelAllUser,
-        const CQuenSID& aDefaultChannelAllLocalPort);
+                                     const CQuenSID& aSessCreatorID, const CSessionKey& aSessionKey,
+                                     const CKwString& aUserData, const CQuenSID& aDefaultChannelAll,
+                                     const CQuenSID& aDefaultChannelAllUser,
+                                     const CQuenSID& aDefaultChannelAllLocalPort);
     ~CQuenSvrSessionCreateIndicatePdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

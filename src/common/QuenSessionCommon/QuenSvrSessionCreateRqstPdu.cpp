@@ -5,22 +5,17 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrSessionCreateRqstPdu::CQuenSvrSessionCreateRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
 CQuenSvrSessionCreateRqstPdu::CQuenSvrSessionCreateRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
-    const CSessionKey& aSessionKey, WORD aResourcesCount, CQuenResource* aResources, const CKwString& aUserData)
-        : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SessionKey(aSessionKey)
-        , m_strUserData(aUserData)
-        , m_Resources(aResourcesCount, aResources)
-{
-}
+                                                           const CSessionKey& aSessionKey, WORD aResourcesCount,
+                                                           CQuenResource* aResources, const CKwString& aUserData)
+    : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SessionKey(aSessionKey),
+      m_strUserData(aUserData), m_Resources(aResourcesCount, aResources)
+{}
 
-CQuenSvrSessionCreateRqstPdu::~CQuenSvrSessionCreateRqstPdu()
-{
-}
+CQuenSvrSessionCreateRqstPdu::~CQuenSvrSessionCreateRqstPdu() {}
 
 int CQuenSvrSessionCreateRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

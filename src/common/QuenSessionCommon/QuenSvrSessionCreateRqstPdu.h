@@ -18,7 +18,7 @@ class QSC_EXPORT CQuenSvrSessionCreateRqstPdu : public CQuenSvrPduBase
 public:
     CQuenSvrSessionCreateRqstPdu();
     CQuenSvrSessionCreateRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
-        WORD aResourcesCount, CQuenResource* aResources, const CKwString& aUserData);
+                                 WORD aResourcesCount, CQuenResource* aResources, const CKwString& aUserData);
     ~CQuenSvrSessionCreateRqstPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

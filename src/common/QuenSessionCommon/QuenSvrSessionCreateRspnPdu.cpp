@@ -5,36 +5,25 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrSessionCreateRspnPdu::CQuenSvrSessionCreateRspnPdu()
-        : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nResult(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nResult(0)
+{}
 
-CQuenSvrSessionCreateRspnPdu::CQuenSvrSessionCreateRspnPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
-        : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SessionKey(aSessionKey)
-        , m_nResult(aResult)
-{
-}
+CQuenSvrSessionCreateRspnPdu::CQuenSvrSessionCreateRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                           const CSessionKey& aSessionKey, int aResult)
+    : CQuenSvrPduBase(QUEN_PDU_SESSION_CREATE_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SessionKey(aSessionKey),
+      m_nResult(aResult)
+{}
 
 CQuenSvrSessionCreateRspnPdu::CQuenSvrSessionCreateRspnPdu(WORD aType)
-        : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nResult(0)
-{
-}
+    : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nResult(0)
+{}
 
-CQuenSvrSessionCreateRspnPdu::CQuenSvrSessionCreateRspnPdu(
-    WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
-        : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SessionKey(aSessionKey)
-        , m_nResult(aResult)
-{
-}
+CQuenSvrSessionCreateRspnPdu::CQuenSvrSessionCreateRspnPdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                           const CSessionKey& aSessionKey, int aResult)
+    : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SessionKey(aSessionKey), m_nResult(aResult)
+{}
 
-CQuenSvrSessionCreateRspnPdu::~CQuenSvrSessionCreateRspnPdu()
-{
-}
+CQuenSvrSessionCreateRspnPdu::~CQuenSvrSessionCreateRspnPdu() {}
 
 int CQuenSvrSessionCreateRspnPdu::Encode(CKwMessageBlock& aBlock) const
 {

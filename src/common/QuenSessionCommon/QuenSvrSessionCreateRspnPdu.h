@@ -14,8 +14,8 @@ class QSC_EXPORT CQuenSvrSessionCreateRspnPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrSessionCreateRspnPdu();
-    CQuenSvrSessionCreateRspnPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult);
+    CQuenSvrSessionCreateRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
+                                 int aResult);
     ~CQuenSvrSessionCreateRspnPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -27,8 +27,8 @@ public:
 
 protected:
     explicit CQuenSvrSessionCreateRspnPdu(WORD aType);
-    CQuenSvrSessionCreateRspnPdu(
-        WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult);
+    CQuenSvrSessionCreateRspnPdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
+                                 int aResult);
 
 private:
     CSessionKey m_SessionKey;
@@ -39,28 +39,20 @@ private:
 class QSC_EXPORT CQuenSvrSessionClosedRqstPdu : public CQuenSvrSessionCreateRspnPdu
 {
 public:
-    CQuenSvrSessionClosedRqstPdu()
-            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST)
-    {
-    }
-    CQuenSvrSessionClosedRqstPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
-            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST, aSrc, aDst, aSessionKey, aResult)
-    {
-    }
+    CQuenSvrSessionClosedRqstPdu() : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST) {}
+    CQuenSvrSessionClosedRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
+                                 int aResult)
+        : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_RQST, aSrc, aDst, aSessionKey, aResult)
+    {}
 };
 
 // Session-closed indication (type 33, server to client); GetResult is the close reason.
 class QSC_EXPORT CQuenSvrSessionClosedIndicatePdu : public CQuenSvrSessionCreateRspnPdu
 {
 public:
-    CQuenSvrSessionClosedIndicatePdu()
-            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE)
-    {
-    }
-    CQuenSvrSessionClosedIndicatePdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey, int aResult)
-            : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE, aSrc, aDst, aSessionKey, aResult)
-    {
-    }
+    CQuenSvrSessionClosedIndicatePdu() : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE) {}
+    CQuenSvrSessionClosedIndicatePdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
+                                     int aResult)
+        : CQuenSvrSessionCreateRspnPdu(QUEN_PDU_SESSION_CLOSED_INDICATE, aSrc, aDst, aSessionKey, aResult)
+    {}
 };

@@ -3,19 +3,14 @@
 #include "KwError.h"
 
 CQuenSvrShareData::CQuenSvrShareData()
-        : CQuenSvrPduBase(QUEN_PDU_SHARE_DATA, CQuenSID(), CQuenSID(), 2, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_SHARE_DATA, CQuenSID(), CQuenSID(), 2, DATA_PRIORITY_HIGH)
+{}
 
 CQuenSvrShareData::CQuenSvrShareData(const CQuenSID& aDst, const CKwMessageBlock& aData)
-        : CQuenSvrPduBase(QUEN_PDU_SHARE_DATA, CQuenSID(), aDst, 2, DATA_PRIORITY_HIGH)
-        , m_Data(aData)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_SHARE_DATA, CQuenSID(), aDst, 2, DATA_PRIORITY_HIGH), m_Data(aData)
+{}
 
-CQuenSvrShareData::~CQuenSvrShareData()
-{
-}
+CQuenSvrShareData::~CQuenSvrShareData() {}
 
 int CQuenSvrShareData::Encode(CKwMessageBlock& aBlock) const
 {

@@ -5,32 +5,25 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateConfChannelPdu::CQuenSvrUpdateConfChannelPdu()
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_CHANNEL, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_CHANNEL, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUpdateConfChannelPdu::CQuenSvrUpdateConfChannelPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_CHANNEL, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_Channels(aChannelsCount, aChannels)
-{
-}
+CQuenSvrUpdateConfChannelPdu::CQuenSvrUpdateConfChannelPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                           WORD aChannelsCount, CUpdateChannel* aChannels)
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_CHANNEL, aSrc, aDst, 1, DATA_PRIORITY_HIGH),
+      m_Channels(aChannelsCount, aChannels)
+{}
 
 CQuenSvrUpdateConfChannelPdu::CQuenSvrUpdateConfChannelPdu(WORD aType)
-        : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUpdateConfChannelPdu::CQuenSvrUpdateConfChannelPdu(
-    WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-        : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_Channels(aChannelsCount, aChannels)
-{
-}
+CQuenSvrUpdateConfChannelPdu::CQuenSvrUpdateConfChannelPdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                           WORD aChannelsCount, CUpdateChannel* aChannels)
+    : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_Channels(aChannelsCount, aChannels)
+{}
 
-CQuenSvrUpdateConfChannelPdu::~CQuenSvrUpdateConfChannelPdu()
-{
-}
+CQuenSvrUpdateConfChannelPdu::~CQuenSvrUpdateConfChannelPdu() {}
 
 int CQuenSvrUpdateConfChannelPdu::Encode(CKwMessageBlock& aBlock) const
 {

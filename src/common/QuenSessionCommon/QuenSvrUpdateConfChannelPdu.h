@@ -15,8 +15,8 @@ class QSC_EXPORT CQuenSvrUpdateConfChannelPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateConfChannelPdu();
-    CQuenSvrUpdateConfChannelPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels);
+    CQuenSvrUpdateConfChannelPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount,
+                                 CUpdateChannel* aChannels);
     ~CQuenSvrUpdateConfChannelPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -29,8 +29,8 @@ public:
 
 protected:
     explicit CQuenSvrUpdateConfChannelPdu(WORD aType);
-    CQuenSvrUpdateConfChannelPdu(
-        WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels);
+    CQuenSvrUpdateConfChannelPdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount,
+                                 CUpdateChannel* aChannels);
 
 private:
     CQuenSvrPduArrayT<CUpdateChannel> m_Channels;
@@ -40,45 +40,31 @@ private:
 class QSC_EXPORT CQuenSvrUpdateConfChannelIndicationPdu : public CQuenSvrUpdateConfChannelPdu
 {
 public:
-    CQuenSvrUpdateConfChannelIndicationPdu()
-            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION)
-    {
-    }
-    CQuenSvrUpdateConfChannelIndicationPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-            : CQuenSvrUpdateConfChannelPdu(
-                QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
-    {
-    }
+    CQuenSvrUpdateConfChannelIndicationPdu() : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION) {}
+    CQuenSvrUpdateConfChannelIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount,
+                                           CUpdateChannel* aChannels)
+        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_CONF_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
+    {}
 };
 
 // Session channel update (type 123, client to server).
 class QSC_EXPORT CQuenSvrUpdateSessChannelPdu : public CQuenSvrUpdateConfChannelPdu
 {
 public:
-    CQuenSvrUpdateSessChannelPdu()
-            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL)
-    {
-    }
-    CQuenSvrUpdateSessChannelPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL, aSrc, aDst, aChannelsCount, aChannels)
-    {
-    }
+    CQuenSvrUpdateSessChannelPdu() : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL) {}
+    CQuenSvrUpdateSessChannelPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount,
+                                 CUpdateChannel* aChannels)
+        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL, aSrc, aDst, aChannelsCount, aChannels)
+    {}
 };
 
 // Session channel update indication (type 124, server to client).
 class QSC_EXPORT CQuenSvrUpdateSessChannelIndicationPdu : public CQuenSvrUpdateConfChannelPdu
 {
 public:
-    CQuenSvrUpdateSessChannelIndicationPdu()
-            : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION)
-    {
-    }
-    CQuenSvrUpdateSessChannelIndicationPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount, CUpdateChannel* aChannels)
-            : CQuenSvrUpdateConfChannelPdu(
-                QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
-    {
-    }
+    CQuenSvrUpdateSessChannelIndicationPdu() : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION) {}
+    CQuenSvrUpdateSessChannelIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aChannelsCount,
+                                           CUpdateChannel* aChannels)
+        : CQuenSvrUpdateConfChannelPdu(QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION, aSrc, aDst, aChannelsCount, aChannels)
+    {}
 };

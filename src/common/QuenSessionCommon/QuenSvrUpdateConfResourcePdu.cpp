@@ -5,32 +5,25 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateConfResourcePdu::CQuenSvrUpdateConfResourcePdu()
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_RESOURCE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_RESOURCE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUpdateConfResourcePdu::CQuenSvrUpdateConfResourcePdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_RESOURCE, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_Resources(aResourcesCount, aResources)
-{
-}
+CQuenSvrUpdateConfResourcePdu::CQuenSvrUpdateConfResourcePdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                             WORD aResourcesCount, CUpdateResource* aResources)
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_RESOURCE, aSrc, aDst, 1, DATA_PRIORITY_HIGH),
+      m_Resources(aResourcesCount, aResources)
+{}
 
 CQuenSvrUpdateConfResourcePdu::CQuenSvrUpdateConfResourcePdu(WORD aType)
-        : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUpdateConfResourcePdu::CQuenSvrUpdateConfResourcePdu(
-    WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-        : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_Resources(aResourcesCount, aResources)
-{
-}
+CQuenSvrUpdateConfResourcePdu::CQuenSvrUpdateConfResourcePdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                             WORD aResourcesCount, CUpdateResource* aResources)
+    : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_Resources(aResourcesCount, aResources)
+{}
 
-CQuenSvrUpdateConfResourcePdu::~CQuenSvrUpdateConfResourcePdu()
-{
-}
+CQuenSvrUpdateConfResourcePdu::~CQuenSvrUpdateConfResourcePdu() {}
 
 int CQuenSvrUpdateConfResourcePdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -16,8 +16,8 @@ class QSC_EXPORT CQuenSvrUpdateConfResourcePdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateConfResourcePdu();
-    CQuenSvrUpdateConfResourcePdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources);
+    CQuenSvrUpdateConfResourcePdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount,
+                                  CUpdateResource* aResources);
     ~CQuenSvrUpdateConfResourcePdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -30,8 +30,8 @@ public:
 
 protected:
     explicit CQuenSvrUpdateConfResourcePdu(WORD aType);
-    CQuenSvrUpdateConfResourcePdu(
-        WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources);
+    CQuenSvrUpdateConfResourcePdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount,
+                                  CUpdateResource* aResources);
 
 private:
     CQuenSvrPduArrayT<CUpdateResource> m_Resources;
@@ -41,45 +41,35 @@ private:
 class QSC_EXPORT CQuenSvrUpdateConfResourceIndicationPdu : public CQuenSvrUpdateConfResourcePdu
 {
 public:
-    CQuenSvrUpdateConfResourceIndicationPdu()
-            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION)
-    {
-    }
-    CQuenSvrUpdateConfResourceIndicationPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-            : CQuenSvrUpdateConfResourcePdu(
-                QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount, aResources)
-    {
-    }
+    CQuenSvrUpdateConfResourceIndicationPdu() : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION)
+    {}
+    CQuenSvrUpdateConfResourceIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount,
+                                            CUpdateResource* aResources)
+        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_CONF_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount,
+                                        aResources)
+    {}
 };
 
 // Session resource update (type 116, client to server).
 class QSC_EXPORT CQuenSvrUpdateSessResourcePdu : public CQuenSvrUpdateConfResourcePdu
 {
 public:
-    CQuenSvrUpdateSessResourcePdu()
-            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE)
-    {
-    }
-    CQuenSvrUpdateSessResourcePdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE, aSrc, aDst, aResourcesCount, aResources)
-    {
-    }
+    CQuenSvrUpdateSessResourcePdu() : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE) {}
+    CQuenSvrUpdateSessResourcePdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount,
+                                  CUpdateResource* aResources)
+        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE, aSrc, aDst, aResourcesCount, aResources)
+    {}
 };
 
 // Session resource update indication (type 122, server to client).
 class QSC_EXPORT CQuenSvrUpdateSessResourceIndicationPdu : public CQuenSvrUpdateConfResourcePdu
 {
 public:
-    CQuenSvrUpdateSessResourceIndicationPdu()
-            : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION)
-    {
-    }
-    CQuenSvrUpdateSessResourceIndicationPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount, CUpdateResource* aResources)
-            : CQuenSvrUpdateConfResourcePdu(
-                QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount, aResources)
-    {
-    }
+    CQuenSvrUpdateSessResourceIndicationPdu() : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION)
+    {}
+    CQuenSvrUpdateSessResourceIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aResourcesCount,
+                                            CUpdateResource* aResources)
+        : CQuenSvrUpdateConfResourcePdu(QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION, aSrc, aDst, aResourcesCount,
+                                        aResources)
+    {}
 };

@@ -5,21 +5,16 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateConfStatusPdu::CQuenSvrUpdateConfStatusPdu()
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_STATUS, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_Status(static_cast<CONF_STATUS_TYPE>(0))
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_STATUS, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH),
+      m_Status(static_cast<CONF_STATUS_TYPE>(0))
+{}
 
-CQuenSvrUpdateConfStatusPdu::CQuenSvrUpdateConfStatusPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, CONF_STATUS_TYPE aStatus)
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_STATUS, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_Status(aStatus)
-{
-}
+CQuenSvrUpdateConfStatusPdu::CQuenSvrUpdateConfStatusPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                         CONF_STATUS_TYPE aStatus)
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_CONF_STATUS, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_Status(aStatus)
+{}
 
-CQuenSvrUpdateConfStatusPdu::~CQuenSvrUpdateConfStatusPdu()
-{
-}
+CQuenSvrUpdateConfStatusPdu::~CQuenSvrUpdateConfStatusPdu() {}
 
 int CQuenSvrUpdateConfStatusPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -12,8 +12,8 @@ class QSC_EXPORT CQuenSvrUpdateConfUserStatusPdu : public CQuenSvrUpdateUserValu
 {
 public:
     CQuenSvrUpdateConfUserStatusPdu();
-    CQuenSvrUpdateConfUserStatusPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus);
+    CQuenSvrUpdateConfUserStatusPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID,
+                                    DWORD aOldStatus, DWORD aNewStatus);
     ~CQuenSvrUpdateConfUserStatusPdu() override;
 
     DWORD GetOldStatus() const { return m_dwOldValue; }

@@ -5,20 +5,16 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdatePriviledgePdu::CQuenSvrUpdatePriviledgePdu()
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_PRIVILEDGE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_PRIVILEDGE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUpdatePriviledgePdu::CQuenSvrUpdatePriviledgePdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, WORD aPriviledgesCount, CUpdatePriviledge* aPriviledges)
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_PRIVILEDGE, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_Priviledges(aPriviledgesCount, aPriviledges)
-{
-}
+CQuenSvrUpdatePriviledgePdu::CQuenSvrUpdatePriviledgePdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                         WORD aPriviledgesCount, CUpdatePriviledge* aPriviledges)
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_PRIVILEDGE, aSrc, aDst, 1, DATA_PRIORITY_HIGH),
+      m_Priviledges(aPriviledgesCount, aPriviledges)
+{}
 
-CQuenSvrUpdatePriviledgePdu::~CQuenSvrUpdatePriviledgePdu()
-{
-}
+CQuenSvrUpdatePriviledgePdu::~CQuenSvrUpdatePriviledgePdu() {}
 
 int CQuenSvrUpdatePriviledgePdu::Encode(CKwMessageBlock& aBlock) const
 {

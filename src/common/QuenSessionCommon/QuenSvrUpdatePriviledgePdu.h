@@ -15,8 +15,8 @@ class QSC_EXPORT CQuenSvrUpdatePriviledgePdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdatePriviledgePdu();
-    CQuenSvrUpdatePriviledgePdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aPriviledgesCount, CUpdatePriviledge* aPriviledges);
+    CQuenSvrUpdatePriviledgePdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aPriviledgesCount,
+                                CUpdatePriviledge* aPriviledges);
     ~CQuenSvrUpdatePriviledgePdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

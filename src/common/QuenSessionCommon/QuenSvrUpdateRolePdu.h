@@ -11,8 +11,8 @@ class QSC_EXPORT CQuenSvrUpdateRolePdu : public CQuenSvrUpdateUserValuePdu
 {
 public:
     CQuenSvrUpdateRolePdu();
-    CQuenSvrUpdateRolePdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldRole, DWORD aNewRole);
+    CQuenSvrUpdateRolePdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldRole,
+                          DWORD aNewRole);
     ~CQuenSvrUpdateRolePdu() override;
 
     DWORD GetOldRole() const { return m_dwOldValue; }

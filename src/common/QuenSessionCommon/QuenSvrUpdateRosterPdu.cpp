@@ -5,20 +5,15 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateRosterPdu::CQuenSvrUpdateRosterPdu()
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROSTER, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROSTER, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUpdateRosterPdu::CQuenSvrUpdateRosterPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, WORD aRostersCount, CUpdateRoster* aRosters)
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROSTER, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_Rosters(aRostersCount, aRosters)
-{
-}
+CQuenSvrUpdateRosterPdu::CQuenSvrUpdateRosterPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aRostersCount,
+                                                 CUpdateRoster* aRosters)
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_ROSTER, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_Rosters(aRostersCount, aRosters)
+{}
 
-CQuenSvrUpdateRosterPdu::~CQuenSvrUpdateRosterPdu()
-{
-}
+CQuenSvrUpdateRosterPdu::~CQuenSvrUpdateRosterPdu() {}
 
 int CQuenSvrUpdateRosterPdu::Encode(CKwMessageBlock& aBlock) const
 {

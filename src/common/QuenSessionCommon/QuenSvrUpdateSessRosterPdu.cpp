@@ -5,21 +5,17 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateSessRosterPdu::CQuenSvrUpdateSessRosterPdu()
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_ROSTER, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_ROSTER, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
 CQuenSvrUpdateSessRosterPdu::CQuenSvrUpdateSessRosterPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
-    const CSessionKey& aSessionKey, WORD aRostersCount, CUpdateSessRoster* aRosters)
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_ROSTER, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SessionKey(aSessionKey)
-        , m_Rosters(aRostersCount, aRosters)
-{
-}
+                                                         const CSessionKey& aSessionKey, WORD aRostersCount,
+                                                         CUpdateSessRoster* aRosters)
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_SESS_ROSTER, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SessionKey(aSessionKey),
+      m_Rosters(aRostersCount, aRosters)
+{}
 
-CQuenSvrUpdateSessRosterPdu::~CQuenSvrUpdateSessRosterPdu()
-{
-}
+CQuenSvrUpdateSessRosterPdu::~CQuenSvrUpdateSessRosterPdu() {}
 
 int CQuenSvrUpdateSessRosterPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -17,7 +17,7 @@ class QSC_EXPORT CQuenSvrUpdateSessRosterPdu : public CQuenSvrPduBase
 public:
     CQuenSvrUpdateSessRosterPdu();
     CQuenSvrUpdateSessRosterPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CSessionKey& aSessionKey,
-        WORD aRostersCount, CUpdateSessRoster* aRosters);
+                                WORD aRostersCount, CUpdateSessRoster* aRosters);
     ~CQuenSvrUpdateSessRosterPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

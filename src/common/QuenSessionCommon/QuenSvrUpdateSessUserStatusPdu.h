@@ -11,8 +11,8 @@ class QSC_EXPORT CQuenSvrUpdateSessUserStatusPdu : public CQuenSvrUpdateUserValu
 {
 public:
     CQuenSvrUpdateSessUserStatusPdu();
-    CQuenSvrUpdateSessUserStatusPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus);
+    CQuenSvrUpdateSessUserStatusPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID,
+                                    DWORD aOldStatus, DWORD aNewStatus);
     ~CQuenSvrUpdateSessUserStatusPdu() override;
 
     DWORD GetOldStatus() const { return m_dwOldValue; }

@@ -5,32 +5,27 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateSubConferencePdu::CQuenSvrUpdateSubConferencePdu()
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_SUB_CONFERENCE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_SUB_CONFERENCE, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUpdateSubConferencePdu::CQuenSvrUpdateSubConferencePdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, WORD aSubConferencesCount, CUpdateSubConference* aSubConferences)
-        : CQuenSvrPduBase(QUEN_PDU_UPDATE_SUB_CONFERENCE, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SubConferences(aSubConferencesCount, aSubConferences)
-{
-}
+CQuenSvrUpdateSubConferencePdu::CQuenSvrUpdateSubConferencePdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                               WORD aSubConferencesCount,
+                                                               CUpdateSubConference* aSubConferences)
+    : CQuenSvrPduBase(QUEN_PDU_UPDATE_SUB_CONFERENCE, aSrc, aDst, 1, DATA_PRIORITY_HIGH),
+      m_SubConferences(aSubConferencesCount, aSubConferences)
+{}
 
 CQuenSvrUpdateSubConferencePdu::CQuenSvrUpdateSubConferencePdu(WORD aType)
-        : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
 CQuenSvrUpdateSubConferencePdu::CQuenSvrUpdateSubConferencePdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst,
-    WORD aSubConferencesCount, CUpdateSubConference* aSubConferences)
-        : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_SubConferences(aSubConferencesCount, aSubConferences)
-{
-}
+                                                               WORD aSubConferencesCount,
+                                                               CUpdateSubConference* aSubConferences)
+    : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_SubConferences(aSubConferencesCount, aSubConferences)
+{}
 
-CQuenSvrUpdateSubConferencePdu::~CQuenSvrUpdateSubConferencePdu()
-{
-}
+CQuenSvrUpdateSubConferencePdu::~CQuenSvrUpdateSubConferencePdu() {}
 
 int CQuenSvrUpdateSubConferencePdu::Encode(CKwMessageBlock& aBlock) const
 {

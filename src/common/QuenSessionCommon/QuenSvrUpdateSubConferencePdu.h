@@ -15,8 +15,8 @@ class QSC_EXPORT CQuenSvrUpdateSubConferencePdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUpdateSubConferencePdu();
-    CQuenSvrUpdateSubConferencePdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aSubConferencesCount, CUpdateSubConference* aSubConferences);
+    CQuenSvrUpdateSubConferencePdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aSubConferencesCount,
+                                   CUpdateSubConference* aSubConferences);
     ~CQuenSvrUpdateSubConferencePdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
@@ -30,7 +30,7 @@ public:
 protected:
     explicit CQuenSvrUpdateSubConferencePdu(WORD aType);
     CQuenSvrUpdateSubConferencePdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, WORD aSubConferencesCount,
-        CUpdateSubConference* aSubConferences);
+                                   CUpdateSubConference* aSubConferences);
 
 private:
     CQuenSvrPduArrayT<CUpdateSubConference> m_SubConferences;
@@ -41,13 +41,11 @@ class QSC_EXPORT CQuenSvrUpdateSubConferenceIndicationPdu : public CQuenSvrUpdat
 {
 public:
     CQuenSvrUpdateSubConferenceIndicationPdu()
-            : CQuenSvrUpdateSubConferencePdu(QUEN_PDU_UPDATE_SUB_CONFERENCE_INDICATION)
-    {
-    }
-    CQuenSvrUpdateSubConferenceIndicationPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, WORD aSubConferencesCount, CUpdateSubConference* aSubConferences)
-            : CQuenSvrUpdateSubConferencePdu(
-                QUEN_PDU_UPDATE_SUB_CONFERENCE_INDICATION, aSrc, aDst, aSubConferencesCount, aSubConferences)
-    {
-    }
+        : CQuenSvrUpdateSubConferencePdu(QUEN_PDU_UPDATE_SUB_CONFERENCE_INDICATION)
+    {}
+    CQuenSvrUpdateSubConferenceIndicationPdu(const CQuenSID& aSrc, const CQuenSID& aDst, WORD aSubConferencesCount,
+                                             CUpdateSubConference* aSubConferences)
+        : CQuenSvrUpdateSubConferencePdu(QUEN_PDU_UPDATE_SUB_CONFERENCE_INDICATION, aSrc, aDst, aSubConferencesCount,
+                                         aSubConferences)
+    {}
 };

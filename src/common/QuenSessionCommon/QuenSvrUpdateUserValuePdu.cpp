@@ -5,24 +5,16 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUpdateUserValuePdu::CQuenSvrUpdateUserValuePdu(WORD aType)
-        : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_dwOldValue(0)
-        , m_dwNewValue(0)
-{
-}
+    : CQuenSvrPduBase(aType, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_dwOldValue(0), m_dwNewValue(0)
+{}
 
 CQuenSvrUpdateUserValuePdu::CQuenSvrUpdateUserValuePdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst,
-    const CQuenSID& aUpdatedID, DWORD aOldValue, DWORD aNewValue)
-        : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_UpdatedID(aUpdatedID)
-        , m_dwOldValue(aOldValue)
-        , m_dwNewValue(aNewValue)
-{
-}
+                                                       const CQuenSID& aUpdatedID, DWORD aOldValue, DWORD aNewValue)
+    : CQuenSvrPduBase(aType, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_UpdatedID(aUpdatedID), m_dwOldValue(aOldValue),
+      m_dwNewValue(aNewValue)
+{}
 
-CQuenSvrUpdateUserValuePdu::~CQuenSvrUpdateUserValuePdu()
-{
-}
+CQuenSvrUpdateUserValuePdu::~CQuenSvrUpdateUserValuePdu() {}
 
 int CQuenSvrUpdateUserValuePdu::Encode(CKwMessageBlock& aBlock) const
 {

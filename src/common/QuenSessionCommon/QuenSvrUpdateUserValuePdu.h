@@ -24,7 +24,7 @@ protected:
     // Null identifiers and values 0.
     explicit CQuenSvrUpdateUserValuePdu(WORD aType);
     CQuenSvrUpdateUserValuePdu(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, const CQuenSID& aUpdatedID,
-        DWORD aOldValue, DWORD aNewValue);
+                               DWORD aOldValue, DWORD aNewValue);
 
     CQuenSID m_UpdatedID;
     DWORD m_dwOldValue;

@@ -5,20 +5,15 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUserBindDataChannelRqstPdu::CQuenSvrUserBindDataChannelRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
+{}
 
-CQuenSvrUserBindDataChannelRqstPdu::CQuenSvrUserBindDataChannelRqstPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, const CKwString& aConfID)
-        : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_strConfID(aConfID)
-{
-}
+CQuenSvrUserBindDataChannelRqstPdu::CQuenSvrUserBindDataChannelRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                                       const CKwString& aConfID)
+    : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_strConfID(aConfID)
+{}
 
-CQuenSvrUserBindDataChannelRqstPdu::~CQuenSvrUserBindDataChannelRqstPdu()
-{
-}
+CQuenSvrUserBindDataChannelRqstPdu::~CQuenSvrUserBindDataChannelRqstPdu() {}
 
 int CQuenSvrUserBindDataChannelRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -5,22 +5,16 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUserBindDataChannelRspnPdu::CQuenSvrUserBindDataChannelRspnPdu()
-        : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nResult(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RSPN, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nResult(0)
+{}
 
-CQuenSvrUserBindDataChannelRspnPdu::CQuenSvrUserBindDataChannelRspnPdu(
-    const CQuenSID& aSrc, const CQuenSID& aDst, const CKwString& aConfID, int aResult)
-        : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_strConfID(aConfID)
-        , m_nResult(aResult)
-{
-}
+CQuenSvrUserBindDataChannelRspnPdu::CQuenSvrUserBindDataChannelRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst,
+                                                                       const CKwString& aConfID, int aResult)
+    : CQuenSvrPduBase(QUEN_PDU_USER_BIND_DATA_CHANNEL_RSPN, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_strConfID(aConfID),
+      m_nResult(aResult)
+{}
 
-CQuenSvrUserBindDataChannelRspnPdu::~CQuenSvrUserBindDataChannelRspnPdu()
-{
-}
+CQuenSvrUserBindDataChannelRspnPdu::~CQuenSvrUserBindDataChannelRspnPdu() {}
 
 int CQuenSvrUserBindDataChannelRspnPdu::Encode(CKwMessageBlock& aBlock) const
 {

@@ -12,8 +12,8 @@ class QSC_EXPORT CQuenSvrUserBindDataChannelRspnPdu : public CQuenSvrPduBase
 {
 public:
     CQuenSvrUserBindDataChannelRspnPdu();
-    CQuenSvrUserBindDataChannelRspnPdu(
-        const CQuenSID& aSrc, const CQuenSID& aDst, const CKwString& aConfID, int aResult);
+    CQuenSvrUserBindDataChannelRspnPdu(const CQuenSID& aSrc, const CQuenSID& aDst, const CKwString& aConfID,
+                                       int aResult);
     ~CQuenSvrUserBindDataChannelRspnPdu() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;

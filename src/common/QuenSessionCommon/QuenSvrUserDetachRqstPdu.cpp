@@ -5,20 +5,14 @@
 #include "QuenSvrPduWriter.h"
 
 CQuenSvrUserDetachRqstPdu::CQuenSvrUserDetachRqstPdu()
-        : CQuenSvrPduBase(QUEN_PDU_USER_DETACH_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH)
-        , m_nReason(0)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_USER_DETACH_RQST, CQuenSID(), CQuenSID(), 1, DATA_PRIORITY_HIGH), m_nReason(0)
+{}
 
 CQuenSvrUserDetachRqstPdu::CQuenSvrUserDetachRqstPdu(const CQuenSID& aSrc, const CQuenSID& aDst, int aReason)
-        : CQuenSvrPduBase(QUEN_PDU_USER_DETACH_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH)
-        , m_nReason(aReason)
-{
-}
+    : CQuenSvrPduBase(QUEN_PDU_USER_DETACH_RQST, aSrc, aDst, 1, DATA_PRIORITY_HIGH), m_nReason(aReason)
+{}
 
-CQuenSvrUserDetachRqstPdu::~CQuenSvrUserDetachRqstPdu()
-{
-}
+CQuenSvrUserDetachRqstPdu::~CQuenSvrUserDetachRqstPdu() {}
 
 int CQuenSvrUserDetachRqstPdu::Encode(CKwMessageBlock& aBlock) const
 {

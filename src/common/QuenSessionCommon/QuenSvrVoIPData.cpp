@@ -15,7 +15,7 @@ int CQuenSvrVoIPData::Decode(CKwMessageBlock& aBlock)
     const DWORD dwLeft = aBlock.GetChainedLength();
     if (wLen > dwLeft) {
         KW_ERROR_TRACE_THIS("CQuenSvrVoIPData::Decode, packet longer than the message. len="
-            << static_cast<unsigned int>(wLen) << " left=" << dwLeft);
+                            << static_cast<unsigned int>(wLen) << " left=" << dwLeft);
         return KW_ERROR_FAILURE;
     }
     m_Data.Release();

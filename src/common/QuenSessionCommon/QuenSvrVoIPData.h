@@ -9,14 +9,11 @@
 class QSC_EXPORT CQuenSvrVoIPData
 {
 public:
-    CQuenSvrVoIPData() { }
-    explicit CQuenSvrVoIPData(const CKwMessageBlock& aData)
-            : m_Data(aData)
-    {
-    }
+    CQuenSvrVoIPData() {}
+    explicit CQuenSvrVoIPData(const CKwMessageBlock& aData) : m_Data(aData) {}
     CQuenSvrVoIPData(const CQuenSvrVoIPData& aOther) = default;
     CQuenSvrVoIPData& operator=(const CQuenSvrVoIPData& aOther) = default;
-    virtual ~CQuenSvrVoIPData() { }
+    virtual ~CQuenSvrVoIPData() {}
 
     // Reads a 16-bit length n and takes the next n bytes of aBlock as the packet (shared, not copied),
     // moving aBlock past them. 10001 when the length cannot be read or more bytes are announced than remain

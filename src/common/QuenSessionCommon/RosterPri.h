@@ -10,10 +10,7 @@ class QSC_EXPORT CRosterPri
 public:
     static constexpr DWORD ROLE_GRANT_MASK = 0xFFFA0000u;
 
-    explicit CRosterPri(const CQuenRosterInfo* aRoster = nullptr)
-        : m_pRoster(aRoster)
-    {
-    }
+    explicit CRosterPri(const CQuenRosterInfo* aRoster = nullptr) : m_pRoster(aRoster) {}
     CRosterPri(const CRosterPri& aOther) = default;
     CRosterPri& operator=(const CRosterPri& aOther) = default;
 

@@ -3,17 +3,11 @@
 #include "KwByteStream.h"
 #include "KwError.h"
 
-CSessRosterInfo::CSessRosterInfo()
-    : m_dwSessWord(0)
-{
-}
+CSessRosterInfo::CSessRosterInfo() : m_dwSessWord(0) {}
 
 CSessRosterInfo::CSessRosterInfo(const CQuenSID& aUserId, DWORD aSessWord, const CKwString& aSessText)
-    : m_UserId(aUserId)
-    , m_dwSessWord(aSessWord)
-    , m_strSessText(aSessText)
-{
-}
+    : m_UserId(aUserId), m_dwSessWord(aSessWord), m_strSessText(aSessText)
+{}
 
 int CSessRosterInfo::Encode(CKwMessageBlock& aBlock) const
 {

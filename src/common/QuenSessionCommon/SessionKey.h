@@ -9,11 +9,7 @@ struct CSessionKey
     WORD nSessionId = 0;
 
     CSessionKey() = default;
-    CSessionKey(WORD aSessionType, WORD aSessionId)
-        : nSessionType(aSessionType)
-        , nSessionId(aSessionId)
-    {
-    }
+    CSessionKey(WORD aSessionType, WORD aSessionId) : nSessionType(aSessionType), nSessionId(aSessionId) {}
 
     bool operator==(const CSessionKey& aOther) const = default;
 };

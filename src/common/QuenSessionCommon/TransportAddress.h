@@ -25,11 +25,8 @@ struct QSC_EXPORT TransportAddress
 
     TransportAddress() = default;
     TransportAddress(const CKwString& aIP, WORD aPort, DWORD aTransportType)
-            : strIP(aIP)
-            , nPort(aPort)
-            , nTransportType(aTransportType)
-    {
-    }
+        : strIP(aIP), nPort(aPort), nTransportType(aTransportType)
+    {}
 
     // The join-response form; 0 or 10001.
     int Encode(CKwMessageBlock& aBlock) const;

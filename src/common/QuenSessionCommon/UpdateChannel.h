@@ -11,15 +11,8 @@
 class QSC_EXPORT CUpdateChannel
 {
 public:
-    CUpdateChannel()
-        : m_UpdateType(UPDATE_TYPE_NONE)
-    {
-    }
-    CUpdateChannel(const CQuenChannel& aChannel, CUpdateType aKind)
-        : m_Channel(aChannel)
-        , m_UpdateType(aKind)
-    {
-    }
+    CUpdateChannel() : m_UpdateType(UPDATE_TYPE_NONE) {}
+    CUpdateChannel(const CQuenChannel& aChannel, CUpdateType aKind) : m_Channel(aChannel), m_UpdateType(aKind) {}
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

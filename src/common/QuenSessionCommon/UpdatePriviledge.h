@@ -9,11 +9,7 @@
 class QSC_EXPORT CUpdatePriviledge
 {
 public:
-    CUpdatePriviledge()
-        : m_dwNewPriviledge(0)
-        , m_dwOldPriviledge(0)
-    {
-    }
+    CUpdatePriviledge() : m_dwNewPriviledge(0), m_dwOldPriviledge(0) {}
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

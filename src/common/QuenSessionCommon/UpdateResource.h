@@ -9,15 +9,8 @@
 class QSC_EXPORT CUpdateResource
 {
 public:
-    CUpdateResource()
-        : m_UpdateType(UPDATE_TYPE_NONE)
-    {
-    }
-    CUpdateResource(const CQuenResource& aResource, CUpdateType aKind)
-        : m_Resource(aResource)
-        , m_UpdateType(aKind)
-    {
-    }
+    CUpdateResource() : m_UpdateType(UPDATE_TYPE_NONE) {}
+    CUpdateResource(const CQuenResource& aResource, CUpdateType aKind) : m_Resource(aResource), m_UpdateType(aKind) {}
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

@@ -9,15 +9,10 @@
 class QSC_EXPORT CUpdateRoster
 {
 public:
-    CUpdateRoster()
-        : m_UpdateType(UPDATE_TYPE_NONE)
-    {
-    }
+    CUpdateRoster() : m_UpdateType(UPDATE_TYPE_NONE) {}
     CUpdateRoster(CUpdateType aKind, const CQuenRosterInfo& aRosterInfo)
-        : m_RosterInfo(aRosterInfo)
-        , m_UpdateType(aKind)
-    {
-    }
+        : m_RosterInfo(aRosterInfo), m_UpdateType(aKind)
+    {}
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

@@ -9,15 +9,10 @@
 class QSC_EXPORT CUpdateSessRoster
 {
 public:
-    CUpdateSessRoster()
-        : m_UpdateType(UPDATE_TYPE_NONE)
-    {
-    }
+    CUpdateSessRoster() : m_UpdateType(UPDATE_TYPE_NONE) {}
     CUpdateSessRoster(CUpdateType aKind, const CSessRosterInfo& aSessRosterInfo)
-        : m_SessRosterInfo(aSessRosterInfo)
-        , m_UpdateType(aKind)
-    {
-    }
+        : m_SessRosterInfo(aSessRosterInfo), m_UpdateType(aKind)
+    {}
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

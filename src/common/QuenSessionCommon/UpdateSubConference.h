@@ -9,15 +9,10 @@
 class QSC_EXPORT CUpdateSubConference
 {
 public:
-    CUpdateSubConference()
-        : m_UpdateType(UPDATE_TYPE_NONE)
-    {
-    }
+    CUpdateSubConference() : m_UpdateType(UPDATE_TYPE_NONE) {}
     CUpdateSubConference(CUpdateType aKind, const CQuenSubConference& aSubConference)
-        : m_SubConference(aSubConference)
-        , m_UpdateType(aKind)
-    {
-    }
+        : m_SubConference(aSubConference), m_UpdateType(aKind)
+    {}
 
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);

@@ -7,11 +7,7 @@
 #include "KwLog.h"
 #include "KwMessageBlock.h"
 
-CUserDataInfo::CUserDataInfo(const CKwString& aText)
-    : m_strText(aText)
-    , m_wCount(0)
-{
-}
+CUserDataInfo::CUserDataInfo(const CKwString& aText) : m_strText(aText), m_wCount(0) {}
 
 CUserDataInfo::~CUserDataInfo()
 {
@@ -25,7 +21,7 @@ int CUserDataInfo::Decode()
     CKwMessageBlock block(static_cast<DWORD>(m_strText.length()), const_cast<char*>(m_strText.data()),
                           CKwMessageBlock::DONT_DELETE, static_cast<DWORD>(m_strText.length()));
     if (m_strText.empty()) {
-        return KW_OK;  // no items
+        return KW_OK; // no items
     }
     WORD count = 0;
     int rv = block.Read(&count, sizeof(count), nullptr, 1);
@@ -44,8 +40,8 @@ int CUserDataInfo::Decode()
         const WORD len = static_cast<WORD>(head[0] | (head[1] << 8));
         // The length comes from outside: never allocate more than the text still holds.
         if (len > block.GetChainedLength()) {
-            KW_ERROR_TRACE_THIS("CUserDataInfo::Decode, item too long. index=" << i << " len=" << len
-                                                                                << " remain=" << block.GetChainedLength());
+            KW_ERROR_TRACE_THIS("CUserDataInfo::Decode, item too long. index=" << i << " len=" << len << " remain="
+                                                                               << block.GetChainedLength());
             return KW_ERROR_PARTIAL_DATA;
         }
         BYTE* value = new BYTE[len == 0 ? 1 : len];
@@ -80,7 +76,8 @@ int CUserDataInfo::ConvertDataToString(const CKwString& aText, const tagUserInfo
     WORD count = 0;
     if (!aText.empty()) {
         if (aText.length() < sizeof(WORD)) {
-            KW_ERROR_TRACE("CUserDataInfo::ConvertDataToString, text too short. len=" << static_cast<unsigned>(aText.length()));
+            KW_ERROR_TRACE(
+                "CUserDataInfo::ConvertDataToString, text too short. len=" << static_cast<unsigned>(aText.length()));
             return KW_ERROR_PARTIAL_DATA;
         }
         count = static_cast<WORD>(static_cast<BYTE>(aText[0]) | (static_cast<BYTE>(aText[1]) << 8));

@@ -7,14 +7,8 @@
 #include "VideoBufferMgt.h"
 
 CVideoBuffer::CVideoBuffer(CVideoBufferMgt* aMgt)
-    : m_pMgt(aMgt)
-    , m_dwPrevTimestamp(0)
-    , m_wCountOneFrame(0)
-    , m_bCongestion(false)
-    , m_wCongestionFrameCount(0)
-    , m_bDrop(aMgt ? aMgt->GetDropFrame() : false)
-    , m_wSiPackageCount(0)
-    , m_bNextIsFirst(true)
+    : m_pMgt(aMgt), m_dwPrevTimestamp(0), m_wCountOneFrame(0), m_bCongestion(false), m_wCongestionFrameCount(0),
+      m_bDrop(aMgt ? aMgt->GetDropFrame() : false), m_wSiPackageCount(0), m_bNextIsFirst(true)
 {
     KW_INFO_TRACE_THIS("CVideoBuffer::CVideoBuffer, ");
 }
@@ -42,8 +36,8 @@ CKwString CVideoBuffer::DumpInfo()
     std::snprintf(buf, sizeof(buf),
                   " Video: prevTimestamp-%d countOneFrame-%d congestion=%d congestionFrameCount=%d drop=%d "
                   "siPackageCount=%d pushPackage=%s nextIsFirst=%d",
-                  static_cast<int>(m_dwPrevTimestamp), m_wCountOneFrame, m_bCongestion ? 1 : 0,
-                  m_wCongestionFrameCount, m_bDrop ? 1 : 0, m_wSiPackageCount, "", m_bNextIsFirst ? 1 : 0);
+                  static_cast<int>(m_dwPrevTimestamp), m_wCountOneFrame, m_bCongestion ? 1 : 0, m_wCongestionFrameCount,
+                  m_bDrop ? 1 : 0, m_wSiPackageCount, "", m_bNextIsFirst ? 1 : 0);
     return CKwString(buf) + CDropBuffer::DumpInfo();
 }
 
@@ -73,8 +67,8 @@ void CVideoBuffer::Push(CDataPackage* apackage)
                 }
             }
         } else if (!m_bDrop) {
-            KW_INFO_TRACE_THIS("CVideoBuffer Push, receive si other frame, begin drop frame! frameType="
-                               << pkg->GetDataFlag());
+            KW_INFO_TRACE_THIS(
+                "CVideoBuffer Push, receive si other frame, begin drop frame! frameType=" << pkg->GetDataFlag());
             m_bDrop = true;
             m_wSiPackageCount = 0;
         }

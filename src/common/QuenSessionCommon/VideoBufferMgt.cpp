@@ -5,10 +5,7 @@
 #include "KwDebug.h"
 #include "KwLog.h"
 
-CVideoBufferMgt::CVideoBufferMgt()
-    : m_bDropFrame(true)
-{
-}
+CVideoBufferMgt::CVideoBufferMgt() : m_bDropFrame(true) {}
 
 CVideoBufferMgt::~CVideoBufferMgt()
 {
@@ -25,7 +22,7 @@ CVideoBuffer* CVideoBufferMgt::GetBuffer(const CQuenSID& aDest)
     KW_ASSERTE_RETURN(buffer, nullptr);
     m_Buffers[aDest] = buffer;
     KW_INFO_TRACE_THIS("CVideoBufferMgt::GetBuffer, create buffer: bufID=" << aDest << ", bufPtr="
-                                                                            << static_cast<const void*>(buffer));
+                                                                           << static_cast<const void*>(buffer));
     return buffer;
 }
 

@@ -5,13 +5,10 @@
 #include "KwDebug.h"
 #include "KwLog.h"
 
-CVideoPackage::CVideoPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData,
-                             WORD aSequence, DWORD aTimestamp, BOOL aMarker)
-    : CDataPackage(aPriority, aDataFlag, aData)
-    , m_dwTimestamp(aTimestamp)
-    , m_dwPrevTimestamp(0)
-    , m_wFrameCount(0)
-    , m_bMarker(aMarker)
+CVideoPackage::CVideoPackage(DATA_Priority aPriority, DWORD aDataFlag, const CKwMessageBlock& aData, WORD aSequence,
+                             DWORD aTimestamp, BOOL aMarker)
+    : CDataPackage(aPriority, aDataFlag, aData), m_dwTimestamp(aTimestamp), m_dwPrevTimestamp(0), m_wFrameCount(0),
+      m_bMarker(aMarker)
 {
     m_wSequence = aSequence;
 }

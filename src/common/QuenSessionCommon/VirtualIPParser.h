@@ -8,10 +8,7 @@
 class QSC_EXPORT VirtualIPParser
 {
 public:
-    explicit VirtualIPParser(LONGLONG aVirtualIP = 0)
-        : m_VirtualIP(aVirtualIP)
-    {
-    }
+    explicit VirtualIPParser(LONGLONG aVirtualIP = 0) : m_VirtualIP(aVirtualIP) {}
 
     // "%d.%d.%d.%d.%d.%d" of the six groups; every group prints as a non-negative number.
     CKwString Parser() const;

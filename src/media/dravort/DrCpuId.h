@@ -5,9 +5,10 @@
 // own record, and nothing here holds state.
 #include <cstdint>
 
-struct ZR_CPU_INFO {
-  char vendor[32];    // the 12-character vendor text of leaf 0, NUL-terminated, rest zero
-  uint32_t features;  // ZR_CPU_* flags
+struct ZR_CPU_INFO
+{
+    char vendor[32]; // the 12-character vendor text of leaf 0, NUL-terminated, rest zero
+    uint32_t features; // ZR_CPU_* flags
 };
 
 constexpr uint32_t ZR_CPU_HAS_CPUID = 0x00000001;
@@ -51,26 +52,28 @@ constexpr int32_t ZR_CPU_LEVEL_SSSE3 = 6;
 constexpr int32_t ZR_CPU_LEVEL_SSE41 = 8;
 constexpr int32_t ZR_CPU_LEVEL_SSE42 = 10;
 
-struct ZrCpuidRegs {
-  uint32_t eax;
-  uint32_t ebx;
-  uint32_t ecx;
-  uint32_t edx;
+struct ZrCpuidRegs
+{
+    uint32_t eax;
+    uint32_t ebx;
+    uint32_t ecx;
+    uint32_t edx;
 };
 
 // What the detection needs of a processor. Any thread; a source is used by one detection at a time.
-class IZrCpuidSource {
- public:
-  // True when bit 21 of EFLAGS can be toggled (the CPUID instruction exists).
-  virtual bool HasCpuid() = 0;
-  virtual void Cpuid(uint32_t aLeaf, ZrCpuidRegs& aRegs) = 0;
-  // Saves / loads the x87 and SIMD state as a 512-byte FXSAVE image at a 16-byte aligned address.
-  virtual void Fxsave(void* aImage) = 0;
-  virtual void Fxrstor(const void* aImage) = 0;
+class IZrCpuidSource
+{
+public:
+    // True when bit 21 of EFLAGS can be toggled (the CPUID instruction exists).
+    virtual bool HasCpuid() = 0;
+    virtual void Cpuid(uint32_t aLeaf, ZrCpuidRegs& aRegs) = 0;
+    // Saves / loads the x87 and SIMD state as a 512-byte FXSAVE image at a 16-byte aligned address.
+    virtual void Fxsave(void* aImage) = 0;
+    virtual void Fxrstor(const void* aImage) = 0;
 
- protected:
-  IZrCpuidSource() = default;
-  virtual ~IZrCpuidSource() = default;
+protected:
+    IZrCpuidSource() = default;
+    virtual ~IZrCpuidSource() = default;
 };
 
 // The processor this code runs on. Never null; lives as long as the library.

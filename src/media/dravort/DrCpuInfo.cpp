@@ -7,37 +7,45 @@ namespace {
 ZR_CPU_INFO g_ZrCpuInfo;
 std::atomic<IZrCpuidSource*> g_pZrCpuidSource{nullptr};
 
-IZrCpuidSource& Source() {
-  IZrCpuidSource* source = g_pZrCpuidSource.load(std::memory_order_acquire);
-  return source != nullptr ? *source : ZrNativeCpuidSource();
+IZrCpuidSource& Source()
+{
+    IZrCpuidSource* source = g_pZrCpuidSource.load(std::memory_order_acquire);
+    return source != nullptr ? *source : ZrNativeCpuidSource();
 }
 
 // Both values are valid from load on, so a process that never runs the attach step still sees the processor.
-__attribute__((constructor(101))) void ZrCpuInfoOnLoad() {
-  Zr_GetCpuLevel();
-  Zr_DetectCpuInfo();
+__attribute__((constructor(101))) void ZrCpuInfoOnLoad()
+{
+    Zr_GetCpuLevel();
+    Zr_DetectCpuInfo();
 }
 
-}  // namespace
+} // namespace
 
-ZR_CPU_INFO* Zr_GetCpuInfo() { return &g_ZrCpuInfo; }
-
-int Zr_DetectCpuInfo() {
-  ZrDetectCpuInfoWith(Source(), g_ZrCpuInfo);
-  return 0;
+ZR_CPU_INFO* Zr_GetCpuInfo()
+{
+    return &g_ZrCpuInfo;
 }
 
-int32_t Zr_GetCpuLevel() {
-  int32_t level = ZrCpuLevel.load(std::memory_order_relaxed);
-  if (level >= 0) {
+int Zr_DetectCpuInfo()
+{
+    ZrDetectCpuInfoWith(Source(), g_ZrCpuInfo);
+    return 0;
+}
+
+int32_t Zr_GetCpuLevel()
+{
+    int32_t level = ZrCpuLevel.load(std::memory_order_relaxed);
+    if (level >= 0) {
+        return level;
+    }
+    level = ZrDetectCpuLevelWith(Source());
+    ZrCpuLevel.store(level, std::memory_order_relaxed);
     return level;
-  }
-  level = ZrDetectCpuLevelWith(Source());
-  ZrCpuLevel.store(level, std::memory_order_relaxed);
-  return level;
 }
 
-void Zr_SetCpuidSource(IZrCpuidSource* aSource) {
-  g_pZrCpuidSource.store(aSource, std::memory_order_release);
-  ZrCpuLevel.store(-1, std::memory_order_relaxed);
+void Zr_SetCpuidSource(IZrCpuidSource* aSource)
+{
+    g_pZrCpuidSource.store(aSource, std::memory_order_release);
+    ZrCpuLevel.store(-1, std::memory_order_relaxed);
 }

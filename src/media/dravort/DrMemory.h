@@ -34,16 +34,17 @@ DRAVORT_EXPORT void Zr_MemcpyRect(void* aDst, int32_t aDstPitch, const void* aSr
 // Test hooks: every form of the routines can be called on its own, whatever the processor level says.
 constexpr int ZR_MEM_FORM_GENERIC = 0;
 constexpr int ZR_MEM_FORM_SSE2 = 1;
-constexpr int ZR_MEM_FORM_SSSE3 = 2;   // SSE2 with the SSSE3 loops in the cached tables
-constexpr int ZR_MEM_FORM_STREAM = 3;  // SSE2 with the non-temporal loops for every bulk, whatever its size
+constexpr int ZR_MEM_FORM_SSSE3 = 2; // SSE2 with the SSSE3 loops in the cached tables
+constexpr int ZR_MEM_FORM_STREAM = 3; // SSE2 with the non-temporal loops for every bulk, whatever its size
 constexpr int ZR_MEM_FORM_COUNT = 4;
 
-struct ZrFastMemForm {
-  const char* name;
-  void* (*pfnCopy)(void*, const void*, uint32_t);
-  void* (*pfnMove)(void*, const void*, uint32_t);
-  void* (*pfnFill)(void*, int, uint32_t);
-  uint32_t (*pfnStrlen)(const char*);
+struct ZrFastMemForm
+{
+    const char* name;
+    void* (*pfnCopy)(void*, const void*, uint32_t);
+    void* (*pfnMove)(void*, const void*, uint32_t);
+    void* (*pfnFill)(void*, int, uint32_t);
+    uint32_t (*pfnStrlen)(const char*);
 };
 DRAVORT_EXPORT const ZrFastMemForm* Zr_GetFastMemForm(int aForm);
 

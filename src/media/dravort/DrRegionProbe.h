@@ -10,23 +10,24 @@ namespace ZrRegionProbe {
 // address with a size, or a range that wraps past the top of the address space, answers 0. aPageSize is a power
 // of two.
 template <class Probe>
-int ProbePages(uintptr_t aFirst, size_t aSize, uintptr_t aPageSize, Probe aProbe) {
-  if (aSize == 0) {
-    return 1;
-  }
-  const uintptr_t last = aFirst + (aSize - 1);
-  if (aFirst == 0 || last < aFirst) {
-    return 0;
-  }
-  if (!aProbe(aFirst)) {
-    return 0;
-  }
-  for (uintptr_t p = (aFirst & ~(aPageSize - 1)) + aPageSize; p != 0 && p <= last; p += aPageSize) {
-    if (!aProbe(p)) {
-      return 0;
+int ProbePages(uintptr_t aFirst, size_t aSize, uintptr_t aPageSize, Probe aProbe)
+{
+    if (aSize == 0) {
+        return 1;
     }
-  }
-  return 1;
+    const uintptr_t last = aFirst + (aSize - 1);
+    if (aFirst == 0 || last < aFirst) {
+        return 0;
+    }
+    if (!aProbe(aFirst)) {
+        return 0;
+    }
+    for (uintptr_t p = (aFirst & ~(aPageSize - 1)) + aPageSize; p != 0 && p <= last; p += aPageSize) {
+        if (!aProbe(p)) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
-}  // namespace ZrRegionProbe
+} // namespace ZrRegionProbe

@@ -54,7 +54,7 @@ BOOL Zr_DebugAssert(const char* aFile, int aLine, const char* aExpression, const
     int answer = MessageBoxA(nullptr, text, "Debug Message",
                              MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_SYSTEMMODAL | MB_SETFOREGROUND);
     if (answer == IDABORT)
-        std::_Exit(IDABORT);  // at once, with the button's value as exit code
+        std::_Exit(IDABORT); // at once, with the button's value as exit code
     return answer == IDRETRY ? TRUE : FALSE;
 }
 
@@ -69,7 +69,7 @@ void Zr_DebugTrace(const char* aFormat, ...)
 void Zr_FatalError(const char* aFile, int aLine, const char* aMessage)
 {
     ZrLog& log = ZrLog::Instance();
-    log.Lock();  // never released
+    log.Lock(); // never released
     char* line = log.Line();
     int length = ZR_SNPRINTF_A(line, ZrLog::kLineSize, "FatalError in %s, line %d:\n%s\n", aFile, aLine, aMessage);
     line[length] = 0;

@@ -211,7 +211,7 @@ void ZrLog::WriteException(const char* aName, const EXCEPTION_POINTERS* aPointer
     if (!aPointers || KwPlatformReadGuarded(&pointers, aPointers, sizeof(pointers), nullptr) != sizeof(pointers) ||
         !pointers.ExceptionRecord ||
         KwPlatformReadGuarded(&record, pointers.ExceptionRecord, sizeof(record), nullptr) != sizeof(record))
-        return;  // the report itself would fault: write nothing
+        return; // the report itself would fault: write nothing
     unsigned long long address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
     int p;
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION) {

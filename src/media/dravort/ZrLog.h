@@ -15,7 +15,8 @@
 #include "KwPlatformThreads.h"
 #include "KwPlatformTypes.h"
 
-enum ZrLogLevelValues {
+enum ZrLogLevelValues
+{
     ZrLogLevelFatalError = 0,
     ZrLogLevelError = 1,
     ZrLogLevelWarning = 2,
@@ -47,7 +48,8 @@ DRAVORT_EXPORT void ZrLog_GetDumpFolder(char* aBuffer, int aSize);
 }
 
 // The log object. Fields keep the order of the original record; the buffers lie in one block taken at set-up.
-class ZrLog {
+class ZrLog
+{
 public:
     static constexpr int kLineSize = 2048;
     static constexpr int kFolderSize = 260;
@@ -82,8 +84,8 @@ private:
     ZrLog(const ZrLog&) = delete;
     ZrLog& operator=(const ZrLog&) = delete;
 
-    int FormatPrefix(int aLevel);  // into the line buffer; returns its length
-    void EndLine(int aLength);     // CR LF NUL at aLength, then the writer
+    int FormatPrefix(int aLevel); // into the line buffer; returns its length
+    void EndLine(int aLength); // CR LF NUL at aLength, then the writer
     void CloseFile();
     void SetDefaultFolder();
     static void FileWriter(void* aContext, const char* aText, int aCount);

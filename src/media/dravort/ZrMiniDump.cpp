@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kZrPathSize = 260;
-constexpr int kZrMaxDumpCounter = 100000;  // a folder full of old dumps ends the search, not the process
+constexpr int kZrMaxDumpCounter = 100000; // a folder full of old dumps ends the search, not the process
 
 int ZrLastSeparator(const char* aPath)
 {
@@ -81,10 +81,10 @@ void ZrWriteDumpFile(EXCEPTION_POINTERS* aPointers)
         char name[kZrPathSize];
         bool found = false;
         for (int counter = 1; folder[0] && counter <= kZrMaxDumpCounter; ++counter) {
-            int length = ZR_SNPRINTF_A(name, sizeof(name), "%s%spid%d-tid%d-%d.dmp", folder, base, processId,
-                                       threadId, counter);
+            int length =
+                ZR_SNPRINTF_A(name, sizeof(name), "%s%spid%d-tid%d-%d.dmp", folder, base, processId, threadId, counter);
             if (length >= kZrPathSize - 1)
-                break;  // a cut name would be some other file
+                break; // a cut name would be some other file
             // Any name that exists is taken: a file, a folder or a link.
             if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES) {
                 found = true;
@@ -94,11 +94,11 @@ void ZrWriteDumpFile(EXCEPTION_POINTERS* aPointers)
         FILE* file = found ? KwPlatformDumpCreateFile(name) : nullptr;
         if (file) {
             MINIDUMP_EXCEPTION_INFORMATION information{threadId, aPointers, TRUE};
-            BOOL written = writeDump(INVALID_HANDLE_VALUE, processId, file, MiniDumpWithDataSegs, &information,
-                                     nullptr, nullptr);
+            BOOL written =
+                writeDump(INVALID_HANDLE_VALUE, processId, file, MiniDumpWithDataSegs, &information, nullptr, nullptr);
             std::fclose(file);
             if (!written)
-                DeleteFileA(name);  // the file this call created, nothing else
+                DeleteFileA(name); // the file this call created, nothing else
         }
     }
     FreeLibrary(library);

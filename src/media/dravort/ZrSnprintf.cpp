@@ -8,17 +8,18 @@
 
 namespace {
 
-constexpr int kZrNumberRoom = 512;   // converted text of one number (integers use at most 511)
-constexpr int kZrDigitCap = 80;      // digit generator work buffer
+constexpr int kZrNumberRoom = 512; // converted text of one number (integers use at most 511)
+constexpr int kZrDigitCap = 80; // digit generator work buffer
 constexpr int kZrDigitMaxCount = 78; // digits asked of the generator at most
-constexpr int kZrBigDigits = 320;    // integer digits of the largest double
+constexpr int kZrBigDigits = 320; // integer digits of the largest double
 constexpr int kZrDigitRoom = kZrDigitCap + kZrBigDigits + 2;
 constexpr int kZrPrecisionCap = 511;
 
 // Output cursor: the next position, the position kept for the NUL, and the count produced. A null next position
 // counts without storing. The first character that does not fit stops the engine.
 template <typename C>
-struct ZrOutCursor {
+struct ZrOutCursor
+{
     C* m_pNext = nullptr;
     C* m_pEnd = nullptr;
     int64_t m_nCount = 0;
@@ -70,7 +71,8 @@ struct ZrOutCursor {
     }
 };
 
-struct ZrSpec {
+struct ZrSpec
+{
     bool m_bLeft = false;
     bool m_bPlus = false;
     bool m_bBlank = false;
@@ -78,7 +80,13 @@ struct ZrSpec {
     bool m_bZero = false;
     int m_nWidth = -1;
     int m_nPrecision = -1;
-    enum Size { kNone, kLong, kShort, kInt64 } m_eSize = kNone;
+    enum Size
+    {
+        kNone,
+        kLong,
+        kShort,
+        kInt64
+    } m_eSize = kNone;
 };
 
 bool ZrIsSign(int aChar)
@@ -106,8 +114,8 @@ C ZrNumberPad(const ZrSpec& aSpec)
 }
 
 // Integer text, built from the right of aRoom; returns its first character.
-char* ZrIntegerText(char* aEnd, uint64_t aMagnitude, bool aNegative, unsigned aBase, bool aUpper,
-                    const ZrSpec& aSpec, char aConversion)
+char* ZrIntegerText(char* aEnd, uint64_t aMagnitude, bool aNegative, unsigned aBase, bool aUpper, const ZrSpec& aSpec,
+                    char aConversion)
 {
     const char* digits = aUpper ? "0123456789ABCDEF" : "0123456789abcdef";
     char* p = aEnd;
@@ -244,7 +252,6 @@ int ZrGenerateDigits(double aValue, int aCount, bool aFixed, char* aDigits, int*
             ++exponent;
             if (aFixed)
                 ++limit; // the carry left zeros behind, up to the old limit
-
         }
         length = limit;
     } else {

@@ -24,7 +24,7 @@ LONGLONG WallMs()
     return static_cast<LONGLONG>(FileTimeValue(now) / 10000);
 }
 
-}  // namespace
+} // namespace
 
 TEST(KwPlatformClockTest, AdvanceMovesBothClocksShiftOnlyTheWall)
 {
@@ -34,15 +34,15 @@ TEST(KwPlatformClockTest, AdvanceMovesBothClocksShiftOnlyTheWall)
     LONGLONG tickMoved = static_cast<LONGLONG>(GetTickCount64() - tick);
     LONGLONG wallMoved = WallMs() - wall;
     EXPECT_GE(tickMoved, 5000);
-    EXPECT_LT(tickMoved, 5000 + 10000);  // plus the real time the lines took
+    EXPECT_LT(tickMoved, 5000 + 10000); // plus the real time the lines took
     EXPECT_GE(wallMoved, 5000 - 1);
     EXPECT_LT(wallMoved, 5000 + 10000);
 
     tick = GetTickCount64();
     wall = WallMs();
-    KwPlatformWallClockShift(-3600000);  // the clock was set back an hour
+    KwPlatformWallClockShift(-3600000); // the clock was set back an hour
     EXPECT_LT(WallMs() - wall, -3600000 + 10000);
-    EXPECT_LT(GetTickCount64() - tick, 10000u);  // monotonic untouched
+    EXPECT_LT(GetTickCount64() - tick, 10000u); // monotonic untouched
     KwPlatformWallClockShift(3600000);
 
     // The monotonic clock never goes back.
@@ -59,8 +59,8 @@ TEST(KwPlatformClockTest, TickCountWrapsAt32BitsTheWideCountDoesNot)
     ULONGLONG wide = GetTickCount64();
     DWORD narrow = GetTickCount();
     EXPECT_GE(wide, nextWrap + 50);
-    EXPECT_LT(narrow - static_cast<DWORD>(wide), 1000u);  // the low half of the same count
-    EXPECT_LT(narrow, 100000u);  // wrapped to a small value
+    EXPECT_LT(narrow - static_cast<DWORD>(wide), 1000u); // the low half of the same count
+    EXPECT_LT(narrow, 100000u); // wrapped to a small value
     EXPECT_GT(wide, 0xFFFFFFFFull);
     EXPECT_LT(timeGetTime() - narrow, 100000u);
 
@@ -74,16 +74,19 @@ TEST(KwPlatformClockTest, TickCountWrapsAt32BitsTheWideCountDoesNot)
 
 TEST(KwPlatformClockTest, ScaleWaitBySpeed)
 {
-    struct Case {
+    struct Case
+    {
         double m_speed;
         DWORD m_virtual;
         DWORD m_real;
     };
     const Case cases[] = {
-        {1.0, 0, 0},          {1.0, 1, 1},     {1.0, 30000, 30000}, {1.0, INFINITE, INFINITE},
-        {10.0, 0, 0},         {10.0, 1, 1},    {10.0, 5, 1},        {10.0, 1000, 100},
-        {10.0, 1001, 101},    {10.0, INFINITE, INFINITE},           {0.5, 1000, 2000},
-        {0.5, 0xFFFFFF00u, INFINITE - 1},  // slower than real time never reaches INFINITE
+        {1.0, 0, 0},         {1.0, 1, 1},
+        {1.0, 30000, 30000}, {1.0, INFINITE, INFINITE},
+        {10.0, 0, 0},        {10.0, 1, 1},
+        {10.0, 5, 1},        {10.0, 1000, 100},
+        {10.0, 1001, 101},   {10.0, INFINITE, INFINITE},
+        {0.5, 1000, 2000},   {0.5, 0xFFFFFF00u, INFINITE - 1}, // slower than real time never reaches INFINITE
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.m_speed << " x " << c.m_virtual);
@@ -91,7 +94,7 @@ TEST(KwPlatformClockTest, ScaleWaitBySpeed)
         EXPECT_DOUBLE_EQ(KwPlatformClockSpeed(), c.m_speed);
         EXPECT_EQ(KwPlatformScaleWait(c.m_virtual), c.m_real);
     }
-    KwPlatformClockSetSpeed(0.0);  // refused
+    KwPlatformClockSetSpeed(0.0); // refused
     KwPlatformClockSetSpeed(-3.0);
     EXPECT_DOUBLE_EQ(KwPlatformClockSpeed(), 0.5);
 }
@@ -101,8 +104,8 @@ TEST(KwPlatformClockTest, SpeedChangeKeepsClocksContinuousAndFast)
     ULONGLONG before = GetTickCount64();
     KwPlatformClockSetSpeed(1000.0);
     ULONGLONG after = GetTickCount64();
-    EXPECT_LT(after - before, 5000u);  // no jump at the change
-    Sleep(20000);                      // virtual: about 20 real ms
+    EXPECT_LT(after - before, 5000u); // no jump at the change
+    Sleep(20000); // virtual: about 20 real ms
     EXPECT_GE(GetTickCount64() - after, 20000u);
     KwPlatformClockSetSpeed(1.0);
 }
@@ -129,8 +132,9 @@ TEST(KwPlatformClockTest, SpeedComesFromEnvironment)
 
 TEST(KwPlatformClockTest, SystemTimeFileTimeTable)
 {
-    struct Case {
-        SYSTEMTIME m_time;  // year, month, day of week, day, hour, minute, second, ms
+    struct Case
+    {
+        SYSTEMTIME m_time; // year, month, day of week, day, hour, minute, second, ms
         ULONGLONG m_fileTime;
     };
     const Case cases[] = {
@@ -142,10 +146,10 @@ TEST(KwPlatformClockTest, SystemTimeFileTimeTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_fileTime);
-        FILETIME ft {};
+        FILETIME ft{};
         ASSERT_TRUE(SystemTimeToFileTime(&c.m_time, &ft));
         EXPECT_EQ(FileTimeValue(ft), c.m_fileTime);
-        SYSTEMTIME back {};
+        SYSTEMTIME back{};
         ASSERT_TRUE(FileTimeToSystemTime(&ft, &back));
         EXPECT_EQ(back.wYear, c.m_time.wYear);
         EXPECT_EQ(back.wMonth, c.m_time.wMonth);
@@ -158,39 +162,39 @@ TEST(KwPlatformClockTest, SystemTimeFileTimeTable)
     }
 
     const SYSTEMTIME bad[] = {
-        {2001, 2, 0, 29, 0, 0, 0, 0},   // not a leap year
-        {1900, 2, 0, 29, 0, 0, 0, 0},   // century rule
-        {2024, 13, 0, 1, 0, 0, 0, 0},   // month
-        {2024, 4, 0, 31, 0, 0, 0, 0},   // day
-        {2024, 1, 0, 0, 0, 0, 0, 0},    // day 0
-        {1600, 12, 0, 31, 0, 0, 0, 0},  // before the epoch
-        {2024, 1, 0, 1, 24, 0, 0, 0},   // hour
+        {2001, 2, 0, 29, 0, 0, 0, 0}, // not a leap year
+        {1900, 2, 0, 29, 0, 0, 0, 0}, // century rule
+        {2024, 13, 0, 1, 0, 0, 0, 0}, // month
+        {2024, 4, 0, 31, 0, 0, 0, 0}, // day
+        {2024, 1, 0, 0, 0, 0, 0, 0}, // day 0
+        {1600, 12, 0, 31, 0, 0, 0, 0}, // before the epoch
+        {2024, 1, 0, 1, 24, 0, 0, 0}, // hour
         {2024, 1, 0, 1, 0, 0, 0, 1000}, // ms
     };
     for (const SYSTEMTIME& st : bad) {
         SCOPED_TRACE(testing::Message() << st.wYear << "-" << st.wMonth << "-" << st.wDay);
-        FILETIME ft {};
+        FILETIME ft{};
         EXPECT_FALSE(SystemTimeToFileTime(&st, &ft));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
-    SYSTEMTIME leap {2000, 2, 0, 29, 0, 0, 0, 0};
-    FILETIME ft {};
+    SYSTEMTIME leap{2000, 2, 0, 29, 0, 0, 0, 0};
+    FILETIME ft{};
     EXPECT_TRUE(SystemTimeToFileTime(&leap, &ft));
-    FILETIME tooLate {0xFFFFFFFFu, 0xFFFFFFFFu};
-    SYSTEMTIME out {};
+    FILETIME tooLate{0xFFFFFFFFu, 0xFFFFFFFFu};
+    SYSTEMTIME out{};
     EXPECT_FALSE(FileTimeToSystemTime(&tooLate, &out));
 }
 
 TEST(KwPlatformClockTest, WallClockAgreesWithSystemAndLocalZone)
 {
-    setenv("TZ", "KWT-2", 1);  // two hours east of UTC, no summer time
+    setenv("TZ", "KWT-2", 1); // two hours east of UTC, no summer time
     tzset();
-    SYSTEMTIME utc {};
-    SYSTEMTIME local {};
+    SYSTEMTIME utc{};
+    SYSTEMTIME local{};
     GetSystemTime(&utc);
     GetLocalTime(&local);
-    FILETIME utcFt {};
-    FILETIME localFt {};
+    FILETIME utcFt{};
+    FILETIME localFt{};
     ASSERT_TRUE(SystemTimeToFileTime(&utc, &utcFt));
     ASSERT_TRUE(SystemTimeToFileTime(&local, &localFt));
     LONGLONG difference = static_cast<LONGLONG>(FileTimeValue(localFt) - FileTimeValue(utcFt)) / 10000;
@@ -200,10 +204,10 @@ TEST(KwPlatformClockTest, WallClockAgreesWithSystemAndLocalZone)
     LONGLONG real = static_cast<LONGLONG>(time(nullptr)) * 1000 + 11644473600000LL;
     EXPECT_NEAR(static_cast<double>(WallMs() - real), 0.0, 5000.0);
 
-    FILETIME localBack {};
+    FILETIME localBack{};
     ASSERT_TRUE(FileTimeToLocalFileTime(&utcFt, &localBack));
     EXPECT_EQ(FileTimeValue(localBack) - FileTimeValue(utcFt), 72000000000ULL);
-    FILETIME utcBack {};
+    FILETIME utcBack{};
     ASSERT_TRUE(LocalFileTimeToFileTime(&localBack, &utcBack));
     EXPECT_EQ(CompareFileTime(&utcBack, &utcFt), 0);
     EXPECT_EQ(CompareFileTime(&utcFt, &localBack), -1);
@@ -226,9 +230,10 @@ TEST(KwPlatformClockTest, HooksRunOnEveryMoveUntilRemoved)
 
 TEST(KwPlatformClockTest, TimeZoneBiasesTable)
 {
-    struct Case {
+    struct Case
+    {
         const char* m_tz;
-        DWORD m_kindInJanuary;  // checked for the zone kind only when there is no summer time
+        DWORD m_kindInJanuary; // checked for the zone kind only when there is no summer time
         LONG m_bias;
         LONG m_daylightBias;
     };
@@ -242,7 +247,7 @@ TEST(KwPlatformClockTest, TimeZoneBiasesTable)
         SCOPED_TRACE(c.m_tz);
         setenv("TZ", c.m_tz, 1);
         tzset();
-        TIME_ZONE_INFORMATION zone {};
+        TIME_ZONE_INFORMATION zone{};
         DWORD kind = GetTimeZoneInformation(&zone);
         EXPECT_EQ(zone.Bias, c.m_bias);
         EXPECT_EQ(zone.DaylightBias, c.m_daylightBias);

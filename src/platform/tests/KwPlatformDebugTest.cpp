@@ -30,8 +30,9 @@ TEST(KwPlatformDebugTest, CaptureKeepsTextInCallOrder)
     OutputDebugStringW(lone);
     OutputDebugString("!");
     KwPlatformDebugCaptureStop();
-    OutputDebugStringA("");  // after the capture: not kept
-    EXPECT_EQ(KwPlatformDebugCaptureTake(), "narrow\r\nwide \xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80|a\xef\xbf\xbd" "b!");
+    OutputDebugStringA(""); // after the capture: not kept
+    EXPECT_EQ(KwPlatformDebugCaptureTake(), "narrow\r\nwide \xc3\xa9\xe2\x82\xac \xf0\x9f\x98\x80|a\xef\xbf\xbd"
+                                            "b!");
     EXPECT_EQ(KwPlatformDebugCaptured(), "");
 }
 
@@ -82,43 +83,42 @@ TEST(KwPlatformDebugTest, ConcurrentWritersNeverInterleaveWithinAText)
 TEST(KwPlatformDebugTest, GuardedReadStopsAtTheFirstUnreadableByte)
 {
     const long page = sysconf(_SC_PAGESIZE);
-    char* region = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char* region =
+        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(region, MAP_FAILED);
     for (long i = 0; i < page; ++i)
         region[i] = static_cast<char>(i);
     ASSERT_EQ(mprotect(region + page, page, PROT_NONE), 0);
 
-    struct Case {
+    struct Case
+    {
         long m_offset;
         SIZE_T m_count;
         SIZE_T m_expected;
         bool m_bFault;
     } cases[] = {
-        {0, 100, 100, false},
-        {page - 10, 10, 10, false},
-        {page - 10, 40, 10, true},
-        {page, 5, 0, true},
-        {0, 0, 0, false},
+        {0, 100, 100, false}, {page - 10, 10, 10, false}, {page - 10, 40, 10, true},
+        {page, 5, 0, true},   {0, 0, 0, false},
     };
     for (bool pipe : {false, true})
-    for (const Case& c : cases) {
-        KwPlatformReadGuardedUsePipe(pipe);
-        std::vector<char> copy(c.m_count + 1, '#');
-        EXCEPTION_RECORD fault{};
-        fault.ExceptionCode = 1;
-        SIZE_T copied = KwPlatformReadGuarded(copy.data(), region + c.m_offset, c.m_count, &fault);
-        EXPECT_EQ(copied, c.m_expected) << c.m_offset << "+" << c.m_count << (pipe ? " through a pipe" : "");
-        for (SIZE_T i = 0; i < copied; ++i)
-            ASSERT_EQ(copy[i], region[c.m_offset + i]);
-        if (c.m_bFault) {
-            EXPECT_EQ(fault.ExceptionCode, EXCEPTION_ACCESS_VIOLATION);
-            EXPECT_EQ(fault.NumberParameters, 2u);
-            EXPECT_EQ(fault.ExceptionInformation[0], 0u);  // a read
-            EXPECT_EQ(fault.ExceptionInformation[1], reinterpret_cast<ULONG_PTR>(region + page));
-        } else {
-            EXPECT_EQ(fault.ExceptionCode, 1u) << "a clean read leaves the record alone";
+        for (const Case& c : cases) {
+            KwPlatformReadGuardedUsePipe(pipe);
+            std::vector<char> copy(c.m_count + 1, '#');
+            EXCEPTION_RECORD fault{};
+            fault.ExceptionCode = 1;
+            SIZE_T copied = KwPlatformReadGuarded(copy.data(), region + c.m_offset, c.m_count, &fault);
+            EXPECT_EQ(copied, c.m_expected) << c.m_offset << "+" << c.m_count << (pipe ? " through a pipe" : "");
+            for (SIZE_T i = 0; i < copied; ++i)
+                ASSERT_EQ(copy[i], region[c.m_offset + i]);
+            if (c.m_bFault) {
+                EXPECT_EQ(fault.ExceptionCode, EXCEPTION_ACCESS_VIOLATION);
+                EXPECT_EQ(fault.NumberParameters, 2u);
+                EXPECT_EQ(fault.ExceptionInformation[0], 0u); // a read
+                EXPECT_EQ(fault.ExceptionInformation[1], reinterpret_cast<ULONG_PTR>(region + page));
+            } else {
+                EXPECT_EQ(fault.ExceptionCode, 1u) << "a clean read leaves the record alone";
+            }
         }
-    }
     KwPlatformReadGuardedUsePipe(false);
     EXCEPTION_RECORD fault{};
     char byte = 0;

@@ -12,7 +12,8 @@
 
 namespace {
 
-class KwPlatformDumpTest : public testing::Test {
+class KwPlatformDumpTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -27,15 +28,16 @@ protected:
     }
     long FileSize()
     {
-        struct stat st {};
+        struct stat st
+        {};
         return stat(m_path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
     }
     BOOL Dump(const MINIDUMP_EXCEPTION_INFORMATION* aInfo, DWORD aProcessId = GetCurrentProcessId())
     {
         FILE* file = std::fopen(m_path.c_str(), "wb");
         EXPECT_NE(file, nullptr);
-        BOOL result = MiniDumpWriteDump(INVALID_HANDLE_VALUE, aProcessId, file, MiniDumpWithDataSegs, aInfo,
-                                        nullptr, nullptr);
+        BOOL result =
+            MiniDumpWriteDump(INVALID_HANDLE_VALUE, aProcessId, file, MiniDumpWithDataSegs, aInfo, nullptr, nullptr);
         std::fclose(file);
         return result;
     }
@@ -95,7 +97,8 @@ TEST_F(KwPlatformDumpTest, BrokenExceptionPointersStillGiveADump)
 TEST_F(KwPlatformDumpTest, FailuresReportFalse)
 {
     KwPlatformDumpRecordCalls(true);
-    struct Case {
+    struct Case
+    {
         KwPlatformDumpFailure m_failure;
         DWORD m_processId;
         long m_size;
@@ -144,12 +147,17 @@ TEST(KwPlatformDumpCreateTest, NeverReplacesOrFollows)
     ASSERT_EQ(symlink((folder + "/nowhere").c_str(), (folder + "/dangling.dmp").c_str()), 0);
     ASSERT_EQ(mkdir((folder + "/dir.dmp").c_str(), 0700), 0);
 
-    struct Case {
+    struct Case
+    {
         const char* m_name;
-        DWORD m_error;  // 0: created
+        DWORD m_error; // 0: created
     } cases[] = {
-        {"/new.dmp", 0}, {"/new.dmp", ERROR_FILE_EXISTS}, {"/victim", ERROR_FILE_EXISTS},
-        {"/link.dmp", ERROR_FILE_EXISTS}, {"/dangling.dmp", ERROR_FILE_EXISTS}, {"/dir.dmp", ERROR_FILE_EXISTS},
+        {"/new.dmp", 0},
+        {"/new.dmp", ERROR_FILE_EXISTS},
+        {"/victim", ERROR_FILE_EXISTS},
+        {"/link.dmp", ERROR_FILE_EXISTS},
+        {"/dangling.dmp", ERROR_FILE_EXISTS},
+        {"/dir.dmp", ERROR_FILE_EXISTS},
         {"/missing/x.dmp", ERROR_PATH_NOT_FOUND},
     };
     for (const Case& c : cases) {
@@ -157,7 +165,8 @@ TEST(KwPlatformDumpCreateTest, NeverReplacesOrFollows)
         FILE* file = KwPlatformDumpCreateFile((folder + c.m_name).c_str());
         if (c.m_error == 0) {
             ASSERT_NE(file, nullptr) << c.m_name;
-            struct stat st {};
+            struct stat st
+            {};
             ASSERT_EQ(stat((folder + c.m_name).c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, 0600u);
             std::fclose(file);

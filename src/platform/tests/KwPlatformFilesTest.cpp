@@ -17,7 +17,8 @@
 namespace {
 
 // A scratch folder that is also the drive root, so "C:\..." paths land inside it.
-class KwPlatformFilesTest : public testing::Test {
+class KwPlatformFilesTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -32,10 +33,7 @@ protected:
         unsetenv("KW_DRIVE_ROOT");
     }
 
-    std::string Native(const std::string& aRelative) const
-    {
-        return m_root + "/" + aRelative;
-    }
+    std::string Native(const std::string& aRelative) const { return m_root + "/" + aRelative; }
 
     void PutBytes(const std::string& aRelative, const std::string& aBytes) const
     {
@@ -73,13 +71,14 @@ protected:
     std::string m_root;
 };
 
-}  // namespace
+} // namespace
 
 TEST(KwPlatformPathTest, WindowsToNativeTable)
 {
     setenv("KW_DRIVE_ROOT", "/r/", 1);
     setenv("KW_DRIVE_E_ROOT", "/media/e", 1);
-    struct Case {
+    struct Case
+    {
         const char* m_windows;
         const char* m_native;
     };
@@ -115,7 +114,8 @@ TEST(KwPlatformPathTest, WindowsToNativeTable)
 TEST(KwPlatformPathTest, NativeToWindowsTableAndRoundTrip)
 {
     setenv("KW_DRIVE_ROOT", "/r", 1);
-    struct Case {
+    struct Case
+    {
         const char* m_native;
         const char* m_windows;
     };
@@ -148,10 +148,10 @@ TEST_F(KwPlatformFilesTest, TextModeWritesCrLfAndStepsBackOverTrailer)
     // The log writer's pattern: write, step 24 bytes back over the trailer, write again.
     FILE* file = KwPlatformFopen("C:\\log.txt", "w+t");
     ASSERT_NE(file, nullptr);
-    EXPECT_NE(fseek(file, -24, SEEK_CUR), 0);  // an empty file: the move fails and the position stays
+    EXPECT_NE(fseek(file, -24, SEEK_CUR), 0); // an empty file: the move fails and the position stays
     EXPECT_EQ(ftell(file), 0);
     fputs("$PID: 1\n>>>>> End of Log <<<<<\n", file);
-    EXPECT_EQ(ftell(file), 9 + 24);  // positions count the CRs in the file
+    EXPECT_EQ(ftell(file), 9 + 24); // positions count the CRs in the file
     EXPECT_EQ(fseek(file, -24, SEEK_CUR), 0);
     fprintf(file, "%s\n>>>>> End of Log <<<<<\n", "line two");
     fclose(file);
@@ -217,13 +217,15 @@ TEST_F(KwPlatformFilesTest, FopenRejectsBadArgumentsAndMissingFolders)
 TEST_F(KwPlatformFilesTest, FoldersAndFilesResultCodes)
 {
     EXPECT_TRUE(CreateDirectoryA("C:\\XW", nullptr));
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(stat(Native("XW").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(CreateDirectoryA("C:\\XW\\logs\\", nullptr));
 
     PutBytes("XW/logs/a.log", "abc");
-    struct Case {
+    struct Case
+    {
         const char* m_name;
         std::function<BOOL()> m_call;
         DWORD m_error;
@@ -266,7 +268,8 @@ TEST_F(KwPlatformFilesTest, LinksAreRemovedNotFollowed)
     EXPECT_TRUE(RemoveDirectoryA("C:\\link"));
     EXPECT_TRUE(DeleteFileA("C:\\filelink"));
     EXPECT_EQ(GetBytes("target/keep.txt"), "keep");
-    struct stat st {};
+    struct stat st
+    {};
     EXPECT_NE(lstat(Native("link").c_str(), &st), 0);
 }
 
@@ -303,9 +306,10 @@ TEST_F(KwPlatformFilesTest, FindPatternsTable)
         PutBytes(std::string("logs/") + name, "x");
     }
     ASSERT_EQ(mkdir(Native("logs/sub").c_str(), 0700), 0);
-    struct Case {
+    struct Case
+    {
         const char* m_pattern;
-        std::vector<std::string> m_names;  // in the order listed (case ignored)
+        std::vector<std::string> m_names; // in the order listed (case ignored)
     };
     const Case cases[] = {
         {"C:\\logs\\*_info_*", {"app_info_20240101_1.0.log", "app_info_20240102_1.1.log", "APP_INFO_X"}},
@@ -326,7 +330,8 @@ TEST_F(KwPlatformFilesTest, FindPatternsTable)
         EXPECT_EQ(Find(c.m_pattern), c.m_names) << c.m_pattern;
     }
 
-    struct Miss {
+    struct Miss
+    {
         const char* m_pattern;
         DWORD m_error;
     };
@@ -420,15 +425,17 @@ TEST_F(KwPlatformFilesTest, SpecialFoldersPerUserAndOverridable)
     EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_APPDATA, FALSE));
     ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_APPDATA, TRUE));
     EXPECT_EQ(std::string(path), "C:\\home\\.config");
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(stat(Native("home/.config").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(stat(Native("home").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    struct Case {
+    struct Case
+    {
         int m_folder;
-        const char* m_variable;  // set to "<root>/<value>"
+        const char* m_variable; // set to "<root>/<value>"
         const char* m_value;
         const char* m_expected;
     };
@@ -478,7 +485,8 @@ TEST(KwPlatformModuleFileTest, ProgramPathInWindowsFormAndTruncation)
 
 TEST(KwPlatformModuleFileTest, ComputerNameRules)
 {
-    struct Case {
+    struct Case
+    {
         const char* m_configured;
         const char* m_expected;
     };
@@ -506,17 +514,19 @@ TEST(KwPlatformModuleFileTest, ComputerNameRules)
     std::string host(name);
     EXPECT_LE(host.size(), 15u);
     EXPECT_EQ(host.find('.'), std::string::npos);
-    EXPECT_TRUE(std::none_of(host.begin(), host.end(), [](char ch) { return islower(static_cast<unsigned char>(ch)); }));
+    EXPECT_TRUE(
+        std::none_of(host.begin(), host.end(), [](char ch) { return islower(static_cast<unsigned char>(ch)); }));
 }
 
 TEST_F(KwPlatformFilesTest, FileHandlesReadWriteSeekAndCreationRules)
 {
-    struct Open {
+    struct Open
+    {
         const char* m_name;
         DWORD m_disposition;
         bool m_exists;
         bool m_opens;
-        DWORD m_error;  // last error after the call
+        DWORD m_error; // last error after the call
     };
     PutBytes("old.bin", "0123456789");
     const Open opens[] = {
@@ -559,7 +569,7 @@ TEST_F(KwPlatformFilesTest, FileHandlesReadWriteSeekAndCreationRules)
     EXPECT_EQ(SetFilePointer(file, -2, nullptr, FILE_END), 8u);
     ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &moved, nullptr));
     EXPECT_EQ(std::string(buffer, moved), "89");
-    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &moved, nullptr));  // at the end: success, 0 bytes
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof(buffer), &moved, nullptr)); // at the end: success, 0 bytes
     EXPECT_EQ(moved, 0u);
     SetLastError(0);
     EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
@@ -570,8 +580,8 @@ TEST_F(KwPlatformFilesTest, FileHandlesReadWriteSeekAndCreationRules)
     EXPECT_EQ(SetFilePointer(file, 5, &high, FILE_BEGIN), 5u);
     EXPECT_EQ(high, 1);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    LARGE_INTEGER to {};
-    LARGE_INTEGER at {};
+    LARGE_INTEGER to{};
+    LARGE_INTEGER at{};
     to.QuadPart = 3;
     ASSERT_TRUE(SetFilePointerEx(file, to, &at, FILE_BEGIN));
     EXPECT_EQ(at.QuadPart, 3);
@@ -584,7 +594,7 @@ TEST_F(KwPlatformFilesTest, FileHandlesReadWriteSeekAndCreationRules)
 
     // Positioned transfers leave the file pointer alone and signal the event.
     HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    OVERLAPPED at1 {};
+    OVERLAPPED at1{};
     at1.Offset = 1;
     at1.hEvent = done;
     ASSERT_TRUE(ReadFile(file, buffer, 3, &moved, &at1));
@@ -592,7 +602,7 @@ TEST_F(KwPlatformFilesTest, FileHandlesReadWriteSeekAndCreationRules)
     EXPECT_EQ(at1.InternalHigh, 3u);
     EXPECT_EQ(WaitForSingleObject(done, 0), WAIT_OBJECT_0);
     EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_CURRENT), 5u);
-    FILETIME written {};
+    FILETIME written{};
     EXPECT_TRUE(GetFileTime(file, nullptr, nullptr, &written));
     EXPECT_NE(written.dwHighDateTime, 0u);
     EXPECT_TRUE(FlushFileBuffers(file));
@@ -633,8 +643,8 @@ TEST_F(KwPlatformFilesTest, FileHandleModesAppendFoldersAndDeleteOnClose)
     EXPECT_NE(folder, INVALID_HANDLE_VALUE);
     CloseHandle(folder);
 
-    HANDLE scratch = CreateFileA("C:\\scratch.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE scratch =
+        CreateFileA("C:\\scratch.tmp", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     ASSERT_NE(scratch, INVALID_HANDLE_VALUE);
     EXPECT_NE(GetFileAttributesA("C:\\scratch.tmp"), INVALID_FILE_ATTRIBUTES);
     CloseHandle(scratch);
@@ -651,11 +661,11 @@ TEST_F(KwPlatformFilesTest, TempNamesAttributesDrivesAndUser)
     std::string created(name);
     EXPECT_EQ(created.rfind("C:\\kwl", 0), 0u);
     EXPECT_EQ(created.substr(created.size() - 4), ".tmp");
-    EXPECT_EQ(GetFileAttributesA(name), FILE_ATTRIBUTE_NORMAL);  // created empty
+    EXPECT_EQ(GetFileAttributesA(name), FILE_ATTRIBUTE_NORMAL); // created empty
     UINT second = GetTempFileNameA("C:", "kwlog", 0, name);
     EXPECT_NE(second, first);
     EXPECT_NE(std::string(name), created);
-    EXPECT_EQ(GetTempFileNameA("C:\\sub", "p", 0x1234A, name), 0x234Au);  // only built, 16 bits
+    EXPECT_EQ(GetTempFileNameA("C:\\sub", "p", 0x1234A, name), 0x234Au); // only built, 16 bits
     EXPECT_EQ(std::string(name), "C:\\sub\\p234A.tmp");
     EXPECT_EQ(GetTempFileNameA("C:\\missing", "p", 0, name), 0u);
 
@@ -666,8 +676,8 @@ TEST_F(KwPlatformFilesTest, TempNamesAttributesDrivesAndUser)
     EXPECT_EQ(GetFileAttributesA("C:\\ro.txt"), FILE_ATTRIBUTE_NORMAL);
     EXPECT_FALSE(SetFileAttributesA("C:\\none.txt", FILE_ATTRIBUTE_NORMAL));
 
-    ULARGE_INTEGER freeToCaller {};
-    ULARGE_INTEGER total {};
+    ULARGE_INTEGER freeToCaller{};
+    ULARGE_INTEGER total{};
     EXPECT_TRUE(GetDiskFreeSpaceExA("C:\\", &freeToCaller, &total, nullptr));
     EXPECT_GT(total.QuadPart, 0u);
     EXPECT_LE(freeToCaller.QuadPart, total.QuadPart);
@@ -676,7 +686,7 @@ TEST_F(KwPlatformFilesTest, TempNamesAttributesDrivesAndUser)
     setenv("KW_DRIVE_E_ROOT", Native("e").c_str(), 1);
     EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 4));
     EXPECT_EQ(GetDriveTypeA("C:\\"), DRIVE_FIXED);
-    EXPECT_EQ(GetDriveTypeA("E:\\"), DRIVE_NO_ROOT_DIR);  // its root does not exist yet
+    EXPECT_EQ(GetDriveTypeA("E:\\"), DRIVE_NO_ROOT_DIR); // its root does not exist yet
     ASSERT_EQ(mkdir(Native("e").c_str(), 0700), 0);
     EXPECT_EQ(GetDriveTypeA("e:"), DRIVE_FIXED);
     EXPECT_EQ(GetDriveTypeA("nonsense"), DRIVE_NO_ROOT_DIR);
@@ -690,7 +700,7 @@ TEST_F(KwPlatformFilesTest, TempNamesAttributesDrivesAndUser)
     DWORD size = sizeof(buffer);
     ASSERT_TRUE(GetUserNameA(buffer, &size));
     EXPECT_EQ(std::string(buffer), "alice");
-    EXPECT_EQ(size, 6u);  // with the NUL
+    EXPECT_EQ(size, 6u); // with the NUL
     size = 3;
     EXPECT_FALSE(GetUserNameA(buffer, &size));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));

@@ -9,21 +9,22 @@ namespace {
 TEST(KwPlatformMessageBoxTest, ScriptedAnswersAndDefaultButtons)
 {
     KwPlatformMessageBoxClearScript();
-    struct Case {
+    struct Case
+    {
         UINT m_type;
-        int m_scripted;  // 0: none
+        int m_scripted; // 0: none
         int m_expected;
         bool m_bScripted;
     } cases[] = {
         {MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_SYSTEMMODAL, IDRETRY, IDRETRY, true},
         {MB_ABORTRETRYIGNORE, IDIGNORE, IDIGNORE, true},
         {MB_ABORTRETRYIGNORE, IDABORT, IDABORT, true},
-        {MB_ABORTRETRYIGNORE, IDOK, IDABORT, false},  // not one of its buttons: the default button
+        {MB_ABORTRETRYIGNORE, IDOK, IDABORT, false}, // not one of its buttons: the default button
         {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, 0, IDIGNORE, false},
         {MB_OK, 0, IDOK, false},
         {MB_OK, IDOK, IDOK, true},
         {MB_YESNO | MB_DEFBUTTON2, 0, IDNO, false},
-        {MB_YESNO | MB_DEFBUTTON3, 0, IDYES, false},  // no third button: the first
+        {MB_YESNO | MB_DEFBUTTON3, 0, IDYES, false}, // no third button: the first
         {MB_CANCELTRYCONTINUE, IDCONTINUE, IDCONTINUE, true},
         {MB_RETRYCANCEL, IDCANCEL, IDCANCEL, true},
     };
@@ -89,11 +90,19 @@ TEST(KwPlatformMessageBoxTest, EnvironmentScriptComesFirst)
 
 TEST(KwPlatformMessageBoxTest, AnswerNames)
 {
-    struct Case {
+    struct Case
+    {
         const char* m_name;
         int m_answer;
-    } cases[] = {{"abort", IDABORT}, {"RETRY", IDRETRY}, {"ignore", IDIGNORE}, {"ok", IDOK},
-                 {"tryagain", IDTRYAGAIN}, {"11", 11}, {"", 0}, {"maybe", 0}, {nullptr, 0}};
+    } cases[] = {{"abort", IDABORT},
+                 {"RETRY", IDRETRY},
+                 {"ignore", IDIGNORE},
+                 {"ok", IDOK},
+                 {"tryagain", IDTRYAGAIN},
+                 {"11", 11},
+                 {"", 0},
+                 {"maybe", 0},
+                 {nullptr, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(KwPlatformMessageBoxAnswerFromName(c.m_name), c.m_answer) << (c.m_name ? c.m_name : "null");
 }

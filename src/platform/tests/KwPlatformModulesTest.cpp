@@ -42,12 +42,13 @@ std::string LoadedFlag()
     return flag != nullptr ? flag : "";
 }
 
-}  // namespace
+} // namespace
 
 TEST(KwPlatformModulesTest, FileNameMappingTable)
 {
     setenv("KW_DRIVE_ROOT", "/r", 1);
-    struct Case {
+    struct Case
+    {
         const char* m_name;
         const char* m_file;
     };
@@ -73,9 +74,9 @@ TEST(KwPlatformModulesTest, RealLibraryLoadsByWindowsNameOnceAndUnloads)
     ASSERT_NE(LoadedFlag(), "1");
     HMODULE module = LoadLibraryA("KwTestModule.dll");
     ASSERT_NE(module, nullptr) << "libKwTestModule.so beside the test program";
-    EXPECT_EQ(LoadedFlag(), "1");  // the library's entry code ran inside the load
+    EXPECT_EQ(LoadedFlag(), "1"); // the library's entry code ran inside the load
     uintptr_t id = reinterpret_cast<uintptr_t>(module);
-    EXPECT_LT(id, 0x100000000u);  // an id, not an address
+    EXPECT_LT(id, 0x100000000u); // an id, not an address
 
     // Every spelling of the same library is the same module, counted once more each time.
     char program[MAX_PATH];
@@ -140,7 +141,8 @@ TEST(KwPlatformModulesTest, DISABLED_ChildUnloadsAtLastFree)
 
 TEST(KwPlatformModulesTest, ExitCodeRunsAtLastFree)
 {
-    EXPECT_EQ(KwTestRunChild("KwPlatformModulesTest.DISABLED_ChildUnloadsAtLastFree", "KW_TEST_MODULE_LOADED", "none"), 0);
+    EXPECT_EQ(KwTestRunChild("KwPlatformModulesTest.DISABLED_ChildUnloadsAtLastFree", "KW_TEST_MODULE_LOADED", "none"),
+              0);
 }
 
 TEST(KwPlatformModulesTest, MissingAndFailingLoads)
@@ -171,7 +173,8 @@ TEST(KwPlatformModulesTest, FakeModulesComeFirstAndDropExports)
         "security.dll", {{"AcquireCredentialsHandleA", AsProc(&FakeAdd)}, {"FreeContextBuffer", AsProc(&FakeOther)}},
         {{3, "FreeContextBuffer"}});
     ASSERT_NE(registered, nullptr);
-    for (const char* name : {"security.dll", "SECURITY.DLL", "security", "libsecurity.so", "C:\\Windows\\security.dll"}) {
+    for (const char* name :
+         {"security.dll", "SECURITY.DLL", "security", "libsecurity.so", "C:\\Windows\\security.dll"}) {
         EXPECT_EQ(LoadLibraryA(name), registered) << name;
     }
     EXPECT_EQ(GetModuleHandleA("Security.dll"), registered);
@@ -210,7 +213,7 @@ TEST(KwPlatformModulesTest, ProgramAndLinkedLibraryHandles)
     ASSERT_GT(GetModuleFileNameA(nullptr, fromNull, sizeof(fromNull)), 0u);
     ASSERT_GT(GetModuleFileNameA(program, fromHandle, sizeof(fromHandle)), 0u);
     EXPECT_STREQ(fromNull, fromHandle);
-    EXPECT_TRUE(FreeLibrary(program));  // the program is never unloaded
+    EXPECT_TRUE(FreeLibrary(program)); // the program is never unloaded
     // The program's own exported symbols resolve through its handle; the platform library is found as linked.
     HMODULE platform = GetModuleHandleA("kwplatform.dll");
     ASSERT_NE(platform, nullptr);
@@ -226,14 +229,14 @@ TEST(KwPlatformModulesTest, ProgramAndLinkedLibraryHandles)
 
 TEST(KwPlatformModulesTest, VersionProfile)
 {
-    OSVERSIONINFOEXA ex {};
+    OSVERSIONINFOEXA ex{};
     ex.dwOSVersionInfoSize = sizeof(ex);
     ASSERT_TRUE(GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&ex)));
     EXPECT_EQ(ex.dwPlatformId, VER_PLATFORM_WIN32_NT);
     EXPECT_EQ(ex.dwMajorVersion, 6u);
     EXPECT_EQ(ex.dwMinorVersion, 1u);
     EXPECT_EQ(ex.wServicePackMajor, 1u);
-    OSVERSIONINFOA plain {};
+    OSVERSIONINFOA plain{};
     plain.dwOSVersionInfoSize = sizeof(plain);
     ASSERT_TRUE(GetVersionExA(&plain));
     EXPECT_EQ(plain.dwMajorVersion, 6u);
@@ -264,7 +267,7 @@ TEST(KwPlatformModulesTest, VersionProfile)
 
 TEST(KwPlatformModulesTest, DISABLED_ChildSeesVersionFromEnvironment)
 {
-    OSVERSIONINFOA plain {};
+    OSVERSIONINFOA plain{};
     plain.dwOSVersionInfoSize = sizeof(plain);
     ASSERT_TRUE(GetVersionExA(&plain));
     EXPECT_EQ(plain.dwPlatformId, VER_PLATFORM_WIN32_WINDOWS);
@@ -276,7 +279,7 @@ TEST(KwPlatformModulesTest, DISABLED_ChildSeesVersionFromEnvironment)
 TEST(KwPlatformModulesTest, VersionComesFromEnvironment)
 {
     EXPECT_EQ(KwTestRunChild("KwPlatformModulesTest.DISABLED_ChildSeesVersionFromEnvironment", "KW_OS_VERSION",
-                       "9x:4.10.1998"),
+                             "9x:4.10.1998"),
               0);
 }
 

@@ -23,7 +23,8 @@ constexpr UINT kMsgA = WM_USER + 1;
 constexpr UINT kMsgB = WM_USER + 2;
 constexpr UINT kMsgC = WM_USER + 3;
 
-struct CKwSeen {
+struct CKwSeen
+{
     HWND m_Hwnd;
     UINT m_Message;
     WPARAM m_WParam;
@@ -31,7 +32,8 @@ struct CKwSeen {
 };
 
 // What the recording window procedure saw, from every thread, and an optional reaction per message.
-struct CKwRecorder {
+struct CKwRecorder
+{
     std::mutex m_Mutex;
     std::vector<CKwSeen> m_Seen;
     std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> m_React;
@@ -78,9 +80,9 @@ void RegisterTestClass()
 {
     WNDCLASSA cls{};
     cls.lpfnWndProc = &RecordingProc;
-    cls.cbWndExtra = 4;  // as the reactors ask: the slot still holds a pointer
+    cls.cbWndExtra = 4; // as the reactors ask: the slot still holds a pointer
     cls.lpszClassName = kClass;
-    RegisterClassA(&cls);  // already there when the whole program runs in one process
+    RegisterClassA(&cls); // already there when the whole program runs in one process
 }
 
 HWND MakeWindow()
@@ -89,7 +91,8 @@ HWND MakeWindow()
     return CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
 }
 
-class CKwMsgQueueTest : public ::testing::Test {
+class CKwMsgQueueTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -135,7 +138,7 @@ TEST_F(CKwMsgQueueTest, ClassRegistrationRules)
 {
     WNDCLASSA cls{};
     cls.lpfnWndProc = &RecordingProc;
-    cls.lpszClassName = "kwplatformtestwindow";  // names compare without case
+    cls.lpszClassName = "kwplatformtestwindow"; // names compare without case
     SetLastError(0);
     EXPECT_EQ(RegisterClassA(&cls), 0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
@@ -178,13 +181,14 @@ TEST_F(CKwMsgQueueTest, WindowLongsHoldPointersAndReportBadIndexes)
     EXPECT_EQ(GetWindowLongPtrA(m_Hwnd, 0), pointer);
     EXPECT_EQ(SetWindowLongPtrA(m_Hwnd, 0, 5), pointer);
 
-    struct CKwCase {
+    struct CKwCase
+    {
         HWND m_Window;
         int m_Index;
         DWORD m_Error;
     };
     const CKwCase cases[] = {
-        {m_Hwnd, 1, ERROR_INVALID_INDEX},  // the slot would run past the extra bytes
+        {m_Hwnd, 1, ERROR_INVALID_INDEX}, // the slot would run past the extra bytes
         {m_Hwnd, 8, ERROR_INVALID_INDEX},
         {m_Hwnd, -100, ERROR_INVALID_INDEX},
         {reinterpret_cast<HWND>(static_cast<uintptr_t>(0x7FFFFFFE)), 0, ERROR_INVALID_WINDOW_HANDLE},
@@ -238,7 +242,7 @@ TEST_F(CKwMsgQueueTest, DestroyedWindowIsGoneForEveryone)
         }
     });
     other.join();
-    EXPECT_EQ(otherError.load(), static_cast<DWORD>(ERROR_ACCESS_DENIED));  // only its owner destroys it
+    EXPECT_EQ(otherError.load(), static_cast<DWORD>(ERROR_ACCESS_DENIED)); // only its owner destroys it
 
     ASSERT_TRUE(DestroyWindow(old));
     std::vector<UINT> seen = g_Recorder.All();
@@ -280,7 +284,7 @@ TEST_F(CKwMsgQueueTest, HandsOutPostedThenPaintThenTimerThenQuit)
         BOOL got = GetMessageA(&msg, nullptr, 0, 0);
         seen.push_back(msg.message);
         if (msg.message == WM_PAINT) {
-            DispatchMessageA(&msg);  // the default procedure validates the window
+            DispatchMessageA(&msg); // the default procedure validates the window
         }
         if (got == FALSE) {
             EXPECT_EQ(msg.wParam, 3u);
@@ -293,9 +297,9 @@ TEST_F(CKwMsgQueueTest, HandsOutPostedThenPaintThenTimerThenQuit)
 
 TEST_F(CKwMsgQueueTest, TimerWaitsWhileAnythingIsPostedAndIsCoalesced)
 {
-    CKwTestClockHeld held;  // due times move only with the advances below
+    CKwTestClockHeld held; // due times move only with the advances below
     ASSERT_NE(SetTimer(m_Hwnd, 9, 100, nullptr), 0u);
-    KwPlatformClockAdvance(1000);  // ten periods passed
+    KwPlatformClockAdvance(1000); // ten periods passed
 
     // A message posted while the timer is due still goes first, even after an earlier retrieval.
     PostMessageA(m_Hwnd, kMsgA, 0, 0);
@@ -303,7 +307,7 @@ TEST_F(CKwMsgQueueTest, TimerWaitsWhileAnythingIsPostedAndIsCoalesced)
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, kMsgA);
     PostMessageA(m_Hwnd, kMsgB, 0, 0);
-    EXPECT_EQ(TakeAll(), (std::vector<UINT>{kMsgB, WM_TIMER}));  // one WM_TIMER for the ten periods
+    EXPECT_EQ(TakeAll(), (std::vector<UINT>{kMsgB, WM_TIMER})); // one WM_TIMER for the ten periods
 
     KwPlatformClockAdvance(99);
     EXPECT_TRUE(TakeAll().empty());
@@ -327,21 +331,22 @@ TEST_F(CKwMsgQueueTest, FiltersAndNoRemove)
     PostQuitMessage(0);
 
     MSG msg;
-    struct CKwCase {
+    struct CKwCase
+    {
         HWND m_Window;
         UINT m_Min;
         UINT m_Max;
         UINT m_Expected;
     };
     const CKwCase cases[] = {
-        {reinterpret_cast<HWND>(static_cast<intptr_t>(-1)), 0, 0, kMsgB},  // thread messages only
-        {m_Hwnd, kMsgC, kMsgC, kMsgC},                                      // range
-        {m_Hwnd, 0, 0, kMsgA},                                              // the window's own
+        {reinterpret_cast<HWND>(static_cast<intptr_t>(-1)), 0, 0, kMsgB}, // thread messages only
+        {m_Hwnd, kMsgC, kMsgC, kMsgC}, // range
+        {m_Hwnd, 0, 0, kMsgA}, // the window's own
     };
     for (const CKwCase& c : cases) {
         ASSERT_TRUE(PeekMessageA(&msg, c.m_Window, c.m_Min, c.m_Max, PM_NOREMOVE));
         EXPECT_EQ(msg.message, c.m_Expected);
-        ASSERT_TRUE(PeekMessageA(&msg, c.m_Window, c.m_Min, c.m_Max, PM_REMOVE));  // still there to take
+        ASSERT_TRUE(PeekMessageA(&msg, c.m_Window, c.m_Min, c.m_Max, PM_REMOVE)); // still there to take
         EXPECT_EQ(msg.message, c.m_Expected);
     }
     // WM_QUIT passes any filter.
@@ -362,7 +367,7 @@ TEST_F(CKwMsgQueueTest, FloodOfPostsIsRefusedNotLost)
     MSG msg;
     for (int i = 0; i < accepted; ++i) {
         ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-        ASSERT_EQ(msg.wParam, static_cast<WPARAM>(i));  // first in, first out, none lost
+        ASSERT_EQ(msg.wParam, static_cast<WPARAM>(i)); // first in, first out, none lost
     }
     EXPECT_TRUE(PostMessageA(m_Hwnd, kMsgA, 0, 0));
 }
@@ -419,7 +424,7 @@ TEST_F(CKwMsgQueueTest, ClockAdvanceWakesABlockedWaitForItsTimer)
     ASSERT_NE(SetTimer(m_Hwnd, 2, 60000, nullptr), 0u);
     std::thread advancer([] { KwPlatformClockAdvance(60000); });
     MSG msg;
-    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));  // would wait a real minute without the wake
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0)); // would wait a real minute without the wake
     EXPECT_EQ(msg.message, WM_TIMER);
     advancer.join();
 }
@@ -441,7 +446,8 @@ TEST_F(CKwMsgQueueTest, TimerPeriodsRunOnTheVirtualClock)
 // --- across threads ---------------------------------------------------------------------------------------------
 
 // A thread with a window that pumps its queue until it gets WM_QUIT.
-class CKwPumpThread {
+class CKwPumpThread
+{
 public:
     CKwPumpThread()
     {
@@ -538,7 +544,7 @@ TEST_F(CKwMsgQueueTest, SenderIsReleasedWhenTheOwnerThreadEnds)
     HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     std::thread owner([&] {
         hwnd = MakeWindow();
-        WaitForSingleObject(release, INFINITE);  // never pumps
+        WaitForSingleObject(release, INFINITE); // never pumps
     });
     while (hwnd.load() == nullptr) {
         SwitchToThread();
@@ -554,7 +560,7 @@ TEST_F(CKwMsgQueueTest, SenderIsReleasedWhenTheOwnerThreadEnds)
     }
     SetEvent(release);
     owner.join();
-    sender.join();  // hangs for ever if a waiting send is not completed when its target thread ends
+    sender.join(); // hangs for ever if a waiting send is not completed when its target thread ends
     EXPECT_EQ(result.load(), 0);
     EXPECT_FALSE(IsWindow(hwnd));
     CloseHandle(release);
@@ -607,7 +613,7 @@ TEST_F(CKwMsgQueueTest, QuitInsideANestedLoopIsHandedBack)
     g_Recorder.m_React = [&](HWND, UINT aMessage, WPARAM, LPARAM, LRESULT*) {
         if (aMessage == kMsgA) {
             PostQuitMessage(7);
-            PostMessageA(hwnd, kMsgB, 0, 0);  // posted after the quit, still served before it
+            PostMessageA(hwnd, kMsgB, 0, 0); // posted after the quit, still served before it
             modalResult = KwPlatformRunModalLoop([] { return false; });
             return true;
         }
@@ -620,7 +626,7 @@ TEST_F(CKwMsgQueueTest, QuitInsideANestedLoopIsHandedBack)
         DispatchMessageA(&msg);
     }
     EXPECT_EQ(msg.message, WM_QUIT);
-    EXPECT_EQ(msg.wParam, 7u);  // the outer loop ends with the inner loop's quit
+    EXPECT_EQ(msg.wParam, 7u); // the outer loop ends with the inner loop's quit
     EXPECT_FALSE(modalResult);
     EXPECT_EQ(g_Recorder.Messages(), (std::vector<UINT>{kMsgA, kMsgB}));
 }
@@ -663,7 +669,7 @@ TEST_F(CKwMsgQueueTest, PumpUntilDispatchesDropsQuitAndGivesUp)
     PostQuitMessage(1);
     KwPlatformPumpFor(20);
     MSG msg;
-    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));  // the pump dropped the quit
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)); // the pump dropped the quit
 
     std::thread poster([hwnd] { PostMessageA(hwnd, kMsgA, 0, 0); });
     EXPECT_TRUE(KwPlatformPumpUntil([&] { return seen.load(); }, 10000));
@@ -671,4 +677,4 @@ TEST_F(CKwMsgQueueTest, PumpUntilDispatchesDropsQuitAndGivesUp)
     EXPECT_FALSE(KwPlatformPumpUntil([] { return false; }, 20));
 }
 
-}  // namespace
+} // namespace

@@ -20,11 +20,12 @@ void AwaitWaiters(HANDLE aObject, DWORD aCount)
     }
 }
 
-struct CKwWaitJob {
+struct CKwWaitJob
+{
     HANDLE m_waitOn = nullptr;
-    HANDLE m_done = nullptr;  // semaphore released once per finished wait
+    HANDLE m_done = nullptr; // semaphore released once per finished wait
     DWORD m_timeout = INFINITE;
-    std::atomic<DWORD> m_result {0xDEAD};
+    std::atomic<DWORD> m_result{0xDEAD};
 };
 
 unsigned __stdcall WaitThenReport(void* aJob)
@@ -66,16 +67,17 @@ void JoinAll(const std::vector<HANDLE>& aThreads)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(KwPlatformThreadsTest, EventSignalReleasesWaitersByResetKind)
 {
-    struct Case {
+    struct Case
+    {
         const char* m_name;
         bool m_manual;
         bool m_pulse;
-        int m_released;         // of 3 waiters
-        bool m_signalledAfter;  // state seen by a wait that starts afterwards
+        int m_released; // of 3 waiters
+        bool m_signalledAfter; // state seen by a wait that starts afterwards
     };
     const Case cases[] = {
         {"manual set", true, false, 3, true},
@@ -153,11 +155,12 @@ TEST(KwPlatformThreadsTest, SemaphoreCountsAndLimits)
     EXPECT_FALSE(ReleaseSemaphore(semaphore, 0, nullptr));
     CloseHandle(semaphore);
 
-    struct Bad {
+    struct Bad
+    {
         LONG m_initial;
         LONG m_maximum;
     };
-    for (const Bad& bad : {Bad {-1, 3}, Bad {4, 3}, Bad {0, 0}, Bad {0, -5}}) {
+    for (const Bad& bad : {Bad{-1, 3}, Bad{4, 3}, Bad{0, 0}, Bad{0, -5}}) {
         SetLastError(0);
         EXPECT_EQ(CreateSemaphoreA(nullptr, bad.m_initial, bad.m_maximum, nullptr), nullptr);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -193,11 +196,11 @@ TEST(KwPlatformThreadsTest, WaitForMultipleObjectsAnyAndAll)
     // Wait-all takes nothing unless it can take everything.
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_TIMEOUT);
     EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0 + 1);
-    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);  // the auto-reset signal was taken
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT); // the auto-reset signal was taken
 
     SetEvent(first);
     SetEvent(second);
-    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0);  // lowest index first
+    EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_OBJECT_0); // lowest index first
     SetEvent(first);
     EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 0), WAIT_TIMEOUT);
@@ -205,11 +208,12 @@ TEST(KwPlatformThreadsTest, WaitForMultipleObjectsAnyAndAll)
     // A wait-all that blocks completes when the last object comes.
     SetEvent(first);
     HANDLE done = CreateSemaphoreA(nullptr, 0, 10, nullptr);
-    struct Job {
+    struct Job
+    {
         HANDLE* m_objects;
         HANDLE m_done;
-        std::atomic<DWORD> m_result {0xDEAD};
-    } job {both, done};
+        std::atomic<DWORD> m_result{0xDEAD};
+    } job{both, done};
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(
         nullptr, 0,
         [](void* aJob) -> unsigned {
@@ -223,7 +227,7 @@ TEST(KwPlatformThreadsTest, WaitForMultipleObjectsAnyAndAll)
     SetEvent(second);
     EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(job.m_result.load(), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_TIMEOUT);  // both taken together
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_TIMEOUT); // both taken together
     CloseHandle(thread);
     CloseHandle(done);
     CloseHandle(first);
@@ -241,7 +245,8 @@ TEST(KwPlatformThreadsTest, WaitRejectsBadArguments)
     for (HANDLE& h : many) {
         h = event;
     }
-    struct Case {
+    struct Case
+    {
         const char* m_name;
         DWORD m_count;
         const HANDLE* m_objects;
@@ -271,10 +276,11 @@ TEST(KwPlatformThreadsTest, WaitRejectsBadArguments)
 TEST(KwPlatformThreadsTest, ThreadHandleSignalsAtEndAndKeepsExitCode)
 {
     HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    struct Job {
+    struct Job
+    {
         HANDLE m_gate;
-        std::atomic<DWORD> m_seenId {0};
-    } job {gate};
+        std::atomic<DWORD> m_seenId{0};
+    } job{gate};
     unsigned id = 0;
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(
         nullptr, 0,
@@ -310,10 +316,11 @@ TEST(KwPlatformThreadsTest, JoinTimeoutLeavesThreadRunningAndTerminateFails)
     // A join with a time-out that passes: the thread is not killed, it can be let go and ends on its own.
     HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE finished = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    struct Job {
+    struct Job
+    {
         HANDLE m_gate;
         HANDLE m_finished;
-    } job {gate, finished};
+    } job{gate, finished};
     HANDLE thread = CreateThread(
         nullptr, 0,
         [](LPVOID aJob) -> DWORD {
@@ -324,7 +331,7 @@ TEST(KwPlatformThreadsTest, JoinTimeoutLeavesThreadRunningAndTerminateFails)
         },
         &job, 0, nullptr);
     ASSERT_NE(thread, nullptr);
-    KwPlatformClockSetSpeed(100.0);  // 500 virtual ms pass in about 5 real ms
+    KwPlatformClockSetSpeed(100.0); // 500 virtual ms pass in about 5 real ms
     EXPECT_EQ(WaitForSingleObject(thread, 500), WAIT_TIMEOUT);
     KwPlatformClockSetSpeed(1.0);
     SetLastError(0);
@@ -345,11 +352,12 @@ TEST(KwPlatformThreadsTest, ClockAdvanceEndsTimedWaitsAndSleeps)
 {
     // A long wait on the virtual clock ends when a test moves the clock, not after the real time.
     HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    struct Job {
+    struct Job
+    {
         HANDLE m_never;
-        std::atomic<DWORD> m_result {0xDEAD};
-        std::atomic<bool> m_slept {false};
-    } job {never};
+        std::atomic<DWORD> m_result{0xDEAD};
+        std::atomic<bool> m_slept{false};
+    } job{never};
     HANDLE waiter = CreateThread(
         nullptr, 0,
         [](LPVOID aJob) -> DWORD {
@@ -390,7 +398,7 @@ TEST(KwPlatformThreadsTest, ClockAdvanceEndsTimedWaitsAndSleeps)
 
 TEST(KwPlatformThreadsTest, SuspendedThreadRunsOnlyAfterResume)
 {
-    std::atomic<bool> ran {false};
+    std::atomic<bool> ran{false};
     DWORD id = 0;
     HANDLE thread = CreateThread(
         nullptr, 0,
@@ -444,11 +452,11 @@ TEST(KwPlatformThreadsTest, CriticalSectionIsRecursiveAndOwned)
     CRITICAL_SECTION section;
     InitializeCriticalSection(&section);
     EnterCriticalSection(&section);
-    EXPECT_TRUE(TryEnterCriticalSection(&section));  // the owner enters again
+    EXPECT_TRUE(TryEnterCriticalSection(&section)); // the owner enters again
 
     auto otherTry = [](LPVOID aSection) -> DWORD {
         auto* s = static_cast<LPCRITICAL_SECTION>(aSection);
-        LeaveCriticalSection(s);  // not the owner: ignored
+        LeaveCriticalSection(s); // not the owner: ignored
         BOOL entered = TryEnterCriticalSection(s);
         if (entered) {
             LeaveCriticalSection(s);
@@ -465,7 +473,7 @@ TEST(KwPlatformThreadsTest, CriticalSectionIsRecursiveAndOwned)
     };
     EXPECT_EQ(runOther(), 0u);
     LeaveCriticalSection(&section);
-    EXPECT_EQ(runOther(), 0u);  // still held once
+    EXPECT_EQ(runOther(), 0u); // still held once
     LeaveCriticalSection(&section);
     EXPECT_EQ(runOther(), 1u);
     DeleteCriticalSection(&section);
@@ -479,12 +487,12 @@ TEST(KwPlatformThreadsTest, InterlockedResultsAndAtomicity)
     EXPECT_EQ(InterlockedExchange(&value, 9), 5);
     EXPECT_EQ(InterlockedExchangeAdd(&value, 3), 9);
     EXPECT_EQ(value, 12);
-    EXPECT_EQ(InterlockedCompareExchange(&value, 1, 7), 12);  // no match: unchanged
+    EXPECT_EQ(InterlockedCompareExchange(&value, 1, 7), 12); // no match: unchanged
     EXPECT_EQ(value, 12);
     EXPECT_EQ(InterlockedCompareExchange(&value, 1, 12), 12);
     EXPECT_EQ(value, 1);
     value = 0x7FFFFFFF;
-    EXPECT_EQ(InterlockedIncrement(&value), static_cast<LONG>(0x80000000u));  // wraps as 32 bits
+    EXPECT_EQ(InterlockedIncrement(&value), static_cast<LONG>(0x80000000u)); // wraps as 32 bits
 
     static LONG volatile s_counter = 0;
     std::vector<HANDLE> threads;
@@ -554,12 +562,12 @@ TEST(KwPlatformThreadsTest, MutexOwnershipRecursionAndAbandonment)
 {
     HANDLE mutex = CreateMutexA(nullptr, TRUE, nullptr);
     ASSERT_NE(mutex, nullptr);
-    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);  // the owner takes it again
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); // the owner takes it again
 
     auto tryFromOther = [](LPVOID aMutex) -> DWORD {
         HANDLE m = static_cast<HANDLE>(aMutex);
         SetLastError(0);
-        BOOL released = ReleaseMutex(m);  // not the owner
+        BOOL released = ReleaseMutex(m); // not the owner
         DWORD releaseError = GetLastError();
         DWORD wait = WaitForSingleObject(m, 0);
         if (wait == WAIT_OBJECT_0) {
@@ -577,7 +585,7 @@ TEST(KwPlatformThreadsTest, MutexOwnershipRecursionAndAbandonment)
     };
     EXPECT_EQ(runOther(), WAIT_TIMEOUT);
     EXPECT_TRUE(ReleaseMutex(mutex));
-    EXPECT_EQ(runOther(), WAIT_TIMEOUT);  // still held once
+    EXPECT_EQ(runOther(), WAIT_TIMEOUT); // still held once
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_EQ(runOther(), WAIT_OBJECT_0);
     EXPECT_FALSE(ReleaseMutex(mutex));
@@ -585,9 +593,8 @@ TEST(KwPlatformThreadsTest, MutexOwnershipRecursionAndAbandonment)
 
     // A thread that ends holding the mutex hands it over as abandoned, once.
     HANDLE quitter = CreateThread(
-        nullptr, 0,
-        [](LPVOID aMutex) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(aMutex), INFINITE); }, mutex, 0,
-        nullptr);
+        nullptr, 0, [](LPVOID aMutex) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(aMutex), INFINITE); },
+        mutex, 0, nullptr);
     EXPECT_EQ(WaitForSingleObject(quitter, INFINITE), WAIT_OBJECT_0);
     DWORD quitterWait = 0;
     GetExitCodeThread(quitter, &quitterWait);
@@ -604,24 +611,24 @@ TEST(KwPlatformThreadsTest, NamedObjectsAreSharedInTheProcess)
 {
     HANDLE first = CreateEventA(nullptr, TRUE, FALSE, "KwNamedEvent");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
-    HANDLE second = CreateEventA(nullptr, FALSE, TRUE, "KwNamedEvent");  // settings of the existing one hold
+    HANDLE second = CreateEventA(nullptr, FALSE, TRUE, "KwNamedEvent"); // settings of the existing one hold
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_TIMEOUT);
     SetEvent(first);
     EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
-    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);  // manual reset, as created
+    EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0); // manual reset, as created
 
     // The single-instance check: a second CreateMutex of a name reports it exists and does not take it.
     HANDLE instance = CreateMutexA(nullptr, TRUE, "KwSingleInstance");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     HANDLE again = CreateMutexA(nullptr, TRUE, "KwSingleInstance");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-    EXPECT_TRUE(ReleaseMutex(again));  // same object, owned once by this thread
+    EXPECT_TRUE(ReleaseMutex(again)); // same object, owned once by this thread
     EXPECT_FALSE(ReleaseMutex(instance));
 
-    EXPECT_EQ(CreateSemaphoreA(nullptr, 0, 1, "KwNamedEvent"), nullptr);  // another kind
+    EXPECT_EQ(CreateSemaphoreA(nullptr, 0, 1, "KwNamedEvent"), nullptr); // another kind
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
     // Once every handle is closed the name is free again.
@@ -649,11 +656,9 @@ TEST(KwPlatformThreadsTest, PriorityIsKeptAndExternalHandlesAreNotWaitable)
     CloseHandle(thread);
     CloseHandle(gate);
 
-    struct Tracked {
-        explicit Tracked(bool* aGone)
-            : m_gone(aGone)
-        {
-        }
+    struct Tracked
+    {
+        explicit Tracked(bool* aGone) : m_gone(aGone) {}
         ~Tracked() { *m_gone = true; }
         bool* m_gone;
     };
@@ -665,7 +670,7 @@ TEST(KwPlatformThreadsTest, PriorityIsKeptAndExternalHandlesAreNotWaitable)
     std::shared_ptr<void> user = KwPlatformHandleLookup(external, 100);
     ASSERT_NE(user, nullptr);
     EXPECT_TRUE(CloseHandle(external));
-    EXPECT_FALSE(gone);  // a user still holds it
+    EXPECT_FALSE(gone); // a user still holds it
     user.reset();
     EXPECT_TRUE(gone);
     EXPECT_EQ(KwPlatformHandleLookup(external, 100), nullptr);
@@ -673,8 +678,9 @@ TEST(KwPlatformThreadsTest, PriorityIsKeptAndExternalHandlesAreNotWaitable)
 
 TEST(KwPlatformThreadsTest, ExitThreadEndsWithItsCodeAndUnwinds)
 {
-    static std::atomic<bool> s_unwound {false};
-    struct Guard {
+    static std::atomic<bool> s_unwound{false};
+    struct Guard
+    {
         ~Guard() { s_unwound = true; }
     };
     HANDLE thread = reinterpret_cast<HANDLE>(_beginthreadex(
@@ -682,7 +688,7 @@ TEST(KwPlatformThreadsTest, ExitThreadEndsWithItsCodeAndUnwinds)
         [](void*) -> unsigned {
             Guard guard;
             _endthreadex(77);
-            return 1;  // not reached
+            return 1; // not reached
         },
         nullptr, 0, nullptr));
     ASSERT_NE(thread, nullptr);
@@ -706,17 +712,18 @@ TEST(KwPlatformThreadsTest, PseudoHandlesAndDuplicates)
     HANDLE handed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE foreignHandle = nullptr;
     pthread_t foreign;
-    struct Job {
+    struct Job
+    {
         HANDLE m_gate;
         HANDLE m_handed;
         HANDLE* m_out;
-    } job {gate, handed, &foreignHandle};
+    } job{gate, handed, &foreignHandle};
     ASSERT_EQ(pthread_create(
                   &foreign, nullptr,
                   [](void* aJob) -> void* {
                       auto* j = static_cast<Job*>(aJob);
-                      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), j->m_out, 0,
-                                      FALSE, DUPLICATE_SAME_ACCESS);
+                      DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), j->m_out, 0, FALSE,
+                                      DUPLICATE_SAME_ACCESS);
                       SetEvent(j->m_handed);
                       WaitForSingleObject(j->m_gate, INFINITE);
                       return nullptr;

@@ -30,7 +30,8 @@ namespace {
 constexpr UINT kSocketMsg = WM_USER + 0x21;
 constexpr UINT kLookupMsg = WM_USER + 0x85;
 
-struct CKwNote {
+struct CKwNote
+{
     UINT m_Message;
     WPARAM m_WParam;
     LPARAM m_LParam;
@@ -68,7 +69,8 @@ USHORT PortOf(SOCKET aSocket)
     return ntohs(addr.sin_port);
 }
 
-class CKwWinsockTest : public ::testing::Test {
+class CKwWinsockTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -188,16 +190,15 @@ protected:
 
 TEST_F(CKwWinsockTest, StartupIsCountedAndGrantsAtMostTwoTwo)
 {
-    struct CKwCase {
+    struct CKwCase
+    {
         WORD m_Asked;
         int m_Result;
         WORD m_Granted;
     };
     const CKwCase cases[] = {
-        {MAKEWORD(2, 2), 0, MAKEWORD(2, 2)},
-        {MAKEWORD(1, 1), 0, MAKEWORD(1, 1)},
-        {MAKEWORD(3, 0), 0, MAKEWORD(2, 2)},
-        {MAKEWORD(2, 5), 0, MAKEWORD(2, 2)},
+        {MAKEWORD(2, 2), 0, MAKEWORD(2, 2)},     {MAKEWORD(1, 1), 0, MAKEWORD(1, 1)},
+        {MAKEWORD(3, 0), 0, MAKEWORD(2, 2)},     {MAKEWORD(2, 5), 0, MAKEWORD(2, 2)},
         {MAKEWORD(0, 9), WSAVERNOTSUPPORTED, 0},
     };
     int count = KwPlatformWsaStartupCount();
@@ -239,11 +240,11 @@ TEST_F(CKwWinsockTest, SocketHandlesAreNotReusedAfterClose)
     for (int i = 0; i < 5; ++i) {
         SOCKET s = socket(AF_INET, i % 2 == 0 ? SOCK_STREAM : SOCK_DGRAM, 0);
         ASSERT_NE(s, INVALID_SOCKET);
-        EXPECT_LT(s, static_cast<SOCKET>(0x80000000u));  // fits 32 bits
+        EXPECT_LT(s, static_cast<SOCKET>(0x80000000u)); // fits 32 bits
         EXPECT_NE(static_cast<int>(s), KwPlatformWsaNativeHandle(s));
         EXPECT_EQ(std::find(seen.begin(), seen.end(), s), seen.end());
         seen.push_back(s);
-        ASSERT_EQ(closesocket(s), 0);  // the descriptor is free again at once; the handle is not
+        ASSERT_EQ(closesocket(s), 0); // the descriptor is free again at once; the handle is not
     }
     char byte = 0;
     EXPECT_EQ(send(seen[0], &byte, 1, 0), SOCKET_ERROR);
@@ -261,57 +262,72 @@ TEST_F(CKwWinsockTest, FailuresMapToWinsockCodes)
     SOCKET listener = Listener(&listenPort);
     (void)listener;
 
-    struct CKwCase {
+    struct CKwCase
+    {
         const char* m_What;
         std::function<int()> m_Call;
         int m_Error;
     };
     const CKwCase cases[] = {
-        {"connect refused", [&] {
+        {"connect refused",
+         [&] {
              SOCKET s = Keep(socket(AF_INET, SOCK_STREAM, 0));
              sockaddr_in addr = Loopback(ClosedPort(SOCK_STREAM));
              return connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-         }, WSAECONNREFUSED},
-        {"bind in use", [&] {
+         },
+         WSAECONNREFUSED},
+        {"bind in use",
+         [&] {
              SOCKET s = Keep(socket(AF_INET, SOCK_STREAM, 0));
              sockaddr_in addr = Loopback(listenPort);
              return bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-         }, WSAEADDRINUSE},
-        {"non-blocking recv with nothing there", [&] {
+         },
+         WSAEADDRINUSE},
+        {"non-blocking recv with nothing there",
+         [&] {
              ULONG on = 1;
              ioctlsocket(server, FIONBIO, &on);
              char buf[4];
              return recv(server, buf, sizeof buf, 0);
-         }, WSAEWOULDBLOCK},
-        {"non-blocking connect under way", [&] {
+         },
+         WSAEWOULDBLOCK},
+        {"non-blocking connect under way",
+         [&] {
              SOCKET s = Keep(socket(AF_INET, SOCK_STREAM, 0));
              ULONG on = 1;
              ioctlsocket(s, FIONBIO, &on);
              sockaddr_in addr = Loopback(listenPort);
              return connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-         }, WSAEWOULDBLOCK},
-        {"send unconnected", [&] {
+         },
+         WSAEWOULDBLOCK},
+        {"send unconnected",
+         [&] {
              SOCKET s = Keep(socket(AF_INET, SOCK_STREAM, 0));
              return send(s, "x", 1, 0);
-         }, WSAENOTCONN},
-        {"listen on a datagram socket", [&] { return listen(Keep(socket(AF_INET, SOCK_DGRAM, 0)), 5); },
-         WSAEOPNOTSUPP},
-        {"unknown option", [&] {
+         },
+         WSAENOTCONN},
+        {"listen on a datagram socket", [&] { return listen(Keep(socket(AF_INET, SOCK_DGRAM, 0)), 5); }, WSAEOPNOTSUPP},
+        {"unknown option",
+         [&] {
              int value = 0;
              int len = sizeof value;
              return getsockopt(client, SOL_SOCKET, 0x7777, reinterpret_cast<char*>(&value), &len);
-         }, WSAENOPROTOOPT},
+         },
+         WSAENOPROTOOPT},
         {"bad shutdown direction", [&] { return shutdown(client, 7); }, WSAEINVAL},
-        {"address too short", [&] {
+        {"address too short",
+         [&] {
              sockaddr_in addr = Loopback(0);
              return bind(Keep(socket(AF_INET, SOCK_DGRAM, 0)), reinterpret_cast<sockaddr*>(&addr), 8);
-         }, WSAEFAULT},
-        {"IPv6 family", [&] { return socket(AF_INET6, SOCK_STREAM, 0) == INVALID_SOCKET ? -1 : 0; },
-         WSAEAFNOSUPPORT},
-        {"send after own shutdown", [&] {
+         },
+         WSAEFAULT},
+        {"IPv6 family", [&] { return socket(AF_INET6, SOCK_STREAM, 0) == INVALID_SOCKET ? -1 : 0; }, WSAEAFNOSUPPORT},
+        {"send after own shutdown",
+         [&] {
              shutdown(client, SD_SEND);
              return send(client, "x", 1, 0);
-         }, WSAESHUTDOWN},
+         },
+         WSAESHUTDOWN},
     };
     for (const CKwCase& c : cases) {
         WSASetLastError(0);
@@ -324,27 +340,24 @@ TEST_F(CKwWinsockTest, OptionsReachTheSystemUnderItsOwnNumbers)
 {
     SOCKET tcp = Keep(socket(AF_INET, SOCK_STREAM, 0));
     SOCKET udp = Keep(socket(AF_INET, SOCK_DGRAM, 0));
-    struct CKwCase {
+    struct CKwCase
+    {
         SOCKET m_Socket;
         int m_Level;
         int m_Name;
         int m_Value;
-        int m_SysLevel;  // the system's numbers (IPPROTO_IP 0, SOL_SOCKET 1, IPPROTO_TCP 6)
+        int m_SysLevel; // the system's numbers (IPPROTO_IP 0, SOL_SOCKET 1, IPPROTO_TCP 6)
         int m_SysName;
     };
     const CKwCase cases[] = {
-        {tcp, IPPROTO_IP, IP_TOS, 0x10, 0, 1},
-        {udp, IPPROTO_IP, IP_TOS, 0xB8, 0, 1},
-        {udp, IPPROTO_IP, IP_TTL, 33, 0, 2},
-        {tcp, SOL_SOCKET, SO_REUSEADDR, 1, 1, 2},
-        {tcp, SOL_SOCKET, SO_KEEPALIVE, 1, 1, 9},
-        {udp, SOL_SOCKET, SO_BROADCAST, 1, 1, 6},
+        {tcp, IPPROTO_IP, IP_TOS, 0x10, 0, 1},    {udp, IPPROTO_IP, IP_TOS, 0xB8, 0, 1},
+        {udp, IPPROTO_IP, IP_TTL, 33, 0, 2},      {tcp, SOL_SOCKET, SO_REUSEADDR, 1, 1, 2},
+        {tcp, SOL_SOCKET, SO_KEEPALIVE, 1, 1, 9}, {udp, SOL_SOCKET, SO_BROADCAST, 1, 1, 6},
         {tcp, IPPROTO_TCP, TCP_NODELAY, 1, 6, 1},
     };
     for (const CKwCase& c : cases) {
-        ASSERT_EQ(setsockopt(c.m_Socket, c.m_Level, c.m_Name, reinterpret_cast<const char*>(&c.m_Value),
-                             sizeof c.m_Value),
-                  0)
+        ASSERT_EQ(
+            setsockopt(c.m_Socket, c.m_Level, c.m_Name, reinterpret_cast<const char*>(&c.m_Value), sizeof c.m_Value), 0)
             << c.m_Name;
         int value = -1;
         unsigned len = sizeof value;
@@ -375,12 +388,12 @@ TEST_F(CKwWinsockTest, SendToAResetPeerFailsWithoutASignal)
     Pair(&client, &server);
     linger abort{1, 0};
     ASSERT_EQ(setsockopt(server, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abort), sizeof abort), 0);
-    closesocket(server);  // reset
+    closesocket(server); // reset
     Forget(server);
     int rc = 0;
     char data[1024] = {};
     for (int i = 0; i < 100 && rc != SOCKET_ERROR; ++i) {
-        rc = send(client, data, sizeof data, 0);  // a raised SIGPIPE would end the test program here
+        rc = send(client, data, sizeof data, 0); // a raised SIGPIPE would end the test program here
     }
     EXPECT_EQ(rc, SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
@@ -441,7 +454,7 @@ TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
     ASSERT_TRUE(PumpFor(server, FD_READ));
     ASSERT_EQ(send(client, "more", 4, 0), 4);
     KwPlatformPumpFor(30);
-    EXPECT_EQ(Count(server, FD_READ), 1u);  // no second one before the receive
+    EXPECT_EQ(Count(server, FD_READ), 1u); // no second one before the receive
 
     // A receive that leaves bytes behind re-enables it, and the rest is announced.
     ULONG pending = 0;
@@ -450,7 +463,7 @@ TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
     ASSERT_TRUE(PumpFor(server, FD_READ, 2));
     ASSERT_EQ(ioctlsocket(server, FIONREAD, &pending), 0);
     EXPECT_EQ(pending, 10u);
-    unsigned long wide = 0;  // the system's own u_long is 64 bits wide
+    unsigned long wide = 0; // the system's own u_long is 64 bits wide
     ASSERT_EQ(ioctlsocket(server, FIONREAD, &wide), 0);
     EXPECT_EQ(wide, 10u);
 
@@ -465,7 +478,7 @@ TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     ASSERT_EQ(send(client, "x", 1, 0), 1);
     KwPlatformPumpFor(30);
-    EXPECT_EQ(Count(server, FD_READ), 2u);  // cancelled: nothing more
+    EXPECT_EQ(Count(server, FD_READ), 2u); // cancelled: nothing more
 }
 
 TEST_F(CKwWinsockTest, AcceptIsReEnabledByAccept)
@@ -480,7 +493,7 @@ TEST_F(CKwWinsockTest, AcceptIsReEnabledByAccept)
     }
     ASSERT_TRUE(PumpFor(listener, FD_ACCEPT));
     KwPlatformPumpFor(30);
-    EXPECT_EQ(Count(listener, FD_ACCEPT), 1u);  // two waiting, one notification until accept
+    EXPECT_EQ(Count(listener, FD_ACCEPT), 1u); // two waiting, one notification until accept
 
     sockaddr_in peer{};
     int len = sizeof peer;
@@ -507,7 +520,7 @@ TEST_F(CKwWinsockTest, RefusedConnectGivesConnectWithTheError)
     ASSERT_TRUE(PumpFor(client, FD_CONNECT));
     EXPECT_EQ(ErrorOf(client, FD_CONNECT), WSAECONNREFUSED);
     KwPlatformPumpFor(30);
-    EXPECT_EQ(Events(client), (std::vector<WORD>{FD_CONNECT}));  // no FD_WRITE, no FD_CLOSE after a failure
+    EXPECT_EQ(Events(client), (std::vector<WORD>{FD_CONNECT})); // no FD_WRITE, no FD_CLOSE after a failure
 }
 
 TEST_F(CKwWinsockTest, PeerCloseWithUnreadBytesGivesReadBeforeClose)
@@ -525,7 +538,7 @@ TEST_F(CKwWinsockTest, PeerCloseWithUnreadBytesGivesReadBeforeClose)
     auto close = std::find(events.begin(), events.end(), FD_CLOSE);
     ASSERT_NE(read, events.end());
     EXPECT_LT(read, close);
-    EXPECT_EQ(ErrorOf(server, FD_CLOSE), 0);  // an orderly close
+    EXPECT_EQ(ErrorOf(server, FD_CLOSE), 0); // an orderly close
     ULONG pending = 0;
     ASSERT_EQ(ioctlsocket(server, FIONREAD, &pending), 0);
     EXPECT_EQ(pending, 10u);
@@ -581,8 +594,8 @@ TEST_F(CKwWinsockTest, SelectionEndsWithItsWindow)
     SOCKET client = INVALID_SOCKET;
     SOCKET server = INVALID_SOCKET;
     Pair(&client, &server);
-    HWND second = CreateWindowExA(0, "KwPlatformTestSocketWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                                  nullptr);
+    HWND second =
+        CreateWindowExA(0, "KwPlatformTestSocketWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(WSAAsyncSelect(server, second, kSocketMsg, FD_READ), 0);
     ASSERT_TRUE(DestroyWindow(second));
@@ -607,7 +620,7 @@ TEST_F(CKwWinsockTest, SelectionFromAnotherThreadWakesTheOwner)
         send(client, "x", 1, 0);
     });
     MSG msg;
-    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));  // blocked before the selection existed
+    ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0)); // blocked before the selection existed
     EXPECT_EQ(msg.message, kSocketMsg);
     EXPECT_EQ(msg.wParam, server);
     EXPECT_EQ(WSAGETSELECTEVENT(msg.lParam), FD_READ);
@@ -721,7 +734,7 @@ TEST_F(CKwWinsockTest, AsyncLookupAnswersFromTheFakeTable)
     };
     ASSERT_TRUE(KwPlatformPumpUntil([&] { return answers().size() == 2; }, 10000));
     std::vector<CKwNote> got = answers();
-    ASSERT_EQ(got[0].m_WParam, reinterpret_cast<WPARAM>(ok));  // answered in request order
+    ASSERT_EQ(got[0].m_WParam, reinterpret_cast<WPARAM>(ok)); // answered in request order
     ASSERT_EQ(got[1].m_WParam, reinterpret_cast<WPARAM>(bad));
     EXPECT_EQ(WSAGETASYNCERROR(got[0].m_LParam), 0);
     EXPECT_LE(WSAGETASYNCBUFLEN(got[0].m_LParam), sizeof area);
@@ -782,11 +795,11 @@ TEST_F(CKwWinsockTest, CancelledOrUndeliverableLookupPostsNothing)
         std::lock_guard<std::mutex> lock(g_NotesMutex);
         note = g_Notes.back();
     }
-    EXPECT_EQ(note.m_WParam, reinterpret_cast<WPARAM>(fast));  // the cancelled one never answered
+    EXPECT_EQ(note.m_WParam, reinterpret_cast<WPARAM>(fast)); // the cancelled one never answered
     EXPECT_EQ(WSAGETASYNCERROR(note.m_LParam), WSAENOBUFS);
     EXPECT_GT(WSAGETASYNCBUFLEN(note.m_LParam), sizeof tiny);
     for (char c : area) {
-        ASSERT_EQ(c, 0x5A);  // a cancelled request's area is never written
+        ASSERT_EQ(c, 0x5A); // a cancelled request's area is never written
     }
 
     // A window that goes takes its pending look-ups with it.
@@ -798,16 +811,16 @@ TEST_F(CKwWinsockTest, CancelledOrUndeliverableLookupPostsNothing)
 
 TEST_F(CKwWinsockTest, AddressTextConversions)
 {
-    struct CKwCase {
+    struct CKwCase
+    {
         const char* m_Text;
         ULONG m_HostOrder;
     };
     const CKwCase cases[] = {
-        {"127.0.0.1", 0x7F000001u},   {"10.1.2.3", 0x0A010203u},  {"1.2.3", 0x01020003u},
-        {"1.65535", 0x0100FFFFu},     {"0x7f.1", 0x7F000001u},    {"010.0.0.1", 0x08000001u},
-        {"4294967295", 0xFFFFFFFFu},  {"256.1.1.1", 0xFFFFFFFFu}, {"1.2.3.4.5", 0xFFFFFFFFu},
-        {"", 0xFFFFFFFFu},            {"abc", 0xFFFFFFFFu},       {"1..2", 0xFFFFFFFFu},
-        {"1.2.3.4x", 0xFFFFFFFFu},    {"09.1.1.1", 0xFFFFFFFFu},  {"1.2.3.-4", 0xFFFFFFFFu},
+        {"127.0.0.1", 0x7F000001u}, {"10.1.2.3", 0x0A010203u},  {"1.2.3", 0x01020003u},      {"1.65535", 0x0100FFFFu},
+        {"0x7f.1", 0x7F000001u},    {"010.0.0.1", 0x08000001u}, {"4294967295", 0xFFFFFFFFu}, {"256.1.1.1", 0xFFFFFFFFu},
+        {"1.2.3.4.5", 0xFFFFFFFFu}, {"", 0xFFFFFFFFu},          {"abc", 0xFFFFFFFFu},        {"1..2", 0xFFFFFFFFu},
+        {"1.2.3.4x", 0xFFFFFFFFu},  {"09.1.1.1", 0xFFFFFFFFu},  {"1.2.3.-4", 0xFFFFFFFFu},
     };
     for (const CKwCase& c : cases) {
         EXPECT_EQ(ntohl(inet_addr(c.m_Text)), c.m_HostOrder) << c.m_Text;
@@ -828,9 +841,20 @@ TEST_F(CKwWinsockTest, AddressTextConversions)
 
 TEST_F(CKwWinsockTest, ErrorTextsForTheCodes)
 {
-    const DWORD codes[] = {WSAEWOULDBLOCK, WSAEADDRINUSE, WSAECONNABORTED, WSAECONNRESET, WSAENOTCONN,
-                           WSAETIMEDOUT,   WSAECONNREFUSED, WSAEHOSTUNREACH, WSAENETUNREACH, WSAEMSGSIZE,
-                           WSAHOST_NOT_FOUND, WSANO_DATA,  ERROR_INVALID_WINDOW_HANDLE, 0};
+    const DWORD codes[] = {WSAEWOULDBLOCK,
+                           WSAEADDRINUSE,
+                           WSAECONNABORTED,
+                           WSAECONNRESET,
+                           WSAENOTCONN,
+                           WSAETIMEDOUT,
+                           WSAECONNREFUSED,
+                           WSAEHOSTUNREACH,
+                           WSAENETUNREACH,
+                           WSAEMSGSIZE,
+                           WSAHOST_NOT_FOUND,
+                           WSANO_DATA,
+                           ERROR_INVALID_WINDOW_HANDLE,
+                           0};
     for (DWORD code : codes) {
         char text[1024];
         DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -847,4 +871,4 @@ TEST_F(CKwWinsockTest, ErrorTextsForTheCodes)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MR_MID_NOT_FOUND));
 }
 
-}  // namespace
+} // namespace

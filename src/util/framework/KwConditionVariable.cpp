@@ -5,8 +5,7 @@
 
 CKwConditionVariableThread::CKwConditionVariableThread(CKwMutexThread& aMutex)
     : m_pMutex(&aMutex), m_nWaiters(0), m_Semaphore(0, NULL, 0x7fffffff)
-{
-}
+{}
 
 CKwConditionVariableThread::CKwConditionVariableThread(CKwMutexThread* aMutex)
     : m_pMutex(aMutex), m_nWaiters(0), m_Semaphore(0, NULL, 0x7fffffff)

@@ -142,7 +142,7 @@ Result KwScanShort(const char* aSection, const char* aKey, const char* aFormat, 
     return aDefault;
 }
 
-}  // namespace
+} // namespace
 
 unsigned char get_string_param(const char* aSection, const char* aKey, char* aOut, int aSize)
 {
@@ -226,7 +226,7 @@ void KwReadExecName()
     g_bExecNameFound = true;
 }
 
-}  // namespace
+} // namespace
 
 const char* get_exec_name()
 {
@@ -268,7 +268,8 @@ unsigned long CKwConfigInitFile::GetDwordParam(const CKwString& aSection, const 
     return KwScanShort<unsigned int>(aSection.c_str(), aKey.c_str(), "%u", aDefault);
 }
 
-unsigned short CKwConfigInitFile::GetWordParam(const CKwString& aSection, const CKwString& aKey, unsigned short aDefault)
+unsigned short CKwConfigInitFile::GetWordParam(const CKwString& aSection, const CKwString& aKey,
+                                               unsigned short aDefault)
 {
     return KwScanShort<unsigned short>(aSection.c_str(), aKey.c_str(), "%hu", aDefault);
 }

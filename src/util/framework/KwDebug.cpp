@@ -17,7 +17,7 @@ const char* KwSourceRelativePath(const char* aFile)
     return pFound ? pFound + 5 : aFile;
 }
 
-}  // namespace
+} // namespace
 
 void KwAssertFailed(const char* aFile, int aLine, const char* aExpr)
 {

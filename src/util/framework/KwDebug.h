@@ -7,23 +7,24 @@
 
 KW_FRAMEWORK_EXPORT void KwAssertFailed(const char* aFile, int aLine, const char* aExpr);
 
-#define KW_ASSERTE(expr)                              \
-  do {                                                \
-    if (!(expr)) KwAssertFailed(__FILE__, __LINE__, #expr); \
-  } while (0)
+#define KW_ASSERTE(expr)                               \
+    do {                                               \
+        if (!(expr))                                   \
+            KwAssertFailed(__FILE__, __LINE__, #expr); \
+    } while (0)
 
-#define KW_ASSERTE_RETURN(expr, rv)                   \
-  do {                                                \
-    if (!(expr)) {                                    \
-      KwAssertFailed(__FILE__, __LINE__, #expr);      \
-      return rv;                                      \
-    }                                                 \
-  } while (0)
+#define KW_ASSERTE_RETURN(expr, rv)                    \
+    do {                                               \
+        if (!(expr)) {                                 \
+            KwAssertFailed(__FILE__, __LINE__, #expr); \
+            return rv;                                 \
+        }                                              \
+    } while (0)
 
-#define KW_ASSERTE_RETURN_VOID(expr)                  \
-  do {                                                \
-    if (!(expr)) {                                    \
-      KwAssertFailed(__FILE__, __LINE__, #expr);      \
-      return;                                         \
-    }                                                 \
-  } while (0)
+#define KW_ASSERTE_RETURN_VOID(expr)                   \
+    do {                                               \
+        if (!(expr)) {                                 \
+            KwAssertFailed(__FILE__, __LINE__, #expr); \
+            return;                                    \
+        }                                              \
+    } while (0)

@@ -25,8 +25,8 @@ constexpr int64_t kCacheLifeMsec = 3000;
 // ---- CKwDnsRecord -------------------------------------------------------------------------------------------
 
 CKwDnsRecord::CKwDnsRecord(const CKwString& aHostName, BOOL aThreadMode)
-    : m_strHostName(aHostName), m_State(STATE_IDLE), m_tvTime(CKwTimeValue::GetMonotonicTime()),
-      m_hAsyncRequest(NULL), m_bThreadMode(aThreadMode)
+    : m_strHostName(aHostName), m_State(STATE_IDLE), m_tvTime(CKwTimeValue::GetMonotonicTime()), m_hAsyncRequest(NULL),
+      m_bThreadMode(aThreadMode)
 {
     std::memset(m_HostEntry, 0, sizeof(m_HostEntry));
 }
@@ -93,8 +93,8 @@ CKwDnsManager::CKwDnsManager()
             dwMinor = ver.dwMinorVersion;
             bGotVersion = TRUE;
         } else {
-            KW_WARNING_TRACE_THIS("CKwDnsManager::CKwDnsManager() GetVersionEx failed, err = "
-                                  << (DWORD)GetLastError());
+            KW_WARNING_TRACE_THIS(
+                "CKwDnsManager::CKwDnsManager() GetVersionEx failed, err = " << (DWORD)GetLastError());
         }
     }
     if (bGotVersion && dwPlatform == VER_PLATFORM_WIN32_WINDOWS && dwMajor == 4 && dwMinor <= 10) {
@@ -118,14 +118,16 @@ CKwDnsManager::CKwDnsManager()
             int rv = pQueue ? pQueue->PostEvent(this) : KW_ERROR_NULL_POINTER;
             if (KW_FAILED(rv)) {
                 KW_ERROR_TRACE_THIS("CKwDnsManager::CKwDnsManager, can't post window creation to the network "
-                                    "thread. rv=" << rv);
+                                    "thread. rv="
+                                    << rv);
                 CKwMutexGuard guard(m_Mutex);
                 m_WindowState = WINDOW_FAILED;
             }
         }
     }
 
-    KW_INFO_TRACE("CKwDnsManager::CKwDnsManager" << " this=" << (const void*)this);
+    KW_INFO_TRACE("CKwDnsManager::CKwDnsManager"
+                  << " this=" << (const void*)this);
 
     int rv = m_TimerExpired.Schedule(this, CKwTimeValue(3), 0);
     if (KW_FAILED(rv))
@@ -182,7 +184,8 @@ int CKwDnsManager::CreateDnsWindow()
         wc.hInstance = hInstance;
         wc.lpszClassName = kDnsWindowClass;
         if (!RegisterClassA(&wc)) {
-            KW_ERROR_TRACE_THIS("CKwDnsManager::CreateDnsWindow, RegisterClass() failed! err=" << (DWORD)GetLastError());
+            KW_ERROR_TRACE_THIS(
+                "CKwDnsManager::CreateDnsWindow, RegisterClass() failed! err=" << (DWORD)GetLastError());
             m_WindowState = WINDOW_FAILED;
             return KW_ERROR_UNEXPECTED;
         }
@@ -226,8 +229,8 @@ void CKwDnsManager::DestroyDnsWindow()
 int CKwDnsManager::AsyncResolve(CKwDnsRecord*& aRecord, const CKwString& aHostName, IKwObserver* aObserver,
                                 int aBypassCache, CKwThread* aThreadListener)
 {
-    KW_INFO_TRACE_THIS("CKwDnsManager::AsyncResolve, aHostName=" << aHostName << " aObserver="
-                       << (const void*)aObserver << " aBypassCache=" << aBypassCache
+    KW_INFO_TRACE_THIS("CKwDnsManager::AsyncResolve, aHostName="
+                       << aHostName << " aObserver=" << (const void*)aObserver << " aBypassCache=" << aBypassCache
                        << " aThreadListener=" << (const void*)aThreadListener);
     CKwMutexGuard guard(m_Mutex);
 
@@ -359,8 +362,7 @@ void CKwDnsManager::OnTimer(CKwTimerWrapper* aId)
     int64_t llNow = CKwTimeValue::GetMonotonicTime().GetTotalInMsec();
     for (auto it = m_CacheRecords.begin(); it != m_CacheRecords.end();) {
         CKwDnsRecord* pRecord = it->second;
-        BOOL bDone = pRecord->m_State == CKwDnsRecord::STATE_RESOLVED ||
-                     pRecord->m_State == CKwDnsRecord::STATE_FAILED;
+        BOOL bDone = pRecord->m_State == CKwDnsRecord::STATE_RESOLVED || pRecord->m_State == CKwDnsRecord::STATE_FAILED;
         if (bDone && llNow - pRecord->m_tvTime.GetTotalInMsec() > kCacheLifeMsec) {
             pRecord->ReleaseReference();
             it = m_CacheRecords.erase(it);
@@ -470,7 +472,7 @@ int CKwDnsManager::DoGetHostByName_l(CKwDnsRecord* aRecord)
         nError = CopyHostent_i(aRecord->m_HostEntry, sizeof(aRecord->m_HostEntry), pEntry);
     if (nError != 0) {
         KW_ERROR_TRACE_THIS("CKwDnsManager::DoGetHostByName_l, gethostbyname() failed. host=" << strHostName
-                            << " err=" << nError);
+                                                                                              << " err=" << nError);
     }
     return nError;
 }
@@ -509,8 +511,8 @@ int CKwDnsManager::CopyHostent_i(char* aArea, size_t aAreaLen, const hostent* aS
         nNeed += nPtr + nLen;
     }
     if (bTruncated) {
-        KW_WARNING_TRACE("CKwDnsManager::CopyHostent_i, host entry cut to fit. host=" << pName << " addresses="
-                         << (unsigned)nAddrs << " aliases=" << (unsigned)nAliases);
+        KW_WARNING_TRACE("CKwDnsManager::CopyHostent_i, host entry cut to fit. host="
+                         << pName << " addresses=" << (unsigned)nAddrs << " aliases=" << (unsigned)nAliases);
     }
 
     // Layout: entry, alias pointers, address pointers, addresses, name, alias texts.
@@ -553,7 +555,8 @@ int CKwDnsManager::TryAddObserver_l(IKwObserver* aObserver, CKwThread* aThreadLi
         aThreadListener = pThreadManager ? pThreadManager->GetThread(CKwThreadManager::TT_CURRENT) : NULL;
         if (!aThreadListener)
             KW_WARNING_TRACE_THIS("CKwDnsManager::TryAddObserver_l, not a framework thread: the observer cannot be "
-                                  "called back. aObserver=" << (const void*)aObserver);
+                                  "called back. aObserver="
+                                  << (const void*)aObserver);
     }
     for (const CObserverBuffer& entry : m_Observers) {
         if (entry.m_pObserver == aObserver) {
@@ -569,7 +572,7 @@ int CKwDnsManager::TryAddObserver_l(IKwObserver* aObserver, CKwThread* aThreadLi
 void CKwDnsManager::Resolved_l(CKwDnsRecord* aRecord, int aError, BOOL aCallback, BOOL aPostAll)
 {
     KW_INFO_TRACE_THIS("CKwDnsManager::Resolved_l, pRecord=" << (const void*)aRecord << " hostname="
-                       << aRecord->m_strHostName << " aError=" << aError);
+                                                             << aRecord->m_strHostName << " aError=" << aError);
     aRecord->m_State = aError != 0 ? CKwDnsRecord::STATE_FAILED : CKwDnsRecord::STATE_RESOLVED;
     aRecord->m_tvTime = CKwTimeValue::GetMonotonicTime();
     CKwString strHostName = aRecord->m_strHostName;
@@ -595,7 +598,8 @@ void CKwDnsManager::Resolved_l(CKwDnsRecord* aRecord, int aError, BOOL aCallback
     }
     if (!bFound) {
         KW_ERROR_TRACE_THIS("CKwDnsManager::Resolved_l, can't find pending. maybe it's removed due to Sync and "
-                            "Aysnc resolve the same hostname. hsotname" << strHostName);
+                            "Aysnc resolve the same hostname. hsotname"
+                            << strHostName);
     }
 
     if (aCallback)
@@ -613,8 +617,7 @@ void CKwDnsManager::DoCallback_l(int aError, const CKwString& aHostName, BOOL aP
     for (const CObserverBuffer& entry : observers) {
         if (entry.m_strHostName != strHostName)
             continue;
-        if (!aPostAll && entry.m_pThread &&
-            CKwThreadManager::IsEqualCurrentThread(entry.m_pThread->GetThreadId())) {
+        if (!aPostAll && entry.m_pThread && CKwThreadManager::IsEqualCurrentThread(entry.m_pThread->GetThreadId())) {
             if (CancelResolve(entry.m_pObserver) == KW_OK) {
                 int nResult = aError;
                 entry.m_pObserver->OnObserve(kDnsTopic, &nResult);
@@ -709,8 +712,8 @@ LRESULT CALLBACK CKwDnsManager::DnsEventWndProc(HWND aHwnd, UINT aMsg, WPARAM aW
         pRecord->m_hAsyncRequest = NULL;
         pDnsManager->Resolved_l(pRecord, WSAGETASYNCERROR(aLParam), TRUE);
     } else {
-        KW_WARNING_TRACE("CKwDnsManager::DnsEventWndProc, answer for no pending request. handle="
-                         << (const void*)hRequest);
+        KW_WARNING_TRACE(
+            "CKwDnsManager::DnsEventWndProc, answer for no pending request. handle=" << (const void*)hRequest);
     }
     pDnsManager->StartPending_l();
     return 0;

@@ -178,15 +178,9 @@ int CKwEventQueueUsingMutex::PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DW
 }
 
 CKwEventSync::CKwEventSync(IKwEvent* aEventPost, IKwEventQueue* aEventQueue)
-    : m_pEventPost(aEventPost),
-      m_Result(KW_ERROR_NOT_AVAILABLE),
-      m_pEventQueue(aEventQueue),
-      m_lHasDestoryed(0),
-      m_bRan(FALSE),
-      m_bSenderDeletes(FALSE),
-      m_SendEvent(FALSE, FALSE, NULL)
-{
-}
+    : m_pEventPost(aEventPost), m_Result(KW_ERROR_NOT_AVAILABLE), m_pEventQueue(aEventQueue), m_lHasDestoryed(0),
+      m_bRan(FALSE), m_bSenderDeletes(FALSE), m_SendEvent(FALSE, FALSE, NULL)
+{}
 
 CKwEventSync::~CKwEventSync()
 {

@@ -100,7 +100,7 @@ private:
     int m_Result;
     IKwEventQueue* m_pEventQueue;
     LONG m_lHasDestoryed; // OnDestorySelf calls so far; the second one frees (owner and sender may race)
-    BOOL m_bRan;          // OnEventFire ran the carried event
+    BOOL m_bRan; // OnEventFire ran the carried event
     BOOL m_bSenderDeletes; // thrown away unrun: the sender frees the carrier
     CKwEventThread m_SendEvent;
 };

@@ -145,8 +145,7 @@ CKwString CKwInetAddr::GetIpDisplayName() const
 
 bool CKwInetAddr::operator==(const CKwInetAddr& aRight) const
 {
-    return m_SockAddr.sin_family == aRight.m_SockAddr.sin_family &&
-           m_SockAddr.sin_port == aRight.m_SockAddr.sin_port &&
+    return m_SockAddr.sin_family == aRight.m_SockAddr.sin_family && m_SockAddr.sin_port == aRight.m_SockAddr.sin_port &&
            m_SockAddr.sin_addr.s_addr == aRight.m_SockAddr.sin_addr.s_addr;
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 const char kSection[] = "LOG";
 const char kTrailer[] = ">>>>> End of Log <<<<<\r\n";
-const long kTrailerSize = sizeof(kTrailer) - 1;  // 24
+const long kTrailerSize = sizeof(kTrailer) - 1; // 24
 const char kEndOfFile[] = "-----------------------------  END OF FILE  -----------------------------\r\n";
 const int kLineMax = 2048;
 const int kNameSize = 64;
@@ -49,26 +49,16 @@ void KwLogLocalTime(CKwLog::CKwLogTime& aNow)
     aNow.nMillisecond = st.wMilliseconds;
 }
 
-}  // namespace
+} // namespace
 
 // ---- One open log file. Used only under the log's mutex (creation and removal under the list's too).
 class CKwLogFile
 {
 public:
     explicit CKwLogFile(const char* aPath)
-        : m_pNext(NULL),
-          m_pFile(NULL),
-          m_llBytes(0),
-          m_llSizeLimit(kDefaultFileSize),
-          m_nLinesPerWrite(1),
-          m_pBuffer(NULL),
-          m_nBufferSize(0),
-          m_nBufferBytes(0),
-          m_nBufferLines(0),
-          m_bFull(FALSE),
-          m_bInited(FALSE),
-          m_bTrailerOnDisk(FALSE),
-          m_dwProcessId(0)
+        : m_pNext(NULL), m_pFile(NULL), m_llBytes(0), m_llSizeLimit(kDefaultFileSize), m_nLinesPerWrite(1),
+          m_pBuffer(NULL), m_nBufferSize(0), m_nBufferBytes(0), m_nBufferLines(0), m_bFull(FALSE), m_bInited(FALSE),
+          m_bTrailerOnDisk(FALSE), m_dwProcessId(0)
     {
         ::snprintf(m_szPath, sizeof(m_szPath), "%s", aPath);
         m_pFile = ::KwPlatformFopen(m_szPath, "w+b");
@@ -309,23 +299,10 @@ void CKwLog::SetLocalTimeSourceForTest(LocalTimeFn aFn)
 }
 
 CKwLog::CKwLog()
-    : m_pImpl(new CKwLogImpl),
-      m_bEnable(TRUE),
-      m_bSingleFile(FALSE),
-      m_llFileSize(kDefaultFileSize),
-      m_nBufferLine(1),
-      m_bModuleNameDisplay(TRUE),
-      m_nLevelMax(8),
-      m_nModuleMax(16),
-      m_pLevelNames(NULL),
-      m_pLevelOn(NULL),
-      m_pModuleNames(NULL),
-      m_pModuleOn(NULL),
-      m_dwProcessId(::GetCurrentProcessId()),
-      m_nDay(0),
-      m_nMonth(0),
-      m_nSequence(0),
-      m_pCurrentFile(NULL)
+    : m_pImpl(new CKwLogImpl), m_bEnable(TRUE), m_bSingleFile(FALSE), m_llFileSize(kDefaultFileSize), m_nBufferLine(1),
+      m_bModuleNameDisplay(TRUE), m_nLevelMax(8), m_nModuleMax(16), m_pLevelNames(NULL), m_pLevelOn(NULL),
+      m_pModuleNames(NULL), m_pModuleOn(NULL), m_dwProcessId(::GetCurrentProcessId()), m_nDay(0), m_nMonth(0),
+      m_nSequence(0), m_pCurrentFile(NULL)
 {
     m_szLogDir[0] = '\0';
     m_szFileName[0] = '\0';
@@ -505,8 +482,8 @@ void CKwLog::FormatLine(CKwLogFile* aFile, unsigned aLevel, unsigned aModule, co
                        (unsigned long)::GetCurrentThreadId(), m_pLevelNames[aLevel], m_pModuleNames[aModule],
                        aText ? aText : "");
     } else {
-        n = ::snprintf(pPos, (size_t)nSpace + 1, "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s: %s", now.nYear,
-                       now.nMonth, now.nDay, now.nHour, now.nMinute, now.nSecond, now.nMillisecond,
+        n = ::snprintf(pPos, (size_t)nSpace + 1, "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s: %s", now.nYear, now.nMonth,
+                       now.nDay, now.nHour, now.nMinute, now.nSecond, now.nMillisecond,
                        (unsigned long)::GetCurrentThreadId(), m_pLevelNames[aLevel], aText ? aText : "");
     }
     // A line that does not fit is not counted.

@@ -15,7 +15,11 @@ class CKwLogFile;
 class KW_FRAMEWORK_EXPORT CKwLog
 {
 public:
-    enum Ordix { HEX = 0, DEC = 1 };
+    enum Ordix
+    {
+        HEX = 0,
+        DEC = 1
+    };
 
     // Formats into caller memory without allocating. The buffer belongs to the caller; copies of a recorder
     // write into the same buffer. The last 64 bytes of the buffer are never used and the text stays terminated.
@@ -123,12 +127,12 @@ private:
 
 // Logging macros: the text is a chain of recorder insertions, e.g.
 //   KW_ERROR_TRACE_THIS("CKwFoo::Bar, failed. rv=" << rv);  // appends " this=" and the object's address
-#define KW_LOG_TRACE(level, module, str)                                         \
-    do {                                                                           \
-        char kwLogBuf_[2048];                                                        \
-        CKwLog::CKwLogRecorder kwLogRec_(kwLogBuf_, sizeof(kwLogBuf_));              \
-        kwLogRec_ << str;                                                            \
-        CKwLog::Instance()->TraceString((level), (module), (char*)kwLogRec_);        \
+#define KW_LOG_TRACE(level, module, str)                                      \
+    do {                                                                      \
+        char kwLogBuf_[2048];                                                 \
+        CKwLog::CKwLogRecorder kwLogRec_(kwLogBuf_, sizeof(kwLogBuf_));       \
+        kwLogRec_ << str;                                                     \
+        CKwLog::Instance()->TraceString((level), (module), (char*)kwLogRec_); \
     } while (0)
 
 #define KW_ERROR_TRACE(str) KW_LOG_TRACE(0, 0, str)

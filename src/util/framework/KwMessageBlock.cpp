@@ -6,14 +6,8 @@
 #include "KwLog.h"
 
 CKwMessageBlock::CKwMessageBlock(DWORD aSize, const char* aData, MFlag aFlag, DWORD aAdvanceWritePtrSize)
-    : m_pNext(NULL),
-      m_pDataBlock(NULL),
-      m_pReadPtr(NULL),
-      m_pWritePtr(NULL),
-      m_pSavedReadPtr(NULL),
-      m_pBeginPtr(NULL),
-      m_pEndPtr(NULL),
-      m_Flag(0)
+    : m_pNext(NULL), m_pDataBlock(NULL), m_pReadPtr(NULL), m_pWritePtr(NULL), m_pSavedReadPtr(NULL), m_pBeginPtr(NULL),
+      m_pEndPtr(NULL), m_Flag(0)
 {
     if (aData && KW_BIT_DISABLED(aFlag, FORCE_ALLOCATE)) {
         m_pBeginPtr = const_cast<char*>(aData);
@@ -42,14 +36,8 @@ CKwMessageBlock::CKwMessageBlock(DWORD aSize, const char* aData, MFlag aFlag, DW
 }
 
 CKwMessageBlock::CKwMessageBlock(CKwDataBlock* aDb, MFlag aFlag)
-    : m_pNext(NULL),
-      m_pDataBlock(aDb),
-      m_pReadPtr(NULL),
-      m_pWritePtr(NULL),
-      m_pSavedReadPtr(NULL),
-      m_pBeginPtr(NULL),
-      m_pEndPtr(NULL),
-      m_Flag(aFlag & ~(DONT_DELETE | FORCE_ALLOCATE | LOCK_BYTE))
+    : m_pNext(NULL), m_pDataBlock(aDb), m_pReadPtr(NULL), m_pWritePtr(NULL), m_pSavedReadPtr(NULL), m_pBeginPtr(NULL),
+      m_pEndPtr(NULL), m_Flag(aFlag & ~(DONT_DELETE | FORCE_ALLOCATE | LOCK_BYTE))
 {
     if (m_pDataBlock) {
         m_pDataBlock->AddReference();
@@ -247,7 +235,7 @@ CKwMessageBlock* CKwMessageBlock::Disjoint(DWORD aStart)
     DWORD dwLength = GetChainedLength();
     if (aStart > dwLength) {
         KW_WARNING_TRACE("CKwMessageBlock::Disjoint, start=" << aStart << " len=" << dwLength
-                         << " this=" << (const void*)this);
+                                                             << " this=" << (const void*)this);
         return NULL;
     }
 

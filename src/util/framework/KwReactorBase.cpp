@@ -14,7 +14,7 @@ inline bool IsVaildHandle(KW_HANDLE aFd)
 {
     return aFd != KW_INVALID_HANDLE;
 }
-}
+} // namespace
 
 CKwEventHandlerRepository::CKwEventHandlerRepository() {}
 
@@ -225,8 +225,9 @@ int CKwReactorBase::ProcessHandleEvent(KW_HANDLE aFd, IKwEventHandler::MASK aMas
 
     CKwEventHandlerRepository::CElement element;
     if (KW_FAILED(m_EhRepository.Find(aFd, element))) {
-        KW_WARNING_TRACE_THIS("CKwReactorBase::ProcessHandleEvent, handle not registed. aFd=" << (long)aFd << " aMask="
-                              << aMask << " aReason=" << aReason << " rv=" << KW_ERROR_NOT_FOUND);
+        KW_WARNING_TRACE_THIS("CKwReactorBase::ProcessHandleEvent, handle not registed. aFd="
+                              << (long)aFd << " aMask=" << aMask << " aReason=" << aReason
+                              << " rv=" << KW_ERROR_NOT_FOUND);
         return KW_ERROR_NOT_FOUND;
     }
     if (aMask & IKwEventHandler::CLOSE_MASK) {
@@ -236,8 +237,9 @@ int CKwReactorBase::ProcessHandleEvent(KW_HANDLE aFd, IKwEventHandler::MASK aMas
     IKwEventHandler::MASK wanted = aMask & element.m_Mask;
     if (wanted == IKwEventHandler::NULL_MASK) {
         if (!aIsNotify) {
-            KW_WARNING_TRACE_THIS("CKwReactorBase::ProcessHandleEvent, mask not registed. aFd=" << (long)aFd
-                                  << " aMask=" << aMask << " m_Mask=" << element.m_Mask << " aReason=" << aReason);
+            KW_WARNING_TRACE_THIS("CKwReactorBase::ProcessHandleEvent, mask not registed. aFd="
+                                  << (long)aFd << " aMask=" << aMask << " m_Mask=" << element.m_Mask
+                                  << " aReason=" << aReason);
         }
         return KW_OK;
     }

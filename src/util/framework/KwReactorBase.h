@@ -22,8 +22,7 @@ public:
     {
         CElement(IKwEventHandler* aEh = NULL, IKwEventHandler::MASK aMask = IKwEventHandler::NULL_MASK)
             : m_pEh(aEh), m_Mask(aMask)
-        {
-        }
+        {}
         BOOL IsCleared() const { return m_pEh == NULL; }
         IKwEventHandler* m_pEh;
         IKwEventHandler::MASK m_Mask;
@@ -60,7 +59,8 @@ public:
 
     virtual int Open() override;
     virtual int RegisterHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask) override;
-    virtual int RemoveHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask = IKwEventHandler::ALL_EVENTS_MASK) override;
+    virtual int RemoveHandler(IKwEventHandler* aEh,
+                              IKwEventHandler::MASK aMask = IKwEventHandler::ALL_EVENTS_MASK) override;
     // Drops timers, registrations (without OnClose) and pending events (unrun; senders released with 10009).
     virtual int Close() override;
 

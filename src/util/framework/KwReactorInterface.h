@@ -24,17 +24,34 @@ public:
         TIMER_MASK = (1 << 5),
         ALL_EVENTS_MASK = 0x3F, // the registration bits
         SHOULD_CALL = (1 << 6), // in a removal: call OnClose after removing
-        CLOSE_MASK = (1 << 7),  // in a notification: the handle was closed or failed
+        CLOSE_MASK = (1 << 7), // in a notification: the handle was closed or failed
         EVENTQUEUE_MASK = (1 << 8)
     };
 
     // OnInput/OnOutput: 0 handled, -2 would block, anything else ends the registration and brings OnClose.
     virtual KW_HANDLE GetHandle() const { return KW_INVALID_HANDLE; }
-    virtual int OnInput(KW_HANDLE aFd = KW_INVALID_HANDLE) { (void)aFd; return -1; }
-    virtual int OnOutput(KW_HANDLE aFd = KW_INVALID_HANDLE) { (void)aFd; return -1; }
-    virtual int OnException(KW_HANDLE aFd = KW_INVALID_HANDLE) { (void)aFd; return -1; }
+    virtual int OnInput(KW_HANDLE aFd = KW_INVALID_HANDLE)
+    {
+        (void)aFd;
+        return -1;
+    }
+    virtual int OnOutput(KW_HANDLE aFd = KW_INVALID_HANDLE)
+    {
+        (void)aFd;
+        return -1;
+    }
+    virtual int OnException(KW_HANDLE aFd = KW_INVALID_HANDLE)
+    {
+        (void)aFd;
+        return -1;
+    }
     // The handler has been removed because its handle closed or failed; aMask is the registered mask.
-    virtual int OnClose(KW_HANDLE aFd, MASK aMask) { (void)aFd; (void)aMask; return -1; }
+    virtual int OnClose(KW_HANDLE aFd, MASK aMask)
+    {
+        (void)aFd;
+        (void)aMask;
+        return -1;
+    }
     virtual ~IKwEventHandler() {}
 };
 

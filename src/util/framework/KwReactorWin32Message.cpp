@@ -15,7 +15,7 @@ const UINT_PTR kTickTimerId = 123;
 const UINT kTickPeriodMs = 30;
 const int kReasonClosed = 20003; // the peer closed the connection
 const int kReasonFailed = 20001; // the socket library reported an error
-}
+} // namespace
 
 CKwReactorWin32Message::CKwReactorWin32Message() : m_hwndNotify(NULL), m_dwTimerId(0) {}
 
@@ -50,7 +50,8 @@ int CKwReactorWin32Message::Open()
         wc.lpszClassName = g_szKwSocketNotificationClass;
         g_atomRegisterClass = RegisterClassA(&wc);
         if (!g_atomRegisterClass) {
-            KW_ERROR_TRACE_THIS("CKwReactorWin32Message::Open, RegisterClass() failed! err=" << (unsigned)GetLastError());
+            KW_ERROR_TRACE_THIS(
+                "CKwReactorWin32Message::Open, RegisterClass() failed! err=" << (unsigned)GetLastError());
             Close();
             return KW_ERROR_FAILURE;
         }
@@ -161,32 +162,46 @@ LRESULT CALLBACK CKwReactorWin32Message::Win32SocketWndProc(HWND aHwnd, UINT aMs
         int reason = 0;
         BOOL known = TRUE;
         switch (event) {
-        case FD_READ: mask = IKwEventHandler::READ_MASK; break;
-        case FD_WRITE: mask = IKwEventHandler::WRITE_MASK; break;
-        case FD_ACCEPT: mask = IKwEventHandler::ACCEPT_MASK; break;
-        case FD_CONNECT: mask = IKwEventHandler::CONNECT_MASK; break;
-        case FD_CLOSE: mask = IKwEventHandler::CLOSE_MASK; reason = kReasonClosed; break;
-        default: known = FALSE; break;
+        case FD_READ:
+            mask = IKwEventHandler::READ_MASK;
+            break;
+        case FD_WRITE:
+            mask = IKwEventHandler::WRITE_MASK;
+            break;
+        case FD_ACCEPT:
+            mask = IKwEventHandler::ACCEPT_MASK;
+            break;
+        case FD_CONNECT:
+            mask = IKwEventHandler::CONNECT_MASK;
+            break;
+        case FD_CLOSE:
+            mask = IKwEventHandler::CLOSE_MASK;
+            reason = kReasonClosed;
+            break;
+        default:
+            known = FALSE;
+            break;
         }
         if (!known) {
-            KW_WARNING_TRACE("CKwReactorWin32Message::Win32SocketWndProc, unknown SELECTEVENT wParam=" << (long)fd
-                             << " lParam=" << (long)aLParam);
+            KW_WARNING_TRACE("CKwReactorWin32Message::Win32SocketWndProc, unknown SELECTEVENT wParam="
+                             << (long)fd << " lParam=" << (long)aLParam);
         } else {
             if (event == FD_CLOSE && error == 0) {
                 // Bytes the peer sent before closing are read first.
                 ULONG remain = 0;
                 if (ioctlsocket((SOCKET)fd, FIONREAD, &remain) == 0 && remain != 0) {
                     KW_WARNING_TRACE("CKwReactorWin32Message::Win32SocketWndProc, data remained in the handle when "
-                                     "closing, recv it. dwRemain=" << (unsigned)remain);
+                                     "closing, recv it. dwRemain="
+                                     << (unsigned)remain);
                     pReactor->ProcessHandleEvent(fd, IKwEventHandler::READ_MASK, 0, FALSE);
                 }
             }
             if (event == FD_CLOSE || error != 0) {
                 if (error != 0 && event != FD_CLOSE)
                     reason = kReasonFailed;
-                KW_INFO_TRACE("CKwReactorWin32Message::Win32SocketWndProc, handle is closed. fd=" << (long)fd
-                              << " mask=" << mask << " nErrorCode=" << (unsigned)error << " lParam=" << (long)aLParam
-                              << " rvError=" << reason);
+                KW_INFO_TRACE("CKwReactorWin32Message::Win32SocketWndProc, handle is closed. fd="
+                              << (long)fd << " mask=" << mask << " nErrorCode=" << (unsigned)error
+                              << " lParam=" << (long)aLParam << " rvError=" << reason);
                 mask |= IKwEventHandler::CLOSE_MASK;
             }
             pReactor->ProcessHandleEvent(fd, mask, reason, FALSE);
@@ -245,8 +260,8 @@ int CKwReactorWin32AsyncSelect::DoAsyncSelect_i(KW_HANDLE aFd, IKwEventHandler::
     if (events)
         events |= FD_CLOSE;
     if (WSAAsyncSelect((SOCKET)aFd, m_hwndNotify, WM_KW_SOCKET_NOTIFY, events) != 0) {
-        KW_ERROR_TRACE_THIS("CKwReactorWin32AsyncSelect::DoAsyncSelect_i, WSAAsyncSelect() failed! aFd=" << (long)aFd
-                            << " err=" << WSAGetLastError());
+        KW_ERROR_TRACE_THIS("CKwReactorWin32AsyncSelect::DoAsyncSelect_i, WSAAsyncSelect() failed! aFd="
+                            << (long)aFd << " err=" << WSAGetLastError());
         return KW_ERROR_UNEXPECTED;
     }
     return KW_OK;

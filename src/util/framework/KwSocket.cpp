@@ -204,8 +204,8 @@ int CKwSocketDgram::Open(const CKwInetAddr& aLocal)
 int CKwSocketDgram::RecvFrom(char* aBuf, DWORD aLen, CKwInetAddr& aAddr, int aFlag) const
 {
     int nSize = (int)aAddr.GetSize();
-    return Checked(recvfrom(ToSocket(m_Handle), aBuf, (int)aLen, aFlag, reinterpret_cast<sockaddr*>(&aAddr.m_SockAddr),
-                            &nSize));
+    return Checked(
+        recvfrom(ToSocket(m_Handle), aBuf, (int)aLen, aFlag, reinterpret_cast<sockaddr*>(&aAddr.m_SockAddr), &nSize));
 }
 
 int CKwSocketDgram::SendTo(const char* aBuf, DWORD aLen, const CKwInetAddr& aAddr, int aFlag) const

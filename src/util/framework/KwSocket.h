@@ -21,7 +21,10 @@ static_assert(offsetof(KwIovec, iov_base) == offsetof(WSABUF, buf), "KwIovec mus
 class KW_FRAMEWORK_EXPORT KW_IPC_SAP
 {
 public:
-    enum { NON_BLOCK = 0 };
+    enum
+    {
+        NON_BLOCK = 0
+    };
 
     KW_IPC_SAP() : m_Handle(KW_INVALID_HANDLE) {}
 

@@ -9,15 +9,9 @@
 #include "KwUtilClasses.h"
 
 CKwThread::CKwThread()
-    : m_Tid(0),
-      m_Handle(INVALID_HANDLE_VALUE),
-      m_Type(CKwThreadManager::TT_UNKNOWN),
-      m_Flag(CKwThreadManager::TF_NONE),
-      m_pEvent4Start(NULL),
-      m_bRegistered(FALSE),
-      m_NeedDelete(0)
-{
-}
+    : m_Tid(0), m_Handle(INVALID_HANDLE_VALUE), m_Type(CKwThreadManager::TT_UNKNOWN), m_Flag(CKwThreadManager::TF_NONE),
+      m_pEvent4Start(NULL), m_bRegistered(FALSE), m_NeedDelete(0)
+{}
 
 CKwThread::~CKwThread()
 {
@@ -157,7 +151,8 @@ int CKwThread::Join(DWORD aMsec)
         KW_WARNING_TRACE_THIS("CKwThread::Join, thread not ended, let go as detached. tid=" << m_Tid);
         rv = KW_ERROR_TIMEOUT;
     } else if (wait != WAIT_OBJECT_0) {
-        KW_ERROR_TRACE_THIS("CKwThread::Join, WaitForSingleObject() failed! err=" << GetLastError() << " tid=" << m_Tid);
+        KW_ERROR_TRACE_THIS("CKwThread::Join, WaitForSingleObject() failed! err=" << GetLastError()
+                                                                                  << " tid=" << m_Tid);
         rv = KW_ERROR_FAILURE;
     }
     CloseHandle(m_Handle);

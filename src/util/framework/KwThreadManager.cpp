@@ -32,7 +32,7 @@ struct CKwFrameworkModuleEntry
     CKwFrameworkModuleEntry() { KW_INFO_TRACE("kwframework version: CRATE 4110, 1215, 0, 0"); }
     ~CKwFrameworkModuleEntry() { KW_INFO_TRACE("kwframework DLL_PROCESS_DETACH"); }
 } s_kwFrameworkModuleEntry;
-}
+} // namespace
 
 DWORD KwGetCurrentThreadId()
 {
@@ -40,11 +40,8 @@ DWORD KwGetCurrentThreadId()
 }
 
 CKwThreadManager::CKwThreadManager()
-    : m_pSingletonMutex(new CKwMutexThreadRecursive()),
-      m_pReferenceControlMutex(new CKwMutexThread()),
-      m_pRegistryMutex(new CKwMutexThread()),
-      m_nUserType(TT_USER_DEFINE_BASE),
-      m_pNetworkThread(NULL)
+    : m_pSingletonMutex(new CKwMutexThreadRecursive()), m_pReferenceControlMutex(new CKwMutexThread()),
+      m_pRegistryMutex(new CKwMutexThread()), m_nUserType(TT_USER_DEFINE_BASE), m_pNetworkThread(NULL)
 {
     s_pInstance = this;
 }
@@ -187,8 +184,9 @@ IKwReactor* CKwThreadManager::CreateNetworkReactor()
 
 int CKwThreadManager::CreateUserTaskThread(CKwThread*& aThread, TFlag aFlag, BOOL aWithTimerQueue)
 {
-    CKwThread* pThread = aWithTimerQueue ? static_cast<CKwThread*>(new (std::nothrow) CKwThreadTask())
-                                         : static_cast<CKwThread*>(new (std::nothrow) CKwThreadTaskWithEventQueueOnly());
+    CKwThread* pThread = aWithTimerQueue
+                             ? static_cast<CKwThread*>(new (std::nothrow) CKwThreadTask())
+                             : static_cast<CKwThread*>(new (std::nothrow) CKwThreadTaskWithEventQueueOnly());
     KW_ASSERTE_RETURN(pThread, KW_ERROR_OUT_OF_MEMORY);
     int rv = pThread->Create(GetAndIncreamUserType(), aFlag);
     if (KW_FAILED(rv)) {
@@ -229,8 +227,9 @@ int CKwThreadManager::RegisterThread(CKwThread* aThread)
     CKwMutexGuard guard(*m_pRegistryMutex);
     for (CKwThread* pThread : m_Threads) {
         if (pThread == aThread || pThread->GetThreadType() == aThread->GetThreadType()) {
-            KW_ERROR_TRACE("CKwThreadManager::RegisterThread, have registered. aThread=" << (const void*)aThread
-                           << " tid=" << (unsigned)aThread->GetThreadId() << " type=" << aThread->GetThreadType());
+            KW_ERROR_TRACE("CKwThreadManager::RegisterThread, have registered. aThread="
+                           << (const void*)aThread << " tid=" << (unsigned)aThread->GetThreadId()
+                           << " type=" << aThread->GetThreadType());
             return KW_ERROR_FOUND;
         }
     }
@@ -376,7 +375,8 @@ int CKwThreadManager::SocketStartup()
         return KW_ERROR_FAILURE;
     }
     if (LOBYTE(wsaData.wVersion) != 2 || HIBYTE(wsaData.wVersion) != LOBYTE(wsaData.wVersion)) {
-        KW_ERROR_TRACE("CKwThreadManager::SocketStartup, version error! wsaData.wVersion=" << (unsigned)wsaData.wVersion);
+        KW_ERROR_TRACE(
+            "CKwThreadManager::SocketStartup, version error! wsaData.wVersion=" << (unsigned)wsaData.wVersion);
         SocketCleanup();
         return KW_ERROR_NOT_AVAILABLE;
     }

@@ -25,10 +25,10 @@ public:
     // Thread types (int). Two registered threads never share a type; type 2 is never used.
     enum
     {
-        TT_UNKNOWN = -1,           // a thread object that has not been created
-        TT_MAIN = 0,               // the thread that made the first Instance() call; no OS thread is started for it
-        TT_NETWORK = 1,            // the network thread; owns every socket of the process
-        TT_CURRENT = 3,            // look-ups only: the registered thread of the calling thread
+        TT_UNKNOWN = -1, // a thread object that has not been created
+        TT_MAIN = 0, // the thread that made the first Instance() call; no OS thread is started for it
+        TT_NETWORK = 1, // the network thread; owns every socket of the process
+        TT_CURRENT = 3, // look-ups only: the registered thread of the calling thread
         TT_USER_DEFINE_BASE = 1000 // user task threads get 1001, 1002, ...
     };
 
@@ -37,7 +37,7 @@ public:
     {
         TF_NONE = 0,
         TF_JOINABLE = 1, // Destory deletes the object at once; the owner stops and joins the thread first
-        TF_DETACHED = 2  // whichever comes second deletes it: Destory or the end of the thread procedure
+        TF_DETACHED = 2 // whichever comes second deletes it: Destory or the end of the thread procedure
     };
 
     // Threading model of the network side; only the model with a separate network thread exists.
@@ -113,7 +113,7 @@ private:
     CKwMutexThreadRecursive* m_pSingletonMutex;
     CKwMutexThread* m_pReferenceControlMutex;
     std::vector<CKwThread*> m_Threads; // registration order
-    CKwMutexThread* m_pRegistryMutex;  // also guards m_nUserType
+    CKwMutexThread* m_pRegistryMutex; // also guards m_nUserType
     int m_nUserType;
     CKwThread* m_pNetworkThread;
 

@@ -20,7 +20,7 @@ void DestroyDnsWindowOf(TDnsManager* aDnsManager)
         aDnsManager->DestroyDnsWindow();
 }
 #endif
-}
+} // namespace
 
 CKwThreadReactor::CKwThreadReactor() : m_pReactor(NULL), m_pDnsManager(NULL) {}
 

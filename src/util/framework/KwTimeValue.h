@@ -83,11 +83,24 @@ inline bool operator==(const CKwTimeValue& aLeft, const CKwTimeValue& aRight)
 {
     return aLeft.GetSec() == aRight.GetSec() && aLeft.GetUsec() == aRight.GetUsec();
 }
-inline bool operator!=(const CKwTimeValue& aLeft, const CKwTimeValue& aRight) { return !(aLeft == aRight); }
+inline bool operator!=(const CKwTimeValue& aLeft, const CKwTimeValue& aRight)
+{
+    return !(aLeft == aRight);
+}
 inline bool operator<(const CKwTimeValue& aLeft, const CKwTimeValue& aRight)
 {
-    return aLeft.GetSec() < aRight.GetSec() || (aLeft.GetSec() == aRight.GetSec() && aLeft.GetUsec() < aRight.GetUsec());
+    return aLeft.GetSec() < aRight.GetSec() ||
+           (aLeft.GetSec() == aRight.GetSec() && aLeft.GetUsec() < aRight.GetUsec());
 }
-inline bool operator>(const CKwTimeValue& aLeft, const CKwTimeValue& aRight) { return aRight < aLeft; }
-inline bool operator<=(const CKwTimeValue& aLeft, const CKwTimeValue& aRight) { return !(aRight < aLeft); }
-inline bool operator>=(const CKwTimeValue& aLeft, const CKwTimeValue& aRight) { return !(aLeft < aRight); }
+inline bool operator>(const CKwTimeValue& aLeft, const CKwTimeValue& aRight)
+{
+    return aRight < aLeft;
+}
+inline bool operator<=(const CKwTimeValue& aLeft, const CKwTimeValue& aRight)
+{
+    return !(aRight < aLeft);
+}
+inline bool operator>=(const CKwTimeValue& aLeft, const CKwTimeValue& aRight)
+{
+    return !(aLeft < aRight);
+}

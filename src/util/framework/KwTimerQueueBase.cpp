@@ -46,12 +46,13 @@ int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
     // Wall-clock changes do not move timers (they run on the monotonic clock) but are worth a line.
     CKwTimeValue wall = CKwTimeValue::GetTimeOfDay();
     if (wall < m_tvPrevCheckExpire) {
-        KW_ERROR_TRACE("CheckExpire, time fall back! last=" << m_tvPrevCheckExpire.GetTotalInMsec()
-                     << " cur=" << wall.GetTotalInMsec()
-                     << " diff=" << (m_tvPrevCheckExpire - wall).GetTotalInMsec() << " this=" << this);
+        KW_ERROR_TRACE("CheckExpire, time fall back! last="
+                       << m_tvPrevCheckExpire.GetTotalInMsec() << " cur=" << wall.GetTotalInMsec()
+                       << " diff=" << (m_tvPrevCheckExpire - wall).GetTotalInMsec() << " this=" << this);
     } else if (m_tvPrevCheckExpire != CKwTimeValue::s_tvZero && wall.GetSec() - m_tvPrevCheckExpire.GetSec() > 3600) {
         KW_INFO_TRACE("CheckExpire, big jump ahead! last=" << m_tvPrevCheckExpire.GetSec() << " cur=" << wall.GetSec()
-                     << " diff=" << (wall.GetSec() - m_tvPrevCheckExpire.GetSec()) << " this=" << this);
+                                                           << " diff=" << (wall.GetSec() - m_tvPrevCheckExpire.GetSec())
+                                                           << " this=" << this);
     }
     m_tvPrevCheckExpire = wall;
 

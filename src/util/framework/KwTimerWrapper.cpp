@@ -23,8 +23,8 @@ int CKwTimerWrapper::Schedule(CKwTimerWrapperSink* aSink, const CKwTimeValue& aI
         if (pThread)
             m_pTimerQueue = pThread->GetTimerQueue();
         if (!m_pTimerQueue) {
-            KW_WARNING_TRACE("CKwTimerWrapper::Schedule, this thread doesn't suppport TimerQueue! sink=" << aSink
-                         << " this=" << this);
+            KW_WARNING_TRACE("CKwTimerWrapper::Schedule, this thread doesn't suppport TimerQueue! sink="
+                             << aSink << " this=" << this);
             return KW_ERROR_NULL_POINTER;
         }
     }

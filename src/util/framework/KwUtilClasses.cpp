@@ -23,7 +23,7 @@ DWORD KwTimeoutToMs(const CKwTimeValue* aTimeout)
     return (DWORD)llMs;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Mutexes
 
@@ -87,7 +87,7 @@ int CKwEventThread::Wait(CKwTimeValue* aTimeout)
     if (dwResult == WAIT_TIMEOUT)
         return KW_ERROR_TIMEOUT;
     KW_ERROR_TRACE_THIS("CKwEventThread::Wait, WaitForSingleObject() failed! result=" << dwResult
-                        << " err=" << ::GetLastError());
+                                                                                      << " err=" << ::GetLastError());
     return KW_ERROR_FAILURE;
 }
 
@@ -128,7 +128,7 @@ int CKwSemaphore::Lock()
     if (dwResult == WAIT_OBJECT_0)
         return KW_OK;
     KW_ERROR_TRACE_THIS("CKwSemaphore::Lock, WaitForSingleObject() failed! result=" << dwResult
-                        << " err=" << ::GetLastError());
+                                                                                    << " err=" << ::GetLastError());
     return KW_ERROR_FAILURE;
 }
 
@@ -157,7 +157,7 @@ CKwThread* KwMainThread()
     return pManager ? pManager->GetThread(CKwThreadManager::TT_MAIN) : NULL;
 }
 
-}  // namespace
+} // namespace
 
 int CKwSignalStop::Launch(int)
 {
@@ -191,7 +191,7 @@ CKwMutexThreadRecursive* KwCleanUpMutex()
     return pMutex;
 }
 
-}  // namespace
+} // namespace
 
 CKwCleanUpBase::CKwCleanUpBase() : m_pNext(NULL)
 {
@@ -234,12 +234,8 @@ void CKwCleanUpBase::CleanupAll()
 // ---- Cursor over caller memory
 
 CKwDataBlockNoMalloc::CKwDataBlockNoMalloc(const char* aStr, DWORD aLen)
-    : m_pBegin(aStr),
-      m_pEnd(aStr ? aStr + aLen : NULL),
-      m_pCurrentRead(aStr),
-      m_pCurrentWrite(const_cast<char*>(aStr))
-{
-}
+    : m_pBegin(aStr), m_pEnd(aStr ? aStr + aLen : NULL), m_pCurrentRead(aStr), m_pCurrentWrite(const_cast<char*>(aStr))
+{}
 
 int CKwDataBlockNoMalloc::Read(void* aDest, DWORD aCount, DWORD* aBytesRead)
 {

@@ -49,10 +49,9 @@ void Md5Transform(DWORD aState[4], const unsigned char aBlock[64])
         0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
         0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
         0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-    static const int r[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                              5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                              4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                              6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+    static const int r[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                              14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                              4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
     DWORD m[16];
     for (int i = 0; i < 16; ++i)
         m[i] = DWORD(aBlock[i * 4]) | (DWORD(aBlock[i * 4 + 1]) << 8) | (DWORD(aBlock[i * 4 + 2]) << 16) |
@@ -86,13 +85,15 @@ void Md5Transform(DWORD aState[4], const unsigned char aBlock[64])
     aState[3] += d;
 }
 
-struct CKwComRecord {
+struct CKwComRecord
+{
     DWORD m_dwThreadId;
     WORD m_wCount;
 };
 
 // Process-wide: which threads hold COM started through KwCoInitialize, and how often.
-struct CKwComRegistry {
+struct CKwComRegistry
+{
     CKwMutexThread m_Mutex;
     std::vector<CKwComRecord> m_Records;
 
@@ -111,7 +112,7 @@ CKwComRegistry& ComRegistry()
     return s_registry;
 }
 
-}  // namespace
+} // namespace
 
 void KwBase64Encode(const unsigned char* aBytes, unsigned aLength, CKwString& aOut)
 {

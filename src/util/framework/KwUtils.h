@@ -7,8 +7,9 @@
 #include "KwPlatformTypes.h"
 
 // Filled by KwMD5Init/Update/Final; callers read the digest from it.
-struct KW_MD5_CTX {
-    DWORD count[2];  // bit count, low word first
+struct KW_MD5_CTX
+{
+    DWORD count[2]; // bit count, low word first
     DWORD state[4];
     unsigned char buffer[64];
     unsigned char digest[16];

@@ -37,12 +37,7 @@ template <class BlockType, class ConvertorType>
 class CKwByteStreamT
 {
 public:
-    explicit CKwByteStreamT(BlockType& aBlock)
-        : m_Block(aBlock)
-        , m_ResultRead(KW_OK)
-        , m_ResultWrite(KW_OK)
-    {
-    }
+    explicit CKwByteStreamT(BlockType& aBlock) : m_Block(aBlock), m_ResultRead(KW_OK), m_ResultWrite(KW_OK) {}
 
     CKwByteStreamT(const CKwByteStreamT&) = delete;
     CKwByteStreamT& operator=(const CKwByteStreamT&) = delete;
@@ -72,8 +67,7 @@ public:
     }
 
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    CKwByteStreamT& operator>>(T& aValue)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) CKwByteStreamT& operator>>(T& aValue)
     {
         T value = 0;
         Read(&value, sizeof(T));
@@ -82,8 +76,7 @@ public:
     }
 
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    CKwByteStreamT& operator<<(T aValue)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) CKwByteStreamT& operator<<(T aValue)
     {
         T value = ConvertorType::Swap(aValue);
         return Write(&value, sizeof(T));
@@ -160,8 +153,8 @@ private:
     {
         char buf[2048];
         CKwLog::CKwLogRecorder rec(buf, sizeof(buf));
-        rec << "CKwByteStreamT::Read, can't read. m_ResultRead=" << m_ResultRead << " this="
-            << static_cast<const void*>(this);
+        rec << "CKwByteStreamT::Read, can't read. m_ResultRead=" << m_ResultRead
+            << " this=" << static_cast<const void*>(this);
         CKwLog::Instance()->TraceString(0, 0, rec);
     }
 
@@ -169,8 +162,8 @@ private:
     {
         char buf[2048];
         CKwLog::CKwLogRecorder rec(buf, sizeof(buf));
-        rec << "CKwByteStreamT::Write, can't write. m_ResultWrite=" << m_ResultWrite << " this="
-            << static_cast<const void*>(this);
+        rec << "CKwByteStreamT::Write, can't write. m_ResultWrite=" << m_ResultWrite
+            << " this=" << static_cast<const void*>(this);
         CKwLog::Instance()->TraceString(0, 0, rec);
     }
 

@@ -53,12 +53,15 @@ class KW_FRAMEWORK_EXPORT CKwDnsRecord : public CKwReferenceControlT<CKwMutexThr
 public:
     enum
     {
-        STATE_IDLE = 0,      // made, not started
+        STATE_IDLE = 0, // made, not started
         STATE_RESOLVING = 1,
         STATE_RESOLVED = 2,
         STATE_FAILED = 3
     };
-    enum { HOST_ENTRY_SIZE = MAXGETHOSTSTRUCT }; // 1024: WinSock's maximum for an asynchronous host entry
+    enum
+    {
+        HOST_ENTRY_SIZE = MAXGETHOSTSTRUCT
+    }; // 1024: WinSock's maximum for an asynchronous host entry
 
     CKwDnsRecord(const CKwString& aHostName, BOOL aThreadMode);
 
@@ -90,7 +93,10 @@ private:
 class KW_FRAMEWORK_EXPORT CKwDnsManager : public IKwEvent, public CKwTimerWrapperSink
 {
 public:
-    enum { WM_KW_DNS_NOTIFY = 0x485 };
+    enum
+    {
+        WM_KW_DNS_NOTIFY = 0x485
+    };
 
     // The process-wide manager, made on first use (NULL when the thread manager cannot be made). The framework's
     // shutdown destroys it; no call may follow.
@@ -146,8 +152,7 @@ private:
                         const CKwString& aHostName)
             : m_pManager(aManager), m_pObserver(aObserver), m_pThread(aThread), m_nResult(aResult),
               m_strHostName(aHostName)
-        {
-        }
+        {}
         // On the observer's thread: calls it unless it cancelled meanwhile.
         int OnEventFire() override;
 
@@ -163,8 +168,8 @@ private:
 
     enum WindowState
     {
-        WINDOW_NONE = 0,    // thread mode, or not asked for yet
-        WINDOW_POSTED = 1,  // creation posted to the network thread; look-ups wait for it
+        WINDOW_NONE = 0, // thread mode, or not asked for yet
+        WINDOW_POSTED = 1, // creation posted to the network thread; look-ups wait for it
         WINDOW_READY = 2,
         WINDOW_FAILED = 3
     };

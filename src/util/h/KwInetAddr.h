@@ -47,10 +47,10 @@ public:
     // look-up not started. On a resolved address: assertion, 0, the resolver is not asked.
     int TryResolve();
 
-    WORD GetPort() const;                 // host order
-    DWORD GetIpAddrIn4Bytes() const;      // network order, as stored
-    CKwString GetHostName() const;        // empty once resolved or when set from numeric text
-    CKwString GetIpDisplayName() const;   // the name while unresolved, else the dotted address
+    WORD GetPort() const; // host order
+    DWORD GetIpAddrIn4Bytes() const; // network order, as stored
+    CKwString GetHostName() const; // empty once resolved or when set from numeric text
+    CKwString GetIpDisplayName() const; // the name while unresolved, else the dotted address
     int IsResolved() const { return m_strHostName.empty() ? 1 : 0; }
     const sockaddr_in* GetPtr() const { return &m_SockAddr; }
     DWORD GetSize() const { return sizeof(m_SockAddr); }

@@ -37,12 +37,12 @@ public:
     typedef DWORD MFlag;
     enum
     {
-        DONT_DELETE = 0x1,      // the buffer is caller memory lent to the block; duplicating copies it
-        FORCE_ALLOCATE = 0x2,   // constructor argument only: allocate a data block even when a pointer is given
-        READ_LOCKED = 0x100,    // set by LockReading
-        WRITE_LOCKED = 0x200,   // set by LockWriting
-        LOCK_BYTE = 0xFF00,     // cleared by every constructor; there is no unlock
-        DUPLICATED = 0x20000    // made on the heap by DuplicateTopLevel; freed by DestroyChained/ReclaimGarbage
+        DONT_DELETE = 0x1, // the buffer is caller memory lent to the block; duplicating copies it
+        FORCE_ALLOCATE = 0x2, // constructor argument only: allocate a data block even when a pointer is given
+        READ_LOCKED = 0x100, // set by LockReading
+        WRITE_LOCKED = 0x200, // set by LockWriting
+        LOCK_BYTE = 0xFF00, // cleared by every constructor; there is no unlock
+        DUPLICATED = 0x20000 // made on the heap by DuplicateTopLevel; freed by DestroyChained/ReclaimGarbage
     };
 
     // With aData and without FORCE_ALLOCATE the block lends aData (aSize bytes; DONT_DELETE is added);

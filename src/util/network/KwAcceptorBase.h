@@ -23,7 +23,7 @@ protected:
     void OnReferenceDestroy() override { delete this; }
 
     CKwThread* m_pThreadNetwork;
-    IKwReactor* m_pReactor;          // where the listening handler registers
-    IKwReactor* m_pReactorNetwork;   // handed to every transport the acceptor creates
+    IKwReactor* m_pReactor; // where the listening handler registers
+    IKwReactor* m_pReactorNetwork; // handed to every transport the acceptor creates
     IKwAcceptorConnectorSink* m_pSink;
 };

@@ -54,7 +54,7 @@ public:
     };
 
 protected:
-    IKwAcceptorConnectorSink* m_pSink;       // the user's sink (user thread)
+    IKwAcceptorConnectorSink* m_pSink; // the user's sink (user thread)
     OwnerType* m_pOwnerThreadProxy;
 };
 
@@ -66,8 +66,9 @@ void CKwAcceptorConnectorSinkThreadProxyT<OwnerType>::OnConnectIndication(int aR
     OwnerType* pOwner = m_pOwnerThreadProxy;
     if (!pOwner->TryAddReference()) {
         // The user let the proxy go; the connection has nobody to go to.
-        KW_WARNING_TRACE("CKwAcceptorConnectorSinkThreadProxyT::OnConnectIndication, owner released. m_pOwnerThreadProxy="
-                         << (const void*)pOwner);
+        KW_WARNING_TRACE(
+            "CKwAcceptorConnectorSinkThreadProxyT::OnConnectIndication, owner released. m_pOwnerThreadProxy="
+            << (const void*)pOwner);
         if (aReason == 0 && aTrpt)
             aTrpt->Disconnect(KW_ERROR_NOT_INITIALIZED);
         return;
@@ -77,8 +78,8 @@ void CKwAcceptorConnectorSinkThreadProxyT<OwnerType>::OnConnectIndication(int aR
     if (aReason == 0) {
         int rv = KW_ERROR_NULL_POINTER;
         if (aTrpt) {
-            pProxy = new (std::nothrow)
-                CKwTransportThreadProxy(aTrpt, pOwner->GetNetworkThread(), pOwner->GetUserThread(), pOwner->GetConnType());
+            pProxy = new (std::nothrow) CKwTransportThreadProxy(aTrpt, pOwner->GetNetworkThread(),
+                                                                pOwner->GetUserThread(), pOwner->GetConnType());
             rv = pProxy ? KW_OK : KW_ERROR_OUT_OF_MEMORY;
         }
         if (pProxy) {
@@ -91,7 +92,8 @@ void CKwAcceptorConnectorSinkThreadProxyT<OwnerType>::OnConnectIndication(int aR
         }
         if (rv != KW_OK) {
             if (!pOwner->IsConnector()) {
-                KW_WARNING_TRACE("CKwAcceptorConnectorSinkThreadProxyT::OnConnectIndication, It's acceptor, don't callback.");
+                KW_WARNING_TRACE(
+                    "CKwAcceptorConnectorSinkThreadProxyT::OnConnectIndication, It's acceptor, don't callback.");
                 pOwner->ReleaseReference();
                 return;
             }
@@ -113,6 +115,6 @@ void CKwAcceptorConnectorSinkThreadProxyT<OwnerType>::OnConnectIndication(int aR
     IKwEventQueue* pQueue = pUser ? pUser->GetEventQueue() : NULL;
     int rv = KwPostEventOrDestroy(pQueue, pEvent);
     if (rv != KW_OK)
-        KW_ERROR_TRACE("CKwAcceptorConnectorSinkThreadProxyT::OnConnectIndication, PostEvent() failed! rv=" << rv
-                       << " m_pOwnerThreadProxy=" << (const void*)pOwner);
+        KW_ERROR_TRACE("CKwAcceptorConnectorSinkThreadProxyT::OnConnectIndication, PostEvent() failed! rv="
+                       << rv << " m_pOwnerThreadProxy=" << (const void*)pOwner);
 }

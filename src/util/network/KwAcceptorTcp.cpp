@@ -27,22 +27,23 @@ int CKwAcceptorTcp::StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAd
     m_pSink = aSink;
     if (m_Socket.CKwSocketBase::Open(AF_INET, SOCK_STREAM, 0, FALSE) == -1) {
         KW_ERROR_TRACE_THIS("CKwAcceptorTcp::StartListen, Open() failed! addr=" << aAddrListen.GetIpDisplayName()
-                            << " port=" << aAddrListen.GetPort() << " err=" << KwSystemErrorText(errno));
+                                                                                << " port=" << aAddrListen.GetPort()
+                                                                                << " err=" << KwSystemErrorText(errno));
         StopListen(KW_ERROR_NETWORK_SOCKET_ERROR);
         return KW_ERROR_NETWORK_SOCKET_ERROR;
     }
     SOCKET s = (SOCKET)m_Socket.GetHandle();
     if (::bind(s, reinterpret_cast<const sockaddr*>(aAddrListen.GetPtr()), (int)aAddrListen.GetSize()) ==
         SOCKET_ERROR) {
-        KW_ERROR_TRACE_THIS("CKwAcceptorTcp::StartListen, bind() failed! addr=" << aAddrListen.GetIpDisplayName()
-                            << " port=" << aAddrListen.GetPort()
+        KW_ERROR_TRACE_THIS("CKwAcceptorTcp::StartListen, bind() failed! addr="
+                            << aAddrListen.GetIpDisplayName() << " port=" << aAddrListen.GetPort()
                             << " err=" << KwSystemErrorText(::WSAGetLastError()));
         StopListen(KW_ERROR_NETWORK_SOCKET_ERROR);
         return KW_ERROR_NETWORK_SOCKET_ERROR;
     }
     if (::listen(s, 1024) == SOCKET_ERROR) {
-        KW_ERROR_TRACE_THIS("CKwAcceptorTcp::StartListen, listen() failed! err="
-                            << KwSystemErrorText(::WSAGetLastError()));
+        KW_ERROR_TRACE_THIS(
+            "CKwAcceptorTcp::StartListen, listen() failed! err=" << KwSystemErrorText(::WSAGetLastError()));
         StopListen(KW_ERROR_NETWORK_SOCKET_ERROR);
         return KW_ERROR_NETWORK_SOCKET_ERROR;
     }
@@ -52,8 +53,8 @@ int CKwAcceptorTcp::StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAd
         return rv;
     }
     KW_INFO_TRACE_THIS("CKwAcceptorTcp::StartListen, addr=" << aAddrListen.GetIpDisplayName() << " port="
-                       << aAddrListen.GetPort() << " aSink=" << (const void*)aSink
-                       << " fd=" << (long)m_Socket.GetHandle());
+                                                            << aAddrListen.GetPort() << " aSink=" << (const void*)aSink
+                                                            << " fd=" << (long)m_Socket.GetHandle());
     return KW_OK;
 }
 
@@ -76,8 +77,7 @@ int CKwAcceptorTcp::OnInput(KW_HANDLE aFd)
     int nLen = sizeof(sinPeer);
     SOCKET sNew = ::accept((SOCKET)m_Socket.GetHandle(), reinterpret_cast<sockaddr*>(&sinPeer), &nLen);
     if (sNew == INVALID_SOCKET) {
-        KW_ERROR_TRACE_THIS("CKwAcceptorTcp::OnInput, accept() failed! err="
-                            << KwSystemErrorText(::WSAGetLastError()));
+        KW_ERROR_TRACE_THIS("CKwAcceptorTcp::OnInput, accept() failed! err=" << KwSystemErrorText(::WSAGetLastError()));
         return 0;
     }
     CKwTransportTcp* pTrans = new CKwTransportTcp(m_pReactorNetwork);
@@ -93,8 +93,8 @@ int CKwAcceptorTcp::OnInput(KW_HANDLE aFd)
     CKwInetAddr addrPeer;
     addrPeer.SetIpAddrBy4Bytes(sinPeer.sin_addr.s_addr, TRUE);
     addrPeer.SetPortA(ntohs(sinPeer.sin_port));
-    KW_INFO_TRACE_THIS("CKwAcceptorTcp::OnInput, addr=" << addrPeer.GetIpDisplayName() << " port="
-                       << addrPeer.GetPort() << " fd=" << (long)sNew << " trpt=" << (const void*)pTrans);
+    KW_INFO_TRACE_THIS("CKwAcceptorTcp::OnInput, addr=" << addrPeer.GetIpDisplayName() << " port=" << addrPeer.GetPort()
+                                                        << " fd=" << (long)sNew << " trpt=" << (const void*)pTrans);
     if (m_pSink)
         m_pSink->OnConnectIndication(KW_OK, pTrans, this);
     pTrans->ReleaseReference();

@@ -62,11 +62,9 @@ CKwThread* KwThreadOrDefault(CKwThread* aThread, int aType)
 } // namespace
 
 CKwAcceptorThreadProxy::CKwAcceptorThreadProxy(DWORD aType, CKwThread* aNetworkThread, CKwThread* aUserThread)
-    : CKwAcceptorConnectorSinkThreadProxyT<CKwAcceptorThreadProxy>(this),
-      m_lReference(0),
+    : CKwAcceptorConnectorSinkThreadProxyT<CKwAcceptorThreadProxy>(this), m_lReference(0),
       m_pThreadUser(KwThreadOrDefault(aUserThread, CKwThreadManager::TT_CURRENT)),
-      m_pThreadNetwork(KwThreadOrDefault(aNetworkThread, CKwThreadManager::TT_NETWORK)),
-      m_pAcceptor(NULL),
+      m_pThreadNetwork(KwThreadOrDefault(aNetworkThread, CKwThreadManager::TT_NETWORK)), m_pAcceptor(NULL),
       m_dwType(aType)
 {
     if (m_pThreadUser)
@@ -126,7 +124,8 @@ int CKwAcceptorThreadProxy::StartListen(IKwAcceptorConnectorSink* aSink, const C
         m_StopFlag.SetStartFlag();
         return KW_OK;
     }
-    KW_WARNING_TRACE_THIS("CKwAcceptorThreadProxy::StartListen, SendEvent() failed." << " rv=" << rv);
+    KW_WARNING_TRACE_THIS("CKwAcceptorThreadProxy::StartListen, SendEvent() failed."
+                          << " rv=" << rv);
     m_pSink = NULL;
     return rv;
 }
@@ -191,7 +190,8 @@ int CKwAcceptorThreadProxy::DeliverIndication_i(int aReason, CKwTransportThreadP
 {
     (void)aTag;
     if (m_StopFlag.IsFlagStopped()) {
-        KW_WARNING_TRACE_THIS("CKwAcceptorConnectorSinkThreadProxyT::CEventOnConnectIndication::OnEventFire, stopped. m_pOwnerThreadProxy="
+        KW_WARNING_TRACE_THIS("CKwAcceptorConnectorSinkThreadProxyT::CEventOnConnectIndication::OnEventFire, stopped. "
+                              "m_pOwnerThreadProxy="
                               << (const void*)this);
         if (aTrpt)
             aTrpt->Disconnect(KW_ERROR_NOT_INITIALIZED);

@@ -51,7 +51,8 @@ protected:
     virtual int CreateRealAcceptor_i(DWORD aType, IKwAcceptor*& aAcceptor);
 
 private:
-    template <class DeleteType> friend class CKwEventDeleteT;
+    template <class DeleteType>
+    friend class CKwEventDeleteT;
 
     volatile LONG m_lReference;
     CKwStopFlag m_StopFlag;

@@ -6,8 +6,7 @@
 
 CKwConnectIndicationHelper::CKwConnectIndicationHelper(IKwAcceptorConnectorId* aSource, IKwTimerHandler* aTimerOwner)
     : m_pSource(aSource), m_pTimerOwner(aTimerOwner), m_pSink(NULL), m_pTimerQueue(NULL), m_bTimerScheduled(FALSE)
-{
-}
+{}
 
 CKwConnectIndicationHelper::~CKwConnectIndicationHelper()
 {
@@ -53,8 +52,8 @@ int CKwConnectIndicationHelper::DeliverAfter(const CKwTimeValue& aDelay, int aRe
         return KW_ERROR_NOT_FOUND;
     IKwTimerQueue* pQueue = GetQueue_i();
     if (!pQueue) {
-        KW_ERROR_TRACE("CKwConnectIndicationHelper::DeliverAfter, no timer queue on this thread. reason=" << aReason
-                       << " source=" << (const void*)m_pSource);
+        KW_ERROR_TRACE("CKwConnectIndicationHelper::DeliverAfter, no timer queue on this thread. reason="
+                       << aReason << " source=" << (const void*)m_pSource);
         return KW_ERROR_NULL_POINTER;
     }
     IKwTimerHandler* pHandler = m_pTimerOwner ? m_pTimerOwner : this;

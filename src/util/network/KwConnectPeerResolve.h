@@ -1,7 +1,6 @@
+#pragma once
 // Host-name step shared by the TCP and UDP connects (internal, not exported).
 // Thread: network thread only, like the connectors that call it.
-#ifndef KW_CONNECT_PEER_RESOLVE_H
-#define KW_CONNECT_PEER_RESOLVE_H
 
 #include "KwDnsManager.h"
 #include "KwInetAddr.h"
@@ -46,5 +45,3 @@ inline int KwResolveConnectPeer(const CKwInetAddr& aAddrPeer, CKwInetAddr& aAddr
     aResolved = TRUE;
     return KW_OK;
 }
-
-#endif

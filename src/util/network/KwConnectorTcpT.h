@@ -28,8 +28,7 @@ class CKwConnectorTcpT : public IKwEventHandler, public IKwConnectorInternal, pu
 public:
     CKwConnectorTcpT(IKwReactor* aReactor, UpperType& aUpper)
         : m_pReactor(aReactor), m_Upper(aUpper), m_pTransport(NULL), m_bResolving(FALSE)
-    {
-    }
+    {}
     ~CKwConnectorTcpT() override { Close(); }
 
     // IKwConnectorInternal
@@ -101,9 +100,9 @@ public:
         KW_ASSERTE_RETURN(pTrpt, 0);
         CKwInetAddr addrLocal;
         pTrpt->GetOption(KW_OPT_TRANSPORT_LOCAL_ADDR, &addrLocal);
-        KW_INFO_TRACE_THIS("CKwConnectorTcpT::OnOutput, localip=" << addrLocal.GetIpDisplayName()
-                           << " port=" << addrLocal.GetPort() << " fd=" << (long)aFd
-                           << " trpt=" << (const void*)pTrpt);
+        KW_INFO_TRACE_THIS("CKwConnectorTcpT::OnOutput, localip=" << addrLocal.GetIpDisplayName() << " port="
+                                                                  << addrLocal.GetPort() << " fd=" << (long)aFd
+                                                                  << " trpt=" << (const void*)pTrpt);
         // Hand the socket over: the registration leaves with the connector, the receiver's Open makes its own.
         m_pReactor->RemoveHandler(this, IKwEventHandler::ALL_EVENTS_MASK);
         m_pTransport = NULL;
@@ -140,16 +139,19 @@ private:
         CKwSocketStream& sock = aTrpt->GetSocket();
         int rv = (m_addrLocal == CKwInetAddr::s_kwInetAddrNull) ? sock.Open(FALSE) : sock.Open(FALSE, m_addrLocal);
         if (rv == -1) {
-            KW_ERROR_TRACE_THIS("CKwConnectorTcpT::Connect_i, Open() failed! laddr=" << m_addrLocal.GetIpDisplayName()
-                                << " lport=" << m_addrLocal.GetPort() << " err=" << KwSystemErrorText(errno));
+            KW_ERROR_TRACE_THIS("CKwConnectorTcpT::Connect_i, Open() failed! laddr="
+                                << m_addrLocal.GetIpDisplayName() << " lport=" << m_addrLocal.GetPort()
+                                << " err=" << KwSystemErrorText(errno));
             return -1;
         }
         if (sock.Enable(KW_IPC_SAP::NON_BLOCK) == -1) {
-            KW_ERROR_TRACE_THIS("CKwConnectorTcpT::Connect_i, Enable(NON_BLOCK) failed! err=" << KwSystemErrorText(errno));
+            KW_ERROR_TRACE_THIS(
+                "CKwConnectorTcpT::Connect_i, Enable(NON_BLOCK) failed! err=" << KwSystemErrorText(errno));
             return -1;
         }
-        KW_INFO_TRACE_THIS("CKwConnectorTcpT::Connect_i, addr=" << aAddrPeer.GetIpDisplayName() << " port="
-                           << aAddrPeer.GetPort() << " fd=" << (long)sock.GetHandle());
+        KW_INFO_TRACE_THIS("CKwConnectorTcpT::Connect_i, addr=" << aAddrPeer.GetIpDisplayName()
+                                                                << " port=" << aAddrPeer.GetPort()
+                                                                << " fd=" << (long)sock.GetHandle());
         rv = m_pReactor->RegisterHandler(this, IKwEventHandler::CONNECT_MASK);
         if (rv != KW_OK && rv != KW_ERROR_FOUND)
             return -1;
@@ -160,8 +162,9 @@ private:
         errno = ::WSAGetLastError();
         if (errno == WSAEWOULDBLOCK)
             return 1;
-        KW_ERROR_TRACE_THIS("CKwConnectorTcpT::Connect_i, connect() failed! addr=" << aAddrPeer.GetIpDisplayName()
-                            << " port=" << aAddrPeer.GetPort() << "err=" << KwSystemErrorText(errno));
+        KW_ERROR_TRACE_THIS("CKwConnectorTcpT::Connect_i, connect() failed! addr="
+                            << aAddrPeer.GetIpDisplayName() << " port=" << aAddrPeer.GetPort()
+                            << "err=" << KwSystemErrorText(errno));
         return -1;
     }
 

@@ -24,11 +24,7 @@ class CEventAsycConnect : public IKwEvent
 public:
     CEventAsycConnect(CKwConnectorThreadProxy* aProxy, DWORD aAttempt, const CKwInetAddr& aAddrPeer,
                       CKwTimeValue* aTimeout, CKwInetAddr* aAddrLocal)
-        : m_pProxy(aProxy),
-          m_dwAttempt(aAttempt),
-          m_AddrPeer(aAddrPeer),
-          m_pTimeout(NULL),
-          m_pAddrLocal(NULL)
+        : m_pProxy(aProxy), m_dwAttempt(aAttempt), m_AddrPeer(aAddrPeer), m_pTimeout(NULL), m_pAddrLocal(NULL)
     {
         m_pProxy->AddReference();
         if (aTimeout) {
@@ -79,16 +75,11 @@ CKwThread* KwThreadOrDefault(CKwThread* aThread, int aType)
 } // namespace
 
 CKwConnectorThreadProxy::CKwConnectorThreadProxy(DWORD aType, CKwThread* aNetworkThread, CKwThread* aUserThread)
-    : CKwAcceptorConnectorSinkThreadProxyT<CKwConnectorThreadProxy>(this),
-      m_lReference(0),
+    : CKwAcceptorConnectorSinkThreadProxyT<CKwConnectorThreadProxy>(this), m_lReference(0),
       m_pThreadUser(KwThreadOrDefault(aUserThread, CKwThreadManager::TT_CURRENT)),
-      m_pThreadNetwork(KwThreadOrDefault(aNetworkThread, CKwThreadManager::TT_NETWORK)),
-      m_pConnector(NULL),
-      m_dwType(aType),
-      m_dwAttemptUser(0),
-      m_dwAttemptNetwork(0)
-{
-}
+      m_pThreadNetwork(KwThreadOrDefault(aNetworkThread, CKwThreadManager::TT_NETWORK)), m_pConnector(NULL),
+      m_dwType(aType), m_dwAttemptUser(0), m_dwAttemptNetwork(0)
+{}
 
 CKwConnectorThreadProxy::~CKwConnectorThreadProxy()
 {
@@ -208,7 +199,8 @@ int CKwConnectorThreadProxy::CancelConnect_n()
 int CKwConnectorThreadProxy::DeliverIndication_i(int aReason, CKwTransportThreadProxy* aTrpt, DWORD aTag)
 {
     if (m_StopFlag.IsFlagStopped() || aTag != m_dwAttemptUser) {
-        KW_WARNING_TRACE_THIS("CKwAcceptorConnectorSinkThreadProxyT::CEventOnConnectIndication::OnEventFire, stopped. m_pOwnerThreadProxy="
+        KW_WARNING_TRACE_THIS("CKwAcceptorConnectorSinkThreadProxyT::CEventOnConnectIndication::OnEventFire, stopped. "
+                              "m_pOwnerThreadProxy="
                               << (const void*)this);
         if (aTrpt)
             aTrpt->Disconnect(KW_ERROR_NOT_INITIALIZED);

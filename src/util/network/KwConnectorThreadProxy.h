@@ -55,7 +55,8 @@ protected:
     virtual int CreateRealConnector_i(DWORD aType, IKwConnector*& aConnector);
 
 private:
-    template <class DeleteType> friend class CKwEventDeleteT;
+    template <class DeleteType>
+    friend class CKwEventDeleteT;
 
     volatile LONG m_lReference;
     CKwStopFlag m_StopFlag;
@@ -64,6 +65,6 @@ private:
     IKwConnector* m_pConnector;
     DWORD m_dwType;
     // Attempt numbers: an outcome belongs to the attempt that is current on the user thread, or it is stale.
-    DWORD m_dwAttemptUser;    // user thread
+    DWORD m_dwAttemptUser; // user thread
     DWORD m_dwAttemptNetwork; // network thread
 };

@@ -28,8 +28,7 @@ public:
     CKwConnectorUdpT(IKwReactor* aReactor, UpperType& aUpper)
         : m_pReactor(aReactor), m_Upper(aUpper), m_pTransport(NULL), m_bHaveLocal(FALSE), m_bResolving(FALSE),
           m_pEndpointManager(CKwUdpEndpointManager::Instance()), m_pTimerQueue(NULL)
-    {
-    }
+    {}
     ~CKwConnectorUdpT() override { Close(); }
 
     // IKwConnectorInternal

@@ -13,10 +13,8 @@
 #include "KwTransportBase.h"
 
 CKwConnectorWrapper::CKwConnectorWrapper()
-    : m_nReference(0), m_Deleter(this), m_pReactor(NULL), m_Indication(this, this), m_pConnector(NULL),
-      m_bClosed(TRUE)
-{
-}
+    : m_nReference(0), m_Deleter(this), m_pReactor(NULL), m_Indication(this, this), m_pConnector(NULL), m_bClosed(TRUE)
+{}
 
 CKwConnectorWrapper::~CKwConnectorWrapper()
 {
@@ -62,7 +60,8 @@ int CKwConnectorWrapper::Init(DWORD aType)
         break;
     default:
         // 0x8000 (through a proxy) is among them: this library has no proxy connector.
-        KW_ERROR_TRACE("CKwConnectorWrapper::Init, error type=" << (unsigned long)aType << " this=" << (const void*)this);
+        KW_ERROR_TRACE("CKwConnectorWrapper::Init, error type=" << (unsigned long)aType
+                                                                << " this=" << (const void*)this);
         Close();
         return KW_ERROR_INVALID_ARG;
     }
@@ -92,7 +91,8 @@ int CKwConnectorWrapper::AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwI
     }
     int nErr = errno;
     KW_WARNING_TRACE("CKwConnectorWrapper::AsycConnect, connect failed. addr=" << aAddrPeer.GetIpDisplayName()
-                     << " err=" << KwSystemErrorText(nErr) << " this=" << (const void*)this);
+                                                                               << " err=" << KwSystemErrorText(nErr)
+                                                                               << " this=" << (const void*)this);
     return m_Indication.DeliverLater(KW_ERROR_NETWORK_ABORTED);
 }
 

@@ -13,8 +13,7 @@ CKwDetectionItem::CKwDetectionItem(IKwConnector* aConnector, DWORD aType, const 
                                    CKwDetectionConnector* aOwner)
     : m_nReference(0), m_pConnector(aConnector), m_nResult(KW_OK), m_pTransport(NULL), m_dwType(aType),
       m_addrPeer(aAddr), m_pOwner(aOwner), m_bStarted(FALSE)
-{
-}
+{}
 
 CKwDetectionItem::~CKwDetectionItem()
 {
@@ -79,8 +78,7 @@ void CKwDetectionItem::OnConnectIndication(int aReason, IKwTransport* aTrpt, IKw
 
 CKwDetectionConnector::CKwDetectionConnector()
     : m_Indication(this), m_nFailed(0), m_nExpected(0), m_nLastAddError(KW_ERROR_FAILURE)
-{
-}
+{}
 
 CKwDetectionConnector::~CKwDetectionConnector()
 {
@@ -114,8 +112,8 @@ int CKwDetectionConnector::AddConnection(DWORD aType, const CKwInetAddr& aAddrPe
     IKwConnector* pConnector = NULL;
     int rv = pManager->CreateConnectionClient(aType, pConnector);
     if (KW_FAILED(rv)) {
-        KW_WARNING_TRACE_THIS("CKwDetectionConnector::AddConnection, create connector failed. type=" << (unsigned long)aType
-                              << " rv=" << rv);
+        KW_WARNING_TRACE_THIS("CKwDetectionConnector::AddConnection, create connector failed. type="
+                              << (unsigned long)aType << " rv=" << rv);
         m_nLastAddError = rv;
         return rv;
     }
@@ -199,8 +197,8 @@ void CKwDetectionConnector::StartItem_i(CKwDetectionItem* aItem)
         return;
     // The connector did not take the attempt, so no outcome will come from it: count it as failed now. Its
     // report, when it is the last failure, goes out after the current call.
-    KW_WARNING_TRACE_THIS("CKwDetectionConnector::StartItem_i, AsycConnect failed. type=" << (unsigned long)aItem->m_dwType
-                          << " rv=" << rv);
+    KW_WARNING_TRACE_THIS("CKwDetectionConnector::StartItem_i, AsycConnect failed. type="
+                          << (unsigned long)aItem->m_dwType << " rv=" << rv);
     aItem->m_nResult = rv;
     if (++m_nFailed == m_nExpected) {
         CancelAll_i();

@@ -71,8 +71,8 @@ private:
 };
 
 class KW_NETWORK_EXPORT CKwDetectionConnector : public IKwDetectionConnector,
-                                                 public CKwReferenceControlSingleThread,
-                                                 public CKwTimerWrapperSink
+                                                public CKwReferenceControlSingleThread,
+                                                public CKwTimerWrapperSink
 {
 public:
     CKwDetectionConnector();

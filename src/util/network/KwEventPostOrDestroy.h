@@ -1,7 +1,6 @@
+#pragma once
 // Posting an event to a thread's queue that may be missing (internal, not exported).
 // Any thread may call it.
-#ifndef KW_EVENT_POST_OR_DESTROY_H
-#define KW_EVENT_POST_OR_DESTROY_H
 
 #include "KwError.h"
 #include "KwEventQueue.h"
@@ -16,5 +15,3 @@ inline int KwPostEventOrDestroy(IKwEventQueue* aQueue, IKwEvent* aEvent)
     }
     return aQueue->PostEvent(aEvent, IKwEventQueue::EPRIORITY_NORMAL);
 }
-
-#endif

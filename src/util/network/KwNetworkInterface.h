@@ -23,22 +23,22 @@ class IKwAcceptorConnectorSink;
 
 // Transport option codes (SetOption / GetOption; aArg points to the type named). Layers answer their own codes
 // and pass every other code to the transport below; the lowest layer answers an unknown code with 10008.
-constexpr DWORD KW_OPT_TRANSPORT_FIO_NREAD = 101;     // DWORD: bytes waiting in the receive buffer (get)
-constexpr DWORD KW_OPT_TRANSPORT_FD = 103;            // KW_HANDLE: the socket (get); TCP set: only KW_INVALID_HANDLE (detach)
-constexpr DWORD KW_OPT_TRANSPORT_LOCAL_ADDR = 104;    // CKwInetAddr (get)
-constexpr DWORD KW_OPT_TRANSPORT_PEER_ADDR = 105;     // CKwInetAddr (get; TCP set stores it)
-constexpr DWORD KW_OPT_TRANSPORT_ALIVE = 106;         // BOOL (get)
-constexpr DWORD KW_OPT_TRANSPORT_TYPE = 107;          // DWORD: the connection-type word of the stack (get)
-constexpr DWORD KW_OPT_TRANSPORT_KEEPALIVE = 108;     // DWORD: nonzero SO_KEEPALIVE on (TCP set)
-constexpr DWORD KW_OPT_TRANSPORT_RCV_BUF_LEN = 109;   // DWORD: SO_RCVBUF (get, set)
-constexpr DWORD KW_OPT_TRANSPORT_SND_BUF_LEN = 110;   // DWORD: SO_SNDBUF (get, set)
-constexpr DWORD KW_OPT_TRANSPORT_LOWER = 112;         // IKwTransport*: below a thread proxy, no reference (get)
-constexpr DWORD KW_OPT_TRANSPORT_TOS = 113;           // DWORD: IP type of service (set)
-constexpr DWORD KW_OPT_TRANSPORT_MTU = 114;           // reliable UDP
-constexpr DWORD KW_OPT_TRANSPORT_MAX_BUFF_LEN = 132;  // bytes kept unsent or unacknowledged (upper layers)
-constexpr DWORD CS_OPT_KEEPALIVE_INTERVAL = 134;      // package layer: keep-alive interval in seconds
-constexpr DWORD KW_OPT_TRANSPORT_RECV_RATE = 140;     // DWORD: received bytes per second since the last query (get)
-constexpr DWORD KW_OPT_TRANSPORT_SEND_RATE = 141;     // DWORD: sent bytes per second since the last query (get)
+constexpr DWORD KW_OPT_TRANSPORT_FIO_NREAD = 101; // DWORD: bytes waiting in the receive buffer (get)
+constexpr DWORD KW_OPT_TRANSPORT_FD = 103; // KW_HANDLE: the socket (get); TCP set: only KW_INVALID_HANDLE (detach)
+constexpr DWORD KW_OPT_TRANSPORT_LOCAL_ADDR = 104; // CKwInetAddr (get)
+constexpr DWORD KW_OPT_TRANSPORT_PEER_ADDR = 105; // CKwInetAddr (get; TCP set stores it)
+constexpr DWORD KW_OPT_TRANSPORT_ALIVE = 106; // BOOL (get)
+constexpr DWORD KW_OPT_TRANSPORT_TYPE = 107; // DWORD: the connection-type word of the stack (get)
+constexpr DWORD KW_OPT_TRANSPORT_KEEPALIVE = 108; // DWORD: nonzero SO_KEEPALIVE on (TCP set)
+constexpr DWORD KW_OPT_TRANSPORT_RCV_BUF_LEN = 109; // DWORD: SO_RCVBUF (get, set)
+constexpr DWORD KW_OPT_TRANSPORT_SND_BUF_LEN = 110; // DWORD: SO_SNDBUF (get, set)
+constexpr DWORD KW_OPT_TRANSPORT_LOWER = 112; // IKwTransport*: below a thread proxy, no reference (get)
+constexpr DWORD KW_OPT_TRANSPORT_TOS = 113; // DWORD: IP type of service (set)
+constexpr DWORD KW_OPT_TRANSPORT_MTU = 114; // reliable UDP
+constexpr DWORD KW_OPT_TRANSPORT_MAX_BUFF_LEN = 132; // bytes kept unsent or unacknowledged (upper layers)
+constexpr DWORD CS_OPT_KEEPALIVE_INTERVAL = 134; // package layer: keep-alive interval in seconds
+constexpr DWORD KW_OPT_TRANSPORT_RECV_RATE = 140; // DWORD: received bytes per second since the last query (get)
+constexpr DWORD KW_OPT_TRANSPORT_SEND_RATE = 141; // DWORD: sent bytes per second since the last query (get)
 constexpr DWORD KW_OPT_CHANNEL_HTTP_NO_AUTO_LENGTH = 311;
 constexpr DWORD KW_OPT_CHANNEL_HTTP_NO_BODY = 312;
 constexpr DWORD KW_OPT_CHANNEL_HTTP_HEAD_ONCE = 313;
@@ -48,7 +48,8 @@ class CKwTransportParameter
 {
 public:
     explicit CKwTransportParameter(DWORD aHaveSent = 0, DWORD aPriority = 2)
-        : m_dwHaveSent(aHaveSent), m_dwPriority(aPriority) {}
+        : m_dwHaveSent(aHaveSent), m_dwPriority(aPriority)
+    {}
 
     // In: the most bytes to send (0 = all readable bytes). Out: the bytes the transport took.
     DWORD m_dwHaveSent;

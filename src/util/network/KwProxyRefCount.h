@@ -1,7 +1,6 @@
+#pragma once
 // Reference counting shared by the thread proxies (internal, not exported).
 // Any thread may call these; the count itself is the only shared state they touch.
-#ifndef KW_PROXY_REF_COUNT_H
-#define KW_PROXY_REF_COUNT_H
 
 #include <new>
 
@@ -43,5 +42,3 @@ inline void KwDeleteThroughThread(DeleteType* aObj, CKwThread* aThread)
     if (pDelete)
         pDelete->Launch(aThread);
 }
-
-#endif

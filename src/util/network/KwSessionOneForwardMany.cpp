@@ -130,14 +130,16 @@ int CKwSessionOneForwardMany::SendDataToAll(CKwMessageBlock& aData, CKwTransport
         if (!pDup)
             return KW_ERROR_OUT_OF_MEMORY;
         CKwTransportParameter para;
-        CKwEventSendDataToAll* pEvent = new (std::nothrow) CKwEventSendDataToAll(this, pDup, aPara ? aPara : &para, aExclude);
+        CKwEventSendDataToAll* pEvent =
+            new (std::nothrow) CKwEventSendDataToAll(this, pDup, aPara ? aPara : &para, aExclude);
         if (!pEvent) {
             pDup->DestroyChained();
             return KW_ERROR_OUT_OF_MEMORY;
         }
         int rv = KwPostEventOrDestroy(pQueue, pEvent);
         if (KW_FAILED(rv)) {
-            KW_ERROR_TRACE_THIS("CKwSessionOneForwardMany::SendDataToAll, PostEvent() failed!" << " rv=" << rv);
+            KW_ERROR_TRACE_THIS("CKwSessionOneForwardMany::SendDataToAll, PostEvent() failed!"
+                                << " rv=" << rv);
             return rv;
         }
     }

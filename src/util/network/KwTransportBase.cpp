@@ -15,20 +15,14 @@ CKwString KwSystemErrorText(int aError)
         nLen = 0;
     if ((size_t)nLen >= sizeof(szBuf))
         nLen = (int)sizeof(szBuf) - 1;
-    DWORD dwText = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, (DWORD)aError,
-                                    0, szBuf + nLen, (DWORD)(sizeof(szBuf) - nLen), NULL);
+    DWORD dwText = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, (DWORD)aError, 0,
+                                    szBuf + nLen, (DWORD)(sizeof(szBuf) - nLen), NULL);
     return CKwString(szBuf, nLen + dwText);
 }
 
 CKwTransportBase::CKwTransportBase(IKwReactor* aReactor)
-    : m_pSink(NULL),
-      m_pReactor(aReactor),
-      m_dwSendBytes(0),
-      m_llSendRateTime(::GetTickCountEx()),
-      m_dwRecvBytes(0),
-      m_llRecvRateTime(m_llSendRateTime),
-      m_dwLastRecvRate(0),
-      m_dwLastSendRate(0)
+    : m_pSink(NULL), m_pReactor(aReactor), m_dwSendBytes(0), m_llSendRateTime(::GetTickCountEx()), m_dwRecvBytes(0),
+      m_llRecvRateTime(m_llSendRateTime), m_dwLastRecvRate(0), m_dwLastSendRate(0)
 {
     KW_ASSERTE(m_pReactor);
 }
@@ -66,8 +60,7 @@ IKwTransportSink* CKwTransportBase::GetSink()
     return m_pSink;
 }
 
-int CKwTransportBase::SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
-                               int aChannel)
+int CKwTransportBase::SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel)
 {
     (void)aReliability;
     (void)aResendBudget;

@@ -15,8 +15,8 @@
 KW_NETWORK_EXPORT CKwString KwSystemErrorText(int aError);
 
 class KW_NETWORK_EXPORT CKwTransportBase : public IKwEventHandler,
-                                            public IKwTransport,
-                                            public CKwReferenceControlSingleThread
+                                           public IKwTransport,
+                                           public CKwReferenceControlSingleThread
 {
 public:
     explicit CKwTransportBase(IKwReactor* aReactor);

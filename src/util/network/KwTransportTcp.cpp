@@ -24,10 +24,7 @@ KwIovec s_TcpIov[kTcpIovMax];
 
 } // namespace
 
-CKwTransportTcp::CKwTransportTcp(IKwReactor* aReactor)
-    : CKwTransportBase(aReactor), m_bNeedOnSend(FALSE)
-{
-}
+CKwTransportTcp::CKwTransportTcp(IKwReactor* aReactor) : CKwTransportBase(aReactor), m_bNeedOnSend(FALSE) {}
 
 CKwTransportTcp::~CKwTransportTcp()
 {
@@ -119,8 +116,8 @@ int CKwTransportTcp::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPa
         for (DWORD i = 0; i < dwFill; ++i)
             dwWant += s_TcpIov[i].iov_len;
         DWORD dwSent = 0;
-        int rv = ::WSASend((SOCKET)m_SocketStream.GetHandle(), reinterpret_cast<LPWSABUF>(s_TcpIov), dwFill, &dwSent,
-                           0, NULL, NULL);
+        int rv = ::WSASend((SOCKET)m_SocketStream.GetHandle(), reinterpret_cast<LPWSABUF>(s_TcpIov), dwFill, &dwSent, 0,
+                           NULL, NULL);
         if (rv == SOCKET_ERROR) {
             int nErr = ::WSAGetLastError();
             if (dwTotal > 0) {
@@ -239,8 +236,8 @@ int CKwTransportTcp::SetOption(DWORD aCommand, LPVOID aArg)
         DWORD dwTime = *static_cast<DWORD*>(aArg);
         int nOn = dwTime ? 1 : 0;
         if (m_SocketStream.SetOption(SOL_SOCKET, SO_KEEPALIVE, &nOn, sizeof(nOn)) == -1) {
-            KW_ERROR_TRACE_THIS("CKwTransportTcp::SetOption, SetOption(SO_KEEPALIVE) failed! dwTime="
-                                << dwTime << " err=" << errno);
+            KW_ERROR_TRACE_THIS(
+                "CKwTransportTcp::SetOption, SetOption(SO_KEEPALIVE) failed! dwTime=" << dwTime << " err=" << errno);
             return KW_ERROR_NETWORK_SOCKET_ERROR;
         }
         return KW_OK;

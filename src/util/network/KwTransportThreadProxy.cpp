@@ -78,7 +78,8 @@ class CEventDisconnect : public CKwTransportProxyEventBase
 {
 public:
     CEventDisconnect(CKwTransportThreadProxy* aProxy, int aReason)
-        : CKwTransportProxyEventBase(aProxy), m_nReason(aReason) {}
+        : CKwTransportProxyEventBase(aProxy), m_nReason(aReason)
+    {}
     int OnEventFire() override
     {
         IKwTransport* pTrpt = m_pProxy->GetRealTransport();
@@ -96,7 +97,8 @@ class CEventOption : public IKwEvent
 {
 public:
     CEventOption(IKwTransport* aTrpt, BOOL aSet, DWORD aCommand, LPVOID aArg)
-        : m_pTrpt(aTrpt), m_bSet(aSet), m_dwCommand(aCommand), m_pArg(aArg) {}
+        : m_pTrpt(aTrpt), m_bSet(aSet), m_dwCommand(aCommand), m_pArg(aArg)
+    {}
     int OnEventFire() override
     {
         return m_bSet ? m_pTrpt->SetOption(m_dwCommand, m_pArg) : m_pTrpt->GetOption(m_dwCommand, m_pArg);
@@ -153,7 +155,8 @@ class CEventOnDisconnect : public CKwTransportProxyEventBase
 {
 public:
     CEventOnDisconnect(CKwTransportThreadProxy* aProxy, int aReason)
-        : CKwTransportProxyEventBase(aProxy), m_nReason(aReason) {}
+        : CKwTransportProxyEventBase(aProxy), m_nReason(aReason)
+    {}
     int OnEventFire() override { return m_pProxy->DeliverDisconnect_i(m_nReason); }
 
 private:
@@ -168,18 +171,10 @@ public:
     int OnEventFire() override { return m_pProxy->DeliverEarly_i(); }
 };
 
-CKwTransportThreadProxy::CKwTransportThreadProxy(IKwTransport* aTrpt, CKwThread* aNetworkThread,
-                                                 CKwThread* aUserThread, DWORD aType)
-    : m_lReference(0),
-      m_pTransport(aTrpt),
-      m_pSink(NULL),
-      m_pThreadUser(aUserThread),
-      m_pThreadNetwork(aNetworkThread),
-      m_dwType(aType),
-      m_bBlocked(FALSE),
-      m_bNeedOnSend(FALSE),
-      m_dwPendingCount(0),
-      m_bDeleteLaunched(FALSE),
+CKwTransportThreadProxy::CKwTransportThreadProxy(IKwTransport* aTrpt, CKwThread* aNetworkThread, CKwThread* aUserThread,
+                                                 DWORD aType)
+    : m_lReference(0), m_pTransport(aTrpt), m_pSink(NULL), m_pThreadUser(aUserThread), m_pThreadNetwork(aNetworkThread),
+      m_dwType(aType), m_bBlocked(FALSE), m_bNeedOnSend(FALSE), m_dwPendingCount(0), m_bDeleteLaunched(FALSE),
       m_nEarlyDisconnect(0)
 {
     KW_ASSERTE(m_pTransport);
@@ -232,7 +227,8 @@ void CKwTransportThreadProxy::LaunchDelete_i()
         return;
     // This thread has no timer queue: the deletion event alone still runs after everything queued before it on
     // the network thread, and every event of this proxy holds its own reference.
-    KW_WARNING_TRACE_THIS("CKwTransportThreadProxy::ReleaseReference, no timer queue, deleting through the network thread.");
+    KW_WARNING_TRACE_THIS(
+        "CKwTransportThreadProxy::ReleaseReference, no timer queue, deleting through the network thread.");
     KwDeleteThroughThread(this, m_pThreadNetwork);
 }
 
@@ -338,7 +334,8 @@ int CKwTransportThreadProxy::SendData(CKwMessageBlock& aData, CKwTransportParame
     IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
     int rv = KwPostEventOrDestroy(pQueue, pEvent);
     if (KW_FAILED(rv)) {
-        KW_ERROR_TRACE_THIS("CKwTransportThreadProxy::SendData, PostEvent() failed!" << " rv=" << rv);
+        KW_ERROR_TRACE_THIS("CKwTransportThreadProxy::SendData, PostEvent() failed!"
+                            << " rv=" << rv);
         return rv;
     }
     aData.AdvanceChainedReadPtr(dwLen);
@@ -397,7 +394,8 @@ int CKwTransportThreadProxy::Disconnect(int aReason)
         return KW_OK;
     m_StopFlag.SetStopFlag();
     m_pSink = NULL;
-    KW_INFO_TRACE_THIS("CKwTransportThreadProxy::Disconnect, aReason=" << aReason << " tran=" << (const void*)m_pTransport);
+    KW_INFO_TRACE_THIS("CKwTransportThreadProxy::Disconnect, aReason=" << aReason
+                                                                       << " tran=" << (const void*)m_pTransport);
     AddReference();
     CEventDisconnect* pEvent = new (std::nothrow) CEventDisconnect(this, aReason);
     if (!pEvent) {
@@ -543,8 +541,8 @@ void CKwTransportThreadProxy::OnDisconnect(int aReason, IKwTransport* aTrptId)
     if (aTrptId == m_pTransport)
         KW_INFO_TRACE_THIS("CKwTransportThreadProxy::OnDisconnect, reason=" << aReason);
     else
-        KW_ERROR_TRACE_THIS("CKwTransportThreadProxy::OnDisconnect input = " << (const void*)aTrptId
-                            << " holder = " << (const void*)m_pTransport);
+        KW_ERROR_TRACE_THIS("CKwTransportThreadProxy::OnDisconnect input = " << (const void*)aTrptId << " holder = "
+                                                                             << (const void*)m_pTransport);
     if (m_pTransport)
         m_pTransport->Disconnect(aReason);
     if (!TryAddReference())
@@ -589,7 +587,7 @@ int CKwTransportThreadProxy::DeliverSend_i(CKwTransportParameter* aPara)
 int CKwTransportThreadProxy::DeliverDisconnect_i(int aReason)
 {
     KW_INFO_TRACE_THIS("CEventOnDisconnect::OnEventFire, m_pOwnerThreadProxy=" << (const void*)this
-                       << ",psink=" << (const void*)m_pSink);
+                                                                               << ",psink=" << (const void*)m_pSink);
     if (m_StopFlag.IsFlagStopped()) {
         KW_WARNING_TRACE_THIS("CEventOnDisconnect::OnEventFire, stopped. m_pOwnerThreadProxy=" << (const void*)this);
         return KW_OK;

@@ -30,7 +30,9 @@
 
 class CKwThread;
 
-class KW_NETWORK_EXPORT CKwTransportThreadProxy : public IKwTransport, public IKwTransportSink, public CKwTimerWrapperSink
+class KW_NETWORK_EXPORT CKwTransportThreadProxy : public IKwTransport,
+                                                  public IKwTransportSink,
+                                                  public CKwTimerWrapperSink
 {
 public:
     // Network thread. Takes one reference to aTrpt; the proxy's own count starts at 0. aType is the connection-type
@@ -89,7 +91,8 @@ private:
     friend class CKwTransportProxyEventOnReceive;
     friend class CKwTransportProxyEventOnSend;
     friend class CKwTransportProxyEventFlushEarly;
-    template <class DeleteType> friend class CKwEventDeleteT;
+    template <class DeleteType>
+    friend class CKwEventDeleteT;
 
     // Network thread: sends the pending list in order; stops at the first send that does not take everything.
     void Drain_i();

@@ -18,8 +18,7 @@ KwIovec s_UdpIov[kUdpIovMax];
 CKwTransportUdp::CKwTransportUdp(IKwReactor* aReactor, CKwUdpEndpoint* aEndpoint, const CKwInetAddr& aPeer,
                                  BOOL aCreatedByAcceptor)
     : CKwTransportBase(aReactor), m_pEndpoint(aEndpoint), m_addrPeer(aPeer), m_bCreatedByAcceptor(aCreatedByAcceptor)
-{
-}
+{}
 
 CKwTransportUdp::~CKwTransportUdp()
 {
@@ -71,9 +70,9 @@ int CKwTransportUdp::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPa
     int nErr = errno;
     if (nErr == WSAEWOULDBLOCK)
         return KW_ERROR_PARTIAL_DATA;
-    KW_WARNING_TRACE_THIS("CKwTransportUdp::SendData, sendv() failed! nSend=" << -1 << " send_len="
-                          << aData.GetChainedLength() << " dwFill=" << dwFill << " addr="
-                          << m_addrPeer.GetIpDisplayName() << " port=" << m_addrPeer.GetPort()
+    KW_WARNING_TRACE_THIS("CKwTransportUdp::SendData, sendv() failed! nSend="
+                          << -1 << " send_len=" << aData.GetChainedLength() << " dwFill=" << dwFill
+                          << " addr=" << m_addrPeer.GetIpDisplayName() << " port=" << m_addrPeer.GetPort()
                           << " err=" << KwSystemErrorText(nErr));
     return KW_ERROR_NETWORK_SOCKET_ERROR;
 }
@@ -116,7 +115,8 @@ int CKwTransportUdp::GetOption(DWORD aCommand, LPVOID aArg)
         BOOL bRcv = aCommand == KW_OPT_TRANSPORT_RCV_BUF_LEN;
         if (sock.GetOption(SOL_SOCKET, bRcv ? SO_RCVBUF : SO_SNDBUF, aArg, &nLen) == -1) {
             KW_ERROR_TRACE_THIS("CKwTransportUdp::GetOption, GetOption(" << (bRcv ? "SO_RCVBUF" : "SO_SNDBUF")
-                                << ") failed! fd=" << (long)sock.GetHandle() << " err=" << errno);
+                                                                         << ") failed! fd=" << (long)sock.GetHandle()
+                                                                         << " err=" << errno);
             return KW_ERROR_NETWORK_SOCKET_ERROR;
         }
         return KW_OK;
@@ -138,7 +138,7 @@ int CKwTransportUdp::SetOption(DWORD aCommand, LPVOID aArg)
         BOOL bRcv = aCommand == KW_OPT_TRANSPORT_RCV_BUF_LEN;
         if (sock.SetOption(SOL_SOCKET, bRcv ? SO_RCVBUF : SO_SNDBUF, aArg, sizeof(DWORD)) == -1) {
             KW_ERROR_TRACE_THIS("CKwTransportUdp::SetOption, SetOption(" << (bRcv ? "SO_RCVBUF" : "SO_SNDBUF")
-                                << ") failed! err=" << errno);
+                                                                         << ") failed! err=" << errno);
             return KW_ERROR_NETWORK_SOCKET_ERROR;
         }
         return KW_OK;

@@ -13,8 +13,7 @@ class CKwUdpEndpoint;
 class KW_NETWORK_EXPORT CKwTransportUdp : public CKwTransportBase
 {
 public:
-    CKwTransportUdp(IKwReactor* aReactor, CKwUdpEndpoint* aEndpoint, const CKwInetAddr& aPeer,
-                    BOOL aCreatedByAcceptor);
+    CKwTransportUdp(IKwReactor* aReactor, CKwUdpEndpoint* aEndpoint, const CKwInetAddr& aPeer, BOOL aCreatedByAcceptor);
 
     using CKwTransportBase::SendData;
     int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;

@@ -17,10 +17,10 @@ constexpr int kUdpSocketBufferSize = 0x40000;
 // Shared by every endpoint: all of them run on the network thread, one notification at a time.
 char s_szUdpRecvBuffer[kUdpRecvBufferSize];
 
-const unsigned long s_aPrimes[] = {53ul,        97ul,        193ul,       389ul,       769ul,       1543ul,
-                                   3079ul,      6151ul,      12289ul,     24593ul,     49157ul,     98317ul,
-                                   196613ul,    393241ul,    786433ul,    1572869ul,   3145739ul,   6291469ul,
-                                   12582917ul,  25165843ul,  50331653ul,  100663319ul, 201326611ul, 402653189ul,
+const unsigned long s_aPrimes[] = {53ul,        97ul,         193ul,        389ul,       769ul,       1543ul,
+                                   3079ul,      6151ul,       12289ul,      24593ul,     49157ul,     98317ul,
+                                   196613ul,    393241ul,     786433ul,     1572869ul,   3145739ul,   6291469ul,
+                                   12582917ul,  25165843ul,   50331653ul,   100663319ul, 201326611ul, 402653189ul,
                                    805306457ul, 1610612741ul, 3221225473ul, 4294967291ul};
 
 } // namespace
@@ -87,7 +87,8 @@ int CKwUdpEndpoint::Open(const CKwInetAddr& aLocal)
     m_addrLocal = aLocal;
     if (m_Socket.Open(m_addrLocal) == -1) {
         KW_ERROR_TRACE_THIS("CKwUdpEndpoint::Open, socket Open failed! addr=" << m_addrLocal.GetIpDisplayName()
-                            << " port=" << m_addrLocal.GetPort() << " err=" << KwSystemErrorText(errno));
+                                                                              << " port=" << m_addrLocal.GetPort()
+                                                                              << " err=" << KwSystemErrorText(errno));
         return KW_ERROR_NETWORK_SOCKET_ERROR;
     }
     int rv = KW_OK;
@@ -102,8 +103,9 @@ int CKwUdpEndpoint::Open(const CKwInetAddr& aLocal)
         m_Socket.SetOption(SOL_SOCKET, SO_RCVBUF, &nSize, sizeof(nSize));
         rv = m_pReactor ? m_pReactor->RegisterHandler(this, IKwEventHandler::READ_MASK) : KW_ERROR_NULL_POINTER;
         if (KW_SUCCEEDED(rv)) {
-            KW_INFO_TRACE_THIS("CKwUdpEndpoint::Open, ip=" << m_addrLocal.GetIpDisplayName() << " port="
-                               << m_addrLocal.GetPort() << " fd=" << (long)m_Socket.GetHandle());
+            KW_INFO_TRACE_THIS("CKwUdpEndpoint::Open, ip=" << m_addrLocal.GetIpDisplayName()
+                                                           << " port=" << m_addrLocal.GetPort()
+                                                           << " fd=" << (long)m_Socket.GetHandle());
             return KW_OK;
         }
         KW_WARNING_TRACE_THIS("CKwUdpEndpoint::Open, RegisterHandler failed! rv=" << rv);
@@ -172,8 +174,8 @@ int CKwUdpEndpoint::Connect(const CKwInetAddr& aPeer, const CKwInetAddr* aLocal,
     m_Transports.Insert(key, pTrans);
     aTrpt = pTrans;
     KW_INFO_TRACE_THIS("CKwUdpEndpoint::Connect, connect() successful. localip="
-                       << m_addrLocal.GetIpDisplayName() << " port=" << m_addrLocal.GetPort() << " peerip="
-                       << aPeer.GetIpDisplayName() << " port=" << aPeer.GetPort()
+                       << m_addrLocal.GetIpDisplayName() << " port=" << m_addrLocal.GetPort()
+                       << " peerip=" << aPeer.GetIpDisplayName() << " port=" << aPeer.GetPort()
                        << " fd=" << (long)m_Socket.GetHandle());
     return KW_OK;
 }
@@ -236,8 +238,8 @@ int CKwUdpEndpoint::OnInput(KW_HANDLE aFd)
                 // Larger than the receive buffer: the datagram cannot be delivered whole. It is dropped; the
                 // peer's transport stays.
                 KW_WARNING_TRACE_THIS("CKwUdpEndpoint::OnInput, datagram too large, dropped. ip="
-                                      << addrFrom.GetIpDisplayName() << " port=" << addrFrom.GetPort()
-                                      << " size>" << kUdpRecvBufferSize);
+                                      << addrFrom.GetIpDisplayName() << " port=" << addrFrom.GetPort() << " size>"
+                                      << kUdpRecvBufferSize);
                 nErr = 0;
                 continue;
             }
@@ -269,9 +271,9 @@ int CKwUdpEndpoint::OnInput(KW_HANDLE aFd)
         pTrans->ReleaseReference();
     }
     if (nErr != 0 && nErr != WSAEWOULDBLOCK) {
-        KW_WARNING_TRACE("CKwUdpEndpoint::OnInput, RecvFrom() failed! ip=" << addrFrom.GetIpDisplayName()
-                         << " port=" << addrFrom.GetPort() << " nRecv=" << -1
-                         << " err=" << KwSystemErrorText(nErr));
+        KW_WARNING_TRACE("CKwUdpEndpoint::OnInput, RecvFrom() failed! ip=" << addrFrom.GetIpDisplayName() << " port="
+                                                                           << addrFrom.GetPort() << " nRecv=" << -1
+                                                                           << " err=" << KwSystemErrorText(nErr));
         CKwTransportUdp** ppTrans = m_Transports.Find(CKwUdpTransportKey::From(addrFrom, m_addrLocal));
         if (ppTrans) {
             CKwTransportUdp* pTrans = *ppTrans;

@@ -26,7 +26,8 @@ std::string Readable(const CKwMessageBlock& aBlock)
 
 std::string ReadLine(const void* aStream, int aCode)
 {
-    return "ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=" + std::to_string(aCode) + CQscLogProbe::This(aStream);
+    return "ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=" + std::to_string(aCode) +
+           CQscLogProbe::This(aStream);
 }
 
 std::string WriteLine(const void* aStream, int aCode)
@@ -46,8 +47,8 @@ TEST(CKwByteStreamTest, IntegersTravelLittleEndianAndReadBack)
         << static_cast<LONGLONG>(-16383);
     ASSERT_TRUE(out.IsGood());
     EXPECT_EQ(Readable(block),
-              Bytes({0xAB, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xFE,
-                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+              Bytes({0xAB, 0x02, 0x01, 0x01, 0x00, 0x00, 0x00, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01,
+                     0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0xC0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
 
     CKwByteStream in(block);
     BYTE u8 = 0;
@@ -109,10 +110,10 @@ TEST(CKwByteStreamTest, ReadStringLengthEdges)
     struct Case
     {
         WORD lenField;
-        DWORD bodyBytes;  // bytes behind the length field
+        DWORD bodyBytes; // bytes behind the length field
         int result;
-        DWORD consumed;   // bytes taken from the block
-        bool changed;     // the target string was replaced
+        DWORD consumed; // bytes taken from the block
+        bool changed; // the target string was replaced
     };
     const Case cases[] = {
         {0, 4, KW_OK, 2, true},
@@ -170,7 +171,7 @@ TEST(CKwByteStreamTest, ShortBlockLatchesFirstReadErrorAndLogsEveryLaterRead)
     in >> later;
     in >> text;
     EXPECT_EQ(in.GetResultRead(), KW_ERROR_PARTIAL_DATA);
-    EXPECT_EQ(text, "");  // a failed length read yields the empty string
+    EXPECT_EQ(text, ""); // a failed length read yields the empty string
     EXPECT_EQ(probe.Count(ReadLine(&in, KW_ERROR_PARTIAL_DATA)), 3u);
     EXPECT_EQ(probe.Lines().size(), 3u);
 }
@@ -184,19 +185,19 @@ TEST(CKwByteStreamTest, ReadAndWriteLatchIndependently)
 
     CQscLogProbe probe;
     CKwByteStream stream(block);
-    stream << static_cast<DWORD>(7);  // does not fit
+    stream << static_cast<DWORD>(7); // does not fit
     EXPECT_EQ(stream.GetResultWrite(), KW_ERROR_PARTIAL_DATA);
     EXPECT_FALSE(stream.IsGood());
 
     WORD value = 0;
-    stream >> value;  // reads still work after the failed write
+    stream >> value; // reads still work after the failed write
     EXPECT_EQ(stream.GetResultRead(), KW_OK);
     EXPECT_EQ(value, 0x1234);
 
-    stream << static_cast<BYTE>(1);  // the write direction stays failed and only logs
+    stream << static_cast<BYTE>(1); // the write direction stays failed and only logs
     stream.WriteString("ab", 2);
     EXPECT_EQ(stream.GetResultWrite(), KW_ERROR_PARTIAL_DATA);
-    EXPECT_EQ(probe.Count(WriteLine(&stream, KW_ERROR_PARTIAL_DATA)), 4u);  // 1 + 1 + length and bytes
+    EXPECT_EQ(probe.Count(WriteLine(&stream, KW_ERROR_PARTIAL_DATA)), 4u); // 1 + 1 + length and bytes
 
     // The other way round: a failed read leaves writes working.
     CKwMessageBlock other(8);

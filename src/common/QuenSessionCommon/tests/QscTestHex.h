@@ -38,11 +38,9 @@ class CQscReadBlock
 {
 public:
     explicit CQscReadBlock(const std::string& aBytes)
-        : m_strBytes(aBytes)
-        , m_Block(static_cast<DWORD>(m_strBytes.size()), m_strBytes.data(), CKwMessageBlock::DONT_DELETE,
-                  static_cast<DWORD>(m_strBytes.size()))
-    {
-    }
+        : m_strBytes(aBytes), m_Block(static_cast<DWORD>(m_strBytes.size()), m_strBytes.data(),
+                                      CKwMessageBlock::DONT_DELETE, static_cast<DWORD>(m_strBytes.size()))
+    {}
     CKwMessageBlock& operator*() { return m_Block; }
 
 private:

@@ -52,7 +52,7 @@ TEST(CQuenSIDTest, ConstructionPacksFieldsUnmasked)
     plain.SetVirtualIP(9);
     plain.Clear();
     EXPECT_EQ(plain.GetBuffer(), 0u);
-    EXPECT_EQ(plain.GetVirtualIP(), 9);  // Clear leaves the address
+    EXPECT_EQ(plain.GetVirtualIP(), 9); // Clear leaves the address
 }
 
 TEST(CQuenSIDTest, ValidityDecidesWhatIsEncoded)
@@ -158,12 +158,12 @@ TEST(CQuenSIDTest, ComparisonIgnoresTheAddress)
     EXPECT_FALSE(a != b);
     EXPECT_TRUE(a == 0x00200100u);
     EXPECT_TRUE(a == static_cast<int>(0x00200100));
-    EXPECT_TRUE(CQuenSID(0x80000000u) > CQuenSID(1u));  // unsigned order
+    EXPECT_TRUE(CQuenSID(0x80000000u) > CQuenSID(1u)); // unsigned order
     EXPECT_TRUE(CQuenSID(1u) < CQuenSID(0x80000000u));
 
     std::map<CQuenSID, int> byId;
     byId[a] = 1;
-    byId[b] = 2;  // collides with a
+    byId[b] = 2; // collides with a
     EXPECT_EQ(byId.size(), 1u);
     EXPECT_EQ(byId[a], 2);
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr DWORD kHead = 32;  // header of a session application data unit
+constexpr DWORD kHead = 32; // header of a session application data unit
 
 // A whole unit: 32 header bytes, then the payload.
 std::string Unit(const std::string& aPayload)
@@ -32,7 +32,7 @@ std::string RtpPayload(WORD aSeq, DWORD aTs, bool aMarker)
     for (int shift = 24; shift >= 0; shift -= 8) {
         p.push_back(static_cast<char>((aTs >> shift) & 0xFF));
     }
-    p.append(4, '\x55');  // SSRC
+    p.append(4, '\x55'); // SSRC
     return p;
 }
 
@@ -161,7 +161,7 @@ TEST(ReceiveBufferTest, DropBufferCountsFramesAndRefusesMisuse)
 
     {
         CQscLogProbe probe;
-        buffer.Erase(second);  // not the oldest
+        buffer.Erase(second); // not the oldest
         buffer.Push(nullptr);
         EXPECT_EQ(buffer.GetPackageCount(), 3u);
         EXPECT_EQ(probe.CountContaining("Assert failed: *m_buffPackages.begin() == package"), 1u);
@@ -189,12 +189,12 @@ TEST(ReceiveBufferTest, PackageCopiesOwnTheirChains)
     CKwMessageBlock lent(static_cast<DWORD>(bytes.size()), bytes.data(), CKwMessageBlock::DONT_DELETE,
                          static_cast<DWORD>(bytes.size()));
     auto source = std::make_unique<CDataPackage>(DATA_PRIORITY_LOW, 9, lent);
-    bytes.assign(bytes.size(), 'x');  // the caller reuses its buffer at once
+    bytes.assign(bytes.size(), 'x'); // the caller reuses its buffer at once
     CDataPackage copy(*source);
     CDataPackage assigned;
     assigned = *source;
     CDataPackage& self = assigned;
-    assigned = self;  // self-assignment keeps the chain
+    assigned = self; // self-assignment keeps the chain
     source.reset();
     EXPECT_EQ(copy.GetData()->FlattenChained(), "unit-bytes");
     EXPECT_EQ(assigned.GetData()->FlattenChained(), "unit-bytes");
@@ -225,9 +225,10 @@ TEST(ReceiveBufferTest, PackagesReadTheirFieldsAndRefuseShortUnits)
                                                  : Unit(MpPayload(0x01020304, 5, 1));
         const std::string tooShort = full.substr(0, c.minimum - 1);
         CQscLogProbe probe;
-        std::unique_ptr<CDataPackage> none(family == "video"     ? static_cast<CDataPackage*>(Make<CVideoPackage>(tooShort, 5))
-                                           : family == "sharing" ? static_cast<CDataPackage*>(Make<CASPackage>(tooShort, 50))
-                                                                 : static_cast<CDataPackage*>(Make<CMPPackage>(tooShort, 66)));
+        std::unique_ptr<CDataPackage> none(
+            family == "video"     ? static_cast<CDataPackage*>(Make<CVideoPackage>(tooShort, 5))
+            : family == "sharing" ? static_cast<CDataPackage*>(Make<CASPackage>(tooShort, 50))
+                                  : static_cast<CDataPackage*>(Make<CMPPackage>(tooShort, 66)));
         EXPECT_EQ(none, nullptr);
         EXPECT_EQ(probe.CountContaining(std::string("Assert failed: ") + c.assertText), 1u);
 
@@ -249,7 +250,7 @@ TEST(ReceiveBufferTest, PackagesReadTheirFieldsAndRefuseShortUnits)
             EXPECT_EQ(a->GetIndex(), 2);
             EXPECT_TRUE(a->IsTheLastPackage());
             EXPECT_FALSE(a->IsTheFirstPackage());
-            EXPECT_EQ(a->GetSequence(), 0);  // only frame starts are numbered
+            EXPECT_EQ(a->GetSequence(), 0); // only frame starts are numbered
             pkg.reset(a);
         } else {
             CMPPackage* m = CMPPackage::CreatePackage(DATA_PRIORITY_HIGH, 66, block);
@@ -289,8 +290,8 @@ TEST(ReceiveBufferTest, VideoWaitsForAKeyFrameAndCountsFrames)
     EXPECT_EQ(fresh.GetIFrameSize(), 1);
     const CVideoPackage* last = static_cast<const CVideoPackage*>(fresh.GetPackages().back());
     EXPECT_EQ(last->GetFrameCount(), 3);
-    EXPECT_EQ(last->DumpInfo(TRUE), " " + std::to_string(last->GetSequence()) + " f-5 c-3 m=1 ts=" +
-                                        std::to_string(src2.LastTs()));
+    EXPECT_EQ(last->DumpInfo(TRUE),
+              " " + std::to_string(last->GetSequence()) + " f-5 c-3 m=1 ts=" + std::to_string(src2.LastTs()));
     EXPECT_EQ(last->DumpInfo(FALSE), " " + std::to_string(last->GetSequence()));
     src2.Frame(fresh, 8, 2);
     EXPECT_EQ(fresh.GetFrameSize(), 2);
@@ -350,9 +351,9 @@ TEST(ReceiveBufferTest, VideoDropsP0P1FramesOnOverflowAndEntersCongestion)
     }
     EXPECT_EQ(buffer.GetFrameSize(), 30);
     EXPECT_FALSE(buffer.IsCongestion());
-    src.Frame(buffer, 8, 2);  // the 31st frame
+    src.Frame(buffer, 8, 2); // the 31st frame
     EXPECT_TRUE(buffer.IsCongestion());
-    EXPECT_EQ(buffer.GetFrameSize(), 16);  // the I frame and 15 P frames
+    EXPECT_EQ(buffer.GetFrameSize(), 16); // the I frame and 15 P frames
     EXPECT_EQ(buffer.GetIFrameSize(), 1);
     for (DWORD flag : Flags(buffer)) {
         EXPECT_NE(flag, 4u);
@@ -372,7 +373,7 @@ TEST(ReceiveBufferTest, VideoCongestionDropsPFramesBeforeTheNewestKeyFrame)
     for (int i = 1; i <= 30; ++i) {
         p.push_back(src.Frame(buffer, 8));
     }
-    ASSERT_TRUE(buffer.IsCongestion());  // nothing to drop: no P0/P1 frames
+    ASSERT_TRUE(buffer.IsCongestion()); // nothing to drop: no P0/P1 frames
     ASSERT_EQ(buffer.GetFrameSize(), 31);
     const WORD i1 = src.Frame(buffer, 5);
     // P frames between the two I frames go, newest first, until 8 frames are left.
@@ -390,8 +391,9 @@ TEST(ReceiveBufferTest, VideoCongestionDropsPFramesBeforeTheNewestKeyFrame)
     EXPECT_EQ(Sequences(buffer), (std::vector<WORD>{i6}));
     EXPECT_EQ(buffer.GetFrameSize(), 1);
     EXPECT_EQ(buffer.GetIFrameSize(), 1);
-    EXPECT_EQ(probe.Count("WARN: CVideoBuffer DropAllFrame, drop all frame until 1 i frame: frame=13, iFrames=7, pdu=13 buff[" +
-                          std::to_string(i0) + " " + std::to_string(i6) + "]" + CQscLogProbe::This(&buffer)),
+    EXPECT_EQ(probe.Count(
+                  "WARN: CVideoBuffer DropAllFrame, drop all frame until 1 i frame: frame=13, iFrames=7, pdu=13 buff[" +
+                  std::to_string(i0) + " " + std::to_string(i6) + "]" + CQscLogProbe::This(&buffer)),
               1u);
 }
 
@@ -407,7 +409,7 @@ TEST(ReceiveBufferTest, VideoKeepsThePartialKeyFrameAtTheFront)
     ASSERT_TRUE(buffer.IsCongestion());
     // The first packet of the front I frame has been sent.
     buffer.Erase(buffer.Get());
-    const WORD i1 = src.Frame(buffer, 5);  // P drop: 8 frames left
+    const WORD i1 = src.Frame(buffer, 5); // P drop: 8 frames left
     ASSERT_EQ(buffer.GetFrameSize(), 8);
     WORD newest = 0;
     for (int i = 0; i < 5; ++i) {
@@ -438,7 +440,7 @@ TEST(ReceiveBufferTest, VideoCongestionEndsAfterASteadyRunAndAKeyFrame)
         src.Frame(buffer, 8);
         Flush(buffer);
     }
-    EXPECT_TRUE(buffer.IsCongestion());  // P frames never end it
+    EXPECT_TRUE(buffer.IsCongestion()); // P frames never end it
     EXPECT_EQ(buffer.GetCongestionFrameCount(), 11);
     CQscLogProbe probe;
     src.Frame(buffer, 5);
@@ -466,8 +468,8 @@ TEST(ReceiveBufferTest, SharingKeyFrameDropsCompleteFramesQueuedBeforeIt)
     struct Case
     {
         const char* name;
-        std::vector<std::pair<BYTE, BYTE>> queued;  // (count, index) of P packets
-        size_t left;                                // packets left in front of the new I frame
+        std::vector<std::pair<BYTE, BYTE>> queued; // (count, index) of P packets
+        size_t left; // packets left in front of the new I frame
     };
     const Case cases[] = {
         {"two complete frames", {{2, 0}, {2, 1}, {1, 0}}, 0},
@@ -501,7 +503,7 @@ TEST(ReceiveBufferTest, PlayerWaitsDropsAndRefusesPFramesInCongestion)
         EXPECT_EQ(probe.CountContaining("CMPBuffer Push, not expect first i frame, cur pkg: "), 1u);
     }
     buffer.Push(MpFrame(66));
-    Flush(buffer);  // the first I frame has been sent: the oldest queued package now starts a P frame
+    Flush(buffer); // the first I frame has been sent: the oldest queued package now starts a P frame
 
     std::vector<WORD> tail;
     for (int i = 0; i < 10; ++i) {
@@ -515,7 +517,7 @@ TEST(ReceiveBufferTest, PlayerWaitsDropsAndRefusesPFramesInCongestion)
     }
     ASSERT_EQ(buffer.GetFrameSize(), 20);
     EXPECT_FALSE(buffer.IsCongestion());
-    buffer.Push(MpFrame(67));  // 21 frames
+    buffer.Push(MpFrame(67)); // 21 frames
     tail.push_back(buffer.GetPackages().back()->GetSequence());
     EXPECT_TRUE(buffer.IsCongestion());
     // No stop sequence: every P frame before the I frame went, the oldest one included.
@@ -525,14 +527,15 @@ TEST(ReceiveBufferTest, PlayerWaitsDropsAndRefusesPFramesInCongestion)
     EXPECT_EQ(buffer.GetFrameSize(), 11);
 
     buffer.Push(MpFrame(67));
-    EXPECT_EQ(buffer.GetPackageCount(), 11u);  // refused in congestion
+    EXPECT_EQ(buffer.GetPackageCount(), 11u); // refused in congestion
     buffer.Push(MpFrame(66));
     EXPECT_EQ(buffer.GetIFrameSize(), 2);
     CQscLogProbe probe;
     CMPPackage* i3 = MpFrame(66);
     buffer.Push(i3);
     EXPECT_EQ(Sequences(buffer), (std::vector<WORD>{i3->GetSequence()}));
-    EXPECT_EQ(probe.CountContaining("CMPBuffer DropAllFrame, drop i frame until 1 i frame: frame=13, iFrames=3, pdu=13"), 1u);
+    EXPECT_EQ(
+        probe.CountContaining("CMPBuffer DropAllFrame, drop i frame until 1 i frame: frame=13, iFrames=3, pdu=13"), 1u);
 }
 
 TEST(ReceiveBufferTest, PlayerStopSequenceKeepsTheFrontAndCongestionEnds)
@@ -554,7 +557,7 @@ TEST(ReceiveBufferTest, PlayerStopSequenceKeepsTheFrontAndCongestionEnds)
         Flush(buffer);
         EXPECT_TRUE(buffer.IsCongestion());
     }
-    buffer.Push(MpFrame(66));  // the 11th steady frame, an I frame
+    buffer.Push(MpFrame(66)); // the 11th steady frame, an I frame
     EXPECT_FALSE(buffer.IsCongestion());
     EXPECT_EQ(buffer.GetCongestionFrameCount(), 0);
 }
@@ -569,7 +572,7 @@ TEST(ReceiveBufferTest, PlayerCountsStayThoseOfTheQueueWhenFramesLackTheirStart)
         buffer.Push(MpHeadless(67));
     }
     ASSERT_EQ(buffer.GetFrameSize(), 20);
-    buffer.Push(MpFrame(66));  // 21 frames: the P drop walks back over the frame ends without starts
+    buffer.Push(MpFrame(66)); // 21 frames: the P drop walks back over the frame ends without starts
     EXPECT_TRUE(buffer.IsCongestion());
     EXPECT_EQ(buffer.GetFrameSize(), FrameEnds(buffer));
     EXPECT_EQ(buffer.GetFrameSize(), 11);

@@ -69,7 +69,8 @@ CQuenRosterInfo Roster()
 std::string ChannelWire()
 {
     // owner 0x00200200; channel id 0x00200101; type 9; word 0x55; name "ch"
-    return QscBytes("00 02 20 00 00 00 00 00 00 00 00 00 01 01 20 00 00 00 00 00 00 00 00 00 09 55 00 00 00 02 00 63 68");
+    return QscBytes(
+        "00 02 20 00 00 00 00 00 00 00 00 00 01 01 20 00 00 00 00 00 00 00 00 00 09 55 00 00 00 02 00 63 68");
 }
 
 CQuenChannel Channel()
@@ -84,23 +85,22 @@ std::string EmptyConfWire()
 
 std::string ConfWire()
 {
-    return QscBytes(
-        "03 00 31 32 33"             // conference id "123"
-        " 01 00 63"                  // cluster "c"
-        " 00 00"                     // name ""
-        " 02 00 70 77"               // password "pw"
-        " 01 00 00 00"               // flags 1
-        " 2c 01"                     // attendee limit 300
-        " 00 00 00 5f"               // start 0x5f000000
-        " 10 0e 00 00"               // duration 3600
-        " 02 00 00 00"               // type 2
-        " 00 00"                     // opaque ""
-        " 02 00 38 36"               // area "86"
-        " 00 00"                     // extension ""
-        " 00 00"                     // main conference id ""
-        " 07 00 00 00"               // last word 7
-        " 01 00 00 00"               // one resource
-        " 02 00 00 01 00 00 00 00 00 00 00 00 00 00 00");  // type 2, "", value 1, 0, 0
+    return QscBytes("03 00 31 32 33" // conference id "123"
+                    " 01 00 63" // cluster "c"
+                    " 00 00" // name ""
+                    " 02 00 70 77" // password "pw"
+                    " 01 00 00 00" // flags 1
+                    " 2c 01" // attendee limit 300
+                    " 00 00 00 5f" // start 0x5f000000
+                    " 10 0e 00 00" // duration 3600
+                    " 02 00 00 00" // type 2
+                    " 00 00" // opaque ""
+                    " 02 00 38 36" // area "86"
+                    " 00 00" // extension ""
+                    " 00 00" // main conference id ""
+                    " 07 00 00 00" // last word 7
+                    " 01 00 00 00" // one resource
+                    " 02 00 00 01 00 00 00 00 00 00 00 00 00 00 00"); // type 2, "", value 1, 0, 0
 }
 
 CConfDetailInfo Conf()
@@ -194,9 +194,9 @@ TEST(RosterRecordTest, ResourceRefusesTextLongerThanItsBuffer)
         if (c.result == KW_OK) {
             EXPECT_EQ(std::string(res.GetText(), c.textLen), std::string(c.textLen, 'T'));
         } else {
-            EXPECT_EQ(probe.CountContaining("ERROR: CQuenResource::Decode, text too long, len=" +
-                                            std::to_string(c.textLen)),
-                      1u);
+            EXPECT_EQ(
+                probe.CountContaining("ERROR: CQuenResource::Decode, text too long, len=" + std::to_string(c.textLen)),
+                1u);
         }
     }
 }
@@ -259,7 +259,7 @@ TEST(RosterRecordTest, ConferenceDescriptionFixtures)
     two.GetResources().push_back(ResourceAb());
     EXPECT_EQ(two.GetLength(), ConfWire().size() + ResourceAb().GetLength());
     const std::string wire = EncodeAll(two, two.GetLength());
-    EXPECT_EQ(wire.substr(46, 4), QscBytes("02 00 00 00"));  // the count, behind 38 fixed and 8 string bytes
+    EXPECT_EQ(wire.substr(46, 4), QscBytes("02 00 00 00")); // the count, behind 38 fixed and 8 string bytes
     EXPECT_EQ(wire.substr(wire.size() - 17), ResourceAbWire());
 
     CConfDetailInfo sub;
@@ -287,7 +287,7 @@ TEST(RosterRecordTest, ConferenceDescriptionBoundsTheResourceCount)
         CConfDetailInfo conf;
         conf.GetResources().push_back(ResourceAb());
         EXPECT_EQ(conf.Decode(*in), KW_ERROR_FAILURE);
-        EXPECT_EQ(conf.GetResourceCount(), 1u);  // the old list stays
+        EXPECT_EQ(conf.GetResourceCount(), 1u); // the old list stays
     }
     CQscLogProbe probe;
     const std::string wire = std::string(38, '\0') + QscBytes("ff ff ff ff");
@@ -372,7 +372,7 @@ TEST(RosterRecordTest, UpdateEntryFixtures)
     CQscReadBlock in(QscBytes(kNullSid) + std::string(30, '\0') + QscBytes("c8"));
     CUpdateRoster update;
     ASSERT_EQ(update.Decode(*in), KW_OK);
-    EXPECT_EQ(update.m_UpdateType, 200);  // unknown kinds pass through
+    EXPECT_EQ(update.m_UpdateType, 200); // unknown kinds pass through
 }
 
 TEST(RosterRecordTest, UserDataItemsAppendAndDecode)
@@ -481,7 +481,7 @@ TEST(RosterRecordTest, RightsByRole)
     const Case cases[] = {
         {ROLE_HOST, 0, 0x00010000, false},
         {ROLE_HOST, 0, 0x00020000, true},
-        {ROLE_HOST, 0, 0x00040000, false},  // bit 18 is never granted through a role
+        {ROLE_HOST, 0, 0x00040000, false}, // bit 18 is never granted through a role
         {ROLE_HOST, 0, 0x00080000, true},
         {ROLE_PRESENTOR, 0, 0x80000000, true},
         {ROLE_ASSISTANT, 0, 0x0000FFFF, false},

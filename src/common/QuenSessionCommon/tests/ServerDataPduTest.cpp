@@ -41,8 +41,8 @@ std::string Head(const char* aType, const char* aDst, const char* aSrc)
 
 TEST(CQuenSvrPduGoldenTest, UnitsEncodeToTheTabledBytesAndDecodeFromThem)
 {
-    TransportAddress addresses[2]
-        = {TransportAddress("1.2.3.4", 80, TRANSPORT_TYPE_HTTP), TransportAddress("h", 443, TRANSPORT_TYPE_SSL)};
+    TransportAddress addresses[2] = {TransportAddress("1.2.3.4", 80, TRANSPORT_TYPE_HTTP),
+                                     TransportAddress("h", 443, TRANSPORT_TYPE_SSL)};
     auto share = QscOwnedBlock("xyz");
     auto packet1 = QscOwnedBlock("abc");
     auto packet2 = QscOwnedBlock("hello");
@@ -59,33 +59,33 @@ TEST(CQuenSvrPduGoldenTest, UnitsEncodeToTheTabledBytesAndDecodeFromThem)
     };
     Case cases[] = {
         {"leave response: the header alone", std::make_unique<CQuenSvrLeaveConfRspnPdu>(kSidA, kSidB),
-            Head("0e 00", kHexB, kHexA)},
+         Head("0e 00", kHexB, kHexA)},
         {"conference status 4 as 16 bits",
-            std::make_unique<CQuenSvrUpdateConfStatusPdu>(kSidA, kSidB, static_cast<CONF_STATUS_TYPE>(4)),
-            Join({Head("17 00", kHexB, kHexA), "04 00"})},
+         std::make_unique<CQuenSvrUpdateConfStatusPdu>(kSidA, kSidB, static_cast<CONF_STATUS_TYPE>(4)),
+         Join({Head("17 00", kHexB, kHexA), "04 00"})},
         {"session key: id first, then type",
-            std::make_unique<CQuenSvrSessionCreateRspnPdu>(kSidC, kSidA, CSessionKey(2048, 5), -2),
-            Join({Head("1f 00", kHexA, kHexC), "05 00 00 08", "fe ff ff ff"})},
+         std::make_unique<CQuenSvrSessionCreateRspnPdu>(kSidC, kSidA, CSessionKey(2048, 5), -2),
+         Join({Head("1f 00", kHexA, kHexC), "05 00 00 08", "fe ff ff ff"})},
         {"roster update with no entries", std::make_unique<CQuenSvrUpdateRosterPdu>(kSidA, kSidB, 0, nullptr),
-            Join({Head("14 00", kHexB, kHexA), "00 00"})},
+         Join({Head("14 00", kHexB, kHexA), "00 00"})},
         {"leave request", std::make_unique<CQuenSvrLeaveConfRqstPdu>(kSidA, kSidB, 1, 0x0102),
-            Join({Head("0d 00", kHexB, kHexA), "01 00 00 00", "02 01 00 00"})},
+         Join({Head("0d 00", kHexB, kHexA), "01 00 00 00", "02 01 00 00"})},
         {"join response: source null, destination the local node, addresses as port, text, 16-bit type",
-            std::make_unique<CQuenSvrJoinConfRspnPdu>("c1", 0, kSidA, kSidB, CQuenSID(), 2, addresses),
-            Join({Head("0c 00", kHexA, kHexNull), "02 00 63 31", "00 00 00 00", kHexA, kHexB, kHexNull, "02 00",
-                "50 00 07 00 31 2e 32 2e 33 2e 34 04 00", "bb 01 01 00 68 10 00"})},
+         std::make_unique<CQuenSvrJoinConfRspnPdu>("c1", 0, kSidA, kSidB, CQuenSID(), 2, addresses),
+         Join({Head("0c 00", kHexA, kHexNull), "02 00 63 31", "00 00 00 00", kHexA, kHexB, kHexNull, "02 00",
+               "50 00 07 00 31 2e 32 2e 33 2e 34 04 00", "bb 01 01 00 68 10 00"})},
         {"invitation response with empty strings",
-            std::make_unique<CQuenSvrInviteH323UserRspnPdu>(kSidA, kSidB, "", "", "", 7),
-            Join({Head("1d 00", kHexB, kHexA), "00 00 00 00 00 00", "07 00 00 00"})},
+         std::make_unique<CQuenSvrInviteH323UserRspnPdu>(kSidA, kSidB, "", "", "", 7),
+         Join({Head("1d 00", kHexB, kHexA), "00 00 00 00 00 00", "07 00 00 00"})},
         {"session application data: flag before priority on the wire",
-            std::make_unique<CQuenSvrSessApplicationData>(kSidA, kSidB, DATA_PRIORITY_LOW, 6, *share),
-            Join({"77 00", kHexB, kHexA, "06 00 00 00", "03 00", "78 79 7a"})},
+         std::make_unique<CQuenSvrSessApplicationData>(kSidA, kSidB, DATA_PRIORITY_LOW, 6, *share),
+         Join({"77 00", kHexB, kHexA, "06 00 00 00", "03 00", "78 79 7a"})},
         {"audio data: type, source, string", std::make_unique<CQuenSvrAudioDataPdu>(kSidC, "abc"),
-            Join({"d2 d0", kHexC, "03 00 61 62 63"})},
+         Join({"d2 d0", kHexC, "03 00 61 62 63"})},
         {"share data: type, destination, payload", std::make_unique<CQuenSvrShareData>(kSidA, *share),
-            Join({"d3 e0", kHexA, "78 79 7a"})},
+         Join({"d3 e0", kHexA, "78 79 7a"})},
         {"combined audio: count byte, LE16 lengths", std::make_unique<CQuenSvrAudioCombineData>(kSidB, kSidA, &mixes),
-            Join({"d4 c0", kHexA, kHexB, "02", "03 00 61 62 63", "05 00 68 65 6c 6c 6f"})},
+         Join({"d4 c0", kHexA, kHexB, "02", "03 00 61 62 63", "05 00 68 65 6c 6c 6f"})},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,24 +111,24 @@ TEST(CQuenSvrDataPduTest, DataUnitsLinkTheirPayloadInsteadOfCopyingIt)
     };
     const Case cases[] = {
         {"conference application data", 32,
-            [](const CKwMessageBlock& d) {
-                return std::make_unique<CQuenSvrConfApplicationData>(kSidA, kSidB, DATA_PRIORITY_HIGH, 9, d);
-            },
-            [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrConfApplicationData&>(p).GetData(); }},
+         [](const CKwMessageBlock& d) {
+             return std::make_unique<CQuenSvrConfApplicationData>(kSidA, kSidB, DATA_PRIORITY_HIGH, 9, d);
+         },
+         [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrConfApplicationData&>(p).GetData(); }},
         {"session application data", 32,
-            [](const CKwMessageBlock& d) {
-                return std::make_unique<CQuenSvrSessApplicationData>(kSidA, kSidB, DATA_PRIORITY_HIGH, 5, d);
-            },
-            [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrSessApplicationData&>(p).GetData(); }},
+         [](const CKwMessageBlock& d) {
+             return std::make_unique<CQuenSvrSessApplicationData>(kSidA, kSidB, DATA_PRIORITY_HIGH, 5, d);
+         },
+         [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrSessApplicationData&>(p).GetData(); }},
         {"share data", 14, [](const CKwMessageBlock& d) { return std::make_unique<CQuenSvrShareData>(kSidC, d); },
-            [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrShareData&>(p).GetData(); }},
+         [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrShareData&>(p).GetData(); }},
         {"invitation parameters", 32 + 6 + 2,
-            [](const CKwMessageBlock& d) {
-                return std::make_unique<CQuenSvrInviteH323UserRqstPdu>(kSidA, kSidB, "g", "m", "", d);
-            },
-            [](const CQuenSvrPduBase& p) {
-                return dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p).GetConfParams();
-            }},
+         [](const CKwMessageBlock& d) {
+             return std::make_unique<CQuenSvrInviteH323UserRqstPdu>(kSidA, kSidB, "g", "m", "", d);
+         },
+         [](const CQuenSvrPduBase& p) {
+             return dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p).GetConfParams();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,10 +234,10 @@ TEST(CQuenSvrDataPduTest, EmptyListsDecodeWithoutAnArray)
     Case cases[] = {
         {"roster update", std::make_unique<CQuenSvrUpdateRosterPdu>(kSidA, kSidB, 0, nullptr), 34},
         {"session roster update",
-            std::make_unique<CQuenSvrUpdateSessRosterPdu>(kSidA, kSidB, CSessionKey(1, 2), 0, nullptr), 38},
+         std::make_unique<CQuenSvrUpdateSessRosterPdu>(kSidA, kSidB, CSessionKey(1, 2), 0, nullptr), 38},
         {"join response",
-            std::make_unique<CQuenSvrJoinConfRspnPdu>("", 40205, CQuenSID(), CQuenSID(), CQuenSID(), 0, nullptr),
-            32 + 2 + 4 + 36 + 2},
+         std::make_unique<CQuenSvrJoinConfRspnPdu>("", 40205, CQuenSID(), CQuenSID(), CQuenSID(), 0, nullptr),
+         32 + 2 + 4 + 36 + 2},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,8 +336,8 @@ TEST(CQuenSvrDataPduTest, PeeksidSendReadsTheDestinationWithoutConsuming)
 
 TEST(CQuenSvrDataPduTest, InvitationKeepsTheRestOfTheMessageAsParameters)
 {
-    const std::string head
-        = QscEncode(CQuenSvrInviteH323UserRspnPdu(kSidA, kSidB, "gw", "mcu", "u", 0)).substr(0, 32 + 12);
+    const std::string head =
+        QscEncode(CQuenSvrInviteH323UserRspnPdu(kSidA, kSidB, "gw", "mcu", "u", 0)).substr(0, 32 + 12);
     struct Case
     {
         size_t nExtra;
@@ -418,8 +418,8 @@ TEST(CQuenSvrInviteH323UserDataTest, StringFormRoundTripsAndRefusesDamage)
 
 TEST(TransportAddressTest, TypeNames)
 {
-    const std::pair<DWORD, const char*> names[] = {{0, "none"}, {1, "udp"}, {2, "tcp"}, {4, "http"}, {16, "ssl"},
-        {32, "rudp"}, {3, "unknown"}, {0xFFFF, "unknown"}};
+    const std::pair<DWORD, const char*> names[] = {{0, "none"}, {1, "udp"},   {2, "tcp"},     {4, "http"},
+                                                   {16, "ssl"}, {32, "rudp"}, {3, "unknown"}, {0xFFFF, "unknown"}};
     for (const auto& n : names) {
         EXPECT_STREQ(n.second, TransportAddress::GetTransportTypeName(n.first)) << n.first;
     }
@@ -442,7 +442,9 @@ TEST(CQuenSvrDataPduTest, CopiesOfDecodedUnitsOwnTheirChains)
     };
     const Case cases[] = {
         {"session application data", head119 + "payload",
-         [](const CQuenSvrPduBase& p) { return dynamic_cast<const CQuenSvrSessApplicationData&>(p).GetData()->FlattenChained(); },
+         [](const CQuenSvrPduBase& p) {
+             return dynamic_cast<const CQuenSvrSessApplicationData&>(p).GetData()->FlattenChained();
+         },
          [](const CQuenSvrPduBase& p) {
              return std::make_unique<CQuenSvrSessApplicationData>(dynamic_cast<const CQuenSvrSessApplicationData&>(p));
          },
@@ -454,7 +456,8 @@ TEST(CQuenSvrDataPduTest, CopiesOfDecodedUnitsOwnTheirChains)
              return dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p).GetConfParams()->FlattenChained();
          },
          [](const CQuenSvrPduBase& p) {
-             return std::make_unique<CQuenSvrInviteH323UserRqstPdu>(dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p));
+             return std::make_unique<CQuenSvrInviteH323UserRqstPdu>(
+                 dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p));
          },
          [](CQuenSvrPduBase& t, const CQuenSvrPduBase& p) {
              dynamic_cast<CQuenSvrInviteH323UserRqstPdu&>(t) = dynamic_cast<const CQuenSvrInviteH323UserRqstPdu&>(p);

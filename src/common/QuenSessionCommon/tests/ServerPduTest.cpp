@@ -110,7 +110,8 @@ void RoundTrip(const T& aSent, const std::function<void(const T&, const T&)>& aC
     }
 }
 
-template <class T> std::function<void(const T&, const T&)> NoBody()
+template <class T>
+std::function<void(const T&, const T&)> NoBody()
 {
     return [](const T&, const T&) {};
 }
@@ -125,18 +126,18 @@ struct RoundTripCase
 struct CallerArrays
 {
     TransportAddress addresses[2] = {TransportAddress("10.0.0.1", 80, TRANSPORT_TYPE_HTTP),
-        TransportAddress("192.168.100.200", 443, TRANSPORT_TYPE_SSL)};
+                                     TransportAddress("192.168.100.200", 443, TRANSPORT_TYPE_SSL)};
     CUpdateResource resources[2] = {CUpdateResource(MakeResource(2, "mic", 1), UPDATE_TYPE_ADD),
-        CUpdateResource(MakeResource(30, "board", 0), UPDATE_TYPE_MODIFY)};
+                                    CUpdateResource(MakeResource(30, "board", 0), UPDATE_TYPE_MODIFY)};
     CUpdateChannel channels[2] = {CUpdateChannel(MakeChannel("def_channel_all"), UPDATE_TYPE_ADD),
-        CUpdateChannel(MakeChannel("x"), UPDATE_TYPE_REMOVE)};
+                                  CUpdateChannel(MakeChannel("x"), UPDATE_TYPE_REMOVE)};
     CUpdateRoster rosters[2] = {CUpdateRoster(UPDATE_TYPE_ADD, MakeRoster(kSidB, "alice")),
-        CUpdateRoster(UPDATE_TYPE_MODIFY, MakeRoster(kSidC, "bob"))};
+                                CUpdateRoster(UPDATE_TYPE_MODIFY, MakeRoster(kSidC, "bob"))};
     CUpdatePriviledge priviledges[2];
     CUpdateSubConference subconfs[1];
     CQuenResource sessResources[3] = {MakeResource(2, "a", 5), MakeResource(3, "b", 0), MakeResource(7, "", 9)};
     CUpdateSessRoster sessRosters[2] = {CUpdateSessRoster(UPDATE_TYPE_ADD, CSessRosterInfo(kSidA, 8, "text")),
-        CUpdateSessRoster(static_cast<CUpdateType>(4), CSessRosterInfo(kSidD, 0, ""))};
+                                        CUpdateSessRoster(static_cast<CUpdateType>(4), CSessRosterInfo(kSidD, 0, ""))};
 
     CallerArrays()
     {
@@ -154,7 +155,8 @@ struct CallerArrays
     }
 };
 
-template <class E> void ExpectEntriesEq(const E* aSent, const E* aGot, WORD aCount)
+template <class E>
+void ExpectEntriesEq(const E* aSent, const E* aGot, WORD aCount)
 {
     ASSERT_NE(nullptr, aGot);
     ASSERT_NE(aSent, aGot) << "a decoded unit owns its own array";
@@ -177,7 +179,8 @@ std::function<void()> ListCase(E* aArray, WORD aCount, WORD (T::*aNum)() const, 
     };
 }
 
-template <class T> std::function<void()> StatusCase()
+template <class T>
+std::function<void()> StatusCase()
 {
     return []() {
         T sent(kSidA, kSidB, kSidC, 0x11111111, 0x80000002);
@@ -185,7 +188,8 @@ template <class T> std::function<void()> StatusCase()
     };
 }
 
-template <class T> std::function<void()> SessionResultCase(int aValue)
+template <class T>
+std::function<void()> SessionResultCase(int aValue)
 {
     return [=]() {
         T sent(kSidA, kSidB, CSessionKey(2048, 5), aValue);
@@ -203,27 +207,27 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
                          CQuenSvrJoinConfRqstPdu sent(MakeConf("123456789"));
                          RoundTrip<CQuenSvrJoinConfRqstPdu>(sent, [](const auto& s, const auto& g) {
                              EXPECT_EQ(QscHex(QscRecordBytes(s.GetConfDetailInfo())),
-                                 QscHex(QscRecordBytes(g.GetConfDetailInfo())));
+                                       QscHex(QscRecordBytes(g.GetConfDetailInfo())));
                          });
                      }});
-    cases.push_back(
-        {12, [&arr] {
-             CQuenSvrJoinConfRspnPdu sent("123456789", -40205, kSidB, kSidC, kSidD, 2, arr.addresses);
-             QSC_EXPECT_SID_EQ(kSidB, sent.GetdstID());
-             RoundTrip<CQuenSvrJoinConfRspnPdu>(sent, [](const auto& s, const auto& g) {
-                 EXPECT_EQ(s.GetConfID(), g.GetConfID());
-                 EXPECT_EQ(s.GetJoinResult(), g.GetJoinResult());
-                 QSC_EXPECT_SID_EQ(s.GetLocalNodeId(), g.GetLocalNodeId());
-                 QSC_EXPECT_SID_EQ(s.GetServerId(), g.GetServerId());
-                 QSC_EXPECT_SID_EQ(s.GetTopServerId(), g.GetTopServerId());
-                 ASSERT_EQ(2, g.GetNumAddress());
-                 for (int i = 0; i < 2; ++i) {
-                     EXPECT_EQ(s.GetTransportAddress()[i].strIP, g.GetTransportAddress()[i].strIP);
-                     EXPECT_EQ(s.GetTransportAddress()[i].nPort, g.GetTransportAddress()[i].nPort);
-                     EXPECT_EQ(s.GetTransportAddress()[i].nTransportType, g.GetTransportAddress()[i].nTransportType);
-                 }
-             });
-         }});
+    cases.push_back({12, [&arr] {
+                         CQuenSvrJoinConfRspnPdu sent("123456789", -40205, kSidB, kSidC, kSidD, 2, arr.addresses);
+                         QSC_EXPECT_SID_EQ(kSidB, sent.GetdstID());
+                         RoundTrip<CQuenSvrJoinConfRspnPdu>(sent, [](const auto& s, const auto& g) {
+                             EXPECT_EQ(s.GetConfID(), g.GetConfID());
+                             EXPECT_EQ(s.GetJoinResult(), g.GetJoinResult());
+                             QSC_EXPECT_SID_EQ(s.GetLocalNodeId(), g.GetLocalNodeId());
+                             QSC_EXPECT_SID_EQ(s.GetServerId(), g.GetServerId());
+                             QSC_EXPECT_SID_EQ(s.GetTopServerId(), g.GetTopServerId());
+                             ASSERT_EQ(2, g.GetNumAddress());
+                             for (int i = 0; i < 2; ++i) {
+                                 EXPECT_EQ(s.GetTransportAddress()[i].strIP, g.GetTransportAddress()[i].strIP);
+                                 EXPECT_EQ(s.GetTransportAddress()[i].nPort, g.GetTransportAddress()[i].nPort);
+                                 EXPECT_EQ(s.GetTransportAddress()[i].nTransportType,
+                                           g.GetTransportAddress()[i].nTransportType);
+                             }
+                         });
+                     }});
     cases.push_back({13, [] {
                          CQuenSvrLeaveConfRqstPdu sent(kSidA, kSidB, 1, -7);
                          RoundTrip<CQuenSvrLeaveConfRqstPdu>(sent, [](const auto& s, const auto& g) {
@@ -232,8 +236,8 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
                          });
                      }});
     cases.push_back({14, [] {
-                         RoundTrip<CQuenSvrLeaveConfRspnPdu>(
-                             CQuenSvrLeaveConfRspnPdu(kSidC, kSidD), NoBody<CQuenSvrLeaveConfRspnPdu>());
+                         RoundTrip<CQuenSvrLeaveConfRspnPdu>(CQuenSvrLeaveConfRspnPdu(kSidC, kSidD),
+                                                             NoBody<CQuenSvrLeaveConfRspnPdu>());
                      }});
     cases.push_back({15, [] {
                          CQuenSvrLeaveNotifyPdu sent(kSidA, kSidB, kSidC, 0x7FFFFFFF);
@@ -245,8 +249,8 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
     cases.push_back({16, [] {
                          CQuenSvrEnrollConfRqstPdu sent(kSidA, kSidB, 0xA5A5A5A5, MakeRoster(kSidB, "carol"));
                          RoundTrip<CQuenSvrEnrollConfRqstPdu>(sent, [](const auto& s, const auto& g) {
-                             EXPECT_EQ(
-                                 QscHex(QscRecordBytes(s.GetRosterInfo())), QscHex(QscRecordBytes(g.GetRosterInfo())));
+                             EXPECT_EQ(QscHex(QscRecordBytes(s.GetRosterInfo())),
+                                       QscHex(QscRecordBytes(g.GetRosterInfo())));
                              EXPECT_EQ(s.GetEnrollFlag(), g.GetEnrollFlag());
                          });
                      }});
@@ -262,37 +266,29 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
     using Sub = CQuenSvrUpdateSubConferencePdu;
     cases.push_back(
         {18, ListCase<Res, CUpdateResource>(arr.resources, 2, &Res::GetNumResource, &Res::GetUpdateResources)});
-    cases.push_back({35,
-        ListCase<CQuenSvrUpdateConfResourceIndicationPdu, CUpdateResource>(
-            arr.resources, 2, &Res::GetNumResource, &Res::GetUpdateResources)});
-    cases.push_back({116,
-        ListCase<CQuenSvrUpdateSessResourcePdu, CUpdateResource>(
-            arr.resources, 2, &Res::GetNumResource, &Res::GetUpdateResources)});
-    cases.push_back({122,
-        ListCase<CQuenSvrUpdateSessResourceIndicationPdu, CUpdateResource>(
-            arr.resources, 1, &Res::GetNumResource, &Res::GetUpdateResources)});
+    cases.push_back({35, ListCase<CQuenSvrUpdateConfResourceIndicationPdu, CUpdateResource>(
+                             arr.resources, 2, &Res::GetNumResource, &Res::GetUpdateResources)});
+    cases.push_back({116, ListCase<CQuenSvrUpdateSessResourcePdu, CUpdateResource>(
+                              arr.resources, 2, &Res::GetNumResource, &Res::GetUpdateResources)});
+    cases.push_back({122, ListCase<CQuenSvrUpdateSessResourceIndicationPdu, CUpdateResource>(
+                              arr.resources, 1, &Res::GetNumResource, &Res::GetUpdateResources)});
     cases.push_back({19, ListCase<Chn, CUpdateChannel>(arr.channels, 2, &Chn::GetNumChannel, &Chn::GetUpdateChannels)});
-    cases.push_back({36,
-        ListCase<CQuenSvrUpdateConfChannelIndicationPdu, CUpdateChannel>(
-            arr.channels, 2, &Chn::GetNumChannel, &Chn::GetUpdateChannels)});
-    cases.push_back({123,
-        ListCase<CQuenSvrUpdateSessChannelPdu, CUpdateChannel>(
-            arr.channels, 2, &Chn::GetNumChannel, &Chn::GetUpdateChannels)});
-    cases.push_back({124,
-        ListCase<CQuenSvrUpdateSessChannelIndicationPdu, CUpdateChannel>(
-            arr.channels, 1, &Chn::GetNumChannel, &Chn::GetUpdateChannels)});
-    cases.push_back({20,
-        ListCase<CQuenSvrUpdateRosterPdu, CUpdateRoster>(
-            arr.rosters, 2, &CQuenSvrUpdateRosterPdu::GetNumRoster, &CQuenSvrUpdateRosterPdu::GetUpdateRosters)});
-    cases.push_back({21,
-        ListCase<CQuenSvrUpdatePriviledgePdu, CUpdatePriviledge>(arr.priviledges, 2,
-            &CQuenSvrUpdatePriviledgePdu::GetNumPriviledge, &CQuenSvrUpdatePriviledgePdu::GetUpdatePriviledges)});
-    cases.push_back({39,
-        ListCase<Sub, CUpdateSubConference>(
-            arr.subconfs, 1, &Sub::GetNumSubConference, &Sub::GetUpdateSubConferences)});
-    cases.push_back({40,
-        ListCase<CQuenSvrUpdateSubConferenceIndicationPdu, CUpdateSubConference>(
-            arr.subconfs, 1, &Sub::GetNumSubConference, &Sub::GetUpdateSubConferences)});
+    cases.push_back({36, ListCase<CQuenSvrUpdateConfChannelIndicationPdu, CUpdateChannel>(
+                             arr.channels, 2, &Chn::GetNumChannel, &Chn::GetUpdateChannels)});
+    cases.push_back({123, ListCase<CQuenSvrUpdateSessChannelPdu, CUpdateChannel>(arr.channels, 2, &Chn::GetNumChannel,
+                                                                                 &Chn::GetUpdateChannels)});
+    cases.push_back({124, ListCase<CQuenSvrUpdateSessChannelIndicationPdu, CUpdateChannel>(
+                              arr.channels, 1, &Chn::GetNumChannel, &Chn::GetUpdateChannels)});
+    cases.push_back(
+        {20, ListCase<CQuenSvrUpdateRosterPdu, CUpdateRoster>(arr.rosters, 2, &CQuenSvrUpdateRosterPdu::GetNumRoster,
+                                                              &CQuenSvrUpdateRosterPdu::GetUpdateRosters)});
+    cases.push_back({21, ListCase<CQuenSvrUpdatePriviledgePdu, CUpdatePriviledge>(
+                             arr.priviledges, 2, &CQuenSvrUpdatePriviledgePdu::GetNumPriviledge,
+                             &CQuenSvrUpdatePriviledgePdu::GetUpdatePriviledges)});
+    cases.push_back({39, ListCase<Sub, CUpdateSubConference>(arr.subconfs, 1, &Sub::GetNumSubConference,
+                                                             &Sub::GetUpdateSubConferences)});
+    cases.push_back({40, ListCase<CQuenSvrUpdateSubConferenceIndicationPdu, CUpdateSubConference>(
+                             arr.subconfs, 1, &Sub::GetNumSubConference, &Sub::GetUpdateSubConferences)});
     cases.push_back({22, [] {
                          CQuenSvrUpdateRolePdu sent(kSidA, kSidB, kSidC, ROLE_ATTENDEE, ROLE_PRESENTOR | ROLE_ATTENDEE);
                          RoundTrip<CQuenSvrUpdateRolePdu>(sent, [](const auto& s, const auto& g) {
@@ -311,13 +307,15 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
                      }});
     cases.push_back({23, [] {
                          CQuenSvrUpdateConfStatusPdu sent(kSidA, kSidB, static_cast<CONF_STATUS_TYPE>(0xBEEF));
-                         RoundTrip<CQuenSvrUpdateConfStatusPdu>(sent,
-                             [](const auto&, const auto& g) { EXPECT_EQ(0xBEEFu, static_cast<DWORD>(g.GetStatus())); });
+                         RoundTrip<CQuenSvrUpdateConfStatusPdu>(sent, [](const auto&, const auto& g) {
+                             EXPECT_EQ(0xBEEFu, static_cast<DWORD>(g.GetStatus()));
+                         });
                      }});
     cases.push_back({24, [] {
                          CQuenSvrKickUserOutRqstPdu sent(kSidA, kSidB, kSidC);
-                         RoundTrip<CQuenSvrKickUserOutRqstPdu>(sent,
-                             [](const auto& s, const auto& g) { QSC_EXPECT_SID_EQ(s.GetKickedID(), g.GetKickedID()); });
+                         RoundTrip<CQuenSvrKickUserOutRqstPdu>(sent, [](const auto& s, const auto& g) {
+                             QSC_EXPECT_SID_EQ(s.GetKickedID(), g.GetKickedID());
+                         });
                      }});
     cases.push_back({26, [] {
                          CQuenSvrDelayTimeIndicationPdu sent(kSidA, kSidB, 3, 600);
@@ -328,14 +326,15 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
                      }});
     cases.push_back({27, [] {
                          CQuenSvrDelayTimeUpdatePdu sent(kSidA, kSidB, 900);
-                         RoundTrip<CQuenSvrDelayTimeUpdatePdu>(sent,
-                             [](const auto& s, const auto& g) { EXPECT_EQ(s.GetDelaySecond(), g.GetDelaySecond()); });
+                         RoundTrip<CQuenSvrDelayTimeUpdatePdu>(sent, [](const auto& s, const auto& g) {
+                             EXPECT_EQ(s.GetDelaySecond(), g.GetDelaySecond());
+                         });
                      }});
     cases.push_back({28, [] {
                          const std::string params = "conference parameters, opaque";
                          auto paramBlock = QscOwnedBlock(params);
-                         CQuenSvrInviteH323UserRqstPdu sent(
-                             kSidA, kSidB, "10.1.1.1", "10.1.1.2", "h323-user", *paramBlock);
+                         CQuenSvrInviteH323UserRqstPdu sent(kSidA, kSidB, "10.1.1.1", "10.1.1.2", "h323-user",
+                                                            *paramBlock);
                          RoundTrip<CQuenSvrInviteH323UserRqstPdu>(
                              sent,
                              [&](const auto& s, const auto& g) {
@@ -357,8 +356,8 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
                          });
                      }});
     cases.push_back({30, [&arr] {
-                         CQuenSvrSessionCreateRqstPdu sent(
-                             kSidA, kSidB, CSessionKey(2048, 5), 3, arr.sessResources, "user data");
+                         CQuenSvrSessionCreateRqstPdu sent(kSidA, kSidB, CSessionKey(2048, 5), 3, arr.sessResources,
+                                                           "user data");
                          RoundTrip<CQuenSvrSessionCreateRqstPdu>(sent, [&arr](const auto& s, const auto& g) {
                              EXPECT_EQ(s.GetSessionKey(), g.GetSessionKey());
                              EXPECT_EQ(s.GetUserData(), g.GetUserData());
@@ -369,20 +368,21 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
     cases.push_back({31, SessionResultCase<CQuenSvrSessionCreateRspnPdu>(-12)});
     cases.push_back({32, SessionResultCase<CQuenSvrSessionClosedRqstPdu>(2)});
     cases.push_back({33, SessionResultCase<CQuenSvrSessionClosedIndicatePdu>(0x01020304)});
-    cases.push_back({34,
-        [] {
-            CQuenSvrSessionCreateIndicatePdu sent(
-                kSidA, kSidB, kSidC, kSidD, CSessionKey(7, 0xFFFF), "udata", kSidA, kSidB, kSidC);
-            RoundTrip<CQuenSvrSessionCreateIndicatePdu>(sent, [](const auto& s, const auto& g) {
-                EXPECT_EQ(s.GetSessionKey(), g.GetSessionKey());
-                QSC_EXPECT_SID_EQ(s.GetSessTopServerID(), g.GetSessTopServerID());
-                QSC_EXPECT_SID_EQ(s.GetSessCreatorID(), g.GetSessCreatorID());
-                EXPECT_EQ(s.GetUserData(), g.GetUserData());
-                QSC_EXPECT_SID_EQ(s.GetSessionDefaultChannel_All(), g.GetSessionDefaultChannel_All());
-                QSC_EXPECT_SID_EQ(s.GetSessionDefaultChannel_AllUser(), g.GetSessionDefaultChannel_AllUser());
-                QSC_EXPECT_SID_EQ(s.GetSessionDefaultChannel_AllLocalPort(), g.GetSessionDefaultChannel_AllLocalPort());
-            });
-        }});
+    cases.push_back({34, [] {
+                         CQuenSvrSessionCreateIndicatePdu sent(kSidA, kSidB, kSidC, kSidD, CSessionKey(7, 0xFFFF),
+                                                               "udata", kSidA, kSidB, kSidC);
+                         RoundTrip<CQuenSvrSessionCreateIndicatePdu>(sent, [](const auto& s, const auto& g) {
+                             EXPECT_EQ(s.GetSessionKey(), g.GetSessionKey());
+                             QSC_EXPECT_SID_EQ(s.GetSessTopServerID(), g.GetSessTopServerID());
+                             QSC_EXPECT_SID_EQ(s.GetSessCreatorID(), g.GetSessCreatorID());
+                             EXPECT_EQ(s.GetUserData(), g.GetUserData());
+                             QSC_EXPECT_SID_EQ(s.GetSessionDefaultChannel_All(), g.GetSessionDefaultChannel_All());
+                             QSC_EXPECT_SID_EQ(s.GetSessionDefaultChannel_AllUser(),
+                                               g.GetSessionDefaultChannel_AllUser());
+                             QSC_EXPECT_SID_EQ(s.GetSessionDefaultChannel_AllLocalPort(),
+                                               g.GetSessionDefaultChannel_AllLocalPort());
+                         });
+                     }});
     cases.push_back(
         {111, [] {
              CQuenSvrEnrollSessionRqstPdu sent(kSidA, kSidB, CSessionKey(2, 3), CSessRosterInfo(kSidB, 6, "sess"), 9);
@@ -429,16 +429,18 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
                          });
                      }});
     cases.push_back({118, StatusCase<CQuenSvrUpdateSessUserStatusPdu>()});
-    cases.push_back(
-        {120, [] {
-             RoundTrip<CQuenSvrQueryUserIdRqstPdu>(CQuenSvrQueryUserIdRqstPdu(kSidA, kSidB, kSidC),
-                 [](const auto& s, const auto& g) { QSC_EXPECT_SID_EQ(s.GetQueryNodeID(), g.GetQueryNodeID()); });
-         }});
-    cases.push_back(
-        {121, [] {
-             RoundTrip<CQuenSvrQueryUserIdRspnPdu>(CQuenSvrQueryUserIdRspnPdu(kSidA, kSidB, kSidD),
-                 [](const auto& s, const auto& g) { QSC_EXPECT_SID_EQ(s.GetQueryNodeID(), g.GetQueryNodeID()); });
-         }});
+    cases.push_back({120, [] {
+                         RoundTrip<CQuenSvrQueryUserIdRqstPdu>(
+                             CQuenSvrQueryUserIdRqstPdu(kSidA, kSidB, kSidC), [](const auto& s, const auto& g) {
+                                 QSC_EXPECT_SID_EQ(s.GetQueryNodeID(), g.GetQueryNodeID());
+                             });
+                     }});
+    cases.push_back({121, [] {
+                         RoundTrip<CQuenSvrQueryUserIdRspnPdu>(
+                             CQuenSvrQueryUserIdRspnPdu(kSidA, kSidB, kSidD), [](const auto& s, const auto& g) {
+                                 QSC_EXPECT_SID_EQ(s.GetQueryNodeID(), g.GetQueryNodeID());
+                             });
+                     }});
     const std::string payload(300, '\xA7');
     cases.push_back({25, [payload] {
                          auto data = QscOwnedBlock(payload);
@@ -450,8 +452,8 @@ std::vector<RoundTripCase> AllCases(CallerArrays& arr)
                      }});
     cases.push_back({119, [payload] {
                          auto data = QscOwnedBlock(payload);
-                         CQuenSvrSessApplicationData sent(
-                             kSidA, kSidB, static_cast<DATA_Priority>(0xFFFF), 0x80000006, *data);
+                         CQuenSvrSessApplicationData sent(kSidA, kSidB, static_cast<DATA_Priority>(0xFFFF), 0x80000006,
+                                                          *data);
                          RoundTrip<CQuenSvrSessApplicationData>(sent, [&](const auto&, const auto& g) {
                              ASSERT_NE(nullptr, g.GetData());
                              EXPECT_EQ(payload, g.GetData()->FlattenChained());
@@ -535,12 +537,8 @@ TEST(CQuenSvrPduTest, HeaderLengthsAndAbsentFieldDefaults)
         bool bDestIsAudioDest;
     };
     const Case cases[] = {
-        {11, 32, 0x01020304, false},
-        {40, 32, 0x01020304, false},
-        {124, 32, 0x01020304, false},
-        {0xC0D4, 26, 20, false},
-        {0xD0D2, 14, 3, true},
-        {0xE0D3, 14, 2, false},
+        {11, 32, 0x01020304, false}, {40, 32, 0x01020304, false}, {124, 32, 0x01020304, false},
+        {0xC0D4, 26, 20, false},     {0xD0D2, 14, 3, true},       {0xE0D3, 14, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("type " + std::to_string(c.wType));
@@ -602,33 +600,33 @@ TEST(CQuenSvrPduTest, FactoryRefusesShortUnknownTruncatedAndOversizedInput)
         {"one byte", "\x0c", 1236, "ERROR: CQuenSvrPduBase::DecodePdu, have no such pdu, pduType=0"},
         {"type 0", std::string("\x00\x00", 2) + head12.substr(2), 1236, nullptr},
         {"type 10", "\x0a" + std::string(31, '\0'), 1236,
-            "ERROR: CQuenSvrPduBase::DecodePdu, have no such pdu, pduType=10"},
+         "ERROR: CQuenSvrPduBase::DecodePdu, have no such pdu, pduType=10"},
         {"type 38", "\x26" + std::string(31, '\0'), 1236,
-            "ERROR: CQuenSvrPduBase::DecodePdu, have no such pdu, pduType=38"},
+         "ERROR: CQuenSvrPduBase::DecodePdu, have no such pdu, pduType=38"},
         {"type 125", "\x7d" + std::string(31, '\0'), 1236, nullptr},
         {"type 0xD0D3", "\xd3\xd0" + std::string(30, '\0'), 1236,
-            "ERROR: CQuenSvrPduBase::DecodePdu, have no such pdu, pduType=53459"},
+         "ERROR: CQuenSvrPduBase::DecodePdu, have no such pdu, pduType=53459"},
         {"join response cut inside its last identifier", joinWire.substr(0, joinWire.size() - 2 - 5), 10001,
-            "ERROR: CQuenSvrPduBase::DecodePdu, decode pdu failed, pduType=12"},
+         "ERROR: CQuenSvrPduBase::DecodePdu, decode pdu failed, pduType=12"},
         {"join response without its address count", joinWire.substr(0, joinWire.size() - 2), 10001, nullptr},
         {"header cut in the priority", head12.substr(0, 31), 10001, nullptr},
         {"roster update count beyond the message", head20 + QscBytes("ff ff") + std::string(100, '\0'), 10001,
-            "count exceeds the message"},
+         "count exceeds the message"},
         {"resource update with one entry cut short", head18 + QscBytes("01 00 02 00 00"), 10001, nullptr},
         {"string length 0x7fff",
-            QscEncode(CQuenSvrUserBindDataChannelRqstPdu()).substr(0, 32) + QscBytes("ff 7f") + std::string(40, 'a'),
-            10001, "ERROR: CKwByteStreamT::operator>>CKwString, too long, len=32767"},
+         QscEncode(CQuenSvrUserBindDataChannelRqstPdu()).substr(0, 32) + QscBytes("ff 7f") + std::string(40, 'a'),
+         10001, "ERROR: CKwByteStreamT::operator>>CKwString, too long, len=32767"},
         {"join response address count beyond the message",
-            joinWire.substr(0, joinWire.size() - 2) + QscBytes("10 00") + std::string(80, '\0'), 10001,
-            "count exceeds the message"},
+         joinWire.substr(0, joinWire.size() - 2) + QscBytes("10 00") + std::string(80, '\0'), 10001,
+         "count exceeds the message"},
         {"combined audio count beyond the message", headC0D4 + QscBytes("ff 01 00 61"), 10001,
-            "count exceeds the message"},
+         "count exceeds the message"},
         {"combined audio packet longer than the message", headC0D4 + QscBytes("02 01 00 61 05 00 62 63"), 10001,
-            "CQuenSvrVoIPData::Decode, packet longer than the message. len=5 left=2"},
+         "CQuenSvrVoIPData::Decode, packet longer than the message. len=5 left=2"},
         {"combined audio without its count", headC0D4, 10001, nullptr},
         {"audio data cut in its string", headD0D2 + QscBytes("05 00 01 02"), 10001, nullptr},
         {"invalid identifier", QscBytes("0e 00 00 00 10 00 00 00 00 00 00 00 00 00") + std::string(18, '\x01'), 10001,
-            "Assert failed: IsValid() || ( m_dwBuffer == 0 && m_VirtualIP == 0 )"},
+         "Assert failed: IsValid() || ( m_dwBuffer == 0 && m_VirtualIP == 0 )"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,7 +49,8 @@ inline int QscDecode(CKwMessageBlock& aBlock, CQscPduPtr& aPdu)
 }
 
 // The wire form of a record, for comparing records that have no comparison of their own.
-template <class R> std::string QscRecordBytes(const R& aRecord)
+template <class R>
+std::string QscRecordBytes(const R& aRecord)
 {
     CKwMessageBlock mb(aRecord.GetLength());
     EXPECT_EQ(0, aRecord.Encode(mb));
@@ -57,8 +58,8 @@ template <class R> std::string QscRecordBytes(const R& aRecord)
 }
 
 // Identifiers compare by id alone; these checks look at the address too.
-#define QSC_EXPECT_SID_EQ(a, b)                                                                                        \
-    do {                                                                                                               \
-        EXPECT_EQ((a).GetBuffer(), (b).GetBuffer());                                                                   \
-        EXPECT_EQ((a).GetVirtualIP(), (b).GetVirtualIP());                                                             \
+#define QSC_EXPECT_SID_EQ(a, b)                            \
+    do {                                                   \
+        EXPECT_EQ((a).GetBuffer(), (b).GetBuffer());       \
+        EXPECT_EQ((a).GetVirtualIP(), (b).GetVirtualIP()); \
     } while (0)

@@ -23,7 +23,8 @@ std::string ProgramName()
     return full.substr(full.find_last_of("\\/") + 1);
 }
 
-class ZrDebugAssertTest : public testing::Test {
+class ZrDebugAssertTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -37,7 +38,8 @@ protected:
 TEST_F(ZrDebugAssertTest, AnswersOfTheBox)
 {
     const std::string program = ProgramName();
-    struct Case {
+    struct Case
+    {
         const char* m_message;
         int m_answer;
         BOOL m_result;

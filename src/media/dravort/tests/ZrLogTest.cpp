@@ -55,7 +55,8 @@ std::vector<std::string> SplitLines(const std::string& aText)
     return lines;
 }
 
-class ZrLogTest : public testing::Test {
+class ZrLogTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -82,11 +83,12 @@ TEST_F(ZrLogTest, LinesBeforeAnyFileGoToTheDebugger)
 
 TEST_F(ZrLogTest, EveryLevelCarriesItsText)
 {
-    struct Case {
+    struct Case
+    {
         int m_level;
         const char* m_text;
-    } cases[] = {{0, "FatalError"}, {1, "Error"}, {2, "Warning"}, {3, "Status"}, {4, "Info"},
-                 {7, "NA"},         {-1, "NA"},   {5, "NA"}};
+    } cases[] = {{0, "FatalError"}, {1, "Error"}, {2, "Warning"}, {3, "Status"},
+                 {4, "Info"},       {7, "NA"},    {-1, "NA"},     {5, "NA"}};
     for (const Case& c : cases) {
         ZR_LOG_WRITE_A(c.m_level, "x");
         EXPECT_EQ(KwPlatformDebugCaptureTake(), Prefix(c.m_text) + "x\r\n") << c.m_level;
@@ -95,8 +97,9 @@ TEST_F(ZrLogTest, EveryLevelCarriesItsText)
 
 TEST_F(ZrLogTest, FileLogHoldsTheExactBytes)
 {
-    struct Case {
-        std::string m_path;  // as the client names it
+    struct Case
+    {
+        std::string m_path; // as the client names it
     } cases[] = {{m_folder + "/media.log"}, {KwPlatformFromNativePath(m_folder.c_str()) + "\\media2.log"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(ZR_CREATE_FILE_LOG(c.m_path.c_str())) << c.m_path;
@@ -125,7 +128,8 @@ TEST_F(ZrLogTest, OpeningAgainTruncatesAndTheFolderFollowsTheFile)
     ASSERT_TRUE(ZR_CREATE_FILE_LOG(path.c_str()));
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "new");
     EXPECT_EQ(ReadFile(path), Prefix("Info") + "new\r\n");
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
@@ -185,7 +189,8 @@ TEST_F(ZrLogTest, BinaryDumpsInLinesOf32Bytes)
     unsigned char bytes[70];
     for (int i = 0; i < 70; ++i)
         bytes[i] = static_cast<unsigned char>(i * 7 + 0xA0);
-    struct Case {
+    struct Case
+    {
         int m_count;
         std::vector<size_t> m_lineBytes;
     } cases[] = {{0, {}}, {1, {1}}, {32, {32}}, {33, {32, 1}}, {64, {32, 32}}, {70, {32, 32, 6}}, {-5, {}}};
@@ -217,7 +222,8 @@ TEST_F(ZrLogTest, BinaryDumpsInLinesOf32Bytes)
 TEST_F(ZrLogTest, UnreadableDumpDataEndsWithAnExceptionLine)
 {
     const long page = sysconf(_SC_PAGESIZE);
-    char* region = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    char* region =
+        static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(region, MAP_FAILED);
     std::memset(region, 0x5A, page);
     ASSERT_EQ(mprotect(region + page, page, PROT_NONE), 0);
@@ -228,8 +234,7 @@ TEST_F(ZrLogTest, UnreadableDumpDataEndsWithAnExceptionLine)
     char tail[64];
     std::snprintf(tail, sizeof(tail), ", attempt to READ data at 0x%.8llx",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(region + page)));
-    EXPECT_EQ(lines[2].rfind("dump binary catch the exception, code = EXCEPTION_ACCESS_VIOLATION, address = 0x", 0),
-              0u)
+    EXPECT_EQ(lines[2].rfind("dump binary catch the exception, code = EXCEPTION_ACCESS_VIOLATION, address = 0x", 0), 0u)
         << lines[2];
     EXPECT_NE(lines[2].find(tail), std::string::npos) << lines[2];
     // The log goes on afterwards.
@@ -261,7 +266,8 @@ TEST_F(ZrLogTest, LongMessagesAreCutAt2047)
 
 TEST_F(ZrLogTest, ApiErrorLinesNameTheFileOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char* m_path;
         const char* m_file;
     } cases[] = {
@@ -272,8 +278,8 @@ TEST_F(ZrLogTest, ApiErrorLinesNameTheFileOnly)
     for (const Case& c : cases) {
         ZR_DBGLOG_WRITE_API_ERROR_IMPL(c.m_path, 42, "ZrThread::Start", 5);
         std::string line = KwPlatformDebugCaptureTake();
-        std::string head = Prefix("Error") + "In file " + c.m_file +
-                           " at line 42: \"ZrThread::Start\" failed with error 0x00000005 (";
+        std::string head =
+            Prefix("Error") + "In file " + c.m_file + " at line 42: \"ZrThread::Start\" failed with error 0x00000005 (";
         ASSERT_EQ(line.rfind(head, 0), 0u) << line;
         ASSERT_GE(line.size(), head.size() + 4);
         std::string text = line.substr(head.size(), line.size() - head.size() - 4);

@@ -38,11 +38,13 @@ std::string DumpName(int aCounter, DWORD aThreadId = GetCurrentThreadId())
 
 bool Exists(const std::string& aPath)
 {
-    struct stat st {};
+    struct stat st
+    {};
     return lstat(aPath.c_str(), &st) == 0;
 }
 
-class ZrMiniDumpTest : public testing::Test {
+class ZrMiniDumpTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -80,7 +82,8 @@ TEST_F(ZrMiniDumpTest, WithoutALogFileDumpsGoToThePerUserFolder)
               "VideoCapture thread catch the exception, code = EXCEPTION_ACCESS_VIOLATION, address = "
               "0x7f0012345678, attempt to WRITE data at 0x00000010\r\n");
     std::string folder = m_folder + "/appdata/dravort/dumps";
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     KwPlatformDumpHeader header{};
@@ -104,18 +107,33 @@ TEST_F(ZrMiniDumpTest, DumpsGoBesideTheLogFileUnderTheFirstFreeName)
     ASSERT_TRUE(ZR_CREATE_FILE_LOG((logs + "/media.log").c_str()));
     std::string victim = m_folder + "/victim";
     std::ofstream(victim) << "keep";
-    enum Taken { kNothing, kFile, kFolder, kLink, kTwoFiles };
-    struct Case {
+    enum Taken
+    {
+        kNothing,
+        kFile,
+        kFolder,
+        kLink,
+        kTwoFiles
+    };
+    struct Case
+    {
         Taken m_taken;
         int m_counter;
     } cases[] = {{kNothing, 1}, {kFile, 2}, {kFolder, 2}, {kLink, 2}, {kTwoFiles, 3}};
     for (const Case& c : cases) {
         std::string first = logs + "/" + DumpName(1);
         switch (c.m_taken) {
-        case kNothing: break;
-        case kFile: std::ofstream(first) << "old"; break;
-        case kFolder: mkdir(first.c_str(), 0700); break;
-        case kLink: ASSERT_EQ(symlink(victim.c_str(), first.c_str()), 0); break;
+        case kNothing:
+            break;
+        case kFile:
+            std::ofstream(first) << "old";
+            break;
+        case kFolder:
+            mkdir(first.c_str(), 0700);
+            break;
+        case kLink:
+            ASSERT_EQ(symlink(victim.c_str(), first.c_str()), 0);
+            break;
         case kTwoFiles:
             std::ofstream(first) << "old";
             std::ofstream(logs + "/" + DumpName(2)) << "old";
@@ -158,21 +176,23 @@ TEST_F(ZrMiniDumpTest, AFailedDumpLeavesNoFile)
 
 TEST_F(ZrMiniDumpTest, WithoutTheDumpLibraryOnlyTheLineIsWritten)
 {
-    m_record.ExceptionCode = 0xC0000094;  // divide by zero
+    m_record.ExceptionCode = 0xC0000094; // divide by zero
     m_record.NumberParameters = 0;
-    struct Case {
+    struct Case
+    {
         const char* m_what;
         bool m_bUnregister;
         bool m_bLoadFails;
         bool m_bNoFunction;
-    } cases[] = {{"no library", true, false, false}, {"load fails", false, true, false},
-                 {"no function", false, false, true}};
+    } cases[] = {
+        {"no library", true, false, false}, {"load fails", false, true, false}, {"no function", false, false, true}};
     for (const Case& c : cases) {
         if (c.m_bUnregister)
             KwPlatformUnregisterFakeModule("dbghelp.dll");
         KwPlatformSetModuleLoadFails("dbghelp.dll", c.m_bLoadFails);
         if (c.m_bNoFunction)
-            KwPlatformRegisterFakeModule("dbghelp.dll", {{"SomethingElse", reinterpret_cast<FARPROC>(&MiniDumpWriteDump)}});
+            KwPlatformRegisterFakeModule("dbghelp.dll",
+                                         {{"SomethingElse", reinterpret_cast<FARPROC>(&MiniDumpWriteDump)}});
         Zr_WriteMiniDump("worker", &m_pointers);
         EXPECT_EQ(KwPlatformDebugCaptureTake(),
                   "worker catch the exception, code = -1073741676, address = 0x7f0012345678\r\n")

@@ -35,7 +35,8 @@ std::u16string Folder()
     return std::u16string(Zr_GetModuleFolder());
 }
 
-class ZrModuleFolderTest : public testing::Test {
+class ZrModuleFolderTest : public testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -46,9 +47,10 @@ protected:
 
 TEST_F(ZrModuleFolderTest, FolderEndsAfterTheLastSeparator)
 {
-    struct Case {
+    struct Case
+    {
         std::u16string m_path;
-        std::u16string m_folder;  // what the buffer then holds
+        std::u16string m_folder; // what the buffer then holds
         int m_length;
     } cases[] = {
         {u"C:\\work\\bin\\libdravort.so", u"C:\\work\\bin\\", 12},
@@ -56,7 +58,7 @@ TEST_F(ZrModuleFolderTest, FolderEndsAfterTheLastSeparator)
         {u"C:\\a/b\\c/libdravort.so", u"C:\\a/b\\c/", 9},
         {u"libdravort.so", u"libdravort.so", 0},
         {u"\\", u"\\", 0},
-        {u"\\libdravort.so", u"\\libdravort.so", 0},  // a separator only in first place is not searched
+        {u"\\libdravort.so", u"\\libdravort.so", 0}, // a separator only in first place is not searched
         {u"a\\", u"a\\", 2},
     };
     for (const Case& c : cases) {

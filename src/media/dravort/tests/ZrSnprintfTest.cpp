@@ -35,7 +35,8 @@ std::string FormatBoth(const std::string& aFormat, T aValue)
     return narrow;
 }
 
-struct IntCase {
+struct IntCase
+{
     const char* m_format;
     int m_value;
     const char* m_expected;
@@ -95,17 +96,15 @@ TEST(ZrSnprintfTest, SixtyFourBitSizes)
 TEST(ZrSnprintfTest, StarWidthAndPrecision)
 {
     char out[64];
-    struct Case {
+    struct Case
+    {
         const char* m_format;
         int m_star;
         int m_value;
         const char* m_expected;
     } cases[] = {
-        {"%*d|", 5, 42, "   42|"},
-        {"%*d|", -5, 42, "42   |"},
-        {"%.*d", 3, 7, "007"},
-        {"%.*d", -1, 7, "7"},
-        {"%-*d|", 4, 1, "1   |"},
+        {"%*d|", 5, 42, "   42|"}, {"%*d|", -5, 42, "42   |"}, {"%.*d", 3, 7, "007"},
+        {"%.*d", -1, 7, "7"},      {"%-*d|", 4, 1, "1   |"},
     };
     for (const Case& c : cases) {
         ZR_SNPRINTF_A(out, sizeof(out), c.m_format, c.m_star, c.m_value);
@@ -136,7 +135,8 @@ TEST(ZrSnprintfTest, PointersAreBareLowerCaseHex)
     EXPECT_EQ(FormatBoth("%p", high), "7fff12345678");
 }
 
-struct DoubleCase {
+struct DoubleCase
+{
     const char* m_format;
     double m_value;
     const char* m_expected;
@@ -221,17 +221,16 @@ TEST(ZrSnprintfTest, StringsAndCharacters)
     EXPECT_STREQ(bytes, "A");
     char out[64];
     char16_t wide[64];
-    struct Case {
+    struct Case
+    {
         const char* m_format;
         const char16_t* m_wideFormat;
         const char* m_text;
         const char16_t* m_wideText;
         const char* m_expected;
     } cases[] = {
-        {"%.2s", u"%.2s", "abc", u"abc", "ab"},
-        {"%5s|", u"%5s|", "ab", u"ab", "   ab|"},
-        {"%05s|", u"%05s|", "ab", u"ab", "   ab|"},
-        {"%-5s|", u"%-5s|", "ab", u"ab", "ab   |"},
+        {"%.2s", u"%.2s", "abc", u"abc", "ab"},     {"%5s|", u"%5s|", "ab", u"ab", "   ab|"},
+        {"%05s|", u"%05s|", "ab", u"ab", "   ab|"}, {"%-5s|", u"%-5s|", "ab", u"ab", "ab   |"},
         {"%.0s|", u"%.0s|", "ab", u"ab", "|"},
     };
     for (const Case& c : cases) {
@@ -294,7 +293,8 @@ TEST(ZrSnprintfTest, PercentNStoresNothing)
     EXPECT_EQ(count, -1);
 }
 
-struct BoundCase {
+struct BoundCase
+{
     int m_size;
     int m_result;
     const char* m_stored;
@@ -323,26 +323,41 @@ TEST(ZrSnprintfTest, OutputIsCutAtSizeMinusOne)
 
 TEST(ZrSnprintfTest, CutInsideConversions)
 {
-    enum Arg { kInt, kDouble, kText, kWideText };
-    struct Case {
+    enum Arg
+    {
+        kInt,
+        kDouble,
+        kText,
+        kWideText
+    };
+    struct Case
+    {
         const char* m_format;
         Arg m_arg;
         int m_size;
         const char* m_stored;
     } cases[] = {
-        {"%d", kInt, 4, "123"},      {"%8d", kInt, 4, "   "},       {"%-8d|", kInt, 6, "12345"},
-        {"%08d", kInt, 4, "000"},    {"%f", kDouble, 5, "1234"},    {"%.3e", kDouble, 4, "1.2"},
-        {"x%s", kText, 3, "xl"},     {"%ls", kWideText, 3, "wi"},
+        {"%d", kInt, 4, "123"},   {"%8d", kInt, 4, "   "},     {"%-8d|", kInt, 6, "12345"},
+        {"%08d", kInt, 4, "000"}, {"%f", kDouble, 5, "1234"},  {"%.3e", kDouble, 4, "1.2"},
+        {"x%s", kText, 3, "xl"},  {"%ls", kWideText, 3, "wi"},
     };
     for (const Case& c : cases) {
         char out[32];
         std::fill(out, out + sizeof(out), '#');
         int result = 0;
         switch (c.m_arg) {
-        case kInt: result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, 12345); break;
-        case kDouble: result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, 12345.678); break;
-        case kText: result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, "long text"); break;
-        case kWideText: result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, u"wide text"); break;
+        case kInt:
+            result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, 12345);
+            break;
+        case kDouble:
+            result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, 12345.678);
+            break;
+        case kText:
+            result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, "long text");
+            break;
+        case kWideText:
+            result = ZR_SNPRINTF_A(out, c.m_size, c.m_format, u"wide text");
+            break;
         }
         EXPECT_EQ(result, c.m_size - 1) << c.m_format;
         EXPECT_STREQ(out, c.m_stored) << c.m_format;

@@ -19,4 +19,4 @@ uint32_t CopySse(void* aDst, const void* aSrc, uint32_t aCount);
 uint32_t CopySsePartial(void* aDst, const void* aSrc, uint32_t aCount);
 void EndSse();
 
-}  // namespace ZrCopyKernels
+} // namespace ZrCopyKernels

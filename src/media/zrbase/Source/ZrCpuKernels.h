@@ -67,10 +67,11 @@ constexpr int ZR_COPY_FORM_GENERIC = 0;
 constexpr int ZR_COPY_FORM_MMX = 1;
 constexpr int ZR_COPY_FORM_SSE = 2;
 constexpr int ZR_COPY_FORM_COUNT = 3;
-struct ZrCopyKernelForm {
-  const char* name;
-  uint32_t (*pfnCopy)(void*, const void*, uint32_t);
-  uint32_t (*pfnCopyPartial)(void*, const void*, uint32_t);
-  void (*pfnCopyEnd)();
+struct ZrCopyKernelForm
+{
+    const char* name;
+    uint32_t (*pfnCopy)(void*, const void*, uint32_t);
+    uint32_t (*pfnCopyPartial)(void*, const void*, uint32_t);
+    void (*pfnCopyEnd)();
 };
 ZRBASE_EXPORT const ZrCopyKernelForm* Zr_GetCopyKernelForm(int aForm);

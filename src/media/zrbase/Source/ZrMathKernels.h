@@ -11,4 +11,4 @@ double X87Sin(double aValue);
 double X87Cos(double aValue);
 double X87Tan(double aValue);
 
-}  // namespace ZrMathKernels
+} // namespace ZrMathKernels

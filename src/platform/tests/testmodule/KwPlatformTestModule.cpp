@@ -20,7 +20,7 @@ __attribute__((destructor)) void OnUnload()
 {
     setenv("KW_TEST_MODULE_LOADED", "0", 1);
 }
-}  // namespace
+} // namespace
 
 extern "C" {
 KW_TEST_MODULE_EXPORT int KwTestModuleEntryRuns()
@@ -37,7 +37,7 @@ KW_TEST_MODULE_EXPORT HMODULE KwTestModuleSelf()
 {
     return KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&KwTestModuleSelf));
 }
-
 }
 
-extern "C" KW_TEST_MODULE_EXPORT const KwPlatformOrdinal KwPlatformOrdinalTable[] = {{7, "KwTestModuleAdd"}, {0, nullptr}};
+extern "C" KW_TEST_MODULE_EXPORT const KwPlatformOrdinal KwPlatformOrdinalTable[] = {{7, "KwTestModuleAdd"},
+                                                                                     {0, nullptr}};

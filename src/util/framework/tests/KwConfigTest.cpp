@@ -9,51 +9,51 @@
 
 namespace {
 
-const char kSettings[] =
-    "# comment [not a section] key=value\n"
-    "orphan=before any section\n"
-    "[NET]\r\n"
-    "  Host =  example.org ;  \r\n"
-    "quoted = ' spaced out ' \n"
-    "dquoted=\"x\"\n"
-    "semi=;\n"
-    "empty=\n"
-    "  # port=1\n"
-    "Port=8080\n"
-    "port=9090\n"
-    "big=70000\n"
-    "neg=-5\n"
-    "word=abc\n"
-    "flag=true\n"
-    "flag2=yes\n"
-    "trap=[x] = y\n"
-    "after=not reached\n"
-    "[ other ]\n"
-    "key=other value\n"
-    "[net]\n"
-    "late=second section of the same name\n";
+const char kSettings[] = "# comment [not a section] key=value\n"
+                         "orphan=before any section\n"
+                         "[NET]\r\n"
+                         "  Host =  example.org ;  \r\n"
+                         "quoted = ' spaced out ' \n"
+                         "dquoted=\"x\"\n"
+                         "semi=;\n"
+                         "empty=\n"
+                         "  # port=1\n"
+                         "Port=8080\n"
+                         "port=9090\n"
+                         "big=70000\n"
+                         "neg=-5\n"
+                         "word=abc\n"
+                         "flag=true\n"
+                         "flag2=yes\n"
+                         "trap=[x] = y\n"
+                         "after=not reached\n"
+                         "[ other ]\n"
+                         "key=other value\n"
+                         "[net]\n"
+                         "late=second section of the same name\n";
 
-}  // namespace
+} // namespace
 
 TEST(KwConfigTest, StringLookupsFollowTheFileRules)
 {
     CKwTestHome home(kSettings);
-    struct Case {
+    struct Case
+    {
         const char* section;
         const char* key;
         unsigned char found;
         const char* value;
     } cases[] = {
-        {"net", "HOST", 1, "example.org "},  // case-insensitive; blanks trimmed, one ';' removed, inner blank kept
-        {"NET", "quoted", 1, "spaced out"},  // quotes removed and trimmed again
+        {"net", "HOST", 1, "example.org "}, // case-insensitive; blanks trimmed, one ';' removed, inner blank kept
+        {"NET", "quoted", 1, "spaced out"}, // quotes removed and trimmed again
         {"NET", "dquoted", 1, "x"},
-        {"NET", "semi", 1, ""},              // a lone ';': empty value but found
+        {"NET", "semi", 1, ""}, // a lone ';': empty value but found
         {"NET", "empty", 0, ""},
-        {"NET", "port", 1, "8080"},          // first matching key wins; the commented one is skipped
-        {"NET", "after", 0, ""},             // behind a key line with '[' and ']', which ends the section
-        {"NET", "orphan", 0, ""},            // key lines before any section are never found
+        {"NET", "port", 1, "8080"}, // first matching key wins; the commented one is skipped
+        {"NET", "after", 0, ""}, // behind a key line with '[' and ']', which ends the section
+        {"NET", "orphan", 0, ""}, // key lines before any section are never found
         {"", "orphan", 0, ""},
-        {"other", "key", 1, "other value"},  // section name trimmed
+        {"other", "key", 1, "other value"}, // section name trimmed
         {"missing", "key", 0, ""},
     };
     for (const Case& c : cases) {
@@ -78,16 +78,16 @@ TEST(KwConfigTest, NumericAndBooleanLookups)
     EXPECT_EQ(70000u, get_uint32_param("NET", "big"));
     EXPECT_EQ(0u, get_uint32_param("NET", "missing"));
 
-    struct Case {
+    struct Case
+    {
         const char* key;
         unsigned char def;
         unsigned char expected;
     } bools[] = {
-        {"flag", 0, 1},      // "TRUE" in any case
-        {"flag2", 1, 0},     // any other word
-        {"missing", 1, 1},   // absent: the default
-        {"empty", 1, 1},
-        {"semi", 0, 0},
+        {"flag", 0, 1}, // "TRUE" in any case
+        {"flag2", 1, 0}, // any other word
+        {"missing", 1, 1}, // absent: the default
+        {"empty", 1, 1},   {"semi", 0, 0},
     };
     for (const Case& c : bools)
         EXPECT_EQ(c.expected, get_bool_param("NET", c.key, c.def)) << c.key;
@@ -125,7 +125,8 @@ TEST(KwConfigTest, EveryLookupReadsTheFileOfTheCurrentFolder)
         CKwTestHome second("[A]\nk=second\n");
         get_string_param("A", "k", out, sizeof(out));
         EXPECT_STREQ("second", out);
-        EXPECT_EQ(std::filesystem::path(second.Dir()), std::filesystem::path(::KwPlatformToNativePath(get_vtorel_home_dir())));
+        EXPECT_EQ(std::filesystem::path(second.Dir()),
+                  std::filesystem::path(::KwPlatformToNativePath(get_vtorel_home_dir())));
     }
     get_string_param("A", "k", out, sizeof(out));
     EXPECT_STREQ("changed", out);

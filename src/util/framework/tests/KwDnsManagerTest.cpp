@@ -50,7 +50,8 @@ std::vector<std::string> g_Sequence;
 class CRecordingObserver : public IKwObserver
 {
 public:
-    struct Call {
+    struct Call
+    {
         std::string topic;
         int result;
         DWORD thread;
@@ -61,8 +62,8 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Calls.push_back({aTopic ? aTopic : "", aData ? *static_cast<int*>(aData) : -12345,
-                               KwGetCurrentThreadId()});
+            m_Calls.push_back(
+                {aTopic ? aTopic : "", aData ? *static_cast<int*>(aData) : -12345, KwGetCurrentThreadId()});
         }
         {
             std::lock_guard<std::mutex> lock(g_SequenceMutex);
@@ -185,20 +186,21 @@ TEST_F(CKwDnsManagerTest, TwoRequestsForOneNameShareOneLookupAndEachObserverRuns
     int rv[4] = {-1, -1, -1, -1};
     // All requests are made on the network thread in one event, so none of them can see the answer.
     ASSERT_EQ(KW_OK, RunOn(m_pNetwork, [&] {
-        CKwDnsRecord* pRecord = NULL;
-        rv[0] = m_pDns->AsyncResolve(pRecord, "dup.test", &onMain, 0, m_pMain);
-        rv[1] = m_pDns->AsyncResolve(pRecord, "dup.test", &onTask, 0, m_pTask);
-        rv[2] = m_pDns->AsyncResolve(pRecord, "dup.test", &onMain, 0, m_pMain); // already waiting
-        rv[3] = m_pDns->AsyncResolve(pRecord, "dup.test", &onNetwork, 0, NULL); // the calling thread
-        return 0;
-    }));
+                  CKwDnsRecord* pRecord = NULL;
+                  rv[0] = m_pDns->AsyncResolve(pRecord, "dup.test", &onMain, 0, m_pMain);
+                  rv[1] = m_pDns->AsyncResolve(pRecord, "dup.test", &onTask, 0, m_pTask);
+                  rv[2] = m_pDns->AsyncResolve(pRecord, "dup.test", &onMain, 0, m_pMain); // already waiting
+                  rv[3] = m_pDns->AsyncResolve(pRecord, "dup.test", &onNetwork, 0, NULL); // the calling thread
+                  return 0;
+              }));
     for (int r : rv)
         EXPECT_EQ(KW_ERROR_WOULD_BLOCK, r);
 
     ASSERT_TRUE(PumpUntil([&] { return onMain.Count() && onTask.Count() && onNetwork.Count(); }));
     Drain();
     EXPECT_EQ(1, KwPlatformHostLookupCount());
-    struct Expect {
+    struct Expect
+    {
         CRecordingObserver* observer;
         CKwThread* thread;
     } expects[] = {{&onMain, m_pMain}, {&onTask, m_pTask}, {&onNetwork, m_pNetwork}};
@@ -229,13 +231,13 @@ TEST_F(CKwDnsManagerTest, CancelledObserverIsNotCalled)
 
     int cancel[2] = {-1, -1};
     ASSERT_EQ(KW_OK, RunOn(m_pNetwork, [&] {
-        CKwDnsRecord* pRecord = NULL;
-        m_pDns->AsyncResolve(pRecord, "cancel.test", &cancelled, 0, m_pMain);
-        m_pDns->AsyncResolve(pRecord, "cancel.test", &kept, 0, m_pMain);
-        cancel[0] = m_pDns->CancelResolve(&cancelled);
-        cancel[1] = m_pDns->CancelResolve(&cancelled);
-        return 0;
-    }));
+                  CKwDnsRecord* pRecord = NULL;
+                  m_pDns->AsyncResolve(pRecord, "cancel.test", &cancelled, 0, m_pMain);
+                  m_pDns->AsyncResolve(pRecord, "cancel.test", &kept, 0, m_pMain);
+                  cancel[0] = m_pDns->CancelResolve(&cancelled);
+                  cancel[1] = m_pDns->CancelResolve(&cancelled);
+                  return 0;
+              }));
     EXPECT_EQ(KW_OK, cancel[0]);
     EXPECT_EQ(KW_ERROR_NOT_FOUND, cancel[1]);
 
@@ -314,12 +316,12 @@ TEST_F(CKwDnsManagerTest, DifferentNamesAreResolvedInRequestOrder)
         g_Sequence.clear();
     }
     ASSERT_EQ(KW_OK, RunOn(m_pNetwork, [&] {
-        for (int i = 0; i < 3; ++i) {
-            CKwDnsRecord* pRecord = NULL;
-            m_pDns->AsyncResolve(pRecord, names[i], observers[i], 0, m_pMain);
-        }
-        return 0;
-    }));
+                  for (int i = 0; i < 3; ++i) {
+                      CKwDnsRecord* pRecord = NULL;
+                      m_pDns->AsyncResolve(pRecord, names[i], observers[i], 0, m_pMain);
+                  }
+                  return 0;
+              }));
     ASSERT_TRUE(PumpUntil([&] { return oa.Count() && ob.Count() && oc.Count(); }));
     {
         std::lock_guard<std::mutex> lock(g_SequenceMutex);
@@ -334,7 +336,8 @@ TEST_F(CKwDnsManagerTest, SyncResolveUsesAndFillsTheCache)
 {
     ULONG ip = Ip(10, 2, 0, 1);
     KwPlatformFakeHostSet("sync.test", &ip, 1, 0, 0);
-    struct Step {
+    struct Step
+    {
         const char* name;
         int bypass;
         int result;
@@ -589,10 +592,10 @@ TEST(CKwDnsManagerStartTest, MadeOnTheNetworkThread)
     CRecordingObserver observer;
     int rv = -1;
     ASSERT_EQ(KW_OK, RunOn(pNetwork, [&] {
-        CKwDnsRecord* pRecord = NULL;
-        rv = CKwDnsManager::Instance()->AsyncResolve(pRecord, "net.test", &observer);
-        return 0;
-    }));
+                  CKwDnsRecord* pRecord = NULL;
+                  rv = CKwDnsManager::Instance()->AsyncResolve(pRecord, "net.test", &observer);
+                  return 0;
+              }));
     EXPECT_EQ(KW_ERROR_WOULD_BLOCK, rv);
     ASSERT_TRUE(KwPlatformPumpUntil([&] { return observer.Count() == 1; }, 10000));
     EXPECT_EQ(pNetwork->GetThreadId(), observer.First().thread);

@@ -151,7 +151,11 @@ TEST(CKwEventQueueBaseTest, SendOnTheOwnerThreadRunsAtOnce)
 // A sender whose event never runs is completed with a failure, whether the queue is closed or destroyed.
 TEST(CKwEventQueueBaseTest, SenderOfAnEventThrownAwayUnrunIsReleased)
 {
-    enum Ending { kDestroyPending, kDestroyQueue };
+    enum Ending
+    {
+        kDestroyPending,
+        kDestroyQueue
+    };
     for (Ending ending : {kDestroyPending, kDestroyQueue}) {
         SCOPED_TRACE(ending);
         CEventLog log;
@@ -177,14 +181,24 @@ TEST(CKwEventQueueBaseTest, SenderOfAnEventThrownAwayUnrunIsReleased)
 }
 
 // Where a queue lives: the main thread (pumped by the test), the network thread, a task thread.
-enum EQueueOwner { kMain, kNetwork, kTask, kTaskNoTimer };
+enum EQueueOwner
+{
+    kMain,
+    kNetwork,
+    kTask,
+    kTaskNoTimer
+};
 const char* OwnerName(EQueueOwner aOwner)
 {
     switch (aOwner) {
-    case kMain: return "main";
-    case kNetwork: return "network";
-    case kTask: return "task";
-    default: return "task without timers";
+    case kMain:
+        return "main";
+    case kNetwork:
+        return "network";
+    case kTask:
+        return "task";
+    default:
+        return "task without timers";
     }
 }
 
@@ -211,10 +225,14 @@ protected:
     CKwThread* Thread(EQueueOwner aOwner)
     {
         switch (aOwner) {
-        case kMain: return m_pManager->GetThread(CKwThreadManager::TT_MAIN);
-        case kNetwork: return m_pManager->GetThread(CKwThreadManager::TT_NETWORK);
-        case kTask: return m_pTask;
-        default: return m_pTaskNoTimer;
+        case kMain:
+            return m_pManager->GetThread(CKwThreadManager::TT_MAIN);
+        case kNetwork:
+            return m_pManager->GetThread(CKwThreadManager::TT_NETWORK);
+        case kTask:
+            return m_pTask;
+        default:
+            return m_pTaskNoTimer;
         }
     }
     // Runs aWork on aFrom: inline for the main thread, else sent there (and the main thread pumps meanwhile).

@@ -48,7 +48,8 @@ TEST(CKwInetAddrTest, CombinedTextGivesHostAndPort)
 {
     CKwTestHome home;
     home.RestartLog();
-    struct Case {
+    struct Case
+    {
         const char* text;
         ULONG addr;
         WORD port;
@@ -57,11 +58,11 @@ TEST(CKwInetAddrTest, CombinedTextGivesHostAndPort)
     } cases[] = {
         {"10.1.2.3:80", Ip(10, 1, 2, 3), 80, "10.1.2.3", false},
         {"10.1.2.3", Ip(10, 1, 2, 3), 0, "10.1.2.3", true},
-        {"127.0.0.1:abc", Ip(127, 0, 0, 1), 0, "127.0.0.1", false},       // unreadable port
-        {"127.0.0.1:70000", Ip(127, 0, 0, 1), 4464, "127.0.0.1", false},  // cut to 16 bits
-        {":8080", 0, 8080, "0.0.0.0", false},                             // empty host part
-        {"0x7f.1:5", Ip(127, 0, 0, 1), 5, "127.0.0.1", false},            // the parser's short hex form
-        {"1.2.3.4:22:33", Ip(1, 2, 3, 4), 22, "1.2.3.4", false},          // split at the first colon
+        {"127.0.0.1:abc", Ip(127, 0, 0, 1), 0, "127.0.0.1", false}, // unreadable port
+        {"127.0.0.1:70000", Ip(127, 0, 0, 1), 4464, "127.0.0.1", false}, // cut to 16 bits
+        {":8080", 0, 8080, "0.0.0.0", false}, // empty host part
+        {"0x7f.1:5", Ip(127, 0, 0, 1), 5, "127.0.0.1", false}, // the parser's short hex form
+        {"1.2.3.4:22:33", Ip(1, 2, 3, 4), 22, "1.2.3.4", false}, // split at the first colon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -104,19 +105,20 @@ TEST(CKwInetAddrTest, BadCombinedTextIsRefusedAndLeavesTheAddress)
 
 TEST(CKwInetAddrTest, NumericTextAndTheBroadcastAddress)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
-        int converts;  // IpAddrStringTo4Bytes
-        ULONG value;   // its out value
+        int converts; // IpAddrStringTo4Bytes
+        ULONG value; // its out value
     } cases[] = {
-        {"255.255.255.255", 1, INADDR_BROADCAST},  // the parser's value equals its failure value
+        {"255.255.255.255", 1, INADDR_BROADCAST}, // the parser's value equals its failure value
         {"127.0.0.1", 1, Ip(127, 0, 0, 1)},
         {"0.0.0.0", 1, 0},
         {"", 1, 0},
         {NULL, 1, 0},
         {"1.2.3.256", 0, INADDR_NONE},
         {"not-a-number", 0, INADDR_NONE},
-        {"255.255.255.255 ", 0, INADDR_NONE},  // only the exact text is the broadcast address
+        {"255.255.255.255 ", 0, INADDR_NONE}, // only the exact text is the broadcast address
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
@@ -178,12 +180,12 @@ TEST(CKwInetAddrTest, ComparisonsIgnoreTheNameAndUseStoredOrder)
     EXPECT_FALSE(a == other);
 
     // Order by the stored (network-order) numbers, not by their host-order meaning.
-    CKwInetAddr low("2.0.0.1", 1);   // stored 0x01000002
-    CKwInetAddr high("1.0.0.2", 1);  // stored 0x02000001
+    CKwInetAddr low("2.0.0.1", 1); // stored 0x01000002
+    CKwInetAddr high("1.0.0.2", 1); // stored 0x02000001
     EXPECT_TRUE(low < high);
     EXPECT_FALSE(high < low);
     CKwInetAddr port256("1.1.1.1", 256); // stored port 0x0001
-    CKwInetAddr port1("1.1.1.1", 1);     // stored port 0x0100
+    CKwInetAddr port1("1.1.1.1", 1); // stored port 0x0100
     EXPECT_TRUE(port256 < port1);
     EXPECT_FALSE(port1 < port256);
     EXPECT_FALSE(port1 < port1);

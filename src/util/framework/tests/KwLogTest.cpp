@@ -29,8 +29,7 @@ void FixedClock(CKwLog::CKwLogTime& aNow)
 // A home with a fixed clock and the given extra settings in section LOG.
 struct CLogHome : CKwTestHome
 {
-    explicit CLogHome(const std::string& aExtra = "")
-        : CKwTestHome("[LOG]\nLOG_DIR=@DIR@/logs\n" + aExtra)
+    explicit CLogHome(const std::string& aExtra = "") : CKwTestHome("[LOG]\nLOG_DIR=@DIR@/logs\n" + aExtra)
     {
         CKwLog::SetLocalTimeSourceForTest(&FixedClock);
         RestartLog();
@@ -42,8 +41,8 @@ struct CLogHome : CKwTestHome
     {
         char sz[256];
         ::snprintf(sz, sizeof(sz), "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s", g_Now.nYear, g_Now.nMonth, g_Now.nDay,
-                   g_Now.nHour, g_Now.nMinute, g_Now.nSecond, g_Now.nMillisecond,
-                   (unsigned long)::GetCurrentThreadId(), aRest);
+                   g_Now.nHour, g_Now.nMinute, g_Now.nSecond, g_Now.nMillisecond, (unsigned long)::GetCurrentThreadId(),
+                   aRest);
         return sz;
     }
     static std::string PidLine() { return "$PID: " + std::to_string(::GetCurrentProcessId()) + "\r\n"; }
@@ -64,11 +63,12 @@ std::string Format(std::function<void(CKwLog::CKwLogRecorder&)> aFill, int aSize
     return std::string((char*)rec);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CKwLogRecorderTest, AppendsEachTypeAsText)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<void(CKwLog::CKwLogRecorder&)> fill;
         std::string expected;
@@ -149,26 +149,27 @@ TEST(CKwLogTest, ModuleNamesHiddenWhenSwitchedOff)
 
 TEST(CKwLogTest, LevelsAndSwitchesFromSettings)
 {
-    struct Case {
+    struct Case
+    {
         const char* settings;
         unsigned level;
-        const char* expectedLine;  // NULL: dropped
+        const char* expectedLine; // NULL: dropped
     } cases[] = {
         {"", 4, "func: x"},
-        {"", 8, ": x"},                                   // levels 5.. have no default name
-        {"", 9, NULL},                                    // above LOG_LEVEL_MAX
-        {"LOG_LEVEL_MAX=2\n", 4, "func: x"},              // below 4 becomes 4
+        {"", 8, ": x"}, // levels 5.. have no default name
+        {"", 9, NULL}, // above LOG_LEVEL_MAX
+        {"LOG_LEVEL_MAX=2\n", 4, "func: x"}, // below 4 becomes 4
         {"LOG_LEVEL_MAX=2\n", 5, NULL},
         {"LOG_LEVEL_ALL=FALSE\nLOG_LEVEL_1=Warnung,FALSE\n", 1, NULL},
         {"LOG_LEVEL_ALL=FALSE\nLOG_LEVEL_1=Warnung,FALSE\n", 0, "ERROR: x"},
-        {"LOG_LEVEL_ALL=TRUE\nLOG_LEVEL_1=Warnung,FALSE\n", 1, "WARN: x"},  // ALL wins over the key
-        {"LOG_LEVEL_0=Fehler,TRUE\n", 0, "Fehler: x"},    // level 0 named: no default names at all
+        {"LOG_LEVEL_ALL=TRUE\nLOG_LEVEL_1=Warnung,FALSE\n", 1, "WARN: x"}, // ALL wins over the key
+        {"LOG_LEVEL_0=Fehler,TRUE\n", 0, "Fehler: x"}, // level 0 named: no default names at all
         {"LOG_LEVEL_0=Fehler,TRUE\n", 1, ": x"},
-        {"LOG_LEVEL_2=Hinweis,true\n", 2, "info: x"},     // level 0 unnamed: defaults overwrite
-        {"LOG_LEVEL_MAX=2000000000\n", 64, ": x"},        // bounded, no giant tables
+        {"LOG_LEVEL_2=Hinweis,true\n", 2, "info: x"}, // level 0 unnamed: defaults overwrite
+        {"LOG_LEVEL_MAX=2000000000\n", 64, ": x"}, // bounded, no giant tables
         {"LOG_LEVEL_MAX=2000000000\n", 65, NULL},
         {"LOG_MODULE_ALL=FALSE\nLOG_MODULE_0=core,FALSE\n", 0, NULL},
-        {"LOG_MODULE_MAX=-3\n", 0, "ERROR: x"},           // negative: the default 16
+        {"LOG_MODULE_MAX=-3\n", 0, "ERROR: x"}, // negative: the default 16
     };
     for (const Case& c : cases) {
         CLogHome home(c.settings);
@@ -195,7 +196,7 @@ TEST(CKwLogTest, BufferedLinesKeepOneTrailerLast)
     CKwLog* pLog = CKwLog::Instance();
     pLog->TraceString(0, 0, "a");
     EXPECT_EQ("", CKwTestHome::CurrentLogText()) << "gathered, not written";
-    pLog->TraceString(0, 0, "b");  // with the $PID line: 3 lines, one write
+    pLog->TraceString(0, 0, "b"); // with the $PID line: 3 lines, one write
     std::string text = CKwTestHome::CurrentLogText();
     EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("ERROR: a\r\n") + CLogHome::Stamp("ERROR: b\r\n") + kTrailer, text);
     for (int i = 0; i < 3; ++i)
@@ -221,7 +222,8 @@ TEST(CKwLogTest, SizeRotationWrapsAfterTenFiles)
     // Every rotated file ends with the end-of-file line in place of the trailer, and is not longer than
     // the limit plus one line.
     for (int seq = 1; seq <= 9; ++seq) {
-        std::string path = home.LogsDir() + "/kwframework_tests_info_20260305_" + pid + "." + std::to_string(seq) + ".log";
+        std::string path =
+            home.LogsDir() + "/kwframework_tests_info_20260305_" + pid + "." + std::to_string(seq) + ".log";
         std::string text = CKwTestHome::ReadNative(path);
         if (seq < 9) {
             ASSERT_GE(text.size(), kEndOfFile.size()) << path;
@@ -260,8 +262,10 @@ TEST(CKwLogTest, DayChangeStartsANewFileAfterTheFirstLine)
     pLog->TraceString(0, 0, "first after midnight");
     pLog->TraceString(0, 0, "second after midnight");
 
-    std::string oldText = CKwTestHome::ReadNative(home.LogsDir() + "/kwframework_tests_info_20260305_" + pid + ".0.log");
-    std::string newText = CKwTestHome::ReadNative(home.LogsDir() + "/kwframework_tests_info_20260306_" + pid + ".0.log");
+    std::string oldText =
+        CKwTestHome::ReadNative(home.LogsDir() + "/kwframework_tests_info_20260305_" + pid + ".0.log");
+    std::string newText =
+        CKwTestHome::ReadNative(home.LogsDir() + "/kwframework_tests_info_20260306_" + pid + ".0.log");
     EXPECT_NE(std::string::npos, oldText.find("ERROR: first after midnight"));
     EXPECT_EQ(kTrailer, oldText.substr(oldText.size() - kTrailer.size()));
     EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("ERROR: second after midnight\r\n") + kTrailer, newText);
@@ -283,12 +287,12 @@ TEST(CKwLogTest, StartDeletesLogsOlderThanThirtyDaysOnly)
     CKwLog::Destroy();
     fs::create_directories(home.LogsDir());
     auto touch = [&](const std::string& aName) { std::ofstream(home.LogsDir() + "/" + aName) << "x"; };
-    touch("prog_info_20260101_1.0.log");   // older than 2026-02-03: deleted
-    touch("other_info_20260202_7.3.log");  // deleted
-    touch("prog_info_20260203_1.0.log");   // the cut-off day itself: kept
-    touch("prog_info_20260301_1.0.log");   // kept
-    touch("prog_20200101_1.0.log");        // no "_info_": kept
-    touch("x_info_1.log");                 // fewer than 8 characters before the last underscore: kept
+    touch("prog_info_20260101_1.0.log"); // older than 2026-02-03: deleted
+    touch("other_info_20260202_7.3.log"); // deleted
+    touch("prog_info_20260203_1.0.log"); // the cut-off day itself: kept
+    touch("prog_info_20260301_1.0.log"); // kept
+    touch("prog_20200101_1.0.log"); // no "_info_": kept
+    touch("x_info_1.log"); // fewer than 8 characters before the last underscore: kept
     fs::create_directories(home.LogsDir() + "/dir_info_20000101_1.0.log");
     fs::create_directories(home.Dir() + "/outside");
     std::ofstream(home.Dir() + "/outside/keep_info_20000101_1.0.log") << "target";
@@ -320,13 +324,14 @@ TEST(CKwLogTest, LinesFromManyThreadsStayWhole)
     }
     for (std::thread& th : threads)
         th.join();
-    CKwLog::Instance()->TraceString(0, 0, "flush");  // 8 * 100 + 2 lines + PID: a multiple of 7 after padding
+    CKwLog::Instance()->TraceString(0, 0, "flush"); // 8 * 100 + 2 lines + PID: a multiple of 7 after padding
     for (int i = 0; i < 7; ++i)
         CKwLog::Instance()->TraceString(0, 0, "pad");
     std::string text = CKwTestHome::CurrentLogText();
     for (int t = 0; t < 8; ++t)
         for (int i = 0; i < 100; ++i)
-            ASSERT_EQ(1u, CLogHome::Count(text, " thread=" + std::to_string(t) + " line=" + std::to_string(i) + " end\r\n"));
+            ASSERT_EQ(
+                1u, CLogHome::Count(text, " thread=" + std::to_string(t) + " line=" + std::to_string(i) + " end\r\n"));
     EXPECT_EQ(1u, CLogHome::Count(text, ">>>>> End of Log <<<<<"));
 }
 

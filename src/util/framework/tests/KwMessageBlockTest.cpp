@@ -17,8 +17,7 @@ struct CLent
 {
     explicit CLent(const char* aText)
         : m_Text(aText), m_Mb((DWORD)m_Text.size(), m_Text.data(), CKwMessageBlock::DONT_DELETE, (DWORD)m_Text.size())
-    {
-    }
+    {}
     std::string m_Text;
     CKwMessageBlock m_Mb;
 };
@@ -38,7 +37,7 @@ std::string ReadAll(CKwMessageBlock* aMb)
     return aMb ? aMb->FlattenChained() : std::string("<null>");
 }
 
-}  // namespace
+} // namespace
 
 TEST(CKwMessageBlockTest, BlockWithoutBufferMovesNothing)
 {
@@ -59,17 +58,18 @@ TEST(CKwMessageBlockTest, BlockWithoutBufferMovesNothing)
 TEST(CKwMessageBlockTest, ConstructorStoresFlagsWithoutLockByteAndForceAllocate)
 {
     char szData[8] = "abcdefg";
-    struct Case {
+    struct Case
+    {
         CKwMessageBlock::MFlag flags;
         bool withData;
         CKwMessageBlock::MFlag stored;
         bool lends;
     } cases[] = {
-        {0x201, true, 0x1, true},           // lock byte dropped, DONT_DELETE kept
-        {0x0, true, 0x1, true},             // data given: lent, DONT_DELETE added
-        {0x2, true, 0x0, false},            // FORCE_ALLOCATE: own buffer, never stored
-        {0x1, false, 0x0, false},           // no data: DONT_DELETE removed
-        {0x20300, false, 0x20000, false},   // DUPLICATED survives, locks do not
+        {0x201, true, 0x1, true}, // lock byte dropped, DONT_DELETE kept
+        {0x0, true, 0x1, true}, // data given: lent, DONT_DELETE added
+        {0x2, true, 0x0, false}, // FORCE_ALLOCATE: own buffer, never stored
+        {0x1, false, 0x0, false}, // no data: DONT_DELETE removed
+        {0x20300, false, 0x20000, false}, // DUPLICATED survives, locks do not
     };
     for (const Case& c : cases) {
         CKwMessageBlock mb(7, c.withData ? szData : NULL, c.flags);
@@ -88,8 +88,7 @@ TEST(CKwMessageBlockTest, ConstructorAdvanceBeyondEndStaysAndAsserts)
     CKwMessageBlock mb(4, NULL, 0, 5);
     EXPECT_EQ(0u, mb.GetTopLevelLength());
     EXPECT_EQ(4u, mb.GetTopLevelSpace());
-    EXPECT_NE(std::string::npos,
-              CKwTestHome::CurrentLogText().find("KwMessageBlock.cpp:"));
+    EXPECT_NE(std::string::npos, CKwTestHome::CurrentLogText().find("KwMessageBlock.cpp:"));
     EXPECT_NE(std::string::npos,
               CKwTestHome::CurrentLogText().find(" Assert failed: m_pWritePtr + aStep <= m_pEndPtr"));
 }
@@ -146,7 +145,8 @@ TEST(CKwMessageBlockTest, ReadAndPeekWalkTheChain)
     empty.Append(&b.m_Mb);
     ASSERT_EQ(7u, a.m_Mb.GetChainedLength());
 
-    struct PeekCase {
+    struct PeekCase
+    {
         DWORD pos, count;
         int rv;
         const char* bytes;
@@ -154,7 +154,7 @@ TEST(CKwMessageBlockTest, ReadAndPeekWalkTheChain)
     } peeks[] = {
         {0, 3, KW_OK, "abc", 3},
         {1, 4, KW_OK, "bcde", 4},
-        {3, 4, KW_OK, "defg", 4},   // starts behind the empty block
+        {3, 4, KW_OK, "defg", 4}, // starts behind the empty block
         {5, 4, KW_ERROR_PARTIAL_DATA, "fg", 2},
         {2, 9, KW_ERROR_PARTIAL_DATA, "cdefg", 5},
         {6, 0, KW_OK, "", 0},
@@ -196,7 +196,7 @@ TEST(CKwMessageBlockTest, DuplicateCopiesLentMemory)
 
     CKwMessageBlock* pDup = lent.DuplicateChained();
     ASSERT_NE(nullptr, pDup);
-    ::memset(szStack, 'X', sizeof(szStack));  // the lender reuses its buffer at once
+    ::memset(szStack, 'X', sizeof(szStack)); // the lender reuses its buffer at once
 
     EXPECT_EQ("world!", pDup->FlattenChained());
     EXPECT_EQ(CKwMessageBlock::DUPLICATED, pDup->GetFlag()) << "a copy of lent memory is owned, not lent";
@@ -232,17 +232,14 @@ TEST(CKwMessageBlockTest, DuplicateSharesOwnedBytesAcrossThreads)
 
 TEST(CKwMessageBlockTest, DisjointSplitsAtEveryOffset)
 {
-    struct Case {
+    struct Case
+    {
         DWORD offset;
         const char* head;
         const char* tail;
     } cases[] = {
-        {0, "", "abcdefg"},
-        {1, "a", "bcdefg"},
-        {3, "abc", "defg"},
-        {5, "abcde", "fg"},
-        {7, "abcdefg", "<null>"},
-        {8, "abcdefg", "<null>"},
+        {0, "", "abcdefg"}, {1, "a", "bcdefg"},       {3, "abc", "defg"},
+        {5, "abcde", "fg"}, {7, "abcdefg", "<null>"}, {8, "abcdefg", "<null>"},
     };
     for (const Case& c : cases) {
         COwned a("abc");
@@ -256,7 +253,7 @@ TEST(CKwMessageBlockTest, DisjointSplitsAtEveryOffset)
         for (CKwMessageBlock* i = pTail; i; i = i->GetNext())
             EXPECT_TRUE(KW_BIT_ENABLED(i->GetFlag(), CKwMessageBlock::DUPLICATED)) << c.offset;
         if (pTail)
-            pTail->DestroyChained();  // frees only heap duplicates; the caller's blocks stay usable
+            pTail->DestroyChained(); // frees only heap duplicates; the caller's blocks stay usable
     }
 }
 
@@ -337,7 +334,8 @@ TEST(CKwMessageBlockTest, FillIovSkipsEmptyBlocksAndKeepsTheBudget)
     empty.Append(&b.m_Mb);
     b.m_Mb.Append(&c.m_Mb);
 
-    struct Case {
+    struct Case
+    {
         DWORD maxCount, budget, filled;
         std::vector<DWORD> lens;
     } cases[] = {

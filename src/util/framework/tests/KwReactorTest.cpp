@@ -107,7 +107,11 @@ TEST(CKwReactorBaseTest, RegistrationTable)
     ASSERT_EQ(KW_OK, reactor.Open());
     CRecordingHandler h(7), other(7), invalid(KW_INVALID_HANDLE);
 
-    enum Op { kRegister, kRemove };
+    enum Op
+    {
+        kRegister,
+        kRemove
+    };
     struct Step
     {
         const char* name;
@@ -139,7 +143,8 @@ TEST(CKwReactorBaseTest, RegistrationTable)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        int rv = s.op == kRegister ? reactor.RegisterHandler(s.handler, s.mask) : reactor.RemoveHandler(s.handler, s.mask);
+        int rv =
+            s.op == kRegister ? reactor.RegisterHandler(s.handler, s.mask) : reactor.RemoveHandler(s.handler, s.mask);
         EXPECT_EQ(s.expected, rv);
         EXPECT_EQ(s.maskAfter, reactor.GetRegisteredMask(7));
         EXPECT_EQ(s.registerHooks, reactor.m_nRegisterHooks);
@@ -183,12 +188,36 @@ TEST(CKwReactorBaseTest, DispatchOfOneNotification)
     const std::string closeRW = "close:" + std::to_string(RW);
     const Case cases[] = {
         {"read and write both handled", RW, RW, FALSE, 0, 0, KW_OK, {"input", "output"}, true},
-        {"input would block, output still called", RW, RW, FALSE, -2, -2, KW_ERROR_WOULD_BLOCK, {"input", "output"}, true},
+        {"input would block, output still called",
+         RW,
+         RW,
+         FALSE,
+         -2,
+         -2,
+         KW_ERROR_WOULD_BLOCK,
+         {"input", "output"},
+         true},
         {"input would block, output handled", RW, RW, FALSE, -2, 0, KW_OK, {"input", "output"}, true},
         {"input fails: no output, removed, OnClose", RW, RW, FALSE, -1, 0, KW_ERROR_FAILURE, {"input", closeRW}, false},
-        {"output fails: removed, OnClose", RW, EH::WRITE_MASK, FALSE, 0, -1, KW_ERROR_FAILURE, {"output", closeRW}, false},
+        {"output fails: removed, OnClose",
+         RW,
+         EH::WRITE_MASK,
+         FALSE,
+         0,
+         -1,
+         KW_ERROR_FAILURE,
+         {"output", closeRW},
+         false},
         {"close notification", RW, EH::CLOSE_MASK, FALSE, 0, 0, KW_ERROR_FAILURE, {closeRW}, false},
-        {"close together with read", RW, EH::READ_MASK | EH::CLOSE_MASK, FALSE, 0, 0, KW_ERROR_FAILURE, {closeRW}, false},
+        {"close together with read",
+         RW,
+         EH::READ_MASK | EH::CLOSE_MASK,
+         FALSE,
+         0,
+         0,
+         KW_ERROR_FAILURE,
+         {closeRW},
+         false},
         {"bits not registered", EH::READ_MASK, EH::WRITE_MASK, FALSE, 0, 0, KW_OK, {}, true},
         {"notify for bits not registered", EH::READ_MASK, EH::WRITE_MASK, TRUE, 0, 0, KW_OK, {}, true},
         {"accept is input", EH::ACCEPT_MASK, EH::ACCEPT_MASK, FALSE, 0, 0, KW_OK, {"input"}, true},
@@ -362,10 +391,7 @@ protected:
             return 0;
         });
     }
-    static bool WaitFor(std::function<bool()> aDone)
-    {
-        return KwPlatformPumpUntil(aDone, 10000);
-    }
+    static bool WaitFor(std::function<bool()> aDone) { return KwPlatformPumpUntil(aDone, 10000); }
 
     CKwThreadManager* m_pManager = NULL;
     IKwReactor* m_pReactor = NULL;
@@ -408,7 +434,8 @@ TEST_F(CNetworkFixture, SocketEventsTranslateToHandlerCalls)
         CRecordingHandler h((KW_HANDLE)s);
         ASSERT_EQ(KW_OK, Register(&h, all));
         ASSERT_TRUE(PostMessageA(pWin->GetNotifyWindow(), WM_KW_SOCKET_NOTIFY, (WPARAM)s, MAKELONG(c.event, c.error)));
-        ASSERT_TRUE(PostMessageA(pWin->GetNotifyWindow(), WM_KW_SOCKET_NOTIFY, (WPARAM)markerSock, MAKELONG(FD_READ, 0)));
+        ASSERT_TRUE(
+            PostMessageA(pWin->GetNotifyWindow(), WM_KW_SOCKET_NOTIFY, (WPARAM)markerSock, MAKELONG(FD_READ, 0)));
         ++markers;
         ASSERT_TRUE(WaitFor([&] { return marker.Calls().size() == markers; }));
         EXPECT_EQ(c.calls, h.Calls());
@@ -437,7 +464,8 @@ TEST_F(CNetworkFixture, LoopbackAcceptConnectRefusedAndCloseWithUnreadBytes)
     SOCKET client = Track(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     CRecordingHandler connector((KW_HANDLE)client);
     ASSERT_EQ(KW_OK, Register(&connector, EH::CONNECT_MASK | EH::WRITE_MASK));
-    int rvConnect = OnNetwork([&] { return connect(client, (sockaddr*)&addr, sizeof(addr)) == 0 ? 0 : WSAGetLastError(); });
+    int rvConnect =
+        OnNetwork([&] { return connect(client, (sockaddr*)&addr, sizeof(addr)) == 0 ? 0 : WSAGetLastError(); });
     EXPECT_TRUE(rvConnect == 0 || rvConnect == WSAEWOULDBLOCK) << rvConnect;
     ASSERT_TRUE(WaitFor([&] { return accepted.load() != INVALID_SOCKET && connector.Calls().size() >= 2; }));
     Track(accepted.load());

@@ -82,7 +82,7 @@ struct CTaskThread
     {
         EXPECT_NE(nullptr, CKwThreadManager::Instance());
         EXPECT_EQ(KW_OK, CKwThreadManager::Instance()->CreateUserTaskThread(m_pThread, CKwThreadManager::TF_JOINABLE,
-                                                                             aWithTimerQueue));
+                                                                            aWithTimerQueue));
     }
     ~CTaskThread() { StopAndJoin(); }
     void StopAndJoin()
@@ -97,7 +97,7 @@ struct CTaskThread
     CKwThread* m_pThread = NULL;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CKwReferenceControlTest, LastReleaseDestroysOnce)
 {
@@ -134,7 +134,7 @@ TEST(CKwAutoPtrTest, AssignTakesTheNewReferenceFirst)
     {
         CKwAutoPtr<CCounted<CKwMutexNullSingleThread>> a(p);
         EXPECT_EQ(1u, p->GetReference());
-        a = p;  // the same object: nothing released
+        a = p; // the same object: nothing released
         CKwAutoPtr<CCounted<CKwMutexNullSingleThread>> b;
         b = a;
         EXPECT_EQ(2u, p->GetReference());
@@ -200,7 +200,7 @@ TEST(CKwEventDeleteTTest, StoppedQueueDeletesBeforeLaunchReturns)
     auto* pNoThread = new CKwEventDeleteT<CCounted<CKwMutexThread>>(pObject);
     EXPECT_NE(KW_OK, pNoThread->Launch(NULL));
     EXPECT_EQ(0, kept);
-    pNoThread->OnDestorySelf();  // disposing of it unrun deletes the object exactly once
+    pNoThread->OnDestorySelf(); // disposing of it unrun deletes the object exactly once
     EXPECT_EQ(1, kept);
 }
 
@@ -222,7 +222,7 @@ public:
     bool OnCallback()
     {
         ReleaseReference();
-        return *m_pDestroyed == 0;  // still alive here
+        return *m_pDestroyed == 0; // still alive here
     }
 
 private:
@@ -230,7 +230,7 @@ private:
     DWORD* m_pDeletedOn;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CKwTimerDeleteTTest, LastReleaseInsideACallbackDeletesLaterOnTheSameThread)
 {
@@ -288,7 +288,7 @@ public:
     int m_nValue = 7;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CKwSingletonTTest, EightThreadsGetOneObjectLinkedOnce)
 {

@@ -57,8 +57,7 @@ protected:
 
 // Opens the base class directly (its constructor is protected).
 class CTestSocket : public CKwSocketBase
-{
-};
+{};
 
 } // namespace
 
@@ -120,7 +119,8 @@ TEST_F(CKwSocketTest, CloseWithReasonZeroShutsDownSendingFirst)
         EXPECT_EQ(0, client.Close(0)) << "second close does nothing";
     }
     // On a socket that never connected the send shutdown fails; only errno tells, the close still succeeds.
-    struct Case {
+    struct Case
+    {
         int reason;
         int errnoAfter;
     } cases[] = {{0, WSAENOTCONN}, {1, 0}, {-5, 0}};
@@ -194,7 +194,8 @@ TEST_F(CKwSocketTest, CallsWithoutHandleGiveMinusOneAndErrno)
     KwIovec iov[] = {{4, buf}};
     int nOne = 1, nLen = sizeof(nOne);
     ULONG nArg = 0;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::function<int()> call;
     } cases[] = {

@@ -121,13 +121,14 @@ TEST_F(CTaskFixture, IdleThreadWakesForItsTimer)
     CTimerMark timer;
     timer.m_pTrace = NULL;
     IKwTimerQueue* pTimers = m_pThread->GetTimerQueue();
-    ASSERT_EQ(KW_OK, m_pThread->GetEventQueue()->SendEvent(
-                         new CCallEvent([&] { return pTimers->ScheduleTimer(&timer, NULL, CKwTimeValue(0, 50000), 0); })));
+    ASSERT_EQ(KW_OK, m_pThread->GetEventQueue()->SendEvent(new CCallEvent(
+                         [&] { return pTimers->ScheduleTimer(&timer, NULL, CKwTimeValue(0, 50000), 0); })));
     for (int i = 1; i <= 3; ++i) {
         KwPlatformClockAdvance(50);
         ASSERT_TRUE(KwPlatformPumpUntil([&] { return timer.m_nFired.load() >= i; }, 10000)) << i;
     }
-    ASSERT_EQ(KW_OK, m_pThread->GetEventQueue()->SendEvent(new CCallEvent([&] { return pTimers->CancelTimer(&timer); })));
+    ASSERT_EQ(KW_OK,
+              m_pThread->GetEventQueue()->SendEvent(new CCallEvent([&] { return pTimers->CancelTimer(&timer); })));
 }
 
 } // namespace

@@ -35,7 +35,7 @@ void AdvanceUntil(const std::atomic<bool>& aDone, LONGLONG aStepMs)
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(CKwMutexTest, TryLockAndGuard)
 {
@@ -72,14 +72,15 @@ TEST(CKwMutexTest, TryLockAndGuard)
 TEST(CKwEventThreadTest, WaitResults)
 {
     CKwTimeValue past(-1, 0);
-    struct Case {
+    struct Case
+    {
         BOOL manual;
         BOOL initial;
         int first;
         int second;
     } cases[] = {
-        {FALSE, TRUE, KW_OK, KW_ERROR_TIMEOUT},  // auto reset: taken by the first wait
-        {TRUE, TRUE, KW_OK, KW_OK},              // manual reset: stays signalled
+        {FALSE, TRUE, KW_OK, KW_ERROR_TIMEOUT}, // auto reset: taken by the first wait
+        {TRUE, TRUE, KW_OK, KW_OK}, // manual reset: stays signalled
         {FALSE, FALSE, KW_ERROR_TIMEOUT, KW_ERROR_TIMEOUT},
     };
     for (const Case& c : cases) {
@@ -176,7 +177,8 @@ TEST(CKwDataBlockNoMallocTest, CursorsAreBoundedAndIndependent)
     CKwDataBlockNoMalloc db(mem, 10);
     char out[16] = {};
     DWORD n = 99;
-    struct Step {
+    struct Step
+    {
         DWORD count;
         int rv;
         DWORD got;
@@ -211,7 +213,7 @@ TEST(CKwStopFlagTest, StoppedUntilStarted)
     EXPECT_EQ(::GetCurrentThreadId(), est.GetThreadId());
     est.Reset2ThreadId(42);
     EXPECT_EQ(42u, est.GetThreadId());
-    est.EnsureSingleThread();  // no check in this system: nothing happens
+    est.EnsureSingleThread(); // no check in this system: nothing happens
     est.Reset2CurrentThreadId();
     EXPECT_EQ(::GetCurrentThreadId(), est.GetThreadId());
 }
@@ -232,7 +234,7 @@ private:
     std::string m_Name;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CKwCleanUpBaseTest, NewestFirst)
 {
@@ -254,7 +256,7 @@ public:
     int OnEventFire() override { return KW_OK; }
 };
 
-}  // namespace
+} // namespace
 
 TEST(CKwSignalStopTest, PostedAnyNumberOfTimesItStopsTheMainThread)
 {

@@ -33,15 +33,21 @@ std::string Md5Hex(const std::string& aText)
     return Hex(digest, 16);
 }
 
-}  // namespace
+} // namespace
 
 TEST(KwBase64Test, EncodesRfcVectors)
 {
-    const struct {
+    const struct
+    {
         const char* plain;
         const char* encoded;
-    } cases[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},        {"foo", "Zm9v"},
-                 {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
     for (const auto& c : cases) {
         CKwString out = "stale";
         KwBase64Encode(reinterpret_cast<const unsigned char*>(c.plain), unsigned(strlen(c.plain)), out);
@@ -53,17 +59,18 @@ TEST(KwBase64Test, EncodesRfcVectors)
 
 TEST(KwBase64Test, DecodeStopsAtFirstCharacterOutsideTheAlphabet)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         std::string bytes;
     } cases[] = {
-        {"  \tZm9vYmFy", "foobar"},        // leading blanks and tabs skipped
-        {"Zm9v\nYmFy", "foo"},             // a line break ends the text
-        {"Zm9vYm==", "foob"},              // six characters then padding: 4 bytes
-        {"Zm9vYmE=", "fooba"},             // seven characters then padding: 5 bytes
-        {"Zm9vY", "foo"},                  // a lone leftover character makes no byte
-        {"*Zm9v", ""},                     // not Base64 at all
-        {"Zm9v\xC3\xA9YmFy", "foo"},       // bytes of 0x80 and above end it
+        {"  \tZm9vYmFy", "foobar"}, // leading blanks and tabs skipped
+        {"Zm9v\nYmFy", "foo"}, // a line break ends the text
+        {"Zm9vYm==", "foob"}, // six characters then padding: 4 bytes
+        {"Zm9vYmE=", "fooba"}, // seven characters then padding: 5 bytes
+        {"Zm9vY", "foo"}, // a lone leftover character makes no byte
+        {"*Zm9v", ""}, // not Base64 at all
+        {"Zm9v\xC3\xA9YmFy", "foo"}, // bytes of 0x80 and above end it
     };
     for (const auto& c : cases) {
         CKwString out;
@@ -91,7 +98,8 @@ TEST(KwBase64Test, RoundTripsEveryByteValue)
 
 TEST(KwMD5Test, MatchesRfcVectors)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         const char* digest;
     } cases[] = {
@@ -160,14 +168,16 @@ TEST(KwMD5Test, NullOutputUsesSharedStaticBuffer)
 TEST(KwStrCaseRStrTest, FindsLastCaseInsensitiveMatch)
 {
     const char* text = "Proxy=HTTP://a;proxy=http://b";
-    const struct {
+    const struct
+    {
         const char* text;
         const char* pattern;
-        long offset;  // -1: null
+        long offset; // -1: null
     } cases[] = {
-        {text, "PROXY=", 15}, {text, "http://", 21}, {text, "proxy=http://b", 15}, {text, "ftp", -1},
-        {"ab", "abc", -1},    {"", "a", -1},         {text, "", -1},               {nullptr, "a", -1},
-        {"a", nullptr, -1},   {"aaa", "aa", 1},      {"Xy", "xY", 0},
+        {text, "PROXY=", 15}, {text, "http://", 21}, {text, "proxy=http://b", 15},
+        {text, "ftp", -1},    {"ab", "abc", -1},     {"", "a", -1},
+        {text, "", -1},       {nullptr, "a", -1},    {"a", nullptr, -1},
+        {"aaa", "aa", 1},     {"Xy", "xY", 0},
     };
     for (const auto& c : cases) {
         const char* found = kw_strcaserstr(c.text, c.pattern);
@@ -207,7 +217,7 @@ TEST(KwCoInitializeTest, NestedCallsStartAndStopComOnce)
     EXPECT_EQ(KwPlatformComInitCount(), 1u);
     KwCoUninitialize();
     EXPECT_EQ(KwPlatformComInitCount(), 0u);
-    KwCoUninitialize();  // no record: logged, nothing undone
+    KwCoUninitialize(); // no record: logged, nothing undone
     EXPECT_EQ(KwPlatformComInitCount(), 0u);
 }
 
@@ -216,7 +226,7 @@ TEST(KwCoInitializeTest, ComStartedByOtherCodeIsRefusedAndLeftAlone)
     ASSERT_EQ(CoInitialize(nullptr), S_OK);
     EXPECT_EQ(KwCoInitialize(), 10001);
     EXPECT_EQ(KwPlatformComInitCount(), 1u);
-    KwCoUninitialize();  // no record was kept
+    KwCoUninitialize(); // no record was kept
     EXPECT_EQ(KwPlatformComInitCount(), 1u);
     CoUninitialize();
 }

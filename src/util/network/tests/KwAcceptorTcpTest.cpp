@@ -116,9 +116,9 @@ TEST_F(CKwAcceptorTcpTest, AcceptedConnectionsArriveAsOpenableTransports)
     ASSERT_TRUE(peer1.SendAll("ping"));
     ASSERT_TRUE(WaitOnNetwork([&] { return m_Sink.m_TrptSink.m_strData == "ping"; }));
     EXPECT_EQ(KW_OK, OnNetwork([&] {
-        COwnedBlock mb("pong");
-        return m_Sink.m_vTrpts[0]->SendData(mb.Get());
-    }));
+                  COwnedBlock mb("pong");
+                  return m_Sink.m_vTrpts[0]->SendData(mb.Get());
+              }));
     EXPECT_EQ("pong", peer1.RecvExactly(4));
 }
 

@@ -30,7 +30,7 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
     const CWordCase cases[] = {
         {0x1, false, KW_OK, ""},
         {0x2, false, KW_OK, ""},
-        {0x10001, false, KW_OK, ""},   // bit 16 is removed before the build
+        {0x10001, false, KW_OK, ""}, // bit 16 is removed before the build
         {0x1, true, KW_OK, ""},
         {0x2, true, KW_OK, ""},
         {0x0, false, KW_ERROR_INVALID_ARG, "CKwConnectionManager::CreateConnectionClient_i, wrong type=0\r\n"},
@@ -59,7 +59,8 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
     CKwConnectionManager* pManager = CKwConnectionManager::Instance();
     ASSERT_EQ(pManager, CKwConnectionManager::Instance());
     for (const CWordCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << "0x" << c.m_dwType << (c.m_bAcceptor ? " acceptor" : " connector"));
+        SCOPED_TRACE(testing::Message() << std::hex << "0x" << c.m_dwType
+                                        << (c.m_bAcceptor ? " acceptor" : " connector"));
         size_t before = LogText().size();
         OnNetworkVoid([&] {
             if (c.m_bAcceptor) {

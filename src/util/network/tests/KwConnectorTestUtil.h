@@ -64,7 +64,8 @@ public:
             aTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_v.push_back({aReason, aTrpt, aRequestId, CKwThreadManager::GetThreadSelfId(), InStartingCall().load(), dwType});
+        m_v.push_back(
+            {aReason, aTrpt, aRequestId, CKwThreadManager::GetThreadSelfId(), InStartingCall().load(), dwType});
     }
     size_t Count()
     {

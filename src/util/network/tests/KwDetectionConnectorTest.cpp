@@ -142,7 +142,8 @@ TEST(CKwDetectionConnectorTest, OneIndicationPerConnect)
         Release(pDetection, sink);
     }
     {
-        CKwDetectionConnector* pDetection = NewDetection({{1, Loopback(refused.Port())}, {1, Loopback(refused.Port())}});
+        CKwDetectionConnector* pDetection =
+            NewDetection({{1, Loopback(refused.Port())}, {1, Loopback(refused.Port())}});
         CConnectSink sink;
         OnNetworkVoid([&] { pDetection->AsycConnect(&sink, Loopback(b.Port()), NULL, NULL); });
         ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));

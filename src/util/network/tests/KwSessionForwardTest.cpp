@@ -70,7 +70,7 @@ TEST_F(CSessionForwardTest, EveryEntryButTheExcludedGetsTheWholeMessage)
     {
         const char* pszName;
         std::vector<int> entries; // indexes into m_Trpts, in order of addition
-        int nExclude;             // -1: none
+        int nExclude; // -1: none
         std::vector<std::string> expect;
     } cases[] = {
         {"all", {0, 1, 2}, -1, {"msg", "msg", "msg"}},

@@ -131,7 +131,8 @@ class CTestConnectorProxy : public CKwConnectorThreadProxy
 {
 public:
     CTestConnectorProxy(DWORD aType, CFactory* aFactory, CKwThread* aUser = NULL)
-        : CKwConnectorThreadProxy(aType, NULL, aUser), m_pFactory(aFactory) {}
+        : CKwConnectorThreadProxy(aType, NULL, aUser), m_pFactory(aFactory)
+    {}
 
 protected:
     int CreateRealConnector_i(DWORD aType, IKwConnector*& aConnector) override
@@ -210,11 +211,14 @@ TEST_F(CTransportProxyTest, CallsCrossToTheNetworkThreadAndCallbacksComeBackToTh
     CKwTransportParameter para(0, 7);
     DWORD dwLeft = 99;
     ASSERT_EQ(KW_OK, Send("hello", &para, &dwLeft));
-    EXPECT_EQ(0u, dwLeft);              // the proxy took every byte
+    EXPECT_EQ(0u, dwLeft); // the proxy took every byte
     EXPECT_EQ(5u, para.m_dwHaveSent);
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "hello"; }));
 
-    OnNetworkVoid([&] { m_pFake->Receive("abc"); m_pFake->Receive("de"); });
+    OnNetworkVoid([&] {
+        m_pFake->Receive("abc");
+        m_pFake->Receive("de");
+    });
     EXPECT_EQ("", m_Sink.m_strReceived); // not inside the network thread's call
     ASSERT_TRUE(PumpUntil([&] { return m_Sink.m_strReceived == "abcde"; }));
 
@@ -274,13 +278,20 @@ TEST_F(CTransportProxyTest, SendWhileBlockedAnswersPartialDataAndOneOnSendFollow
     EXPECT_EQ(KW_ERROR_PARTIAL_DATA, Send("Z"));
 
     // Room for three more bytes: the drain stops again, no OnSend yet.
-    OnNetworkVoid([&] { m_pFake->m_nCapacity = 6; m_pFake->CanSendAgain(); });
+    OnNetworkVoid([&] {
+        m_pFake->m_nCapacity = 6;
+        m_pFake->CanSendAgain();
+    });
     Settle();
     EXPECT_EQ("abcdef", m_pFake->Sent());
     EXPECT_EQ(0, m_Sink.m_nOnSend.load());
 
     // All room: the rest goes (not capped by the count a record kept from the partial send) and one OnSend.
-    OnNetworkVoid([&] { m_pFake->m_nCapacity = (size_t)-1; m_pFake->CanSendAgain(); m_pFake->CanSendAgain(); });
+    OnNetworkVoid([&] {
+        m_pFake->m_nCapacity = (size_t)-1;
+        m_pFake->CanSendAgain();
+        m_pFake->CanSendAgain();
+    });
     ASSERT_TRUE(PumpUntil([&] { return m_Sink.m_nOnSend.load() == 1; }));
     Settle();
     EXPECT_EQ("abcdefgh", m_pFake->Sent());
@@ -300,7 +311,10 @@ TEST_F(CTransportProxyTest, SendsPostedBeforeTheBlockQueueInOrder)
     ASSERT_EQ(KW_OK, Send("789"));
     Settle();
     EXPECT_EQ("12", m_pFake->Sent());
-    OnNetworkVoid([&] { m_pFake->m_nCapacity = (size_t)-1; m_pFake->CanSendAgain(); });
+    OnNetworkVoid([&] {
+        m_pFake->m_nCapacity = (size_t)-1;
+        m_pFake->CanSendAgain();
+    });
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "123456789"; }));
     Settle();
     EXPECT_EQ(0, m_Sink.m_nOnSend.load()); // nobody was told 10013
@@ -326,7 +340,10 @@ public:
         Thread(TM::TT_NETWORK)->GetEventQueue()->PostEvent(pHold);
     }
     ~CNetworkGate() { Open(); }
-    bool WaitReached() { return PumpUntil([&] { return m_bReached.load(); }); }
+    bool WaitReached()
+    {
+        return PumpUntil([&] { return m_bReached.load(); });
+    }
     void Open() { m_Gate.Signal(); }
 
 private:
@@ -341,7 +358,7 @@ TEST_F(CTransportProxyTest, ListDrainedByALateSendStillOwesTheOnSend)
     CNetworkGate first;
     ASSERT_EQ(KW_OK, Send("abcdef")); // blocks the network side
     CNetworkGate second;
-    ASSERT_EQ(KW_OK, Send("gh"));     // posted before the user could see the block
+    ASSERT_EQ(KW_OK, Send("gh")); // posted before the user could see the block
     first.Open();
     ASSERT_TRUE(second.WaitReached());
     EXPECT_EQ(KW_ERROR_PARTIAL_DATA, Send("ij"));
@@ -482,7 +499,10 @@ TEST(CTransportProxyTaskThreadTest, CallbacksArriveOnTheTaskThread)
         return pProxy->SendData(mb);
     });
     ASSERT_TRUE(PumpUntil([&] { return pFake->Sent() == "ping"; }));
-    OnNetworkVoid([&] { pFake->Receive("pong"); pFake->Lost(KW_ERROR_NETWORK_SOCKET_ERROR); });
+    OnNetworkVoid([&] {
+        pFake->Receive("pong");
+        pFake->Lost(KW_ERROR_NETWORK_SOCKET_ERROR);
+    });
     ASSERT_TRUE(PumpUntil([&] { return RunOn(pTask, [&] { return (int)sink.m_Disconnects.size(); }) == 1; }));
     RunOn(pTask, [&] {
         EXPECT_EQ("pong", sink.m_strReceived);
@@ -516,11 +536,11 @@ protected:
         // Every transport proxy is gone once its fake holds only the test's reference.
         EXPECT_TRUE(PumpUntil([&] {
             return OnNetwork([&] {
-                for (CFakeTransport* p : m_Transports)
-                    if (p->Refs() != 1)
-                        return 0;
-                return 1;
-            }) == 1;
+                       for (CFakeTransport* p : m_Transports)
+                           if (p->Refs() != 1)
+                               return 0;
+                       return 1;
+                   }) == 1;
         }));
         OnNetworkVoid([&] {
             for (CFakeTransport* p : m_Transports)
@@ -674,11 +694,11 @@ protected:
         // Every transport proxy is gone once its fake holds only the test's reference.
         EXPECT_TRUE(PumpUntil([&] {
             return OnNetwork([&] {
-                for (CFakeTransport* p : m_Transports)
-                    if (p->Refs() != 1)
-                        return 0;
-                return 1;
-            }) == 1;
+                       for (CFakeTransport* p : m_Transports)
+                           if (p->Refs() != 1)
+                               return 0;
+                       return 1;
+                   }) == 1;
         }));
         OnNetworkVoid([&] {
             for (CFakeTransport* p : m_Transports)
@@ -776,9 +796,9 @@ TEST_F(CConnectorProxyTest, StaleOutcomeOfACancelledAttemptIsNotTakenForTheNextO
 {
     ASSERT_EQ(KW_OK, Connect());
     OnNetworkVoid([] {});
-    Indicate(0, 0);                        // attempt 1 connected, not yet seen
+    Indicate(0, 0); // attempt 1 connected, not yet seen
     EXPECT_EQ(KW_OK, m_pProxy->CancelConnect());
-    ASSERT_EQ(KW_OK, Connect());           // attempt 2
+    ASSERT_EQ(KW_OK, Connect()); // attempt 2
     Settle();
     EXPECT_TRUE(m_Sink.m_Reasons.empty());
     ASSERT_EQ(2u, m_Factory.m_Connectors.size());
@@ -880,9 +900,9 @@ public:
     {
         return PumpUntil([&] {
             return OnNetwork([&] {
-                m_pLower->AddReference();
-                return (int)m_pLower->ReleaseReference();
-            }) == 1;
+                       m_pLower->AddReference();
+                       return (int)m_pLower->ReleaseReference();
+                   }) == 1;
         });
     }
 
@@ -951,14 +971,16 @@ TEST(CThreadProxyTcpTest, ConnectorProxyOverRealTcp)
     std::string got;
     got.reserve(nTaken);
     std::vector<char> rbuf(256 * 1024);
-    bool bOk = PumpUntil([&] {
-        DWORD dwWait = 1;
-        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&dwWait, sizeof(dwWait));
-        int n = recv(s, rbuf.data(), (int)rbuf.size(), 0);
-        if (n > 0)
-            got.append(rbuf.data(), n);
-        return got.size() >= nTaken && sink.m_nOnSend.load() >= 1;
-    }, 30000);
+    bool bOk = PumpUntil(
+        [&] {
+            DWORD dwWait = 1;
+            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&dwWait, sizeof(dwWait));
+            int n = recv(s, rbuf.data(), (int)rbuf.size(), 0);
+            if (n > 0)
+                got.append(rbuf.data(), n);
+            return got.size() >= nTaken && sink.m_nOnSend.load() >= 1;
+        },
+        30000);
     ASSERT_TRUE(bOk);
     EXPECT_EQ(nTaken, got.size());
     EXPECT_EQ(std::string::npos, got.find_first_not_of('x'));
@@ -980,7 +1002,8 @@ TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
 {
     ASSERT_NE(nullptr, CKwThreadManager::Instance());
     IKwAcceptor* pAcceptor = NULL;
-    ASSERT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateConnectionServer(KW_CONN_TCP | KW_CONN_THREAD_PROXY, pAcceptor));
+    ASSERT_EQ(KW_OK,
+              CKwConnectionManager::Instance()->CreateConnectionServer(KW_CONN_TCP | KW_CONN_THREAD_PROXY, pAcceptor));
     ASSERT_NE(nullptr, dynamic_cast<CKwAcceptorThreadProxy*>(pAcceptor));
     CRecordingConnectSink acceptSink;
     acceptSink.m_dwExpectTid = KwGetCurrentThreadId();

@@ -119,9 +119,9 @@ TEST_F(CKwTransportTcpTest, BytesFlowBothWaysAndTheLimitCapsASend)
 
     // The four-integer send is a plain send.
     EXPECT_EQ(KW_OK, OnNetwork([&] {
-        COwnedBlock mb("abc");
-        return m_pTrpt->SendData(mb.Get(), 4, -1, 2, 0);
-    }));
+                  COwnedBlock mb("abc");
+                  return m_pTrpt->SendData(mb.Get(), 4, -1, 2, 0);
+              }));
     EXPECT_EQ("abc", m_Peer.RecvExactly(3));
     OnNetworkVoid([&] { EXPECT_EQ(0, m_Sink.m_nOnSend); });
 }
@@ -258,8 +258,10 @@ TEST_F(CKwTransportTcpTest, OptionsAnswerFromTheSocket)
         {
             DWORD m_dwCode;
             DWORD m_dwValue;
-        } sets[] = {{KW_OPT_TRANSPORT_KEEPALIVE, 1}, {KW_OPT_TRANSPORT_KEEPALIVE, 0},
-                    {KW_OPT_TRANSPORT_RCV_BUF_LEN, 32768}, {KW_OPT_TRANSPORT_SND_BUF_LEN, 32768},
+        } sets[] = {{KW_OPT_TRANSPORT_KEEPALIVE, 1},
+                    {KW_OPT_TRANSPORT_KEEPALIVE, 0},
+                    {KW_OPT_TRANSPORT_RCV_BUF_LEN, 32768},
+                    {KW_OPT_TRANSPORT_SND_BUF_LEN, 32768},
                     {KW_OPT_TRANSPORT_TOS, 0x10}};
         for (auto& s : sets)
             EXPECT_EQ(KW_OK, m_pTrpt->SetOption(s.m_dwCode, &s.m_dwValue)) << s.m_dwCode;
@@ -372,16 +374,16 @@ TEST_F(CKwTransportTcpTest, RatesAreBytesPerSecondSinceTheLastQuery)
     // A busy period does not overflow the arithmetic.
     std::string big = Pattern(6000000, 1);
     ASSERT_EQ(KW_OK, OnNetwork([&] {
-        COwnedBlock mb(big);
-        int rv;
-        // The peer drains between the sends that fill the socket.
-        while ((rv = m_pTrpt->SendData(mb.Get())) == KW_ERROR_PARTIAL_DATA) {
-            char buf[65536];
-            if (recv(m_Peer.Get(), buf, sizeof(buf), 0) <= 0)
-                break;
-        }
-        return rv;
-    }));
+                  COwnedBlock mb(big);
+                  int rv;
+                  // The peer drains between the sends that fill the socket.
+                  while ((rv = m_pTrpt->SendData(mb.Get())) == KW_ERROR_PARTIAL_DATA) {
+                      char buf[65536];
+                      if (recv(m_Peer.Get(), buf, sizeof(buf), 0) <= 0)
+                          break;
+                  }
+                  return rv;
+              }));
     // Six million bytes in a little more than ten seconds: about 600000 per second, smoothed to about 540000
     // (a 32-bit product would wrap and give about a third of that).
     KwPlatformClockAdvance(10000);

@@ -206,8 +206,7 @@ public:
 class COwnedBlock
 {
 public:
-    explicit COwnedBlock(const std::string& aText)
-        : m_Mb((DWORD)aText.size() ? (DWORD)aText.size() : 1, NULL, 0, 0)
+    explicit COwnedBlock(const std::string& aText) : m_Mb((DWORD)aText.size() ? (DWORD)aText.size() : 1, NULL, 0, 0)
     {
         m_Mb.Write(aText.data(), (DWORD)aText.size());
     }

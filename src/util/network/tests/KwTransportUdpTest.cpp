@@ -74,12 +74,12 @@ protected:
     {
         WORD wPort = 0;
         EXPECT_EQ(KW_OK, OnNetwork([&] {
-            m_pAcceptor = new CKwUdpAcceptor;
-            m_pAcceptor->AddReference();
-            int rv = m_pAcceptor->StartListen(&m_Sink, Loopback(0));
-            wPort = m_pAcceptor->GetListenAddr().GetPort();
-            return rv;
-        }));
+                      m_pAcceptor = new CKwUdpAcceptor;
+                      m_pAcceptor->AddReference();
+                      int rv = m_pAcceptor->StartListen(&m_Sink, Loopback(0));
+                      wPort = m_pAcceptor->GetListenAddr().GetPort();
+                      return rv;
+                  }));
         return wPort;
     }
     // A transport to aPeerPort through the manager, kept (with a sink) until the end of the test.
@@ -223,8 +223,8 @@ TEST_F(CKwTransportUdpTest, ADatagramTooLargeForTheBufferIsDroppedAndThePeerStay
     ASSERT_EQ((int)over.size(), peer.SendTo(over, wPort));
     ASSERT_EQ((int)exact.size(), peer.SendTo(exact, wPort));
     ASSERT_EQ(4, peer.SendTo("last", wPort));
-    ASSERT_TRUE(WaitOnNetwork(
-        [&] { return m_Sink.m_vSinks.size() == 1 && m_Sink.m_vSinks[0]->m_vDatagrams.size() == 3; }));
+    ASSERT_TRUE(
+        WaitOnNetwork([&] { return m_Sink.m_vSinks.size() == 1 && m_Sink.m_vSinks[0]->m_vDatagrams.size() == 3; }));
     OnNetworkVoid([&] {
         EXPECT_EQ(std::vector<std::string>({"first", exact, "last"}), m_Sink.m_vSinks[0]->m_vDatagrams);
         EXPECT_EQ(0, m_Sink.m_vSinks[0]->m_nDisconnect);
@@ -375,14 +375,14 @@ TEST_F(CKwTransportUdpTest, OptionsActOnTheSharedSocket)
     // Bytes waiting on the shared socket are counted before the endpoint reads them (two datagrams queued
     // while the network thread is busy here).
     EXPECT_EQ(KW_OK, OnNetwork([&] {
-        peer.SendTo("12345", addrLocal.GetPort());
-        peer.SendTo("678", addrLocal.GetPort());
-        DWORD dwRead = 0;
-        for (int i = 0; i < 1000 && dwRead == 0; ++i)
-            p1->GetOption(KW_OPT_TRANSPORT_FIO_NREAD, &dwRead);
-        EXPECT_GT(dwRead, 0u);
-        return KW_OK;
-    }));
+                  peer.SendTo("12345", addrLocal.GetPort());
+                  peer.SendTo("678", addrLocal.GetPort());
+                  DWORD dwRead = 0;
+                  for (int i = 0; i < 1000 && dwRead == 0; ++i)
+                      p1->GetOption(KW_OPT_TRANSPORT_FIO_NREAD, &dwRead);
+                  EXPECT_GT(dwRead, 0u);
+                  return KW_OK;
+              }));
 }
 
 TEST(CKwHashTableTest, PrimeBucketsGrowAndKeysStayUnique)

@@ -358,7 +358,7 @@ int RunPeer(const CPeerOptions& aOptions)
 struct CChild
 {
     pid_t m_Pid = -1;
-    int m_nIn = -1;   // write end: the child's stdin
+    int m_nIn = -1; // write end: the child's stdin
     FILE* m_pOut = NULL;
 
     bool Start(const std::vector<std::string>& aArgs)
@@ -456,8 +456,9 @@ int RunDemoCase(const char* aWord, const char* aName, const char* aBytes, const 
     std::string connected = connLines.empty() ? "(nothing)" : connLines.front();
     Say("  connector process %d (calls from its main thread, through thread proxies): %s\n", (int)connector.m_Pid,
         connected.c_str());
-    Say("  connector sent %s bytes in %s messages and received %s bytes back\n", FindValue(connLines, "tx_bytes=").c_str(),
-        FindValue(connLines, "tx_msgs=").c_str(), FindValue(connLines, "rx_bytes=").c_str());
+    Say("  connector sent %s bytes in %s messages and received %s bytes back\n",
+        FindValue(connLines, "tx_bytes=").c_str(), FindValue(connLines, "tx_msgs=").c_str(),
+        FindValue(connLines, "rx_bytes=").c_str());
     Say("  listener accepted %s connection(s), received %s bytes and echoed %s bytes\n",
         FindValue(listenLines, "accepted=").c_str(), FindValue(listenLines, "rx_bytes=").c_str(),
         FindValue(listenLines, "tx_bytes=").c_str());
@@ -475,10 +476,9 @@ int RunDemo()
 
 void Usage()
 {
-    fprintf(stderr,
-            "usage: kwpeer --listen WORD ADDR | --connect WORD ADDR [--mode echo|sink|send|count] [--count N]\n"
-            "              [--bytes N] [--size B] [--timeout MS] [--thread user|network] [--ignore-stdin]\n"
-            "       kwpeer --demo\n");
+    fprintf(stderr, "usage: kwpeer --listen WORD ADDR | --connect WORD ADDR [--mode echo|sink|send|count] [--count N]\n"
+                    "              [--bytes N] [--size B] [--timeout MS] [--thread user|network] [--ignore-stdin]\n"
+                    "       kwpeer --demo\n");
 }
 
 } // namespace
