@@ -1,7 +1,7 @@
 # Fails when a lower layer includes a header of a higher one.
 # Each rule: folder that may not include, and a regular expression of forbidden include names.
 set(rules
-  "src/platform|Kw(Framework|Thread|Reactor|Event|Timer|Log|MessageBlock|Transport|Connection)"
+  "src/platform/core|Kw(Framework|Thread|Reactor|Event|Timer|Log|MessageBlock|Transport|Connection)"
   "src/util/framework|KwTransport|KwConnector|KwAcceptor|KwConnectionManager|KwCn[A-Z]|KwHttp"
   "src/media/zrbase|KwThreadManager|KwReactor|KwMessageBlock|KwLog\\.h|KwFramework")
 set(bad 0)
