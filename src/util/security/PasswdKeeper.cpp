@@ -33,10 +33,19 @@ void KeyEncryptor(CDataBlockEncryptor& aEncryptor)
     OPENSSL_cleanse(text, sizeof(text));
 }
 
-void Release(unsigned char* aBuffer, uint32_t aLength)
+// Copies the encryptor's buffer to the caller's when its capacity (aLength in) is enough, setting aLength to the
+// bytes copied; 10001 with aLength unchanged else. The buffer is wiped and released either way.
+int HandOut(unsigned char* aBuffer, uint32_t aBufferLength, void* aOut, uint32_t& aLength)
 {
-    OPENSSL_cleanse(aBuffer, aLength);
+    int rv = KW_ERROR_FAILURE;
+    if (aLength >= aBufferLength) {
+        std::memcpy(aOut, aBuffer, aBufferLength);
+        aLength = aBufferLength;
+        rv = KW_OK;
+    }
+    OPENSSL_cleanse(aBuffer, aBufferLength);
     CDataBlockEncryptor::Free(aBuffer);
+    return rv;
 }
 
 } // namespace
@@ -53,14 +62,7 @@ int CPasswdKeeper::EncryptPassword(const char* aPassword, unsigned char* aOut, u
                                static_cast<uint32_t>(std::strlen(aPassword)), envelope, length);
     if (KW_FAILED(rv))
         return rv;
-    if (aLength >= length) {
-        std::memcpy(aOut, envelope, length);
-        aLength = length;
-    } else {
-        rv = KW_ERROR_FAILURE;
-    }
-    Release(envelope, length);
-    return rv;
+    return HandOut(envelope, length, aOut, aLength);
 }
 
 int CPasswdKeeper::DecryptPassword(unsigned char* aEnvelope, uint32_t aLength, char* aOut, uint32_t& aOutLength)
@@ -74,12 +76,5 @@ int CPasswdKeeper::DecryptPassword(unsigned char* aEnvelope, uint32_t aLength, c
     int rv = encryptor.Decrypt(aEnvelope, aLength, password, length);
     if (KW_FAILED(rv))
         return rv;
-    if (aOutLength >= length) {
-        std::memcpy(aOut, password, length);
-        aOutLength = length;
-    } else {
-        rv = KW_ERROR_FAILURE;
-    }
-    Release(password, length);
-    return rv;
+    return HandOut(password, length, aOut, aOutLength);
 }

@@ -77,6 +77,7 @@ TEST(CKwIMConnectorTest, SelectorGoesFirstForEventTypesOneToThreeOverTcp)
         pConnector->ReleaseReference();
         sink.ReleaseAll();
         EXPECT_EQ(transport.m_nRef, 0);
+        Settle();
     }
 }
 
@@ -104,6 +105,8 @@ TEST(CKwIMConnectorTest, LocalIpIsLearntOnceFromTheFirstTcpConnection)
     EXPECT_EQ(provider.GetLocalIP(), host.empty() ? CKwString("127.0.0.1") : host) << "a later one changes nothing";
     for (CKwIMConnector* p : {pFirst, pSecond, pThird})
         p->ReleaseReference();
+    sink.ReleaseAll();
+    Settle();
 }
 
 TEST(CKwIMConnectorTest, AnUnreadableLocalAddressIsLoggedAndLearntEmpty)
@@ -120,6 +123,8 @@ TEST(CKwIMConnectorTest, AnUnreadableLocalAddressIsLoggedAndLearntEmpty)
     EXPECT_TRUE(provider.IsLocalIPKnown());
     EXPECT_EQ(provider.GetLocalIP(), CKwInetAddr().GetIpDisplayName());
     pConnector->ReleaseReference();
+    sink.ReleaseAll();
+    Settle();
 }
 
 TEST(CKwIMConnectorTest, AFailureReachesTheSinkWithItsCodeAndAnEmptyPeer)
@@ -136,6 +141,7 @@ TEST(CKwIMConnectorTest, AFailureReachesTheSinkWithItsCodeAndAnEmptyPeer)
     EXPECT_EQ(sink.m_Ready[0].peer.GetPort(), 0);
     EXPECT_FALSE(provider.IsLocalIPKnown());
     pConnector->ReleaseReference();
+    Settle();
 }
 
 TEST(CKwIMConnectorTest, ACancelledAttemptReportsNothing)
@@ -151,4 +157,5 @@ TEST(CKwIMConnectorTest, ACancelledAttemptReportsNothing)
     EXPECT_TRUE(transport.m_Sent.empty());
     EXPECT_EQ(transport.m_nOpen, 0);
     pConnector->ReleaseReference();
+    Settle();
 }
