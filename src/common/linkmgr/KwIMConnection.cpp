@@ -151,9 +151,13 @@ int CKwIMConnection::GetOption(DWORD aType, void* aValue)
             return KW_ERROR_NOT_IMPLEMENTED;
         return TransportAddressOf(aType, *pAddr);
     case CONN_OPT_SEND_BANDWIDTH:
+        if (!m_pTransport)
+            return KW_ERROR_NOT_IMPLEMENTED;
         *static_cast<DWORD*>(aValue) = CKwIMConnStatistics::ReadSendBandwidth();
         return KW_OK;
     case CONN_OPT_RECV_BANDWIDTH:
+        if (!m_pTransport)
+            return KW_ERROR_NOT_IMPLEMENTED;
         *static_cast<DWORD*>(aValue) = CKwIMConnStatistics::ReadRecvBandwidth();
         return KW_OK;
     default:

@@ -133,7 +133,8 @@ TEST(CKwIMConnectionTest, AfterADisconnectOnlyTheCachedLocalAddressAnswers)
     TransportAddress peer;
     EXPECT_EQ(pConn->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &peer), 10004);
     DWORD value = 0;
-    EXPECT_EQ(pConn->GetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &value), 10004);
+    for (DWORD option : {KW_OPT_TRANSPORT_RCV_BUF_LEN, CONN_OPT_SEND_BANDWIDTH, CONN_OPT_RECV_BANDWIDTH})
+        EXPECT_EQ(pConn->GetOption(option, &value), 10004) << option;
     EXPECT_EQ(pConn->SetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, 1), 0);
     CKwMessageBlock block(1, "x", CKwMessageBlock::DONT_DELETE, 1);
     EXPECT_EQ(pConn->SendData(block, 0, 0, 0), 10015);
