@@ -1,0 +1,64 @@
+#include "KwChannelManager.h"
+
+#include <new>
+
+#include "KwChannelHttpClient.h"
+#include "KwChannelHttpServer.h"
+#include "KwDebug.h"
+#include "KwHttpUrl.h"
+
+CKwChannelManager CKwChannelManager::s_kwChannelManagerSingleton;
+
+CKwChannelManager* CKwChannelManager::Instance()
+{
+    return &s_kwChannelManagerSingleton;
+}
+
+int CKwChannelManager::CreateChannelHttpClient(IKwChannelHttpClient*& aClient, CKwHttpUrl* aURL, DWORD aFlag)
+{
+    KW_ASSERTE_RETURN(aURL, KW_ERROR_INVALID_ARG);
+    // The browser's-proxy variant (flags bit 1 on an http URL) comes with the proxy manager; until then such a
+    // channel is a plain one that keeps its flags.
+    CKwChannelHttpClient* pClient = new (std::nothrow) CKwChannelHttpClient(aURL, aFlag);
+    if (!pClient)
+        return KW_ERROR_OUT_OF_MEMORY;
+    aClient = pClient;
+    aClient->AddReference();
+    return KW_OK;
+}
+
+int CKwChannelManager::CreateChannelHttpClientWithProxy(IKwChannelHttpClient*& aClient, CKwHttpUrl* aURL,
+                                                        CKwHttpProxyInfo* aPi)
+{
+    KW_ASSERTE_RETURN(aURL, KW_ERROR_INVALID_ARG);
+    CKwChannelHttpClient* pClient = new (std::nothrow) CKwChannelHttpClient(aURL, aPi);
+    if (!pClient)
+        return KW_ERROR_OUT_OF_MEMORY;
+    aClient = pClient;
+    aClient->AddReference();
+    return KW_OK;
+}
+
+int CKwChannelManager::CreateHttpAcceptor(IKwChannelServerAcceptor*& aAcceptor, DWORD aFlag)
+{
+    CKwChannelHttpServerAcceptor* pAcceptor = new (std::nothrow) CKwChannelHttpServerAcceptor(aFlag);
+    if (!pAcceptor)
+        return KW_ERROR_OUT_OF_MEMORY;
+    aAcceptor = pAcceptor;
+    aAcceptor->AddReference();
+    return KW_OK;
+}
+
+int CKwChannelManager::CreateUrl(CKwHttpUrl*& aURL, const CKwString& aText)
+{
+    CKwHttpUrl* pUrl = new (std::nothrow) CKwHttpUrl();
+    if (!pUrl)
+        return KW_ERROR_OUT_OF_MEMORY;
+    pUrl->AddReference();
+    if (!pUrl->Init(aText)) {
+        pUrl->ReleaseReference();
+        return KW_ERROR_FAILURE;
+    }
+    aURL = pUrl;
+    return KW_OK;
+}
