@@ -15,6 +15,7 @@
 #include "KwLog.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
+#include "KwUtils.h"
 
 namespace {
 
@@ -666,13 +667,20 @@ int CKwChannelHttpClient::ProcessAuthorization()
 int CKwChannelHttpClient::DoAuthorizationOpen_i()
 {
     KW_INFO_TRACE_THIS("CKwChannelHttpClient::DoAuthorizationOpen_i()");
+    // A peer that said it closes the connection after its challenge gets the answer on a new one.
+    BOOL bPeerCloses = FALSE;
+    for (const CKwHttpAtom* pAtom : {&CKwHttpAtomList::Connection, &CKwHttpAtomList::Proxy_Connection}) {
+        CKwString strValue;
+        if (m_ResponseHead.GetHeader(*pAtom, strValue) && ::kw_strcaserstr(strValue.c_str(), "close"))
+            bPeerCloses = TRUE;
+    }
     m_ResponseHead.Clear();
     m_Parser.Reset();
     m_bResetParser = 0;
     m_bSendHead = 1;
 
     BOOL bAlive = FALSE;
-    if (m_pTransport && KW_FAILED(m_pTransport->GetOption(KW_OPT_TRANSPORT_ALIVE, &bAlive)))
+    if (bPeerCloses || (m_pTransport && KW_FAILED(m_pTransport->GetOption(KW_OPT_TRANSPORT_ALIVE, &bAlive))))
         bAlive = FALSE;
     if (bAlive) {
         CKwMessageBlock mbBody((DWORD)m_strSavedBody.size(), m_strSavedBody.data(), CKwMessageBlock::DONT_DELETE,

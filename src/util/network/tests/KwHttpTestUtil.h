@@ -1,0 +1,203 @@
+#pragma once
+// Helpers of the HTTP tests: a canned HTTP peer on the test thread (listen on 127.0.0.1 port 0, accept, read
+// whole requests, write byte-exact answers), a channel sink that records what a channel reports on the network
+// thread and sends its request again on every OnConnect, and a scripted credentials source.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KwChannelHttpInterface.h"
+#include "KwDnsManager.h"
+#include "KwHttpAuthInfoSource.h"
+#include "KwHttpProxyInfo.h"
+#include "KwMessageBlock.h"
+#include "KwTransportTestUtil.h"
+
+namespace kwhttptest {
+
+using namespace kwtrtest;
+
+// One accepted connection of the canned peer.
+class CPeerConnection
+{
+public:
+    explicit CPeerConnection(SOCKET aSocket) : m_Socket(aSocket) {}
+    ~CPeerConnection()
+    {
+        if (m_Socket != INVALID_SOCKET)
+            closesocket(m_Socket);
+    }
+    bool IsOpen() const { return m_Socket != INVALID_SOCKET; }
+
+    // One whole request (head, and a Content-Length body), or what came before the peer went quiet or closed.
+    std::string ReadRequest(DWORD aTimeoutMs = 10000)
+    {
+        SetTimeout(aTimeoutMs);
+        for (;;) {
+            size_t nHeadEnd = m_strBuffer.find("\r\n\r\n");
+            if (nHeadEnd != std::string::npos) {
+                size_t nTotal = nHeadEnd + 4 + ContentLength(m_strBuffer.substr(0, nHeadEnd));
+                if (m_strBuffer.size() >= nTotal) {
+                    std::string strRequest = m_strBuffer.substr(0, nTotal);
+                    m_strBuffer.erase(0, nTotal);
+                    return strRequest;
+                }
+            }
+            char buf[65536];
+            int n = recv(m_Socket, buf, sizeof(buf), 0);
+            if (n <= 0) {
+                std::string strRest;
+                strRest.swap(m_strBuffer);
+                return strRest;
+            }
+            m_strBuffer.append(buf, n);
+        }
+    }
+    // Whether the other side closed (recv gives 0) within the time.
+    bool WaitClosed(DWORD aTimeoutMs = 10000)
+    {
+        SetTimeout(aTimeoutMs);
+        char buf[4096];
+        for (;;) {
+            int n = recv(m_Socket, buf, sizeof(buf), 0);
+            if (n == 0)
+                return true;
+            if (n < 0)
+                return false;
+        }
+    }
+    bool Send(const std::string& aText)
+    {
+        size_t nDone = 0;
+        while (nDone < aText.size()) {
+            int n = send(m_Socket, aText.data() + nDone, (int)(aText.size() - nDone), 0);
+            if (n <= 0)
+                return false;
+            nDone += n;
+        }
+        return true;
+    }
+    void Close()
+    {
+        if (m_Socket != INVALID_SOCKET)
+            closesocket(m_Socket);
+        m_Socket = INVALID_SOCKET;
+    }
+
+private:
+    static size_t ContentLength(const std::string& aHead)
+    {
+        std::string lower;
+        for (char c : aHead)
+            lower += (char)tolower((unsigned char)c);
+        size_t nPos = lower.find("\r\ncontent-length:");
+        return nPos == std::string::npos ? 0 : (size_t)atol(aHead.c_str() + nPos + 17);
+    }
+    void SetTimeout(DWORD aTimeoutMs)
+    {
+        setsockopt(m_Socket, SOL_SOCKET, SO_RCVTIMEO, (const char*)&aTimeoutMs, sizeof(aTimeoutMs));
+    }
+
+    SOCKET m_Socket;
+    std::string m_strBuffer;
+};
+
+// A listening socket on 127.0.0.1 with a port of the system's choosing.
+class CCannedHttpPeer
+{
+public:
+    CCannedHttpPeer() : m_Listener((CKwThreadManager::Instance(), SOCK_STREAM))
+    {
+        m_Listener.BindLoopback(0);
+        listen(m_Listener.Get(), 8);
+    }
+    WORD Port() const { return LocalPort(m_Listener.Get()); }
+    // The next connection, or one that is not open when none came in time.
+    std::unique_ptr<CPeerConnection> Accept(DWORD aTimeoutMs = 10000)
+    {
+        setsockopt(m_Listener.Get(), SOL_SOCKET, SO_RCVTIMEO, (const char*)&aTimeoutMs, sizeof(aTimeoutMs));
+        return std::make_unique<CPeerConnection>(accept(m_Listener.Get(), NULL, NULL));
+    }
+
+private:
+    CPlainSocket m_Listener;
+};
+
+// Records a channel's reports (network thread; read them there too, through OnNetwork). On every successful
+// OnConnect it sends m_strRequestBody, as a caller whose connection was opened anew sends its request again.
+class CChannelSink : public IKwChannelSink
+{
+public:
+    void OnConnect(int aReason, IKwChannel* aChannelId) override
+    {
+        m_vConnects.push_back(aReason);
+        if (aReason == KW_OK && m_bSendOnConnect) {
+            CKwMessageBlock mb((DWORD)m_strRequestBody.size(), m_strRequestBody.data(), CKwMessageBlock::DONT_DELETE,
+                               (DWORD)m_strRequestBody.size());
+            m_vSendResults.push_back(aChannelId->SendData(mb));
+        }
+    }
+    void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara) override
+    {
+        (void)aTrptId;
+        (void)aPara;
+        m_vBodies.push_back(aData.FlattenChained());
+    }
+    void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara) override
+    {
+        (void)aTrptId;
+        (void)aPara;
+        ++m_nOnSend;
+    }
+    void OnDisconnect(int aReason, IKwTransport* aTrptId) override
+    {
+        (void)aTrptId;
+        m_vDisconnects.push_back(aReason);
+    }
+
+    bool m_bSendOnConnect = true;
+    std::string m_strRequestBody;
+    std::vector<int> m_vConnects;
+    std::vector<int> m_vSendResults;
+    std::vector<std::string> m_vBodies;
+    std::vector<int> m_vDisconnects;
+    int m_nOnSend = 0;
+};
+
+// A credentials source whose user types the same answer every time (network thread).
+class CScriptedAuthSource : public IKwHttpAuthInfoSource
+{
+public:
+    CScriptedAuthSource() { KwHttpSetAuthInfoSource(this); }
+    ~CScriptedAuthSource() override { KwHttpSetAuthInfoSource(NULL); }
+
+    int GetAuthInfoFromDialog(const CKwString& aChallenge, CKwHttpProxyInfo* aProxy, IKwObserver* aObserver) override
+    {
+        m_vChallenges.push_back(aChallenge);
+        m_vAskedFor.push_back(aProxy->GetHostName() + ":" + std::to_string(aProxy->GetPort()));
+        m_pObserver = aObserver;
+        if (m_nAnswer == 1) {
+            aProxy->SetUserName(m_strUserName);
+            aProxy->SetPasswd(m_strPassword);
+        }
+        return m_nAnswer;
+    }
+    void InterruptGetAuthInfoBlocked(IKwObserver* aObserver) override
+    {
+        if (aObserver == m_pObserver)
+            ++m_nInterrupts;
+    }
+
+    int m_nAnswer = 1;
+    std::string m_strUserName;
+    std::string m_strPassword;
+    std::vector<std::string> m_vChallenges;
+    std::vector<std::string> m_vAskedFor; // host:port of the description the credentials are for
+    IKwObserver* m_pObserver = NULL;
+    int m_nInterrupts = 0;
+};
+
+} // namespace kwhttptest
