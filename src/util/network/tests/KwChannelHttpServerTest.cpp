@@ -131,7 +131,8 @@ TEST(CKwChannelHttpServerTest, PendingSendsWaitUpToTheLimitThenOneOnSend)
         const std::string& sent = server.m_Transport.m_strSent;
         EXPECT_EQ(0u, sent.find("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstart"));
         EXPECT_EQ(std::string::npos, sent.find("HTTP", 5)); // one head only
-        EXPECT_EQ(sent.size(), std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstart").size() + 2 * big.size());
+        EXPECT_EQ(sent.size(),
+                  std::string("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nstart").size() + 2 * big.size());
     });
 }
 

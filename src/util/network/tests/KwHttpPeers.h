@@ -1,0 +1,283 @@
+#pragma once
+// Real HTTP peers for the tests and the benchmarks: nginx, tinyproxy and squid started on 127.0.0.1 with their
+// files in a folder of the caller's (a test's own temporary folder), and stopped when their object goes; and a
+// small HTTP server over this library's server channel and acceptor, served on the network thread.
+//
+// Ports: a port is taken from a socket bound to port 0 and closed again; when the daemon cannot listen on it
+// (another process took it meanwhile), it is started again on another one.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "KwChannelHttpInterface.h"
+#include "KwChannelManager.h"
+#include "KwInetAddr.h"
+#include "KwMessageBlock.h"
+#include "KwTestChild.h"
+#include "KwTransportTestUtil.h"
+
+namespace kwhttptest {
+
+using namespace kwtrtest;
+
+inline std::string ReadWholeFile(const std::string& aPath)
+{
+    std::ifstream in(aPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void WriteWholeFile(const std::string& aPath, const std::string& aText)
+{
+    std::ofstream(aPath, std::ios::binary) << aText;
+}
+
+inline WORD PortOfASocketJustClosed()
+{
+    CKwThreadManager::Instance();
+    CPlainSocket s(SOCK_STREAM);
+    s.BindLoopback(0);
+    return LocalPort(s.Get());
+}
+
+inline bool PortAccepts(WORD aPort)
+{
+    CPlainSocket s(SOCK_STREAM);
+    return s.Connect(aPort) == 0;
+}
+
+// One daemon on a port of its own.
+class CKwHttpDaemon
+{
+public:
+    // The program's path, or "" when it is not installed.
+    static std::string Find(const char* aName) { return KwTestFindProgram(aName); }
+
+    // Writes the configuration aMakeConfig gives for a port and starts aArgv until the daemon listens (up to
+    // five ports, 20 s in all). Its output goes to <folder>/<name>.out.
+    bool Start(const std::string& aFolder, const std::string& aName, const std::vector<std::string>& aArgv,
+               const std::function<void(WORD)>& aMakeConfig)
+    {
+        m_strOutput = aFolder + "/" + aName + ".out";
+        for (int nTry = 0; nTry < 5; ++nTry) {
+            m_wPort = PortOfASocketJustClosed();
+            aMakeConfig(m_wPort);
+            if (!m_Process.Start(aArgv, m_strOutput))
+                return false;
+            for (int nWaited = 0; nWaited < 4000; nWaited += 20) {
+                if (!m_Process.IsRunning())
+                    break;
+                if (PortAccepts(m_wPort))
+                    return true;
+                m_Process.Wait(20);
+            }
+            m_Process.Stop();
+        }
+        m_wPort = 0;
+        return false;
+    }
+    WORD Port() const { return m_wPort; }
+    std::string Output() const { return ReadWholeFile(m_strOutput); }
+    void Stop() { m_Process.Stop(); }
+
+private:
+    CKwTestProcess m_Process;
+    WORD m_wPort = 0;
+    std::string m_strOutput;
+};
+
+// nginx in one process (no master, so it stays the user that started it) with the locations the tests use:
+// /ok (200 "hello"), /missing (404), /busy (503), /files/ from <folder>/files, /head-echo (the request's
+// headers as nginx saw them), and an access log of "connection request status" lines.
+inline bool StartNginx(CKwHttpDaemon& aDaemon, const std::string& aFolder)
+{
+    std::string strNginx = CKwHttpDaemon::Find("nginx");
+    if (strNginx.empty())
+        return false;
+    ::mkdir((aFolder + "/files").c_str(), 0755);
+    ::mkdir((aFolder + "/tmp").c_str(), 0700);
+    auto config = [&](WORD aPort) {
+        std::string d = aFolder;
+        WriteWholeFile(d + "/nginx.conf",
+                       "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + d + "/error.log;\npid " +
+                           d +
+                           "/nginx.pid;\nevents { worker_connections 512; }\n"
+                           "http {\n  default_type text/plain;\n"
+                           "  log_format kw '$connection $request $status \"$http_host\" \"$http_accept\" "
+                           "\"$http_user_agent\" \"$http_connection\" \"$http_proxy_connection\"';\n"
+                           "  access_log " +
+                           d +
+                           "/access.log kw;\n"
+                           "  client_body_temp_path " +
+                           d + "/tmp/body;\n  proxy_temp_path " + d +
+                           "/tmp/proxy;\n"
+                           "  fastcgi_temp_path " +
+                           d + "/tmp/fcgi;\n  uwsgi_temp_path " + d +
+                           "/tmp/uwsgi;\n"
+                           "  scgi_temp_path " +
+                           d +
+                           "/tmp/scgi;\n  keepalive_requests 100000;\n"
+                           "  server {\n    listen 127.0.0.1:" +
+                           std::to_string(aPort) +
+                           ";\n"
+                           "    location = /ok { return 200 \"hello\"; }\n"
+                           "    location = /missing { return 404; }\n"
+                           "    location = /busy { return 503; }\n"
+                           "    location /files/ { root " +
+                           d +
+                           "; }\n"
+                           "  }\n}\n");
+    };
+    return aDaemon.Start(aFolder, "nginx",
+                         {strNginx, "-p", aFolder + "/", "-e", aFolder + "/error.log", "-c", aFolder + "/nginx.conf"},
+                         config);
+}
+
+// tinyproxy in the foreground; as root it runs as nobody.
+inline bool StartTinyproxy(CKwHttpDaemon& aDaemon, const std::string& aFolder)
+{
+    std::string strTinyproxy = CKwHttpDaemon::Find("tinyproxy");
+    if (strTinyproxy.empty())
+        return false;
+    auto config = [&](WORD aPort) {
+        std::string strUser = geteuid() == 0 ? "User nobody\nGroup nogroup\n" : "";
+        WriteWholeFile(aFolder + "/tinyproxy.conf", strUser + "Port " + std::to_string(aPort) +
+                                                        "\nListen 127.0.0.1\nTimeout 60\nMaxClients 20\n"
+                                                        "LogLevel Info\nDisableViaHeader Yes\n");
+    };
+    return aDaemon.Start(aFolder, "tinyproxy", {strTinyproxy, "-d", "-c", aFolder + "/tinyproxy.conf"}, config);
+}
+
+// squid without a cache, one authentication scheme per instance ("basic" with basic_ncsa_auth over an htpasswd
+// file, "digest" with digest_file_auth over a plain user:password file), for the one user alice/secret. As
+// root squid runs as the user proxy, which then owns the folder.
+inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const std::string& aScheme)
+{
+    std::string strSquid = CKwHttpDaemon::Find("squid");
+    std::string strHelpers = "/usr/lib/squid";
+    if (strSquid.empty() || access((strHelpers + "/basic_ncsa_auth").c_str(), X_OK) != 0)
+        return false;
+    std::string strAuth;
+    if (aScheme == "basic") {
+        std::string strHtpasswd = CKwHttpDaemon::Find("htpasswd");
+        if (strHtpasswd.empty())
+            return false;
+        CKwTestProcess htpasswd;
+        htpasswd.Start({strHtpasswd, "-bc", aFolder + "/passwd", "alice", "secret"});
+        if (!htpasswd.Wait(10000) || htpasswd.ExitCode() != 0)
+            return false;
+        strAuth = "auth_param basic program " + strHelpers + "/basic_ncsa_auth " + aFolder +
+                  "/passwd\nauth_param basic realm kwbasic\n";
+    } else {
+        WriteWholeFile(aFolder + "/digest_pw", "alice:secret\n");
+        strAuth = "auth_param digest program " + strHelpers + "/digest_file_auth " + aFolder +
+                  "/digest_pw\nauth_param digest realm kwdigest\n";
+    }
+    if (geteuid() == 0) {
+        passwd* pProxy = getpwnam("proxy");
+        if (pProxy && ::chown(aFolder.c_str(), pProxy->pw_uid, pProxy->pw_gid) != 0)
+            return false;
+    }
+    ::chmod((aFolder + "/passwd").c_str(), 0644);
+    ::chmod((aFolder + "/digest_pw").c_str(), 0644);
+    auto config = [&](WORD aPort) {
+        std::string d = aFolder;
+        WriteWholeFile(
+            d + "/squid.conf",
+            "http_port 127.0.0.1:" + std::to_string(aPort) + "\npid_filename " + d + "/squid.pid\ncache_log " + d +
+                "/cache.log\naccess_log stdio:" + d + "/access.log\ncache deny all\ncache_mem 8 MB\ncoredump_dir " + d +
+                "\nnetdb_filename none\npinger_enable off\nvisible_hostname kwtest\n"
+                "shutdown_lifetime 0 seconds\nlogfile_rotate 0\n" +
+                strAuth + "acl authed proxy_auth REQUIRED\nhttp_access allow authed\nhttp_access deny all\n");
+        ::chmod((d + "/squid.conf").c_str(), 0644);
+    };
+    return aDaemon.Start(aFolder, "squid", {strSquid, "-N", "-f", aFolder + "/squid.conf"}, config);
+}
+
+// An HTTP server over the library's acceptor and server channels, on the network thread: every request body
+// goes to the handler with its channel, which answers it. Make, start, stop and read it on the network thread.
+class CKwHttpTestServer : public IKwChannelServerAcceptorSink, public IKwTransportSink
+{
+public:
+    typedef std::function<void(IKwChannelHttpServer*, const std::string&)> Handler;
+
+    explicit CKwHttpTestServer(Handler aHandler) : m_Handler(std::move(aHandler)) {}
+    ~CKwHttpTestServer() override { Stop(); }
+
+    // Listens on 127.0.0.1 (another port when the one tried was taken meanwhile); the port, or 0.
+    WORD Start()
+    {
+        if (KW_FAILED(CKwChannelManager::Instance()->CreateHttpAcceptor(m_pAcceptor, 0)))
+            return 0;
+        for (int nTry = 0; nTry < 5; ++nTry) {
+            WORD wPort = PortOfASocketJustClosed();
+            if (m_pAcceptor->StartListen(this, CKwInetAddr("127.0.0.1", wPort)) == KW_OK)
+                return wPort;
+        }
+        return 0;
+    }
+    void Stop()
+    {
+        if (m_pAcceptor) {
+            m_pAcceptor->StopListen(0);
+            m_pAcceptor->ReleaseReference();
+            m_pAcceptor = NULL;
+        }
+        for (IKwChannelHttpServer* pChannel : m_Channels) {
+            pChannel->Disconnect(0);
+            pChannel->ReleaseReference();
+        }
+        m_Channels.clear();
+    }
+
+    void OnChannelAccepted(IKwChannelHttpServer* aChannel) override
+    {
+        ++m_nAccepted;
+        aChannel->AddReference();
+        m_Channels.insert(aChannel);
+        aChannel->Open(this);
+    }
+    void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara) override
+    {
+        (void)aPara;
+        ++m_nRequests;
+        m_Handler(static_cast<IKwChannelHttpServer*>(aTrptId), aData.FlattenChained());
+    }
+    void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara) override
+    {
+        (void)aTrptId;
+        (void)aPara;
+    }
+    void OnDisconnect(int aReason, IKwTransport* aTrptId) override
+    {
+        (void)aReason;
+        IKwChannelHttpServer* pChannel = static_cast<IKwChannelHttpServer*>(aTrptId);
+        if (m_Channels.erase(pChannel))
+            pChannel->ReleaseReference();
+    }
+
+    int m_nAccepted = 0;
+    int m_nRequests = 0;
+
+private:
+    Handler m_Handler;
+    IKwChannelServerAcceptor* m_pAcceptor = NULL;
+    std::set<IKwChannelHttpServer*> m_Channels;
+};
+
+// The answer of the benchmarks and the keep-alive test: 200 with a small body.
+inline void AnswerHello(IKwChannelHttpServer* aChannel, const std::string&)
+{
+    CKwMessageBlock mb(5, "hello", CKwMessageBlock::DONT_DELETE, 5);
+    aChannel->AppendResponseBody(mb);
+    aChannel->SendResponse();
+}
+
+} // namespace kwhttptest
