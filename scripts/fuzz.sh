@@ -11,8 +11,11 @@ for f in "$dir"/bin/fuzz_*; do
   n=$((n+1))
   name=$(basename "$f")
   corpus="$dir/corpus/$name"; mkdir -p "$corpus"
+  # Seeds kept in the tree (read only: new units go to the build folder's corpus).
+  seeds="$(cd "$(dirname "$0")/.." && pwd)/fuzz/corpus/${name#fuzz_}"
+  [ -d "$seeds" ] || seeds=""
   echo "fuzzing $name for ${secs}s"
-  if ! (cd "$work" && "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 "$corpus" > "$dir/$name.log" 2>&1); then
+  if ! (cd "$work" && "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 -print_final_stats=1 "$corpus" ${seeds:+"$seeds"} > "$dir/$name.log" 2>&1); then
     tail -60 "$dir/$name.log"; status=1
   else
     grep -E '^stat::number_of_executed_units' "$dir/$name.log" | sed "s/^/  $name /"

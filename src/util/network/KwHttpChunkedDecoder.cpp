@@ -46,7 +46,7 @@ bool KwParseChunkSize(const CKwString& aLine, DWORD& aSize)
 } // namespace
 
 CKwHttpChunkedDecoder::CKwHttpChunkedDecoder(DWORD aMaxBody)
-    : m_nState(STATE_SIZE), m_dwChunkSize(0), m_bCrSeen(0), m_nPendingPos(0), m_dwMaxBody(aMaxBody), m_nTrailerBytes(0)
+    : m_nState(STATE_SIZE), m_dwChunkSize(0), m_bCrSeen(0), m_nPendingPos(0), m_dwMaxBody(aMaxBody), m_nTrailerBytes(0), m_nLastLineBytes(0)
 {
     m_strLine.reserve(2024);
     m_strPending.reserve(16200);
@@ -66,6 +66,8 @@ bool CKwHttpChunkedDecoder::TakeLine(CKwString& aLine)
     if (nBegin == CKwString::npos || nBegin > nEnd)
         nBegin = nEnd;
     aLine.assign(m_strPending, nBegin, nEnd - nBegin);
+    // Measured as the bytes before the line feed, as a line still waiting for it is.
+    m_nLastLineBytes = nLf - m_nPendingPos;
     m_nPendingPos = nLf + 1;
     return true;
 }
@@ -93,9 +95,9 @@ int CKwHttpChunkedDecoder::HandleChunkedContent(const char* aBuf, DWORD aLen, CK
                 bMore = false;
                 break;
             }
-            if (m_strLine.size() > s_dwMaxLine) {
+            if (m_nLastLineBytes > s_dwMaxLine) {
                 KW_ERROR_TRACE_THIS("CKwHttpChunkedDecoder::HandleChunkedContent, line too long! len="
-                                    << (unsigned long)m_strLine.size());
+                                    << (unsigned long)m_nLastLineBytes);
                 rv = 0;
                 break;
             }

@@ -48,4 +48,5 @@ private:
     size_t m_nPendingPos;
     DWORD m_dwMaxBody;
     size_t m_nTrailerBytes;
+    size_t m_nLastLineBytes;
 };

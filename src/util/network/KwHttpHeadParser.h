@@ -119,6 +119,11 @@ public:
                 m_dwContentRead = (DWORD)ullSum;
                 continue;
             }
+            if (m_dwContentLength == 0 && m_bTakeUndeclared && dwLen > m_dwMaxBody) {
+                KW_ERROR_TRACE_THIS("CKwHttpParserT::HandleContent, body too long! length=" << dwLen
+                                                                                           << " max=" << m_dwMaxBody);
+                return KW_ERROR_FAILURE;
+            }
             if (m_dwContentLength != 0 || m_bTakeUndeclared) {
                 KW_WARNING_TRACE_THIS("CKwHttpParserT::HandleContent, m_dwContentRead="
                                       << ullSum << " > m_dwContentLength=" << m_dwContentLength);
