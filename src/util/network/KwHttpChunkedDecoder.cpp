@@ -46,7 +46,8 @@ bool KwParseChunkSize(const CKwString& aLine, DWORD& aSize)
 } // namespace
 
 CKwHttpChunkedDecoder::CKwHttpChunkedDecoder(DWORD aMaxBody)
-    : m_nState(STATE_SIZE), m_dwChunkSize(0), m_bCrSeen(0), m_nPendingPos(0), m_dwMaxBody(aMaxBody), m_nTrailerBytes(0), m_nLastLineBytes(0)
+    : m_nState(STATE_SIZE), m_dwChunkSize(0), m_bCrSeen(0), m_nPendingPos(0), m_dwMaxBody(aMaxBody), m_nTrailerBytes(0),
+      m_nLastLineBytes(0)
 {
     m_strLine.reserve(2024);
     m_strPending.reserve(16200);

@@ -121,7 +121,7 @@ public:
             }
             if (m_dwContentLength == 0 && m_bTakeUndeclared && dwLen > m_dwMaxBody) {
                 KW_ERROR_TRACE_THIS("CKwHttpParserT::HandleContent, body too long! length=" << dwLen
-                                                                                           << " max=" << m_dwMaxBody);
+                                                                                            << " max=" << m_dwMaxBody);
                 return KW_ERROR_FAILURE;
             }
             if (m_dwContentLength != 0 || m_bTakeUndeclared) {
