@@ -63,6 +63,47 @@ int CKwChannelHttpBase::SendData_i(CKwMessageBlock& aData)
     return rv;
 }
 
+int CKwChannelHttpBase::SendBody_i(CKwMessageBlock& aData)
+{
+    if (aData.GetChainedLength() == 0)
+        return KW_ERROR_INVALID_ARG;
+    return SendData_i(aData);
+}
+
+int CKwChannelHttpBase::SendHeadAndBody_i(const CKwString& aHead, CKwMessageBlock& aData, const char* aWho)
+{
+    DWORD dwLength = aData.GetChainedLength();
+    CKwString strMessage = aHead;
+    strMessage += "\r\n";
+    // A small body travels in the head's buffer: one send for the whole message.
+    const DWORD dwInline = 4096;
+    if (dwLength <= dwInline) {
+        size_t nHead = strMessage.size();
+        strMessage.resize(nHead + dwLength);
+        aData.Read(&strMessage[nHead], dwLength, NULL, FALSE);
+    }
+    CKwMessageBlock mbHead((DWORD)strMessage.size(), strMessage.data(), CKwMessageBlock::DONT_DELETE,
+                           (DWORD)strMessage.size());
+    CKwMessageBlock* pBody = NULL;
+    if (dwLength > dwInline) {
+        pBody = aData.DuplicateChained();
+        if (!pBody)
+            return KW_ERROR_OUT_OF_MEMORY;
+        mbHead.Append(pBody);
+    }
+    int rv = SendData_i(mbHead);
+    if (pBody)
+        pBody->DestroyChained();
+    if (KW_FAILED(rv)) {
+        KW_ERROR_TRACE_THIS(aWho << ", it's impossible that sending first packet failed!");
+        return rv;
+    }
+    aData.AdvanceChainedReadPtr(dwLength);
+    if (m_bHeadOnce)
+        m_bSendHead = 0;
+    return KW_OK;
+}
+
 void CKwChannelHttpBase::OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara)
 {
     (void)aTrptId;

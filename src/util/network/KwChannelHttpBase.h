@@ -37,6 +37,11 @@ protected:
     // Sends or keeps aData (its readable bytes). 0 when taken or kept; 10013 over the pending limit; 10002
     // without a connection; a connection failure as it came.
     int SendData_i(CKwMessageBlock& aData);
+    // The sending of both channels: with no head due, aData alone (an empty chain is 10008); with one due, aHead
+    // (a flattened head, without its blank line) and aData as one message, after which, with option 313, no head
+    // is due any more. aData's bytes count as taken. aWho names the caller in the log line of a failure.
+    int SendBody_i(CKwMessageBlock& aData);
+    int SendHeadAndBody_i(const CKwString& aHead, CKwMessageBlock& aData, const char* aWho);
     int SetOption_i(DWORD aCommand, LPVOID aArg);
     int GetOption_i(DWORD aCommand, LPVOID aArg);
 

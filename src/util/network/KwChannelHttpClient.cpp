@@ -175,54 +175,21 @@ int CKwChannelHttpClient::SendData(CKwMessageBlock& aData, CKwTransportParameter
 {
     (void)aPara;
     KW_ASSERTE_RETURN(m_pTransport, KW_ERROR_NOT_INITIALIZED);
-    if (!m_bSendHead) {
-        if (aData.GetChainedLength() == 0)
-            return KW_ERROR_INVALID_ARG;
-        return SendData_i(aData);
-    }
+    if (!m_bSendHead)
+        return SendBody_i(aData);
     DWORD dwLength = aData.GetChainedLength();
     if (!m_bNoAutoLength)
         m_RequestHead.SetHeader(CKwHttpAtomList::Content_Length, dwLength ? std::to_string(dwLength) : CKwString());
-
-    CKwString strHead;
-    m_RequestHead.Flatten(strHead);
-    strHead += "\r\n";
     if (dwLength && m_strSavedBody.empty())
         m_strSavedBody = aData.FlattenChained();
-
-    // The head goes in a block of its own, followed by a duplicate of the caller's chain.
-    CKwMessageBlock* pMessage = new (std::nothrow)
-        CKwMessageBlock((DWORD)strHead.size(), strHead.data(), CKwMessageBlock::DONT_DELETE, (DWORD)strHead.size());
-    if (!pMessage)
-        return KW_ERROR_OUT_OF_MEMORY;
-    CKwMessageBlock* pHead = pMessage->DuplicateTopLevel();
-    delete pMessage;
-    if (!pHead)
-        return KW_ERROR_OUT_OF_MEMORY;
-    if (dwLength) {
-        CKwMessageBlock* pBody = aData.DuplicateChained();
-        if (!pBody) {
-            pHead->DestroyChained();
-            return KW_ERROR_OUT_OF_MEMORY;
-        }
-        pHead->Append(pBody);
-    }
-
     const CKwHttpAtom atMethod = m_RequestHead.GetMethod();
     m_Parser.SetRequestKind(atMethod == CKwHttpAtomList::Head ? CKwHttpParserT<CKwHttpResponseHead>::REQUEST_HEAD
                             : atMethod == CKwHttpAtomList::Connect
                                 ? CKwHttpParserT<CKwHttpResponseHead>::REQUEST_CONNECT
                                 : CKwHttpParserT<CKwHttpResponseHead>::REQUEST_OTHER);
-    int rv = SendData_i(*pHead);
-    pHead->DestroyChained();
-    if (KW_FAILED(rv)) {
-        KW_ERROR_TRACE_THIS("CKwChannelHttpClient::SendPrivateData, it's impossible that sending first packet failed!");
-        return rv;
-    }
-    aData.AdvanceChainedReadPtr(dwLength);
-    if (m_bHeadOnce)
-        m_bSendHead = 0;
-    return rv;
+    CKwString strHead;
+    m_RequestHead.Flatten(strHead);
+    return SendHeadAndBody_i(strHead, aData, "CKwChannelHttpClient::SendPrivateData");
 }
 
 int CKwChannelHttpClient::SetOption(DWORD aCommand, LPVOID aArg)

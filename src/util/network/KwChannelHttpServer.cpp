@@ -78,43 +78,13 @@ int CKwChannelHttpServer::SendData(CKwMessageBlock& aData, CKwTransportParameter
 {
     (void)aPara;
     KW_ASSERTE_RETURN(m_pTransport, KW_ERROR_NOT_INITIALIZED);
-    if (!m_bSendHead) {
-        if (aData.GetChainedLength() == 0)
-            return KW_ERROR_INVALID_ARG;
-        return SendData_i(aData);
-    }
-    DWORD dwLength = aData.GetChainedLength();
+    if (!m_bSendHead)
+        return SendBody_i(aData);
     if (!m_bNoAutoLength)
-        m_ResponseHead.SetHeader(CKwHttpAtomList::Content_Length, std::to_string(dwLength));
-    CKwString strMessage;
-    m_ResponseHead.Flatten(strMessage);
-    strMessage += "\r\n";
-    // Small bodies travel in the head's buffer: one send for the whole response.
-    if (dwLength <= 4096) {
-        size_t nHead = strMessage.size();
-        strMessage.resize(nHead + dwLength);
-        aData.Read(&strMessage[nHead], dwLength, NULL, FALSE);
-    }
-    CKwMessageBlock mbHead((DWORD)strMessage.size(), strMessage.data(), CKwMessageBlock::DONT_DELETE,
-                           (DWORD)strMessage.size());
-    CKwMessageBlock* pBody = NULL;
-    if (dwLength > 4096) {
-        pBody = aData.DuplicateChained();
-        if (!pBody)
-            return KW_ERROR_OUT_OF_MEMORY;
-        mbHead.Append(pBody);
-    }
-    int rv = SendData_i(mbHead);
-    if (pBody)
-        pBody->DestroyChained();
-    if (KW_FAILED(rv)) {
-        KW_ERROR_TRACE_THIS("CKwChannelHttpServer::SendPrivateData, it's impossible that sending first packet failed!");
-        return rv;
-    }
-    aData.AdvanceChainedReadPtr(dwLength);
-    if (m_bHeadOnce)
-        m_bSendHead = 0;
-    return KW_OK;
+        m_ResponseHead.SetHeader(CKwHttpAtomList::Content_Length, std::to_string(aData.GetChainedLength()));
+    CKwString strHead;
+    m_ResponseHead.Flatten(strHead);
+    return SendHeadAndBody_i(strHead, aData, "CKwChannelHttpServer::SendPrivateData");
 }
 
 int CKwChannelHttpServer::SetOption(DWORD aCommand, LPVOID aArg)

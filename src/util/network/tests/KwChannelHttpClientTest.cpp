@@ -17,61 +17,32 @@ using namespace kwhttptest;
 
 namespace {
 
-// A client channel made, used and released on the network thread.
-class CClient
+typedef CTestClient CClient;
+
+// A channel through a canned proxy, opened, with its first request read off the accepted connection.
+class CThroughCannedProxy
 {
 public:
-    explicit CClient(const std::string& aUrl, CKwHttpProxyInfo* aProxy = NULL)
+    explicit CThroughCannedProxy(const char* aUrl, const char* aUser = "", const char* aPassword = "")
+        : m_pProxy(MakeProxy(m_Peer.Port(), aUser, aPassword)), m_Client(aUrl, m_pProxy)
     {
-        CKwThreadManager::Instance();
-        OnNetworkVoid([&] {
-            CKwHttpUrl* pUrl = NULL;
-            ASSERT_EQ(KW_OK, CKwChannelManager::Instance()->CreateUrl(pUrl, aUrl));
-            ASSERT_EQ(KW_OK, CKwChannelManager::Instance()->CreateChannelHttpClientWithProxy(m_pChannel, pUrl, aProxy));
-            pUrl->ReleaseReference();
-        });
+        EXPECT_EQ(KW_OK, m_Client.Open());
+        m_pConn = m_Peer.Accept();
+        m_strFirst = m_pConn->ReadRequest();
     }
-    ~CClient()
+    ~CThroughCannedProxy() { m_pProxy->ReleaseReference(); }
+    // A 407 with the given header lines and no body.
+    void Challenge(const std::string& aHeaders)
     {
-        OnNetworkVoid([&] {
-            if (m_pChannel) {
-                m_pChannel->Disconnect(0);
-                m_pChannel->ReleaseReference();
-            }
-        });
-    }
-    int Open()
-    {
-        return OnNetwork([&] { return m_pChannel->AsyncOpen(&m_Sink); });
-    }
-    // Waits until the sink holds aCount bodies (or any disconnect).
-    bool WaitBodies(size_t aCount)
-    {
-        return WaitOnNetwork([&] { return m_Sink.m_vBodies.size() >= aCount || !m_Sink.m_vDisconnects.empty(); });
-    }
-    bool WaitDisconnect()
-    {
-        return WaitOnNetwork([&] { return !m_Sink.m_vDisconnects.empty(); });
-    }
-    template <class Fn>
-    void Net(Fn aFn)
-    {
-        OnNetworkVoid([&] { aFn(m_pChannel); });
+        m_pConn->Send("HTTP/1.1 407 Proxy Authentication Required\r\n" + aHeaders + "Content-Length: 0\r\n\r\n");
     }
 
-    IKwChannelHttpClient* m_pChannel = NULL;
-    CChannelSink m_Sink;
+    CCannedHttpPeer m_Peer;
+    CKwHttpProxyInfo* m_pProxy;
+    CClient m_Client;
+    std::unique_ptr<CPeerConnection> m_pConn;
+    std::string m_strFirst;
 };
-
-CKwHttpProxyInfo* MakeProxy(WORD aPort, const char* aUser = "", const char* aPassword = "")
-{
-    CKwHttpProxyInfo* pProxy = new CKwHttpProxyInfo();
-    pProxy->AddReference();
-    pProxy->Init("127.0.0.1", aPort, CKwHttpProxyInfo::HTTP_PROXY);
-    pProxy->SetUserName(aUser);
-    pProxy->SetPasswd(aPassword);
-    return pProxy;
-}
 
 const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
@@ -192,35 +163,24 @@ TEST(CKwChannelHttpClientTest, UnsafeHeaderAndPathTextIsRefused)
 
 TEST(CKwChannelHttpClientTest, KnownProxyCredentialsAnswerTheChallengeAndAreRemembered)
 {
-    CCannedHttpPeer proxyPeer;
-    CKwHttpProxyInfo* pProxy = MakeProxy(proxyPeer.Port(), "u", "p");
-    {
-        CClient client("http://server/x", pProxy);
-        ASSERT_EQ(KW_OK, client.Open());
-        auto conn = proxyPeer.Accept();
-        std::string first = conn->ReadRequest();
-        EXPECT_EQ(std::string::npos, first.find("Proxy-Authorization"));
-        conn->Send("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Negotiate\r\nProxy-Authenticate: "
-                   "Basic realm=\"r\"\r\nContent-Length: 6\r\n\r\ndenied");
-        std::string second = conn->ReadRequest();
-        EXPECT_NE(std::string::npos, second.find("\r\nProxy-Authorization: Basic dTpw\r\n")) << second;
-        conn->Send(kOk);
-        ASSERT_TRUE(client.WaitBodies(1));
-        client.Net([&](IKwChannelHttpClient*) {
-            EXPECT_EQ(std::vector<std::string>({"ok"}), client.m_Sink.m_vBodies); // the challenge's body is not
-        });
-    }
-    EXPECT_EQ("Basic", pProxy->GetAuthScheme());
-    {
-        // A later channel through the same proxy sends the credentials with its first request.
-        CClient client("http://server/y", pProxy);
-        ASSERT_EQ(KW_OK, client.Open());
-        auto conn = proxyPeer.Accept();
-        EXPECT_EQ("GET http://server/y HTTP/1.1\r\nHost: server\r\nAccept: */*\r\nUser-Agent: vantorel "
-                  "httpclient\r\nProxy-Authorization: Basic dTpw\r\nProxy-Connection: keep-alive\r\n\r\n",
-                  conn->ReadRequest());
-    }
-    pProxy->ReleaseReference();
+    CThroughCannedProxy through("http://server/x", "u", "p");
+    EXPECT_EQ(std::string::npos, through.m_strFirst.find("Proxy-Authorization"));
+    through.m_pConn->Send("HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Negotiate\r\n"
+                          "Proxy-Authenticate: Basic realm=\"r\"\r\nContent-Length: 6\r\n\r\ndenied");
+    std::string second = through.m_pConn->ReadRequest();
+    EXPECT_NE(std::string::npos, second.find("\r\nProxy-Authorization: Basic dTpw\r\n")) << second;
+    through.m_pConn->Send(kOk);
+    ASSERT_TRUE(through.m_Client.WaitBodies(1));
+    EXPECT_EQ("ok", through.m_Client.Body(0)); // the challenge's body is not the caller's
+    EXPECT_EQ("Basic", through.m_pProxy->GetAuthScheme());
+
+    // A later channel through the same proxy sends the credentials with its first request.
+    CClient later("http://server/y", through.m_pProxy);
+    ASSERT_EQ(KW_OK, later.Open());
+    auto conn = through.m_Peer.Accept();
+    EXPECT_EQ("GET http://server/y HTTP/1.1\r\nHost: server\r\nAccept: */*\r\nUser-Agent: vantorel "
+              "httpclient\r\nProxy-Authorization: Basic dTpw\r\nProxy-Connection: keep-alive\r\n\r\n",
+              conn->ReadRequest());
 }
 
 TEST(CKwChannelHttpClientTest, ServerChallengeAsksForCredentialsOfThatServer)
@@ -253,75 +213,56 @@ TEST(CKwChannelHttpClientTest, CredentialsTypedLaterAnswerTheDigestChallengeItse
 {
     CScriptedAuthSource source;
     source.m_nAnswer = 5; // the prompt stays open
-    CCannedHttpPeer proxyPeer;
-    CKwHttpProxyInfo* pProxy = MakeProxy(proxyPeer.Port());
-    CClient client("http://server/d", pProxy);
-    ASSERT_EQ(KW_OK, client.Open());
-    auto conn = proxyPeer.Accept();
-    conn->ReadRequest();
-    conn->Send("HTTP/1.1 407 Auth\r\nProxy-Authenticate: Digest realm=\"r\", nonce=\"n\", qop=\"auth\"\r\n"
-               "Content-Length: 0\r\n\r\n");
+    CThroughCannedProxy through("http://server/d");
+    through.Challenge("Proxy-Authenticate: Digest realm=\"r\", nonce=\"n\", qop=\"auth\"\r\n");
     ASSERT_TRUE(WaitOnNetwork([&] { return source.m_pObserver != NULL; }));
-    client.Net([&](IKwChannelHttpClient*) {
+    through.m_Client.Net([&](IKwChannelHttpClient*) {
         CKwHttpAuthInfoNotify notify{1, "u", "p"};
         source.m_pObserver->OnObserve("AuthInfoGetter", &notify);
     });
-    std::string second = conn->ReadRequest();
+    std::string second = through.m_pConn->ReadRequest();
     EXPECT_NE(std::string::npos,
               second.find("Proxy-Authorization: Digest username=\"u\", realm=\"r\", nonce=\"n\", uri=\"/d\""))
         << second;
-    EXPECT_EQ("u", pProxy->GetUserNameA());
-    conn->Send(kOk);
-    ASSERT_TRUE(client.WaitBodies(1));
-    pProxy->ReleaseReference();
+    EXPECT_EQ("u", through.m_pProxy->GetUserNameA());
+    through.m_pConn->Send(kOk);
+    ASSERT_TRUE(through.m_Client.WaitBodies(1));
 }
 
 TEST(CKwChannelHttpClientTest, DisconnectWhilePromptIsOpenIsNotReported)
 {
     CScriptedAuthSource source;
     source.m_nAnswer = 5;
-    CCannedHttpPeer proxyPeer;
-    CKwHttpProxyInfo* pProxy = MakeProxy(proxyPeer.Port());
-    CClient client("http://server/d", pProxy);
-    ASSERT_EQ(KW_OK, client.Open());
-    auto conn = proxyPeer.Accept();
-    conn->ReadRequest();
-    conn->Send("HTTP/1.1 407 Auth\r\nProxy-Authenticate: Basic realm=\"r\"\r\nContent-Length: 0\r\n\r\n");
+    CThroughCannedProxy through("http://server/d");
+    through.Challenge("Proxy-Authenticate: Basic realm=\"r\"\r\n");
     ASSERT_TRUE(WaitOnNetwork([&] { return source.m_pObserver != NULL; }));
-    conn->Close();
+    through.m_pConn->Close();
     // The connection is dropped without a word to the caller.
+    CClient& client = through.m_Client;
     ASSERT_TRUE(WaitOnNetwork([&] {
         BOOL bAlive = FALSE;
         return client.m_pChannel->GetOption(KW_OPT_TRANSPORT_ALIVE, &bAlive) == KW_ERROR_NULL_POINTER;
     }));
-    client.Net([&](IKwChannelHttpClient*) { EXPECT_TRUE(client.m_Sink.m_vDisconnects.empty()); });
+    EXPECT_TRUE(client.Disconnects().empty());
     // Closing the channel closes its prompt.
     client.Net([&](IKwChannelHttpClient* pChannel) { pChannel->Disconnect(0); });
     EXPECT_EQ(1, source.m_nInterrupts);
-    pProxy->ReleaseReference();
 }
 
 TEST(CKwChannelHttpClientTest, ChallengeOnAClosingConnectionIsAnsweredOnANewOne)
 {
-    CCannedHttpPeer proxyPeer;
-    CKwHttpProxyInfo* pProxy = MakeProxy(proxyPeer.Port(), "u", "p");
-    CClient client("http://server/c", pProxy);
-    ASSERT_EQ(KW_OK, client.Open());
-    auto first = proxyPeer.Accept();
-    first->ReadRequest();
-    first->Send("HTTP/1.1 407 Auth\r\nProxy-Authenticate: Basic realm=\"r\"\r\nProxy-Connection: close\r\n"
-                "Content-Length: 0\r\n\r\n");
-    first->Close();
-    auto second = proxyPeer.Accept();
+    CThroughCannedProxy through("http://server/c", "u", "p");
+    through.Challenge("Proxy-Authenticate: Basic realm=\"r\"\r\nProxy-Connection: close\r\n");
+    through.m_pConn->Close();
+    auto second = through.m_Peer.Accept();
     ASSERT_TRUE(second->IsOpen());
     EXPECT_NE(std::string::npos, second->ReadRequest().find("Proxy-Authorization: Basic dTpw"));
     second->Send(kOk);
-    ASSERT_TRUE(client.WaitBodies(1));
-    client.Net([&](IKwChannelHttpClient*) {
-        EXPECT_EQ(std::vector<int>({KW_OK, KW_OK}), client.m_Sink.m_vConnects);
-        EXPECT_TRUE(client.m_Sink.m_vDisconnects.empty());
+    ASSERT_TRUE(through.m_Client.WaitBodies(1));
+    through.m_Client.Net([&](IKwChannelHttpClient*) {
+        EXPECT_EQ(std::vector<int>({KW_OK, KW_OK}), through.m_Client.m_Sink.m_vConnects);
     });
-    pProxy->ReleaseReference();
+    EXPECT_TRUE(through.m_Client.Disconnects().empty());
 }
 
 TEST(CKwChannelHttpClientTest, ChallengesThatCannotBeAnswered)
@@ -344,20 +285,10 @@ TEST(CKwChannelHttpClientTest, ChallengesThatCannotBeAnswered)
             pSource = std::make_unique<CScriptedAuthSource>();
             pSource->m_nAnswer = c.m_nSourceAnswer;
         }
-        CCannedHttpPeer proxyPeer;
-        CKwHttpProxyInfo* pProxy = MakeProxy(proxyPeer.Port());
-        {
-            CClient client("http://server/", pProxy);
-            ASSERT_EQ(KW_OK, client.Open());
-            auto conn = proxyPeer.Accept();
-            conn->ReadRequest();
-            conn->Send(std::string("HTTP/1.1 407 Auth\r\n") + c.m_szChallenges + "Content-Length: 0\r\n\r\n");
-            ASSERT_TRUE(client.WaitDisconnect());
-            client.Net([&](IKwChannelHttpClient*) {
-                EXPECT_EQ(std::vector<int>({c.m_nReason}), client.m_Sink.m_vDisconnects);
-                EXPECT_TRUE(client.m_Sink.m_vBodies.empty());
-            });
-        }
-        pProxy->ReleaseReference();
+        CThroughCannedProxy through("http://server/");
+        through.Challenge(c.m_szChallenges);
+        ASSERT_TRUE(through.m_Client.WaitDisconnect());
+        EXPECT_EQ(std::vector<int>({c.m_nReason}), through.m_Client.Disconnects());
+        through.m_Client.Net([&](IKwChannelHttpClient*) { EXPECT_TRUE(through.m_Client.m_Sink.m_vBodies.empty()); });
     }
 }

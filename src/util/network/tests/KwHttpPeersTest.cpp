@@ -60,92 +60,68 @@ protected:
         return *m_Daemons.back();
     }
 
+    // nginx with a large file at /files/large.bin (its bytes in m_strLarge).
+    bool StartNginxWithLargeFile(CKwHttpDaemon*& aNginx)
+    {
+        aNginx = &NewDaemon();
+        std::string strFolder = Folder("nginx");
+        if (!StartNginx(*aNginx, strFolder))
+            return false;
+        m_strLarge = LargeBody(4 << 20);
+        WriteWholeFile(strFolder + "/files/large.bin", m_strLarge);
+        m_strNginxFolder = strFolder;
+        return true;
+    }
+    static std::string LargeBody(size_t aSize)
+    {
+        // Random-looking bytes that no proxy would alter.
+        std::string strBody(aSize, '\0');
+        unsigned nState = 12345;
+        for (char& c : strBody) {
+            nState = nState * 1103515245u + 12345u;
+            c = (char)(nState >> 16);
+        }
+        return strBody;
+    }
+
     std::string m_strDir;
+    std::string m_strNginxFolder;
+    std::string m_strLarge;
     std::vector<std::unique_ptr<CKwHttpDaemon>> m_Daemons;
 };
 
-// A client channel on the network thread that sends a GET for each path in turn on one connection.
-class CPathClient
+// A client channel that sends a GET for each path in turn on one connection.
+class CPathClient : public CTestClient
 {
 public:
-    CPathClient(const std::string& aUrl, CKwHttpProxyInfo* aProxy)
+    CPathClient(const std::string& aUrl, CKwHttpProxyInfo* aProxy) : CTestClient(aUrl, aProxy)
     {
-        OnNetworkVoid([&] {
-            CKwHttpUrl* pUrl = NULL;
-            ASSERT_EQ(KW_OK, CKwChannelManager::Instance()->CreateUrl(pUrl, aUrl));
-            ASSERT_EQ(KW_OK, CKwChannelManager::Instance()->CreateChannelHttpClientWithProxy(m_pChannel, pUrl, aProxy));
-            pUrl->ReleaseReference();
-            ASSERT_EQ(KW_OK, m_pChannel->AsyncOpen(&m_Sink)); // the sink sends the first GET on OnConnect
-        });
-    }
-    ~CPathClient()
-    {
-        OnNetworkVoid([&] {
-            m_pChannel->Disconnect(0);
-            m_pChannel->ReleaseReference();
-        });
+        EXPECT_EQ(KW_OK, Open()); // the sink sends the first GET on OnConnect
     }
     // Waits for the answer to the request out, then sends one for aPath (if given).
     bool Next(const char* aPath)
     {
-        if (!WaitOnNetwork([&] { return m_Sink.m_vBodies.size() > m_nAnswered || !m_Sink.m_vDisconnects.empty(); },
-                           20000))
+        if (!WaitBodies(m_nAnswered + 1, 20000))
             return false;
         ++m_nAnswered;
         bool bOk = true;
-        OnNetworkVoid([&] {
+        Net([&](IKwChannelHttpClient* pChannel) {
             int nStatus = 0;
-            m_pChannel->GetResponseStatus(nStatus);
+            pChannel->GetResponseStatus(nStatus);
             m_vStatus.push_back(nStatus);
             bOk = m_Sink.m_vDisconnects.empty();
             if (bOk && aPath) {
-                EXPECT_EQ(KW_OK, m_pChannel->SetRequestPath(aPath));
+                EXPECT_EQ(KW_OK, pChannel->SetRequestPath(aPath));
                 CKwMessageBlock mb(0, "", CKwMessageBlock::DONT_DELETE, 0);
-                EXPECT_EQ(KW_OK, m_pChannel->SendData(mb));
+                EXPECT_EQ(KW_OK, pChannel->SendData(mb));
             }
         });
         return bOk;
     }
-    std::string Body(size_t aIndex)
-    {
-        std::string strBody;
-        OnNetworkVoid([&] { strBody = m_Sink.m_vBodies.at(aIndex); });
-        return strBody;
-    }
-    std::vector<int> Disconnects()
-    {
-        std::vector<int> v;
-        OnNetworkVoid([&] { v = m_Sink.m_vDisconnects; });
-        return v;
-    }
 
-    IKwChannelHttpClient* m_pChannel = NULL;
-    CChannelSink m_Sink;
     size_t m_nAnswered = 0;
     std::vector<int> m_vStatus;
 };
-
-CKwHttpProxyInfo* MakeProxy(WORD aPort, const char* aUser, const char* aPassword)
-{
-    CKwHttpProxyInfo* pProxy = new CKwHttpProxyInfo();
-    pProxy->AddReference();
-    pProxy->Init("127.0.0.1", aPort, CKwHttpProxyInfo::HTTP_PROXY);
-    pProxy->SetUserName(aUser);
-    pProxy->SetPasswd(aPassword);
-    return pProxy;
-}
-
-// Random-looking bytes that no proxy would alter.
-std::string LargeBody(size_t aSize)
-{
-    std::string strBody(aSize, '\0');
-    unsigned nState = 12345;
-    for (char& c : strBody) {
-        nState = nState * 1103515245u + 12345u;
-        c = (char)(nState >> 16);
-    }
-    return strBody;
-}
 
 // The four requests of every road: 200, 404, 503 and a large file, on one connection. Through a proxy the
 // request URI is the whole URL: aPrefix is its scheme, host and port.
@@ -175,18 +151,17 @@ size_t CountMatches(const std::string& aText, const std::string& aPattern)
 
 TEST_F(CKwHttpPeersTest, NginxDirectOnOneKeptAliveConnection)
 {
-    CKwHttpDaemon& nginx = NewDaemon();
-    std::string strNginx = Folder("nginx");
-    KW_REQUIRE_PEER(StartNginx(nginx, strNginx), "nginx");
-    const std::string strLarge = LargeBody(4 << 20);
-    WriteWholeFile(strNginx + "/files/large.bin", strLarge);
+    CKwHttpDaemon* pNginx = NULL;
+    KW_REQUIRE_PEER(StartNginxWithLargeFile(pNginx), "nginx");
+    CKwHttpDaemon& nginx = *pNginx;
+    const std::string& strLarge = m_strLarge;
     const std::string strPort = std::to_string(nginx.Port());
     {
         CPathClient client("http://127.0.0.1:" + strPort + "/ok", NULL);
         RunFourRequests(client, strLarge);
     }
     nginx.Stop();
-    std::string strLog = ReadWholeFile(strNginx + "/access.log");
+    std::string strLog = ReadWholeFile(m_strNginxFolder + "/access.log");
     // nginx saw our head as we wrote it, and all four requests came on connection number one and the same.
     std::string strHead = " \"127.0.0.1:" + strPort + "\" \"*/*\" \"vantorel httpclient\" \"keep-alive\" \"-\"";
     EXPECT_NE(std::string::npos, strLog.find("GET /ok HTTP/1.1 200" + strHead)) << strLog;
@@ -200,13 +175,12 @@ TEST_F(CKwHttpPeersTest, NginxDirectOnOneKeptAliveConnection)
 
 TEST_F(CKwHttpPeersTest, NginxThroughTinyproxy)
 {
-    CKwHttpDaemon& nginx = NewDaemon();
+    CKwHttpDaemon* pNginx = NULL;
+    KW_REQUIRE_PEER(StartNginxWithLargeFile(pNginx), "nginx");
+    CKwHttpDaemon& nginx = *pNginx;
+    const std::string& strLarge = m_strLarge;
     CKwHttpDaemon& tinyproxy = NewDaemon();
-    std::string strNginx = Folder("nginx");
-    KW_REQUIRE_PEER(StartNginx(nginx, strNginx), "nginx");
     KW_REQUIRE_PEER(StartTinyproxy(tinyproxy, Folder("tinyproxy")), "tinyproxy");
-    const std::string strLarge = LargeBody(4 << 20);
-    WriteWholeFile(strNginx + "/files/large.bin", strLarge);
     const std::string strBase = "http://127.0.0.1:" + std::to_string(nginx.Port());
     CKwHttpProxyInfo* pProxy = MakeProxy(tinyproxy.Port(), "", "");
     // tinyproxy closes the connection after each answer: one channel per request, and the close is reported.
@@ -220,8 +194,9 @@ TEST_F(CKwHttpPeersTest, NginxThroughTinyproxy)
         CPathClient client(strBase + c.m_szPath, pProxy);
         client.Next(NULL);
         EXPECT_EQ(std::vector<int>({c.m_nStatus}), client.m_vStatus);
-        if (c.m_nStatus == 200)
+        if (c.m_nStatus == 200) {
             EXPECT_TRUE(client.Body(0) == (std::string(c.m_szPath) == "/ok" ? std::string("hello") : strLarge));
+        }
     }
     pProxy->ReleaseReference();
     tinyproxy.Stop();
@@ -233,11 +208,10 @@ TEST_F(CKwHttpPeersTest, NginxThroughTinyproxy)
 
 TEST_F(CKwHttpPeersTest, SquidAcceptsBasicAndDigestAnswers)
 {
-    CKwHttpDaemon& nginx = NewDaemon();
-    std::string strNginx = Folder("nginx");
-    KW_REQUIRE_PEER(StartNginx(nginx, strNginx), "nginx");
-    const std::string strLarge = LargeBody(4 << 20);
-    WriteWholeFile(strNginx + "/files/large.bin", strLarge);
+    CKwHttpDaemon* pNginx = NULL;
+    KW_REQUIRE_PEER(StartNginxWithLargeFile(pNginx), "nginx");
+    CKwHttpDaemon& nginx = *pNginx;
+    const std::string& strLarge = m_strLarge;
     const std::string strUrl = "http://127.0.0.1:" + std::to_string(nginx.Port()) + "/ok";
     for (const char* szScheme : {"basic", "digest"}) {
         SCOPED_TRACE(szScheme);

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "KwChannelHttpInterface.h"
+#include "KwChannelManager.h"
 #include "KwDnsManager.h"
 #include "KwHttpAuthInfoSource.h"
 #include "KwHttpProxyInfo.h"
+#include "KwHttpUrl.h"
 #include "KwMessageBlock.h"
 #include "KwTransportTestUtil.h"
 
@@ -199,5 +201,76 @@ public:
     IKwObserver* m_pObserver = NULL;
     int m_nInterrupts = 0;
 };
+
+// A client channel for aUrl (through aProxy when given), made, used and released on the network thread; its sink
+// is read there too.
+class CTestClient
+{
+public:
+    explicit CTestClient(const std::string& aUrl, CKwHttpProxyInfo* aProxy = NULL)
+    {
+        CKwThreadManager::Instance();
+        OnNetworkVoid([&] {
+            CKwHttpUrl* pUrl = NULL;
+            ASSERT_EQ(KW_OK, CKwChannelManager::Instance()->CreateUrl(pUrl, aUrl));
+            ASSERT_EQ(KW_OK, CKwChannelManager::Instance()->CreateChannelHttpClientWithProxy(m_pChannel, pUrl, aProxy));
+            pUrl->ReleaseReference();
+        });
+    }
+    ~CTestClient()
+    {
+        OnNetworkVoid([&] {
+            if (m_pChannel) {
+                m_pChannel->Disconnect(0);
+                m_pChannel->ReleaseReference();
+            }
+        });
+    }
+    int Open()
+    {
+        return OnNetwork([&] { return m_pChannel->AsyncOpen(&m_Sink); });
+    }
+    // Waits until the sink holds aCount bodies (or any disconnect).
+    bool WaitBodies(size_t aCount, DWORD aTimeoutMs = 10000)
+    {
+        return WaitOnNetwork([&] { return m_Sink.m_vBodies.size() >= aCount || !m_Sink.m_vDisconnects.empty(); },
+                             aTimeoutMs);
+    }
+    bool WaitDisconnect()
+    {
+        return WaitOnNetwork([&] { return !m_Sink.m_vDisconnects.empty(); });
+    }
+    template <class Fn>
+    void Net(Fn aFn)
+    {
+        OnNetworkVoid([&] { aFn(m_pChannel); });
+    }
+    std::string Body(size_t aIndex)
+    {
+        std::string strBody;
+        OnNetworkVoid([&] { strBody = m_Sink.m_vBodies.at(aIndex); });
+        return strBody;
+    }
+    std::vector<int> Disconnects()
+    {
+        std::vector<int> v;
+        OnNetworkVoid([&] { v = m_Sink.m_vDisconnects; });
+        return v;
+    }
+
+    IKwChannelHttpClient* m_pChannel = NULL;
+    CChannelSink m_Sink;
+};
+
+// An HTTP proxy description of 127.0.0.1:aPort with one reference for the caller.
+inline CKwHttpProxyInfo* MakeProxy(WORD aPort, const char* aUser = "", const char* aPassword = "")
+{
+    CKwHttpProxyInfo* pProxy = new CKwHttpProxyInfo();
+    pProxy->AddReference();
+    pProxy->Init("127.0.0.1", aPort, CKwHttpProxyInfo::HTTP_PROXY);
+    pProxy->SetUserName(aUser);
+    pProxy->SetPasswd(aPassword);
+    return pProxy;
+}
 
 } // namespace kwhttptest
