@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstring>
+
 #include "KwDebug.h"
 #include "KwLog.h"
 
@@ -88,19 +90,29 @@ CKwHttpAtom CKwHttpAtom::MakeUnlisted(const CKwString& aName)
     return atom;
 }
 
-bool CKwHttpAtom::operator==(const CKwHttpAtom& aOther) const
+bool CKwHttpAtom::EqualUnlisted(const CKwHttpAtom& aOther) const
 {
-    if (m_pszText == aOther.m_pszText)
-        return true;
-    if (!m_pUnlisted || !aOther.m_pUnlisted)
-        return false;
-    return ::strcasecmp(m_pszText, aOther.m_pszText) == 0;
+    return m_pUnlisted->size() == aOther.m_pUnlisted->size() &&
+           ::strncasecmp(m_pszText, aOther.m_pszText, m_pUnlisted->size()) == 0;
 }
 
-bool CKwHttpAtomList::CKwCaseLess::operator()(const char* aLeft, const char* aRight) const
+namespace {
+
+// ASCII letters compared without regard to case, every other byte as it is.
+bool KwSameNameIgnoringCase(const char* aLeft, const char* aRight, size_t aLength)
 {
-    return ::strcasecmp(aLeft, aRight) < 0;
+    for (size_t i = 0; i < aLength; ++i) {
+        unsigned char l = (unsigned char)aLeft[i];
+        unsigned char r = (unsigned char)aRight[i];
+        if (l != r) {
+            if ((l | 0x20) != (r | 0x20) || (l | 0x20) < 'a' || (l | 0x20) > 'z')
+                return false;
+        }
+    }
+    return true;
 }
+
+} // namespace
 
 CKwHttpAtomList* CKwHttpAtomList::Instance()
 {
@@ -195,28 +207,40 @@ void CKwHttpAtomList::CreateAtomTable()
         &Connect,
         &M_Post,
     };
-    for (const CKwHttpAtom* pAtom : s_Predefined)
-        m_setAtoms.insert(pAtom->get());
+    for (const CKwHttpAtom* pAtom : s_Predefined) {
+        size_t nLength = ::strlen(pAtom->get());
+        if (nLength <= s_nLongestName)
+            m_Atoms[nLength].push_back(pAtom->get());
+    }
     m_bTableFilled = 1;
 }
 
 CKwHttpAtom CKwHttpAtomList::ResolveAtom(const CKwString& aName, int aCreate)
 {
-    CKwString::size_type nBegin = aName.find_first_not_of(' ');
-    CKwString::size_type nEnd = aName.find_last_not_of(' ');
-    CKwString strValue;
-    if (nBegin != CKwString::npos)
-        strValue = aName.substr(nBegin, nEnd - nBegin + 1);
-    KW_ASSERTE_RETURN(!strValue.empty(), CKwHttpAtom());
+    return ResolveAtom(aName.data(), aName.size(), aCreate);
+}
 
-    // The table is only read after the constructor filled it, so no lock is needed here. A name with a zero
-    // byte is never a table name, whatever its first part says.
-    if (strValue.find('\0') == CKwString::npos) {
-        auto it = m_setAtoms.find(strValue.c_str());
-        if (it != m_setAtoms.end())
-            return CKwHttpAtom(*it);
+CKwHttpAtom CKwHttpAtomList::ResolveAtom(const char* aName, size_t aLength, int aCreate)
+{
+    size_t nBegin = 0;
+    while (nBegin < aLength && aName[nBegin] == ' ')
+        ++nBegin;
+    size_t nEnd = aLength;
+    while (nEnd > nBegin && aName[nEnd - 1] == ' ')
+        --nEnd;
+    KW_ASSERTE_RETURN(nEnd > nBegin, CKwHttpAtom());
+
+    // The table is only read after the constructor filled it, so no lock is needed here. A zero byte never
+    // matches, so a longer name cannot pass for a table name.
+    const char* pName = aName + nBegin;
+    size_t nLength = nEnd - nBegin;
+    if (nLength <= s_nLongestName) {
+        for (const char* pText : m_Atoms[nLength]) {
+            if (KwSameNameIgnoringCase(pName, pText, nLength))
+                return CKwHttpAtom(pText);
+        }
     }
     if (!aCreate)
         return CKwHttpAtom();
-    return CKwHttpAtom::MakeUnlisted(strValue);
+    return CKwHttpAtom::MakeUnlisted(CKwString(pName, nLength));
 }

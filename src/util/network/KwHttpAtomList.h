@@ -7,7 +7,7 @@
 // Threads: ResolveAtom may be called from any thread; the table is filled once, in the list's constructor, and
 // only read afterwards. Atoms are plain values.
 #include <memory>
-#include <set>
+#include <vector>
 
 #include "KwNetworkExport.h"
 #include "KwString.h"
@@ -27,10 +27,17 @@ public:
 
     // Predefined atoms are equal when they are the same table entry; unlisted ones when their texts are equal
     // without regard to case (a predefined name never resolves to an unlisted atom).
-    bool operator==(const CKwHttpAtom& aOther) const;
+    bool operator==(const CKwHttpAtom& aOther) const
+    {
+        if (m_pszText == aOther.m_pszText)
+            return true;
+        return m_pUnlisted && aOther.m_pUnlisted && EqualUnlisted(aOther);
+    }
     bool operator!=(const CKwHttpAtom& aOther) const { return !(*this == aOther); }
 
 private:
+    bool EqualUnlisted(const CKwHttpAtom& aOther) const;
+
     const char* m_pszText;
     std::shared_ptr<const CKwString> m_pUnlisted;
 };
@@ -44,6 +51,8 @@ public:
     // unlisted atom when aCreate is non-zero, the null atom otherwise. An empty or all-space name is an
     // assertion and the null atom.
     CKwHttpAtom ResolveAtom(const CKwString& aName, int aCreate);
+    // The same for aLength bytes at aName.
+    CKwHttpAtom ResolveAtom(const char* aName, size_t aLength, int aCreate);
 
     // Header names.
     static const CKwHttpAtom Accept;
@@ -132,10 +141,8 @@ private:
 
     void CreateAtomTable();
 
-    struct CKwCaseLess
-    {
-        bool operator()(const char* aLeft, const char* aRight) const;
-    };
-    std::set<const char*, CKwCaseLess> m_setAtoms;
+    // The table texts by length: a look-up compares only names of its own length.
+    static const size_t s_nLongestName = 32;
+    std::vector<const char*> m_Atoms[s_nLongestName + 1];
     int m_bTableFilled;
 };

@@ -10,15 +10,6 @@
 
 namespace {
 
-CKwString KwStripSpaces(const CKwString& aText)
-{
-    CKwString::size_type nBegin = aText.find_first_not_of(' ');
-    if (nBegin == CKwString::npos)
-        return CKwString();
-    CKwString::size_type nEnd = aText.find_last_not_of(' ');
-    return aText.substr(nBegin, nEnd - nBegin + 1);
-}
-
 bool KwIsSingularHeader(const CKwHttpAtom& aAtom)
 {
     static const CKwHttpAtom* const s_Singular[] = {
@@ -91,30 +82,42 @@ int CKwHttpHeaderArray::ParseFirstLine_t(const CKwString& aLine)
 
 int CKwHttpHeaderArray::SetHeader(const CKwHttpAtom& aAtom, const CKwString& aValue)
 {
-    CKwString strValue = KwStripSpaces(aValue);
+    return SetHeader_i(aAtom, aValue.data(), aValue.size());
+}
+
+int CKwHttpHeaderArray::SetHeader_i(const CKwHttpAtom& aAtom, const char* aValue, size_t aLength)
+{
+    size_t nBegin = 0;
+    while (nBegin < aLength && aValue[nBegin] == ' ')
+        ++nBegin;
+    size_t nEnd = aLength;
+    while (nEnd > nBegin && aValue[nEnd - 1] == ' ')
+        --nEnd;
+    const char* pValue = aValue + nBegin;
+    size_t nValue = nEnd - nBegin;
     auto it = m_Entries.begin();
     for (; it != m_Entries.end(); ++it) {
         if (it->first == aAtom)
             break;
     }
-    if (strValue.empty()) {
+    if (nValue == 0) {
         if (it != m_Entries.end())
             m_Entries.erase(it);
         return 1;
     }
     if (it == m_Entries.end()) {
-        m_Entries.emplace_back(aAtom, strValue);
+        m_Entries.emplace_back(aAtom, CKwString(pValue, nValue));
         return 1;
     }
     if (KwIsSingularHeader(aAtom)) {
-        it->second = strValue;
+        it->second.assign(pValue, nValue);
     } else {
         if (aAtom == CKwHttpAtomList::Set_Cookie || aAtom == CKwHttpAtomList::WWW_Authenticate ||
             aAtom == CKwHttpAtomList::Proxy_Authenticate)
             it->second += '\n';
         else
             it->second += ", ";
-        it->second += strValue;
+        it->second.append(pValue, nValue);
     }
     return 1;
 }
@@ -149,14 +152,13 @@ int CKwHttpHeaderArray::ParseLine(const CKwString& aLine)
         return 0;
     }
     if (nLen > 2) {
-        CKwString strLine = aLine.substr(0, nLen - 2);
         if (!m_bHaveFirstLine) {
-            int rv = ParseFirstLine_t(strLine);
+            int rv = ParseFirstLine_t(aLine.substr(0, nLen - 2));
             if (rv)
                 m_bHaveFirstLine = 1;
             return rv;
         }
-        return ParseHeaderLine(strLine);
+        return ParseHeaderLine_i(aLine.data(), nLen - 2, NULL, NULL);
     }
 
     if (!m_bHaveFirstLine) {
@@ -181,28 +183,31 @@ int CKwHttpHeaderArray::ParseLine(const CKwString& aLine)
 
 int CKwHttpHeaderArray::ParseHeaderLine(const CKwString& aLine, CKwHttpAtom* aAtom, CKwString* aValue)
 {
-    CKwString::size_type nSep = aLine.find(':');
-    if (nSep == CKwString::npos)
-        nSep = aLine.find(' ');
-    if (nSep == CKwString::npos)
-        nSep = aLine.find('\t');
-    if (nSep == CKwString::npos)
-        nSep = aLine.find('=');
+    return ParseHeaderLine_i(aLine.data(), aLine.size(), aAtom, aValue);
+}
+
+int CKwHttpHeaderArray::ParseHeaderLine_i(const char* aLine, size_t aLength, CKwHttpAtom* aAtom, CKwString* aValue)
+{
+    // The separator: the first ':', else the first space, then the first tab, then the first '='.
+    size_t nSep = aLength;
+    for (char cSep : {':', ' ', '\t', '='}) {
+        const char* pSep = static_cast<const char*>(::memchr(aLine, cSep, aLength));
+        if (pSep) {
+            nSep = (size_t)(pSep - aLine);
+            break;
+        }
+    }
     // No separator, or a continuation line (it begins with a blank): never joined to the header before it.
-    if (nSep == CKwString::npos || nSep == 0 || aLine[0] == ' ' || aLine[0] == '\t')
+    if (nSep == aLength || nSep == 0 || aLine[0] == ' ' || aLine[0] == '\t')
         return 1;
-    CKwString strName = aLine.substr(0, nSep);
-    if (strName.find_first_not_of(' ') == CKwString::npos)
-        return 1;
-    CKwHttpAtom atom = CKwHttpAtomList::Instance()->ResolveAtom(strName, 1);
+    CKwHttpAtom atom = CKwHttpAtomList::Instance()->ResolveAtom(aLine, nSep, 1);
     if (!atom.get())
         return 1;
-    CKwString strValue = aLine.substr(nSep + 1);
-    int rv = SetHeader(atom, strValue);
+    int rv = SetHeader_i(atom, aLine + nSep + 1, aLength - nSep - 1);
     if (aAtom)
         *aAtom = atom;
     if (aValue)
-        *aValue = strValue;
+        aValue->assign(aLine + nSep + 1, aLength - nSep - 1);
     return rv;
 }
 

@@ -53,6 +53,9 @@ public:
     static const DWORD s_dwDefaultMaxContentLength = 0x200000;
 
 protected:
+    int SetHeader_i(const CKwHttpAtom& aAtom, const char* aValue, size_t aLength);
+    int ParseHeaderLine_i(const char* aLine, size_t aLength, CKwHttpAtom* aAtom, CKwString* aValue);
+
     int m_bHaveAllHeaders;
     int m_bHaveFirstLine;
     int m_bCheckContentLength;
