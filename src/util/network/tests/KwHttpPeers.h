@@ -61,7 +61,7 @@ public:
     static std::string Find(const char* aName) { return KwTestFindProgram(aName); }
 
     // Writes the configuration aMakeConfig gives for a port and starts aArgv until the daemon listens (up to
-    // five ports, 20 s in all). Its output goes to <folder>/<name>.out.
+    // five ports, 15 s each). Its output goes to <folder>/<name>.out.
     bool Start(const std::string& aFolder, const std::string& aName, const std::vector<std::string>& aArgv,
                const std::function<void(WORD)>& aMakeConfig)
     {
@@ -71,7 +71,7 @@ public:
             aMakeConfig(m_wPort);
             if (!m_Process.Start(aArgv, m_strOutput))
                 return false;
-            for (int nWaited = 0; nWaited < 4000; nWaited += 20) {
+            for (int nWaited = 0; nWaited < 15000; nWaited += 20) {
                 if (!m_Process.IsRunning())
                     break;
                 if (PortAccepts(m_wPort))

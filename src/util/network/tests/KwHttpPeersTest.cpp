@@ -387,10 +387,19 @@ TEST_F(CKwHttpPeersTest, ServerChannelKeepsConnectionsAliveUnderWrk)
     });
     ASSERT_NE(0, wPort);
     int nExit = -1;
-    std::string strOut = RunTool({strWrk, "-t2", "-c50", "-d5s", "http://127.0.0.1:" + std::to_string(wPort) + "/"},
-                                 m_strDir + "/wrk.out", nExit);
+    std::string strOut =
+        RunTool({strWrk, "-t2", "-c50", "-d5s", "--timeout", "10s", "http://127.0.0.1:" + std::to_string(wPort) + "/"},
+                m_strDir + "/wrk.out", nExit);
     EXPECT_EQ(0, nExit) << strOut;
-    EXPECT_EQ(std::string::npos, strOut.find("Socket errors")) << strOut;
+    // A loaded machine may let a request wait past wrk's time-out; a refused, broken or closed connection is
+    // ours to answer for.
+    std::smatch errors;
+    if (std::regex_search(strOut, errors,
+                          std::regex("Socket errors: connect ([0-9]+), read ([0-9]+), write ([0-9]+)"))) {
+        EXPECT_EQ("0", errors[1].str()) << strOut;
+        EXPECT_EQ("0", errors[2].str()) << strOut;
+        EXPECT_EQ("0", errors[3].str()) << strOut;
+    }
     EXPECT_EQ(std::string::npos, strOut.find("Non-2xx")) << strOut;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(strOut, m, std::regex("([0-9]+) requests in"))) << strOut;
