@@ -144,6 +144,9 @@ public:
         return WriteString(aStr.data(), len);
     }
 
+    // The block the stream works on, for readers that check an announced length against what is left.
+    BlockType& GetBlock() const { return m_Block; }
+
     bool IsGood() const { return m_ResultRead == KW_OK && m_ResultWrite == KW_OK; }
     int GetResultRead() const { return m_ResultRead; }
     int GetResultWrite() const { return m_ResultWrite; }

@@ -1,0 +1,11 @@
+# Application protocol units: compiled into QuenSessionCommon (included from its folder after the library is
+# defined); their tests are a program of their own.
+file(GLOB apppdu_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
+target_sources(QuenSessionCommon PRIVATE ${apppdu_srcs})
+target_include_directories(QuenSessionCommon PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+file(GLOB apppdu_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp)
+if(apppdu_tests)
+  kw_test(apppdu_tests SOURCES ${apppdu_tests} LIBS QuenSessionCommon GTest::gtest_main)
+  # The session library's test helpers (hex bytes, log probe).
+  target_include_directories(apppdu_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+endif()
