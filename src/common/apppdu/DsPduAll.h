@@ -1,0 +1,18 @@
+#pragma once
+// Every document-sharing unit, the archive they are written through, and the receive dispatcher.
+#include "DsPduAnnotation.h"
+#include "DsPduBase.h"
+#include "DsPduDispatcher.h"
+#include "DsPduEnrollServerInfo.h"
+#include "DsPduPDDocument.h"
+#include "DsPduPDDocumentV25.h"
+#include "DsPduPDPage.h"
+#include "DsPduPDPageV25.h"
+#include "DsPduPDViewing.h"
+#include "DsPduPrivilege.h"
+#include "DsPduSubConfTransferV25.h"
+#include "DsPduSync.h"
+#include "DsPduSyncEx.h"
+#include "DsPduSyncV25.h"
+#include "ZMArchive.h"
+#include "ZMMemArchive.h"
