@@ -28,6 +28,16 @@ inline void AppPduReadBytes(CKwByteStream& aStream, DWORD aLen, CKwString& aData
     }
 }
 
+// Latches a read failure in the stream, for a reader that cannot go on (no memory for the next object):
+// the rest of the block is consumed, as a short read would.
+inline void AppPduFailRead(CKwByteStream& aStream)
+{
+    if (aStream.IsGood()) {
+        const DWORD dwLeft = aStream.GetBlock().GetChainedLength();
+        aStream.Read(NULL, dwLeft == 0xFFFFFFFFu ? dwLeft : dwLeft + 1);
+    }
+}
+
 // The factory: reads the 16-bit type (a failed read counts as type 0), makes the unit with aCreate (which
 // sets aKnown for the types of the family), lets it read its fields through the same stream and returns it,
 // or NULL with one log line naming aClass: an unknown type, no memory, a throw while reading, or a stream

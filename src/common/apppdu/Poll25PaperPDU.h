@@ -1,0 +1,34 @@
+#pragma once
+// A whole paper (type 4106, protocol 2.5): after the type, a CPollPaper in its serialised form. StreamTo
+// writes nothing: a sender writes the type and then CPollPaper::Serialize into a block of the paper's
+// GetLength bytes.
+//
+// Reading makes a new paper. The receiver takes it with GetPaper and owns it from then on; a paper that
+// nobody took is freed with the unit. Thread: the unit's.
+#include "KwByteStream.h"
+#include "KwPlatformTypes.h"
+#include "PollPaper.h"
+#include "PollingPdu.h"
+#include "QuenSessionCommonExport.h"
+
+class QSC_EXPORT CPoll25PaperPDU : public CPollingPdu
+{
+public:
+    CPoll25PaperPDU() : m_pPaper(NULL), m_bTaken(false) {}
+    ~CPoll25PaperPDU() override;
+
+    int StreamFrom(CKwByteStream& aStream) override;
+    int StreamTo(CKwByteStream&) const override { return 1; }
+    DWORD GetStreamLength() const override { return 0; }
+    WORD GetPduType() const override { return POLL25_PDU_PAPER; }
+
+    // The paper read, which now belongs to the caller; NULL before reading.
+    CPollPaper* GetPaper();
+
+private:
+    CPoll25PaperPDU(const CPoll25PaperPDU&) = delete;
+    CPoll25PaperPDU& operator=(const CPoll25PaperPDU&) = delete;
+
+    CPollPaper* m_pPaper;
+    bool m_bTaken;
+};
