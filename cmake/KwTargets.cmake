@@ -44,6 +44,8 @@ function(kw_test name)
   # Helpers shared by the test programs (scratch folders, child runs).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
+  # The folder must exist, or the log falls back to a folder outside the build.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${KW_TIMEOUT})

@@ -1,15 +1,16 @@
 #pragma once
-// Internal: the channel records that a channel request or response carries (a 16-bit count, then the
+// The channel records that a channel request or response carries (a 16-bit count, then the
 // records). Given by the caller, the array is only referred to and must outlive the unit; decoded, it is
 // owned and freed with the unit.
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
 #include "QuenChannInfo.h"
+#include "QuenSessionCommonExport.h"
 
 class CAppPduReader;
 class CAppPduWriter;
 
-class CQuenConfChannList
+class QSC_EXPORT CQuenConfChannList
 {
 public:
     CQuenConfChannList() : m_pChannInfo(NULL), m_wNum(0), m_bOwned(false) {}

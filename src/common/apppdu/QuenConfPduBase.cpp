@@ -45,9 +45,15 @@ int CQuenConfPduBase::Encode(CKwMessageBlock& aBlock) const
 
 int CQuenConfPduBase::Decode(CKwMessageBlock& aBlock)
 {
+    // A type that cannot be read leaves the one the unit has.
     CKwByteStream stream(aBlock);
-    stream >> m_byType;
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    BYTE type = 0;
+    stream >> type;
+    if (!stream.IsGood()) {
+        return KW_ERROR_FAILURE;
+    }
+    m_byType = type;
+    return KW_OK;
 }
 
 int CQuenConfPduBase::DecodePdu(CKwMessageBlock& aBlock, CQuenConfPduBase*& aPdu)

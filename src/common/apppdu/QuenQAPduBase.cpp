@@ -34,9 +34,15 @@ int CQuenQAPduBase::Encode(CKwMessageBlock& aBlock) const
 
 int CQuenQAPduBase::Decode(CKwMessageBlock& aBlock)
 {
+    // A type that cannot be read leaves the one the unit has.
     CKwByteStream stream(aBlock);
-    stream >> m_wType;
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    WORD type = 0;
+    stream >> type;
+    if (!stream.IsGood()) {
+        return KW_ERROR_FAILURE;
+    }
+    m_wType = type;
+    return KW_OK;
 }
 
 int CQuenQAPduBase::PeekType(CKwMessageBlock& aBlock, WORD& aType)
