@@ -90,8 +90,8 @@ int CDsPduDispatcher::Dispatch(const BYTE* aData, DWORD aLength, IDsPduSink& aSi
         return KW_OK;
     }
     if (rv != KW_OK) {
-        KW_ERROR_TRACE("CDsPduDispatcher::Dispatch, unit not held whole, type=" << static_cast<unsigned>(wType)
-                                                                                << " len=" << aLength << " rv=" << rv);
+        KW_ERROR_TRACE("CDsPduDispatcher::Dispatch, unit dropped, type=" << static_cast<unsigned>(wType)
+                                                                         << " len=" << aLength << " rv=" << rv);
         return rv;
     }
     aSink.OnDsPdu(*unit, archive, NULL);
