@@ -6,6 +6,8 @@ target_include_directories(QuenSessionCommon PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB apppdu_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp)
 if(apppdu_tests)
   kw_test(apppdu_tests SOURCES ${apppdu_tests} LIBS QuenSessionCommon GTest::gtest_main)
+endif()
+if(TARGET apppdu_tests)
   # The session library's test helpers (hex bytes, log probe).
   target_include_directories(apppdu_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 endif()
