@@ -7,6 +7,8 @@
 #include <type_traits>
 
 #include "AppPduStream.h"
+#include "KwByteStream.h"
+#include "KwError.h"
 #include "KwMessageBlock.h"
 #include "KwString.h"
 #include "QuenSID.h"
@@ -93,3 +95,26 @@ public:
         return Put(aSid.GetVirtualIP());
     }
 };
+
+// The type that begins a unit: 0, or 10001 when the block had no room.
+template <class T>
+int AppPduEncodeType(CKwMessageBlock& aBlock, T aType)
+{
+    CKwByteStream stream(aBlock);
+    stream << aType;
+    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+}
+
+// The type at the block's read position into aType; 0, or 10001 (aType unchanged) when it cannot be read.
+template <class T>
+int AppPduDecodeType(CKwMessageBlock& aBlock, T& aType)
+{
+    CKwByteStream stream(aBlock);
+    T type = 0;
+    stream >> type;
+    if (!stream.IsGood()) {
+        return KW_ERROR_FAILURE;
+    }
+    aType = type;
+    return KW_OK;
+}

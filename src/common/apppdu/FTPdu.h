@@ -6,10 +6,10 @@
 //
 // Ownership: a unit from StreamFrom belongs to the caller, who deletes it. Thread: units are single-thread
 // objects of the thread that made them.
+#include "AppStreamPdu.h"
 #include "KwByteStream.h"
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
-#include "KwReferenceControl.h"
 #include "QuenSessionCommonExport.h"
 
 enum FT_PDU_TYPE : WORD
@@ -22,18 +22,12 @@ enum FT_PDU_TYPE : WORD
     FT_PDU_SEARCH_FILE_RESPONSE = 4102
 };
 
-class QSC_EXPORT CFTPdu : public CKwReferenceControlT<CKwMutexNullSingleThread>
+class QSC_EXPORT CFTPdu : public CAppStreamPdu
 {
 public:
-    ~CFTPdu() override {}
-
-    // Reads the fields after the type; 1 (a failure stays in the stream).
-    virtual int StreamFrom(CKwByteStream& aStream) = 0;
-    // Writes the type, then the fields; 1 (a failure stays in the stream, where the sender looks for it).
-    virtual int StreamTo(CKwByteStream& aStream) const = 0;
-    // The encoded length, type included; senders size their block with it.
-    virtual DWORD GetStreamLength() const = 0;
-    virtual WORD GetPduType() const = 0;
+    // StreamFrom and StreamTo return 1 whatever happens; GetStreamLength is the encoded length.
+    using CAppStreamPdu::GetPduType;
+    using CAppStreamPdu::StreamFrom;
 
     // The factory over one received unit: the unit, or NULL with a log line when the type names none, memory
     // runs out, or the fields cannot be read whole (a short block, a string of 0x7FFF bytes or more).

@@ -1,7 +1,5 @@
 #include "PaperManager.h"
 
-#include <new>
-
 #include "AppPduCodec.h"
 #include "KwError.h"
 #include "KwTimeValue.h"
@@ -12,23 +10,6 @@ namespace {
 DWORD PaperNow()
 {
     return static_cast<DWORD>(CKwTimeValue::GetTimeOfDay().GetSec());
-}
-
-// Appends a copy of the record; 10001 without memory.
-template <class R>
-int AddCopy(std::vector<R*>& aList, const R& aRecord)
-{
-    R* pCopy = new (std::nothrow) R(aRecord);
-    if (pCopy == NULL) {
-        return KW_ERROR_FAILURE;
-    }
-    try {
-        aList.push_back(pCopy);
-    } catch (...) {
-        delete pCopy;
-        return KW_ERROR_FAILURE;
-    }
-    return KW_OK;
 }
 
 } // namespace
@@ -82,9 +63,11 @@ int CPaperManager::AddQuestion(const _POLLING_DATA_QUESTION& aQuestion)
     if (FindQuestion(aQuestion.dwHandle, aQuestion.dwQuestionNo)) {
         return KW_ERROR_FOUND;
     }
-    if (AddCopy(m_QuestionList, aQuestion) != KW_OK) {
+    _POLLING_DATA_QUESTION* q = m_QuestionList.AppendNew();
+    if (q == NULL) {
         return KW_ERROR_FAILURE;
     }
+    *q = aQuestion;
     ++m_dwQuestionNum;
     return KW_OK;
 }
@@ -94,9 +77,11 @@ int CPaperManager::AddAnswer(const _POLLING_DATA_ANSWER& aAnswer)
     if (FindAnswer(aAnswer.dwHandle, aAnswer.dwQuestionNo, aAnswer.dwAnswerNo)) {
         return KW_ERROR_FOUND;
     }
-    if (AddCopy(m_AnswerList, aAnswer) != KW_OK) {
+    _POLLING_DATA_ANSWER* a = m_AnswerList.AppendNew();
+    if (a == NULL) {
         return KW_ERROR_FAILURE;
     }
+    *a = aAnswer;
     ++m_dwAnswerNum;
     return KW_OK;
 }
@@ -217,13 +202,13 @@ DWORD CPaperManager::GetAnserMaxNo(DWORD aHandle, DWORD aQuestionNo) const
 
 void CPaperManager::ClearQuestions()
 {
-    PollFreeAll(m_QuestionList);
+    m_QuestionList.FreeAll();
     m_dwQuestionNum = 0;
 }
 
 void CPaperManager::ClearAnswers()
 {
-    PollFreeAll(m_AnswerList);
+    m_AnswerList.FreeAll();
     m_dwAnswerNum = 0;
 }
 
@@ -277,17 +262,21 @@ int CPaperManager::PushData(CKwMessageBlock& aBlock)
     for (DWORD i = 0; i < dwQuestions && reader.IsGood(); ++i) {
         _POLLING_DATA_QUESTION q;
         reader.Get(q.dwHandle).Get(q.dwQuestionNo).GetText(q.strText).Get(q.wType);
-        if (!reader.IsGood() || AddCopy(m_QuestionList, q) != KW_OK) {
+        _POLLING_DATA_QUESTION* pNew = reader.IsGood() ? m_QuestionList.AppendNew() : NULL;
+        if (pNew == NULL) {
             return 0;
         }
+        *pNew = q;
         ++m_dwQuestionNum;
     }
     for (DWORD i = 0; i < dwAnswers && reader.IsGood(); ++i) {
         _POLLING_DATA_ANSWER a;
         reader.Get(a.dwHandle).Get(a.dwQuestionNo).Get(a.dwAnswerNo).GetText(a.strText);
-        if (!reader.IsGood() || AddCopy(m_AnswerList, a) != KW_OK) {
+        _POLLING_DATA_ANSWER* pNew = reader.IsGood() ? m_AnswerList.AppendNew() : NULL;
+        if (pNew == NULL) {
             return 0;
         }
+        *pNew = a;
         ++m_dwAnswerNum;
     }
     return reader.IsGood() ? 1 : 0;

@@ -9,19 +9,18 @@
 // per answer option handle, question number, answer number, text.
 //
 // The manager owns its records and is not copyable. Thread: one thread; no locks.
-#include <vector>
-
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "PollOwnedList.h"
 #include "PollingData.h"
 #include "QuenSessionCommonExport.h"
 
 class QSC_EXPORT CPaperManager
 {
 public:
-    typedef std::vector<_POLLING_DATA_QUESTION*> QuestionList;
-    typedef std::vector<_POLLING_DATA_ANSWER*> AnswerList;
+    typedef CPollOwnedList<_POLLING_DATA_QUESTION> QuestionList;
+    typedef CPollOwnedList<_POLLING_DATA_ANSWER> AnswerList;
 
     // An empty paper.
     CPaperManager();

@@ -8,14 +8,14 @@
 #include "KwByteStream.h"
 #include "KwPlatformTypes.h"
 #include "PollAnswer.h"
+#include "PollHandedOver.h"
 #include "PollingPdu.h"
 #include "QuenSessionCommonExport.h"
 
 class QSC_EXPORT CPoll25AnswerPDU : public CPollingPdu
 {
 public:
-    CPoll25AnswerPDU() : m_pAnswer(NULL), m_bTaken(false) {}
-    ~CPoll25AnswerPDU() override;
+    CPoll25AnswerPDU() {}
 
     int StreamFrom(CKwByteStream& aStream) override;
     int StreamTo(CKwByteStream&) const override { return 1; }
@@ -23,12 +23,8 @@ public:
     WORD GetPduType() const override { return POLL25_PDU_ANSWER; }
 
     // The answer read, which now belongs to the caller; NULL before reading.
-    CPollAnswer* GetAnswer();
+    CPollAnswer* GetAnswer() { return m_Answer.Take(); }
 
 private:
-    CPoll25AnswerPDU(const CPoll25AnswerPDU&) = delete;
-    CPoll25AnswerPDU& operator=(const CPoll25AnswerPDU&) = delete;
-
-    CPollAnswer* m_pAnswer;
-    bool m_bTaken;
+    CPollHandedOver<CPollAnswer> m_Answer;
 };

@@ -8,14 +8,14 @@
 #include "KwByteStream.h"
 #include "KwPlatformTypes.h"
 #include "PollPaper.h"
+#include "PollHandedOver.h"
 #include "PollingPdu.h"
 #include "QuenSessionCommonExport.h"
 
 class QSC_EXPORT CPoll25PaperPDU : public CPollingPdu
 {
 public:
-    CPoll25PaperPDU() : m_pPaper(NULL), m_bTaken(false) {}
-    ~CPoll25PaperPDU() override;
+    CPoll25PaperPDU() {}
 
     int StreamFrom(CKwByteStream& aStream) override;
     int StreamTo(CKwByteStream&) const override { return 1; }
@@ -23,12 +23,8 @@ public:
     WORD GetPduType() const override { return POLL25_PDU_PAPER; }
 
     // The paper read, which now belongs to the caller; NULL before reading.
-    CPollPaper* GetPaper();
+    CPollPaper* GetPaper() { return m_Paper.Take(); }
 
 private:
-    CPoll25PaperPDU(const CPoll25PaperPDU&) = delete;
-    CPoll25PaperPDU& operator=(const CPoll25PaperPDU&) = delete;
-
-    CPollPaper* m_pPaper;
-    bool m_bTaken;
+    CPollHandedOver<CPollPaper> m_Paper;
 };

@@ -4,40 +4,9 @@
 #include "KwError.h"
 #include "PollOwnedList.h"
 
-CPollAnswer::CPollAnswer(const CPollAnswer& aOther)
-    : m_dwVoterId(aOther.m_dwVoterId), m_strVoterName(aOther.m_strVoterName), m_dwAnswerParam(aOther.m_dwAnswerParam),
-      m_dwStatus(aOther.m_dwStatus)
-{
-    PollCopyAll(m_Keys, aOther.m_Keys);
-}
-
-CPollAnswer& CPollAnswer::operator=(const CPollAnswer& aOther)
-{
-    if (this != &aOther) {
-        m_dwVoterId = aOther.m_dwVoterId;
-        m_strVoterName = aOther.m_strVoterName;
-        m_dwAnswerParam = aOther.m_dwAnswerParam;
-        m_dwStatus = aOther.m_dwStatus;
-        PollCopyAll(m_Keys, aOther.m_Keys);
-    }
-    return *this;
-}
-
-CPollAnswer::~CPollAnswer()
-{
-    Clear();
-}
-
-void CPollAnswer::Clear()
-{
-    PollFreeAll(m_Keys);
-}
-
 int CPollAnswer::Serialize(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    StreamTo(stream);
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return PollSerialize(*this, aBlock);
 }
 
 void CPollAnswer::StreamTo(CKwByteStream& aStream) const
@@ -58,7 +27,7 @@ int CPollAnswer::BuildFromStream(CKwByteStream& aStream)
         return KW_OK;
     }
     for (DWORD i = 0; i < dwCount && aStream.IsGood(); ++i) {
-        CQuestionKey* key = PollAppendNew(m_Keys);
+        CQuestionKey* key = m_Keys.AppendNew();
         if (key == NULL) {
             AppPduFailRead(aStream);
             break;

@@ -7,12 +7,11 @@
 // the name), then the keys. A reader stops after the key count when the status is 1.
 //
 // The answer owns its keys (freed on Clear and with it); a copy copies them. Thread: one thread.
-#include <vector>
-
 #include "KwByteStream.h"
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "PollOwnedList.h"
 #include "QuenSessionCommonExport.h"
 #include "QuestionKey.h"
 
@@ -22,9 +21,7 @@ public:
     static constexpr DWORD STATUS_WITHDRAWN = 1;
 
     CPollAnswer() : m_dwVoterId(0), m_dwAnswerParam(0), m_dwStatus(0) {}
-    CPollAnswer(const CPollAnswer& aOther);
-    CPollAnswer& operator=(const CPollAnswer& aOther);
-    virtual ~CPollAnswer();
+    virtual ~CPollAnswer() {}
 
     // 0, or 10001 when a write failed or a text is 0x7FFF bytes or more.
     int Serialize(CKwMessageBlock& aBlock) const;
@@ -34,7 +31,7 @@ public:
     // The room a sender allocates: 118 + name length + the keys' lengths.
     DWORD GetLength() const;
     // Frees the keys.
-    void Clear();
+    void Clear() { m_Keys.FreeAll(); }
     // The key at aIndex, or NULL outside the keys.
     CQuestionKey* GetKey(int aIndex) const;
 
@@ -42,5 +39,5 @@ public:
     CKwString m_strVoterName;
     DWORD m_dwAnswerParam;
     DWORD m_dwStatus;
-    std::vector<CQuestionKey*> m_Keys;
+    CPollOwnedList<CQuestionKey> m_Keys;
 };

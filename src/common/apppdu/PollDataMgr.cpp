@@ -22,7 +22,7 @@ void CPollDataMgr::SetPaper(CPollPaper* aPaper)
 
 int CPollDataMgr::InitStatItem()
 {
-    PollFreeAll(m_StatItems);
+    m_StatItems.FreeAll();
     if (m_pPaper == NULL) {
         return KW_OK;
     }
@@ -141,9 +141,9 @@ void CPollDataMgr::Clear()
 {
     delete m_pPaper;
     m_pPaper = NULL;
-    PollFreeAll(m_Answers);
-    PollFreeAll(m_StatItems);
-    PollFreeAll(m_Voters);
+    m_Answers.FreeAll();
+    m_StatItems.FreeAll();
+    m_Voters.FreeAll();
 }
 
 int CPollDataMgr::SerializeStaistics(CKwMessageBlock& aBlock) const
@@ -161,7 +161,7 @@ int CPollDataMgr::BuildStatisticsFromStream(CKwByteStream& aStream)
     DWORD dwCount = 0;
     aStream >> dwCount;
     for (DWORD i = 0; i < dwCount && aStream.IsGood(); ++i) {
-        CVoteStatisticsItem* item = PollAppendNew(m_StatItems);
+        CVoteStatisticsItem* item = m_StatItems.AppendNew();
         if (item == NULL) {
             AppPduFailRead(aStream);
             break;

@@ -17,6 +17,7 @@
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 #include "PollAnswer.h"
+#include "PollOwnedList.h"
 #include "PollPaper.h"
 #include "QuenSessionCommonExport.h"
 #include "VoteStatisticsItem.h"
@@ -67,9 +68,9 @@ public:
     int BuildStatisticsFromStream(CKwByteStream& aStream);
 
     DWORD m_dwTag;
-    std::vector<CPollAnswer*> m_Answers;
-    std::vector<CVoteStatisticsItem*> m_StatItems;
-    std::vector<CVoter*> m_Voters;
+    CPollOwnedList<CPollAnswer> m_Answers;
+    CPollOwnedList<CVoteStatisticsItem> m_StatItems;
+    CPollOwnedList<CVoter> m_Voters;
 
 private:
     CPollDataMgr(const CPollDataMgr&) = delete;

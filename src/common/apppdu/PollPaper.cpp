@@ -4,44 +4,9 @@
 #include "KwError.h"
 #include "PollOwnedList.h"
 
-CPollPaper::CPollPaper(const CPollPaper& aOther)
-    : m_dwPaperId(aOther.m_dwPaperId), m_dwNotAnonymous(aOther.m_dwNotAnonymous),
-      m_dwPollingTime(aOther.m_dwPollingTime), m_dwValueA(aOther.m_dwValueA), m_dwValueB(aOther.m_dwValueB),
-      m_strSubject(aOther.m_strSubject), m_dwLocalTag(aOther.m_dwLocalTag)
-{
-    PollCopyAll(m_Questions, aOther.m_Questions);
-}
-
-CPollPaper& CPollPaper::operator=(const CPollPaper& aOther)
-{
-    if (this != &aOther) {
-        m_dwPaperId = aOther.m_dwPaperId;
-        m_dwNotAnonymous = aOther.m_dwNotAnonymous;
-        m_dwPollingTime = aOther.m_dwPollingTime;
-        m_dwValueA = aOther.m_dwValueA;
-        m_dwValueB = aOther.m_dwValueB;
-        m_strSubject = aOther.m_strSubject;
-        m_dwLocalTag = aOther.m_dwLocalTag;
-        PollCopyAll(m_Questions, aOther.m_Questions);
-    }
-    return *this;
-}
-
-CPollPaper::~CPollPaper()
-{
-    Clear();
-}
-
-void CPollPaper::Clear()
-{
-    PollFreeAll(m_Questions);
-}
-
 int CPollPaper::Serialize(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    StreamTo(stream);
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return PollSerialize(*this, aBlock);
 }
 
 void CPollPaper::StreamTo(CKwByteStream& aStream) const
@@ -60,7 +25,7 @@ int CPollPaper::StreamFrom(CKwByteStream& aStream)
     aStream >> m_dwPaperId >> m_dwValueB >> m_dwNotAnonymous >> m_dwPollingTime >> m_dwValueA >> m_strSubject >>
         dwCount;
     for (DWORD i = 0; i < dwCount && aStream.IsGood(); ++i) {
-        CQuestion* q = PollAppendNew(m_Questions);
+        CQuestion* q = m_Questions.AppendNew();
         if (q == NULL) {
             AppPduFailRead(aStream);
             break;

@@ -8,12 +8,11 @@
 //
 // The paper owns its questions and their choices (freed on Clear and with it); a copy copies them.
 // Thread: one thread.
-#include <vector>
-
 #include "KwByteStream.h"
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "PollOwnedList.h"
 #include "QuenSessionCommonExport.h"
 #include "Question.h"
 
@@ -23,9 +22,7 @@ public:
     CPollPaper()
         : m_dwPaperId(0), m_dwNotAnonymous(1), m_dwPollingTime(0), m_dwValueA(0), m_dwValueB(0), m_dwLocalTag(0)
     {}
-    CPollPaper(const CPollPaper& aOther);
-    CPollPaper& operator=(const CPollPaper& aOther);
-    virtual ~CPollPaper();
+    virtual ~CPollPaper() {}
 
     // 0, or 10001 when a write failed or a text is 0x7FFF bytes or more.
     int Serialize(CKwMessageBlock& aBlock) const;
@@ -36,7 +33,7 @@ public:
     // questions' lengths.
     DWORD GetLength() const;
     // Frees the questions.
-    void Clear();
+    void Clear() { m_Questions.FreeAll(); }
     void SetTopic(const CKwString& aSubject) { m_strSubject = aSubject; }
     // The number of choices over the questions of types 0 and 1: one statistics item each.
     DWORD GetSelectStatItem() const;
@@ -48,5 +45,5 @@ public:
     DWORD m_dwValueB;
     CKwString m_strSubject;
     DWORD m_dwLocalTag;
-    std::vector<CQuestion*> m_Questions;
+    CPollOwnedList<CQuestion> m_Questions;
 };

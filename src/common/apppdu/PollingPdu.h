@@ -5,10 +5,10 @@
 //
 // Ownership: a unit from StreamFrom starts with a reference count of 0 and belongs to the caller, who
 // takes a reference or deletes it. Thread: units are single-thread objects of the thread that made them.
+#include "AppStreamPdu.h"
 #include "KwByteStream.h"
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
-#include "KwReferenceControl.h"
 #include "QuenSessionCommonExport.h"
 
 enum POLLING_PDU_TYPE : WORD
@@ -24,18 +24,11 @@ enum POLLING_PDU_TYPE : WORD
     POLL25_PDU_UPDATE_PAPER_TIME = 4111
 };
 
-class QSC_EXPORT CPollingPdu : public CKwReferenceControlT<CKwMutexNullSingleThread>
+class QSC_EXPORT CPollingPdu : public CAppStreamPdu
 {
 public:
-    ~CPollingPdu() override {}
-
-    // Reads the fields after the type; 1 (a failure stays in the stream).
-    virtual int StreamFrom(CKwByteStream& aStream) = 0;
-    // Writes the type, then the fields; a failure stays in the stream.
-    virtual int StreamTo(CKwByteStream& aStream) const = 0;
-    // The size of the block a sender allocates, type included.
-    virtual DWORD GetStreamLength() const = 0;
-    virtual WORD GetPduType() const = 0;
+    using CAppStreamPdu::GetPduType;
+    using CAppStreamPdu::StreamFrom;
 
     // The factory over one received unit: the unit, or NULL with one log line when the type names none,
     // memory runs out, reading threw, or the fields cannot be read whole. A unit never partly survives.

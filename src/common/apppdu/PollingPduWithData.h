@@ -36,28 +36,30 @@ protected:
     CKwString m_strData;
 };
 
-class QSC_EXPORT CPollingPduPaperRelease : public CPollingPduWithData
+// The paper release and paper response units: the second value is the user id.
+template <WORD Type>
+class CPollingPduUserDataT : public CPollingPduWithData
 {
 public:
-    CPollingPduPaperRelease() {}
-    CPollingPduPaperRelease(DWORD aHandle, DWORD aUserID, const CKwMessageBlock& aData)
+    CPollingPduUserDataT() {}
+    CPollingPduUserDataT(DWORD aHandle, DWORD aUserID, const CKwMessageBlock& aData)
         : CPollingPduWithData(aHandle, aUserID, aData)
     {}
 
-    WORD GetPduType() const override { return POLLING_PDU_PAPER_RELEASE; }
+    WORD GetPduType() const override { return Type; }
     DWORD GetUserID() const { return m_dwValue; }
 };
 
-class QSC_EXPORT CPollingPduPaperResponse : public CPollingPduWithData
+class QSC_EXPORT CPollingPduPaperRelease : public CPollingPduUserDataT<POLLING_PDU_PAPER_RELEASE>
 {
 public:
-    CPollingPduPaperResponse() {}
-    CPollingPduPaperResponse(DWORD aHandle, DWORD aUserID, const CKwMessageBlock& aData)
-        : CPollingPduWithData(aHandle, aUserID, aData)
-    {}
+    using CPollingPduUserDataT::CPollingPduUserDataT;
+};
 
-    WORD GetPduType() const override { return POLLING_PDU_PAPER_RESPONSE; }
-    DWORD GetUserID() const { return m_dwValue; }
+class QSC_EXPORT CPollingPduPaperResponse : public CPollingPduUserDataT<POLLING_PDU_PAPER_RESPONSE>
+{
+public:
+    using CPollingPduUserDataT::CPollingPduUserDataT;
 };
 
 class QSC_EXPORT CPollingPduResultRelease : public CPollingPduWithData

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "KwByteStream.h"
+#include "AppPduCodec.h"
 #include "KwDebug.h"
 #include "KwError.h"
 #include "QuenAVCPdu.h"
@@ -74,15 +74,12 @@ int CQuenAVCPduBase::Encode(CKwMessageBlock& aBlock) const
 
 int CQuenAVCPduBase::EncodeType(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    stream << m_byType;
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return AppPduEncodeType(aBlock, m_byType);
 }
 
 int CQuenAVCPduBase::Decode(CKwMessageBlock& aBlock)
 {
-    CKwByteStream stream(aBlock);
-    stream >> m_byType;
+    AppPduDecodeType(aBlock, m_byType);
     return KW_OK;
 }
 

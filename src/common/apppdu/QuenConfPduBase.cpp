@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "KwByteStream.h"
+#include "AppPduCodec.h"
 #include "KwDebug.h"
 #include "KwError.h"
 #include "KwLog.h"
@@ -38,22 +38,12 @@ CQuenConfPduBase* CreateConfPduOfType(BYTE aType)
 
 int CQuenConfPduBase::Encode(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    stream << m_byType;
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return AppPduEncodeType(aBlock, m_byType);
 }
 
 int CQuenConfPduBase::Decode(CKwMessageBlock& aBlock)
 {
-    // A type that cannot be read leaves the one the unit has.
-    CKwByteStream stream(aBlock);
-    BYTE type = 0;
-    stream >> type;
-    if (!stream.IsGood()) {
-        return KW_ERROR_FAILURE;
-    }
-    m_byType = type;
-    return KW_OK;
+    return AppPduDecodeType(aBlock, m_byType);
 }
 
 int CQuenConfPduBase::DecodePdu(CKwMessageBlock& aBlock, CQuenConfPduBase*& aPdu)

@@ -34,7 +34,8 @@ public:
     CQuenConfPduBase() : m_byType(QUEN_CONF_PDU_NONE) {}
     ~CQuenConfPduBase() override {}
 
-    // The type byte alone; 0, or 10001 when the block refused it.
+    // The type alone; 0, or 10001 when the block refused it (or, reading, when the type cannot be read: the
+    // unit keeps its own then).
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);
     DWORD GetLength() const { return 1; }

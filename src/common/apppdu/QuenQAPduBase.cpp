@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "KwByteStream.h"
+#include "AppPduCodec.h"
 #include "KwDebug.h"
 #include "KwError.h"
 #include "QuenQAPduAll.h"
@@ -27,22 +27,12 @@ CQuenQAPduBase* CreateQAPduOfType(WORD aType)
 
 int CQuenQAPduBase::Encode(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    stream << m_wType;
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return AppPduEncodeType(aBlock, m_wType);
 }
 
 int CQuenQAPduBase::Decode(CKwMessageBlock& aBlock)
 {
-    // A type that cannot be read leaves the one the unit has.
-    CKwByteStream stream(aBlock);
-    WORD type = 0;
-    stream >> type;
-    if (!stream.IsGood()) {
-        return KW_ERROR_FAILURE;
-    }
-    m_wType = type;
-    return KW_OK;
+    return AppPduDecodeType(aBlock, m_wType);
 }
 
 int CQuenQAPduBase::PeekType(CKwMessageBlock& aBlock, WORD& aType)

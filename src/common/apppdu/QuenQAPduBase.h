@@ -25,7 +25,8 @@ public:
     CQuenQAPduBase() : m_wType(QUEN_QA_PDU_NONE) {}
     ~CQuenQAPduBase() override {}
 
-    // The type alone; 0, or 10001 when the block refused it.
+    // The type alone; 0, or 10001 when the block refused it (or, reading, when the type cannot be read: the
+    // unit keeps its own then).
     int Encode(CKwMessageBlock& aBlock) const;
     int Decode(CKwMessageBlock& aBlock);
     DWORD GetLength() const { return 2; }

@@ -4,41 +4,9 @@
 #include "KwError.h"
 #include "PollOwnedList.h"
 
-CQuestion::CQuestion(const CQuestion& aOther)
-    : m_dwNumber(aOther.m_dwNumber), m_wType(aOther.m_wType), m_strDescription(aOther.m_strDescription),
-      m_dwAnswerValue(aOther.m_dwAnswerValue), m_strAnswerText(aOther.m_strAnswerText)
-{
-    PollCopyAll(m_Items, aOther.m_Items);
-}
-
-CQuestion& CQuestion::operator=(const CQuestion& aOther)
-{
-    if (this != &aOther) {
-        m_dwNumber = aOther.m_dwNumber;
-        m_wType = aOther.m_wType;
-        m_strDescription = aOther.m_strDescription;
-        m_dwAnswerValue = aOther.m_dwAnswerValue;
-        m_strAnswerText = aOther.m_strAnswerText;
-        PollCopyAll(m_Items, aOther.m_Items);
-    }
-    return *this;
-}
-
-CQuestion::~CQuestion()
-{
-    Clear();
-}
-
-void CQuestion::Clear()
-{
-    PollFreeAll(m_Items);
-}
-
 int CQuestion::Serialize(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    StreamTo(stream);
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return PollSerialize(*this, aBlock);
 }
 
 void CQuestion::StreamTo(CKwByteStream& aStream) const
@@ -63,7 +31,7 @@ int CQuestion::BuildFromStream(CKwByteStream& aStream)
     DWORD dwCount = 0;
     aStream >> dwCount;
     for (DWORD i = 0; i < dwCount && aStream.IsGood(); ++i) {
-        CQuestionChoiceItem* item = PollAppendNew(m_Items);
+        CQuestionChoiceItem* item = m_Items.AppendNew();
         if (item == NULL) {
             AppPduFailRead(aStream);
             break;

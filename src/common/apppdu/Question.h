@@ -7,12 +7,11 @@
 // (32 bits), then for types 0 and 1 only the choice count (32 bits) and the choices.
 //
 // The question owns its choices (freed on Clear and with it); a copy copies them. Thread: one thread.
-#include <vector>
-
 #include "KwByteStream.h"
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "PollOwnedList.h"
 #include "QuenSessionCommonExport.h"
 #include "QuestionChoiceItem.h"
 
@@ -20,9 +19,7 @@ class QSC_EXPORT CQuestion
 {
 public:
     CQuestion() : m_dwNumber(0), m_wType(0), m_dwAnswerValue(0) {}
-    CQuestion(const CQuestion& aOther);
-    CQuestion& operator=(const CQuestion& aOther);
-    virtual ~CQuestion();
+    virtual ~CQuestion() {}
 
     // 0, or 10001 when a write failed or a text is 0x7FFF bytes or more.
     int Serialize(CKwMessageBlock& aBlock) const;
@@ -32,7 +29,7 @@ public:
     // The room a sender allocates: 16 + description length + the choices' lengths.
     DWORD GetLength() const;
     // Frees the choices.
-    void Clear();
+    void Clear() { m_Items.FreeAll(); }
     // Removes the choice at aIndex and frees it; the later choices move up and their numbers drop by one.
     // 1, or 0 when aIndex is not a choice position.
     int DeleteItem(int aIndex);
@@ -44,5 +41,5 @@ public:
     CKwString m_strDescription;
     DWORD m_dwAnswerValue;
     CKwString m_strAnswerText;
-    std::vector<CQuestionChoiceItem*> m_Items;
+    CPollOwnedList<CQuestionChoiceItem> m_Items;
 };

@@ -1,12 +1,11 @@
 #include "QuestionChoiceItem.h"
 
 #include "KwError.h"
+#include "PollOwnedList.h"
 
 int CQuestionChoiceItem::Serialize(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    StreamTo(stream);
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return PollSerialize(*this, aBlock);
 }
 
 void CQuestionChoiceItem::StreamTo(CKwByteStream& aStream) const

@@ -1,12 +1,11 @@
 #include "QuestionKey.h"
 
 #include "KwError.h"
+#include "PollOwnedList.h"
 
 int CQuestionKey::Serialize(CKwMessageBlock& aBlock) const
 {
-    CKwByteStream stream(aBlock);
-    StreamTo(stream);
-    return stream.IsGood() ? KW_OK : KW_ERROR_FAILURE;
+    return PollSerialize(*this, aBlock);
 }
 
 void CQuestionKey::StreamTo(CKwByteStream& aStream) const

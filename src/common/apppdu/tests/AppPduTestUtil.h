@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KwMessageBlock.h"
+#include "KwTestAllocFail.h"
 #include "QscTestHex.h"
+#include "QscTestLog.h"
 #include "QuenSID.h"
 #include "ServerPduTestUtil.h"
 
@@ -34,4 +38,27 @@ std::string AppEncodeInto(DWORD aLength, Encode aEncode)
     EXPECT_EQ(0, aEncode(mb));
     EXPECT_EQ(0u, mb.GetTopLevelSpace()) << "Encode wrote fewer bytes than GetLength";
     return mb.FlattenChained();
+}
+
+// Log lines that a case expects, each with how often.
+typedef std::vector<std::pair<std::string, size_t>> AppLogLines;
+
+// Runs aRun with the allocation after aFailAlloc successful ones failing (-1: none) and checks that the
+// failure happened when armed; then that the log lines it wrote are aLines, each as often as given, and no
+// others.
+template <class Run>
+void AppCheckRun(long aFailAlloc, const AppLogLines& aLines, Run aRun)
+{
+    CQscLogProbe log;
+    {
+        CKwTestAllocFail fail(aFailAlloc);
+        aRun();
+        EXPECT_EQ(aFailAlloc >= 0, fail.Fired());
+    }
+    size_t total = 0;
+    for (const auto& [line, count] : aLines) {
+        EXPECT_EQ(count, log.CountContaining(line)) << line;
+        total += count;
+    }
+    EXPECT_EQ(total, log.Lines().size());
 }

@@ -107,7 +107,7 @@ TEST(CFTPduTest, FactoryRefusalsAndLogLines)
     {
         const char* name;
         std::string hex;
-        std::vector<std::pair<std::string, size_t>> logLines; // a line and how often it is expected
+        AppLogLines logLines;
         long failAlloc;
     };
     const Case cases[] = {
@@ -140,21 +140,10 @@ TEST(CFTPduTest, FactoryRefusalsAndLogLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CQscLogProbe log;
         auto block = QscOwnedBlock(QscBytes(c.hex));
         FTPtr pdu;
-        {
-            CKwTestAllocFail fail(c.failAlloc);
-            pdu.reset(CFTPdu::StreamFrom(*block));
-            EXPECT_EQ(c.failAlloc >= 0, fail.Fired());
-        }
+        AppCheckRun(c.failAlloc, c.logLines, [&] { pdu.reset(CFTPdu::StreamFrom(*block)); });
         EXPECT_EQ(nullptr, pdu);
-        size_t total = 0;
-        for (const auto& [line, count] : c.logLines) {
-            EXPECT_EQ(count, log.CountContaining(line)) << line;
-            total += count;
-        }
-        EXPECT_EQ(total, log.Lines().size());
     }
 }
 

@@ -189,7 +189,7 @@ TEST(CPollingPduTest, FactoryRefusalsAndLogLines)
     {
         const char* name;
         std::string hex;
-        std::vector<std::pair<std::string, size_t>> logLines;
+        AppLogLines logLines;
         long failAlloc;
     };
     const std::string format = "WARN: CPollingPdu::StreamFrom, get wrong data format, type=";
@@ -221,21 +221,10 @@ TEST(CPollingPduTest, FactoryRefusalsAndLogLines)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CQscLogProbe log;
         auto block = QscOwnedBlock(QscBytes(c.hex));
         PollPtr pdu;
-        {
-            CKwTestAllocFail fail(c.failAlloc);
-            pdu.reset(CPollingPdu::StreamFrom(*block));
-            EXPECT_EQ(c.failAlloc >= 0, fail.Fired());
-        }
+        AppCheckRun(c.failAlloc, c.logLines, [&] { pdu.reset(CPollingPdu::StreamFrom(*block)); });
         EXPECT_EQ(nullptr, pdu);
-        size_t total = 0;
-        for (const auto& [line, count] : c.logLines) {
-            EXPECT_EQ(count, log.CountContaining(line)) << line;
-            total += count;
-        }
-        EXPECT_EQ(total, log.Lines().size());
     }
 }
 

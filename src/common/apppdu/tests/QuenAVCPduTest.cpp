@@ -270,49 +270,62 @@ TEST(CQuenAVCPduTest, FactoryResultsUnitsAndLogLines)
         std::string hex;
         int result;
         bool unit; // the unit is handed over (also with a failure)
-        const char* logLine; // a line expected among the new ones, or nullptr for no line at all
+        AppLogLines logLines; // every line the case writes
         long failAlloc; // allocations that succeed before one fails, or -1
     };
     const Case cases[] = {
-        {"empty block", "", 0, false, nullptr, -1},
-        {"type 10", "0a", 0, false, nullptr, -1},
-        {"type 20", "14 " + S, 0, false, nullptr, -1},
-        {"type 33", "21", 0, false, nullptr, -1},
-        {"a lone type 31", "1f", 0, true, nullptr, -1},
-        {"subscribe cut in its flag", "11 " + S + " 01 00", 10001, true,
-         "ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", -1},
-        {"report of 0x7fff bytes", "0f " + S + " ff 7f", 10001, true,
-         "ERROR: CKwByteStreamT::operator>>CKwString, too long, len=32767", -1},
-        {"speaker count beyond the unit", "13 " + S + " ff ff " + kAppHexD, 10001, true,
-         "ERROR: CQuenAVCPduNewSpeaker::Decode, count exceeds the message. count=65535", -1},
-        {"invalid identifier", "11 " + kAppHexInvalid + " 01 00 00 00", 10001, true,
-         "Assert failed: IsValid() || ( m_dwBuffer == 0 && m_VirtualIP == 0 )", -1},
-        {"no memory for the unit", "12 " + S + " " + S + " 00 00 00 00", 10007, false, "Assert failed: pdu", 0},
-        {"no memory for the speaker array", "13 " + S + " 01 00 " + S + " 00 00 00 00", 10007, true,
-         "Assert failed: m_pNewSpeakerId", 1},
-        {"no memory for the speaker entries", "0b " + S + " " + S + " 01 01 00 00 00 02 00 00 00", 10007, true,
-         "Assert failed: m_pAcitveInfo", 1},
-        {"decoding throws", "0d 01 " + QscHex(std::string("\x14\x00", 2) + std::string(20, 'x')), 10001, false, nullptr,
+        {"empty block", "", 0, false, {}, -1},
+        {"type 10", "0a", 0, false, {}, -1},
+        {"type 20", "14 " + S, 0, false, {}, -1},
+        {"type 33", "21", 0, false, {}, -1},
+        {"a lone type 31", "1f", 0, true, {}, -1},
+        {"subscribe cut in its flag",
+         "11 " + S + " 01 00",
+         10001,
+         true,
+         {{"ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", 1}},
+         -1},
+        {"report of 0x7fff bytes",
+         "0f " + S + " ff 7f",
+         10001,
+         true,
+         {{"ERROR: CKwByteStreamT::operator>>CKwString, too long, len=32767", 1}},
+         -1},
+        {"speaker count beyond the unit",
+         "13 " + S + " ff ff " + kAppHexD,
+         10001,
+         true,
+         {{"ERROR: CQuenAVCPduNewSpeaker::Decode, count exceeds the message. count=65535", 1}},
+         -1},
+        {"invalid identifier",
+         "11 " + kAppHexInvalid + " 01 00 00 00",
+         10001,
+         true,
+         {{"Assert failed: IsValid() || ( m_dwBuffer == 0 && m_VirtualIP == 0 )", 1}},
+         -1},
+        {"no memory for the unit", "12 " + S + " " + S + " 00 00 00 00", 10007, false, {{"Assert failed: pdu", 1}}, 0},
+        {"no memory for the speaker array",
+         "13 " + S + " 01 00 " + S + " 00 00 00 00",
+         10007,
+         true,
+         {{"Assert failed: m_pNewSpeakerId", 1}},
          1},
+        {"no memory for the speaker entries",
+         "0b " + S + " " + S + " 01 01 00 00 00 02 00 00 00",
+         10007,
+         true,
+         {{"Assert failed: m_pAcitveInfo", 1}},
+         1},
+        {"decoding throws", "0d 01 " + QscHex(std::string("\x14\x00", 2) + std::string(20, 'x')), 10001, false, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CQscLogProbe log;
         auto block = QscOwnedBlock(QscBytes(c.hex));
         AvPtr pdu;
         int rv = 0;
-        {
-            CKwTestAllocFail fail(c.failAlloc);
-            rv = AvDecode(*block, pdu);
-            EXPECT_EQ(c.failAlloc >= 0, fail.Fired());
-        }
+        AppCheckRun(c.failAlloc, c.logLines, [&] { rv = AvDecode(*block, pdu); });
         EXPECT_EQ(c.result, rv);
         EXPECT_EQ(c.unit, pdu != nullptr);
-        if (c.logLine) {
-            EXPECT_EQ(1u, log.CountContaining(c.logLine)) << c.logLine;
-        } else if (c.failAlloc < 0) {
-            EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
-        }
     }
 }
 

@@ -149,65 +149,61 @@ TEST(CQuenConfPduTest, FactoryResultsAndLogLines)
         std::string hex;
         int result;
         bool unit;
-        std::vector<std::string> logLines; // each expected once among the new lines
+        AppLogLines logLines;
         long failAlloc;
     };
     const std::string noSuch = "ERROR: CQuenConfPduBase::DecodePdu, have no such pdu, pdu type= ";
     const std::string cantDecode = "ERROR: CQuenConfPduBase::DecodePdu, can't decode this pdu, type= ";
     const Case cases[] = {
-        {"empty block", "", 0, false, {"CKwByteStreamT::Read, can't read. m_ResultRead=10013", noSuch + "10"}, -1},
-        {"type 10", "0a", 0, false, {noSuch + "10"}, -1},
-        {"type 19", "13 00", 0, false, {noSuch + "19"}, -1},
+        {"empty block",
+         "",
+         0,
+         false,
+         {{"CKwByteStreamT::Read, can't read. m_ResultRead=10013", 1}, {noSuch + "10", 1}},
+         -1},
+        {"type 10", "0a", 0, false, {{noSuch + "10", 1}}, -1},
+        {"type 19", "13 00", 0, false, {{noSuch + "19", 1}}, -1},
         {"a lone type 17", "11", 0, true, {}, -1},
         {"tips cut inside its text",
          "10 05 00 61 62",
          10001,
          false,
-         {"CKwByteStreamT::Read, can't read. m_ResultRead=10013", cantDecode + "16"},
+         {{"CKwByteStreamT::Read, can't read. m_ResultRead=10013", 1}, {cantDecode + "16", 1}},
          -1},
         {"message text of 0x7fff bytes",
          "12 ff 7f 00",
          10001,
          false,
-         {"CKwByteStreamT::operator>>CKwString, too long, len=32767", cantDecode + "18"},
+         {{"CKwByteStreamT::operator>>CKwString, too long, len=32767", 1}, {cantDecode + "18", 1}},
          -1},
         {"record count beyond the unit",
          "0c 01 10 00 " + kAppHexS + " 01",
          10001,
          false,
-         {"CQuenConfChannRspn::Decode, count exceeds the message. count=16", cantDecode + "12"},
+         {{"CQuenConfChannRspn::Decode, count exceeds the message. count=16", 1}, {cantDecode + "12", 1}},
          -1},
-        {"no memory for the unit", "0f 01 00", 10007, false, {"Assert failed: pdu"}, 0},
+        {"no memory for the unit", "0f 01 00", 10007, false, {{"Assert failed: pdu", 1}}, 0},
         {"no memory for the records",
          "0c 01 01 00 " + kAppHexS + " 01",
          10007,
          false,
-         {"Assert failed: m_ChannInfo", cantDecode + "12"},
+         {{"Assert failed: m_ChannInfo", 1}, {cantDecode + "12", 1}},
          1},
         {"decoding throws",
          "12 14 00 " + QscHex(std::string(20, 'm')) + " 00 00 00 00 01",
          1236,
          false,
-         {"ERROR: CQuenConfPduBase::DecodePdu, catch exception!"},
+         {{"ERROR: CQuenConfPduBase::DecodePdu, catch exception!", 1}},
          1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CQscLogProbe log;
         auto block = QscOwnedBlock(QscBytes(c.hex));
         ConfPtr pdu;
         int rv = 0;
-        {
-            CKwTestAllocFail fail(c.failAlloc);
-            rv = ConfDecode(*block, pdu);
-            EXPECT_EQ(c.failAlloc >= 0, fail.Fired());
-        }
+        AppCheckRun(c.failAlloc, c.logLines, [&] { rv = ConfDecode(*block, pdu); });
         EXPECT_EQ(c.result, rv);
         EXPECT_EQ(c.unit, pdu != nullptr);
-        for (const std::string& line : c.logLines) {
-            EXPECT_EQ(1u, log.CountContaining(line)) << line;
-        }
-        EXPECT_EQ(c.logLines.size(), log.Lines().size());
     }
 }
 

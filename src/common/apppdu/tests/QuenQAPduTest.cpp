@@ -121,38 +121,41 @@ TEST(CQuenQAPduTest, FactoryResultsAndLogLines)
         std::string hex;
         int result;
         bool unit;
-        const char* logLine;
+        AppLogLines logLines;
         long failAlloc;
     };
     const Case cases[] = {
-        {"empty block", "", -1, false, "ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", -1},
-        {"type 2004", "d4 07", -1, false, nullptr, -1},
-        {"a lone type 2003", "d3 07", 10001, true, "ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", -1},
-        {"information cut short", "d1 07 01 00 00 00 05 00 61", 10001, true,
-         "ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", -1},
-        {"action of 0x7fff bytes", "d2 07 01 00 ff 7f", 10001, true,
-         "ERROR: CKwByteStreamT::operator>>CKwString, too long, len=32767", -1},
-        {"no memory for the unit", "d3 07 00 00 00 00", 10007, false, "Assert failed: pdu", 0},
-        {"reading throws", "d1 07 01 00 14 00 " + QscHex(std::string(20, 'q')) + " 00 00", 10001, false, nullptr, 1},
+        {"empty block", "", -1, false, {{"ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", 1}}, -1},
+        {"type 2004", "d4 07", -1, false, {}, -1},
+        {"a lone type 2003",
+         "d3 07",
+         10001,
+         true,
+         {{"ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", 1}},
+         -1},
+        {"information cut short",
+         "d1 07 01 00 00 00 05 00 61",
+         10001,
+         true,
+         {{"ERROR: CKwByteStreamT::Read, can't read. m_ResultRead=10013", 1}},
+         -1},
+        {"action of 0x7fff bytes",
+         "d2 07 01 00 ff 7f",
+         10001,
+         true,
+         {{"ERROR: CKwByteStreamT::operator>>CKwString, too long, len=32767", 1}},
+         -1},
+        {"no memory for the unit", "d3 07 00 00 00 00", 10007, false, {{"Assert failed: pdu", 1}}, 0},
+        {"reading throws", "d1 07 01 00 14 00 " + QscHex(std::string(20, 'q')) + " 00 00", 10001, false, {}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CQscLogProbe log;
         auto block = QscOwnedBlock(QscBytes(c.hex));
         QAPtr pdu;
         int rv = 0;
-        {
-            CKwTestAllocFail fail(c.failAlloc);
-            rv = QADecode(*block, pdu);
-            EXPECT_EQ(c.failAlloc >= 0, fail.Fired());
-        }
+        AppCheckRun(c.failAlloc, c.logLines, [&] { rv = QADecode(*block, pdu); });
         EXPECT_EQ(c.result, rv);
         EXPECT_EQ(c.unit, pdu != nullptr);
-        if (c.logLine) {
-            EXPECT_EQ(1u, log.CountContaining(c.logLine)) << c.logLine;
-        } else if (c.failAlloc < 0) {
-            EXPECT_TRUE(log.Lines().empty());
-        }
     }
 }
 
