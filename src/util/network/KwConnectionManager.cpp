@@ -5,6 +5,10 @@
 #include "KwAcceptorTcp.h"
 #include "KwAcceptorThreadProxy.h"
 #include "KwAcceptorUdp.h"
+#include "KwCnConnector.h"
+#include "KwCnPkg.h"
+#include "KwCnPkgSender.h"
+#include "KwCnRlbTcp.h"
 #include "KwConnectorThreadProxy.h"
 #include "KwConnectorWrapper.h"
 #include "KwDetectionConnector.h"
@@ -192,12 +196,34 @@ int CKwConnectionManager::CreateCnConnectionClient(DWORD& aType, IKwConnector*& 
     if (KW_FAILED(rv))
         return rv;
 
-    // The layered connectors are not part of this library: the word is refused once its lower stack is known to
-    // build.
-    KW_WARNING_TRACE("CKwConnectionManager::CreateCnConnectionClient, layer not available. type="
-                     << (unsigned long)aType << " layer=" << (unsigned long)dwLayer);
+    CConnConnector* pLayered = NULL;
+    switch (dwLayer) {
+    case kLayerRlbTcp:
+        pLayered = new (std::nothrow) CConnConnectorT<CRlbConnTCPClient>(pLower, 0);
+        break;
+    case kLayerPkgSender:
+        pLayered = new (std::nothrow) CConnConnectorT<CPkgSender>(pLower, 0);
+        break;
+    case kLayerPkgConn:
+        pLayered = new (std::nothrow) CConnConnectorT<CPkgConnClient>(pLower, (aType & KW_CONN_KEEPALIVE) ? 1 : 0);
+        break;
+    case kLayerLenPkg:
+        pLayered = new (std::nothrow) CConnConnectorT<CLenPkgConn>(pLower, 0);
+        break;
+    default:
+        // Reliable UDP comes with its own layer; until then the word is refused once its lower stack builds.
+        KW_WARNING_TRACE("CKwConnectionManager::CreateCnConnectionClient, layer not available. type="
+                         << (unsigned long)aType << " layer=" << (unsigned long)dwLayer);
+        pLower->ReleaseReference();
+        return KW_ERROR_FAILURE;
+    }
     pLower->ReleaseReference();
-    return KW_ERROR_FAILURE;
+    if (!pLayered)
+        return KW_ERROR_OUT_OF_MEMORY;
+    aType = dwLayer;
+    aConnector = pLayered;
+    aConnector->AddReference();
+    return KW_OK;
 }
 
 int CKwConnectionManager::CreateConnectionServer_i(DWORD aType, IKwAcceptor*& aAcceptor)
@@ -261,8 +287,38 @@ int CKwConnectionManager::CreateCnConnectionServer(DWORD& aType, IKwAcceptor*& a
     if (KW_FAILED(rv))
         return rv;
 
-    KW_WARNING_TRACE("CKwConnectionManager::CreateCnConnectionServer, layer not available. type="
-                     << (unsigned long)aType << " layer=" << (unsigned long)dwLayer);
+    CConnAcceptorSink* pSinkObj = NULL;
+    switch (dwLayer) {
+    case kLayerRlbTcp:
+        pSinkObj = new (std::nothrow) CConnAcceptorSinkT<CRlbConnTCPServer>(1);
+        break;
+    case kLayerPkgSender:
+        pSinkObj = new (std::nothrow) CConnAcceptorSinkT<CPkgSender>(0);
+        break;
+    case kLayerPkgConn:
+        pSinkObj = new (std::nothrow) CConnAcceptorSinkT<CPkgConnServer>((aType & KW_CONN_KEEPALIVE) ? 1 : 0);
+        break;
+    case kLayerLenPkg:
+        pSinkObj = new (std::nothrow) CConnAcceptorSinkT<CLenPkgConn>(0);
+        break;
+    default:
+        KW_WARNING_TRACE("CKwConnectionManager::CreateCnConnectionServer, layer not available. type="
+                         << (unsigned long)aType << " layer=" << (unsigned long)dwLayer);
+        pLower->ReleaseReference();
+        return KW_ERROR_FAILURE;
+    }
+    if (!pSinkObj) {
+        pLower->ReleaseReference();
+        return KW_ERROR_OUT_OF_MEMORY;
+    }
+    pSinkObj->AddReference();
+    CConnAcceptor* pAcceptor = new (std::nothrow) CConnAcceptor(pLower, pSinkObj);
+    pSinkObj->ReleaseReference();
     pLower->ReleaseReference();
-    return KW_ERROR_FAILURE;
+    if (!pAcceptor)
+        return KW_ERROR_OUT_OF_MEMORY;
+    aType = dwLayer;
+    aAcceptor = pAcceptor;
+    aAcceptor->AddReference();
+    return KW_OK;
 }

@@ -1,6 +1,7 @@
 // The connection-type word: which words build, which are refused with which code and line, and which thread
 // gets a thread proxy.
 #include "KwAcceptorThreadProxy.h"
+#include "KwCnConnector.h"
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "KwConnectorThreadProxy.h"
@@ -45,15 +46,24 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
         {0x8000, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=32768 this="},
         {0x8001, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=32768 this="},
         // Layered words: no known combination (silent), a bad lower type (its own line with bits 0-15 only),
-        // and known layers that this library does not build.
+        // the layers this library builds, and those it does not build yet.
         {0x200001, false, KW_ERROR_FAILURE, ""},
         {0x12000000, true, KW_ERROR_INVALID_ARG, "CKwConnectionManager::CreateConnectionServer, wrong type=0\r\n"},
         {0x4000003, false, KW_ERROR_INVALID_ARG, "CKwConnectionManager::CreateConnectionClient_i, wrong type=3\r\n"},
         {0x10000005, false, KW_ERROR_INVALID_ARG, "CKwConnectionManager::CreateConnectionClient_i, wrong type=5\r\n"},
-        {0x30000001, false, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionClient, layer not available."},
-        {0x32000001, false, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionClient, layer not available."},
-        {0x74000001, false, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionClient, layer not available."},
-        {0x32000001, true, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionServer, layer not available."},
+        {0x30000001, false, KW_OK, ""},
+        {0x32000001, false, KW_OK, ""}, // bit 28 is set; bit 25 is not read on the connector side
+        {0x74000001, false, KW_OK, ""},
+        {0x100001, false, KW_OK, ""},
+        {0x8000001, false, KW_OK, ""},
+        {0x30000002, false, KW_OK, ""},
+        {0x32000001, true, KW_OK, ""},
+        {0x02000001, true, KW_OK, ""}, // bit 25 alone selects the package server
+        {0x74000001, true, KW_OK, ""},
+        {0x30000002, true, KW_OK, ""},
+        {0x8000001, true, KW_OK, ""},
+        {0x30008000, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=32768 this="},
+        {0x4000002, false, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionClient, layer not available."},
         {0x4000002, true, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionServer, RUDP"},
     };
     CKwConnectionManager* pManager = CKwConnectionManager::Instance();
@@ -69,6 +79,7 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
                 if (c.m_nExpected == KW_OK) {
                     ASSERT_NE(nullptr, pAcceptor);
                     EXPECT_FALSE(pAcceptor->IsConnector());
+                    EXPECT_EQ((c.m_dwType & 0xFFF00000u) != 0, dynamic_cast<CConnAcceptor*>(pAcceptor) != nullptr);
                     pAcceptor->ReleaseReference();
                 } else {
                     EXPECT_EQ(nullptr, pAcceptor);
@@ -79,7 +90,11 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
                 if (c.m_nExpected == KW_OK) {
                     ASSERT_NE(nullptr, pConnector);
                     EXPECT_TRUE(pConnector->IsConnector());
-                    EXPECT_NE(nullptr, dynamic_cast<CKwConnectorWrapper*>(pConnector));
+                    if (c.m_dwType & 0xFFF00000u) {
+                        EXPECT_NE(nullptr, dynamic_cast<CConnConnector*>(pConnector));
+                    } else {
+                        EXPECT_NE(nullptr, dynamic_cast<CKwConnectorWrapper*>(pConnector));
+                    }
                     pConnector->ReleaseReference();
                 } else {
                     EXPECT_EQ(nullptr, pConnector);
@@ -146,7 +161,7 @@ TEST(CKwConnectionManagerTest, RefusedWordsReachAUserThreadSinkOnce)
     {
         DWORD m_dwType;
         int m_nExpected;
-    } cases[] = {{0x30000001, KW_ERROR_FAILURE}, {0x8000, KW_ERROR_INVALID_ARG}, {0x0, KW_ERROR_INVALID_ARG}};
+    } cases[] = {{0x200001, KW_ERROR_FAILURE}, {0x8000, KW_ERROR_INVALID_ARG}, {0x0, KW_ERROR_INVALID_ARG}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "0x" << c.m_dwType);
         IKwConnector* pConnector = NULL;

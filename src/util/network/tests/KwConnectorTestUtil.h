@@ -4,6 +4,8 @@
 // answers (a listener with a full backlog), and kwpeer children.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,8 @@ public:
         if (aTrpt) {
             aTrpt->AddReference();
             aTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
+            if (m_pOpenWith)
+                aTrpt->Open(m_pOpenWith);
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_v.push_back(
@@ -89,6 +93,9 @@ public:
             }
         }
     }
+
+    // When set, every delivered transport is opened with it inside the indication.
+    IKwTransportSink* m_pOpenWith = NULL;
 
 private:
     std::mutex m_Mutex;
@@ -155,18 +162,20 @@ inline WORD FreePort(int aType)
     return LocalPort(s.Get());
 }
 
-// A kwpeer child with pipes on its standard input and output; closing its input stops it.
+// A child program of the build (kwpeer unless named) with pipes on its standard input and output; closing its
+// input stops it.
 class CKwPeerProcess
 {
 public:
     ~CKwPeerProcess() { Finish(); }
 
-    bool Start(const std::vector<std::string>& aArgs)
+    bool Start(const std::vector<std::string>& aArgs, const char* aProgram = "kwpeer")
     {
         const char* pDir = getenv("KW_TEST_BIN_DIR");
-        std::string strExe = std::string(pDir ? pDir : ".") + "/kwpeer";
+        std::string strExe = std::string(pDir ? pDir : ".") + "/" + aProgram;
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
+        // Close-on-exec: a second child must not keep this one's input open.
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
             return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -197,6 +206,28 @@ public:
         while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
             s.pop_back();
         return s;
+    }
+    // One line to its standard input.
+    bool WriteLine(const std::string& aLine)
+    {
+        std::string s = aLine + "\n";
+        return m_nIn >= 0 && write(m_nIn, s.data(), s.size()) == (ssize_t)s.size();
+    }
+    // A command line, and the answer line.
+    std::string Command(const std::string& aLine)
+    {
+        WriteLine(aLine);
+        return ReadLine();
+    }
+    // Ends it at once, as a crash would (nothing of it runs any more).
+    void Kill()
+    {
+        if (m_Pid > 0) {
+            kill(m_Pid, SIGKILL);
+            int status = 0;
+            waitpid(m_Pid, &status, 0);
+        }
+        m_Pid = -1;
     }
     // "LISTEN <port>" -> port, 0 otherwise.
     WORD ReadListenPort()

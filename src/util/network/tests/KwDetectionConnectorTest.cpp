@@ -171,7 +171,7 @@ TEST(CKwDetectionConnectorTest, CancelAndEmptyList)
 
     CKwDetectionConnector* pEmpty = NewDetection({});
     CConnectSink sink;
-    OnNetworkVoid([&] { EXPECT_EQ(KW_ERROR_FAILURE, pEmpty->AddConnection(0x30000001, Loopback(1), NULL)); });
+    OnNetworkVoid([&] { EXPECT_EQ(KW_ERROR_FAILURE, pEmpty->AddConnection(0x200001, Loopback(1), NULL)); });
     EXPECT_EQ(0u, pEmpty->GetAttemptCount());
     StartAll(pEmpty, sink, 1);
     ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));

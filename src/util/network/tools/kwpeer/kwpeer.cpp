@@ -12,7 +12,9 @@
 //   --thread user|network   user (default): the calls come from the main thread through thread proxies;
 //                           network: everything runs on the network thread
 //   --ignore-stdin   do not stop at the end of standard input (the default stops there)
-// Prints "COUNTERS ..." on exit. The exit code is 0, or 2 when a connect or listen failed.
+// Prints "COUNTERS ..." on exit, with FNV-1a hashes of every byte received and sent (rx_hash, tx_hash, in
+// order), so that a test can tell a stream that arrived exactly once and in order. The bytes of mode send follow
+// a pattern of their stream position. The exit code is 0, or 2 when a connect or listen failed.
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -63,6 +65,17 @@ std::atomic<bool> g_bStop{false};
 std::atomic<int> g_nExit{0};
 std::atomic<unsigned long long> g_ullRxBytes{0}, g_ullRxMsgs{0}, g_ullTxBytes{0}, g_ullTxMsgs{0}, g_ullTxDropped{0};
 std::atomic<int> g_nAccepted{0}, g_nDisconnects{0}, g_nLastReason{0};
+// Hashes of the received and sent streams; the callbacks come from one thread.
+unsigned long long g_ullRxHash = 1469598103934665603ull, g_ullTxHash = 1469598103934665603ull;
+
+void HashBytes(unsigned long long& aHash, const CKwMessageBlock& aData, DWORD aSkip, DWORD aCount)
+{
+    std::string bytes = aData.FlattenChained().substr(aSkip, aCount);
+    for (unsigned char c : bytes) {
+        aHash ^= c;
+        aHash *= 1099511628211ull;
+    }
+}
 
 void Say(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
 void Say(const char* aFormat, ...)
@@ -206,6 +219,7 @@ public:
     {
         (void)aPara;
         DWORD dwLen = aData.GetChainedLength();
+        HashBytes(g_ullRxHash, aData, 0, dwLen);
         g_ullRxBytes += dwLen;
         ++g_ullRxMsgs;
         auto it = m_Conns.find(aTrptId);
@@ -251,13 +265,22 @@ private:
     {
         std::deque<CKwMessageBlock*> m_Pending; // duplicates waiting for OnSend, in order
         unsigned long long m_ullToSend = 0;
+        unsigned long long m_ullSent = 0; // stream position of the next pattern byte
     };
 
     // Sends aData (which keeps what was not taken): true when all of it went.
     bool SendOne(IKwTransport* aTrpt, CConn& aConn, CKwMessageBlock& aData)
     {
         DWORD dwLen = aData.GetChainedLength();
+        CKwMessageBlock* pCopy = aData.DuplicateChained();
         int rv = aTrpt->SendData(aData);
+        if (pCopy) {
+            // What the transport took, whether it took all.
+            DWORD dwTaken = rv == 0 ? dwLen : dwLen - aData.GetChainedLength();
+            if (rv == 0 || (rv == KW_ERROR_PARTIAL_DATA && !m_bDatagram))
+                HashBytes(g_ullTxHash, *pCopy, 0, dwTaken);
+            pCopy->DestroyChained();
+        }
         if (rv == 0) {
             g_ullTxBytes += dwLen;
             ++g_ullTxMsgs;
@@ -289,9 +312,14 @@ private:
             if (!bDone)
                 return;
         }
-        std::vector<char> chunk(m_Options.dwSize, 'k');
+        std::vector<char> chunk(m_Options.dwSize);
         while (aConn.m_ullToSend > 0) {
             DWORD dwNow = (DWORD)std::min<unsigned long long>(aConn.m_ullToSend, m_Options.dwSize);
+            for (DWORD i = 0; i < dwNow; ++i) {
+                unsigned long long o = aConn.m_ullSent + i;
+                chunk[i] = (char)((o * 131u + (o >> 8) * 7u + (o >> 16) * 3u) & 0xFF);
+            }
+            aConn.m_ullSent += dwNow;
             CKwMessageBlock mb(dwNow, chunk.data(), 0, dwNow);
             aConn.m_ullToSend -= dwNow;
             if (!SendOne(aTrpt, aConn, mb))
@@ -309,9 +337,9 @@ private:
 void PrintCounters()
 {
     Say("COUNTERS accepted=%d rx_bytes=%llu rx_msgs=%llu tx_bytes=%llu tx_msgs=%llu tx_dropped=%llu disconnects=%d "
-        "last_reason=%d\n",
+        "last_reason=%d rx_hash=%016llx tx_hash=%016llx\n",
         g_nAccepted.load(), g_ullRxBytes.load(), g_ullRxMsgs.load(), g_ullTxBytes.load(), g_ullTxMsgs.load(),
-        g_ullTxDropped.load(), g_nDisconnects.load(), g_nLastReason.load());
+        g_ullTxDropped.load(), g_nDisconnects.load(), g_nLastReason.load(), g_ullRxHash, g_ullTxHash);
 }
 
 int RunPeer(const CPeerOptions& aOptions)
