@@ -22,13 +22,15 @@
 #include "KwCnLayerBase.h"
 #include "KwConnectIndicationHelper.h"
 #include "KwInetAddr.h"
+#include "KwLog.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 
 class CRlbConnTCPServer;
 
 // The reliable TCP server connections of one listening side by channel: 65535 slots, slot c - 1 for channel c,
-// and a 16-bit cursor. Holds a reference on every server in it.
+// and a 16-bit cursor. Holds a reference on every server in it. A server type gives AddReference, ReleaseReference,
+// SetChannel, SetServerList, GetLowerTransport and the transport sink's OnDisconnect.
 template <class ServerType>
 class ServerListT
 {
@@ -66,6 +68,77 @@ private:
     ServerType* m_apServers[MAX_CHANNEL];
     WORD m_wCursor;
 };
+
+// ---- ServerListT --------------------------------------------------------------------------------------------
+
+template <class ServerType>
+ServerListT<ServerType>::~ServerListT()
+{
+    // Listening stopped: every connection still listed loses its transport and may not use the list again.
+    for (unsigned i = 0; i < MAX_CHANNEL; ++i) {
+        ServerType* pServer = m_apServers[i];
+        if (!pServer)
+            continue;
+        m_apServers[i] = NULL;
+        pServer->SetServerList(NULL);
+        pServer->OnDisconnect(KW_ERROR_NETWORK_TRANSPORT_CLOSED, pServer->GetLowerTransport());
+        pServer->ReleaseReference();
+    }
+}
+
+template <class ServerType>
+void ServerListT<ServerType>::AddServer(ServerType* aServer)
+{
+    const WORD wStart = m_wCursor;
+    for (;;) {
+        WORD wChannel = NextChannel();
+        if (!m_apServers[wChannel - 1]) {
+            KW_INFO_TRACE("ServerListT::AddServer, m_wChannel=" << wChannel << " server=" << (const void*)aServer
+                                                                << " this=" << (const void*)this);
+            aServer->AddReference();
+            m_apServers[wChannel - 1] = aServer;
+            aServer->SetChannel(wChannel);
+            return;
+        }
+        if (m_wCursor == wStart || (wStart == 0 && m_wCursor == MAX_CHANNEL))
+            break;
+    }
+    KW_ERROR_TRACE("ServerListT::AddServer, server list is full!"
+                   << " this=" << (const void*)this);
+    aServer->SetChannel(0);
+}
+
+template <class ServerType>
+ServerType* ServerListT<ServerType>::GetServer(WORD aChannel)
+{
+    ServerType* pServer = aChannel ? m_apServers[aChannel - 1] : NULL;
+    KW_INFO_TRACE("ServerListT::GetServer, find the server, wChannel=" << aChannel << " server=" << (const void*)pServer
+                                                                       << " this=" << (const void*)this);
+    if (pServer)
+        pServer->AddReference();
+    return pServer;
+}
+
+template <class ServerType>
+void ServerListT<ServerType>::RemoveServer(WORD aChannel)
+{
+    if (aChannel == 0 || !m_apServers[aChannel - 1])
+        return;
+    ServerType* pServer = m_apServers[aChannel - 1];
+    KW_INFO_TRACE("ServerListT::RemoveServer, wChannel=" << aChannel << " server=" << (const void*)pServer
+                                                         << " this=" << (const void*)this);
+    m_apServers[aChannel - 1] = NULL;
+    pServer->ReleaseReference();
+}
+
+template <class ServerType>
+size_t ServerListT<ServerType>::GetCount() const
+{
+    size_t n = 0;
+    for (unsigned i = 0; i < MAX_CHANNEL; ++i)
+        n += m_apServers[i] ? 1 : 0;
+    return n;
+}
 
 class KW_NETWORK_EXPORT CKwCnServerList : public ServerListT<CRlbConnTCPServer>
 {};

@@ -153,6 +153,8 @@ TEST(CKwCnPduTest, ByteExamplesEncodeAndDecodeExactly)
     EXPECT_EQ("abc", data.GetData()->FlattenChained());
     EXPECT_EQ(265u, data.GetACK());
     EXPECT_EQ("xyz", mbTwo.FlattenChained());
+    if (mbTwo.GetNext())
+        mbTwo.GetNext()->DestroyChained(); // the split-off rest is the caller's
 
     // The length frame of "abc".
     CKwMessageBlock* pFrame = NULL;

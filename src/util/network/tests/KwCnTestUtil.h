@@ -136,9 +136,11 @@ private:
 class CCnConnector
 {
 public:
-    CCnConnector(DWORD aType, WORD aPort, CKwTimeValue* aTimeout = NULL)
+    // aOpenWith: the connection is opened with it as soon as it is delivered (nothing that arrives is missed).
+    CCnConnector(DWORD aType, WORD aPort, CKwTimeValue* aTimeout = NULL, IKwTransportSink* aOpenWith = NULL)
     {
         StartFramework();
+        m_Sink.m_pOpenWith = aOpenWith;
         OnNetworkVoid([&] {
             EXPECT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateConnectionClient(aType, m_pConnector));
             if (!m_pConnector)
@@ -232,14 +234,18 @@ public:
         }
         return out;
     }
-    // Whether the far side closed (the stream ended or was reset) within aTimeoutMs; bytes still unread count as
-    // not closed.
+    // Whether the far side closed (the stream ended or was reset) within aTimeoutMs; bytes still unread are read
+    // and dropped.
     bool Closed(DWORD aTimeoutMs = 5000)
     {
         SetTimeout(aTimeoutMs);
-        char c;
-        int n = recv(Get(), &c, 1, MSG_PEEK);
-        return n == 0 || (n < 0 && WSAGetLastError() == WSAECONNRESET);
+        char buf[4096];
+        for (;;) {
+            int n = recv(Get(), buf, sizeof(buf), 0);
+            if (n > 0)
+                continue;
+            return n == 0 || WSAGetLastError() == WSAECONNRESET;
+        }
     }
     // Nothing arrives within aTimeoutMs of real time (and the stream is still open).
     bool Silent(DWORD aTimeoutMs = 100)

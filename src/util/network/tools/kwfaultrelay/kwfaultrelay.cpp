@@ -6,12 +6,14 @@
 // ADDR is IP:PORT (port 0 on --listen: a free port). Prints "LISTEN <port>" and "SEED <n>", then reads commands
 // from standard input, one a line, and answers each with "OK <command>" or "ERR <text>":
 //   cut                   resets every relayed connection at once (both sides; unsent bytes are lost)
-//   cut-at up|down BYTES  the same, once that direction has relayed BYTES in all since the command
+//   cut-at up|down BYTES [refuse]  the same, once that direction has relayed BYTES in all since the command
+//                         (and from then on refuses, as "refuse" does); prints "CUT" when it happens
 //   refuse [SECONDS]      stops listening: new connections are refused, for SECONDS or until "accept"
 //   accept                listens again on the same port
 //   delay MS              holds every piece MS before it is forwarded (0: none)
 //   split OFFSET...       writes of each direction of each new connection end at these stream offsets
-//   split-random MAX      every write is cut into random pieces of 1 to MAX bytes (0: off)
+//   split-random MAX [GAP_MS]  every write is cut into random pieces of 1 to MAX bytes (0: off), GAP_MS apart
+//                         (default 2), so that the far side reads them one by one
 //   target ADDR           new connections go there
 //   source IP             new connections to the target leave from this local address
 //   stats                 "STATS accepted=N open=N up=N down=N refused=N"
@@ -47,7 +49,6 @@ typedef std::chrono::steady_clock CClock;
 
 constexpr size_t kReadChunk = 65536;
 constexpr size_t kQueueLimit = 1u << 20; // stop reading a side while this much waits for the other
-constexpr auto kSplitGap = std::chrono::milliseconds(2); // lets the far side read a split piece on its own
 
 bool ParseAddr(const std::string& aText, sockaddr_in& aAddr)
 {
@@ -397,7 +398,7 @@ private:
             if ((size_t)n < nWant)
                 return true;
             if (bSplit) {
-                aFlow.m_NotBefore = now + kSplitGap;
+                aFlow.m_NotBefore = now + m_SplitGap;
                 return true;
             }
         }
@@ -406,6 +407,18 @@ private:
             aFlow.m_bShut = true;
         }
         return true;
+    }
+
+    // Stops listening, for aSeconds when above 0, else until "accept".
+    void Refuse_i(double aSeconds)
+    {
+        m_bRefuseTimed = aSeconds > 0;
+        if (m_bRefuseTimed)
+            m_RefuseUntil = CClock::now() + std::chrono::milliseconds((long long)(aSeconds * 1000));
+        m_bRefusing = true;
+        if (m_nListen >= 0)
+            close(m_nListen);
+        m_nListen = -1;
     }
 
     void CutAll_i()
@@ -426,6 +439,8 @@ private:
             return;
         m_nCutAtDir = 0;
         CutAll_i();
+        if (m_bCutAtRefuse)
+            Refuse_i(0);
         Say("CUT");
     }
 
@@ -448,18 +463,16 @@ private:
                 Say("ERR cut-at up|down BYTES");
                 return true;
             }
+            std::string then;
+            in >> then;
+            m_bCutAtRefuse = then == "refuse";
             m_nCutAtDir = dir == "up" ? 1 : 2;
             m_ullCutAtBase = m_nCutAtDir == 1 ? m_ullUp : m_ullDown;
             m_ullCutAt = ullBytes;
         } else if (cmd == "refuse") {
             double dSeconds = 0;
-            m_bRefuseTimed = static_cast<bool>(in >> dSeconds) && dSeconds > 0;
-            if (m_bRefuseTimed)
-                m_RefuseUntil = CClock::now() + std::chrono::milliseconds((long long)(dSeconds * 1000));
-            m_bRefusing = true;
-            if (m_nListen >= 0)
-                close(m_nListen);
-            m_nListen = -1;
+            in >> dSeconds;
+            Refuse_i(dSeconds);
         } else if (cmd == "accept") {
             StartListening_i();
         } else if (cmd == "delay") {
@@ -471,6 +484,9 @@ private:
                 m_vSplits.push_back(ullAt);
         } else if (cmd == "split-random") {
             in >> m_nSplitRandom;
+            int nGapMs = 2;
+            in >> nGapMs;
+            m_SplitGap = std::chrono::milliseconds(nGapMs < 0 ? 0 : nGapMs);
         } else if (cmd == "target") {
             std::string addr;
             in >> addr;
@@ -510,7 +526,10 @@ private:
     int m_nDelayMs = 0;
     std::vector<unsigned long long> m_vSplits;
     size_t m_nSplitRandom = 0;
+    // Between split pieces: lets the far side read each on its own.
+    std::chrono::milliseconds m_SplitGap = std::chrono::milliseconds(2);
     int m_nCutAtDir = 0;
+    bool m_bCutAtRefuse = false;
     unsigned long long m_ullCutAt = 0;
     unsigned long long m_ullCutAtBase = 0;
     unsigned long long m_ullUp = 0;

@@ -1,0 +1,64 @@
+// Fuzz target: a unit stream as a peer sends it, through the unit reader. The first byte picks the acknowledged
+// mode and seeds the cuts; the rest arrives in pieces of 1 to 64 bytes, each lent like the transport's receive
+// buffer and spoilt after the call. Whatever comes out never holds more bytes than went in, every data message has
+// the length its head announced, and the reader keeps no more than what arrived.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "KwCnPduReader.h"
+
+namespace {
+
+void Check(bool aOk)
+{
+    if (!aOk)
+        __builtin_trap();
+}
+
+class CSink : public IKwCnPduReaderSink
+{
+public:
+    int OnCnUnit(const CKwCnUnit& aUnit) override
+    {
+        Check(aUnit.m_byType >= 1 && aUnit.m_byType <= 7);
+        m_ullBytes += aUnit.m_dwFixLength;
+        return aUnit.m_byType == 3 ? KW_CN_READER_STOP : KW_OK;
+    }
+    int OnCnData(const CKwCnUnit& aUnit, CKwMessageBlock& aData) override
+    {
+        Check(aData.GetChainedLength() == aUnit.m_dwDataLen);
+        m_ullBytes += aUnit.m_dwDataLen;
+        return KW_OK;
+    }
+    unsigned long long m_ullBytes = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
+{
+    if (aSize < 1 || aSize > 0x10000)
+        return 0;
+    CSink sink;
+    CKwCnPduReader reader(&sink, (aData[0] & 1) ? TRUE : FALSE, NULL);
+    unsigned seed = aData[0];
+    size_t pos = 1;
+    std::vector<char> lent;
+    while (pos < aSize) {
+        seed = seed * 1103515245u + 12345u;
+        size_t piece = 1 + ((seed >> 16) % 64);
+        if (piece > aSize - pos)
+            piece = aSize - pos;
+        lent.assign(reinterpret_cast<const char*>(aData) + pos, reinterpret_cast<const char*>(aData) + pos + piece);
+        CKwMessageBlock mb((DWORD)piece, lent.data(), CKwMessageBlock::DONT_DELETE, (DWORD)piece);
+        CKwCnPduReader::EResult res = reader.Feed(mb);
+        std::memset(lent.data(), 0xEE, lent.size());
+        pos += piece;
+        Check(sink.m_ullBytes + reader.GetBufferedLength() <= pos - 1);
+        if (res != CKwCnPduReader::READ_DONE)
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,423 @@
+// The package layer and reliable TCP between two processes: this one (its clock held, so that only the test moves
+// its timers) and a kwpeer child, with a kwfaultrelay child between them that taps the bytes, splits the writes,
+// cuts the connections and refuses new ones.
+#include <fstream>
+#include <sstream>
+
+#include "KwCnConnector.h"
+#include "KwCnRlbTcp.h"
+#include "KwCnTestUtil.h"
+#include "KwTestTempDir.h"
+#include "KwUtils.h"
+
+using namespace kwcntest;
+
+namespace {
+
+// A kwfaultrelay child in front of a target port.
+class CRelay
+{
+public:
+    bool Start(WORD aTarget, const std::string& aTapDir = "", unsigned aSeed = 1)
+    {
+        std::vector<std::string> args = {"--listen", "127.0.0.1:0",
+                                         "--target", "127.0.0.1:" + std::to_string(aTarget),
+                                         "--seed",   std::to_string(aSeed)};
+        if (!aTapDir.empty()) {
+            args.push_back("--tap");
+            args.push_back(aTapDir);
+        }
+        if (!m_Child.Start(args, "kwfaultrelay"))
+            return false;
+        m_wPort = m_Child.ReadListenPort();
+        m_Child.ReadLine(); // SEED
+        return m_wPort != 0;
+    }
+    ~CRelay() { m_Child.Command("quit"); }
+
+    WORD Port() const { return m_wPort; }
+    // Runs a command; its answer ("OK <command>" when it was taken). A "CUT" line on the way is noted.
+    std::string Command(const std::string& aLine)
+    {
+        m_Child.WriteLine(aLine);
+        return Answer_i();
+    }
+    // Waits for the "CUT" of a cut-at.
+    bool WaitCut()
+    {
+        while (!m_bCut) {
+            std::string line = m_Child.ReadLine();
+            if (line.empty())
+                return false;
+            m_bCut = line == "CUT";
+        }
+        return true;
+    }
+
+private:
+    std::string Answer_i()
+    {
+        for (;;) {
+            std::string line = m_Child.ReadLine();
+            if (line != "CUT")
+                return line;
+            m_bCut = true;
+        }
+    }
+
+    CKwPeerProcess m_Child;
+    WORD m_wPort = 0;
+    bool m_bCut = false;
+};
+
+// A kwpeer child listening with a word on a free port.
+struct CPeerServer
+{
+    CKwPeerProcess child;
+    WORD port = 0;
+
+    bool Start(const std::string& aWord, const std::vector<std::string>& aMore = {"--mode", "echo"})
+    {
+        std::vector<std::string> args = {"--listen", aWord, "127.0.0.1:0"};
+        args.insert(args.end(), aMore.begin(), aMore.end());
+        if (!child.Start(args))
+            return false;
+        port = child.ReadListenPort();
+        return port != 0;
+    }
+};
+
+std::string FileText(const std::string& aPath)
+{
+    std::ifstream in(aPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// What the relay has passed on so far, one direction of connection aConn, once it holds at least aBytes.
+std::string Tapped(const std::string& aDir, int aConn, const char* aWay, size_t aBytes)
+{
+    std::string path = aDir + "/conn" + std::to_string(aConn) + "." + aWay;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) {
+        text = FileText(path);
+        if (text.size() >= aBytes)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return text;
+}
+
+// Sends a stream of pattern bytes in blocks and goes on at every OnSend; hashes what it sends and what it gets.
+class CBulkSink : public IKwTransportSink
+{
+public:
+    // Network thread.
+    void Start(IKwTransport* aTrpt, size_t aTotal, size_t aBlock)
+    {
+        m_pTrpt = aTrpt;
+        m_nTotal = aTotal;
+        m_nBlock = aBlock;
+        Pump();
+    }
+    void OnReceive(CKwMessageBlock& aData, IKwTransport*, CKwTransportParameter*) override
+    {
+        m_Rx.Add(aData.FlattenChained());
+    }
+    void OnSend(IKwTransport*, CKwTransportParameter*) override
+    {
+        ++m_nOnSend;
+        Pump();
+    }
+    void OnDisconnect(int aReason, IKwTransport*) override
+    {
+        ++m_nDisconnect;
+        m_nReason = aReason;
+    }
+
+    CStreamHash m_Rx, m_Tx;
+    size_t m_nSent = 0;
+    int m_nOnSend = 0;
+    int m_nDisconnect = 0;
+    int m_nReason = 0;
+    int m_nFailed = 0;
+
+private:
+    void Pump()
+    {
+        while (m_pTrpt && m_nSent < m_nTotal) {
+            size_t n = std::min(m_nBlock, m_nTotal - m_nSent);
+            std::string bytes = Pattern(n, (unsigned)(m_nSent / m_nBlock));
+            COwnedBlock mb(bytes);
+            int rv = m_pTrpt->SendData(mb.Get());
+            if (rv == KW_ERROR_PARTIAL_DATA)
+                return;
+            if (rv != KW_OK) {
+                ++m_nFailed;
+                return;
+            }
+            m_Tx.Add(bytes);
+            m_nSent += n;
+        }
+    }
+
+    IKwTransport* m_pTrpt = NULL;
+    size_t m_nTotal = 0;
+    size_t m_nBlock = 0;
+};
+
+// The number of lines of the log that hold aText.
+size_t LogCount(const std::string& aText)
+{
+    return CountOf(LogText(), aText);
+}
+
+// Moves the clock by the 3 seconds of a redial and waits until the dial has failed.
+void FailedRedial()
+{
+    const std::string kFailed = "CRlbConnTCPClient::OnConnectIndication, aReason=20001";
+    size_t before = LogCount(kFailed);
+    AdvanceAndSettle(3000);
+    for (int i = 0; i < 2500 && LogCount(kFailed) == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(before + 1, LogCount(kFailed));
+}
+
+} // namespace
+
+// A package client of this process and a kwpeer package server, through a tapping relay: the handshake bytes, the
+// client's round-trip probe every 30 seconds answered unchanged, data echoed.
+TEST(CKwCnTwoProcessTest, PackageClientProbesAKwpeerServer)
+{
+    CCnClockHeld held;
+    std::string dir = KwTestMakeTempDir("kwcn-tap-");
+    ASSERT_FALSE(dir.empty());
+    CPeerServer server;
+    ASSERT_TRUE(server.Start("32000001"));
+    CRelay relay;
+    ASSERT_TRUE(relay.Start(server.port, dir));
+    CRecordingSink rec;
+    {
+        CCnConnector conn(0x30000001, relay.Port());
+        IKwTransport* pTrpt = conn.Wait(KW_OK);
+        ASSERT_TRUE(pTrpt);
+        EXPECT_EQ(0x30000001u, TypeOf(pTrpt));
+        OnNetwork([&] { return pTrpt->Open(&rec); });
+        EXPECT_EQ("01 00 00 00 00 00 00 02", Hex(Tapped(dir, 1, "up", 8).substr(0, 8)));
+        EXPECT_EQ("02 00 00 00 00 00 00 02", Hex(Tapped(dir, 1, "down", 8).substr(0, 8)));
+        EXPECT_EQ(KW_OK, SendOnNetwork(pTrpt, "hello"));
+        EXPECT_TRUE(WaitFor([&] { return rec.m_strData == "hello"; }));
+
+        AdvanceAndSettle(30000);
+        std::string up = Tapped(dir, 1, "up", 8 + 10 + 5);
+        ASSERT_EQ(23u, up.size());
+        std::string probe = up.substr(18);
+        EXPECT_EQ(0x07, probe[0]);
+        EXPECT_EQ(U32((DWORD)::GetTickCountEx()), probe.substr(1));
+        std::string down = Tapped(dir, 1, "down", 8 + 10 + 5);
+        EXPECT_EQ(Hex(probe), Hex(down.substr(18))) << "the server sends the probe back unchanged";
+    }
+    server.child.Finish();
+    KwTestRemoveTree(dir);
+}
+
+// A package server of this process and a kwpeer package client: a keep-alive unit on an interval in which the
+// server sent nothing, and 300 seconds without anything from the client end the connection with 20005.
+TEST(CKwCnTwoProcessTest, PackageServerKeepsAliveAndTimesOutAKwpeerClient)
+{
+    CCnClockHeld held;
+    std::string dir = KwTestMakeTempDir("kwcn-tap-");
+    ASSERT_FALSE(dir.empty());
+    CRecordingSink rec;
+    CCnListener lis(0x32000001);
+    lis.Sink().m_pOpenWith = &rec;
+    CRelay relay;
+    ASSERT_TRUE(relay.Start(lis.Port(), dir));
+    CKwPeerProcess client;
+    ASSERT_TRUE(client.Start({"--connect", "30000001", "127.0.0.1:" + std::to_string(relay.Port()), "--mode", "sink"}));
+    EXPECT_EQ("CONNECTED type=0x30000001", client.ReadLine());
+    ASSERT_TRUE(WaitFor([&] { return lis.Sink().Count() == 1; }));
+    EXPECT_EQ(0x30000001u, lis.Sink().At(0).m_dwType);
+
+    AdvanceAndSettle(30000);
+    EXPECT_EQ("04 00 00 00 00", Hex(Tapped(dir, 1, "down", 13).substr(8)));
+    for (int i = 0; i < 9; ++i) {
+        AdvanceAndSettle(30000);
+        ASSERT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; })) << i;
+    }
+    AdvanceAndSettle(30000);
+    EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
+    EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, OnNetwork([&] { return rec.m_nReason; }));
+    std::string line = client.ReadLine();
+    EXPECT_EQ(0u, line.rfind("DISCONNECTED", 0)) << line;
+    client.Finish();
+    KwTestRemoveTree(dir);
+}
+
+// Against kwpeer servers: a package client at a reliable TCP server is refused (20013); a reliable TCP client at a
+// package server's port is taken over and works.
+TEST(CKwCnTwoProcessTest, WrongTypeRefusedAndReliableTakesOverAPackagePort)
+{
+    StartFramework();
+    {
+        CPeerServer rlb;
+        ASSERT_TRUE(rlb.Start("74000001"));
+        CCnConnector conn(0x30000001, rlb.port);
+        conn.Wait(KW_ERROR_NETWORK_CONNECTION_REFUSED);
+    }
+    {
+        CPeerServer pkg;
+        ASSERT_TRUE(pkg.Start("32000001"));
+        CRecordingSink rec;
+        CCnConnector conn(0x74000001, pkg.port);
+        IKwTransport* pTrpt = conn.Wait(KW_OK);
+        ASSERT_TRUE(pTrpt);
+        EXPECT_EQ(0x74000001u, TypeOf(pTrpt));
+        OnNetwork([&] { return pTrpt->Open(&rec); });
+        EXPECT_EQ(KW_OK, SendOnNetwork(pTrpt, "over"));
+        EXPECT_TRUE(WaitFor([&] { return rec.m_strData == "over"; }));
+        conn.Release();
+        std::string counters = pkg.child.Finish();
+        EXPECT_EQ("1", CounterOf(counters, "accepted")) << counters;
+    }
+}
+
+// Units and frames whose writes the relay cuts into random pieces of 1 to 9 bytes (seeded): every message comes
+// back from a kwpeer echo exactly once, whole, in order.
+TEST(CKwCnTwoProcessTest, SplitWritesDeliverTheSameMessages)
+{
+    StartFramework();
+    for (const char* word : {"32000001", "8000001"}) {
+        SCOPED_TRACE(word);
+        CPeerServer server;
+        ASSERT_TRUE(server.Start(word));
+        CRelay relay;
+        ASSERT_TRUE(relay.Start(server.port, "", 42));
+        EXPECT_EQ("OK split-random", relay.Command("split-random 9 1"));
+        CRecordingSink rec;
+        CCnConnector conn((DWORD)strtoul(word, NULL, 16), relay.Port());
+        IKwTransport* pTrpt = conn.Wait(KW_OK);
+        ASSERT_TRUE(pTrpt);
+        OnNetwork([&] { return pTrpt->Open(&rec); });
+        std::vector<std::string> sent;
+        for (unsigned i = 0; i < 50; ++i) {
+            sent.push_back(Pattern(1 + (i * 37) % 300, i));
+            ASSERT_EQ(KW_OK, SendOnNetwork(pTrpt, sent.back()));
+        }
+        EXPECT_TRUE(WaitFor([&] { return rec.m_vDatagrams.size() >= sent.size(); }, 20000));
+        EXPECT_TRUE(OnNetwork([&] { return rec.m_vDatagrams == sent ? 1 : 0; }) == 1);
+        conn.Release();
+    }
+}
+
+// Reliable TCP through the relay: cut 5 seconds after it opened, in the middle of 10 MB each way, refused for 10
+// seconds, it resumes on the same channel and both streams arrive exactly once and in order.
+TEST(CKwCnTwoProcessTest, ReliableResumesAfterACutAndTenSecondsRefused)
+{
+    CCnClockHeld held;
+    const size_t kTotal = 10u << 20;
+    CPeerServer server;
+    ASSERT_TRUE(server.Start("74000001", {"--mode", "send", "--bytes", std::to_string(kTotal), "--size", "65536"}));
+    CRelay relay;
+    ASSERT_TRUE(relay.Start(server.port));
+    EXPECT_EQ("OK cut-at", relay.Command("cut-at down 3000000 refuse"));
+    CBulkSink bulk;
+    CCnConnector conn(0x74000001, relay.Port(), NULL, &bulk);
+    IKwTransport* pTrpt = conn.Wait(KW_OK);
+    ASSERT_TRUE(pTrpt);
+    WORD wChannel = OnNetwork([&] { return (int)dynamic_cast<CKwCnLayerBase*>(pTrpt)->GetChannel(); });
+    EXPECT_NE(0, wChannel);
+    AdvanceAndSettle(5000);
+    OnNetworkVoid([&] { bulk.Start(pTrpt, kTotal, 65536); });
+    ASSERT_TRUE(relay.WaitCut());
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_RECONNECTING; }));
+    FailedRedial(); // 3 s
+    FailedRedial(); // 6 s
+    FailedRedial(); // 9 s
+    EXPECT_EQ("OK accept", relay.Command("accept")); // 10 s
+    AdvanceAndSettle(3000);
+    EXPECT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_CONNECTED; }));
+    EXPECT_EQ(wChannel, OnNetwork([&] { return (int)dynamic_cast<CKwCnLayerBase*>(pTrpt)->GetChannel(); }));
+
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            CKwCnConn* pConn = dynamic_cast<CKwCnConn*>(pTrpt);
+            // Every data byte sent was acknowledged (keep-alives may still wait for the next acknowledgement).
+            CKwCnSendBuf& buf = pConn->GetSendBuf();
+            return bulk.m_Rx.Bytes() >= kTotal && bulk.m_nSent == kTotal &&
+                   buf.GetSeqACKed() + 1 == buf.GetPDUStartSeq();
+        },
+        50000));
+    EXPECT_EQ(0, OnNetwork([&] { return bulk.m_nDisconnect + bulk.m_nFailed; }));
+    std::string counters = server.child.Finish();
+    EXPECT_EQ(std::to_string(kTotal), CounterOf(counters, "rx_bytes")) << counters;
+    EXPECT_EQ(bulk.m_Tx.Text(), CounterOf(counters, "rx_hash")) << counters;
+    EXPECT_EQ(kTotal, bulk.m_Rx.Bytes());
+    EXPECT_EQ(CounterOf(counters, "tx_hash"), bulk.m_Rx.Text()) << counters;
+    EXPECT_EQ("1", CounterOf(counters, "accepted")) << "the resume is the same connection";
+}
+
+// The ways a resume fails: a restarted server (it does not know the channel) answers 20012; a resume from
+// another address is refused with 20012; an outage past 30 seconds ends after the first dial that fails past it.
+TEST(CKwCnTwoProcessTest, ReliableResumeFailures)
+{
+    CCnClockHeld held;
+    enum
+    {
+        RESTARTED,
+        OTHER_ADDRESS,
+        OUTAGE
+    };
+    for (int c : {RESTARTED, OTHER_ADDRESS, OUTAGE}) {
+        SCOPED_TRACE(c);
+        CPeerServer server;
+        ASSERT_TRUE(server.Start("74000001"));
+        CRelay relay;
+        ASSERT_TRUE(relay.Start(server.port));
+        CRecordingSink rec;
+        CCnConnector conn(0x74000001, relay.Port());
+        IKwTransport* pTrpt = conn.Wait(KW_OK);
+        ASSERT_TRUE(pTrpt);
+        OnNetwork([&] { return pTrpt->Open(&rec); });
+        EXPECT_EQ(KW_OK, SendOnNetwork(pTrpt, "before"));
+        ASSERT_TRUE(WaitFor([&] { return rec.m_strData == "before"; }));
+
+        CPeerServer restarted;
+        switch (c) {
+        case RESTARTED:
+            EXPECT_EQ("OK refuse", relay.Command("refuse"));
+            EXPECT_EQ("OK cut", relay.Command("cut"));
+            server.child.Kill();
+            ASSERT_TRUE(restarted.Start("74000001"));
+            EXPECT_EQ("OK target", relay.Command("target 127.0.0.1:" + std::to_string(restarted.port)));
+            EXPECT_EQ("OK accept", relay.Command("accept"));
+            break;
+        case OTHER_ADDRESS:
+            EXPECT_EQ("OK source", relay.Command("source 127.0.0.2"));
+            EXPECT_EQ("OK cut", relay.Command("cut"));
+            break;
+        case OUTAGE:
+            EXPECT_EQ("OK refuse", relay.Command("refuse"));
+            EXPECT_EQ("OK cut", relay.Command("cut"));
+            break;
+        }
+        ASSERT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_RECONNECTING; }));
+        if (c == OUTAGE) {
+            for (int i = 0; i < 10; ++i) // dials at 3 to 30 seconds
+                FailedRedial();
+            EXPECT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; })) << "not past 30 seconds yet";
+            AdvanceAndSettle(3000);
+            EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
+            EXPECT_EQ(KW_ERROR_NETWORK_SOCKET_ERROR, OnNetwork([&] { return rec.m_nReason; }));
+        } else {
+            AdvanceAndSettle(3000);
+            EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
+            EXPECT_EQ(KW_ERROR_NETWORK_RECONNECT_REFUSED, OnNetwork([&] { return rec.m_nReason; }));
+        }
+        conn.Release();
+        std::string counters = (c == RESTARTED ? restarted : server).child.Finish();
+        if (c == OTHER_ADDRESS)
+            EXPECT_EQ("1", CounterOf(counters, "accepted")) << "the refused resume reached nobody";
+    }
+}
