@@ -1,0 +1,21 @@
+#pragma once
+// Other processes, as far as asking whether one is alive: OpenProcess answers for a process id that exists, and
+// the handle it gives can only be closed (CloseHandle).
+#include "KwPlatformThreads.h"
+#include "KwPlatformTypes.h"
+
+#define PROCESS_TERMINATE 0x0001u
+#define PROCESS_VM_READ 0x0010u
+#define PROCESS_QUERY_INFORMATION 0x0400u
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000u
+#define SYNCHRONIZE 0x00100000u
+
+// Handle-table kind of a process handle (KwPlatformThreads.h).
+constexpr int KwPlatformHandleKindProcess = 100;
+
+extern "C" {
+// A handle when a process with that id exists (also one of another user, which a query may not reach: the id is
+// taken). NULL with ERROR_INVALID_PARAMETER for an id that names no process, 0, or one beyond the pid range.
+// Access and inheritance are accepted and not checked.
+KW_PLATFORM_EXPORT HANDLE OpenProcess(DWORD aDesiredAccess, BOOL aInheritHandle, DWORD aProcessId);
+}
