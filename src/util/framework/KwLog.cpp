@@ -274,10 +274,14 @@ CKwLog* CKwLog::s_kwLog = NULL;
 CKwLog* CKwLog::Instance()
 {
     if (!s_kwLog) {
-        // The writer list exists before Destroy is registered, so Destroy runs first at exit.
+        // The writer list exists before Destroy is registered, so Destroy runs first at exit. Both go through
+        // static destructors: a run time that keeps atexit handlers apart (the thread sanitizer's does) would
+        // otherwise close the writers first.
         CKwLogFileList::Instance();
-        static bool s_bAtExit = (::atexit(&CKwLog::Destroy) == 0);
-        (void)s_bAtExit;
+        static struct CKwLogDestroyer
+        {
+            ~CKwLogDestroyer() { CKwLog::Destroy(); }
+        } s_Destroyer;
         s_kwLog = new CKwLog;
     }
     return s_kwLog;

@@ -1,0 +1,75 @@
+// Fuzz target: one received message through the shared-data unit factory. The message arrives as a transport hands
+// it over (owned buffers, split over two blocks). A type peek leaves the message where it was; a unit that decodes
+// holds one reference, encodes its fixed fields into exactly GetLength bytes (a data unit links its piece behind
+// them), and decodes again to a unit of the same type that says the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "KwMessageBlock.h"
+#include "SDPdu.h"
+
+namespace {
+
+void Check(bool aOk)
+{
+    if (!aOk) {
+        __builtin_trap();
+    }
+}
+
+CKwString EncodeWhole(const CSDPduBase& aPdu)
+{
+    CKwMessageBlock out(aPdu.GetLength());
+    Check(aPdu.Encode(out) == 0);
+    Check(out.GetTopLevelSpace() == 0);
+    return out.FlattenChained();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
+{
+    if (aSize > 0x20000) {
+        return 0;
+    }
+    const DWORD size = static_cast<DWORD>(aSize);
+    const DWORD cut = size / 3;
+    const char* bytes = reinterpret_cast<const char*>(aData);
+
+    CKwMessageBlock first(cut);
+    CKwMessageBlock second(size - cut);
+    first.Write(bytes, cut);
+    second.Write(bytes + cut, size - cut);
+    first.Append(&second);
+
+    WORD type = 0;
+    CSDPduBase::PeekType(first, type);
+    Check(first.GetChainedLength() == size);
+
+    CSDPduBase* pdu = NULL;
+    if (CSDPduBase::DecodePdu(first, pdu) != 0) {
+        Check(pdu == NULL);
+        return 0;
+    }
+    Check(pdu != NULL && pdu->GetReference() == 1);
+    Check(pdu->GetType() == type);
+    {
+        const CKwString wire = EncodeWhole(*pdu);
+        if (pdu->IsDataPdu()) {
+            Check(wire.size() == pdu->GetLength() + static_cast<CSDDataPullRspn*>(pdu)->GetDataLen());
+        } else {
+            Check(wire.size() == pdu->GetLength());
+        }
+        CKwMessageBlock again(static_cast<DWORD>(wire.size()));
+        again.Write(wire.data(), static_cast<DWORD>(wire.size()));
+        CSDPduBase* back = NULL;
+        Check(CSDPduBase::DecodePdu(again, back) == 0);
+        Check(back->GetType() == pdu->GetType());
+        Check(back->GetLength() == pdu->GetLength());
+        Check(EncodeWhole(*back) == wire);
+        back->ReleaseReference();
+    }
+    pdu->ReleaseReference();
+    return 0;
+}
