@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "KwFuzzMessage.h"
 #include "KwMessageBlock.h"
 #include "QuenSvrPdu.h"
 
@@ -26,15 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         return 0;
     }
     const DWORD size = static_cast<DWORD>(aSize);
-    const DWORD cut = size / 3;
-    const char* bytes = reinterpret_cast<const char*>(aData);
 
     {
-        CKwMessageBlock first(cut);
-        CKwMessageBlock second(size - cut);
-        first.Write(bytes, cut);
-        second.Write(bytes + cut, size - cut);
-        first.Append(&second);
+        CKwFuzzMessage message(aData, aSize);
+        CKwMessageBlock& first = *message;
         CQuenSvrPduBase head;
         CQuenSvrPduBase::PeekPduHead(first, head);
         Check(first.GetChainedLength() == size);
@@ -45,11 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         Check(first.GetChainedLength() == size);
     }
 
-    CKwMessageBlock first(cut);
-    CKwMessageBlock second(size - cut);
-    first.Write(bytes, cut);
-    second.Write(bytes + cut, size - cut);
-    first.Append(&second);
+    CKwFuzzMessage message(aData, aSize);
+    CKwMessageBlock& first = *message;
     CQuenSvrPduBase* pdu = NULL;
     if (CQuenSvrPduBase::DecodePdu(first, pdu) != 0) {
         Check(pdu == NULL);

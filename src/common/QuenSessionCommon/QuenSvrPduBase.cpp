@@ -10,6 +10,7 @@
 #include "QuenSvrPduChain.h"
 #include "QuenSvrPduReader.h"
 #include "QuenSvrPduWriter.h"
+#include "QscUnitDecode.h"
 
 int CQuenSvrPduBase::s_pdu_createcount = 0;
 int CQuenSvrPduBase::s_pdu_destoycount = 0;
@@ -334,22 +335,5 @@ int CQuenSvrPduBase::DecodePdu(CKwMessageBlock& aBlock, CQuenSvrPduBase*& aPdu)
         return KW_ERROR_OUT_OF_MEMORY;
     }
 
-    aPdu = pdu;
-    int rv = KW_OK;
-    try {
-        rv = pdu->Decode(aBlock);
-    } catch (...) {
-        KW_ERROR_TRACE(
-            "CQuenSvrPduBase::DecodePdu, decode catch exception, pduType=" << static_cast<unsigned int>(wType));
-        rv = QSC_ERROR_NO_SUCH_PDU;
-    }
-    if (rv != KW_OK) {
-        KW_ERROR_TRACE("CQuenSvrPduBase::DecodePdu, decode pdu failed, pduType=" << static_cast<unsigned int>(wType));
-        delete pdu;
-        aPdu = NULL;
-        return rv;
-    }
-    pdu->m_Est.EnsureSingleThread();
-    pdu->AddReference();
-    return KW_OK;
+    return QscDecodeNewUnit(aBlock, pdu, aPdu, wType, "CQuenSvrPduBase", QSC_ERROR_NO_SUCH_PDU);
 }

@@ -325,7 +325,7 @@ void CFMBlock::OnDataReady(int aResult, CKwMessageBlock*& aData)
     m_pServingSinks = NULL;
 }
 
-int CFMBlock::WriteToFile(CKwMessageBlock* aData, DWORD aLength, ULONGLONG& aPlace)
+BOOL CFMBlock::CheckDiskWork()
 {
     if (!(CKwThreadManager::GetThreadSelfId() == CFileStore::Instance()->GetReadwrThreadID())) {
         KwAssertFailed(__FILE__, __LINE__,
@@ -333,6 +333,14 @@ int CFMBlock::WriteToFile(CKwMessageBlock* aData, DWORD aLength, ULONGLONG& aPla
     }
     if (!(m_file.Get() && m_file->GetDiskFile())) {
         KwAssertFailed(__FILE__, __LINE__, "m_file.Get() && m_file->GetDiskFile()");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int CFMBlock::WriteToFile(CKwMessageBlock* aData, DWORD aLength, ULONGLONG& aPlace)
+{
+    if (!CheckDiskWork()) {
         return KW_ERROR_NOT_CONNECTED;
     }
     if (!(aLength != 0 && aData && aData->GetTopLevelLength() == aLength)) {
@@ -361,12 +369,7 @@ int CFMBlock::WriteToFile(CKwMessageBlock* aData, DWORD aLength, ULONGLONG& aPla
 
 int CFMBlock::ReadFromFile(CKwMessageBlock*& aData, DWORD aLength, BOOL aComplete)
 {
-    if (!(CKwThreadManager::GetThreadSelfId() == CFileStore::Instance()->GetReadwrThreadID())) {
-        KwAssertFailed(__FILE__, __LINE__,
-                       "CKwThreadManager::GetThreadSelfId() == CFileStore::Instance()->GetReadwrThreadID()");
-    }
-    if (!(m_file.Get() && m_file->GetDiskFile())) {
-        KwAssertFailed(__FILE__, __LINE__, "m_file.Get() && m_file->GetDiskFile()");
+    if (!CheckDiskWork()) {
         return KW_ERROR_NOT_CONNECTED;
     }
     if (!aComplete) {

@@ -85,6 +85,8 @@ private:
     BOOL TakeData(CKwMessageBlock*& aData);
     void GiveBackMemory();
     void QueueWrite();
+    // Read/write thread: logs a call from another thread (and goes on); FALSE without a cache file to work on.
+    BOOL CheckDiskWork();
 
     CKwComAutoPtr<CFMFile> m_file;
     DWORD m_dwBlockID;

@@ -27,9 +27,7 @@ protected:
 
 TEST_F(CFMBlockTest, WritesAndReadsFollowTheBlockState)
 {
-    CKwComAutoPtr<IFMBlock> block;
-    block = NewBlock();
-    block->ReleaseReference(); // the auto pointer took its own
+    CKwComAutoPtr<IFMBlock> block = Adopt(NewBlock());
     const std::string first = FsBlockBytes(1000, 1);
     const std::string second = FsBlockBytes(500, 2);
 
@@ -91,8 +89,7 @@ TEST_F(CFMBlockTest, WritesAndReadsFollowTheBlockState)
 
 TEST_F(CFMBlockTest, RangeReadsShareTheBlocksBuffer)
 {
-    CKwComAutoPtr<IFMBlock> block(WriteBlock(FsFileID(2), 7, FsBlockBytes(4096, 7)));
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(2), 7, FsBlockBytes(4096, 7)));
     CKwMessageBlock* whole = nullptr;
     CKwMessageBlock* part = nullptr;
     ASSERT_EQ(block->ReadData(0, 4096, whole), 0);
@@ -105,9 +102,7 @@ TEST_F(CFMBlockTest, RangeReadsShareTheBlocksBuffer)
 
 TEST_F(CFMBlockTest, BlockOfLengthZeroNeverCompletes)
 {
-    CKwComAutoPtr<IFMBlock> block;
-    block = NewBlock();
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(NewBlock());
     CKwMessageBlock empty(0);
     EXPECT_EQ(block->WriteData(0, 0, empty), 0);
     EXPECT_FALSE(block->IsComplete());
@@ -121,9 +116,7 @@ TEST_F(CFMBlockTest, BlockOfLengthZeroNeverCompletes)
 TEST_F(CFMBlockTest, PartlyReceivedBlockCountsAsReceivingForFiveSeconds)
 {
     CKwTestClockHeld held;
-    CKwComAutoPtr<IFMBlock> block;
-    block = NewBlock();
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(NewBlock());
     CFsPiece half(FsBlockBytes(50, 1));
     ASSERT_EQ(block->WriteData(100, 0, *half), 0);
     EXPECT_TRUE(block->IsCompleteOrReceiving());
@@ -139,8 +132,7 @@ TEST_F(CFMBlockTest, PartlyReceivedBlockCountsAsReceivingForFiveSeconds)
 
 TEST_F(CFMBlockTest, TwoSinksShareOneDiskReadAndAreCalledInOrder)
 {
-    CKwComAutoPtr<IFMBlock> block(WriteBlock(FsFileID(3), 1, FsBlockBytes(8192, 3)));
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(3), 1, FsBlockBytes(8192, 3)));
     FsSettleStore(); // its copy is on disk
 
     CKwTestLogProbe probe;
@@ -170,8 +162,7 @@ TEST_F(CFMBlockTest, DiskWorkRunsOnTheStoresThreadAndResultsComeBackOnTheCallers
     const DWORD rwTid = m_store->GetReadwrThreadID();
     ASSERT_NE(rwTid, GetCurrentThreadId());
     CKwTestLogProbe probe;
-    CKwComAutoPtr<IFMBlock> block(WriteBlock(FsFileID(4), 1, FsBlockBytes(3000, 4)));
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(4), 1, FsBlockBytes(3000, 4)));
     FsSettleStore();
     CFsRecordingSink sink;
     ASSERT_EQ(block->ReadData(&sink), 0);
@@ -202,8 +193,7 @@ TEST_F(CFMBlockTest, SinkThatCancelsIsNotCalledButTheReadStillLands)
 {
     CKwTestClockHeld held;
     CFsTickProbe ticks;
-    CKwComAutoPtr<IFMBlock> block(WriteBlock(FsFileID(5), 1, FsBlockBytes(2000, 5)));
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(5), 1, FsBlockBytes(2000, 5)));
     FsSettleStore();
     for (int i = 0; i < 5 && block->IsInMemory(); ++i) {
         ASSERT_TRUE(ticks.Tick());
@@ -224,8 +214,7 @@ TEST_F(CFMBlockTest, SinkThatCancelsIsNotCalledButTheReadStillLands)
 
 TEST_F(CFMBlockTest, SinkRegisteringAgainFromItsCallbackWaitsForANewRead)
 {
-    CKwComAutoPtr<IFMBlock> block(WriteBlock(FsFileID(6), 1, FsBlockBytes(100, 6)));
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(6), 1, FsBlockBytes(100, 6)));
     FsSettleStore();
     CFsRecordingSink sink;
     sink.m_onCall = [&](IFMBlock* aBlock) {
@@ -260,8 +249,7 @@ TEST_F(CFMBlockTest, IdleBlocksLeaveMemoryByTheClock)
             CFileStore::SetMemoryCapForTest(c.m_cap);
         }
         const ULONGLONG before = CFileStore::GetMemoryInUse();
-        CKwComAutoPtr<IFMBlock> block(WriteBlock(FsFileID(fileSeed++), 1, FsBlockBytes(4000, 9)));
-        block->ReleaseReference();
+        CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(fileSeed++), 1, FsBlockBytes(4000, 9)));
         EXPECT_EQ(CFileStore::GetMemoryInUse(), before + 4000);
         FsSettleStore();
         for (int i = 0; i < c.m_keptTicks; ++i) {
@@ -291,9 +279,7 @@ TEST_F(CFMBlockTest, BlockStillBeingReceivedNeverLeavesMemory)
 {
     CKwTestClockHeld held;
     CFsTickProbe ticks;
-    CKwComAutoPtr<IFMBlock> block;
-    block = NewBlock();
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(NewBlock());
     CFsPiece half(FsBlockBytes(10, 1));
     ASSERT_EQ(block->WriteData(20, 0, *half), 0);
     for (int i = 0; i < 6; ++i) {
@@ -309,9 +295,7 @@ TEST_F(CFMBlockTest, BlockStillBeingReceivedNeverLeavesMemory)
 
 TEST_F(CFMBlockTest, RetrieveRequestsStandInArrivalOrderUpToTheLimit)
 {
-    CKwComAutoPtr<IFMBlock> block;
-    block = NewBlock();
-    block->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> block = Adopt(NewBlock());
     CFsFakeUser a(1, TRUE, TRUE, 1);
     CFsFakeUser b(2, TRUE, TRUE, 2);
     block->AddRetrieve(&a, 2, 0);

@@ -156,8 +156,7 @@ TEST_F(CFileStoreStoreTest, DiskLayoutSeenFromOutside)
     const std::string b1 = FsBlockBytes(2000, 11);
     for (auto write : {std::make_pair(a, std::make_pair(1u, a1)), std::make_pair(a, std::make_pair(2u, a2)),
                        std::make_pair(b, std::make_pair(1u, b1)), std::make_pair(a, std::make_pair(5u, a5))}) {
-        IFMBlock* block = WriteBlock(write.first, write.second.first, write.second.second);
-        block->ReleaseReference();
+        Adopt(WriteBlock(write.first, write.second.first, write.second.second));
     }
     // A block whose pieces are still coming is not in the cache file.
     IFMBlock* partial = nullptr;
@@ -193,10 +192,8 @@ TEST_F(CFileStoreStoreTest, DiskLayoutSeenFromOutside)
 TEST_F(CFileStoreStoreTest, RestartedBlockOfTheSameLengthIsRewrittenInPlace)
 {
     const FMFileID id = FsFileID(0xC);
-    CKwComAutoPtr<IFMBlock> first(WriteBlock(id, 1, FsBlockBytes(1000, 1)));
-    first->ReleaseReference();
-    IFMBlock* second = WriteBlock(id, 2, FsBlockBytes(500, 2));
-    second->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> first = Adopt(WriteBlock(id, 1, FsBlockBytes(1000, 1)));
+    Adopt(WriteBlock(id, 2, FsBlockBytes(500, 2)));
     FsSettleStore();
     // Same length: the same place. Another length: a new place at the end.
     CFsPiece same(FsBlockBytes(500, 3));
@@ -311,8 +308,7 @@ TEST_F(CFileStoreStoreTest, FailedCacheWriteKeepsTheBlockAndReopeningKeepsWhatWa
     const FMFileID id = FsFileID(0xE);
     const std::string stored = FsBlockBytes(65536, 1);
     const std::string failing = FsBlockBytes(65536, 2);
-    CKwComAutoPtr<IFMBlock> first(WriteBlock(id, 1, stored));
-    first->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> first = Adopt(WriteBlock(id, 1, stored));
     FsSettleStore();
     ASSERT_TRUE(SameBytesAt(CacheFileOf(id), 0, stored));
 
@@ -323,8 +319,7 @@ TEST_F(CFileStoreStoreTest, FailedCacheWriteKeepsTheBlockAndReopeningKeepsWhatWa
     struct rlimit small = saved;
     small.rlim_cur = 96 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    CKwComAutoPtr<IFMBlock> second(WriteBlock(id, 2, failing));
-    second->ReleaseReference();
+    CKwComAutoPtr<IFMBlock> second = Adopt(WriteBlock(id, 2, failing));
     FsSettleStore();
     // Every store period tries again; meanwhile the block keeps its only copy in memory, long after the stored one
     // left memory.
@@ -359,8 +354,7 @@ TEST_F(CFileStoreStoreTest, StatisticsLineCountsFilesBlocksAndMemory)
     CKwString before;
     m_store->GetStatistics(before);
     EXPECT_EQ(before.find(" cache: [memo-Max=67108864 Cur="), 0u) << before;
-    IFMBlock* block = WriteBlock(FsFileID(0xF), 1, FsBlockBytes(123, 1));
-    block->ReleaseReference();
+    Adopt(WriteBlock(FsFileID(0xF), 1, FsBlockBytes(123, 1)));
     CKwString after;
     m_store->GetStatistics(after);
     EXPECT_NE(after.find("[files Cur=1 "), CKwString::npos) << after;

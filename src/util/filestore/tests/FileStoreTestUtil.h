@@ -174,6 +174,16 @@ protected:
     std::string NativeDataDir() const { return KwPlatformToNativePath(m_store->GetDataDir().c_str()); }
     std::string CacheFileOf(const FMFileID& aId) const { return NativeDataDir() + FMFileIDToString(aId) + ".cce"; }
 
+    // Holds the reference a store call handed out, and lets it go with the holder.
+    static CKwComAutoPtr<IFMBlock> Adopt(IFMBlock* aBlock)
+    {
+        CKwComAutoPtr<IFMBlock> held(aBlock);
+        if (aBlock != nullptr) {
+            aBlock->ReleaseReference();
+        }
+        return held;
+    }
+
     // A new block of the file, written whole in one piece.
     IFMBlock* WriteBlock(const FMFileID& aId, DWORD aBlockID, const std::string& aBytes)
     {

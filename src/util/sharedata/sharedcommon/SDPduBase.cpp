@@ -6,6 +6,7 @@
 #include "KwDebug.h"
 #include "KwError.h"
 #include "KwLog.h"
+#include "QscUnitDecode.h"
 #include "QuenSvrPduReader.h"
 #include "QuenSvrPduWriter.h"
 #include "SDPdu.h"
@@ -123,23 +124,7 @@ int CSDPduBase::DecodePdu(CKwMessageBlock& aBlock, CSDPduBase*& aPdu)
         return KW_ERROR_OUT_OF_MEMORY;
     }
 
-    aPdu = pdu;
-    int rv = KW_OK;
-    try {
-        rv = pdu->Decode(aBlock);
-    } catch (...) {
-        KW_ERROR_TRACE("CSDPduBase::DecodePdu, decode catch exception, pduType=" << static_cast<unsigned int>(wType));
-        rv = KW_ERROR_FAILURE;
-    }
-    if (rv != KW_OK) {
-        KW_ERROR_TRACE("CSDPduBase::DecodePdu, decode pdu failed, pduType=" << static_cast<unsigned int>(wType));
-        delete pdu;
-        aPdu = NULL;
-        return rv;
-    }
-    pdu->m_Est.EnsureSingleThread();
-    pdu->AddReference();
-    return KW_OK;
+    return QscDecodeNewUnit(aBlock, pdu, aPdu, wType, "CSDPduBase", KW_ERROR_FAILURE);
 }
 
 CKwString CSDPduBase::GetStatisticsTraceInfo()
