@@ -13,12 +13,21 @@
 #include "FileStoreTestUtil.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
+#include "KwTestTool.h"
 
 namespace {
 
 class CFileStoreStoreTest : public CFileStoreTest
 {
 protected:
+    // The cache is checked from outside with find and cmp.
+    void SetUp() override
+    {
+        KW_TEST_REQUIRE_TOOL("find");
+        KW_TEST_REQUIRE_TOOL("cmp");
+        CFileStoreTest::SetUp();
+    }
+
     // The cache root (<drive>/confcache) as a native path, without a trailing '/'.
     std::string NativeCacheRoot() const
     {
