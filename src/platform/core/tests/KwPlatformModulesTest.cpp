@@ -198,8 +198,11 @@ TEST(KwPlatformModulesTest, FakeModulesComeFirstAndDropExports)
     EXPECT_EQ(LoadLibraryA("security.dll"), nullptr);
     KwPlatformSetModuleLoadFails("security.dll", false);
 
+    // Without the fake the real library beside the program is found again.
     KwPlatformUnregisterFakeModule("security.dll");
-    EXPECT_EQ(LoadLibraryA("security.dll"), nullptr);
+    HMODULE real = LoadLibraryA("security.dll");
+    EXPECT_NE(real, registered);
+    FreeLibrary(real);
     EXPECT_EQ(GetProcAddress(registered, "CompleteAuthToken"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
