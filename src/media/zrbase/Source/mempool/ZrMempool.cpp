@@ -1,0 +1,906 @@
+#include "ZrMempool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ZrMempoolHooks.h"
+#include "ZrMspace.h"
+
+using namespace ZrHeap;
+
+// A thread's cache of one pool: ten bins of freed blocks recorded as 16 << i bytes. Used by its owner thread only.
+struct ZrThreadCache
+{
+    int32_t preferredHeap; // -1 once dropped
+    uint32_t ownerThread; // 0 once dropped
+    uint32_t lookups;
+    uint32_t freeClock; // blocks put so far; stamps each block
+    uint32_t hits;
+    uint32_t bytesHeld;
+    struct Bin
+    {
+        void* newest;
+        void* oldest;
+    } bins[10];
+};
+
+namespace {
+
+constexpr size_t kCacheMinUsable = 16;
+constexpr size_t kCachePutMaxUsable = 8200;
+constexpr size_t kCacheMaxRequest = 8192;
+constexpr uint32_t kThinLimit = 0x7FFFF;
+
+// A cached block's first 16 bytes: the link to the next older block of its bin, its stamp and a check word that
+// tells a cached block from one in use, so that every second free of a cached block is seen.
+struct CachedBlock
+{
+    CachedBlock* older;
+    uint32_t stamp;
+    uint32_t check;
+};
+static_assert(sizeof(CachedBlock) == 16, "a cached block reuses the 16 bytes every block has");
+
+ZrMempool g_defaultPool;
+std::atomic<uint32_t> g_poolSerial{0};
+
+// The thread's state word of the pool it used last, so that the common case reads no thread-local slot.
+struct ThreadView
+{
+    const ZrMempool* pool;
+    uint32_t serial;
+    intptr_t value;
+};
+thread_local ThreadView t_view __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0};
+thread_local uint32_t t_threadId __attribute__((tls_model("initial-exec"))) = 0;
+
+inline uint32_t CheckWord(const void* aBlock)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(aBlock);
+    return static_cast<uint32_t>((address >> 4) * 0x9E3779B1u) ^ static_cast<uint32_t>(ZrHeapParams().magic) ^
+           0x2F6A11C3u;
+}
+inline bool LooksCached(const void* aBlock)
+{
+    return __atomic_load_n(&static_cast<const CachedBlock*>(aBlock)->check, __ATOMIC_RELAXED) == CheckWord(aBlock);
+}
+
+inline unsigned BinOf(size_t aSize)
+{
+    return 31u - static_cast<unsigned>(__builtin_clz(static_cast<unsigned>(aSize >> 4)));
+}
+
+// The heap named by the footer of an in-use block whose head is aHead.
+inline ZrMspaceState* FooterHeap(const void* aBlock, size_t aHead)
+{
+    const char* chunk = static_cast<const char*>(aBlock) - 2 * kWord;
+    return reinterpret_cast<ZrMspaceState*>(LoadWord(chunk + (aHead & ~kFlagBits)) ^ ZrHeapParams().magic);
+}
+
+inline bool PoolHasHeap(const ZrMempool* aPool, const ZrMspaceState* aHeap)
+{
+    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
+        const ZrMspaceState* h = aPool->heaps[i].load(std::memory_order_acquire);
+        if (h == nullptr) {
+            return false;
+        }
+        if (h == aHeap) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int HeapCount(const ZrMempool* aPool)
+{
+    int n = 0;
+    while (n < ZrMempoolMaxHeaps && aPool->heaps[n].load(std::memory_order_acquire) != nullptr) {
+        ++n;
+    }
+    return n;
+}
+
+bool InitPool(ZrMempool* aPool, size_t aCapacity, int32_t aLimit)
+{
+    ZrSpinLockHold hold(ZrHeapParamsLock());
+    if (aPool->heapLimit.load(std::memory_order_relaxed) != 0) {
+        return true;
+    }
+    const DWORD key = TlsAlloc();
+    if (key == TLS_OUT_OF_INDEXES) {
+        return false;
+    }
+    ZrMspaceState* first = ZrMspaceCreate(aCapacity);
+    if (first == nullptr) {
+        TlsFree(key);
+        return false;
+    }
+    ZrMspaceSetPool(first, aPool);
+    aPool->tlsKey = key;
+    aPool->serial = g_poolSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    aPool->heaps[0].store(first, std::memory_order_release);
+    aPool->heapLimit.store(aLimit < 1 || aLimit > ZrMempoolMaxHeaps ? ZrMempoolMaxHeaps : aLimit,
+                           std::memory_order_release);
+    return true;
+}
+
+ZrMempool* Ready(ZrMempool* aPool)
+{
+    if (aPool != nullptr) {
+        return aPool;
+    }
+    if (g_defaultPool.heapLimit.load(std::memory_order_acquire) == 0 &&
+        !InitPool(&g_defaultPool, 0, ZrMempoolMaxHeaps)) {
+        ZrMempoolRaiseNoMemory();
+    }
+    return &g_defaultPool;
+}
+
+intptr_t ReadState(const ZrMempool* aPool)
+{
+    ThreadView& view = t_view;
+    if (view.pool == aPool && view.serial == aPool->serial) {
+        return view.value;
+    }
+    const intptr_t value = reinterpret_cast<intptr_t>(TlsGetValue(aPool->tlsKey));
+    view = ThreadView{aPool, aPool->serial, value};
+    return value;
+}
+
+void WriteState(const ZrMempool* aPool, intptr_t aValue)
+{
+    if (!TlsSetValue(aPool->tlsKey, reinterpret_cast<void*>(aValue))) {
+        ZrMempoolRaiseNoMemory();
+    }
+    t_view = ThreadView{aPool, aPool->serial, aValue};
+}
+
+struct ThreadState
+{
+    ZrThreadCache* cache;
+    int heap;
+};
+
+ThreadState LookUp(ZrMempool* aPool)
+{
+    const intptr_t value = ReadState(aPool);
+    if (value >= 1) {
+        ZrThreadCache* cache = aPool->caches[value - 1].load(std::memory_order_relaxed);
+        return ThreadState{cache, cache->preferredHeap};
+    }
+    if (value < 0) {
+        return ThreadState{nullptr, static_cast<int>(-value - 1)};
+    }
+    ZrThreadCache* cache = nullptr;
+    int slot = -1;
+    {
+        ZrSpinLockHold hold(&aPool->lock);
+        for (int i = 0; i < ZrMempoolCacheSlots; ++i) {
+            if (aPool->caches[i].load(std::memory_order_relaxed) == nullptr) {
+                slot = i;
+                break;
+            }
+        }
+        if (slot >= 0) {
+            ZrMspaceState* first = aPool->heaps[0].load(std::memory_order_acquire);
+            if (!ZrMspaceMagicOk(first)) {
+                if (ZrMempoolForeignFirstHeapRaises()) {
+                    ZrMempoolRaiseNoMemory();
+                }
+            } else {
+                cache = static_cast<ZrThreadCache*>(ZrMspaceCalloc(first, sizeof(ZrThreadCache)));
+            }
+            if (cache != nullptr) {
+                const uint32_t self = ZrSpinLockThreadId();
+                cache->ownerThread = self;
+                cache->preferredHeap = static_cast<int32_t>(self % static_cast<uint32_t>(HeapCount(aPool)));
+                aPool->caches[slot].store(cache, std::memory_order_release);
+            }
+        }
+    }
+    if (cache == nullptr) {
+        WriteState(aPool, -1);
+        return ThreadState{nullptr, 0};
+    }
+    WriteState(aPool, slot + 1);
+    ZrMempoolThreadCacheMade(aPool, aPool == &g_defaultPool);
+    return ThreadState{cache, cache->preferredHeap};
+}
+
+void SetPreferred(const ZrMempool* aPool, ThreadState& aState, int aHeap)
+{
+    aState.heap = aHeap;
+    if (aState.cache != nullptr) {
+        aState.cache->preferredHeap = aHeap;
+    } else {
+        WriteState(aPool, -(static_cast<intptr_t>(aHeap) + 1));
+    }
+}
+
+// A heap of the pool, locked for the calling thread: its own if free, another free one, a new one while the pool
+// may grow, or else its own after waiting. The caller releases the heap's lock.
+ZrMspaceState* LockHeapFor(ZrMempool* aPool, ThreadState& aState, size_t aCapacity)
+{
+    const int count = HeapCount(aPool);
+    int preferred = aState.heap;
+    if (preferred < 0 || preferred >= count) {
+        preferred = 0;
+    }
+    ZrMspaceState* heap = aPool->heaps[preferred].load(std::memory_order_acquire);
+    if (ZrSpinLockTryAcquire(ZrMspaceLock(heap))) {
+        return heap;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        const int from = pass == 0 ? preferred + 1 : 0;
+        const int to = pass == 0 ? count : preferred;
+        for (int i = from; i < to; ++i) {
+            ZrMspaceState* other = aPool->heaps[i].load(std::memory_order_acquire);
+            if (ZrSpinLockTryAcquire(ZrMspaceLock(other))) {
+                SetPreferred(aPool, aState, i);
+                return other;
+            }
+        }
+    }
+    if (count < aPool->heapLimit.load(std::memory_order_relaxed)) {
+        if (ZrMspaceState* fresh = ZrMspaceCreate(aCapacity)) {
+            ZrMspaceSetPool(fresh, aPool);
+            ZrSpinLockAcquire(&aPool->lock);
+            const int limit = aPool->heapLimit.load(std::memory_order_relaxed);
+            int slot = -1;
+            for (int i = 0; i < limit; ++i) {
+                if (aPool->heaps[i].load(std::memory_order_relaxed) == nullptr) {
+                    slot = i;
+                    break;
+                }
+            }
+            if (slot < 0) {
+                ZrSpinLockRelease(&aPool->lock);
+                ZrMspaceDestroy(fresh);
+            } else {
+                ZrSpinLockAcquire(ZrMspaceLock(fresh));
+                aPool->heaps[slot].store(fresh, std::memory_order_release);
+                ZrSpinLockRelease(&aPool->lock);
+                SetPreferred(aPool, aState, slot);
+                return fresh;
+            }
+        }
+    }
+    ZrSpinLockAcquire(ZrMspaceLock(heap));
+    return heap;
+}
+
+class LockedHeap
+{
+public:
+    LockedHeap(ZrMempool* aPool, ThreadState& aState, size_t aCapacity)
+        : m_pHeap(LockHeapFor(aPool, aState, aCapacity))
+    {
+    }
+    ~LockedHeap() { ZrSpinLockRelease(ZrMspaceLock(m_pHeap)); }
+    LockedHeap(const LockedHeap&) = delete;
+    LockedHeap& operator=(const LockedHeap&) = delete;
+    ZrMspaceState* Get() const { return m_pHeap; }
+
+private:
+    ZrMspaceState* m_pHeap;
+};
+
+// ---- the thread cache -----------------------------------------------------------------------------------------------
+
+// Blocks from aSize (16 to 8192) up; aSize becomes the bin's size, which a heap is then asked for on a miss.
+void* CacheTake(ZrThreadCache* aCache, size_t& aSize)
+{
+    unsigned bin = BinOf(aSize);
+    size_t size = size_t(16) << bin;
+    if (aSize > size) {
+        ++bin;
+        size <<= 1;
+    }
+    aSize = size;
+    unsigned look = bin;
+    if (aCache->bins[bin].newest == nullptr && bin < 9) {
+        look = bin + 1;
+    }
+    ++aCache->lookups;
+    CachedBlock* block = static_cast<CachedBlock*>(aCache->bins[look].newest);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    aCache->bins[look].newest = block->older;
+    if (block->older == nullptr) {
+        aCache->bins[look].oldest = nullptr;
+    }
+    ++aCache->hits;
+    aCache->bytesHeld -= uint32_t(16) << look;
+    __atomic_store_n(&block->check, 0u, __ATOMIC_RELAXED);
+    return block;
+}
+
+void FreeToHeap(void* aBlock)
+{
+    ZrMspaceFree(FooterHeap(aBlock, BlockHead(aBlock)), aBlock);
+}
+
+// Frees every cached block put at least aAge puts ago. A bin runs from its newest block to its oldest, so the old
+// ones are the tail after the first block old enough.
+void DropOlderThan(ZrThreadCache* aCache, uint32_t aAge)
+{
+    if (aCache->bytesHeld == 0) {
+        return;
+    }
+    for (unsigned bin = 0; bin < 10; ++bin) {
+        ZrThreadCache::Bin& b = aCache->bins[bin];
+        CachedBlock* younger = nullptr;
+        CachedBlock* block = static_cast<CachedBlock*>(b.newest);
+        while (block != nullptr && aCache->freeClock - block->stamp < aAge) {
+            younger = block;
+            block = block->older;
+        }
+        if (block == nullptr) {
+            continue;
+        }
+        if (younger != nullptr) {
+            younger->older = nullptr;
+        } else {
+            b.newest = nullptr;
+        }
+        b.oldest = younger;
+        while (block != nullptr) {
+            CachedBlock* older = block->older;
+            aCache->bytesHeld -= uint32_t(16) << bin;
+            __atomic_store_n(&block->check, 0u, __ATOMIC_RELAXED);
+            FreeToHeap(block);
+            block = older;
+        }
+    }
+}
+
+void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable)
+{
+    const unsigned bin = BinOf(aUsable);
+    ZrThreadCache::Bin& b = aCache->bins[bin];
+    CachedBlock* block = static_cast<CachedBlock*>(aBlock);
+    block->older = static_cast<CachedBlock*>(b.newest);
+    block->stamp = ++aCache->freeClock;
+    __atomic_store_n(&block->check, CheckWord(aBlock), __ATOMIC_RELAXED);
+    b.newest = block;
+    if (b.oldest == nullptr) {
+        b.oldest = block;
+    }
+    aCache->bytesHeld += uint32_t(16) << bin;
+    for (uint32_t age = 64; age != 0 && aCache->bytesHeld > kThinLimit; age >>= 1) {
+        DropOlderThan(aCache, age);
+    }
+}
+
+void DropCache(ZrMempool* aPool, int aSlot)
+{
+    ZrThreadCache* cache = aPool->caches[aSlot].load(std::memory_order_relaxed);
+    ++cache->freeClock;
+    DropOlderThan(cache, 0);
+    cache->preferredHeap = -1;
+    cache->ownerThread = 0;
+    FreeToHeap(cache);
+    aPool->caches[aSlot].store(nullptr, std::memory_order_release);
+}
+
+// ---- blocks handed in -----------------------------------------------------------------------------------------------
+
+// An in-use block of the pool: its heap and usable size, or null for a block that is not (another pool's, the
+// other library's, or one not in use).
+struct BlockInfo
+{
+    ZrMspaceState* heap;
+    size_t head;
+    size_t usable;
+};
+
+BlockInfo Inspect(const ZrMempool* aPool, const void* aBlock, bool aReportFreed)
+{
+    const size_t head = BlockHead(aBlock);
+    if (!HeadInUse(head)) {
+        if (aReportFreed) {
+            ZrMempoolReportDoubleFree(aBlock);
+        }
+        return BlockInfo{nullptr, head, 0};
+    }
+    ZrMspaceState* heap = FooterHeap(aBlock, head);
+    if (!PoolHasHeap(aPool, heap)) {
+        return BlockInfo{nullptr, head, 0};
+    }
+    if (LooksCached(aBlock)) {
+        if (aReportFreed) {
+            ZrMempoolReportDoubleFree(aBlock);
+        }
+        return BlockInfo{nullptr, head, 0};
+    }
+    return BlockInfo{heap, head, (head & ~kFlagBits) - kOverhead};
+}
+
+void FreeBlock(ZrMempool* aPool, ThreadState& aState, void* aBlock, size_t aCacheLimit)
+{
+    const BlockInfo info = Inspect(aPool, aBlock, true);
+    if (info.heap == nullptr) {
+        return;
+    }
+    if (aState.cache != nullptr && info.usable >= kCacheMinUsable && info.usable <= aCacheLimit &&
+        (info.head & kInuseBits) != 0) {
+        CachePut(aState.cache, aBlock, info.usable);
+        return;
+    }
+    ZrMspaceFree(info.heap, aBlock);
+}
+
+void* Allocate(ZrMempool* aPool, size_t aSize, bool aClear)
+{
+    ThreadState state = LookUp(aPool);
+    if (state.cache != nullptr && aSize <= kCacheMaxRequest) {
+        if (void* block = CacheTake(state.cache, aSize)) {
+            if (aClear) {
+                std::memset(block, 0, aSize);
+            }
+            return block;
+        }
+    }
+    LockedHeap heap(aPool, state, aSize);
+    return aClear ? ZrMspaceCalloc(heap.Get(), aSize) : ZrMspaceMalloc(heap.Get(), aSize);
+}
+
+void* Resize(ZrMempool* aPool, void* aBlock, size_t aSize)
+{
+    ThreadState state = LookUp(aPool);
+    const BlockInfo info = Inspect(aPool, aBlock, true);
+    if (info.heap == nullptr) {
+        return nullptr;
+    }
+    if (state.cache != nullptr && aSize <= kCacheMaxRequest) {
+        if (void* block = CacheTake(state.cache, aSize)) {
+            std::memcpy(block, aBlock, std::min(info.usable, aSize));
+            FreeBlock(aPool, state, aBlock, kCacheMaxRequest);
+            return block;
+        }
+    }
+    return ZrMspaceRealloc(info.heap, aBlock, aSize);
+}
+
+void** AllocateIndependent(ZrMempool* aPool, uint32_t aCount, const uint32_t* aSizes, uint32_t aElementSize,
+                           void** aChunks)
+{
+    ThreadState state = LookUp(aPool);
+    const size_t element = std::max<size_t>(aElementSize, 16);
+    const size_t capacity = aSizes == nullptr ? size_t(aCount) * element : 0;
+    LockedHeap heap(aPool, state, capacity);
+    if (aSizes == nullptr) {
+        return ZrMspaceIndependent(heap.Get(), aCount, nullptr, element, true, aChunks);
+    }
+    // Sizes under 16 are raised in a copy: on the stack for short arrays, else in the heap itself.
+    size_t local[64];
+    size_t* sizes = local;
+    if (aCount > 64) {
+        sizes = static_cast<size_t*>(ZrMspaceMalloc(heap.Get(), size_t(aCount) * sizeof(size_t)));
+        if (sizes == nullptr) {
+            return nullptr;
+        }
+    }
+    for (uint32_t i = 0; i < aCount; ++i) {
+        sizes[i] = std::max<size_t>(aSizes[i], 16);
+    }
+    void** result = ZrMspaceIndependent(heap.Get(), aCount, sizes, 0, false, aChunks);
+    if (sizes != local) {
+        ZrMspaceFree(heap.Get(), sizes);
+    }
+    return result;
+}
+
+inline size_t AtLeast16(uint32_t aSize)
+{
+    return aSize < 16 ? 16 : aSize;
+}
+
+} // namespace
+
+uint32_t ZrSpinLockThreadId()
+{
+    uint32_t id = t_threadId;
+    if (id == 0) {
+        id = t_threadId = GetCurrentThreadId();
+    }
+    return id;
+}
+
+void ZrMempoolRaiseNoMemory()
+{
+    throw ZrMempoolNoMemory{};
+}
+
+// Every export catches the no-memory exception: no exception leaves the library.
+#define ZR_MEMPOOL_GUARD_BEGIN try {
+#define ZR_MEMPOOL_GUARD_END(result)                                                                                   \
+    }                                                                                                                  \
+    catch (const ZrMempoolNoMemory&)                                                                                   \
+    {                                                                                                                  \
+        return result;                                                                                                 \
+    }
+
+extern "C" {
+
+ZrMempool* Zr_CreateMempool(uint32_t aCapacity, int32_t aHeapLimit)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    void* record = Allocate(Ready(nullptr), sizeof(ZrMempool), true);
+    if (record == nullptr) {
+        return nullptr;
+    }
+    ZrMempool* pool = new (record) ZrMempool{};
+    if (!InitPool(pool, aCapacity, aHeapLimit)) {
+        Zr_MempoolFree(nullptr, pool);
+        return nullptr;
+    }
+    return pool;
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void Zr_DestroyMempool(ZrMempool* aPool)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    if (aPool == nullptr || aPool == &g_defaultPool || aPool->heapLimit.load(std::memory_order_acquire) == 0) {
+        return;
+    }
+    {
+        ZrSpinLockHold hold(&aPool->lock);
+        for (int i = 0; i < ZrMempoolCacheSlots; ++i) {
+            if (aPool->caches[i].load(std::memory_order_relaxed) != nullptr) {
+                DropCache(aPool, i);
+            }
+        }
+        for (int i = 0; i <= ZrMempoolMaxHeaps; ++i) {
+            ZrMspaceState* heap = aPool->heaps[i].load(std::memory_order_relaxed);
+            if (ZrMspaceMagicOk(heap)) {
+                ZrMspaceDestroy(heap);
+            }
+            aPool->heaps[i].store(nullptr, std::memory_order_relaxed);
+        }
+    }
+    aPool->heapLimit.store(0, std::memory_order_release);
+    const bool freed = TlsFree(aPool->tlsKey) != FALSE;
+    Zr_MempoolFree(nullptr, aPool);
+    if (!freed) {
+        ZrMempoolRaiseNoMemory();
+    }
+    ZR_MEMPOOL_GUARD_END()
+}
+
+void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    return Allocate(Ready(aPool), AtLeast16(aSize), false);
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void* Zr_MempoolCalloc(ZrMempool* aPool, uint32_t aCount, uint32_t aSize)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    const uint64_t product = uint64_t(aCount) * aSize;
+    if (product > 0xFFFFFFFFu) {
+        return nullptr;
+    }
+    return Allocate(Ready(aPool), AtLeast16(static_cast<uint32_t>(product)), true);
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void* Zr_MempoolRealloc(ZrMempool* aPool, void* aBlock, uint32_t aSize)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    if (aBlock == nullptr) {
+        return Allocate(Ready(aPool), AtLeast16(aSize), false);
+    }
+    return Resize(Ready(aPool), aBlock, AtLeast16(aSize));
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    if (aBlock == nullptr) {
+        return;
+    }
+    ZrMempool* pool = Ready(aPool);
+    ThreadState state = LookUp(pool);
+    FreeBlock(pool, state, aBlock, kCachePutMaxUsable);
+    ZR_MEMPOOL_GUARD_END()
+}
+
+void* Zr_MempoolAlignedAlloc(ZrMempool* aPool, uint32_t aAlignment, uint32_t aSize)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMempool* pool = Ready(aPool);
+    ThreadState state = LookUp(pool);
+    LockedHeap heap(pool, state, AtLeast16(aSize));
+    return ZrMspaceMemalign(heap.Get(), aAlignment, AtLeast16(aSize));
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void* Zr_MempoolAlignedRealloc(ZrMempool* aPool, void* aBlock, uint32_t aAlignment, uint32_t aSize)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    if (aBlock == nullptr) {
+        return Zr_MempoolAlignedAlloc(aPool, aAlignment, aSize);
+    }
+    ZrMempool* pool = Ready(aPool);
+    size_t alignment = aAlignment <= kAlignment ? kAlignment : std::max<size_t>(aAlignment, kMinChunk);
+    if ((alignment & (alignment - 1)) != 0) {
+        size_t a = kAlignment << 1;
+        while (a < alignment) {
+            a <<= 1;
+        }
+        alignment = a;
+    }
+    // Resized in place when the block keeps its alignment; otherwise moved to a new aligned block, so that a
+    // failure leaves the old block as it was.
+    const BlockInfo info = Inspect(pool, aBlock, true);
+    if (info.heap == nullptr) {
+        return nullptr;
+    }
+    if (reinterpret_cast<uintptr_t>(aBlock) % alignment == 0) {
+        if (void* same = ZrMspaceResizeInPlace(info.heap, aBlock, AtLeast16(aSize))) {
+            return same;
+        }
+    }
+    void* moved = Zr_MempoolAlignedAlloc(pool, aAlignment, aSize);
+    if (moved == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(moved, aBlock, std::min<size_t>(info.usable, AtLeast16(aSize)));
+    Zr_MempoolFree(pool, aBlock);
+    return moved;
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void Zr_MempoolAlignedFree(ZrMempool* aPool, void* aBlock)
+{
+    Zr_MempoolFree(aPool, aBlock);
+}
+
+void** Zr_MempoolIndependentCalloc(ZrMempool* aPool, uint32_t aCount, uint32_t aElementSize, void** aChunks)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    return AllocateIndependent(Ready(aPool), aCount, nullptr, aElementSize, aChunks);
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void** Zr_MempoolIndependentCoMalloc(ZrMempool* aPool, uint32_t aCount, const uint32_t* aSizes, void** aChunks)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    if (aSizes == nullptr && aCount != 0) {
+        return nullptr;
+    }
+    return AllocateIndependent(Ready(aPool), aCount, aSizes, 0, aChunks);
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+int Zr_MempoolTrim(ZrMempool* aPool, uint32_t aPad)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMempool* pool = Ready(aPool);
+    int released = 0;
+    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
+        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
+        if (heap == nullptr) {
+            break;
+        }
+        if (ZrMspaceMagicOk(heap) && ZrMspaceTrim(heap, aPad)) {
+            ++released;
+        }
+    }
+    return released;
+    ZR_MEMPOOL_GUARD_END(0)
+}
+
+size_t Zr_MempoolFootprint(ZrMempool* aPool)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMempool* pool = Ready(aPool);
+    size_t total = 0;
+    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
+        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
+        if (heap == nullptr) {
+            break;
+        }
+        if (ZrMspaceMagicOk(heap)) {
+            total += ZrMspaceFootprint(heap);
+        }
+    }
+    return total;
+    ZR_MEMPOOL_GUARD_END(0)
+}
+
+void Zr_MempoolStats(ZrMempool* aPool)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMempool* pool = Ready(aPool);
+    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
+        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
+        if (heap == nullptr) {
+            break;
+        }
+        if (!ZrMspaceMagicOk(heap)) {
+            continue;
+        }
+        size_t maxFootprint;
+        size_t footprint;
+        size_t used;
+        {
+            ZrSpinLockHold hold(ZrMspaceLock(heap));
+            maxFootprint = ZrMspaceMaxFootprint(heap);
+            footprint = ZrMspaceFootprint(heap);
+            used = ZrMspaceInUse(heap);
+        }
+        constexpr int kStatus = 3;
+        ZrMempoolLog(kStatus, "-----------------------malloc_stats_begin-----------------------");
+        ZrMempoolLog(kStatus, "max system bytes = %10lu\n", static_cast<unsigned long>(maxFootprint));
+        ZrMempoolLog(kStatus, "system bytes     = %10lu\n", static_cast<unsigned long>(footprint));
+        ZrMempoolLog(kStatus, "in use bytes     = %10lu\n", static_cast<unsigned long>(used));
+        ZrMempoolLog(kStatus, "corruption errors= %10lu", static_cast<unsigned long>(ZrHeapCorruptionCount()));
+        ZrMempoolLog(kStatus, "-----------------------malloc_stats_end-------------------------");
+    }
+    ZR_MEMPOOL_GUARD_END()
+}
+
+ZrMempoolUsage Zr_MempoolGetInfo(ZrMempool* aPool)
+{
+    ZrMempoolUsage total{};
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMempool* pool = Ready(aPool);
+    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
+        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
+        if (heap == nullptr) {
+            break;
+        }
+        ZrMempoolUsage one;
+        ZrMspaceUsage(heap, &one);
+        total.arena += one.arena;
+        total.ordblks += one.ordblks;
+        total.hblkhd += one.hblkhd;
+        total.usmblks += one.usmblks;
+        total.uordblks += one.uordblks;
+        total.fordblks += one.fordblks;
+        total.keepcost += one.keepcost;
+    }
+    return total;
+    ZR_MEMPOOL_GUARD_END(total)
+}
+
+int Zr_MempoolOpt(ZrMempool* aPool, int aParameter, int aValue)
+{
+    (void)aPool;
+    ZR_MEMPOOL_GUARD_BEGIN
+    return ZrHeapSetParam(aParameter, aValue) ? 1 : 0;
+    ZR_MEMPOOL_GUARD_END(0)
+}
+
+void* Zr_MempoolGetValue(ZrMempool** aPoolOut, void* aBlock)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMspaceState* heap = ZrMspaceOfBlock(aBlock, nullptr);
+    ZrMempool* pool = heap != nullptr ? ZrMspacePool(heap) : nullptr;
+    if (pool == nullptr) {
+        return nullptr;
+    }
+    if (aPoolOut != nullptr) {
+        *aPoolOut = pool;
+    }
+    return pool->userValue;
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+void Zr_MempoolSetValue(ZrMempool* aPool, void* aValue)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    Ready(aPool)->userValue = aValue;
+    ZR_MEMPOOL_GUARD_END()
+}
+
+void Zr_MempoolDisableThreadCache(ZrMempool* aPool)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMempool* pool = Ready(aPool);
+    const intptr_t value = ReadState(pool);
+    if (value == 0) {
+        WriteState(pool, -1);
+    } else if (value > 0) {
+        ZrThreadCache* cache = pool->caches[value - 1].load(std::memory_order_relaxed);
+        WriteState(pool, -(static_cast<intptr_t>(cache->preferredHeap) + 1));
+        DropCache(pool, static_cast<int>(value - 1));
+    }
+    ZR_MEMPOOL_GUARD_END()
+}
+
+uint32_t Zr_MemblkSize(void* aBlock)
+{
+    if (aBlock == nullptr) {
+        return 0;
+    }
+    const size_t head = BlockHead(aBlock);
+    return HeadInUse(head) ? static_cast<uint32_t>((head & ~kFlagBits) - kOverhead) : 0;
+}
+
+} // extern "C"
+
+// ---- test hooks -------------------------------------------------------------------------------------------------------
+
+#include "ZrMempoolForTesting.h"
+
+extern "C" {
+
+ZrMempoolCacheView Zr_MempoolCacheViewForTesting(ZrMempool* aPool)
+{
+    ZrMempoolCacheView view{};
+    ZrMempool* pool = Ready(aPool);
+    const intptr_t value = ReadState(pool);
+    if (value > 0) {
+        const ZrThreadCache* cache = pool->caches[value - 1].load(std::memory_order_relaxed);
+        view.present = 1;
+        view.preferredHeap = cache->preferredHeap;
+        view.lookups = cache->lookups;
+        view.hits = cache->hits;
+        view.bytesHeld = cache->bytesHeld;
+        for (int i = 0; i < 10; ++i) {
+            for (const CachedBlock* b = static_cast<const CachedBlock*>(cache->bins[i].newest); b != nullptr;
+                 b = b->older) {
+                ++view.binCounts[i];
+            }
+        }
+    } else {
+        view.preferredHeap = value < 0 ? static_cast<int32_t>(-value - 1) : 0;
+    }
+    return view;
+}
+
+int Zr_MempoolHeapCountForTesting(ZrMempool* aPool)
+{
+    return HeapCount(Ready(aPool));
+}
+
+int Zr_MempoolHeapLimitForTesting(ZrMempool* aPool)
+{
+    return Ready(aPool)->heapLimit.load(std::memory_order_relaxed);
+}
+
+int Zr_MempoolHeapOfBlockForTesting(ZrMempool* aPool, void* aBlock)
+{
+    ZrMempool* pool = Ready(aPool);
+    const size_t head = BlockHead(aBlock);
+    if (!HeadInUse(head)) {
+        return -1;
+    }
+    const ZrMspaceState* heap = FooterHeap(aBlock, head);
+    for (int i = 0; i < HeapCount(pool); ++i) {
+        if (pool->heaps[i].load(std::memory_order_relaxed) == heap) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void Zr_MempoolHoldHeapForTesting(ZrMempool* aPool, int aHeap, int aHold)
+{
+    ZrSpinLock* lock = ZrMspaceLock(Ready(aPool)->heaps[aHeap].load(std::memory_order_acquire));
+    if (aHold != 0) {
+        ZrSpinLockAcquire(lock);
+    } else {
+        ZrSpinLockRelease(lock);
+    }
+}
+
+void Zr_MempoolCorruptForTesting(ZrMempool* aPool)
+{
+    ZrMspaceCorruptForTesting(Ready(aPool)->heaps[0].load(std::memory_order_acquire));
+}
+
+uint32_t Zr_MempoolCorruptionCountForTesting()
+{
+    return ZrHeapCorruptionCount();
+}
+
+} // extern "C"

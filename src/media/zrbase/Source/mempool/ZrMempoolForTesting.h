@@ -1,0 +1,26 @@
+#pragma once
+// Test hooks of the pools: what a test needs to see inside a pool and its calling thread's cache.
+#include "ZrMempool.h"
+
+struct ZrMempoolCacheView
+{
+    int present; // the calling thread has a cache of the pool
+    int32_t preferredHeap; // the heap the thread prefers (also without a cache)
+    uint32_t lookups;
+    uint32_t hits;
+    uint32_t bytesHeld;
+    uint32_t binCounts[10];
+};
+
+extern "C" {
+ZR_MEMPOOL_EXPORT ZrMempoolCacheView Zr_MempoolCacheViewForTesting(ZrMempool* aPool);
+ZR_MEMPOOL_EXPORT int Zr_MempoolHeapCountForTesting(ZrMempool* aPool);
+ZR_MEMPOOL_EXPORT int Zr_MempoolHeapLimitForTesting(ZrMempool* aPool);
+// Index of the pool's heap that owns the block, -1 when none does.
+ZR_MEMPOOL_EXPORT int Zr_MempoolHeapOfBlockForTesting(ZrMempool* aPool, void* aBlock);
+// Holds (1) or lets go (0) the lock of one of the pool's heaps on the calling thread.
+ZR_MEMPOOL_EXPORT void Zr_MempoolHoldHeapForTesting(ZrMempool* aPool, int aHeap, int aHold);
+// Breaks a bin link of heap 0, so that its next use finds the corruption.
+ZR_MEMPOOL_EXPORT void Zr_MempoolCorruptForTesting(ZrMempool* aPool);
+ZR_MEMPOOL_EXPORT uint32_t Zr_MempoolCorruptionCountForTesting();
+}

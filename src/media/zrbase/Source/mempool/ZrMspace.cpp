@@ -1,0 +1,1823 @@
+#include "ZrMspace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "KwPlatformClock.h"
+#include "KwPlatformMemory.h"
+#include "KwPlatformVirtualMemory.h"
+#include "ZrMempoolHooks.h"
+
+using namespace ZrHeap;
+
+namespace {
+
+// Small bins hold free chunks of one size each, below kMinLarge; tree bins hold bitwise tries of larger chunks.
+constexpr unsigned kSmallBins = 32;
+constexpr unsigned kTreeBins = 32;
+constexpr unsigned kSmallShift = 4;
+constexpr unsigned kTreeShift = 9;
+constexpr size_t kMinLarge = size_t(1) << kTreeShift;
+constexpr size_t kMaxSmallSize = kMinLarge - 1;
+constexpr size_t kMaxSmallRequest = kMaxSmallSize - (kAlignment - 1) - kOverhead;
+constexpr unsigned kBits = sizeof(size_t) * 8;
+constexpr size_t kFencepostHead = kInuseBits | kWord;
+constexpr uint32_t kUseLock = 2;
+constexpr uint32_t kUseMmap = 1;
+constexpr uint32_t kNonContiguous = 4;
+constexpr size_t kReleaseCheckRate = 4095;
+
+struct Chunk
+{
+    size_t prevFoot;
+    size_t head;
+    Chunk* fd;
+    Chunk* bk;
+};
+
+struct TreeChunk
+{
+    size_t prevFoot;
+    size_t head;
+    TreeChunk* fd;
+    TreeChunk* bk;
+    TreeChunk* child[2];
+    TreeChunk* parent;
+    unsigned index;
+};
+
+// A segment's record sits in its foot: the last kTopFoot bytes of the segment, a pseudo chunk in use followed by
+// the closing fencepost, so that no chunk ever merges past the segment's end.
+struct Segment
+{
+    char* base;
+    size_t size;
+    Segment* next;
+    size_t flags;
+};
+
+constexpr size_t PadRequest(size_t aRequest)
+{
+    return (aRequest + kOverhead + kAlignment - 1) & ~(kAlignment - 1);
+}
+constexpr size_t kSegmentChunk = PadRequest(sizeof(Segment));
+constexpr size_t kTopFoot = kSegmentChunk + kMinChunk;
+// A directly mapped chunk starts after a header that links it into its heap's list, and ends with its footer, a
+// fencepost and a zero word.
+struct MappedHeader
+{
+    MappedHeader* next;
+    MappedHeader* prev;
+    size_t mapSize;
+    size_t unused;
+};
+constexpr size_t kMappedOffset = sizeof(MappedHeader);
+constexpr size_t kMmapFootPad = 4 * kWord;
+static_assert(kMappedOffset % kAlignment == 0, "mapped chunks keep the alignment");
+
+} // namespace
+
+struct ZrMspaceState
+{
+    size_t magic;
+    uint32_t smallMap;
+    uint32_t treeMap;
+    size_t dvSize;
+    size_t topSize;
+    char* leastAddr;
+    Chunk* dv;
+    Chunk* top;
+    size_t trimCheck;
+    size_t releaseChecks;
+    Chunk* smallBins[(kSmallBins + 1) * 2];
+    TreeChunk* treeBins[kTreeBins];
+    size_t footprint;
+    size_t maxFootprint;
+    uint32_t flags;
+    Segment* segments; // newest first; the first segment (holding this record) is last
+    Segment* lost; // segments a corruption reset forgot, given back when the heap goes
+    MappedHeader* mapped;
+    ZrSpinLock lock;
+    ZrMempool* pool;
+};
+
+namespace {
+
+// ---- chunk words -------------------------------------------------------------------------------------------------
+
+inline size_t Head(const Chunk* aChunk)
+{
+    return __atomic_load_n(&aChunk->head, __ATOMIC_RELAXED);
+}
+inline void SetHead(Chunk* aChunk, size_t aHead)
+{
+    __atomic_store_n(&aChunk->head, aHead, __ATOMIC_RELAXED);
+}
+inline size_t Foot(const Chunk* aChunk)
+{
+    return __atomic_load_n(&aChunk->prevFoot, __ATOMIC_RELAXED);
+}
+inline void SetFoot(Chunk* aChunk, size_t aFoot)
+{
+    __atomic_store_n(&aChunk->prevFoot, aFoot, __ATOMIC_RELAXED);
+}
+inline Chunk* Plus(const void* aChunk, size_t aOffset)
+{
+    return reinterpret_cast<Chunk*>(const_cast<char*>(static_cast<const char*>(aChunk)) + aOffset);
+}
+inline Chunk* Minus(const void* aChunk, size_t aOffset)
+{
+    return reinterpret_cast<Chunk*>(const_cast<char*>(static_cast<const char*>(aChunk)) - aOffset);
+}
+inline void* ToMem(const Chunk* aChunk)
+{
+    return Plus(aChunk, 2 * kWord);
+}
+inline Chunk* ToChunk(const void* aMem)
+{
+    return Minus(aMem, 2 * kWord);
+}
+inline size_t SizeOf(const Chunk* aChunk)
+{
+    return Head(aChunk) & ~kFlagBits;
+}
+inline bool Cinuse(const Chunk* aChunk)
+{
+    return (Head(aChunk) & kCinuse) != 0;
+}
+inline bool Pinuse(const Chunk* aChunk)
+{
+    return (Head(aChunk) & kPinuse) != 0;
+}
+inline bool IsMapped(const Chunk* aChunk)
+{
+    return (Head(aChunk) & kInuseBits) == 0;
+}
+inline Chunk* Next(const Chunk* aChunk)
+{
+    return Plus(aChunk, SizeOf(aChunk));
+}
+inline size_t RequestToSize(size_t aRequest)
+{
+    return aRequest < kMinChunk - kOverhead ? kMinChunk : PadRequest(aRequest);
+}
+inline bool IsSmall(size_t aSize)
+{
+    return (aSize >> kSmallShift) < kSmallBins;
+}
+inline unsigned SmallIndex(size_t aSize)
+{
+    return static_cast<unsigned>(aSize >> kSmallShift);
+}
+inline size_t SmallIndexSize(unsigned aIndex)
+{
+    return size_t(aIndex) << kSmallShift;
+}
+inline size_t AlignUp(size_t aValue, size_t aUnit)
+{
+    return (aValue + aUnit - 1) & ~(aUnit - 1);
+}
+
+inline void MarkInuseFoot(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    SetFoot(Plus(aChunk, aSize), reinterpret_cast<size_t>(aHeap) ^ ZrHeapParams().magic);
+}
+// Keeps the chunk's own previous-in-use bit.
+inline void SetInuse(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    SetHead(aChunk, (Head(aChunk) & kPinuse) | aSize | kCinuse);
+    Chunk* next = Plus(aChunk, aSize);
+    SetHead(next, Head(next) | kPinuse);
+    MarkInuseFoot(aHeap, aChunk, aSize);
+}
+inline void SetInuseAndPinuse(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    SetHead(aChunk, aSize | kPinuse | kCinuse);
+    Chunk* next = Plus(aChunk, aSize);
+    SetHead(next, Head(next) | kPinuse);
+    MarkInuseFoot(aHeap, aChunk, aSize);
+}
+inline void SetSizeAndPinuseOfInuse(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    SetHead(aChunk, aSize | kPinuse | kCinuse);
+    MarkInuseFoot(aHeap, aChunk, aSize);
+}
+inline void SetSizeAndPinuseOfFree(Chunk* aChunk, size_t aSize)
+{
+    SetHead(aChunk, aSize | kPinuse);
+    SetFoot(Plus(aChunk, aSize), aSize);
+}
+inline void SetFreeWithPinuse(Chunk* aChunk, size_t aSize, Chunk* aNext)
+{
+    SetHead(aNext, Head(aNext) & ~kPinuse);
+    SetSizeAndPinuseOfFree(aChunk, aSize);
+}
+
+inline bool OkAddress(const ZrMspaceState* aHeap, const void* aAddress)
+{
+    return static_cast<const char*>(aAddress) >= aHeap->leastAddr;
+}
+
+// ---- process parameters -------------------------------------------------------------------------------------------
+
+Params g_params;
+std::atomic<bool> g_paramsReady{false};
+ZrSpinLock g_paramsLock;
+std::atomic<uint32_t> g_corruptions{0};
+
+// Live heaps of the library, so that a footer read from an arbitrary block is dereferenced only when it names one.
+constexpr size_t kRegistrySize = 4096;
+ZrSpinLock g_registryLock;
+ZrMspaceState* g_registry[kRegistrySize];
+size_t g_registryCount = 0;
+
+bool RegistryAdd(ZrMspaceState* aHeap)
+{
+    ZrSpinLockHold hold(&g_registryLock);
+    if (g_registryCount == kRegistrySize) {
+        return false;
+    }
+    g_registry[g_registryCount++] = aHeap;
+    return true;
+}
+void RegistryRemove(ZrMspaceState* aHeap)
+{
+    ZrSpinLockHold hold(&g_registryLock);
+    for (size_t i = 0; i < g_registryCount; ++i) {
+        if (g_registry[i] == aHeap) {
+            g_registry[i] = g_registry[--g_registryCount];
+            return;
+        }
+    }
+}
+bool RegistryHas(const void* aHeap)
+{
+    ZrSpinLockHold hold(&g_registryLock);
+    return std::find(g_registry, g_registry + g_registryCount, aHeap) != g_registry + g_registryCount;
+}
+
+uintptr_t LibraryTag()
+{
+    // Upper half of the magic: where this library's data lies, so that the two libraries' magics always differ.
+    return reinterpret_cast<uintptr_t>(&g_params) >> 4;
+}
+
+void InitParams()
+{
+    if (g_paramsReady.load(std::memory_order_acquire)) {
+        return;
+    }
+    ZrSpinLockHold hold(&g_paramsLock);
+    if (g_paramsReady.load(std::memory_order_relaxed)) {
+        return;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const size_t page = info.dwPageSize;
+    if (page == 0 || (page & (page - 1)) != 0) {
+        ZrMempoolRaiseNoMemory();
+    }
+    size_t magic = (static_cast<size_t>(GetTickCount()) ^ 0x55555555u) | 8u;
+    magic &= ~size_t(7);
+    if (sizeof(size_t) > 4) {
+        magic ^= static_cast<size_t>(LibraryTag()) << 32;
+    }
+    g_params.magic = magic;
+    g_params.pageSize = page;
+    g_params.granularity = 0x100000;
+    g_params.mmapThreshold = 0x40000;
+    g_params.trimThreshold = 0x200000;
+    g_params.defaultFlags = kUseLock | kUseMmap | kNonContiguous;
+    g_paramsReady.store(true, std::memory_order_release);
+}
+
+// ---- system memory ------------------------------------------------------------------------------------------------
+
+char* SysMap(size_t aSize, bool aTopDown, char* aAt = nullptr)
+{
+    const DWORD type = MEM_RESERVE | MEM_COMMIT | (aTopDown ? MEM_TOP_DOWN : 0);
+    return static_cast<char*>(VirtualAlloc(aAt, aSize, type, PAGE_READWRITE));
+}
+
+// Releases [aBase, aBase + aSize) only when it is made of whole system regions; all or nothing.
+bool SysUnmap(char* aBase, size_t aSize)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        char* at = aBase;
+        size_t left = aSize;
+        while (left != 0) {
+            MEMORY_BASIC_INFORMATION info;
+            if (VirtualQuery(at, &info, sizeof(info)) == 0 || info.State != MEM_COMMIT || info.BaseAddress != at ||
+                info.AllocationBase != at || info.RegionSize > left) {
+                return false;
+            }
+            const size_t region = info.RegionSize;
+            if (pass == 1) {
+                VirtualFree(at, 0, MEM_RELEASE);
+            }
+            at += region;
+            left -= region;
+        }
+    }
+    return true;
+}
+
+// ---- bins ---------------------------------------------------------------------------------------------------------
+
+inline Chunk* SmallBinAt(ZrMspaceState* aHeap, unsigned aIndex)
+{
+    // The bin's two pointers act as the fd and bk of a pseudo chunk that heads the bin's ring.
+    return reinterpret_cast<Chunk*>(&aHeap->smallBins[aIndex << 1]);
+}
+inline TreeChunk** TreeBinAt(ZrMspaceState* aHeap, unsigned aIndex)
+{
+    return &aHeap->treeBins[aIndex];
+}
+inline uint32_t IndexBit(unsigned aIndex)
+{
+    return uint32_t(1) << aIndex;
+}
+inline uint32_t LeftBits(uint32_t aBit)
+{
+    return (aBit << 1) | (0u - (aBit << 1));
+}
+inline unsigned LowestBitIndex(uint32_t aBits)
+{
+    return static_cast<unsigned>(__builtin_ctz(aBits));
+}
+
+unsigned TreeIndex(size_t aSize)
+{
+    const size_t x = aSize >> kTreeShift;
+    if (x == 0) {
+        return 0;
+    }
+    if (x > 0xFFFF) {
+        return kTreeBins - 1;
+    }
+    const unsigned k = 31u - static_cast<unsigned>(__builtin_clz(static_cast<unsigned>(x)));
+    return (k << 1) + static_cast<unsigned>((aSize >> (k + (kTreeShift - 1))) & 1);
+}
+inline unsigned LeftShiftForTreeIndex(unsigned aIndex)
+{
+    return aIndex == kTreeBins - 1 ? 0 : (kBits - 1) - ((aIndex >> 1) + kTreeShift - 2);
+}
+inline TreeChunk* LeftmostChild(const TreeChunk* aNode)
+{
+    return aNode->child[0] != nullptr ? aNode->child[0] : aNode->child[1];
+}
+
+void InitBins(ZrMspaceState* aHeap)
+{
+    for (unsigned i = 0; i < kSmallBins; ++i) {
+        Chunk* bin = SmallBinAt(aHeap, i);
+        bin->fd = bin->bk = bin;
+    }
+}
+
+// A bin or tree link below the heap's lowest address: the heap forgets all its memory and starts again.
+void ResetOnCorruption(ZrMspaceState* aHeap)
+{
+    g_corruptions.fetch_add(1, std::memory_order_relaxed);
+    aHeap->smallMap = aHeap->treeMap = 0;
+    aHeap->dvSize = aHeap->topSize = 0;
+    aHeap->dv = aHeap->top = nullptr;
+    for (unsigned i = 0; i < kTreeBins; ++i) {
+        aHeap->treeBins[i] = nullptr;
+    }
+    InitBins(aHeap);
+    // The segments stay listed only to be given back with the heap.
+    Segment** end = &aHeap->lost;
+    while (*end != nullptr) {
+        end = &(*end)->next;
+    }
+    *end = aHeap->segments;
+    aHeap->segments = nullptr;
+}
+
+void InsertSmall(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    const unsigned index = SmallIndex(aSize);
+    Chunk* bin = SmallBinAt(aHeap, index);
+    Chunk* front = bin;
+    if ((aHeap->smallMap & IndexBit(index)) == 0) {
+        aHeap->smallMap |= IndexBit(index);
+    } else if (OkAddress(aHeap, bin->fd)) {
+        front = bin->fd;
+    } else {
+        ResetOnCorruption(aHeap);
+        return;
+    }
+    bin->fd = aChunk;
+    front->bk = aChunk;
+    aChunk->fd = front;
+    aChunk->bk = bin;
+}
+
+bool UnlinkSmall(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    Chunk* f = aChunk->fd;
+    Chunk* b = aChunk->bk;
+    const unsigned index = SmallIndex(aSize);
+    Chunk* bin = SmallBinAt(aHeap, index);
+    if (f == b && f == bin) {
+        aHeap->smallMap &= ~IndexBit(index);
+        return true;
+    }
+    if ((f == bin || OkAddress(aHeap, f)) && (b == bin || OkAddress(aHeap, b))) {
+        f->bk = b;
+        b->fd = f;
+        return true;
+    }
+    ResetOnCorruption(aHeap);
+    return false;
+}
+
+bool UnlinkFirstSmall(ZrMspaceState* aHeap, Chunk* aBin, Chunk* aChunk, unsigned aIndex)
+{
+    Chunk* f = aChunk->fd;
+    if (aBin == f) {
+        aHeap->smallMap &= ~IndexBit(aIndex);
+        aBin->fd = aBin->bk = aBin;
+        return true;
+    }
+    if (OkAddress(aHeap, f)) {
+        aBin->fd = f;
+        f->bk = aBin;
+        return true;
+    }
+    ResetOnCorruption(aHeap);
+    return false;
+}
+
+void InsertLarge(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize)
+{
+    const unsigned index = TreeIndex(aSize);
+    TreeChunk** root = TreeBinAt(aHeap, index);
+    aChunk->index = index;
+    aChunk->child[0] = aChunk->child[1] = nullptr;
+    if ((aHeap->treeMap & IndexBit(index)) == 0) {
+        aHeap->treeMap |= IndexBit(index);
+        *root = aChunk;
+        aChunk->parent = reinterpret_cast<TreeChunk*>(root);
+        aChunk->fd = aChunk->bk = aChunk;
+        return;
+    }
+    TreeChunk* t = *root;
+    size_t bits = aSize << LeftShiftForTreeIndex(index);
+    for (;;) {
+        if ((Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) != aSize) {
+            TreeChunk** slot = &t->child[(bits >> (kBits - 1)) & 1];
+            bits <<= 1;
+            if (*slot != nullptr) {
+                t = *slot;
+            } else if (OkAddress(aHeap, slot)) {
+                *slot = aChunk;
+                aChunk->parent = t;
+                aChunk->fd = aChunk->bk = aChunk;
+                return;
+            } else {
+                ResetOnCorruption(aHeap);
+                return;
+            }
+        } else {
+            // Same size: joins the ring of the node, outside the tree.
+            TreeChunk* f = t->fd;
+            if (OkAddress(aHeap, t) && OkAddress(aHeap, f)) {
+                t->fd = f->bk = aChunk;
+                aChunk->fd = f;
+                aChunk->bk = t;
+                aChunk->parent = nullptr;
+                return;
+            }
+            ResetOnCorruption(aHeap);
+            return;
+        }
+    }
+}
+
+bool UnlinkLarge(ZrMspaceState* aHeap, TreeChunk* aChunk)
+{
+    TreeChunk* parent = aChunk->parent;
+    TreeChunk* r;
+    if (aChunk->bk != aChunk) {
+        TreeChunk* f = aChunk->fd;
+        r = aChunk->bk;
+        if (!OkAddress(aHeap, f)) {
+            ResetOnCorruption(aHeap);
+            return false;
+        }
+        f->bk = r;
+        r->fd = f;
+    } else {
+        // The replacement is the rightmost leaf below, taken out of its place.
+        TreeChunk** rp;
+        if (((r = *(rp = &aChunk->child[1])) != nullptr) || ((r = *(rp = &aChunk->child[0])) != nullptr)) {
+            TreeChunk** cp;
+            while ((*(cp = &r->child[1]) != nullptr) || (*(cp = &r->child[0]) != nullptr)) {
+                r = *(rp = cp);
+            }
+            if (!OkAddress(aHeap, rp)) {
+                ResetOnCorruption(aHeap);
+                return false;
+            }
+            *rp = nullptr;
+        }
+    }
+    if (parent == nullptr) {
+        return true; // a ring member, not in the tree
+    }
+    TreeChunk** root = TreeBinAt(aHeap, aChunk->index);
+    if (aChunk == *root) {
+        if ((*root = r) == nullptr) {
+            aHeap->treeMap &= ~IndexBit(aChunk->index);
+        }
+    } else if (OkAddress(aHeap, parent)) {
+        if (parent->child[0] == aChunk) {
+            parent->child[0] = r;
+        } else {
+            parent->child[1] = r;
+        }
+    } else {
+        ResetOnCorruption(aHeap);
+        return false;
+    }
+    if (r != nullptr) {
+        if (!OkAddress(aHeap, r)) {
+            ResetOnCorruption(aHeap);
+            return false;
+        }
+        r->parent = parent;
+        for (int side = 0; side < 2; ++side) {
+            TreeChunk* c = aChunk->child[side];
+            if (c != nullptr) {
+                if (!OkAddress(aHeap, c)) {
+                    ResetOnCorruption(aHeap);
+                    return false;
+                }
+                r->child[side] = c;
+                c->parent = r;
+            }
+        }
+    }
+    return true;
+}
+
+inline void InsertChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    if (IsSmall(aSize)) {
+        InsertSmall(aHeap, aChunk, aSize);
+    } else {
+        InsertLarge(aHeap, reinterpret_cast<TreeChunk*>(aChunk), aSize);
+    }
+}
+inline bool UnlinkChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    return IsSmall(aSize) ? UnlinkSmall(aHeap, aChunk, aSize) : UnlinkLarge(aHeap, reinterpret_cast<TreeChunk*>(aChunk));
+}
+
+// The designated victim: the remainder of the last split, used first for small requests.
+void ReplaceDv(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    if (aHeap->dvSize != 0) {
+        InsertSmall(aHeap, aHeap->dv, aHeap->dvSize);
+    }
+    aHeap->dvSize = aSize;
+    aHeap->dv = aChunk;
+}
+
+// ---- segments -----------------------------------------------------------------------------------------------------
+
+inline char* SegmentFoot(const Segment* aSegment)
+{
+    return aSegment->base + aSegment->size - kTopFoot;
+}
+
+// Writes the foot of a segment and its record there; returns the record.
+Segment* WriteFoot(ZrMspaceState* aHeap, char* aBase, size_t aSize, Segment* aNext, bool aPrevInuse)
+{
+    Chunk* foot = reinterpret_cast<Chunk*>(aBase + aSize - kTopFoot);
+    SetHead(foot, kSegmentChunk | kCinuse | (aPrevInuse ? kPinuse : 0));
+    Segment* record = static_cast<Segment*>(ToMem(foot));
+    record->base = aBase;
+    record->size = aSize;
+    record->next = aNext;
+    record->flags = kUseMmap;
+    Chunk* fence = Plus(foot, kSegmentChunk);
+    MarkInuseFoot(aHeap, foot, kSegmentChunk);
+    SetHead(fence, kFencepostHead);
+    SetHead(Plus(fence, kWord), 0);
+    return record;
+}
+
+Segment* SegmentHolding(ZrMspaceState* aHeap, const void* aAddress)
+{
+    for (Segment* s = aHeap->segments; s != nullptr; s = s->next) {
+        if (static_cast<const char*>(aAddress) >= s->base && static_cast<const char*>(aAddress) < s->base + s->size) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+// Replaces the list entry that points at aOld by aNew.
+void Relink(ZrMspaceState* aHeap, Segment* aOld, Segment* aNew)
+{
+    for (Segment** at = &aHeap->segments; *at != nullptr; at = &(*at)->next) {
+        if (*at == aOld) {
+            *at = aNew;
+            return;
+        }
+    }
+}
+
+void InitTop(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    aHeap->top = aChunk;
+    aHeap->topSize = aSize;
+    SetHead(aChunk, aSize | kPinuse);
+}
+
+void NoteFootprint(ZrMspaceState* aHeap, size_t aAdded)
+{
+    aHeap->footprint += aAdded;
+    if (aHeap->footprint > aHeap->maxFootprint) {
+        aHeap->maxFootprint = aHeap->footprint;
+    }
+}
+
+// ---- directly mapped chunks ---------------------------------------------------------------------------------------
+
+void* MmapAlloc(ZrMspaceState* aHeap, size_t aSize)
+{
+    const Params& params = ZrHeapParams();
+    const size_t mapSize = AlignUp(aSize + kMappedOffset + kMmapFootPad, params.granularity);
+    if (mapSize <= aSize) {
+        return nullptr;
+    }
+    char* base = SysMap(mapSize, true);
+    if (base == nullptr) {
+        return nullptr;
+    }
+    MappedHeader* header = reinterpret_cast<MappedHeader*>(base);
+    header->mapSize = mapSize;
+    header->prev = nullptr;
+    header->next = aHeap->mapped;
+    if (aHeap->mapped != nullptr) {
+        aHeap->mapped->prev = header;
+    }
+    aHeap->mapped = header;
+    Chunk* p = reinterpret_cast<Chunk*>(base + kMappedOffset);
+    const size_t size = mapSize - kMappedOffset - kMmapFootPad;
+    SetFoot(p, kMappedOffset);
+    SetHead(p, size);
+    MarkInuseFoot(aHeap, p, size);
+    SetHead(Plus(p, size), kFencepostHead);
+    SetHead(Plus(p, size + kWord), 0);
+    if (aHeap->leastAddr == nullptr || base < aHeap->leastAddr) {
+        aHeap->leastAddr = base;
+    }
+    NoteFootprint(aHeap, mapSize);
+    return ToMem(p);
+}
+
+void MmapFree(ZrMspaceState* aHeap, Chunk* aChunk)
+{
+    char* base = reinterpret_cast<char*>(aChunk) - Foot(aChunk);
+    MappedHeader* header = reinterpret_cast<MappedHeader*>(base);
+    const size_t mapSize = header->mapSize;
+    if (header->prev != nullptr) {
+        header->prev->next = header->next;
+    } else {
+        aHeap->mapped = header->next;
+    }
+    if (header->next != nullptr) {
+        header->next->prev = header->prev;
+    }
+    if (SysUnmap(base, mapSize)) {
+        aHeap->footprint -= mapSize;
+    }
+}
+
+// In place when the new size still fills the mapping well enough; otherwise the caller moves the block.
+Chunk* MmapResize(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    (void)aHeap;
+    const size_t oldSize = SizeOf(aChunk);
+    if (IsSmall(aSize)) {
+        return nullptr;
+    }
+    if (oldSize >= aSize + kWord && (oldSize - aSize) <= (ZrHeapParams().granularity << 1)) {
+        return aChunk;
+    }
+    return nullptr;
+}
+
+// ---- growing and shrinking ----------------------------------------------------------------------------------------
+
+// Carves aSize from the front of a new region that directly precedes segment aSegment (whose old base is aOldBase),
+// merging what is left with the segment's first chunk.
+void* PrependAlloc(ZrMspaceState* aHeap, char* aNewBase, char* aOldBase, size_t aSize)
+{
+    Chunk* p = reinterpret_cast<Chunk*>(aNewBase);
+    Chunk* oldFirst = reinterpret_cast<Chunk*>(aOldBase);
+    size_t rest = static_cast<size_t>(aOldBase - aNewBase) - aSize;
+    Chunk* q = Plus(p, aSize);
+    SetSizeAndPinuseOfInuse(aHeap, p, aSize);
+    if (oldFirst == aHeap->top) {
+        aHeap->topSize += rest;
+        InitTop(aHeap, q, aHeap->topSize);
+    } else if (oldFirst == aHeap->dv) {
+        aHeap->dvSize += rest;
+        aHeap->dv = q;
+        SetSizeAndPinuseOfFree(q, aHeap->dvSize);
+    } else {
+        if (!Cinuse(oldFirst)) {
+            const size_t size = SizeOf(oldFirst);
+            if (!UnlinkChunk(aHeap, oldFirst, size)) {
+                return nullptr;
+            }
+            rest += size;
+            oldFirst = Plus(oldFirst, size);
+        }
+        SetFreeWithPinuse(q, rest, oldFirst);
+        InsertChunk(aHeap, q, rest);
+    }
+    return ToMem(p);
+}
+
+// A region that joins no segment: the old top becomes an ordinary free chunk and the region becomes the top.
+void AddSegment(ZrMspaceState* aHeap, char* aBase, size_t aSize)
+{
+    if (aHeap->top != nullptr) {
+        Chunk* oldTop = aHeap->top;
+        const size_t size = aHeap->topSize;
+        aHeap->top = nullptr;
+        aHeap->topSize = 0;
+        if (size >= kMinChunk) {
+            SetFreeWithPinuse(oldTop, size, Plus(oldTop, size));
+            InsertChunk(aHeap, oldTop, size);
+        } else {
+            SetInuseAndPinuse(aHeap, oldTop, size); // too small to keep; stays in use
+        }
+    }
+    aHeap->segments = WriteFoot(aHeap, aBase, aSize, aHeap->segments, false);
+    InitTop(aHeap, reinterpret_cast<Chunk*>(aBase), aSize - kTopFoot);
+}
+
+void* SysAlloc(ZrMspaceState* aHeap, size_t aSize, bool aMayMap)
+{
+    const Params& params = ZrHeapParams();
+    if (aMayMap && aSize >= params.mmapThreshold && aHeap->topSize != 0) {
+        if (void* mem = MmapAlloc(aHeap, aSize)) {
+            return mem;
+        }
+    }
+    const size_t regionSize = AlignUp(aSize + kTopFoot + kAlignment, params.granularity);
+    if (regionSize <= aSize) {
+        return nullptr;
+    }
+    // Asked for right after the top's segment first, so that the top grows upwards and a trim can give back the
+    // regions at its end; anywhere else when that space is taken.
+    char* base = nullptr;
+    if (aHeap->top != nullptr) {
+        if (Segment* s = SegmentHolding(aHeap, aHeap->top)) {
+            base = SysMap(regionSize, false, s->base + s->size);
+        }
+    }
+    if (base == nullptr) {
+        base = SysMap(regionSize, false);
+    }
+    if (base == nullptr) {
+        return nullptr;
+    }
+    NoteFootprint(aHeap, regionSize);
+    if (aHeap->leastAddr == nullptr || base < aHeap->leastAddr) {
+        aHeap->leastAddr = base;
+    }
+    if (aHeap->top == nullptr) {
+        AddSegment(aHeap, base, regionSize);
+    } else {
+        Segment* before = nullptr;
+        for (Segment* s = aHeap->segments; s != nullptr; s = s->next) {
+            if (s->base + s->size == base) {
+                before = s;
+                break;
+            }
+        }
+        if (before != nullptr && reinterpret_cast<char*>(aHeap->top) >= before->base &&
+            reinterpret_cast<char*>(aHeap->top) < before->base + before->size) {
+            // Follows the top's segment: the old foot and the region join the top.
+            Segment* moved = WriteFoot(aHeap, before->base, before->size + regionSize, before->next, false);
+            Relink(aHeap, before, moved);
+            InitTop(aHeap, aHeap->top, aHeap->topSize + regionSize);
+        } else {
+            Segment* after = nullptr;
+            for (Segment* s = aHeap->segments; s != nullptr; s = s->next) {
+                if (s->base == base + regionSize) {
+                    after = s;
+                    break;
+                }
+            }
+            if (after != nullptr) {
+                char* oldBase = after->base;
+                after->base = base;
+                after->size += regionSize;
+                return PrependAlloc(aHeap, base, oldBase, aSize);
+            }
+            AddSegment(aHeap, base, regionSize);
+        }
+    }
+    if (aSize < aHeap->topSize) {
+        const size_t rest = aHeap->topSize -= aSize;
+        Chunk* p = aHeap->top;
+        Chunk* r = aHeap->top = Plus(p, aSize);
+        SetHead(r, rest | kPinuse);
+        SetSizeAndPinuseOfInuse(aHeap, p, aSize);
+        return ToMem(p);
+    }
+    return nullptr;
+}
+
+// Regions that joined a segment at its front (the system hands out new regions below the old ones) go back once
+// the free chunk that starts the segment covers them whole. Returns the bytes released.
+size_t ReleaseFront(ZrMspaceState* aHeap, Segment* aSegment)
+{
+    Chunk* first = reinterpret_cast<Chunk*>(aSegment->base);
+    if (Cinuse(first)) {
+        return 0;
+    }
+    const bool isTop = first == aHeap->top;
+    const bool isDv = first == aHeap->dv;
+    const size_t size = isTop ? aHeap->topSize : SizeOf(first);
+    size_t take = 0;
+    char* at = aSegment->base;
+    for (;;) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(at, &info, sizeof(info)) == 0 || info.State != MEM_COMMIT || info.AllocationBase != at) {
+            break;
+        }
+        const size_t region = info.RegionSize;
+        // The chunk may go whole, unless it is the top, which keeps a minimum chunk.
+        const bool fits = isTop ? take + region + kMinChunk <= size
+                                : (take + region == size || take + region + kMinChunk <= size);
+        if (!fits) {
+            break;
+        }
+        take += region;
+        at += region;
+        if (take == size) {
+            break;
+        }
+    }
+    if (take == 0 || take >= aSegment->size) {
+        return 0;
+    }
+    if (!isTop && !isDv && !UnlinkChunk(aHeap, first, size)) {
+        return 0;
+    }
+    if (!SysUnmap(aSegment->base, take)) {
+        if (!isTop && !isDv) {
+            InsertChunk(aHeap, first, size);
+        }
+        return 0;
+    }
+    aSegment->base = at;
+    aSegment->size -= take;
+    aHeap->footprint -= take;
+    Chunk* rest = reinterpret_cast<Chunk*>(at);
+    const size_t restSize = size - take;
+    if (isTop) {
+        InitTop(aHeap, rest, restSize);
+    } else if (restSize == 0) {
+        if (isDv) {
+            aHeap->dv = nullptr;
+            aHeap->dvSize = 0;
+        }
+        SetHead(rest, Head(rest) | kPinuse); // now the segment's first chunk
+    } else if (isDv) {
+        aHeap->dv = rest;
+        aHeap->dvSize = restSize;
+        SetSizeAndPinuseOfFree(rest, restSize);
+    } else {
+        SetSizeAndPinuseOfFree(rest, restSize);
+        InsertChunk(aHeap, rest, restSize);
+    }
+    return take;
+}
+
+// Gives back segments that have become wholly free (never the top's, never the first one, which holds the
+// heap's record), and the free regions at the front of the others. Returns the bytes released.
+size_t ReleaseUnusedSegments(ZrMspaceState* aHeap)
+{
+    size_t released = 0;
+    size_t count = 0;
+    Segment** link = &aHeap->segments;
+    while (*link != nullptr) {
+        Segment* s = *link;
+        ++count;
+        Chunk* first = reinterpret_cast<Chunk*>(s->base);
+        const size_t span = s->size - kTopFoot;
+        const bool holdsTop = reinterpret_cast<char*>(aHeap->top) >= s->base &&
+                              reinterpret_cast<char*>(aHeap->top) < s->base + s->size;
+        if (!holdsTop && !Cinuse(first) && SizeOf(first) == span) {
+            char* base = s->base;
+            const size_t size = s->size;
+            Segment* next = s->next;
+            bool unlinked = true;
+            if (first == aHeap->dv) {
+                aHeap->dv = nullptr;
+                aHeap->dvSize = 0;
+            } else {
+                unlinked = UnlinkChunk(aHeap, first, span);
+            }
+            if (!unlinked || aHeap->segments == nullptr) {
+                return released; // corruption reset
+            }
+            if (SysUnmap(base, size)) {
+                released += size;
+                aHeap->footprint -= size;
+                *link = next;
+                continue;
+            }
+            InsertChunk(aHeap, first, span); // not whole regions: keep it
+        }
+        released += ReleaseFront(aHeap, s);
+        if (aHeap->segments == nullptr) {
+            return released; // corruption reset
+        }
+        link = &s->next;
+    }
+    aHeap->releaseChecks = std::max<size_t>(count, kReleaseCheckRate);
+    return released;
+}
+
+// Gives back the whole system regions at the end of the top's segment that lie inside the top chunk beyond aPad.
+size_t ReleaseTail(ZrMspaceState* aHeap, size_t aPad)
+{
+    Segment* s = SegmentHolding(aHeap, aHeap->top);
+    if (s == nullptr) {
+        return 0;
+    }
+    char* topStart = reinterpret_cast<char*>(aHeap->top);
+    char* end = s->base + s->size;
+    const size_t keep = aPad + kTopFoot + kMinChunk;
+    char* cut = end;
+    for (;;) {
+        MEMORY_BASIC_INFORMATION info;
+        if (VirtualQuery(cut - 1, &info, sizeof(info)) == 0 || info.State != MEM_COMMIT) {
+            break;
+        }
+        char* regionBase = static_cast<char*>(info.AllocationBase);
+        if (regionBase + info.RegionSize != cut || regionBase < topStart ||
+            static_cast<size_t>(regionBase - topStart) < keep) {
+            break;
+        }
+        cut = regionBase;
+    }
+    const size_t release = static_cast<size_t>(end - cut);
+    if (release == 0 || !SysUnmap(cut, release)) {
+        return 0;
+    }
+    // The foot moves down, and the segment's record with it.
+    const Segment copy = *s;
+    Segment* moved = WriteFoot(aHeap, copy.base, copy.size - release, copy.next, false);
+    Relink(aHeap, s, moved);
+    aHeap->footprint -= release;
+    InitTop(aHeap, aHeap->top, aHeap->topSize - release);
+    return release;
+}
+
+bool SysTrim(ZrMspaceState* aHeap, size_t aPad)
+{
+    size_t released = 0;
+    if (aPad < kRequestLimit && aHeap->top != nullptr) {
+        if (aHeap->topSize > aPad + kTopFoot) {
+            released = ReleaseTail(aHeap, aPad);
+        }
+        released += ReleaseUnusedSegments(aHeap);
+        if (released == 0 && aHeap->topSize > aHeap->trimCheck) {
+            aHeap->trimCheck = ~size_t(0);
+        }
+    }
+    return released != 0;
+}
+
+// ---- allocation ---------------------------------------------------------------------------------------------------
+
+void* TmallocLarge(ZrMspaceState* aHeap, size_t aSize)
+{
+    TreeChunk* v = nullptr;
+    size_t rsize = 0 - aSize;
+    const unsigned index = TreeIndex(aSize);
+    TreeChunk* t = *TreeBinAt(aHeap, index);
+    if (t != nullptr) {
+        size_t bits = aSize << LeftShiftForTreeIndex(index);
+        TreeChunk* rst = nullptr; // the deepest untaken right subtree
+        for (;;) {
+            const size_t trem = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
+            if (trem < rsize) {
+                v = t;
+                if ((rsize = trem) == 0) {
+                    break;
+                }
+            }
+            TreeChunk* rt = t->child[1];
+            t = t->child[(bits >> (kBits - 1)) & 1];
+            if (rt != nullptr && rt != t) {
+                rst = rt;
+            }
+            if (t == nullptr) {
+                t = rst;
+                break;
+            }
+            bits <<= 1;
+        }
+    }
+    if (t == nullptr && v == nullptr) {
+        const uint32_t left = LeftBits(IndexBit(index)) & aHeap->treeMap;
+        if (left != 0) {
+            t = *TreeBinAt(aHeap, LowestBitIndex(left));
+        }
+    }
+    while (t != nullptr) {
+        const size_t trem = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
+        if (trem < rsize) {
+            rsize = trem;
+            v = t;
+        }
+        t = LeftmostChild(t);
+    }
+    if (v == nullptr || rsize >= aHeap->dvSize - aSize) {
+        return nullptr; // the designated victim fits better
+    }
+    Chunk* vc = reinterpret_cast<Chunk*>(v);
+    if (!OkAddress(aHeap, v)) {
+        ResetOnCorruption(aHeap);
+        return nullptr;
+    }
+    if (!UnlinkLarge(aHeap, v)) {
+        return nullptr;
+    }
+    if (rsize < kMinChunk) {
+        SetInuseAndPinuse(aHeap, vc, rsize + aSize);
+    } else {
+        Chunk* r = Plus(vc, aSize);
+        SetSizeAndPinuseOfInuse(aHeap, vc, aSize);
+        SetSizeAndPinuseOfFree(r, rsize);
+        InsertChunk(aHeap, r, rsize);
+    }
+    return ToMem(vc);
+}
+
+void* TmallocSmall(ZrMspaceState* aHeap, size_t aSize)
+{
+    TreeChunk* t = *TreeBinAt(aHeap, LowestBitIndex(aHeap->treeMap));
+    TreeChunk* v = t;
+    size_t rsize = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
+    while ((t = LeftmostChild(t)) != nullptr) {
+        const size_t trem = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
+        if (trem < rsize) {
+            rsize = trem;
+            v = t;
+        }
+    }
+    if (!OkAddress(aHeap, v)) {
+        ResetOnCorruption(aHeap);
+        return nullptr;
+    }
+    Chunk* vc = reinterpret_cast<Chunk*>(v);
+    if (!UnlinkLarge(aHeap, v)) {
+        return nullptr;
+    }
+    if (rsize < kMinChunk) {
+        SetInuseAndPinuse(aHeap, vc, rsize + aSize);
+    } else {
+        Chunk* r = Plus(vc, aSize);
+        SetSizeAndPinuseOfInuse(aHeap, vc, aSize);
+        SetSizeAndPinuseOfFree(r, rsize);
+        ReplaceDv(aHeap, r, rsize);
+    }
+    return ToMem(vc);
+}
+
+void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
+{
+    size_t nb;
+    if (aBytes <= kMaxSmallRequest) {
+        nb = RequestToSize(aBytes);
+        unsigned index = SmallIndex(nb);
+        uint32_t smallBits = aHeap->smallMap >> index;
+        if ((smallBits & 3) != 0) {
+            // An exact fit, or one size up that leaves too little to split.
+            index += ~smallBits & 1;
+            Chunk* bin = SmallBinAt(aHeap, index);
+            Chunk* p = bin->fd;
+            if (!UnlinkFirstSmall(aHeap, bin, p, index)) {
+                return nullptr;
+            }
+            SetInuseAndPinuse(aHeap, p, SmallIndexSize(index));
+            return ToMem(p);
+        }
+        if (nb > aHeap->dvSize) {
+            if (smallBits != 0) {
+                const uint32_t left = (smallBits << index) & LeftBits(IndexBit(index));
+                const unsigned i = LowestBitIndex(left);
+                Chunk* bin = SmallBinAt(aHeap, i);
+                Chunk* p = bin->fd;
+                if (!UnlinkFirstSmall(aHeap, bin, p, i)) {
+                    return nullptr;
+                }
+                const size_t rsize = SmallIndexSize(i) - nb;
+                if (rsize < kMinChunk) {
+                    SetInuseAndPinuse(aHeap, p, SmallIndexSize(i));
+                } else {
+                    SetSizeAndPinuseOfInuse(aHeap, p, nb);
+                    Chunk* r = Plus(p, nb);
+                    SetSizeAndPinuseOfFree(r, rsize);
+                    ReplaceDv(aHeap, r, rsize);
+                }
+                return ToMem(p);
+            }
+            if (aHeap->treeMap != 0) {
+                if (void* mem = TmallocSmall(aHeap, nb)) {
+                    return mem;
+                }
+            }
+        }
+    } else if (aBytes >= kRequestLimit) {
+        return nullptr;
+    } else {
+        nb = PadRequest(aBytes);
+        // Large requests go straight to the system while the heap has a top.
+        if (aMayMap && nb >= ZrHeapParams().mmapThreshold && aHeap->topSize != 0) {
+            if (void* mem = MmapAlloc(aHeap, nb)) {
+                return mem;
+            }
+        }
+        if (aHeap->treeMap != 0) {
+            if (void* mem = TmallocLarge(aHeap, nb)) {
+                return mem;
+            }
+        }
+    }
+    if (nb <= aHeap->dvSize) {
+        const size_t rsize = aHeap->dvSize - nb;
+        Chunk* p = aHeap->dv;
+        if (rsize >= kMinChunk) {
+            Chunk* r = aHeap->dv = Plus(p, nb);
+            aHeap->dvSize = rsize;
+            SetSizeAndPinuseOfFree(r, rsize);
+            SetSizeAndPinuseOfInuse(aHeap, p, nb);
+        } else {
+            const size_t whole = aHeap->dvSize;
+            aHeap->dvSize = 0;
+            aHeap->dv = nullptr;
+            SetInuseAndPinuse(aHeap, p, whole);
+        }
+        return ToMem(p);
+    }
+    if (nb < aHeap->topSize) {
+        const size_t rsize = aHeap->topSize -= nb;
+        Chunk* p = aHeap->top;
+        Chunk* r = aHeap->top = Plus(p, nb);
+        SetHead(r, rsize | kPinuse);
+        SetSizeAndPinuseOfInuse(aHeap, p, nb);
+        return ToMem(p);
+    }
+    return SysAlloc(aHeap, nb, aMayMap);
+}
+
+// After a corruption reset the heap starts again from fresh memory, so the request is tried once more.
+void* MallocOrRetry(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
+{
+    void* mem = MallocLocked(aHeap, aBytes, aMayMap);
+    if (mem == nullptr && aHeap->top == nullptr) {
+        mem = MallocLocked(aHeap, aBytes, aMayMap);
+    }
+    return mem;
+}
+
+// Blocks of segments a corruption reset forgot are left alone.
+bool InLostSegment(const ZrMspaceState* aHeap, const void* aAddress)
+{
+    for (const Segment* s = aHeap->lost; s != nullptr; s = s->next) {
+        if (static_cast<const char*>(aAddress) >= s->base && static_cast<const char*>(aAddress) < s->base + s->size) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FreeLocked(ZrMspaceState* aHeap, void* aMem)
+{
+    Chunk* p = ToChunk(aMem);
+    const size_t head = Head(p);
+    if (aHeap->lost != nullptr && InLostSegment(aHeap, p)) {
+        return;
+    }
+    if (!OkAddress(aHeap, p) || !HeadInUse(head)) {
+        ZrMempoolReportDoubleFree(aMem);
+        return;
+    }
+    size_t psize = head & ~kFlagBits;
+    Chunk* next = Plus(p, psize);
+    if ((head & kPinuse) == 0) {
+        const size_t prevSize = Foot(p);
+        if ((head & kInuseBits) == 0) {
+            MmapFree(aHeap, p);
+            return;
+        }
+        Chunk* prev = Minus(p, prevSize);
+        if (!OkAddress(aHeap, prev)) {
+            return;
+        }
+        // The freed chunk's head is now inside a free chunk: mark it free so a second free is seen.
+        SetHead(p, kPinuse);
+        psize += prevSize;
+        p = prev;
+        if (p != aHeap->dv) {
+            if (!UnlinkChunk(aHeap, p, prevSize)) {
+                return;
+            }
+        } else if ((Head(next) & kInuseBits) == kInuseBits) {
+            aHeap->dvSize = psize;
+            SetFreeWithPinuse(p, psize, next);
+            return;
+        }
+    }
+    if (!(p < next) || !Pinuse(next)) {
+        return;
+    }
+    if (!Cinuse(next)) {
+        if (next == aHeap->top) {
+            const size_t tsize = aHeap->topSize += psize;
+            aHeap->top = p;
+            SetHead(p, tsize | kPinuse);
+            if (p == aHeap->dv) {
+                aHeap->dv = nullptr;
+                aHeap->dvSize = 0;
+            }
+            if (tsize > aHeap->trimCheck) {
+                SysTrim(aHeap, 0);
+            }
+            return;
+        }
+        if (next == aHeap->dv) {
+            const size_t dsize = aHeap->dvSize += psize;
+            aHeap->dv = p;
+            SetSizeAndPinuseOfFree(p, dsize);
+            return;
+        }
+        const size_t nsize = SizeOf(next);
+        psize += nsize;
+        if (!UnlinkChunk(aHeap, next, nsize)) {
+            return;
+        }
+        SetSizeAndPinuseOfFree(p, psize);
+        if (p == aHeap->dv) {
+            aHeap->dvSize = psize;
+            return;
+        }
+    } else {
+        SetFreeWithPinuse(p, psize, next);
+    }
+    if (IsSmall(psize)) {
+        InsertSmall(aHeap, p, psize);
+    } else {
+        InsertLarge(aHeap, reinterpret_cast<TreeChunk*>(p), psize);
+        if (--aHeap->releaseChecks == 0) {
+            ReleaseUnusedSegments(aHeap);
+        }
+    }
+}
+
+class HeapHold
+{
+public:
+    explicit HeapHold(ZrMspaceState* aHeap)
+        : m_pHeap(aHeap)
+    {
+        ZrSpinLockAcquire(&aHeap->lock);
+    }
+    ~HeapHold() { ZrSpinLockRelease(&m_pHeap->lock); }
+    HeapHold(const HeapHold&) = delete;
+    HeapHold& operator=(const HeapHold&) = delete;
+
+private:
+    ZrMspaceState* m_pHeap;
+};
+
+size_t RecordChunkSize()
+{
+    return PadRequest(sizeof(ZrMspaceState));
+}
+
+} // namespace
+
+// ---- the library's parameters -----------------------------------------------------------------------------------
+
+const Params& ZrHeap::ZrHeapParams()
+{
+    InitParams();
+    return g_params;
+}
+
+ZrSpinLock* ZrHeap::ZrHeapParamsLock()
+{
+    return &g_paramsLock;
+}
+
+uint32_t ZrHeap::ZrHeapCorruptionCount()
+{
+    return g_corruptions.load(std::memory_order_relaxed);
+}
+
+bool ZrHeap::ZrHeapSetParam(int aParameter, int aValue)
+{
+    InitParams();
+    const size_t value = static_cast<size_t>(static_cast<unsigned>(aValue));
+    ZrSpinLockHold hold(&g_paramsLock);
+    switch (aParameter) {
+    case ZR_MEMPOOL_OPT_TRIM_THRESHOLD:
+        g_params.trimThreshold = value;
+        return true;
+    case ZR_MEMPOOL_OPT_GRANULARITY:
+        if (value >= g_params.pageSize && (value & (value - 1)) == 0) {
+            g_params.granularity = value;
+            return true;
+        }
+        return false;
+    case ZR_MEMPOOL_OPT_MMAP_THRESHOLD:
+        g_params.mmapThreshold = value;
+        return true;
+    default:
+        return false;
+    }
+}
+
+ZrMspaceState* ZrHeap::ZrMspaceOfBlock(const void* aMem, size_t* aUsable)
+{
+    if (aUsable != nullptr) {
+        *aUsable = 0;
+    }
+    if (aMem == nullptr || (reinterpret_cast<uintptr_t>(aMem) & (kAlignment - 1)) != 0) {
+        return nullptr;
+    }
+    const size_t head = BlockHead(aMem);
+    if (!HeadInUse(head)) {
+        return nullptr;
+    }
+    const Chunk* p = ToChunk(aMem);
+    const size_t size = head & ~kFlagBits;
+    const Chunk* next = Plus(p, size);
+    if ((head & kInuseBits) != 0) {
+        // Not mapped: the next chunk must know this one is in use, and a free chunk before must end here.
+        if (!Pinuse(next)) {
+            return nullptr;
+        }
+    }
+    ZrMspaceState* heap = reinterpret_cast<ZrMspaceState*>(Foot(next) ^ ZrHeapParams().magic);
+    if (!RegistryHas(heap) || heap->magic != ZrHeapParams().magic ||
+        reinterpret_cast<const char*>(p) < heap->leastAddr) {
+        return nullptr;
+    }
+    if ((head & kInuseBits) == kCinuse) {
+        const Chunk* prev = Minus(p, Foot(p));
+        if (Foot(p) > static_cast<size_t>(reinterpret_cast<const char*>(p) - heap->leastAddr) || Next(prev) != p) {
+            return nullptr;
+        }
+    }
+    if (aUsable != nullptr) {
+        *aUsable = size - kOverhead;
+    }
+    return heap;
+}
+
+// ---- heap entries ---------------------------------------------------------------------------------------------------
+
+ZrMspaceState* ZrMspaceCreate(size_t aCapacity)
+{
+    const Params& params = ZrHeapParams();
+    const size_t recordSize = RecordChunkSize();
+    if (aCapacity >= (size_t(1) << 32) - (recordSize + kTopFoot + params.pageSize)) {
+        return nullptr;
+    }
+    const size_t want = aCapacity == 0 ? params.granularity : aCapacity + kTopFoot + recordSize;
+    const size_t regionSize = AlignUp(want, params.granularity);
+    char* base = SysMap(regionSize, false);
+    if (base == nullptr) {
+        return nullptr;
+    }
+    Chunk* recordChunk = reinterpret_cast<Chunk*>(base);
+    ZrMspaceState* heap = static_cast<ZrMspaceState*>(ToMem(recordChunk));
+    new (heap) ZrMspaceState{};
+    heap->magic = params.magic;
+    heap->leastAddr = base;
+    heap->footprint = heap->maxFootprint = regionSize;
+    heap->flags = params.defaultFlags;
+    heap->trimCheck = params.trimThreshold;
+    heap->releaseChecks = kReleaseCheckRate;
+    InitBins(heap);
+    SetHead(recordChunk, recordSize | kInuseBits);
+    MarkInuseFoot(heap, recordChunk, recordSize);
+    heap->segments = WriteFoot(heap, base, regionSize, nullptr, false);
+    InitTop(heap, Plus(recordChunk, recordSize), regionSize - recordSize - kTopFoot);
+    if (!RegistryAdd(heap)) {
+        VirtualFree(base, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    return heap;
+}
+
+void ZrMspaceDestroy(ZrMspaceState* aHeap)
+{
+    if (aHeap == nullptr || aHeap->magic != ZrHeapParams().magic) {
+        return;
+    }
+    RegistryRemove(aHeap);
+    aHeap->magic = 0;
+    for (MappedHeader* m = aHeap->mapped; m != nullptr;) {
+        MappedHeader* next = m->next;
+        SysUnmap(reinterpret_cast<char*>(m), m->mapSize);
+        m = next;
+    }
+    // The first segment holds this record, so it goes last.
+    char* ownBase = reinterpret_cast<char*>(ToChunk(aHeap));
+    size_t ownSize = 0;
+    for (Segment* list : {aHeap->segments, aHeap->lost}) {
+        for (Segment* s = list; s != nullptr;) {
+            Segment* next = s->next;
+            if (s->base <= ownBase && ownBase < s->base + s->size) {
+                ownBase = s->base;
+                ownSize = s->size;
+            } else {
+                SysUnmap(s->base, s->size);
+            }
+            s = next;
+        }
+    }
+    if (ownSize != 0) {
+        SysUnmap(ownBase, ownSize);
+    }
+}
+
+ZrSpinLock* ZrMspaceLock(ZrMspaceState* aHeap)
+{
+    return &aHeap->lock;
+}
+
+void ZrMspaceSetPool(ZrMspaceState* aHeap, ZrMempool* aPool)
+{
+    aHeap->pool = aPool;
+}
+
+ZrMempool* ZrMspacePool(const ZrMspaceState* aHeap)
+{
+    return aHeap->pool;
+}
+
+bool ZrMspaceMagicOk(const ZrMspaceState* aHeap)
+{
+    return aHeap != nullptr && aHeap->magic == ZrHeapParams().magic;
+}
+
+const char* ZrMspaceLeastAddress(const ZrMspaceState* aHeap)
+{
+    return aHeap->leastAddr;
+}
+
+void* ZrMspaceMalloc(ZrMspaceState* aHeap, size_t aBytes)
+{
+    if (!ZrMspaceMagicOk(aHeap)) {
+        return nullptr;
+    }
+    HeapHold hold(aHeap);
+    return MallocOrRetry(aHeap, aBytes);
+}
+
+void* ZrMspaceCalloc(ZrMspaceState* aHeap, size_t aBytes)
+{
+    void* mem = ZrMspaceMalloc(aHeap, aBytes);
+    if (mem != nullptr && !IsMapped(ToChunk(mem))) {
+        std::memset(mem, 0, aBytes);
+    }
+    return mem;
+}
+
+void ZrMspaceFree(ZrMspaceState* aHeap, void* aMem)
+{
+    if (aMem == nullptr || !ZrMspaceMagicOk(aHeap)) {
+        return;
+    }
+    HeapHold hold(aHeap);
+    FreeLocked(aHeap, aMem);
+}
+
+namespace {
+
+void* Resize(ZrMspaceState* aHeap, void* aMem, size_t aBytes, bool aMayMove)
+{
+    if (aBytes >= kRequestLimit || !ZrMspaceMagicOk(aHeap)) {
+        return nullptr;
+    }
+    Chunk* oldp = ToChunk(aMem);
+    size_t oldSize = 0;
+    size_t oldUsable = 0;
+    Chunk* newp = nullptr;
+    void* extra = nullptr;
+    {
+        HeapHold hold(aHeap);
+        const size_t head = Head(oldp);
+        oldSize = head & ~kFlagBits;
+        Chunk* next = Plus(oldp, oldSize);
+        if (!OkAddress(aHeap, oldp) || !HeadInUse(head) || (!IsMapped(oldp) && (!(oldp < next) || !Pinuse(next))) ||
+            (aHeap->lost != nullptr && InLostSegment(aHeap, oldp))) {
+            return nullptr;
+        }
+        oldUsable = oldSize - kOverhead;
+        const size_t nb = RequestToSize(aBytes);
+        if (IsMapped(oldp)) {
+            newp = MmapResize(aHeap, oldp, nb);
+        } else if (oldSize >= nb) {
+            const size_t rsize = oldSize - nb;
+            newp = oldp;
+            if (rsize >= kMinChunk) {
+                Chunk* rest = Plus(newp, nb);
+                SetInuse(aHeap, newp, nb);
+                SetInuse(aHeap, rest, rsize);
+                extra = ToMem(rest);
+            }
+        } else if (next == aHeap->top && oldSize + aHeap->topSize > nb) {
+            const size_t newTopSize = oldSize + aHeap->topSize - nb;
+            Chunk* newTop = Plus(oldp, nb);
+            SetInuse(aHeap, oldp, nb);
+            SetHead(newTop, newTopSize | kPinuse);
+            aHeap->top = newTop;
+            aHeap->topSize = newTopSize;
+            newp = oldp;
+        }
+        if (newp != nullptr && extra != nullptr) {
+            FreeLocked(aHeap, extra);
+        }
+        if (newp != nullptr) {
+            return ToMem(newp);
+        }
+        if (!aMayMove) {
+            return nullptr;
+        }
+        void* moved = MallocOrRetry(aHeap, aBytes);
+        if (moved != nullptr) {
+            std::memcpy(moved, aMem, std::min(oldUsable, aBytes));
+            FreeLocked(aHeap, aMem);
+        }
+        return moved;
+    }
+}
+
+} // namespace
+
+void* ZrMspaceRealloc(ZrMspaceState* aHeap, void* aMem, size_t aBytes)
+{
+    return aMem == nullptr ? ZrMspaceMalloc(aHeap, aBytes) : Resize(aHeap, aMem, aBytes, true);
+}
+
+void* ZrMspaceResizeInPlace(ZrMspaceState* aHeap, void* aMem, size_t aBytes)
+{
+    return Resize(aHeap, aMem, aBytes, false);
+}
+
+void* ZrMspaceMemalign(ZrMspaceState* aHeap, size_t aAlignment, size_t aBytes)
+{
+    if (aAlignment <= kAlignment) {
+        return ZrMspaceMalloc(aHeap, aBytes);
+    }
+    if (aAlignment < kMinChunk) {
+        aAlignment = kMinChunk;
+    }
+    if ((aAlignment & (aAlignment - 1)) != 0) {
+        size_t a = kAlignment << 1;
+        while (a < aAlignment) {
+            a <<= 1;
+        }
+        aAlignment = a;
+    }
+    if (aBytes >= kRequestLimit - aAlignment || !ZrMspaceMagicOk(aHeap)) {
+        return nullptr;
+    }
+    const size_t nb = RequestToSize(aBytes);
+    HeapHold hold(aHeap);
+    char* mem = static_cast<char*>(MallocOrRetry(aHeap, nb + aAlignment + kMinChunk - kOverhead));
+    if (mem == nullptr) {
+        return nullptr;
+    }
+    Chunk* p = ToChunk(mem);
+    void* leader = nullptr;
+    void* trailer = nullptr;
+    if ((reinterpret_cast<size_t>(mem) % aAlignment) != 0) {
+        // The aligned chunk starts far enough in for the part before it to be a chunk of its own.
+        Chunk* br = ToChunk(reinterpret_cast<void*>((reinterpret_cast<size_t>(mem) + aAlignment - 1) & (0 - aAlignment)));
+        Chunk* pos = static_cast<size_t>(reinterpret_cast<char*>(br) - reinterpret_cast<char*>(p)) >= kMinChunk
+                         ? br
+                         : Plus(br, aAlignment);
+        const size_t leadSize = static_cast<size_t>(reinterpret_cast<char*>(pos) - reinterpret_cast<char*>(p));
+        const size_t newSize = SizeOf(p) - leadSize;
+        if (IsMapped(p)) {
+            SetFoot(pos, Foot(p) + leadSize);
+            SetHead(pos, newSize);
+        } else {
+            SetInuse(aHeap, pos, newSize);
+            SetInuse(aHeap, p, leadSize);
+            leader = ToMem(p);
+        }
+        p = pos;
+    }
+    if (!IsMapped(p)) {
+        const size_t size = SizeOf(p);
+        if (size > nb + kMinChunk) {
+            Chunk* rest = Plus(p, nb);
+            SetInuse(aHeap, p, nb);
+            SetInuse(aHeap, rest, size - nb);
+            trailer = ToMem(rest);
+        }
+    }
+    if (leader != nullptr) {
+        FreeLocked(aHeap, leader);
+    }
+    if (trailer != nullptr) {
+        FreeLocked(aHeap, trailer);
+    }
+    return ToMem(p);
+}
+
+void** ZrMspaceIndependent(ZrMspaceState* aHeap, size_t aCount, const size_t* aSizes, size_t aElementSize,
+                           bool aClear, void** aChunks)
+{
+    if (!ZrMspaceMagicOk(aHeap)) {
+        return nullptr;
+    }
+    if (aCount == 0) {
+        return aChunks != nullptr ? aChunks : static_cast<void**>(ZrMspaceMalloc(aHeap, 0));
+    }
+    size_t arraySize = 0;
+    if (aChunks == nullptr) {
+        if (aCount > kRequestLimit / sizeof(void*)) {
+            return nullptr;
+        }
+        arraySize = RequestToSize(aCount * sizeof(void*));
+    }
+    size_t contents = 0;
+    if (aSizes == nullptr) {
+        contents = RequestToSize(aElementSize) * aCount;
+        if (contents / aCount != RequestToSize(aElementSize) || contents >= kRequestLimit) {
+            return nullptr;
+        }
+    } else {
+        for (size_t i = 0; i < aCount; ++i) {
+            contents += RequestToSize(aSizes[i]);
+            if (contents >= kRequestLimit) {
+                return nullptr;
+            }
+        }
+    }
+    const size_t total = contents + arraySize;
+    if (total >= kRequestLimit) {
+        return nullptr;
+    }
+    HeapHold hold(aHeap);
+    // One chunk, never mapped directly, so that its pieces can be freed one by one.
+    void* mem = MallocOrRetry(aHeap, total - kOverhead, false);
+    if (mem == nullptr) {
+        return nullptr;
+    }
+    Chunk* p = ToChunk(mem);
+    size_t remaining = SizeOf(p);
+    void** marray = aChunks;
+    if (marray == nullptr) {
+        Chunk* arrayChunk = Plus(p, contents);
+        const size_t arrayChunkSize = remaining - contents;
+        marray = static_cast<void**>(ToMem(arrayChunk));
+        SetSizeAndPinuseOfInuse(aHeap, arrayChunk, arrayChunkSize);
+        remaining = contents;
+    }
+    for (size_t i = 0;; ++i) {
+        marray[i] = ToMem(p);
+        if (i != aCount - 1) {
+            const size_t size = aSizes != nullptr ? RequestToSize(aSizes[i]) : RequestToSize(aElementSize);
+            remaining -= size;
+            SetSizeAndPinuseOfInuse(aHeap, p, size);
+            p = Plus(p, size);
+        } else {
+            SetSizeAndPinuseOfInuse(aHeap, p, remaining);
+            break;
+        }
+    }
+    if (aClear) {
+        for (size_t i = 0; i < aCount; ++i) {
+            std::memset(marray[i], 0, SizeOf(ToChunk(marray[i])) - kOverhead);
+        }
+    }
+    return marray;
+}
+
+bool ZrMspaceTrim(ZrMspaceState* aHeap, size_t aPad)
+{
+    if (!ZrMspaceMagicOk(aHeap)) {
+        return false;
+    }
+    HeapHold hold(aHeap);
+    return SysTrim(aHeap, aPad);
+}
+
+size_t ZrMspaceFootprint(const ZrMspaceState* aHeap)
+{
+    return aHeap->footprint;
+}
+
+size_t ZrMspaceMaxFootprint(const ZrMspaceState* aHeap)
+{
+    return aHeap->maxFootprint;
+}
+
+void ZrMspaceUsage(ZrMspaceState* aHeap, ZrMempoolUsage* aUsage)
+{
+    std::memset(aUsage, 0, sizeof(*aUsage));
+    if (!ZrMspaceMagicOk(aHeap)) {
+        return;
+    }
+    HeapHold hold(aHeap);
+    size_t chunks = 1;
+    size_t mfree = 0;
+    size_t sum = 0;
+    if (aHeap->top != nullptr) {
+        mfree = aHeap->topSize + kTopFoot;
+        sum = mfree;
+        for (Segment* s = aHeap->segments; s != nullptr; s = s->next) {
+            Chunk* q = reinterpret_cast<Chunk*>(s->base);
+            char* end = SegmentFoot(s);
+            while (reinterpret_cast<char*>(q) < end && q != aHeap->top) {
+                const size_t size = SizeOf(q);
+                if (size == 0) {
+                    break;
+                }
+                sum += size;
+                if (!Cinuse(q)) {
+                    mfree += size;
+                    ++chunks;
+                }
+                q = Plus(q, size);
+            }
+        }
+    }
+    aUsage->arena = static_cast<uint32_t>(sum);
+    aUsage->ordblks = static_cast<uint32_t>(chunks);
+    aUsage->hblkhd = static_cast<uint32_t>(aHeap->footprint - sum);
+    aUsage->usmblks = static_cast<uint32_t>(aHeap->maxFootprint);
+    aUsage->uordblks = static_cast<uint32_t>(aHeap->footprint - mfree);
+    aUsage->fordblks = static_cast<uint32_t>(mfree);
+    aUsage->keepcost = static_cast<uint32_t>(aHeap->topSize);
+}
+
+size_t ZrMspaceInUse(ZrMspaceState* aHeap)
+{
+    if (!ZrMspaceMagicOk(aHeap)) {
+        return 0;
+    }
+    HeapHold hold(aHeap);
+    if (aHeap->top == nullptr) {
+        return 0;
+    }
+    size_t used = aHeap->footprint - (aHeap->topSize + kTopFoot);
+    for (Segment* s = aHeap->segments; s != nullptr; s = s->next) {
+        Chunk* q = reinterpret_cast<Chunk*>(s->base);
+        char* end = SegmentFoot(s);
+        while (reinterpret_cast<char*>(q) < end && q != aHeap->top) {
+            const size_t size = SizeOf(q);
+            if (size == 0) {
+                break;
+            }
+            if (!Cinuse(q)) {
+                used -= size;
+            }
+            q = Plus(q, size);
+        }
+    }
+    return used;
+}
+
+void ZrMspaceCorruptForTesting(ZrMspaceState* aHeap)
+{
+    HeapHold hold(aHeap);
+    // Frees two separate small chunks into one bin, then points the bin's front below the heap.
+    void* a = MallocLocked(aHeap, 100);
+    void* keep = MallocLocked(aHeap, 100);
+    void* b = MallocLocked(aHeap, 100);
+    void* keep2 = MallocLocked(aHeap, 100);
+    (void)keep;
+    (void)keep2;
+    FreeLocked(aHeap, a);
+    FreeLocked(aHeap, b);
+    Chunk* chunk = ToChunk(b);
+    chunk->fd = reinterpret_cast<Chunk*>(aHeap->leastAddr - 4096);
+}

@@ -1,0 +1,250 @@
+// The per-thread caches and the choice of a heap for a thread.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ZrMempoolTestSupport.h"
+
+namespace {
+
+class ZrThreadCacheTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pool = Zr_CreateMempool(0, 16);
+        ASSERT_NE(m_pool, nullptr);
+    }
+    void TearDown() override { Zr_DestroyMempool(m_pool); }
+    ZrMempool* m_pool = nullptr;
+};
+
+// A heap block of exactly this usable size (the aligned path takes no cache block).
+void* HeapBlock(ZrMempool* aPool, uint32_t aUsable)
+{
+    void* block = Zr_MempoolAlignedAlloc(aPool, 16, aUsable);
+    EXPECT_EQ(UsableSize(block), aUsable);
+    return block;
+}
+
+TEST_F(ZrThreadCacheTest, BlocksAreFiledByTheirUsableSizeRoundedDown)
+{
+    struct Case
+    {
+        uint32_t usable;
+        int bin; // -1: not cached
+        uint32_t request; // a request served by the block
+    } cases[] = {
+        {16, 0, 1},      {32, 1, 17},     {48, 1, 24},      {64, 2, 64},    {1008, 5, 512},
+        {1024, 6, 1000}, {4096, 8, 4096}, {8192, 9, 8192},  {8208, -1, 0},  {20000, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usable);
+        void* block = HeapBlock(m_pool, c.usable);
+        const ZrMempoolCacheView before = Zr_MempoolCacheViewForTesting(m_pool);
+        ASSERT_TRUE(before.present);
+        Zr_MempoolFree(m_pool, block);
+        const ZrMempoolCacheView after = Zr_MempoolCacheViewForTesting(m_pool);
+        if (c.bin < 0) {
+            EXPECT_EQ(after.bytesHeld, before.bytesHeld);
+            continue;
+        }
+        EXPECT_EQ(after.binCounts[c.bin], before.binCounts[c.bin] + 1);
+        EXPECT_EQ(after.bytesHeld - before.bytesHeld, 16u << c.bin);
+        EXPECT_EQ(Zr_MempoolAlloc(m_pool, c.request), block);
+        EXPECT_EQ(Zr_MempoolCacheViewForTesting(m_pool).hits, after.hits + 1);
+        Zr_MempoolFree(m_pool, block);
+    }
+}
+
+TEST_F(ZrThreadCacheTest, RequestsAreRoundedToTheBinSize)
+{
+    struct Case
+    {
+        uint32_t request;
+        size_t usable;
+    } cases[] = {{0, 16}, {16, 16}, {24, 32}, {33, 64}, {100, 128}, {5000, 8192}, {8192, 8192}};
+    for (const Case& c : cases) {
+        void* block = Zr_MempoolAlloc(m_pool, c.request);
+        EXPECT_EQ(UsableSize(block), c.usable) << c.request;
+        Zr_MempoolFree(m_pool, block);
+    }
+    // A bin that is empty is helped out by the next one.
+    std::thread([&] {
+        void* big = HeapBlock(m_pool, 64);
+        Zr_MempoolFree(m_pool, big);
+        EXPECT_EQ(Zr_MempoolAlloc(m_pool, 20), big);
+        Zr_MempoolFree(m_pool, big);
+        Zr_MempoolDisableThreadCache(m_pool);
+    }).join();
+}
+
+TEST_F(ZrThreadCacheTest, ThinningKeepsTheCacheUnderHalfAMegabyte)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < 600; ++i) {
+        blocks.push_back(Zr_MempoolAlloc(m_pool, 1000));
+    }
+    const uint32_t allInUse = Zr_MempoolGetInfo(m_pool).uordblks;
+    for (void* b : blocks) {
+        Zr_MempoolFree(m_pool, b);
+        ASSERT_LT(Zr_MempoolCacheViewForTesting(m_pool).bytesHeld, 512u * 1024);
+    }
+    const ZrMempoolCacheView view = Zr_MempoolCacheViewForTesting(m_pool);
+    EXPECT_GT(view.bytesHeld, 0u);
+    // The oldest went back to the heap, the newest are still cached.
+    const uint32_t inUse = Zr_MempoolGetInfo(m_pool).uordblks;
+    EXPECT_EQ(inUse, allInUse - (600u - view.bytesHeld / 1024) * 1040);
+    EXPECT_EQ(Zr_MempoolAlloc(m_pool, 1000), blocks.back());
+}
+
+TEST_F(ZrThreadCacheTest, BlockFreedOnAnotherThreadServesThatThread)
+{
+    void* block = Zr_MempoolAlloc(m_pool, 100);
+    Fill(block, 100, 2);
+    std::thread([&] {
+        Zr_MempoolFree(m_pool, block);
+        EXPECT_EQ(Zr_MempoolCacheViewForTesting(m_pool).binCounts[3], 1u);
+        EXPECT_EQ(Zr_MempoolAlloc(m_pool, 128), block);
+        Zr_MempoolFree(m_pool, block);
+        Zr_MempoolDisableThreadCache(m_pool);
+    }).join();
+    // Back in its heap after that thread dropped its cache; this thread's own cache never saw it.
+    EXPECT_EQ(UsableSize(block), 0u);
+}
+
+TEST_F(ZrThreadCacheTest, DisablingKeepsTheHeapAndMakesNoNewCache)
+{
+    void* cached = Zr_MempoolAlloc(m_pool, 200);
+    Zr_MempoolFree(m_pool, cached);
+    const ZrMempoolCacheView before = Zr_MempoolCacheViewForTesting(m_pool);
+    ASSERT_TRUE(before.present);
+    Zr_MempoolDisableThreadCache(m_pool);
+    Zr_MempoolDisableThreadCache(m_pool);
+    ZrMempoolCacheView after = Zr_MempoolCacheViewForTesting(m_pool);
+    EXPECT_FALSE(after.present);
+    EXPECT_EQ(after.preferredHeap, before.preferredHeap);
+    EXPECT_EQ(UsableSize(cached), 0u) << "the cached block went back";
+    void* block = Zr_MempoolAlloc(m_pool, 200);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(UsableSize(block), 208u) << "served by the heap, not rounded by a cache";
+    Zr_MempoolFree(m_pool, block);
+    EXPECT_EQ(UsableSize(block), 0u);
+    EXPECT_FALSE(Zr_MempoolCacheViewForTesting(m_pool).present);
+}
+
+TEST_F(ZrThreadCacheTest, ThreadsPastTheCacheSlotsWorkWithoutOne)
+{
+    constexpr int kCached = 256;
+    std::mutex lock;
+    std::condition_variable changed;
+    int ready = 0;
+    bool release = false;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCached; ++i) {
+        threads.emplace_back([&] {
+            void* b = Zr_MempoolAlloc(m_pool, 64);
+            const bool present = Zr_MempoolCacheViewForTesting(m_pool).present != 0;
+            std::unique_lock<std::mutex> hold(lock);
+            EXPECT_TRUE(present);
+            ++ready;
+            changed.notify_all();
+            changed.wait(hold, [&] { return release; });
+            hold.unlock();
+            Zr_MempoolFree(m_pool, b);
+            Zr_MempoolDisableThreadCache(m_pool);
+        });
+    }
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return ready == kCached; });
+    }
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 100; ++i) {
+            void* b = Zr_MempoolAlloc(m_pool, 16 + i * 80);
+            ASSERT_NE(b, nullptr);
+            Fill(b, 16 + i * 80, static_cast<uint8_t>(i));
+            blocks.push_back(b);
+        }
+        EXPECT_FALSE(Zr_MempoolCacheViewForTesting(m_pool).present);
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_TRUE(Holds(blocks[i], 16 + i * 80, static_cast<uint8_t>(i)));
+            Zr_MempoolFree(m_pool, blocks[i]);
+            EXPECT_EQ(UsableSize(blocks[i]), 0u);
+        }
+    }).join();
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        release = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads) {
+        t.join();
+    }
+}
+
+TEST(ZrThreadHeapTest, ContendingThreadsMakeHeapsUpToTheLimitAndStickToTheirs)
+{
+    for (const int limit : {16, 1}) {
+        SCOPED_TRACE(limit);
+        ZrMempool* pool = Zr_CreateMempool(0, limit);
+        std::atomic<int> started{0};
+        std::atomic<bool> stop{false};
+        int preferred[2] = {-1, -1};
+        int blockHeap[2] = {-1, -1};
+        auto run = [&](int aIndex) {
+            ++started;
+            while (started.load() < 2) {
+            }
+            // Heap-sized blocks, so every round takes a heap lock; until the heaps have spread, or long enough.
+            for (int i = 0; i < (limit == 1 ? 20000 : 2000000) && !stop.load(std::memory_order_relaxed); ++i) {
+                void* b = Zr_MempoolAlloc(pool, 10000);
+                Zr_MempoolFree(pool, b);
+                if (i >= 2000 && Zr_MempoolHeapCountForTesting(pool) >= 2) {
+                    break;
+                }
+            }
+            stop = true;
+            // A thread sticks to the heap it got: its next block comes from the heap it prefers.
+            void* b = Zr_MempoolAlloc(pool, 10000);
+            preferred[aIndex] = Zr_MempoolCacheViewForTesting(pool).preferredHeap;
+            blockHeap[aIndex] = Zr_MempoolHeapOfBlockForTesting(pool, b);
+            Zr_MempoolFree(pool, b);
+            Zr_MempoolDisableThreadCache(pool);
+        };
+        std::thread a(run, 0);
+        std::thread b(run, 1);
+        a.join();
+        b.join();
+        if (limit == 1) {
+            EXPECT_EQ(Zr_MempoolHeapCountForTesting(pool), 1);
+            EXPECT_EQ(preferred[0], 0);
+            EXPECT_EQ(preferred[1], 0);
+        } else {
+            EXPECT_GE(Zr_MempoolHeapCountForTesting(pool), 2);
+        }
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(blockHeap[i], preferred[i]) << i;
+        }
+        Zr_DestroyMempool(pool);
+    }
+}
+
+// The runtime drops a finished thread's cache of its default pool by itself; the base library leaves that to the
+// thread's own end (its thread class disables the cache).
+TEST(ZrThreadEndTest, RuntimeDropsTheDefaultPoolCacheOfAnEndedThread)
+{
+    void* block = nullptr;
+    std::thread([&] {
+        block = Zr_MempoolAlloc(nullptr, 300);
+        Zr_MempoolFree(nullptr, block);
+        ASSERT_TRUE(Zr_MempoolCacheViewForTesting(nullptr).present);
+        ASSERT_GT(UsableSize(block), 0u);
+    }).join();
+    EXPECT_EQ(UsableSize(block) == 0, kRuntimeBuild);
+}
+
+} // namespace
