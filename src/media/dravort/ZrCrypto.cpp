@@ -50,8 +50,8 @@ bool Run(const EVP_CIPHER* aCipher, const void* aKey, bool aEncrypt, const void*
     }
     int written = 0;
     int total = 0;
-    if (aFirstLength > 0 && EVP_CipherUpdate(context.get(), aOut, &written,
-                                             static_cast<const unsigned char*>(aFirst), aFirstLength) != 1) {
+    if (aFirstLength > 0 &&
+        EVP_CipherUpdate(context.get(), aOut, &written, static_cast<const unsigned char*>(aFirst), aFirstLength) != 1) {
         return false;
     }
     total += written;
@@ -67,8 +67,8 @@ bool Run(const EVP_CIPHER* aCipher, const void* aKey, bool aEncrypt, const void*
 
 extern "C" {
 
-int Zr_CryptoEncrypt(const void* aData, int32_t aLength, const void* aKey, int32_t aKeyLength, int aEncrypt,
-                     void* aOut, int32_t* aOutLength, int aStream)
+int Zr_CryptoEncrypt(const void* aData, int32_t aLength, const void* aKey, int32_t aKeyLength, int aEncrypt, void* aOut,
+                     int32_t* aOutLength, int aStream)
 {
     if (aData == nullptr || aKey == nullptr || aOut == nullptr || aOutLength == nullptr || aLength < 0) {
         return 0;
@@ -100,8 +100,8 @@ int Zr_CryptoEncrypt(const void* aData, int32_t aLength, const void* aKey, int32
         const uint32_t rounded = (frame + 15) & ~15u;
         static const unsigned char kZeros[16] = {};
         *aOutLength = static_cast<int32_t>(rounded);
-        const bool ok = Run(cipher, aKey, true, work, static_cast<int>(frame), kZeros,
-                            static_cast<int>(rounded - frame), out);
+        const bool ok =
+            Run(cipher, aKey, true, work, static_cast<int>(frame), kZeros, static_cast<int>(rounded - frame), out);
         Zr_MempoolFree(nullptr, work);
         return ok ? 1 : 0;
     }
@@ -111,9 +111,9 @@ int Zr_CryptoEncrypt(const void* aData, int32_t aLength, const void* aKey, int32
     if (!Run(cipher, aKey, false, aData, aLength, nullptr, 0, out)) {
         return 0;
     }
-    const int32_t plain = static_cast<int32_t>(static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) |
-                                               (static_cast<uint32_t>(out[2]) << 16) |
-                                               (static_cast<uint32_t>(out[3]) << 24));
+    const int32_t plain =
+        static_cast<int32_t>(static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) |
+                             (static_cast<uint32_t>(out[2]) << 16) | (static_cast<uint32_t>(out[3]) << 24));
     *aOutLength = plain;
     // An empty plain text round-trips; only a length that cannot be the frame's is refused.
     if (plain < 0 || plain > aLength - kFrameHeader) {

@@ -27,8 +27,8 @@ extern "C" {
 // cipher text that is not a positive multiple of 16 bytes, and a decrypted length word that does not fit.
 // The output must hold the input length rounded up past 4 bytes to a multiple of 16 (block encryption) or the
 // input length (decryption and stream mode).
-ZR_CRYPTO_EXPORT int Zr_CryptoEncrypt(const void* aData, int32_t aLength, const void* aKey, int32_t aKeyLength, int aEncrypt,
-                     void* aOut, int32_t* aOutLength, int aStream);
+ZR_CRYPTO_EXPORT int Zr_CryptoEncrypt(const void* aData, int32_t aLength, const void* aKey, int32_t aKeyLength,
+                                      int aEncrypt, void* aOut, int32_t* aOutLength, int aStream);
 
 // Each as the libcrypto function of the same name without the prefix.
 ZR_CRYPTO_EXPORT MD5_CTX* Zr_MD5Init(MD5_CTX* aContext);

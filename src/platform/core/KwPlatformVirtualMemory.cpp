@@ -36,8 +36,8 @@ LPVOID VirtualAlloc(LPVOID aAddress, SIZE_T aSize, DWORD aType, DWORD aProtect)
 {
     const DWORD type = aType & ~MEM_TOP_DOWN;
     const uintptr_t page = PageSize();
-    if ((reinterpret_cast<uintptr_t>(aAddress) & (page - 1)) != 0 || aSize == 0 ||
-        type != (MEM_RESERVE | MEM_COMMIT) || aProtect != PAGE_READWRITE) {
+    if ((reinterpret_cast<uintptr_t>(aAddress) & (page - 1)) != 0 || aSize == 0 || type != (MEM_RESERVE | MEM_COMMIT) ||
+        aProtect != PAGE_READWRITE) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }

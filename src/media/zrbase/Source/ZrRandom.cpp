@@ -167,7 +167,8 @@ double Zr_RandomDouble(ZrRandom* aRandom)
         const uint32_t a = Zr_RandomInt(aRandom);
         const uint32_t b = Zr_RandomInt(aRandom);
         const long double scale = 1.0L / 4294967296.0L;
-        const double value = static_cast<double>((static_cast<long double>(b) + static_cast<long double>(a) * scale) * scale);
+        const double value =
+            static_cast<double>((static_cast<long double>(b) + static_cast<long double>(a) * scale) * scale);
         if (value < 1.0) {
             return value;
         }

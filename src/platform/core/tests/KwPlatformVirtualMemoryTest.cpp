@@ -11,8 +11,8 @@ const size_t kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
 
 TEST(KwPlatformVirtualMemoryTest, RegionIsCommittedZeroedAndAnsweredWhole)
 {
-    uint8_t* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 3 * kPage + 1, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN,
-                                                       PAGE_READWRITE));
+    uint8_t* base = static_cast<uint8_t*>(
+        VirtualAlloc(nullptr, 3 * kPage + 1, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
     ASSERT_NE(base, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(base) % kPage, 0u);
     for (size_t i = 0; i < 4 * kPage; i += 512) {

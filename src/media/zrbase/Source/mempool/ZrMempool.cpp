@@ -273,10 +273,8 @@ ZrMspaceState* LockHeapFor(ZrMempool* aPool, ThreadState& aState, size_t aCapaci
 class LockedHeap
 {
 public:
-    LockedHeap(ZrMempool* aPool, ThreadState& aState, size_t aCapacity)
-        : m_pHeap(LockHeapFor(aPool, aState, aCapacity))
-    {
-    }
+    LockedHeap(ZrMempool* aPool, ThreadState& aState, size_t aCapacity) : m_pHeap(LockHeapFor(aPool, aState, aCapacity))
+    {}
     ~LockedHeap() { ZrSpinLockRelease(ZrMspaceLock(m_pHeap)); }
     LockedHeap(const LockedHeap&) = delete;
     LockedHeap& operator=(const LockedHeap&) = delete;
@@ -516,11 +514,11 @@ void ZrMempoolRaiseNoMemory()
 
 // Every export catches the no-memory exception: no exception leaves the library.
 #define ZR_MEMPOOL_GUARD_BEGIN try {
-#define ZR_MEMPOOL_GUARD_END(result)                                                                                   \
-    }                                                                                                                  \
-    catch (const ZrMempoolNoMemory&)                                                                                   \
-    {                                                                                                                  \
-        return result;                                                                                                 \
+#define ZR_MEMPOOL_GUARD_END(result) \
+    }                                \
+    catch (const ZrMempoolNoMemory&) \
+    {                                \
+        return result;               \
     }
 
 extern "C" {

@@ -17,6 +17,5 @@ void ZrMempoolThreadCacheMade(ZrMempool* aPool, bool aDefaultPool);
 // The no-memory exception, raised where the heaps cannot go on (STATUS_NO_MEMORY). Every export of the pools
 // catches it and fails: no block, or nothing.
 struct ZrMempoolNoMemory
-{
-};
+{};
 [[noreturn]] void ZrMempoolRaiseNoMemory();

@@ -29,9 +29,8 @@ void ZrMempoolLog(int aLevel, const char* aFormat, ...)
     GetLocalTime(&now);
     char line[1200];
     snprintf(line, sizeof(line), "[%02d/%02d/%04d %02d:%02d:%02d.%03d pid=%d tid=%d] %s: %s\n", now.wMonth, now.wDay,
-             now.wYear, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds,
-             static_cast<int>(GetCurrentProcessId()), static_cast<int>(GetCurrentThreadId()), LevelText(aLevel),
-             message);
+             now.wYear, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, static_cast<int>(GetCurrentProcessId()),
+             static_cast<int>(GetCurrentThreadId()), LevelText(aLevel), message);
     OutputDebugStringA(line);
 }
 
@@ -46,6 +45,4 @@ bool ZrMempoolForeignFirstHeapRaises()
     return false;
 }
 
-void ZrMempoolThreadCacheMade(ZrMempool*, bool)
-{
-}
+void ZrMempoolThreadCacheMade(ZrMempool*, bool) {}

@@ -574,7 +574,8 @@ inline void InsertChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
 }
 inline bool UnlinkChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
 {
-    return IsSmall(aSize) ? UnlinkSmall(aHeap, aChunk, aSize) : UnlinkLarge(aHeap, reinterpret_cast<TreeChunk*>(aChunk));
+    return IsSmall(aSize) ? UnlinkSmall(aHeap, aChunk, aSize)
+                          : UnlinkLarge(aHeap, reinterpret_cast<TreeChunk*>(aChunk));
 }
 
 // The designated victim: the remainder of the last split, used first for small requests.
@@ -860,8 +861,8 @@ size_t ReleaseFront(ZrMspaceState* aHeap, Segment* aSegment)
         }
         const size_t region = info.RegionSize;
         // The chunk may go whole, unless it is the top, which keeps a minimum chunk.
-        const bool fits = isTop ? take + region + kMinChunk <= size
-                                : (take + region == size || take + region + kMinChunk <= size);
+        const bool fits =
+            isTop ? take + region + kMinChunk <= size : (take + region == size || take + region + kMinChunk <= size);
         if (!fits) {
             break;
         }
@@ -919,8 +920,8 @@ size_t ReleaseUnusedSegments(ZrMspaceState* aHeap)
         ++count;
         Chunk* first = reinterpret_cast<Chunk*>(s->base);
         const size_t span = s->size - kTopFoot;
-        const bool holdsTop = reinterpret_cast<char*>(aHeap->top) >= s->base &&
-                              reinterpret_cast<char*>(aHeap->top) < s->base + s->size;
+        const bool holdsTop =
+            reinterpret_cast<char*>(aHeap->top) >= s->base && reinterpret_cast<char*>(aHeap->top) < s->base + s->size;
         if (!holdsTop && !Cinuse(first) && SizeOf(first) == span) {
             char* base = s->base;
             const size_t size = s->size;
@@ -1296,11 +1297,7 @@ void FreeLocked(ZrMspaceState* aHeap, void* aMem)
 class HeapHold
 {
 public:
-    explicit HeapHold(ZrMspaceState* aHeap)
-        : m_pHeap(aHeap)
-    {
-        ZrSpinLockAcquire(&aHeap->lock);
-    }
+    explicit HeapHold(ZrMspaceState* aHeap) : m_pHeap(aHeap) { ZrSpinLockAcquire(&aHeap->lock); }
     ~HeapHold() { ZrSpinLockRelease(&m_pHeap->lock); }
     HeapHold(const HeapHold&) = delete;
     HeapHold& operator=(const HeapHold&) = delete;
@@ -1617,7 +1614,8 @@ void* ZrMspaceMemalign(ZrMspaceState* aHeap, size_t aAlignment, size_t aBytes)
     void* trailer = nullptr;
     if ((reinterpret_cast<size_t>(mem) % aAlignment) != 0) {
         // The aligned chunk starts far enough in for the part before it to be a chunk of its own.
-        Chunk* br = ToChunk(reinterpret_cast<void*>((reinterpret_cast<size_t>(mem) + aAlignment - 1) & (0 - aAlignment)));
+        Chunk* br =
+            ToChunk(reinterpret_cast<void*>((reinterpret_cast<size_t>(mem) + aAlignment - 1) & (0 - aAlignment)));
         Chunk* pos = static_cast<size_t>(reinterpret_cast<char*>(br) - reinterpret_cast<char*>(p)) >= kMinChunk
                          ? br
                          : Plus(br, aAlignment);
@@ -1651,8 +1649,8 @@ void* ZrMspaceMemalign(ZrMspaceState* aHeap, size_t aAlignment, size_t aBytes)
     return ToMem(p);
 }
 
-void** ZrMspaceIndependent(ZrMspaceState* aHeap, size_t aCount, const size_t* aSizes, size_t aElementSize,
-                           bool aClear, void** aChunks)
+void** ZrMspaceIndependent(ZrMspaceState* aHeap, size_t aCount, const size_t* aSizes, size_t aElementSize, bool aClear,
+                           void** aChunks)
 {
     if (!ZrMspaceMagicOk(aHeap)) {
         return nullptr;

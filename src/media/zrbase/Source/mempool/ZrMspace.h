@@ -87,8 +87,8 @@ void* ZrMspaceRealloc(ZrMspaceState* aHeap, void* aMem, size_t aBytes);
 void* ZrMspaceResizeInPlace(ZrMspaceState* aHeap, void* aMem, size_t aBytes);
 void* ZrMspaceMemalign(ZrMspaceState* aHeap, size_t aAlignment, size_t aBytes);
 // aSizes: one size per element, or null with aElementSize for all; aClear zeroes the blocks.
-void** ZrMspaceIndependent(ZrMspaceState* aHeap, size_t aCount, const size_t* aSizes, size_t aElementSize,
-                           bool aClear, void** aChunks);
+void** ZrMspaceIndependent(ZrMspaceState* aHeap, size_t aCount, const size_t* aSizes, size_t aElementSize, bool aClear,
+                           void** aChunks);
 bool ZrMspaceTrim(ZrMspaceState* aHeap, size_t aPad);
 size_t ZrMspaceFootprint(const ZrMspaceState* aHeap);
 size_t ZrMspaceMaxFootprint(const ZrMspaceState* aHeap);

@@ -53,11 +53,7 @@ inline void ZrSpinLockRelease(ZrSpinLock* aLock)
 class ZrSpinLockHold
 {
 public:
-    explicit ZrSpinLockHold(ZrSpinLock* aLock)
-        : m_pLock(aLock)
-    {
-        ZrSpinLockAcquire(m_pLock);
-    }
+    explicit ZrSpinLockHold(ZrSpinLock* aLock) : m_pLock(aLock) { ZrSpinLockAcquire(m_pLock); }
     ~ZrSpinLockHold() { ZrSpinLockRelease(m_pLock); }
     ZrSpinLockHold(const ZrSpinLockHold&) = delete;
     ZrSpinLockHold& operator=(const ZrSpinLockHold&) = delete;

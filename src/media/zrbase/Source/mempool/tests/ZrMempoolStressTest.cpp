@@ -52,8 +52,8 @@ void Run(ZrMempool* aPool, Tray& aTray, int aIndex, int aRounds, std::atomic<int
         const uint32_t action = random() % 10;
         if (action < 4 || mine.empty()) {
             const uint32_t size = RandomSize(random);
-            uint8_t* block = static_cast<uint8_t*>(action == 0 ? Zr_MempoolCalloc(aPool, 1, size)
-                                                               : Zr_MempoolAlloc(aPool, size));
+            uint8_t* block =
+                static_cast<uint8_t*>(action == 0 ? Zr_MempoolCalloc(aPool, 1, size) : Zr_MempoolAlloc(aPool, size));
             if (block == nullptr) {
                 ++aBad;
                 continue;
@@ -149,10 +149,12 @@ TEST(ZrMempoolStressTest, EightThreadsOnOnePool)
     ZrMempool* pool = Zr_CreateMempool(0, 16);
     ASSERT_NE(pool, nullptr);
     Stress(pool);
-    // Everything went back: what stays in use is the heaps' own records and this thread's cache record.
+    // Everything went back: what stays in use is each heap's own record and the foot of each segment (one per
+    // system region at most, each at least 1 MiB).
     Zr_MempoolDisableThreadCache(pool);
     const ZrMempoolUsage usage = Zr_MempoolGetInfo(pool);
-    EXPECT_LT(usage.uordblks, static_cast<uint32_t>(Zr_MempoolHeapCountForTesting(pool)) * 2048u);
+    const uint32_t regions = (usage.arena + usage.hblkhd) / 0x100000;
+    EXPECT_LT(usage.uordblks, static_cast<uint32_t>(Zr_MempoolHeapCountForTesting(pool)) * 2048u + regions * 80);
     Zr_DestroyMempool(pool);
 }
 

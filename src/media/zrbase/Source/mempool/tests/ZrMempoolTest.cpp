@@ -93,8 +93,8 @@ TEST_F(ZrMempoolTest, ReallocKeepsTheContents)
         uint32_t from;
         uint32_t to;
     } cases[] = {
-        {100, 5000},     {5000, 100},     {100, 100},      {3000, 20000},   {20000, 3000},  {20000, 60000},
-        {60000, 20000},  {1000, 300000},  {300000, 1000},  {300000, 600000}, {600000, 500000},
+        {100, 5000},    {5000, 100},    {100, 100},     {3000, 20000},    {20000, 3000},    {20000, 60000},
+        {60000, 20000}, {1000, 300000}, {300000, 1000}, {300000, 600000}, {600000, 500000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
@@ -227,9 +227,12 @@ TEST_F(ZrMempoolTest, OptionsRefuseBadValues)
         int value;
         int result;
     } cases[] = {
-        {ZR_MEMPOOL_OPT_GRANULARITY, 0x180000, 0}, {ZR_MEMPOOL_OPT_GRANULARITY, 1024, 0},
-        {ZR_MEMPOOL_OPT_GRANULARITY, 0x200000, 1}, {ZR_MEMPOOL_OPT_GRANULARITY, 0x100000, 1},
-        {ZR_MEMPOOL_OPT_TRIM_THRESHOLD, 0x200000, 1}, {ZR_MEMPOOL_OPT_MMAP_THRESHOLD, 0x40000, 1},
+        {ZR_MEMPOOL_OPT_GRANULARITY, 0x180000, 0},
+        {ZR_MEMPOOL_OPT_GRANULARITY, 1024, 0},
+        {ZR_MEMPOOL_OPT_GRANULARITY, 0x200000, 1},
+        {ZR_MEMPOOL_OPT_GRANULARITY, 0x100000, 1},
+        {ZR_MEMPOOL_OPT_TRIM_THRESHOLD, 0x200000, 1},
+        {ZR_MEMPOOL_OPT_MMAP_THRESHOLD, 0x40000, 1},
         {-4, 1, 0},
         {0, 1, 0},
     };
@@ -472,9 +475,8 @@ TEST_F(ZrMempoolTest, DoubleFreeIsReportedAndNeverHandsOutABlockTwice)
         bool cache;
         bool between; // another block of the bin freed in between
     } cases[] = {
-        {"cached", 100, true, false},       {"cached, not newest", 100, true, true},
-        {"heap", 20000, true, false},       {"no cache", 100, false, false},
-        {"no cache, heap", 20000, false, true},
+        {"cached", 100, true, false},    {"cached, not newest", 100, true, true}, {"heap", 20000, true, false},
+        {"no cache", 100, false, false}, {"no cache, heap", 20000, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,8 +37,8 @@ TEST_F(ZrThreadCacheTest, BlocksAreFiledByTheirUsableSizeRoundedDown)
         int bin; // -1: not cached
         uint32_t request; // a request served by the block
     } cases[] = {
-        {16, 0, 1},      {32, 1, 17},     {48, 1, 24},      {64, 2, 64},    {1008, 5, 512},
-        {1024, 6, 1000}, {4096, 8, 4096}, {8192, 9, 8192},  {8208, -1, 0},  {20000, -1, 0},
+        {16, 0, 1},      {32, 1, 17},     {48, 1, 24},     {64, 2, 64},   {1008, 5, 512},
+        {1024, 6, 1000}, {4096, 8, 4096}, {8192, 9, 8192}, {8208, -1, 0}, {20000, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.usable);
