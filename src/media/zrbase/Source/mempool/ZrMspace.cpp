@@ -964,6 +964,11 @@ size_t ReleaseTail(ZrMspaceState* aHeap, size_t aPad)
     char* topStart = reinterpret_cast<char*>(aHeap->top);
     char* end = s->base + s->size;
     const size_t keep = aPad + kTopFoot + kMinChunk;
+    // As many granularity units as the top holds beyond the pad, less one, so that the top keeps up to a unit and
+    // the next growth needs no new region.
+    const size_t unit = ZrHeapParams().granularity;
+    const size_t beyond = aHeap->topSize + kTopFoot > keep ? aHeap->topSize + kTopFoot - keep : 0;
+    const size_t extra = beyond >= unit ? ((beyond + unit - 1) / unit - 1) * unit : 0;
     char* cut = end;
     for (;;) {
         MEMORY_BASIC_INFORMATION info;
@@ -972,7 +977,7 @@ size_t ReleaseTail(ZrMspaceState* aHeap, size_t aPad)
         }
         char* regionBase = static_cast<char*>(info.AllocationBase);
         if (regionBase + info.RegionSize != cut || regionBase < topStart ||
-            static_cast<size_t>(regionBase - topStart) < keep) {
+            static_cast<size_t>(regionBase - topStart) < keep || static_cast<size_t>(end - regionBase) > extra) {
             break;
         }
         cut = regionBase;
