@@ -221,8 +221,6 @@ inline bool OkAddress(const ZrMspaceState* aHeap, const void* aAddress)
 
 // ---- process parameters -------------------------------------------------------------------------------------------
 
-Params g_params;
-std::atomic<bool> g_paramsReady{false};
 ZrSpinLock g_paramsLock;
 std::atomic<uint32_t> g_corruptions{0};
 
@@ -260,16 +258,16 @@ bool RegistryHas(const void* aHeap)
 uintptr_t LibraryTag()
 {
     // Upper half of the magic: where this library's data lies, so that the two libraries' magics always differ.
-    return reinterpret_cast<uintptr_t>(&g_params) >> 4;
+    return reinterpret_cast<uintptr_t>(&g_heapParams) >> 4;
 }
 
 void InitParams()
 {
-    if (g_paramsReady.load(std::memory_order_acquire)) {
+    if (g_heapParamsReady.load(std::memory_order_acquire)) {
         return;
     }
     ZrSpinLockHold hold(&g_paramsLock);
-    if (g_paramsReady.load(std::memory_order_relaxed)) {
+    if (g_heapParamsReady.load(std::memory_order_relaxed)) {
         return;
     }
     SYSTEM_INFO info;
@@ -283,13 +281,13 @@ void InitParams()
     if (sizeof(size_t) > 4) {
         magic ^= static_cast<size_t>(LibraryTag()) << 32;
     }
-    g_params.magic = magic;
-    g_params.pageSize = page;
-    g_params.granularity = 0x100000;
-    g_params.mmapThreshold = 0x40000;
-    g_params.trimThreshold = 0x200000;
-    g_params.defaultFlags = kUseLock | kUseMmap | kNonContiguous;
-    g_paramsReady.store(true, std::memory_order_release);
+    g_heapParams.magic = magic;
+    g_heapParams.pageSize = page;
+    g_heapParams.granularity = 0x100000;
+    g_heapParams.mmapThreshold = 0x40000;
+    g_heapParams.trimThreshold = 0x200000;
+    g_heapParams.defaultFlags = kUseLock | kUseMmap | kNonContiguous;
+    g_heapParamsReady.store(true, std::memory_order_release);
 }
 
 // ---- system memory ------------------------------------------------------------------------------------------------
@@ -1320,10 +1318,13 @@ size_t RecordChunkSize()
 
 // ---- the library's parameters -----------------------------------------------------------------------------------
 
-const Params& ZrHeap::ZrHeapParams()
+Params ZrHeap::g_heapParams;
+std::atomic<bool> ZrHeap::g_heapParamsReady{false};
+
+const Params& ZrHeap::ZrHeapParamsSlow()
 {
     InitParams();
-    return g_params;
+    return g_heapParams;
 }
 
 ZrSpinLock* ZrHeap::ZrHeapParamsLock()
@@ -1343,16 +1344,16 @@ bool ZrHeap::ZrHeapSetParam(int aParameter, int aValue)
     ZrSpinLockHold hold(&g_paramsLock);
     switch (aParameter) {
     case ZR_MEMPOOL_OPT_TRIM_THRESHOLD:
-        g_params.trimThreshold = value;
+        g_heapParams.trimThreshold = value;
         return true;
     case ZR_MEMPOOL_OPT_GRANULARITY:
-        if (value >= g_params.pageSize && (value & (value - 1)) == 0) {
-            g_params.granularity = value;
+        if (value >= g_heapParams.pageSize && (value & (value - 1)) == 0) {
+            g_heapParams.granularity = value;
             return true;
         }
         return false;
     case ZR_MEMPOOL_OPT_MMAP_THRESHOLD:
-        g_params.mmapThreshold = value;
+        g_heapParams.mmapThreshold = value;
         return true;
     default:
         return false;

@@ -10,6 +10,7 @@
 //
 // Every entry takes the heap's recursive lock, so a caller may hold it already. The caller has checked that a
 // block passed in belongs to the heap (ZrMspaceOfBlock).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,7 +39,14 @@ struct Params
     size_t trimThreshold;
     uint32_t defaultFlags;
 };
-const Params& ZrHeapParams();
+// Set once, then only read: the pools read them on every call.
+extern Params g_heapParams;
+extern std::atomic<bool> g_heapParamsReady;
+const Params& ZrHeapParamsSlow();
+inline const Params& ZrHeapParams()
+{
+    return g_heapParamsReady.load(std::memory_order_acquire) ? g_heapParams : ZrHeapParamsSlow();
+}
 // The process-wide lock of the parameters, also taken for pool initialisation.
 ZrSpinLock* ZrHeapParamsLock();
 // Heap resets caused by detected corruption, for the whole library.
