@@ -981,11 +981,11 @@ size_t ReleaseTail(ZrMspaceState* aHeap, size_t aPad)
         cut = regionBase;
     }
     const size_t release = static_cast<size_t>(end - cut);
+    // The record lies in the foot, inside what goes back: keep a copy first. The foot moves down with it.
+    const Segment copy = *s;
     if (release == 0 || !SysUnmap(cut, release)) {
         return 0;
     }
-    // The foot moves down, and the segment's record with it.
-    const Segment copy = *s;
     Segment* moved = WriteFoot(aHeap, copy.base, copy.size - release, copy.next, false);
     Relink(aHeap, s, moved);
     aHeap->footprint -= release;
