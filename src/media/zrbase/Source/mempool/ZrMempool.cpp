@@ -496,6 +496,21 @@ inline size_t AtLeast16(uint32_t aSize)
     return aSize < 16 ? 16 : aSize;
 }
 
+// Calls aVisit for each heap of the pool whose magic is right, in list order.
+template <typename Visit>
+void ForEachHeap(const ZrMempool* aPool, Visit aVisit)
+{
+    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
+        ZrMspaceState* heap = aPool->heaps[i].load(std::memory_order_acquire);
+        if (heap == nullptr) {
+            return;
+        }
+        if (ZrMspaceMagicOk(heap)) {
+            aVisit(heap);
+        }
+    }
+}
+
 } // namespace
 
 uint32_t ZrSpinLockThreadId()
@@ -680,17 +695,8 @@ void** Zr_MempoolIndependentCoMalloc(ZrMempool* aPool, uint32_t aCount, const ui
 int Zr_MempoolTrim(ZrMempool* aPool, uint32_t aPad)
 {
     ZR_MEMPOOL_GUARD_BEGIN
-    ZrMempool* pool = Ready(aPool);
     int released = 0;
-    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
-        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
-        if (heap == nullptr) {
-            break;
-        }
-        if (ZrMspaceMagicOk(heap) && ZrMspaceTrim(heap, aPad)) {
-            ++released;
-        }
-    }
+    ForEachHeap(Ready(aPool), [&](ZrMspaceState* aHeap) { released += ZrMspaceTrim(aHeap, aPad) ? 1 : 0; });
     return released;
     ZR_MEMPOOL_GUARD_END(0)
 }
@@ -698,17 +704,8 @@ int Zr_MempoolTrim(ZrMempool* aPool, uint32_t aPad)
 size_t Zr_MempoolFootprint(ZrMempool* aPool)
 {
     ZR_MEMPOOL_GUARD_BEGIN
-    ZrMempool* pool = Ready(aPool);
     size_t total = 0;
-    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
-        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
-        if (heap == nullptr) {
-            break;
-        }
-        if (ZrMspaceMagicOk(heap)) {
-            total += ZrMspaceFootprint(heap);
-        }
-    }
+    ForEachHeap(Ready(aPool), [&](ZrMspaceState* aHeap) { total += ZrMspaceFootprint(aHeap); });
     return total;
     ZR_MEMPOOL_GUARD_END(0)
 }
@@ -716,23 +713,15 @@ size_t Zr_MempoolFootprint(ZrMempool* aPool)
 void Zr_MempoolStats(ZrMempool* aPool)
 {
     ZR_MEMPOOL_GUARD_BEGIN
-    ZrMempool* pool = Ready(aPool);
-    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
-        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
-        if (heap == nullptr) {
-            break;
-        }
-        if (!ZrMspaceMagicOk(heap)) {
-            continue;
-        }
+    ForEachHeap(Ready(aPool), [](ZrMspaceState* aHeap) {
         size_t maxFootprint;
         size_t footprint;
         size_t used;
         {
-            ZrSpinLockHold hold(ZrMspaceLock(heap));
-            maxFootprint = ZrMspaceMaxFootprint(heap);
-            footprint = ZrMspaceFootprint(heap);
-            used = ZrMspaceInUse(heap);
+            ZrSpinLockHold hold(ZrMspaceLock(aHeap));
+            maxFootprint = ZrMspaceMaxFootprint(aHeap);
+            footprint = ZrMspaceFootprint(aHeap);
+            used = ZrMspaceInUse(aHeap);
         }
         constexpr int kStatus = 3;
         ZrMempoolLog(kStatus, "-----------------------malloc_stats_begin-----------------------");
@@ -741,7 +730,7 @@ void Zr_MempoolStats(ZrMempool* aPool)
         ZrMempoolLog(kStatus, "in use bytes     = %10lu\n", static_cast<unsigned long>(used));
         ZrMempoolLog(kStatus, "corruption errors= %10lu", static_cast<unsigned long>(ZrHeapCorruptionCount()));
         ZrMempoolLog(kStatus, "-----------------------malloc_stats_end-------------------------");
-    }
+    });
     ZR_MEMPOOL_GUARD_END()
 }
 
@@ -749,14 +738,9 @@ ZrMempoolUsage Zr_MempoolGetInfo(ZrMempool* aPool)
 {
     ZrMempoolUsage total{};
     ZR_MEMPOOL_GUARD_BEGIN
-    ZrMempool* pool = Ready(aPool);
-    for (int i = 0; i < ZrMempoolMaxHeaps; ++i) {
-        ZrMspaceState* heap = pool->heaps[i].load(std::memory_order_acquire);
-        if (heap == nullptr) {
-            break;
-        }
+    ForEachHeap(Ready(aPool), [&](ZrMspaceState* aHeap) {
         ZrMempoolUsage one;
-        ZrMspaceUsage(heap, &one);
+        ZrMspaceUsage(aHeap, &one);
         total.arena += one.arena;
         total.ordblks += one.ordblks;
         total.hblkhd += one.hblkhd;
@@ -764,7 +748,7 @@ ZrMempoolUsage Zr_MempoolGetInfo(ZrMempool* aPool)
         total.uordblks += one.uordblks;
         total.fordblks += one.fordblks;
         total.keepcost += one.keepcost;
-    }
+    });
     return total;
     ZR_MEMPOOL_GUARD_END(total)
 }

@@ -1010,6 +1010,33 @@ bool SysTrim(ZrMspaceState* aHeap, size_t aPad)
 
 // ---- allocation ---------------------------------------------------------------------------------------------------
 
+// Takes tree chunk aChunk out of its bin for a request of aSize, leaving aRest: too little stays with the block,
+// else it becomes a free chunk (the designated victim when aRestToDv).
+void* CarveTreeChunk(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize, size_t aRest, bool aRestToDv)
+{
+    if (!OkAddress(aHeap, aChunk)) {
+        ResetOnCorruption(aHeap);
+        return nullptr;
+    }
+    if (!UnlinkLarge(aHeap, aChunk)) {
+        return nullptr;
+    }
+    Chunk* chunk = reinterpret_cast<Chunk*>(aChunk);
+    if (aRest < kMinChunk) {
+        SetInuseAndPinuse(aHeap, chunk, aRest + aSize);
+    } else {
+        Chunk* rest = Plus(chunk, aSize);
+        SetSizeAndPinuseOfInuse(aHeap, chunk, aSize);
+        SetSizeAndPinuseOfFree(rest, aRest);
+        if (aRestToDv) {
+            ReplaceDv(aHeap, rest, aRest);
+        } else {
+            InsertChunk(aHeap, rest, aRest);
+        }
+    }
+    return ToMem(chunk);
+}
+
 void* TmallocLarge(ZrMspaceState* aHeap, size_t aSize)
 {
     TreeChunk* v = nullptr;
@@ -1056,23 +1083,7 @@ void* TmallocLarge(ZrMspaceState* aHeap, size_t aSize)
     if (v == nullptr || rsize >= aHeap->dvSize - aSize) {
         return nullptr; // the designated victim fits better
     }
-    Chunk* vc = reinterpret_cast<Chunk*>(v);
-    if (!OkAddress(aHeap, v)) {
-        ResetOnCorruption(aHeap);
-        return nullptr;
-    }
-    if (!UnlinkLarge(aHeap, v)) {
-        return nullptr;
-    }
-    if (rsize < kMinChunk) {
-        SetInuseAndPinuse(aHeap, vc, rsize + aSize);
-    } else {
-        Chunk* r = Plus(vc, aSize);
-        SetSizeAndPinuseOfInuse(aHeap, vc, aSize);
-        SetSizeAndPinuseOfFree(r, rsize);
-        InsertChunk(aHeap, r, rsize);
-    }
-    return ToMem(vc);
+    return CarveTreeChunk(aHeap, v, aSize, rsize, false);
 }
 
 void* TmallocSmall(ZrMspaceState* aHeap, size_t aSize)
@@ -1087,23 +1098,7 @@ void* TmallocSmall(ZrMspaceState* aHeap, size_t aSize)
             v = t;
         }
     }
-    if (!OkAddress(aHeap, v)) {
-        ResetOnCorruption(aHeap);
-        return nullptr;
-    }
-    Chunk* vc = reinterpret_cast<Chunk*>(v);
-    if (!UnlinkLarge(aHeap, v)) {
-        return nullptr;
-    }
-    if (rsize < kMinChunk) {
-        SetInuseAndPinuse(aHeap, vc, rsize + aSize);
-    } else {
-        Chunk* r = Plus(vc, aSize);
-        SetSizeAndPinuseOfInuse(aHeap, vc, aSize);
-        SetSizeAndPinuseOfFree(r, rsize);
-        ReplaceDv(aHeap, r, rsize);
-    }
-    return ToMem(vc);
+    return CarveTreeChunk(aHeap, v, aSize, rsize, true);
 }
 
 void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
@@ -1785,29 +1780,9 @@ void ZrMspaceUsage(ZrMspaceState* aHeap, ZrMempoolUsage* aUsage)
 
 size_t ZrMspaceInUse(ZrMspaceState* aHeap)
 {
-    if (!ZrMspaceMagicOk(aHeap)) {
-        return 0;
-    }
-    HeapHold hold(aHeap);
-    if (aHeap->top == nullptr) {
-        return 0;
-    }
-    size_t used = aHeap->footprint - (aHeap->topSize + kTopFoot);
-    for (Segment* s = aHeap->segments; s != nullptr; s = s->next) {
-        Chunk* q = reinterpret_cast<Chunk*>(s->base);
-        char* end = SegmentFoot(s);
-        while (reinterpret_cast<char*>(q) < end && q != aHeap->top) {
-            const size_t size = SizeOf(q);
-            if (size == 0) {
-                break;
-            }
-            if (!Cinuse(q)) {
-                used -= size;
-            }
-            q = Plus(q, size);
-        }
-    }
-    return used;
+    ZrMempoolUsage usage;
+    ZrMspaceUsage(aHeap, &usage);
+    return usage.uordblks;
 }
 
 void ZrMspaceCorruptForTesting(ZrMspaceState* aHeap)

@@ -15,17 +15,8 @@ bool Committed(const void* aAddress)
     return VirtualQuery(aAddress, &info, sizeof(info)) == sizeof(info) && info.State == MEM_COMMIT;
 }
 
-class ZrMempoolTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_pool = Zr_CreateMempool(0, 16);
-        ASSERT_NE(m_pool, nullptr);
-    }
-    void TearDown() override { Zr_DestroyMempool(m_pool); }
-    ZrMempool* m_pool = nullptr;
-};
+class ZrMempoolTest : public ZrPoolFixture
+{};
 
 TEST_F(ZrMempoolTest, EveryRequestGetsAtLeastItsSizeAlignedAndWritable)
 {

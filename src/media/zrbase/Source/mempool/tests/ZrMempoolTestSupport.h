@@ -73,6 +73,19 @@ private:
     std::string m_text;
 };
 
+// A fresh pool of sixteen heaps for each test.
+class ZrPoolFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pool = Zr_CreateMempool(0, 16);
+        ASSERT_NE(m_pool, nullptr);
+    }
+    void TearDown() override { Zr_DestroyMempool(m_pool); }
+    ZrMempool* m_pool = nullptr;
+};
+
 inline void Fill(void* aBlock, size_t aSize, uint8_t aSeed)
 {
     uint8_t* p = static_cast<uint8_t*>(aBlock);

@@ -9,17 +9,8 @@
 
 namespace {
 
-class ZrThreadCacheTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        m_pool = Zr_CreateMempool(0, 16);
-        ASSERT_NE(m_pool, nullptr);
-    }
-    void TearDown() override { Zr_DestroyMempool(m_pool); }
-    ZrMempool* m_pool = nullptr;
-};
+class ZrThreadCacheTest : public ZrPoolFixture
+{};
 
 // A heap block of exactly this usable size (the aligned path takes no cache block).
 void* HeapBlock(ZrMempool* aPool, uint32_t aUsable)
