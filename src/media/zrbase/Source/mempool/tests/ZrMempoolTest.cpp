@@ -389,7 +389,8 @@ TEST_F(ZrMempoolTest, UserValueIsFoundFromAnyBlockOfThePool)
         EXPECT_EQ(Zr_MempoolGetValue(nullptr, block), &marker);
     }
     // Not blocks of this library's pools: null.
-    alignas(16) size_t fake[8] = {0, 0, 0, 0x33, 0, 0, 0, 0};
+    // A chunk of 48 bytes in use at fake[2], its footer at fake[8] naming no heap.
+    alignas(16) size_t fake[16] = {0, 0, 0, 0x33, 0, 0, 0, 0, 0x1234560, 0x1};
     EXPECT_EQ(Zr_MempoolGetValue(nullptr, &fake[4]), nullptr);
     std::vector<uint8_t> outside(64);
     EXPECT_EQ(Zr_MempoolGetValue(nullptr, outside.data() + 16), nullptr);
@@ -451,9 +452,9 @@ TEST_F(ZrMempoolTest, BlocksWithAForeignFooterAreIgnored)
     EXPECT_EQ(Zr_MempoolCacheViewForTesting(m_pool).bytesHeld, 256u);
 
     // A block that no pool made: its footer names no heap of this library.
-    alignas(16) size_t fake[8] = {0, 0, 0, 0x33, 0x1234560, 0, 0, 0};
-    Zr_MempoolFree(m_pool, &fake[2]);
-    EXPECT_EQ(Zr_MempoolRealloc(m_pool, &fake[2], 10), nullptr);
+    alignas(16) size_t fake[16] = {0, 0, 0, 0x33, 0, 0, 0, 0, 0x1234560, 0x1};
+    Zr_MempoolFree(m_pool, &fake[4]);
+    EXPECT_EQ(Zr_MempoolRealloc(m_pool, &fake[4], 10), nullptr);
 }
 
 // Every second free is reported once and changes nothing, whichever path the first one took.
