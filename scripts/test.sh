@@ -20,7 +20,7 @@ if [ "${KW_TSAN:-1}" != 0 ]; then
   cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DKW_BUILD_BENCH=OFF > "$top/build-tsan.configure.log" 2>&1 || { cat "$top/build-tsan.configure.log"; exit 1; }
   cmake --build "$top/build-tsan" -j "$jobs" --target filestore_tests
   (cd "$top/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 240 \
-     -R '^(CFileStoreStoreTest|CFMBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest)\.') || status=1
+     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest)\.') || status=1
 fi
 if [ "${KW_ASAN:-1}" != 0 ]; then
   "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_BENCH=OFF

@@ -7,6 +7,7 @@
 
 #include "FileStoreTestUtil.h"
 #include "KwPlatformClock.h"
+#include "KwTestChild.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
 
@@ -324,4 +325,50 @@ TEST_F(CFMBlockTest, RetrieveRequestsStandInArrivalOrderUpToTheLimit)
     block->GetRetrieves().clear();
     EXPECT_EQ(many.m_nRefs, 0);
     EXPECT_EQ(a.m_nRefs, 0);
+}
+
+// Run in a fresh process: the countdown starts with the store.
+TEST_F(CFMBlockTest, DISABLED_StatisticsTicksOfAFreshStore)
+{
+    CKwTestClockHeld held;
+    CFsTickProbe ticks;
+    CKwTestLogProbe probe;
+    std::vector<size_t> lines;
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(ticks.Tick());
+        lines.push_back(probe.CountContaining("CFileStore::OnTimer, statistics  cache: [memo-Max="));
+    }
+    EXPECT_EQ(lines, (std::vector<size_t>{0, 1, 1, 1, 2, 2, 2, 3}));
+}
+
+TEST(CFMBlockTimerTest, TimerWritesItsStatisticsAtTheSecondTickThenEveryThird)
+{
+    EXPECT_EQ(KwTestRunChild("CFMBlockTest.DISABLED_StatisticsTicksOfAFreshStore", "KW_FS_CHILD", "1"), 0);
+}
+
+namespace {
+
+class CFMServingBlockTest : public CFileStoreTest
+{
+protected:
+    CFMServingBlockTest() { m_bServing = TRUE; }
+};
+
+} // namespace
+
+TEST_F(CFMServingBlockTest, ServingStoreBelowItsCapKeepsIdleBlocks)
+{
+    CKwTestClockHeld held;
+    CFsTickProbe ticks;
+    CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(20), 1, FsBlockBytes(4000, 2)));
+    FsSettleStore();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(ticks.Tick());
+    }
+    EXPECT_TRUE(block->IsInMemory());
+    // Above the cap it looks for idle blocks like a client.
+    CFileStore::SetMemoryCapForTest(1000);
+    ASSERT_TRUE(ticks.Tick());
+    EXPECT_FALSE(block->IsInMemory());
+    CFileStore::SetMemoryCapForTest(0x20000000);
 }
