@@ -7,6 +7,7 @@
 #include "KwConnectionManager.h"
 #include "KwDebug.h"
 #include "KwHttpAuthInfoSource.h"
+#include "KwHttpProxyManager.h"
 #include "KwHttpAuthenticator.h"
 #include "KwHttpProxyInfo.h"
 #include "KwHttpTextCheck.h"
@@ -227,7 +228,10 @@ int CKwChannelHttpClient::Disconnect(int aReason)
 int CKwChannelHttpClient::Disconnect_i(int aReason)
 {
     CancelConnector();
+    // An open prompt is closed; the proxy manager is not made only for that.
     IKwHttpAuthInfoSource* pSource = KwHttpGetAuthInfoSource();
+    if (!pSource)
+        pSource = CKwHttpProxyManager::ExistingInstance();
     if (pSource)
         pSource->InterruptGetAuthInfoBlocked(this);
     return CKwChannelHttpBase::Disconnect_i(aReason);
@@ -607,6 +611,8 @@ int CKwChannelHttpClient::ProcessAuthorization()
         } else {
             KW_WARNING_TRACE_THIS("CKwChannelHttpClient::ProcessAuthorization, need input user name and password.");
             IKwHttpAuthInfoSource* pSource = KwHttpGetAuthInfoSource();
+            if (!pSource)
+                pSource = CKwHttpProxyManager::Instance();
             int nAnswer = pSource ? pSource->GetAuthInfoFromDialog(strChallenge, m_pProxyInfo, this) : 4;
             if (nAnswer == 1) {
                 rv = SetAuthorizationHeader(strChallenge);

@@ -7,6 +7,7 @@
 
 #include "KwChannelHttpInterface.h"
 #include "KwDebug.h"
+#include "KwHttpNTLMAuth.h"
 #include "KwHttpUrl.h"
 #include "KwLog.h"
 #include "KwUtils.h"
@@ -73,7 +74,10 @@ IKwHttpAuthenticator* IKwHttpAuthenticator::GetAuthenticatorFromScheme(const CKw
         KW_INFO_TRACE("IKwHttpAuthenticator::GetAuthenticatorFromScheme, Digest");
         return new (std::nothrow) CKwHttpDigestAuth();
     }
-    // NTLM joins here with its authenticator.
+    if (::strcasecmp(aScheme.c_str(), "NTLM") == 0 && aScheme.size() == 4) {
+        KW_INFO_TRACE("IKwHttpAuthenticator::GetAuthenticatorFromScheme, NTLM");
+        return new (std::nothrow) CKwHttpNTLMAuth();
+    }
     return NULL;
 }
 

@@ -16,7 +16,7 @@ class IKwChannelHttpClient;
 class KW_NETWORK_EXPORT IKwHttpAuthenticator : public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
-    // A new authenticator for the scheme (case ignored): "Basic", "Digest"; null for any other. The caller takes
+    // A new authenticator for the scheme (case ignored): "Basic", "Digest", "NTLM"; null for any other. The caller takes
     // the first reference.
     static IKwHttpAuthenticator* GetAuthenticatorFromScheme(const CKwString& aScheme);
     // The text up to the first blank, or the whole line.

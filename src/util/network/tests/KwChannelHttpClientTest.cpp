@@ -275,7 +275,9 @@ TEST(CKwChannelHttpClientTest, ChallengesThatCannotBeAnswered)
         int m_nReason;
     } cases[] = {
         {"unknown schemes", "Proxy-Authenticate: Negotiate\r\nProxy-Authenticate: Kerberos\r\n", 0, KW_ERROR_NOT_FOUND},
-        {"no credentials, no source", "Proxy-Authenticate: Basic realm=\"r\"\r\n", 0, KW_ERROR_FAILURE},
+        // Without a source the proxy manager's prompt asks; with no scripted answer it is cancelled.
+        {"no credentials, the prompt unanswered", "Proxy-Authenticate: Basic realm=\"r\"\r\n", 0,
+         KW_ERROR_NETWORK_PROXY_REFUSED},
         {"the user gives up", "Proxy-Authenticate: Basic realm=\"r\"\r\n", 2, KW_ERROR_NETWORK_PROXY_REFUSED},
     };
     for (const CCase& c : cases) {
