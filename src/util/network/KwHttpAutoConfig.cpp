@@ -355,6 +355,13 @@ HRESULT CVTLScriptHost::StopScript()
     return hr;
 }
 
+void CVTLScriptHost::CloseEngine()
+{
+    StopScript();
+    if (m_pEngine)
+        m_pEngine->Close();
+}
+
 HRESULT CVTLScriptHost::CallFunction(const char* aName, DISPPARAMS& aParams, VARIANT& aResult)
 {
     if (!m_pEngine)
@@ -379,8 +386,10 @@ CVTLAutoConfigJSParser::CVTLAutoConfigJSParser() : m_pHost(NULL), m_bInited(0), 
 
 CVTLAutoConfigJSParser::~CVTLAutoConfigJSParser()
 {
-    if (m_pHost)
+    if (m_pHost) {
+        m_pHost->CloseEngine();
         m_pHost->Release();
+    }
 }
 
 const char* CVTLAutoConfigJSParser::HelperScript()
@@ -398,6 +407,7 @@ int CVTLAutoConfigJSParser::Init()
         return -1;
     m_pHost->AddRef();
     if (FAILED(m_pHost->CreateJScriptEngine())) {
+        m_pHost->CloseEngine();
         m_pHost->Release();
         m_pHost = NULL;
         return -1;

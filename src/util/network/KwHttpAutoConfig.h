@@ -25,6 +25,8 @@ public:
     HRESULT RunScript();
     HRESULT StopScript();
     HRESULT CallFunction(const char* aName, DISPPARAMS& aParams, VARIANT& aResult);
+    // Stops and closes the engine, which lets go of this site (its reference would keep the host alive).
+    void CloseEngine();
 
     // IUnknown (the site's)
     HRESULT QueryInterface(REFIID aIid, void** aObject) override;
