@@ -28,19 +28,23 @@ function(kw_program name)
   target_link_libraries(${name} PRIVATE ${KW_LIBS})
 endfunction()
 
-# kw_test(<name> SOURCES files... [LIBS libs...] [PROPERTIES ...])
+# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK])
 # One test program; every TEST is its own CTest case and runs in its own process, which suits
 # process-wide singletons that cannot be re-created.
 function(kw_test name)
   if(NOT KW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KW "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(KW "GMOCK" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT KW_TIMEOUT)
     set(KW_TIMEOUT 60)
   endif()
   add_executable(${name} ${KW_SOURCES})
-  target_link_libraries(${name} PRIVATE ${KW_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${KW_LIBS} GTest::gtest)
+  # gmock only where a test uses it: its headers are the heaviest part of a test's compile.
+  if(KW_GMOCK)
+    target_link_libraries(${name} PRIVATE GTest::gmock)
+  endif()
   # Helpers shared by the test programs (scratch folders, child runs).
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.

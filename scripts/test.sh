@@ -1,31 +1,58 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the normal build, the fuzz targets for a bounded time,
-# the block store under the thread sanitizer, then the sanitizer build, whose CTest summary closes the output.
-# KW_FUZZ_SECONDS=0, KW_TSAN=0 or KW_ASAN=0 skip those passes.
+# Installs what is needed, builds, and runs every test. Stages: the format check of changed files; the plain build
+# (libraries, programs, benchmarks; its tests only outside CI or with KW_BUILD_TESTS=ON); the fuzz targets for a
+# bounded time; the block store under the thread sanitizer; the suite in the sanitizer build. Each stage prints its
+# wall time, the last line the total.
+# KW_FUZZ_SECONDS=0, KW_TSAN=0 or KW_ASAN=0 skip those passes; KW_PLAIN_TESTS=1 also runs the suite in the plain build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/setup.sh"
 source "$here/env.sh"
 status=0
+times=()
+started=$(date +%s)
 
-"$here/build.sh" "$top/build" RelWithDebInfo
-(cd "$top/build" && ctest -j "$jobs" --output-on-failure --timeout 120) || status=1
+# stage NAME command...: runs one stage, records its wall time; a failing stage fails the run but not the others.
+stage() {
+  local name=$1; shift
+  local t0=$(date +%s) rc=0
+  echo "=== stage $name"
+  "$@" || rc=$?
+  local secs=$(( $(date +%s) - t0 ))
+  [ $rc = 0 ] || status=1
+  times+=("$(printf '%-16s %6ss  %s' "$name" "$secs" "$([ $rc = 0 ] && echo ok || echo "FAILED ($rc)")")")
+  echo "=== stage $name: ${secs}s"
+}
+
+stage setup "$here/setup.sh"
+stage format "$here/format-check.sh"
+
+if [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
+  stage build "$here/build.sh" "$top/build" RelWithDebInfo -DKW_BUILD_TESTS=ON
+  stage tests bash -c "cd '$top/build' && ctest -j '$jobs' --output-on-failure --timeout 120"
+else
+  stage build "$here/build.sh" "$top/build" RelWithDebInfo
+fi
 
 if [ "${KW_FUZZ_SECONDS:-30}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
-  CC=clang CXX=clang++ "$here/build.sh" "$top/build-fuzz" Debug -DKW_BUILD_FUZZ=ON -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF
-  "$here/fuzz.sh" "$top/build-fuzz" "${KW_FUZZ_SECONDS:-30}" || status=1
+  # Only the fuzz targets and what they link.
+  stage fuzz-build env CC=clang CXX=clang++ KW_TARGETS=kw_fuzz_targets "$here/build.sh" "$top/build-fuzz" Debug \
+    -DKW_BUILD_FUZZ=ON -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF
+  stage fuzz "$here/fuzz.sh" "$top/build-fuzz" "${KW_FUZZ_SECONDS:-30}"
 fi
 # The block store's tests under the thread sanitizer: they cross between the caller's and the store's thread.
 if [ "${KW_TSAN:-1}" != 0 ]; then
-  cmake -S "$top" -B "$top/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DKW_BUILD_BENCH=OFF > "$top/build-tsan.configure.log" 2>&1 || { cat "$top/build-tsan.configure.log"; exit 1; }
-  cmake --build "$top/build-tsan" -j "$jobs" --target filestore_tests
-  (cd "$top/build-tsan" && TSAN_OPTIONS=halt_on_error=1 ctest -j "$jobs" --output-on-failure --timeout 240 \
-     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest)\.') || status=1
+  stage tsan-build env KW_TARGETS=filestore_tests "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF
+  stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$jobs' --output-on-failure --timeout 240 \
+     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest)\.'"
 fi
+# The suite: once, in the sanitizer build.
 if [ "${KW_ASAN:-1}" != 0 ]; then
-  "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_BENCH=OFF
-  (cd "$top/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest -j "$jobs" --output-on-failure --timeout 240) || status=1
+  stage asan-build "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF
+  stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+     ctest -j '$jobs' --output-on-failure --timeout 240"
 fi
 
+echo "=== stage times"
+printf '%s\n' "${times[@]}"
+echo "total $(( $(date +%s) - started ))s"
 exit $status
