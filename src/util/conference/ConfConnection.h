@@ -1,0 +1,56 @@
+#pragma once
+// Wrapper of one conference connection from the connection provider: four priority send queues (0 served
+// first) with flow control. Immediate units (data flags 4 to 8 and 48 to 67) are sent at once or dropped; every
+// other unit is copied into its queue and drained in order. After a refused send nothing leaves until the
+// connection reports that it can send again.
+//
+// Thread: the conference thread (the provider calls the sink there). The count is interlocked because events may
+// carry references across threads.
+#include <deque>
+
+#include "IConnProvider.h"
+#include "KwReferenceControl.h"
+
+class CConference;
+
+class CConfConnection : public IConnectionSink, public CKwReferenceControlT<CKwMutexThread>
+{
+public:
+    static constexpr int QUEUE_COUNT = 4;
+
+    // Takes references to both and becomes the connection's sink.
+    CConfConnection(CConference* aConference, IConnection* aConn, int aIsReliable);
+    ~CConfConnection() override;
+
+    void OnReceiveData(CKwMessageBlock& aData, IConnection* aConn) override;
+    void OnDisconnect(int aReason, IConnection* aConn) override;
+    void OnSend(IConnection* aConn) override;
+
+    // Drops the connection (without asking it to disconnect), every queued unit and the conference.
+    virtual void Destory();
+    virtual int SendImmediate(CKwMessageBlock& aData);
+    virtual int SendFromQueue(CKwMessageBlock& aData);
+
+    // 0 when sent or queued; 10015 for an immediate unit that could not leave.
+    int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
+    void SendData_i();
+
+    static bool IsImmediateFlag(DWORD aFlag) { return (aFlag >= 4 && aFlag <= 8) || (aFlag >= 48 && aFlag <= 67); }
+    BOOL CanSend() const { return m_bCanSend; }
+    size_t QueuedCount(int aPriority) const { return m_Queues[aPriority].size(); }
+    // The connection's own option; 10015 once it is gone.
+    int GetConnectionOption(DWORD aType, void* aValue)
+    {
+        return m_work_connection.Get() ? m_work_connection->GetOption(aType, aValue) : KW_ERROR_NOT_CONNECTED;
+    }
+
+protected:
+    void FreeQueues();
+
+    CKwAutoPtr<CConference> m_conference;
+    CKwAutoPtr<IConnection> m_work_connection;
+    std::deque<CKwMessageBlock*> m_Queues[QUEUE_COUNT];
+    BOOL m_bCanSend;
+    int m_bDatagram;
+    int m_isReliable;
+};

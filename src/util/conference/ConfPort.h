@@ -1,0 +1,43 @@
+#pragma once
+// The conference's one port onto its server: the command connection (every control unit) and, from the
+// sessions that need it, the data connection (data flag 3). Encodes server units and hands them to the right
+// wrapper.
+//
+// Thread: the conference thread.
+#include <vector>
+
+#include "ConfConnection.h"
+#include "KwReferenceControl.h"
+#include "QuenSvrPduBase.h"
+#include "SessionKey.h"
+
+class CConference;
+
+class CConfPort : public CKwReferenceControlT<CKwMutexThread>
+{
+public:
+    explicit CConfPort(CConference* aConference);
+    ~CConfPort() override;
+
+    // aReliable non-zero: the command connection (null drops both wrappers); 10015 when one is held already.
+    // The data connection's wrapper comes with the sessions that use it.
+    int SetConnection(IConnection* aConn, int aReliable);
+    // 10008 for no unit or no connection.
+    int SendPdu(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag);
+    int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
+    void AddDataSession(const CSessionKey& aKey);
+    void RemoveDataSession(const CSessionKey& aKey);
+    void DestroyDataTransport();
+    // Closes both wrappers.
+    void Destory();
+    // The command connection's option; 10015 without one.
+    int GetOption(DWORD aType, void* aValue);
+
+    CConfConnection* GetCommandConnection() const { return m_reliable_connection.Get(); }
+
+private:
+    CConference* m_pConference;
+    CKwAutoPtr<CConfConnection> m_reliable_connection;
+    CKwAutoPtr<CConfConnection> m_assistant_connection;
+    std::vector<CSessionKey> m_DataSessions;
+};
