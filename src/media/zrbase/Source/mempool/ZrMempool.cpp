@@ -396,6 +396,13 @@ struct BlockInfo
 
 BlockInfo Inspect(const ZrMempool* aPool, const void* aBlock, bool aReportFreed)
 {
+    if (!HeadReadable(aBlock)) {
+        // A directly mapped block already given back.
+        if (aReportFreed) {
+            ZrMempoolReportDoubleFree(aBlock);
+        }
+        return BlockInfo{nullptr, 0, 0};
+    }
     const size_t head = BlockHead(aBlock);
     if (!HeadInUse(head)) {
         if (aReportFreed) {
@@ -800,7 +807,7 @@ void Zr_MempoolDisableThreadCache(ZrMempool* aPool)
 
 uint32_t Zr_MemblkSize(void* aBlock)
 {
-    if (aBlock == nullptr) {
+    if (aBlock == nullptr || !HeadReadable(aBlock)) {
         return 0;
     }
     const size_t head = BlockHead(aBlock);
@@ -852,6 +859,9 @@ int Zr_MempoolHeapLimitForTesting(ZrMempool* aPool)
 int Zr_MempoolHeapOfBlockForTesting(ZrMempool* aPool, void* aBlock)
 {
     ZrMempool* pool = Ready(aPool);
+    if (!HeadReadable(aBlock)) {
+        return -1;
+    }
     const size_t head = BlockHead(aBlock);
     if (!HeadInUse(head)) {
         return -1;

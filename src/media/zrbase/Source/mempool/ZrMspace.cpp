@@ -75,6 +75,7 @@ struct MappedHeader
 constexpr size_t kMappedOffset = sizeof(MappedHeader);
 constexpr size_t kMmapFootPad = 4 * kWord;
 static_assert(kMappedOffset % kAlignment == 0, "mapped chunks keep the alignment");
+static_assert(ZrHeap::kDirectMemOffset == kMappedOffset + 2 * kWord, "user memory follows the mapped header");
 
 } // namespace
 
@@ -1355,12 +1356,18 @@ bool ZrHeap::ZrHeapSetParam(int aParameter, int aValue)
     }
 }
 
+bool ZrHeap::HeadPageHeld(const void* aMem)
+{
+    MEMORY_BASIC_INFORMATION info;
+    return VirtualQuery(static_cast<const char*>(aMem) - kWord, &info, sizeof(info)) != 0 && info.State == MEM_COMMIT;
+}
+
 ZrMspaceState* ZrHeap::ZrMspaceOfBlock(const void* aMem, size_t* aUsable)
 {
     if (aUsable != nullptr) {
         *aUsable = 0;
     }
-    if (aMem == nullptr || (reinterpret_cast<uintptr_t>(aMem) & (kAlignment - 1)) != 0) {
+    if (aMem == nullptr || (reinterpret_cast<uintptr_t>(aMem) & (kAlignment - 1)) != 0 || !HeadReadable(aMem)) {
         return nullptr;
     }
     const size_t head = BlockHead(aMem);

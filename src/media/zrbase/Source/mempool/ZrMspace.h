@@ -63,6 +63,17 @@ inline size_t BlockHead(const void* aMem)
 {
     return LoadWord(static_cast<const char*>(aMem) - kWord);
 }
+// Where in its page the user memory of a directly mapped chunk starts.
+constexpr size_t kDirectMemOffset = 6 * sizeof(size_t);
+// False when the system no longer holds the page of aMem's head.
+bool HeadPageHeld(const void* aMem);
+// A directly mapped chunk's head lies in its own region, which its free gave back to the system: a block at that
+// place in a page (few others are) has its head read only while a region still holds it.
+inline bool HeadReadable(const void* aMem)
+{
+    return (reinterpret_cast<uintptr_t>(aMem) & (ZrHeapParams().pageSize - 1)) != kDirectMemOffset ||
+           HeadPageHeld(aMem);
+}
 // In use: its in-use bit set, or a chunk mapped directly from the system (both bits clear).
 inline bool HeadInUse(size_t aHead)
 {

@@ -467,8 +467,14 @@ TEST_F(ZrMempoolTest, DoubleFreeIsReportedAndNeverHandsOutABlockTwice)
         bool cache;
         bool between; // another block of the bin freed in between
     } cases[] = {
-        {"cached", 100, true, false},    {"cached, not newest", 100, true, true}, {"heap", 20000, true, false},
-        {"no cache", 100, false, false}, {"no cache, heap", 20000, false, true},
+        {"cached", 100, true, false},
+        {"cached, not newest", 100, true, true},
+        {"heap", 20000, true, false},
+        {"no cache", 100, false, false},
+        {"no cache, heap", 20000, false, true},
+        // Mapped directly: its memory went back to the system with the first free.
+        {"direct", 300000, true, false},
+        {"direct, no cache", 1 << 20, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
