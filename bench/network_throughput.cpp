@@ -7,11 +7,14 @@
 //   BM_TcpTransportRecv  a thread writes the messages, the transport delivers them to its sink with OnReceive;
 //   BM_PlainBlockingLoop the same transfer with plain blocking send/recv between two threads;
 //   BM_Iperf3            iperf3 -c 127.0.0.1 with the message size as its write length.
+// BM_LayerPair sends from a connector of the connection manager to its acceptor, both on the network thread, for
+// the plain TCP word (the reference) and the layers on it: package connection and reliable TCP.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <condition_variable>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "KwConnectionManager.h"
 #include "KwError.h"
 #include "KwEventQueue.h"
 #include "KwMessageBlock.h"
@@ -440,6 +444,121 @@ BENCHMARK(BM_TcpTransportProxyRecv)
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// ---- Connection layers: a connector of the connection manager sends to the acceptor of the matching word.
+
+// Receives the outcome of a connect or an accept (network thread).
+class CIndicationSink : public IKwAcceptorConnectorSink
+{
+public:
+    void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId*) override
+    {
+        if (aReason == KW_OK && aTrpt && !m_pTrpt) {
+            m_pTrpt = aTrpt;
+            m_pTrpt->AddReference();
+        }
+        m_Done.Set();
+    }
+    IKwTransport* m_pTrpt = NULL;
+    CDone m_Done;
+};
+
+// A connected client and server of one connection word on 127.0.0.1.
+struct CLayerPair
+{
+    CLayerPair(DWORD aClientWord, DWORD aServerWord)
+    {
+        CKwThreadManager::Instance();
+        OnNetwork([&] {
+            CKwConnectionManager* pManager = CKwConnectionManager::Instance();
+            if (pManager->CreateConnectionServer(aServerWord, m_pAcceptor) != KW_OK ||
+                pManager->CreateConnectionClient(aClientWord, m_pConnector) != KW_OK)
+                return -1;
+            for (WORD wPort = 47311; wPort < 47411; ++wPort) {
+                CKwInetAddr addr("127.0.0.1", wPort);
+                if (m_pAcceptor->StartListen(&m_Accepted, addr) == KW_OK)
+                    return m_pConnector->AsycConnect(&m_Connected, addr, NULL, NULL);
+            }
+            return -1;
+        });
+        m_Connected.m_Done.Wait();
+        m_Accepted.m_Done.Wait();
+    }
+    ~CLayerPair()
+    {
+        OnNetwork([&] {
+            for (IKwTransport* pTrpt : {m_Connected.m_pTrpt, m_Accepted.m_pTrpt}) {
+                if (pTrpt) {
+                    pTrpt->Disconnect(0);
+                    pTrpt->ReleaseReference();
+                }
+            }
+            if (m_pConnector)
+                m_pConnector->ReleaseReference();
+            if (m_pAcceptor) {
+                m_pAcceptor->StopListen(0);
+                m_pAcceptor->ReleaseReference();
+            }
+            return 0;
+        });
+        // Deferred deletions run from zero-delay timers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        OnNetwork([] { return 0; });
+    }
+    bool Ok() const { return m_Connected.m_pTrpt && m_Accepted.m_pTrpt; }
+
+    IKwAcceptor* m_pAcceptor = NULL;
+    IKwConnector* m_pConnector = NULL;
+    CIndicationSink m_Accepted;
+    CIndicationSink m_Connected;
+};
+
+// range(0): message size; range(1): client word; range(2): server word.
+void BM_LayerPair(benchmark::State& aState)
+{
+    const size_t nSize = (size_t)aState.range(0);
+    const unsigned long long ullTotal = TotalBytesFor(nSize) / 2;
+    std::vector<char> payload(nSize, 'l');
+    unsigned long long ullBytes = 0;
+    double dCpu = 0;
+    for (auto _ : aState) {
+        CLayerPair pair((DWORD)aState.range(1), (DWORD)aState.range(2));
+        if (!pair.Ok()) {
+            aState.SkipWithError("no connection");
+            return;
+        }
+        CDone done;
+        CCountSink counter(ullTotal, &done);
+        CPumpSink pump(pair.m_Connected.m_pTrpt, payload, ullTotal / nSize);
+        // Only the transfer is timed: connecting and the deferred deletions at the end are not.
+        const auto start = std::chrono::steady_clock::now();
+        double dStart = ProcessCpuSeconds();
+        OnNetwork([&] {
+            pair.m_Accepted.m_pTrpt->Open(&counter);
+            pair.m_Connected.m_pTrpt->Open(&pump);
+            pump.Pump();
+            return 0;
+        });
+        done.Wait();
+        dCpu += ProcessCpuSeconds() - dStart;
+        aState.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ullBytes += ullTotal;
+        if (pump.m_bFailed)
+            aState.SkipWithError("send failed");
+    }
+    Report(aState, nSize, ullBytes, dCpu);
+}
+
+void LayerWords(benchmark::internal::Benchmark* aBench)
+{
+    aBench->ArgNames({"size", "client", "server"});
+    for (long word : {0x1L, 0x30000001L, 0x74000001L}) {
+        for (long size : {64L, 1024L, 65536L})
+            aBench->Args({size, word, word == 0x30000001L ? 0x32000001L : word});
+    }
+}
+
+BENCHMARK(BM_LayerPair)->Apply(LayerWords)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PlainBlockingLoop)
     ->Arg(64)
