@@ -42,6 +42,8 @@ public:
 
     int GetStatus() const { return m_PingStatus; }
     const std::vector<CKwInetAddr>& GetServerList() const { return m_serverlists; }
+    // The controller being tried (or the last one tried).
+    const CKwInetAddr& GetCurrentAddr() const { return m_curAddr; }
 
 protected:
     virtual void OnReceiveData(CGcClientPduBase* aPdu) = 0;

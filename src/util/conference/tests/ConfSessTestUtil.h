@@ -171,3 +171,116 @@ private:
 };
 
 } // namespace kwconftest
+
+// ---- the loopback fixture: the conference server in this process, on the provider's listener, and conference
+// objects of this (the conference) thread.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "../../network/tests/KwConnectorTestUtil.h"
+#include "ConfPing.h"
+#include "Conference.h"
+#include "IConnProvider.h"
+#include "KwConfServer.h"
+#include "KwPlatformClock.h"
+#include "KwPlatformMsgQueue.h"
+
+namespace kwconftest {
+
+struct CClient
+{
+    CRecordingSink sink;
+    IConference* conf = nullptr;
+    CConference* Get() const { return static_cast<CConference*>(conf); }
+};
+
+class CConfLoopbackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pProvider = IConnProvider::Instance();
+        ASSERT_NE(m_pProvider, nullptr);
+        m_pProvider->Destroy();
+        m_pProvider->StartCheckTimer();
+        m_wPort = kwcntest::FreePort(SOCK_STREAM);
+        ASSERT_EQ(m_Server.Start(m_wPort), 0);
+    }
+    void TearDown() override
+    {
+        for (auto& c : m_Clients) {
+            if (c->conf) {
+                IConference::DestoryInstance(c->conf);
+                c->conf = nullptr;
+            }
+        }
+        Settle();
+        m_Server.Stop();
+        m_pProvider->Destroy();
+        Settle();
+    }
+
+    static void Settle() { KwPlatformPumpFor(150); }
+    static bool PumpUntil(const std::function<bool()>& aDone, DWORD aMs = 10000)
+    {
+        return KwPlatformPumpUntil(aDone, aMs);
+    }
+    // Moves the clock by aMs in steps of 250 ms, letting this thread and the network thread run after each.
+    static void Advance(LONGLONG aMs)
+    {
+        for (LONGLONG done = 0; done < aMs; done += 250) {
+            KwPlatformClockAdvance(aMs - done < 250 ? aMs - done : 250);
+            KwPlatformPumpFor(5);
+        }
+        KwPlatformPumpFor(50);
+    }
+
+    std::string Controller() const { return "127.0.0.1:" + std::to_string(m_wPort); }
+
+    CClient& NewClient(DWORD aUser, const char* aConfID = "C1")
+    {
+        m_Clients.emplace_back(new CClient);
+        CClient& c = *m_Clients.back();
+        EXPECT_EQ(IConference::CreateInstance(aConfID, CCmUserID(1, aUser), &c.sink, c.conf), 0);
+        return c;
+    }
+
+    static CQuenRosterInfo Roster(const CClient& aClient, DWORD aRole = 0x10000000)
+    {
+        CQuenRosterInfo r;
+        r.SetImUserId(aClient.Get()->GetUserID());
+        r.SetImUserName(CKwString("a\0", 2));
+        r.SetRole(aRole);
+        r.SetArea("north");
+        return r;
+    }
+
+    int Join(CClient& aClient, const std::vector<std::string>& aControllers, BOOL aSingle = FALSE,
+             DWORD aRole = 0x10000000)
+    {
+        CConfDetailInfo info;
+        info.m_confID = aClient.Get()->GetConfID();
+        info.m_strPassword = "secret";
+        std::vector<CKwString> list(aControllers.begin(), aControllers.end());
+        return aClient.conf->JoinConference(info, Roster(aClient, aRole), static_cast<WORD>(list.size()), list.data(),
+                                            aSingle, 0);
+    }
+
+    // Joins through this server and waits for the confirmation.
+    void JoinHere(CClient& aClient)
+    {
+        const size_t before = aClient.sink.CountOf("JoinConfirm");
+        ASSERT_EQ(Join(aClient, {Controller()}), 0);
+        ASSERT_TRUE(PumpUntil([&] { return aClient.sink.CountOf("JoinConfirm") == before + 1; }));
+        ASSERT_EQ(aClient.sink.Last("JoinConfirm")->result, 0);
+        ASSERT_EQ(aClient.Get()->GetStatus(), CONF_STATUS_ENROLL_SUCCESS);
+    }
+
+    IConnProvider* m_pProvider = nullptr;
+    WORD m_wPort = 0;
+    CKwConfServer m_Server;
+    std::vector<std::unique_ptr<CClient>> m_Clients;
+};
+
+} // namespace kwconftest

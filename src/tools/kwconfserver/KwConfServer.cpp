@@ -1,0 +1,407 @@
+#include "KwConfServer.h"
+
+#include <algorithm>
+
+#include "GcClientPdu.h"
+#include "KwConfServerPeer.h"
+#include "KwLog.h"
+#include "QuenChannel.h"
+#include "QuenSvrConfApplicationData.h"
+#include "QuenSvrEnrollConfRqstPdu.h"
+#include "QuenSvrEnrollConfRspnPdu.h"
+#include "QuenSvrJoinConfRqstPdu.h"
+#include "QuenSvrJoinConfRspnPdu.h"
+#include "QuenSvrKickUserOutRqstPdu.h"
+#include "QuenSvrLeaveConfRqstPdu.h"
+#include "QuenSvrLeaveConfRspnPdu.h"
+#include "QuenSvrLeaveNotifyPdu.h"
+#include "QuenSvrUpdateConfChannelPdu.h"
+#include "QuenSvrUpdateConfResourcePdu.h"
+#include "QuenSvrUpdateRosterPdu.h"
+#include "QuenSvrUpdateSubConferencePdu.h"
+#include "UpdateChannel.h"
+
+namespace {
+
+const CQuenSID kServerSID(KW_CONF_SERVER_SID);
+const DWORD kEjected = 40500;
+
+bool IsGcType(WORD aType)
+{
+    return aType >= GC_PDU_CP_RQST && aType <= GC_PDU_CONF_PING_RSPN;
+}
+
+} // namespace
+
+CKwConfServer::CKwConfServer() : m_wPort(0), m_nNextPeer(1), m_dwNextNode(1) {}
+
+CKwConfServer::~CKwConfServer()
+{
+    Stop();
+}
+
+int CKwConfServer::Start(WORD aPort)
+{
+    IConnProvider* pProvider = IConnProvider::Instance();
+    if (!pProvider) {
+        return KW_ERROR_NULL_POINTER;
+    }
+    TransportAddress addr("127.0.0.1", aPort, TRANSPORT_TYPE_TCP);
+    int ret = pProvider->Listen(addr);
+    if (ret != KW_OK) {
+        return ret;
+    }
+    // Reliable TCP arrives with selector 2.
+    pProvider->SetOption(CONN_PROVIDER_OPT_SINK_2, reinterpret_cast<DWORD_PTR>(static_cast<IConnProviderSink*>(this)));
+    m_wPort = aPort;
+    return KW_OK;
+}
+
+void CKwConfServer::Stop()
+{
+    IConnProvider* pProvider = IConnProvider::Instance();
+    if (pProvider && m_wPort) {
+        pProvider->SetOption(CONN_PROVIDER_OPT_SINK_2, 0);
+    }
+    m_Meetings.clear();
+    m_Peers.clear();
+    m_wPort = 0;
+}
+
+void CKwConfServer::OnConnectionReady(int aResult, IConnection* aConn, const CKwInetAddr* /*aPeer*/)
+{
+    if (aResult != KW_OK || !aConn) {
+        return;
+    }
+    m_Peers.emplace_back(new CKwConfServerPeer(this, aConn, m_nNextPeer++));
+}
+
+size_t CKwConfServer::CountOf(WORD aType) const
+{
+    return static_cast<size_t>(
+        std::count_if(m_Records.begin(), m_Records.end(), [aType](const CRecord& r) { return r.type == aType; }));
+}
+
+const CKwConfServer::CRecord* CKwConfServer::LastOf(WORD aType) const
+{
+    for (auto it = m_Records.rbegin(); it != m_Records.rend(); ++it) {
+        if (it->type == aType) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+size_t CKwConfServer::RosterSize(const std::string& aConfID) const
+{
+    auto it = m_Meetings.find(aConfID);
+    return it == m_Meetings.end() ? 0 : it->second.members.size();
+}
+
+bool CKwConfServer::TakeStep(WORD aType, CStep& aStep)
+{
+    if (m_Script.empty() || m_Script.front().type != aType) {
+        return false;
+    }
+    aStep = m_Script.front();
+    m_Script.pop_front();
+    return true;
+}
+
+void CKwConfServer::OnPeerData(CKwConfServerPeer* aPeer, CKwMessageBlock& aData)
+{
+    unsigned char head[2] = {0, 0};
+    aData.Peek(head, 2);
+    const WORD type = static_cast<WORD>(head[0] | (head[1] << 8));
+    if (IsGcType(type)) {
+        HandlePing(aPeer, aData);
+        return;
+    }
+    const std::string bytes = aData.FlattenChained();
+    CQuenSvrPduBase* pdu = nullptr;
+    if (CQuenSvrPduBase::DecodePdu(aData, pdu) != KW_OK || !pdu) {
+        KW_WARNING_TRACE("CKwConfServer::OnPeerData, undecodable unit, type=" << static_cast<unsigned>(type));
+        m_Records.push_back({aPeer->m_nId, type, CQuenSID(), CQuenSID(), 0, 0, bytes});
+        return;
+    }
+    m_Records.push_back({aPeer->m_nId, pdu->GetType(), pdu->GetsrcID(), pdu->GetdstID(), pdu->GetDataFlag(),
+                         static_cast<int>(pdu->GetPriority()), bytes});
+    if (m_OnRecord) {
+        m_OnRecord(m_Records.back());
+    }
+    HandleUnit(aPeer, *pdu);
+    pdu->ReleaseReference();
+}
+
+void CKwConfServer::HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData)
+{
+    const std::string bytes = aData.FlattenChained();
+    CGcClientPduBase* pdu = nullptr;
+    const int ret = CGcClientPduDecoder::DecodePdu(aData, pdu);
+    m_Records.push_back(
+        {aPeer->m_nId, pdu ? pdu->GetType() : static_cast<WORD>(0), CQuenSID(), CQuenSID(), 0, 0, bytes});
+    if (m_OnRecord) {
+        m_OnRecord(m_Records.back());
+    }
+    if (ret != KW_OK || pdu->GetType() != GC_PDU_CONF_PING_RQST) {
+        if (pdu) {
+            pdu->ReleaseReference();
+        }
+        aPeer->Close();
+        return;
+    }
+    const CGcClientPduConfPingRqst* rqst = static_cast<const CGcClientPduConfPingRqst*>(pdu);
+    CStep step{GC_PDU_CONF_PING_RQST, ACTION_ANSWER, 0, {}};
+    TakeStep(GC_PDU_CONF_PING_RQST, step);
+    if (step.action == ACTION_SILENT) {
+        pdu->ReleaseReference();
+        return;
+    }
+    if (step.action == ACTION_CLOSE) {
+        pdu->ReleaseReference();
+        aPeer->Close();
+        return;
+    }
+    std::vector<TransportAddress> addrs = step.addrs;
+    if (addrs.empty() && step.result == 0) {
+        // The client puts in the IP of the controller that answered.
+        addrs.push_back(TransportAddress("0.0.0.0", m_wPort, TRANSPORT_TYPE_TCP));
+    }
+    CGcClientPduConfPingRspn rspn(rqst->GetConfDetailInfo().m_strClusterID, rqst->GetConfDetailInfo().m_confID, addrs,
+                                  TransportAddress("127.0.0.1", m_wPort, TRANSPORT_TYPE_TCP), step.result, 1);
+    pdu->ReleaseReference();
+    CKwMessageBlock block(rspn.GetLength());
+    if (rspn.Encode(block) == KW_OK) {
+        aPeer->Send(block);
+    }
+}
+
+void CKwConfServer::Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu)
+{
+    CKwMessageBlock block(aPdu.GetLength());
+    if (aPdu.Encode(block) != KW_OK) {
+        KW_ERROR_TRACE("CKwConfServer::Send, cannot encode type=" << static_cast<unsigned>(aPdu.GetType()));
+        return;
+    }
+    // A payload is linked behind the block, not copied, and sending consumes it: every peer gets its own view,
+    // so a unit relayed to many carries its payload to each.
+    CKwMessageBlock* pView = block.DuplicateChained();
+    if (!pView) {
+        return;
+    }
+    aPeer->Send(*pView);
+    pView->DestroyChained();
+}
+
+void CKwConfServer::Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept)
+{
+    auto it = m_Meetings.find(aConfID);
+    if (it == m_Meetings.end()) {
+        return;
+    }
+    const std::vector<CKwConfServerPeer*> members = it->second.members;
+    for (CKwConfServerPeer* pPeer : members) {
+        if (pPeer != aExcept) {
+            Send(pPeer, aPdu);
+        }
+    }
+}
+
+CKwConfServerPeer* CKwConfServer::FindNode(const std::string& aConfID, DWORD aNode)
+{
+    auto it = m_Meetings.find(aConfID);
+    if (it == m_Meetings.end()) {
+        return nullptr;
+    }
+    for (CKwConfServerPeer* pPeer : it->second.members) {
+        if (pPeer->m_Roster.GetUserId().GetBuffer() == aNode) {
+            return pPeer;
+        }
+    }
+    return nullptr;
+}
+
+void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
+{
+    const WORD type = aPdu.GetType();
+    CStep step{type, ACTION_ANSWER, 0, {}};
+    TakeStep(type, step);
+    if (step.action == ACTION_SILENT) {
+        return;
+    }
+    if (step.action == ACTION_CLOSE) {
+        Remove(aPeer, true);
+        aPeer->Close();
+        return;
+    }
+    const std::string& conf = aPeer->m_ConfID;
+    switch (type) {
+    case QUEN_PDU_JOIN_CONF_RQST: {
+        const CQuenSvrJoinConfRqstPdu& rqst = static_cast<const CQuenSvrJoinConfRqstPdu&>(aPdu);
+        aPeer->m_ConfID = rqst.GetConfDetailInfo().m_confID;
+        const CQuenSID node(CQuenSID::SID_TYPE_2, 1, m_dwNextNode++, 0, 0);
+        aPeer->m_Roster.SetUserId(node);
+        std::vector<TransportAddress> data = step.addrs;
+        if (data.empty()) {
+            data.push_back(TransportAddress("127.0.0.1", m_wPort, TRANSPORT_TYPE_TCP));
+        }
+        CQuenSvrJoinConfRspnPdu rspn(aPeer->m_ConfID, step.result, node, kServerSID, kServerSID,
+                                     static_cast<WORD>(data.size()), data.data());
+        Send(aPeer, rspn);
+        return;
+    }
+    case QUEN_PDU_ENROLL_CONF_RQST: {
+        const CQuenSvrEnrollConfRqstPdu& rqst = static_cast<const CQuenSvrEnrollConfRqstPdu&>(aPdu);
+        const CQuenSID node = aPeer->m_Roster.GetUserId();
+        CQuenSvrEnrollConfRspnPdu rspn(kServerSID, node, step.result, 0);
+        Send(aPeer, rspn);
+        if (step.action == ACTION_TWICE) {
+            Send(aPeer, rspn);
+        }
+        if (step.result != 0) {
+            return;
+        }
+        aPeer->m_Roster = rqst.GetRosterInfo();
+        aPeer->m_Roster.SetUserId(node);
+        aPeer->m_bEnrolled = true;
+        CMeeting& meeting = m_Meetings[conf];
+        meeting.members.push_back(aPeer);
+        // The newcomer gets the whole roster and the meeting's channels; the others the newcomer.
+        std::vector<CUpdateRoster> all;
+        for (CKwConfServerPeer* pPeer : meeting.members) {
+            all.push_back(CUpdateRoster(UPDATE_TYPE_MODIFY, pPeer->m_Roster));
+        }
+        CQuenSvrUpdateRosterPdu full(kServerSID, node, static_cast<WORD>(all.size()), all.data());
+        Send(aPeer, full);
+        CUpdateRoster one(UPDATE_TYPE_MODIFY, aPeer->m_Roster);
+        CQuenSvrUpdateRosterPdu newcomer(kServerSID, CQuenSID(), 1, &one);
+        Broadcast(conf, newcomer, aPeer);
+        CUpdateChannel channels[2] = {
+            CUpdateChannel(
+                CQuenChannel(CQuenSID(KW_CONF_SERVER_ALLUSER_CHANNEL), kServerSID, 0, "def_channel_alluser", 0),
+                UPDATE_TYPE_ADD),
+            CUpdateChannel(CQuenChannel(CQuenSID(KW_CONF_SERVER_ALL_CHANNEL), kServerSID, 0, "def_channel_all", 0),
+                           UPDATE_TYPE_ADD)};
+        CQuenSvrUpdateConfChannelIndicationPdu chan(kServerSID, node, 2, channels);
+        Send(aPeer, chan);
+        return;
+    }
+    case QUEN_PDU_LEAVE_CONF_RQST: {
+        CQuenSvrLeaveConfRspnPdu rspn(kServerSID, aPeer->m_Roster.GetUserId());
+        Send(aPeer, rspn);
+        Remove(aPeer, true);
+        return;
+    }
+    case QUEN_PDU_UPDATE_CONF_RESOURCE: {
+        const CQuenSvrUpdateConfResourcePdu& rqst = static_cast<const CQuenSvrUpdateConfResourcePdu&>(aPdu);
+        CQuenSvrUpdateConfResourceIndicationPdu ind(rqst.GetsrcID(), CQuenSID(), rqst.GetNumResource(),
+                                                    rqst.GetUpdateResources());
+        Broadcast(conf, ind);
+        return;
+    }
+    case QUEN_PDU_UPDATE_CONF_CHANNEL: {
+        const CQuenSvrUpdateConfChannelPdu& rqst = static_cast<const CQuenSvrUpdateConfChannelPdu&>(aPdu);
+        CQuenSvrUpdateConfChannelIndicationPdu ind(rqst.GetsrcID(), CQuenSID(), rqst.GetNumChannel(),
+                                                   rqst.GetUpdateChannels());
+        Broadcast(conf, ind);
+        return;
+    }
+    case QUEN_PDU_UPDATE_ROSTER: {
+        const CQuenSvrUpdateRosterPdu& rqst = static_cast<const CQuenSvrUpdateRosterPdu&>(aPdu);
+        if (rqst.GetNumRoster() > 0 && rqst.GetUpdateRosters()) {
+            const CQuenSID node = aPeer->m_Roster.GetUserId();
+            aPeer->m_Roster = rqst.GetUpdateRosters()[0].m_RosterInfo;
+            aPeer->m_Roster.SetUserId(node);
+            rqst.GetUpdateRosters()[0].m_RosterInfo.SetUserId(node);
+        }
+        Broadcast(conf, rqst);
+        return;
+    }
+    case QUEN_PDU_UPDATE_SUB_CONFERENCE: {
+        const CQuenSvrUpdateSubConferencePdu& rqst = static_cast<const CQuenSvrUpdateSubConferencePdu&>(aPdu);
+        CQuenSvrUpdateSubConferenceIndicationPdu ind(rqst.GetsrcID(), CQuenSID(), rqst.GetNumSubConference(),
+                                                     rqst.GetUpdateSubConferences());
+        Broadcast(conf, ind);
+        return;
+    }
+    case QUEN_PDU_UPDATE_PRIVILEDGE:
+    case QUEN_PDU_UPDATE_ROLE:
+    case QUEN_PDU_UPDATE_CONF_STATUS:
+    case QUEN_PDU_UPDATE_CONF_USER_STATUS:
+        Broadcast(conf, aPdu);
+        return;
+    case QUEN_PDU_KICK_USER_OUT_RQST: {
+        const CQuenSvrKickUserOutRqstPdu& rqst = static_cast<const CQuenSvrKickUserOutRqstPdu&>(aPdu);
+        CQuenSvrLeaveNotifyPdu notify(kServerSID, CQuenSID(), rqst.GetKickedID(), kEjected);
+        Broadcast(conf, notify);
+        CKwConfServerPeer* pKicked = FindNode(conf, rqst.GetKickedID().GetBuffer());
+        if (pKicked) {
+            Remove(pKicked, true);
+        }
+        return;
+    }
+    case QUEN_PDU_CONF_APPLICATION_DATA: {
+        const DWORD dst = aPdu.GetdstID().GetBuffer();
+        if (dst == KW_CONF_SERVER_ALLUSER_CHANNEL || dst == KW_CONF_SERVER_ALL_CHANNEL) {
+            Broadcast(conf, aPdu);
+            return;
+        }
+        CKwConfServerPeer* pTarget = FindNode(conf, dst);
+        if (pTarget) {
+            Send(pTarget, aPdu);
+        }
+        return;
+    }
+    default:
+        KW_INFO_TRACE("CKwConfServer::HandleUnit, not served here, type=" << static_cast<unsigned>(type));
+        return;
+    }
+}
+
+void CKwConfServer::Remove(CKwConfServerPeer* aPeer, bool aTellOthers)
+{
+    if (!aPeer->m_bEnrolled) {
+        return;
+    }
+    aPeer->m_bEnrolled = false;
+    auto it = m_Meetings.find(aPeer->m_ConfID);
+    if (it == m_Meetings.end()) {
+        return;
+    }
+    std::vector<CKwConfServerPeer*>& members = it->second.members;
+    members.erase(std::remove(members.begin(), members.end(), aPeer), members.end());
+    if (aTellOthers && !members.empty()) {
+        CUpdateRoster gone(UPDATE_TYPE_REMOVE, aPeer->m_Roster);
+        CQuenSvrUpdateRosterPdu pdu(kServerSID, CQuenSID(), 1, &gone);
+        Broadcast(aPeer->m_ConfID, pdu);
+    }
+    if (members.empty()) {
+        m_Meetings.erase(it);
+    }
+}
+
+void CKwConfServer::OnPeerGone(CKwConfServerPeer* aPeer)
+{
+    // The peer object stays until the server stops: the provider may still be inside its callback.
+    Remove(aPeer, true);
+}
+
+void CKwConfServer::EndMeeting(const std::string& aConfID, int aReason)
+{
+    CQuenSvrLeaveNotifyPdu notify(kServerSID, CQuenSID(), kServerSID, aReason);
+    Broadcast(aConfID, notify);
+}
+
+void CKwConfServer::CutMeeting(const std::string& aConfID)
+{
+    auto it = m_Meetings.find(aConfID);
+    if (it == m_Meetings.end()) {
+        return;
+    }
+    const std::vector<CKwConfServerPeer*> members = it->second.members;
+    m_Meetings.erase(it);
+    for (CKwConfServerPeer* pPeer : members) {
+        pPeer->m_bEnrolled = false;
+        pPeer->Close();
+    }
+}

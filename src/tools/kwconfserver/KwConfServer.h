@@ -1,0 +1,114 @@
+#pragma once
+// A global controller and a conference server in one object, on 127.0.0.1, over the connection provider's
+// listener (reliable TCP, selector 2). It answers the conference ping, joins and enrols clients, keeps a roster per
+// meeting and reflects every conference-wide change to every participant, the sender included; it relays conference
+// data to one node or, for a channel, to every participant; it ejects, lets clients leave and can end a meeting.
+//
+// Test modes: a script (expected units with the reply to give each: an answer with a code, silence, a close that
+// refuses the resume, a redirect) consumed in order, and a recording of every received unit.
+//
+// Thread: the thread that made it (the provider's); everything runs there.
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IConnProvider.h"
+#include "KwTimerWrapper.h"
+#include "QuenRosterInfo.h"
+#include "QuenSID.h"
+#include "QuenSvrPduBase.h"
+#include "TransportAddress.h"
+
+class CKwConfServerPeer;
+
+// The identifiers the server gives itself and the channels every meeting has.
+constexpr DWORD KW_CONF_SERVER_SID = 0x01400000;
+constexpr DWORD KW_CONF_SERVER_ALLUSER_CHANNEL = 0x01600001;
+constexpr DWORD KW_CONF_SERVER_ALL_CHANNEL = 0x01600002;
+
+class CKwConfServer : public IConnProviderSink
+{
+public:
+    enum EAction
+    {
+        ACTION_ANSWER, // the normal reply, with m_nResult as its code
+        ACTION_SILENT, // no reply
+        ACTION_CLOSE, // disconnect at once; the client may not resume
+        ACTION_TWICE // the reply twice (enrol)
+    };
+
+    struct CStep
+    {
+        WORD type; // 10111 for the ping, else a server unit type
+        EAction action;
+        int result;
+        // Addresses of the ping answer (empty: the server itself as "0.0.0.0") or of the join response (empty:
+        // the server's own).
+        std::vector<TransportAddress> addrs;
+    };
+
+    struct CRecord
+    {
+        int peer;
+        WORD type;
+        CQuenSID src;
+        CQuenSID dst;
+        DWORD flag;
+        int priority;
+        std::string bytes;
+    };
+
+    CKwConfServer();
+    ~CKwConfServer() override;
+
+    // Listens on 127.0.0.1:aPort (0: a free port). 0 or the provider's code.
+    int Start(WORD aPort);
+    void Stop();
+    WORD GetPort() const { return m_wPort; }
+
+    void OnConnectionReady(int aResult, IConnection* aConn, const CKwInetAddr* aPeer) override;
+
+    // Ends a meeting: every participant gets a leave notification with aReason.
+    void EndMeeting(const std::string& aConfID, int aReason);
+    // Drops every connection of the meeting with a disconnect the clients do not resume.
+    void CutMeeting(const std::string& aConfID);
+
+    void Script(const CStep& aStep) { m_Script.push_back(aStep); }
+    size_t ScriptLeft() const { return m_Script.size(); }
+    const std::vector<CRecord>& Records() const { return m_Records; }
+    size_t CountOf(WORD aType) const;
+    const CRecord* LastOf(WORD aType) const;
+    size_t RosterSize(const std::string& aConfID) const;
+    size_t PeerCount() const { return m_Peers.size(); }
+    // Optional observer of every received unit (after it is recorded).
+    std::function<void(const CRecord&)> m_OnRecord;
+
+    // Called by the peers.
+    void OnPeerData(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
+    void OnPeerGone(CKwConfServerPeer* aPeer);
+
+private:
+    struct CMeeting
+    {
+        std::vector<CKwConfServerPeer*> members; // enrolled, in enrol order
+    };
+
+    bool TakeStep(WORD aType, CStep& aStep);
+    void HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
+    void HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu);
+    void Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu);
+    void Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept = nullptr);
+    void Remove(CKwConfServerPeer* aPeer, bool aTellOthers);
+    CKwConfServerPeer* FindNode(const std::string& aConfID, DWORD aNode);
+
+    WORD m_wPort;
+    std::vector<std::unique_ptr<CKwConfServerPeer>> m_Peers;
+    std::map<std::string, CMeeting> m_Meetings;
+    std::deque<CStep> m_Script;
+    std::vector<CRecord> m_Records;
+    int m_nNextPeer;
+    DWORD m_dwNextNode;
+};

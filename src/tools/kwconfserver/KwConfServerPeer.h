@@ -1,0 +1,35 @@
+#pragma once
+// One client connection of the loopback conference server (a controller ping or a conference's command
+// connection). Thread: the server's.
+#include <string>
+
+#include "IConnProvider.h"
+#include "KwReferenceControl.h"
+#include "QuenRosterInfo.h"
+
+class CKwConfServer;
+
+class CKwConfServerPeer : public IConnectionSink
+{
+public:
+    CKwConfServerPeer(CKwConfServer* aServer, IConnection* aConn, int aId);
+    ~CKwConfServerPeer() override;
+
+    void OnReceiveData(CKwMessageBlock& aData, IConnection* aConn) override;
+    void OnDisconnect(int aReason, IConnection* aConn) override;
+    void OnSend(IConnection* /*aConn*/) override {}
+
+    int Send(CKwMessageBlock& aData);
+    // Ends the connection with a disconnect the client does not resume; nothing more is reported.
+    void Close();
+    bool IsOpen() const { return m_pConn != nullptr; }
+
+    int m_nId;
+    std::string m_ConfID;
+    CQuenRosterInfo m_Roster;
+    bool m_bEnrolled = false;
+
+private:
+    CKwConfServer* m_pServer;
+    IConnection* m_pConn;
+};
