@@ -83,6 +83,39 @@ TEST(CKwCnPkgTest, ClientHandshakeProbesAndIdleTimeOut)
               LogText().substr(before).find("CPkgConnClient::OnTimer, connection idle timeout! time=300"));
 }
 
+// A probe coming back is logged only when it says something: at least 50 ms, and either over a second or more than
+// a fifth away from the round trip logged last. Each row is a probe answered aRtt ms after its tick.
+TEST(CKwCnPkgTest, RoundTripsAreLoggedOnlyWhenTheyChangeEnough)
+{
+    CCnClockHeld held;
+    CClientFixture f;
+    ASSERT_TRUE(f.Handshake());
+    const struct
+    {
+        DWORD m_dwRtt;
+        bool m_bLogged;
+    } rows[] = {
+        {49, false},         {50, true},   {60, false}, // 60 - 50 = 10 = 50 / 5
+        {61, true},          {73, false},  {74, true},
+        {1000, true},        {1001, true}, {1001, true}, // over a second: always
+        {820, false}, // 1001 - 820 = 181 <= 200
+        {0xFFFFFFF0u, true}, // a tick from the future wraps to a huge round trip
+    };
+    const DWORD dwNow = (DWORD)::GetTickCountEx();
+    std::string expected;
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+        SCOPED_TRACE(testing::Message() << "row " << i << " rtt " << rows[i].m_dwRtt);
+        size_t before = LogText().size();
+        // A data unit behind the probe tells when the probe was handled.
+        const std::string mark(1, (char)('a' + i));
+        expected += mark;
+        f.peer->Send(Bytes("07") + U32(dwNow - rows[i].m_dwRtt) + Bytes("06 01 00 00 00") + mark);
+        ASSERT_TRUE(WaitFor([&] { return OnNetwork([&] { return f.rec.m_strData == expected ? 1 : 0; }) == 1; }));
+        const std::string line = "CPkgConnClient::OnRecvRtt, rtt=" + std::to_string(rows[i].m_dwRtt) + " BuffSize=0";
+        EXPECT_EQ(rows[i].m_bLogged, LogText().substr(before).find(line) != std::string::npos);
+    }
+}
+
 // The accepting side: the response, a keep-alive on an interval in which it sent nothing (none when it sent
 // data), a probe answered unchanged; its connection reports the package word with keep-alive.
 TEST(CKwCnPkgTest, ServerRespondsKeepsAliveAndAnswersProbes)
