@@ -19,6 +19,7 @@
 #include "KwPlatformFiles.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
+#include "KwTestPumpReal.h"
 #include "KwTestTempDir.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
@@ -82,14 +83,7 @@ public:
 // Pumps the test thread's queue until aDone or aRealMs of real time passed (the platform clock may be held).
 inline bool FsPumpUntil(std::function<bool()> aDone, int aRealMs = 10000)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(aRealMs);
-    while (!aDone()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        KwPlatformPumpUntil(aDone, 10);
-    }
-    return true;
+    return KwTestPumpUntilReal(aDone, aRealMs);
 }
 
 // Waits until everything queued on the store's read/write thread so far has run, and pumps what it reported back.

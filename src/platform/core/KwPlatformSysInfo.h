@@ -1,0 +1,31 @@
+#pragma once
+// The system counters of the native system information call, for the processor-load sampler. Only the records and
+// fields the system reads are filled; the rest of each buffer is zero:
+//   class 0, basic information, 44 bytes: the number of online processors as an unsigned byte at offset 40;
+//   class 2, performance information, 312 bytes: the idle time of all processors together at offset 0, in 100 ns
+//            units (the idle and iowait ticks of the "cpu " line of /proc/stat);
+//   class 3, time of day, 32 bytes: the current time at offset 8, in 100 ns units, from the real monotonic clock
+//            (the sampler only takes differences, and the idle counter runs in real time too).
+// Each call returns 0, or STATUS_INFO_LENGTH_MISMATCH for a buffer shorter than its record, STATUS_INVALID_PARAMETER
+// for a null buffer, STATUS_NOT_IMPLEMENTED for another class and STATUS_UNSUCCESSFUL when the counters cannot be
+// read. May be called from any thread.
+#include "KwPlatformExport.h"
+#include "KwPlatformTypes.h"
+
+#define SYSTEM_BASIC_INFORMATION_CLASS 0u
+#define SYSTEM_PERFORMANCE_INFORMATION_CLASS 2u
+#define SYSTEM_TIME_OF_DAY_INFORMATION_CLASS 3u
+
+#define STATUS_UNSUCCESSFUL ((LONG)0xC0000001)
+#define STATUS_NOT_IMPLEMENTED ((LONG)0xC0000002)
+#define STATUS_INFO_LENGTH_MISMATCH ((LONG)0xC0000004)
+#define STATUS_INVALID_PARAMETER ((LONG)0xC000000D)
+
+typedef LONG (*PFN_NtQuerySystemInformation)(ULONG aClass, void* aBuffer, ULONG aLength, ULONG* aReturnLength);
+
+extern "C" {
+KW_PLATFORM_EXPORT LONG NtQuerySystemInformation(ULONG aClass, void* aBuffer, ULONG aLength, ULONG* aReturnLength);
+}
+
+// Test: the file read in place of /proc/stat (NULL or "" goes back to the real one). Any thread.
+KW_PLATFORM_EXPORT void KwPlatformSysInfoSetStatPath(const char* aPath);
