@@ -7,9 +7,9 @@
 // word, bits 16 and 17 cleared, must be one of the lower types (else 10008 with a "wrong type=" line).
 // The upper layers built are reliable TCP (0x74000000), the package sender (0x100000), the package connection
 // (0x10000000, keep-alive with bit 29) and the length package (0x8000000), each through the layered connector or
-// acceptor over the stack of the lower type. Not part of this library yet: the proxy connector (0x8000, and so
-// 0x8001), refused with 10008 by the connector wrapper, and reliable UDP, refused with 10001 once its lower stack
-// was built and released.
+// acceptor over the stack of the lower type. 0x8000 reaches the destination through the browser's proxy
+// (KwConnectorProxy.h); 0x8001 tries that and a direct TCP connection (the detection connector). Not part of this
+// library yet: reliable UDP, refused with 10001 once its lower stack was built and released.
 //
 // Threads: the manager holds no state and may be called from any thread. A direct build happens only on the
 // network thread; a caller on any other thread, or a word with bit 0x20000, gets a thread proxy whose real

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <new>
 
+#include "KwConnectorProxy.h"
 #include "KwConnectorTcpT.h"
 #include "KwConnectorUdpT.h"
 #include "KwDebug.h"
@@ -58,8 +59,10 @@ int CKwConnectorWrapper::Init(DWORD aType)
     case 2:
         m_pConnector = new (std::nothrow) CKwConnectorUdpT<CKwConnectorWrapper>(m_pReactor, *this);
         break;
+    case 0x8000:
+        m_pConnector = new (std::nothrow) CKwConnectorProxyT(m_pReactor, *this);
+        break;
     default:
-        // 0x8000 (through a proxy) is among them: this library has no proxy connector.
         KW_ERROR_TRACE("CKwConnectorWrapper::Init, error type=" << (unsigned long)aType
                                                                 << " this=" << (const void*)this);
         Close();

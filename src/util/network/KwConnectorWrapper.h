@@ -1,5 +1,5 @@
 #pragma once
-// The connector of the plain lower types: 1 (TCP) and 2 (UDP).
+// The connector of the plain lower types: 1 (TCP), 2 (UDP) and 0x8000 (TCP through the browser's proxy).
 //
 // It owns one inner connector that does the socket work and adds what every user relies on: the connect
 // time-out (20006), an immediate failure reported later from a zero-delay timer (20005) and never as the result

@@ -17,6 +17,7 @@
 namespace {
 
 std::atomic<CKwHttpProxyManager*> g_pExisting{NULL};
+std::atomic<CKwHttpProxyManager*> g_pInUse{NULL};
 
 // The singleton's holder makes the manager with the browser settings.
 struct CKwHttpProxyManagerHolder
@@ -28,6 +29,8 @@ struct CKwHttpProxyManagerHolder
 
 CKwHttpProxyManager* CKwHttpProxyManager::Instance()
 {
+    if (CKwHttpProxyManager* pInUse = g_pInUse.load())
+        return pInUse;
     CKwHttpProxyManagerHolder* pHolder = CKwSingletonT<CKwHttpProxyManagerHolder>::Instance();
     return pHolder ? &pHolder->m_Manager : NULL;
 }
@@ -35,6 +38,11 @@ CKwHttpProxyManager* CKwHttpProxyManager::Instance()
 CKwHttpProxyManager* CKwHttpProxyManager::ExistingInstance()
 {
     return g_pExisting.load();
+}
+
+void CKwHttpProxyManager::UseInstance(CKwHttpProxyManager* aManager)
+{
+    g_pInUse.store(aManager);
 }
 
 CKwHttpProxyManager::CKwHttpProxyManager(CKwHttpProxySettingWin32* aSetting)

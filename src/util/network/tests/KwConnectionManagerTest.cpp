@@ -42,9 +42,9 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
         {0x4, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=4 this="},
         {0xC, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=12 this="},
         {0x4, true, KW_ERROR_INVALID_ARG, "CKwConnectionManager::CreateConnectionServer, wrong type=4\r\n"},
-        // No proxy connector in this library: the proxy type and the detection word built on it are refused.
-        {0x8000, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=32768 this="},
-        {0x8001, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=32768 this="},
+        // Through the browser's proxy, and the detection word that tries it beside a direct connection.
+        {0x8000, false, KW_OK, ""},
+        {0x8001, false, KW_OK, ""},
         // Layered words: no known combination (silent), a bad lower type (its own line with bits 0-15 only),
         // the layers this library builds, and those it does not build yet.
         {0x200001, false, KW_ERROR_FAILURE, ""},
@@ -62,7 +62,7 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
         {0x74000001, true, KW_OK, ""},
         {0x30000002, true, KW_OK, ""},
         {0x8000001, true, KW_OK, ""},
-        {0x30008000, false, KW_ERROR_INVALID_ARG, "CKwConnectorWrapper::Init, error type=32768 this="},
+        {0x30008000, false, KW_OK, ""},
         {0x4000002, false, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionClient, layer not available."},
         {0x4000002, true, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionServer, RUDP"},
     };
@@ -92,6 +92,8 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
                     EXPECT_TRUE(pConnector->IsConnector());
                     if (c.m_dwType & 0xFFF00000u) {
                         EXPECT_NE(nullptr, dynamic_cast<CConnConnector*>(pConnector));
+                    } else if (c.m_dwType == KW_CONN_TCP_AUTO) {
+                        EXPECT_NE(nullptr, dynamic_cast<CKwDetectionConnector*>(pConnector));
                     } else {
                         EXPECT_NE(nullptr, dynamic_cast<CKwConnectorWrapper*>(pConnector));
                     }
@@ -161,7 +163,7 @@ TEST(CKwConnectionManagerTest, RefusedWordsReachAUserThreadSinkOnce)
     {
         DWORD m_dwType;
         int m_nExpected;
-    } cases[] = {{0x200001, KW_ERROR_FAILURE}, {0x8000, KW_ERROR_INVALID_ARG}, {0x0, KW_ERROR_INVALID_ARG}};
+    } cases[] = {{0x200001, KW_ERROR_FAILURE}, {0x4, KW_ERROR_INVALID_ARG}, {0x0, KW_ERROR_INVALID_ARG}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << "0x" << c.m_dwType);
         IKwConnector* pConnector = NULL;

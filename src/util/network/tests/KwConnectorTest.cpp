@@ -199,7 +199,7 @@ TEST(CKwConnectorWrapperTest, DeliveredTcpTransportCarriesData)
 // Types the wrapper does not build are refused by Init with 10008 and a log line.
 TEST(CKwConnectorWrapperTest, InitRefusesUnknownTypes)
 {
-    const DWORD types[] = {0, 3, 4, 8, 12, 0x8000};
+    const DWORD types[] = {0, 3, 4, 8, 12, 0x8001};
     for (DWORD dwType : types) {
         SCOPED_TRACE(dwType);
         OnNetworkVoid([&] {

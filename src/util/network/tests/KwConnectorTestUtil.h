@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -169,7 +170,9 @@ class CKwPeerProcess
 public:
     ~CKwPeerProcess() { Finish(); }
 
-    bool Start(const std::vector<std::string>& aArgs, const char* aProgram = "kwpeer")
+    // aEnv: "NAME=value" entries added to (or replacing those of) this process's environment.
+    bool Start(const std::vector<std::string>& aArgs, const char* aProgram = "kwpeer",
+               const std::vector<std::string>& aEnv = {})
     {
         const char* pDir = getenv("KW_TEST_BIN_DIR");
         std::string strExe = std::string(pDir ? pDir : ".") + "/" + aProgram;
@@ -189,7 +192,20 @@ public:
         for (std::string& a : args)
             argv.push_back(&a[0]);
         argv.push_back(NULL);
-        int rv = posix_spawn(&m_Pid, strExe.c_str(), &actions, NULL, argv.data(), environ);
+        std::vector<std::string> env = aEnv;
+        for (char** p = environ; *p; ++p) {
+            std::string strName(*p, std::strcspn(*p, "="));
+            bool bReplaced = false;
+            for (const std::string& e : aEnv)
+                bReplaced = bReplaced || e.compare(0, strName.size() + 1, strName + "=") == 0;
+            if (!bReplaced)
+                env.push_back(*p);
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(&e[0]);
+        envp.push_back(NULL);
+        int rv = posix_spawn(&m_Pid, strExe.c_str(), &actions, NULL, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);

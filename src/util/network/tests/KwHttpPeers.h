@@ -1,5 +1,6 @@
 #pragma once
-// Real HTTP peers for the tests and the benchmarks: nginx, tinyproxy and squid started on 127.0.0.1 with their
+// Real HTTP peers for the tests and the benchmarks: nginx, tinyproxy, squid and the SOCKS servers danted and
+// microsocks started on 127.0.0.1 with their
 // files in a folder of the caller's (a test's own temporary folder), and stopped when their object goes; and a
 // small HTTP server over this library's server channel and acceptor, served on the network thread.
 //
@@ -156,9 +157,12 @@ inline bool StartTinyproxy(CKwHttpDaemon& aDaemon, const std::string& aFolder)
 }
 
 // squid without a cache, one authentication scheme per instance ("basic" with basic_ncsa_auth over an htpasswd
-// file, "digest" with digest_file_auth over a plain user:password file), for the one user alice/secret. As
-// root squid runs as the user proxy, which then owns the folder.
-inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const std::string& aScheme)
+// file, "digest" with digest_file_auth over a plain user:password file, both for the one user alice/secret;
+// "ntlm" with ntlm_fake_auth, which takes any credentials; "none" lets every request through). Requests to
+// aBlockedPort (when not 0) are refused by an ACL (403). As root squid runs as the user proxy, which then owns the
+// folder.
+inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const std::string& aScheme,
+                       WORD aBlockedPort = 0)
 {
     std::string strSquid = CKwHttpDaemon::Find("squid");
     std::string strHelpers = "/usr/lib/squid";
@@ -175,10 +179,14 @@ inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const
             return false;
         strAuth = "auth_param basic program " + strHelpers + "/basic_ncsa_auth " + aFolder +
                   "/passwd\nauth_param basic realm kwbasic\n";
-    } else {
+    } else if (aScheme == "digest") {
         WriteWholeFile(aFolder + "/digest_pw", "alice:secret\n");
         strAuth = "auth_param digest program " + strHelpers + "/digest_file_auth " + aFolder +
                   "/digest_pw\nauth_param digest realm kwdigest\n";
+    } else if (aScheme == "ntlm") {
+        if (access((strHelpers + "/ntlm_fake_auth").c_str(), X_OK) != 0)
+            return false;
+        strAuth = "auth_param ntlm program " + strHelpers + "/ntlm_fake_auth\nauth_param ntlm children 1\n";
     }
     if (geteuid() == 0) {
         passwd* pProxy = getpwnam("proxy");
@@ -187,18 +195,57 @@ inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const
     }
     ::chmod((aFolder + "/passwd").c_str(), 0644);
     ::chmod((aFolder + "/digest_pw").c_str(), 0644);
+    std::string strAccess = aBlockedPort
+                                ? "acl blocked port " + std::to_string(aBlockedPort) + "\nhttp_access deny blocked\n"
+                                : std::string();
+    strAccess += strAuth.empty() ? "http_access allow all\n"
+                                 : "acl authed proxy_auth REQUIRED\nhttp_access allow authed\nhttp_access deny all\n";
     auto config = [&](WORD aPort) {
         std::string d = aFolder;
-        WriteWholeFile(
-            d + "/squid.conf",
-            "http_port 127.0.0.1:" + std::to_string(aPort) + "\npid_filename " + d + "/squid.pid\ncache_log " + d +
-                "/cache.log\naccess_log stdio:" + d + "/access.log\ncache deny all\ncache_mem 8 MB\ncoredump_dir " + d +
-                "\nnetdb_filename none\npinger_enable off\nvisible_hostname kwtest\n"
-                "shutdown_lifetime 0 seconds\nlogfile_rotate 0\n" +
-                strAuth + "acl authed proxy_auth REQUIRED\nhttp_access allow authed\nhttp_access deny all\n");
+        WriteWholeFile(d + "/squid.conf", "http_port 127.0.0.1:" + std::to_string(aPort) + "\npid_filename " + d +
+                                              "/squid.pid\ncache_log " + d + "/cache.log\naccess_log stdio:" + d +
+                                              "/access.log\ncache deny all\ncache_mem 8 MB\ncoredump_dir " + d +
+                                              "\nnetdb_filename none\npinger_enable off\nvisible_hostname kwtest\n"
+                                              "shutdown_lifetime 0 seconds\nlogfile_rotate 0\n" +
+                                              strAuth + strAccess);
         ::chmod((d + "/squid.conf").c_str(), 0644);
     };
     return aDaemon.Start(aFolder, "squid", {strSquid, "-N", "-f", aFolder + "/squid.conf"}, config);
+}
+
+// danted (SOCKS 4 and 5, no authentication) in the foreground for clients of 127.0.0.1; connects to aBlockedPort
+// (when not 0) are refused by a rule. As root its unprivileged side runs as nobody.
+inline bool StartDanted(CKwHttpDaemon& aDaemon, const std::string& aFolder, WORD aBlockedPort = 0)
+{
+    std::string strDanted = CKwHttpDaemon::Find("danted");
+    if (strDanted.empty())
+        return false;
+    auto config = [&](WORD aPort) {
+        std::string strUsers = geteuid() == 0 ? "user.privileged: root\nuser.unprivileged: nobody\n" : "";
+        std::string strBlock =
+            aBlockedPort ? "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 port = " + std::to_string(aBlockedPort) +
+                               " command: connect }\n"
+                         : std::string();
+        WriteWholeFile(aFolder + "/danted.conf",
+                       "logoutput: " + aFolder + "/danted.log\ninternal: 127.0.0.1 port = " + std::to_string(aPort) +
+                           "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n" + strUsers +
+                           "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n" + strBlock +
+                           "socks pass { from: 127.0.0.0/8 to: 0.0.0.0/0 command: connect }\n");
+    };
+    return aDaemon.Start(aFolder, "danted",
+                         {strDanted, "-f", aFolder + "/danted.conf", "-p", aFolder + "/danted.pid", "-N", "1"}, config);
+}
+
+// microsocks (SOCKS 5, no authentication) on 127.0.0.1.
+inline bool StartMicrosocks(CKwHttpDaemon& aDaemon, const std::string& aFolder)
+{
+    std::string strMicrosocks = CKwHttpDaemon::Find("microsocks");
+    if (strMicrosocks.empty())
+        return false;
+    std::vector<std::string> argv = {strMicrosocks, "-i", "127.0.0.1", "-p", ""};
+    auto config = [&](WORD aPort) { argv[4] = std::to_string(aPort); };
+    // The port is an argument: each try writes it into the list Start reads.
+    return aDaemon.Start(aFolder, "microsocks", argv, config);
 }
 
 // An HTTP server over the library's acceptor and server channels, on the network thread: every request body

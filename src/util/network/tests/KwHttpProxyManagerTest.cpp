@@ -5,35 +5,14 @@
 #include <cstring>
 
 #include "KwHttpAutoConfig.h"
+#include "KwHttpProxyTestUtil.h"
 #include "KwHttpProxySetting.h"
 #include "KwPlatformRegistry.h"
 #include "KwTestTempDir.h"
 
-namespace {
+using kwhttptest::CKwFixedSetting;
 
-// Settings as a browser reader would report them.
-class CKwFixedSetting : public CKwHttpProxySettingWin32
-{
-public:
-    CKwFixedSetting(const CKwString& aWpad, const CKwString& aAuto, const CKwString& aManual, const CKwString& aByPass,
-                    int aType)
-    {
-        m_strWpad = aWpad;
-        m_strAutoConfigURL = aAuto;
-        m_strManual = aManual;
-        m_strByPass = aByPass;
-        m_BrowserType = aType;
-    }
-    int GetProxySetting(CKwString& aWpad, CKwString& aAuto, CKwString& aManual, CKwString& aByPass, int& aType) override
-    {
-        aWpad = m_strWpad;
-        aAuto = m_strAutoConfigURL;
-        aManual = m_strManual;
-        aByPass = m_strByPass;
-        aType = m_BrowserType;
-        return 1;
-    }
-};
+namespace {
 
 CKwString Describe(CKwHttpProxyInfo* aPi)
 {

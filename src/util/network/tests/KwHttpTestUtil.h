@@ -58,6 +58,21 @@ public:
             m_strBuffer.append(buf, n);
         }
     }
+    // Exactly aCount bytes, or what came before the peer went quiet or closed.
+    std::string ReadBytes(size_t aCount, DWORD aTimeoutMs = 10000)
+    {
+        SetTimeout(aTimeoutMs);
+        while (m_strBuffer.size() < aCount) {
+            char buf[4096];
+            int n = recv(m_Socket, buf, sizeof(buf), 0);
+            if (n <= 0)
+                break;
+            m_strBuffer.append(buf, n);
+        }
+        std::string strOut = m_strBuffer.substr(0, aCount);
+        m_strBuffer.erase(0, strOut.size());
+        return strOut;
+    }
     // Whether the other side closed (recv gives 0) within the time.
     bool WaitClosed(DWORD aTimeoutMs = 10000)
     {

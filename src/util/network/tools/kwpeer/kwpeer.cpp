@@ -12,6 +12,7 @@
 //   --thread user|network   user (default): the calls come from the main thread through thread proxies;
 //                           network: everything runs on the network thread
 //   --ignore-stdin   do not stop at the end of standard input (the default stops there)
+//   --show-peer      after "CONNECTED", a line "PEER <ip>:<port>" with the connection's peer address
 // Prints "COUNTERS ..." on exit, with FNV-1a hashes of every byte received and sent (rx_hash, tx_hash, in
 // order), so that a test can tell a stream that arrived exactly once and in order. The bytes of mode send follow
 // a pattern of their stream position. The exit code is 0, or 2 when a connect or listen failed.
@@ -59,6 +60,7 @@ struct CPeerOptions
     long lTimeoutMs = -1;
     bool bNetworkThread = false;
     bool bIgnoreStdin = false;
+    bool bShowPeer = false;
 };
 
 std::atomic<bool> g_bStop{false};
@@ -210,6 +212,9 @@ public:
             DWORD dwType = 0;
             aTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
             Say("CONNECTED type=0x%x\n", (unsigned)dwType);
+            CKwInetAddr addrPeer;
+            if (m_Options.bShowPeer && aTrpt->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &addrPeer) == 0)
+                Say("PEER %s:%u\n", addrPeer.GetIpDisplayName().c_str(), (unsigned)addrPeer.GetPort());
         }
         Pump(aTrpt, conn);
     }
@@ -506,6 +511,7 @@ void Usage()
 {
     fprintf(stderr, "usage: kwpeer --listen WORD ADDR | --connect WORD ADDR [--mode echo|sink|send|count] [--count N]\n"
                     "              [--bytes N] [--size B] [--timeout MS] [--thread user|network] [--ignore-stdin]\n"
+                    "              [--show-peer]\n"
                     "       kwpeer --demo\n");
 }
 
@@ -546,6 +552,8 @@ int main(int argc, char** argv)
             options.bNetworkThread = std::string(next()) == "network";
         } else if (arg == "--ignore-stdin") {
             options.bIgnoreStdin = true;
+        } else if (arg == "--show-peer") {
+            options.bShowPeer = true;
         } else {
             Usage();
             return 1;
