@@ -25,4 +25,6 @@ for f in "$dir"/bin/fuzz_*; do
   fi
 done
 echo "fuzz targets run: $n"
+# None built means the fuzz build broke: that must not pass.
+[ "$n" -gt 0 ] || { echo "no fuzz target was built in $dir"; status=1; }
 exit $status
