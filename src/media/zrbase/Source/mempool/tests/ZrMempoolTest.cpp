@@ -505,6 +505,12 @@ TEST_F(ZrMempoolTest, DoubleFreeIsReportedAndNeverHandsOutABlockTwice)
             const ZrMempoolCacheView twice = Zr_MempoolCacheViewForTesting(pool);
             EXPECT_EQ(twice.bytesHeld, once.bytesHeld);
             EXPECT_EQ(Zr_MempoolGetInfo(pool).uordblks, usage.uordblks);
+            if (c.size >= 0x40000) {
+                // Its memory is gone: a resize is refused the same way, without reading it.
+                ZrDoubleFreeReports resized;
+                EXPECT_EQ(Zr_MempoolRealloc(pool, block, 100), nullptr);
+                EXPECT_EQ(ZrDoubleFreeReports::Count(resized.Take()), 1);
+            }
             (void)before;
             void* first = Zr_MempoolAlloc(pool, c.size);
             void* second = Zr_MempoolAlloc(pool, c.size);
