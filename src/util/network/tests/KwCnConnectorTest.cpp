@@ -72,8 +72,9 @@ TEST(CKwCnConnectorTest, EveryLayerReportsOnceAfterTheCallUnlessCancelled)
                 EXPECT_EQ(bRefused, ind.m_pTrpt == NULL);
                 EXPECT_FALSE(ind.m_bInsideCall);
                 EXPECT_EQ(static_cast<IKwAcceptorConnectorId*>(pConnector), ind.m_pSource);
-                if (!bRefused)
+                if (!bRefused) {
                     EXPECT_EQ(w.m_dwClient, ind.m_dwType);
+                }
             }
             OnNetworkVoid([&] {
                 sink.ReleaseAll();
