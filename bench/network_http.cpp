@@ -115,7 +115,7 @@ double RunWrk(benchmark::State& aState, WORD aPort, const std::string& aFolder, 
     CKwTestProcess wrk;
     std::string strOut = aFolder + "/wrk.out";
     ::unlink(strOut.c_str());
-    wrk.Start({strWrk, "-t2", "-c50", "-d5s", "http://127.0.0.1:" + std::to_string(aPort) + aPath}, strOut);
+    wrk.Start({strWrk, "-t2", "-c50", "-d5s", "http://127.0.0.1:" + std::to_string(aPort) + aPath}, 0, strOut);
     if (!wrk.Wait(60000)) {
         aState.SkipWithError("wrk did not end");
         return 0;

@@ -40,13 +40,12 @@ function(kw_test name)
     set(KW_TIMEOUT 60)
   endif()
   add_executable(${name} ${KW_SOURCES})
-  target_link_libraries(${name} PRIVATE ${KW_LIBS} GTest::gtest)
+  # The test support brings the one main and the shared helpers.
+  target_link_libraries(${name} PRIVATE ${KW_LIBS} kwtestsupport)
   # gmock only where a test uses it: its headers are the heaviest part of a test's compile.
   if(KW_GMOCK)
     target_link_libraries(${name} PRIVATE GTest::gmock)
   endif()
-  # Helpers shared by the test programs (scratch folders, child runs).
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
   # The folder must exist, or the log falls back to a folder outside the build.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata)

@@ -6,18 +6,29 @@
 #include <cstdlib>
 #include <string>
 
+#include "KwTestChild.h"
+
 inline bool KwTestHaveTool(const std::string& aName)
 {
-    const std::string command = "command -v '" + aName + "' > /dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return !KwTestFindProgram(aName).empty();
+}
+
+// For a check that is one part of a test: true when aName is on the PATH; when it is not, a failure under CI.
+inline bool KwTestUseTool(const std::string& aName)
+{
+    if (KwTestHaveTool(aName))
+        return true;
+    if (std::getenv("CI") != nullptr)
+        ADD_FAILURE() << aName << " is not installed";
+    return false;
 }
 
 // In a test body: fails (under CI) or skips the test when the program aName is not on the PATH.
-#define KW_TEST_REQUIRE_TOOL(aName)                         \
-    do {                                                    \
-        if (!KwTestHaveTool(aName)) {                       \
-            if (std::getenv("CI") != nullptr)               \
-                FAIL() << (aName) << " is not installed";   \
-            GTEST_SKIP() << (aName) << " is not installed"; \
-        }                                                   \
+#define KW_TEST_REQUIRE_TOOL(aName)                             \
+    do {                                                        \
+        if (!KwTestUseTool(aName)) {                            \
+            if (std::getenv("CI") == nullptr)                   \
+                GTEST_SKIP() << (aName) << " is not installed"; \
+            return;                                             \
+        }                                                       \
     } while (0)

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DrFakeCpuid.h"
+#include "KwTestTool.h"
 
 namespace {
 
@@ -196,27 +197,21 @@ std::string CpuinfoField(const std::string& aKey)
     return {};
 }
 
-// The raw registers of one leaf as the cpuid tool reads them; false when the tool is not there.
+// The raw registers of one leaf as the cpuid tool reads them; false when it gives none.
 bool CpuidTool(uint32_t aLeaf, ZrCpuidRegs& aRegs)
 {
-    char command[64];
-    std::snprintf(command, sizeof(command), "cpuid -1 -r -l 0x%x 2>/dev/null", aLeaf);
-    FILE* pipe = popen(command, "r");
-    if (pipe == nullptr) {
-        return false;
-    }
-    bool found = false;
-    char line[256];
-    while (std::fgets(line, sizeof(line), pipe) != nullptr) {
-        const char* at = std::strstr(line, "eax=");
+    char leaf[16];
+    std::snprintf(leaf, sizeof(leaf), "0x%x", aLeaf);
+    const KwTestCommandResult tool = KwTestRunCommand({"cpuid", "-1", "-r", "-l", leaf});
+    std::istringstream lines(tool.output);
+    for (std::string line; std::getline(lines, line);) {
+        const char* at = std::strstr(line.c_str(), "eax=");
         if (at != nullptr &&
             std::sscanf(at, "eax=%x ebx=%x ecx=%x edx=%x", &aRegs.eax, &aRegs.ebx, &aRegs.ecx, &aRegs.edx) == 4) {
-            found = true;
-            break;
+            return true;
         }
     }
-    pclose(pipe);
-    return found;
+    return false;
 }
 
 struct FlagName
@@ -281,15 +276,14 @@ TEST(DrCpuInfoTest, RealProcessorAgreesWithProcCpuinfoAndCpuidTool)
 
     ZrCpuidRegs leaf1{};
     ZrCpuidRegs ext1{};
-    if (CpuidTool(1, leaf1) && CpuidTool(0x80000001u, ext1)) {
+    if (KwTestUseTool("cpuid")) {
+        ASSERT_TRUE(CpuidTool(1, leaf1) && CpuidTool(0x80000001u, ext1)) << "the cpuid tool gave no registers";
         for (const FlagName& f : kFlagNames) {
             const ZrCpuidRegs& r = f.leaf == 1 ? leaf1 : ext1;
             const uint32_t word = f.reg == 2 ? r.ecx : r.edx;
             EXPECT_EQ((info->features & f.bit) != 0, ((word >> f.cpuidBit) & 1u) != 0)
                 << f.flag << " per the cpuid tool";
         }
-    } else {
-        ADD_FAILURE() << "the cpuid tool is not installed";
     }
 
     EXPECT_NE(info->features & ZR_CPU_HAS_CPUID, 0u);

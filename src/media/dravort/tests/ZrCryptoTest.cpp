@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "KwTestCommand.h"
+#include "KwTestTool.h"
 #include "KwTestTempDir.h"
 
 namespace {
@@ -138,10 +138,7 @@ TEST(ZrCryptoTest, StreamModeTwiceGivesThePlainTextBack)
 // The frame and the stream are plain AES with the fixed vector, as the openssl tool computes them.
 TEST(ZrCryptoTest, MatchesTheOpensslTool)
 {
-    if (!KwTestHaveTool("openssl")) {
-        ASSERT_EQ(std::getenv("CI"), nullptr) << "openssl is needed under CI";
-        GTEST_SKIP() << "openssl not found";
-    }
+    KW_TEST_REQUIRE_TOOL("openssl");
     const std::string folder = KwTestMakeTempDir("zrcrypto");
     ASSERT_FALSE(folder.empty());
     for (const int32_t keyLength : {16, 32}) {
@@ -161,7 +158,7 @@ TEST(ZrCryptoTest, MatchesTheOpensslTool)
             std::ofstream(input, std::ios::binary).write(reinterpret_cast<const char*>(frame.data()), frame.size());
             const std::string mode = std::string("aes-") + std::to_string(keyLength * 8) + (stream ? "-ofb" : "-cbc");
             const KwTestCommandResult tool = KwTestRunCommand(
-                "openssl enc -" + mode + " -nopad -K " + Hex(kKey, keyLength) + " -iv " + kIvHex + " -in " + input);
+                {"openssl", "enc", "-" + mode, "-nopad", "-K", Hex(kKey, keyLength), "-iv", kIvHex, "-in", input});
             ASSERT_EQ(tool.status, 0);
             std::vector<uint8_t> mine(frame.size() + 16);
             int32_t length = 0;

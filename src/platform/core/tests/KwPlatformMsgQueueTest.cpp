@@ -10,13 +10,6 @@
 #include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
 
-// The platform's test program links no gtest_main; this main is weak so that another one may take its place.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 namespace {
 
 constexpr UINT kMsgA = WM_USER + 1;

@@ -172,7 +172,7 @@ print(answer.getData().hex())
         ASSERT_TRUE(
             reference.Start({python, dir + "/reference.py", Hex(ExampleChallenge()), c.m_user, c.m_domain, c.m_password,
                              c.m_workstation, Hex(std::string(8, '\xaa')), std::to_string(KW_NTLM_CLIENT_FLAGS)},
-                            dir + "/out.txt"));
+                            0, dir + "/out.txt"));
         ASSERT_TRUE(reference.Wait(30000));
         std::ifstream in(dir + "/out.txt");
         ASSERT_EQ(reference.ExitCode(), 0) << std::string(std::istreambuf_iterator<char>(in), {});

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "KwPlatformProcess.h"
+#include "KwTestChild.h"
 
 TEST(KwPlatformProcessTest, OpenProcessAnswersForLiveProcessesOnly)
 {
@@ -12,16 +11,13 @@ TEST(KwPlatformProcessTest, OpenProcessAnswersForLiveProcessesOnly)
     EXPECT_FALSE(CloseHandle(self)); // closed once
 
     // A child that has ended and been reaped names no process any more.
-    pid_t child = fork();
-    if (child == 0) {
-        _exit(0);
-    }
-    ASSERT_GT(child, 0);
+    CKwTestProcess process;
+    ASSERT_TRUE(process.Start({"true"}));
+    const pid_t child = process.Pid();
     HANDLE running = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(child));
     EXPECT_NE(running, nullptr);
     CloseHandle(running);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(process.Wait(-1));
     EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(child)), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 

@@ -13,13 +13,6 @@
 #include "KwPlatformThreads.h"
 #include "KwPlatformWinsock.h"
 
-// The platform's test program links no gtest_main; this main is weak so that another one may take its place.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 // The system's own option call, to look below the mapping (the system headers cannot come in beside WinSock's).
 namespace sys {
 extern "C" int getsockopt(int aFd, int aLevel, int aName, void* aValue, unsigned* aLength);

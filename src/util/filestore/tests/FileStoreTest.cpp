@@ -250,32 +250,15 @@ TEST_F(CFileStoreStoreTest, CleanUpKeepsLiveProcessesAndFollowsNoLink)
     ASSERT_EQ(mkdir(victim.c_str(), 0700), 0);
     std::ofstream(victim + "/precious") << "keep";
 
-    // A live process: a child that waits to be ended (by the guard, whatever way the test leaves).
-    pid_t live = fork();
-    if (live == 0) {
-        alarm(120);
-        pause();
-        _exit(0);
-    }
-    ASSERT_GT(live, 0);
-    struct CChildGuard
-    {
-        pid_t m_pid;
-        ~CChildGuard()
-        {
-            if (m_pid > 0) {
-                kill(m_pid, SIGKILL);
-                int st = 0;
-                waitpid(m_pid, &st, 0);
-            }
-        }
-    } guard{live};
-    pid_t dead = fork();
-    if (dead == 0) {
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(dead, &status, 0);
+    // A live process: a child that waits to be ended (by its object, whatever way the test leaves), and one
+    // that has ended and been reaped.
+    CKwTestProcess liveChild;
+    ASSERT_TRUE(liveChild.Start({"sleep", "120"}));
+    const pid_t live = liveChild.Pid();
+    CKwTestProcess deadChild;
+    ASSERT_TRUE(deadChild.Start({"true"}));
+    const pid_t dead = deadChild.Pid();
+    ASSERT_TRUE(deadChild.Wait(-1));
 
     const std::string liveDir = root + "/" + std::to_string(live);
     const std::string deadDir = root + "/" + std::to_string(dead);
@@ -301,9 +284,7 @@ TEST_F(CFileStoreStoreTest, CleanUpKeepsLiveProcessesAndFollowsNoLink)
     EXPECT_EQ(stat((victim + "/precious").c_str(), &st), 0);
 
     // With the other process gone, the last one out takes the whole root, links and all, and still nothing else.
-    kill(live, SIGKILL);
-    waitpid(live, &status, 0);
-    guard.m_pid = 0;
+    liveChild.Kill();
     m_store->UnInitialize();
     EXPECT_EQ(lstat(root.c_str(), &st), -1);
     EXPECT_EQ(stat((victim + "/precious").c_str(), &st), 0);

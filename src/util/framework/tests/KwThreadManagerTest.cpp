@@ -21,13 +21,6 @@
 #include "KwTimerQueue.h"
 #include "KwUtilClasses.h"
 
-// Every test file of the folder links into one program; whichever file brings a main, one is kept.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 namespace {
 
 typedef CKwThreadManager TM;

@@ -12,6 +12,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformCom.h"
 #include "KwPlatformWinsock.h"
+#include "KwTestTool.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ TEST(KwMD5Test, IncrementalUpdatesMatchOneShotAtEveryBlockSplit)
 
 TEST(KwMD5Test, AgreesWithOpenssl)
 {
+    KW_TEST_REQUIRE_TOOL("openssl");
     char path[] = "/tmp/kwmd5XXXXXX";
     int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -144,16 +146,10 @@ TEST(KwMD5Test, AgreesWithOpenssl)
         ch = char(rng());
     ASSERT_EQ(write(fd, data.data(), data.size()), ssize_t(data.size()));
     close(fd);
-    std::string cmd = std::string("openssl dgst -md5 -r ") + path + " 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    char line[256] = {0};
-    bool got = fgets(line, sizeof(line), pipe) != nullptr;
-    pclose(pipe);
+    const KwTestCommandResult tool = KwTestRunCommand({"openssl", "dgst", "-md5", "-r", path});
     unlink(path);
-    if (!got)
-        GTEST_SKIP() << "openssl not available";
-    EXPECT_EQ(std::string(line, 32), Md5Hex(data));
+    ASSERT_EQ(tool.status, 0);
+    EXPECT_EQ(tool.output.substr(0, 32), Md5Hex(data));
 }
 
 TEST(KwMD5Test, NullOutputUsesSharedStaticBuffer)

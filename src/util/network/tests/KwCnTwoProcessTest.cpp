@@ -417,7 +417,8 @@ TEST(CKwCnTwoProcessTest, ReliableResumeFailures)
         }
         conn.Release();
         std::string counters = (c == RESTARTED ? restarted : server).child.Finish();
-        if (c == OTHER_ADDRESS)
+        if (c == OTHER_ADDRESS) {
             EXPECT_EQ("1", CounterOf(counters, "accepted")) << "the refused resume reached nobody";
+        }
     }
 }

@@ -4,12 +4,6 @@
 // answers (a listener with a full backlog), and kwpeer children.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -23,10 +17,9 @@
 #include "KwLog.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformFiles.h"
+#include "KwTestChild.h"
 #include "KwThreadManager.h"
 #include "KwTransportTestUtil.h"
-
-extern char** environ;
 
 namespace kwcntest {
 
@@ -163,9 +156,9 @@ inline WORD FreePort(int aType)
     return LocalPort(s.Get());
 }
 
-// A child program of the build (kwpeer unless named) with pipes on its standard input and output; closing its
-// input stops it.
-class CKwPeerProcess
+// A program of the build (kwpeer unless named) with pipes on its standard input and output; the end of its input
+// stops it, also when the object goes.
+class CKwPeerProcess : public CKwTestProcess
 {
 public:
     ~CKwPeerProcess() { Finish(); }
@@ -174,76 +167,13 @@ public:
     bool Start(const std::vector<std::string>& aArgs, const char* aProgram = "kwpeer",
                const std::vector<std::string>& aEnv = {})
     {
-        const char* pDir = getenv("KW_TEST_BIN_DIR");
-        std::string strExe = std::string(pDir ? pDir : ".") + "/" + aProgram;
-        int in[2], out[2];
-        // Close-on-exec: a second child must not keep this one's input open.
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = aArgs;
-        args.insert(args.begin(), strExe);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(&a[0]);
-        argv.push_back(NULL);
-        std::vector<std::string> env = aEnv;
-        for (char** p = environ; *p; ++p) {
-            std::string strName(*p, std::strcspn(*p, "="));
-            bool bReplaced = false;
-            for (const std::string& e : aEnv)
-                bReplaced = bReplaced || e.compare(0, strName.size() + 1, strName + "=") == 0;
-            if (!bReplaced)
-                env.push_back(*p);
+        for (const std::string& e : aEnv) {
+            const size_t eq = e.find('=');
+            SetEnv(e.substr(0, eq), eq == std::string::npos ? std::string() : e.substr(eq + 1));
         }
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(&e[0]);
-        envp.push_back(NULL);
-        int rv = posix_spawn(&m_Pid, strExe.c_str(), &actions, NULL, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_nIn = in[1];
-        m_pOut = fdopen(out[0], "r");
-        return rv == 0;
-    }
-    std::string ReadLine()
-    {
-        char line[512];
-        if (!m_pOut || !fgets(line, sizeof(line), m_pOut))
-            return "";
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-            s.pop_back();
-        return s;
-    }
-    // One line to its standard input.
-    bool WriteLine(const std::string& aLine)
-    {
-        std::string s = aLine + "\n";
-        return m_nIn >= 0 && write(m_nIn, s.data(), s.size()) == (ssize_t)s.size();
-    }
-    // A command line, and the answer line.
-    std::string Command(const std::string& aLine)
-    {
-        WriteLine(aLine);
-        return ReadLine();
-    }
-    // Ends it at once, as a crash would (nothing of it runs any more).
-    void Kill()
-    {
-        if (m_Pid > 0) {
-            kill(m_Pid, SIGKILL);
-            int status = 0;
-            waitpid(m_Pid, &status, 0);
-        }
-        m_Pid = -1;
+        std::vector<std::string> argv = aArgs;
+        argv.insert(argv.begin(), KwTestBuildProgram(aProgram));
+        return CKwTestProcess::Start(argv, PIPE_INPUT | PIPE_OUTPUT | INHERIT_ERROR);
     }
     // "LISTEN <port>" -> port, 0 otherwise.
     WORD ReadListenPort()
@@ -253,30 +183,6 @@ public:
             return 0;
         return (WORD)atoi(s.c_str() + 7);
     }
-    // Stops the child (end of its input) and gives the rest of its output.
-    std::string Finish()
-    {
-        if (m_nIn >= 0)
-            close(m_nIn);
-        m_nIn = -1;
-        std::string rest;
-        for (std::string s = ReadLine(); !s.empty(); s = ReadLine())
-            rest += s + "\n";
-        if (m_pOut)
-            fclose(m_pOut);
-        m_pOut = NULL;
-        if (m_Pid > 0) {
-            int status = 0;
-            waitpid(m_Pid, &status, 0);
-        }
-        m_Pid = -1;
-        return rest;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_nIn = -1;
-    FILE* m_pOut = NULL;
 };
 
 } // namespace kwcntest

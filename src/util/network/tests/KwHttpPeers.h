@@ -70,7 +70,7 @@ public:
         for (int nTry = 0; nTry < 5; ++nTry) {
             m_wPort = PortOfASocketJustClosed();
             aMakeConfig(m_wPort);
-            if (!m_Process.Start(aArgv, m_strOutput))
+            if (!m_Process.Start(aArgv, 0, m_strOutput))
                 return false;
             for (int nWaited = 0; nWaited < 15000; nWaited += 20) {
                 if (!m_Process.IsRunning())

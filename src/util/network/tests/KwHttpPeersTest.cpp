@@ -279,7 +279,7 @@ namespace {
 std::string RunTool(const std::vector<std::string>& aArgv, const std::string& aOutput, int& aExitCode)
 {
     CKwTestProcess tool;
-    if (!tool.Start(aArgv, aOutput))
+    if (!tool.Start(aArgv, 0, aOutput))
         return std::string();
     if (!tool.Wait(60000))
         tool.Stop();

@@ -8,12 +8,6 @@
 #include "KwThreadProxyTestUtil.h"
 #include "KwUtilClasses.h"
 
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 namespace {
 
 using namespace kwpxtest;

@@ -12,13 +12,6 @@
 
 using namespace kwtrtest;
 
-// Every test file of the folder links into one program; whichever file brings a main, one is kept.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-
 namespace {
 
 std::atomic<int> s_nTcpDeleted{0};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "KwTestCommand.h"
+#include "KwTestTool.h"
 
 namespace {
 
@@ -46,10 +46,7 @@ TEST(ZrRandomTest, SeedArrayMatchesAnIndependentGenerator)
     ASSERT_NE(random, nullptr);
     EXPECT_EQ(Zr_RandomInt(random.get()), 1067595299u);
 
-    if (!KwTestHaveTool("python3")) {
-        ASSERT_EQ(std::getenv("CI"), nullptr) << "python3 is needed under CI";
-        GTEST_SKIP() << "python3 not found";
-    }
+    KW_TEST_REQUIRE_TOOL("python3");
     std::vector<std::vector<uint32_t>> keys = {{0x123, 0x234, 0x345, 0x456}, {7}, {0xDEADBEEF, 1}};
     std::vector<uint32_t> longKey(700); // longer than the state: the state is mixed with every word
     for (size_t i = 0; i < longKey.size(); ++i) {
@@ -64,8 +61,9 @@ TEST(ZrRandomTest, SeedArrayMatchesAnIndependentGenerator)
             seed << "|(" << key[i] << "<<" << 32 * i << ")";
         }
         const KwTestCommandResult python =
-            KwTestRunCommand("python3 -c 'import random;r=random.Random(" + seed.str() +
-                             ");print(\" \".join(str(r.getrandbits(32)) for _ in range(1300)))'");
+            KwTestRunCommand({"python3", "-c",
+                              "import random;r=random.Random(" + seed.str() +
+                                  ");print(\" \".join(str(r.getrandbits(32)) for _ in range(1300)))"});
         ASSERT_EQ(python.status, 0);
         std::istringstream expected(python.output);
         Random mine(Zr_CreateRandomWithSeedsArray(key.data(), static_cast<uint32_t>(key.size())));

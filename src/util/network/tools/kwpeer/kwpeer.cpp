@@ -16,9 +16,7 @@
 // Prints "COUNTERS ..." on exit, with FNV-1a hashes of every byte received and sent (rx_hash, tx_hash, in
 // order), so that a test can tell a stream that arrived exactly once and in order. The bytes of mode send follow
 // a pattern of their stream position. The exit code is 0, or 2 when a connect or listen failed.
-#include <spawn.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -39,6 +37,7 @@
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwTestChild.h"
 #include "KwPlatformWinsock.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
@@ -387,64 +386,20 @@ int RunPeer(const CPeerOptions& aOptions)
     return g_nExit;
 }
 
-// A child kwpeer with pipes on its standard input and output.
-struct CChild
+// The lines of a child's output text.
+std::vector<std::string> SplitLines(const std::string& aText)
 {
-    pid_t m_Pid = -1;
-    int m_nIn = -1; // write end: the child's stdin
-    FILE* m_pOut = NULL;
-
-    bool Start(const std::vector<std::string>& aArgs)
-    {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
-            return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : aArgs)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(NULL);
-        int rv = posix_spawn(&m_Pid, "/proc/self/exe", &actions, NULL, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        m_nIn = in[1];
-        m_pOut = fdopen(out[0], "r");
-        return rv == 0;
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < aText.size()) {
+        size_t end = aText.find('\n', start);
+        if (end == std::string::npos)
+            end = aText.size();
+        lines.push_back(aText.substr(start, end - start));
+        start = end + 1;
     }
-    std::string ReadLine()
-    {
-        char line[512];
-        if (!m_pOut || !fgets(line, sizeof(line), m_pOut))
-            return "";
-        std::string s(line);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-            s.pop_back();
-        return s;
-    }
-    // Closes its stdin (it stops), reads the rest of its output, waits for it.
-    std::vector<std::string> Finish()
-    {
-        if (m_nIn >= 0)
-            close(m_nIn);
-        m_nIn = -1;
-        std::vector<std::string> lines;
-        for (std::string s = ReadLine(); !s.empty(); s = ReadLine())
-            lines.push_back(s);
-        if (m_pOut)
-            fclose(m_pOut);
-        m_pOut = NULL;
-        int status = 0;
-        if (m_Pid > 0)
-            waitpid(m_Pid, &status, 0);
-        return lines;
-    }
-};
+    return lines;
+}
 
 std::string FindValue(const std::vector<std::string>& aLines, const char* aKey)
 {
@@ -460,8 +415,9 @@ std::string FindValue(const std::vector<std::string>& aLines, const char* aKey)
 
 int RunDemoCase(const char* aWord, const char* aName, const char* aBytes, const char* aSize)
 {
-    CChild listener;
-    if (!listener.Start({"kwpeer", "--listen", aWord, "127.0.0.1:0", "--mode", "echo"})) {
+    const int nPipes = CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR;
+    CKwTestProcess listener;
+    if (!listener.Start({"/proc/self/exe", "--listen", aWord, "127.0.0.1:0", "--mode", "echo"}, nPipes)) {
         Say("  could not start the listener\n");
         return 1;
     }
@@ -472,22 +428,20 @@ int RunDemoCase(const char* aWord, const char* aName, const char* aBytes, const 
         return 1;
     }
     std::string port = first.substr(7);
-    Say("%s (word %s): listener process %d listens on 127.0.0.1:%s and echoes\n", aName, aWord, (int)listener.m_Pid,
+    Say("%s (word %s): listener process %d listens on 127.0.0.1:%s and echoes\n", aName, aWord, (int)listener.Pid(),
         port.c_str());
-    CChild connector;
+    CKwTestProcess connector;
     std::string addr = "127.0.0.1:" + port;
-    connector.Start({"kwpeer", "--connect", aWord, addr, "--mode", "send", "--bytes", aBytes, "--size", aSize,
-                     "--count", aBytes, "--timeout", "5000", "--ignore-stdin"});
+    connector.Start({"/proc/self/exe", "--connect", aWord, addr, "--mode", "send", "--bytes", aBytes, "--size", aSize,
+                     "--count", aBytes, "--timeout", "5000", "--ignore-stdin"},
+                    nPipes);
     // The connector stops by itself once all its bytes came back.
-    std::vector<std::string> connLines;
-    for (std::string s = connector.ReadLine(); !s.empty(); s = connector.ReadLine())
-        connLines.push_back(s);
-    std::vector<std::string> rest = connector.Finish();
-    connLines.insert(connLines.end(), rest.begin(), rest.end());
-    std::vector<std::string> listenLines = listener.Finish();
+    const pid_t connectorPid = connector.Pid();
+    std::vector<std::string> connLines = SplitLines(connector.Finish(60000));
+    std::vector<std::string> listenLines = SplitLines(listener.Finish());
 
     std::string connected = connLines.empty() ? "(nothing)" : connLines.front();
-    Say("  connector process %d (calls from its main thread, through thread proxies): %s\n", (int)connector.m_Pid,
+    Say("  connector process %d (calls from its main thread, through thread proxies): %s\n", (int)connectorPid,
         connected.c_str());
     Say("  connector sent %s bytes in %s messages and received %s bytes back\n",
         FindValue(connLines, "tx_bytes=").c_str(), FindValue(connLines, "tx_msgs=").c_str(),

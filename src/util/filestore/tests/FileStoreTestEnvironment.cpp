@@ -28,17 +28,11 @@ public:
     }
 };
 
+testing::Environment* const s_pEnvironment = testing::AddGlobalTestEnvironment(new CFsDriveEnvironment);
+
 } // namespace
 
 const std::string& FsTestCacheDrive()
 {
     return g_drive;
-}
-
-// The library's test program links no gtest_main; this main is weak so that another one may take its place.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    testing::AddGlobalTestEnvironment(new CFsDriveEnvironment());
-    return RUN_ALL_TESTS();
 }
