@@ -3,7 +3,7 @@
 
 #include "ConfProvider.h"
 #include "ConfSessTestUtil.h"
-#include "KwTestCommand.h"
+#include "KwTestChild.h"
 #include "KwTestLogProbe.h"
 #include "KwTestTool.h"
 
@@ -230,7 +230,7 @@ TEST_F(CConfJoinTest, NoConnectionIsLeftAfterDestroy)
     std::string out;
     for (int i = 0; i < 40; ++i) {
         Settle();
-        out = KwTestRunCommand("ss -Htn state established \"" + filter + "\"").output;
+        out = KwTestRunCommand({"ss", "-Htn", "state", "established", filter}).output;
         if (out.empty()) {
             break;
         }
