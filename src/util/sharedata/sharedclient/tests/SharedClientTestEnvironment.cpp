@@ -17,6 +17,8 @@ class CScDriveEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
+        // The test thread becomes the framework's main thread: users, groups, the store's callbacks live on it.
+        CKwThreadManager::Instance();
         g_drive = KwTestMakeTempDir("kwsdclient");
         ASSERT_FALSE(g_drive.empty());
         setenv("KW_CACHE_DRIVES", g_drive.c_str(), 1);
@@ -29,13 +31,6 @@ public:
     }
 };
 
-} // namespace
+testing::Environment* const s_pEnvironment = testing::AddGlobalTestEnvironment(new CScDriveEnvironment);
 
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    // The test thread becomes the framework's main thread: users, groups, the store's callbacks live on it.
-    CKwThreadManager::Instance();
-    testing::AddGlobalTestEnvironment(new CScDriveEnvironment());
-    return RUN_ALL_TESTS();
-}
+} // namespace
