@@ -37,6 +37,8 @@ CKwHttpProxyManager* CKwHttpProxyManager::Instance()
 
 CKwHttpProxyManager* CKwHttpProxyManager::ExistingInstance()
 {
+    if (CKwHttpProxyManager* pInUse = g_pInUse.load())
+        return pInUse;
     return g_pExisting.load();
 }
 

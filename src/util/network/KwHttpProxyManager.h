@@ -44,7 +44,8 @@ public:
     static CKwHttpProxyManager* Instance();
     // The singleton when it exists already, else NULL (nothing is made).
     static CKwHttpProxyManager* ExistingInstance();
-    // Tests: Instance() answers aManager (not owned) while it is set; NULL goes back to the singleton.
+    // Tests: Instance() and ExistingInstance() answer aManager (not owned) while it is set; NULL goes back to the
+    // singleton.
     static void UseInstance(CKwHttpProxyManager* aManager);
 
     // The settings are read here, once; aSetting (owned) replaces the browser settings reader (tests).

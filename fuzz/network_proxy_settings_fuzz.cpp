@@ -1,0 +1,50 @@
+// Fuzz target: the browser settings a user's machine holds, as bytes: the first byte picks the reader (the
+// connection-settings value, a prefs.js text, a profiles.ini text). Nothing may crash, read outside the input or
+// hand back more than the input held.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "KwHttpMozillaProfile.h"
+#include "KwHttpProxySetting.h"
+
+namespace {
+
+void Check(bool aOk)
+{
+    if (!aOk)
+        __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
+{
+    if (aSize < 1 || aSize > 0x40000)
+        return 0;
+    const std::string input(reinterpret_cast<const char*>(aData) + 1, aSize - 1);
+    switch (aData[0] % 3) {
+    case 0: {
+        CKwString wpad;
+        int rv = CKwHttpProxySettingWin32::ParseConnectionSettings(input.data(), (DWORD)input.size(), wpad);
+        Check(rv == 0 || rv == 1);
+        Check(wpad.size() <= input.size());
+        Check(rv == 1 || wpad.empty());
+        break;
+    }
+    case 1: {
+        CKwString wpad, autoConfig, manual, bypass;
+        CNetscapePrefGet::ParsePrefs(input, wpad, autoConfig, manual, bypass);
+        Check(wpad.size() <= input.size() && autoConfig.size() <= input.size() && bypass.size() <= input.size());
+        break;
+    }
+    default: {
+        CKwString path;
+        int rv = CKwHttpMozillaProfile::ParseProfilesIni(input, path);
+        Check(rv == 0 || rv == 1);
+        Check(path.size() <= input.size());
+        break;
+    }
+    }
+    return 0;
+}
