@@ -2,7 +2,7 @@
 // SOCKS 4, microsocks SOCKS 5) to a kwpeer echo server: from this process through the connection manager, and
 // from a kwpeer client that reads its proxy from the browser settings in its registry file. Also the proxies'
 // refusals: squid's 503 for a closed port (20008, the proxy is kept), its ACL's 403 (10001, the next proxy), a
-// SOCKS rule's refusal (20001).
+// SOCKS rule's refusal (20001); and squid's Basic challenge answered through the credentials prompt.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,9 +10,11 @@
 
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
+#include "KwHttpAuthInfoGetter.h"
 #include "KwHttpPeers.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwNetworkError.h"
+#include "KwPlatformDialog.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 #include "KwTimeValue.h"
@@ -263,4 +265,88 @@ TEST(CKwProxyPeersTest, ProxyRefusals)
         CAttempt attempt(blocked.Port());
         EXPECT_EQ(KW_ERROR_NETWORK_SOCKET_ERROR, attempt.Result());
     }
+}
+
+namespace {
+
+// The prompt's edit fields and its texts (host:port, realm).
+constexpr int kEditUserName = 26514;
+constexpr int kEditPassword = 26515;
+constexpr int kTextFirewall = 26511;
+constexpr int kTextRealm = 26512;
+
+KwPlatformDialogAnswer TypedAnswer(int aButton)
+{
+    KwPlatformDialogAnswer answer;
+    answer.m_typed = {{kEditUserName, "alice"}, {kEditPassword, "secret"}};
+    answer.m_button = aButton;
+    return answer;
+}
+
+} // namespace
+
+// squid asks for Basic credentials on the CONNECT and no credentials are known: the proxy manager's prompt opens.
+// Cancel gives 20008; OK with alice/secret gets the tunnel, and the proxy's description keeps them, so the next
+// attempt asks nobody. A second attempt whose challenge comes while the prompt is open waits, is told once, and
+// connects with what was typed.
+TEST(CKwProxyPeersTest, ProxyCredentialsFromThePrompt)
+{
+    StartFramework();
+    KW_TEST_REQUIRE_TOOL("squid");
+    KW_TEST_REQUIRE_TOOL("htpasswd");
+    CProxyDaemon squid;
+    squid.m_strFolder = KwTestMakeTempDir("kwproxy-");
+    ASSERT_TRUE(StartSquid(squid.m_Daemon, squid.m_strFolder, "basic")) << squid.m_Daemon.Output();
+    CEchoServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string strSquid = "127.0.0.1:" + std::to_string(squid.m_Daemon.Port());
+    KwPlatformDialogClearScript();
+    KwPlatformDialogClearRecords();
+    {
+        CInstalledProxyManager manager(ManualEntry("http", squid.m_Daemon.Port()));
+        KwPlatformDialogPushAnswer(TypedAnswer(IDCANCEL));
+        {
+            CAttempt attempt(server.Port());
+            EXPECT_EQ(KW_ERROR_NETWORK_PROXY_REFUSED, attempt.Result());
+        }
+        EXPECT_EQ(strSquid, manager.Current()) << "a refusal keeps the proxy";
+        KwPlatformDialogPushAnswer(TypedAnswer(IDOK));
+        {
+            CAttempt attempt(server.Port());
+            ASSERT_EQ(KW_OK, attempt.Result());
+            EXPECT_TRUE(attempt.Echoes("through the authenticated tunnel"));
+        }
+        {
+            CAttempt attempt(server.Port());
+            ASSERT_EQ(KW_OK, attempt.Result());
+        }
+        std::vector<KwPlatformDialogRecord> records = KwPlatformDialogRecords();
+        ASSERT_EQ(2u, records.size());
+        for (const KwPlatformDialogRecord& record : records) {
+            EXPECT_EQ(26501, record.m_template);
+            EXPECT_TRUE(record.m_bScripted);
+            EXPECT_EQ(strSquid, record.m_texts.at(kTextFirewall));
+            EXPECT_EQ("kwbasic", record.m_texts.at(kTextRealm));
+        }
+        EXPECT_EQ(2, (int)records[0].m_result);
+        EXPECT_EQ(1, (int)records[1].m_result);
+    }
+    KwPlatformDialogClearRecords();
+    {
+        CInstalledProxyManager manager(ManualEntry("http", squid.m_Daemon.Port()));
+        CKwHttpAuthInfoGetterWin32* pGetter = CKwHttpAuthInfoGetterWin32::Instance();
+        ASSERT_NE(nullptr, pGetter);
+        KwPlatformDialogAnswer answer = TypedAnswer(IDOK);
+        answer.m_ready = [pGetter] { return pGetter->GetWaiterCount() == 1; };
+        KwPlatformDialogPushAnswer(answer);
+        CAttempt first(server.Port());
+        ASSERT_TRUE(KwPlatformPumpUntil([] { return KwPlatformDialogOpenCount() == 1; }, 20000));
+        CAttempt second(server.Port());
+        EXPECT_EQ(KW_OK, first.Result());
+        EXPECT_EQ(KW_OK, second.Result());
+        EXPECT_TRUE(second.Echoes("second"));
+        EXPECT_EQ(1u, KwPlatformDialogRecords().size());
+        EXPECT_EQ(0u, KwPlatformDialogPendingAnswers());
+    }
+    KwPlatformDialogClearScript();
 }
