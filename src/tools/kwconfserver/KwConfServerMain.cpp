@@ -1,5 +1,6 @@
 // kwconfserver: a global controller and a conference server on 127.0.0.1 for tests and the demo.
-//   kwconfserver [--port N]   serves until standard input ends (or SIGTERM); prints "PORT n" once listening
+//   kwconfserver [--port N] [--ignore-stdin]   serves until standard input ends (or SIGTERM; with --ignore-stdin only
+//                                               then); prints "PORT n" once listening
 //   kwconfserver --demo       serves, starts two kwconfclient processes that meet each other, and reports
 #include <spawn.h>
 #include <sys/wait.h>
@@ -153,14 +154,17 @@ int main(int argc, char** argv)
     signal(SIGTERM, [](int) { g_bStop = true; });
     WORD port = 0;
     bool demo = false;
+    bool ignoreStdin = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
             port = static_cast<WORD>(std::atoi(argv[++i]));
+        } else if (arg == "--ignore-stdin") {
+            ignoreStdin = true;
         } else if (arg == "--demo") {
             demo = true;
         } else {
-            std::fprintf(stderr, "usage: kwconfserver [--port N] | --demo\n");
+            std::fprintf(stderr, "usage: kwconfserver [--port N] [--ignore-stdin] | --demo\n");
             return 2;
         }
     }
@@ -177,11 +181,13 @@ int main(int argc, char** argv)
     }
     std::printf("PORT %u\n", static_cast<unsigned>(server.GetPort()));
     std::fflush(stdout);
-    std::thread([] {
-        while (std::fgetc(stdin) != EOF) {
-        }
-        g_bStop = true;
-    }).detach();
+    if (!ignoreStdin) {
+        std::thread([] {
+            while (std::fgetc(stdin) != EOF) {
+            }
+            g_bStop = true;
+        }).detach();
+    }
     while (!g_bStop) {
         KwPlatformPumpUntil([] { return g_bStop.load(); }, 200);
     }

@@ -8,12 +8,13 @@
 // carry references across threads.
 #include <deque>
 
+#include "ConfSessExport.h"
 #include "IConnProvider.h"
 #include "KwReferenceControl.h"
 
 class CConference;
 
-class CConfConnection : public IConnectionSink, public CKwReferenceControlT<CKwMutexThread>
+class KW_CONFSESS_EXPORT CConfConnection : public IConnectionSink, public CKwReferenceControlT<CKwMutexThread>
 {
 public:
     static constexpr int QUEUE_COUNT = 4;

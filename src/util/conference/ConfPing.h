@@ -3,11 +3,12 @@
 // controller has no server, fixes the answer's addresses and tells the conference (OnPingResult).
 //
 // Thread: the conference thread.
+#include "ConfSessExport.h"
 #include "PingBase.h"
 
 class CConference;
 
-class CConfPing : public CPingBase
+class KW_CONFSESS_EXPORT CConfPing : public CPingBase
 {
 public:
     CConfPing(WORD aNumber, const CKwString* aControllers, BOOL aSingleServer, CConference* aConference);

@@ -6,6 +6,7 @@
 // Thread: the conference thread.
 #include <vector>
 
+#include "ConfSessExport.h"
 #include "ConfConnection.h"
 #include "KwReferenceControl.h"
 #include "QuenSvrPduBase.h"
@@ -13,7 +14,7 @@
 
 class CConference;
 
-class CConfPort : public CKwReferenceControlT<CKwMutexThread>
+class KW_CONFSESS_EXPORT CConfPort : public CKwReferenceControlT<CKwMutexThread>
 {
 public:
     explicit CConfPort(CConference* aConference);

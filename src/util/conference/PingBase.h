@@ -7,6 +7,7 @@
 // created at 0; it holds a reference to itself while it handles an answer.
 #include <vector>
 
+#include "ConfSessExport.h"
 #include "GcClientPdu.h"
 #include "IConnProvider.h"
 #include "KwInetAddr.h"
@@ -21,10 +22,10 @@ enum PING_STATUS
     PING_STATUS_STOPPED = 3
 };
 
-class CPingBase : public IConnProviderSink,
-                  public IConnectionSink,
-                  public CKwTimerWrapperSink,
-                  public CKwReferenceControlT<CKwMutexNullSingleThread>
+class KW_CONFSESS_EXPORT CPingBase : public IConnProviderSink,
+                                     public IConnectionSink,
+                                     public CKwTimerWrapperSink,
+                                     public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     // Empty texts are skipped; a "tcp://" prefix is dropped.

@@ -47,6 +47,8 @@ TEST_F(CConfPingTest, AnswerLeadsToTheJoinAndTheRequestCarriesTheCallerAndServer
     EXPECT_EQ(cmd.strIP, "127.0.0.1");
     EXPECT_EQ(cmd.nPort, m_wPort);
     EXPECT_EQ(m_Server.CountOf(GC_PDU_CONF_PING_RQST), 1u);
+    // A host gives up serving shared data to peers.
+    EXPECT_EQ(c.Get()->GetP2P() & 1, 0u);
 }
 
 TEST_F(CConfPingTest, SingleServerFlagPutsTheControllersIPIntoEveryAddress)

@@ -1,0 +1,94 @@
+// Three clients in three processes meet on the conference server in a fourth: each sees the other two, a message to
+// the all-users channel reaches both others, and when one leaves the others see it go.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "../../network/tests/KwConnectorTestUtil.h"
+#include "KwTestChild.h"
+#include "KwTestTempDir.h"
+
+namespace {
+
+std::string ReadFile(const std::string& aPath)
+{
+    std::ifstream in(aPath);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+size_t Count(const std::string& aText, const std::string& aLine)
+{
+    size_t n = 0;
+    for (size_t pos = aText.find(aLine); pos != std::string::npos; pos = aText.find(aLine, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(CConfMeetingProcessTest, ThreeClientsMeetTalkAndSeeOneLeave)
+{
+    const char* binDir = std::getenv("KW_TEST_BIN_DIR");
+    ASSERT_NE(binDir, nullptr);
+    const std::string bin = binDir;
+    const std::string dir = KwTestMakeTempDir("kwconfmeeting");
+    ASSERT_FALSE(dir.empty());
+    const WORD port = kwcntest::FreePort(SOCK_STREAM);
+    CKwTestProcess server;
+    ASSERT_TRUE(
+        server.Start({bin + "/kwconfserver", "--port", std::to_string(port), "--ignore-stdin"}, dir + "/server.out"));
+    for (int i = 0; i < 100 && ReadFile(dir + "/server.out").find("PORT ") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(ReadFile(dir + "/server.out").find("PORT " + std::to_string(port)), std::string::npos)
+        << ReadFile(dir + "/server.out");
+
+    const char* names[3] = {"Ann", "Ben", "Cid"};
+    CKwTestProcess clients[3];
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::string> args = {bin + "/kwconfclient",
+                                         "--controller",
+                                         "127.0.0.1:" + std::to_string(port),
+                                         "--conf",
+                                         "M1",
+                                         "--user",
+                                         std::to_string(1 + i),
+                                         "--name",
+                                         names[i],
+                                         "--expect",
+                                         "3",
+                                         "--say",
+                                         std::string("hi from ") + names[i],
+                                         "--messages",
+                                         "3"};
+        // Cid leaves as soon as it heard everybody; the other two wait until they see someone go.
+        if (i < 2) {
+            args.push_back("--wait-removal");
+        }
+        ASSERT_TRUE(clients[i].Start(args, dir + "/" + names[i] + ".out"));
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(clients[i].Wait(30000)) << names[i];
+        EXPECT_EQ(clients[i].ExitCode(), 0) << names[i] << ":\n" << ReadFile(dir + "/" + names[i] + ".out");
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string out = ReadFile(dir + "/" + names[i] + ".out");
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(Count(out, std::string("ROSTER + ") + names[j] + "\n"), 1u) << out;
+            if (j != i) {
+                EXPECT_EQ(Count(out, std::string("MESSAGE ") + names[j] + ": hi from " + names[j] + "\n"), 1u) << out;
+            }
+        }
+        EXPECT_EQ(Count(out, "ROSTER - Cid\n"), i < 2 ? 1u : 0u) << out;
+        EXPECT_EQ(Count(out, "LEFT\n"), 1u) << out;
+    }
+    EXPECT_EQ(server.Stop(), 0);
+    KwTestRemoveTree(dir);
+}
