@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "ConfPing.h"
 #include "ConfProvider.h"
@@ -39,24 +40,11 @@ namespace {
 // Sub-conference numbers are shared by every conference object of the process.
 std::atomic<int> s_subConfCounter{0};
 
+// The log's transport names: an unknown type has none.
 const char* TransportName(DWORD aType)
 {
-    switch (aType) {
-    case TRANSPORT_TYPE_NONE:
-        return "none";
-    case TRANSPORT_TYPE_UDP:
-        return "udp";
-    case TRANSPORT_TYPE_TCP:
-        return "tcp";
-    case TRANSPORT_TYPE_HTTP:
-        return "http";
-    case TRANSPORT_TYPE_SSL:
-        return "ssl";
-    case TRANSPORT_TYPE_RUDP:
-        return "rudp";
-    default:
-        return "";
-    }
+    const char* name = TransportAddress::GetTransportTypeName(aType);
+    return std::strcmp(name, "unknown") == 0 ? "" : name;
 }
 
 CKwString AddressText(const TransportAddress& aAddr)
@@ -793,22 +781,15 @@ int CConference::GetOption(DWORD aType, void* aValue)
 
 int CConference::EncryptData(const char* aIn, DWORD aInLength, char* aOut, DWORD& aOutLength)
 {
-    if (!CheckEnrolled("m_conf_status == CONF_STATUS_ENROLL_SUCCESS")) {
-        return KW_ERROR_NOT_CONNECTED;
-    }
-    if (m_security != 1) {
-        return KW_ERROR_NOT_IMPLEMENTED;
-    }
-    int outLength = static_cast<int>(aOutLength);
-    int ret =
-        KwCryptoEncrypt(reinterpret_cast<const unsigned char*>(aIn), static_cast<int>(aInLength),
-                        reinterpret_cast<const unsigned char*>(m_dataKey.data()), static_cast<int>(m_dataKey.size()), 1,
-                        reinterpret_cast<unsigned char*>(aOut), &outLength, 1, static_cast<int>(aOutLength));
-    aOutLength = static_cast<DWORD>(outLength);
-    return ret;
+    return Crypt(1, aIn, aInLength, aOut, aOutLength);
 }
 
 int CConference::DecryptData(const char* aIn, DWORD aInLength, char* aOut, DWORD& aOutLength)
+{
+    return Crypt(0, aIn, aInLength, aOut, aOutLength);
+}
+
+int CConference::Crypt(int aEncrypt, const char* aIn, DWORD aInLength, char* aOut, DWORD& aOutLength)
 {
     if (!CheckEnrolled("m_conf_status == CONF_STATUS_ENROLL_SUCCESS")) {
         return KW_ERROR_NOT_CONNECTED;
@@ -819,8 +800,8 @@ int CConference::DecryptData(const char* aIn, DWORD aInLength, char* aOut, DWORD
     int outLength = static_cast<int>(aOutLength);
     int ret =
         KwCryptoEncrypt(reinterpret_cast<const unsigned char*>(aIn), static_cast<int>(aInLength),
-                        reinterpret_cast<const unsigned char*>(m_dataKey.data()), static_cast<int>(m_dataKey.size()), 0,
-                        reinterpret_cast<unsigned char*>(aOut), &outLength, 1, static_cast<int>(aOutLength));
+                        reinterpret_cast<const unsigned char*>(m_dataKey.data()), static_cast<int>(m_dataKey.size()),
+                        aEncrypt, reinterpret_cast<unsigned char*>(aOut), &outLength, 1, static_cast<int>(aOutLength));
     aOutLength = static_cast<DWORD>(outLength);
     return ret;
 }

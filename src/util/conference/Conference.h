@@ -117,6 +117,8 @@ private:
     void JoinConfirm(int aResult, DWORD aEnrollFlag);
     void DetachSessions(int aReason);
     void BuildDataKey(const char* aKeyword);
+    // aEncrypt 1 encrypts, 0 decrypts, with the conference data key (length-keeping mode).
+    int Crypt(int aEncrypt, const char* aIn, DWORD aInLength, char* aOut, DWORD& aOutLength);
 
     int HandleJoinConfRspn(CQuenSvrJoinConfRspnPdu& aPdu);
     int HandleEnrollConfRspn(CQuenSvrPduBase& aPdu);

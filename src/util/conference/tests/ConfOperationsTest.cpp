@@ -137,7 +137,8 @@ TEST_F(CConfOperationsTest, UnitsFromTheServerReachTheOtherParticipantsSink)
     const CRecordingSink::CCall* role = a.sink.Last("Role");
     EXPECT_EQ(role->id2, bself);
     EXPECT_EQ(role->word2, 2u);
-    // The sender hears its own broadcast too, and its own record is not touched by b's changes.
+    // The sender hears its own broadcast too, and a's own record is not touched by b's changes.
+    ASSERT_TRUE(PumpUntil([&] { return b.sink.CountOf("Data") == 1; }));
     EXPECT_EQ(b.sink.Last("Data")->text, "hi");
     EXPECT_EQ(a.Get()->GetUserInfo().GetRole(), 0x10000000u);
 }
