@@ -41,8 +41,8 @@ TEST(CConfMeetingProcessTest, ThreeClientsMeetTalkAndSeeOneLeave)
     ASSERT_FALSE(dir.empty());
     const WORD port = kwcntest::FreePort(SOCK_STREAM);
     CKwTestProcess server;
-    ASSERT_TRUE(
-        server.Start({bin + "/kwconfserver", "--port", std::to_string(port), "--ignore-stdin"}, dir + "/server.out"));
+    ASSERT_TRUE(server.Start({bin + "/kwconfserver", "--port", std::to_string(port), "--ignore-stdin"}, 0,
+                             dir + "/server.out"));
     for (int i = 0; i < 100 && ReadFile(dir + "/server.out").find("PORT ") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -71,7 +71,7 @@ TEST(CConfMeetingProcessTest, ThreeClientsMeetTalkAndSeeOneLeave)
         if (i < 2) {
             args.push_back("--wait-removal");
         }
-        ASSERT_TRUE(clients[i].Start(args, dir + "/" + names[i] + ".out"));
+        ASSERT_TRUE(clients[i].Start(args, 0, dir + "/" + names[i] + ".out"));
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(clients[i].Wait(30000)) << names[i];
