@@ -1,6 +1,7 @@
 // The proxy manager over automatic configuration files served by nginx on 127.0.0.1: a PAC script fetched and
 // evaluated, its entries offered in order until they are used up; an INS file that points at the script; a script
-// address that answers 404, fetched six times in all with one notice to the manager's observer.
+// address that answers 404, fetched six times in all with one notice to the manager's observer; a script that
+// loops, stopped at the time budget.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -151,5 +152,17 @@ TEST(CKwProxyScriptsTest, MissingScriptIsFetchedSixTimesThenGivenUp)
     KwPlatformPumpFor(300);
     EXPECT_EQ(1, f.m_Observer.m_nCount.load());
     EXPECT_EQ(6u, f.Requests("/missing"));
+    EXPECT_EQ("none", f.Current());
+}
+
+// A script that never returns is stopped at the engine's time budget: the manager has no proxy from it and goes on.
+TEST(CKwProxyScriptsTest, LoopingScriptIsStoppedAtTheBudget)
+{
+    StartFramework();
+    KW_TEST_REQUIRE_TOOL("nginx");
+    CScriptFixture f;
+    ASSERT_TRUE(f.Start());
+    f.Serve("loop.pac", "function FindProxyForURL(url, host) { for (;;) { try { for (;;) {} } catch (e) {} } }\n");
+    ASSERT_TRUE(f.Fetch(f.Url("/files/loop.pac")));
     EXPECT_EQ("none", f.Current());
 }
