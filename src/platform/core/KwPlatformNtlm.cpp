@@ -188,8 +188,10 @@ bool KwNtlmParseChallenge(const std::string& aMessage, KwNtlmChallenge& aChallen
         aOut.assign(aMessage, static_cast<size_t>(offset), static_cast<size_t>(length));
         return true;
     };
+    // The target name is only shown, never used in the answer: one that lies outside the message (some servers
+    // leave the field unset) is dropped instead of refusing the challenge.
     if (!field(12, aChallenge.m_targetName))
-        return false;
+        aChallenge.m_targetName.clear();
     aChallenge.m_flags = KwGet32(aMessage, 20);
     std::memcpy(aChallenge.m_serverChallenge, aMessage.data() + 24, 8);
     aChallenge.m_targetInfo.clear();

@@ -186,7 +186,7 @@ print(answer.getData().hex())
     KwTestRemoveTree(dir);
 }
 
-TEST(KwPlatformNtlmTest, ChallengesThatLieAboutTheirFieldsAreRefused)
+TEST(KwPlatformNtlmTest, ChallengesThatLieAboutTheirFieldsAreRefusedButAnUnusedNameIsDropped)
 {
     std::string good = ExampleChallenge();
     KwNtlmChallenge challenge;
@@ -195,10 +195,21 @@ TEST(KwPlatformNtlmTest, ChallengesThatLieAboutTheirFieldsAreRefused)
     wrongType[8] = 3;
     std::string infoOutside = good;
     infoOutside[44] = '\x7f'; // target information offset far past the end
+    for (const std::string& bad : {wrongType, infoOutside, good.substr(0, 31), std::string("NTLMSSP")})
+        EXPECT_FALSE(KwNtlmParseChallenge(bad, challenge)) << Hex(bad.substr(0, 48));
+
+    // The target name is never used in the answer: one outside the message (too long, or an offset nobody set,
+    // as squid's test helper sends) is dropped and the challenge still answered.
     std::string nameTooLong = good;
     nameTooLong[12] = '\xff';
-    for (const std::string& bad : {wrongType, infoOutside, nameTooLong, good.substr(0, 31), std::string("NTLMSSP")})
-        EXPECT_FALSE(KwNtlmParseChallenge(bad, challenge)) << Hex(bad.substr(0, 48));
+    std::string nameOffsetUnset = good;
+    nameOffsetUnset.replace(16, 4, "\xae\xaa\xaa\xaa");
+    for (const std::string& odd : {nameTooLong, nameOffsetUnset}) {
+        ASSERT_TRUE(KwNtlmParseChallenge(odd, challenge)) << Hex(odd.substr(0, 48));
+        EXPECT_EQ("", challenge.m_targetName);
+        EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(challenge.m_serverChallenge), 8)), "0123456789abcdef");
+        EXPECT_FALSE(challenge.m_targetInfo.empty());
+    }
 }
 
 // The security package as a caller loads it by name: negotiate, then authenticate with the server's challenge.

@@ -158,7 +158,7 @@ inline bool StartTinyproxy(CKwHttpDaemon& aDaemon, const std::string& aFolder)
 
 // squid without a cache, one authentication scheme per instance ("basic" with basic_ncsa_auth over an htpasswd
 // file, "digest" with digest_file_auth over a plain user:password file, both for the one user alice/secret;
-// "ntlm" with ntlm_fake_auth, which takes any credentials; "none" lets every request through). Requests to
+// "ntlm" with ntlm_fake_auth, which takes any credentials, and a log ports.log of "port code/status method URL"; "none" lets every request through). Requests to
 // aBlockedPort (when not 0) are refused by an ACL (403). As root squid runs as the user proxy, which then owns the
 // folder.
 inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const std::string& aScheme,
@@ -186,7 +186,9 @@ inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const
     } else if (aScheme == "ntlm") {
         if (access((strHelpers + "/ntlm_fake_auth").c_str(), X_OK) != 0)
             return false;
-        strAuth = "auth_param ntlm program " + strHelpers + "/ntlm_fake_auth\nauth_param ntlm children 1\n";
+        // A second log names each request's client port, so a test sees which connection carried it.
+        strAuth = "auth_param ntlm program " + strHelpers + "/ntlm_fake_auth\nauth_param ntlm children 1\n" +
+                  "logformat kwports %>p %Ss/%03>Hs %rm %ru\naccess_log stdio:" + aFolder + "/ports.log kwports\n";
     }
     if (geteuid() == 0) {
         passwd* pProxy = getpwnam("proxy");

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "KwChannelHttpClient.h"
@@ -236,6 +237,44 @@ TEST_F(CKwHttpPeersTest, SquidAcceptsBasicAndDigestAnswers)
         EXPECT_EQ(1u, CountMatches(strLog, "TCP_DENIED/407 [0-9]+ GET " + strUrl)) << strLog;
         EXPECT_EQ(1u, CountMatches(strLog, "/200 [0-9]+ GET " + strUrl + " alice ")) << strLog;
     }
+}
+
+// squid with ntlm_fake_auth: its first 407 names NTLM, so the channel sends the negotiate message on a new
+// connection and answers the challenge on that same connection with the authenticate message; nginx's 200 comes
+// back on it.
+TEST_F(CKwHttpPeersTest, SquidTakesTheNtlmExchangeOnANewConnection)
+{
+    CKwHttpDaemon& nginx = NewDaemon();
+    KW_REQUIRE_PEER(StartNginx(nginx, Folder("nginx")), "nginx");
+    const std::string strUrl = "http://127.0.0.1:" + std::to_string(nginx.Port()) + "/ok";
+    CKwHttpDaemon& squid = NewDaemon();
+    std::string strSquid = Folder("squid-ntlm");
+    KW_REQUIRE_PEER(StartSquid(squid, strSquid, "ntlm"), "squid with ntlm_fake_auth");
+    CKwHttpProxyInfo* pProxy = MakeProxy(squid.Port(), "alice", "secret");
+    {
+        CPathClient client(strUrl, pProxy);
+        ASSERT_TRUE(client.Next(NULL));
+        EXPECT_EQ(std::vector<int>({200}), client.m_vStatus);
+        EXPECT_EQ("hello", client.Body(0));
+    }
+    pProxy->ReleaseReference();
+    squid.Stop();
+    // "port code/status method URL", one line per request.
+    std::istringstream lines(ReadWholeFile(strSquid + "/ports.log"));
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string port, code, method, url;
+        fields >> port >> code >> method >> url;
+        if (url == strUrl)
+            requests.push_back({port, code});
+    }
+    ASSERT_EQ(3u, requests.size()) << ReadWholeFile(strSquid + "/ports.log");
+    EXPECT_EQ("TCP_DENIED/407", requests[0].second); // no credentials yet
+    EXPECT_EQ("TCP_DENIED/407", requests[1].second); // the negotiate message, answered with the challenge
+    EXPECT_NE(requests[0].first, requests[1].first) << "the exchange starts on a new connection";
+    EXPECT_EQ(requests[1].first, requests[2].first) << "and ends on it";
+    EXPECT_NE(std::string::npos, requests[2].second.find("/200"));
 }
 
 TEST_F(CKwHttpPeersTest, SquidRefusingAWrongPasswordEndsTheChannel)
