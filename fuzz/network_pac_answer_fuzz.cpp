@@ -4,17 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "KwFuzzCheck.h"
 #include "KwHttpAutoConfig.h"
-
-namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
@@ -29,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         int nType = -1;
         if (!analyser.GetAProxy(entry, nType))
             break;
-        Check(entry.size() <= text.size());
-        Check(nType >= 0 && nType <= 4);
-        Check(++nEntries <= text.size() + 1);
+        KwFuzzCheck(entry.size() <= text.size());
+        KwFuzzCheck(nType >= 0 && nType <= 4);
+        KwFuzzCheck(++nEntries <= text.size() + 1);
     }
     return 0;
 }

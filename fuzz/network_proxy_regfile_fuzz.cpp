@@ -9,15 +9,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "KwFuzzCheck.h"
 #include "KwHttpMozillaProfile.h"
 
 namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
 
 const std::string& InputFile()
 {
@@ -25,7 +20,7 @@ const std::string& InputFile()
         const char* pTmp = std::getenv("TMPDIR");
         std::string strTemplate = std::string(pTmp && *pTmp ? pTmp : "/tmp") + "/kwfuzz-regfile-XXXXXX";
         char* pDir = mkdtemp(&strTemplate[0]);
-        Check(pDir != NULL);
+        KwFuzzCheck(pDir != NULL);
         return std::string(pDir) + "/registry.dat";
     }();
     return s_strFile;
@@ -38,14 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     if (aSize > 0x40000)
         return 0;
     FILE* fp = std::fopen(InputFile().c_str(), "wb");
-    Check(fp != NULL);
-    Check(std::fwrite(aData, 1, aSize, fp) == aSize);
+    KwFuzzCheck(fp != NULL);
+    KwFuzzCheck(std::fwrite(aData, 1, aSize, fp) == aSize);
     std::fclose(fp);
     CKwHttpMozillaProfile profile(2);
     if (profile.OpenRegFile(InputFile())) {
         CKwString strDirectory;
         if (profile.GetCurrentProfileDirectory(strDirectory))
-            Check(strDirectory.size() < aSize);
+            KwFuzzCheck(strDirectory.size() < aSize);
         profile.CloseRegFile();
     }
     return 0;

@@ -5,18 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "KwFuzzCheck.h"
 #include "KwHttpMozillaProfile.h"
 #include "KwHttpProxySetting.h"
-
-namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
@@ -27,22 +18,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     case 0: {
         CKwString wpad;
         int rv = CKwHttpProxySettingWin32::ParseConnectionSettings(input.data(), (DWORD)input.size(), wpad);
-        Check(rv == 0 || rv == 1);
-        Check(wpad.size() <= input.size());
-        Check(rv == 1 || wpad.empty());
+        KwFuzzCheck(rv == 0 || rv == 1);
+        KwFuzzCheck(wpad.size() <= input.size());
+        KwFuzzCheck(rv == 1 || wpad.empty());
         break;
     }
     case 1: {
         CKwString wpad, autoConfig, manual, bypass;
         CNetscapePrefGet::ParsePrefs(input, wpad, autoConfig, manual, bypass);
-        Check(wpad.size() <= input.size() && autoConfig.size() <= input.size() && bypass.size() <= input.size());
+        KwFuzzCheck(wpad.size() <= input.size() && autoConfig.size() <= input.size() && bypass.size() <= input.size());
         break;
     }
     default: {
         CKwString path;
         int rv = CKwHttpMozillaProfile::ParseProfilesIni(input, path);
-        Check(rv == 0 || rv == 1);
-        Check(path.size() <= input.size());
+        KwFuzzCheck(rv == 0 || rv == 1);
+        KwFuzzCheck(path.size() <= input.size());
         break;
     }
     }
