@@ -214,7 +214,8 @@ int CKwCnSendBuf::DoACK(DWORD aSeqACKed)
             }
             CKwCnPduSendItem* pNext = pPdu->GetNext();
             it = release(it);
-            if (pNext && pNext->GetSeqStart() == 1) {
+            // Only a restart (type 5) ends the walk: the stream's first data unit also starts at 1.
+            if (pNext && pNext->GetType() == CKwCnPduBase::PDU_TYPE_DATA_START && pNext->GetSeqStart() == 1) {
                 KW_INFO_TRACE("CKwCnSendBuf::DoACK, come back"
                               << " this=" << (const void*)this);
                 break;

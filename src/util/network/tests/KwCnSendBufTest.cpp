@@ -225,3 +225,26 @@ TEST(CKwCnSendBufTest, ReconnectAckResendsFromTheFirstUnacknowledgedByte)
     EXPECT_NE(std::string::npos,
               LogText().substr(before).find("CKwCnSendBuf::DoReconnACK ack failed and return code is -1!"));
 }
+
+// A keep-alive that went out ahead of the stream's first data units (which start at 1 as a restart would, but are
+// not one) is no restart: an acknowledgement of everything releases all of them, and after a reconnection
+// nothing the peer holds is sent again.
+TEST(CKwCnSendBufTest, KeepAliveBeforeTheFirstDataDoesNotHoldItBack)
+{
+    StartFramework();
+    for (bool bReconnect : {false, true}) {
+        SCOPED_TRACE(bReconnect ? "reconnection" : "acknowledgement");
+        CKwCnSendBuf buf(8192);
+        buf.SetSeq4ACK(4132);
+        ASSERT_EQ(5u, buf.AddKeepAlivePDU());
+        EXPECT_EQ(5u, SendOne(buf).size());
+        for (int i = 0; i < 3; ++i)
+            Queue(buf, 100, TRUE, i);
+        for (int i = 0; i < 3; ++i)
+            SendOne(buf);
+        EXPECT_EQ(0, bReconnect ? buf.DoReconnACK(327) : buf.DoACK(327));
+        EXPECT_EQ(0u, buf.GetCount());
+        EXPECT_EQ(327u, buf.GetSeqACKed());
+        EXPECT_EQ("", SendOne(buf)) << "nothing is sent again";
+    }
+}

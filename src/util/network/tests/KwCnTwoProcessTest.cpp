@@ -358,6 +358,41 @@ TEST(CKwCnTwoProcessTest, ReliableResumesAfterACutAndTenSecondsRefused)
     EXPECT_EQ("1", CounterOf(counters, "accepted")) << "the resume is the same connection";
 }
 
+// Bytes the relay still held back (300 ms each way) when it cut were taken by the sockets but never reached the far
+// side: after the redial both sides send again from what the other acknowledged, and the echo comes back whole,
+// exactly once and in order.
+TEST(CKwCnTwoProcessTest, ReliableResendsWhatADelayingRelayHeldAtTheCut)
+{
+    CCnClockHeld held;
+    const size_t kTotal = 96u << 10;
+    CPeerServer server;
+    ASSERT_TRUE(server.Start("74000001"));
+    CRelay relay;
+    ASSERT_TRUE(relay.Start(server.port));
+    EXPECT_EQ("OK delay", relay.Command("delay 300"));
+    CBulkSink bulk;
+    CCnConnector conn(0x74000001, relay.Port(), NULL, &bulk);
+    IKwTransport* pTrpt = conn.Wait(KW_OK);
+    ASSERT_TRUE(pTrpt);
+    OnNetworkVoid([&] { bulk.Start(pTrpt, kTotal, 1024); });
+    // Some of the echo is back, so data is under way in both directions.
+    ASSERT_TRUE(WaitFor([&] { return bulk.m_Rx.Bytes() > 0; }));
+    EXPECT_LT(OnNetwork([&] { return (int)bulk.m_Rx.Bytes(); }), (int)kTotal);
+    EXPECT_EQ("OK cut", relay.Command("cut"));
+    ASSERT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_RECONNECTING; }));
+    AdvanceAndSettle(3000);
+    EXPECT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_CONNECTED; }));
+    ASSERT_TRUE(WaitFor([&] { return bulk.m_Rx.Bytes() >= kTotal && bulk.m_nSent == kTotal; }, 60000));
+    EXPECT_EQ(0, OnNetwork([&] { return bulk.m_nDisconnect + bulk.m_nFailed; }));
+    EXPECT_EQ(kTotal, bulk.m_Rx.Bytes());
+    EXPECT_EQ(bulk.m_Tx.Text(), bulk.m_Rx.Text()) << "the echo is the stream sent, once, in order";
+    conn.Release();
+    std::string counters = server.child.Finish();
+    EXPECT_EQ(std::to_string(kTotal), CounterOf(counters, "rx_bytes")) << counters;
+    EXPECT_EQ(bulk.m_Tx.Text(), CounterOf(counters, "rx_hash")) << counters;
+    EXPECT_EQ("1", CounterOf(counters, "accepted")) << "the resume is the same connection";
+}
+
 // The ways a resume fails: a restarted server (it does not know the channel) answers 20012; a resume from
 // another address is refused with 20012; an outage past 30 seconds ends after the first dial that fails past it.
 TEST(CKwCnTwoProcessTest, ReliableResumeFailures)
