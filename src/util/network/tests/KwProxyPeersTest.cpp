@@ -350,3 +350,42 @@ TEST(CKwProxyPeersTest, ProxyCredentialsFromThePrompt)
     }
     KwPlatformDialogClearScript();
 }
+
+// kwpeer to kwpeer through microsocks: the client's default browser is Firefox, whose profiles.ini (in the
+// client's application-data folder) names the profile whose prefs.js sets a manual SOCKS 5 proxy.
+TEST(CKwProxyPeersTest, KwpeerFindsASocks5ProxyInFirefoxPreferences)
+{
+    StartFramework();
+    KW_TEST_REQUIRE_TOOL("microsocks");
+    CProxyDaemon proxy;
+    ASSERT_TRUE(StartProxy(proxy, MICROSOCKS)) << proxy.m_Daemon.Output();
+    CEchoServer server;
+    ASSERT_TRUE(server.Start());
+    const std::string strAppData = proxy.m_strFolder + "/appdata";
+    const std::string strFirefox = strAppData + "/Mozilla/firefox";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + strFirefox + "/Profiles/kw.default'").c_str()));
+    WriteWholeFile(strFirefox + "/profiles.ini",
+                   "[General]\nStartWithLastProfile=1\n\n[Profile0]\nName=default\nIsRelative=1\n"
+                   "Path=Profiles/kw.default\n");
+    WriteWholeFile(strFirefox + "/Profiles/kw.default/prefs.js", "# Mozilla User Preferences\n"
+                                                                 "user_pref(\"network.proxy.socks\", \"127.0.0.1\");\n"
+                                                                 "user_pref(\"network.proxy.socks_port\", " +
+                                                                     std::to_string(proxy.m_Daemon.Port()) +
+                                                                     ");\n"
+                                                                     "user_pref(\"network.proxy.socks_version\", 5);\n"
+                                                                     "user_pref(\"network.proxy.type\", 1);\n");
+    std::string strRegistry = proxy.m_strFolder + "/registry.txt";
+    WriteWholeFile(strRegistry,
+                   "[HKEY_CLASSES_ROOT\\http\\shell\\open\\command]\n"
+                   "@=\"\\\"C:\\\\Program Files\\\\Mozilla Firefox\\\\firefox.exe\\\" -url \\\"%1\\\"\"\n");
+    CKwPeerProcess client;
+    ASSERT_TRUE(client.Start({"--connect", "8000", "127.0.0.1:" + std::to_string(server.Port()), "--mode", "send",
+                              "--bytes", "65536", "--show-peer", "--timeout", "30000"},
+                             "kwpeer", {"KW_REGISTRY_FILE=" + strRegistry, "KW_APPDATA_DIR=" + strAppData}));
+    EXPECT_EQ("CONNECTED type=0x1", client.ReadLine());
+    EXPECT_EQ("PEER 127.0.0.1:" + std::to_string(server.Port()), client.ReadLine());
+    KwPlatformPumpFor(300);
+    std::string strCounters = server.Finish();
+    EXPECT_NE(std::string::npos, strCounters.find("rx_bytes=65536")) << strCounters;
+    client.Finish();
+}
