@@ -29,6 +29,7 @@
 #include "KwNetworkInterface.h"
 #include "KwPlatformWinsock.h"
 #include "KwThread.h"
+#include "KwTestThreads.h"
 #include "KwThreadManager.h"
 #include "KwTransportThreadProxy.h"
 #include "KwTransportTcp.h"
@@ -46,18 +47,6 @@ double ProcessCpuSeconds()
 unsigned long long TotalBytesFor(size_t aMessageSize)
 {
     return aMessageSize <= 64 ? (8ull << 20) : aMessageSize <= 1024 ? (64ull << 20) : (512ull << 20);
-}
-
-int OnNetwork(std::function<int()> aWork)
-{
-    struct CWork : public IKwEvent
-    {
-        std::function<int()> m_Work;
-        int OnEventFire() override { return m_Work(); }
-    };
-    CWork* pWork = new CWork;
-    pWork->m_Work = std::move(aWork);
-    return CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_NETWORK)->SendEvent(pWork);
 }
 
 // One finished flag that a worker sets and the benchmark thread waits for.

@@ -10,11 +10,11 @@
 #include "KwIMConnection.h"
 #include "KwIMConnector.h"
 #include "KwPlatformClock.h"
+#include "KwTestPorts.h"
 #include "LinkMgrTestUtil.h"
 
 using kwcntest::CRefusedPort;
 using kwcntest::CSilentPort;
-using kwcntest::FreePort;
 using namespace kwlmtest;
 
 namespace {
@@ -51,9 +51,14 @@ protected:
     // The provider listening on a free loopback port, option sink k set for each given sink.
     WORD ListenLoopback(CReadySink* aSink1, CReadySink* aSink2, CReadySink* aSink3)
     {
-        const WORD port = FreePort(SOCK_STREAM);
-        TransportAddress addr("127.0.0.1", port, TRANSPORT_TYPE_TCP);
-        EXPECT_EQ(m_pProvider->Listen(addr), 0);
+        // The port the provider took: it may fall back to another one once it knows its local IP.
+        EXPECT_NE(0, KwTestListenOnSomePort([&](WORD aPort) {
+                      TransportAddress addr("127.0.0.1", aPort, TRANSPORT_TYPE_TCP);
+                      return m_pProvider->Listen(addr) == 0;
+                  }));
+        TransportAddress listening;
+        m_pProvider->GetOption(TRUE, listening);
+        const WORD port = listening.nPort;
         CReadySink* sinks[3] = {aSink1, aSink2, aSink3};
         for (DWORD k = 0; k < 3; ++k)
             m_pProvider->SetOption(k + 1, reinterpret_cast<DWORD_PTR>(sinks[k]));

@@ -10,6 +10,7 @@
 
 #include "DrCpuInfo.h"
 #include "DrFakeCpuid.h"
+#include "DrRectCopy.h"
 
 namespace {
 
@@ -418,6 +419,97 @@ TEST(DrMemoryTest, FirstCallsSelectTheFormsOfTheLevel)
     }
     Zr_SetCpuidSource(nullptr);
     Zr_ResetFastMemDispatch();
+}
+
+// Contiguous rows whose total does not fit a 32-bit count go row by row: one call with the count cut to 32 bits
+// would copy only the remainder.
+TEST(DrMemoryTest, RectCopyWhoseTotalExceeds32BitsGoesRowByRow)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t bytesPerRow;
+        uint32_t rows;
+        bool rowByRow;
+    } cases[] = {
+        {"total 2^32 - 1: one call", 0xFFFFu, 0x10001u, false},
+        {"total 2^32", 0x10000u, 0x10000u, true},
+        {"total 2^32 + 2^16", 0x10000u, 0x10001u, true},
+        {"three rows, total 2^32 - 1", 0x55555555u, 3u, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The addresses are never touched: the walk only hands them on.
+        uint8_t* dst = reinterpret_cast<uint8_t*>(uintptr_t(1) << 44);
+        const uint8_t* src = reinterpret_cast<const uint8_t*>(uintptr_t(3) << 44);
+        uint64_t allBytes = 0;
+        int allCalls = 0;
+        uint32_t rowCalls = 0;
+        bool rowsInOrder = true;
+        const int32_t pitch = static_cast<int32_t>(c.bytesPerRow);
+        const bool rowByRow = ZrRectCopy::CopyRows(
+            dst, pitch, src, pitch, c.bytesPerRow, c.rows,
+            [&](void*, const void*, uint32_t aCount) {
+                ++allCalls;
+                allBytes += aCount;
+                return nullptr;
+            },
+            [&](void* aDst, const void* aSrc, uint32_t aCount) {
+                const uint64_t offset = uint64_t(rowCalls) * uint32_t(pitch);
+                rowsInOrder = rowsInOrder && aDst == dst + offset && aSrc == src + offset && aCount == c.bytesPerRow;
+                ++rowCalls;
+                return nullptr;
+            });
+        EXPECT_EQ(rowByRow, c.rowByRow);
+        if (c.rowByRow) {
+            EXPECT_EQ(allCalls, 0);
+            EXPECT_EQ(rowCalls, c.rows);
+            EXPECT_TRUE(rowsInOrder);
+        } else {
+            EXPECT_EQ(allCalls, 1);
+            EXPECT_EQ(allBytes, uint64_t(c.bytesPerRow) * c.rows);
+            EXPECT_EQ(rowCalls, 0u);
+        }
+    }
+}
+
+// Ranges 4 GiB apart never overlap, whatever their low 32 address bits say: both directions copy every byte and
+// leave the source as it was.
+TEST(DrMemoryTest, MoveBetweenRanges4GiBApart)
+{
+    const size_t gap = size_t(1) << 32;
+    const size_t window = 64 * 1024;
+    void* reserved = mmap(nullptr, gap + window, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(reserved, MAP_FAILED);
+    uint8_t* low = static_cast<uint8_t*>(reserved);
+    uint8_t* high = low + gap;
+    ASSERT_EQ(mprotect(low, window, PROT_READ | PROT_WRITE), 0);
+    ASSERT_EQ(mprotect(high, window, PROT_READ | PROT_WRITE), 0);
+    const uint32_t count = 40000;
+    const struct
+    {
+        const char* name;
+        uint8_t* dst;
+        uint8_t* src;
+    } cases[] = {
+        // Low 32 bits of the distance: 8, less than the count (a 32-bit test would call it an overlap).
+        {"up by 4 GiB + 8", high + 8, low},
+        {"down by 4 GiB - 8", low, high + 8},
+        {"up by 4 GiB - 8", high, low + 8},
+        {"down by 4 GiB + 8", low + 8, high},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t i = 0; i < count; ++i) {
+            c.src[i] = Pattern(i, 5);
+            c.dst[i] = Pattern(i, 99);
+        }
+        std::vector<uint8_t> before(c.src, c.src + count);
+        EXPECT_EQ(Zr_FastMemmove(c.dst, c.src, count), c.dst);
+        EXPECT_EQ(std::memcmp(c.dst, before.data(), count), 0);
+        EXPECT_EQ(std::memcmp(c.src, before.data(), count), 0);
+    }
+    munmap(reserved, gap + window);
 }
 
 } // namespace

@@ -160,6 +160,30 @@ protected:
         std::vector<WORD> events = Events(aSocket);
         return static_cast<size_t>(std::count(events.begin(), events.end(), aEvent));
     }
+    // Lets every notification owed so far arrive: bytes go to a witness socket of this thread, and once its FD_READ
+    // came (the socket layer has looked at every selected socket since), what else is queued is pumped too. After
+    // it, a test looks once and asserts: a notification missing then is not coming.
+    void Settle()
+    {
+        SOCKET client = INVALID_SOCKET;
+        SOCKET server = INVALID_SOCKET;
+        Pair(&client, &server);
+        ASSERT_EQ(WSAAsyncSelect(server, m_Hwnd, kSocketMsg, FD_READ), 0);
+        ASSERT_EQ(send(client, "w", 1, 0), 1);
+        ASSERT_TRUE(PumpFor(server, FD_READ));
+        KwPlatformPumpUntil([] { return false; }, 0);
+        ASSERT_EQ(WSAAsyncSelect(server, m_Hwnd, 0, 0), 0);
+    }
+    // Waits until aSocket holds aBytes unread bytes.
+    static bool BytesThere(SOCKET aSocket, ULONG aBytes)
+    {
+        return KwPlatformPumpUntil(
+            [&] {
+                ULONG pending = 0;
+                return ioctlsocket(aSocket, FIONREAD, &pending) == 0 && pending >= aBytes;
+            },
+            10000);
+    }
     // Pumps until aSocket has had aCount notifications aEvent.
     static bool PumpFor(SOCKET aSocket, WORD aEvent, size_t aCount = 1)
     {
@@ -415,7 +439,7 @@ TEST_F(CKwWinsockTest, ConnectThenWriteOnceUntilASendWouldBlock)
     for (int i = 0; i < 5; ++i) {
         ASSERT_EQ(send(client, "abc", 3, 0), 3);
     }
-    KwPlatformPumpFor(30);
+    Settle();
     EXPECT_EQ(Count(client, FD_WRITE), 1u);
 
     // Fill the socket until a send would block; once the peer drained it, exactly one FD_WRITE follows.
@@ -446,7 +470,8 @@ TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
     ASSERT_EQ(send(client, "0123456789", 10, 0), 10);
     ASSERT_TRUE(PumpFor(server, FD_READ));
     ASSERT_EQ(send(client, "more", 4, 0), 4);
-    KwPlatformPumpFor(30);
+    ASSERT_TRUE(BytesThere(server, 14));
+    Settle();
     EXPECT_EQ(Count(server, FD_READ), 1u); // no second one before the receive
 
     // A receive that leaves bytes behind re-enables it, and the rest is announced.
@@ -470,7 +495,8 @@ TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
     EXPECT_EQ(recv(server, rest, sizeof rest, 0), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     ASSERT_EQ(send(client, "x", 1, 0), 1);
-    KwPlatformPumpFor(30);
+    ASSERT_TRUE(BytesThere(server, 1));
+    Settle();
     EXPECT_EQ(Count(server, FD_READ), 2u); // cancelled: nothing more
 }
 
@@ -478,14 +504,15 @@ TEST_F(CKwWinsockTest, AcceptIsReEnabledByAccept)
 {
     USHORT port = 0;
     SOCKET listener = Listener(&port);
-    ASSERT_EQ(WSAAsyncSelect(listener, m_Hwnd, kSocketMsg, FD_ACCEPT), 0);
+    // Read and write too: an accepted socket that took this selection would hear FD_WRITE at once.
+    ASSERT_EQ(WSAAsyncSelect(listener, m_Hwnd, kSocketMsg, FD_ACCEPT | FD_READ | FD_WRITE | FD_CLOSE), 0);
     sockaddr_in addr = Loopback(port);
     for (int i = 0; i < 2; ++i) {
         SOCKET c = Keep(socket(AF_INET, SOCK_STREAM, 0));
         ASSERT_EQ(connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     }
     ASSERT_TRUE(PumpFor(listener, FD_ACCEPT));
-    KwPlatformPumpFor(30);
+    Settle();
     EXPECT_EQ(Count(listener, FD_ACCEPT), 1u); // two waiting, one notification until accept
 
     sockaddr_in peer{};
@@ -495,6 +522,7 @@ TEST_F(CKwWinsockTest, AcceptIsReEnabledByAccept)
     EXPECT_EQ(peer.sin_addr.s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(len, static_cast<int>(sizeof peer));
     ASSERT_TRUE(PumpFor(listener, FD_ACCEPT, 2));
+    Settle();
     // The accepted socket took the listener's non-blocking mode but not its selection.
     char buf[1];
     EXPECT_EQ(recv(first, buf, 1, 0), SOCKET_ERROR);
@@ -512,7 +540,7 @@ TEST_F(CKwWinsockTest, RefusedConnectGivesConnectWithTheError)
     ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
     ASSERT_TRUE(PumpFor(client, FD_CONNECT));
     EXPECT_EQ(ErrorOf(client, FD_CONNECT), WSAECONNREFUSED);
-    KwPlatformPumpFor(30);
+    Settle();
     EXPECT_EQ(Events(client), (std::vector<WORD>{FD_CONNECT})); // no FD_WRITE, no FD_CLOSE after a failure
 }
 
@@ -539,7 +567,7 @@ TEST_F(CKwWinsockTest, PeerCloseWithUnreadBytesGivesReadBeforeClose)
     char buf[32];
     EXPECT_EQ(recv(server, buf, sizeof buf, 0), 10);
     EXPECT_EQ(recv(server, buf, sizeof buf, 0), 0);
-    KwPlatformPumpFor(30);
+    Settle();
     EXPECT_EQ(Count(server, FD_CLOSE), 1u);
     EXPECT_EQ(Count(server, FD_READ), 1u);
 }
@@ -557,7 +585,7 @@ TEST_F(CKwWinsockTest, ResetPeerGivesCloseWithReset)
     Forget(client);
     ASSERT_TRUE(PumpFor(server, FD_CLOSE));
     EXPECT_EQ(ErrorOf(server, FD_CLOSE), WSAECONNRESET);
-    KwPlatformPumpFor(30);
+    Settle();
     EXPECT_EQ(Count(server, FD_CLOSE), 1u);
 }
 
@@ -593,7 +621,8 @@ TEST_F(CKwWinsockTest, SelectionEndsWithItsWindow)
     ASSERT_EQ(WSAAsyncSelect(server, second, kSocketMsg, FD_READ), 0);
     ASSERT_TRUE(DestroyWindow(second));
     ASSERT_EQ(send(client, "late", 4, 0), 4);
-    KwPlatformPumpFor(30);
+    ASSERT_TRUE(BytesThere(server, 4));
+    Settle();
     EXPECT_TRUE(Notes(server).empty());
     // A window that is gone cannot be selected; a live one can, and hears of the bytes already there.
     EXPECT_EQ(WSAAsyncSelect(server, second, kSocketMsg, FD_READ), SOCKET_ERROR);

@@ -185,6 +185,7 @@ private:
 #include "KwConfServer.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwTestPorts.h"
 
 namespace kwconftest {
 
@@ -204,8 +205,8 @@ protected:
         ASSERT_NE(m_pProvider, nullptr);
         m_pProvider->Destroy();
         m_pProvider->StartCheckTimer();
-        m_wPort = kwcntest::FreePort(SOCK_STREAM);
-        ASSERT_EQ(m_Server.Start(m_wPort), 0);
+        m_wPort = KwTestListenOnSomePort([&](WORD aPort) { return m_Server.Start(aPort) == 0; });
+        ASSERT_NE(m_wPort, 0);
     }
     void TearDown() override
     {

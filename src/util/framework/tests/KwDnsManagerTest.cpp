@@ -18,6 +18,7 @@
 #include "KwPlatformWinsock.h"
 #include "KwTestHome.h"
 #include "KwThread.h"
+#include "KwTestThreads.h"
 #include "KwThreadManager.h"
 #include "KwTimerWrapper.h"
 
@@ -26,21 +27,6 @@ namespace {
 ULONG Ip(unsigned a, unsigned b, unsigned c, unsigned d)
 {
     return htonl((a << 24) | (b << 16) | (c << 8) | d);
-}
-
-class CCallEvent : public IKwEvent
-{
-public:
-    explicit CCallEvent(std::function<int()> aWork) : m_Work(std::move(aWork)) {}
-    int OnEventFire() override { return m_Work(); }
-
-private:
-    std::function<int()> m_Work;
-};
-
-int RunOn(CKwThread* aThread, std::function<int()> aWork)
-{
-    return aThread->GetEventQueue()->SendEvent(new CCallEvent(std::move(aWork)));
 }
 
 // Order in which observers were called, across all of them.
@@ -120,7 +106,7 @@ protected:
         m_pDns = CKwDnsManager::Instance();
         ASSERT_NE(nullptr, m_pDns);
         ASSERT_FALSE(m_pDns->IsThreadMode());
-        ASSERT_EQ(KW_OK, RunOn(m_pNetwork, [] { return 0; }));
+        ASSERT_EQ(KW_OK, KwTestRunOn(m_pNetwork, [] { return 0; }));
     }
     void TearDown() override
     {
@@ -135,10 +121,10 @@ protected:
     // Everything posted to the main thread and the task thread so far has run.
     void Drain()
     {
-        RunOn(m_pNetwork, [] { return 0; });
-        RunOn(m_pTask, [] { return 0; });
+        KwTestRunOn(m_pNetwork, [] { return 0; });
+        KwTestRunOn(m_pTask, [] { return 0; });
         std::atomic<bool> done{false};
-        m_pMain->GetEventQueue()->PostEvent(new CCallEvent([&] {
+        m_pMain->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] {
             done = true;
             return 0;
         }));
@@ -185,7 +171,7 @@ TEST_F(CKwDnsManagerTest, TwoRequestsForOneNameShareOneLookupAndEachObserverRuns
     };
     int rv[4] = {-1, -1, -1, -1};
     // All requests are made on the network thread in one event, so none of them can see the answer.
-    ASSERT_EQ(KW_OK, RunOn(m_pNetwork, [&] {
+    ASSERT_EQ(KW_OK, KwTestRunOn(m_pNetwork, [&] {
                   CKwDnsRecord* pRecord = NULL;
                   rv[0] = m_pDns->AsyncResolve(pRecord, "dup.test", &onMain, 0, m_pMain);
                   rv[1] = m_pDns->AsyncResolve(pRecord, "dup.test", &onTask, 0, m_pTask);
@@ -230,7 +216,7 @@ TEST_F(CKwDnsManagerTest, CancelledObserverIsNotCalled)
     CRecordingObserver cancelled, kept, late;
 
     int cancel[2] = {-1, -1};
-    ASSERT_EQ(KW_OK, RunOn(m_pNetwork, [&] {
+    ASSERT_EQ(KW_OK, KwTestRunOn(m_pNetwork, [&] {
                   CKwDnsRecord* pRecord = NULL;
                   m_pDns->AsyncResolve(pRecord, "cancel.test", &cancelled, 0, m_pMain);
                   m_pDns->AsyncResolve(pRecord, "cancel.test", &kept, 0, m_pMain);
@@ -243,7 +229,7 @@ TEST_F(CKwDnsManagerTest, CancelledObserverIsNotCalled)
 
     // An answer already posted to the observer's thread is dropped when the observer cancelled before it ran.
     CKwEventThread gate(TRUE, FALSE);
-    m_pTask->GetEventQueue()->PostEvent(new CCallEvent([&] { return gate.Wait(); }));
+    m_pTask->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); }));
     CKwDnsRecord* pRecord = NULL;
     ASSERT_EQ(KW_ERROR_WOULD_BLOCK, m_pDns->AsyncResolve(pRecord, "late.test", &late, 0, m_pTask));
     ASSERT_TRUE(PumpUntil([&] { return CachedAddr("late.test") == ip; }));
@@ -315,7 +301,7 @@ TEST_F(CKwDnsManagerTest, DifferentNamesAreResolvedInRequestOrder)
         std::lock_guard<std::mutex> lock(g_SequenceMutex);
         g_Sequence.clear();
     }
-    ASSERT_EQ(KW_OK, RunOn(m_pNetwork, [&] {
+    ASSERT_EQ(KW_OK, KwTestRunOn(m_pNetwork, [&] {
                   for (int i = 0; i < 3; ++i) {
                       CKwDnsRecord* pRecord = NULL;
                       m_pDns->AsyncResolve(pRecord, names[i], observers[i], 0, m_pMain);
@@ -397,7 +383,7 @@ TEST_F(CKwDnsManagerTest, LateAsynchronousAnswerIsMatchedByItsRequest)
 
     // Hold the network thread so the asynchronous answer waits in its queue while the name is taken over.
     CKwEventThread gate(TRUE, FALSE);
-    m_pNetwork->GetEventQueue()->PostEvent(new CCallEvent([&] { return gate.Wait(); }));
+    m_pNetwork->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); }));
     CRecordingObserver nextObserver;
     std::atomic<DWORD> addrWhenTold{0};
     nextObserver.m_OnObserve = [&] { addrWhenTold = CachedAddr("late-next.test"); };
@@ -560,7 +546,7 @@ TEST(CKwDnsManagerStartTest, RequestBeforeTheWindowWaitsForIt)
 
     CKwThread* pNetwork = pThreadManager->GetThread(CKwThreadManager::TT_NETWORK);
     CKwEventThread gate(TRUE, FALSE);
-    pNetwork->GetEventQueue()->PostEvent(new CCallEvent([&] { return gate.Wait(); }));
+    pNetwork->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); }));
 
     CKwDnsManager* pDns = CKwDnsManager::Instance(); // returns although the network thread is held
     ASSERT_NE(nullptr, pDns);
@@ -591,7 +577,7 @@ TEST(CKwDnsManagerStartTest, MadeOnTheNetworkThread)
     CKwThread* pNetwork = pThreadManager->GetThread(CKwThreadManager::TT_NETWORK);
     CRecordingObserver observer;
     int rv = -1;
-    ASSERT_EQ(KW_OK, RunOn(pNetwork, [&] {
+    ASSERT_EQ(KW_OK, KwTestRunOn(pNetwork, [&] {
                   CKwDnsRecord* pRecord = NULL;
                   rv = CKwDnsManager::Instance()->AsyncResolve(pRecord, "net.test", &observer);
                   return 0;

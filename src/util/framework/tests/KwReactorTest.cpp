@@ -18,6 +18,7 @@
 #include "KwReactorBase.h"
 #include "KwReactorWin32Message.h"
 #include "KwThread.h"
+#include "KwTestThreads.h"
 #include "KwThreadManager.h"
 #include "KwTimerQueue.h"
 
@@ -330,19 +331,6 @@ TEST(CKwReactorWin32MessageTest, MainReactorServesNoSocketsAndOpensOnce)
     std::vector<DWORD> seen;
     ASSERT_EQ(KW_OK, pReactor->PostEvent(new CBatchEvent(pReactor, &seen)));
     EXPECT_TRUE(KwPlatformPumpUntil([&] { return seen.size() == 1; }, 5000));
-}
-
-// Runs aWork on the network thread and returns its result.
-int OnNetwork(std::function<int()> aWork)
-{
-    struct CWork : public IKwEvent
-    {
-        std::function<int()> m_Work;
-        int OnEventFire() override { return m_Work(); }
-    };
-    CWork* pWork = new CWork;
-    pWork->m_Work = std::move(aWork);
-    return CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_NETWORK)->SendEvent(pWork);
 }
 
 class CNetworkFixture : public ::testing::Test

@@ -12,6 +12,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
 #include "KwThread.h"
+#include "KwTestThreads.h"
 #include "KwThreadManager.h"
 #include "KwTimerQueue.h"
 
@@ -43,17 +44,6 @@ struct CTimerMark : public IKwTimerHandler
         if (m_pTrace)
             m_pTrace->Add("T");
     }
-};
-
-// Runs aWork on the task thread's own thread.
-class CCallEvent : public IKwEvent
-{
-public:
-    explicit CCallEvent(std::function<int()> aWork) : m_Work(std::move(aWork)) {}
-    int OnEventFire() override { return m_Work(); }
-
-private:
-    std::function<int()> m_Work;
 };
 
 class CTaskFixture : public ::testing::Test
@@ -89,7 +79,7 @@ TEST_F(CTaskFixture, DueTimersFireBetweenBatchesOfFiveEvents)
     // Hold the worker in an event that schedules a 1 s periodic timer, while 12 events queue up behind it.
     HANDLE gate = CreateEventA(NULL, TRUE, FALSE, NULL);
     std::atomic<bool> held{false};
-    ASSERT_EQ(KW_OK, pQueue->PostEvent(new CCallEvent([&] {
+    ASSERT_EQ(KW_OK, pQueue->PostEvent(new CKwTestCallEvent([&] {
         pTimers->ScheduleTimer(&timer, NULL, CKwTimeValue(1, 0), 0);
         held = true;
         WaitForSingleObject(gate, INFINITE);
@@ -97,7 +87,7 @@ TEST_F(CTaskFixture, DueTimersFireBetweenBatchesOfFiveEvents)
     })));
     ASSERT_TRUE(KwPlatformPumpUntil([&] { return held.load(); }, 10000));
     for (int i = 1; i <= 12; ++i) {
-        ASSERT_EQ(KW_OK, pQueue->PostEvent(new CCallEvent([&trace, i] {
+        ASSERT_EQ(KW_OK, pQueue->PostEvent(new CKwTestCallEvent([&trace, i] {
             trace.Add("E" + std::to_string(i));
             KwPlatformClockAdvance(200); // five events make the timer due again
             return KW_OK;
@@ -112,7 +102,7 @@ TEST_F(CTaskFixture, DueTimersFireBetweenBatchesOfFiveEvents)
     EXPECT_EQ((std::vector<std::string>{"T", "E1", "E2", "E3", "E4", "E5", "T", "E6", "E7", "E8", "E9", "E10", "T",
                                         "E11", "E12"}),
               items);
-    ASSERT_EQ(KW_OK, pQueue->SendEvent(new CCallEvent([&] { return pTimers->CancelTimer(&timer); })));
+    ASSERT_EQ(KW_OK, pQueue->SendEvent(new CKwTestCallEvent([&] { return pTimers->CancelTimer(&timer); })));
     CloseHandle(gate);
 }
 
@@ -121,14 +111,14 @@ TEST_F(CTaskFixture, IdleThreadWakesForItsTimer)
     CTimerMark timer;
     timer.m_pTrace = NULL;
     IKwTimerQueue* pTimers = m_pThread->GetTimerQueue();
-    ASSERT_EQ(KW_OK, m_pThread->GetEventQueue()->SendEvent(new CCallEvent(
+    ASSERT_EQ(KW_OK, m_pThread->GetEventQueue()->SendEvent(new CKwTestCallEvent(
                          [&] { return pTimers->ScheduleTimer(&timer, NULL, CKwTimeValue(0, 50000), 0); })));
     for (int i = 1; i <= 3; ++i) {
         KwPlatformClockAdvance(50);
         ASSERT_TRUE(KwPlatformPumpUntil([&] { return timer.m_nFired.load() >= i; }, 10000)) << i;
     }
-    ASSERT_EQ(KW_OK,
-              m_pThread->GetEventQueue()->SendEvent(new CCallEvent([&] { return pTimers->CancelTimer(&timer); })));
+    ASSERT_EQ(KW_OK, m_pThread->GetEventQueue()->SendEvent(
+                         new CKwTestCallEvent([&] { return pTimers->CancelTimer(&timer); })));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "KwPlatformClock.h"
 #include "KwTimerQueue.h"
 #include "KwTestClockHeld.h"
+#include "KwTestPorts.h"
 
 namespace kwcntest {
 
@@ -149,11 +150,8 @@ public:
             EXPECT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateConnectionServer(aType, m_pAcceptor));
             if (!m_pAcceptor)
                 return;
-            for (int i = 0; i < 20 && m_wPort == 0; ++i) {
-                WORD wPort = FreePort(SOCK_STREAM);
-                if (m_pAcceptor->StartListen(&m_Sink, Loopback(wPort)) == KW_OK)
-                    m_wPort = wPort;
-            }
+            m_wPort = KwTestListenOnSomePort(
+                [&](WORD aPort) { return m_pAcceptor->StartListen(&m_Sink, Loopback(aPort)) == KW_OK; });
         });
         EXPECT_NE(0, m_wPort);
     }

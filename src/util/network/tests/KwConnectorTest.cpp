@@ -42,15 +42,6 @@ void ReleaseOnNetwork(CKwConnectorWrapper* aWrapper, CConnectSink& aSink)
     });
 }
 
-// Gives the network thread some turns (several timer checks) so that anything still owed would have arrived.
-void LetNetworkTurn()
-{
-    for (int i = 0; i < 10; ++i) {
-        KwPlatformPumpFor(20);
-        OnNetworkVoid([] {});
-    }
-}
-
 struct CFailureCase
 {
     const char* m_szName;

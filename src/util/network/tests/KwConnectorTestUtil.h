@@ -147,15 +147,6 @@ private:
     std::vector<std::unique_ptr<CPlainSocket>> m_Fillers;
 };
 
-// A free loopback port of the given socket type.
-inline WORD FreePort(int aType)
-{
-    StartFramework();
-    CPlainSocket s(aType);
-    s.BindLoopback(0);
-    return LocalPort(s.Get());
-}
-
 // A program of the build (kwpeer unless named) with pipes on its standard input and output; the end of its input
 // stops it, also when the object goes.
 class CKwPeerProcess : public CKwTestProcess

@@ -59,14 +59,6 @@ void StartAll(CKwDetectionConnector* aDetection, CConnectSink& aSink, int aMode)
     });
 }
 
-void LetNetworkTurn()
-{
-    for (int i = 0; i < 10; ++i) {
-        KwPlatformPumpFor(20);
-        OnNetworkVoid([] {});
-    }
-}
-
 void Release(CKwDetectionConnector* aDetection, CConnectSink& aSink)
 {
     OnNetworkVoid([&] {

@@ -487,7 +487,7 @@ TEST(CTransportProxyTaskThreadTest, CallbacksArriveOnTheTaskThread)
         pFake->Open(pProxy);
     });
     sink.m_pExpectTrpt = pProxy;
-    RunOn(pTask, [&] {
+    KwTestRunOn(pTask, [&] {
         pProxy->Open(&sink);
         CKwMessageBlock mb(4, "ping", CKwMessageBlock::DONT_DELETE, 4);
         return pProxy->SendData(mb);
@@ -497,8 +497,8 @@ TEST(CTransportProxyTaskThreadTest, CallbacksArriveOnTheTaskThread)
         pFake->Receive("pong");
         pFake->Lost(KW_ERROR_NETWORK_SOCKET_ERROR);
     });
-    ASSERT_TRUE(PumpUntil([&] { return RunOn(pTask, [&] { return (int)sink.m_Disconnects.size(); }) == 1; }));
-    RunOn(pTask, [&] {
+    ASSERT_TRUE(PumpUntil([&] { return KwTestRunOn(pTask, [&] { return (int)sink.m_Disconnects.size(); }) == 1; }));
+    KwTestRunOn(pTask, [&] {
         EXPECT_EQ("pong", sink.m_strReceived);
         pProxy->ReleaseReference(); // the deletion timer runs on the task thread
         return 0;
@@ -834,7 +834,7 @@ TEST(CConnectorProxyTaskThreadTest, OutcomeArrivesOnTheTaskThread)
     CRecordingConnectSink sink;
     sink.m_dwExpectTid = pTask->GetThreadId();
     CTestConnectorProxy* pProxy = NULL;
-    RunOn(pTask, [&] {
+    KwTestRunOn(pTask, [&] {
         pProxy = new CTestConnectorProxy(0x10001, &factory);
         pProxy->AddReference();
         CKwInetAddr peer("127.0.0.1", 9);
@@ -847,8 +847,8 @@ TEST(CConnectorProxyTaskThreadTest, OutcomeArrivesOnTheTaskThread)
         pTrpt->AddReference();
         factory.m_Connectors.at(0)->Indicate(0, pTrpt);
     });
-    ASSERT_TRUE(PumpUntil([&] { return RunOn(pTask, [&] { return (int)sink.m_Reasons.size(); }) == 1; }));
-    RunOn(pTask, [&] {
+    ASSERT_TRUE(PumpUntil([&] { return KwTestRunOn(pTask, [&] { return (int)sink.m_Reasons.size(); }) == 1; }));
+    KwTestRunOn(pTask, [&] {
         DWORD dwType = 0;
         sink.m_Transports[0]->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
         EXPECT_EQ(0x10001u, dwType);

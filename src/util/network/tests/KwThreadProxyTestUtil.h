@@ -15,6 +15,7 @@
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwTestThreads.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 
@@ -28,32 +29,6 @@ inline CKwThread* Thread(int aType)
 inline DWORD NetworkTid()
 {
     return Thread(CKwThreadManager::TT_NETWORK)->GetThreadId();
-}
-
-// Runs aWork on aThread and waits for its result (the caller's own queue is not pumped meanwhile).
-inline int RunOn(CKwThread* aThread, std::function<int()> aWork)
-{
-    struct CWork : public IKwEvent
-    {
-        std::function<int()> m_Work;
-        int OnEventFire() override { return m_Work(); }
-    };
-    CWork* pWork = new CWork;
-    pWork->m_Work = std::move(aWork);
-    return aThread->GetEventQueue()->SendEvent(pWork);
-}
-
-inline int OnNetwork(std::function<int()> aWork)
-{
-    return RunOn(Thread(CKwThreadManager::TT_NETWORK), std::move(aWork));
-}
-
-inline void OnNetworkVoid(std::function<void()> aWork)
-{
-    OnNetwork([&] {
-        aWork();
-        return 0;
-    });
 }
 
 // Pumps the main thread until aDone holds (aDone is read on the main thread).

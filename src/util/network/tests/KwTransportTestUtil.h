@@ -15,30 +15,10 @@
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformWinsock.h"
+#include "KwTestThreads.h"
 #include "KwThreadManager.h"
 
 namespace kwtrtest {
-
-// Runs aWork on the network thread and returns its result.
-inline int OnNetwork(std::function<int()> aWork)
-{
-    struct CWork : public IKwEvent
-    {
-        std::function<int()> m_Work;
-        int OnEventFire() override { return m_Work(); }
-    };
-    CWork* pWork = new CWork;
-    pWork->m_Work = std::move(aWork);
-    return CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_NETWORK)->SendEvent(pWork);
-}
-
-inline void OnNetworkVoid(std::function<void()> aWork)
-{
-    OnNetwork([&] {
-        aWork();
-        return 0;
-    });
-}
 
 // Waits on the main thread until aDone, evaluated on the network thread, holds.
 inline bool WaitOnNetwork(std::function<bool()> aDone, DWORD aTimeoutMs = 10000)

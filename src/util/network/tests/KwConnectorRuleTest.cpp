@@ -1,0 +1,217 @@
+// One rule for every connector the system makes: an attempt has exactly one outcome, never inside the call that
+// started it, from the connector itself; none once CancelConnect was called, and none once the last reference went.
+// Each connector is one row; a row is driven on the thread it belongs to.
+#include <functional>
+
+#include "KwCnTestUtil.h"
+#include "KwConnectionManager.h"
+#include "KwConnectorThreadProxy.h"
+#include "KwConnectorWrapper.h"
+#include "KwDetectionConnector.h"
+
+using namespace kwcntest;
+
+namespace {
+
+enum EAttempt
+{
+    CONNECTED,
+    FAILED_AT_ONCE, // the local address cannot be bound: the failure is known inside the call
+    REFUSED,
+    CANCELLED,
+    RELEASED // the last reference goes right after the call
+};
+
+const char* Name(EAttempt aAttempt)
+{
+    switch (aAttempt) {
+    case CONNECTED:
+        return "connected";
+    case FAILED_AT_ONCE:
+        return "failed at once";
+    case REFUSED:
+        return "refused";
+    case CANCELLED:
+        return "cancelled at once";
+    default:
+        return "released at once";
+    }
+}
+
+struct CConnectorRow
+{
+    const char* m_szName;
+    bool m_bOnMain; // made and called on the test thread (a thread proxy); else on the network thread
+    DWORD m_dwServerWord; // 0: a plain listener; else a listener of the connection manager with this word
+    bool m_bDatagram; // connects without a peer: never refused
+    // Not yet kept by the thread proxy: its queued attempt holds a reference of its own, so the outcome still
+    // reaches the user after the user's last release.
+    bool m_bOutcomeAfterLastRelease;
+    // On the connector's thread: a new connector with one reference.
+    std::function<IKwConnector*()> m_Make;
+    // On the connector's thread: starts the attempt.
+    std::function<int(IKwConnector*, IKwAcceptorConnectorSink*, const CKwInetAddr&, CKwInetAddr*)> m_Start;
+};
+
+IKwConnector* Wrapper(DWORD aType)
+{
+    CKwConnectorWrapper* pWrapper = new CKwConnectorWrapper();
+    pWrapper->AddReference();
+    EXPECT_EQ(KW_OK, pWrapper->Init(aType));
+    return pWrapper;
+}
+
+IKwConnector* FromManager(DWORD aType)
+{
+    IKwConnector* pConnector = NULL;
+    EXPECT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateConnectionClient(aType, pConnector));
+    return pConnector;
+}
+
+int Connect(IKwConnector* aConnector, IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aPeer, CKwInetAddr* aLocal)
+{
+    return aConnector->AsycConnect(aSink, aPeer, NULL, aLocal);
+}
+
+// Two direct attempts at the same peer, all at once: the first that connects is the outcome.
+IKwConnector* Detection()
+{
+    IKwDetectionConnector* pDetection = NULL;
+    EXPECT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateDetectionConnectionClient(pDetection));
+    return pDetection;
+}
+
+int ConnectAll(IKwConnector* aConnector, IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aPeer, CKwInetAddr* aLocal)
+{
+    IKwDetectionConnector* pDetection = static_cast<IKwDetectionConnector*>(aConnector);
+    for (int i = 0; i < 2; ++i) {
+        int rv = pDetection->AddConnection(KW_CONN_TCP, aPeer);
+        if (rv != KW_OK)
+            return rv;
+    }
+    pDetection->AsycConnectAll(aSink, NULL, 0, aLocal);
+    return KW_OK;
+}
+
+std::vector<CConnectorRow> Rows()
+{
+    auto layered = [](const char* aName, DWORD aClient, DWORD aServer) {
+        return CConnectorRow{aName, false, aServer, false, false, [aClient] { return FromManager(aClient); }, Connect};
+    };
+    return {
+        {"TCP wrapper", false, 0, false, false, [] { return Wrapper(KW_CONN_TCP); }, Connect},
+        {"UDP wrapper", false, 0, true, false, [] { return Wrapper(KW_CONN_UDP); }, Connect},
+        {"connector thread proxy (TCP)", true, 0, false, true, [] { return FromManager(KW_CONN_TCP); }, Connect},
+        {"detection connector", false, 0, false, false, Detection, ConnectAll},
+        layered("pass-through sender", KW_CONN_PKG_SENDER | KW_CONN_TCP, KW_CONN_PKG_SENDER | KW_CONN_TCP),
+        layered("length package", KW_CONN_LEN_PKG | KW_CONN_TCP, KW_CONN_LEN_PKG | KW_CONN_TCP),
+        layered("package connection", 0x30000001, 0x32000001),
+        layered("reliable TCP", 0x74000001, 0x74000001),
+    };
+}
+
+// One attempt of a row with its own sink; everything of it runs on the row's thread.
+class CAttempt
+{
+public:
+    explicit CAttempt(const CConnectorRow& aRow) : m_Row(aRow) {}
+    ~CAttempt()
+    {
+        OnSide([&] {
+            m_Sink.ReleaseAll();
+            if (m_pConnector)
+                m_pConnector->ReleaseReference();
+            m_pConnector = NULL;
+            return 0;
+        });
+    }
+
+    // Starts it; aCancel / aRelease give it up inside the same turn of its thread, right after the call.
+    void Start(const CKwInetAddr& aPeer, CKwInetAddr* aLocal, bool aCancel, bool aRelease)
+    {
+        int rv = OnSide([&] {
+            m_pConnector = m_Row.m_Make();
+            if (!m_pConnector)
+                return -1;
+            m_pSource = m_pConnector;
+            InStartingCall() = true;
+            int r = m_Row.m_Start(m_pConnector, &m_Sink, aPeer, aLocal);
+            if (aCancel)
+                m_pConnector->CancelConnect();
+            InStartingCall() = false;
+            if (aRelease) {
+                m_pConnector->ReleaseReference();
+                m_pConnector = NULL;
+            }
+            return r;
+        });
+        EXPECT_EQ(KW_OK, rv);
+    }
+    bool WaitOutcome()
+    {
+        return WaitOnNetwork([&] { return m_Sink.Count() > 0; });
+    }
+    CConnectSink& Sink() { return m_Sink; }
+    IKwAcceptorConnectorId* Source() const { return m_pSource; }
+
+private:
+    int OnSide(std::function<int()> aWork) { return m_Row.m_bOnMain ? aWork() : OnNetwork(std::move(aWork)); }
+
+    const CConnectorRow& m_Row;
+    IKwConnector* m_pConnector = NULL;
+    IKwAcceptorConnectorId* m_pSource = NULL;
+    CConnectSink m_Sink;
+};
+
+} // namespace
+
+TEST(CKwConnectorRuleTest, EveryConnectorReportsOnceAfterTheCallAndNeverAfterCancelOrRelease)
+{
+    StartFramework();
+    CRefusedPort refused;
+    CKwInetAddr unbindable("203.0.113.7", 0);
+    const DWORD dwMain = CKwThreadManager::GetThreadSelfId();
+    const DWORD dwNetwork = CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK)->GetThreadId();
+    for (const CConnectorRow& row : Rows()) {
+        std::unique_ptr<CCnListener> cnListener;
+        if (row.m_dwServerWord != 0)
+            cnListener.reset(new CCnListener(row.m_dwServerWord));
+        for (EAttempt attempt : {CONNECTED, FAILED_AT_ONCE, REFUSED, CANCELLED, RELEASED}) {
+            if ((attempt == REFUSED && row.m_bDatagram) || (attempt == RELEASED && row.m_bOutcomeAfterLastRelease))
+                continue;
+            SCOPED_TRACE(testing::Message() << row.m_szName << ", " << Name(attempt));
+            // A plain listener per attempt: nobody accepts there, so its backlog only has to hold this attempt's.
+            CRawListener rawListener;
+            const WORD wPort = cnListener ? cnListener->Port() : rawListener.Port();
+            const bool bGivenUp = attempt == CANCELLED || attempt == RELEASED;
+            CAttempt first(row);
+            first.Start(Loopback(attempt == REFUSED ? refused.Port() : wPort),
+                        attempt == FAILED_AT_ONCE ? &unbindable : NULL, attempt == CANCELLED, attempt == RELEASED);
+            if (bGivenUp) {
+                // A second attempt at the same peer, started later on the same thread: once it has its outcome,
+                // the first one's would have come before it.
+                CAttempt witness(row);
+                witness.Start(Loopback(wPort), NULL, false, false);
+                ASSERT_TRUE(witness.WaitOutcome());
+                LetNetworkTurn();
+                EXPECT_EQ(1u, witness.Sink().Count());
+                EXPECT_EQ(0u, first.Sink().Count()) << "an outcome after the attempt was given up";
+                continue;
+            }
+            ASSERT_TRUE(first.WaitOutcome());
+            LetNetworkTurn();
+            ASSERT_EQ(1u, first.Sink().Count());
+            const CIndication ind = first.Sink().At(0);
+            EXPECT_FALSE(ind.m_bInsideCall);
+            EXPECT_EQ(first.Source(), ind.m_pSource);
+            EXPECT_EQ(row.m_bOnMain ? dwMain : dwNetwork, ind.m_dwThread);
+            if (attempt == CONNECTED) {
+                EXPECT_EQ(KW_OK, ind.m_nReason);
+                EXPECT_NE(nullptr, ind.m_pTrpt);
+            } else {
+                EXPECT_NE(KW_OK, ind.m_nReason);
+                EXPECT_EQ(nullptr, ind.m_pTrpt);
+            }
+        }
+    }
+}
