@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -39,15 +40,17 @@ TEST(CConfMeetingProcessTest, ThreeClientsMeetTalkAndSeeOneLeave)
     const std::string bin = binDir;
     const std::string dir = KwTestMakeTempDir("kwconfmeeting");
     ASSERT_FALSE(dir.empty());
-    const WORD port = kwcntest::FreePort(SOCK_STREAM);
+    // The server takes a free port itself and says which.
     CKwTestProcess server;
-    ASSERT_TRUE(server.Start({bin + "/kwconfserver", "--port", std::to_string(port), "--ignore-stdin"}, 0,
-                             dir + "/server.out"));
+    ASSERT_TRUE(server.Start({bin + "/kwconfserver", "--port", "0", "--ignore-stdin"}, 0, dir + "/server.out"));
     for (int i = 0; i < 100 && ReadFile(dir + "/server.out").find("PORT ") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_NE(ReadFile(dir + "/server.out").find("PORT " + std::to_string(port)), std::string::npos)
-        << ReadFile(dir + "/server.out");
+    const std::string serverOut = ReadFile(dir + "/server.out");
+    const size_t at = serverOut.find("PORT ");
+    ASSERT_NE(at, std::string::npos) << serverOut;
+    const WORD port = static_cast<WORD>(std::atoi(serverOut.c_str() + at + 5));
+    ASSERT_NE(port, 0) << serverOut;
 
     const char* names[3] = {"Ann", "Ben", "Cid"};
     CKwTestProcess clients[3];
