@@ -4,7 +4,7 @@ set -euo pipefail
 bin=$1
 echo "Built libraries:"
 for l in "$bin"/lib*.so; do [ -e "$l" ] && echo "  $(basename "$l")"; done
-echo "Not built yet: the conference session client, the client core and its components, the media engines."
+echo "Not built yet: the client core and its components, the media engines."
 if [ -x "$bin/kwpeer" ]; then
   echo "Two processes exchanging data on 127.0.0.1 through the connection manager:"
   "$bin/kwpeer" --demo

@@ -8,6 +8,7 @@
 #include "KwCrypto.h"
 #include "KwMd5.h"
 #include "QuenChannel.h"
+#include "QuenSvrConfApplicationData.h"
 #include "QuenSvrJoinConfRqstPdu.h"
 
 using namespace kwconftest;
@@ -213,4 +214,48 @@ TEST_F(CConfOperationsTest, OptionsAndTheDataKey)
                               sizeof(direct)),
               0);
     EXPECT_EQ(std::string(out, outLength), std::string(reinterpret_cast<char*>(direct), directLength));
+}
+
+TEST_F(CConfOperationsTest, SubConferencesGetNumberedIdentifiersAndTheirOwnObjects)
+{
+    CClient& c = NewClient(7);
+    JoinHere(c);
+    const std::string prefix = "C1_" + std::to_string(static_cast<int>(c.Get()->GetUserInfo().GetUserId().GetBuffer()));
+    CQuenSubConference first, second;
+    CRecordingSink subSink;
+    IConference* sub = nullptr;
+    ASSERT_EQ(c.conf->CreateSubConference(first, CCmUserID(1, 7), &subSink, &sub), 0);
+    ASSERT_EQ(c.conf->CreateSubConference(second, CCmUserID(1, 7), nullptr, nullptr), 0);
+    EXPECT_EQ(first.m_ConfInfo.m_confID, prefix + "_1");
+    EXPECT_EQ(second.m_ConfInfo.m_confID, prefix + "_2");
+    EXPECT_EQ(first.m_ConfInfo.m_mainConfID, "C1");
+    EXPECT_EQ(first.m_ImUserId, CCmUserID(1, 7));
+    ASSERT_TRUE(PumpUntil([&] { return m_Server.CountOf(QUEN_PDU_UPDATE_SUB_CONFERENCE) == 2; }));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(static_cast<CConference*>(sub)->GetConfID(), prefix + "_1");
+    // A given identifier sends nothing and finds the object that exists.
+    IConference* again = nullptr;
+    ASSERT_EQ(c.conf->CreateSubConference(first, CCmUserID(1, 7), &subSink, &again), 0);
+    EXPECT_EQ(again, sub);
+    Settle();
+    EXPECT_EQ(m_Server.CountOf(QUEN_PDU_UPDATE_SUB_CONFERENCE), 2u);
+    again->ReleaseReference();
+    IConference::DestoryInstance(sub);
+}
+
+TEST_F(CConfOperationsTest, ConferenceDataWithoutPayloadArrivesEmpty)
+{
+    CClient& c = NewClient(7);
+    JoinHere(c);
+    CKwMessageBlock nothing(0);
+    CQuenSvrConfApplicationData pdu(CQuenSID(0x01200300), c.Get()->GetUserInfo().GetUserId(), DATA_PRIORITY_HIGH, 9,
+                                    nothing);
+    CKwMessageBlock mb(pdu.GetLength());
+    ASSERT_EQ(pdu.Encode(mb), 0);
+    CKwMessageBlock* wire = mb.DuplicateChained();
+    c.Get()->OnReceiveData(*wire);
+    wire->DestroyChained();
+    ASSERT_NE(c.sink.Last("Data"), nullptr);
+    EXPECT_EQ(c.sink.Last("Data")->text, "");
+    EXPECT_EQ(c.sink.Last("Data")->word, 9u);
 }
