@@ -318,7 +318,10 @@ TEST(CKwCnTwoProcessTest, ReliableResumesAfterACutAndTenSecondsRefused)
     CCnClockHeld held;
     const size_t kTotal = 10u << 20;
     CPeerServer server;
-    ASSERT_TRUE(server.Start("74000001", {"--mode", "send", "--bytes", std::to_string(kTotal), "--size", "65536"}));
+    // On the network thread the peer has counted what its connection acknowledged: with a user thread the last
+    // pieces may still wait in that thread's queue when the peer is told to stop.
+    ASSERT_TRUE(server.Start(
+        "74000001", {"--mode", "send", "--bytes", std::to_string(kTotal), "--size", "65536", "--thread", "network"}));
     CRelay relay;
     ASSERT_TRUE(relay.Start(server.port));
     EXPECT_EQ("OK cut-at", relay.Command("cut-at down 3000000 refuse"));
@@ -366,7 +369,7 @@ TEST(CKwCnTwoProcessTest, ReliableResendsWhatADelayingRelayHeldAtTheCut)
     CCnClockHeld held;
     const size_t kTotal = 96u << 10;
     CPeerServer server;
-    ASSERT_TRUE(server.Start("74000001"));
+    ASSERT_TRUE(server.Start("74000001", {"--mode", "echo", "--thread", "network"}));
     CRelay relay;
     ASSERT_TRUE(relay.Start(server.port));
     EXPECT_EQ("OK delay", relay.Command("delay 300"));
