@@ -298,3 +298,34 @@ TEST(CKwConnectorProxyTest, ConnectWaitsForTheScriptDownload)
         OnNetworkVoid([&] { pManager.reset(); });
     }
 }
+
+// A proxy whose connector fails at once is replaced by the manager's next one inside the same attempt: the script
+// names a SOCKS proxy first, which cannot carry a destination that is still a name, then an HTTP proxy, which
+// gets the name in its CONNECT.
+TEST(CKwConnectorProxyTest, ProxyFailingAtOnceGivesWayToTheNext)
+{
+    StartFramework();
+    CCannedHttpPeer scriptServer;
+    CCannedHttpPeer proxy;
+    std::string strAuto = "http://127.0.0.1:" + std::to_string(scriptServer.Port()) + "/proxy.pac";
+    std::unique_ptr<CInstalledProxyManager> pManager;
+    OnNetworkVoid([&] { pManager = std::make_unique<CInstalledProxyManager>("", strAuto); });
+    auto download = scriptServer.Accept();
+    ASSERT_TRUE(download->IsOpen());
+    download->ReadRequest();
+    std::string strScript = "function FindProxyForURL(url, host) { return \"SOCKS 127.0.0.1:1; PROXY 127.0.0.1:" +
+                            std::to_string(proxy.Port()) + "\"; }";
+    download->Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(strScript.size()) + "\r\n\r\n" + strScript);
+    ASSERT_TRUE(WaitOnNetwork([&] { return pManager->Current("dest.invalid", 4567) == "127.0.0.1:1"; }));
+    {
+        CKwTestLogProbe log;
+        CProxyAttempt attempt(CKwInetAddr("dest.invalid", 4567));
+        auto conn = proxy.Accept();
+        ASSERT_TRUE(conn->IsOpen());
+        EXPECT_EQ(0u, conn->ReadRequest().rfind("CONNECT dest.invalid:4567 HTTP/1.1\r\n", 0));
+        conn->Send("HTTP/1.1 200 Connection established\r\n\r\n");
+        EXPECT_EQ(KW_OK, attempt.Result());
+        EXPECT_EQ(1u, log.CountContaining("CKwConnectorSocksProxyT::Connect, unresolved addr=dest.invalid"));
+    }
+    OnNetworkVoid([&] { pManager.reset(); });
+}
