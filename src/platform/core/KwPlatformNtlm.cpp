@@ -1,9 +1,9 @@
 #include "KwPlatformNtlm.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <sys/random.h>
+
+#include <openssl/md5.h>
 #include <openssl/md4.h>
-#include <openssl/rand.h>
 
 #include <cstring>
 #include <mutex>
@@ -106,13 +106,30 @@ std::string KwUpper(const std::string& aText)
     return out;
 }
 
+std::string KwMd5(const std::string& aData)
+{
+    unsigned char digest[MD5_DIGEST_LENGTH];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    MD5(reinterpret_cast<const unsigned char*>(aData.data()), aData.size(), digest);
+#pragma GCC diagnostic pop
+    return std::string(reinterpret_cast<char*>(digest), sizeof(digest));
+}
+
+// HMAC (RFC 2104) over the direct digest call: the library's HMAC goes through its provider machinery, which keeps
+// state per calling thread that the network thread never gives back.
 std::string KwHmacMd5(const std::string& aKey, const std::string& aData)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    HMAC(EVP_md5(), aKey.data(), static_cast<int>(aKey.size()), reinterpret_cast<const unsigned char*>(aData.data()),
-         aData.size(), digest, &length);
-    return std::string(reinterpret_cast<char*>(digest), length);
+    const size_t kBlock = 64;
+    std::string key = aKey.size() > kBlock ? KwMd5(aKey) : aKey;
+    key.resize(kBlock, '\0');
+    std::string inner(kBlock, '\0');
+    std::string outer(kBlock, '\0');
+    for (size_t i = 0; i < kBlock; ++i) {
+        inner[i] = static_cast<char>(key[i] ^ 0x36);
+        outer[i] = static_cast<char>(key[i] ^ 0x5c);
+    }
+    return KwMd5(outer + KwMd5(inner + aData));
 }
 
 // MD4 is not in OpenSSL 3's default provider; its direct digest call still is.
@@ -281,7 +298,9 @@ void KwNtlmNextInputs(BYTE aClientChallenge[8], ULONGLONG& aTime)
             return;
         }
     }
-    if (RAND_bytes(aClientChallenge, 8) != 1)
+    // The kernel's generator: OpenSSL's would keep a generator per calling thread (the network thread's is never
+    // given back before the process ends).
+    if (getrandom(aClientChallenge, 8, 0) != 8)
         std::memset(aClientChallenge, 0, 8); // the caller refuses a message without a random challenge
     FILETIME now;
     GetSystemTimeAsFileTime(&now);

@@ -1,6 +1,6 @@
 #pragma once
 // NTLM messages: the negotiate message, the reading of the server's challenge and the authenticate message with
-// the NTLMv2 response (MD4 and HMAC-MD5 from OpenSSL's libcrypto). The security package of KwPlatformSspi.h
+// the NTLMv2 response (MD4 and MD5 from OpenSSL's libcrypto, HMAC over them here). The security package of KwPlatformSspi.h
 // speaks through these; they are exported so that tests can pin their bytes.
 //
 // What this client offers: Unicode and OEM text, NTLM, "always sign", extended session security, 128- and
