@@ -45,3 +45,16 @@ const char* TransportAddress::GetTransportTypeName(DWORD aTransportType)
         return "unknown";
     }
 }
+
+DWORD TransportAddress::TransportTypeOfWord(DWORD aTypeWord)
+{
+    if (aTypeWord & 0x1)
+        return TRANSPORT_TYPE_TCP;
+    if (aTypeWord == 0x4000002)
+        return TRANSPORT_TYPE_RUDP;
+    if (aTypeWord & 0x2)
+        return TRANSPORT_TYPE_UDP;
+    if (aTypeWord & 0x30)
+        return TRANSPORT_TYPE_HTTP;
+    return TRANSPORT_TYPE_NONE;
+}

@@ -35,4 +35,7 @@ struct QSC_EXPORT TransportAddress
 
     // "none", "udp", "tcp", "http", "ssl", "rudp"; "unknown" for any other value.
     static const char* GetTransportTypeName(DWORD aTransportType);
+    // The transport type of a connection-type word of the network library: bit 0x1 TCP; exactly 0x4000002 reliable
+    // UDP; bit 0x2 UDP; bits 0x10/0x20 HTTP; else none.
+    static DWORD TransportTypeOfWord(DWORD aTypeWord);
 };

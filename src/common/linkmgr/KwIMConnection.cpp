@@ -9,15 +9,7 @@
 
 DWORD KwIMTransportTypeOf(DWORD aTypeWord)
 {
-    if (aTypeWord & 0x1)
-        return TRANSPORT_TYPE_TCP;
-    if (aTypeWord == 0x4000002)
-        return TRANSPORT_TYPE_RUDP;
-    if (aTypeWord & 0x2)
-        return TRANSPORT_TYPE_UDP;
-    if (aTypeWord & 0x30)
-        return TRANSPORT_TYPE_HTTP;
-    return TRANSPORT_TYPE_NONE;
+    return TransportAddress::TransportTypeOfWord(aTypeWord);
 }
 
 CKwIMConnection::CKwIMConnection(IKwTransport* aTransport)

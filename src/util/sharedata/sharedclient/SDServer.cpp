@@ -175,6 +175,17 @@ int CSDServer::RemoveTmpUser(ISDUser* aUser)
     return KW_ERROR_NOT_FOUND;
 }
 
+void CSDServer::ForgetTmpUser(ISDUser* aUser)
+{
+    for (auto it = m_tmpUsers.begin(); it != m_tmpUsers.end(); ++it) {
+        if (static_cast<ISDUser*>(it->Get()) == aUser) {
+            CKwAutoPtr<CSDUser> held(*it);
+            m_tmpUsers.erase(it);
+            return;
+        }
+    }
+}
+
 void CSDServer::CheckTmpUserTimeout()
 {
     for (auto it = m_tmpUsers.begin(); it != m_tmpUsers.end();) {

@@ -46,6 +46,8 @@ public:
     int FindGroup(const CSDGroupInfo& aInfo, CSDGroup*& aGroup, BOOL aRemove);
     // 0 when taken off the temporary list, or when the server is not started; 10011 when not there; 10008 NULL.
     int RemoveTmpUser(ISDUser* aUser);
+    // A temporary user that is being destroyed leaves the list at once (silent when it is not there).
+    void ForgetTmpUser(ISDUser* aUser);
     // Destroys the temporary users whose time-out holds (the service's 100 ms timer).
     void CheckTmpUserTimeout();
 

@@ -24,19 +24,6 @@ int CSimpleOnSend::SendData(CKwMessageBlock& aData)
     return m_transport->SendData(aData, NULL);
 }
 
-DWORD CSimpleOnSend::TransportCodeOf(DWORD aConnType)
-{
-    if (aConnType & 0x1)
-        return TRANSPORT_TYPE_TCP;
-    if (aConnType == 0x4000002)
-        return TRANSPORT_TYPE_RUDP;
-    if (aConnType & 0x2)
-        return TRANSPORT_TYPE_UDP;
-    if (aConnType & (0x10 | 0x20))
-        return TRANSPORT_TYPE_HTTP;
-    return TRANSPORT_TYPE_NONE;
-}
-
 int CSimpleOnSend::GetOption(DWORD aOption, void* aValue)
 {
     KW_ASSERTE_RETURN(m_transport.Get(), KW_ERROR_NOT_CONNECTED);
@@ -56,6 +43,6 @@ int CSimpleOnSend::GetOption(DWORD aOption, void* aValue)
     ret = m_transport->GetOption(KW_OPT_TRANSPORT_TYPE, &connType);
     KW_ASSERTE(KW_SUCCEEDED(ret));
     // An unknown stack is named "none" rather than guessed.
-    pAddr->nTransportType = KW_SUCCEEDED(ret) ? TransportCodeOf(connType) : TRANSPORT_TYPE_NONE;
+    pAddr->nTransportType = KW_SUCCEEDED(ret) ? TransportAddress::TransportTypeOfWord(connType) : TRANSPORT_TYPE_NONE;
     return ret;
 }

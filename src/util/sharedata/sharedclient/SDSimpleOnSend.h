@@ -21,9 +21,6 @@ public:
     // transport unchanged.
     int GetOption(DWORD aOption, void* aValue) override;
 
-    // The transport code of a connection-type word: 2 TCP, 32 reliable UDP, 1 UDP, 4 HTTP, else 0.
-    static DWORD TransportCodeOf(DWORD aConnType);
-
 private:
     CKwAutoPtr<IKwTransport> m_transport;
 };

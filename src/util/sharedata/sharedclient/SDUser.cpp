@@ -14,20 +14,16 @@
 int CSDUser::s_user_createcount = 0;
 int CSDUser::s_user_destroycount = 0;
 
-CSDUser::CSDUser()
+CSDUser::CSDUser() : m_queuedBytes(0), m_maxQueued(SD_USER_MAX_QUEUED_BYTES)
 {
     ++s_user_createcount;
-    m_queuedBytes = 0;
-    m_maxQueued = SD_USER_MAX_QUEUED_BYTES;
     ResetUser();
     KW_INFO_TRACE_THIS("CSDUser::CSDUser, ");
 }
 
-CSDUser::CSDUser(IKwTransport* aTrpt)
+CSDUser::CSDUser(IKwTransport* aTrpt) : m_queuedBytes(0), m_maxQueued(SD_USER_MAX_QUEUED_BYTES)
 {
     ++s_user_createcount;
-    m_queuedBytes = 0;
-    m_maxQueued = SD_USER_MAX_QUEUED_BYTES;
     ResetUser();
     KW_INFO_TRACE_THIS("CSDUser::CSDUser, aTrpt=" << (const void*)aTrpt);
     KW_ASSERTE_RETURN_VOID(aTrpt);
@@ -36,11 +32,9 @@ CSDUser::CSDUser(IKwTransport* aTrpt)
     SetOnSend(send.Get());
 }
 
-CSDUser::CSDUser(ISDOnSend* aSend)
+CSDUser::CSDUser(ISDOnSend* aSend) : m_queuedBytes(0), m_maxQueued(SD_USER_MAX_QUEUED_BYTES)
 {
     ++s_user_createcount;
-    m_queuedBytes = 0;
-    m_maxQueued = SD_USER_MAX_QUEUED_BYTES;
     ResetUser();
     KW_INFO_TRACE_THIS("CSDUser::CSDUser, isend=" << (const void*)aSend);
     KW_ASSERTE_RETURN_VOID(aSend);
@@ -387,6 +381,9 @@ void CSDUser::Destory()
     m_dataQueue.clear();
     m_queuedBytes = 0;
 
+    // A peer dropped before it authenticated is not kept on the server's list until its time-out.
+    if (CSDServer::GetLocal())
+        CSDServer::GetLocal()->ForgetTmpUser(this);
     if (m_group.Get()) {
         CKwAutoPtr<CSDGroup> group(m_group);
         group->OnUserLeav(this);

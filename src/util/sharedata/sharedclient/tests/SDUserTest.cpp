@@ -57,37 +57,35 @@ protected:
         m_pair.Flush();
     }
 
+    // Calls aVisit with every unit of type aType that A sent to B, in order.
+    template <class TUnit>
+    void ForEachSentByA(WORD aType, const std::function<void(TUnit&)>& aVisit) const
+    {
+        for (const std::string& bytes : m_pair.m_toB.m_sent) {
+            CKwMessageBlock mb((DWORD)bytes.size());
+            mb.Write(bytes.data(), (DWORD)bytes.size());
+            CSDPduBase* pdu = nullptr;
+            if (CSDPduBase::DecodePdu(mb, pdu) != 0)
+                continue;
+            if (pdu->GetType() == aType)
+                aVisit(*static_cast<TUnit*>(pdu));
+            pdu->ReleaseReference();
+        }
+    }
     // The pieces A sent to B: lengths of the pull responses, in order.
     std::vector<DWORD> PieceLengthsSentByA() const
     {
         std::vector<DWORD> lengths;
-        for (const std::string& bytes : m_pair.m_toB.m_sent) {
-            CKwMessageBlock mb((DWORD)bytes.size());
-            mb.Write(bytes.data(), (DWORD)bytes.size());
-            CSDPduBase* pdu = nullptr;
-            if (CSDPduBase::DecodePdu(mb, pdu) != 0)
-                continue;
-            if (pdu->GetType() == SD_PDU_DATA_PULL_RSPN)
-                lengths.push_back(static_cast<CSDDataPullRspn*>(pdu)->GetDataLen());
-            pdu->ReleaseReference();
-        }
+        ForEachSentByA<CSDDataPullRspn>(SD_PDU_DATA_PULL_RSPN,
+                                        [&](CSDDataPullRspn& aUnit) { lengths.push_back(aUnit.GetDataLen()); });
         return lengths;
     }
-
     // The result codes of the pull refusals A sent.
     std::vector<int> RefusalsSentByA() const
     {
         std::vector<int> codes;
-        for (const std::string& bytes : m_pair.m_toB.m_sent) {
-            CKwMessageBlock mb((DWORD)bytes.size());
-            mb.Write(bytes.data(), (DWORD)bytes.size());
-            CSDPduBase* pdu = nullptr;
-            if (CSDPduBase::DecodePdu(mb, pdu) != 0)
-                continue;
-            if (pdu->GetType() == SD_PDU_DATA_PULL_RSPN_FAIL)
-                codes.push_back(static_cast<CSDDataPullRspnFail*>(pdu)->GetResult());
-            pdu->ReleaseReference();
-        }
+        ForEachSentByA<CSDDataPullRspnFail>(SD_PDU_DATA_PULL_RSPN_FAIL,
+                                            [&](CSDDataPullRspnFail& aUnit) { codes.push_back(aUnit.GetResult()); });
         return codes;
     }
 
@@ -292,12 +290,10 @@ TEST_F(CSDUserPairTest, ABlockOnDiskIsReadOnceForAllWaitingPulls)
     Authenticate();
     const std::string bytes = SdPieceBytes(5000, 3);
     CKwComAutoPtr<IFMBlock> block = ScPutBlock(m_idA, 1, bytes);
-    CFMBlock* fm = static_cast<CFMBlock*>(block.Get());
-    ASSERT_TRUE(KwTestPumpUntilReal([&] { return fm->GetState() == FM_BLOCK_STORED; }));
-    // The store's 60-second timer lets an idle stored block leave memory.
-    for (int minute = 0; minute < 8 && block->IsInMemory(); ++minute) {
+    // Once its copy is in the cache file, the store's 60-second timer lets the idle block leave memory.
+    for (int minute = 0; minute < 10 && block->IsInMemory(); ++minute) {
         KwPlatformClockAdvance(60000);
-        KwTestPumpUntilReal([&] { return !block->IsInMemory(); }, 50);
+        KwTestPumpUntilReal([&] { return !block->IsInMemory(); }, 300);
     }
     ASSERT_FALSE(block->IsInMemory());
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../../sharedcommon/tests/SDPduTestUtil.h"
-#include "FMBlock.h"
 #include "IFileStore.h"
 #include "KwPlatformMsgQueue.h"
 #include "SDGroup.h"
