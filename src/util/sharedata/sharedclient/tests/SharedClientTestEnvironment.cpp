@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "IFileStore.h"
+#include "KwEventQueue.h"
+#include "KwTestPumpReal.h"
 #include "KwTestTempDir.h"
 #include "KwThreadManager.h"
 
@@ -26,7 +28,13 @@ public:
     }
     void TearDown() override
     {
+        // Reports of cache writes still on their way run before the store goes (a block released by an event
+        // destroyed at exit would reach back into the freed store).
+        IKwEventQueue* queue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
+        KwTestPumpUntilReal([] { return false; }, 100);
+        KwTestPumpUntilReal([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
         IFileStore::Instance()->UnInitialize();
+        KwTestPumpUntilReal([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
         KwTestRemoveTree(g_drive);
     }
 };
