@@ -63,13 +63,12 @@ protected:
     // Runs sdprobe against the server with the given steps, serving this side meanwhile; its output lines.
     std::vector<std::string> RunProbe(const std::vector<std::string>& aSteps, int& aExit)
     {
-        const char* bin = getenv("KW_TEST_BIN_DIR");
-        std::vector<std::string> argv = {std::string(bin ? bin : ".") + "/sdprobe",
+        std::vector<std::string> argv = {KwTestBuildProgram("sdprobe"),
                                          "127.0.0.83:" + std::to_string(m_server.GetListenAddress().nPort)};
         argv.insert(argv.end(), aSteps.begin(), aSteps.end());
         const std::string out = m_dir + "/probe.out";
         CKwTestProcess probe;
-        EXPECT_TRUE(probe.Start(argv, out));
+        EXPECT_TRUE(probe.Start(argv, 0, out));
         EXPECT_TRUE(KwTestPumpUntilReal([&] { return !probe.IsRunning(); }, 60000));
         aExit = probe.ExitCode();
         // Let this side see the connection go.
