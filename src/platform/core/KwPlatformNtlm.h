@@ -1,7 +1,7 @@
 #pragma once
 // NTLM messages: the negotiate message, the reading of the server's challenge and the authenticate message with
-// the NTLMv2 response (MD4 and MD5 from OpenSSL's libcrypto, HMAC over them here). The security package of KwPlatformSspi.h
-// speaks through these; they are exported so that tests can pin their bytes.
+// the NTLMv2 response (MD4 and MD5 from OpenSSL's libcrypto, HMAC over them here). The security package of
+// KwPlatformSspi.h speaks through these; they are exported so that tests can pin their bytes.
 //
 // What this client offers: Unicode and OEM text, NTLM, "always sign", extended session security, 128- and
 // 56-bit keys, and a target name request; no version field, no message integrity code and no key exchange, so
