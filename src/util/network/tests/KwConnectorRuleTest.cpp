@@ -2,12 +2,19 @@
 // started it, from the connector itself; none once CancelConnect was called, and none once the last reference went.
 // Each connector is one row; a row is driven on the thread it belongs to.
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "KwCnTestUtil.h"
 #include "KwConnectionManager.h"
 #include "KwConnectorThreadProxy.h"
 #include "KwConnectorWrapper.h"
 #include "KwDetectionConnector.h"
+#include "KwHttpPeers.h"
+#include "KwHttpProxyTestUtil.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
 
 using namespace kwcntest;
 
@@ -51,6 +58,8 @@ struct CConnectorRow
     std::function<IKwConnector*()> m_Make;
     // On the connector's thread: starts the attempt.
     std::function<int(IKwConnector*, IKwAcceptorConnectorSink*, const CKwInetAddr&, CKwInetAddr*)> m_Start;
+    // Reaches its peer through a proxy, which it connects to without the local address: never fails at once.
+    bool m_bIgnoresLocalAddress = false;
 };
 
 IKwConnector* Wrapper(DWORD aType)
@@ -163,21 +172,20 @@ private:
     CConnectSink m_Sink;
 };
 
-} // namespace
-
-TEST(CKwConnectorRuleTest, EveryConnectorReportsOnceAfterTheCallAndNeverAfterCancelOrRelease)
+// Every attempt kind for every row.
+void CheckRows(const std::vector<CConnectorRow>& aRows)
 {
-    StartFramework();
     CRefusedPort refused;
     CKwInetAddr unbindable("203.0.113.7", 0);
     const DWORD dwMain = CKwThreadManager::GetThreadSelfId();
     const DWORD dwNetwork = CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK)->GetThreadId();
-    for (const CConnectorRow& row : Rows()) {
+    for (const CConnectorRow& row : aRows) {
         std::unique_ptr<CCnListener> cnListener;
         if (row.m_dwServerWord != 0)
             cnListener.reset(new CCnListener(row.m_dwServerWord));
         for (EAttempt attempt : {CONNECTED, FAILED_AT_ONCE, REFUSED, CANCELLED, RELEASED}) {
-            if ((attempt == REFUSED && row.m_bDatagram) || (attempt == RELEASED && row.m_bOutcomeAfterLastRelease))
+            if ((attempt == REFUSED && row.m_bDatagram) || (attempt == RELEASED && row.m_bOutcomeAfterLastRelease) ||
+                (attempt == FAILED_AT_ONCE && row.m_bIgnoresLocalAddress))
                 continue;
             SCOPED_TRACE(testing::Message() << row.m_szName << ", " << Name(attempt));
             // A plain listener per attempt: nobody accepts there, so its backlog only has to hold this attempt's.
@@ -213,5 +221,44 @@ TEST(CKwConnectorRuleTest, EveryConnectorReportsOnceAfterTheCallAndNeverAfterCan
                 EXPECT_EQ(nullptr, ind.m_pTrpt);
             }
         }
+    }
+}
+
+} // namespace
+
+TEST(CKwConnectorRuleTest, EveryConnectorReportsOnceAfterTheCallAndNeverAfterCancelOrRelease)
+{
+    StartFramework();
+    CheckRows(Rows());
+}
+
+// The proxy connector (alone and below the package connection) through a real SOCKS and HTTP proxy.
+TEST(CKwConnectorRuleTest, ProxyConnectorsKeepTheRule)
+{
+    StartFramework();
+    KW_TEST_REQUIRE_TOOL("danted");
+    KW_TEST_REQUIRE_TOOL("tinyproxy");
+    for (const char* szKey : {"socks", "http"}) {
+        SCOPED_TRACE(szKey);
+        std::string strFolder = KwTestMakeTempDir("kwruleproxy-");
+        ASSERT_FALSE(strFolder.empty());
+        {
+            kwhttptest::CKwHttpDaemon proxy;
+            const bool bSocks = std::string(szKey) == "socks";
+            ASSERT_TRUE(bSocks ? kwhttptest::StartDanted(proxy, strFolder)
+                               : kwhttptest::StartTinyproxy(proxy, strFolder));
+            kwhttptest::CInstalledProxyManager manager(std::string(szKey) +
+                                                       "=127.0.0.1:" + std::to_string(proxy.Port()));
+            auto through = [](const char* aName, DWORD aClient, DWORD aServer) {
+                CConnectorRow row{aName,  false, aServer, false, false, [aClient] { return FromManager(aClient); },
+                                  Connect};
+                row.m_bIgnoresLocalAddress = true;
+                return row;
+            };
+            CheckRows({through("proxy connector", KW_CONN_TCP_PROXY, 0),
+                       through("package connection over the proxy connector", 0x30008000, 0x32000001)});
+            proxy.Stop();
+        }
+        KwTestRemoveTree(strFolder);
     }
 }
