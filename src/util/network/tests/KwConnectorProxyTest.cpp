@@ -71,6 +71,17 @@ public:
     {
         return WaitOnNetwork([&] { return m_Data.m_strData == aText; });
     }
+    // The delivered transport names the destination 10.1.2.3 and carries bytes both ways over the connection that
+    // reached the proxy.
+    void ExpectTunnel(CPeerConnection& aProxySide, WORD aDestPort)
+    {
+        EXPECT_EQ("10.1.2.3", PeerOfTransport().GetIpDisplayName());
+        EXPECT_EQ(aDestPort, PeerOfTransport().GetPort());
+        Send("ping");
+        EXPECT_EQ("ping", aProxySide.ReadBytes(4));
+        aProxySide.Send("pong");
+        EXPECT_TRUE(WaitData("pong"));
+    }
 
     CConnectSink m_Sink;
     CRecordingSink m_Data;
@@ -144,13 +155,7 @@ TEST(CKwConnectorProxyTest, SocksHandshakesAndRefusals)
             EXPECT_TRUE(conn->WaitClosed());
             continue;
         }
-        EXPECT_EQ("10.1.2.3", attempt.PeerOfTransport().GetIpDisplayName());
-        EXPECT_EQ(4567, attempt.PeerOfTransport().GetPort());
-        // Both ways through the socket that carried the handshake.
-        attempt.Send("ping");
-        EXPECT_EQ("ping", conn->ReadBytes(4));
-        conn->Send("pong");
-        EXPECT_TRUE(attempt.WaitData("pong"));
+        attempt.ExpectTunnel(*conn, 4567);
     }
 }
 
@@ -218,12 +223,7 @@ TEST(CKwConnectorProxyTest, HttpTunnelAnswers)
         EXPECT_EQ("127.0.0.1:" + std::to_string(c.m_bMovesOn ? second.Port() : proxy.Port()), manager.Current());
         if (c.m_nResult != KW_OK)
             continue;
-        EXPECT_EQ("10.1.2.3", attempt.PeerOfTransport().GetIpDisplayName());
-        EXPECT_EQ(c.m_wDestPort, attempt.PeerOfTransport().GetPort());
-        attempt.Send("ping");
-        EXPECT_EQ("ping", conn->ReadBytes(4));
-        conn->Send("pong");
-        EXPECT_TRUE(attempt.WaitData("pong"));
+        attempt.ExpectTunnel(*conn, c.m_wDestPort);
     }
 }
 
