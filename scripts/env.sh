@@ -4,6 +4,6 @@ export CCACHE_DIR=${CCACHE_DIR:-/var/cache/kw-ccache}
 export CCACHE_BASEDIR=$top
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros,include_file_mtime,include_file_ctime}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 mkdir -p "$CCACHE_DIR" 2>/dev/null || true
 jobs=${KW_JOBS:-$(nproc)}

@@ -32,6 +32,8 @@ if [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
 else
   stage build "$here/build.sh" "$top/build" RelWithDebInfo
 fi
+# Every public header compiles on its own.
+stage header-check cmake --build "$top/build" -j "$jobs" --target kw_header_check
 
 if [ "${KW_FUZZ_SECONDS:-30}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
   # Only the fuzz targets and what they link.

@@ -9,7 +9,10 @@
 // Makes "/tmp/<aPrefix>XXXXXX" with a unique ending; empty when it could not be made.
 inline std::string KwTestMakeTempDir(const std::string& aPrefix)
 {
-    std::string pattern = "/tmp/" + aPrefix + "XXXXXX";
+    // Appended, not added: g++ 12 sees a false bound overrun in the inlined operator+ (with precompiled headers).
+    std::string pattern = "/tmp/";
+    pattern += aPrefix;
+    pattern += "XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         return std::string();
     }

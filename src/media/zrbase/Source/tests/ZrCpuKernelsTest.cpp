@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/DrFakeCpuid.h"
+#include "DrFakeCpuid.h"
 #include "KwTestX87.h"
 
 namespace {

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""Layering by the build: every include of every compiled file must resolve to a header of the compiling target,
+of a library in its link closure, or of no library at all; and a header another library keeps out of its public
+header set is reached only from that library's own files.
+
+usage: KwLayers.py <kw_layers.json> <compile_commands.json>
+       KwLayers.py --once <kw_layers.json> <bin folder>
+  --once: a program that links a library's objects (<lib>_objects) must not also load lib<lib>.so, neither by its
+  links nor, in the built files, by the libraries it needs: each library's code and singletons exist once.
+
+kw_layers.json (written by the build) maps each target to its type, its folder, its extra header folders, its
+public headers (none listed: every header of its folders is public) and the targets it links.
+Prints one line per violation and exits 1 when there is any."""
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
+OWNING_TYPES = {"SHARED_LIBRARY", "STATIC_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY", "MODULE_LIBRARY"}
+
+
+def real(path):
+    return os.path.realpath(path)
+
+
+class Layers:
+    def __init__(self, data):
+        self.targets = data["targets"]
+        self.dir_owners = {}  # folder -> libraries owning the headers in it
+        self.file_owners = {}  # header -> libraries that list it as public
+        # A folder is its library's own: another one putting it on its include path does not make it a co-owner.
+        primary = {real(t["dir"]) for t in self.targets.values() if t["type"] in OWNING_TYPES}
+        for name, t in self.targets.items():
+            if t["type"] not in OWNING_TYPES:
+                continue
+            for d in [t["dir"]] + [d for d in t.get("dirs", []) if real(d) not in primary]:
+                self.dir_owners.setdefault(real(d), set()).add(name)
+            for h in t.get("headers", []):
+                self.file_owners.setdefault(real(h), set()).add(name)
+        self._closures = {}
+
+    def closure(self, name):
+        if name in self._closures:
+            return self._closures[name]
+        seen, todo = set(), [name]
+        while todo:
+            n = todo.pop()
+            if n in seen or n not in self.targets:
+                continue
+            seen.add(n)
+            todo.extend(self.targets[n].get("links", []))
+        self._closures[name] = seen
+        return seen
+
+    def owners(self, path):
+        """Libraries a file belongs to: those listing it as public, else those owning its folder."""
+        return self.file_owners.get(path) or self.dir_owners.get(os.path.dirname(path), set())
+
+    def is_internal(self, path, lib):
+        t = self.targets[lib]
+        return bool(t.get("headers")) and path not in {real(h) for h in t["headers"]}
+
+    def may_see_internals(self, target, lib):
+        """A test program reaches the implementation of the libraries it links itself."""
+        t = self.targets[target]
+        return t.get("test", False) and lib in t.get("links", [])
+
+
+def parse_command(entry):
+    args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    quote, angle = [], []
+    i = 0
+    while i < len(args):
+        a = args[i]
+        for flag, lst in (("-iquote", quote), ("-I", angle), ("-isystem", angle), ("-idirafter", angle)):
+            if a == flag and i + 1 < len(args):
+                lst.append(os.path.join(entry["directory"], args[i + 1]))
+                i += 1
+                break
+            if a.startswith(flag) and len(a) > len(flag) and not a.startswith("-include"):
+                lst.append(os.path.join(entry["directory"], a[len(flag):]))
+                break
+        i += 1
+    return quote, angle
+
+
+def target_of(entry):
+    out = entry.get("output", "")
+    if not out:
+        args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        if "-o" in args:
+            out = args[args.index("-o") + 1]
+    m = re.search(r"CMakeFiles/([^/]+)\.dir/", out)
+    return m.group(1) if m else None
+
+
+def resolve(name, kind, includer, quote, angle):
+    if os.path.isabs(name):
+        return real(name) if os.path.isfile(name) else None
+    dirs = ([os.path.dirname(includer)] + quote if kind == '"' else []) + angle
+    for d in dirs:
+        p = os.path.join(d, name)
+        if os.path.isfile(p):
+            return real(p)
+    return None
+
+
+def check(layers, commands, root):
+    root = real(root)
+    problems = set()
+    texts = {}
+
+    def includes(path):
+        if path not in texts:
+            try:
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    src = f.read()
+            except OSError:
+                src = ""
+            texts[path] = [(m.group(1), m.group(2), src.count("\n", 0, m.start()) + 1) for m in INCLUDE.finditer(src)]
+        return texts[path]
+
+    for entry in commands:
+        target = target_of(entry)
+        if target not in layers.targets:
+            continue
+        allowed = layers.closure(target)
+        quote, angle = parse_command(entry)
+        tu = real(os.path.join(entry["directory"], entry["file"]))
+        seen, todo = set(), [tu]
+        while todo:
+            f = todo.pop()
+            if f in seen:
+                continue
+            seen.add(f)
+            from_libs = layers.owners(f)
+            for kind, name, line in includes(f):
+                h = resolve(name, kind, f, quote, angle)
+                if h is None or not h.startswith(root + os.sep):
+                    continue
+                todo.append(h)
+                owners = layers.owners(h)
+                if not owners:
+                    continue
+                where = "%s:%d" % (os.path.relpath(f, root), line)
+                if not owners & allowed:
+                    problems.add("%s: includes %s of %s, outside what %s links" %
+                                 (where, name, "/".join(sorted(owners)), target))
+                    continue
+                for lib in owners & allowed:
+                    if lib != target and lib not in from_libs and layers.is_internal(h, lib) \
+                            and not layers.may_see_internals(target, lib):
+                        problems.add("%s: includes %s, an internal header of %s (not in its public headers)" %
+                                     (where, name, lib))
+    return sorted(problems)
+
+
+def check_once(layers):
+    """Programs that link a library's objects and, through another link, the library itself."""
+    problems = []
+    for name, t in sorted(layers.targets.items()):
+        if t["type"] != "EXECUTABLE":
+            continue
+        closure = layers.closure(name)
+        for obj in t.get("links", []):
+            lib = layers.targets.get(obj, {}).get("objects_of")
+            if lib and lib in closure:
+                problems.append("%s: links %s and loads lib%s.so too: its code and singletons would exist twice" %
+                                (name, obj, lib))
+    return problems
+
+
+def needed(path):
+    out = subprocess.run(["readelf", "-d", path], capture_output=True, text=True, check=True).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", out)
+
+
+def check_once_built(layers, bindir):
+    """The same rule over the built programs: none of the libraries they load (recursively, from the folder of
+    the build's libraries) is one whose objects they carry."""
+    problems = []
+    for name, t in sorted(layers.targets.items()):
+        carried = {layers.targets.get(o, {}).get("objects_of") for o in t.get("links", [])} - {None, ""}
+        exe = os.path.join(bindir, name)
+        if t["type"] != "EXECUTABLE" or not carried or not os.path.isfile(exe):
+            continue
+        loaded, todo = set(), needed(exe)
+        while todo:
+            so = todo.pop()
+            if so in loaded:
+                continue
+            loaded.add(so)
+            if os.path.isfile(os.path.join(bindir, so)):
+                todo.extend(needed(os.path.join(bindir, so)))
+        for lib in sorted(carried):
+            if "lib%s.so" % lib in loaded:
+                problems.append("%s: carries the objects of %s and loads lib%s.so" % (name, lib, lib))
+    return problems
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "--once":
+        with open(argv[2]) as f:
+            layers = Layers(json.load(f))
+        problems = check_once(layers) + check_once_built(layers, argv[3])
+        for p in problems:
+            print(p)
+        carriers = [n for n, t in layers.targets.items()
+                    if any(layers.targets.get(o, {}).get("objects_of") for o in t.get("links", []))]
+        print("once check: %d targets carry library objects, %d violations" % (len(carriers), len(problems)))
+        return 1 if problems else 0
+    if len(argv) != 3:
+        print(__doc__)
+        return 2
+    with open(argv[1]) as f:
+        data = json.load(f)
+    with open(argv[2]) as f:
+        commands = json.load(f)
+    problems = check(Layers(data), commands, data["source_dir"])
+    for p in problems:
+        print(p)
+    print("include check: %d files compiled, %d violations" % (len(commands), len(problems)))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

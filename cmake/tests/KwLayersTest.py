@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""The layer checks. The include check over a small tree: a base library, a library above it, a test program of the upper one, and
+a program beside them; each case adds one include and expects the check's verdict."""
+import json
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import KwLayers  # noqa: E402
+
+FILES = {
+    "base/Base.h": "#pragma once\n#include \"BaseInternal.h\"\n",
+    "base/BaseInternal.h": "#pragma once\n",
+    "base/Base.cpp": "#include \"Base.h\"\n",
+    "upper/Upper.h": "#pragma once\n#include \"Base.h\"\n",
+    "upper/Upper.cpp": "#include \"Upper.h\"\n",
+    "upper/tests/UpperTest.cpp": "#include \"Upper.h\"\n",
+    "tool/Tool.cpp": "#include <Upper.h>\n",
+}
+
+
+class IncludeCheckTest(unittest.TestCase):
+    def setUp(self):
+        scratch = os.environ.get("KW_TEST_SCRATCH") or None
+        if scratch:
+            os.makedirs(scratch, exist_ok=True)
+        self.root = tempfile.mkdtemp(prefix="kw-include-check-", dir=scratch)
+        for rel, text in FILES.items():
+            self.write(rel, text)
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def write(self, rel, text):
+        path = os.path.join(self.root, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(text)
+
+    def run_check(self):
+        layers, commands = self.inputs()
+        return KwLayers.check(KwLayers.Layers(layers), commands, self.root)
+
+    def inputs(self):
+        r = self.root
+        base = {"type": "SHARED_LIBRARY", "dir": r + "/base", "headers": [r + "/base/Base.h"], "links": []}
+        layers = {"source_dir": r, "targets": {
+            "base": base,
+            "upper": {"type": "SHARED_LIBRARY", "dir": r + "/upper", "headers": [], "links": ["base"]},
+            "upper_tests": {"type": "EXECUTABLE", "dir": r + "/upper", "links": ["upper", "base"], "test": True},
+            "tool": {"type": "EXECUTABLE", "dir": r + "/tool", "links": ["upper"]},
+        }}
+        inc = "-I%s/base -I%s/upper" % (r, r)
+
+        def tu(target, rel, flags):
+            return {"directory": r, "file": rel, "output": "CMakeFiles/%s.dir/%s.o" % (target, rel),
+                    "command": "c++ %s -o CMakeFiles/%s.dir/%s.o -c %s" % (flags, target, rel, rel)}
+
+        commands = [tu("base", "base/Base.cpp", "-I%s/base" % r), tu("upper", "upper/Upper.cpp", inc),
+                    tu("upper_tests", "upper/tests/UpperTest.cpp", inc), tu("tool", "tool/Tool.cpp", inc)]
+        return layers, commands
+
+    def test_tree(self):
+        cases = [
+            # (file, text, expected words of the one violation, or None for a clean tree)
+            ("base/Base.cpp", "#include \"Base.h\"\n", None),
+            ("base/Base.cpp", "#include \"Base.h\"\n#include \"../upper/Upper.h\"\n", "outside what base links"),
+            ("base/Base.cpp", "#include \"Upper.h\"\n", None),  # not on base's path: the compiler refuses it
+            ("upper/Upper.cpp", "#include \"BaseInternal.h\"\n", "internal header of base"),
+            ("upper/tests/UpperTest.cpp", "#include \"BaseInternal.h\"\n", None),  # a test of what it links
+            ("tool/Tool.cpp", "#include <Upper.h>\n#include <BaseInternal.h>\n", "internal header of base"),
+            ("tool/Tool.cpp", "#include <Base.h>\n", None),  # base comes with upper
+        ]
+        for rel, text, expected in cases:
+            with self.subTest(file=rel, text=text):
+                self.setUp()
+                self.write(rel, text)
+                problems = self.run_check()
+                if expected is None:
+                    self.assertEqual([], problems)
+                else:
+                    self.assertEqual(1, len(problems), problems)
+                    self.assertIn(expected, problems[0])
+                    self.assertTrue(problems[0].startswith(rel + ":"), problems[0])
+                self.tearDown()
+
+    def test_command_fails_on_a_wrong_include_and_passes_without_it(self):
+        layers, commands = self.inputs()
+        paths = [os.path.join(self.root, n) for n in ("kw_layers.json", "compile_commands.json")]
+        for path, data in zip(paths, (layers, commands)):
+            with open(path, "w") as f:
+                json.dump(data, f)
+        self.assertEqual(0, KwLayers.main(["check"] + paths))
+        self.write("base/Base.cpp", "#include \"../upper/Upper.h\"\n")
+        self.assertEqual(1, KwLayers.main(["check"] + paths))
+
+
+class OnceCheckTest(unittest.TestCase):
+    def test_objects_and_their_library_in_one_program(self):
+        def lib(links, objects_of=""):
+            return {"type": "OBJECT_LIBRARY" if objects_of else "SHARED_LIBRARY", "dir": "/x", "links": links,
+                    "objects_of": objects_of}
+
+        targets = {
+            "base_objects": lib([], "base"), "base": lib(["base_objects"]),
+            "upper_objects": lib(["base"], "upper"), "upper": lib(["upper_objects"]),
+        }
+        cases = [
+            # (what the test program links, violation expected)
+            (["base_objects"], False),
+            (["upper_objects"], False),  # its objects over the shared base
+            (["base_objects", "upper"], True),  # upper loads libbase.so beside the program's own base
+            (["upper_objects", "base_objects"], True),  # upper's objects link libbase.so
+        ]
+        for links, bad in cases:
+            with self.subTest(links=links):
+                layers = KwLayers.Layers({"targets": dict(targets, t={"type": "EXECUTABLE", "dir": "/x",
+                                                                        "links": links, "test": True})})
+                problems = KwLayers.check_once(layers)
+                self.assertEqual(bad, bool(problems), problems)
+                if bad:
+                    self.assertIn("base_objects", problems[0])
+
+
+if __name__ == "__main__":
+    unittest.main()
