@@ -56,8 +56,8 @@ class Layers:
         return seen
 
     def owners(self, path):
-        """Libraries a file belongs to: those listing it as public, else those owning its folder."""
-        return self.file_owners.get(path) or self.dir_owners.get(os.path.dirname(path), set())
+        """Libraries a file belongs to: those listing it as public, and those owning its folder."""
+        return self.file_owners.get(path, set()) | self.dir_owners.get(os.path.dirname(path), set())
 
     def is_internal(self, path, lib):
         t = self.targets[lib]

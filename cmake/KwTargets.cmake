@@ -4,9 +4,10 @@
 # kw_library(<name> [PUBLIC libs...] [PRIVATE libs...] [INCLUDES dirs...] [EXTRA_SOURCES files...] [EXCLUDE files...]
 #            [INTERNAL headers...] [UNITY] [OBJECTS])
 # Builds lib<name>.so from the .cpp files of the current folder. Its public headers (FILE_SET HEADERS) are the .h
-# files of the folder and of the INCLUDES folders, less the INTERNAL ones: other libraries may not include those
-# (KwLayers.IncludesStayInTheLinkClosure), the library's own files and its tests may. UNITY compiles the sources in
-# batches of about eight: for libraries of many tiny units, where the shared headers cost more than the units.
+# files of the folder and of the INCLUDES folders, less the INTERNAL ones and the ...ForTesting.h ones: other
+# libraries may not include those (KwLayers.IncludesStayInTheLinkClosure), the library's own files and its tests
+# may. UNITY compiles the sources in batches of about eight: for libraries of many tiny units, where the shared
+# headers cost more than the units.
 # OBJECTS builds the code as <name>_objects first, for tests to link in place of the shared library: a test that
 # links a library's objects must not also load that library through another one (KwLayers.EachLibraryOnceInAProcess),
 # so its code and singletons exist once in the process.
@@ -35,6 +36,8 @@ function(kw_library name)
     foreach(in IN LISTS KW_INTERNAL)
       list(FILTER headers EXCLUDE REGEX "/${in}$")
     endforeach()
+    # Test seams live in ...ForTesting.h headers: for the library and its tests only.
+    list(FILTER headers EXCLUDE REGEX "ForTesting\\.h$")
     if(n EQUAL 0)
       target_sources(${code} PUBLIC FILE_SET HEADERS BASE_DIRS ${dir} FILES ${headers})
     else()
@@ -134,8 +137,10 @@ function(kw_program name)
   target_link_libraries(${name} PRIVATE ${KW_LIBS})
 endfunction()
 
-# The test programs share one precompiled header (GoogleTest and the heavy standard headers), built once.
-# ccache caches compiles that use it only when told to ignore the header's time stamps and defines.
+# With KW_TEST_PCH the test programs share one precompiled header (GoogleTest and the heavy standard headers), built
+# once. ccache caches compiles that use it only when told to ignore the header's time stamps and defines, and only
+# while the header file stays the same one: a rebuilt header (a fresh build folder) misses every test compile, so
+# cold builds (CI's test build) turn it on and developer builds leave it off.
 set(KW_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <condition_variable> <cstring> <functional>
     <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>)
 if(KW_CCACHE)
@@ -172,12 +177,16 @@ function(kw_test name)
   set_property(TARGET ${name} PROPERTY KW_IS_TEST ON)
   if(KW_COMPILE_OPTIONS)
     target_compile_options(${name} PRIVATE ${KW_COMPILE_OPTIONS})
-    target_precompile_headers(${name} PRIVATE ${KW_TEST_PCH_HEADERS})
-  else()
-    kw_test_pch()
-    target_precompile_headers(${name} REUSE_FROM kw_test_pch)
   endif()
-  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
+  if(KW_TEST_PCH)
+    if(KW_COMPILE_OPTIONS)
+      target_precompile_headers(${name} PRIVATE ${KW_TEST_PCH_HEADERS})
+    else()
+      kw_test_pch()
+      target_precompile_headers(${name} REUSE_FROM kw_test_pch)
+    endif()
+    set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
+  endif()
   # gmock only where a test uses it: its headers are the heaviest part of a test's compile.
   if(KW_GMOCK)
     target_link_libraries(${name} PRIVATE GTest::gmock)

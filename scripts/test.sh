@@ -32,8 +32,8 @@ if [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
 else
   stage build "$here/build.sh" "$top/build" RelWithDebInfo
 fi
-# Every public header compiles on its own.
-stage header-check cmake --build "$top/build" -j "$jobs" --target kw_header_check
+# Each changed public header compiles on its own (KW_HEADER_CHECK=all: every one).
+stage header-check "$here/header-check.sh" "$top/build"
 
 if [ "${KW_FUZZ_SECONDS:-30}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
   # Only the fuzz targets and what they link.
@@ -49,7 +49,8 @@ if [ "${KW_TSAN:-1}" != 0 ]; then
 fi
 # The suite: once, in the sanitizer build.
 if [ "${KW_ASAN:-1}" != 0 ]; then
-  stage asan-build "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF
+  stage asan-build "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF \
+    -DKW_TEST_PCH="${KW_TEST_PCH:-ON}"
   stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest -j '$jobs' --output-on-failure --timeout 240"
 fi

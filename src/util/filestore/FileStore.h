@@ -70,8 +70,6 @@ public:
     static void SubMemory(DWORD aBytes) { s_memoryInUse.fetch_sub(aBytes); }
     static ULONGLONG GetMemoryInUse() { return s_memoryInUse.load(); }
     static DWORD GetMemoryCap() { return s_memoryCap.load(); }
-    // Test seam: the idle rules then see this cap.
-    static void SetMemoryCapForTest(DWORD aCap) { s_memoryCap.store(aCap); }
 
     // Process-wide counters of the statistics line; any thread.
     static void CountFile(bool aCreated) { (aCreated ? s_filesCreated : s_filesDestroyed).fetch_add(1); }
@@ -84,6 +82,7 @@ protected:
 
 private:
     friend class CKwSingletonT<CFileStore>;
+    friend struct CFileStoreForTesting; // FileStoreForTesting.h
     CFileStore();
     ~CFileStore() override;
     CFileStore(const CFileStore&) = delete;

@@ -60,10 +60,9 @@ public:
     DWORD GetCount() const { return m_dwCount; }
     DWORD GetPDUStartSeq() const { return m_dwPDUStartSeq; }
     DWORD GetSeqACKed() const { return m_dwSeqACKed; }
-    // Test hook: where the numbering goes on.
-    void SetPDUStartSeqForTest(DWORD aSeq) { m_dwPDUStartSeq = aSeq; }
 
 private:
+    friend struct CKwCnSendBufForTesting; // KwCnSendBufForTesting.h
     void Prepare_i();
     void FreeEncoded_i();
     static DWORD UnitBytes(CKwCnPduSendItem* aPdu) { return aPdu->GetLength() + aPdu->GetDataLen(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FileStoreForTesting.h"
 #include "FileStoreTestUtil.h"
 #include "KwPlatformClock.h"
 #include "KwTestChild.h"
@@ -247,7 +248,7 @@ TEST_F(CFMBlockTest, IdleBlocksLeaveMemoryByTheClock)
         CKwTestClockHeld held;
         CFsTickProbe ticks;
         if (c.m_cap != 0) {
-            CFileStore::SetMemoryCapForTest(c.m_cap);
+            CFileStoreForTesting::SetMemoryCap(c.m_cap);
         }
         const ULONGLONG before = CFileStore::GetMemoryInUse();
         CKwComAutoPtr<IFMBlock> block = Adopt(WriteBlock(FsFileID(fileSeed++), 1, FsBlockBytes(4000, 9)));
@@ -267,7 +268,7 @@ TEST_F(CFMBlockTest, IdleBlocksLeaveMemoryByTheClock)
         EXPECT_EQ(FsTake(data), FsBlockBytes(4000, 9));
         EXPECT_TRUE(block->IsInMemory());
         EXPECT_EQ(CFileStore::GetMemoryInUse(), before + 4000);
-        CFileStore::SetMemoryCapForTest(0x4000000);
+        CFileStoreForTesting::SetMemoryCap(0x4000000);
         IFMFile* removed = nullptr;
         EXPECT_EQ(m_store->RemoveFile(block->GetFileID(), removed), 0);
         removed->ReleaseReference();
@@ -367,8 +368,8 @@ TEST_F(CFMServingBlockTest, ServingStoreBelowItsCapKeepsIdleBlocks)
     }
     EXPECT_TRUE(block->IsInMemory());
     // Above the cap it looks for idle blocks like a client.
-    CFileStore::SetMemoryCapForTest(1000);
+    CFileStoreForTesting::SetMemoryCap(1000);
     ASSERT_TRUE(ticks.Tick());
     EXPECT_FALSE(block->IsInMemory());
-    CFileStore::SetMemoryCapForTest(0x20000000);
+    CFileStoreForTesting::SetMemoryCap(0x20000000);
 }

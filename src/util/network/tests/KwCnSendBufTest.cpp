@@ -6,6 +6,7 @@
 
 #include "KwCnPduReader.h"
 #include "KwCnSendBuf.h"
+#include "KwCnSendBufForTesting.h"
 #include "KwConnectorTestUtil.h"
 
 using namespace kwcntest;
@@ -87,7 +88,7 @@ TEST(CKwCnSendBufTest, NumberingRestartsAcrossTheWrap)
 {
     StartFramework();
     CKwCnSendBuf buf(1 << 20);
-    buf.SetPDUStartSeqForTest(0xFFF00000u - 150);
+    CKwCnSendBufForTesting::SetPDUStartSeq(buf, 0xFFF00000u - 150);
     Queue(buf, 100); // ends at 0xFFF00000 - 42
     const DWORD dwFirstEnd = 0xFFF00000u - 150 + 109 - 1;
     EXPECT_EQ(dwFirstEnd + 1, buf.GetPDUStartSeq());
