@@ -1,13 +1,16 @@
 #pragma once
-// The log lines written since the probe was made, read back from the process's log file. Each line is reduced to
-// "<LEVEL>: <text>" (the date and time are dropped); Entries() keeps the id of the thread that wrote it.
+// The framework log's lines as they are written, from the moment a probe is made: each line is kept whole and as
+// "<LEVEL>: <text>" (date and time dropped) with the id of the thread that wrote it. Probes may live on any thread
+// and several at once; lines from every thread reach all of them in the order the log wrote them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "KwLog.h"
-#include "KwPlatformFiles.h"
+#include "KwLogForTesting.h"
 
 class CKwTestLogProbe
 {
@@ -16,35 +19,55 @@ public:
     {
         unsigned long m_tid;
         std::string m_line; // "<LEVEL>: <text>"
+        std::string m_raw; // the line as written to the file
     };
 
-    CKwTestLogProbe() { m_nSkip = ReadAll().size(); }
+    CKwTestLogProbe()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        Probes().push_back(this);
+        KwLogSetLineSinkForTest(&CKwTestLogProbe::OnLine);
+    }
+    ~CKwTestLogProbe()
+    {
+        std::lock_guard<std::mutex> lock(Mutex());
+        std::vector<CKwTestLogProbe*>& probes = Probes();
+        probes.erase(std::remove(probes.begin(), probes.end(), this), probes.end());
+        if (probes.empty())
+            KwLogSetLineSinkForTest(nullptr);
+    }
+    CKwTestLogProbe(const CKwTestLogProbe&) = delete;
+    CKwTestLogProbe& operator=(const CKwTestLogProbe&) = delete;
 
     std::vector<Entry> Entries() const
     {
-        std::vector<Entry> all = ReadAll();
-        if (all.size() <= m_nSkip) {
-            return {};
-        }
-        return std::vector<Entry>(all.begin() + m_nSkip, all.end());
+        std::lock_guard<std::mutex> lock(Mutex());
+        return m_Entries;
     }
 
     std::vector<std::string> Lines() const
     {
         std::vector<std::string> lines;
-        for (const Entry& entry : Entries()) {
+        for (const Entry& entry : Entries())
             lines.push_back(entry.m_line);
-        }
         return lines;
+    }
+
+    // The lines as the file holds them (each ended by CR LF).
+    std::string Text() const
+    {
+        std::string text;
+        for (const Entry& entry : Entries())
+            text += entry.m_raw + "\r\n";
+        return text;
     }
 
     // Lines equal to "<LEVEL>: <text>".
     size_t Count(const std::string& aLevelAndText) const
     {
         size_t n = 0;
-        for (const std::string& line : Lines()) {
+        for (const std::string& line : Lines())
             n += (line == aLevelAndText) ? 1 : 0;
-        }
         return n;
     }
 
@@ -52,9 +75,8 @@ public:
     size_t CountContaining(const std::string& aText) const
     {
         size_t n = 0;
-        for (const std::string& line : Lines()) {
+        for (const std::string& line : Lines())
             n += (line.find(aText) != std::string::npos) ? 1 : 0;
-        }
         return n;
     }
 
@@ -66,49 +88,40 @@ public:
     }
 
 private:
-    static std::vector<Entry> ReadAll()
+    // Kept for the whole process: the log may still write from other threads while the program ends.
+    static std::mutex& Mutex()
     {
-        std::vector<Entry> entries;
-        CKwLog* log = CKwLog::Instance();
-        FILE* f = KwPlatformFopen(log->GetFileName(), "rb");
-        if (f == nullptr) {
-            return entries;
-        }
-        std::string content;
-        char buf[4096];
-        size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0) {
-            content.append(buf, n);
-        }
-        std::fclose(f);
-        size_t pos = 0;
-        while (pos < content.size()) {
-            size_t end = content.find('\n', pos);
-            if (end == std::string::npos) {
-                end = content.size();
-            }
-            std::string line = content.substr(pos, end - pos);
-            pos = end + 1;
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.empty() || line[0] != '$') {
-                continue; // trailer, pid line, end-of-file line
-            }
-            // "$YYYYMMDD hh:mm:ss.mmm <tid> <LEVEL>: <text>"
-            size_t sp1 = line.find(' ');
-            size_t sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
-            size_t sp3 = sp2 == std::string::npos ? sp2 : line.find(' ', sp2 + 1);
-            if (sp3 == std::string::npos) {
-                continue;
-            }
-            Entry entry;
-            entry.m_tid = std::strtoul(line.substr(sp2 + 1, sp3 - sp2 - 1).c_str(), nullptr, 10);
-            entry.m_line = line.substr(sp3 + 1);
-            entries.push_back(entry);
-        }
-        return entries;
+        static std::mutex* s_pMutex = new std::mutex;
+        return *s_pMutex;
+    }
+    static std::vector<CKwTestLogProbe*>& Probes()
+    {
+        static std::vector<CKwTestLogProbe*>* s_pProbes = new std::vector<CKwTestLogProbe*>;
+        return *s_pProbes;
     }
 
-    size_t m_nSkip;
+    // "$YYYYMMDD hh:mm:ss.mmm <tid> <LEVEL>: <text>"; called by the log, under its lock, for every line it writes.
+    static void OnLine(const char* aLine, int aLength)
+    {
+        std::string line(aLine, (size_t)aLength);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        size_t sp1 = line.find(' ');
+        size_t sp2 = sp1 == std::string::npos ? sp1 : line.find(' ', sp1 + 1);
+        size_t sp3 = sp2 == std::string::npos ? sp2 : line.find(' ', sp2 + 1);
+        if (line.empty() || line[0] != '$' || sp3 == std::string::npos)
+            return;
+        Entry entry;
+        entry.m_tid = std::strtoul(line.substr(sp2 + 1, sp3 - sp2 - 1).c_str(), nullptr, 10);
+        entry.m_line = line.substr(sp3 + 1);
+        entry.m_raw = line;
+        std::lock_guard<std::mutex> lock(Mutex());
+        for (CKwTestLogProbe* probe : Probes())
+            probe->m_Entries.push_back(entry);
+    }
+
+    std::vector<Entry> m_Entries;
 };
+
+// Every line since the test program started: made while the program starts, in each program that includes this.
+inline CKwTestLogProbe g_KwTestProcessLog;

@@ -1,5 +1,7 @@
 #include "KwLog.h"
+#include "KwLogForTesting.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +33,7 @@ const unsigned kModuleMaxLimit = 256;
 const char* const kDefaultLevelNames[5] = {"ERROR", "WARN", "info", "stat", "func"};
 
 CKwLog::LocalTimeFn g_pLocalTimeFn = NULL;
+std::atomic<KwLogLineSinkFn> g_pLineSink{NULL};
 
 void KwLogLocalTime(CKwLog::CKwLogTime& aNow)
 {
@@ -302,6 +305,11 @@ void CKwLog::SetLocalTimeSourceForTest(LocalTimeFn aFn)
     g_pLocalTimeFn = aFn;
 }
 
+void KwLogSetLineSinkForTest(KwLogLineSinkFn aFn)
+{
+    g_pLineSink = aFn;
+}
+
 CKwLog::CKwLog()
     : m_pImpl(new CKwLogImpl), m_bEnable(TRUE), m_bSingleFile(FALSE), m_llFileSize(kDefaultFileSize), m_nBufferLine(1),
       m_bModuleNameDisplay(TRUE), m_nLevelMax(8), m_nModuleMax(16), m_pLevelNames(NULL), m_pLevelOn(NULL),
@@ -495,6 +503,8 @@ void CKwLog::FormatLine(CKwLogFile* aFile, unsigned aLevel, unsigned aModule, co
         pPos[0] = '\0';
         return;
     }
+    if (KwLogLineSinkFn pSink = g_pLineSink.load())
+        pSink(pPos, n);
     aFile->CommitLine(n);
 }
 

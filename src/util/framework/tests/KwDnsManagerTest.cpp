@@ -21,6 +21,7 @@
 #include "KwTestThreads.h"
 #include "KwThreadManager.h"
 #include "KwTimerWrapper.h"
+#include "KwTestLogProbe.h"
 
 namespace {
 
@@ -517,7 +518,7 @@ TEST(CKwDnsManagerThreadModeTest, OldWindowsResolvesOnAWorkerThread)
     EXPECT_EQ(ip, pRecord->GetFirstIpAddr());
     pRecord->ReleaseReference();
 
-    std::string log = CKwTestHome::CurrentLogText();
+    std::string log = g_KwTestProcessLog.Text();
     EXPECT_NE(std::string::npos, log.find("CKwDnsManager::CKwDnsManager() GetVersionEx failed, err = ")) << log;
     EXPECT_NE(std::string::npos, log.find("CKwDnsManager::CKwDnsManager() is win98 or lower!"));
     KwPlatformSetVersionFails(true, false);

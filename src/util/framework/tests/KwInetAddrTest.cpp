@@ -13,6 +13,7 @@
 #include "KwPlatformWinsock.h"
 #include "KwTestHome.h"
 #include "KwThreadManager.h"
+#include "KwTestLogProbe.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(CKwInetAddrTest, CombinedTextGivesHostAndPort)
         CKwInetAddr constructed(c.text);
         EXPECT_TRUE(constructed == addr);
     }
-    std::string log = CKwTestHome::CurrentLogText();
+    std::string log = g_KwTestProcessLog.Text();
     EXPECT_TRUE(Contains(log, "CKwInetAddr::Set, unknow aIpAddrAndPort=10.1.2.3\r\n")) << log;
 }
 
@@ -98,7 +99,7 @@ TEST(CKwInetAddrTest, BadCombinedTextIsRefusedAndLeavesTheAddress)
     EXPECT_EQ(1234, addr.GetPort());
     EXPECT_TRUE(addr.IsResolved());
 
-    std::string log = CKwTestHome::CurrentLogText();
+    std::string log = g_KwTestProcessLog.Text();
     EXPECT_TRUE(Contains(log, "Assert failed: aIpAddrAndPort")) << log;
     EXPECT_TRUE(Contains(log, "Assert failed: (size_t)nAddrLen < sizeof(szBuf)")) << log;
 }
@@ -249,5 +250,5 @@ TEST_F(CKwInetAddrNameTest, TryResolveOnResolvedAddressDoesNotAskTheResolver)
     CKwInetAddr addr("127.0.0.1", 1);
     EXPECT_EQ(KW_OK, addr.TryResolve());
     EXPECT_EQ(0, KwPlatformHostLookupCount());
-    EXPECT_TRUE(Contains(CKwTestHome::CurrentLogText(), "Assert failed: !IsResolved()"));
+    EXPECT_TRUE(Contains(g_KwTestProcessLog.Text(), "Assert failed: !IsResolved()"));
 }

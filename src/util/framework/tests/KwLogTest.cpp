@@ -12,6 +12,7 @@
 
 #include "KwPlatformThreads.h"
 #include "KwTestHome.h"
+#include "KwTestLogProbe.h"
 
 namespace fs = std::filesystem;
 
@@ -333,6 +334,31 @@ TEST(CKwLogTest, LinesFromManyThreadsStayWhole)
             ASSERT_EQ(
                 1u, CLogHome::Count(text, " thread=" + std::to_string(t) + " line=" + std::to_string(i) + " end\r\n"));
     EXPECT_EQ(1u, CLogHome::Count(text, ">>>>> End of Log <<<<<"));
+}
+
+// A probe hears each line as it goes into the file, from every thread, even while the file still holds it back
+// in its buffer; what was written before the probe was made is not its.
+TEST(CKwLogTest, ProbeSeesEachLineAsItIsWritten)
+{
+    CLogHome home("LOG_BUFFER_LINE=50\n");
+    CKwLog* pLog = home.RestartLog();
+    pLog->TraceString(0, 0, "before the probe");
+    CKwTestLogProbe probe;
+    pLog->TraceString(1, 0, "buffered");
+    unsigned long otherTid = 0;
+    std::thread other([&] {
+        otherTid = static_cast<unsigned long>(::GetCurrentThreadId());
+        pLog->TraceString(2, 0, "from another thread");
+    });
+    other.join();
+    EXPECT_EQ(std::string::npos, CKwTestHome::CurrentLogText().find("buffered")) << "still in the file's buffer";
+    const std::vector<CKwTestLogProbe::Entry> entries = probe.Entries();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("WARN: buffered", entries[0].m_line);
+    EXPECT_EQ(static_cast<unsigned long>(::GetCurrentThreadId()), entries[0].m_tid);
+    EXPECT_EQ("info: from another thread", entries[1].m_line);
+    EXPECT_EQ(otherTid, entries[1].m_tid);
+    EXPECT_EQ(0u, probe.Text().find(CLogHome::Stamp("WARN: buffered\r\n"))) << "the line as the file will hold it";
 }
 
 TEST(CKwLogTest, DefaultFolderIsPerUserBelowApplicationData)

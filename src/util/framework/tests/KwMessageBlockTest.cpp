@@ -9,6 +9,7 @@
 
 #include "KwDataBlock.h"
 #include "KwTestHome.h"
+#include "KwTestLogProbe.h"
 
 namespace {
 
@@ -88,9 +89,8 @@ TEST(CKwMessageBlockTest, ConstructorAdvanceBeyondEndStaysAndAsserts)
     CKwMessageBlock mb(4, NULL, 0, 5);
     EXPECT_EQ(0u, mb.GetTopLevelLength());
     EXPECT_EQ(4u, mb.GetTopLevelSpace());
-    EXPECT_NE(std::string::npos, CKwTestHome::CurrentLogText().find("KwMessageBlock.cpp:"));
-    EXPECT_NE(std::string::npos,
-              CKwTestHome::CurrentLogText().find(" Assert failed: m_pWritePtr + aStep <= m_pEndPtr"));
+    EXPECT_NE(std::string::npos, g_KwTestProcessLog.Text().find("KwMessageBlock.cpp:"));
+    EXPECT_NE(std::string::npos, g_KwTestProcessLog.Text().find(" Assert failed: m_pWritePtr + aStep <= m_pEndPtr"));
 }
 
 TEST(CKwMessageBlockTest, TopLevelAdvancesRefuseOverrunAndLogTheAssertion)
@@ -106,7 +106,7 @@ TEST(CKwMessageBlockTest, TopLevelAdvancesRefuseOverrunAndLogTheAssertion)
     EXPECT_EQ(KW_OK, o.m_Mb.AdvanceTopLevelWritePtr(2));
     EXPECT_EQ(0u, o.m_Mb.GetTopLevelSpace());
 
-    std::string text = CKwTestHome::CurrentLogText();
+    std::string text = g_KwTestProcessLog.Text();
     EXPECT_NE(std::string::npos, text.find("ERROR: util/h/KwMessageBlock.h:"));
     EXPECT_NE(std::string::npos, text.find(" Assert failed: m_pWritePtr >= m_pReadPtr + aStep"));
     EXPECT_NE(std::string::npos, text.find(" Assert failed: m_pWritePtr + aStep <= m_pEndPtr"));
@@ -115,8 +115,7 @@ TEST(CKwMessageBlockTest, TopLevelAdvancesRefuseOverrunAndLogTheAssertion)
     o.m_Mb.LockWriting();
     EXPECT_EQ(CKwMessageBlock::READ_LOCKED | CKwMessageBlock::WRITE_LOCKED, o.m_Mb.GetFlag());
     o.m_Mb.GetTopLevelReadPtr();
-    EXPECT_NE(std::string::npos,
-              CKwTestHome::CurrentLogText().find("Assert failed: KW_BIT_DISABLED(m_Flag, READ_LOCKED)"));
+    EXPECT_NE(std::string::npos, g_KwTestProcessLog.Text().find("Assert failed: KW_BIT_DISABLED(m_Flag, READ_LOCKED)"));
 }
 
 TEST(CKwMessageBlockTest, WriteFillsOnlyTheFirstBlock)

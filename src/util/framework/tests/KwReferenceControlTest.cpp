@@ -13,6 +13,7 @@
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwUtilTemplates.h"
+#include "KwTestLogProbe.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(CKwAutoPtrTest, AssignTakesTheNewReferenceFirst)
     home.RestartLog();
     CKwAutoPtr<CCounted<CKwMutexThread>> empty;
     EXPECT_EQ(nullptr, empty.operator->());
-    std::string text = CKwTestHome::CurrentLogText();
+    std::string text = g_KwTestProcessLog.Text();
     EXPECT_NE(std::string::npos, text.find("ERROR: util/h/KwReferenceControl.h:")) << text;
     EXPECT_NE(std::string::npos, text.find(" Assert failed: m_pRawPtr"));
 }

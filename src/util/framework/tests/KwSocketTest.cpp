@@ -11,6 +11,7 @@
 #include "KwPlatformWinsock.h"
 #include "KwSocket.h"
 #include "KwTestHome.h"
+#include "KwTestLogProbe.h"
 
 namespace {
 
@@ -243,7 +244,7 @@ TEST_F(CKwSocketTest, BlockingModeSwitchesOnlyForNonBlock)
     EXPECT_EQ(-1, dgram.RecvFrom(buf, sizeof(buf), from)) << "still non-blocking";
     EXPECT_EQ(WSAEWOULDBLOCK, errno);
 
-    std::string log = CKwTestHome::CurrentLogText();
+    std::string log = g_KwTestProcessLog.Text();
     EXPECT_NE(std::string::npos, log.find("KW_IPC_SAP::Disable, aValue=1")) << log;
     EXPECT_NE(std::string::npos, log.find("KW_IPC_SAP::Enable, aValue=1")) << log;
     EXPECT_EQ(0, dgram.Disable(KW_IPC_SAP::NON_BLOCK));

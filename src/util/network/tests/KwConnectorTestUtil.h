@@ -18,6 +18,7 @@
 #include "KwNetworkInterface.h"
 #include "KwPlatformFiles.h"
 #include "KwTestChild.h"
+#include "KwTestLogProbe.h"
 #include "KwThreadManager.h"
 #include "KwTransportTestUtil.h"
 
@@ -96,13 +97,10 @@ private:
     std::vector<CIndication> m_v;
 };
 
-// The process's log file as it stands.
+// The log lines of the process since it started.
 inline std::string LogText()
 {
-    std::ifstream in(KwPlatformToNativePath(CKwLog::Instance()->GetFileName()), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return g_KwTestProcessLog.Text();
 }
 
 inline size_t CountOf(const std::string& aText, const std::string& aNeedle)
