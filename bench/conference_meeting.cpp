@@ -21,6 +21,7 @@
 #include "IConnProvider.h"
 #include "KwConfServer.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 
 namespace {

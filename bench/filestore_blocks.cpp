@@ -16,6 +16,7 @@
 #include "KwMessageBlock.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwThreadManager.h"
 

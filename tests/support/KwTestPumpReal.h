@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 
 inline bool KwTestPumpUntilReal(const std::function<bool()>& aDone, int aRealMs = 10000)
 {

@@ -6,6 +6,7 @@
 
 #include "KwEventQueue.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 

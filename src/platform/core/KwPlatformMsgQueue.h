@@ -17,25 +17,8 @@
 // ERROR_INVALID_WINDOW_HANDLE instead of reaching a new window.
 //
 // Time: timer periods and every time-out here are virtual milliseconds of the platform clock (KwPlatformClock.h).
-#include <functional>
-
+#include "KwPlatformErrors.h"
 #include "KwPlatformTypes.h"
-
-#ifndef ERROR_INVALID_INDEX
-#define ERROR_INVALID_INDEX 1413L
-#endif
-#ifndef ERROR_CLASS_HAS_WINDOWS
-#define ERROR_CLASS_HAS_WINDOWS 1412L
-#endif
-#ifndef ERROR_INVALID_THREAD_ID
-#define ERROR_INVALID_THREAD_ID 1444L
-#endif
-#ifndef ERROR_NOT_ENOUGH_QUOTA
-#define ERROR_NOT_ENOUGH_QUOTA 1816L
-#endif
-#ifndef ERROR_INVALID_FLAGS
-#define ERROR_INVALID_FLAGS 1004L
-#endif
 
 typedef WORD ATOM;
 struct HICON__;
@@ -230,16 +213,19 @@ KW_PLATFORM_EXPORT BOOL KwPlatformValidateWindow(HWND aWindow);
 // A modal loop of the calling thread (dialog stand-ins build on it): GetMessageA/TranslateMessage/DispatchMessageA
 // until aDone gives true (checked before each wait). A WM_QUIT that ends it is handed back to the enclosing loop
 // (posted again with its exit code) and the result is FALSE; TRUE when aDone ended it.
-KW_PLATFORM_EXPORT BOOL KwPlatformRunModalLoop(const std::function<bool()>& aDone);
+KW_PLATFORM_EXPORT BOOL KwPlatformRunModalLoopWith(bool (*aDone)(void*), void* aContext);
+// The same with any callable; the test is reached through a plain function pointer, so no <functional> here.
+template <typename TDone>
+BOOL KwPlatformRunModalLoop(TDone&& aDone)
+{
+    auto* done = &aDone;
+    using TDonePtr = decltype(done);
+    return KwPlatformRunModalLoopWith(
+        [](void* aContext) -> bool { return static_cast<bool>((*static_cast<TDonePtr>(aContext))()); },
+        const_cast<void*>(static_cast<const void*>(done)));
+}
 // Depth of the calling thread's nested KwPlatformRunModalLoop calls (0 outside any).
 KW_PLATFORM_EXPORT int KwPlatformMessageLoopDepth();
-
-// Test helper: pumps the calling thread's queue (Peek/Translate/Dispatch) until aDone gives true or the time-out
-// (virtual ms, scaled like every wait and measured in real time, so a clock advance does not cut it short) runs out.
-// Gives aDone's last answer. A WM_QUIT met while pumping is dropped: the test pump is not the program's loop.
-KW_PLATFORM_EXPORT bool KwPlatformPumpUntil(std::function<bool()> aDone, DWORD aTimeoutMs);
-// Test helper: pumps for the given virtual time, then returns.
-KW_PLATFORM_EXPORT void KwPlatformPumpFor(DWORD aMs);
 
 // Unsuffixed names as the ANSI build spells them.
 inline ATOM RegisterClass(const WNDCLASSA* aClass)

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "KwPlatformErrors.h"
 #include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreads.h"
 
@@ -57,23 +58,6 @@ constexpr LONG kFdAccept = 0x08;
 constexpr LONG kFdConnect = 0x10;
 constexpr LONG kFdClose = 0x20;
 constexpr LONG kFdAll = 0x3f;
-
-constexpr int kWsaEWouldBlock = 10035;
-constexpr int kWsaEInvalid = 10022;
-constexpr int kWsaEFault = 10014;
-constexpr int kWsaENotSock = 10038;
-constexpr int kWsaEMsgSize = 10040;
-constexpr int kWsaENoProtoOpt = 10042;
-constexpr int kWsaEAfNoSupport = 10047;
-constexpr int kWsaEConnAborted = 10053;
-constexpr int kWsaEConnReset = 10054;
-constexpr int kWsaENoBufs = 10055;
-constexpr int kWsaEShutdown = 10058;
-constexpr int kWsaESockTNoSupport = 10044;
-constexpr int kWsaHostNotFound = 11001;
-constexpr int kWsaTryAgain = 11002;
-constexpr int kWsaNoRecovery = 11003;
-constexpr int kWsaNoData = 11004;
 
 // Handles come from a counter: a closed handle is not given out again until the counter wraps.
 constexpr uintptr_t kFirstSocket = 0x1000;
@@ -144,7 +128,7 @@ std::shared_ptr<CKwSocketEntry> Find(uintptr_t aSocket)
     std::lock_guard<std::mutex> lock(Table().m_Mutex);
     std::shared_ptr<CKwSocketEntry> entry = FindLocked(aSocket);
     if (!entry) {
-        SetLastError(kWsaENotSock);
+        SetLastError(WSAENOTSOCK);
     }
     return entry;
 }
@@ -219,19 +203,19 @@ int SocketError(int aFd)
 
 int CloseErrorFromErrno(int aErrno)
 {
-    return aErrno == ECONNRESET || aErrno == EPIPE ? kWsaEConnReset : kWsaEConnAborted;
+    return aErrno == ECONNRESET || aErrno == EPIPE ? WSAECONNRESET : WSAECONNABORTED;
 }
 
 bool ToNativeAddr(const void* aAddr, int aLen, sockaddr_in* aOut)
 {
     if (aAddr == nullptr || aLen < static_cast<int>(sizeof(sockaddr_in))) {
-        SetLastError(kWsaEFault);
+        SetLastError(WSAEFAULT);
         return false;
     }
     uint16_t family;
     std::memcpy(&family, aAddr, sizeof family);
     if (family != kWsaAfInet) {
-        SetLastError(kWsaEAfNoSupport);
+        SetLastError(WSAEAFNOSUPPORT);
         return false;
     }
     std::memcpy(aOut, aAddr, sizeof(sockaddr_in));
@@ -298,7 +282,7 @@ bool TakeErrorReport(int aFd, void* aFrom, int* aFromLen, int* aWsaError)
             error = static_cast<int>(ee.ee_errno);
         }
     }
-    *aWsaError = error == ECONNREFUSED ? kWsaEConnReset : KwNativeWsaFromErrno(error);
+    *aWsaError = error == ECONNREFUSED ? WSAECONNRESET : KwNativeWsaFromErrno(error);
     if (msg.msg_namelen >= sizeof(sockaddr_in)) {
         FromNativeAddr(name, aFrom, aFromLen);
     }
@@ -546,84 +530,84 @@ int KwNativeWsaFromErrno(int aErrno)
     case 0:
         return 0;
     case EINTR:
-        return 10004;
+        return WSAEINTR;
     case EBADF:
-        return kWsaENotSock;
+        return WSAENOTSOCK;
     case EACCES:
     case EPERM:
-        return 10013;
+        return WSAEACCES;
     case EFAULT:
-        return kWsaEFault;
+        return WSAEFAULT;
     case EINVAL:
-        return kWsaEInvalid;
+        return WSAEINVAL;
     case EMFILE:
     case ENFILE:
-        return 10024;
+        return WSAEMFILE;
     case EWOULDBLOCK:
     case EINPROGRESS:
-        return kWsaEWouldBlock;
+        return WSAEWOULDBLOCK;
     case EALREADY:
-        return 10037;
+        return WSAEALREADY;
     case ENOTSOCK:
-        return kWsaENotSock;
+        return WSAENOTSOCK;
     case EDESTADDRREQ:
-        return 10039;
+        return WSAEDESTADDRREQ;
     case EMSGSIZE:
-        return kWsaEMsgSize;
+        return WSAEMSGSIZE;
     case EPROTOTYPE:
-        return 10041;
+        return WSAEPROTOTYPE;
     case ENOPROTOOPT:
-        return kWsaENoProtoOpt;
+        return WSAENOPROTOOPT;
     case EPROTONOSUPPORT:
-        return 10043;
+        return WSAEPROTONOSUPPORT;
     case ESOCKTNOSUPPORT:
-        return kWsaESockTNoSupport;
+        return WSAESOCKTNOSUPPORT;
     case EOPNOTSUPP:
-        return 10045;
+        return WSAEOPNOTSUPP;
     case EPFNOSUPPORT:
-        return 10046;
+        return WSAEPFNOSUPPORT;
     case EAFNOSUPPORT:
-        return kWsaEAfNoSupport;
+        return WSAEAFNOSUPPORT;
     case EADDRINUSE:
-        return 10048;
+        return WSAEADDRINUSE;
     case EADDRNOTAVAIL:
-        return 10049;
+        return WSAEADDRNOTAVAIL;
     case ENETDOWN:
-        return 10050;
+        return WSAENETDOWN;
     case ENETUNREACH:
-        return 10051;
+        return WSAENETUNREACH;
     case ENETRESET:
-        return 10052;
+        return WSAENETRESET;
     case ECONNABORTED:
-        return kWsaEConnAborted;
+        return WSAECONNABORTED;
     case ECONNRESET:
     case EPIPE:
-        return kWsaEConnReset;
+        return WSAECONNRESET;
     case ENOBUFS:
     case ENOMEM:
-        return kWsaENoBufs;
+        return WSAENOBUFS;
     case EISCONN:
-        return 10056;
+        return WSAEISCONN;
     case ENOTCONN:
-        return 10057;
+        return WSAENOTCONN;
     case ESHUTDOWN:
-        return kWsaEShutdown;
+        return WSAESHUTDOWN;
     case ETOOMANYREFS:
-        return 10059;
+        return WSAETOOMANYREFS;
     case ETIMEDOUT:
-        return 10060;
+        return WSAETIMEDOUT;
     case ECONNREFUSED:
-        return 10061;
+        return WSAECONNREFUSED;
     case ELOOP:
-        return 10062;
+        return WSAELOOP;
     case ENAMETOOLONG:
-        return 10063;
+        return WSAENAMETOOLONG;
     case EHOSTDOWN:
-        return 10064;
+        return WSAEHOSTDOWN;
     case EHOSTUNREACH:
-        return 10065;
+        return WSAEHOSTUNREACH;
     default:
-        return kWsaEInvalid;
+        return WSAEINVAL;
     }
 }
 
@@ -635,7 +619,7 @@ uintptr_t KwNativeSocket(int aFamily, int aType, int aProtocol)
     } else if (aFamily == kWsaAfUnix) {
         family = AF_UNIX;
     } else {
-        SetLastError(kWsaEAfNoSupport);
+        SetLastError(WSAEAFNOSUPPORT);
         return 0;
     }
     int type;
@@ -646,7 +630,7 @@ uintptr_t KwNativeSocket(int aFamily, int aType, int aProtocol)
     } else if (aType == kWsaSockRaw && family == AF_INET) {
         type = SOCK_RAW;
     } else {
-        SetLastError(kWsaESockTNoSupport);
+        SetLastError(WSAESOCKTNOSUPPORT);
         return 0;
     }
     if (family == AF_UNIX) {
@@ -679,7 +663,7 @@ int KwNativeCloseSocket(uintptr_t aSocket)
         std::lock_guard<std::mutex> lock(table.m_Mutex);
         auto it = table.m_Sockets.find(aSocket);
         if (it == table.m_Sockets.end()) {
-            return Fail(kWsaENotSock);
+            return Fail(WSAENOTSOCK);
         }
         entry = it->second;
         table.m_Sockets.erase(it);
@@ -748,7 +732,7 @@ uintptr_t KwNativeAccept(uintptr_t aSocket, void* aAddr, int* aAddrLen)
         return 0;
     }
     if (aAddr != nullptr && (aAddrLen == nullptr || *aAddrLen < static_cast<int>(sizeof(sockaddr_in)))) {
-        SetLastError(kWsaEFault);
+        SetLastError(WSAEFAULT);
         return 0;
     }
     Rearm(entry, kFdAccept);
@@ -807,7 +791,7 @@ int KwNativeConnect(uintptr_t aSocket, const void* aAddr, int aAddrLen)
     if (wake != 0 && wake != GetCurrentThreadId()) {
         KwPlatformWakeThread(wake);
     }
-    return pending ? Fail(kWsaEWouldBlock) : 0;
+    return pending ? Fail(WSAEWOULDBLOCK) : 0;
 }
 
 int KwNativeSend(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCount, int aFlags, const void* aTo,
@@ -833,7 +817,7 @@ int KwNativeSend(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
     }
     size_t count = std::min<size_t>(aCount, IOV_MAX);
     if (count < aCount && !entry->m_Stream) {
-        return Fail(kWsaENoBufs); // a datagram cannot be cut
+        return Fail(WSAENOBUFS); // a datagram cannot be cut
     }
     std::vector<iovec> iov(count);
     for (size_t i = 0; i < count; ++i) {
@@ -856,19 +840,19 @@ int KwNativeSend(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
         }
         if (error == EAGAIN || error == EWOULDBLOCK) {
             Rearm(entry, kFdWrite);
-            return Fail(kWsaEWouldBlock);
+            return Fail(WSAEWOULDBLOCK);
         }
         if (error == EPIPE) {
             // The system says EPIPE for a stream that never connected as well as for one that broke.
             if (entry->m_ShutSend) {
-                return Fail(kWsaEShutdown);
+                return Fail(WSAESHUTDOWN);
             }
             bool connected;
             {
                 std::lock_guard<std::mutex> lock(Table().m_Mutex);
                 connected = entry->m_State == EKwState::Connected;
             }
-            return Fail(entry->m_Stream && !connected ? 10057 : kWsaEConnReset);
+            return Fail(entry->m_Stream && !connected ? 10057 : WSAECONNRESET);
         }
         return Fail(KwNativeWsaFromErrno(error));
     }
@@ -888,7 +872,7 @@ int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
     }
     if (aFrom != nullptr && !entry->m_Stream &&
         (aFromLen == nullptr || *aFromLen < static_cast<int>(sizeof(sockaddr_in)))) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     Rearm(entry, kFdRead);
     if (!entry->m_Stream) {
@@ -919,10 +903,10 @@ int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
             if (TakeErrorReport(entry->m_Fd, aFrom, aFromLen, &report)) {
                 return Fail(report);
             }
-            return Fail(error == ECONNREFUSED ? kWsaEConnReset : KwNativeWsaFromErrno(error));
+            return Fail(error == ECONNREFUSED ? WSAECONNRESET : KwNativeWsaFromErrno(error));
         }
         if (error == EAGAIN || error == EWOULDBLOCK) {
-            return Fail(kWsaEWouldBlock);
+            return Fail(WSAEWOULDBLOCK);
         }
         return Fail(KwNativeWsaFromErrno(error));
     }
@@ -934,7 +918,7 @@ int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
             if (aTruncatedBytes != nullptr) {
                 *aTruncatedBytes = capacity;
             }
-            return Fail(kWsaEMsgSize);
+            return Fail(WSAEMSGSIZE);
         }
     }
     if (n > 0) {
@@ -950,14 +934,14 @@ int KwNativeIoctl(uintptr_t aSocket, LONG aCommand, ULONG* aArg)
         return -1;
     }
     if (aArg == nullptr) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     if (aCommand == kWsaFionBio) {
         bool nonBlocking = *aArg != 0;
         {
             std::lock_guard<std::mutex> lock(Table().m_Mutex);
             if (!nonBlocking && entry->m_Events != 0) {
-                return Fail(kWsaEInvalid); // a selected socket stays non-blocking
+                return Fail(WSAEINVAL); // a selected socket stays non-blocking
             }
         }
         int fl = fcntl(entry->m_Fd, F_GETFL);
@@ -979,7 +963,7 @@ int KwNativeIoctl(uintptr_t aSocket, LONG aCommand, ULONG* aArg)
         *aArg = 1; // urgent data is never used here: "no urgent data waits"
         return 0;
     }
-    return Fail(kWsaEInvalid);
+    return Fail(WSAEINVAL);
 }
 
 namespace {
@@ -1072,7 +1056,7 @@ bool MapOption(int aLevel, int aName, int* aNativeLevel, int* aNativeName)
 int ReadOptionInt(const char* aValue, int aLength, int* aOut)
 {
     if (aValue == nullptr || aLength < 1) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     if (aLength < static_cast<int>(sizeof(int))) {
         *aOut = static_cast<unsigned char>(aValue[0]); // a one-byte BOOL
@@ -1091,11 +1075,11 @@ int KwNativeGetOption(uintptr_t aSocket, int aLevel, int aName, char* aValue, in
         return -1;
     }
     if (aValue == nullptr || aLength == nullptr) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     if (aLevel == kWsaSolSocket && aName == kWsaSoLinger) {
         if (*aLength < 4) {
-            return Fail(kWsaEFault);
+            return Fail(WSAEFAULT);
         }
         linger l{};
         socklen_t len = sizeof l;
@@ -1109,7 +1093,7 @@ int KwNativeGetOption(uintptr_t aSocket, int aLevel, int aName, char* aValue, in
     }
     if (aLevel == kWsaSolSocket && (aName == kWsaSoRcvTimeo || aName == kWsaSoSndTimeo)) {
         if (*aLength < 4) {
-            return Fail(kWsaEFault);
+            return Fail(WSAEFAULT);
         }
         timeval tv{};
         socklen_t len = sizeof tv;
@@ -1124,10 +1108,10 @@ int KwNativeGetOption(uintptr_t aSocket, int aLevel, int aName, char* aValue, in
     int level;
     int name;
     if (!MapOption(aLevel, aName, &level, &name)) {
-        return Fail(kWsaENoProtoOpt);
+        return Fail(WSAENOPROTOOPT);
     }
     if (*aLength < static_cast<int>(sizeof(int))) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     int value = 0;
     socklen_t len = sizeof value;
@@ -1152,7 +1136,7 @@ int KwNativeSetOption(uintptr_t aSocket, int aLevel, int aName, const char* aVal
     }
     if (aLevel == kWsaSolSocket && aName == kWsaSoLinger) {
         if (aValue == nullptr || aLength < 4) {
-            return Fail(kWsaEFault);
+            return Fail(WSAEFAULT);
         }
         uint16_t in[2];
         std::memcpy(in, aValue, sizeof in);
@@ -1180,7 +1164,7 @@ int KwNativeSetOption(uintptr_t aSocket, int aLevel, int aName, const char* aVal
     int name;
     if (!MapOption(aLevel, aName, &level, &name) ||
         (level == SOL_SOCKET && (name == SO_ERROR || name == SO_TYPE || name == SO_ACCEPTCONN))) {
-        return Fail(kWsaENoProtoOpt);
+        return Fail(WSAENOPROTOOPT);
     }
     if (setsockopt(entry->m_Fd, level, name, &value, sizeof value) != 0) {
         return FailErrno();
@@ -1195,7 +1179,7 @@ int KwNativeSocketName(uintptr_t aSocket, void* aAddr, int* aAddrLen, bool aPeer
         return -1;
     }
     if (aAddr == nullptr || aAddrLen == nullptr || *aAddrLen < static_cast<int>(sizeof(sockaddr_in))) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     sockaddr_storage storage{};
     socklen_t len = sizeof storage;
@@ -1205,7 +1189,7 @@ int KwNativeSocketName(uintptr_t aSocket, void* aAddr, int* aAddrLen, bool aPeer
         return FailErrno();
     }
     if (storage.ss_family != AF_INET) {
-        return Fail(kWsaEAfNoSupport);
+        return Fail(WSAEAFNOSUPPORT);
     }
     sockaddr_in addr;
     std::memcpy(&addr, &storage, sizeof addr);
@@ -1227,7 +1211,7 @@ int KwNativeShutdown(uintptr_t aSocket, int aHow)
     } else if (aHow == kWsaSdBoth) {
         how = SHUT_RDWR;
     } else {
-        return Fail(kWsaEInvalid);
+        return Fail(WSAEINVAL);
     }
     if (::shutdown(entry->m_Fd, how) != 0) {
         return FailErrno();
@@ -1248,7 +1232,7 @@ int KwNativeAsyncSelect(uintptr_t aSocket, HWND aWindow, UINT aMessage, LONG aEv
     if (aEvents != 0) {
         owner = GetWindowThreadProcessId(aWindow, nullptr);
         if (owner == 0) {
-            return Fail(kWsaEInvalid);
+            return Fail(WSAEINVAL);
         }
     }
     int fl = fcntl(entry->m_Fd, F_GETFL);
@@ -1289,7 +1273,7 @@ int KwNativeAsyncSelect(uintptr_t aSocket, HWND aWindow, UINT aMessage, LONG aEv
 int KwNativeHostName(char* aName, int aLength)
 {
     if (aName == nullptr || aLength <= 0) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) {
@@ -1297,7 +1281,7 @@ int KwNativeHostName(char* aName, int aLength)
     }
     size_t len = std::strlen(name);
     if (len + 1 > static_cast<size_t>(aLength)) {
-        return Fail(kWsaEFault);
+        return Fail(WSAEFAULT);
     }
     std::memcpy(aName, name, len + 1);
     return 0;
@@ -1308,7 +1292,7 @@ int KwNativeResolve(const char* aName, std::vector<ULONG>& aAddrs, std::string& 
     aAddrs.clear();
     aCanonicalName.clear();
     if (aName == nullptr || aName[0] == '\0') {
-        return kWsaHostNotFound;
+        return WSAHOST_NOT_FOUND;
     }
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -1319,23 +1303,23 @@ int KwNativeResolve(const char* aName, std::vector<ULONG>& aAddrs, std::string& 
     if (rc != 0) {
         switch (rc) {
         case EAI_NONAME:
-            return kWsaHostNotFound;
+            return WSAHOST_NOT_FOUND;
         case EAI_AGAIN:
-            return kWsaTryAgain;
+            return WSATRY_AGAIN;
         case EAI_FAIL:
-            return kWsaNoRecovery;
+            return WSANO_RECOVERY;
 #ifdef EAI_NODATA
         case EAI_NODATA:
-            return kWsaNoData;
+            return WSANO_DATA;
 #endif
 #ifdef EAI_ADDRFAMILY
         case EAI_ADDRFAMILY:
-            return kWsaNoData;
+            return WSANO_DATA;
 #endif
         case EAI_MEMORY:
-            return kWsaENoBufs;
+            return WSAENOBUFS;
         default:
-            return kWsaNoRecovery;
+            return WSANO_RECOVERY;
         }
     }
     for (addrinfo* ai = result; ai != nullptr; ai = ai->ai_next) {
@@ -1354,7 +1338,7 @@ int KwNativeResolve(const char* aName, std::vector<ULONG>& aAddrs, std::string& 
     if (aCanonicalName.empty()) {
         aCanonicalName = aName;
     }
-    return aAddrs.empty() ? kWsaNoData : 0;
+    return aAddrs.empty() ? WSANO_DATA : 0;
 }
 
 size_t KwNativeOpenSocketCount()

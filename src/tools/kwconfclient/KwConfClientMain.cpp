@@ -12,6 +12,7 @@
 
 #include "IConference.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "KwConfServer.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 
 extern char** environ;

@@ -10,6 +10,7 @@
 #include "KwIMConnection.h"
 #include "KwIMConnector.h"
 #include "KwPlatformClock.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestPorts.h"
 #include "LinkMgrTestUtil.h"
 

@@ -9,6 +9,7 @@
 #include "KwInetAddr.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 
 namespace kwlmtest {

@@ -7,6 +7,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
 

@@ -185,6 +185,7 @@ private:
 #include "KwConfServer.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestPorts.h"
 
 namespace kwconftest {

@@ -18,6 +18,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwTestPumpReal.h"
 #include "KwTestTempDir.h"

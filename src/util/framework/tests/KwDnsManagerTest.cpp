@@ -15,6 +15,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformWinsock.h"
 #include "KwTestHome.h"
 #include "KwThread.h"

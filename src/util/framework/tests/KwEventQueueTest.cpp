@@ -11,6 +11,7 @@
 #include "KwError.h"
 #include "KwEventQueueBase.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwReactorInterface.h"
 #include "KwThread.h"

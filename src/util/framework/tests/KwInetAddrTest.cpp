@@ -10,6 +10,7 @@
 #include "KwError.h"
 #include "KwInetAddr.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformWinsock.h"
 #include "KwTestHome.h"
 #include "KwThreadManager.h"

@@ -13,6 +13,7 @@
 #include "KwError.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWinsock.h"
 #include "KwReactorBase.h"

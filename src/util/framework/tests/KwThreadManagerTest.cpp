@@ -12,6 +12,7 @@
 #include "KwError.h"
 #include "KwEventQueue.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWinsock.h"
 #include "KwReactorInterface.h"

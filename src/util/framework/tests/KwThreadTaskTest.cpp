@@ -10,6 +10,7 @@
 #include "KwEventQueue.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwThread.h"
 #include "KwTestThreads.h"

@@ -10,6 +10,7 @@
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"

@@ -7,6 +7,7 @@
 #include "KwConnectorThreadProxy.h"
 #include "KwConnectorWrapper.h"
 #include "KwDetectionConnector.h"
+#include "KwPlatformTestPump.h"
 
 using namespace kwcntest;
 

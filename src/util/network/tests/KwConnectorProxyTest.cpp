@@ -13,6 +13,7 @@
 #include "KwHttpProxyTestUtil.h"
 #include "KwHttpTestUtil.h"
 #include "KwNetworkError.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestHex.h"
 #include "KwTestLogProbe.h"
 #include "KwTimeValue.h"

@@ -3,6 +3,7 @@
 #include "KwConnectorTestUtil.h"
 #include "KwConnectorWrapper.h"
 #include "KwPlatformClock.h"
+#include "KwPlatformTestPump.h"
 #include "KwUdpEndpoint.h"
 
 using namespace kwcntest;

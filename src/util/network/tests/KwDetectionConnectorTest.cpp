@@ -5,6 +5,7 @@
 #include "KwConnectorTestUtil.h"
 #include "KwDetectionConnector.h"
 #include "KwPlatformClock.h"
+#include "KwPlatformTestPump.h"
 
 using namespace kwcntest;
 

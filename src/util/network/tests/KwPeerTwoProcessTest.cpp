@@ -4,6 +4,7 @@
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "KwPlatformClock.h"
+#include "KwPlatformTestPump.h"
 #include "KwThread.h"
 #include "KwTimeValue.h"
 

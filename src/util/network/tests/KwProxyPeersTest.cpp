@@ -15,6 +15,7 @@
 #include "KwHttpProxyTestUtil.h"
 #include "KwNetworkError.h"
 #include "KwPlatformDialog.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 #include "KwTimeValue.h"

@@ -13,6 +13,7 @@
 #include "KwConnectorTestUtil.h"
 #include "KwHttpPeers.h"
 #include "KwHttpProxyTestUtil.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 

@@ -870,6 +870,7 @@ TEST(CConnectorProxyTaskThreadTest, OutcomeArrivesOnTheTaskThread)
 // plain blocking socket, fills the socket buffers until the proxy answers 10013, and hears one OnSend once the
 // peer has read; the peer's close arrives once.
 #include "KwConnectionManager.h"
+#include "KwPlatformTestPump.h"
 #include "KwTransportTestUtil.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestThreads.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"

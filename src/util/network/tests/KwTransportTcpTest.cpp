@@ -6,6 +6,7 @@
 #include "../../framework/tests/KwTestHome.h"
 #include "KwNetworkError.h"
 #include "KwPlatformClock.h"
+#include "KwPlatformTestPump.h"
 #include "KwTransportBase.h"
 #include "KwTransportTcp.h"
 #include "KwTransportTestUtil.h"

@@ -14,6 +14,7 @@
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformWinsock.h"
 #include "KwTestThreads.h"
 #include "KwThreadManager.h"

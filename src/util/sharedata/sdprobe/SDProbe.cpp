@@ -25,6 +25,7 @@
 #include "KwInetAddr.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 #include "SDPdu.h"
 

@@ -37,6 +37,7 @@
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestChild.h"
 #include "KwPlatformWinsock.h"
 #include "KwThread.h"

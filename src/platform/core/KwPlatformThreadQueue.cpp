@@ -1,0 +1,376 @@
+#include "KwPlatformThreadQueue.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "KwPlatformClock.h"
+#include "KwPlatformMsgQueueInternal.h"
+#include "KwPlatformThreads.h"
+#include "KwPlatformWindowRecord.h"
+
+namespace {
+
+// Win32 refuses posts beyond this many queued messages; so do we, so that a runaway poster shows up as a failure.
+constexpr size_t kPostedLimit = 10000;
+
+// Never destroyed: threads may still post while static destructors run at exit.
+struct CKwQueueTable
+{
+    std::mutex m_Mutex;
+    std::unordered_map<DWORD, std::shared_ptr<CKwMsgQueue>> m_Queues;
+};
+
+CKwQueueTable& Queues()
+{
+    static CKwQueueTable* table = new CKwQueueTable;
+    return *table;
+}
+
+void WakeAllQueues(void*)
+{
+    CKwQueueTable& table = Queues();
+    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    for (auto& entry : table.m_Queues) {
+        std::lock_guard<std::mutex> qlock(entry.second->m_Mutex);
+        entry.second->WakeLocked();
+    }
+}
+
+void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue);
+
+// The calling thread's queue; its end runs when the thread ends.
+struct CKwQueueHolder
+{
+    std::shared_ptr<CKwMsgQueue> m_Queue;
+    ~CKwQueueHolder()
+    {
+        if (m_Queue) {
+            ThreadQueueEnded(m_Queue);
+        }
+    }
+};
+thread_local CKwQueueHolder t_Holder;
+thread_local bool t_QueueEnded = false;
+
+void CompleteSent(const std::shared_ptr<CKwSentMessage>& aSent, LRESULT aResult, bool aFailed)
+{
+    std::shared_ptr<CKwMsgQueue> sender = aSent->m_Sender;
+    std::lock_guard<std::mutex> lock(sender->m_Mutex);
+    aSent->m_Result = aResult;
+    aSent->m_Failed = aFailed;
+    aSent->m_Done = true;
+    sender->WakeLocked();
+}
+
+void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
+{
+    t_QueueEnded = true;
+    {
+        CKwQueueTable& table = Queues();
+        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        table.m_Queues.erase(aQueue->m_ThreadId);
+    }
+    for (HWND hwnd : KwWindowTakeThreadWindows(aQueue->m_ThreadId)) {
+        KwWindowGone(hwnd);
+    }
+    std::deque<std::shared_ptr<CKwSentMessage>> incoming;
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        aQueue->m_Gone = true;
+        aQueue->m_Posted.clear();
+        aQueue->m_PaintPending.clear();
+        incoming.swap(aQueue->m_Incoming);
+    }
+    aQueue->m_Timers.Clear();
+    for (auto& sent : incoming) {
+        CompleteSent(sent, 0, true);
+    }
+}
+
+bool PostedMatchLocked(CKwMsgQueue* aQueue, const CKwFilter& aFilter)
+{
+    return std::any_of(aQueue->m_Posted.begin(), aQueue->m_Posted.end(),
+                       [&](const MSG& aMsg) { return aFilter.Matches(aMsg.hwnd, aMsg.message); });
+}
+
+bool PaintMatchLocked(CKwMsgQueue* aQueue, const CKwFilter& aFilter, HWND* aWindow)
+{
+    if (!aFilter.MatchesRange(WM_PAINT)) {
+        return false;
+    }
+    for (HWND hwnd : aQueue->m_PaintPending) {
+        if (aFilter.MatchesWindow(hwnd)) {
+            if (aWindow != nullptr) {
+                *aWindow = hwnd;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+CKwMsgQueue::CKwMsgQueue(DWORD aThreadId) : m_ThreadId(aThreadId)
+{
+    m_EventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+}
+
+CKwMsgQueue::~CKwMsgQueue()
+{
+    if (m_EventFd >= 0) {
+        close(m_EventFd);
+    }
+}
+
+void CKwMsgQueue::WakeLocked()
+{
+    if (m_Sleeping && m_EventFd >= 0) {
+        uint64_t one = 1;
+        ssize_t n = write(m_EventFd, &one, sizeof one);
+        (void)n;
+    }
+}
+
+void CKwMsgQueue::Drain()
+{
+    uint64_t value = 0;
+    ssize_t n = read(m_EventFd, &value, sizeof value);
+    (void)n;
+}
+
+CKwMsgQueue* KwQueueCurrent()
+{
+    if (t_QueueEnded) {
+        return nullptr; // the thread is ending: its queue is gone (or going) for good
+    }
+    if (t_Holder.m_Queue) {
+        return t_Holder.m_Queue.get();
+    }
+    static std::once_flag hookOnce;
+    std::call_once(hookOnce, [] { KwPlatformClockAddHook(&WakeAllQueues, nullptr); });
+    auto queue = std::make_shared<CKwMsgQueue>(GetCurrentThreadId());
+    {
+        CKwQueueTable& table = Queues();
+        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        table.m_Queues[queue->m_ThreadId] = queue;
+    }
+    t_Holder.m_Queue = queue;
+    return queue.get();
+}
+
+std::shared_ptr<CKwMsgQueue> KwQueueCurrentShared()
+{
+    if (KwQueueCurrent() == nullptr) {
+        return nullptr;
+    }
+    return t_Holder.m_Queue;
+}
+
+std::shared_ptr<CKwMsgQueue> KwQueueOfThread(DWORD aThreadId)
+{
+    if (aThreadId == GetCurrentThreadId()) {
+        return KwQueueCurrentShared();
+    }
+    CKwQueueTable& table = Queues();
+    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    auto it = table.m_Queues.find(aThreadId);
+    return it == table.m_Queues.end() ? nullptr : it->second;
+}
+
+MSG KwMakeMsg(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    MSG msg{};
+    msg.hwnd = aWindow;
+    msg.message = aMessage;
+    msg.wParam = aWParam;
+    msg.lParam = aLParam;
+    msg.time = GetTickCount();
+    return msg;
+}
+
+bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
+{
+    std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+    if (aQueue->m_Gone) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return false;
+    }
+    if (aQueue->m_Posted.size() >= kPostedLimit) {
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return false;
+    }
+    aQueue->m_Posted.push_back(aMsg);
+    aQueue->WakeLocked();
+    return true;
+}
+
+bool KwQueueServeIncoming(CKwMsgQueue* aQueue)
+{
+    bool served = false;
+    for (;;) {
+        std::shared_ptr<CKwSentMessage> sent;
+        {
+            std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+            if (aQueue->m_Incoming.empty()) {
+                return served;
+            }
+            sent = aQueue->m_Incoming.front();
+            aQueue->m_Incoming.pop_front();
+        }
+        served = true;
+        LRESULT result = 0;
+        aQueue->m_InSend++;
+        bool ok = KwWindowCallOwn(sent->m_Hwnd, sent->m_Message, sent->m_WParam, sent->m_LParam, &result);
+        aQueue->m_InSend--;
+        CompleteSent(sent, ok ? result : 0, !ok);
+    }
+}
+
+bool KwQueueSetPaint(HWND aWindow, bool aPending)
+{
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(wnd->m_Queue->m_Mutex);
+    auto& paint = wnd->m_Queue->m_PaintPending;
+    auto it = std::find(paint.begin(), paint.end(), aWindow);
+    if (aPending && it == paint.end()) {
+        paint.push_back(aWindow);
+        wnd->m_Queue->WakeLocked();
+    } else if (!aPending && it != paint.end()) {
+        paint.erase(it);
+    }
+    return true;
+}
+
+void KwQueueDropWindow(CKwMsgQueue* aQueue, HWND aWindow)
+{
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        auto& posted = aQueue->m_Posted;
+        posted.erase(
+            std::remove_if(posted.begin(), posted.end(), [aWindow](const MSG& aMsg) { return aMsg.hwnd == aWindow; }),
+            posted.end());
+        auto& paint = aQueue->m_PaintPending;
+        paint.erase(std::remove(paint.begin(), paint.end(), aWindow), paint.end());
+    }
+    aQueue->m_Timers.DropWindow(aWindow);
+}
+
+bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRemove)
+{
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        for (auto it = aQueue->m_Posted.begin(); it != aQueue->m_Posted.end(); ++it) {
+            if (aFilter.Matches(it->hwnd, it->message)) {
+                *aMsg = *it;
+                if (aRemove) {
+                    aQueue->m_Posted.erase(it);
+                }
+                return true;
+            }
+        }
+        HWND paint = nullptr;
+        if (PaintMatchLocked(aQueue, aFilter, &paint)) {
+            *aMsg = KwMakeMsg(paint, WM_PAINT, 0, 0);
+            return true;
+        }
+    }
+    if (aQueue->m_Timers.TakeDue(aFilter, aRemove, aMsg)) {
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+    if (aQueue->m_QuitPending) {
+        *aMsg = KwMakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(aQueue->m_QuitCode), 0);
+        if (aRemove) {
+            aQueue->m_QuitPending = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs)
+{
+    std::vector<pollfd> fds;
+    std::vector<uintptr_t> sockets;
+    fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
+    KwPlatformSocketsCollect(aQueue->m_ThreadId, fds, sockets);
+    int timeout = aRealTimeoutMs;
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        bool work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
+                    PaintMatchLocked(aQueue, aFilter, nullptr);
+        if (work) {
+            timeout = 0;
+        }
+        if (timeout != 0) {
+            aQueue->m_Sleeping = true;
+        }
+    }
+    if (timeout == 0 && sockets.empty()) {
+        return;
+    }
+    int n = poll(fds.data(), fds.size(), timeout);
+    if (timeout != 0) {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        aQueue->m_Sleeping = false;
+    }
+    if (n > 0) {
+        if (fds[0].revents != 0) {
+            aQueue->Drain();
+        }
+        if (!sockets.empty()) {
+            KwPlatformSocketsDispatch(fds.data() + 1, sockets.data(), sockets.size());
+        }
+    }
+}
+
+int KwQueueRealWait(DWORD aVirtualMs)
+{
+    if (aVirtualMs == INFINITE) {
+        return -1;
+    }
+    DWORD real = KwPlatformScaleWait(aVirtualMs);
+    return static_cast<int>(std::min<DWORD>(real, 0x7FFFFFFFu));
+}
+
+// --- seams for the socket side -----------------------------------------------------------------------------------
+
+void KwPlatformWakeThread(DWORD aThreadId)
+{
+    std::shared_ptr<CKwMsgQueue> queue;
+    {
+        CKwQueueTable& table = Queues();
+        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        auto it = table.m_Queues.find(aThreadId);
+        if (it == table.m_Queues.end()) {
+            return;
+        }
+        queue = it->second;
+    }
+    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    queue->WakeLocked();
+}
+
+void KwPlatformDropPosted(HWND aWindow, UINT aMessage, WPARAM aWParam)
+{
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+    if (!wnd) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(wnd->m_Queue->m_Mutex);
+    auto& posted = wnd->m_Queue->m_Posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(),
+                                [&](const MSG& aMsg) {
+                                    return aMsg.hwnd == aWindow && aMsg.message == aMessage && aMsg.wParam == aWParam;
+                                }),
+                 posted.end());
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The per-thread queue inside kwplatform (not exported): posted and sent messages, the paint list, the quit flag,
+// the thread's timers and its wake-up descriptor. Each queue has its own lock; the table of queues has another.
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "KwPlatformMsgFilter.h"
+#include "KwPlatformWindowTimers.h"
+
+class CKwMsgQueue;
+
+// A SendMessageA from another thread, waiting in the owner's queue until the owner ran it.
+struct CKwSentMessage
+{
+    HWND m_Hwnd = nullptr;
+    UINT m_Message = 0;
+    WPARAM m_WParam = 0;
+    LPARAM m_LParam = 0;
+    LRESULT m_Result = 0;
+    bool m_Done = false; // guarded by the sender queue's mutex
+    bool m_Failed = false; // the window was gone, or its thread ended
+    std::shared_ptr<CKwMsgQueue> m_Sender;
+};
+
+class CKwMsgQueue
+{
+public:
+    explicit CKwMsgQueue(DWORD aThreadId);
+    ~CKwMsgQueue();
+    CKwMsgQueue(const CKwMsgQueue&) = delete;
+    CKwMsgQueue& operator=(const CKwMsgQueue&) = delete;
+
+    // Called with m_Mutex held: writes the wake-up descriptor when the owner sleeps.
+    void WakeLocked();
+    void Drain();
+
+    const DWORD m_ThreadId;
+    int m_EventFd = -1;
+
+    std::mutex m_Mutex;
+    std::deque<MSG> m_Posted;
+    std::deque<std::shared_ptr<CKwSentMessage>> m_Incoming;
+    std::vector<HWND> m_PaintPending;
+    bool m_QuitPending = false;
+    int m_QuitCode = 0;
+    bool m_Sleeping = false;
+    bool m_Gone = false;
+
+    // Owner thread only.
+    CKwWindowTimers m_Timers;
+    int m_InSend = 0;
+    int m_ModalDepth = 0;
+};
+
+// The calling thread's queue, made on first use; NULL once the thread is ending.
+CKwMsgQueue* KwQueueCurrent();
+std::shared_ptr<CKwMsgQueue> KwQueueCurrentShared();
+// Another thread's queue, or NULL when it has none.
+std::shared_ptr<CKwMsgQueue> KwQueueOfThread(DWORD aThreadId);
+
+// Appends a posted message and wakes the owner; false with ERROR_INVALID_THREAD_ID or ERROR_NOT_ENOUGH_QUOTA.
+bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg);
+// Runs every message sent to this thread from other threads; true when one ran.
+bool KwQueueServeIncoming(CKwMsgQueue* aQueue);
+// Marks a window as needing WM_PAINT (or not); false with ERROR_INVALID_WINDOW_HANDLE.
+bool KwQueueSetPaint(HWND aWindow, bool aPending);
+// Forgets the window's queued messages, paint flag and timers.
+void KwQueueDropWindow(CKwMsgQueue* aQueue, HWND aWindow);
+
+// One retrieval in message order (sent messages must have been served before).
+bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRemove);
+// Waits until something may be there for the filter, the real time-out passed (-1 for ever, 0 only looks), or the
+// wake-up descriptor fired; readiness of the thread's wait sources found on the way becomes posted messages.
+void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs);
+// Virtual ms to real ms for a poll (-1 for INFINITE).
+int KwQueueRealWait(DWORD aVirtualMs);

@@ -1,0 +1,146 @@
+#include "KwPlatformWindowTimers.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "KwPlatformClock.h"
+#include "KwPlatformThreadQueue.h"
+#include "KwPlatformWindowRecord.h"
+
+namespace {
+
+constexpr UINT_PTR kFirstThreadTimerId = 0x00007FF0u;
+
+// Thread timers get ids that no other thread's timer has.
+std::atomic<UINT_PTR> g_NextThreadTimerId{kFirstThreadTimerId};
+
+} // namespace
+
+UINT_PTR CKwWindowTimers::Set(HWND aWindow, UINT_PTR aIdEvent, UINT aElapse, TIMERPROC aProc)
+{
+    DWORD period = std::clamp<DWORD>(aElapse, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    ULONGLONG due = GetTickCount64() + period;
+    auto found = std::find_if(m_Timers.begin(), m_Timers.end(), [&](const CKwTimer& aTimer) {
+        return aTimer.m_Hwnd == aWindow && aTimer.m_Id == aIdEvent && (aWindow != nullptr || aIdEvent != 0);
+    });
+    if (found != m_Timers.end()) {
+        found->m_Period = period;
+        found->m_Due = due;
+        found->m_Proc = aProc;
+        return aWindow != nullptr && aIdEvent == 0 ? 1 : aIdEvent;
+    }
+    CKwTimer timer;
+    timer.m_Hwnd = aWindow;
+    timer.m_Period = period;
+    timer.m_Due = due;
+    timer.m_Proc = aProc;
+    timer.m_Id = aWindow != nullptr ? aIdEvent : g_NextThreadTimerId.fetch_add(1, std::memory_order_relaxed);
+    m_Timers.push_back(timer);
+    return aWindow != nullptr && timer.m_Id == 0 ? 1 : timer.m_Id;
+}
+
+bool CKwWindowTimers::Kill(HWND aWindow, UINT_PTR aIdEvent)
+{
+    auto found = std::find_if(m_Timers.begin(), m_Timers.end(), [&](const CKwTimer& aTimer) {
+        return aTimer.m_Hwnd == aWindow && aTimer.m_Id == aIdEvent;
+    });
+    if (found == m_Timers.end()) {
+        return false;
+    }
+    m_Timers.erase(found);
+    return true;
+}
+
+DWORD CKwWindowTimers::NextWait(const CKwFilter& aFilter) const
+{
+    if (!aFilter.MatchesRange(WM_TIMER)) {
+        return INFINITE;
+    }
+    ULONGLONG now = GetTickCount64();
+    ULONGLONG best = ~0ull;
+    for (const CKwTimer& timer : m_Timers) {
+        if (!aFilter.MatchesWindow(timer.m_Hwnd)) {
+            continue;
+        }
+        ULONGLONG wait = timer.m_Due > now ? timer.m_Due - now : 0;
+        best = std::min(best, wait);
+    }
+    if (best == ~0ull) {
+        return INFINITE;
+    }
+    return static_cast<DWORD>(std::min<ULONGLONG>(best, 0x7FFFFFFFull));
+}
+
+bool CKwWindowTimers::TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg)
+{
+    if (!aFilter.MatchesRange(WM_TIMER)) {
+        return false;
+    }
+    ULONGLONG now = GetTickCount64();
+    CKwTimer* due = nullptr;
+    for (CKwTimer& timer : m_Timers) {
+        if (timer.m_Due <= now && aFilter.MatchesWindow(timer.m_Hwnd) && (due == nullptr || timer.m_Due < due->m_Due)) {
+            due = &timer;
+        }
+    }
+    if (due == nullptr) {
+        return false;
+    }
+    *aMsg = KwMakeMsg(due->m_Hwnd, WM_TIMER, due->m_Id, reinterpret_cast<LPARAM>(due->m_Proc));
+    if (aRemove) {
+        // However many periods passed, one WM_TIMER: the next period starts now.
+        due->m_Due = now + due->m_Period;
+    }
+    return true;
+}
+
+TIMERPROC CKwWindowTimers::FindProc(HWND aWindow, UINT_PTR aId, LPARAM aProc) const
+{
+    for (const CKwTimer& timer : m_Timers) {
+        if (timer.m_Hwnd == aWindow && timer.m_Id == aId && reinterpret_cast<LPARAM>(timer.m_Proc) == aProc) {
+            return timer.m_Proc;
+        }
+    }
+    return nullptr;
+}
+
+void CKwWindowTimers::DropWindow(HWND aWindow)
+{
+    m_Timers.erase(std::remove_if(m_Timers.begin(), m_Timers.end(),
+                                  [aWindow](const CKwTimer& aTimer) { return aTimer.m_Hwnd == aWindow; }),
+                   m_Timers.end());
+}
+
+UINT_PTR SetTimer(HWND aWindow, UINT_PTR aIdEvent, UINT aElapse, TIMERPROC aTimerFunc)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    if (queue == nullptr) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return 0;
+    }
+    if (aWindow != nullptr) {
+        std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+        if (!wnd) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        if (wnd->m_ThreadId != queue->m_ThreadId) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return 0;
+        }
+    }
+    return queue->m_Timers.Set(aWindow, aIdEvent, aElapse, aTimerFunc);
+}
+
+BOOL KillTimer(HWND aWindow, UINT_PTR aIdEvent)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    if (queue == nullptr) {
+        return FALSE;
+    }
+    if (!queue->m_Timers.Kill(aWindow, aIdEvent)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The timers of one thread (internal): SetTimer/KillTimer keep them here, the queue's retrieval asks for the one
+// that is due. Owner thread only: no lock.
+#include <vector>
+
+#include "KwPlatformMsgFilter.h"
+
+struct CKwTimer
+{
+    HWND m_Hwnd = nullptr;
+    UINT_PTR m_Id = 0;
+    DWORD m_Period = 0; // virtual ms
+    ULONGLONG m_Due = 0;
+    TIMERPROC m_Proc = nullptr;
+};
+
+class CKwWindowTimers
+{
+public:
+    // Gives the id (a new one for a thread timer), or 0.
+    UINT_PTR Set(HWND aWindow, UINT_PTR aIdEvent, UINT aElapse, TIMERPROC aProc);
+    bool Kill(HWND aWindow, UINT_PTR aIdEvent);
+    // Virtual ms until the first matching timer is due (0 when one is due), INFINITE when none.
+    DWORD NextWait(const CKwFilter& aFilter) const;
+    // The WM_TIMER of the matching timer due first; with aRemove its next period starts now.
+    bool TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg);
+    // The procedure of a live timer that a dispatched WM_TIMER names, or NULL.
+    TIMERPROC FindProc(HWND aWindow, UINT_PTR aId, LPARAM aProc) const;
+    void DropWindow(HWND aWindow);
+    void Clear() { m_Timers.clear(); }
+
+private:
+    std::vector<CKwTimer> m_Timers;
+};

@@ -1,0 +1,466 @@
+#include "KwPlatformWindowRecord.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "KwPlatformMsgQueueInternal.h"
+#include "KwPlatformThreadQueue.h"
+#include "KwPlatformThreads.h"
+
+namespace {
+
+// Window extra bytes are kept in whole pointer-sized slots: records that keep a pointer at index 0 fit even when
+// their class asks for 4 bytes.
+constexpr int kSlot = static_cast<int>(sizeof(LONG_PTR));
+constexpr uintptr_t kFirstWindowId = 0x00010010u;
+constexpr uintptr_t kLastWindowId = 0x7FFFFFF0u;
+constexpr ATOM kFirstAtom = 0xC000u;
+
+// Never destroyed: threads may still post while static destructors run at exit.
+struct CKwWindowTable
+{
+    std::mutex m_Mutex;
+    std::unordered_map<uintptr_t, std::shared_ptr<CKwWindow>> m_Windows;
+    std::unordered_map<std::string, std::shared_ptr<CKwWndClass>> m_Classes;
+    std::unordered_map<ATOM, std::shared_ptr<CKwWndClass>> m_Atoms;
+    uintptr_t m_NextWindowId = kFirstWindowId;
+    ATOM m_NextAtom = kFirstAtom;
+};
+
+CKwWindowTable& Windows()
+{
+    static CKwWindowTable* table = new CKwWindowTable;
+    return *table;
+}
+
+std::shared_ptr<CKwWindow> FindWindowLocked(HWND aWindow)
+{
+    CKwWindowTable& reg = Windows();
+    auto it = reg.m_Windows.find(reinterpret_cast<uintptr_t>(aWindow));
+    if (it == reg.m_Windows.end()) {
+        return nullptr;
+    }
+    return it->second;
+}
+
+std::string LowerName(LPCSTR aName)
+{
+    std::string name(aName);
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return name;
+}
+
+bool IsAtomName(LPCSTR aName)
+{
+    return (reinterpret_cast<uintptr_t>(aName) >> 16) == 0;
+}
+
+std::shared_ptr<CKwWndClass> FindClassLocked(LPCSTR aName)
+{
+    CKwWindowTable& reg = Windows();
+    if (aName == nullptr) {
+        return nullptr;
+    }
+    if (IsAtomName(aName)) {
+        auto it = reg.m_Atoms.find(static_cast<ATOM>(reinterpret_cast<uintptr_t>(aName)));
+        return it == reg.m_Atoms.end() ? nullptr : it->second;
+    }
+    auto it = reg.m_Classes.find(LowerName(aName));
+    return it == reg.m_Classes.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+std::shared_ptr<CKwWindow> KwWindowFind(HWND aWindow)
+{
+    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    return FindWindowLocked(aWindow);
+}
+
+std::vector<HWND> KwWindowTakeThreadWindows(DWORD aThreadId)
+{
+    std::vector<HWND> windows;
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    for (auto it = reg.m_Windows.begin(); it != reg.m_Windows.end();) {
+        if (it->second->m_ThreadId == aThreadId) {
+            windows.push_back(reinterpret_cast<HWND>(it->first));
+            it->second->m_Class->m_Windows--;
+            it = reg.m_Windows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return windows;
+}
+
+LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aProc == nullptr) {
+        return 0;
+    }
+    return aProc(aWindow, aMessage, aWParam, aLParam);
+}
+
+bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult)
+{
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+    if (!wnd || wnd->m_ThreadId != GetCurrentThreadId()) {
+        return false;
+    }
+    WNDPROC proc;
+    {
+        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        proc = wnd->m_Proc;
+    }
+    *aResult = KwWindowCallProc(proc, aWindow, aMessage, aWParam, aLParam);
+    return true;
+}
+
+bool KwWindowValidFilter(HWND aWindow)
+{
+    if (aWindow == nullptr || aWindow == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
+        return true;
+    }
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+    return wnd && wnd->m_ThreadId == GetCurrentThreadId();
+}
+
+void KwWindowGone(HWND aWindow)
+{
+    KwPlatformSocketsWindowGone(aWindow);
+    KwPlatformLookupsWindowGone(aWindow);
+}
+
+// --- classes -----------------------------------------------------------------------------------------------------
+
+ATOM RegisterClassA(const WNDCLASSA* aClass)
+{
+    if (aClass == nullptr || aClass->lpfnWndProc == nullptr || aClass->lpszClassName == nullptr ||
+        IsAtomName(aClass->lpszClassName) || aClass->lpszClassName[0] == '\0') {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::string name = LowerName(aClass->lpszClassName);
+    if (reg.m_Classes.count(name) != 0) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    if (reg.m_NextAtom == 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    auto cls = std::make_shared<CKwWndClass>();
+    cls->m_Name = name;
+    cls->m_OriginalName = aClass->lpszClassName;
+    cls->m_Class = *aClass;
+    cls->m_Class.lpszClassName = nullptr;
+    cls->m_Class.lpszMenuName = nullptr;
+    cls->m_Atom = reg.m_NextAtom++;
+    reg.m_Classes[name] = cls;
+    reg.m_Atoms[cls->m_Atom] = cls;
+    return cls->m_Atom;
+}
+
+BOOL UnregisterClassA(LPCSTR aClassName, HINSTANCE)
+{
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
+    if (!cls) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    if (cls->m_Windows > 0) {
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
+        return FALSE;
+    }
+    reg.m_Classes.erase(cls->m_Name);
+    reg.m_Atoms.erase(cls->m_Atom);
+    return TRUE;
+}
+
+BOOL GetClassInfoA(HINSTANCE, LPCSTR aClassName, LPWNDCLASSA aClass)
+{
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
+    if (!cls || aClass == nullptr) {
+        SetLastError(cls ? ERROR_INVALID_PARAMETER : ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    *aClass = cls->m_Class;
+    aClass->lpszClassName = aClassName;
+    return static_cast<BOOL>(cls->m_Atom);
+}
+
+// --- windows -----------------------------------------------------------------------------------------------------
+
+HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth,
+                     int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
+{
+    std::shared_ptr<CKwMsgQueue> queue = KwQueueCurrentShared();
+    if (!queue) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return nullptr;
+    }
+    auto wnd = std::make_shared<CKwWindow>();
+    HWND hwnd;
+    {
+        CKwWindowTable& reg = Windows();
+        std::lock_guard<std::mutex> lock(reg.m_Mutex);
+        std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
+        if (!cls) {
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+            return nullptr;
+        }
+        if (reg.m_NextWindowId > kLastWindowId) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+        wnd->m_Id = reg.m_NextWindowId++;
+        wnd->m_ThreadId = queue->m_ThreadId;
+        wnd->m_Queue = queue;
+        wnd->m_Class = cls;
+        wnd->m_Proc = cls->m_Class.lpfnWndProc;
+        wnd->m_Instance = aInstance;
+        int extra = std::max(0, cls->m_Class.cbWndExtra);
+        extra = (extra + kSlot - 1) / kSlot * kSlot;
+        wnd->m_Extra.assign(static_cast<size_t>(extra), 0);
+        cls->m_Windows++;
+        reg.m_Windows[wnd->m_Id] = wnd;
+        hwnd = reinterpret_cast<HWND>(wnd->m_Id);
+    }
+    CREATESTRUCTA create{};
+    create.lpCreateParams = aParam;
+    create.hInstance = aInstance;
+    create.hMenu = aMenu;
+    create.hwndParent = aParent;
+    create.cy = aHeight;
+    create.cx = aWidth;
+    create.y = aY;
+    create.x = aX;
+    create.style = static_cast<LONG>(aStyle);
+    create.lpszName = aWindowName;
+    create.lpszClass = aClassName;
+    create.dwExStyle = aExStyle;
+    WNDPROC proc = wnd->m_Proc;
+    if (!KwWindowCallProc(proc, hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        {
+            CKwWindowTable& reg = Windows();
+            std::lock_guard<std::mutex> lock(reg.m_Mutex);
+            if (reg.m_Windows.erase(wnd->m_Id) != 0) {
+                wnd->m_Class->m_Windows--;
+            }
+        }
+        KwQueueDropWindow(queue.get(), hwnd);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        proc = wnd->m_Proc;
+    }
+    if (KwWindowCallProc(proc, hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+BOOL DestroyWindow(HWND aWindow)
+{
+    std::shared_ptr<CKwWindow> wnd;
+    WNDPROC proc = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        wnd = FindWindowLocked(aWindow);
+        if (!wnd) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (wnd->m_ThreadId != GetCurrentThreadId()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (wnd->m_Destroying) {
+            return TRUE; // DestroyWindow again from inside WM_DESTROY
+        }
+        wnd->m_Destroying = true;
+        proc = wnd->m_Proc;
+    }
+    KwWindowCallProc(proc, aWindow, WM_DESTROY, 0, 0);
+    {
+        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        proc = wnd->m_Proc;
+    }
+    KwWindowCallProc(proc, aWindow, WM_NCDESTROY, 0, 0);
+    {
+        CKwWindowTable& reg = Windows();
+        std::lock_guard<std::mutex> lock(reg.m_Mutex);
+        if (reg.m_Windows.erase(wnd->m_Id) != 0) {
+            wnd->m_Class->m_Windows--;
+        }
+    }
+    KwQueueDropWindow(wnd->m_Queue.get(), aWindow);
+    KwWindowGone(aWindow);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND aWindow)
+{
+    return KwWindowFind(aWindow) ? TRUE : FALSE;
+}
+
+DWORD GetWindowThreadProcessId(HWND aWindow, LPDWORD aProcessId)
+{
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (aProcessId != nullptr) {
+        *aProcessId = GetCurrentProcessId();
+    }
+    return wnd->m_ThreadId;
+}
+
+namespace {
+
+// Reads or writes a window long of aSize bytes; returns false with the last error set.
+bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LONG_PTR* aOld)
+{
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::shared_ptr<CKwWindow> wnd = FindWindowLocked(aWindow);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (aIndex >= 0) {
+        if (static_cast<size_t>(aIndex) + aSize > wnd->m_Extra.size()) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return false;
+        }
+        unsigned char* slot = wnd->m_Extra.data() + aIndex;
+        if (aSize == sizeof(LONG_PTR)) {
+            LONG_PTR old;
+            std::memcpy(&old, slot, sizeof old);
+            *aOld = old;
+            if (aNew != nullptr) {
+                std::memcpy(slot, aNew, sizeof(LONG_PTR));
+            }
+        } else {
+            LONG old;
+            std::memcpy(&old, slot, sizeof old);
+            *aOld = old;
+            if (aNew != nullptr) {
+                LONG value = static_cast<LONG>(*aNew);
+                std::memcpy(slot, &value, sizeof value);
+            }
+        }
+        return true;
+    }
+    LONG_PTR* field = nullptr;
+    switch (aIndex) {
+    case GWLP_USERDATA:
+        field = &wnd->m_UserData;
+        break;
+    case GWLP_ID:
+        field = &wnd->m_CtrlId;
+        break;
+    case GWLP_WNDPROC:
+        if (aSize != sizeof(LONG_PTR)) {
+            SetLastError(ERROR_INVALID_INDEX); // a procedure does not fit in 32 bits
+            return false;
+        }
+        *aOld = reinterpret_cast<LONG_PTR>(wnd->m_Proc);
+        if (aNew != nullptr) {
+            wnd->m_Proc = reinterpret_cast<WNDPROC>(*aNew);
+        }
+        return true;
+    case GWLP_HINSTANCE:
+        if (aSize != sizeof(LONG_PTR)) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return false;
+        }
+        *aOld = reinterpret_cast<LONG_PTR>(wnd->m_Instance);
+        if (aNew != nullptr) {
+            wnd->m_Instance = reinterpret_cast<HINSTANCE>(*aNew);
+        }
+        return true;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return false;
+    }
+    *aOld = aSize == sizeof(LONG_PTR) ? *field : static_cast<LONG>(*field);
+    if (aNew != nullptr) {
+        *field = aSize == sizeof(LONG_PTR) ? *aNew : static_cast<LONG>(*aNew);
+    }
+    return true;
+}
+
+} // namespace
+
+LONG_PTR SetWindowLongPtrA(HWND aWindow, int aIndex, LONG_PTR aValue)
+{
+    LONG_PTR old = 0;
+    return WindowLong(aWindow, aIndex, sizeof(LONG_PTR), &aValue, &old) ? old : 0;
+}
+
+LONG_PTR GetWindowLongPtrA(HWND aWindow, int aIndex)
+{
+    LONG_PTR old = 0;
+    return WindowLong(aWindow, aIndex, sizeof(LONG_PTR), nullptr, &old) ? old : 0;
+}
+
+LONG SetWindowLongA(HWND aWindow, int aIndex, LONG aValue)
+{
+    LONG_PTR value = aValue;
+    LONG_PTR old = 0;
+    return WindowLong(aWindow, aIndex, sizeof(LONG), &value, &old) ? static_cast<LONG>(old) : 0;
+}
+
+LONG GetWindowLongA(HWND aWindow, int aIndex)
+{
+    LONG_PTR old = 0;
+    return WindowLong(aWindow, aIndex, sizeof(LONG), nullptr, &old) ? static_cast<LONG>(old) : 0;
+}
+
+LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM, LPARAM)
+{
+    switch (aMessage) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(aWindow);
+        return 0;
+    case WM_PAINT:
+        KwQueueSetPaint(aWindow, false);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+LRESULT CallWindowProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    return KwWindowCallProc(aProc, aWindow, aMessage, aWParam, aLParam);
+}
+
+BOOL KwPlatformInvalidateWindow(HWND aWindow)
+{
+    return KwQueueSetPaint(aWindow, true) ? TRUE : FALSE;
+}
+
+BOOL KwPlatformValidateWindow(HWND aWindow)
+{
+    return KwQueueSetPaint(aWindow, false) ? TRUE : FALSE;
+}
