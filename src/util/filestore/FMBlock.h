@@ -23,7 +23,7 @@
 
 class CFMFile;
 
-class CFMBlock : public IFMBlock, public CKwReferenceControlT<CKwMutexThread>
+class FILESTORE_EXPORT CFMBlock : public IFMBlock, public CKwReferenceControlT<CKwMutexThread>
 {
 public:
     // Takes a reference on the file and the owner record.
