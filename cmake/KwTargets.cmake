@@ -192,7 +192,7 @@ function(kw_test name)
     target_link_libraries(${name} PRIVATE GTest::gmock)
   endif()
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
-  # The folder must exist, or the log falls back to a folder outside the build.
+  # The log makes the folder when it is missing; it is made here as well for tests that look into it first.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")

@@ -52,6 +52,37 @@ void KwLogLocalTime(CKwLog::CKwLogTime& aNow)
     aNow.nMillisecond = st.wMilliseconds;
 }
 
+// Per-user: below the application-data folder, made (mode 0700) when a fresh home lacks it. When even that
+// cannot be had, a folder named after the user in the temporary folder, never one shared by every user.
+void KwDefaultLogDir(char* aDir, size_t aSize)
+{
+    char szAppData[MAX_PATH];
+    if (::SHGetSpecialFolderPathA(NULL, szAppData, CSIDL_APPDATA, TRUE)) {
+        size_t nLen = ::strlen(szAppData);
+        while (nLen > 0 && szAppData[nLen - 1] == '\\')
+            szAppData[--nLen] = '\0';
+        ::snprintf(aDir, aSize, "%s\\XW\\logs", szAppData);
+        return;
+    }
+    char szTemp[MAX_PATH];
+    DWORD dwTemp = ::GetTempPathA(sizeof(szTemp), szTemp);
+    if (dwTemp == 0 || dwTemp >= sizeof(szTemp))
+        ::snprintf(szTemp, sizeof(szTemp), "\\tmp\\");
+    char szUser[128];
+    DWORD dwUser = sizeof(szUser);
+    if (!::GetUserNameA(szUser, &dwUser) || szUser[0] == '\0')
+        ::snprintf(szUser, sizeof(szUser), "user");
+    // The name comes from the environment: it may not make the path climb or branch.
+    for (char* p = szUser; *p; ++p) {
+        char c = *p;
+        bool bPlain =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!bPlain)
+            *p = '_';
+    }
+    ::snprintf(aDir, aSize, "%sXW-%s\\logs", szTemp, szUser);
+}
+
 } // namespace
 
 // ---- One open log file. Used only under the log's mutex (creation and removal under the list's too).
@@ -387,16 +418,7 @@ void CKwLog::ReadLogConfig()
     if (get_string_param(kSection, "LOG_DIR", szDir, 511)) {
         ::snprintf(m_szLogDir, sizeof(m_szLogDir), "%s", szDir);
     } else {
-        // Per-user: below the application-data folder.
-        char szAppData[MAX_PATH];
-        if (::SHGetSpecialFolderPathA(NULL, szAppData, CSIDL_APPDATA, FALSE)) {
-            size_t nLen = ::strlen(szAppData);
-            while (nLen > 0 && szAppData[nLen - 1] == '\\')
-                szAppData[--nLen] = '\0';
-            ::snprintf(m_szLogDir, sizeof(m_szLogDir), "%s\\XW\\logs", szAppData);
-        } else {
-            ::snprintf(m_szLogDir, sizeof(m_szLogDir), "C:\\logs");
-        }
+        KwDefaultLogDir(m_szLogDir, sizeof(m_szLogDir));
     }
     for (char* p = m_szLogDir; *p; ++p) {
         if (*p == '/')

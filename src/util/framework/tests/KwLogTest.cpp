@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "KwPlatformThreads.h"
+#include "KwTestChild.h"
 #include "KwTestHome.h"
 #include "KwTestLogProbe.h"
 
@@ -378,4 +380,83 @@ TEST(CKwLogTest, DefaultFolderIsPerUserBelowApplicationData)
     EXPECT_EQ(fs::perms::owner_all, fs::status(appData + "/XW").permissions() & fs::perms::all);
     EXPECT_NE(std::string::npos, CKwTestHome::CurrentLogText().find("ERROR: here\r\n"));
     EXPECT_EQ(fs::path(logs), fs::path(::KwPlatformToNativePath(CKwLog::Instance()->GetLogDir())));
+}
+
+namespace {
+
+const char kChildLine[] = "a line from a fresh process";
+
+// The files below aFolder (recursively), as paths relative to it.
+std::vector<std::string> FilesBelow(const std::string& aFolder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(aFolder, ec), end; !ec && it != end; it.increment(ec))
+        found.push_back(fs::relative(it->path(), aFolder).string());
+    return found;
+}
+
+// A scratch home and drive root for a child that starts with only the user's environment: no folder overrides.
+struct CFreshProcessHome : CKwTestHome
+{
+    CFreshProcessHome() : CKwTestHome("[LOG]\nLOG_LEVEL_MAX=4\n")
+    {
+        fs::create_directories(Root());
+        ::unsetenv("KW_APPDATA_DIR");
+        ::unsetenv("XDG_CONFIG_HOME");
+        ::setenv("KW_DRIVE_ROOT", Root().c_str(), 1);
+        ::setenv("TMPDIR", Temp().c_str(), 1);
+        fs::create_directories(Temp());
+    }
+    std::string Home() const { return Dir() + "/home"; }
+    std::string Root() const { return Dir() + "/root"; }
+    std::string Temp() const { return Dir() + "/tmp"; }
+    // The text of every log file below aFolder.
+    static std::string LogsText(const std::string& aFolder)
+    {
+        std::string text;
+        for (const std::string& name : FilesBelow(aFolder))
+            if (fs::is_regular_file(aFolder + "/" + name))
+                text += ReadNative(aFolder + "/" + name);
+        return text;
+    }
+};
+
+} // namespace
+
+// Run as a child by the tests below: logs one line with whatever environment the parent gave it.
+TEST(CKwLogTest, DISABLED_ChildLogsOneLine)
+{
+    CKwLog::Instance()->TraceString(0, 0, kChildLine);
+    CKwLog::Destroy();
+}
+
+TEST(CKwLogTest, EmptyHomeGetsItsDataFolderAndNothingAtTheDriveRoot)
+{
+    CFreshProcessHome home;
+    fs::create_directories(home.Home());
+    ASSERT_EQ(0, KwTestRunChild("CKwLogTest.DISABLED_ChildLogsOneLine", "HOME", home.Home().c_str()));
+
+    std::string logs = home.Home() + "/.config/XW/logs";
+    ASSERT_TRUE(fs::is_directory(logs)) << "log folder not made below the home";
+    for (const std::string& folder : {home.Home() + "/.config", home.Home() + "/.config/XW", logs})
+        EXPECT_EQ(fs::perms::owner_all, fs::status(folder).permissions() & fs::perms::all) << folder << ": mode 0700";
+    EXPECT_NE(std::string::npos, CFreshProcessHome::LogsText(logs).find(kChildLine));
+    EXPECT_TRUE(FilesBelow(home.Root()).empty()) << ::testing::PrintToString(FilesBelow(home.Root()));
+    EXPECT_TRUE(FilesBelow(home.Temp()).empty());
+}
+
+TEST(CKwLogTest, HomeThatCannotHoldFoldersFallsBackToAPerUserTemporaryFolder)
+{
+    CFreshProcessHome home;
+    std::ofstream(home.Home()) << "a file, not a folder";
+    // A name from the environment that would climb out of the temporary folder.
+    ::setenv("KW_USER_NAME", "../../evil", 1);
+    ASSERT_EQ(0, KwTestRunChild("CKwLogTest.DISABLED_ChildLogsOneLine", "HOME", home.Home().c_str()));
+
+    std::string logs = home.Temp() + "/XW-______evil/logs";
+    ASSERT_TRUE(fs::is_directory(logs)) << "found instead: " << ::testing::PrintToString(FilesBelow(home.Dir()));
+    EXPECT_EQ(fs::perms::owner_all, fs::status(logs).permissions() & fs::perms::all);
+    EXPECT_NE(std::string::npos, CFreshProcessHome::LogsText(logs).find(kChildLine));
+    EXPECT_TRUE(FilesBelow(home.Root()).empty());
 }
