@@ -106,7 +106,7 @@ int CKwReactorBase::Open()
 
 int CKwReactorBase::RegisterHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask)
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(aEh, KW_ERROR_INVALID_ARG);
     IKwEventHandler::MASK mask = aMask & IKwEventHandler::ALL_EVENTS_MASK;
     if (mask == IKwEventHandler::NULL_MASK) {
@@ -132,7 +132,7 @@ int CKwReactorBase::RegisterHandler(IKwEventHandler* aEh, IKwEventHandler::MASK 
 
 int CKwReactorBase::RemoveHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask)
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(aEh, KW_ERROR_INVALID_ARG);
     IKwEventHandler::MASK mask = aMask & IKwEventHandler::ALL_EVENTS_MASK;
     if (mask == IKwEventHandler::NULL_MASK) {
@@ -182,7 +182,7 @@ int CKwReactorBase::Close()
 
 int CKwReactorBase::ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKwTimeValue& aInterval, DWORD aCount)
 {
-    m_Est.EnsureSingleThread();
+    // The timer queue checks the thread.
     if (!m_pTimerQueue) {
         KW_WARNING_TRACE_THIS("CKwReactorBase::ScheduleTimer, m_pTimerQueue not inited or closed.");
         return KW_ERROR_NOT_INITIALIZED;
@@ -192,7 +192,6 @@ int CKwReactorBase::ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKwTim
 
 int CKwReactorBase::CancelTimer(IKwTimerHandler* aEh)
 {
-    m_Est.EnsureSingleThread();
     if (!m_pTimerQueue) {
         KW_WARNING_TRACE_THIS("CKwReactorBase::CancelTimer, m_pTimerQueue not inited or closed.");
         return KW_ERROR_NOT_INITIALIZED;
@@ -202,7 +201,7 @@ int CKwReactorBase::CancelTimer(IKwTimerHandler* aEh)
 
 int CKwReactorBase::ProcessHandleEvent(KW_HANDLE aFd, IKwEventHandler::MASK aMask, int aReason, BOOL aIsNotify)
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     if (aFd == KW_INVALID_HANDLE) {
         if (m_bDispatching) {
             // An event that pumps messages: run the rest after it, never inside the running batch.
@@ -268,7 +267,6 @@ int CKwReactorBase::ProcessHandleEvent(KW_HANDLE aFd, IKwEventHandler::MASK aMas
 
 int CKwReactorBase::ProcessTimerTick()
 {
-    m_Est.EnsureSingleThread();
     KW_ASSERTE_RETURN(m_pTimerQueue, KW_ERROR_NOT_INITIALIZED);
     m_pTimerQueue->CheckExpire(NULL);
     return KW_OK;

@@ -98,6 +98,7 @@ int CKwReactorWin32Message::NotifyHandler(IKwEventHandler* aEh, IKwEventHandler:
 
 int CKwReactorWin32Message::RunEventLoop()
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_INFO_TRACE_THIS("CKwReactorWin32Message::RunEventLoop");
     MSG msg;
     while (!m_StopFlag.IsFlagStopped()) {

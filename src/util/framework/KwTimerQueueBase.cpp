@@ -10,6 +10,7 @@ CKwTimerQueueBase::~CKwTimerQueueBase() {}
 
 int CKwTimerQueueBase::ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKwTimeValue& aInterval, DWORD aCount)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(aEh, KW_ERROR_INVALID_ARG);
     KW_ASSERTE_RETURN(aInterval > CKwTimeValue::s_tvZero || aCount == 1, KW_ERROR_INVALID_ARG);
 
@@ -30,6 +31,7 @@ int CKwTimerQueueBase::ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKw
 
 int CKwTimerQueueBase::CancelTimer(IKwTimerHandler* aEh)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(aEh, KW_ERROR_INVALID_ARG);
     int rv = EraseNode(aEh);
     if (rv == 0)
@@ -41,6 +43,7 @@ int CKwTimerQueueBase::CancelTimer(IKwTimerHandler* aEh)
 
 int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     CKwTimeValue now = GetNow();
 
     // Wall-clock changes do not move timers (they run on the monotonic clock) but are worth a line.

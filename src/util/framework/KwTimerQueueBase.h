@@ -1,9 +1,10 @@
 #pragma once
 // The common part of a thread's timer queue. Single-threaded: every call (schedule, cancel, check) comes from
-// the owner thread, and OnTimeout runs in it. Expiries are judged by the monotonic clock, so wall-clock changes
+// the owner thread (the one that made the queue; checked by KW_ASSERT_OWNER_THREAD), and OnTimeout runs in it. Expiries are judged by the monotonic clock, so wall-clock changes
 // never freeze or fire timers; such changes are only logged.
 #include "KwFrameworkExport.h"
 #include "KwTimerQueue.h"
+#include "KwUtilClasses.h"
 
 class KW_FRAMEWORK_EXPORT CKwTimerQueueBase : public IKwTimerQueue
 {
@@ -44,5 +45,6 @@ protected:
     virtual int GetEarliestTime(CKwTimeValue& aEarliest) const = 0;
 
 private:
+    CKwEnsureSingleThread m_Est;
     CKwTimeValue m_tvPrevCheckExpire; // wall clock of the previous check, for the clock-change log lines
 };

@@ -75,13 +75,13 @@ private:
     BOOL m_bLocked;
 };
 
-// Records the thread that created an object. The check performs nothing: objects of one thread document
-// their owner with it, and the owner may be moved with the Reset calls.
+// Records the thread that owns an object (its creator, until moved with the Reset calls). The entry points of
+// an object of one thread check their caller with KW_ASSERT_OWNER_THREAD.
 class CKwEnsureSingleThread
 {
 public:
     CKwEnsureSingleThread() : m_ThreadIdOpen(GetCurrentThreadId()) {}
-    void EnsureSingleThread() const {}
+    bool IsOwnerThread() const { return m_ThreadIdOpen == GetCurrentThreadId(); }
     void Reset2CurrentThreadId() { m_ThreadIdOpen = GetCurrentThreadId(); }
     void Reset2ThreadId(DWORD aThreadId) { m_ThreadIdOpen = aThreadId; }
     DWORD GetThreadId() const { return m_ThreadIdOpen; }
@@ -89,6 +89,14 @@ public:
 private:
     DWORD m_ThreadIdOpen;
 };
+
+// A call from another thread than aEst's owner is the system's assertion (logged, and the code goes on). Only
+// where KW_THREAD_CHECKS is defined (the sanitizer builds); elsewhere it costs nothing.
+#ifdef KW_THREAD_CHECKS
+#define KW_ASSERT_OWNER_THREAD(aEst) KW_ASSERTE((aEst).IsOwnerThread())
+#else
+#define KW_ASSERT_OWNER_THREAD(aEst) ((void)sizeof((aEst).IsOwnerThread()))
+#endif
 
 // Lock policy of objects that live on one thread: records the owner; locking does nothing.
 class CKwMutexNullSingleThread : public CKwEnsureSingleThread
@@ -145,16 +153,8 @@ class CKwStopFlag
 {
 public:
     CKwStopFlag() : m_bStoppedFlag(TRUE) {}
-    void SetStartFlag()
-    {
-        m_Est.EnsureSingleThread();
-        m_bStoppedFlag.store(FALSE, std::memory_order_release);
-    }
-    void SetStopFlag()
-    {
-        m_Est.EnsureSingleThread();
-        m_bStoppedFlag.store(TRUE, std::memory_order_release);
-    }
+    void SetStartFlag() { m_bStoppedFlag.store(FALSE, std::memory_order_release); }
+    void SetStopFlag() { m_bStoppedFlag.store(TRUE, std::memory_order_release); }
     BOOL IsFlagStopped() const { return m_bStoppedFlag.load(std::memory_order_acquire); }
 
     CKwEnsureSingleThread m_Est;

@@ -56,12 +56,12 @@ public:
 
     DWORD AddReference()
     {
-        m_Est.EnsureSingleThread();
+        KW_ASSERT_OWNER_THREAD(m_Est);
         return (DWORD)++m_nReference;
     }
     DWORD ReleaseReference()
     {
-        m_Est.EnsureSingleThread();
+        KW_ASSERT_OWNER_THREAD(m_Est);
         int nCount = --m_nReference;
         if (nCount == 0)
             OnReferenceDestroy();

@@ -98,7 +98,7 @@ DWORD CKwAcceptorThreadProxy::ReleaseReference()
 
 int CKwAcceptorThreadProxy::StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen)
 {
-    m_StopFlag.m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_StopFlag.m_Est);
     if (!m_StopFlag.IsFlagStopped()) {
         KwAssertFailed(__FILE__, __LINE__, "CKwStopFlag::IsFlagStopped()");
         return KW_ERROR_ALREADY_INITIALIZED;
@@ -132,7 +132,7 @@ int CKwAcceptorThreadProxy::StartListen(IKwAcceptorConnectorSink* aSink, const C
 
 int CKwAcceptorThreadProxy::StopListen(int aReason)
 {
-    m_StopFlag.m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_StopFlag.m_Est);
     if (m_StopFlag.IsFlagStopped())
         return KW_OK;
     m_StopFlag.SetStopFlag();

@@ -27,13 +27,13 @@ CConnConnector::~CConnConnector()
 
 DWORD CConnConnector::AddReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     return (DWORD)++m_nReference;
 }
 
 DWORD CConnConnector::ReleaseReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(m_nReference > 0, 0);
     int nCount = --m_nReference;
     if (nCount == 0)
@@ -118,13 +118,13 @@ CConnAcceptor::~CConnAcceptor()
 
 DWORD CConnAcceptor::AddReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     return (DWORD)++m_nReference;
 }
 
 DWORD CConnAcceptor::ReleaseReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(m_nReference > 0, 0);
     int nCount = --m_nReference;
     if (nCount == 0)
@@ -211,13 +211,13 @@ CConnAcceptorSink::~CConnAcceptorSink()
 
 DWORD CConnAcceptorSink::AddReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     return (DWORD)++m_nReference;
 }
 
 DWORD CConnAcceptorSink::ReleaseReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(m_nReference > 0, 0);
     int nCount = --m_nReference;
     if (nCount == 0)

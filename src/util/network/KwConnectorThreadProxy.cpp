@@ -109,7 +109,7 @@ DWORD CKwConnectorThreadProxy::ReleaseReference()
 int CKwConnectorThreadProxy::AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
                                          CKwTimeValue* aTimeout, CKwInetAddr* aAddrLocal)
 {
-    m_StopFlag.m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_StopFlag.m_Est);
     KW_ASSERTE_RETURN(aSink, KW_ERROR_INVALID_ARG);
     if (!m_pThreadUser || !m_pThreadUser->GetEventQueue()) {
         KW_ERROR_TRACE_THIS("CKwConnectorThreadProxy::AsycConnect, the calling thread has no event queue.");
@@ -135,7 +135,7 @@ int CKwConnectorThreadProxy::AsycConnect(IKwAcceptorConnectorSink* aSink, const 
 
 int CKwConnectorThreadProxy::CancelConnect()
 {
-    m_StopFlag.m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_StopFlag.m_Est);
     if (m_StopFlag.IsFlagStopped())
         return KW_OK;
     m_StopFlag.SetStopFlag();

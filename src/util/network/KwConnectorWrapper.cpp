@@ -27,13 +27,13 @@ CKwConnectorWrapper::~CKwConnectorWrapper()
 
 DWORD CKwConnectorWrapper::AddReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     return (DWORD)++m_nReference;
 }
 
 DWORD CKwConnectorWrapper::ReleaseReference()
 {
-    m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(m_nReference > 0, 0);
     int nCount = --m_nReference;
     if (nCount == 0) {

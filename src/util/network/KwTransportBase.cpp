@@ -41,6 +41,7 @@ DWORD CKwTransportBase::ReleaseReference()
 
 int CKwTransportBase::Open(IKwTransportSink* aSink)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(aSink, KW_ERROR_INVALID_ARG);
     if (m_pSink) {
         m_pSink = aSink;
@@ -62,6 +63,7 @@ IKwTransportSink* CKwTransportBase::GetSink()
 
 int CKwTransportBase::SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     (void)aReliability;
     (void)aResendBudget;
     (void)aPriority;
@@ -106,6 +108,7 @@ int CKwTransportBase::GetOption(DWORD aCommand, LPVOID aArg)
 
 int CKwTransportBase::Disconnect(int aReason)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     int rv = Close_t(aReason);
     m_pSink = NULL;
     return rv;
@@ -113,6 +116,7 @@ int CKwTransportBase::Disconnect(int aReason)
 
 int CKwTransportBase::OnClose(KW_HANDLE aFd, MASK aMask)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     (void)aMask;
     KW_INFO_TRACE_THIS("CKwTransportBase::OnClose, fd=" << (long long)aFd << " sink=" << (const void*)m_pSink);
     Close_t(0);

@@ -66,6 +66,7 @@ int CKwTransportTcp::Close_t(int aReason)
 
 int CKwTransportTcp::OnInput(KW_HANDLE aFd)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     (void)aFd;
     return Recv_i();
 }
@@ -96,6 +97,7 @@ int CKwTransportTcp::Recv_i()
 
 int CKwTransportTcp::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     if (m_SocketStream.GetHandle() == KW_INVALID_HANDLE)
         return KW_ERROR_NOT_INITIALIZED;
     DWORD dwLimit = 0xFFFFFFFFu;
@@ -151,6 +153,7 @@ int CKwTransportTcp::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPa
 
 int CKwTransportTcp::OnOutput(KW_HANDLE aFd)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     (void)aFd;
     if (!m_bNeedOnSend)
         return 0;
@@ -163,6 +166,7 @@ int CKwTransportTcp::OnOutput(KW_HANDLE aFd)
 
 int CKwTransportTcp::GetOption(DWORD aCommand, LPVOID aArg)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(aArg, KW_ERROR_INVALID_ARG);
     switch (aCommand) {
     case KW_OPT_TRANSPORT_FIO_NREAD:
@@ -218,6 +222,7 @@ int CKwTransportTcp::GetOption(DWORD aCommand, LPVOID aArg)
 
 int CKwTransportTcp::SetOption(DWORD aCommand, LPVOID aArg)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     KW_ASSERTE_RETURN(aArg, KW_ERROR_INVALID_ARG);
     switch (aCommand) {
     case KW_OPT_TRANSPORT_FD: {

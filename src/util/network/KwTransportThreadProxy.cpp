@@ -252,7 +252,7 @@ BOOL CKwTransportThreadProxy::IsRudpStack() const
 
 int CKwTransportThreadProxy::Open(IKwTransportSink* aSink)
 {
-    m_StopFlag.m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_StopFlag.m_Est);
     KW_ASSERTE_RETURN(aSink, KW_ERROR_INVALID_ARG);
     // The real transport was opened with this proxy as its sink when the proxy was made.
     BOOL bFirst = m_pSink == NULL;
@@ -305,7 +305,7 @@ int CKwTransportThreadProxy::SendData(CKwMessageBlock& aData, int aReliability, 
 
 int CKwTransportThreadProxy::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara)
 {
-    m_StopFlag.m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_StopFlag.m_Est);
     if (IsRudpStack())
         return SendData(aData, 4, -1, 2, 0);
     if (aPara)
@@ -389,7 +389,7 @@ int CKwTransportThreadProxy::GetOption(DWORD aCommand, LPVOID aArg)
 
 int CKwTransportThreadProxy::Disconnect(int aReason)
 {
-    m_StopFlag.m_Est.EnsureSingleThread();
+    KW_ASSERT_OWNER_THREAD(m_StopFlag.m_Est);
     if (m_StopFlag.IsFlagStopped())
         return KW_OK;
     m_StopFlag.SetStopFlag();

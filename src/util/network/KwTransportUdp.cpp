@@ -43,12 +43,14 @@ int CKwTransportUdp::Close_t(int aReason)
 
 void CKwTransportUdp::OnReceiveDatagram(CKwMessageBlock& aData)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     if (m_pSink)
         m_pSink->OnReceive(aData, this, NULL);
 }
 
 int CKwTransportUdp::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     (void)aPara;
     if (!m_pEndpoint)
         return KW_ERROR_NETWORK_TRANSPORT_CLOSED;
@@ -79,6 +81,7 @@ int CKwTransportUdp::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPa
 
 int CKwTransportUdp::GetOption(DWORD aCommand, LPVOID aArg)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     if (!m_pEndpoint)
         return KW_ERROR_NETWORK_TRANSPORT_CLOSED;
     KW_ASSERTE_RETURN(aArg, KW_ERROR_INVALID_ARG);
@@ -128,6 +131,7 @@ int CKwTransportUdp::GetOption(DWORD aCommand, LPVOID aArg)
 
 int CKwTransportUdp::SetOption(DWORD aCommand, LPVOID aArg)
 {
+    KW_ASSERT_OWNER_THREAD(m_Est);
     if (!m_pEndpoint)
         return KW_ERROR_NETWORK_TRANSPORT_CLOSED;
     KW_ASSERTE_RETURN(aArg, KW_ERROR_INVALID_ARG);

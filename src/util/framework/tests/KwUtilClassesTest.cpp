@@ -211,9 +211,10 @@ TEST(CKwStopFlagTest, StoppedUntilStarted)
 
     CKwEnsureSingleThread est;
     EXPECT_EQ(::GetCurrentThreadId(), est.GetThreadId());
+    EXPECT_TRUE(est.IsOwnerThread());
     est.Reset2ThreadId(42);
     EXPECT_EQ(42u, est.GetThreadId());
-    est.EnsureSingleThread(); // no check in this system: nothing happens
+    EXPECT_FALSE(est.IsOwnerThread());
     est.Reset2CurrentThreadId();
     EXPECT_EQ(::GetCurrentThreadId(), est.GetThreadId());
 }

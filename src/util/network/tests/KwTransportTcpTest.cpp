@@ -7,6 +7,7 @@
 #include "KwNetworkError.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestLogProbe.h"
 #include "KwTransportBase.h"
 #include "KwTransportTcp.h"
 #include "KwTransportTestUtil.h"
@@ -384,6 +385,23 @@ TEST_F(CKwTransportTcpTest, RatesAreBytesPerSecondSinceTheLastQuery)
     OnNetworkVoid([&] { m_pTrpt->GetOption(KW_OPT_TRANSPORT_SEND_RATE, &dwSend); });
     EXPECT_GT(dwSend, 400000u);
     EXPECT_LT(dwSend, 700000u);
+}
+
+// The transport belongs to the network thread: a call from another one is the system's assertion where the
+// build checks threads, and nothing otherwise.
+TEST_F(CKwTransportTcpTest, CallFromAnotherThreadIsAssertedWhereChecksAreOn)
+{
+#ifdef KW_THREAD_CHECKS
+    const size_t nExpected = 1;
+#else
+    const size_t nExpected = 0;
+#endif
+    CKwTestLogProbe probe;
+    DWORD dwType = 0;
+    OnNetworkVoid([&] { m_pTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType); });
+    EXPECT_EQ(0u, probe.CountContaining("Assert failed: "));
+    m_pTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
+    EXPECT_EQ(nExpected, probe.CountContaining("Assert failed: (m_Est).IsOwnerThread()"));
 }
 
 TEST(KwSystemErrorTextTest, StartsWithTheCodeAndAddsTheSystemText)
