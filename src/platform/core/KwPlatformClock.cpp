@@ -47,6 +47,7 @@ struct CKwClockState
     LONGLONG m_realBase; // real monotonic ns at the last rebase
     LONGLONG m_virtualBase; // virtual monotonic ns at the last rebase
     LONGLONG m_wallShift = 0;
+    bool m_manual = false; // virtual time stands still between advances
 
     CKwClockState() : m_speed(SpeedFromEnv())
     {
@@ -57,6 +58,9 @@ struct CKwClockState
 
     LONGLONG VirtualLocked(LONGLONG aRealNow) const
     {
+        if (m_manual) {
+            return m_virtualBase;
+        }
         LONGLONG elapsed = aRealNow - m_realBase;
         if (m_speed == 1.0) {
             return m_virtualBase + elapsed;
@@ -423,10 +427,33 @@ void KwPlatformClockSetSpeed(double aSpeed)
     RunHooks();
 }
 
+void KwPlatformClockSetManual(bool aManual)
+{
+    CKwClockState& state = State();
+    {
+        std::lock_guard<std::mutex> guard(state.m_lock);
+        LONGLONG now = RawNs(CLOCK_MONOTONIC);
+        state.m_virtualBase = state.VirtualLocked(now);
+        state.m_realBase = now;
+        state.m_manual = aManual;
+    }
+    RunHooks();
+}
+
+bool KwPlatformClockIsManual()
+{
+    CKwClockState& state = State();
+    std::lock_guard<std::mutex> guard(state.m_lock);
+    return state.m_manual;
+}
+
 DWORD KwPlatformScaleWait(DWORD aVirtualMs)
 {
     if (aVirtualMs == INFINITE || aVirtualMs == 0) {
         return aVirtualMs;
+    }
+    if (KwPlatformClockIsManual()) {
+        return INFINITE; // only an advance ends it, and every advance wakes the waits
     }
     double speed = KwPlatformClockSpeed();
     if (speed == 1.0) {

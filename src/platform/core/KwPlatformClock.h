@@ -53,8 +53,15 @@ KW_PLATFORM_EXPORT LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* 
 KW_PLATFORM_EXPORT double KwPlatformClockSpeed();
 // Test: change the factor at run time; the virtual clocks go on from where they stand (no jump).
 KW_PLATFORM_EXPORT void KwPlatformClockSetSpeed(double aSpeed);
-// Virtual ms -> real ms to wait: INFINITE stays INFINITE, 0 stays 0, anything above 0 gives at least 1.
-// Every wait, sleep, window-timer period and poll time-out of the stand-in goes through it.
+// Test: the manual clock. While it is on, the virtual clocks stand still and move only with KwPlatformClockAdvance
+// (the wall clock also with KwPlatformWallClockShift), so a wait of virtual time ends only through an advance, and
+// window timers and reactor ticks fire on the advance that makes them due. Off again, the clocks go on from where
+// they stand at the speed factor (no jump).
+KW_PLATFORM_EXPORT void KwPlatformClockSetManual(bool aManual);
+KW_PLATFORM_EXPORT bool KwPlatformClockIsManual();
+// Virtual ms -> real ms to wait: INFINITE stays INFINITE, 0 stays 0, anything above 0 gives at least 1 (INFINITE
+// while the clock is manual). Every wait, sleep, window-timer period and poll time-out of the stand-in goes
+// through it.
 KW_PLATFORM_EXPORT DWORD KwPlatformScaleWait(DWORD aVirtualMs);
 // Test: moves the monotonic and the wall clock forward at once (negative values are ignored: monotonic never goes
 // back), then wakes every wait so it sees the new time, and calls the advance hooks.

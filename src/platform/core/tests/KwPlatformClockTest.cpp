@@ -2,9 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <thread>
 
 #include "KwPlatformClock.h"
 #include "KwPlatformThreads.h"
@@ -258,4 +261,58 @@ TEST(KwPlatformClockTest, TimeZoneBiasesTable)
         }
     }
     EXPECT_EQ(GetTimeZoneInformation(nullptr), TIME_ZONE_ID_INVALID);
+}
+
+TEST(KwPlatformClockTest, ManualClockMovesOnlyWithAdvances)
+{
+    KwPlatformClockSetManual(true);
+    EXPECT_TRUE(KwPlatformClockIsManual());
+    ULONGLONG tick = GetTickCount64();
+    LONGLONG wall = WallMs();
+    LARGE_INTEGER counter;
+    ASSERT_TRUE(QueryPerformanceCounter(&counter));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30)); // real time passes, virtual time does not
+    LARGE_INTEGER counterLater;
+    ASSERT_TRUE(QueryPerformanceCounter(&counterLater));
+    EXPECT_EQ(tick, GetTickCount64());
+    EXPECT_EQ(wall, WallMs());
+    EXPECT_EQ(counter.QuadPart, counterLater.QuadPart);
+    EXPECT_EQ(0u, KwPlatformScaleWait(0));
+    EXPECT_EQ(INFINITE, KwPlatformScaleWait(1)) << "only an advance ends a wait";
+
+    KwPlatformClockAdvance(250);
+    EXPECT_EQ(tick + 250, GetTickCount64());
+    EXPECT_EQ(wall + 250, WallMs());
+
+    // A virtual sleep ends through advances, not by real time.
+    std::atomic<bool> started{false};
+    std::atomic<bool> woke{false};
+    ULONGLONG slept = 0;
+    std::thread sleeper([&] {
+        ULONGLONG start = GetTickCount64();
+        started = true;
+        Sleep(1000);
+        slept = GetTickCount64() - start;
+        woke = true;
+    });
+    while (!started)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(woke);
+    ULONGLONG advanced = 0;
+    for (int i = 0; i < 1000 && !woke; ++i) {
+        KwPlatformClockAdvance(100);
+        advanced += 100;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    sleeper.join();
+    EXPECT_GE(slept, 1000u);
+    EXPECT_LE(slept, advanced);
+    tick += 250 + advanced;
+
+    KwPlatformClockSetManual(false);
+    EXPECT_FALSE(KwPlatformClockIsManual());
+    ULONGLONG resumed = GetTickCount64();
+    EXPECT_GE(resumed, tick);
+    EXPECT_LT(resumed, tick + 10000) << "no jump when real time takes over again";
 }
