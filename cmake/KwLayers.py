@@ -63,10 +63,13 @@ class Layers:
         t = self.targets[lib]
         return bool(t.get("headers")) and path not in {real(h) for h in t["headers"]}
 
-    def may_see_internals(self, target, lib):
-        """A test program reaches the implementation of the libraries it links itself."""
+    def may_see_internals(self, target, lib, header=""):
+        """A test program reaches the implementation of the libraries it links itself, and the test hooks
+        (...ForTesting.h) of every library it links through them."""
         t = self.targets[target]
-        return t.get("test", False) and lib in t.get("links", [])
+        if not t.get("test", False):
+            return False
+        return lib in t.get("links", []) or (header.endswith("ForTesting.h") and lib in self.closure(target))
 
 
 def parse_command(entry):
@@ -152,7 +155,7 @@ def check(layers, commands, root):
                     continue
                 for lib in owners & allowed:
                     if lib != target and lib not in from_libs and layers.is_internal(h, lib) \
-                            and not layers.may_see_internals(target, lib):
+                            and not layers.may_see_internals(target, lib, h):
                         problems.add("%s: includes %s, an internal header of %s (not in its public headers)" %
                                      (where, name, lib))
     return sorted(problems)
