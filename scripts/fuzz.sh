@@ -1,30 +1,58 @@
 #!/usr/bin/env bash
-# fuzz.sh build-dir seconds: runs every fuzz target (bin/fuzz_*) for a bounded time each.
+# fuzz.sh build-dir [budget-seconds]: runs every fuzz target (bin/fuzz_*) once, within one total wall-time budget
+# (default $KW_FUZZ_SECONDS, else 300) shared by all of them, $KW_JOBS at a time. Each target gets
+# budget * jobs / targets seconds (at least 1), so adding targets does not lengthen the stage; every target still runs.
 # Targets run in a folder whose settings switch the log off, so refused inputs don't fill the disk with lines.
 # fuzz/corpus/<target without fuzz_>.options may hold extra flags for one target (later flags win).
 set -uo pipefail
-dir=$(cd "$1" && pwd); secs=$2; status=0; n=0
+dir=$(cd "$1" && pwd); budget=${2:-${KW_FUZZ_SECONDS:-300}}
+src=$(cd "$(dirname "$0")/.." && pwd)
+par=${KW_JOBS:-$(nproc)}
 work="$dir/fuzz-run"; mkdir -p "$work/conf"
 printf '[LOG]\r\nLOG_ENABLE=FALSE\r\n' > "$work/conf/vtorel.ini"
 export KW_APPDATA_DIR="$work/appdata"
+
+targets=()
 for f in "$dir"/bin/fuzz_*; do
-  [ -x "$f" ] || continue
-  n=$((n+1))
+  [ -x "$f" ] && targets+=("$f")
+done
+n=${#targets[@]}
+# None built means the fuzz build broke: that must not pass.
+[ "$n" -gt 0 ] || { echo "no fuzz target was built in $dir"; exit 1; }
+[ "$par" -gt "$n" ] && par=$n
+secs=$(( budget * par / n ))
+[ "$secs" -ge 1 ] || secs=1
+echo "fuzz budget ${budget}s over $n targets, $par at a time: ${secs}s each"
+
+# run_one PATH: fuzzes one target from its build corpus and its seeds in the tree (read only: new units go to the
+# build folder's corpus); prints its unit count, or its log's tail when it fails.
+run_one() {
+  local f=$1 name corpus seeds optfile opts=()
   name=$(basename "$f")
   corpus="$dir/corpus/$name"; mkdir -p "$corpus"
-  # Seeds kept in the tree (read only: new units go to the build folder's corpus).
-  seeds="$(cd "$(dirname "$0")/.." && pwd)/fuzz/corpus/${name#fuzz_}"
+  seeds="$src/fuzz/corpus/${name#fuzz_}"
   [ -d "$seeds" ] || seeds=""
-  opts=(); optfile="$(cd "$(dirname "$0")/.." && pwd)/fuzz/corpus/${name#fuzz_}.options"
+  optfile="$src/fuzz/corpus/${name#fuzz_}.options"
   [ -f "$optfile" ] && read -ra opts < "$optfile"
-  echo "fuzzing $name for ${secs}s"
-  if ! (cd "$work" && "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 "${opts[@]}" -print_final_stats=1 "$corpus" ${seeds:+"$seeds"} > "$dir/$name.log" 2>&1); then
-    tail -60 "$dir/$name.log"; status=1
-  else
-    grep -E '^stat::number_of_executed_units' "$dir/$name.log" | sed "s/^/  $name /"
+  if ! (cd "$work" && "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 "${opts[@]}" \
+          -print_final_stats=1 "$corpus" ${seeds:+"$seeds"} > "$dir/$name.log" 2>&1); then
+    echo "FAILED $name"; tail -60 "$dir/$name.log"; return 1
   fi
+  grep -E '^stat::number_of_executed_units' "$dir/$name.log" | sed "s/^/  $name /"
+}
+
+status=0; running=0
+for f in "${targets[@]}"; do
+  if [ "$running" -ge "$par" ]; then
+    wait -n || status=1
+    running=$((running-1))
+  fi
+  run_one "$f" &
+  running=$((running+1))
+done
+while [ "$running" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running-1))
 done
 echo "fuzz targets run: $n"
-# None built means the fuzz build broke: that must not pass.
-[ "$n" -gt 0 ] || { echo "no fuzz target was built in $dir"; status=1; }
 exit $status

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test. Stages: the format check of changed files; the plain build
-# (libraries, programs, benchmarks; its tests only outside CI or with KW_BUILD_TESTS=ON); the fuzz targets for a
-# bounded time; the block store under the thread sanitizer; the suite in the sanitizer build. Each stage prints its
-# wall time, the last line the total.
+# (libraries, programs, benchmarks; its tests only outside CI or with KW_BUILD_TESTS=ON); the fuzz targets within one
+# shared time budget; the block store under the thread sanitizer; the suite in the sanitizer build. Each stage prints
+# its wall time, the last line the total.
 # KW_FUZZ_SECONDS=0, KW_TSAN=0 or KW_ASAN=0 skip those passes; KW_PLAIN_TESTS=1 also runs the suite in the plain build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,11 +35,12 @@ fi
 # Each changed public header compiles on its own (KW_HEADER_CHECK=all: every one).
 stage header-check "$here/header-check.sh" "$top/build"
 
-if [ "${KW_FUZZ_SECONDS:-30}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
+if [ "${KW_FUZZ_SECONDS:-300}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
   # Only the fuzz targets and what they link.
   stage fuzz-build env CC=clang CXX=clang++ KW_TARGETS=kw_fuzz_targets "$here/build.sh" "$top/build-fuzz" Debug \
     -DKW_BUILD_FUZZ=ON -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF
-  stage fuzz "$here/fuzz.sh" "$top/build-fuzz" "${KW_FUZZ_SECONDS:-30}"
+  # One wall-time budget for all targets together (KW_FUZZ_SECONDS), however many there are.
+  stage fuzz "$here/fuzz.sh" "$top/build-fuzz" "${KW_FUZZ_SECONDS:-300}"
 fi
 # The block store's tests under the thread sanitizer: they cross between the caller's and the store's thread.
 if [ "${KW_TSAN:-1}" != 0 ]; then
