@@ -126,6 +126,22 @@ void RunHooks()
     }
 }
 
+// Changes how the virtual clocks run from now on: what they read at this instant stays (no jump), later readings
+// follow the new settings. Waits and queues are woken to look at the time again.
+template <typename TChange>
+void Rebase(TChange aChange)
+{
+    CKwClockState& state = State();
+    {
+        std::lock_guard<std::mutex> guard(state.m_lock);
+        LONGLONG now = RawNs(CLOCK_MONOTONIC);
+        state.m_virtualBase = state.VirtualLocked(now);
+        state.m_realBase = now;
+        aChange(state);
+    }
+    RunHooks();
+}
+
 ULONGLONG UnixNsToFileTime(LONGLONG aUnixNs)
 {
     // Floor division keeps times before 1970 right.
@@ -416,28 +432,12 @@ void KwPlatformClockSetSpeed(double aSpeed)
     if (!std::isfinite(aSpeed) || aSpeed <= 0.0) {
         return;
     }
-    CKwClockState& state = State();
-    {
-        std::lock_guard<std::mutex> guard(state.m_lock);
-        LONGLONG now = RawNs(CLOCK_MONOTONIC);
-        state.m_virtualBase = state.VirtualLocked(now);
-        state.m_realBase = now;
-        state.m_speed = aSpeed;
-    }
-    RunHooks();
+    Rebase([aSpeed](CKwClockState& aState) { aState.m_speed = aSpeed; });
 }
 
 void KwPlatformClockSetManual(bool aManual)
 {
-    CKwClockState& state = State();
-    {
-        std::lock_guard<std::mutex> guard(state.m_lock);
-        LONGLONG now = RawNs(CLOCK_MONOTONIC);
-        state.m_virtualBase = state.VirtualLocked(now);
-        state.m_realBase = now;
-        state.m_manual = aManual;
-    }
-    RunHooks();
+    Rebase([aManual](CKwClockState& aState) { aState.m_manual = aManual; });
 }
 
 bool KwPlatformClockIsManual()

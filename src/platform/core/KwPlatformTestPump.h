@@ -1,13 +1,16 @@
 #pragma once
 // Pumps for tests and tools: they run the calling thread's queue the way a program's loop would, but end on a
-// condition or a time-out instead of WM_QUIT.
+// condition or a deadline instead of WM_QUIT. Deadlines are real milliseconds, whatever the platform clock does
+// (held, manual or sped up), so a pump whose condition never comes ends instead of hanging.
 #include <functional>
 
 #include "KwPlatformMsgQueue.h"
 
-// Pumps the calling thread's queue (Peek/Translate/Dispatch) until aDone gives true or the time-out (virtual ms,
-// scaled like every wait and measured in real time, so a clock advance does not cut it short) runs out. Gives
-// aDone's last answer. A WM_QUIT met while pumping is dropped: the test pump is not the program's loop.
-KW_PLATFORM_EXPORT bool KwPlatformPumpUntil(std::function<bool()> aDone, DWORD aTimeoutMs);
-// Pumps for the given virtual time, then returns.
-KW_PLATFORM_EXPORT void KwPlatformPumpFor(DWORD aMs);
+// Pumps the calling thread's queue (Peek/Translate/Dispatch) until aDone gives true or aRealMs of real time passed.
+// aDone is also looked at every few real milliseconds while the queue is idle, so a condition another thread makes
+// true without posting is seen soon. Gives aDone's last answer. On a time-out with aWhat given, writes
+// "KwPlatformPumpUntil: <aWhat> did not happen within <n> ms" to the debug output. A WM_QUIT met while pumping is
+// dropped: the test pump is not the program's loop.
+KW_PLATFORM_EXPORT bool KwPlatformPumpUntil(std::function<bool()> aDone, DWORD aRealMs, const char* aWhat = nullptr);
+// Pumps for aRealMs of real time, then returns.
+KW_PLATFORM_EXPORT void KwPlatformPumpFor(DWORD aRealMs);

@@ -1,15 +1,20 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "KwPlatformClock.h"
+#include "KwPlatformDebug.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
+#include "KwTestPump.h"
 
 namespace {
 
@@ -669,6 +674,47 @@ TEST_F(CKwMsgQueueTest, PumpUntilDispatchesDropsQuitAndGivesUp)
     EXPECT_TRUE(KwPlatformPumpUntil([&] { return seen.load(); }, 10000));
     poster.join();
     EXPECT_FALSE(KwPlatformPumpUntil([] { return false; }, 20));
+}
+
+// With the clock held a virtual wait never ends, so the pump's deadline must be real time: a pump whose condition
+// never comes (its only hope a timer that stays undue) ends on time and says what it waited for.
+TEST_F(CKwMsgQueueTest, PumpWhoseConditionNeverComesEndsOnItsRealDeadlineNamingIt)
+{
+    CKwTestClockHeld held;
+    ASSERT_NE(SetTimer(m_Hwnd, 9, 10, nullptr), 0u);
+    KwPlatformDebugCaptureStart();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(KwPlatformPumpUntil([] { return false; }, 200, "the reply"));
+    auto waited = std::chrono::steady_clock::now() - start;
+    KwPlatformDebugCaptureStop();
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::seconds(30)); // no hang
+    EXPECT_EQ(KwPlatformDebugCaptureTake(), "KwPlatformPumpUntil: the reply did not happen within 200 ms\n");
+    std::vector<UINT> all = g_Recorder.All();
+    EXPECT_EQ(std::count(all.begin(), all.end(), static_cast<UINT>(WM_TIMER)), 0); // virtual time stood still
+
+    // Without a name it fails quietly; the test's own pump turns the time-out into a failure naming it.
+    KwPlatformDebugCaptureStart();
+    EXPECT_FALSE(KwPlatformPumpUntil([] { return false; }, 20));
+    EXPECT_NONFATAL_FAILURE(KwTestPumpUntil([] { return false; }, "the reply", 20), "but the reply did not happen");
+    KwPlatformDebugCaptureStop();
+    EXPECT_EQ(KwPlatformDebugCaptureTake(), "KwPlatformPumpUntil: the reply did not happen within 20 ms\n");
+    KillTimer(m_Hwnd, 9);
+}
+
+// A condition another thread makes true without posting anything is seen long before the deadline.
+TEST_F(CKwMsgQueueTest, PumpSeesAConditionSetByAnotherThreadWithoutAPost)
+{
+    CKwTestClockHeld held;
+    std::atomic<bool> flag{false};
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flag = true;
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(KwTestPumpUntil([&] { return flag.load(); }, "the flag", 60000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    setter.join();
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
-#include "KwTestPumpReal.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
@@ -84,7 +84,7 @@ public:
 // Pumps the test thread's queue until aDone or aRealMs of real time passed (the platform clock may be held).
 inline bool FsPumpUntil(std::function<bool()> aDone, int aRealMs = 10000)
 {
-    return KwTestPumpUntilReal(aDone, aRealMs);
+    return KwPlatformPumpUntil(aDone, aRealMs);
 }
 
 // Waits until everything queued on the store's read/write thread so far has run, and pumps what it reported back.

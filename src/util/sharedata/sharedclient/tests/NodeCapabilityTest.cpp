@@ -7,7 +7,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
-#include "KwTestPumpReal.h"
+#include "KwPlatformTestPump.h"
 #include "NodeCapability.h"
 
 namespace {
@@ -60,7 +60,7 @@ void Tick()
 {
     const int before = g_counters.m_samples;
     KwPlatformClockAdvance(2000);
-    ASSERT_TRUE(KwTestPumpUntilReal([&] { return g_counters.m_samples > before; }));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return g_counters.m_samples > before; }, 10000));
 }
 
 TEST(CNodeCapabilityTest, LoadFollowsTheIdleShareOfAllProcessors)
@@ -93,7 +93,7 @@ TEST(CNodeCapabilityTest, LoadFollowsTheIdleShareOfAllProcessors)
     // A failing tick keeps the last figure.
     g_counters.m_bFail = true;
     KwPlatformClockAdvance(2000);
-    KwTestPumpUntilReal([] { return false; }, 20);
+    KwPlatformPumpFor(20);
     EXPECT_EQ(sampler.m_cpuLoad, 25);
 }
 
@@ -123,7 +123,7 @@ TEST(CNodeCapabilityTest, TheRealCountersGiveALoadBetween0And100UnderLoad)
     ASSERT_TRUE(sampler.Start());
     EXPECT_GE(sampler.m_processors, 1);
     // Three samples: the load has been computed twice.
-    EXPECT_TRUE(KwTestPumpUntilReal([] { return g_realSamples >= 3; }, 20000));
+    EXPECT_TRUE(KwPlatformPumpUntil([] { return g_realSamples >= 3; }, 20000));
     stop = true;
     busy.join();
     KwPlatformClockSetSpeed(1.0);

@@ -7,7 +7,7 @@
 #include <openssl/evp.h>
 
 #include "KwTestChild.h"
-#include "KwTestPumpReal.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "SharedClientTestUtil.h"
 
@@ -56,7 +56,7 @@ protected:
         IFileStore::Instance()->RemoveFile(m_id, file);
         if (file)
             file->ReleaseReference();
-        KwTestPumpUntilReal([] { return false; }, 50);
+        KwPlatformPumpFor(50);
         KwTestRemoveTree(m_dir);
     }
 
@@ -69,10 +69,10 @@ protected:
         const std::string out = m_dir + "/probe.out";
         CKwTestProcess probe;
         EXPECT_TRUE(probe.Start(argv, 0, out));
-        EXPECT_TRUE(KwTestPumpUntilReal([&] { return !probe.IsRunning(); }, 60000));
+        EXPECT_TRUE(KwPlatformPumpUntil([&] { return !probe.IsRunning(); }, 60000));
         aExit = probe.ExitCode();
         // Let this side see the connection go.
-        KwTestPumpUntilReal([] { return false; }, 100);
+        KwPlatformPumpFor(100);
         return LinesOf(out);
     }
 

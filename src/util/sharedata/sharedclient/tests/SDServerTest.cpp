@@ -7,7 +7,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformWinsock.h"
 #include "KwTestClockHeld.h"
-#include "KwTestPumpReal.h"
+#include "KwPlatformTestPump.h"
 #include "NodeCapability.h"
 #include "SharedClientTestUtil.h"
 
@@ -98,12 +98,14 @@ TEST(CSDServerTest, ListensAtTheFirstFreePortOf443Then80Then1024Upwards)
         EXPECT_FALSE(server.IsStarted());
         EXPECT_EQ(server.GetNodeCapability(), nullptr);
         // The listener closes on the network thread: the port comes back shortly.
-        EXPECT_TRUE(KwTestPumpUntilReal([&] {
-            long long fd = Occupy(ip, expected);
-            if (fd >= 0)
-                closesocket((SOCKET)fd);
-            return fd >= 0;
-        }));
+        EXPECT_TRUE(KwPlatformPumpUntil(
+            [&] {
+                long long fd = Occupy(ip, expected);
+                if (fd >= 0)
+                    closesocket((SOCKET)fd);
+                return fd >= 0;
+            },
+            10000));
     }
 }
 
@@ -165,7 +167,7 @@ public:
         CKwInetAddr addr(aTo.strIP.c_str(), aTo.nPort);
         if (m_connector->AsycConnect(this, addr, nullptr) != 0)
             return false;
-        return KwTestPumpUntilReal([&] { return m_bDone; }) && m_nResult == 0;
+        return KwPlatformPumpUntil([&] { return m_bDone; }, 10000) && m_nResult == 0;
     }
     CKwAutoPtr<IKwConnector> m_connector;
     CKwAutoPtr<CSDUser> m_user;
@@ -184,13 +186,13 @@ TEST(CSDServerTest, AcceptedPeersStayTemporaryUntilTheyAuthenticateOrTimeOut)
     CConnectSink authed, silent;
     ASSERT_TRUE(authed.Connect(server.GetListenAddress()));
     ASSERT_TRUE(silent.Connect(server.GetListenAddress()));
-    ASSERT_TRUE(KwTestPumpUntilReal([&] { return server.GetTmpUserCount() == 2; }));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return server.GetTmpUserCount() == 2; }, 10000));
 
     CKwAutoPtr<CScGroup> own(new CScGroup("conf-9", CQuenSID(CQuenSID::SID_TYPE_2, 1, 31, 0, 0)));
     authed.m_user->SetGroup(own.Get());
     CSharedClient client(authed.m_user.Get());
     ASSERT_EQ(client.AuthentUser(), 0);
-    ASSERT_TRUE(KwTestPumpUntilReal([&] { return authed.m_user->IsAuthed(); }));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return authed.m_user->IsAuthed(); }, 10000));
     EXPECT_EQ(server.GetTmpUserCount(), 1u);
     EXPECT_EQ(served->GetUserCount(), 1u);
 
@@ -203,11 +205,11 @@ TEST(CSDServerTest, AcceptedPeersStayTemporaryUntilTheyAuthenticateOrTimeOut)
     EXPECT_EQ(server.GetTmpUserCount(), 0u);
     EXPECT_EQ(served->GetUserCount(), 1u);
     // Its connection was closed with it.
-    EXPECT_TRUE(KwTestPumpUntilReal([&] { return silent.m_user->GetStatus() == CSDUser::USER_STATUS_INIT; }));
+    EXPECT_TRUE(KwPlatformPumpUntil([&] { return silent.m_user->GetStatus() == CSDUser::USER_STATUS_INIT; }, 10000));
 
     authed.m_user->Destory();
     server.StopAll();
-    KwTestPumpUntilReal([] { return false; }, 50);
+    KwPlatformPumpFor(50);
 }
 
 // A transport the server never really talks to: counts its disconnects.

@@ -6,7 +6,7 @@
 #include "KwPlatformWinsock.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
-#include "KwTestPumpReal.h"
+#include "KwPlatformTestPump.h"
 #include "SharedClientTestUtil.h"
 
 namespace {
@@ -293,7 +293,7 @@ TEST_F(CSDUserPairTest, ABlockOnDiskIsReadOnceForAllWaitingPulls)
     // Once its copy is in the cache file, the store's 60-second timer lets the idle block leave memory.
     for (int minute = 0; minute < 10 && block->IsInMemory(); ++minute) {
         KwPlatformClockAdvance(60000);
-        KwTestPumpUntilReal([&] { return !block->IsInMemory(); }, 300);
+        KwPlatformPumpUntil([&] { return !block->IsInMemory(); }, 300);
     }
     ASSERT_FALSE(block->IsInMemory());
 
@@ -306,7 +306,7 @@ TEST_F(CSDUserPairTest, ABlockOnDiskIsReadOnceForAllWaitingPulls)
     EXPECT_EQ(block->GetRetrieves().size(), 2u);
     EXPECT_TRUE(PieceLengthsSentByA().empty());
 
-    ASSERT_TRUE(KwTestPumpUntilReal([&] { return m_a->GetAsyncBlockCount() == 0; }));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return m_a->GetAsyncBlockCount() == 0; }, 10000));
     EXPECT_EQ(PieceLengthsSentByA(), (std::vector<DWORD>{5000, 5000}));
     EXPECT_TRUE(block->GetRetrieves().empty());
     m_pair.Flush();

@@ -4,7 +4,7 @@
 
 #include "IFileStore.h"
 #include "KwEventQueue.h"
-#include "KwTestPumpReal.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwThreadManager.h"
 
@@ -31,10 +31,10 @@ public:
         // Reports of cache writes still on their way run before the store goes (a block released by an event
         // destroyed at exit would reach back into the freed store).
         IKwEventQueue* queue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
-        KwTestPumpUntilReal([] { return false; }, 100);
-        KwTestPumpUntilReal([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
+        KwPlatformPumpFor(100);
+        KwPlatformPumpUntil([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
         IFileStore::Instance()->UnInitialize();
-        KwTestPumpUntilReal([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
+        KwPlatformPumpUntil([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
         KwTestRemoveTree(g_drive);
     }
 };
