@@ -1,0 +1,229 @@
+#include "ZrPxKernels.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "DrCpuInfo.h"
+#include "ZrPxDirect.h"
+#include "ZrPxKernelForms.h"
+
+namespace {
+
+using ZrPxMmxRule::Convert;
+using ZrPxMmxRule::Rgb;
+
+void Store16(uint8_t* aAt, uint32_t aValue)
+{
+    const uint16_t v = static_cast<uint16_t>(aValue);
+    std::memcpy(aAt, &v, 2);
+}
+
+void PlainYuvTo1555(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    for (int32_t i = 0; i < aCount; ++i) {
+        const Rgb c = Convert(aY[i], aCb[i], aCr[i]);
+        Store16(aDst + 2 * i, (c.r >> 3) << 10 | (c.g >> 3) << 5 | c.b >> 3);
+    }
+}
+void PlainYuvTo565(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    for (int32_t i = 0; i < aCount; ++i) {
+        const Rgb c = Convert(aY[i], aCb[i], aCr[i]);
+        Store16(aDst + 2 * i, (c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
+    }
+}
+void PlainYuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    for (int32_t i = 0; i < aCount; ++i) {
+        const Rgb c = Convert(aY[i], aCb[i], aCr[i]);
+        uint8_t* d = aDst + 4 * i;
+        d[0] = static_cast<uint8_t>(c.b);
+        d[1] = static_cast<uint8_t>(c.g);
+        d[2] = static_cast<uint8_t>(c.r);
+        d[3] = static_cast<uint8_t>(c.g);
+    }
+}
+
+// out_k = clamp((wk0 b0 + wk2 b2 + wk1 b1 + wk3 b3 + bias_k) >> 15), the sum wrapping in 32 bits and saturated to
+// 16 bits before the clamp, as the SSE2 form computes it.
+void PlainSplitPlanes(uint8_t* aOut0, uint8_t* aOut1, uint8_t* aOut2, const uint8_t* aSrc, int32_t aCount,
+                      const void* aTable)
+{
+    const auto* t = static_cast<const uint8_t*>(aTable);
+    auto w = [t](int aRow, int aLane) {
+        int16_t v;
+        std::memcpy(&v, t + 16 * aRow + 2 * aLane, 2);
+        return int32_t{v};
+    };
+    auto bias = [t](int aRow) {
+        int32_t v;
+        std::memcpy(&v, t + 16 * aRow, 4);
+        return uint32_t(v);
+    };
+    // (row of the weights of bytes 0 and 2, row of bytes 1 and 3, bias row) per output.
+    const int rows[3][3] = {{0, 2, 6}, {1, 3, 7}, {4, 5, 7}};
+    uint8_t* outs[3] = {aOut0, aOut1, aOut2};
+    for (int32_t i = 0; i < aCount; ++i) {
+        const uint8_t* p = aSrc + 4 * i;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t sum = uint32_t(w(rows[k][0], 0) * p[0] + w(rows[k][0], 1) * p[2]) +
+                                 uint32_t(w(rows[k][1], 0) * p[1] + w(rows[k][1], 1) * p[3]) + bias(rows[k][2]);
+            outs[k][i] = static_cast<uint8_t>(ZrPxMmxRule::Byte(ZrPxMmxRule::Sat16(int32_t(sum) >> 15)));
+        }
+    }
+}
+
+inline uint8_t At(const uint8_t* aSrc, int32_t aCount, int32_t aIndex)
+{
+    return aSrc[aIndex < aCount ? aIndex : aCount - 1];
+}
+
+void PlainChromaUp2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    const int32_t n = (aLength + 1) / 2;
+    for (int32_t i = 0; i < aLength; ++i) {
+        const int32_t j = i >> 1;
+        aDst[i] = (i & 1) ? static_cast<uint8_t>((aSrc[j] + At(aSrc, n, j + 1) + 1) >> 1) : aSrc[j];
+    }
+}
+
+void PlainChromaUp4(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    const int32_t n = (aLength + 3) / 4;
+    for (int32_t i = 0; i < aLength; ++i) {
+        const int32_t j = i >> 2;
+        const int a = aSrc[j], b = At(aSrc, n, j + 1);
+        static constexpr int kWeights[4][3] = {{4, 0, 0}, {3, 1, 2}, {2, 2, 2}, {1, 3, 2}};
+        const int* k = kWeights[i & 3];
+        aDst[i] = static_cast<uint8_t>((k[0] * a + k[1] * b + k[2]) >> 2);
+    }
+}
+
+void PlainRowsInterp2(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase)
+{
+    const bool lower = (aPhase & 0xFF) >= 128;
+    for (int32_t i = 0; i < aCount; ++i) {
+        aDst[i] = static_cast<uint8_t>(lower ? (aA[i] + 3 * aB[i] + 2) >> 2 : (3 * aA[i] + aB[i] + 2) >> 2);
+    }
+}
+
+void PlainRowsInterp4(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase)
+{
+    const int e = (aPhase & 0xFF) >> 5; // eighths toward the lower row
+    for (int32_t i = 0; i < aCount; ++i) {
+        aDst[i] = static_cast<uint8_t>(((8 - e) * aA[i] + e * aB[i] + 4) >> 3);
+    }
+}
+
+std::atomic<int> g_nSelectedForm{-1};
+
+} // namespace
+
+const ZrPxKernelForm g_ZrPxPlainForm = {
+    "plain",
+    &PlainYuvTo1555,
+    &PlainYuvTo565,
+    &PlainYuvTo8888,
+    &ZrPx_Repack555To565,
+    &ZrPx_Repack565To555,
+    &ZrPx_Repack555To8888,
+    &ZrPx_Repack565To8888,
+    &ZrPx_Repack888To8888,
+    &ZrPx_Repack8888To555,
+    &ZrPx_Repack8888To565,
+    &ZrPx_Repack8888To888,
+    &ZrPx_Repack888To555,
+    &ZrPx_Repack888To565,
+    &PlainSplitPlanes,
+    &PlainChromaUp2,
+    &PlainChromaUp4,
+    &PlainRowsInterp2,
+    &PlainRowsInterp4,
+};
+
+const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)
+{
+    switch (aForm) {
+    case ZR_PX_FORM_PLAIN:
+        return &g_ZrPxPlainForm;
+    case ZR_PX_FORM_SSE2:
+        return &g_ZrPxSse2Form;
+    case ZR_PX_FORM_SSSE3:
+        return &g_ZrPxSsse3Form;
+    default:
+        return nullptr;
+    }
+}
+
+const ZrPxKernelForm& ZrPx_ActiveKernels()
+{
+    const int selected = g_nSelectedForm.load(std::memory_order_relaxed);
+    if (selected >= 0) {
+        return *ZrPx_GetKernelForm(selected);
+    }
+    const int32_t level = Zr_GetCpuLevel();
+    if (level <= 0) {
+        return g_ZrPxPlainForm;
+    }
+    return level >= 6 ? g_ZrPxSsse3Form : g_ZrPxSse2Form;
+}
+
+void ZrPx_SelectKernelForm(int aForm)
+{
+    g_nSelectedForm.store(ZrPx_GetKernelForm(aForm) ? aForm : -1, std::memory_order_relaxed);
+}
+
+#define ZR_PX_YUV_ARGS uint8_t *aDst, const uint8_t *aY, const uint8_t *aCb, const uint8_t *aCr, int32_t aCount
+#define ZR_PX_ROW_ARGS \
+    uint8_t *aDst, int32_t aDstPitch, const uint8_t *aSrc, int32_t aSrcPitch, int32_t aWidth, int32_t aRows
+#define ZR_PX_ROW_PASS aDst, aDstPitch, aSrc, aSrcPitch, aWidth, aRows
+
+void ZrPx_MmxYuvTo1555(ZR_PX_YUV_ARGS)
+{
+    ZrPx_ActiveKernels().pfnYuvTo1555(aDst, aY, aCb, aCr, aCount);
+}
+void ZrPx_MmxYuvTo565(ZR_PX_YUV_ARGS)
+{
+    ZrPx_ActiveKernels().pfnYuvTo565(aDst, aY, aCb, aCr, aCount);
+}
+void ZrPx_MmxYuvTo8888(ZR_PX_YUV_ARGS)
+{
+    ZrPx_ActiveKernels().pfnYuvTo8888(aDst, aY, aCb, aCr, aCount);
+}
+void ZrPx_Mmx555To565(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn555To565(ZR_PX_ROW_PASS);
+}
+void ZrPx_Mmx565To555(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn565To555(ZR_PX_ROW_PASS);
+}
+void ZrPx_Mmx555To8888(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn555To8888(ZR_PX_ROW_PASS);
+}
+void ZrPx_Mmx565To8888(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn565To8888(ZR_PX_ROW_PASS);
+}
+void ZrPx_Mmx888To8888(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn888To8888(ZR_PX_ROW_PASS);
+}
+void ZrPx_Mmx8888To555(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn8888To555(ZR_PX_ROW_PASS);
+}
+void ZrPx_Mmx8888To565(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn8888To565(ZR_PX_ROW_PASS);
+}
+void ZrPx_Mmx8888To888(ZR_PX_ROW_ARGS)
+{
+    ZrPx_ActiveKernels().pfn8888To888(ZR_PX_ROW_PASS);
+}
+void ZrPx_Sse2SplitPlanes(uint8_t* aOut0, uint8_t* aOut1, uint8_t* aOut2, const uint8_t* aSrc, int32_t aCount,
+                          const void* aTable)
+{
+    g_ZrPxSse2Form.pfnSplitPlanes(aOut0, aOut1, aOut2, aSrc, aCount, aTable);
+}

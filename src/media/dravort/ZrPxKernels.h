@@ -1,0 +1,99 @@
+#pragma once
+// The processor-specific row kernels of the pixel converters, each with a plain form that gives the same bytes:
+// the YCbCr-to-RGB kernels in saturating 16-bit arithmetic (their own rounding, not the table rule), the RGB
+// repacking kernels, the three-plane splitter and the chroma upsamplers and row interpolators. The converters
+// call the forms of ZrPx_ActiveKernels(): plain at processor level 0, the SSE2 forms from 1 on (every x86-64
+// processor has SSE2), SSSE3 byte shuffles from level 6 on. Tests may choose a form for the whole process.
+// Stateless; any thread.
+#include <cstdint>
+
+#include "DravortExport.h"
+
+// (destination row, destination pitch, source row, source pitch, pixels per row, rows); pitches are signed.
+typedef void (*ZrPxRowKernel)(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch, int32_t aWidth,
+                              int32_t aRows);
+// (destination, luma row, Cb row, Cr row, pixels): one Cb and one Cr byte per pixel.
+typedef void (*ZrPxYuvKernel)(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount);
+// (three output rows, source row of 4-byte pixels, pixels, 16-aligned 128-byte coefficient table).
+typedef void (*ZrPxSplitKernel)(uint8_t* aOut0, uint8_t* aOut1, uint8_t* aOut2, const uint8_t* aSrc, int32_t aCount,
+                                const void* aTable);
+// Chroma upsamplers: (output, source samples, output length).
+typedef void (*ZrPxChromaKernel)(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength);
+// Row interpolators: (output, upper row, lower row, samples, phase: 0..255 for the 2x form, eighths for the 4x).
+typedef void (*ZrPxInterpKernel)(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase);
+
+constexpr int ZR_PX_FORM_PLAIN = 0;
+constexpr int ZR_PX_FORM_SSE2 = 1;
+constexpr int ZR_PX_FORM_SSSE3 = 2; // the SSE2 forms with byte shuffles for the 24-bit repacks
+constexpr int ZR_PX_FORM_COUNT = 3;
+
+struct ZrPxKernelForm
+{
+    const char* name;
+    ZrPxYuvKernel pfnYuvTo1555;
+    ZrPxYuvKernel pfnYuvTo565;
+    ZrPxYuvKernel pfnYuvTo8888; // the fourth byte repeats green
+    ZrPxRowKernel pfn555To565;
+    ZrPxRowKernel pfn565To555;
+    ZrPxRowKernel pfn555To8888;
+    ZrPxRowKernel pfn565To8888;
+    ZrPxRowKernel pfn888To8888;
+    ZrPxRowKernel pfn8888To555;
+    ZrPxRowKernel pfn8888To565;
+    ZrPxRowKernel pfn8888To888;
+    ZrPxRowKernel pfn888To555; // the word routines: four pixels from three 32-bit words
+    ZrPxRowKernel pfn888To565;
+    ZrPxSplitKernel pfnSplitPlanes;
+    ZrPxChromaKernel pfnChromaUp2;
+    ZrPxChromaKernel pfnChromaUp4;
+    ZrPxInterpKernel pfnRowsInterp2;
+    ZrPxInterpKernel pfnRowsInterp4;
+};
+
+// Null for a form number out of range.
+DRAVORT_EXPORT const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm);
+// The form the converters use now.
+DRAVORT_EXPORT const ZrPxKernelForm& ZrPx_ActiveKernels();
+// Test hook: every converter uses aForm from now on; -1 returns to the processor's choice.
+DRAVORT_EXPORT void ZrPx_SelectKernelForm(int aForm);
+
+extern "C" {
+// The kernels as the processor selects them, for the conversion stages.
+DRAVORT_EXPORT void ZrPx_MmxYuvTo1555(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr,
+                                      int32_t aCount);
+DRAVORT_EXPORT void ZrPx_MmxYuvTo565(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr,
+                                     int32_t aCount);
+DRAVORT_EXPORT void ZrPx_MmxYuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr,
+                                      int32_t aCount);
+DRAVORT_EXPORT void ZrPx_Mmx555To565(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                     int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Mmx565To555(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                     int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Mmx555To8888(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                      int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Mmx565To8888(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                      int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Mmx888To8888(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                      int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Mmx8888To555(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                      int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Mmx8888To565(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                      int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Mmx8888To888(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
+                                      int32_t aWidth, int32_t aRows);
+DRAVORT_EXPORT void ZrPx_Sse2SplitPlanes(uint8_t* aOut0, uint8_t* aOut1, uint8_t* aOut2, const uint8_t* aSrc,
+                                         int32_t aCount, const void* aTable);
+}
+
+// Shared by the forms: a row walk over signed pitches.
+namespace ZrPxRows {
+template <class F>
+inline void Each(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch, int32_t aRows, F aRow)
+{
+    for (int32_t r = 0; r < aRows; ++r) {
+        aRow(aDst, aSrc);
+        aDst += aDstPitch;
+        aSrc += aSrcPitch;
+    }
+}
+} // namespace ZrPxRows

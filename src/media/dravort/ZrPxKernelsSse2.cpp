@@ -1,0 +1,368 @@
+// The SSE2 and SSSE3 forms of the pixel kernels. Each loop handles whole vectors that lie inside the row and
+// leaves the rest to the plain form, so no form reads or writes outside the pixels it was given.
+#include <emmintrin.h>
+#include <tmmintrin.h>
+
+#include <cstring>
+
+#include "ZrPxDirect.h"
+#include "ZrPxKernelForms.h"
+
+namespace {
+
+const ZrPxKernelForm& Plain()
+{
+    return g_ZrPxPlainForm;
+}
+
+inline __m128i Load8(const uint8_t* aAt)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aAt));
+}
+inline __m128i Load16(const uint8_t* aAt)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt));
+}
+inline void Store16(uint8_t* aAt, __m128i aV)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(aAt), aV);
+}
+
+// ---- YCbCr to RGB in saturating 16-bit lanes, eight pixels a step ----
+
+struct Rgb16
+{
+    __m128i r, g, b; // 0..255 in 16-bit lanes
+};
+
+inline Rgb16 Convert8(const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i y8 = _mm_unpacklo_epi8(Load8(aY), zero);
+    const __m128i u = _mm_sub_epi16(_mm_unpacklo_epi8(Load8(aCb), zero), _mm_set1_epi16(128));
+    const __m128i v = _mm_sub_epi16(_mm_unpacklo_epi8(Load8(aCr), zero), _mm_set1_epi16(128));
+    const __m128i t = _mm_sub_epi16(_mm_mullo_epi16(y8, _mm_set1_epi16(74)), _mm_set1_epi16(1158));
+    const __m128i y = _mm_adds_epi16(_mm_adds_epi16(t, t), y8);
+    const __m128i r = _mm_srai_epi16(_mm_adds_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(204)), y), 7);
+    const __m128i gc =
+        _mm_adds_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(-104)), _mm_mullo_epi16(u, _mm_set1_epi16(-50)));
+    const __m128i g = _mm_srai_epi16(_mm_adds_epi16(gc, y), 7);
+    const __m128i bu = _mm_mullo_epi16(u, _mm_set1_epi16(129));
+    const __m128i b = _mm_srai_epi16(_mm_adds_epi16(_mm_adds_epi16(bu, bu), y), 7);
+    // Clamp to 0..255 through the byte packer, back in 16-bit lanes.
+    auto clamp = [zero](__m128i aV) { return _mm_unpacklo_epi8(_mm_packus_epi16(aV, aV), zero); };
+    return {clamp(r), clamp(g), clamp(b)};
+}
+
+void Sse2YuvTo1555(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    int32_t i = 0;
+    for (; i + 8 <= aCount; i += 8) {
+        const Rgb16 c = Convert8(aY + i, aCb + i, aCr + i);
+        const __m128i p = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.r, 3), 10), _mm_slli_epi16(_mm_srli_epi16(c.g, 3), 5)),
+            _mm_srli_epi16(c.b, 3));
+        Store16(aDst + 2 * i, p);
+    }
+    Plain().pfnYuvTo1555(aDst + 2 * i, aY + i, aCb + i, aCr + i, aCount - i);
+}
+
+void Sse2YuvTo565(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    int32_t i = 0;
+    for (; i + 8 <= aCount; i += 8) {
+        const Rgb16 c = Convert8(aY + i, aCb + i, aCr + i);
+        const __m128i p = _mm_or_si128(
+            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(c.g, 2), 5)),
+            _mm_srli_epi16(c.b, 3));
+        Store16(aDst + 2 * i, p);
+    }
+    Plain().pfnYuvTo565(aDst + 2 * i, aY + i, aCb + i, aCr + i, aCount - i);
+}
+
+void Sse2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    int32_t i = 0;
+    for (; i + 8 <= aCount; i += 8) {
+        const Rgb16 c = Convert8(aY + i, aCb + i, aCr + i);
+        const __m128i g8 = _mm_slli_epi16(c.g, 8);
+        const __m128i bg = _mm_or_si128(c.b, g8);
+        const __m128i rg = _mm_or_si128(c.r, g8);
+        Store16(aDst + 4 * i, _mm_unpacklo_epi16(bg, rg));
+        Store16(aDst + 4 * i + 16, _mm_unpackhi_epi16(bg, rg));
+    }
+    Plain().pfnYuvTo8888(aDst + 4 * i, aY + i, aCb + i, aCr + i, aCount - i);
+}
+
+// ---- RGB repacking ----
+
+// Runs aVector over whole groups of aStep pixels of each row and the plain kernel over the rest.
+template <int SrcBytes, int DstBytes, int Step, class Vector>
+inline void Rows(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch, int32_t aWidth,
+                 int32_t aRows, ZrPxRowKernel aPlain, Vector aVector)
+{
+    ZrPxRows::Each(aDst, aDstPitch, aSrc, aSrcPitch, aRows, [&](uint8_t* d, const uint8_t* s) {
+        int32_t x = 0;
+        for (; x + Step <= aWidth; x += Step) {
+            aVector(d + DstBytes * x, s + SrcBytes * x);
+        }
+        if (x < aWidth) {
+            aPlain(d + DstBytes * x, 0, s + SrcBytes * x, 0, aWidth - x, 1);
+        }
+    });
+}
+
+#define ZR_PX_ROW_ARGS \
+    uint8_t *aDst, int32_t aDstPitch, const uint8_t *aSrc, int32_t aSrcPitch, int32_t aWidth, int32_t aRows
+#define ZR_PX_ROW_PASS aDst, aDstPitch, aSrc, aSrcPitch, aWidth, aRows
+
+void Sse2555To565(ZR_PX_ROW_ARGS)
+{
+    Rows<2, 2, 8>(ZR_PX_ROW_PASS, Plain().pfn555To565, [](uint8_t* d, const uint8_t* s) {
+        const __m128i p = Load16(s);
+        const __m128i rg = _mm_slli_epi16(_mm_and_si128(p, _mm_set1_epi16(0x7FE0)), 1);
+        const __m128i g0 = _mm_and_si128(_mm_srli_epi16(p, 4), _mm_set1_epi16(0x20));
+        Store16(d, _mm_or_si128(_mm_or_si128(rg, g0), _mm_and_si128(p, _mm_set1_epi16(0x1F))));
+    });
+}
+
+void Sse2565To555(ZR_PX_ROW_ARGS)
+{
+    Rows<2, 2, 8>(ZR_PX_ROW_PASS, Plain().pfn565To555, [](uint8_t* d, const uint8_t* s) {
+        const __m128i p = Load16(s);
+        Store16(d, _mm_or_si128(_mm_and_si128(_mm_srli_epi16(p, 1), _mm_set1_epi16(0x7FE0)),
+                                _mm_and_si128(p, _mm_set1_epi16(0x1F))));
+    });
+}
+
+// Eight 16-bit pixels with their 8-bit channels in 16-bit lanes, stored as XRGB8888 with a zero fourth byte.
+inline void Store8888(uint8_t* aDst, __m128i aR, __m128i aG, __m128i aB)
+{
+    const __m128i bg = _mm_or_si128(aB, _mm_slli_epi16(aG, 8));
+    Store16(aDst, _mm_unpacklo_epi16(bg, aR));
+    Store16(aDst + 16, _mm_unpackhi_epi16(bg, aR));
+}
+inline __m128i Widen5(__m128i aV)
+{
+    return _mm_or_si128(_mm_slli_epi16(aV, 3), _mm_srli_epi16(aV, 2));
+}
+
+void Sse2555To8888(ZR_PX_ROW_ARGS)
+{
+    Rows<2, 4, 8>(ZR_PX_ROW_PASS, Plain().pfn555To8888, [](uint8_t* d, const uint8_t* s) {
+        const __m128i p = Load16(s);
+        const __m128i m = _mm_set1_epi16(31);
+        Store8888(d, Widen5(_mm_and_si128(_mm_srli_epi16(p, 10), m)), Widen5(_mm_and_si128(_mm_srli_epi16(p, 5), m)),
+                  Widen5(_mm_and_si128(p, m)));
+    });
+}
+
+void Sse2565To8888(ZR_PX_ROW_ARGS)
+{
+    Rows<2, 4, 8>(ZR_PX_ROW_PASS, Plain().pfn565To8888, [](uint8_t* d, const uint8_t* s) {
+        const __m128i p = Load16(s);
+        const __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63));
+        Store8888(d, Widen5(_mm_srli_epi16(p, 11)), _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4)),
+                  Widen5(_mm_and_si128(p, _mm_set1_epi16(31))));
+    });
+}
+
+// Eight XRGB8888 pixels narrowed in 32-bit lanes by aNarrow and packed to 16 bits (the top bit survives the
+// signed pack through the sign extension).
+template <class Narrow>
+inline void Narrow8888(uint8_t* aDst, const uint8_t* aSrc, Narrow aNarrow)
+{
+    const __m128i lo = aNarrow(Load16(aSrc));
+    const __m128i hi = aNarrow(Load16(aSrc + 16));
+    Store16(aDst,
+            _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16)));
+}
+
+void Sse28888To555(ZR_PX_ROW_ARGS)
+{
+    Rows<4, 2, 8>(ZR_PX_ROW_PASS, Plain().pfn8888To555, [](uint8_t* d, const uint8_t* s) {
+        Narrow8888(d, s, [](__m128i p) {
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x1F)),
+                                             _mm_and_si128(_mm_srli_epi32(p, 6), _mm_set1_epi32(0x3E0))),
+                                _mm_and_si128(_mm_srli_epi32(p, 9), _mm_set1_epi32(0x7C00)));
+        });
+    });
+}
+
+void Sse28888To565(ZR_PX_ROW_ARGS)
+{
+    Rows<4, 2, 8>(ZR_PX_ROW_PASS, Plain().pfn8888To565, [](uint8_t* d, const uint8_t* s) {
+        Narrow8888(d, s, [](__m128i p) {
+            return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x1F)),
+                                             _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x7E0))),
+                                _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xF800)));
+        });
+    });
+}
+
+// 24-bit pixels four at a time through three 32-bit words (the SSE2 form has no byte shuffle).
+void Words888To8888(ZR_PX_ROW_ARGS)
+{
+    Rows<3, 4, 4>(ZR_PX_ROW_PASS, Plain().pfn888To8888, [](uint8_t* d, const uint8_t* s) {
+        uint32_t w[3];
+        std::memcpy(w, s, 12);
+        const uint32_t out[4] = {w[0] & 0xFFFFFF, (w[0] >> 24) | ((w[1] & 0xFFFF) << 8),
+                                 (w[1] >> 16) | ((w[2] & 0xFF) << 16), w[2] >> 8};
+        std::memcpy(d, out, 16);
+    });
+}
+
+void Words8888To888(ZR_PX_ROW_ARGS)
+{
+    Rows<4, 3, 4>(ZR_PX_ROW_PASS, Plain().pfn8888To888, [](uint8_t* d, const uint8_t* s) {
+        uint32_t p[4];
+        std::memcpy(p, s, 16);
+        const uint32_t out[3] = {(p[0] & 0xFFFFFF) | (p[1] << 24), ((p[1] >> 8) & 0xFFFF) | (p[2] << 16),
+                                 ((p[2] >> 16) & 0xFF) | (p[3] << 8)};
+        std::memcpy(d, out, 12);
+    });
+}
+
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+void Ssse3888To8888(ZR_PX_ROW_ARGS)
+{
+    // Sixteen bytes are read for four pixels: the loop stops while the read still lies inside the row.
+    ZrPxRows::Each(aDst, aDstPitch, aSrc, aSrcPitch, aRows, [&](uint8_t* d, const uint8_t* s) {
+        const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        int32_t x = 0;
+        for (; 3 * x + 16 <= 3 * aWidth; x += 4) {
+            Store16(d + 4 * x, _mm_shuffle_epi8(Load16(s + 3 * x), shuffle));
+        }
+        if (x < aWidth) {
+            Plain().pfn888To8888(d + 4 * x, 0, s + 3 * x, 0, aWidth - x, 1);
+        }
+    });
+}
+
+void Ssse38888To888(ZR_PX_ROW_ARGS)
+{
+    Rows<4, 3, 4>(ZR_PX_ROW_PASS, Plain().pfn8888To888, [](uint8_t* d, const uint8_t* s) {
+        const __m128i shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+        const __m128i v = _mm_shuffle_epi8(Load16(s), shuffle);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+        const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+        std::memcpy(d + 8, &tail, 4);
+    });
+}
+#pragma GCC pop_options
+
+// ---- three-plane splitter ----
+
+void Sse2SplitPlanes(uint8_t* aOut0, uint8_t* aOut1, uint8_t* aOut2, const uint8_t* aSrc, int32_t aCount,
+                     const void* aTable)
+{
+    const auto* t = static_cast<const __m128i*>(aTable);
+    const __m128i mask = _mm_set1_epi32(0x00FF00FF);
+    int32_t i = 0;
+    auto out = [](__m128i aEven, __m128i aOdd, __m128i aWEven, __m128i aWOdd, __m128i aBias) {
+        const __m128i sum =
+            _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(aEven, aWEven), _mm_madd_epi16(aOdd, aWOdd)), aBias);
+        const __m128i w = _mm_packs_epi32(_mm_srai_epi32(sum, 15), _mm_setzero_si128());
+        return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+    };
+    for (; i + 4 <= aCount; i += 4) {
+        const __m128i p = Load16(aSrc + 4 * i);
+        const __m128i even = _mm_and_si128(p, mask); // bytes 0 and 2 in 16-bit lanes
+        const __m128i odd = _mm_and_si128(_mm_srli_epi32(p, 8), mask); // bytes 1 and 3
+        const uint32_t o0 = out(even, odd, _mm_load_si128(t + 0), _mm_load_si128(t + 2), _mm_load_si128(t + 6));
+        const uint32_t o1 = out(even, odd, _mm_load_si128(t + 1), _mm_load_si128(t + 3), _mm_load_si128(t + 7));
+        const uint32_t o2 = out(even, odd, _mm_load_si128(t + 4), _mm_load_si128(t + 5), _mm_load_si128(t + 7));
+        std::memcpy(aOut0 + i, &o0, 4);
+        std::memcpy(aOut1 + i, &o1, 4);
+        std::memcpy(aOut2 + i, &o2, 4);
+    }
+    Plain().pfnSplitPlanes(aOut0 + i, aOut1 + i, aOut2 + i, aSrc + 4 * i, aCount - i, aTable);
+}
+
+// ---- chroma upsamplers and row interpolators, sixteen samples a step ----
+
+inline __m128i AvgDown(__m128i aA, __m128i aB)
+{
+    return _mm_sub_epi8(_mm_avg_epu8(aA, aB), _mm_and_si128(_mm_xor_si128(aA, aB), _mm_set1_epi8(1)));
+}
+
+void Sse2ChromaUp2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    const int32_t n = (aLength + 1) / 2;
+    int32_t j = 0;
+    for (; j + 17 <= n && 2 * j + 32 <= aLength; j += 16) {
+        const __m128i a = Load16(aSrc + j);
+        const __m128i m = _mm_avg_epu8(a, Load16(aSrc + j + 1));
+        Store16(aDst + 2 * j, _mm_unpacklo_epi8(a, m));
+        Store16(aDst + 2 * j + 16, _mm_unpackhi_epi8(a, m));
+    }
+    Plain().pfnChromaUp2(aDst + 2 * j, aSrc + j, aLength - 2 * j);
+}
+
+void Sse2ChromaUp4(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    const int32_t n = (aLength + 3) / 4;
+    int32_t j = 0;
+    for (; j + 17 <= n && 4 * j + 64 <= aLength; j += 16) {
+        const __m128i a = Load16(aSrc + j);
+        const __m128i b = Load16(aSrc + j + 1);
+        const __m128i down = AvgDown(a, b);
+        const __m128i q1 = _mm_avg_epu8(a, down); // (3a + b + 2) >> 2
+        const __m128i q2 = _mm_avg_epu8(a, b);
+        const __m128i q3 = _mm_avg_epu8(b, down); // (a + 3b + 2) >> 2
+        const __m128i lo01 = _mm_unpacklo_epi8(a, q1), hi01 = _mm_unpackhi_epi8(a, q1);
+        const __m128i lo23 = _mm_unpacklo_epi8(q2, q3), hi23 = _mm_unpackhi_epi8(q2, q3);
+        Store16(aDst + 4 * j, _mm_unpacklo_epi16(lo01, lo23));
+        Store16(aDst + 4 * j + 16, _mm_unpackhi_epi16(lo01, lo23));
+        Store16(aDst + 4 * j + 32, _mm_unpacklo_epi16(hi01, hi23));
+        Store16(aDst + 4 * j + 48, _mm_unpackhi_epi16(hi01, hi23));
+    }
+    Plain().pfnChromaUp4(aDst + 4 * j, aSrc + j, aLength - 4 * j);
+}
+
+void Sse2RowsInterp2(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase)
+{
+    const bool lower = (aPhase & 0xFF) >= 128;
+    int32_t i = 0;
+    for (; i + 16 <= aCount; i += 16) {
+        const __m128i a = Load16(aA + i), b = Load16(aB + i);
+        Store16(aDst + i, _mm_avg_epu8(lower ? b : a, AvgDown(a, b)));
+    }
+    Plain().pfnRowsInterp2(aDst + i, aA + i, aB + i, aCount - i, aPhase);
+}
+
+void Sse2RowsInterp4(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase)
+{
+    const int e = (aPhase & 0xFF) >> 5;
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(8 - e)), wb = _mm_set1_epi16(static_cast<short>(e));
+    const __m128i zero = _mm_setzero_si128(), four = _mm_set1_epi16(4);
+    int32_t i = 0;
+    for (; i + 16 <= aCount; i += 16) {
+        const __m128i a = Load16(aA + i), b = Load16(aB + i);
+        auto half = [&](__m128i aA16, __m128i aB16) {
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(aA16, wa), _mm_mullo_epi16(aB16, wb)), four), 3);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        Store16(aDst + i, _mm_packus_epi16(lo, hi));
+    }
+    Plain().pfnRowsInterp4(aDst + i, aA + i, aB + i, aCount - i, aPhase);
+}
+
+} // namespace
+
+const ZrPxKernelForm g_ZrPxSse2Form = {
+    "SSE2",         &Sse2YuvTo1555,  &Sse2YuvTo565,      &Sse2YuvTo8888,     &Sse2555To565,
+    &Sse2565To555,  &Sse2555To8888,  &Sse2565To8888,     &Words888To8888,    &Sse28888To555,
+    &Sse28888To565, &Words8888To888, &ZrPx_Word888To555, &ZrPx_Word888To565, &Sse2SplitPlanes,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,
+};
+
+const ZrPxKernelForm g_ZrPxSsse3Form = {
+    "SSSE3",        &Sse2YuvTo1555,  &Sse2YuvTo565,      &Sse2YuvTo8888,     &Sse2555To565,
+    &Sse2565To555,  &Sse2555To8888,  &Sse2565To8888,     &Ssse3888To8888,    &Sse28888To555,
+    &Sse28888To565, &Ssse38888To888, &ZrPx_Word888To555, &ZrPx_Word888To565, &Sse2SplitPlanes,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,
+};
