@@ -112,11 +112,12 @@ void CKwConnectorProxyT::RestartProxy()
         m_pManager->RestartProxyInfo(m_addrPeer.GetIpDisplayName(), m_addrPeer.GetPort());
 }
 
-int CKwConnectorProxyT::OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwConnectorInternal* aId)
+int CKwConnectorProxyT::OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwConnectorInternal* aId,
+                                            const CKwString* aAhead)
 {
     (void)aId;
     if (aReason == KW_OK && aTrpt) {
-        HandOver(aTrpt);
+        HandOver(aTrpt, aAhead);
         return 0;
     }
     if (aReason == KW_OK)
@@ -128,7 +129,7 @@ int CKwConnectorProxyT::OnConnectIndication(int aReason, IKwTransport* aTrpt, IK
     return 0;
 }
 
-void CKwConnectorProxyT::HandOver(IKwTransport* aTrpt)
+void CKwConnectorProxyT::HandOver(IKwTransport* aTrpt, const CKwString* aAhead)
 {
     BOOL bAlive = FALSE;
     aTrpt->GetOption(KW_OPT_TRANSPORT_ALIVE, &bAlive);
@@ -151,13 +152,15 @@ void CKwConnectorProxyT::HandOver(IKwTransport* aTrpt)
     aTrpt->SetOption(KW_OPT_TRANSPORT_FD, &hNone);
     pNew->GetSocket().SetHandle(hSocket);
     pNew->SetOption(KW_OPT_TRANSPORT_PEER_ADDR, &m_addrPeer);
+    if (aAhead && !aAhead->empty())
+        pNew->SetReceivedAhead(*aAhead);
     m_Owner.OnConnectIndication(KW_OK, pNew, this);
 }
 
 // ---- CKwConnectorHttpProxyT
 
 CKwConnectorHttpProxyT::CKwConnectorHttpProxyT(IKwReactor* aReactor, CKwConnectorProxyT& aOwner)
-    : m_pReactor(aReactor), m_Owner(aOwner), m_pChannel(NULL), m_pProxyInfo(NULL)
+    : m_pReactor(aReactor), m_Owner(aOwner), m_pChannel(NULL), m_pProxyInfo(NULL), m_bEstablished(FALSE)
 {}
 
 CKwConnectorHttpProxyT::~CKwConnectorHttpProxyT()
@@ -221,6 +224,9 @@ int CKwConnectorHttpProxyT::Connect(const CKwInetAddr& aAddrPeer, CKwInetAddr* a
 
 int CKwConnectorHttpProxyT::Close()
 {
+    m_HandOverTimer.Cancel();
+    m_bEstablished = FALSE;
+    m_strAhead.clear();
     if (m_pChannel) {
         CKwChannelHttpClient* pChannel = m_pChannel;
         m_pChannel = NULL;
@@ -257,22 +263,37 @@ void CKwConnectorHttpProxyT::OnReceive(CKwMessageBlock& aData, IKwTransport* aTr
         nStatus = 0;
     KW_INFO_TRACE_THIS("CKwConnectorHttpProxyT::OnReceive, len=" << aData.GetChainedLength() << " lState=" << nStatus);
     if (nStatus == 200) {
-        IKwTransport* pTrpt = NULL;
-        CKwChannelHttpClient* pChannel = m_pChannel;
-        m_pChannel = NULL;
-        int rv = pChannel->GetTransport(pTrpt);
-        pChannel->Disconnect(0);
-        pChannel->ReleaseReference();
-        if (rv != KW_OK || !pTrpt) {
-            m_Owner.OnConnectIndication(KW_ERROR_NETWORK_SOCKET_ERROR, NULL, this);
-            return;
+        m_strAhead += aData.FlattenChained();
+        if (!m_bEstablished) {
+            m_bEstablished = TRUE;
+            m_HandOverTimer.Schedule(this, CKwTimeValue::s_tvZero, 1);
         }
-        m_Owner.OnConnectIndication(KW_OK, pTrpt, this);
-        pTrpt->ReleaseReference();
         return;
     }
     KW_WARNING_TRACE_THIS("CKwConnectorHttpProxyT::OnReceive, content: \n" << aData.FlattenChained());
     OnDisconnect(nStatus >= 500 && nStatus <= 599 ? KW_ERROR_NETWORK_PROXY_REFUSED : KW_ERROR_FAILURE, aTrptId);
+}
+
+void CKwConnectorHttpProxyT::OnTimer(CKwTimerWrapper* aId)
+{
+    (void)aId;
+    if (!m_bEstablished || !m_pChannel)
+        return;
+    CKwString strAhead;
+    strAhead.swap(m_strAhead);
+    m_bEstablished = FALSE;
+    IKwTransport* pTrpt = NULL;
+    CKwChannelHttpClient* pChannel = m_pChannel;
+    m_pChannel = NULL;
+    int rv = pChannel->GetTransport(pTrpt);
+    pChannel->Disconnect(0);
+    pChannel->ReleaseReference();
+    if (rv != KW_OK || !pTrpt) {
+        m_Owner.OnConnectIndication(KW_ERROR_NETWORK_SOCKET_ERROR, NULL, this);
+        return;
+    }
+    m_Owner.OnConnectIndication(KW_OK, pTrpt, this, &strAhead);
+    pTrpt->ReleaseReference();
 }
 
 void CKwConnectorHttpProxyT::OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara)
@@ -326,6 +347,7 @@ int CKwConnectorSocksProxyT::Connect(const CKwInetAddr& aAddrPeer, CKwInetAddr* 
     const sockaddr_in* pSin = aAddrPeer.GetPtr();
     std::memcpy(m_abyAddr, &pSin->sin_addr, sizeof(m_abyAddr));
     std::memcpy(m_abyPort, &pSin->sin_port, sizeof(m_abyPort));
+    m_strReply.clear();
     CKwInetAddr addrProxy(m_pProxyInfo->GetHostName().c_str(), m_pProxyInfo->GetPort());
     return m_TcpConnector.Connect(addrProxy, NULL);
 }
@@ -344,6 +366,7 @@ int CKwConnectorSocksProxyT::Close()
         m_pProxyInfo = NULL;
     }
     m_nState = STATE_IDLE;
+    m_strReply.clear();
     return 0;
 }
 
@@ -412,50 +435,104 @@ void CKwConnectorSocksProxyT::OnReceive(CKwMessageBlock& aData, IKwTransport* aT
 {
     (void)aTrptId;
     (void)aPara;
-    const DWORD n = aData.GetTopLevelLength();
-    const BYTE* p = reinterpret_cast<const BYTE*>(aData.GetTopLevelReadPtr());
-    const int b0 = n > 0 ? p[0] : 0;
-    const int b1 = n > 1 ? p[1] : 0;
-    BOOL bSocks4 = m_pProxyInfo && m_pProxyInfo->GetProxyType() == CKwHttpProxyInfo::SOCKS_PROXY;
-    if (m_nState == STATE_GREETING_SENT) {
-        if (n >= 2 && b0 == 5 && b1 == 0) {
-            int rv = StartNewRequest();
-            if (rv != KW_OK)
-                Fail(KW_ERROR_NETWORK_SOCKET_ERROR);
-            return;
-        }
-        KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, fail1, len=" << n << " buf[0]=" << b0
-                                                                              << " buf[1]=" << b1);
+    if (m_nState != STATE_GREETING_SENT && m_nState != STATE_REQUEST_SENT) {
+        // Bytes in any other state (after the grant, or unasked): the handshake is broken.
+        KW_ERROR_TRACE_THIS(
+            "CKwConnectorSocksProxyT::OnReceive, unexpected state=" << m_nState << " len=" << aData.GetChainedLength());
         Fail(KW_ERROR_NETWORK_SOCKET_ERROR);
         return;
     }
-    if (m_nState == STATE_REQUEST_SENT) {
-        BOOL bGranted;
-        if (bSocks4) {
-            bGranted = n >= 8 && b0 == 0 && b1 == 90;
-            if (!bGranted)
-                KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, fail2, len=" << n << " buf[0]=" << b0
-                                                                                      << " buf[1]=" << b1);
-        } else {
-            bGranted = n >= 10 && b0 == 5 && b1 == 0;
-            if (!bGranted)
-                KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, fail3, len=" << n << " buf[0]=" << b0
-                                                                                      << " buf[1]=" << b1);
-        }
-        if (!bGranted) {
+    // A reply can come in pieces, and the destination's first bytes can share the grant's segment.
+    m_strReply += aData.FlattenChained();
+    if (m_nState == STATE_GREETING_SENT) {
+        int r = TakeGreetingReply();
+        if (r == 0)
+            return;
+        if (r < 0 || StartNewRequest() != KW_OK) {
             Fail(KW_ERROR_NETWORK_SOCKET_ERROR);
             return;
         }
-        m_nState = STATE_GRANTED;
-        IKwTransport* pTrpt = m_pTransport;
-        m_pTransport = NULL;
-        m_Owner.OnConnectIndication(KW_OK, pTrpt, this);
-        pTrpt->ReleaseReference();
+        if (m_strReply.empty())
+            return;
+    }
+    BOOL bSocks4 = m_pProxyInfo && m_pProxyInfo->GetProxyType() == CKwHttpProxyInfo::SOCKS_PROXY;
+    int r = TakeRequestReply(bSocks4);
+    if (r == 0)
+        return;
+    if (r < 0) {
+        Fail(KW_ERROR_NETWORK_SOCKET_ERROR);
         return;
     }
-    // Bytes in any other state (after the grant, or unasked): the handshake is broken.
-    KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, unexpected state=" << m_nState << " len=" << n);
-    Fail(KW_ERROR_NETWORK_SOCKET_ERROR);
+    m_nState = STATE_GRANTED;
+    CKwString strAhead;
+    strAhead.swap(m_strReply);
+    IKwTransport* pTrpt = m_pTransport;
+    m_pTransport = NULL;
+    m_Owner.OnConnectIndication(KW_OK, pTrpt, this, &strAhead);
+    pTrpt->ReleaseReference();
+}
+
+int CKwConnectorSocksProxyT::TakeGreetingReply()
+{
+    const size_t n = m_strReply.size();
+    const int b0 = n > 0 ? (BYTE)m_strReply[0] : 0;
+    const int b1 = n > 1 ? (BYTE)m_strReply[1] : 0;
+    if ((n > 0 && b0 != 5) || (n > 1 && b1 != 0)) {
+        KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, fail1, len=" << n << " buf[0]=" << b0
+                                                                              << " buf[1]=" << b1);
+        return -1;
+    }
+    if (n < 2)
+        return 0;
+    m_strReply.erase(0, 2);
+    return 1;
+}
+
+int CKwConnectorSocksProxyT::TakeRequestReply(BOOL aSocks4)
+{
+    const size_t n = m_strReply.size();
+    const BYTE* p = reinterpret_cast<const BYTE*>(m_strReply.data());
+    const int b0 = n > 0 ? p[0] : 0;
+    const int b1 = n > 1 ? p[1] : 0;
+    size_t nNeed;
+    if (aSocks4) {
+        if ((n > 0 && b0 != 0) || (n > 1 && b1 != 90)) {
+            KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, fail2, len=" << n << " buf[0]=" << b0
+                                                                                  << " buf[1]=" << b1);
+            return -1;
+        }
+        nNeed = 8;
+    } else {
+        if ((n > 0 && b0 != 5) || (n > 1 && b1 != 0)) {
+            KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, fail3, len=" << n << " buf[0]=" << b0
+                                                                                  << " buf[1]=" << b1);
+            return -1;
+        }
+        if (n < 4)
+            return 0;
+        // The bound address's length follows from its type.
+        switch (p[3]) {
+        case 1:
+            nNeed = 4 + 4 + 2;
+            break;
+        case 4:
+            nNeed = 4 + 16 + 2;
+            break;
+        case 3:
+            if (n < 5)
+                return 0;
+            nNeed = 4 + 1 + p[4] + 2;
+            break;
+        default:
+            KW_ERROR_TRACE_THIS("CKwConnectorSocksProxyT::OnReceive, fail3, len=" << n
+                                                                                  << " address type=" << (int)p[3]);
+            return -1;
+        }
+    }
+    if (n < nNeed)
+        return 0;
+    m_strReply.erase(0, nNeed);
+    return 1;
 }
 
 void CKwConnectorSocksProxyT::OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara)

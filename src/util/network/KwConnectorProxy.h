@@ -16,14 +16,16 @@
 #include "KwDnsManager.h"
 #include "KwInetAddr.h"
 #include "KwNetworkInterface.h"
+#include "KwTimerWrapper.h"
 
 class CKwChannelHttpClient;
 class CKwConnectorProxyT;
 class CKwHttpProxyInfo;
 class CKwHttpProxyManager;
 
-// A CONNECT tunnel through an HTTP proxy.
-class CKwConnectorHttpProxyT : public IKwConnectorInternal, public IKwChannelSink
+// A CONNECT tunnel through an HTTP proxy. The channel passes bytes behind the 200 head as a receive of their
+// own right after it: the tunnel is handed over from a zero timer, with every byte that came until then.
+class CKwConnectorHttpProxyT : public IKwConnectorInternal, public IKwChannelSink, public CKwTimerWrapperSink
 {
 public:
     CKwConnectorHttpProxyT(IKwReactor* aReactor, CKwConnectorProxyT& aOwner);
@@ -47,14 +49,21 @@ public:
     static CKwString MakeUrlText(const CKwInetAddr& aAddrPeer);
 
 private:
+    // CKwTimerWrapperSink: hands the established tunnel over.
+    void OnTimer(CKwTimerWrapper* aId) override;
+
     IKwReactor* m_pReactor;
     CKwConnectorProxyT& m_Owner;
     CKwInetAddr m_addrPeer;
     CKwChannelHttpClient* m_pChannel;
     CKwHttpProxyInfo* m_pProxyInfo;
+    BOOL m_bEstablished; // the 200 came; m_strAhead gathers the destination's bytes until the hand-over
+    CKwString m_strAhead;
+    CKwTimerWrapper m_HandOverTimer;
 };
 
-// The SOCKS 4 or 5 handshake (no authentication, IPv4 destination) over a TCP connection to the proxy.
+// The SOCKS 4 or 5 handshake (no authentication, IPv4 destination) over a TCP connection to the proxy. Replies
+// are gathered across receives; what follows the grant is the destination's and goes on with the connection.
 class CKwConnectorSocksProxyT : public IKwConnectorInternal, public IKwTransportSink
 {
 public:
@@ -90,12 +99,17 @@ public:
 
 private:
     void Fail(int aReason);
+    // Judges the gathered reply bytes: 1 when a reply is complete (its bytes taken off), 0 when more are needed,
+    // -1 on a refusal or a malformed reply (logged).
+    int TakeGreetingReply();
+    int TakeRequestReply(BOOL aSocks4);
 
     IKwReactor* m_pReactor;
     CKwConnectorProxyT& m_Owner;
     CKwConnectorTcpT<CKwConnectorSocksProxyT> m_TcpConnector;
     IKwTransport* m_pTransport;
     int m_nState;
+    CKwString m_strReply; // reply bytes received and not yet judged
     CKwHttpProxyInfo* m_pProxyInfo;
     BYTE m_abyAddr[4]; // as in the socket address: network order
     BYTE m_abyPort[2];
@@ -114,15 +128,17 @@ public:
     // IKwObserver: the proxy manager's script download ended.
     void OnObserve(const char* aTopic, void* aData = NULL) override;
 
-    // From a tunnel connector: 0 with the tunnel's transport (no reference) hands its socket over; any other
-    // code is the attempt's failure.
-    int OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwConnectorInternal* aId);
+    // From a tunnel connector: 0 with the tunnel's transport (no reference) hands its socket over, with the
+    // destination's bytes that came behind the proxy's reply (aAhead, may be NULL); any other code is the
+    // attempt's failure.
+    int OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwConnectorInternal* aId,
+                            const CKwString* aAhead = NULL);
 
     // Asks the manager to move on from the current proxy for the destination (result ignored).
     void RestartProxy();
 
 private:
-    void HandOver(IKwTransport* aTrpt);
+    void HandOver(IKwTransport* aTrpt, const CKwString* aAhead);
 
     IKwReactor* m_pReactor;
     CKwConnectorWrapper& m_Owner;

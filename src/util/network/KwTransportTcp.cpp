@@ -48,8 +48,12 @@ int CKwTransportTcp::Open_t()
     }
     int rv = m_pReactor ? m_pReactor->RegisterHandler(this, IKwEventHandler::READ_MASK | IKwEventHandler::WRITE_MASK)
                         : KW_ERROR_NULL_POINTER;
-    if (rv == KW_OK || rv == KW_ERROR_FOUND)
+    if (rv == KW_OK || rv == KW_ERROR_FOUND) {
+        // The socket may stay quiet: an input notification delivers what was read ahead, after Open returns.
+        if (!m_strAhead.empty() && m_pReactor->NotifyHandler(this, IKwEventHandler::READ_MASK) != KW_OK)
+            KW_ERROR_TRACE_THIS("CKwTransportTcp::Open_t, NotifyHandler() failed! ahead=" << m_strAhead.size());
         return KW_OK;
+    }
     KW_ERROR_TRACE_THIS("CKwTransportTcp::Open_t, RegisterHandler(READ_MASK|WRITE_MASK) failed!");
     return rv;
 }
@@ -68,6 +72,17 @@ int CKwTransportTcp::OnInput(KW_HANDLE aFd)
 {
     KW_ASSERT_OWNER_THREAD(m_Est);
     (void)aFd;
+    if (!m_strAhead.empty()) {
+        CKwString strAhead;
+        strAhead.swap(m_strAhead);
+        CKwMessageBlock mbAhead((DWORD)strAhead.size(), strAhead.data(),
+                                CKwMessageBlock::DONT_DELETE | CKwMessageBlock::WRITE_LOCKED, (DWORD)strAhead.size());
+        if (m_pSink)
+            m_pSink->OnReceive(mbAhead, this, NULL);
+        // The sink may have disconnected (deletion waits for a timer, so this object is still here).
+        if (m_SocketStream.GetHandle() == KW_INVALID_HANDLE)
+            return 0;
+    }
     return Recv_i();
 }
 

@@ -19,6 +19,10 @@ public:
     // The stream socket; the creator installs the connected handle here before Open.
     CKwSocketStream& GetSocket() { return m_SocketStream; }
 
+    // Bytes the creator already read from the socket (a proxy's reply can share its segment with the peer's
+    // first bytes). Set before Open: the sink gets them in its first OnReceive, before anything read later.
+    void SetReceivedAhead(const CKwString& aBytes) { m_strAhead = aBytes; }
+
     // IKwTransport
     using CKwTransportBase::SendData;
     // Takes what the socket accepts now and advances aData's read position past it; with aPara the bytes
@@ -41,6 +45,7 @@ private:
     int Recv_i();
 
     CKwSocketStream m_SocketStream;
+    CKwString m_strAhead;
     BOOL m_bNeedOnSend;
     CKwInetAddr m_addrPeer;
 };

@@ -114,8 +114,8 @@ struct CSocksCase
 
 } // namespace
 
-// Each handshake byte for byte; a grant hands over the proxy connection as the destination's, a refusal (or a
-// reply cut short) gives 20001 with its log line.
+// Each handshake byte for byte; a grant hands over the proxy connection as the destination's, a refusal gives
+// 20001 with its log line.
 TEST(CKwConnectorProxyTest, SocksHandshakesAndRefusals)
 {
     StartFramework();
@@ -126,8 +126,6 @@ TEST(CKwConnectorProxyTest, SocksHandshakesAndRefusals)
         {"socks 4 granted", "socks", kSocks4Request, "00 5a 11 d7 0a 01 02 03", NULL, NULL, KW_OK, NULL},
         {"socks 4 rejected", "socks", kSocks4Request, "00 5b 00 00 00 00 00 00", NULL, NULL,
          KW_ERROR_NETWORK_SOCKET_ERROR, "CKwConnectorSocksProxyT::OnReceive, fail2, len=8 buf[0]=0 buf[1]=91"},
-        {"socks 4 reply cut short", "socks", kSocks4Request, "00 5a 11 d7", NULL, NULL, KW_ERROR_NETWORK_SOCKET_ERROR,
-         "CKwConnectorSocksProxyT::OnReceive, fail2, len=4 buf[0]=0 buf[1]=90"},
         {"socks 5 granted", "socks5", kGreeting, "05 00", kSocks5Request, "05 00 00 01 7f 00 00 01 30 39", KW_OK, NULL},
         {"socks 5 insists on authentication", "socks5", kGreeting, "05 ff", NULL, NULL, KW_ERROR_NETWORK_SOCKET_ERROR,
          "CKwConnectorSocksProxyT::OnReceive, fail1, len=2 buf[0]=5 buf[1]=255"},
@@ -157,6 +155,124 @@ TEST(CKwConnectorProxyTest, SocksHandshakesAndRefusals)
             continue;
         }
         attempt.ExpectTunnel(*conn, 4567);
+    }
+}
+
+// Replies are gathered across receives, and the destination's bytes that share a segment with the SOCKS grant or
+// the 200 head come in the delivered transport's first receive, though the proxy sends nothing more; a reply cut
+// short by the proxy's close gives 20001.
+TEST(CKwConnectorProxyTest, RepliesInPiecesAndTheBytesBehindThem)
+{
+    StartFramework();
+    const char* kSocks4Request = "04 01 11 d7 0a 01 02 03 7a 76 71 00";
+    const char* kGreeting = "05 01 00";
+    const char* kSocks5Request = "05 01 00 01 0a 01 02 03 11 d7";
+    const char* kIpv6Bound = "05 00 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01 30 39";
+    struct CCase
+    {
+        const char* m_szName;
+        const char* m_szKind;
+        const char* m_szRequest1; // hex; the proxy's answers are hex pieces, sent apart
+        std::vector<std::string> m_vReply1;
+        const char* m_szRequest2; // NULL: no second message
+        std::vector<std::string> m_vReply2;
+        bool m_bCloseAfter; // the proxy closes after its pieces
+        std::string m_strAhead; // what the first receive must carry
+    } cases[] = {
+        {"socks 4 grant in two pieces",
+         "socks",
+         kSocks4Request,
+         {"00 5a 11", "d7 0a 01 02 03 68 65 6c 6c 6f"},
+         NULL,
+         {},
+         false,
+         "hello"},
+        {"socks 5 byte by byte",
+         "socks5",
+         kGreeting,
+         {"05", "00"},
+         kSocks5Request,
+         {"05", "00 00", "01 7f 00", "00 01 30 39 68 69"},
+         false,
+         "hi"},
+        {"socks 5 bound by name",
+         "socks5",
+         kGreeting,
+         {"05 00"},
+         kSocks5Request,
+         {"05 00 00 03 04 61 62 63 64 30 39 68 69"},
+         false,
+         "hi"},
+        {"socks 5 bound to IPv6", "socks5", kGreeting, {"05 00"}, kSocks5Request, {kIpv6Bound}, false, ""},
+        {"socks 4 reply cut short", "socks", kSocks4Request, {"00 5a 11 d7"}, NULL, {}, true, ""},
+        {"socks 5 reply cut short", "socks5", kGreeting, {"05 00"}, kSocks5Request, {"05 00 00 03 09 61"}, true, ""},
+    };
+    auto sendPieces = [](CPeerConnection& aConn, const std::vector<std::string>& aPieces) {
+        for (const std::string& strPiece : aPieces) {
+            aConn.Send(KwTestBytes(strPiece.c_str()));
+            KwPlatformPumpFor(30); // apart, so that each piece is a receive of its own
+        }
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        CCannedHttpPeer proxy;
+        CInstalledProxyManager manager(Manual(c.m_szKind, proxy.Port()));
+        CProxyAttempt attempt(Destination());
+        auto conn = proxy.Accept();
+        ASSERT_TRUE(conn->IsOpen());
+        EXPECT_EQ(c.m_szRequest1, KwTestHex(conn->ReadBytes(KwTestBytes(c.m_szRequest1).size())));
+        sendPieces(*conn, c.m_vReply1);
+        if (c.m_szRequest2) {
+            EXPECT_EQ(c.m_szRequest2, KwTestHex(conn->ReadBytes(KwTestBytes(c.m_szRequest2).size())));
+            sendPieces(*conn, c.m_vReply2);
+        }
+        if (c.m_bCloseAfter) {
+            conn->Close();
+            EXPECT_EQ(KW_ERROR_NETWORK_SOCKET_ERROR, attempt.Result());
+            continue;
+        }
+        ASSERT_EQ(KW_OK, attempt.Result());
+        if (!c.m_strAhead.empty()) {
+            EXPECT_TRUE(attempt.WaitData(c.m_strAhead));
+            OnNetworkVoid([&] { EXPECT_EQ(c.m_strAhead, attempt.m_Data.m_vDatagrams.front()); });
+        }
+        attempt.Send("ping");
+        EXPECT_EQ("ping", conn->ReadBytes(4));
+        conn->Send("pong");
+        EXPECT_TRUE(attempt.WaitData(c.m_strAhead + "pong"));
+    }
+
+    // The tunnel: a 200 head in two pieces, then the head with the destination's first bytes behind it.
+    struct CTunnelCase
+    {
+        const char* m_szName;
+        std::vector<std::string> m_vAnswer;
+        std::string m_strAhead;
+    } tunnels[] = {
+        {"head in pieces", {"HTTP/1.1 200 Connection est", "ablished\r\n\r\n"}, ""},
+        {"bytes behind the head", {"HTTP/1.1 200 Connection established\r\n\r\nhello"}, "hello"},
+    };
+    for (const CTunnelCase& c : tunnels) {
+        SCOPED_TRACE(c.m_szName);
+        CCannedHttpPeer proxy;
+        CInstalledProxyManager manager(Manual("http", proxy.Port()));
+        CProxyAttempt attempt(Destination());
+        auto conn = proxy.Accept();
+        ASSERT_TRUE(conn->IsOpen());
+        conn->ReadRequest();
+        for (const std::string& strPiece : c.m_vAnswer) {
+            conn->Send(strPiece);
+            KwPlatformPumpFor(30);
+        }
+        ASSERT_EQ(KW_OK, attempt.Result());
+        if (!c.m_strAhead.empty()) {
+            EXPECT_TRUE(attempt.WaitData(c.m_strAhead));
+            OnNetworkVoid([&] { EXPECT_EQ(c.m_strAhead, attempt.m_Data.m_vDatagrams.front()); });
+        }
+        attempt.Send("ping");
+        EXPECT_EQ("ping", conn->ReadBytes(4));
+        conn->Send("pong");
+        EXPECT_TRUE(attempt.WaitData(c.m_strAhead + "pong"));
     }
 }
 
