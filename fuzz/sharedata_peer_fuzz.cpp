@@ -89,9 +89,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CKwThreadManager::Instance();
     IFileStore::Instance()->Initialize("", 1, FALSE);
     g_server = new CServer();
-    // A block can still be released after the clean-up chain deleted the store at exit (a known fault of the
-    // store's shutdown order, to be mended there); until then the run ends before that chain.
-    std::atexit([] { std::_Exit(0); });
     CoCreateFMFileID(g_file);
     for (DWORD id = 1; id <= 2; ++id) {
         IFMBlock* raw = nullptr;

@@ -30,7 +30,7 @@ CFMBlock::~CFMBlock()
 
 void CFMBlock::OnReferenceDestroy()
 {
-    CFileStore::Instance()->DeleteOnCallerThread(this);
+    CFileStore::DeleteOnCallerThread(this);
 }
 
 IFMFile* CFMBlock::GetFMFile()

@@ -53,7 +53,7 @@ CFMFile::~CFMFile()
 
 void CFMFile::OnReferenceDestroy()
 {
-    CFileStore::Instance()->DeleteOnCallerThread(this);
+    CFileStore::DeleteOnCallerThread(this);
 }
 
 int CFMFile::CheckValid()

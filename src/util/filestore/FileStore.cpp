@@ -31,6 +31,7 @@ std::atomic<DWORD> CFileStore::s_blocksDestroyed{0};
 std::atomic<DWORD> CFileStore::s_ownerTimeMs{0};
 std::atomic<DWORD> CFileStore::s_chooseTimeMs{0};
 std::atomic<DWORD> CFileStore::s_spareTimeMs{0};
+std::atomic<CFileStore*> CFileStore::s_pLive{NULL};
 
 namespace {
 
@@ -188,12 +189,14 @@ CFileStore::CFileStore()
 {
     KW_INFO_TRACE("CFileStore::CFileStore");
     std::srand(static_cast<unsigned>(std::time(NULL)));
+    s_pLive.store(this);
 }
 
 CFileStore::~CFileStore()
 {
     KW_INFO_TRACE("CFileStore::~CFileStore");
     UnInitialize();
+    s_pLive.store(NULL);
 }
 
 int CFileStore::Initialize(const CKwString& aDataDir, DWORD, BOOL aServing)

@@ -52,9 +52,10 @@ public:
     int PostToReadwr(IKwEvent* aEvent, BOOL aWait);
     // Queues aEvent on the caller's thread, without waiting; any thread. As PostToReadwr.
     int PostToCaller(IKwEvent* aEvent);
-    // Deletes the object on the caller's thread (at once when already there, or when that thread is gone).
+    // Deletes the object on the caller's thread (at once when already there, when that thread is gone, or when the
+    // store itself is gone: a report still queued at exit may hold a block's last reference).
     template <class T>
-    void DeleteOnCallerThread(T* aObject);
+    static void DeleteOnCallerThread(T* aObject);
     // The root of every cache file's name: the data folder, ending with '\'. Set once per process.
     const CKwString& GetDataDir() const { return m_strDataDir; }
     // Makes the data folder when it is missing; any thread. TRUE.
@@ -118,12 +119,16 @@ private:
     static std::atomic<DWORD> s_ownerTimeMs;
     static std::atomic<DWORD> s_chooseTimeMs;
     static std::atomic<DWORD> s_spareTimeMs;
+    // The store while it exists. The clean-up chain deletes it at exit while the threads' queues may still hold
+    // events with blocks in them; those blocks must not reach the store through Instance then.
+    static std::atomic<CFileStore*> s_pLive;
 };
 
 template <class T>
 void CFileStore::DeleteOnCallerThread(T* aObject)
 {
-    CKwThread* pCaller = m_pCallerTd.load();
+    CFileStore* pStore = s_pLive.load();
+    CKwThread* pCaller = pStore != NULL ? pStore->m_pCallerTd.load() : NULL;
     if (pCaller == NULL || pCaller->GetThreadId() == GetCurrentThreadId()) {
         delete aObject;
         return;

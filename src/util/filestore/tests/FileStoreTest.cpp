@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FileStoreTestUtil.h"
+#include "KwTestChild.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
 #include "KwTestTool.h"
@@ -349,4 +350,35 @@ TEST_F(CFileStoreStoreTest, StatisticsLineCountsFilesBlocksAndMemory)
     m_store->GetStatistics(after);
     EXPECT_NE(after.find("[files Cur=1 "), CKwString::npos) << after;
     EXPECT_NE(after.find(" [time s-"), CKwString::npos) << after;
+}
+
+// Run in a fresh process: it ends while reports of the read/write thread still wait in the test thread's queue, each
+// holding the last reference of its block (the store's own table lets them go when the program's end uninitialises
+// it). The framework's clean-up deletes the store first and those queues after.
+TEST(CFileStoreExitTest, DISABLED_ExitsWhileQueuedReportsHoldTheLastBlocks)
+{
+    CFileStore* store = CFileStore::Instance();
+    ASSERT_EQ(store->Initialize("", 1, FALSE), 0);
+    static CFsRecordingSink sink; // the block still lists it when it goes
+    for (DWORD id = 1; id <= 2; ++id) {
+        IFMBlock* block = nullptr;
+        ASSERT_EQ(store->GetFileBlock(block, FsFileID(0x30), id, TRUE), 0);
+        CFsPiece piece(FsBlockBytes(5000, id));
+        ASSERT_EQ(block->WriteData(5000, 0, *piece), 0); // a write report comes back
+        if (id == 2) {
+            ASSERT_EQ(block->ReadData(&sink), 0); // and a read report
+        }
+        block->ReleaseReference();
+    }
+    ASSERT_EQ(FsWaitReadwr(), 0);
+    IKwEventQueue* queue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
+    EXPECT_GE(queue->GetPendingEventsCount(), 3u);
+    EXPECT_TRUE(sink.m_calls.empty());
+}
+
+TEST(CFileStoreExitTest, BlocksReleasedAfterTheStoreWentAreDeletedWithoutIt)
+{
+    // The sanitizer build sees the store's memory read after it was freed, or a block that never went.
+    EXPECT_EQ(
+        KwTestRunChild("CFileStoreExitTest.DISABLED_ExitsWhileQueuedReportsHoldTheLastBlocks", "KW_FS_CHILD", "1"), 0);
 }

@@ -87,14 +87,20 @@ inline bool FsPumpUntil(std::function<bool()> aDone, int aRealMs = 10000)
     return KwPlatformPumpUntil(aDone, aRealMs);
 }
 
-// Waits until everything queued on the store's read/write thread so far has run, and pumps what it reported back.
-inline void FsSettleStore()
+// Waits until everything queued on the store's read/write thread so far has run; its reports stay queued.
+inline int FsWaitReadwr()
 {
     struct CMark : public IKwEvent
     {
         int OnEventFire() override { return 0; }
     };
-    CFileStore::Instance()->PostToReadwr(new CMark(), TRUE);
+    return CFileStore::Instance()->PostToReadwr(new CMark(), TRUE);
+}
+
+// Waits until everything queued on the store's read/write thread so far has run, and pumps what it reported back.
+inline void FsSettleStore()
+{
+    FsWaitReadwr();
     IKwEventQueue* queue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
     FsPumpUntil([queue] { return queue->GetPendingEventsCount() == 0; });
     KwPlatformPumpUntil([] { return false; }, 0);

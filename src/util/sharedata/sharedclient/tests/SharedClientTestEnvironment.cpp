@@ -3,8 +3,6 @@
 #include <cstdlib>
 
 #include "IFileStore.h"
-#include "KwEventQueue.h"
-#include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwThreadManager.h"
 
@@ -28,13 +26,7 @@ public:
     }
     void TearDown() override
     {
-        // Reports of cache writes still on their way run before the store goes (a block released by an event
-        // destroyed at exit would reach back into the freed store).
-        IKwEventQueue* queue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
-        KwPlatformPumpFor(100);
-        KwPlatformPumpUntil([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
         IFileStore::Instance()->UnInitialize();
-        KwPlatformPumpUntil([queue] { return queue->GetPendingEventsCount() == 0; }, 2000);
         KwTestRemoveTree(g_drive);
     }
 };
