@@ -115,6 +115,17 @@ void PlainRowsInterp4(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32
     }
 }
 
+void PlainNoiseRow(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t aLow, int16_t aHigh)
+{
+    for (int32_t i = 0; i < aCount; ++i) {
+        const int c = aPixels[i], h = aHistory[i];
+        const int d = c > h ? c - h : h - c;
+        const int out = d > aHigh ? c : (d > aLow ? ((h + 2 * c) * 21845) >> 16 : (3 * h + c + 2) >> 2);
+        aPixels[i] = static_cast<uint8_t>(out);
+        aHistory[i] = static_cast<uint8_t>(out);
+    }
+}
+
 std::atomic<int> g_nSelectedForm{-1};
 
 } // namespace
@@ -139,6 +150,7 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainChromaUp4,
     &PlainRowsInterp2,
     &PlainRowsInterp4,
+    &PlainNoiseRow,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)

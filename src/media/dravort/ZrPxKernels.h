@@ -22,6 +22,10 @@ typedef void (*ZrPxChromaKernel)(uint8_t* aDst, const uint8_t* aSrc, int32_t aLe
 // Row interpolators: (output, upper row, lower row, samples, phase: 0..255 for the 2x form, eighths for the 4x).
 typedef void (*ZrPxInterpKernel)(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase);
 
+// Temporal noise filter of aCount bytes against the history, both rewritten with the result; thresholds are
+// signed 16-bit (see ZrPxNoiseReduction.h).
+typedef void (*ZrPxNoiseKernel)(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t aLow, int16_t aHigh);
+
 constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;
 constexpr int ZR_PX_FORM_SSSE3 = 2; // the SSE2 forms with byte shuffles for the 24-bit repacks
@@ -48,6 +52,7 @@ struct ZrPxKernelForm
     ZrPxChromaKernel pfnChromaUp4;
     ZrPxInterpKernel pfnRowsInterp2;
     ZrPxInterpKernel pfnRowsInterp4;
+    ZrPxNoiseKernel pfnNoiseRow;
 };
 
 // Null for a form number out of range.

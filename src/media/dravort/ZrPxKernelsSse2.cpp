@@ -351,18 +351,45 @@ void Sse2RowsInterp4(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_
     Plain().pfnRowsInterp4(aDst + i, aA + i, aB + i, aCount - i, aPhase);
 }
 
+// ---- temporal noise filter, sixteen bytes a step ----
+
+void Sse2NoiseRow(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t aLow, int16_t aHigh)
+{
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(aLow), high = _mm_set1_epi16(aHigh);
+    const __m128i third = _mm_set1_epi16(21845), two = _mm_set1_epi16(2);
+    int32_t i = 0;
+    for (; i + 16 <= aCount; i += 16) {
+        const __m128i c = Load16(aPixels + i), h = Load16(aHistory + i);
+        const __m128i d = _mm_sub_epi8(_mm_max_epu8(c, h), _mm_min_epu8(c, h));
+        auto half = [&](__m128i aC, __m128i aH, __m128i aD) {
+            const __m128i mid = _mm_mulhi_epu16(_mm_add_epi16(aH, _mm_add_epi16(aC, aC)), third);
+            const __m128i quarter =
+                _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(aH, aH), aH), _mm_add_epi16(aC, two)), 2);
+            const __m128i moved = _mm_cmpgt_epi16(aD, high), near = _mm_cmpgt_epi16(aD, low);
+            const __m128i blend = _mm_or_si128(_mm_and_si128(near, mid), _mm_andnot_si128(near, quarter));
+            return _mm_or_si128(_mm_and_si128(moved, aC), _mm_andnot_si128(moved, blend));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(h, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(h, zero), _mm_unpackhi_epi8(d, zero));
+        const __m128i out = _mm_packus_epi16(lo, hi);
+        Store16(aPixels + i, out);
+        Store16(aHistory + i, out);
+    }
+    Plain().pfnNoiseRow(aPixels + i, aHistory + i, aCount - i, aLow, aHigh);
+}
+
 } // namespace
 
 const ZrPxKernelForm g_ZrPxSse2Form = {
     "SSE2",         &Sse2YuvTo1555,  &Sse2YuvTo565,      &Sse2YuvTo8888,     &Sse2555To565,
     &Sse2565To555,  &Sse2555To8888,  &Sse2565To8888,     &Words888To8888,    &Sse28888To555,
     &Sse28888To565, &Words8888To888, &ZrPx_Word888To555, &ZrPx_Word888To565, &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,   &Sse2NoiseRow,
 };
 
 const ZrPxKernelForm g_ZrPxSsse3Form = {
     "SSSE3",        &Sse2YuvTo1555,  &Sse2YuvTo565,      &Sse2YuvTo8888,     &Sse2555To565,
     &Sse2565To555,  &Sse2555To8888,  &Sse2565To8888,     &Ssse3888To8888,    &Sse28888To555,
     &Sse28888To565, &Ssse38888To888, &ZrPx_Word888To555, &ZrPx_Word888To565, &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,   &Sse2NoiseRow,
 };

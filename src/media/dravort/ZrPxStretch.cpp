@@ -1,0 +1,425 @@
+#include "ZrPxStretch.h"
+
+#include <cstring>
+#include <utility>
+
+#include "DrCpuInfo.h"
+#include "ZrPixmapAccess.h"
+
+namespace {
+
+constexpr int64_t kOne = int64_t{1} << 32;
+
+int64_t IntPart(int64_t aPosition)
+{
+    return aPosition >> 32;
+}
+int64_t Abs(int64_t aV)
+{
+    return aV < 0 ? -aV : aV;
+}
+
+struct Geometry
+{
+    int64_t column; // first destination column and row
+    int64_t row;
+    int64_t columns; // outputs along each axis
+    int64_t rows;
+    int64_t posX, posY, stepX, stepY; // 32.32
+};
+
+// Steps 2 to 6 of the common geometry; false when nothing is visible or the steps do not fit 32.32.
+bool MakeGeometry(const ZrPixmap& aDst, int64_t a, int64_t b, int64_t c, int64_t d, int64_t e, int64_t f, int64_t g,
+                  int64_t h, Geometry& aOut, bool& aFits)
+{
+    aFits = true;
+    if (c < a) {
+        std::swap(a, c);
+        std::swap(e, g);
+    }
+    if (d < b) {
+        std::swap(b, d);
+        std::swap(f, h);
+    }
+    const __int128 stepX = (static_cast<__int128>(g - e) << 32) / (c - a);
+    const __int128 stepY = (static_cast<__int128>(h - f) << 32) / (d - b);
+    int64_t column = (a + 0x8000) >> 16, row = (b + 0x8000) >> 16;
+    __int128 posX = static_cast<__int128>(e) * 65536 + ((static_cast<__int128>((-a - 0x8000) & 0xFFFF) * stepX) >> 16);
+    __int128 posY = static_cast<__int128>(f) * 65536 + ((static_cast<__int128>((-b - 0x8000) & 0xFFFF) * stepY) >> 16);
+    if (column < 0) {
+        posX -= column * stepX;
+        column = 0;
+    }
+    if (row < 0) {
+        posY -= row * stepY;
+        row = 0;
+    }
+    const int64_t endColumn = std::min<int64_t>(aDst.width, (c + 0x8000) >> 16);
+    const int64_t endRow = std::min<int64_t>(aDst.height, (d + 0x8000) >> 16);
+    if (column >= endColumn || row >= endRow) {
+        return false;
+    }
+    // Every position of the walk must stay inside 64 bits.
+    const __int128 limit = static_cast<__int128>(1) << 62;
+    const __int128 lastX = posX + stepX * (endColumn - column), lastY = posY + stepY * (endRow - row);
+    for (const __int128 v : {stepX, stepY, posX, posY, lastX, lastY}) {
+        if (v >= limit || v <= -limit) {
+            aFits = false;
+            return false;
+        }
+    }
+    aOut = {column,
+            row,
+            endColumn - column,
+            endRow - row,
+            static_cast<int64_t>(posX),
+            static_cast<int64_t>(posY),
+            static_cast<int64_t>(stepX),
+            static_cast<int64_t>(stepY)};
+    return true;
+}
+
+int BytesOf(int32_t aFormat)
+{
+    switch (aFormat) {
+    case ZR_PIXMAP_PAL8:
+        return 1;
+    case ZR_PIXMAP_XRGB1555:
+    case ZR_PIXMAP_RGB565:
+        return 2;
+    case ZR_PIXMAP_RGB888:
+        return 3;
+    case ZR_PIXMAP_XRGB8888:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+const uint8_t* SrcRow(const ZrPixmap& aSrc, int64_t aRow)
+{
+    return aSrc.data + static_cast<int64_t>(aSrc.pitch) * aRow;
+}
+uint8_t* DstRow(const ZrPixmap& aDst, int64_t aRow)
+{
+    return aDst.data + static_cast<int64_t>(aDst.pitch) * aRow;
+}
+
+// ---- bilinear ----
+
+// Lead, middle and trail columns of the bilinear form (positions already moved back half a pixel).
+ZrPxAxisRuns BilinearRuns(int64_t aCount, int64_t aPosition, int64_t aStep, int64_t aSamples)
+{
+    const int64_t last = aPosition + (aCount - 1) * aStep;
+    const int64_t pmin = std::min(aPosition, last), pmax = std::max(aPosition, last);
+    const int64_t step = Abs(aStep);
+    int64_t lead = 0, trail = 0;
+    if (IntPart(pmin) < 0) {
+        lead = step == 0 ? aCount : std::min(aCount, 1 + (1 - pmin) / step);
+    }
+    if (IntPart(pmax) >= aSamples - 1) {
+        trail = step == 0 ? aCount - lead : std::min(aCount - lead, 1 + (pmax - (aSamples - 1) * kOne) / step);
+    }
+    ZrPxAxisRuns runs{lead, aCount - lead - trail, trail, 0, aSamples - 1};
+    if (aStep < 0) {
+        std::swap(runs.lead, runs.trail);
+        std::swap(runs.leadSample, runs.trailSample);
+        runs.middle = aCount - runs.lead - runs.trail;
+    }
+    return runs;
+}
+
+inline uint32_t Load32(const uint8_t* aAt)
+{
+    uint32_t v;
+    std::memcpy(&v, aAt, 4);
+    return v;
+}
+inline uint16_t Load16(const uint8_t* aAt)
+{
+    uint16_t v;
+    std::memcpy(&v, aAt, 2);
+    return v;
+}
+
+// Floor of a signed value over 2^aShift.
+inline int FloorShift(int64_t aV, int aShift)
+{
+    return static_cast<int>(aV >> aShift);
+}
+inline int CeilShift(int64_t aV, int aShift)
+{
+    return -static_cast<int>((-aV) >> aShift);
+}
+
+uint32_t Horizontal8888(uint32_t aA, uint32_t aB, uint32_t aFraction, bool aMmx)
+{
+    uint32_t out = 0;
+    for (int ch = 0; ch < (aMmx ? 4 : 3); ++ch) {
+        const int a = (aA >> (8 * ch)) & 0xFF, b = (aB >> (8 * ch)) & 0xFF;
+        const int v = aMmx ? a + FloorShift(int64_t(b - a) * (aFraction >> 16), 16)
+                           : a + FloorShift(int64_t(b - a) * (aFraction >> 24) + 128, 8);
+        out |= uint32_t(v) << (8 * ch);
+    }
+    return out;
+}
+
+uint16_t Blend1555(uint32_t aA, uint32_t aB, int aF5)
+{
+    uint32_t out = 0;
+    for (int shift : {0, 5, 10}) {
+        const int a = (aA >> shift) & 31, b = (aB >> shift) & 31;
+        out |= uint32_t(a + FloorShift(int64_t(b - a) * aF5 + 16, 5)) << shift;
+    }
+    return static_cast<uint16_t>(out);
+}
+
+uint32_t Vertical8888(uint32_t aA, uint32_t aB, int aF8, bool aMmx)
+{
+    if (aMmx && aF8 == 0) {
+        return aA;
+    }
+    uint32_t out = 0;
+    for (int ch = 0; ch < (aMmx ? 4 : 3); ++ch) {
+        const int a = (aA >> (8 * ch)) & 0xFF, b = (aB >> (8 * ch)) & 0xFF;
+        int v;
+        if (!aMmx) {
+            v = a + FloorShift(int64_t(b - a) * aF8 + 128, 8);
+        } else if (aF8 < 128) {
+            v = a + CeilShift(int64_t(b - a) * aF8, 8);
+        } else {
+            v = b + CeilShift(int64_t(a - b) * (256 - aF8), 8);
+        }
+        out |= uint32_t(v) << (8 * ch);
+    }
+    return out;
+}
+
+uint16_t Vertical1555Mmx(uint32_t aA, uint32_t aB, int aF5)
+{
+    if (aF5 == 0) {
+        return static_cast<uint16_t>(aA & 0x7FFF);
+    }
+    const bool fromA = aF5 < 16;
+    const uint32_t start = fromA ? aA : aB, other = fromA ? aB : aA;
+    const int weight = fromA ? aF5 : 32 - aF5;
+    uint32_t out = 0;
+    for (int shift : {0, 5, 10}) {
+        const int s = (start >> shift) & 31, o = (other >> shift) & 31;
+        const int64_t t = int64_t(o - s) * weight;
+        out |= uint32_t(s + (shift == 0 ? CeilShift(t, 5) : FloorShift(t, 5))) << shift;
+    }
+    return static_cast<uint16_t>(out);
+}
+
+// One source row into a row buffer of the destination's columns.
+void FilterRow(uint8_t* aOut, const uint8_t* aRow, int32_t aFormat, const ZrPxAxisRuns& aRuns, int64_t aPosition,
+               int64_t aStep, bool aMmx)
+{
+    int64_t x = 0;
+    if (aFormat == ZR_PIXMAP_XRGB8888) {
+        auto* out = reinterpret_cast<uint32_t*>(aOut);
+        const uint32_t lead = Load32(aRow + 4 * aRuns.leadSample), trail = Load32(aRow + 4 * aRuns.trailSample);
+        for (int64_t i = 0; i < aRuns.lead; ++i) {
+            std::memcpy(&out[x++], &lead, 4);
+        }
+        for (int64_t i = 0; i < aRuns.middle; ++i, aPosition += aStep) {
+            const uint8_t* p = aRow + 4 * IntPart(aPosition);
+            const uint32_t v = Horizontal8888(Load32(p), Load32(p + 4), static_cast<uint32_t>(aPosition), aMmx);
+            std::memcpy(&out[x++], &v, 4);
+        }
+        for (int64_t i = 0; i < aRuns.trail; ++i) {
+            std::memcpy(&out[x++], &trail, 4);
+        }
+        return;
+    }
+    const uint16_t lead = Load16(aRow + 2 * aRuns.leadSample), trail = Load16(aRow + 2 * aRuns.trailSample);
+    for (int64_t i = 0; i < aRuns.lead; ++i, ++x) {
+        std::memcpy(aOut + 2 * x, &lead, 2);
+    }
+    for (int64_t i = 0; i < aRuns.middle; ++i, ++x, aPosition += aStep) {
+        const uint8_t* p = aRow + 2 * IntPart(aPosition);
+        const uint16_t v =
+            Blend1555(Load16(p), Load16(p + 2), static_cast<int>(static_cast<uint32_t>(aPosition) >> 27));
+        std::memcpy(aOut + 2 * x, &v, 2);
+    }
+    for (int64_t i = 0; i < aRuns.trail; ++i, ++x) {
+        std::memcpy(aOut + 2 * x, &trail, 2);
+    }
+}
+
+void BlendRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int64_t aCount, int32_t aFormat, uint32_t aFraction,
+               bool aMmx)
+{
+    if (aFormat == ZR_PIXMAP_XRGB8888) {
+        const int f8 = static_cast<int>(aFraction >> 24);
+        for (int64_t i = 0; i < aCount; ++i) {
+            const uint32_t v = Vertical8888(Load32(aA + 4 * i), Load32(aB + 4 * i), f8, aMmx);
+            std::memcpy(aOut + 4 * i, &v, 4);
+        }
+        return;
+    }
+    const int f5 = static_cast<int>(aFraction >> 27);
+    for (int64_t i = 0; i < aCount; ++i) {
+        const uint16_t v = aMmx ? Vertical1555Mmx(Load16(aA + 2 * i), Load16(aB + 2 * i), f5)
+                                : Blend1555(Load16(aA + 2 * i), Load16(aB + 2 * i), f5);
+        std::memcpy(aOut + 2 * i, &v, 2);
+    }
+}
+
+} // namespace
+
+ZrPxAxisRuns ZrPx_ClipStretchAxis(int64_t aCount, int64_t& aPosition, int64_t aStep, int64_t aSamples)
+{
+    ZrPxAxisRuns runs{0, 0, 0, 0, aSamples - 1};
+    if (aStep == 0) {
+        if (IntPart(aPosition) < 0 || IntPart(aPosition) >= aSamples) {
+            runs.lead = aCount;
+            runs.trailSample = 0;
+        } else {
+            runs.middle = aCount;
+        }
+        return runs;
+    }
+    const int64_t last = aPosition + (aCount - 1) * aStep;
+    const int64_t pmin = std::min(aPosition, last), pmax = std::max(aPosition, last);
+    const int64_t step = Abs(aStep);
+    if (IntPart(pmin) < 0) {
+        runs.lead = IntPart(pmax) < 0 ? aCount : 1 - (pmin + 1) / step;
+    }
+    if (IntPart(pmax) >= aSamples) {
+        runs.trail = IntPart(pmin) >= aSamples ? aCount : (pmax - aSamples * kOne) / step + 1;
+    }
+    if (aStep < 0) {
+        std::swap(runs.lead, runs.trail);
+        std::swap(runs.leadSample, runs.trailSample);
+    }
+    runs.middle = aCount - runs.lead - runs.trail;
+    aPosition += runs.lead * aStep;
+    return runs;
+}
+
+int32_t ZrPixmap_StretchBltNearest(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, int32_t aDx2, int32_t aDy2,
+                                   const ZrPixmap* aSrc, int32_t aSx1, int32_t aSy1, int32_t aSx2, int32_t aSy2)
+{
+    const int bytes = BytesOf(aSrc->format);
+    if (bytes == 0 || aDst->format != aSrc->format) {
+        return 0;
+    }
+    if (aDx1 == aDx2 || aDy1 == aDy2) {
+        return 1;
+    }
+    if (aSrc->width < 1 || aSrc->height < 1 || aSrc->data == nullptr) {
+        return 0; // nothing to repeat
+    }
+    Geometry geo;
+    bool fits;
+    if (!MakeGeometry(*aDst, aDx1, aDy1, aDx2, aDy2, aSx1, aSy1, aSx2, aSy2, geo, fits)) {
+        return fits ? 1 : 0;
+    }
+    int64_t posX = geo.posX, posY = geo.posY;
+    const ZrPxAxisRuns columns = ZrPx_ClipStretchAxis(geo.columns, posX, geo.stepX, aSrc->width);
+    const ZrPxAxisRuns rows = ZrPx_ClipStretchAxis(geo.rows, posY, geo.stepY, aSrc->height);
+    for (int64_t j = 0; j < geo.rows; ++j) {
+        int64_t sourceRow;
+        if (j < rows.lead) {
+            sourceRow = rows.leadSample;
+        } else if (j < rows.lead + rows.middle) {
+            sourceRow = IntPart(posY + (j - rows.lead) * geo.stepY);
+        } else {
+            sourceRow = rows.trailSample;
+        }
+        const uint8_t* src = SrcRow(*aSrc, sourceRow);
+        uint8_t* out = DstRow(*aDst, geo.row + j) + bytes * geo.column;
+        int64_t x = 0;
+        for (int64_t i = 0; i < columns.lead; ++i, ++x) {
+            std::memcpy(out + bytes * x, src + bytes * columns.leadSample, size_t(bytes));
+        }
+        int64_t p = posX;
+        for (int64_t i = 0; i < columns.middle; ++i, ++x, p += geo.stepX) {
+            std::memcpy(out + bytes * x, src + bytes * IntPart(p), size_t(bytes));
+        }
+        for (int64_t i = 0; i < columns.trail; ++i, ++x) {
+            std::memcpy(out + bytes * x, src + bytes * columns.trailSample, size_t(bytes));
+        }
+    }
+    return 1;
+}
+
+int32_t ZrPixmap_StretchBltNearestEz(ZrPixmap* aDst, const ZrPixmap* aSrc)
+{
+    return ZrPixmap_StretchBltNearest(aDst, 0, 0, aDst->width * 65536, aDst->height * 65536, aSrc, 0, 0,
+                                      aSrc->width * 65536, aSrc->height * 65536);
+}
+
+int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, int32_t aDx2, int32_t aDy2,
+                                    const ZrPixmap* aSrc, int32_t aSx1, int32_t aSy1, int32_t aSx2, int32_t aSy2)
+{
+    if (aDx1 == aDx2 || aDy1 == aDy2) {
+        return 1;
+    }
+    const uint64_t maxX = uint64_t(uint32_t(aSrc->width)) * 65536, maxY = uint64_t(uint32_t(aSrc->height)) * 65536;
+    if (uint32_t(aSx1) > maxX || uint32_t(aSx2) > maxX || uint32_t(aSy1) > maxY || uint32_t(aSy2) > maxY) {
+        return 0;
+    }
+    if (aDst->format != aSrc->format || (aSrc->format != ZR_PIXMAP_XRGB1555 && aSrc->format != ZR_PIXMAP_XRGB8888)) {
+        return 0;
+    }
+    if (aSrc->width < 1 || aSrc->height < 1 || aSrc->data == nullptr) {
+        return 0;
+    }
+    Geometry geo;
+    bool fits;
+    if (!MakeGeometry(*aDst, aDx1, aDy1, aDx2, aDy2, aSx1, aSy1, aSx2, aSy2, geo, fits)) {
+        return fits ? 1 : 0;
+    }
+    const int64_t posX = geo.posX - (kOne >> 1);
+    int64_t posY = geo.posY - (kOne >> 1);
+    const ZrPxAxisRuns columns = BilinearRuns(geo.columns, posX, geo.stepX, aSrc->width);
+    // The middle columns start after the lead run.
+    const int64_t middleX = posX + columns.lead * geo.stepX;
+    ZrPixmap* buffers = ZrPixmap_CreateLinear(aSrc->format, static_cast<int32_t>(geo.columns), 2, 4);
+    if (buffers == nullptr) {
+        return 0;
+    }
+    const bool mmx = Zr_GetCpuLevel() != 0;
+    const int bytes = aSrc->format == ZR_PIXMAP_XRGB8888 ? 4 : 2;
+    uint8_t* slots[2] = {buffers->data, buffers->data + buffers->pitch};
+    int64_t held[2] = {-1, -1};
+    int newest = 1;
+    auto load = [&](int64_t aRow, int64_t aKeep) {
+        for (int s = 0; s < 2; ++s) {
+            if (held[s] == aRow) {
+                return slots[s];
+            }
+        }
+        // Into the buffer that does not hold the other row needed now (the older one when neither does).
+        int s = held[0] == aKeep ? 1 : (held[1] == aKeep ? 0 : 1 - newest);
+        FilterRow(slots[s], SrcRow(*aSrc, aRow), aSrc->format, columns, middleX, geo.stepX, mmx);
+        held[s] = aRow;
+        newest = s;
+        return slots[s];
+    };
+    const int64_t lastRow = aSrc->height - 1;
+    for (int64_t j = 0; j < geo.rows; ++j, posY += geo.stepY) {
+        const int64_t i = IntPart(posY);
+        const int64_t upper = i < 0 ? 0 : (i > lastRow ? lastRow : i);
+        const int64_t lower = i + 1 < 0 ? 0 : (i + 1 > lastRow ? lastRow : i + 1);
+        uint8_t* out = DstRow(*aDst, geo.row + j) + bytes * geo.column;
+        const uint8_t* a = load(upper, lower);
+        if (upper == lower) {
+            std::memcpy(out, a, size_t(bytes * geo.columns));
+        } else {
+            const uint8_t* b = load(lower, upper);
+            BlendRows(out, a, b, geo.columns, aSrc->format, static_cast<uint32_t>(posY), mmx);
+        }
+    }
+    ZrPixmap_DestroyLinear(buffers);
+    return 1;
+}
+
+int32_t ZrPixmap_StretchBltBilinearEz(ZrPixmap* aDst, const ZrPixmap* aSrc)
+{
+    return ZrPixmap_StretchBltBilinear(aDst, 0, 0, aDst->width * 65536, aDst->height * 65536, aSrc, 0, 0,
+                                       aSrc->width * 65536, aSrc->height * 65536);
+}

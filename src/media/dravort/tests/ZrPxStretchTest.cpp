@@ -1,0 +1,190 @@
+#include "ZrPxStretch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "DrCpuInfo.h"
+#include "DrFakeCpuid.h"
+#include "ZrTestPixmap.h"
+
+namespace {
+
+constexpr int32_t kPx = 65536;
+
+uint32_t At(CZrTestPixmap& aP, int aX, int aY)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, aP.Row(0, aY) + 4 * aX, 4);
+    return v;
+}
+void Put(CZrTestPixmap& aP, int aX, int aY, uint32_t aV)
+{
+    std::memcpy(aP.Row(0, aY) + 4 * aX, &aV, 4);
+}
+// A source whose pixel (x, y) is 0x00yyxx01 (x and y up to 255).
+void Number(CZrTestPixmap& aP)
+{
+    for (int y = 0; y < aP->height; ++y) {
+        for (int x = 0; x < aP->width; ++x) {
+            Put(aP, x, y, uint32_t(y) << 16 | uint32_t(x) << 8 | 1);
+        }
+    }
+}
+
+TEST(ZrPxStretchTest, NearestDoublesAndMirrors)
+{
+    CZrTestPixmap src(ZR_PIXMAP_XRGB8888, 2, 2), dst(ZR_PIXMAP_XRGB8888, 4, 4, 4);
+    Number(src);
+    ASSERT_EQ(ZrPixmap_StretchBltNearestEz(dst.Get(), src.Get()), 1);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(At(dst, x, y), At(src, x / 2, y / 2)) << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(dst.PaddingIntact());
+    // sx1 = width and sx2 = 0: the mirror image.
+    CZrTestPixmap wide(ZR_PIXMAP_XRGB8888, 5, 1), mirror(ZR_PIXMAP_XRGB8888, 5, 1);
+    Number(wide);
+    ASSERT_EQ(ZrPixmap_StretchBltNearest(mirror.Get(), 0, 0, 5 * kPx, kPx, wide.Get(), 5 * kPx, 0, 0, kPx), 1);
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(At(mirror, x, 0), At(wide, 4 - x, 0));
+    }
+    // A source rectangle from -1 pixel: the first columns repeat column 0.
+    CZrTestPixmap shifted(ZR_PIXMAP_XRGB8888, 5, 1);
+    ASSERT_EQ(ZrPixmap_StretchBltNearest(shifted.Get(), 0, 0, 5 * kPx, kPx, wide.Get(), -kPx, 0, 4 * kPx, kPx), 1);
+    EXPECT_EQ(At(shifted, 0, 0), At(wide, 0, 0));
+    EXPECT_EQ(At(shifted, 1, 0), At(wide, 0, 0));
+    EXPECT_EQ(At(shifted, 4, 0), At(wide, 3, 0));
+}
+
+TEST(ZrPxStretchTest, ClipRunsSplitTheAxis)
+{
+    struct Case
+    {
+        int64_t count, position, step, samples;
+        int64_t lead, middle, trail, leadSample, trailSample, firstMiddle;
+    } cases[] = {
+        {4, 0, int64_t{1} << 31, 2, 0, 4, 0, 0, 1, 0},
+        {6, -(int64_t{3} << 31), int64_t{1} << 31, 2, 3, 3, 0, 0, 1, 0},
+        {6, 0, int64_t{1} << 32, 3, 0, 3, 3, 0, 2, 0},
+        {3, int64_t{5} << 32, -(int64_t{1} << 32), 3, 3, 0, 0, 2, 0, int64_t{2} << 32},
+        {4, 7, 0, 3, 0, 4, 0, 0, 2, 7},
+        {4, int64_t{9} << 32, 0, 3, 4, 0, 0, 0, 0, int64_t{9} << 32},
+    };
+    for (const Case& c : cases) {
+        int64_t p = c.position;
+        const ZrPxAxisRuns r = ZrPx_ClipStretchAxis(c.count, p, c.step, c.samples);
+        SCOPED_TRACE(testing::Message() << c.count << " from " << c.position << " by " << c.step);
+        EXPECT_EQ(r.lead, c.lead);
+        EXPECT_EQ(r.middle, c.middle);
+        EXPECT_EQ(r.trail, c.trail);
+        EXPECT_EQ(r.lead + r.middle + r.trail, c.count);
+        if (r.lead) {
+            EXPECT_EQ(r.leadSample, c.leadSample);
+        }
+        if (r.trail) {
+            EXPECT_EQ(r.trailSample, c.trailSample);
+        }
+        if (r.middle && c.step) {
+            EXPECT_EQ(p, c.firstMiddle);
+        }
+    }
+}
+
+TEST(ZrPxStretchTest, RefusalsAndEmptyRectangles)
+{
+    CZrTestPixmap a(ZR_PIXMAP_XRGB8888, 4, 4), b(ZR_PIXMAP_XRGB8888, 4, 4), c565(ZR_PIXMAP_RGB565, 4, 4);
+    CZrTestPixmap d565(ZR_PIXMAP_RGB565, 4, 4), yuv(ZR_PIXMAP_UYVY, 4, 4);
+    a.FillRandom(1);
+    const std::vector<uint8_t> before = a.PlaneBytes(0);
+    EXPECT_EQ(ZrPixmap_StretchBltBilinear(a.Get(), 0, 0, 4 * kPx, 4 * kPx, b.Get(), -kPx, 0, 4 * kPx, 4 * kPx), 0);
+    EXPECT_EQ(ZrPixmap_StretchBltBilinear(a.Get(), 0, 0, 4 * kPx, 4 * kPx, b.Get(), 0, 0, 5 * kPx, 4 * kPx), 0);
+    EXPECT_EQ(ZrPixmap_StretchBltBilinearEz(d565.Get(), c565.Get()), 0);
+    EXPECT_EQ(ZrPixmap_StretchBltNearestEz(d565.Get(), c565.Get()), 1);
+    EXPECT_EQ(ZrPixmap_StretchBltNearestEz(a.Get(), c565.Get()), 0);
+    EXPECT_EQ(ZrPixmap_StretchBltNearestEz(yuv.Get(), yuv.Get()), 0);
+    EXPECT_EQ(ZrPixmap_StretchBltNearest(a.Get(), 0, 0, 0, 100 * kPx, b.Get(), 0, 0, kPx, kPx), 1);
+    EXPECT_EQ(ZrPixmap_StretchBltBilinear(a.Get(), 0, 0, 0, 100 * kPx, b.Get(), 0, 0, kPx, kPx), 1);
+    // Wholly outside the destination.
+    EXPECT_EQ(ZrPixmap_StretchBltNearest(a.Get(), 10 * kPx, 0, 20 * kPx, kPx, b.Get(), 0, 0, kPx, kPx), 1);
+    EXPECT_EQ(a.PlaneBytes(0), before);
+    CZrTestPixmap empty(ZR_PIXMAP_XRGB8888, 0, 0);
+    EXPECT_EQ(ZrPixmap_StretchBltNearest(a.Get(), 0, 0, kPx, kPx, empty.Get(), 0, 0, kPx, kPx), 0);
+    EXPECT_EQ(a.PlaneBytes(0), before);
+}
+
+TEST(ZrPxStretchTest, BilinearBlendsByProcessorLevel)
+{
+    // 1x1 onto 3x3: every output is the source pixel.
+    CZrTestPixmap one(ZR_PIXMAP_XRGB8888, 1, 1), three(ZR_PIXMAP_XRGB8888, 3, 3);
+    Put(one, 0, 0, 0x80402010);
+    ASSERT_EQ(ZrPixmap_StretchBltBilinearEz(three.Get(), one.Get()), 1);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(At(three, i % 3, i / 3), 0x80402010u);
+    }
+    // Two pixels 0 and 0xFFFFFFFF onto four: positions -0.25, 0.25, 0.75, 1.25 (after the half-pixel move).
+    CZrTestPixmap two(ZR_PIXMAP_XRGB8888, 2, 1), four(ZR_PIXMAP_XRGB8888, 4, 1);
+    Put(two, 0, 0, 0);
+    Put(two, 1, 0, 0xFFFFFFFF);
+    ASSERT_EQ(ZrPixmap_StretchBltBilinearEz(four.Get(), two.Get()), 1);
+    // MMX rule: a + floor((b - a) f16 / 65536) on all four bytes.
+    EXPECT_EQ(At(four, 0, 0), 0u);
+    EXPECT_EQ(At(four, 1, 0), 0x3F3F3F3Fu);
+    EXPECT_EQ(At(four, 2, 0), 0xBFBFBFBFu);
+    EXPECT_EQ(At(four, 3, 0), 0xFFFFFFFFu);
+    CDrFakeCpuid noCpuid;
+    noCpuid.hasCpuid = false;
+    Zr_SetCpuidSource(&noCpuid);
+    ASSERT_EQ(Zr_GetCpuLevel(), 0);
+    ASSERT_EQ(ZrPixmap_StretchBltBilinearEz(four.Get(), two.Get()), 1);
+    Zr_SetCpuidSource(nullptr);
+    // Plain rule: bytes 0-2 rounded, byte 3 cleared.
+    EXPECT_EQ(At(four, 1, 0), 0x00404040u);
+    EXPECT_EQ(At(four, 2, 0), 0x00BFBFBFu);
+    EXPECT_EQ(At(four, 3, 0), 0xFFFFFFFFu); // a trail pixel repeats the edge pixel whole
+
+    // XRGB1555 vertically: rows 0 and 31 (all fields) onto four rows.
+    CZrTestPixmap src(ZR_PIXMAP_XRGB1555, 1, 2), dst(ZR_PIXMAP_XRGB1555, 1, 4);
+    const uint16_t top = 0, bottom = 0x7FFF;
+    std::memcpy(src.Row(0, 0), &top, 2);
+    std::memcpy(src.Row(0, 1), &bottom, 2);
+    ASSERT_EQ(ZrPixmap_StretchBltBilinearEz(dst.Get(), src.Get()), 1);
+    uint16_t rows[4];
+    for (int y = 0; y < 4; ++y) {
+        std::memcpy(&rows[y], dst.Row(0, y), 2);
+    }
+    EXPECT_EQ(rows[0], 0);
+    // f5 = 8: blue rounds up, red and green down: 31 * 8 / 32 = 7.75.
+    EXPECT_EQ(rows[1], (7 << 10) | (7 << 5) | 8);
+    EXPECT_EQ(rows[3], 0x7FFF);
+}
+
+TEST(ZrPxStretchTest, OddSizesStayInsideTheirPixmaps)
+{
+    const int32_t sizes[] = {1, 2, 3, 7, 16};
+    for (int32_t format :
+         {ZR_PIXMAP_PAL8, ZR_PIXMAP_XRGB1555, ZR_PIXMAP_RGB565, ZR_PIXMAP_RGB888, ZR_PIXMAP_XRGB8888}) {
+        for (int32_t sw : sizes) {
+            for (int32_t dw : sizes) {
+                CZrTestPixmap src(format, sw, dw, 3, true), dst(format, dw, sw, 2);
+                src.FillRandom(uint32_t(sw * 31 + dw));
+                ASSERT_EQ(ZrPixmap_StretchBltNearestEz(dst.Get(), src.Get()), 1);
+                // Mirrored both ways, from a rectangle reaching past the source on every side.
+                ASSERT_EQ(ZrPixmap_StretchBltNearest(dst.Get(), dw * kPx, sw * kPx, 0, 0, src.Get(), -kPx / 3, -kPx,
+                                                     (sw + 2) * kPx, (dw + 1) * kPx),
+                          1);
+                if (format == ZR_PIXMAP_XRGB1555 || format == ZR_PIXMAP_XRGB8888) {
+                    ASSERT_EQ(ZrPixmap_StretchBltBilinearEz(dst.Get(), src.Get()), 1);
+                    ASSERT_EQ(ZrPixmap_StretchBltBilinear(dst.Get(), dw * kPx - 7, 3, -kPx, sw * kPx + kPx / 2,
+                                                          src.Get(), sw * kPx, dw * kPx, 0, kPx / 3),
+                              1);
+                }
+                EXPECT_TRUE(dst.PaddingIntact()) << format << " " << sw << " -> " << dw;
+            }
+        }
+    }
+}
+
+} // namespace
