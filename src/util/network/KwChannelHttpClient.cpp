@@ -382,19 +382,24 @@ void CKwChannelHttpClient::OnConnectIndication(int aReason, IKwTransport* aTrpt,
     (void)aRequestId;
     KW_INFO_TRACE_THIS("CKwChannelHttpClient::OnConnectIndication, rv=" << aReason << " trpt=" << (const void*)aTrpt);
     int rv = aReason;
-    if (rv == KW_OK && aTrpt) {
-        rv = aTrpt->Open(this);
-        if (rv == KW_OK) {
-            aTrpt->AddReference();
-            if (m_pTransport) {
-                m_pTransport->Disconnect(0);
-                m_pTransport->ReleaseReference();
-            }
-            m_pTransport = aTrpt;
-        }
-    }
+    if (rv == KW_OK && aTrpt)
+        rv = TakeTransport_i(aTrpt);
     if (m_pSavedSink)
         m_pSavedSink->OnConnect(rv, this);
+}
+
+int CKwChannelHttpClient::TakeTransport_i(IKwTransport* aTrpt)
+{
+    int rv = aTrpt->Open(this);
+    if (rv != KW_OK)
+        return rv;
+    aTrpt->AddReference();
+    if (m_pTransport) {
+        m_pTransport->Disconnect(0);
+        m_pTransport->ReleaseReference();
+    }
+    m_pTransport = aTrpt;
+    return KW_OK;
 }
 
 void CKwChannelHttpClient::OnDisconnect(int aReason, IKwTransport* aTrptId)
@@ -702,4 +707,126 @@ void CKwChannelHttpClient::OnObserve(const char* aTopic, void* aData)
         rv = DoAuthorizationOpen_i();
     if (KW_FAILED(rv))
         CKwChannelHttpBase::OnDisconnect(rv, m_pTransport);
+}
+
+// ---- CKwChannelHttpClientWithBrowerProxy
+
+CKwChannelHttpClientWithBrowerProxy::CKwChannelHttpClientWithBrowerProxy(CKwHttpUrl* aURL, DWORD aFlag)
+    : CKwChannelHttpClient(aURL, aFlag), m_pManager(CKwHttpProxyManager::Instance()), m_pBrowserSink(NULL),
+      m_nAttempts(0), m_bConnectedOnce(0), m_bObserving(0)
+{}
+
+CKwChannelHttpClientWithBrowerProxy::~CKwChannelHttpClientWithBrowerProxy()
+{
+    Disconnect(0);
+}
+
+int CKwChannelHttpClientWithBrowerProxy::AsyncOpen(IKwChannelSink* aSink)
+{
+    KW_ASSERTE_RETURN(aSink, KW_ERROR_INVALID_ARG);
+    KW_ASSERTE_RETURN(m_pUrl, KW_ERROR_NOT_INITIALIZED);
+    m_pBrowserSink = aSink;
+    ++m_nAttempts;
+    if (m_nAttempts == 1)
+        return CKwChannelHttpClient::AsyncOpen(aSink);
+    KW_ASSERTE_RETURN(m_pManager, KW_ERROR_FAILURE);
+    if (m_pProxyInfo) {
+        m_pProxyInfo->ReleaseReference();
+        m_pProxyInfo = NULL;
+    }
+    const CKwString strHost = m_pUrl->GetHostName();
+    const WORD wPort = m_pUrl->GetPort();
+    CKwHttpProxyInfo* pPi = NULL;
+    int rv = m_pManager->GetProxyInfo(strHost, wPort, pPi);
+    if (rv == 0) {
+        m_pProxyInfo = pPi; // the manager's reference (null: direct)
+        m_RequestHead.SetRequestURI(MakeRequestURI(m_RequestHead.GetMethod()));
+        if (m_pProxyInfo && !m_pProxyInfo->GetUserNameA().empty())
+            m_bFirstTryWithoutUserName = 0;
+        return CKwChannelHttpClient::AsyncOpen(aSink);
+    }
+    if (rv == 2) {
+        if (!m_bObserving) {
+            m_bObserving = 1;
+            m_pManager->AddObserver(this);
+        }
+        return KW_OK;
+    }
+    KW_WARNING_TRACE_THIS("CKwChannelHttpClientWithBrowerProxy::AsyncOpen, GetProxyInfo() none. addr="
+                          << strHost << " port=" << wPort << " this=" << (const void*)this);
+    return KW_ERROR_FAILURE;
+}
+
+void CKwChannelHttpClientWithBrowerProxy::OnObserve(const char* aTopic, void* aData)
+{
+    if (!aTopic || ::strcmp(aTopic, "HttpProxyManager") != 0) {
+        CKwChannelHttpClient::OnObserve(aTopic, aData);
+        return;
+    }
+    m_bObserving = 0; // the manager removed it before telling
+    if (!m_pBrowserSink)
+        return;
+    CKwAutoPtr<CKwChannelHttpClientWithBrowerProxy> pKeep(this);
+    int rv = AsyncOpen(m_pBrowserSink);
+    if (rv != KW_OK && m_pBrowserSink)
+        m_pBrowserSink->OnConnect(rv, this);
+}
+
+void CKwChannelHttpClientWithBrowerProxy::OnConnectIndication(int aReason, IKwTransport* aTrpt,
+                                                              IKwAcceptorConnectorId* aRequestId)
+{
+    (void)aRequestId;
+    KW_INFO_TRACE_THIS("CKwChannelHttpClientWithBrowerProxy::OnConnectIndication, rv="
+                       << aReason << " trpt=" << (const void*)aTrpt << " attempts=" << m_nAttempts);
+    CKwAutoPtr<CKwChannelHttpClientWithBrowerProxy> pKeep(this);
+    int rv = aReason;
+    if (rv == KW_OK && aTrpt) {
+        rv = TakeTransport_i(aTrpt);
+    } else {
+        if (rv == KW_OK)
+            rv = KW_ERROR_NETWORK_SOCKET_ERROR;
+        CancelConnector();
+        BOOL bAgain = m_nAttempts < 2;
+        if (!bAgain && rv != KW_ERROR_NETWORK_PROXY_REFUSED && m_pManager && m_pUrl) {
+            if (m_pManager->RestartProxyInfo(m_pUrl->GetHostName(), m_pUrl->GetPort()) == KW_ERROR_FOUND)
+                bAgain = TRUE;
+            else
+                rv = KW_ERROR_NOT_FOUND;
+        }
+        if (bAgain && m_pBrowserSink) {
+            int rvOpen = AsyncOpen(m_pBrowserSink);
+            if (rvOpen == KW_OK)
+                return;
+            rv = rvOpen;
+        }
+    }
+    IKwChannelSink* pSink = m_pBrowserSink;
+    if (!m_bConnectedOnce) {
+        m_bConnectedOnce = 1;
+        if (pSink)
+            pSink->OnConnect(rv, this);
+        return;
+    }
+    if (rv != KW_OK) {
+        Disconnect_i(rv);
+        if (pSink)
+            pSink->OnDisconnect(rv, this);
+        return;
+    }
+    m_ResponseHead.Clear();
+    m_Parser.Reset();
+    m_bSendHead = 1;
+    CKwMessageBlock mbBody((DWORD)m_strSavedBody.size(), m_strSavedBody.data(), CKwMessageBlock::DONT_DELETE,
+                           (DWORD)m_strSavedBody.size());
+    SendData(mbBody);
+}
+
+int CKwChannelHttpClientWithBrowerProxy::Disconnect_i(int aReason)
+{
+    m_bConnectedOnce = 0;
+    if (m_bObserving && m_pManager) {
+        m_bObserving = 0;
+        m_pManager->RemoveObserver(this);
+    }
+    return CKwChannelHttpClient::Disconnect_i(aReason);
 }

@@ -83,14 +83,17 @@ protected:
     // Sets Authorization or Proxy-Authorization for the challenge line. 0, 10011 without an authenticator for
     // it, 10001 when no credentials could be made.
     int SetAuthorizationHeader(const CKwString& aChallenge);
-
-private:
-    void Construct();
+    // Opens a connected transport with this channel as its sink and keeps it; 0 or the transport's code.
+    int TakeTransport_i(IKwTransport* aTrpt);
     // The request URI of the method for this URL (through a proxy: the whole URL; CONNECT: host and port).
     CKwString MakeRequestURI(const CKwHttpAtom& aMethod);
     void CancelConnector();
+
+private:
+    void Construct();
     const CKwHttpAtom& AuthorizationHeader() const;
 
+protected:
     CKwHttpProxyInfo* m_pProxyInfo;
     CKwHttpUrl* m_pUrl;
     IKwConnector* m_pConnector;
@@ -103,7 +106,40 @@ private:
     CKwString m_strSavedBody;
     CKwString m_strAuthScheme;
     int m_bFirstTryWithoutUserName;
+
+private:
     int m_bServerAuth;
     // The challenge line being answered, so that credentials typed in later answer the real challenge.
     CKwString m_strChallenge;
+};
+
+class CKwHttpProxyManager;
+
+// The client channel that tries the URL directly first and then, one after the other, the proxies of the
+// browser's settings as the proxy manager hands them out (flags bit 1 on an http URL). The first outcome is the
+// sink's OnConnect; a later connection (after a reopen) gets the saved body again, or its failure is the sink's
+// OnDisconnect.
+class KW_NETWORK_EXPORT CKwChannelHttpClientWithBrowerProxy : public CKwChannelHttpClient
+{
+public:
+    CKwChannelHttpClientWithBrowerProxy(CKwHttpUrl* aURL, DWORD aFlag);
+
+    // IKwChannel. The first attempt is direct; every later one asks the proxy manager. 0, 10008 without a sink,
+    // 10001 when the manager has no proxy to offer, or the client's code.
+    int AsyncOpen(IKwChannelSink* aSink) override;
+    // IKwAcceptorConnectorSink
+    void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override;
+    // IKwObserver: the manager's script download ended ("HttpProxyManager"); other topics go to the client.
+    void OnObserve(const char* aTopic, void* aData = NULL) override;
+
+protected:
+    ~CKwChannelHttpClientWithBrowerProxy() override;
+    int Disconnect_i(int aReason) override;
+
+private:
+    CKwHttpProxyManager* m_pManager;
+    IKwChannelSink* m_pBrowserSink;
+    int m_nAttempts;
+    int m_bConnectedOnce;
+    int m_bObserving; // registered with the manager, so that Disconnect_i leaves it
 };

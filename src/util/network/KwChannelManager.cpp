@@ -17,9 +17,11 @@ CKwChannelManager* CKwChannelManager::Instance()
 int CKwChannelManager::CreateChannelHttpClient(IKwChannelHttpClient*& aClient, CKwHttpUrl* aURL, DWORD aFlag)
 {
     KW_ASSERTE_RETURN(aURL, KW_ERROR_INVALID_ARG);
-    // The browser's-proxy variant (flags bit 1 on an http URL) comes with the proxy manager; until then such a
-    // channel is a plain one that keeps its flags.
-    CKwChannelHttpClient* pClient = new (std::nothrow) CKwChannelHttpClient(aURL, aFlag);
+    CKwChannelHttpClient* pClient;
+    if ((aFlag & 2) && aURL->GetScheme() == CKwHttpUrl::s_pszSchemeHttp)
+        pClient = new (std::nothrow) CKwChannelHttpClientWithBrowerProxy(aURL, aFlag);
+    else
+        pClient = new (std::nothrow) CKwChannelHttpClient(aURL, aFlag);
     if (!pClient)
         return KW_ERROR_OUT_OF_MEMORY;
     aClient = pClient;

@@ -10,9 +10,11 @@
 #include "KwChannelManager.h"
 #include "KwConnectorTestUtil.h"
 #include "KwHttpProxyInfo.h"
+#include "KwHttpProxyTestUtil.h"
 #include "KwHttpTestUtil.h"
 #include "KwHttpUrl.h"
 
+using namespace kwcntest;
 using namespace kwhttptest;
 
 namespace {
@@ -121,6 +123,61 @@ TEST(CKwChannelHttpClientTest, RequestBytesThroughAProxyAndConnect)
         });
     }
     pProxy->ReleaseReference();
+}
+
+// Flags bit 1 on an http URL: the first attempt goes direct, the next ones to the proxies of the browser's
+// settings in turn (with the whole URL as request URI); the sink hears one outcome, 10011 when every way failed.
+TEST(CKwChannelHttpClientTest, BrowserProxyChannelTriesDirectThenTheProxies)
+{
+    StartFramework();
+    struct CCase
+    {
+        const char* m_szName;
+        bool m_bDirectUp;
+        bool m_bProxyUp;
+        int m_nConnect;
+    } cases[] = {
+        {"direct", true, true, KW_OK},
+        {"through the proxy", false, true, KW_OK},
+        {"no way", false, false, KW_ERROR_NOT_FOUND},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        CCannedHttpPeer direct;
+        CRefusedPort refused;
+        CCannedHttpPeer proxy;
+        CRefusedPort refusedProxy;
+        const std::string strPort = std::to_string(c.m_bDirectUp ? direct.Port() : refused.Port());
+        CInstalledProxyManager manager("http=127.0.0.1:" +
+                                       std::to_string(c.m_bProxyUp ? proxy.Port() : refusedProxy.Port()));
+        CClient client("http://127.0.0.1:" + strPort + "/x", CClient::CFlags{2});
+        client.Net([&](IKwChannelHttpClient* pChannel) {
+            EXPECT_NE(nullptr, dynamic_cast<CKwChannelHttpClientWithBrowerProxy*>(pChannel));
+        });
+        ASSERT_EQ(KW_OK, client.Open());
+        ASSERT_TRUE(WaitOnNetwork([&] { return !client.m_Sink.m_vConnects.empty(); }, 15000));
+        KwPlatformPumpFor(50);
+        client.Net(
+            [&](IKwChannelHttpClient*) { EXPECT_EQ(std::vector<int>({c.m_nConnect}), client.m_Sink.m_vConnects); });
+        if (c.m_nConnect != KW_OK)
+            continue;
+        auto conn = c.m_bDirectUp ? direct.Accept() : proxy.Accept();
+        EXPECT_EQ(c.m_bDirectUp ? "GET /x HTTP/1.1\r\nHost: 127.0.0.1:" + strPort +
+                                      "\r\nAccept: */*\r\nUser-Agent: vantorel httpclient\r\nConnection: "
+                                      "keep-alive\r\n\r\n"
+                                : "GET http://127.0.0.1:" + strPort + "/x HTTP/1.1\r\nHost: 127.0.0.1:" + strPort +
+                                      "\r\nAccept: */*\r\nUser-Agent: vantorel httpclient\r\nProxy-Connection: "
+                                      "keep-alive\r\n\r\n",
+                  conn->ReadRequest());
+        conn->Send(kOk);
+        ASSERT_TRUE(client.WaitBodies(1));
+        EXPECT_EQ("ok", client.Body(0));
+    }
+    // Any other URL gets the plain channel, flags and all.
+    CClient plain("https://127.0.0.1:1/x", CClient::CFlags{2});
+    plain.Net([&](IKwChannelHttpClient* pChannel) {
+        EXPECT_EQ(nullptr, dynamic_cast<CKwChannelHttpClientWithBrowerProxy*>(pChannel));
+    });
 }
 
 TEST(CKwChannelHttpClientTest, UnsafeHeaderAndPathTextIsRefused)

@@ -222,6 +222,22 @@ public:
 class CTestClient
 {
 public:
+    // The channel the factory makes for these flags.
+    struct CFlags
+    {
+        DWORD m_dwFlags;
+    };
+    CTestClient(const std::string& aUrl, CFlags aFlags)
+    {
+        CKwThreadManager::Instance();
+        OnNetworkVoid([&] {
+            CKwHttpUrl* pUrl = NULL;
+            ASSERT_EQ(KW_OK, CKwChannelManager::Instance()->CreateUrl(pUrl, aUrl));
+            ASSERT_EQ(KW_OK,
+                      CKwChannelManager::Instance()->CreateChannelHttpClient(m_pChannel, pUrl, aFlags.m_dwFlags));
+            pUrl->ReleaseReference();
+        });
+    }
     explicit CTestClient(const std::string& aUrl, CKwHttpProxyInfo* aProxy = NULL)
     {
         CKwThreadManager::Instance();
