@@ -1,0 +1,178 @@
+// The runtime's pixel converters and stretch beside libyuv and swscale, in one run: I420 to XRGB8888 and back at
+// 720p and 1080p, bilinear stretch 720p to 360p, and the temporal noise filter beside two frame copies.
+//   media_pixmaps --benchmark_min_time=0.3
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "ZrPixmapAccess.h"
+#include "ZrPxNoiseReduction.h"
+#include "ZrPxPlanar.h"
+#include "ZrPxStretch.h"
+
+namespace {
+
+struct Size
+{
+    const char* name;
+    int w, h;
+};
+constexpr Size k720{"720p", 1280, 720};
+constexpr Size k1080{"1080p", 1920, 1080};
+
+// A pixmap from the runtime's own allocator, filled with noise.
+struct Frame
+{
+    ZrPixmap* p;
+    Frame(int32_t aFormat, int aW, int aH) : p(ZrPixmap_CreateLinear(aFormat, aW, aH, 16))
+    {
+        std::mt19937 rng(7);
+        ZrPixmapLayout l;
+        const uint32_t bytes = ZrPixmap_CreateLinearLayout(&l, aFormat, aW, aH, 16);
+        for (uint32_t i = 0; i < bytes; ++i) {
+            p->data[i] = static_cast<uint8_t>(rng());
+        }
+    }
+    ~Frame() { ZrPixmap_DestroyLinear(p); }
+    ZrPixmap* operator->() const { return p; }
+};
+
+void SetPixels(benchmark::State& aState, const Size& aSize)
+{
+    aState.SetItemsProcessed(int64_t(aState.iterations()) * aSize.w * aSize.h);
+}
+
+SwsContext* Sws(const Size& aFrom, AVPixelFormat aSrc, const Size& aTo, AVPixelFormat aDst, int aFlags)
+{
+    return sws_getContext(aFrom.w, aFrom.h, aSrc, aTo.w, aTo.h, aDst, aFlags, nullptr, nullptr, nullptr);
+}
+
+void I420ToXrgb(benchmark::State& aState, Size aSize, int aWho)
+{
+    Frame yuv(ZR_PIXMAP_YUV420, aSize.w, aSize.h), rgb(ZR_PIXMAP_XRGB8888, aSize.w, aSize.h);
+    SwsContext* sws = aWho == 2 ? Sws(aSize, AV_PIX_FMT_YUV420P, aSize, AV_PIX_FMT_BGRA, SWS_POINT) : nullptr;
+    const uint8_t* src[3] = {yuv->data, yuv->data2, yuv->data3};
+    const int srcStride[3] = {yuv->pitch, yuv->pitch2, yuv->pitch3};
+    uint8_t* dst[1] = {rgb->data};
+    const int dstStride[1] = {rgb->pitch};
+    for (auto _ : aState) {
+        if (aWho == 0) {
+            ZrPx_BltPlanarToPacked(rgb.p, yuv.p, aSize.w, aSize.h);
+        } else if (aWho == 1) {
+            libyuv::I420ToARGB(yuv->data, yuv->pitch, yuv->data2, yuv->pitch2, yuv->data3, yuv->pitch3, rgb->data,
+                               rgb->pitch, aSize.w, aSize.h);
+        } else {
+            sws_scale(sws, src, srcStride, 0, aSize.h, dst, dstStride);
+        }
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(sws);
+    SetPixels(aState, aSize);
+}
+
+void XrgbToI420(benchmark::State& aState, Size aSize, int aWho)
+{
+    Frame rgb(ZR_PIXMAP_XRGB8888, aSize.w, aSize.h), yuv(ZR_PIXMAP_YUV420, aSize.w, aSize.h);
+    SwsContext* sws = aWho == 2 ? Sws(aSize, AV_PIX_FMT_BGRA, aSize, AV_PIX_FMT_YUV420P, SWS_POINT) : nullptr;
+    const uint8_t* src[1] = {rgb->data};
+    const int srcStride[1] = {rgb->pitch};
+    uint8_t* dst[3] = {yuv->data, yuv->data2, yuv->data3};
+    const int dstStride[3] = {yuv->pitch, yuv->pitch2, yuv->pitch3};
+    for (auto _ : aState) {
+        if (aWho == 0) {
+            ZrPx_BltPackedToPlanar(yuv.p, rgb.p, aSize.w, aSize.h);
+        } else if (aWho == 1) {
+            libyuv::ARGBToI420(rgb->data, rgb->pitch, yuv->data, yuv->pitch, yuv->data2, yuv->pitch2, yuv->data3,
+                               yuv->pitch3, aSize.w, aSize.h);
+        } else {
+            sws_scale(sws, src, srcStride, 0, aSize.h, dst, dstStride);
+        }
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(sws);
+    SetPixels(aState, aSize);
+}
+
+void StretchBilinear(benchmark::State& aState, int aWho)
+{
+    const Size from = k720, to{"360p", 640, 360};
+    Frame src(ZR_PIXMAP_XRGB8888, from.w, from.h), dst(ZR_PIXMAP_XRGB8888, to.w, to.h);
+    SwsContext* sws = aWho == 2 ? Sws(from, AV_PIX_FMT_BGRA, to, AV_PIX_FMT_BGRA, SWS_BILINEAR) : nullptr;
+    const uint8_t* s[1] = {src->data};
+    const int ss[1] = {src->pitch};
+    uint8_t* d[1] = {dst->data};
+    const int ds[1] = {dst->pitch};
+    for (auto _ : aState) {
+        if (aWho == 0) {
+            ZrPixmap_StretchBltBilinearEz(dst.p, src.p);
+        } else if (aWho == 1) {
+            libyuv::ARGBScale(src->data, src->pitch, from.w, from.h, dst->data, dst->pitch, to.w, to.h,
+                              libyuv::kFilterBilinear);
+        } else {
+            sws_scale(sws, s, ss, 0, from.h, d, ds);
+        }
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(sws);
+    SetPixels(aState, to);
+}
+
+void NoiseReduction(benchmark::State& aState, int aWho)
+{
+    Frame frame(ZR_PIXMAP_XRGB8888, k720.w, k720.h);
+    ZrPxNoiseReduction* nr = ZrPixmap_CreateNoiseReduction(frame.p);
+    ZrPixmap_SetThresholdToNR(nr, 12);
+    const size_t bytes = size_t(frame->pitch) * k720.h;
+    std::vector<uint8_t> copy(bytes), history(bytes);
+    for (auto _ : aState) {
+        if (aWho == 0) {
+            ZrPixmap_RunNoiseReduction(nr, frame.p);
+        } else {
+            // The reference: the same bytes read twice and written twice.
+            std::memcpy(copy.data(), frame->data, bytes);
+            std::memcpy(history.data(), copy.data(), bytes);
+        }
+        benchmark::ClobberMemory();
+    }
+    ZrPixmap_DestroyNoiseReduction(nr);
+    SetPixels(aState, k720);
+}
+
+const char* const kWho[] = {"dravort", "libyuv", "swscale"};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    for (const Size& size : {k720, k1080}) {
+        for (int who = 0; who < 3; ++who) {
+            benchmark::RegisterBenchmark((std::string("I420ToXRGB8888/") + size.name + "/" + kWho[who]).c_str(),
+                                         I420ToXrgb, size, who)
+                ->Unit(benchmark::kMicrosecond);
+            benchmark::RegisterBenchmark((std::string("XRGB8888ToI420/") + size.name + "/" + kWho[who]).c_str(),
+                                         XrgbToI420, size, who)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+    for (int who = 0; who < 3; ++who) {
+        benchmark::RegisterBenchmark((std::string("StretchBilinear/720pTo360p/") + kWho[who]).c_str(), StretchBilinear,
+                                     who)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RegisterBenchmark("NoiseReduction/720p/dravort", NoiseReduction, 0)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("NoiseReduction/720p/two-memcpy", NoiseReduction, 1)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
