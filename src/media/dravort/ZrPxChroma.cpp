@@ -37,10 +37,7 @@ void ZrPx_ChromaUp2Centred(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
 
 void ZrPx_ChromaDown2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
 {
-    for (int32_t k = 0; k < (aLength + 1) / 2; ++k) {
-        const int32_t i = 2 * k;
-        aDst[k] = static_cast<uint8_t>((At(aSrc, aLength, i - 1) + 2 * aSrc[i] + At(aSrc, aLength, i + 1) + 2) >> 2);
-    }
+    ZrPx_ActiveKernels().pfnChromaDown2(aDst, aSrc, aLength);
 }
 
 void ZrPx_ChromaDown4(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
@@ -90,9 +87,7 @@ void ZrPx_RowsInterp4(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32
 
 void ZrPx_RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
 {
-    for (int32_t i = 0; i < aCount; ++i) {
-        aDst[i] = static_cast<uint8_t>((aRows[0][i] + 3 * aRows[1][i] + 3 * aRows[2][i] + aRows[3][i] + 4) >> 3);
-    }
+    ZrPx_ActiveKernels().pfnRowsDown2(aDst, aRows, aCount);
 }
 
 void ZrPx_RowsDown4(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)

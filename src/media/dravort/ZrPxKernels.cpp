@@ -6,6 +6,7 @@
 #include "DrCpuInfo.h"
 #include "ZrPxDirect.h"
 #include "ZrPxKernelForms.h"
+#include "ZrPxTables.h"
 
 namespace {
 
@@ -126,6 +127,64 @@ void PlainNoiseRow(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t 
     }
 }
 
+void PlainSplit8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    for (int32_t x = 0; x < aCount; ++x) {
+        const ZrPxTables::Ycc c = ZrPxTables::FromRgb(aSrc[4 * x + 2], aSrc[4 * x + 1], aSrc[4 * x]);
+        aY[x] = c.y;
+        aCb[x] = c.cb;
+        aCr[x] = c.cr;
+    }
+}
+
+inline int Clamped(const uint8_t* aC, int32_t aN, int32_t aI)
+{
+    return aC[aI < 0 ? 0 : (aI >= aN ? aN - 1 : aI)];
+}
+
+void PlainChromaDown2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    for (int32_t k = 0; k < (aLength + 1) / 2; ++k) {
+        const int32_t i = 2 * k;
+        aDst[k] = static_cast<uint8_t>(
+            (Clamped(aSrc, aLength, i - 1) + 2 * aSrc[i] + Clamped(aSrc, aLength, i + 1) + 2) >> 2);
+    }
+}
+
+void PlainRowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
+{
+    for (int32_t i = 0; i < aCount; ++i) {
+        aDst[i] = static_cast<uint8_t>((aRows[0][i] + 3 * aRows[1][i] + 3 * aRows[2][i] + aRows[3][i] + 4) >> 3);
+    }
+}
+
+// Each byte a + floor((b - a) f16 / 65536), f16 the upper 16 bits of the position's fraction.
+void PlainStretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int64_t aPosition, int64_t aStep)
+{
+    for (int32_t i = 0; i < aCount; ++i, aPosition += aStep) {
+        const uint8_t* p = aRow + 4 * (aPosition >> 32);
+        const int f = static_cast<int>(static_cast<uint32_t>(aPosition) >> 16);
+        for (int ch = 0; ch < 4; ++ch) {
+            aOut[4 * i + ch] = static_cast<uint8_t>(p[ch] + ((int32_t(p[4 + ch] - p[ch]) * f) >> 16));
+        }
+    }
+}
+
+// f8 0: A; below 128: A + ceil((B - A) f8 / 256); from 128: B + ceil((A - B) (256 - f8) / 256); all four bytes.
+void PlainBlend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aF8)
+{
+    for (int32_t i = 0; i < 4 * aCount; ++i) {
+        const int a = aA[i], b = aB[i];
+        int v = a;
+        if (aF8 != 0 && aF8 < 128) {
+            v = a - (((a - b) * aF8) >> 8);
+        } else if (aF8 >= 128) {
+            v = b - (((b - a) * (256 - aF8)) >> 8);
+        }
+        aOut[i] = static_cast<uint8_t>(v);
+    }
+}
+
 std::atomic<int> g_nSelectedForm{-1};
 
 } // namespace
@@ -151,6 +210,11 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainRowsInterp2,
     &PlainRowsInterp4,
     &PlainNoiseRow,
+    &PlainSplit8888,
+    &PlainChromaDown2,
+    &PlainRowsDown2,
+    &PlainStretchRow8888,
+    &PlainBlend8888,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)

@@ -26,6 +26,16 @@ typedef void (*ZrPxInterpKernel)(uint8_t* aDst, const uint8_t* aA, const uint8_t
 // signed 16-bit (see ZrPxNoiseReduction.h).
 typedef void (*ZrPxNoiseKernel)(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t aLow, int16_t aHigh);
 
+// XRGB8888 row split into luma, Cb and Cr rows by the RGB-to-YCbCr rule: (Y, Cb, Cr, source, pixels).
+typedef void (*ZrPxYccSplitKernel)(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount);
+// Chroma downsampler (output, input, input length) and the four-row vertical downsampler (output, rows, samples).
+typedef void (*ZrPxDownKernel)(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength);
+typedef void (*ZrPxRowsDownKernel)(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount);
+// The bilinear stretch's XRGB8888 rows by the MMX rounding: the horizontal blend of aCount pixels from 32.32
+// positions (each pixel and its right neighbour must lie in the row), and the vertical blend by an 8-bit fraction.
+typedef void (*ZrPxStretchKernel)(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int64_t aPosition, int64_t aStep);
+typedef void (*ZrPxBlendKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aF8);
+
 constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;
 constexpr int ZR_PX_FORM_SSSE3 = 2; // the SSE2 forms with byte shuffles for the 24-bit repacks
@@ -53,6 +63,11 @@ struct ZrPxKernelForm
     ZrPxInterpKernel pfnRowsInterp2;
     ZrPxInterpKernel pfnRowsInterp4;
     ZrPxNoiseKernel pfnNoiseRow;
+    ZrPxYccSplitKernel pfnSplit8888;
+    ZrPxDownKernel pfnChromaDown2;
+    ZrPxRowsDownKernel pfnRowsDown2;
+    ZrPxStretchKernel pfnStretchRow8888;
+    ZrPxBlendKernel pfnBlend8888;
 };
 
 // Null for a form number out of range.

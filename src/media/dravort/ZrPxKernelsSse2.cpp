@@ -378,18 +378,166 @@ void Sse2NoiseRow(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t a
     Plain().pfnNoiseRow(aPixels + i, aHistory + i, aCount - i, aLow, aHigh);
 }
 
+// ---- RGB to YCbCr split, four pixels a step ----
+
+// k x, for 8-bit x in 16-bit lanes, as two multiply-adds of the constant's high and low bytes (wrapping in 32 bits,
+// as the rule itself does).
+struct Split
+{
+    int16_t hi, lo;
+};
+constexpr Split SplitConstant(int32_t aK)
+{
+    return {static_cast<int16_t>(aK >> 8), static_cast<int16_t>(aK & 0xFF)};
+}
+
+// The Cb and Cr terms of the rule with c expanded: 8312025 B - 2363 c and 10507932 R - 2987 c.
+inline __m128i Terms(__m128i aBR, __m128i aG0, int32_t aKb, int32_t aKg, int32_t aKr)
+{
+    const Split b = SplitConstant(aKb), g = SplitConstant(aKg), r = SplitConstant(aKr);
+    auto pair = [](int16_t aLow, int16_t aHigh) {
+        return _mm_set1_epi32(int32_t(uint16_t(aLow)) | (int32_t(aHigh) << 16));
+    };
+    const __m128i hi = _mm_add_epi32(_mm_madd_epi16(aBR, pair(b.hi, r.hi)), _mm_madd_epi16(aG0, pair(g.hi, 0)));
+    const __m128i lo = _mm_add_epi32(_mm_madd_epi16(aBR, pair(b.lo, r.lo)), _mm_madd_epi16(aG0, pair(g.lo, 0)));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(hi, 8), lo), _mm_set1_epi32(int32_t(0x80800000u))),
+                          24);
+}
+
+inline uint32_t Bytes4(__m128i aV)
+{
+    const __m128i w = _mm_packs_epi32(aV, aV);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+}
+
+void Sse2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    const __m128i mask = _mm_set1_epi32(0x00FF00FF);
+    int32_t i = 0;
+    for (; i + 4 <= aCount; i += 4) {
+        const __m128i p = Load16(aSrc + 4 * i);
+        const __m128i br = _mm_and_si128(p, mask); // B and R in 16-bit lanes
+        const __m128i g0 = _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xFF)); // G and 0
+        const __m128i c = _mm_add_epi32(_mm_madd_epi16(br, _mm_set1_epi32(401 | (1052 << 16))),
+                                        _mm_madd_epi16(g0, _mm_set1_epi32(2065)));
+        const uint32_t y = Bytes4(_mm_srli_epi32(_mm_add_epi32(c, _mm_set1_epi32(67584)), 12));
+        const uint32_t cb = Bytes4(Terms(br, g0, 8312025 - 2363 * 401, -2363 * 2065, -2363 * 1052));
+        const uint32_t cr = Bytes4(Terms(br, g0, -2987 * 401, -2987 * 2065, 10507932 - 2987 * 1052));
+        std::memcpy(aY + i, &y, 4);
+        std::memcpy(aCb + i, &cb, 4);
+        std::memcpy(aCr + i, &cr, 4);
+    }
+    Plain().pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
+}
+
+// ---- chroma and row downsamplers ----
+
+void Sse2ChromaDown2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    const int32_t outputs = (aLength + 1) / 2;
+    // Output 0 reads c[-1]: the plain form takes it, and every output whose window passes the end.
+    Plain().pfnChromaDown2(aDst, aSrc, aLength < 2 ? aLength : 2);
+    int32_t k = 1;
+    const __m128i lowBytes = _mm_set1_epi16(0xFF), two = _mm_set1_epi16(2);
+    for (; k + 8 <= outputs && 2 * k + 15 < aLength; k += 8) {
+        const __m128i before = Load16(aSrc + 2 * k - 1), at = Load16(aSrc + 2 * k);
+        const __m128i prev = _mm_and_si128(before, lowBytes), even = _mm_and_si128(at, lowBytes);
+        const __m128i next = _mm_srli_epi16(at, 8);
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(prev, next), _mm_add_epi16(_mm_add_epi16(even, even), two));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(aDst + k), _mm_packus_epi16(_mm_srli_epi16(sum, 2), sum));
+    }
+    for (; k < outputs; ++k) {
+        const int32_t i = 2 * k;
+        const int next = aSrc[i + 1 < aLength ? i + 1 : aLength - 1];
+        aDst[k] = static_cast<uint8_t>((aSrc[i - 1] + 2 * aSrc[i] + next + 2) >> 2);
+    }
+}
+
+void Sse2RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
+{
+    const __m128i zero = _mm_setzero_si128(), four = _mm_set1_epi16(4);
+    int32_t i = 0;
+    for (; i + 16 <= aCount; i += 16) {
+        const __m128i r0 = Load16(aRows[0] + i), r1 = Load16(aRows[1] + i);
+        const __m128i r2 = Load16(aRows[2] + i), r3 = Load16(aRows[3] + i);
+        auto half = [&](__m128i a, __m128i b, __m128i c, __m128i d) {
+            const __m128i mid = _mm_add_epi16(b, c);
+            return _mm_srli_epi16(
+                _mm_add_epi16(_mm_add_epi16(_mm_add_epi16(a, d), four), _mm_add_epi16(mid, _mm_add_epi16(mid, mid))),
+                3);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(r0, zero), _mm_unpacklo_epi8(r1, zero), _mm_unpacklo_epi8(r2, zero),
+                                _mm_unpacklo_epi8(r3, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(r0, zero), _mm_unpackhi_epi8(r1, zero), _mm_unpackhi_epi8(r2, zero),
+                                _mm_unpackhi_epi8(r3, zero));
+        Store16(aDst + i, _mm_packus_epi16(lo, hi));
+    }
+    const uint8_t* rest[4] = {aRows[0] + i, aRows[1] + i, aRows[2] + i, aRows[3] + i};
+    Plain().pfnRowsDown2(aDst + i, rest, aCount - i);
+}
+
+// ---- bilinear stretch rows, two pixels a step ----
+
+// floor(d f / 65536) for signed 16-bit d and unsigned 16-bit f: the signed high product, corrected where f reads
+// as negative.
+inline __m128i MulHighSignedUnsigned(__m128i aD, __m128i aF)
+{
+    const __m128i negative = _mm_srai_epi16(aF, 15);
+    return _mm_add_epi16(_mm_mulhi_epi16(aD, aF), _mm_and_si128(aD, negative));
+}
+
+void Sse2StretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int64_t aPosition, int64_t aStep)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t i = 0;
+    for (; i + 2 <= aCount; i += 2, aPosition += 2 * aStep) {
+        const int64_t p1 = aPosition + aStep;
+        const __m128i v0 = Load8(aRow + 4 * (aPosition >> 32)), v1 = Load8(aRow + 4 * (p1 >> 32));
+        const __m128i a = _mm_unpacklo_epi8(_mm_unpacklo_epi32(v0, v1), zero);
+        const __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_srli_si128(v0, 4), _mm_srli_si128(v1, 4)), zero);
+        const int16_t f0 = static_cast<int16_t>(static_cast<uint32_t>(aPosition) >> 16);
+        const int16_t f1 = static_cast<int16_t>(static_cast<uint32_t>(p1) >> 16);
+        const __m128i f = _mm_set_epi16(f1, f1, f1, f1, f0, f0, f0, f0);
+        const __m128i v = _mm_add_epi16(a, MulHighSignedUnsigned(_mm_sub_epi16(b, a), f));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(aOut + 4 * i), _mm_packus_epi16(v, v));
+    }
+    Plain().pfnStretchRow8888(aOut + 4 * i, aRow, aCount - i, aPosition, aStep);
+}
+
+void Sse2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aF8)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const bool fromA = aF8 < 128;
+    const __m128i w = _mm_set1_epi16(static_cast<int16_t>(fromA ? aF8 : 256 - aF8));
+    int32_t i = 0;
+    for (; i + 4 <= aCount; i += 4) {
+        const __m128i a = Load16(aA + 4 * i), b = Load16(aB + 4 * i);
+        // start - floor((start - other) w / 256), in 16-bit lanes (|start - other| w stays below 2^15).
+        auto half = [&](__m128i aA16, __m128i aB16) {
+            const __m128i start = fromA ? aA16 : aB16, other = fromA ? aB16 : aA16;
+            return _mm_sub_epi16(start, _mm_srai_epi16(_mm_mullo_epi16(_mm_sub_epi16(start, other), w), 8));
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        Store16(aOut + 4 * i, _mm_packus_epi16(lo, hi));
+    }
+    Plain().pfnBlend8888(aOut + 4 * i, aA + 4 * i, aB + 4 * i, aCount - i, aF8);
+}
+
 } // namespace
 
 const ZrPxKernelForm g_ZrPxSse2Form = {
-    "SSE2",         &Sse2YuvTo1555,  &Sse2YuvTo565,      &Sse2YuvTo8888,     &Sse2555To565,
-    &Sse2565To555,  &Sse2555To8888,  &Sse2565To8888,     &Words888To8888,    &Sse28888To555,
-    &Sse28888To565, &Words8888To888, &ZrPx_Word888To555, &ZrPx_Word888To565, &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,   &Sse2NoiseRow,
+    "SSE2",         &Sse2YuvTo1555,   &Sse2YuvTo565,      &Sse2YuvTo8888,      &Sse2555To565,
+    &Sse2565To555,  &Sse2555To8888,   &Sse2565To8888,     &Words888To8888,     &Sse28888To555,
+    &Sse28888To565, &Words8888To888,  &ZrPx_Word888To555, &ZrPx_Word888To565,  &Sse2SplitPlanes,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,   &Sse2RowsInterp2,   &Sse2RowsInterp4,    &Sse2NoiseRow,
+    &Sse2Split8888, &Sse2ChromaDown2, &Sse2RowsDown2,     &Sse2StretchRow8888, &Sse2Blend8888,
 };
 
 const ZrPxKernelForm g_ZrPxSsse3Form = {
-    "SSSE3",        &Sse2YuvTo1555,  &Sse2YuvTo565,      &Sse2YuvTo8888,     &Sse2555To565,
-    &Sse2565To555,  &Sse2555To8888,  &Sse2565To8888,     &Ssse3888To8888,    &Sse28888To555,
-    &Sse28888To565, &Ssse38888To888, &ZrPx_Word888To555, &ZrPx_Word888To565, &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,  &Sse2RowsInterp2,   &Sse2RowsInterp4,   &Sse2NoiseRow,
+    "SSSE3",        &Sse2YuvTo1555,   &Sse2YuvTo565,      &Sse2YuvTo8888,      &Sse2555To565,
+    &Sse2565To555,  &Sse2555To8888,   &Sse2565To8888,     &Ssse3888To8888,     &Sse28888To555,
+    &Sse28888To565, &Ssse38888To888,  &ZrPx_Word888To555, &ZrPx_Word888To565,  &Sse2SplitPlanes,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,   &Sse2RowsInterp2,   &Sse2RowsInterp4,    &Sse2NoiseRow,
+    &Sse2Split8888, &Sse2ChromaDown2, &Sse2RowsDown2,     &Sse2StretchRow8888, &Sse2Blend8888,
 };

@@ -202,6 +202,10 @@ void SplitRow(int32_t aSrcFormat, const uint8_t* aSrc, uint8_t* aY, uint8_t* aCb
         }
         return;
     }
+    if (aSrcFormat == ZR_PIXMAP_XRGB8888) {
+        ZrPx_ActiveKernels().pfnSplit8888(aY, aCb, aCr, aSrc, aWidth);
+        return;
+    }
     for (int32_t x = 0; x < aWidth; ++x) {
         Ycc c;
         switch (aSrcFormat) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "DrCpuInfo.h"
+#include "ZrPxKernels.h"
 #include "ZrPixmapAccess.h"
 
 namespace {
@@ -152,14 +153,13 @@ inline int CeilShift(int64_t aV, int aShift)
     return -static_cast<int>((-aV) >> aShift);
 }
 
-uint32_t Horizontal8888(uint32_t aA, uint32_t aB, uint32_t aFraction, bool aMmx)
+// The rule below MMX: bytes 0 to 2 rounded, byte 3 cleared (the MMX rule is the kernels' pfnStretchRow8888).
+uint32_t Horizontal8888(uint32_t aA, uint32_t aB, uint32_t aFraction)
 {
     uint32_t out = 0;
-    for (int ch = 0; ch < (aMmx ? 4 : 3); ++ch) {
+    for (int ch = 0; ch < 3; ++ch) {
         const int a = (aA >> (8 * ch)) & 0xFF, b = (aB >> (8 * ch)) & 0xFF;
-        const int v = aMmx ? a + FloorShift(int64_t(b - a) * (aFraction >> 16), 16)
-                           : a + FloorShift(int64_t(b - a) * (aFraction >> 24) + 128, 8);
-        out |= uint32_t(v) << (8 * ch);
+        out |= uint32_t(a + FloorShift(int64_t(b - a) * (aFraction >> 24) + 128, 8)) << (8 * ch);
     }
     return out;
 }
@@ -174,23 +174,13 @@ uint16_t Blend1555(uint32_t aA, uint32_t aB, int aF5)
     return static_cast<uint16_t>(out);
 }
 
-uint32_t Vertical8888(uint32_t aA, uint32_t aB, int aF8, bool aMmx)
+// Below MMX; the MMX blend is the kernels' pfnBlend8888.
+uint32_t Vertical8888(uint32_t aA, uint32_t aB, int aF8)
 {
-    if (aMmx && aF8 == 0) {
-        return aA;
-    }
     uint32_t out = 0;
-    for (int ch = 0; ch < (aMmx ? 4 : 3); ++ch) {
+    for (int ch = 0; ch < 3; ++ch) {
         const int a = (aA >> (8 * ch)) & 0xFF, b = (aB >> (8 * ch)) & 0xFF;
-        int v;
-        if (!aMmx) {
-            v = a + FloorShift(int64_t(b - a) * aF8 + 128, 8);
-        } else if (aF8 < 128) {
-            v = a + CeilShift(int64_t(b - a) * aF8, 8);
-        } else {
-            v = b + CeilShift(int64_t(a - b) * (256 - aF8), 8);
-        }
-        out |= uint32_t(v) << (8 * ch);
+        out |= uint32_t(a + FloorShift(int64_t(b - a) * aF8 + 128, 8)) << (8 * ch);
     }
     return out;
 }
@@ -223,10 +213,16 @@ void FilterRow(uint8_t* aOut, const uint8_t* aRow, int32_t aFormat, const ZrPxAx
         for (int64_t i = 0; i < aRuns.lead; ++i) {
             std::memcpy(&out[x++], &lead, 4);
         }
-        for (int64_t i = 0; i < aRuns.middle; ++i, aPosition += aStep) {
-            const uint8_t* p = aRow + 4 * IntPart(aPosition);
-            const uint32_t v = Horizontal8888(Load32(p), Load32(p + 4), static_cast<uint32_t>(aPosition), aMmx);
-            std::memcpy(&out[x++], &v, 4);
+        if (aMmx) {
+            ZrPx_ActiveKernels().pfnStretchRow8888(reinterpret_cast<uint8_t*>(out + x), aRow,
+                                                   static_cast<int32_t>(aRuns.middle), aPosition, aStep);
+            x += aRuns.middle;
+        } else {
+            for (int64_t i = 0; i < aRuns.middle; ++i, aPosition += aStep) {
+                const uint8_t* p = aRow + 4 * IntPart(aPosition);
+                const uint32_t v = Horizontal8888(Load32(p), Load32(p + 4), static_cast<uint32_t>(aPosition));
+                std::memcpy(&out[x++], &v, 4);
+            }
         }
         for (int64_t i = 0; i < aRuns.trail; ++i) {
             std::memcpy(&out[x++], &trail, 4);
@@ -253,8 +249,12 @@ void BlendRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int64_t aCou
 {
     if (aFormat == ZR_PIXMAP_XRGB8888) {
         const int f8 = static_cast<int>(aFraction >> 24);
+        if (aMmx) {
+            ZrPx_ActiveKernels().pfnBlend8888(aOut, aA, aB, static_cast<int32_t>(aCount), f8);
+            return;
+        }
         for (int64_t i = 0; i < aCount; ++i) {
-            const uint32_t v = Vertical8888(Load32(aA + 4 * i), Load32(aB + 4 * i), f8, aMmx);
+            const uint32_t v = Vertical8888(Load32(aA + 4 * i), Load32(aB + 4 * i), f8);
             std::memcpy(aOut + 4 * i, &v, 4);
         }
         return;

@@ -164,6 +164,49 @@ TEST(ZrPxKernelTest, EveryFormEqualsThePlainFormOnRandomRows)
                         EXPECT_TRUE(got.GuardsIntact()) << name;
                     }
                 }
+                {
+                    CGuardedRow wy{size_t(width)}, wb{size_t(width)}, wr{size_t(width)};
+                    CGuardedRow gy{size_t(width)}, gb{size_t(width)}, gr{size_t(width)};
+                    plain->pfnSplit8888(wy.Data(), wb.Data(), wr.Data(), src.data() + offset, width);
+                    form->pfnSplit8888(gy.Data(), gb.Data(), gr.Data(), src.data() + offset, width);
+                    EXPECT_EQ(gy.Bytes(), wy.Bytes());
+                    EXPECT_EQ(gb.Bytes(), wb.Bytes());
+                    EXPECT_EQ(gr.Bytes(), wr.Bytes());
+                    EXPECT_TRUE(gy.GuardsIntact() && gb.GuardsIntact() && gr.GuardsIntact());
+                }
+                for (int32_t length : {width, 2 * width, 2 * width + 1}) {
+                    CGuardedRow want{size_t(length + 1) / 2}, got{size_t(length + 1) / 2};
+                    plain->pfnChromaDown2(want.Data(), y, length);
+                    form->pfnChromaDown2(got.Data(), y, length);
+                    EXPECT_EQ(got.Bytes(), want.Bytes()) << "ChromaDown2 length " << length;
+                    EXPECT_TRUE(got.GuardsIntact());
+                }
+                {
+                    const uint8_t* rows[4] = {y, cb, cr, y + 1};
+                    CGuardedRow want{size_t(width)}, got{size_t(width)};
+                    plain->pfnRowsDown2(want.Data(), rows, width);
+                    form->pfnRowsDown2(got.Data(), rows, width);
+                    EXPECT_EQ(got.Bytes(), want.Bytes()) << "RowsDown2";
+                    EXPECT_TRUE(got.GuardsIntact());
+                }
+                // Stretch rows over a 42-pixel source row: forwards and mirrored, every pixel and its neighbour inside.
+                const int64_t step = (int64_t{40} << 32) / (width + 1);
+                const std::pair<int64_t, int64_t> walks[] = {{0x12345678, step},
+                                                             {(int64_t{40} << 32) + 0x9ABCDEF, -step}};
+                for (const auto& [start, by] : walks) {
+                    CGuardedRow want{4 * size_t(width)}, got{4 * size_t(width)};
+                    plain->pfnStretchRow8888(want.Data(), src.data(), width, start, by);
+                    form->pfnStretchRow8888(got.Data(), src.data(), width, start, by);
+                    EXPECT_EQ(got.Bytes(), want.Bytes()) << "StretchRow8888 step " << by;
+                    EXPECT_TRUE(got.GuardsIntact());
+                }
+                for (int32_t f8 : {0, 1, 64, 127, 128, 200, 255}) {
+                    CGuardedRow want{4 * size_t(width)}, got{4 * size_t(width)};
+                    plain->pfnBlend8888(want.Data(), src.data() + offset, src.data() + 16, width, f8);
+                    form->pfnBlend8888(got.Data(), src.data() + offset, src.data() + 16, width, f8);
+                    EXPECT_EQ(got.Bytes(), want.Bytes()) << "Blend8888 f8 " << f8;
+                    EXPECT_TRUE(got.GuardsIntact());
+                }
                 for (int32_t phase : {0, 32, 64, 96, 127, 128, 160, 192, 224, 255}) {
                     const std::pair<const char*, ZrPxInterpKernel ZrPxKernelForm::*> interp[] = {
                         {"RowsInterp2", &ZrPxKernelForm::pfnRowsInterp2},
