@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -88,4 +90,51 @@ BOOL IsBadReadPtr(const void* aAddress, UINT_PTR aSize)
 BOOL IsBadWritePtr(LPVOID aAddress, UINT_PTR aSize)
 {
     return IsBadRange(reinterpret_cast<uintptr_t>(aAddress), aSize, &CanWrite);
+}
+
+namespace {
+
+std::string g_memInfoPath;
+
+// The value of one "Name:   N kB" line, in bytes; 0 when it is not there.
+unsigned long long MemInfoBytes(const char* aText, const char* aName)
+{
+    const char* at = strstr(aText, aName);
+    if (!at)
+        return 0;
+    unsigned long long kb = 0;
+    if (sscanf(at + strlen(aName), " %llu", &kb) != 1)
+        return 0;
+    return kb * 1024ull;
+}
+
+} // namespace
+
+void GlobalMemoryStatus(LPMEMORYSTATUS aStatus)
+{
+    if (!aStatus)
+        return;
+    memset(aStatus, 0, sizeof(*aStatus));
+    aStatus->dwLength = sizeof(*aStatus);
+    FILE* file = fopen(g_memInfoPath.empty() ? "/proc/meminfo" : g_memInfoPath.c_str(), "re");
+    if (!file)
+        return;
+    char text[8192];
+    const size_t got = fread(text, 1, sizeof(text) - 1, file);
+    fclose(file);
+    text[got] = '\0';
+    const unsigned long long total = MemInfoBytes(text, "MemTotal:");
+    unsigned long long avail = MemInfoBytes(text, "MemAvailable:");
+    if (total == 0)
+        return;
+    if (avail > total)
+        avail = total;
+    aStatus->dwTotalPhys = static_cast<SIZE_T>(total);
+    aStatus->dwAvailPhys = static_cast<SIZE_T>(avail);
+    aStatus->dwMemoryLoad = static_cast<DWORD>((total - avail) * 100ull / total);
+}
+
+void KwPlatformMemorySetInfoPath(const char* aPath)
+{
+    g_memInfoPath = aPath ? aPath : "";
 }

@@ -25,10 +25,30 @@ struct SYSTEM_INFO
 };
 typedef SYSTEM_INFO* LPSYSTEM_INFO;
 
+// The machine's memory figures. Only the load and the physical sizes are filled (from /proc/meminfo: MemTotal and
+// MemAvailable); the rest is zero, and so is everything when the figures cannot be read.
+struct MEMORYSTATUS
+{
+    DWORD dwLength;
+    DWORD dwMemoryLoad; // percent of physical memory in use
+    SIZE_T dwTotalPhys;
+    SIZE_T dwAvailPhys;
+    SIZE_T dwTotalPageFile;
+    SIZE_T dwAvailPageFile;
+    SIZE_T dwTotalVirtual;
+    SIZE_T dwAvailVirtual;
+};
+typedef MEMORYSTATUS* LPMEMORYSTATUS;
+
 extern "C" {
 KW_PLATFORM_EXPORT void GetSystemInfo(LPSYSTEM_INFO aInfo);
+KW_PLATFORM_EXPORT void GlobalMemoryStatus(LPMEMORYSTATUS aStatus);
 // TRUE when some byte of [aAddress, aAddress + aSize) cannot be read; FALSE for a size of 0.
 KW_PLATFORM_EXPORT BOOL IsBadReadPtr(const void* aAddress, UINT_PTR aSize);
 // TRUE when some byte of [aAddress, aAddress + aSize) cannot be written; FALSE for a size of 0.
 KW_PLATFORM_EXPORT BOOL IsBadWritePtr(LPVOID aAddress, UINT_PTR aSize);
 }
+
+// Test: the file read in place of /proc/meminfo (NULL or "" goes back to the real one). Not thread-safe against a
+// concurrent GlobalMemoryStatus.
+KW_PLATFORM_EXPORT void KwPlatformMemorySetInfoPath(const char* aPath);

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
+
+#include "KwTestTempDir.h"
 
 namespace {
 
@@ -17,6 +21,42 @@ TEST(KwPlatformMemoryTest, SystemInfoGivesThePageSize)
     EXPECT_EQ(info.dwAllocationGranularity, 0x10000u);
     EXPECT_GE(info.dwNumberOfProcessors, 1u);
     EXPECT_EQ(info.wProcessorArchitecture, PROCESSOR_ARCHITECTURE_AMD64);
+}
+
+// The memory figures come from the two meminfo lines; a file without them gives zeros, never a division by 0.
+TEST(KwPlatformMemoryTest, MemoryStatusReadsTotalAndAvailable)
+{
+    const std::string dir = KwTestMakeTempDir("kwmeminfo");
+    ASSERT_FALSE(dir.empty());
+    struct Case
+    {
+        const char* text;
+        DWORD load;
+        SIZE_T total;
+    } cases[] = {
+        {"MemTotal:        2000000 kB\nMemFree:  10 kB\nMemAvailable:     500000 kB\n", 75, 2048000000u},
+        {"MemTotal:   800000 kB\nMemAvailable:   800000 kB\n", 0, 819200000u},
+        {"MemFree:  10 kB\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(dir + "/meminfo");
+            out << c.text;
+        }
+        KwPlatformMemorySetInfoPath((dir + "/meminfo").c_str());
+        MEMORYSTATUS status;
+        std::memset(&status, 0xCD, sizeof(status));
+        GlobalMemoryStatus(&status);
+        EXPECT_EQ(status.dwLength, sizeof(status)) << c.text;
+        EXPECT_EQ(status.dwMemoryLoad, c.load) << c.text;
+        EXPECT_EQ(status.dwTotalPhys, c.total) << c.text;
+    }
+    KwPlatformMemorySetInfoPath(nullptr);
+    MEMORYSTATUS real;
+    GlobalMemoryStatus(&real);
+    EXPECT_GT(real.dwTotalPhys, 0u);
+    EXPECT_LE(real.dwMemoryLoad, 100u);
+    KwTestRemoveTree(dir);
 }
 
 // Ranges over several pages: every page is asked, the first bad one decides, and nothing is written.

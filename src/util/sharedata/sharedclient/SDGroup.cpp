@@ -35,6 +35,14 @@ DWORD CSDGroup::GetFileHandle(const FMFileID& aFileID) const
     return it == m_f2h.end() ? 0 : it->second;
 }
 
+SDFileInfoList CSDGroup::GetFileInfos() const
+{
+    SDFileInfoList list;
+    for (const CFileEntry& entry : m_files)
+        list.push_back(entry.m_info);
+    return list;
+}
+
 void CSDGroup::SetGroupInfo(const CSDGroupInfo& aInfo)
 {
     if (!m_bInfoSet) {

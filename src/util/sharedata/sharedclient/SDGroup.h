@@ -57,6 +57,8 @@ public:
     // 0 for an id never learnt.
     DWORD GetFileHandle(const FMFileID& aFileID) const;
     size_t GetUserCount() const { return m_users.size(); }
+    // The file information entries the group knows, in the order it learnt them.
+    SDFileInfoList GetFileInfos() const;
     size_t GetFileCount() const { return m_files.size(); }
 
     static int s_group_createcount;

@@ -104,13 +104,18 @@ void CSDServer::Stopp()
 void CSDServer::StopAll()
 {
     Stopp();
-    std::list<CKwAutoPtr<CSDGroup>> groups;
-    for (auto& entry : m_groups)
-        groups.push_back(entry.second);
-    for (CKwAutoPtr<CSDGroup>& group : groups)
-        if (group.Get())
-            group->Destory();
+    for (CKwAutoPtr<CSDGroup>& group : GetGroups())
+        group->Destory();
     m_groups.clear();
+}
+
+std::list<CKwAutoPtr<CSDGroup>> CSDServer::GetGroups() const
+{
+    std::list<CKwAutoPtr<CSDGroup>> groups;
+    for (const auto& entry : m_groups)
+        if (entry.second.Get())
+            groups.push_back(entry.second);
+    return groups;
 }
 
 int CSDServer::AddGroup(CSDGroup* aGroup)

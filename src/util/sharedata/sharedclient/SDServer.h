@@ -69,6 +69,8 @@ public:
     CNodeCapability* GetNodeCapability() const { return m_capability; }
     size_t GetTmpUserCount() const { return m_tmpUsers.size(); }
     size_t GetGroupCount() const { return m_groups.size(); }
+    // The groups in table order, held: a call on one may change the table.
+    std::list<CKwAutoPtr<CSDGroup>> GetGroups() const;
 
     // Refusal of a new peer user once more than aMax are alive (10009 and a warning line); 0 otherwise.
     static int CheckPeerUserCap(WORD aAlive, WORD aMax = SD_MAX_P2P_USERS);

@@ -1,12 +1,14 @@
 #pragma once
 // Helpers of the shared-data client tests: an in-memory sender pair between two users (deliveries queued and run
-// by Flush, never from inside a send), a recording group, a local server that makes plain users, and store helpers.
+// by Flush, never from inside a send), a recording group, a local server that makes plain users, store helpers,
+// and for client groups the server's end of the registered channel and recording sinks.
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../../sharedcommon/tests/SDPduTestUtil.h"
@@ -199,3 +201,101 @@ inline std::string ScBlockBytes(const FMFileID& aId, DWORD aBlockID)
     data->DestroyChained();
     return bytes;
 }
+
+// The server's end of a client group's registered channel: each unit the group sends is decoded and kept in order.
+class CScServerChannel : public ISDOnSend
+{
+public:
+    ~CScServerChannel() override { Clear(); }
+    DWORD AddReference() override { return ++m_nRefs; }
+    DWORD ReleaseReference() override { return --m_nRefs; } // owned by the test
+    int SendData(CKwMessageBlock& aData) override
+    {
+        CSDPduBase* pdu = nullptr;
+        EXPECT_EQ(CSDPduBase::DecodePdu(aData, pdu), 0);
+        if (pdu)
+            m_units.push_back(pdu);
+        aData.AdvanceChainedReadPtr(aData.GetChainedLength());
+        return KW_OK;
+    }
+    int GetOption(DWORD aOption, void* aValue) override
+    {
+        if (aOption != KW_OPT_TRANSPORT_PEER_ADDR && aOption != KW_OPT_TRANSPORT_LOCAL_ADDR)
+            return KW_ERROR_INVALID_ARG;
+        *static_cast<TransportAddress*>(aValue) = TransportAddress("127.0.0.1", 5000, TRANSPORT_TYPE_TCP);
+        return KW_OK;
+    }
+
+    std::vector<WORD> Types() const
+    {
+        std::vector<WORD> types;
+        for (CSDPduBase* pdu : m_units)
+            types.push_back(pdu->GetType());
+        return types;
+    }
+    // The units of one type, in order (still owned by the channel).
+    template <class T>
+    std::vector<T*> Of(WORD aType) const
+    {
+        std::vector<T*> units;
+        for (CSDPduBase* pdu : m_units)
+            if (pdu->GetType() == aType)
+                units.push_back(static_cast<T*>(pdu));
+        return units;
+    }
+    void Clear()
+    {
+        for (CSDPduBase* pdu : m_units)
+            pdu->ReleaseReference();
+        m_units.clear();
+    }
+
+    std::vector<CSDPduBase*> m_units;
+    int m_nRefs = 0;
+};
+
+// A unit from the server, as the conference session client hands it to the group.
+inline void ScServerSays(ISDGroup* aGroup, const CSDPduBase& aPdu)
+{
+    CKwMessageBlock mb(aPdu.GetLength());
+    ASSERT_EQ(aPdu.Encode(mb), 0);
+    aGroup->OnSDServerData(mb);
+}
+
+// The conference session client's sinks of a group: every call recorded.
+class CScGroupSinks : public ISDGroupSink, public ISDFileServiceSink
+{
+public:
+    struct Sent
+    {
+        DWORD m_user, m_handle, m_block;
+        int m_result;
+        bool operator==(const Sent& aOther) const
+        {
+            return m_user == aOther.m_user && m_handle == aOther.m_handle && m_block == aOther.m_block &&
+                   m_result == aOther.m_result;
+        }
+    };
+    struct Got
+    {
+        DWORD m_user, m_handle, m_block;
+        std::string m_bytes;
+    };
+    void OnSDServerConnection(const CKwString& aGroupID, int aResult) override
+    {
+        m_connections.push_back(std::make_pair(std::string(aGroupID), aResult));
+    }
+    void OnSendShareDataConfirm(const CQuenSID& aUser, DWORD aFileHandle, DWORD aBlockID, int aResult) override
+    {
+        m_sent.push_back({aUser.GetBuffer(), aFileHandle, aBlockID, aResult});
+    }
+    void OnRetrieveShareDataConfirm(const CQuenSID& aUser, DWORD aFileHandle, DWORD aBlockID, DWORD aLength,
+                                    const char* aData) override
+    {
+        m_got.push_back({aUser.GetBuffer(), aFileHandle, aBlockID, aData ? std::string(aData, aLength) : ""});
+        EXPECT_TRUE(aData || aLength == 0);
+    }
+    std::vector<std::pair<std::string, int>> m_connections;
+    std::vector<Sent> m_sent;
+    std::vector<Got> m_got;
+};
