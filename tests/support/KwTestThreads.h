@@ -1,12 +1,11 @@
 #pragma once
-// Work handed from a test to the framework's threads: an event that runs a function, a run on a thread that waits
-// for its result, and turns of the network thread.
+// Work handed from a test to the framework's threads: an event that runs a function, and a run on a thread that
+// waits for its result.
 #include <functional>
 #include <utility>
 
 #include "KwEventQueue.h"
 #include "KwPlatformMsgQueue.h"
-#include "KwPlatformTestPump.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 
@@ -38,14 +37,4 @@ inline void OnNetworkVoid(std::function<void()> aWork)
         aWork();
         return 0;
     });
-}
-
-// Gives the network thread some turns (several timer checks) while this thread's queue is pumped, so that
-// anything still owed would have arrived.
-inline void LetNetworkTurn()
-{
-    for (int i = 0; i < 10; ++i) {
-        KwPlatformPumpFor(20);
-        OnNetworkVoid([] {});
-    }
 }

@@ -101,9 +101,9 @@ LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
         if (!self->m_Incoming.empty()) {
             continue;
         }
-        self->m_Sleeping = true;
-        lock.unlock();
         pollfd fd{self->m_EventFd, POLLIN, 0};
+        self->BeginSleepLocked(&fd, 1);
+        lock.unlock();
         poll(&fd, 1, -1);
         lock.lock();
         self->m_Sleeping = false;
@@ -266,7 +266,8 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
         }
         {
             std::lock_guard<std::mutex> lock(queue->m_Mutex);
-            queue->m_Sleeping = true;
+            pollfd wake{queue->m_EventFd, POLLIN, 0};
+            queue->BeginSleepLocked(&wake, 1); // the handles cannot be looked at from outside
             if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || queue->m_QuitPending) {
                 rest = 0;
             }

@@ -1,10 +1,15 @@
 #include "KwPlatformTestPump.h"
 
+#include <poll.h>
+
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "KwPlatformDebug.h"
 #include "KwPlatformThreadQueue.h"
+#include "KwPlatformThreads.h"
 
 namespace {
 
@@ -12,11 +17,60 @@ namespace {
 // at once, long enough that an idle pump costs nothing.
 constexpr long long kIdleSliceMs = 5;
 
-void ReportTimeOut(const char* aWhat, DWORD aRealMs)
+void Report(const char* aWho, const char* aWhat, const char* aFailed, DWORD aRealMs)
 {
     std::string text =
-        std::string("KwPlatformPumpUntil: ") + aWhat + " did not happen within " + std::to_string(aRealMs) + " ms\n";
+        std::string(aWho) + ": " + aWhat + " " + aFailed + " within " + std::to_string(aRealMs) + " ms\n";
     OutputDebugStringA(text.c_str());
+}
+
+// Runs every message of the calling thread's queue that is ready now; true when there was one.
+bool DrainOwnQueue()
+{
+    bool any = false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        any = true;
+        if (msg.message != WM_QUIT) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    return any;
+}
+
+struct CKwQueueLook
+{
+    bool m_Settled = true;
+    unsigned long long m_Sleeps = 0;
+};
+
+CKwQueueLook LookAtQueue(DWORD aThread)
+{
+    CKwQueueLook look;
+    std::shared_ptr<CKwMsgQueue> queue = KwQueueOfThread(aThread);
+    if (!queue) {
+        return look; // no queue, nothing to run there
+    }
+    std::vector<pollfd> fds;
+    {
+        std::lock_guard<std::mutex> lock(queue->m_Mutex);
+        if (queue->m_Gone) {
+            return look;
+        }
+        look.m_Sleeps = queue->m_Sleeps;
+        // A sleeping owner found nothing for it; anything since then wrote its wake-up descriptor.
+        if (!queue->m_Sleeping || !queue->m_Incoming.empty()) {
+            look.m_Settled = false;
+            return look;
+        }
+        fds = queue->m_SleepFds;
+    }
+    for (pollfd& fd : fds) {
+        fd.revents = 0;
+    }
+    look.m_Settled = poll(fds.data(), fds.size(), 0) == 0;
+    return look;
 }
 
 } // namespace
@@ -51,7 +105,7 @@ bool KwPlatformPumpUntil(std::function<bool()> aDone, DWORD aRealMs, const char*
         if (rest <= 0) {
             bool done = aDone && aDone();
             if (!done && aWhat != nullptr) {
-                ReportTimeOut(aWhat, aRealMs);
+                Report("KwPlatformPumpUntil", aWhat, "did not happen", aRealMs);
             }
             return done;
         }
@@ -74,4 +128,42 @@ bool KwPlatformPumpUntil(std::function<bool()> aDone, DWORD aRealMs, const char*
 void KwPlatformPumpFor(DWORD aRealMs)
 {
     KwPlatformPumpUntil(nullptr, aRealMs);
+}
+
+bool KwPlatformSettle(const std::vector<DWORD>& aThreads, DWORD aRealMs, const char* aWhat)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(aRealMs);
+    CKwMsgQueue* queue = KwQueueCurrent();
+    const DWORD self = GetCurrentThreadId();
+    CKwFilter filter;
+    bool lastSettled = false;
+    std::vector<unsigned long long> lastSleeps(aThreads.size(), 0);
+    for (;;) {
+        bool settled = queue == nullptr || !DrainOwnQueue();
+        std::vector<unsigned long long> sleeps(aThreads.size(), 0);
+        for (size_t i = 0; i < aThreads.size(); ++i) {
+            if (aThreads[i] == self) {
+                continue;
+            }
+            CKwQueueLook look = LookAtQueue(aThreads[i]);
+            settled = settled && look.m_Settled;
+            sleeps[i] = look.m_Sleeps;
+        }
+        if (settled && lastSettled && sleeps == lastSleeps) {
+            return true;
+        }
+        lastSettled = settled;
+        lastSleeps.swap(sleeps);
+        if (Clock::now() >= deadline) {
+            if (aWhat != nullptr) {
+                Report("KwPlatformSettle", aWhat, "did not settle", aRealMs);
+            }
+            return false;
+        }
+        if (!lastSettled && queue != nullptr) {
+            // Another thread is still at work: wait a moment, but wake for anything sent our way.
+            KwQueueWaitForWork(queue, filter, 1);
+        }
+    }
 }

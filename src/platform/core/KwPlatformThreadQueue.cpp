@@ -136,6 +136,13 @@ void CKwMsgQueue::WakeLocked()
     }
 }
 
+void CKwMsgQueue::BeginSleepLocked(const pollfd* aFds, size_t aCount)
+{
+    m_Sleeping = true;
+    ++m_Sleeps;
+    m_SleepFds.assign(aFds, aFds + aCount);
+}
+
 void CKwMsgQueue::Drain()
 {
     uint64_t value = 0;
@@ -312,7 +319,7 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
             timeout = 0;
         }
         if (timeout != 0) {
-            aQueue->m_Sleeping = true;
+            aQueue->BeginSleepLocked(fds.data(), fds.size());
         }
     }
     if (timeout == 0 && sockets.empty()) {

@@ -1,6 +1,8 @@
 #pragma once
 // The per-thread queue inside kwplatform (not exported): posted and sent messages, the paint list, the quit flag,
 // the thread's timers and its wake-up descriptor. Each queue has its own lock; the table of queues has another.
+#include <poll.h>
+
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,9 @@ public:
 
     // Called with m_Mutex held: writes the wake-up descriptor when the owner sleeps.
     void WakeLocked();
+    // Called by the owner with m_Mutex held just before it sleeps on these descriptors (the wake-up one among them),
+    // so that a settling test can tell a queue that sleeps with nothing ready from one about to run.
+    void BeginSleepLocked(const pollfd* aFds, size_t aCount);
     void Drain();
 
     const DWORD m_ThreadId;
@@ -46,6 +51,8 @@ public:
     bool m_QuitPending = false;
     int m_QuitCode = 0;
     bool m_Sleeping = false;
+    unsigned long long m_Sleeps = 0; // counts the owner's sleeps: unchanged between two looks, it did not run
+    std::vector<pollfd> m_SleepFds; // what the owner sleeps on; read only while m_Sleeping
     bool m_Gone = false;
 
     // Owner thread only.

@@ -537,6 +537,68 @@ TEST_F(CKwMsgQueueTest, TwoThreadsSendingToEachOtherDoNotDeadlock)
     EXPECT_EQ(seen, (std::vector<UINT>{kMsgA, kMsgB}));
 }
 
+// Settling runs a chain of posts between two threads out without moving the clock: a timer of the other thread
+// stays undue until an advance makes it due, and has run when the next settle returns.
+TEST_F(CKwMsgQueueTest, SettleRunsPostsBetweenThreadsOutAndTimersOnlyAfterAnAdvance)
+{
+    CKwTestClockHeld held;
+    std::atomic<int> hops{0};
+    std::atomic<int> timers{0};
+    CKwPumpThread other;
+    HWND mine = m_Hwnd;
+    HWND theirs = other.m_Hwnd;
+    g_Recorder.m_React = [&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM, LRESULT*) {
+        if (aMessage == kMsgA && aWParam < 40) {
+            ++hops;
+            PostMessageA(aWindow == mine ? theirs : mine, kMsgA, aWParam + 1, 0);
+        } else if (aMessage == kMsgB) {
+            SetTimer(aWindow, 5, 100, nullptr);
+        } else if (aMessage == kMsgC) {
+            KillTimer(aWindow, 5);
+        } else if (aMessage == WM_TIMER) {
+            ++timers;
+        }
+        return false;
+    };
+    SendMessageA(theirs, kMsgB, 0, 0);
+    PostMessageA(theirs, kMsgA, 0, 0);
+    ASSERT_TRUE(KwPlatformSettle({other.m_Id}, 10000, "the hops"));
+    EXPECT_EQ(hops.load(), 40);
+    EXPECT_EQ(timers.load(), 0);
+
+    KwPlatformClockAdvance(99);
+    ASSERT_TRUE(KwPlatformSettle({other.m_Id}, 10000, "the advance by 99 ms"));
+    EXPECT_EQ(timers.load(), 0);
+    KwPlatformClockAdvance(1);
+    ASSERT_TRUE(KwPlatformSettle({other.m_Id}, 10000, "the advance by 1 ms"));
+    EXPECT_EQ(timers.load(), 1);
+    SendMessageA(theirs, kMsgC, 0, 0);
+}
+
+// A thread that is busy outside its queue never settles: the settle ends on its real deadline and says so.
+TEST_F(CKwMsgQueueTest, SettleGivesUpOnAThreadBusyOutsideItsQueue)
+{
+    std::atomic<bool> release{false};
+    CKwPumpThread other;
+    g_Recorder.m_React = [&](HWND, UINT aMessage, WPARAM, LPARAM, LRESULT*) {
+        while (aMessage == kMsgB && !release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    PostMessageA(other.m_Hwnd, kMsgB, 0, 0);
+    KwPlatformDebugCaptureStart();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(KwPlatformSettle({other.m_Id}, 200, "the busy thread"));
+    auto waited = std::chrono::steady_clock::now() - start;
+    KwPlatformDebugCaptureStop();
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::seconds(30));
+    EXPECT_EQ(KwPlatformDebugCaptureTake(), "KwPlatformSettle: the busy thread did not settle within 200 ms\n");
+    release = true;
+    EXPECT_TRUE(KwPlatformSettle({other.m_Id}, 10000));
+}
+
 TEST_F(CKwMsgQueueTest, SenderIsReleasedWhenTheOwnerThreadEnds)
 {
     std::atomic<HWND> hwnd{nullptr};

@@ -19,6 +19,8 @@
 #include "KwReactorBase.h"
 #include "KwReactorWin32Message.h"
 #include "KwThread.h"
+#include "KwTestClockHeld.h"
+#include "KwTestSettle.h"
 #include "KwTestThreads.h"
 #include "KwThreadManager.h"
 #include "KwTimerQueue.h"
@@ -509,6 +511,67 @@ TEST_F(CNetworkFixture, LoopbackAcceptConnectRefusedAndCloseWithUnreadBytes)
     EXPECT_EQ(10, bytesRead.load());
 
     Unregister(&acceptor);
+}
+
+// The network thread's reactor on a held clock: its timers fire on the advances that make them due (within one
+// tick of the reactor), never on real time passing, and the test never sleeps for them.
+TEST(CKwReactorThreadTest, NetworkReactorTimersFireOnTheAdvancesOfAHeldClockOnly)
+{
+    CKwTestClockHeld held;
+    IKwTimerQueue* pQueue = CKwThreadManager::Instance()->GetThreadTimerQueue(CKwThreadManager::TT_NETWORK);
+    ASSERT_NE(nullptr, pQueue);
+    struct CRecorder : public IKwTimerHandler
+    {
+        std::mutex m_Mutex;
+        std::vector<ULONGLONG> m_Fired; // virtual ms
+        DWORD m_Tid = 0;
+        void OnTimeout(const CKwTimeValue&, void*) override
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Fired.push_back(GetTickCount64());
+            m_Tid = GetCurrentThreadId();
+        }
+        std::vector<ULONGLONG> Fired()
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            return m_Fired;
+        }
+    } once, every;
+    KwTestSettle();
+    const ULONGLONG start = GetTickCount64();
+    OnNetworkVoid([&] {
+        EXPECT_EQ(KW_OK, pQueue->ScheduleTimer(&once, NULL, CKwTimeValue(0, 500000), 1));
+        EXPECT_EQ(KW_OK, pQueue->ScheduleTimer(&every, NULL, CKwTimeValue(0, 200000), 3));
+    });
+
+    // Real time alone moves nothing.
+    KwPlatformPumpFor(100);
+    KwTestSettle();
+    EXPECT_EQ(start, GetTickCount64());
+    EXPECT_TRUE(once.Fired().empty());
+    EXPECT_TRUE(every.Fired().empty());
+
+    KwTestAdvance(500 - kKwTestTickMs);
+    EXPECT_TRUE(once.Fired().empty()) << "a tick before it is due";
+    EXPECT_EQ(2u, every.Fired().size());
+    KwTestAdvance(2 * kKwTestTickMs);
+    std::vector<ULONGLONG> fired = once.Fired();
+    ASSERT_EQ(1u, fired.size());
+    EXPECT_GE(fired[0], start + 500);
+    EXPECT_LT(fired[0], start + 500 + 2 * kKwTestTickMs);
+
+    KwTestAdvance(2000);
+    EXPECT_EQ(1u, once.Fired().size());
+    fired = every.Fired();
+    ASSERT_EQ(3u, fired.size()) << "three periods, then it is done";
+    for (size_t i = 0; i < fired.size(); ++i) {
+        EXPECT_GE(fired[i], start + 200 * (i + 1)) << i;
+    }
+    EXPECT_EQ(CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK)->GetThreadId(), every.m_Tid);
+    OnNetworkVoid([&] {
+        pQueue->CancelTimer(&once);
+        pQueue->CancelTimer(&every);
+    });
 }
 
 TEST(CKwReactorThreadTest, OwnReactorThreadTicksTimersAndStopsFromAnotherThread)

@@ -13,6 +13,8 @@
 #include "KwDetectionConnector.h"
 #include "KwHttpPeers.h"
 #include "KwHttpProxyTestUtil.h"
+#include "KwTestClockHeld.h"
+#include "KwTestSettle.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 
@@ -158,7 +160,7 @@ public:
     }
     bool WaitOutcome()
     {
-        return WaitOnNetwork([&] { return m_Sink.Count() > 0; });
+        return KwTestAdvanceUntil([&] { return m_Sink.Count() > 0; }, "the outcome");
     }
     CConnectSink& Sink() { return m_Sink; }
     IKwAcceptorConnectorId* Source() const { return m_pSource; }
@@ -175,6 +177,8 @@ private:
 // Every attempt kind for every row.
 void CheckRows(const std::vector<CConnectorRow>& aRows)
 {
+    // Held, so that the reports put on zero-delay timers come on the ticks given here and a late one would show.
+    CKwTestClockHeld held;
     CRefusedPort refused;
     CKwInetAddr unbindable("203.0.113.7", 0);
     const DWORD dwMain = CKwThreadManager::GetThreadSelfId();
@@ -201,13 +205,13 @@ void CheckRows(const std::vector<CConnectorRow>& aRows)
                 CAttempt witness(row);
                 witness.Start(Loopback(wPort), NULL, false, false);
                 ASSERT_TRUE(witness.WaitOutcome());
-                LetNetworkTurn();
+                KwTestAdvance(2 * kKwTestTickMs);
                 EXPECT_EQ(1u, witness.Sink().Count());
                 EXPECT_EQ(0u, first.Sink().Count()) << "an outcome after the attempt was given up";
                 continue;
             }
             ASSERT_TRUE(first.WaitOutcome());
-            LetNetworkTurn();
+            KwTestAdvance(2 * kKwTestTickMs);
             ASSERT_EQ(1u, first.Sink().Count());
             const CIndication ind = first.Sink().At(0);
             EXPECT_FALSE(ind.m_bInsideCall);

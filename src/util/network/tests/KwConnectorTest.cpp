@@ -1,9 +1,11 @@
 // The connector wrapper with its TCP and UDP connectors, driven on the network thread: one outcome per attempt,
-// always after AsycConnect returned, none after CancelConnect; the failure codes of the socket cases.
+// always after AsycConnect returned, none after CancelConnect; the failure codes of the socket cases. The clock is
+// held: time-outs and the reports put on zero-delay timers come on the ticks the test gives.
 #include "KwConnectorTestUtil.h"
 #include "KwConnectorWrapper.h"
 #include "KwPlatformClock.h"
-#include "KwPlatformTestPump.h"
+#include "KwTestClockHeld.h"
+#include "KwTestSettle.h"
 #include "KwUdpEndpoint.h"
 
 using namespace kwcntest;
@@ -57,6 +59,7 @@ struct CFailureCase
 // and the sink hears exactly once, later, with a null transport and the wrapper as source.
 TEST(CKwConnectorWrapperTest, FailureIsReportedOnceAfterTheCallUnlessCancelled)
 {
+    CKwTestClockHeld held;
     CRefusedPort refused;
     const CFailureCase cases[] = {
         {"immediate failure (local bind fails)", KW_ERROR_NETWORK_ABORTED, false, true},
@@ -72,9 +75,9 @@ TEST(CKwConnectorWrapperTest, FailureIsReportedOnceAfterTheCallUnlessCancelled)
         EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(refused.Port()), NULL, c.m_bBadLocal ? &local : NULL,
                                         c.m_bCancel));
         if (c.m_nExpected != 0) {
-            EXPECT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+            EXPECT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
         }
-        LetNetworkTurn();
+        KwTestAdvance(2 * kKwTestTickMs);
         ASSERT_EQ(c.m_nExpected != 0 ? 1u : 0u, sink.Count());
         if (c.m_nExpected != 0) {
             CIndication ind = sink.At(0);
@@ -88,20 +91,21 @@ TEST(CKwConnectorWrapperTest, FailureIsReportedOnceAfterTheCallUnlessCancelled)
     EXPECT_NE(std::string::npos, LogText().find("CKwConnectorWrapper::AsycConnect, connect failed. addr=127.0.0.1"));
 }
 
-// A peer that never answers: the time-out gives 20006 once the (virtual) clock has passed it, not before; the
+// A peer that never answers: the time-out gives 20006 once the held clock has passed it, not a tick before; the
 // half-made socket is dropped and nothing follows.
 TEST(CKwConnectorWrapperTest, SilentPeerTimesOutWith20006)
 {
+    CKwTestClockHeld held;
     CSilentPort silent;
     CKwConnectorWrapper* pWrapper = NewWrapper(1);
     CConnectSink sink;
     CKwTimeValue timeout(5L);
     EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(silent.Port()), &timeout));
-    LetNetworkTurn();
+    KwTestAdvance(5000 - kKwTestTickMs);
     EXPECT_EQ(0u, sink.Count()) << "still connecting before the time-out";
-    KwPlatformClockAdvance(6000);
-    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
-    LetNetworkTurn();
+    KwTestAdvance(2 * kKwTestTickMs);
+    ASSERT_EQ(1u, sink.Count()) << "the time-out fires on its tick";
+    KwTestAdvance(1000);
     ASSERT_EQ(1u, sink.Count());
     EXPECT_EQ(KW_ERROR_NETWORK_CONNECT_TIMEOUT, sink.At(0).m_nReason);
     EXPECT_EQ(NULL, sink.At(0).m_pTrpt);
@@ -113,6 +117,7 @@ TEST(CKwConnectorWrapperTest, SilentPeerTimesOutWith20006)
 // reports its type, and a cancelled wrapper can be started again with the same inner connector.
 TEST(CKwConnectorWrapperTest, ConnectsTcpAndUdpAndRestartsAfterCancel)
 {
+    CKwTestClockHeld held;
     StartFramework();
     CPlainSocket listener(SOCK_STREAM);
     listener.BindLoopback(0);
@@ -133,8 +138,8 @@ TEST(CKwConnectorWrapperTest, ConnectsTcpAndUdpAndRestartsAfterCancel)
         EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, cancelled, Loopback(c.m_wPort), NULL, NULL, true));
         CConnectSink sink;
         EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(c.m_wPort)));
-        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
-        LetNetworkTurn();
+        ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
+        KwTestAdvance(2 * kKwTestTickMs);
         EXPECT_EQ(0u, cancelled.Count());
         ASSERT_EQ(1u, sink.Count());
         CIndication ind = sink.At(0);
@@ -158,6 +163,7 @@ TEST(CKwConnectorWrapperTest, ConnectsTcpAndUdpAndRestartsAfterCancel)
 // registration moved from the connector to the transport.
 TEST(CKwConnectorWrapperTest, DeliveredTcpTransportCarriesData)
 {
+    CKwTestClockHeld held;
     StartFramework();
     CPlainSocket listener(SOCK_STREAM);
     listener.BindLoopback(0);
@@ -165,7 +171,7 @@ TEST(CKwConnectorWrapperTest, DeliveredTcpTransportCarriesData)
     CKwConnectorWrapper* pWrapper = NewWrapper(1);
     CConnectSink sink;
     EXPECT_EQ(KW_OK, StartOnNetwork(pWrapper, sink, Loopback(LocalPort(listener.Get()))));
-    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+    ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
     SOCKET s = accept(listener.Get(), NULL, NULL);
     ASSERT_NE(INVALID_SOCKET, s);
     CRecordingSink trptSink;
@@ -191,6 +197,7 @@ TEST(CKwConnectorWrapperTest, DeliveredTcpTransportCarriesData)
 // Types the wrapper does not build are refused by Init with 10008 and a log line.
 TEST(CKwConnectorWrapperTest, InitRefusesUnknownTypes)
 {
+    CKwTestClockHeld held;
     const DWORD types[] = {0, 3, 4, 8, 12, 0x8001};
     for (DWORD dwType : types) {
         SCOPED_TRACE(dwType);
@@ -209,6 +216,7 @@ TEST(CKwConnectorWrapperTest, InitRefusesUnknownTypes)
 // ("resolved ip=" is logged), an unknown one gives 20007 once, and its time-out does not fire later.
 TEST(CKwConnectorWrapperTest, ResolvesHostNamesFirst)
 {
+    CKwTestClockHeld held;
     StartFramework();
     CPlainSocket listener(SOCK_STREAM);
     listener.BindLoopback(0);
@@ -243,9 +251,8 @@ TEST(CKwConnectorWrapperTest, ResolvesHostNamesFirst)
             EXPECT_EQ(KW_OK, pWrapper->AsycConnect(&sink, peer, &timeout, NULL));
             InStartingCall() = false;
         });
-        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
-        KwPlatformClockAdvance(6000);
-        LetNetworkTurn();
+        ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
+        KwTestAdvance(6000);
         ASSERT_EQ(1u, sink.Count());
         EXPECT_EQ(c.m_nExpected, sink.At(0).m_nReason);
         EXPECT_FALSE(sink.At(0).m_bInsideCall);
@@ -263,13 +270,14 @@ TEST(CKwConnectorWrapperTest, ResolvesHostNamesFirst)
 // later events of that socket reach nobody).
 TEST(CKwConnectorWrapperTest, CancelledOrDroppedConnectionsLeaveNothingBehind)
 {
+    CKwTestClockHeld held;
     StartFramework();
     CPlainSocket udpPeer(SOCK_DGRAM);
     udpPeer.BindLoopback(0);
     CKwConnectorWrapper* pUdp = NewWrapper(2);
     CConnectSink cancelled;
     EXPECT_EQ(KW_OK, StartOnNetwork(pUdp, cancelled, Loopback(LocalPort(udpPeer.Get())), NULL, NULL, true));
-    LetNetworkTurn();
+    KwTestAdvance(2 * kKwTestTickMs);
     EXPECT_EQ(0u, cancelled.Count());
     OnNetworkVoid([] { EXPECT_EQ(0u, CKwUdpEndpointManager::Instance()->GetEndpointCount()); });
     ReleaseOnNetwork(pUdp, cancelled);
@@ -290,12 +298,12 @@ TEST(CKwConnectorWrapperTest, CancelledOrDroppedConnectionsLeaveNothingBehind)
         std::atomic<bool> m_bHadTransport{false};
     } drop;
     OnNetworkVoid([&] { EXPECT_EQ(KW_OK, pTcp->AsycConnect(&drop, Loopback(LocalPort(listener.Get())), NULL, NULL)); });
-    ASSERT_TRUE(WaitOnNetwork([&] { return drop.m_nReason != -1; }));
+    ASSERT_TRUE(KwTestAdvanceUntil([&] { return drop.m_nReason != -1; }, "the outcome"));
     EXPECT_EQ(KW_OK, drop.m_nReason.load());
     EXPECT_TRUE(drop.m_bHadTransport.load());
     SOCKET s = accept(listener.Get(), NULL, NULL);
     ASSERT_NE(INVALID_SOCKET, s);
-    LetNetworkTurn();
+    KwTestAdvance(2 * kKwTestTickMs);
     const std::string text = Pattern(100);
     send(s, text.data(), (int)text.size(), 0);
     char buf[16];
@@ -303,7 +311,7 @@ TEST(CKwConnectorWrapperTest, CancelledOrDroppedConnectionsLeaveNothingBehind)
     setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&dwTimeout, sizeof(dwTimeout));
     EXPECT_GE(0, recv(s, buf, sizeof(buf), 0)) << "the dropped transport closed its socket";
     closesocket(s);
-    LetNetworkTurn();
+    KwTestAdvance(2 * kKwTestTickMs);
     OnNetworkVoid([&] { pTcp->ReleaseReference(); });
-    LetNetworkTurn();
+    KwTestAdvance(2 * kKwTestTickMs);
 }

@@ -1,11 +1,13 @@
 // The detection connector on the network thread (its attempts are direct connectors there): the first success
 // wins and the others are cancelled, mode 1 starts one attempt per second of the (virtual) clock, and only the
-// last failure is reported, once.
+// last failure is reported, once. The clock is held: the test moves it tick by tick, so the stagger cannot race a
+// slow machine.
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "KwDetectionConnector.h"
 #include "KwPlatformClock.h"
-#include "KwPlatformTestPump.h"
+#include "KwTestClockHeld.h"
+#include "KwTestSettle.h"
 
 using namespace kwcntest;
 
@@ -66,7 +68,7 @@ void Release(CKwDetectionConnector* aDetection, CConnectSink& aSink)
         aSink.ReleaseAll();
         aDetection->ReleaseReference();
     });
-    LetNetworkTurn();
+    KwTestAdvance(2 * kKwTestTickMs);
 }
 
 } // namespace
@@ -75,14 +77,14 @@ void Release(CKwDetectionConnector* aDetection, CConnectSink& aSink)
 // the other two never start, however far the clock moves.
 TEST(CKwDetectionConnectorTest, FirstSuccessStopsTheStagger)
 {
+    CKwTestClockHeld held;
     CCountingListener a, b, c;
     CKwDetectionConnector* pDetection =
         NewDetection({{1, Loopback(a.Port())}, {1, Loopback(b.Port())}, {1, Loopback(c.Port())}});
     CConnectSink sink;
     StartAll(pDetection, sink, 1);
-    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
-    KwPlatformClockAdvance(3500);
-    LetNetworkTurn();
+    ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
+    KwTestAdvance(3500);
     ASSERT_EQ(1u, sink.Count());
     EXPECT_EQ(KW_OK, sink.At(0).m_nReason);
     EXPECT_NE(nullptr, sink.At(0).m_pTrpt);
@@ -97,20 +99,19 @@ TEST(CKwDetectionConnectorTest, FirstSuccessStopsTheStagger)
 // last one failed, then exactly once with that last attempt's code (here an immediate failure, 20005).
 TEST(CKwDetectionConnectorTest, LastFailureIsReportedOnceAfterTheStagger)
 {
+    CKwTestClockHeld held;
     CRefusedPort r1, r2;
     CKwDetectionConnector* pDetection =
         NewDetection({{1, Loopback(r1.Port())}, {1, Loopback(r2.Port())}, {1, CKwInetAddr("255.255.255.255", 9)}});
     CConnectSink sink;
     StartAll(pDetection, sink, 1);
-    LetNetworkTurn();
+    KwTestAdvance(1000 - kKwTestTickMs);
     EXPECT_EQ(0u, sink.Count()) << "the second attempt waits for its second";
-    KwPlatformClockAdvance(1000);
-    LetNetworkTurn();
-    EXPECT_EQ(0u, sink.Count());
-    KwPlatformClockAdvance(1000);
-    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
-    KwPlatformClockAdvance(2000);
-    LetNetworkTurn();
+    KwTestAdvance(1000);
+    EXPECT_EQ(0u, sink.Count()) << "the third attempt waits for its second";
+    KwTestAdvance(2 * kKwTestTickMs);
+    ASSERT_EQ(1u, sink.Count()) << "the third attempt failed at once, on its tick";
+    KwTestAdvance(2000);
     ASSERT_EQ(1u, sink.Count());
     EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, sink.At(0).m_nReason);
     EXPECT_EQ(NULL, sink.At(0).m_pTrpt);
@@ -121,6 +122,7 @@ TEST(CKwDetectionConnectorTest, LastFailureIsReportedOnceAfterTheStagger)
 // them does not matter. AsycConnect sends every attempt to its one address.
 TEST(CKwDetectionConnectorTest, OneIndicationPerConnect)
 {
+    CKwTestClockHeld held;
     CCountingListener a, b;
     CRefusedPort refused;
     {
@@ -128,8 +130,8 @@ TEST(CKwDetectionConnectorTest, OneIndicationPerConnect)
             NewDetection({{1, Loopback(refused.Port())}, {1, Loopback(a.Port())}, {2, Loopback(b.Port())}});
         CConnectSink sink;
         StartAll(pDetection, sink, 0);
-        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
-        LetNetworkTurn();
+        ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
+        KwTestAdvance(2 * kKwTestTickMs);
         ASSERT_EQ(1u, sink.Count());
         EXPECT_EQ(KW_OK, sink.At(0).m_nReason);
         Release(pDetection, sink);
@@ -139,7 +141,7 @@ TEST(CKwDetectionConnectorTest, OneIndicationPerConnect)
             NewDetection({{1, Loopback(refused.Port())}, {1, Loopback(refused.Port())}});
         CConnectSink sink;
         OnNetworkVoid([&] { pDetection->AsycConnect(&sink, Loopback(b.Port()), NULL, NULL); });
-        ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
+        ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
         EXPECT_EQ(KW_OK, sink.At(0).m_nReason);
         Release(pDetection, sink);
         EXPECT_EQ(1, b.Accepted());
@@ -151,6 +153,7 @@ TEST(CKwDetectionConnectorTest, OneIndicationPerConnect)
 // attempts; a word that cannot be built is refused by AddConnection and leaves the list as it was.
 TEST(CKwDetectionConnectorTest, CancelAndEmptyList)
 {
+    CKwTestClockHeld held;
     CRefusedPort refused;
     CKwDetectionConnector* pDetection = NewDetection({{1, Loopback(refused.Port())}});
     CConnectSink cancelled;
@@ -158,7 +161,7 @@ TEST(CKwDetectionConnectorTest, CancelAndEmptyList)
         pDetection->AsycConnectAll(&cancelled, NULL, 0, NULL);
         pDetection->CancelConnect();
     });
-    LetNetworkTurn();
+    KwTestAdvance(2 * kKwTestTickMs);
     EXPECT_EQ(0u, cancelled.Count());
     Release(pDetection, cancelled);
 
@@ -167,8 +170,8 @@ TEST(CKwDetectionConnectorTest, CancelAndEmptyList)
     OnNetworkVoid([&] { EXPECT_EQ(KW_ERROR_FAILURE, pEmpty->AddConnection(0x200001, Loopback(1), NULL)); });
     EXPECT_EQ(0u, pEmpty->GetAttemptCount());
     StartAll(pEmpty, sink, 1);
-    ASSERT_TRUE(WaitOnNetwork([&] { return sink.Count() > 0; }));
-    LetNetworkTurn();
+    ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
+    KwTestAdvance(2 * kKwTestTickMs);
     ASSERT_EQ(1u, sink.Count());
     EXPECT_EQ(KW_ERROR_FAILURE, sink.At(0).m_nReason);
     EXPECT_FALSE(sink.At(0).m_bInsideCall);
@@ -179,6 +182,7 @@ TEST(CKwDetectionConnectorTest, CancelAndEmptyList)
 // outcome arrive on that thread, and the winner's transport is a transport thread proxy.
 TEST(CKwDetectionConnectorTest, RunsOnTheUserThreadThroughProxies)
 {
+    CKwTestClockHeld held;
     CRefusedPort refused;
     CCountingListener listener;
     IKwDetectionConnector* pDetection = NULL;
@@ -189,11 +193,11 @@ TEST(CKwDetectionConnectorTest, RunsOnTheUserThreadThroughProxies)
     InStartingCall() = true;
     pDetection->AsycConnectAll(&sink, NULL, 1, NULL);
     InStartingCall() = false;
-    KwPlatformPumpFor(300);
+    KwTestAdvance(1000 - kKwTestTickMs);
     EXPECT_EQ(0u, sink.Count()) << "the refused attempt is not reported, the second waits for its second";
-    KwPlatformClockAdvance(1000);
-    ASSERT_TRUE(KwPlatformPumpUntil([&] { return sink.Count() > 0; }, 10000));
-    KwPlatformPumpFor(100);
+    ASSERT_TRUE(
+        KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the second attempt's success", 3 * kKwTestTickMs));
+    KwTestAdvance(2 * kKwTestTickMs);
     ASSERT_EQ(1u, sink.Count());
     CIndication ind = sink.At(0);
     EXPECT_EQ(KW_OK, ind.m_nReason);
@@ -205,5 +209,5 @@ TEST(CKwDetectionConnectorTest, RunsOnTheUserThreadThroughProxies)
     EXPECT_NE(nullptr, pLower) << "a transport thread proxy";
     sink.ReleaseAll();
     pDetection->ReleaseReference();
-    KwPlatformPumpFor(100);
+    KwTestAdvance(2 * kKwTestTickMs);
 }

@@ -35,7 +35,7 @@ protected:
     {
         if (m_pSession)
             m_pSession->ReleaseReference();
-        Settle();
+        KwTestSettle();
         OnNetworkVoid([&] {
             for (CFakeTransport* p : m_Trpts) {
                 EXPECT_EQ(1, p->Refs()); // the session let every entry go

@@ -264,6 +264,8 @@ TEST_F(CTransportProxyTest, SendWhileBlockedAnswersPartialDataAndOneOnSendFollow
     CKwTransportParameter para;
     ASSERT_EQ(KW_OK, Send("abcdefgh", &para));
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "abc"; }));
+    // The fake has the bytes a moment before the proxy marks itself blocked: let that send finish.
+    KwTestSettle();
 
     // The network side holds "defgh": further sends are refused until OnSend, and take nothing.
     DWORD dwLeft = 0;
@@ -276,7 +278,7 @@ TEST_F(CTransportProxyTest, SendWhileBlockedAnswersPartialDataAndOneOnSendFollow
         m_pFake->m_nCapacity = 6;
         m_pFake->CanSendAgain();
     });
-    Settle();
+    KwTestSettle();
     EXPECT_EQ("abcdef", m_pFake->Sent());
     EXPECT_EQ(0, m_Sink.m_nOnSend.load());
 
@@ -287,31 +289,12 @@ TEST_F(CTransportProxyTest, SendWhileBlockedAnswersPartialDataAndOneOnSendFollow
         m_pFake->CanSendAgain();
     });
     ASSERT_TRUE(PumpUntil([&] { return m_Sink.m_nOnSend.load() == 1; }));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ("abcdefgh", m_pFake->Sent());
     EXPECT_EQ(1, m_Sink.m_nOnSend.load());
 
     ASSERT_EQ(KW_OK, Send("XY"));
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "abcdefghXY"; }));
-}
-
-TEST_F(CTransportProxyTest, SendsPostedBeforeTheBlockQueueInOrder)
-{
-    Make(0x10001);
-    OnNetworkVoid([&] { m_pFake->m_nCapacity = 2; });
-    // Three sends leave before the user can see the block: all are taken, none is lost or reordered.
-    ASSERT_EQ(KW_OK, Send("123"));
-    ASSERT_EQ(KW_OK, Send("456"));
-    ASSERT_EQ(KW_OK, Send("789"));
-    Settle();
-    EXPECT_EQ("12", m_pFake->Sent());
-    OnNetworkVoid([&] {
-        m_pFake->m_nCapacity = (size_t)-1;
-        m_pFake->CanSendAgain();
-    });
-    ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "123456789"; }));
-    Settle();
-    EXPECT_EQ(0, m_Sink.m_nOnSend.load()); // nobody was told 10013
 }
 
 // Holds the network thread at a point of its queue until released.
@@ -345,6 +328,29 @@ private:
     std::atomic<bool> m_bReached{false};
 };
 
+TEST_F(CTransportProxyTest, SendsPostedBeforeTheBlockQueueInOrder)
+{
+    Make(0x10001);
+    OnNetworkVoid([&] { m_pFake->m_nCapacity = 2; });
+    // Three sends leave before the user can see the block (the network thread is held until all are posted): all
+    // are taken, none is lost or reordered.
+    CNetworkGate gate;
+    ASSERT_TRUE(gate.WaitReached());
+    ASSERT_EQ(KW_OK, Send("123"));
+    ASSERT_EQ(KW_OK, Send("456"));
+    ASSERT_EQ(KW_OK, Send("789"));
+    gate.Open();
+    KwTestSettle();
+    EXPECT_EQ("12", m_pFake->Sent());
+    OnNetworkVoid([&] {
+        m_pFake->m_nCapacity = (size_t)-1;
+        m_pFake->CanSendAgain();
+    });
+    ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "123456789"; }));
+    KwTestSettle();
+    EXPECT_EQ(0, m_Sink.m_nOnSend.load()); // nobody was told 10013
+}
+
 TEST_F(CTransportProxyTest, ListDrainedByALateSendStillOwesTheOnSend)
 {
     Make(0x10001);
@@ -374,11 +380,11 @@ TEST_F(CTransportProxyTest, WhatArrivesBeforeOpenIsDeliveredAfterIt)
         m_pFake->Receive("bytes");
         m_pFake->Lost(KW_ERROR_NETWORK_SOCKET_ERROR);
     });
-    Settle();
+    KwTestSettle();
     ASSERT_EQ(KW_OK, m_pProxy->Open(&m_Sink));
     EXPECT_EQ(0, m_Sink.m_nCalls.load()); // not inside Open
     ASSERT_TRUE(PumpUntil([&] { return !m_Sink.m_Disconnects.empty(); }));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ("early bytes", m_Sink.m_strReceived);
     EXPECT_EQ(std::vector<int>{KW_ERROR_NETWORK_SOCKET_ERROR}, m_Sink.m_Disconnects);
 }
@@ -388,7 +394,7 @@ TEST_F(CTransportProxyTest, DatagramStackNeverQueues)
     Make(0x10002);
     OnNetworkVoid([&] { m_pFake->m_nSendResult = KW_ERROR_PARTIAL_DATA; });
     ASSERT_EQ(KW_OK, Send("lost"));
-    Settle();
+    KwTestSettle();
     OnNetworkVoid([&] { m_pFake->m_nSendResult = KW_OK; });
     ASSERT_EQ(KW_OK, Send("kept"));
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "kept"; }));
@@ -404,7 +410,7 @@ TEST_F(CTransportProxyTest, DisconnectFromBelowIsReportedOnce)
     });
     EXPECT_TRUE(m_Sink.m_Disconnects.empty());
     ASSERT_TRUE(PumpUntil([&] { return !m_Sink.m_Disconnects.empty(); }));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(std::vector<int>{KW_ERROR_NETWORK_SOCKET_ERROR}, m_Sink.m_Disconnects);
     EXPECT_EQ(NULL, m_pProxy->GetSink());
     // The real transport was closed with the reason.
@@ -417,7 +423,7 @@ TEST_F(CTransportProxyTest, DisconnectFromBelowIsReportedOnce)
     });
     size_t nBefore = m_pFake->Disconnects().size();
     EXPECT_EQ(KW_OK, m_pProxy->Disconnect(0));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(nBefore, m_pFake->Disconnects().size());
     EXPECT_EQ("", m_Sink.m_strReceived);
     EXPECT_EQ(1u, m_Sink.m_Disconnects.size());
@@ -439,7 +445,7 @@ TEST_F(CTransportProxyTest, UserDisconnectIsNeverReportedBackAndRunsBeforeTheDel
     m_pProxy->ReleaseReference();
     m_pProxy = NULL;
     ASSERT_TRUE(PumpUntil([&] { return OnNetwork([&] { return m_pFake->Refs(); }) == 1; }));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ("bye", m_pFake->Sent());
     std::vector<int> disconnects = m_pFake->Disconnects();
     ASSERT_GE(disconnects.size(), 2u);
@@ -463,7 +469,7 @@ TEST_F(CTransportProxyTest, ProxyReleasedWhileTheNetworkSideStillReportsIsNotRev
             pGone->OnReceive(mb, m_pFake);
         }
     });
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(0, m_Sink.m_nCalls.load());
 }
 
@@ -526,7 +532,7 @@ protected:
         m_Sink.ReleaseAll();
         m_pProxy->StopListen(0);
         m_pProxy->ReleaseReference();
-        Settle();
+        KwTestSettle();
         // Every transport proxy is gone once its fake holds only the test's reference.
         EXPECT_TRUE(PumpUntil([&] {
             return OnNetwork([&] {
@@ -604,7 +610,7 @@ TEST_F(CAcceptorProxyTest, StartTwiceIsRefusedAndAStopStartsAfreshWithANewAccept
     ASSERT_EQ(KW_OK, m_pProxy->StartListen(&m_Sink, addr));
     EXPECT_EQ(KW_ERROR_ALREADY_INITIALIZED, m_pProxy->StartListen(&m_Sink, addr));
     EXPECT_EQ(KW_OK, m_pProxy->StopListen(5));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(std::vector<int>{5}, m_Factory.m_Acceptors[0]->m_Stops);
     EXPECT_EQ(KW_OK, m_pProxy->StopListen(5)); // not listening: succeeds, does nothing
     ASSERT_EQ(KW_OK, m_pProxy->StartListen(&m_Sink, addr));
@@ -646,8 +652,8 @@ TEST_F(CAcceptorProxyTest, ConnectionArrivingAfterStopListenIsClosedUnseen)
     ASSERT_EQ(KW_OK, m_pProxy->StartListen(&m_Sink, addr));
     CFakeTransport* pTrpt = Accept(0); // its indication waits in the main thread's queue
     EXPECT_EQ(KW_OK, m_pProxy->StopListen(0));
-    Settle();
-    Settle();
+    KwTestSettle();
+    KwTestSettle();
     EXPECT_TRUE(m_Sink.m_Reasons.empty());
     std::vector<int> disconnects = pTrpt->Disconnects();
     ASSERT_FALSE(disconnects.empty());
@@ -665,7 +671,7 @@ TEST_F(CAcceptorProxyTest, TransportThatCannotBeOpenedIsNotReported)
         m_Transports.push_back(pTrpt);
         m_Factory.m_Acceptors[0]->m_pSink->OnConnectIndication(0, pTrpt, m_Factory.m_Acceptors[0]);
     });
-    Settle();
+    KwTestSettle();
     EXPECT_TRUE(m_Sink.m_Reasons.empty());
 }
 
@@ -684,7 +690,7 @@ protected:
         m_Sink.ReleaseAll();
         m_pProxy->CancelConnect();
         m_pProxy->ReleaseReference();
-        Settle();
+        KwTestSettle();
         // Every transport proxy is gone once its fake holds only the test's reference.
         EXPECT_TRUE(PumpUntil([&] {
             return OnNetwork([&] {
@@ -736,7 +742,7 @@ TEST_F(CConnectorProxyTest, OneOutcomePerAttemptAfterTheCallReturned)
     EXPECT_TRUE(m_pProxy->IsConnector());
     ASSERT_EQ(KW_OK, Connect());
     EXPECT_TRUE(m_Sink.m_Reasons.empty());
-    Settle();
+    KwTestSettle();
     ASSERT_EQ(1u, m_Factory.m_Connectors.size());
     CFakeConnector* pReal = m_Factory.m_Connectors[0];
     EXPECT_TRUE(pReal->m_bNetworkThread);
@@ -748,7 +754,7 @@ TEST_F(CConnectorProxyTest, OneOutcomePerAttemptAfterTheCallReturned)
     // A stray second report of the same attempt.
     OnNetworkVoid([&] { m_pProxy->OnConnectIndication(KW_ERROR_NETWORK_CONNECT_TIMEOUT, NULL, pReal); });
     ASSERT_TRUE(PumpUntil([&] { return !m_Sink.m_Reasons.empty(); }));
-    Settle();
+    KwTestSettle();
     ASSERT_EQ(std::vector<int>{0}, m_Sink.m_Reasons);
     EXPECT_EQ(static_cast<IKwAcceptorConnectorId*>(m_pProxy), m_Sink.m_Sources[0]);
     DWORD dwType = 0;
@@ -759,7 +765,7 @@ TEST_F(CConnectorProxyTest, OneOutcomePerAttemptAfterTheCallReturned)
 
     // A new attempt on the same proxy builds a new real connector and gives a second outcome.
     ASSERT_EQ(KW_OK, Connect());
-    Settle();
+    KwTestSettle();
     ASSERT_EQ(2u, m_Factory.m_Connectors.size());
     Indicate(1, KW_ERROR_NETWORK_SOCKET_ERROR);
     ASSERT_TRUE(PumpUntil([&] { return m_Sink.m_Reasons.size() == 2; }));
@@ -771,15 +777,15 @@ TEST_F(CConnectorProxyTest, CancelSuppressesTheOutcome)
 {
     // Before any attempt: nothing happens.
     EXPECT_EQ(KW_OK, m_pProxy->CancelConnect());
-    Settle();
+    KwTestSettle();
     EXPECT_TRUE(m_Factory.m_Connectors.empty());
 
     ASSERT_EQ(KW_OK, Connect());
     OnNetworkVoid([] {}); // the attempt runs on the network thread
     CFakeTransport* pTrpt = Indicate(0, 0); // connected; the outcome waits in the main thread's queue
     EXPECT_EQ(KW_OK, m_pProxy->CancelConnect());
-    Settle();
-    Settle();
+    KwTestSettle();
+    KwTestSettle();
     EXPECT_TRUE(m_Sink.m_Reasons.empty());
     ASSERT_FALSE(pTrpt->Disconnects().empty());
     EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, pTrpt->Disconnects().front());
@@ -793,12 +799,12 @@ TEST_F(CConnectorProxyTest, StaleOutcomeOfACancelledAttemptIsNotTakenForTheNextO
     Indicate(0, 0); // attempt 1 connected, not yet seen
     EXPECT_EQ(KW_OK, m_pProxy->CancelConnect());
     ASSERT_EQ(KW_OK, Connect()); // attempt 2
-    Settle();
+    KwTestSettle();
     EXPECT_TRUE(m_Sink.m_Reasons.empty());
     ASSERT_EQ(2u, m_Factory.m_Connectors.size());
     Indicate(1, KW_ERROR_NETWORK_CONNECT_TIMEOUT);
     ASSERT_TRUE(PumpUntil([&] { return !m_Sink.m_Reasons.empty(); }));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(std::vector<int>{KW_ERROR_NETWORK_CONNECT_TIMEOUT}, m_Sink.m_Reasons);
 }
 
@@ -807,7 +813,7 @@ TEST_F(CConnectorProxyTest, FailureToBuildTheRealConnectorIsTheOneOutcome)
     OnNetworkVoid([&] { m_Factory.m_nFailWith = KW_ERROR_INVALID_ARG; });
     ASSERT_EQ(KW_OK, Connect());
     ASSERT_TRUE(PumpUntil([&] { return !m_Sink.m_Reasons.empty(); }));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(std::vector<int>{KW_ERROR_INVALID_ARG}, m_Sink.m_Reasons);
     EXPECT_EQ(nullptr, m_Sink.m_Transports[0]);
 }
@@ -840,7 +846,7 @@ TEST(CConnectorProxyTaskThreadTest, OutcomeArrivesOnTheTaskThread)
         CKwInetAddr peer("127.0.0.1", 9);
         return pProxy->AsycConnect(&sink, peer);
     });
-    Settle();
+    KwTestSettle();
     CFakeTransport* pTrpt = NULL;
     OnNetworkVoid([&] {
         pTrpt = new CFakeTransport;
@@ -889,7 +895,7 @@ public:
     ~CLowerWatch()
     {
         OnNetworkVoid([&] { m_pLower->ReleaseReference(); });
-        Settle();
+        KwTestSettle();
     }
     bool WaitProxyGone()
     {
@@ -979,12 +985,12 @@ TEST(CThreadProxyTcpTest, ConnectorProxyOverRealTcp)
     ASSERT_TRUE(bOk);
     EXPECT_EQ(nTaken, got.size());
     EXPECT_EQ(std::string::npos, got.find_first_not_of('x'));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(1, sink.m_nOnSend.load());
 
     closesocket(s);
     ASSERT_TRUE(PumpUntil([&] { return !sink.m_Disconnects.empty(); }));
-    Settle();
+    KwTestSettle();
     EXPECT_EQ(1u, sink.m_Disconnects.size());
     EXPECT_EQ(0, sink.m_nWrongThread.load());
     EXPECT_EQ(0, connectSink.m_nWrongThread.load());
@@ -1040,7 +1046,7 @@ TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
     // A user disconnect closes the socket and is not reported back.
     acceptSink.m_Transports[0]->Disconnect(0);
     EXPECT_EQ("", client.RecvExactly(1));
-    Settle();
+    KwTestSettle();
     EXPECT_TRUE(sink.m_Disconnects.empty());
     EXPECT_EQ(KW_OK, pAcceptor->StopListen(0));
     acceptSink.ReleaseAll();

@@ -16,6 +16,7 @@
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestSettle.h"
 #include "KwTestThreads.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
@@ -36,15 +37,6 @@ inline DWORD NetworkTid()
 inline bool PumpUntil(std::function<bool()> aDone, DWORD aTimeoutMs = 10000)
 {
     return KwPlatformPumpUntil(std::move(aDone), aTimeoutMs);
-}
-
-// Lets every event already queued on the network thread and then on the main thread run.
-inline void Settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        OnNetwork([] { return 0; });
-        KwPlatformPumpFor(1);
-    }
 }
 
 inline std::string Text(const CKwMessageBlock& aData)

@@ -10,6 +10,7 @@
 #include "KwTestLogProbe.h"
 #include "KwTransportBase.h"
 #include "KwTransportTcp.h"
+#include "KwTestClockHeld.h"
 #include "KwTransportTestUtil.h"
 
 using namespace kwtrtest;
@@ -321,6 +322,8 @@ TEST_F(CKwTransportTcpTest, DetachingTheHandleLeavesTheSocketOpen)
 
 TEST_F(CKwTransportTcpTest, RatesAreBytesPerSecondSinceTheLastQuery)
 {
+    // Held: the periods are exactly the advances, however long the sends take in real time.
+    CKwTestClockHeld held;
     ASSERT_EQ(KW_OK, Open(&m_Sink));
     // A query more than a second after the construction starts a fresh period.
     DWORD dwSend = 1, dwRecv = 1;
