@@ -5,6 +5,9 @@
 extern const ZrPxKernelForm g_ZrPxPlainForm;
 extern const ZrPxKernelForm g_ZrPxSse2Form;
 extern const ZrPxKernelForm g_ZrPxSsse3Form;
+const ZrPxKernelForm& ZrPxAvx2Form();
+// Whether the processor runs AVX2 code (the levels do not tell).
+bool ZrPxHasAvx2();
 
 // The plain MMX-arithmetic colour rule, shared by the forms' row tails.
 namespace ZrPxMmxRule {

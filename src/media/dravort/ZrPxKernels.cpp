@@ -226,6 +226,8 @@ const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)
         return &g_ZrPxSse2Form;
     case ZR_PX_FORM_SSSE3:
         return &g_ZrPxSsse3Form;
+    case ZR_PX_FORM_AVX2:
+        return ZrPxHasAvx2() ? &ZrPxAvx2Form() : nullptr;
     default:
         return nullptr;
     }
@@ -241,7 +243,10 @@ const ZrPxKernelForm& ZrPx_ActiveKernels()
     if (level <= 0) {
         return g_ZrPxPlainForm;
     }
-    return level >= 6 ? g_ZrPxSsse3Form : g_ZrPxSse2Form;
+    if (level < 6) {
+        return g_ZrPxSse2Form;
+    }
+    return ZrPxHasAvx2() ? ZrPxAvx2Form() : g_ZrPxSsse3Form;
 }
 
 void ZrPx_SelectKernelForm(int aForm)

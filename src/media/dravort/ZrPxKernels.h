@@ -3,7 +3,7 @@
 // the YCbCr-to-RGB kernels in saturating 16-bit arithmetic (their own rounding, not the table rule), the RGB
 // repacking kernels, the three-plane splitter and the chroma upsamplers and row interpolators. The converters
 // call the forms of ZrPx_ActiveKernels(): plain at processor level 0, the SSE2 forms from 1 on (every x86-64
-// processor has SSE2), SSSE3 byte shuffles from level 6 on. Tests may choose a form for the whole process.
+// processor has SSE2), SSSE3 byte shuffles from level 6 on, AVX2 rows from there where the processor has AVX2. Tests may choose a form for the whole process.
 // Stateless; any thread.
 #include <cstdint>
 
@@ -39,7 +39,8 @@ typedef void (*ZrPxBlendKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t*
 constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;
 constexpr int ZR_PX_FORM_SSSE3 = 2; // the SSE2 forms with byte shuffles for the 24-bit repacks
-constexpr int ZR_PX_FORM_COUNT = 3;
+constexpr int ZR_PX_FORM_AVX2 = 3; // SSSE3 with wider YCbCr rows, where the processor has AVX2
+constexpr int ZR_PX_FORM_COUNT = 4;
 
 struct ZrPxKernelForm
 {
@@ -70,7 +71,7 @@ struct ZrPxKernelForm
     ZrPxBlendKernel pfnBlend8888;
 };
 
-// Null for a form number out of range.
+// Null for a form number out of range, or a form this processor cannot run.
 DRAVORT_EXPORT const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm);
 // The form the converters use now.
 DRAVORT_EXPORT const ZrPxKernelForm& ZrPx_ActiveKernels();

@@ -9,6 +9,7 @@
 
 #include "ZrPxKernels.h"
 #include "ZrPxTables.h"
+#include "ZrTestKernelForms.h"
 
 namespace {
 
@@ -48,8 +49,10 @@ std::vector<uint8_t> RandomBytes(size_t aCount, uint32_t aSeed)
 std::vector<const ZrPxKernelForm*> SimdForms()
 {
     std::vector<const ZrPxKernelForm*> forms;
-    for (int f = ZR_PX_FORM_PLAIN + 1; f < ZR_PX_FORM_COUNT; ++f) {
-        forms.push_back(ZrPx_GetKernelForm(f));
+    for (int f : ZrTestKernelForms()) {
+        if (f != ZR_PX_FORM_PLAIN) {
+            forms.push_back(ZrPx_GetKernelForm(f));
+        }
     }
     return forms;
 }
@@ -229,7 +232,7 @@ TEST(ZrPxKernelTest, TableAndSaturatingPathsMapBlackAndWhiteExactly)
     EXPECT_EQ(ZrPxTables::kTerms.y[16], 0);
     EXPECT_EQ(ZrPxTables::kTerms.y[235], 255);
     const uint8_t y[2] = {16, 235}, c[2] = {128, 128};
-    for (int f = 0; f < ZR_PX_FORM_COUNT; ++f) {
+    for (int f : ZrTestKernelForms()) {
         uint32_t out[2];
         ZrPx_GetKernelForm(f)->pfnYuvTo8888(reinterpret_cast<uint8_t*>(out), y, c, c, 2);
         EXPECT_EQ(out[0], 0x00000000u) << f;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ZrPxKernels.h"
+#include "ZrTestKernelForms.h"
 #include "ZrTestPixmap.h"
 
 namespace {
@@ -27,7 +28,7 @@ uint8_t RunOne(int32_t aThreshold, uint8_t aHistory, uint8_t aCurrent)
 
 TEST(ZrPxNoiseReductionTest, ThresholdsChooseTheBlend)
 {
-    for (int form = 0; form < ZR_PX_FORM_COUNT; ++form) {
+    for (int form : ZrTestKernelForms()) {
         ZrPx_SelectKernelForm(form);
         EXPECT_EQ(RunOne(10, 100, 104), 101); // (300 + 104 + 2) >> 2
         EXPECT_EQ(RunOne(10, 100, 108), 105); // ((100 + 216) * 21845) >> 16
@@ -53,7 +54,7 @@ TEST(ZrPxNoiseReductionTest, FormsAgreeOnWholeFrames)
     for (int32_t format : {ZR_PIXMAP_RGB888, ZR_PIXMAP_XRGB8888, ZR_PIXMAP_UYVY, ZR_PIXMAP_YUYV}) {
         for (int32_t width : {1, 5, 17, 33}) {
             std::vector<uint8_t> results[ZR_PX_FORM_COUNT];
-            for (int form = 0; form < ZR_PX_FORM_COUNT; ++form) {
+            for (int form : ZrTestKernelForms()) {
                 ZrPx_SelectKernelForm(form);
                 CZrTestPixmap frame(format, width, 3, 3);
                 ZrPxNoiseReduction* nr = ZrPixmap_CreateNoiseReduction(frame.Get());
@@ -73,7 +74,7 @@ TEST(ZrPxNoiseReductionTest, FormsAgreeOnWholeFrames)
                 results[form].insert(results[form].end(), h, h + 4 * nr->historyWords);
                 ZrPixmap_DestroyNoiseReduction(nr);
             }
-            for (int form = 1; form < ZR_PX_FORM_COUNT; ++form) {
+            for (int form : ZrTestKernelForms()) {
                 EXPECT_EQ(results[form], results[0]) << format << " width " << width << " form " << form;
             }
         }

@@ -11,6 +11,7 @@
 #include "ZrPxDirect.h"
 #include "ZrPxKernels.h"
 #include "ZrPxTables.h"
+#include "ZrTestKernelForms.h"
 #include "ZrTestPixmap.h"
 
 namespace {
@@ -39,7 +40,7 @@ TEST(ZrPxChromaTest, FiltersOnTheirVectors)
         {"Down2 of one", ZrPx_ChromaDown2, {77}, 1, {77}},
         {"Up4 to one", ZrPx_ChromaUp4, {77}, 1, {77}},
     };
-    for (int form = 0; form < ZR_PX_FORM_COUNT; ++form) {
+    for (int form : ZrTestKernelForms()) {
         ZrPx_SelectKernelForm(form);
         for (const Case& c : cases) {
             Bytes out(c.out.size() + 4, 0xEE);
@@ -198,7 +199,7 @@ TEST(ZrPxPlanarTest, OddSizesStayInsideTheirPlanes)
 {
     const int32_t sizes[][2] = {{1, 1}, {1, 5}, {5, 1}, {2, 3}, {3, 2}, {7, 9}, {17, 6}, {33, 5}};
     uint32_t seed = 1;
-    for (int form = 0; form < ZR_PX_FORM_COUNT; ++form) {
+    for (int form : ZrTestKernelForms()) {
         ZrPx_SelectKernelForm(form);
         for (const auto& wh : sizes) {
             const int32_t w = wh[0], h = wh[1];

@@ -1,0 +1,110 @@
+// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and eight-pixel RGB-to-YCbCr rows. Chosen only
+// where the processor reports AVX2 (the instruction-set levels stop at SSE4.2).
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "ZrPxKernelForms.h"
+
+namespace {
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+inline __m256i Widen16(const uint8_t* aAt)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt)));
+}
+
+void Avx2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    const __m256i zero = _mm256_setzero_si256(), max = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+    int32_t i = 0;
+    for (; i + 16 <= aCount; i += 16) {
+        const __m256i y8 = Widen16(aY + i);
+        const __m256i u = _mm256_sub_epi16(Widen16(aCb + i), c128), v = _mm256_sub_epi16(Widen16(aCr + i), c128);
+        const __m256i t = _mm256_sub_epi16(_mm256_mullo_epi16(y8, _mm256_set1_epi16(74)), _mm256_set1_epi16(1158));
+        const __m256i y = _mm256_adds_epi16(_mm256_adds_epi16(t, t), y8);
+        auto clamp = [&](__m256i aV) {
+            return _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(aV, 7), zero), max);
+        };
+        const __m256i r = clamp(_mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(204)), y));
+        const __m256i gc = _mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(-104)),
+                                             _mm256_mullo_epi16(u, _mm256_set1_epi16(-50)));
+        const __m256i g = clamp(_mm256_adds_epi16(gc, y));
+        const __m256i bu = _mm256_mullo_epi16(u, _mm256_set1_epi16(129));
+        const __m256i b = clamp(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y));
+        const __m256i g8 = _mm256_slli_epi16(g, 8);
+        const __m256i bg = _mm256_or_si256(b, g8), rg = _mm256_or_si256(r, g8);
+        // Within each 128-bit half: pixels 0-3 / 8-11 and 4-7 / 12-15.
+        const __m256i lo = _mm256_unpacklo_epi16(bg, rg), hi = _mm256_unpackhi_epi16(bg, rg);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * i), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * i + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    g_ZrPxSsse3Form.pfnYuvTo8888(aDst + 4 * i, aY + i, aCb + i, aCr + i, aCount - i);
+}
+
+// 8-bit x times a constant as multiply-adds of its high and low bytes, wrapping in 32 bits as the rule does.
+inline __m256i Pair(int32_t aLow, int32_t aHigh)
+{
+    return _mm256_set1_epi32(int32_t(uint16_t(int16_t(aLow))) | (aHigh << 16));
+}
+inline __m256i Terms(__m256i aBR, __m256i aG0, int32_t aKb, int32_t aKg, int32_t aKr)
+{
+    const __m256i hi =
+        _mm256_add_epi32(_mm256_madd_epi16(aBR, Pair(aKb >> 8, aKr >> 8)), _mm256_madd_epi16(aG0, Pair(aKg >> 8, 0)));
+    const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(aBR, Pair(aKb & 0xFF, aKr & 0xFF)),
+                                        _mm256_madd_epi16(aG0, Pair(aKg & 0xFF, 0)));
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(hi, 8), lo), _mm256_set1_epi32(int32_t(0x80800000u)));
+    return _mm256_srli_epi32(sum, 24);
+}
+// Eight 32-bit values of 0..255 to eight bytes.
+inline void Store8(uint8_t* aAt, __m256i aV)
+{
+    const __m256i w = _mm256_packs_epi32(aV, aV);
+    const __m256i b = _mm256_packus_epi16(w, w); // bytes 0-3 of each half
+    const uint32_t lo = static_cast<uint32_t>(_mm256_extract_epi32(b, 0));
+    const uint32_t hi = static_cast<uint32_t>(_mm256_extract_epi32(b, 4));
+    std::memcpy(aAt, &lo, 4);
+    std::memcpy(aAt + 4, &hi, 4);
+}
+
+void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00FF00FF);
+    int32_t i = 0;
+    for (; i + 8 <= aCount; i += 8) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc + 4 * i));
+        const __m256i br = _mm256_and_si256(p, mask);
+        const __m256i g0 = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xFF));
+        const __m256i c =
+            _mm256_add_epi32(_mm256_madd_epi16(br, Pair(401, 1052)), _mm256_madd_epi16(g0, Pair(2065, 0)));
+        Store8(aY + i, _mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12));
+        Store8(aCb + i, Terms(br, g0, 8312025 - 2363 * 401, -2363 * 2065, -2363 * 1052));
+        Store8(aCr + i, Terms(br, g0, -2987 * 401, -2987 * 2065, 10507932 - 2987 * 1052));
+    }
+    g_ZrPxSsse3Form.pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
+}
+
+#pragma GCC pop_options
+
+} // namespace
+
+const ZrPxKernelForm& ZrPxAvx2Form()
+{
+    static const ZrPxKernelForm form = [] {
+        ZrPxKernelForm f = g_ZrPxSsse3Form;
+        f.name = "AVX2";
+        f.pfnYuvTo8888 = &Avx2YuvTo8888;
+        f.pfnSplit8888 = &Avx2Split8888;
+        return f;
+    }();
+    return form;
+}
+
+bool ZrPxHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
