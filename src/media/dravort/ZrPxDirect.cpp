@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ZrPxBytes.h"
 #include "ZrPxTables.h"
 
 namespace {
@@ -9,37 +10,7 @@ namespace {
 using ZrPxTables::Chroma;
 using ZrPxTables::kTerms;
 
-inline uint16_t Load16(const uint8_t* aAt)
-{
-    uint16_t v;
-    std::memcpy(&v, aAt, 2);
-    return v;
-}
-inline uint32_t Load32(const uint8_t* aAt)
-{
-    uint32_t v;
-    std::memcpy(&v, aAt, 4);
-    return v;
-}
-inline void Store16(uint8_t* aAt, uint32_t aValue)
-{
-    const uint16_t v = static_cast<uint16_t>(aValue);
-    std::memcpy(aAt, &v, 2);
-}
-inline void Store32(uint8_t* aAt, uint32_t aValue)
-{
-    std::memcpy(aAt, &aValue, 4);
-}
-inline void Store24(uint8_t* aAt, uint32_t aValue)
-{
-    aAt[0] = static_cast<uint8_t>(aValue);
-    aAt[1] = static_cast<uint8_t>(aValue >> 8);
-    aAt[2] = static_cast<uint8_t>(aValue >> 16);
-}
-inline uint32_t Load24(const uint8_t* aAt)
-{
-    return uint32_t{aAt[0]} | uint32_t{aAt[1]} << 8 | uint32_t{aAt[2]} << 16;
-}
+using namespace ZrPxBytes;
 
 // 0x00RRGGBB from the 16-bit formats: each field widened by repeating its top bits.
 inline uint32_t Widen1555(uint32_t aP)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DrCpuInfo.h"
+#include "ZrPxBytes.h"
 #include "ZrPxDirect.h"
 #include "ZrPxKernelForms.h"
 #include "ZrPxTables.h"
@@ -13,11 +14,7 @@ namespace {
 using ZrPxMmxRule::Convert;
 using ZrPxMmxRule::Rgb;
 
-void Store16(uint8_t* aAt, uint32_t aValue)
-{
-    const uint16_t v = static_cast<uint16_t>(aValue);
-    std::memcpy(aAt, &v, 2);
-}
+using ZrPxBytes::Store16;
 
 void PlainYuvTo1555(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
 {

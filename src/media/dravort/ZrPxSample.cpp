@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ZrPxBytes.h"
+
 namespace {
 
 using namespace ZrPxGeometry;
@@ -17,18 +19,8 @@ const uint8_t* RowOf(const uint8_t* aPlane, int32_t aPitch, int64_t aRow)
     return aPlane + static_cast<int64_t>(aPitch) * aRow;
 }
 
-uint16_t Load16(const uint8_t* aAt)
-{
-    uint16_t v;
-    std::memcpy(&v, aAt, 2);
-    return v;
-}
-uint32_t Load32(const uint8_t* aAt)
-{
-    uint32_t v;
-    std::memcpy(&v, aAt, 4);
-    return v;
-}
+using ZrPxBytes::Load16;
+using ZrPxBytes::Load32;
 
 uint32_t Widen5(uint32_t aV)
 {

@@ -6,6 +6,7 @@
 #include "DrCpuInfo.h"
 #include "ZrPxKernels.h"
 #include "ZrPixmapAccess.h"
+#include "ZrPxBytes.h"
 
 namespace {
 
@@ -130,18 +131,8 @@ ZrPxAxisRuns BilinearRuns(int64_t aCount, int64_t aPosition, int64_t aStep, int6
     return runs;
 }
 
-inline uint32_t Load32(const uint8_t* aAt)
-{
-    uint32_t v;
-    std::memcpy(&v, aAt, 4);
-    return v;
-}
-inline uint16_t Load16(const uint8_t* aAt)
-{
-    uint16_t v;
-    std::memcpy(&v, aAt, 2);
-    return v;
-}
+using ZrPxBytes::Load16;
+using ZrPxBytes::Load32;
 
 // Floor of a signed value over 2^aShift.
 inline int FloorShift(int64_t aV, int aShift)
