@@ -192,4 +192,26 @@ TEST(ZrPxSampleTest, HalfFloatAndV210Samples)
     EXPECT_NEAR(int(grey & 0xFF), int(1.1643836 * (512 * 255.0 / 1023 - 16) + 0.5), 1);
 }
 
+// Every format at small and odd sizes, every position and some outside: samples read inside the planes only
+// (exact-size planes under the sanitizer build).
+TEST(ZrPxSampleTest, SmallPixmapsOfEveryFormatReadInsideTheirPlanes)
+{
+    for (int32_t format = 1; format < int32_t(ZR_PIXMAP_FORMAT_COUNT); ++format) {
+        for (int32_t w = 1; w <= 5; ++w) {
+            for (int32_t h = 1; h <= 4; ++h) {
+                CZrTestPixmap p(format, w, h, 1, (w + h) % 2 == 0);
+                p.FillRandom(uint32_t(format * 100 + w * 10 + h));
+                uint32_t sum = 0;
+                for (int32_t y = -1; y <= h; ++y) {
+                    for (int32_t x = -1; x <= w; ++x) {
+                        sum += ZrPixmap_GetSample(p.Get(), x, y);
+                    }
+                }
+                EXPECT_TRUE(p.PaddingIntact());
+                (void)sum;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "DrCpuInfo.h"
@@ -184,6 +185,39 @@ TEST(ZrPxStretchTest, OddSizesStayInsideTheirPixmaps)
                 EXPECT_TRUE(dst.PaddingIntact()) << format << " " << sw << " -> " << dw;
             }
         }
+    }
+}
+
+// Seeded random rectangles, mirrored and reaching far outside both pixmaps, at small sizes: the runs never read a
+// source pixel or write a destination pixel outside the planes (exact-size planes under the sanitizer build), and
+// padding stays.
+TEST(ZrPxStretchTest, RandomRectanglesStayInsideTheirPixmaps)
+{
+    std::mt19937 rng(2026);
+    auto coordinate = [&](int32_t aPixels) {
+        return static_cast<int32_t>(rng() % uint32_t(6 * aPixels * kPx + 1)) - 3 * aPixels * kPx;
+    };
+    const int32_t formats[] = {ZR_PIXMAP_PAL8, ZR_PIXMAP_XRGB1555, ZR_PIXMAP_RGB565, ZR_PIXMAP_RGB888,
+                               ZR_PIXMAP_XRGB8888};
+    for (int round = 0; round < 3000; ++round) {
+        const int32_t format = formats[rng() % 5];
+        const int32_t sw = 1 + int32_t(rng() % 9), sh = 1 + int32_t(rng() % 9);
+        const int32_t dw = 1 + int32_t(rng() % 9), dh = 1 + int32_t(rng() % 9);
+        CZrTestPixmap src(format, sw, sh, int32_t(rng() % 3), rng() % 2 == 0), dst(format, dw, dh, 2, rng() % 2 == 0);
+        src.FillRandom(uint32_t(round));
+        const int32_t d[4] = {coordinate(dw), coordinate(dh), coordinate(dw), coordinate(dh)};
+        const int32_t s[4] = {coordinate(sw), coordinate(sh), coordinate(sw), coordinate(sh)};
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        EXPECT_EQ(ZrPixmap_StretchBltNearest(dst.Get(), d[0], d[1], d[2], d[3], src.Get(), s[0], s[1], s[2], s[3]), 1);
+        if (format == ZR_PIXMAP_XRGB1555 || format == ZR_PIXMAP_XRGB8888) {
+            // Inside the source, as the bilinear form demands.
+            const int32_t in[4] = {int32_t(rng() % uint32_t(sw * kPx + 1)), int32_t(rng() % uint32_t(sh * kPx + 1)),
+                                   int32_t(rng() % uint32_t(sw * kPx + 1)), int32_t(rng() % uint32_t(sh * kPx + 1))};
+            EXPECT_EQ(
+                ZrPixmap_StretchBltBilinear(dst.Get(), d[0], d[1], d[2], d[3], src.Get(), in[0], in[1], in[2], in[3]),
+                1);
+        }
+        ASSERT_TRUE(dst.PaddingIntact());
     }
 }
 
