@@ -1,4 +1,5 @@
-// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and eight-pixel RGB-to-YCbCr rows. Chosen only
+// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and eight-pixel RGB-to-YCbCr rows and four-pixel
+// bilinear stretch rows. Chosen only
 // where the processor reports AVX2 (the instruction-set levels stop at SSE4.2).
 #include <immintrin.h>
 
@@ -87,6 +88,55 @@ void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
     g_ZrPxSsse3Form.pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
 }
 
+// floor(d f / 65536) for signed d and unsigned 16-bit f (see the SSE2 form).
+inline __m256i MulHighSignedUnsigned(__m256i aD, __m256i aF)
+{
+    return _mm256_add_epi16(_mm256_mulhi_epi16(aD, aF), _mm256_and_si256(aD, _mm256_srai_epi16(aF, 15)));
+}
+
+// Four pixels a step: each pixel and its right neighbour gathered as 8 bytes.
+void Avx2StretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int64_t aPosition, int64_t aStep)
+{
+    int32_t i = 0;
+    for (; i + 4 <= aCount; i += 4, aPosition += 4 * aStep) {
+        // Built in registers: a round trip through memory would stall on the store.
+        auto gather = [&](int64_t aP) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aRow + 4 * (aP >> 32)));
+        };
+        auto fraction = [](int64_t aP) {
+            return _mm_cvtsi64_si128(int64_t((static_cast<uint32_t>(aP) >> 16) * 0x0001000100010001ull));
+        };
+        const int64_t p1 = aPosition + aStep, p2 = p1 + aStep, p3 = p2 + aStep;
+        const __m128i x01 = _mm_unpacklo_epi32(gather(aPosition), gather(p1));
+        const __m128i x23 = _mm_unpacklo_epi32(gather(p2), gather(p3));
+        const __m256i a = _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(x01, x23));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm_unpackhi_epi64(x01, x23));
+        const __m256i fv =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(fraction(aPosition), fraction(p1))),
+                                    _mm_unpacklo_epi64(fraction(p2), fraction(p3)), 1);
+        const __m256i out = _mm256_add_epi16(a, MulHighSignedUnsigned(_mm256_sub_epi16(b, a), fv));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(out, out), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + 4 * i), _mm256_castsi256_si128(packed));
+    }
+    g_ZrPxSsse3Form.pfnStretchRow8888(aOut + 4 * i, aRow, aCount - i, aPosition, aStep);
+}
+
+void Avx2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aF8)
+{
+    const bool fromA = aF8 < 128;
+    const __m256i w = _mm256_set1_epi16(static_cast<int16_t>(fromA ? aF8 : 256 - aF8));
+    int32_t i = 0;
+    for (; i + 4 <= aCount; i += 4) {
+        const __m256i a = Widen16(aA + 4 * i), b = Widen16(aB + 4 * i);
+        const __m256i start = fromA ? a : b, other = fromA ? b : a;
+        const __m256i v =
+            _mm256_sub_epi16(start, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(start, other), w), 8));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + 4 * i), _mm256_castsi256_si128(packed));
+    }
+    g_ZrPxSsse3Form.pfnBlend8888(aOut + 4 * i, aA + 4 * i, aB + 4 * i, aCount - i, aF8);
+}
+
 #pragma GCC pop_options
 
 } // namespace
@@ -98,6 +148,8 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.name = "AVX2";
         f.pfnYuvTo8888 = &Avx2YuvTo8888;
         f.pfnSplit8888 = &Avx2Split8888;
+        f.pfnStretchRow8888 = &Avx2StretchRow8888;
+        f.pfnBlend8888 = &Avx2Blend8888;
         return f;
     }();
     return form;
