@@ -9,6 +9,7 @@
 //   raw HEX                send these bytes as one message
 //   expect-close           wait until the peer closes the connection ("CLOSED")
 //   sleep MS               keep serving the connection for MS milliseconds
+//   sdprobe serve IP ...   the server double of the participants (SDProbeServer.cpp)
 // Events go to standard output, one per line. Exit: 0 when every step ran (a refused pull included), 1 when a step
 // failed or timed out, 2 on a bad command line.
 #include <cstdio>
@@ -18,8 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include <openssl/evp.h>
-
 #include "IFileStore.h"
 #include "KwConnectionManager.h"
 #include "KwInetAddr.h"
@@ -28,30 +27,11 @@
 #include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 #include "SDPdu.h"
+#include "SDProbeCommon.h"
 
 namespace {
 
 const int kStepTimeoutMs = 10000;
-
-void Say(const std::string& aLine)
-{
-    fprintf(stdout, "%s\n", aLine.c_str());
-    fflush(stdout);
-}
-
-std::string Sha256Hex(const std::string& aBytes)
-{
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(aBytes.data(), aBytes.size(), digest, &len, EVP_sha256(), nullptr);
-    static const char* kHex = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 15];
-    }
-    return out;
-}
 
 class CProbe : public IKwAcceptorConnectorSink, public IKwTransportSink
 {
@@ -68,7 +48,7 @@ public:
             return false;
         if (!KwPlatformPumpUntil([&] { return m_bConnectDone; }, kStepTimeoutMs) || !m_transport.Get())
             return false;
-        Say("CONNECTED");
+        SdProbeSay("CONNECTED");
         return true;
     }
 
@@ -76,7 +56,7 @@ public:
     {
         m_bConnectDone = true;
         if (aReason != 0 || !aTrpt) {
-            Say("CONNECT_FAILED " + std::to_string(aReason));
+            SdProbeSay("CONNECT_FAILED " + std::to_string(aReason));
             return;
         }
         m_transport = aTrpt;
@@ -86,7 +66,7 @@ public:
     {
         CSDPduBase* pdu = nullptr;
         if (CSDPduBase::DecodePdu(aData, pdu) != 0 || !pdu) {
-            Say("UNDECODABLE");
+            SdProbeSay("UNDECODABLE");
             return;
         }
         Handle(pdu);
@@ -98,7 +78,7 @@ public:
         (void)aReason;
         m_bClosed = true;
         m_transport = nullptr;
-        Say("CLOSED");
+        SdProbeSay("CLOSED");
     }
 
     bool Send(const CSDPduBase& aPdu)
@@ -125,7 +105,7 @@ public:
             return false;
         if (!KwPlatformPumpUntil([&] { return m_bAnswered || m_bClosed; }, kStepTimeoutMs) || !m_bAnswered)
             return false;
-        Say("AUTH " + std::to_string(m_nAuthResult));
+        SdProbeSay("AUTH " + std::to_string(m_nAuthResult));
         return m_nAuthResult == 0;
     }
 
@@ -141,7 +121,7 @@ public:
         if (!KwPlatformPumpUntil([&] { return m_done.count(key) > 0 || m_bClosed; }, kStepTimeoutMs) ||
             !m_done.count(key))
             return false;
-        Say(m_done[key]);
+        SdProbeSay(m_done[key]);
         return true;
     }
 
@@ -172,8 +152,8 @@ private:
             break;
         case SD_PDU_DATA_PULL_RSPN: {
             CSDDataPullRspn* piece = static_cast<CSDDataPullRspn*>(aPdu);
-            Say("PIECE " + std::to_string(piece->GetFileHandle()) + " " + std::to_string(piece->GetBlockID()) + " " +
-                std::to_string(piece->GetDataPos()) + " " + std::to_string(piece->GetDataLen()));
+            SdProbeSay("PIECE " + std::to_string(piece->GetFileHandle()) + " " + std::to_string(piece->GetBlockID()) +
+                       " " + std::to_string(piece->GetDataPos()) + " " + std::to_string(piece->GetDataLen()));
             SavePiece(piece);
             break;
         }
@@ -185,7 +165,7 @@ private:
             break;
         }
         default:
-            Say("UNIT " + std::to_string(aPdu->GetType()));
+            SdProbeSay("UNIT " + std::to_string(aPdu->GetType()));
             break;
         }
     }
@@ -215,7 +195,7 @@ private:
         const std::string bytes(data->FlattenChained());
         data->DestroyChained();
         m_done[key] = "RETRIEVED " + std::to_string(handle) + " " + std::to_string(blockID) + " " +
-                      std::to_string(bytes.size()) + " " + Sha256Hex(bytes);
+                      std::to_string(bytes.size()) + " " + SdProbeSha256Hex(bytes);
     }
 
     CKwAutoPtr<IKwConnector> m_connector;
@@ -246,10 +226,15 @@ int Usage()
 
 } // namespace
 
+// The server-double role (SDProbeServer.cpp).
+int SdProbeServe(int aArgc, char** aArgv);
+
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
+    if (std::string(argv[1]) == "serve")
+        return SdProbeServe(argc, argv);
     const std::string target = argv[1];
     const size_t colon = target.rfind(':');
     if (colon == std::string::npos)
@@ -263,7 +248,7 @@ int main(int argc, char** argv)
     {
         CProbe probe;
         if (!probe.Connect(host, port)) {
-            Say("FAILED connect");
+            SdProbeSay("FAILED connect");
             rc = 1;
         }
         std::vector<std::string> args(argv + 2, argv + argc);
@@ -296,7 +281,7 @@ int main(int argc, char** argv)
                 return Usage();
             }
             if (!ok) {
-                Say("FAILED " + step);
+                SdProbeSay("FAILED " + step);
                 rc = 1;
             }
         }

@@ -1,0 +1,332 @@
+// End to end on loopback: sdprobe's server double on 127.0.0.1 and participants (sdpeer, each over this library
+// in its own process) on 127.0.0.11, .12 and .13. Each test starts its own set and is bounded to seconds; every
+// delivered block's SHA-256 is checked against the bytes that were shared.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../sdprobe/SDProbeCommon.h"
+#include "KwTestChild.h"
+#include "KwTestTempDir.h"
+
+namespace {
+
+const int kWaitMs = 15000;
+
+// A program of the set: commands in, event lines out.
+class CScNode
+{
+public:
+    bool Start(const std::vector<std::string>& aArgv, const std::string& aCacheDrive)
+    {
+        m_process.SetEnv("KW_CACHE_DRIVES", aCacheDrive);
+        return m_process.Start(aArgv, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT);
+    }
+    void Say(const std::string& aLine) { m_process.WriteLine(aLine); }
+    // The first line not taken yet that begins with aPrefix, waiting for it; "" when none came. Lines of other
+    // prefixes stay for later waits, so events that race each other can be awaited in any order.
+    std::string WaitFor(const std::string& aPrefix, int aMs = kWaitMs)
+    {
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            if (!m_taken[i] && m_lines[i].rfind(aPrefix, 0) == 0) {
+                m_taken[i] = true;
+                return m_lines[i];
+            }
+        }
+        std::string line;
+        while (m_process.ReadLine(line, aMs)) {
+            m_lines.push_back(line);
+            m_taken.push_back(line.rfind(aPrefix, 0) == 0);
+            if (m_taken.back())
+                return line;
+        }
+        ADD_FAILURE() << "no \"" << aPrefix << "\" after: " << testing::PrintToString(m_lines);
+        return std::string();
+    }
+    // Whether some line seen so far (from the start) begins with aPrefix.
+    bool Saw(const std::string& aPrefix) const
+    {
+        for (const std::string& line : m_lines)
+            if (line.rfind(aPrefix, 0) == 0)
+                return true;
+        return false;
+    }
+    // Reads what comes within aMs.
+    void Drain(int aMs)
+    {
+        std::string line;
+        while (m_process.ReadLine(line, aMs)) {
+            m_lines.push_back(line);
+            m_taken.push_back(false);
+        }
+    }
+    void Kill() { m_process.Kill(); }
+    void Quit()
+    {
+        if (m_process.IsRunning()) {
+            Say("quit");
+            m_process.Finish(5000);
+        }
+    }
+
+    CKwTestProcess m_process;
+    std::vector<std::string> m_lines;
+    std::vector<bool> m_taken;
+};
+
+class CSDEndToEndTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = KwTestMakeTempDir("kwsde2e");
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override
+    {
+        for (auto& peer : m_peers)
+            peer->Quit();
+        m_server.Quit();
+        KwTestRemoveTree(m_dir);
+    }
+
+    void StartServer(const std::vector<std::string>& aOptions = {})
+    {
+        std::vector<std::string> argv = {KwTestBuildProgram("sdprobe"), "serve", "127.0.0.1"};
+        argv.insert(argv.end(), aOptions.begin(), aOptions.end());
+        ASSERT_TRUE(m_server.Start(argv, Drive("server")));
+        const std::string listen = m_server.WaitFor("LISTEN ");
+        ASSERT_FALSE(listen.empty());
+        m_port = listen.substr(listen.rfind(' ') + 1);
+    }
+    // Participant n on 127.0.0.n; waits until its group reached the server (aConn: the result expected).
+    CScNode& StartPeer(int aNode, const std::string& aConn = "SERVER_CONN 0")
+    {
+        m_peers.push_back(std::make_unique<CScNode>());
+        CScNode& peer = *m_peers.back();
+        const std::string ip = "127.0.0." + std::to_string(aNode);
+        EXPECT_TRUE(peer.Start({KwTestBuildProgram("sdpeer"), ip, std::to_string(aNode), "127.0.0.1", m_port},
+                               Drive("p" + std::to_string(aNode))));
+        const std::string listen = peer.WaitFor("LISTEN ");
+        m_peerPorts[aNode] = listen.substr(listen.rfind(' ') + 1);
+        EXPECT_EQ(peer.WaitFor("SERVER_CONN"), aConn);
+        return peer;
+    }
+    std::string Drive(const std::string& aName) { return m_dir + "/" + aName; }
+    // The first handle a participant's GetNewFileID gives: its node word with low byte 1.
+    static std::string Handle(int aNode)
+    {
+        return std::to_string((1u << 24) | (2u << 20) | ((unsigned)aNode << 8) | 1u);
+    }
+    static std::string Retrieved(const std::string& aHandle, int aBlock, unsigned aLength, unsigned aSeed)
+    {
+        return "RETRIEVED " + aHandle + " " + std::to_string(aBlock) + " " + std::to_string(aLength) + " " +
+               SdProbeSha256Hex(SdProbePattern(aLength, aSeed));
+    }
+    // A participant shares one block (to the server or only announced).
+    static void Share(CScNode& aPeer, const std::string& aHandle, int aBlock, unsigned aLength, unsigned aSeed,
+                      bool aToServer)
+    {
+        aPeer.Say("share " + aHandle + " " + std::to_string(aBlock) + " " + std::to_string(aLength) + " " +
+                  std::to_string(aSeed) + (aToServer ? " 1" : " 0"));
+        EXPECT_EQ(aPeer.WaitFor("SHARE "), "SHARE " + aHandle + " " + std::to_string(aBlock) + " 0");
+    }
+    // A file of participant aNode that the others know.
+    std::string NewFile(CScNode& aPeer, int aNode)
+    {
+        aPeer.Say("newfile");
+        EXPECT_EQ(aPeer.WaitFor("FILE "), "FILE " + Handle(aNode));
+        EXPECT_FALSE(m_server.WaitFor("FILES " + std::to_string(aNode) + " ").empty());
+        return Handle(aNode);
+    }
+
+    std::string m_dir;
+    CScNode m_server;
+    std::string m_port;
+    std::vector<std::unique_ptr<CScNode>> m_peers;
+    std::map<int, std::string> m_peerPorts;
+};
+
+} // namespace
+
+// Scenario 1: pushes to the server go one at a time, in pieces of 4096 (the last up to 6144), confirmed in order.
+TEST_F(CSDEndToEndTest, BlocksPushedToTheServerOneAtATimeInPieces)
+{
+    StartServer();
+    CScNode& p1 = StartPeer(11);
+    const std::string h = NewFile(p1, 11);
+    const unsigned lengths[] = {10000, 6144, 16777215};
+    for (int b = 1; b <= 3; ++b)
+        Share(p1, h, b, lengths[b - 1], (unsigned)b, true);
+    // The server's lines first: it prints one per piece, and must not be left blocked on a full pipe.
+    const std::string n = "PUSH 11 " + h + " ";
+    EXPECT_EQ(m_server.WaitFor(n + "1 "), n + "1 0 4096");
+    EXPECT_EQ(m_server.WaitFor(n + "1 "), n + "1 4096 5904");
+    for (int b = 1; b <= 3; ++b) {
+        const std::string pushed = m_server.WaitFor("PUSHED " + h + " " + std::to_string(b) + " ");
+        EXPECT_EQ(pushed, "PUSHED " + h + " " + std::to_string(b) + " " + std::to_string(lengths[b - 1]) + " " +
+                              SdProbeSha256Hex(SdProbePattern(lengths[b - 1], (unsigned)b)));
+        // Nothing of the next block came before this one was complete.
+        if (b < 3) {
+            const std::string next = m_server.WaitFor(n + std::to_string(b + 1) + " ");
+            EXPECT_EQ(next, n + std::to_string(b + 1) + " 0 " + (b == 1 ? "6144" : "4096"));
+        }
+    }
+    EXPECT_EQ(m_server.WaitFor(n + "3 16773120 "), n + "3 16773120 4095");
+    for (int b = 1; b <= 3; ++b)
+        EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " " + std::to_string(b) + " 0");
+}
+
+// Scenario 2: an urgent request goes to the server even though a participant holds the block.
+TEST_F(CSDEndToEndTest, AnUrgentRequestIsServedByTheServer)
+{
+    StartServer();
+    CScNode& p1 = StartPeer(11);
+    CScNode& p2 = StartPeer(12);
+    const std::string h = NewFile(p1, 11);
+    Share(p1, h, 1, 20000, 9, true);
+    EXPECT_FALSE(m_server.WaitFor("PUSHED " + h + " 1 ").empty());
+    Share(p1, h, 1, 20000, 9, false); // announced as held too
+    EXPECT_EQ(m_server.WaitFor("OWN 11 "), "OWN 11 " + h + " 1 1");
+    p2.Say("retrieve " + h + " 1 0");
+    EXPECT_EQ(p2.WaitFor("RETRIEVED "), Retrieved(h, 1, 20000, 9));
+    EXPECT_EQ(m_server.WaitFor("PULL 12 "), "PULL 12 " + h + " 1 0");
+    EXPECT_EQ(m_server.WaitFor("SERVED 12 "), "SERVED 12 " + h + " 1");
+}
+
+// Scenario 3: a block only announced is pulled from its holder after the server's redirect, directly; the new holder
+// announces it, and a third participant is redirected in turn.
+TEST_F(CSDEndToEndTest, PeersPullDirectlyFromHoldersTheServerNames)
+{
+    StartServer();
+    CScNode& p1 = StartPeer(11);
+    CScNode& p2 = StartPeer(12);
+    CScNode& p3 = StartPeer(13);
+    const std::string h = NewFile(p1, 11);
+    Share(p1, h, 1, 30000, 4, false);
+    EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 1 0"); // at once
+    EXPECT_EQ(m_server.WaitFor("OWN 11 "), "OWN 11 " + h + " 1 1");
+    p2.Say("retrieve " + h + " 1 2");
+    EXPECT_EQ(p2.WaitFor("RETRIEVED "), Retrieved(h, 1, 30000, 4));
+    EXPECT_EQ(m_server.WaitFor("REDIRECTED 12 "), "REDIRECTED 12 " + h + " 1 1");
+    EXPECT_EQ(m_server.WaitFor("OWN 12 "), "OWN 12 " + h + " 1 1");
+    p3.Say("retrieve " + h + " 1 2");
+    EXPECT_EQ(p3.WaitFor("RETRIEVED "), Retrieved(h, 1, 30000, 4));
+    EXPECT_FALSE(m_server.WaitFor("REDIRECTED 13 ").empty());
+    // The server never sent the block itself.
+    EXPECT_FALSE(m_server.Saw("SERVED "));
+}
+
+// Scenario 4: the holder disappears while it is asked: the retrieve waits and is served by the server.
+TEST_F(CSDEndToEndTest, AHolderThatDisappearsIsSurvived)
+{
+    StartServer();
+    CScNode& p1 = StartPeer(11);
+    CScNode& p2 = StartPeer(12);
+    const std::string h = NewFile(p1, 11);
+    const unsigned length = 8 * 1024 * 1024;
+    Share(p1, h, 1, length, 3, true);
+    EXPECT_FALSE(m_server.WaitFor("PUSHED " + h + " 1 ").empty());
+    Share(p1, h, 1, length, 3, false);
+    EXPECT_FALSE(m_server.WaitFor("OWN 11 ").empty());
+    p2.Say("retrieve " + h + " 1 2");
+    EXPECT_FALSE(m_server.WaitFor("REDIRECTED 12 ").empty());
+    p1.Kill();
+    EXPECT_EQ(p2.WaitFor("RETRIEVED ", 30000), Retrieved(h, 1, length, 3));
+    EXPECT_FALSE(m_server.WaitFor("GONE 11").empty());
+    EXPECT_EQ(m_server.WaitFor("SERVED 12 "), "SERVED 12 " + h + " 1");
+}
+
+// Scenario 5: a holder the participant cannot reach is reported to the server.
+TEST_F(CSDEndToEndTest, AnUnreachableHolderIsReportedBehindAWall)
+{
+    StartServer();
+    CScNode& p1 = StartPeer(11);
+    CScNode& p2 = StartPeer(12);
+    const std::string h = NewFile(p1, 11);
+    p2.Say("retrieve " + h + " 5 0"); // the server holds it back: nobody has it
+    EXPECT_EQ(m_server.WaitFor("PULL 12 "), "PULL 12 " + h + " 5 0");
+    m_server.Say("redirect 12 " + h + " 5 127.0.0.14 9 44");
+    EXPECT_EQ(m_server.WaitFor("NODEINFO 12 "), "NODEINFO 12 44 20005");
+}
+
+// Scenario 6: a participant that stops serving peers tells the server, stops listening, keeps its group.
+TEST_F(CSDEndToEndTest, StoppingThePeerServiceKeepsTheGroup)
+{
+    StartServer();
+    CScNode& p1 = StartPeer(11);
+    CScNode& p2 = StartPeer(12);
+    const std::string h = NewFile(p1, 11);
+    Share(p1, h, 1, 5000, 1, false);
+    EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 1 0");
+    p2.Say("retrieve " + h + " 1 2");
+    EXPECT_EQ(p2.WaitFor("RETRIEVED "), Retrieved(h, 1, 5000, 1));
+    p1.Say("stopp2p");
+    EXPECT_EQ(p1.WaitFor("STOPPED "), "STOPPED 0");
+    EXPECT_EQ(m_server.WaitFor("NODEINFO 11 "), "NODEINFO 11 11 10009");
+    p1.Say("stats");
+    EXPECT_EQ(p1.WaitFor("STATS "), "STATS p2pusers=0 retrieves=0");
+    // Nobody answers at its address any more.
+    const KwTestCommandResult probe =
+        KwTestRunCommand({KwTestBuildProgram("sdprobe"), "127.0.0.11:" + m_peerPorts[11]}, 20000);
+    EXPECT_NE(probe.output.find("FAILED connect"), std::string::npos) << probe.output;
+    Share(p1, h, 2, 100, 2, true);
+    EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 2 0");
+}
+
+// Scenario 7: a refusing server is reported, kept, and a second connection is refused while it is held.
+TEST_F(CSDEndToEndTest, ARefusedAuthenticationIsReportedAndHeld)
+{
+    StartServer({"--auth-result", "10015"});
+    CScNode& p1 = StartPeer(11, "SERVER_CONN 10015");
+    p1.Say("connect");
+    EXPECT_EQ(p1.WaitFor("CONNECT "), "CONNECT 10015");
+    // A handle is still handed out, but nothing reaches a server that did not admit this node.
+    p1.Say("newfile");
+    EXPECT_EQ(p1.WaitFor("FILE "), "FILE " + Handle(11));
+    p1.Say("share " + Handle(11) + " 1 100 1 1");
+    EXPECT_EQ(p1.WaitFor("SHARE "), "SHARE " + Handle(11) + " 1 10008");
+    m_server.Drain(300);
+    EXPECT_FALSE(m_server.Saw("FILES "));
+    EXPECT_FALSE(m_server.Saw("PUSH "));
+}
+
+// Scenario 9: a peer that has not authenticated is not served and is dropped when it sends what cannot be decoded.
+TEST_F(CSDEndToEndTest, UnauthenticatedNoiseIsNotServed)
+{
+    StartServer();
+    CScNode& p1 = StartPeer(11);
+    const std::string h = NewFile(p1, 11);
+    Share(p1, h, 1, 100, 1, false);
+    const KwTestCommandResult probe =
+        KwTestRunCommand({KwTestBuildProgram("sdprobe"), "127.0.0.11:" + m_peerPorts[11], "pull", h, "1", "2", "sleep",
+                          "300", "raw", "14000102", "expect-close"},
+                         20000);
+    EXPECT_EQ(probe.status, 0) << probe.output;
+    EXPECT_EQ(probe.output, "CONNECTED\nCLOSED\n");
+}
+
+// Scenario 10: with the server peer alive, 30 more peers are accepted and the next one is refused.
+TEST_F(CSDEndToEndTest, PeersPastTheCapAreRefused)
+{
+    StartServer();
+    StartPeer(11);
+    std::vector<std::unique_ptr<CScNode>> probes;
+    for (int i = 0; i < 31; ++i) {
+        probes.push_back(std::make_unique<CScNode>());
+        ASSERT_TRUE(probes.back()->Start(
+            {KwTestBuildProgram("sdprobe"), "127.0.0.11:" + m_peerPorts[11], "sleep", "60000"}, Drive("probe")));
+        if (i < 30)
+            EXPECT_EQ(probes.back()->WaitFor("CONNECTED"), "CONNECTED");
+    }
+    // The last one is dropped, whether or not its side saw the connection complete first.
+    EXPECT_EQ(probes.back()->WaitFor("CLOSED"), "CLOSED");
+    for (int i = 0; i < 30; ++i) {
+        probes[i]->Drain(0);
+        EXPECT_FALSE(probes[i]->Saw("CLOSED")) << i;
+    }
+}
