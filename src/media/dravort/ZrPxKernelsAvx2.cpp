@@ -1,5 +1,5 @@
 // The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and eight-pixel RGB-to-YCbCr rows and four-pixel
-// bilinear stretch rows. Chosen only
+// bilinear stretch rows, and a 32-byte noise filter. Chosen only
 // where the processor reports AVX2 (the instruction-set levels stop at SSE4.2).
 #include <immintrin.h>
 
@@ -60,32 +60,66 @@ inline __m256i Terms(__m256i aBR, __m256i aG0, int32_t aKb, int32_t aKg, int32_t
         _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(hi, 8), lo), _mm256_set1_epi32(int32_t(0x80800000u)));
     return _mm256_srli_epi32(sum, 24);
 }
-// Eight 32-bit values of 0..255 to eight bytes.
-inline void Store8(uint8_t* aAt, __m256i aV)
+// Sixteen 32-bit values of 0..255 (pixels 0-7 in aLow, 8-15 in aHigh) to sixteen bytes in pixel order.
+inline void Store16Bytes(uint8_t* aAt, __m256i aLow, __m256i aHigh)
 {
-    const __m256i w = _mm256_packs_epi32(aV, aV);
-    const __m256i b = _mm256_packus_epi16(w, w); // bytes 0-3 of each half
-    const uint32_t lo = static_cast<uint32_t>(_mm256_extract_epi32(b, 0));
-    const uint32_t hi = static_cast<uint32_t>(_mm256_extract_epi32(b, 4));
-    std::memcpy(aAt, &lo, 4);
-    std::memcpy(aAt + 4, &hi, 4);
+    const __m256i w = _mm256_packs_epi32(aLow, aHigh);
+    const __m256i b = _mm256_packus_epi16(w, w); // dwords: 0-3, 8-11, -, -, 4-7, 12-15, -, -
+    const __m256i ordered = _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(aAt), _mm256_castsi256_si128(ordered));
 }
 
+struct Ycc8
+{
+    __m256i y, cb, cr;
+};
+
+inline Ycc8 Ycc8Of(const uint8_t* aSrc)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc));
+    const __m256i br = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
+    const __m256i g0 = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xFF));
+    const __m256i c = _mm256_add_epi32(_mm256_madd_epi16(br, Pair(401, 1052)), _mm256_madd_epi16(g0, Pair(2065, 0)));
+    return {_mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12),
+            Terms(br, g0, 8312025 - 2363 * 401, -2363 * 2065, -2363 * 1052),
+            Terms(br, g0, -2987 * 401, -2987 * 2065, 10507932 - 2987 * 1052)};
+}
+
+// Sixteen pixels a step.
 void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
-    const __m256i mask = _mm256_set1_epi32(0x00FF00FF);
     int32_t i = 0;
-    for (; i + 8 <= aCount; i += 8) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc + 4 * i));
-        const __m256i br = _mm256_and_si256(p, mask);
-        const __m256i g0 = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xFF));
-        const __m256i c =
-            _mm256_add_epi32(_mm256_madd_epi16(br, Pair(401, 1052)), _mm256_madd_epi16(g0, Pair(2065, 0)));
-        Store8(aY + i, _mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12));
-        Store8(aCb + i, Terms(br, g0, 8312025 - 2363 * 401, -2363 * 2065, -2363 * 1052));
-        Store8(aCr + i, Terms(br, g0, -2987 * 401, -2987 * 2065, 10507932 - 2987 * 1052));
+    for (; i + 16 <= aCount; i += 16) {
+        const Ycc8 lo = Ycc8Of(aSrc + 4 * i), hi = Ycc8Of(aSrc + 4 * i + 32);
+        Store16Bytes(aY + i, lo.y, hi.y);
+        Store16Bytes(aCb + i, lo.cb, hi.cb);
+        Store16Bytes(aCr + i, lo.cr, hi.cr);
     }
     g_ZrPxSsse3Form.pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
+}
+
+// Thirty-two bytes a step, as the SSE2 form in wider lanes.
+void Avx2NoiseRow(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t aLow, int16_t aHigh)
+{
+    const __m256i low = _mm256_set1_epi16(aLow), high = _mm256_set1_epi16(aHigh);
+    const __m256i third = _mm256_set1_epi16(21845), two = _mm256_set1_epi16(2);
+    int32_t i = 0;
+    for (; i + 32 <= aCount; i += 32) {
+        auto half = [&](int aAt) {
+            const __m256i c = Widen16(aPixels + i + aAt), h = Widen16(aHistory + i + aAt);
+            const __m256i d = _mm256_abs_epi16(_mm256_sub_epi16(c, h));
+            const __m256i mid = _mm256_mulhi_epu16(_mm256_add_epi16(h, _mm256_add_epi16(c, c)), third);
+            const __m256i quarter = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(h, h), h), _mm256_add_epi16(c, two)), 2);
+            const __m256i moved = _mm256_cmpgt_epi16(d, high), near = _mm256_cmpgt_epi16(d, low);
+            const __m256i blend = _mm256_blendv_epi8(quarter, mid, near);
+            return _mm256_blendv_epi8(blend, c, moved);
+        };
+        const __m256i out = _mm256_permute4x64_epi64(_mm256_packus_epi16(half(0), half(16)), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aPixels + i), out);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aHistory + i), out);
+    }
+    g_ZrPxSsse3Form.pfnNoiseRow(aPixels + i, aHistory + i, aCount - i, aLow, aHigh);
 }
 
 // floor(d f / 65536) for signed d and unsigned 16-bit f (see the SSE2 form).
@@ -150,6 +184,7 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnSplit8888 = &Avx2Split8888;
         f.pfnStretchRow8888 = &Avx2StretchRow8888;
         f.pfnBlend8888 = &Avx2Blend8888;
+        f.pfnNoiseRow = &Avx2NoiseRow;
         return f;
     }();
     return form;
