@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "KwPlatformClock.h"
+#include "KwPlatformCodePages.h"
 #include "KwPlatformOleInternal.h"
 
 extern "C" {
@@ -179,45 +180,7 @@ std::string KwToUtf8(const OLECHAR* aText)
 // The interpreter's text (UTF-8, surrogates possibly as 3-byte forms) as UTF-16.
 std::u16string KwToUtf16(const char* aText, size_t aLength)
 {
-    std::u16string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(aText);
-    const unsigned char* end = p + aLength;
-    while (p < end) {
-        char32_t code;
-        size_t extra;
-        if (*p < 0x80) {
-            code = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            code = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            code = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            code = *p & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        if (static_cast<size_t>(end - p) <= extra) {
-            out.push_back(0xFFFD);
-            break;
-        }
-        for (size_t i = 1; i <= extra; ++i)
-            code = (code << 6) | (p[i] & 0x3F);
-        p += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-    }
-    return out;
+    return KwUtf8ToUtf16(aText, aLength, KW_UTF8_SURROGATE_FORMS);
 }
 
 // What a guarded run ended with.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "KwPlatformClock.h"
+#include "KwPlatformCodePages.h"
 
 namespace {
 
@@ -52,46 +53,9 @@ WORD KwGet16(const std::string& aIn, size_t aAt)
 std::string KwUtf16le(const std::string& aText)
 {
     std::string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(aText.data());
-    const unsigned char* end = p + aText.size();
-    auto put = [&out](char32_t aUnit) {
-        out.push_back(static_cast<char>(aUnit & 0xFF));
-        out.push_back(static_cast<char>((aUnit >> 8) & 0xFF));
-    };
-    while (p < end) {
-        char32_t code;
-        size_t extra;
-        if (*p < 0x80) {
-            code = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            code = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            code = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            code = *p & 0x07;
-            extra = 3;
-        } else {
-            put(0xFFFD);
-            ++p;
-            continue;
-        }
-        if (static_cast<size_t>(end - p) <= extra) {
-            put(0xFFFD);
-            break;
-        }
-        for (size_t i = 1; i <= extra; ++i)
-            code = (code << 6) | (p[i] & 0x3F);
-        p += extra + 1;
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            put(0xD800 + (code >> 10));
-            put(0xDC00 + (code & 0x3FF));
-        } else {
-            put(code);
-        }
+    for (char16_t unit : KwUtf8ToUtf16(aText)) {
+        out.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
     }
     return out;
 }

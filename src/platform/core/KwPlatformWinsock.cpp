@@ -293,6 +293,11 @@ constexpr CKwErrorText kErrorTexts[] = {
     {1444, "Invalid thread identifier."},
     {1460, "This operation returned because the timeout period expired."},
     {1816, "Not enough quota is available to process this command."},
+    {0x80004001u, "Not implemented"},
+    {0x80004003u, "Invalid pointer"},
+    {0x80004005u, "Unspecified error"},
+    {0x8000FFFFu, "Catastrophic failure"},
+    {0x8007000Eu, "Not enough memory resources are available to complete this operation."},
     {10004, "A blocking operation was interrupted by a call to WSACancelBlockingCall."},
     {10009, "The file handle supplied is not valid."},
     {10013, "An attempt was made to access a socket in a way forbidden by its access permissions."},
@@ -765,6 +770,15 @@ DWORD FormatMessageA(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD, LPS
                 break;
             }
         }
+        // A result code that wraps a Win32 error has that error's text.
+        if (text == nullptr && (aMessageId & 0xFFFF0000u) == 0x80070000u) {
+            for (const CKwErrorText& entry : kErrorTexts) {
+                if (entry.m_Code == (aMessageId & 0xFFFFu)) {
+                    text = entry.m_Text;
+                    break;
+                }
+            }
+        }
     }
     if (text == nullptr) {
         SetLastError(ERROR_MR_MID_NOT_FOUND);
@@ -777,6 +791,43 @@ DWORD FormatMessageA(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD, LPS
     }
     std::memcpy(aBuffer, text, len + 1);
     return static_cast<DWORD>(len);
+}
+
+DWORD FormatMessageW(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD aLanguageId, LPWSTR aBuffer, DWORD aSize,
+                     va_list* aArguments)
+{
+    if ((aFlags & FORMAT_MESSAGE_ALLOCATE_BUFFER) != 0 || aBuffer == nullptr || aSize == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    DWORD length = 0;
+    if ((aFlags & FORMAT_MESSAGE_FROM_STRING) != 0) {
+        const WCHAR* text = static_cast<const WCHAR*>(aSource);
+        while (text != nullptr && text[length] != 0)
+            ++length;
+        if (text == nullptr) {
+            SetLastError(ERROR_MR_MID_NOT_FOUND);
+            return 0;
+        }
+        if (length + 1 > aSize) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        std::memcpy(aBuffer, text, (length + 1) * sizeof(WCHAR));
+        return length;
+    }
+    char narrow[1024];
+    length = FormatMessageA(aFlags, aSource, aMessageId, aLanguageId, narrow, sizeof(narrow), aArguments);
+    if (length == 0)
+        return 0;
+    // The system texts are ASCII, so each byte is one code unit.
+    if (length + 1 > aSize) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    for (DWORD i = 0; i <= length; ++i)
+        aBuffer[i] = static_cast<unsigned char>(narrow[i]);
+    return length;
 }
 
 // --- test hooks ----------------------------------------------------------------------------------------------------

@@ -274,6 +274,9 @@ KW_PLATFORM_EXPORT int WSACancelAsyncRequest(HANDLE aAsyncTaskHandle);
 // ERROR_INSUFFICIENT_BUFFER when the text does not fit. Texts end without a line break.
 extern "C" KW_PLATFORM_EXPORT DWORD FormatMessageA(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD aLanguageId,
                                                    LPSTR aBuffer, DWORD aSize, va_list* aArguments);
+// The same texts as UTF-16 (FORMAT_MESSAGE_FROM_STRING takes a UTF-16 text); sizes in code units.
+extern "C" KW_PLATFORM_EXPORT DWORD FormatMessageW(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD aLanguageId,
+                                                   LPWSTR aBuffer, DWORD aSize, va_list* aArguments);
 
 // For callers that hold the argument in the system's own u_long (64 bits here): same call, value converted.
 inline int ioctlsocket(SOCKET aSocket, LONG aCommand, unsigned long* aArg)

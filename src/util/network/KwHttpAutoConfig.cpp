@@ -8,6 +8,7 @@
 #include <string>
 
 #include "KwLog.h"
+#include "KwPlatformCodePages.h"
 #include "KwUtils.h"
 
 namespace {
@@ -130,45 +131,7 @@ function timeRange() {
 std::u16string KwWide(const char* aText)
 {
     // ANSI texts are UTF-8 here; PAC scripts and host names are ASCII in practice.
-    std::u16string out;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(aText);
-    while (*p) {
-        char32_t code;
-        int extra;
-        if (*p < 0x80) {
-            code = *p;
-            extra = 0;
-        } else if ((*p & 0xE0) == 0xC0) {
-            code = *p & 0x1F;
-            extra = 1;
-        } else if ((*p & 0xF0) == 0xE0) {
-            code = *p & 0x0F;
-            extra = 2;
-        } else if ((*p & 0xF8) == 0xF0) {
-            code = *p & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(0xFFFD);
-            ++p;
-            continue;
-        }
-        ++p;
-        for (int i = 0; i < extra; ++i, ++p) {
-            if ((*p & 0xC0) != 0x80) {
-                code = 0xFFFD;
-                break;
-            }
-            code = (code << 6) | (*p & 0x3F);
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(code));
-        }
-    }
-    return out;
+    return aText ? KwUtf8ToUtf16(aText, std::strlen(aText)) : std::u16string();
 }
 
 std::string KwNarrow(const OLECHAR* aText, UINT aLength)

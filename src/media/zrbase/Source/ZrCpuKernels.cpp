@@ -68,12 +68,6 @@ void SelectKernels(uint32_t aFeatures)
     Zr_FastMemcpyEnd = copy.pfnCopyEnd;
 }
 
-// The library's attach step calls Zr_AttachCpuKernels; until it does, this keeps a loaded library usable.
-__attribute__((constructor(101))) void ZrCpuKernelsOnLoad()
-{
-    Zr_AttachCpuKernels();
-}
-
 } // namespace
 
 void Zr_AttachCpuKernels()

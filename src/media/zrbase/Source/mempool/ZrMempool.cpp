@@ -591,8 +591,24 @@ void Zr_DestroyMempool(ZrMempool* aPool)
     ZR_MEMPOOL_GUARD_END()
 }
 
+namespace {
+
+// Test hook: requests of this thread that succeed before one fails; -1 when none is to fail.
+thread_local int64_t t_nZrFailAfter = -1;
+
+bool ZrInjectedFailure()
+{
+    if (t_nZrFailAfter < 0)
+        return false;
+    return t_nZrFailAfter-- == 0;
+}
+
+} // namespace
+
 void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
 {
+    if (ZrInjectedFailure())
+        return nullptr;
     ZR_MEMPOOL_GUARD_BEGIN
     return Allocate(Ready(aPool), AtLeast16(aSize), false);
     ZR_MEMPOOL_GUARD_END(nullptr)
@@ -600,6 +616,8 @@ void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
 
 void* Zr_MempoolCalloc(ZrMempool* aPool, uint32_t aCount, uint32_t aSize)
 {
+    if (ZrInjectedFailure())
+        return nullptr;
     ZR_MEMPOOL_GUARD_BEGIN
     const uint64_t product = uint64_t(aCount) * aSize;
     if (product > 0xFFFFFFFFu) {
@@ -611,6 +629,8 @@ void* Zr_MempoolCalloc(ZrMempool* aPool, uint32_t aCount, uint32_t aSize)
 
 void* Zr_MempoolRealloc(ZrMempool* aPool, void* aBlock, uint32_t aSize)
 {
+    if (ZrInjectedFailure())
+        return nullptr; // the old block stays as it was
     ZR_MEMPOOL_GUARD_BEGIN
     if (aBlock == nullptr) {
         return Allocate(Ready(aPool), AtLeast16(aSize), false);
@@ -888,6 +908,11 @@ void Zr_MempoolHoldHeapForTesting(ZrMempool* aPool, int aHeap, int aHold)
 void Zr_MempoolCorruptForTesting(ZrMempool* aPool)
 {
     ZrMspaceCorruptForTesting(Ready(aPool)->heaps[0].load(std::memory_order_acquire));
+}
+
+void Zr_MempoolFailForTesting(int32_t aSucceedFirst)
+{
+    t_nZrFailAfter = aSucceedFirst;
 }
 
 uint32_t Zr_MempoolCorruptionCountForTesting()

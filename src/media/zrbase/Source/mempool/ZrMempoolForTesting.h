@@ -23,4 +23,7 @@ ZR_MEMPOOL_EXPORT void Zr_MempoolHoldHeapForTesting(ZrMempool* aPool, int aHeap,
 // Breaks a bin link of heap 0, so that its next use finds the corruption.
 ZR_MEMPOOL_EXPORT void Zr_MempoolCorruptForTesting(ZrMempool* aPool);
 ZR_MEMPOOL_EXPORT uint32_t Zr_MempoolCorruptionCountForTesting();
+// The calling thread's allocations, callocs and reallocs fail after aSucceedFirst more succeed (each failing one
+// returns null and changes nothing); -1 ends it. Only one request fails.
+ZR_MEMPOOL_EXPORT void Zr_MempoolFailForTesting(int32_t aSucceedFirst);
 }

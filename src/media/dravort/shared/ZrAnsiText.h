@@ -1,6 +1,7 @@
 #pragma once
-// Conversion between UTF-16 and the process's ANSI code page, in bounded chunks and without allocation, for the
-// formatter's wide/narrow conversions and the log's wide lines. Internal to the runtime; any thread.
+// Conversion between UTF-16 and the process's ANSI code page (as it is at each call), in bounded chunks and without
+// allocation, for the formatter's wide/narrow conversions and the log's wide lines. Internal to the media
+// libraries; any thread.
 #include "KwPlatformTypes.h"
 
 // Converts at most aCount code units (-1: up to the NUL) of aSrc into aDst (room aRoom bytes, no NUL written).

@@ -8,15 +8,17 @@
 // I64/q (64-bit), l, h. In the 8-bit form "l", "C" and "S" take UTF-16 characters; in the UTF-16 form "h" and "S"
 // take 8-bit text; both are converted through the ANSI code page. "%p" takes a native pointer. "%n" consumes its
 // pointer argument and stores nothing: a format that came from data must never become a write through memory.
+// Each media library carries its own copy and exports it by name.
 // Doubles are printed by the runtime's own digit generator (not a correctly rounded conversion; halves round up).
 #include <cstdarg>
 
-#include "DravortExport.h"
 #include "KwPlatformTypes.h"
 
+#define ZR_FORMAT_EXPORT __attribute__((visibility("default")))
+
 extern "C" {
-DRAVORT_EXPORT int ZR_SNPRINTF_A(char* aBuffer, int aSize, const char* aFormat, ...);
-DRAVORT_EXPORT int ZR_SNPRINTF_W(WCHAR* aBuffer, int aSize, const WCHAR* aFormat, ...);
-DRAVORT_EXPORT int ZR_VSNPRINTF_A(char* aBuffer, int aSize, const char* aFormat, va_list aArgs);
-DRAVORT_EXPORT int ZR_VSNPRINTF_W(WCHAR* aBuffer, int aSize, const WCHAR* aFormat, va_list aArgs);
+ZR_FORMAT_EXPORT int ZR_SNPRINTF_A(char* aBuffer, int aSize, const char* aFormat, ...);
+ZR_FORMAT_EXPORT int ZR_SNPRINTF_W(WCHAR* aBuffer, int aSize, const WCHAR* aFormat, ...);
+ZR_FORMAT_EXPORT int ZR_VSNPRINTF_A(char* aBuffer, int aSize, const char* aFormat, va_list aArgs);
+ZR_FORMAT_EXPORT int ZR_VSNPRINTF_W(WCHAR* aBuffer, int aSize, const WCHAR* aFormat, va_list aArgs);
 }
