@@ -54,30 +54,30 @@ inline Rgb16 Convert8(const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr)
     return {clamp(r), clamp(g), clamp(b)};
 }
 
-void Sse2YuvTo1555(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+// The 16-bit packings: red, green and blue kept to their top bits and placed at their shifts.
+template <int RedShift, int GreenBits>
+void Sse2YuvTo16(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount,
+                 ZrPxYuvKernel aPlain)
 {
     int32_t i = 0;
     for (; i + 8 <= aCount; i += 8) {
         const Rgb16 c = Convert8(aY + i, aCb + i, aCr + i);
-        const __m128i p = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.r, 3), 10), _mm_slli_epi16(_mm_srli_epi16(c.g, 3), 5)),
-            _mm_srli_epi16(c.b, 3));
+        const __m128i p = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.r, 3), RedShift),
+                                                    _mm_slli_epi16(_mm_srli_epi16(c.g, 8 - GreenBits), 5)),
+                                       _mm_srli_epi16(c.b, 3));
         Store16(aDst + 2 * i, p);
     }
-    Plain().pfnYuvTo1555(aDst + 2 * i, aY + i, aCb + i, aCr + i, aCount - i);
+    aPlain(aDst + 2 * i, aY + i, aCb + i, aCr + i, aCount - i);
+}
+
+void Sse2YuvTo1555(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    Sse2YuvTo16<10, 5>(aDst, aY, aCb, aCr, aCount, Plain().pfnYuvTo1555);
 }
 
 void Sse2YuvTo565(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
 {
-    int32_t i = 0;
-    for (; i + 8 <= aCount; i += 8) {
-        const Rgb16 c = Convert8(aY + i, aCb + i, aCr + i);
-        const __m128i p = _mm_or_si128(
-            _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(c.r, 3), 11), _mm_slli_epi16(_mm_srli_epi16(c.g, 2), 5)),
-            _mm_srli_epi16(c.b, 3));
-        Store16(aDst + 2 * i, p);
-    }
-    Plain().pfnYuvTo565(aDst + 2 * i, aY + i, aCb + i, aCr + i, aCount - i);
+    Sse2YuvTo16<11, 6>(aDst, aY, aCb, aCr, aCount, Plain().pfnYuvTo565);
 }
 
 void Sse2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
