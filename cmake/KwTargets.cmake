@@ -138,15 +138,19 @@ function(kw_program name)
 endfunction()
 
 # With KW_TEST_PCH the test programs share one precompiled header (GoogleTest and the heavy standard headers), built
-# once. ccache caches compiles that use it only when told to ignore the header's time stamps and defines, and only
-# while the header file stays the same one: a rebuilt header (a fresh build folder) misses every test compile, so
-# cold builds (CI's test build) turn it on and developer builds leave it off.
+# once per build folder. g++ writes a different .gch each time (a few bytes of its own state), and ccache hashes the
+# .gch into every compile that uses it, so the tests hit the cache only because ccache also caches the creation of the
+# header itself (its sloppiness must ignore the header's defines and time stamps): a fresh build folder or clone takes
+# the cached .gch, byte for byte, and then hits for every test.
 set(KW_TEST_PCH_HEADERS <gtest/gtest.h> <algorithm> <atomic> <chrono> <condition_variable> <cstring> <functional>
     <map> <memory> <mutex> <set> <sstream> <string> <thread> <vector>)
 if(KW_CCACHE)
   set(KW_TEST_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${KW_CCACHE})
 endif()
+# g++ 12 loses the standard headers' system-header status inside a .gch, so warnings it would keep quiet there
+# (std::string's inlined copies seen as overflowing) reach the tests; only these two, only for tests under it.
+set(KW_TEST_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>)
 function(kw_test_pch)
   if(TARGET kw_test_pch)
     return()
@@ -156,18 +160,21 @@ function(kw_test_pch)
   add_executable(kw_test_pch ${CMAKE_BINARY_DIR}/kw_test_pch.cpp)
   target_link_libraries(kw_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(kw_test_pch PRIVATE ${KW_TEST_PCH_HEADERS})
+  target_compile_options(kw_test_pch PRIVATE ${KW_TEST_PCH_OPTIONS})
   set_target_properties(kw_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
 endfunction()
 
-# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [COMPILE_OPTIONS opts...])
+# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [COMPILE_OPTIONS opts...] [ALONE files...])
+# One test program; every TEST is its own CTest case and runs in its own process, which suits process-wide
+# singletons that cannot be re-created.
+# With KW_TEST_UNITY its files compile in batches of KW_TEST_UNITY_BATCH (GoogleTest's headers cost more than most
+# test files); ALONE files stay out of the batches (each caller says why: names at file scope that clash).
 # A program with COMPILE_OPTIONS builds a precompiled header of its own (the shared one suits the shared flags only).
-# One test program; every TEST is its own CTest case and runs in its own process, which suits
-# process-wide singletons that cannot be re-created.
 function(kw_test name)
   if(NOT KW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KW "GMOCK" "TIMEOUT" "SOURCES;LIBS;COMPILE_OPTIONS" ${ARGN})
+  cmake_parse_arguments(KW "GMOCK" "TIMEOUT" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE" ${ARGN})
   if(NOT KW_TIMEOUT)
     set(KW_TIMEOUT 60)
   endif()
@@ -178,6 +185,14 @@ function(kw_test name)
   if(KW_COMPILE_OPTIONS)
     target_compile_options(${name} PRIVATE ${KW_COMPILE_OPTIONS})
   endif()
+  if(KW_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KW_TEST_UNITY_BATCH})
+    # Every test file is an included one there, so g++ takes a fixture in an anonymous namespace for one in a header.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    foreach(f IN LISTS KW_ALONE)
+      set_source_files_properties(${f} TARGET_DIRECTORY ${name} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endif()
   if(KW_TEST_PCH)
     if(KW_COMPILE_OPTIONS)
       target_precompile_headers(${name} PRIVATE ${KW_TEST_PCH_HEADERS})
@@ -185,6 +200,7 @@ function(kw_test name)
       kw_test_pch()
       target_precompile_headers(${name} REUSE_FROM kw_test_pch)
     endif()
+    target_compile_options(${name} PRIVATE ${KW_TEST_PCH_OPTIONS})
     set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
   endif()
   # gmock only where a test uses it: its headers are the heaviest part of a test's compile.

@@ -5,7 +5,9 @@ target_sources(QuenSessionCommon PRIVATE ${apppdu_srcs})
 target_include_directories(QuenSessionCommon PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB apppdu_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp)
 if(apppdu_tests)
-  kw_test(apppdu_tests SOURCES ${apppdu_tests} LIBS QuenSessionCommon GTest::gtest_main)
+  # Alone: each poll test has a MakePaper() of its own kind (pointer, owner, value).
+  kw_test(apppdu_tests SOURCES ${apppdu_tests} LIBS QuenSessionCommon
+          ALONE ${CMAKE_CURRENT_LIST_DIR}/tests/PollModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/PollingPduTest.cpp)
 endif()
 if(TARGET apppdu_tests)
   # The session library's test helpers (hex bytes, log probe).
