@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "KwTestChild.h"
 #include "KwTestTempDir.h"
 #include "SDProbeCommon.h"
+#include "SDTestNode.h"
 #include "network_plain_socket.h"
 
 namespace {
@@ -19,39 +19,11 @@ namespace {
 constexpr unsigned kBigBlock = 16777215;
 constexpr unsigned kSmallBlock = 4096;
 
-class CNode
-{
-public:
-    bool Start(const std::vector<std::string>& aArgv, const std::string& aDrive)
-    {
-        m_process.SetEnv("KW_CACHE_DRIVES", aDrive);
-        return m_process.Start(aArgv, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT);
-    }
-    void Say(const std::string& aLine) { m_process.WriteLine(aLine); }
-    // The next line beginning with aPrefix; "" when none came in time.
-    std::string WaitFor(const std::string& aPrefix, int aMs = 60000)
-    {
-        std::string line;
-        while (m_process.ReadLine(line, aMs))
-            if (line.rfind(aPrefix, 0) == 0)
-                return line;
-        return std::string();
-    }
-    void Quit()
-    {
-        Say("quit");
-        m_process.Finish(5000);
-    }
-
-private:
-    CKwTestProcess m_process;
-};
-
 // The server double and two participants, set up once for the run.
 struct CSet
 {
     std::string m_dir;
-    CNode m_server, m_holder, m_puller;
+    CSDTestNode m_server, m_holder, m_puller;
     std::string m_handle;
     int m_nextBlock = 1;
     bool m_ok = false;
@@ -78,8 +50,8 @@ struct CSet
         m_server.Quit();
         KwTestRemoveTree(m_dir);
     }
-    std::string Start(CNode& aNode, std::vector<std::string> aArgs, const std::string& aDrive, const char* aProgram,
-                      const std::string& aReady)
+    std::string Start(CSDTestNode& aNode, std::vector<std::string> aArgs, const std::string& aDrive,
+                      const char* aProgram, const std::string& aReady)
     {
         aArgs.insert(aArgs.begin(), KwTestBuildProgram(aProgram));
         if (!aNode.Start(aArgs, m_dir + "/" + aDrive))

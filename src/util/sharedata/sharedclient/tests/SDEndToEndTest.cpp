@@ -3,80 +3,18 @@
 // delivered block's SHA-256 is checked against the bytes that were shared.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "../../sdprobe/SDProbeCommon.h"
+#include "../../sdprobe/SDTestNode.h"
 #include "KwTestChild.h"
 #include "KwTestTempDir.h"
 
 namespace {
-
-const int kWaitMs = 15000;
-
-// A program of the set: commands in, event lines out.
-class CScNode
-{
-public:
-    bool Start(const std::vector<std::string>& aArgv, const std::string& aCacheDrive)
-    {
-        m_process.SetEnv("KW_CACHE_DRIVES", aCacheDrive);
-        return m_process.Start(aArgv, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT);
-    }
-    void Say(const std::string& aLine) { m_process.WriteLine(aLine); }
-    // The first line not taken yet that begins with aPrefix, waiting for it; "" when none came. Lines of other
-    // prefixes stay for later waits, so events that race each other can be awaited in any order.
-    std::string WaitFor(const std::string& aPrefix, int aMs = kWaitMs)
-    {
-        for (size_t i = 0; i < m_lines.size(); ++i) {
-            if (!m_taken[i] && m_lines[i].rfind(aPrefix, 0) == 0) {
-                m_taken[i] = true;
-                return m_lines[i];
-            }
-        }
-        std::string line;
-        while (m_process.ReadLine(line, aMs)) {
-            m_lines.push_back(line);
-            m_taken.push_back(line.rfind(aPrefix, 0) == 0);
-            if (m_taken.back())
-                return line;
-        }
-        ADD_FAILURE() << "no \"" << aPrefix << "\" after: " << testing::PrintToString(m_lines);
-        return std::string();
-    }
-    // Whether some line seen so far (from the start) begins with aPrefix.
-    bool Saw(const std::string& aPrefix) const
-    {
-        for (const std::string& line : m_lines)
-            if (line.rfind(aPrefix, 0) == 0)
-                return true;
-        return false;
-    }
-    // Reads what comes within aMs.
-    void Drain(int aMs)
-    {
-        std::string line;
-        while (m_process.ReadLine(line, aMs)) {
-            m_lines.push_back(line);
-            m_taken.push_back(false);
-        }
-    }
-    void Kill() { m_process.Kill(); }
-    void Quit()
-    {
-        if (m_process.IsRunning()) {
-            Say("quit");
-            m_process.Finish(5000);
-        }
-    }
-
-    CKwTestProcess m_process;
-    std::vector<std::string> m_lines;
-    std::vector<bool> m_taken;
-};
 
 class CSDEndToEndTest : public testing::Test
 {
@@ -88,6 +26,12 @@ protected:
     }
     void TearDown() override
     {
+        // What each program said, for a failed scenario.
+        if (HasFailure()) {
+            std::cout << "server: " << testing::PrintToString(m_server.Lines()) << "\n";
+            for (auto& peer : m_peers)
+                std::cout << "peer: " << testing::PrintToString(peer->Lines()) << "\n";
+        }
         for (auto& peer : m_peers)
             peer->Quit();
         m_server.Quit();
@@ -104,10 +48,10 @@ protected:
         m_port = listen.substr(listen.rfind(' ') + 1);
     }
     // Participant n on 127.0.0.n; waits until its group reached the server (aConn: the result expected).
-    CScNode& StartPeer(int aNode, const std::string& aConn = "SERVER_CONN 0")
+    CSDTestNode& StartPeer(int aNode, const std::string& aConn = "SERVER_CONN 0")
     {
-        m_peers.push_back(std::make_unique<CScNode>());
-        CScNode& peer = *m_peers.back();
+        m_peers.push_back(std::make_unique<CSDTestNode>());
+        CSDTestNode& peer = *m_peers.back();
         const std::string ip = "127.0.0." + std::to_string(aNode);
         EXPECT_TRUE(peer.Start({KwTestBuildProgram("sdpeer"), ip, std::to_string(aNode), "127.0.0.1", m_port},
                                Drive("p" + std::to_string(aNode))));
@@ -128,7 +72,7 @@ protected:
                SdProbeSha256Hex(SdProbePattern(aLength, aSeed));
     }
     // A participant shares one block (to the server or only announced).
-    static void Share(CScNode& aPeer, const std::string& aHandle, int aBlock, unsigned aLength, unsigned aSeed,
+    static void Share(CSDTestNode& aPeer, const std::string& aHandle, int aBlock, unsigned aLength, unsigned aSeed,
                       bool aToServer)
     {
         aPeer.Say("share " + aHandle + " " + std::to_string(aBlock) + " " + std::to_string(aLength) + " " +
@@ -136,7 +80,7 @@ protected:
         EXPECT_EQ(aPeer.WaitFor("SHARE "), "SHARE " + aHandle + " " + std::to_string(aBlock) + " 0");
     }
     // A file of participant aNode that the others know.
-    std::string NewFile(CScNode& aPeer, int aNode)
+    std::string NewFile(CSDTestNode& aPeer, int aNode)
     {
         aPeer.Say("newfile");
         EXPECT_EQ(aPeer.WaitFor("FILE "), "FILE " + Handle(aNode));
@@ -145,9 +89,9 @@ protected:
     }
 
     std::string m_dir;
-    CScNode m_server;
+    CSDTestNode m_server;
     std::string m_port;
-    std::vector<std::unique_ptr<CScNode>> m_peers;
+    std::vector<std::unique_ptr<CSDTestNode>> m_peers;
     std::map<int, std::string> m_peerPorts;
 };
 
@@ -157,7 +101,7 @@ protected:
 TEST_F(CSDEndToEndTest, BlocksPushedToTheServerOneAtATimeInPieces)
 {
     StartServer();
-    CScNode& p1 = StartPeer(11);
+    CSDTestNode& p1 = StartPeer(11);
     const std::string h = NewFile(p1, 11);
     const unsigned lengths[] = {10000, 6144, 16777215};
     for (int b = 1; b <= 3; ++b)
@@ -185,8 +129,8 @@ TEST_F(CSDEndToEndTest, BlocksPushedToTheServerOneAtATimeInPieces)
 TEST_F(CSDEndToEndTest, AnUrgentRequestIsServedByTheServer)
 {
     StartServer();
-    CScNode& p1 = StartPeer(11);
-    CScNode& p2 = StartPeer(12);
+    CSDTestNode& p1 = StartPeer(11);
+    CSDTestNode& p2 = StartPeer(12);
     const std::string h = NewFile(p1, 11);
     Share(p1, h, 1, 20000, 9, true);
     EXPECT_FALSE(m_server.WaitFor("PUSHED " + h + " 1 ").empty());
@@ -203,9 +147,9 @@ TEST_F(CSDEndToEndTest, AnUrgentRequestIsServedByTheServer)
 TEST_F(CSDEndToEndTest, PeersPullDirectlyFromHoldersTheServerNames)
 {
     StartServer();
-    CScNode& p1 = StartPeer(11);
-    CScNode& p2 = StartPeer(12);
-    CScNode& p3 = StartPeer(13);
+    CSDTestNode& p1 = StartPeer(11);
+    CSDTestNode& p2 = StartPeer(12);
+    CSDTestNode& p3 = StartPeer(13);
     const std::string h = NewFile(p1, 11);
     Share(p1, h, 1, 30000, 4, false);
     EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 1 0"); // at once
@@ -225,8 +169,8 @@ TEST_F(CSDEndToEndTest, PeersPullDirectlyFromHoldersTheServerNames)
 TEST_F(CSDEndToEndTest, AHolderThatDisappearsIsSurvived)
 {
     StartServer();
-    CScNode& p1 = StartPeer(11);
-    CScNode& p2 = StartPeer(12);
+    CSDTestNode& p1 = StartPeer(11);
+    CSDTestNode& p2 = StartPeer(12);
     const std::string h = NewFile(p1, 11);
     const unsigned length = 8 * 1024 * 1024;
     Share(p1, h, 1, length, 3, true);
@@ -245,8 +189,8 @@ TEST_F(CSDEndToEndTest, AHolderThatDisappearsIsSurvived)
 TEST_F(CSDEndToEndTest, AnUnreachableHolderIsReportedBehindAWall)
 {
     StartServer();
-    CScNode& p1 = StartPeer(11);
-    CScNode& p2 = StartPeer(12);
+    CSDTestNode& p1 = StartPeer(11);
+    CSDTestNode& p2 = StartPeer(12);
     const std::string h = NewFile(p1, 11);
     p2.Say("retrieve " + h + " 5 0"); // the server holds it back: nobody has it
     EXPECT_EQ(m_server.WaitFor("PULL 12 "), "PULL 12 " + h + " 5 0");
@@ -258,8 +202,8 @@ TEST_F(CSDEndToEndTest, AnUnreachableHolderIsReportedBehindAWall)
 TEST_F(CSDEndToEndTest, StoppingThePeerServiceKeepsTheGroup)
 {
     StartServer();
-    CScNode& p1 = StartPeer(11);
-    CScNode& p2 = StartPeer(12);
+    CSDTestNode& p1 = StartPeer(11);
+    CSDTestNode& p2 = StartPeer(12);
     const std::string h = NewFile(p1, 11);
     Share(p1, h, 1, 5000, 1, false);
     EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 1 0");
@@ -282,7 +226,7 @@ TEST_F(CSDEndToEndTest, StoppingThePeerServiceKeepsTheGroup)
 TEST_F(CSDEndToEndTest, ARefusedAuthenticationIsReportedAndHeld)
 {
     StartServer({"--auth-result", "10015"});
-    CScNode& p1 = StartPeer(11, "SERVER_CONN 10015");
+    CSDTestNode& p1 = StartPeer(11, "SERVER_CONN 10015");
     p1.Say("connect");
     EXPECT_EQ(p1.WaitFor("CONNECT "), "CONNECT 10015");
     // A handle is still handed out, but nothing reaches a server that did not admit this node.
@@ -299,7 +243,7 @@ TEST_F(CSDEndToEndTest, ARefusedAuthenticationIsReportedAndHeld)
 TEST_F(CSDEndToEndTest, UnauthenticatedNoiseIsNotServed)
 {
     StartServer();
-    CScNode& p1 = StartPeer(11);
+    CSDTestNode& p1 = StartPeer(11);
     const std::string h = NewFile(p1, 11);
     Share(p1, h, 1, 100, 1, false);
     const KwTestCommandResult probe =
@@ -315,9 +259,9 @@ TEST_F(CSDEndToEndTest, PeersPastTheCapAreRefused)
 {
     StartServer();
     StartPeer(11);
-    std::vector<std::unique_ptr<CScNode>> probes;
+    std::vector<std::unique_ptr<CSDTestNode>> probes;
     for (int i = 0; i < 31; ++i) {
-        probes.push_back(std::make_unique<CScNode>());
+        probes.push_back(std::make_unique<CSDTestNode>());
         ASSERT_TRUE(probes.back()->Start(
             {KwTestBuildProgram("sdprobe"), "127.0.0.11:" + m_peerPorts[11], "sleep", "60000"}, Drive("probe")));
         if (i < 30)

@@ -18,6 +18,15 @@
 #include "SDServer.h"
 #include "SDUser.h"
 
+// The address options of a test channel: both give aAddress.
+inline int ScAddressOption(DWORD aOption, void* aValue, const TransportAddress& aAddress)
+{
+    if (aOption != KW_OPT_TRANSPORT_PEER_ADDR && aOption != KW_OPT_TRANSPORT_LOCAL_ADDR)
+        return KW_ERROR_INVALID_ARG;
+    *static_cast<TransportAddress*>(aValue) = aAddress;
+    return KW_OK;
+}
+
 // One direction of a connection: what a user sends is kept and delivered to the other end's user later.
 class CScPipe : public ISDOnSend
 {
@@ -39,13 +48,7 @@ public:
         aData.AdvanceChainedReadPtr(aData.GetChainedLength());
         return KW_OK;
     }
-    int GetOption(DWORD aOption, void* aValue) override
-    {
-        if (aOption != KW_OPT_TRANSPORT_PEER_ADDR && aOption != KW_OPT_TRANSPORT_LOCAL_ADDR)
-            return KW_ERROR_INVALID_ARG;
-        *static_cast<TransportAddress*>(aValue) = m_peer;
-        return KW_OK;
-    }
+    int GetOption(DWORD aOption, void* aValue) override { return ScAddressOption(aOption, aValue, m_peer); }
 
     // Types of the units sent so far, in order.
     std::vector<WORD> SentTypes() const
@@ -220,10 +223,7 @@ public:
     }
     int GetOption(DWORD aOption, void* aValue) override
     {
-        if (aOption != KW_OPT_TRANSPORT_PEER_ADDR && aOption != KW_OPT_TRANSPORT_LOCAL_ADDR)
-            return KW_ERROR_INVALID_ARG;
-        *static_cast<TransportAddress*>(aValue) = TransportAddress("127.0.0.1", 5000, TRANSPORT_TYPE_TCP);
-        return KW_OK;
+        return ScAddressOption(aOption, aValue, TransportAddress("127.0.0.1", 5000, TRANSPORT_TYPE_TCP));
     }
 
     std::vector<WORD> Types() const
