@@ -136,37 +136,10 @@ void KwFatal(void* aData, const char*)
     std::longjmp(static_cast<KwArena*>(aData)->m_abort, 2);
 }
 
-void KwAppendUtf8(std::string& aOut, char32_t aCode)
-{
-    if (aCode < 0x80) {
-        aOut.push_back(static_cast<char>(aCode));
-    } else if (aCode < 0x800) {
-        aOut.push_back(static_cast<char>(0xC0 | (aCode >> 6)));
-        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
-    } else if (aCode < 0x10000) {
-        aOut.push_back(static_cast<char>(0xE0 | (aCode >> 12)));
-        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 6) & 0x3F)));
-        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
-    } else {
-        aOut.push_back(static_cast<char>(0xF0 | (aCode >> 18)));
-        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 12) & 0x3F)));
-        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 6) & 0x3F)));
-        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
-    }
-}
-
 std::string KwToUtf8(const OLECHAR* aText, size_t aLength)
 {
-    std::string out;
-    for (size_t i = 0; i < aLength; ++i) {
-        char32_t code = aText[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < aLength && aText[i + 1] >= 0xDC00 && aText[i + 1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
-            ++i;
-        }
-        KwAppendUtf8(out, code); // a lone surrogate goes as its own 3 bytes, as the interpreter keeps it
-    }
-    return out;
+    // A lone surrogate goes as its own 3 bytes, as the interpreter keeps it.
+    return KwUtf16ToUtf8(aText, aLength, KW_UTF8_SURROGATE_FORMS);
 }
 
 std::string KwToUtf8(const OLECHAR* aText)

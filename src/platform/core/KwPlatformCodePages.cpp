@@ -251,7 +251,7 @@ bool KwIconvRun(iconv_t aCd, const char* aIn, size_t aInBytes, CKwSink<Out>& aSi
     bool clean = true;
     char* in = const_cast<char*>(aIn);
     size_t inLeft = aInBytes;
-    Out chunk[256];
+    Out chunk[2048]; // iconv costs much per call: few calls even when only measuring
     bool cramped = false; // the caller's buffer ran out: the rest is only counted
     for (bool flushing = false;;) {
         size_t room = 0;
@@ -289,7 +289,7 @@ bool KwIconvRun(iconv_t aCd, const char* aIn, size_t aInBytes, CKwSink<Out>& aSi
     }
 }
 
-bool KwUtf8Encode(const char16_t* aWide, size_t aCount, CKwSink<char>& aSink)
+bool KwUtf8Encode(const char16_t* aWide, size_t aCount, CKwSink<char>& aSink, int aOptions = KW_UTF8_STRICT)
 {
     bool clean = true;
     for (size_t i = 0; i < aCount; ++i) {
@@ -298,7 +298,8 @@ bool KwUtf8Encode(const char16_t* aWide, size_t aCount, CKwSink<char>& aSink)
             code = 0x10000 + ((code - 0xD800) << 10) + (aWide[i + 1] - 0xDC00);
             ++i;
         } else if (code >= 0xD800 && code < 0xE000) {
-            code = kReplacement;
+            if ((aOptions & KW_UTF8_SURROGATE_FORMS) == 0)
+                code = kReplacement;
             clean = false;
         }
         if (code < 0x80) {
@@ -412,6 +413,18 @@ std::u16string KwUtf8ToUtf16(const char* aText, size_t aLength, int aOptions)
     std::u16string out(aLength, u'\0');
     out.resize(KwUtf8Decode(aText, aLength, out.data(), out.size(), nullptr, aOptions));
     return out;
+}
+
+void KwUtf16ToUtf8Append(std::string& aOut, const char16_t* aText, size_t aLength, int aOptions)
+{
+    if (!aText || aLength == 0)
+        return;
+    CKwSink<char> measure{nullptr, 0};
+    KwUtf8Encode(aText, aLength, measure, aOptions);
+    size_t at = aOut.size();
+    aOut.resize(at + measure.m_nCount);
+    CKwSink<char> sink{aOut.data() + at, measure.m_nCount};
+    KwUtf8Encode(aText, aLength, sink, aOptions);
 }
 
 UINT GetACP()

@@ -74,3 +74,14 @@ inline std::u16string KwUtf8ToUtf16(const std::string& aText, int aOptions = KW_
 {
     return KwUtf8ToUtf16(aText.data(), aText.size(), aOptions);
 }
+
+// UTF-16 to UTF-8, appended to aOut. A lone surrogate becomes U+FFFD, or with KW_UTF8_SURROGATE_FORMS its
+// three-byte form.
+KW_PLATFORM_EXPORT void KwUtf16ToUtf8Append(std::string& aOut, const char16_t* aText, size_t aLength,
+                                            int aOptions = KW_UTF8_STRICT);
+inline std::string KwUtf16ToUtf8(const char16_t* aText, size_t aLength, int aOptions = KW_UTF8_STRICT)
+{
+    std::string out;
+    KwUtf16ToUtf8Append(out, aText, aLength, aOptions);
+    return out;
+}

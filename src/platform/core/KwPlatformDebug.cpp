@@ -10,6 +10,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "KwPlatformCodePages.h"
+
 namespace {
 
 std::atomic<bool> g_kwPipeReads{false};
@@ -51,25 +53,6 @@ void KwSinkWrite(const char* aText, size_t aLength)
     }
 }
 
-void KwAppendUtf8(std::string& aOut, char32_t aCode)
-{
-    if (aCode < 0x80) {
-        aOut.push_back(static_cast<char>(aCode));
-    } else if (aCode < 0x800) {
-        aOut.push_back(static_cast<char>(0xC0 | (aCode >> 6)));
-        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
-    } else if (aCode < 0x10000) {
-        aOut.push_back(static_cast<char>(0xE0 | (aCode >> 12)));
-        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 6) & 0x3F)));
-        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
-    } else {
-        aOut.push_back(static_cast<char>(0xF0 | (aCode >> 18)));
-        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 12) & 0x3F)));
-        aOut.push_back(static_cast<char>(0x80 | ((aCode >> 6) & 0x3F)));
-        aOut.push_back(static_cast<char>(0x80 | (aCode & 0x3F)));
-    }
-}
-
 // Where the call above is not allowed (a sandbox may forbid it): the kernel also refuses to write an unreadable
 // range into a pipe, with EFAULT instead of a signal. aCount is at most a page, which a pipe always takes.
 ssize_t KwReadThroughPipe(void* aDestination, const void* aSource, size_t aCount)
@@ -97,17 +80,11 @@ void OutputDebugStringW(LPCWSTR aText)
 {
     if (!aText)
         return;
+    size_t length = 0;
+    while (aText[length] != 0)
+        ++length;
     std::string text;
-    for (size_t i = 0; aText[i] != 0; ++i) {
-        char32_t unit = aText[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && aText[i + 1] >= 0xDC00 && aText[i + 1] < 0xE000) {
-            unit = 0x10000 + ((unit - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
-            ++i;
-        } else if (unit >= 0xD800 && unit < 0xE000) {
-            unit = 0xFFFD; // a lone surrogate
-        }
-        KwAppendUtf8(text, unit);
-    }
+    KwUtf16ToUtf8Append(text, aText, length); // a lone surrogate as U+FFFD
     KwSinkWrite(text.data(), text.size());
 }
 

@@ -8,6 +8,8 @@
 #include <deque>
 #include <mutex>
 
+#include "KwPlatformCodePages.h"
+
 namespace {
 
 struct KwMessageBoxState
@@ -108,30 +110,10 @@ void KwReadEnvironment(KwMessageBoxState& aState)
 
 void KwAppendUtf8(std::string& aOut, LPCWSTR aText)
 {
-    for (size_t i = 0; aText && aText[i] != 0; ++i) {
-        char32_t code = aText[i];
-        if (code >= 0xD800 && code < 0xDC00 && aText[i + 1] >= 0xDC00 && aText[i + 1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
-            ++i;
-        } else if (code >= 0xD800 && code < 0xE000) {
-            code = 0xFFFD;
-        }
-        if (code < 0x80) {
-            aOut.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            aOut.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            aOut.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            aOut.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            aOut.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            aOut.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            aOut.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            aOut.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            aOut.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            aOut.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
+    size_t length = 0;
+    while (aText && aText[length] != 0)
+        ++length;
+    KwUtf16ToUtf8Append(aOut, aText, length);
 }
 
 int KwShow(HWND aOwner, std::string aText, std::string aCaption, UINT aType)

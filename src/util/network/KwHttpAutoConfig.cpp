@@ -136,30 +136,7 @@ std::u16string KwWide(const char* aText)
 
 std::string KwNarrow(const OLECHAR* aText, UINT aLength)
 {
-    std::string out;
-    for (UINT i = 0; i < aLength; ++i) {
-        char32_t code = aText[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < aLength && aText[i + 1] >= 0xDC00 && aText[i + 1] < 0xE000) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
-    }
-    return out;
+    return KwUtf16ToUtf8(aText, aLength);
 }
 
 bool KwIsSpace(char c)

@@ -1,5 +1,6 @@
 #include "ZrBaseLog.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "KwPlatformClock.h"
@@ -35,7 +36,7 @@ struct ZrBaseLogState
     CRITICAL_SECTION m_lock;
     FILE* m_pFile = nullptr; // under the lock
     uint64_t m_nWritten = 0; // since the file was opened or wound back
-    ZrBaseLogClock m_pfnClock = nullptr;
+    std::atomic<ZrBaseLogClock> m_pfnClock{nullptr}; // read without the lock
 };
 
 // Never destroyed, so that lines from static destructors are safe.
@@ -78,7 +79,7 @@ void ZrWrite(const ZrStringA& aLine)
 SYSTEMTIME ZrNow()
 {
     SYSTEMTIME now{};
-    ZrBaseLogClock clock = ZrState().m_pfnClock;
+    ZrBaseLogClock clock = ZrState().m_pfnClock.load(std::memory_order_acquire);
     if (clock)
         clock(&now);
     else
@@ -232,8 +233,5 @@ void ZR_DBGLOG_WRITE_API_ERROR_IMPL(const char* aFile, int aLine, const char* aE
 
 void ZrBaseLog_SetClock(ZrBaseLogClock aClock)
 {
-    ZrBaseLogState& state = ZrState();
-    EnterCriticalSection(&state.m_lock);
-    state.m_pfnClock = aClock;
-    LeaveCriticalSection(&state.m_lock);
+    ZrState().m_pfnClock.store(aClock, std::memory_order_release);
 }

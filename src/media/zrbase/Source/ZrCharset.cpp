@@ -62,20 +62,20 @@ private:
     DWORD m_nProperty = 0;
 };
 
-// Bytes of the result, or -1; writes only when aOut is given and the result fits aRoom bytes.
+// Bytes of the result, or -1; writes only when aOut is given and the result fits aRoom bytes. With a buffer the
+// text is converted once, straight into it.
 long ZrToNarrow(UINT aCodePage, const char16_t* aWide, size_t aUnits, BYTE* aOut, UINT aRoom)
 {
     if (aUnits > static_cast<size_t>(INT_MAX))
         return -1;
-    int need = WideCharToMultiByte(aCodePage, 0, aWide, static_cast<int>(aUnits), nullptr, 0, nullptr, nullptr);
-    if (need <= 0 || !aOut)
-        return need <= 0 ? -1 : need;
-    if (static_cast<UINT>(need) > aRoom)
-        return -1;
-    return WideCharToMultiByte(aCodePage, 0, aWide, static_cast<int>(aUnits), reinterpret_cast<char*>(aOut), need,
-                               nullptr, nullptr) == need
-               ? need
-               : -1;
+    if (!aOut || aRoom == 0) {
+        int need = WideCharToMultiByte(aCodePage, 0, aWide, static_cast<int>(aUnits), nullptr, 0, nullptr, nullptr);
+        return need <= 0 || aOut ? -1 : need;
+    }
+    int room = aRoom > static_cast<UINT>(INT_MAX) ? INT_MAX : static_cast<int>(aRoom);
+    int written = WideCharToMultiByte(aCodePage, 0, aWide, static_cast<int>(aUnits), reinterpret_cast<char*>(aOut),
+                                      room, nullptr, nullptr);
+    return written <= 0 ? -1 : written;
 }
 
 HRESULT ZrConvertCharset::DoConversion(const BYTE* aSource, UINT* aSourceSize, BYTE* aDestination,
@@ -119,24 +119,30 @@ HRESULT ZrConvertCharset::DoConversion(const BYTE* aSource, UINT* aSourceSize, B
         unitCount = sourceBytes / 2;
     } else {
         const char* text = reinterpret_cast<const char*>(aSource);
+        if (wideOut && aDestination && room >= 2 &&
+            reinterpret_cast<uintptr_t>(aDestination) % alignof(char16_t) == 0) {
+            // Straight into the caller's buffer, in one pass.
+            int units = room / 2 > static_cast<UINT>(INT_MAX) ? INT_MAX : static_cast<int>(room / 2);
+            int written = MultiByteToWideChar(m_nSource, 0, text, static_cast<int>(sourceBytes),
+                                              reinterpret_cast<char16_t*>(aDestination), units);
+            if (written <= 0)
+                return E_FAIL;
+            *aSourceSize = static_cast<UINT>(sourceBytes);
+            *aDestinationSize = static_cast<UINT>(written) * 2;
+            return S_OK;
+        }
         int need = MultiByteToWideChar(m_nSource, 0, text, static_cast<int>(sourceBytes), nullptr, 0);
         if (need <= 0)
             return E_FAIL;
         if (wideOut) {
-            // Straight into the caller's buffer when it can take UTF-16 units.
             UINT bytes = static_cast<UINT>(need) * 2;
             if (aDestination) {
                 if (bytes > room)
                     return E_FAIL;
-                if (reinterpret_cast<uintptr_t>(aDestination) % alignof(char16_t) == 0) {
-                    if (MultiByteToWideChar(m_nSource, 0, text, static_cast<int>(sourceBytes),
-                                            reinterpret_cast<char16_t*>(aDestination), need) != need)
-                        return E_FAIL;
-                } else {
-                    wide.resize(static_cast<size_t>(need));
-                    MultiByteToWideChar(m_nSource, 0, text, static_cast<int>(sourceBytes), wide.data(), need);
-                    std::memcpy(aDestination, wide.data(), bytes);
-                }
+                // A destination that cannot take UTF-16 units in place.
+                wide.resize(static_cast<size_t>(need));
+                MultiByteToWideChar(m_nSource, 0, text, static_cast<int>(sourceBytes), wide.data(), need);
+                std::memcpy(aDestination, wide.data(), bytes);
             }
             *aSourceSize = static_cast<UINT>(sourceBytes);
             *aDestinationSize = bytes;

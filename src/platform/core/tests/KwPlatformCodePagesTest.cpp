@@ -336,4 +336,19 @@ TEST(KwPlatformCodePagesTest, Utf8DecoderReplacesEachIllFormedPartOnce)
     EXPECT_EQ(KwUtf8Decode(nullptr, 0, nullptr, 0), 0u);
 }
 
+TEST(KwPlatformCodePagesTest, Utf8EncoderReplacesLoneSurrogatesUnlessAskedToKeepThem)
+{
+    const char16_t text[] = {u'a', 0xD83D, 0xDE00, 0xD800, u'b', 0xDC00};
+    EXPECT_EQ(KwUtf16ToUtf8(text, 6), "a\xf0\x9f\x98\x80\xef\xbf\xbd"
+                                      "b\xef\xbf\xbd");
+    EXPECT_EQ(KwUtf16ToUtf8(text, 6, KW_UTF8_SURROGATE_FORMS), "a\xf0\x9f\x98\x80\xed\xa0\x80"
+                                                               "b\xed\xb0\x80");
+    // What the decoder reads back in the same form.
+    EXPECT_EQ(KwUtf8ToUtf16(KwUtf16ToUtf8(text, 6, KW_UTF8_SURROGATE_FORMS), KW_UTF8_SURROGATE_FORMS),
+              std::u16string(text, 6));
+    std::string out = "x";
+    KwUtf16ToUtf8Append(out, u"\u00e9", 1);
+    EXPECT_EQ(out, "x\xc3\xa9");
+}
+
 } // namespace
