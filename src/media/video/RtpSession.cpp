@@ -107,24 +107,25 @@ int g_timerMode0Calls = 0;
 int g_timerMode1Calls = 0;
 } // namespace
 
+// Each timer operation counts its calls across all sessions; the RTCP service runs on one call in 500.
+void CRTPSession::RunTimer(int aMode, int& aCalls)
+{
+    if (m_state.mode != aMode)
+        return;
+    ++aCalls;
+    DrainReceiveQueue();
+    if (aCalls % 500 == 10)
+        ServiceRtcp();
+}
+
 void CRTPSession::OnTimerMode0()
 {
-    if (m_state.mode != 0)
-        return;
-    ++g_timerMode0Calls;
-    DrainReceiveQueue();
-    if (g_timerMode0Calls % 500 == 10)
-        ServiceRtcp();
+    RunTimer(0, g_timerMode0Calls);
 }
 
 void CRTPSession::OnTimerMode1()
 {
-    if (m_state.mode != 1)
-        return;
-    ++g_timerMode1Calls;
-    DrainReceiveQueue();
-    if (g_timerMode1Calls % 500 == 10)
-        ServiceRtcp();
+    RunTimer(1, g_timerMode1Calls);
 }
 
 int CRTPSession::DrainReceiveQueue()

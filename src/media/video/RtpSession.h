@@ -199,6 +199,8 @@ public:
     RtpSharedState& State() { return m_state; }
 
 private:
+    void RunTimer(int aMode, int& aCalls);
+
     RtpSharedState m_state;
 };
 

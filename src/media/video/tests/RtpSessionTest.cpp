@@ -178,7 +178,12 @@ TEST(RtpSessionTest, QueuedDeliveryDrainsInSequenceOrder)
     for (uint16_t seq : {12, 10, 11})
         a.Receive(RtpPacketBytes(seq, 0x66, seq * 3000u, seq));
     EXPECT_TRUE(a.sink.received.empty());
+    a.s->OnTimerMode0();
+    EXPECT_TRUE(a.sink.received.empty()) << "a mode 1 session runs only its own timer";
     std::vector<uint16_t> order;
+    a.s->OnTimerMode1();
+    ASSERT_EQ(a.sink.received.size(), 1u);
+    order.push_back(RtpWire::Get16(a.sink.received.back().data() + 2));
     while (a.s->DrainReceiveQueue() == 1) {
         const Bytes& p = a.sink.received.back();
         order.push_back(RtpWire::Get16(p.data() + 2));
