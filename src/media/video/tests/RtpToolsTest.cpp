@@ -1,4 +1,10 @@
-// Our sender's and receiver's packets as a loopback capture, dissected by tshark.
+// Our RTP stack against real RTP tools: tshark dissects what we send, ffmpeg sends what we receive.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +14,7 @@
 
 #include "KwTestChild.h"
 #include "KwTestPcap.h"
+#include "KwTestPorts.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 #include "RtpSession.h"
@@ -157,4 +164,128 @@ TEST(RtpToolsTest, TsharkDissectsOurRtpAndRtcp)
     DestroyRTPSession(sender);
     DestroyRTPSession(receiver);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+struct CountingSink : IRTPSessionSink
+{
+    uint32_t delivered = 0;
+    std::vector<std::vector<uint8_t>> rtcp;
+    void OnSendRtcpPacket(const uint8_t* aBytes, uint32_t aLength, int, uint32_t) override
+    {
+        rtcp.emplace_back(aBytes, aBytes + aLength);
+    }
+    void OnSendRtpPacket(CRTPPacket*) override {}
+    void OnRTPFrameRecvIndicate(const uint8_t*, uint32_t, int) override { ++delivered; }
+    void OnRtcpReportBlock(const RtcpReport&, uint32_t) override {}
+    void OnAppValue(uint32_t) override {}
+};
+
+int BindUdp(unsigned short aPort)
+{
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(aPort);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
+} // namespace
+
+TEST(RtpToolsTest, FfmpegStreamIsReceivedWithoutLossAndLowJitter)
+{
+    KW_TEST_REQUIRE_TOOL("ffmpeg");
+    int rtpFd = -1, rtcpFd = -1;
+    unsigned short port = KwTestListenOnSomePort([&](unsigned short p) {
+        p &= 0xFFFE;
+        rtpFd = BindUdp(p);
+        rtcpFd = rtpFd >= 0 ? BindUdp(static_cast<unsigned short>(p + 1)) : -1;
+        if (rtcpFd < 0 && rtpFd >= 0) {
+            close(rtpFd);
+            rtpFd = -1;
+        }
+        return rtcpFd >= 0;
+    });
+    ASSERT_NE(port, 0);
+    port &= 0xFFFE;
+    int size = 1 << 22;
+    setsockopt(rtpFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+
+    CountingSink sink;
+    CRTPSession* session = nullptr;
+    CreateRTPSession(&sink, 1, &session, 0, true, 0, false);
+    session->Start();
+    session->SetTimestampRate(90.0); // 90 kHz video clock
+
+    // Four seconds of 25 frames/s in real time; ffmpeg's RTCP sender reports go to the next port.
+    CKwTestProcess ffmpeg;
+    ASSERT_TRUE(ffmpeg.Start({"ffmpeg",
+                              "-hide_banner",
+                              "-loglevel",
+                              "error",
+                              "-re",
+                              "-f",
+                              "lavfi",
+                              "-i",
+                              "testsrc=size=176x144:rate=25",
+                              "-t",
+                              "4",
+                              "-c:v",
+                              "mpeg4",
+                              "-b:v",
+                              "300k",
+                              "-f",
+                              "rtp",
+                              "-payload_type",
+                              "96",
+                              "-ssrc",
+                              "4660",
+                              "rtp://127.0.0.1:" + std::to_string(port) + "?pkt_size=1200"}));
+    uint32_t packets = 0, reports = 0;
+    uint16_t firstSeq = 0, lastSeq = 0;
+    std::vector<uint8_t> buffer(2048);
+    for (;;) {
+        pollfd fds[2] = {{rtpFd, POLLIN, 0}, {rtcpFd, POLLIN, 0}};
+        if (poll(fds, 2, 3000) <= 0)
+            break;
+        for (int i = 0; i < 2; ++i) {
+            if ((fds[i].revents & POLLIN) == 0)
+                continue;
+            ssize_t n = recv(fds[i].fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                continue;
+            if (i == 0) {
+                lastSeq = RtpWire::Get16(buffer.data() + 2);
+                if (packets++ == 0)
+                    firstSeq = lastSeq;
+            } else {
+                ++reports;
+            }
+            session->InputReceivedRtpData(buffer.data(), static_cast<uint32_t>(n), 0);
+        }
+    }
+    ffmpeg.Stop();
+    close(rtpFd);
+    close(rtcpFd);
+
+    ASSERT_GT(packets, 90u);
+    EXPECT_EQ(sink.delivered, packets);
+    EXPECT_EQ(session->State().invalidRtp, 0u);
+    EXPECT_EQ(session->State().invalidRtcp, 0u);
+    CRTPSource* remote = session->State().sources.Find(4660);
+    ASSERT_NE(remote, nullptr);
+    uint32_t expected = remote->cycles + (remote->maxSeq & 0xFFFF) - remote->baseSeq + 1;
+    EXPECT_EQ(expected, remote->received) << "no loss";
+    EXPECT_EQ(static_cast<uint16_t>(lastSeq - firstSeq + 1), packets);
+    // Jitter in ms x 16: a paced sender on loopback stays well below 40 ms (one frame).
+    EXPECT_LT(remote->jitter / 16, 40u) << "jitter " << remote->jitter / 16.0 << " ms";
+    if (reports > 0) {
+        EXPECT_NE(remote->ntpSeconds, 0u) << "ffmpeg's sender report was read";
+    }
+    DestroyRTPSession(session);
 }
