@@ -123,6 +123,13 @@ KW_PLATFORM_EXPORT std::string KwPlatformFromNativePath(const char* aNativePath)
 // fclose.
 KW_PLATFORM_EXPORT FILE* KwPlatformFopen(const char* aPath, const char* aMode);
 
+// A private binary file for reading and writing, started empty ("w+b" for a file only this user's programs
+// write, such as a log): a new one is created exclusively with mode 0600; an existing one is taken only when it
+// is a plain file of this user with no other link to it, then emptied. A symbolic link in the last place, a
+// folder, a device or a file with a second name is refused (NULL, ERROR_ACCESS_DENIED or the open's error),
+// so a planted name never redirects the writes.
+KW_PLATFORM_EXPORT FILE* KwPlatformFopenPrivate(const char* aPath);
+
 extern "C" {
 // Folders are created with mode 0700 (per-user: nothing here is shared with other users).
 // FALSE with ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing.

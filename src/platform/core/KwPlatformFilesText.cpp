@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -162,5 +163,41 @@ FILE* KwPlatformFopen(const char* aPath, const char* aMode)
         return nullptr;
     }
     setvbuf(file, nullptr, _IONBF, 0);
+    return file;
+}
+
+FILE* KwPlatformFopenPrivate(const char* aPath)
+{
+    if (aPath == nullptr || *aPath == '\0') {
+        errno = EINVAL;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string native = KwPlatformToNativePath(aPath);
+    int fd = open(native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Non-blocking only while checking: a planted FIFO must not stall the open.
+        fd = open(native.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+            struct stat st;
+            bool ours = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid();
+            if (!ours || ftruncate(fd, 0) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+                close(fd);
+                fd = -1;
+                errno = EACCES;
+            }
+        }
+    }
+    if (fd < 0) {
+        KwFilesFailFromErrno(native);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, "w+");
+    if (file == nullptr) {
+        int saved = errno;
+        close(fd);
+        errno = saved;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
     return file;
 }

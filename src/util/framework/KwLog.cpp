@@ -2,6 +2,7 @@
 #include "KwLogForTesting.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +96,7 @@ public:
           m_bTrailerOnDisk(FALSE), m_dwProcessId(0)
     {
         ::snprintf(m_szPath, sizeof(m_szPath), "%s", aPath);
-        m_pFile = ::KwPlatformFopen(m_szPath, "w+b");
+        m_pFile = ::KwPlatformFopenPrivate(m_szPath);
     }
 
     ~CKwLogFile()
@@ -576,6 +577,42 @@ void CKwLog::CreateLogFile(BOOL aFirst, BOOL aFreshStart)
     theList.InitAll(m_llFileSize, m_nBufferLine, m_dwProcessId);
 }
 
+namespace {
+
+// The date of a name the log gives its daily files, "<program>_info_<yyyymmdd>_<pid>.<n>.log", or NULL for any
+// other name: the folder may hold other files whose names only look alike.
+const char* LogFileDate(const char* aName)
+{
+    const size_t nLen = ::strlen(aName);
+    const char* pEnd = aName + nLen;
+    if (nLen < 4 || ::strcmp(pEnd - 4, ".log") != 0)
+        return NULL;
+    const char* p = pEnd - 4; // at ".log"
+    if (p - aName < 2 || !::isdigit((unsigned char)p[-1]) || p[-2] != '.')
+        return NULL;
+    p -= 2; // at ".<n>"
+    const char* pPidEnd = p;
+    while (p > aName && ::isdigit((unsigned char)p[-1]))
+        --p;
+    if (p == pPidEnd || p == aName || p[-1] != '_')
+        return NULL;
+    p -= 1; // at "_<pid>"
+    if (p - aName < 8)
+        return NULL;
+    const char* pDate = p - 8;
+    for (const char* q = pDate; q < p; ++q) {
+        if (!::isdigit((unsigned char)*q))
+            return NULL;
+    }
+    static const char kInfo[] = "_info_";
+    const size_t nInfo = sizeof(kInfo) - 1;
+    if ((size_t)(pDate - aName) <= nInfo || ::strncmp(pDate - nInfo, kInfo, nInfo) != 0)
+        return NULL;
+    return pDate;
+}
+
+} // namespace
+
 void CKwLog::DeleteOutOfDateLogs()
 {
     CKwLogTime now;
@@ -609,10 +646,10 @@ void CKwLog::DeleteOutOfDateLogs()
         // Only plain files: never a folder, never through a symbolic link.
         if (fd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
-        const char* pUnderscore = ::strrchr(fd.cFileName, '_');
-        if (!pUnderscore || pUnderscore - fd.cFileName <= 8)
+        const char* pDate = LogFileDate(fd.cFileName);
+        if (!pDate)
             continue;
-        if (::strncmp(pUnderscore - 8, szCutOff, 8) < 0) {
+        if (::strncmp(pDate, szCutOff, 8) < 0) {
             char szFile[1200];
             ::snprintf(szFile, sizeof(szFile), "%s\\%s", m_szLogDir, fd.cFileName);
             ::DeleteFileA(szFile);

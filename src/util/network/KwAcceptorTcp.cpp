@@ -7,7 +7,14 @@
 #include "KwLog.h"
 #include "KwTransportTcp.h"
 
-CKwAcceptorTcp::CKwAcceptorTcp() {}
+namespace {
+
+// How long a listener rests when accept has no descriptor or buffer to give.
+const long kBackOffMs = 200;
+
+} // namespace
+
+CKwAcceptorTcp::CKwAcceptorTcp() : m_bOutOfResources(FALSE) {}
 
 CKwAcceptorTcp::~CKwAcceptorTcp()
 {
@@ -60,6 +67,8 @@ int CKwAcceptorTcp::StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAd
 
 int CKwAcceptorTcp::StopListen(int aReason)
 {
+    m_BackOffTimer.Cancel();
+    m_bOutOfResources = FALSE;
     if (m_Socket.GetHandle() != KW_INVALID_HANDLE) {
         if (m_pReactor)
             m_pReactor->RemoveHandler(this, IKwEventHandler::ALL_EVENTS_MASK);
@@ -77,8 +86,24 @@ int CKwAcceptorTcp::OnInput(KW_HANDLE aFd)
     int nLen = sizeof(sinPeer);
     SOCKET sNew = ::accept((SOCKET)m_Socket.GetHandle(), reinterpret_cast<sockaddr*>(&sinPeer), &nLen);
     if (sNew == INVALID_SOCKET) {
-        KW_ERROR_TRACE_THIS("CKwAcceptorTcp::OnInput, accept() failed! err=" << KwSystemErrorText(::WSAGetLastError()));
+        const int nErr = ::WSAGetLastError();
+        if (nErr != WSAEMFILE && nErr != WSAENOBUFS) {
+            KW_ERROR_TRACE_THIS("CKwAcceptorTcp::OnInput, accept() failed! err=" << KwSystemErrorText(nErr));
+            return 0;
+        }
+        if (!m_bOutOfResources) {
+            m_bOutOfResources = TRUE;
+            KW_ERROR_TRACE_THIS("CKwAcceptorTcp::OnInput, accept() failed! err=" << KwSystemErrorText(nErr)
+                                                                                 << " retry in ms=" << kBackOffMs);
+        }
+        if (m_pReactor)
+            m_pReactor->RemoveHandler(this, IKwEventHandler::ACCEPT_MASK);
+        m_BackOffTimer.Schedule(this, CKwTimeValue(0L, kBackOffMs * 1000L), 1);
         return 0;
+    }
+    if (m_bOutOfResources) {
+        m_bOutOfResources = FALSE;
+        KW_INFO_TRACE_THIS("CKwAcceptorTcp::OnInput, accepting again. fd=" << (long)m_Socket.GetHandle());
     }
     CKwTransportTcp* pTrans = new CKwTransportTcp(m_pReactorNetwork);
     pTrans->GetSocket().SetHandle((KW_HANDLE)sNew);
@@ -99,6 +124,16 @@ int CKwAcceptorTcp::OnInput(KW_HANDLE aFd)
         m_pSink->OnConnectIndication(KW_OK, pTrans, this);
     pTrans->ReleaseReference();
     return 0;
+}
+
+void CKwAcceptorTcp::OnTimer(CKwTimerWrapper* aId)
+{
+    (void)aId;
+    if (m_Socket.GetHandle() == KW_INVALID_HANDLE || !m_pReactor)
+        return;
+    int rv = m_pReactor->RegisterHandler(this, IKwEventHandler::ACCEPT_MASK);
+    if (rv != KW_OK && rv != KW_ERROR_FOUND)
+        KW_ERROR_TRACE_THIS("CKwAcceptorTcp::OnTimer, RegisterHandler(ACCEPT_MASK) failed! rv=" << rv);
 }
 
 int CKwAcceptorTcp::OnClose(KW_HANDLE aFd, MASK aMask)

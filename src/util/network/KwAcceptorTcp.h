@@ -1,13 +1,16 @@
 #pragma once
 // Listens on a local TCP address and hands every accepted connection, as a new CKwTransportTcp without a
 // reference for the sink, to the sink's OnConnectIndication (reason 0 only; a failed accept is logged and
-// dropped). A sink that keeps the connection takes a reference and calls Open.
+// dropped). A sink that keeps the connection takes a reference and calls Open. When the process is out of
+// descriptors or buffers the listener is left alone for a short while (the waiting connections would make it
+// readable at once, for ever), and the episode is logged once.
 //
 // Thread: network thread only.
 #include "KwAcceptorBase.h"
 #include "KwSocket.h"
+#include "KwTimerWrapper.h"
 
-class KW_NETWORK_EXPORT CKwAcceptorTcp : public CKwAcceptorBase, public IKwEventHandler
+class KW_NETWORK_EXPORT CKwAcceptorTcp : public CKwAcceptorBase, public IKwEventHandler, public CKwTimerWrapperSink
 {
 public:
     CKwAcceptorTcp();
@@ -22,9 +25,14 @@ public:
     int OnInput(KW_HANDLE aFd = KW_INVALID_HANDLE) override;
     int OnClose(KW_HANDLE aFd, MASK aMask) override;
 
+    // The back-off's end: the listener is read again.
+    void OnTimer(CKwTimerWrapper* aId) override;
+
 protected:
     ~CKwAcceptorTcp() override;
 
 private:
     CKwSocketStream m_Socket;
+    CKwTimerWrapper m_BackOffTimer;
+    BOOL m_bOutOfResources; // an episode of failed accepts is under way (logged at its start and end)
 };

@@ -296,6 +296,12 @@ TEST(CKwLogTest, StartDeletesLogsOlderThanThirtyDaysOnly)
     touch("prog_info_20260301_1.0.log"); // kept
     touch("prog_20200101_1.0.log"); // no "_info_": kept
     touch("x_info_1.log"); // fewer than 8 characters before the last underscore: kept
+    // Names that only look like old logs: kept.
+    touch("export_info_2019-01-01_final.csv");
+    touch("report_info_20000101_final.log");
+    touch("prog_info_20000101_1.0.log.bak");
+    touch("prog_info_2000010_1.0.log");
+    touch("_info_20000101_1.0.log");
     fs::create_directories(home.LogsDir() + "/dir_info_20000101_1.0.log");
     fs::create_directories(home.Dir() + "/outside");
     std::ofstream(home.Dir() + "/outside/keep_info_20000101_1.0.log") << "target";
@@ -310,9 +316,53 @@ TEST(CKwLogTest, StartDeletesLogsOlderThanThirtyDaysOnly)
     EXPECT_TRUE(has("prog_info_20260301_1.0.log"));
     EXPECT_TRUE(has("prog_20200101_1.0.log"));
     EXPECT_TRUE(has("x_info_1.log"));
+    for (const char* szLookalike :
+         {"export_info_2019-01-01_final.csv", "report_info_20000101_final.log", "prog_info_20000101_1.0.log.bak",
+          "prog_info_2000010_1.0.log", "_info_20000101_1.0.log"})
+        EXPECT_TRUE(has(szLookalike)) << szLookalike;
     EXPECT_TRUE(has("dir_info_20000101_1.0.log"));
     EXPECT_TRUE(has("link_info_20000101_1.0.log"));
     EXPECT_TRUE(fs::exists(home.Dir() + "/outside/keep_info_20000101_1.0.log"));
+}
+
+// The log's file name may already be taken by a planted link: the log never writes through it (its lines are
+// dropped instead); a plain file of its own from before is emptied and written.
+TEST(CKwLogTest, ANameTakenByALinkIsNeverWrittenThrough)
+{
+    enum
+    {
+        SYMLINK,
+        HARDLINK,
+        OWN_FILE
+    };
+    for (int nKind : {SYMLINK, HARDLINK, OWN_FILE}) {
+        SCOPED_TRACE(nKind);
+        CLogHome home;
+        CKwLog::Destroy();
+        // A day of its own: the process keeps every file it opened, so the name must be new to it.
+        g_Now = {2026, 4, 10 + nKind, 7, 8, 9, 12};
+        const std::string strLog = home.LogsDir() + "/kwframework_tests_info_202604" + std::to_string(10 + nKind) +
+                                   "_" + std::to_string(::GetCurrentProcessId()) + ".0.log";
+        const std::string strTarget = home.Dir() + "/outside/target";
+        fs::create_directories(home.LogsDir());
+        fs::create_directories(home.Dir() + "/outside");
+        std::ofstream(strTarget) << "target";
+        if (nKind == SYMLINK)
+            fs::create_symlink(strTarget, strLog);
+        else if (nKind == HARDLINK)
+            fs::create_hard_link(strTarget, strLog);
+        else
+            std::ofstream(strLog) << "an older run's lines";
+
+        CKwLog::Instance()->TraceString(0, 0, "written");
+        EXPECT_EQ("target", CKwTestHome::ReadNative(strTarget));
+        if (nKind == SYMLINK)
+            EXPECT_TRUE(fs::is_symlink(strLog));
+        if (nKind == OWN_FILE)
+            EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("ERROR: written\r\n") + kTrailer,
+                      CKwTestHome::ReadNative(strLog));
+        g_Now = {2026, 3, 5, 7, 8, 9, 12};
+    }
 }
 
 TEST(CKwLogTest, LinesFromManyThreadsStayWhole)

@@ -1,10 +1,19 @@
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "KwAcceptorTcp.h"
 #include "KwNetworkError.h"
+#include "KwTestLogProbe.h"
 #include "KwTransportTcp.h"
 #include "KwTransportTestUtil.h"
 
@@ -194,4 +203,67 @@ TEST_F(CKwAcceptorTcpTest, AConnectionNobodyKeepsIsClosedInsteadOfLeaking)
     for (int i = 0; i < 1000 && n > 0; ++i)
         n = recv(peer.Get(), &c, 1, 0);
     EXPECT_TRUE(n == 0 || (n < 0 && WSAGetLastError() != WSAETIMEDOUT)) << n << " " << WSAGetLastError();
+}
+
+namespace {
+
+// The lowest descriptor number not in use: a limit there leaves no number free below it.
+int LowestFreeFd()
+{
+    int nFd = ::dup(0);
+    if (nFd >= 0)
+        ::close(nFd);
+    return nFd;
+}
+
+double ProcessCpuSeconds()
+{
+    rusage ru;
+    ::getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+// Out of descriptors with connections waiting, the listener must not spin: the process stays nearly idle, the
+// episode is one log line, and the waiting connections are taken once descriptors come back.
+TEST_F(CKwAcceptorTcpTest, OutOfDescriptorsBacksOffAndAcceptsAgainLater)
+{
+    WORD wPort = Listen(m_pAcceptor, &m_Sink);
+    ASSERT_NE(0, wPort);
+    const size_t kPeers = 20;
+    std::vector<std::unique_ptr<CPlainSocket>> vPeers;
+    for (size_t i = 0; i < kPeers; ++i)
+        vPeers.push_back(std::make_unique<CPlainSocket>(SOCK_STREAM));
+    // The sanitizers' type checks want a descriptor the first time they meet a type; meet the timer queue's
+    // now, while descriptors are there.
+    OnNetworkVoid([&] {
+        struct CNoSink : CKwTimerWrapperSink
+        {
+            void OnTimer(CKwTimerWrapper*) override {}
+        } noSink;
+        CKwTimerWrapper warm;
+        warm.Schedule(&noSink, CKwTimeValue(10L), 1);
+        warm.Cancel();
+    });
+    CKwTestLogProbe log;
+    rlimit rlOld;
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &rlOld));
+    rlimit rlNone = rlOld;
+    rlNone.rlim_cur = (rlim_t)LowestFreeFd(); // no new descriptor from here on
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &rlNone));
+    // The peers' sockets exist already; connecting takes no descriptor, accepting needs one.
+    for (auto& pPeer : vPeers)
+        EXPECT_EQ(0, pPeer->Connect(wPort));
+    const double dCpuBefore = ProcessCpuSeconds();
+    const auto tStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double dWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+    const double dCpu = ProcessCpuSeconds() - dCpuBefore;
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &rlOld));
+
+    EXPECT_LT(dCpu, 0.1 * dWall) << "cpu seconds " << dCpu << " in " << dWall;
+    EXPECT_EQ(1u, log.CountContaining("CKwAcceptorTcp::OnInput, accept() failed! err=10024"));
+    EXPECT_TRUE(WaitOnNetwork([&] { return m_Sink.m_vTrpts.size() == kPeers; }));
+    EXPECT_EQ(1u, log.CountContaining("CKwAcceptorTcp::OnInput, accepting again."));
 }
