@@ -235,16 +235,13 @@ TEST_F(CKwAcceptorTcpTest, OutOfDescriptorsBacksOffAndAcceptsAgainLater)
     std::vector<std::unique_ptr<CPlainSocket>> vPeers;
     for (size_t i = 0; i < kPeers; ++i)
         vPeers.push_back(std::make_unique<CPlainSocket>(SOCK_STREAM));
-    // The sanitizers' type checks want a descriptor the first time they meet a type; meet the timer queue's
-    // now, while descriptors are there.
+    // The sanitizers' type checks want a descriptor the first time they meet a type: let them meet the back-off's
+    // calls (a timer scheduled, the acceptor called as a timer sink) while descriptors are there.
     OnNetworkVoid([&] {
-        struct CNoSink : CKwTimerWrapperSink
-        {
-            void OnTimer(CKwTimerWrapper*) override {}
-        } noSink;
         CKwTimerWrapper warm;
-        warm.Schedule(&noSink, CKwTimeValue(10L), 1);
+        warm.Schedule(m_pAcceptor, CKwTimeValue(10L), 1);
         warm.Cancel();
+        static_cast<CKwTimerWrapperSink*>(m_pAcceptor)->OnTimer(&warm); // listening already: no change
     });
     CKwTestLogProbe log;
     rlimit rlOld;
