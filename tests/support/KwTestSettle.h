@@ -33,15 +33,18 @@ inline bool KwTestSettle(DWORD aRealMs = 10000)
     return false;
 }
 
-// Moves the held clock forward by aMs one tick at a time, settling after each, so that the timers due on the way
-// fire in turn (and what they schedule fires at its own time), as if the time had passed.
+// Moves the held clock forward by aMs in steps of at least one tick (as even as they come), settling after each, so
+// that every step makes the reactors' tick due: the timers due on the way fire in turn, those due by the end have
+// fired, and what they schedule fires at its own time, as if the time had passed.
 inline void KwTestAdvance(LONGLONG aMs)
 {
     KwTestSettle();
-    for (LONGLONG done = 0; done < aMs;) {
-        LONGLONG step = std::min(kKwTestTickMs, aMs - done);
-        KwPlatformClockAdvance(step);
-        done += step;
+    if (aMs <= 0) {
+        return;
+    }
+    const LONGLONG steps = std::max<LONGLONG>(1, aMs / kKwTestTickMs);
+    for (LONGLONG i = 0; i < steps; ++i) {
+        KwPlatformClockAdvance(aMs / steps + (i < aMs % steps ? 1 : 0));
         KwTestSettle();
     }
 }

@@ -24,12 +24,13 @@ void Report(const char* aWho, const char* aWhat, const char* aFailed, DWORD aRea
     OutputDebugStringA(text.c_str());
 }
 
-// Runs every message of the calling thread's queue that is ready now; true when there was one.
-bool DrainOwnQueue()
+// Runs the messages of the calling thread's queue that are ready now, stopping early once aDone (when given)
+// holds; true when there was one. A WM_QUIT is dropped: a test's pump is not the program's loop.
+bool RunReady(const std::function<bool()>& aDone)
 {
     bool any = false;
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (!(aDone && aDone()) && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         any = true;
         if (msg.message != WM_QUIT) {
             TranslateMessage(&msg);
@@ -90,17 +91,9 @@ bool KwPlatformPumpUntil(std::function<bool()> aDone, DWORD aRealMs, const char*
         }
         // Rounded up, so the pump never ends before its deadline.
         long long rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        bool any = false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            any = true;
-            if (msg.message != WM_QUIT) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-            if (aDone && aDone()) {
-                return true;
-            }
+        bool any = RunReady(aDone);
+        if (aDone && aDone()) {
+            return true;
         }
         if (rest <= 0) {
             bool done = aDone && aDone();
@@ -140,7 +133,7 @@ bool KwPlatformSettle(const std::vector<DWORD>& aThreads, DWORD aRealMs, const c
     bool lastSettled = false;
     std::vector<unsigned long long> lastSleeps(aThreads.size(), 0);
     for (;;) {
-        bool settled = queue == nullptr || !DrainOwnQueue();
+        bool settled = queue == nullptr || !RunReady(nullptr);
         std::vector<unsigned long long> sleeps(aThreads.size(), 0);
         for (size_t i = 0; i < aThreads.size(); ++i) {
             if (aThreads[i] == self) {

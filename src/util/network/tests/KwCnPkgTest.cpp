@@ -59,9 +59,9 @@ TEST(CKwCnPkgTest, ClientHandshakeProbesAndIdleTimeOut)
     f.peer->Send(Bytes("06 02 00 00 00 68 69"));
     EXPECT_TRUE(WaitFor([&] { return f.rec.m_strData == "hi"; }));
 
-    AdvanceAndSettle(29000);
+    KwTestAdvance(29000);
     EXPECT_TRUE(f.peer->Silent()) << Hex(f.peer->Recv(5, 100));
-    AdvanceAndSettle(1000);
+    KwTestAdvance(1000);
     std::string probe = f.peer->Recv(5);
     ASSERT_EQ(5u, probe.size());
     EXPECT_EQ(0x07, probe[0]);
@@ -69,12 +69,12 @@ TEST(CKwCnPkgTest, ClientHandshakeProbesAndIdleTimeOut)
 
     // The peer answers nothing from now on: the first tick still saw data, the next ten count 300 seconds.
     for (int i = 0; i < 9; ++i) {
-        AdvanceAndSettle(30000);
+        KwTestAdvance(30000);
         EXPECT_EQ(5u, f.peer->Recv(5).size()) << "a probe on every tick";
         ASSERT_EQ(0, Disconnects(f.rec)) << "tick " << i;
     }
     size_t before = LogText().size();
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_TRUE(WaitFor([&] { return f.rec.m_nDisconnect == 1; }));
     EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, OnNetwork([&] { return f.rec.m_nReason; }));
     EXPECT_EQ(5u, f.peer->Recv(5).size());
@@ -136,16 +136,16 @@ TEST(CKwCnPkgTest, ServerRespondsKeepsAliveAndAnswersProbes)
     peer.Send(Bytes("06 03 00 00 00 61 62 63"));
     EXPECT_TRUE(WaitFor([&] { return rec.m_strData == "abc"; }));
 
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_EQ("04 00 00 00 00", Hex(peer.Recv(5)));
     peer.Send(Bytes("07 F4 01 00 00"));
     EXPECT_EQ("07 F4 01 00 00", Hex(peer.Recv(5)));
 
     EXPECT_EQ(KW_OK, SendOnNetwork(pServer, "x"));
     EXPECT_EQ("06 01 00 00 00 78", Hex(peer.Recv(6)));
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_TRUE(peer.Silent()) << "it sent data in this interval";
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_EQ("04 00 00 00 00", Hex(peer.Recv(5)));
 }
 
@@ -184,7 +184,7 @@ TEST(CKwCnPkgTest, ServerRefusesBadUnits)
         EXPECT_TRUE(peer.Closed());
         EXPECT_NE(std::string::npos, LogText().substr(before).find(c.m_szLog)) << LogText().substr(before);
     }
-    LetLayersRun();
+    KwTestSettle();
     EXPECT_EQ(0u, lis.Sink().Count());
 }
 
@@ -225,9 +225,9 @@ TEST(CKwCnPkgTest, ClientHandshakeFailuresReportOnce)
             peer->CloseNow();
             break;
         case KW_ERROR_NETWORK_CONNECT_TIMEOUT:
-            AdvanceAndSettle(59000);
+            KwTestAdvance(59000);
             EXPECT_EQ(0u, conn.Sink().Count());
-            AdvanceAndSettle(1000);
+            KwTestAdvance(1000);
             break;
         case 0:
             OnNetworkVoid([&] { conn.Get()->CancelConnect(); });
@@ -242,7 +242,7 @@ TEST(CKwCnPkgTest, ClientHandshakeFailuresReportOnce)
             conn.Wait(c.m_nExpected);
             EXPECT_EQ(nullptr, conn.Sink().At(0).m_pTrpt);
         }
-        LetLayersRun();
+        KwTestSettle();
         EXPECT_EQ(c.m_nExpected ? 1u : 0u, conn.Sink().Count());
     }
 }
@@ -263,7 +263,7 @@ TEST(CKwCnPkgTest, SecondAttemptReplacesTheFirst)
     EXPECT_EQ(kPkgReq, Hex(peer->Recv(8)));
     peer->Send(Bytes(kPkgResp));
     ASSERT_TRUE(WaitFor([&] { return second.Count() == 1; }));
-    LetLayersRun();
+    KwTestSettle();
     EXPECT_EQ(0u, conn.Sink().Count());
     EXPECT_EQ(KW_OK, second.At(0).m_nReason);
     OnNetworkVoid([&] { second.ReleaseAll(); });
@@ -329,7 +329,7 @@ TEST(CKwCnPkgTest, StopListenEndsOnlyUnfinishedHandshakes)
     EXPECT_EQ(kPkgResp, Hex(done.Recv(8)));
     ASSERT_TRUE(WaitFor([&] { return lis.Sink().Count() == 1; }));
     ASSERT_TRUE(pending.Connect(lis.Port()));
-    LetLayersRun();
+    KwTestSettle();
 
     IKwTransport* pServer = lis.Sink().At(0).m_pTrpt;
     OnNetworkVoid([&] {

@@ -146,9 +146,9 @@ TEST(CKwCnRlbTcpTest, ServerKeepsTheChannelForAResume)
 
     back.CloseNow();
     ASSERT_TRUE(WaitFor([&] { return StatusOf(pServer) == KW_CN_STATUS_RECONNECTING; }));
-    AdvanceAndSettle(29000);
+    KwTestAdvance(29000);
     EXPECT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; }));
-    AdvanceAndSettle(1000);
+    KwTestAdvance(1000);
     EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
     EXPECT_EQ(KW_ERROR_NETWORK_CONNECT_TIMEOUT, OnNetwork([&] { return rec.m_nReason; }));
     CRawPeer late;
@@ -182,9 +182,9 @@ TEST(CKwCnRlbTcpTest, ClientRedialsAndResendsTheUnacknowledged)
 
     peer->CloseNow();
     ASSERT_TRUE(WaitFor([&] { return StatusOf(pClient) == KW_CN_STATUS_RECONNECTING; }));
-    AdvanceAndSettle(2900);
+    KwTestAdvance(2900);
     EXPECT_FALSE(raw.Accept(50)) << "no dial before 3 seconds";
-    AdvanceAndSettle(100);
+    KwTestAdvance(100);
     auto again = raw.Accept();
     ASSERT_TRUE(again);
     EXPECT_EQ(Hex(Req(12, 7)), Hex(again->Recv(8)));
@@ -199,14 +199,14 @@ TEST(CKwCnRlbTcpTest, ClientRedialsAndResendsTheUnacknowledged)
     // A server that does not know the channel any more answers with a disconnect: the user hears its 20012.
     again->CloseNow();
     ASSERT_TRUE(WaitFor([&] { return StatusOf(pClient) == KW_CN_STATUS_RECONNECTING; }));
-    AdvanceAndSettle(3000);
+    KwTestAdvance(3000);
     auto refused = raw.Accept();
     ASSERT_TRUE(refused);
     EXPECT_EQ(Hex(Req(22, 7)), Hex(refused->Recv(8)));
     refused->Send(Bytes("03 2C 4E"));
     EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
     EXPECT_EQ(KW_ERROR_NETWORK_RECONNECT_REFUSED, OnNetwork([&] { return rec.m_nReason; }));
-    AdvanceAndSettle(3000);
+    KwTestAdvance(3000);
     EXPECT_FALSE(raw.Accept(50)) << "no redial after a refusal";
 }
 
@@ -225,17 +225,17 @@ TEST(CKwCnRlbTcpTest, IdleTimeOutEndsWithoutRedial)
     IKwTransport* pClient = conn.Wait(KW_OK);
     ASSERT_TRUE(pClient);
     OnNetwork([&] { return pClient->Open(&rec); });
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_EQ("04 0E 00 00 00", Hex(peer->Recv(5))) << "nothing sent in the interval: a keep-alive with count 14";
     for (int i = 0; i < 9; ++i) {
-        AdvanceAndSettle(30000);
+        KwTestAdvance(30000);
         peer->Recv(5, 200);
         ASSERT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; })) << i;
     }
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
     EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, OnNetwork([&] { return rec.m_nReason; }));
-    AdvanceAndSettle(3000);
+    KwTestAdvance(3000);
     EXPECT_FALSE(raw.Accept(50));
 }
 
@@ -251,17 +251,17 @@ TEST(CKwCnRlbTcpTest, FirstHandshakeOutcomes)
         auto peer = raw.Accept();
         ASSERT_TRUE(peer);
         EXPECT_EQ(kRlbReq, Hex(peer->Recv(8)));
-        LetLayersRun(1); // the handshake timer starts right after the request went
-        AdvanceAndSettle(59000);
+        KwTestSettle(); // the handshake timer starts right after the request went
+        KwTestAdvance(59000);
         EXPECT_EQ(0u, conn.Sink().Count());
-        AdvanceAndSettle(1000);
+        KwTestAdvance(1000);
         conn.Wait(KW_ERROR_NETWORK_CONNECT_TIMEOUT);
         EXPECT_TRUE(peer->Closed());
     }
     {
         CCnConnector conn(0x74000001, refused.Port());
         conn.Wait(KW_ERROR_NETWORK_SOCKET_ERROR);
-        AdvanceAndSettle(3000);
+        KwTestAdvance(3000);
         EXPECT_EQ(1u, conn.Sink().Count());
     }
     {
@@ -271,7 +271,7 @@ TEST(CKwCnRlbTcpTest, FirstHandshakeOutcomes)
         ASSERT_TRUE(peer);
         OnNetworkVoid([&] { conn.Get()->CancelConnect(); });
         EXPECT_TRUE(peer->Closed());
-        LetLayersRun();
+        KwTestSettle();
         EXPECT_EQ(0u, conn.Sink().Count());
     }
 }

@@ -14,6 +14,7 @@
 #include "KwPlatformClock.h"
 #include "KwTimerQueue.h"
 #include "KwTestClockHeld.h"
+#include "KwTestSettle.h"
 #include "KwTestPorts.h"
 
 namespace kwcntest {
@@ -93,52 +94,6 @@ inline std::string CounterOf(const std::string& aText, const std::string& aKey)
     return aText.substr(start, aText.find_first_of(" \n", start) - start);
 }
 
-// Gives the network thread several turns (timer checks and posted work), so that what was owed has arrived.
-inline void LetLayersRun(int aTurns = 10)
-{
-    for (int i = 0; i < aTurns; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        OnNetworkVoid([] {});
-    }
-}
-
-// Moves the held virtual clock by aMs and lets the network thread run the timers that became due.
-inline void AdvanceAndSettle(LONGLONG aMs)
-{
-    KwPlatformClockAdvance(aMs);
-    LetLayersRun(6);
-}
-
-// Lets the network thread run what is due on its timer queue now, deferred deletions included: a zero-delay timer
-// scheduled behind them has fired (twice over, for deletions that launch deletions). The clock moves by a tick
-// each round, so this works whether or not the clock is held.
-inline void SettleTimers()
-{
-    struct CFlag : public IKwTimerHandler
-    {
-        std::atomic<bool> m_bFired{false};
-        void OnTimeout(const CKwTimeValue&, void*) override { m_bFired = true; }
-    };
-    for (int round = 0; round < 2; ++round) {
-        CFlag flag;
-        OnNetworkVoid([&] {
-            IKwTimerQueue* pQueue = CKwThreadManager::Instance()->GetThreadTimerQueue(CKwThreadManager::TT_NETWORK);
-            if (!pQueue || pQueue->ScheduleTimer(&flag, NULL, CKwTimeValue::s_tvZero, 1) != KW_OK)
-                flag.m_bFired = true;
-        });
-        for (int i = 0; i < 2000 && !flag.m_bFired; ++i) {
-            KwPlatformClockAdvance(40);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_TRUE(flag.m_bFired) << "the network thread's timers did not run";
-        OnNetworkVoid([&] {
-            IKwTimerQueue* pQueue = CKwThreadManager::Instance()->GetThreadTimerQueue(CKwThreadManager::TT_NETWORK);
-            if (pQueue)
-                pQueue->CancelTimer(&flag);
-        });
-    }
-}
-
 // An acceptor of the connection manager listening on 127.0.0.1, built and used on the network thread.
 class CCnListener
 {
@@ -158,7 +113,7 @@ public:
     ~CCnListener()
     {
         Stop();
-        SettleTimers();
+        KwTestAdvance(2 * kKwTestTickMs);
     }
 
     void Stop()
@@ -203,7 +158,7 @@ public:
     ~CCnConnector()
     {
         Release();
-        SettleTimers();
+        KwTestAdvance(2 * kKwTestTickMs);
     }
 
     void Release()
@@ -360,7 +315,7 @@ private:
 class CCnClockHeld
 {
 public:
-    ~CCnClockHeld() { SettleTimers(); }
+    ~CCnClockHeld() { KwTestAdvance(2 * kKwTestTickMs); }
 
 private:
     CKwTestClockHeld m_Held;

@@ -178,7 +178,7 @@ void FailedRedial()
 {
     const std::string kFailed = "CRlbConnTCPClient::OnConnectIndication, aReason=20001";
     size_t before = LogCount(kFailed);
-    AdvanceAndSettle(3000);
+    KwTestAdvance(3000);
     for (int i = 0; i < 2500 && LogCount(kFailed) == before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(before + 1, LogCount(kFailed));
@@ -209,7 +209,7 @@ TEST(CKwCnTwoProcessTest, PackageClientProbesAKwpeerServer)
         EXPECT_EQ(KW_OK, SendOnNetwork(pTrpt, "hello"));
         EXPECT_TRUE(WaitFor([&] { return rec.m_strData == "hello"; }));
 
-        AdvanceAndSettle(30000);
+        KwTestAdvance(30000);
         std::string up = Tapped(dir, 1, "up", 8 + 10 + 5);
         ASSERT_EQ(23u, up.size());
         std::string probe = up.substr(18);
@@ -240,13 +240,13 @@ TEST(CKwCnTwoProcessTest, PackageServerKeepsAliveAndTimesOutAKwpeerClient)
     ASSERT_TRUE(WaitFor([&] { return lis.Sink().Count() == 1; }));
     EXPECT_EQ(0x30000001u, lis.Sink().At(0).m_dwType);
 
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_EQ("04 00 00 00 00", Hex(Tapped(dir, 1, "down", 13).substr(8)));
     for (int i = 0; i < 9; ++i) {
-        AdvanceAndSettle(30000);
+        KwTestAdvance(30000);
         ASSERT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; })) << i;
     }
-    AdvanceAndSettle(30000);
+    KwTestAdvance(30000);
     EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
     EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, OnNetwork([&] { return rec.m_nReason; }));
     std::string line = client.ReadLine();
@@ -331,7 +331,7 @@ TEST(CKwCnTwoProcessTest, ReliableResumesAfterACutAndTenSecondsRefused)
     ASSERT_TRUE(pTrpt);
     WORD wChannel = OnNetwork([&] { return (int)dynamic_cast<CKwCnLayerBase*>(pTrpt)->GetChannel(); });
     EXPECT_NE(0, wChannel);
-    AdvanceAndSettle(5000);
+    KwTestAdvance(5000);
     OnNetworkVoid([&] { bulk.Start(pTrpt, kTotal, 65536); });
     ASSERT_TRUE(relay.WaitCut());
     ASSERT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_RECONNECTING; }));
@@ -339,7 +339,7 @@ TEST(CKwCnTwoProcessTest, ReliableResumesAfterACutAndTenSecondsRefused)
     FailedRedial(); // 6 s
     FailedRedial(); // 9 s
     EXPECT_EQ("OK accept", relay.Command("accept")); // 10 s
-    AdvanceAndSettle(3000);
+    KwTestAdvance(3000);
     EXPECT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_CONNECTED; }));
     EXPECT_EQ(wChannel, OnNetwork([&] { return (int)dynamic_cast<CKwCnLayerBase*>(pTrpt)->GetChannel(); }));
 
@@ -383,7 +383,7 @@ TEST(CKwCnTwoProcessTest, ReliableResendsWhatADelayingRelayHeldAtTheCut)
     EXPECT_LT(OnNetwork([&] { return (int)bulk.m_Rx.Bytes(); }), (int)kTotal);
     EXPECT_EQ("OK cut", relay.Command("cut"));
     ASSERT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_RECONNECTING; }));
-    AdvanceAndSettle(3000);
+    KwTestAdvance(3000);
     EXPECT_TRUE(WaitFor([&] { return StatusOf(pTrpt) == KW_CN_STATUS_CONNECTED; }));
     ASSERT_TRUE(WaitFor([&] { return bulk.m_Rx.Bytes() >= kTotal && bulk.m_nSent == kTotal; }, 60000));
     EXPECT_EQ(0, OnNetwork([&] { return bulk.m_nDisconnect + bulk.m_nFailed; }));
@@ -445,11 +445,11 @@ TEST(CKwCnTwoProcessTest, ReliableResumeFailures)
             for (int i = 0; i < 10; ++i) // dials at 3 to 30 seconds
                 FailedRedial();
             EXPECT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; })) << "not past 30 seconds yet";
-            AdvanceAndSettle(3000);
+            KwTestAdvance(3000);
             EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
             EXPECT_EQ(KW_ERROR_NETWORK_SOCKET_ERROR, OnNetwork([&] { return rec.m_nReason; }));
         } else {
-            AdvanceAndSettle(3000);
+            KwTestAdvance(3000);
             EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
             EXPECT_EQ(KW_ERROR_NETWORK_RECONNECT_REFUSED, OnNetwork([&] { return rec.m_nReason; }));
         }
