@@ -10,6 +10,7 @@ usage: KwLayers.py <kw_layers.json> <compile_commands.json>
 
 kw_layers.json (written by the build) maps each target to its type, its folder, its extra header folders, its
 public headers (none listed: every header of its folders is public) and the targets it links.
+The platform stand-in's libraries also keep their order (PLATFORM_LAYERS): none links one above it.
 Prints one line per violation and exits 1 when there is any."""
 import json
 import os
@@ -161,6 +162,24 @@ def check(layers, commands, root):
     return sorted(problems)
 
 
+# The platform stand-in's layers, lowest first: each may link only those before it (the atl headers come above).
+PLATFORM_LAYERS = ["kwplatform", "kwgdi", "kwuser", "kwcontrols"]
+
+
+def check_platform_order(layers):
+    """A platform layer that links (directly or not) a layer above it."""
+    problems = []
+    for i, lower in enumerate(PLATFORM_LAYERS):
+        if lower not in layers.targets:
+            continue
+        closure = layers.closure(lower)
+        for upper in PLATFORM_LAYERS[i + 1:]:
+            if upper in closure:
+                problems.append("%s links %s, a platform layer above it (order: %s)" %
+                                (lower, upper, " <- ".join(PLATFORM_LAYERS)))
+    return problems
+
+
 def check_once(layers):
     """Programs that link a library's objects and, through another link, the library itself."""
     problems = []
@@ -222,7 +241,8 @@ def main(argv):
         data = json.load(f)
     with open(argv[2]) as f:
         commands = json.load(f)
-    problems = check(Layers(data), commands, data["source_dir"])
+    layers = Layers(data)
+    problems = check(layers, commands, data["source_dir"]) + check_platform_order(layers)
     for p in problems:
         print(p)
     print("include check: %d files compiled, %d violations" % (len(commands), len(problems)))

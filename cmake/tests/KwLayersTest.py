@@ -98,6 +98,30 @@ class IncludeCheckTest(unittest.TestCase):
         self.assertEqual(1, KwLayers.main(["check"] + paths))
 
 
+class PlatformOrderTest(unittest.TestCase):
+    def test_a_platform_layer_never_links_one_above_it(self):
+        def lib(links):
+            return {"type": "SHARED_LIBRARY", "dir": "/x", "links": links}
+
+        cases = [
+            # (links of each platform library, the violation expected or None)
+            ({"kwplatform": [], "kwuser": ["kwplatform"], "kwcontrols": ["kwuser"]}, None),
+            ({"kwplatform": [], "kwgdi": ["kwplatform"], "kwuser": ["kwgdi"]}, None),
+            ({"kwplatform": ["kwuser"], "kwuser": []}, "kwplatform links kwuser"),
+            ({"kwplatform": [], "kwgdi": ["helper"], "helper": ["kwcontrols"], "kwcontrols": []},
+             "kwgdi links kwcontrols"),
+        ]
+        for links, expected in cases:
+            with self.subTest(links=links):
+                layers = KwLayers.Layers({"targets": {name: lib(l) for name, l in links.items()}})
+                problems = KwLayers.check_platform_order(layers)
+                if expected is None:
+                    self.assertEqual([], problems)
+                else:
+                    self.assertEqual(1, len(problems), problems)
+                    self.assertIn(expected, problems[0])
+
+
 class OnceCheckTest(unittest.TestCase):
     def test_objects_and_their_library_in_one_program(self):
         def lib(links, objects_of=""):

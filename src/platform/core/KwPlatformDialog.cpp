@@ -1,5 +1,7 @@
 #include "KwPlatformDialog.h"
 
+#include "KwPlatformWindowLayer.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -215,7 +217,11 @@ BOOL SetDlgItemTextA(HWND aDialog, int aItem, LPCSTR aText)
 HWND SetFocus(HWND aWindow)
 {
     KwDialogState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
+    std::unique_lock<std::mutex> guard(state.m_lock);
+    if (!KwFind(state, aWindow, NULL) && KwPlatformWindowLayerOf() != NULL) {
+        guard.unlock();
+        return KwPlatformWindowLayerOf()->m_SetFocus(aWindow); // a window of the window layer
+    }
     HWND previous = state.m_focus;
     if (KwFind(state, aWindow, NULL))
         state.m_focus = aWindow;
@@ -225,9 +231,13 @@ HWND SetFocus(HWND aWindow)
 BOOL ShowWindow(HWND aWindow, int aCommand)
 {
     KwDialogState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
+    std::unique_lock<std::mutex> guard(state.m_lock);
     int item = 0;
     KwDialog* dialog = KwFind(state, aWindow, &item);
+    if (!dialog && KwPlatformWindowLayerOf() != NULL) {
+        guard.unlock();
+        return KwPlatformWindowLayerOf()->m_ShowWindow(aWindow, aCommand);
+    }
     if (!dialog || item != -1)
         return FALSE;
     BOOL wasVisible = dialog->m_bVisible ? TRUE : FALSE;

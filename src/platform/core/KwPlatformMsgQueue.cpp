@@ -173,9 +173,9 @@ BOOL WaitMessage()
     }
 }
 
-BOOL TranslateMessage(const MSG*)
+BOOL TranslateMessage(const MSG* aMsg)
 {
-    return FALSE;
+    return KwPlatformTranslateByLayer(aMsg);
 }
 
 LRESULT DispatchMessageA(const MSG* aMsg)
@@ -268,7 +268,8 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
             std::lock_guard<std::mutex> lock(queue->m_Mutex);
             pollfd wake{queue->m_EventFd, POLLIN, 0};
             queue->BeginSleepLocked(&wake, 1); // the handles cannot be looked at from outside
-            if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || queue->m_QuitPending) {
+            if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || !queue->m_Input.empty() ||
+                queue->m_QuitPending) {
                 rest = 0;
             }
         }
@@ -291,7 +292,7 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
             if (!forever && Clock::now() >= deadline) {
                 KwQueueWaitForWork(queue, filter, 0);
                 std::lock_guard<std::mutex> lock(queue->m_Mutex);
-                if (!queue->m_Incoming.empty() || !queue->m_Posted.empty()) {
+                if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || !queue->m_Input.empty()) {
                     return WAIT_OBJECT_0 + aCount;
                 }
                 return WAIT_TIMEOUT;

@@ -9,7 +9,7 @@
 //
 // Order in which GetMessageA / PeekMessageA hand messages out (see MessageOrder.md):
 //   messages sent from other threads (run at once, never returned) -> posted messages, first in first out ->
-//   WM_PAINT of invalidated windows -> WM_TIMER of due timers (only when nothing matching is posted; one pending per
+//   input of the window layer (KwPlatformWindowLayer.h), first in first out -> WM_PAINT of invalidated windows -> WM_TIMER of due timers (only when nothing matching is posted; one pending per
 //   timer, however many periods passed) -> WM_QUIT of PostQuitMessage (last).
 // A nested GetMessageA/DispatchMessageA loop (a modal loop) works on the same queue the same way.
 //
@@ -107,6 +107,9 @@ typedef CREATESTRUCTA* LPCREATESTRUCTA;
 #define GWLP_HINSTANCE (-6)
 #define GWLP_ID (-12)
 #define GWLP_USERDATA (-21)
+#define GWLP_HWNDPARENT (-8)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
 #define GWL_WNDPROC GWLP_WNDPROC
 #define GWL_USERDATA GWLP_USERDATA
 
@@ -142,6 +145,7 @@ KW_PLATFORM_EXPORT BOOL UnregisterClassA(LPCSTR aClassName, HINSTANCE aInstance)
 KW_PLATFORM_EXPORT BOOL GetClassInfoA(HINSTANCE aInstance, LPCSTR aClassName, LPWNDCLASSA aClass);
 
 // Creates a hidden window owned by the calling thread (never shown; sizes, parent and menu are kept, not used).
+// With the window layer loaded (KwPlatformWindowLayer.h) the layer makes it, with the full Win32 behaviour.
 // WM_NCCREATE and WM_CREATE go to the procedure before it returns; FALSE from the first or -1 from the second
 // destroys the window again and gives NULL. Unknown class: NULL with ERROR_CANNOT_FIND_WND_CLASS.
 KW_PLATFORM_EXPORT HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX,
@@ -163,7 +167,8 @@ KW_PLATFORM_EXPORT LONG_PTR GetWindowLongPtrA(HWND aWindow, int aIndex);
 KW_PLATFORM_EXPORT LONG SetWindowLongA(HWND aWindow, int aIndex, LONG aValue);
 KW_PLATFORM_EXPORT LONG GetWindowLongA(HWND aWindow, int aIndex);
 
-// WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, WM_PAINT validates it; everything else gives 0.
+// WM_NCCREATE gives TRUE, WM_CLOSE destroys the window, WM_PAINT validates it; everything else gives 0. With the
+// window layer loaded, the layer's default processing runs instead (a superset of these).
 KW_PLATFORM_EXPORT LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 KW_PLATFORM_EXPORT LRESULT CallWindowProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
@@ -186,7 +191,8 @@ KW_PLATFORM_EXPORT BOOL GetMessageA(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aM
 KW_PLATFORM_EXPORT BOOL PeekMessageA(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax, UINT aRemove);
 // Blocks until the queue has something to hand out (or a message is sent to this thread).
 KW_PLATFORM_EXPORT BOOL WaitMessage();
-KW_PLATFORM_EXPORT BOOL TranslateMessage(const MSG* aMsg); // no keyboard here: does nothing, FALSE
+// Makes WM_CHAR from WM_KEYDOWN when the window layer is loaded; without it, does nothing and gives FALSE.
+KW_PLATFORM_EXPORT BOOL TranslateMessage(const MSG* aMsg);
 // Calls the procedure of the message's window (or the TIMERPROC of a WM_TIMER); 0 for thread messages and windows
 // that are gone or belong to another thread.
 KW_PLATFORM_EXPORT LRESULT DispatchMessageA(const MSG* aMsg);

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreads.h"
+#include "KwPlatformWindowLayer.h"
 #include "KwPlatformWindowRecord.h"
 
 namespace {
@@ -82,6 +84,7 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         aQueue->m_Gone = true;
         aQueue->m_Posted.clear();
+        aQueue->m_Input.clear();
         aQueue->m_PaintPending.clear();
         incoming.swap(aQueue->m_Incoming);
     }
@@ -93,9 +96,27 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
 
 bool PostedMatchLocked(CKwMsgQueue* aQueue, const CKwFilter& aFilter)
 {
-    return std::any_of(aQueue->m_Posted.begin(), aQueue->m_Posted.end(),
-                       [&](const MSG& aMsg) { return aFilter.Matches(aMsg.hwnd, aMsg.message); });
+    auto matches = [&](const MSG& aMsg) { return aFilter.Matches(aMsg.hwnd, aMsg.message); };
+    return std::any_of(aQueue->m_Posted.begin(), aQueue->m_Posted.end(), matches) ||
+           std::any_of(aQueue->m_Input.begin(), aQueue->m_Input.end(), matches);
 }
+
+// Takes (or looks at) the first message of aList that passes the filter.
+bool TakeFirstLocked(std::deque<MSG>& aList, const CKwFilter& aFilter, bool aRemove, MSG* aMsg)
+{
+    for (auto it = aList.begin(); it != aList.end(); ++it) {
+        if (aFilter.Matches(it->hwnd, it->message)) {
+            *aMsg = *it;
+            if (aRemove) {
+                aList.erase(it);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+std::atomic<uint64_t> g_CursorStamp{0};
 
 bool PaintMatchLocked(CKwMsgQueue* aQueue, const CKwFilter& aFilter, HWND* aWindow)
 {
@@ -197,7 +218,33 @@ MSG KwMakeMsg(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     msg.wParam = aWParam;
     msg.lParam = aLParam;
     msg.time = GetTickCount();
+    uint64_t stamp = g_CursorStamp.load(std::memory_order_relaxed);
+    msg.pt.x = static_cast<LONG>(static_cast<uint32_t>(stamp >> 32));
+    msg.pt.y = static_cast<LONG>(static_cast<uint32_t>(stamp));
     return msg;
+}
+
+void KwPlatformSetCursorStamp(LONG aX, LONG aY)
+{
+    g_CursorStamp.store((static_cast<uint64_t>(static_cast<uint32_t>(aX)) << 32) | static_cast<uint32_t>(aY),
+                        std::memory_order_relaxed);
+}
+
+BOOL KwPlatformQueueInput(const MSG& aMsg)
+{
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aMsg.hwnd);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(wnd->m_Queue->m_Mutex);
+    if (wnd->m_Queue->m_Gone) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    wnd->m_Queue->m_Input.push_back(aMsg);
+    wnd->m_Queue->WakeLocked();
+    return TRUE;
 }
 
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
@@ -261,10 +308,11 @@ void KwQueueDropWindow(CKwMsgQueue* aQueue, HWND aWindow)
 {
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
-        auto& posted = aQueue->m_Posted;
-        posted.erase(
-            std::remove_if(posted.begin(), posted.end(), [aWindow](const MSG& aMsg) { return aMsg.hwnd == aWindow; }),
-            posted.end());
+        for (std::deque<MSG>* list : {&aQueue->m_Posted, &aQueue->m_Input}) {
+            list->erase(
+                std::remove_if(list->begin(), list->end(), [aWindow](const MSG& aMsg) { return aMsg.hwnd == aWindow; }),
+                list->end());
+        }
         auto& paint = aQueue->m_PaintPending;
         paint.erase(std::remove(paint.begin(), paint.end(), aWindow), paint.end());
     }
@@ -275,14 +323,9 @@ bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, b
 {
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
-        for (auto it = aQueue->m_Posted.begin(); it != aQueue->m_Posted.end(); ++it) {
-            if (aFilter.Matches(it->hwnd, it->message)) {
-                *aMsg = *it;
-                if (aRemove) {
-                    aQueue->m_Posted.erase(it);
-                }
-                return true;
-            }
+        if (TakeFirstLocked(aQueue->m_Posted, aFilter, aRemove, aMsg) ||
+            TakeFirstLocked(aQueue->m_Input, aFilter, aRemove, aMsg)) {
+            return true;
         }
         HWND paint = nullptr;
         if (PaintMatchLocked(aQueue, aFilter, &paint)) {

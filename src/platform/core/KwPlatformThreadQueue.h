@@ -46,6 +46,7 @@ public:
 
     std::mutex m_Mutex;
     std::deque<MSG> m_Posted;
+    std::deque<MSG> m_Input; // mouse and key messages of the window layer, after the posted ones
     std::deque<std::shared_ptr<CKwSentMessage>> m_Incoming;
     std::vector<HWND> m_PaintPending;
     bool m_QuitPending = false;

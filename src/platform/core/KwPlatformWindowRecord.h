@@ -1,7 +1,8 @@
 #pragma once
-// The window table inside kwplatform (not exported): classes, window records and their longs, behind one lock of
-// their own. The window layer extends CKwWindow (parent, geometry, style, visibility) rather than keeping a second
-// table.
+// The window table inside kwplatform: classes, window records and their longs, behind one lock of their own. The
+// window layer (kwuser) extends CKwWindow (parent, geometry, style, visibility) rather than keeping a second table,
+// and reaches the records through KwPlatformWindowLayer.h.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ struct CKwWndClass
     WNDCLASSA m_Class{};
     std::string m_OriginalName;
     int m_Windows = 0;
+    bool m_Unicode = false; // registered through a ...W call: its windows get UTF-16 text messages
 };
 
 struct CKwWindow
@@ -32,6 +34,26 @@ struct CKwWindow
     LONG_PTR m_CtrlId = 0;
     std::vector<unsigned char> m_Extra;
     bool m_Destroying = false;
+
+    // Kept by the window layer, guarded by the window table's lock like the fields above.
+    DWORD m_Style = 0;
+    DWORD m_ExStyle = 0;
+    HWND m_Parent = nullptr; // NULL for a top-level window
+    HWND m_Owner = nullptr;
+    bool m_MessageOnly = false; // parent HWND_MESSAGE: never shown, never in the Z-order
+    std::vector<HWND> m_Children; // top of the Z-order first
+    LONG m_Rect[4] = {0, 0, 0, 0}; // left, top, right, bottom in the parent's client (top-level: screen) points
+    LONG m_Client[4] = {0, 0, 0, 0}; // the client area in the same points
+    LONG m_Normal[4] = {0, 0, 0, 0}; // the rectangle to restore a maximised or minimised window to
+    bool m_Unicode = false;
+    std::u16string m_Text;
+    std::map<std::string, HANDLE> m_Props; // by lower-case name, or "#<atom>"
+    uintptr_t m_Region = 0; // region handle owned by the window (SetWindowRgn), 0 for none
+    HMENU m_Menu = nullptr;
+    uintptr_t m_Font = 0;
+    bool m_Created = false; // WM_CREATE ran
+    bool m_Maximized = false;
+    bool m_Minimized = false;
 };
 
 // The live window of the handle, or NULL.
@@ -45,3 +67,5 @@ LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWPa
 bool KwWindowValidFilter(HWND aWindow);
 // The modules that keep state per window let go of it: the window is gone.
 void KwWindowGone(HWND aWindow);
+// TranslateMessage of the window layer, FALSE without one.
+BOOL KwPlatformTranslateByLayer(const MSG* aMsg);

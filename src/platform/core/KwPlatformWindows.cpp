@@ -1,6 +1,7 @@
 #include "KwPlatformWindowRecord.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -8,13 +9,15 @@
 #include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreadQueue.h"
 #include "KwPlatformThreads.h"
+#include "KwPlatformWindowLayer.h"
 
 namespace {
 
 // Window extra bytes are kept in whole pointer-sized slots: records that keep a pointer at index 0 fit even when
 // their class asks for 4 bytes.
 constexpr int kSlot = static_cast<int>(sizeof(LONG_PTR));
-constexpr uintptr_t kFirstWindowId = 0x00010010u;
+// 0x00010010 is GetDesktopWindow's handle: the first window comes after it.
+constexpr uintptr_t kFirstWindowId = 0x00010020u;
 constexpr uintptr_t kLastWindowId = 0x7FFFFFF0u;
 constexpr ATOM kFirstAtom = 0xC000u;
 
@@ -34,6 +37,8 @@ CKwWindowTable& Windows()
     static CKwWindowTable* table = new CKwWindowTable;
     return *table;
 }
+
+std::atomic<const KwPlatformWindowLayer*> g_Layer{nullptr};
 
 std::shared_ptr<CKwWindow> FindWindowLocked(HWND aWindow)
 {
@@ -138,6 +143,102 @@ void KwWindowGone(HWND aWindow)
     KwPlatformLookupsWindowGone(aWindow);
 }
 
+// --- the seam for the window layer -------------------------------------------------------------------------------
+
+void KwPlatformSetWindowLayer(const KwPlatformWindowLayer* aLayer)
+{
+    g_Layer.store(aLayer);
+}
+
+const KwPlatformWindowLayer* KwPlatformWindowLayerOf()
+{
+    return g_Layer.load();
+}
+
+std::mutex& KwPlatformWindowMutex()
+{
+    return Windows().m_Mutex;
+}
+
+std::shared_ptr<CKwWindow> KwPlatformWindowAdd(LPCSTR aClassName, HINSTANCE aInstance)
+{
+    std::shared_ptr<CKwMsgQueue> queue = KwQueueCurrentShared();
+    if (!queue) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return nullptr;
+    }
+    auto wnd = std::make_shared<CKwWindow>();
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
+    if (!cls) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    if (reg.m_NextWindowId > kLastWindowId) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    wnd->m_Id = reg.m_NextWindowId++;
+    wnd->m_ThreadId = queue->m_ThreadId;
+    wnd->m_Queue = queue;
+    wnd->m_Class = cls;
+    wnd->m_Proc = cls->m_Class.lpfnWndProc;
+    wnd->m_Instance = aInstance;
+    wnd->m_Unicode = cls->m_Unicode;
+    int extra = std::max(0, cls->m_Class.cbWndExtra);
+    extra = (extra + kSlot - 1) / kSlot * kSlot;
+    wnd->m_Extra.assign(static_cast<size_t>(extra), 0);
+    cls->m_Windows++;
+    reg.m_Windows[wnd->m_Id] = wnd;
+    return wnd;
+}
+
+void KwPlatformWindowRemove(HWND aWindow)
+{
+    std::shared_ptr<CKwWindow> wnd;
+    {
+        CKwWindowTable& reg = Windows();
+        std::lock_guard<std::mutex> lock(reg.m_Mutex);
+        wnd = FindWindowLocked(aWindow);
+        if (!wnd) {
+            return;
+        }
+        reg.m_Windows.erase(wnd->m_Id);
+        wnd->m_Class->m_Windows--;
+    }
+    KwQueueDropWindow(wnd->m_Queue.get(), aWindow);
+    KwWindowGone(aWindow);
+}
+
+std::shared_ptr<CKwWindow> KwPlatformWindowFind(HWND aWindow)
+{
+    return KwWindowFind(aWindow);
+}
+
+std::shared_ptr<CKwWindow> KwPlatformWindowFindLocked(HWND aWindow)
+{
+    return FindWindowLocked(aWindow);
+}
+
+std::vector<std::shared_ptr<CKwWindow>> KwPlatformWindowAll()
+{
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::vector<std::shared_ptr<CKwWindow>> all;
+    all.reserve(reg.m_Windows.size());
+    for (auto& entry : reg.m_Windows) {
+        all.push_back(entry.second);
+    }
+    return all;
+}
+
+std::shared_ptr<CKwWndClass> KwPlatformClassFind(LPCSTR aClassName)
+{
+    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    return FindClassLocked(aClassName);
+}
+
 // --- classes -----------------------------------------------------------------------------------------------------
 
 ATOM RegisterClassA(const WNDCLASSA* aClass)
@@ -207,38 +308,15 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR aClassName, LPWNDCLASSA aClass)
 HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth,
                      int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
 {
-    std::shared_ptr<CKwMsgQueue> queue = KwQueueCurrentShared();
-    if (!queue) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
+    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
+        return layer->m_Create(KwPlatformCreateArgs{aExStyle, aClassName, aWindowName, aStyle, aX, aY, aWidth, aHeight,
+                                                    aParent, aMenu, aInstance, aParam});
+    }
+    std::shared_ptr<CKwWindow> wnd = KwPlatformWindowAdd(aClassName, aInstance);
+    if (!wnd) {
         return nullptr;
     }
-    auto wnd = std::make_shared<CKwWindow>();
-    HWND hwnd;
-    {
-        CKwWindowTable& reg = Windows();
-        std::lock_guard<std::mutex> lock(reg.m_Mutex);
-        std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
-        if (!cls) {
-            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
-            return nullptr;
-        }
-        if (reg.m_NextWindowId > kLastWindowId) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return nullptr;
-        }
-        wnd->m_Id = reg.m_NextWindowId++;
-        wnd->m_ThreadId = queue->m_ThreadId;
-        wnd->m_Queue = queue;
-        wnd->m_Class = cls;
-        wnd->m_Proc = cls->m_Class.lpfnWndProc;
-        wnd->m_Instance = aInstance;
-        int extra = std::max(0, cls->m_Class.cbWndExtra);
-        extra = (extra + kSlot - 1) / kSlot * kSlot;
-        wnd->m_Extra.assign(static_cast<size_t>(extra), 0);
-        cls->m_Windows++;
-        reg.m_Windows[wnd->m_Id] = wnd;
-        hwnd = reinterpret_cast<HWND>(wnd->m_Id);
-    }
+    HWND hwnd = reinterpret_cast<HWND>(wnd->m_Id);
     CREATESTRUCTA create{};
     create.lpCreateParams = aParam;
     create.hInstance = aInstance;
@@ -254,14 +332,7 @@ HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWOR
     create.dwExStyle = aExStyle;
     WNDPROC proc = wnd->m_Proc;
     if (!KwWindowCallProc(proc, hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
-        {
-            CKwWindowTable& reg = Windows();
-            std::lock_guard<std::mutex> lock(reg.m_Mutex);
-            if (reg.m_Windows.erase(wnd->m_Id) != 0) {
-                wnd->m_Class->m_Windows--;
-            }
-        }
-        KwQueueDropWindow(queue.get(), hwnd);
+        KwPlatformWindowRemove(hwnd);
         return nullptr;
     }
     {
@@ -277,6 +348,9 @@ HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWOR
 
 BOOL DestroyWindow(HWND aWindow)
 {
+    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
+        return layer->m_Destroy(aWindow);
+    }
     std::shared_ptr<CKwWindow> wnd;
     WNDPROC proc = nullptr;
     {
@@ -302,15 +376,7 @@ BOOL DestroyWindow(HWND aWindow)
         proc = wnd->m_Proc;
     }
     KwWindowCallProc(proc, aWindow, WM_NCDESTROY, 0, 0);
-    {
-        CKwWindowTable& reg = Windows();
-        std::lock_guard<std::mutex> lock(reg.m_Mutex);
-        if (reg.m_Windows.erase(wnd->m_Id) != 0) {
-            wnd->m_Class->m_Windows--;
-        }
-    }
-    KwQueueDropWindow(wnd->m_Queue.get(), aWindow);
-    KwWindowGone(aWindow);
+    KwPlatformWindowRemove(aWindow);
     return TRUE;
 }
 
@@ -373,6 +439,23 @@ bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LO
     case GWLP_USERDATA:
         field = &wnd->m_UserData;
         break;
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+        DWORD& bits = aIndex == GWL_STYLE ? wnd->m_Style : wnd->m_ExStyle;
+        *aOld = aSize == sizeof(LONG_PTR) ? static_cast<LONG_PTR>(bits) : static_cast<LONG>(bits);
+        if (aNew != nullptr) {
+            bits = static_cast<DWORD>(*aNew);
+        }
+        return true;
+    }
+    case GWLP_HWNDPARENT:
+        // A child's parent, a top-level window's owner; read-only here (SetParent changes it).
+        if (aSize != sizeof(LONG_PTR) || aNew != nullptr) {
+            SetLastError(ERROR_INVALID_INDEX);
+            return false;
+        }
+        *aOld = reinterpret_cast<LONG_PTR>(wnd->m_Parent != nullptr ? wnd->m_Parent : wnd->m_Owner);
+        return true;
     case GWLP_ID:
         field = &wnd->m_CtrlId;
         break;
@@ -434,8 +517,11 @@ LONG GetWindowLongA(HWND aWindow, int aIndex)
     return WindowLong(aWindow, aIndex, sizeof(LONG), nullptr, &old) ? static_cast<LONG>(old) : 0;
 }
 
-LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM, LPARAM)
+LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
+    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
+        return layer->m_DefProc(aWindow, aMessage, aWParam, aLParam);
+    }
     switch (aMessage) {
     case WM_NCCREATE:
         return TRUE;
@@ -453,6 +539,12 @@ LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM, LPARAM)
 LRESULT CallWindowProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     return KwWindowCallProc(aProc, aWindow, aMessage, aWParam, aLParam);
+}
+
+BOOL KwPlatformTranslateByLayer(const MSG* aMsg)
+{
+    const KwPlatformWindowLayer* layer = g_Layer.load();
+    return layer != nullptr ? layer->m_Translate(aMsg) : FALSE;
 }
 
 BOOL KwPlatformInvalidateWindow(HWND aWindow)

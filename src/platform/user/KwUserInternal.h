@@ -1,0 +1,49 @@
+#pragma once
+// Shared inside kwuser (not exported): the window records as the layer sees them, text conversion, and the calls
+// one part of the layer makes into another.
+#include <memory>
+#include <string>
+
+#include "KwPlatformWindowLayer.h"
+#include "KwUserTypes.h"
+
+// Window record of a handle, or NULL (also for the desktop handle).
+std::shared_ptr<CKwWindow> KwUserFind(HWND aWindow);
+inline HWND KwUserHandle(const CKwWindow& aWindow)
+{
+    return reinterpret_cast<HWND>(aWindow.m_Id);
+}
+// Calls the window's procedure on its own thread directly, through SendMessageA from other threads.
+LRESULT KwUserSend(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+
+// The ANSI code page (1252) <-> UTF-16.
+std::u16string KwUserFromAnsi(const char* aText, size_t aLength);
+std::u16string KwUserFromAnsi(const char* aText);
+std::string KwUserToAnsi(const char16_t* aText, size_t aLength);
+std::string KwUserToAnsi(const std::u16string& aText);
+size_t KwUserWideLength(const WCHAR* aText);
+
+// The screen rectangle of a window and the screen point of its client origin; lock held.
+RECT KwUserWindowRectLocked(const CKwWindow& aWindow);
+RECT KwUserClientRectLocked(const CKwWindow& aWindow);
+// The window and its ancestors are visible; lock held.
+bool KwUserReallyVisibleLocked(const CKwWindow& aWindow);
+// The top-level window that holds aWindow (itself for a top-level one), or NULL.
+HWND KwUserRoot(HWND aWindow);
+// aAncestor is aWindow or one of its ancestors.
+bool KwUserIsSelfOrAncestor(HWND aAncestor, HWND aWindow);
+
+// Runs the CBT hooks of the calling thread; non-zero means "refuse".
+LRESULT KwUserCallCbt(int aCode, WPARAM aWParam, LPARAM aLParam);
+
+// Focus, activation and capture as the window layer moves them.
+HWND KwUserSetFocus(HWND aWindow);
+HWND KwUserSetActive(HWND aWindow, bool aByClick);
+// SetFocus is activating its target's top-level window: the activation leaves the focus to it.
+bool KwUserFocusPending();
+// The window is being destroyed: focus, activation, capture and mouse tracking leave it and its children.
+void KwUserInputWindowGoing(HWND aWindow);
+// The next top-level window that may take activation when aLeaving goes away, or NULL.
+HWND KwUserNextActivatable(HWND aLeaving);
+// TranslateMessage of the layer: WM_CHAR / WM_SYSCHAR for WM_KEYDOWN / WM_SYSKEYDOWN.
+BOOL KwUserTranslateMessage(const MSG* aMsg);
