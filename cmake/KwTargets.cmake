@@ -304,3 +304,16 @@ function(kw_include_check)
                          "KW_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch")
   endif()
 endfunction()
+
+# kw_resource_module(<name> <source.kwres>): lib<name>.so, a resource module (src/platform/user/KwUserResources.h)
+# whose table the kwrc tool makes from the source and the pictures beside it; LoadLibraryA("<name>.dll") finds it.
+function(kw_resource_module name source)
+  get_filename_component(src ${source} ABSOLUTE)
+  get_filename_component(dir ${src} DIRECTORY)
+  file(GLOB beside CONFIGURE_DEPENDS ${dir}/*)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_table.cpp)
+  add_custom_command(OUTPUT ${out} COMMAND kwrc ${src} ${out} DEPENDS kwrc ${beside}
+                     COMMENT "Resource table of ${name}" VERBATIM)
+  add_library(${name} SHARED ${out})
+  target_link_libraries(${name} PRIVATE kwresformat)
+endfunction()

@@ -84,8 +84,14 @@ void KwApply(KwDialog& aDialog, const KwPlatformDialogAnswer& aAnswer)
 
 } // namespace
 
-INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR aTemplate, HWND aParent, DLGPROC aProc, LPARAM aInitParam)
+INT_PTR DialogBoxParamA(HINSTANCE aInstance, LPCSTR aTemplate, HWND aParent, DLGPROC aProc, LPARAM aInitParam)
 {
+    // A template of a resource module makes a real dialog of the window layer.
+    const KwPlatformWindowLayer* layer = KwPlatformWindowLayerOf();
+    INT_PTR layerResult = -1;
+    if (layer != NULL && aProc != NULL &&
+        layer->m_DialogBox(aInstance, aTemplate, aParent, aProc, aInitParam, &layerResult))
+        return layerResult;
     KwDialogState& state = KwState();
     KwDialog dialog;
     {
@@ -158,9 +164,13 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR aTemplate, HWND aParent, DLGPROC aProc
 BOOL EndDialog(HWND aDialog, INT_PTR aResult)
 {
     KwDialogState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
+    std::unique_lock<std::mutex> guard(state.m_lock);
     int item = 0;
     KwDialog* dialog = KwFind(state, aDialog, &item);
+    if (!dialog && KwPlatformWindowLayerOf() != NULL) {
+        guard.unlock();
+        return KwPlatformWindowLayerOf()->m_EndDialog(aDialog, aResult);
+    }
     if (!dialog || item != -1 || dialog->m_bEnded)
         return FALSE;
     dialog->m_bEnded = true;
@@ -171,9 +181,13 @@ BOOL EndDialog(HWND aDialog, INT_PTR aResult)
 HWND GetDlgItem(HWND aDialog, int aItem)
 {
     KwDialogState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
+    std::unique_lock<std::mutex> guard(state.m_lock);
     int item = 0;
     KwDialog* dialog = KwFind(state, aDialog, &item);
+    if (!dialog && KwPlatformWindowLayerOf() != NULL) {
+        guard.unlock();
+        return KwPlatformWindowLayerOf()->m_GetDlgItem(aDialog, aItem);
+    }
     if (!dialog || item != -1 || aItem < 0 || aItem >= 0x8000)
         return NULL;
     ULONG_PTR value = reinterpret_cast<ULONG_PTR>(aDialog) + (static_cast<ULONG_PTR>(aItem + 1) << kKwItemShift);
@@ -186,9 +200,13 @@ UINT GetDlgItemTextA(HWND aDialog, int aItem, LPSTR aText, int aMax)
         return 0;
     aText[0] = 0;
     KwDialogState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
+    std::unique_lock<std::mutex> guard(state.m_lock);
     int item = 0;
     KwDialog* dialog = KwFind(state, aDialog, &item);
+    if (!dialog && KwPlatformWindowLayerOf() != NULL) {
+        guard.unlock();
+        return KwPlatformWindowLayerOf()->m_GetDlgItemTextA(aDialog, aItem, aText, aMax);
+    }
     if (!dialog || item != -1)
         return 0;
     auto found = dialog->m_items.find(aItem);
@@ -203,9 +221,13 @@ UINT GetDlgItemTextA(HWND aDialog, int aItem, LPSTR aText, int aMax)
 BOOL SetDlgItemTextA(HWND aDialog, int aItem, LPCSTR aText)
 {
     KwDialogState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
+    std::unique_lock<std::mutex> guard(state.m_lock);
     int item = 0;
     KwDialog* dialog = KwFind(state, aDialog, &item);
+    if (!dialog && KwPlatformWindowLayerOf() != NULL) {
+        guard.unlock();
+        return KwPlatformWindowLayerOf()->m_SetDlgItemTextA(aDialog, aItem, aText);
+    }
     if (!dialog || item != -1)
         return FALSE;
     std::string text = aText ? aText : "";

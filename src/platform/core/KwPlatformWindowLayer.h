@@ -37,6 +37,14 @@ struct KwPlatformWindowLayer
     BOOL (*m_Translate)(const MSG* aMsg);
     BOOL (*m_ShowWindow)(HWND aWindow, int aCommand);
     HWND (*m_SetFocus)(HWND aWindow);
+    // Dialogs of the layer: false from m_DialogBox when the module has no such template (the core's headless
+    // dialog then takes the call); the others are asked only for handles that are not headless dialogs.
+    bool (*m_DialogBox)(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
+                        INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam, INT_PTR* aResult);
+    BOOL (*m_EndDialog)(HWND aDialog, INT_PTR aResult);
+    HWND (*m_GetDlgItem)(HWND aDialog, int aItem);
+    UINT (*m_GetDlgItemTextA)(HWND aDialog, int aItem, LPSTR aText, int aMax);
+    BOOL (*m_SetDlgItemTextA)(HWND aDialog, int aItem, LPCSTR aText);
 };
 
 // The layer registers once, from its library's constructor; the table must outlive it (it is never unloaded).

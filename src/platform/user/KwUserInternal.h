@@ -22,6 +22,8 @@ std::u16string KwUserFromAnsi(const char* aText);
 std::string KwUserToAnsi(const char16_t* aText, size_t aLength);
 std::string KwUserToAnsi(const std::u16string& aText);
 size_t KwUserWideLength(const WCHAR* aText);
+// UTF-16 to UTF-8, for records.
+std::string KwUserToUtf8(const std::u16string& aText);
 
 // The screen rectangle of a window and the screen point of its client origin; lock held.
 RECT KwUserWindowRectLocked(const CKwWindow& aWindow);
@@ -47,3 +49,13 @@ void KwUserInputWindowGoing(HWND aWindow);
 HWND KwUserNextActivatable(HWND aLeaving);
 // TranslateMessage of the layer: WM_CHAR / WM_SYSCHAR for WM_KEYDOWN / WM_SYSKEYDOWN.
 BOOL KwUserTranslateMessage(const MSG* aMsg);
+
+// The modal things' script: what happens without an answer (KwUserScript.h), and a line on standard error.
+void KwUserUnscripted(const std::string& aWhat);
+void KwUserNote(const std::string& aText);
+
+// The dialogs' half of the core's dialog calls (KwPlatformWindowLayer.h).
+bool KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
+                     INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam, INT_PTR* aResult);
+bool KwUserEndDialog(HWND aDialog, INT_PTR aResult);
+HWND KwUserGetDlgItem(HWND aDialog, int aItem);

@@ -64,3 +64,30 @@ std::string KwUserToAnsi(const std::u16string& aText)
 {
     return KwUserToAnsi(aText.data(), aText.size());
 }
+
+std::string KwUserToUtf8(const std::u16string& aText)
+{
+    std::string out;
+    for (size_t i = 0; i < aText.size(); ++i) {
+        uint32_t c = aText[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < aText.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (aText[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}

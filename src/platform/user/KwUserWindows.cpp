@@ -268,6 +268,18 @@ void NotifyParents(HWND aWindow, WORD aEvent)
     }
 }
 
+// The window's limits: the defaults of the screen, then what its WM_GETMINMAXINFO makes of them.
+MINMAXINFO AskMinMax(HWND aWindow)
+{
+    MINMAXINFO info{};
+    info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    info.ptMaxPosition = POINT{-4, -4};
+    info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    KwUserSend(aWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    return info;
+}
+
 struct CKwCreateText
 {
     std::u16string m_Name;
@@ -367,12 +379,7 @@ HWND CreateCommon(const KwPlatformCreateArgs& aArgs, bool aWide, LPCWSTR aWideNa
         return fail();
     }
     if (!child && !messageOnly) {
-        MINMAXINFO info{};
-        info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-        info.ptMaxPosition = POINT{-4, -4};
-        info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-        KwUserSend(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        MINMAXINFO info = AskMinMax(hwnd);
         if (aArgs.m_Style & WS_THICKFRAME) {
             std::lock_guard<std::mutex> lock(Lock());
             RECT rect = MakeRect(wnd->m_Rect);
@@ -682,12 +689,7 @@ LRESULT LayerDefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
             topLevel = wnd->m_Parent == nullptr;
         }
         if (pos != nullptr && topLevel && (style & WS_THICKFRAME) && !(pos->flags & SWP_NOSIZE)) {
-            MINMAXINFO info{};
-            info.ptMaxSize = POINT{GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-            info.ptMaxPosition = POINT{-4, -4};
-            info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-            info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
-            KwUserSend(aWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+            MINMAXINFO info = AskMinMax(aWindow);
             pos->cx =
                 std::clamp(pos->cx, info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
             pos->cy =
@@ -792,8 +794,29 @@ HWND LayerSetFocus(HWND aWindow)
     return KwUserSetFocus(aWindow);
 }
 
-const KwPlatformWindowLayer kLayer{&LayerCreate,     &LayerDestroy, &LayerDefProc, &KwUserTranslateMessage,
-                                   &LayerShowWindow, &LayerSetFocus};
+BOOL LayerEndDialog(HWND aDialog, INT_PTR aResult)
+{
+    return KwUserEndDialog(aDialog, aResult) ? TRUE : FALSE;
+}
+
+UINT LayerGetDlgItemTextA(HWND aDialog, int aItem, LPSTR aText, int aMax)
+{
+    HWND item = KwUserGetDlgItem(aDialog, aItem);
+    if (item == nullptr) {
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowTextA(item, aText, aMax));
+}
+
+BOOL LayerSetDlgItemTextA(HWND aDialog, int aItem, LPCSTR aText)
+{
+    HWND item = KwUserGetDlgItem(aDialog, aItem);
+    return item != nullptr ? SetWindowTextA(item, aText) : FALSE;
+}
+
+const KwPlatformWindowLayer kLayer{
+    &LayerCreate,     &LayerDestroy,   &LayerDefProc,     &KwUserTranslateMessage, &LayerShowWindow,     &LayerSetFocus,
+    &KwUserDialogBox, &LayerEndDialog, &KwUserGetDlgItem, &LayerGetDlgItemTextA,   &LayerSetDlgItemTextA};
 
 // Takes over the core's window calls as soon as the library is loaded.
 __attribute__((constructor)) void RegisterLayer()

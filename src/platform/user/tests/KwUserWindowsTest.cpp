@@ -10,7 +10,7 @@
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
 
-namespace {
+namespace KwUserWindowsCases {
 
 CKwTestWindowLog& Log()
 {
@@ -517,4 +517,4 @@ TEST(KwUserWindowsTest, SecondMonitorWidensTheVirtualScreen)
     DestroyWindow(onSecond);
 }
 
-} // namespace
+} // namespace KwUserWindowsCases
