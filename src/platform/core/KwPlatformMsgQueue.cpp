@@ -6,15 +6,14 @@
 #include <chrono>
 
 #include "KwPlatformClock.h"
-#include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreadQueue.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWindowRecord.h"
 
 namespace {
 
-// While sockets are watched, a wait for handles and messages looks at them at least this often (real ms).
-constexpr DWORD kSocketSliceRealMs = 10;
+// While wait sources have descriptors, a wait for handles and messages looks at them at least this often (real ms).
+constexpr DWORD kSourceSliceRealMs = 10;
 
 } // namespace
 
@@ -254,11 +253,11 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
         if (timerWait >= 0 && (rest < 0 || timerWait < rest)) {
             rest = timerWait;
         }
-        std::vector<pollfd> fds;
-        std::vector<uintptr_t> sockets;
-        KwPlatformSocketsCollect(queue->m_ThreadId, fds, sockets);
-        if (!sockets.empty() && (rest < 0 || rest > static_cast<long long>(kSocketSliceRealMs))) {
-            rest = kSocketSliceRealMs;
+        // The handle wait cannot poll the sources' descriptors: it waits in slices while any are watched.
+        CKwWaitSet set;
+        KwQueueCollect(queue, set);
+        if (set.HasSourceFds() && (rest < 0 || rest > static_cast<long long>(kSourceSliceRealMs))) {
+            rest = kSourceSliceRealMs;
         }
         if (aCount == 0) {
             KwQueueWaitForWork(queue, filter, static_cast<int>(rest));
@@ -269,9 +268,10 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
             pollfd wake{queue->m_EventFd, POLLIN, 0};
             queue->BeginSleepLocked(&wake, 1); // the handles cannot be looked at from outside
             if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || !queue->m_Input.empty() ||
-                queue->m_QuitPending) {
+                queue->m_QuitPending || queue->m_Woken) {
                 rest = 0;
             }
+            queue->m_Woken = false;
         }
         // The handle wait takes virtual ms: turn the real slice back with the speed factor.
         DWORD virtualWait = INFINITE;

@@ -83,6 +83,7 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         aQueue->m_Gone = true;
+        aQueue->m_Sources.clear();
         aQueue->m_Posted.clear();
         aQueue->m_Input.clear();
         aQueue->m_PaintPending.clear();
@@ -150,7 +151,12 @@ CKwMsgQueue::~CKwMsgQueue()
 
 void CKwMsgQueue::WakeLocked()
 {
-    if (m_Sleeping && m_EventFd >= 0) {
+    if (!m_Sleeping) {
+        // The owner may be between its look at the wait sources and its sleep: it must look again.
+        m_Woken = true;
+        return;
+    }
+    if (m_EventFd >= 0) {
         uint64_t one = 1;
         ssize_t n = write(m_EventFd, &one, sizeof one);
         (void)n;
@@ -347,39 +353,69 @@ bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, b
     return false;
 }
 
+void KwQueueCollect(CKwMsgQueue* aQueue, CKwWaitSet& aSet)
+{
+    aSet.m_Base = aSet.m_Fds.size();
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        if (aQueue->m_Sources.empty()) {
+            return;
+        }
+        aSet.m_Sources = aQueue->m_Sources;
+    }
+    for (IKwWaitSource* source : aSet.m_Sources) {
+        aQueue->m_SourceCollects++;
+        source->Collect(aQueue->m_ThreadId, aSet.m_Fds, aSet.m_Cookies);
+        // Keeps the cookies beside the descriptors even if a source gave one without the other.
+        aSet.m_Cookies.resize(aSet.m_Fds.size() - aSet.m_Base, 0);
+        aSet.m_Ends.push_back(aSet.m_Cookies.size());
+    }
+}
+
+void KwQueueDispatch(const CKwWaitSet& aSet)
+{
+    size_t begin = 0;
+    for (size_t i = 0; i < aSet.m_Sources.size(); ++i) {
+        size_t end = aSet.m_Ends[i];
+        if (end > begin) {
+            aSet.m_Sources[i]->Dispatch(aSet.m_Fds.data() + aSet.m_Base + begin, aSet.m_Cookies.data() + begin,
+                                        end - begin);
+        }
+        begin = end;
+    }
+}
+
 void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs)
 {
-    std::vector<pollfd> fds;
-    std::vector<uintptr_t> sockets;
-    fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
-    KwPlatformSocketsCollect(aQueue->m_ThreadId, fds, sockets);
+    CKwWaitSet set;
+    set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
+    KwQueueCollect(aQueue, set);
     int timeout = aRealTimeoutMs;
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         bool work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
                     PaintMatchLocked(aQueue, aFilter, nullptr);
-        if (work) {
+        if (work || aQueue->m_Woken) {
             timeout = 0;
         }
+        aQueue->m_Woken = false;
         if (timeout != 0) {
-            aQueue->BeginSleepLocked(fds.data(), fds.size());
+            aQueue->BeginSleepLocked(set.m_Fds.data(), set.m_Fds.size());
         }
     }
-    if (timeout == 0 && sockets.empty()) {
+    if (timeout == 0 && !set.HasSourceFds()) {
         return;
     }
-    int n = poll(fds.data(), fds.size(), timeout);
+    int n = poll(set.m_Fds.data(), set.m_Fds.size(), timeout);
     if (timeout != 0) {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         aQueue->m_Sleeping = false;
     }
     if (n > 0) {
-        if (fds[0].revents != 0) {
+        if (set.m_Fds[0].revents != 0) {
             aQueue->Drain();
         }
-        if (!sockets.empty()) {
-            KwPlatformSocketsDispatch(fds.data() + 1, sockets.data(), sockets.size());
-        }
+        KwQueueDispatch(set);
     }
 }
 
@@ -423,4 +459,46 @@ void KwPlatformDropPosted(HWND aWindow, UINT aMessage, WPARAM aWParam)
                                     return aMsg.hwnd == aWindow && aMsg.message == aMessage && aMsg.wParam == aWParam;
                                 }),
                  posted.end());
+}
+
+// --- registration points -----------------------------------------------------------------------------------------
+
+BOOL KwPlatformAddWaitSource(DWORD aThreadId, IKwWaitSource* aSource)
+{
+    std::shared_ptr<CKwMsgQueue> queue = aSource != nullptr ? KwQueueOfThread(aThreadId) : nullptr;
+    if (!queue) {
+        SetLastError(aSource == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    if (queue->m_Gone) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    auto& sources = queue->m_Sources;
+    if (std::find(sources.begin(), sources.end(), aSource) == sources.end()) {
+        sources.push_back(aSource);
+    }
+    queue->WakeLocked();
+    return TRUE;
+}
+
+BOOL KwPlatformRemoveWaitSource(DWORD aThreadId, IKwWaitSource* aSource)
+{
+    std::shared_ptr<CKwMsgQueue> queue = KwQueueOfThread(aThreadId);
+    if (!queue) {
+        SetLastError(ERROR_INVALID_THREAD_ID);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    auto& sources = queue->m_Sources;
+    sources.erase(std::remove(sources.begin(), sources.end(), aSource), sources.end());
+    queue->WakeLocked();
+    return TRUE;
+}
+
+uint64_t KwPlatformWaitSourceCollects()
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    return queue == nullptr ? 0 : queue->m_SourceCollects;
 }

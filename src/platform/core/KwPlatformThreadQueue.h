@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KwPlatformMsgFilter.h"
+#include "KwPlatformMsgQueueHooks.h"
 #include "KwPlatformWindowTimers.h"
 
 class CKwMsgQueue;
@@ -54,12 +55,28 @@ public:
     bool m_Sleeping = false;
     unsigned long long m_Sleeps = 0; // counts the owner's sleeps: unchanged between two looks, it did not run
     std::vector<pollfd> m_SleepFds; // what the owner sleeps on; read only while m_Sleeping
+    bool m_Woken = false; // a wake came while the owner was not asleep: its next sleep is only a look
     bool m_Gone = false;
+    std::vector<IKwWaitSource*> m_Sources;
 
     // Owner thread only.
     CKwWindowTimers m_Timers;
     int m_InSend = 0;
     int m_ModalDepth = 0;
+    uint64_t m_SourceCollects = 0;
+};
+
+// What one look at the thread's wait sources asked to poll: m_Fds may start with descriptors of the queue's own
+// (m_Base of them); the rest came from the sources, m_Cookies beside them, m_Ends[i] one past source i's last one.
+struct CKwWaitSet
+{
+    std::vector<pollfd> m_Fds;
+    size_t m_Base = 0;
+    std::vector<uintptr_t> m_Cookies;
+    std::vector<IKwWaitSource*> m_Sources;
+    std::vector<size_t> m_Ends;
+
+    bool HasSourceFds() const { return m_Fds.size() > m_Base; }
 };
 
 // The calling thread's queue, made on first use; NULL once the thread is ending.
@@ -76,6 +93,11 @@ bool KwQueueServeIncoming(CKwMsgQueue* aQueue);
 bool KwQueueSetPaint(HWND aWindow, bool aPending);
 // Forgets the window's queued messages, paint flag and timers.
 void KwQueueDropWindow(CKwMsgQueue* aQueue, HWND aWindow);
+
+// Asks the queue's wait sources for their descriptors, after those already in aSet.m_Fds.
+void KwQueueCollect(CKwMsgQueue* aQueue, CKwWaitSet& aSet);
+// Hands what the poll found in aSet.m_Fds to the sources that asked for it.
+void KwQueueDispatch(const CKwWaitSet& aSet);
 
 // One retrieval in message order (sent messages must have been served before).
 bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRemove);

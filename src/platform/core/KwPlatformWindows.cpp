@@ -6,7 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "KwPlatformMsgQueueInternal.h"
+#include "KwPlatformMsgQueueHooks.h"
 #include "KwPlatformThreadQueue.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWindowLayer.h"
@@ -30,6 +30,7 @@ struct CKwWindowTable
     std::unordered_map<ATOM, std::shared_ptr<CKwWndClass>> m_Atoms;
     uintptr_t m_NextWindowId = kFirstWindowId;
     ATOM m_NextAtom = kFirstAtom;
+    std::vector<IKwWindowGoneObserver*> m_GoneObservers;
 };
 
 CKwWindowTable& Windows()
@@ -139,8 +140,33 @@ bool KwWindowValidFilter(HWND aWindow)
 
 void KwWindowGone(HWND aWindow)
 {
-    KwPlatformSocketsWindowGone(aWindow);
-    KwPlatformLookupsWindowGone(aWindow);
+    std::vector<IKwWindowGoneObserver*> observers;
+    {
+        CKwWindowTable& reg = Windows();
+        std::lock_guard<std::mutex> lock(reg.m_Mutex);
+        observers = reg.m_GoneObservers;
+    }
+    for (IKwWindowGoneObserver* observer : observers) {
+        observer->OnWindowGone(aWindow);
+    }
+}
+
+void KwPlatformAddWindowGoneObserver(IKwWindowGoneObserver* aObserver)
+{
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    auto& observers = reg.m_GoneObservers;
+    if (aObserver != nullptr && std::find(observers.begin(), observers.end(), aObserver) == observers.end()) {
+        observers.push_back(aObserver);
+    }
+}
+
+void KwPlatformRemoveWindowGoneObserver(IKwWindowGoneObserver* aObserver)
+{
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    auto& observers = reg.m_GoneObservers;
+    observers.erase(std::remove(observers.begin(), observers.end(), aObserver), observers.end());
 }
 
 // --- the seam for the window layer -------------------------------------------------------------------------------

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "KwPlatformClock.h"
-#include "KwPlatformMsgQueueInternal.h"
+#include "KwPlatformMsgQueueHooks.h"
 #include "KwPlatformWinsockNative.h"
 
 namespace {
@@ -99,10 +99,37 @@ struct CKwResolver
     bool m_WorkerStarted = false;
 };
 
+CKwResolver& Resolver();
+
+// Look-ups for a window that is gone end without an answer.
+class CKwLookupWindowObserver : public IKwWindowGoneObserver
+{
+public:
+    void OnWindowGone(HWND aWindow) override
+    {
+        CKwResolver& r = Resolver();
+        {
+            std::lock_guard<std::mutex> lock(r.m_Mutex);
+            for (auto it = r.m_Requests.begin(); it != r.m_Requests.end();) {
+                if (it->second->m_Hwnd == aWindow) {
+                    it->second->m_State = EKwLookupState::Cancelled;
+                    it = r.m_Requests.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        r.m_Wake.notify_all();
+    }
+};
+
 // Never destroyed: the worker thread may still use it while the process ends.
 CKwResolver& Resolver()
 {
-    static CKwResolver* resolver = new CKwResolver;
+    static CKwResolver* resolver = [] {
+        KwPlatformAddWindowGoneObserver(new CKwLookupWindowObserver);
+        return new CKwResolver;
+    }();
     return *resolver;
 }
 
@@ -733,23 +760,6 @@ int WSACancelAsyncRequest(HANDLE aAsyncTaskHandle)
     }
     r.m_Wake.notify_all();
     return 0;
-}
-
-void KwPlatformLookupsWindowGone(HWND aWindow)
-{
-    CKwResolver& r = Resolver();
-    {
-        std::lock_guard<std::mutex> lock(r.m_Mutex);
-        for (auto it = r.m_Requests.begin(); it != r.m_Requests.end();) {
-            if (it->second->m_Hwnd == aWindow) {
-                it->second->m_State = EKwLookupState::Cancelled;
-                it = r.m_Requests.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    r.m_Wake.notify_all();
 }
 
 // --- texts ---------------------------------------------------------------------------------------------------------

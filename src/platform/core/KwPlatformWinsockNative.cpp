@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "KwPlatformErrors.h"
+#include "KwPlatformMsgQueueHooks.h"
 #include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreads.h"
 
@@ -107,12 +108,20 @@ struct CKwSocketTable
     std::mutex m_Mutex;
     std::unordered_map<uintptr_t, std::shared_ptr<CKwSocketEntry>> m_Sockets;
     uintptr_t m_Next = kFirstSocket;
-    std::atomic<int> m_Selected{0};
+    // Selected sockets by the thread that owns their window: a queue looks at its own sockets only.
+    std::unordered_map<DWORD, std::unordered_map<uintptr_t, std::shared_ptr<CKwSocketEntry>>> m_ByOwner;
+    std::atomic<uint64_t> m_Examined{0}; // selected sockets the queues' polls looked at
 };
+
+void RegisterWindowObserver();
 
 CKwSocketTable& Table()
 {
-    static CKwSocketTable* table = new CKwSocketTable; // never destroyed: used up to the very end of the process
+    // Never destroyed: used up to the very end of the process.
+    static CKwSocketTable* table = [] {
+        RegisterWindowObserver();
+        return new CKwSocketTable;
+    }();
     return *table;
 }
 
@@ -459,68 +468,122 @@ int DescriptorFor(const std::shared_ptr<CKwSocketEntry>& aEntry)
     return aEntry ? aEntry->m_Fd : -1;
 }
 
-} // namespace
+// --- the queue's wait source and window observer -------------------------------------------------------------------
 
-// --- seams for the message queue -----------------------------------------------------------------------------------
-
-void KwPlatformSocketsCollect(DWORD aThreadId, std::vector<pollfd>& aFds, std::vector<uintptr_t>& aSockets)
+// Polls the sockets selected to windows of the asking thread.
+class CKwSocketWaitSource : public IKwWaitSource
 {
-    CKwSocketTable& table = Table();
-    if (table.m_Selected.load(std::memory_order_acquire) == 0) {
+public:
+    void Collect(DWORD aThreadId, std::vector<pollfd>& aFds, std::vector<uintptr_t>& aCookies) override
+    {
+        CKwSocketTable& table = Table();
+        std::vector<CKwPost> posts;
+        {
+            std::lock_guard<std::mutex> lock(table.m_Mutex);
+            auto mine = table.m_ByOwner.find(aThreadId);
+            if (mine == table.m_ByOwner.end()) {
+                return;
+            }
+            table.m_Examined.fetch_add(mine->second.size(), std::memory_order_relaxed);
+            for (auto& item : mine->second) {
+                CKwSocketEntry& entry = *item.second;
+                short events = WatchLocked(entry, posts);
+                if (events != 0) {
+                    aFds.push_back(pollfd{entry.m_Fd, events, 0});
+                    aCookies.push_back(entry.m_Id);
+                }
+            }
+        }
+        Deliver(posts);
+    }
+
+    void Dispatch(const pollfd* aFds, const uintptr_t* aSockets, size_t aCount) override
+    {
+        std::vector<CKwPost> posts;
+        {
+            std::lock_guard<std::mutex> lock(Table().m_Mutex);
+            for (size_t i = 0; i < aCount; ++i) {
+                if (aFds[i].revents == 0 || (aFds[i].revents & POLLNVAL) != 0) {
+                    continue;
+                }
+                std::shared_ptr<CKwSocketEntry> entry = FindLocked(aSockets[i]);
+                if (!entry || entry->m_Fd != aFds[i].fd || entry->m_Events == 0) {
+                    continue; // closed or deselected while the poll ran
+                }
+                ReadyLocked(*entry, aFds[i].revents, posts);
+            }
+        }
+        Deliver(posts);
+    }
+};
+
+CKwSocketWaitSource& WaitSource()
+{
+    static CKwSocketWaitSource* source = new CKwSocketWaitSource;
+    return *source;
+}
+
+// Called with the table locked: a new selection joins its owner's sockets (the first one adds the wait source).
+void ListLocked(const std::shared_ptr<CKwSocketEntry>& aEntry)
+{
+    auto& mine = Table().m_ByOwner[aEntry->m_OwnerThread];
+    const bool first = mine.empty();
+    mine[aEntry->m_Id] = aEntry;
+    if (first) {
+        KwPlatformAddWaitSource(aEntry->m_OwnerThread, &WaitSource());
+    }
+}
+
+// Called with the table locked: the selection ends (the owner's last one removes the wait source).
+void UnlistLocked(CKwSocketEntry& aEntry)
+{
+    if (aEntry.m_Events == 0) {
         return;
     }
-    std::vector<CKwPost> posts;
+    auto& byOwner = Table().m_ByOwner;
+    auto mine = byOwner.find(aEntry.m_OwnerThread);
+    if (mine == byOwner.end()) {
+        return;
+    }
+    mine->second.erase(aEntry.m_Id);
+    if (mine->second.empty()) {
+        byOwner.erase(mine);
+        KwPlatformRemoveWaitSource(aEntry.m_OwnerThread, &WaitSource());
+    }
+}
+
+// Selections to a window that is gone end without further messages.
+class CKwSocketWindowObserver : public IKwWindowGoneObserver
+{
+public:
+    void OnWindowGone(HWND aWindow) override
     {
+        CKwSocketTable& table = Table();
         std::lock_guard<std::mutex> lock(table.m_Mutex);
-        for (auto& item : table.m_Sockets) {
-            CKwSocketEntry& entry = *item.second;
-            if (entry.m_Events == 0 || entry.m_OwnerThread != aThreadId) {
-                continue;
-            }
-            short events = WatchLocked(entry, posts);
-            if (events != 0) {
-                aFds.push_back(pollfd{entry.m_Fd, events, 0});
-                aSockets.push_back(entry.m_Id);
+        std::vector<std::shared_ptr<CKwSocketEntry>> gone;
+        for (auto& owner : table.m_ByOwner) {
+            for (auto& item : owner.second) {
+                if (item.second->m_Hwnd == aWindow) {
+                    gone.push_back(item.second);
+                }
             }
         }
+        for (auto& entry : gone) {
+            UnlistLocked(*entry);
+            entry->m_Events = 0;
+            entry->m_Armed = 0;
+            entry->m_Hwnd = nullptr;
+            entry->m_OwnerThread = 0;
+        }
     }
-    Deliver(posts);
+};
+
+void RegisterWindowObserver()
+{
+    KwPlatformAddWindowGoneObserver(new CKwSocketWindowObserver);
 }
 
-void KwPlatformSocketsDispatch(const pollfd* aFds, const uintptr_t* aSockets, size_t aCount)
-{
-    std::vector<CKwPost> posts;
-    {
-        std::lock_guard<std::mutex> lock(Table().m_Mutex);
-        for (size_t i = 0; i < aCount; ++i) {
-            if (aFds[i].revents == 0 || (aFds[i].revents & POLLNVAL) != 0) {
-                continue;
-            }
-            std::shared_ptr<CKwSocketEntry> entry = FindLocked(aSockets[i]);
-            if (!entry || entry->m_Fd != aFds[i].fd || entry->m_Events == 0) {
-                continue; // closed or deselected while the poll ran
-            }
-            ReadyLocked(*entry, aFds[i].revents, posts);
-        }
-    }
-    Deliver(posts);
-}
-
-void KwPlatformSocketsWindowGone(HWND aWindow)
-{
-    CKwSocketTable& table = Table();
-    std::lock_guard<std::mutex> lock(table.m_Mutex);
-    for (auto& item : table.m_Sockets) {
-        CKwSocketEntry& entry = *item.second;
-        if (entry.m_Events != 0 && entry.m_Hwnd == aWindow) {
-            entry.m_Events = 0;
-            entry.m_Armed = 0;
-            entry.m_Hwnd = nullptr;
-            entry.m_OwnerThread = 0;
-            table.m_Selected.fetch_sub(1, std::memory_order_acq_rel);
-        }
-    }
-}
+} // namespace
 
 // --- calls ---------------------------------------------------------------------------------------------------------
 
@@ -671,8 +734,8 @@ int KwNativeCloseSocket(uintptr_t aSocket)
             hwnd = entry->m_Hwnd;
             message = entry->m_Message;
             owner = entry->m_OwnerThread;
+            UnlistLocked(*entry);
             entry->m_Events = 0;
-            table.m_Selected.fetch_sub(1, std::memory_order_acq_rel);
         }
     }
     int rc = ::close(entry->m_Fd);
@@ -1245,9 +1308,7 @@ int KwNativeAsyncSelect(uintptr_t aSocket, HWND aWindow, UINT aMessage, LONG aEv
         std::lock_guard<std::mutex> lock(table.m_Mutex);
         entry->m_NonBlocking = true;
         oldOwner = entry->m_OwnerThread;
-        if (entry->m_Events != 0) {
-            table.m_Selected.fetch_sub(1, std::memory_order_acq_rel);
-        }
+        UnlistLocked(*entry);
         entry->m_Events = aEvents & kFdAll;
         entry->m_Hwnd = entry->m_Events != 0 ? aWindow : nullptr;
         entry->m_Message = entry->m_Events != 0 ? aMessage : 0;
@@ -1257,7 +1318,7 @@ int KwNativeAsyncSelect(uintptr_t aSocket, HWND aWindow, UINT aMessage, LONG aEv
         entry->m_CloseReported = false;
         entry->m_ErrorMuted = false;
         if (entry->m_Events != 0) {
-            table.m_Selected.fetch_add(1, std::memory_order_acq_rel);
+            ListLocked(entry);
         }
     }
     DWORD self = GetCurrentThreadId();
@@ -1339,6 +1400,11 @@ int KwNativeResolve(const char* aName, std::vector<ULONG>& aAddrs, std::string& 
         aCanonicalName = aName;
     }
     return aAddrs.empty() ? WSANO_DATA : 0;
+}
+
+uint64_t KwPlatformWsaSocketsExamined()
+{
+    return Table().m_Examined.load(std::memory_order_relaxed);
 }
 
 size_t KwNativeOpenSocketCount()

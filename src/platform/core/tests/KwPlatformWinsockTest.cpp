@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwPlatformMsgQueueHooks.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWinsock.h"
@@ -648,6 +650,65 @@ TEST_F(CKwWinsockTest, SelectionFromAnotherThreadWakesTheOwner)
     EXPECT_EQ(msg.wParam, server);
     EXPECT_EQ(WSAGETSELECTEVENT(msg.lParam), FD_READ);
     selector.join();
+}
+
+TEST_F(CKwWinsockTest, AQueueLooksOnlyAtTheSocketsOfItsOwnThread)
+{
+    // Many sockets selected to a window of another thread, which does not pump meanwhile.
+    std::promise<void> selected;
+    std::promise<void> finished;
+    std::thread other([&] {
+        HWND hwnd =
+            CreateWindowExA(0, "KwPlatformTestSocketWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        std::vector<SOCKET> sockets;
+        for (int i = 0; i < 50; ++i) {
+            SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+            sockaddr_in addr = Loopback(0);
+            EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            EXPECT_EQ(WSAAsyncSelect(s, hwnd, kSocketMsg, FD_READ), 0);
+            sockets.push_back(s);
+        }
+        selected.set_value();
+        finished.get_future().wait();
+        for (SOCKET s : sockets) {
+            closesocket(s);
+        }
+        DestroyWindow(hwnd);
+    });
+    selected.get_future().wait();
+
+    struct CKwStep
+    {
+        const char* m_What;
+        LONG m_MyEvents; // selection of this thread's one socket before the looks; -1 leaves it unselected
+        uint64_t m_ExaminedPerLook;
+        bool m_SourceAsked;
+    };
+    const CKwStep steps[] = {
+        {"no socket of this thread", -1, 0, false},
+        {"one socket of this thread", FD_READ, 1, true},
+        {"that socket deselected", 0, 0, false},
+    };
+    SOCKET mine = Keep(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    sockaddr_in addr = Loopback(0);
+    ASSERT_EQ(bind(mine, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    for (const CKwStep& step : steps) {
+        SCOPED_TRACE(step.m_What);
+        if (step.m_MyEvents >= 0) {
+            ASSERT_EQ(WSAAsyncSelect(mine, m_Hwnd, step.m_MyEvents == 0 ? 0 : kSocketMsg, step.m_MyEvents), 0);
+        }
+        constexpr int kLooks = 100;
+        const uint64_t examined = KwPlatformWsaSocketsExamined();
+        const uint64_t collects = KwPlatformWaitSourceCollects();
+        MSG msg;
+        for (int i = 0; i < kLooks; ++i) {
+            PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+        }
+        EXPECT_EQ(KwPlatformWsaSocketsExamined() - examined, step.m_ExaminedPerLook * kLooks);
+        EXPECT_EQ(KwPlatformWaitSourceCollects() - collects, step.m_SourceAsked ? uint64_t{kLooks} : 0u);
+    }
+    finished.set_value();
+    other.join();
 }
 
 // --- datagrams --------------------------------------------------------------------------------------------------
