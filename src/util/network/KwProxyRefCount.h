@@ -14,7 +14,7 @@ class CKwThread;
 inline BOOL KwTryAddReferenceAlive(volatile LONG& aRef)
 {
     for (;;) {
-        LONG lCount = aRef;
+        LONG lCount = __atomic_load_n(&aRef, __ATOMIC_ACQUIRE); // other threads change it meanwhile
         if (lCount <= 0)
             return FALSE;
         if (InterlockedCompareExchange(&aRef, lCount + 1, lCount) == lCount)

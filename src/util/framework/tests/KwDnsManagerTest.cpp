@@ -48,17 +48,16 @@ public:
 
     void OnObserve(const char* aTopic, void* aData) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_Mutex);
-            m_Calls.push_back(
-                {aTopic ? aTopic : "", aData ? *static_cast<int*>(aData) : -12345, KwGetCurrentThreadId()});
-        }
+        Call call{aTopic ? aTopic : "", aData ? *static_cast<int*>(aData) : -12345, KwGetCurrentThreadId()};
         {
             std::lock_guard<std::mutex> lock(g_SequenceMutex);
             g_Sequence.push_back(m_Name);
         }
         if (m_OnObserve)
             m_OnObserve();
+        // Counted last: a test may end, and destroy this observer, as soon as it sees the call.
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Calls.push_back(call);
     }
     size_t Count()
     {

@@ -59,8 +59,8 @@ public:
         if (aTrpt) {
             aTrpt->AddReference();
             aTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
-            if (m_pOpenWith)
-                aTrpt->Open(m_pOpenWith);
+            if (IKwTransportSink* pOpenWith = m_pOpenWith.load())
+                aTrpt->Open(pOpenWith);
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_v.push_back(
@@ -90,7 +90,7 @@ public:
     }
 
     // When set, every delivered transport is opened with it inside the indication.
-    IKwTransportSink* m_pOpenWith = NULL;
+    std::atomic<IKwTransportSink*> m_pOpenWith{NULL}; // set by the test thread, read where indications arrive
 
 private:
     std::mutex m_Mutex;
