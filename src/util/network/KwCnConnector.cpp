@@ -77,6 +77,8 @@ int CConnConnector::AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAd
     if (KW_FAILED(rv)) {
         m_Indication.Disarm();
         DropConnection_i(TRUE);
+    } else if (aTimeout && m_pConn) {
+        m_pConn->StartConnectTimer(*aTimeout);
     }
     return rv;
 }

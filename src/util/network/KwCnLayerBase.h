@@ -70,6 +70,8 @@ public:
     virtual void SetServerList(CKwCnServerList* aList) { (void)aList; }
     // The user gave an unfinished client handshake up: nothing may be reported any more.
     virtual void CancelHandShake() {}
+    // The connect timeout of an attempt, for layers that time their handshake themselves.
+    virtual void StartConnectTimer(const CKwTimeValue& aTimeout) { (void)aTimeout; }
 
     WORD GetStatus() const { return m_wStatus; }
     WORD GetPrevStatus() const { return m_wPrevStatus; }

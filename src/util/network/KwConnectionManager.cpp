@@ -9,6 +9,8 @@
 #include "KwCnPkg.h"
 #include "KwCnPkgSender.h"
 #include "KwCnRlbTcp.h"
+#include "KwRudpConnClient.h"
+#include "KwRudpConnServer.h"
 #include "KwConnectorThreadProxy.h"
 #include "KwConnectorWrapper.h"
 #include "KwDetectionConnector.h"
@@ -210,8 +212,10 @@ int CKwConnectionManager::CreateCnConnectionClient(DWORD& aType, IKwConnector*& 
     case kLayerLenPkg:
         pLayered = new (std::nothrow) CConnConnectorT<CLenPkgConn>(pLower, 0);
         break;
+    case kLayerRudp:
+        pLayered = new (std::nothrow) CConnConnectorT<CKwRudpConnClient>(pLower, 1);
+        break;
     default:
-        // Reliable UDP comes with its own layer; until then the word is refused once its lower stack builds.
         KW_WARNING_TRACE("CKwConnectionManager::CreateCnConnectionClient, layer not available. type="
                          << (unsigned long)aType << " layer=" << (unsigned long)dwLayer);
         pLower->ReleaseReference();
@@ -300,6 +304,9 @@ int CKwConnectionManager::CreateCnConnectionServer(DWORD& aType, IKwAcceptor*& a
         break;
     case kLayerLenPkg:
         pSinkObj = new (std::nothrow) CConnAcceptorSinkT<CLenPkgConn>(0);
+        break;
+    case kLayerRudp:
+        pSinkObj = new (std::nothrow) CKwRudpAcceptorSink((aType & KW_CONN_KEEPALIVE) ? 1 : 0);
         break;
     default:
         KW_WARNING_TRACE("CKwConnectionManager::CreateCnConnectionServer, layer not available. type="

@@ -118,6 +118,8 @@ std::vector<CConnectorRow> Rows()
         layered("length package", KW_CONN_LEN_PKG | KW_CONN_TCP, KW_CONN_LEN_PKG | KW_CONN_TCP),
         layered("package connection", 0x30000001, 0x32000001),
         layered("reliable TCP", 0x74000001, 0x74000001),
+        // A datagram peer that is absent never refuses: the syncs go on until a connect timeout.
+        {"reliable UDP", false, 0x4000002, true, false, [] { return FromManager(0x4000002); }, Connect},
     };
 }
 

@@ -108,6 +108,18 @@ public:
         int n = recv(m_Socket, buf.data(), (int)buf.size(), 0);
         return n > 0 ? std::string(buf.data(), n) : std::string();
     }
+    // As RecvDatagram, with the sender's port.
+    std::string RecvDatagramFrom(WORD& aFromPort, DWORD aTimeoutMs = 5000)
+    {
+        DWORD dwTimeout = aTimeoutMs;
+        setsockopt(m_Socket, SOL_SOCKET, SO_RCVTIMEO, (const char*)&dwTimeout, sizeof(dwTimeout));
+        std::vector<char> buf(70000);
+        sockaddr_in from;
+        int len = sizeof(from);
+        int n = recvfrom(m_Socket, buf.data(), (int)buf.size(), 0, reinterpret_cast<sockaddr*>(&from), &len);
+        aFromPort = n > 0 ? ntohs(from.sin_port) : 0;
+        return n > 0 ? std::string(buf.data(), n) : std::string();
+    }
     // Reads exactly aCount bytes from a stream, or fewer when it ends or stalls for aTimeoutMs.
     std::string RecvExactly(size_t aCount, DWORD aTimeoutMs = 5000)
     {

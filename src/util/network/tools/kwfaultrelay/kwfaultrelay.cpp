@@ -11,16 +11,28 @@
 //   refuse [SECONDS]      stops listening: new connections are refused, for SECONDS or until "accept"
 //   accept                listens again on the same port
 //   delay MS              holds every piece MS before it is forwarded (0: none)
+//   stall PERCENT [MS]    each 1448-byte segment of a piece is taken as lost with that chance: the piece, and
+//                         the stream behind it, waits MS more (default 200, the shortest retransmission timeout)
 //   split OFFSET...       writes of each direction of each new connection end at these stream offsets
 //   split-random MAX [GAP_MS]  every write is cut into random pieces of 1 to MAX bytes (0: off), GAP_MS apart
 //                         (default 2), so that the far side reads them one by one
 //   target ADDR           new connections go there
 //   source IP             new connections to the target leave from this local address
-//   stats                 "STATS accepted=N open=N up=N down=N refused=N"
+//   stats                 "STATS accepted=N open=N up=N down=N stalls=N"
 //   quit
 // With --tap DIR the bytes of connection n are written to DIR/conn<n>.up (client to target) and .down as they
-// are forwarded. The end of standard input ends the relay, as "quit" does. Only TCP is relayed; a datagram mode
-// has its place beside it (RunTcp) and is not built yet.
+// are forwarded. The end of standard input ends the relay, as "quit" does.
+//
+//   kwfaultrelay --udp --listen ADDR --target ADDR [--seed N]
+// relays datagrams instead: every client address gets a socket of its own towards the target, so the target sees
+// one peer per client. Commands take a direction, up (client to target), down or both:
+//   loss DIR PERCENT       drops that share of datagrams
+//   dup DIR PERCENT        sends that share twice
+//   reorder DIR PERCENT [MS]  holds that share MS longer (default 30), so later ones overtake them
+//   delay DIR MS           holds every datagram MS before it is forwarded
+//   mtu DIR BYTES          drops datagrams whose size with 28 bytes of IP and UDP headers exceeds BYTES (0: off)
+//   stats                  "STATS up=N down=N dropped=N duplicated=N reordered=N flows=N"
+//   quit
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -31,13 +43,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <random>
 #include <sstream>
 #include <string>
@@ -49,6 +64,7 @@ typedef std::chrono::steady_clock CClock;
 
 constexpr size_t kReadChunk = 65536;
 constexpr size_t kQueueLimit = 1u << 20; // stop reading a side while this much waits for the other
+constexpr size_t kSegment = 1448; // TCP payload of one segment on a 1500-byte path
 
 bool ParseAddr(const std::string& aText, sockaddr_in& aAddr)
 {
@@ -64,6 +80,44 @@ bool ParseAddr(const std::string& aText, sockaddr_in& aAddr)
 void SetNonBlocking(int aFd)
 {
     fcntl(aFd, F_SETFL, fcntl(aFd, F_GETFL, 0) | O_NONBLOCK);
+}
+
+// A non-blocking socket of aType bound to aAddr (port 0: a free one, written back), listening for TCP; -1 on
+// failure.
+int BindLocal(int aType, sockaddr_in& aAddr)
+{
+    int fd = socket(AF_INET, aType, 0);
+    int one = 1;
+    if (aType == SOCK_STREAM)
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&aAddr), sizeof(aAddr)) != 0 ||
+        (aType == SOCK_STREAM && listen(fd, 128) != 0)) {
+        close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof(aAddr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&aAddr), &len);
+    SetNonBlocking(fd);
+    return fd;
+}
+
+// Reads what standard input has and runs each whole line; false at its end or when a command says so.
+template <class OnLine>
+bool ReadCommands(std::string& aInput, OnLine aOnLine)
+{
+    char buf[4096];
+    ssize_t n = read(0, buf, sizeof(buf));
+    if (n <= 0)
+        return false;
+    aInput.append(buf, (size_t)n);
+    size_t nl;
+    while ((nl = aInput.find('\n')) != std::string::npos) {
+        std::string line = aInput.substr(0, nl);
+        aInput.erase(0, nl + 1);
+        if (!aOnLine(line))
+            return false;
+    }
+    return true;
 }
 
 // Closes with a reset: what was not sent is dropped, as a broken network drops it.
@@ -134,19 +188,8 @@ public:
 
     bool Listen()
     {
-        m_nListen = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(m_nListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
-        if (bind(m_nListen, reinterpret_cast<sockaddr*>(&m_addrListen), sizeof(m_addrListen)) != 0 ||
-            listen(m_nListen, 128) != 0) {
-            close(m_nListen);
-            m_nListen = -1;
-            return false;
-        }
-        socklen_t len = sizeof(m_addrListen);
-        getsockname(m_nListen, reinterpret_cast<sockaddr*>(&m_addrListen), &len);
-        SetNonBlocking(m_nListen);
-        return true;
+        m_nListen = BindLocal(SOCK_STREAM, m_addrListen);
+        return m_nListen >= 0;
     }
     unsigned short Port() const { return ntohs(m_addrListen.sin_port); }
 
@@ -201,20 +244,9 @@ public:
             }
             CheckCutAt_i();
             // Commands last: they may close the listener or the connections polled above.
-            if (fds[0].revents & (POLLIN | POLLHUP)) {
-                char buf[4096];
-                ssize_t n = read(0, buf, sizeof(buf));
-                if (n <= 0)
-                    return 0;
-                strInput.append(buf, (size_t)n);
-                size_t nl;
-                while ((nl = strInput.find('\n')) != std::string::npos) {
-                    std::string line = strInput.substr(0, nl);
-                    strInput.erase(0, nl + 1);
-                    if (!Command_i(line))
-                        return 0;
-                }
-            }
+            if ((fds[0].revents & (POLLIN | POLLHUP)) &&
+                !ReadCommands(strInput, [&](const std::string& aLine) { return Command_i(aLine); }))
+                return 0;
             CheckCutAt_i();
         }
     }
@@ -343,6 +375,15 @@ private:
         CFlow::CPiece piece;
         piece.m_strData.assign(buf, (size_t)n);
         piece.m_Due = CClock::now() + std::chrono::milliseconds(m_nDelayMs);
+        if (m_dStallPercent > 0) {
+            // As if one of the piece's segments were lost: the stream behind it waits for the retransmission.
+            const double dSegments = (double)((n + kSegment - 1) / kSegment);
+            std::uniform_real_distribution<double> pick(0.0, 1.0);
+            if (pick(m_Random) < 1.0 - std::pow(1.0 - m_dStallPercent / 100.0, dSegments)) {
+                piece.m_Due += std::chrono::milliseconds(m_nStallMs);
+                ++m_ullStalls;
+            }
+        }
         aFlow.m_nQueued += (size_t)n;
         aFlow.m_Queue.push_back(std::move(piece));
         aCounter += (unsigned long long)n;
@@ -477,6 +518,9 @@ private:
             StartListening_i();
         } else if (cmd == "delay") {
             in >> m_nDelayMs;
+        } else if (cmd == "stall") {
+            m_nStallMs = 200;
+            in >> m_dStallPercent >> m_nStallMs;
         } else if (cmd == "split") {
             m_vSplits.clear();
             unsigned long long ullAt;
@@ -504,7 +548,8 @@ private:
         } else if (cmd == "stats") {
             size_t nOpen = m_Conns.size();
             Say("STATS accepted=" + std::to_string(m_nAccepted) + " open=" + std::to_string(nOpen) +
-                " up=" + std::to_string(m_ullUp) + " down=" + std::to_string(m_ullDown));
+                " up=" + std::to_string(m_ullUp) + " down=" + std::to_string(m_ullDown) +
+                " stalls=" + std::to_string(m_ullStalls));
             return true;
         } else {
             Say("ERR unknown command " + cmd);
@@ -524,6 +569,9 @@ private:
     bool m_bRefuseTimed = false;
     CClock::time_point m_RefuseUntil;
     int m_nDelayMs = 0;
+    double m_dStallPercent = 0;
+    int m_nStallMs = 200;
+    unsigned long long m_ullStalls = 0;
     std::vector<unsigned long long> m_vSplits;
     size_t m_nSplitRandom = 0;
     // Between split pieces: lets the far side read each on its own.
@@ -538,14 +586,268 @@ private:
     std::vector<std::unique_ptr<CConn>> m_Conns;
 };
 
+// ---- Datagram mode -----------------------------------------------------------------------------------------
+
+struct CUdpFaults
+{
+    double m_dLoss = 0;
+    double m_dDup = 0;
+    double m_dReorder = 0;
+    int m_nReorderMs = 30;
+    int m_nDelayMs = 0;
+    int m_nMtu = 0;
+};
+
+struct CUdpFlow
+{
+    sockaddr_in m_addrClient;
+    int m_nSocket = -1; // towards the target
+    ~CUdpFlow()
+    {
+        if (m_nSocket >= 0)
+            close(m_nSocket);
+    }
+};
+
+struct CUdpPending
+{
+    CClock::time_point m_Due;
+    unsigned long long m_ullSeq; // keeps equal due times in arrival order
+    bool m_bUp;
+    size_t m_nFlow;
+    std::string m_strData;
+    bool operator>(const CUdpPending& aOther) const
+    {
+        return m_Due != aOther.m_Due ? m_Due > aOther.m_Due : m_ullSeq > aOther.m_ullSeq;
+    }
+};
+
+class CUdpRelay
+{
+public:
+    CUdpRelay(const sockaddr_in& aListen, const sockaddr_in& aTarget, unsigned aSeed)
+        : m_addrListen(aListen), m_addrTarget(aTarget), m_Random(aSeed)
+    {}
+
+    bool Listen()
+    {
+        m_nListen = BindLocal(SOCK_DGRAM, m_addrListen);
+        if (m_nListen < 0)
+            return false;
+        Enlarge(m_nListen);
+        return true;
+    }
+    unsigned short Port() const { return ntohs(m_addrListen.sin_port); }
+
+    int Run()
+    {
+        std::string strInput;
+        for (;;) {
+            std::vector<pollfd> fds;
+            fds.push_back({0, POLLIN, 0});
+            fds.push_back({m_nListen, POLLIN, 0});
+            for (auto& pFlow : m_Flows)
+                fds.push_back({pFlow->m_nSocket, POLLIN, 0});
+            int nTimeout = 1000;
+            if (!m_Pending.empty()) {
+                auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(m_Pending.top().m_Due - CClock::now())
+                              .count();
+                nTimeout = ms < 0 ? 0 : (int)ms + 1;
+            }
+            if (poll(fds.data(), fds.size(), nTimeout) < 0 && errno != EINTR)
+                return 1;
+            if (fds[1].revents & POLLIN)
+                ReadClients_i();
+            for (size_t i = 2; i < fds.size(); ++i) {
+                if (fds[i].revents & POLLIN)
+                    ReadTarget_i(i - 2);
+            }
+            Flush_i();
+            if ((fds[0].revents & (POLLIN | POLLHUP)) &&
+                !ReadCommands(strInput, [&](const std::string& aLine) { return Command_i(aLine); }))
+                return 0;
+        }
+    }
+
+private:
+    static void Enlarge(int aFd)
+    {
+        int size = 4 << 20;
+        setsockopt(aFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+        setsockopt(aFd, SOL_SOCKET, SO_SNDBUF, &size, sizeof(size));
+    }
+
+    bool Chance(double aPercent)
+    {
+        if (aPercent <= 0)
+            return false;
+        std::uniform_real_distribution<double> pick(0.0, 100.0);
+        return pick(m_Random) < aPercent;
+    }
+
+    size_t FlowOf_i(const sockaddr_in& aFrom)
+    {
+        for (size_t i = 0; i < m_Flows.size(); ++i) {
+            const sockaddr_in& a = m_Flows[i]->m_addrClient;
+            if (a.sin_addr.s_addr == aFrom.sin_addr.s_addr && a.sin_port == aFrom.sin_port)
+                return i;
+        }
+        auto pFlow = std::make_unique<CUdpFlow>();
+        pFlow->m_addrClient = aFrom;
+        pFlow->m_nSocket = socket(AF_INET, SOCK_DGRAM, 0);
+        SetNonBlocking(pFlow->m_nSocket);
+        Enlarge(pFlow->m_nSocket);
+        connect(pFlow->m_nSocket, reinterpret_cast<const sockaddr*>(&m_addrTarget), sizeof(m_addrTarget));
+        m_Flows.push_back(std::move(pFlow));
+        return m_Flows.size() - 1;
+    }
+
+    // Applies the faults of one direction to one datagram.
+    void Admit_i(bool aUp, size_t aFlow, const char* aData, size_t aLen)
+    {
+        const CUdpFaults& f = aUp ? m_Up : m_Down;
+        (aUp ? m_ullUp : m_ullDown) += 1;
+        if ((f.m_nMtu > 0 && (int)aLen + 28 > f.m_nMtu) || Chance(f.m_dLoss)) {
+            ++m_ullDropped;
+            return;
+        }
+        int nCopies = Chance(f.m_dDup) ? 2 : 1;
+        if (nCopies == 2)
+            ++m_ullDuplicated;
+        for (int i = 0; i < nCopies; ++i) {
+            int nMs = f.m_nDelayMs;
+            if (Chance(f.m_dReorder)) {
+                nMs += f.m_nReorderMs;
+                ++m_ullReordered;
+            }
+            m_Pending.push(
+                {CClock::now() + std::chrono::milliseconds(nMs), m_ullSeq++, aUp, aFlow, std::string(aData, aLen)});
+        }
+    }
+
+    void ReadClients_i()
+    {
+        char buf[65536];
+        for (;;) {
+            sockaddr_in from;
+            socklen_t len = sizeof(from);
+            ssize_t n = recvfrom(m_nListen, buf, sizeof(buf), 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 0)
+                return;
+            Admit_i(true, FlowOf_i(from), buf, (size_t)n);
+        }
+    }
+
+    void ReadTarget_i(size_t aFlow)
+    {
+        char buf[65536];
+        for (;;) {
+            ssize_t n = recv(m_Flows[aFlow]->m_nSocket, buf, sizeof(buf), 0);
+            if (n < 0)
+                return;
+            Admit_i(false, aFlow, buf, (size_t)n);
+        }
+    }
+
+    void Flush_i()
+    {
+        const CClock::time_point now = CClock::now();
+        while (!m_Pending.empty() && m_Pending.top().m_Due <= now) {
+            const CUdpPending& p = m_Pending.top();
+            if (p.m_nFlow < m_Flows.size()) {
+                if (p.m_bUp)
+                    send(m_Flows[p.m_nFlow]->m_nSocket, p.m_strData.data(), p.m_strData.size(), 0);
+                else
+                    sendto(m_nListen, p.m_strData.data(), p.m_strData.size(), 0,
+                           reinterpret_cast<const sockaddr*>(&m_Flows[p.m_nFlow]->m_addrClient), sizeof(sockaddr_in));
+            }
+            m_Pending.pop();
+        }
+    }
+
+    bool Command_i(const std::string& aLine)
+    {
+        std::istringstream in(aLine);
+        std::string cmd;
+        in >> cmd;
+        if (cmd.empty())
+            return true;
+        if (cmd == "quit")
+            return false;
+        if (cmd == "stats") {
+            Say("STATS up=" + std::to_string(m_ullUp) + " down=" + std::to_string(m_ullDown) +
+                " dropped=" + std::to_string(m_ullDropped) + " duplicated=" + std::to_string(m_ullDuplicated) +
+                " reordered=" + std::to_string(m_ullReordered) + " flows=" + std::to_string(m_Flows.size()));
+            return true;
+        }
+        std::string dir;
+        in >> dir;
+        std::vector<CUdpFaults*> targets;
+        if (dir == "up" || dir == "both")
+            targets.push_back(&m_Up);
+        if (dir == "down" || dir == "both")
+            targets.push_back(&m_Down);
+        if (targets.empty()) {
+            Say("ERR " + cmd + " up|down|both VALUE");
+            return true;
+        }
+        double dValue = 0;
+        in >> dValue;
+        int nExtra = -1;
+        in >> nExtra;
+        for (CUdpFaults* f : targets) {
+            if (cmd == "loss")
+                f->m_dLoss = dValue;
+            else if (cmd == "dup")
+                f->m_dDup = dValue;
+            else if (cmd == "reorder") {
+                f->m_dReorder = dValue;
+                if (nExtra >= 0)
+                    f->m_nReorderMs = nExtra;
+            } else if (cmd == "delay")
+                f->m_nDelayMs = (int)dValue;
+            else if (cmd == "mtu")
+                f->m_nMtu = (int)dValue;
+            else {
+                Say("ERR unknown command " + cmd);
+                return true;
+            }
+        }
+        Say("OK " + cmd);
+        return true;
+    }
+
+    sockaddr_in m_addrListen;
+    sockaddr_in m_addrTarget;
+    std::mt19937 m_Random;
+    int m_nListen = -1;
+    CUdpFaults m_Up, m_Down;
+    std::vector<std::unique_ptr<CUdpFlow>> m_Flows;
+    std::priority_queue<CUdpPending, std::vector<CUdpPending>, std::greater<CUdpPending>> m_Pending;
+    unsigned long long m_ullSeq = 0;
+    unsigned long long m_ullUp = 0, m_ullDown = 0, m_ullDropped = 0, m_ullDuplicated = 0, m_ullReordered = 0;
+};
+
 void Usage()
 {
-    fprintf(stderr, "usage: kwfaultrelay --listen IP:PORT --target IP:PORT [--seed N] [--tap DIR]\n");
+    fprintf(stderr, "usage: kwfaultrelay [--udp] --listen IP:PORT --target IP:PORT [--seed N] [--tap DIR]\n");
 }
 
 int RunTcp(const sockaddr_in& aListen, const sockaddr_in& aTarget, unsigned aSeed, const std::string& aTap)
 {
     CTcpRelay relay(aListen, aTarget, aSeed, aTap);
+    if (!relay.Listen()) {
+        Say("LISTEN FAILED");
+        return 2;
+    }
+    Say("LISTEN " + std::to_string(relay.Port()));
+    Say("SEED " + std::to_string(aSeed));
+    return relay.Run();
+}
+
+int RunUdp(const sockaddr_in& aListen, const sockaddr_in& aTarget, unsigned aSeed)
+{
+    CUdpRelay relay(aListen, aTarget, aSeed);
     if (!relay.Listen()) {
         Say("LISTEN FAILED");
         return 2;
@@ -566,6 +868,7 @@ int main(int argc, char** argv)
     bool bListen = false, bTarget = false;
     unsigned nSeed = (unsigned)std::random_device{}();
     std::string strTap;
+    bool bUdp = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         const char* pNext = i + 1 < argc ? argv[i + 1] : "";
@@ -578,6 +881,8 @@ int main(int argc, char** argv)
         } else if (arg == "--seed") {
             nSeed = (unsigned)strtoul(pNext, NULL, 10);
             ++i;
+        } else if (arg == "--udp") {
+            bUdp = true;
         } else if (arg == "--tap") {
             strTap = pNext;
             ++i;
@@ -590,5 +895,7 @@ int main(int argc, char** argv)
         Usage();
         return 1;
     }
+    if (bUdp)
+        return RunUdp(addrListen, addrTarget, nSeed);
     return RunTcp(addrListen, addrTarget, nSeed, strTap);
 }

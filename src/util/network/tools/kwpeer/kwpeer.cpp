@@ -4,8 +4,10 @@
 //   kwpeer --connect WORD ADDR [options]   connects, prints "CONNECTED" or "CONNECT FAILED <code>"
 //   kwpeer --demo                          a listener child and a connector child exchange data over TCP and UDP
 // WORD is a connection-type word in hex. Options:
-//   --mode echo|sink|send|count   echo: send back what arrives; sink: only count; send: send --bytes in chunks of
-//                                 --size once connected; count: as sink (stop with --count)
+//   --mode echo|sink|send|count|classes   echo: send back what arrives; sink: only count; send: send --bytes in
+//                                 chunks of --size once connected; count: as sink (stop with --count); classes
+//                                 (reliable UDP): --messages messages on each delivery kind 0..4, kind k on channel
+//                                 k, each "<kind>:<seq>:" padded to 64 bytes (every tenth ordered one to 3000)
 //   --count N        stop once N bytes have been received
 //   --bytes N        bytes to send in mode send (default 65536); --size B chunk size (default 1024)
 //   --timeout MS     connect time-out (default none)
@@ -56,6 +58,7 @@ struct CPeerOptions
     std::string strMode = "echo";
     unsigned long long ullCount = 0;
     unsigned long long ullBytes = 65536;
+    unsigned long long ullMessages = 100;
     DWORD dwSize = 1024;
     long lTimeoutMs = -1;
     bool bNetworkThread = false;
@@ -128,7 +131,11 @@ WORD PickFreePort(int aSockType)
 class CPeer : public IKwAcceptorConnectorSink, public IKwTransportSink
 {
 public:
-    explicit CPeer(const CPeerOptions& aOptions) : m_Options(aOptions), m_bDatagram((aOptions.dwType & 0xFFFF) == 2) {}
+    // A layered word over UDP is no datagram transport: it takes a message whole or refuses it until OnSend.
+    explicit CPeer(const CPeerOptions& aOptions)
+        : m_Options(aOptions), m_bUdpBelow((aOptions.dwType & 0xFFFF) == 2),
+          m_bDatagram(m_bUdpBelow && (aOptions.dwType & 0xFFF00000) == 0)
+    {}
 
     int Start()
     {
@@ -143,7 +150,7 @@ public:
             bool bPick = addr.GetPort() == 0;
             for (int tries = 0; tries < 20; ++tries) {
                 if (bPick)
-                    addr.SetPortA(PickFreePort(m_bDatagram ? SOCK_DGRAM : SOCK_STREAM));
+                    addr.SetPortA(PickFreePort(m_bUdpBelow ? SOCK_DGRAM : SOCK_STREAM));
                 rv = m_pAcceptor->StartListen(this, addr);
                 if (rv == 0 || !bPick)
                     break;
@@ -205,6 +212,7 @@ public:
         aTrpt->AddReference();
         CConn& conn = m_Conns[aTrpt];
         conn.m_ullToSend = m_Options.strMode == "send" ? m_Options.ullBytes : 0;
+        conn.m_ullClassesToSend = m_Options.strMode == "classes" ? m_Options.ullMessages * 5 : 0;
         aTrpt->Open(this);
         if (m_Options.bListen) {
             ++g_nAccepted;
@@ -271,7 +279,29 @@ private:
         std::deque<CKwMessageBlock*> m_Pending; // duplicates waiting for OnSend, in order
         unsigned long long m_ullToSend = 0;
         unsigned long long m_ullSent = 0; // stream position of the next pattern byte
+        unsigned long long m_ullClassesToSend = 0;
+        unsigned long long m_ullClassesSent = 0;
     };
+
+    // Mode classes: the next messages of every delivery kind in turn, until the transport is full.
+    void PumpClasses(IKwTransport* aTrpt, CConn& aConn)
+    {
+        while (aConn.m_ullClassesSent < aConn.m_ullClassesToSend) {
+            const int nKind = (int)(aConn.m_ullClassesSent % 5);
+            const unsigned long long ullSeq = aConn.m_ullClassesSent / 5;
+            std::string text = std::to_string(nKind) + ":" + std::to_string(ullSeq) + ":";
+            text.resize(nKind == 4 && ullSeq % 10 == 9 ? 3000 : 64, (char)('a' + ullSeq % 26));
+            CKwMessageBlock mb((DWORD)text.size(), text.data(), CKwMessageBlock::DONT_DELETE, (DWORD)text.size());
+            int rv = aTrpt->SendData(mb, nKind, -1, 2, nKind);
+            if (rv == KW_ERROR_PARTIAL_DATA)
+                return;
+            if (rv != 0)
+                ++g_ullTxDropped;
+            else
+                ++g_ullTxMsgs;
+            ++aConn.m_ullClassesSent;
+        }
+    }
 
     // Sends aData (which keeps what was not taken): true when all of it went.
     bool SendOne(IKwTransport* aTrpt, CConn& aConn, CKwMessageBlock& aData)
@@ -309,6 +339,7 @@ private:
     // Sends what waits, then the rest of a send mode's bytes, until the transport is full.
     void Pump(IKwTransport* aTrpt, CConn& aConn)
     {
+        PumpClasses(aTrpt, aConn);
         while (!aConn.m_Pending.empty()) {
             CKwMessageBlock* pMb = aConn.m_Pending.front();
             aConn.m_Pending.pop_front();
@@ -333,6 +364,7 @@ private:
     }
 
     CPeerOptions m_Options;
+    bool m_bUdpBelow;
     bool m_bDatagram;
     IKwAcceptor* m_pAcceptor = NULL;
     IKwConnector* m_pConnector = NULL;
@@ -464,8 +496,9 @@ int RunDemo()
 
 void Usage()
 {
-    fprintf(stderr, "usage: kwpeer --listen WORD ADDR | --connect WORD ADDR [--mode echo|sink|send|count] [--count N]\n"
-                    "              [--bytes N] [--size B] [--timeout MS] [--thread user|network] [--ignore-stdin]\n"
+    fprintf(stderr, "usage: kwpeer --listen WORD ADDR | --connect WORD ADDR [--mode echo|sink|send|count|classes]\n"
+                    "              [--count N] [--messages N] [--bytes N] [--size B] [--timeout MS] [--thread "
+                    "user|network] [--ignore-stdin]\n"
                     "              [--show-peer]\n"
                     "       kwpeer --demo\n");
 }
@@ -497,6 +530,8 @@ int main(int argc, char** argv)
             options.strMode = next();
         } else if (arg == "--count") {
             options.ullCount = strtoull(next(), NULL, 10);
+        } else if (arg == "--messages") {
+            options.ullMessages = strtoull(next(), NULL, 10);
         } else if (arg == "--bytes") {
             options.ullBytes = strtoull(next(), NULL, 10);
         } else if (arg == "--size") {
