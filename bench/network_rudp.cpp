@@ -1,0 +1,279 @@
+// Reliable UDP beside TCP and ENet's reliable channel, all on one lossy path in the same run: a kwfaultrelay child
+// holds every datagram or stream piece 20 ms each way. In datagram mode it drops 5 % of the datagrams each way
+// (seeded). A stream relay cannot drop bytes, so for TCP it models the loss: each 1448-byte segment is taken as
+// lost with 5 % chance, and the stream behind it waits 200 ms (the shortest retransmission timeout) before it
+// goes on.
+//
+//   BM_Latency/kind   1 KiB messages every 5 ms, one way, timed from the send call to the receiving callback
+//                     (both ends in this process): counters p50_ms and p99_ms.
+//   BM_Bulk/kind      8 MiB one way as fast as the sender is let: bytes per second.
+// kind 0: reliable UDP (0x4000002, default 128 KiB send buffer); 1: reliable UDP with a 4 MiB send buffer;
+// 2: TCP (0x1); 3: ENet, reliable packets on channel 0.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KwConnectionManager.h"
+#include "KwMessageBlock.h"
+#include "KwNetworkInterface.h"
+#include "KwTestChild.h"
+#include "KwTestThreads.h"
+#include "KwThreadManager.h"
+#include "network_rudp_enet.h"
+#include "network_rudp_path.h"
+
+using namespace kwrudpbench;
+
+namespace {
+
+// ---- The framework's connections (network thread) -----------------------------------------------------------
+
+class CSinkBase : public IKwTransportSink, public IKwAcceptorConnectorSink
+{
+public:
+    void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId*) override
+    {
+        if (aReason == KW_OK && aTrpt && !m_pTrpt) {
+            m_pTrpt = aTrpt;
+            m_pTrpt->AddReference();
+            m_pTrpt->Open(this);
+        }
+        m_Connected.Set();
+    }
+    void OnReceive(CKwMessageBlock& aData, IKwTransport*, CKwTransportParameter*) override
+    {
+        for (CKwMessageBlock* p = &aData; p; p = p->GetNext())
+            m_pReceived->Add(p->GetTopLevelReadPtr(), p->GetTopLevelLength());
+    }
+    void OnSend(IKwTransport*, CKwTransportParameter*) override
+    {
+        if (m_OnSend)
+            m_OnSend();
+    }
+    void OnDisconnect(int, IKwTransport*) override {}
+
+    IKwTransport* m_pTrpt = NULL;
+    CDone m_Connected;
+    CReceived* m_pReceived = NULL;
+    std::function<void()> m_OnSend;
+};
+
+// A server of the word on a free port and a client that reaches it through the relay.
+struct CKwPath
+{
+    explicit CKwPath(DWORD aWord, CReceived* aReceived) : m_dwWord(aWord)
+    {
+        CKwThreadManager::Instance();
+        m_Server.m_pReceived = aReceived;
+        m_Client.m_pReceived = aReceived;
+        const bool bUdp = (aWord & 0xFFFF) == 2;
+        unsigned short wPort = 0;
+        OnNetwork([&] {
+            DWORD dwWord = aWord;
+            if (CKwConnectionManager::Instance()->CreateConnectionServer(dwWord, m_pAcceptor) != KW_OK)
+                return -1;
+            for (unsigned short p = 47511; p < 47611; ++p) {
+                if (m_pAcceptor->StartListen(&m_Server, CKwInetAddr("127.0.0.1", p)) == KW_OK) {
+                    wPort = p;
+                    return 0;
+                }
+            }
+            return -1;
+        });
+        if (!wPort || !m_Relay.Start(wPort, bUdp))
+            return;
+        OnNetwork([&] {
+            DWORD dwWord = aWord;
+            if (CKwConnectionManager::Instance()->CreateConnectionClient(dwWord, m_pConnector) != KW_OK)
+                return -1;
+            CKwTimeValue timeout(20, 0);
+            return m_pConnector->AsycConnect(&m_Client, CKwInetAddr("127.0.0.1", m_Relay.Port()), &timeout, NULL);
+        });
+        m_bOk = m_Client.m_Connected.Wait(30) && m_Server.m_Connected.Wait(30) &&
+                OnNetwork([&] { return m_Client.m_pTrpt && m_Server.m_pTrpt ? 1 : 0; }) == 1;
+    }
+    ~CKwPath()
+    {
+        OnNetwork([&] {
+            for (CSinkBase* p : {&m_Client, &m_Server}) {
+                if (p->m_pTrpt) {
+                    p->m_pTrpt->Disconnect(0);
+                    p->m_pTrpt->ReleaseReference();
+                    p->m_pTrpt = NULL;
+                }
+            }
+            if (m_pConnector)
+                m_pConnector->ReleaseReference();
+            if (m_pAcceptor) {
+                m_pAcceptor->StopListen(0);
+                m_pAcceptor->ReleaseReference();
+            }
+            return 0;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        OnNetwork([] { return 0; });
+    }
+    // Network thread: 0 when taken, 10013 when the transport is full; aTaken gets the bytes it took (TCP may take
+    // part of a message, reliable UDP all or nothing).
+    int Send(const char* aData, size_t aLen, size_t* aTaken = NULL)
+    {
+        CKwMessageBlock mb((DWORD)aLen, aData, CKwMessageBlock::DONT_DELETE, (DWORD)aLen);
+        int rv = m_Client.m_pTrpt->SendData(mb);
+        if (aTaken)
+            *aTaken = rv == KW_OK ? aLen : rv == KW_ERROR_PARTIAL_DATA ? aLen - mb.GetChainedLength() : 0;
+        return rv;
+    }
+
+    DWORD m_dwWord;
+    CRelay m_Relay;
+    IKwAcceptor* m_pAcceptor = NULL;
+    IKwConnector* m_pConnector = NULL;
+    CSinkBase m_Server, m_Client;
+    bool m_bOk = false;
+};
+
+double Percentile(std::vector<double> aValues, double aQuantile)
+{
+    if (aValues.empty())
+        return 0;
+    std::sort(aValues.begin(), aValues.end());
+    size_t i = (size_t)(aQuantile * (double)(aValues.size() - 1) + 0.5);
+    return aValues[std::min(i, aValues.size() - 1)];
+}
+
+const char* KindName(int aKind)
+{
+    static const char* s_names[] = {"reliable_udp", "reliable_udp_4MiB_buffer", "tcp", "enet_reliable"};
+    return s_names[aKind];
+}
+
+void SetBigBuffer(CKwPath& aPath)
+{
+    DWORD dwSize = 4u << 20;
+    OnNetwork([&] { return aPath.m_Client.m_pTrpt->SetOption(KW_OPT_TRANSPORT_MAX_BUFF_LEN, &dwSize); });
+}
+
+void BM_Latency(benchmark::State& aState)
+{
+    const int nKind = (int)aState.range(0);
+    aState.SetLabel(KindName(nKind));
+    for (auto _ : aState) {
+        CReceived received;
+        std::vector<char> msg(kMessage, 'm');
+        const auto start = CClock::now();
+        if (nKind == 3) {
+            CEnetPath path(&received);
+            if (!path.Ok()) {
+                aState.SkipWithError("no ENet connection");
+                return;
+            }
+            for (int i = 0; i < kLatencyMessages; ++i) {
+                path.Queue(msg);
+                std::this_thread::sleep_for(std::chrono::milliseconds(kLatencyGapMs));
+            }
+            received.m_Done.Wait(120);
+        } else {
+            CKwPath path(nKind == 2 ? 0x1 : 0x4000002, &received);
+            if (!path.m_bOk) {
+                aState.SkipWithError("no connection");
+                return;
+            }
+            if (nKind == 1)
+                SetBigBuffer(path);
+            for (int i = 0; i < kLatencyMessages; ++i) {
+                OnNetwork([&] {
+                    long long llNow = NowNs();
+                    memcpy(msg.data(), &llNow, 8);
+                    return path.Send(msg.data(), msg.size());
+                });
+                std::this_thread::sleep_for(std::chrono::milliseconds(kLatencyGapMs));
+            }
+            received.m_Done.Wait(120);
+        }
+        aState.SetIterationTime(std::chrono::duration<double>(CClock::now() - start).count());
+        aState.counters["p50_ms"] = Percentile(received.m_vLatencyMs, 0.50);
+        aState.counters["p99_ms"] = Percentile(received.m_vLatencyMs, 0.99);
+        aState.counters["received"] = (double)received.m_vLatencyMs.size();
+    }
+}
+
+void BM_Bulk(benchmark::State& aState)
+{
+    const int nKind = (int)aState.range(0);
+    aState.SetLabel(KindName(nKind));
+    size_t nBytes = 0;
+    for (auto _ : aState) {
+        CReceived received;
+        received.m_nExpected = kBulkBytes;
+        std::vector<char> chunk(kBulkChunk, 'b');
+        double dSeconds = 0;
+        if (nKind == 3) {
+            CEnetPath path(&received);
+            if (!path.Ok()) {
+                aState.SkipWithError("no ENet connection");
+                return;
+            }
+            const auto start = CClock::now();
+            for (size_t sent = 0; sent < kBulkBytes; sent += kBulkChunk)
+                path.Queue(chunk);
+            if (!received.m_Done.Wait(300)) {
+                aState.SkipWithError("ENet bulk did not finish");
+                return;
+            }
+            dSeconds = std::chrono::duration<double>(CClock::now() - start).count();
+        } else {
+            CKwPath path(nKind == 2 ? 0x1 : 0x4000002, &received);
+            if (!path.m_bOk) {
+                aState.SkipWithError("no connection");
+                return;
+            }
+            if (nKind == 1)
+                SetBigBuffer(path);
+            size_t nSent = 0;
+            auto pump = [&] {
+                while (nSent < kBulkBytes) {
+                    const size_t nInChunk = nSent % kBulkChunk;
+                    size_t nTaken = 0;
+                    int rv = path.Send(chunk.data() + nInChunk, kBulkChunk - nInChunk, &nTaken);
+                    nSent += nTaken;
+                    if (rv != KW_OK)
+                        return; // 10013: OnSend goes on
+                }
+            };
+            path.m_Client.m_OnSend = pump;
+            const auto start = CClock::now();
+            OnNetwork([&] {
+                pump();
+                return 0;
+            });
+            if (!received.m_Done.Wait(300)) {
+                aState.SkipWithError("bulk did not finish");
+                return;
+            }
+            dSeconds = std::chrono::duration<double>(CClock::now() - start).count();
+            OnNetwork([&] {
+                path.m_Client.m_OnSend = nullptr;
+                return 0;
+            });
+        }
+        aState.SetIterationTime(dSeconds);
+        nBytes += kBulkBytes;
+        aState.counters["MB_per_s"] = (double)kBulkBytes / 1e6 / dSeconds;
+    }
+    aState.SetBytesProcessed((int64_t)nBytes);
+}
+
+} // namespace
+
+BENCHMARK(BM_Latency)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bulk)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
