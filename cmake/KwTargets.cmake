@@ -164,17 +164,19 @@ function(kw_test_pch)
   set_target_properties(kw_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
 endfunction()
 
-# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [COMPILE_OPTIONS opts...] [ALONE files...])
+# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [COMPILE_OPTIONS opts...] [ALONE files...]
+#         [LOCK name])
 # One test program; every TEST is its own CTest case and runs in its own process, which suits process-wide
 # singletons that cannot be re-created.
 # With KW_TEST_UNITY its files compile in batches of KW_TEST_UNITY_BATCH (GoogleTest's headers cost more than most
 # test files); ALONE files stay out of the batches (each caller says why: names at file scope that clash).
 # A program with COMPILE_OPTIONS builds a precompiled header of its own (the shared one suits the shared flags only).
+# LOCK: its cases never run beside each other (they share fixed addresses or ports).
 function(kw_test name)
   if(NOT KW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KW "GMOCK" "TIMEOUT" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE" ${ARGN})
+  cmake_parse_arguments(KW "GMOCK" "TIMEOUT;LOCK" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE" ${ARGN})
   if(NOT KW_TIMEOUT)
     set(KW_TIMEOUT 60)
   endif()
@@ -212,7 +214,11 @@ function(kw_test name)
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT ${KW_TIMEOUT})
+  set(props TIMEOUT ${KW_TIMEOUT})
+  if(KW_LOCK)
+    list(APPEND props RESOURCE_LOCK ${KW_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()
 
 # kw_bench(<name> SOURCES files... [LIBS libs...])
