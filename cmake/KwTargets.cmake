@@ -5,9 +5,11 @@
 #            [INTERNAL headers...] [UNITY] [OBJECTS])
 # Builds lib<name>.so from the .cpp files of the current folder. Its public headers (FILE_SET HEADERS) are the .h
 # files of the folder and of the INCLUDES folders, less the INTERNAL ones and the ...ForTesting.h ones: other
-# libraries may not include those (KwLayers.IncludesStayInTheLinkClosure), the library's own files and its tests
-# may. UNITY compiles the sources in batches of about eight: for libraries of many tiny units, where the shared
-# headers cost more than the units.
+# libraries may not include those (KwLayers.IncludesStayInTheLinkClosure), the library's own files and its tests may.
+# Headers no other target may see at all live in the folder's internal/ subfolder, included as "internal/X.h" from
+# the library's own files: no include path leads there, so another library cannot reach them by name (INTERNAL
+# headers beside the public ones are kept off by the include check only). UNITY compiles the sources in batches of
+# about eight: for libraries of many tiny units, where the shared headers cost more than the units.
 # OBJECTS builds the code as <name>_objects first, for tests to link in place of the shared library: a test that
 # links a library's objects must not also load that library through another one (KwLayers.EachLibraryOnceInAProcess),
 # so its code and singletons exist once in the process.
@@ -46,7 +48,12 @@ function(kw_library name)
     math(EXPR n "${n} + 1")
   endforeach()
   target_include_directories(${code} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  set_property(TARGET ${code} PROPERTY KW_HEADER_DIRS ${KW_INCLUDES})
+  set(header_dirs ${KW_INCLUDES})
+  if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/internal)
+    # Its headers are the library's own (for the include check: not in its public set, so internal).
+    list(APPEND header_dirs ${CMAKE_CURRENT_SOURCE_DIR}/internal)
+  endif()
+  set_property(TARGET ${code} PROPERTY KW_HEADER_DIRS ${header_dirs})
   target_link_libraries(${code} PUBLIC ${KW_PUBLIC} PRIVATE ${KW_PRIVATE})
   string(TOUPPER ${name} up)
   target_compile_definitions(${code} PRIVATE KW_BUILDING_${up}=1)

@@ -1,12 +1,12 @@
 # Application protocol units: compiled into QuenSessionCommon (included from its folder after the library is
 # defined); their tests are a program of their own.
 file(GLOB apppdu_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-target_sources(QuenSessionCommon PRIVATE ${apppdu_srcs})
-target_include_directories(QuenSessionCommon PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_sources(QuenSessionCommon_objects PRIVATE ${apppdu_srcs})
+target_include_directories(QuenSessionCommon_objects PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB apppdu_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp)
 if(apppdu_tests)
   # Alone: each poll test has a MakePaper() of its own kind (pointer, owner, value).
-  kw_test(apppdu_tests SOURCES ${apppdu_tests} LIBS QuenSessionCommon
+  kw_test(apppdu_tests SOURCES ${apppdu_tests} LIBS QuenSessionCommon_objects
           ALONE ${CMAKE_CURRENT_LIST_DIR}/tests/PollModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/tests/PollingPduTest.cpp)
 endif()
 if(TARGET apppdu_tests)

@@ -25,11 +25,11 @@ constexpr DWORD KW_IM_WORD_RLB_PROXY = 0x74008000;
 constexpr DWORD KW_IM_WORD_RUDP = 0x4000002;
 constexpr DWORD KW_IM_WORD_PKG_LISTEN = 0x32000001;
 
-class KW_LINKMGR_EXPORT CKwIMConnProvider : public IConnProvider,
-                                            public IKwAcceptorConnectorSink,
-                                            public CKwReferenceControlT<CKwMutexNullSingleThread>,
-                                            public IConnectionSink,
-                                            public CKwTimerWrapperSink
+class CKwIMConnProvider : public IConnProvider,
+                          public IKwAcceptorConnectorSink,
+                          public CKwReferenceControlT<CKwMutexNullSingleThread>,
+                          public IConnectionSink,
+                          public CKwTimerWrapperSink
 {
 public:
     CKwIMConnProvider();

@@ -23,7 +23,7 @@ struct CKwIMConnStatRecord
     TransportAddress m_Peer;
 };
 
-class KW_LINKMGR_EXPORT CKwIMConnStatistics
+class CKwIMConnStatistics
 {
 public:
     static void Register(CKwIMConnStatRecord* aRecord);

@@ -15,9 +15,7 @@ class CKwThread;
 template <class>
 class CKwEventDeleteT;
 
-class KW_LINKMGR_EXPORT CKwIMConnection : public IKwTransportSink,
-                                          public IConnection,
-                                          public CKwReferenceControlT<CKwMutexThread>
+class CKwIMConnection : public IKwTransportSink, public IConnection, public CKwReferenceControlT<CKwMutexThread>
 {
 public:
     // Takes a reference on aTransport and opens it with this object as its sink.

@@ -12,8 +12,7 @@
 
 class CKwIMConnProvider;
 
-class KW_LINKMGR_EXPORT CKwIMConnector : public IKwAcceptorConnectorSink,
-                                         public CKwReferenceControlT<CKwMutexNullSingleThread>
+class CKwIMConnector : public IKwAcceptorConnectorSink, public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     // Takes a reference on aConnector. aAddr: the last address of the attempt's list.

@@ -15,7 +15,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueueHooks.h"
-#include "KwPlatformWinsockNative.h"
+#include "internal/KwPlatformWinsockNative.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KwPlatformWinsockNative.h"
+#include "internal/KwPlatformWinsockNative.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

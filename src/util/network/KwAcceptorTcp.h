@@ -10,7 +10,7 @@
 #include "KwSocket.h"
 #include "KwTimerWrapper.h"
 
-class KW_NETWORK_EXPORT CKwAcceptorTcp : public CKwAcceptorBase, public IKwEventHandler, public CKwTimerWrapperSink
+class CKwAcceptorTcp : public CKwAcceptorBase, public IKwEventHandler, public CKwTimerWrapperSink
 {
 public:
     CKwAcceptorTcp();

@@ -7,7 +7,7 @@
 #include "KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
 #include "KwLog.h"
-#include "KwProxyRefCount.h"
+#include "internal/KwProxyRefCount.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwUtilTemplates.h"

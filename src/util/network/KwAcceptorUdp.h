@@ -11,7 +11,7 @@
 
 class CKwUdpEndpointManager;
 
-class KW_NETWORK_EXPORT CKwUdpAcceptor : public CKwAcceptorBase
+class CKwUdpAcceptor : public CKwAcceptorBase
 {
 public:
     CKwUdpAcceptor();

@@ -13,9 +13,7 @@
 
 class CKwHttpUrl;
 
-class KW_NETWORK_EXPORT CKwChannelFile : public IKwChannel,
-                                         public CKwTimerWrapperSink,
-                                         public CKwReferenceControlSingleThread
+class CKwChannelFile : public IKwChannel, public CKwTimerWrapperSink, public CKwReferenceControlSingleThread
 {
 public:
     static const long s_lMaxFileSize = 0x100000;

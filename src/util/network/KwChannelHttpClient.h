@@ -23,11 +23,11 @@ class CKwHttpProxyInfo;
 class CKwHttpUrl;
 class IKwHttpAuthenticator;
 
-class KW_NETWORK_EXPORT CKwChannelHttpClient : public IKwChannelHttpClient,
-                                               public CKwChannelHttpBase,
-                                               public IKwAcceptorConnectorSink,
-                                               public IKwObserver,
-                                               public CKwReferenceControlSingleThread
+class CKwChannelHttpClient : public IKwChannelHttpClient,
+                             public CKwChannelHttpBase,
+                             public IKwAcceptorConnectorSink,
+                             public IKwObserver,
+                             public CKwReferenceControlSingleThread
 {
 public:
     // Both take a reference on the URL and on the proxy description (null: direct).

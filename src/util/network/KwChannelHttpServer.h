@@ -13,9 +13,9 @@
 #include "KwNetworkExport.h"
 #include "KwUtilTemplates.h"
 
-class KW_NETWORK_EXPORT CKwChannelHttpServer : public IKwChannelHttpServer,
-                                               public CKwChannelHttpBase,
-                                               public CKwReferenceControlSingleThread
+class CKwChannelHttpServer : public IKwChannelHttpServer,
+                             public CKwChannelHttpBase,
+                             public CKwReferenceControlSingleThread
 {
 public:
     // Takes a reference on the accepted connection.

@@ -15,7 +15,7 @@
 class CKwHttpProxyInfo;
 class CKwHttpUrl;
 
-class KW_NETWORK_EXPORT CKwChannelManager
+class CKwChannelManager
 {
 public:
     static CKwChannelManager* Instance();

@@ -197,7 +197,7 @@ protected:
 
 class CConnAcceptorSink;
 
-class KW_NETWORK_EXPORT CConnAcceptor : public IKwAcceptor
+class CConnAcceptor : public IKwAcceptor
 {
 public:
     // Takes a reference on both.

@@ -58,7 +58,7 @@ protected:
     BYTE m_byType;
 };
 
-class KW_NETWORK_EXPORT CKwCnPduConnReqResp : public CKwCnPduBase
+class CKwCnPduConnReqResp : public CKwCnPduBase
 {
 public:
     CKwCnPduConnReqResp(DWORD aAck = 0, WORD aChannel = 0, BYTE aType = PDU_TYPE_CONN_REQ, BYTE aConnType = 0)
@@ -78,7 +78,7 @@ private:
     BYTE m_byConnType;
 };
 
-class KW_NETWORK_EXPORT CKwCnPduRtt : public CKwCnPduBase
+class CKwCnPduRtt : public CKwCnPduBase
 {
 public:
     explicit CKwCnPduRtt(DWORD aTick = 0) : CKwCnPduBase(PDU_TYPE_RTT), m_dwTick(aTick) {}
@@ -129,7 +129,7 @@ protected:
     BOOL m_bNeedACK;
 };
 
-class KW_NETWORK_EXPORT CKwCnPduDisconn : public CKwCnPduSendItem
+class CKwCnPduDisconn : public CKwCnPduSendItem
 {
 public:
     explicit CKwCnPduDisconn(WORD aReason = 0) : CKwCnPduSendItem(TRUE, 0, PDU_TYPE_DISCONN), m_wReason(aReason) {}
@@ -142,7 +142,7 @@ private:
     WORD m_wReason;
 };
 
-class KW_NETWORK_EXPORT CKwCnPduKeepAlive : public CKwCnPduSendItem
+class CKwCnPduKeepAlive : public CKwCnPduSendItem
 {
 public:
     explicit CKwCnPduKeepAlive(DWORD aAck = 0) : CKwCnPduSendItem(TRUE, aAck, PDU_TYPE_KEEPALIVE) {}
@@ -151,7 +151,7 @@ public:
     void Encode(CKwMessageBlock& aMb) override;
 };
 
-class KW_NETWORK_EXPORT CKwCnPduData : public CKwCnPduSendItem
+class CKwCnPduData : public CKwCnPduSendItem
 {
 public:
     CKwCnPduData(BOOL aNeedACK = FALSE, DWORD aAck = 0, DWORD aDataLen = 0, BYTE aType = PDU_TYPE_DATA,

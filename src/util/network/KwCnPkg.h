@@ -43,7 +43,7 @@ protected:
     BOOL m_bIndicated;
 };
 
-class KW_NETWORK_EXPORT CPkgConnClient : public CPkgConn
+class CPkgConnClient : public CPkgConn
 {
 public:
     CPkgConnClient();
@@ -72,7 +72,7 @@ private:
     DWORD m_dwLastRtt;
 };
 
-class KW_NETWORK_EXPORT CPkgConnServer : public CPkgConn
+class CPkgConnServer : public CPkgConn
 {
 public:
     CPkgConnServer();

@@ -18,7 +18,7 @@
 #include "KwCnConn.h"
 #include "KwCnConnector.h"
 
-class KW_NETWORK_EXPORT CRlbConnTCPClient : public CKwCnConn
+class CRlbConnTCPClient : public CKwCnConn
 {
 public:
     explicit CRlbConnTCPClient(DWORD aBufLen = 8192);
@@ -61,7 +61,7 @@ private:
     CKwTimerWrapper m_BandwidthTimer;
 };
 
-class KW_NETWORK_EXPORT CRlbConnTCPServer : public CKwCnConn
+class CRlbConnTCPServer : public CKwCnConn
 {
 public:
     explicit CRlbConnTCPServer(DWORD aBufLen = 8192);

@@ -15,7 +15,7 @@
 #include "KwCnPdu.h"
 #include "KwNetworkExport.h"
 
-class KW_NETWORK_EXPORT CKwCnSendBuf
+class CKwCnSendBuf
 {
 public:
     explicit CKwCnSendBuf(DWORD aMaxBufLen);

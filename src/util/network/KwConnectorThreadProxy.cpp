@@ -8,7 +8,7 @@
 #include "KwEventQueue.h"
 #include "KwInetAddr.h"
 #include "KwLog.h"
-#include "KwProxyRefCount.h"
+#include "internal/KwProxyRefCount.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"

@@ -29,7 +29,7 @@ public:
     virtual ~IKwConnectorInternal() {}
 };
 
-class KW_NETWORK_EXPORT CKwConnectorWrapper : public IKwConnector, public IKwTimerHandler
+class CKwConnectorWrapper : public IKwConnector, public IKwTimerHandler
 {
 public:
     CKwConnectorWrapper();

@@ -70,9 +70,9 @@ private:
     BOOL m_bStarted;
 };
 
-class KW_NETWORK_EXPORT CKwDetectionConnector : public IKwDetectionConnector,
-                                                public CKwReferenceControlSingleThread,
-                                                public CKwTimerWrapperSink
+class CKwDetectionConnector : public IKwDetectionConnector,
+                              public CKwReferenceControlSingleThread,
+                              public CKwTimerWrapperSink
 {
 public:
     CKwDetectionConnector();

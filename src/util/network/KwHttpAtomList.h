@@ -13,7 +13,7 @@
 #include "KwString.h"
 #include "KwUtilTemplates.h"
 
-class KW_NETWORK_EXPORT CKwHttpAtom
+class CKwHttpAtom
 {
 public:
     constexpr CKwHttpAtom() : m_pszText(nullptr) {}
@@ -42,7 +42,7 @@ private:
     std::shared_ptr<const CKwString> m_pUnlisted;
 };
 
-class KW_NETWORK_EXPORT CKwHttpAtomList
+class CKwHttpAtomList
 {
 public:
     static CKwHttpAtomList* Instance();

@@ -36,7 +36,7 @@ public:
     virtual ~IKwHttpAuthInfoGetter() {}
 };
 
-class KW_NETWORK_EXPORT CKwHttpAuthInfoGetterWin32 : public IKwHttpAuthInfoGetter
+class CKwHttpAuthInfoGetterWin32 : public IKwHttpAuthInfoGetter
 {
 public:
     // The process-wide prompt, made on first use.

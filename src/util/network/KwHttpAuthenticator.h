@@ -45,7 +45,7 @@ private:
     int m_nAttemptsGranted;
 };
 
-class KW_NETWORK_EXPORT CKwHttpBasicAuth : public IKwHttpAuthenticator
+class CKwHttpBasicAuth : public IKwHttpAuthenticator
 {
 public:
     CKwHttpBasicAuth();

@@ -56,7 +56,7 @@ private:
     HWND m_hWnd;
 };
 
-class KW_NETWORK_EXPORT CVTLAutoConfigJSParser
+class CVTLAutoConfigJSParser
 {
 public:
     CVTLAutoConfigJSParser();

@@ -11,7 +11,7 @@
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 
-class KW_NETWORK_EXPORT CKwHttpProxyInfo
+class CKwHttpProxyInfo
 {
 public:
     enum PROXY_TYPE

@@ -38,7 +38,7 @@ public:
     virtual int GetProxyInfo(const CKwString& aHost, WORD aPort, CKwHttpProxyInfo*& aPi) = 0;
 };
 
-class KW_NETWORK_EXPORT CKwHttpProxyManager : public IKwObserver, public IKwHttpAuthInfoSource
+class CKwHttpProxyManager : public IKwObserver, public IKwHttpAuthInfoSource
 {
 public:
     static CKwHttpProxyManager* Instance();

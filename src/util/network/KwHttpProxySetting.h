@@ -78,7 +78,7 @@ private:
     CNetscapePrefGet* m_pPrefGet;
 };
 
-class KW_NETWORK_EXPORT CKwHttpProxyInfoGetterManual : public IKwHttpProxyInfoGetter
+class CKwHttpProxyInfoGetterManual : public IKwHttpProxyInfoGetter
 {
 public:
     explicit CKwHttpProxyInfoGetterManual(CKwHttpProxyManager* aManager);

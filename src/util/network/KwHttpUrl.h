@@ -13,7 +13,7 @@
 #include "KwReferenceControl.h"
 #include "KwString.h"
 
-class KW_NETWORK_EXPORT CKwHttpUrl : public CKwReferenceControlT<CKwMutexNullSingleThread>
+class CKwHttpUrl : public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     CKwHttpUrl();

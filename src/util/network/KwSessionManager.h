@@ -29,7 +29,7 @@ protected:
 };
 
 // The process-wide factory of sessions. Stateless; any thread.
-class KW_NETWORK_EXPORT CKwSessionManager
+class CKwSessionManager
 {
 public:
     static CKwSessionManager* Instance();

@@ -7,7 +7,7 @@
 #include "KwEventQueue.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
-#include "KwProxyRefCount.h"
+#include "internal/KwProxyRefCount.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"

@@ -10,7 +10,7 @@
 
 class CKwUdpEndpoint;
 
-class KW_NETWORK_EXPORT CKwTransportUdp : public CKwTransportBase
+class CKwTransportUdp : public CKwTransportBase
 {
 public:
     CKwTransportUdp(IKwReactor* aReactor, CKwUdpEndpoint* aEndpoint, const CKwInetAddr& aPeer, BOOL aCreatedByAcceptor);

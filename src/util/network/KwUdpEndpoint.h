@@ -138,7 +138,7 @@ private:
 };
 
 // (local IPv4 address, local port) in network byte order.
-struct KW_NETWORK_EXPORT CKwUdpEndpointKey
+struct CKwUdpEndpointKey
 {
     DWORD m_dwIp;
     WORD m_wPort;
@@ -148,13 +148,13 @@ struct KW_NETWORK_EXPORT CKwUdpEndpointKey
     }
     static CKwUdpEndpointKey From(const CKwInetAddr& aAddr);
 };
-struct KW_NETWORK_EXPORT CKwUdpEndpointHash
+struct CKwUdpEndpointHash
 {
     unsigned long operator()(const CKwUdpEndpointKey& aKey) const;
 };
 
 // (peer address, peer port, local address, local port) in network byte order.
-struct KW_NETWORK_EXPORT CKwUdpTransportKey
+struct CKwUdpTransportKey
 {
     DWORD m_dwPeerIp;
     WORD m_wPeerPort;
@@ -167,7 +167,7 @@ struct KW_NETWORK_EXPORT CKwUdpTransportKey
     }
     static CKwUdpTransportKey From(const CKwInetAddr& aPeer, const CKwInetAddr& aLocal);
 };
-struct KW_NETWORK_EXPORT CKwUdpTransportHash
+struct CKwUdpTransportHash
 {
     unsigned long operator()(const CKwUdpTransportKey& aKey) const;
 };
@@ -217,7 +217,7 @@ private:
     BOOL m_bInManager;
 };
 
-class KW_NETWORK_EXPORT CKwUdpEndpointManager
+class CKwUdpEndpointManager
 {
 public:
     // The process-wide manager, created on first use; NULL after the process clean-up.
