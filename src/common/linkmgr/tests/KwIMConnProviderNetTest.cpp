@@ -38,7 +38,7 @@ protected:
         for (CReadySink* pSink : m_Sinks)
             pSink->ReleaseAll();
         m_pProvider->Destroy();
-        Settle();
+        KwTestRunDeferredDeletions();
     }
 
     // A sink released at the end of the test.

@@ -39,7 +39,7 @@ TEST(CKwIMConnProviderTest, RefusedCallsReturnTheirCodesAndReportNothing)
     EXPECT_EQ(log.CountContaining("CKwIMConnProvider::Connect, WRONG CONNECTION type"), 2u);
     EXPECT_EQ(provider.GetConnectorCount(), 0u);
 
-    Settle();
+    KwTestRunDeferredDeletions();
     EXPECT_TRUE(sink.m_Ready.empty());
 }
 
@@ -93,5 +93,5 @@ TEST(CKwIMConnProviderTest, ConnectRudpMakesEveryEntryReliableUdp)
     for (const TransportAddress& a : addrs)
         EXPECT_EQ(a.nTransportType, TRANSPORT_TYPE_RUDP);
     provider.CancelAllConnect(&sink);
-    Settle();
+    KwTestRunDeferredDeletions();
 }

@@ -77,7 +77,7 @@ TEST(CKwIMConnectorTest, SelectorGoesFirstForEventTypesOneToThreeOverTcp)
         pConnector->ReleaseReference();
         sink.ReleaseAll();
         EXPECT_EQ(transport.m_nRef, 0);
-        Settle();
+        KwTestRunDeferredDeletions();
     }
 }
 
@@ -106,7 +106,7 @@ TEST(CKwIMConnectorTest, LocalIpIsLearntOnceFromTheFirstTcpConnection)
     for (CKwIMConnector* p : {pFirst, pSecond, pThird})
         p->ReleaseReference();
     sink.ReleaseAll();
-    Settle();
+    KwTestRunDeferredDeletions();
 }
 
 TEST(CKwIMConnectorTest, AnUnreadableLocalAddressIsLoggedAndLearntEmpty)
@@ -124,7 +124,7 @@ TEST(CKwIMConnectorTest, AnUnreadableLocalAddressIsLoggedAndLearntEmpty)
     EXPECT_EQ(provider.GetLocalIP(), CKwInetAddr().GetIpDisplayName());
     pConnector->ReleaseReference();
     sink.ReleaseAll();
-    Settle();
+    KwTestRunDeferredDeletions();
 }
 
 TEST(CKwIMConnectorTest, AFailureReachesTheSinkWithItsCodeAndAnEmptyPeer)
@@ -141,7 +141,7 @@ TEST(CKwIMConnectorTest, AFailureReachesTheSinkWithItsCodeAndAnEmptyPeer)
     EXPECT_EQ(sink.m_Ready[0].peer.GetPort(), 0);
     EXPECT_FALSE(provider.IsLocalIPKnown());
     pConnector->ReleaseReference();
-    Settle();
+    KwTestRunDeferredDeletions();
 }
 
 TEST(CKwIMConnectorTest, ACancelledAttemptReportsNothing)
@@ -157,5 +157,5 @@ TEST(CKwIMConnectorTest, ACancelledAttemptReportsNothing)
     EXPECT_TRUE(transport.m_Sent.empty());
     EXPECT_EQ(transport.m_nOpen, 0);
     pConnector->ReleaseReference();
-    Settle();
+    KwTestRunDeferredDeletions();
 }

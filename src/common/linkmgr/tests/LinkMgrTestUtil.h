@@ -10,16 +10,10 @@
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestDeferredDeletions.h"
 #include "KwThreadManager.h"
 
 namespace kwlmtest {
-
-// Lets the test thread run what is due on it: posted events, and deferred deletions, which wait for the reactor's
-// timer tick (every 30 ms of the running clock).
-inline void Settle()
-{
-    KwPlatformPumpFor(100);
-}
 
 inline std::string Text(const CKwMessageBlock& aData)
 {

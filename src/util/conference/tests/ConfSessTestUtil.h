@@ -186,6 +186,7 @@ private:
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestDeferredDeletions.h"
 #include "KwTestPorts.h"
 
 namespace kwconftest {
@@ -217,10 +218,10 @@ protected:
                 c->conf = nullptr;
             }
         }
-        Settle();
+        KwTestRunDeferredDeletions();
         m_Server.Stop();
         m_pProvider->Destroy();
-        Settle();
+        KwTestRunDeferredDeletions();
     }
 
     static void Settle() { KwPlatformPumpFor(150); }

@@ -14,6 +14,7 @@
 #include "KwPlatformClock.h"
 #include "KwTimerQueue.h"
 #include "KwTestClockHeld.h"
+#include "KwTestDeferredDeletions.h"
 #include "KwTestSettle.h"
 #include "KwTestPorts.h"
 
@@ -113,7 +114,7 @@ public:
     ~CCnListener()
     {
         Stop();
-        KwTestAdvance(2 * kKwTestTickMs);
+        KwTestRunDeferredDeletions();
     }
 
     void Stop()
@@ -158,7 +159,7 @@ public:
     ~CCnConnector()
     {
         Release();
-        KwTestAdvance(2 * kKwTestTickMs);
+        KwTestRunDeferredDeletions();
     }
 
     void Release()
@@ -315,7 +316,7 @@ private:
 class CCnClockHeld
 {
 public:
-    ~CCnClockHeld() { KwTestAdvance(2 * kKwTestTickMs); }
+    ~CCnClockHeld() { KwTestRunDeferredDeletions(); }
 
 private:
     CKwTestClockHeld m_Held;
