@@ -47,7 +47,7 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
         {0x8000, false, KW_OK, ""},
         {0x8001, false, KW_OK, ""},
         // Layered words: no known combination (silent), a bad lower type (its own line with bits 0-15 only),
-        // the layers this library builds, and those it does not build yet.
+        // and the layers this library builds.
         {0x200001, false, KW_ERROR_FAILURE, ""},
         {0x12000000, true, KW_ERROR_INVALID_ARG, "CKwConnectionManager::CreateConnectionServer, wrong type=0\r\n"},
         {0x4000003, false, KW_ERROR_INVALID_ARG, "CKwConnectionManager::CreateConnectionClient_i, wrong type=3\r\n"},
@@ -64,8 +64,8 @@ TEST(CKwConnectionManagerTest, TypeWordTable)
         {0x30000002, true, KW_OK, ""},
         {0x8000001, true, KW_OK, ""},
         {0x30008000, false, KW_OK, ""},
-        {0x4000002, false, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionClient, layer not available."},
-        {0x4000002, true, KW_ERROR_FAILURE, "CKwConnectionManager::CreateCnConnectionServer, RUDP"},
+        {0x4000002, false, KW_OK, ""}, // reliable UDP
+        {0x4000002, true, KW_OK, ""},
     };
     CKwConnectionManager* pManager = CKwConnectionManager::Instance();
     ASSERT_EQ(pManager, CKwConnectionManager::Instance());
