@@ -41,18 +41,21 @@ void ZrProgramBase(char* aBase, int aSize)
     ZR_SNPRINTF_A(aBase, aSize, "%.*s", keep, base);
 }
 
-// The dump library of the runtime's folder, or NULL.
+// The dump library of the runtime's folder, or NULL. The path is put together here, not in the folder's shared
+// scratch buffer: threads that crash at once would cut each other's path off.
 HMODULE ZrLoadDumpLibrary()
 {
-    if (Zr_GetModuleFolderLength() == 0)
+    static constexpr char16_t kName[] = u"dbghelp.dll";
+    constexpr int kNameUnits = sizeof(kName) / sizeof(kName[0]) - 1;
+    int folderLength = Zr_GetModuleFolderLength();
+    if (folderLength == 0 || folderLength + kNameUnits >= kZrModuleFolderHeapSize)
         return nullptr;
-    const WCHAR* full = Zr_AppendModuleFolder(u"dbghelp.dll");
-    if (!full)
-        return nullptr;
+    WCHAR full[kZrModuleFolderHeapSize];
+    std::memcpy(full, Zr_GetModuleFolder(), folderLength * sizeof(WCHAR));
+    std::memcpy(full + folderLength, kName, (kNameUnits + 1) * sizeof(WCHAR));
     char path[kZrModuleFolderHeapSize + 1];
     int length = Zr_WideToAnsi(full, -1, path, kZrModuleFolderHeapSize, nullptr);
     path[length] = 0;
-    Zr_ResetModuleFolder();
     return LoadLibraryA(path);
 }
 

@@ -2,8 +2,8 @@
 // The runtime's process-wide system information and the folder of its own library file (UTF-16, ending with its
 // separator). Both are set up once while the library attaches, before any other call can run, and read without a
 // lock afterwards. The folder buffer is also a scratch path: Zr_AppendModuleFolder writes a file name after the
-// folder and Zr_ResetModuleFolder cuts it off again; the pair is used by one thread at a time (the engine loader,
-// the dump writer), as the buffer has no lock. Exported for the runtime's tests only.
+// folder and Zr_ResetModuleFolder cuts it off again; the pair is used by one thread at a time (the engine
+// loader), as the buffer has no lock. Exported for the runtime's tests only.
 #include "DravortExport.h"
 #include "KwPlatformTypes.h"
 

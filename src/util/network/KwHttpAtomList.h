@@ -13,7 +13,7 @@
 #include "KwString.h"
 #include "KwUtilTemplates.h"
 
-class CKwHttpAtom
+class KW_NETWORK_EXPORT CKwHttpAtom
 {
 public:
     constexpr CKwHttpAtom() : m_pszText(nullptr) {}
@@ -42,7 +42,7 @@ private:
     std::shared_ptr<const CKwString> m_pUnlisted;
 };
 
-class CKwHttpAtomList
+class KW_NETWORK_EXPORT CKwHttpAtomList
 {
 public:
     static CKwHttpAtomList* Instance();

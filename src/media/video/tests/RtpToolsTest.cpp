@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,6 +220,8 @@ TEST(RtpToolsTest, FfmpegStreamIsReceivedWithoutLossAndLowJitter)
     CountingSink sink;
     CRTPSession* session = nullptr;
     CreateRTPSession(&sink, 1, &session, 0, true, 0, false);
+    // Destroyed on every way out, so a failed assertion reports itself and not a leak.
+    std::unique_ptr<CRTPSession, void (*)(CRTPSession*)> owner(session, [](CRTPSession* s) { DestroyRTPSession(s); });
     session->Start();
     session->SetTimestampRate(90.0); // 90 kHz video clock
 
@@ -251,7 +254,8 @@ TEST(RtpToolsTest, FfmpegStreamIsReceivedWithoutLossAndLowJitter)
     std::vector<uint8_t> buffer(2048);
     for (;;) {
         pollfd fds[2] = {{rtpFd, POLLIN, 0}, {rtcpFd, POLLIN, 0}};
-        if (poll(fds, 2, 3000) <= 0)
+        // ffmpeg may take long to start on a loaded machine; once it sends, a 3 s gap is the end of its stream.
+        if (poll(fds, 2, packets == 0 ? 30000 : 3000) <= 0)
             break;
         for (int i = 0; i < 2; ++i) {
             if ((fds[i].revents & POLLIN) == 0)
@@ -287,5 +291,4 @@ TEST(RtpToolsTest, FfmpegStreamIsReceivedWithoutLossAndLowJitter)
     if (reports > 0) {
         EXPECT_NE(remote->ntpSeconds, 0u) << "ffmpeg's sender report was read";
     }
-    DestroyRTPSession(session);
 }

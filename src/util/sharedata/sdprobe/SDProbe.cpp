@@ -31,7 +31,7 @@
 
 namespace {
 
-const int kStepTimeoutMs = 10000;
+const int kStepTimeoutMs = 30000; // a guard against a hang, not a timing check: loaded CI machines are slow
 
 class CProbe : public IKwAcceptorConnectorSink, public IKwTransportSink
 {

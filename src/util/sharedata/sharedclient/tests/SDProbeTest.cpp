@@ -102,8 +102,8 @@ TEST_F(CSDProbeTest, ARemotePeerAuthenticatesAndPullsABlockWhoseSha256Matches)
     EXPECT_TRUE(Has(lines, "RETRIEVED 7 1 10000 " + Sha256Hex(bytes))) << testing::PrintToString(lines);
     EXPECT_TRUE(Has(lines, "REFUSED 7 9 10011"));
     // The peer joined the group while connected, and left it with its connection.
-    EXPECT_EQ(m_group->GetUserCount(), 0u);
-    EXPECT_EQ(m_server.GetTmpUserCount(), 0u);
+    EXPECT_TRUE(
+        KwPlatformPumpUntil([&] { return m_group->GetUserCount() == 0 && m_server.GetTmpUserCount() == 0; }, 10000));
 }
 
 TEST_F(CSDProbeTest, AnUnauthenticatedPeerIsNotServedAndGarbageDropsIt)
