@@ -1,0 +1,283 @@
+#include "H263Kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+std::vector<const H263Kernels*> AllForms()
+{
+    std::vector<const H263Kernels*> forms;
+    for (int f = 0; f < H263_KERNELS_FORMS; ++f)
+        if (const H263Kernels* k = H263_GetKernels(f))
+            forms.push_back(k);
+    return forms;
+}
+
+// The DCT of the definition, in doubles.
+void ReferenceDct(const double* aIn, double* aOut, bool aInverse)
+{
+    const double pi = 3.14159265358979323846;
+    double c[8][8];
+    for (int u = 0; u < 8; ++u)
+        for (int x = 0; x < 8; ++x)
+            c[u][x] = (u == 0 ? std::sqrt(0.5) : 1.0) / 2.0 * std::cos((2 * x + 1) * u * pi / 16.0);
+    double t[64];
+    for (int r = 0; r < 8; ++r)
+        for (int k = 0; k < 8; ++k) {
+            double s = 0;
+            for (int n = 0; n < 8; ++n)
+                s += aInverse ? c[n][k] * aIn[8 * r + n] : c[k][n] * aIn[8 * r + n];
+            t[8 * r + k] = s;
+        }
+    for (int col = 0; col < 8; ++col)
+        for (int k = 0; k < 8; ++k) {
+            double s = 0;
+            for (int n = 0; n < 8; ++n)
+                s += aInverse ? c[n][k] * t[8 * n + col] : c[k][n] * t[8 * n + col];
+            aOut[8 * k + col] = s;
+        }
+}
+
+// The random generator of the IEEE 1180 procedure: integers in -aLow..aHigh.
+struct Ieee1180Random
+{
+    long randx = 1;
+    long Next(long aLow, long aHigh)
+    {
+        randx = (randx * 1103515245 + 12345) & 0xFFFFFFFFL;
+        long i = randx & 0x7ffffffe;
+        double x = static_cast<double>(i) / static_cast<double>(0x7fffffff);
+        x *= static_cast<double>(aLow + aHigh + 1);
+        return static_cast<long>(x) - aLow;
+    }
+};
+
+} // namespace
+
+TEST(H263TransformTest, QuantiserExamples)
+{
+    int16_t coef[64] = {}, levels[64];
+    coef[0] = 30;
+    coef[1] = 14;
+    coef[2] = -11;
+    coef[3] = -40;
+    coef[4] = 12;
+    coef[5] = 4000;
+    coef[6] = 15;
+    for (const H263Kernels* k : AllForms()) {
+        EXPECT_NE(k->quantInter(coef, levels, 6), 0);
+        EXPECT_EQ(levels[0], 2);
+        EXPECT_EQ(levels[1], 0);
+        EXPECT_EQ(levels[2], 0);
+        EXPECT_EQ(levels[3], -3);
+        EXPECT_EQ(levels[4], 0) << "12 reaches 2 x QP, but (12 - 3) / 12 is 0";
+        EXPECT_EQ(levels[6], 1);
+        EXPECT_EQ(levels[5], 127) << "limited";
+        int16_t small[64] = {11, -11, 5};
+        EXPECT_EQ(k->quantInter(small, levels, 6), 0);
+    }
+}
+
+TEST(H263TransformTest, IntraDcAndCbpOfFlatBlocks)
+{
+    for (const H263Kernels* k : AllForms()) {
+        for (int value : {255, 0, 128}) {
+            int16_t block[64], levels[64];
+            for (auto& v : block)
+                v = static_cast<int16_t>(value);
+            k->fdct(block);
+            if (value == 255) {
+                EXPECT_EQ(block[0], 2040);
+            }
+            for (int i = 1; i < 64; ++i)
+                EXPECT_EQ(block[i], 0);
+            EXPECT_EQ(k->quantIntra(block, levels, 10), 0) << "only INTRADC: CBP bit clear";
+            EXPECT_EQ(levels[0], value == 255 ? 254 : (value == 0 ? 1 : 128));
+        }
+    }
+    EXPECT_EQ(h263::IntraDc(2036), 254);
+    EXPECT_EQ(h263::IntraDc(2035), 254);
+    EXPECT_EQ(h263::IntraDc(4), 1);
+    EXPECT_EQ(h263::IntraDc(3), 1);
+    EXPECT_EQ(h263::IntraDc(-50), 1);
+    EXPECT_EQ(h263::IntraDc(12), 2);
+}
+
+TEST(H263TransformTest, DequantisationFollowsTheDecoders)
+{
+    int16_t levels[64] = {}, coef[64];
+    levels[0] = 20;
+    levels[1] = 3;
+    levels[2] = -3;
+    levels[3] = 0;
+    levels[4] = 1;
+    H263_Dequantise(levels, coef, 10, 1);
+    EXPECT_EQ(coef[0], 160);
+    EXPECT_EQ(coef[1], 69);
+    EXPECT_EQ(coef[2], -69);
+    EXPECT_EQ(coef[3], 0);
+    EXPECT_EQ(coef[4], 29);
+    H263_Dequantise(levels, coef, 11, 0);
+    EXPECT_EQ(coef[0], 11 * 41);
+    EXPECT_EQ(coef[1], 77);
+    EXPECT_EQ(coef[2], -77);
+}
+
+TEST(H263TransformTest, FormsQuantiseAlikeButTheMmxIntraAtItsKnownQps)
+{
+    const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
+    for (const H263Kernels* k : AllForms()) {
+        for (int qp = 1; qp <= 31; ++qp) {
+            int mismatches = 0;
+            for (int base = -2048; base < 2048; base += 64) {
+                int16_t coef[64], a[64], b[64];
+                for (int i = 0; i < 64; ++i)
+                    coef[i] = static_cast<int16_t>(base + i);
+                EXPECT_EQ(k->quantInter(coef, a, qp) != 0, plain->quantInter(coef, b, qp) != 0);
+                for (int i = 0; i < 64; ++i)
+                    EXPECT_EQ(a[i], b[i]) << "inter qp " << qp << " coefficient " << coef[i];
+                k->quantIntra(coef, a, qp);
+                plain->quantIntra(coef, b, qp);
+                EXPECT_EQ(a[0], b[0]);
+                for (int i = 1; i < 64; ++i) {
+                    if (a[i] != b[i])
+                        ++mismatches;
+                    EXPECT_LE(std::abs(a[i] - b[i]), 1);
+                }
+            }
+            bool known = qp == 26 || qp == 28 || qp == 30 || qp == 31;
+            if (!known) {
+                EXPECT_EQ(mismatches, 0) << "intra qp " << qp;
+            }
+        }
+    }
+}
+
+TEST(H263TransformTest, ForwardDctIsWithinOneOfTheDefinition)
+{
+    std::mt19937 rng(7);
+    for (const H263Kernels* k : AllForms()) {
+        for (int n = 0; n < 2000; ++n) {
+            int16_t block[64];
+            double in[64], out[64];
+            for (int i = 0; i < 64; ++i) {
+                block[i] = static_cast<int16_t>(static_cast<int>(rng() % 511) - 255);
+                in[i] = block[i];
+            }
+            ReferenceDct(in, out, false);
+            k->fdct(block);
+            for (int i = 0; i < 64; ++i)
+                ASSERT_LE(std::fabs(block[i] - out[i]), 1.0) << i;
+        }
+    }
+}
+
+TEST(H263TransformTest, InverseDctPassesTheIeee1180Procedure)
+{
+    struct Range
+    {
+        long low, high;
+    } ranges[] = {{256, 255}, {5, 5}, {300, 300}};
+    const int kBlocks = 10000;
+    for (const H263Kernels* k : AllForms()) {
+        for (const Range& r : ranges) {
+            for (int sign : {1, -1}) {
+                Ieee1180Random rnd;
+                double err[64] = {}, sq[64] = {};
+                int peak = 0;
+                for (int n = 0; n < kBlocks; ++n) {
+                    double pixels[64], coefD[64], refOut[64];
+                    for (int i = 0; i < 64; ++i)
+                        pixels[i] = static_cast<double>(sign * rnd.Next(r.low, r.high));
+                    ReferenceDct(pixels, coefD, false);
+                    int16_t coef[64];
+                    double coefR[64];
+                    for (int i = 0; i < 64; ++i) {
+                        double c = std::nearbyint(coefD[i]);
+                        c = c < -2048 ? -2048 : (c > 2047 ? 2047 : c);
+                        coef[i] = static_cast<int16_t>(c);
+                        coefR[i] = c;
+                    }
+                    ReferenceDct(coefR, refOut, true);
+                    k->idct(coef);
+                    for (int i = 0; i < 64; ++i) {
+                        double ref = std::nearbyint(refOut[i]);
+                        ref = ref < -256 ? -256 : (ref > 255 ? 255 : ref);
+                        int e = coef[i] - static_cast<int>(ref);
+                        peak = std::max(peak, std::abs(e));
+                        err[i] += e;
+                        sq[i] += e * e;
+                    }
+                }
+                double totalErr = 0, totalSq = 0, worstMse = 0, worstMean = 0;
+                for (int i = 0; i < 64; ++i) {
+                    totalErr += err[i];
+                    totalSq += sq[i];
+                    worstMse = std::max(worstMse, sq[i] / kBlocks);
+                    worstMean = std::max(worstMean, std::fabs(err[i]) / kBlocks);
+                }
+                SCOPED_TRACE(testing::Message() << "range -" << r.low << ".." << r.high << " sign " << sign);
+                EXPECT_LE(peak, 1);
+                EXPECT_LE(worstMse, 0.06);
+                EXPECT_LE(totalSq / (64.0 * kBlocks), 0.02);
+                EXPECT_LE(worstMean, 0.015);
+                EXPECT_LE(std::fabs(totalErr) / (64.0 * kBlocks), 0.0015);
+            }
+        }
+        int16_t zero[64] = {};
+        k->idct(zero);
+        for (int16_t v : zero)
+            EXPECT_EQ(v, 0);
+    }
+}
+
+TEST(H263TransformTest, TransformFormsMatchThePlainOnes)
+{
+    const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
+    std::mt19937 rng(11);
+    for (const H263Kernels* k : AllForms()) {
+        for (int n = 0; n < 3000; ++n) {
+            int16_t a[64], b[64];
+            for (int i = 0; i < 64; ++i)
+                a[i] = b[i] = static_cast<int16_t>(static_cast<int>(rng() % 511) - 255);
+            k->fdct(a);
+            plain->fdct(b);
+            ASSERT_EQ(0, std::memcmp(a, b, sizeof a));
+            for (int i = 0; i < 64; ++i)
+                a[i] = b[i] = static_cast<int16_t>(n % 3 == 0 ? static_cast<int>(rng() % 4096) - 2048
+                                                              : static_cast<int>(rng() % 201) - 100);
+            k->idct(a);
+            plain->idct(b);
+            ASSERT_EQ(0, std::memcmp(a, b, sizeof a));
+        }
+        // Pixel moves: fetch, store with limiting, residual and its addition.
+        uint8_t src[8 * 24], pred[8 * 24], dstA[8 * 24], dstB[8 * 24];
+        for (int i = 0; i < 8 * 24; ++i) {
+            src[i] = static_cast<uint8_t>(rng());
+            pred[i] = static_cast<uint8_t>(rng());
+        }
+        int16_t fa[64], fb[64], ra[64], rb[64];
+        k->fetch8x8(src + 3, 24, fa);
+        plain->fetch8x8(src + 3, 24, fb);
+        EXPECT_EQ(0, std::memcmp(fa, fb, sizeof fa));
+        k->residual8x8(src + 1, 24, pred + 2, 24, ra);
+        plain->residual8x8(src + 1, 24, pred + 2, 24, rb);
+        EXPECT_EQ(0, std::memcmp(ra, rb, sizeof ra));
+        for (int i = 0; i < 64; ++i)
+            ra[i] = static_cast<int16_t>(static_cast<int>(rng() % 1024) - 512);
+        std::memcpy(dstA, pred, sizeof pred);
+        std::memcpy(dstB, pred, sizeof pred);
+        k->addClip8x8(ra, dstA + 5, 24);
+        plain->addClip8x8(ra, dstB + 5, 24);
+        EXPECT_EQ(0, std::memcmp(dstA, dstB, sizeof dstA));
+        k->store8x8(ra, dstA + 7, 24);
+        plain->store8x8(ra, dstB + 7, 24);
+        EXPECT_EQ(0, std::memcmp(dstA, dstB, sizeof dstA));
+    }
+}
