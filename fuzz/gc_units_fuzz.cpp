@@ -5,22 +5,16 @@
 #include <cstdint>
 
 #include "GcClientPdu.h"
+#include "KwFuzzCheck.h"
 #include "KwFuzzMessage.h"
 
 namespace {
 
-void Check(bool aOk)
-{
-    if (!aOk) {
-        __builtin_trap();
-    }
-}
-
 CKwString Encode(const CGcClientPduBase& aPdu)
 {
     CKwMessageBlock out(aPdu.GetLength());
-    Check(aPdu.Encode(out) == 0);
-    Check(out.GetTopLevelSpace() == 0);
+    KwFuzzCheck(aPdu.Encode(out) == 0);
+    KwFuzzCheck(out.GetTopLevelSpace() == 0);
     CKwString wire = out.FlattenChained();
     out.DestroyChained();
     return wire;
@@ -36,17 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     CKwFuzzMessage message(aData, aSize);
     CGcClientPduBase* pdu = NULL;
     if (CGcClientPduDecoder::DecodePdu(*message, pdu) != 0) {
-        Check(pdu == NULL);
+        KwFuzzCheck(pdu == NULL);
         return 0;
     }
-    Check(pdu != NULL && pdu->GetReference() == 1);
+    KwFuzzCheck(pdu != NULL && pdu->GetReference() == 1);
     const CKwString wire = Encode(*pdu);
     CKwMessageBlock again(static_cast<DWORD>(wire.size()), wire.data(), CKwMessageBlock::DONT_DELETE,
                           static_cast<DWORD>(wire.size()));
     CGcClientPduBase* back = NULL;
-    Check(CGcClientPduDecoder::DecodePdu(again, back) == 0);
-    Check(back->GetType() == pdu->GetType());
-    Check(Encode(*back) == wire);
+    KwFuzzCheck(CGcClientPduDecoder::DecodePdu(again, back) == 0);
+    KwFuzzCheck(back->GetType() == pdu->GetType());
+    KwFuzzCheck(Encode(*back) == wire);
     back->ReleaseReference();
     pdu->ReleaseReference();
     return 0;

@@ -6,16 +6,7 @@
 #include <vector>
 
 #include "KwCnFrameReader.h"
-
-namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
-
-} // namespace
+#include "KwFuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
@@ -23,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         return 0;
     unsigned long long ullOut = 0;
     CKwCnFrameReader reader([&](CKwMessageBlock& aPayload) {
-        Check(aPayload.GetChainedLength() > 0);
+        KwFuzzCheck(aPayload.GetChainedLength() > 0);
         ullOut += 4 + aPayload.GetChainedLength();
     });
     unsigned seed = aData[0];
@@ -39,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         CKwCnFrameReader::EResult res = reader.Feed(mb);
         std::memset(lent.data(), 0xEE, lent.size());
         pos += piece;
-        Check(ullOut + reader.GetBufferedLength() <= pos - 1);
+        KwFuzzCheck(ullOut + reader.GetBufferedLength() <= pos - 1);
         if (res != CKwCnFrameReader::READ_DONE)
             break;
     }

@@ -5,15 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "KwFuzzCheck.h"
 #include "KwHttpChunkedDecoder.h"
 
 namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
 
 struct CResult
 {
@@ -39,13 +34,13 @@ CResult Decode(const std::string& aInput, const uint8_t* aCuts, size_t aCutCount
             result.m_nOk = 0;
             break;
         }
-        Check(consumed <= len);
+        KwFuzzCheck(consumed <= len);
         result.m_nConsumed += consumed;
         pos += len;
         if (pDecoder->GetState() == CKwHttpChunkedDecoder::STATE_DONE)
             break;
     }
-    Check(content.size() <= 0x8000);
+    KwFuzzCheck(content.size() <= 0x8000);
     result.m_nState = pDecoder->GetState();
     result.m_strContent = content;
     pDecoder->ReleaseReference();
@@ -62,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     std::string input(reinterpret_cast<const char*>(aData) + 4, aSize - 4);
     CResult whole = Decode(input, cuts, 0);
     CResult split = Decode(input, cuts, 4);
-    Check(whole.m_nOk == split.m_nOk);
+    KwFuzzCheck(whole.m_nOk == split.m_nOk);
     if (whole.m_nOk) {
-        Check(whole.m_nState == split.m_nState);
-        Check(whole.m_strContent == split.m_strContent);
+        KwFuzzCheck(whole.m_nState == split.m_nState);
+        KwFuzzCheck(whole.m_strContent == split.m_strContent);
         if (whole.m_nState == CKwHttpChunkedDecoder::STATE_DONE)
-            Check(whole.m_nConsumed == split.m_nConsumed);
+            KwFuzzCheck(whole.m_nConsumed == split.m_nConsumed);
     }
     return 0;
 }

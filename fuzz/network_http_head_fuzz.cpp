@@ -6,17 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "KwFuzzCheck.h"
 #include "KwHttpHead.h"
 #include "KwHttpHeadParser.h"
 #include "KwMessageBlock.h"
 
 namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
 
 class COwner : public IKwHttpParserOwner
 {
@@ -61,9 +56,9 @@ CResult Feed(const std::string& aFirst, const std::string& aSecond, int aKind)
             return result;
         result.m_strLeft += mb.FlattenChained();
     }
-    Check(parser.GetContent().size() <= 0x10000);
-    Check(owner.m_nComplete <= 1);
-    Check((owner.m_nComplete == 1) == (parser.IsFinished() != 0));
+    KwFuzzCheck(parser.GetContent().size() <= 0x10000);
+    KwFuzzCheck(owner.m_nComplete <= 1);
+    KwFuzzCheck((owner.m_nComplete == 1) == (parser.IsFinished() != 0));
     result.m_strContent = parser.GetContent();
     CKwString text;
     head.Flatten(text);
@@ -87,10 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     }
     CResult whole = Feed<CKwHttpRequestHead>(input, std::string(), 0);
     CResult split = Feed<CKwHttpRequestHead>(first, second, 0);
-    Check(whole.m_nResult == split.m_nResult);
+    KwFuzzCheck(whole.m_nResult == split.m_nResult);
     if (whole.m_nResult == KW_OK) {
-        Check(whole.m_strContent == split.m_strContent);
-        Check(whole.m_strLeft == split.m_strLeft);
+        KwFuzzCheck(whole.m_strContent == split.m_strContent);
+        KwFuzzCheck(whole.m_strLeft == split.m_strLeft);
     }
     return 0;
 }

@@ -6,18 +6,9 @@
 #include <vector>
 
 #include "KwBitStream.h"
+#include "KwFuzzCheck.h"
 #include "KwRudpPacket.h"
 #include "KwRudpPacketPool.h"
-
-namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
@@ -27,31 +18,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     static CKwRudpPacketPool s_pool(64);
     CKwBitStream stream(aData, (int)aSize, false);
     bool bAck = false;
-    Check(stream.GetBit(bAck));
+    KwFuzzCheck(stream.GetBit(bAck));
     if (bAck) {
         std::vector<KwRudpRange> ranges;
         if (!KwRudpReadAckBlock(stream, ranges))
             return 0;
-        Check(ranges.size() * 17 <= aSize * 8);
+        KwFuzzCheck(ranges.size() * 17 <= aSize * 8);
         for (const KwRudpRange& r : ranges)
-            Check(r.m_wMin <= r.m_wMax);
+            KwFuzzCheck(r.m_wMin <= r.m_wMax);
     }
     size_t nPayload = 0;
     std::vector<KwRudpPacket*> packets;
     while (KwRudpPacket* p = KwRudpReadInternalPacket(stream, 1, s_pool, NULL)) {
         const DWORD dwLen = p->GetDataLength();
-        Check(dwLen <= (DWORD)KW_RUDP_MAX_PACKET_BYTES);
-        Check(p->m_nReliability >= 0 && p->m_nReliability <= 7);
-        Check(p->m_byChannelID < KW_RUDP_CHANNELS);
+        KwFuzzCheck(dwLen <= (DWORD)KW_RUDP_MAX_PACKET_BYTES);
+        KwFuzzCheck(p->m_nReliability >= 0 && p->m_nReliability <= 7);
+        KwFuzzCheck(p->m_byChannelID < KW_RUDP_CHANNELS);
         nPayload += dwLen;
         packets.push_back(p);
     }
-    Check(nPayload <= aSize);
-    Check(packets.size() <= aSize);
+    KwFuzzCheck(nPayload <= aSize);
+    KwFuzzCheck(packets.size() <= aSize);
     for (KwRudpPacket* p : packets)
         s_pool.Put(p);
     // The pool keeps what was returned; bound it as a connection's clearing does.
     s_pool.Shrink(128);
-    Check(s_pool.GetFreeCount() <= 128);
+    KwFuzzCheck(s_pool.GetFreeCount() <= 128);
     return 0;
 }

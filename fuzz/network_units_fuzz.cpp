@@ -8,27 +8,22 @@
 #include <vector>
 
 #include "KwCnPduReader.h"
+#include "KwFuzzCheck.h"
 
 namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
 
 class CSink : public IKwCnPduReaderSink
 {
 public:
     int OnCnUnit(const CKwCnUnit& aUnit) override
     {
-        Check(aUnit.m_byType >= 1 && aUnit.m_byType <= 7);
+        KwFuzzCheck(aUnit.m_byType >= 1 && aUnit.m_byType <= 7);
         m_ullBytes += aUnit.m_dwFixLength;
         return aUnit.m_byType == 3 ? KW_CN_READER_STOP : KW_OK;
     }
     int OnCnData(const CKwCnUnit& aUnit, CKwMessageBlock& aData) override
     {
-        Check(aData.GetChainedLength() == aUnit.m_dwDataLen);
+        KwFuzzCheck(aData.GetChainedLength() == aUnit.m_dwDataLen);
         m_ullBytes += aUnit.m_dwDataLen;
         return KW_OK;
     }
@@ -56,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         CKwCnPduReader::EResult res = reader.Feed(mb);
         std::memset(lent.data(), 0xEE, lent.size());
         pos += piece;
-        Check(sink.m_ullBytes + reader.GetBufferedLength() <= pos - 1);
+        KwFuzzCheck(sink.m_ullBytes + reader.GetBufferedLength() <= pos - 1);
         if (res != CKwCnPduReader::READ_DONE)
             break;
     }

@@ -7,6 +7,7 @@
 
 #include "DataBlockEncryptor.h"
 #include "KwCrypto.h"
+#include "KwFuzzCheck.h"
 #include "PasswdKeeper.h"
 
 namespace {
@@ -14,12 +15,6 @@ namespace {
 const unsigned char kKey16[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 const unsigned char kKey32[32] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6,
                                   7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2};
-
-void Check(bool aCondition)
-{
-    if (!aCondition)
-        __builtin_trap();
-}
 
 void Envelope(std::vector<unsigned char>& aBytes)
 {
@@ -30,14 +25,14 @@ void Envelope(std::vector<unsigned char>& aBytes)
     uint32_t length = 0;
     if (encryptor.Decrypt(aBytes.data(), static_cast<uint32_t>(size), out, length) != 0)
         return;
-    Check(length + 6 <= size);
+    KwFuzzCheck(length + 6 <= size);
     std::vector<unsigned char> data(out, out + length);
     CDataBlockEncryptor::Free(out);
     unsigned char* sealed = nullptr;
     uint32_t sealedLength = 0;
-    Check(encryptor.Encrypt(data.data(), length, sealed, sealedLength) == 0);
-    Check(encryptor.Decrypt(sealed, sealedLength, out, length) == 0);
-    Check(length == data.size() && std::memcmp(out, data.data(), length) == 0);
+    KwFuzzCheck(encryptor.Encrypt(data.data(), length, sealed, sealedLength) == 0);
+    KwFuzzCheck(encryptor.Decrypt(sealed, sealedLength, out, length) == 0);
+    KwFuzzCheck(length == data.size() && std::memcmp(out, data.data(), length) == 0);
     CDataBlockEncryptor::Free(out);
     CDataBlockEncryptor::Free(sealed);
 }
@@ -49,16 +44,16 @@ void Block(const std::vector<unsigned char>& aBytes)
     int length = 0;
     if (KwCryptoEncrypt(aBytes.data(), size, kKey32, 32, 0, out.data(), &length, 0, size) != 0)
         return;
-    Check(length >= 0 && length + 4 <= size);
+    KwFuzzCheck(length >= 0 && length + 4 <= size);
     std::vector<unsigned char> sealed(static_cast<size_t>(length) + 20);
     int sealedLength = 0;
-    Check(KwCryptoEncrypt(out.data(), length, kKey32, 32, 1, sealed.data(), &sealedLength, 0,
-                          static_cast<int>(sealed.size())) == 0);
+    KwFuzzCheck(KwCryptoEncrypt(out.data(), length, kKey32, 32, 1, sealed.data(), &sealedLength, 0,
+                                static_cast<int>(sealed.size())) == 0);
     std::vector<unsigned char> back(sealed.size());
     int backLength = 0;
-    Check(KwCryptoEncrypt(sealed.data(), sealedLength, kKey32, 32, 0, back.data(), &backLength, 0,
-                          static_cast<int>(back.size())) == 0);
-    Check(backLength == length && std::memcmp(back.data(), out.data(), static_cast<size_t>(length)) == 0);
+    KwFuzzCheck(KwCryptoEncrypt(sealed.data(), sealedLength, kKey32, 32, 0, back.data(), &backLength, 0,
+                                static_cast<int>(back.size())) == 0);
+    KwFuzzCheck(backLength == length && std::memcmp(back.data(), out.data(), static_cast<size_t>(length)) == 0);
 }
 
 void Password(std::vector<unsigned char>& aBytes)
@@ -66,7 +61,7 @@ void Password(std::vector<unsigned char>& aBytes)
     std::vector<char> out(aBytes.size());
     uint32_t length = static_cast<uint32_t>(out.size());
     if (CPasswdKeeper::DecryptPassword(aBytes.data(), static_cast<uint32_t>(aBytes.size()), out.data(), length) == 0)
-        Check(length <= out.size());
+        KwFuzzCheck(length <= out.size());
 }
 
 } // namespace

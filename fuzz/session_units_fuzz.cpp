@@ -6,20 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "KwFuzzCheck.h"
 #include "KwFuzzMessage.h"
 #include "KwMessageBlock.h"
 #include "QuenSvrPdu.h"
-
-namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk) {
-        __builtin_trap();
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
@@ -33,33 +23,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         CKwMessageBlock& first = *message;
         CQuenSvrPduBase head;
         CQuenSvrPduBase::PeekPduHead(first, head);
-        Check(first.GetChainedLength() == size);
+        KwFuzzCheck(first.GetChainedLength() == size);
         CKwString seen = first.FlattenChained();
-        Check(seen.size() == aSize && std::memcmp(seen.data(), aData, aSize) == 0);
+        KwFuzzCheck(seen.size() == aSize && std::memcmp(seen.data(), aData, aSize) == 0);
         CQuenSID sid;
         CQuenSvrAudioCombineData::PeeksidSend(first, sid);
-        Check(first.GetChainedLength() == size);
+        KwFuzzCheck(first.GetChainedLength() == size);
     }
 
     CKwFuzzMessage message(aData, aSize);
     CKwMessageBlock& first = *message;
     CQuenSvrPduBase* pdu = NULL;
     if (CQuenSvrPduBase::DecodePdu(first, pdu) != 0) {
-        Check(pdu == NULL);
+        KwFuzzCheck(pdu == NULL);
         return 0;
     }
-    Check(pdu != NULL && pdu->GetReference() == 1);
+    KwFuzzCheck(pdu != NULL && pdu->GetReference() == 1);
     {
         CKwMessageBlock out(pdu->GetLength());
-        Check(pdu->Encode(out) == 0);
-        Check(out.GetTopLevelSpace() == 0);
+        KwFuzzCheck(pdu->Encode(out) == 0);
+        KwFuzzCheck(out.GetTopLevelSpace() == 0);
         CKwString wire = out.FlattenChained();
         CKwMessageBlock again(static_cast<DWORD>(wire.size()));
         again.Write(wire.data(), static_cast<DWORD>(wire.size()));
         CQuenSvrPduBase* back = NULL;
-        Check(CQuenSvrPduBase::DecodePdu(again, back) == 0);
-        Check(back->GetType() == pdu->GetType());
-        Check(back->GetLength() == pdu->GetLength());
+        KwFuzzCheck(CQuenSvrPduBase::DecodePdu(again, back) == 0);
+        KwFuzzCheck(back->GetType() == pdu->GetType());
+        KwFuzzCheck(back->GetLength() == pdu->GetLength());
         back->ReleaseReference();
     }
     pdu->ReleaseReference();

@@ -5,40 +5,15 @@
 // nothing crashes and the block this node shared stays as it was.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
-#include "IFileStore.h"
+#include "KwFuzzCheck.h"
 #include "KwFuzzMessage.h"
-#include "KwThreadManager.h"
+#include "SharedDataFuzz.h"
 #include "SDCliGroup.h"
 #include "SDPdu.h"
 
 namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
-
-class CChannel : public ISDOnSend
-{
-public:
-    DWORD AddReference() override { return 1; }
-    DWORD ReleaseReference() override { return 1; }
-    int SendData(CKwMessageBlock& aData) override
-    {
-        aData.AdvanceChainedReadPtr(aData.GetChainedLength());
-        return 0;
-    }
-    int GetOption(DWORD, void* aValue) override
-    {
-        *static_cast<TransportAddress*>(aValue) = TransportAddress("127.0.0.1", 1, 2);
-        return 0;
-    }
-};
 
 class CSinks : public ISDGroupSink, public ISDFileServiceSink
 {
@@ -47,13 +22,13 @@ public:
     void OnSendShareDataConfirm(const CQuenSID&, DWORD, DWORD, int) override {}
     void OnRetrieveShareDataConfirm(const CQuenSID&, DWORD, DWORD, DWORD aLength, const char* aData) override
     {
-        Check(aData || aLength == 0);
+        KwFuzzCheck(aData || aLength == 0);
     }
 };
 
 const CQuenSID kNode(CQuenSID::SID_TYPE_2, 1, 11, 0, 0);
 const DWORD kHandle = 7;
-CChannel g_channel;
+CSdFuzzChannel g_channel("127.0.0.1");
 CSinks g_sinks;
 FMFileID g_file;
 std::string g_bytes(9000, 's');
@@ -61,34 +36,15 @@ std::string g_bytes(9000, 's');
 void Say(ISDGroup* aGroup, const CSDPduBase& aPdu)
 {
     CKwMessageBlock mb(aPdu.GetLength());
-    Check(aPdu.Encode(mb) == 0);
+    KwFuzzCheck(aPdu.Encode(mb) == 0);
     aGroup->OnSDServerData(mb);
-}
-
-std::string BlockBytes(DWORD aBlockID)
-{
-    IFMBlock* raw = nullptr;
-    if (IFileStore::Instance()->GetFileBlock(raw, g_file, aBlockID, FALSE) != 0 || !raw)
-        return "";
-    CKwMessageBlock* data = nullptr;
-    std::string bytes;
-    if (raw->IsComplete() && raw->ReadData(0, raw->GetBlockLen(), data) == 0 && data) {
-        bytes = data->FlattenChained();
-        data->DestroyChained();
-    }
-    raw->ReleaseReference();
-    return bytes;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof(cwd)))
-        setenv("KW_CACHE_DRIVES", cwd, 1);
-    CKwThreadManager::Instance();
-    IFileStore::Instance()->Initialize("", 1, FALSE);
+    SdFuzzStartStore();
     CoCreateFMFileID(g_file);
     return 0;
 }
@@ -106,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     info.fileHandle = kHandle;
     info.fileID = g_file;
     Say(group.Get(), CSDFileInfoUpdate(SDServerNodeID, SDFileInfoList{info}));
-    Check(group->ShareBlock(kNode, kHandle, 1, (DWORD)g_bytes.size(), g_bytes.data(), 2, TRUE) == 0);
+    KwFuzzCheck(group->ShareBlock(kNode, kHandle, 1, (DWORD)g_bytes.size(), g_bytes.data(), 2, TRUE) == 0);
     group->RetrieveBlock(kNode, kHandle, 2, 0);
     group->RetrieveBlock(kNode, kHandle, 3, 2);
     group->OnTimer(100);
@@ -125,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
             ++i;
         }
     }
-    Check(BlockBytes(1) == g_bytes);
+    KwFuzzCheck(SdFuzzBlockBytes(g_file, 1) == g_bytes);
     group->RegisterSDServer(nullptr);
     group->Destory();
     group = nullptr;

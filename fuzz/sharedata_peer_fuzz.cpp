@@ -5,41 +5,16 @@
 // and a pull never makes the store create a block.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
-#include "IFileStore.h"
+#include "KwFuzzCheck.h"
 #include "KwFuzzMessage.h"
-#include "KwThreadManager.h"
+#include "SharedDataFuzz.h"
 #include "SDGroup.h"
 #include "SDServer.h"
 #include "SDUser.h"
 
 namespace {
-
-void Check(bool aOk)
-{
-    if (!aOk)
-        __builtin_trap();
-}
-
-class CSink : public ISDOnSend
-{
-public:
-    DWORD AddReference() override { return 1; }
-    DWORD ReleaseReference() override { return 1; }
-    int SendData(CKwMessageBlock& aData) override
-    {
-        aData.AdvanceChainedReadPtr(aData.GetChainedLength());
-        return 0;
-    }
-    int GetOption(DWORD, void* aValue) override
-    {
-        *static_cast<TransportAddress*>(aValue) = TransportAddress("127.0.0.9", 1, 2);
-        return 0;
-    }
-};
 
 class CServer : public CSDServer
 {
@@ -61,40 +36,20 @@ public:
 FMFileID g_file;
 std::string g_bytes(9000, 'h');
 CServer* g_server = nullptr;
-CSink g_sink;
-
-std::string BlockBytes(DWORD aBlockID)
-{
-    IFMBlock* raw = nullptr;
-    if (IFileStore::Instance()->GetFileBlock(raw, g_file, aBlockID, FALSE) != 0 || !raw)
-        return "";
-    CKwMessageBlock* data = nullptr;
-    std::string bytes;
-    if (raw->IsComplete() && raw->ReadData(0, raw->GetBlockLen(), data) == 0 && data) {
-        bytes = data->FlattenChained();
-        data->DestroyChained();
-    }
-    raw->ReleaseReference();
-    return bytes;
-}
+CSdFuzzChannel g_sink("127.0.0.9");
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The store's cache folder inside the fuzz run's own folder.
-    char cwd[4096];
-    if (getcwd(cwd, sizeof(cwd)))
-        setenv("KW_CACHE_DRIVES", cwd, 1);
-    CKwThreadManager::Instance();
-    IFileStore::Instance()->Initialize("", 1, FALSE);
+    SdFuzzStartStore();
     g_server = new CServer();
     CoCreateFMFileID(g_file);
     for (DWORD id = 1; id <= 2; ++id) {
         IFMBlock* raw = nullptr;
-        Check(IFileStore::Instance()->GetFileBlock(raw, g_file, id, TRUE) == 0);
+        KwFuzzCheck(IFileStore::Instance()->GetFileBlock(raw, g_file, id, TRUE) == 0);
         CKwMessageBlock mb((DWORD)g_bytes.size(), g_bytes.data(), CKwMessageBlock::DONT_DELETE, (DWORD)g_bytes.size());
-        Check(raw->WriteData((DWORD)g_bytes.size(), 0, mb) == 0);
+        KwFuzzCheck(raw->WriteData((DWORD)g_bytes.size(), 0, mb) == 0);
         raw->ReleaseReference();
     }
     return 0;
@@ -129,10 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         }
     }
     if (!authed)
-        Check(user->GetFiles().empty() && user->GetDataQueueLength() == 0);
-    Check(BlockBytes(1) == g_bytes && BlockBytes(2) == g_bytes);
+        KwFuzzCheck(user->GetFiles().empty() && user->GetDataQueueLength() == 0);
+    KwFuzzCheck(SdFuzzBlockBytes(g_file, 1) == g_bytes && SdFuzzBlockBytes(g_file, 2) == g_bytes);
     IFMBlock* raw = nullptr;
-    Check(IFileStore::Instance()->GetFileBlock(raw, g_file, 5, FALSE) != 0);
+    KwFuzzCheck(IFileStore::Instance()->GetFileBlock(raw, g_file, 5, FALSE) != 0);
     user->Destory();
     group->Destory();
     g_server->StopAll();

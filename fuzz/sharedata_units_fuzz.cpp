@@ -6,24 +6,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include "KwFuzzCheck.h"
 #include "KwFuzzMessage.h"
 #include "KwMessageBlock.h"
 #include "SDPdu.h"
 
 namespace {
 
-void Check(bool aOk)
-{
-    if (!aOk) {
-        __builtin_trap();
-    }
-}
-
 CKwString EncodeWhole(const CSDPduBase& aPdu)
 {
     CKwMessageBlock out(aPdu.GetLength());
-    Check(aPdu.Encode(out) == 0);
-    Check(out.GetTopLevelSpace() == 0);
+    KwFuzzCheck(aPdu.Encode(out) == 0);
+    KwFuzzCheck(out.GetTopLevelSpace() == 0);
     return out.FlattenChained();
 }
 
@@ -40,29 +34,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 
     WORD type = 0;
     CSDPduBase::PeekType(first, type);
-    Check(first.GetChainedLength() == size);
+    KwFuzzCheck(first.GetChainedLength() == size);
 
     CSDPduBase* pdu = NULL;
     if (CSDPduBase::DecodePdu(first, pdu) != 0) {
-        Check(pdu == NULL);
+        KwFuzzCheck(pdu == NULL);
         return 0;
     }
-    Check(pdu != NULL && pdu->GetReference() == 1);
-    Check(pdu->GetType() == type);
+    KwFuzzCheck(pdu != NULL && pdu->GetReference() == 1);
+    KwFuzzCheck(pdu->GetType() == type);
     {
         const CKwString wire = EncodeWhole(*pdu);
         if (pdu->IsDataPdu()) {
-            Check(wire.size() == pdu->GetLength() + static_cast<CSDDataPullRspn*>(pdu)->GetDataLen());
+            KwFuzzCheck(wire.size() == pdu->GetLength() + static_cast<CSDDataPullRspn*>(pdu)->GetDataLen());
         } else {
-            Check(wire.size() == pdu->GetLength());
+            KwFuzzCheck(wire.size() == pdu->GetLength());
         }
         CKwMessageBlock again(static_cast<DWORD>(wire.size()));
         again.Write(wire.data(), static_cast<DWORD>(wire.size()));
         CSDPduBase* back = NULL;
-        Check(CSDPduBase::DecodePdu(again, back) == 0);
-        Check(back->GetType() == pdu->GetType());
-        Check(back->GetLength() == pdu->GetLength());
-        Check(EncodeWhole(*back) == wire);
+        KwFuzzCheck(CSDPduBase::DecodePdu(again, back) == 0);
+        KwFuzzCheck(back->GetType() == pdu->GetType());
+        KwFuzzCheck(back->GetLength() == pdu->GetLength());
+        KwFuzzCheck(EncodeWhole(*back) == wire);
         back->ReleaseReference();
     }
     pdu->ReleaseReference();
