@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ZrPxBytes.h"
+#include "ZrPxHalf.h"
 
 namespace {
 
@@ -106,27 +107,6 @@ double V210(const uint8_t* aRow, int64_t aIndex, int aKind)
 
 } // namespace
 
-float ZrPx_HalfToFloat(uint16_t aHalf)
-{
-    const uint32_t sign = uint32_t(aHalf & 0x8000) << 16;
-    const uint32_t exponent = (aHalf >> 10) & 0x1F;
-    const uint32_t mantissa = aHalf & 0x3FF;
-    uint32_t bits;
-    if (exponent == 0x1F) {
-        bits = sign | 0x7F800000 | (mantissa << 13); // infinities and NaNs, payload kept
-    } else if (exponent != 0) {
-        bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
-    } else {
-        // Zero or subnormal: mantissa x 2^-24, exact in single precision.
-        const float value = std::ldexp(static_cast<float>(mantissa), -24);
-        std::memcpy(&bits, &value, 4);
-        bits |= sign;
-    }
-    float out;
-    std::memcpy(&out, &bits, 4);
-    return out;
-}
-
 uint32_t ZrPixmap_GetSample(const ZrPixmap* aPixmap, int32_t aX, int32_t aY)
 {
     const ZrPixmap& p = *aPixmap;
@@ -226,11 +206,11 @@ uint32_t ZrPixmap_GetSample(const ZrPixmap* aPixmap, int32_t aX, int32_t aY)
         break;
     }
     case ZR_PIXMAP_YUV422_16F: {
-        luma = double(ZrPx_HalfToFloat(Load16(row + 2 * x))) * 255.0;
+        luma = double(ZrPxHalf_Value(Load16(row + 2 * x))) * 255.0;
         const int64_t w = ChromaSamples(info, p.width);
         auto plane = [](const uint8_t* aData, int32_t aPitch, int64_t aRow0) {
             return [aData, aPitch, aRow0](int64_t, int64_t aCol) {
-                return double(ZrPx_HalfToFloat(Load16(RowOf(aData, aPitch, aRow0) + 2 * aCol)));
+                return double(ZrPxHalf_Value(Load16(RowOf(aData, aPitch, aRow0) + 2 * aCol)));
             };
         };
         cb = SampleFine(plane(p.data2, p.pitch2, y), w, 1, fx / 2, 0) * 255.0;

@@ -10,6 +10,4 @@ extern "C" {
 // 0x00RRGGBB of the pixel at (aX, aY), clamped into the pixmap; for XRGB8888 and the palette formats the stored word
 // as it is. 0 for the "null" format, unknown codes, an empty pixmap and a palette format without a palette.
 DRAVORT_EXPORT uint32_t ZrPixmap_GetSample(const ZrPixmap* aPixmap, int32_t aX, int32_t aY);
-// The single-precision value of an IEEE half-precision number; exact for every code.
-DRAVORT_EXPORT float ZrPx_HalfToFloat(uint16_t aHalf);
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ZrPxHalf.h"
 #include "ZrTestPixmap.h"
 
 namespace {
@@ -153,13 +154,13 @@ TEST(ZrPxSampleTest, ChromaIsInterpolatedAtItsSiting)
 
 TEST(ZrPxSampleTest, HalfFloatAndV210Samples)
 {
-    EXPECT_EQ(ZrPx_HalfToFloat(0x3C00), 1.0f);
-    EXPECT_EQ(ZrPx_HalfToFloat(0x0001), std::ldexp(1.0f, -24));
-    EXPECT_EQ(ZrPx_HalfToFloat(0x3804), 0.50195312f);
-    EXPECT_EQ(ZrPx_HalfToFloat(0x7BFF), 65504.0f);
-    EXPECT_TRUE(std::isinf(ZrPx_HalfToFloat(0x7C00)));
-    EXPECT_TRUE(std::isnan(ZrPx_HalfToFloat(0x7C01)));
-    EXPECT_TRUE(std::signbit(ZrPx_HalfToFloat(0x8000)));
+    EXPECT_EQ(ZrPxHalf_Value(0x3C00), 1.0f);
+    EXPECT_EQ(ZrPxHalf_Value(0x0001), std::ldexp(1.0f, -24));
+    EXPECT_EQ(ZrPxHalf_Value(0x3804), 0.50195312f);
+    EXPECT_EQ(ZrPxHalf_Value(0x7BFF), 65504.0f);
+    EXPECT_TRUE(std::isinf(ZrPxHalf_Value(0x7C00)));
+    EXPECT_TRUE(std::isnan(ZrPxHalf_Value(0x7C01)));
+    EXPECT_TRUE(std::signbit(ZrPxHalf_Value(0x8000)));
 
     // White in half floats: 235/255 luma, 128/255 chroma.
     CZrTestPixmap half(ZR_PIXMAP_YUV422_16F, 3, 2);
@@ -167,7 +168,7 @@ TEST(ZrPxSampleTest, HalfFloatAndV210Samples)
         // Nearest half to a value in 0..1 by search (test-side; exactness is not needed here).
         uint16_t best = 0;
         for (uint16_t h = 0; h < 0x3C01; ++h) {
-            if (std::fabs(ZrPx_HalfToFloat(h) - aValue) < std::fabs(ZrPx_HalfToFloat(best) - aValue)) {
+            if (std::fabs(ZrPxHalf_Value(h) - aValue) < std::fabs(ZrPxHalf_Value(best) - aValue)) {
                 best = h;
             }
         }
