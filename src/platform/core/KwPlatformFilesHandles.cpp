@@ -9,6 +9,7 @@
 #include <string>
 
 #include "KwPlatformFilesInternal.h"
+#include "KwPlatformSerialInternal.h"
 
 namespace {
 
@@ -139,6 +140,9 @@ HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPS
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    if (KwSerialIsPortName(aFileName)) {
+        return KwSerialCreateFile(aFileName, aDesiredAccess, aCreationDisposition, aFlagsAndAttributes);
+    }
     bool read = (aDesiredAccess & (GENERIC_READ | GENERIC_ALL)) != 0;
     bool write = (aDesiredAccess & (GENERIC_WRITE | GENERIC_ALL)) != 0;
     bool appendOnly = !write && (aDesiredAccess & FILE_APPEND_DATA) != 0;
@@ -210,12 +214,21 @@ HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPS
 
 BOOL ReadFile(HANDLE aFile, LPVOID aBuffer, DWORD aToRead, LPDWORD aRead, LPOVERLAPPED aOverlapped)
 {
+    BOOL portResult = FALSE;
+    if (KwSerialTransfer(aFile, static_cast<char*>(aBuffer), aToRead, aRead, aOverlapped, false, &portResult)) {
+        return portResult;
+    }
     return Transfer(aFile, static_cast<char*>(aBuffer), aToRead, aRead, aOverlapped, EKwTransfer::Read);
 }
 
 BOOL WriteFile(HANDLE aFile, LPCVOID aBuffer, DWORD aToWrite, LPDWORD aWritten, LPOVERLAPPED aOverlapped)
 {
-    // The buffer is only read from on this path.
+    // The buffer is only read from on these paths.
+    BOOL portResult = FALSE;
+    if (KwSerialTransfer(aFile, static_cast<char*>(const_cast<void*>(aBuffer)), aToWrite, aWritten, aOverlapped, true,
+                         &portResult)) {
+        return portResult;
+    }
     return Transfer(aFile, static_cast<char*>(const_cast<void*>(aBuffer)), aToWrite, aWritten, aOverlapped,
                     EKwTransfer::Write);
 }
