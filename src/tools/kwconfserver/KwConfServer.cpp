@@ -33,7 +33,7 @@ bool IsGcType(WORD aType)
 
 } // namespace
 
-CKwConfServer::CKwConfServer() : m_wPort(0), m_nNextPeer(1), m_dwNextNode(1) {}
+CKwConfServer::CKwConfServer() : m_wPort(0), m_wDataPort(0), m_dwNextSession(1), m_nNextPeer(1), m_dwNextNode(1) {}
 
 CKwConfServer::~CKwConfServer()
 {
@@ -51,9 +51,17 @@ int CKwConfServer::Start(WORD aPort)
     if (ret != KW_OK) {
         return ret;
     }
-    // Reliable TCP arrives with selector 2.
+    // Reliable TCP arrives with selector 2, and so do the package-layer data connections.
     pProvider->SetOption(CONN_PROVIDER_OPT_SINK_2, reinterpret_cast<DWORD_PTR>(static_cast<IConnProviderSink*>(this)));
     m_wPort = aPort;
+    // The data listener takes the first free port above; without one the meeting has no data connection.
+    for (WORD port = static_cast<WORD>(aPort + 1); port != 0 && port < aPort + 64; ++port) {
+        TransportAddress data("127.0.0.1", port, TRANSPORT_TYPE_TCP);
+        if (pProvider->ListenData(data) == KW_OK) {
+            m_wDataPort = port;
+            break;
+        }
+    }
     return KW_OK;
 }
 
@@ -66,6 +74,7 @@ void CKwConfServer::Stop()
     m_Meetings.clear();
     m_Peers.clear();
     m_wPort = 0;
+    m_wDataPort = 0;
 }
 
 void CKwConfServer::OnConnectionReady(int aResult, IConnection* aConn, const CKwInetAddr* /*aPeer*/)
@@ -235,6 +244,9 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         return;
     }
     const std::string& conf = aPeer->m_ConfID;
+    if (HandleSessionUnit(aPeer, aPdu, step)) {
+        return;
+    }
     switch (type) {
     case QUEN_PDU_JOIN_CONF_RQST: {
         const CQuenSvrJoinConfRqstPdu& rqst = static_cast<const CQuenSvrJoinConfRqstPdu&>(aPdu);
@@ -242,6 +254,9 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         const CQuenSID node(CQuenSID::SID_TYPE_2, 1, m_dwNextNode++, 0, 0);
         aPeer->m_Roster.SetUserId(node);
         std::vector<TransportAddress> data = step.addrs;
+        if (data.empty() && m_wDataPort) {
+            data.push_back(TransportAddress("127.0.0.1", m_wDataPort, TRANSPORT_TYPE_TCP));
+        }
         if (data.empty()) {
             data.push_back(TransportAddress("127.0.0.1", m_wPort, TRANSPORT_TYPE_TCP));
         }
@@ -364,6 +379,7 @@ void CKwConfServer::Remove(CKwConfServerPeer* aPeer, bool aTellOthers)
         return;
     }
     aPeer->m_bEnrolled = false;
+    LeaveSessions(aPeer);
     auto it = m_Meetings.find(aPeer->m_ConfID);
     if (it == m_Meetings.end()) {
         return;
@@ -383,6 +399,15 @@ void CKwConfServer::Remove(CKwConfServerPeer* aPeer, bool aTellOthers)
 void CKwConfServer::OnPeerGone(CKwConfServerPeer* aPeer)
 {
     // The peer object stays until the server stops: the provider may still be inside its callback.
+    if (aPeer->m_pCommand) {
+        aPeer->m_pCommand->m_pData = nullptr;
+        aPeer->m_pCommand = nullptr;
+    }
+    if (aPeer->m_pData) {
+        aPeer->m_pData->m_pCommand = nullptr;
+        aPeer->m_pData->Close();
+        aPeer->m_pData = nullptr;
+    }
     Remove(aPeer, true);
 }
 

@@ -7,6 +7,12 @@
 // Test modes: a script (expected units with the reply to give each: an answer with a code, silence, a close that
 // refuses the resume, a redirect) consumed in order, and a recording of every received unit.
 //
+// Sessions: creates them on request and announces them to every participant, enrols participants with an
+// identifier of their own in the session, keeps each session's roster and channels, reflects resources, channels
+// and user status to the session's members and routes session data by its destination (a member's identifier or
+// a channel of the session). Voice: a participant's data connection is bound by its bind request; its audio goes
+// to the other members of the voice session as combined audio packets, on their data connections when bound.
+//
 // Thread: the thread that made it (the provider's); everything runs there.
 #include <deque>
 #include <functional>
@@ -20,6 +26,8 @@
 #include "QuenRosterInfo.h"
 #include "QuenSID.h"
 #include "QuenSvrPduBase.h"
+#include "SessRosterInfo.h"
+#include "SessionKey.h"
 #include "TransportAddress.h"
 
 class CKwConfServerPeer;
@@ -75,6 +83,8 @@ public:
     void EndMeeting(const std::string& aConfID, int aReason);
     // Drops every connection of the meeting with a disconnect the clients do not resume.
     void CutMeeting(const std::string& aConfID);
+    // Closes the bound data connections of the meeting's participants.
+    void DropDataConnections(const std::string& aConfID);
 
     void Script(const CStep& aStep) { m_Script.push_back(aStep); }
     size_t ScriptLeft() const { return m_Script.size(); }
@@ -83,6 +93,10 @@ public:
     const CRecord* LastOf(WORD aType) const;
     size_t RosterSize(const std::string& aConfID) const;
     size_t PeerCount() const { return m_Peers.size(); }
+    size_t SessionCount(const std::string& aConfID) const;
+    // The data connections bound so far.
+    size_t BoundDataCount() const;
+    WORD GetDataPort() const { return m_wDataPort; }
     // Optional observer of every received unit (after it is recorded).
     std::function<void(const CRecord&)> m_OnRecord;
 
@@ -91,9 +105,23 @@ public:
     void OnPeerGone(CKwConfServerPeer* aPeer);
 
 private:
+    struct CSessMember
+    {
+        CKwConfServerPeer* peer;
+        CQuenSID id; // the member's identifier in the session
+        CSessRosterInfo roster;
+    };
+    struct CSession
+    {
+        CSessionKey key;
+        CQuenSID id; // the session server's identifier
+        std::vector<CSessMember> members;
+        std::vector<CQuenSID> channels;
+    };
     struct CMeeting
     {
         std::vector<CKwConfServerPeer*> members; // enrolled, in enrol order
+        std::vector<CSession> sessions;
     };
 
     bool TakeStep(WORD aType, CStep& aStep);
@@ -103,8 +131,19 @@ private:
     void Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept = nullptr);
     void Remove(CKwConfServerPeer* aPeer, bool aTellOthers);
     CKwConfServerPeer* FindNode(const std::string& aConfID, DWORD aNode);
+    // Session units; false when the type is not one.
+    bool HandleSessionUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu, const CStep& aStep);
+    CSession* FindSession(const std::string& aConfID, const CSessionKey& aKey);
+    // The session and member that aID names (a member identifier or a channel), or null.
+    CSession* FindByDestination(const std::string& aConfID, const CQuenSID& aID);
+    CSessMember* FindMember(CSession& aSession, CKwConfServerPeer* aPeer);
+    void SendToMembers(CSession& aSession, const std::function<void(CSessMember&)>& aSend);
+    void LeaveSessions(CKwConfServerPeer* aPeer);
+    void SendVoice(CKwConfServerPeer* aPeer, const std::string& aBytes);
 
     WORD m_wPort;
+    WORD m_wDataPort;
+    DWORD m_dwNextSession;
     std::vector<std::unique_ptr<CKwConfServerPeer>> m_Peers;
     std::map<std::string, CMeeting> m_Meetings;
     std::deque<CStep> m_Script;

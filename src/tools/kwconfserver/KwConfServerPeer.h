@@ -28,6 +28,9 @@ public:
     std::string m_ConfID;
     CQuenRosterInfo m_Roster;
     bool m_bEnrolled = false;
+    // A data connection names the participant it was bound for; a participant its bound data connection.
+    CKwConfServerPeer* m_pCommand = nullptr;
+    CKwConfServerPeer* m_pData = nullptr;
 
 private:
     CKwConfServer* m_pServer;

@@ -10,6 +10,7 @@
 
 #include "ConfSessExport.h"
 #include "IConnProvider.h"
+#include "KwNetworkInterface.h"
 #include "KwReferenceControl.h"
 
 class CConference;
@@ -54,4 +55,36 @@ protected:
     BOOL m_bCanSend;
     int m_bDatagram;
     int m_isReliable;
+};
+
+// Wrapper of the data connection: its transport is taken over on the network thread, where it sends and
+// receives; received units go to the conference there, the loss is posted to the conference thread. Set up and
+// torn down by events the conference thread sends to the network thread and waits for.
+class KW_CONFSESS_EXPORT CConfAssistantConnection : public CConfConnection, public IKwTransportSink
+{
+public:
+    CConfAssistantConnection(CConference* aConference, IConnection* aConn);
+    ~CConfAssistantConnection() override;
+    // Takes the transport over on the network thread; returns when it is done.
+    int Start();
+
+    void Destory() override;
+    int SendImmediate(CKwMessageBlock& aData) override;
+    int SendFromQueue(CKwMessageBlock& aData) override;
+    // From any thread: off the network thread the bytes are copied and posted there first.
+    int SendDataAny(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
+
+    void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara) override;
+    void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara) override;
+    void OnDisconnect(int aReason, IKwTransport* aTrptId) override;
+    using CConfConnection::OnDisconnect;
+    using CConfConnection::OnSend;
+
+    // On the network thread.
+    int Open_net();
+    void Destory_net();
+    void Disconnected_net(int aReason);
+
+private:
+    CKwAutoPtr<IKwTransport> m_low_connection;
 };

@@ -32,9 +32,20 @@ int CConfPort::SetConnection(IConnection* aConn, int aReliable)
         DestroyDataTransport();
         return KW_OK;
     }
-    // The data connection's wrapper is built with the voice session that needs it.
+    CKwMutexGuard guard(m_dataLock);
     KW_ASSERTE_RETURN(!m_assistant_connection.Get(), KW_ERROR_NOT_CONNECTED);
-    return KW_ERROR_NOT_IMPLEMENTED;
+    guard.UnLock();
+    CKwAutoPtr<CConfAssistantConnection> wrapper(new CConfAssistantConnection(m_pConference, aConn));
+    wrapper->Start();
+    CKwMutexGuard set(m_dataLock);
+    m_assistant_connection = wrapper;
+    return KW_OK;
+}
+
+bool CConfPort::HasDataConnection()
+{
+    CKwMutexGuard guard(m_dataLock);
+    return m_assistant_connection.Get() != NULL;
 }
 
 int CConfPort::SendPdu(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag)
@@ -51,8 +62,13 @@ int CConfPort::SendPdu(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag)
 
 int CConfPort::SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag)
 {
-    if (aFlag == 3 && m_assistant_connection.Get()) {
-        return m_assistant_connection->SendData(aData, aPriority, aFlag);
+    if (aFlag == 3) {
+        CKwMutexGuard guard(m_dataLock);
+        CKwAutoPtr<CConfAssistantConnection> data(m_assistant_connection);
+        guard.UnLock();
+        if (data.Get()) {
+            return data->SendDataAny(aData, aPriority, aFlag);
+        }
     }
     if (m_reliable_connection.Get()) {
         return m_reliable_connection->SendData(aData, aPriority, aFlag);
@@ -69,7 +85,12 @@ void CConfPort::AddDataSession(const CSessionKey& aKey)
 
 void CConfPort::RemoveDataSession(const CSessionKey& aKey)
 {
-    m_DataSessions.erase(std::remove(m_DataSessions.begin(), m_DataSessions.end(), aKey), m_DataSessions.end());
+    auto it = std::find(m_DataSessions.begin(), m_DataSessions.end(), aKey);
+    if (it == m_DataSessions.end()) {
+        // Not a data session: a connection still being bound for a waiting session stays.
+        return;
+    }
+    m_DataSessions.erase(it);
     if (m_DataSessions.empty()) {
         DestroyDataTransport();
     }
@@ -78,9 +99,12 @@ void CConfPort::RemoveDataSession(const CSessionKey& aKey)
 void CConfPort::DestroyDataTransport()
 {
     KW_INFO_TRACE_THIS("CConfPort::DestroyDataTransport, ");
-    if (m_assistant_connection.Get()) {
-        m_assistant_connection->Destory();
-        m_assistant_connection = NULL;
+    CKwMutexGuard guard(m_dataLock);
+    CKwAutoPtr<CConfAssistantConnection> data(m_assistant_connection);
+    m_assistant_connection = NULL;
+    guard.UnLock();
+    if (data.Get()) {
+        data->Destory();
         m_DataSessions.clear();
         if (m_pConference) {
             m_pConference->ClearDataConnState();

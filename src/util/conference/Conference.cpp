@@ -6,6 +6,7 @@
 
 #include "ConfPing.h"
 #include "ConfProvider.h"
+#include "ConfSession.h"
 #include "ConfSessError.h"
 #include "KwCrypto.h"
 #include "KwLog.h"
@@ -59,7 +60,8 @@ CKwString AddressText(const TransportAddress& aAddr)
 
 CConference::CConference(const CKwString& aConfID, const CCmUserID& aUser, IConferenceSink* aSink)
     : m_sink(aSink), m_conf_status(CONF_STATUS_IDLE), m_selfThreadID(CKwThreadManager::GetThreadSelfId()),
-      m_selfEvtQueue(NULL), m_security(0), m_joinFlag(0), m_serverID(0), m_dataConnState(0), m_p2p(1)
+      m_selfEvtQueue(NULL), m_security(0), m_joinFlag(0), m_serverID(0), m_dataConnState(0), m_p2p(1),
+      m_sharegroup(NULL), m_fileserice(NULL), m_sdGroupState(0), m_sdSender(NULL)
 {
     m_confInfo.m_confID = aConfID;
     m_userInfo.SetImUserId(aUser);
@@ -77,7 +79,15 @@ CConference::~CConference()
     KW_INFO_TRACE_THIS("CConference::~CConference, confID=" << m_confInfo.m_confID
                                                             << ",userID=" << m_userInfo.GetImUserId().m_dwUserId
                                                             << ",aSink=" << static_cast<const void*>(m_sink));
-    // The shared-data group comes with the sessions that use it.
+    ResetSessionFacilities();
+    if (m_sharegroup) {
+        ISDGroup* pGroup = m_sharegroup;
+        m_sharegroup = NULL;
+        ISDService* pService = ISDService::Instance();
+        if (pService) {
+            pService->DestoryGroup(pGroup);
+        }
+    }
 }
 
 void CConference::CheckThread()
@@ -195,7 +205,11 @@ void CConference::OnPingResult(int aResult, DWORD aServerID, WORD aNumberAddr, T
 void CConference::OnConnectionReady(int aResult, IConnection* aConn, const CKwInetAddr* /*aPeer*/)
 {
     if (m_conf_status != CONF_STATUS_CONNECTING) {
-        // The data connection comes with the sessions; a late command connection is not kept.
+        if (m_conf_status == CONF_STATUS_ENROLL_SUCCESS && m_dataConnState == 1) {
+            OnDataConnectionReady(aResult, aConn);
+            return;
+        }
+        // A late connection of a reset conference is not kept.
         if (aConn) {
             aConn->Disconnect(0);
         }
@@ -229,6 +243,14 @@ void CConference::OnTimer(CKwTimerWrapper* aId)
         CQuenSvrJoinConfRspnPdu pdu(GetConfID(), CONF_ERROR_RESPONSE_TIMEOUT, CQuenSID(), CQuenSID(), CQuenSID(), 0,
                                     NULL);
         HandleJoinConfRspn(pdu);
+        return;
+    }
+    if (aId == &m_dataTimer) {
+        CreateDataConnection(NULL);
+        return;
+    }
+    if (aId == &m_bindTimer) {
+        BindDataChannel();
         return;
     }
     if (aId == &m_leaveTimer) {
@@ -377,7 +399,14 @@ void CConference::OnDisconnect(int aIsCommand)
 {
     KW_INFO_TRACE_THIS("CConference::OnDisconnect, m_conf_status=" << m_conf_status << ",isCommand=" << aIsCommand);
     if (!aIsCommand) {
-        // The data connection's loss is handled with the sessions that use it.
+        m_bindTimer.Cancel();
+        if (m_conn.Get()) {
+            m_conn->SetConnection(NULL, 0);
+        }
+        m_dataConnState = 0;
+        if (m_conf_status == CONF_STATUS_ENROLL_SUCCESS) {
+            m_dataTimer.Schedule(this, CKwTimeValue(1, 0), 1);
+        }
         return;
     }
     const int status = m_conf_status;
@@ -394,11 +423,6 @@ void CConference::OnDisconnect(int aIsCommand)
     } else {
         m_sink->OnJoinConferenceConfirm(CONF_ERROR_SERVER_NETWORK, m_userInfo, m_serverSID, m_topServerSID, 0);
     }
-}
-
-void CConference::DetachSessions(int /*aReason*/)
-{
-    // The sessions of the meeting (each told OnDetach in order) come with the session kinds.
 }
 
 void CConference::Destory(int aReason)
@@ -425,6 +449,7 @@ void CConference::Destory(int aReason)
         m_conn = NULL;
     }
     DetachSessions(aReason);
+    ResetSessionFacilities();
     // A pending command connect must not arrive at a reset object.
     IConnProvider* pProvider = IConnProvider::Instance();
     if (pProvider) {
@@ -647,24 +672,6 @@ int CConference::SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD
     return SendData(&pdu, aPriority, aDataFlag);
 }
 
-int CConference::CreateSession(const CSessionKey& /*aKey*/, WORD /*aNumberResource*/, CQuenResource* /*aResources*/,
-                               const CKwString& /*aText*/)
-{
-    if (!CheckEnrolled("CONF_STATUS_ENROLL_SUCCESS == m_conf_status")) {
-        return KW_ERROR_NOT_CONNECTED;
-    }
-    // Sessions come with the session kinds.
-    return KW_ERROR_NOT_IMPLEMENTED;
-}
-
-int CConference::CloseSession(const CSessionKey& /*aKey*/, int /*aReason*/)
-{
-    if (!CheckEnrolled("CONF_STATUS_ENROLL_SUCCESS == m_conf_status")) {
-        return KW_ERROR_NOT_CONNECTED;
-    }
-    return KW_ERROR_NOT_FOUND;
-}
-
 int CConference::InviteH323User(const CKwString& aGatewayIP, const CKwString& aMCUIP, const CKwString& aUserName,
                                 DWORD aValue)
 {
@@ -817,13 +824,38 @@ void CConference::OnReceiveData(CKwMessageBlock& aData)
         return;
     }
     CKwAutoPtr<CConference> hold(this);
-    Dispatch(*pdu);
+    if (CKwThreadManager::IsEqualCurrentThread(m_selfThreadID)) {
+        Dispatch(*pdu);
+    } else {
+        DispatchNetwork(*pdu);
+    }
     pdu->ReleaseReference();
+}
+
+void CConference::DispatchNetwork(CQuenSvrPduBase& aPdu)
+{
+    // The data connection carries the bind answer and session data only; everything else belongs to the
+    // conference thread's state and is not taken from this thread.
+    switch (aPdu.GetType()) {
+    case QUEN_PDU_USER_BIND_DATA_CHANNEL_RSPN:
+    case QUEN_PDU_SESS_APPLICATION_DATA:
+    case QUEN_PDU_AUDIO_DATA:
+    case QUEN_PDU_AUDIO_COMBINE_DATA:
+        DispatchSession(aPdu);
+        return;
+    default:
+        KW_WARNING_TRACE_THIS("CConference::OnReceiveData, pdu not taken on the data connection, pdu type="
+                              << static_cast<unsigned>(aPdu.GetType()));
+        return;
+    }
 }
 
 void CConference::Dispatch(CQuenSvrPduBase& aPdu)
 {
     const WORD type = aPdu.GetType();
+    if (DispatchSession(aPdu)) {
+        return;
+    }
     switch (type) {
     case QUEN_PDU_JOIN_CONF_RSPN:
         HandleJoinConfRspn(static_cast<CQuenSvrJoinConfRspnPdu&>(aPdu));
@@ -989,24 +1021,6 @@ void CConference::Dispatch(CQuenSvrPduBase& aPdu)
         m_sink->OnSubConferenceUpdate(pdu.GetNumSubConference(), pdu.GetUpdateSubConferences());
         return;
     }
-    case QUEN_PDU_SESSION_CREATE_RSPN:
-    case QUEN_PDU_SESSION_CLOSED_INDICATE:
-    case QUEN_PDU_SESSION_CREATE_INDICATE:
-    case QUEN_PDU_ENROLL_SESSION_RSPN:
-    case QUEN_PDU_USER_BIND_DATA_CHANNEL_RSPN:
-    case QUEN_PDU_UPDATE_SESS_ROSTER:
-    case QUEN_PDU_UPDATE_SESS_USER_STATUS:
-    case QUEN_PDU_SESS_APPLICATION_DATA:
-    case QUEN_PDU_QUERY_USER_ID_RSPN:
-    case QUEN_PDU_UPDATE_SESS_RESOURCE_INDICATION:
-    case QUEN_PDU_UPDATE_SESS_CHANNEL_INDICATION:
-    case QUEN_PDU_AUDIO_COMBINE_DATA:
-    case QUEN_PDU_AUDIO_DATA:
-    case QUEN_PDU_SHARE_DATA:
-        // Session units are routed by the sessions, which come with the session kinds.
-        KW_INFO_TRACE_THIS(
-            "CConference::OnReceiveData, session pdu without sessions, pdu type=" << static_cast<unsigned>(type));
-        return;
     default:
         KW_WARNING_TRACE_THIS(
             "CConference::OnReceiveData, receive wrong pdu, pdu type=" << static_cast<unsigned>(type));

@@ -7,6 +7,7 @@
 // is made while the object holds a reference to itself, so a sink may destroy it from inside the call. The count
 // is interlocked; events and sessions hold references from other threads.
 #include <list>
+#include <map>
 #include <vector>
 
 #include "ConfPort.h"
@@ -14,8 +15,11 @@
 #include "KwEventQueue.h"
 #include "KwTimerWrapper.h"
 #include "KwUtilClasses.h"
+#include "SDInterface.h"
 
 class CConfPing;
+class CConfSession;
+class CConfSDSender;
 class CQuenSvrJoinConfRspnPdu;
 class CQuenSvrLeaveConfRspnPdu;
 
@@ -43,6 +47,8 @@ constexpr DWORD CONF_OPT_4353 = 4353;
 class KW_CONFSESS_EXPORT CConference : public IConference,
                                        public IConnProviderSink,
                                        public CKwTimerWrapperSink,
+                                       public ISDGroupSink,
+                                       public ISDFileServiceSink,
                                        public CKwReferenceControlT<CKwMutexThread>
 {
 public:
@@ -92,7 +98,33 @@ public:
     void Destory(int aReason);
     // Sends a server unit on the port; 10015 without a connection or at status 2 or lower.
     int SendData(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag);
+    // The same for a unit already encoded.
+    int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
     void ClearDataConnState() { m_dataConnState = 0; }
+
+    // Sessions: by key in creation order (with aRemove the entry goes and null comes back), and by one of the
+    // identifiers it enrolled with or owns a channel of (under the lock: the network thread looks up too).
+    CConfSession* FindSession(const CSessionKey& aKey, BOOL aRemove);
+    CKwAutoPtr<CConfSession> FindSessionBySID(const CQuenSID& aID);
+    int UpdateSessionChannel(CConfSession* aSession, WORD aCount, CUpdateChannel* aChannels, DWORD aIgnored,
+                             int aRequest);
+    void RemoveSessionChannels(CConfSession* aSession);
+    // To the conference thread: posted with aPost, else sent.
+    int PostSelfEvent(IKwEvent* aEvent, BOOL aPost);
+    // The facilities a session waits for before it enrols; null asks without a session (the retry timer).
+    int CreateDataConnection(CConfSession* aSession);
+    int CreateSharedataGroup(CConfSession* aSession);
+    ISDFileService* GetFileService() const { return m_fileserice; }
+    bool IsDataSecurity() const { return m_security && !m_dataKey.empty(); }
+    int GetDataConnState() const { return m_dataConnState; }
+    size_t GetSessionCount() const { return m_sessions.size(); }
+    // The bind answer applied on the conference thread.
+    void OnDataChannelBind(int aResult);
+
+    void OnSDServerConnection(const CKwString& aGroupID, int aResult) override;
+    void OnSendShareDataConfirm(const CQuenSID& aUser, DWORD aFileHandle, DWORD aBlockID, int aResult) override;
+    void OnRetrieveShareDataConfirm(const CQuenSID& aUser, DWORD aFileHandle, DWORD aBlockID, DWORD aLength,
+                                    const char* aData) override;
 
     const CKwString& GetConfID() const { return m_confInfo.m_confID; }
     const CCmUserID& GetUserID() const { return m_userInfo.GetImUserId(); }
@@ -125,6 +157,20 @@ private:
     int HandleLeaveConfRspn();
     int HandleLeaveNotify(CQuenSvrPduBase& aPdu);
     void Dispatch(CQuenSvrPduBase& aPdu);
+    void DispatchNetwork(CQuenSvrPduBase& aPdu);
+    void OnDataConnectionReady(int aResult, IConnection* aConn);
+    // Units of sessions; false when the type is not one.
+    bool DispatchSession(CQuenSvrPduBase& aPdu);
+    int HandleSessionCreateRspn(CQuenSvrPduBase& aPdu);
+    int HandleSessionCreateIndicate(CQuenSvrPduBase& aPdu);
+    int HandleSessionClosed(CQuenSvrPduBase& aPdu);
+    int HandleEnrollSessionRspn(CQuenSvrPduBase& aPdu);
+    int HandleUserBindDataChannelRspn(CQuenSvrPduBase& aPdu);
+    int HandleSessData(CQuenSvrPduBase& aPdu);
+    int HandleShareData(CQuenSvrPduBase& aPdu);
+    CConfSession* NewSession(const CSessionKey& aKey);
+    void BindDataChannel();
+    void ResetSessionFacilities();
 
     IConferenceSink* m_sink;
     int m_conf_status;
@@ -149,4 +195,12 @@ private:
     CKwTimerWrapper m_leaveTimer;
     DWORD m_p2p;
     CKwMutexThread m_mutex;
+    std::list<CKwAutoPtr<CConfSession>> m_sessions;
+    std::map<CQuenSID, CKwAutoPtr<CConfSession>> m_channelSessions;
+    std::list<CKwAutoPtr<CConfSession>> m_waitDataSessions;
+    std::list<CKwAutoPtr<CConfSession>> m_waitSDSessions;
+    ISDGroup* m_sharegroup;
+    ISDFileService* m_fileserice;
+    int m_sdGroupState;
+    CConfSDSender* m_sdSender;
 };

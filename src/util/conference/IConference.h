@@ -28,7 +28,20 @@
 
 class ISessionClient;
 class ISessionClientSink;
-class IShareDataSink;
+
+// The component's sink of a shared-data session: the outcome of a shared block and the bytes of a retrieved one.
+class KW_CONFSESS_EXPORT IShareDataSink
+{
+public:
+    virtual void OnSendShareDataConfirm(DWORD aFileHandle, DWORD aBlockHandle, int aResult) = 0;
+    virtual void OnRetrieveShareDataConfirm(DWORD aFileHandle, DWORD aBlockHandle, DWORD aLength,
+                                            const char* aData) = 0;
+    virtual ~IShareDataSink() {}
+
+    IShareDataSink() {}
+    IShareDataSink(const IShareDataSink&) {}
+    IShareDataSink& operator=(const IShareDataSink&) { return *this; }
+};
 
 class KW_CONFSESS_EXPORT IConferenceSink
 {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the conference tests: a sink that records every call in order.
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
         DWORD word2 = 0;
         std::string text;
         DWORD thread = 0;
+        ISessionClient* session = nullptr;
+        CSessionKey key;
     };
 
     void OnJoinConferenceConfirm(int aResult, const CQuenRosterInfo& aUserInfo, const CQuenSID& aServerID,
@@ -85,21 +88,36 @@ public:
         c.text.assign(aData, aLength);
         Push(c);
     }
-    void OnSessionCreateConfirm(int aResult, const CSessionKey&, const CKwString&, ISessionClient*) override
+    void OnSessionCreateConfirm(int aResult, const CSessionKey& aKey, const CKwString& aText,
+                                ISessionClient* aSession) override
     {
         CCall c = Make("SessionConfirm");
         c.result = aResult;
+        c.key = aKey;
+        c.text = aText;
+        c.session = aSession;
         Push(c);
     }
-    void OnSessionCreateIndication(const CQuenSID&, const CSessionKey&, const CKwString&, ISessionClient*) override
+    void OnSessionCreateIndication(const CQuenSID& aCreator, const CSessionKey& aKey, const CKwString& aText,
+                                   ISessionClient* aSession) override
     {
-        Push(Make("SessionIndication"));
+        CCall c = Make("SessionIndication");
+        c.id = aCreator;
+        c.key = aKey;
+        c.text = aText;
+        c.session = aSession;
+        Push(c);
     }
-    void OnSessionClose(int aReason, const CSessionKey&, const CQuenSID&) override
+    void OnSessionClose(int aReason, const CSessionKey& aKey, const CQuenSID& aSrcID) override
     {
         CCall c = Make("SessionClose");
         c.result = aReason;
+        c.key = aKey;
+        c.id = aSrcID;
         Push(c);
+        if (m_pOrder) {
+            m_pOrder->push_back("SessionClose");
+        }
     }
     void OnInviteH323UserRspn(const CQuenSID& aFirst, const CQuenSID& aSecond, const CKwString& aName,
                               int aResult) override
@@ -137,6 +155,8 @@ public:
     CQuenSID m_NodeID;
     // Run after each recorded call (for tests that act from inside a sink call).
     std::function<void(const CCall&)> m_OnCall;
+    // Shared with session sinks to see the order of calls across sinks.
+    std::vector<std::string>* m_pOrder = nullptr;
 
 private:
     CCall Make(const char* aName)
@@ -168,6 +188,132 @@ private:
             m_OnCall(aCall);
         }
     }
+};
+
+// A component's sink of one session: every call recorded under a lock (voice arrives on the network thread).
+class CSessionSink : public ISessionClientSink, public IShareDataSink
+{
+public:
+    struct CCall
+    {
+        std::string name;
+        int result = 0;
+        CQuenSID id;
+        CQuenSID id2;
+        DWORD flag = 0;
+        std::string bytes;
+        DWORD thread = 0;
+    };
+
+    void OnEnrollConfirm(int aResult, const CQuenSID& aUserID, const CQuenSID& aServerID,
+                         const CQuenSID& aTopServerID) override
+    {
+        CCall c = Make("Enroll");
+        c.result = aResult;
+        c.id = aUserID;
+        c.id2 = aTopServerID;
+        (void)aServerID;
+        Push(c);
+    }
+    void OnDetach(int aReason) override
+    {
+        CCall c = Make("Detach");
+        c.result = aReason;
+        Push(c);
+    }
+    void OnRosterUpdateIndication(WORD aCount, CUpdateSessRoster*) override { Push(Count("Roster", aCount)); }
+    void OnUpdateResource(WORD aCount, CUpdateResource*) override { Push(Count("Resource", aCount)); }
+    void OnChannelUpdate(WORD aCount, CUpdateChannel*) override { Push(Count("Channel", aCount)); }
+    void OnUserStatus(const CQuenSID& aSrcID, const CQuenSID& aUpdatedID, DWORD, DWORD aNew) override
+    {
+        CCall c = Make("Status");
+        c.id = aSrcID;
+        c.id2 = aUpdatedID;
+        c.flag = aNew;
+        Push(c);
+    }
+    void OnReceiveData(const CQuenSID& aSrcID, const CQuenSID& aDstID, DATA_Priority, DWORD aDataFlag, DWORD aLength,
+                       const char* aData) override
+    {
+        CCall c = Make("Data");
+        c.id = aSrcID;
+        c.id2 = aDstID;
+        c.flag = aDataFlag;
+        c.bytes.assign(aData, aLength);
+        Push(c);
+    }
+    void OnQueryUserID(const CQuenSID& aNodeID, const CQuenSID& aQueriedID) override
+    {
+        CCall c = Make("Query");
+        c.id = aNodeID;
+        c.id2 = aQueriedID;
+        Push(c);
+    }
+    void OnSendShareDataConfirm(DWORD, DWORD aBlockHandle, int aResult) override
+    {
+        CCall c = Make("ShareConfirm");
+        c.flag = aBlockHandle;
+        c.result = aResult;
+        Push(c);
+    }
+    void OnRetrieveShareDataConfirm(DWORD, DWORD aBlockHandle, DWORD aLength, const char* aData) override
+    {
+        CCall c = Make("Retrieved");
+        c.flag = aBlockHandle;
+        c.bytes.assign(aData ? aData : "", aData ? aLength : 0);
+        Push(c);
+    }
+
+    size_t CountOf(const std::string& aName)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        size_t n = 0;
+        for (const CCall& c : m_Calls) {
+            n += c.name == aName ? 1 : 0;
+        }
+        return n;
+    }
+    // A copy of the calls of that name, in order.
+    std::vector<CCall> Calls(const std::string& aName)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        std::vector<CCall> out;
+        for (const CCall& c : m_Calls) {
+            if (c.name == aName) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    }
+
+    std::vector<std::string>* m_pOrder = nullptr;
+    std::string m_Name;
+
+private:
+    CCall Make(const char* aName)
+    {
+        CCall c;
+        c.name = aName;
+        c.thread = CKwThreadManager::GetThreadSelfId();
+        return c;
+    }
+    CCall Count(const char* aName, WORD aCount)
+    {
+        CCall c = Make(aName);
+        c.flag = aCount;
+        return c;
+    }
+    void Push(const CCall& aCall)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Calls.push_back(aCall);
+        if (m_pOrder) {
+            m_pOrder->push_back(m_Name + aCall.name);
+        }
+    }
+
+    std::mutex m_Lock;
+    std::vector<CCall> m_Calls;
 };
 
 } // namespace kwconftest

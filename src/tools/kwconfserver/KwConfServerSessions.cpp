@@ -1,0 +1,386 @@
+// The sessions' side of the loopback conference server: create and announce, enrol, roster, status, resources,
+// channels, data routed by destination, detach and close; the data connection's bind and the voice relay.
+#include <algorithm>
+
+#include "KwConfServer.h"
+#include "KwConfServerPeer.h"
+#include "KwLog.h"
+#include "QuenSvrAudioCombineData.h"
+#include "QuenSvrAudioDataPdu.h"
+#include "QuenSvrConfApplicationData.h"
+#include "QuenSvrEnrollSessionRqstPdu.h"
+#include "QuenSvrEnrollSessionRspnPdu.h"
+#include "QuenSvrQueryUserIdRqstPdu.h"
+#include "QuenSvrSessionCreateIndicatePdu.h"
+#include "QuenSvrSessionCreateRqstPdu.h"
+#include "QuenSvrSessionCreateRspnPdu.h"
+#include "QuenSvrUpdateConfChannelPdu.h"
+#include "QuenSvrUpdateConfResourcePdu.h"
+#include "QuenSvrUpdateSessRosterPdu.h"
+#include "QuenSvrUpdateSessUserStatusPdu.h"
+#include "QuenSvrUserBindDataChannelRqstPdu.h"
+#include "QuenSvrUserBindDataChannelRspnPdu.h"
+#include "QuenSvrUserDetachRqstPdu.h"
+#include "UpdateSessRoster.h"
+
+namespace {
+
+const CQuenSID kServerSID(KW_CONF_SERVER_SID);
+constexpr WORD kVoiceSession = 0x10;
+
+} // namespace
+
+size_t CKwConfServer::SessionCount(const std::string& aConfID) const
+{
+    auto it = m_Meetings.find(aConfID);
+    return it == m_Meetings.end() ? 0 : it->second.sessions.size();
+}
+
+size_t CKwConfServer::BoundDataCount() const
+{
+    size_t n = 0;
+    for (const auto& peer : m_Peers) {
+        n += peer->m_pCommand ? 1 : 0;
+    }
+    return n;
+}
+
+void CKwConfServer::DropDataConnections(const std::string& aConfID)
+{
+    auto it = m_Meetings.find(aConfID);
+    if (it == m_Meetings.end()) {
+        return;
+    }
+    for (CKwConfServerPeer* pPeer : it->second.members) {
+        if (pPeer->m_pData) {
+            CKwConfServerPeer* pData = pPeer->m_pData;
+            pPeer->m_pData = nullptr;
+            pData->m_pCommand = nullptr;
+            pData->Close();
+        }
+    }
+}
+
+CKwConfServer::CSession* CKwConfServer::FindSession(const std::string& aConfID, const CSessionKey& aKey)
+{
+    auto it = m_Meetings.find(aConfID);
+    if (it == m_Meetings.end()) {
+        return nullptr;
+    }
+    for (CSession& s : it->second.sessions) {
+        if (s.key == aKey) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+CKwConfServer::CSession* CKwConfServer::FindByDestination(const std::string& aConfID, const CQuenSID& aID)
+{
+    auto it = m_Meetings.find(aConfID);
+    if (it == m_Meetings.end()) {
+        return nullptr;
+    }
+    for (CSession& s : it->second.sessions) {
+        if (s.id == aID || std::find(s.channels.begin(), s.channels.end(), aID) != s.channels.end()) {
+            return &s;
+        }
+        for (const CSessMember& m : s.members) {
+            if (m.id == aID) {
+                return &s;
+            }
+        }
+    }
+    return nullptr;
+}
+
+CKwConfServer::CSessMember* CKwConfServer::FindMember(CSession& aSession, CKwConfServerPeer* aPeer)
+{
+    for (CSessMember& m : aSession.members) {
+        if (m.peer == aPeer) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+void CKwConfServer::SendToMembers(CSession& aSession, const std::function<void(CSessMember&)>& aSend)
+{
+    // A copy: a send may end a peer, and the members with it.
+    std::vector<CSessMember> members = aSession.members;
+    for (CSessMember& m : members) {
+        aSend(m);
+    }
+}
+
+void CKwConfServer::LeaveSessions(CKwConfServerPeer* aPeer)
+{
+    auto it = m_Meetings.find(aPeer->m_ConfID);
+    if (it == m_Meetings.end()) {
+        return;
+    }
+    for (CSession& s : it->second.sessions) {
+        CSessMember* pMember = FindMember(s, aPeer);
+        if (!pMember) {
+            continue;
+        }
+        CUpdateSessRoster gone(UPDATE_TYPE_REMOVE, pMember->roster);
+        s.members.erase(s.members.begin() + (pMember - s.members.data()));
+        SendToMembers(s, [&](CSessMember& m) {
+            CQuenSvrUpdateSessRosterPdu pdu(s.id, m.id, s.key, 1, &gone);
+            Send(m.peer, pdu);
+        });
+    }
+}
+
+void CKwConfServer::SendVoice(CKwConfServerPeer* aPeer, const std::string& aBytes)
+{
+    CKwConfServerPeer* pOwner = aPeer->m_pCommand ? aPeer->m_pCommand : aPeer;
+    auto it = m_Meetings.find(pOwner->m_ConfID);
+    if (it == m_Meetings.end() || aBytes.empty() || aBytes.size() > 65535) {
+        return;
+    }
+    for (CSession& s : it->second.sessions) {
+        CSessMember* pFrom = s.key.nSessionType == kVoiceSession ? FindMember(s, pOwner) : nullptr;
+        if (!pFrom) {
+            continue;
+        }
+        const CQuenSID from = pFrom->id;
+        SendToMembers(s, [&](CSessMember& m) {
+            if (m.peer == pOwner) {
+                return;
+            }
+            // One packet per unit: the mix of a single speaker.
+            CKwMessageBlock packet(static_cast<DWORD>(aBytes.size()));
+            packet.Write(aBytes.data(), static_cast<DWORD>(aBytes.size()));
+            MIX_SELECTED_CHANNEL channel;
+            channel.pPacket = &packet;
+            CQuenSvrAudioCombineData pdu(from, m.id, &channel, 1);
+            Send(m.peer->m_pData ? m.peer->m_pData : m.peer, pdu);
+        });
+    }
+}
+
+bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase& aPdu, const CStep& aStep)
+{
+    // A unit on a bound data connection is its participant's.
+    CKwConfServerPeer* aPeer = aFrom->m_pCommand ? aFrom->m_pCommand : aFrom;
+    const std::string conf = aPeer->m_ConfID;
+    switch (aPdu.GetType()) {
+    case QUEN_PDU_SESSION_CREATE_RQST: {
+        const CQuenSvrSessionCreateRqstPdu& rqst = static_cast<const CQuenSvrSessionCreateRqstPdu&>(aPdu);
+        const CSessionKey key = rqst.GetSessionKey();
+        CQuenSvrSessionCreateRspnPdu rspn(kServerSID, aPeer->m_Roster.GetUserId(), key, aStep.result);
+        Send(aPeer, rspn);
+        if (aStep.result != 0 || !aPeer->m_bEnrolled) {
+            return true;
+        }
+        CSession* pSession = FindSession(conf, key);
+        const bool created = pSession == nullptr;
+        if (created) {
+            CSession s;
+            s.key = key;
+            s.id = CQuenSID(CQuenSID::SID_TYPE_4, 1, m_dwNextSession++, 0, 0);
+            m_Meetings[conf].sessions.push_back(s);
+            pSession = &m_Meetings[conf].sessions.back();
+        }
+        const CQuenSID sessID = pSession->id;
+        const CQuenSID creator = aPeer->m_Roster.GetUserId();
+        auto announce = [&](CKwConfServerPeer* aTo) {
+            CQuenSvrSessionCreateIndicatePdu ind(kServerSID, aTo->m_Roster.GetUserId(), sessID, creator, key,
+                                                 rqst.GetUserData(), CQuenSID(KW_CONF_SERVER_ALL_CHANNEL),
+                                                 CQuenSID(KW_CONF_SERVER_ALLUSER_CHANNEL), CQuenSID());
+            Send(aTo, ind);
+        };
+        if (created) {
+            const std::vector<CKwConfServerPeer*> members = m_Meetings[conf].members;
+            for (CKwConfServerPeer* pPeer : members) {
+                announce(pPeer);
+            }
+        } else {
+            announce(aPeer);
+        }
+        return true;
+    }
+    case QUEN_PDU_SESSION_CLOSED_RQST: {
+        const CQuenSvrSessionClosedRqstPdu& rqst = static_cast<const CQuenSvrSessionClosedRqstPdu&>(aPdu);
+        auto it = m_Meetings.find(conf);
+        if (it == m_Meetings.end()) {
+            return true;
+        }
+        std::vector<CSession>& sessions = it->second.sessions;
+        auto s = std::find_if(sessions.begin(), sessions.end(),
+                              [&](const CSession& x) { return x.key == rqst.GetSessionKey(); });
+        if (s == sessions.end()) {
+            return true;
+        }
+        const CSessionKey key = s->key;
+        sessions.erase(s);
+        CQuenSvrSessionClosedIndicatePdu ind(aPeer->m_Roster.GetUserId(), CQuenSID(), key, rqst.GetResult());
+        Broadcast(conf, ind);
+        return true;
+    }
+    case QUEN_PDU_ENROLL_SESSION_RQST: {
+        const CQuenSvrEnrollSessionRqstPdu& rqst = static_cast<const CQuenSvrEnrollSessionRqstPdu&>(aPdu);
+        CSession* pSession = FindSession(conf, rqst.GetSessionkey());
+        if (!pSession) {
+            CQuenSvrEnrollSessionRspnPdu rspn(kServerSID, aPeer->m_Roster.GetUserId(), rqst.GetSessionkey(), CQuenSID(),
+                                              CQuenSID(), CQuenSID(), KW_ERROR_NOT_FOUND);
+            Send(aPeer, rspn);
+            return true;
+        }
+        const int result = aStep.result;
+        CSessMember* pMember = FindMember(*pSession, aPeer);
+        CQuenSID id = pMember ? pMember->id : CQuenSID();
+        if (result == 0 && !pMember) {
+            // The member's identifier: its node with the session's number as the sequence.
+            const CQuenSID node = aPeer->m_Roster.GetUserId();
+            id = CQuenSID(node.GetBuffer() | (pSession->id.GetNodeSequence() & 0xFF));
+            CSessRosterInfo roster = rqst.GetRosterInfo();
+            roster.SetUserId(id);
+            pSession->members.push_back({aPeer, id, roster});
+        }
+        CQuenSvrEnrollSessionRspnPdu rspn(kServerSID, aPeer->m_Roster.GetUserId(), pSession->key, id, kServerSID,
+                                          pSession->id, result);
+        Send(aPeer, rspn);
+        if (result != 0 || pMember) {
+            return true;
+        }
+        // The newcomer gets the whole session roster, the others the newcomer.
+        std::vector<CUpdateSessRoster> all;
+        for (const CSessMember& m : pSession->members) {
+            all.push_back(CUpdateSessRoster(UPDATE_TYPE_ADD, m.roster));
+        }
+        CUpdateSessRoster one(UPDATE_TYPE_ADD, pSession->members.back().roster);
+        CSession& session = *pSession;
+        SendToMembers(session, [&](CSessMember& m) {
+            if (m.peer == aPeer) {
+                CQuenSvrUpdateSessRosterPdu pdu(session.id, m.id, session.key, static_cast<WORD>(all.size()),
+                                                all.data());
+                Send(m.peer, pdu);
+            } else {
+                CQuenSvrUpdateSessRosterPdu pdu(session.id, m.id, session.key, 1, &one);
+                Send(m.peer, pdu);
+            }
+        });
+        return true;
+    }
+    case QUEN_PDU_USER_DETACH_RQST: {
+        CSession* pSession = FindByDestination(conf, aPdu.GetsrcID());
+        CSessMember* pMember = pSession ? FindMember(*pSession, aPeer) : nullptr;
+        if (!pMember) {
+            return true;
+        }
+        CUpdateSessRoster gone(UPDATE_TYPE_REMOVE, pMember->roster);
+        pSession->members.erase(pSession->members.begin() + (pMember - pSession->members.data()));
+        CSession& session = *pSession;
+        SendToMembers(session, [&](CSessMember& m) {
+            CQuenSvrUpdateSessRosterPdu pdu(session.id, m.id, session.key, 1, &gone);
+            Send(m.peer, pdu);
+        });
+        return true;
+    }
+    case QUEN_PDU_UPDATE_SESS_RESOURCE: {
+        const CQuenSvrUpdateConfResourcePdu& rqst = static_cast<const CQuenSvrUpdateConfResourcePdu&>(aPdu);
+        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        if (!pSession) {
+            return true;
+        }
+        SendToMembers(*pSession, [&](CSessMember& m) {
+            CQuenSvrUpdateSessResourceIndicationPdu ind(rqst.GetsrcID(), m.id, rqst.GetNumResource(),
+                                                        rqst.GetUpdateResources());
+            Send(m.peer, ind);
+        });
+        return true;
+    }
+    case QUEN_PDU_UPDATE_SESS_CHANNEL: {
+        const CQuenSvrUpdateConfChannelPdu& rqst = static_cast<const CQuenSvrUpdateConfChannelPdu&>(aPdu);
+        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        if (!pSession) {
+            return true;
+        }
+        CUpdateChannel* pChannels = rqst.GetUpdateChannels();
+        for (WORD i = 0; pChannels && i < rqst.GetNumChannel(); ++i) {
+            const CQuenSID channel = pChannels[i].m_Channel.GetChannelId();
+            std::vector<CQuenSID>& list = pSession->channels;
+            if (pChannels[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
+                list.erase(std::remove(list.begin(), list.end(), channel), list.end());
+            } else if (std::find(list.begin(), list.end(), channel) == list.end()) {
+                list.push_back(channel);
+            }
+        }
+        SendToMembers(*pSession, [&](CSessMember& m) {
+            CQuenSvrUpdateSessChannelIndicationPdu ind(rqst.GetsrcID(), m.id, rqst.GetNumChannel(), pChannels);
+            Send(m.peer, ind);
+        });
+        return true;
+    }
+    case QUEN_PDU_UPDATE_SESS_USER_STATUS: {
+        const CQuenSvrUpdateSessUserStatusPdu& rqst = static_cast<const CQuenSvrUpdateSessUserStatusPdu&>(aPdu);
+        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        if (!pSession) {
+            return true;
+        }
+        SendToMembers(*pSession, [&](CSessMember& m) {
+            CQuenSvrUpdateSessUserStatusPdu ind(rqst.GetsrcID(), m.id, rqst.GetUpdatedID(), rqst.GetOldStatus(),
+                                                rqst.GetNewStatus());
+            Send(m.peer, ind);
+        });
+        return true;
+    }
+    case QUEN_PDU_QUERY_USER_ID_RQST: {
+        const CQuenSvrQueryUserIdRqstPdu& rqst = static_cast<const CQuenSvrQueryUserIdRqstPdu&>(aPdu);
+        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        if (!pSession) {
+            return true;
+        }
+        CQuenSID answer = rqst.GetQueryNodeID();
+        for (const CSessMember& m : pSession->members) {
+            if (m.id.GetNodeId() == rqst.GetQueryNodeID().GetNodeId()) {
+                answer = m.id;
+            }
+        }
+        CQuenSvrQueryUserIdRspnPdu rspn(pSession->id, rqst.GetsrcID(), answer);
+        Send(aPeer, rspn);
+        return true;
+    }
+    case QUEN_PDU_SESS_APPLICATION_DATA: {
+        const CQuenSID dst = aPdu.GetdstID();
+        CSession* pSession = FindByDestination(conf, dst);
+        if (!pSession) {
+            KW_INFO_TRACE("CKwConfServer::HandleUnit, session data for no session, dst=" << dst);
+            return true;
+        }
+        const bool toChannel =
+            std::find(pSession->channels.begin(), pSession->channels.end(), dst) != pSession->channels.end();
+        SendToMembers(*pSession, [&](CSessMember& m) {
+            if (toChannel ? m.peer != aPeer : m.id == dst) {
+                Send(m.peer, aPdu);
+            }
+        });
+        return true;
+    }
+    case QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST: {
+        const CQuenSvrUserBindDataChannelRqstPdu& rqst = static_cast<const CQuenSvrUserBindDataChannelRqstPdu&>(aPdu);
+        CKwConfServerPeer* pOwner = FindNode(rqst.GetConfID(), rqst.GetsrcID().GetBuffer());
+        const int result = pOwner ? aStep.result : KW_ERROR_NOT_FOUND;
+        if (result == 0 && pOwner != aFrom) {
+            if (pOwner->m_pData && pOwner->m_pData != aFrom) {
+                pOwner->m_pData->m_pCommand = nullptr;
+            }
+            pOwner->m_pData = aFrom;
+            aFrom->m_pCommand = pOwner;
+        }
+        CQuenSvrUserBindDataChannelRspnPdu rspn(kServerSID, rqst.GetsrcID(), rqst.GetConfID(), result);
+        Send(aFrom, rspn);
+        return true;
+    }
+    case QUEN_PDU_AUDIO_DATA: {
+        const CQuenSvrAudioDataPdu& pdu = static_cast<const CQuenSvrAudioDataPdu&>(aPdu);
+        SendVoice(aPeer, pdu.GetAudioData());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
