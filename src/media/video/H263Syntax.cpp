@@ -57,7 +57,7 @@ constexpr Vlc kMcbpcIntra[4] = {{1, 1}, {1, 3}, {2, 3}, {3, 3}};
 constexpr Vlc kMcbpcInterType0[4] = {{1, 1}, {3, 4}, {2, 4}, {5, 6}};
 constexpr Vlc kMcbpcInterType3[4] = {{3, 5}, {4, 8}, {3, 8}, {3, 7}};
 // CBPY by the intra pattern (block 0 as the most significant bit).
-constexpr Vlc kCbpy[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 5},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
+constexpr Vlc kCbpy[16] = {{3, 4}, {5, 5}, {4, 5}, {9, 4},  {3, 5}, {7, 4}, {2, 6}, {11, 4},
                            {2, 5}, {3, 6}, {5, 4}, {10, 4}, {4, 4}, {8, 4}, {6, 4}, {3, 2}};
 // MVD by magnitude in half-pel units; a sign bit follows every code but that of 0.
 constexpr Vlc kMvd[33] = {{1, 1},   {1, 2},  {1, 3},   {1, 4},   {3, 6},   {5, 7},   {4, 7},   {3, 7},   {11, 9},

@@ -199,3 +199,44 @@ TEST(H263SyntaxTest, CoefficientCodesArePrefixFree)
     EXPECT_TRUE(H263_FindTcoef(1, 40, 1, &code, &bits));
     EXPECT_FALSE(H263_FindTcoef(1, 41, 1, &code, &bits));
 }
+
+TEST(H263SyntaxTest, HeaderAndVectorCodesArePrefixFree)
+{
+    auto prefixFree = [](const std::vector<std::string>& aCodes, const char* aTable) {
+        for (size_t i = 0; i < aCodes.size(); ++i)
+            for (size_t j = 0; j < aCodes.size(); ++j)
+                if (i != j) {
+                    EXPECT_NE(aCodes[j].rfind(aCodes[i], 0), 0u) << aTable << ": " << aCodes[i] << " / " << aCodes[j];
+                }
+    };
+    std::vector<std::string> cbpy, mcbpcI, mcbpcP, mvd;
+    for (int pattern = 0; pattern < 16; ++pattern) // MCBPC "1" (CBPC 00), then CBPY
+        cbpy.push_back(WrittenBits([&](CH263BitWriter& w) {
+                           H263_WriteMacroblockHeader(w, H263_PICTURE_INTRA, H263_MB_INTRA, false, pattern << 2);
+                       }).substr(1));
+    for (int cbpc = 0; cbpc < 4; ++cbpc) {
+        std::string i = WrittenBits([&](CH263BitWriter& w) {
+            H263_WriteMacroblockHeader(w, H263_PICTURE_INTRA, H263_MB_INTRA, false, 0x3C | cbpc);
+        });
+        mcbpcI.push_back(i.substr(0, i.size() - 2)); // CBPY 1111 is "11"
+        for (int mode : {H263_MB_INTER, H263_MB_INTRA}) {
+            std::string p = WrittenBits([&](CH263BitWriter& w) {
+                H263_WriteMacroblockHeader(w, H263_PICTURE_INTER, mode, false,
+                                           (mode == H263_MB_INTRA ? 0x3C : 0) | cbpc);
+            });
+            mcbpcP.push_back(p.substr(1, p.size() - 3)); // COD 0 in front, "11" behind
+        }
+    }
+    mcbpcP.push_back("000000001"); // stuffing
+    mcbpcI.push_back("000000001");
+    for (int m = 0; m <= 32; ++m) {
+        std::string s = WrittenBits([&](CH263BitWriter& w) { H263_WriteMvdComponent(w, -m); });
+        mvd.push_back(m == 0 ? s : s.substr(0, s.size() - 1));
+    }
+    prefixFree(cbpy, "CBPY");
+    prefixFree(mcbpcI, "MCBPC I");
+    prefixFree(mcbpcP, "MCBPC P");
+    prefixFree(mvd, "MVD");
+    EXPECT_EQ(cbpy[3], "1001");
+    EXPECT_EQ(cbpy[15], "11");
+}

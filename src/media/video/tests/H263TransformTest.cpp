@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "H263TestCoding.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<const H263Kernels*> AllForms()
-{
-    std::vector<const H263Kernels*> forms;
-    for (int f = 0; f < H263_KERNELS_FORMS; ++f)
-        if (const H263Kernels* k = H263_GetKernels(f))
-            forms.push_back(k);
-    return forms;
-}
 
 // The DCT of the definition, in doubles.
 void ReferenceDct(const double* aIn, double* aOut, bool aInverse)
@@ -70,7 +63,7 @@ TEST(H263TransformTest, QuantiserExamples)
     coef[4] = 12;
     coef[5] = 4000;
     coef[6] = 15;
-    for (const H263Kernels* k : AllForms()) {
+    for (const H263Kernels* k : H263TestForms()) {
         EXPECT_NE(k->quantInter(coef, levels, 6), 0);
         EXPECT_EQ(levels[0], 2);
         EXPECT_EQ(levels[1], 0);
@@ -86,7 +79,7 @@ TEST(H263TransformTest, QuantiserExamples)
 
 TEST(H263TransformTest, IntraDcAndCbpOfFlatBlocks)
 {
-    for (const H263Kernels* k : AllForms()) {
+    for (const H263Kernels* k : H263TestForms()) {
         for (int value : {255, 0, 128}) {
             int16_t block[64], levels[64];
             for (auto& v : block)
@@ -132,7 +125,7 @@ TEST(H263TransformTest, DequantisationFollowsTheDecoders)
 TEST(H263TransformTest, FormsQuantiseAlikeButTheMmxIntraAtItsKnownQps)
 {
     const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
-    for (const H263Kernels* k : AllForms()) {
+    for (const H263Kernels* k : H263TestForms()) {
         for (int qp = 1; qp <= 31; ++qp) {
             int mismatches = 0;
             for (int base = -2048; base < 2048; base += 64) {
@@ -162,7 +155,7 @@ TEST(H263TransformTest, FormsQuantiseAlikeButTheMmxIntraAtItsKnownQps)
 TEST(H263TransformTest, ForwardDctIsWithinOneOfTheDefinition)
 {
     std::mt19937 rng(7);
-    for (const H263Kernels* k : AllForms()) {
+    for (const H263Kernels* k : H263TestForms()) {
         for (int n = 0; n < 2000; ++n) {
             int16_t block[64];
             double in[64], out[64];
@@ -185,7 +178,7 @@ TEST(H263TransformTest, InverseDctPassesTheIeee1180Procedure)
         long low, high;
     } ranges[] = {{256, 255}, {5, 5}, {300, 300}};
     const int kBlocks = 10000;
-    for (const H263Kernels* k : AllForms()) {
+    for (const H263Kernels* k : H263TestForms()) {
         for (const Range& r : ranges) {
             for (int sign : {1, -1}) {
                 Ieee1180Random rnd;
@@ -241,7 +234,7 @@ TEST(H263TransformTest, TransformFormsMatchThePlainOnes)
 {
     const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
     std::mt19937 rng(11);
-    for (const H263Kernels* k : AllForms()) {
+    for (const H263Kernels* k : H263TestForms()) {
         for (int n = 0; n < 3000; ++n) {
             int16_t a[64], b[64];
             for (int i = 0; i < 64; ++i)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "KwTestChild.h"
+#include "KwTestFields.h"
 #include "KwTestPcap.h"
 #include "KwTestPorts.h"
 #include "KwTestTempDir.h"
@@ -48,21 +49,6 @@ struct CaptureSink : IRTPSessionSink
     void OnAppValue(uint32_t) override {}
 };
 
-std::vector<std::vector<std::string>> Rows(const std::string& aOutput)
-{
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(aOutput);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        std::string cell;
-        while (std::getline(cells, cell, '\t'))
-            fields.push_back(cell);
-        rows.push_back(fields);
-    }
-    return rows;
-}
 } // namespace
 
 TEST(RtpToolsTest, TsharkDissectsOurRtpAndRtcp)
@@ -103,7 +89,7 @@ TEST(RtpToolsTest, TsharkDissectsOurRtpAndRtcp)
          "rtp.version", "-e", "rtp.seq", "-e", "rtp.timestamp",      "-e", "rtp.marker", "-e", "rtp.p_type", "-e",
          "rtp.ssrc"});
     ASSERT_EQ(rtp.status, 0) << rtp.output;
-    auto rows = Rows(rtp.output);
+    auto rows = KwTestSplitRows(rtp.output);
     ASSERT_EQ(rows.size(), 150u);
     ASSERT_EQ(rows[0].size(), 6u) << rtp.output.substr(0, 200);
     EXPECT_EQ(rows[0][0], "2");
@@ -145,7 +131,7 @@ TEST(RtpToolsTest, TsharkDissectsOurRtpAndRtcp)
                                                  "-e",
                                                  "rtcp.app.data"});
     ASSERT_EQ(rtcp.status, 0) << rtcp.output;
-    rows = Rows(rtcp.output);
+    rows = KwTestSplitRows(rtcp.output);
     ASSERT_EQ(rows.size(), 2u) << rtcp.output;
     ASSERT_GE(rows[0].size(), 8u) << rtcp.output;
     EXPECT_EQ(rows[0][0], "201");

@@ -1,0 +1,240 @@
+// The picture and macroblock loops of the encoder core with the RFC 2190 payload cutting.
+#include "Encodec.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kModeAHeaderBytes = 4;
+constexpr int kModeBHeaderBytes = 8;
+
+uint32_t SevenBits(int aValue)
+{
+    return static_cast<uint32_t>(aValue < 0 ? 128 + aValue : aValue) & 0x7F;
+}
+
+} // namespace
+
+void H263_MacroblockAddress(int aRow, int aCol, int aRowsPerGob, int aWidth, int* aGobn, int* aMba)
+{
+    *aGobn = aRow / aRowsPerGob;
+    *aMba = aCol + (aRow % aRowsPerGob) * (aWidth / 16);
+}
+
+void Encodec::OpenFirstPayload()
+{
+    PayloadState& p = m_payload;
+    p.count = 1;
+    p.start = m_writer.Position();
+    p.pointers[0] = m_pBits + p.start;
+    bool inter = m_params.nType == H263_PICTURE_INTER;
+    // Mode A: F, P, SBIT, EBIT, SRC, I, U, S, A, R, DBQ, TRB, TR.
+    m_writer.PutBits(2, 0);
+    m_writer.PutBits(3, 0);
+    m_writer.PutBits(3, 0);
+    m_writer.PutBits(3, static_cast<uint32_t>(m_params.nSourceFormat));
+    m_writer.PutBits(1, inter ? 1 : 0);
+    m_writer.PutBits(3, 0);
+    m_writer.PutBits(4, 0);
+    m_writer.PutBits(2, 0);
+    m_writer.PutBits(3, 0);
+    m_writer.PutBits(8, 0);
+    p.dataStart = m_writer.Position();
+    H263_WritePictureHeader(m_writer, m_params);
+}
+
+void Encodec::CutIfDue(int aRow, int aCol)
+{
+    PayloadState& p = m_payload;
+    if (m_writer.Position() - p.start < m_nCutBytes)
+        return;
+    if (p.count >= H263_MAX_PAYLOADS) {
+        p.full = true; // the picture will be refused
+        return;
+    }
+    int e = m_writer.FreeBits() == 8 ? 0 : m_writer.FreeBits();
+    if (e > 0) {
+        m_writer.PutBits(e, 0);
+        m_pBits[p.start] = static_cast<uint8_t>((m_pBits[p.start] & 0xF8) | e);
+    }
+    p.sizes[p.count - 1] = static_cast<int32_t>(m_writer.Position() - p.start);
+    p.start = m_writer.Position();
+    p.pointers[p.count] = m_pBits + p.start;
+    ++p.count;
+
+    bool inter = m_params.nType == H263_PICTURE_INTER;
+    int hmv = 0, vmv = 0;
+    if (inter && m_grid.At(aRow, aCol).mode != H263_MB_INTRA)
+        m_grid.Predictor(aRow, aCol, &hmv, &vmv);
+    int gobn, mba;
+    H263_MacroblockAddress(aRow, aCol, m_params.nRowsPerGob, m_nWidth, &gobn, &mba);
+    // Mode B: F, P, SBIT, EBIT, SRC, QUANT, GOBN, MBA, R, I, U, S, A, HMV1, VMV1, HMV2, VMV2.
+    m_writer.PutBits(1, 1);
+    m_writer.PutBits(1, 0);
+    m_writer.PutBits(3, static_cast<uint32_t>((8 - e) % 8));
+    m_writer.PutBits(3, 0);
+    m_writer.PutBits(3, static_cast<uint32_t>(m_params.nSourceFormat));
+    m_writer.PutBits(5, static_cast<uint32_t>(m_params.nQp));
+    m_writer.PutBits(5, static_cast<uint32_t>(gobn));
+    m_writer.PutBits(9, static_cast<uint32_t>(mba));
+    m_writer.PutBits(2, 0);
+    m_writer.PutBits(1, inter ? 1 : 0);
+    m_writer.PutBits(3, 0);
+    m_writer.PutBits(7, SevenBits(hmv));
+    m_writer.PutBits(7, SevenBits(vmv));
+    m_writer.PutBits(14, 0);
+    p.dataStart = m_writer.Position();
+    if (e > 0)
+        m_writer.PutBits(8 - e, 0);
+    p.e = e;
+    p.pending = true;
+}
+
+void Encodec::CompleteSharedByte()
+{
+    PayloadState& p = m_payload;
+    if (!p.pending || m_writer.Position() <= p.dataStart)
+        return;
+    p.pending = false;
+    if (p.e == 0)
+        return;
+    uint8_t lowMask = static_cast<uint8_t>((1u << p.e) - 1);
+    uint8_t& earlier = m_pBits[p.start - 1];
+    uint8_t& later = m_pBits[p.dataStart];
+    uint8_t joined = static_cast<uint8_t>((earlier & ~lowMask) | (later & lowMask));
+    earlier = joined;
+    later = joined;
+}
+
+void Encodec::CloseLastPayload()
+{
+    PayloadState& p = m_payload;
+    if (p.count > 0)
+        p.sizes[p.count - 1] = static_cast<int32_t>(m_writer.Position() - p.start);
+}
+
+void Encodec::WriteBlocks(int aCbp, bool aIntra)
+{
+    for (int b = 0; b < 6; ++b)
+        if (aIntra || (aCbp & (1 << (5 - b))))
+            H263_WriteBlock(m_writer, m_levels[b], aIntra);
+}
+
+int Encodec::CodeIntraMacroblock(int aX, int aY)
+{
+    const H263Kernels& k = *m_pKernels;
+    int w = m_nWidth, cw = m_nChromaWidth;
+    struct Plane
+    {
+        const uint8_t* src;
+        uint8_t* dst;
+        int pitch;
+    } blocks[6] = {
+        {Luma(m_pCur) + aY * w + aX, Luma(m_pNewRec) + aY * w + aX, w},
+        {Luma(m_pCur) + aY * w + aX + 8, Luma(m_pNewRec) + aY * w + aX + 8, w},
+        {Luma(m_pCur) + (aY + 8) * w + aX, Luma(m_pNewRec) + (aY + 8) * w + aX, w},
+        {Luma(m_pCur) + (aY + 8) * w + aX + 8, Luma(m_pNewRec) + (aY + 8) * w + aX + 8, w},
+        {Cb(m_pCur) + aY / 2 * cw + aX / 2, Cb(m_pNewRec) + aY / 2 * cw + aX / 2, cw},
+        {Cr(m_pCur) + aY / 2 * cw + aX / 2, Cr(m_pNewRec) + aY / 2 * cw + aX / 2, cw},
+    };
+    int cbp = 0;
+    for (int b = 0; b < 6; ++b) {
+        k.fetch8x8(blocks[b].src, blocks[b].pitch, m_coef[b]);
+        k.fdct(m_coef[b]);
+        if (k.quantIntra(m_coef[b], m_levels[b], m_params.nQp))
+            cbp |= 1 << (5 - b);
+        H263_Dequantise(m_levels[b], m_coef[b], m_params.nQp, 1);
+        k.idct(m_coef[b]);
+        k.store8x8(m_coef[b], blocks[b].dst, blocks[b].pitch);
+    }
+    return cbp;
+}
+
+int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
+{
+    const H263Kernels& k = *m_pKernels;
+    int w = m_nWidth, cw = m_nChromaWidth;
+    H263_PredictLuma(m_pInterp, w, aX, aY, aU, aV, m_predLuma);
+    H263_PredictChroma(Cb(m_pRef), w, aX, aY, aU, aV, m_predChroma[0]);
+    H263_PredictChroma(Cr(m_pRef), w, aX, aY, aU, aV, m_predChroma[1]);
+    struct Block
+    {
+        const uint8_t* cur;
+        int curPitch;
+        uint8_t* pred;
+        int predPitch;
+    } blocks[6] = {
+        {Luma(m_pCur) + aY * w + aX, w, m_predLuma, 16},
+        {Luma(m_pCur) + aY * w + aX + 8, w, m_predLuma + 8, 16},
+        {Luma(m_pCur) + (aY + 8) * w + aX, w, m_predLuma + 128, 16},
+        {Luma(m_pCur) + (aY + 8) * w + aX + 8, w, m_predLuma + 136, 16},
+        {Cb(m_pCur) + aY / 2 * cw + aX / 2, cw, m_predChroma[0], 8},
+        {Cr(m_pCur) + aY / 2 * cw + aX / 2, cw, m_predChroma[1], 8},
+    };
+    int cbp = 0;
+    for (int b = 0; b < 6; ++b) {
+        k.residual8x8(blocks[b].cur, blocks[b].curPitch, blocks[b].pred, blocks[b].predPitch, m_coef[b]);
+        k.fdct(m_coef[b]);
+        if (!k.quantInter(m_coef[b], m_levels[b], m_params.nQp))
+            continue;
+        cbp |= 1 << (5 - b);
+        H263_Dequantise(m_levels[b], m_coef[b], m_params.nQp, 0);
+        k.idct(m_coef[b]);
+        k.addClip8x8(m_coef[b], blocks[b].pred, blocks[b].predPitch);
+    }
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(Luma(m_pNewRec) + (aY + i) * w + aX, m_predLuma + 16 * i, 16);
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(Cb(m_pNewRec) + (aY / 2 + i) * cw + aX / 2, m_predChroma[0] + 8 * i, 8);
+        std::memcpy(Cr(m_pNewRec) + (aY / 2 + i) * cw + aX / 2, m_predChroma[1] + 8 * i, 8);
+    }
+    return cbp;
+}
+
+void Encodec::CodeIntraPicture()
+{
+    OpenFirstPayload();
+    for (int r = 0; r < m_nHeight / 16; ++r)
+        for (int c = 0; c < m_nWidth / 16; ++c) {
+            CutIfDue(r, c);
+            int cbp = CodeIntraMacroblock(16 * c, 16 * r);
+            H263_WriteMacroblockHeader(m_writer, H263_PICTURE_INTRA, H263_MB_INTRA, false, cbp);
+            WriteBlocks(cbp, true);
+            CompleteSharedByte();
+        }
+}
+
+void Encodec::CodeInterPicture()
+{
+    m_pKernels->interpolate(Luma(m_pRef), m_nWidth, m_nHeight, m_pInterp);
+    H263SearchInput in{m_pKernels, Luma(m_pCur), Luma(m_pRef), m_pInterp, m_nWidth, m_nHeight, m_params.nSearchRange};
+    int cols = m_nWidth / 16, rows = m_nHeight / 16;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            H263_SearchMacroblock(in, 16 * c, 16 * r, &m_grid.At(r, c));
+
+    OpenFirstPayload();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            CutIfDue(r, c);
+            const H263MotionRecord& rec = m_grid.At(r, c);
+            if (rec.mode == H263_MB_INTRA) {
+                int cbp = CodeIntraMacroblock(16 * c, 16 * r);
+                H263_WriteMacroblockHeader(m_writer, H263_PICTURE_INTER, H263_MB_INTRA, false, cbp);
+                WriteBlocks(cbp, true);
+            } else {
+                int u = 2 * rec.x + rec.hx, v = 2 * rec.y + rec.hy;
+                int cbp = CodeInterMacroblock(16 * c, 16 * r, u, v);
+                bool notCoded = cbp == 0 && u == 0 && v == 0;
+                H263_WriteMacroblockHeader(m_writer, H263_PICTURE_INTER, H263_MB_INTER, notCoded, cbp);
+                if (!notCoded) {
+                    int px, py;
+                    m_grid.Predictor(r, c, &px, &py);
+                    H263_WriteMvdComponent(m_writer, u - px);
+                    H263_WriteMvdComponent(m_writer, v - py);
+                    WriteBlocks(cbp, false);
+                }
+            }
+            CompleteSharedByte();
+        }
+}

@@ -1,0 +1,214 @@
+#include "H263Motion.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "H263Syntax.h"
+#include "ZrMempool.h"
+
+namespace {
+
+constexpr int kZeroBonus = 100;
+constexpr uint32_t kIntraThreshold = 500;
+constexpr uint32_t kPassStart = 65536;
+
+int Median3(int a, int b, int c)
+{
+    return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+
+} // namespace
+
+CH263MotionGrid::~CH263MotionGrid()
+{
+    Zr_MempoolFree(nullptr, m_pRecords);
+}
+
+bool CH263MotionGrid::Resize(int aMbCols, int aMbRows)
+{
+    Zr_MempoolFree(nullptr, m_pRecords);
+    m_nStride = aMbCols + 2;
+    m_nRows = aMbRows + 2;
+    size_t count = static_cast<size_t>(m_nStride) * static_cast<size_t>(m_nRows);
+    m_pRecords = static_cast<H263MotionRecord*>(
+        Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(count * sizeof(H263MotionRecord))));
+    if (m_pRecords == nullptr)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        m_pRecords[i] = H263MotionRecord{};
+    for (int c = -1; c <= aMbCols; ++c) {
+        H263MotionRecord& above = At(-1, c);
+        above.x = above.y = H263_OUTSIDE_MARK;
+        above.mode = H263_MB_INTRA;
+    }
+    for (int r = 0; r < aMbRows + 1; ++r) {
+        At(r, -1).mode = H263_MB_INTRA;
+        At(r, aMbCols).mode = H263_MB_INTRA;
+    }
+    return true;
+}
+
+void CH263MotionGrid::Predictor(int aRow, int aCol, int* aPx, int* aPy) const
+{
+    auto half = [](const H263MotionRecord& r, bool aY) {
+        if (r.mode == H263_MB_INTRA)
+            return 0;
+        return aY ? 2 * r.y + r.hy : 2 * r.x + r.hx;
+    };
+    const H263MotionRecord& left = At(aRow, aCol - 1);
+    const H263MotionRecord& up = At(aRow - 1, aCol);
+    const H263MotionRecord& upRight = At(aRow - 1, aCol + 1);
+    for (int k = 0; k < 2; ++k) {
+        bool y = k == 1;
+        int mv1 = half(left, y);
+        int mv2, mv3;
+        if ((y ? up.y : up.x) == H263_OUTSIDE_MARK) {
+            mv2 = mv3 = mv1;
+        } else {
+            mv2 = half(up, y);
+            mv3 = half(upRight, y);
+        }
+        (y ? *aPy : *aPx) = Median3(mv1, mv2, mv3);
+    }
+}
+
+void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263MotionRecord* aRecord, int* aPasses)
+{
+    const H263Kernels& k = *aIn.kernels;
+    alignas(16) uint8_t mb[256];
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(mb + 16 * i, aIn.cur + (aY + i) * aIn.width + aX, 16);
+
+    int minX = std::max(0, aX - aIn.range), maxX = std::min(aX + aIn.range, aIn.width - 16);
+    int minY = std::max(0, aY - aIn.range), maxY = std::min(aY + aIn.range, aIn.height - 16);
+    auto sad = [&](int a, int b, uint32_t limit) { return k.sad16(mb, aIn.ref + b * aIn.width + a, aIn.width, limit); };
+
+    // Signed: the bonus may take a perfect match below zero.
+    int64_t best = static_cast<int64_t>(sad(aX, aY, kPassStart)) - kZeroBonus;
+    int bestX = 0, bestY = 0;
+    int64_t zero = best;
+    int cx = aX, cy = aY;
+    uint32_t prev = kPassStart, before = kPassStart;
+    int passes = 0;
+    static const int kSteps[4][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+    for (int pass = 0; pass < 2 * aIn.range; ++pass) {
+        ++passes;
+        uint32_t g = kPassStart;
+        int wx = cx, wy = cy;
+        for (const auto& step : kSteps) {
+            int nx = cx + step[0], ny = cy + step[1];
+            if (nx < minX || nx > maxX || ny < minY || ny > maxY)
+                continue;
+            uint32_t s = sad(nx, ny, g);
+            if (s < best) {
+                best = s;
+                bestX = nx - aX;
+                bestY = ny - aY;
+            }
+            if (s < g) {
+                g = s;
+                wx = nx;
+                wy = ny;
+            }
+        }
+        cx = wx;
+        cy = wy;
+        if (g >= prev && g >= before)
+            break;
+        before = prev;
+        prev = g;
+    }
+    if (aPasses != nullptr)
+        *aPasses = passes;
+    uint32_t recorded = best < 0 ? 0u : static_cast<uint32_t>(best);
+    aRecord->x = bestX;
+    aRecord->y = bestY;
+    aRecord->hx = aRecord->hy = 0;
+    aRecord->sad = recorded;
+    aRecord->mode = H263_MB_INTER;
+
+    // Intra when the macroblock's deviation from its mean is at most SAD - 500.
+    if (recorded >= kIntraThreshold) {
+        uint32_t limit = recorded - kIntraThreshold;
+        int mean = static_cast<int>(k.sum256(mb) >> 8);
+        uint32_t a = 0;
+        bool over = false;
+        for (int i = 0; i < 16 && !over; ++i) {
+            for (int j = 0; j < 16; ++j)
+                a += static_cast<uint32_t>(std::abs(mb[16 * i + j] - mean));
+            over = a > limit;
+        }
+        if (!over) {
+            aRecord->x = aRecord->y = 0;
+            aRecord->mode = H263_MB_INTRA;
+            return;
+        }
+    }
+
+    // Half-pel refinement around the full-pel winner.
+    int px = aX + bestX, py = aY + bestY;
+    int left = px > 0 ? -1 : 0, right = px < aIn.width - 16 ? 1 : 0;
+    int up = py > 0 ? -1 : 0, down = py < aIn.height - 16 ? 1 : 0;
+    const int candidates[9][2] = {{0, 0},     {left, up},   {0, up},   {right, up},  {left, 0},
+                                  {right, 0}, {left, down}, {0, down}, {right, down}};
+    int32_t pitch = 2 * aIn.width;
+    uint32_t bestHalf = 0;
+    int hx = 0, hy = 0;
+    for (int c = 0; c < 9; ++c) {
+        int dx = candidates[c][0], dy = candidates[c][1];
+        const uint8_t* base = aIn.interp + (2 * py + dy) * pitch + 2 * px + dx;
+        uint32_t s = k.sad16Interp(mb, base, pitch, kPassStart);
+        if (c == 0 || s < bestHalf) {
+            bestHalf = s;
+            hx = dx;
+            hy = dy;
+        }
+    }
+    aRecord->hx = hx;
+    aRecord->hy = hy;
+    aRecord->sad = bestHalf;
+    if (zero < static_cast<int64_t>(bestHalf)) {
+        aRecord->x = aRecord->y = 0;
+        aRecord->hx = aRecord->hy = 0;
+    }
+}
+
+int H263_ChromaVector(int aLuma)
+{
+    if (aLuma % 4 == 0)
+        return aLuma / 2;
+    return (aLuma | 2) >> 1;
+}
+
+void H263_PredictLuma(const uint8_t* aInterp, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred)
+{
+    int32_t pitch = 2 * aWidth;
+    const uint8_t* base = aInterp + (2 * aY + aV) * pitch + 2 * aX + aU;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            aPred[16 * i + j] = base[2 * i * pitch + 2 * j];
+}
+
+void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred)
+{
+    int cu = H263_ChromaVector(aU), cv = H263_ChromaVector(aV);
+    int pitch = aWidth / 2;
+    const uint8_t* p = aPlane + (aY / 2 + (cv >> 1)) * pitch + aX / 2 + (cu >> 1);
+    bool ox = (cu & 1) != 0, oy = (cv & 1) != 0;
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t* r = p + i * pitch;
+        for (int j = 0; j < 8; ++j) {
+            int v;
+            if (!ox && !oy)
+                v = r[j];
+            else if (ox && !oy)
+                v = (r[j] + r[j + 1] + 1) >> 1;
+            else if (!ox && oy)
+                v = (r[j] + r[j + pitch] + 1) >> 1;
+            else
+                v = (r[j] + r[j + 1] + r[j + pitch] + r[j + pitch + 1] + 2) >> 2;
+            aPred[8 * i + j] = static_cast<uint8_t>(v);
+        }
+    }
+}

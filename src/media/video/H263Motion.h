@@ -1,0 +1,58 @@
+#pragma once
+// Motion estimation, mode decision and prediction of the H.263 encoder: a small-diamond full-pel descent with a
+// bonus for the zero vector, a nine-point half-pel refinement on the 2x interpolated reference, the intra decision
+// and the H.263 median predictor. Vectors never leave the picture. Used by one encoder on its thread.
+#include <cstdint>
+
+#include "H263Kernels.h"
+
+constexpr int H263_OUTSIDE_MARK = 999;
+
+// One macroblock's motion record. The vector in half-pel units is (2 x + hx, 2 y + hy).
+struct H263MotionRecord
+{
+    int x = 0, y = 0;
+    int hx = 0, hy = 0;
+    uint32_t sad = 0;
+    int mode = 0; // H263_MB_INTER or H263_MB_INTRA
+};
+
+// The records of a picture with a border row above and border columns left and right.
+class CH263MotionGrid
+{
+public:
+    ~CH263MotionGrid();
+    bool Resize(int aMbCols, int aMbRows);
+    // The record of macroblock (row, column); rows from -1 and columns from -1 to aMbCols reach the border.
+    H263MotionRecord& At(int aRow, int aCol) { return m_pRecords[(aRow + 1) * m_nStride + aCol + 1]; }
+    const H263MotionRecord& At(int aRow, int aCol) const { return m_pRecords[(aRow + 1) * m_nStride + aCol + 1]; }
+    // The median predictor of (row, column) in half-pel units.
+    void Predictor(int aRow, int aCol, int* aPx, int* aPy) const;
+
+private:
+    H263MotionRecord* m_pRecords = nullptr;
+    int m_nStride = 0;
+    int m_nRows = 0;
+};
+
+// What the search of one macroblock needs; the planes have pitch aWidth (interpolated: 2 x aWidth).
+struct H263SearchInput
+{
+    const H263Kernels* kernels;
+    const uint8_t* cur; // current luma
+    const uint8_t* ref; // previous reconstruction's luma
+    const uint8_t* interp; // its 2x interpolation
+    int width, height, range;
+};
+
+// Searches the macroblock with top-left luma sample (aX, aY) and decides its mode. aPasses, when given, receives
+// the number of descent passes.
+void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263MotionRecord* aRecord,
+                           int* aPasses = nullptr);
+
+// The chroma vector component of a luma component in half-pel units.
+int H263_ChromaVector(int aLuma);
+// The 16x16 luma prediction (pitch 16) of the half-pel vector (aU, aV) at (aX, aY).
+void H263_PredictLuma(const uint8_t* aInterp, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred);
+// The 8x8 prediction (pitch 8) of one chroma plane (pitch aWidth / 2) for the luma vector (aU, aV) at (aX, aY).
+void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred);

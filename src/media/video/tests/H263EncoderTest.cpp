@@ -1,0 +1,239 @@
+#include "H263Encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "H263TestCoding.h"
+#include "KwTestRfc2190.h"
+#include "KwTestVideoFrames.h"
+
+namespace {
+
+std::unique_ptr<Encodec> MakeCore(int aWidth, int aHeight, int aQp, int aIntraPeriod = 40)
+{
+    auto core = std::make_unique<Encodec>();
+    EXPECT_EQ(core->Init(), 0);
+    EXPECT_EQ(core->SetSize(aWidth, aHeight), 0);
+    EXPECT_TRUE(core->Configure(aQp, 0, 15, aIntraPeriod));
+    return core;
+}
+
+std::vector<uint8_t> Noise(int aWidth, int aHeight, uint32_t aSeed)
+{
+    std::mt19937 rng(aSeed);
+    std::vector<uint8_t> frame(static_cast<size_t>(aWidth) * aHeight * 3 / 2);
+    for (auto& v : frame)
+        v = static_cast<uint8_t>(rng());
+    return frame;
+}
+
+VideoEncoderInitParam Param(int aWidth, int aHeight, int aQp, int aBitrate = 384000)
+{
+    VideoEncoderInitParam p{};
+    p.nWidth = aWidth;
+    p.nHeight = aHeight;
+    p.nFrameRate = 15;
+    p.nQp = aQp;
+    p.nBitrate = aBitrate;
+    p.nKeyInterval = 40;
+    return p;
+}
+
+struct EncoderDeleter
+{
+    void operator()(IVideoEncoder* aEncoder) const { DestroyH263Encoder(aEncoder); }
+};
+using EncoderPtr = std::unique_ptr<IVideoEncoder, EncoderDeleter>;
+
+EncoderPtr MakeEncoder()
+{
+    IVideoEncoder* e = nullptr;
+    EXPECT_EQ(CreateH263Encoder(&e), 1);
+    return EncoderPtr(e);
+}
+
+} // namespace
+
+TEST(H263EncoderTest, SourceFormatsAndRefusedSizes)
+{
+    Encodec core;
+    ASSERT_EQ(core.Init(), 0);
+    struct
+    {
+        int w, h, code, rows;
+    } ok[] = {{128, 96, 1, 1}, {176, 144, 2, 1}, {352, 288, 3, 1}, {704, 576, 4, 2}, {1408, 1152, 5, 4}};
+    for (const auto& f : ok) {
+        EXPECT_EQ(core.SetSize(f.w, f.h), 0) << f.w;
+        EXPECT_EQ(core.SourceFormat(), f.code);
+        EXPECT_EQ(core.RowsPerGob(), f.rows);
+    }
+    for (auto [w, h] : {std::pair{640, 480}, std::pair{320, 240}, std::pair{176, 150}, std::pair{0, 0}})
+        EXPECT_EQ(core.SetSize(w, h), -1) << w << "x" << h;
+    EXPECT_EQ(CreateH263Encoder(nullptr), 0);
+}
+
+TEST(H263EncoderTest, IntraPeriodAndKeyFrameRequests)
+{
+    auto core = MakeCore(128, 96, 12, 40);
+    std::vector<int> intra;
+    for (int i = 0; i < 85; ++i) {
+        if (i == 50)
+            core->RequestKeyFrame();
+        if (H263TestCode(*core, KwTestMovingPicture(128, 96, i)).intra)
+            intra.push_back(i);
+    }
+    EXPECT_EQ(intra, (std::vector<int>{0, 40, 50})) << "the count restarts at the request";
+    auto once = MakeCore(128, 96, 12, 0);
+    int count = 0;
+    for (int i = 0; i < 45; ++i)
+        count += H263TestCode(*once, KwTestMovingPicture(128, 96, i)).intra ? 1 : 0;
+    EXPECT_EQ(count, 1);
+}
+
+TEST(H263EncoderTest, ConfigurationAndQuantiserRules)
+{
+    Encodec core;
+    ASSERT_EQ(core.Init(), 0);
+    EXPECT_EQ(core.IntraQp(), 10);
+    EXPECT_TRUE(core.Configure(4, 0, 15, 40));
+    EXPECT_EQ(core.IntraQp(), 6);
+    EXPECT_FALSE(core.RateControlOn());
+    EXPECT_FALSE(core.Configure(32, 0, 15, 40));
+    EXPECT_FALSE(core.Configure(-1, 0, 15, 40));
+    EXPECT_FALSE(core.Configure(0, 0, 15, 40)) << "rate control without a target";
+    EXPECT_FALSE(core.RateControlOn());
+    EXPECT_TRUE(core.Configure(0, 384000, 15, 40));
+    EXPECT_TRUE(core.RateControlOn());
+    EXPECT_EQ(core.RateControl().nQp, 12);
+    core.SetQP(0);
+    core.SetQP(40);
+    EXPECT_TRUE(core.RateControlOn()) << "out-of-range values change nothing";
+    core.SetQP(20);
+    EXPECT_FALSE(core.RateControlOn());
+    EXPECT_EQ(core.IntraQp(), 20);
+
+    // A new quantiser reaches inter pictures only through the next intra picture.
+    auto fixed = MakeCore(176, 144, 10);
+    H263TestCode(*fixed, KwTestMovingPicture(176, 144, 0));
+    fixed->SetQP(20);
+    H263TestCode(*fixed, KwTestMovingPicture(176, 144, 1));
+    EXPECT_EQ(fixed->PictureQp(), 10);
+    fixed->RequestKeyFrame();
+    H263TestCode(*fixed, KwTestMovingPicture(176, 144, 2));
+    EXPECT_EQ(fixed->PictureQp(), 20);
+}
+
+TEST(H263EncoderTest, EveryKernelFormCodesTheSameStream)
+{
+    std::vector<std::vector<uint8_t>> reference;
+    for (int form = 0; form < H263_KERNELS_FORMS; ++form) {
+        if (H263_GetKernels(form) == nullptr)
+            continue;
+        auto core = MakeCore(176, 144, 9, 10);
+        core->SetKernelForm(form);
+        std::vector<std::vector<uint8_t>> stream;
+        for (int i = 0; i < 12; ++i)
+            for (auto& p : H263TestCode(*core, KwTestMovingPicture(176, 144, i)).payloads)
+                stream.push_back(p);
+        if (reference.empty())
+            reference = stream;
+        else
+            EXPECT_TRUE(stream == reference) << "form " << form;
+    }
+}
+
+TEST(H263EncoderTest, PictureTooLargeForTheBuffersIsRefused)
+{
+    auto core = MakeCore(1408, 1152, 6);
+    H263TestPicture big = H263TestCode(*core, Noise(1408, 1152, 1));
+    EXPECT_TRUE(core->LastRefused());
+    EXPECT_TRUE(big.payloads.empty());
+    std::vector<uint8_t> flat(1408 * 1152 * 3 / 2, 90);
+    H263TestPicture next = H263TestCode(*core, flat);
+    EXPECT_FALSE(core->LastRefused());
+    EXPECT_TRUE(next.intra) << "a refused picture is followed by an intra picture";
+    EXPECT_FALSE(next.payloads.empty());
+}
+
+TEST(H263EncoderTest, WrapperInitAndSettings)
+{
+    EncoderPtr e = MakeEncoder();
+    VideoEncoderInitParam p = Param(176, 144, 10);
+    EXPECT_EQ(e->Init(&p, 0), 0);
+    EXPECT_EQ(e->Init(&p, 0), 5) << "an unchanged size is refused";
+    p = Param(352, 288, 10);
+    EXPECT_EQ(e->Init(&p, 0), 0);
+    p = Param(128, 96, 40);
+    EXPECT_EQ(e->Init(&p, 0), 1) << "quantiser out of range";
+
+    EncoderPtr odd = MakeEncoder();
+    p = Param(320, 240, 10);
+    EXPECT_EQ(odd->Init(&p, 0), 5);
+
+    EXPECT_TRUE(e->SetQP(0));
+    EXPECT_TRUE(e->SetQP(40));
+    EXPECT_TRUE(e->AdjustBitRate(256000, 1));
+    EXPECT_TRUE(e->SetFrameRate(10));
+    EXPECT_TRUE(e->RequestKeyFrame());
+    EXPECT_EQ(e->GetFrameRate(), 0);
+    EXPECT_EQ(e->GetQP(), 0);
+    EXPECT_EQ(e->GetBitRate(), -1);
+    EXPECT_FALSE(e->SetInputFormat(1));
+    EXPECT_FALSE(e->AdjustFramePeriod(5));
+    EXPECT_FALSE(e->IsFieldCoding());
+    EXPECT_FALSE(e->MarkLostReference(0x10005));
+    EXPECT_EQ(e->Reserved(1, 2), 0);
+}
+
+TEST(H263EncoderTest, EncodeToRtpMakesPacketsOfTheSamePayloads)
+{
+    EncoderPtr rtp = MakeEncoder(), plain = MakeEncoder();
+    VideoEncoderInitParam p = Param(352, 288, 6);
+    ASSERT_EQ(rtp->Init(&p, 0), 0);
+    ASSERT_EQ(plain->Init(&p, 0), 0);
+    EXPECT_EQ(rtp->EncodeToRtp(nullptr, nullptr, nullptr), 0);
+    uint32_t lastTs = 0;
+    uint16_t nextSeq = 0;
+    bool longPayload = false;
+    for (int i = 0; i < 3; ++i) {
+        // Noise first: its macroblocks take payloads well past 988 bytes.
+        std::vector<uint8_t> frame = i == 0 ? Noise(352, 288, 4) : KwTestMovingPicture(352, 288, i);
+        std::vector<uint8_t*> pointers(H263_MAX_PAYLOADS, nullptr);
+        std::vector<int32_t> sizes(H263_MAX_PAYLOADS, 0);
+        uint8_t kind = 0;
+        int result = plain->Encode(frame.data(), pointers.data(), sizes.data(), &kind);
+        VideoEncoderPacket* packets = nullptr;
+        int count = -1;
+        EXPECT_EQ(rtp->EncodeToRtp(frame.data(), &packets, &count), result);
+        EXPECT_EQ(result, i == 0 ? 1 : 3);
+        EXPECT_EQ(kind, i == 0 ? 3 : 2);
+        ASSERT_NE(packets, nullptr);
+        ASSERT_GT(count, 0);
+        for (int j = 0; j < count; ++j) {
+            const VideoEncoderPacket& pk = packets[j];
+            ASSERT_EQ(pk.nLength, sizes[j] + 12) << "the whole payload, also beyond 988 bytes";
+            longPayload = longPayload || sizes[j] > 988;
+            EXPECT_EQ(pk.nKind, kind);
+            EXPECT_EQ(pk.pPacket[0], 0x80);
+            EXPECT_EQ(pk.pPacket[1], (j == count - 1 ? 0x80 : 0) | 34);
+            EXPECT_EQ((pk.pPacket[2] << 8) | pk.pPacket[3], nextSeq++);
+            uint32_t ts = (static_cast<uint32_t>(pk.pPacket[4]) << 24) | (pk.pPacket[5] << 16) | (pk.pPacket[6] << 8) |
+                          pk.pPacket[7];
+            EXPECT_EQ(ts, 1000u + 3600u * static_cast<uint32_t>(i));
+            lastTs = ts;
+            const uint8_t ssrc[] = {0x99, 0x09, 0x00, 0x00};
+            EXPECT_EQ(0, std::memcmp(pk.pPacket + 8, ssrc, 4));
+            EXPECT_EQ(0, std::memcmp(pk.pPacket + 12, pointers[j], static_cast<size_t>(sizes[j])));
+            if (j + 1 < count) {
+                EXPECT_EQ(packets[j + 1].pPacket, pk.pPacket + pk.nLength) << "packets lie one behind the other";
+            }
+        }
+        EXPECT_EQ(sizes[count], 0);
+    }
+    EXPECT_EQ(lastTs, 1000u + 7200u);
+    EXPECT_TRUE(longPayload) << "the fixture should reach a payload above 988 bytes";
+}
