@@ -11,6 +11,7 @@
 #include "KwTransportBase.h"
 #include "KwTransportTcp.h"
 #include "KwTestClockHeld.h"
+#include "KwTestSettle.h"
 #include "KwTransportTestUtil.h"
 
 using namespace kwtrtest;
@@ -127,40 +128,62 @@ TEST_F(CKwTransportTcpTest, ASendThatWouldBlockKeepsTheRestAndOnSendFollowsOnce)
     ASSERT_EQ(KW_OK, Open(&m_Sink));
     DWORD dwSmall = 8192;
     OnNetworkVoid([&] { m_pTrpt->SetOption(KW_OPT_TRANSPORT_SND_BUF_LEN, &dwSmall); });
+    int nRcvBuf = 8192; // a small, fixed receive window fills sooner
+    setsockopt(m_Peer.Get(), SOL_SOCKET, SO_RCVBUF, (const char*)&nRcvBuf, sizeof(nRcvBuf));
 
-    // The peer reads nothing, so the socket fills up.
+    // The peer reads nothing. A partial send does not yet mean the socket stays full: bytes still in flight or a
+    // growing receive window can free room without a read, and then one OnSend comes rightly. So each round sends
+    // until a send is partial, waits until the peer's queue stops growing, and goes on while that freed room.
     std::string block = Pattern(65536, 3);
     std::string expected;
-    int rv = KW_OK;
-    DWORD dwLeft = 0;
-    for (int i = 0; i < 2000 && rv == KW_OK; ++i) {
-        DWORD dwTaken = 0;
-        rv = OnNetwork([&] {
-            COwnedBlock mb(block);
-            CKwTransportParameter para(0);
-            int r = m_pTrpt->SendData(mb.Get(), &para);
-            dwTaken = para.m_dwHaveSent;
-            dwLeft = mb.Get().GetChainedLength();
-            // Exactly the bytes not taken are still readable, and they are the tail of the block.
-            if (r == KW_ERROR_PARTIAL_DATA) {
-                EXPECT_EQ(block.substr(dwTaken), mb.Get().FlattenChained());
-            }
-            return r;
-        });
-        EXPECT_EQ(block.size(), (size_t)dwTaken + dwLeft);
-        expected += block.substr(0, dwTaken);
-    }
-    ASSERT_EQ(KW_ERROR_PARTIAL_DATA, rv);
-    OnNetworkVoid([&] { EXPECT_EQ(0, m_Sink.m_nOnSend); });
+    int nOnSend = 0;
+    bool bFull = false;
+    for (int round = 0; round < 50 && !bFull; ++round) {
+        int rv = KW_OK;
+        for (int i = 0; i < 2000 && rv == KW_OK; ++i) {
+            DWORD dwTaken = 0, dwLeft = 0;
+            rv = OnNetwork([&] {
+                COwnedBlock mb(block);
+                CKwTransportParameter para(0);
+                int r = m_pTrpt->SendData(mb.Get(), &para);
+                dwTaken = para.m_dwHaveSent;
+                dwLeft = mb.Get().GetChainedLength();
+                // Exactly the bytes not taken are still readable, and they are the tail of the block.
+                if (r == KW_ERROR_PARTIAL_DATA) {
+                    EXPECT_EQ(block.substr(dwTaken), mb.Get().FlattenChained());
+                }
+                // The send itself never reports OnSend.
+                EXPECT_EQ(nOnSend, m_Sink.m_nOnSend);
+                return r;
+            });
+            EXPECT_EQ(block.size(), (size_t)dwTaken + dwLeft);
+            expected += block.substr(0, dwTaken);
+        }
+        ASSERT_EQ(KW_ERROR_PARTIAL_DATA, rv);
 
-    // Once the peer reads, the transport can take more: one OnSend.
+        ULONG queued = 0, before = 1;
+        for (int look = 0; look < 200 && queued != before; ++look) {
+            before = queued;
+            KwPlatformPumpFor(20);
+            ASSERT_EQ(0, ioctlsocket(m_Peer.Get(), FIONREAD, &queued));
+        }
+        KwTestSettle();
+        int nNow = OnNetwork([&] { return m_Sink.m_nOnSend; });
+        ASSERT_LE(nNow, nOnSend + 1) << "one partial send, one OnSend at most";
+        bFull = nNow == nOnSend;
+        nOnSend = nNow;
+    }
+    ASSERT_TRUE(bFull) << "the socket never stayed full";
+
+    // Once the peer reads, the transport can take more: one OnSend for the last partial send.
     EXPECT_EQ(expected, m_Peer.RecvExactly(expected.size()));
-    EXPECT_TRUE(WaitOnNetwork([&] { return m_Sink.m_nOnSend == 1; }));
+    EXPECT_TRUE(WaitOnNetwork([&] { return m_Sink.m_nOnSend == nOnSend + 1; }));
 
     // A send after OnSend goes through again, and the bytes arrive in order.
     EXPECT_EQ(KW_OK, Send("tail", 0));
     EXPECT_EQ("tail", m_Peer.RecvExactly(4));
-    OnNetworkVoid([&] { EXPECT_EQ(1, m_Sink.m_nOnSend); });
+    KwTestSettle();
+    OnNetworkVoid([&] { EXPECT_EQ(nOnSend + 1, m_Sink.m_nOnSend); });
 }
 
 TEST_F(CKwTransportTcpTest, PeerCloseDeliversUnreadBytesBeforeTheDisconnect)
