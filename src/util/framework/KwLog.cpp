@@ -101,11 +101,18 @@ public:
 
     ~CKwLogFile()
     {
+        Close();
+        delete[] m_pBuffer;
+    }
+
+    // Flushes and closes the stream; later lines are dropped.
+    void Close()
+    {
         if (m_nBufferLines > 0)
             Flush();
         if (m_pFile)
             ::fclose(m_pFile);
-        delete[] m_pBuffer;
+        m_pFile = NULL;
     }
 
     void Init(long long aSizeLimit, int aLinesPerWrite, DWORD aProcessId)
@@ -241,6 +248,8 @@ public:
                 return p;
             }
         }
+        if (m_bClosed)
+            return NULL;
         CKwLogFile* pNew = new (std::nothrow) CKwLogFile(aPath);
         if (pNew) {
             pNew->m_pNext = m_pHead;
@@ -270,37 +279,36 @@ public:
         }
     }
 
+    // At exit: every writer is flushed and its stream closed, but the writers stay (a thread still running may
+    // hold one) and no file is opened again, so a late line is dropped instead of emptying a file of this run.
     void CloseAll()
     {
         CKwMutexGuard theGuard(m_Mutex);
-        while (m_pHead) {
-            CKwLogFile* p = m_pHead;
-            m_pHead = p->m_pNext;
-            delete p;
-        }
+        m_bClosed = TRUE;
+        for (CKwLogFile* p = m_pHead; p; p = p->m_pNext)
+            p->Close();
     }
 
 private:
     struct CKwLogFileListCloser
     {
-        ~CKwLogFileListCloser()
-        {
-            // Give threads still logging a moment before the files close.
-            ::Sleep(200);
-            Instance().CloseAll();
-        }
+        ~CKwLogFileListCloser() { Instance().CloseAll(); }
     };
 
-    CKwLogFileList() : m_pHead(NULL) {}
+    CKwLogFileList() : m_pHead(NULL), m_bClosed(FALSE) {}
 
     CKwMutexThreadRecursive m_Mutex;
     CKwLogFile* m_pHead;
+    BOOL m_bClosed;
 };
 
 // ---- Private state of the log object that needs framework types.
 class CKwLogImpl
 {
 public:
+    // The exit's end: files flushed and closed, the object kept for threads still running; later lines are dropped.
+    static void CloseAtExit();
+
     CKwMutexThreadRecursive m_Mutex;
 };
 
@@ -315,7 +323,7 @@ CKwLog* CKwLog::Instance()
         CKwLogFileList::Instance();
         static struct CKwLogDestroyer
         {
-            ~CKwLogDestroyer() { CKwLog::Destroy(); }
+            ~CKwLogDestroyer() { CKwLogImpl::CloseAtExit(); }
         } s_Destroyer;
         s_kwLog = new CKwLog;
     }
@@ -330,6 +338,21 @@ void CKwLog::Destroy()
     CKwLog* pLog = s_kwLog;
     s_kwLog = NULL;
     delete pLog;
+}
+
+void CKwLogImpl::CloseAtExit()
+{
+    CKwLog* pLog = CKwLog::s_kwLog;
+    if (!pLog) {
+        CKwLogFileList::Instance().CloseAll();
+        return;
+    }
+    KW_INFO_TRACE("CKwLog::CloseAtExit s_kwLog=" << (const void*)pLog);
+    // Give threads still logging a moment. The object is not freed: a thread that outlived the shutdown may
+    // still be writing through it.
+    ::Sleep(200);
+    CKwMutexGuard theGuard(pLog->m_pImpl->m_Mutex);
+    CKwLogFileList::Instance().CloseAll();
 }
 
 void CKwLog::SetLocalTimeSourceForTest(LocalTimeFn aFn)

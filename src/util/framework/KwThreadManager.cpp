@@ -24,6 +24,8 @@ int CKwThreadManager::s_bSocketInited = FALSE;
 
 namespace {
 const DWORD kJoinTimeoutMs = 500;
+// A join timed out (main thread only): that thread runs on detached and may still use what the shutdown would free.
+bool g_bThreadLeftRunning = false;
 const char* const kDnsNotificationClass = "KwWin32DNSNotification";
 
 // The library's load and unload lines; loading also makes the log object.
@@ -55,6 +57,13 @@ CKwThreadManager::~CKwThreadManager()
     // stopped thread is refused at once, so no clean-up item can wait for ever on it.
     StopAllThreads_i(NULL);
     JoinAllThreads_i();
+    if (g_bThreadLeftRunning) {
+        // Rule of the shutdown: nothing a running thread may still use is freed under it.
+        KW_WARNING_TRACE_THIS("CKwThreadManager::~CKwThreadManager, a thread is still running: the clean-up "
+                              "chain, the thread objects and the socket layer are left as they are");
+        s_pInstance = NULL;
+        return;
+    }
 
     CKwCleanUpBase::CleanupAll();
 
@@ -116,7 +125,18 @@ void CKwThreadManager::CleanupOnlyOne()
     KW_INFO_TRACE("CKwThreadManager::CleanupOnlyOne");
     if (s_bCreatedByInstance && s_pInstance) {
         s_bCreatedByInstance = FALSE;
-        delete s_pInstance;
+        CKwThreadManager* pManager = s_pInstance;
+        pManager->StopAllThreads_i(NULL);
+        pManager->JoinAllThreads_i();
+        if (g_bThreadLeftRunning) {
+            // A thread that did not end in time may still use the manager, the singletons of the clean-up
+            // chain and the sockets: all stay, and Instance keeps answering with this manager, so the late
+            // thread never makes a second one.
+            KW_WARNING_TRACE("CKwThreadManager::CleanupOnlyOne, a thread did not end in time: the manager and "
+                             "the clean-up chain are kept for it");
+            return;
+        }
+        delete pManager;
     }
     s_pInstance = NULL;
     KW_INFO_TRACE("CKwThreadManager::CleanupOnlyOne, end");
@@ -329,11 +349,14 @@ int CKwThreadManager::StopAllThreads_i(CKwTimeValue* aTimeout)
 
 int CKwThreadManager::JoinAllThreads_i()
 {
+    int rv = KW_OK;
     for (CKwThread* pThread : CopyRegistry_i()) {
-        if (pThread->GetThreadType() != TT_MAIN)
-            pThread->Join(kJoinTimeoutMs);
+        if (pThread->GetThreadType() != TT_MAIN && pThread->Join(kJoinTimeoutMs) == KW_ERROR_TIMEOUT) {
+            g_bThreadLeftRunning = true;
+            rv = KW_ERROR_TIMEOUT;
+        }
     }
-    return KW_OK;
+    return rv;
 }
 
 BOOL CKwThreadManager::IsEqualCurrentThread(int aType)

@@ -365,6 +365,32 @@ TEST(CKwLogTest, ANameTakenByALinkIsNeverWrittenThrough)
     }
 }
 
+// A thread still logging while the process exits: its late lines may be dropped, but they never reach a freed log
+// object nor open the file again (which would empty it).
+TEST(CKwLogTest, LinesOfAThreadThatOutlivesTheExitNeverEmptyTheLog)
+{
+    CLogHome home;
+    EXPECT_EXIT(
+        {
+            CKwLog::Destroy();
+            CKwLog::Instance()->TraceString(0, 0, "kept line");
+            std::thread([] {
+                for (;;) {
+                    CKwLog::Instance()->TraceString(0, 0, "late line");
+                    ::Sleep(1);
+                }
+            }).detach();
+            ::Sleep(20);
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(home.LogsDir()))
+        text += CKwTestHome::ReadNative(entry.path().string());
+    EXPECT_NE(std::string::npos, text.find("kept line"));
+    EXPECT_NE(std::string::npos, text.find("late line"));
+}
+
 TEST(CKwLogTest, LinesFromManyThreadsStayWhole)
 {
     CLogHome home("LOG_BUFFER_LINE=7\n");

@@ -273,6 +273,7 @@ class CCleanUpItem : public CKwCleanUpBase
 {
 public:
     explicit CCleanUpItem(const char* aName) : m_Name(aName) {}
+    const std::string& Name() const { return m_Name; }
 
 protected:
     void CleanUp() override
@@ -309,33 +310,43 @@ TEST(CKwThreadManagerShutdownTest, CleanUpChainRunsNewestFirstAfterThreadsStoppe
         "cleanup C post=10002 send=10002\ncleanup B post=10002 send=10002\ncleanup A post=10002 send=10002\n");
 }
 
-TEST(CKwThreadManagerShutdownTest, StuckThreadDoesNotHoldUpTheExit)
+// A thread that outlives its join may still use what the clean-up chain would free: the exit goes on without
+// freeing it, and a late call finds the same manager instead of making a new one.
+TEST(CKwThreadManagerShutdownTest, ThreadStillRunningAfterItsJoinKeepsWhatItUses)
 {
     EXPECT_EXIT(
         {
             TM* pManager = TM::Instance();
             if (!pManager)
                 _exit(3);
-            // A task thread blocked inside an event for ever: the exit joins it for 500 ms, lets it go, goes on.
             CKwThread* pThread = NULL;
             if (pManager->CreateUserTaskThread(pThread, TM::TF_JOINABLE, TRUE) != KW_OK)
                 _exit(4);
-            struct CForever : public IKwEvent
+            static HANDLE s_gate = CreateEventA(NULL, TRUE, FALSE, NULL);
+            static std::atomic<int> s_late{0};
+            static CCleanUpItem* s_pItem = new CCleanUpItem("only");
+            struct CLate : public IKwEvent
             {
                 int OnEventFire() override
                 {
-                    HANDLE never = CreateEventA(NULL, TRUE, FALSE, NULL);
-                    WaitForSingleObject(never, INFINITE);
+                    WaitForSingleObject(s_gate, INFINITE);
+                    // Still ours: neither the item nor the manager was freed while this thread ran.
+                    s_late = TM::Instance() == m_pManager && s_pItem->Name() == "only" ? 1 : 2;
                     return KW_OK;
                 }
+                TM* m_pManager = TM::Instance();
             };
-            pThread->GetEventQueue()->PostEvent(new CForever);
-            new CCleanUpItem("only");
+            pThread->GetEventQueue()->PostEvent(new CLate);
             TM::CleanupOnlyOne();
             fprintf(stderr, "after shutdown\n");
-            _exit(0);
+            if (TM::Instance() != pManager)
+                _exit(5);
+            SetEvent(s_gate);
+            for (int i = 0; i < 1000 && s_late == 0; ++i)
+                Sleep(10);
+            _exit(s_late == 1 ? 0 : 6);
         },
-        ::testing::ExitedWithCode(0), "cleanup only post=10002 send=10002\nafter shutdown\n");
+        ::testing::ExitedWithCode(0), "^after shutdown\n$");
 }
 
 } // namespace
