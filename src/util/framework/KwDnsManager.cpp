@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "KwConfigInitFile.h"
 #include "KwLog.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformTypes.h"
@@ -19,6 +20,17 @@ const char* const kDnsTopic = "DnsManager";
 // The network library's code for a failed blocking look-up; the framework does not include its header.
 constexpr int kNetworkConnectError = 20007;
 constexpr int64_t kCacheLifeMsec = 3000;
+// Names from outside (servers, proxies) must not grow the queue of look-ups without bound.
+constexpr size_t kDefaultPendingMax = 256;
+
+// A look-up was refused; logged once until one is taken again (under the manager's mutex).
+bool g_bPendingFull = false;
+
+size_t PendingMax()
+{
+    int n = ::get_int_param("NETWORK", "DNS_PENDING_MAX");
+    return n > 0 ? (size_t)n : kDefaultPendingMax;
+}
 
 } // namespace
 
@@ -242,8 +254,9 @@ int CKwDnsManager::AsyncResolve(CKwDnsRecord*& aRecord, const CKwString& aHostNa
         }
     }
 
-    if (StartLookup_l(aHostName) != KW_OK)
-        return KW_ERROR_FAILURE;
+    int rv = StartLookup_l(aHostName);
+    if (rv != KW_OK)
+        return rv;
     TryAddObserver_l(aObserver, aThreadListener, aHostName);
     return KW_ERROR_WOULD_BLOCK;
 }
@@ -323,7 +336,8 @@ int CKwDnsManager::RefreshHost(const CKwString& aHostName)
         it->second->ReleaseReference();
         m_CacheRecords.erase(it);
     }
-    return StartLookup_l(aHostName) == KW_OK ? KW_ERROR_WOULD_BLOCK : KW_ERROR_FAILURE;
+    int rv = StartLookup_l(aHostName);
+    return rv == KW_OK ? KW_ERROR_WOULD_BLOCK : rv;
 }
 
 int CKwDnsManager::GetLocalIps(CKwDnsRecord*& aRecord)
@@ -394,8 +408,25 @@ int CKwDnsManager::FindInCache_l(CKwDnsRecord*& aRecord, const CKwString& aHostN
 
 // A new record for the name, queued for look-up or joined to a pending one of the same name (the list then holds
 // it). A look-up that cannot start is reported as failed and cached. Called under the lock.
+// 10009 (nothing cached, nobody called) when other names already fill the queue of waiting look-ups (setting
+// NETWORK DNS_PENDING_MAX); a name already waiting always joins its look-up.
 int CKwDnsManager::StartLookup_l(const CKwString& aHostName)
 {
+    BOOL bPending = FALSE;
+    for (CKwDnsRecord* pPending : m_PendingRecords)
+        bPending = bPending || pPending->m_strHostName == aHostName;
+    if (!bPending && !m_PendingRecords.empty()) {
+        const size_t nMax = PendingMax();
+        if (m_PendingRecords.size() >= nMax) {
+            if (!g_bPendingFull) {
+                KW_WARNING_TRACE_THIS("CKwDnsManager::StartLookup_l, too many look-ups waiting, refused. max="
+                                      << nMax << " aHostName=" << aHostName);
+                g_bPendingFull = true;
+            }
+            return KW_ERROR_NOT_AVAILABLE;
+        }
+    }
+    g_bPendingFull = false;
     CKwDnsRecord* pRecord = new (std::nothrow) CKwDnsRecord(aHostName, m_bThreadMode);
     KW_ASSERTE_RETURN(pRecord, KW_ERROR_FAILURE);
     pRecord->AddReference();

@@ -5,6 +5,7 @@
 #include "KwDebug.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
+#include "KwUtils.h"
 #include "KwUdpEndpoint.h"
 
 namespace {
@@ -17,7 +18,8 @@ KwIovec s_UdpIov[kUdpIovMax];
 
 CKwTransportUdp::CKwTransportUdp(IKwReactor* aReactor, CKwUdpEndpoint* aEndpoint, const CKwInetAddr& aPeer,
                                  BOOL aCreatedByAcceptor)
-    : CKwTransportBase(aReactor), m_pEndpoint(aEndpoint), m_addrPeer(aPeer), m_bCreatedByAcceptor(aCreatedByAcceptor)
+    : CKwTransportBase(aReactor), m_pEndpoint(aEndpoint), m_addrPeer(aPeer), m_bCreatedByAcceptor(aCreatedByAcceptor),
+      m_llLastRecvTick(GetTickCountEx())
 {}
 
 CKwTransportUdp::~CKwTransportUdp()
@@ -44,6 +46,7 @@ int CKwTransportUdp::Close_t(int aReason)
 void CKwTransportUdp::OnReceiveDatagram(CKwMessageBlock& aData)
 {
     KW_ASSERT_OWNER_THREAD(m_Est);
+    m_llLastRecvTick = GetTickCountEx();
     if (m_pSink)
         m_pSink->OnReceive(aData, this, NULL);
 }

@@ -27,6 +27,8 @@ public:
     void DetachEndpoint() { m_pEndpoint = NULL; }
     // Delivers one received datagram to the sink.
     void OnReceiveDatagram(CKwMessageBlock& aData);
+    // The tick (ms) of the last datagram received, or of the creation.
+    LONGLONG GetLastReceiveTick() const { return m_llLastRecvTick; }
 
 protected:
     ~CKwTransportUdp() override;
@@ -37,4 +39,5 @@ private:
     CKwUdpEndpoint* m_pEndpoint;
     CKwInetAddr m_addrPeer;
     BOOL m_bCreatedByAcceptor;
+    LONGLONG m_llLastRecvTick;
 };

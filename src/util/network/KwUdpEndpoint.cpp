@@ -3,16 +3,26 @@
 #include <cerrno>
 #include <cstring>
 
+#include "KwConfigInitFile.h"
 #include "KwDebug.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
 #include "KwThreadManager.h"
 #include "KwTransportUdp.h"
+#include "KwUtils.h"
 
 namespace {
 
 constexpr DWORD kUdpRecvBufferSize = 0x4000;
 constexpr int kUdpSocketBufferSize = 0x40000;
+constexpr int kDefaultPeerMax = 10000;
+constexpr int kDefaultPeerIdleSeconds = 120;
+
+int SettingOr(const char* aKey, int aDefault)
+{
+    int n = ::get_int_param("NETWORK", aKey);
+    return n > 0 ? n : aDefault;
+}
 
 // Shared by every endpoint: all of them run on the network thread, one notification at a time.
 char s_szUdpRecvBuffer[kUdpRecvBufferSize];
@@ -62,7 +72,9 @@ unsigned long CKwUdpTransportHash::operator()(const CKwUdpTransportKey& aKey) co
 // ---- CKwUdpEndpoint
 
 CKwUdpEndpoint::CKwUdpEndpoint(CKwUdpEndpointManager* aManager)
-    : m_pManager(aManager), m_pReactor(NULL), m_pAcceptor(NULL), m_pSink(NULL), m_bInManager(FALSE)
+    : m_pManager(aManager), m_pReactor(NULL), m_pAcceptor(NULL), m_pSink(NULL), m_bInManager(FALSE),
+      m_nPeerMax((size_t)SettingOr("UDP_PEER_MAX", kDefaultPeerMax)),
+      m_llPeerIdleMs(1000LL * SettingOr("UDP_PEER_IDLE_SECONDS", kDefaultPeerIdleSeconds)), m_bPeersFull(FALSE)
 {
     CKwThreadManager* pThreadManager = CKwThreadManager::Instance();
     if (pThreadManager)
@@ -129,6 +141,7 @@ int CKwUdpEndpoint::StartListen(IKwAcceptor* aAcceptor, IKwAcceptorConnectorSink
     }
     m_pAcceptor = aAcceptor;
     m_pSink = aSink;
+    m_IdleTimer.Schedule(this, CKwTimeValue((long)(m_llPeerIdleMs / 2000), (long)(m_llPeerIdleMs / 2 % 1000) * 1000L));
     return KW_OK;
 }
 
@@ -142,6 +155,7 @@ int CKwUdpEndpoint::StopListen()
     AddReference();
     m_pAcceptor = NULL;
     m_pSink = NULL;
+    m_IdleTimer.Cancel();
     for (CKwTransportUdp* pTrans : m_Transports.Values()) {
         if (pTrans->IsCreatedByAcceptor())
             pTrans->Disconnect(0);
@@ -210,6 +224,7 @@ void CKwUdpEndpoint::Close_i()
 {
     m_pAcceptor = NULL;
     m_pSink = NULL;
+    m_IdleTimer.Cancel();
     if (m_Socket.GetHandle() != KW_INVALID_HANDLE) {
         if (m_pReactor)
             m_pReactor->RemoveHandler(this, IKwEventHandler::ALL_EVENTS_MASK);
@@ -254,6 +269,20 @@ int CKwUdpEndpoint::OnInput(KW_HANDLE aFd)
         if (!pTrans) {
             if (!m_pAcceptor)
                 continue;
+            if (m_Transports.Size() >= m_nPeerMax) {
+                if (!m_bPeersFull) {
+                    KW_WARNING_TRACE_THIS("CKwUdpEndpoint::OnInput, peer limit reached, datagrams from new peers "
+                                          "dropped. max="
+                                          << m_nPeerMax << " ip=" << addrFrom.GetIpDisplayName()
+                                          << " port=" << addrFrom.GetPort());
+                    m_bPeersFull = TRUE;
+                }
+                continue;
+            }
+            if (m_bPeersFull) {
+                KW_INFO_TRACE_THIS("CKwUdpEndpoint::OnInput, room for new peers again. peers=" << m_Transports.Size());
+                m_bPeersFull = FALSE;
+            }
             pTrans = new CKwTransportUdp(m_pReactor, this, addrFrom, TRUE);
             pTrans->AddReference();
             m_Transports.Insert(key, pTrans);
@@ -297,6 +326,33 @@ int CKwUdpEndpoint::OnClose(KW_HANDLE aFd, MASK aMask)
     }
     ReleaseReference();
     return 0;
+}
+
+void CKwUdpEndpoint::OnTimer(CKwTimerWrapper* aId)
+{
+    (void)aId;
+    size_t nClosed = SweepIdle_i();
+    if (nClosed > 0)
+        KW_INFO_TRACE_THIS("CKwUdpEndpoint::OnTimer, idle peers closed=" << nClosed << " left=" << m_Transports.Size());
+}
+
+size_t CKwUdpEndpoint::SweepIdle_i()
+{
+    const LONGLONG llNow = GetTickCountEx();
+    size_t nClosed = 0;
+    AddReference();
+    for (CKwTransportUdp* pTrans : m_Transports.Values()) {
+        // Only the table's reference: no user holds it, so nobody can notice it go.
+        if (!pTrans->IsCreatedByAcceptor() || pTrans->GetReference() != 1 ||
+            llNow - pTrans->GetLastReceiveTick() < m_llPeerIdleMs)
+            continue;
+        pTrans->AddReference();
+        pTrans->Disconnect(0);
+        pTrans->ReleaseReference();
+        ++nClosed;
+    }
+    ReleaseReference();
+    return nClosed;
 }
 
 // ---- CKwUdpEndpointManager

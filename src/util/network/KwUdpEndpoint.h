@@ -6,6 +6,11 @@
 // transport, indicated once to the acceptor's sink; without an acceptor such datagrams are dropped.
 // CKwUdpEndpointManager (process-wide) finds and shares endpoints by their bound local address.
 //
+// Bounds (settings of section NETWORK): while listening, at most UDP_PEER_MAX transports (default 10000) per
+// endpoint; a datagram from a new peer beyond that is dropped. A transport the acceptor made that nobody but the
+// table holds and that received nothing for UDP_PEER_IDLE_SECONDS (default 120) is closed by a sweep that runs
+// every half of that time. A transport a user still holds is never dropped.
+//
 // References: the manager's table holds one reference to each endpoint; an endpoint's table holds one
 // reference to each of its transports. An endpoint leaves the manager when it has neither acceptor nor
 // transports. Deletion is deferred to a zero-delay timer of the releasing thread.
@@ -19,6 +24,7 @@
 #include "KwNetworkInterface.h"
 #include "KwReactorInterface.h"
 #include "KwSocket.h"
+#include "KwTimerWrapper.h"
 #include "KwUtilTemplates.h"
 
 class CKwTransportUdp;
@@ -172,7 +178,9 @@ struct CKwUdpTransportHash
     unsigned long operator()(const CKwUdpTransportKey& aKey) const;
 };
 
-class KW_NETWORK_EXPORT CKwUdpEndpoint : public IKwEventHandler, public CKwReferenceControlSingleThread
+class KW_NETWORK_EXPORT CKwUdpEndpoint : public IKwEventHandler,
+                                         public CKwReferenceControlSingleThread,
+                                         public CKwTimerWrapperSink
 {
 public:
     explicit CKwUdpEndpoint(CKwUdpEndpointManager* aManager);
@@ -198,6 +206,8 @@ public:
     KW_HANDLE GetHandle() const override;
     int OnInput(KW_HANDLE aFd = KW_INVALID_HANDLE) override;
     int OnClose(KW_HANDLE aFd, MASK aMask) override;
+    // The idle sweep.
+    void OnTimer(CKwTimerWrapper* aId) override;
 
 protected:
     ~CKwUdpEndpoint() override;
@@ -206,6 +216,8 @@ private:
     friend class CKwUdpEndpointManager;
     void Close_i();
     void RemoveFromManager_i();
+    // Closes the acceptor's transports that nobody holds and that were idle for the idle limit; how many.
+    size_t SweepIdle_i();
 
     CKwUdpEndpointManager* m_pManager;
     IKwReactor* m_pReactor;
@@ -215,6 +227,10 @@ private:
     CKwInetAddr m_addrLocal;
     CKwHashTableT<CKwUdpTransportKey, CKwTransportUdp*, CKwUdpTransportHash> m_Transports;
     BOOL m_bInManager;
+    size_t m_nPeerMax;
+    LONGLONG m_llPeerIdleMs;
+    CKwTimerWrapper m_IdleTimer;
+    BOOL m_bPeersFull; // the limit was reached; logged once until there is room again
 };
 
 class CKwUdpEndpointManager

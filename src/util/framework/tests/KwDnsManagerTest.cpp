@@ -487,6 +487,32 @@ TEST_F(CKwDnsManagerTest, LocalIpsAndShutdown)
     EXPECT_EQ(KW_ERROR_WOULD_BLOCK, m_pDns->AsyncResolve(pRecord, szName)) << "cache dropped";
 }
 
+// Names from outside can be many: behind a slow look-up only so many wait; the next is refused with its own code
+// (not cached as failed, logged once), a name already waiting still joins, and room comes back as names resolve.
+TEST_F(CKwDnsManagerTest, QueueOfWaitingLookupsIsBounded)
+{
+    m_Home.WriteSettings("[NETWORK]\nDNS_PENDING_MAX=4\n");
+    CKwTestLogProbe probe;
+    ULONG ip = Ip(10, 7, 0, 1);
+    KwPlatformFakeHostSet("slow.test", &ip, 1, 0, 600000);
+    const char* names[] = {"q1.test", "q2.test", "q3.test", "q4.test", "q5.test"};
+    for (const char* name : names)
+        KwPlatformFakeHostSet(name, &ip, 1, 0, 0);
+    CKwDnsRecord* pRecord = NULL;
+    ASSERT_EQ(KW_ERROR_WOULD_BLOCK, m_pDns->AsyncResolve(pRecord, "slow.test"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(KW_ERROR_WOULD_BLOCK, m_pDns->AsyncResolve(pRecord, names[i])) << names[i];
+    EXPECT_EQ(KW_ERROR_NOT_AVAILABLE, m_pDns->AsyncResolve(pRecord, names[3]));
+    EXPECT_EQ(KW_ERROR_NOT_AVAILABLE, m_pDns->RefreshHost(names[4]));
+    EXPECT_EQ(KW_ERROR_WOULD_BLOCK, m_pDns->AsyncResolve(pRecord, names[1])) << "a waiting name joins";
+    EXPECT_EQ(1u, probe.CountContaining("CKwDnsManager::StartLookup_l, too many look-ups waiting, refused. max=4"));
+
+    // Refused is not failed: once the queue drains the name resolves.
+    EXPECT_EQ(KW_OK, m_pDns->Shutdown());
+    EXPECT_EQ(KW_ERROR_WOULD_BLOCK, m_pDns->AsyncResolve(pRecord, names[3]));
+    EXPECT_TRUE(PumpUntil([&] { return CachedAddr(names[3]) == ip; }));
+}
+
 // The Windows 95 family up to 4.10 resolves on a worker thread with blocking look-ups.
 TEST(CKwDnsManagerThreadModeTest, OldWindowsResolvesOnAWorkerThread)
 {

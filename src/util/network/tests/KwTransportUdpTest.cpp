@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "../../framework/tests/KwTestHome.h"
 #include "KwAcceptorUdp.h"
+#include "KwConnectionManager.h"
 #include "KwNetworkError.h"
+#include "KwTestClockHeld.h"
+#include "KwTestLogProbe.h"
+#include "KwTestSettle.h"
 #include "KwTransportTestUtil.h"
 #include "KwTransportUdp.h"
 #include "KwUdpEndpoint.h"
@@ -169,6 +174,52 @@ TEST_F(CKwTransportUdpTest, DatagramsAreSortedBySenderAndEachNewPeerIsIndicatedO
     EXPECT_EQ("to b", peerB.RecvDatagram());
     EXPECT_EQ(KW_OK, Send(m_Sink.m_vTrpts[0], "to a"));
     EXPECT_EQ("to a", peerA.RecvDatagram());
+}
+
+// A flood of one-datagram peers: the table stops at its limit, the transports nobody took expire when idle, the
+// ones the sink holds stay however idle, and new peers get in again once there is room.
+TEST_F(CKwTransportUdpTest, PeersAreCappedAndIdleOnesNobodyHoldsExpire)
+{
+    CKwTestHome home("[NETWORK]\nUDP_PEER_MAX=50\nUDP_PEER_IDLE_SECONDS=2\n");
+    CKwTestClockHeld clock;
+    CKwTestLogProbe probe;
+    WORD wPort = Listen();
+    ASSERT_NE(0, wPort);
+    auto peers = [&] {
+        return OnNetwork(
+            [&] { return (int)CKwUdpEndpointManager::Instance()->FindEndpoint(Loopback(wPort))->GetTransportCount(); });
+    };
+
+    std::vector<std::unique_ptr<CPlainSocket>> vSenders;
+    auto sendFromNewPeers = [&](int aCount) {
+        for (int i = 0; i < aCount; ++i) {
+            vSenders.push_back(std::make_unique<CPlainSocket>(SOCK_DGRAM));
+            ASSERT_EQ(0, vSenders.back()->BindLoopback());
+            ASSERT_EQ(1, vSenders.back()->SendTo("x", wPort));
+        }
+        KwTestSettle(); // every datagram read
+    };
+    sendFromNewPeers(2); // kept by the sink
+    ASSERT_EQ(2u, m_Sink.m_vTrpts.size());
+    m_Sink.m_bOpen = false;
+    sendFromNewPeers(300);
+    EXPECT_EQ(50, peers());
+    EXPECT_EQ(50u, m_Sink.m_vReasons.size());
+    EXPECT_EQ(1u, probe.CountContaining("CKwUdpEndpoint::OnInput, peer limit reached"));
+
+    // Not yet idle long enough, then past it: the 48 nobody holds go; the 2 held stay.
+    KwTestAdvance(900);
+    EXPECT_EQ(50, peers());
+    KwTestAdvance(2100);
+    EXPECT_EQ(2, peers());
+    EXPECT_EQ(KW_OK, Send(m_Sink.m_vTrpts[0], "still here"));
+    EXPECT_EQ("still here", vSenders[0]->RecvDatagram());
+
+    // Room again: a new peer is indicated, and a later flood logs the limit once more.
+    sendFromNewPeers(1);
+    EXPECT_EQ(3, peers());
+    EXPECT_EQ(51u, m_Sink.m_vReasons.size());
+    EXPECT_EQ(1u, probe.CountContaining("CKwUdpEndpoint::OnInput, room for new peers again"));
 }
 
 TEST_F(CKwTransportUdpTest, AnUnreachablePeerEndsOnlyItsOwnTransport)
@@ -442,4 +493,51 @@ TEST(CKwHashTableTest, TransportKeysSpreadByThePeerAndEndpointKeysByAddressAndPo
               hash(CKwUdpTransportKey::From(CKwInetAddr("127.0.0.1", 2), local)));
     CKwUdpEndpointHash ehash;
     EXPECT_EQ((unsigned long)(local.GetIpAddrIn4Bytes() ^ (5000u * 65537u)), ehash(CKwUdpEndpointKey::From(local)));
+}
+
+// The exit while the network thread is busy: a listener that heard from thousands of sources through thread proxies,
+// and a network thread still held in an event when the exit joins it. Nothing it may use is freed under it, so the
+// process ends cleanly (under the address sanitizer a use after free would end it with an error), every time.
+TEST(CKwUdpShutdownTest, ExitWhileTheNetworkThreadIsBusyFreesNothingUnderIt)
+{
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EXIT(
+            {
+                if (!CKwThreadManager::Instance())
+                    _exit(3);
+                CUdpAcceptSink sink;
+                IKwAcceptor* pAcceptor = NULL;
+                if (CKwConnectionManager::Instance()->CreateConnectionServer(KW_CONN_UDP, pAcceptor) != KW_OK)
+                    _exit(4);
+                WORD wPort = 0;
+                for (int tries = 0; tries < 20 && wPort == 0; ++tries) {
+                    CPlainSocket probe(SOCK_DGRAM);
+                    probe.BindLoopback();
+                    WORD wFree = LocalPort(probe.Get());
+                    probe.Close();
+                    if (pAcceptor->StartListen(&sink, Loopback(wFree)) == KW_OK)
+                        wPort = wFree;
+                }
+                if (wPort == 0)
+                    _exit(5);
+                for (int i = 0; i < 3000; ++i) {
+                    CPlainSocket source(SOCK_DGRAM);
+                    if (source.BindLoopback() == 0)
+                        source.SendTo("x", wPort);
+                    if (i % 200 == 199)
+                        KwPlatformPumpFor(5);
+                }
+                KwPlatformPumpUntil([&] { return sink.m_vTrpts.size() >= 1000; }, 10000);
+                // Held past the exit's join.
+                CKwThreadManager::Instance()
+                    ->GetThreadEventQueue(CKwThreadManager::TT_NETWORK)
+                    ->PostEvent(new CKwTestCallEvent([] {
+                        Sleep(1500);
+                        return 0;
+                    }));
+                exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

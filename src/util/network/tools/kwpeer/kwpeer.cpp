@@ -4,7 +4,8 @@
 //   kwpeer --connect WORD ADDR [options]   connects, prints "CONNECTED" or "CONNECT FAILED <code>"
 //   kwpeer --demo                          a listener child and a connector child exchange data over TCP and UDP
 // WORD is a connection-type word in hex. Options:
-//   --mode echo|sink|send|count|classes   echo: send back what arrives; sink: only count; send: send --bytes in
+//   --mode echo|sink|send|count|classes   echo: send back what arrives (a peer that leaves more than 16 MiB of
+//                                 replies unread is closed, counted in echo_dropped); sink: only count; send: send --bytes in
 //                                 chunks of --size once connected; count: as sink (stop with --count); classes
 //                                 (reliable UDP): --messages messages on each delivery kind 0..4, kind k on channel
 //                                 k, each "<kind>:<seq>:" padded to 64 bytes (every tenth ordered one to 3000)
@@ -69,7 +70,9 @@ struct CPeerOptions
 std::atomic<bool> g_bStop{false};
 std::atomic<int> g_nExit{0};
 std::atomic<unsigned long long> g_ullRxBytes{0}, g_ullRxMsgs{0}, g_ullTxBytes{0}, g_ullTxMsgs{0}, g_ullTxDropped{0};
-std::atomic<int> g_nAccepted{0}, g_nDisconnects{0}, g_nLastReason{0};
+std::atomic<int> g_nAccepted{0}, g_nDisconnects{0}, g_nLastReason{0}, g_nEchoDropped{0};
+// Echo replies kept for a peer that does not read them, at most.
+constexpr unsigned long long kEchoBacklogMax = 16ull << 20;
 // Hashes of the received and sent streams; the callbacks come from one thread.
 unsigned long long g_ullRxHash = 1469598103934665603ull, g_ullTxHash = 1469598103934665603ull;
 
@@ -240,8 +243,14 @@ public:
             CConn& conn = it->second;
             if (conn.m_Pending.empty()) {
                 SendOne(aTrptId, conn, aData);
+            } else if (conn.m_ullPendingBytes + dwLen > kEchoBacklogMax) {
+                // The peer does not read its replies: stop reading from it rather than queue without bound.
+                fprintf(stderr, "kwpeer: echo backlog over %llu bytes, connection closed\n", kEchoBacklogMax);
+                ++g_nEchoDropped;
+                Drop(it);
             } else if (CKwMessageBlock* pCopy = aData.DuplicateChained()) {
                 conn.m_Pending.push_back(pCopy);
+                conn.m_ullPendingBytes += dwLen;
             }
         }
         if (m_Options.ullCount > 0 && g_ullRxBytes >= m_Options.ullCount)
@@ -277,6 +286,7 @@ private:
     struct CConn
     {
         std::deque<CKwMessageBlock*> m_Pending; // duplicates waiting for OnSend, in order
+        unsigned long long m_ullPendingBytes = 0;
         unsigned long long m_ullToSend = 0;
         unsigned long long m_ullSent = 0; // stream position of the next pattern byte
         unsigned long long m_ullClassesToSend = 0;
@@ -325,8 +335,10 @@ private:
             DWORD dwLeft = aData.GetChainedLength();
             g_ullTxBytes += dwLen - dwLeft;
             if (dwLeft > 0) {
-                if (CKwMessageBlock* pCopy = aData.DuplicateChained())
+                if (CKwMessageBlock* pCopy = aData.DuplicateChained()) {
                     aConn.m_Pending.push_front(pCopy);
+                    aConn.m_ullPendingBytes += dwLeft;
+                }
             } else {
                 ++g_ullTxMsgs;
             }
@@ -343,6 +355,7 @@ private:
         while (!aConn.m_Pending.empty()) {
             CKwMessageBlock* pMb = aConn.m_Pending.front();
             aConn.m_Pending.pop_front();
+            aConn.m_ullPendingBytes -= pMb->GetChainedLength();
             bool bDone = SendOne(aTrpt, aConn, *pMb);
             pMb->DestroyChained();
             if (!bDone)
@@ -363,6 +376,17 @@ private:
         }
     }
 
+    // Closes a connection of ours and forgets it.
+    void Drop(std::map<IKwTransport*, CConn>::iterator aIt)
+    {
+        IKwTransport* pTrpt = aIt->first;
+        for (CKwMessageBlock* pMb : aIt->second.m_Pending)
+            pMb->DestroyChained();
+        m_Conns.erase(aIt);
+        pTrpt->Disconnect(0);
+        pTrpt->ReleaseReference();
+    }
+
     CPeerOptions m_Options;
     bool m_bUdpBelow;
     bool m_bDatagram;
@@ -374,9 +398,10 @@ private:
 void PrintCounters()
 {
     Say("COUNTERS accepted=%d rx_bytes=%llu rx_msgs=%llu tx_bytes=%llu tx_msgs=%llu tx_dropped=%llu disconnects=%d "
-        "last_reason=%d rx_hash=%016llx tx_hash=%016llx\n",
+        "last_reason=%d rx_hash=%016llx tx_hash=%016llx echo_dropped=%d\n",
         g_nAccepted.load(), g_ullRxBytes.load(), g_ullRxMsgs.load(), g_ullTxBytes.load(), g_ullTxMsgs.load(),
-        g_ullTxDropped.load(), g_nDisconnects.load(), g_nLastReason.load(), g_ullRxHash, g_ullTxHash);
+        g_ullTxDropped.load(), g_nDisconnects.load(), g_nLastReason.load(), g_ullRxHash, g_ullTxHash,
+        g_nEchoDropped.load());
 }
 
 int RunPeer(const CPeerOptions& aOptions)
