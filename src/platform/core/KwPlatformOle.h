@@ -6,38 +6,13 @@
 // Interfaces are pure abstract with the Win32 slot order; objects count references themselves.
 // All calls may come from any thread; an object is used on the thread that made it.
 #include "KwPlatformCom.h"
+#include "KwPlatformGuid.h"
 #include "KwPlatformTypes.h"
 
-struct GUID
-{
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
 typedef GUID IID;
 typedef GUID CLSID;
-typedef const GUID& REFGUID;
 typedef const IID& REFIID;
 typedef const CLSID& REFCLSID;
-
-inline bool operator==(const GUID& aLeft, const GUID& aRight)
-{
-    if (aLeft.Data1 != aRight.Data1 || aLeft.Data2 != aRight.Data2 || aLeft.Data3 != aRight.Data3)
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (aLeft.Data4[i] != aRight.Data4[i])
-            return false;
-    return true;
-}
-inline bool operator!=(const GUID& aLeft, const GUID& aRight)
-{
-    return !(aLeft == aRight);
-}
-inline BOOL IsEqualGUID(REFGUID aLeft, REFGUID aRight)
-{
-    return aLeft == aRight ? TRUE : FALSE;
-}
 
 typedef WCHAR OLECHAR;
 typedef OLECHAR* LPOLESTR;

@@ -43,12 +43,14 @@ TEST(CKwHttpMozillaProfileTest, RegistryFilesFromTheScript)
         if (c.m_bOpens) {
             CKwString strDirectory;
             EXPECT_EQ(c.m_szDirectory ? 1 : 0, profile.GetCurrentProfileDirectory(strDirectory));
-            if (c.m_szDirectory)
+            if (c.m_szDirectory) {
                 EXPECT_EQ(c.m_szDirectory, strDirectory);
+            }
             profile.CloseRegFile();
         }
-        if (c.m_szLog)
+        if (c.m_szLog) {
             EXPECT_EQ(1u, log.CountContaining(c.m_szLog));
+        }
     }
     KwTestRemoveTree(dir);
 }

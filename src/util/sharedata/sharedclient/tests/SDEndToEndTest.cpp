@@ -264,8 +264,9 @@ TEST_F(CSDEndToEndTest, PeersPastTheCapAreRefused)
         probes.push_back(std::make_unique<CSDTestNode>());
         ASSERT_TRUE(probes.back()->Start(
             {KwTestBuildProgram("sdprobe"), "127.0.0.11:" + m_peerPorts[11], "sleep", "60000"}, Drive("probe")));
-        if (i < 30)
+        if (i < 30) {
             EXPECT_EQ(probes.back()->WaitFor("CONNECTED"), "CONNECTED");
+        }
     }
     // The last one is dropped, whether or not its side saw the connection complete first.
     EXPECT_EQ(probes.back()->WaitFor("CLOSED"), "CLOSED");

@@ -149,10 +149,12 @@ TEST(CSDUserRetrievesTest, EachAnswerOfTheStoreIsServedAsItSays)
         EXPECT_EQ(sent.m_holders.size(), c.m_holdersNamed);
         EXPECT_EQ(sent.m_refusals, c.m_refusals);
         EXPECT_EQ(block.m_retrieves.empty(), c.m_bRemoved);
-        if (c.m_nAnswer == 2)
+        if (c.m_nAnswer == 2) {
             EXPECT_EQ(block.m_wAsked, SD_MAX_REDIRECT_ADDRESSES);
-        if (c.m_nAnswer == 2 && c.m_wHolders == 0)
+        }
+        if (c.m_nAnswer == 2 && c.m_wHolders == 0) {
             EXPECT_EQ(log.CountContaining(" no redirect addr"), 1u);
+        }
         // A requester that got the whole block is an owner of it now.
         EXPECT_EQ(block.m_owners.size(), (c.m_types.size() == 2 && c.m_types[0] == kData) ? 1u : 0u);
         block.m_retrieves.clear();

@@ -50,8 +50,9 @@ protected:
     // Runs the exchange; both ends authenticated afterwards when A's server holds the group.
     void Authenticate(bool aServerHoldsGroup = true)
     {
-        if (aServerHoldsGroup)
+        if (aServerHoldsGroup) {
             ASSERT_EQ(m_server.AddGroup(m_groupA.Get()), 0);
+        }
         CSharedClient client(m_b.Get());
         ASSERT_EQ(client.AuthentUser(), 0);
         m_pair.Flush();
