@@ -128,6 +128,12 @@ bool Seek(int aFd, LONGLONG aDistance, DWORD aMethod, LONGLONG& aNewPosition)
 
 } // namespace
 
+int KwFilesDescriptorOf(HANDLE aFile)
+{
+    std::shared_ptr<CKwFileHandle> file = FileOf(aFile);
+    return file ? file->m_fd : -1;
+}
+
 extern "C" {
 
 HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPSECURITY_ATTRIBUTES aSecurity,

@@ -31,5 +31,8 @@ DWORD KwFilesAttributesOf(const std::string& aNative, const std::string& aName, 
 // Writes everything, going on after EINTR and short writes.
 bool KwFilesWriteAll(int aFd, const char* aData, size_t aSize);
 
+// The descriptor of a file handle (owned by the handle), -1 with ERROR_INVALID_HANDLE for another handle.
+int KwFilesDescriptorOf(HANDLE aFile);
+
 // Native path of the running program ("/proc/self/exe" resolved); empty when it cannot be read.
 std::string KwPlatformProgramPath();
