@@ -50,7 +50,11 @@ ZrWaveFile::ZrWaveFile()
 
 ZrWaveFile::~ZrWaveFile()
 {
-    Close();
+    if (Close() != 0 && hmmio != nullptr) {
+        // The last try failed as well: the handle goes all the same.
+        mmioClose(hmmio, 0);
+        hmmio = nullptr;
+    }
     if (!fromMemory)
         FreeFormat();
 }
@@ -104,6 +108,7 @@ HRESULT ZrWaveFile::Open(const char* aFileName, WAVEFORMATEX* aFormat, OpenFlag 
     if (aFormat == nullptr)
         return E_INVALIDARG;
     size = 0;
+    m_bSizesWritten = 0;
     hmmio = mmioOpen(const_cast<char*>(aFileName), nullptr, MMIO_ALLOCBUF | MMIO_READWRITE | MMIO_CREATE);
     if (hmmio == nullptr)
         return Fail("ZrWaveFile::Open: mmioOpen failed");
@@ -302,11 +307,23 @@ HRESULT ZrWaveFile::Close()
         hmmio = nullptr;
         return 0;
     }
-    ioBuffer.dwFlags |= MMIO_DIRTY;
-    if (mmioSetInfo(hmmio, &ioBuffer, 0) != MMSYSERR_NOERROR)
-        return Fail("ZrWaveFile::Close: mmioSetInfo failed");
-    if (mmioAscend(hmmio, &dataChunk, 0) != MMSYSERR_NOERROR || mmioAscend(hmmio, &riffChunk, 0) != MMSYSERR_NOERROR)
-        return Fail("ZrWaveFile::Close: mmioAscend failed");
+    // Each step is done once: a retry after a failure goes on where the failure was.
+    if (m_bSizesWritten < 1) {
+        ioBuffer.dwFlags |= MMIO_DIRTY;
+        if (mmioSetInfo(hmmio, &ioBuffer, 0) != MMSYSERR_NOERROR)
+            return Fail("ZrWaveFile::Close: mmioSetInfo failed");
+        m_bSizesWritten = 1;
+    }
+    if (m_bSizesWritten < 2) {
+        if (mmioAscend(hmmio, &dataChunk, 0) != MMSYSERR_NOERROR)
+            return Fail("ZrWaveFile::Close: mmioAscend failed");
+        m_bSizesWritten = 2;
+    }
+    if (m_bSizesWritten < 3) {
+        if (mmioAscend(hmmio, &riffChunk, 0) != MMSYSERR_NOERROR)
+            return Fail("ZrWaveFile::Close: mmioAscend failed");
+        m_bSizesWritten = 3;
+    }
     mmioSeek(hmmio, 0, SEEK_SET);
     if (mmioDescend(hmmio, &riffChunk, nullptr, 0) != MMSYSERR_NOERROR)
         return Fail("ZrWaveFile::Close: mmioDescend failed");
@@ -322,6 +339,7 @@ HRESULT ZrWaveFile::Close()
         return Fail("ZrWaveFile::Close: mmioAscend failed");
     mmioClose(hmmio, 0);
     hmmio = nullptr;
+    m_bSizesWritten = 0;
     return 0;
 }
 

@@ -58,6 +58,7 @@ private:
     // While writing: what the sample count in "fact" is made of.
     WORD m_nBlockAlign = 0;
     WORD m_nSamplesPerBlock = 1;
+    int m_bSizesWritten = 0; // Close steps done (buffer state, data size, RIFF size): a retry goes on from there
 };
 
 // A PCM format: tag 1, block alignment channels × whole bytes per sample, bytes per second rate × alignment, no

@@ -364,6 +364,32 @@ INSTANTIATE_TEST_SUITE_P(
                       InjectedCase{"mmioAdvance", 0, false, "ZrWaveFile::Read: mmioAdvance failed"},
                       InjectedCase{"mmioSetInfo", 0, false, "ZrWaveFile::Read: mmioSetInfo failed"}));
 
+TEST_F(ZrWaveFileTest, ACloseThatFailedIsFinishedByTheNextOne)
+{
+    for (const char* call : {"mmioSetInfo", "mmioDescend", "mmioAscend"}) {
+        WAVEFORMATEX format;
+        Zr_SetWaveFormat(&format, 1, 8000, 8);
+        std::string path = PathOf(std::string(call) + ".wav");
+        std::string data = Pattern(10001);
+        {
+            ZrWaveFile wave;
+            ASSERT_EQ(wave.Open(path.c_str(), &format, ZrWaveFile::ZR_WAVE_OPEN_WRITE), 0);
+            DWORD written = 0;
+            ASSERT_EQ(wave.Write(10001, reinterpret_cast<const unsigned char*>(data.data()), &written), 0);
+            KwPlatformMmioFailForTesting(call, 0);
+            EXPECT_EQ(wave.Close(), E_FAIL) << call;
+            EXPECT_EQ(wave.IsValid(), 1) << "left open for another try";
+            KwPlatformMmioFailForTesting(nullptr, 0);
+        } // the destructor closes it
+        ZrWaveFile wave;
+        ASSERT_EQ(wave.Open(path.c_str(), nullptr, ZrWaveFile::ZR_WAVE_OPEN_READ), 0) << call;
+        EXPECT_EQ(wave.GetSize(), 10001u) << call;
+        EXPECT_TRUE(ReadData(wave) == data) << call;
+        std::string bytes = ReadWhole(path);
+        EXPECT_EQ(Dword(bytes, 4), bytes.size() - 8) << call;
+    }
+}
+
 // Files we write, as the outside tools read them.
 TEST_F(ZrWaveFileTest, OutsideToolsReadTheFilesWeWrite)
 {

@@ -1,0 +1,162 @@
+// The base library's thread with an event queue beside the framework's task thread: post-to-run round trip (post
+// there, signal back through an eventfd), SendEvent round trip, and a burst of posts whose last one signals back.
+//   media_threads --benchmark_min_time=0.2
+#include <benchmark/benchmark.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "KwError.h"
+#include "KwEventQueue.h"
+#include "KwThread.h"
+#include "KwThreadManager.h"
+#include "ZrThreadWithEventQueue.h"
+
+namespace {
+
+void SignalFd(int aFd)
+{
+    uint64_t one = 1;
+    ssize_t n = write(aFd, &one, sizeof(one));
+    (void)n;
+}
+
+void WaitFd(int aFd)
+{
+    uint64_t value = 0;
+    ssize_t n = read(aFd, &value, sizeof(value));
+    (void)n;
+}
+
+struct ZrBenchBackSignal
+{
+    ZrBenchBackSignal() : m_fd(eventfd(0, 0)) {}
+    ~ZrBenchBackSignal() { close(m_fd); }
+    int m_fd;
+};
+
+class ZrBenchEvent : public IZrEvent
+{
+public:
+    explicit ZrBenchEvent(int aFd) : m_fd(aFd) {}
+    HRESULT Execute() override
+    {
+        if (m_fd >= 0)
+            SignalFd(m_fd);
+        return 0;
+    }
+
+private:
+    int m_fd;
+};
+
+class CKwBenchEvent : public IKwEvent
+{
+public:
+    explicit CKwBenchEvent(int aFd) : m_fd(aFd) {}
+    int OnEventFire() override
+    {
+        if (m_fd >= 0)
+            SignalFd(m_fd);
+        return KW_OK;
+    }
+
+private:
+    int m_fd;
+};
+
+// One queue of each kind for the whole run.
+ZrThreadWithEventQueue* ZrQueue()
+{
+    static ZrThreadWithEventQueue* s_queue = ZrThreadWithEventQueue::Start();
+    return s_queue;
+}
+
+IKwEventQueue* KwQueue()
+{
+    static CKwThread* s_task = nullptr;
+    if (s_task == nullptr)
+        CKwThreadManager::Instance()->CreateUserTaskThread(s_task, CKwThreadManager::TF_JOINABLE, TRUE);
+    return s_task->GetEventQueue();
+}
+
+constexpr int kBurst = 10000;
+
+void BM_ZrPostRoundTrip(benchmark::State& aState)
+{
+    ZrBenchBackSignal back;
+    for (auto _ : aState) {
+        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_fd));
+        WaitFd(back.m_fd);
+    }
+    aState.SetItemsProcessed(aState.iterations());
+}
+BENCHMARK(BM_ZrPostRoundTrip)->UseRealTime();
+
+void BM_KwPostRoundTrip(benchmark::State& aState)
+{
+    ZrBenchBackSignal back;
+    for (auto _ : aState) {
+        KwQueue()->PostEvent(new CKwBenchEvent(back.m_fd));
+        WaitFd(back.m_fd);
+    }
+    aState.SetItemsProcessed(aState.iterations());
+}
+BENCHMARK(BM_KwPostRoundTrip)->UseRealTime();
+
+void BM_ZrSendEvent(benchmark::State& aState)
+{
+    for (auto _ : aState)
+        ZrQueue()->SendEvent(new ZrBenchEvent(-1), INFINITE);
+    aState.SetItemsProcessed(aState.iterations());
+}
+BENCHMARK(BM_ZrSendEvent)->UseRealTime();
+
+void BM_KwSendEvent(benchmark::State& aState)
+{
+    for (auto _ : aState)
+        KwQueue()->SendEvent(new CKwBenchEvent(-1));
+    aState.SetItemsProcessed(aState.iterations());
+}
+BENCHMARK(BM_KwSendEvent)->UseRealTime();
+
+void BM_ZrPostThroughput(benchmark::State& aState)
+{
+    ZrBenchBackSignal back;
+    for (auto _ : aState) {
+        for (int i = 0; i < kBurst - 1; ++i)
+            ZrQueue()->PostEvent(new ZrBenchEvent(-1));
+        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_fd));
+        WaitFd(back.m_fd);
+    }
+    aState.SetItemsProcessed(aState.iterations() * kBurst);
+}
+BENCHMARK(BM_ZrPostThroughput)->UseRealTime();
+
+void BM_KwPostThroughput(benchmark::State& aState)
+{
+    ZrBenchBackSignal back;
+    for (auto _ : aState) {
+        for (int i = 0; i < kBurst - 1; ++i)
+            KwQueue()->PostEvent(new CKwBenchEvent(-1));
+        KwQueue()->PostEvent(new CKwBenchEvent(back.m_fd));
+        WaitFd(back.m_fd);
+    }
+    aState.SetItemsProcessed(aState.iterations() * kBurst);
+}
+BENCHMARK(BM_KwPostThroughput)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!CKwThreadManager::Instance() || ZrQueue() == nullptr)
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    ZrThreadWithEventQueue* queue = ZrQueue();
+    ZrThreadWithEventQueue::Stop(queue, 5000);
+    return 0;
+}
