@@ -10,6 +10,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -83,6 +84,8 @@ public:
         m_Changed.wait_for(lock, std::chrono::milliseconds(aRealMs), [&] { return m_Bytes.size() >= aCount; });
         return m_Bytes;
     }
+    // Bytes of replies written to the line so far.
+    size_t SentBytes() const { return m_Sent.load(); }
     // Sends bytes to the code under test unasked.
     bool Send(const CKwBytes& aBytes) { return m_Pty.Send(aBytes); }
 
@@ -116,8 +119,8 @@ private:
             }
             m_Changed.notify_all();
             for (const CKwBytes& r : replies) {
-                if (!r.empty())
-                    m_Pty.Send(r);
+                if (!r.empty() && m_Pty.Send(r))
+                    m_Sent += r.size();
             }
         }
     }
@@ -147,5 +150,6 @@ private:
     CKwBytes m_Bytes;
     CKwBytes m_Partial;
     std::vector<CKwBytes> m_Packets;
+    std::atomic<size_t> m_Sent{0};
     std::thread m_Thread;
 };

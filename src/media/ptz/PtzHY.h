@@ -1,12 +1,12 @@
 #pragma once
 // HY (protocol 3): 5-byte frames A5, address, command, 00, exclusive or of bytes 0 to 3. No diagonals, no speeds.
-// Each stop sends the last command with bit 0x20 set.
-#include "PtzProtocol.h"
+// A stop sends the last command with bit 0x20 set.
+#include "PtzStopByLast.h"
 
-class CPtzHY : public CPtzProtocol
+class CPtzHY : public CPtzStopByLast
 {
 public:
-    using CPtzProtocol::CPtzProtocol;
+    using CPtzStopByLast::CPtzStopByLast;
 
     int Up() override { return Command(0x02); }
     int Down() override { return Command(0x03); }
@@ -16,12 +16,8 @@ public:
     int ZoomWide() override { return Command(0x07); }
     int FocusNear() override { return Command(0x08); }
     int FocusFar() override { return Command(0x09); }
-    int Stop() override { return StopLast(); }
-    int ZoomStop() override { return StopLast(); }
-    int FocusStop() override { return StopLast(); }
 
-private:
-    int Command(uint8_t aCommand);
-    int StopLast();
-    void Send(uint8_t aCommand);
+protected:
+    void Send(uint8_t aCommand) override;
+    uint8_t StopCode(int32_t aLastCommand) const override { return static_cast<uint8_t>(Low(aLastCommand) | 0x20); }
 };

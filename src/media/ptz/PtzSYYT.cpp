@@ -1,43 +1,28 @@
 #include "PtzSYYT.h"
 
-int CPtzSYYT::Command(uint8_t aCommand)
+uint8_t CPtzSYYT::StopCode(int32_t aLastCommand) const
 {
-    m_nLastCommand = aCommand;
-    Send(aCommand);
-    return 0;
-}
-
-int CPtzSYYT::StopLast()
-{
-    uint8_t stop = 0x00; // no command yet
-    switch (m_nLastCommand) {
+    switch (aLastCommand) {
     case 0x8A:
     case 0x8C:
-        stop = 0x8B;
-        break;
+        return 0x8B;
     case 0x8E:
     case 0x90:
-        stop = 0x8F;
-        break;
+        return 0x8F;
     case 0x92:
     case 0x94:
-        stop = 0x93;
-        break;
+        return 0x93;
     case 0x96:
     case 0x98:
-        stop = 0x97;
-        break;
+        return 0x97;
     case 0xA4:
     case 0xA5:
     case 0xA6:
     case 0xA7:
-        stop = 0xA8;
-        break;
+        return 0xA8;
     default:
-        break;
+        return 0x00; // no command yet
     }
-    Send(stop);
-    return 0;
 }
 
 void CPtzSYYT::Send(uint8_t aCommand)

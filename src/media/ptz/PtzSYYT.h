@@ -1,12 +1,12 @@
 #pragma once
 // SYYT (protocol 4): 16-byte frames FF FF FF FF 00 00 10 00 00 00, address, command, exclusive or of bytes 4 to 11,
-// FE EE EE. No speeds. Each stop sends the stop code of the last command.
-#include "PtzProtocol.h"
+// FE EE EE. No speeds. A stop sends the stop code of the last command (0x00 before any).
+#include "PtzStopByLast.h"
 
-class CPtzSYYT : public CPtzProtocol
+class CPtzSYYT : public CPtzStopByLast
 {
 public:
-    using CPtzProtocol::CPtzProtocol;
+    using CPtzStopByLast::CPtzStopByLast;
 
     int FocusFar() override { return Command(0x8A); }
     int FocusNear() override { return Command(0x8C); }
@@ -20,12 +20,8 @@ public:
     int DownLeft() override { return Command(0xA5); }
     int UpRight() override { return Command(0xA6); }
     int DownRight() override { return Command(0xA7); }
-    int Stop() override { return StopLast(); }
-    int ZoomStop() override { return StopLast(); }
-    int FocusStop() override { return StopLast(); }
 
-private:
-    int Command(uint8_t aCommand);
-    int StopLast();
-    void Send(uint8_t aCommand);
+protected:
+    void Send(uint8_t aCommand) override;
+    uint8_t StopCode(int32_t aLastCommand) const override;
 };

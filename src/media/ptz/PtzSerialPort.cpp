@@ -225,6 +225,11 @@ bool CPtzSerialPort::IsThreadAlive() const
     return m_state->m_bThreadAlive != 0;
 }
 
+bool CPtzSerialPort::IsThreadWaiting() const
+{
+    return m_state->m_hShutdownEvent != nullptr && KwPlatformWaiterCount(m_state->m_hShutdownEvent) > 0;
+}
+
 bool CPtzSerialPort::StopThread()
 {
     if (m_hThread == nullptr) {

@@ -33,6 +33,8 @@ public:
 
     bool IsOpen() const;
     bool IsThreadAlive() const;
+    // True while the port thread waits for its events (tests send bytes only then: the thread purges at its start).
+    bool IsThreadWaiting() const;
     // The running thread's handle (NULL when none), for tests that wait on it.
     HANDLE ThreadHandle() const { return m_hThread; }
 

@@ -9,6 +9,9 @@
 #include "KwTestFakeCamera.h"
 #include "PtzBridge.h"
 
+// VISCA's broadcast address set, which every VISCA open sends first.
+inline const CKwTestFakeCamera::CKwBytes kPtzAddressSet = {0x88, 0x30, 0x01, 0xFF};
+
 class CPtzTest : public ::testing::Test
 {
 protected:
