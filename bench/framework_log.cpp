@@ -1,11 +1,16 @@
-// Log lines per second: TraceString with LOG_BUFFER_LINE 1 and 100, from 1 and 8 threads, beside raw fwrite of
-// lines of the same size to a file. The log writes into a private folder set up through the settings file.
+// Log lines per second: TraceString with LOG_BUFFER_LINE 1 and 100, from 1 and 8 threads, beside raw buffered
+// fwrite of lines of the same size and spdlog's basic file sink. The log writes into a private folder set up
+// through the settings file.
 #include <benchmark/benchmark.h>
+
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "KwLog.h"
@@ -16,20 +21,28 @@ std::string g_Dir;
 
 int g_nBufferLines = -1;
 
-// Re-creates the log only when the setting changes: the benchmark calls its function several times.
-void UseSettings(int aBufferLines)
+const std::string& BenchDir()
 {
-    if (aBufferLines == g_nBufferLines)
-        return;
-    g_nBufferLines = aBufferLines;
     if (g_Dir.empty()) {
         char szTemplate[] = "/tmp/kwbenchlogXXXXXX";
         g_Dir = ::mkdtemp(szTemplate);
         std::filesystem::create_directories(g_Dir + "/conf");
         std::filesystem::current_path(g_Dir);
     }
-    std::ofstream(g_Dir + "/conf/vtorel.ini")
-        << "[LOG]\nLOG_DIR=" << g_Dir << "/logs\nLOG_BUFFER_LINE=" << aBufferLines << "\nLOG_FILE_SIZE=2000000000\n";
+    return g_Dir;
+}
+
+// Re-creates the log only when the setting changes: the benchmark calls its function several times. Each
+// setting logs into its own folder: the writers of a process are kept by path, so a second log object on the
+// same path would reuse the first one's writer and its lines per write.
+void UseSettings(int aBufferLines)
+{
+    if (aBufferLines == g_nBufferLines)
+        return;
+    g_nBufferLines = aBufferLines;
+    const std::string& dir = BenchDir();
+    std::ofstream(dir + "/conf/vtorel.ini") << "[LOG]\nLOG_DIR=" << dir << "/logs" << aBufferLines
+                                            << "\nLOG_BUFFER_LINE=" << aBufferLines << "\nLOG_FILE_SIZE=2000000000\n";
     CKwLog::Destroy();
     CKwLog::Instance();
 }
@@ -45,17 +58,34 @@ void BM_TraceString(benchmark::State& state)
 }
 BENCHMARK(BM_TraceString)->Arg(1)->Arg(100)->Threads(1)->Threads(8)->UseRealTime();
 
+const char kLine[] = "$20261216 19:00:00.000 12345 info: CKwBench::TraceString, a line of ordinary length with a "
+                     "value=12345 this=0x7ffd12345678\r\n";
+
 void BM_RefFwrite(benchmark::State& state)
 {
-    FILE* pFile = ::fopen("/tmp/kwbench_fwrite.log", "wb");
-    const char line[] = "$20261216 19:00:00.000 12345 info: CKwBench::TraceString, a line of ordinary length with a "
-                        "value=12345 this=0x7ffd12345678\r\n";
+    FILE* pFile = ::fopen((BenchDir() + "/fwrite.log").c_str(), "wb");
     for (auto _ : state)
-        ::fwrite(line, 1, sizeof(line) - 1, pFile);
+        ::fwrite(kLine, 1, sizeof(kLine) - 1, pFile);
     ::fclose(pFile);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RefFwrite);
+
+// spdlog formats its own stamp, thread and level: the same work as a log line, through stdio's buffer.
+std::shared_ptr<spdlog::logger> g_pSpdlog;
+
+void BM_RefSpdlogBasicFile(benchmark::State& state)
+{
+    if (state.thread_index() == 0 && !g_pSpdlog) {
+        g_pSpdlog = spdlog::basic_logger_mt("bench", BenchDir() + "/spdlog.log", true);
+        g_pSpdlog->set_pattern("$%Y%m%d %H:%M:%S.%e %t %l: %v");
+    }
+    for (auto _ : state)
+        g_pSpdlog->info("CKwBench::TraceString, a line of ordinary length with a value={} this={}", 12345,
+                        (const void*)&state);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RefSpdlogBasicFile)->Threads(1)->Threads(8)->UseRealTime();
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // grow with the payload and the bytes copied should stay at the 32-byte header.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -104,10 +105,17 @@ void BM_DecodePduSessData(benchmark::State& state)
 void BM_MemcpyPayload(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
-    std::vector<char> src(size, 'p');
-    std::vector<char> dst(size);
+    // Source and destination half a page apart: two buffers allocated back to back can lie 16 bytes apart
+    // modulo 4096, where the processor stalls every load on a false store dependency and memcpy runs far slower
+    // than on any buffer the units copy.
+    const size_t kPage = 4096;
+    const size_t span = (size + kPage - 1) / kPage * kPage + kPage / 2;
+    std::vector<char> storage(span + size + 64);
+    char* src = storage.data() + (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64) % 64;
+    char* dst = src + span;
+    std::memset(src, 'p', size);
     for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), size);
+        std::memcpy(dst, src, size);
         benchmark::ClobberMemory();
     }
     state.counters["bytes_copied"] = static_cast<double>(size);
