@@ -2,7 +2,10 @@
 
 #include <time.h>
 
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -37,26 +40,17 @@ double SpeedFromEnv()
     return speed;
 }
 
-// Virtual monotonic time = m_virtualBase + (real monotonic - m_realBase) * m_speed.
+// Virtual monotonic time = virtualBase + (real monotonic - realBase) * speed.
 // The wall clock adds to the real time of day how far virtual time has run ahead of real time, plus the shifts.
-struct CKwClockState
+struct CKwClockSettings
 {
-    std::mutex m_lock;
     double m_speed;
-    LONGLONG m_realStart; // real monotonic ns at start
     LONGLONG m_realBase; // real monotonic ns at the last rebase
     LONGLONG m_virtualBase; // virtual monotonic ns at the last rebase
-    LONGLONG m_wallShift = 0;
-    bool m_manual = false; // virtual time stands still between advances
+    LONGLONG m_wallShift;
+    bool m_manual; // virtual time stands still between advances
 
-    CKwClockState() : m_speed(SpeedFromEnv())
-    {
-        m_realStart = RawNs(CLOCK_MONOTONIC);
-        m_realBase = m_realStart;
-        m_virtualBase = m_realStart;
-    }
-
-    LONGLONG VirtualLocked(LONGLONG aRealNow) const
+    LONGLONG VirtualAt(LONGLONG aRealNow) const
     {
         if (m_manual) {
             return m_virtualBase;
@@ -67,20 +61,80 @@ struct CKwClockState
         }
         return m_virtualBase + static_cast<LONGLONG>(static_cast<double>(elapsed) * m_speed);
     }
+};
 
-    LONGLONG Virtual()
+// Every thread reads the clock, and only tests move it: readers take no lock but a sequence count (odd while a
+// writer changes the settings, read again after the copy), writers serialise on a mutex.
+struct CKwClockState
+{
+    std::mutex m_lock;
+    std::atomic<unsigned> m_sequence{0};
+    std::atomic<double> m_speed;
+    std::atomic<LONGLONG> m_realBase;
+    std::atomic<LONGLONG> m_virtualBase;
+    std::atomic<LONGLONG> m_wallShift{0};
+    std::atomic<bool> m_manual{false};
+
+    CKwClockState() : m_speed(SpeedFromEnv())
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return VirtualLocked(RawNs(CLOCK_MONOTONIC));
+        LONGLONG start = RawNs(CLOCK_MONOTONIC);
+        m_realBase.store(start);
+        m_virtualBase.store(start);
     }
 
-    // Unix ns of the virtual wall clock.
-    LONGLONG Wall()
+    CKwClockSettings Load() const
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        LONGLONG realMono = RawNs(CLOCK_MONOTONIC);
-        LONGLONG ahead = VirtualLocked(realMono) - realMono;
-        return RawNs(CLOCK_REALTIME) + ahead + m_wallShift;
+        CKwClockSettings copy;
+        for (;;) {
+            unsigned before = m_sequence.load(std::memory_order_acquire);
+            copy.m_speed = m_speed.load(std::memory_order_relaxed);
+            copy.m_realBase = m_realBase.load(std::memory_order_relaxed);
+            copy.m_virtualBase = m_virtualBase.load(std::memory_order_relaxed);
+            copy.m_wallShift = m_wallShift.load(std::memory_order_relaxed);
+            copy.m_manual = m_manual.load(std::memory_order_relaxed);
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if ((before & 1u) == 0 && m_sequence.load(std::memory_order_relaxed) == before) {
+                return copy;
+            }
+        }
+    }
+
+    // Under m_lock: publishes new settings to the lock-free readers.
+    void StoreLocked(const CKwClockSettings& aSettings)
+    {
+        m_sequence.fetch_add(1, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_release);
+        m_speed.store(aSettings.m_speed, std::memory_order_relaxed);
+        m_realBase.store(aSettings.m_realBase, std::memory_order_relaxed);
+        m_virtualBase.store(aSettings.m_virtualBase, std::memory_order_relaxed);
+        m_wallShift.store(aSettings.m_wallShift, std::memory_order_relaxed);
+        m_manual.store(aSettings.m_manual, std::memory_order_relaxed);
+        m_sequence.fetch_add(1, std::memory_order_release);
+    }
+
+    // Under m_lock: reads, changes and publishes the settings.
+    template <typename TChange>
+    void ChangeLocked(TChange aChange)
+    {
+        CKwClockSettings settings = Load();
+        aChange(settings);
+        StoreLocked(settings);
+    }
+
+    LONGLONG Virtual() const { return Load().VirtualAt(RawNs(CLOCK_MONOTONIC)); }
+
+    // Unix ns of the virtual wall clock.
+    LONGLONG Wall() const
+    {
+        CKwClockSettings settings = Load();
+        LONGLONG ahead;
+        if (!settings.m_manual && settings.m_speed == 1.0) {
+            ahead = settings.m_virtualBase - settings.m_realBase; // a clock left running: no monotonic read needed
+        } else {
+            LONGLONG realMono = RawNs(CLOCK_MONOTONIC);
+            ahead = settings.VirtualAt(realMono) - realMono;
+        }
+        return RawNs(CLOCK_REALTIME) + ahead + settings.m_wallShift;
     }
 };
 
@@ -134,10 +188,12 @@ void Rebase(TChange aChange)
     CKwClockState& state = State();
     {
         std::lock_guard<std::mutex> guard(state.m_lock);
-        LONGLONG now = RawNs(CLOCK_MONOTONIC);
-        state.m_virtualBase = state.VirtualLocked(now);
-        state.m_realBase = now;
-        aChange(state);
+        state.ChangeLocked([&aChange](CKwClockSettings& aSettings) {
+            LONGLONG now = RawNs(CLOCK_MONOTONIC);
+            aSettings.m_virtualBase = aSettings.VirtualAt(now);
+            aSettings.m_realBase = now;
+            aChange(aSettings);
+        });
     }
     RunHooks();
 }
@@ -216,6 +272,31 @@ long LocalOffsetAt(time_t aSeconds)
     return local.tm_gmtoff;
 }
 
+// LocalOffsetAt for the stamps of log lines and the like: localtime_r takes the C library's zone lock, so each
+// thread keeps the offset of the minute it last asked about (zone changes fall on whole minutes). A tzset to
+// another zone changes the library's zone names or standard offset, which the cache checks too.
+long CachedLocalOffsetAt(LONGLONG aSeconds)
+{
+    struct CKwOffsetCache
+    {
+        LONGLONG m_minute = INT64_MIN;
+        const char* m_zoneName = nullptr;
+        long m_zoneOffset = 0;
+        long m_offset = 0;
+    };
+    thread_local CKwOffsetCache t_cache;
+    LONGLONG minute = aSeconds / 60 - (aSeconds % 60 < 0 ? 1 : 0);
+    const char* zoneName = tzname[0];
+    long zoneOffset = ::timezone;
+    if (minute != t_cache.m_minute || zoneName != t_cache.m_zoneName || zoneOffset != t_cache.m_zoneOffset) {
+        t_cache.m_offset = LocalOffsetAt(static_cast<time_t>(aSeconds));
+        t_cache.m_minute = minute;
+        t_cache.m_zoneName = zoneName;
+        t_cache.m_zoneOffset = zoneOffset;
+    }
+    return t_cache.m_offset;
+}
+
 } // namespace
 
 extern "C" {
@@ -278,7 +359,7 @@ void GetLocalTime(LPSYSTEMTIME aSystemTime)
     }
     LONGLONG wall = State().Wall();
     LONGLONG seconds = wall / 1000000000LL - (wall % 1000000000LL < 0 ? 1 : 0);
-    LONGLONG offset = LocalOffsetAt(static_cast<time_t>(seconds));
+    LONGLONG offset = CachedLocalOffsetAt(seconds);
     UnixNsToSystemTime(wall + offset * 1000000000LL, aSystemTime);
 }
 
@@ -422,9 +503,7 @@ LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* aSecond)
 
 double KwPlatformClockSpeed()
 {
-    CKwClockState& state = State();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    return state.m_speed;
+    return State().Load().m_speed;
 }
 
 void KwPlatformClockSetSpeed(double aSpeed)
@@ -432,19 +511,17 @@ void KwPlatformClockSetSpeed(double aSpeed)
     if (!std::isfinite(aSpeed) || aSpeed <= 0.0) {
         return;
     }
-    Rebase([aSpeed](CKwClockState& aState) { aState.m_speed = aSpeed; });
+    Rebase([aSpeed](CKwClockSettings& aState) { aState.m_speed = aSpeed; });
 }
 
 void KwPlatformClockSetManual(bool aManual)
 {
-    Rebase([aManual](CKwClockState& aState) { aState.m_manual = aManual; });
+    Rebase([aManual](CKwClockSettings& aState) { aState.m_manual = aManual; });
 }
 
 bool KwPlatformClockIsManual()
 {
-    CKwClockState& state = State();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    return state.m_manual;
+    return State().Load().m_manual;
 }
 
 DWORD KwPlatformScaleWait(DWORD aVirtualMs)
@@ -477,7 +554,7 @@ void KwPlatformClockAdvance(LONGLONG aMs)
     CKwClockState& state = State();
     {
         std::lock_guard<std::mutex> guard(state.m_lock);
-        state.m_virtualBase += aMs * kNsPerMs;
+        state.ChangeLocked([aMs](CKwClockSettings& aSettings) { aSettings.m_virtualBase += aMs * kNsPerMs; });
     }
     RunHooks();
 }
@@ -487,7 +564,7 @@ void KwPlatformWallClockShift(LONGLONG aMs)
     CKwClockState& state = State();
     {
         std::lock_guard<std::mutex> guard(state.m_lock);
-        state.m_wallShift += aMs * kNsPerMs;
+        state.ChangeLocked([aMs](CKwClockSettings& aSettings) { aSettings.m_wallShift += aMs * kNsPerMs; });
     }
     RunHooks();
 }

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
+
+#include <errno.h>
+#include <unistd.h>
 
 #include "KwConfigInitFile.h"
 #include "KwPlatformClock.h"
@@ -15,9 +19,9 @@
 #include "KwPlatformThreads.h"
 #include "KwUtilClasses.h"
 
-// File format notes. Files are written in binary mode with explicit CR LF line ends, so the bytes on disk are
-// the same whatever the platform's text mode does; the trailer ">>>>> End of Log <<<<<" + CR LF (24 bytes)
-// always ends the file and every flush steps back over it before writing.
+// File format notes. Files are written with explicit CR LF line ends, so the bytes on disk are the same whatever
+// the platform's text mode does; the trailer ">>>>> End of Log <<<<<" + CR LF (24 bytes) always ends the file and
+// every flush writes over it.
 
 namespace {
 
@@ -25,6 +29,7 @@ const char kSection[] = "LOG";
 const char kTrailer[] = ">>>>> End of Log <<<<<\r\n";
 const long kTrailerSize = sizeof(kTrailer) - 1; // 24
 const char kEndOfFile[] = "-----------------------------  END OF FILE  -----------------------------\r\n";
+const int kEndOfFileSize = (int)sizeof(kEndOfFile) - 1;
 const int kLineMax = 2048;
 const int kNameSize = 64;
 const long long kDefaultFileSize = 52428800;
@@ -87,16 +92,21 @@ void KwDefaultLogDir(char* aDir, size_t aSize)
 } // namespace
 
 // ---- One open log file. Used only under the log's mutex (creation and removal under the list's too).
+// Every flush is one positioned write of the buffered lines and the tail behind them (the trailer, or the
+// end-of-file line when the flush reaches the size limit) at the offset where the trailer lies: the file ends
+// with exactly one trailer after every flush, and no seek or stdio buffer is involved.
 class CKwLogFile
 {
 public:
     explicit CKwLogFile(const char* aPath)
-        : m_pNext(NULL), m_pFile(NULL), m_llBytes(0), m_llSizeLimit(kDefaultFileSize), m_nLinesPerWrite(1),
-          m_pBuffer(NULL), m_nBufferSize(0), m_nBufferBytes(0), m_nBufferLines(0), m_bFull(FALSE), m_bInited(FALSE),
-          m_bTrailerOnDisk(FALSE), m_dwProcessId(0)
+        : m_pNext(NULL), m_pFile(NULL), m_nFd(-1), m_llWritePos(0), m_llBytes(0), m_llSizeLimit(kDefaultFileSize),
+          m_nLinesPerWrite(1), m_pBuffer(NULL), m_nBufferSize(0), m_nBufferBytes(0), m_nBufferLines(0), m_bFull(FALSE),
+          m_bInited(FALSE), m_dwProcessId(0)
     {
         ::snprintf(m_szPath, sizeof(m_szPath), "%s", aPath);
         m_pFile = ::KwPlatformFopenPrivate(m_szPath);
+        if (m_pFile)
+            m_nFd = ::fileno(m_pFile);
     }
 
     ~CKwLogFile()
@@ -120,9 +130,10 @@ public:
         m_llSizeLimit = aSizeLimit;
         m_nLinesPerWrite = aLinesPerWrite;
         m_dwProcessId = aProcessId;
-        // Each line takes at most kLineMax bytes plus its CR; the trailer is appended at the flush.
+        // Each line takes at most kLineMax bytes plus its CR; the trailer is appended at the flush. The
+        // end-of-file line, longer than the trailer, has its own room behind the buffer's.
         m_nBufferSize = aLinesPerWrite * (kLineMax + 1) + kLineMax + kTrailerSize + 1;
-        m_pBuffer = new (std::nothrow) char[m_nBufferSize];
+        m_pBuffer = new (std::nothrow) char[m_nBufferSize + kEndOfFileSize];
         m_bInited = TRUE;
         ResetBuffer();
     }
@@ -159,25 +170,27 @@ public:
     {
         if (!m_pBuffer)
             return;
-        if (m_pFile) {
-            ::memcpy(m_pBuffer + m_nBufferBytes, kTrailer, kTrailerSize);
-            int nWrite = m_nBufferBytes + (int)kTrailerSize;
-            StepBackOverTrailer();
-            size_t nWritten = ::fwrite(m_pBuffer, 1, (size_t)nWrite, m_pFile);
-            ::fflush(m_pFile);
-            if (nWritten == (size_t)nWrite) {
-                m_bTrailerOnDisk = TRUE;
-                m_llBytes += nWrite - kTrailerSize;
+        if (m_nFd >= 0) {
+            const int nLines = m_nBufferBytes;
+            // The end-of-file line takes the trailer's place when these lines reach the limit.
+            const BOOL bEnds = !m_bFull && m_llBytes + nLines >= m_llSizeLimit;
+            const char* pTail = bEnds ? kEndOfFile : kTrailer;
+            const int nTail = bEnds ? kEndOfFileSize : (int)kTrailerSize;
+            ::memcpy(m_pBuffer + nLines, pTail, (size_t)nTail);
+            const int nWrite = nLines + nTail;
+            ssize_t nWritten = WriteAll(m_pBuffer, (size_t)nWrite, m_llWritePos);
+            if (nWritten == nWrite) {
+                m_llBytes += nLines;
+                m_llWritePos += bEnds ? nWrite : nLines;
+                if (bEnds)
+                    m_bFull = TRUE;
+            } else if (nWritten > 0) {
+                // Whatever reached the disk stays; the next flush goes behind it.
+                m_llWritePos += nWritten;
             }
         }
         m_nBufferBytes = 0;
         m_nBufferLines = 0;
-        if (m_pFile && m_llBytes >= m_llSizeLimit && !m_bFull) {
-            StepBackOverTrailer();
-            ::fwrite(kEndOfFile, 1, sizeof(kEndOfFile) - 1, m_pFile);
-            ::fflush(m_pFile);
-            m_bFull = TRUE;
-        }
     }
 
     const char* GetPath() const { return m_szPath; }
@@ -188,6 +201,20 @@ public:
     CKwLogFile* m_pNext;
 
 private:
+    ssize_t WriteAll(const char* aData, size_t aLen, long long aPos)
+    {
+        size_t nDone = 0;
+        while (nDone < aLen) {
+            ssize_t n = ::pwrite(m_nFd, aData + nDone, aLen - nDone, (off_t)(aPos + (long long)nDone));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            nDone += (size_t)n;
+        }
+        return (ssize_t)nDone;
+    }
+
     void ResetBuffer()
     {
         m_nBufferBytes = 0;
@@ -202,16 +229,10 @@ private:
         }
     }
 
-    // The file ends with the trailer after every flush; the step back puts the next write over it. A file
-    // that does not end with one (new, or ended by the end-of-file line) is not stepped into.
-    void StepBackOverTrailer()
-    {
-        if (m_bTrailerOnDisk && ::fseek(m_pFile, -kTrailerSize, SEEK_CUR) == 0)
-            m_bTrailerOnDisk = FALSE;
-    }
-
     char m_szPath[512];
     FILE* m_pFile;
+    int m_nFd;
+    long long m_llWritePos; // where the next flush writes: over the trailer when it is on disk
     long long m_llBytes;
     long long m_llSizeLimit;
     int m_nLinesPerWrite;
@@ -221,7 +242,6 @@ private:
     int m_nBufferLines;
     BOOL m_bFull;
     BOOL m_bInited;
-    BOOL m_bTrailerOnDisk;
     DWORD m_dwProcessId;
 };
 
@@ -510,11 +530,12 @@ void CKwLog::TraceString(unsigned aLevel, unsigned aModule, const char* aText)
     if (!m_pCurrentFile || !m_bEnable)
         return;
 
-    if (m_pLevelOn[aLevel] && m_pModuleOn[aModule])
-        FormatLine(m_pCurrentFile, aLevel, aModule, aText);
-
+    // One clock read serves the line's stamp and the day check.
     CKwLogTime now;
     KwLogLocalTime(now);
+    if (m_pLevelOn[aLevel] && m_pModuleOn[aModule])
+        FormatLine(m_pCurrentFile, now, aLevel, aModule, aText);
+
     if (now.nDay != m_nDay || now.nMonth != m_nMonth) {
         m_nDay = now.nDay;
         m_nMonth = now.nMonth;
@@ -525,30 +546,99 @@ void CKwLog::TraceString(unsigned aLevel, unsigned aModule, const char* aText)
         CreateLogFile(FALSE, TRUE);
 }
 
-void CKwLog::FormatLine(CKwLogFile* aFile, unsigned aLevel, unsigned aModule, const char* aText)
+namespace {
+
+// "%0<width>d" of a value (the sign counts in the width), written at aOut; returns the length.
+int KwLogPutInt(char* aOut, long long aValue, int aWidth)
+{
+    char digits[24];
+    int n = 0;
+    unsigned long long v = aValue < 0 ? 0ULL - (unsigned long long)aValue : (unsigned long long)aValue;
+    do {
+        digits[n++] = (char)('0' + v % 10);
+        v /= 10;
+    } while (v);
+    int len = 0;
+    if (aValue < 0) {
+        aOut[len++] = '-';
+        --aWidth;
+    }
+    for (int i = n; i < aWidth; ++i)
+        aOut[len++] = '0';
+    while (n)
+        aOut[len++] = digits[--n];
+    return len;
+}
+
+// The two-digit fields of a stamp, the common case, without the general loop.
+inline int KwLogPut2(char* aOut, int aValue)
+{
+    if (aValue < 0 || aValue > 99)
+        return KwLogPutInt(aOut, aValue, 2);
+    aOut[0] = (char)('0' + aValue / 10);
+    aOut[1] = (char)('0' + aValue % 10);
+    return 2;
+}
+
+} // namespace
+
+// "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s: [%s] %s" (the module part only for a module other than 0 when
+// module names are shown), formatted by hand: the line is the hot path of every library.
+void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLevel, unsigned aModule, const char* aText)
 {
     int nSpace = aFile->SpaceForLine();
     if (nSpace <= 0)
         return;
-    CKwLogTime now;
-    KwLogLocalTime(now);
-    char* pPos = aFile->LinePos();
-    int n;
-    if (aModule != 0 && m_bModuleNameDisplay) {
-        n = ::snprintf(pPos, (size_t)nSpace + 1, "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s: [%s] %s", now.nYear,
-                       now.nMonth, now.nDay, now.nHour, now.nMinute, now.nSecond, now.nMillisecond,
-                       (unsigned long)::GetCurrentThreadId(), m_pLevelNames[aLevel], m_pModuleNames[aModule],
-                       aText ? aText : "");
-    } else {
-        n = ::snprintf(pPos, (size_t)nSpace + 1, "$%04d%02d%02d %02d:%02d:%02d.%03d %lu %s: %s", now.nYear, now.nMonth,
-                       now.nDay, now.nHour, now.nMinute, now.nSecond, now.nMillisecond,
-                       (unsigned long)::GetCurrentThreadId(), m_pLevelNames[aLevel], aText ? aText : "");
-    }
+    char szHead[160];
+    int nHead = 0;
+    szHead[nHead++] = '$';
+    nHead += KwLogPutInt(szHead + nHead, aNow.nYear, 4);
+    nHead += KwLogPut2(szHead + nHead, aNow.nMonth);
+    nHead += KwLogPut2(szHead + nHead, aNow.nDay);
+    szHead[nHead++] = ' ';
+    nHead += KwLogPut2(szHead + nHead, aNow.nHour);
+    szHead[nHead++] = ':';
+    nHead += KwLogPut2(szHead + nHead, aNow.nMinute);
+    szHead[nHead++] = ':';
+    nHead += KwLogPut2(szHead + nHead, aNow.nSecond);
+    szHead[nHead++] = '.';
+    nHead += KwLogPutInt(szHead + nHead, aNow.nMillisecond, 3);
+    szHead[nHead++] = ' ';
+    nHead += KwLogPutInt(szHead + nHead, (long long)(unsigned long)::GetCurrentThreadId(), 1);
+    szHead[nHead++] = ' ';
+
+    const char* pLevel = m_pLevelNames[aLevel];
+    const size_t nLevel = ::strnlen(pLevel, kNameSize);
+    const BOOL bModule = aModule != 0 && m_bModuleNameDisplay;
+    const char* pModule = bModule ? m_pModuleNames[aModule] : "";
+    const size_t nModule = bModule ? ::strnlen(pModule, kNameSize) : 0;
+    const char* pText = aText ? aText : "";
+    const size_t nText = ::strlen(pText);
+    const size_t nLine = (size_t)nHead + nLevel + 2 + (bModule ? nModule + 3 : 0) + nText;
+
     // A line that does not fit is not counted.
-    if (n < 0 || n > nSpace) {
+    char* pPos = aFile->LinePos();
+    if (nLine > (size_t)nSpace) {
         pPos[0] = '\0';
         return;
     }
+    char* p = pPos;
+    ::memcpy(p, szHead, (size_t)nHead);
+    p += nHead;
+    ::memcpy(p, pLevel, nLevel);
+    p += nLevel;
+    *p++ = ':';
+    *p++ = ' ';
+    if (bModule) {
+        *p++ = '[';
+        ::memcpy(p, pModule, nModule);
+        p += nModule;
+        *p++ = ']';
+        *p++ = ' ';
+    }
+    ::memcpy(p, pText, nText);
+    p[nText] = '\0';
+    const int n = (int)nLine;
     if (KwLogLineSinkFn pSink = g_pLineSink.load())
         pSink(pPos, n);
     aFile->CommitLine(n);
@@ -691,8 +781,9 @@ CKwLog::CKwLogRecorder::CKwLogRecorder(char* aBuf, int aSize)
 
 void CKwLog::CKwLogRecorder::reset()
 {
+    // Every append terminates the text, so only its start needs clearing, not the whole (usually 2 KiB) buffer.
     if (m_pBuf && m_nSize > 0)
-        ::memset(m_pBuf, 0, (size_t)m_nSize);
+        m_pBuf[0] = '\0';
     m_nLength = 0;
     m_bHex = FALSE;
 }
@@ -733,57 +824,93 @@ CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned short aValue
     return *this << (int)aValue;
 }
 
+namespace {
+
+// An integer as "%d"/"%u" (or "%x" in hex) into aOut, terminated; returns the text.
+const char* KwRecorderNumber(char (&aOut)[32], unsigned long long aMagnitude, bool aNegative, bool aHex)
+{
+    char* p = aOut + sizeof(aOut) - 1;
+    *p = '\0';
+    if (aHex) {
+        do {
+            *--p = "0123456789abcdef"[aMagnitude & 15];
+            aMagnitude >>= 4;
+        } while (aMagnitude);
+    } else {
+        do {
+            *--p = (char)('0' + aMagnitude % 10);
+            aMagnitude /= 10;
+        } while (aMagnitude);
+    }
+    if (aNegative)
+        *--p = '-';
+    return p;
+}
+
+// Hex shows the value's own width in two's complement, as printf's "%x" does.
+template <typename T>
+const char* KwRecorderSigned(char (&aOut)[32], T aValue, bool aHex)
+{
+    typedef typename std::make_unsigned<T>::type U;
+    if (aHex)
+        return KwRecorderNumber(aOut, (U)aValue, false, true);
+    unsigned long long mag = aValue < 0 ? 0ULL - (unsigned long long)(long long)aValue : (unsigned long long)aValue;
+    return KwRecorderNumber(aOut, mag, aValue < 0, false);
+}
+
+} // namespace
+
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(int aValue)
 {
     char sz[32];
-    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%x" : "%d", aValue);
+    const char* p = KwRecorderSigned(sz, aValue, GetHexFlag());
     SetHexFlag(FALSE);
-    Advance(sz);
+    Advance(p);
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned int aValue)
 {
     char sz[32];
-    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%x" : "%u", aValue);
+    const char* p = KwRecorderNumber(sz, aValue, false, GetHexFlag());
     SetHexFlag(FALSE);
-    Advance(sz);
+    Advance(p);
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(long aValue)
 {
     char sz[32];
-    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%lx" : "%ld", aValue);
+    const char* p = KwRecorderSigned(sz, aValue, GetHexFlag());
     SetHexFlag(FALSE);
-    Advance(sz);
+    Advance(p);
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned long aValue)
 {
     char sz[32];
-    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%lx" : "%lu", aValue);
+    const char* p = KwRecorderNumber(sz, aValue, false, GetHexFlag());
     SetHexFlag(FALSE);
-    Advance(sz);
+    Advance(p);
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(long long aValue)
 {
     char sz[32];
-    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%llx" : "%lld", aValue);
+    const char* p = KwRecorderSigned(sz, aValue, GetHexFlag());
     SetHexFlag(FALSE);
-    Advance(sz);
+    Advance(p);
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned long long aValue)
 {
     char sz[32];
-    ::snprintf(sz, sizeof(sz), GetHexFlag() ? "%llx" : "%llu", aValue);
+    const char* p = KwRecorderNumber(sz, aValue, false, GetHexFlag());
     SetHexFlag(FALSE);
-    Advance(sz);
+    Advance(p);
     return *this;
 }
 
@@ -816,8 +943,10 @@ CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const CKwString& aTex
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const void* aPtr)
 {
     char sz[32];
-    ::snprintf(sz, sizeof(sz), "0x%lx", (unsigned long)(uintptr_t)aPtr);
-    Advance(sz);
+    char* p = const_cast<char*>(KwRecorderNumber(sz, (unsigned long long)(uintptr_t)aPtr, false, true));
+    *--p = 'x';
+    *--p = '0';
+    Advance(p);
     return *this;
 }
 

@@ -98,7 +98,7 @@ private:
     void GetLogSetting(const char* aKey, unsigned aIndex, char* aName, BOOL& aOn);
     void CreateLogFile(BOOL aFirst, BOOL aFreshStart);
     void DeleteOutOfDateLogs();
-    void FormatLine(CKwLogFile* aFile, unsigned aLevel, unsigned aModule, const char* aText);
+    void FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLevel, unsigned aModule, const char* aText);
 
     friend class CKwLogImpl;
     class CKwLogImpl* m_pImpl;

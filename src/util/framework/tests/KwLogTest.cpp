@@ -137,6 +137,28 @@ TEST(CKwLogTest, LineFormatWithFixedClock)
     EXPECT_TRUE(fs::exists(home.LogsDir() + "/" + expectedName));
 }
 
+// The stamp is formatted by hand: every field, including widths printf would widen or sign, as printf gives it.
+TEST(CKwLogTest, StampFieldsMatchPrintfAtTheirEdges)
+{
+    const CKwLog::CKwLogTime cases[] = {
+        {2026, 12, 31, 23, 59, 59, 999}, {1601, 1, 1, 0, 0, 0, 0},      {10000, 1, 2, 3, 4, 5, 6},
+        {999, 9, 9, 9, 9, 9, 99},        {2026, 100, -3, 7, -8, 0, -5}, {-12, 1, 1, 1, 1, 1, 1000},
+    };
+    CLogHome home;
+    CKwTestLogProbe probe;
+    std::vector<std::string> expected;
+    for (const CKwLog::CKwLogTime& c : cases) {
+        g_Now = c;
+        CKwLog::Instance()->TraceString(0, 0, "t");
+        expected.push_back(CLogHome::Stamp("ERROR: t"));
+    }
+    g_Now = {2026, 3, 5, 7, 8, 9, 12};
+    std::vector<CKwTestLogProbe::Entry> lines = probe.Entries();
+    ASSERT_EQ(expected.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(expected[i], lines[i].m_raw);
+}
+
 TEST(CKwLogTest, ModuleNamesHiddenWhenSwitchedOff)
 {
     CLogHome home("LOG_MODULE_NAME_DISPLAY=FALSE\nLOG_MODULE_2=Media,TRUE\n");
