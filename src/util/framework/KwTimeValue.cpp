@@ -19,22 +19,6 @@ void CKwTimeValue::Set(double aSec)
     Set(sec, usec);
 }
 
-void CKwTimeValue::Normalize()
-{
-    // Division carries the whole excess at once; the result equals stepping a second at a time.
-    if (m_lUsec >= 1000000 || m_lUsec <= -1000000) {
-        m_lSec += m_lUsec / 1000000;
-        m_lUsec %= 1000000;
-    }
-    if (m_lSec >= 1 && m_lUsec < 0) {
-        --m_lSec;
-        m_lUsec += 1000000;
-    } else if (m_lSec < 0 && m_lUsec > 0) {
-        ++m_lSec;
-        m_lUsec -= 1000000;
-    }
-}
-
 CKwTimeValue CKwTimeValue::GetTimeOfDay()
 {
     FILETIME ft;

@@ -61,7 +61,22 @@ public:
     static const CKwTimeValue s_tvMax; // no time limit
 
 private:
-    void Normalize();
+    // Inline: every sum and difference of the timer queues' hot path normalises.
+    void Normalize()
+    {
+        // Division carries the whole excess at once; the result equals stepping a second at a time.
+        if (m_lUsec >= 1000000 || m_lUsec <= -1000000) {
+            m_lSec += m_lUsec / 1000000;
+            m_lUsec %= 1000000;
+        }
+        if (m_lSec >= 1 && m_lUsec < 0) {
+            --m_lSec;
+            m_lUsec += 1000000;
+        } else if (m_lSec < 0 && m_lUsec > 0) {
+            ++m_lSec;
+            m_lUsec -= 1000000;
+        }
+    }
 
     long m_lSec;
     long m_lUsec;

@@ -4,7 +4,7 @@
 #include "KwError.h"
 #include "KwLog.h"
 
-CKwTimerQueueBase::CKwTimerQueueBase() {}
+CKwTimerQueueBase::CKwTimerQueueBase() : m_bRemainFarLogged(false) {}
 
 CKwTimerQueueBase::~CKwTimerQueueBase() {}
 
@@ -95,8 +95,13 @@ int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
         ++nExpired;
     }
 
-    if (aRemainTime && aRemainTime->GetSec() > 3600) {
+    // A thread with no near timer checks on every pass of its loop: the line marks the change into that state,
+    // not every pass through it.
+    const bool bFar = aRemainTime && aRemainTime->GetSec() > 3600;
+    if (bFar && !m_bRemainFarLogged) {
         KW_INFO_TRACE("CheckExpire, remain=" << aRemainTime->GetSec() << " this=" << this);
     }
+    if (aRemainTime)
+        m_bRemainFarLogged = bFar;
     return nExpired;
 }

@@ -47,4 +47,5 @@ protected:
 private:
     CKwEnsureSingleThread m_Est;
     CKwTimeValue m_tvPrevCheckExpire; // wall clock of the previous check, for the clock-change log lines
+    bool m_bRemainFarLogged; // the "remain=" line was written for the present stretch without a near timer
 };

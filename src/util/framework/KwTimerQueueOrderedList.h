@@ -1,9 +1,10 @@
 #pragma once
-// A timer queue kept ordered by expiry, earliest first, with an index by handler so that schedule, cancel and
-// re-queue cost a logarithmic step instead of a walk. Among equal expiries the node queued last comes first.
-// Owner thread only (see CKwTimerQueueBase).
-#include <map>
-#include <unordered_map>
+// A timer queue kept ordered by expiry, earliest first; among equal expiries the node queued last comes first.
+// The order is a binary heap of (expiry, queue sequence) over node slots that are reused, with an open-addressing
+// index by handler: once the queue has held as many timers as it holds now, scheduling, cancelling and firing
+// allocate nothing. Owner thread only (see CKwTimerQueueBase).
+#include <cstdint>
+#include <vector>
 
 #include "KwTimerQueueBase.h"
 
@@ -23,11 +24,42 @@ protected:
     virtual int GetEarliestTime(CKwTimeValue& aEarliest) const override;
 
 private:
-    typedef std::multimap<CKwTimeValue, CNode> NodesType;
+    struct CHeapEntry
+    {
+        int64_t m_llKey; // expiry in microseconds
+        uint64_t m_llSequence; // later queued sorts first among equal keys
+        uint32_t m_nSlot;
+    };
+    struct CSlot
+    {
+        CNode m_Node;
+        uint32_t m_nHeapPos;
+    };
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+    static bool Before(const CHeapEntry& aFirst, const CHeapEntry& aSecond)
+    {
+        return aFirst.m_llKey < aSecond.m_llKey ||
+               (aFirst.m_llKey == aSecond.m_llKey && aFirst.m_llSequence > aSecond.m_llSequence);
+    }
     void Insert_i(const CNode& aNode);
+    void Requeue_i(uint32_t aSlot, const CNode& aNode);
+    void Remove_i(uint32_t aSlot);
+    void Place(uint32_t aPos, const CHeapEntry& aEntry);
+    void SiftUp(uint32_t aPos);
+    void SiftDown(uint32_t aPos);
+    void Fix(uint32_t aPos);
 
-    NodesType m_Nodes;
-    std::unordered_map<IKwTimerHandler*, NodesType::iterator> m_Index;
+    uint32_t Find(IKwTimerHandler* aEh) const;
+    void IndexInsert(IKwTimerHandler* aEh, uint32_t aSlot);
+    void IndexErase(IKwTimerHandler* aEh);
+    void IndexGrow();
+    size_t Home(IKwTimerHandler* aEh) const;
+
+    std::vector<CHeapEntry> m_Heap;
+    std::vector<CSlot> m_Slots;
+    std::vector<uint32_t> m_FreeSlots;
+    std::vector<uint32_t> m_Index; // slot per bucket, kNone when empty; a power of two in size
+    uint64_t m_llSequence;
     DWORD m_dwCount;
 };

@@ -9,6 +9,7 @@
 #include "KwEventQueue.h"
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
+#include "KwTestLogProbe.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwThread.h"
@@ -247,6 +248,27 @@ TEST(CKwTimerQueueTest, ArgumentErrorsAndRemainingTime)
     EXPECT_EQ(1, queue.CheckExpire(&remain));
     EXPECT_EQ(CKwTimeValue::s_tvMax, remain);
     EXPECT_EQ(KW_ERROR_NOT_FOUND, queue.CancelTimer(&handler));
+}
+
+// A queue with no near timer is checked on every pass of its thread's loop: its "remain=" line marks the change
+// into that state, once, and again only after a near timer came and went.
+TEST(CKwTimerQueueTest, FarRemainingTimeIsLoggedOncePerStretch)
+{
+    CKwTestLogProbe probe;
+    CKwTimerQueueOrderedList queue;
+    CRecordingHandler handler(NULL, "t");
+    CKwTimeValue remain;
+    for (int i = 0; i < 5; ++i)
+        queue.CheckExpire(&remain);
+    queue.CheckExpire(); // without the argument the state is not judged
+    EXPECT_EQ(1u, probe.CountContaining("CheckExpire, remain="));
+    ASSERT_EQ(KW_OK, queue.ScheduleTimer(&handler, NULL, CKwTimeValue(60, 0), 1));
+    queue.CheckExpire(&remain);
+    EXPECT_EQ(1u, probe.CountContaining("CheckExpire, remain="));
+    ASSERT_EQ(KW_OK, queue.CancelTimer(&handler));
+    queue.CheckExpire(&remain);
+    queue.CheckExpire(&remain);
+    EXPECT_EQ(2u, probe.CountContaining("CheckExpire, remain="));
 }
 
 TEST(CKwTimerQueueTest, HandlerMayRescheduleOrCancelItselfInsideOnTimeout)
