@@ -54,26 +54,26 @@ int CKwEventQueueBase::SendEventThrough(IKwEvent* aEvent, IKwEventQueue* aPostTa
     return pSync->WaitResultAndDeleteThis();
 }
 
+void CKwEventRing::Grow()
+{
+    std::vector<IKwEvent*> items(m_Items.empty() ? 16 : m_Items.size() * 2);
+    for (size_t i = 0; i < m_nCount; ++i)
+        items[i] = m_Items[(m_nHead + i) & (m_Items.size() - 1)];
+    m_Items.swap(items);
+    m_nHead = 0;
+}
+
 int CKwEventQueueBase::PopPendingEvents(EventsType& aEvents, DWORD aMaxCount, DWORD* aRemainCount)
 {
     DWORD size = m_dwSize.load(std::memory_order_relaxed);
     if (size == 0)
         return KW_ERROR_NOT_FOUND;
-    if (aMaxCount < size) {
-        for (DWORD i = 0; i < aMaxCount; ++i) {
-            aEvents.push_back(m_Events.front());
-            m_Events.pop_front();
-        }
-        m_dwSize.store(size - aMaxCount, std::memory_order_relaxed);
-    } else {
-        if (aEvents.empty())
-            aEvents.swap(m_Events);
-        else
-            aEvents.splice(aEvents.end(), m_Events);
-        m_dwSize.store(0, std::memory_order_relaxed);
-    }
+    DWORD take = aMaxCount < size ? aMaxCount : size;
+    for (DWORD i = 0; i < take; ++i)
+        aEvents.push_back(m_Events.pop_front());
+    m_dwSize.store(size - take, std::memory_order_relaxed);
     if (aRemainCount)
-        *aRemainCount = m_dwSize.load(std::memory_order_relaxed);
+        *aRemainCount = size - take;
     return KW_OK;
 }
 
@@ -82,8 +82,7 @@ int CKwEventQueueBase::PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount
     DWORD size = m_dwSize.load(std::memory_order_relaxed);
     if (size == 0)
         return KW_ERROR_NOT_FOUND;
-    aEvent = m_Events.front();
-    m_Events.pop_front();
+    aEvent = m_Events.pop_front();
     m_dwSize.store(size - 1, std::memory_order_relaxed);
     if (aRemainCount)
         *aRemainCount = size - 1;
@@ -92,8 +91,8 @@ int CKwEventQueueBase::PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount
 
 int CKwEventQueueBase::ProcessEvents(EventsType& aEvents)
 {
-    for (IKwEvent* pEvent : aEvents)
-        ProcessOneEvent(pEvent);
+    for (size_t i = 0; i < aEvents.size(); ++i)
+        ProcessOneEvent(aEvents[i]);
     aEvents.clear();
     return KW_OK;
 }
@@ -109,11 +108,11 @@ int CKwEventQueueBase::ProcessOneEvent(IKwEvent* aEvent)
 void CKwEventQueueBase::DestoryPendingEvents()
 {
     KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
-    EventsType events;
+    CKwEventRing events;
     events.swap(m_Events);
     m_dwSize.store(0, std::memory_order_relaxed);
-    for (IKwEvent* pEvent : events)
-        pEvent->OnDestorySelf();
+    while (!events.empty())
+        events.pop_front()->OnDestorySelf();
 }
 
 void CKwEventQueueBase::DestoryPendingEventsUnder(CKwMutexBase& aMutex, BOOL aStop)
@@ -121,13 +120,13 @@ void CKwEventQueueBase::DestoryPendingEventsUnder(CKwMutexBase& aMutex, BOOL aSt
     CKwMutexGuard guard(aMutex);
     if (aStop)
         Stop();
-    EventsType events;
+    CKwEventRing events;
     events.swap(m_Events);
     m_dwSize.store(0, std::memory_order_relaxed);
     guard.UnLock();
     // Outside the lock: disposing of an event may post to this queue again.
-    for (IKwEvent* pEvent : events)
-        pEvent->OnDestorySelf();
+    while (!events.empty())
+        events.pop_front()->OnDestorySelf();
 }
 
 CKwEventQueueUsingMutex::CKwEventQueueUsingMutex() {}

@@ -8,16 +8,54 @@
 // A sent event that is thrown away unrun (the queue stopped or closed before its turn) still completes its
 // sender, with 10009; the sender is never left waiting.
 #include <atomic>
-#include <list>
+#include <cstddef>
+#include <vector>
 
 #include "KwEventQueue.h"
 #include "KwFrameworkExport.h"
 #include "KwUtilClasses.h"
 
+// First in, first out over a ring whose size is a power of two and doubles when full: once it has held as many
+// events as are queued, a post allocates nothing.
+class KW_FRAMEWORK_EXPORT CKwEventRing
+{
+public:
+    bool empty() const { return m_nCount == 0; }
+    size_t size() const { return m_nCount; }
+    void push_back(IKwEvent* aEvent)
+    {
+        if (m_nCount == m_Items.size())
+            Grow();
+        m_Items[(m_nHead + m_nCount) & (m_Items.size() - 1)] = aEvent;
+        ++m_nCount;
+    }
+    IKwEvent* pop_front()
+    {
+        IKwEvent* pEvent = m_Items[m_nHead];
+        m_nHead = (m_nHead + 1) & (m_Items.size() - 1);
+        --m_nCount;
+        return pEvent;
+    }
+    void swap(CKwEventRing& aOther)
+    {
+        m_Items.swap(aOther.m_Items);
+        std::swap(m_nHead, aOther.m_nHead);
+        std::swap(m_nCount, aOther.m_nCount);
+    }
+
+private:
+    void Grow();
+
+    std::vector<IKwEvent*> m_Items;
+    size_t m_nHead = 0;
+    size_t m_nCount = 0;
+};
+
 class KW_FRAMEWORK_EXPORT CKwEventQueueBase : public IKwEventQueue
 {
 public:
-    typedef std::list<IKwEvent*> EventsType;
+    // A batch taken from the queue; a consumer that keeps its batch keeps its capacity too.
+    typedef std::vector<IKwEvent*> EventsType;
 
     CKwEventQueueBase();
     // Disposes of the events still queued, unrun.
@@ -55,7 +93,7 @@ protected:
     // it is let go.
     void DestoryPendingEventsUnder(CKwMutexBase& aMutex, BOOL aStop = FALSE);
 
-    EventsType m_Events;
+    CKwEventRing m_Events;
     std::atomic<DWORD> m_dwSize;
     std::atomic<DWORD> m_Tid;
     std::atomic<BOOL> m_bIsStopped;

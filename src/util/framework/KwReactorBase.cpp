@@ -210,11 +210,11 @@ int CKwReactorBase::ProcessHandleEvent(KW_HANDLE aFd, IKwEventHandler::MASK aMas
             return KW_OK;
         }
         m_bDispatching = TRUE;
-        CKwEventQueueBase::EventsType events;
+        // The batch is the reactor's own, so its capacity stays from one notification to the next.
         DWORD remain = 0;
-        int rv = m_EventQueue.PopPendingEventsWithoutWait(events, kMaxEventsPerNotification, &remain);
+        int rv = m_EventQueue.PopPendingEventsWithoutWait(m_Batch, kMaxEventsPerNotification, &remain);
         if (KW_SUCCEEDED(rv))
-            rv = m_EventQueue.ProcessEvents(events);
+            rv = m_EventQueue.ProcessEvents(m_Batch);
         if (remain > 0 || m_bNotifyAgain)
             NotifyHandler(NULL, IKwEventHandler::EVENTQUEUE_MASK);
         m_bDispatching = FALSE;

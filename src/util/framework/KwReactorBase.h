@@ -89,6 +89,7 @@ protected:
                                      IKwEventHandler::MASK aMask);
 
     CKwEventQueueUsingMutex m_EventQueue;
+    CKwEventQueueBase::EventsType m_Batch; // the events of the notification being handled
     CKwStopFlag m_StopFlag;
     CKwEnsureSingleThread m_Est;
     CKwTimerQueueOrderedList* m_pTimerQueue;

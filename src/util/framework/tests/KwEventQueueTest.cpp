@@ -117,6 +117,32 @@ TEST(CKwEventQueueBaseTest, PopsInBatchesAndReportsTheRest)
     EXPECT_EQ(KW_ERROR_INVALID_ARG, queue.ProcessOneEvent(NULL));
 }
 
+// The queue's storage wraps around and grows while wrapped: the order stays first in, first out.
+TEST(CKwEventQueueBaseTest, OrderHoldsAcrossWrapAndGrowth)
+{
+    CEventLog log;
+    CTestQueue queue;
+    queue.Reset2CurrentThreadId();
+    int next = 0;
+    const struct
+    {
+        int posts;
+        DWORD pops;
+    } rounds[] = {{10, 5}, {9, 12}, {40, 3}, {1, 100}};
+    for (const auto& r : rounds) {
+        for (int i = 0; i < r.posts; ++i)
+            ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, next++)));
+        CKwEventQueueBase::EventsType events;
+        ASSERT_EQ(KW_OK, queue.PopPendingEvents(events, r.pops, NULL));
+        queue.ProcessEvents(events);
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < next; ++i)
+        expected.push_back(i);
+    EXPECT_EQ(expected, log.m_Fired);
+    EXPECT_EQ(0u, queue.GetPendingEventsCount());
+}
+
 TEST(CKwEventQueueBaseTest, StoppedQueueRefusesAndDisposesAtOnce)
 {
     CEventLog log;
