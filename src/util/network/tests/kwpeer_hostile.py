@@ -28,9 +28,18 @@ class Failed(Exception):
     pass
 
 
+def sanitized(kwpeer):
+    """True for a build with the address sanitizer: its shadow memory and quarantine count in the resident size."""
+    with open(kwpeer, "rb") as f:
+        return b"__asan_init" in f.read()
+
+
 def start_peer(kwpeer, word, mode="echo"):
+    env = dict(os.environ)
+    # Freed memory goes back soon, so the resident size follows what is in use.
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=16"
     proc = subprocess.Popen([kwpeer, "--listen", word, "127.0.0.1:0", "--mode", mode], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
     line = proc.stdout.readline().decode().strip()
     if not line.startswith("LISTEN "):
         proc.kill()
@@ -214,7 +223,11 @@ def udp_sources(port, count):
 
 
 def main():
+    global TCP_RSS_GROWTH_KIB, UDP_RSS_GROWTH_KIB
     kwpeer = sys.argv[1]
+    if sanitized(kwpeer):
+        TCP_RSS_GROWTH_KIB *= 2
+        UDP_RSS_GROWTH_KIB *= 2
     sources = int(sys.argv[2]) if len(sys.argv) > 2 else 200000
     rng = random.Random(11)
     tcp, tcp_port = start_peer(kwpeer, "1")
