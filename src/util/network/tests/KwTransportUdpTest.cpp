@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -500,6 +501,13 @@ TEST(CKwHashTableTest, TransportKeysSpreadByThePeerAndEndpointKeysByAddressAndPo
 // process ends cleanly (under the address sanitizer a use after free would end it with an error), every time.
 TEST(CKwUdpShutdownTest, ExitWhileTheNetworkThreadIsBusyFreesNothingUnderIt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // What the late thread may use is kept on purpose, so no leak report; a use after free still ends the child
+    // with an error. The child is a new run of this program, so it reads the option at its start.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* szOld = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS", (std::string(szOld ? szOld : "") + ":detect_leaks=0").c_str(), 1);
+#endif
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         EXPECT_EXIT(
