@@ -1,14 +1,19 @@
 // kwconfclient: joins a meeting on a conference server, prints the roster as it changes and the conference messages
-// it receives, says one message to everybody and leaves.
+// it receives, says one message to everybody and leaves. With a voice count it also opens the meeting's voice
+// session, waits until the session has the expected members, sends that many voice units ("voice-<i>") and waits
+// for as many from the others.
 //   kwconfclient --controller HOST:PORT --conf ID --user N --name NAME [--expect N] [--say TEXT] [--messages M]
-//                [--wait-removal] [--timeout MS]
-// Lines: "JOINED node=<id>", "ROSTER + <name>" / "ROSTER - <name>", "MESSAGE <name>: <text>", "LEFT", or
-// "FAILED <code>". Exit 0 when every step was done before the time-out.
+//                [--wait-removal] [--voice-send N] [--voice-recv N] [--timeout MS]
+// Lines: "JOINED node=<id>", "ROSTER + <name>" / "ROSTER - <name>", "MESSAGE <name>: <text>", "VOICE ENROLLED",
+// "VOICE <bytes>" per unit received, "LEFT", or "FAILED <code>". Exit 0 when every step was done before the
+// time-out.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "IConference.h"
 #include "KwPlatformMsgQueue.h"
@@ -42,6 +47,61 @@ void Say(const std::string& aLine)
     std::printf("%s\n", aLine.c_str());
     std::fflush(stdout);
 }
+
+constexpr WORD kVoiceType = 0x10;
+
+// The voice session's component: enrolment, members, and voice arriving on the network thread.
+class CVoice : public ISessionClientSink
+{
+public:
+    void OnEnrollConfirm(int aResult, const CQuenSID& aUserID, const CQuenSID&, const CQuenSID&) override
+    {
+        m_nEnroll = aResult;
+        m_Self = aUserID;
+    }
+    void OnDetach(int) override {}
+    void OnRosterUpdateIndication(WORD aCount, CUpdateSessRoster* aRoster) override
+    {
+        for (WORD i = 0; i < aCount; ++i) {
+            m_nMembers += aRoster[i].m_UpdateType == UPDATE_TYPE_REMOVE ? -1 : 1;
+        }
+    }
+    void OnUpdateResource(WORD, CUpdateResource*) override {}
+    void OnChannelUpdate(WORD, CUpdateChannel*) override {}
+    void OnUserStatus(const CQuenSID&, const CQuenSID&, DWORD, DWORD) override {}
+    void OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD aFlag, DWORD aLength,
+                       const char* aData) override
+    {
+        if (aFlag != 3) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Received.emplace_back(aData, aLength);
+    }
+    void OnQueryUserID(const CQuenSID&, const CQuenSID&) override {}
+
+    size_t Received()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Received.size();
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        std::vector<std::string> out;
+        out.swap(m_Received);
+        return out;
+    }
+
+    ISessionClient* m_pSession = nullptr;
+    int m_nEnroll = -1;
+    int m_nMembers = 0;
+    CQuenSID m_Self;
+
+private:
+    std::mutex m_Lock;
+    std::vector<std::string> m_Received;
+};
 
 class CClient : public IConferenceSink
 {
@@ -98,8 +158,30 @@ public:
         Say("MESSAGE " + (it == m_Roster.end() ? std::string("?") : it->second) + ": " + std::string(aData, aLength));
         ++m_nMessages;
     }
-    void OnSessionCreateConfirm(int, const CSessionKey&, const CKwString&, ISessionClient*) override {}
-    void OnSessionCreateIndication(const CQuenSID&, const CSessionKey&, const CKwString&, ISessionClient*) override {}
+    void OnSessionCreateConfirm(int aResult, const CSessionKey& aKey, const CKwString&,
+                                ISessionClient* aSession) override
+    {
+        if (aResult != 0) {
+            Say("FAILED session " + std::to_string(aResult));
+            return;
+        }
+        OpenVoice(aKey, aSession);
+    }
+    void OnSessionCreateIndication(const CQuenSID&, const CSessionKey& aKey, const CKwString&,
+                                   ISessionClient* aSession) override
+    {
+        OpenVoice(aKey, aSession);
+    }
+    void OpenVoice(const CSessionKey& aKey, ISessionClient* aSession)
+    {
+        if (aKey.nSessionType != kVoiceType || !aSession || m_Voice.m_pSession) {
+            return;
+        }
+        m_Voice.m_pSession = aSession;
+        aSession->AddReference();
+        aSession->OpenWith(&m_Voice);
+        aSession->Enroll(0, nullptr, CSessRosterInfo(), 0);
+    }
     void OnSessionClose(int, const CSessionKey&, const CQuenSID&) override {}
     void OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) override {}
     void OnDelayTimeIndication(DWORD, DWORD) override {}
@@ -111,6 +193,7 @@ public:
     CQuenSID m_AllUsers;
     int m_nMessages = 0;
     int m_nRemovals = 0;
+    CVoice m_Voice;
 };
 
 } // namespace
@@ -123,6 +206,8 @@ int main(int argc, char** argv)
     int messages = 0;
     bool waitRemoval = false;
     DWORD timeout = 20000;
+    int voiceSend = -1;
+    int voiceRecv = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
@@ -142,11 +227,16 @@ int main(int argc, char** argv)
             messages = std::atoi(argv[++i]);
         } else if (arg == "--wait-removal") {
             waitRemoval = true;
+        } else if (arg == "--voice-send" && more) {
+            voiceSend = std::atoi(argv[++i]);
+        } else if (arg == "--voice-recv" && more) {
+            voiceRecv = std::atoi(argv[++i]);
         } else if (arg == "--timeout" && more) {
             timeout = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
         } else {
             std::fprintf(stderr, "usage: kwconfclient --controller HOST:PORT --conf ID --user N --name NAME "
-                                 "[--expect N] [--say TEXT] [--messages M] [--wait-removal] [--timeout MS]\n");
+                                 "[--expect N] [--say TEXT] [--messages M] [--wait-removal] [--voice-send N] "
+                                 "[--voice-recv N] [--timeout MS]\n");
             return 2;
         }
     }
@@ -178,6 +268,28 @@ int main(int argc, char** argv)
         pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(say.size()), say.data());
     }
     ok = ok && KwPlatformPumpUntil([&] { return client.m_nMessages >= messages; }, timeout);
+    if (ok && (voiceSend >= 0 || voiceRecv > 0)) {
+        CVoice& voice = client.m_Voice;
+        // Everyone asks; the server makes one session and confirms the later askers.
+        ok = pConf->CreateSession(CSessionKey(kVoiceType, 0), 0, nullptr, "") == 0;
+        ok = ok && KwPlatformPumpUntil([&] { return voice.m_nEnroll != -1; }, timeout) && voice.m_nEnroll == 0;
+        if (ok) {
+            Say("VOICE ENROLLED");
+        }
+        ok = ok && KwPlatformPumpUntil([&] { return voice.m_nMembers >= static_cast<int>(expect); }, timeout);
+        for (int i = 0; ok && i < voiceSend; ++i) {
+            const std::string unit = "voice-" + std::to_string(i);
+            ok = voice.m_pSession->SendData(voice.m_Self, DATA_PRIORITY_HIGH, 3, static_cast<DWORD>(unit.size()),
+                                            unit.data()) == 0;
+        }
+        ok = ok && KwPlatformPumpUntil([&] { return voice.Received() >= static_cast<size_t>(voiceRecv); }, timeout);
+        for (const std::string& unit : voice.Take()) {
+            Say("VOICE " + unit);
+        }
+        if (!ok) {
+            Say("FAILED voice");
+        }
+    }
     ok = ok && (!waitRemoval || KwPlatformPumpUntil([&] { return client.m_nRemovals > 0; }, timeout));
     if (ok && !client.m_bLeft) {
         pConf->LeaveConference(40501, FALSE);
@@ -185,6 +297,9 @@ int main(int argc, char** argv)
         Say("LEFT");
     }
     IConference::DestoryInstance(pConf);
+    if (client.m_Voice.m_pSession) {
+        client.m_Voice.m_pSession->ReleaseReference();
+    }
     KwPlatformPumpFor(100);
     return ok ? 0 : 1;
 }

@@ -69,17 +69,8 @@ int CConfAudioSession::SendData(const CQuenSID& aDstID, DATA_Priority aPriority,
     if (!pNet || !CKwThreadManager::IsEqualCurrentThread(pNet->GetThreadId())) {
         return PostSend(aDstID, aPriority, aDataFlag, aLength, aData, pNet ? pNet->GetEventQueue() : NULL);
     }
-    if (m_encrypt) {
-        const char* out = NULL;
-        DWORD outLength = 0;
-        CKwMutexGuard guard(m_recvLock);
-        int ret = CryptData_i(1, aData, aLength, out, outLength, m_netSecurity, m_netSecuritySize);
-        if (ret != KW_OK) {
-            return ret;
-        }
-        return SendData_i(aDstID, aPriority, aDataFlag, outLength, out);
-    }
-    return SendData_i(aDstID, aPriority, aDataFlag, aLength, aData);
+    // Sends and receipts both run on this thread: the network-thread buffer needs no lock here.
+    return SendOwnThread(aDstID, aPriority, aDataFlag, aLength, aData, m_netSecurity, m_netSecuritySize);
 }
 
 int CConfAudioSession::SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,

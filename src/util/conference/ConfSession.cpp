@@ -303,16 +303,22 @@ int CConfSession::SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWOR
     if (!OnThread(m_conference->GetThreadID())) {
         return PostSend(aDstID, aPriority, aDataFlag, aLength, aData, NULL);
     }
-    if (m_encrypt) {
-        const char* out = NULL;
-        DWORD outLength = 0;
-        int ret = CryptData_i(1, aData, aLength, out, outLength, m_security, m_securitySize);
-        if (ret != KW_OK) {
-            return ret;
-        }
-        return SendData_i(aDstID, aPriority, aDataFlag, outLength, out);
+    return SendOwnThread(aDstID, aPriority, aDataFlag, aLength, aData, m_security, m_securitySize);
+}
+
+int CConfSession::SendOwnThread(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                const char* aData, char*& aBuffer, DWORD& aBufferSize)
+{
+    if (!m_encrypt) {
+        return SendData_i(aDstID, aPriority, aDataFlag, aLength, aData);
     }
-    return SendData_i(aDstID, aPriority, aDataFlag, aLength, aData);
+    const char* out = NULL;
+    DWORD outLength = 0;
+    const int ret = CryptData_i(1, aData, aLength, out, outLength, aBuffer, aBufferSize);
+    if (ret != KW_OK) {
+        return ret;
+    }
+    return SendData_i(aDstID, aPriority, aDataFlag, outLength, out);
 }
 
 int CConfSession::SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,

@@ -127,6 +127,9 @@ protected:
     // The security buffer holds the output; aOut points into it. aEncrypt 1 encrypts, 0 decrypts.
     int CryptData_i(int aEncrypt, const char* aIn, DWORD aInLength, const char*& aOut, DWORD& aOutLength,
                     char*& aBuffer, DWORD& aBufferSize);
+    // The send on the thread the data belong to: encrypted into aBuffer when option 4355 is set, then SendData_i.
+    int SendOwnThread(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                      const char* aData, char*& aBuffer, DWORD& aBufferSize);
     // Hands the bytes to the conference thread as a send event; 10007 when none can be made.
     int PostSend(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength, const char* aData,
                  IKwEventQueue* aQueue);

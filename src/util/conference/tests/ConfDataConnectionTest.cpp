@@ -14,34 +14,13 @@ namespace {
 
 const CSessionKey kVoice(KW_SESS_TYPE_VOIP_PC, 0);
 
-class CConfDataConnectionTest : public CConfLoopbackTest
+class CConfDataConnectionTest : public CConfSessionLoopbackTest
 {
 protected:
     void SetUp() override
     {
-        CConfLoopbackTest::SetUp();
+        CConfSessionLoopbackTest::SetUp();
         ASSERT_NE(m_Server.GetDataPort(), 0);
-    }
-    ISessionClient* Create(CClient& aClient, const CSessionKey& aKey)
-    {
-        const size_t before = aClient.sink.CountOf("SessionConfirm");
-        EXPECT_EQ(aClient.conf->CreateSession(aKey, 0, nullptr, ""), 0);
-        EXPECT_TRUE(PumpUntil([&] { return aClient.sink.CountOf("SessionConfirm") == before + 1; }));
-        return aClient.sink.Last("SessionConfirm")->session;
-    }
-    ISessionClient* Indicated(CClient& aClient, const CSessionKey& aKey)
-    {
-        EXPECT_TRUE(PumpUntil([&] {
-            const CRecordingSink::CCall* c = aClient.sink.Last("SessionIndication");
-            return c && c->key == aKey;
-        }));
-        return aClient.sink.Last("SessionIndication")->session;
-    }
-    CSessionSink& NewSink(const char* aName = "")
-    {
-        m_Sinks.emplace_back(new CSessionSink);
-        m_Sinks.back()->m_Name = aName;
-        return *m_Sinks.back();
     }
     static int Start(ISessionClient* aSession, CSessionSink& aSink)
     {
@@ -52,10 +31,6 @@ protected:
     {
         return PumpUntil([&] { return aSink.CountOf("Enroll") == 1; }, aMs) && aSink.Calls("Enroll")[0].result == 0;
     }
-    static CConfSession* Impl(ISessionClient* aSession) { return static_cast<CConfSession*>(aSession); }
-    std::vector<std::unique_ptr<CSessionSink>> m_Sinks;
-    // Sinks write into it up to the reset.
-    std::vector<std::string> m_Order;
 };
 
 TEST_F(CConfDataConnectionTest, SessionsWaitingForTheBindAreConfirmedInOrderAndLaterOnesAtOnce)

@@ -326,6 +326,7 @@ private:
 
 #include "../../network/tests/KwConnectorTestUtil.h"
 #include "ConfPing.h"
+#include "ConfSession.h"
 #include "Conference.h"
 #include "IConnProvider.h"
 #include "KwConfServer.h"
@@ -430,6 +431,43 @@ protected:
     WORD m_wPort = 0;
     CKwConfServer m_Server;
     std::vector<std::unique_ptr<CClient>> m_Clients;
+};
+
+// The fixture of the session tests: sessions asked for and told of, and component sinks that outlive the
+// conferences (the reset detaches every session through its sink).
+class CConfSessionLoopbackTest : public CConfLoopbackTest
+{
+protected:
+    // Asks for the session and waits for its confirmation; the session, or null when refused.
+    ISessionClient* Create(CClient& aClient, const CSessionKey& aKey, const char* aText = "")
+    {
+        const size_t before = aClient.sink.CountOf("SessionConfirm");
+        EXPECT_EQ(aClient.conf->CreateSession(aKey, 0, nullptr, aText), 0);
+        EXPECT_TRUE(PumpUntil([&] { return aClient.sink.CountOf("SessionConfirm") == before + 1; }));
+        const CRecordingSink::CCall* c = aClient.sink.Last("SessionConfirm");
+        return c ? c->session : nullptr;
+    }
+    // The session another participant was told of.
+    ISessionClient* Indicated(CClient& aClient, const CSessionKey& aKey)
+    {
+        EXPECT_TRUE(PumpUntil([&] {
+            const CRecordingSink::CCall* c = aClient.sink.Last("SessionIndication");
+            return c && c->key == aKey;
+        }));
+        const CRecordingSink::CCall* c = aClient.sink.Last("SessionIndication");
+        return c ? c->session : nullptr;
+    }
+    CSessionSink& NewSink(const char* aName = "")
+    {
+        m_Sinks.emplace_back(new CSessionSink);
+        m_Sinks.back()->m_Name = aName;
+        return *m_Sinks.back();
+    }
+    static CConfSession* Impl(ISessionClient* aSession) { return static_cast<CConfSession*>(aSession); }
+
+    std::vector<std::unique_ptr<CSessionSink>> m_Sinks;
+    // Sinks write into it up to the reset.
+    std::vector<std::string> m_Order;
 };
 
 } // namespace kwconftest

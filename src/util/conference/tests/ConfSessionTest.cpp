@@ -19,28 +19,9 @@ namespace {
 
 const CSessionKey kChat(0x4, 0);
 
-class CConfSessionTest : public CConfLoopbackTest
+class CConfSessionTest : public CConfSessionLoopbackTest
 {
 protected:
-    // Asks for the session and waits for its confirmation; the session, or null when refused.
-    ISessionClient* Create(CClient& aClient, const CSessionKey& aKey)
-    {
-        const size_t before = aClient.sink.CountOf("SessionConfirm");
-        EXPECT_EQ(aClient.conf->CreateSession(aKey, 0, nullptr, "ext"), 0);
-        EXPECT_TRUE(PumpUntil([&] { return aClient.sink.CountOf("SessionConfirm") == before + 1; }));
-        const CRecordingSink::CCall* c = aClient.sink.Last("SessionConfirm");
-        return c ? c->session : nullptr;
-    }
-    // The session another participant was told of.
-    ISessionClient* Indicated(CClient& aClient, const CSessionKey& aKey)
-    {
-        EXPECT_TRUE(PumpUntil([&] {
-            const CRecordingSink::CCall* c = aClient.sink.Last("SessionIndication");
-            return c && c->key == aKey;
-        }));
-        const CRecordingSink::CCall* c = aClient.sink.Last("SessionIndication");
-        return c ? c->session : nullptr;
-    }
     // Opens and enrols, and waits for the answer; its result.
     int Enrol(ISessionClient* aSession, CSessionSink& aSink)
     {
@@ -51,16 +32,6 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return aSink.CountOf("Enroll") == before + 1; }));
         return aSink.Calls("Enroll").back().result;
     }
-    static CConfSession* Impl(ISessionClient* aSession) { return static_cast<CConfSession*>(aSession); }
-    // Sinks outlive the conferences: the reset detaches every session through its sink.
-    CSessionSink& NewSink()
-    {
-        m_Sinks.emplace_back(new CSessionSink);
-        return *m_Sinks.back();
-    }
-    std::vector<std::unique_ptr<CSessionSink>> m_Sinks;
-    // Sinks write into it up to the reset.
-    std::vector<std::string> m_Order;
 };
 
 TEST_F(CConfSessionTest, TheAskerIsConfirmedOnceAndTheOthersAreTold)
@@ -69,7 +40,7 @@ TEST_F(CConfSessionTest, TheAskerIsConfirmedOnceAndTheOthersAreTold)
     CClient& b = NewClient(2);
     JoinHere(a);
     JoinHere(b);
-    ISessionClient* sa = Create(a, kChat);
+    ISessionClient* sa = Create(a, kChat, "ext");
     ASSERT_NE(sa, nullptr);
     EXPECT_EQ(a.sink.Last("SessionConfirm")->result, 0);
     EXPECT_EQ(a.sink.Last("SessionConfirm")->text, "ext");
