@@ -1,6 +1,7 @@
 // Encoding speed of our H.263 encoder and of libavcodec's (the ffmpeg program, one thread) on the same synthetic
 // pictures at the same bitrate; each reports frames per second, the bitrate reached and the luma+chroma PSNR.
-// libavcodec's time is that of N pictures minus that of one, so the program's start does not count.
+// libavcodec's time is that of the clip read six times over minus that of one picture, so that the program's start
+// does not count.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,9 @@
 #include "KwTestVideoFrames.h"
 
 namespace {
+
+// libavcodec's timed run reads the clip this many times over, so that the program's start weighs little.
+constexpr int kLoops = 6;
 
 struct Clip
 {
@@ -65,20 +69,21 @@ void BM_H263Ours(benchmark::State& aState)
     std::vector<uint8_t*> pointers(H263_MAX_PAYLOADS);
     std::vector<int32_t> sizes(H263_MAX_PAYLOADS);
     size_t bytes = static_cast<size_t>(c.width) * c.height * 3 / 2;
-    double psnr = 0, coded = 0;
     for (auto _ : aState) {
         core.SetSize(c.width, c.height);
         core.Configure(0, c.bitrate, 15, 40);
-        psnr = 0;
-        coded = 0;
-        for (const auto& f : c.frames) {
+        for (const auto& f : c.frames)
             core.EncodeFrame(f.data(), pointers.data(), sizes.data());
-            for (int k = 0; k < H263_MAX_PAYLOADS && sizes[k] > 0; ++k)
-                coded += sizes[k];
-            aState.PauseTiming();
-            psnr += KwTestPsnr(core.Reference(), f.data(), bytes);
-            aState.ResumeTiming();
-        }
+    }
+    // Bitrate and PSNR (our reconstruction, which decoders reproduce to within 60 dB) from one more, untimed pass.
+    double psnr = 0, coded = 0;
+    core.SetSize(c.width, c.height);
+    core.Configure(0, c.bitrate, 15, 40);
+    for (const auto& f : c.frames) {
+        core.EncodeFrame(f.data(), pointers.data(), sizes.data());
+        for (int k = 0; k < H263_MAX_PAYLOADS && sizes[k] > 0; ++k)
+            coded += sizes[k];
+        psnr += KwTestPsnr(core.Reference(), f.data(), bytes);
     }
     aState.counters["fps"] =
         benchmark::Counter(static_cast<double>(c.pictures) * aState.iterations(), benchmark::Counter::kIsRate);
@@ -91,12 +96,14 @@ void BM_H263Libavcodec(benchmark::State& aState)
     Clip& c = GetClip(static_cast<int>(aState.range(0)), static_cast<int>(aState.range(1)));
     std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     std::string out = c.dir + "/ref.263";
-    auto argv = [&](int aPictures) {
+    auto argv = [&](int aPictures, int aLoops = 1) {
         return std::vector<std::string>{"ffmpeg",
                                         "-nostdin",
                                         "-v",
                                         "error",
                                         "-y",
+                                        "-stream_loop",
+                                        std::to_string(aLoops - 1),
                                         "-f",
                                         "rawvideo",
                                         "-pix_fmt",
@@ -126,7 +133,7 @@ void BM_H263Libavcodec(benchmark::State& aState)
         return;
     }
     for (auto _ : aState) {
-        double all = Seconds(argv(c.pictures));
+        double all = Seconds(argv(c.pictures * kLoops, kLoops));
         double one = Seconds(argv(1));
         aState.SetIterationTime(std::max(1e-6, all - one));
     }
@@ -146,15 +153,15 @@ void BM_H263Libavcodec(benchmark::State& aState)
         std::vector<uint8_t> i420 = KwTestSwapChroma(c.frames[static_cast<size_t>(i)].data(), c.width, c.height);
         psnr += KwTestPsnr(decoded.data() + i * bytes, i420.data(), bytes);
     }
-    aState.counters["fps"] =
-        benchmark::Counter(static_cast<double>(c.pictures - 1) * aState.iterations(), benchmark::Counter::kIsRate);
+    aState.counters["fps"] = benchmark::Counter(static_cast<double>(c.pictures * kLoops - 1) * aState.iterations(),
+                                                benchmark::Counter::kIsRate);
     aState.counters["kbps"] = codedBytes * 8 * 15 / c.pictures / 1000;
     aState.counters["psnr"] = n > 0 ? psnr / n : 0;
 }
 
 } // namespace
 
-BENCHMARK(BM_H263Ours)->Args({352, 288})->Args({704, 576})->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_H263Ours)->Args({352, 288})->Args({704, 576})->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(BM_H263Libavcodec)
     ->Args({352, 288})
     ->Args({704, 576})
