@@ -14,34 +14,13 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
+#include "KwBenchEventFd.h"
 #include "KwError.h"
 #include "KwEventQueue.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 
 namespace {
-
-void SignalFd(int aFd)
-{
-    uint64_t one = 1;
-    ssize_t n = write(aFd, &one, sizeof(one));
-    (void)n;
-}
-
-void WaitFd(int aFd)
-{
-    uint64_t value = 0;
-    ssize_t n = read(aFd, &value, sizeof(value));
-    (void)n;
-}
-
-// The back signal is the same for every contender: an eventfd the benchmark thread blocks on.
-struct CBackSignal
-{
-    CBackSignal() : m_Fd(eventfd(0, 0)) {}
-    ~CBackSignal() { close(m_Fd); }
-    int m_Fd;
-};
 
 void BM_EventfdPingPong(benchmark::State& aState)
 {

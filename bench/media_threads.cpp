@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "KwBenchEventFd.h"
 #include "KwError.h"
 #include "KwEventQueue.h"
 #include "KwThread.h"
@@ -14,27 +15,6 @@
 #include "ZrThreadWithEventQueue.h"
 
 namespace {
-
-void SignalFd(int aFd)
-{
-    uint64_t one = 1;
-    ssize_t n = write(aFd, &one, sizeof(one));
-    (void)n;
-}
-
-void WaitFd(int aFd)
-{
-    uint64_t value = 0;
-    ssize_t n = read(aFd, &value, sizeof(value));
-    (void)n;
-}
-
-struct ZrBenchBackSignal
-{
-    ZrBenchBackSignal() : m_fd(eventfd(0, 0)) {}
-    ~ZrBenchBackSignal() { close(m_fd); }
-    int m_fd;
-};
 
 class ZrBenchEvent : public IZrEvent
 {
@@ -85,10 +65,10 @@ constexpr int kBurst = 10000;
 
 void BM_ZrPostRoundTrip(benchmark::State& aState)
 {
-    ZrBenchBackSignal back;
+    CBackSignal back;
     for (auto _ : aState) {
-        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_fd));
-        WaitFd(back.m_fd);
+        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_Fd));
+        WaitFd(back.m_Fd);
     }
     aState.SetItemsProcessed(aState.iterations());
 }
@@ -96,10 +76,10 @@ BENCHMARK(BM_ZrPostRoundTrip)->UseRealTime();
 
 void BM_KwPostRoundTrip(benchmark::State& aState)
 {
-    ZrBenchBackSignal back;
+    CBackSignal back;
     for (auto _ : aState) {
-        KwQueue()->PostEvent(new CKwBenchEvent(back.m_fd));
-        WaitFd(back.m_fd);
+        KwQueue()->PostEvent(new CKwBenchEvent(back.m_Fd));
+        WaitFd(back.m_Fd);
     }
     aState.SetItemsProcessed(aState.iterations());
 }
@@ -123,12 +103,12 @@ BENCHMARK(BM_KwSendEvent)->UseRealTime();
 
 void BM_ZrPostThroughput(benchmark::State& aState)
 {
-    ZrBenchBackSignal back;
+    CBackSignal back;
     for (auto _ : aState) {
         for (int i = 0; i < kBurst - 1; ++i)
             ZrQueue()->PostEvent(new ZrBenchEvent(-1));
-        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_fd));
-        WaitFd(back.m_fd);
+        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_Fd));
+        WaitFd(back.m_Fd);
     }
     aState.SetItemsProcessed(aState.iterations() * kBurst);
 }
@@ -136,12 +116,12 @@ BENCHMARK(BM_ZrPostThroughput)->UseRealTime();
 
 void BM_KwPostThroughput(benchmark::State& aState)
 {
-    ZrBenchBackSignal back;
+    CBackSignal back;
     for (auto _ : aState) {
         for (int i = 0; i < kBurst - 1; ++i)
             KwQueue()->PostEvent(new CKwBenchEvent(-1));
-        KwQueue()->PostEvent(new CKwBenchEvent(back.m_fd));
-        WaitFd(back.m_fd);
+        KwQueue()->PostEvent(new CKwBenchEvent(back.m_Fd));
+        WaitFd(back.m_Fd);
     }
     aState.SetItemsProcessed(aState.iterations() * kBurst);
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "KwBenchEventFd.h"
 #include "KwUserWindows.h"
 
 namespace {
@@ -22,20 +23,6 @@ constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kStop = WM_USER + 2;
 std::atomic<long> g_Count{0};
 int g_BackFd = -1;
-
-void SignalFd(int aFd)
-{
-    uint64_t one = 1;
-    ssize_t n = write(aFd, &one, sizeof(one));
-    (void)n;
-}
-
-void WaitFd(int aFd)
-{
-    uint64_t value = 0;
-    ssize_t n = read(aFd, &value, sizeof(value));
-    (void)n;
-}
 
 LRESULT CALLBACK CountingProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {

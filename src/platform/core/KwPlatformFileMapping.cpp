@@ -17,6 +17,7 @@
 namespace {
 
 constexpr ULONGLONG kMappingGranularity = 64 * 1024;
+constexpr size_t kPopulateLimit = 1 << 20;
 
 // A mapping object: its own descriptor of the file (or of anonymous memory), closed with the last user.
 struct CKwMapping
@@ -208,8 +209,9 @@ LPVOID MapViewOfFileEx(HANDLE aMapping, DWORD aDesiredAccess, DWORD aOffsetHigh,
     }
     size_t length = aBytes != 0 ? aBytes : static_cast<size_t>(mapping->m_size - offset);
     int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
-    void* view =
-        mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, mapping->m_fd, static_cast<off_t>(offset));
+    // Small views (stream windows) are read in with the call: one call instead of a fault per page.
+    int flags = (copy ? MAP_PRIVATE : MAP_SHARED) | (length <= kPopulateLimit ? MAP_POPULATE : 0);
+    void* view = mmap(nullptr, length, prot, flags, mapping->m_fd, static_cast<off_t>(offset));
     if (view == MAP_FAILED) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;

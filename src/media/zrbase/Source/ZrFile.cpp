@@ -175,6 +175,19 @@ ZrFileMapping::~ZrFileMapping()
     Unmap();
 }
 
+HRESULT ZrFileMapping::MapView()
+{
+    SetLastError(ERROR_SUCCESS);
+    view = MapViewOfFileEx(mapping, access, offsetHigh, offsetLow, viewSize, nullptr);
+    if (view != nullptr)
+        return 0;
+    // No view, no object: the mapping is empty again.
+    HRESULT result = FileError();
+    CloseHandle(mapping);
+    mapping = nullptr;
+    return result;
+}
+
 HRESULT ZrFileMapping::MapFile(HANDLE aFile, DWORD aSize, DWORD aProtect, DWORD aAccess, ULONGLONG aOffset)
 {
     LARGE_INTEGER fileSize{};
@@ -194,15 +207,7 @@ HRESULT ZrFileMapping::MapFile(HANDLE aFile, DWORD aSize, DWORD aProtect, DWORD 
     access = aAccess;
     offsetLow = static_cast<DWORD>(aOffset);
     offsetHigh = static_cast<DWORD>(aOffset >> 32);
-    SetLastError(ERROR_SUCCESS);
-    view = MapViewOfFileEx(mapping, access, offsetHigh, offsetLow, viewSize, nullptr);
-    if (view == nullptr) {
-        HRESULT result = FileError();
-        CloseHandle(mapping);
-        mapping = nullptr;
-        return result;
-    }
-    return 0;
+    return MapView();
 }
 
 HRESULT ZrFileMapping::MapSharedMem(DWORD aSize, const char* aName, int* aExisted, LPSECURITY_ATTRIBUTES aAttributes,
@@ -218,15 +223,7 @@ HRESULT ZrFileMapping::MapSharedMem(DWORD aSize, const char* aName, int* aExiste
     access = aAccess;
     offsetLow = 0;
     offsetHigh = 0;
-    SetLastError(ERROR_SUCCESS);
-    view = MapViewOfFileEx(mapping, access, 0, 0, viewSize, nullptr);
-    if (view == nullptr) {
-        HRESULT result = FileError();
-        CloseHandle(mapping);
-        mapping = nullptr;
-        return result;
-    }
-    return 0;
+    return MapView();
 }
 
 HRESULT ZrFileMapping::OpenMapping(const char* aName, DWORD aSize, DWORD aAccess, ULONGLONG aOffset)
@@ -239,15 +236,7 @@ HRESULT ZrFileMapping::OpenMapping(const char* aName, DWORD aSize, DWORD aAccess
         return FileError();
     offsetLow = static_cast<DWORD>(aOffset);
     offsetHigh = static_cast<DWORD>(aOffset >> 32);
-    SetLastError(ERROR_SUCCESS);
-    view = MapViewOfFileEx(mapping, access, offsetHigh, offsetLow, viewSize, nullptr);
-    if (view == nullptr) {
-        HRESULT result = FileError();
-        CloseHandle(mapping);
-        mapping = nullptr;
-        return result;
-    }
-    return 0;
+    return MapView();
 }
 
 HRESULT ZrFileMapping::Unmap()

@@ -94,6 +94,11 @@ public:
 
     void* GetView() const { return view; }
 
+private:
+    // Maps the recorded range of the object; on failure the object is closed and the error returned.
+    HRESULT MapView();
+
+public:
     void* view = nullptr;
     DWORD viewSize = 0;
     HANDLE mapping = nullptr;

@@ -18,6 +18,14 @@ void QueueLog(const char* aText)
     ZR_LOG_WRITE_STRING(kQueueLogError, ZrStringA(aText));
 }
 
+// A queue that does not run releases what it is given, and says so.
+HRESULT Refuse(IZrEvent* aEvent, const char* aText)
+{
+    aEvent->Release();
+    QueueLog(aText);
+    return E_FAIL;
+}
+
 // Objects of the queue live in the default pool.
 template <typename T, typename... A>
 T* PoolNew(A&&... aArgs)
@@ -265,9 +273,7 @@ HRESULT ZrThreadWithEventQueue::Append(IZrEvent* aEvent, bool aTestRunning, cons
     EnterCriticalSection(&m_pQueue->m_lock);
     if (aTestRunning && !IsRunning()) {
         LeaveCriticalSection(&m_pQueue->m_lock);
-        aEvent->Release();
-        QueueLog(aRefusedText);
-        return E_FAIL;
+        return Refuse(aEvent, aRefusedText);
     }
     ZrEventNode* node = static_cast<ZrEventNode*>(Zr_MempoolAlloc(nullptr, sizeof(ZrEventNode)));
     if (node == nullptr) {
@@ -286,11 +292,8 @@ HRESULT ZrThreadWithEventQueue::PostEvent(IZrEvent* aEvent)
     static const char kRefused[] = "ZrThreadWithEventQueue::PostEvent, Thread is not actived.";
     if (aEvent == nullptr)
         return E_INVALIDARG;
-    if (!IsRunning() || m_pQueue == nullptr) {
-        aEvent->Release();
-        QueueLog(kRefused);
-        return E_FAIL;
-    }
+    if (!IsRunning() || m_pQueue == nullptr)
+        return Refuse(aEvent, kRefused);
     return Append(aEvent, true, kRefused);
 }
 
@@ -337,11 +340,8 @@ HRESULT ZrThreadWithEventQueue::SendEvent(IZrEvent* aEvent, DWORD aTimeout)
     static const char kRefused[] = "ZrThreadWithEventQueue::SendEvent, Thread is not actived.";
     if (aEvent == nullptr)
         return E_INVALIDARG;
-    if (!IsRunning() || m_pQueue == nullptr) {
-        aEvent->Release();
-        QueueLog(kRefused);
-        return E_FAIL;
-    }
+    if (!IsRunning() || m_pQueue == nullptr)
+        return Refuse(aEvent, kRefused);
     if (GetCurrentThreadId() == GetThreadId()) {
         HRESULT result = aEvent->Execute();
         aEvent->Release();

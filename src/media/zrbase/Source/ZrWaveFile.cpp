@@ -72,6 +72,14 @@ HRESULT ZrWaveFile::Fail(const char* aText)
     return E_FAIL;
 }
 
+HRESULT ZrWaveFile::Abandon(HRESULT aResult, const char* aText)
+{
+    mmioClose(hmmio, 0);
+    hmmio = nullptr;
+    Fail(aText);
+    return aResult;
+}
+
 HRESULT ZrWaveFile::Open(const char* aFileName, WAVEFORMATEX* aFormat, OpenFlag aFlag)
 {
     if (fromMemory) {
@@ -89,19 +97,11 @@ HRESULT ZrWaveFile::Open(const char* aFileName, WAVEFORMATEX* aFormat, OpenFlag 
         if (hmmio == nullptr)
             return E_FAIL;
         HRESULT hr = ReadMMIO();
-        if (hr != 0) {
-            mmioClose(hmmio, 0);
-            hmmio = nullptr;
-            Fail("ZrWaveFile::Open: ReadMMIO failed");
-            return hr;
-        }
+        if (hr != 0)
+            return Abandon(hr, "ZrWaveFile::Open: ReadMMIO failed");
         hr = ResetFile();
-        if (hr != 0) {
-            mmioClose(hmmio, 0);
-            hmmio = nullptr;
-            Fail("ZrWaveFile::Open: ResetFile failed");
-            return hr;
-        }
+        if (hr != 0)
+            return Abandon(hr, "ZrWaveFile::Open: ResetFile failed");
         size = dataChunk.cksize;
         return 0;
     }
@@ -113,19 +113,11 @@ HRESULT ZrWaveFile::Open(const char* aFileName, WAVEFORMATEX* aFormat, OpenFlag 
     if (hmmio == nullptr)
         return Fail("ZrWaveFile::Open: mmioOpen failed");
     HRESULT hr = WriteMMIO(aFormat);
-    if (hr != 0) {
-        mmioClose(hmmio, 0);
-        hmmio = nullptr;
-        Fail("ZrWaveFile::Open: WriteMMIO failed");
-        return hr;
-    }
+    if (hr != 0)
+        return Abandon(hr, "ZrWaveFile::Open: WriteMMIO failed");
     hr = ResetFile();
-    if (hr != 0) {
-        mmioClose(hmmio, 0);
-        hmmio = nullptr;
-        Fail("ZrWaveFile::Open: ResetFile failed");
-        return hr;
-    }
+    if (hr != 0)
+        return Abandon(hr, "ZrWaveFile::Open: ResetFile failed");
     return 0;
 }
 

@@ -43,6 +43,8 @@ private:
     HRESULT WriteMMIO(WAVEFORMATEX* aFormat);
     void FreeFormat();
     HRESULT Fail(const char* aText);
+    // Closes a file whose open failed half way, logs the text and gives the failure.
+    HRESULT Abandon(HRESULT aResult, const char* aText);
 
     WAVEFORMATEX* format;
     HMMIO hmmio;
