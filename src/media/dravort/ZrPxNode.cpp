@@ -48,7 +48,26 @@ void ZrPxStage::RequestRows(int32_t aFirst, int32_t aLast)
 
 bool ZrPxStage::PrepareSources()
 {
-    return source == nullptr || source->Prepare();
+    return PrepareEach({source});
+}
+
+void ZrPxStage::LinkSource(ZrPxNode* aSource, int32_t aPort, int32_t aFirst, int32_t aLast)
+{
+    source = aSource;
+    sourcePort = aPort;
+    width = aSource->GetWidth(aPort);
+    height = aSource->GetHeight(aPort);
+    aSource->RequestRows(aFirst, aLast);
+}
+
+bool ZrPxStage::PrepareEach(std::initializer_list<ZrPxNode*> aNodes)
+{
+    for (ZrPxNode* node : aNodes) {
+        if (node && !node->Prepare()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ZrPxStage::Grow(int64_t aStoreBytes, int64_t aTableEntries)
@@ -133,7 +152,7 @@ const uint8_t* ZrPxStage::GetRow(int32_t aRow, int32_t aPort)
     return rowTable.start[ringSize + ringPos + (aRow - lastRow) - 1] + int64_t{aPort} * lineStride;
 }
 
-ZrPxPlaneSource::ZrPxPlaneSource(int32_t aWidth, int32_t aHeight, ZrPxCode aCode)
+ZrPxLeaf::ZrPxLeaf(int32_t aWidth, int32_t aHeight, ZrPxCode aCode)
     : rowBytes(static_cast<int32_t>(
           std::min<int64_t>(ZrPxCode_RowBytes(aCode, aWidth), std::numeric_limits<int32_t>::max()))),
       width(aWidth), height(aHeight), code(aCode)
@@ -169,10 +188,7 @@ void ZrPxPlaneSource::ReadRow(uint8_t* aBuffer, int32_t aRow)
 }
 
 ZrPxConstPlane::ZrPxConstPlane(int32_t aWidth, int32_t aHeight, ZrPxCode aCode, uint8_t aFill)
-    : width(aWidth), height(aHeight), code(aCode),
-      rowBytes(static_cast<int32_t>(
-          std::min<int64_t>(ZrPxCode_RowBytes(aCode, aWidth), std::numeric_limits<int32_t>::max()))),
-      m_nFill(aFill)
+    : ZrPxLeaf(aWidth, aHeight, aCode), m_nFill(aFill)
 {}
 
 ZrPxConstPlane* ZrPxConstPlane::Create(int32_t aWidth, int32_t aHeight, ZrPxCode aCode, uint8_t aFill)

@@ -7,6 +7,7 @@
 // then pull rows in ascending order; a prepared graph may run again. Nodes do not own their sources; whoever built
 // the graph destroys every node, consumers before sources. A graph is run by one thread at a time; no locks.
 #include <cstdint>
+#include <initializer_list>
 #include <new>
 #include <utility>
 
@@ -85,6 +86,10 @@ protected:
     virtual int64_t LineBytes() const = 0;
     // Prepares the sources in source order.
     virtual bool PrepareSources();
+    // Links the first source: the stage takes its size at aPort and asks it for rows (aFirst, aLast).
+    void LinkSource(ZrPxNode* aSource, int32_t aPort, int32_t aFirst = 0, int32_t aLast = 0);
+    // Prepares each node given (nulls skipped) in order; false at the first that fails.
+    static bool PrepareEach(std::initializer_list<ZrPxNode*> aNodes);
     void Release();
 
     template <class T>
@@ -127,18 +132,32 @@ protected:
     ~ZrPxPlaneBinding() = default;
 };
 
-class DRAVORT_EXPORT ZrPxPlaneSource final : public ZrPxNode, public ZrPxPlaneBinding
+// What both leaves share: a fixed size and code, no ring, nothing to request or prepare.
+class DRAVORT_EXPORT ZrPxLeaf : public ZrPxNode
 {
 public:
-    ZrPxPlaneSource(int32_t aWidth, int32_t aHeight, ZrPxCode aCode);
-
-    void Destroy(int32_t aFlags) override;
     void RequestRows(int32_t, int32_t) override {}
     bool Prepare() override { return true; }
     int32_t GetWidth(int32_t) override { return width; }
     int32_t GetHeight(int32_t) override { return height; }
     bool HasRowRing() override { return false; }
     ZrPxCode GetFormatCode(int32_t) override { return code; }
+
+protected:
+    ZrPxLeaf(int32_t aWidth, int32_t aHeight, ZrPxCode aCode);
+
+    int32_t rowBytes;
+    int32_t width;
+    int32_t height;
+    ZrPxCode code;
+};
+
+class DRAVORT_EXPORT ZrPxPlaneSource final : public ZrPxLeaf, public ZrPxPlaneBinding
+{
+public:
+    ZrPxPlaneSource(int32_t aWidth, int32_t aHeight, ZrPxCode aCode) : ZrPxLeaf(aWidth, aHeight, aCode) {}
+
+    void Destroy(int32_t aFlags) override;
     // Rows above the plane give row 0, rows below it the last row.
     const uint8_t* GetRow(int32_t aRow, int32_t aPort) override;
     void ReadRow(uint8_t* aBuffer, int32_t aRow) override;
@@ -147,13 +166,9 @@ public:
 private:
     const uint8_t* base = nullptr;
     int32_t pitch = 0;
-    int32_t rowBytes;
-    int32_t width;
-    int32_t height;
-    ZrPxCode code;
 };
 
-class DRAVORT_EXPORT ZrPxConstPlane final : public ZrPxNode
+class DRAVORT_EXPORT ZrPxConstPlane final : public ZrPxLeaf
 {
 public:
     // Null when there is no memory for the row.
@@ -161,12 +176,6 @@ public:
     ~ZrPxConstPlane() override;
 
     void Destroy(int32_t aFlags) override;
-    void RequestRows(int32_t, int32_t) override {}
-    bool Prepare() override { return true; }
-    int32_t GetWidth(int32_t) override { return width; }
-    int32_t GetHeight(int32_t) override { return height; }
-    bool HasRowRing() override { return false; }
-    ZrPxCode GetFormatCode(int32_t) override { return code; }
     // The one filled row, for every row.
     const uint8_t* GetRow(int32_t, int32_t) override { return m_pRow; }
     void ReadRow(uint8_t* aBuffer, int32_t aRow) override;
@@ -178,10 +187,6 @@ private:
     template <class T, class... A>
     friend T* ZrPxNode_New(A&&... aArgs);
 
-    int32_t width;
-    int32_t height;
-    ZrPxCode code;
-    int32_t rowBytes;
     uint8_t m_nFill;
     uint8_t* m_pRow = nullptr;
 };

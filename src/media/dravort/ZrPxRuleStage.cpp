@@ -17,11 +17,9 @@ ZrPxRuleStage::ZrPxRuleStage(const ZrPxStageRule& aRule, int32_t aForm, int32_t 
 
 void ZrPxRuleStage::Link(ZrPxNode* aSource, int32_t aPort)
 {
-    source = aSource;
-    sourcePort = aPort;
-    sourceWidth = width = aSource->GetWidth(aPort);
-    sourceHeight = height = aSource->GetHeight(aPort);
-    aSource->RequestRows(0, 0);
+    LinkSource(aSource, aPort);
+    sourceWidth = width;
+    sourceHeight = height;
 }
 
 void ZrPxRuleStage::Link(ZrPxNode* aFirst, int32_t aFirstPort, ZrPxNode* aSecond, int32_t aSecondPort, ZrPxNode* aThird,
@@ -40,17 +38,15 @@ void ZrPxRuleStage::Link(ZrPxNode* aFirst, int32_t aFirstPort, ZrPxNode* aSecond
 
 bool ZrPxRuleStage::PrepareSources()
 {
-    for (ZrPxNode* s : {source, source2, source3}) {
-        if (s && !s->Prepare()) {
-            return false;
-        }
-    }
-    return true;
+    return PrepareEach({source, source2, source3});
 }
 
 ZrPxCode ZrPxRuleStage::GetFormatCode(int32_t)
 {
-    const ZrPxCode code = ZrPxCode_WithLayout(source ? source->GetFormatCode(sourcePort) : 0, m_rule.layout);
+    ZrPxCode code = source ? source->GetFormatCode(sourcePort) : 0;
+    if (m_rule.layout >= 0) {
+        code = ZrPxCode_WithLayout(code, m_rule.layout);
+    }
     return m_rule.space < 0 ? code : ZrPxCode_WithSpace(code, m_rule.space);
 }
 

@@ -22,9 +22,10 @@ struct ZrPxStageRule
     int32_t simdLevel; // the SIMD form runs from this ZrCpuLevel on
     int32_t sources; // 1 to 3
     int32_t ports;
-    int32_t layout; // of the reported code
+    int32_t layout; // of the reported code; -1 keeps the source's
     int32_t space; // of the reported code; -1 keeps the source's
     int32_t bytesPerSample; // of one output port's row
+    int64_t (*lineBytes)(int32_t aWidth, int32_t aParam) = nullptr; // when not width x bytesPerSample
 };
 
 // True when a class with threshold aLevel takes its SIMD form for the requested form.
@@ -39,13 +40,23 @@ public:
     void Link(ZrPxNode* aFirst, int32_t aFirstPort, ZrPxNode* aSecond, int32_t aSecondPort, ZrPxNode* aThird = nullptr,
               int32_t aThirdPort = 0);
 
+    // The builder's size for classes whose output size is a parameter (picks, swaps); after Link.
+    void SetSize(int32_t aWidth, int32_t aHeight)
+    {
+        width = aWidth;
+        height = aHeight;
+    }
+
     ZrPxCode GetFormatCode(int32_t aPort) override;
     void RenderRow(uint8_t* aBuffer, int32_t aRow) override;
     bool IsSimd() const { return m_pfnRow != m_rule.plain; }
 
 protected:
     ZrPxRuleStage(const ZrPxStageRule& aRule, int32_t aForm, int32_t aParam = 0);
-    int64_t LineBytes() const override { return int64_t{width} * m_rule.bytesPerSample; }
+    int64_t LineBytes() const override
+    {
+        return m_rule.lineBytes ? m_rule.lineBytes(width, param) : int64_t{width} * m_rule.bytesPerSample;
+    }
     bool PrepareSources() override;
     int32_t Count() const { return width; }
 
