@@ -104,11 +104,6 @@
 #define MONITOR_DEFAULTTONEAREST 0x00000002u
 #define MONITORINFOF_PRIMARY 0x00000001u
 
-typedef DWORD COLORREF;
-#define RGB(r, g, b)                                                                                  \
-    (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
-                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
-
 struct MONITORINFO
 {
     DWORD cbSize;

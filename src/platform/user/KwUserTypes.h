@@ -1,24 +1,8 @@
 #pragma once
 // Records, message numbers, styles and flags of the window layer with their Win32 names and values.
+#include "KwGdiTypes.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwUserExport.h"
-
-struct RECT
-{
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
-typedef RECT* LPRECT;
-typedef const RECT* LPCRECT;
-
-struct SIZE
-{
-    LONG cx;
-    LONG cy;
-};
-typedef SIZE* LPSIZE;
 
 struct POINTS
 {
@@ -28,16 +12,10 @@ struct POINTS
 
 struct HHOOK__;
 typedef HHOOK__* HHOOK;
-struct HRGN__;
-typedef HRGN__* HRGN;
-struct HFONT__;
-typedef HFONT__* HFONT;
 struct HMONITOR__;
 typedef HMONITOR__* HMONITOR;
 struct HACCEL__;
 typedef HACCEL__* HACCEL;
-struct HBITMAP__;
-typedef HBITMAP__* HBITMAP;
 struct HRSRC__;
 typedef HRSRC__* HRSRC;
 typedef HANDLE HGLOBAL;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "KwGdiObjects.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
 #include "KwUserInternal.h"
@@ -822,6 +823,9 @@ const KwPlatformWindowLayer kLayer{
 __attribute__((constructor)) void RegisterLayer()
 {
     KwPlatformSetWindowLayer(&kLayer);
+    // Window regions are drawing objects; system colour brushes follow the layer's colours.
+    KwPlatformSetRegionDeleter([](HRGN aRegion) { DeleteObject(aRegion); });
+    KwPlatformSetSysColorSource(&GetSysColor);
 }
 
 // Applies a position change; fills aPos->flags with SWP_NOMOVE / SWP_NOSIZE where nothing changed. Gives false

@@ -1,0 +1,306 @@
+#include "KwGdiBlit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "internal/KwGdiDib.h"
+#include "internal/KwGdiInternal.h"
+
+namespace {
+
+bool UsesSource(unsigned aRop)
+{
+    return (((aRop >> 2) ^ aRop) & 0x33u) != 0;
+}
+
+bool UsesPattern(unsigned aRop)
+{
+    return (((aRop >> 4) ^ aRop) & 0x0Fu) != 0;
+}
+
+// Source values to destination values.
+class CKwConvert
+{
+public:
+    CKwConvert(const CKwGdiBitmap& aSrc, COLORREF aSrcBk, const CKwGdiBitmap& aDst, const CKwGdiDcState& aDstState)
+        : m_Src(aSrc), m_Dst(aDst)
+    {
+        m_SrcBk = aSrc.ValueOf(aSrcBk);
+        if (aSrc.Indexed()) {
+            m_Table.resize(static_cast<size_t>(1) << aSrc.m_Bpp);
+            for (uint32_t i = 0; i < m_Table.size(); ++i) {
+                if (aSrc.m_Bpp == 1 && aDst.m_Bpp == 1)
+                    m_Table[i] = i;
+                else if (aSrc.m_Bpp == 1 && !aSrc.m_IsDib)
+                    m_Table[i] = aDst.ValueOf(i ? aDstState.m_BkColor : aDstState.m_TextColor);
+                else if (aDst.m_Bpp == 1)
+                    m_Table[i] = aSrc.ColorOf(i) == aSrcBk ? 1u : 0u;
+                else
+                    m_Table[i] = aDst.ValueOf(aSrc.ColorOf(i));
+            }
+        }
+        m_Same = !aSrc.Indexed() && !aDst.Indexed();
+    }
+    bool Identity() const { return m_Same; }
+    uint32_t operator()(uint32_t aValue)
+    {
+        if (m_Same)
+            return aValue;
+        if (!m_Table.empty())
+            return aValue < m_Table.size() ? m_Table[aValue] : 0;
+        if (m_Dst.m_Bpp == 1)
+            return aValue == m_SrcBk ? 1u : 0u;
+        auto it = m_Cache.find(aValue);
+        if (it != m_Cache.end())
+            return it->second;
+        uint32_t v = m_Dst.ValueOf(m_Src.ColorOf(aValue));
+        m_Cache.emplace(aValue, v);
+        return v;
+    }
+
+private:
+    const CKwGdiBitmap& m_Src;
+    const CKwGdiBitmap& m_Dst;
+    uint32_t m_SrcBk = 0;
+    bool m_Same = false;
+    std::vector<uint32_t> m_Table;
+    std::unordered_map<uint32_t, uint32_t> m_Cache;
+};
+
+// The common operations spelled out; the rest go through the general evaluator.
+inline uint32_t Apply(unsigned aRop, uint32_t aP, uint32_t aS, uint32_t aD)
+{
+    switch (aRop) {
+    case 0xCC:
+        return aS;
+    case 0x88:
+        return aS & aD;
+    case 0xEE:
+        return aS | aD;
+    case 0x66:
+        return aS ^ aD;
+    case 0x22:
+        return aD & ~aS;
+    case 0x5A:
+        return aP ^ aD;
+    case 0xF0:
+        return aP;
+    default:
+        return KwGdiRop3(aRop, aP, aS, aD);
+    }
+}
+
+// One axis of a stretch: for each destination step, the first source index and how many it covers.
+struct CKwAxis
+{
+    std::vector<LONG> m_First;
+    std::vector<LONG> m_Count;
+};
+CKwAxis MapAxis(LONG aDstLen, LONG aSrcStart, LONG aSrcLen, bool aMirror, bool aCombine)
+{
+    CKwAxis a;
+    a.m_First.resize(static_cast<size_t>(aDstLen));
+    a.m_Count.resize(static_cast<size_t>(aDstLen));
+    for (LONG i = 0; i < aDstLen; ++i) {
+        LONG k = aMirror ? aDstLen - 1 - i : i;
+        long long lo = static_cast<long long>(k) * aSrcLen / aDstLen;
+        long long hi = static_cast<long long>(k + 1) * aSrcLen / aDstLen;
+        long long nearest = (static_cast<long long>(k) * 2 + 1) * aSrcLen / (2LL * aDstLen);
+        if (aCombine && hi > lo + 1) {
+            a.m_First[i] = aSrcStart + static_cast<LONG>(lo);
+            a.m_Count[i] = static_cast<LONG>(hi - lo);
+        } else {
+            a.m_First[i] = aSrcStart + static_cast<LONG>(nearest);
+            a.m_Count[i] = 1;
+        }
+    }
+    return a;
+}
+
+// The transfer itself: destination rectangle in surface coordinates (sizes may be negative to mirror), source in
+// the source's pixels.
+void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBitmap* aSrc, COLORREF aSrcBk, LONG aSx,
+              LONG aSy, LONG aSw, LONG aSh, unsigned aRop)
+{
+    CKwGdiBitmap* target = aDst.Target();
+    if (target == nullptr || aW == 0 || aH == 0)
+        return;
+    bool needSource = UsesSource(aRop) && aSrc != nullptr;
+    bool mirrorX = (aW < 0) != (aSw < 0);
+    bool mirrorY = (aH < 0) != (aSh < 0);
+    LONG x0 = aW < 0 ? aX + aW + 1 : aX;
+    LONG y0 = aH < 0 ? aY + aH + 1 : aY;
+    LONG w = std::abs(aW);
+    LONG h = std::abs(aH);
+    LONG sx0 = aSw < 0 ? aSx + aSw + 1 : aSx;
+    LONG sy0 = aSh < 0 ? aSy + aSh + 1 : aSy;
+    LONG sw = std::abs(aSw);
+    LONG sh = std::abs(aSh);
+    int mode = aDst.m_State.m_StretchMode;
+    bool combine = mode != COLORONCOLOR;
+    CKwAxis ax = needSource ? MapAxis(w, sx0, sw, mirrorX, combine) : CKwAxis{};
+    CKwAxis ay = needSource ? MapAxis(h, sy0, sh, mirrorY, combine) : CKwAxis{};
+    CKwGdiPattern pattern;
+    if (UsesPattern(aRop)) {
+        pattern = KwGdiBrushPattern(aDst, aDst.m_State.m_Brush.get());
+        if (pattern.m_None)
+            pattern = CKwGdiPattern{};
+    }
+    std::vector<RECT> clip = KwGdiClipRects(aDst);
+    uint32_t mask = KwGdiValueMask(*target);
+    std::unique_ptr<CKwConvert> convert;
+    if (needSource)
+        convert = std::make_unique<CKwConvert>(*aSrc, aSrcBk, *target, aDst.m_State);
+    bool plainCopy = needSource && aRop == 0xCC && convert->Identity() && aSrc->m_Bpp == target->m_Bpp && w == sw &&
+                     h == sh && !mirrorX && !mirrorY && target->m_Bpp == 32;
+    for (const RECT& c : clip) {
+        RECT r = KwGdiIntersect(c, RECT{x0, y0, x0 + w, y0 + h});
+        if (KwGdiEmpty(r))
+            continue;
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            LONG iy = y - y0;
+            LONG sy = needSource ? ay.m_First[iy] : 0;
+            if (needSource && (sy < 0 || sy + ay.m_Count[iy] > aSrc->m_Height))
+                continue;
+            if (plainCopy) {
+                LONG sxa = sx0 + (r.left - x0);
+                LONG a = std::max<LONG>(r.left, r.left - sxa);
+                LONG b = std::min<LONG>(r.right, r.left + (aSrc->m_Width - sxa));
+                if (b > a)
+                    std::memcpy(reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y))) + a,
+                                reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy))) +
+                                    (sxa + (a - r.left)),
+                                static_cast<size_t>(b - a) * 4);
+                continue;
+            }
+            for (LONG x = r.left; x < r.right; ++x) {
+                uint32_t s = 0;
+                if (needSource) {
+                    LONG ix = x - x0;
+                    LONG sx = ax.m_First[ix];
+                    if (sx < 0 || sx + ax.m_Count[ix] > aSrc->m_Width)
+                        continue;
+                    LONG nx = ax.m_Count[ix];
+                    LONG ny = ay.m_Count[iy];
+                    if (nx == 1 && ny == 1) {
+                        s = (*convert)(aSrc->Get(static_cast<int>(sx), static_cast<int>(sy)));
+                    } else if (mode == HALFTONE && !target->Indexed()) {
+                        uint32_t sum[3] = {0, 0, 0};
+                        for (LONG j = 0; j < ny; ++j)
+                            for (LONG i = 0; i < nx; ++i) {
+                                uint32_t v = (*convert)(aSrc->Get(static_cast<int>(sx + i), static_cast<int>(sy + j)));
+                                sum[0] += v & 0xFF;
+                                sum[1] += (v >> 8) & 0xFF;
+                                sum[2] += (v >> 16) & 0xFF;
+                            }
+                        uint32_t n = static_cast<uint32_t>(nx * ny);
+                        s = ((sum[0] + n / 2) / n) | (((sum[1] + n / 2) / n) << 8) | (((sum[2] + n / 2) / n) << 16);
+                    } else {
+                        bool andMode = mode == BLACKONWHITE;
+                        s = andMode ? 0xFFFFFFFFu : 0u;
+                        for (LONG j = 0; j < ny; ++j)
+                            for (LONG i = 0; i < nx; ++i) {
+                                uint32_t v = (*convert)(aSrc->Get(static_cast<int>(sx + i), static_cast<int>(sy + j)));
+                                s = andMode ? (s & v) : (s | v);
+                            }
+                    }
+                }
+                if (pattern.Hole(x, y))
+                    continue;
+                uint32_t d = target->Get(static_cast<int>(x), static_cast<int>(y));
+                target->Set(static_cast<int>(x), static_cast<int>(y), Apply(aRop, pattern.At(x, y), s, d) & mask);
+            }
+        }
+    }
+}
+
+BOOL StretchImpl(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
+                 int aHeightSrc, DWORD aRop)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    unsigned rop = (aRop >> 16) & 0xFFu;
+    std::shared_ptr<CKwGdiDc> dst = KwGdiFindDc(aDest);
+    if (!dst)
+        return FALSE;
+    std::shared_ptr<CKwGdiDc> src;
+    if (UsesSource(rop)) {
+        src = KwGdiFindDc(aSrc);
+        if (!src || src->Target() == nullptr) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+    }
+    POINT a = KwGdiToDevice(*dst, aX, aY);
+    LONG w = KwGdiScaleX(*dst, aWidth);
+    LONG h = KwGdiScaleY(*dst, aHeight);
+    LONG sx = 0, sy = 0, sw = w, sh = h;
+    if (src) {
+        POINT s = KwGdiToDevice(*src, aXSrc, aYSrc);
+        sx = s.x;
+        sy = s.y;
+        sw = KwGdiScaleX(*src, aWidthSrc);
+        sh = KwGdiScaleY(*src, aHeightSrc);
+        if (sw == 0 || sh == 0)
+            return TRUE;
+    }
+    if (src && src.get() == dst.get()) {
+        // A transfer within one store reads a copy, so overlapping parts move as a whole.
+        CKwGdiBitmap copy = *src->Target();
+        copy.m_Store = src->Target()->m_Store;
+        copy.m_Bits = copy.m_Store.data();
+        Transfer(*dst, a.x, a.y, w, h, &copy, src->m_State.m_BkColor, sx, sy, sw, sh, rop);
+        return TRUE;
+    }
+    Transfer(*dst, a.x, a.y, w, h, src ? src->Target() : nullptr, src ? src->m_State.m_BkColor : 0, sx, sy, sw, sh,
+             rop);
+    return TRUE;
+}
+
+} // namespace
+
+BOOL BitBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, DWORD aRop)
+{
+    return StretchImpl(aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidth, aHeight, aRop);
+}
+
+BOOL StretchBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
+                int aHeightSrc, DWORD aRop)
+{
+    return StretchImpl(aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidthSrc, aHeightSrc, aRop);
+}
+
+int StretchDIBits(HDC aDc, int aX, int aY, int aWidth, int aHeight, int aXSrc, int aYSrc, int aWidthSrc, int aHeightSrc,
+                  const void* aBits, const BITMAPINFO* aInfo, UINT aUsage, DWORD aRop)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dst = KwGdiFindDc(aDc);
+    CKwGdiDibView view;
+    if (!dst || aBits == nullptr || !view.Open(aInfo, aUsage))
+        return 0;
+    // The image as a store of its own, rows top-down.
+    int bpp = view.m_Bpp == 16 ? 32 : view.m_Bpp;
+    std::shared_ptr<CKwGdiBitmap> img = KwGdiNewBitmap(view.m_Width, view.m_Height, bpp, true);
+    if (!img)
+        return 0;
+    img->m_IsDib = true;
+    if (img->Indexed()) {
+        img->m_Colors.assign(static_cast<size_t>(1) << bpp, RGBQUAD{0, 0, 0, 0});
+        std::copy(view.m_Colors.begin(), view.m_Colors.end(), img->m_Colors.begin());
+    }
+    for (int y = 0; y < view.m_Height; ++y) {
+        const BYTE* in = static_cast<const BYTE*>(aBits) +
+                         view.m_Stride * static_cast<size_t>(view.m_TopDown ? y : view.m_Height - 1 - y);
+        if (bpp == view.m_Bpp && (bpp != 32 || view.m_Masks[0] == 0x00FF0000))
+            std::memcpy(img->Row(y), in, static_cast<size_t>(img->m_Stride));
+        else
+            for (int x = 0; x < view.m_Width; ++x)
+                img->Set(x, y, img->ValueOf(view.Read(in, x)));
+    }
+    // Bottom-up images measure ySrc from their bottom row.
+    int top = view.m_TopDown ? aYSrc : view.m_Height - aYSrc - aHeightSrc;
+    POINT a = KwGdiToDevice(*dst, aX, aY);
+    Transfer(*dst, a.x, a.y, KwGdiScaleX(*dst, aWidth), KwGdiScaleY(*dst, aHeight), img.get(), RGB(255, 255, 255),
+             aXSrc, top, aWidthSrc, aHeightSrc, (aRop >> 16) & 0xFFu);
+    return aHeightSrc;
+}

@@ -1,0 +1,574 @@
+#include "KwGdiDraw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
+#include "internal/KwGdiInternal.h"
+
+namespace {
+
+struct CKwDraw
+{
+    std::shared_ptr<CKwGdiDc> m_Dc;
+    CKwGdiBitmap* m_Target = nullptr;
+    std::vector<RECT> m_Clip;
+};
+
+// The DC, its target and clip, under the caller's lock; false when there is nothing to draw on.
+bool Open(HDC aDc, CKwDraw& aDraw)
+{
+    aDraw.m_Dc = KwGdiFindDc(aDc);
+    if (!aDraw.m_Dc)
+        return false;
+    aDraw.m_Target = aDraw.m_Dc->Target();
+    if (aDraw.m_Target == nullptr)
+        return false;
+    aDraw.m_Clip = KwGdiClipRects(*aDraw.m_Dc);
+    return true;
+}
+
+RECT DeviceRect(const CKwGdiDc& aDc, LONG aLeft, LONG aTop, LONG aRight, LONG aBottom)
+{
+    POINT a = KwGdiToDevice(aDc, aLeft, aTop);
+    POINT b = KwGdiToDevice(aDc, aRight, aBottom);
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// A brush handle or a system colour index + 1.
+std::shared_ptr<CKwGdiBrush> BrushOf(HBRUSH aBrush)
+{
+    uintptr_t v = reinterpret_cast<uintptr_t>(aBrush);
+    if (v >= 1 && v <= 31)
+        aBrush = KwPlatformSysColorBrush(static_cast<int>(v - 1));
+    auto brush = KwGdiFindAs<CKwGdiBrush>(aBrush, EKwGdiKind::Brush);
+    if (!brush)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return brush;
+}
+
+struct CKwPen
+{
+    bool m_None = true;
+    int m_Width = 1;
+    int m_Style = PS_SOLID;
+    CKwGdiPattern m_Pattern;
+    unsigned m_Rop = 0xF0;
+};
+
+CKwPen PenOf(const CKwDraw& aDraw)
+{
+    CKwPen pen;
+    const CKwGdiDcState& s = aDraw.m_Dc->m_State;
+    const CKwGdiPen& p = *s.m_Pen;
+    if (p.m_Style == PS_NULL)
+        return pen;
+    pen.m_None = false;
+    pen.m_Style = static_cast<int>(p.m_Style);
+    pen.m_Width = p.m_Width < 0 ? 1 : std::max(1, static_cast<int>(KwGdiScaleX(*aDraw.m_Dc, p.m_Width)));
+    if (p.m_Width > 1 && pen.m_Width < 1)
+        pen.m_Width = 1;
+    pen.m_Pattern = KwGdiSolidPattern(*aDraw.m_Target, p.m_Width < 0 ? s.m_DcPenColor : p.m_Color);
+    pen.m_Rop = KwGdiRop2To3(s.m_Rop2);
+    return pen;
+}
+
+void PenDot(const CKwDraw& aDraw, const CKwPen& aPen, LONG aX, LONG aY)
+{
+    if (aPen.m_Width <= 1) {
+        KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, aY, aX, aX + 1, aPen.m_Pattern, aPen.m_Rop);
+        return;
+    }
+    LONG half = (aPen.m_Width - 1) / 2;
+    for (LONG y = aY - half; y < aY - half + aPen.m_Width; ++y)
+        KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, y, aX - half, aX - half + aPen.m_Width, aPen.m_Pattern,
+                      aPen.m_Rop);
+}
+
+// Style of cosmetic dotted and dashed pens: which steps along the line draw.
+bool StyleOn(int aStyle, long aStep)
+{
+    switch (aStyle) {
+    case PS_DOT:
+        return (aStep % 2) == 0;
+    case PS_DASH:
+        return (aStep % 24) < 18;
+    case PS_DASHDOT:
+        return (aStep % 24) < 12 || ((aStep % 24) >= 18 && (aStep % 24) < 21);
+    case PS_DASHDOTDOT:
+        return (aStep % 24) < 12 || ((aStep % 24) >= 16 && (aStep % 24) < 18) ||
+               ((aStep % 24) >= 20 && (aStep % 24) < 22);
+    default:
+        return true;
+    }
+}
+
+// A line in surface coordinates without its last point (Bresenham); a wide pen draws its end point too.
+void DeviceLine(const CKwDraw& aDraw, const CKwPen& aPen, POINT aFrom, POINT aTo)
+{
+    if (aPen.m_None)
+        return;
+    LONG dx = std::abs(aTo.x - aFrom.x);
+    LONG dy = std::abs(aTo.y - aFrom.y);
+    LONG sx = aFrom.x < aTo.x ? 1 : -1;
+    LONG sy = aFrom.y < aTo.y ? 1 : -1;
+    LONG steps = std::max(dx, dy);
+    bool wide = aPen.m_Width > 1;
+    LONG x = aFrom.x;
+    LONG y = aFrom.y;
+    if (dx >= dy) {
+        LONG err = dx / 2;
+        for (LONG i = 0; i < steps + (wide ? 1 : 0); ++i) {
+            if (StyleOn(aPen.m_Style, i))
+                PenDot(aDraw, aPen, x, y);
+            x += sx;
+            err -= dy;
+            if (err < 0) {
+                y += sy;
+                err += dx;
+            }
+        }
+    } else {
+        LONG err = dy / 2;
+        for (LONG i = 0; i < steps + (wide ? 1 : 0); ++i) {
+            if (StyleOn(aPen.m_Style, i))
+                PenDot(aDraw, aPen, x, y);
+            y += sy;
+            err -= dx;
+            if (err < 0) {
+                x += sx;
+                err += dy;
+            }
+        }
+    }
+}
+
+void FillBands(const CKwDraw& aDraw, const std::vector<CKwRgnBand>& aBands, const CKwGdiPattern& aPattern,
+               unsigned aRop)
+{
+    for (const CKwRgnBand& b : aBands)
+        for (LONG y = b.m_Top; y < b.m_Bottom; ++y)
+            for (const auto& s : b.m_Spans)
+                KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, y, s.first, s.second, aPattern, aRop);
+}
+
+unsigned BrushRop(const CKwDraw& aDraw)
+{
+    return KwGdiRop2To3(aDraw.m_Dc->m_State.m_Rop2);
+}
+
+BOOL PolyPolygonImpl(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPolygons)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (aPoints == nullptr || aCounts == nullptr || aPolygons <= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!Open(aDc, d))
+        return FALSE;
+    size_t total = 0;
+    for (int i = 0; i < aPolygons; ++i) {
+        if (aCounts[i] < 2) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        total += static_cast<size_t>(aCounts[i]);
+    }
+    std::vector<POINT> dev(total);
+    for (size_t i = 0; i < total; ++i)
+        dev[i] = KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y);
+    FillBands(d, KwGdiPolygonBands(dev.data(), aCounts, aPolygons, d.m_Dc->m_State.m_PolyFillMode),
+              KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
+    CKwPen pen = PenOf(d);
+    size_t at = 0;
+    for (int poly = 0; poly < aPolygons; ++poly) {
+        int n = aCounts[poly];
+        for (int i = 0; i < n; ++i)
+            DeviceLine(d, pen, dev[at + i], dev[at + (i + 1) % n]);
+        at += n;
+    }
+    return TRUE;
+}
+
+void FillDeviceRect(const CKwDraw& aDraw, const RECT& aRect, const CKwGdiPattern& aPattern, unsigned aRop)
+{
+    KwGdiFillRects(*aDraw.m_Target, aDraw.m_Clip, {aRect}, aPattern, aRop);
+}
+
+std::shared_ptr<CKwGdiRegion> RegionOf(HRGN aRegion)
+{
+    auto r = KwGdiFindAs<CKwGdiRegion>(aRegion, EKwGdiKind::Region);
+    if (!r)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return r;
+}
+
+// A region (logical = device units of the DC) moved to surface coordinates.
+std::vector<CKwRgnBand> SurfaceBands(const CKwDraw& aDraw, const CKwGdiRegion& aRegion)
+{
+    CKwGdiRegion r = aRegion;
+    POINT o = KwGdiToDevice(*aDraw.m_Dc, 0, 0);
+    r.Offset(o.x, o.y);
+    return r.m_Bands;
+}
+
+} // namespace
+
+COLORREF SetPixel(HDC aDc, int aX, int aY, COLORREF aColor)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (!Open(aDc, d))
+        return CLR_INVALID;
+    POINT p = KwGdiToDevice(*d.m_Dc, aX, aY);
+    CKwGdiPattern pattern = KwGdiSolidPattern(*d.m_Target, aColor);
+    KwGdiFillSpan(*d.m_Target, d.m_Clip, p.y, p.x, p.x + 1, pattern, 0xF0);
+    return d.m_Target->ColorOf(pattern.m_Value);
+}
+
+COLORREF GetPixel(HDC aDc, int aX, int aY)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (!Open(aDc, d))
+        return CLR_INVALID;
+    POINT p = KwGdiToDevice(*d.m_Dc, aX, aY);
+    for (const RECT& r : d.m_Clip)
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
+            return d.m_Target->ColorOf(d.m_Target->Get(p.x, p.y));
+    return CLR_INVALID;
+}
+
+BOOL LineTo(HDC aDc, int aX, int aY)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (!Open(aDc, d))
+        return FALSE;
+    POINT& pos = d.m_Dc->m_State.m_Pos;
+    DeviceLine(d, PenOf(d), KwGdiToDevice(*d.m_Dc, pos.x, pos.y), KwGdiToDevice(*d.m_Dc, aX, aY));
+    pos = POINT{aX, aY};
+    return TRUE;
+}
+
+BOOL Polyline(HDC aDc, const POINT* aPoints, int aCount)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (aPoints == nullptr || aCount < 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!Open(aDc, d))
+        return FALSE;
+    CKwPen pen = PenOf(d);
+    for (int i = 0; i + 1 < aCount; ++i)
+        DeviceLine(d, pen, KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y),
+                   KwGdiToDevice(*d.m_Dc, aPoints[i + 1].x, aPoints[i + 1].y));
+    return TRUE;
+}
+
+BOOL PolylineTo(HDC aDc, const POINT* aPoints, DWORD aCount)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    if (aPoints == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    for (DWORD i = 0; i < aCount; ++i)
+        if (!LineTo(aDc, aPoints[i].x, aPoints[i].y))
+            return FALSE;
+    return TRUE;
+}
+
+BOOL Rectangle(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (!Open(aDc, d))
+        return FALSE;
+    RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
+    CKwPen pen = PenOf(d);
+    CKwGdiPattern brush = KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get());
+    if (pen.m_None) {
+        // Without a pen the filled part is one pixel smaller on the right and the bottom, as the system does.
+        FillDeviceRect(d, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, brush, BrushRop(d));
+        return TRUE;
+    }
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) {
+        FillDeviceRect(d, r, pen.m_Pattern, pen.m_Rop);
+        return TRUE;
+    }
+    LONG w = std::min<LONG>(pen.m_Width, std::min(r.right - r.left, r.bottom - r.top) / 2);
+    FillDeviceRect(d, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}, brush, BrushRop(d));
+    FillDeviceRect(d, RECT{r.left, r.top, r.right, r.top + w}, pen.m_Pattern, pen.m_Rop);
+    FillDeviceRect(d, RECT{r.left, r.bottom - w, r.right, r.bottom}, pen.m_Pattern, pen.m_Rop);
+    FillDeviceRect(d, RECT{r.left, r.top + w, r.left + w, r.bottom - w}, pen.m_Pattern, pen.m_Rop);
+    FillDeviceRect(d, RECT{r.right - w, r.top + w, r.right, r.bottom - w}, pen.m_Pattern, pen.m_Rop);
+    return TRUE;
+}
+
+BOOL Ellipse(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (!Open(aDc, d))
+        return FALSE;
+    RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
+    HRGN outer = CreateEllipticRgn(r.left, r.top, r.right, r.bottom);
+    auto o = RegionOf(outer);
+    CKwPen pen = PenOf(d);
+    LONG w = pen.m_None ? 0 : pen.m_Width;
+    HRGN inner = CreateEllipticRgn(r.left + w, r.top + w, r.right - w, r.bottom - w);
+    auto i = RegionOf(inner);
+    FillBands(d, i->m_Bands, KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
+    if (!pen.m_None)
+        FillBands(d, KwGdiCombineBands(o->m_Bands, i->m_Bands, RGN_DIFF), pen.m_Pattern, pen.m_Rop);
+    DeleteObject(outer);
+    DeleteObject(inner);
+    return TRUE;
+}
+
+BOOL Polygon(HDC aDc, const POINT* aPoints, int aCount)
+{
+    return PolyPolygonImpl(aDc, aPoints, &aCount, 1);
+}
+
+BOOL PolyPolygon(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPolygons)
+{
+    return PolyPolygonImpl(aDc, aPoints, aCounts, aPolygons);
+}
+
+int FillRect(HDC aDc, const RECT* aRect, HBRUSH aBrush)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    std::shared_ptr<CKwGdiBrush> brush = BrushOf(aBrush);
+    if (aRect == nullptr || !brush || !Open(aDc, d))
+        return FALSE;
+    FillDeviceRect(d, DeviceRect(*d.m_Dc, aRect->left, aRect->top, aRect->right, aRect->bottom),
+                   KwGdiBrushPattern(*d.m_Dc, brush.get()), 0xF0);
+    return TRUE;
+}
+
+int FrameRect(HDC aDc, const RECT* aRect, HBRUSH aBrush)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    std::shared_ptr<CKwGdiBrush> brush = BrushOf(aBrush);
+    if (aRect == nullptr || !brush || !Open(aDc, d))
+        return FALSE;
+    RECT r = DeviceRect(*d.m_Dc, aRect->left, aRect->top, aRect->right, aRect->bottom);
+    if (KwGdiEmpty(r))
+        return TRUE;
+    CKwGdiPattern p = KwGdiBrushPattern(*d.m_Dc, brush.get());
+    KwGdiFillRects(*d.m_Target, d.m_Clip,
+                   {RECT{r.left, r.top, r.right, r.top + 1}, RECT{r.left, r.bottom - 1, r.right, r.bottom},
+                    RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1},
+                    RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1}},
+                   p, 0xF0);
+    return TRUE;
+}
+
+BOOL InvertRect(HDC aDc, const RECT* aRect)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (aRect == nullptr || !Open(aDc, d))
+        return FALSE;
+    FillDeviceRect(d, DeviceRect(*d.m_Dc, aRect->left, aRect->top, aRect->right, aRect->bottom), CKwGdiPattern{}, 0x55);
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC aDc, const RECT* aRect)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (aRect == nullptr || !Open(aDc, d))
+        return FALSE;
+    RECT r = DeviceRect(*d.m_Dc, aRect->left, aRect->top, aRect->right, aRect->bottom);
+    if (KwGdiEmpty(r))
+        return TRUE;
+    CKwGdiPattern none;
+    auto dot = [&](LONG aX, LONG aY) {
+        if (((aX - r.left) + (aY - r.top)) % 2 == 0)
+            KwGdiFillSpan(*d.m_Target, d.m_Clip, aY, aX, aX + 1, none, 0x55);
+    };
+    for (LONG x = r.left; x < r.right; ++x) {
+        dot(x, r.top);
+        if (r.bottom - 1 > r.top)
+            dot(x, r.bottom - 1);
+    }
+    for (LONG y = r.top + 1; y < r.bottom - 1; ++y) {
+        dot(r.left, y);
+        if (r.right - 1 > r.left)
+            dot(r.right - 1, y);
+    }
+    return TRUE;
+}
+
+BOOL FillRgn(HDC aDc, HRGN aRegion, HBRUSH aBrush)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    std::shared_ptr<CKwGdiBrush> brush = BrushOf(aBrush);
+    std::shared_ptr<CKwGdiRegion> region = RegionOf(aRegion);
+    if (!brush || !region || !Open(aDc, d))
+        return FALSE;
+    FillBands(d, SurfaceBands(d, *region), KwGdiBrushPattern(*d.m_Dc, brush.get()), 0xF0);
+    return TRUE;
+}
+
+BOOL PaintRgn(HDC aDc, HRGN aRegion)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return FALSE;
+    return FillRgn(aDc, aRegion, static_cast<HBRUSH>(KwGdiHandle(*dc->m_State.m_Brush)));
+}
+
+BOOL InvertRgn(HDC aDc, HRGN aRegion)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    std::shared_ptr<CKwGdiRegion> region = RegionOf(aRegion);
+    if (!region || !Open(aDc, d))
+        return FALSE;
+    FillBands(d, SurfaceBands(d, *region), CKwGdiPattern{}, 0x55);
+    return TRUE;
+}
+
+BOOL FrameRgn(HDC aDc, HRGN aRegion, HBRUSH aBrush, int aWidth, int aHeight)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    std::shared_ptr<CKwGdiBrush> brush = BrushOf(aBrush);
+    std::shared_ptr<CKwGdiRegion> region = RegionOf(aRegion);
+    if (!brush || !region || aWidth < 0 || aHeight < 0 || !Open(aDc, d))
+        return FALSE;
+    // The frame is the region less what stays inside it when moved by the frame's width and height each way.
+    std::vector<CKwRgnBand> inner = region->m_Bands;
+    for (POINT shift : {POINT{aWidth, 0}, POINT{-aWidth, 0}, POINT{0, aHeight}, POINT{0, -aHeight}}) {
+        CKwGdiRegion moved = *region;
+        moved.Offset(shift.x, shift.y);
+        inner = KwGdiCombineBands(inner, moved.m_Bands, RGN_AND);
+    }
+    CKwGdiRegion frame;
+    frame.m_Bands = KwGdiCombineBands(region->m_Bands, inner, RGN_DIFF);
+    FillBands(d, SurfaceBands(d, frame), KwGdiBrushPattern(*d.m_Dc, brush.get()), 0xF0);
+    return TRUE;
+}
+
+BOOL PatBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, DWORD aRop)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    unsigned rop = (aRop >> 16) & 0xFFu;
+    if (((rop >> 2) ^ rop) & 0x33u) {
+        // The operation reads a source PatBlt does not have.
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!Open(aDc, d))
+        return FALSE;
+    CKwGdiPattern p = KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get());
+    if (p.m_None)
+        p = CKwGdiPattern{}; // a hollow brush reads as 0 bits
+    FillDeviceRect(d, DeviceRect(*d.m_Dc, aX, aY, aX + aWidth, aY + aHeight), p, rop);
+    return TRUE;
+}
+
+BOOL SetRect(LPRECT aRect, int aLeft, int aTop, int aRight, int aBottom)
+{
+    if (aRect == nullptr)
+        return FALSE;
+    *aRect = RECT{aLeft, aTop, aRight, aBottom};
+    return TRUE;
+}
+
+BOOL SetRectEmpty(LPRECT aRect)
+{
+    return SetRect(aRect, 0, 0, 0, 0);
+}
+
+BOOL CopyRect(LPRECT aDest, const RECT* aSrc)
+{
+    if (aDest == nullptr || aSrc == nullptr)
+        return FALSE;
+    *aDest = *aSrc;
+    return TRUE;
+}
+
+BOOL InflateRect(LPRECT aRect, int aDx, int aDy)
+{
+    if (aRect == nullptr)
+        return FALSE;
+    *aRect = RECT{aRect->left - aDx, aRect->top - aDy, aRect->right + aDx, aRect->bottom + aDy};
+    return TRUE;
+}
+
+BOOL OffsetRect(LPRECT aRect, int aDx, int aDy)
+{
+    if (aRect == nullptr)
+        return FALSE;
+    *aRect = RECT{aRect->left + aDx, aRect->top + aDy, aRect->right + aDx, aRect->bottom + aDy};
+    return TRUE;
+}
+
+BOOL IsRectEmpty(const RECT* aRect)
+{
+    return aRect == nullptr || KwGdiEmpty(*aRect) ? TRUE : FALSE;
+}
+
+BOOL PtInRect(const RECT* aRect, POINT aPoint)
+{
+    return aRect != nullptr && aPoint.x >= aRect->left && aPoint.x < aRect->right && aPoint.y >= aRect->top &&
+                   aPoint.y < aRect->bottom
+               ? TRUE
+               : FALSE;
+}
+
+BOOL IntersectRect(LPRECT aDest, const RECT* aA, const RECT* aB)
+{
+    if (aDest == nullptr || aA == nullptr || aB == nullptr)
+        return FALSE;
+    RECT r = KwGdiIntersect(*aA, *aB);
+    if (KwGdiEmpty(r)) {
+        *aDest = RECT{0, 0, 0, 0};
+        return FALSE;
+    }
+    *aDest = r;
+    return TRUE;
+}
+
+BOOL UnionRect(LPRECT aDest, const RECT* aA, const RECT* aB)
+{
+    if (aDest == nullptr || aA == nullptr || aB == nullptr)
+        return FALSE;
+    if (KwGdiEmpty(*aA) && KwGdiEmpty(*aB)) {
+        *aDest = RECT{0, 0, 0, 0};
+        return FALSE;
+    }
+    if (KwGdiEmpty(*aA)) {
+        *aDest = *aB;
+        return TRUE;
+    }
+    if (KwGdiEmpty(*aB)) {
+        *aDest = *aA;
+        return TRUE;
+    }
+    *aDest = RECT{std::min(aA->left, aB->left), std::min(aA->top, aB->top), std::max(aA->right, aB->right),
+                  std::max(aA->bottom, aB->bottom)};
+    return TRUE;
+}
+
+BOOL EqualRect(const RECT* aA, const RECT* aB)
+{
+    return aA != nullptr && aB != nullptr && aA->left == aB->left && aA->top == aB->top && aA->right == aB->right &&
+                   aA->bottom == aB->bottom
+               ? TRUE
+               : FALSE;
+}

@@ -1,0 +1,593 @@
+#include "KwGdiRegions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "KwGdiDc.h"
+#include "internal/KwGdiInternal.h"
+
+namespace {
+
+using CKwSpans = std::vector<std::pair<LONG, LONG>>;
+
+bool Keep(bool aInA, bool aInB, int aMode)
+{
+    switch (aMode) {
+    case RGN_AND:
+        return aInA && aInB;
+    case RGN_OR:
+        return aInA || aInB;
+    case RGN_XOR:
+        return aInA != aInB;
+    case RGN_DIFF:
+        return aInA && !aInB;
+    default:
+        return aInA;
+    }
+}
+
+CKwSpans CombineSpans(const CKwSpans& aA, const CKwSpans& aB, int aMode)
+{
+    std::vector<LONG> xs;
+    xs.reserve((aA.size() + aB.size()) * 2);
+    for (const auto& s : aA) {
+        xs.push_back(s.first);
+        xs.push_back(s.second);
+    }
+    for (const auto& s : aB) {
+        xs.push_back(s.first);
+        xs.push_back(s.second);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    CKwSpans out;
+    size_t ia = 0;
+    size_t ib = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        LONG x = xs[i];
+        while (ia < aA.size() && aA[ia].second <= x)
+            ++ia;
+        while (ib < aB.size() && aB[ib].second <= x)
+            ++ib;
+        bool inA = ia < aA.size() && aA[ia].first <= x;
+        bool inB = ib < aB.size() && aB[ib].first <= x;
+        if (!Keep(inA, inB, aMode))
+            continue;
+        if (!out.empty() && out.back().second == x)
+            out.back().second = xs[i + 1];
+        else
+            out.emplace_back(x, xs[i + 1]);
+    }
+    return out;
+}
+
+void PushBand(std::vector<CKwRgnBand>& aOut, LONG aTop, LONG aBottom, CKwSpans aSpans)
+{
+    if (aSpans.empty() || aBottom <= aTop)
+        return;
+    if (!aOut.empty() && aOut.back().m_Bottom == aTop && aOut.back().m_Spans == aSpans) {
+        aOut.back().m_Bottom = aBottom;
+        return;
+    }
+    aOut.push_back(CKwRgnBand{aTop, aBottom, std::move(aSpans)});
+}
+
+// Bands of rectangles in any order (each may overlap others).
+std::vector<CKwRgnBand> BandsOfRects(const std::vector<RECT>& aRects)
+{
+    std::vector<CKwRgnBand> out;
+    for (const RECT& r : aRects) {
+        if (KwGdiEmpty(r))
+            continue;
+        std::vector<CKwRgnBand> one{CKwRgnBand{r.top, r.bottom, {{r.left, r.right}}}};
+        out = KwGdiCombineBands(out, one, RGN_OR);
+    }
+    return out;
+}
+
+std::shared_ptr<CKwGdiRegion> FindRegion(HRGN aRegion)
+{
+    auto r = KwGdiFindAs<CKwGdiRegion>(aRegion, EKwGdiKind::Region);
+    if (!r)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return r;
+}
+
+HRGN AddRegion(std::vector<CKwRgnBand> aBands)
+{
+    auto region = std::make_shared<CKwGdiRegion>();
+    region->m_Bands = std::move(aBands);
+    return static_cast<HRGN>(KwGdiAdd(region));
+}
+
+// A logical rectangle of a DC in its device coordinates, ordered.
+RECT DeviceRect(const CKwGdiDc& aDc, int aLeft, int aTop, int aRight, int aBottom)
+{
+    POINT a = KwGdiToDevice(aDc, aLeft, aTop);
+    POINT b = KwGdiToDevice(aDc, aRight, aBottom);
+    return RECT{std::min(a.x, b.x) - aDc.m_Origin.x, std::min(a.y, b.y) - aDc.m_Origin.y,
+                std::max(a.x, b.x) - aDc.m_Origin.x, std::max(a.y, b.y) - aDc.m_Origin.y};
+}
+
+// The clip region as bands; without one, the whole target (relative to the DC's origin).
+std::vector<CKwRgnBand> ClipOrAll(const CKwGdiDc& aDc)
+{
+    if (aDc.m_State.m_Clip)
+        return aDc.m_State.m_Clip->m_Bands;
+    CKwGdiBitmap* t = aDc.Target();
+    LONG w = t ? t->m_Width : 0;
+    LONG h = t ? t->m_Height : 0;
+    std::vector<CKwRgnBand> all;
+    PushBand(all, -aDc.m_Origin.y, h - aDc.m_Origin.y, {{-aDc.m_Origin.x, w - aDc.m_Origin.x}});
+    return all;
+}
+
+int SetClip(CKwGdiDc& aDc, std::vector<CKwRgnBand> aBands)
+{
+    auto clip = std::make_shared<CKwGdiRegion>();
+    clip->m_Bands = std::move(aBands);
+    aDc.m_State.m_Clip = clip;
+    return clip->Complexity();
+}
+
+} // namespace
+
+std::vector<CKwRgnBand> KwGdiCombineBands(const std::vector<CKwRgnBand>& aA, const std::vector<CKwRgnBand>& aB,
+                                          int aMode)
+{
+    std::vector<LONG> ys;
+    for (const CKwRgnBand& b : aA) {
+        ys.push_back(b.m_Top);
+        ys.push_back(b.m_Bottom);
+    }
+    for (const CKwRgnBand& b : aB) {
+        ys.push_back(b.m_Top);
+        ys.push_back(b.m_Bottom);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<CKwRgnBand> out;
+    static const CKwSpans kNone;
+    size_t ia = 0;
+    size_t ib = 0;
+    for (size_t i = 0; i + 1 < ys.size(); ++i) {
+        LONG y = ys[i];
+        while (ia < aA.size() && aA[ia].m_Bottom <= y)
+            ++ia;
+        while (ib < aB.size() && aB[ib].m_Bottom <= y)
+            ++ib;
+        const CKwSpans& a = ia < aA.size() && aA[ia].m_Top <= y ? aA[ia].m_Spans : kNone;
+        const CKwSpans& b = ib < aB.size() && aB[ib].m_Top <= y ? aB[ib].m_Spans : kNone;
+        if (a.empty() && b.empty())
+            continue;
+        PushBand(out, y, ys[i + 1], CombineSpans(a, b, aMode));
+    }
+    return out;
+}
+
+std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode)
+{
+    struct CKwEdge
+    {
+        double x0, y0, x1, y1;
+        int dir;
+    };
+    std::vector<CKwEdge> edges;
+    LONG top = 0;
+    LONG bottom = 0;
+    bool first = true;
+    const POINT* p = aPoints;
+    for (int poly = 0; poly < aPolygons; ++poly) {
+        int n = aCounts[poly];
+        for (int i = 0; i < n; ++i) {
+            const POINT& a = p[i];
+            const POINT& b = p[(i + 1) % n];
+            if (first) {
+                top = bottom = a.y;
+                first = false;
+            }
+            top = std::min(top, a.y);
+            bottom = std::max(bottom, a.y);
+            if (a.y == b.y)
+                continue;
+            edges.push_back(CKwEdge{static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
+                                    static_cast<double>(b.y), a.y < b.y ? 1 : -1});
+        }
+        p += n;
+    }
+    std::vector<CKwRgnBand> out;
+    std::vector<std::pair<double, int>> cross;
+    for (LONG y = top; y < bottom; ++y) {
+        double cy = y + 0.5;
+        cross.clear();
+        for (const CKwEdge& e : edges) {
+            double ylo = std::min(e.y0, e.y1);
+            double yhi = std::max(e.y0, e.y1);
+            if (cy < ylo || cy >= yhi)
+                continue;
+            cross.emplace_back(e.x0 + (cy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+        }
+        std::sort(cross.begin(), cross.end());
+        CKwSpans spans;
+        int winding = 0;
+        for (size_t i = 0; i + 1 < cross.size(); ++i) {
+            winding += aFillMode == WINDING ? cross[i].second : 1;
+            bool inside = aFillMode == WINDING ? winding != 0 : (winding & 1) != 0;
+            if (!inside)
+                continue;
+            // Pixels whose centre x + 0.5 lies in [cross_i, cross_i+1).
+            LONG x0 = static_cast<LONG>(std::ceil(cross[i].first - 0.5));
+            LONG x1 = static_cast<LONG>(std::ceil(cross[i + 1].first - 0.5));
+            if (x1 <= x0)
+                continue;
+            if (!spans.empty() && spans.back().second >= x0)
+                spans.back().second = std::max(spans.back().second, x1);
+            else
+                spans.emplace_back(x0, x1);
+        }
+        PushBand(out, y, y + 1, std::move(spans));
+    }
+    return out;
+}
+
+void CKwGdiRegion::SetRect(LONG aLeft, LONG aTop, LONG aRight, LONG aBottom)
+{
+    m_Bands.clear();
+    RECT r{std::min(aLeft, aRight), std::min(aTop, aBottom), std::max(aLeft, aRight), std::max(aTop, aBottom)};
+    PushBand(m_Bands, r.top, r.bottom, r.left < r.right ? CKwSpans{{r.left, r.right}} : CKwSpans{});
+}
+
+RECT CKwGdiRegion::Box() const
+{
+    if (m_Bands.empty())
+        return RECT{0, 0, 0, 0};
+    RECT box{m_Bands.front().m_Spans.front().first, m_Bands.front().m_Top, m_Bands.front().m_Spans.back().second,
+             m_Bands.back().m_Bottom};
+    for (const CKwRgnBand& b : m_Bands) {
+        box.left = std::min(box.left, b.m_Spans.front().first);
+        box.right = std::max(box.right, b.m_Spans.back().second);
+    }
+    return box;
+}
+
+int CKwGdiRegion::Complexity() const
+{
+    if (m_Bands.empty())
+        return NULLREGION;
+    return m_Bands.size() == 1 && m_Bands[0].m_Spans.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+bool CKwGdiRegion::Contains(LONG aX, LONG aY) const
+{
+    for (const CKwRgnBand& b : m_Bands) {
+        if (aY < b.m_Top)
+            return false;
+        if (aY >= b.m_Bottom)
+            continue;
+        for (const auto& s : b.m_Spans)
+            if (aX >= s.first && aX < s.second)
+                return true;
+        return false;
+    }
+    return false;
+}
+
+void CKwGdiRegion::Offset(LONG aDx, LONG aDy)
+{
+    for (CKwRgnBand& b : m_Bands) {
+        b.m_Top += aDy;
+        b.m_Bottom += aDy;
+        for (auto& s : b.m_Spans) {
+            s.first += aDx;
+            s.second += aDx;
+        }
+    }
+}
+
+std::vector<RECT> CKwGdiRegion::Rects() const
+{
+    std::vector<RECT> out;
+    for (const CKwRgnBand& b : m_Bands)
+        for (const auto& s : b.m_Spans)
+            out.push_back(RECT{s.first, b.m_Top, s.second, b.m_Bottom});
+    return out;
+}
+
+HRGN CreateRectRgn(int aLeft, int aTop, int aRight, int aBottom)
+{
+    auto region = std::make_shared<CKwGdiRegion>();
+    region->SetRect(aLeft, aTop, aRight, aBottom);
+    return static_cast<HRGN>(KwGdiAdd(region));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* aRect)
+{
+    if (aRect == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return CreateRectRgn(aRect->left, aRect->top, aRect->right, aRect->bottom);
+}
+
+HRGN CreatePolygonRgn(const POINT* aPoints, int aCount, int aFillMode)
+{
+    return CreatePolyPolygonRgn(aPoints, &aCount, 1, aFillMode);
+}
+
+HRGN CreatePolyPolygonRgn(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode)
+{
+    if (aPoints == nullptr || aCounts == nullptr || aPolygons <= 0 ||
+        (aFillMode != ALTERNATE && aFillMode != WINDING)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    for (int i = 0; i < aPolygons; ++i) {
+        if (aCounts[i] < 2) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+    }
+    return AddRegion(KwGdiPolygonBands(aPoints, aCounts, aPolygons, aFillMode));
+}
+
+HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
+{
+    // Pixel centres inside the ellipse inscribed in the rectangle.
+    std::vector<CKwRgnBand> bands;
+    double cx = (aLeft + aRight) / 2.0;
+    double cy = (aTop + aBottom) / 2.0;
+    double rx = std::abs(aRight - aLeft) / 2.0;
+    double ry = std::abs(aBottom - aTop) / 2.0;
+    for (LONG y = std::min(aTop, aBottom); ry > 0 && rx > 0 && y < std::max(aTop, aBottom); ++y) {
+        double t = (y + 0.5 - cy) / ry;
+        if (t * t >= 1.0)
+            continue;
+        double half = rx * std::sqrt(1.0 - t * t);
+        LONG x0 = static_cast<LONG>(std::ceil(cx - half - 0.5));
+        LONG x1 = static_cast<LONG>(std::ceil(cx + half - 0.5));
+        if (x1 > x0)
+            PushBand(bands, y, y + 1, {{x0, x1}});
+    }
+    return AddRegion(std::move(bands));
+}
+
+HRGN ExtCreateRegion(const void* aXform, DWORD aCount, const RGNDATA* aData)
+{
+    if (aXform != nullptr || aData == nullptr || aCount < sizeof(RGNDATAHEADER) ||
+        aData->rdh.dwSize < sizeof(RGNDATAHEADER) || aData->rdh.iType != RDH_RECTANGLES ||
+        aData->rdh.nCount > (aCount - aData->rdh.dwSize) / sizeof(RECT)) {
+        KwGdiNote("ExtCreateRegion refused a damaged region record");
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::vector<RECT> rects(aData->rdh.nCount);
+    std::memcpy(rects.data(), reinterpret_cast<const BYTE*>(aData) + aData->rdh.dwSize, rects.size() * sizeof(RECT));
+    return AddRegion(BandsOfRects(rects));
+}
+
+DWORD GetRegionData(HRGN aRegion, DWORD aCount, RGNDATA* aData)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto region = FindRegion(aRegion);
+    if (!region)
+        return 0;
+    std::vector<RECT> rects = region->Rects();
+    DWORD need = static_cast<DWORD>(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    if (aData == nullptr || aCount < need)
+        return need;
+    aData->rdh.dwSize = sizeof(RGNDATAHEADER);
+    aData->rdh.iType = RDH_RECTANGLES;
+    aData->rdh.nCount = static_cast<DWORD>(rects.size());
+    aData->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
+    aData->rdh.rcBound = region->Box();
+    std::memcpy(reinterpret_cast<BYTE*>(aData) + sizeof(RGNDATAHEADER), rects.data(), rects.size() * sizeof(RECT));
+    return need;
+}
+
+int CombineRgn(HRGN aDest, HRGN aSrc1, HRGN aSrc2, int aMode)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto dest = FindRegion(aDest);
+    auto a = FindRegion(aSrc1);
+    if (!dest || !a || aMode < RGN_AND || aMode > RGN_COPY)
+        return ERROR;
+    if (aMode == RGN_COPY) {
+        dest->m_Bands = a->m_Bands;
+        return dest->Complexity();
+    }
+    auto b = FindRegion(aSrc2);
+    if (!b)
+        return ERROR;
+    dest->m_Bands = KwGdiCombineBands(a->m_Bands, b->m_Bands, aMode);
+    return dest->Complexity();
+}
+
+BOOL SetRectRgn(HRGN aRegion, int aLeft, int aTop, int aRight, int aBottom)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto region = FindRegion(aRegion);
+    if (!region)
+        return FALSE;
+    region->SetRect(aLeft, aTop, aRight, aBottom);
+    return TRUE;
+}
+
+int OffsetRgn(HRGN aRegion, int aDx, int aDy)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto region = FindRegion(aRegion);
+    if (!region)
+        return ERROR;
+    region->Offset(aDx, aDy);
+    return region->Complexity();
+}
+
+int GetRgnBox(HRGN aRegion, LPRECT aBox)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto region = FindRegion(aRegion);
+    if (!region || aBox == nullptr)
+        return ERROR;
+    *aBox = region->Box();
+    return region->Complexity();
+}
+
+BOOL PtInRegion(HRGN aRegion, int aX, int aY)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto region = FindRegion(aRegion);
+    return region && region->Contains(aX, aY) ? TRUE : FALSE;
+}
+
+BOOL RectInRegion(HRGN aRegion, const RECT* aRect)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto region = FindRegion(aRegion);
+    if (!region || aRect == nullptr)
+        return FALSE;
+    CKwGdiRegion r;
+    r.SetRect(aRect->left, aRect->top, aRect->right, aRect->bottom);
+    return KwGdiCombineBands(region->m_Bands, r.m_Bands, RGN_AND).empty() ? FALSE : TRUE;
+}
+
+BOOL EqualRgn(HRGN aA, HRGN aB)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto a = FindRegion(aA);
+    auto b = FindRegion(aB);
+    if (!a || !b)
+        return FALSE;
+    if (a->m_Bands.size() != b->m_Bands.size())
+        return FALSE;
+    for (size_t i = 0; i < a->m_Bands.size(); ++i) {
+        const CKwRgnBand& x = a->m_Bands[i];
+        const CKwRgnBand& y = b->m_Bands[i];
+        if (x.m_Top != y.m_Top || x.m_Bottom != y.m_Bottom || x.m_Spans != y.m_Spans)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+int SelectClipRgn(HDC aDc, HRGN aRegion)
+{
+    return ExtSelectClipRgn(aDc, aRegion, RGN_COPY);
+}
+
+int ExtSelectClipRgn(HDC aDc, HRGN aRegion, int aMode)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc || aMode < RGN_AND || aMode > RGN_COPY)
+        return ERROR;
+    if (aRegion == nullptr) {
+        if (aMode != RGN_COPY)
+            return ERROR;
+        dc->m_State.m_Clip.reset();
+        return SIMPLEREGION;
+    }
+    auto region = FindRegion(aRegion);
+    if (!region)
+        return ERROR;
+    // The region is in device units of the DC.
+    if (aMode == RGN_COPY)
+        return SetClip(*dc, region->m_Bands);
+    return SetClip(*dc, KwGdiCombineBands(ClipOrAll(*dc), region->m_Bands, aMode));
+}
+
+int IntersectClipRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return ERROR;
+    CKwGdiRegion r;
+    RECT d = DeviceRect(*dc, aLeft, aTop, aRight, aBottom);
+    r.SetRect(d.left, d.top, d.right, d.bottom);
+    return SetClip(*dc, KwGdiCombineBands(ClipOrAll(*dc), r.m_Bands, RGN_AND));
+}
+
+int ExcludeClipRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return ERROR;
+    CKwGdiRegion r;
+    RECT d = DeviceRect(*dc, aLeft, aTop, aRight, aBottom);
+    r.SetRect(d.left, d.top, d.right, d.bottom);
+    return SetClip(*dc, KwGdiCombineBands(ClipOrAll(*dc), r.m_Bands, RGN_DIFF));
+}
+
+int OffsetClipRgn(HDC aDc, int aDx, int aDy)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return ERROR;
+    if (!dc->m_State.m_Clip)
+        return SIMPLEREGION;
+    auto moved = std::make_shared<CKwGdiRegion>(*dc->m_State.m_Clip);
+    moved->Offset(KwGdiScaleX(*dc, aDx), KwGdiScaleY(*dc, aDy));
+    dc->m_State.m_Clip = moved;
+    return moved->Complexity();
+}
+
+int GetClipBox(HDC aDc, LPRECT aBox)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc || aBox == nullptr)
+        return ERROR;
+    std::vector<RECT> rects = KwGdiClipRects(*dc);
+    CKwGdiRegion all;
+    all.m_Bands = BandsOfRects(rects);
+    RECT box = all.Box();
+    // Back to logical coordinates.
+    POINT p[2] = {{box.left - dc->m_Origin.x, box.top - dc->m_Origin.y},
+                  {box.right - dc->m_Origin.x, box.bottom - dc->m_Origin.y}};
+    DPtoLP(aDc, p, 2);
+    *aBox =
+        RECT{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)};
+    return all.Complexity();
+}
+
+int GetClipRgn(HDC aDc, HRGN aRegion)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    auto region = FindRegion(aRegion);
+    if (!dc || !region)
+        return -1;
+    if (!dc->m_State.m_Clip)
+        return 0;
+    region->m_Bands = dc->m_State.m_Clip->m_Bands;
+    return 1;
+}
+
+BOOL PtVisible(HDC aDc, int aX, int aY)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return FALSE;
+    POINT p = KwGdiToDevice(*dc, aX, aY);
+    for (const RECT& r : KwGdiClipRects(*dc))
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
+            return TRUE;
+    return FALSE;
+}
+
+BOOL RectVisible(HDC aDc, const RECT* aRect)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc || aRect == nullptr)
+        return FALSE;
+    RECT d = DeviceRect(*dc, aRect->left, aRect->top, aRect->right, aRect->bottom);
+    d = RECT{d.left + dc->m_Origin.x, d.top + dc->m_Origin.y, d.right + dc->m_Origin.x, d.bottom + dc->m_Origin.y};
+    for (const RECT& r : KwGdiClipRects(*dc))
+        if (!KwGdiEmpty(KwGdiIntersect(r, d)))
+            return TRUE;
+    return FALSE;
+}

@@ -1,0 +1,239 @@
+#pragma once
+// Shared inside kwgdi: the object records behind the handles, the pixel stores, the clip and span machinery.
+// Every entry point takes the layer's lock for its whole call, so records are only touched under it.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "KwGdiTypes.h"
+
+enum class EKwGdiKind
+{
+    Pen = OBJ_PEN,
+    Brush = OBJ_BRUSH,
+    Dc = OBJ_DC,
+    Palette = OBJ_PAL,
+    Font = OBJ_FONT,
+    Bitmap = OBJ_BITMAP,
+    Region = OBJ_REGION,
+};
+
+struct CKwGdiObject
+{
+    explicit CKwGdiObject(EKwGdiKind aKind) : m_Kind(aKind) {}
+    virtual ~CKwGdiObject() = default;
+    EKwGdiKind m_Kind;
+    uint32_t m_Id = 0;
+    bool m_Stock = false; // stock and system objects outlive DeleteObject
+    int m_SelectedCount = 0; // DCs that hold it (a selected bitmap cannot be deleted; others go when released)
+    bool m_DeletePending = false;
+};
+
+// A pixel store: 1, 4, 8, 24 or 32 bits per pixel, rows 4-byte aligned, top-down or bottom-up in memory.
+// Pixel values are palette indexes up to 8 bits and 0x00RRGGBB above.
+struct CKwGdiBitmap : CKwGdiObject
+{
+    CKwGdiBitmap() : CKwGdiObject(EKwGdiKind::Bitmap) {}
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_Bpp = 32;
+    int m_Stride = 0;
+    bool m_TopDown = true;
+    bool m_IsDib = false;
+    std::vector<BYTE> m_Store; // 16 bytes of slack after the last row keep wide reads inside
+    BYTE* m_Bits = nullptr;
+    std::vector<RGBQUAD> m_Colors; // the colour table of indexed stores
+    HDC m_SelectedInto = nullptr;
+
+    BYTE* Row(int aY) const { return m_Bits + static_cast<size_t>(m_TopDown ? aY : m_Height - 1 - aY) * m_Stride; }
+    uint32_t Get(int aX, int aY) const;
+    void Set(int aX, int aY, uint32_t aValue);
+    // The colour of a value and the value nearest to a colour (nearest table entry for indexed stores).
+    COLORREF ColorOf(uint32_t aValue) const;
+    uint32_t ValueOf(COLORREF aColor) const;
+    bool Indexed() const { return m_Bpp <= 8; }
+};
+
+// Rows of x intervals, y-x banded: bands sorted by y, each band's intervals sorted and apart.
+struct CKwRgnBand
+{
+    LONG m_Top;
+    LONG m_Bottom;
+    std::vector<std::pair<LONG, LONG>> m_Spans; // [left, right)
+};
+struct CKwGdiRegion : CKwGdiObject
+{
+    CKwGdiRegion() : CKwGdiObject(EKwGdiKind::Region) {}
+    std::vector<CKwRgnBand> m_Bands;
+
+    void SetRect(LONG aLeft, LONG aTop, LONG aRight, LONG aBottom);
+    RECT Box() const;
+    int Complexity() const; // NULLREGION, SIMPLEREGION, COMPLEXREGION
+    bool Contains(LONG aX, LONG aY) const;
+    void Offset(LONG aDx, LONG aDy);
+    std::vector<RECT> Rects() const;
+};
+// Combination of two band lists by a RGN_AND / OR / XOR / DIFF operation.
+std::vector<CKwRgnBand> KwGdiCombineBands(const std::vector<CKwRgnBand>& aA, const std::vector<CKwRgnBand>& aB,
+                                          int aMode);
+// Bands of the pixels whose centres lie inside the polygons, by the fill mode.
+std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode);
+
+struct CKwGdiPen : CKwGdiObject
+{
+    CKwGdiPen() : CKwGdiObject(EKwGdiKind::Pen) {}
+    UINT m_Style = PS_SOLID;
+    int m_Width = 1;
+    COLORREF m_Color = 0;
+};
+
+struct CKwGdiBrush : CKwGdiObject
+{
+    CKwGdiBrush() : CKwGdiObject(EKwGdiKind::Brush) {}
+    UINT m_Style = BS_SOLID;
+    COLORREF m_Color = 0;
+    int m_Hatch = 0;
+    int m_SysColor = -1; // a system colour brush follows the window layer's colour
+    std::shared_ptr<CKwGdiBitmap> m_Pattern; // a copy of the pattern bitmap (8x8 or larger)
+};
+
+struct CKwGdiFont;
+
+struct CKwGdiDcState
+{
+    std::shared_ptr<CKwGdiPen> m_Pen;
+    std::shared_ptr<CKwGdiBrush> m_Brush;
+    std::shared_ptr<CKwGdiObject> m_Font;
+    std::shared_ptr<CKwGdiBitmap> m_Bitmap;
+    std::shared_ptr<CKwGdiRegion> m_Clip; // device coordinates; none: the whole surface
+    COLORREF m_TextColor = RGB(0, 0, 0);
+    COLORREF m_BkColor = RGB(255, 255, 255);
+    COLORREF m_DcBrushColor = RGB(255, 255, 255);
+    COLORREF m_DcPenColor = RGB(0, 0, 0);
+    int m_BkMode = OPAQUE;
+    int m_PolyFillMode = ALTERNATE;
+    int m_StretchMode = BLACKONWHITE;
+    int m_Rop2 = R2_COPYPEN;
+    int m_MapMode = MM_TEXT;
+    UINT m_TextAlign = 0;
+    int m_CharExtra = 0;
+    POINT m_Pos{0, 0};
+    POINT m_WindowOrg{0, 0};
+    POINT m_ViewportOrg{0, 0};
+    SIZE m_WindowExt{1, 1};
+    SIZE m_ViewportExt{1, 1};
+    POINT m_BrushOrg{0, 0};
+};
+
+struct CKwGdiDc : CKwGdiObject
+{
+    CKwGdiDc() : CKwGdiObject(EKwGdiKind::Dc) {}
+    bool m_Memory = true;
+    // A view DC (window, child, screen) draws into a store it does not select: m_Surface at m_Origin, limited to
+    // m_Visible (surface coordinates; none: the whole surface).
+    std::shared_ptr<CKwGdiBitmap> m_Surface;
+    POINT m_Origin{0, 0};
+    std::shared_ptr<CKwGdiRegion> m_Visible;
+    HWND m_Window = nullptr;
+    int m_BitsPixelCaps = 0; // GetDeviceCaps(BITSPIXEL) override; 0: the store's
+    CKwGdiDcState m_State;
+    std::vector<CKwGdiDcState> m_Saved;
+
+    CKwGdiBitmap* Target() const { return m_Memory ? m_State.m_Bitmap.get() : m_Surface.get(); }
+};
+
+// The layer's lock and handle table.
+std::recursive_mutex& KwGdiLock();
+HGDIOBJ KwGdiAdd(std::shared_ptr<CKwGdiObject> aObject);
+std::shared_ptr<CKwGdiObject> KwGdiFind(HGDIOBJ aHandle);
+template <class T>
+std::shared_ptr<T> KwGdiFindAs(HGDIOBJ aHandle, EKwGdiKind aKind)
+{
+    std::shared_ptr<CKwGdiObject> o = KwGdiFind(aHandle);
+    if (!o || o->m_Kind != aKind)
+        return nullptr;
+    return std::static_pointer_cast<T>(o);
+}
+inline HGDIOBJ KwGdiHandle(const CKwGdiObject& aObject)
+{
+    return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(aObject.m_Id));
+}
+void KwGdiForget(CKwGdiObject& aObject); // drops the handle (lock held)
+std::shared_ptr<CKwGdiDc> KwGdiFindDc(HDC aDc); // sets ERROR_INVALID_HANDLE when not a DC
+std::shared_ptr<CKwGdiBitmap> KwGdiStockBitmap(); // the 1x1 monochrome bitmap of a new memory DC
+void KwGdiNote(const std::string& aText); // a line on standard error
+
+// A new store with its colour table (greys 0..255 for 8 bits, black and white for 1 bit); null when the size is
+// not one the layer takes.
+std::shared_ptr<CKwGdiBitmap> KwGdiNewBitmap(int aWidth, int aHeight, int aBpp, bool aTopDown);
+// The system colour of an index, from the window layer's source.
+COLORREF KwGdiSysColor(int aIndex);
+
+// Logical to device (surface) coordinates of a DC and back.
+POINT KwGdiToDevice(const CKwGdiDc& aDc, LONG aX, LONG aY);
+LONG KwGdiScaleX(const CKwGdiDc& aDc, LONG aLength);
+LONG KwGdiScaleY(const CKwGdiDc& aDc, LONG aLength);
+// The DC's clip in surface coordinates: the surface, the visible part of a view and the clip region together.
+std::vector<RECT> KwGdiClipRects(const CKwGdiDc& aDc);
+
+// One source of pattern values for spans: a solid value or a brush pattern in the target's value domain.
+struct CKwGdiPattern
+{
+    bool m_None = false; // hollow: nothing is drawn
+    bool m_Solid = true;
+    uint32_t m_Value = 0;
+    std::vector<uint32_t> m_Cells; // m_Width x m_Height values
+    std::vector<BYTE> m_Holes; // cells left alone (a hatch in transparent mode); empty: none
+    int m_Width = 8;
+    int m_Height = 8;
+    POINT m_Org{0, 0}; // surface point of the pattern's cell (0, 0)
+    uint32_t At(LONG aX, LONG aY) const
+    {
+        if (m_Solid)
+            return m_Value;
+        int x = static_cast<int>(((aX - m_Org.x) % m_Width + m_Width) % m_Width);
+        int y = static_cast<int>(((aY - m_Org.y) % m_Height + m_Height) % m_Height);
+        return m_Cells[static_cast<size_t>(y) * m_Width + x];
+    }
+    bool Hole(LONG aX, LONG aY) const
+    {
+        if (m_Holes.empty())
+            return false;
+        int x = static_cast<int>(((aX - m_Org.x) % m_Width + m_Width) % m_Width);
+        int y = static_cast<int>(((aY - m_Org.y) % m_Height + m_Height) % m_Height);
+        return m_Holes[static_cast<size_t>(y) * m_Width + x] != 0;
+    }
+};
+CKwGdiPattern KwGdiBrushPattern(const CKwGdiDc& aDc, const CKwGdiBrush* aBrush);
+CKwGdiPattern KwGdiSolidPattern(const CKwGdiBitmap& aTarget, COLORREF aColor);
+
+// The ternary raster operation aRop (0..255) over pattern, source and destination bits.
+inline uint32_t KwGdiRop3(unsigned aRop, uint32_t aP, uint32_t aS, uint32_t aD)
+{
+    uint32_t r = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        if (aRop & (1u << i)) {
+            r |= ((i & 4) ? aP : ~aP) & ((i & 2) ? aS : ~aS) & ((i & 1) ? aD : ~aD);
+        }
+    }
+    return r;
+}
+// The ternary operation that does what a binary (pen) operation R2_* does.
+unsigned KwGdiRop2To3(int aRop2);
+// Fills [aX0, aX1) of row aY (surface coordinates) with the pattern by the ternary operation, inside the clip.
+void KwGdiFillSpan(CKwGdiBitmap& aTarget, const std::vector<RECT>& aClip, LONG aY, LONG aX0, LONG aX1,
+                   const CKwGdiPattern& aPattern, unsigned aRop);
+// Rectangles of the surface filled by the pattern, inside the clip.
+void KwGdiFillRects(CKwGdiBitmap& aTarget, const std::vector<RECT>& aClip, const std::vector<RECT>& aRects,
+                    const CKwGdiPattern& aPattern, unsigned aRop);
+// The mask of the bits a value uses in a store (1 for 1 bit, 0xFF for 8 bits, 0xFFFFFF above).
+inline uint32_t KwGdiValueMask(const CKwGdiBitmap& aBitmap)
+{
+    return aBitmap.m_Bpp >= 24 ? 0xFFFFFFu : ((1u << aBitmap.m_Bpp) - 1u);
+}
+RECT KwGdiIntersect(const RECT& aA, const RECT& aB);
+inline bool KwGdiEmpty(const RECT& aRect)
+{
+    return aRect.right <= aRect.left || aRect.bottom <= aRect.top;
+}

@@ -1,0 +1,221 @@
+// Block transfers: the ternary operations, the conversions between monochrome and colour, stretching.
+#include <gtest/gtest.h>
+
+#include "KwGdiBlit.h"
+#include "KwGdiTestSurface.h"
+
+namespace {
+
+// The operation's result by its definition: bit i of the index is set where (P, S, D) = (i>>2, i>>1, i) & 1.
+uint32_t ByDefinition(unsigned aRop, uint32_t aP, uint32_t aS, uint32_t aD, int aBits)
+{
+    uint32_t r = 0;
+    for (int b = 0; b < aBits; ++b) {
+        unsigned i = (((aP >> b) & 1) << 2) | (((aS >> b) & 1) << 1) | ((aD >> b) & 1);
+        r |= ((aRop >> i) & 1u) << b;
+    }
+    return r;
+}
+
+DWORD Rop(unsigned aIndex)
+{
+    return static_cast<DWORD>(aIndex) << 16;
+}
+
+} // namespace
+
+TEST(KwGdiBlitTest, NamedOperationsDoWhatTheirNamesSay)
+{
+    const COLORREF p = RGB(0xF0, 0xCC, 0xAA);
+    const COLORREF s = RGB(0x3C, 0x0F, 0x55);
+    const COLORREF d = RGB(0x96, 0x69, 0xF3);
+    auto r = [](COLORREF aColor) { return aColor & 0xFFFFFFu; };
+    struct Case
+    {
+        const char* name;
+        DWORD rop;
+        COLORREF expect;
+    } cases[] = {
+        {"SRCCOPY", SRCCOPY, s},         {"SRCAND", SRCAND, s & d},         {"SRCPAINT", SRCPAINT, s | d},
+        {"SRCINVERT", SRCINVERT, s ^ d}, {"DSna", 0x00220326u, d & r(~s)},  {"PATINVERT", PATINVERT, p ^ d},
+        {"PATCOPY", PATCOPY, p},         {"NOTSRCCOPY", NOTSRCCOPY, r(~s)}, {"DSTINVERT", DSTINVERT, r(~d)},
+        {"MERGECOPY", MERGECOPY, p & s}, {"BLACKNESS", BLACKNESS, 0},       {"WHITENESS", WHITENESS, 0xFFFFFF},
+    };
+    for (const Case& c : cases) {
+        CKwTestSurface src(1, 1);
+        CKwTestSurface dst(1, 1);
+        src.Fill(s);
+        dst.Fill(d);
+        HBRUSH brush = CreateSolidBrush(p);
+        SelectObject(dst.Dc(), brush);
+        ASSERT_TRUE(BitBlt(dst.Dc(), 0, 0, 1, 1, src.Dc(), 0, 0, c.rop)) << c.name;
+        EXPECT_EQ(GetPixel(dst.Dc(), 0, 0), c.expect) << c.name;
+        SelectObject(dst.Dc(), GetStockObject(WHITE_BRUSH));
+        DeleteObject(brush);
+    }
+}
+
+TEST(KwGdiBlitTest, AllTernaryOperationsOnColourAndMonochromeBitmaps)
+{
+    // Colour: every operation over one pixel holding all eight (P, S, D) bit combinations in its channels.
+    const COLORREF p = RGB(0xF0, 0x0F, 0xCC);
+    const COLORREF s = RGB(0xCC, 0x33, 0xAA);
+    const COLORREF d = RGB(0xAA, 0x55, 0xF0);
+    CKwTestSurface src(1, 1);
+    src.Fill(s);
+    CKwTestSurface dst(1, 1);
+    HBRUSH brush = CreateSolidBrush(p);
+    SelectObject(dst.Dc(), brush);
+    // Monochrome: a 4x2 destination with every (S, D) pair, twice, under a pattern of 0 and 1 rows.
+    HDC monoDst = CreateCompatibleDC(nullptr);
+    HDC monoSrc = CreateCompatibleDC(nullptr);
+    // Rows padded to 16 bits, the left pixel in the top bit of the first byte.
+    const BYTE srcRows[4] = {0x50, 0, 0x50, 0}; // 0 1 0 1
+    const BYTE patRows[16] = {0x00, 0, 0xFF, 0, 0x00, 0, 0xFF, 0, 0x00, 0, 0xFF, 0, 0x00, 0, 0xFF, 0};
+    HBITMAP sb = CreateBitmap(4, 2, 1, 1, srcRows);
+    HBITMAP db = CreateBitmap(4, 2, 1, 1, nullptr);
+    HBITMAP pb = CreateBitmap(8, 8, 1, 1, patRows);
+    HBRUSH monoBrush = CreatePatternBrush(pb);
+    SelectObject(monoSrc, sb);
+    SelectObject(monoDst, db);
+    SelectObject(monoDst, monoBrush);
+    const BYTE dstRows[2] = {0x30, 0x30}; // 0 0 1 1
+    for (unsigned rop = 0; rop < 256; ++rop) {
+        dst.Fill(d);
+        ASSERT_TRUE(BitBlt(dst.Dc(), 0, 0, 1, 1, src.Dc(), 0, 0, Rop(rop)));
+        COLORREF got = GetPixel(dst.Dc(), 0, 0);
+        ASSERT_EQ(got, ByDefinition(rop, p, s, d, 24)) << "colour operation " << rop;
+
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                SetPixel(monoDst, x, y, ((dstRows[y] >> (7 - x)) & 1) ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        ASSERT_TRUE(BitBlt(monoDst, 0, 0, 4, 2, monoSrc, 0, 0, Rop(rop)));
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) {
+                uint32_t pv = (patRows[y * 2] >> (7 - x)) & 1;
+                uint32_t sv = (srcRows[y * 2] >> (7 - x)) & 1;
+                uint32_t dv = (dstRows[y] >> (7 - x)) & 1;
+                COLORREF want = ByDefinition(rop, pv, sv, dv, 1) ? RGB(255, 255, 255) : RGB(0, 0, 0);
+                ASSERT_EQ(GetPixel(monoDst, x, y), want) << "monochrome operation " << rop << " at " << x << "," << y;
+            }
+    }
+    DeleteDC(monoDst);
+    DeleteDC(monoSrc);
+    DeleteObject(sb);
+    DeleteObject(db);
+    DeleteObject(pb);
+    DeleteObject(monoBrush);
+    SelectObject(dst.Dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(brush);
+}
+
+TEST(KwGdiBlitTest, ColourToMonochromeUsesTheSourceBackgroundColour)
+{
+    CKwTestSurface colour(3, 1);
+    SetPixel(colour.Dc(), 0, 0, RGB(255, 0, 255));
+    SetPixel(colour.Dc(), 1, 0, RGB(10, 20, 30));
+    SetPixel(colour.Dc(), 2, 0, RGB(255, 255, 255));
+    SetBkColor(colour.Dc(), RGB(255, 0, 255));
+    HDC mono = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateBitmap(3, 1, 1, 1, nullptr);
+    SelectObject(mono, mask);
+    BitBlt(mono, 0, 0, 3, 1, colour.Dc(), 0, 0, SRCCOPY);
+    // The background colour becomes 1 (white), every other colour 0, white included.
+    EXPECT_EQ(GetPixel(mono, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(mono, 1, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(mono, 2, 0), RGB(0, 0, 0));
+    DeleteDC(mono);
+    DeleteObject(mask);
+}
+
+TEST(KwGdiBlitTest, MonochromeToColourUsesTheDestinationColours)
+{
+    const BYTE rows[2] = {0x40, 0}; // 0 1
+    HBITMAP bits = CreateBitmap(2, 1, 1, 1, rows);
+    HDC mono = CreateCompatibleDC(nullptr);
+    SelectObject(mono, bits);
+    CKwTestSurface dst(2, 1);
+    SetTextColor(dst.Dc(), RGB(200, 0, 0));
+    SetBkColor(dst.Dc(), RGB(0, 0, 200));
+    BitBlt(dst.Dc(), 0, 0, 2, 1, mono, 0, 0, SRCCOPY);
+    EXPECT_EQ(GetPixel(dst.Dc(), 0, 0), RGB(200, 0, 0)) << "0 bits take the text colour";
+    EXPECT_EQ(GetPixel(dst.Dc(), 1, 0), RGB(0, 0, 200)) << "1 bits take the background colour";
+    DeleteDC(mono);
+    DeleteObject(bits);
+}
+
+TEST(KwGdiBlitTest, TransparentBitmapByMaskAndInvertedMask)
+{
+    // The classic masked draw: mask by the key colour, AND the mask, blank the key in the image, OR it in.
+    CKwTestSurface image(3, 1);
+    SetPixel(image.Dc(), 0, 0, RGB(255, 0, 255));
+    SetPixel(image.Dc(), 1, 0, RGB(0, 128, 0));
+    SetPixel(image.Dc(), 2, 0, RGB(255, 0, 255));
+    CKwTestSurface screen(3, 1);
+    screen.Fill(RGB(50, 60, 70));
+    HDC maskDc = CreateCompatibleDC(nullptr);
+    HBITMAP mask = CreateBitmap(3, 1, 1, 1, nullptr);
+    SelectObject(maskDc, mask);
+    SetBkColor(image.Dc(), RGB(255, 0, 255));
+    BitBlt(maskDc, 0, 0, 3, 1, image.Dc(), 0, 0, SRCCOPY);
+    SetBkColor(screen.Dc(), RGB(255, 255, 255));
+    SetTextColor(screen.Dc(), RGB(0, 0, 0));
+    BitBlt(screen.Dc(), 0, 0, 3, 1, maskDc, 0, 0, SRCAND);
+    SetBkColor(image.Dc(), RGB(255, 255, 255));
+    SetTextColor(image.Dc(), RGB(0, 0, 0));
+    BitBlt(image.Dc(), 0, 0, 3, 1, maskDc, 0, 0, 0x00220326u); // DSna
+    BitBlt(screen.Dc(), 0, 0, 3, 1, image.Dc(), 0, 0, SRCPAINT);
+    EXPECT_EQ(GetPixel(screen.Dc(), 0, 0), RGB(50, 60, 70));
+    EXPECT_EQ(GetPixel(screen.Dc(), 1, 0), RGB(0, 128, 0));
+    EXPECT_EQ(GetPixel(screen.Dc(), 2, 0), RGB(50, 60, 70));
+    DeleteDC(maskDc);
+    DeleteObject(mask);
+}
+
+TEST(KwGdiBlitTest, StretchModesAndMirroring)
+{
+    // Source row: black white black white; shrunk to two pixels each output covers one black and one white.
+    CKwTestSurface src(4, 1);
+    SetPixel(src.Dc(), 0, 0, RGB(0, 0, 0));
+    SetPixel(src.Dc(), 2, 0, RGB(0, 0, 0));
+    struct Case
+    {
+        int mode;
+        COLORREF expect;
+    } cases[] = {
+        {BLACKONWHITE, RGB(0, 0, 0)},
+        {WHITEONBLACK, RGB(255, 255, 255)},
+        {COLORONCOLOR, RGB(255, 255, 255)},
+        {HALFTONE, RGB(128, 128, 128)},
+    };
+    for (const Case& c : cases) {
+        CKwTestSurface dst(2, 1);
+        SetStretchBltMode(dst.Dc(), c.mode);
+        StretchBlt(dst.Dc(), 0, 0, 2, 1, src.Dc(), 0, 0, 4, 1, SRCCOPY);
+        EXPECT_EQ(GetPixel(dst.Dc(), 0, 0), c.expect) << c.mode;
+    }
+    // Doubling repeats every pixel; a negative width mirrors.
+    CKwTestSurface big(8, 1);
+    StretchBlt(big.Dc(), 0, 0, 8, 1, src.Dc(), 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(big.Art(), (KwArt{"##..##.."}));
+    StretchBlt(big.Dc(), 7, 0, -8, 1, src.Dc(), 0, 0, 4, 1, SRCCOPY);
+    EXPECT_EQ(big.Art(), (KwArt{"..##..##"}));
+}
+
+TEST(KwGdiBlitTest, OverlappingCopyWithinOneSurfaceMovesTheWholeBlock)
+{
+    CKwTestSurface s(5, 1);
+    SetPixel(s.Dc(), 0, 0, RGB(0, 0, 0));
+    SetPixel(s.Dc(), 1, 0, RGB(0, 0, 0));
+    BitBlt(s.Dc(), 1, 0, 4, 1, s.Dc(), 0, 0, SRCCOPY);
+    EXPECT_EQ(s.Art(), (KwArt{"###.."}));
+}
+
+TEST(KwGdiBlitTest, PatBltRefusesOperationsThatReadASource)
+{
+    CKwTestSurface s(2, 1);
+    EXPECT_FALSE(PatBlt(s.Dc(), 0, 0, 2, 1, SRCCOPY));
+    EXPECT_TRUE(PatBlt(s.Dc(), 0, 0, 1, 1, DSTINVERT));
+    EXPECT_EQ(s.Art(), (KwArt{"#."}));
+    EXPECT_FALSE(BitBlt(s.Dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+}

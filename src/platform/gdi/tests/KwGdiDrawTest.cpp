@@ -1,0 +1,216 @@
+// Pixels of the drawing calls on small surfaces.
+#include <gtest/gtest.h>
+
+#include "KwGdiRegions.h"
+#include "KwGdiTestSurface.h"
+#include "KwTestGolden.h"
+
+TEST(KwGdiDrawTest, FillAndFrameCoverTheRectangleWithoutItsRightAndBottomEdges)
+{
+    CKwTestSurface s(6, 5);
+    RECT fill{1, 1, 4, 3};
+    FillRect(s.Dc(), &fill, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(s.Art(), (KwArt{"......", ".###..", ".###..", "......", "......"}));
+    s.Fill(RGB(255, 255, 255));
+    RECT frame{0, 0, 5, 5};
+    FrameRect(s.Dc(), &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(s.Art(), (KwArt{"#####.", "#...#.", "#...#.", "#...#.", "#####."}));
+}
+
+TEST(KwGdiDrawTest, LinesLeaveOutTheirEndPoint)
+{
+    struct Case
+    {
+        POINT from, to;
+        KwArt art;
+    } cases[] = {
+        {{0, 0}, {4, 0}, {"####.", ".....", ".....", ".....", "....."}},
+        {{4, 4}, {0, 4}, {".....", ".....", ".....", ".....", ".####"}},
+        {{0, 0}, {4, 4}, {"#....", ".#...", "..#..", "...#.", "....."}},
+        {{1, 0}, {1, 3}, {".#...", ".#...", ".#...", ".....", "....."}},
+        {{2, 2}, {2, 2}, {".....", ".....", ".....", ".....", "....."}},
+    };
+    for (const Case& c : cases) {
+        CKwTestSurface s(5, 5);
+        MoveToEx(s.Dc(), c.from.x, c.from.y, nullptr);
+        LineTo(s.Dc(), c.to.x, c.to.y);
+        EXPECT_EQ(s.Art(), c.art) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y;
+        POINT pos{};
+        GetCurrentPositionEx(s.Dc(), &pos);
+        EXPECT_EQ(pos.x, c.to.x);
+    }
+}
+
+TEST(KwGdiDrawTest, RectangleDrawsThePenOutlineAndTheBrushInside)
+{
+    CKwTestSurface s(6, 5);
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    SelectObject(s.Dc(), grey);
+    Rectangle(s.Dc(), 0, 0, 5, 4);
+    std::map<COLORREF, char> legend{{RGB(128, 128, 128), 'g'}};
+    EXPECT_EQ(s.Art(legend), (KwArt{"#####.", "#ggg#.", "#ggg#.", "#####.", "......"}));
+    // Without a pen the system fills one pixel less to the right and the bottom.
+    s.Fill(RGB(255, 255, 255));
+    SelectObject(s.Dc(), GetStockObject(NULL_PEN));
+    Rectangle(s.Dc(), 0, 0, 5, 4);
+    EXPECT_EQ(s.Art(legend), (KwArt{"gggg..", "gggg..", "gggg..", "......", "......"}));
+    SelectObject(s.Dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(grey);
+}
+
+TEST(KwGdiDrawTest, PolygonFillModesDifferInTheStarsMiddle)
+{
+    // A five-pointed star drawn as one self-crossing outline: the middle is inside by winding, outside by
+    // alternation; the points are inside in both.
+    const POINT star[] = {{10, 0}, {16, 19}, {0, 7}, {20, 7}, {4, 19}};
+    auto draw = [&](int aMode) {
+        auto s = std::make_unique<CKwTestSurface>(21, 20);
+        SelectObject(s->Dc(), GetStockObject(NULL_PEN));
+        SelectObject(s->Dc(), GetStockObject(BLACK_BRUSH));
+        SetPolyFillMode(s->Dc(), aMode);
+        Polygon(s->Dc(), star, 5);
+        return s;
+    };
+    auto winding = draw(WINDING);
+    auto alternate = draw(ALTERNATE);
+    EXPECT_EQ(GetPixel(winding->Dc(), 10, 10), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(alternate->Dc(), 10, 10), RGB(255, 255, 255));
+    for (POINT tip : {POINT{10, 3}, POINT{3, 8}, POINT{17, 8}}) {
+        EXPECT_EQ(GetPixel(winding->Dc(), tip.x, tip.y), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(alternate->Dc(), tip.x, tip.y), RGB(0, 0, 0));
+    }
+    // The region of the same outline holds the same pixels as the fill.
+    HRGN region = CreatePolygonRgn(star, 5, WINDING);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 21; ++x)
+            ASSERT_EQ(PtInRegion(region, x, y) != FALSE, GetPixel(winding->Dc(), x, y) == RGB(0, 0, 0))
+                << x << "," << y;
+    DeleteObject(region);
+}
+
+TEST(KwGdiDrawTest, PatternBrushTakesTheDcColoursForItsBitsAndFollowsTheBrushOrigin)
+{
+    // 8x8 monochrome checker: 0 bits paint the text colour, 1 bits the background colour.
+    const BYTE rows[16] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};
+    HBITMAP pattern = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH brush = CreatePatternBrush(pattern);
+    CKwTestSurface s(4, 2);
+    SetTextColor(s.Dc(), RGB(255, 0, 0));
+    SetBkColor(s.Dc(), RGB(0, 0, 255));
+    RECT all{0, 0, 4, 2};
+    FillRect(s.Dc(), &all, brush);
+    std::map<COLORREF, char> legend{{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}};
+    EXPECT_EQ(s.Art(legend), (KwArt{"brbr", "rbrb"}));
+    SetBrushOrgEx(s.Dc(), 1, 0, nullptr);
+    FillRect(s.Dc(), &all, brush);
+    EXPECT_EQ(s.Art(legend), (KwArt{"rbrb", "brbr"}));
+    DeleteObject(brush);
+    DeleteObject(pattern);
+}
+
+TEST(KwGdiDrawTest, FocusRectangleInvertsEveryOtherEdgePixelAndUndoesItself)
+{
+    CKwTestSurface s(6, 4);
+    RECT r{0, 0, 6, 4};
+    DrawFocusRect(s.Dc(), &r);
+    EXPECT_EQ(s.Art(), (KwArt{"#.#.#.", ".....#", "#.....", ".#.#.#"}));
+    DrawFocusRect(s.Dc(), &r);
+    EXPECT_EQ(s.Art(), (KwArt{"......", "......", "......", "......"}));
+}
+
+TEST(KwGdiDrawTest, ClippingKeepsDrawingInsideAndSaveRestoreBringsTheOldClipBack)
+{
+    CKwTestSurface s(6, 3);
+    int saved = SaveDC(s.Dc());
+    ExcludeClipRect(s.Dc(), 2, 0, 4, 3);
+    RECT all{0, 0, 6, 3};
+    FillRect(s.Dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(s.Art(), (KwArt{"##..##", "##..##", "##..##"}));
+    RECT box{};
+    EXPECT_EQ(GetClipBox(s.Dc(), &box), COMPLEXREGION);
+    EXPECT_EQ(box.right, 6);
+    SetTextColor(s.Dc(), RGB(1, 2, 3));
+    ASSERT_TRUE(RestoreDC(s.Dc(), saved));
+    EXPECT_EQ(GetTextColor(s.Dc()), RGB(0, 0, 0));
+    FillRect(s.Dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(s.Art(), (KwArt{"######", "######", "######"}));
+    // A clip region is in device units: the viewport origin moves drawing, not the clip.
+    s.Fill(RGB(255, 255, 255));
+    HRGN left = CreateRectRgn(0, 0, 3, 3);
+    SelectClipRgn(s.Dc(), left);
+    SetViewportOrgEx(s.Dc(), 2, 0, nullptr);
+    FillRect(s.Dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(s.Art(), (KwArt{"..#...", "..#...", "..#..."}));
+    DeleteObject(left);
+    EXPECT_FALSE(RestoreDC(s.Dc(), 1)) << "the save stack is empty again";
+}
+
+TEST(KwGdiDrawTest, SystemColourIndexBrushesPaintTheSystemColour)
+{
+    CKwTestSurface s(2, 1);
+    RECT r{0, 0, 2, 1};
+    // COLOR_BTNFACE + 1, as a window class gives its background.
+    FillRect(s.Dc(), &r, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1)));
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 0), RGB(212, 208, 200));
+}
+
+TEST(KwGdiDrawTest, DeletingSelectedObjectsFollowsTheSystemRules)
+{
+    CKwTestSurface s(2, 2);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(s.Dc(), pen);
+    EXPECT_EQ(old, GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(DeleteObject(pen)) << "a selected pen is deleted once its DC lets it go";
+    MoveToEx(s.Dc(), 0, 0, nullptr);
+    LineTo(s.Dc(), 2, 0);
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 0), RGB(255, 0, 0));
+    SelectObject(s.Dc(), old);
+    EXPECT_EQ(GetObjectType(pen), 0u);
+    EXPECT_FALSE(DeleteObject(s.Bitmap())) << "a selected bitmap stays";
+    EXPECT_TRUE(DeleteObject(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(GetObjectType(GetStockObject(BLACK_BRUSH)), static_cast<DWORD>(OBJ_BRUSH));
+    HDC other = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SelectObject(other, s.Bitmap()), nullptr) << "a bitmap is in one DC at a time";
+    DeleteDC(other);
+}
+
+TEST(KwGdiDrawTest, AnisotropicMappingScalesCoordinates)
+{
+    CKwTestSurface s(8, 4);
+    SetMapMode(s.Dc(), MM_ANISOTROPIC);
+    SetWindowExtEx(s.Dc(), 4, 2, nullptr);
+    SetViewportExtEx(s.Dc(), 8, 4, nullptr);
+    RECT r{1, 0, 3, 1};
+    FillRect(s.Dc(), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(s.Art(), (KwArt{"..####..", "..####..", "........", "........"}));
+    POINT p{4, 2};
+    DPtoLP(s.Dc(), &p, 1);
+    EXPECT_EQ(p.x, 2);
+    EXPECT_EQ(p.y, 1);
+}
+
+TEST(KwGdiDrawTest, ASceneMatchesItsGoldenPicture)
+{
+    CKwTestSurface s(48, 32);
+    RECT back{0, 0, 48, 32};
+    FillRect(s.Dc(), &back, reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(15 + 1)));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 192));
+    HPEN red = CreatePen(PS_SOLID, 2, RGB(200, 0, 0));
+    SelectObject(s.Dc(), blue);
+    SelectObject(s.Dc(), red);
+    Rectangle(s.Dc(), 4, 4, 24, 20);
+    SelectObject(s.Dc(), GetStockObject(BLACK_PEN));
+    HBRUSH hatch = CreateHatchBrush(HS_DIAGCROSS, RGB(0, 128, 0));
+    SelectObject(s.Dc(), hatch);
+    const POINT arrow[] = {{28, 6}, {44, 14}, {28, 22}};
+    Polygon(s.Dc(), arrow, 3);
+    MoveToEx(s.Dc(), 2, 28, nullptr);
+    LineTo(s.Dc(), 46, 24);
+    RECT focus{4, 22, 24, 30};
+    DrawFocusRect(s.Dc(), &focus);
+    SelectObject(s.Dc(), GetStockObject(WHITE_BRUSH));
+    DeleteObject(blue);
+    DeleteObject(red);
+    DeleteObject(hatch);
+    EXPECT_TRUE(KwTestMatchesGolden(KW_GDI_TEST_SOURCE_DIR "/golden/scene.png", s.Bitmap()));
+}

@@ -1,0 +1,109 @@
+// Region arithmetic, region records and their refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
+
+namespace {
+
+// Pixels of a region inside a small box as text rows.
+std::vector<std::string> Pixels(HRGN aRegion, int aWidth, int aHeight)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < aHeight; ++y) {
+        std::string row;
+        for (int x = 0; x < aWidth; ++x)
+            row += PtInRegion(aRegion, x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(KwGdiRegionsTest, CombinationsOfTwoOverlappingRectangles)
+{
+    struct Case
+    {
+        int mode;
+        int complexity;
+        std::vector<std::string> pixels;
+    } cases[] = {
+        {RGN_AND, SIMPLEREGION, {"......", "..#...", "......"}},
+        {RGN_OR, COMPLEXREGION, {"###...", "####..", "..##.."}},
+        {RGN_XOR, COMPLEXREGION, {"###...", "##.#..", "..##.."}},
+        {RGN_DIFF, COMPLEXREGION, {"###...", "##....", "......"}},
+        {RGN_COPY, SIMPLEREGION, {"###...", "###...", "......"}},
+    };
+    HRGN a = CreateRectRgn(0, 0, 3, 2);
+    HRGN b = CreateRectRgn(2, 1, 4, 3);
+    for (const Case& c : cases) {
+        HRGN out = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(CombineRgn(out, a, b, c.mode), c.complexity) << c.mode;
+        EXPECT_EQ(Pixels(out, 6, 3), c.pixels) << c.mode;
+        DeleteObject(out);
+    }
+    HRGN out = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(out, a, a, RGN_DIFF), NULLREGION);
+    EXPECT_EQ(CombineRgn(out, a, b, 99), ERROR);
+    DeleteObject(out);
+    DeleteObject(a);
+    DeleteObject(b);
+}
+
+TEST(KwGdiRegionsTest, RegionDataRoundTripsAndDamagedRecordsAreRefused)
+{
+    HRGN a = CreateRectRgn(0, 0, 4, 4);
+    HRGN hole = CreateRectRgn(1, 1, 3, 3);
+    CombineRgn(a, a, hole, RGN_DIFF);
+    DWORD size = GetRegionData(a, 0, nullptr);
+    ASSERT_EQ(size, sizeof(RGNDATAHEADER) + 4 * sizeof(RECT)) << "a ring is four bands' rectangles";
+    std::vector<BYTE> data(size);
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    ASSERT_EQ(GetRegionData(a, size, rd), size);
+    EXPECT_EQ(rd->rdh.rcBound.right, 4);
+    HRGN copy = ExtCreateRegion(nullptr, size, rd);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(EqualRgn(a, copy));
+    // A count larger than the rectangles the record holds.
+    rd->rdh.nCount = 1000;
+    EXPECT_EQ(ExtCreateRegion(nullptr, size, rd), nullptr);
+    rd->rdh.nCount = 4;
+    rd->rdh.iType = 7;
+    EXPECT_EQ(ExtCreateRegion(nullptr, size, rd), nullptr);
+    EXPECT_EQ(ExtCreateRegion(nullptr, 4, rd), nullptr);
+    DeleteObject(a);
+    DeleteObject(hole);
+    DeleteObject(copy);
+}
+
+TEST(KwGdiRegionsTest, OverlappingRectanglesOfARecordMerge)
+{
+    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    rd->rdh = RGNDATAHEADER{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 0, RECT{0, 0, 0, 0}};
+    const RECT rects[2] = {{0, 0, 3, 3}, {1, 1, 4, 4}};
+    std::memcpy(data.data() + sizeof(RGNDATAHEADER), rects, sizeof(rects));
+    HRGN r = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Pixels(r, 4, 4), (std::vector<std::string>{"###.", "####", "####", ".###"}));
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(r, &box), COMPLEXREGION);
+    EXPECT_EQ(box.bottom, 4);
+    EXPECT_EQ(OffsetRgn(r, 10, 0), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(r, 10, 0));
+    DeleteObject(r);
+}
+
+TEST(KwGdiRegionsTest, PolygonRegionKeepsPixelsWhoseCentresAreInside)
+{
+    // A right triangle whose slope crosses each row's centre line at a whole x: the pixels left of it are in.
+    const POINT tri[] = {{0, 0}, {8, 4}, {0, 4}};
+    HRGN r = CreatePolygonRgn(tri, 3, ALTERNATE);
+    EXPECT_EQ(Pixels(r, 8, 5), (std::vector<std::string>{"#.......", "###.....", "#####...", "#######.", "........"}));
+    DeleteObject(r);
+    EXPECT_EQ(CreatePolygonRgn(tri, 1, ALTERNATE), nullptr);
+    EXPECT_EQ(CreatePolygonRgn(tri, 3, 7), nullptr);
+}
