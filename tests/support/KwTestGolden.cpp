@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "KwGdiPng.h"
+#include "KwTestChild.h"
+#include "KwTestTool.h"
 
 std::string KwTestPictureDir()
 {
@@ -34,6 +36,13 @@ std::string KwTestPictureDir()
         KwGdiWritePng(actualPath, aWidth, aHeight, aPixels.data(), static_cast<size_t>(aWidth) * 4);
         return ::testing::AssertionFailure()
                << "no readable golden picture " << aGolden << "; the actual one is " << actualPath;
+    }
+    if (KwTestUseTool("pngcheck")) {
+        // A golden picture is a file people open: it must be a clean PNG.
+        CKwTestProcess check;
+        if (!check.Start({"pngcheck", "-q", aGolden}, CKwTestProcess::INHERIT_ERROR) || !check.Wait(30000) ||
+            check.ExitCode() != 0)
+            return ::testing::AssertionFailure() << "pngcheck refuses " << aGolden;
     }
     if (gw != aWidth || gh != aHeight) {
         KwGdiWritePng(actualPath, aWidth, aHeight, aPixels.data(), static_cast<size_t>(aWidth) * 4);

@@ -154,6 +154,8 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
         convert = std::make_unique<CKwConvert>(*aSrc, aSrcBk, *target, aDst.m_State);
     bool plainCopy = needSource && aRop == 0xCC && convert->Identity() && aSrc->m_Bpp == target->m_Bpp && w == sw &&
                      h == sh && !mirrorX && !mirrorY && target->m_Bpp == 32;
+    bool fast32 = needSource && !plainCopy && convert->Identity() && aSrc->m_Bpp == 32 && target->m_Bpp == 32 &&
+                  pattern.m_Solid && pattern.m_Holes.empty() && sw <= w && sh <= h;
     for (const RECT& c : clip) {
         RECT r = KwGdiIntersect(c, RECT{x0, y0, x0 + w, y0 + h});
         if (KwGdiEmpty(r))
@@ -172,6 +174,19 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                                 reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy))) +
                                     (sxa + (a - r.left)),
                                 static_cast<size_t>(b - a) * 4);
+                continue;
+            }
+            if (fast32) {
+                // Both stores 32 bits, one source pixel per destination pixel: straight over the rows.
+                const uint32_t* srow = reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy)));
+                uint32_t* drow = reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y)));
+                uint32_t p = pattern.m_Value;
+                for (LONG x = r.left; x < r.right; ++x) {
+                    LONG sx = ax.m_First[x - x0];
+                    if (sx < 0 || sx >= aSrc->m_Width)
+                        continue;
+                    drow[x] = Apply(aRop, p, srow[sx] & 0x00FFFFFFu, drow[x]) & 0x00FFFFFFu;
+                }
                 continue;
             }
             for (LONG x = r.left; x < r.right; ++x) {

@@ -232,17 +232,11 @@ HBITMAP KwPlatformReadBmp(const BYTE* aData, size_t aSize)
 
 HBITMAP KwPlatformLoadBmpFile(const char* aPath)
 {
-    FILE* file = aPath ? std::fopen(aPath, "rb") : nullptr;
-    if (file == nullptr) {
+    std::vector<BYTE> bytes;
+    if (aPath == nullptr || !KwGdiReadFile(aPath, bytes)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    std::vector<BYTE> bytes;
-    BYTE buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
     return KwPlatformReadBmp(bytes.data(), bytes.size());
 }
 

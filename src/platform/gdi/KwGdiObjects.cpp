@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -201,6 +202,20 @@ void KwGdiNote(const std::string& aText)
     std::string line = "drawing layer: " + aText + "\n";
     ssize_t ignored = ::write(2, line.data(), line.size());
     (void)ignored;
+}
+
+bool KwGdiReadFile(const std::string& aPath, std::vector<BYTE>& aBytes)
+{
+    FILE* file = std::fopen(aPath.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    aBytes.clear();
+    BYTE buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        aBytes.insert(aBytes.end(), buffer, buffer + n);
+    std::fclose(file);
+    return true;
 }
 
 COLORREF KwGdiSysColor(int aIndex)

@@ -135,16 +135,8 @@ bool KwGdiReadPngMemory(const BYTE* aMemory, size_t aSize, int& aWidth, int& aHe
 
 bool KwGdiReadPng(const std::string& aPath, int& aWidth, int& aHeight, std::vector<uint32_t>& aPixels)
 {
-    FILE* file = std::fopen(aPath.c_str(), "rb");
-    if (file == nullptr)
-        return false;
     std::vector<BYTE> bytes;
-    BYTE buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    std::fclose(file);
-    return KwGdiReadPngMemory(bytes.data(), bytes.size(), aWidth, aHeight, aPixels);
+    return KwGdiReadFile(aPath, bytes) && KwGdiReadPngMemory(bytes.data(), bytes.size(), aWidth, aHeight, aPixels);
 }
 
 bool KwGdiCapture(HGDIOBJ aObject, int& aWidth, int& aHeight, std::vector<uint32_t>& aPixels)

@@ -59,3 +59,9 @@ bool KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
                      INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam, INT_PTR* aResult);
 bool KwUserEndDialog(HWND aDialog, INT_PTR aResult);
 HWND KwUserGetDlgItem(HWND aDialog, int aItem);
+
+// Painting (KwUserPaint.cpp): a shown, moved or sized window paints again with its frame and children; a gone
+// window's update region and surface go; DefWindowProc's WM_PAINT, WM_ERASEBKGND and WM_NCPAINT.
+void KwUserInvalidateAll(HWND aWindow);
+void KwUserPaintForget(HWND aWindow);
+LRESULT KwUserDefaultPaint(HWND aWindow, UINT aMessage, WPARAM aWParam);

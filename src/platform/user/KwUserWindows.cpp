@@ -479,6 +479,7 @@ void FreeWindow(HWND aWindow)
     if (region != 0 && deleter != nullptr) {
         deleter(reinterpret_cast<HRGN>(region));
     }
+    KwUserPaintForget(aWindow);
     KwPlatformWindowRemove(aWindow);
 }
 
@@ -678,8 +679,9 @@ LRESULT LayerDefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
         DestroyWindow(aWindow);
         return 0;
     case WM_PAINT:
-        KwPlatformValidateWindow(aWindow);
-        return 0;
+    case WM_ERASEBKGND:
+    case WM_NCPAINT:
+        return KwUserDefaultPaint(aWindow, aMessage, aWParam);
     case WM_WINDOWPOSCHANGING: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(aLParam);
         DWORD style;
@@ -884,9 +886,7 @@ bool ApplyPos(HWND aWindow, WINDOWPOS* aPos)
 
 void Invalidate(HWND aWindow)
 {
-    if (IsWindowVisible(aWindow)) {
-        KwPlatformInvalidateWindow(aWindow);
-    }
+    KwUserInvalidateAll(aWindow);
 }
 
 BOOL LayerShowWindow(HWND aWindow, int aCommand)
@@ -1463,7 +1463,7 @@ HWND SetParent(HWND aWindow, HWND aParent)
         visible = KwUserReallyVisibleLocked(*wnd);
     }
     if (visible) {
-        KwPlatformInvalidateWindow(aWindow);
+        KwUserInvalidateAll(aWindow);
     }
     return old != nullptr ? old : GetDesktopWindow();
 }

@@ -163,6 +163,8 @@ void KwGdiForget(CKwGdiObject& aObject); // drops the handle (lock held)
 std::shared_ptr<CKwGdiDc> KwGdiFindDc(HDC aDc); // sets ERROR_INVALID_HANDLE when not a DC
 std::shared_ptr<CKwGdiBitmap> KwGdiStockBitmap(); // the 1x1 monochrome bitmap of a new memory DC
 void KwGdiNote(const std::string& aText); // a line on standard error
+// The whole file; false when it cannot be opened.
+bool KwGdiReadFile(const std::string& aPath, std::vector<BYTE>& aBytes);
 
 // A new store with its colour table (greys 0..255 for 8 bits, black and white for 1 bit); null when the size is
 // not one the layer takes.
@@ -208,16 +210,19 @@ struct CKwGdiPattern
 CKwGdiPattern KwGdiBrushPattern(const CKwGdiDc& aDc, const CKwGdiBrush* aBrush);
 CKwGdiPattern KwGdiSolidPattern(const CKwGdiBitmap& aTarget, COLORREF aColor);
 
-// The ternary raster operation aRop (0..255) over pattern, source and destination bits.
+// The ternary raster operation aRop (0..255) over pattern, source and destination bits: the sum of its minterms,
+// or the complement of the sum of the missing ones when that is shorter.
 inline uint32_t KwGdiRop3(unsigned aRop, uint32_t aP, uint32_t aS, uint32_t aD)
 {
+    bool invert = __builtin_popcount(aRop & 0xFFu) > 4;
+    unsigned bits = (invert ? ~aRop : aRop) & 0xFFu;
     uint32_t r = 0;
-    for (unsigned i = 0; i < 8; ++i) {
-        if (aRop & (1u << i)) {
-            r |= ((i & 4) ? aP : ~aP) & ((i & 2) ? aS : ~aS) & ((i & 1) ? aD : ~aD);
-        }
+    while (bits != 0) {
+        unsigned i = static_cast<unsigned>(__builtin_ctz(bits));
+        bits &= bits - 1;
+        r |= ((i & 4) ? aP : ~aP) & ((i & 2) ? aS : ~aS) & ((i & 1) ? aD : ~aD);
     }
-    return r;
+    return invert ? ~r : r;
 }
 // The ternary operation that does what a binary (pen) operation R2_* does.
 unsigned KwGdiRop2To3(int aRop2);

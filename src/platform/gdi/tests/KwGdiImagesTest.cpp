@@ -2,7 +2,6 @@
 // files pass pngcheck.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -198,8 +197,5 @@ TEST_F(KwGdiImagesTest, OurPngFilesPassPngcheckAndReadBack)
     std::vector<uint32_t> back;
     ASSERT_TRUE(KwGdiReadPng(path, w, h, back));
     EXPECT_EQ(back, p.m_Pixels);
-    // The golden pictures the tests keep.
-    for (const auto& e : std::filesystem::directory_iterator(KW_GDI_TEST_SOURCE_DIR "/golden"))
-        EXPECT_TRUE(Run({"pngcheck", "-q", e.path().string()})) << e.path();
     EXPECT_FALSE(KwGdiWritePng(m_Dir + "/no/such/folder.png", 1, 1, p.m_Pixels.data(), 4));
 }

@@ -1,0 +1,859 @@
+#include "KwGdiText.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "KwGdiDc.h"
+#include "KwGdiRegions.h"
+#include "KwPlatformCodePages.h"
+#include "internal/KwGdiFont.h"
+#include "internal/KwGdiInternal.h"
+
+namespace {
+
+constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation/";
+constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kCjkFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+struct CKwGlyph
+{
+    int m_Advance = 0; // pixels
+    int m_Left = 0;
+    int m_Top = 0;
+    int m_Width = 0;
+    int m_Rows = 0;
+    std::vector<BYTE> m_Coverage; // 0..255 per pixel
+};
+
+// A face opened at one size, with its metrics in pixels and its rendered glyphs.
+struct CKwRealFont
+{
+    FT_Face m_Face = nullptr;
+    FT_Face m_Cjk = nullptr; // for characters m_Face lacks
+    bool m_Bold = false; // drawn bolder than the file
+    bool m_Italic = false; // slanted by the layer
+    bool m_Mono = false;
+    std::string m_File;
+    LONG m_Ascent = 0;
+    LONG m_Descent = 0;
+    LONG m_Internal = 0;
+    LONG m_External = 0;
+    LONG m_Average = 0;
+    LONG m_Max = 0;
+    LONG m_UnderlinePos = 0; // below the baseline
+    LONG m_UnderlineThick = 1;
+    LONG m_StrikePos = 0; // above the baseline
+    std::unordered_map<uint32_t, CKwGlyph> m_Glyphs;
+};
+
+struct CKwFonts
+{
+    FT_Library m_Library = nullptr;
+    bool m_Failed = false;
+    std::map<std::string, std::unique_ptr<CKwRealFont>> m_Fonts;
+};
+
+CKwFonts& Fonts()
+{
+    static CKwFonts* fonts = new CKwFonts;
+    if (fonts->m_Library == nullptr && !fonts->m_Failed && FT_Init_FreeType(&fonts->m_Library) != 0) {
+        fonts->m_Failed = true;
+        KwGdiNote("FreeType did not start: text is not drawn");
+    }
+    return *fonts;
+}
+
+std::u16string Lower(const WCHAR* aFace)
+{
+    std::u16string s;
+    for (int i = 0; i < LF_FACESIZE && aFace[i] != 0; ++i)
+        s += (aFace[i] >= u'A' && aFace[i] <= u'Z') ? static_cast<char16_t>(aFace[i] + 32) : aFace[i];
+    return s;
+}
+
+enum class EKwFamily
+{
+    Sans,
+    Serif,
+    Mono,
+    Cjk,
+    Other
+};
+
+EKwFamily FamilyOf(const LOGFONTW& aLog)
+{
+    std::u16string f = Lower(aLog.lfFaceName);
+    static const char16_t* kSans[] = {u"arial",        u"tahoma",         u"ms sans serif", u"microsoft sans serif",
+                                      u"ms shell dlg", u"ms shell dlg 2", u"verdana"};
+    static const char16_t* kCjk[] = {u"simsun", u"nsimsun", u"simhei", u"microsoft yahei", u"mingliu", u"pmingliu",
+                                     u"宋体",   u"新宋体",  u"黑体",   u"微软雅黑",        u"细明体",  u"新细明体",
+                                     u"仿宋",   u"楷体"};
+    for (const char16_t* s : kSans)
+        if (f == s)
+            return EKwFamily::Sans;
+    if (f == u"times new roman")
+        return EKwFamily::Serif;
+    if (f == u"courier new")
+        return EKwFamily::Mono;
+    for (const char16_t* s : kCjk)
+        if (f == s)
+            return EKwFamily::Cjk;
+    switch (aLog.lfCharSet) {
+    case GB2312_CHARSET:
+    case CHINESEBIG5_CHARSET:
+    case 128: // SHIFTJIS_CHARSET
+    case 129: // HANGUL_CHARSET
+        return EKwFamily::Cjk;
+    default:
+        return EKwFamily::Other;
+    }
+}
+
+// The file of a logical font and what the layer adds to it.
+std::string FileOf(const LOGFONTW& aLog, bool& aSynthBold, bool& aSynthItalic)
+{
+    bool bold = aLog.lfWeight >= FW_SEMIBOLD;
+    bool italic = aLog.lfItalic != 0;
+    aSynthBold = false;
+    aSynthItalic = false;
+    const char* style = bold && italic ? "BoldItalic" : bold ? "Bold" : italic ? "Italic" : "Regular";
+    switch (FamilyOf(aLog)) {
+    case EKwFamily::Sans:
+        return std::string(kLiberation) + "LiberationSans-" + style + ".ttf";
+    case EKwFamily::Serif:
+        return std::string(kLiberation) + "LiberationSerif-" + style + ".ttf";
+    case EKwFamily::Mono:
+        return std::string(kLiberation) + "LiberationMono-" + style + ".ttf";
+    case EKwFamily::Cjk:
+        aSynthBold = bold;
+        aSynthItalic = italic;
+        return kCjkFile;
+    default:
+        // The core package has no slanted DejaVu Sans: the layer slants it.
+        aSynthItalic = italic;
+        return std::string(kDejaVu) + (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+    }
+}
+
+FT_Face Open(const std::string& aFile)
+{
+    FT_Face face = nullptr;
+    if (Fonts().m_Library == nullptr || FT_New_Face(Fonts().m_Library, aFile.c_str(), 0, &face) != 0) {
+        KwGdiNote("the font file " + aFile + " cannot be opened: its text is not drawn");
+        return nullptr;
+    }
+    return face;
+}
+
+// The em size in 26.6 pixels for a logical height.
+FT_F26Dot6 EmOf(FT_Face aFace, LONG aHeight)
+{
+    if (aHeight == 0)
+        aHeight = -12;
+    if (aHeight < 0)
+        return static_cast<FT_F26Dot6>(-aHeight) * 64;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(aFace, FT_SFNT_OS2));
+    double cell = os2 != nullptr ? static_cast<double>(os2->usWinAscent) + os2->usWinDescent
+                                 : static_cast<double>(aFace->ascender - aFace->descender);
+    if (cell <= 0)
+        cell = aFace->units_per_EM;
+    return static_cast<FT_F26Dot6>(std::lround(aHeight * 64.0 * aFace->units_per_EM / cell));
+}
+
+void SetSize(FT_Face aFace, FT_F26Dot6 aEm, bool aItalic)
+{
+    FT_Set_Char_Size(aFace, 0, aEm, 72, 72);
+    if (aItalic) {
+        FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000}; // about 12 degrees
+        FT_Set_Transform(aFace, &shear, nullptr);
+    } else {
+        FT_Set_Transform(aFace, nullptr, nullptr);
+    }
+}
+
+CKwRealFont* RealFont(const LOGFONTW& aLog)
+{
+    bool synthBold = false;
+    bool synthItalic = false;
+    std::string file = FileOf(aLog, synthBold, synthItalic);
+    bool mono = aLog.lfQuality == NONANTIALIASED_QUALITY;
+    std::string key = file + "|" + std::to_string(aLog.lfHeight) + "|" + (synthBold ? "b" : "") +
+                      (synthItalic ? "i" : "") + (mono ? "m" : "");
+    CKwFonts& fonts = Fonts();
+    auto it = fonts.m_Fonts.find(key);
+    if (it != fonts.m_Fonts.end())
+        return it->second.get();
+    auto font = std::make_unique<CKwRealFont>();
+    font->m_File = file;
+    font->m_Bold = synthBold;
+    font->m_Italic = synthItalic;
+    font->m_Mono = mono;
+    font->m_Face = Open(file);
+    if (font->m_Face != nullptr) {
+        FT_Face f = font->m_Face;
+        FT_F26Dot6 em = EmOf(f, aLog.lfHeight);
+        SetSize(f, em, synthItalic);
+        double scale = em / 64.0 / f->units_per_EM;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+        auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+        double winAscent = os2 ? os2->usWinAscent : f->ascender;
+        double winDescent = os2 ? os2->usWinDescent : -f->descender;
+        font->m_Ascent = std::lround(winAscent * scale);
+        font->m_Descent = std::lround(winDescent * scale);
+        font->m_Internal = font->m_Ascent + font->m_Descent - std::lround(em / 64.0);
+        if (hhea != nullptr) {
+            double gap = hhea->Line_Gap - ((winAscent + winDescent) - (hhea->Ascender - hhea->Descender));
+            font->m_External = std::max<LONG>(0, std::lround(gap * scale));
+        }
+        font->m_Average = os2 ? std::lround(os2->xAvgCharWidth * scale) : std::lround(em / 128.0);
+        font->m_Max = std::lround((f->bbox.xMax - f->bbox.xMin) * scale);
+        font->m_UnderlinePos = std::max<LONG>(1, std::lround(-f->underline_position * scale));
+        font->m_UnderlineThick = std::max<LONG>(1, std::lround(f->underline_thickness * scale));
+        font->m_StrikePos = os2 ? std::lround(os2->yStrikeoutPosition * scale) : font->m_Ascent / 3;
+        if (synthBold) {
+            ++font->m_Average;
+            ++font->m_Max;
+        }
+        if (file != kCjkFile) {
+            font->m_Cjk = Open(kCjkFile);
+            if (font->m_Cjk != nullptr)
+                SetSize(font->m_Cjk, em, synthItalic);
+        }
+    }
+    CKwRealFont* out = font.get();
+    fonts.m_Fonts.emplace(key, std::move(font));
+    return out;
+}
+
+const CKwGlyph& GlyphOf(CKwRealFont& aFont, uint32_t aCode)
+{
+    auto it = aFont.m_Glyphs.find(aCode);
+    if (it != aFont.m_Glyphs.end())
+        return it->second;
+    CKwGlyph& g = aFont.m_Glyphs[aCode];
+    FT_Face face = aFont.m_Face;
+    FT_UInt index = face ? FT_Get_Char_Index(face, aCode) : 0;
+    if (index == 0 && aFont.m_Cjk != nullptr && FT_Get_Char_Index(aFont.m_Cjk, aCode) != 0) {
+        face = aFont.m_Cjk;
+        index = FT_Get_Char_Index(face, aCode);
+    }
+    // Control characters take no room (line ends in single-line text, tabs left unexpanded).
+    if (face == nullptr || aCode < 0x20)
+        return g;
+    FT_Int32 flags = aFont.m_Mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
+    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | flags) != 0)
+        return g;
+    if (aFont.m_Bold)
+        FT_GlyphSlot_Embolden(face->glyph);
+    g.m_Advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(face->glyph, aFont.m_Mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+        return g;
+    const FT_Bitmap& b = face->glyph->bitmap;
+    g.m_Left = face->glyph->bitmap_left;
+    g.m_Top = face->glyph->bitmap_top;
+    g.m_Width = static_cast<int>(b.width);
+    g.m_Rows = static_cast<int>(b.rows);
+    g.m_Coverage.resize(static_cast<size_t>(g.m_Width) * g.m_Rows);
+    for (int y = 0; y < g.m_Rows; ++y) {
+        const BYTE* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
+        for (int x = 0; x < g.m_Width; ++x)
+            g.m_Coverage[static_cast<size_t>(y) * g.m_Width + x] =
+                b.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[x >> 3] >> (7 - (x & 7))) & 1) ? 255 : 0) : row[x];
+    }
+    return g;
+}
+
+std::vector<uint32_t> CodePoints(const WCHAR* aText, size_t aCount)
+{
+    std::vector<uint32_t> out;
+    out.reserve(aCount);
+    for (size_t i = 0; i < aCount; ++i) {
+        uint32_t c = aText[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < aCount && aText[i + 1] >= 0xDC00 && aText[i + 1] < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (aText[i + 1] - 0xDC00);
+            ++i;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::u16string FromAnsi(LPCSTR aText, int aCount)
+{
+    if (aText == nullptr)
+        return std::u16string();
+    if (aCount < 0)
+        aCount = static_cast<int>(std::strlen(aText));
+    std::u16string out(static_cast<size_t>(aCount) * 2 + 1, u'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, aText, aCount, reinterpret_cast<LPWSTR>(out.data()),
+                                static_cast<int>(out.size()));
+    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return out;
+}
+
+size_t WideLength(LPCWSTR aText)
+{
+    size_t n = 0;
+    while (aText[n] != 0)
+        ++n;
+    return n;
+}
+
+struct CKwTextDc
+{
+    std::shared_ptr<CKwGdiDc> m_Dc;
+    CKwGdiFont* m_Log = nullptr;
+    CKwRealFont* m_Font = nullptr;
+};
+
+bool OpenText(HDC aDc, CKwTextDc& aOut)
+{
+    aOut.m_Dc = KwGdiFindDc(aDc);
+    if (!aOut.m_Dc)
+        return false;
+    aOut.m_Log = static_cast<CKwGdiFont*>(aOut.m_Dc->m_State.m_Font.get());
+    aOut.m_Font = RealFont(aOut.m_Log->m_Log);
+    return true;
+}
+
+// Pixel advances of a run (with the DC's character spacing).
+std::vector<int> Advances(CKwTextDc& aText, const std::vector<uint32_t>& aCodes)
+{
+    std::vector<int> out;
+    out.reserve(aCodes.size());
+    for (uint32_t c : aCodes)
+        out.push_back(GlyphOf(*aText.m_Font, c).m_Advance + aText.m_Dc->m_State.m_CharExtra);
+    return out;
+}
+
+int Width(CKwTextDc& aText, const std::u16string& aLine)
+{
+    int w = 0;
+    for (int a : Advances(aText, CodePoints(reinterpret_cast<const WCHAR*>(aLine.data()), aLine.size())))
+        w += a;
+    return w;
+}
+
+// Blends the glyphs of a run into the DC's target, the pen starting at device point (aX, aBaseline).
+void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32_t>& aCodes,
+             const std::vector<int>& aAdvances, const std::vector<RECT>& aClip)
+{
+    CKwGdiBitmap& target = *aText.m_Dc->Target();
+    COLORREF colour = aText.m_Dc->m_State.m_TextColor;
+    uint32_t solid = target.ValueOf(colour);
+    LONG pen = aX;
+    for (size_t i = 0; i < aCodes.size(); ++i) {
+        const CKwGlyph& g = GlyphOf(*aText.m_Font, aCodes[i]);
+        LONG gx = pen + g.m_Left;
+        LONG gy = aBaseline - g.m_Top;
+        for (const RECT& r : aClip) {
+            RECT box = KwGdiIntersect(r, RECT{gx, gy, gx + g.m_Width, gy + g.m_Rows});
+            for (LONG y = box.top; y < box.bottom; ++y)
+                for (LONG x = box.left; x < box.right; ++x) {
+                    uint32_t a = g.m_Coverage[static_cast<size_t>(y - gy) * g.m_Width + (x - gx)];
+                    if (a == 0)
+                        continue;
+                    if (a == 255 || target.Indexed()) {
+                        if (a >= 128)
+                            target.Set(static_cast<int>(x), static_cast<int>(y), solid);
+                        continue;
+                    }
+                    uint32_t d = target.Get(static_cast<int>(x), static_cast<int>(y));
+                    uint32_t out = 0;
+                    for (int shift = 0; shift < 24; shift += 8) {
+                        uint32_t dc = (d >> shift) & 0xFF;
+                        uint32_t sc = (solid >> shift) & 0xFF;
+                        out |= ((dc * (255 - a) + sc * a + 127) / 255) << shift;
+                    }
+                    target.Set(static_cast<int>(x), static_cast<int>(y), out);
+                }
+        }
+        pen += aAdvances[i];
+    }
+    const LOGFONTW& log = aText.m_Log->m_Log;
+    CKwGdiPattern line = KwGdiSolidPattern(target, colour);
+    auto rule = [&](LONG aY) {
+        for (LONG t = 0; t < aText.m_Font->m_UnderlineThick; ++t)
+            KwGdiFillSpan(target, aClip, aY + t, aX, pen, line, 0xF0);
+    };
+    if (log.lfUnderline)
+        rule(aBaseline + aText.m_Font->m_UnderlinePos);
+    if (log.lfStrikeOut)
+        rule(aBaseline - aText.m_Font->m_StrikePos);
+}
+
+// The text output of TextOut and ExtTextOut, in logical coordinates.
+BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, const WCHAR* aText, size_t aCount,
+                 const INT* aDx)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwTextDc t;
+    if (!OpenText(aDc, t) || t.m_Dc->Target() == nullptr)
+        return FALSE;
+    CKwGdiDcState& s = t.m_Dc->m_State;
+    std::vector<uint32_t> codes = CodePoints(aText, aCount);
+    std::vector<int> adv = Advances(t, codes);
+    if (aDx != nullptr) {
+        // Given spacing is per UTF-16 unit; a surrogate pair takes its first unit's.
+        size_t unit = 0;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            adv[i] = aDx[unit];
+            unit += codes[i] >= 0x10000 ? 2 : 1;
+        }
+    }
+    LONG width = 0;
+    for (int a : adv)
+        width += a;
+    POINT start = (s.m_TextAlign & TA_UPDATECP) ? s.m_Pos : POINT{aX, aY};
+    POINT d = KwGdiToDevice(*t.m_Dc, start.x, start.y);
+    UINT horizontal = s.m_TextAlign & TA_CENTER;
+    LONG left = horizontal == TA_CENTER ? d.x - width / 2 : horizontal == TA_RIGHT ? d.x - width : d.x;
+    UINT vertical = s.m_TextAlign & TA_BASELINE;
+    LONG baseline = vertical == TA_BASELINE ? d.y
+                    : vertical == TA_BOTTOM ? d.y - t.m_Font->m_Descent
+                                            : d.y + t.m_Font->m_Ascent;
+    std::vector<RECT> clip = KwGdiClipRects(*t.m_Dc);
+    RECT devRect{0, 0, 0, 0};
+    if (aRect != nullptr) {
+        POINT a = KwGdiToDevice(*t.m_Dc, aRect->left, aRect->top);
+        POINT b = KwGdiToDevice(*t.m_Dc, aRect->right, aRect->bottom);
+        devRect = RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    }
+    if (aRect != nullptr && (aOptions & ETO_OPAQUE))
+        KwGdiFillRects(*t.m_Dc->Target(), clip, {devRect}, KwGdiSolidPattern(*t.m_Dc->Target(), s.m_BkColor), 0xF0);
+    if (aRect != nullptr && (aOptions & ETO_CLIPPED)) {
+        std::vector<RECT> inside;
+        for (const RECT& r : clip) {
+            RECT i = KwGdiIntersect(r, devRect);
+            if (!KwGdiEmpty(i))
+                inside.push_back(i);
+        }
+        clip = inside;
+    }
+    if (s.m_BkMode == OPAQUE && !(aOptions & ETO_OPAQUE))
+        KwGdiFillRects(*t.m_Dc->Target(), clip,
+                       {RECT{left, baseline - t.m_Font->m_Ascent, left + width, baseline + t.m_Font->m_Descent}},
+                       KwGdiSolidPattern(*t.m_Dc->Target(), s.m_BkColor), 0xF0);
+    DrawRun(t, left, baseline, codes, adv, clip);
+    if (s.m_TextAlign & TA_UPDATECP)
+        s.m_Pos.x = start.x + (horizontal == TA_RIGHT ? -width : horizontal == TA_CENTER ? 0 : width);
+    return TRUE;
+}
+
+// One line of DrawText: its characters after prefix handling and the index of the underlined one.
+struct CKwLine
+{
+    std::u16string m_Text;
+    int m_Underline = -1;
+};
+
+CKwLine StripPrefix(const std::u16string& aText, UINT aFormat)
+{
+    CKwLine line;
+    if (aFormat & DT_NOPREFIX) {
+        line.m_Text = aText;
+        return line;
+    }
+    for (size_t i = 0; i < aText.size(); ++i) {
+        if (aText[i] == u'&' && i + 1 < aText.size()) {
+            ++i;
+            if (aText[i] != u'&' && line.m_Underline < 0 && !(aFormat & DT_HIDEPREFIX))
+                line.m_Underline = static_cast<int>(line.m_Text.size());
+        } else if (aText[i] == u'&') {
+            continue;
+        }
+        line.m_Text += aText[i];
+    }
+    return line;
+}
+
+std::u16string ExpandTabs(CKwTextDc& aText, const std::u16string& aLine, UINT aFormat)
+{
+    if (!(aFormat & DT_EXPANDTABS) || aLine.find(u'\t') == std::u16string::npos)
+        return aLine;
+    // Tab stops every eight average characters, filled with spaces as wide as they reach.
+    int stop = 8 * std::max<LONG>(1, aText.m_Font->m_Average);
+    int space = std::max(1, Width(aText, u" "));
+    std::u16string out;
+    int x = 0;
+    for (char16_t c : aLine) {
+        if (c != u'\t') {
+            out += c;
+            x += Width(aText, std::u16string(1, c));
+            continue;
+        }
+        int next = (x / stop + 1) * stop;
+        while (x < next) {
+            out += u' ';
+            x += space;
+        }
+    }
+    return out;
+}
+
+// The longest head of aLine that fits aWidth with "..." after it.
+std::u16string Ellipsis(CKwTextDc& aText, const std::u16string& aLine, int aWidth)
+{
+    if (Width(aText, aLine) <= aWidth)
+        return aLine;
+    const std::u16string dots = u"...";
+    std::u16string head = aLine;
+    while (!head.empty() && Width(aText, head + dots) > aWidth)
+        head.pop_back();
+    return head + dots;
+}
+
+std::vector<std::u16string> BreakLines(CKwTextDc& aText, const std::u16string& aText16, UINT aFormat, int aWidth)
+{
+    std::vector<std::u16string> paragraphs;
+    if (aFormat & DT_SINGLELINE) {
+        std::u16string one;
+        for (char16_t c : aText16)
+            if (c != u'\r' && c != u'\n')
+                one += c;
+        paragraphs.push_back(one);
+    } else {
+        std::u16string cur;
+        for (size_t i = 0; i < aText16.size(); ++i) {
+            if (aText16[i] == u'\r' || aText16[i] == u'\n') {
+                paragraphs.push_back(cur);
+                cur.clear();
+                if (aText16[i] == u'\r' && i + 1 < aText16.size() && aText16[i + 1] == u'\n')
+                    ++i;
+                continue;
+            }
+            cur += aText16[i];
+        }
+        paragraphs.push_back(cur);
+    }
+    if (!(aFormat & DT_WORDBREAK) || (aFormat & DT_SINGLELINE))
+        return paragraphs;
+    std::vector<std::u16string> lines;
+    for (const std::u16string& p : paragraphs) {
+        std::u16string line;
+        size_t i = 0;
+        while (i < p.size()) {
+            // The next word and the spaces before it.
+            size_t j = i;
+            while (j < p.size() && p[j] == u' ')
+                ++j;
+            size_t k = j;
+            // A CJK character is a word of its own.
+            if (k < p.size() && p[k] >= 0x2E80)
+                ++k;
+            else
+                while (k < p.size() && p[k] != u' ' && p[k] < 0x2E80)
+                    ++k;
+            std::u16string candidate = line + p.substr(i, k - i);
+            if (!line.empty() && StripPrefix(candidate, aFormat).m_Text.size() > 0 &&
+                Width(aText, StripPrefix(candidate, aFormat).m_Text) > aWidth) {
+                lines.push_back(line);
+                line = p.substr(j, k - j);
+            } else {
+                line = candidate;
+            }
+            i = k;
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+int DrawTextImpl(HDC aDc, const std::u16string& aText, LPRECT aRect, UINT aFormat)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwTextDc t;
+    if (aRect == nullptr || !OpenText(aDc, t))
+        return 0;
+    RECT r = *aRect;
+    int width = r.right - r.left;
+    LONG lineHeight =
+        t.m_Font->m_Ascent + t.m_Font->m_Descent + ((aFormat & DT_EXTERNALLEADING) ? t.m_Font->m_External : 0);
+    std::vector<std::u16string> raw = BreakLines(t, aText, aFormat, width);
+    std::vector<CKwLine> lines;
+    int widest = 0;
+    for (const std::u16string& l : raw) {
+        CKwLine line = StripPrefix(ExpandTabs(t, l, aFormat), aFormat);
+        if ((aFormat & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS)) && !(aFormat & DT_CALCRECT)) {
+            std::u16string cut = Ellipsis(t, line.m_Text, width);
+            if (cut != line.m_Text && line.m_Underline >= static_cast<int>(cut.size()) - 3)
+                line.m_Underline = -1;
+            line.m_Text = cut;
+        }
+        widest = std::max(widest, Width(t, line.m_Text));
+        lines.push_back(line);
+    }
+    LONG height = lineHeight * static_cast<LONG>(lines.size());
+    if (aFormat & DT_CALCRECT) {
+        if (!(aFormat & DT_WORDBREAK) || widest > width)
+            aRect->right = aRect->left + widest;
+        aRect->bottom = aRect->top + height;
+        return height;
+    }
+    LONG top = r.top;
+    if (aFormat & DT_SINGLELINE) {
+        if (aFormat & DT_VCENTER)
+            top = r.top + (r.bottom - r.top - lineHeight) / 2;
+        else if (aFormat & DT_BOTTOM)
+            top = r.bottom - lineHeight;
+    }
+    CKwGdiDcState& s = t.m_Dc->m_State;
+    UINT oldAlign = s.m_TextAlign;
+    s.m_TextAlign = TA_LEFT | TA_TOP;
+    int saved = SaveDC(aDc);
+    if (!(aFormat & DT_NOCLIP))
+        IntersectClipRect(aDc, r.left, r.top, r.right, r.bottom);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const CKwLine& line = lines[i];
+        int w = Width(t, line.m_Text);
+        LONG x = (aFormat & DT_CENTER) ? r.left + (width - w) / 2 : (aFormat & DT_RIGHT) ? r.right - w : r.left;
+        LONG y = top + lineHeight * static_cast<LONG>(i);
+        TextOutImpl(aDc, x, y, 0, nullptr, reinterpret_cast<const WCHAR*>(line.m_Text.data()), line.m_Text.size(),
+                    nullptr);
+        if (line.m_Underline >= 0) {
+            int before = Width(t, line.m_Text.substr(0, static_cast<size_t>(line.m_Underline)));
+            int under = Width(t, line.m_Text.substr(static_cast<size_t>(line.m_Underline), 1));
+            POINT d = KwGdiToDevice(*t.m_Dc, x + before, y + t.m_Font->m_Ascent + t.m_Font->m_UnderlinePos);
+            KwGdiFillSpan(*t.m_Dc->Target(), KwGdiClipRects(*t.m_Dc), d.y, d.x, d.x + under,
+                          KwGdiSolidPattern(*t.m_Dc->Target(), s.m_TextColor), 0xF0);
+        }
+    }
+    RestoreDC(aDc, saved);
+    t.m_Dc->m_State.m_TextAlign = oldAlign;
+    return static_cast<int>(top - r.top + height);
+}
+
+void FillMetrics(const CKwTextDc& aText, TEXTMETRICW& aM)
+{
+    const CKwRealFont& f = *aText.m_Font;
+    const LOGFONTW& l = aText.m_Log->m_Log;
+    aM = TEXTMETRICW{};
+    aM.tmAscent = f.m_Ascent;
+    aM.tmDescent = f.m_Descent;
+    aM.tmHeight = f.m_Ascent + f.m_Descent;
+    aM.tmInternalLeading = f.m_Internal;
+    aM.tmExternalLeading = f.m_External;
+    aM.tmAveCharWidth = f.m_Average;
+    aM.tmMaxCharWidth = f.m_Max;
+    aM.tmWeight = l.lfWeight == 0 ? FW_NORMAL : l.lfWeight;
+    aM.tmDigitizedAspectX = 96;
+    aM.tmDigitizedAspectY = 96;
+    aM.tmFirstChar = 0x20;
+    aM.tmLastChar = 0xFFFC;
+    aM.tmDefaultChar = 0x1F;
+    aM.tmBreakChar = 0x20;
+    aM.tmItalic = l.lfItalic;
+    aM.tmUnderlined = l.lfUnderline;
+    aM.tmStruckOut = l.lfStrikeOut;
+    // TrueType and variable pitch bits, as the system sets them (the low bit set means variable pitch).
+    aM.tmPitchAndFamily = static_cast<BYTE>((FamilyOf(l) == EKwFamily::Mono ? 0 : 1) | 0x04 | 0x02);
+    aM.tmCharSet = l.lfCharSet;
+}
+
+} // namespace
+
+BOOL GetTextMetricsW(HDC aDc, LPTEXTMETRICW aMetrics)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwTextDc t;
+    if (aMetrics == nullptr || !OpenText(aDc, t))
+        return FALSE;
+    FillMetrics(t, *aMetrics);
+    return TRUE;
+}
+
+BOOL GetTextMetricsA(HDC aDc, LPTEXTMETRICA aMetrics)
+{
+    TEXTMETRICW w;
+    if (aMetrics == nullptr || !GetTextMetricsW(aDc, &w))
+        return FALSE;
+    std::memcpy(aMetrics, &w, offsetof(TEXTMETRICA, tmFirstChar));
+    aMetrics->tmFirstChar = 0x20;
+    aMetrics->tmLastChar = 0xFF;
+    aMetrics->tmDefaultChar = 0x1F;
+    aMetrics->tmBreakChar = 0x20;
+    aMetrics->tmItalic = w.tmItalic;
+    aMetrics->tmUnderlined = w.tmUnderlined;
+    aMetrics->tmStruckOut = w.tmStruckOut;
+    aMetrics->tmPitchAndFamily = w.tmPitchAndFamily;
+    aMetrics->tmCharSet = w.tmCharSet;
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC aDc, LPCWSTR aText, int aCount, LPSIZE aSize)
+{
+    return GetTextExtentExPointW(aDc, aText, aCount, 0, nullptr, nullptr, aSize);
+}
+
+BOOL GetTextExtentPoint32A(HDC aDc, LPCSTR aText, int aCount, LPSIZE aSize)
+{
+    if (aText == nullptr && aCount > 0)
+        return FALSE;
+    std::u16string w = FromAnsi(aText, aCount < 0 ? 0 : aCount);
+    return GetTextExtentPoint32W(aDc, reinterpret_cast<LPCWSTR>(w.data()), static_cast<int>(w.size()), aSize);
+}
+
+BOOL GetTextExtentExPointW(HDC aDc, LPCWSTR aText, int aCount, int aMaxExtent, int* aFit, int* aDx, LPSIZE aSize)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwTextDc t;
+    if (aSize == nullptr || aCount < 0 || (aText == nullptr && aCount > 0) || !OpenText(aDc, t)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<uint32_t> codes = CodePoints(aText, static_cast<size_t>(aCount));
+    std::vector<int> adv = Advances(t, codes);
+    int x = 0;
+    int fit = 0;
+    size_t unit = 0;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        x += adv[i];
+        int units = codes[i] >= 0x10000 ? 2 : 1;
+        for (int u = 0; u < units; ++u, ++unit) {
+            if (aDx != nullptr)
+                aDx[unit] = x;
+            if (x <= aMaxExtent)
+                ++fit;
+        }
+    }
+    if (aFit != nullptr)
+        *aFit = fit;
+    aSize->cx = x;
+    aSize->cy = t.m_Font->m_Ascent + t.m_Font->m_Descent;
+    return TRUE;
+}
+
+int GetTextFaceW(HDC aDc, int aCount, LPWSTR aFace)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwTextDc t;
+    if (!OpenText(aDc, t))
+        return 0;
+    const WCHAR* face = t.m_Log->m_Log.lfFaceName;
+    int n = 0;
+    while (n < LF_FACESIZE && face[n] != 0)
+        ++n;
+    if (aFace == nullptr)
+        return n + 1;
+    int copy = std::min(n, aCount - 1);
+    if (copy < 0)
+        return 0;
+    std::memcpy(aFace, face, static_cast<size_t>(copy) * sizeof(WCHAR));
+    aFace[copy] = 0;
+    return copy;
+}
+
+int GetTextFaceA(HDC aDc, int aCount, LPSTR aFace)
+{
+    WCHAR face[LF_FACESIZE + 1] = {};
+    int n = GetTextFaceW(aDc, LF_FACESIZE + 1, face);
+    if (n <= 0)
+        return 0;
+    char ansi[LF_FACESIZE * 2 + 1] = {};
+    int m = WideCharToMultiByte(CP_ACP, 0, face, n, ansi, sizeof(ansi) - 1, nullptr, nullptr);
+    if (aFace == nullptr)
+        return m + 1;
+    int copy = std::min(m, aCount - 1);
+    if (copy < 0)
+        return 0;
+    std::memcpy(aFace, ansi, static_cast<size_t>(copy));
+    aFace[copy] = 0;
+    return copy;
+}
+
+UINT SetTextAlign(HDC aDc, UINT aAlign)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return GDI_ERROR;
+    UINT old = dc->m_State.m_TextAlign;
+    dc->m_State.m_TextAlign = aAlign;
+    return old;
+}
+
+UINT GetTextAlign(HDC aDc)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    return dc ? dc->m_State.m_TextAlign : GDI_ERROR;
+}
+
+int SetTextCharacterExtra(HDC aDc, int aExtra)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return static_cast<int>(0x80000000u);
+    int old = dc->m_State.m_CharExtra;
+    dc->m_State.m_CharExtra = aExtra;
+    return old;
+}
+
+BOOL TextOutW(HDC aDc, int aX, int aY, LPCWSTR aText, int aCount)
+{
+    if (aCount < 0 || (aText == nullptr && aCount > 0))
+        return FALSE;
+    return TextOutImpl(aDc, aX, aY, 0, nullptr, aText, static_cast<size_t>(aCount), nullptr);
+}
+
+BOOL TextOutA(HDC aDc, int aX, int aY, LPCSTR aText, int aCount)
+{
+    if (aCount < 0 || (aText == nullptr && aCount > 0))
+        return FALSE;
+    std::u16string w = FromAnsi(aText, aCount);
+    return TextOutImpl(aDc, aX, aY, 0, nullptr, reinterpret_cast<const WCHAR*>(w.data()), w.size(), nullptr);
+}
+
+BOOL ExtTextOutW(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, LPCWSTR aText, UINT aCount, const INT* aDx)
+{
+    if (aText == nullptr && aCount > 0)
+        return FALSE;
+    return TextOutImpl(aDc, aX, aY, aOptions, aRect, aText, aCount, aDx);
+}
+
+BOOL ExtTextOutA(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, LPCSTR aText, UINT aCount, const INT* aDx)
+{
+    if (aText == nullptr && aCount > 0)
+        return FALSE;
+    std::u16string w = FromAnsi(aText, static_cast<int>(aCount));
+    // Spacing given per byte does not follow multi-byte characters: only used when the counts agree.
+    const INT* dx = w.size() == aCount ? aDx : nullptr;
+    return TextOutImpl(aDc, aX, aY, aOptions, aRect, reinterpret_cast<const WCHAR*>(w.data()), w.size(), dx);
+}
+
+int DrawTextW(HDC aDc, LPCWSTR aText, int aCount, LPRECT aRect, UINT aFormat)
+{
+    if (aText == nullptr)
+        return 0;
+    size_t n = aCount < 0 ? WideLength(aText) : static_cast<size_t>(aCount);
+    return DrawTextImpl(aDc, std::u16string(reinterpret_cast<const char16_t*>(aText), n), aRect, aFormat);
+}
+
+int DrawTextA(HDC aDc, LPCSTR aText, int aCount, LPRECT aRect, UINT aFormat)
+{
+    if (aText == nullptr)
+        return 0;
+    return DrawTextImpl(aDc, FromAnsi(aText, aCount), aRect, aFormat);
+}
+
+int KwPlatformFontFile(HFONT aFont, char* aPath, int aSize)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto font = KwGdiFindAs<CKwGdiFont>(aFont, EKwGdiKind::Font);
+    if (!font || aPath == nullptr || aSize <= 0)
+        return 0;
+    bool b = false;
+    bool i = false;
+    std::string file = FileOf(font->m_Log, b, i);
+    std::snprintf(aPath, static_cast<size_t>(aSize), "%s", file.c_str());
+    return static_cast<int>(std::min<size_t>(file.size(), static_cast<size_t>(aSize - 1)));
+}

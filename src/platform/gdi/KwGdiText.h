@@ -1,0 +1,118 @@
+#pragma once
+// Text through FreeType with a fixed face table over packaged fonts, never the host's font configuration:
+// Arial, Tahoma, MS Sans Serif, Microsoft Sans Serif, MS Shell Dlg (2), Verdana -> Liberation Sans; Times New
+// Roman -> Liberation Serif; Courier New -> Liberation Mono; SimSun, NSimSun, SimHei, Microsoft YaHei, MingLiU,
+// PMingLiU (also by their Chinese names) and any face asked with a CJK charset -> WenQuanYi Micro Hei; anything
+// else -> DejaVu Sans. Characters the face lacks come from the CJK face. Metrics follow the system's rules for
+// TrueType faces: a negative height is the em size, a positive one the cell height (ascent + descent).
+#include "KwGdiFonts.h"
+
+struct TEXTMETRICW
+{
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    WCHAR tmFirstChar;
+    WCHAR tmLastChar;
+    WCHAR tmDefaultChar;
+    WCHAR tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+struct TEXTMETRICA
+{
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+typedef TEXTMETRICW* LPTEXTMETRICW;
+typedef TEXTMETRICA* LPTEXTMETRICA;
+
+// SetTextAlign.
+#define TA_NOUPDATECP 0u
+#define TA_UPDATECP 1u
+#define TA_LEFT 0u
+#define TA_RIGHT 2u
+#define TA_CENTER 6u
+#define TA_TOP 0u
+#define TA_BOTTOM 8u
+#define TA_BASELINE 24u
+// ExtTextOut.
+#define ETO_OPAQUE 0x0002u
+#define ETO_CLIPPED 0x0004u
+// DrawText.
+#define DT_TOP 0x00000000u
+#define DT_LEFT 0x00000000u
+#define DT_CENTER 0x00000001u
+#define DT_RIGHT 0x00000002u
+#define DT_VCENTER 0x00000004u
+#define DT_BOTTOM 0x00000008u
+#define DT_WORDBREAK 0x00000010u
+#define DT_SINGLELINE 0x00000020u
+#define DT_EXPANDTABS 0x00000040u
+#define DT_TABSTOP 0x00000080u
+#define DT_NOCLIP 0x00000100u
+#define DT_EXTERNALLEADING 0x00000200u
+#define DT_CALCRECT 0x00000400u
+#define DT_NOPREFIX 0x00000800u
+#define DT_INTERNAL 0x00001000u
+#define DT_EDITCONTROL 0x00002000u
+#define DT_PATH_ELLIPSIS 0x00004000u
+#define DT_END_ELLIPSIS 0x00008000u
+#define DT_MODIFYSTRING 0x00010000u
+#define DT_WORD_ELLIPSIS 0x00040000u
+#define DT_HIDEPREFIX 0x00100000u
+
+extern "C" {
+KW_GDI_EXPORT BOOL GetTextMetricsW(HDC aDc, LPTEXTMETRICW aMetrics);
+KW_GDI_EXPORT BOOL GetTextMetricsA(HDC aDc, LPTEXTMETRICA aMetrics);
+KW_GDI_EXPORT BOOL GetTextExtentPoint32W(HDC aDc, LPCWSTR aText, int aCount, LPSIZE aSize);
+KW_GDI_EXPORT BOOL GetTextExtentPoint32A(HDC aDc, LPCSTR aText, int aCount, LPSIZE aSize);
+// How many characters fit in aMaxExtent (aFit) and the extent after each one (aDx), as the system's call.
+KW_GDI_EXPORT BOOL GetTextExtentExPointW(HDC aDc, LPCWSTR aText, int aCount, int aMaxExtent, int* aFit, int* aDx,
+                                         LPSIZE aSize);
+KW_GDI_EXPORT int GetTextFaceW(HDC aDc, int aCount, LPWSTR aFace);
+KW_GDI_EXPORT int GetTextFaceA(HDC aDc, int aCount, LPSTR aFace);
+KW_GDI_EXPORT UINT SetTextAlign(HDC aDc, UINT aAlign);
+KW_GDI_EXPORT UINT GetTextAlign(HDC aDc);
+KW_GDI_EXPORT int SetTextCharacterExtra(HDC aDc, int aExtra);
+KW_GDI_EXPORT BOOL TextOutW(HDC aDc, int aX, int aY, LPCWSTR aText, int aCount);
+KW_GDI_EXPORT BOOL TextOutA(HDC aDc, int aX, int aY, LPCSTR aText, int aCount);
+KW_GDI_EXPORT BOOL ExtTextOutW(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, LPCWSTR aText, UINT aCount,
+                               const INT* aDx);
+KW_GDI_EXPORT BOOL ExtTextOutA(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, LPCSTR aText, UINT aCount,
+                               const INT* aDx);
+// aCount -1: up to the terminating 0. The height of the text drawn (or measured with DT_CALCRECT), 0 on error.
+KW_GDI_EXPORT int DrawTextW(HDC aDc, LPCWSTR aText, int aCount, LPRECT aRect, UINT aFormat);
+KW_GDI_EXPORT int DrawTextA(HDC aDc, LPCSTR aText, int aCount, LPRECT aRect, UINT aFormat);
+// The font file a logical font is drawn with (for tests and for people reading a picture).
+KW_GDI_EXPORT int KwPlatformFontFile(HFONT aFont, char* aPath, int aSize);
+}

@@ -1,0 +1,313 @@
+// Text through the packaged faces: the face table, metrics, extents and the DrawText flags, with expectations
+// computed from the face's own metrics.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "KwGdiTestSurface.h"
+#include "KwGdiText.h"
+
+namespace {
+
+HFONT Font(const char16_t* aFace, LONG aHeight, LONG aWeight = FW_NORMAL, BYTE aItalic = 0, BYTE aCharSet = 0)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = aHeight;
+    lf.lfWeight = aWeight;
+    lf.lfItalic = aItalic;
+    lf.lfCharSet = aCharSet;
+    for (int i = 0; aFace[i] != 0 && i < LF_FACESIZE - 1; ++i)
+        lf.lfFaceName[i] = aFace[i];
+    return CreateFontIndirectW(&lf);
+}
+
+const WCHAR* W(const char16_t* aText)
+{
+    return reinterpret_cast<const WCHAR*>(aText);
+}
+
+SIZE Extent(HDC aDc, const std::u16string& aText)
+{
+    SIZE s{};
+    GetTextExtentPoint32W(aDc, W(aText.c_str()), static_cast<int>(aText.size()), &s);
+    return s;
+}
+
+// The box of the pixels that are not white; empty when there are none.
+RECT Ink(const CKwTestSurface& aSurface, int aWidth, int aHeight)
+{
+    RECT box{aWidth, aHeight, 0, 0};
+    for (int y = 0; y < aHeight; ++y)
+        for (int x = 0; x < aWidth; ++x)
+            if (GetPixel(aSurface.Dc(), x, y) != RGB(255, 255, 255)) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// A surface with the font selected and text drawn by DrawText.
+struct CKwTextCase
+{
+    CKwTextCase(int aWidth, int aHeight, HFONT aFont) : m_Surface(aWidth, aHeight), m_Font(aFont)
+    {
+        m_Old = SelectObject(m_Surface.Dc(), m_Font);
+        SetBkMode(m_Surface.Dc(), TRANSPARENT);
+    }
+    ~CKwTextCase() { SelectObject(m_Surface.Dc(), m_Old); }
+    int Draw(const std::u16string& aText, RECT aRect, UINT aFormat)
+    {
+        return DrawTextW(m_Surface.Dc(), W(aText.c_str()), static_cast<int>(aText.size()), &aRect, aFormat);
+    }
+    CKwTestSurface m_Surface;
+    HFONT m_Font;
+    HGDIOBJ m_Old;
+};
+
+} // namespace
+
+TEST(KwGdiTextTest, FaceTableChoosesThePackagedFiles)
+{
+    struct Case
+    {
+        const char16_t* face;
+        LONG weight;
+        BYTE italic;
+        BYTE charset;
+        const char* file;
+    } cases[] = {
+        {u"Arial", FW_NORMAL, 0, 0, "liberation/LiberationSans-Regular.ttf"},
+        {u"tahoma", FW_BOLD, 0, 0, "liberation/LiberationSans-Bold.ttf"},
+        {u"MS Sans Serif", FW_NORMAL, 1, 0, "liberation/LiberationSans-Italic.ttf"},
+        {u"Times New Roman", FW_BOLD, 1, 0, "liberation/LiberationSerif-BoldItalic.ttf"},
+        {u"Courier New", FW_NORMAL, 0, 0, "liberation/LiberationMono-Regular.ttf"},
+        {u"SimSun", FW_NORMAL, 0, 0, "wqy/wqy-microhei.ttc"},
+        {u"宋体", FW_NORMAL, 0, GB2312_CHARSET, "wqy/wqy-microhei.ttc"},
+        {u"Some Face", FW_NORMAL, 0, GB2312_CHARSET, "wqy/wqy-microhei.ttc"},
+        {u"Wingdings", FW_NORMAL, 0, 0, "dejavu/DejaVuSans.ttf"},
+        {u"", FW_BOLD, 0, 0, "dejavu/DejaVuSans-Bold.ttf"},
+    };
+    for (const Case& c : cases) {
+        HFONT f = Font(c.face, -12, c.weight, c.italic, c.charset);
+        char path[256] = {};
+        ASSERT_GT(KwPlatformFontFile(f, path, sizeof(path)), 0);
+        EXPECT_NE(std::strstr(path, c.file), nullptr) << path;
+        DeleteObject(f);
+    }
+}
+
+TEST(KwGdiTextTest, HeightsFollowTheSystemRulesForTrueTypeFaces)
+{
+    CKwTestSurface s(4, 4);
+    for (LONG h : {-11, -16, -24}) {
+        HFONT f = Font(u"Arial", h);
+        HGDIOBJ old = SelectObject(s.Dc(), f);
+        TEXTMETRICW tm{};
+        ASSERT_TRUE(GetTextMetricsW(s.Dc(), &tm));
+        EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -h) << "a negative height is the em size";
+        EXPECT_GT(tm.tmAveCharWidth, 0);
+        SelectObject(s.Dc(), old);
+        DeleteObject(f);
+    }
+    HFONT cell = Font(u"Arial", 20);
+    HGDIOBJ old = SelectObject(s.Dc(), cell);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(s.Dc(), &tm);
+    EXPECT_NEAR(tm.tmHeight, 20, 1) << "a positive height is the cell height";
+    SelectObject(s.Dc(), old);
+    DeleteObject(cell);
+}
+
+TEST(KwGdiTextTest, ExtentsAddUpAndFitCountsWhatFits)
+{
+    CKwTestSurface s(4, 4);
+    HFONT f = Font(u"Arial", -13);
+    SelectObject(s.Dc(), f);
+    SIZE whole = Extent(s.Dc(), u"Hello world");
+    int sum = 0;
+    for (char16_t c : std::u16string(u"Hello world"))
+        sum += Extent(s.Dc(), std::u16string(1, c)).cx;
+    EXPECT_EQ(whole.cx, sum) << "no kerning between characters";
+    EXPECT_LT(Extent(s.Dc(), u"iiii").cx, Extent(s.Dc(), u"WWWW").cx);
+    int fit = 0;
+    int dx[11] = {};
+    SIZE total{};
+    ASSERT_TRUE(GetTextExtentExPointW(s.Dc(), W(u"Hello world"), 11, Extent(s.Dc(), u"Hello").cx, &fit, dx, &total));
+    EXPECT_EQ(fit, 5);
+    EXPECT_EQ(dx[10], whole.cx);
+    SetTextCharacterExtra(s.Dc(), 2);
+    EXPECT_EQ(Extent(s.Dc(), u"Hello world").cx, whole.cx + 22);
+    SelectObject(s.Dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
+
+TEST(KwGdiTextTest, DrawTextFlagsPlaceTheTextByItsMetrics)
+{
+    const int w = 120;
+    const int h = 40;
+    HFONT f = Font(u"Arial", -13);
+    const std::u16string text = u"Place";
+    struct Case
+    {
+        const char* name;
+        UINT format;
+    } cases[] = {
+        {"left top", DT_SINGLELINE},
+        {"centre, vertical centre", DT_SINGLELINE | DT_CENTER | DT_VCENTER},
+        {"right, bottom", DT_SINGLELINE | DT_RIGHT | DT_BOTTOM},
+    };
+    for (const Case& c : cases) {
+        CKwTextCase t(w, h, f);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(t.m_Surface.Dc(), &tm);
+        SIZE ext = Extent(t.m_Surface.Dc(), text);
+        LONG x0 = (c.format & DT_CENTER) ? (w - ext.cx) / 2 : (c.format & DT_RIGHT) ? w - ext.cx : 0;
+        LONG y0 = (c.format & DT_VCENTER) ? (h - tm.tmHeight) / 2 : (c.format & DT_BOTTOM) ? h - tm.tmHeight : 0;
+        int drawn = t.Draw(text, RECT{0, 0, w, h}, c.format);
+        EXPECT_EQ(drawn, y0 + tm.tmHeight) << c.name;
+        RECT ink = Ink(t.m_Surface, w, h);
+        // The ink lies inside the cell the metrics give: the advance box across, ascent + descent down.
+        EXPECT_GE(ink.left, x0) << c.name;
+        EXPECT_LE(ink.right, x0 + ext.cx + 1) << c.name;
+        EXPECT_GE(ink.top, y0) << c.name;
+        EXPECT_LE(ink.bottom, y0 + tm.tmHeight) << c.name;
+        EXPECT_GT(ink.right - ink.left, ext.cx / 2) << c.name;
+    }
+    DeleteObject(f);
+}
+
+TEST(KwGdiTextTest, CalcRectMeasuresWithoutDrawing)
+{
+    HFONT f = Font(u"Arial", -13);
+    CKwTextCase t(200, 100, f);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(t.m_Surface.Dc(), &tm);
+    RECT r{10, 10, 10, 10};
+    std::u16string one = u"One line of text";
+    EXPECT_EQ(DrawTextW(t.m_Surface.Dc(), W(one.c_str()), -1, &r, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
+    EXPECT_EQ(r.right - r.left, Extent(t.m_Surface.Dc(), one).cx);
+    EXPECT_EQ(r.bottom - r.top, tm.tmHeight);
+    // Word breaking into a width that holds two words a line.
+    std::u16string words = u"aaa bbb ccc ddd";
+    LONG width = Extent(t.m_Surface.Dc(), u"aaa bbb").cx + 1;
+    RECT wr{0, 0, width, 0};
+    DrawTextW(t.m_Surface.Dc(), W(words.c_str()), -1, &wr, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(wr.bottom, 2 * tm.tmHeight);
+    EXPECT_EQ(wr.right, width);
+    RECT none = Ink(t.m_Surface, 200, 100);
+    EXPECT_GT(none.left, none.right) << "nothing was drawn";
+    DeleteObject(f);
+}
+
+TEST(KwGdiTextTest, WordBreakAndEllipsisDrawWhatTheirMeasuresSay)
+{
+    HFONT f = Font(u"Arial", -13);
+    // Word break: the same pixels as the two lines drawn one below the other.
+    {
+        CKwTextCase wrapped(120, 40, f);
+        CKwTextCase byHand(120, 40, f);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(byHand.m_Surface.Dc(), &tm);
+        LONG width = Extent(byHand.m_Surface.Dc(), u"aaa bbb").cx + 1;
+        wrapped.Draw(u"aaa bbb ccc", RECT{0, 0, width, 40}, DT_WORDBREAK);
+        byHand.Draw(u"aaa bbb", RECT{0, 0, 120, 40}, DT_SINGLELINE);
+        byHand.Draw(u"ccc", RECT{0, tm.tmHeight, 120, 40}, DT_SINGLELINE);
+        EXPECT_EQ(wrapped.m_Surface.Art(), byHand.m_Surface.Art());
+    }
+    // End ellipsis: the longest head that fits with "..." after it.
+    {
+        CKwTextCase cut(120, 20, f);
+        CKwTextCase byHand(120, 20, f);
+        std::u16string text = u"A rather long caption";
+        LONG width = Extent(cut.m_Surface.Dc(), text).cx * 2 / 3;
+        std::u16string head = text;
+        while (!head.empty() && Extent(cut.m_Surface.Dc(), head + u"...").cx > width)
+            head.pop_back();
+        cut.Draw(text, RECT{0, 0, width, 20}, DT_SINGLELINE | DT_END_ELLIPSIS);
+        byHand.Draw(head + u"...", RECT{0, 0, width, 20}, DT_SINGLELINE);
+        EXPECT_EQ(cut.m_Surface.Art(), byHand.m_Surface.Art());
+        EXPECT_LE(Ink(cut.m_Surface, 120, 20).right, width);
+        // Text that fits keeps all of it.
+        CKwTextCase fits(120, 20, f);
+        CKwTextCase plain(120, 20, f);
+        fits.Draw(u"Short", RECT{0, 0, 120, 20}, DT_SINGLELINE | DT_END_ELLIPSIS);
+        plain.Draw(u"Short", RECT{0, 0, 120, 20}, DT_SINGLELINE);
+        EXPECT_EQ(fits.m_Surface.Art(), plain.m_Surface.Art());
+    }
+    DeleteObject(f);
+}
+
+TEST(KwGdiTextTest, PrefixUnderlinesTheMarkedCharacterOnly)
+{
+    HFONT f = Font(u"Arial", -13);
+    CKwTextCase marked(60, 20, f);
+    CKwTextCase plain(60, 20, f);
+    marked.Draw(u"&File", RECT{0, 0, 60, 20}, DT_SINGLELINE);
+    plain.Draw(u"File", RECT{0, 0, 60, 20}, DT_SINGLELINE | DT_NOPREFIX);
+    LONG f1 = Extent(plain.m_Surface.Dc(), u"F").cx;
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (GetPixel(marked.m_Surface.Dc(), x, y) != GetPixel(plain.m_Surface.Dc(), x, y)) {
+                ++differing;
+                EXPECT_LT(x, f1) << "only the F is underlined";
+            }
+    EXPECT_GT(differing, 0);
+    CKwTextCase literal(60, 20, f);
+    CKwTextCase amp(60, 20, f);
+    literal.Draw(u"a&&b", RECT{0, 0, 60, 20}, DT_SINGLELINE);
+    amp.Draw(u"a&b", RECT{0, 0, 60, 20}, DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(literal.m_Surface.Art(), amp.m_Surface.Art());
+    DeleteObject(f);
+}
+
+TEST(KwGdiTextTest, ChineseTextIsDrawnWithTheCjkFace)
+{
+    const std::u16string text = u"中文会议";
+    HFONT simsun = Font(u"SimSun", -16, FW_NORMAL, 0, GB2312_CHARSET);
+    HFONT arial = Font(u"Arial", -16);
+    CKwTextCase a(100, 24, simsun);
+    CKwTextCase b(100, 24, arial);
+    a.Draw(text, RECT{0, 0, 100, 24}, DT_SINGLELINE);
+    b.Draw(text, RECT{0, 0, 100, 24}, DT_SINGLELINE);
+    RECT ink = Ink(a.m_Surface, 100, 24);
+    EXPECT_GT(ink.right - ink.left, 40);
+    // Each ideograph is about one em wide.
+    LONG one = Extent(a.m_Surface.Dc(), u"中").cx;
+    EXPECT_GE(one, 14);
+    EXPECT_LE(one, 18);
+    // A Latin face lends its missing characters from the CJK face: the same ideographs.
+    EXPECT_EQ(Extent(b.m_Surface.Dc(), text).cx, Extent(a.m_Surface.Dc(), text).cx);
+    RECT inkB = Ink(b.m_Surface, 100, 24);
+    EXPECT_EQ(inkB.right - inkB.left, ink.right - ink.left);
+    DeleteObject(simsun);
+    DeleteObject(arial);
+}
+
+TEST(KwGdiTextTest, TextOutBackgroundAlignmentAndCurrentPosition)
+{
+    HFONT f = Font(u"Arial", -13);
+    CKwTestSurface s(80, 20);
+    SelectObject(s.Dc(), f);
+    SetBkColor(s.Dc(), RGB(0, 0, 255));
+    TextOutW(s.Dc(), 0, 0, W(u"Hi"), 2);
+    SIZE ext = Extent(s.Dc(), u"Hi");
+    TEXTMETRICW tm{};
+    GetTextMetricsW(s.Dc(), &tm);
+    // Opaque: the cell is filled, corner to corner.
+    EXPECT_EQ(GetPixel(s.Dc(), 0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(s.Dc(), ext.cx - 1, tm.tmHeight - 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(s.Dc(), ext.cx, 0), RGB(255, 255, 255));
+    // The current position moves by the extent.
+    SetTextAlign(s.Dc(), TA_UPDATECP);
+    MoveToEx(s.Dc(), 10, 0, nullptr);
+    TextOutW(s.Dc(), 0, 0, W(u"Hi"), 2);
+    POINT pos{};
+    GetCurrentPositionEx(s.Dc(), &pos);
+    EXPECT_EQ(pos.x, 10 + ext.cx);
+    SelectObject(s.Dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}
