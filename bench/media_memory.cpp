@@ -86,6 +86,8 @@ int main(int argc, char** argv)
         "copy/dravort", [=](uint8_t* d, uint8_t* s, size_t n) { drCopy(d, s, static_cast<uint32_t>(n)); }, false);
     for (int f = 0; f < ZR_MEM_FORM_COUNT; ++f) {
         const ZrFastMemForm* form = Zr_GetFastMemForm(f);
+        if (form == nullptr)
+            continue; // AVX2 on a processor without it
         Register(
             std::string("copy/dravort-") + form->name,
             [form](uint8_t* d, uint8_t* s, size_t n) { form->pfnCopy(d, s, static_cast<uint32_t>(n)); }, false);
@@ -108,6 +110,8 @@ int main(int argc, char** argv)
         "move/dravort", [=](uint8_t* d, uint8_t* s, size_t n) { drMove(d, s, static_cast<uint32_t>(n)); }, true);
     for (int f = 0; f < ZR_MEM_FORM_COUNT; ++f) {
         const ZrFastMemForm* form = Zr_GetFastMemForm(f);
+        if (form == nullptr)
+            continue;
         Register(
             std::string("move/dravort-") + form->name,
             [form](uint8_t* d, uint8_t* s, size_t n) { form->pfnMove(d, s, static_cast<uint32_t>(n)); }, true);
@@ -117,8 +121,10 @@ int main(int argc, char** argv)
         "fill/glibc", [](uint8_t* d, uint8_t*, size_t n) { g_pfnMemset(d, 0x3C, n); }, false);
     Register(
         "fill/dravort", [=](uint8_t* d, uint8_t*, size_t n) { drFill(d, 0x3C, static_cast<uint32_t>(n)); }, false);
-    for (int f = 0; f < 2; ++f) {
+    for (const int f : {ZR_MEM_FORM_GENERIC, ZR_MEM_FORM_SSE2, ZR_MEM_FORM_AVX2}) {
         const ZrFastMemForm* form = Zr_GetFastMemForm(f);
+        if (form == nullptr)
+            continue;
         Register(
             std::string("fill/dravort-") + form->name,
             [form](uint8_t* d, uint8_t*, size_t n) { form->pfnFill(d, 0x3C, static_cast<uint32_t>(n)); }, false);

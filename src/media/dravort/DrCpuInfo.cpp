@@ -44,6 +44,25 @@ int32_t Zr_GetCpuLevel()
     return level;
 }
 
+bool Zr_CpuRecordHasAvx2()
+{
+    IZrCpuidSource& source = Source();
+    if (!source.HasCpuid())
+        return false;
+    ZrCpuidRegs r{};
+    source.Cpuid(0, r);
+    if (r.eax < 7)
+        return false;
+    ZrCpuidRegs l1{};
+    source.Cpuid(1, l1);
+    const uint32_t kOsxsaveAvx = (1u << 27) | (1u << 28);
+    if ((l1.ecx & kOsxsaveAvx) != kOsxsaveAvx)
+        return false;
+    ZrCpuidRegs l7{};
+    source.Cpuid(7, l7);
+    return (l7.ebx & (1u << 5)) != 0;
+}
+
 void Zr_SetCpuidSource(IZrCpuidSource* aSource)
 {
     g_pZrCpuidSource.store(aSource, std::memory_order_release);

@@ -20,6 +20,10 @@ DRAVORT_EXPORT int Zr_DetectCpuInfo();
 DRAVORT_EXPORT int32_t Zr_GetCpuLevel();
 }
 
+// Whether the processor (or the source set by Zr_SetCpuidSource) reports AVX2 in leaf 7 with the AVX state
+// enabled by the operating system (OSXSAVE and AVX in leaf 1). Read anew on every call.
+bool Zr_CpuRecordHasAvx2();
+
 // Test hook: detection reads aSource from now on (null: the processor again) and ZrCpuLevel is forgotten, so the
 // next Zr_GetCpuLevel detects anew. The caller keeps aSource alive while it is set.
 DRAVORT_EXPORT void Zr_SetCpuidSource(IZrCpuidSource* aSource);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DrCpuInfo.h"
+#include "DrMemoryAvx2.h"
 #include "DrRectCopy.h"
 
 // Built with -fno-tree-loop-distribute-patterns (see CMakeLists.txt): the generic loops must not become calls of
@@ -526,11 +527,27 @@ std::atomic<StrlenFn> g_pfnStrlen{&ResolveStrlen};
 constexpr CopyFn kCopySse2Dispatched = &CopySse2Form<g_ForwardCached, ZrCacheBypassLimit>;
 constexpr CopyFn kBackwardSse2Dispatched = &BackwardSse2Form<g_BackwardCached, ZrCacheBypassLimit>;
 
+// The AVX2 forms, when the level is SSSE3 or more, the processor record reports AVX2 and this processor can run it.
+CopyFn Avx2Copy()
+{
+    return ZrMemNativeErms() ? &ZrCopyAvx2Erms : &ZrCopyAvx2;
+}
+FillFn Avx2Fill()
+{
+    return ZrMemNativeErms() ? &ZrFillAvx2Erms : &ZrFillAvx2;
+}
+bool UseAvx2(int32_t aLevel)
+{
+    return aLevel >= ZR_CPU_LEVEL_SSSE3 && Zr_CpuRecordHasAvx2() && ZrMemNativeAvx2();
+}
+
 void* ResolveCopy(void* aDst, const void* aSrc, uint32_t aCount)
 {
     const int32_t level = Zr_GetCpuLevel();
     CopyFn chosen = &CopyGeneric;
-    if (level >= ZR_CPU_LEVEL_SSE2) {
+    if (UseAvx2(level)) {
+        chosen = Avx2Copy();
+    } else if (level >= ZR_CPU_LEVEL_SSE2) {
         if (level >= ZR_CPU_LEVEL_SSSE3) {
             CopyTable(g_ForwardCached, g_ForwardSsse3);
         }
@@ -544,7 +561,9 @@ void* ResolveBackward(void* aDst, const void* aSrc, uint32_t aCount)
 {
     const int32_t level = Zr_GetCpuLevel();
     CopyFn chosen = &BackwardGeneric;
-    if (level >= ZR_CPU_LEVEL_SSE2) {
+    if (UseAvx2(level)) {
+        chosen = &ZrBackwardAvx2;
+    } else if (level >= ZR_CPU_LEVEL_SSE2) {
         if (level >= ZR_CPU_LEVEL_SSSE3) {
             CopyTable(g_BackwardCached, g_BackwardSsse3);
         }
@@ -556,7 +575,8 @@ void* ResolveBackward(void* aDst, const void* aSrc, uint32_t aCount)
 
 void* ResolveFill(void* aDst, uint32_t aPattern, uint32_t aCount)
 {
-    const FillFn chosen = Zr_GetCpuLevel() >= ZR_CPU_LEVEL_SSE2 ? &FillSse2 : &FillGeneric;
+    const int32_t level = Zr_GetCpuLevel();
+    const FillFn chosen = UseAvx2(level) ? Avx2Fill() : level >= ZR_CPU_LEVEL_SSE2 ? &FillSse2 : &FillGeneric;
     g_pfnFill.store(chosen, std::memory_order_release);
     return chosen(aDst, aPattern, aCount);
 }
@@ -586,11 +606,21 @@ constexpr CopyFn kBackwardSse2 = &BackwardSse2Form<g_BackwardSse2, ZrCacheBypass
 constexpr CopyFn kBackwardSsse3 = &BackwardSse2Form<g_BackwardSsse3, ZrCacheBypassLimit>;
 constexpr CopyFn kBackwardStream = &BackwardSse2Form<g_BackwardSse2, 0>;
 
+void* CopyAvx2Chosen(void* aDst, const void* aSrc, uint32_t aCount)
+{
+    return Avx2Copy()(aDst, aSrc, aCount);
+}
+void* FillAvx2Chosen(void* aDst, uint32_t aPattern, uint32_t aCount)
+{
+    return Avx2Fill()(aDst, aPattern, aCount);
+}
+
 const ZrFastMemForm kForms[ZR_MEM_FORM_COUNT] = {
     {"generic", &CopyGeneric, &MoveForm<&CopyGeneric, &BackwardGeneric>, &FillForm<&FillGeneric>, &StrlenGeneric},
     {"sse2", kCopySse2, &MoveForm<kCopySse2, kBackwardSse2>, &FillForm<&FillSse2>, &StrlenSse2},
     {"ssse3", kCopySsse3, &MoveForm<kCopySsse3, kBackwardSsse3>, &FillForm<&FillSse2>, &StrlenSse2},
     {"stream", kCopyStream, &MoveForm<kCopyStream, kBackwardStream>, &FillForm<&FillSse2>, &StrlenSse2},
+    {"avx2", &CopyAvx2Chosen, &MoveForm<&CopyAvx2Chosen, &ZrBackwardAvx2>, &FillForm<&FillAvx2Chosen>, &StrlenSse2},
 };
 
 } // namespace
@@ -646,6 +676,8 @@ void Zr_MemcpyRect(void* aDst, int32_t aDstPitch, const void* aSrc, int32_t aSrc
 
 const ZrFastMemForm* Zr_GetFastMemForm(int aForm)
 {
+    if (aForm == ZR_MEM_FORM_AVX2 && !ZrMemNativeAvx2())
+        return nullptr;
     return aForm >= 0 && aForm < ZR_MEM_FORM_COUNT ? &kForms[aForm] : nullptr;
 }
 
@@ -656,6 +688,8 @@ int Zr_GetFastMemSelection(int aRoutine)
         const CopyFn f = g_pfnCopy.load();
         if (f == &CopyGeneric)
             return ZR_MEM_FORM_GENERIC;
+        if (f == &ZrCopyAvx2 || f == &ZrCopyAvx2Erms)
+            return ZR_MEM_FORM_AVX2;
         if (f == kCopySse2Dispatched) {
             return Entry(g_ForwardCached, 1) == g_ForwardSsse3[1] ? ZR_MEM_FORM_SSSE3 : ZR_MEM_FORM_SSE2;
         }
@@ -665,6 +699,8 @@ int Zr_GetFastMemSelection(int aRoutine)
         const CopyFn f = g_pfnBackward.load();
         if (f == &BackwardGeneric)
             return ZR_MEM_FORM_GENERIC;
+        if (f == &ZrBackwardAvx2)
+            return ZR_MEM_FORM_AVX2;
         if (f == kBackwardSse2Dispatched) {
             return Entry(g_BackwardCached, 1) == g_BackwardSsse3[1] ? ZR_MEM_FORM_SSSE3 : ZR_MEM_FORM_SSE2;
         }
@@ -672,6 +708,8 @@ int Zr_GetFastMemSelection(int aRoutine)
     }
     case ZR_MEM_ROUTINE_FILL: {
         const FillFn f = g_pfnFill.load();
+        if (f == &ZrFillAvx2 || f == &ZrFillAvx2Erms)
+            return ZR_MEM_FORM_AVX2;
         return f == &FillGeneric ? ZR_MEM_FORM_GENERIC : f == &FillSse2 ? ZR_MEM_FORM_SSE2 : -1;
     }
     case ZR_MEM_ROUTINE_STRLEN: {

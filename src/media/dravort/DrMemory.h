@@ -2,7 +2,8 @@
 // The runtime's copy, move, fill and string routines (each keeps the contract of its C library counterpart) and
 // the rectangle copy. The copy, the backward move, the fill of more than 16 bytes and the string length each go
 // through a dispatch pointer that its first call resolves from Zr_GetCpuLevel: generic code below level 4, SSE2
-// from 4 on, with the SSSE3 loops for misaligned sources from 6 on. Bulk copies above ZrCacheBypassLimit store
+// from 4 on, with the SSSE3 loops for misaligned sources from 6 on, and the AVX2 forms for the copy, move and fill
+// from 6 on where the processor record shows AVX2 (CPUID leaf 7) and the processor runs it. Bulk copies above ZrCacheBypassLimit store
 // past the cache. Counts are unsigned 32-bit; nothing validates pointers or counts. Any thread; no state besides
 // the dispatch pointers, which may be resolved by two threads at once (both store the same values).
 //
@@ -36,7 +37,8 @@ constexpr int ZR_MEM_FORM_GENERIC = 0;
 constexpr int ZR_MEM_FORM_SSE2 = 1;
 constexpr int ZR_MEM_FORM_SSSE3 = 2; // SSE2 with the SSSE3 loops in the cached tables
 constexpr int ZR_MEM_FORM_STREAM = 3; // SSE2 with the non-temporal loops for every bulk, whatever its size
-constexpr int ZR_MEM_FORM_COUNT = 4;
+constexpr int ZR_MEM_FORM_AVX2 = 4; // 32-byte loads and stores, string moves where fast; null without AVX2
+constexpr int ZR_MEM_FORM_COUNT = 5;
 
 struct ZrFastMemForm
 {

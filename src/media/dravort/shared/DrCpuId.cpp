@@ -32,7 +32,8 @@ public:
 
     void Cpuid(uint32_t aLeaf, ZrCpuidRegs& aRegs) override
     {
-        __cpuid(aLeaf, aRegs.eax, aRegs.ebx, aRegs.ecx, aRegs.edx);
+        // Sub-leaf 0: leaves such as 7 answer per sub-leaf in ECX.
+        __cpuid_count(aLeaf, 0, aRegs.eax, aRegs.ebx, aRegs.ecx, aRegs.edx);
     }
 
     void Fxsave(void* aImage) override

@@ -29,6 +29,9 @@ std::vector<Form> AllForms()
     std::vector<Form> forms;
     for (int f = 0; f < ZR_MEM_FORM_COUNT; ++f) {
         const ZrFastMemForm* m = Zr_GetFastMemForm(f);
+        if (m == nullptr) {
+            continue; // the AVX2 form on a processor without AVX2
+        }
         forms.push_back({m->name, m->pfnCopy, m->pfnMove, m->pfnFill, m->pfnStrlen});
     }
     forms.push_back({"dispatched", &Zr_FastMemcpy, &Zr_FastMemmove, &Zr_FastMemset, &Zr_FastStrlen});
@@ -191,6 +194,85 @@ TEST(DrMemoryTest, FillsWriteExactlyTheCount)
             }
         }
     }
+}
+
+// Bulk sizes, where the 32-byte loops and the string moves take over from the straight-line pieces: separate and
+// overlapping ranges at 32-byte misalignments, and fills, give glibc's bytes and touch nothing else.
+TEST(DrMemoryTest, BulkCopiesMovesAndFillsMatchGlibc)
+{
+    const uint32_t sizes[] = {255, 256, 257, 300, 383, 384, 385, 1000, 2047, 2048, 2049, 4103, 65539};
+    const int deltas[] = {0, 1, -1, 31, -31, 32, -32, 33, -33, 129, -129, 200, -200};
+    CGuarded buf(2 * 65539 + 512);
+    for (const Form& f : AllForms()) {
+        SCOPED_TRACE(f.name);
+        for (const uint32_t n : sizes) {
+            for (uint32_t sm = 0; sm < 32; sm += 5) {
+                for (uint32_t dm = 0; dm < 32; dm += 7) {
+                    for (const int delta : deltas) {
+                        buf.Reset(static_cast<uint8_t>(n + sm + dm));
+                        const size_t src = 256 + sm;
+                        if (delta == 0) {
+                            const size_t dst = 65539 + 384 + dm;
+                            ASSERT_EQ(f.copy(buf.Ours(dst), buf.Ours(src), n), buf.Ours(dst));
+                            std::memcpy(buf.Theirs(dst), buf.Theirs(src), n);
+                        } else {
+                            const size_t dst = static_cast<size_t>(static_cast<long>(src) + delta);
+                            ASSERT_EQ(f.move(buf.Ours(dst), buf.Ours(src), n), buf.Ours(dst));
+                            std::memmove(buf.Theirs(dst), buf.Theirs(src), n);
+                        }
+                        ASSERT_TRUE(buf.Same()) << "n=" << n << " sm=" << sm << " dm=" << dm << " delta=" << delta
+                                                << " at " << buf.FirstDifference();
+                    }
+                    buf.Reset(static_cast<uint8_t>(n ^ dm));
+                    ASSERT_EQ(f.fill(buf.Ours(dm), 0xA5, n), buf.Ours(dm));
+                    std::memset(buf.Theirs(dm), 0xA5, n);
+                    ASSERT_TRUE(buf.Same()) << "fill n=" << n << " dm=" << dm;
+                }
+            }
+        }
+    }
+}
+
+// The AVX2 forms are chosen from level 6 on when leaf 7 of the processor record reports AVX2 with the AVX state
+// saved; the string length keeps its SSE2 form. Without leaf 7 the level alone decides, as before.
+TEST(DrMemoryTest, ProcessorRecordWithAvx2SelectsTheAvx2Forms)
+{
+    if (Zr_GetFastMemForm(ZR_MEM_FORM_AVX2) == nullptr) {
+        GTEST_SKIP() << "this processor does not run AVX2";
+    }
+    const uint32_t sse2Edx = (1u << 0) | (1u << 23) | (1u << 15) | (1u << 24) | (1u << 25) | (1u << 26);
+    const uint32_t ssse3Ecx = 1u | (1u << 9);
+    const uint32_t avxState = (1u << 27) | (1u << 28);
+    const struct
+    {
+        const char* name;
+        uint32_t ecx;
+        uint32_t leaf7Ebx;
+        int copy;
+        int fill;
+    } cases[] = {
+        {"AVX2 reported", ssse3Ecx | avxState, 1u << 5, ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX2},
+        {"AVX state not saved", ssse3Ecx | (1u << 28), 1u << 5, ZR_MEM_FORM_SSSE3, ZR_MEM_FORM_SSE2},
+        {"no AVX2 bit", ssse3Ecx | avxState, 0, ZR_MEM_FORM_SSSE3, ZR_MEM_FORM_SSE2},
+        {"below level 6", 1u | avxState, 1u << 5, ZR_MEM_FORM_SSE2, ZR_MEM_FORM_SSE2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrFakeCpuid fake = CDrFakeCpuid::Make("GenuineIntel", 7, sse2Edx, c.ecx, 0);
+        fake.leaves[7] = {{0, c.leaf7Ebx, 0, 0}};
+        Zr_SetCpuidSource(&fake);
+        Zr_ResetFastMemDispatch();
+        std::vector<uint8_t> a(600, 7), b(600);
+        Zr_FastMemcpy(b.data() + 3, a.data() + 1, 500);
+        Zr_FastMemmove(a.data() + 9, a.data() + 2, 500);
+        Zr_FastMemset(b.data(), 0x33, 400);
+        EXPECT_EQ(b[399], 0x33);
+        EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_COPY), c.copy);
+        EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_BACKWARD), c.copy);
+        EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_FILL), c.fill);
+    }
+    Zr_SetCpuidSource(nullptr);
+    Zr_ResetFastMemDispatch();
 }
 
 // Pages around a test area that the process may not touch, so a read outside the aligned blocks would fault.

@@ -1,0 +1,298 @@
+#include "DrMemoryAvx2.h"
+
+#include <cpuid.h>
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "DrMemory.h"
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+// From this size on a copy or fill inside the cache goes through the string instructions when they are fast.
+constexpr uint32_t kErmsMin = 2048;
+
+inline __m256i Load32(const uint8_t* aSrc)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc));
+}
+inline void Store32(uint8_t* aDst, __m256i aValue)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst), aValue);
+}
+template <bool Stream>
+inline void StoreAligned32(uint8_t* aDst, __m256i aValue)
+{
+    if constexpr (Stream) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(aDst), aValue);
+    } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(aDst), aValue);
+    }
+}
+
+// Up to 256 bytes: every load before any store, from both ends with overlapping pieces, so that the copy is right
+// for overlapping ranges in either direction.
+inline void CopySmall(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
+{
+    if (aCount <= 16) {
+        if (aCount >= 8) {
+            uint64_t a, b;
+            std::memcpy(&a, aSrc, 8);
+            std::memcpy(&b, aSrc + aCount - 8, 8);
+            std::memcpy(aDst, &a, 8);
+            std::memcpy(aDst + aCount - 8, &b, 8);
+        } else if (aCount >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, aSrc, 4);
+            std::memcpy(&b, aSrc + aCount - 4, 4);
+            std::memcpy(aDst, &a, 4);
+            std::memcpy(aDst + aCount - 4, &b, 4);
+        } else if (aCount != 0) {
+            const uint8_t first = aSrc[0];
+            const uint8_t middle = aSrc[aCount / 2];
+            const uint8_t last = aSrc[aCount - 1];
+            aDst[0] = first;
+            aDst[aCount / 2] = middle;
+            aDst[aCount - 1] = last;
+        }
+        return;
+    }
+    if (aCount <= 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc + aCount - 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + aCount - 16), b);
+        return;
+    }
+    if (aCount <= 64) {
+        const __m256i a = Load32(aSrc);
+        const __m256i b = Load32(aSrc + aCount - 32);
+        Store32(aDst, a);
+        Store32(aDst + aCount - 32, b);
+        return;
+    }
+    if (aCount <= 128) {
+        const __m256i a = Load32(aSrc);
+        const __m256i b = Load32(aSrc + 32);
+        const __m256i c = Load32(aSrc + aCount - 64);
+        const __m256i d = Load32(aSrc + aCount - 32);
+        Store32(aDst, a);
+        Store32(aDst + 32, b);
+        Store32(aDst + aCount - 64, c);
+        Store32(aDst + aCount - 32, d);
+        return;
+    }
+    const __m256i a = Load32(aSrc);
+    const __m256i b = Load32(aSrc + 32);
+    const __m256i c = Load32(aSrc + 64);
+    const __m256i d = Load32(aSrc + 96);
+    const __m256i e = Load32(aSrc + aCount - 128);
+    const __m256i f = Load32(aSrc + aCount - 96);
+    const __m256i g = Load32(aSrc + aCount - 64);
+    const __m256i h = Load32(aSrc + aCount - 32);
+    Store32(aDst, a);
+    Store32(aDst + 32, b);
+    Store32(aDst + 64, c);
+    Store32(aDst + 96, d);
+    Store32(aDst + aCount - 128, e);
+    Store32(aDst + aCount - 96, f);
+    Store32(aDst + aCount - 64, g);
+    Store32(aDst + aCount - 32, h);
+}
+
+// More than 256 bytes upward: the first 32 and the last 128 bytes are read before anything is written and stored
+// last; between them aligned 128-byte steps, whose loads always lie above what was stored (a destination below the
+// source is safe).
+template <bool Stream>
+inline void ForwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
+{
+    const __m256i head = Load32(aSrc);
+    const __m256i t0 = Load32(aSrc + aCount - 128);
+    const __m256i t1 = Load32(aSrc + aCount - 96);
+    const __m256i t2 = Load32(aSrc + aCount - 64);
+    const __m256i t3 = Load32(aSrc + aCount - 32);
+    const uint32_t skew = 32u - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(aDst) & 31u);
+    uint8_t* p = aDst + skew;
+    const uint8_t* q = aSrc + skew;
+    uint32_t remaining = aCount - skew;
+    while (remaining > 128) {
+        const __m256i a = Load32(q);
+        const __m256i b = Load32(q + 32);
+        const __m256i c = Load32(q + 64);
+        const __m256i d = Load32(q + 96);
+        StoreAligned32<Stream>(p, a);
+        StoreAligned32<Stream>(p + 32, b);
+        StoreAligned32<Stream>(p + 64, c);
+        StoreAligned32<Stream>(p + 96, d);
+        p += 128;
+        q += 128;
+        remaining -= 128;
+    }
+    if constexpr (Stream) {
+        _mm_sfence();
+    }
+    uint8_t* end = aDst + aCount;
+    Store32(end - 128, t0);
+    Store32(end - 96, t1);
+    Store32(end - 64, t2);
+    Store32(end - 32, t3);
+    Store32(aDst, head);
+}
+
+// More than 256 bytes downward, the mirror image: the first 128 and the last 32 bytes are held back.
+template <bool Stream>
+inline void BackwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
+{
+    const __m256i h0 = Load32(aSrc);
+    const __m256i h1 = Load32(aSrc + 32);
+    const __m256i h2 = Load32(aSrc + 64);
+    const __m256i h3 = Load32(aSrc + 96);
+    const __m256i tail = Load32(aSrc + aCount - 32);
+    uint8_t* end = aDst + aCount;
+    const uint32_t skew = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(end) & 31u);
+    uint8_t* p = end - skew;
+    const uint8_t* q = aSrc + aCount - skew;
+    uint32_t remaining = aCount - skew;
+    while (remaining > 128) {
+        p -= 128;
+        q -= 128;
+        const __m256i a = Load32(q);
+        const __m256i b = Load32(q + 32);
+        const __m256i c = Load32(q + 64);
+        const __m256i d = Load32(q + 96);
+        StoreAligned32<Stream>(p + 96, d);
+        StoreAligned32<Stream>(p + 64, c);
+        StoreAligned32<Stream>(p + 32, b);
+        StoreAligned32<Stream>(p, a);
+        remaining -= 128;
+    }
+    if constexpr (Stream) {
+        _mm_sfence();
+    }
+    Store32(end - 32, tail);
+    Store32(aDst, h0);
+    Store32(aDst + 32, h1);
+    Store32(aDst + 64, h2);
+    Store32(aDst + 96, h3);
+}
+
+inline bool Apart(const uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
+{
+    return reinterpret_cast<uintptr_t>(aDst) - reinterpret_cast<uintptr_t>(aSrc) >= aCount &&
+           reinterpret_cast<uintptr_t>(aSrc) - reinterpret_cast<uintptr_t>(aDst) >= aCount;
+}
+
+template <bool Erms>
+void* CopyAvx2Form(void* aDst, const void* aSrc, uint32_t aCount)
+{
+    uint8_t* d = static_cast<uint8_t*>(aDst);
+    const uint8_t* s = static_cast<const uint8_t*>(aSrc);
+    if (aCount <= 256) {
+        CopySmall(d, s, aCount);
+    } else if (aCount > ZrCacheBypassLimit) {
+        ForwardBulk<true>(d, s, aCount);
+    } else if (Erms && aCount >= kErmsMin && Apart(d, s, aCount)) {
+        size_t n = aCount;
+        __asm__ __volatile__("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+    } else {
+        ForwardBulk<false>(d, s, aCount);
+    }
+    return aDst;
+}
+
+template <bool Erms>
+void* FillAvx2Form(void* aDst, uint32_t aPattern, uint32_t aCount)
+{
+    uint8_t* d = static_cast<uint8_t*>(aDst);
+    if (aCount <= 32) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(aPattern));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + aCount - 16), v);
+        return aDst;
+    }
+    const __m256i v = _mm256_set1_epi32(static_cast<int>(aPattern));
+    if (aCount <= 128) {
+        Store32(d, v);
+        Store32(d + aCount - 32, v);
+        if (aCount > 64) {
+            Store32(d + 32, v);
+            Store32(d + aCount - 64, v);
+        }
+        return aDst;
+    }
+    if (Erms && aCount >= kErmsMin) {
+        size_t n = aCount;
+        __asm__ __volatile__("rep stosb" : "+D"(d), "+c"(n) : "a"(aPattern) : "memory");
+        return aDst;
+    }
+    uint8_t* end = d + aCount;
+    Store32(d, v);
+    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 32) & ~static_cast<uintptr_t>(31));
+    for (; p + 128 <= end; p += 128) {
+        StoreAligned32<false>(p, v);
+        StoreAligned32<false>(p + 32, v);
+        StoreAligned32<false>(p + 64, v);
+        StoreAligned32<false>(p + 96, v);
+    }
+    for (; p + 32 <= end; p += 32) {
+        StoreAligned32<false>(p, v);
+    }
+    Store32(end - 32, v);
+    return aDst;
+}
+
+} // namespace
+
+void* ZrCopyAvx2(void* aDst, const void* aSrc, uint32_t aCount)
+{
+    return CopyAvx2Form<false>(aDst, aSrc, aCount);
+}
+
+void* ZrCopyAvx2Erms(void* aDst, const void* aSrc, uint32_t aCount)
+{
+    return CopyAvx2Form<true>(aDst, aSrc, aCount);
+}
+
+void* ZrBackwardAvx2(void* aDst, const void* aSrc, uint32_t aCount)
+{
+    uint8_t* d = static_cast<uint8_t*>(aDst);
+    const uint8_t* s = static_cast<const uint8_t*>(aSrc);
+    if (aCount <= 256) {
+        CopySmall(d, s, aCount);
+    } else if (aCount > ZrCacheBypassLimit) {
+        BackwardBulk<true>(d, s, aCount);
+    } else {
+        BackwardBulk<false>(d, s, aCount);
+    }
+    return aDst;
+}
+
+void* ZrFillAvx2(void* aDst, uint32_t aPattern, uint32_t aCount)
+{
+    return FillAvx2Form<false>(aDst, aPattern, aCount);
+}
+
+void* ZrFillAvx2Erms(void* aDst, uint32_t aPattern, uint32_t aCount)
+{
+    return FillAvx2Form<true>(aDst, aPattern, aCount);
+}
+
+#pragma GCC pop_options
+
+bool ZrMemNativeAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+bool ZrMemNativeErms()
+{
+    static const bool has = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        return __builtin_cpu_supports("avx2") && __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 9)) != 0;
+    }();
+    return has;
+}
