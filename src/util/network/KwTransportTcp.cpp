@@ -142,11 +142,15 @@ int CKwTransportTcp::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPa
                 // shows again on the next send or through the reactor.
                 break;
             }
-            KW_WARNING_TRACE_THIS("CKwTransportTcp::SendData, sendv() failed! err=" << KwSystemErrorText(nErr));
             if (nErr == WSAEWOULDBLOCK) {
+                // A sender that keeps offering data to a full socket would write the line on every call: it marks
+                // the start of the wait only.
+                if (!m_bNeedOnSend)
+                    KW_WARNING_TRACE_THIS("CKwTransportTcp::SendData, sendv() failed! err=" << KwSystemErrorText(nErr));
                 m_bNeedOnSend = TRUE;
                 return KW_ERROR_PARTIAL_DATA;
             }
+            KW_WARNING_TRACE_THIS("CKwTransportTcp::SendData, sendv() failed! err=" << KwSystemErrorText(nErr));
             return KW_ERROR_NETWORK_SOCKET_ERROR;
         }
         AddSentBytes(dwSent);
