@@ -187,6 +187,24 @@ std::shared_ptr<CKwSerialPort> PortOf(HANDLE aPort)
     return std::static_pointer_cast<CKwSerialPort>(KwPlatformHandleLookup(aPort, KwPlatformHandleKindSerial));
 }
 
+// The port of a call: null, with the last error set, for an unknown handle, a missing required argument or a
+// failure a test asked for that call.
+std::shared_ptr<CKwSerialPort> PortForCall(HANDLE aPort, const char* aCall, bool aArgumentsGiven = true)
+{
+    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    if (!port) {
+        return nullptr;
+    }
+    if (!aArgumentsGiven) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (aCall != nullptr && InjectedFailure(aCall)) {
+        return nullptr;
+    }
+    return port;
+}
+
 void ResetOverlappedEvent(LPOVERLAPPED aOverlapped)
 {
     if (aOverlapped != nullptr && aOverlapped->hEvent != nullptr) {
@@ -418,15 +436,8 @@ extern "C" {
 
 BOOL GetCommState(HANDLE aPort, LPDCB aDcb)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, "GetCommState", aDcb != nullptr);
     if (!port) {
-        return FALSE;
-    }
-    if (aDcb == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (InjectedFailure("GetCommState")) {
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(port->m_lock);
@@ -436,15 +447,8 @@ BOOL GetCommState(HANDLE aPort, LPDCB aDcb)
 
 BOOL SetCommState(HANDLE aPort, LPDCB aDcb)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, "SetCommState", aDcb != nullptr);
     if (!port) {
-        return FALSE;
-    }
-    if (aDcb == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (InjectedFailure("SetCommState")) {
         return FALSE;
     }
     const CKwSpeed* speed = nullptr;
@@ -597,12 +601,8 @@ BOOL BuildCommDCBA(LPCSTR aMode, LPDCB aDcb)
 
 BOOL GetCommTimeouts(HANDLE aPort, LPCOMMTIMEOUTS aTimeouts)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, nullptr, aTimeouts != nullptr);
     if (!port) {
-        return FALSE;
-    }
-    if (aTimeouts == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(port->m_lock);
@@ -612,15 +612,8 @@ BOOL GetCommTimeouts(HANDLE aPort, LPCOMMTIMEOUTS aTimeouts)
 
 BOOL SetCommTimeouts(HANDLE aPort, LPCOMMTIMEOUTS aTimeouts)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, "SetCommTimeouts", aTimeouts != nullptr);
     if (!port) {
-        return FALSE;
-    }
-    if (aTimeouts == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (InjectedFailure("SetCommTimeouts")) {
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(port->m_lock);
@@ -630,11 +623,8 @@ BOOL SetCommTimeouts(HANDLE aPort, LPCOMMTIMEOUTS aTimeouts)
 
 BOOL SetCommMask(HANDLE aPort, DWORD aMask)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, "SetCommMask");
     if (!port) {
-        return FALSE;
-    }
-    if (InjectedFailure("SetCommMask")) {
         return FALSE;
     }
     {
@@ -650,12 +640,8 @@ BOOL SetCommMask(HANDLE aPort, DWORD aMask)
 
 BOOL GetCommMask(HANDLE aPort, LPDWORD aMask)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, nullptr, aMask != nullptr);
     if (!port) {
-        return FALSE;
-    }
-    if (aMask == nullptr) {
-        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(port->m_lock);
@@ -724,11 +710,8 @@ BOOL WaitCommEvent(HANDLE aPort, LPDWORD aEvent, LPOVERLAPPED aOverlapped)
 
 BOOL ClearCommError(HANDLE aPort, LPDWORD aErrors, LPCOMSTAT aStat)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, "ClearCommError");
     if (!port) {
-        return FALSE;
-    }
-    if (InjectedFailure("ClearCommError")) {
         return FALSE;
     }
     if (aErrors != nullptr) {
@@ -766,11 +749,8 @@ BOOL PurgeComm(HANDLE aPort, DWORD aFlags)
 
 BOOL SetupComm(HANDLE aPort, DWORD aInQueue, DWORD aOutQueue)
 {
-    std::shared_ptr<CKwSerialPort> port = PortOf(aPort);
+    std::shared_ptr<CKwSerialPort> port = PortForCall(aPort, "SetupComm");
     if (!port) {
-        return FALSE;
-    }
-    if (InjectedFailure("SetupComm")) {
         return FALSE;
     }
     std::lock_guard<std::mutex> guard(port->m_lock);
