@@ -1,8 +1,11 @@
 #pragma once
-// Scratch folders for tests: one fresh folder below /tmp per test, removed with all it holds when the test ends.
+// Scratch folders for tests: one fresh folder below /tmp per test, removed with all it holds when the test ends;
+// and a file of such a folder read back whole.
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -25,4 +28,13 @@ inline bool KwTestRemoveTree(const std::string& aFolder)
     std::error_code error;
     std::filesystem::remove_all(aFolder, error);
     return !error && !std::filesystem::exists(aFolder, error);
+}
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string KwTestReadFile(const std::string& aPath)
+{
+    std::ifstream in(aPath, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }

@@ -9,9 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,14 +33,6 @@ std::string Prefix(const char* aLevel)
     std::snprintf(text, sizeof(text), "[03/07/2026 09:05:04.007 pid=%u tid=%u] %s: ", GetCurrentProcessId(),
                   GetCurrentThreadId(), aLevel);
     return text;
-}
-
-std::string ReadFile(const std::string& aPath)
-{
-    std::ifstream in(aPath, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> SplitLines(const std::string& aText)
@@ -110,9 +100,9 @@ TEST_F(ZrLogTest, FileLogHoldsTheExactBytes)
         ZR_LOG_WRITE_STRING_W(ZrLogLevelInfo, u"counted", 4);
         ZR_DISABLE_LOG();
         std::string native = KwPlatformToNativePath(c.m_path.c_str());
-        EXPECT_EQ(ReadFile(native), Prefix("Error") + "first line\r\n" + Prefix("Warning") +
-                                        "wide text narrow 3 \x80\r\n" + Prefix("Status") + "counted text\r\n" +
-                                        Prefix("Info") + "terminated \xe9\r\n" + Prefix("Info") + "coun\r\n");
+        EXPECT_EQ(KwTestReadFile(native), Prefix("Error") + "first line\r\n" + Prefix("Warning") +
+                                              "wide text narrow 3 \x80\r\n" + Prefix("Status") + "counted text\r\n" +
+                                              Prefix("Info") + "terminated \xe9\r\n" + Prefix("Info") + "coun\r\n");
         EXPECT_EQ(KwPlatformDebugCaptureTake(), "") << "nothing reaches the debugger while a file is open";
     }
 }
@@ -127,7 +117,7 @@ TEST_F(ZrLogTest, OpeningAgainTruncatesAndTheFolderFollowsTheFile)
     EXPECT_EQ(std::string(folder), m_folder + "/");
     ASSERT_TRUE(ZR_CREATE_FILE_LOG(path.c_str()));
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "new");
-    EXPECT_EQ(ReadFile(path), Prefix("Info") + "new\r\n");
+    EXPECT_EQ(KwTestReadFile(path), Prefix("Info") + "new\r\n");
     struct stat st
     {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -181,7 +171,7 @@ TEST_F(ZrLogTest, DisabledLogDropsTextButKeepsDumps)
     // Opening a file turns text lines on again.
     ASSERT_TRUE(ZR_CREATE_FILE_LOG((m_folder + "/media.log").c_str()));
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "back");
-    EXPECT_EQ(ReadFile(m_folder + "/media.log"), Prefix("Info") + "back\r\n");
+    EXPECT_EQ(KwTestReadFile(m_folder + "/media.log"), Prefix("Info") + "back\r\n");
 }
 
 TEST_F(ZrLogTest, BinaryDumpsInLinesOf32Bytes)
@@ -312,7 +302,7 @@ TEST_F(ZrLogTest, LinesOfManyThreadsNeverInterleave)
     for (std::thread& thread : threads)
         thread.join();
     ZR_DISABLE_LOG();
-    std::vector<std::string> lines = SplitLines(ReadFile(path));
+    std::vector<std::string> lines = SplitLines(KwTestReadFile(path));
     ASSERT_EQ(lines.size(), 4u * 100 + 4u * 10 * 3);
     std::set<std::string> texts;
     for (size_t i = 0; i < lines.size(); ++i) {

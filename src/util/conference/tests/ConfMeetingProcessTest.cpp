@@ -2,25 +2,12 @@
 // the all-users channel reaches both others, and when one leaves the others see it go.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "../../network/tests/KwConnectorTestUtil.h"
-#include "KwTestChild.h"
-#include "KwTestTempDir.h"
+#include "ConfServerProcess.h"
 
 namespace {
-
-std::string ReadFile(const std::string& aPath)
-{
-    std::ifstream in(aPath);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 size_t Count(const std::string& aText, const std::string& aLine)
 {
@@ -40,16 +27,9 @@ TEST(CConfMeetingProcessTest, ThreeClientsMeetTalkAndSeeOneLeave)
     const std::string bin = binDir;
     const std::string dir = KwTestMakeTempDir("kwconfmeeting");
     ASSERT_FALSE(dir.empty());
-    // The server takes a free port itself and says which.
     CKwTestProcess server;
-    ASSERT_TRUE(server.Start({bin + "/kwconfserver", "--port", "0", "--ignore-stdin"}, 0, dir + "/server.out"));
-    for (int i = 0; i < 100 && ReadFile(dir + "/server.out").find("PORT ") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const std::string serverOut = ReadFile(dir + "/server.out");
-    const size_t at = serverOut.find("PORT ");
-    ASSERT_NE(at, std::string::npos) << serverOut;
-    const WORD port = static_cast<WORD>(std::atoi(serverOut.c_str() + at + 5));
+    std::string serverOut;
+    const WORD port = static_cast<WORD>(ConfStartServerProcess(server, bin, dir, serverOut));
     ASSERT_NE(port, 0) << serverOut;
 
     const char* names[3] = {"Ann", "Ben", "Cid"};
@@ -78,11 +58,11 @@ TEST(CConfMeetingProcessTest, ThreeClientsMeetTalkAndSeeOneLeave)
     }
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(clients[i].Wait(30000)) << names[i];
-        EXPECT_EQ(clients[i].ExitCode(), 0) << names[i] << ":\n" << ReadFile(dir + "/" + names[i] + ".out");
+        EXPECT_EQ(clients[i].ExitCode(), 0) << names[i] << ":\n" << KwTestReadFile(dir + "/" + names[i] + ".out");
     }
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(names[i]);
-        const std::string out = ReadFile(dir + "/" + names[i] + ".out");
+        const std::string out = KwTestReadFile(dir + "/" + names[i] + ".out");
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(Count(out, std::string("ROSTER + ") + names[j] + "\n"), 1u) << out;
             if (j != i) {

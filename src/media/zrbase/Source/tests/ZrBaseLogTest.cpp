@@ -24,14 +24,6 @@ std::string Prefix(const char* aLevel)
            " tid=" + std::to_string(GetCurrentThreadId()) + "] " + aLevel + ": ";
 }
 
-std::string ReadFile(const std::string& aPath)
-{
-    std::ifstream in(aPath, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ZrBaseLogTest : public ::testing::Test
 {
 protected:
@@ -62,9 +54,9 @@ TEST_F(ZrBaseLogTest, LinesOfAnyLengthEndWithLineFeedAlone)
     ZR_LOG_WRITE_STRING(3, ZrStringA("narrow string"));
     ZR_LOG_WRITE_STRING(1, ZrStringW(u"wide string \u20ac"));
     ZR_LOG_WRITE_A(9, "odd level");
-    EXPECT_EQ(ReadFile(m_strPath), Prefix("Warning") + longText + "|7\n" + Prefix("Info") + "wide text \xe9\n" +
-                                       Prefix("Status") + "narrow string\n" + Prefix("Error") + "wide string \x80\n" +
-                                       Prefix("NA") + "odd level\n");
+    EXPECT_EQ(KwTestReadFile(m_strPath), Prefix("Warning") + longText + "|7\n" + Prefix("Info") + "wide text \xe9\n" +
+                                             Prefix("Status") + "narrow string\n" + Prefix("Error") +
+                                             "wide string \x80\n" + Prefix("NA") + "odd level\n");
 }
 
 TEST_F(ZrBaseLogTest, DumpsAndFailedCallsHaveTheirOwnLines)
@@ -76,7 +68,7 @@ TEST_F(ZrBaseLogTest, DumpsAndFailedCallsHaveTheirOwnLines)
     ZR_LOG_WRITE_B(3, bytes, 40);
     ZR_DBGLOG_WRITE_API_ERROR_IMPL("/src/media/ZrFile.cpp", 77, "ZrFile::Open CreateFileA", 2);
     ZR_DBGLOG_WRITE_API_ERROR_IMPL("ZrFile.cpp", 78, "ZrFile::Open", 0x7654321);
-    std::string text = ReadFile(m_strPath);
+    std::string text = KwTestReadFile(m_strPath);
     char address[32];
     std::snprintf(address, sizeof(address), "0x%.8llx",
                   static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(bytes)));
@@ -130,7 +122,7 @@ TEST_F(ZrBaseLogTest, WithoutAFileLinesGoToTheDebuggerOutput)
     KwPlatformDebugCaptureStop();
     EXPECT_EQ(KwPlatformDebugCaptureTake(),
               Prefix("Status") + "before 1\n" + Prefix("Status") + "after\n" + Prefix("Status") + "still\n");
-    EXPECT_EQ(ReadFile(m_strPath), Prefix("Status") + "in the file\n");
+    EXPECT_EQ(KwTestReadFile(m_strPath), Prefix("Status") + "in the file\n");
 }
 
 } // namespace

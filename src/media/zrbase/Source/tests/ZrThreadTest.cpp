@@ -92,8 +92,9 @@ TEST(ZrThreadTest, AnEscapingExceptionReachesTheHandlerOnceOnTheThread)
         EXPECT_EQ(thread->WaitForExit(INFINITE), 1);
         EXPECT_EQ(thread->GetThreadId(), 0u);
         EXPECT_EQ(work.m_handled.load(), withHandler ? 1 : 0);
-        if (withHandler)
+        if (withHandler) {
             EXPECT_EQ(work.m_handlerThread.load(), id);
+        }
         delete thread;
     }
 }

@@ -90,8 +90,9 @@ protected:
     void TickEvery(const std::vector<LONGLONG>& aGaps)
     {
         for (LONGLONG gap : aGaps) {
-            if (gap > 1)
+            if (gap > 1) {
                 EXPECT_EQ(Advance(gap - 1, 0), 0u) << "a tick came early";
+            }
             EXPECT_EQ(Advance(gap > 1 ? 1 : gap, 1), 1u) << "no single tick after " << gap << " ms";
         }
     }

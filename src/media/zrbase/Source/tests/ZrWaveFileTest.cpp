@@ -525,8 +525,9 @@ TEST_F(ZrWaveFileTest, FilesMadeBySoxAndFfmpegReadCorrectly)
         EXPECT_EQ(format->nChannels, row.m_channels) << row.m_name;
         EXPECT_EQ(format->nSamplesPerSec, row.m_rate) << row.m_name;
         EXPECT_EQ(format->wBitsPerSample, row.m_bits) << row.m_name;
-        if (row.m_tag == 0xFFFE)
+        if (row.m_tag == 0xFFFE) {
             EXPECT_EQ(format->cbSize, 22) << "the extensible record";
+        }
         std::string data = ReadData(wave);
         EXPECT_EQ(data.size(), wave.GetSize()) << row.m_name;
         if (row.m_rawMatches) {
