@@ -30,13 +30,7 @@ protected:
         std::ofstream(path, std::ios::binary) << aBytes;
         return path;
     }
-    static std::string Get(const std::string& aPath)
-    {
-        std::ifstream in(aPath, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Get(const std::string& aPath) { return KwTestReadFile(aPath); }
 
     std::string m_dir;
 };

@@ -41,13 +41,7 @@ protected:
         out << aBytes;
     }
 
-    std::string GetBytes(const std::string& aRelative) const
-    {
-        std::ifstream in(Native(aRelative), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string GetBytes(const std::string& aRelative) const { return KwTestReadFile(Native(aRelative)); }
 
     std::vector<std::string> Find(const std::string& aPattern, DWORD* aError = nullptr) const
     {

@@ -25,13 +25,7 @@ protected:
         KwPlatformRegistryUseFile(std::string());
         KwTestRemoveTree(m_dir);
     }
-    std::string FileText()
-    {
-        std::ifstream in(m_file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string FileText() { return KwTestReadFile(m_file); }
     std::string QueryText(HKEY aRoot, const char* aKey, const char* aValue, LSTATUS* aError = NULL)
     {
         HKEY key = NULL;

@@ -12,6 +12,7 @@
 
 #include "DiskFile.h"
 #include "FileStoreTestUtil.h"
+#include "KwTestTempDir.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ class CDiskFileTest : public CFileStoreTest
 protected:
     std::string WinPath(const std::string& aName) const { return std::string(m_store->GetDataDir()) + aName; }
     std::string NativePath(const std::string& aName) const { return NativeDataDir() + aName; }
-    std::string Content(const std::string& aName) const
-    {
-        std::ifstream in(NativePath(aName), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string Content(const std::string& aName) const { return KwTestReadFile(NativePath(aName)); }
 };
 
 } // namespace

@@ -378,11 +378,13 @@ TEST(CKwLogTest, ANameTakenByALinkIsNeverWrittenThrough)
 
         CKwLog::Instance()->TraceString(0, 0, "written");
         EXPECT_EQ("target", CKwTestHome::ReadNative(strTarget));
-        if (nKind == SYMLINK)
+        if (nKind == SYMLINK) {
             EXPECT_TRUE(fs::is_symlink(strLog));
-        if (nKind == OWN_FILE)
+        }
+        if (nKind == OWN_FILE) {
             EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("ERROR: written\r\n") + kTrailer,
                       CKwTestHome::ReadNative(strLog));
+        }
         g_Now = {2026, 3, 5, 7, 8, 9, 12};
     }
 }

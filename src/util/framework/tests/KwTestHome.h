@@ -9,6 +9,7 @@
 
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
+#include "KwTestTempDir.h"
 
 class CKwTestHome
 {
@@ -45,13 +46,7 @@ public:
         return CKwLog::Instance();
     }
 
-    static std::string ReadNative(const std::string& aNativePath)
-    {
-        std::ifstream in(aNativePath, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    static std::string ReadNative(const std::string& aNativePath) { return KwTestReadFile(aNativePath); }
     static std::string CurrentLogText()
     {
         return ReadNative(::KwPlatformToNativePath(CKwLog::Instance()->GetFileName()));

@@ -17,10 +17,7 @@ namespace {
 
 std::string FileText(const std::string& aPath)
 {
-    std::ifstream in(aPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return KwTestReadFile(aPath);
 }
 
 // What the relay has passed on so far, one direction of connection aConn, once it holds at least aBytes.

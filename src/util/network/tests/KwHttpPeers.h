@@ -21,6 +21,7 @@
 #include "KwInetAddr.h"
 #include "KwMessageBlock.h"
 #include "KwTestChild.h"
+#include "KwTestTempDir.h"
 #include "KwTransportTestUtil.h"
 
 namespace kwhttptest {
@@ -29,10 +30,7 @@ using namespace kwtrtest;
 
 inline std::string ReadWholeFile(const std::string& aPath)
 {
-    std::ifstream in(aPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return KwTestReadFile(aPath);
 }
 
 inline void WriteWholeFile(const std::string& aPath, const std::string& aText)

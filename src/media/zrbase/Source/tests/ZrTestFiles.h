@@ -26,13 +26,7 @@ protected:
         std::ofstream out(aPath, std::ios::binary | std::ios::trunc);
         out << aBytes;
     }
-    static std::string ReadWhole(const std::string& aPath)
-    {
-        std::ifstream in(aPath, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string ReadWhole(const std::string& aPath) { return KwTestReadFile(aPath); }
     static bool Exists(const std::string& aPath)
     {
         struct stat st;
