@@ -267,6 +267,12 @@ int MapFlags(int aWsaFlags, bool* aOk)
 
 // A port-unreachable (or other ICMP) report for an earlier datagram, as WinSock shows it: a failed receive that
 // names the peer. Returns false when no report waits.
+// The errors a datagram socket raises for an earlier datagram's ICMP report.
+bool IsUnreachable(int aErrno)
+{
+    return aErrno == ECONNREFUSED || aErrno == EHOSTUNREACH || aErrno == ENETUNREACH;
+}
+
 bool TakeErrorReport(int aFd, void* aFrom, int* aFromLen, int* aWsaError)
 {
     sockaddr_in name{};
@@ -938,12 +944,6 @@ int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
         return Fail(WSAEFAULT);
     }
     Rearm(entry, kFdRead);
-    if (!entry->m_Stream) {
-        int report = 0;
-        if ((flags & MSG_PEEK) == 0 && TakeErrorReport(entry->m_Fd, aFrom, aFromLen, &report)) {
-            return Fail(report);
-        }
-    }
     size_t count = std::min<size_t>(aCount, IOV_MAX);
     std::vector<iovec> iov(count);
     size_t capacity = 0;
@@ -958,10 +958,34 @@ int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
     msg.msg_namelen = sizeof from;
     msg.msg_iov = iov.data();
     msg.msg_iovlen = count;
-    ssize_t n = ::recvmsg(entry->m_Fd, &msg, flags);
+    ssize_t n;
+    if (entry->m_Stream || (flags & MSG_PEEK) != 0) {
+        n = ::recvmsg(entry->m_Fd, &msg, flags);
+    } else {
+        // What is queued goes before an unreachable report: the system raises a report ahead of datagrams that
+        // came in before it, and a peer's last datagram (its goodbye) would be lost behind the report.
+        n = ::recvmsg(entry->m_Fd, &msg, flags | MSG_DONTWAIT);
+        if (n < 0 && IsUnreachable(errno)) {
+            msg.msg_namelen = sizeof from;
+            n = ::recvmsg(entry->m_Fd, &msg, flags | MSG_DONTWAIT); // the raised error is taken, the report stays
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || IsUnreachable(errno))) {
+            const int error = errno;
+            int report = 0;
+            if (TakeErrorReport(entry->m_Fd, aFrom, aFromLen, &report)) {
+                return Fail(report);
+            }
+            errno = error;
+            const int fl = (flags & MSG_DONTWAIT) == 0 && !IsUnreachable(error) ? fcntl(entry->m_Fd, F_GETFL) : -1;
+            if (fl >= 0 && (fl & O_NONBLOCK) == 0) {
+                msg.msg_namelen = sizeof from;
+                n = ::recvmsg(entry->m_Fd, &msg, flags); // a blocking socket waits, as before
+            }
+        }
+    }
     if (n < 0) {
         int error = errno;
-        if (!entry->m_Stream && (error == ECONNREFUSED || error == EHOSTUNREACH || error == ENETUNREACH)) {
+        if (!entry->m_Stream && IsUnreachable(error)) {
             int report = 0;
             if (TakeErrorReport(entry->m_Fd, aFrom, aFromLen, &report)) {
                 return Fail(report);

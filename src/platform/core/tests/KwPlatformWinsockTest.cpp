@@ -740,6 +740,36 @@ TEST_F(CKwWinsockTest, UnreachablePeerShowsAsResetWithItsAddress)
     ASSERT_EQ(sendto(udp, "third", 5, 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 5);
 }
 
+// A peer's last datagram, queued before the report of another peer that has gone, is read before that report.
+TEST_F(CKwWinsockTest, DatagramQueuedBeforeAnUnreachableReportIsReadFirst)
+{
+    SOCKET udp = Keep(socket(AF_INET, SOCK_DGRAM, 0));
+    SOCKET other = Keep(socket(AF_INET, SOCK_DGRAM, 0));
+    sockaddr_in local = Loopback(0);
+    ASSERT_EQ(bind(udp, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    ASSERT_EQ(WSAAsyncSelect(udp, m_Hwnd, kSocketMsg, FD_READ), 0);
+    sockaddr_in toUdp = Loopback(PortOf(udp));
+    ASSERT_EQ(sendto(other, "bye", 3, 0, reinterpret_cast<sockaddr*>(&toUdp), sizeof toUdp), 3);
+    USHORT gone = ClosedPort(SOCK_DGRAM);
+    sockaddr_in peer = Loopback(gone);
+    ASSERT_EQ(sendto(udp, "hello", 5, 0, reinterpret_cast<sockaddr*>(&peer), sizeof peer), 5);
+    ASSERT_TRUE(PumpFor(udp, FD_READ));
+
+    char buf[64];
+    sockaddr_in from{};
+    int fromLen = sizeof from;
+    ASSERT_EQ(recvfrom(udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen), 3);
+    EXPECT_EQ(std::string(buf, 3), "bye");
+    EXPECT_EQ(ntohs(from.sin_port), PortOf(other));
+    fromLen = sizeof from;
+    EXPECT_EQ(recvfrom(udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    EXPECT_EQ(ntohs(from.sin_port), gone);
+    EXPECT_EQ(recvfrom(udp, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+}
+
 TEST_F(CKwWinsockTest, DatagramsGatherScatterAndTruncate)
 {
     SOCKET a = Keep(socket(AF_INET, SOCK_DGRAM, 0));

@@ -5,6 +5,7 @@
 
 #include "KwPlatformTestPump.h"
 #include "KwTestClockHeld.h"
+#include "KwTestDeferredDeletions.h"
 #include "KwTestLogProbe.h"
 #include "SDCliGroup.h"
 #include "SDCliSvrImitate.h"
@@ -45,9 +46,10 @@ protected:
         m_group->Destory();
         m_group = nullptr;
         m_blocks.clear();
-        // Holders still connecting went with the group; their connectors go at the next timer check.
+        // Holders still connecting went with the group; their connectors (on the network thread) go at the next
+        // timer checks, before the leak check at exit.
         EXPECT_EQ(CSDCliUser::GetAliveCount(), 0u);
-        KwPlatformPumpFor(20);
+        KwTestRunDeferredDeletions();
     }
 
     void Attach(CScServerChannel& aChannel) { ASSERT_EQ(m_group->RegisterSDServer(&aChannel), 0); }
