@@ -13,13 +13,6 @@ IZrCpuidSource& Source()
     return source != nullptr ? *source : ZrNativeCpuidSource();
 }
 
-// Both values are valid from load on, so a process that never runs the attach step still sees the processor.
-__attribute__((constructor(101))) void ZrCpuInfoOnLoad()
-{
-    Zr_GetCpuLevel();
-    Zr_DetectCpuInfo();
-}
-
 } // namespace
 
 ZR_CPU_INFO* Zr_GetCpuInfo()

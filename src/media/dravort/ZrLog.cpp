@@ -31,12 +31,6 @@ const char* ZrBaseName(const char* aPath)
     return base;
 }
 
-// Closes the file at process exit, after the engines are gone; the object itself stays for late lines.
-__attribute__((destructor)) void ZrLogDetach()
-{
-    ZR_DISABLE_LOG();
-}
-
 } // namespace
 
 ZrLog& ZrLog::Instance()

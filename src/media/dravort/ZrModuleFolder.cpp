@@ -24,18 +24,6 @@ int ZrLength(const WCHAR* aText)
     return length;
 }
 
-// Until the library has an entry point of its own, the attach steps run from its constructor.
-__attribute__((constructor)) void ZrModuleFolderAttach()
-{
-    Zr_InitSystemInfo();
-    Zr_InitModuleFolder(Zr_QueryOwnModulePath);
-}
-
-__attribute__((destructor)) void ZrModuleFolderDetach()
-{
-    Zr_FreeModuleFolder();
-}
-
 } // namespace
 
 DWORD Zr_GetPageSize()

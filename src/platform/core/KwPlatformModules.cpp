@@ -228,7 +228,13 @@ std::string LoadedPath(void* aDl)
     return std::string();
 }
 
-// Registers (or finds) a loader handle. aReference: counts a LoadLibraryA reference; otherwise the entry is pinned.
+// Depth of LoadLibraryA's loads on this thread: the libraries' entry code runs inside them.
+thread_local int t_nLoading = 0;
+
+// Registers (or finds) a loader handle. aReference: counts a LoadLibraryA reference; otherwise the entry is pinned,
+// unless the look-up comes from entry code inside a load on this thread (a library asking for its own handle while
+// it attaches): then the load's reference follows, the look-up keeps none, and the library still unloads at its
+// last FreeLibrary.
 HMODULE Register(void* aDl, bool aReference)
 {
     CKwModuleTable& table = Table();
@@ -237,12 +243,14 @@ HMODULE Register(void* aDl, bool aReference)
     uint32_t id = table.FindDl(aDl);
     bool surplus = false;
     if (id == 0) {
+        const bool insideLoad = !aReference && t_nLoading > 0;
         CKwModuleEntry entry;
         entry.m_dl = aDl;
         entry.m_path = path;
-        entry.m_pinned = !aReference;
+        entry.m_pinned = !aReference && !insideLoad;
         entry.m_references = aReference ? 1 : 0;
         id = table.Add(std::move(entry));
+        surplus = insideLoad;
     } else {
         CKwModuleEntry& entry = table.m_entries[id];
         if (aReference) {
@@ -252,7 +260,7 @@ HMODULE Register(void* aDl, bool aReference)
         }
     }
     if (surplus) {
-        dlclose(aDl); // the entry holds a loader reference already, so this unloads nothing
+        dlclose(aDl); // the entry's reference, or the load in progress, keeps it: this unloads nothing
     }
     return ToHandle(id);
 }
@@ -450,7 +458,9 @@ HMODULE LoadLibraryA(LPCSTR aFileName)
     }
     std::string lastError;
     for (const std::string& candidate : candidates) {
+        ++t_nLoading;
         void* dl = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        --t_nLoading;
         if (dl != nullptr) {
             return Register(dl, true);
         }

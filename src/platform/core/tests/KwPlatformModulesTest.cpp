@@ -106,6 +106,9 @@ TEST(KwPlatformModulesTest, RealLibraryLoadsByWindowsNameOnceAndUnloads)
     auto self = reinterpret_cast<KwSelfFunction>(GetProcAddress(module, "KwTestModuleSelf"));
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(self(), module);
+    auto selfAtLoad = reinterpret_cast<KwSelfFunction>(GetProcAddress(module, "KwTestModuleSelfAtLoad"));
+    ASSERT_NE(selfAtLoad, nullptr);
+    EXPECT_EQ(selfAtLoad(), module) << "the handle its entry code found is the one LoadLibraryA gave";
     char path[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(module, path, sizeof(path)), 0u);
     EXPECT_EQ(std::string(path), folder + "\\libKwTestModule.so");
@@ -125,7 +128,8 @@ TEST(KwPlatformModulesTest, RealLibraryLoadsByWindowsNameOnceAndUnloads)
 
 TEST(KwPlatformModulesTest, DISABLED_ChildUnloadsAtLastFree)
 {
-    // Alone in its process, nothing else pins the library: its exit code runs at the last FreeLibrary.
+    // Alone in its process, nothing else pins the library (not even its entry code's look-up of its own handle):
+    // its exit code runs at the last FreeLibrary.
     HMODULE module = LoadLibraryA("KwTestModule.dll");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(LoadedFlag(), "1");

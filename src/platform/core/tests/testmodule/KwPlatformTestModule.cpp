@@ -8,10 +8,13 @@
 
 namespace {
 int g_entryRuns = 0;
+HMODULE g_selfAtLoad = nullptr;
 
 __attribute__((constructor)) void OnLoad()
 {
     ++g_entryRuns;
+    // Entry code asks for its own handle, as libraries that register themselves do.
+    g_selfAtLoad = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&OnLoad));
     // The exit run is seen by a later load in the same process through the environment.
     setenv("KW_TEST_MODULE_LOADED", "1", 1);
 }
@@ -31,6 +34,11 @@ KW_TEST_MODULE_EXPORT int KwTestModuleEntryRuns()
 KW_TEST_MODULE_EXPORT int KwTestModuleAdd(int aLeft, int aRight)
 {
     return aLeft + aRight;
+}
+
+KW_TEST_MODULE_EXPORT HMODULE KwTestModuleSelfAtLoad()
+{
+    return g_selfAtLoad;
 }
 
 KW_TEST_MODULE_EXPORT HMODULE KwTestModuleSelf()
