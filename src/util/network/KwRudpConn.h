@@ -83,6 +83,7 @@ public:
     LONGLONG GetRttEstimate() const { return m_llRttEstimate; }
     LONGLONG GetResendTimeout() const { return m_llResendTimeout; }
     size_t GetInFlightCount() const { return m_InFlightIndex.size(); }
+    bool HasUnsentAcks() const { return !m_AckList.IsEmpty(); }
     WORD GetReceivedDropCount() const { return m_wReceivedDropCount; }
     WORD GetSendDropPacketCount() const { return m_wSendDropPacketCount; }
     DWORD GetBufferedBytes() const { return m_dwBytesQueued.load() - m_dwBytesAcknowledged.load(); }

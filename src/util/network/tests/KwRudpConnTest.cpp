@@ -2,6 +2,7 @@
 // scripted UDP peer: every datagram of the handshake, lost syncs, malformed requests, resets and shutdowns.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "KwCnTestUtil.h"
@@ -61,6 +62,26 @@ struct CPair
         EXPECT_TRUE(WaitFor([&] { return m_Listener.Sink().Count() > 0; }));
         m_pServer = m_Listener.Sink().Count() ? m_Listener.Sink().At(0).m_pTrpt : NULL;
     }
+    // Runs aClose on the network thread once neither side has anything left to send or to read: every packet
+    // acknowledged, no acknowledgement owed, no datagram waiting. A side that closes its socket while the other
+    // still sends to it draws a port-unreachable report there, which may be read before its own last datagram and
+    // end the other side with another reason.
+    bool CloseWhenQuiet(std::function<void()> aClose)
+    {
+        auto quiet = [](IKwTransport* aTrpt) {
+            CKwRudpConn* pConn = dynamic_cast<CKwRudpConn*>(aTrpt);
+            DWORD dwUnread = 1;
+            return pConn && pConn->GetInFlightCount() == 0 && !pConn->HasUnsentAcks() && pConn->GetLowerTransport() &&
+                   pConn->GetLowerTransport()->GetOption(KW_OPT_TRANSPORT_FIO_NREAD, &dwUnread) == KW_OK &&
+                   dwUnread == 0;
+        };
+        return WaitFor([&] {
+            if (!quiet(m_pClient) || !quiet(m_pServer))
+                return false;
+            aClose();
+            return true;
+        });
+    }
     CRecordingSink m_ClientSink, m_ServerSink;
     CCnListener m_Listener;
     std::unique_ptr<CCnConnector> m_pConnector;
@@ -95,7 +116,7 @@ TEST(CKwRudpConnTest, ConnectsAndCarriesMessagesBothWays)
     EXPECT_EQ(KW_OK, SendOnNetwork(pair.m_pClient, ""));
 
     // The user's own disconnect reports nothing to it; the peer learns of it from the Shutdown packet.
-    OnNetworkVoid([&] { pair.m_pClient->Disconnect(0); });
+    EXPECT_TRUE(pair.CloseWhenQuiet([&] { pair.m_pClient->Disconnect(0); }));
     EXPECT_TRUE(WaitFor([&] { return pair.m_ServerSink.m_nDisconnect == 1; }));
     OnNetworkVoid([&] {
         EXPECT_EQ(KW_ERROR_NETWORK_RUDP_SHUTDOWN, pair.m_ServerSink.m_nReason);
