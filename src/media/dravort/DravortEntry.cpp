@@ -5,6 +5,7 @@
 #include "DravoToolkit.h"
 #include "ZrLog.h"
 #include "ZrMempool.h"
+#include "ZrPxBlit.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ BOOL ProcessAttach()
     if (level <= 0)
         return Refuse("the processor has no MMX");
     Zr_DetectCpuInfo();
+    // The conversion tables are constant; only the matrix is filled here.
+    ZrPx_FillBltMatrix();
     Zr_FastMemswap = Zr_ChooseFastMemswap(level);
     if (!Zr_InitModuleFolder(g_pfnModulePathQuery))
         return Refuse("its module path cannot be read");
