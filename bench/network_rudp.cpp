@@ -8,7 +8,7 @@
 //                     (both ends in this process): counters p50_ms and p99_ms.
 //   BM_Bulk/kind      8 MiB one way as fast as the sender is let: bytes per second.
 // kind 0: reliable UDP (0x4000002, default 128 KiB send buffer); 1: reliable UDP with a 4 MiB send buffer;
-// 2: TCP (0x1); 3: ENet, reliable packets on channel 0.
+// 2: TCP (0x1); 3: ENet, reliable packets on channel 0; 4: reliable TCP (0x74000001, packages over TCP).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -151,8 +151,13 @@ double Percentile(std::vector<double> aValues, double aQuantile)
 
 const char* KindName(int aKind)
 {
-    static const char* s_names[] = {"reliable_udp", "reliable_udp_4MiB_buffer", "tcp", "enet_reliable"};
+    static const char* s_names[] = {"reliable_udp", "reliable_udp_4MiB_buffer", "tcp", "enet_reliable", "reliable_tcp"};
     return s_names[aKind];
+}
+
+DWORD WordOf(int aKind)
+{
+    return aKind == 2 ? 0x1 : aKind == 4 ? 0x74000001 : 0x4000002;
 }
 
 void SetBigBuffer(CKwPath& aPath)
@@ -181,7 +186,7 @@ void BM_Latency(benchmark::State& aState)
             }
             received.m_Done.Wait(120);
         } else {
-            CKwPath path(nKind == 2 ? 0x1 : 0x4000002, &received);
+            CKwPath path(WordOf(nKind), &received);
             if (!path.m_bOk) {
                 aState.SkipWithError("no connection");
                 return;
@@ -230,7 +235,7 @@ void BM_Bulk(benchmark::State& aState)
             }
             dSeconds = std::chrono::duration<double>(CClock::now() - start).count();
         } else {
-            CKwPath path(nKind == 2 ? 0x1 : 0x4000002, &received);
+            CKwPath path(WordOf(nKind), &received);
             if (!path.m_bOk) {
                 aState.SkipWithError("no connection");
                 return;
@@ -273,7 +278,7 @@ void BM_Bulk(benchmark::State& aState)
 
 } // namespace
 
-BENCHMARK(BM_Latency)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bulk)->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency)->DenseRange(0, 4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bulk)->DenseRange(0, 4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

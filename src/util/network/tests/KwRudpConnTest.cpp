@@ -255,6 +255,95 @@ TEST(CKwRudpConnTest, LostSyncsAreResentEverySecondUntilTheConnectTimeout)
     EXPECT_EQ("", server.Recv(200)); // no sync after the end
 }
 
+namespace {
+
+// Moves the held clock by whole seconds, settling after each: the flow control's cycle runs once per second and the
+// connections' timers fire on the second that makes them due.
+void AdvanceSeconds(int aSeconds)
+{
+    KwTestSettle();
+    for (int i = 0; i < aSeconds; ++i) {
+        KwPlatformClockAdvance(1000);
+        KwTestSettle();
+    }
+}
+
+const std::string kValidConnReq("\x01\x78\x56\x34\x12\x7f\x00\x00\x01\x10\x27", 11);
+
+} // namespace
+
+TEST(CKwRudpConnTest, KeepAlivesHoldAQuietPairOpenPastTheSilenceLimit)
+{
+    CCnClockHeld held;
+    CPair pair;
+    ASSERT_TRUE(pair.m_pClient && pair.m_pServer);
+    // Nobody sends for 200 s: the client's keep-alive every 15 s and the server's acknowledgements of it are
+    // packets for both sides.
+    AdvanceSeconds(200);
+    EXPECT_EQ(KW_RUDP_STATE_CONNECTED, StatusOf(pair.m_pClient));
+    EXPECT_EQ(KW_RUDP_STATE_CONNECTED, StatusOf(pair.m_pServer));
+    OnNetworkVoid([&] {
+        EXPECT_EQ(0, pair.m_ClientSink.m_nDisconnect);
+        EXPECT_EQ(0, pair.m_ServerSink.m_nDisconnect);
+    });
+    EXPECT_EQ(KW_OK, SendOnNetwork(pair.m_pClient, "still here"));
+    AdvanceSeconds(1);
+    OnNetworkVoid([&] { EXPECT_EQ((std::vector<std::string>{"still here"}), pair.m_ServerSink.m_vDatagrams); });
+}
+
+TEST(CKwRudpConnTest, SilentPeersAreLostAfter180SecondsAndAnUnfinishedHandshakeAfter30)
+{
+    CCnClockHeld held;
+    // A client that acknowledged the server's response and then says nothing: the server (it sends no keep-alives)
+    // holds it for 180 s of silence and loses it on the 15-s check after that.
+    {
+        CKwTestLogProbe probe;
+        CCnListener listener(KW_CN_TYPE_RUDP);
+        CRecordingSink sink;
+        listener.Sink().m_pOpenWith = &sink;
+        CUdpPeer client;
+        client.SendTo(listener.Port(), kSync);
+        ASSERT_EQ(kSync, client.Recv());
+        client.SendTo(listener.Port(), ConnReqDatagram(kValidConnReq));
+        kwrudptest::CParsed resp = kwrudptest::Parse(client.Recv());
+        ASSERT_EQ(1u, resp.m_vPackets.size());
+        ASSERT_TRUE(WaitFor([&] { return listener.Sink().Count() == 1; }));
+        const std::string ack =
+            kwrudptest::Datagram({}, {{resp.m_vPackets[0].m_wPacketNo, resp.m_vPackets[0].m_wPacketNo}});
+        ASSERT_GT(ack.size(), 2u);
+        client.SendTo(listener.Port(), ack);
+        ASSERT_TRUE(WaitFor([&] {
+            CKwRudpConn* pServer = dynamic_cast<CKwRudpConn*>(listener.Sink().At(0).m_pTrpt);
+            return pServer && pServer->GetInFlightCount() == 0;
+        }));
+        AdvanceSeconds(179);
+        EXPECT_EQ(KW_RUDP_STATE_CONNECTED, StatusOf(listener.Sink().At(0).m_pTrpt));
+        EXPECT_EQ("", client.Recv(50)); // nothing was sent meanwhile
+        AdvanceSeconds(16);
+        OnNetworkVoid([&] {
+            EXPECT_EQ(1, sink.m_nDisconnect);
+            EXPECT_EQ(KW_ERROR_NETWORK_RUDP_LOST, sink.m_nReason);
+        });
+        EXPECT_EQ(1u, probe.CountContaining("CKwRudpConn::OnTimer, connection lost! Long time no packet!"));
+    }
+    // A client that sent its sync and never its request: the server gives the handshake up after 30 s, and the
+    // late request meets a fresh server that answers it with a reset.
+    {
+        CKwTestLogProbe probe;
+        CCnListener listener(KW_CN_TYPE_RUDP);
+        CUdpPeer client;
+        client.SendTo(listener.Port(), kSync);
+        ASSERT_EQ(kSync, client.Recv());
+        AdvanceSeconds(29);
+        EXPECT_EQ(0u, probe.CountContaining("CKwRudpConn::OnTimer, connection handshake timeout! state=3"));
+        AdvanceSeconds(2);
+        EXPECT_EQ(1u, probe.CountContaining("CKwRudpConn::OnTimer, connection handshake timeout! state=3"));
+        client.SendTo(listener.Port(), ConnReqDatagram(kValidConnReq));
+        EXPECT_EQ(kReset, client.Recv());
+        EXPECT_EQ(0u, listener.Sink().Count());
+    }
+}
+
 TEST(CKwRudpConnTest, ServerHandshakeAgainstAScriptedClient)
 {
     struct
