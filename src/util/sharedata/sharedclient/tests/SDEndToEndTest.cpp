@@ -260,13 +260,16 @@ TEST_F(CSDEndToEndTest, PeersPastTheCapAreRefused)
     StartServer();
     StartPeer(11);
     std::vector<std::unique_ptr<CSDTestNode>> probes;
+    // The thirty within the cap start together (thirty sanitized processes one after another take most of the
+    // test's time on a small machine); the last starts once they all hold their places.
     for (int i = 0; i < 31; ++i) {
         probes.push_back(std::make_unique<CSDTestNode>());
+        if (i == 30) {
+            for (int j = 0; j < 30; ++j)
+                EXPECT_EQ(probes[j]->WaitFor("CONNECTED"), "CONNECTED") << j;
+        }
         ASSERT_TRUE(probes.back()->Start(
             {KwTestBuildProgram("sdprobe"), "127.0.0.11:" + m_peerPorts[11], "sleep", "60000"}, Drive("probe")));
-        if (i < 30) {
-            EXPECT_EQ(probes.back()->WaitFor("CONNECTED"), "CONNECTED");
-        }
     }
     // The last one is dropped, whether or not its side saw the connection complete first.
     EXPECT_EQ(probes.back()->WaitFor("CLOSED"), "CLOSED");
