@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -339,4 +340,44 @@ TEST(RtpSessionTest, ConfigurationFileIsReadOnceWithDefaults)
     Session a(0x1, true, "/nonexistent/other.ini");
     EXPECT_EQ(a.s->State().config, c);
     std::filesystem::remove_all(dir);
+}
+
+TEST(RtpSessionTest, SdesIsOneChunkOfTheLocalItems)
+{
+    Session a;
+    CRTCPHandler* h = a.s->State().rtcp;
+    ASSERT_TRUE(a.s->State().sources.SetSdesItem(0x5000, 7, "note", 4));
+    ASSERT_TRUE(a.s->State().sources.SetSdesItem(0x5000, 2, "Ann", 3));
+    struct Want
+    {
+        std::vector<std::string> items;
+        uint32_t bytes;
+    };
+    // CNAME and NOTE each time; every third packet adds the name, and a chunk that ends on a word boundary still
+    // gets a whole word of nulls.
+    const Want wants[] = {{{"1:root@kwhost", "7:note"}, 28},
+                          {{"1:root@kwhost", "7:note"}, 28},
+                          {{"1:root@kwhost", "7:note", "2:Ann"}, 36}};
+    for (const Want& w : wants) {
+        uint8_t buf[1024];
+        std::memset(buf, 0xEE, sizeof(buf));
+        const uint32_t n = h->BuildSdes(buf, 0x5000);
+        ASSERT_EQ(n, w.bytes);
+        ASSERT_TRUE(RtpWire::CheckCompound(buf, n));
+        EXPECT_EQ(buf[0], 0x80 | w.items.size()) << "the count field holds the items written";
+        EXPECT_EQ(buf[1], RtpWire::kSdes);
+        EXPECT_EQ(RtpWire::Get16(buf + 2), n / 4 - 1);
+        EXPECT_EQ(RtpWire::Get32(buf + 4), 0x5000u);
+        std::vector<std::string> items;
+        uint32_t at = 8;
+        while (at + 2 <= n && buf[at] != 0) {
+            items.push_back(std::to_string(buf[at]) + ":" +
+                            std::string(reinterpret_cast<char*>(buf + at + 2), buf[at + 1]));
+            at += 2 + buf[at + 1];
+        }
+        EXPECT_EQ(items, w.items);
+        for (; at < n; ++at)
+            ASSERT_EQ(buf[at], 0) << "null octets to the end";
+        EXPECT_EQ(buf[n], 0xEE) << "nothing past the packet";
+    }
 }
