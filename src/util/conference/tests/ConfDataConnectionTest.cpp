@@ -6,6 +6,8 @@
 
 #include "ConfSession.h"
 #include "ConfSessTestUtil.h"
+#include "KwTestChild.h"
+#include "KwTestClockHeld.h"
 #include "KwThreadManager.h"
 
 using namespace kwconftest;
@@ -110,6 +112,52 @@ TEST_F(CConfDataConnectionTest, ARefusedBindFailsEveryWaitingSessionWhichMayEnro
     ASSERT_EQ(s->Enroll(0, nullptr, CSessRosterInfo(), 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return sink.CountOf("Enroll") == 2; }, 15000));
     EXPECT_EQ(sink.Calls("Enroll")[1].result, 0);
+}
+
+// The meeting's addresses lead through a relay that refuses connections when asked: the data connection fails
+// while the command connection, made before, stays.
+TEST_F(CConfDataConnectionTest, AFailedConnectIsRetriedAfterFiveSeconds)
+{
+    CKwTestProcess relay;
+    ASSERT_TRUE(relay.Start({KwTestBuildProgram("kwfaultrelay"), "--listen", "127.0.0.1:0", "--target",
+                             "127.0.0.1:" + std::to_string(m_wPort)},
+                            CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
+    const std::string listen = relay.ReadLine();
+    ASSERT_EQ(listen.rfind("LISTEN ", 0), 0u) << listen;
+    relay.ReadLine(); // SEED
+    const WORD port = static_cast<WORD>(std::stoi(listen.substr(7)));
+    const std::vector<TransportAddress> viaRelay = {TransportAddress("127.0.0.1", port, TRANSPORT_TYPE_TCP)};
+    m_Server.Script({10111, CKwConfServer::ACTION_ANSWER, 0, viaRelay});
+    m_Server.Script({11, CKwConfServer::ACTION_ANSWER, 0, viaRelay});
+    CClient& a = NewClient(1);
+    JoinHere(a);
+    for (const TransportAddress& addr : a.Get()->GetDataAddrs()) {
+        EXPECT_EQ(addr.nPort, port);
+    }
+    ISessionClient* s = Create(a, kVoice);
+    ASSERT_NE(s, nullptr);
+    CSessionSink& sink = NewSink();
+    ASSERT_EQ(relay.Command("refuse"), "OK refuse");
+
+    CKwTestClockHeld clock;
+    ASSERT_EQ(Start(s, sink), 0);
+    EXPECT_EQ(a.Get()->GetDataConnState(), 1);
+    // The candidates are tried one by one, a second apart; the failure is known within 100 ms of the clock.
+    for (int i = 0; i < 200 && a.Get()->GetDataConnState() != 0; ++i) {
+        KwPlatformClockAdvance(100);
+        KwPlatformPumpFor(10);
+    }
+    ASSERT_EQ(a.Get()->GetDataConnState(), 0);
+    EXPECT_EQ(sink.CountOf("Enroll"), 0u);
+    ASSERT_EQ(relay.Command("accept"), "OK accept");
+    Advance(4800);
+    EXPECT_EQ(a.Get()->GetDataConnState(), 0);
+    EXPECT_EQ(m_Server.CountOf(113), 0u);
+    Advance(300);
+    ASSERT_TRUE(Enrolled(sink));
+    EXPECT_EQ(sink.Calls("Enroll")[0].result, 0);
+    EXPECT_EQ(m_Server.CountOf(113), 1u);
+    EXPECT_EQ(a.Get()->GetDataConnState(), 3);
 }
 
 TEST_F(CConfDataConnectionTest, ALostConnectionIsRebuiltAfterOneSecondAndReleasedByTheClose)
