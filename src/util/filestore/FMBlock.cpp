@@ -282,6 +282,7 @@ int CFMBlock::ReadData(IFMBlockSink* aSink)
     m_readsinks.push_back(aSink);
     if (m_readsinks.size() == 1) {
         // One read serves every sink that joins before it comes back.
+        CFileStore::CountAsyncRead();
         CFileStore::Instance()->PostToReadwr(new (std::nothrow) CFMBlockAsyncReadEvent(this, m_totalLen, IsComplete()),
                                              FALSE);
     }
@@ -422,7 +423,7 @@ BOOL CFMBlock::FreeMemory()
         const LONGLONG idle = GetTickCountEx() - m_lastUse;
         const ULONGLONG inUse = CFileStore::GetMemoryInUse();
         const ULONGLONG cap = CFileStore::GetMemoryCap();
-        if ((idle > FM_IDLE_AGE_PRESSED && inUse > 2 * cap) || idle > FM_IDLE_AGE) {
+        if ((idle > CFileStore::GetIdleAge(true) && inUse > 2 * cap) || idle > CFileStore::GetIdleAge(false)) {
             KW_INFO_TRACE_THIS("CFMBlock::FreeMemory, fileID=" << FMFileIDToString(GetFileID())
                                                                << ",blockID=" << m_dwBlockID);
             GiveBackMemory();

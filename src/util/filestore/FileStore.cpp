@@ -31,6 +31,9 @@ std::atomic<DWORD> CFileStore::s_blocksDestroyed{0};
 std::atomic<DWORD> CFileStore::s_ownerTimeMs{0};
 std::atomic<DWORD> CFileStore::s_chooseTimeMs{0};
 std::atomic<DWORD> CFileStore::s_spareTimeMs{0};
+std::atomic<LONGLONG> CFileStore::s_idleAgePressed{FM_IDLE_AGE_PRESSED};
+std::atomic<LONGLONG> CFileStore::s_idleAge{FM_IDLE_AGE};
+std::atomic<DWORD> CFileStore::s_asyncReads{0};
 std::atomic<CFileStore*> CFileStore::s_pLive{NULL};
 
 namespace {

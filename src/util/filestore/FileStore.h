@@ -71,6 +71,11 @@ public:
     static void SubMemory(DWORD aBytes) { s_memoryInUse.fetch_sub(aBytes); }
     static ULONGLONG GetMemoryInUse() { return s_memoryInUse.load(); }
     static DWORD GetMemoryCap() { return s_memoryCap.load(); }
+    // The idle age (ms) after which a stored block leaves memory: aPressed while the memory in use is above twice
+    // the cap.
+    static LONGLONG GetIdleAge(bool aPressed) { return (aPressed ? s_idleAgePressed : s_idleAge).load(); }
+    // A read of the cache file for waiting sinks was queued.
+    static void CountAsyncRead() { s_asyncReads.fetch_add(1); }
 
     // Process-wide counters of the statistics line; any thread.
     static void CountFile(bool aCreated) { (aCreated ? s_filesCreated : s_filesDestroyed).fetch_add(1); }
@@ -119,6 +124,9 @@ private:
     static std::atomic<DWORD> s_ownerTimeMs;
     static std::atomic<DWORD> s_chooseTimeMs;
     static std::atomic<DWORD> s_spareTimeMs;
+    static std::atomic<LONGLONG> s_idleAgePressed;
+    static std::atomic<LONGLONG> s_idleAge;
+    static std::atomic<DWORD> s_asyncReads;
     // The store while it exists. The clean-up chain deletes it at exit while the threads' queues may still hold
     // events with blocks in them; those blocks must not reach the store through Instance then.
     static std::atomic<CFileStore*> s_pLive;

@@ -8,11 +8,14 @@
 //   share H B LEN SEED TOSERVER           -> SHARE h b result   (bytes: a pattern of SEED)
 //   sharefirst H B | cancelshare H [B] | retrieve H B PRI (-> RETRIEVE h b result)
 //   cancel H B REMOVE | cancelfile H REMOVE | stopp2p | connect (-> CONNECT result) | stats | quit
+//   spill: stored blocks leave memory now, as they would after their idle time (-> SPILLED bytes left in memory)
+//   reads: -> READS n bytes (reads of the cache file for waiting senders so far, block bytes in memory)
 // Events: SERVER_CONN result | SEND_CONFIRM h b result | RETRIEVED h b len sha256 ("-" for no bytes)
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
+#include "FileStoreForTesting.h"
 #include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 #include "SDCliGroup.h"
@@ -110,6 +113,21 @@ int main(int argc, char** argv)
                 SdProbeSay("STOPPED " + std::to_string(service->IsServerStarted()));
             } else if (verb == "connect") {
                 SdProbeSay("CONNECT " + std::to_string(group->Connect2SDServer(server)));
+            } else if (verb == "spill") {
+                // The store's timer with no idle age, until the cache writes are in and the blocks are out.
+                const LONGLONG pressed = CFileStore::GetIdleAge(true), idle = CFileStore::GetIdleAge(false);
+                CFileStoreForTesting::SetIdleAges(0, 0);
+                KwPlatformPumpUntil(
+                    [] {
+                        CFileStoreForTesting::RunTimer();
+                        return CFileStore::GetMemoryInUse() == 0;
+                    },
+                    5000);
+                CFileStoreForTesting::SetIdleAges(pressed, idle);
+                SdProbeSay("SPILLED " + std::to_string(CFileStore::GetMemoryInUse()));
+            } else if (verb == "reads") {
+                SdProbeSay("READS " + std::to_string(CFileStoreForTesting::AsyncReads()) + " " +
+                           std::to_string(CFileStore::GetMemoryInUse()));
             } else if (verb == "stats") {
                 CSDCliGroup* cli = static_cast<CSDCliGroup*>(group);
                 SdProbeSay("STATS p2pusers=" + std::to_string(cli->GetP2PUserCount()) +

@@ -239,6 +239,34 @@ TEST_F(CSDEndToEndTest, ARefusedAuthenticationIsReportedAndHeld)
     EXPECT_FALSE(m_server.Saw("PUSH "));
 }
 
+// Scenario 8: a block that left the holder's memory for its cache file is read back once, for both requesters.
+TEST_F(CSDEndToEndTest, ABlockOnDiskIsReadBackOnceForTwoRequesters)
+{
+    StartServer();
+    CSDTestNode& p1 = StartPeer(11);
+    CSDTestNode& p2 = StartPeer(12);
+    CSDTestNode& p3 = StartPeer(13);
+    const std::string h = NewFile(p1, 11);
+    const unsigned length = 300000;
+    Share(p1, h, 1, length, 6, false);
+    EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 1 0");
+    EXPECT_EQ(m_server.WaitFor("OWN 11 "), "OWN 11 " + h + " 1 1");
+    p1.Say("spill");
+    EXPECT_EQ(p1.WaitFor("SPILLED "), "SPILLED 0");
+    p1.Say("reads");
+    EXPECT_EQ(p1.WaitFor("READS "), "READS 0 0");
+    p2.Say("retrieve " + h + " 1 2");
+    p3.Say("retrieve " + h + " 1 2");
+    EXPECT_EQ(m_server.WaitFor("REDIRECTED 12 "), "REDIRECTED 12 " + h + " 1 1");
+    EXPECT_FALSE(m_server.WaitFor("REDIRECTED 13 ").empty()); // to the first holder, or to both by then
+    EXPECT_EQ(p2.WaitFor("RETRIEVED "), Retrieved(h, 1, length, 6));
+    EXPECT_EQ(p3.WaitFor("RETRIEVED "), Retrieved(h, 1, length, 6));
+    // One read of the cache file: a request that comes while it is on its way waits for it, a later one finds the
+    // data back in memory.
+    p1.Say("reads");
+    EXPECT_EQ(p1.WaitFor("READS "), "READS 1 " + std::to_string(length));
+}
+
 // Scenario 9: a peer that has not authenticated is not served and is dropped when it sends what cannot be decoded.
 TEST_F(CSDEndToEndTest, UnauthenticatedNoiseIsNotServed)
 {
