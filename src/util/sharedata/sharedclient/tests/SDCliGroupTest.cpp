@@ -295,6 +295,12 @@ TEST_F(CSDCliGroupTest, RetrievesStartAtTheNextTickAndAreServedToEveryRequesterI
     Connect();
     const DWORD h = LearnFromServer(0x00104301);
     EXPECT_EQ(m_group->RetrieveBlock(kAlice, 0x00104302, 1, 2), KW_ERROR_INVALID_ARG); // a handle never learnt
+    // Nor from the server's own kind of file list (24): participants learn handles from 23 only.
+    tagFileInfo info;
+    info.fileHandle = 0x00104302;
+    info.fileID = ScNewFileID();
+    ScServerSays(m_group.Get(), CSDSvrFileInfoUpdate(SDServerNodeID, SDFileInfoList{info}));
+    EXPECT_EQ(m_group->RetrieveBlock(kAlice, 0x00104302, 1, 2), KW_ERROR_INVALID_ARG);
     ASSERT_EQ(m_group->RetrieveBlock(kBob, h, 1, 2), 0);
     ASSERT_EQ(m_group->RetrieveBlock(kAlice, h, 1, 0), 0);
     ASSERT_EQ(m_group->RetrieveBlock(kBob, h, 1, 2), 0); // stands once
