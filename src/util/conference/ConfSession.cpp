@@ -329,6 +329,47 @@ int CConfSession::SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DW
     return m_conference->SendData(&pdu, aPriority, aDataFlag);
 }
 
+CKwMessageBlock* CConfSession::EncodeUnit(const CQuenSID& aSrcID, const CQuenSID& aDstID, DATA_Priority aPriority,
+                                          DWORD aDataFlag, DWORD aLength, const char* aData)
+{
+    // The package outlives this call: the bytes are copied into a block of its own.
+    CKwMessageBlock data(aLength);
+    if (aLength && data.Write(aData, aLength) != KW_OK) {
+        KwAssertFailed(__FILE__, __LINE__, "data");
+        return NULL;
+    }
+    CQuenSvrSessApplicationData pdu(aSrcID, aDstID, aPriority, aDataFlag, data);
+    CKwMessageBlock block(pdu.GetLength());
+    if (pdu.Encode(block) != KW_OK) {
+        KwAssertFailed(__FILE__, __LINE__, "pdu.Encode");
+        return NULL;
+    }
+    CKwMessageBlock* pEncoded = block.DuplicateChained();
+    if (!pEncoded) {
+        KwAssertFailed(__FILE__, __LINE__, "pEncoded");
+    }
+    return pEncoded;
+}
+
+int CConfSession::PushAndDrain(CDropBuffer& aBuffer, CDataPackage* aPackage)
+{
+    aBuffer.Push(aPackage);
+    while (CDataPackage* pNext = aBuffer.Get()) {
+        int ret = KW_ERROR_OUT_OF_MEMORY;
+        // A send may consume what it is given; the package keeps its own chain until it is sent.
+        CKwMessageBlock* pCopy = pNext->GetData() ? pNext->GetData()->DuplicateChained() : NULL;
+        if (pCopy) {
+            ret = m_conference->SendData(*pCopy, pNext->GetPriority(), pNext->GetDataFlag());
+            pCopy->DestroyChained();
+        }
+        if (ret != KW_OK) {
+            break;
+        }
+        aBuffer.Erase(pNext);
+    }
+    return KW_OK;
+}
+
 int CConfSession::CryptData_i(int aEncrypt, const char* aIn, DWORD aInLength, const char*& aOut, DWORD& aOutLength,
                               char*& aBuffer, DWORD& aBufferSize)
 {
@@ -730,11 +771,19 @@ int CreateConfSession(CConference* aConference, const CSessionKey& aKey, CConfSe
     case 0x8:
     case 0x100:
     case 0x1000:
-    case KW_SESS_TYPE_AV_SHARE:
         aSession = new (std::nothrow) CConfSDSession(aConference, aKey);
+        break;
+    case KW_SESS_TYPE_AV_SHARE:
+        aSession = new (std::nothrow) CConfMPSession(aConference, aKey);
         break;
     case KW_SESS_TYPE_VOIP_PC:
         aSession = new (std::nothrow) CConfAudioSession(aConference, aKey);
+        break;
+    case KW_SESS_TYPE_VIDEO:
+        aSession = new (std::nothrow) CConfVideoSession(aConference, aKey);
+        break;
+    case KW_SESS_TYPE_AS:
+        aSession = new (std::nothrow) CConfASSession(aConference, aKey);
         break;
     default:
         aSession = new (std::nothrow) CConfSession(aConference, aKey);

@@ -6,17 +6,24 @@
 //
 // Kinds: shared-data sessions (types 8, 256, 4096 and the media player's 512) wait for the conference's
 // shared-data group before they enrol and serve IShareData; the PC voice session (16) waits for the data
-// connection and carries its audio (data flag 3) on the network thread.
+// connection and carries its audio (data flag 3) on the network thread; the video (32), application-sharing
+// (2048) and media-player sessions put their media units into frame-dropping send buffers, which keep what a
+// congested command connection does not take and drop stale frames.
 //
 // Thread: the conference thread, except SendData (any thread: the bytes are copied into an event for the
 // conference thread) and the reference count (interlocked). The voice session's flag-3 traffic runs on the
 // network thread under its receive lock.
+#include <map>
+
+#include "ASBuffer.h"
 #include "ConfSessExport.h"
 #include "IConference.h"
 #include "KwEventQueue.h"
 #include "KwReferenceControl.h"
 #include "KwUtilClasses.h"
+#include "MPBuffer.h"
 #include "SDInterface.h"
+#include "VideoBufferMgt.h"
 
 class CConference;
 
@@ -35,6 +42,7 @@ constexpr DWORD SESS_OPT_CONF_4353 = 4353;
 constexpr DWORD SESS_OPT_SECURITY_SUPPORTED = 4354;
 constexpr DWORD SESS_OPT_DATA_ENCRYPT = 4355;
 constexpr DWORD SESS_OPT_SHARE_ENCRYPT = 4356;
+constexpr DWORD SESS_OPT_VIDEO_4361 = 4361;
 
 // The detach reason with which the client core drops a component: local only, no request to the server.
 constexpr int SESS_DETACH_LOCAL = 40398;
@@ -134,6 +142,13 @@ protected:
     int PostSend(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength, const char* aData,
                  IKwEventQueue* aQueue);
     ISessionClientSink* Sink() const { return m_sessSink; }
+    // The session data unit (119) of these values, encoded with its own copy of the bytes; null after the
+    // assertion when it cannot be made.
+    CKwMessageBlock* EncodeUnit(const CQuenSID& aSrcID, const CQuenSID& aDstID, DATA_Priority aPriority,
+                                DWORD aDataFlag, DWORD aLength, const char* aData);
+    // Queues the package (the buffer may drop frames) and sends what the buffer holds, oldest first, while the
+    // conference takes it; what it refuses stays for the next call. 0.
+    int PushAndDrain(CDropBuffer& aBuffer, CDataPackage* aPackage);
 
     CConference* m_conference;
     ISessionClientSink* m_sessSink;
@@ -205,6 +220,74 @@ private:
     DWORD m_netSecuritySize;
     char* m_netSecurity;
     CKwMutexThread m_recvLock;
+};
+
+// Video: one send buffer per destination for the media flags 4 to 8, and a check of each channel's sequence.
+class KW_CONFSESS_EXPORT CConfVideoSession : public CConfSession
+{
+public:
+    CConfVideoSession(CConference* aConference, const CSessionKey& aKey);
+    ~CConfVideoSession() override;
+
+    int SetOpt(DWORD aType, void* aValue) override;
+    void SessClearData() override;
+    int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                   const char* aData) override;
+    void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override;
+    void OnReceiveData(const CQuenSID& aSrcID, const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag,
+                       DWORD aLength, const char* aData) override;
+
+    DWORD GetBufferCount() const { return m_buffers.GetBufferCount(); }
+
+private:
+    // The last package seen on a channel: its sequence number and description.
+    struct CLastPackage
+    {
+        WORD m_wSequence;
+        CKwString m_strInfo;
+    };
+    void DumpVideoPackage(const CQuenSID& aChannel, const CVideoPackage& aPackage, bool aSend);
+
+    CVideoBufferMgt m_buffers;
+    std::map<CQuenSID, CLastPackage> m_sequences;
+    int m_opt4361;
+};
+
+// The media player: its media flags 66 and 67 through one buffer, bound to the destination of the current stream.
+class KW_CONFSESS_EXPORT CConfMPSession : public CConfSDSession
+{
+public:
+    CConfMPSession(CConference* aConference, const CSessionKey& aKey);
+    ~CConfMPSession() override;
+
+    void SessClearData() override;
+    int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                   const char* aData) override;
+    void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override;
+
+    const CQuenSID& GetDestination() const { return m_dest; }
+    const CMPBuffer& GetBuffer() const { return m_buffer; }
+
+private:
+    CMPBuffer m_buffer;
+    CQuenSID m_dest;
+};
+
+// Application sharing: its media flags 50 and 51 through one buffer.
+class KW_CONFSESS_EXPORT CConfASSession : public CConfSession
+{
+public:
+    CConfASSession(CConference* aConference, const CSessionKey& aKey);
+    ~CConfASSession() override;
+
+    void SessClearData() override;
+    int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                   const char* aData) override;
+
+    const CASBuffer& GetBuffer() const { return m_buffer; }
+
+private:
+    CASBuffer m_buffer;
 };
 
 // Makes the session object for the key's type with one reference; 10007 when it cannot be made.
