@@ -42,13 +42,14 @@ if [ "${KW_FUZZ_SECONDS:-300}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/n
   # One wall-time budget for all targets together (KW_FUZZ_SECONDS), however many there are.
   stage fuzz "$here/fuzz.sh" "$top/build-fuzz" "${KW_FUZZ_SECONDS:-300}"
 fi
-# The block store's tests under the thread sanitizer: they cross between the caller's and the store's thread; and the
-# media strings shared between threads.
+# The block store's tests under the thread sanitizer: they cross between the caller's and the store's thread; the
+# media strings shared between threads; and the conference sessions, whose sends cross from workers to the conference
+# thread and whose voice runs on the network thread.
 if [ "${KW_TSAN:-1}" != 0 ]; then
-  stage tsan-build env KW_TARGETS="filestore_tests zrbase_tests" "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON \
+  stage tsan-build env KW_TARGETS="filestore_tests zrbase_tests kwconfsess_tests" "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON \
     -DKW_BUILD_BENCH=OFF
   stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$jobs' --output-on-failure --timeout 240 \
-     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest)\.'"
+     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest)\.'"
 fi
 # The suite: once, in the sanitizer build.
 if [ "${KW_ASAN:-1}" != 0 ]; then

@@ -12,8 +12,8 @@
 #include "QuenSvrPduWriter.h"
 #include "QscUnitDecode.h"
 
-int CQuenSvrPduBase::s_pdu_createcount = 0;
-int CQuenSvrPduBase::s_pdu_destoycount = 0;
+std::atomic<int> CQuenSvrPduBase::s_pdu_createcount{0};
+std::atomic<int> CQuenSvrPduBase::s_pdu_destoycount{0};
 
 CQuenSvrPduBase::CQuenSvrPduBase() : CQuenSvrPduType(QUEN_PDU_NONE), m_dwDataFlag(1), m_Priority(DATA_PRIORITY_HIGH)
 {

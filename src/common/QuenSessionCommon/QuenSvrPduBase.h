@@ -9,6 +9,8 @@
 // ReleaseReference; a unit built to be sent may live on the sender's stack with count 0 and is destroyed
 // directly. Thread: units are single-thread objects of the thread that made them; reference operations check
 // it. Nothing here takes a lock; the counters are plain integers (diagnostics only).
+#include <atomic>
+
 #include "DataPriority.h"
 #include "KwMessageBlock.h"
 #include "KwPlatformTypes.h"
@@ -118,9 +120,9 @@ public:
     // else the unit's own decode result) and NULL. Consumes what the unit reads.
     static int DecodePdu(CKwMessageBlock& aBlock, CQuenSvrPduBase*& aPdu);
 
-    // Live units = created - destroyed. Plain, unlocked integers.
-    static int s_pdu_createcount;
-    static int s_pdu_destoycount;
+    // Live units = created - destroyed. Atomic: units are made and destroyed on the network thread too.
+    static std::atomic<int> s_pdu_createcount;
+    static std::atomic<int> s_pdu_destoycount;
 
 protected:
     // True when the field that aBit governs is present on the wire for aType.
