@@ -172,6 +172,7 @@ void BM_Latency(benchmark::State& aState)
     aState.SetLabel(KindName(nKind));
     for (auto _ : aState) {
         CReceived received;
+        int nRefused = 0;
         std::vector<char> msg(kMessage, 'm');
         const auto start = CClock::now();
         if (nKind == 3) {
@@ -193,20 +194,27 @@ void BM_Latency(benchmark::State& aState)
             }
             if (nKind == 1)
                 SetBigBuffer(path);
+            // A message the transport refuses (its send buffer is full) is not sent again: it is counted, and only
+            // the taken ones are waited for.
+            int nTaken = 0;
             for (int i = 0; i < kLatencyMessages; ++i) {
-                OnNetwork([&] {
+                nTaken += OnNetwork([&] {
                     long long llNow = NowNs();
                     memcpy(msg.data(), &llNow, 8);
-                    return path.Send(msg.data(), msg.size());
+                    return path.Send(msg.data(), msg.size()) == KW_OK ? 1 : 0;
                 });
                 std::this_thread::sleep_for(std::chrono::milliseconds(kLatencyGapMs));
             }
-            received.m_Done.Wait(120);
+            nRefused = kLatencyMessages - nTaken;
+            const auto until = CClock::now() + std::chrono::seconds(120);
+            while (OnNetwork([&] { return (int)received.m_vLatencyMs.size(); }) < nTaken && CClock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         aState.SetIterationTime(std::chrono::duration<double>(CClock::now() - start).count());
         aState.counters["p50_ms"] = Percentile(received.m_vLatencyMs, 0.50);
         aState.counters["p99_ms"] = Percentile(received.m_vLatencyMs, 0.99);
         aState.counters["received"] = (double)received.m_vLatencyMs.size();
+        aState.counters["refused"] = nRefused;
     }
 }
 
