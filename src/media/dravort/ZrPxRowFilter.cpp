@@ -1,0 +1,845 @@
+#include "ZrPxRowFilter.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "DrCpuInfo.h"
+#include "DrMemory.h"
+#include "ZrMempool.h"
+
+namespace {
+
+template <class T, class... A>
+T* NewFilter(A&&... aArgs)
+{
+    void* block = Zr_MempoolAlloc(nullptr, static_cast<uint32_t>(sizeof(T)));
+    return block ? new (block) T(std::forward<A>(aArgs)...) : nullptr;
+}
+
+// The destructor resets the object and bit 0 gives the memory back.
+template <class T>
+void DestroyFilter(T* aFilter, int32_t aFlags)
+{
+    aFilter->~T();
+    if (aFlags & 1) {
+        Zr_MempoolFree(nullptr, aFilter);
+    }
+}
+
+inline uint8_t Int14(int32_t aAcc)
+{
+    return aAcc < 0 ? 0 : (aAcc >= (1 << 22) ? 255 : static_cast<uint8_t>(aAcc >> 14));
+}
+
+inline int32_t Phase(int32_t aPos)
+{
+    return (aPos >> 8) & 255;
+}
+
+// A weight table from the default pool, 16-byte aligned; n x 256 entries.
+template <class T>
+struct WeightTable
+{
+    T* weights = nullptr;
+    int32_t entries = 0;
+
+    ~WeightTable() { Zr_MempoolAlignedFree(nullptr, weights); }
+    int32_t Taps() const { return entries / 256; }
+
+    bool Resize(uint32_t aTaps)
+    {
+        const int32_t entries2 = static_cast<int32_t>(aTaps * 256);
+        if (entries2 == entries && weights) {
+            return true;
+        }
+        Zr_MempoolAlignedFree(nullptr, weights);
+        weights = nullptr;
+        entries = 0;
+        if (aTaps == 0) {
+            return true;
+        }
+        weights = static_cast<T*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(entries2 * sizeof(T))));
+        if (weights == nullptr) {
+            return false;
+        }
+        entries = entries2;
+        return true;
+    }
+};
+
+bool BuildInt(WeightTable<int32_t>& aTable, const ZrPxFilterKernel& aKernel, bool aPack)
+{
+    const uint32_t n = aKernel.GetTaps();
+    if (n == 0 || !aTable.Resize(n)) {
+        return false;
+    }
+    if (!ZrPx_BuildIntWeightTable(aTable.weights, &aKernel)) {
+        return false;
+    }
+    if (aPack) {
+        ZrPx_PackWeightPairs(aTable.weights, n * 256 / 2);
+    }
+    return true;
+}
+
+bool BuildFloat(WeightTable<float>& aTable, const ZrPxFilterKernel& aKernel)
+{
+    const uint32_t n = aKernel.GetTaps();
+    if (n == 0 || !aTable.Resize(n)) {
+        return false;
+    }
+    ZrPx_BuildFloatWeightTable(aTable.weights, &aKernel);
+    return true;
+}
+
+// ---- horizontal row bodies ----
+
+// Plain integer: aChannels of aBytes-byte samples filtered, the rest of each sample written 0.
+template <int kBytes, int kChannels>
+void HorzInt(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep, const int32_t* aTable,
+             int32_t aTaps)
+{
+    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
+        const int32_t* w = aTable + Phase(aPos) * aTaps;
+        const uint8_t* s = aSrc + int64_t{aPos >> 16} * kBytes;
+        for (int32_t c = 0; c < kBytes; ++c) {
+            if (c >= kChannels) {
+                aDst[c] = 0;
+                continue;
+            }
+            int32_t acc = 8192;
+            for (int32_t i = 0; i < aTaps; ++i) {
+                acc += w[i] * s[i * kBytes + c];
+            }
+            aDst[c] = Int14(acc);
+        }
+        aDst += kBytes;
+    }
+}
+
+template <int kChannels>
+void HorzFloat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep, const float* aTable,
+               int32_t aTaps)
+{
+    auto* d = reinterpret_cast<float*>(aDst);
+    const auto* src = reinterpret_cast<const float*>(aSrc);
+    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
+        const float* w = aTable + Phase(aPos) * aTaps;
+        const float* s = src + int64_t{aPos >> 16} * kChannels;
+        for (int32_t c = 0; c < kChannels; ++c) {
+            long double acc = 0.0L;
+            for (int32_t i = 0; i < aTaps; ++i) {
+                acc += static_cast<long double>(w[i]) * s[i * kChannels + c];
+            }
+            d[c] = static_cast<float>(acc);
+        }
+        d += kChannels;
+    }
+}
+
+inline __m128i Int14Pack(__m128i aAcc)
+{
+    const __m128i v = _mm_packs_epi32(_mm_srai_epi32(aAcc, 14), _mm_setzero_si128());
+    return _mm_packus_epi16(v, v);
+}
+
+// Packed pairs over 32-bit pixels, all four bytes: per pair of taps, [b0 b1 g0 g1 r0 r1 x0 x1] x (w0, w1).
+void Horz32Pairs(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep, const int32_t* aTable,
+                 int32_t aTaps)
+{
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
+    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
+        const int32_t* w = aTable + Phase(aPos) * aTaps;
+        const uint8_t* s = aSrc + int64_t{aPos >> 16} * 4;
+        __m128i acc = round;
+        for (int32_t q = 0; q < aTaps; q += 2) {
+            const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 4 * q)), zero);
+            const __m128i pairs = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, _mm_set1_epi32(w[q])));
+        }
+        const int32_t out = _mm_cvtsi128_si32(Int14Pack(acc));
+        std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
+    }
+}
+
+// ---- vertical row bodies ----
+
+template <int kBytes, int kChannels>
+void VertInt(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, const int32_t* aWeights, int32_t aTaps)
+{
+    for (int32_t x = 0; x < aCount; ++x) {
+        for (int32_t c = 0; c < kBytes; ++c) {
+            const int64_t at = int64_t{x} * kBytes + c;
+            if (c >= kChannels) {
+                aDst[at] = 0;
+                continue;
+            }
+            int32_t acc = 8192;
+            for (int32_t j = 0; j < aTaps; ++j) {
+                acc += aRows[j][at] * aWeights[j];
+            }
+            aDst[at] = Int14(acc);
+        }
+    }
+}
+
+void VertFloat(uint8_t* aDst, const uint8_t* const* aRows, int64_t aValues, const float* aWeights, int32_t aTaps)
+{
+    auto* d = reinterpret_cast<float*>(aDst);
+    for (int64_t x = 0; x < aValues; ++x) {
+        long double acc = 0.0L;
+        for (int32_t j = 0; j < aTaps; ++j) {
+            acc += static_cast<long double>(aWeights[j]) * reinterpret_cast<const float*>(aRows[j])[x];
+        }
+        d[x] = static_cast<float>(acc);
+    }
+}
+
+// Packed pairs over aBytes bytes, every byte filtered: 16 bytes per step, the tail one by one. aStream: write
+// 16-byte aligned blocks with non-temporal stores.
+void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs, int32_t aTaps,
+               bool aStream)
+{
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
+    const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 15) == 0;
+    int64_t x = 0;
+    for (; x + 16 <= aBytes; x += 16) {
+        __m128i a0 = round, a1 = round, a2 = round, a3 = round;
+        for (int32_t j = 0; j < aTaps; j += 2) {
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRows[j] + x));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRows[j + 1] + x));
+            const __m128i w = _mm_set1_epi32(aPairs[j]);
+            const __m128i lo = _mm_unpacklo_epi8(r0, r1), hi = _mm_unpackhi_epi8(r0, r1);
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
+        }
+        const __m128i v0 = _mm_packs_epi32(_mm_srai_epi32(a0, 14), _mm_srai_epi32(a1, 14));
+        const __m128i v1 = _mm_packs_epi32(_mm_srai_epi32(a2, 14), _mm_srai_epi32(a3, 14));
+        const __m128i out = _mm_packus_epi16(v0, v1);
+        if (stream) {
+            _mm_stream_si128(reinterpret_cast<__m128i*>(aDst + x), out);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + x), out);
+        }
+    }
+    for (; x < aBytes; ++x) {
+        int32_t acc = 8192;
+        for (int32_t j = 0; j < aTaps; j += 2) {
+            acc += aRows[j][x] * int16_t(aPairs[j] & 0xFFFF) + aRows[j + 1][x] * int16_t(uint32_t(aPairs[j]) >> 16);
+        }
+        aDst[x] = Int14(acc);
+    }
+}
+
+// (a (256 - f) + b f) >> 8 on every byte.
+void VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF)
+{
+    const __m128i zero = _mm_setzero_si128(), fa = _mm_set1_epi16(static_cast<int16_t>(256 - aF)),
+                  fb = _mm_set1_epi16(static_cast<int16_t>(aF));
+    int64_t x = 0;
+    for (; x + 16 <= aBytes; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aA + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aB + x));
+        auto half = [&](__m128i aa, __m128i bb) {
+            return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(aa, fa), _mm_mullo_epi16(bb, fb)), 8);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + x), _mm_packus_epi16(lo, hi));
+    }
+    for (; x < aBytes; ++x) {
+        aDst[x] = static_cast<uint8_t>((aA[x] * (256 - aF) + aB[x] * aF) >> 8);
+    }
+}
+
+// ---- horizontal classes ----
+
+// Integer or float table built from a kernel; the body is a function of the table.
+template <class W, void (*kBody)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, const W*, int32_t), bool kPack>
+class HorzTableFilter : public ZrPxHorzFilter
+{
+public:
+    bool Build(const ZrPxFilterKernel& aKernel)
+    {
+        if constexpr (std::is_same_v<W, float>) {
+            return BuildFloat(m_table, aKernel);
+        } else {
+            return BuildInt(m_table, aKernel, kPack);
+        }
+    }
+    void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
+    void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
+    {
+        kBody(aDst, aSrc, aCount, aPos, aStep, m_table.weights, m_table.Taps());
+    }
+    int32_t GetTaps() override { return m_table.Taps(); }
+
+protected:
+    WeightTable<W> m_table;
+};
+
+class ZrPxHFilter8 final : public HorzTableFilter<int32_t, HorzInt<1, 1>, false>
+{};
+class ZrPxHFilter32 final : public HorzTableFilter<int32_t, HorzInt<4, 3>, false>
+{};
+class ZrPxHFilterF4 final : public HorzTableFilter<float, HorzFloat<4>, false>
+{};
+class ZrPxHFilter32Mmx final : public HorzTableFilter<int32_t, Horz32Pairs, true>
+{};
+class ZrPxHCubic4Mmx final : public HorzTableFilter<int32_t, Horz32Pairs, true>
+{};
+
+class ZrPxHFilterF1 final : public HorzTableFilter<float, HorzFloat<1>, false>
+{
+public:
+    void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
+    {
+        // Order the SIMD stores before the scalar arithmetic (no MMX state to clear on x86-64).
+        if (ZrCpuLevel.load(std::memory_order_relaxed) > 2) {
+            _mm_sfence();
+        }
+        HorzTableFilter::FilterRow(aDst, aSrc, aCount, aPos, aStep);
+    }
+};
+
+// The two 8-bit SIMD classes: every covered output has a window of kWindow-multiple weights (16-bit, edge taps
+// folded into the edge samples) starting inside the row, so no load leaves it; outputs are summed kGroup at a time.
+// Rows narrower than the window use a one-output-at-a-time body over the whole row.
+template <int32_t kGroup>
+class HorzPhaseFilter : public ZrPxHorzFilter, public ZrPxPhaseFilter
+{
+public:
+    ~HorzPhaseFilter() override { Zr_MempoolAlignedFree(nullptr, m_pEntries); }
+
+    bool Build(const ZrPxFilterKernel& aKernel) { return BuildInt(m_table, aKernel, false); }
+    void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
+    ZrPxPhaseFilter* GetPhaseFilter() override { return this; }
+    void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
+    {
+        HorzInt<1, 1>(aDst, aSrc, aCount, aPos, aStep, m_table.weights, m_table.Taps());
+    }
+    int32_t GetTaps() override { return m_table.Taps(); }
+    int32_t GetBuildCount() const override { return m_nBuilds; }
+
+    bool PreparePhases(const ZrPxSpanRuns* aRuns, int32_t aSourceWidth) override
+    {
+        const int32_t covered = aRuns->partLeft + aRuns->inside + aRuns->partRight + aRuns->partBoth;
+        if (m_bPrepared && aSourceWidth == m_nKeyWidth && covered == m_nKeyCovered && aRuns->start == m_nKeyStart &&
+            aRuns->step == m_nKeyStep) {
+            return true;
+        }
+        m_bPrepared = false;
+        const int32_t n = m_table.Taps();
+        if (aSourceWidth <= 0 || covered < 0 || n <= 0) {
+            return false;
+        }
+        const int32_t window = (n + 7) & ~7;
+        m_nWindow = aSourceWidth >= window ? window : aSourceWidth;
+        const int64_t weightBytes = int64_t{covered} * m_nWindow * 2;
+        const int64_t bytes = ((int64_t{covered} * 4 + 15) & ~int64_t{15}) + weightBytes;
+        if (bytes > 0x7FFFFFF0) {
+            return false;
+        }
+        if (bytes > m_nCapacity) {
+            Zr_MempoolAlignedFree(nullptr, m_pEntries);
+            m_pEntries = static_cast<uint8_t*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(bytes)));
+            m_nCapacity = m_pEntries ? bytes : 0;
+            if (m_pEntries == nullptr) {
+                return false;
+            }
+        }
+        m_pStarts = reinterpret_cast<int32_t*>(m_pEntries);
+        m_pWeights = reinterpret_cast<int16_t*>(m_pEntries + ((int64_t{covered} * 4 + 15) & ~int64_t{15}));
+        int32_t pos = aRuns->start;
+        for (int32_t k = 0; k < covered; ++k, pos += aRuns->step) {
+            const int32_t first = pos >> 16;
+            const int32_t s = std::clamp(first, 0, aSourceWidth - m_nWindow);
+            m_pStarts[k] = s;
+            int16_t* w = m_pWeights + int64_t{k} * m_nWindow;
+            std::fill(w, w + m_nWindow, int16_t{0});
+            const int32_t* tw = m_table.weights + Phase(pos) * n;
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t sample = std::clamp(first + i, 0, aSourceWidth - 1);
+                w[sample - s] = static_cast<int16_t>(w[sample - s] + tw[i]);
+            }
+        }
+        m_nKeyWidth = aSourceWidth;
+        m_nKeyCovered = covered;
+        m_nKeyStart = aRuns->start;
+        m_nKeyStep = aRuns->step;
+        m_bPrepared = true;
+        ++m_nBuilds;
+        return true;
+    }
+
+    void FilterRowPrepared(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount) override
+    {
+        if (!m_bPrepared) {
+            return;
+        }
+        aCount = std::min(aCount, m_nKeyCovered);
+        const int32_t win = m_nWindow;
+        int32_t k = 0;
+        if ((win & 7) == 0) {
+            for (; k + kGroup <= aCount; k += kGroup) {
+                for (int32_t g = 0; g < kGroup; g += 4) {
+                    __m128i sums[4];
+                    for (int32_t o = 0; o < 4; ++o) {
+                        sums[o] = Dot(aSrc + m_pStarts[k + g + o], m_pWeights + int64_t{k + g + o} * win, win);
+                    }
+                    const __m128i t01 =
+                        _mm_add_epi32(_mm_unpacklo_epi32(sums[0], sums[1]), _mm_unpackhi_epi32(sums[0], sums[1]));
+                    const __m128i t23 =
+                        _mm_add_epi32(_mm_unpacklo_epi32(sums[2], sums[3]), _mm_unpackhi_epi32(sums[2], sums[3]));
+                    const __m128i total =
+                        _mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi64(t01, t23), _mm_unpackhi_epi64(t01, t23)),
+                                      _mm_set1_epi32(8192));
+                    const int32_t out = _mm_cvtsi128_si32(Int14Pack(total));
+                    std::memcpy(aDst + k + g, &out, 4);
+                }
+            }
+        }
+        for (; k < aCount; ++k) {
+            const uint8_t* s = aSrc + m_pStarts[k];
+            const int16_t* w = m_pWeights + int64_t{k} * win;
+            int32_t acc = 8192;
+            for (int32_t i = 0; i < win; ++i) {
+                acc += w[i] * s[i];
+            }
+            aDst[k] = Int14(acc);
+        }
+    }
+
+private:
+    // The four partial sums of one window (a multiple of 8 samples).
+    static __m128i Dot(const uint8_t* aSrc, const int16_t* aWeights, int32_t aWindow)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i acc = zero;
+        for (int32_t i = 0; i < aWindow; i += 8) {
+            const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + i)), zero);
+            acc =
+                _mm_add_epi32(acc, _mm_madd_epi16(px, _mm_loadu_si128(reinterpret_cast<const __m128i*>(aWeights + i))));
+        }
+        return acc;
+    }
+
+    WeightTable<int32_t> m_table;
+    uint8_t* m_pEntries = nullptr;
+    int64_t m_nCapacity = 0;
+    int32_t* m_pStarts = nullptr;
+    int16_t* m_pWeights = nullptr;
+    int32_t m_nWindow = 0;
+    bool m_bPrepared = false;
+    int32_t m_nKeyWidth = 0;
+    int32_t m_nKeyCovered = 0;
+    int32_t m_nKeyStart = 0;
+    int32_t m_nKeyStep = 0;
+    int32_t m_nBuilds = 0;
+};
+
+class ZrPxHFilter8Mmx final : public HorzPhaseFilter<4>
+{};
+class ZrPxHFilter8Sse41 final : public HorzPhaseFilter<8>
+{};
+
+// Fixed classes: no table.
+template <void (*kBody)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t), int32_t kTaps>
+class HorzFixedFilter final : public ZrPxHorzFilter
+{
+public:
+    void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
+    void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
+    {
+        kBody(aDst, aSrc, aCount, aPos, aStep);
+    }
+    int32_t GetTaps() override { return kTaps; }
+};
+
+void Point8(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
+        aDst[k] = aSrc[aPos >> 16];
+    }
+}
+void Point32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
+        std::memcpy(aDst + 4 * int64_t{k}, aSrc + 4 * int64_t{aPos >> 16}, 4);
+    }
+}
+void Point32Fast(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    auto* d = reinterpret_cast<uint32_t*>(aDst);
+    const auto* s = reinterpret_cast<const uint32_t*>(aSrc);
+    int32_t k = 0;
+    for (; k + 4 <= aCount; k += 4, aPos += 4 * aStep) {
+        d[k] = s[aPos >> 16];
+        d[k + 1] = s[(aPos + aStep) >> 16];
+        d[k + 2] = s[(aPos + 2 * aStep) >> 16];
+        d[k + 3] = s[(aPos + 3 * aStep) >> 16];
+    }
+    for (; k < aCount; ++k, aPos += aStep) {
+        d[k] = s[aPos >> 16];
+    }
+}
+void Point32Simd(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    const auto* s = reinterpret_cast<const int32_t*>(aSrc);
+    int32_t k = 0;
+    for (; k + 4 <= aCount; k += 4, aPos += 4 * aStep) {
+        const __m128i v = _mm_setr_epi32(s[aPos >> 16], s[(aPos + aStep) >> 16], s[(aPos + 2 * aStep) >> 16],
+                                         s[(aPos + 3 * aStep) >> 16]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), v);
+    }
+    Point32(aDst + 4 * int64_t{k}, aSrc, aCount - k, aPos, aStep);
+}
+
+template <int kBytes, int kChannels>
+void Linear(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
+        const uint8_t* a = aSrc + int64_t{aPos >> 16} * kBytes;
+        const int32_t f = Phase(aPos);
+        for (int32_t c = 0; c < kBytes; ++c) {
+            aDst[c] = c < kChannels ? static_cast<uint8_t>(a[c] + (((a[c + kBytes] - a[c]) * f + 128) >> 8)) : 0;
+        }
+        aDst += kBytes;
+    }
+}
+void Linear32Simd(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
+        const uint8_t* a = aSrc + int64_t{aPos >> 16} * 4;
+        const int32_t f = Phase(aPos);
+        for (int32_t c = 0; c < 4; ++c) {
+            aDst[c] = static_cast<uint8_t>((a[c] * (256 - f) + a[c + 4] * f) >> 8);
+        }
+        aDst += 4;
+    }
+}
+
+void Double8(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t, int32_t)
+{
+    int32_t k = 0, o = 0;
+    for (; aCount - o > 2; o += 2, ++k) {
+        aDst[o] = aSrc[k];
+        aDst[o + 1] = static_cast<uint8_t>((aSrc[k] + aSrc[k + 1] + 1) >> 1);
+    }
+    for (; o < aCount; ++o) {
+        aDst[o] = aSrc[k];
+    }
+}
+void Double8Simd(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    // Pairs of sample k and k + 1 while more than two outputs stay after the block: 8 samples (9 read) per step.
+    int32_t k = 0;
+    for (; 2 * k + 16 < aCount; k += 8) {
+        const __m128i a = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + k));
+        const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + k + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 2 * k), _mm_unpacklo_epi8(a, _mm_avg_epu8(a, b)));
+    }
+    Double8(aDst + 2 * k, aSrc + k, aCount - 2 * k, aPos, aStep);
+}
+
+typedef HorzFixedFilter<Point8, 1> ZrPxHPoint8;
+typedef HorzFixedFilter<Point32, 1> ZrPxHPoint32;
+typedef HorzFixedFilter<Point32Fast, 1> ZrPxHPoint32Fast;
+typedef HorzFixedFilter<Point32Simd, 1> ZrPxHPoint32Mmx;
+typedef HorzFixedFilter<Linear<1, 1>, 2> ZrPxHLinear8;
+typedef HorzFixedFilter<Linear<4, 3>, 2> ZrPxHLinear32;
+typedef HorzFixedFilter<Linear32Simd, 2> ZrPxHLinear32Mmx;
+typedef HorzFixedFilter<Double8, 2> ZrPxHDouble8;
+typedef HorzFixedFilter<Double8Simd, 2> ZrPxHDouble8Sse;
+
+// ---- vertical classes ----
+
+template <class W>
+class VertTableFilter : public ZrPxVertFilter
+{
+public:
+    bool Build(const ZrPxFilterKernel& aKernel)
+    {
+        if constexpr (std::is_same_v<W, float>) {
+            return BuildFloat(m_table, aKernel);
+        } else {
+            return BuildInt(m_table, aKernel, Packed());
+        }
+    }
+    void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
+    int32_t GetTaps() override { return m_table.Taps(); }
+
+protected:
+    virtual bool Packed() const { return false; }
+    const W* Weights(int32_t aPos) const { return m_table.weights + Phase(aPos) * m_table.Taps(); }
+    WeightTable<W> m_table;
+};
+
+class ZrPxVFilter8 final : public VertTableFilter<int32_t>
+{
+    void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
+    {
+        VertInt<1, 1>(aDst, aRows, aCount, Weights(aPos), GetTaps());
+    }
+};
+class ZrPxVFilter32 final : public VertTableFilter<int32_t>
+{
+    void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
+    {
+        VertInt<4, 3>(aDst, aRows, aCount, Weights(aPos), GetTaps());
+    }
+};
+class ZrPxVFilterF1 final : public VertTableFilter<float>
+{
+    void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
+    {
+        VertFloat(aDst, aRows, aCount, Weights(aPos), GetTaps());
+    }
+};
+class ZrPxVFilterF4 final : public VertTableFilter<float>
+{
+    void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
+    {
+        VertFloat(aDst, aRows, int64_t{aCount} * 4, Weights(aPos), GetTaps());
+    }
+};
+
+// Packed pairs; kBytes per sample, every byte filtered; kStream: non-temporal stores.
+template <int kBytes, bool kStream>
+class VertPairsFilter final : public VertTableFilter<int32_t>
+{
+    bool Packed() const override { return true; }
+    void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
+    {
+        VertPairs(aDst, aRows, int64_t{aCount} * kBytes, Weights(aPos), GetTaps(), kStream);
+    }
+};
+typedef VertPairsFilter<1, false> ZrPxVFilter8Mmx;
+typedef VertPairsFilter<1, false> ZrPxVFilter8Sse41;
+typedef VertPairsFilter<4, false> ZrPxVFilter32Mmx;
+typedef VertPairsFilter<4, false> ZrPxVFilter32Sse2;
+typedef VertPairsFilter<4, false> ZrPxVCubic4Mmx;
+typedef VertPairsFilter<4, true> ZrPxVCubic4Sse2;
+
+template <int kBytes, int kChannels, bool kSimd>
+class VertLinearFilter final : public ZrPxVertFilter
+{
+public:
+    void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
+    int32_t GetTaps() override { return 2; }
+    void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
+    {
+        const int32_t f = Phase(aPos);
+        const int64_t bytes = int64_t{aCount} * kBytes;
+        if constexpr (kSimd) {
+            VertLinearBytes(aDst, aRows[0], aRows[1], bytes, f);
+        } else {
+            for (int64_t x = 0; x < bytes; ++x) {
+                const int32_t a = aRows[0][x], b = aRows[1][x];
+                aDst[x] = (x % kBytes) < kChannels ? static_cast<uint8_t>(a + ((f * (b - a) + 128) >> 8)) : 0;
+            }
+        }
+    }
+};
+typedef VertLinearFilter<1, 1, false> ZrPxVLinear8;
+typedef VertLinearFilter<4, 3, false> ZrPxVLinear32;
+typedef VertLinearFilter<4, 4, true> ZrPxVLinear32Mmx;
+
+// ---- factories ----
+
+// A kernel of aMode at aScale; cubic with the sharpness.
+template <class F>
+bool WithKernel(int32_t aMode, double aScale, float aSharpness, F aUse)
+{
+    switch (aMode) {
+    case ZR_PX_FILTER_LINEAR:
+        return aUse(ZrPxLinearKernel(aScale));
+    case ZR_PX_FILTER_CUBIC:
+        return aUse(ZrPxCubicKernel(aScale, aSharpness));
+    case ZR_PX_FILTER_LANCZOS3:
+        return aUse(ZrPxLanczos3Kernel(aScale));
+    default:
+        return false;
+    }
+}
+
+template <class Base, class T>
+Base* MakeTable(int32_t aMode, double aScale, float aSharpness)
+{
+    T* filter = NewFilter<T>();
+    if (filter == nullptr) {
+        return nullptr;
+    }
+    if (!WithKernel(aMode, aScale, aSharpness,
+                    [&](const ZrPxFilterKernel& aKernel) { return filter->Build(aKernel); })) {
+        filter->Destroy(1);
+        return nullptr;
+    }
+    return filter;
+}
+
+template <class T, int32_t kMode>
+ZrPxHorzFilter* HorzTable(double aScale, float aSharpness)
+{
+    return MakeTable<ZrPxHorzFilter, T>(kMode, aScale, aSharpness);
+}
+template <class T>
+ZrPxHorzFilter* HorzCubicOne(double, float aSharpness)
+{
+    return MakeTable<ZrPxHorzFilter, T>(ZR_PX_FILTER_CUBIC, 1.0, aSharpness);
+}
+template <class T>
+ZrPxHorzFilter* HorzFixed(double, float)
+{
+    return NewFilter<T>();
+}
+template <class T, int32_t kMode>
+ZrPxVertFilter* VertTable(double aScale, float aSharpness)
+{
+    return MakeTable<ZrPxVertFilter, T>(kMode, aScale, aSharpness);
+}
+template <class T>
+ZrPxVertFilter* VertCubicOne(double, float aSharpness)
+{
+    return MakeTable<ZrPxVertFilter, T>(ZR_PX_FILTER_CUBIC, 1.0, aSharpness);
+}
+template <class T>
+ZrPxVertFilter* VertFixed(double, float)
+{
+    return NewFilter<T>();
+}
+
+constexpr int32_t L = ZR_PX_FILTER_LINEAR, C = ZR_PX_FILTER_CUBIC, Z = ZR_PX_FILTER_LANCZOS3;
+
+const ZrPxHorzFilterEntry kSpecial[] = {
+    {0, 0x8000, 4, 0, L, ZR_CPU_SSE, "ZrPxHDouble8Sse", HorzFixed<ZrPxHDouble8Sse>},
+    {0, 0x8000, 4, 0, L, 0, "ZrPxHDouble8", HorzFixed<ZrPxHDouble8>},
+};
+
+const ZrPxHorzFilterEntry kHorz[] = {
+    {0, 0, 9, 0, 0, ZR_CPU_MMX, "ZrPxHPoint32Mmx", HorzFixed<ZrPxHPoint32Mmx>},
+    {0, 0, 9, 0, 0, 0, "ZrPxHPoint32Fast", HorzFixed<ZrPxHPoint32Fast>},
+    {0, 0, 4, 0, L, ZR_CPU_SSE41, "ZrPxHFilter8Sse41, linear", HorzTable<ZrPxHFilter8Sse41, L>},
+    {0, 0, 4, 0, L, ZR_CPU_MMX, "ZrPxHFilter8Mmx, linear", HorzTable<ZrPxHFilter8Mmx, L>},
+    {0, 0, 9, 1, L, ZR_CPU_MMX, "ZrPxHLinear32Mmx", HorzFixed<ZrPxHLinear32Mmx>},
+    {0, 0, 9, 0, L, ZR_CPU_SSE2, "ZrPxHFilter32Mmx, linear", HorzTable<ZrPxHFilter32Mmx, L>},
+    {0, 0, 9, 0, L, ZR_CPU_MMX, "ZrPxHFilter32Mmx, linear", HorzTable<ZrPxHFilter32Mmx, L>},
+    {0, 0, 4, 0, C, ZR_CPU_SSE41, "ZrPxHFilter8Sse41, cubic", HorzTable<ZrPxHFilter8Sse41, C>},
+    {0, 0, 4, 0, C, ZR_CPU_MMX, "ZrPxHFilter8Mmx, cubic", HorzTable<ZrPxHFilter8Mmx, C>},
+    {0, 0, 9, 1, C, ZR_CPU_MMX, "ZrPxHCubic4Mmx", HorzCubicOne<ZrPxHCubic4Mmx>},
+    {0, 0, 9, 0, C, ZR_CPU_SSE2, "ZrPxHFilter32Mmx, cubic", HorzTable<ZrPxHFilter32Mmx, C>},
+    {0, 0, 9, 0, C, ZR_CPU_MMX, "ZrPxHFilter32Mmx, cubic", HorzTable<ZrPxHFilter32Mmx, C>},
+    {0, 0, 4, 0, Z, ZR_CPU_SSE41, "ZrPxHFilter8Sse41, Lanczos3", HorzTable<ZrPxHFilter8Sse41, Z>},
+    {0, 0, 4, 0, Z, ZR_CPU_MMX, "ZrPxHFilter8Mmx, Lanczos3", HorzTable<ZrPxHFilter8Mmx, Z>},
+    {0, 0, 9, 0, Z, ZR_CPU_SSE2, "ZrPxHFilter32Mmx, Lanczos3", HorzTable<ZrPxHFilter32Mmx, Z>},
+    {0, 0, 9, 0, Z, ZR_CPU_MMX, "ZrPxHFilter32Mmx, Lanczos3", HorzTable<ZrPxHFilter32Mmx, Z>},
+    {0, 0, 4, 0, 0, 0, "ZrPxHPoint8", HorzFixed<ZrPxHPoint8>},
+    {0, 0, 9, 0, 0, 0, "ZrPxHPoint32", HorzFixed<ZrPxHPoint32>},
+    {0, 0, 4, 1, L, 0, "ZrPxHLinear8", HorzFixed<ZrPxHLinear8>},
+    {0, 0, 9, 1, L, 0, "ZrPxHLinear32", HorzFixed<ZrPxHLinear32>},
+    {0, 0, 4, 0, L, 0, "ZrPxHFilter8, linear", HorzTable<ZrPxHFilter8, L>},
+    {0, 0, 9, 0, L, 0, "ZrPxHFilter32, linear", HorzTable<ZrPxHFilter32, L>},
+    {0, 0, 13, 0, L, 0, "ZrPxHFilterF1, linear", HorzTable<ZrPxHFilterF1, L>},
+    {0, 0, 14, 0, L, 0, "ZrPxHFilterF4, linear", HorzTable<ZrPxHFilterF4, L>},
+    {0, 0, 4, 0, C, 0, "ZrPxHFilter8, cubic", HorzTable<ZrPxHFilter8, C>},
+    {0, 0, 9, 0, C, 0, "ZrPxHFilter32, cubic", HorzTable<ZrPxHFilter32, C>},
+    {0, 0, 13, 0, C, 0, "ZrPxHFilterF1, cubic", HorzTable<ZrPxHFilterF1, C>},
+    {0, 0, 14, 0, C, 0, "ZrPxHFilterF4, cubic", HorzTable<ZrPxHFilterF4, C>},
+    {0, 0, 4, 0, Z, 0, "ZrPxHFilter8, Lanczos3", HorzTable<ZrPxHFilter8, Z>},
+    {0, 0, 9, 0, Z, 0, "ZrPxHFilter32, Lanczos3", HorzTable<ZrPxHFilter32, Z>},
+    {0, 0, 13, 0, Z, 0, "ZrPxHFilterF1, Lanczos3", HorzTable<ZrPxHFilterF1, Z>},
+    {0, 0, 14, 0, Z, 0, "ZrPxHFilterF4, Lanczos3", HorzTable<ZrPxHFilterF4, Z>},
+};
+
+const ZrPxVertFilterEntry kVert[] = {
+    {4, 0, L, ZR_CPU_SSE41, "ZrPxVFilter8Sse41, linear", VertTable<ZrPxVFilter8Sse41, L>},
+    {4, 0, L, ZR_CPU_MMX, "ZrPxVFilter8Mmx, linear", VertTable<ZrPxVFilter8Mmx, L>},
+    {9, 1, L, ZR_CPU_MMX, "ZrPxVLinear32Mmx", VertFixed<ZrPxVLinear32Mmx>},
+    {9, 0, L, ZR_CPU_SSE2, "ZrPxVFilter32Sse2, linear", VertTable<ZrPxVFilter32Sse2, L>},
+    {9, 0, L, ZR_CPU_MMX, "ZrPxVFilter32Mmx, linear", VertTable<ZrPxVFilter32Mmx, L>},
+    {4, 0, C, ZR_CPU_SSE41, "ZrPxVFilter8Sse41, cubic", VertTable<ZrPxVFilter8Sse41, C>},
+    {4, 0, C, ZR_CPU_MMX, "ZrPxVFilter8Mmx, cubic", VertTable<ZrPxVFilter8Mmx, C>},
+    {9, 1, C, ZR_CPU_SSE2, "ZrPxVCubic4Sse2", VertCubicOne<ZrPxVCubic4Sse2>},
+    {9, 1, C, ZR_CPU_MMX, "ZrPxVCubic4Mmx", VertCubicOne<ZrPxVCubic4Mmx>},
+    {9, 0, C, ZR_CPU_SSE2, "ZrPxVFilter32Sse2, cubic", VertTable<ZrPxVFilter32Sse2, C>},
+    {9, 0, C, ZR_CPU_MMX, "ZrPxVFilter32Mmx, cubic", VertTable<ZrPxVFilter32Mmx, C>},
+    {4, 0, Z, ZR_CPU_SSE41, "ZrPxVFilter8Sse41, Lanczos3", VertTable<ZrPxVFilter8Sse41, Z>},
+    {4, 0, Z, ZR_CPU_MMX, "ZrPxVFilter8Mmx, Lanczos3", VertTable<ZrPxVFilter8Mmx, Z>},
+    {9, 0, Z, ZR_CPU_SSE2, "ZrPxVFilter32Sse2, Lanczos3", VertTable<ZrPxVFilter32Sse2, Z>},
+    {9, 0, Z, ZR_CPU_MMX, "ZrPxVFilter32Mmx, Lanczos3", VertTable<ZrPxVFilter32Mmx, Z>},
+    {4, 1, L, 0, "ZrPxVLinear8", VertFixed<ZrPxVLinear8>},
+    {9, 1, L, 0, "ZrPxVLinear32", VertFixed<ZrPxVLinear32>},
+    {4, 0, L, 0, "ZrPxVFilter8, linear", VertTable<ZrPxVFilter8, L>},
+    {9, 0, L, 0, "ZrPxVFilter32, linear", VertTable<ZrPxVFilter32, L>},
+    {13, 0, L, 0, "ZrPxVFilterF1, linear", VertTable<ZrPxVFilterF1, L>},
+    {14, 0, L, 0, "ZrPxVFilterF4, linear", VertTable<ZrPxVFilterF4, L>},
+    {4, 0, C, 0, "ZrPxVFilter8, cubic", VertTable<ZrPxVFilter8, C>},
+    {9, 0, C, 0, "ZrPxVFilter32, cubic", VertTable<ZrPxVFilter32, C>},
+    {13, 0, C, 0, "ZrPxVFilterF1, cubic", VertTable<ZrPxVFilterF1, C>},
+    {14, 0, C, 0, "ZrPxVFilterF4, cubic", VertTable<ZrPxVFilterF4, C>},
+    {4, 0, Z, 0, "ZrPxVFilter8, Lanczos3", VertTable<ZrPxVFilter8, Z>},
+    {9, 0, Z, 0, "ZrPxVFilter32, Lanczos3", VertTable<ZrPxVFilter32, Z>},
+    {13, 0, Z, 0, "ZrPxVFilterF1, Lanczos3", VertTable<ZrPxVFilterF1, Z>},
+    {14, 0, Z, 0, "ZrPxVFilterF4, Lanczos3", VertTable<ZrPxVFilterF4, Z>},
+};
+
+template <class E>
+bool Matches(const E& aEntry, int32_t aLayout, int32_t aMode, double aScale, uint32_t aFeatures)
+{
+    return aEntry.layout == aLayout && aEntry.mode == aMode && (aEntry.unwidenedOnly == 0 || !(aScale < 1.0)) &&
+           (aFeatures & aEntry.mask) == aEntry.mask;
+}
+
+} // namespace
+
+const ZrPxHorzFilterEntry* ZrPx_HorzSpecialTable(int32_t* aCount)
+{
+    *aCount = static_cast<int32_t>(std::size(kSpecial));
+    return kSpecial;
+}
+const ZrPxHorzFilterEntry* ZrPx_HorzFilterTable(int32_t* aCount)
+{
+    *aCount = static_cast<int32_t>(std::size(kHorz));
+    return kHorz;
+}
+const ZrPxVertFilterEntry* ZrPx_VertFilterTable(int32_t* aCount)
+{
+    *aCount = static_cast<int32_t>(std::size(kVert));
+    return kVert;
+}
+
+const ZrPxHorzFilterEntry* ZrPx_SelectHorzFilter(int32_t aLayout, int32_t aMode, double aScale, int32_t aPos16,
+                                                 int32_t aStep16, uint32_t aFeatures)
+{
+    if (!(aScale < 1.0)) {
+        for (const ZrPxHorzFilterEntry& e : kSpecial) {
+            if (e.position == aPos16 && e.step == aStep16 && Matches(e, aLayout, aMode, aScale, aFeatures)) {
+                return &e;
+            }
+        }
+    }
+    for (const ZrPxHorzFilterEntry& e : kHorz) {
+        if (Matches(e, aLayout, aMode, aScale, aFeatures)) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+const ZrPxVertFilterEntry* ZrPx_SelectVertFilter(int32_t aLayout, int32_t aMode, double aScale, uint32_t aFeatures)
+{
+    for (const ZrPxVertFilterEntry& e : kVert) {
+        if (Matches(e, aLayout, aMode, aScale, aFeatures)) {
+            return &e;
+        }
+    }
+    return nullptr;
+}

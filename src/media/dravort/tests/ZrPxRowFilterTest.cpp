@@ -1,0 +1,475 @@
+#include "ZrPxRowFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DrCpuId.h"
+
+namespace {
+
+const ZrPxHorzFilterEntry* H(const std::string& aBuilds)
+{
+    int32_t n = 0;
+    const ZrPxHorzFilterEntry* t = ZrPx_HorzFilterTable(&n);
+    for (int32_t i = 0; i < n; ++i) {
+        if (aBuilds == t[i].builds) {
+            return &t[i];
+        }
+    }
+    t = ZrPx_HorzSpecialTable(&n);
+    for (int32_t i = 0; i < n; ++i) {
+        if (aBuilds == t[i].builds) {
+            return &t[i];
+        }
+    }
+    ADD_FAILURE() << aBuilds;
+    return nullptr;
+}
+const ZrPxVertFilterEntry* V(const std::string& aBuilds)
+{
+    int32_t n = 0;
+    const ZrPxVertFilterEntry* t = ZrPx_VertFilterTable(&n);
+    for (int32_t i = 0; i < n; ++i) {
+        if (aBuilds == t[i].builds) {
+            return &t[i];
+        }
+    }
+    ADD_FAILURE() << aBuilds;
+    return nullptr;
+}
+
+struct HorzDeleter
+{
+    void operator()(ZrPxHorzFilter* aF) const { aF->Destroy(1); }
+};
+struct VertDeleter
+{
+    void operator()(ZrPxVertFilter* aF) const { aF->Destroy(1); }
+};
+using HorzPtr = std::unique_ptr<ZrPxHorzFilter, HorzDeleter>;
+using VertPtr = std::unique_ptr<ZrPxVertFilter, VertDeleter>;
+
+HorzPtr MakeH(const std::string& aBuilds, double aScale = 1.0, float aSharpness = -0.75f)
+{
+    HorzPtr f(H(aBuilds)->factory(aScale, aSharpness));
+    EXPECT_NE(f, nullptr) << aBuilds;
+    return f;
+}
+VertPtr MakeV(const std::string& aBuilds, double aScale = 1.0, float aSharpness = -0.75f)
+{
+    VertPtr f(V(aBuilds)->factory(aScale, aSharpness));
+    EXPECT_NE(f, nullptr) << aBuilds;
+    return f;
+}
+
+std::vector<uint8_t> Noise(size_t aBytes, std::mt19937& aRng)
+{
+    std::vector<uint8_t> v(aBytes);
+    for (auto& b : v) {
+        b = uint8_t(aRng());
+    }
+    return v;
+}
+
+constexpr uint32_t kMmx = ZR_CPU_MMX, kSse = kMmx | ZR_CPU_SSE, kSse2 = kSse | ZR_CPU_SSE2,
+                   kSse41 = kSse2 | ZR_CPU_SSE3 | ZR_CPU_SSSE3 | ZR_CPU_SSE41;
+
+TEST(ZrPxRowFilterTest, SelectionTablesByFeatureWord)
+{
+    int32_t n = 0;
+    ZrPx_HorzSpecialTable(&n);
+    EXPECT_EQ(n, 2);
+    ZrPx_HorzFilterTable(&n);
+    EXPECT_EQ(n, 32);
+    ZrPx_VertFilterTable(&n);
+    EXPECT_EQ(n, 29);
+
+    struct Case
+    {
+        int32_t layout, mode;
+        double scale;
+        int32_t pos, step;
+        // what the horizontal and vertical stages pick for features 0, MMX, MMX+SSE, +SSE2, +SSE4.1
+        const char* horz[5];
+        const char* vert[5];
+    };
+    const char* none = "";
+    const Case cases[] = {
+        {9,
+         0,
+         1.0,
+         0,
+         65536,
+         {"ZrPxHPoint32Fast", "ZrPxHPoint32Mmx", "ZrPxHPoint32Mmx", "ZrPxHPoint32Mmx", "ZrPxHPoint32Mmx"},
+         {none, none, none, none, none}},
+        {4,
+         0,
+         1.0,
+         0,
+         65536,
+         {"ZrPxHPoint8", "ZrPxHPoint8", "ZrPxHPoint8", "ZrPxHPoint8", "ZrPxHPoint8"},
+         {none, none, none, none, none}},
+        {4,
+         1,
+         1.0,
+         0x1234,
+         65536,
+         {"ZrPxHLinear8", "ZrPxHFilter8Mmx, linear", "ZrPxHFilter8Mmx, linear", "ZrPxHFilter8Mmx, linear",
+          "ZrPxHFilter8Sse41, linear"},
+         {"ZrPxVLinear8", "ZrPxVFilter8Mmx, linear", "ZrPxVFilter8Mmx, linear", "ZrPxVFilter8Mmx, linear",
+          "ZrPxVFilter8Sse41, linear"}},
+        {4,
+         1,
+         0.5,
+         0x1234,
+         131072,
+         {"ZrPxHFilter8, linear", "ZrPxHFilter8Mmx, linear", "ZrPxHFilter8Mmx, linear", "ZrPxHFilter8Mmx, linear",
+          "ZrPxHFilter8Sse41, linear"},
+         {"ZrPxVFilter8, linear", "ZrPxVFilter8Mmx, linear", "ZrPxVFilter8Mmx, linear", "ZrPxVFilter8Mmx, linear",
+          "ZrPxVFilter8Sse41, linear"}},
+        // The exact 1:2 row: only unwidened linear on bytes at position 0, step one half.
+        {4,
+         1,
+         1.0,
+         0,
+         0x8000,
+         {"ZrPxHDouble8", "ZrPxHDouble8", "ZrPxHDouble8Sse", "ZrPxHDouble8Sse", "ZrPxHDouble8Sse"},
+         {"ZrPxVLinear8", "ZrPxVFilter8Mmx, linear", "ZrPxVFilter8Mmx, linear", "ZrPxVFilter8Mmx, linear",
+          "ZrPxVFilter8Sse41, linear"}},
+        {9,
+         1,
+         1.0,
+         0,
+         65536,
+         {"ZrPxHLinear32", "ZrPxHLinear32Mmx", "ZrPxHLinear32Mmx", "ZrPxHLinear32Mmx", "ZrPxHLinear32Mmx"},
+         {"ZrPxVLinear32", "ZrPxVLinear32Mmx", "ZrPxVLinear32Mmx", "ZrPxVLinear32Mmx", "ZrPxVLinear32Mmx"}},
+        {9,
+         1,
+         0.5,
+         0,
+         131072,
+         {"ZrPxHFilter32, linear", "ZrPxHFilter32Mmx, linear", "ZrPxHFilter32Mmx, linear", "ZrPxHFilter32Mmx, linear",
+          "ZrPxHFilter32Mmx, linear"},
+         {"ZrPxVFilter32, linear", "ZrPxVFilter32Mmx, linear", "ZrPxVFilter32Mmx, linear", "ZrPxVFilter32Sse2, linear",
+          "ZrPxVFilter32Sse2, linear"}},
+        {9,
+         2,
+         1.0,
+         0,
+         65536,
+         {"ZrPxHFilter32, cubic", "ZrPxHCubic4Mmx", "ZrPxHCubic4Mmx", "ZrPxHCubic4Mmx", "ZrPxHCubic4Mmx"},
+         {"ZrPxVFilter32, cubic", "ZrPxVCubic4Mmx", "ZrPxVCubic4Mmx", "ZrPxVCubic4Sse2", "ZrPxVCubic4Sse2"}},
+        {9,
+         2,
+         0.5,
+         0,
+         131072,
+         {"ZrPxHFilter32, cubic", "ZrPxHFilter32Mmx, cubic", "ZrPxHFilter32Mmx, cubic", "ZrPxHFilter32Mmx, cubic",
+          "ZrPxHFilter32Mmx, cubic"},
+         {"ZrPxVFilter32, cubic", "ZrPxVFilter32Mmx, cubic", "ZrPxVFilter32Mmx, cubic", "ZrPxVFilter32Sse2, cubic",
+          "ZrPxVFilter32Sse2, cubic"}},
+        {4,
+         2,
+         1.0,
+         0,
+         65536,
+         {"ZrPxHFilter8, cubic", "ZrPxHFilter8Mmx, cubic", "ZrPxHFilter8Mmx, cubic", "ZrPxHFilter8Mmx, cubic",
+          "ZrPxHFilter8Sse41, cubic"},
+         {"ZrPxVFilter8, cubic", "ZrPxVFilter8Mmx, cubic", "ZrPxVFilter8Mmx, cubic", "ZrPxVFilter8Mmx, cubic",
+          "ZrPxVFilter8Sse41, cubic"}},
+        {9,
+         3,
+         1.0,
+         0,
+         65536,
+         {"ZrPxHFilter32, Lanczos3", "ZrPxHFilter32Mmx, Lanczos3", "ZrPxHFilter32Mmx, Lanczos3",
+          "ZrPxHFilter32Mmx, Lanczos3", "ZrPxHFilter32Mmx, Lanczos3"},
+         {"ZrPxVFilter32, Lanczos3", "ZrPxVFilter32Mmx, Lanczos3", "ZrPxVFilter32Mmx, Lanczos3",
+          "ZrPxVFilter32Sse2, Lanczos3", "ZrPxVFilter32Sse2, Lanczos3"}},
+        {4,
+         3,
+         1.0 / 3,
+         0,
+         3 * 65536,
+         {"ZrPxHFilter8, Lanczos3", "ZrPxHFilter8Mmx, Lanczos3", "ZrPxHFilter8Mmx, Lanczos3",
+          "ZrPxHFilter8Mmx, Lanczos3", "ZrPxHFilter8Sse41, Lanczos3"},
+         {"ZrPxVFilter8, Lanczos3", "ZrPxVFilter8Mmx, Lanczos3", "ZrPxVFilter8Mmx, Lanczos3",
+          "ZrPxVFilter8Mmx, Lanczos3", "ZrPxVFilter8Sse41, Lanczos3"}},
+        // Float planes always take the generic classes; point sampling has no float class.
+        {13,
+         2,
+         1.0,
+         0,
+         65536,
+         {"ZrPxHFilterF1, cubic", "ZrPxHFilterF1, cubic", "ZrPxHFilterF1, cubic", "ZrPxHFilterF1, cubic",
+          "ZrPxHFilterF1, cubic"},
+         {"ZrPxVFilterF1, cubic", "ZrPxVFilterF1, cubic", "ZrPxVFilterF1, cubic", "ZrPxVFilterF1, cubic",
+          "ZrPxVFilterF1, cubic"}},
+        {14,
+         1,
+         0.5,
+         0,
+         131072,
+         {"ZrPxHFilterF4, linear", "ZrPxHFilterF4, linear", "ZrPxHFilterF4, linear", "ZrPxHFilterF4, linear",
+          "ZrPxHFilterF4, linear"},
+         {"ZrPxVFilterF4, linear", "ZrPxVFilterF4, linear", "ZrPxVFilterF4, linear", "ZrPxVFilterF4, linear",
+          "ZrPxVFilterF4, linear"}},
+        {13, 0, 1.0, 0, 65536, {none, none, none, none, none}, {none, none, none, none, none}},
+        {16, 1, 1.0, 0, 65536, {none, none, none, none, none}, {none, none, none, none, none}},
+    };
+    const uint32_t words[5] = {0, kMmx, kSse, kSse2, kSse41};
+    for (const Case& c : cases) {
+        for (int f = 0; f < 5; ++f) {
+            const ZrPxHorzFilterEntry* h = ZrPx_SelectHorzFilter(c.layout, c.mode, c.scale, c.pos, c.step, words[f]);
+            const ZrPxVertFilterEntry* v = ZrPx_SelectVertFilter(c.layout, c.mode, c.scale, words[f]);
+            EXPECT_EQ(std::string(h ? h->builds : ""), c.horz[f]) << c.layout << "/" << c.mode << " features " << f;
+            EXPECT_EQ(std::string(v ? v->builds : ""), c.vert[f]) << c.layout << "/" << c.mode << " features " << f;
+        }
+    }
+}
+
+TEST(ZrPxRowFilterTest, FixedRowVectors)
+{
+    const uint32_t px[2] = {0x00000000u, 0xFFFFFFFFu};
+    uint32_t out = 0;
+    MakeH("ZrPxHLinear32Mmx")
+        ->FilterRow(reinterpret_cast<uint8_t*>(&out), reinterpret_cast<const uint8_t*>(px), 1, 128 << 8, 65536);
+    EXPECT_EQ(out, 0x7F7F7F7Fu);
+    MakeH("ZrPxHLinear32")
+        ->FilterRow(reinterpret_cast<uint8_t*>(&out), reinterpret_cast<const uint8_t*>(px), 1, 128 << 8, 65536);
+    EXPECT_EQ(out, 0x00808080u);
+    const uint8_t* rows[2] = {reinterpret_cast<const uint8_t*>(&px[0]), reinterpret_cast<const uint8_t*>(&px[1])};
+    MakeV("ZrPxVLinear32Mmx")->FilterRows(reinterpret_cast<uint8_t*>(&out), rows, 1, 128 << 8);
+    EXPECT_EQ(out, 0x7F7F7F7Fu);
+    MakeV("ZrPxVLinear32")->FilterRows(reinterpret_cast<uint8_t*>(&out), rows, 1, 128 << 8);
+    EXPECT_EQ(out, 0x00808080u);
+
+    const uint8_t s[4] = {10, 20, 30, 40};
+    for (const char* name : {"ZrPxHDouble8", "ZrPxHDouble8Sse"}) {
+        uint8_t d[6] = {};
+        MakeH(name)->FilterRow(d, s, 6, 12345, 999);
+        EXPECT_EQ(std::vector<uint8_t>(d, d + 6), (std::vector<uint8_t>{10, 15, 20, 25, 30, 30})) << name;
+    }
+    // Linear rounding: a + (((b - a) f + 128) >> 8), downwards too.
+    const uint8_t ab[2] = {200, 100};
+    uint8_t one = 0;
+    MakeH("ZrPxHLinear8")->FilterRow(&one, ab, 1, 64 << 8, 65536);
+    EXPECT_EQ(one, 175);
+    const uint8_t pts[3] = {1, 2, 3};
+    uint8_t p5[5] = {};
+    MakeH("ZrPxHPoint8")->FilterRow(p5, pts, 5, 0, 0x8000);
+    EXPECT_EQ(std::vector<uint8_t>(p5, p5 + 5), (std::vector<uint8_t>{1, 1, 2, 2, 3}));
+}
+
+// Every pair of forms of one result gives the same bytes on random rows, positions and steps.
+TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
+{
+    std::mt19937 rng(11);
+    const char* kinds[3] = {"linear", "cubic", "Lanczos3"};
+    for (int mode = 0; mode < 3; ++mode) {
+        for (double scale : {1.0, 0.5, 1.0 / 3.0}) {
+            const std::string k = kinds[mode];
+            HorzPtr plain8 = MakeH("ZrPxHFilter8, " + k, scale), plain32 = MakeH("ZrPxHFilter32, " + k, scale);
+            HorzPtr mmx32 = MakeH("ZrPxHFilter32Mmx, " + k, scale);
+            const int32_t n = plain8->GetTaps();
+            ASSERT_EQ(mmx32->GetTaps(), n);
+            for (int trial = 0; trial < 20; ++trial) {
+                const int32_t count = 1 + int32_t(rng() % 40), step = 8192 + int32_t(rng() % (3 * 65536));
+                const int32_t pos = int32_t(rng() % 65536);
+                const int32_t w = (int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16)) + n;
+                const std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
+                std::vector<uint8_t> a(size_t(count) * 4), b(size_t(count) * 4);
+                plain32->FilterRow(a.data(), src.data(), count, pos, step);
+                mmx32->FilterRow(b.data(), src.data(), count, pos, step);
+                for (int32_t c = 0; c < 4; ++c) {
+                    // Byte 3: the 8-bit plain filter over that channel alone.
+                    std::vector<uint8_t> chan(static_cast<size_t>(w)), want(static_cast<size_t>(count));
+                    for (int32_t i = 0; i < w; ++i) {
+                        chan[i] = src[4 * i + c];
+                    }
+                    plain8->FilterRow(want.data(), chan.data(), count, pos, step);
+                    for (int32_t o = 0; o < count; ++o) {
+                        ASSERT_EQ(b[4 * o + c], want[o]) << k << " " << scale << " byte " << c;
+                        ASSERT_EQ(a[4 * o + c], c == 3 ? 0 : want[o]) << k << " " << scale;
+                    }
+                }
+            }
+        }
+    }
+    // The fixed 4-tap cubic body against the table class at scale 1.
+    HorzPtr cubic4 = MakeH("ZrPxHCubic4Mmx", 0.25, -0.6f), cubic = MakeH("ZrPxHFilter32Mmx, cubic", 1.0, -0.6f);
+    ASSERT_EQ(cubic4->GetTaps(), 4);
+    const std::vector<uint8_t> src = Noise(4 * 64, rng);
+    std::vector<uint8_t> a(4 * 30), b(4 * 30);
+    cubic4->FilterRow(a.data(), src.data(), 30, 777, 100000);
+    cubic->FilterRow(b.data(), src.data(), 30, 777, 100000);
+    EXPECT_EQ(a, b);
+    // Point forms.
+    HorzPtr p1 = MakeH("ZrPxHPoint32"), p2 = MakeH("ZrPxHPoint32Fast"), p3 = MakeH("ZrPxHPoint32Mmx");
+    for (int32_t count : {1, 3, 4, 7, 33}) {
+        std::vector<uint8_t> x(4 * count), y(4 * count), z(4 * count);
+        p1->FilterRow(x.data(), src.data(), count, 5000, 27000);
+        p2->FilterRow(y.data(), src.data(), count, 5000, 27000);
+        p3->FilterRow(z.data(), src.data(), count, 5000, 27000);
+        EXPECT_EQ(x, y);
+        EXPECT_EQ(x, z);
+    }
+    // The SSE 1:2 row at every length.
+    HorzPtr d1 = MakeH("ZrPxHDouble8"), d2 = MakeH("ZrPxHDouble8Sse");
+    for (int32_t count = 1; count < 70; ++count) {
+        std::vector<uint8_t> x(count), y(count);
+        d1->FilterRow(x.data(), src.data(), count, 0, 0x8000);
+        d2->FilterRow(y.data(), src.data(), count, 0, 0x8000);
+        ASSERT_EQ(x, y) << count;
+    }
+}
+
+// The phase filters against the plain filter over an edge-repeated copy of the row.
+TEST(ZrPxRowFilterTest, PhaseFiltersEqualPlainWithEdgeRepetition)
+{
+    std::mt19937 rng(5);
+    const char* kinds[3] = {"linear", "cubic", "Lanczos3"};
+    for (const char* cls : {"ZrPxHFilter8Mmx, ", "ZrPxHFilter8Sse41, "}) {
+        for (int mode = 0; mode < 3; ++mode) {
+            for (double scale : {1.0, 0.5, 1.0 / 3.0}) {
+                HorzPtr plain = MakeH(std::string("ZrPxHFilter8, ") + kinds[mode], scale);
+                HorzPtr simd = MakeH(std::string(cls) + kinds[mode], scale);
+                ZrPxPhaseFilter* phase = simd->GetPhaseFilter();
+                ASSERT_NE(phase, nullptr);
+                ASSERT_EQ(plain->GetPhaseFilter(), nullptr);
+                const int32_t n = plain->GetTaps();
+                for (int trial = 0; trial < 15; ++trial) {
+                    const int32_t w = 1 + int32_t(rng() % 40), count = 1 + int32_t(rng() % 50);
+                    const int32_t step = 16384 + int32_t(rng() % (3 * 65536));
+                    const int32_t start = int32_t(rng() % (int64_t{w + n} * 65536)) - n * 65536;
+                    ZrPxSpanRuns runs{};
+                    runs.count = count;
+                    runs.start = start;
+                    runs.step = step;
+                    runs.inside = count; // the filter looks only at the covered count
+                    ASSERT_TRUE(phase->PreparePhases(&runs, w));
+                    // Every source row alignment.
+                    for (int32_t align = 0; align < 8; ++align) {
+                        const std::vector<uint8_t> row = Noise(size_t(w), rng);
+                        std::vector<uint8_t> block(size_t(w) + align);
+                        std::memcpy(block.data() + align, row.data(), row.size());
+                        std::vector<uint8_t> got(static_cast<size_t>(count));
+                        phase->FilterRowPrepared(got.data(), block.data() + align, count);
+                        // Plain: the row padded with enough edge copies on both sides.
+                        const int32_t pad = n + 2 + int32_t((int64_t{step} * count) >> 16);
+                        std::vector<uint8_t> padded;
+                        padded.insert(padded.end(), size_t(pad), row.front());
+                        padded.insert(padded.end(), row.begin(), row.end());
+                        padded.insert(padded.end(), size_t(pad), row.back());
+                        std::vector<uint8_t> want(static_cast<size_t>(count));
+                        plain->FilterRow(want.data(), padded.data(), count, start + pad * 65536, step);
+                        ASSERT_EQ(got, want) << cls << kinds[mode] << " " << scale << " w " << w;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ZrPxRowFilterTest, PhaseFilterBuildsOncePerRuns)
+{
+    HorzPtr f = MakeH("ZrPxHFilter8Sse41, linear", 0.5);
+    ZrPxPhaseFilter* phase = f->GetPhaseFilter();
+    ZrPxSpanRuns runs{10, -65536, 131072, 0, 1, 8, 1, 0, 0};
+    EXPECT_EQ(phase->GetBuildCount(), 0);
+    ASSERT_TRUE(phase->PreparePhases(&runs, 20));
+    ASSERT_TRUE(phase->PreparePhases(&runs, 20));
+    EXPECT_EQ(phase->GetBuildCount(), 1);
+    runs.step = 120000;
+    ASSERT_TRUE(phase->PreparePhases(&runs, 20));
+    ASSERT_TRUE(phase->PreparePhases(&runs, 21));
+    EXPECT_EQ(phase->GetBuildCount(), 3);
+}
+
+TEST(ZrPxRowFilterTest, VerticalFormsEqualPlain)
+{
+    std::mt19937 rng(3);
+    const char* kinds[3] = {"linear", "cubic", "Lanczos3"};
+    for (int mode = 0; mode < 3; ++mode) {
+        for (double scale : {1.0, 0.5, 1.0 / 3.0}) {
+            const std::string k = kinds[mode];
+            VertPtr plain8 = MakeV("ZrPxVFilter8, " + k, scale), plain32 = MakeV("ZrPxVFilter32, " + k, scale);
+            std::vector<VertPtr> bytes, pixels;
+            bytes.push_back(MakeV("ZrPxVFilter8Mmx, " + k, scale));
+            bytes.push_back(MakeV("ZrPxVFilter8Sse41, " + k, scale));
+            pixels.push_back(MakeV("ZrPxVFilter32Mmx, " + k, scale));
+            pixels.push_back(MakeV("ZrPxVFilter32Sse2, " + k, scale));
+            const int32_t n = plain8->GetTaps();
+            for (int trial = 0; trial < 10; ++trial) {
+                const int32_t count = 1 + int32_t(rng() % 45), pos = int32_t(rng());
+                std::vector<std::vector<uint8_t>> rows;
+                std::vector<const uint8_t*> ptr;
+                for (int32_t j = 0; j < n; ++j) {
+                    rows.push_back(Noise(size_t(count) * 4, rng));
+                }
+                for (auto& r : rows) {
+                    ptr.push_back(r.data());
+                }
+                std::vector<uint8_t> want(size_t(count) * 4), want8(static_cast<size_t>(count)), got(size_t(count) * 4);
+                plain8->FilterRows(want.data(), ptr.data(), count * 4, pos);
+                plain8->FilterRows(want8.data(), ptr.data(), count, pos);
+                for (auto& f : bytes) {
+                    ASSERT_EQ(f->GetTaps(), n);
+                    std::vector<uint8_t> g8(static_cast<size_t>(count));
+                    f->FilterRows(g8.data(), ptr.data(), count, pos);
+                    ASSERT_EQ(g8, want8) << k << " " << scale;
+                }
+                for (auto& f : pixels) {
+                    f->FilterRows(got.data(), ptr.data(), count, pos);
+                    ASSERT_EQ(got, want) << k << " " << scale;
+                }
+                plain32->FilterRows(got.data(), ptr.data(), count, pos);
+                for (int32_t x = 0; x < 4 * count; ++x) {
+                    ASSERT_EQ(got[x], x % 4 == 3 ? 0 : want[x]);
+                }
+            }
+        }
+    }
+    for (const char* name : {"ZrPxVCubic4Mmx", "ZrPxVCubic4Sse2"}) {
+        VertPtr f = MakeV(name, 0.2, -0.6f), ref = MakeV("ZrPxVFilter8, cubic", 1.0, -0.6f);
+        ASSERT_EQ(f->GetTaps(), 4);
+        alignas(16) uint8_t rowData[4][128];
+        const uint8_t* ptr[4];
+        for (int j = 0; j < 4; ++j) {
+            for (int x = 0; x < 128; ++x) {
+                rowData[j][x] = uint8_t(rng());
+            }
+            ptr[j] = rowData[j];
+        }
+        alignas(16) uint8_t got[128], want[128];
+        f->FilterRows(got, ptr, 29, 0x3456);
+        ref->FilterRows(want, ptr, 116, 0x3456);
+        EXPECT_EQ(std::vector<uint8_t>(got, got + 116), std::vector<uint8_t>(want, want + 116)) << name;
+    }
+}
+
+TEST(ZrPxRowFilterTest, FloatFiltersSumProducts)
+{
+    HorzPtr h = MakeH("ZrPxHFilterF1, linear"), h4 = MakeH("ZrPxHFilterF4, linear");
+    const float src[4] = {0.0f, 1.0f, 2.0f, -3.0f};
+    float out[3] = {};
+    h->FilterRow(reinterpret_cast<uint8_t*>(out), reinterpret_cast<const uint8_t*>(src), 3, 0x8000, 0x10000);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_FLOAT_EQ(out[1], 1.5f);
+    EXPECT_FLOAT_EQ(out[2], -0.5f); // unclamped
+    float px[8] = {0, 1, 2, 3, 4, 5, 6, 7}, o4[4] = {};
+    h4->FilterRow(reinterpret_cast<uint8_t*>(o4), reinterpret_cast<const uint8_t*>(px), 1, 0x4000, 0x10000);
+    EXPECT_EQ(std::vector<float>(o4, o4 + 4), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+    VertPtr v = MakeV("ZrPxVFilterF1, linear");
+    const float r0[2] = {1.0f, 10.0f}, r1[2] = {3.0f, 20.0f};
+    const uint8_t* rows[2] = {reinterpret_cast<const uint8_t*>(r0), reinterpret_cast<const uint8_t*>(r1)};
+    v->FilterRows(reinterpret_cast<uint8_t*>(out), rows, 2, 0xC000);
+    EXPECT_FLOAT_EQ(out[0], 2.5f);
+    EXPECT_FLOAT_EQ(out[1], 17.5f);
+}
+
+} // namespace
