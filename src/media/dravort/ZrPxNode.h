@@ -70,6 +70,8 @@ public:
     virtual void RenderRow(uint8_t* aBuffer, int32_t aRow) = 0;
 
     int32_t Ports() const { return m_nPorts; }
+    // Bytes RenderRow writes for one port (ReadRow straight into a caller's row writes this much).
+    int64_t OutputLineBytes() const { return LineBytes(); }
     int32_t LineStride() const { return lineStride; }
     int32_t RingSize() const { return ringSize; }
     int32_t RingPos() const { return ringPos; }

@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -842,4 +843,19 @@ const ZrPxVertFilterEntry* ZrPx_SelectVertFilter(int32_t aLayout, int32_t aMode,
         }
     }
     return nullptr;
+}
+
+namespace {
+std::atomic<int64_t> g_nFeatureOverride{-1};
+} // namespace
+
+uint32_t ZrPx_ResampleFeatures()
+{
+    const int64_t forced = g_nFeatureOverride.load(std::memory_order_relaxed);
+    return forced >= 0 ? static_cast<uint32_t>(forced) : Zr_GetCpuInfo()->features;
+}
+
+void ZrPx_SetResampleFeatures(int64_t aFeatures)
+{
+    g_nFeatureOverride.store(aFeatures, std::memory_order_relaxed);
 }

@@ -101,3 +101,8 @@ DRAVORT_EXPORT const ZrPxHorzFilterEntry* ZrPx_SelectHorzFilter(int32_t aLayout,
                                                                 int32_t aPos16, int32_t aStep16, uint32_t aFeatures);
 DRAVORT_EXPORT const ZrPxVertFilterEntry* ZrPx_SelectVertFilter(int32_t aLayout, int32_t aMode, double aScale,
                                                                 uint32_t aFeatures);
+
+// The feature word the resampling stages select with: ZR_CPU_INFO's, or the one a test set.
+DRAVORT_EXPORT uint32_t ZrPx_ResampleFeatures();
+// Test hook: aFeatures from now on; -1 goes back to the processor's record.
+DRAVORT_EXPORT void ZrPx_SetResampleFeatures(int64_t aFeatures);
