@@ -319,3 +319,117 @@ int StretchDIBits(HDC aDc, int aX, int aY, int aWidth, int aHeight, int aXSrc, i
              aXSrc, top, aWidthSrc, aHeightSrc, (aRop >> 16) & 0xFFu);
     return aHeightSrc;
 }
+
+namespace {
+
+// The source pixel of each destination pixel (nearest, no mirroring) inside the destination's clip, handed to
+// aPixel(target, x, y, source, sx, sy). False with ERROR_INVALID_PARAMETER for what the blending calls refuse.
+template <class F>
+BOOL ForEachMapped(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
+                   int aHeightSrc, F aPixel)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dst = KwGdiFindDc(aDest);
+    std::shared_ptr<CKwGdiDc> src = KwGdiFindDc(aSrc);
+    if (!dst || !src || src->Target() == nullptr || dst->Target() == nullptr)
+        return FALSE;
+    POINT a = KwGdiToDevice(*dst, aX, aY);
+    LONG w = KwGdiScaleX(*dst, aWidth);
+    LONG h = KwGdiScaleY(*dst, aHeight);
+    POINT s = KwGdiToDevice(*src, aXSrc, aYSrc);
+    LONG sw = KwGdiScaleX(*src, aWidthSrc);
+    LONG sh = KwGdiScaleY(*src, aHeightSrc);
+    const CKwGdiBitmap* source = src->Target();
+    if (w < 0 || h < 0 || sw < 0 || sh < 0 || s.x < 0 || s.y < 0 || s.x + sw > source->m_Width ||
+        s.y + sh > source->m_Height) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (w == 0 || h == 0 || sw == 0 || sh == 0)
+        return TRUE;
+    // A blend within one store reads a copy.
+    CKwGdiBitmap copy;
+    if (src.get() == dst.get()) {
+        copy = *source;
+        copy.m_Bits = copy.m_Store.data();
+        source = &copy;
+    }
+    CKwGdiBitmap* target = dst->Target();
+    std::vector<LONG> xs(static_cast<size_t>(w));
+    for (LONG i = 0; i < w; ++i)
+        xs[static_cast<size_t>(i)] = s.x + static_cast<LONG>((2LL * i + 1) * sw / (2LL * w));
+    for (const RECT& c : KwGdiClipRects(*dst)) {
+        RECT r = KwGdiIntersect(c, RECT{a.x, a.y, a.x + w, a.y + h});
+        for (LONG y = r.top; y < r.bottom; ++y) {
+            int sy = static_cast<int>(s.y + (2LL * (y - a.y) + 1) * sh / (2LL * h));
+            for (LONG x = r.left; x < r.right; ++x)
+                aPixel(*target, static_cast<int>(x), static_cast<int>(y), *source,
+                       static_cast<int>(xs[static_cast<size_t>(x - a.x)]), sy);
+        }
+    }
+    return TRUE;
+}
+
+// BGRA of a pixel: the fourth byte of a 32-bit store, opaque for the others.
+uint32_t ReadBgra(const CKwGdiBitmap& aBitmap, int aX, int aY)
+{
+    if (aBitmap.m_Bpp == 32)
+        return reinterpret_cast<const uint32_t*>(aBitmap.Row(aY))[aX];
+    COLORREF c = aBitmap.ColorOf(aBitmap.Get(aX, aY));
+    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) |
+           GetBValue(c);
+}
+
+void WriteBgra(CKwGdiBitmap& aBitmap, int aX, int aY, uint32_t aValue)
+{
+    if (aBitmap.m_Bpp == 32) {
+        reinterpret_cast<uint32_t*>(aBitmap.Row(aY))[aX] = aValue;
+        return;
+    }
+    aBitmap.Set(aX, aY, aBitmap.ValueOf(RGB((aValue >> 16) & 0xFF, (aValue >> 8) & 0xFF, aValue & 0xFF)));
+}
+
+inline uint32_t Mul255(uint32_t aA, uint32_t aB)
+{
+    return (aA * aB + 127) / 255;
+}
+
+} // namespace
+
+BOOL AlphaBlend(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
+                int aHeightSrc, BLENDFUNCTION aBlend)
+{
+    if (aBlend.BlendOp != AC_SRC_OVER) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const uint32_t constant = aBlend.SourceConstantAlpha;
+    const bool perPixel = (aBlend.AlphaFormat & AC_SRC_ALPHA) != 0;
+    return ForEachMapped(aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidthSrc, aHeightSrc,
+                         [&](CKwGdiBitmap& aTarget, int aDx, int aDy, const CKwGdiBitmap& aSource, int aSx, int aSy) {
+                             uint32_t s = ReadBgra(aSource, aSx, aSy);
+                             uint32_t d = ReadBgra(aTarget, aDx, aDy);
+                             uint32_t sa = perPixel ? Mul255(s >> 24, constant) : constant;
+                             uint32_t out = 0;
+                             for (int shift = 0; shift < 32; shift += 8) {
+                                 uint32_t sc = (s >> shift) & 0xFF;
+                                 if (!perPixel && shift == 24)
+                                     sc = 255;
+                                 uint32_t v = Mul255(sc, constant) + Mul255((d >> shift) & 0xFF, 255 - sa);
+                                 out |= std::min<uint32_t>(v, 255) << shift;
+                             }
+                             WriteBgra(aTarget, aDx, aDy, out);
+                         });
+}
+
+BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
+                    int aHeightSrc, UINT aKey)
+{
+    const COLORREF key = aKey & 0x00FFFFFFu;
+    return ForEachMapped(aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidthSrc, aHeightSrc,
+                         [&](CKwGdiBitmap& aTarget, int aDx, int aDy, const CKwGdiBitmap& aSource, int aSx, int aSy) {
+                             COLORREF c = aSource.ColorOf(aSource.Get(aSx, aSy));
+                             if (c != key)
+                                 aTarget.Set(aDx, aDy, aTarget.ValueOf(c));
+                         });
+}

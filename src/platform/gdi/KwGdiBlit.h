@@ -5,6 +5,16 @@
 // colour); a monochrome DIB section uses its colour table. Pixels whose source lies outside the source are left.
 #include "KwGdiTypes.h"
 
+struct BLENDFUNCTION
+{
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
+#define AC_SRC_OVER 0x00u
+#define AC_SRC_ALPHA 0x01u
+
 extern "C" {
 KW_GDI_EXPORT BOOL BitBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc,
                           DWORD aRop);
@@ -15,4 +25,13 @@ KW_GDI_EXPORT BOOL StretchBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight
 // ySrc counts from the bottom of a bottom-up image, as the system's call does.
 KW_GDI_EXPORT int StretchDIBits(HDC aDc, int aX, int aY, int aWidth, int aHeight, int aXSrc, int aYSrc, int aWidthSrc,
                                 int aHeightSrc, const void* aBits, const BITMAPINFO* aInfo, UINT aUsage, DWORD aRop);
+// Source over destination, stretched by the nearest pixel: with AC_SRC_ALPHA the source is premultiplied 32-bit
+// BGRA and each channel is S * C + D * (1 - Sa * C), else S * C + D * (1 - C), C the constant alpha / 255; a 32-bit
+// destination's fourth byte is blended the same way. FALSE with ERROR_INVALID_PARAMETER for negative sizes, a
+// source rectangle outside its bitmap or an operation other than AC_SRC_OVER.
+KW_GDI_EXPORT BOOL AlphaBlend(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc,
+                              int aWidthSrc, int aHeightSrc, BLENDFUNCTION aBlend);
+// The source stretched by the nearest pixel, its pixels of the key colour left out.
+KW_GDI_EXPORT BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc,
+                                  int aWidthSrc, int aHeightSrc, UINT aKey);
 }

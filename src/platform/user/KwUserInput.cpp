@@ -611,6 +611,9 @@ UINT GetDoubleClickTime()
 HCURSOR LoadCursorA(HINSTANCE aInstance, LPCSTR aName)
 {
     uintptr_t id = reinterpret_cast<uintptr_t>(aName);
+    if (aInstance != nullptr && (id >> 16) == 0) {
+        return KwUserLoadModuleCursor(aInstance, static_cast<UINT>(id));
+    }
     if (aInstance != nullptr || id < 32512 || id > 32651) {
         SetLastError(1814L); // ERROR_RESOURCE_NAME_NOT_FOUND
         return nullptr;

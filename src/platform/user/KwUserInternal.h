@@ -60,6 +60,9 @@ bool KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
 bool KwUserEndDialog(HWND aDialog, INT_PTR aResult);
 HWND KwUserGetDlgItem(HWND aDialog, int aItem);
 
+// The cursor resource aId of a module at the system cursor size (LoadCursor with a module); NULL when missing.
+HCURSOR KwUserLoadModuleCursor(HINSTANCE aModule, UINT aId);
+
 // Painting (KwUserPaint.cpp): a shown, moved or sized window paints again with its frame and children; a gone
 // window's update region and surface go; DefWindowProc's WM_PAINT, WM_ERASEBKGND and WM_NCPAINT.
 void KwUserInvalidateAll(HWND aWindow);

@@ -678,6 +678,22 @@ LRESULT LayerDefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
     case WM_CLOSE:
         DestroyWindow(aWindow);
         return 0;
+    case WM_SETICON:
+    case WM_GETICON: {
+        // The big and the small icon are kept with the window; WM_SETICON gives the one it replaced.
+        std::string key = aWParam == 0 ? "kw:icon-small" : "kw:icon-big";
+        std::lock_guard<std::mutex> lock(Lock());
+        auto it = wnd->m_Props.find(key);
+        HANDLE old = it != wnd->m_Props.end() ? it->second : nullptr;
+        if (aMessage == WM_SETICON) {
+            if (aLParam != 0) {
+                wnd->m_Props[key] = reinterpret_cast<HANDLE>(aLParam);
+            } else if (it != wnd->m_Props.end()) {
+                wnd->m_Props.erase(it);
+            }
+        }
+        return reinterpret_cast<LRESULT>(old);
+    }
     case WM_PAINT:
     case WM_ERASEBKGND:
     case WM_NCPAINT:

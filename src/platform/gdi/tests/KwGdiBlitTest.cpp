@@ -1,6 +1,8 @@
 // Block transfers: the ternary operations, the conversions between monochrome and colour, stretching.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "KwGdiBlit.h"
 #include "KwGdiTestSurface.h"
 
@@ -218,4 +220,72 @@ TEST(KwGdiBlitTest, PatBltRefusesOperationsThatReadASource)
     EXPECT_TRUE(PatBlt(s.Dc(), 0, 0, 1, 1, DSTINVERT));
     EXPECT_EQ(s.Art(), (KwArt{"#."}));
     EXPECT_FALSE(BitBlt(s.Dc(), 0, 0, 1, 1, nullptr, 0, 0, SRCCOPY));
+}
+
+TEST(KwGdiBlitTest, AlphaBlendByConstantAndPerPixelAlpha)
+{
+    // One destination pixel per case; the source is premultiplied BGRA.
+    auto mul = [](uint32_t a, uint32_t b) { return (a * b + 127) / 255; };
+    struct Case
+    {
+        uint32_t src; // 0xAARRGGBB
+        BYTE constant;
+        BYTE format;
+    } cases[] = {
+        {0xFF204060u, 255, 0},
+        {0xFF204060u, 128, 0},
+        {0x80102030u, 255, AC_SRC_ALPHA},
+        {0x80102030u, 100, AC_SRC_ALPHA},
+        {0x00000000u, 255, AC_SRC_ALPHA},
+        {0xFFFFFFFFu, 0, AC_SRC_ALPHA},
+    };
+    const uint32_t dst = 0xC0A08060u;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.src);
+        CKwTestSurface s(1, 1);
+        CKwTestSurface d(1, 1);
+        *static_cast<uint32_t*>(s.Bits()) = c.src;
+        *static_cast<uint32_t*>(d.Bits()) = dst;
+        ASSERT_TRUE(
+            AlphaBlend(d.Dc(), 0, 0, 1, 1, s.Dc(), 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, c.constant, c.format}));
+        uint32_t sa = c.format ? mul(c.src >> 24, c.constant) : c.constant;
+        uint32_t expect = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            uint32_t sc = (shift == 24 && !c.format) ? 255 : (c.src >> shift) & 0xFF;
+            expect |= std::min<uint32_t>(mul(sc, c.constant) + mul((dst >> shift) & 0xFF, 255 - sa), 255) << shift;
+        }
+        EXPECT_EQ(*static_cast<uint32_t*>(d.Bits()), expect);
+    }
+    {
+        // Half of opaque white over black is 128 in every byte.
+        CKwTestSurface s(1, 1);
+        CKwTestSurface d(1, 1);
+        *static_cast<uint32_t*>(s.Bits()) = 0xFFFFFFFFu;
+        *static_cast<uint32_t*>(d.Bits()) = 0;
+        ASSERT_TRUE(AlphaBlend(d.Dc(), 0, 0, 1, 1, s.Dc(), 0, 0, 1, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 128, 0}));
+        EXPECT_EQ(*static_cast<uint32_t*>(d.Bits()), 0x80808080u);
+    }
+    // Stretched by the nearest pixel; clipped to the destination.
+    CKwTestSurface s(2, 1);
+    CKwTestSurface d(4, 1);
+    static_cast<uint32_t*>(s.Bits())[0] = 0xFF0000FFu;
+    static_cast<uint32_t*>(s.Bits())[1] = 0xFFFF0000u;
+    ASSERT_TRUE(AlphaBlend(d.Dc(), 0, 0, 4, 1, s.Dc(), 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA}));
+    EXPECT_EQ(d.Art({{RGB(0, 0, 255), 'b'}, {RGB(255, 0, 0), 'r'}}), (std::vector<std::string>{"bbrr"}));
+    // Refused: a source outside its bitmap, negative sizes, another operation.
+    EXPECT_FALSE(AlphaBlend(d.Dc(), 0, 0, 4, 1, s.Dc(), 1, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
+    EXPECT_FALSE(AlphaBlend(d.Dc(), 0, 0, -4, 1, s.Dc(), 0, 0, 2, 1, BLENDFUNCTION{AC_SRC_OVER, 0, 255, 0}));
+    EXPECT_FALSE(AlphaBlend(d.Dc(), 0, 0, 4, 1, s.Dc(), 0, 0, 2, 1, BLENDFUNCTION{1, 0, 255, 0}));
+}
+
+TEST(KwGdiBlitTest, TransparentBltLeavesTheKeyColour)
+{
+    CKwTestSurface s(3, 1);
+    CKwTestSurface d(6, 1);
+    d.Fill(RGB(0, 0, 255));
+    SetPixel(s.Dc(), 0, 0, RGB(255, 0, 255));
+    SetPixel(s.Dc(), 1, 0, RGB(255, 0, 0));
+    SetPixel(s.Dc(), 2, 0, RGB(255, 0, 255));
+    ASSERT_TRUE(TransparentBlt(d.Dc(), 0, 0, 6, 1, s.Dc(), 0, 0, 3, 1, RGB(255, 0, 255)));
+    EXPECT_EQ(d.Art({{RGB(0, 0, 255), 'b'}, {RGB(255, 0, 0), 'r'}}), (std::vector<std::string>{"bbrrbb"}));
 }
