@@ -8,6 +8,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformThreadQueue.h"
 #include "KwPlatformThreads.h"
+#include "KwPlatformWindowLayer.h"
 #include "KwPlatformWindowRecord.h"
 
 namespace {
@@ -20,6 +21,15 @@ constexpr DWORD kSourceSliceRealMs = 10;
 // --- posting and sending -----------------------------------------------------------------------------------------
 
 BOOL PostMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    const KwPlatformWindowLayer* layer = KwPlatformWindowLayerOf();
+    if (layer != nullptr && layer->m_PostA != nullptr) {
+        return layer->m_PostA(aWindow, aMessage, aWParam, aLParam);
+    }
+    return KwPlatformPostRaw(aWindow, aMessage, aWParam, aLParam);
+}
+
+BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aWindow == nullptr) {
         return PostThreadMessageA(GetCurrentThreadId(), aMessage, aWParam, aLParam);
@@ -49,6 +59,15 @@ BOOL PostThreadMessageA(DWORD aThreadId, UINT aMessage, WPARAM aWParam, LPARAM a
 }
 
 LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    const KwPlatformWindowLayer* layer = KwPlatformWindowLayerOf();
+    if (layer != nullptr && layer->m_SendA != nullptr) {
+        return layer->m_SendA(aWindow, aMessage, aWParam, aLParam);
+    }
+    return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
+}
+
+LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
     if (!wnd) {

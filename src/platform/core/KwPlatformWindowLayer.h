@@ -45,6 +45,10 @@ struct KwPlatformWindowLayer
     HWND (*m_GetDlgItem)(HWND aDialog, int aItem);
     UINT (*m_GetDlgItemTextA)(HWND aDialog, int aItem, LPSTR aText, int aMax);
     BOOL (*m_SetDlgItemTextA)(HWND aDialog, int aItem, LPCSTR aText);
+    // SendMessageA and PostMessageA of a caller speaking the ANSI form: the layer converts the text of messages
+    // to windows of the other form, then sends or posts raw.
+    LRESULT (*m_SendA)(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+    BOOL (*m_PostA)(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 };
 
 // The layer registers once, from its library's constructor; the table must outlive it (it is never unloaded).
@@ -65,6 +69,10 @@ KW_PLATFORM_EXPORT std::shared_ptr<CKwWindow> KwPlatformWindowFindLocked(HWND aW
 KW_PLATFORM_EXPORT std::vector<std::shared_ptr<CKwWindow>> KwPlatformWindowAll();
 // The class of a name or atom; NULL when none is registered.
 KW_PLATFORM_EXPORT std::shared_ptr<CKwWndClass> KwPlatformClassFind(LPCSTR aClassName);
+
+// SendMessageA and PostMessageA as the window's procedure takes them: no text is converted.
+KW_PLATFORM_EXPORT LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+KW_PLATFORM_EXPORT BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
 // Queues an input message for the window's thread: handed out after the posted messages and before WM_PAINT.
 // FALSE with ERROR_INVALID_WINDOW_HANDLE when the window is gone.

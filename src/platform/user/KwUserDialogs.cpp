@@ -728,7 +728,8 @@ LRESULT SendDlgItemMessageW(HWND aDialog, int aItem, UINT aMessage, WPARAM aWPar
 
 LRESULT SendDlgItemMessageA(HWND aDialog, int aItem, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    return SendDlgItemMessageW(aDialog, aItem, aMessage, aWParam, aLParam);
+    HWND item = GetDlgItem(aDialog, aItem);
+    return item != nullptr ? SendMessageA(item, aMessage, aWParam, aLParam) : 0;
 }
 
 HWND GetNextDlgTabItem(HWND aDialog, HWND aControl, BOOL aPrevious)

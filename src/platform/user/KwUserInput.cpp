@@ -822,7 +822,8 @@ BOOL KwUserTranslateMessage(const MSG* aMsg)
         bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
         char16_t ch = CharOfKey(static_cast<UINT>(aMsg->wParam), shift, caps, ctrl);
         if (ch != 0) {
-            PostMessageA(aMsg->hwnd, aMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, aMsg->lParam);
+            // The character is UTF-16: an ANSI window gets it in its code page.
+            PostMessageW(aMsg->hwnd, aMsg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR, ch, aMsg->lParam);
         }
         return TRUE;
     }

@@ -16,6 +16,12 @@ inline HWND KwUserHandle(const CKwWindow& aWindow)
 // Calls the window's procedure on its own thread directly, through SendMessageA from other threads.
 LRESULT KwUserSend(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
+// Sends or posts as a caller of the given form: text messages to a window of the other form are converted
+// (KwUserMessageText.cpp). KwUserWindowIsWide gives the window's form and style.
+LRESULT KwUserSendAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+BOOL KwUserPostAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+bool KwUserWindowIsWide(HWND aWindow, DWORD* aStyle);
+
 // The ANSI code page (1252) <-> UTF-16.
 std::u16string KwUserFromAnsi(const char* aText, size_t aLength);
 std::u16string KwUserFromAnsi(const char* aText);

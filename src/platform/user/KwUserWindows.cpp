@@ -833,9 +833,23 @@ BOOL LayerSetDlgItemTextA(HWND aDialog, int aItem, LPCSTR aText)
     return item != nullptr ? SetWindowTextA(item, aText) : FALSE;
 }
 
-const KwPlatformWindowLayer kLayer{
-    &LayerCreate,     &LayerDestroy,   &LayerDefProc,     &KwUserTranslateMessage, &LayerShowWindow,     &LayerSetFocus,
-    &KwUserDialogBox, &LayerEndDialog, &KwUserGetDlgItem, &LayerGetDlgItemTextA,   &LayerSetDlgItemTextA};
+const KwPlatformWindowLayer kLayer{&LayerCreate,
+                                   &LayerDestroy,
+                                   &LayerDefProc,
+                                   &KwUserTranslateMessage,
+                                   &LayerShowWindow,
+                                   &LayerSetFocus,
+                                   &KwUserDialogBox,
+                                   &LayerEndDialog,
+                                   &KwUserGetDlgItem,
+                                   &LayerGetDlgItemTextA,
+                                   &LayerSetDlgItemTextA,
+                                   [](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
+                                       return KwUserSendAs(false, aWindow, aMessage, aWParam, aLParam);
+                                   },
+                                   [](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
+                                       return KwUserPostAs(false, aWindow, aMessage, aWParam, aLParam);
+                                   }};
 
 // Takes over the core's window calls as soon as the library is loaded.
 __attribute__((constructor)) void RegisterLayer()
@@ -1202,7 +1216,7 @@ std::shared_ptr<CKwWindow> KwUserFind(HWND aWindow)
 
 LRESULT KwUserSend(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    return SendMessageA(aWindow, aMessage, aWParam, aLParam);
+    return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
 }
 
 RECT KwUserWindowRectLocked(const CKwWindow& aWindow)
@@ -2118,12 +2132,17 @@ LRESULT CallWindowProcW(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWPar
 
 LRESULT SendMessageW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    return SendMessageA(aWindow, aMessage, aWParam, aLParam);
+    return KwUserSendAs(true, aWindow, aMessage, aWParam, aLParam);
 }
 
 BOOL PostMessageW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    return PostMessageA(aWindow, aMessage, aWParam, aLParam);
+    return KwUserPostAs(true, aWindow, aMessage, aWParam, aLParam);
+}
+
+BOOL IsWindowUnicode(HWND aWindow)
+{
+    return KwUserFind(aWindow) && KwUserWindowIsWide(aWindow, nullptr) ? TRUE : FALSE;
 }
 
 LRESULT DispatchMessageW(const MSG* aMsg)

@@ -118,8 +118,15 @@ KW_USER_EXPORT int SetWindowRgn(HWND aWindow, HRGN aRegion, BOOL aRedraw);
 // The W forms of the core's calls: the same queue, the same records.
 KW_USER_EXPORT LRESULT DefWindowProcW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 KW_USER_EXPORT LRESULT CallWindowProcW(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+// A caller of the other form than the window (SendMessageA to a window of a ...W class, SendMessageW to one of an
+// ...A class) has the text of the system's text messages converted both ways: WM_SETTEXT, WM_GETTEXT,
+// WM_GETTEXTLENGTH, the characters of WM_CHAR and its kin, EM_REPLACESEL, EM_GETLINE, and the strings of list and
+// combo boxes (LB_ADDSTRING, LB_GETTEXT, CB_ADDSTRING ... ; not for an owner-drawn box without ...HASSTRINGS, whose
+// lParam is item data). Posted characters are converted as they are queued. Any thread.
 KW_USER_EXPORT LRESULT SendMessageW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 KW_USER_EXPORT BOOL PostMessageW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+// The window takes UTF-16 text (its class was registered by a ...W call, or it was made by CreateWindowExW).
+KW_USER_EXPORT BOOL IsWindowUnicode(HWND aWindow);
 KW_USER_EXPORT LRESULT DispatchMessageW(const MSG* aMsg);
 KW_USER_EXPORT BOOL GetMessageW(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax);
 KW_USER_EXPORT BOOL PeekMessageW(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax, UINT aRemove);
