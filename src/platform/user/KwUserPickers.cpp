@@ -1,0 +1,363 @@
+#include "KwUserPickers.h"
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "KwPlatformCodePages.h"
+#include "KwUserInternal.h"
+
+namespace {
+
+struct CKwPickerScript
+{
+    std::mutex m_Mutex;
+    std::deque<KwPlatformPickerAnswer> m_Answers;
+    std::vector<KwPlatformPickerRecord> m_Records;
+};
+
+CKwPickerScript& Script()
+{
+    static CKwPickerScript* script = new CKwPickerScript;
+    return *script;
+}
+
+thread_local DWORD t_LastError = 0;
+
+const char* NameOf(UINT aKind)
+{
+    switch (aKind) {
+    case KW_PICKER_OPEN:
+        return "open file picker";
+    case KW_PICKER_SAVE:
+        return "save file picker";
+    case KW_PICKER_COLOR:
+        return "colour picker";
+    default:
+        return "font picker";
+    }
+}
+
+// The next answer when it is for this kind of picker; else the unscripted path (false).
+bool TakeAnswer(UINT aKind, KwPlatformPickerAnswer* aAnswer)
+{
+    {
+        CKwPickerScript& script = Script();
+        std::lock_guard<std::mutex> lock(script.m_Mutex);
+        if (!script.m_Answers.empty() && script.m_Answers.front().m_Kind == aKind) {
+            *aAnswer = script.m_Answers.front();
+            script.m_Answers.pop_front();
+            return true;
+        }
+    }
+    KwUserUnscripted(NameOf(aKind));
+    aAnswer->m_Kind = aKind;
+    aAnswer->m_Ok = false;
+    return false;
+}
+
+void Record(KwPlatformPickerRecord aRecord)
+{
+    CKwPickerScript& script = Script();
+    std::lock_guard<std::mutex> lock(script.m_Mutex);
+    script.m_Records.push_back(std::move(aRecord));
+}
+
+// Text of either form as UTF-8 and back.
+std::string Utf8(const char* aText)
+{
+    return aText == nullptr ? std::string() : KwUserToUtf8(KwUserFromAnsi(aText));
+}
+std::string Utf8(const char16_t* aText)
+{
+    return aText == nullptr ? std::string() : KwUserToUtf8(std::u16string(aText));
+}
+std::u16string FromUtf8(const std::string& aText)
+{
+    if (aText.empty()) {
+        return {};
+    }
+    int n = MultiByteToWideChar(CP_UTF8, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0);
+    std::u16string out(static_cast<size_t>(std::max(n, 0)), u'\0');
+    if (n > 0) {
+        MultiByteToWideChar(CP_UTF8, 0, aText.data(), static_cast<int>(aText.size()), out.data(), n);
+    }
+    return out;
+}
+void ToForm(const std::string& aUtf8, std::string* aOut)
+{
+    *aOut = KwUserToAnsi(FromUtf8(aUtf8));
+}
+void ToForm(const std::string& aUtf8, std::u16string* aOut)
+{
+    *aOut = FromUtf8(aUtf8);
+}
+
+// A filter's NUL-separated pairs, ended by two NULs, as "a|b|c|d".
+template <class C>
+std::string FilterText(const C* aFilter)
+{
+    std::string out;
+    if (aFilter == nullptr) {
+        return out;
+    }
+    for (const C* p = aFilter; *p != 0;) {
+        std::basic_string<C> part(p);
+        if (!out.empty()) {
+            out += '|';
+        }
+        out += Utf8(part.c_str());
+        p += part.size() + 1;
+    }
+    return out;
+}
+
+// The file name a picker starts with: the buffer's text up to its NUL or its end.
+template <class C>
+std::string InitialFile(const C* aBuffer, DWORD aRoom)
+{
+    size_t n = 0;
+    while (n < aRoom && aBuffer[n] != 0) {
+        ++n;
+    }
+    return Utf8(std::basic_string<C>(aBuffer, n).c_str());
+}
+
+template <class OFN, class C>
+BOOL FilePicker(OFN* aDialog, UINT aKind)
+{
+    t_LastError = 0;
+    if (aDialog == nullptr || aDialog->lStructSize < offsetof(OFN, pvReserved) || aDialog->lpstrFile == nullptr) {
+        t_LastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    KwPlatformPickerRecord record{aKind,
+                                  aDialog->hwndOwner,
+                                  Utf8(aDialog->lpstrTitle),
+                                  FilterText(aDialog->lpstrFilter),
+                                  Utf8(aDialog->lpstrInitialDir),
+                                  InitialFile(aDialog->lpstrFile, aDialog->nMaxFile),
+                                  aDialog->Flags,
+                                  false,
+                                  {},
+                                  false};
+    KwPlatformPickerAnswer answer;
+    record.m_bScripted = TakeAnswer(aKind, &answer);
+    record.m_Answer = answer;
+    if (!answer.m_Ok || answer.m_Paths.empty()) {
+        Record(record);
+        return FALSE;
+    }
+    // The answer in the caller's form: one path, or the folder and the names.
+    std::vector<std::basic_string<C>> paths;
+    for (const std::string& p : answer.m_Paths) {
+        std::basic_string<C> path;
+        ToForm(p, &path);
+        paths.push_back(path);
+    }
+    if (aDialog->lpstrDefExt != nullptr && *aDialog->lpstrDefExt != 0 && paths.size() == 1) {
+        size_t slash = paths[0].find_last_of(static_cast<C>('\\'));
+        size_t dot = paths[0].find_last_of(static_cast<C>('.'));
+        if (dot == std::basic_string<C>::npos || (slash != std::basic_string<C>::npos && dot < slash)) {
+            paths[0] += static_cast<C>('.');
+            paths[0] += aDialog->lpstrDefExt;
+        }
+    }
+    std::basic_string<C> out;
+    size_t nameAt = 0;
+    if (paths.size() > 1 && (aDialog->Flags & OFN_ALLOWMULTISELECT)) {
+        size_t slash = paths[0].find_last_of(static_cast<C>('\\'));
+        std::basic_string<C> folder =
+            slash == std::basic_string<C>::npos ? std::basic_string<C>() : paths[0].substr(0, slash);
+        out = folder;
+        out += static_cast<C>(0);
+        nameAt = out.size();
+        for (const auto& p : paths) {
+            size_t s = p.find_last_of(static_cast<C>('\\'));
+            out += s == std::basic_string<C>::npos ? p : p.substr(s + 1);
+            out += static_cast<C>(0);
+        }
+    } else {
+        out = paths[0];
+        size_t slash = out.find_last_of(static_cast<C>('\\'));
+        nameAt = slash == std::basic_string<C>::npos ? 0 : slash + 1;
+        out += static_cast<C>(0);
+    }
+    out += static_cast<C>(0);
+    // One path: its NUL; several: the list and its closing NUL.
+    size_t needed = paths.size() > 1 && (aDialog->Flags & OFN_ALLOWMULTISELECT) ? out.size() : out.size() - 1;
+    if (needed > aDialog->nMaxFile) {
+        t_LastError = FNERR_BUFFERTOOSMALL;
+        if (aDialog->nMaxFile * sizeof(C) >= sizeof(WORD)) {
+            WORD size = static_cast<WORD>(std::min<size_t>(needed, 0xFFFF));
+            std::memcpy(aDialog->lpstrFile, &size, sizeof size);
+        }
+        Record(record);
+        return FALSE;
+    }
+    std::memcpy(aDialog->lpstrFile, out.data(), needed * sizeof(C));
+    const std::basic_string<C>& first = paths[0];
+    aDialog->nFileOffset = static_cast<WORD>(nameAt);
+    size_t dot = first.find_last_of(static_cast<C>('.'));
+    size_t slash = first.find_last_of(static_cast<C>('\\'));
+    aDialog->nFileExtension =
+        paths.size() > 1 || dot == std::basic_string<C>::npos || (slash != std::basic_string<C>::npos && dot < slash)
+            ? 0
+            : static_cast<WORD>(dot + 1);
+    if (aDialog->lpstrFileTitle != nullptr && aDialog->nMaxFileTitle > 0) {
+        std::basic_string<C> title = slash == std::basic_string<C>::npos ? first : first.substr(slash + 1);
+        size_t n = std::min<size_t>(title.size(), aDialog->nMaxFileTitle - 1);
+        std::memcpy(aDialog->lpstrFileTitle, title.data(), n * sizeof(C));
+        aDialog->lpstrFileTitle[n] = 0;
+    }
+    if (answer.m_FilterIndex != 0) {
+        aDialog->nFilterIndex = answer.m_FilterIndex;
+    }
+    record.m_Ok = true;
+    Record(record);
+    return TRUE;
+}
+
+template <class CC>
+BOOL ColorPicker(CC* aDialog)
+{
+    t_LastError = 0;
+    if (aDialog == nullptr || aDialog->lStructSize < sizeof(CC)) {
+        t_LastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    KwPlatformPickerRecord record{
+        KW_PICKER_COLOR, aDialog->hwndOwner, {}, {}, {}, {}, aDialog->Flags, false, {}, false};
+    KwPlatformPickerAnswer answer;
+    record.m_bScripted = TakeAnswer(KW_PICKER_COLOR, &answer);
+    record.m_Answer = answer;
+    if (answer.m_Ok) {
+        aDialog->rgbResult = answer.m_Color & 0x00FFFFFFu;
+        record.m_Ok = true;
+    }
+    Record(record);
+    return answer.m_Ok ? TRUE : FALSE;
+}
+
+template <class CF, class C>
+BOOL FontPicker(CF* aDialog)
+{
+    t_LastError = 0;
+    if (aDialog == nullptr || aDialog->lStructSize < sizeof(CF) || aDialog->lpLogFont == nullptr) {
+        t_LastError = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    KwPlatformPickerRecord record{KW_PICKER_FONT,
+                                  aDialog->hwndOwner,
+                                  {},
+                                  {},
+                                  {},
+                                  (aDialog->Flags & CF_INITTOLOGFONTSTRUCT) ? Utf8(aDialog->lpLogFont->lfFaceName)
+                                                                            : std::string(),
+                                  aDialog->Flags,
+                                  false,
+                                  {},
+                                  false};
+    KwPlatformPickerAnswer answer;
+    record.m_bScripted = TakeAnswer(KW_PICKER_FONT, &answer);
+    record.m_Answer = answer;
+    if (answer.m_Ok) {
+        std::basic_string<C> face;
+        ToForm(answer.m_Face, &face);
+        size_t n = std::min<size_t>(face.size(), LF_FACESIZE - 1);
+        std::memcpy(aDialog->lpLogFont->lfFaceName, face.data(), n * sizeof(C));
+        aDialog->lpLogFont->lfFaceName[n] = 0;
+        aDialog->lpLogFont->lfHeight = answer.m_Height;
+        aDialog->lpLogFont->lfWeight = answer.m_Weight;
+        aDialog->lpLogFont->lfItalic = answer.m_Italic ? 1 : 0;
+        aDialog->iPointSize = answer.m_PointSize;
+        if (aDialog->Flags & CF_EFFECTS) {
+            aDialog->rgbColors = answer.m_Color & 0x00FFFFFFu;
+        }
+        record.m_Ok = true;
+    }
+    Record(record);
+    return answer.m_Ok ? TRUE : FALSE;
+}
+
+} // namespace
+
+BOOL GetOpenFileNameA(LPOPENFILENAMEA aDialog)
+{
+    return FilePicker<OPENFILENAMEA, char>(aDialog, KW_PICKER_OPEN);
+}
+
+BOOL GetOpenFileNameW(LPOPENFILENAMEW aDialog)
+{
+    return FilePicker<OPENFILENAMEW, char16_t>(aDialog, KW_PICKER_OPEN);
+}
+
+BOOL GetSaveFileNameA(LPOPENFILENAMEA aDialog)
+{
+    return FilePicker<OPENFILENAMEA, char>(aDialog, KW_PICKER_SAVE);
+}
+
+BOOL GetSaveFileNameW(LPOPENFILENAMEW aDialog)
+{
+    return FilePicker<OPENFILENAMEW, char16_t>(aDialog, KW_PICKER_SAVE);
+}
+
+BOOL ChooseColorA(LPCHOOSECOLORA aDialog)
+{
+    return ColorPicker(aDialog);
+}
+
+BOOL ChooseColorW(LPCHOOSECOLORW aDialog)
+{
+    return ColorPicker(aDialog);
+}
+
+BOOL ChooseFontA(LPCHOOSEFONTA aDialog)
+{
+    return FontPicker<CHOOSEFONTA, char>(aDialog);
+}
+
+BOOL ChooseFontW(LPCHOOSEFONTW aDialog)
+{
+    return FontPicker<CHOOSEFONTW, char16_t>(aDialog);
+}
+
+DWORD CommDlgExtendedError()
+{
+    return t_LastError;
+}
+
+void KwPlatformPickerPushAnswer(const KwPlatformPickerAnswer& aAnswer)
+{
+    CKwPickerScript& script = Script();
+    std::lock_guard<std::mutex> lock(script.m_Mutex);
+    script.m_Answers.push_back(aAnswer);
+}
+
+void KwPlatformPickerClearScript()
+{
+    CKwPickerScript& script = Script();
+    std::lock_guard<std::mutex> lock(script.m_Mutex);
+    script.m_Answers.clear();
+}
+
+size_t KwPlatformPickerPendingAnswers()
+{
+    CKwPickerScript& script = Script();
+    std::lock_guard<std::mutex> lock(script.m_Mutex);
+    return script.m_Answers.size();
+}
+
+std::vector<KwPlatformPickerRecord> KwPlatformPickerRecords()
+{
+    CKwPickerScript& script = Script();
+    std::lock_guard<std::mutex> lock(script.m_Mutex);
+    return script.m_Records;
+}
+
+void KwPlatformPickerClearRecords()
+{
+    CKwPickerScript& script = Script();
+    std::lock_guard<std::mutex> lock(script.m_Mutex);
+    script.m_Records.clear();
+}

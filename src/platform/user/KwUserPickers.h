@@ -1,0 +1,232 @@
+#pragma once
+// The common pickers: open and save file, colour and font. None of them waits for a person: like the
+// message boxes and popup menus, each takes its answer from the process's script, in order, and is recorded (owner,
+// kind, title, filter, initial folder and file, flags, answer). A picker without a scripted answer is dismissed as
+// cancelled after KwUserScript.h's unscripted path (which fails a test); an answer scripted for another kind of
+// picker counts as none.
+//
+// File pickers: the chosen path (Windows form) goes into lpstrFile, with nFileOffset / nFileExtension, the file
+// title and the filter index; a name without an extension gets lpstrDefExt. With OFN_ALLOWMULTISELECT and several
+// names, lpstrFile holds the folder, then each name, each NUL-ended, then one more NUL. A buffer too small for the
+// answer gives FALSE with FNERR_BUFFERTOOSMALL from CommDlgExtendedError and the size needed in its first two
+// bytes. Cancel gives FALSE with CommDlgExtendedError 0.
+// Colour picker: rgbResult. Font picker: the face, height, weight, italic state into lpLogFont, iPointSize (tenths
+// of a point) and, with CF_EFFECTS, rgbColors.
+// Any thread; the script and the records are process-wide.
+#include <string>
+#include <vector>
+
+#include "KwGdiFonts.h"
+#include "KwUserTypes.h"
+
+#define OFN_READONLY 0x00000001u
+#define OFN_OVERWRITEPROMPT 0x00000002u
+#define OFN_HIDEREADONLY 0x00000004u
+#define OFN_NOCHANGEDIR 0x00000008u
+#define OFN_ENABLEHOOK 0x00000020u
+#define OFN_PATHMUSTEXIST 0x00000800u
+#define OFN_FILEMUSTEXIST 0x00001000u
+#define OFN_CREATEPROMPT 0x00002000u
+#define OFN_ALLOWMULTISELECT 0x00000200u
+#define OFN_EXPLORER 0x00080000u
+#define OFN_NOREADONLYRETURN 0x00008000u
+
+#define CC_RGBINIT 0x00000001u
+#define CC_FULLOPEN 0x00000002u
+#define CC_PREVENTFULLOPEN 0x00000004u
+#define CC_ANYCOLOR 0x00000100u
+
+#define CF_SCREENFONTS 0x00000001u
+#define CF_INITTOLOGFONTSTRUCT 0x00000040u
+#define CF_EFFECTS 0x00000100u
+#define CF_LIMITSIZE 0x00002000u
+#define CF_NOSCRIPTSEL 0x00800000u
+
+#define FNERR_BUFFERTOOSMALL 0x3003u
+#define CDERR_STRUCTSIZE 0x0001u
+
+typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef UINT_PTR(CALLBACK* LPCFHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+struct OPENFILENAMEA
+{
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCSTR lpstrFilter;
+    LPSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPSTR lpstrFile;
+    DWORD nMaxFile;
+    LPSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
+};
+typedef OPENFILENAMEA* LPOPENFILENAMEA;
+
+struct OPENFILENAMEW
+{
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCWSTR lpstrFilter;
+    LPWSTR lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    LPWSTR lpstrFile;
+    DWORD nMaxFile;
+    LPWSTR lpstrFileTitle;
+    DWORD nMaxFileTitle;
+    LPCWSTR lpstrInitialDir;
+    LPCWSTR lpstrTitle;
+    DWORD Flags;
+    WORD nFileOffset;
+    WORD nFileExtension;
+    LPCWSTR lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+    void* pvReserved;
+    DWORD dwReserved;
+    DWORD FlagsEx;
+};
+typedef OPENFILENAMEW* LPOPENFILENAMEW;
+
+struct CHOOSECOLORA
+{
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors;
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+};
+typedef CHOOSECOLORA* LPCHOOSECOLORA;
+
+struct CHOOSECOLORW
+{
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HWND hInstance;
+    COLORREF rgbResult;
+    COLORREF* lpCustColors;
+    DWORD Flags;
+    LPARAM lCustData;
+    LPCCHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+};
+typedef CHOOSECOLORW* LPCHOOSECOLORW;
+
+struct CHOOSEFONTA
+{
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HDC hDC;
+    LOGFONTA* lpLogFont;
+    INT iPointSize;
+    DWORD Flags;
+    COLORREF rgbColors;
+    LPARAM lCustData;
+    LPCFHOOKPROC lpfnHook;
+    LPCSTR lpTemplateName;
+    HINSTANCE hInstance;
+    LPSTR lpszStyle;
+    WORD nFontType;
+    INT nSizeMin;
+    INT nSizeMax;
+};
+typedef CHOOSEFONTA* LPCHOOSEFONTA;
+
+struct CHOOSEFONTW
+{
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HDC hDC;
+    LOGFONTW* lpLogFont;
+    INT iPointSize;
+    DWORD Flags;
+    COLORREF rgbColors;
+    LPARAM lCustData;
+    LPCFHOOKPROC lpfnHook;
+    LPCWSTR lpTemplateName;
+    HINSTANCE hInstance;
+    LPWSTR lpszStyle;
+    WORD nFontType;
+    INT nSizeMin;
+    INT nSizeMax;
+};
+typedef CHOOSEFONTW* LPCHOOSEFONTW;
+
+extern "C" {
+KW_USER_EXPORT BOOL GetOpenFileNameA(LPOPENFILENAMEA aDialog);
+KW_USER_EXPORT BOOL GetOpenFileNameW(LPOPENFILENAMEW aDialog);
+KW_USER_EXPORT BOOL GetSaveFileNameA(LPOPENFILENAMEA aDialog);
+KW_USER_EXPORT BOOL GetSaveFileNameW(LPOPENFILENAMEW aDialog);
+KW_USER_EXPORT BOOL ChooseColorA(LPCHOOSECOLORA aDialog);
+KW_USER_EXPORT BOOL ChooseColorW(LPCHOOSECOLORW aDialog);
+KW_USER_EXPORT BOOL ChooseFontA(LPCHOOSEFONTA aDialog);
+KW_USER_EXPORT BOOL ChooseFontW(LPCHOOSEFONTW aDialog);
+// The calling thread's reason for the last picker's FALSE (0: cancelled).
+KW_USER_EXPORT DWORD CommDlgExtendedError();
+}
+
+enum KwPlatformPickerKind : UINT
+{
+    KW_PICKER_OPEN = 1,
+    KW_PICKER_SAVE,
+    KW_PICKER_COLOR,
+    KW_PICKER_FONT,
+};
+
+// One scripted answer. m_Ok false: the person cancelled.
+struct KwPlatformPickerAnswer
+{
+    UINT m_Kind = KW_PICKER_OPEN;
+    bool m_Ok = true;
+    // Open / save: one path, or with OFN_ALLOWMULTISELECT several of one folder. Windows form, UTF-8.
+    std::vector<std::string> m_Paths;
+    DWORD m_FilterIndex = 0; // 0 keeps the caller's
+    COLORREF m_Color = 0; // colour, and the font's colour
+    std::string m_Face; // font
+    LONG m_Height = 0; // font: LOGFONT height
+    LONG m_Weight = 400;
+    bool m_Italic = false;
+    INT m_PointSize = 0; // tenths of a point
+};
+
+// One shown picker. Texts as UTF-8; a filter's pairs joined by '|'.
+struct KwPlatformPickerRecord
+{
+    UINT m_Kind;
+    HWND m_Owner;
+    std::string m_Title;
+    std::string m_Filter;
+    std::string m_InitialDir;
+    std::string m_InitialFile;
+    DWORD m_Flags;
+    bool m_Ok;
+    KwPlatformPickerAnswer m_Answer;
+    bool m_bScripted;
+};
+
+KW_USER_EXPORT void KwPlatformPickerPushAnswer(const KwPlatformPickerAnswer& aAnswer);
+KW_USER_EXPORT void KwPlatformPickerClearScript();
+KW_USER_EXPORT size_t KwPlatformPickerPendingAnswers();
+KW_USER_EXPORT std::vector<KwPlatformPickerRecord> KwPlatformPickerRecords();
+KW_USER_EXPORT void KwPlatformPickerClearRecords();

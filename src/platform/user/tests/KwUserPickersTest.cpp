@@ -1,0 +1,226 @@
+// The common pickers answered by the script and recorded: file names with their offsets, extensions, titles and
+// buffers too small, several names, colours and fonts, cancel and the unscripted path.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "KwUserPickers.h"
+#include "KwUserScript.h"
+
+namespace KwUserPickersCases {
+
+class KwUserPickersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KwPlatformPickerClearScript();
+        KwPlatformPickerClearRecords();
+    }
+    void TearDown() override { EXPECT_EQ(KwPlatformPickerPendingAnswers(), 0u); }
+};
+
+KwPlatformPickerAnswer Files(UINT aKind, std::vector<std::string> aPaths, DWORD aFilter = 0)
+{
+    KwPlatformPickerAnswer a;
+    a.m_Kind = aKind;
+    a.m_Paths = std::move(aPaths);
+    a.m_FilterIndex = aFilter;
+    return a;
+}
+
+TEST_F(KwUserPickersTest, FilePickersFillTheCallersBuffers)
+{
+    struct CKwCase
+    {
+        const char* m_Name;
+        UINT m_Kind;
+        std::vector<std::string> m_Paths;
+        DWORD m_Flags;
+        const char* m_DefExt;
+        std::string m_File; // what lpstrFile holds after, NULs kept
+        WORD m_Offset;
+        WORD m_Extension;
+        const char* m_Title;
+    };
+    const CKwCase cases[] = {
+        {"open",
+         KW_PICKER_OPEN,
+         {"C:\\Docs\\notes.txt"},
+         0,
+         nullptr,
+         std::string("C:\\Docs\\notes.txt\0", 18),
+         8,
+         14,
+         "notes.txt"},
+        {"save with the default extension",
+         KW_PICKER_SAVE,
+         {"C:\\Docs\\report"},
+         OFN_OVERWRITEPROMPT,
+         "wbd",
+         std::string("C:\\Docs\\report.wbd\0", 19),
+         8,
+         15,
+         "report.wbd"},
+        {"a name with its own extension",
+         KW_PICKER_SAVE,
+         {"D:\\a.b\\c.png"},
+         0,
+         "wbd",
+         std::string("D:\\a.b\\c.png\0", 13),
+         7,
+         9,
+         "c.png"},
+        {"several names",
+         KW_PICKER_OPEN,
+         {"C:\\In\\one.ppt", "C:\\In\\two.ppt"},
+         OFN_ALLOWMULTISELECT | OFN_EXPLORER,
+         nullptr,
+         std::string("C:\\In\0one.ppt\0two.ppt\0\0", 23),
+         6,
+         0,
+         "one.ppt"},
+    };
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        KwPlatformPickerPushAnswer(Files(c.m_Kind, c.m_Paths, 2));
+        char file[64];
+        std::memset(file, '#', sizeof file);
+        std::strcpy(file, "start.txt");
+        char title[32] = {};
+        OPENFILENAMEA ofn{};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = reinterpret_cast<HWND>(0x1234);
+        ofn.lpstrFilter = "Text\0*.txt\0All\0*.*\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = file;
+        ofn.nMaxFile = sizeof file;
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = sizeof title;
+        ofn.lpstrTitle = "Pick";
+        ofn.Flags = c.m_Flags;
+        ofn.lpstrDefExt = c.m_DefExt;
+        BOOL ok = c.m_Kind == KW_PICKER_OPEN ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(std::string(file, c.m_File.size()), c.m_File);
+        EXPECT_EQ(ofn.nFileOffset, c.m_Offset);
+        EXPECT_EQ(ofn.nFileExtension, c.m_Extension);
+        EXPECT_STREQ(title, c.m_Title);
+        EXPECT_EQ(ofn.nFilterIndex, 2u);
+        std::vector<KwPlatformPickerRecord> records = KwPlatformPickerRecords();
+        ASSERT_FALSE(records.empty());
+        const KwPlatformPickerRecord& r = records.back();
+        EXPECT_EQ(r.m_Kind, c.m_Kind);
+        EXPECT_EQ(r.m_Owner, reinterpret_cast<HWND>(0x1234));
+        EXPECT_EQ(r.m_Title, "Pick");
+        EXPECT_EQ(r.m_Filter, "Text|*.txt|All|*.*");
+        EXPECT_EQ(r.m_InitialFile, "start.txt");
+        EXPECT_EQ(r.m_Flags, c.m_Flags);
+        EXPECT_TRUE(r.m_Ok);
+        EXPECT_TRUE(r.m_bScripted);
+    }
+}
+
+TEST_F(KwUserPickersTest, WideNamesCancelAndBuffersTooSmall)
+{
+    KwPlatformPickerPushAnswer(Files(KW_PICKER_SAVE, {"C:\\Users\\\xC3\xBC\\caf\xC3\xA9.txt"}));
+    WCHAR file[32] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = 32;
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(file), u"C:\\Users\\\u00fc\\caf\u00e9.txt");
+    EXPECT_EQ(ofn.nFileOffset, 11);
+
+    // Too small: FALSE, the reason, and the size needed in the first two bytes.
+    KwPlatformPickerPushAnswer(Files(KW_PICKER_OPEN, {"C:\\a\\long-name.txt"}));
+    char small[8] = {};
+    OPENFILENAMEA a{};
+    a.lStructSize = sizeof a;
+    a.lpstrFile = small;
+    a.nMaxFile = sizeof small;
+    EXPECT_FALSE(GetOpenFileNameA(&a));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+    WORD needed = 0;
+    std::memcpy(&needed, small, sizeof needed);
+    EXPECT_EQ(needed, 19);
+
+    // Cancelled: FALSE and no reason; the buffer is left alone.
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Kind = KW_PICKER_OPEN;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    std::strcpy(small, "keep");
+    EXPECT_FALSE(GetOpenFileNameA(&a));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+    EXPECT_STREQ(small, "keep");
+    EXPECT_FALSE(KwPlatformPickerRecords().back().m_Ok);
+
+    // A record too short for the call is refused before anything is shown.
+    a.lStructSize = 8;
+    EXPECT_FALSE(GetOpenFileNameA(&a));
+    EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(CDERR_STRUCTSIZE));
+}
+
+TEST_F(KwUserPickersTest, ColourAndFontPickers)
+{
+    KwPlatformPickerAnswer colour;
+    colour.m_Kind = KW_PICKER_COLOR;
+    colour.m_Color = RGB(0, 118, 163);
+    KwPlatformPickerPushAnswer(colour);
+    COLORREF custom[16] = {};
+    CHOOSECOLORA cc{};
+    cc.lStructSize = sizeof cc;
+    cc.rgbResult = RGB(1, 2, 3);
+    cc.lpCustColors = custom;
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    ASSERT_TRUE(ChooseColorA(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(0, 118, 163));
+    EXPECT_EQ(KwPlatformPickerRecords().back().m_Flags, CC_RGBINIT | CC_FULLOPEN);
+
+    KwPlatformPickerAnswer font;
+    font.m_Kind = KW_PICKER_FONT;
+    font.m_Face = "Tahoma";
+    font.m_Height = -13;
+    font.m_Weight = 700;
+    font.m_Italic = true;
+    font.m_PointSize = 100;
+    font.m_Color = RGB(255, 0, 0);
+    KwPlatformPickerPushAnswer(font);
+    LOGFONTW lf{};
+    std::char_traits<char16_t>::copy(lf.lfFaceName, u"Arial", 6);
+    CHOOSEFONTW cf{};
+    cf.lStructSize = sizeof cf;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+    ASSERT_TRUE(ChooseFontW(&cf));
+    EXPECT_EQ(std::u16string(lf.lfFaceName), u"Tahoma");
+    EXPECT_EQ(lf.lfHeight, -13);
+    EXPECT_EQ(lf.lfWeight, 700);
+    EXPECT_EQ(lf.lfItalic, 1);
+    EXPECT_EQ(cf.iPointSize, 100);
+    EXPECT_EQ(cf.rgbColors, RGB(255, 0, 0));
+    EXPECT_EQ(KwPlatformPickerRecords().back().m_InitialFile, "Arial");
+}
+
+std::string g_Unscripted;
+
+TEST_F(KwUserPickersTest, UnscriptedOrMismatchedAnswerFailsThroughTheScriptPath)
+{
+    KwPlatformSetUnscriptedHandler([](const char* aWhat) { g_Unscripted = aWhat; });
+    CHOOSECOLORW cc{};
+    cc.lStructSize = sizeof cc;
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_EQ(g_Unscripted, "colour picker");
+    // An answer for another picker is not taken.
+    KwPlatformPickerPushAnswer(Files(KW_PICKER_OPEN, {"C:\\x.txt"}));
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_EQ(KwPlatformPickerPendingAnswers(), 1u);
+    EXPECT_FALSE(KwPlatformPickerRecords().back().m_bScripted);
+    KwPlatformPickerClearScript();
+    KwPlatformSetUnscriptedHandler(nullptr);
+}
+
+} // namespace KwUserPickersCases
