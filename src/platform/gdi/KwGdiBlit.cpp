@@ -91,6 +91,25 @@ inline uint32_t Apply(unsigned aRop, uint32_t aP, uint32_t aS, uint32_t aD)
     }
 }
 
+// Any ternary operation under a solid pattern, bitwise on whole pixels: with P fixed each (S, D) minterm takes the
+// operation's bit for P = 1 where P has a 1 and its bit for P = 0 elsewhere. Branch-free, so rows vectorise.
+struct CKwSolidRop
+{
+    uint32_t m_K[4]; // by (S << 1) | D
+    CKwSolidRop(unsigned aRop, uint32_t aP)
+    {
+        for (unsigned sd = 0; sd < 4; ++sd) {
+            uint32_t withP = ((aRop >> (4 + sd)) & 1u) ? aP : 0u;
+            uint32_t withoutP = ((aRop >> sd) & 1u) ? ~aP : 0u;
+            m_K[sd] = withP | withoutP;
+        }
+    }
+    uint32_t operator()(uint32_t aS, uint32_t aD) const
+    {
+        return (m_K[3] & aS & aD) | (m_K[2] & aS & ~aD) | (m_K[1] & ~aS & aD) | (m_K[0] & ~aS & ~aD);
+    }
+};
+
 // One axis of a stretch: for each destination step, the first source index and how many it covers.
 struct CKwAxis
 {
@@ -156,6 +175,7 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                      h == sh && !mirrorX && !mirrorY && target->m_Bpp == 32;
     bool fast32 = needSource && !plainCopy && convert->Identity() && aSrc->m_Bpp == 32 && target->m_Bpp == 32 &&
                   pattern.m_Solid && pattern.m_Holes.empty() && sw <= w && sh <= h;
+    const CKwSolidRop solid(aRop, pattern.m_Value);
     for (const RECT& c : clip) {
         RECT r = KwGdiIntersect(c, RECT{x0, y0, x0 + w, y0 + h});
         if (KwGdiEmpty(r))
@@ -174,6 +194,17 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                                 reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy))) +
                                     (sxa + (a - r.left)),
                                 static_cast<size_t>(b - a) * 4);
+                continue;
+            }
+            if (fast32 && w == sw && !mirrorX) {
+                // Unstretched: the row's pixels side by side, any operation in one bitwise pass.
+                LONG sxa = sx0 + (r.left - x0);
+                LONG a = std::max<LONG>(r.left, r.left - sxa);
+                LONG b = std::min<LONG>(r.right, r.left + (aSrc->m_Width - sxa));
+                const uint32_t* s = reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy))) + (sxa - r.left);
+                uint32_t* d = reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y)));
+                for (LONG x = a; x < b; ++x)
+                    d[x] = solid(s[x], d[x]) & 0x00FFFFFFu;
                 continue;
             }
             if (fast32) {

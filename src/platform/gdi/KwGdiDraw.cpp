@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "KwGdiDc.h"
 #include "KwGdiObjects.h"
 #include "KwGdiRegions.h"
 #include "internal/KwGdiInternal.h"
@@ -329,6 +330,122 @@ BOOL Ellipse(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
     DeleteObject(outer);
     DeleteObject(inner);
     return TRUE;
+}
+
+BOOL RoundRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aWidth, int aHeight)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwDraw d;
+    if (!Open(aDc, d))
+        return FALSE;
+    RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
+    LONG cw = std::abs(KwGdiScaleX(*d.m_Dc, aWidth));
+    LONG ch = std::abs(KwGdiScaleY(*d.m_Dc, aHeight));
+    HRGN outer = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, cw, ch);
+    auto o = RegionOf(outer);
+    CKwPen pen = PenOf(d);
+    LONG w = pen.m_None ? 0 : pen.m_Width;
+    HRGN inner = CreateRoundRectRgn(r.left + w, r.top + w, r.right - w, r.bottom - w, std::max<LONG>(cw - 2 * w, 0),
+                                    std::max<LONG>(ch - 2 * w, 0));
+    auto i = RegionOf(inner);
+    FillBands(d, i->m_Bands, KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
+    if (!pen.m_None)
+        FillBands(d, KwGdiCombineBands(o->m_Bands, i->m_Bands, RGN_DIFF), pen.m_Pattern, pen.m_Rop);
+    DeleteObject(outer);
+    DeleteObject(inner);
+    return TRUE;
+}
+
+namespace {
+
+// The arc's points in logical coordinates, start and end included.
+std::vector<POINT> ArcPoints(int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd,
+                             int aYEnd)
+{
+    const double kPi = 3.14159265358979323846;
+    // The curve runs over the pixels the ellipse covers: right and bottom are left out, as for Ellipse.
+    double cx = (std::min(aLeft, aRight) + std::max(aLeft, aRight) - 1) / 2.0;
+    double cy = (std::min(aTop, aBottom) + std::max(aTop, aBottom) - 1) / 2.0;
+    double rx = std::max(std::abs(aRight - aLeft) - 1, 0) / 2.0;
+    double ry = std::max(std::abs(aBottom - aTop) - 1, 0) / 2.0;
+    // Angles grow counter-clockwise on the screen, where y grows downwards.
+    double a0 = std::atan2(-(aYStart - cy) * rx, (aXStart - cx) * ry);
+    double a1 = std::atan2(-(aYEnd - cy) * rx, (aXEnd - cx) * ry);
+    if (a1 <= a0)
+        a1 += 2 * kPi;
+    int steps = std::clamp(static_cast<int>((a1 - a0) * std::max(rx, ry) / 2.0), 4, 720);
+    std::vector<POINT> points;
+    for (int i = 0; i <= steps; ++i) {
+        double a = a0 + (a1 - a0) * i / steps;
+        points.push_back(POINT{static_cast<LONG>(std::lround(cx + rx * std::cos(a))),
+                               static_cast<LONG>(std::lround(cy - ry * std::sin(a)))});
+    }
+    return points;
+}
+
+// One cubic curve as short lines, its start left out.
+void FlattenBezier(POINT aP0, POINT aP1, POINT aP2, POINT aP3, std::vector<POINT>& aOut)
+{
+    double length = std::hypot(aP1.x - aP0.x, aP1.y - aP0.y) + std::hypot(aP2.x - aP1.x, aP2.y - aP1.y) +
+                    std::hypot(aP3.x - aP2.x, aP3.y - aP2.y);
+    int steps = std::clamp(static_cast<int>(length / 2.0), 1, 1024);
+    for (int i = 1; i <= steps; ++i) {
+        double t = static_cast<double>(i) / steps;
+        double u = 1 - t;
+        double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+        aOut.push_back(POINT{static_cast<LONG>(std::lround(b0 * aP0.x + b1 * aP1.x + b2 * aP2.x + b3 * aP3.x)),
+                             static_cast<LONG>(std::lround(b0 * aP0.y + b1 * aP1.y + b2 * aP2.y + b3 * aP3.y))});
+    }
+}
+
+bool BezierPoints(POINT aStart, const POINT* aPoints, DWORD aCount, std::vector<POINT>& aOut)
+{
+    if (aPoints == nullptr || aCount % 3 != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    aOut.push_back(aStart);
+    for (DWORD i = 0; i < aCount; i += 3)
+        FlattenBezier(aOut.back(), aPoints[i], aPoints[i + 1], aPoints[i + 2], aOut);
+    return true;
+}
+
+} // namespace
+
+BOOL Arc(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd)
+{
+    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd);
+    return Polyline(aDc, points.data(), static_cast<int>(points.size()));
+}
+
+BOOL Pie(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd)
+{
+    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd);
+    points.push_back(POINT{(aLeft + aRight) / 2, (aTop + aBottom) / 2});
+    return Polygon(aDc, points.data(), static_cast<int>(points.size()));
+}
+
+BOOL Chord(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd)
+{
+    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd);
+    return Polygon(aDc, points.data(), static_cast<int>(points.size()));
+}
+
+BOOL PolyBezier(HDC aDc, const POINT* aPoints, DWORD aCount)
+{
+    std::vector<POINT> points;
+    if (aPoints == nullptr || aCount < 1 || !BezierPoints(aPoints[0], aPoints + 1, aCount - 1, points))
+        return FALSE;
+    return Polyline(aDc, points.data(), static_cast<int>(points.size()));
+}
+
+BOOL PolyBezierTo(HDC aDc, const POINT* aPoints, DWORD aCount)
+{
+    POINT start{};
+    std::vector<POINT> points;
+    if (!GetCurrentPositionEx(aDc, &start) || !BezierPoints(start, aPoints, aCount, points))
+        return FALSE;
+    return PolylineTo(aDc, points.data() + 1, static_cast<DWORD>(points.size() - 1));
 }
 
 BOOL Polygon(HDC aDc, const POINT* aPoints, int aCount)

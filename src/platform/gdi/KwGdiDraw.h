@@ -13,6 +13,22 @@ KW_GDI_EXPORT BOOL PolylineTo(HDC aDc, const POINT* aPoints, DWORD aCount);
 // The outline with the pen (left, top to right - 1, bottom - 1), the inside with the brush.
 KW_GDI_EXPORT BOOL Rectangle(HDC aDc, int aLeft, int aTop, int aRight, int aBottom);
 KW_GDI_EXPORT BOOL Ellipse(HDC aDc, int aLeft, int aTop, int aRight, int aBottom);
+// A rectangle with corners of an aWidth x aHeight ellipse, outlined and filled as Ellipse does.
+KW_GDI_EXPORT BOOL RoundRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aWidth, int aHeight);
+// Arcs of the ellipse inscribed in the rectangle, from the point where the line from its centre to (aXStart,
+// aYStart) meets it, counter-clockwise on the screen to where the line to (aXEnd, aYEnd) does (the same point: the
+// whole ellipse). Arc draws the curve with the pen; Pie closes it through the centre and Chord by a straight line,
+// both filled with the brush. Curves are drawn as short lines.
+KW_GDI_EXPORT BOOL Arc(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd,
+                       int aYEnd);
+KW_GDI_EXPORT BOOL Pie(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd,
+                       int aYEnd);
+KW_GDI_EXPORT BOOL Chord(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd,
+                         int aYEnd);
+// Cubic Bézier curves: a start point, then three points (two controls and an end) per curve; PolyBezierTo starts
+// at the current position and moves it to the last end. FALSE for a count that is not of that form.
+KW_GDI_EXPORT BOOL PolyBezier(HDC aDc, const POINT* aPoints, DWORD aCount);
+KW_GDI_EXPORT BOOL PolyBezierTo(HDC aDc, const POINT* aPoints, DWORD aCount);
 KW_GDI_EXPORT BOOL Polygon(HDC aDc, const POINT* aPoints, int aCount);
 KW_GDI_EXPORT BOOL PolyPolygon(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPolygons);
 KW_GDI_EXPORT int FillRect(HDC aDc, const RECT* aRect, HBRUSH aBrush);

@@ -66,8 +66,8 @@ void MakeStockObjects(CKwGdiTable& aTable)
     aTable.m_Stock[BLACK_PEN] = MakeStock(NewPen(PS_SOLID, 1, RGB(0, 0, 0)));
     aTable.m_Stock[NULL_PEN] = MakeStock(NewPen(PS_NULL, 1, 0));
     for (int i = OEM_FIXED_FONT; i <= DEFAULT_GUI_FONT; ++i) {
-        if (i != DEFAULT_PALETTE)
-            aTable.m_Stock[i] = MakeStock(KwGdiStockFont(i));
+        aTable.m_Stock[i] = MakeStock(
+            i == DEFAULT_PALETTE ? std::static_pointer_cast<CKwGdiObject>(KwGdiDefaultPalette()) : KwGdiStockFont(i));
     }
     // The DC brush and pen take the DC's colours when drawn; as records they are white and black.
     auto dcBrush = NewSolid(RGB(255, 255, 255));
@@ -122,6 +122,11 @@ int GetObjectImpl(HGDIOBJ aObject, int aSize, LPVOID aBuffer, bool aWide)
         COLORREF colour = brush.m_SysColor >= 0 ? KwGdiSysColor(brush.m_SysColor) : brush.m_Color;
         LOGBRUSH lb{brush.m_Style, colour, static_cast<ULONG_PTR>(brush.m_Hatch)};
         return CopyOut(&lb, sizeof(lb), aSize, aBuffer);
+    }
+    case EKwGdiKind::Palette: {
+        // A palette's record is its count of entries.
+        WORD count = static_cast<WORD>(static_cast<CKwGdiPalette&>(*o).m_Entries.size());
+        return CopyOut(&count, sizeof(count), aSize, aBuffer);
     }
     case EKwGdiKind::Bitmap: {
         auto& bmp = static_cast<CKwGdiBitmap&>(*o);

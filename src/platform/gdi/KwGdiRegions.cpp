@@ -352,6 +352,34 @@ HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
     return AddRegion(std::move(bands));
 }
 
+HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth, int aHeight)
+{
+    // Pixel centres inside the rectangle less the corners outside their ellipses.
+    std::vector<CKwRgnBand> bands;
+    LONG left = std::min(aLeft, aRight);
+    LONG right = std::max(aLeft, aRight);
+    LONG top = std::min(aTop, aBottom);
+    LONG bottom = std::max(aTop, aBottom);
+    double rx = std::min<double>(std::abs(aWidth), right - left) / 2.0;
+    double ry = std::min<double>(std::abs(aHeight), bottom - top) / 2.0;
+    for (LONG y = top; y < bottom; ++y) {
+        double py = y + 0.5;
+        double inset = 0;
+        double dy = py < top + ry ? top + ry - py : py > bottom - ry ? py - (bottom - ry) : 0;
+        if (dy > 0 && ry > 0) {
+            double t = dy / ry;
+            if (t >= 1.0)
+                continue;
+            inset = rx - rx * std::sqrt(1.0 - t * t);
+        }
+        LONG x0 = static_cast<LONG>(std::ceil(left + inset - 0.5));
+        LONG x1 = static_cast<LONG>(std::ceil(right - inset - 0.5));
+        if (x1 > x0)
+            PushBand(bands, y, y + 1, {{x0, x1}});
+    }
+    return AddRegion(std::move(bands));
+}
+
 HRGN ExtCreateRegion(const void* aXform, DWORD aCount, const RGNDATA* aData)
 {
     if (aXform != nullptr || aData == nullptr || aCount < sizeof(RGNDATAHEADER) ||

@@ -9,6 +9,8 @@ KW_GDI_EXPORT HRGN CreateRectRgnIndirect(const RECT* aRect);
 KW_GDI_EXPORT HRGN CreatePolygonRgn(const POINT* aPoints, int aCount, int aFillMode);
 KW_GDI_EXPORT HRGN CreatePolyPolygonRgn(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode);
 KW_GDI_EXPORT HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom);
+// A rectangle whose corners are quarters of an aWidth x aHeight ellipse (cut to the rectangle's size).
+KW_GDI_EXPORT HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth, int aHeight);
 // aXform must be NULL; rectangles that are empty are left out. NULL with a line for a damaged record.
 KW_GDI_EXPORT HRGN ExtCreateRegion(const void* aXform, DWORD aCount, const RGNDATA* aData);
 // The bytes needed (aData NULL or aCount too small) or written.

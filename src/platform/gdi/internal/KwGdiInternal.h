@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KwGdiPalettes.h"
 #include "KwGdiTypes.h"
 
 enum class EKwGdiKind
@@ -80,6 +81,15 @@ std::vector<CKwRgnBand> KwGdiCombineBands(const std::vector<CKwRgnBand>& aA, con
 // Bands of the pixels whose centres lie inside the polygons, by the fill mode.
 std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode);
 
+// A logical palette: its entries as the caller gave them.
+struct CKwGdiPalette : CKwGdiObject
+{
+    CKwGdiPalette() : CKwGdiObject(EKwGdiKind::Palette) {}
+    std::vector<PALETTEENTRY> m_Entries;
+};
+// The stock DEFAULT_PALETTE's record.
+std::shared_ptr<CKwGdiPalette> KwGdiDefaultPalette();
+
 struct CKwGdiPen : CKwGdiObject
 {
     CKwGdiPen() : CKwGdiObject(EKwGdiKind::Pen) {}
@@ -137,6 +147,7 @@ struct CKwGdiDc : CKwGdiObject
     std::shared_ptr<CKwGdiRegion> m_Visible;
     HWND m_Window = nullptr;
     int m_BitsPixelCaps = 0; // GetDeviceCaps(BITSPIXEL) override; 0: the store's
+    std::shared_ptr<CKwGdiPalette> m_Palette; // selected by SelectPalette; none: the default
     CKwGdiDcState m_State;
     std::vector<CKwGdiDcState> m_Saved;
 
