@@ -255,11 +255,11 @@ bool IsLeap(unsigned aYear)
     return (aYear % 4 == 0 && aYear % 100 != 0) || aYear % 400 == 0;
 }
 
-void UnixNsToSystemTime(LONGLONG aUnixNs, LPSYSTEMTIME aTime)
+BOOL UnixNsToSystemTime(LONGLONG aUnixNs, LPSYSTEMTIME aTime)
 {
     FILETIME ft;
     ToFileTime(UnixNsToFileTime(aUnixNs), &ft);
-    FileTimeToSystemTime(&ft, aTime);
+    return FileTimeToSystemTime(&ft, aTime);
 }
 
 // Offset of local time from UTC, in seconds, at the Unix time aSeconds.
@@ -360,7 +360,30 @@ void GetLocalTime(LPSYSTEMTIME aSystemTime)
     LONGLONG wall = State().Wall();
     LONGLONG seconds = wall / 1000000000LL - (wall % 1000000000LL < 0 ? 1 : 0);
     LONGLONG offset = CachedLocalOffsetAt(seconds);
-    UnixNsToSystemTime(wall + offset * 1000000000LL, aSystemTime);
+    LONGLONG local = wall + offset * 1000000000LL;
+    // Log lines read local time for every line: each thread keeps the date of the day it last asked about and
+    // works out only the time of day anew.
+    struct CKwDayCache
+    {
+        LONGLONG m_day = INT64_MIN;
+        SYSTEMTIME m_date{};
+    };
+    thread_local CKwDayCache t_day;
+    LONGLONG ms = local / 1000000LL - (local % 1000000LL < 0 ? 1 : 0);
+    LONGLONG day = ms / 86400000LL - (ms % 86400000LL < 0 ? 1 : 0);
+    if (day != t_day.m_day) {
+        if (!UnixNsToSystemTime(local, &t_day.m_date)) {
+            t_day.m_day = INT64_MIN;
+            return;
+        }
+        t_day.m_day = day;
+    }
+    LONGLONG msOfDay = ms - day * 86400000LL;
+    *aSystemTime = t_day.m_date;
+    aSystemTime->wHour = static_cast<WORD>(msOfDay / 3600000);
+    aSystemTime->wMinute = static_cast<WORD>(msOfDay / 60000 % 60);
+    aSystemTime->wSecond = static_cast<WORD>(msOfDay / 1000 % 60);
+    aSystemTime->wMilliseconds = static_cast<WORD>(msOfDay % 1000);
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* aFileTime, LPSYSTEMTIME aSystemTime)

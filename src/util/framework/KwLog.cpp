@@ -589,23 +589,56 @@ void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLev
     int nSpace = aFile->SpaceForLine();
     if (nSpace <= 0)
         return;
+    // The stamp up to the seconds and the thread's number change seldom between one thread's lines: each thread
+    // keeps them formatted and writes only the milliseconds anew.
+    struct CKwLogStampCache
+    {
+        CKwLogTime m_Time{-1, -1, -1, -1, -1, -1, -1};
+        char m_szSeconds[32];
+        int m_nSeconds = 0;
+        char m_szThread[24];
+        int m_nThread = 0;
+        DWORD m_dwThread = 0;
+    };
+    thread_local CKwLogStampCache t_stamp;
+    if (aNow.nYear != t_stamp.m_Time.nYear || aNow.nMonth != t_stamp.m_Time.nMonth ||
+        aNow.nDay != t_stamp.m_Time.nDay || aNow.nHour != t_stamp.m_Time.nHour ||
+        aNow.nMinute != t_stamp.m_Time.nMinute || aNow.nSecond != t_stamp.m_Time.nSecond) {
+        char* p = t_stamp.m_szSeconds;
+        int n = 0;
+        p[n++] = '$';
+        n += KwLogPutInt(p + n, aNow.nYear, 4);
+        n += KwLogPut2(p + n, aNow.nMonth);
+        n += KwLogPut2(p + n, aNow.nDay);
+        p[n++] = ' ';
+        n += KwLogPut2(p + n, aNow.nHour);
+        p[n++] = ':';
+        n += KwLogPut2(p + n, aNow.nMinute);
+        p[n++] = ':';
+        n += KwLogPut2(p + n, aNow.nSecond);
+        p[n++] = '.';
+        t_stamp.m_nSeconds = n;
+        t_stamp.m_Time = aNow;
+    }
+    const DWORD dwThread = ::GetCurrentThreadId();
+    if (t_stamp.m_nThread == 0 || dwThread != t_stamp.m_dwThread) {
+        t_stamp.m_nThread = KwLogPutInt(t_stamp.m_szThread, (long long)(unsigned long)dwThread, 1);
+        t_stamp.m_szThread[t_stamp.m_nThread++] = ' ';
+        t_stamp.m_dwThread = dwThread;
+    }
     char szHead[160];
-    int nHead = 0;
-    szHead[nHead++] = '$';
-    nHead += KwLogPutInt(szHead + nHead, aNow.nYear, 4);
-    nHead += KwLogPut2(szHead + nHead, aNow.nMonth);
-    nHead += KwLogPut2(szHead + nHead, aNow.nDay);
+    int nHead = t_stamp.m_nSeconds;
+    ::memcpy(szHead, t_stamp.m_szSeconds, (size_t)nHead);
+    if (aNow.nMillisecond >= 0 && aNow.nMillisecond <= 999) {
+        szHead[nHead++] = (char)('0' + aNow.nMillisecond / 100);
+        szHead[nHead++] = (char)('0' + aNow.nMillisecond / 10 % 10);
+        szHead[nHead++] = (char)('0' + aNow.nMillisecond % 10);
+    } else {
+        nHead += KwLogPutInt(szHead + nHead, aNow.nMillisecond, 3);
+    }
     szHead[nHead++] = ' ';
-    nHead += KwLogPut2(szHead + nHead, aNow.nHour);
-    szHead[nHead++] = ':';
-    nHead += KwLogPut2(szHead + nHead, aNow.nMinute);
-    szHead[nHead++] = ':';
-    nHead += KwLogPut2(szHead + nHead, aNow.nSecond);
-    szHead[nHead++] = '.';
-    nHead += KwLogPutInt(szHead + nHead, aNow.nMillisecond, 3);
-    szHead[nHead++] = ' ';
-    nHead += KwLogPutInt(szHead + nHead, (long long)(unsigned long)::GetCurrentThreadId(), 1);
-    szHead[nHead++] = ' ';
+    ::memcpy(szHead + nHead, t_stamp.m_szThread, (size_t)t_stamp.m_nThread);
+    nHead += t_stamp.m_nThread;
 
     const char* pLevel = m_pLevelNames[aLevel];
     const size_t nLevel = ::strnlen(pLevel, kNameSize);

@@ -217,6 +217,41 @@ TEST(KwPlatformClockTest, WallClockAgreesWithSystemAndLocalZone)
     EXPECT_EQ(CompareFileTime(&localBack, &utcFt), 1);
 }
 
+// Local time keeps each thread's date between calls: moving the wall clock across midnight, a month's or a year's
+// end, or back a day, still gives the date and time of the local file time.
+TEST(KwPlatformClockTest, LocalTimeFollowsTheWallClockAcrossDays)
+{
+    setenv("TZ", "KWT-2", 1);
+    tzset();
+    KwPlatformClockSetManual(true);
+    const LONGLONG shifts[] = {
+        0, 1, 999, 3600000, 86400000, -86400000, 31LL * 86400000, 366LL * 86400000, -400LL * 86400000, 59999, 1};
+    for (LONGLONG shift : shifts) {
+        KwPlatformWallClockShift(shift);
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE(testing::Message() << "shift " << shift << " step " << step);
+            FILETIME utc{};
+            GetSystemTimeAsFileTime(&utc);
+            FILETIME local{};
+            ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
+            SYSTEMTIME expected{};
+            ASSERT_TRUE(FileTimeToSystemTime(&local, &expected));
+            SYSTEMTIME got{};
+            GetLocalTime(&got);
+            EXPECT_EQ(expected.wYear, got.wYear);
+            EXPECT_EQ(expected.wMonth, got.wMonth);
+            EXPECT_EQ(expected.wDay, got.wDay);
+            EXPECT_EQ(expected.wDayOfWeek, got.wDayOfWeek);
+            EXPECT_EQ(expected.wHour, got.wHour);
+            EXPECT_EQ(expected.wMinute, got.wMinute);
+            EXPECT_EQ(expected.wSecond, got.wSecond);
+            EXPECT_EQ(expected.wMilliseconds, got.wMilliseconds);
+            KwPlatformClockAdvance(6 * 3600000 + 7); // a quarter of a day on: the date changes within the loop
+        }
+    }
+    KwPlatformClockSetManual(false);
+}
+
 TEST(KwPlatformClockTest, HooksRunOnEveryMoveUntilRemoved)
 {
     static int s_calls = 0;

@@ -463,6 +463,33 @@ TEST(CKwLogTest, ProbeSeesEachLineAsItIsWritten)
     EXPECT_EQ(0u, probe.Text().find(CLogHome::Stamp("WARN: buffered\r\n"))) << "the line as the file will hold it";
 }
 
+// A thread keeps its stamp formatted between lines: every field that moves, alone or with others, shows in the
+// next line, and another thread's lines carry its own number.
+TEST(CKwLogTest, EachLineCarriesItsOwnStampAsTheClockMoves)
+{
+    CLogHome home("LOG_BUFFER_LINE=50\n");
+    CKwLog* pLog = home.RestartLog();
+    const CKwLog::CKwLogTime saved = g_Now;
+    const CKwLog::CKwLogTime times[] = {
+        {2026, 3, 5, 7, 8, 9, 12}, {2026, 3, 5, 7, 8, 9, 999},     {2026, 3, 5, 7, 8, 10, 0}, {2026, 3, 5, 7, 9, 10, 0},
+        {2026, 3, 5, 8, 9, 10, 0}, {2026, 3, 6, 8, 9, 10, 0},      {2026, 4, 6, 8, 9, 10, 0}, {2027, 4, 6, 8, 9, 10, 0},
+        {2027, 4, 6, 8, 9, 10, 0}, {10000, 12, 31, 23, 59, 59, 5},
+    };
+    for (const CKwLog::CKwLogTime& t : times) {
+        g_Now = t;
+        CKwTestLogProbe probe;
+        pLog->TraceString(2, 0, "moved");
+        std::string fromOther;
+        std::thread other([&] {
+            pLog->TraceString(2, 0, "other");
+            fromOther = CLogHome::Stamp("info: other\r\n");
+        });
+        other.join();
+        EXPECT_EQ(CLogHome::Stamp("info: moved\r\n") + fromOther, probe.Text()) << t.nYear << "-" << t.nSecond;
+    }
+    g_Now = saved;
+}
+
 TEST(CKwLogTest, DefaultFolderIsPerUserBelowApplicationData)
 {
     CKwTestHome home("[LOG]\nLOG_LEVEL_MAX=4\n");
