@@ -342,7 +342,8 @@ public:
         if (aSourceWidth <= 0 || covered < 0 || n <= 0) {
             return false;
         }
-        const int32_t window = (n + 7) & ~7;
+        // Four-tap windows go two outputs to a multiply-add; longer ones in blocks of eight.
+        const int32_t window = n <= 4 ? 4 : (n + 7) & ~7;
         m_nWindow = aSourceWidth >= window ? window : aSourceWidth;
         const int64_t weightBytes = int64_t{covered} * m_nWindow * 2;
         const int64_t bytes = ((int64_t{covered} * 4 + 15) & ~int64_t{15}) + weightBytes;
@@ -389,7 +390,26 @@ public:
         aCount = std::min(aCount, m_nKeyCovered);
         const int32_t win = m_nWindow;
         int32_t k = 0;
-        if ((win & 7) == 0) {
+        if (win == 4) {
+            const __m128i zero = _mm_setzero_si128();
+            auto pair = [&](int32_t aOut) {
+                int32_t a, b;
+                std::memcpy(&a, aSrc + m_pStarts[aOut], 4);
+                std::memcpy(&b, aSrc + m_pStarts[aOut + 1], 4);
+                const __m128i px =
+                    _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
+                return _mm_madd_epi16(
+                    px, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pWeights + int64_t{aOut} * 4)));
+            };
+            for (; k + 4 <= aCount; k += 4) {
+                const __m128 p01 = _mm_castsi128_ps(pair(k)), p23 = _mm_castsi128_ps(pair(k + 2));
+                const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+                const int32_t out =
+                    _mm_cvtsi128_si32(Int14Pack(_mm_add_epi32(_mm_add_epi32(lo, hi), _mm_set1_epi32(8192))));
+                std::memcpy(aDst + k, &out, 4);
+            }
+        } else if ((win & 7) == 0) {
             for (; k + kGroup <= aCount; k += kGroup) {
                 for (int32_t g = 0; g < kGroup; g += 4) {
                     __m128i sums[4];
