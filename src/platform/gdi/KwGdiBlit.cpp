@@ -110,6 +110,15 @@ struct CKwSolidRop
     }
 };
 
+// One row of an unstretched 32-bit transfer; source and destination never overlap (a blit within one store reads
+// a copy), which lets the loop vectorise.
+template <class F>
+inline void RopRow(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aFrom, LONG aTo, const F& aOp)
+{
+    for (LONG x = aFrom; x < aTo; ++x)
+        aDst[x] = aOp(aSrc[x], aDst[x]) & 0x00FFFFFFu;
+}
+
 // One axis of a stretch: for each destination step, the first source index and how many it covers.
 struct CKwAxis
 {
@@ -203,8 +212,23 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                 LONG b = std::min<LONG>(r.right, r.left + (aSrc->m_Width - sxa));
                 const uint32_t* s = reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy))) + (sxa - r.left);
                 uint32_t* d = reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y)));
-                for (LONG x = a; x < b; ++x)
-                    d[x] = solid(s[x], d[x]) & 0x00FFFFFFu;
+                switch (aRop) {
+                case 0x66:
+                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aS ^ aD; });
+                    break;
+                case 0x88:
+                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aS & aD; });
+                    break;
+                case 0xEE:
+                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aS | aD; });
+                    break;
+                case 0x22:
+                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aD & ~aS; });
+                    break;
+                default:
+                    RopRow(d, s, a, b, solid);
+                    break;
+                }
                 continue;
             }
             if (fast32) {
