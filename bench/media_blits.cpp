@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
-#include <random>
 #include <string>
 
 extern "C" {
@@ -13,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "KwBenchPixmap.h"
 #include "ZrPixmapAccess.h"
 #include "ZrPxBlit.h"
 #include "ZrPxStretch.h"
@@ -20,22 +20,6 @@ extern "C" {
 namespace {
 
 constexpr int kSrcW = 1280, kSrcH = 720, kDstW = 1920, kDstH = 1080;
-
-struct Frame
-{
-    ZrPixmap* p;
-    Frame(int32_t aFormat, int aW, int aH) : p(ZrPixmap_CreateLinear(aFormat, aW, aH, 16))
-    {
-        std::mt19937 rng(11);
-        ZrPixmapLayout l;
-        const uint32_t bytes = ZrPixmap_CreateLinearLayout(&l, aFormat, aW, aH, 16);
-        for (uint32_t i = 0; i < bytes; ++i) {
-            p->data[i] = static_cast<uint8_t>(rng());
-        }
-    }
-    ~Frame() { ZrPixmap_DestroyLinear(p); }
-    ZrPixmap* operator->() const { return p; }
-};
 
 enum Who
 {

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "KwBenchPixmap.h"
 #include "ZrPixmapAccess.h"
 #include "ZrPxNoiseReduction.h"
 #include "ZrPxPlanar.h"
@@ -29,23 +29,6 @@ struct Size
 };
 constexpr Size k720{"720p", 1280, 720};
 constexpr Size k1080{"1080p", 1920, 1080};
-
-// A pixmap from the runtime's own allocator, filled with noise.
-struct Frame
-{
-    ZrPixmap* p;
-    Frame(int32_t aFormat, int aW, int aH) : p(ZrPixmap_CreateLinear(aFormat, aW, aH, 16))
-    {
-        std::mt19937 rng(7);
-        ZrPixmapLayout l;
-        const uint32_t bytes = ZrPixmap_CreateLinearLayout(&l, aFormat, aW, aH, 16);
-        for (uint32_t i = 0; i < bytes; ++i) {
-            p->data[i] = static_cast<uint8_t>(rng());
-        }
-    }
-    ~Frame() { ZrPixmap_DestroyLinear(p); }
-    ZrPixmap* operator->() const { return p; }
-};
 
 void SetPixels(benchmark::State& aState, const Size& aSize)
 {
