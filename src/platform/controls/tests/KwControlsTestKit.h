@@ -1,0 +1,137 @@
+#pragma once
+// The controls' tests: a logging parent window at a known screen place, children made in UTF-16 like a dialog's
+// items, clicks and keys injected at client points, and the parent's WM_COMMAND / WM_NOTIFY as (id, code) rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "KwControls.h"
+#include "KwPlatformTestPump.h"
+#include "KwTestWindowLog.h"
+#include "KwUserInput.h"
+#include "KwUserPaint.h"
+#include "KwUserWindows.h"
+
+namespace KwControlsTestKit {
+
+inline CKwTestWindowLog& Log()
+{
+    return CKwTestWindowLog::Instance();
+}
+
+// Runs what the injections and invalidations queued, as a program's loop would.
+inline void Pump()
+{
+    KwPlatformSettle({}, 2000);
+}
+
+inline std::u16string Wide(const char* aText)
+{
+    std::u16string out;
+    for (const char* p = aText; *p != 0; ++p) {
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+    }
+    return out;
+}
+
+// A top-level logging window at (kLeft, kTop) of the screen; its children are the controls under test.
+class CKwParent
+{
+public:
+    static constexpr int kLeft = 50;
+    static constexpr int kTop = 40;
+    explicit CKwParent(int aWidth = 300, int aHeight = 200)
+    {
+        m_Window = CreateWindowExA(0, CKwTestWindowLog::RegisterClass(), "parent", WS_POPUP | WS_VISIBLE, kLeft, kTop,
+                                   aWidth, aHeight, nullptr, nullptr, nullptr, nullptr);
+        Pump();
+        Log().Clear();
+    }
+    ~CKwParent()
+    {
+        Log().SetReact(nullptr);
+        DestroyWindow(m_Window);
+    }
+    CKwParent(const CKwParent&) = delete;
+    CKwParent& operator=(const CKwParent&) = delete;
+
+    HWND Window() const { return m_Window; }
+    HWND Make(const char* aClass, const char16_t* aText, DWORD aStyle, RECT aRect, int aId, DWORD aExStyle = 0)
+    {
+        std::u16string cls = Wide(aClass);
+        return CreateWindowExW(aExStyle, reinterpret_cast<LPCWSTR>(cls.c_str()), reinterpret_cast<LPCWSTR>(aText),
+                               aStyle | WS_CHILD | WS_VISIBLE, aRect.left, aRect.top, aRect.right - aRect.left,
+                               aRect.bottom - aRect.top, m_Window, reinterpret_cast<HMENU>(static_cast<intptr_t>(aId)),
+                               nullptr, nullptr);
+    }
+    // The (control id, notification code) of every WM_COMMAND the parent got, in order.
+    std::vector<std::pair<int, int>> Commands() const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const CKwLogged& e : Log().All()) {
+            if (e.m_Window == m_Window && e.m_Message == WM_COMMAND) {
+                out.emplace_back(LOWORD(e.m_WParam), static_cast<int>(static_cast<short>(HIWORD(e.m_WParam))));
+            }
+        }
+        return out;
+    }
+
+private:
+    HWND m_Window = nullptr;
+};
+
+inline POINT ToScreen(HWND aWindow, int aX, int aY)
+{
+    POINT p{aX, aY};
+    ClientToScreen(aWindow, &p);
+    return p;
+}
+
+inline void MouseAt(HWND aWindow, UINT aAction, int aX, int aY, int aWheel = 0)
+{
+    POINT p = ToScreen(aWindow, aX, aY);
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, p.x, p.y);
+    if (aAction != KW_MOUSE_MOVE) {
+        KwPlatformInjectMouse(aAction, p.x, p.y, aWheel);
+    }
+    Pump();
+}
+
+inline void ClickAt(HWND aWindow, int aX, int aY)
+{
+    MouseAt(aWindow, KW_MOUSE_LEFT_DOWN, aX, aY);
+    MouseAt(aWindow, KW_MOUSE_LEFT_UP, aX, aY);
+}
+
+// A key pressed and released on the focus window, translated as a loop does (WM_CHAR for characters).
+inline void Key(UINT aKey)
+{
+    KwPlatformInjectKey(aKey, true);
+    KwPlatformInjectKey(aKey, false);
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    Pump();
+}
+
+inline void Type(const char* aText)
+{
+    for (const char* p = aText; *p != 0; ++p) {
+        char c = *p;
+        UINT key = (c >= 'a' && c <= 'z') ? static_cast<UINT>(c - 'a' + 'A') : static_cast<UINT>(c);
+        Key(key);
+    }
+}
+
+inline std::u16string TextOf(HWND aWindow)
+{
+    WCHAR buffer[512] = {};
+    int n = GetWindowTextW(aWindow, buffer, 512);
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n));
+}
+
+} // namespace KwControlsTestKit
