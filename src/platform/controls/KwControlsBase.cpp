@@ -129,6 +129,19 @@ std::u16string KwCtlWindowText(HWND aWindow)
     return text;
 }
 
+int KwCtlCompareText(const std::u16string& aA, const std::u16string& aB)
+{
+    size_t n = std::min(aA.size(), aB.size());
+    for (size_t i = 0; i < n; ++i) {
+        char16_t a = (aA[i] >= u'a' && aA[i] <= u'z') ? static_cast<char16_t>(aA[i] - 32) : aA[i];
+        char16_t b = (aB[i] >= u'a' && aB[i] <= u'z') ? static_cast<char16_t>(aB[i] - 32) : aB[i];
+        if (a != b) {
+            return a < b ? -1 : 1;
+        }
+    }
+    return aA.size() == aB.size() ? 0 : (aA.size() < aB.size() ? -1 : 1);
+}
+
 // --- notifications -------------------------------------------------------------------------------------------------
 
 void KwCtlCommand(HWND aControl, int aCode)
@@ -342,6 +355,17 @@ void RegisterAll()
     std::call_once(once, [] {
         KwCtlRegisterStatic();
         KwCtlRegisterButton();
+        KwCtlRegisterEdit();
+        KwCtlRegisterRichEdit();
+        KwCtlRegisterListBox();
+        KwCtlRegisterComboBox();
+        KwCtlRegisterScrollBar();
+        KwCtlRegisterTrackBar();
+        KwCtlRegisterToolTips();
+        KwCtlRegisterHeader();
+        KwCtlRegisterListView();
+        KwCtlRegisterTreeView();
+        KwCtlRegisterReBar();
     });
 }
 

@@ -103,6 +103,20 @@ int KwCtlLineHeight(const CKwCtlState& aState);
 // Text drawn greyed the classic way (a highlight copy one point down-right, then the shadow colour).
 void KwCtlDrawDisabledText(HDC aDc, const std::u16string& aText, RECT aRect, UINT aFormat);
 
+// Case-insensitive order of two texts (the lists' sorting and searching).
+int KwCtlCompareText(const std::u16string& aA, const std::u16string& aB);
+
 // The class registrations of each control file.
 void KwCtlRegisterStatic();
 void KwCtlRegisterButton();
+void KwCtlRegisterEdit();
+void KwCtlRegisterRichEdit();
+void KwCtlRegisterListBox();
+void KwCtlRegisterComboBox();
+void KwCtlRegisterScrollBar();
+void KwCtlRegisterTrackBar();
+void KwCtlRegisterToolTips();
+void KwCtlRegisterHeader();
+void KwCtlRegisterListView();
+void KwCtlRegisterTreeView();
+void KwCtlRegisterReBar();

@@ -3,6 +3,7 @@
 // items, clicks and keys injected at client points, and the parent's WM_COMMAND / WM_NOTIFY as (id, code) rows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,41 @@ public:
 
 private:
     HWND m_Window = nullptr;
+};
+
+// The parent's WM_NOTIFY notifications as rows, copied while they are sent (their structures live on the sender's
+// stack). aTake fills a row from the header and says whether to keep it; Answer sets what the parent answers.
+template <class TRow>
+class CKwNotes
+{
+public:
+    using CKwTake = std::function<bool(const NMHDR*, TRow&)>;
+    using CKwAnswer = std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)>;
+    CKwNotes(HWND aParent, CKwTake aTake) : m_Parent(aParent), m_Take(std::move(aTake))
+    {
+        Log().SetReact([this](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult) {
+            if (aWindow == m_Parent && aMessage == WM_NOTIFY && aLParam != 0) {
+                TRow row{};
+                if (m_Take(reinterpret_cast<const NMHDR*>(aLParam), row)) {
+                    m_Rows.push_back(row);
+                }
+            }
+            return m_Answer ? m_Answer(aWindow, aMessage, aWParam, aLParam, aResult) : false;
+        });
+    }
+    ~CKwNotes() { Log().SetReact(nullptr); }
+    CKwNotes(const CKwNotes&) = delete;
+    CKwNotes& operator=(const CKwNotes&) = delete;
+
+    void Answer(CKwAnswer aAnswer) { m_Answer = std::move(aAnswer); }
+    void Clear() { m_Rows.clear(); }
+    const std::vector<TRow>& Rows() const { return m_Rows; }
+
+private:
+    HWND m_Parent;
+    CKwTake m_Take;
+    CKwAnswer m_Answer;
+    std::vector<TRow> m_Rows;
 };
 
 inline POINT ToScreen(HWND aWindow, int aX, int aY)

@@ -1,0 +1,658 @@
+// "COMBOBOX": a selection field with a drop-down list ("ComboLBox", a pop-up of its own), an "EDIT" child for the
+// simple and drop-down styles, and CBN_ notifications. The window keeps the height of its field; the height it
+// was made with is the dropped list's. Closing the list by a choice sends CBN_SELENDOK, CBN_CLOSEUP, then
+// CBN_SELCHANGE when the selection moved; closing without one CBN_SELENDCANCEL and CBN_CLOSEUP.
+#include <algorithm>
+#include <vector>
+
+#include "KwControlsInternal.h"
+#include "KwControlsStandard.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwGdiText.h"
+#include "KwUserSystem.h"
+
+namespace {
+
+constexpr int kEditId = 1001;
+constexpr char kListClass[] = "ComboLBox";
+
+struct CKwComboItem
+{
+    std::u16string m_Text;
+    ULONG_PTR m_Data = 0;
+};
+
+class CKwCombo : public CKwCtlState
+{
+public:
+    std::vector<CKwComboItem> m_Items;
+    int m_Selection = -1;
+    int m_Hot = -1; // the highlighted row of the dropped list
+    int m_ItemHeight = 0;
+    int m_DropHeight = 0;
+    HWND m_Edit = nullptr;
+    HWND m_List = nullptr;
+    bool m_Focus = false;
+    bool m_Quiet = false; // the combo itself changes its edit's text: no CBN_EDIT... for that
+    bool m_IgnoreUp = false; // the release of the press that opened the list
+};
+
+DWORD StyleOf(HWND aWindow)
+{
+    return static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+}
+
+UINT Kind(DWORD aStyle)
+{
+    return aStyle & 3u;
+}
+
+int Count(const CKwCombo& aState)
+{
+    return static_cast<int>(aState.m_Items.size());
+}
+
+bool Valid(const CKwCombo& aState, WPARAM aIndex)
+{
+    return static_cast<int>(aIndex) >= 0 && static_cast<int>(aIndex) < Count(aState);
+}
+
+int FieldHeight(const CKwCombo& aState)
+{
+    return aState.m_ItemHeight + 6;
+}
+
+int ButtonWidth()
+{
+    return GetSystemMetrics(SM_CXVSCROLL);
+}
+
+void SetEditText(CKwCombo& aState, const std::u16string& aText)
+{
+    if (aState.m_Edit == nullptr) {
+        return;
+    }
+    aState.m_Quiet = true;
+    SetWindowTextW(aState.m_Edit, reinterpret_cast<LPCWSTR>(aText.c_str()));
+    SendMessageW(aState.m_Edit, EM_SETSEL, 0, -1);
+    aState.m_Quiet = false;
+}
+
+void Select(CKwCombo& aState, HWND aWindow, int aIndex)
+{
+    aState.m_Selection = aIndex;
+    if (aIndex >= 0) {
+        SetEditText(aState, aState.m_Items[aIndex].m_Text);
+    }
+    InvalidateRect(aWindow, nullptr, FALSE);
+}
+
+int Find(const CKwCombo& aState, int aStart, const std::u16string& aText, bool aExact)
+{
+    int n = Count(aState);
+    for (int k = 1; k <= n; ++k) {
+        int i = aStart < 0 ? k - 1 : (aStart + k) % n;
+        const std::u16string& item = aState.m_Items[i].m_Text;
+        if (aExact ? KwCtlCompareText(item, aText) == 0
+                   : item.size() >= aText.size() && KwCtlCompareText(item.substr(0, aText.size()), aText) == 0) {
+            return i;
+        }
+    }
+    return CB_ERR;
+}
+
+void Paint(CKwCombo& aState, HWND aWindow, HDC aDc)
+{
+    DWORD style = StyleOf(aWindow);
+    bool enabled = IsWindowEnabled(aWindow) != FALSE;
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    RECT r = client;
+    KwCtlFill(aDc, r, GetSysColor(COLOR_BTNFACE));
+    KwCtlDrawEdge(aDc, &r, EKwEdge::Sunken);
+    HBRUSH brush = KwCtlColor(aWindow, aDc, WM_CTLCOLOREDIT, enabled ? COLOR_WINDOW : COLOR_BTNFACE);
+    if (!enabled) {
+        brush = GetSysColorBrush(COLOR_BTNFACE);
+    }
+    FillRect(aDc, &r, brush);
+    if (Kind(style) != CBS_SIMPLE) {
+        RECT button{r.right - ButtonWidth(), r.top, r.right, r.bottom};
+        KwCtlFill(aDc, button, GetSysColor(COLOR_BTNFACE));
+        RECT inner = button;
+        bool down = aState.m_List != nullptr;
+        KwCtlDrawEdge(aDc, &inner, down ? EKwEdge::Flat : EKwEdge::Raised);
+        if (down) {
+            OffsetRect(&button, 1, 1);
+        }
+        KwCtlDrawArrow(aDc, button, EKwArrow::Down, !enabled);
+        r.right -= ButtonWidth();
+    }
+    if (Kind(style) == CBS_DROPDOWNLIST) {
+        RECT field{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        HGDIOBJ oldFont = KwCtlSelectFont(aState, aDc);
+        SetBkMode(aDc, TRANSPARENT);
+        if (aState.m_Focus && aState.m_List == nullptr) {
+            KwCtlFill(aDc, field, GetSysColor(COLOR_HIGHLIGHT));
+            SetTextColor(aDc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+        } else if (!enabled) {
+            SetTextColor(aDc, GetSysColor(COLOR_GRAYTEXT));
+        }
+        if (aState.m_Selection >= 0) {
+            const std::u16string& text = aState.m_Items[aState.m_Selection].m_Text;
+            RECT label = field;
+            label.left += 2;
+            DrawTextW(aDc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &label,
+                      DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+        if (aState.m_Focus && aState.m_List == nullptr) {
+            DrawFocusRect(aDc, &field);
+        }
+        SelectObject(aDc, oldFont);
+    }
+}
+
+void PaintList(CKwCombo& aState, HWND aList, HDC aDc)
+{
+    RECT client{};
+    GetClientRect(aList, &client);
+    KwCtlFill(aDc, client, GetSysColor(COLOR_WINDOW));
+    HGDIOBJ oldFont = KwCtlSelectFont(aState, aDc);
+    SetBkMode(aDc, TRANSPARENT);
+    for (int i = 0; i < Count(aState); ++i) {
+        RECT row{0, i * aState.m_ItemHeight, client.right, (i + 1) * aState.m_ItemHeight};
+        if (row.top >= client.bottom) {
+            break;
+        }
+        bool hot = i == aState.m_Hot;
+        if (hot) {
+            KwCtlFill(aDc, row, GetSysColor(COLOR_HIGHLIGHT));
+        }
+        SetTextColor(aDc, GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        RECT label = row;
+        label.left += 2;
+        const std::u16string& text = aState.m_Items[i].m_Text;
+        DrawTextW(aDc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &label,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+    SelectObject(aDc, oldFont);
+}
+
+void Close(CKwCombo& aState, HWND aWindow, bool aChosen)
+{
+    if (aState.m_List == nullptr) {
+        return;
+    }
+    HWND list = aState.m_List;
+    aState.m_List = nullptr;
+    int before = aState.m_Selection;
+    if (aChosen && aState.m_Hot >= 0) {
+        Select(aState, aWindow, aState.m_Hot);
+    }
+    if (GetCapture() == list) {
+        ReleaseCapture();
+    }
+    DestroyWindow(list);
+    InvalidateRect(aWindow, nullptr, FALSE);
+    KwCtlCommand(aWindow, aChosen ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    KwCtlCommand(aWindow, CBN_CLOSEUP);
+    if (aChosen && aState.m_Selection != before) {
+        KwCtlCommand(aWindow, CBN_SELCHANGE);
+    }
+}
+
+void Open(CKwCombo& aState, HWND aWindow)
+{
+    if (aState.m_List != nullptr || Kind(StyleOf(aWindow)) == CBS_SIMPLE) {
+        return;
+    }
+    KwCtlCommand(aWindow, CBN_DROPDOWN);
+    RECT rect{};
+    GetWindowRect(aWindow, &rect);
+    int rows = std::max(1, Count(aState));
+    int height = std::max(aState.m_ItemHeight + 2, std::min(aState.m_DropHeight, rows * aState.m_ItemHeight + 2));
+    aState.m_Hot = aState.m_Selection;
+    aState.m_List = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kListClass, "", WS_POPUP | WS_BORDER, rect.left,
+                                    rect.bottom, rect.right - rect.left, height, nullptr, nullptr, nullptr, nullptr);
+    if (aState.m_List == nullptr) {
+        return;
+    }
+    SetPropA(aState.m_List, "KwComboOwner", aWindow);
+    ShowWindow(aState.m_List, SW_SHOWNA);
+    SetCapture(aState.m_List);
+    InvalidateRect(aWindow, nullptr, FALSE);
+}
+
+std::shared_ptr<CKwCombo> OwnerOf(HWND aList, HWND* aCombo)
+{
+    *aCombo = static_cast<HWND>(GetPropA(aList, "KwComboOwner"));
+    return *aCombo != nullptr ? KwCtlGet<CKwCombo>(*aCombo) : nullptr;
+}
+
+LRESULT CALLBACK ListProc(HWND aList, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    HWND combo = nullptr;
+    std::shared_ptr<CKwCombo> state = OwnerOf(aList, &combo);
+    if (!state || state->m_List != aList) {
+        return DefWindowProcW(aList, aMessage, aWParam, aLParam);
+    }
+    RECT client{};
+    GetClientRect(aList, &client);
+    POINT p{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)};
+    bool inside = PtInRect(&client, p) != FALSE;
+    switch (aMessage) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(aList, &ps);
+        PaintList(*state, aList, dc);
+        EndPaint(aList, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_MOUSEMOVE:
+        if (inside) {
+            int hot = std::min(Count(*state) - 1, static_cast<int>(p.y / std::max(1, state->m_ItemHeight)));
+            if (hot != state->m_Hot) {
+                state->m_Hot = hot;
+                InvalidateRect(aList, nullptr, FALSE);
+            }
+        }
+        return 0;
+    case WM_LBUTTONDOWN:
+        state->m_IgnoreUp = false;
+        if (!inside) {
+            Close(*state, combo, false);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (inside) {
+            Close(*state, combo, true);
+        } else if (!state->m_IgnoreUp) {
+            Close(*state, combo, false);
+        }
+        state->m_IgnoreUp = false;
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(aLParam) != aList) {
+            Close(*state, combo, false);
+        }
+        return 0;
+    default:
+        return DefWindowProcW(aList, aMessage, aWParam, aLParam);
+    }
+}
+
+int Insert(CKwCombo& aState, HWND aWindow, int aAt, LPARAM aLParam, bool aSortable)
+{
+    DWORD style = StyleOf(aWindow);
+    CKwComboItem item;
+    item.m_Text = KwCtlReadText(aState, aLParam);
+    int at = aAt < 0 || aAt > Count(aState) ? Count(aState) : aAt;
+    if (aSortable && (style & CBS_SORT)) {
+        at = 0;
+        while (at < Count(aState) && KwCtlCompareText(aState.m_Items[at].m_Text, item.m_Text) <= 0) {
+            ++at;
+        }
+    }
+    aState.m_Items.insert(aState.m_Items.begin() + at, item);
+    if (aState.m_Selection >= at) {
+        ++aState.m_Selection;
+    }
+    if (aState.m_List != nullptr) {
+        InvalidateRect(aState.m_List, nullptr, FALSE);
+    }
+    return at;
+}
+
+// The user moves the selection by a key on a closed list.
+void Step(CKwCombo& aState, HWND aWindow, int aTo)
+{
+    if (Count(aState) == 0) {
+        return;
+    }
+    aTo = std::clamp(aTo, 0, Count(aState) - 1);
+    if (aTo != aState.m_Selection) {
+        Select(aState, aWindow, aTo);
+        KwCtlCommand(aWindow, CBN_SELCHANGE);
+    }
+}
+
+void Layout(CKwCombo& aState, HWND aWindow)
+{
+    if (aState.m_Edit == nullptr) {
+        return;
+    }
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    int right = client.right - 3 - (Kind(StyleOf(aWindow)) == CBS_SIMPLE ? 0 : ButtonWidth());
+    MoveWindow(aState.m_Edit, 3, 3, std::max(0, right - 3), std::max(0, FieldHeight(aState) - 6), TRUE);
+}
+
+LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aState == nullptr) {
+        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+    }
+    CKwCombo& s = *aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
+    case WM_CREATE: {
+        s.m_ItemHeight = KwCtlLineHeight(s) + 2;
+        RECT rect{};
+        GetClientRect(aWindow, &rect);
+        s.m_DropHeight = std::max(0, static_cast<int>(rect.bottom) - FieldHeight(s));
+        if (Kind(style) != CBS_SIMPLE) {
+            SetWindowPos(aWindow, nullptr, 0, 0, rect.right, FieldHeight(s),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        if (Kind(style) != CBS_DROPDOWNLIST) {
+            DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ((style & WS_DISABLED) ? WS_DISABLED : 0);
+            s.m_Edit = s.m_Unicode
+                           ? CreateWindowExW(0, reinterpret_cast<LPCWSTR>(u"Edit"), reinterpret_cast<LPCWSTR>(u""),
+                                             editStyle, 0, 0, 0, 0, aWindow,
+                                             reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)), nullptr, nullptr)
+                           : CreateWindowExA(0, WC_EDITA, "", editStyle, 0, 0, 0, 0, aWindow,
+                                             reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)), nullptr, nullptr);
+            Layout(s, aWindow);
+        }
+        return 0;
+    }
+    case WM_SIZE:
+        Layout(s, aWindow);
+        return 0;
+    case WM_SETFONT:
+        s.m_ItemHeight = KwCtlLineHeight(s) + 2;
+        if (s.m_Edit != nullptr) {
+            SendMessageW(s.m_Edit, WM_SETFONT, aWParam, aLParam);
+        }
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(aWindow, &ps);
+        Paint(s, aWindow, dc);
+        EndPaint(aWindow, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(aLParam) == s.m_Edit && s.m_Edit != nullptr) {
+            switch (HIWORD(aWParam)) {
+            case EN_SETFOCUS:
+                s.m_Focus = true;
+                KwCtlCommand(aWindow, CBN_SETFOCUS);
+                break;
+            case EN_KILLFOCUS:
+                s.m_Focus = false;
+                Close(s, aWindow, false);
+                KwCtlCommand(aWindow, CBN_KILLFOCUS);
+                break;
+            case EN_UPDATE:
+                if (!s.m_Quiet) {
+                    KwCtlCommand(aWindow, CBN_EDITUPDATE);
+                }
+                break;
+            case EN_CHANGE:
+                if (!s.m_Quiet) {
+                    KwCtlCommand(aWindow, CBN_EDITCHANGE);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return 0;
+    case WM_SETFOCUS:
+        if (s.m_Edit != nullptr) {
+            SetFocus(s.m_Edit);
+            return 0;
+        }
+        s.m_Focus = true;
+        InvalidateRect(aWindow, nullptr, FALSE);
+        KwCtlCommand(aWindow, CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        if (s.m_Edit == nullptr) {
+            s.m_Focus = false;
+            Close(s, aWindow, false);
+            InvalidateRect(aWindow, nullptr, FALSE);
+            KwCtlCommand(aWindow, CBN_KILLFOCUS);
+        }
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (s.m_Edit != nullptr) {
+            SetFocus(s.m_Edit);
+        } else {
+            SetFocus(aWindow);
+        }
+        RECT client{};
+        GetClientRect(aWindow, &client);
+        bool onButton = GET_X_LPARAM(aLParam) >= client.right - ButtonWidth() - 2;
+        if (Kind(style) == CBS_DROPDOWNLIST || (Kind(style) == CBS_DROPDOWN && onButton)) {
+            if (s.m_List != nullptr) {
+                Close(s, aWindow, false);
+            } else {
+                Open(s, aWindow);
+                s.m_IgnoreUp = true;
+            }
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (aWParam == VK_F4 || ((aWParam == VK_DOWN || aWParam == VK_UP) && (GetKeyState(VK_MENU) & 0x8000))) {
+            if (s.m_List != nullptr) {
+                Close(s, aWindow, true);
+            } else {
+                Open(s, aWindow);
+            }
+            return 0;
+        }
+        if (s.m_List != nullptr) {
+            if (aWParam == VK_DOWN || aWParam == VK_UP) {
+                s.m_Hot = std::clamp(s.m_Hot + (aWParam == VK_DOWN ? 1 : -1), 0, std::max(0, Count(s) - 1));
+                InvalidateRect(s.m_List, nullptr, FALSE);
+            } else if (aWParam == VK_RETURN) {
+                Close(s, aWindow, true);
+            } else if (aWParam == VK_ESCAPE) {
+                Close(s, aWindow, false);
+            }
+            return 0;
+        }
+        switch (aWParam) {
+        case VK_DOWN:
+        case VK_RIGHT:
+            Step(s, aWindow, s.m_Selection + 1);
+            break;
+        case VK_UP:
+        case VK_LEFT:
+            Step(s, aWindow, std::max(0, s.m_Selection - 1));
+            break;
+        case VK_HOME:
+            Step(s, aWindow, 0);
+            break;
+        case VK_END:
+            Step(s, aWindow, Count(s) - 1);
+            break;
+        default:
+            break;
+        }
+        return 0;
+    case WM_SYSKEYDOWN:
+        if ((aWParam == VK_DOWN || aWParam == VK_UP)) {
+            return Handle(aState, aWindow, WM_KEYDOWN, VK_F4, aLParam);
+        }
+        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+    case WM_CHAR:
+        if (Kind(style) == CBS_DROPDOWNLIST && aWParam >= 0x20) {
+            int found = Find(s, s.m_Selection, std::u16string(1, static_cast<char16_t>(aWParam)), false);
+            if (found != CB_ERR) {
+                Step(s, aWindow, found);
+            }
+        }
+        return 0;
+    case WM_ENABLE:
+        if (s.m_Edit != nullptr) {
+            EnableWindow(s.m_Edit, aWParam != 0);
+        }
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    case WM_SETTEXT:
+        if (s.m_Edit != nullptr) {
+            return SendMessageW(s.m_Edit, WM_SETTEXT, aWParam, aLParam);
+        } else {
+            int found = Find(s, -1, KwCtlReadText(s, aLParam), true);
+            if (found == CB_ERR) {
+                return CB_ERR;
+            }
+            Select(s, aWindow, found);
+            return TRUE;
+        }
+    case WM_GETTEXT:
+        if (s.m_Edit != nullptr) {
+            return SendMessageW(s.m_Edit, WM_GETTEXT, aWParam, aLParam);
+        }
+        return KwCtlWriteText(s, s.m_Selection >= 0 ? s.m_Items[s.m_Selection].m_Text : std::u16string(), aLParam,
+                              static_cast<long>(aWParam));
+    case WM_GETTEXTLENGTH:
+        if (s.m_Edit != nullptr) {
+            return SendMessageW(s.m_Edit, WM_GETTEXTLENGTH, 0, 0);
+        }
+        return s.m_Selection >= 0 ? KwCtlTextLength(s, s.m_Items[s.m_Selection].m_Text) : 0;
+    case CB_ADDSTRING:
+        return Insert(s, aWindow, -1, aLParam, true);
+    case CB_INSERTSTRING:
+        return Insert(s, aWindow, static_cast<int>(aWParam), aLParam, false);
+    case CB_DELETESTRING: {
+        if (!Valid(s, aWParam)) {
+            return CB_ERR;
+        }
+        int i = static_cast<int>(aWParam);
+        s.m_Items.erase(s.m_Items.begin() + i);
+        if (s.m_Selection == i) {
+            s.m_Selection = -1;
+        } else if (s.m_Selection > i) {
+            --s.m_Selection;
+        }
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return Count(s);
+    }
+    case CB_RESETCONTENT:
+        s.m_Items.clear();
+        s.m_Selection = -1;
+        s.m_Hot = -1;
+        SetEditText(s, std::u16string());
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return CB_OKAY;
+    case CB_GETCOUNT:
+        return Count(s);
+    case CB_GETCURSEL:
+        return s.m_Selection >= 0 ? s.m_Selection : CB_ERR;
+    case CB_SETCURSEL:
+        if (!Valid(s, aWParam)) {
+            Select(s, aWindow, -1);
+            SetEditText(s, std::u16string());
+            return CB_ERR;
+        }
+        Select(s, aWindow, static_cast<int>(aWParam));
+        return s.m_Selection;
+    case CB_GETLBTEXT:
+        return Valid(s, aWParam) ? KwCtlWriteText(s, s.m_Items[aWParam].m_Text, aLParam, -1) : CB_ERR;
+    case CB_GETLBTEXTLEN:
+        return Valid(s, aWParam) ? KwCtlTextLength(s, s.m_Items[aWParam].m_Text) : CB_ERR;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+        return Find(s, static_cast<int>(aWParam), KwCtlReadText(s, aLParam), aMessage == CB_FINDSTRINGEXACT);
+    case CB_SELECTSTRING: {
+        int found = Find(s, static_cast<int>(aWParam), KwCtlReadText(s, aLParam), false);
+        if (found != CB_ERR) {
+            Select(s, aWindow, found);
+        }
+        return found;
+    }
+    case CB_GETITEMDATA:
+        return Valid(s, aWParam) ? static_cast<LRESULT>(s.m_Items[aWParam].m_Data) : CB_ERR;
+    case CB_SETITEMDATA:
+        if (!Valid(s, aWParam)) {
+            return CB_ERR;
+        }
+        s.m_Items[aWParam].m_Data = static_cast<ULONG_PTR>(aLParam);
+        return TRUE;
+    case CB_SHOWDROPDOWN:
+        if (aWParam) {
+            Open(s, aWindow);
+        } else {
+            Close(s, aWindow, false);
+        }
+        return TRUE;
+    case CB_GETDROPPEDSTATE:
+        return s.m_List != nullptr ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+        auto* rect = reinterpret_cast<RECT*>(aLParam);
+        if (rect == nullptr) {
+            return CB_ERR;
+        }
+        GetWindowRect(aWindow, rect);
+        rect->bottom = rect->top + FieldHeight(s) + s.m_DropHeight;
+        return TRUE;
+    }
+    case CB_GETITEMHEIGHT:
+        return static_cast<int>(aWParam) == -1 ? FieldHeight(s) : s.m_ItemHeight;
+    case CB_SETITEMHEIGHT:
+        if (static_cast<int>(aWParam) != -1) {
+            s.m_ItemHeight = std::max(1, static_cast<int>(aLParam));
+        }
+        return 0;
+    case CB_LIMITTEXT:
+        return s.m_Edit != nullptr ? SendMessageW(s.m_Edit, EM_LIMITTEXT, aWParam, 0) != 0 || TRUE : CB_ERR;
+    case CB_GETEDITSEL:
+        return s.m_Edit != nullptr ? SendMessageW(s.m_Edit, EM_GETSEL, aWParam, aLParam) : CB_ERR;
+    case CB_SETEDITSEL:
+        if (s.m_Edit == nullptr) {
+            return CB_ERR;
+        }
+        SendMessageW(s.m_Edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(aLParam))),
+                     static_cast<short>(HIWORD(aLParam)));
+        return TRUE;
+    case WM_DESTROY:
+        if (s.m_List != nullptr) {
+            HWND list = s.m_List;
+            s.m_List = nullptr;
+            DestroyWindow(list);
+        }
+        return 0;
+    default:
+        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+    }
+}
+
+LRESULT CALLBACK ComboProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    return KwCtlDispatch<CKwCombo>(aWindow, aMessage, aWParam, aLParam, Handle);
+}
+
+} // namespace
+
+void KwCtlRegisterComboBox()
+{
+    WNDCLASSA cls{};
+    cls.style = CS_DBLCLKS;
+    cls.lpfnWndProc = &ComboProc;
+    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    cls.lpszClassName = WC_COMBOBOXA;
+    RegisterClassA(&cls);
+    WNDCLASSA list{};
+    list.style = CS_SAVEBITS;
+    list.lpfnWndProc = &ListProc;
+    list.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    list.lpszClassName = kListClass;
+    RegisterClassA(&list);
+}

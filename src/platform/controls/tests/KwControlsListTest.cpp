@@ -1,0 +1,263 @@
+// "LISTBOX", "COMBOBOX" and "SCROLLBAR" through their messages, clicks and keys, with what the parent hears.
+#include <gtest/gtest.h>
+
+#include "KwControlsStandard.h"
+#include "KwControlsTestKit.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwUserSystem.h"
+
+using namespace KwControlsTestKit;
+
+namespace {
+
+using CKwRows = std::vector<std::pair<int, int>>;
+
+LRESULT Add(HWND aWindow, UINT aMessage, const char16_t* aText)
+{
+    return SendMessageW(aWindow, aMessage, 0, reinterpret_cast<LPARAM>(aText));
+}
+
+std::u16string ItemText(HWND aWindow, UINT aMessage, int aIndex)
+{
+    char16_t buffer[64] = {};
+    SendMessageW(aWindow, aMessage, static_cast<WPARAM>(aIndex), reinterpret_cast<LPARAM>(buffer));
+    return buffer;
+}
+
+} // namespace
+
+TEST(KwControlsListBoxTest, ItemsSortFindAndSelectWithoutNotifyingUnlessTheUserActs)
+{
+    CKwParent parent;
+    HWND list = parent.Make(WC_LISTBOXA, u"", LBS_NOTIFY | LBS_SORT | WS_VSCROLL, RECT{10, 10, 110, 80}, 40);
+    EXPECT_EQ(Add(list, LB_ADDSTRING, u"pear"), 0);
+    EXPECT_EQ(Add(list, LB_ADDSTRING, u"Apple"), 0);
+    EXPECT_EQ(Add(list, LB_ADDSTRING, u"fig"), 1);
+    EXPECT_EQ(SendMessageW(list, LB_INSERTSTRING, 1, reinterpret_cast<LPARAM>(u"kiwi")), 1) << "insert keeps its place";
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 4);
+    EXPECT_EQ(ItemText(list, LB_GETTEXT, 2), u"fig");
+    EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 3, 0), 4);
+    EXPECT_EQ(SendMessageW(list, LB_GETTEXT, 9, 0), LB_ERR);
+    EXPECT_EQ(SendMessageW(list, LB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"P")), 3);
+    EXPECT_EQ(SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"APPLE")), 0);
+    SendMessageW(list, LB_SETITEMDATA, 2, 0x1234);
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMDATA, 2, 0), 0x1234);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, 2, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LB_SETCURSEL, 7, 0), LB_ERR);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR) << "out of range clears";
+    EXPECT_TRUE(parent.Commands().empty()) << "programmatic selection is silent";
+
+    RECT row{};
+    SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    EXPECT_EQ(row.top, height);
+    SetFocus(list);
+    Log().Clear();
+    ClickAt(list, 5, row.top + 2);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 1);
+    Key(VK_DOWN);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+    Key(VK_END);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(parent.Commands(), (CKwRows{{40, LBN_SELCHANGE}, {40, LBN_SELCHANGE}, {40, LBN_SELCHANGE}}));
+    EXPECT_EQ(SendMessageW(list, LB_DELETESTRING, 3, 0), 3);
+    EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR) << "the selected item went";
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(list, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 2);
+}
+
+TEST(KwControlsListBoxTest, MultipleSelectionAndOwnerDrawnRows)
+{
+    CKwParent parent;
+    HWND multi = parent.Make(WC_LISTBOXA, u"", LBS_MULTIPLESEL, RECT{10, 10, 110, 80}, 41);
+    for (const char16_t* t : {u"a", u"b", u"c"}) {
+        Add(multi, LB_ADDSTRING, t);
+    }
+    SendMessageW(multi, LB_SETSEL, TRUE, -1);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSELCOUNT, 0, 0), 3);
+    SendMessageW(multi, LB_SETSEL, FALSE, 1);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSEL, 1, 0), 0);
+    EXPECT_EQ(SendMessageW(multi, LB_GETSELCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(multi, LB_SETCURSEL, 0, 0), LB_ERR);
+
+    int measured = 0;
+    std::vector<UINT> drawn;
+    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aWindow != parent.Window()) {
+            return false;
+        }
+        if (aMessage == WM_MEASUREITEM) {
+            ++measured;
+            reinterpret_cast<MEASUREITEMSTRUCT*>(aLParam)->itemHeight = 20;
+            *aResult = TRUE;
+            return true;
+        }
+        if (aMessage == WM_DRAWITEM) {
+            auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(item->CtlType, static_cast<UINT>(ODT_LISTBOX));
+            EXPECT_EQ(item->rcItem.bottom - item->rcItem.top, 20);
+            drawn.push_back(item->itemID | (item->itemState & ODS_SELECTED ? 0x100u : 0u));
+            *aResult = TRUE;
+            return true;
+        }
+        return false;
+    });
+    HWND owner = parent.Make(WC_LISTBOXA, u"", LBS_OWNERDRAWFIXED, RECT{120, 10, 220, 80}, 42);
+    EXPECT_EQ(measured, 1) << "a fixed row height is asked once";
+    SendMessageW(owner, LB_ADDSTRING, 0, 7);
+    SendMessageW(owner, LB_ADDSTRING, 0, 8);
+    EXPECT_EQ(SendMessageW(owner, LB_GETITEMDATA, 1, 0), 8) << "without LBS_HASSTRINGS the item is its data";
+    SendMessageW(owner, LB_SETCURSEL, 1, 0);
+    Pump();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), 0u), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), 0x101u), drawn.end());
+    Log().SetReact(nullptr);
+}
+
+TEST(KwControlsComboBoxTest, ADropDownListOpensChoosesAndClosesInTheSystemsOrder)
+{
+    CKwParent parent(300, 250);
+    HWND combo = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWNLIST, RECT{10, 10, 130, 150}, 50);
+    ASSERT_NE(combo, nullptr);
+    for (const char16_t* t : {u"Camera", u"Microphone", u"Speaker"}) {
+        Add(combo, CB_ADDSTRING, t);
+    }
+    RECT rect{};
+    GetWindowRect(combo, &rect);
+    int field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    EXPECT_EQ(rect.bottom - rect.top, field) << "the window keeps its field's height";
+    EXPECT_EQ(GetWindow(combo, GW_CHILD), nullptr) << "a drop-down list has no edit";
+    EXPECT_EQ(SendMessageW(combo, CB_SETCURSEL, 1, 0), 1);
+    EXPECT_EQ(TextOf(combo), u"Microphone");
+    EXPECT_EQ(ItemText(combo, CB_GETLBTEXT, 2), u"Speaker");
+    EXPECT_EQ(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(u"speaker")),
+              2);
+    Pump();
+    Log().Clear();
+    ClickAt(combo, 20, 5);
+    EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    int item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
+    // The list lies under the field: the third row is chosen.
+    POINT at{rect.left + 20, rect.bottom + 2 * item + item / 2};
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, at.x, at.y);
+    Pump();
+    EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(
+        parent.Commands(),
+        (CKwRows{{50, CBN_SETFOCUS}, {50, CBN_DROPDOWN}, {50, CBN_SELENDOK}, {50, CBN_CLOSEUP}, {50, CBN_SELCHANGE}}));
+    Log().Clear();
+    Key(VK_UP);
+    EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
+    SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    Key(VK_ESCAPE);
+    EXPECT_EQ(parent.Commands(),
+              (CKwRows{{50, CBN_SELCHANGE}, {50, CBN_DROPDOWN}, {50, CBN_SELENDCANCEL}, {50, CBN_CLOSEUP}}));
+}
+
+TEST(KwControlsComboBoxTest, ADropDownComboTypesInItsEditChildAndPrintsItselfIntoADc)
+{
+    CKwParent parent;
+    HWND combo = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWN, RECT{10, 10, 130, 150}, 51);
+    HWND edit = GetWindow(combo, GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    char name[16] = {};
+    GetClassNameA(edit, name, 16);
+    EXPECT_STREQ(name, "Edit");
+    EXPECT_EQ(GetDlgCtrlID(edit), 1001);
+    Add(combo, CB_ADDSTRING, u"one");
+    Add(combo, CB_ADDSTRING, u"two");
+    Log().Clear();
+    SendMessageW(combo, CB_SETCURSEL, 1, 0);
+    EXPECT_EQ(TextOf(edit), u"two");
+    EXPECT_TRUE(parent.Commands().empty()) << "the combo's own edit changes stay quiet";
+    SetFocus(combo);
+    EXPECT_EQ(GetFocus(), edit) << "the focus goes on to the edit";
+    SendMessageW(edit, EM_SETSEL, 3, 3);
+    Type("s");
+    EXPECT_EQ(TextOf(combo), u"twos");
+    EXPECT_EQ(parent.Commands(), (CKwRows{{51, CBN_SETFOCUS}, {51, CBN_EDITUPDATE}, {51, CBN_EDITCHANGE}}));
+
+    // WM_PRINTCLIENT paints the field and its button into any DC, as a parent that draws the combo asks.
+    RECT client{};
+    GetClientRect(combo, &client);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, client.right, client.bottom};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SendMessageW(combo, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    int button = GetSystemMetrics(SM_CXVSCROLL);
+    EXPECT_EQ(GetPixel(memory, 0, 0), GetSysColor(COLOR_BTNSHADOW)) << "the sunken edge";
+    EXPECT_EQ(GetPixel(memory, 5, client.bottom / 2), GetSysColor(COLOR_WINDOW)) << "the field";
+    EXPECT_EQ(GetPixel(memory, client.right - button + 2, 4), GetSysColor(COLOR_BTNFACE)) << "the button";
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+}
+
+TEST(KwControlsScrollBarTest, TheBarTellsItsParentAndTheParentMovesIt)
+{
+    CKwParent parent;
+    HWND bar = parent.Make(WC_SCROLLBARA, u"", SBS_HORZ, RECT{10, 10, 210, 27}, 60);
+    SetScrollRange(bar, SB_CTL, 0, 10, FALSE);
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, 4, TRUE), 0);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 4);
+    EXPECT_EQ(SetScrollPos(bar, SB_CTL, 40, TRUE), 4);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 10) << "kept inside the range";
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_PAGE | SIF_POS, 0, 0, 5, 8, 0};
+    SetScrollInfo(bar, SB_CTL, &si, TRUE);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 6) << "a page of 5 ends the range at 6";
+    SetScrollPos(bar, SB_CTL, 3, TRUE);
+    std::vector<std::pair<WORD, WORD>> told;
+    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT*) {
+        if (aWindow == parent.Window() && aMessage == WM_HSCROLL) {
+            EXPECT_EQ(reinterpret_cast<HWND>(aLParam), bar);
+            told.emplace_back(LOWORD(aWParam), HIWORD(aWParam));
+        }
+        return false;
+    });
+    ClickAt(bar, 3, 8); // the left arrow
+    ClickAt(bar, 195, 8); // the right arrow
+    EXPECT_EQ(told, (std::vector<std::pair<WORD, WORD>>{
+                        {SB_LINELEFT, 0}, {SB_ENDSCROLL, 0}, {SB_LINERIGHT, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 3) << "the bar does not move itself";
+    // The thumb dragged to the far end tracks, then gives its position.
+    told.clear();
+    si.fMask = SIF_ALL;
+    GetScrollInfo(bar, SB_CTL, &si);
+    int arrow = 17;
+    int track = 200 - 2 * arrow;
+    int thumb = track * 5 / 11;
+    int thumbStart = arrow + (track - thumb) * 3 / 6;
+    MouseAt(bar, KW_MOUSE_LEFT_DOWN, thumbStart + 2, 8);
+    MouseAt(bar, KW_MOUSE_MOVE, 200 - arrow - thumb + 2 + 30, 8);
+    MouseAt(bar, KW_MOUSE_LEFT_UP, 200 - arrow - thumb + 2 + 30, 8);
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told[told.size() - 3], (std::pair<WORD, WORD>{SB_THUMBTRACK, 6}));
+    EXPECT_EQ(told[told.size() - 2], (std::pair<WORD, WORD>{SB_THUMBPOSITION, 6}));
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(bar, SB_CTL, &si);
+    EXPECT_EQ(si.nTrackPos, 6);
+    Log().SetReact(nullptr);
+
+    // A window's own bars keep their values per window and bar.
+    SCROLLINFO window{sizeof(SCROLLINFO), SIF_RANGE | SIF_POS, 0, 99, 0, 42, 0};
+    SetScrollInfo(parent.Window(), SB_HORZ, &window, TRUE);
+    EXPECT_EQ(GetScrollPos(parent.Window(), SB_HORZ), 42);
+    EXPECT_EQ(GetScrollPos(parent.Window(), SB_VERT), 0);
+    int low = -1;
+    int high = -1;
+    GetScrollRange(parent.Window(), SB_HORZ, &low, &high);
+    EXPECT_EQ(high, 99);
+}

@@ -1,0 +1,331 @@
+// "SysListView32" (report view) and its "SysHeader32" child: columns and items through their messages, the row
+// geometry and hit tests, the state-change notifications of calls and clicks, check boxes, the custom-draw stages
+// of a paint, and owner-drawn rows.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "KwControlsListView.h"
+#include "KwControlsTestKit.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
+
+using namespace KwControlsTestKit;
+
+namespace {
+
+void LvAddColumn(HWND aList, int aIndex, const char16_t* aText, int aWidth)
+{
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.pszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(aText));
+    column.cx = aWidth;
+    ASSERT_EQ(SendMessageW(aList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(aIndex), reinterpret_cast<LPARAM>(&column)),
+              aIndex);
+}
+
+int LvAddItem(HWND aList, int aIndex, const char16_t* aText, LPARAM aData)
+{
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = aIndex;
+    item.pszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(aText));
+    item.lParam = aData;
+    return static_cast<int>(SendMessageW(aList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void LvSetSubText(HWND aList, int aRow, int aColumn, const char16_t* aText)
+{
+    LVITEMW item{};
+    item.iSubItem = aColumn;
+    item.pszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(aText));
+    SendMessageW(aList, LVM_SETITEMTEXTW, static_cast<WPARAM>(aRow), reinterpret_cast<LPARAM>(&item));
+}
+
+std::u16string LvSubText(HWND aList, int aRow, int aColumn)
+{
+    char16_t buffer[64] = {};
+    LVITEMW item{};
+    item.iSubItem = aColumn;
+    item.pszText = reinterpret_cast<LPWSTR>(buffer);
+    item.cchTextMax = 64;
+    SendMessageW(aList, LVM_GETITEMTEXTW, static_cast<WPARAM>(aRow), reinterpret_cast<LPARAM>(&item));
+    return buffer;
+}
+
+RECT LvItemRect(HWND aList, int aRow, int aKind)
+{
+    RECT r{};
+    r.left = aKind;
+    SendMessageW(aList, LVM_GETITEMRECT, static_cast<WPARAM>(aRow), reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+// (code, item, new state, old state) of the list's LVN_ITEMCHANGED / NM_CLICK / LVN_DELETEITEM notifications.
+using CKwLvNote = std::tuple<UINT, int, UINT, UINT>;
+
+bool LvTake(const NMHDR* aHeader, CKwLvNote& aRow)
+{
+    const auto* nm = reinterpret_cast<const NMLISTVIEW*>(aHeader);
+    if (nm->hdr.code == LVN_ITEMCHANGED || nm->hdr.code == LVN_DELETEITEM) {
+        aRow = CKwLvNote(nm->hdr.code, nm->iItem, nm->uNewState, nm->uOldState);
+        return true;
+    }
+    if (nm->hdr.code == NM_CLICK) {
+        aRow = CKwLvNote(nm->hdr.code, nm->iItem, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+// A list of three rows under columns "Name" (80) and "Size" (60).
+HWND LvMakeList(CKwParent& aParent, DWORD aStyle, int aId)
+{
+    HWND list = aParent.Make(WC_LISTVIEWA, u"", LVS_REPORT | aStyle, RECT{10, 10, 210, 150}, aId);
+    LvAddColumn(list, 0, u"Name", 80);
+    LvAddColumn(list, 1, u"Size", 60);
+    LvAddItem(list, 0, u"alpha", 100);
+    LvAddItem(list, 1, u"beta", 101);
+    LvAddItem(list, 2, u"gamma", 102);
+    LvSetSubText(list, 0, 1, u"1 KB");
+    LvSetSubText(list, 2, 1, u"3 KB");
+    return list;
+}
+
+} // namespace
+
+TEST(KwControlsListViewTest, ColumnsAndItemsAreKeptAndTheHeaderShowsTheColumns)
+{
+    CKwParent parent;
+    HWND list = LvMakeList(parent, 0, 80);
+    CKwNotes<CKwLvNote> rec(parent.Window(), LvTake);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(LvSubText(list, 1, 0), u"beta");
+    EXPECT_EQ(LvSubText(list, 2, 1), u"3 KB");
+    EXPECT_EQ(LvSubText(list, 1, 1), u"");
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 60);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+    char16_t buffer[32] = {};
+    HDITEMW hd{};
+    hd.mask = HDI_TEXT | HDI_WIDTH;
+    hd.pszText = reinterpret_cast<LPWSTR>(buffer);
+    hd.cchTextMax = 32;
+    SendMessageW(header, HDM_GETITEMW, 1, reinterpret_cast<LPARAM>(&hd));
+    EXPECT_EQ(std::u16string(buffer), u"Size");
+    EXPECT_EQ(hd.cxy, 60);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, 90);
+    SendMessageW(header, HDM_GETITEMW, 0, reinterpret_cast<LPARAM>(&hd));
+    EXPECT_EQ(hd.cxy, 90) << "the header follows the list's column";
+
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = 2;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_EQ(item.lParam, 102);
+    LVFINDINFOW find{};
+    find.flags = 0x0002; // LVFI_STRING
+    find.psz = reinterpret_cast<LPCWSTR>(u"beta");
+    EXPECT_EQ(SendMessageW(list, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)), 1);
+
+    rec.Clear();
+    EXPECT_TRUE(SendMessageW(list, LVM_DELETEITEM, 1, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(LvSubText(list, 1, 0), u"gamma");
+    EXPECT_EQ(rec.Rows(), (std::vector<CKwLvNote>{{LVN_DELETEITEM, 1, 0, 0}}));
+}
+
+TEST(KwControlsListViewTest, RowsLieUnderTheHeaderAndHitTestsFindThem)
+{
+    CKwParent parent;
+    HWND list = LvMakeList(parent, 0, 81);
+    RECT header{};
+    GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), &header);
+    int headerHeight = header.bottom - header.top;
+    EXPECT_GT(headerHeight, 0);
+    RECT row0 = LvItemRect(list, 0, LVIR_BOUNDS);
+    RECT row2 = LvItemRect(list, 2, LVIR_BOUNDS);
+    int height = row0.bottom - row0.top;
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(row0.top, headerHeight);
+    EXPECT_EQ(row2.top, headerHeight + 2 * height);
+    EXPECT_EQ(row0.left, 0);
+    EXPECT_EQ(row0.right, 140) << "the sum of the column widths";
+    RECT label = LvItemRect(list, 1, LVIR_LABEL);
+    EXPECT_EQ(label.left, 0) << "no check boxes, no icons";
+    EXPECT_EQ(label.right, 80);
+    RECT sub{};
+    sub.top = 1;
+    sub.left = LVIR_BOUNDS;
+    SendMessageW(list, LVM_GETSUBITEMRECT, 2, reinterpret_cast<LPARAM>(&sub));
+    EXPECT_EQ(sub.left, 80);
+    EXPECT_EQ(sub.right, 140);
+    EXPECT_EQ(sub.top, row2.top);
+
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{10, row2.top + 2};
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 2);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMLABEL);
+    hit.pt = POINT{100, row0.top + 2};
+    EXPECT_EQ(SendMessageW(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 0);
+    EXPECT_EQ(hit.iSubItem, 1);
+    hit.pt = POINT{10, row2.bottom + 5};
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+    EXPECT_EQ(hit.flags, LVHT_NOWHERE);
+
+    // Check boxes push the label right by 16.
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    label = LvItemRect(list, 1, LVIR_LABEL);
+    EXPECT_EQ(label.left, 16);
+    hit.pt = POINT{5, LvItemRect(list, 1, LVIR_BOUNDS).top + 2};
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMSTATEICON);
+}
+
+TEST(KwControlsListViewTest, CallsAndClicksChangeStatesAndTellTheParent)
+{
+    CKwParent parent;
+    HWND list = LvMakeList(parent, LVS_SINGLESEL, 82);
+    CKwNotes<CKwLvNote> rec(parent.Window(), LvTake);
+    rec.Clear();
+    LVITEMW state{};
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED), LVIS_SELECTED);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    EXPECT_EQ(rec.Rows(), (std::vector<CKwLvNote>{{LVN_ITEMCHANGED, 0, LVIS_SELECTED | LVIS_FOCUSED, 0}}));
+
+    rec.Clear();
+    RECT row2 = LvItemRect(list, 2, LVIR_BOUNDS);
+    ClickAt(list, 10, row2.top + 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+    EXPECT_EQ(rec.Rows(), (std::vector<CKwLvNote>{{LVN_ITEMCHANGED, 0, LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED},
+                                                  {LVN_ITEMCHANGED, 0, 0, LVIS_FOCUSED},
+                                                  {LVN_ITEMCHANGED, 2, LVIS_SELECTED | LVIS_FOCUSED, 0},
+                                                  {NM_CLICK, 2, 0, 0}}));
+    rec.Clear();
+    Key(VK_UP);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+
+    // A veto from LVN_ITEMCHANGING keeps the state.
+    rec.Answer([](HWND, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aMessage == WM_NOTIFY && reinterpret_cast<NMHDR*>(aLParam)->code == LVN_ITEMCHANGING) {
+            *aResult = TRUE;
+            return true;
+        }
+        return false;
+    });
+    Key(VK_HOME);
+    rec.Answer(nullptr);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 1);
+
+    // Check boxes: the state image toggles on a click on the box and on the space bar.
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+    RECT row0 = LvItemRect(list, 0, LVIR_BOUNDS);
+    ClickAt(list, 5, row0.top + 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+    Key(VK_SPACE);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+}
+
+TEST(KwControlsListViewTest, APaintGivesTheCustomDrawStagesRowByRow)
+{
+    CKwParent parent;
+    HWND list = LvMakeList(parent, LVS_SHOWSELALWAYS, 83); // selected rows show so without the focus
+    LVITEMW state{};
+    state.state = LVIS_SELECTED;
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    // (stage, item, sub-item, item state, item data) as the parent saw them.
+    using CKwStage = std::tuple<DWORD, DWORD_PTR, int, UINT, LPARAM>;
+    std::vector<CKwStage> stages;
+    Log().SetReact([&](HWND, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aMessage != WM_NOTIFY) {
+            return false;
+        }
+        const auto* cd = reinterpret_cast<const NMLVCUSTOMDRAW*>(aLParam);
+        if (cd->nmcd.hdr.code != NM_CUSTOMDRAW || cd->nmcd.hdr.hwndFrom != list) {
+            return false;
+        }
+        stages.emplace_back(cd->nmcd.dwDrawStage, cd->nmcd.dwItemSpec, cd->iSubItem, cd->nmcd.uItemState,
+                            cd->nmcd.lItemlParam);
+        switch (cd->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            *aResult = CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+            break;
+        case CDDS_ITEMPREPAINT:
+            *aResult = cd->nmcd.dwItemSpec == 2 ? (CDRF_NOTIFYSUBITEMDRAW | CDRF_NOTIFYPOSTPAINT) : CDRF_DODEFAULT;
+            break;
+        default:
+            *aResult = CDRF_DODEFAULT;
+            break;
+        }
+        return true;
+    });
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 140);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    Log().SetReact(nullptr);
+    const DWORD sub = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    EXPECT_EQ(stages, (std::vector<CKwStage>{{CDDS_PREPAINT, 0, 0, 0, 0},
+                                             {CDDS_ITEMPREPAINT, 0, 0, 0, 100},
+                                             {CDDS_ITEMPREPAINT, 1, 0, CDIS_SELECTED, 101},
+                                             {CDDS_ITEMPREPAINT, 2, 0, 0, 102},
+                                             {sub, 2, 0, 0, 102},
+                                             {sub, 2, 1, 0, 102},
+                                             {CDDS_ITEMPOSTPAINT, 2, 0, 0, 102},
+                                             {CDDS_POSTPAINT, 0, 0, 0, 0}}));
+}
+
+TEST(KwControlsListViewTest, OwnerDrawnRowsAreMeasuredAndDrawnByTheParent)
+{
+    CKwParent parent;
+    int measured = 0;
+    std::vector<UINT> drawn;
+    Log().SetReact([&](HWND, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aMessage == WM_MEASUREITEM) {
+            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(m->CtlType, static_cast<UINT>(ODT_LISTVIEW));
+            m->itemHeight = 30;
+            ++measured;
+            *aResult = TRUE;
+            return true;
+        }
+        if (aMessage == WM_DRAWITEM) {
+            const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(aLParam);
+            drawn.push_back(d->itemID);
+            EXPECT_EQ(d->rcItem.bottom - d->rcItem.top, 30);
+            *aResult = TRUE;
+            return true;
+        }
+        return false;
+    });
+    HWND list = LvMakeList(parent, LVS_OWNERDRAWFIXED, 84);
+    EXPECT_GE(measured, 1);
+    RECT row1 = LvItemRect(list, 1, LVIR_BOUNDS);
+    EXPECT_EQ(row1.bottom - row1.top, 30);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 140);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    Log().SetReact(nullptr);
+    EXPECT_EQ(drawn, (std::vector<UINT>{0, 1, 2}));
+}
