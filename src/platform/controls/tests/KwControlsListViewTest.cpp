@@ -11,6 +11,7 @@
 #include "KwControlsTestKit.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
+#include "KwGdiObjects.h"
 
 using namespace KwControlsTestKit;
 

@@ -6,6 +6,7 @@
 
 #include "KwControlsRichEdit.h"
 #include "KwControlsTestKit.h"
+#include "KwPlatformModules.h"
 #include "KwUserClipboard.h"
 
 using namespace KwControlsTestKit;
@@ -141,4 +142,16 @@ TEST(KwControlsRichEditTest, ChangesNotifyOnlyWhenTheEventMaskAsks)
     EXPECT_EQ(TextOf(edit), u"abcd");
     CKwRows rows = parent.Commands();
     EXPECT_EQ(rows.back(), (std::pair<int, int>{72, EN_MAXTEXT}));
+}
+
+TEST(KwControlsRichEditTest, TheModulesLoadByTheirWindowsNames)
+{
+    for (const char* name : {"RICHED20.DLL", "riched32.dll"}) {
+        SCOPED_TRACE(name);
+        HMODULE module = LoadLibraryA(name);
+        ASSERT_NE(module, nullptr);
+        WNDCLASSA cls{};
+        EXPECT_TRUE(GetClassInfoA(nullptr, RICHEDIT_CLASSA, &cls));
+        EXPECT_TRUE(FreeLibrary(module));
+    }
 }

@@ -9,6 +9,7 @@
 #include "KwControlsTrackBar.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
+#include "KwGdiObjects.h"
 
 using namespace KwControlsTestKit;
 
