@@ -249,8 +249,9 @@ COLORREF CKwGdiDibView::Read(const BYTE* aRow, int aX) const
                 c[i] = 0;
                 continue;
             }
-            uint32_t part = (v & m_Masks[i]) >> m_Shifts[i];
-            uint32_t top = (1u << m_Widths[i]) - 1u;
+            // 64-bit: a mask may be all 32 bits wide.
+            const uint64_t part = (v & m_Masks[i]) >> m_Shifts[i];
+            const uint64_t top = (uint64_t{1} << m_Widths[i]) - 1u;
             c[i] = static_cast<BYTE>((part * 255u + top / 2) / top);
         }
         return RGB(c[0], c[1], c[2]);

@@ -99,9 +99,11 @@ std::shared_ptr<CKwGdiBitmap> ReadDib(const BYTE* aData, size_t aSize, size_t aB
         entrySize = 3;
     } else if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 64 || headerSize == 108 ||
                headerSize == 124) {
-        std::memcpy(h, aData, sizeof(BITMAPINFOHEADER));
-        if (aSize < headerSize)
+        if (aSize < headerSize) {
+            KwGdiNote("a picture's header runs past its end");
             return nullptr;
+        }
+        std::memcpy(h, aData, sizeof(BITMAPINFOHEADER));
         tableAt = headerSize;
         if (h->biCompression == BI_BITFIELDS) {
             if (headerSize >= 52) {
@@ -167,7 +169,11 @@ std::shared_ptr<CKwGdiBitmap> ReadDib(const BYTE* aData, size_t aSize, size_t aB
         KwGdiNote("a picture's pixels run past its end");
         return nullptr;
     }
-    int bpp = view.m_Bpp == 16 || (view.m_Bpp == 32 && view.m_Masks[0] != 0x00FF0000) ? 32 : view.m_Bpp;
+    // 16-bit pixels and 32-bit ones with masks of their own are converted; the rest are copied as they stand.
+    const bool convert =
+        view.m_Bpp == 16 || (view.m_Bpp == 32 && (view.m_Masks[0] != 0x00FF0000 || view.m_Masks[1] != 0x0000FF00 ||
+                                                  view.m_Masks[2] != 0x000000FF));
+    int bpp = convert ? 32 : view.m_Bpp;
     auto bmp = KwGdiNewBitmap(view.m_Width, view.m_Height, bpp, view.m_TopDown);
     if (!bmp)
         return nullptr;
@@ -182,7 +188,7 @@ std::shared_ptr<CKwGdiBitmap> ReadDib(const BYTE* aData, size_t aSize, size_t aB
         // Stored row i is image row i for top-down files, row (height - 1 - i) for bottom-up ones; the store keeps
         // the same order, so its raw rows match.
         BYTE* out = bmp->m_Bits + static_cast<size_t>(bmp->m_Stride) * i;
-        if (bpp == view.m_Bpp) {
+        if (!convert) {
             std::memcpy(out, in, view.m_Stride);
         } else {
             for (int x = 0; x < view.m_Width; ++x) {

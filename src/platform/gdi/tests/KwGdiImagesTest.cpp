@@ -133,6 +133,11 @@ TEST_F(KwGdiImagesTest, DamagedBmpFilesAreRefused)
     } cases[] = {
         {"pixels cut short", [](std::vector<BYTE>& b) { b.resize(b.size() - 5); }},
         {"header cut short", [](std::vector<BYTE>& b) { b.resize(30); }},
+        {"header cut short, pixel offset inside the file",
+         [](std::vector<BYTE>& b) {
+             b.resize(39);
+             b[10] = 38, b[11] = 0, b[12] = 0, b[13] = 0;
+         }},
         {"pixel offset past the end", [](std::vector<BYTE>& b) { b[10] = 0xFF, b[11] = 0xFF, b[12] = 0x0F; }},
         {"huge width", [](std::vector<BYTE>& b) { b[21] = 0x7F; }},
         {"unknown header size", [](std::vector<BYTE>& b) { b[14] = 41; }},
@@ -140,9 +145,49 @@ TEST_F(KwGdiImagesTest, DamagedBmpFilesAreRefused)
         {"run-length compression", [](std::vector<BYTE>& b) { b[30] = 1; }},
     };
     for (const Case& c : cases) {
-        std::vector<BYTE> bad = good;
-        c.damage(bad);
+        std::vector<BYTE> cut = good;
+        c.damage(cut);
+        // A copy of its exact size: the sanitizer sees a read past the end, which the cut vector's capacity would hide.
+        const std::vector<BYTE> bad(cut.begin(), cut.end());
         EXPECT_EQ(KwPlatformReadBmp(bad.data(), bad.size()), nullptr) << c.name;
+    }
+}
+
+// Bit-field masks of any width up to the whole pixel scale to 0..255, a full 32-bit mask included (its top value
+// once overflowed the scale's arithmetic and divided by zero).
+TEST_F(KwGdiImagesTest, BitFieldMasksOfEveryWidthScaleTheirPart)
+{
+    struct Case
+    {
+        uint32_t red, green, blue, pixel;
+        uint32_t want; // 0x00RRGGBB
+    } cases[] = {
+        {0xFFFFFFFFu, 0x0000FF00u, 0x000000FFu, 0xFFFFFFFFu, 0xFFFFFF},
+        {0xFFFFFFFFu, 0x0000FF00u, 0x000000FFu, 0x00000000u, 0x000000},
+        {0xFFFF0000u, 0x0000FF00u, 0x000000FFu, 0x80000000u, 0x800000},
+        {0x80000000u, 0x00000001u, 0x7FFFFFFEu, 0x80000001u, 0xFFFF00},
+        {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0x00123456u, 0x123456},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> b;
+        auto put = [&b](uint32_t aValue, int aBytes) {
+            for (int i = 0; i < aBytes; ++i)
+                b.push_back(static_cast<BYTE>(aValue >> (8 * i)));
+        };
+        b = {'B', 'M'};
+        put(14 + 40 + 12 + 4, 4);
+        put(0, 4);
+        put(14 + 40 + 12, 4);
+        for (uint32_t v : {40u, 1u, 1u})
+            put(v, 4);
+        put(1, 2);
+        put(32, 2);
+        for (uint32_t v : {3u /* bit fields */, 4u, 0u, 0u, 0u, 0u, c.red, c.green, c.blue, c.pixel})
+            put(v, 4);
+        HBITMAP bmp = KwPlatformReadBmp(b.data(), b.size());
+        ASSERT_NE(bmp, nullptr) << std::hex << c.red;
+        ExpectPixels(bmp, CKwPicture{1, 1, {c.want}}, "masks");
+        DeleteObject(bmp);
     }
 }
 
