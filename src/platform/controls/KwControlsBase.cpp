@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "KwControlsInternal.h"
+#include "KwControlsStandard.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
@@ -150,6 +151,36 @@ void KwCtlCommand(HWND aControl, int aCode)
     if (parent != nullptr) {
         SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(aControl), static_cast<WORD>(aCode)),
                      reinterpret_cast<LPARAM>(aControl));
+    }
+}
+
+bool KwCtlScrollLine(WPARAM aWParam, int aTop, int aPage, int aBottom, int& aLine)
+{
+    switch (LOWORD(aWParam)) {
+    case SB_LINEUP:
+        aLine = aTop - 1;
+        return true;
+    case SB_LINEDOWN:
+        aLine = aTop + 1;
+        return true;
+    case SB_PAGEUP:
+        aLine = aTop - aPage;
+        return true;
+    case SB_PAGEDOWN:
+        aLine = aTop + aPage;
+        return true;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        aLine = static_cast<short>(HIWORD(aWParam));
+        return true;
+    case SB_TOP:
+        aLine = 0;
+        return aBottom >= 0;
+    case SB_BOTTOM:
+        aLine = aBottom;
+        return aBottom >= 0;
+    default:
+        return false;
     }
 }
 

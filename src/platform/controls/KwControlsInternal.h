@@ -98,6 +98,9 @@ enum class EKwArrow
     Right,
 };
 void KwCtlDrawArrow(HDC aDc, const RECT& aBox, EKwArrow aArrow, bool aDisabled);
+// The first line a WM_VSCROLL code of aWParam asks for, from aTop with aPage lines to a page; false for codes the
+// control leaves alone. aBottom < 0: SB_TOP and SB_BOTTOM are left alone too.
+bool KwCtlScrollLine(WPARAM aWParam, int aTop, int aPage, int aBottom, int& aLine);
 // The height of a line of the control's font.
 int KwCtlLineHeight(const CKwCtlState& aState);
 // Text drawn greyed the classic way (a highlight copy one point down-right, then the shadow colour).

@@ -569,34 +569,12 @@ LRESULT Handle(CKwListBox* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
     case WM_MOUSEWHEEL:
         SetTop(s, aWindow, s.m_Top - static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3);
         return 0;
-    case WM_VSCROLL:
-        switch (LOWORD(aWParam)) {
-        case SB_LINEUP:
-            SetTop(s, aWindow, s.m_Top - 1);
-            break;
-        case SB_LINEDOWN:
-            SetTop(s, aWindow, s.m_Top + 1);
-            break;
-        case SB_PAGEUP:
-            SetTop(s, aWindow, s.m_Top - Visible(s, aWindow));
-            break;
-        case SB_PAGEDOWN:
-            SetTop(s, aWindow, s.m_Top + Visible(s, aWindow));
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            SetTop(s, aWindow, static_cast<short>(HIWORD(aWParam)));
-            break;
-        case SB_TOP:
-            SetTop(s, aWindow, 0);
-            break;
-        case SB_BOTTOM:
-            SetTop(s, aWindow, Count(s));
-            break;
-        default:
-            break;
-        }
+    case WM_VSCROLL: {
+        int line = 0;
+        if (KwCtlScrollLine(aWParam, s.m_Top, Visible(s, aWindow), Count(s), line))
+            SetTop(s, aWindow, line);
         return 0;
+    }
     case WM_SETFOCUS:
         s.m_Focus = true;
         Redraw(aWindow);

@@ -952,28 +952,12 @@ LRESULT HandleTree(CKwTree* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         KwCtlNotify(aWindow, &nm, NM_KILLFOCUS);
         return 0;
     }
-    case WM_VSCROLL:
-        switch (LOWORD(aWParam)) {
-        case SB_LINEUP:
-            SetTop(s, aWindow, s.m_Top - 1);
-            break;
-        case SB_LINEDOWN:
-            SetTop(s, aWindow, s.m_Top + 1);
-            break;
-        case SB_PAGEUP:
-            SetTop(s, aWindow, s.m_Top - std::max(1, PerPage(s, aWindow)));
-            break;
-        case SB_PAGEDOWN:
-            SetTop(s, aWindow, s.m_Top + std::max(1, PerPage(s, aWindow)));
-            break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION:
-            SetTop(s, aWindow, static_cast<short>(HIWORD(aWParam)));
-            break;
-        default:
-            break;
-        }
+    case WM_VSCROLL: {
+        int line = 0;
+        if (KwCtlScrollLine(aWParam, s.m_Top, std::max(1, PerPage(s, aWindow)), -1, line))
+            SetTop(s, aWindow, line);
         return 0;
+    }
     case WM_MOUSEWHEEL:
         SetTop(s, aWindow, s.m_Top - static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3);
         return 0;

@@ -72,6 +72,36 @@ TEST(KwControlsListBoxTest, ItemsSortFindAndSelectWithoutNotifyingUnlessTheUserA
     EXPECT_EQ(si.nMax, 2);
 }
 
+// The scroll bar's codes move the top row by a line, a page of whole rows, to either end or to the thumb, inside the
+// rows there are; the codes that move nothing leave it.
+TEST(KwControlsListBoxTest, ScrollCodesMoveTheTopRowInsideTheList)
+{
+    CKwParent parent;
+    HWND list = parent.Make(WC_LISTBOXA, u"", LBS_NOTIFY | WS_VSCROLL, RECT{10, 10, 110, 80}, 41);
+    for (int i = 0; i < 20; ++i)
+        Add(list, LB_ADDSTRING, u"row");
+    RECT client{};
+    GetClientRect(list, &client);
+    const int page = static_cast<int>(client.bottom / SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(page, 0);
+    ASSERT_LT(page, 10);
+    const struct
+    {
+        WPARAM code;
+        int top;
+    } steps[] = {
+        {SB_LINEDOWN, 1},         {SB_PAGEDOWN, 1 + page},
+        {SB_ENDSCROLL, 1 + page}, {SB_BOTTOM, 20 - page},
+        {SB_LINEDOWN, 20 - page}, {SB_TOP, 0},
+        {SB_LINEUP, 0},           {MAKEWPARAM(SB_THUMBPOSITION, 7), 7},
+        {SB_PAGEUP, 7 - page},
+    };
+    for (const auto& step : steps) {
+        SendMessageW(list, WM_VSCROLL, step.code, 0);
+        EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), step.top) << "code " << LOWORD(step.code);
+    }
+}
+
 TEST(KwControlsListBoxTest, MultipleSelectionAndOwnerDrawnRows)
 {
     CKwParent parent;
