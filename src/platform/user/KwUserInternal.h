@@ -69,6 +69,9 @@ HWND KwUserGetDlgItem(HWND aDialog, int aItem);
 // The cursor resource aId of a module at the system cursor size (LoadCursor with a module); NULL when missing.
 HCURSOR KwUserLoadModuleCursor(HINSTANCE aModule, UINT aId);
 
+// The drop-shadow setting (SPI_SETDROPSHADOW): menus' windows get CS_DROPSHADOW while it is on.
+bool KwUserDropShadow();
+
 // Painting (KwUserPaint.cpp): a shown, moved or sized window paints again with its frame and children; a gone
 // window's update region and surface go; DefWindowProc's WM_PAINT, WM_ERASEBKGND and WM_NCPAINT.
 void KwUserInvalidateAll(HWND aWindow);

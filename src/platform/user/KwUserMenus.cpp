@@ -5,8 +5,13 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwGdiText.h"
 #include "KwUserInput.h"
 #include "KwUserInternal.h"
+#include "KwUserPaint.h"
 #include "KwUserResources.h"
 #include "KwUserScript.h"
 #include "KwUserSystem.h"
@@ -247,10 +252,54 @@ bool ReadTemplate(const unsigned char*& aPos, const unsigned char* aEnd, HMENU a
     return true;
 }
 
+// The popup's menu, kept on its window while it is shown.
+constexpr char kPopupMenuProp[] = "KwPlatformPopupMenu";
+
+// The items top down, one menu row each below a 2-point margin: texts (grey when disabled) and separators.
+void PaintPopup(HWND aWindow, HDC aDc)
+{
+    auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    int row = GetSystemMetrics(SM_CYMENU);
+    HGDIOBJ oldFont = SelectObject(aDc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(aDc, TRANSPARENT);
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        RECT r{client.left, client.top + 2 + i * row, client.right, client.top + 2 + (i + 1) * row};
+        UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            RECT line{r.left + 2, (r.top + r.bottom) / 2 - 1, r.right - 2, (r.top + r.bottom) / 2};
+            FillRect(aDc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
+            OffsetRect(&line, 0, 1);
+            FillRect(aDc, &line, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+            continue;
+        }
+        WCHAR text[256] = {};
+        int n = GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        SetTextColor(aDc, GetSysColor((state & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+        r.left += 18;
+        DrawTextW(aDc, text, n, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    }
+    SelectObject(aDc, oldFont);
+}
+
 LRESULT CALLBACK PopupProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aMessage == WM_MOUSEACTIVATE) {
         return MA_NOACTIVATE; // a menu never takes the activation
+    }
+    if (aMessage == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(aWindow, &ps);
+        if (dc != nullptr) {
+            PaintPopup(aWindow, dc);
+        }
+        EndPaint(aWindow, &ps);
+        return 0;
+    }
+    if (aMessage == WM_NCDESTROY) {
+        RemovePropA(aWindow, kPopupMenuProp);
     }
     return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
 }
@@ -264,9 +313,17 @@ void RegisterPopupClass()
         cls.style = CS_SAVEBITS | CS_DBLCLKS;
         cls.lpfnWndProc = &PopupProc;
         cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        cls.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_MENU + 1));
         cls.lpszClassName = "#32768";
         RegisterClassA(&cls);
     });
+    // The class follows the drop-shadow setting, as the system's menus do.
+    std::shared_ptr<CKwWndClass> cls = KwPlatformClassFind("#32768");
+    if (cls) {
+        std::lock_guard<std::mutex> lock(KwPlatformWindowMutex());
+        cls->m_Class.style =
+            KwUserDropShadow() ? (cls->m_Class.style | CS_DROPSHADOW) : (cls->m_Class.style & ~CS_DROPSHADOW);
+    }
 }
 
 bool ChoosableLocked(HMENU aMenu, UINT aCommand)
@@ -574,6 +631,7 @@ BOOL TrackPopupMenuEx(HMENU aMenu, UINT aFlags, int aX, int aY, HWND aOwner, LPT
     HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "#32768", "",
                                  WS_POPUP | WS_BORDER, aX, aY, 160, height, aOwner, nullptr, nullptr, nullptr);
     if (popup != nullptr) {
+        SetPropA(popup, kPopupMenuProp, reinterpret_cast<HANDLE>(aMenu));
         ShowWindow(popup, SW_SHOWNA);
     }
     // The owner's queue runs while the menu is up (paint, timers, sockets), until the answer is ready.

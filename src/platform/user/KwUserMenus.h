@@ -4,7 +4,7 @@
 //
 // TrackPopupMenu(Ex) sends WM_ENTERMENULOOP and WM_INITMENUPOPUP to the owner, creates a "#32768" window at the
 // point (WH_CBT hooks see its creation; it is shown without activation, so WM_NCPAINT / WM_PAINT come while the
-// queue is pumped), runs the owner's queue until the scripted answer is ready, then destroys the window and sends
+// queue is pumped; it draws its items one SM_CYMENU row each, on the menu colour), runs the owner's queue until the scripted answer is ready, then destroys the window and sends
 // WM_UNINITMENUPOPUP and WM_EXITMENULOOP. The answer is the next one of the script (KwPlatformMenuPushAnswer):
 // a command id, or 0 for a menu dismissed. A command that is not an enabled item of the menu (or of its popups)
 // counts as dismissed. With TPM_RETURNCMD the command is returned; otherwise WM_COMMAND is posted to the owner and

@@ -15,6 +15,7 @@ struct CKwScreen
     std::vector<RECT> m_Monitors{RECT{0, 0, 1024, 768}};
     BOOL m_MenuAnimation = TRUE;
     int m_MenuAnimationSets = 0;
+    BOOL m_DropShadow = FALSE;
 };
 
 CKwScreen& Screen()
@@ -89,6 +90,15 @@ BOOL SystemParameters(UINT aAction, UINT, LPVOID aParamPtr)
         // The value travels in the pointer argument itself, as Win32 has it.
         screen.m_MenuAnimation = aParamPtr != nullptr ? TRUE : FALSE;
         screen.m_MenuAnimationSets++;
+        return TRUE;
+    case SPI_GETDROPSHADOW:
+        if (aParamPtr == nullptr) {
+            break;
+        }
+        *static_cast<BOOL*>(aParamPtr) = screen.m_DropShadow;
+        return TRUE;
+    case SPI_SETDROPSHADOW:
+        screen.m_DropShadow = aParamPtr != nullptr ? TRUE : FALSE;
         return TRUE;
     default:
         break;
@@ -342,6 +352,13 @@ BOOL KwPlatformSetMonitors(const RECT* aMonitors, int aCount)
         },
         size);
     return TRUE;
+}
+
+bool KwUserDropShadow()
+{
+    CKwScreen& screen = Screen();
+    std::lock_guard<std::mutex> lock(screen.m_Mutex);
+    return screen.m_DropShadow != FALSE;
 }
 
 int KwPlatformMenuAnimationSets()

@@ -98,6 +98,8 @@
 #define SPI_GETMOUSEHOVERTIME 0x0066u
 #define SPI_GETMENUANIMATION 0x1002u
 #define SPI_SETMENUANIMATION 0x1003u
+#define SPI_GETDROPSHADOW 0x1024u
+#define SPI_SETDROPSHADOW 0x1025u
 
 #define MONITOR_DEFAULTTONULL 0x00000000u
 #define MONITOR_DEFAULTTOPRIMARY 0x00000001u
@@ -116,8 +118,9 @@ typedef MONITORINFO* LPMONITORINFO;
 extern "C" {
 KW_USER_EXPORT int GetSystemMetrics(int aIndex); // 0 for an unknown index
 KW_USER_EXPORT COLORREF GetSysColor(int aIndex); // 0 for an unknown index
-// SPI_GETWORKAREA (RECT), SPI_GETMOUSEHOVERTIME (UINT), SPI_GET/SETMENUANIMATION (BOOL in aParamPtr / by
-// aParamPtr's value); FALSE with ERROR_INVALID_PARAMETER for anything else.
+// SPI_GETWORKAREA (RECT), SPI_GETMOUSEHOVERTIME (UINT), SPI_GET/SETMENUANIMATION and SPI_GET/SETDROPSHADOW (BOOL
+// in aParamPtr / by aParamPtr's value); FALSE with ERROR_INVALID_PARAMETER for anything else. Drop shadows are off
+// by default; while on, the menus' class "#32768" has CS_DROPSHADOW.
 KW_USER_EXPORT BOOL SystemParametersInfoA(UINT aAction, UINT aParam, LPVOID aParamPtr, UINT aWinIni);
 KW_USER_EXPORT BOOL SystemParametersInfoW(UINT aAction, UINT aParam, LPVOID aParamPtr, UINT aWinIni);
 KW_USER_EXPORT HMONITOR MonitorFromPoint(POINT aPoint, DWORD aFlags);

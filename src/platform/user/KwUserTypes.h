@@ -169,6 +169,9 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND aWindow, LPARAM aParam);
 #define CS_HREDRAW 0x0002u
 #define CS_DBLCLKS 0x0008u
 #define CS_SAVEBITS 0x0800u
+#define CS_DROPSHADOW 0x00020000u
+
+#define GCL_STYLE (-26)
 
 // Messages (those of the core are in KwPlatformMsgQueue.h).
 #define WM_MOVE 0x0003u

@@ -1398,6 +1398,48 @@ BOOL GetClassInfoExW(HINSTANCE aInstance, LPCWSTR aClassName, WNDCLASSEXW* aClas
     return found;
 }
 
+DWORD GetClassLongA(HWND aWindow, int aIndex)
+{
+    std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (aIndex != GCL_STYLE) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(Lock());
+    return wnd->m_Class->m_Class.style;
+}
+
+DWORD GetClassLongW(HWND aWindow, int aIndex)
+{
+    return GetClassLongA(aWindow, aIndex);
+}
+
+DWORD SetClassLongA(HWND aWindow, int aIndex, LONG aValue)
+{
+    std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (aIndex != GCL_STYLE) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(Lock());
+    DWORD old = wnd->m_Class->m_Class.style;
+    wnd->m_Class->m_Class.style = static_cast<UINT>(aValue);
+    return old;
+}
+
+DWORD SetClassLongW(HWND aWindow, int aIndex, LONG aValue)
+{
+    return SetClassLongA(aWindow, aIndex, aValue);
+}
+
 int GetClassNameA(HWND aWindow, LPSTR aName, int aMax)
 {
     std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);

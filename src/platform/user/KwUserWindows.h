@@ -41,6 +41,12 @@ KW_USER_EXPORT BOOL UnregisterClassW(LPCWSTR aClassName, HINSTANCE aInstance);
 KW_USER_EXPORT BOOL GetClassInfoExA(HINSTANCE aInstance, LPCSTR aClassName, WNDCLASSEXA* aClass);
 KW_USER_EXPORT BOOL GetClassInfoExW(HINSTANCE aInstance, LPCWSTR aClassName, WNDCLASSEXW* aClass);
 KW_USER_EXPORT int GetClassNameA(HWND aWindow, LPSTR aName, int aMax);
+// GCL_STYLE of the window's class (the class is changed for all its windows); 0 with ERROR_INVALID_INDEX for
+// other indexes. SetClassLong gives the old value.
+KW_USER_EXPORT DWORD GetClassLongA(HWND aWindow, int aIndex);
+KW_USER_EXPORT DWORD GetClassLongW(HWND aWindow, int aIndex);
+KW_USER_EXPORT DWORD SetClassLongA(HWND aWindow, int aIndex, LONG aValue);
+KW_USER_EXPORT DWORD SetClassLongW(HWND aWindow, int aIndex, LONG aValue);
 KW_USER_EXPORT int GetClassNameW(HWND aWindow, LPWSTR aName, int aMax);
 
 KW_USER_EXPORT HWND CreateWindowExW(DWORD aExStyle, LPCWSTR aClassName, LPCWSTR aWindowName, DWORD aStyle, int aX,

@@ -7,6 +7,8 @@
 #include "KwTestWindowLog.h"
 #include "KwUserHooks.h"
 #include "KwUserMenus.h"
+#include "KwGdiDraw.h"
+#include "KwUserPaint.h"
 #include "KwUserScript.h"
 #include "KwUserWindows.h"
 
@@ -65,6 +67,53 @@ TEST(KwUserMenusTest, PopupReturnsTheScriptedCommandThroughItsOwnWindow)
     ASSERT_EQ(records[0].m_Items.size(), 4u);
     EXPECT_EQ(records[0].m_Items[0].m_Text, "&Mute");
     EXPECT_EQ(records[0].m_Items[2].m_State, MF_GRAYED);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+}
+
+HWND g_Popup = nullptr;
+LRESULT CALLBACK PopupHook(int aCode, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aCode == HCBT_CREATEWND) {
+        g_Popup = reinterpret_cast<HWND>(aWParam);
+    }
+    return CallNextHookEx(nullptr, aCode, aWParam, aLParam);
+}
+
+TEST(KwUserMenusTest, PopupClassFollowsTheDropShadowSettingAndTheWindowDrawsItsItems)
+{
+    HWND owner = MakeOwner();
+    HMENU menu = MakeMenu();
+    HHOOK hook = SetWindowsHookExA(WH_CBT, &PopupHook, nullptr, GetCurrentThreadId());
+    for (BOOL shadow : {TRUE, FALSE}) {
+        SCOPED_TRACE(shadow);
+        ASSERT_TRUE(
+            SystemParametersInfoA(SPI_SETDROPSHADOW, 0, reinterpret_cast<LPVOID>(static_cast<intptr_t>(shadow)), 0));
+        BOOL read = !shadow;
+        ASSERT_TRUE(SystemParametersInfoA(SPI_GETDROPSHADOW, 0, &read, 0));
+        EXPECT_EQ(read, shadow);
+        DWORD style = 0;
+        int inked = 0;
+        KwPlatformMenuAnswer answer;
+        answer.m_Ready = [&] {
+            style = GetClassLongA(g_Popup, GCL_STYLE);
+            HDC dc = GetDC(g_Popup);
+            int row = GetSystemMetrics(SM_CYMENU);
+            for (int x = 0; x < 100; ++x) {
+                for (int y = 2; y < 2 + row; ++y) {
+                    inked += GetPixel(dc, x, y) != GetSysColor(COLOR_MENU) ? 1 : 0; // "&Mute" in the first row
+                }
+            }
+            ReleaseDC(g_Popup, dc);
+            return true;
+        };
+        KwPlatformMenuPushAnswer(answer);
+        TrackPopupMenuEx(menu, TPM_RETURNCMD, 40, 50, owner, nullptr);
+        EXPECT_EQ((style & CS_DROPSHADOW) != 0, shadow != FALSE);
+        EXPECT_NE(style & CS_SAVEBITS, 0u);
+        EXPECT_GT(inked, 10);
+    }
+    UnhookWindowsHookEx(hook);
     DestroyMenu(menu);
     DestroyWindow(owner);
 }
