@@ -143,6 +143,19 @@ TEST(DravortEntryTest, FastMemswapExchangesWholeBlocksThenBytes)
     EXPECT_EQ(*exported, Zr_ChooseFastMemswap(Zr_GetCpuLevel()));
 }
 
+// Every ordinal names the function of its place in the list, and the runtime has each of them.
+TEST(DravortEntryTest, OrdinalsResolveToTheirFunctions)
+{
+    for (size_t i = 0; i < sizeof(kOrdinals) / sizeof(kOrdinals[0]); ++i) {
+        const int ordinal = static_cast<int>(i) + 1;
+        FARPROC byOrdinal = GetProcAddress(Runtime(), MAKEINTRESOURCEA(ordinal));
+        EXPECT_NE(byOrdinal, nullptr) << "ordinal " << ordinal << " " << kOrdinals[i];
+        EXPECT_EQ(byOrdinal, GetProcAddress(Runtime(), kOrdinals[i])) << "ordinal " << ordinal << " " << kOrdinals[i];
+    }
+    EXPECT_EQ(GetProcAddress(Runtime(), MAKEINTRESOURCEA(85)), nullptr);
+    EXPECT_EQ(GetProcAddress(Runtime(), MAKEINTRESOURCEA(70)), GetProcAddress(Runtime(), MAKEINTRESOURCEA(71)));
+}
+
 DWORD NoPath(WCHAR*, DWORD)
 {
     return 0;
