@@ -150,22 +150,37 @@ inline __m128i Int14Pack(__m128i aAcc)
     return _mm_packus_epi16(v, v);
 }
 
-// Packed pairs over 32-bit pixels, all four bytes: per pair of taps, [b0 b1 g0 g1 r0 r1 x0 x1] x (w0, w1).
+// Packed pairs over 32-bit pixels, all four bytes: per pair of taps, [b0 b1 g0 g1 r0 r1 x0 x1] x (w0, w1). Four
+// taps come from one load; two outputs are packed and stored together.
 void Horz32Pairs(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep, const int32_t* aTable,
                  int32_t aTaps)
 {
     const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
-    for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
-        const int32_t* w = aTable + Phase(aPos) * aTaps;
-        const uint8_t* s = aSrc + int64_t{aPos >> 16} * 4;
+    const auto pairs = [&](__m128i aTwo) { return _mm_unpacklo_epi16(aTwo, _mm_srli_si128(aTwo, 8)); };
+    const auto one = [&](int32_t aAt) {
+        const int32_t* w = aTable + Phase(aAt) * aTaps;
+        const uint8_t* s = aSrc + int64_t{aAt >> 16} * 4;
         __m128i acc = round;
-        for (int32_t q = 0; q < aTaps; q += 2) {
-            const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 4 * q)), zero);
-            const __m128i pairs = _mm_unpacklo_epi16(px, _mm_srli_si128(px, 8));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, _mm_set1_epi32(w[q])));
+        int32_t q = 0;
+        for (; q + 4 <= aTaps; q += 4) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * q));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs(_mm_unpacklo_epi8(px, zero)), _mm_set1_epi32(w[q])));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs(_mm_unpackhi_epi8(px, zero)), _mm_set1_epi32(w[q + 2])));
         }
-        const int32_t out = _mm_cvtsi128_si32(Int14Pack(acc));
-        std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
+        for (; q < aTaps; q += 2) {
+            const __m128i px = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 4 * q)), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs(px), _mm_set1_epi32(w[q])));
+        }
+        return _mm_srai_epi32(acc, 14);
+    };
+    for (; aCount >= 2; aCount -= 2, aDst += 8, aPos += 2 * aStep) {
+        const __m128i v = _mm_packs_epi32(one(aPos), one(aPos + aStep));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(aDst), _mm_packus_epi16(v, v));
+    }
+    if (aCount == 1) {
+        const __m128i v = _mm_packs_epi32(one(aPos), zero);
+        const int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+        std::memcpy(aDst, &out, 4);
     }
 }
 
@@ -293,9 +308,99 @@ class ZrPxHFilter32 final : public HorzTableFilter<int32_t, HorzInt<4, 3>, false
 {};
 class ZrPxHFilterF4 final : public HorzTableFilter<float, HorzFloat<4>, false>
 {};
-class ZrPxHFilter32Mmx final : public HorzTableFilter<int32_t, Horz32Pairs, true>
+// The packed-pair body keeps, for its long calls with up to eight taps, each output's source offset and its weight
+// pairs spread over whole vectors; other calls, and a failed allocation, look the phases up as they go.
+class HorzPairsFilter : public HorzTableFilter<int32_t, Horz32Pairs, true>
+{
+public:
+    ~HorzPairsFilter() override { Zr_MempoolAlignedFree(nullptr, m_pWeights); }
+    void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
+    {
+        const int32_t taps = m_table.Taps();
+        if (aCount < kKeepFrom || taps > kKeepTaps || !Keep(aCount, aPos, aStep, taps)) {
+            Horz32Pairs(aDst, aSrc, aCount, aPos, aStep, m_table.weights, taps);
+            return;
+        }
+        const int32_t pairs = taps / 2;
+        const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
+        const auto spread = [](__m128i aTwo) { return _mm_unpacklo_epi16(aTwo, _mm_srli_si128(aTwo, 8)); };
+        const auto one = [&](int32_t aOut) {
+            const uint8_t* s = aSrc + m_pOffsets[aOut];
+            const __m128i* w = m_pWeights + int64_t{aOut} * pairs;
+            __m128i acc = round;
+            int32_t q = 0;
+            for (; q + 2 <= pairs; q += 2) {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * q));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(spread(_mm_unpacklo_epi8(px, zero)), w[q]));
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(spread(_mm_unpackhi_epi8(px, zero)), w[q + 1]));
+            }
+            if (q < pairs) {
+                const __m128i px =
+                    _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 8 * q)), zero);
+                acc = _mm_add_epi32(acc, _mm_madd_epi16(spread(px), w[q]));
+            }
+            return _mm_srai_epi32(acc, 14);
+        };
+        int32_t k = 0;
+        for (; k + 2 <= aCount; k += 2) {
+            const __m128i v = _mm_packs_epi32(one(k), one(k + 1));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(v, v));
+        }
+        if (k < aCount) {
+            const __m128i v = _mm_packs_epi32(one(k), zero);
+            const int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+            std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
+        }
+    }
+
+private:
+    static constexpr int32_t kKeepFrom = 64;
+    static constexpr int32_t kKeepTaps = 8;
+
+    bool Keep(int32_t aCount, int32_t aPos, int32_t aStep, int32_t aTaps)
+    {
+        if (m_pWeights && aCount == m_nCount && aPos == m_nPos && aStep == m_nStep) {
+            return true;
+        }
+        const int32_t pairs = aTaps / 2;
+        if (aCount > m_nCapacity) {
+            Zr_MempoolAlignedFree(nullptr, m_pWeights);
+            const uint64_t bytes = uint64_t(aCount) * (uint64_t(pairs) * sizeof(__m128i) + 4);
+            m_pWeights = bytes < 0x7FFFFFF0u
+                             ? static_cast<__m128i*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(bytes)))
+                             : nullptr;
+            m_nCapacity = m_pWeights ? aCount : 0;
+            if (m_pWeights == nullptr) {
+                m_nCount = 0;
+                return false;
+            }
+            m_pOffsets = reinterpret_cast<int32_t*>(m_pWeights + int64_t{aCount} * pairs);
+        }
+        int32_t pos = aPos;
+        for (int32_t k = 0; k < aCount; ++k, pos += aStep) {
+            const int32_t* w = m_table.weights + Phase(pos) * aTaps;
+            m_pOffsets[k] = (pos >> 16) * 4;
+            for (int32_t q = 0; q < pairs; ++q) {
+                m_pWeights[int64_t{k} * pairs + q] = _mm_set1_epi32(w[2 * q]);
+            }
+        }
+        m_nCount = aCount;
+        m_nPos = aPos;
+        m_nStep = aStep;
+        return true;
+    }
+
+    __m128i* m_pWeights = nullptr;
+    int32_t* m_pOffsets = nullptr;
+    int32_t m_nCapacity = 0;
+    int32_t m_nCount = 0;
+    int32_t m_nPos = 0;
+    int32_t m_nStep = 0;
+};
+
+class ZrPxHFilter32Mmx final : public HorzPairsFilter
 {};
-class ZrPxHCubic4Mmx final : public HorzTableFilter<int32_t, Horz32Pairs, true>
+class ZrPxHCubic4Mmx final : public HorzPairsFilter
 {};
 
 class ZrPxHFilterF1 final : public HorzTableFilter<float, HorzFloat<1>, false>
@@ -536,8 +641,22 @@ void Linear(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, in
         aDst += kBytes;
     }
 }
+// Four outputs a step: each pixel pair [a b] as (a_c, b_c) words times (256 - f, f) in one multiply-add, the
+// same sums as the byte loop of the tail.
 void Linear32Simd(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep)
 {
+    const __m128i zero = _mm_setzero_si128();
+    const auto one = [&](int32_t aAt) {
+        const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + int64_t{aAt >> 16} * 4));
+        const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(px, _mm_srli_si128(px, 4)), zero);
+        const int32_t f = Phase(aAt);
+        return _mm_srli_epi32(_mm_madd_epi16(ab, _mm_set1_epi32((f << 16) | (256 - f))), 8);
+    };
+    for (; aCount >= 4; aCount -= 4, aDst += 16, aPos += 4 * aStep) {
+        const __m128i lo = _mm_packs_epi32(one(aPos), one(aPos + aStep));
+        const __m128i hi = _mm_packs_epi32(one(aPos + 2 * aStep), one(aPos + 3 * aStep));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst), _mm_packus_epi16(lo, hi));
+    }
     for (int32_t k = 0; k < aCount; ++k, aPos += aStep) {
         const uint8_t* a = aSrc + int64_t{aPos >> 16} * 4;
         const int32_t f = Phase(aPos);
@@ -577,7 +696,73 @@ typedef HorzFixedFilter<Point32Fast, 1> ZrPxHPoint32Fast;
 typedef HorzFixedFilter<Point32Simd, 1> ZrPxHPoint32Mmx;
 typedef HorzFixedFilter<Linear<1, 1>, 2> ZrPxHLinear8;
 typedef HorzFixedFilter<Linear<4, 3>, 2> ZrPxHLinear32;
-typedef HorzFixedFilter<Linear32Simd, 2> ZrPxHLinear32Mmx;
+// The MMX linear body keeps, for its long calls (a row's inside run, the same for every row of a stage), each
+// output's source offset and weight pair: rows after the first only load, multiply and store. Short calls (the edge
+// runs) and a failed allocation compute as they go.
+class ZrPxHLinear32Mmx final : public ZrPxHorzFilter
+{
+public:
+    ~ZrPxHLinear32Mmx() override { Zr_MempoolAlignedFree(nullptr, m_pWeights); }
+    void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
+    int32_t GetTaps() override { return 2; }
+    void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
+    {
+        if (aCount < kKeepFrom || !Keep(aCount, aPos, aStep)) {
+            Linear32Simd(aDst, aSrc, aCount, aPos, aStep);
+            return;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const auto one = [&](int32_t aOut) {
+            const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + m_pOffsets[aOut]));
+            const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(px, _mm_srli_si128(px, 4)), zero);
+            return _mm_srli_epi32(_mm_madd_epi16(ab, m_pWeights[aOut]), 8);
+        };
+        int32_t k = 0;
+        for (; k + 4 <= aCount; k += 4) {
+            const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
+        }
+        Linear32Simd(aDst + 4 * int64_t{k}, aSrc, aCount - k, aPos + k * aStep, aStep);
+    }
+
+private:
+    static constexpr int32_t kKeepFrom = 64;
+
+    bool Keep(int32_t aCount, int32_t aPos, int32_t aStep)
+    {
+        if (m_pWeights && aCount == m_nCount && aPos == m_nPos && aStep == m_nStep) {
+            return true;
+        }
+        if (aCount > m_nCapacity) {
+            Zr_MempoolAlignedFree(nullptr, m_pWeights);
+            m_pWeights = static_cast<__m128i*>(
+                Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(aCount) * (sizeof(__m128i) + 4)));
+            m_nCapacity = m_pWeights ? aCount : 0;
+            if (m_pWeights == nullptr) {
+                m_nCount = 0;
+                return false;
+            }
+            m_pOffsets = reinterpret_cast<int32_t*>(m_pWeights + aCount);
+        }
+        int32_t pos = aPos;
+        for (int32_t k = 0; k < aCount; ++k, pos += aStep) {
+            const int32_t f = Phase(pos);
+            m_pOffsets[k] = (pos >> 16) * 4;
+            m_pWeights[k] = _mm_set1_epi32((f << 16) | (256 - f));
+        }
+        m_nCount = aCount;
+        m_nPos = aPos;
+        m_nStep = aStep;
+        return true;
+    }
+
+    __m128i* m_pWeights = nullptr;
+    int32_t* m_pOffsets = nullptr;
+    int32_t m_nCapacity = 0;
+    int32_t m_nCount = 0;
+    int32_t m_nPos = 0;
+    int32_t m_nStep = 0;
+};
 typedef HorzFixedFilter<Double8, 2> ZrPxHDouble8;
 typedef HorzFixedFilter<Double8Simd, 2> ZrPxHDouble8Sse;
 

@@ -7,7 +7,8 @@
 // 0..255; the SIMD forms give the same bytes, except that they also filter byte 3 of a 32-bit pixel (the plain forms
 // write it 0). On x86-64 the forms named after MMX run on SSE2 registers with the same arithmetic.
 // A filter is made by a factory (null when there is no memory), used by one stage and thread, and destroyed with
-// Destroy (1). Only the phase filters of the two 8-bit SIMD horizontal classes keep state (their prepared tables).
+// Destroy (1). Only the phase filters of the two 8-bit SIMD horizontal classes and the MMX 32-bit horizontal classes
+// keep state (their prepared tables).
 #include <cstdint>
 
 #include "DravortExport.h"

@@ -278,13 +278,18 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
             const int32_t n = plain8->GetTaps();
             ASSERT_EQ(mmx32->GetTaps(), n);
             for (int trial = 0; trial < 20; ++trial) {
-                const int32_t count = 1 + int32_t(rng() % 40), step = 8192 + int32_t(rng() % (3 * 65536));
+                // Long rows too: the pair body keeps their offsets and weights for the next row.
+                const int32_t count = trial % 4 == 0 ? 64 + int32_t(rng() % 200) : 1 + int32_t(rng() % 40);
+                const int32_t step = 8192 + int32_t(rng() % (3 * 65536));
                 const int32_t pos = int32_t(rng() % 65536);
                 const int32_t w = (int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16)) + n;
                 const std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
                 std::vector<uint8_t> a(size_t(count) * 4), b(size_t(count) * 4);
                 plain32->FilterRow(a.data(), src.data(), count, pos, step);
                 mmx32->FilterRow(b.data(), src.data(), count, pos, step);
+                std::vector<uint8_t> again(b.size());
+                mmx32->FilterRow(again.data(), src.data(), count, pos, step);
+                ASSERT_EQ(again, b) << k << " " << scale << " count " << count;
                 for (int32_t c = 0; c < 4; ++c) {
                     // Byte 3: the 8-bit plain filter over that channel alone.
                     std::vector<uint8_t> chan(static_cast<size_t>(w)), want(static_cast<size_t>(count));
@@ -297,6 +302,29 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
                         ASSERT_EQ(a[4 * o + c], c == 3 ? 0 : want[o]) << k << " " << scale;
                     }
                 }
+            }
+        }
+    }
+    // The MMX linear body on every byte of rows of every length, long rows again from the offsets and weights it
+    // kept, and after a change of position: (a (256 - f) + b f) >> 8.
+    HorzPtr linear = MakeH("ZrPxHLinear32Mmx");
+    for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 13, 31, 63, 64, 65, 130, 333}) {
+        const int32_t step = 4096 + int32_t(rng() % 65536);
+        for (int32_t pos : {int32_t(rng() % 65536), int32_t(rng() % 65536)}) {
+            const int32_t w = int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16) + 2;
+            const std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
+            std::vector<uint8_t> want(size_t(count) * 4);
+            for (int32_t o = 0; o < count; ++o) {
+                const int32_t at = pos + o * step, f = (at >> 8) & 255;
+                for (int32_t c = 0; c < 4; ++c) {
+                    const int32_t a = src[size_t(at >> 16) * 4 + c], b = src[size_t(at >> 16) * 4 + 4 + c];
+                    want[size_t(o) * 4 + c] = uint8_t((a * (256 - f) + b * f) >> 8);
+                }
+            }
+            for (int again = 0; again < 2; ++again) {
+                std::vector<uint8_t> got(size_t(count) * 4);
+                linear->FilterRow(got.data(), src.data(), count, pos, step);
+                ASSERT_EQ(got, want) << "count " << count << " pass " << again;
             }
         }
     }
