@@ -230,6 +230,8 @@ std::string LoadedPath(void* aDl)
 
 // Depth of LoadLibraryA's loads on this thread: the libraries' entry code runs inside them.
 thread_local int t_nLoading = 0;
+// Start-ups that failed inside this thread's loads (KwPlatformModuleAttachFailed).
+thread_local int t_nAttachFailed = 0;
 
 // Registers (or finds) a loader handle. aReference: counts a LoadLibraryA reference; otherwise the entry is pinned,
 // unless the look-up comes from entry code inside a load on this thread (a library asking for its own handle while
@@ -263,6 +265,17 @@ HMODULE Register(void* aDl, bool aReference)
         dlclose(aDl); // the entry's reference, or the load in progress, keeps it: this unloads nothing
     }
     return ToHandle(id);
+}
+
+// Drops the entry that entry code may have made for a library whose load is refused (it asked for its own handle).
+void Forget(void* aDl)
+{
+    CKwModuleTable& table = Table();
+    std::lock_guard<std::recursive_mutex> guard(table.m_lock);
+    uint32_t id = table.FindDl(aDl);
+    if (id != 0) {
+        table.m_entries.erase(id);
+    }
 }
 
 struct CKwVersionProfile
@@ -348,6 +361,17 @@ HMODULE KwPlatformModuleFromAddress(const void* aAddress)
         return nullptr;
     }
     return Register(dl, false);
+}
+
+void KwPlatformModuleAttachFailed(const char* aModuleName)
+{
+    const char* name = aModuleName != nullptr ? aModuleName : "?";
+    if (t_nLoading > 0) {
+        ++t_nAttachFailed;
+        fprintf(stderr, "KwPlatform: start-up of %s failed\n", name);
+        return;
+    }
+    fprintf(stderr, "KwPlatform: start-up of %s failed; the program goes on without it\n", name);
 }
 
 HMODULE KwPlatformRegisterFakeModule(const char* aName, const std::map<std::string, FARPROC>& aExports,
@@ -459,8 +483,18 @@ HMODULE LoadLibraryA(LPCSTR aFileName)
     std::string lastError;
     for (const std::string& candidate : candidates) {
         ++t_nLoading;
+        const int failedBefore = t_nAttachFailed;
         void* dl = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
         --t_nLoading;
+        if (dl != nullptr && t_nAttachFailed != failedBefore) {
+            t_nAttachFailed = failedBefore;
+            Forget(dl);
+            dlclose(dl);
+            fprintf(stderr, "KwPlatform: LoadLibraryA(\"%s\") failed: a library's start-up refused the load\n",
+                    aFileName);
+            SetLastError(ERROR_DLL_INIT_FAILED);
+            return nullptr;
+        }
         if (dl != nullptr) {
             return Register(dl, true);
         }

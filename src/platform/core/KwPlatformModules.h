@@ -97,6 +97,11 @@ struct KwPlatformOrdinal
     const char* m_name;
 };
 
+// Entry code whose start-up fails (a DllMain refusing the process attach) says so from its ELF constructor with its
+// file name: the LoadLibraryA loading it, directly or as a library another one needs, then unloads what it loaded
+// and fails with ERROR_DLL_INIT_FAILED. Outside any load (a library the program links) the failure is only logged.
+KW_PLATFORM_EXPORT void KwPlatformModuleAttachFailed(const char* aModuleName);
+
 // Test hooks: a fake module is an in-process name -> function table that LoadLibraryA finds before any file.
 // aName is the file name a caller loads ("security.dll"); ordinals map to entries of aExports by name.
 // Registering a name again replaces its table (handles stay valid). Returns the module's handle.

@@ -170,6 +170,21 @@ TEST(KwPlatformModulesTest, MissingAndFailingLoads)
     FreeLibrary(module);
 }
 
+TEST(KwPlatformModulesTest, RefusedStartUpFailsTheLoadAndUnloads)
+{
+    setenv("KW_TEST_MODULE_REFUSE", "1", 1);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA("KwTestModule.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
+    EXPECT_EQ(LoadedFlag(), "0"); // its exit code ran: it is gone
+    EXPECT_EQ(GetModuleHandleA("KwTestModule.dll"), nullptr);
+    unsetenv("KW_TEST_MODULE_REFUSE");
+    HMODULE module = LoadLibraryA("KwTestModule.dll");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(LoadedFlag(), "1");
+    FreeLibrary(module);
+}
+
 TEST(KwPlatformModulesTest, FakeModulesComeFirstAndDropExports)
 {
     // A stand-in security library without one optional function.

@@ -1,5 +1,5 @@
 // A small library the module tests load by its Windows-style name: it counts its entry and exit runs and offers
-// functions by name and by ordinal.
+// functions by name and by ordinal. With env KW_TEST_MODULE_REFUSE set its start-up fails.
 #include <cstdlib>
 
 #include "KwPlatformModules.h"
@@ -13,6 +13,11 @@ HMODULE g_selfAtLoad = nullptr;
 __attribute__((constructor)) void OnLoad()
 {
     ++g_entryRuns;
+    if (getenv("KW_TEST_MODULE_REFUSE") != nullptr) {
+        // A start-up that fails, as a library missing a file it needs does.
+        KwPlatformModuleAttachFailed("KwTestModule");
+        return;
+    }
     // Entry code asks for its own handle, as libraries that register themselves do.
     g_selfAtLoad = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&OnLoad));
     // The exit run is seen by a later load in the same process through the environment.

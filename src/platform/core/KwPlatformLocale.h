@@ -1,0 +1,15 @@
+#pragma once
+// The language identifiers of the system and the user (LANGID: primary language in the low 10 bits, sub-language
+// above). 1033 (English, United States) unless env KW_LANGID gives another number at the first use, or a test sets
+// one. All calls may come from any thread.
+#include "KwPlatformTypes.h"
+
+typedef WORD LANGID;
+
+extern "C" {
+KW_PLATFORM_EXPORT LANGID GetSystemDefaultLangID();
+KW_PLATFORM_EXPORT LANGID GetUserDefaultLangID();
+}
+
+// Test: the language both calls give from now on.
+KW_PLATFORM_EXPORT void KwPlatformSetDefaultLangID(LANGID aLanguage);

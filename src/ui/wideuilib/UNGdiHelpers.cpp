@@ -1,0 +1,49 @@
+#include "internal/UNGdiHelpers.h"
+
+#include "KwGdiBitmaps.h"
+#include "KwGdiBlit.h"
+#include "KwGdiDc.h"
+#include "KwGdiObjects.h"
+#include "KwPlatformLocale.h"
+#include "internal/UNMaskedBlt.h"
+
+HFONT UNCreateFont(LPCWSTR aFaceName, int aHeight, int /*aWeight*/, int aBold, BYTE aItalic, BYTE aUnderline,
+                   BYTE aStrikeOut)
+{
+    LOGFONTW font{};
+    font.lfHeight = aHeight;
+    font.lfWeight = aBold != 0 ? 700 : 400;
+    font.lfItalic = aItalic;
+    font.lfUnderline = aUnderline;
+    font.lfStrikeOut = aStrikeOut;
+    font.lfCharSet = UNGetDefaultCharset();
+    for (int i = 0; aFaceName != nullptr && i < LF_FACESIZE - 1 && aFaceName[i] != 0; ++i) {
+        font.lfFaceName[i] = aFaceName[i];
+    }
+    return CreateFontIndirectW(&font);
+}
+
+BYTE UNGetDefaultCharset()
+{
+    switch (GetSystemDefaultLangID()) {
+    case 1041:
+        return 128; // Shift-JIS
+    case 1028:
+    case 3076:
+    case 4100:
+        return 136; // Big5
+    case 2052:
+        return 134; // GB 2312
+    case 1042:
+    case 2066:
+        return 130; // Hangul
+    default:
+        return 0;
+    }
+}
+
+void UNTransparentBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP aBitmap, int aXSrc, int aYSrc,
+                      COLORREF aTransparent)
+{
+    UNMaskedBlt(aDc, aX, aY, aWidth, aHeight, aBitmap, aXSrc, aYSrc, aTransparent, true);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Drawing helpers the library's controls share (not exported): fonts in the system's default character set and
+// bitmaps drawn with one colour left out. Any thread that owns the DC.
+#include "KwGdiFonts.h"
+#include "KwGdiTypes.h"
+
+// A new font (the caller owns it) of the face (at most 31 characters), height, weight 700 when aBold is non-zero
+// else 400 (aWeight is not looked at), the three style flags and the charset of UNGetDefaultCharset; the rest 0.
+HFONT UNCreateFont(LPCWSTR aFaceName, int aHeight, int aWeight, int aBold, BYTE aItalic, BYTE aUnderline,
+                   BYTE aStrikeOut);
+// The character set of the system's default language: 1041 -> 128; 1028, 3076, 4100 -> 136; 2052 -> 134;
+// 1042, 2066 -> 130; any other -> 0.
+BYTE UNGetDefaultCharset();
+// Draws the aWidth x aHeight part of aBitmap at (aXSrc, aYSrc) to (aX, aY) of aDc; pixels of aTransparent leave
+// the destination as it was. The destination's mapping mode and extents are given to the work contexts.
+void UNTransparentBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP aBitmap, int aXSrc, int aYSrc,
+                      COLORREF aTransparent);
