@@ -1,0 +1,188 @@
+#include "UToolTip.h"
+
+#include <new>
+#include <string>
+
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwGdiText.h"
+#include "KwPlatformClock.h"
+
+CUToolTip::CUToolTip() = default;
+
+CUToolTip::~CUToolTip()
+{
+    delete[] m_pText;
+    if (m_hWnd != nullptr) {
+        KillTimer(kTimerId);
+    }
+}
+
+int CUToolTip::SetTipText(const WCHAR* aText)
+{
+    size_t length = aText != nullptr ? std::char_traits<WCHAR>::length(aText) : 0;
+    if (length == 0) {
+        delete[] m_pText;
+        m_pText = nullptr;
+        return 0;
+    }
+    auto* copy = new (std::nothrow) WCHAR[length + 1];
+    if (copy == nullptr) {
+        return 0;
+    }
+    std::char_traits<WCHAR>::copy(copy, aText, length + 1);
+    delete[] m_pText;
+    m_pText = copy;
+    return 1;
+}
+
+void CUToolTip::SetBKColor(COLORREF aColor)
+{
+    m_BkColor = aColor;
+    if (m_hWnd != nullptr) {
+        RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+}
+
+void CUToolTip::SetParent(HWND aAnchor)
+{
+    m_hAnchor = aAnchor;
+}
+
+void CUToolTip::Show()
+{
+    if (m_bShow || m_hAnchor == nullptr) {
+        return;
+    }
+    m_ShowCalled = GetTickCount64();
+    if (m_hWnd != nullptr) {
+        SetTimer(kTimerId, kTimerPeriod);
+    }
+}
+
+void CUToolTip::Hide()
+{
+    if (m_hWnd != nullptr) {
+        ShowWindow(SW_HIDE);
+        KillTimer(kTimerId);
+    }
+    m_bShow = FALSE;
+}
+
+BOOL CUToolTip::IsShow() const
+{
+    return IsWindow() ? m_bShow : FALSE;
+}
+
+SIZE CUToolTip::TextExtent()
+{
+    SIZE size{0, 0};
+    if (m_pText == nullptr) {
+        return size;
+    }
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    GetTextExtentPoint32W(dc, m_pText, static_cast<int>(std::char_traits<WCHAR>::length(m_pText)), &size);
+    SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    return size;
+}
+
+int CUToolTip::GetTipTextWidth()
+{
+    return TextExtent().cx;
+}
+
+int CUToolTip::GetTipTextHeight()
+{
+    return TextExtent().cy;
+}
+
+LRESULT CUToolTip::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(m_hWnd, &paint);
+    RECT r;
+    GetClientRect(&r);
+    HBRUSH back = CreateSolidBrush(m_BkColor);
+    FillRect(dc, &r, back);
+    DeleteObject(back);
+    FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    if (m_pText != nullptr) {
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        TextOutW(dc, 4, 2, m_pText, static_cast<int>(std::char_traits<WCHAR>::length(m_pText)));
+        SelectObject(dc, old);
+    }
+    EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CUToolTip::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_bShow) {
+        Hide();
+    }
+    return 0;
+}
+
+LRESULT CUToolTip::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&)
+{
+    Show();
+    return 0;
+}
+
+LRESULT CUToolTip::OnKillFocus(UINT, WPARAM, LPARAM, BOOL&)
+{
+    Hide();
+    return 0;
+}
+
+LRESULT CUToolTip::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
+{
+    if (aWParam != kTimerId) {
+        aHandled = FALSE;
+        return 0;
+    }
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    RECT anchor{};
+    bool inside = ::IsWindow(m_hAnchor) && ::GetWindowRect(m_hAnchor, &anchor) && pointer.x >= anchor.left &&
+                  pointer.x < anchor.right && pointer.y >= anchor.top && pointer.y < anchor.bottom;
+    const ULONGLONG now = GetTickCount64();
+    if (inside) {
+        if (now - m_ShowCalled < kShowDelay) {
+            return 0;
+        }
+        if (!m_bShow && m_pText != nullptr && IsWindow()) {
+            SIZE text = TextExtent();
+            const int width = text.cx + 8;
+            const int height = text.cy + 4;
+            const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+            const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+            int top = pointer.y + 16;
+            if (top + height > screenHeight) {
+                top = screenHeight - 16;
+            }
+            int left = pointer.x;
+            if (left + width > screenWidth) {
+                left = screenWidth - width;
+            }
+            SetWindowPos(nullptr, left, top, width, height,
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+            m_bShow = TRUE;
+            m_Shown = now;
+        }
+        if (m_bShow && now - m_Shown < m_DisplayTime) {
+            return 0;
+        }
+    }
+    Hide();
+    return 0;
+}
+
+LRESULT CUToolTip::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
+{
+    return 0;
+}
