@@ -313,6 +313,40 @@ LRESULT Handle(CKwRichEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         bool crlf = how != nullptr && (how->flags & GTL_USECRLF);
         return static_cast<LRESULT>(crlf ? ToOutside(s.m_Text).size() : s.m_Text.size());
     }
+    case WM_KEYDOWN:
+        // The clipboard and undo keys work on the key, as the system's rich edit has them; their control characters
+        // do nothing afterwards, so a subclass that takes the key takes its whole effect.
+        if (GetKeyState(VK_CONTROL) < 0) {
+            if (aWParam == 'A') {
+                KwCtlEditSetSel(s, aWindow, 0, -1);
+                return 0;
+            }
+            UINT command = aWParam == 'C'   ? WM_COPY
+                           : aWParam == 'V' ? WM_PASTE
+                           : aWParam == 'X' ? WM_CUT
+                           : aWParam == 'Z' ? WM_UNDO
+                                            : 0u;
+            if (command != 0) {
+                SendMessageW(aWindow, command, 0, 0);
+                return 0;
+            }
+        }
+        if (aWParam == VK_RETURN) {
+            // The rich edit breaks the line on the key itself, so a subclass that takes the key keeps the line whole;
+            // the CR or LF character that follows is not inserted again.
+            DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+            if ((style & ES_MULTILINE) && (style & ES_WANTRETURN) && !(style & ES_READONLY)) {
+                KwCtlEditReplace(s, aWindow, s.LineBreak(), true, true);
+            }
+            return 0;
+        }
+        return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
+    case WM_CHAR:
+        if (aWParam == u'\r' || aWParam == u'\n' || aWParam == 0x01 || aWParam == 0x03 || aWParam == 0x16 ||
+            aWParam == 0x18 || aWParam == 0x1A) {
+            return 0;
+        }
+        return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
     case WM_PASTE: {
         LRESULT result = KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
         s.m_Text = ToInside(s.m_Text);

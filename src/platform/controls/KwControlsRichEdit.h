@@ -4,6 +4,8 @@
 // extended limit and selection messages, the event mask, and the clipboard. Paragraphs end in a lone CR inside
 // (selections and EM_GETTEXTRANGE count it as one character); WM_GETTEXT gives CR LF. EN_CHANGE and EN_UPDATE go
 // to the parent only when EM_SETEVENTMASK asked for them (ENM_CHANGE, ENM_UPDATE); EN_MAXTEXT always.
+// Enter (multi-line with ES_WANTRETURN) breaks the line, and Ctrl+A, C, V, X and Z select, copy, paste, cut and undo, on
+// WM_KEYDOWN as the system's rich edit does; the characters that follow (CR, LF, the control codes) do nothing.
 // EM_SETCHARFORMAT with SCF_SELECTION, SCF_WORD or SCF_ALL changes the one format (the text keeps no runs).
 #include "KwControlsStandard.h"
 

@@ -155,3 +155,44 @@ TEST(KwControlsRichEditTest, TheModulesLoadByTheirWindowsNames)
         EXPECT_TRUE(FreeLibrary(module));
     }
 }
+
+namespace {
+
+// A subclass that takes Enter, as the callers' rich edit boxes do.
+WNDPROC g_RichProc = nullptr;
+LRESULT CALLBACK TakesEnter(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_KEYDOWN && aWParam == VK_RETURN) {
+        return 0;
+    }
+    return CallWindowProcW(g_RichProc, aWindow, aMessage, aWParam, aLParam);
+}
+
+} // namespace
+
+TEST(KwControlsRichEditTest, EnterBreaksTheLineOnTheKeySoThatASubclassTakingTheKeyKeepsItWhole)
+{
+    CKwParent parent;
+    HWND edit = parent.Make("RichEdit20W", u"ab", ES_MULTILINE | ES_WANTRETURN, RECT{10, 10, 200, 80}, 71);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 1, 1);
+    Key(VK_RETURN);
+    EXPECT_EQ(TextOf(edit), u"a\r\nb"); // one break, not a second one from the CR character
+    g_RichProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TakesEnter)));
+    Key(VK_RETURN);
+    EXPECT_EQ(TextOf(edit), u"a\r\nb");
+    // Ctrl+V pastes on the key, once: its control character does not paste again.
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(u"Q"));
+    std::memcpy(GlobalLock(memory), u"Q", sizeof(u"Q"));
+    GlobalUnlock(memory);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_UNICODETEXT, memory);
+    CloseClipboard();
+    SendMessageW(edit, EM_SETSEL, 0, 0);
+    KwPlatformInjectKey(VK_CONTROL, true);
+    Key('V');
+    KwPlatformInjectKey(VK_CONTROL, false);
+    EXPECT_EQ(TextOf(edit), u"Qa\r\nb");
+}
