@@ -45,20 +45,28 @@ static_assert(sizeof(CachedBlock) == 16, "a cached block reuses the 16 bytes eve
 ZrMempool g_defaultPool;
 std::atomic<uint32_t> g_poolSerial{0};
 
-// The thread's state word of the pool it used last, so that the common case reads no thread-local slot.
+// The calling thread's state word of the pool it used last, with that pool's cache, so that the common case reads
+// no thread-local slot; beside it the test hook's counter. One thread-local record: the fast paths read it once.
 struct ThreadView
 {
     const ZrMempool* pool;
-    uint32_t serial;
+    ZrThreadCache* cache; // null without one
     intptr_t value;
+    uint32_t serial;
+    int64_t failAfter; // test hook: requests that succeed before one fails; -1 when none is to fail
 };
-thread_local ThreadView t_view __attribute__((tls_model("initial-exec"))) = {nullptr, 0, 0};
-thread_local uint32_t t_threadId __attribute__((tls_model("initial-exec"))) = 0;
+thread_local ThreadView t_view __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr, 0, 0, -1};
+
+// The heap parameters are set before any pool is, so paths that start from a ready pool read them directly.
+inline const Params& ReadyParams()
+{
+    return g_heapParams;
+}
 
 inline uint32_t CheckWord(const void* aBlock)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(aBlock);
-    return static_cast<uint32_t>((address >> 4) * 0x9E3779B1u) ^ static_cast<uint32_t>(ZrHeapParams().magic) ^
+    return static_cast<uint32_t>((address >> 4) * 0x9E3779B1u) ^ static_cast<uint32_t>(ReadyParams().magic) ^
            0x2F6A11C3u;
 }
 inline bool LooksCached(const void* aBlock)
@@ -75,7 +83,7 @@ inline unsigned BinOf(size_t aSize)
 inline ZrMspaceState* FooterHeap(const void* aBlock, size_t aHead)
 {
     const char* chunk = static_cast<const char*>(aBlock) - 2 * kWord;
-    return reinterpret_cast<ZrMspaceState*>(LoadWord(chunk + (aHead & ~kFlagBits)) ^ ZrHeapParams().magic);
+    return reinterpret_cast<ZrMspaceState*>(LoadWord(chunk + (aHead & ~kFlagBits)) ^ ReadyParams().magic);
 }
 
 inline bool PoolHasHeap(const ZrMempool* aPool, const ZrMspaceState* aHeap)
@@ -137,14 +145,28 @@ ZrMempool* Ready(ZrMempool* aPool)
     return &g_defaultPool;
 }
 
-intptr_t ReadState(const ZrMempool* aPool)
+ZrThreadCache* CacheOfValue(const ZrMempool* aPool, intptr_t aValue)
+{
+    return aValue >= 1 ? aPool->caches[aValue - 1].load(std::memory_order_relaxed) : nullptr;
+}
+
+void Remember(const ZrMempool* aPool, intptr_t aValue)
 {
     ThreadView& view = t_view;
+    view.pool = aPool;
+    view.cache = CacheOfValue(aPool, aValue);
+    view.value = aValue;
+    view.serial = aPool->serial;
+}
+
+intptr_t ReadState(const ZrMempool* aPool)
+{
+    const ThreadView& view = t_view;
     if (view.pool == aPool && view.serial == aPool->serial) {
         return view.value;
     }
     const intptr_t value = reinterpret_cast<intptr_t>(TlsGetValue(aPool->tlsKey));
-    view = ThreadView{aPool, aPool->serial, value};
+    Remember(aPool, value);
     return value;
 }
 
@@ -153,7 +175,14 @@ void WriteState(const ZrMempool* aPool, intptr_t aValue)
     if (!TlsSetValue(aPool->tlsKey, reinterpret_cast<void*>(aValue))) {
         ZrMempoolRaiseNoMemory();
     }
-    t_view = ThreadView{aPool, aPool->serial, aValue};
+    Remember(aPool, aValue);
+}
+
+// The calling thread's cache of the pool when the thread's view already names the pool, else null (no cache, or
+// the slow lookup is needed).
+inline ZrThreadCache* ViewedCache(const ThreadView& aView, const ZrMempool* aPool)
+{
+    return aView.pool == aPool && aView.serial == aPool->serial ? aView.cache : nullptr;
 }
 
 struct ThreadState
@@ -287,27 +316,25 @@ private:
 // ---- the thread cache -----------------------------------------------------------------------------------------------
 
 // Blocks from aSize (16 to 8192) up; aSize becomes the bin's size, which a heap is then asked for on a miss.
-void* CacheTake(ZrThreadCache* aCache, size_t& aSize)
+inline void* CacheTake(ZrThreadCache* aCache, size_t& aSize)
 {
-    unsigned bin = BinOf(aSize);
-    size_t size = size_t(16) << bin;
-    if (aSize > size) {
-        ++bin;
-        size <<= 1;
-    }
-    aSize = size;
+    // The bin whose size is aSize rounded up to a power of two: the highest bit of (2 * aSize - 1) / 16.
+    const unsigned bin = BinOf(2 * aSize - 1);
+    aSize = size_t(16) << bin;
     unsigned look = bin;
     if (aCache->bins[bin].newest == nullptr && bin < 9) {
         look = bin + 1;
     }
     ++aCache->lookups;
-    CachedBlock* block = static_cast<CachedBlock*>(aCache->bins[look].newest);
+    ZrThreadCache::Bin& b = aCache->bins[look];
+    CachedBlock* block = static_cast<CachedBlock*>(b.newest);
     if (block == nullptr) {
         return nullptr;
     }
-    aCache->bins[look].newest = block->older;
-    if (block->older == nullptr) {
-        aCache->bins[look].oldest = nullptr;
+    CachedBlock* older = block->older;
+    b.newest = older;
+    if (older == nullptr) {
+        b.oldest = nullptr;
     }
     ++aCache->hits;
     aCache->bytesHeld -= uint32_t(16) << look;
@@ -354,7 +381,14 @@ void DropOlderThan(ZrThreadCache* aCache, uint32_t aAge)
     }
 }
 
-void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable)
+__attribute__((noinline)) void Thin(ZrThreadCache* aCache)
+{
+    for (uint32_t age = 64; age != 0 && aCache->bytesHeld > kThinLimit; age >>= 1) {
+        DropOlderThan(aCache, age);
+    }
+}
+
+inline void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable)
 {
     const unsigned bin = BinOf(aUsable);
     ZrThreadCache::Bin& b = aCache->bins[bin];
@@ -367,8 +401,8 @@ void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable)
         b.oldest = block;
     }
     aCache->bytesHeld += uint32_t(16) << bin;
-    for (uint32_t age = 64; age != 0 && aCache->bytesHeld > kThinLimit; age >>= 1) {
-        DropOlderThan(aCache, age);
+    if (aCache->bytesHeld > kThinLimit) {
+        Thin(aCache);
     }
 }
 
@@ -437,19 +471,72 @@ void FreeBlock(ZrMempool* aPool, ThreadState& aState, void* aBlock, size_t aCach
     ZrMspaceFree(info.heap, aBlock);
 }
 
-void* Allocate(ZrMempool* aPool, size_t aSize, bool aClear)
+// The free of a block into the calling thread's cache of the pool, when it can go there: an in-use heap block of a
+// cacheable size whose footer names a heap of the pool and that is not cached already. False leaves the block to
+// FreeBlock, which also reports what is wrong with it.
+inline bool TryCachePut(const ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock)
+{
+    const Params& params = ReadyParams();
+    if ((reinterpret_cast<uintptr_t>(aBlock) & (params.pageSize - 1)) == kDirectMemOffset) {
+        return false;
+    }
+    const size_t head = BlockHead(aBlock);
+    if ((head & kCinuse) == 0) {
+        return false;
+    }
+    const size_t usable = (head & ~kFlagBits) - kOverhead;
+    if (usable - kCacheMinUsable > kCachePutMaxUsable - kCacheMinUsable) {
+        return false;
+    }
+    if (!PoolHasHeap(aPool, FooterHeap(aBlock, head)) || LooksCached(aBlock)) {
+        return false;
+    }
+    CachePut(aCache, aBlock, usable);
+    return true;
+}
+
+__attribute__((noinline)) void FreeSlow(ZrMempool* aPool, void* aBlock)
+{
+    ZrMempool* pool = Ready(aPool);
+    ThreadState state = LookUp(pool);
+    FreeBlock(pool, state, aBlock, kCachePutMaxUsable);
+}
+
+// A block from a heap locked for the thread; aSize is final (rounded already when the cache was asked).
+__attribute__((noinline)) void* HeapAllocate(ZrMempool* aPool, ThreadState aState, size_t aSize, bool aClear)
+{
+    LockedHeap heap(aPool, aState, aSize);
+    return aClear ? ZrMspaceCalloc(heap.Get(), aSize) : ZrMspaceMalloc(heap.Get(), aSize);
+}
+
+inline void* CachedAllocate(ZrMempool* aPool, ZrThreadCache* aCache, size_t aSize, bool aClear)
+{
+    if (void* block = CacheTake(aCache, aSize)) {
+        if (aClear) {
+            std::memset(block, 0, aSize);
+        }
+        return block;
+    }
+    return HeapAllocate(aPool, ThreadState{aCache, aCache->preferredHeap}, aSize, aClear);
+}
+
+__attribute__((noinline)) void* Allocate(ZrMempool* aPool, size_t aSize, bool aClear)
 {
     ThreadState state = LookUp(aPool);
     if (state.cache != nullptr && aSize <= kCacheMaxRequest) {
-        if (void* block = CacheTake(state.cache, aSize)) {
-            if (aClear) {
-                std::memset(block, 0, aSize);
-            }
-            return block;
-        }
+        return CachedAllocate(aPool, state.cache, aSize, aClear);
     }
-    LockedHeap heap(aPool, state, aSize);
-    return aClear ? ZrMspaceCalloc(heap.Get(), aSize) : ZrMspaceMalloc(heap.Get(), aSize);
+    return HeapAllocate(aPool, state, aSize, aClear);
+}
+
+// The common case first: a small request on a thread whose view names the pool's cache.
+inline void* AllocateFast(ZrMempool* aPool, size_t aSize, bool aClear)
+{
+    ZrMempool* pool = aPool != nullptr ? aPool : &g_defaultPool;
+    if (ZrThreadCache* cache = ViewedCache(t_view, pool); cache != nullptr && aSize <= kCacheMaxRequest) {
+        return CachedAllocate(pool, cache, aSize, aClear);
+    }
+    return Allocate(Ready(aPool), aSize, aClear);
 }
 
 void* Resize(ZrMempool* aPool, void* aBlock, size_t aSize)
@@ -520,13 +607,11 @@ void ForEachHeap(const ZrMempool* aPool, Visit aVisit)
 
 } // namespace
 
-uint32_t ZrSpinLockThreadId()
+__thread uint32_t t_zrSpinLockThreadId __attribute__((tls_model("initial-exec"))) = 0;
+
+uint32_t ZrSpinLockThreadIdSlow()
 {
-    uint32_t id = t_threadId;
-    if (id == 0) {
-        id = t_threadId = GetCurrentThreadId();
-    }
-    return id;
+    return t_zrSpinLockThreadId = GetCurrentThreadId();
 }
 
 void ZrMempoolRaiseNoMemory()
@@ -593,14 +678,11 @@ void Zr_DestroyMempool(ZrMempool* aPool)
 
 namespace {
 
-// Test hook: requests of this thread that succeed before one fails; -1 when none is to fail.
-thread_local int64_t t_nZrFailAfter = -1;
-
-bool ZrInjectedFailure()
+// Test hook: true for the one request of this thread that is to fail.
+inline bool ZrInjectedFailure()
 {
-    if (t_nZrFailAfter < 0)
-        return false;
-    return t_nZrFailAfter-- == 0;
+    ThreadView& view = t_view;
+    return __builtin_expect(view.failAfter >= 0, 0) && view.failAfter-- == 0;
 }
 
 } // namespace
@@ -610,7 +692,7 @@ void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
     if (ZrInjectedFailure())
         return nullptr;
     ZR_MEMPOOL_GUARD_BEGIN
-    return Allocate(Ready(aPool), AtLeast16(aSize), false);
+    return AllocateFast(aPool, AtLeast16(aSize), false);
     ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
@@ -623,7 +705,7 @@ void* Zr_MempoolCalloc(ZrMempool* aPool, uint32_t aCount, uint32_t aSize)
     if (product > 0xFFFFFFFFu) {
         return nullptr;
     }
-    return Allocate(Ready(aPool), AtLeast16(static_cast<uint32_t>(product)), true);
+    return AllocateFast(aPool, AtLeast16(static_cast<uint32_t>(product)), true);
     ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
@@ -645,9 +727,10 @@ void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
     if (aBlock == nullptr) {
         return;
     }
-    ZrMempool* pool = Ready(aPool);
-    ThreadState state = LookUp(pool);
-    FreeBlock(pool, state, aBlock, kCachePutMaxUsable);
+    ZrMempool* pool = aPool != nullptr ? aPool : &g_defaultPool;
+    if (ZrThreadCache* cache = ViewedCache(t_view, pool); cache == nullptr || !TryCachePut(pool, cache, aBlock)) {
+        FreeSlow(aPool, aBlock);
+    }
     ZR_MEMPOOL_GUARD_END()
 }
 
@@ -912,7 +995,7 @@ void Zr_MempoolCorruptForTesting(ZrMempool* aPool)
 
 void Zr_MempoolFailForTesting(int32_t aSucceedFirst)
 {
-    t_nZrFailAfter = aSucceedFirst;
+    t_view.failAfter = aSucceedFirst;
 }
 
 uint32_t Zr_MempoolCorruptionCountForTesting()

@@ -8,7 +8,13 @@
 #include "KwPlatformThreads.h"
 
 // The calling thread's id, kept in the library's own thread-local word so that the lock's owner test needs no call.
-uint32_t ZrSpinLockThreadId();
+extern __thread uint32_t t_zrSpinLockThreadId __attribute__((tls_model("initial-exec")));
+uint32_t ZrSpinLockThreadIdSlow();
+inline uint32_t ZrSpinLockThreadId()
+{
+    const uint32_t id = t_zrSpinLockThreadId;
+    return id != 0 ? id : ZrSpinLockThreadIdSlow();
+}
 
 struct ZrSpinLock
 {
