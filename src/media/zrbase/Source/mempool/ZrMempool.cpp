@@ -31,6 +31,8 @@ constexpr size_t kCacheMinUsable = 16;
 constexpr size_t kCachePutMaxUsable = 8200;
 constexpr size_t kCacheMaxRequest = 8192;
 constexpr uint32_t kThinLimit = 0x7FFFF;
+constexpr size_t kCacheLine = 64;
+constexpr size_t kCacheRecordSize = (sizeof(ZrThreadCache) + kCacheLine - 1) / kCacheLine * kCacheLine;
 
 // A cached block's first 16 bytes: the link to the next older block of its bin, its stamp and a check word that
 // tells a cached block from one in use, so that every second free of a cached block is seen.
@@ -218,7 +220,12 @@ ThreadState LookUp(ZrMempool* aPool)
                     ZrMempoolRaiseNoMemory();
                 }
             } else {
-                cache = static_cast<ZrThreadCache*>(ZrMspaceCalloc(first, sizeof(ZrThreadCache)));
+                // Whole cache lines of its own: the owner writes its record on every call, and the records of
+                // the pool's threads come from one heap side by side.
+                cache = static_cast<ZrThreadCache*>(ZrMspaceMemalign(first, kCacheLine, kCacheRecordSize));
+                if (cache != nullptr) {
+                    std::memset(cache, 0, kCacheRecordSize);
+                }
             }
             if (cache != nullptr) {
                 const uint32_t self = ZrSpinLockThreadId();
