@@ -81,11 +81,12 @@ void BM_KwFillAndExpire(benchmark::State& aState)
     const int n = (int)aState.range(0);
     std::mt19937 rng(2);
     std::vector<CNopHandler> handlers(n);
+    // One queue for every round, as libevent's case keeps one event base.
+    CKwTimerQueueOrderedList queue;
     double fillNs = 0;
     int rounds = 0;
     for (auto _ : aState) {
         aState.PauseTiming();
-        CKwTimerQueueOrderedList queue;
         auto t0 = std::chrono::steady_clock::now();
         for (CNopHandler& h : handlers)
             queue.ScheduleTimer(&h, NULL, CKwTimeValue(0, std::uniform_int_distribution<long>(0, 1000)(rng)), 1);

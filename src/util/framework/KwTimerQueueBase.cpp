@@ -44,7 +44,9 @@ int CKwTimerQueueBase::CancelTimer(IKwTimerHandler* aEh)
 int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
 {
     KW_ASSERT_OWNER_THREAD(m_Est);
-    CKwTimeValue now = GetNow();
+    // The monotonic clock is read only when there is a timer to judge.
+    CKwTimeValue now;
+    bool bHaveNow = false;
 
     // Wall-clock changes do not move timers (they run on the monotonic clock) but are worth a line.
     CKwTimeValue wall = CKwTimeValue::GetTimeOfDay();
@@ -66,6 +68,10 @@ int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
             if (aRemainTime)
                 *aRemainTime = CKwTimeValue::s_tvMax;
             break;
+        }
+        if (!bHaveNow) {
+            now = GetNow();
+            bHaveNow = true;
         }
         if (earliest > now) {
             if (aRemainTime)

@@ -1,6 +1,6 @@
 #pragma once
 // A timer queue kept ordered by expiry, earliest first; among equal expiries the node queued last comes first.
-// The order is a binary heap of (expiry, queue sequence) over node slots that are reused, with an open-addressing
+// The order is a four-ary heap of (expiry, queue sequence) over node slots that are reused, with an open-addressing
 // index by handler: once the queue has held as many timers as it holds now, scheduling, cancelling and firing
 // allocate nothing. Owner thread only (see CKwTimerQueueBase).
 #include <cstdint>
@@ -30,10 +30,12 @@ private:
         uint64_t m_llSequence; // later queued sorts first among equal keys
         uint32_t m_nSlot;
     };
-    struct CSlot
+    // A bucket of the index by handler: the handler's hash beside its slot, so probes and moves read the index
+    // alone and a node is read only to confirm a match.
+    struct CIndexEntry
     {
-        CNode m_Node;
-        uint32_t m_nHeapPos;
+        uint32_t m_nHash; // its low bits are the home bucket
+        uint32_t m_nSlot; // kNone: empty bucket
     };
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
@@ -45,21 +47,22 @@ private:
     void Insert_i(const CNode& aNode);
     void Requeue_i(uint32_t aSlot, const CNode& aNode);
     void Remove_i(uint32_t aSlot);
-    void Place(uint32_t aPos, const CHeapEntry& aEntry);
-    void SiftUp(uint32_t aPos);
-    void SiftDown(uint32_t aPos);
-    void Fix(uint32_t aPos);
+    void SiftUp(uint32_t aPos, const CHeapEntry& aEntry);
+    void SiftDown(uint32_t aPos, const CHeapEntry& aEntry);
+    void Fix(uint32_t aPos, const CHeapEntry& aEntry);
+    void FillHole(uint32_t aPos, const CHeapEntry& aLast);
 
     uint32_t Find(IKwTimerHandler* aEh) const;
     void IndexInsert(IKwTimerHandler* aEh, uint32_t aSlot);
     void IndexErase(IKwTimerHandler* aEh);
     void IndexGrow();
-    size_t Home(IKwTimerHandler* aEh) const;
+    static uint32_t HashOf(IKwTimerHandler* aEh);
 
     std::vector<CHeapEntry> m_Heap;
-    std::vector<CSlot> m_Slots;
+    std::vector<CNode> m_Nodes; // by slot
+    std::vector<uint32_t> m_HeapPos; // by slot: the slot's place in m_Heap, kNone when free
     std::vector<uint32_t> m_FreeSlots;
-    std::vector<uint32_t> m_Index; // slot per bucket, kNone when empty; a power of two in size
+    std::vector<CIndexEntry> m_Index; // a power of two in size, at most half full
     uint64_t m_llSequence;
     DWORD m_dwCount;
 };
