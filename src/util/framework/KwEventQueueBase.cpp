@@ -140,7 +140,19 @@ CKwEventQueueUsingMutex::~CKwEventQueueUsingMutex()
 void CKwEventQueueUsingMutex::DestoryPendingEventsWithLock()
 {
     KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
-    DestoryPendingEventsUnder(m_Mutex);
+    CKwEventRing taken;
+    taken.swap(m_Taken);
+    CKwEventRing posted;
+    {
+        CKwMutexGuard guard(m_Mutex);
+        posted.swap(m_Events);
+        m_dwSize.store(0, std::memory_order_relaxed);
+    }
+    // Outside the lock, oldest first: disposing of an event may post to this queue again.
+    while (!taken.empty())
+        taken.pop_front()->OnDestorySelf();
+    while (!posted.empty())
+        posted.pop_front()->OnDestorySelf();
 }
 
 int CKwEventQueueUsingMutex::PostEvent(IKwEvent* aEvent, EPriority aPriority)
@@ -150,30 +162,63 @@ int CKwEventQueueUsingMutex::PostEvent(IKwEvent* aEvent, EPriority aPriority)
 
 int CKwEventQueueUsingMutex::PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize)
 {
+    (void)aPriority;
     KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
     CKwMutexGuard guard(m_Mutex);
-    if (aOldSize)
-        *aOldSize = m_dwSize.load(std::memory_order_relaxed);
     if (IsStopped()) {
+        if (aOldSize)
+            *aOldSize = m_dwSize.load(std::memory_order_relaxed);
         guard.UnLock();
         // The refusal disposes of the event outside the lock: its OnDestorySelf may post again.
         KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
         aEvent->OnDestorySelf();
         return KW_ERROR_NOT_INITIALIZED;
     }
-    return CKwEventQueueBase::PostEvent(aEvent, aPriority);
+    m_Events.push_back(aEvent);
+    DWORD old = m_dwSize.fetch_add(1, std::memory_order_acq_rel);
+    if (aOldSize)
+        *aOldSize = old;
+    return KW_OK;
+}
+
+bool CKwEventQueueUsingMutex::Refill(size_t aWanted)
+{
+    const size_t taken = m_Taken.size();
+    if (taken >= aWanted || m_dwSize.load(std::memory_order_acquire) == taken)
+        return taken != 0;
+    CKwMutexGuard guard(m_Mutex);
+    if (m_Taken.empty()) {
+        // The emptied ring goes back to the posters, so both keep their capacity.
+        m_Taken.swap(m_Events);
+    } else {
+        while (!m_Events.empty())
+            m_Taken.push_back(m_Events.pop_front());
+    }
+    return !m_Taken.empty();
 }
 
 int CKwEventQueueUsingMutex::PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount, DWORD* aRemainCount)
 {
-    CKwMutexGuard guard(m_Mutex);
-    return PopPendingEvents(aEvents, aMaxCount, aRemainCount);
+    if (!Refill(aMaxCount))
+        return KW_ERROR_NOT_FOUND;
+    DWORD take = aMaxCount < m_Taken.size() ? aMaxCount : (DWORD)m_Taken.size();
+    for (DWORD i = 0; i < take; ++i)
+        aEvents.push_back(m_Taken.pop_front());
+    DWORD remain = m_dwSize.fetch_sub(take, std::memory_order_acq_rel) - take;
+    if (aRemainCount)
+        *aRemainCount = remain;
+    return KW_OK;
 }
 
 int CKwEventQueueUsingMutex::PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount)
 {
-    CKwMutexGuard guard(m_Mutex);
-    return PopOnePendingEvent(aEvent, aRemainCount);
+    if (!Refill(1))
+        return KW_ERROR_NOT_FOUND;
+    aEvent = m_Taken.pop_front();
+    DWORD remain = m_dwSize.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (aRemainCount)
+        *aRemainCount = remain;
+    return KW_OK;
 }
 
 CKwEventSync::CKwEventSync(IKwEvent* aEventPost, IKwEventQueue* aEventQueue)

@@ -99,6 +99,10 @@ protected:
     std::atomic<BOOL> m_bIsStopped;
 };
 
+// The pops, and DestoryPendingEventsWithLock, belong to the owner thread. It takes everything posted so far in one
+// hold of the lock into a ring of its own and hands that out in batches without the lock (a batch the ring cannot
+// fill takes the later posts too), so posters and the owner rarely meet on it. The pending count covers both
+// rings.
 class KW_FRAMEWORK_EXPORT CKwEventQueueUsingMutex : public CKwEventQueueBase
 {
 public:
@@ -106,7 +110,8 @@ public:
     virtual ~CKwEventQueueUsingMutex();
 
     virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
-    // As PostEvent, and reports the pending count just before the event was added (read under the same lock).
+    // As PostEvent, and reports the pending count just before the event was added (in the same atomic step that
+    // adds it, so a pop that empties the queue and a post that finds it empty never miss each other).
     int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize);
     int PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
     int PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
@@ -114,7 +119,12 @@ public:
     void DestoryPendingEventsWithLock();
 
 private:
+    // Owner thread: moves what was posted behind the owner's ring when that holds fewer than aWanted; false when
+    // both are empty.
+    bool Refill(size_t aWanted);
+
     CKwMutexThread m_Mutex;
+    CKwEventRing m_Taken; // owner thread only: taken from m_Events, not handed out yet
 };
 
 // Carrier of a cross-thread SendEvent. Made by the sender, run by the owner thread, freed exactly once: by the

@@ -10,6 +10,7 @@
 
 #include "KwError.h"
 #include "KwEventQueueBase.h"
+#include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
@@ -329,6 +330,35 @@ TEST_F(CrossThreadFixture, PostAndSendBetweenEveryPairOfThreads)
             for (DWORD tid : log.m_DisposeThreads)
                 EXPECT_EQ(ownerId, tid);
         }
+    }
+}
+
+TEST_F(CrossThreadFixture, PostsFromManyThreadsToTheReactorAllRunWithoutTheTick)
+{
+    // The clock is held, so the reactor's tick never comes: an event whose post and the draining of the batch
+    // before it missed each other would wait for ever.
+    KwPlatformClockSetManual(true);
+    const int kPosters = 4;
+    const int kEach = 2000;
+    CEventLog log;
+    IKwEventQueue* pQueue = Thread(kNetwork)->GetEventQueue();
+    std::vector<std::thread> posters;
+    for (int p = 0; p < kPosters; ++p) {
+        posters.emplace_back([&, p] {
+            for (int i = 0; i < kEach; ++i)
+                pQueue->PostEvent(new CTestEvent(&log, p * kEach + i));
+        });
+    }
+    for (std::thread& t : posters)
+        t.join();
+    const bool bAllRan = KwPlatformPumpUntil([&] { return log.m_nDisposed.load() == kPosters * kEach; }, 20000);
+    KwPlatformClockSetManual(false);
+    ASSERT_TRUE(bAllRan) << log.m_nDisposed.load() << " of " << kPosters * kEach;
+    // Each poster's events ran in the order it posted them.
+    std::vector<int> last(kPosters, -1);
+    for (int id : log.m_Fired) {
+        EXPECT_LT(last[id / kEach], id);
+        last[id / kEach] = id;
     }
 }
 
