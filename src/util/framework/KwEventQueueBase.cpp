@@ -191,7 +191,8 @@ bool CKwEventQueueUsingMutex::Refill(size_t aWanted)
         // The emptied ring goes back to the posters, so both keep their capacity.
         m_Taken.swap(m_Events);
     } else {
-        while (!m_Events.empty())
+        // Only what the batch lacks, so the lock is held for a few moves.
+        for (size_t n = m_Taken.size(); n < aWanted && !m_Events.empty(); ++n)
             m_Taken.push_back(m_Events.pop_front());
     }
     return !m_Taken.empty();
