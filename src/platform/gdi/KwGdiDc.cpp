@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <functional>
 
 #include "KwGdiObjects.h"
@@ -121,9 +122,71 @@ std::shared_ptr<CKwGdiDc> KwGdiFindDc(HDC aDc)
     return dc;
 }
 
+namespace {
+
+bool Identity(const XFORM& aX)
+{
+    return aX.eM11 == 1 && aX.eM12 == 0 && aX.eM21 == 0 && aX.eM22 == 1 && aX.eDx == 0 && aX.eDy == 0;
+}
+
+// The page point of a logical one.
+void ToPage(const CKwGdiDcState& aState, double aX, double aY, double& aOutX, double& aOutY)
+{
+    const XFORM& w = aState.m_World;
+    aOutX = aX * w.eM11 + aY * w.eM21 + w.eDx;
+    aOutY = aX * w.eM12 + aY * w.eM22 + w.eDy;
+}
+
+LONG Round(double aValue)
+{
+    return static_cast<LONG>(std::lround(std::clamp(aValue, -2147483000.0, 2147483000.0)));
+}
+
+// aFirst then aSecond.
+XFORM Combine(const XFORM& aFirst, const XFORM& aSecond)
+{
+    const XFORM& a = aFirst;
+    const XFORM& b = aSecond;
+    return XFORM{a.eM11 * b.eM11 + a.eM12 * b.eM21,       a.eM11 * b.eM12 + a.eM12 * b.eM22,
+                 a.eM21 * b.eM11 + a.eM22 * b.eM21,       a.eM21 * b.eM12 + a.eM22 * b.eM22,
+                 a.eDx * b.eM11 + a.eDy * b.eM21 + b.eDx, a.eDx * b.eM12 + a.eDy * b.eM22 + b.eDy};
+}
+
+bool Invertible(const XFORM& aX)
+{
+    double det = static_cast<double>(aX.eM11) * aX.eM22 - static_cast<double>(aX.eM12) * aX.eM21;
+    return std::isfinite(det) && std::fabs(det) > 1e-12 && std::isfinite(aX.eDx) && std::isfinite(aX.eDy);
+}
+
+} // namespace
+
+void KwGdiToDeviceF(const CKwGdiDc& aDc, double aX, double aY, double& aOutX, double& aOutY)
+{
+    const CKwGdiDcState& s = aDc.m_State;
+    double x = 0;
+    double y = 0;
+    ToPage(s, aX, aY, x, y);
+    x -= s.m_WindowOrg.x;
+    y -= s.m_WindowOrg.y;
+    if (s.m_MapMode != MM_TEXT) {
+        if (s.m_WindowExt.cx != 0)
+            x = x * s.m_ViewportExt.cx / s.m_WindowExt.cx;
+        if (s.m_WindowExt.cy != 0)
+            y = y * s.m_ViewportExt.cy / s.m_WindowExt.cy;
+    }
+    aOutX = x + s.m_ViewportOrg.x + aDc.m_Origin.x;
+    aOutY = y + s.m_ViewportOrg.y + aDc.m_Origin.y;
+}
+
 POINT KwGdiToDevice(const CKwGdiDc& aDc, LONG aX, LONG aY)
 {
     const CKwGdiDcState& s = aDc.m_State;
+    if (!Identity(s.m_World)) {
+        double x = 0;
+        double y = 0;
+        KwGdiToDeviceF(aDc, aX, aY, x, y);
+        return POINT{Round(x), Round(y)};
+    }
     LONG x = aX - s.m_WindowOrg.x;
     LONG y = aY - s.m_WindowOrg.y;
     if (s.m_MapMode != MM_TEXT) {
@@ -133,15 +196,63 @@ POINT KwGdiToDevice(const CKwGdiDc& aDc, LONG aX, LONG aY)
     return POINT{x + s.m_ViewportOrg.x + aDc.m_Origin.x, y + s.m_ViewportOrg.y + aDc.m_Origin.y};
 }
 
+POINT KwGdiToLogical(const CKwGdiDc& aDc, LONG aX, LONG aY)
+{
+    const CKwGdiDcState& s = aDc.m_State;
+    if (Identity(s.m_World)) {
+        LONG x = aX - s.m_ViewportOrg.x;
+        LONG y = aY - s.m_ViewportOrg.y;
+        if (s.m_MapMode != MM_TEXT) {
+            x = Scale(x, s.m_WindowExt.cx, s.m_ViewportExt.cx);
+            y = Scale(y, s.m_WindowExt.cy, s.m_ViewportExt.cy);
+        }
+        return POINT{x + s.m_WindowOrg.x, y + s.m_WindowOrg.y};
+    }
+    double x = aX - s.m_ViewportOrg.x;
+    double y = aY - s.m_ViewportOrg.y;
+    if (s.m_MapMode != MM_TEXT) {
+        if (s.m_ViewportExt.cx != 0)
+            x = x * s.m_WindowExt.cx / s.m_ViewportExt.cx;
+        if (s.m_ViewportExt.cy != 0)
+            y = y * s.m_WindowExt.cy / s.m_ViewportExt.cy;
+    }
+    x += s.m_WindowOrg.x - s.m_World.eDx;
+    y += s.m_WindowOrg.y - s.m_World.eDy;
+    // The transform is kept invertible (SetWorldTransform refuses the others).
+    const XFORM& w = s.m_World;
+    double det = static_cast<double>(w.eM11) * w.eM22 - static_cast<double>(w.eM12) * w.eM21;
+    return POINT{Round((x * w.eM22 - y * w.eM21) / det), Round((y * w.eM11 - x * w.eM12) / det)};
+}
+
+bool KwGdiRotated(const CKwGdiDc& aDc)
+{
+    return aDc.m_State.m_World.eM12 != 0 || aDc.m_State.m_World.eM21 != 0;
+}
+
 LONG KwGdiScaleX(const CKwGdiDc& aDc, LONG aLength)
 {
     const CKwGdiDcState& s = aDc.m_State;
+    if (!Identity(s.m_World)) {
+        // A length along x keeps its sign under a plain scale; turned, it keeps its size.
+        const XFORM& w = s.m_World;
+        double f = KwGdiRotated(aDc) ? std::hypot(w.eM11, w.eM12) : w.eM11;
+        if (s.m_MapMode != MM_TEXT && s.m_WindowExt.cx != 0)
+            f = f * s.m_ViewportExt.cx / s.m_WindowExt.cx;
+        return Round(aLength * f);
+    }
     return s.m_MapMode == MM_TEXT ? aLength : Scale(aLength, s.m_ViewportExt.cx, s.m_WindowExt.cx);
 }
 
 LONG KwGdiScaleY(const CKwGdiDc& aDc, LONG aLength)
 {
     const CKwGdiDcState& s = aDc.m_State;
+    if (!Identity(s.m_World)) {
+        const XFORM& w = s.m_World;
+        double f = KwGdiRotated(aDc) ? std::hypot(w.eM21, w.eM22) : w.eM22;
+        if (s.m_MapMode != MM_TEXT && s.m_WindowExt.cy != 0)
+            f = f * s.m_ViewportExt.cy / s.m_WindowExt.cy;
+        return Round(aLength * f);
+    }
     return s.m_MapMode == MM_TEXT ? aLength : Scale(aLength, s.m_ViewportExt.cy, s.m_WindowExt.cy);
 }
 
@@ -540,16 +651,8 @@ BOOL LPtoDP(HDC aDc, LPPOINT aPoints, int aCount)
 BOOL DPtoLP(HDC aDc, LPPOINT aPoints, int aCount)
 {
     return WithDc<BOOL>(aDc, FALSE, [&](CKwGdiDc& aD) {
-        const CKwGdiDcState& s = aD.m_State;
-        for (int i = 0; aPoints != nullptr && i < aCount; ++i) {
-            LONG x = aPoints[i].x - s.m_ViewportOrg.x;
-            LONG y = aPoints[i].y - s.m_ViewportOrg.y;
-            if (s.m_MapMode != MM_TEXT) {
-                x = Scale(x, s.m_WindowExt.cx, s.m_ViewportExt.cx);
-                y = Scale(y, s.m_WindowExt.cy, s.m_ViewportExt.cy);
-            }
-            aPoints[i] = POINT{x + s.m_WindowOrg.x, y + s.m_WindowOrg.y};
-        }
+        for (int i = 0; aPoints != nullptr && i < aCount; ++i)
+            aPoints[i] = KwGdiToLogical(aD, aPoints[i].x, aPoints[i].y);
         return TRUE;
     });
 }
@@ -558,6 +661,7 @@ BOOL MoveToEx(HDC aDc, int aX, int aY, LPPOINT aOld)
 {
     return WithDc<BOOL>(aDc, FALSE, [&](CKwGdiDc& aD) {
         Out(aOld, Swap(aD.m_State.m_Pos, POINT{aX, aY}));
+        aD.m_State.m_Path.m_NewFigure = true;
         return TRUE;
     });
 }
@@ -568,6 +672,100 @@ BOOL GetCurrentPositionEx(HDC aDc, LPPOINT aPos)
         Out(aPos, aD.m_State.m_Pos);
         return TRUE;
     });
+}
+
+int SetGraphicsMode(HDC aDc, int aMode)
+{
+    if (aMode != GM_COMPATIBLE && aMode != GM_ADVANCED) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WithDc<int>(aDc, 0, [&](CKwGdiDc& aD) {
+        // Back to the compatible mode only once the transform is the identity again.
+        if (aMode == GM_COMPATIBLE && !Identity(aD.m_State.m_World)) {
+            SetLastError(ERROR_CAN_NOT_COMPLETE);
+            return 0;
+        }
+        return Swap(aD.m_State.m_GraphicsMode, aMode);
+    });
+}
+
+int GetGraphicsMode(HDC aDc)
+{
+    return WithDc<int>(aDc, 0, [](CKwGdiDc& aD) { return aD.m_State.m_GraphicsMode; });
+}
+
+BOOL SetWorldTransform(HDC aDc, const XFORM* aXform)
+{
+    return WithDc<BOOL>(aDc, FALSE, [&](CKwGdiDc& aD) -> BOOL {
+        if (aXform == nullptr || aD.m_State.m_GraphicsMode != GM_ADVANCED || !Invertible(*aXform)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        aD.m_State.m_World = *aXform;
+        return TRUE;
+    });
+}
+
+BOOL GetWorldTransform(HDC aDc, LPXFORM aXform)
+{
+    return WithDc<BOOL>(aDc, FALSE, [&](CKwGdiDc& aD) -> BOOL {
+        if (aXform == nullptr) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        *aXform = aD.m_State.m_World;
+        return TRUE;
+    });
+}
+
+BOOL ModifyWorldTransform(HDC aDc, const XFORM* aXform, DWORD aMode)
+{
+    return WithDc<BOOL>(aDc, FALSE, [&](CKwGdiDc& aD) -> BOOL {
+        if (aD.m_State.m_GraphicsMode != GM_ADVANCED || (aMode != MWT_IDENTITY && aXform == nullptr)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        XFORM next{1, 0, 0, 1, 0, 0};
+        if (aMode == MWT_LEFTMULTIPLY)
+            next = Combine(*aXform, aD.m_State.m_World);
+        else if (aMode == MWT_RIGHTMULTIPLY)
+            next = Combine(aD.m_State.m_World, *aXform);
+        else if (aMode != MWT_IDENTITY) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (!Invertible(next)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        aD.m_State.m_World = next;
+        return TRUE;
+    });
+}
+
+BOOL CombineTransform(LPXFORM aResult, const XFORM* aFirst, const XFORM* aSecond)
+{
+    if (aResult == nullptr || aFirst == nullptr || aSecond == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *aResult = Combine(*aFirst, *aSecond);
+    return TRUE;
+}
+
+int SetArcDirection(HDC aDc, int aDirection)
+{
+    if (aDirection != AD_COUNTERCLOCKWISE && aDirection != AD_CLOCKWISE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    return WithDc<int>(aDc, 0, [&](CKwGdiDc& aD) { return Swap(aD.m_State.m_ArcDirection, aDirection); });
+}
+
+int GetArcDirection(HDC aDc)
+{
+    return WithDc<int>(aDc, 0, [](CKwGdiDc& aD) { return aD.m_State.m_ArcDirection; });
 }
 
 int GetDeviceCaps(HDC aDc, int aIndex)

@@ -5,8 +5,10 @@
 
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "KwGdiPaths.h"
 #include "KwGdiRegions.h"
 #include "internal/KwGdiInternal.h"
+#include "internal/KwGdiPath.h"
 
 namespace {
 
@@ -169,6 +171,20 @@ BOOL PolyPolygonImpl(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPol
     }
     if (!Open(aDc, d))
         return FALSE;
+    if (KwGdiPathRecording(*d.m_Dc)) {
+        const POINT* p = aPoints;
+        for (int poly = 0; poly < aPolygons; ++poly) {
+            CKwGdiFigure f;
+            for (int i = 0; i < aCounts[poly]; ++i)
+                f.push_back(CKwGdiFigurePoint{static_cast<BYTE>(i == 0 ? PT_MOVETO : PT_LINETO),
+                                              static_cast<double>(p[i].x), static_cast<double>(p[i].y)});
+            if (!f.empty())
+                f.back().m_Type |= PT_CLOSEFIGURE;
+            KwGdiPathAdd(*d.m_Dc, f);
+            p += aCounts[poly];
+        }
+        return TRUE;
+    }
     size_t total = 0;
     for (int i = 0; i < aPolygons; ++i) {
         if (aCounts[i] < 2) {
@@ -249,6 +265,11 @@ BOOL LineTo(HDC aDc, int aX, int aY)
     if (!Open(aDc, d))
         return FALSE;
     POINT& pos = d.m_Dc->m_State.m_Pos;
+    if (KwGdiPathRecording(*d.m_Dc)) {
+        KwGdiPathAdd(*d.m_Dc, {CKwGdiFigurePoint{PT_LINETO, static_cast<double>(aX), static_cast<double>(aY)}});
+        pos = POINT{aX, aY};
+        return TRUE;
+    }
     DeviceLine(d, PenOf(d), KwGdiToDevice(*d.m_Dc, pos.x, pos.y), KwGdiToDevice(*d.m_Dc, aX, aY));
     pos = POINT{aX, aY};
     return TRUE;
@@ -264,6 +285,15 @@ BOOL Polyline(HDC aDc, const POINT* aPoints, int aCount)
     }
     if (!Open(aDc, d))
         return FALSE;
+    if (KwGdiPathRecording(*d.m_Dc)) {
+        CKwGdiFigure f;
+        for (int i = 0; i < aCount; ++i)
+            f.push_back(CKwGdiFigurePoint{static_cast<BYTE>(i == 0 ? PT_MOVETO : PT_LINETO),
+                                          static_cast<double>(aPoints[i].x), static_cast<double>(aPoints[i].y)});
+        KwGdiPathAdd(*d.m_Dc, f);
+        d.m_Dc->m_State.m_Path.m_NewFigure = true;
+        return TRUE;
+    }
     CKwPen pen = PenOf(d);
     for (int i = 0; i + 1 < aCount; ++i)
         DeviceLine(d, pen, KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y),
@@ -290,6 +320,23 @@ BOOL Rectangle(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
     CKwDraw d;
     if (!Open(aDc, d))
         return FALSE;
+    const CKwGdiDcState& st = d.m_Dc->m_State;
+    if (KwGdiPathRecording(*d.m_Dc)) {
+        // The compatible mode leaves the right and bottom edges out, as its drawn rectangles do.
+        int less = st.m_GraphicsMode == GM_COMPATIBLE ? 1 : 0;
+        KwGdiPathAdd(*d.m_Dc,
+                     KwGdiRectFigure(std::min(aLeft, aRight), std::min(aTop, aBottom), std::max(aLeft, aRight) - less,
+                                     std::max(aTop, aBottom) - less, st.m_ArcDirection));
+        return TRUE;
+    }
+    if (KwGdiRotated(*d.m_Dc)) {
+        // The outline runs over the edge pixels, as an upright one does: the last row and column inside.
+        KwGdiDrawFigure(*d.m_Dc,
+                        KwGdiRectFigure(std::min(aLeft, aRight), std::min(aTop, aBottom), std::max(aLeft, aRight) - 1,
+                                        std::max(aTop, aBottom) - 1, st.m_ArcDirection),
+                        true, true);
+        return TRUE;
+    }
     RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
     CKwPen pen = PenOf(d);
     CKwGdiPattern brush = KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get());
@@ -317,6 +364,14 @@ BOOL Ellipse(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
     CKwDraw d;
     if (!Open(aDc, d))
         return FALSE;
+    if (KwGdiPathRecording(*d.m_Dc) || KwGdiRotated(*d.m_Dc)) {
+        CKwGdiFigure f = KwGdiEllipseFigure(aLeft, aTop, aRight, aBottom, d.m_Dc->m_State.m_ArcDirection);
+        if (KwGdiPathRecording(*d.m_Dc))
+            KwGdiPathAdd(*d.m_Dc, f);
+        else
+            KwGdiDrawFigure(*d.m_Dc, f, true, true);
+        return TRUE;
+    }
     RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
     HRGN outer = CreateEllipticRgn(r.left, r.top, r.right, r.bottom);
     auto o = RegionOf(outer);
@@ -338,6 +393,15 @@ BOOL RoundRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aWidth
     CKwDraw d;
     if (!Open(aDc, d))
         return FALSE;
+    if (KwGdiPathRecording(*d.m_Dc) || KwGdiRotated(*d.m_Dc)) {
+        CKwGdiFigure f =
+            KwGdiRoundRectFigure(aLeft, aTop, aRight, aBottom, aWidth, aHeight, d.m_Dc->m_State.m_ArcDirection);
+        if (KwGdiPathRecording(*d.m_Dc))
+            KwGdiPathAdd(*d.m_Dc, f);
+        else
+            KwGdiDrawFigure(*d.m_Dc, f, true, true);
+        return TRUE;
+    }
     RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
     LONG cw = std::abs(KwGdiScaleX(*d.m_Dc, aWidth));
     LONG ch = std::abs(KwGdiScaleY(*d.m_Dc, aHeight));
@@ -358,44 +422,82 @@ BOOL RoundRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aWidth
 
 namespace {
 
-// The arc's points in logical coordinates, start and end included.
-std::vector<POINT> ArcPoints(int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd,
-                             int aYEnd)
+const double kPi = 3.14159265358979323846;
+
+// The angle (counter-clockwise on the screen from the right, radians) of the ellipse's point on the line from its
+// centre to (aX, aY).
+double EllipseAngle(double aCx, double aCy, double aRx, double aRy, double aX, double aY)
 {
-    const double kPi = 3.14159265358979323846;
+    return std::atan2(-(aY - aCy) * aRx, (aX - aCx) * aRy);
+}
+
+// The sweep from a0 to a1 in the arc direction: the same angle is a whole turn.
+double Sweep(double aA0, double aA1, int aDirection)
+{
+    double sweep = aA1 - aA0;
+    if (aDirection == AD_CLOCKWISE) {
+        while (sweep >= 0)
+            sweep -= 2 * kPi;
+    } else {
+        while (sweep <= 0)
+            sweep += 2 * kPi;
+    }
+    return sweep;
+}
+
+// The arc's points in logical coordinates, start and end included, going round by the arc direction.
+std::vector<POINT> ArcPoints(int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd,
+                             int aYEnd, int aDirection)
+{
     // The curve runs over the pixels the ellipse covers: right and bottom are left out, as for Ellipse.
     double cx = (std::min(aLeft, aRight) + std::max(aLeft, aRight) - 1) / 2.0;
     double cy = (std::min(aTop, aBottom) + std::max(aTop, aBottom) - 1) / 2.0;
     double rx = std::max(std::abs(aRight - aLeft) - 1, 0) / 2.0;
     double ry = std::max(std::abs(aBottom - aTop) - 1, 0) / 2.0;
-    // Angles grow counter-clockwise on the screen, where y grows downwards.
-    double a0 = std::atan2(-(aYStart - cy) * rx, (aXStart - cx) * ry);
-    double a1 = std::atan2(-(aYEnd - cy) * rx, (aXEnd - cx) * ry);
-    if (a1 <= a0)
-        a1 += 2 * kPi;
-    int steps = std::clamp(static_cast<int>((a1 - a0) * std::max(rx, ry) / 2.0), 4, 720);
+    double a0 = EllipseAngle(cx, cy, rx, ry, aXStart, aYStart);
+    double sweep = Sweep(a0, EllipseAngle(cx, cy, rx, ry, aXEnd, aYEnd), aDirection);
+    int steps = std::clamp(static_cast<int>(std::fabs(sweep) * std::max(rx, ry) / 2.0), 4, 720);
     std::vector<POINT> points;
     for (int i = 0; i <= steps; ++i) {
-        double a = a0 + (a1 - a0) * i / steps;
+        double a = a0 + sweep * i / steps;
         points.push_back(POINT{static_cast<LONG>(std::lround(cx + rx * std::cos(a))),
                                static_cast<LONG>(std::lround(cy - ry * std::sin(a)))});
     }
     return points;
 }
 
-// One cubic curve as short lines, its start left out.
-void FlattenBezier(POINT aP0, POINT aP1, POINT aP2, POINT aP3, std::vector<POINT>& aOut)
+// The same arc as a figure of cubic curves for a path; aStart is the type of its first point.
+CKwGdiFigure ArcFigure(int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd,
+                       int aDirection, BYTE aStart)
 {
-    double length = std::hypot(aP1.x - aP0.x, aP1.y - aP0.y) + std::hypot(aP2.x - aP1.x, aP2.y - aP1.y) +
-                    std::hypot(aP3.x - aP2.x, aP3.y - aP2.y);
-    int steps = std::clamp(static_cast<int>(length / 2.0), 1, 1024);
-    for (int i = 1; i <= steps; ++i) {
-        double t = static_cast<double>(i) / steps;
-        double u = 1 - t;
-        double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-        aOut.push_back(POINT{static_cast<LONG>(std::lround(b0 * aP0.x + b1 * aP1.x + b2 * aP2.x + b3 * aP3.x)),
-                             static_cast<LONG>(std::lround(b0 * aP0.y + b1 * aP1.y + b2 * aP2.y + b3 * aP3.y))});
-    }
+    double cx = (aLeft + aRight) / 2.0;
+    double cy = (aTop + aBottom) / 2.0;
+    double rx = std::abs(aRight - aLeft) / 2.0;
+    double ry = std::abs(aBottom - aTop) / 2.0;
+    double a0 = EllipseAngle(cx, cy, rx, ry, aXStart, aYStart);
+    double sweep = Sweep(a0, EllipseAngle(cx, cy, rx, ry, aXEnd, aYEnd), aDirection);
+    CKwGdiFigure f{CKwGdiFigurePoint{aStart, cx + rx * std::cos(a0), cy - ry * std::sin(a0)}};
+    KwGdiArcBeziers(cx, cy, rx, ry, a0, sweep, f);
+    return f;
+}
+
+int Direction(HDC aDc)
+{
+    int direction = GetArcDirection(aDc);
+    return direction == 0 ? AD_COUNTERCLOCKWISE : direction;
+}
+
+// The DC records into its path: the figure goes there.
+bool Record(HDC aDc, const CKwGdiFigure& aFigure, bool aNewFigure)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc || !KwGdiPathRecording(*dc))
+        return false;
+    KwGdiPathAdd(*dc, aFigure);
+    if (aNewFigure)
+        dc->m_State.m_Path.m_NewFigure = true;
+    return true;
 }
 
 bool BezierPoints(POINT aStart, const POINT* aPoints, DWORD aCount, std::vector<POINT>& aOut)
@@ -406,7 +508,7 @@ bool BezierPoints(POINT aStart, const POINT* aPoints, DWORD aCount, std::vector<
     }
     aOut.push_back(aStart);
     for (DWORD i = 0; i < aCount; i += 3)
-        FlattenBezier(aOut.back(), aPoints[i], aPoints[i + 1], aPoints[i + 2], aOut);
+        KwGdiFlattenBezier(aOut.back(), aPoints[i], aPoints[i + 1], aPoints[i + 2], aOut);
     return true;
 }
 
@@ -414,25 +516,105 @@ bool BezierPoints(POINT aStart, const POINT* aPoints, DWORD aCount, std::vector<
 
 BOOL Arc(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd)
 {
-    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd);
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    int dir = Direction(aDc);
+    if (Record(aDc, ArcFigure(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir, PT_MOVETO), true))
+        return TRUE;
+    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir);
     return Polyline(aDc, points.data(), static_cast<int>(points.size()));
+}
+
+BOOL ArcTo(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    int dir = Direction(aDc);
+    CKwGdiFigure f = ArcFigure(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir, PT_LINETO);
+    if (Record(aDc, f, false)) {
+        MoveToEx(aDc, static_cast<int>(std::lround(f.back().m_X)), static_cast<int>(std::lround(f.back().m_Y)),
+                 nullptr);
+        // MoveToEx starts a figure; the arc's end goes on.
+        KwGdiFindDc(aDc)->m_State.m_Path.m_NewFigure = false;
+        return TRUE;
+    }
+    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir);
+    if (!LineTo(aDc, points.front().x, points.front().y) ||
+        !Polyline(aDc, points.data(), static_cast<int>(points.size())))
+        return FALSE;
+    return MoveToEx(aDc, points.back().x, points.back().y, nullptr);
+}
+
+BOOL AngleArc(HDC aDc, int aX, int aY, DWORD aRadius, FLOAT aStartAngle, FLOAT aSweepAngle)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    if (!KwGdiFindDc(aDc))
+        return FALSE;
+    if (aRadius > 0x7FFFFFFFu || !std::isfinite(aStartAngle) || !std::isfinite(aSweepAngle)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    double r = aRadius;
+    double a0 = aStartAngle * kPi / 180.0;
+    // More than a turn or two draws nothing new.
+    double sweep = std::clamp(static_cast<double>(aSweepAngle), -720.0, 720.0) * kPi / 180.0;
+    CKwGdiFigure f{CKwGdiFigurePoint{PT_LINETO, aX + r * std::cos(a0), aY - r * std::sin(a0)}};
+    if (sweep != 0)
+        KwGdiArcBeziers(aX, aY, r, r, a0, sweep, f);
+    POINT end{static_cast<LONG>(std::lround(aX + r * std::cos(a0 + sweep))),
+              static_cast<LONG>(std::lround(aY - r * std::sin(a0 + sweep)))};
+    if (Record(aDc, f, false)) {
+        MoveToEx(aDc, end.x, end.y, nullptr);
+        KwGdiFindDc(aDc)->m_State.m_Path.m_NewFigure = false;
+        return TRUE;
+    }
+    int steps = std::clamp(static_cast<int>(std::fabs(sweep) * r / 2.0), 4, 1440);
+    std::vector<POINT> points;
+    for (int i = 0; i <= steps; ++i) {
+        double a = a0 + sweep * i / steps;
+        points.push_back(POINT{static_cast<LONG>(std::lround(aX + r * std::cos(a))),
+                               static_cast<LONG>(std::lround(aY - r * std::sin(a)))});
+    }
+    if (!LineTo(aDc, points.front().x, points.front().y) ||
+        !Polyline(aDc, points.data(), static_cast<int>(points.size())))
+        return FALSE;
+    return MoveToEx(aDc, end.x, end.y, nullptr);
 }
 
 BOOL Pie(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd)
 {
-    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd);
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    int dir = Direction(aDc);
+    CKwGdiFigure f = ArcFigure(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir, PT_MOVETO);
+    f.push_back(CKwGdiFigurePoint{PT_LINETO | PT_CLOSEFIGURE, (aLeft + aRight) / 2.0, (aTop + aBottom) / 2.0});
+    if (Record(aDc, f, true))
+        return TRUE;
+    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir);
     points.push_back(POINT{(aLeft + aRight) / 2, (aTop + aBottom) / 2});
     return Polygon(aDc, points.data(), static_cast<int>(points.size()));
 }
 
 BOOL Chord(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd)
 {
-    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd);
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    int dir = Direction(aDc);
+    CKwGdiFigure f = ArcFigure(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir, PT_MOVETO);
+    f.back().m_Type |= PT_CLOSEFIGURE;
+    if (Record(aDc, f, true))
+        return TRUE;
+    std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir);
     return Polygon(aDc, points.data(), static_cast<int>(points.size()));
 }
 
 BOOL PolyBezier(HDC aDc, const POINT* aPoints, DWORD aCount)
 {
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    if (aPoints != nullptr && aCount >= 1 && (aCount - 1) % 3 == 0) {
+        CKwGdiFigure f;
+        for (DWORD i = 0; i < aCount; ++i)
+            f.push_back(CKwGdiFigurePoint{static_cast<BYTE>(i == 0 ? PT_MOVETO : PT_BEZIERTO),
+                                          static_cast<double>(aPoints[i].x), static_cast<double>(aPoints[i].y)});
+        if (Record(aDc, f, true))
+            return TRUE;
+    }
     std::vector<POINT> points;
     if (aPoints == nullptr || aCount < 1 || !BezierPoints(aPoints[0], aPoints + 1, aCount - 1, points))
         return FALSE;
@@ -441,11 +623,97 @@ BOOL PolyBezier(HDC aDc, const POINT* aPoints, DWORD aCount)
 
 BOOL PolyBezierTo(HDC aDc, const POINT* aPoints, DWORD aCount)
 {
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    if (aPoints != nullptr && aCount >= 3 && aCount % 3 == 0) {
+        CKwGdiFigure f;
+        for (DWORD i = 0; i < aCount; ++i)
+            f.push_back(
+                CKwGdiFigurePoint{PT_BEZIERTO, static_cast<double>(aPoints[i].x), static_cast<double>(aPoints[i].y)});
+        if (Record(aDc, f, false)) {
+            KwGdiFindDc(aDc)->m_State.m_Pos = aPoints[aCount - 1];
+            return TRUE;
+        }
+    }
     POINT start{};
     std::vector<POINT> points;
     if (!GetCurrentPositionEx(aDc, &start) || !BezierPoints(start, aPoints, aCount, points))
         return FALSE;
     return PolylineTo(aDc, points.data() + 1, static_cast<DWORD>(points.size() - 1));
+}
+
+BOOL PolyDraw(HDC aDc, const POINT* aPoints, const BYTE* aTypes, int aCount)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return FALSE;
+    if (aCount < 0 || (aCount > 0 && (aPoints == nullptr || aTypes == nullptr))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    // The types are checked before anything is drawn: curves come as three points.
+    for (int i = 0; i < aCount; ++i) {
+        BYTE type = aTypes[i] & static_cast<BYTE>(~PT_CLOSEFIGURE);
+        bool curve = type == PT_BEZIERTO && i + 2 < aCount && (aTypes[i + 1] & ~PT_CLOSEFIGURE) == PT_BEZIERTO &&
+                     (aTypes[i + 2] & ~PT_CLOSEFIGURE) == PT_BEZIERTO;
+        if (type != PT_MOVETO && type != PT_LINETO && !curve) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+        if (curve)
+            i += 2;
+    }
+    POINT start = dc->m_State.m_Pos;
+    for (int i = 0; i < aCount; ++i) {
+        BYTE type = aTypes[i] & static_cast<BYTE>(~PT_CLOSEFIGURE);
+        if (type == PT_MOVETO) {
+            MoveToEx(aDc, aPoints[i].x, aPoints[i].y, nullptr);
+            start = aPoints[i];
+        } else if (type == PT_LINETO) {
+            LineTo(aDc, aPoints[i].x, aPoints[i].y);
+        } else {
+            PolyBezierTo(aDc, aPoints + i, 3);
+            i += 2;
+        }
+        if (aTypes[i] & PT_CLOSEFIGURE) {
+            if (KwGdiPathRecording(*dc))
+                CloseFigure(aDc);
+            else
+                LineTo(aDc, start.x, start.y);
+        }
+    }
+    return TRUE;
+}
+
+void KwGdiFillAndStroke(CKwGdiDc& aDc, const std::vector<CKwGdiFlatFigure>& aFigures, bool aFill, bool aStroke)
+{
+    CKwDraw d;
+    if (!Open(static_cast<HDC>(KwGdiHandle(aDc)), d))
+        return;
+    if (aFill) {
+        std::vector<POINT> points;
+        std::vector<INT> counts;
+        for (const CKwGdiFlatFigure& f : aFigures) {
+            if (f.m_Points.empty())
+                continue;
+            points.insert(points.end(), f.m_Points.begin(), f.m_Points.end());
+            counts.push_back(static_cast<INT>(f.m_Points.size()));
+        }
+        if (!counts.empty())
+            FillBands(d,
+                      KwGdiPolygonBands(points.data(), counts.data(), static_cast<int>(counts.size()),
+                                        aDc.m_State.m_PolyFillMode),
+                      KwGdiBrushPattern(aDc, aDc.m_State.m_Brush.get()), BrushRop(d));
+    }
+    if (aStroke) {
+        CKwPen pen = PenOf(d);
+        for (const CKwGdiFlatFigure& f : aFigures) {
+            for (size_t i = 0; i + 1 < f.m_Points.size(); ++i)
+                DeviceLine(d, pen, f.m_Points[i], f.m_Points[i + 1]);
+            if (f.m_Closed && f.m_Points.size() > 1)
+                DeviceLine(d, pen, f.m_Points.back(), f.m_Points.front());
+        }
+    }
 }
 
 BOOL Polygon(HDC aDc, const POINT* aPoints, int aCount)

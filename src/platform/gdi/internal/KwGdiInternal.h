@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KwGdiPalettes.h"
+#include "KwGdiPaths.h"
 #include "KwGdiTypes.h"
 
 enum class EKwGdiKind
@@ -110,6 +111,22 @@ struct CKwGdiBrush : CKwGdiObject
 
 struct CKwGdiFont;
 
+// A DC's path: figures of points in the DC's device coordinates (before its surface origin) with their PT_ types.
+// BeginPath opens the bracket, EndPath closes it and leaves the path for FillPath, StrokePath, PathToRegion ...
+struct CKwGdiPath
+{
+    enum class EState
+    {
+        None,
+        Open, // inside BeginPath ... EndPath: drawing calls record here instead of drawing
+        Closed, // ready for use
+    };
+    EState m_State = EState::None;
+    std::vector<POINT> m_Points;
+    std::vector<BYTE> m_Types;
+    bool m_NewFigure = true; // the next line starts a figure at the current position
+};
+
 struct CKwGdiDcState
 {
     std::shared_ptr<CKwGdiPen> m_Pen;
@@ -134,6 +151,10 @@ struct CKwGdiDcState
     SIZE m_WindowExt{1, 1};
     SIZE m_ViewportExt{1, 1};
     POINT m_BrushOrg{0, 0};
+    int m_GraphicsMode = GM_COMPATIBLE;
+    XFORM m_World{1, 0, 0, 1, 0, 0}; // page = world transform of logical points, then the window to viewport map
+    int m_ArcDirection = AD_COUNTERCLOCKWISE;
+    CKwGdiPath m_Path;
 };
 
 struct CKwGdiDc : CKwGdiObject
@@ -183,8 +204,14 @@ std::shared_ptr<CKwGdiBitmap> KwGdiNewBitmap(int aWidth, int aHeight, int aBpp, 
 // The system colour of an index, from the window layer's source.
 COLORREF KwGdiSysColor(int aIndex);
 
-// Logical to device (surface) coordinates of a DC and back.
+// Logical to device (surface) coordinates of a DC and back. KwGdiToDeviceF keeps the fraction of points that the
+// world transform or the mapping leave between pixels.
 POINT KwGdiToDevice(const CKwGdiDc& aDc, LONG aX, LONG aY);
+void KwGdiToDeviceF(const CKwGdiDc& aDc, double aX, double aY, double& aOutX, double& aOutY);
+// Device points of the DC (without its surface origin) back to logical ones, through the inverse world transform.
+POINT KwGdiToLogical(const CKwGdiDc& aDc, LONG aX, LONG aY);
+// The world transform turns or shears: rectangles no longer stay rectangles.
+bool KwGdiRotated(const CKwGdiDc& aDc);
 LONG KwGdiScaleX(const CKwGdiDc& aDc, LONG aLength);
 LONG KwGdiScaleY(const CKwGdiDc& aDc, LONG aLength);
 // The DC's clip in surface coordinates: the surface, the visible part of a view and the clip region together.
