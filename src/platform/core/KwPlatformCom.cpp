@@ -1,5 +1,7 @@
 #include "KwPlatformCom.h"
 
+#include <cstdlib>
+
 namespace {
 thread_local ULONG t_comInits = 0;
 }
@@ -25,4 +27,14 @@ void CoUninitialize()
 ULONG KwPlatformComInitCount()
 {
     return t_comInits;
+}
+
+LPVOID CoTaskMemAlloc(SIZE_T aSize)
+{
+    return std::malloc(aSize == 0 ? 1 : aSize);
+}
+
+void CoTaskMemFree(LPVOID aMemory)
+{
+    std::free(aMemory);
 }

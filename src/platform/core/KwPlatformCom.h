@@ -11,6 +11,10 @@ KW_PLATFORM_EXPORT HRESULT CoInitialize(LPVOID aReserved);
 KW_PLATFORM_EXPORT HRESULT CoInitializeEx(LPVOID aReserved, DWORD aCoInit);
 // Undoes one start on the calling thread; a call with no start left does nothing.
 KW_PLATFORM_EXPORT void CoUninitialize();
+// The task allocator: memory that one side hands to the other (item lists of the folder picker). Any thread;
+// freeing NULL does nothing.
+KW_PLATFORM_EXPORT LPVOID CoTaskMemAlloc(SIZE_T aSize);
+KW_PLATFORM_EXPORT void CoTaskMemFree(LPVOID aMemory);
 }
 
 // Test hook: how many starts the calling thread holds.

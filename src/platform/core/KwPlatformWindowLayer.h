@@ -49,6 +49,10 @@ struct KwPlatformWindowLayer
     // to windows of the other form, then sends or posts raw.
     LRESULT (*m_SendA)(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
     BOOL (*m_PostA)(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+    // CallWindowProcA of the layer: a procedure of the W form gets the text of the messages converted.
+    LRESULT (*m_CallProcA)(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+    // SetWindowLongPtrA set the window's procedure: the window now takes the A form.
+    void (*m_ProcSetA)(HWND aWindow, WNDPROC aProc);
 };
 
 // The layer registers once, from its library's constructor; the table must outlive it (it is never unloaded).

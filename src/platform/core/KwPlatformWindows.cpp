@@ -521,7 +521,14 @@ bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LO
 LONG_PTR SetWindowLongPtrA(HWND aWindow, int aIndex, LONG_PTR aValue)
 {
     LONG_PTR old = 0;
-    return WindowLong(aWindow, aIndex, sizeof(LONG_PTR), &aValue, &old) ? old : 0;
+    if (!WindowLong(aWindow, aIndex, sizeof(LONG_PTR), &aValue, &old)) {
+        return 0;
+    }
+    const KwPlatformWindowLayer* layer = g_Layer.load();
+    if (aIndex == GWLP_WNDPROC && layer != nullptr) {
+        layer->m_ProcSetA(aWindow, reinterpret_cast<WNDPROC>(aValue));
+    }
+    return old;
 }
 
 LONG_PTR GetWindowLongPtrA(HWND aWindow, int aIndex)
@@ -564,6 +571,9 @@ LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
 
 LRESULT CallWindowProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
+    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
+        return layer->m_CallProcA(aProc, aWindow, aMessage, aWParam, aLParam);
+    }
     return KwWindowCallProc(aProc, aWindow, aMessage, aWParam, aLParam);
 }
 

@@ -482,12 +482,196 @@ HANDLE LoadImageW(HINSTANCE aModule, LPCWSTR aName, UINT aType, int aWidth, int 
     return LoadImageCommon(aModule, aName, &file, aType, aWidth, aHeight, aFlags);
 }
 
+// The system's bitmaps (LoadBitmap(NULL, OBM_...)): drawn here in the classic look from the system colours, each
+// call a new bitmap the caller deletes.
+// Scroll arrows (and the combo box's) are SM_CXVSCROLL square buttons, caption buttons SM_CXSIZE x SM_CYSIZE;
+// the ...D forms are pushed, the ...I forms greyed. OBM_CHECK and OBM_MNARROW are monochrome, SM_CXMENUCHECK
+// square, the mark black (0) on white (1).
+namespace {
+
+HBITMAP SystemBitmap(UINT aId)
+{
+    enum class EGlyph
+    {
+        Up,
+        Down,
+        Left,
+        Right,
+        Close,
+        Reduce,
+        Zoom,
+        Restore,
+    };
+    enum class EState
+    {
+        Normal,
+        Pushed,
+        Greyed,
+    };
+    struct CKwObm
+    {
+        UINT m_Id;
+        EGlyph m_Glyph;
+        EState m_State;
+        bool m_Caption;
+    };
+    static const CKwObm kTable[] = {
+        {OBM_UPARROW, EGlyph::Up, EState::Normal, false},     {OBM_DNARROW, EGlyph::Down, EState::Normal, false},
+        {OBM_LFARROW, EGlyph::Left, EState::Normal, false},   {OBM_RGARROW, EGlyph::Right, EState::Normal, false},
+        {OBM_UPARROWD, EGlyph::Up, EState::Pushed, false},    {OBM_DNARROWD, EGlyph::Down, EState::Pushed, false},
+        {OBM_LFARROWD, EGlyph::Left, EState::Pushed, false},  {OBM_RGARROWD, EGlyph::Right, EState::Pushed, false},
+        {OBM_UPARROWI, EGlyph::Up, EState::Greyed, false},    {OBM_DNARROWI, EGlyph::Down, EState::Greyed, false},
+        {OBM_LFARROWI, EGlyph::Left, EState::Greyed, false},  {OBM_RGARROWI, EGlyph::Right, EState::Greyed, false},
+        {OBM_COMBO, EGlyph::Down, EState::Normal, false},     {OBM_CLOSE, EGlyph::Close, EState::Normal, true},
+        {OBM_REDUCE, EGlyph::Reduce, EState::Normal, true},   {OBM_REDUCED, EGlyph::Reduce, EState::Pushed, true},
+        {OBM_ZOOM, EGlyph::Zoom, EState::Normal, true},       {OBM_ZOOMD, EGlyph::Zoom, EState::Pushed, true},
+        {OBM_RESTORE, EGlyph::Restore, EState::Normal, true}, {OBM_RESTORED, EGlyph::Restore, EState::Pushed, true},
+    };
+    if (aId == OBM_CHECK || aId == OBM_MNARROW) {
+        int n = GetSystemMetrics(SM_CXMENUCHECK);
+        int stride = (n + 15) / 16 * 2;
+        std::vector<BYTE> bits(static_cast<size_t>(stride) * n, 0xFF);
+        auto mark = [&](int aX, int aY) {
+            if (aX >= 0 && aX < n && aY >= 0 && aY < n)
+                bits[static_cast<size_t>(aY) * stride + aX / 8] &= static_cast<BYTE>(~(0x80 >> (aX % 8)));
+        };
+        int c = n / 2;
+        if (aId == OBM_CHECK) {
+            // A tick three pixels thick: down from the left to the bottom point, then up to the right.
+            for (int i = 0; i < 3; ++i)
+                for (int t = 0; t < 3; ++t)
+                    mark(c - 3 + i, c - 1 + i + t);
+            for (int i = 0; i < 4; ++i)
+                for (int t = 0; t < 3; ++t)
+                    mark(c + i, c + 1 - i + t);
+        } else {
+            // A triangle pointing right, seven rows high.
+            for (int col = 0; col < 4; ++col)
+                for (int row = -(3 - col); row <= 3 - col; ++row)
+                    mark(c - 2 + col, c + row);
+        }
+        return CreateBitmap(n, n, 1, 1, bits.data());
+    }
+    const CKwObm* obm = nullptr;
+    for (const CKwObm& o : kTable)
+        if (o.m_Id == aId)
+            obm = &o;
+    if (obm == nullptr) {
+        KwUserNote("LoadBitmap: no system bitmap " + std::to_string(aId));
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    int w = obm->m_Caption ? GetSystemMetrics(SM_CXSIZE) : GetSystemMetrics(SM_CXVSCROLL);
+    int h = obm->m_Caption ? GetSystemMetrics(SM_CYSIZE) : GetSystemMetrics(SM_CYVSCROLL);
+    auto rgb = [](int aIndex) {
+        COLORREF c = GetSysColor(aIndex);
+        return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+    };
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h, rgb(COLOR_BTNFACE));
+    auto put = [&](int aX, int aY, uint32_t aColor) {
+        if (aX >= 0 && aX < w && aY >= 0 && aY < h)
+            px[static_cast<size_t>(aY) * w + aX] = aColor;
+    };
+    // The button's edges: raised (light outside top left, dark outside bottom right), or one shadow line pushed.
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+            bool outer = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            bool inner = !outer && (x == 1 || y == 1 || x == w - 2 || y == h - 2);
+            bool bottomRight = x == w - 1 || y == h - 1 || (inner && (x == w - 2 || y == h - 2));
+            if (obm->m_State == EState::Pushed) {
+                if (outer)
+                    put(x, y, rgb(COLOR_BTNSHADOW));
+            } else if (outer) {
+                put(x, y, bottomRight ? rgb(COLOR_3DDKSHADOW) : rgb(COLOR_3DLIGHT));
+            } else if (inner) {
+                put(x, y, bottomRight ? rgb(COLOR_BTNSHADOW) : rgb(COLOR_BTNHIGHLIGHT));
+            }
+        }
+    int shift = obm->m_State == EState::Pushed ? 1 : 0;
+    int cx = (w - 1) / 2 + shift;
+    int cy = (h - 1) / 2 + shift;
+    auto glyph = [&](int aDx, int aDy, uint32_t aColor) {
+        auto dot = [&](int aX, int aY) { put(cx + aX + aDx, cy + aY + aDy, aColor); };
+        switch (obm->m_Glyph) {
+        case EGlyph::Up:
+        case EGlyph::Down:
+        case EGlyph::Left:
+        case EGlyph::Right:
+            // Four rows of 1, 3, 5, 7 pixels, the point towards the arrow's way.
+            for (int r = 0; r < 4; ++r)
+                for (int i = -r; i <= r; ++i) {
+                    int along = r - 2;
+                    if (obm->m_Glyph == EGlyph::Up)
+                        dot(i, along);
+                    else if (obm->m_Glyph == EGlyph::Down)
+                        dot(i, -along);
+                    else if (obm->m_Glyph == EGlyph::Left)
+                        dot(along, i);
+                    else
+                        dot(-along, i);
+                }
+            break;
+        case EGlyph::Close:
+            for (int i = -3; i <= 3; ++i) {
+                dot(i, i);
+                dot(i + 1, i);
+                dot(i, -i);
+                dot(i + 1, -i);
+            }
+            break;
+        case EGlyph::Reduce:
+            for (int i = -3; i <= 2; ++i) {
+                dot(i, 3);
+                dot(i, 4);
+            }
+            break;
+        case EGlyph::Zoom:
+            for (int i = -4; i <= 4; ++i) {
+                dot(i, -4);
+                dot(i, -3);
+                dot(i, 4);
+                dot(-4, i);
+                dot(4, i);
+            }
+            break;
+        case EGlyph::Restore:
+            for (int i = 0; i <= 5; ++i) {
+                dot(-4 + i, -1); // the front window's top, two rows
+                dot(-4 + i, 0);
+                dot(-4 + i, 5);
+                dot(-1 + i, -4); // the back window's top, two rows
+                dot(-1 + i, -3);
+            }
+            for (int i = 0; i <= 5; ++i) {
+                dot(-4, i);
+                dot(1, i);
+            }
+            for (int i = -4; i <= 1; ++i)
+                dot(4, i);
+            dot(2, 1);
+            dot(3, 1);
+            break;
+        }
+    };
+    if (obm->m_State == EState::Greyed) {
+        glyph(1, 1, rgb(COLOR_BTNHIGHLIGHT));
+        glyph(0, 0, rgb(COLOR_BTNSHADOW));
+    } else {
+        glyph(0, 0, rgb(COLOR_BTNTEXT));
+    }
+    return CreateBitmap(w, h, 1, 32, px.data());
+}
+
+} // namespace
+
 HBITMAP LoadBitmapA(HINSTANCE aModule, LPCSTR aName)
 {
     if (aModule == nullptr) {
-        // The system's OBM_ pictures are not kept.
-        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-        return nullptr;
+        if (!IS_INTRESOURCE(aName)) {
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+            return nullptr;
+        }
+        return SystemBitmap(IdOf(aName));
     }
     return static_cast<HBITMAP>(LoadImageA(aModule, aName, IMAGE_BITMAP, 0, 0, 0));
 }

@@ -14,6 +14,12 @@
 // alpha; any other through its mask: the mask ANDed, then the colour XORed (DI_MASK or DI_IMAGE alone copy that
 // part). A monochrome icon (no colour bitmap) has the AND mask over the XOR mask in one bitmap twice as high.
 // The handles are the layer's own small ids; any thread may use them.
+//
+// LoadBitmap(NULL, OBM_...) draws the system's bitmap in the classic look from the system colours, a new bitmap
+// for the caller to delete each time: the scroll arrows (and OBM_COMBO) are SM_CXVSCROLL square buttons, the
+// caption buttons (OBM_CLOSE, OBM_REDUCE, OBM_ZOOM, OBM_RESTORE) SM_CXSIZE x SM_CYSIZE, 32 bits; ...D is pushed
+// (a flat shadow edge, the mark moved by one), ...I greyed. OBM_CHECK and OBM_MNARROW are monochrome squares of
+// SM_CXMENUCHECK, the mark 0 (black) on 1 (white). Other ids: NULL with ERROR_RESOURCE_NAME_NOT_FOUND.
 #include "KwGdiTypes.h"
 #include "KwUserTypes.h"
 
@@ -45,6 +51,32 @@
 #define IDI_WARNING IDI_EXCLAMATION
 #define IDI_ERROR IDI_HAND
 #define IDI_INFORMATION IDI_ASTERISK
+
+// The system's bitmaps of LoadBitmap(NULL, MAKEINTRESOURCE(OBM_...)).
+#define OBM_CLOSE 32754
+#define OBM_UPARROW 32753
+#define OBM_DNARROW 32752
+#define OBM_RGARROW 32751
+#define OBM_LFARROW 32750
+#define OBM_REDUCE 32749
+#define OBM_ZOOM 32748
+#define OBM_RESTORE 32747
+#define OBM_REDUCED 32746
+#define OBM_ZOOMD 32745
+#define OBM_RESTORED 32744
+#define OBM_UPARROWD 32743
+#define OBM_DNARROWD 32742
+#define OBM_RGARROWD 32741
+#define OBM_LFARROWD 32740
+#define OBM_MNARROW 32739
+#define OBM_COMBO 32738
+#define OBM_UPARROWI 32737
+#define OBM_DNARROWI 32736
+#define OBM_RGARROWI 32735
+#define OBM_LFARROWI 32734
+#define OBM_BTNCORNERS 32758
+#define OBM_CHECKBOXES 32759
+#define OBM_CHECK 32760
 
 #define ERROR_INVALID_ICON_HANDLE 1402L
 #define ERROR_INVALID_CURSOR_HANDLE 1402L

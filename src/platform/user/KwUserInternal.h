@@ -21,6 +21,15 @@ LRESULT KwUserSend(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 LRESULT KwUserSendAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 BOOL KwUserPostAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 bool KwUserWindowIsWide(HWND aWindow, DWORD* aStyle);
+// CallWindowProc of a caller of the given form: a procedure of the other form (set by SetWindowLongPtrA / W, or
+// its class's) gets the text converted, and DefWindowProc answers the window in that procedure's form meanwhile.
+LRESULT KwUserCallProcAs(bool aCallerWide, WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+// SetWindowLongPtrA / W GWLP_WNDPROC: the procedure's form, and the window's from now on.
+void KwUserSetProcForm(HWND aWindow, WNDPROC aProc, bool aWide);
+// The window property that keeps the form the window was made with (1: W, 2: A).
+constexpr const char* kKwCreatedFormProp = "kw:created-form";
+// The form DefWindowProc's text messages take for the window (lock not held).
+bool KwUserTextWide(const CKwWindow& aWindow);
 
 // The ANSI code page (1252) <-> UTF-16.
 std::u16string KwUserFromAnsi(const char* aText, size_t aLength);

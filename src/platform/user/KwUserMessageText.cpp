@@ -3,10 +3,14 @@
 // messages (window text, edit lines, list and combo box strings, characters).
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "KwUserInternal.h"
+#include "KwUserWindows.h"
 
 namespace {
 
@@ -182,11 +186,14 @@ WPARAM ConvertChar(bool aToWide, WPARAM aChar)
     return bytes.empty() ? aChar : static_cast<WPARAM>(static_cast<unsigned char>(bytes[0]));
 }
 
-// The whole text the window holds for a length message, read in its own form.
-std::u16string WholeText(HWND aWindow, UINT aMessage, WPARAM aWParam, bool aWide)
+// Calls the message's target in its own form: a window through the queue, or a procedure directly.
+using CKwTarget = std::function<LRESULT(UINT, WPARAM, LPARAM)>;
+
+// The whole text the target holds for a length message, read in its own form.
+std::u16string WholeText(const CKwTarget& aTarget, UINT aMessage, WPARAM aWParam, bool aWide)
 {
     bool item = aMessage != WM_GETTEXTLENGTH;
-    LRESULT length = KwPlatformSendRaw(aWindow, aMessage, aWParam, 0);
+    LRESULT length = aTarget(aMessage, aWParam, 0);
     if (length <= 0 || static_cast<size_t>(length) > kMaxListText) {
         return {};
     }
@@ -195,11 +202,173 @@ std::u16string WholeText(HWND aWindow, UINT aMessage, WPARAM aWParam, bool aWide
     std::vector<char> bytes(aWide ? 0 : room);
     LPARAM buffer = aWide ? reinterpret_cast<LPARAM>(units.data()) : reinterpret_cast<LPARAM>(bytes.data());
     UINT get = !item ? WM_GETTEXT : aMessage == kLbGetTextLen ? kLbGetText : kCbGetLbText;
-    LRESULT n = KwPlatformSendRaw(aWindow, get, item ? aWParam : static_cast<WPARAM>(room), buffer);
+    LRESULT n = aTarget(get, item ? aWParam : static_cast<WPARAM>(room), buffer);
     return FromWindow(aWide, units, bytes, std::min<LRESULT>(n, length));
 }
 
+// A message from a caller of one form to a target of the other, its text converted both ways.
+LRESULT Converted(bool aCallerWide, bool aWide, DWORD aStyle, const CKwTarget& aTarget, UINT aMessage, WPARAM aWParam,
+                  LPARAM aLParam)
+{
+    EKwText kind = aWide == aCallerWide ? EKwText::None : KindOf(aMessage, aStyle);
+    switch (kind) {
+    case EKwText::None:
+        return aTarget(aMessage, aWParam, aLParam);
+    case EKwText::Char:
+        return aTarget(aMessage, ConvertChar(aWide, aWParam), aLParam);
+    case EKwText::In: {
+        if (aLParam == 0) {
+            return aTarget(aMessage, aWParam, aLParam);
+        }
+        CKwForm text = ToForm(aWide, FromCaller(aCallerWide, aLParam));
+        return aTarget(aMessage, aWParam, text.Pointer());
+    }
+    case EKwText::GetText:
+    case EKwText::GetLine: {
+        if (aLParam == 0) {
+            return 0;
+        }
+        size_t room = kind == EKwText::GetText ? static_cast<size_t>(aWParam) : *reinterpret_cast<const WORD*>(aLParam);
+        if (room == 0) {
+            return 0;
+        }
+        // The window's form needs at most as many units as the caller's characters for this code page; twice
+        // the room leaves space for a form that takes more.
+        size_t inner = room * 2 + 1;
+        std::vector<char16_t> units(aWide ? inner : 0);
+        std::vector<char> bytes(aWide ? 0 : inner);
+        LPARAM buffer = aWide ? reinterpret_cast<LPARAM>(units.data()) : reinterpret_cast<LPARAM>(bytes.data());
+        if (kind == EKwText::GetLine) {
+            WORD max = static_cast<WORD>(std::min<size_t>(inner - 1, 0xFFFF));
+            std::memcpy(reinterpret_cast<void*>(buffer), &max, sizeof max);
+        }
+        WPARAM wparam = kind == EKwText::GetText ? static_cast<WPARAM>(inner) : aWParam;
+        LRESULT n = aTarget(aMessage, wparam, buffer);
+        std::u16string text = FromWindow(aWide, units, bytes, std::min<LRESULT>(n, static_cast<LRESULT>(inner - 1)));
+        return ToCaller(aCallerWide, text, aLParam, room, kind == EKwText::GetText);
+    }
+    case EKwText::GetItem: {
+        UINT lengthMessage = aMessage == kLbGetText ? kLbGetTextLen : kCbGetLbTextLen;
+        LRESULT length = aTarget(lengthMessage, aWParam, 0);
+        if (length < 0) {
+            return length; // LB_ERR / CB_ERR: no such item
+        }
+        std::u16string text = WholeText(aTarget, lengthMessage, aWParam, aWide);
+        // The caller made room for the length it was given in its own form.
+        return aLParam == 0 ? 0 : ToCaller(aCallerWide, text, aLParam, text.size() * 2 + 1, true);
+    }
+    case EKwText::Length:
+    case EKwText::ItemLength: {
+        LRESULT length = aTarget(aMessage, aWParam, 0);
+        if (length <= 0) {
+            return length;
+        }
+        std::u16string text = WholeText(aTarget, aMessage, aWParam, aWide);
+        return static_cast<LRESULT>(aCallerWide ? text.size() : KwUserToAnsi(text).size());
+    }
+    }
+    return 0;
+}
+
+// The form of procedures set by SetWindowLongPtrA / W; the others take their class's form.
+struct CKwProcForms
+{
+    std::mutex m_Mutex;
+    std::map<WNDPROC, bool> m_Wide;
+};
+
+CKwProcForms& ProcForms()
+{
+    static CKwProcForms* forms = new CKwProcForms;
+    return *forms;
+}
+
+// While a procedure of the other form runs for a window, DefWindowProc answers that window in the procedure's
+// form. A new SendMessage starts without it.
+struct CKwFormOverride
+{
+    HWND m_Window = nullptr;
+    bool m_Wide = false;
+};
+thread_local CKwFormOverride t_Override;
+
+class CKwOverrideScope
+{
+public:
+    CKwOverrideScope(HWND aWindow, bool aWide) : m_Saved(t_Override) { t_Override = CKwFormOverride{aWindow, aWide}; }
+    ~CKwOverrideScope() { t_Override = m_Saved; }
+    CKwOverrideScope(const CKwOverrideScope&) = delete;
+    CKwOverrideScope& operator=(const CKwOverrideScope&) = delete;
+
+private:
+    CKwFormOverride m_Saved;
+};
+
 } // namespace
+
+bool KwUserTextWide(const CKwWindow& aWindow)
+{
+    if (t_Override.m_Window != nullptr && t_Override.m_Window == KwUserHandle(aWindow)) {
+        return t_Override.m_Wide;
+    }
+    return aWindow.m_Unicode;
+}
+
+void KwUserSetProcForm(HWND aWindow, WNDPROC aProc, bool aWide)
+{
+    if (aProc == nullptr || aProc == &DefWindowProcA || aProc == &DefWindowProcW) {
+        // DefWindowProc answers in the window's form whichever way it was named.
+    } else {
+        CKwProcForms& forms = ProcForms();
+        std::lock_guard<std::mutex> lock(forms.m_Mutex);
+        forms.m_Wide[aProc] = aWide;
+    }
+    std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
+    if (wnd) {
+        std::lock_guard<std::mutex> lock(KwPlatformWindowMutex());
+        wnd->m_Unicode = aWide;
+    }
+}
+
+LRESULT KwUserCallProcAs(bool aCallerWide, WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aProc == nullptr) {
+        return 0;
+    }
+    std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
+    bool known = false;
+    bool wide = aCallerWide;
+    {
+        CKwProcForms& forms = ProcForms();
+        std::lock_guard<std::mutex> lock(forms.m_Mutex);
+        auto it = forms.m_Wide.find(aProc);
+        if (it != forms.m_Wide.end()) {
+            known = true;
+            wide = it->second;
+        }
+    }
+    DWORD style = 0;
+    if (wnd) {
+        std::lock_guard<std::mutex> lock(KwPlatformWindowMutex());
+        style = wnd->m_Style;
+        if (!known && wnd->m_Class && wnd->m_Class->m_Class.lpfnWndProc == aProc) {
+            // The class's procedure takes the form the window was made with (a control made by CreateWindowExW
+            // keeps UTF-16 though its class is an A one).
+            known = true;
+            auto it = wnd->m_Props.find(kKwCreatedFormProp);
+            wide = it != wnd->m_Props.end() ? it->second == reinterpret_cast<HANDLE>(static_cast<uintptr_t>(1))
+                                            : wnd->m_Class->m_Unicode;
+        }
+    }
+    // The procedure's DefWindowProc answers in the form the procedure takes (the caller's for one not known).
+    CKwOverrideScope scope(aWindow, wide);
+    if (!known || wide == aCallerWide) {
+        return aProc(aWindow, aMessage, aWParam, aLParam);
+    }
+    return Converted(
+        aCallerWide, wide, style, [&](UINT aMsg, WPARAM aW, LPARAM aL) { return aProc(aWindow, aMsg, aW, aL); },
+        aMessage, aWParam, aLParam);
+}
 
 bool KwUserWindowIsWide(HWND aWindow, DWORD* aStyle)
 {
@@ -216,70 +385,17 @@ bool KwUserWindowIsWide(HWND aWindow, DWORD* aStyle)
 
 LRESULT KwUserSendAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
+    CKwOverrideScope fresh(nullptr, false);
     // Most messages carry no text: they go as they are, without a look at the window.
     DWORD style = 0;
     if (KindOf(aMessage, 0) == EKwText::None || !KwUserFind(aWindow)) {
         return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
     }
     bool wide = KwUserWindowIsWide(aWindow, &style);
-    EKwText kind = wide == aCallerWide ? EKwText::None : KindOf(aMessage, style);
-    switch (kind) {
-    case EKwText::None:
-        return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
-    case EKwText::Char:
-        return KwPlatformSendRaw(aWindow, aMessage, ConvertChar(wide, aWParam), aLParam);
-    case EKwText::In: {
-        if (aLParam == 0) {
-            return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
-        }
-        CKwForm text = ToForm(wide, FromCaller(aCallerWide, aLParam));
-        return KwPlatformSendRaw(aWindow, aMessage, aWParam, text.Pointer());
-    }
-    case EKwText::GetText:
-    case EKwText::GetLine: {
-        if (aLParam == 0) {
-            return 0;
-        }
-        size_t room = kind == EKwText::GetText ? static_cast<size_t>(aWParam) : *reinterpret_cast<const WORD*>(aLParam);
-        if (room == 0) {
-            return 0;
-        }
-        // The window's form needs at most as many units as the caller's characters for this code page; twice
-        // the room leaves space for a form that takes more.
-        size_t inner = room * 2 + 1;
-        std::vector<char16_t> units(wide ? inner : 0);
-        std::vector<char> bytes(wide ? 0 : inner);
-        LPARAM buffer = wide ? reinterpret_cast<LPARAM>(units.data()) : reinterpret_cast<LPARAM>(bytes.data());
-        if (kind == EKwText::GetLine) {
-            WORD max = static_cast<WORD>(std::min<size_t>(inner - 1, 0xFFFF));
-            std::memcpy(reinterpret_cast<void*>(buffer), &max, sizeof max);
-        }
-        WPARAM wparam = kind == EKwText::GetText ? static_cast<WPARAM>(inner) : aWParam;
-        LRESULT n = KwPlatformSendRaw(aWindow, aMessage, wparam, buffer);
-        std::u16string text = FromWindow(wide, units, bytes, std::min<LRESULT>(n, static_cast<LRESULT>(inner - 1)));
-        return ToCaller(aCallerWide, text, aLParam, room, kind == EKwText::GetText);
-    }
-    case EKwText::GetItem: {
-        UINT lengthMessage = aMessage == kLbGetText ? kLbGetTextLen : kCbGetLbTextLen;
-        LRESULT length = KwPlatformSendRaw(aWindow, lengthMessage, aWParam, 0);
-        if (length < 0) {
-            return length; // LB_ERR / CB_ERR: no such item
-        }
-        std::u16string text = WholeText(aWindow, lengthMessage, aWParam, wide);
-        // The caller made room for the length it was given in its own form.
-        return aLParam == 0 ? 0 : ToCaller(aCallerWide, text, aLParam, text.size() * 2 + 1, true);
-    }
-    case EKwText::Length:
-    case EKwText::ItemLength: {
-        LRESULT length = KwPlatformSendRaw(aWindow, aMessage, aWParam, 0);
-        if (length <= 0) {
-            return length;
-        }
-        std::u16string text = WholeText(aWindow, aMessage, aWParam, wide);
-        return static_cast<LRESULT>(aCallerWide ? text.size() : KwUserToAnsi(text).size());
-    }
-    }
-    return 0;
+    return Converted(
+        aCallerWide, wide, style,
+        [&](UINT aMsg, WPARAM aW, LPARAM aL) { return KwPlatformSendRaw(aWindow, aMsg, aW, aL); }, aMessage, aWParam,
+        aLParam);
 }
 
 BOOL KwUserPostAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)

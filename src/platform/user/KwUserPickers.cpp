@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "KwPlatformCodePages.h"
+#include "KwPlatformCom.h"
 #include "KwUserInternal.h"
 
 namespace {
@@ -33,6 +34,8 @@ const char* NameOf(UINT aKind)
         return "save file picker";
     case KW_PICKER_COLOR:
         return "colour picker";
+    case KW_PICKER_FOLDER:
+        return "folder picker";
     default:
         return "font picker";
     }
@@ -280,7 +283,122 @@ BOOL FontPicker(CF* aDialog)
     return answer.m_Ok ? TRUE : FALSE;
 }
 
+// Our item lists: one item of this tag and the UTF-8 path with its NUL, then the ending item.
+constexpr BYTE kFolderTag[4] = {'K', 'w', 'F', 'd'};
+
+PIDLIST_ABSOLUTE MakeList(const std::string& aPath)
+{
+    size_t item = sizeof(USHORT) + sizeof kFolderTag + aPath.size() + 1;
+    if (item > 0xFFFF) {
+        return nullptr;
+    }
+    auto* bytes = static_cast<BYTE*>(CoTaskMemAlloc(item + sizeof(USHORT)));
+    if (bytes == nullptr) {
+        return nullptr;
+    }
+    USHORT cb = static_cast<USHORT>(item);
+    std::memcpy(bytes, &cb, sizeof cb);
+    std::memcpy(bytes + sizeof cb, kFolderTag, sizeof kFolderTag);
+    std::memcpy(bytes + sizeof cb + sizeof kFolderTag, aPath.c_str(), aPath.size() + 1);
+    std::memset(bytes + item, 0, sizeof(USHORT));
+    return reinterpret_cast<PIDLIST_ABSOLUTE>(bytes);
+}
+
+// The path of one of our lists; false for any other.
+bool PathOfList(PCIDLIST_ABSOLUTE aList, std::string* aPath)
+{
+    if (aList == nullptr) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const BYTE*>(aList);
+    USHORT cb = 0;
+    std::memcpy(&cb, bytes, sizeof cb);
+    size_t head = sizeof cb + sizeof kFolderTag;
+    if (cb <= head || std::memcmp(bytes + sizeof cb, kFolderTag, sizeof kFolderTag) != 0 || bytes[cb - 1] != 0) {
+        return false;
+    }
+    *aPath = std::string(reinterpret_cast<const char*>(bytes + head), cb - head - 1);
+    return true;
+}
+
+template <class BI, class C>
+PIDLIST_ABSOLUTE FolderPicker(BI* aInfo)
+{
+    t_LastError = 0;
+    if (aInfo == nullptr) {
+        t_LastError = CDERR_STRUCTSIZE;
+        return nullptr;
+    }
+    std::string root;
+    PathOfList(aInfo->pidlRoot, &root);
+    KwPlatformPickerRecord record{
+        KW_PICKER_FOLDER, aInfo->hwndOwner, Utf8(aInfo->lpszTitle), {}, root, {}, aInfo->ulFlags, false, {}, false};
+    KwPlatformPickerAnswer answer;
+    record.m_bScripted = TakeAnswer(KW_PICKER_FOLDER, &answer);
+    PIDLIST_ABSOLUTE list = nullptr;
+    if (answer.m_Ok && !answer.m_Paths.empty()) {
+        const std::string& path = answer.m_Paths.front();
+        list = MakeList(path);
+        if (list != nullptr && aInfo->pszDisplayName != nullptr) {
+            size_t slash = path.find_last_of("\\/", path.size() >= 2 ? path.size() - 2 : 0);
+            std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+            while (!name.empty() && (name.back() == '\\' || name.back() == '/')) {
+                name.pop_back();
+            }
+            std::basic_string<C> shown;
+            ToForm(name, &shown);
+            size_t n = std::min<size_t>(shown.size(), MAX_PATH - 1);
+            std::memcpy(aInfo->pszDisplayName, shown.data(), n * sizeof(C));
+            aInfo->pszDisplayName[n] = 0;
+        }
+    }
+    record.m_Answer = answer;
+    record.m_Ok = list != nullptr;
+    Record(record);
+    return list;
+}
+
+template <class C>
+BOOL PathFromList(PCIDLIST_ABSOLUTE aList, C* aPath)
+{
+    if (aPath == nullptr) {
+        return FALSE;
+    }
+    aPath[0] = 0;
+    std::string path;
+    if (!PathOfList(aList, &path)) {
+        return FALSE;
+    }
+    std::basic_string<C> text;
+    ToForm(path, &text);
+    if (text.size() >= MAX_PATH) {
+        return FALSE;
+    }
+    std::memcpy(aPath, text.c_str(), (text.size() + 1) * sizeof(C));
+    return TRUE;
+}
+
 } // namespace
+
+PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA aInfo)
+{
+    return FolderPicker<BROWSEINFOA, char>(aInfo);
+}
+
+PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW aInfo)
+{
+    return FolderPicker<BROWSEINFOW, char16_t>(aInfo);
+}
+
+BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE aList, LPSTR aPath)
+{
+    return PathFromList(aList, aPath);
+}
+
+BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE aList, LPWSTR aPath)
+{
+    return PathFromList(aList, aPath);
+}
 
 BOOL GetOpenFileNameA(LPOPENFILENAMEA aDialog)
 {

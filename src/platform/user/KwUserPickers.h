@@ -42,6 +42,16 @@
 #define CF_LIMITSIZE 0x00002000u
 #define CF_NOSCRIPTSEL 0x00800000u
 
+#define BIF_RETURNONLYFSDIRS 0x00000001u
+#define BIF_DONTGOBELOWDOMAIN 0x00000002u
+#define BIF_STATUSTEXT 0x00000004u
+#define BIF_EDITBOX 0x00000010u
+#define BIF_VALIDATE 0x00000020u
+#define BIF_NEWDIALOGSTYLE 0x00000040u
+#define BIF_USENEWUI (BIF_NEWDIALOGSTYLE | BIF_EDITBOX)
+#define BIF_NONEWFOLDERBUTTON 0x00000200u
+#define BIF_BROWSEINCLUDEFILES 0x00004000u
+
 #define FNERR_BUFFERTOOSMALL 0x3003u
 #define CDERR_STRUCTSIZE 0x0001u
 
@@ -173,6 +183,49 @@ struct CHOOSEFONTW
 };
 typedef CHOOSEFONTW* LPCHOOSEFONTW;
 
+// Item lists of the folder picker: ours hold one item with the folder's path; end with an item of size 0.
+struct SHITEMID
+{
+    USHORT cb; // the item's bytes, cb included
+    BYTE abID[1];
+};
+struct ITEMIDLIST
+{
+    SHITEMID mkid;
+};
+typedef ITEMIDLIST* LPITEMIDLIST;
+typedef const ITEMIDLIST* LPCITEMIDLIST;
+typedef ITEMIDLIST* PIDLIST_ABSOLUTE;
+typedef const ITEMIDLIST* PCIDLIST_ABSOLUTE;
+
+typedef int(CALLBACK* BFFCALLBACK)(HWND, UINT, LPARAM, LPARAM);
+
+struct BROWSEINFOA
+{
+    HWND hwndOwner;
+    PCIDLIST_ABSOLUTE pidlRoot;
+    LPSTR pszDisplayName; // MAX_PATH characters: the chosen folder's name
+    LPCSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+};
+typedef BROWSEINFOA* LPBROWSEINFOA;
+
+struct BROWSEINFOW
+{
+    HWND hwndOwner;
+    PCIDLIST_ABSOLUTE pidlRoot;
+    LPWSTR pszDisplayName;
+    LPCWSTR lpszTitle;
+    UINT ulFlags;
+    BFFCALLBACK lpfn;
+    LPARAM lParam;
+    int iImage;
+};
+typedef BROWSEINFOW* LPBROWSEINFOW;
+
 extern "C" {
 KW_USER_EXPORT BOOL GetOpenFileNameA(LPOPENFILENAMEA aDialog);
 KW_USER_EXPORT BOOL GetOpenFileNameW(LPOPENFILENAMEW aDialog);
@@ -182,6 +235,15 @@ KW_USER_EXPORT BOOL ChooseColorA(LPCHOOSECOLORA aDialog);
 KW_USER_EXPORT BOOL ChooseColorW(LPCHOOSECOLORW aDialog);
 KW_USER_EXPORT BOOL ChooseFontA(LPCHOOSEFONTA aDialog);
 KW_USER_EXPORT BOOL ChooseFontW(LPCHOOSEFONTW aDialog);
+// The folder picker: the scripted folder (m_Paths[0]) as an item list the caller frees with CoTaskMemFree, and its
+// last part in pszDisplayName; NULL when cancelled. The record holds the title, the flags and the root's path.
+// No callback runs: there is no dialog window for BFFM_ messages.
+KW_USER_EXPORT PIDLIST_ABSOLUTE SHBrowseForFolderA(LPBROWSEINFOA aInfo);
+KW_USER_EXPORT PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW aInfo);
+// The folder of one of our item lists into a buffer of MAX_PATH characters; FALSE (and an empty text) for another
+// list or a path that does not fit.
+KW_USER_EXPORT BOOL SHGetPathFromIDListA(PCIDLIST_ABSOLUTE aList, LPSTR aPath);
+KW_USER_EXPORT BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE aList, LPWSTR aPath);
 // The calling thread's reason for the last picker's FALSE (0: cancelled).
 KW_USER_EXPORT DWORD CommDlgExtendedError();
 }
@@ -192,6 +254,7 @@ enum KwPlatformPickerKind : UINT
     KW_PICKER_SAVE,
     KW_PICKER_COLOR,
     KW_PICKER_FONT,
+    KW_PICKER_FOLDER,
 };
 
 // One scripted answer. m_Ok false: the person cancelled.
@@ -199,7 +262,7 @@ struct KwPlatformPickerAnswer
 {
     UINT m_Kind = KW_PICKER_OPEN;
     bool m_Ok = true;
-    // Open / save: one path, or with OFN_ALLOWMULTISELECT several of one folder. Windows form, UTF-8.
+    // Open / save: one path, or with OFN_ALLOWMULTISELECT several of one folder; folder: one. Windows form, UTF-8.
     std::vector<std::string> m_Paths;
     DWORD m_FilterIndex = 0; // 0 keeps the caller's
     COLORREF m_Color = 0; // colour, and the font's colour

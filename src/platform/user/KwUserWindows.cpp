@@ -326,6 +326,7 @@ HWND CreateCommon(const KwPlatformCreateArgs& aArgs, bool aWide, LPCWSTR aWideNa
     cx = std::max(cx, 0);
     cy = std::max(cy, 0);
     CKwCreateText text;
+    bool wideWindow = aWide;
     if (aWide) {
         text.m_Name = aWideName != nullptr ? std::u16string(aWideName) : std::u16string();
     } else {
@@ -339,6 +340,9 @@ HWND CreateCommon(const KwPlatformCreateArgs& aArgs, bool aWide, LPCWSTR aWideNa
         wnd->m_Owner = owner;
         wnd->m_MessageOnly = messageOnly;
         wnd->m_Unicode = wnd->m_Unicode || aWide;
+        wideWindow = wnd->m_Unicode;
+        // The class's procedure serves this window in the form it was made with, whatever subclasses do later.
+        wnd->m_Props[kKwCreatedFormProp] = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(wideWindow ? 1 : 2));
         wnd->m_Text = text.m_Name;
         if (child) {
             wnd->m_CtrlId = reinterpret_cast<LONG_PTR>(aArgs.m_Menu);
@@ -363,10 +367,22 @@ HWND CreateCommon(const KwPlatformCreateArgs& aArgs, bool aWide, LPCWSTR aWideNa
                           aArgs.m_WindowName,
                           aArgs.m_ClassName,
                           aArgs.m_ExStyle};
+    // A window of a W class made by CreateWindowExA gets the names of its CREATESTRUCT in its own form.
+    LPCWSTR wideName = aWideName;
+    LPCWSTR wideClass = aWideClass;
+    if (!aWide && wideWindow) {
+        wideName = aArgs.m_WindowName != nullptr ? text.m_Name.c_str() : nullptr;
+        if ((reinterpret_cast<uintptr_t>(aArgs.m_ClassName) >> 16) != 0) {
+            text.m_Class = KwUserFromAnsi(aArgs.m_ClassName);
+            wideClass = text.m_Class.c_str();
+        } else {
+            wideClass = reinterpret_cast<LPCWSTR>(aArgs.m_ClassName);
+        }
+    }
     CREATESTRUCTW createW{
         aArgs.m_Param, aArgs.m_Instance, aArgs.m_Menu,   aArgs.m_Parent, cy, cx, y, x, static_cast<LONG>(aArgs.m_Style),
-        aWideName,     aWideClass,       aArgs.m_ExStyle};
-    LPARAM create = aWide ? reinterpret_cast<LPARAM>(&createW) : reinterpret_cast<LPARAM>(&createA);
+        wideName,      wideClass,        aArgs.m_ExStyle};
+    LPARAM create = wideWindow ? reinterpret_cast<LPARAM>(&createW) : reinterpret_cast<LPARAM>(&createA);
     auto fail = [&]() -> HWND {
         {
             std::lock_guard<std::mutex> lock(Lock());
@@ -540,8 +556,8 @@ LRESULT DefSetText(CKwWindow& aWindow, LPARAM aLParam)
 {
     std::u16string text;
     if (aLParam != 0) {
-        text = aWindow.m_Unicode ? std::u16string(reinterpret_cast<LPCWSTR>(aLParam))
-                                 : KwUserFromAnsi(reinterpret_cast<LPCSTR>(aLParam));
+        text = KwUserTextWide(aWindow) ? std::u16string(reinterpret_cast<LPCWSTR>(aLParam))
+                                       : KwUserFromAnsi(reinterpret_cast<LPCSTR>(aLParam));
     }
     std::lock_guard<std::mutex> lock(Lock());
     aWindow.m_Text = text;
@@ -558,7 +574,7 @@ LRESULT DefGetText(CKwWindow& aWindow, WPARAM aMax, LPARAM aLParam)
     if (aLParam == 0 || aMax == 0) {
         return 0;
     }
-    if (aWindow.m_Unicode) {
+    if (KwUserTextWide(aWindow)) {
         size_t n = std::min<size_t>(text.size(), aMax - 1);
         auto* out = reinterpret_cast<WCHAR*>(aLParam);
         std::memcpy(out, text.data(), n * sizeof(WCHAR));
@@ -672,8 +688,9 @@ LRESULT LayerDefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
     case WM_GETTEXT:
         return DefGetText(*wnd, aWParam, aLParam);
     case WM_GETTEXTLENGTH: {
+        bool wide = KwUserTextWide(*wnd);
         std::lock_guard<std::mutex> lock(Lock());
-        return static_cast<LRESULT>(wnd->m_Unicode ? wnd->m_Text.size() : KwUserToAnsi(wnd->m_Text).size());
+        return static_cast<LRESULT>(wide ? wnd->m_Text.size() : KwUserToAnsi(wnd->m_Text).size());
     }
     case WM_CLOSE:
         DestroyWindow(aWindow);
@@ -849,7 +866,11 @@ const KwPlatformWindowLayer kLayer{&LayerCreate,
                                    },
                                    [](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
                                        return KwUserPostAs(false, aWindow, aMessage, aWParam, aLParam);
-                                   }};
+                                   },
+                                   [](WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
+                                       return KwUserCallProcAs(false, aProc, aWindow, aMessage, aWParam, aLParam);
+                                   },
+                                   [](HWND aWindow, WNDPROC aProc) { KwUserSetProcForm(aWindow, aProc, false); }};
 
 // Takes over the core's window calls as soon as the library is loaded.
 __attribute__((constructor)) void RegisterLayer()
@@ -2169,7 +2190,7 @@ LRESULT DefWindowProcW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
 
 LRESULT CallWindowProcW(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    return CallWindowProcA(aProc, aWindow, aMessage, aWParam, aLParam);
+    return KwUserCallProcAs(true, aProc, aWindow, aMessage, aWParam, aLParam);
 }
 
 LRESULT SendMessageW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -2204,7 +2225,12 @@ BOOL PeekMessageW(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax, UINT aRemove)
 
 LONG_PTR SetWindowLongPtrW(HWND aWindow, int aIndex, LONG_PTR aValue)
 {
-    return SetWindowLongPtrA(aWindow, aIndex, aValue);
+    SetLastError(ERROR_SUCCESS);
+    LONG_PTR old = SetWindowLongPtrA(aWindow, aIndex, aValue);
+    if (aIndex == GWLP_WNDPROC && (old != 0 || GetLastError() == ERROR_SUCCESS)) {
+        KwUserSetProcForm(aWindow, reinterpret_cast<WNDPROC>(aValue), true);
+    }
+    return old;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND aWindow, int aIndex)

@@ -351,4 +351,69 @@ TEST(KwUserImagesWindowTest, WindowsKeepTheirBigAndSmallIcons)
     DestroyWindow(window);
 }
 
+TEST_F(KwUserImagesTest, SystemBitmapsAreDrawnInTheClassicLook)
+{
+    struct CKwCase
+    {
+        UINT m_Id;
+        int m_Width;
+        int m_Bits;
+    };
+    const int scroll = GetSystemMetrics(SM_CXVSCROLL);
+    const int check = GetSystemMetrics(SM_CXMENUCHECK);
+    const CKwCase cases[] = {
+        {OBM_CHECK, check, 1},
+        {OBM_MNARROW, check, 1},
+        {OBM_UPARROW, scroll, 32},
+        {OBM_DNARROWD, scroll, 32},
+        {OBM_LFARROWI, scroll, 32},
+        {OBM_COMBO, scroll, 32},
+        {OBM_CLOSE, GetSystemMetrics(SM_CXSIZE), 32},
+        {OBM_RESTORED, GetSystemMetrics(SM_CXSIZE), 32},
+    };
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(c.m_Id);
+        HBITMAP bitmap = LoadBitmapA(nullptr, MAKEINTRESOURCEA(c.m_Id));
+        ASSERT_NE(bitmap, nullptr);
+        BITMAP info{};
+        ASSERT_EQ(GetObjectA(bitmap, sizeof info, &info), static_cast<int>(sizeof info));
+        EXPECT_EQ(info.bmWidth, c.m_Width);
+        EXPECT_EQ(info.bmBitsPixel, c.m_Bits);
+        DeleteObject(bitmap);
+    }
+    // The up arrow: a raised button face with a black point up in the middle; pushed, the face has a flat edge.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP up = LoadBitmapW(nullptr, MAKEINTRESOURCEW(OBM_UPARROW));
+    HGDIOBJ old = SelectObject(dc, up);
+    EXPECT_EQ(GetPixel(dc, 5, 5), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, 1, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(GetPixel(dc, scroll - 1, scroll - 1), GetSysColor(COLOR_3DDKSHADOW));
+    int mid = (scroll - 1) / 2;
+    EXPECT_EQ(GetPixel(dc, mid, mid - 2), GetSysColor(COLOR_BTNTEXT)); // the point
+    EXPECT_EQ(GetPixel(dc, mid - 1, mid - 2), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(GetPixel(dc, mid - 3, mid + 1), GetSysColor(COLOR_BTNTEXT)); // the widest row
+    HBITMAP pushed = LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_UPARROWD));
+    SelectObject(dc, pushed);
+    EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GetPixel(dc, scroll - 1, scroll - 1), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(GetPixel(dc, mid + 1, mid - 1), GetSysColor(COLOR_BTNTEXT)); // moved by one
+    // The check mark is black on white.
+    HBITMAP mark = LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_CHECK));
+    SelectObject(dc, mark);
+    int black = 0;
+    for (int y = 0; y < check; ++y)
+        for (int x = 0; x < check; ++x)
+            black += GetPixel(dc, x, y) == RGB(0, 0, 0);
+    EXPECT_GT(black, 10);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(up);
+    DeleteObject(pushed);
+    DeleteObject(mark);
+    DeleteDC(dc);
+    // An id the layer does not draw says so.
+    EXPECT_EQ(LoadBitmapA(nullptr, MAKEINTRESOURCEA(OBM_BTNCORNERS)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+}
+
 } // namespace KwUserImagesCases

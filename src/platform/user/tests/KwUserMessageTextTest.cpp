@@ -214,4 +214,84 @@ TEST(KwUserMessageTextTest, ConversionHoldsForASenderOnAnotherThread)
     DestroyWindow(wide);
 }
 
+// Subclasses of the other form: what each procedure saw, in its own form.
+std::string g_SubclassSaw;
+std::u16string g_BaseSaw;
+WNDPROC g_BaseProc = nullptr;
+std::u16string g_CreateName;
+std::u16string g_CreateClass;
+
+LRESULT CALLBACK WideBaseProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_NCCREATE || aMessage == WM_CREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(aLParam);
+        g_CreateName = create->lpszName != nullptr ? create->lpszName : u"(null)";
+        g_CreateClass = create->lpszClass;
+    }
+    if (aMessage == WM_SETTEXT) {
+        g_BaseSaw = reinterpret_cast<LPCWSTR>(aLParam);
+    }
+    return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+}
+
+LRESULT CALLBACK AnsiSubclassProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_SETTEXT) {
+        g_SubclassSaw = reinterpret_cast<LPCSTR>(aLParam);
+    }
+    if (aMessage == WM_GETTEXT) {
+        // Reads through the W base, then hands the ANSI text on.
+        LRESULT n = CallWindowProcA(g_BaseProc, aWindow, aMessage, aWParam, aLParam);
+        g_SubclassSaw = std::string(reinterpret_cast<LPCSTR>(aLParam), static_cast<size_t>(n));
+        return n;
+    }
+    return CallWindowProcA(g_BaseProc, aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST(KwUserMessageTextTest, SubclassesOfTheOtherFormGetTheirOwnText)
+{
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &WideBaseProc;
+    cls.lpszClassName = u"KwUserWideBase";
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    // Made by the A call, the W window still gets its CREATESTRUCT and its text in its own form.
+    HWND wnd =
+        CreateWindowExA(0, "KwUserWideBase", "caf\xE9", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(wnd, nullptr);
+    EXPECT_EQ(g_CreateName, u"caf\u00e9");
+    EXPECT_EQ(g_CreateClass, u"KwUserWideBase");
+    WCHAR units[16] = {};
+    EXPECT_EQ(GetWindowTextW(wnd, units, 16), 4);
+    EXPECT_EQ(std::u16string(units), u"caf\u00e9");
+
+    // An ANSI subclass makes the window an ANSI one; its CallWindowProcA of the W base converts both ways.
+    g_BaseProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AnsiSubclassProc)));
+    EXPECT_EQ(g_BaseProc, &WideBaseProc);
+    EXPECT_FALSE(IsWindowUnicode(wnd));
+    ASSERT_TRUE(SendMessageW(wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"\u20ac 5")));
+    EXPECT_EQ(g_SubclassSaw, "\x80 5");
+    EXPECT_EQ(g_BaseSaw, u"\u20ac 5");
+    // The base's DefWindowProcW answers in the W form while it runs under the ANSI subclass.
+    char bytes[16] = {};
+    EXPECT_EQ(SendMessageA(wnd, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(bytes)), 3);
+    EXPECT_STREQ(bytes, "\x80 5");
+    EXPECT_EQ(g_SubclassSaw, "\x80 5");
+    EXPECT_EQ(SendMessageA(wnd, WM_GETTEXTLENGTH, 0, 0), 3);
+    EXPECT_EQ(GetWindowTextW(wnd, units, 16), 3);
+    EXPECT_EQ(std::u16string(units), u"\u20ac 5");
+    // A caller of the procedure's own form goes through as it is.
+    EXPECT_EQ(CallWindowProcW(g_BaseProc, wnd, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(units)), 3);
+    EXPECT_EQ(std::u16string(units), u"\u20ac 5");
+
+    // Taking the subclass off by the W call gives the window its W form back.
+    EXPECT_EQ(SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_BaseProc)),
+              reinterpret_cast<LONG_PTR>(&AnsiSubclassProc));
+    EXPECT_TRUE(IsWindowUnicode(wnd));
+    SendMessageA(wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("\xE9t\xE9"));
+    EXPECT_EQ(g_BaseSaw, u"\u00e9t\u00e9");
+    DestroyWindow(wnd);
+    UnregisterClassW(u"KwUserWideBase", nullptr);
+}
+
 } // namespace KwUserMessageTextCases

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "KwPlatformCom.h"
 #include "KwUserPickers.h"
 #include "KwUserScript.h"
 
@@ -221,6 +222,64 @@ TEST_F(KwUserPickersTest, UnscriptedOrMismatchedAnswerFailsThroughTheScriptPath)
     EXPECT_FALSE(KwPlatformPickerRecords().back().m_bScripted);
     KwPlatformPickerClearScript();
     KwPlatformSetUnscriptedHandler(nullptr);
+}
+
+TEST_F(KwUserPickersTest, FolderPickerGivesAnItemListOfTheScriptedFolder)
+{
+    KwPlatformPickerAnswer folder;
+    folder.m_Kind = KW_PICKER_FOLDER;
+    folder.m_Paths = {"C:\\Users\\Me\\Recordings \xC3\xA9t\xC3\xA9"}; // UTF-8 "été"
+    KwPlatformPickerPushAnswer(folder);
+    char name[MAX_PATH] = {};
+    BROWSEINFOA info{};
+    info.hwndOwner = reinterpret_cast<HWND>(0x1234);
+    info.pszDisplayName = name;
+    info.lpszTitle = "Choose the folder";
+    info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+    PIDLIST_ABSOLUTE list = SHBrowseForFolderA(&info);
+    ASSERT_NE(list, nullptr);
+    EXPECT_STREQ(name, "Recordings \xE9t\xE9");
+    char path[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetPathFromIDListA(list, path));
+    EXPECT_STREQ(path, "C:\\Users\\Me\\Recordings \xE9t\xE9");
+    WCHAR wide[MAX_PATH] = {};
+    ASSERT_TRUE(SHGetPathFromIDListW(list, wide));
+    EXPECT_EQ(std::u16string(wide), u"C:\\Users\\Me\\Recordings \u00e9t\u00e9");
+
+    // The root of a second picker is the first one's folder; cancelled, it gives no list.
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Kind = KW_PICKER_FOLDER;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    BROWSEINFOW infoW{};
+    infoW.pidlRoot = list;
+    infoW.lpszTitle = u"Again";
+    EXPECT_EQ(SHBrowseForFolderW(&infoW), nullptr);
+    CoTaskMemFree(list);
+
+    std::vector<KwPlatformPickerRecord> records = KwPlatformPickerRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_Kind, static_cast<UINT>(KW_PICKER_FOLDER));
+    EXPECT_EQ(records[0].m_Owner, reinterpret_cast<HWND>(0x1234));
+    EXPECT_EQ(records[0].m_Title, "Choose the folder");
+    EXPECT_EQ(records[0].m_Flags, BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS);
+    EXPECT_TRUE(records[0].m_Ok);
+    EXPECT_EQ(records[1].m_InitialDir, "C:\\Users\\Me\\Recordings \xC3\xA9t\xC3\xA9");
+    EXPECT_FALSE(records[1].m_Ok);
+
+    // A list that is not ours, or a path too long for MAX_PATH, gives FALSE and an empty text.
+    const BYTE foreign[] = {6, 0, 'a', 'b', 'c', 'd', 0, 0};
+    path[0] = 'x';
+    EXPECT_FALSE(SHGetPathFromIDListA(reinterpret_cast<PCIDLIST_ABSOLUTE>(foreign), path));
+    EXPECT_STREQ(path, "");
+    EXPECT_FALSE(SHGetPathFromIDListA(nullptr, path));
+    folder.m_Paths = {"C:\\" + std::string(300, 'a')};
+    KwPlatformPickerPushAnswer(folder);
+    BROWSEINFOA plain{};
+    list = SHBrowseForFolderA(&plain);
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(SHGetPathFromIDListA(list, path));
+    CoTaskMemFree(list);
 }
 
 } // namespace KwUserPickersCases

@@ -322,6 +322,61 @@ TEST(CKwReactorWin32MessageTest, EventThatPumpsMessagesDoesNotRunTheNextBatchIns
     EXPECT_EQ((std::vector<std::string>{"modal begin", "modal end", "later begin", "later end"}), log);
 }
 
+// A framework event and a window message posted on the main thread run in the order they were posted.
+static std::vector<std::string>* g_pOrderLog = nullptr;
+
+static LRESULT CALLBACK OrderWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_USER + 7 && g_pOrderLog != nullptr) {
+        g_pOrderLog->push_back("message " + std::to_string(aWParam));
+        return 0;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST(CKwReactorWin32MessageTest, PostedEventAndWindowMessageKeepTheirOrder)
+{
+    CKwThreadManager* pManager = CKwThreadManager::Instance();
+    ASSERT_NE(nullptr, pManager);
+    IKwReactor* pReactor = pManager->GetThreadReactor(CKwThreadManager::TT_MAIN);
+    ASSERT_NE(nullptr, pReactor);
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = &OrderWindowProc;
+    cls.lpszClassName = "KwReactorOrderWindow";
+    RegisterClassA(&cls);
+    HWND wnd = CreateWindowExA(0, "KwReactorOrderWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, wnd);
+
+    struct CLogEvent : public IKwEvent
+    {
+        std::vector<std::string>* m_pLog;
+        std::string m_Name;
+        int OnEventFire() override
+        {
+            m_pLog->push_back(m_Name);
+            return KW_OK;
+        }
+    };
+    std::vector<std::string> log;
+    g_pOrderLog = &log;
+    auto event = [&](const char* aName) {
+        CLogEvent* p = new CLogEvent;
+        p->m_pLog = &log;
+        p->m_Name = aName;
+        ASSERT_EQ(KW_OK, pReactor->PostEvent(p));
+    };
+    event("event 1");
+    ASSERT_TRUE(PostMessageA(wnd, WM_USER + 7, 1, 0));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return log.size() == 2; }, 5000));
+    ASSERT_TRUE(PostMessageA(wnd, WM_USER + 7, 2, 0));
+    event("event 2");
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return log.size() == 4; }, 5000));
+    EXPECT_EQ((std::vector<std::string>{"event 1", "message 1", "message 2", "event 2"}), log);
+    g_pOrderLog = nullptr;
+    DestroyWindow(wnd);
+    UnregisterClassA("KwReactorOrderWindow", nullptr);
+}
+
 TEST(CKwReactorWin32MessageTest, MainReactorServesNoSocketsAndOpensOnce)
 {
     CKwThreadManager* pManager = CKwThreadManager::Instance();
