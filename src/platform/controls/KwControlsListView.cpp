@@ -1,5 +1,6 @@
 // "SysListView32" in report view (KwControlsListView.h).
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -16,10 +17,15 @@ namespace {
 
 constexpr int kCheckWidth = 16;
 constexpr int kHeaderId = 0;
+constexpr int kEditId = 1;
+constexpr UINT_PTR kEditTimer = 0x4C45; // a click on the focused row's label waits out a double click
+constexpr int kDispInfoRoom = 260;
+constexpr WPARAM kKeyF2 = VK_F1 + 1;
 
 struct CKwRow
 {
     std::vector<std::u16string> m_Texts; // one per column, as far as set
+    std::vector<bool> m_Callbacks; // the column's text is asked of the parent (LPSTR_TEXTCALLBACK)
     int m_Image = 0;
     LPARAM m_Param = 0;
     UINT m_State = 0;
@@ -48,6 +54,11 @@ public:
     COLORREF m_Back = CLR_DEFAULT;
     COLORREF m_Text = CLR_DEFAULT;
     COLORREF m_TextBack = CLR_DEFAULT;
+    // Label editing: the edit child and its row.
+    HWND m_Edit = nullptr;
+    int m_EditRow = -1;
+    bool m_EditEnding = false;
+    int m_EditArmed = -1; // the row whose label was clicked while focused and selected
 };
 
 DWORD StyleOf(HWND aWindow)
@@ -302,7 +313,12 @@ std::u16string RowText(const CKwRow& aRow, int aColumn)
     return aColumn >= 0 && aColumn < static_cast<int>(aRow.m_Texts.size()) ? aRow.m_Texts[aColumn] : std::u16string();
 }
 
-void SetText(CKwRow& aRow, int aColumn, const std::u16string& aText)
+bool IsCallback(const CKwRow& aRow, int aColumn)
+{
+    return aColumn >= 0 && aColumn < static_cast<int>(aRow.m_Callbacks.size()) && aRow.m_Callbacks[aColumn];
+}
+
+void SetText(CKwRow& aRow, int aColumn, const std::u16string& aText, bool aCallback = false)
 {
     if (aColumn < 0) {
         return;
@@ -310,15 +326,107 @@ void SetText(CKwRow& aRow, int aColumn, const std::u16string& aText)
     if (static_cast<int>(aRow.m_Texts.size()) <= aColumn) {
         aRow.m_Texts.resize(static_cast<size_t>(aColumn) + 1);
     }
+    if (static_cast<int>(aRow.m_Callbacks.size()) <= aColumn) {
+        aRow.m_Callbacks.resize(static_cast<size_t>(aColumn) + 1);
+    }
     aRow.m_Texts[aColumn] = aText;
+    aRow.m_Callbacks[aColumn] = aCallback;
+}
+
+// A text parameter of the W messages: the text, or the callback mark.
+void SetTextParam(CKwRow& aRow, int aColumn, LPCWSTR aText)
+{
+    if (aText == LPSTR_TEXTCALLBACKW) {
+        SetText(aRow, aColumn, std::u16string(), true);
+    } else {
+        SetText(aRow, aColumn, aText != nullptr ? std::u16string(reinterpret_cast<const char16_t*>(aText)) : u"");
+    }
+}
+
+// LVN_GETDISPINFO for what aMask names of a callback item, in the form of the list's window; gives the text and
+// image the parent answered (what it did not fill stays as it was), and keeps them with LVIF_DI_SETITEM.
+void AskParent(CKwListView& aState, HWND aWindow, int aRow, int aColumn, UINT aMask, std::u16string* aText, int* aImage)
+{
+    const CKwRow& row = aState.m_Rows[aRow];
+    UINT answered = 0;
+    if (aState.m_Unicode) {
+        char16_t buffer[kDispInfoRoom] = {};
+        NMLVDISPINFOW nm{};
+        nm.item.mask = aMask;
+        nm.item.iItem = aRow;
+        nm.item.iSubItem = aColumn;
+        nm.item.state = row.m_State;
+        nm.item.lParam = row.m_Param;
+        nm.item.iImage = row.m_Image;
+        nm.item.pszText = reinterpret_cast<LPWSTR>(buffer);
+        nm.item.cchTextMax = kDispInfoRoom;
+        KwCtlNotify(aWindow, &nm.hdr, LVN_GETDISPINFOW);
+        buffer[kDispInfoRoom - 1] = 0;
+        if (aText != nullptr && nm.item.pszText != nullptr && nm.item.pszText != LPSTR_TEXTCALLBACKW) {
+            *aText = reinterpret_cast<const char16_t*>(nm.item.pszText); // the buffer or the parent's own text
+        }
+        if (aImage != nullptr) {
+            *aImage = nm.item.iImage;
+        }
+        answered = nm.item.mask;
+    } else {
+        char buffer[kDispInfoRoom] = {};
+        NMLVDISPINFOA nm{};
+        nm.item.mask = aMask;
+        nm.item.iItem = aRow;
+        nm.item.iSubItem = aColumn;
+        nm.item.state = row.m_State;
+        nm.item.lParam = row.m_Param;
+        nm.item.iImage = row.m_Image;
+        nm.item.pszText = buffer;
+        nm.item.cchTextMax = kDispInfoRoom;
+        KwCtlNotify(aWindow, &nm.hdr, LVN_GETDISPINFOA);
+        buffer[kDispInfoRoom - 1] = 0;
+        if (aText != nullptr && nm.item.pszText != nullptr && nm.item.pszText != LPSTR_TEXTCALLBACKA) {
+            *aText = KwCtlAnsiToWide(nm.item.pszText, std::strlen(nm.item.pszText));
+        }
+        if (aImage != nullptr) {
+            *aImage = nm.item.iImage;
+        }
+        answered = nm.item.mask;
+    }
+    if ((answered & LVIF_DI_SETITEM) && Valid(aState, static_cast<WPARAM>(aRow))) {
+        CKwRow& kept = aState.m_Rows[aRow];
+        if ((aMask & LVIF_TEXT) && aText != nullptr) {
+            SetText(kept, aColumn, *aText);
+        }
+        if ((aMask & LVIF_IMAGE) && aImage != nullptr && aColumn == 0) {
+            kept.m_Image = *aImage;
+        }
+    }
+}
+
+// The text shown for a cell: kept, or asked of the parent.
+std::u16string DisplayText(CKwListView& aState, HWND aWindow, int aRow, int aColumn)
+{
+    if (!IsCallback(aState.m_Rows[aRow], aColumn)) {
+        return RowText(aState.m_Rows[aRow], aColumn);
+    }
+    std::u16string text;
+    AskParent(aState, aWindow, aRow, aColumn, LVIF_TEXT, &text, nullptr);
+    return text;
+}
+
+int DisplayImage(CKwListView& aState, HWND aWindow, int aRow)
+{
+    int image = aState.m_Rows[aRow].m_Image;
+    if (image == I_IMAGECALLBACK) {
+        AskParent(aState, aWindow, aRow, 0, LVIF_IMAGE, nullptr, &image);
+    }
+    return image;
 }
 
 // Applies an LVITEMW to a row (texts are UTF-16: the W messages).
 void ApplyItem(CKwListView& aState, HWND aWindow, int aRow, const LVITEMW& aItem, bool aNotifyState)
 {
     CKwRow& row = aState.m_Rows[aRow];
-    if ((aItem.mask & LVIF_TEXT) && aItem.pszText != nullptr && aItem.pszText != LPSTR_TEXTCALLBACKW) {
-        SetText(row, aItem.iSubItem, reinterpret_cast<const char16_t*>(aItem.pszText));
+    if ((aItem.mask & LVIF_TEXT) && aItem.pszText != nullptr) {
+        SetTextParam(row, aItem.iSubItem, aItem.pszText);
     }
     if (aItem.iSubItem != 0) {
         return;
@@ -375,10 +483,15 @@ int Insert(CKwListView& aState, HWND aWindow, const LVITEMW& aItem)
     return at;
 }
 
+void EndEdit(CKwListView& aState, HWND aWindow, bool aKeep);
+
 bool Delete(CKwListView& aState, HWND aWindow, int aRow)
 {
     if (!Valid(aState, static_cast<WPARAM>(aRow))) {
         return false;
+    }
+    if (aState.m_Edit != nullptr) {
+        EndEdit(aState, aWindow, false);
     }
     NMLISTVIEW nm{};
     nm.iItem = aRow;
@@ -471,7 +584,7 @@ void DrawCell(CKwListView& aState, HWND aWindow, HDC aDc, int aRow, int aColumn,
             int cx = 0;
             int cy = 0;
             ImageList_GetIconSize(aState.m_Images[LVSIL_SMALL], &cx, &cy);
-            ImageList_Draw(aState.m_Images[LVSIL_SMALL], row.m_Image, aDc, icon.left,
+            ImageList_Draw(aState.m_Images[LVSIL_SMALL], DisplayImage(aState, aWindow, aRow), aDc, icon.left,
                            icon.top + (icon.bottom - icon.top - cy) / 2, ILD_NORMAL);
         }
         label = LabelRect(aState, aWindow, aRow);
@@ -482,7 +595,7 @@ void DrawCell(CKwListView& aState, HWND aWindow, HDC aDc, int aRow, int aColumn,
     } else if (aBack != CLR_NONE && aBack != CLR_DEFAULT) {
         KwCtlFill(aDc, label, aBack);
     }
-    std::u16string text = RowText(row, aColumn);
+    std::u16string text = DisplayText(aState, aWindow, aRow, aColumn);
     const CKwColumn* column =
         aColumn < static_cast<int>(aState.m_Columns.size()) ? &aState.m_Columns[aColumn] : nullptr;
     UINT align = column == nullptr                                          ? DT_LEFT
@@ -703,6 +816,133 @@ void ToggleCheck(CKwListView& aState, HWND aWindow, int aRow)
     SetItemState(aState, aWindow, aRow, INDEXTOSTATEIMAGEMASK(image == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
 }
 
+// LVN_BEGINLABELEDIT / LVN_ENDLABELEDIT in the form of the list's window; aText NULL: no text (a cancel).
+LRESULT NotifyLabel(CKwListView& aState, HWND aWindow, int aRow, UINT aCodeW, UINT aCodeA, const std::u16string* aText)
+{
+    const CKwRow& row = aState.m_Rows[aRow];
+    if (aState.m_Unicode) {
+        std::u16string text = aText != nullptr ? *aText : std::u16string();
+        NMLVDISPINFOW nm{};
+        nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+        nm.item.iItem = aRow;
+        nm.item.state = row.m_State;
+        nm.item.lParam = row.m_Param;
+        nm.item.pszText = aText != nullptr ? reinterpret_cast<LPWSTR>(text.data()) : nullptr;
+        nm.item.cchTextMax = aText != nullptr ? static_cast<int>(text.size()) + 1 : 0;
+        return KwCtlNotify(aWindow, &nm.hdr, aCodeW);
+    }
+    std::string text = aText != nullptr ? KwCtlWideToAnsi(*aText) : std::string();
+    NMLVDISPINFOA nm{};
+    nm.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    nm.item.iItem = aRow;
+    nm.item.state = row.m_State;
+    nm.item.lParam = row.m_Param;
+    nm.item.pszText = aText != nullptr ? text.data() : nullptr;
+    nm.item.cchTextMax = aText != nullptr ? static_cast<int>(text.size()) + 1 : 0;
+    return KwCtlNotify(aWindow, &nm.hdr, aCodeA);
+}
+
+// Ends the label editing: LVN_ENDLABELEDIT with the edited text (aKeep) or none, the text kept on a TRUE answer,
+// the edit child gone. Its own loss of the focus while it goes ends nothing twice.
+void EndEdit(CKwListView& aState, HWND aWindow, bool aKeep)
+{
+    if (aState.m_Edit == nullptr || aState.m_EditEnding) {
+        return;
+    }
+    aState.m_EditEnding = true;
+    HWND edit = aState.m_Edit;
+    int row = aState.m_EditRow;
+    std::u16string text = KwCtlWindowText(edit);
+    LRESULT answer = 0;
+    if (Valid(aState, static_cast<WPARAM>(row))) {
+        answer = NotifyLabel(aState, aWindow, row, LVN_ENDLABELEDITW, LVN_ENDLABELEDITA, aKeep ? &text : nullptr);
+    }
+    if (aKeep && answer != 0 && Valid(aState, static_cast<WPARAM>(row)) && !IsCallback(aState.m_Rows[row], 0)) {
+        SetText(aState.m_Rows[row], 0, text);
+    }
+    if (aState.m_Edit == edit) {
+        if (GetFocus() == edit) {
+            SetFocus(aWindow);
+        }
+        aState.m_Edit = nullptr;
+        aState.m_EditRow = -1;
+        DestroyWindow(edit);
+    }
+    aState.m_EditEnding = false;
+    Redraw(aWindow);
+}
+
+// The "Edit" class's procedure under the label editors (every one of them had it).
+std::atomic<WNDPROC> g_EditProc{nullptr};
+
+LRESULT CALLBACK LabelEditProc(HWND aEdit, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    WNDPROC next = g_EditProc;
+    HWND list = GetParent(aEdit);
+    std::shared_ptr<CKwListView> state = KwCtlGet<CKwListView>(list);
+    if (!state || state->m_Edit != aEdit) {
+        return CallWindowProcW(next, aEdit, aMessage, aWParam, aLParam);
+    }
+    switch (aMessage) {
+    case WM_GETDLGCODE:
+        return CallWindowProcW(next, aEdit, aMessage, aWParam, aLParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (aWParam == VK_RETURN || aWParam == VK_ESCAPE) {
+            EndEdit(*state, list, aWParam == VK_RETURN);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (aWParam == '\r' || aWParam == 0x1B) {
+            return 0; // the key ended the editing already
+        }
+        break;
+    case WM_KILLFOCUS: {
+        LRESULT result = CallWindowProcW(next, aEdit, aMessage, aWParam, aLParam);
+        EndEdit(*state, list, true);
+        return result;
+    }
+    default:
+        break;
+    }
+    return CallWindowProcW(next, aEdit, aMessage, aWParam, aLParam);
+}
+
+// Starts editing a row's label; gives the edit child, or NULL when the parent refused or the row is not there.
+HWND EditLabel(CKwListView& aState, HWND aWindow, int aRow)
+{
+    EndEdit(aState, aWindow, true);
+    aState.m_EditArmed = -1;
+    KillTimer(aWindow, kEditTimer);
+    if (!Valid(aState, static_cast<WPARAM>(aRow))) {
+        return nullptr;
+    }
+    SetFocus(aWindow);
+    EnsureVisible(aState, aWindow, aRow);
+    std::u16string text = DisplayText(aState, aWindow, aRow, 0);
+    if (!Valid(aState, static_cast<WPARAM>(aRow)) ||
+        NotifyLabel(aState, aWindow, aRow, LVN_BEGINLABELEDITW, LVN_BEGINLABELEDITA, &text) != 0 ||
+        !Valid(aState, static_cast<WPARAM>(aRow))) {
+        return nullptr;
+    }
+    RECT label = LabelRect(aState, aWindow, aRow);
+    HWND edit = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(u"Edit"), reinterpret_cast<LPCWSTR>(text.c_str()),
+                                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, label.left, label.top,
+                                std::max<int>(label.right - label.left, 20), label.bottom - label.top, aWindow,
+                                reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)), nullptr, nullptr);
+    if (edit == nullptr) {
+        return nullptr;
+    }
+    SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(aState.m_Font), FALSE);
+    aState.m_Edit = edit;
+    aState.m_EditRow = aRow;
+    g_EditProc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditProc)));
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SetFocus(edit);
+    return edit;
+}
+
 LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aState == nullptr) {
@@ -889,16 +1129,22 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         if (item == nullptr || !Valid(s, static_cast<WPARAM>(item->iItem))) {
             return FALSE;
         }
-        const CKwRow& row = s.m_Rows[item->iItem];
         if ((item->mask & LVIF_TEXT) && item->pszText != nullptr && item->cchTextMax > 0) {
             CKwCtlState wide;
             wide.m_Unicode = true;
-            KwCtlWriteText(wide, RowText(row, item->iSubItem), reinterpret_cast<LPARAM>(item->pszText),
-                           item->cchTextMax);
+            KwCtlWriteText(wide, DisplayText(s, aWindow, item->iItem, item->iSubItem),
+                           reinterpret_cast<LPARAM>(item->pszText), item->cchTextMax);
+        }
+        if (!Valid(s, static_cast<WPARAM>(item->iItem))) {
+            return FALSE; // the parent deleted it while it was asked
         }
         if (item->mask & LVIF_IMAGE) {
-            item->iImage = row.m_Image;
+            item->iImage = DisplayImage(s, aWindow, item->iItem);
         }
+        if (!Valid(s, static_cast<WPARAM>(item->iItem))) {
+            return FALSE;
+        }
+        const CKwRow& row = s.m_Rows[item->iItem];
         if (item->mask & LVIF_PARAM) {
             item->lParam = row.m_Param;
         }
@@ -914,18 +1160,15 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         CKwCtlState wide;
         wide.m_Unicode = true;
-        return KwCtlWriteText(wide, RowText(s.m_Rows[aWParam], item->iSubItem), reinterpret_cast<LPARAM>(item->pszText),
-                              item->cchTextMax);
+        return KwCtlWriteText(wide, DisplayText(s, aWindow, static_cast<int>(aWParam), item->iSubItem),
+                              reinterpret_cast<LPARAM>(item->pszText), item->cchTextMax);
     }
     case LVM_SETITEMTEXTW: {
         const auto* item = reinterpret_cast<const LVITEMW*>(aLParam);
         if (item == nullptr || !Valid(s, aWParam)) {
             return FALSE;
         }
-        SetText(s.m_Rows[aWParam], item->iSubItem,
-                item->pszText != nullptr && item->pszText != LPSTR_TEXTCALLBACKW
-                    ? std::u16string(reinterpret_cast<const char16_t*>(item->pszText))
-                    : std::u16string());
+        SetTextParam(s.m_Rows[aWParam], item->iSubItem, item->pszText);
         Redraw(aWindow);
         return TRUE;
     }
@@ -1154,14 +1397,44 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     }
     case LVM_GETHOTITEM:
         return s.m_Hot;
+    case LVM_EDITLABELW:
+    case LVM_EDITLABELA:
+        if (static_cast<int>(aWParam) < 0) {
+            EndEdit(s, aWindow, false);
+            return 0;
+        }
+        return reinterpret_cast<LRESULT>(EditLabel(s, aWindow, static_cast<int>(aWParam)));
+    case LVM_CANCELEDITLABEL:
+        EndEdit(s, aWindow, false);
+        return 0;
+    case LVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(s.m_Edit);
+    case WM_TIMER:
+        if (aWParam == kEditTimer) {
+            KillTimer(aWindow, kEditTimer);
+            int row = s.m_EditArmed;
+            s.m_EditArmed = -1;
+            if (Valid(s, static_cast<WPARAM>(row)) && (s.m_Rows[row].m_State & LVIS_FOCUSED)) {
+                EditLabel(s, aWindow, row);
+            }
+        }
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+        bool hadFocus = s.m_Focus;
         SetFocus(aWindow);
         POINT p{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)};
         UINT flags = 0;
         int column = -1;
         int row = HitTest(s, aWindow, p, &flags, &column);
+        KillTimer(aWindow, kEditTimer);
+        s.m_EditArmed = -1;
+        if (aMessage == WM_LBUTTONDOWN && (style & LVS_EDITLABELS) && hadFocus && row >= 0 &&
+            flags == LVHT_ONITEMLABEL && column == 0 &&
+            (s.m_Rows[row].m_State & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED)) {
+            s.m_EditArmed = row; // a second click on the label: editing once no double click follows
+        }
         if (row >= 0 && !(flags == LVHT_NOWHERE && !(s.m_ExStyle & LVS_EX_FULLROWSELECT))) {
             if (aMessage == WM_LBUTTONDOWN && (flags & LVHT_ONITEMSTATEICON) && (s.m_ExStyle & LVS_EX_CHECKBOXES)) {
                 ToggleCheck(s, aWindow, row);
@@ -1179,6 +1452,9 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return 0;
     }
     case WM_LBUTTONUP: {
+        if (s.m_EditArmed >= 0) {
+            SetTimer(aWindow, kEditTimer, GetDoubleClickTime(), nullptr);
+        }
         NMITEMACTIVATE nm = Activation(s, aWindow, aLParam);
         KwCtlNotify(aWindow, &nm.hdr, NM_CLICK);
         return 0;
@@ -1240,6 +1516,11 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             KwCtlNotify(aWindow, &activate, NM_RETURN);
             break;
         }
+        case kKeyF2:
+            if ((style & LVS_EDITLABELS) && focused >= 0) {
+                EditLabel(s, aWindow, focused);
+            }
+            break;
         default:
             break;
         }
@@ -1263,12 +1544,14 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return 0;
     }
     case WM_VSCROLL: {
+        EndEdit(s, aWindow, true);
         int line = 0;
         if (KwCtlScrollLine(aWParam, s.m_Top, std::max(1, PerPage(s, aWindow)), -1, line))
             SetTop(s, aWindow, line);
         return 0;
     }
     case WM_HSCROLL:
+        EndEdit(s, aWindow, true);
         switch (LOWORD(aWParam)) {
         case SB_LINELEFT:
             SetScrollX(s, aWindow, s.m_ScrollX - 8);
@@ -1285,9 +1568,12 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         return 0;
     case WM_MOUSEWHEEL:
+        EndEdit(s, aWindow, true);
         SetTop(s, aWindow, s.m_Top - static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3);
         return 0;
     case WM_DESTROY: {
+        KillTimer(aWindow, kEditTimer);
+        s.m_EditEnding = true; // the edit child goes with the list, unannounced
         if (!(style & LVS_SHAREIMAGELISTS)) {
             for (HIMAGELIST& list : s.m_Images) {
                 if (list != nullptr) {

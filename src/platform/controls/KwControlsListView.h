@@ -17,6 +17,16 @@
 // CDIS_SELECTED / CDIS_FOCUS, lItemlParam the row's data); an item answer of CDRF_NOTIFYSUBITEMDRAW gives
 // CDDS_ITEMPREPAINT | CDDS_SUBITEM per column, CDRF_NOTIFYPOSTPAINT the matching post-paint stages; CDDS_POSTPAINT
 // last when the first answer asked for it. Owner-drawn rows get WM_DRAWITEM (ODT_LISTVIEW) instead.
+//
+// Callback items: a text of LPSTR_TEXTCALLBACK or an image of I_IMAGECALLBACK is asked of the parent with
+// LVN_GETDISPINFO whenever it is drawn or read (LVM_GETITEM, LVM_GETITEMTEXT); LVIF_DI_SETITEM in the answer's mask
+// makes the list keep what the parent gave. The A forms of the notifications go to the parent of a list made by
+// CreateWindowExA.
+//
+// Label editing: LVM_EDITLABEL (or F2, or a click on the label of the focused, selected row after the double-click
+// time, with LVS_EDITLABELS) sends LVN_BEGINLABELEDIT (TRUE: no editing) and puts an "Edit" child over the label
+// with the text selected. Enter or the loss of the focus ends it with LVN_ENDLABELEDIT carrying the new text, Esc
+// and LVM_EDITLABEL(-1) with a NULL text; only a TRUE answer puts the new text in the item.
 #include "KwControls.h"
 #include "KwGdiImageLists.h"
 
@@ -178,6 +188,7 @@ struct NMHEADERW
 #define LVIF_PARAM 0x0004u
 #define LVIF_STATE 0x0008u
 #define LVIF_INDENT 0x0010u
+#define LVIF_DI_SETITEM 0x1000u
 #define LVIS_FOCUSED 0x0001u
 #define LVIS_SELECTED 0x0002u
 #define LVIS_CUT 0x0004u
@@ -185,7 +196,10 @@ struct NMHEADERW
 #define LVIS_OVERLAYMASK 0x0F00u
 #define LVIS_STATEIMAGEMASK 0xF000u
 #define INDEXTOSTATEIMAGEMASK(i) (static_cast<UINT>(i) << 12)
+#ifndef LPSTR_TEXTCALLBACKW
 #define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1)))
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
+#endif
 #define I_IMAGECALLBACK (-1)
 
 #define LVNI_ALL 0x0000u
@@ -226,6 +240,8 @@ struct NMHEADERW
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
 #define LVM_SCROLL (LVM_FIRST + 20)
+#define LVM_EDITLABELA (LVM_FIRST + 23)
+#define LVM_GETEDITCONTROL (LVM_FIRST + 24)
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
 #define LVM_DELETECOLUMN (LVM_FIRST + 28)
 #define LVM_GETCOLUMNWIDTH (LVM_FIRST + 29)
@@ -259,6 +275,8 @@ struct NMHEADERW
 #define LVM_INSERTCOLUMNW (LVM_FIRST + 97)
 #define LVM_GETITEMTEXTW (LVM_FIRST + 115)
 #define LVM_SETITEMTEXTW (LVM_FIRST + 116)
+#define LVM_EDITLABELW (LVM_FIRST + 118)
+#define LVM_CANCELEDITLABEL (LVM_FIRST + 179)
 
 #define LVN_FIRST (0u - 100u)
 #define LVN_ITEMCHANGING (LVN_FIRST - 0)
@@ -266,9 +284,17 @@ struct NMHEADERW
 #define LVN_INSERTITEM (LVN_FIRST - 2)
 #define LVN_DELETEITEM (LVN_FIRST - 3)
 #define LVN_DELETEALLITEMS (LVN_FIRST - 4)
+#define LVN_BEGINLABELEDITA (LVN_FIRST - 5)
+#define LVN_ENDLABELEDITA (LVN_FIRST - 6)
 #define LVN_COLUMNCLICK (LVN_FIRST - 8)
 #define LVN_ITEMACTIVATE (LVN_FIRST - 14)
+#define LVN_GETDISPINFOA (LVN_FIRST - 50)
+#define LVN_SETDISPINFOA (LVN_FIRST - 51)
 #define LVN_KEYDOWN (LVN_FIRST - 55)
+#define LVN_BEGINLABELEDITW (LVN_FIRST - 75)
+#define LVN_ENDLABELEDITW (LVN_FIRST - 76)
+#define LVN_GETDISPINFOW (LVN_FIRST - 77)
+#define LVN_SETDISPINFOW (LVN_FIRST - 78)
 
 struct LVCOLUMNW
 {
@@ -296,6 +322,32 @@ struct LVITEMW
     int iGroupId;
     UINT cColumns;
     UINT* puColumns;
+};
+struct LVITEMA
+{
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+    int iGroupId;
+    UINT cColumns;
+    UINT* puColumns;
+};
+struct NMLVDISPINFOW
+{
+    NMHDR hdr;
+    LVITEMW item;
+};
+struct NMLVDISPINFOA
+{
+    NMHDR hdr;
+    LVITEMA item;
 };
 struct LVHITTESTINFO
 {

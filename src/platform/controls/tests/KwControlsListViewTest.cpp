@@ -1,17 +1,20 @@
 // "SysListView32" (report view) and its "SysHeader32" child: columns and items through their messages, the row
 // geometry and hit tests, the state-change notifications of calls and clicks, check boxes, the custom-draw stages
-// of a paint, and owner-drawn rows.
+// of a paint, owner-drawn rows, callback items and label editing.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "KwControlsListView.h"
+#include "KwControlsStandard.h"
 #include "KwControlsTestKit.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "KwPlatformClock.h"
 
 using namespace KwControlsTestKit;
 
@@ -329,4 +332,284 @@ TEST(KwControlsListViewTest, OwnerDrawnRowsAreMeasuredAndDrawnByTheParent)
     ReleaseDC(nullptr, screen);
     Log().SetReact(nullptr);
     EXPECT_EQ(drawn, (std::vector<UINT>{0, 1, 2}));
+}
+
+namespace {
+
+// The list's client area as it paints itself into a memory bitmap, pixel by pixel.
+std::vector<COLORREF> LvPicture(HWND aList)
+{
+    RECT client{};
+    GetClientRect(aList, &client);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(aList, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            pixels.push_back(GetPixel(dc, x, y));
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+LPWSTR LvCallbackText()
+{
+    return LPSTR_TEXTCALLBACKW;
+}
+
+// (code, item, sub-item, mask, item data) of the parent's LVN_GETDISPINFO notifications.
+using CKwLvAsk = std::tuple<UINT, int, int, UINT, LPARAM>;
+
+bool LvTakeAsk(const NMHDR* aHeader, CKwLvAsk& aRow)
+{
+    if (aHeader->code == LVN_GETDISPINFOW) {
+        const auto* nm = reinterpret_cast<const NMLVDISPINFOW*>(aHeader);
+        aRow = CKwLvAsk(nm->hdr.code, nm->item.iItem, nm->item.iSubItem, nm->item.mask, nm->item.lParam);
+        return true;
+    }
+    if (aHeader->code == LVN_GETDISPINFOA) {
+        const auto* nm = reinterpret_cast<const NMLVDISPINFOA*>(aHeader);
+        aRow = CKwLvAsk(nm->hdr.code, nm->item.iItem, nm->item.iSubItem, nm->item.mask, nm->item.lParam);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(KwControlsListViewTest, CallbackTextsAndImagesAreAskedOfTheParentWhenReadAndDrawn)
+{
+    CKwParent parent;
+    HWND list = parent.Make(WC_LISTVIEWA, u"", LVS_REPORT, RECT{10, 10, 210, 150}, 85);
+    HWND kept = parent.Make(WC_LISTVIEWA, u"", LVS_REPORT, RECT{10, 10, 210, 150}, 86);
+    for (HWND l : {list, kept}) {
+        LvAddColumn(l, 0, u"Name", 80);
+        LvAddColumn(l, 1, u"Size", 60);
+    }
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.pszText = LvCallbackText();
+    item.iImage = I_IMAGECALLBACK;
+    item.lParam = 7;
+    ASSERT_EQ(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
+    item.iSubItem = 1;
+    SendMessageW(list, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+    LvAddItem(kept, 0, u"row7", 7);
+    LvSetSubText(kept, 0, 1, u"2 KB");
+
+    static const char16_t kSize[] = u"2 KB"; // the parent's own text, pointed at
+    bool keep = false;
+    CKwNotes<CKwLvAsk> asks(parent.Window(), LvTakeAsk);
+    asks.Answer([&](HWND, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        auto* nm = reinterpret_cast<NMLVDISPINFOW*>(aLParam);
+        if (aMessage != WM_NOTIFY || nm->hdr.code != LVN_GETDISPINFOW) {
+            return false;
+        }
+        if ((nm->item.mask & LVIF_TEXT) && nm->item.iSubItem == 0) {
+            std::u16string text = u"row" + Wide(std::to_string(nm->item.lParam).c_str());
+            std::copy(text.begin(), text.end() + 1, reinterpret_cast<char16_t*>(nm->item.pszText));
+        } else if (nm->item.mask & LVIF_TEXT) {
+            nm->item.pszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(kSize));
+        }
+        if (nm->item.mask & LVIF_IMAGE) {
+            nm->item.iImage = 3;
+        }
+        if (keep) {
+            nm->item.mask |= LVIF_DI_SETITEM;
+        }
+        *aResult = 0;
+        return true;
+    });
+    EXPECT_EQ(LvSubText(list, 0, 0), u"row7");
+    EXPECT_EQ(LvSubText(list, 0, 1), u"2 KB");
+    LVITEMW got{};
+    got.mask = LVIF_IMAGE;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&got)));
+    EXPECT_EQ(got.iImage, 3);
+    EXPECT_EQ(asks.Rows(), (std::vector<CKwLvAsk>{{LVN_GETDISPINFOW, 0, 0, LVIF_TEXT, 7},
+                                                  {LVN_GETDISPINFOW, 0, 1, LVIF_TEXT, 7},
+                                                  {LVN_GETDISPINFOW, 0, 0, LVIF_IMAGE, 7}}));
+
+    // A paint asks for each callback cell and draws what it was told, as the list that keeps the same texts.
+    asks.Clear();
+    EXPECT_EQ(LvPicture(list), LvPicture(kept));
+    EXPECT_EQ(asks.Rows(),
+              (std::vector<CKwLvAsk>{{LVN_GETDISPINFOW, 0, 0, LVIF_TEXT, 7}, {LVN_GETDISPINFOW, 0, 1, LVIF_TEXT, 7}}));
+
+    // LVIF_DI_SETITEM in the answer: the list keeps the text and asks no more.
+    keep = true;
+    EXPECT_EQ(LvSubText(list, 0, 1), u"2 KB");
+    asks.Clear();
+    EXPECT_EQ(LvSubText(list, 0, 1), u"2 KB");
+    EXPECT_EQ(LvSubText(list, 0, 0), u"row7");
+    EXPECT_EQ(asks.Rows(), (std::vector<CKwLvAsk>{{LVN_GETDISPINFOW, 0, 0, LVIF_TEXT, 7}}));
+    asks.Answer(nullptr);
+
+    // A list made by CreateWindowExA asks in the A form.
+    HWND ansi = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 100, 100,
+                                parent.Window(), reinterpret_cast<HMENU>(static_cast<intptr_t>(87)), nullptr, nullptr);
+    LvAddColumn(ansi, 0, u"Name", 80);
+    item.iSubItem = 0;
+    item.lParam = 9;
+    SendMessageW(ansi, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    asks.Clear();
+    asks.Answer([](HWND, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT*) {
+        auto* nm = reinterpret_cast<NMLVDISPINFOA*>(aLParam);
+        if (aMessage == WM_NOTIFY && nm->hdr.code == LVN_GETDISPINFOA && (nm->item.mask & LVIF_TEXT)) {
+            nm->item.pszText = const_cast<char*>("caf\xe9");
+        }
+        return false;
+    });
+    EXPECT_EQ(LvSubText(ansi, 0, 0), u"caf\u00e9");
+    EXPECT_EQ(asks.Rows(), (std::vector<CKwLvAsk>{{LVN_GETDISPINFOA, 0, 0, LVIF_TEXT, 9}}));
+}
+
+namespace {
+
+// (code, item, text or "(null)") of the parent's label-editing notifications.
+using CKwLvEditNote = std::tuple<UINT, int, std::u16string>;
+
+bool LvTakeEdit(const NMHDR* aHeader, CKwLvEditNote& aRow)
+{
+    if (aHeader->code != LVN_BEGINLABELEDITW && aHeader->code != LVN_ENDLABELEDITW) {
+        return false;
+    }
+    const auto* nm = reinterpret_cast<const NMLVDISPINFOW*>(aHeader);
+    aRow = CKwLvEditNote(
+        aHeader->code, nm->item.iItem,
+        nm->item.pszText != nullptr ? std::u16string(reinterpret_cast<const char16_t*>(nm->item.pszText)) : u"(null)");
+    return true;
+}
+
+HWND LvEdit(HWND aList)
+{
+    return reinterpret_cast<HWND>(SendMessageW(aList, LVM_GETEDITCONTROL, 0, 0));
+}
+
+} // namespace
+
+TEST(KwControlsListViewTest, LabelEditingAsksTheParentAndKeepsTheTextItAccepts)
+{
+    CKwParent parent;
+    HWND list = LvMakeList(parent, LVS_EDITLABELS | LVS_SINGLESEL, 88);
+    CKwNotes<CKwLvEditNote> rec(parent.Window(), LvTakeEdit);
+    LRESULT endAnswer = TRUE;
+    bool refuse = false;
+    rec.Answer([&](HWND, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aMessage != WM_NOTIFY) {
+            return false;
+        }
+        UINT code = reinterpret_cast<NMHDR*>(aLParam)->code;
+        if (code == LVN_BEGINLABELEDITW) {
+            *aResult = refuse ? TRUE : FALSE;
+            return true;
+        }
+        if (code == LVN_ENDLABELEDITW) {
+            *aResult = endAnswer;
+            return true;
+        }
+        return false;
+    });
+
+    // LVM_EDITLABEL: an edit child over the label, the text selected and focused; typing and Enter keep it.
+    HWND edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_EDITLABELW, 1, 0));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(LvEdit(list), edit);
+    EXPECT_EQ(GetParent(edit), list);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(TextOf(edit), u"beta");
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(std::make_pair(start, end), std::make_pair(DWORD{0}, DWORD{4}));
+    RECT label = LvItemRect(list, 1, LVIR_LABEL);
+    RECT at{};
+    GetWindowRect(edit, &at);
+    MapWindowPoints(nullptr, list, reinterpret_cast<POINT*>(&at), 2);
+    EXPECT_EQ(std::make_pair(at.left, at.top), std::make_pair(label.left, label.top));
+    Type("be");
+    Key(VK_RETURN);
+    EXPECT_EQ(LvSubText(list, 1, 0), u"be");
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(LvEdit(list), nullptr);
+    EXPECT_EQ(GetFocus(), list);
+    EXPECT_EQ(rec.Rows(),
+              (std::vector<CKwLvEditNote>{{LVN_BEGINLABELEDITW, 1, u"beta"}, {LVN_ENDLABELEDITW, 1, u"be"}}));
+
+    // Esc ends with no text; a FALSE answer to the end keeps the old text; losing the focus ends with the text.
+    rec.Clear();
+    edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_EDITLABELW, 0, 0));
+    Type("x");
+    Key(VK_ESCAPE);
+    EXPECT_EQ(LvSubText(list, 0, 0), u"alpha");
+    endAnswer = FALSE;
+    edit = reinterpret_cast<HWND>(SendMessageW(list, LVM_EDITLABELW, 0, 0));
+    Type("y");
+    SetFocus(parent.Window());
+    Pump();
+    EXPECT_FALSE(IsWindow(edit));
+    EXPECT_EQ(LvSubText(list, 0, 0), u"alpha");
+    EXPECT_EQ(rec.Rows(), (std::vector<CKwLvEditNote>{{LVN_BEGINLABELEDITW, 0, u"alpha"},
+                                                      {LVN_ENDLABELEDITW, 0, u"(null)"},
+                                                      {LVN_BEGINLABELEDITW, 0, u"alpha"},
+                                                      {LVN_ENDLABELEDITW, 0, u"y"}}));
+
+    // A TRUE answer to the beginning refuses the editing.
+    rec.Clear();
+    refuse = true;
+    EXPECT_EQ(SendMessageW(list, LVM_EDITLABELW, 2, 0), 0);
+    EXPECT_EQ(LvEdit(list), nullptr);
+    EXPECT_EQ(rec.Rows(), (std::vector<CKwLvEditNote>{{LVN_BEGINLABELEDITW, 2, u"gamma"}}));
+    rec.Answer(nullptr);
+}
+
+TEST(KwControlsListViewTest, F2AndASecondClickOnTheFocusedLabelStartTheEditing)
+{
+    CKwParent parent;
+    HWND list = LvMakeList(parent, LVS_EDITLABELS | LVS_SINGLESEL, 89);
+    CKwNotes<CKwLvEditNote> rec(parent.Window(), LvTakeEdit);
+    RECT row2 = LvItemRect(list, 2, LVIR_LABEL);
+    ClickAt(list, row2.left + 5, row2.top + 2); // selects and focuses: no editing yet
+    KwPlatformClockAdvance(GetDoubleClickTime() + 1);
+    Pump();
+    EXPECT_EQ(LvEdit(list), nullptr);
+    ClickAt(list, row2.left + 5, row2.top + 2);
+    EXPECT_EQ(LvEdit(list), nullptr) << "waits out a double click";
+    KwPlatformClockAdvance(GetDoubleClickTime() + 1);
+    Pump();
+    HWND edit = LvEdit(list);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(TextOf(edit), u"gamma");
+    SendMessageW(list, LVM_EDITLABELW, static_cast<WPARAM>(-1), 0); // cancels
+    EXPECT_FALSE(IsWindow(edit));
+
+    // A double click on the label activates instead.
+    KwPlatformClockAdvance(GetDoubleClickTime() + 1);
+    ClickAt(list, row2.left + 5, row2.top + 2);
+    MouseAt(list, KW_MOUSE_LEFT_DOWN, row2.left + 5, row2.top + 2);
+    MouseAt(list, KW_MOUSE_LEFT_UP, row2.left + 5, row2.top + 2);
+    KwPlatformClockAdvance(GetDoubleClickTime() + 1);
+    Pump();
+    EXPECT_EQ(LvEdit(list), nullptr);
+
+    // F2 edits the focused row; without LVS_EDITLABELS nothing happens.
+    Key(VK_F1 + 1);
+    ASSERT_NE(LvEdit(list), nullptr);
+    EXPECT_EQ(TextOf(LvEdit(list)), u"gamma");
+    Key(VK_ESCAPE);
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) & ~static_cast<LONG>(LVS_EDITLABELS));
+    SetFocus(list);
+    Key(VK_F1 + 1);
+    EXPECT_EQ(LvEdit(list), nullptr);
+    EXPECT_EQ(rec.Rows(), (std::vector<CKwLvEditNote>{{LVN_BEGINLABELEDITW, 2, u"gamma"},
+                                                      {LVN_ENDLABELEDITW, 2, u"(null)"},
+                                                      {LVN_BEGINLABELEDITW, 2, u"gamma"},
+                                                      {LVN_ENDLABELEDITW, 2, u"(null)"}}));
 }
