@@ -2,6 +2,11 @@
 // simple and drop-down styles, and CBN_ notifications. The window keeps the height of its field; the height it
 // was made with is the dropped list's. Closing the list by a choice sends CBN_SELENDOK, CBN_CLOSEUP, then
 // CBN_SELCHANGE when the selection moved; closing without one CBN_SELENDCANCEL and CBN_CLOSEUP.
+//
+// Owner draw (CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE): the parent is asked the height of the field (itemID -1)
+// and of the rows (itemID 0, fixed) when the combo is made, or of each row as it is added (variable), and draws the
+// rows of the dropped list and a drop-down list's field (ODS_COMBOBOXEDIT) with WM_DRAWITEM. Without
+// CBS_HASSTRINGS an item is its data; items removed go with WM_DELETEITEM.
 #include <algorithm>
 #include <vector>
 
@@ -22,6 +27,7 @@ struct CKwComboItem
 {
     std::u16string m_Text;
     ULONG_PTR m_Data = 0;
+    int m_Height = 0; // asked of the parent (CBS_OWNERDRAWVARIABLE)
 };
 
 class CKwCombo : public CKwCtlState
@@ -31,6 +37,7 @@ public:
     int m_Selection = -1;
     int m_Hot = -1; // the highlighted row of the dropped list
     int m_ItemHeight = 0;
+    int m_FieldItemHeight = 0; // 0: the rows' height
     int m_DropHeight = 0;
     HWND m_Edit = nullptr;
     HWND m_List = nullptr;
@@ -59,9 +66,98 @@ bool Valid(const CKwCombo& aState, WPARAM aIndex)
     return static_cast<int>(aIndex) >= 0 && static_cast<int>(aIndex) < Count(aState);
 }
 
+bool OwnerDraw(DWORD aStyle)
+{
+    return (aStyle & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+
+bool HasStrings(DWORD aStyle)
+{
+    return !OwnerDraw(aStyle) || (aStyle & CBS_HASSTRINGS);
+}
+
 int FieldHeight(const CKwCombo& aState)
 {
-    return aState.m_ItemHeight + 6;
+    return (aState.m_FieldItemHeight > 0 ? aState.m_FieldItemHeight : aState.m_ItemHeight) + 6;
+}
+
+// The rows of the dropped list: each its own height with CBS_OWNERDRAWVARIABLE.
+int RowHeight(const CKwCombo& aState, int aIndex, DWORD aStyle)
+{
+    if ((aStyle & CBS_OWNERDRAWVARIABLE) && aIndex >= 0 && aIndex < Count(aState) &&
+        aState.m_Items[aIndex].m_Height > 0) {
+        return aState.m_Items[aIndex].m_Height;
+    }
+    return aState.m_ItemHeight;
+}
+
+int RowTop(const CKwCombo& aState, int aIndex, DWORD aStyle)
+{
+    int top = 0;
+    for (int i = 0; i < aIndex; ++i) {
+        top += RowHeight(aState, i, aStyle);
+    }
+    return top;
+}
+
+int RowAt(const CKwCombo& aState, int aY, DWORD aStyle)
+{
+    int top = 0;
+    for (int i = 0; i < Count(aState); ++i) {
+        top += RowHeight(aState, i, aStyle);
+        if (aY < top) {
+            return i;
+        }
+    }
+    return Count(aState) - 1;
+}
+
+// WM_MEASUREITEM to the parent for the field (aIndex -1) or a row.
+int Measure(CKwCombo& aState, HWND aWindow, int aIndex)
+{
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_COMBOBOX;
+    measure.CtlID = static_cast<UINT>(GetDlgCtrlID(aWindow));
+    measure.itemID = static_cast<UINT>(aIndex);
+    measure.itemHeight = static_cast<UINT>(aState.m_ItemHeight);
+    measure.itemData = aIndex >= 0 && aIndex < Count(aState) ? aState.m_Items[aIndex].m_Data : 0;
+    HWND parent = GetParent(aWindow);
+    if (parent != nullptr) {
+        SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
+    }
+    return static_cast<int>(std::clamp<UINT>(measure.itemHeight, 1, 0x7FFF));
+}
+
+// WM_DRAWITEM to the parent for a row of the list or the field.
+void DrawItem(const CKwCombo& aState, HWND aWindow, HDC aDc, int aIndex, const RECT& aRect, UINT aItemState)
+{
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_COMBOBOX;
+    draw.CtlID = static_cast<UINT>(GetDlgCtrlID(aWindow));
+    draw.itemID = static_cast<UINT>(aIndex);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = aItemState | (IsWindowEnabled(aWindow) ? 0 : ODS_DISABLED);
+    draw.hwndItem = aWindow;
+    draw.hDC = aDc;
+    draw.rcItem = aRect;
+    draw.itemData = aIndex >= 0 && aIndex < Count(aState) ? aState.m_Items[aIndex].m_Data : 0;
+    HWND parent = GetParent(aWindow);
+    if (parent != nullptr) {
+        SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
+    }
+}
+
+void Forget(const CKwCombo& aState, HWND aWindow, int aIndex)
+{
+    if (!OwnerDraw(StyleOf(aWindow))) {
+        return;
+    }
+    DELETEITEMSTRUCT gone{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(aWindow)), static_cast<UINT>(aIndex), aWindow,
+                          aState.m_Items[aIndex].m_Data};
+    HWND parent = GetParent(aWindow);
+    if (parent != nullptr) {
+        SendMessageW(parent, WM_DELETEITEM, gone.CtlID, reinterpret_cast<LPARAM>(&gone));
+    }
 }
 
 int ButtonWidth()
@@ -129,7 +225,12 @@ void Paint(CKwCombo& aState, HWND aWindow, HDC aDc)
         KwCtlDrawArrow(aDc, button, EKwArrow::Down, !enabled);
         r.right -= ButtonWidth();
     }
-    if (Kind(style) == CBS_DROPDOWNLIST) {
+    if (Kind(style) == CBS_DROPDOWNLIST && OwnerDraw(style)) {
+        RECT field{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        bool focus = aState.m_Focus && aState.m_List == nullptr;
+        DrawItem(aState, aWindow, aDc, aState.m_Selection, field,
+                 ODS_COMBOBOXEDIT | (focus ? ODS_SELECTED | ODS_FOCUS : 0));
+    } else if (Kind(style) == CBS_DROPDOWNLIST) {
         RECT field{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         HGDIOBJ oldFont = KwCtlSelectFont(aState, aDc);
         SetBkMode(aDc, TRANSPARENT);
@@ -153,19 +254,26 @@ void Paint(CKwCombo& aState, HWND aWindow, HDC aDc)
     }
 }
 
-void PaintList(CKwCombo& aState, HWND aList, HDC aDc)
+void PaintList(CKwCombo& aState, HWND aCombo, HWND aList, HDC aDc)
 {
+    DWORD style = StyleOf(aCombo);
     RECT client{};
     GetClientRect(aList, &client);
     KwCtlFill(aDc, client, GetSysColor(COLOR_WINDOW));
     HGDIOBJ oldFont = KwCtlSelectFont(aState, aDc);
     SetBkMode(aDc, TRANSPARENT);
+    int top = 0;
     for (int i = 0; i < Count(aState); ++i) {
-        RECT row{0, i * aState.m_ItemHeight, client.right, (i + 1) * aState.m_ItemHeight};
+        RECT row{0, top, client.right, top + RowHeight(aState, i, style)};
+        top = row.bottom;
         if (row.top >= client.bottom) {
             break;
         }
         bool hot = i == aState.m_Hot;
+        if (OwnerDraw(style)) {
+            DrawItem(aState, aCombo, aDc, i, row, hot ? ODS_SELECTED | ODS_FOCUS : 0);
+            continue;
+        }
         if (hot) {
             KwCtlFill(aDc, row, GetSysColor(COLOR_HIGHLIGHT));
         }
@@ -210,8 +318,8 @@ void Open(CKwCombo& aState, HWND aWindow)
     KwCtlCommand(aWindow, CBN_DROPDOWN);
     RECT rect{};
     GetWindowRect(aWindow, &rect);
-    int rows = std::max(1, Count(aState));
-    int height = std::max(aState.m_ItemHeight + 2, std::min(aState.m_DropHeight, rows * aState.m_ItemHeight + 2));
+    int rows = Count(aState) > 0 ? RowTop(aState, Count(aState), StyleOf(aWindow)) : aState.m_ItemHeight;
+    int height = std::max(aState.m_ItemHeight + 2, std::min(aState.m_DropHeight, rows + 2));
     aState.m_Hot = aState.m_Selection;
     aState.m_List = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kListClass, "", WS_POPUP | WS_BORDER, rect.left,
                                     rect.bottom, rect.right - rect.left, height, nullptr, nullptr, nullptr, nullptr);
@@ -245,7 +353,7 @@ LRESULT CALLBACK ListProc(HWND aList, UINT aMessage, WPARAM aWParam, LPARAM aLPa
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(aList, &ps);
-        PaintList(*state, aList, dc);
+        PaintList(*state, combo, aList, dc);
         EndPaint(aList, &ps);
         return 0;
     }
@@ -255,7 +363,7 @@ LRESULT CALLBACK ListProc(HWND aList, UINT aMessage, WPARAM aWParam, LPARAM aLPa
         return MA_NOACTIVATE;
     case WM_MOUSEMOVE:
         if (inside) {
-            int hot = std::min(Count(*state) - 1, static_cast<int>(p.y / std::max(1, state->m_ItemHeight)));
+            int hot = RowAt(*state, p.y, StyleOf(combo));
             if (hot != state->m_Hot) {
                 state->m_Hot = hot;
                 InvalidateRect(aList, nullptr, FALSE);
@@ -290,9 +398,13 @@ int Insert(CKwCombo& aState, HWND aWindow, int aAt, LPARAM aLParam, bool aSortab
 {
     DWORD style = StyleOf(aWindow);
     CKwComboItem item;
-    item.m_Text = KwCtlReadText(aState, aLParam);
+    if (HasStrings(style)) {
+        item.m_Text = KwCtlReadText(aState, aLParam);
+    } else {
+        item.m_Data = static_cast<ULONG_PTR>(aLParam);
+    }
     int at = aAt < 0 || aAt > Count(aState) ? Count(aState) : aAt;
-    if (aSortable && (style & CBS_SORT)) {
+    if (aSortable && (style & CBS_SORT) && HasStrings(style)) {
         at = 0;
         while (at < Count(aState) && KwCtlCompareText(aState.m_Items[at].m_Text, item.m_Text) <= 0) {
             ++at;
@@ -301,6 +413,12 @@ int Insert(CKwCombo& aState, HWND aWindow, int aAt, LPARAM aLParam, bool aSortab
     aState.m_Items.insert(aState.m_Items.begin() + at, item);
     if (aState.m_Selection >= at) {
         ++aState.m_Selection;
+    }
+    if (style & CBS_OWNERDRAWVARIABLE) {
+        int height = Measure(aState, aWindow, at);
+        if (at < Count(aState)) {
+            aState.m_Items[at].m_Height = height;
+        }
     }
     if (aState.m_List != nullptr) {
         InvalidateRect(aState.m_List, nullptr, FALSE);
@@ -342,6 +460,12 @@ LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
     switch (aMessage) {
     case WM_CREATE: {
         s.m_ItemHeight = KwCtlLineHeight(s) + 2;
+        if (OwnerDraw(style)) {
+            s.m_FieldItemHeight = Measure(s, aWindow, -1);
+            if (style & CBS_OWNERDRAWFIXED) {
+                s.m_ItemHeight = Measure(s, aWindow, 0);
+            }
+        }
         RECT rect{};
         GetClientRect(aWindow, &rect);
         s.m_DropHeight = std::max(0, static_cast<int>(rect.bottom) - FieldHeight(s));
@@ -536,6 +660,10 @@ LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
             return CB_ERR;
         }
         int i = static_cast<int>(aWParam);
+        Forget(s, aWindow, i);
+        if (!Valid(s, aWParam)) {
+            return CB_ERR;
+        }
         s.m_Items.erase(s.m_Items.begin() + i);
         if (s.m_Selection == i) {
             s.m_Selection = -1;
@@ -546,6 +674,9 @@ LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         return Count(s);
     }
     case CB_RESETCONTENT:
+        for (int i = Count(s) - 1; i >= 0 && i < Count(s); --i) {
+            Forget(s, aWindow, i);
+        }
         s.m_Items.clear();
         s.m_Selection = -1;
         s.m_Hot = -1;
@@ -565,9 +696,19 @@ LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         Select(s, aWindow, static_cast<int>(aWParam));
         return s.m_Selection;
     case CB_GETLBTEXT:
-        return Valid(s, aWParam) ? KwCtlWriteText(s, s.m_Items[aWParam].m_Text, aLParam, -1) : CB_ERR;
+        if (!Valid(s, aWParam)) {
+            return CB_ERR;
+        }
+        if (!HasStrings(style)) {
+            *reinterpret_cast<ULONG_PTR*>(aLParam) = s.m_Items[aWParam].m_Data;
+            return sizeof(ULONG_PTR);
+        }
+        return KwCtlWriteText(s, s.m_Items[aWParam].m_Text, aLParam, -1);
     case CB_GETLBTEXTLEN:
-        return Valid(s, aWParam) ? KwCtlTextLength(s, s.m_Items[aWParam].m_Text) : CB_ERR;
+        if (!Valid(s, aWParam)) {
+            return CB_ERR;
+        }
+        return HasStrings(style) ? KwCtlTextLength(s, s.m_Items[aWParam].m_Text) : sizeof(ULONG_PTR);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
         return Find(s, static_cast<int>(aWParam), KwCtlReadText(s, aLParam), aMessage == CB_FINDSTRINGEXACT);
@@ -605,12 +746,28 @@ LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         return TRUE;
     }
     case CB_GETITEMHEIGHT:
-        return static_cast<int>(aWParam) == -1 ? FieldHeight(s) : s.m_ItemHeight;
-    case CB_SETITEMHEIGHT:
-        if (static_cast<int>(aWParam) != -1) {
-            s.m_ItemHeight = std::max(1, static_cast<int>(aLParam));
+        return static_cast<int>(aWParam) == -1 ? FieldHeight(s) : RowHeight(s, static_cast<int>(aWParam), style);
+    case CB_SETITEMHEIGHT: {
+        int height = static_cast<int>(aLParam);
+        if (height <= 0 || height > 0x7FFF) {
+            return CB_ERR;
         }
+        if (static_cast<int>(aWParam) == -1) {
+            s.m_FieldItemHeight = height;
+            if (Kind(style) != CBS_SIMPLE) {
+                RECT rect{};
+                GetWindowRect(aWindow, &rect);
+                SetWindowPos(aWindow, nullptr, 0, 0, rect.right - rect.left, FieldHeight(s),
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+        } else if ((style & CBS_OWNERDRAWVARIABLE) && Valid(s, aWParam)) {
+            s.m_Items[aWParam].m_Height = height;
+        } else {
+            s.m_ItemHeight = height;
+        }
+        InvalidateRect(aWindow, nullptr, FALSE);
         return 0;
+    }
     case CB_LIMITTEXT:
         return s.m_Edit != nullptr ? SendMessageW(s.m_Edit, EM_LIMITTEXT, aWParam, 0) != 0 || TRUE : CB_ERR;
     case CB_GETEDITSEL:

@@ -1,6 +1,8 @@
 // "LISTBOX", "COMBOBOX" and "SCROLLBAR" through their messages, clicks and keys, with what the parent hears.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "KwControlsStandard.h"
 #include "KwControlsTestKit.h"
 #include "KwGdiBitmaps.h"
@@ -290,4 +292,139 @@ TEST(KwControlsScrollBarTest, TheBarTellsItsParentAndTheParentMovesIt)
     int high = -1;
     GetScrollRange(parent.Window(), SB_HORZ, &low, &high);
     EXPECT_EQ(high, 99);
+}
+
+TEST(KwControlsComboBoxTest, OwnerDrawnCombosAskTheParentForHeightsAndDrawings)
+{
+    CKwParent parent(300, 250);
+    // (item, item state, rectangle height, item data) of each WM_DRAWITEM; (item) of each WM_MEASUREITEM.
+    using CKwDrawn = std::tuple<int, UINT, int, ULONG_PTR>;
+    std::vector<int> measured;
+    std::vector<CKwDrawn> drawn;
+    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aWindow != parent.Window()) {
+            return false;
+        }
+        if (aMessage == WM_MEASUREITEM) {
+            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(m->CtlType, static_cast<UINT>(ODT_COMBOBOX));
+            int id = static_cast<int>(m->itemID);
+            measured.push_back(id);
+            m->itemHeight = id == -1 ? 24 : m->CtlID == 52 ? 18 : 12 + 4 * id;
+            *aResult = TRUE;
+            return true;
+        }
+        if (aMessage == WM_DRAWITEM) {
+            auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(d->CtlType, static_cast<UINT>(ODT_COMBOBOX));
+            EXPECT_EQ(GetDlgCtrlID(d->hwndItem), static_cast<int>(d->CtlID));
+            drawn.emplace_back(static_cast<int>(d->itemID), d->itemState, d->rcItem.bottom - d->rcItem.top,
+                               d->itemData);
+            HBRUSH brush = CreateSolidBrush((d->itemState & ODS_SELECTED) ? RGB(0, 0, 200) : RGB(0, 200, 0));
+            FillRect(d->hDC, &d->rcItem, brush);
+            DeleteObject(brush);
+            *aResult = TRUE;
+            return true;
+        }
+        return false;
+    });
+
+    // The rows of the dropped list drawn (the field is drawn again as the list opens).
+    auto rows = [&] {
+        std::vector<CKwDrawn> out;
+        for (const CKwDrawn& d : drawn) {
+            if (!(std::get<1>(d) & ODS_COMBOBOXEDIT)) {
+                out.push_back(d);
+            }
+        }
+        return out;
+    };
+
+    // Fixed: the field and the rows are asked once; without CBS_HASSTRINGS the items are their data.
+    HWND fixed = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, RECT{10, 10, 130, 150}, 52);
+    EXPECT_EQ(measured, (std::vector<int>{-1, 0}));
+    RECT rect{};
+    GetWindowRect(fixed, &rect);
+    EXPECT_EQ(rect.bottom - rect.top, 24 + 6);
+    EXPECT_EQ(SendMessageW(fixed, CB_GETITEMHEIGHT, 0, 0), 18);
+    for (LPARAM data : {7, 8, 9}) {
+        SendMessageW(fixed, CB_ADDSTRING, 0, data);
+    }
+    EXPECT_EQ(measured.size(), 2u) << "fixed rows are not asked again";
+    EXPECT_EQ(SendMessageW(fixed, CB_GETITEMDATA, 1, 0), 8);
+    ULONG_PTR data = 0;
+    EXPECT_EQ(SendMessageW(fixed, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(&data)),
+              static_cast<LRESULT>(sizeof(ULONG_PTR)));
+    EXPECT_EQ(data, 9u);
+    SendMessageW(fixed, CB_SETCURSEL, 1, 0);
+
+    // The field is the parent's to draw, in any DC.
+    RECT client{};
+    GetClientRect(fixed, &client);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    drawn.clear();
+    SendMessageW(fixed, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    EXPECT_EQ(drawn, (std::vector<CKwDrawn>{{1, ODS_COMBOBOXEDIT, 24, 8}}));
+    EXPECT_EQ(GetPixel(memory, 6, client.bottom / 2), RGB(0, 200, 0));
+    SetFocus(fixed);
+    drawn.clear();
+    SendMessageW(fixed, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    EXPECT_EQ(drawn, (std::vector<CKwDrawn>{{1, ODS_COMBOBOXEDIT | ODS_SELECTED | ODS_FOCUS, 24, 8}}));
+    EXPECT_EQ(GetPixel(memory, 6, client.bottom / 2), RGB(0, 0, 200));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+
+    // The dropped list's rows too, the chosen one selected; a click on the third row chooses it.
+    drawn.clear();
+    SendMessageW(fixed, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    EXPECT_EQ(rows(), (std::vector<CKwDrawn>{{0, 0, 18, 7}, {1, ODS_SELECTED | ODS_FOCUS, 18, 8}, {2, 0, 18, 9}}));
+    POINT at{rect.left + 20, rect.bottom + 2 * 18 + 9};
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, at.x, at.y);
+    Pump();
+    EXPECT_EQ(SendMessageW(fixed, CB_GETCURSEL, 0, 0), 2);
+
+    // Variable: each row is asked as it comes, and the list lays its rows out by their own heights.
+    measured.clear();
+    HWND variable = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS,
+                                RECT{150, 10, 270, 150}, 53);
+    for (const char16_t* t : {u"a", u"bb", u"ccc"}) {
+        Add(variable, CB_ADDSTRING, t);
+    }
+    EXPECT_EQ(measured, (std::vector<int>{-1, 0, 1, 2}));
+    EXPECT_EQ(SendMessageW(variable, CB_GETITEMHEIGHT, 2, 0), 20);
+    EXPECT_EQ(ItemText(variable, CB_GETLBTEXT, 1), u"bb");
+    GetWindowRect(variable, &rect);
+    drawn.clear();
+    SendMessageW(variable, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    EXPECT_EQ(rows(), (std::vector<CKwDrawn>{{0, 0, 12, 0}, {1, 0, 16, 0}, {2, 0, 20, 0}}));
+    at = POINT{rect.left + 20, rect.bottom + 12 + 16 + 3};
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, at.x, at.y);
+    Pump();
+    EXPECT_EQ(SendMessageW(variable, CB_GETCURSEL, 0, 0), 2);
+
+    // Removed items are told with their data.
+    std::vector<std::pair<UINT, ULONG_PTR>> deleted;
+    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT*) {
+        if (aWindow == parent.Window() && aMessage == WM_DELETEITEM) {
+            const auto* d = reinterpret_cast<const DELETEITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(d->CtlType, static_cast<UINT>(ODT_COMBOBOX));
+            deleted.emplace_back(d->itemID, d->itemData);
+        }
+        return false;
+    });
+    SendMessageW(fixed, CB_DELETESTRING, 0, 0);
+    SendMessageW(fixed, CB_RESETCONTENT, 0, 0);
+    Log().SetReact(nullptr);
+    EXPECT_EQ(deleted, (std::vector<std::pair<UINT, ULONG_PTR>>{{0, 7}, {1, 9}, {0, 8}}));
 }
