@@ -1,15 +1,33 @@
 // The rich edit classes (KwControlsRichEdit.h) over the edit control's model.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "KwControlsEditInternal.h"
 #include "KwControlsRichEdit.h"
 #include "KwGdiDc.h"
+#include "KwGdiDraw.h"
 #include "KwGdiFonts.h"
 #include "KwGdiObjects.h"
+#include "KwGdiText.h"
 #include "KwUserClipboard.h"
 
 namespace {
+
+// A character format: effects, height in twips, colour, face.
+struct CKwCharFormat
+{
+    DWORD m_Effects = CFE_AUTOCOLOR;
+    LONG m_Height = 165; // 8.25 points, as the system's default
+    COLORREF m_Colour = 0;
+    std::u16string m_Face = u"MS Sans Serif";
+    BYTE m_CharSet = 0;
+    bool operator==(const CKwCharFormat&) const = default;
+};
+
+constexpr DWORD kAllMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE |
+                           CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_OFFSET;
 
 class CKwRichEdit : public CKwEdit
 {
@@ -20,17 +38,26 @@ public:
         if (m_OwnFont != nullptr) {
             DeleteObject(m_OwnFont);
         }
+        for (HFONT font : m_Fonts) {
+            if (font != nullptr) {
+                DeleteObject(font);
+            }
+        }
         if (m_Brush != nullptr) {
             DeleteObject(m_Brush);
         }
     }
     DWORD m_EventMask = ENM_NONE;
-    // The one format: effects, height in twips, colour, face.
-    DWORD m_Effects = CFE_AUTOCOLOR;
-    LONG m_Height = 165; // 8.25 points, as the system's default
-    COLORREF m_Colour = 0;
-    std::u16string m_Face = u"MS Sans Serif";
-    BYTE m_CharSet = 0;
+    CKwCharFormat m_Default; // of new text where nothing else says, and the font of WM_GETFONT
+    // The runs: a format for each character, as an index into the distinct formats (each with its font, made
+    // when first drawn), and the text and selection they were last matched with.
+    std::vector<CKwCharFormat> m_Formats;
+    std::vector<HFONT> m_Fonts;
+    std::vector<uint32_t> m_Runs;
+    std::u16string m_Seen;
+    size_t m_SeenAnchor = 0;
+    size_t m_SeenCaret = 0;
+    int m_Insert = -1; // the format of what is typed next at an empty selection (SCF_SELECTION there), or -1
     COLORREF m_Back = 0;
     bool m_SysBack = true;
     HFONT m_OwnFont = nullptr;
@@ -41,7 +68,7 @@ public:
     const char16_t* LineBreak() const override { return u"\r"; }
     HBRUSH Background(HWND aWindow, HDC aDc, UINT) override
     {
-        SetTextColor(aDc, (m_Effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : m_Colour);
+        SetTextColor(aDc, (m_Default.m_Effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : m_Default.m_Colour);
         if (!IsWindowEnabled(aWindow)) {
             SetTextColor(aDc, GetSysColor(COLOR_GRAYTEXT));
         }
@@ -84,18 +111,24 @@ std::u16string ToOutside(const std::u16string& aText)
     return out;
 }
 
-void MakeFont(CKwRichEdit& aState, HWND aWindow)
+HFONT CreateFormatFont(const CKwCharFormat& aFormat)
 {
     LOGFONTW lf{};
-    lf.lfHeight = -std::max<LONG>(1, (aState.m_Height * 96 + 720) / 1440);
-    lf.lfWeight = (aState.m_Effects & CFE_BOLD) ? 700 : 400;
-    lf.lfItalic = (aState.m_Effects & CFE_ITALIC) ? 1 : 0;
-    lf.lfUnderline = (aState.m_Effects & CFE_UNDERLINE) ? 1 : 0;
-    lf.lfStrikeOut = (aState.m_Effects & CFE_STRIKEOUT) ? 1 : 0;
-    lf.lfCharSet = aState.m_CharSet;
-    size_t n = std::min<size_t>(aState.m_Face.size(), 31);
-    std::memcpy(lf.lfFaceName, aState.m_Face.data(), n * sizeof(char16_t));
-    HFONT font = CreateFontIndirectW(&lf);
+    lf.lfHeight = -std::max<LONG>(1, (aFormat.m_Height * 96 + 720) / 1440);
+    lf.lfWeight = (aFormat.m_Effects & CFE_BOLD) ? 700 : 400;
+    lf.lfItalic = (aFormat.m_Effects & CFE_ITALIC) ? 1 : 0;
+    lf.lfUnderline = (aFormat.m_Effects & CFE_UNDERLINE) ? 1 : 0;
+    lf.lfStrikeOut = (aFormat.m_Effects & CFE_STRIKEOUT) ? 1 : 0;
+    lf.lfCharSet = aFormat.m_CharSet;
+    size_t n = std::min<size_t>(aFormat.m_Face.size(), 31);
+    std::memcpy(lf.lfFaceName, aFormat.m_Face.data(), n * sizeof(char16_t));
+    return CreateFontIndirectW(&lf);
+}
+
+// The default format's font is the control's (WM_GETFONT, the edit's caret and hit tests).
+void MakeFont(CKwRichEdit& aState, HWND aWindow)
+{
+    HFONT font = CreateFormatFont(aState.m_Default);
     if (aState.m_OwnFont != nullptr) {
         DeleteObject(aState.m_OwnFont);
     }
@@ -104,101 +137,374 @@ void MakeFont(CKwRichEdit& aState, HWND aWindow)
     InvalidateRect(aWindow, nullptr, FALSE);
 }
 
-void ReadFormat(CKwRichEdit& aState, HWND aWindow, LPARAM aLParam)
+uint32_t Intern(CKwRichEdit& aState, const CKwCharFormat& aFormat)
 {
-    if (aLParam == 0) {
-        return;
-    }
-    DWORD mask = 0;
-    DWORD effects = 0;
-    LONG height = 0;
-    COLORREF colour = 0;
-    BYTE charSet = 0;
-    std::u16string face;
-    if (aState.m_Unicode) {
-        const auto* cf = reinterpret_cast<const CHARFORMATW*>(aLParam);
-        mask = cf->dwMask;
-        effects = cf->dwEffects;
-        height = cf->yHeight;
-        colour = cf->crTextColor;
-        charSet = cf->bCharSet;
-        const auto* name = reinterpret_cast<const char16_t*>(cf->szFaceName);
-        face.assign(name,
-                    std::char_traits<char16_t>::length(name) > 31 ? 31 : std::char_traits<char16_t>::length(name));
-    } else {
-        const auto* cf = reinterpret_cast<const CHARFORMATA*>(aLParam);
-        mask = cf->dwMask;
-        effects = cf->dwEffects;
-        height = cf->yHeight;
-        colour = cf->crTextColor;
-        charSet = cf->bCharSet;
-        face = KwCtlAnsiToWide(cf->szFaceName, strnlen(cf->szFaceName, 31));
-    }
-    const DWORD flags[] = {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED};
-    for (DWORD flag : flags) {
-        if (mask & flag) {
-            aState.m_Effects = (aState.m_Effects & ~flag) | (effects & flag);
+    for (size_t i = 0; i < aState.m_Formats.size(); ++i) {
+        if (aState.m_Formats[i] == aFormat) {
+            return static_cast<uint32_t>(i);
         }
     }
-    if (mask & CFM_COLOR) {
-        aState.m_Effects = (aState.m_Effects & ~CFE_AUTOCOLOR) | (effects & CFE_AUTOCOLOR);
-        aState.m_Colour = colour;
-    }
-    if ((mask & CFM_SIZE) && height > 0) {
-        aState.m_Height = height;
-    }
-    if ((mask & CFM_FACE) && !face.empty()) {
-        aState.m_Face = face;
-    }
-    if (mask & CFM_CHARSET) {
-        aState.m_CharSet = charSet;
-    }
-    MakeFont(aState, aWindow);
+    aState.m_Formats.push_back(aFormat);
+    aState.m_Fonts.push_back(nullptr);
+    return static_cast<uint32_t>(aState.m_Formats.size() - 1);
 }
 
-void WriteFormat(const CKwRichEdit& aState, LPARAM aLParam)
+HFONT FontOf(CKwRichEdit& aState, uint32_t aFormat)
 {
-    if (aLParam == 0) {
-        return;
+    if (aState.m_Fonts[aFormat] == nullptr) {
+        aState.m_Fonts[aFormat] = CreateFormatFont(aState.m_Formats[aFormat]);
     }
-    DWORD mask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE | CFM_COLOR |
-                 CFM_FACE | CFM_CHARSET | CFM_OFFSET;
+    return aState.m_Fonts[aFormat];
+}
+
+// Brings the runs up to the text after a message changed it: the changed middle (between what stayed in front,
+// no further than where the selection began, and what stayed behind) takes the format asked for at the caret, else
+// that of the first character it replaced, else of the character before it. WM_SETTEXT starts the runs anew.
+void Reconcile(CKwRichEdit& aState, bool aAnew)
+{
+    if (aAnew) {
+        aState.m_Seen.clear();
+        aState.m_Runs.clear();
+        aState.m_Insert = -1;
+    }
+    const std::u16string& was = aState.m_Seen;
+    const std::u16string& now = aState.m_Text;
+    if (was != now) {
+        size_t before = std::min(aState.m_SeenAnchor, aState.m_SeenCaret);
+        size_t front = 0;
+        while (front < was.size() && front < now.size() && front < before && was[front] == now[front]) {
+            ++front;
+        }
+        size_t back = 0;
+        while (back < was.size() - front && back < now.size() - front &&
+               was[was.size() - 1 - back] == now[now.size() - 1 - back]) {
+            ++back;
+        }
+        size_t removed = was.size() - front - back;
+        size_t added = now.size() - front - back;
+        uint32_t format = 0;
+        if (aState.m_Insert >= 0) {
+            format = static_cast<uint32_t>(aState.m_Insert);
+        } else if (removed > 0) {
+            format = aState.m_Runs[front];
+        } else if (front > 0) {
+            format = aState.m_Runs[front - 1];
+        } else if (!aState.m_Runs.empty()) {
+            format = aState.m_Runs[0];
+        } else {
+            format = Intern(aState, aState.m_Default);
+        }
+        aState.m_Runs.erase(aState.m_Runs.begin() + static_cast<std::ptrdiff_t>(front),
+                            aState.m_Runs.begin() + static_cast<std::ptrdiff_t>(front + removed));
+        aState.m_Runs.insert(aState.m_Runs.begin() + static_cast<std::ptrdiff_t>(front), added, format);
+        aState.m_Seen = now;
+        aState.m_Insert = -1;
+    } else if (aState.m_Anchor != aState.m_SeenAnchor || aState.m_Caret != aState.m_SeenCaret) {
+        aState.m_Insert = -1; // a format asked for at the caret lasts until the caret moves
+    }
+    aState.m_SeenAnchor = aState.m_Anchor;
+    aState.m_SeenCaret = aState.m_Caret;
+}
+
+// A CHARFORMAT in the window's form, read as its mask and the values it sets.
+void ReadFormat(const CKwRichEdit& aState, LPARAM aLParam, DWORD& aMask, CKwCharFormat& aValues)
+{
+    if (aState.m_Unicode) {
+        const auto* cf = reinterpret_cast<const CHARFORMATW*>(aLParam);
+        aMask = cf->dwMask;
+        aValues.m_Effects = cf->dwEffects;
+        aValues.m_Height = cf->yHeight;
+        aValues.m_Colour = cf->crTextColor;
+        aValues.m_CharSet = cf->bCharSet;
+        const auto* name = reinterpret_cast<const char16_t*>(cf->szFaceName);
+        size_t n = 0;
+        while (n < 31 && name[n] != 0) {
+            ++n;
+        }
+        aValues.m_Face.assign(name, n);
+    } else {
+        const auto* cf = reinterpret_cast<const CHARFORMATA*>(aLParam);
+        aMask = cf->dwMask;
+        aValues.m_Effects = cf->dwEffects;
+        aValues.m_Height = cf->yHeight;
+        aValues.m_Colour = cf->crTextColor;
+        aValues.m_CharSet = cf->bCharSet;
+        aValues.m_Face = KwCtlAnsiToWide(cf->szFaceName, strnlen(cf->szFaceName, 31));
+    }
+}
+
+// What the mask names, from aValues into aFormat.
+CKwCharFormat Apply(CKwCharFormat aFormat, DWORD aMask, const CKwCharFormat& aValues)
+{
+    const DWORD flags[] = {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED};
+    for (DWORD flag : flags) {
+        if (aMask & flag) {
+            aFormat.m_Effects = (aFormat.m_Effects & ~flag) | (aValues.m_Effects & flag);
+        }
+    }
+    if (aMask & CFM_COLOR) {
+        aFormat.m_Effects = (aFormat.m_Effects & ~CFE_AUTOCOLOR) | (aValues.m_Effects & CFE_AUTOCOLOR);
+        aFormat.m_Colour = aValues.m_Colour;
+    }
+    if ((aMask & CFM_SIZE) && aValues.m_Height > 0) {
+        aFormat.m_Height = aValues.m_Height;
+    }
+    if ((aMask & CFM_FACE) && !aValues.m_Face.empty()) {
+        aFormat.m_Face = aValues.m_Face;
+    }
+    if (aMask & CFM_CHARSET) {
+        aFormat.m_CharSet = aValues.m_CharSet;
+    }
+    return aFormat;
+}
+
+// The mask bits of what aA and aB have alike.
+DWORD Alike(const CKwCharFormat& aA, const CKwCharFormat& aB)
+{
+    DWORD mask = kAllMask;
+    const DWORD flags[] = {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT, CFM_PROTECTED};
+    for (DWORD flag : flags) {
+        if ((aA.m_Effects & flag) != (aB.m_Effects & flag)) {
+            mask &= ~flag;
+        }
+    }
+    if ((aA.m_Effects & CFE_AUTOCOLOR) != (aB.m_Effects & CFE_AUTOCOLOR) ||
+        (!(aA.m_Effects & CFE_AUTOCOLOR) && aA.m_Colour != aB.m_Colour)) {
+        mask &= ~CFM_COLOR;
+    }
+    if (aA.m_Height != aB.m_Height) {
+        mask &= ~CFM_SIZE;
+    }
+    if (aA.m_Face != aB.m_Face) {
+        mask &= ~CFM_FACE;
+    }
+    if (aA.m_CharSet != aB.m_CharSet) {
+        mask &= ~CFM_CHARSET;
+    }
+    return mask;
+}
+
+bool IsWordChar(char16_t aChar)
+{
+    return aChar != u' ' && aChar != u'\t' && aChar != u'\r' && aChar != u'\n';
+}
+
+// EM_SETCHARFORMAT: SCF_ALL (and SCF_DEFAULT) change the default and every character; SCF_SELECTION the selected
+// ones, or, at an empty selection, what is typed there next (SCF_WORD: the word around the caret instead).
+LRESULT SetFormat(CKwRichEdit& aState, HWND aWindow, WPARAM aHow, LPARAM aLParam)
+{
+    DWORD mask = 0;
+    CKwCharFormat values;
+    ReadFormat(aState, aLParam, mask, values);
+    if (aHow == SCF_DEFAULT || (aHow & SCF_ALL)) {
+        aState.m_Default = Apply(aState.m_Default, mask, values);
+        std::vector<uint32_t> changed(aState.m_Formats.size());
+        for (size_t i = 0; i < changed.size(); ++i) {
+            changed[i] = Intern(aState, Apply(aState.m_Formats[i], mask, values));
+        }
+        for (uint32_t& run : aState.m_Runs) {
+            run = changed[run];
+        }
+        if (aState.m_Insert >= 0) {
+            aState.m_Insert = static_cast<int>(changed[static_cast<size_t>(aState.m_Insert)]);
+        }
+        MakeFont(aState, aWindow);
+        return 1;
+    }
+    if (!(aHow & (SCF_SELECTION | SCF_WORD))) {
+        return 0;
+    }
+    size_t from = aState.SelStart();
+    size_t to = aState.SelEnd();
+    if (from == to && (aHow & SCF_WORD)) {
+        while (from > 0 && IsWordChar(aState.m_Text[from - 1])) {
+            --from;
+        }
+        while (to < aState.m_Text.size() && IsWordChar(aState.m_Text[to])) {
+            ++to;
+        }
+    }
+    if (from == to) {
+        uint32_t here = aState.m_Insert >= 0     ? static_cast<uint32_t>(aState.m_Insert)
+                        : from > 0               ? aState.m_Runs[from - 1]
+                        : !aState.m_Runs.empty() ? aState.m_Runs[0]
+                                                 : Intern(aState, aState.m_Default);
+        aState.m_Insert = static_cast<int>(Intern(aState, Apply(aState.m_Formats[here], mask, values)));
+        return 1;
+    }
+    for (size_t i = from; i < to; ++i) {
+        aState.m_Runs[i] = Intern(aState, Apply(aState.m_Formats[aState.m_Runs[i]], mask, values));
+    }
+    InvalidateRect(aWindow, nullptr, FALSE);
+    return 1;
+}
+
+void WriteFormat(const CKwRichEdit& aState, const CKwCharFormat& aFormat, DWORD aMask, LPARAM aLParam)
+{
     if (aState.m_Unicode) {
         auto* cf = reinterpret_cast<CHARFORMATW*>(aLParam);
-        cf->dwMask = mask;
-        cf->dwEffects = aState.m_Effects;
-        cf->yHeight = aState.m_Height;
+        cf->dwMask = aMask;
+        cf->dwEffects = aFormat.m_Effects;
+        cf->yHeight = aFormat.m_Height;
         cf->yOffset = 0;
-        cf->crTextColor = aState.m_Colour;
-        cf->bCharSet = aState.m_CharSet;
+        cf->crTextColor = aFormat.m_Colour;
+        cf->bCharSet = aFormat.m_CharSet;
         cf->bPitchAndFamily = 0;
         std::memset(cf->szFaceName, 0, sizeof(cf->szFaceName));
-        std::memcpy(cf->szFaceName, aState.m_Face.data(), std::min<size_t>(aState.m_Face.size(), 31) * 2);
+        std::memcpy(cf->szFaceName, aFormat.m_Face.data(), std::min<size_t>(aFormat.m_Face.size(), 31) * 2);
         if (cf->cbSize >= sizeof(CHARFORMAT2W)) {
             auto* cf2 = reinterpret_cast<CHARFORMAT2W*>(aLParam);
-            cf2->wWeight = (aState.m_Effects & CFE_BOLD) ? 700 : 400;
+            cf2->wWeight = (aFormat.m_Effects & CFE_BOLD) ? 700 : 400;
         }
     } else {
         auto* cf = reinterpret_cast<CHARFORMATA*>(aLParam);
-        cf->dwMask = mask;
-        cf->dwEffects = aState.m_Effects;
-        cf->yHeight = aState.m_Height;
+        cf->dwMask = aMask;
+        cf->dwEffects = aFormat.m_Effects;
+        cf->yHeight = aFormat.m_Height;
         cf->yOffset = 0;
-        cf->crTextColor = aState.m_Colour;
-        cf->bCharSet = aState.m_CharSet;
+        cf->crTextColor = aFormat.m_Colour;
+        cf->bCharSet = aFormat.m_CharSet;
         cf->bPitchAndFamily = 0;
-        std::string face = KwCtlWideToAnsi(aState.m_Face);
+        std::string face = KwCtlWideToAnsi(aFormat.m_Face);
         std::memset(cf->szFaceName, 0, sizeof(cf->szFaceName));
         std::memcpy(cf->szFaceName, face.data(), std::min<size_t>(face.size(), 31));
     }
 }
 
-LRESULT Handle(CKwRichEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// EM_GETCHARFORMAT: SCF_DEFAULT the default format; SCF_SELECTION the selection's first character's, with the mask
+// of what every selected character has alike (at an empty selection: what is typed there next).
+LRESULT GetFormat(CKwRichEdit& aState, WPARAM aHow, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+    if (aHow == SCF_DEFAULT || aState.m_Runs.empty()) {
+        WriteFormat(aState, aState.m_Default, kAllMask, aLParam);
+        return kAllMask;
     }
-    CKwRichEdit& s = *aState;
+    size_t from = aState.SelStart();
+    size_t to = aState.SelEnd();
+    if (from == to) {
+        uint32_t here = aState.m_Insert >= 0 ? static_cast<uint32_t>(aState.m_Insert)
+                        : from > 0           ? aState.m_Runs[from - 1]
+                                             : aState.m_Runs[0];
+        WriteFormat(aState, aState.m_Formats[here], kAllMask, aLParam);
+        return kAllMask;
+    }
+    const CKwCharFormat& first = aState.m_Formats[aState.m_Runs[from]];
+    DWORD mask = kAllMask;
+    for (size_t i = from + 1; i < to; ++i) {
+        mask &= Alike(first, aState.m_Formats[aState.m_Runs[i]]);
+    }
+    WriteFormat(aState, first, mask, aLParam);
+    return mask;
+}
+
+// Paints the text run by run: each piece of a line in its format's font and colour on the line's common baseline,
+// the selection highlighted, the caret before its character.
+void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+    bool enabled = IsWindowEnabled(aWindow) != FALSE;
+    bool multi = (style & ES_MULTILINE) != 0;
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    HBRUSH brush = aState.Background(aWindow, aDc, enabled && !(style & ES_READONLY) ? WM_CTLCOLOREDIT : 0);
+    FillRect(aDc, &client, brush);
+    SetBkMode(aDc, TRANSPARENT);
+    HGDIOBJ oldFont = SelectObject(aDc, aState.m_OwnFont);
+    TEXTMETRICW base{};
+    GetTextMetricsW(aDc, &base);
+    bool showSelection = (aState.m_Focus || (style & ES_NOHIDESEL)) && !aState.m_HideSelection;
+    size_t selFrom = showSelection ? aState.SelStart() : 0;
+    size_t selTo = showSelection ? aState.SelEnd() : 0;
+    const std::u16string& text = aState.m_Text;
+    std::vector<std::pair<size_t, size_t>> lines; // [begin, end) without the CR
+    if (multi) {
+        size_t begin = 0;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i == text.size() || text[i] == u'\r') {
+                lines.emplace_back(begin, i);
+                begin = i + 1;
+            }
+        }
+    } else {
+        lines.emplace_back(std::min(aState.m_FirstVisible, text.size()), text.size());
+    }
+    int y = client.top;
+    for (const auto& [begin, end] : lines) {
+        // Pieces of one format and one side of the selection's ends, measured first for the line's baseline.
+        struct CKwPiece
+        {
+            size_t m_From;
+            size_t m_To;
+            uint32_t m_Format;
+            int m_Width;
+            int m_Ascent;
+        };
+        std::vector<CKwPiece> pieces;
+        int ascent = base.tmAscent;
+        int descent = base.tmDescent;
+        for (size_t i = begin; i < end;) {
+            size_t j = i + 1;
+            while (j < end && aState.m_Runs[j] == aState.m_Runs[i] && j != selFrom && j != selTo) {
+                ++j;
+            }
+            SelectObject(aDc, FontOf(aState, aState.m_Runs[i]));
+            TEXTMETRICW tm{};
+            GetTextMetricsW(aDc, &tm);
+            SIZE size{};
+            GetTextExtentPoint32W(aDc, reinterpret_cast<LPCWSTR>(text.c_str() + i), static_cast<int>(j - i), &size);
+            pieces.push_back(CKwPiece{i, j, aState.m_Runs[i], size.cx, tm.tmAscent});
+            ascent = std::max<int>(ascent, tm.tmAscent);
+            descent = std::max<int>(descent, tm.tmDescent);
+            i = j;
+        }
+        int height = ascent + descent;
+        if (!multi) {
+            y = client.top + std::max<int>(0, (client.bottom - client.top - height) / 2);
+        }
+        int width = 0;
+        for (const CKwPiece& piece : pieces) {
+            width += piece.m_Width;
+        }
+        int x = client.left + aState.m_LeftMargin;
+        if ((style & ES_RIGHT) == ES_RIGHT) {
+            x = client.right - aState.m_RightMargin - width;
+        } else if (style & ES_CENTER) {
+            x = client.left + (client.right - client.left - width) / 2;
+        }
+        int caretX = aState.m_Caret == begin ? x : -1;
+        for (const CKwPiece& piece : pieces) {
+            const CKwCharFormat& format = aState.m_Formats[piece.m_Format];
+            bool selected = piece.m_From >= selFrom && piece.m_To <= selTo && selTo > selFrom;
+            if (selected) {
+                KwCtlFill(aDc, RECT{x, y, x + piece.m_Width, y + height}, GetSysColor(COLOR_HIGHLIGHT));
+            }
+            COLORREF colour = !enabled                             ? GetSysColor(COLOR_GRAYTEXT)
+                              : selected                           ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                              : (format.m_Effects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT)
+                                                                   : format.m_Colour;
+            SetTextColor(aDc, colour);
+            SelectObject(aDc, FontOf(aState, piece.m_Format));
+            TextOutW(aDc, x, y + ascent - piece.m_Ascent, reinterpret_cast<LPCWSTR>(text.c_str() + piece.m_From),
+                     static_cast<int>(piece.m_To - piece.m_From));
+            if (aState.m_Caret > piece.m_From && aState.m_Caret <= piece.m_To) {
+                SIZE size{};
+                GetTextExtentPoint32W(aDc, reinterpret_cast<LPCWSTR>(text.c_str() + piece.m_From),
+                                      static_cast<int>(aState.m_Caret - piece.m_From), &size);
+                caretX = x + size.cx;
+            }
+            x += piece.m_Width;
+        }
+        if (aState.m_Focus && caretX >= 0) {
+            KwCtlFill(aDc, RECT{caretX, y, caretX + 1, y + height}, GetSysColor(COLOR_WINDOWTEXT));
+        }
+        y += height;
+    }
+    SelectObject(aDc, oldFont);
+}
+
+LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwRichEdit* aState = &s;
     switch (aMessage) {
     case WM_CREATE: {
         LRESULT result = KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
@@ -206,6 +512,16 @@ LRESULT Handle(CKwRichEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         MakeFont(s, aWindow);
         return result;
     }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(aWindow, &ps);
+        Paint(s, aWindow, dc);
+        EndPaint(aWindow, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
+        return 0;
     case WM_SETFONT:
         return 0; // the character format decides the font
     case WM_GETDLGCODE: {
@@ -253,18 +569,9 @@ LRESULT Handle(CKwRichEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return static_cast<LRESULT>(s.SelEnd());
     }
     case EM_GETCHARFORMAT:
-        WriteFormat(s, aLParam);
-        return static_cast<LRESULT>(CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE |
-                                    CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_OFFSET);
+        return aLParam != 0 ? GetFormat(s, aWParam, aLParam) : 0;
     case EM_SETCHARFORMAT:
-        if (aLParam == 0) {
-            return 0;
-        }
-        if (aWParam == SCF_DEFAULT || (aWParam & (SCF_SELECTION | SCF_WORD | SCF_ALL))) {
-            ReadFormat(s, aWindow, aLParam);
-            return 1;
-        }
-        return 0;
+        return aLParam != 0 ? SetFormat(s, aWindow, aWParam, aLParam) : 0;
     case EM_SETEVENTMASK: {
         DWORD old = s.m_EventMask;
         s.m_EventMask = static_cast<DWORD>(aLParam);
@@ -355,6 +662,18 @@ LRESULT Handle(CKwRichEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     default:
         return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
     }
+}
+
+LRESULT Handle(CKwRichEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aState == nullptr) {
+        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+    }
+    LRESULT result = HandleMessage(*aState, aWindow, aMessage, aWParam, aLParam);
+    if (aMessage != WM_NCDESTROY) {
+        Reconcile(*aState, aMessage == WM_SETTEXT || aMessage == WM_CREATE);
+    }
+    return result;
 }
 
 LRESULT CALLBACK RichEditProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)

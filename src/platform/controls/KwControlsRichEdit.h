@@ -1,12 +1,18 @@
 #pragma once
 // The rich edit classes "RichEdit20W" / "RichEdit20A" (module "RICHED20.DLL") and "RICHEDIT" (module
-// "RICHED32.DLL"): the edit control's text and selection with one character format for the whole text, the
-// extended limit and selection messages, the event mask, and the clipboard. Paragraphs end in a lone CR inside
+// "RICHED32.DLL"): the edit control's text and selection with character formats in runs, the extended limit and
+// selection messages, the event mask, and the clipboard. Paragraphs end in a lone CR inside
 // (selections and EM_GETTEXTRANGE count it as one character); WM_GETTEXT gives CR LF. EN_CHANGE and EN_UPDATE go
 // to the parent only when EM_SETEVENTMASK asked for them (ENM_CHANGE, ENM_UPDATE); EN_MAXTEXT always.
 // Enter (multi-line with ES_WANTRETURN) breaks the line, and Ctrl+A, C, V, X and Z select, copy, paste, cut and undo, on
 // WM_KEYDOWN as the system's rich edit does; the characters that follow (CR, LF, the control codes) do nothing.
-// EM_SETCHARFORMAT with SCF_SELECTION, SCF_WORD or SCF_ALL changes the one format (the text keeps no runs).
+// EM_SETCHARFORMAT with SCF_ALL (or SCF_DEFAULT) changes the default format and every character's; SCF_SELECTION
+// the selected characters', or at an empty selection the format of what is typed there next (SCF_WORD with it: the
+// word around the caret). Typed and inserted text takes the format of the first character it replaces, else of the
+// character before it; WM_SETTEXT gives the whole text the default format. EM_GETCHARFORMAT SCF_SELECTION gives the
+// selection's first character's format with the mask of what all its characters have alike; SCF_DEFAULT the
+// default. Each run is drawn in its own font and colour on the line's common baseline. Hit tests and the caret's
+// scrolling measure with the default format's font.
 #include "KwControlsStandard.h"
 
 #define RICHEDIT_CLASSA "RichEdit20A"

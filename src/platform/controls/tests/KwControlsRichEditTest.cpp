@@ -1,11 +1,18 @@
-// The rich edit classes through their messages: the one character format, the extended selection and limit, the
-// event mask deciding EN_CHANGE, and the CR / CR LF counting.
+// The rich edit classes through their messages: character formats and their runs, drawn, the extended selection
+// and limit, the event mask deciding EN_CHANGE, and the CR / CR LF counting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "KwControlsRichEdit.h"
 #include "KwControlsTestKit.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
+#include "KwGdiObjects.h"
 #include "KwPlatformModules.h"
 #include "KwUserClipboard.h"
 
@@ -168,6 +175,33 @@ LRESULT CALLBACK TakesEnter(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM 
     return CallWindowProcW(g_RichProc, aWindow, aMessage, aWParam, aLParam);
 }
 
+void RichSelect(HWND aEdit, LONG aFrom, LONG aTo)
+{
+    CHARRANGE range{aFrom, aTo};
+    SendMessageW(aEdit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+}
+
+// The selection's format and the mask of what it has alike.
+std::pair<DWORD, CHARFORMATW> RichFormatOf(HWND aEdit, LONG aFrom, LONG aTo)
+{
+    RichSelect(aEdit, aFrom, aTo);
+    CHARFORMATW cf{};
+    cf.cbSize = sizeof(cf);
+    auto mask = static_cast<DWORD>(SendMessageW(aEdit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)));
+    return {mask, cf};
+}
+
+void RichSetFormat(HWND aEdit, WPARAM aHow, DWORD aMask, DWORD aEffects, COLORREF aColour = 0, LONG aHeight = 0)
+{
+    CHARFORMATW cf{};
+    cf.cbSize = sizeof(cf);
+    cf.dwMask = aMask;
+    cf.dwEffects = aEffects;
+    cf.crTextColor = aColour;
+    cf.yHeight = aHeight;
+    ASSERT_EQ(SendMessageW(aEdit, EM_SETCHARFORMAT, aHow, reinterpret_cast<LPARAM>(&cf)), 1);
+}
+
 } // namespace
 
 TEST(KwControlsRichEditTest, EnterBreaksTheLineOnTheKeySoThatASubclassTakingTheKeyKeepsItWhole)
@@ -195,4 +229,99 @@ TEST(KwControlsRichEditTest, EnterBreaksTheLineOnTheKeySoThatASubclassTakingTheK
     Key('V');
     KwPlatformInjectKey(VK_CONTROL, false);
     EXPECT_EQ(TextOf(edit), u"Qa\r\nb");
+}
+
+TEST(KwControlsRichEditTest, FormatsApplyToRangesAndNewTextTakesItsNeighboursFormat)
+{
+    CKwParent parent;
+    HWND edit = parent.Make("RichEdit20W", u"Hello world", ES_MULTILINE, RECT{10, 10, 200, 80}, 73);
+    RichSelect(edit, 0, 5);
+    RichSetFormat(edit, SCF_SELECTION, CFM_BOLD, CFE_BOLD);
+    auto [mask, cf] = RichFormatOf(edit, 6, 11);
+    EXPECT_TRUE(mask & CFM_BOLD);
+    EXPECT_FALSE(cf.dwEffects & CFE_BOLD) << "the rest of the text keeps its format";
+    std::tie(mask, cf) = RichFormatOf(edit, 3, 8);
+    EXPECT_FALSE(mask & CFM_BOLD) << "a selection over two runs is not alike in boldness";
+    EXPECT_TRUE(mask & CFM_SIZE);
+    EXPECT_TRUE(cf.dwEffects & CFE_BOLD) << "the first character's format";
+    std::tie(mask, cf) = RichFormatOf(edit, 0, 5);
+    EXPECT_TRUE((mask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD));
+
+    // Typing at the end of the bold word is bold; at an empty selection a format asked for there is typed next.
+    SetFocus(edit);
+    RichSelect(edit, 5, 5);
+    Type("x");
+    EXPECT_EQ(TextOf(edit), u"Hellox world");
+    EXPECT_TRUE(RichFormatOf(edit, 5, 6).second.dwEffects & CFE_BOLD);
+    RichSelect(edit, 12, 12);
+    RichSetFormat(edit, SCF_SELECTION, CFM_ITALIC, CFE_ITALIC);
+    EXPECT_TRUE(RichFormatOf(edit, 12, 12).second.dwEffects & CFE_ITALIC) << "what will be typed there";
+    Type("z");
+    std::tie(mask, cf) = RichFormatOf(edit, 12, 13);
+    EXPECT_TRUE(cf.dwEffects & CFE_ITALIC);
+    EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+    EXPECT_FALSE(RichFormatOf(edit, 11, 12).second.dwEffects & CFE_ITALIC);
+
+    // A replaced selection hands its first character's format on; SCF_ALL changes every run but keeps them apart.
+    RichSelect(edit, 4, 9);
+    SendMessageW(edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"OOO"));
+    EXPECT_EQ(TextOf(edit), u"HellOOOrldz");
+    EXPECT_TRUE(RichFormatOf(edit, 4, 7).second.dwEffects & CFE_BOLD);
+    EXPECT_FALSE(RichFormatOf(edit, 7, 8).second.dwEffects & CFE_BOLD);
+    RichSetFormat(edit, SCF_ALL, CFM_UNDERLINE, CFE_UNDERLINE);
+    std::tie(mask, cf) = RichFormatOf(edit, 0, 11);
+    EXPECT_TRUE((mask & CFM_UNDERLINE) && (cf.dwEffects & CFE_UNDERLINE));
+    EXPECT_FALSE(mask & CFM_BOLD);
+
+    // WM_SETTEXT starts again in the default format.
+    SetWindowTextW(edit, reinterpret_cast<LPCWSTR>(u"plain"));
+    std::tie(mask, cf) = RichFormatOf(edit, 0, -1);
+    EXPECT_TRUE(mask & CFM_BOLD);
+    EXPECT_FALSE(cf.dwEffects & CFE_BOLD);
+    EXPECT_TRUE(cf.dwEffects & CFE_UNDERLINE) << "the default format took the underline of SCF_ALL";
+}
+
+TEST(KwControlsRichEditTest, RunsAreDrawnInTheirColoursAndFontsOnOneBaseline)
+{
+    CKwParent parent;
+    HWND edit = parent.Make("RichEdit20W", u"abc def", 0, RECT{10, 10, 210, 50}, 74);
+    const COLORREF red = RGB(200, 0, 0);
+    const COLORREF blue = RGB(0, 0, 200);
+    RichSelect(edit, 0, 3);
+    RichSetFormat(edit, SCF_SELECTION, CFM_COLOR, 0, red);
+    RichSelect(edit, 4, 7);
+    RichSetFormat(edit, SCF_SELECTION, CFM_COLOR | CFM_SIZE, 0, blue, 400);
+    RichSelect(edit, 0, 0);
+    RECT client{};
+    GetClientRect(edit, &client);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    // The boxes of the pixels of each colour (the glyphs' smoothed edges mix it with the white).
+    RECT boxes[2] = {{client.right, client.bottom, -1, -1}, {client.right, client.bottom, -1, -1}};
+    for (int y = 0; y < client.bottom; ++y) {
+        for (int x = 0; x < client.right; ++x) {
+            COLORREF pixel = GetPixel(memory, x, y);
+            int r = GetRValue(pixel);
+            int g = GetGValue(pixel);
+            int b = GetBValue(pixel);
+            for (int k = 0; k < 2; ++k) {
+                if (k == 0 ? (r > g + 60 && r > b + 60) : (b > r + 60 && b > g + 60)) {
+                    boxes[k] = RECT{std::min<LONG>(boxes[k].left, x), std::min<LONG>(boxes[k].top, y),
+                                    std::max<LONG>(boxes[k].right, x), std::max<LONG>(boxes[k].bottom, y)};
+                }
+            }
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ASSERT_GE(boxes[0].right, 0) << "the red run is drawn";
+    ASSERT_GE(boxes[1].right, 0) << "the blue run is drawn";
+    EXPECT_LT(boxes[0].right, boxes[1].left) << "in order, left to right";
+    EXPECT_GT(boxes[1].bottom - boxes[1].top, (boxes[0].bottom - boxes[0].top) * 3 / 2) << "the bigger font";
+    EXPECT_LE(std::abs(boxes[0].bottom - boxes[1].bottom), 1) << "on one baseline";
 }
