@@ -394,6 +394,58 @@ uintptr_t Insert(CKwTree& aState, HWND aWindow, const TVINSERTSTRUCTW& aInsert)
     return id;
 }
 
+bool HasNextSibling(const CKwTree& aState, uintptr_t aId)
+{
+    const std::vector<uintptr_t>& siblings = aState.m_Nodes.at(aState.m_Nodes.at(aId).m_Parent).m_Children;
+    return !siblings.empty() && siblings.back() != aId;
+}
+
+// Dotted lines of one pixel, every other point, on one grid over the whole client area so that rows join up.
+void DotsDown(HDC aDc, int aX, int aTop, int aBottom, COLORREF aColor)
+{
+    for (int y = aTop; y < aBottom; ++y) {
+        if (((aX + y) & 1) == 0) {
+            SetPixel(aDc, aX, y, aColor);
+        }
+    }
+}
+
+void DotsAcross(HDC aDc, int aLeft, int aRight, int aY, COLORREF aColor)
+{
+    for (int x = aLeft; x < aRight; ++x) {
+        if (((x + aY) & 1) == 0) {
+            SetPixel(aDc, x, aY, aColor);
+        }
+    }
+}
+
+// TVS_HASLINES: from the middle of the item's button cell across to the item, up to the item above it (not above
+// the very first item) and down when a sibling follows; through the row at each ancestor's cell whose ancestor has
+// a sibling still to come. Root items have lines only with TVS_LINESATROOT (without it their cell lies outside).
+void DrawLines(const CKwTree& aState, HDC aDc, uintptr_t aId, const CKwRowParts& aParts)
+{
+    COLORREF color = GetSysColor(COLOR_GRAYTEXT);
+    int half = aState.m_Indent / 2;
+    int cy = (aParts.m_Row.top + aParts.m_Row.bottom) / 2;
+    if (aParts.m_Button.right > 0) {
+        int cx = aParts.m_Button.left + half;
+        const CKwNode& node = aState.m_Nodes.at(aId);
+        bool first = node.m_Parent == 0 && aState.m_Nodes.at(0).m_Children.front() == aId;
+        DotsAcross(aDc, cx, aParts.m_Button.right, cy, color);
+        DotsDown(aDc, cx, first ? cy : aParts.m_Row.top, cy, color);
+        if (HasNextSibling(aState, aId)) {
+            DotsDown(aDc, cx, cy, aParts.m_Row.bottom, color);
+        }
+    }
+    int cell = aParts.m_Button.left;
+    for (uintptr_t up = aState.m_Nodes.at(aId).m_Parent; up != 0; up = aState.m_Nodes.at(up).m_Parent) {
+        cell -= aState.m_Indent;
+        if (cell >= 0 && HasNextSibling(aState, up)) {
+            DotsDown(aDc, cell + half, aParts.m_Row.top, aParts.m_Row.bottom, color);
+        }
+    }
+}
+
 void Paint(CKwTree& aState, HWND aWindow, HDC aDc)
 {
     DWORD style = StyleOf(aWindow);
@@ -439,6 +491,9 @@ void Paint(CKwTree& aState, HWND aWindow, HDC aDc)
             itemAnswer = KwCtlNotify(aWindow, &item.nmcd.hdr, NM_CUSTOMDRAW);
         }
         if (!(itemAnswer & CDRF_SKIPDEFAULT)) {
+            if (style & TVS_HASLINES) {
+                DrawLines(aState, aDc, id, parts);
+            }
             if ((style & TVS_HASBUTTONS) && HasChildren(aState, id) && parts.m_Button.right > 0) {
                 int cx = (parts.m_Button.left + parts.m_Button.right) / 2;
                 int cy = (parts.m_Button.top + parts.m_Button.bottom) / 2;

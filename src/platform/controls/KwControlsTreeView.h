@@ -7,6 +7,9 @@
 // (TVM_EXPAND) sends TVN_ITEMEXPANDING (TRUE vetoes) and TVN_ITEMEXPANDED only until the item was expanded once;
 // by the user always. Selection sends TVN_SELCHANGING (TRUE vetoes) and TVN_SELCHANGED with TVC_BYMOUSE,
 // TVC_BYKEYBOARD or TVC_UNKNOWN. Deleting an item sends TVN_DELETEITEM for it and each item under it.
+// TVS_HASLINES draws dotted lines in COLOR_GRAYTEXT through the middles of the button cells: across to each item,
+// up to the item above, down to a following sibling, and through the rows under an ancestor with siblings to come;
+// TVS_HASBUTTONS a boxed plus or minus over them for items with children.
 #include "KwControls.h"
 #include "KwGdiImageLists.h"
 

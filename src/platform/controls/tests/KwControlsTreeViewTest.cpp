@@ -1,5 +1,5 @@
 // "SysTreeView32" through its messages, clicks and keys: items under items, expansion and its notifications,
-// the caret, hit tests on the parts of a row, and deletion.
+// the caret, hit tests on the parts of a row, deletion, and the lines between the items.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -8,6 +8,11 @@
 
 #include "KwControlsTestKit.h"
 #include "KwControlsTreeView.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwUserSystem.h"
 
 using namespace KwControlsTestKit;
 
@@ -217,4 +222,104 @@ TEST(KwControlsTreeViewTest, RowsAreLaidOutByLevelAndTheCaretMovesByMouseAndKeys
     EXPECT_EQ(TvNext(f.m_Tree, nullptr, TVGN_CARET), f.m_Apple);
     SendMessageW(f.m_Tree, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(f.m_Fruit));
     EXPECT_EQ(TvNext(f.m_Tree, nullptr, TVGN_CARET), f.m_Fruit);
+}
+
+namespace {
+
+// The tree painted into a memory bitmap, kept for reading pixels.
+class CKwTvPicture
+{
+public:
+    explicit CKwTvPicture(HWND aTree)
+    {
+        GetClientRect(aTree, &m_Client);
+        HDC screen = GetDC(nullptr);
+        m_Dc = CreateCompatibleDC(screen);
+        m_Bitmap = CreateCompatibleBitmap(screen, m_Client.right, m_Client.bottom);
+        ReleaseDC(nullptr, screen);
+        m_Old = SelectObject(m_Dc, m_Bitmap);
+        SendMessageW(aTree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_Dc), PRF_CLIENT);
+    }
+    ~CKwTvPicture()
+    {
+        SelectObject(m_Dc, m_Old);
+        DeleteObject(m_Bitmap);
+        DeleteDC(m_Dc);
+    }
+    CKwTvPicture(const CKwTvPicture&) = delete;
+    CKwTvPicture& operator=(const CKwTvPicture&) = delete;
+
+    // The points of the lines' colour in a column from aTop to aBottom, or in a row from aLeft to aRight.
+    int Down(int aX, int aTop, int aBottom) const
+    {
+        int n = 0;
+        for (int y = aTop; y < aBottom; ++y) {
+            n += GetPixel(m_Dc, aX, y) == GetSysColor(COLOR_GRAYTEXT) ? 1 : 0;
+        }
+        return n;
+    }
+    int Across(int aLeft, int aRight, int aY) const
+    {
+        int n = 0;
+        for (int x = aLeft; x < aRight; ++x) {
+            n += GetPixel(m_Dc, x, aY) == GetSysColor(COLOR_GRAYTEXT) ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    RECT m_Client{};
+    HDC m_Dc = nullptr;
+    HBITMAP m_Bitmap = nullptr;
+    HGDIOBJ m_Old = nullptr;
+};
+
+} // namespace
+
+TEST(KwControlsTreeViewTest, LinesJoinEachItemToItsParentAndItsNextSibling)
+{
+    CKwParent parent;
+    CKwTvFixture f(parent, TVS_HASBUTTONS | TVS_LINESATROOT | TVS_HASLINES);
+    SendMessageW(f.m_Tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(f.m_Fruit));
+    ASSERT_EQ(SendMessageW(f.m_Tree, TVM_GETINDENT, 0, 0), 19);
+    // The middles of the button cells of the root items and of their children.
+    const int root = 19 / 2;
+    const int child = 19 + 19 / 2;
+    struct CKwRow
+    {
+        int m_Top;
+        int m_Middle;
+        int m_Bottom;
+    };
+    auto rowOf = [&](HTREEITEM aItem) {
+        RECT r = TvItemRect(f.m_Tree, aItem, false);
+        return CKwRow{static_cast<int>(r.top), static_cast<int>(r.top + r.bottom) / 2, static_cast<int>(r.bottom)};
+    };
+    CKwRow fruit = rowOf(f.m_Fruit);
+    CKwRow apple = rowOf(f.m_Apple);
+    CKwRow pear = rowOf(f.m_Pear);
+    CKwRow veg = rowOf(f.m_Veg);
+    {
+        CKwTvPicture picture(f.m_Tree);
+        // Beside the plus / minus box (its 9 points around the middle), and never above the first item.
+        EXPECT_EQ(picture.Down(root, fruit.m_Top, fruit.m_Middle - 4), 0) << "nothing above the first item";
+        EXPECT_GT(picture.Down(root, fruit.m_Middle + 5, fruit.m_Bottom), 0) << "down to Vegetables";
+        EXPECT_GT(picture.Down(root, apple.m_Top, apple.m_Bottom), 0) << "Fruit's line passes Apple's row";
+        EXPECT_GT(picture.Down(root, pear.m_Top, pear.m_Bottom), 0);
+        EXPECT_GT(picture.Down(child, apple.m_Top, apple.m_Middle), 0) << "up to Fruit";
+        EXPECT_GT(picture.Down(child, apple.m_Middle + 1, apple.m_Bottom), 0) << "down to Pear";
+        EXPECT_GT(picture.Across(child, 2 * 19, apple.m_Middle), 0) << "across to Apple";
+        EXPECT_GT(picture.Down(child, pear.m_Top, pear.m_Middle), 0);
+        EXPECT_EQ(picture.Down(child, pear.m_Middle + 1, pear.m_Bottom), 0) << "Pear is the last child";
+        EXPECT_GT(picture.Down(root, veg.m_Top, veg.m_Middle), 0);
+        EXPECT_EQ(picture.Down(root, veg.m_Middle + 1, veg.m_Bottom), 0) << "Vegetables is the last root item";
+        EXPECT_GT(picture.Across(root, 19, veg.m_Middle), 0);
+    }
+
+    // Without TVS_HASLINES only the box is drawn.
+    SetWindowLongW(f.m_Tree, GWL_STYLE, GetWindowLongW(f.m_Tree, GWL_STYLE) & ~static_cast<LONG>(TVS_HASLINES));
+    CKwTvPicture plain(f.m_Tree);
+    EXPECT_EQ(plain.Down(child, apple.m_Top, pear.m_Bottom), 0);
+    EXPECT_EQ(plain.Down(root, apple.m_Top, veg.m_Bottom), 0);
+    EXPECT_EQ(plain.Across(child, 2 * 19, apple.m_Middle), 0);
 }
