@@ -1,4 +1,4 @@
-// "SysListView32" in report view (KwControlsListView.h).
+// "SysListView32" in its report, icon, small-icon and list views (KwControlsListView.h).
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -59,6 +59,12 @@ public:
     int m_EditRow = -1;
     bool m_EditEnding = false;
     int m_EditArmed = -1; // the row whose label was clicked while focused and selected
+    // The views other than report: the view the list was last laid out for, the icon spacing asked for (0: the
+    // default) and list view's column width (0: from the labels).
+    UINT m_View = LVS_REPORT;
+    int m_SpacingX = 0;
+    int m_SpacingY = 0;
+    int m_ListWidth = 0;
 };
 
 DWORD StyleOf(HWND aWindow)
@@ -105,6 +111,111 @@ int RowHeight(const CKwListView& aState)
     return height;
 }
 
+UINT ViewOf(HWND aWindow)
+{
+    return StyleOf(aWindow) & LVS_TYPEMASK;
+}
+
+int SmallIconWidth(const CKwListView& aState);
+int StringWidth(const CKwListView& aState, const std::u16string& aText);
+std::u16string RowText(const CKwRow& aRow, int aColumn);
+
+// The cells of the icon, small-icon and list views: icon and small icon lay their items out in rows left to right,
+// list in columns top down; aPerLine items to a row (a column in list view).
+struct CKwCells
+{
+    UINT m_View;
+    int m_Width;
+    int m_Height;
+    int m_PerLine;
+    int m_IconCx;
+    int m_IconCy;
+};
+
+CKwCells CellsOf(const CKwListView& aState, HWND aWindow, UINT aView)
+{
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    CKwCells cells{aView, 0, 0, 1, 0, 0};
+    if (cells.m_View == LVS_ICON) {
+        cells.m_IconCx = GetSystemMetrics(SM_CXICON);
+        cells.m_IconCy = GetSystemMetrics(SM_CYICON);
+        if (aState.m_Images[LVSIL_NORMAL] != nullptr) {
+            ImageList_GetIconSize(aState.m_Images[LVSIL_NORMAL], &cells.m_IconCx, &cells.m_IconCy);
+        }
+        cells.m_Width = aState.m_SpacingX > 0 ? aState.m_SpacingX : std::max(75, cells.m_IconCx + 16);
+        cells.m_Height = aState.m_SpacingY > 0 ? aState.m_SpacingY : cells.m_IconCy + 2 * KwCtlLineHeight(aState) + 12;
+    } else {
+        cells.m_IconCx = SmallIconWidth(aState);
+        cells.m_Height = RowHeight(aState);
+        int widest = 0;
+        for (const CKwRow& row : aState.m_Rows) {
+            widest = std::max(widest, StringWidth(aState, RowText(row, 0)));
+        }
+        int check = (aState.m_ExStyle & LVS_EX_CHECKBOXES) ? kCheckWidth : 0;
+        cells.m_Width = cells.m_View == LVS_LIST && aState.m_ListWidth > 0
+                            ? aState.m_ListWidth
+                            : std::max(50, check + cells.m_IconCx + widest + 12);
+    }
+    int room = cells.m_View == LVS_LIST ? static_cast<int>(client.bottom) / std::max(1, cells.m_Height)
+                                        : static_cast<int>(client.right) / std::max(1, cells.m_Width);
+    cells.m_PerLine = std::max(1, room);
+    return cells;
+}
+
+CKwCells Cells(const CKwListView& aState, HWND aWindow)
+{
+    return CellsOf(aState, aWindow, ViewOf(aWindow));
+}
+
+// The lines of cells: rows of the icon views, the columns of list view; of the report view its rows.
+int LineCount(const CKwListView& aState, const CKwCells& aCells)
+{
+    return (Count(aState) + aCells.m_PerLine - 1) / aCells.m_PerLine;
+}
+
+struct CKwItemParts
+{
+    RECT m_Bounds;
+    RECT m_State;
+    RECT m_Icon;
+    RECT m_Label;
+};
+
+// An item's parts in the views other than report. Icon view: the icon centred at the top of its cell, the label
+// under it (two lines); the others: check box, small icon and label side by side in the cell.
+CKwItemParts ItemParts(const CKwListView& aState, const CKwCells& aCells, int aItem)
+{
+    int line = aItem / aCells.m_PerLine;
+    int place = aItem % aCells.m_PerLine;
+    int x = 0;
+    int y = 0;
+    if (aCells.m_View == LVS_LIST) {
+        x = line * aCells.m_Width - aState.m_ScrollX;
+        y = place * aCells.m_Height;
+    } else {
+        x = place * aCells.m_Width;
+        y = (line - aState.m_Top) * aCells.m_Height;
+    }
+    CKwItemParts parts{};
+    if (aCells.m_View == LVS_ICON) {
+        int left = x + (aCells.m_Width - aCells.m_IconCx) / 2;
+        parts.m_State = RECT{left, y + 2, left, y + 2 + aCells.m_IconCy};
+        parts.m_Icon = RECT{left, y + 2, left + aCells.m_IconCx, y + 2 + aCells.m_IconCy};
+        parts.m_Label = RECT{x + 1, parts.m_Icon.bottom + 2, x + aCells.m_Width - 1,
+                             parts.m_Icon.bottom + 2 + 2 * KwCtlLineHeight(aState) + 2};
+        parts.m_Bounds = RECT{x + 1, y + 2, x + aCells.m_Width - 1, parts.m_Label.bottom};
+    } else {
+        int check = (aState.m_ExStyle & LVS_EX_CHECKBOXES) ? kCheckWidth : 0;
+        int bottom = y + aCells.m_Height;
+        parts.m_State = RECT{x, y, x + check, bottom};
+        parts.m_Icon = RECT{x + check, y, x + check + aCells.m_IconCx, bottom};
+        parts.m_Label = RECT{parts.m_Icon.right, y, std::max<int>(parts.m_Icon.right, x + aCells.m_Width - 4), bottom};
+        parts.m_Bounds = RECT{x, y, parts.m_Label.right, bottom};
+    }
+    return parts;
+}
+
 int TotalWidth(const CKwListView& aState)
 {
     int width = 0;
@@ -123,15 +234,46 @@ int ColumnLeft(const CKwListView& aState, int aColumn)
     return x;
 }
 
+// Whole lines a page shows: rows of report view, rows of cells of the icon views, none in list view (it scrolls
+// across).
 int PerPage(const CKwListView& aState, HWND aWindow)
 {
     RECT client{};
     GetClientRect(aWindow, &client);
-    return std::max(0, static_cast<int>(client.bottom - HeaderHeight(aState, aWindow)) / RowHeight(aState));
+    UINT view = ViewOf(aWindow);
+    if (view == LVS_LIST) {
+        return 0;
+    }
+    int height = view == LVS_REPORT ? RowHeight(aState) : Cells(aState, aWindow).m_Height;
+    return std::max(0, static_cast<int>(client.bottom - HeaderHeight(aState, aWindow)) / std::max(1, height));
+}
+
+int Lines(const CKwListView& aState, HWND aWindow)
+{
+    UINT view = ViewOf(aWindow);
+    if (view == LVS_REPORT) {
+        return Count(aState);
+    }
+    return view == LVS_LIST ? 0 : LineCount(aState, Cells(aState, aWindow));
+}
+
+// How far the items reach across: the columns of report view, the cells' columns of list view.
+int ContentWidth(const CKwListView& aState, HWND aWindow)
+{
+    UINT view = ViewOf(aWindow);
+    if (view == LVS_REPORT) {
+        return TotalWidth(aState);
+    }
+    CKwCells cells = Cells(aState, aWindow);
+    return view == LVS_LIST ? LineCount(aState, cells) * cells.m_Width
+                            : std::min(Count(aState), cells.m_PerLine) * cells.m_Width;
 }
 
 RECT RowBounds(const CKwListView& aState, HWND aWindow, int aRow)
 {
+    if (ViewOf(aWindow) != LVS_REPORT) {
+        return ItemParts(aState, Cells(aState, aWindow), aRow).m_Bounds;
+    }
     int top = HeaderHeight(aState, aWindow) + (aRow - aState.m_Top) * RowHeight(aState);
     return RECT{-aState.m_ScrollX, top, -aState.m_ScrollX + TotalWidth(aState), top + RowHeight(aState)};
 }
@@ -149,6 +291,9 @@ int SmallIconWidth(const CKwListView& aState)
 // The parts of a row: check box, icon and label of column 0.
 RECT StateIconRect(const CKwListView& aState, HWND aWindow, int aRow)
 {
+    if (ViewOf(aWindow) != LVS_REPORT) {
+        return ItemParts(aState, Cells(aState, aWindow), aRow).m_State;
+    }
     RECT r = RowBounds(aState, aWindow, aRow);
     int width = (aState.m_ExStyle & LVS_EX_CHECKBOXES) ? kCheckWidth : 0;
     return RECT{r.left, r.top, r.left + width, r.bottom};
@@ -156,12 +301,18 @@ RECT StateIconRect(const CKwListView& aState, HWND aWindow, int aRow)
 
 RECT IconRect(const CKwListView& aState, HWND aWindow, int aRow)
 {
+    if (ViewOf(aWindow) != LVS_REPORT) {
+        return ItemParts(aState, Cells(aState, aWindow), aRow).m_Icon;
+    }
     RECT state = StateIconRect(aState, aWindow, aRow);
     return RECT{state.right, state.top, state.right + SmallIconWidth(aState), state.bottom};
 }
 
 RECT LabelRect(const CKwListView& aState, HWND aWindow, int aRow)
 {
+    if (ViewOf(aWindow) != LVS_REPORT) {
+        return ItemParts(aState, Cells(aState, aWindow), aRow).m_Label;
+    }
     RECT icon = IconRect(aState, aWindow, aRow);
     int right = ColumnLeft(aState, 1);
     if (aState.m_Columns.empty()) {
@@ -183,7 +334,7 @@ void UpdateScroll(CKwListView& aState, HWND aWindow)
     SCROLLINFO v{sizeof(SCROLLINFO),
                  SIF_RANGE | SIF_PAGE | SIF_POS,
                  0,
-                 std::max(0, Count(aState) - 1),
+                 std::max(0, Lines(aState, aWindow) - 1),
                  static_cast<UINT>(PerPage(aState, aWindow)),
                  aState.m_Top,
                  0};
@@ -193,7 +344,7 @@ void UpdateScroll(CKwListView& aState, HWND aWindow)
     SCROLLINFO h{sizeof(SCROLLINFO),
                  SIF_RANGE | SIF_PAGE | SIF_POS,
                  0,
-                 std::max(0, TotalWidth(aState) - 1),
+                 std::max(0, ContentWidth(aState, aWindow) - 1),
                  static_cast<UINT>(client.right),
                  aState.m_ScrollX,
                  0};
@@ -221,7 +372,7 @@ void Redraw(HWND aWindow)
 
 void SetTop(CKwListView& aState, HWND aWindow, int aTop)
 {
-    int top = std::clamp(aTop, 0, std::max(0, Count(aState) - PerPage(aState, aWindow)));
+    int top = std::clamp(aTop, 0, std::max(0, Lines(aState, aWindow) - PerPage(aState, aWindow)));
     if (top != aState.m_Top) {
         aState.m_Top = top;
         UpdateScroll(aState, aWindow);
@@ -233,7 +384,7 @@ void SetScrollX(CKwListView& aState, HWND aWindow, int aX)
 {
     RECT client{};
     GetClientRect(aWindow, &client);
-    int x = std::clamp(aX, 0, std::max(0, TotalWidth(aState) - static_cast<int>(client.right)));
+    int x = std::clamp(aX, 0, std::max(0, ContentWidth(aState, aWindow) - static_cast<int>(client.right)));
     if (x != aState.m_ScrollX) {
         aState.m_ScrollX = x;
         PlaceHeader(aState, aWindow);
@@ -244,6 +395,22 @@ void SetScrollX(CKwListView& aState, HWND aWindow, int aX)
 
 void EnsureVisible(CKwListView& aState, HWND aWindow, int aRow)
 {
+    UINT view = ViewOf(aWindow);
+    if (view == LVS_LIST) {
+        RECT client{};
+        GetClientRect(aWindow, &client);
+        RECT bounds = ItemParts(aState, Cells(aState, aWindow), aRow).m_Bounds;
+        RECT cell{bounds.left, bounds.top, bounds.left + Cells(aState, aWindow).m_Width, bounds.bottom};
+        if (cell.left < 0) {
+            SetScrollX(aState, aWindow, aState.m_ScrollX + cell.left);
+        } else if (cell.right > client.right) {
+            SetScrollX(aState, aWindow, aState.m_ScrollX + cell.right - client.right);
+        }
+        return;
+    }
+    if (view != LVS_REPORT) {
+        aRow /= Cells(aState, aWindow).m_PerLine; // its row of cells
+    }
     if (aRow < aState.m_Top) {
         SetTop(aState, aWindow, aRow);
     } else if (aRow >= aState.m_Top + std::max(1, PerPage(aState, aWindow))) {
@@ -521,6 +688,33 @@ int HitTest(const CKwListView& aState, HWND aWindow, POINT aPoint, UINT* aFlags,
         *aFlags = aPoint.x < 0 ? LVHT_TOLEFT : aPoint.x >= client.right ? LVHT_TORIGHT : LVHT_BELOW;
         return -1;
     }
+    if (ViewOf(aWindow) != LVS_REPORT) {
+        CKwCells cells = Cells(aState, aWindow);
+        int item = -1;
+        if (cells.m_View == LVS_LIST) {
+            int place = aPoint.y / cells.m_Height;
+            if (place < cells.m_PerLine) {
+                item = (aPoint.x + aState.m_ScrollX) / cells.m_Width * cells.m_PerLine + place;
+            }
+        } else {
+            int place = aPoint.x / cells.m_Width;
+            if (place < cells.m_PerLine) {
+                item = (aPoint.y / cells.m_Height + aState.m_Top) * cells.m_PerLine + place;
+            }
+        }
+        *aFlags = LVHT_NOWHERE;
+        if (item < 0 || item >= Count(aState)) {
+            return -1;
+        }
+        CKwItemParts parts = ItemParts(aState, cells, item);
+        auto inside = [&](const RECT& aRect) { return PtInRect(&aRect, aPoint) != FALSE; };
+        *aFlags = inside(parts.m_State)   ? LVHT_ONITEMSTATEICON
+                  : inside(parts.m_Icon)  ? LVHT_ONITEMICON
+                  : inside(parts.m_Label) ? LVHT_ONITEMLABEL
+                                          : LVHT_NOWHERE;
+        *aColumn = 0;
+        return *aFlags == LVHT_NOWHERE ? -1 : item;
+    }
     int row = aState.m_Top + (aPoint.y - header) / RowHeight(aState);
     if (row >= Count(aState)) {
         *aFlags = LVHT_NOWHERE;
@@ -608,6 +802,80 @@ void DrawCell(CKwListView& aState, HWND aWindow, HDC aDc, int aRow, int aColumn,
               align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
+// The items of the icon, small-icon and list views: each with its item custom-draw stages, its check box and
+// icon, and its label (icon view: centred under the icon in up to two lines), highlighted when selected.
+void PaintCells(CKwListView& aState, HWND aWindow, HDC aDc, const NMLVCUSTOMDRAW& aDraw, LRESULT aAnswer)
+{
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    CKwCells cells = Cells(aState, aWindow);
+    HIMAGELIST images = aState.m_Images[cells.m_View == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL];
+    for (int i = 0; i < Count(aState); ++i) {
+        CKwItemParts parts = ItemParts(aState, cells, i);
+        RECT seen{};
+        if (!IntersectRect(&seen, &parts.m_Bounds, &client)) {
+            continue;
+        }
+        UINT state = DrawState(aState, aWindow, i);
+        bool selected = (state & CDIS_SELECTED) != 0;
+        NMLVCUSTOMDRAW item = aDraw;
+        item.nmcd.dwItemSpec = static_cast<DWORD_PTR>(i);
+        item.nmcd.uItemState = state;
+        item.nmcd.lItemlParam = aState.m_Rows[i].m_Param;
+        item.nmcd.rc = parts.m_Bounds;
+        item.clrText = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : aDraw.clrText;
+        item.clrTextBk = selected ? GetSysColor(COLOR_HIGHLIGHT) : aDraw.clrTextBk;
+        LRESULT itemAnswer = CDRF_DODEFAULT;
+        if (aAnswer & CDRF_NOTIFYITEMDRAW) {
+            itemAnswer = CustomDraw(aWindow, item, CDDS_ITEMPREPAINT);
+        }
+        if (!(itemAnswer & CDRF_SKIPDEFAULT)) {
+            if ((aState.m_ExStyle & LVS_EX_CHECKBOXES) && cells.m_View != LVS_ICON) {
+                UINT image = (aState.m_Rows[i].m_State & LVIS_STATEIMAGEMASK) >> 12;
+                int top = parts.m_State.top + (parts.m_State.bottom - parts.m_State.top - 13) / 2;
+                KwCtlDrawCheck(aDc, RECT{parts.m_State.left + 2, top, parts.m_State.left + 15, top + 13},
+                               image == 2 ? 1 : 0, false, false);
+            }
+            if (images != nullptr) {
+                int cx = 0;
+                int cy = 0;
+                ImageList_GetIconSize(images, &cx, &cy);
+                ImageList_Draw(images, DisplayImage(aState, aWindow, i), aDc, parts.m_Icon.left,
+                               parts.m_Icon.top + (parts.m_Icon.bottom - parts.m_Icon.top - cy) / 2, ILD_NORMAL);
+            }
+            std::u16string text = DisplayText(aState, aWindow, i, 0);
+            RECT label = parts.m_Label;
+            UINT format = DT_NOPREFIX | DT_END_ELLIPSIS;
+            if (cells.m_View == LVS_ICON) {
+                // The text's own box, centred under the icon, no more than the label's two lines.
+                RECT measure{label.left + 2, label.top, label.right - 2, label.top};
+                DrawTextW(aDc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &measure,
+                          DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+                int width = std::min<int>(measure.right - measure.left, label.right - label.left - 4);
+                int middle = (label.left + label.right) / 2;
+                label = RECT{middle - width / 2 - 2, label.top, middle + (width + 1) / 2 + 2,
+                             std::min<LONG>(label.bottom, measure.bottom + 1)};
+                format |= DT_CENTER | DT_WORDBREAK;
+            } else {
+                label.right = std::min<LONG>(label.right, label.left + StringWidth(aState, text) + 4);
+                format |= DT_SINGLELINE | DT_VCENTER;
+            }
+            if (selected) {
+                KwCtlFill(aDc, label, item.clrTextBk);
+            }
+            SetTextColor(aDc, item.clrText);
+            RECT inner{label.left + 2, label.top, label.right - 2, label.bottom};
+            DrawTextW(aDc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &inner, format);
+            if (state & CDIS_FOCUS) {
+                DrawFocusRect(aDc, &label);
+            }
+        }
+        if ((aAnswer & CDRF_NOTIFYITEMDRAW) && (itemAnswer & CDRF_NOTIFYPOSTPAINT)) {
+            CustomDraw(aWindow, item, CDDS_ITEMPOSTPAINT);
+        }
+    }
+}
+
 void Paint(CKwListView& aState, HWND aWindow, HDC aDc)
 {
     DWORD style = StyleOf(aWindow);
@@ -628,6 +896,15 @@ void Paint(CKwListView& aState, HWND aWindow, HDC aDc)
     }
     HGDIOBJ oldFont = KwCtlSelectFont(aState, aDc);
     SetBkMode(aDc, TRANSPARENT);
+    if (ViewOf(aWindow) != LVS_REPORT) {
+        PaintCells(aState, aWindow, aDc, cd, answer);
+        SelectObject(aDc, oldFont);
+        if (answer & CDRF_NOTIFYPOSTPAINT) {
+            cd.nmcd.rc = client;
+            CustomDraw(aWindow, cd, CDDS_POSTPAINT);
+        }
+        return;
+    }
     int header = HeaderHeight(aState, aWindow);
     for (int i = aState.m_Top; i < Count(aState); ++i) {
         RECT bounds = RowBounds(aState, aWindow, i);
@@ -759,7 +1036,7 @@ void ReadColumn(CKwColumn& aColumn, const LVCOLUMNW& aInfo)
     }
 }
 
-int StringWidth(CKwListView& aState, const std::u16string& aText)
+int StringWidth(const CKwListView& aState, const std::u16string& aText)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = KwCtlSelectFont(aState, dc);
@@ -943,6 +1220,61 @@ HWND EditLabel(CKwListView& aState, HWND aWindow, int aRow)
     return edit;
 }
 
+// Report view has its header: made when the list first shows that view, shown only in it (and without
+// LVS_NOCOLUMNHEADER), given the columns made meanwhile.
+void SyncHeader(CKwListView& aState, HWND aWindow)
+{
+    DWORD style = StyleOf(aWindow);
+    bool report = (style & LVS_TYPEMASK) == LVS_REPORT;
+    if (report && aState.m_Header == nullptr) {
+        DWORD headerStyle = WS_CHILD | HDS_HORZ | ((style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS);
+        aState.m_Header = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(u"SysHeader32"), reinterpret_cast<LPCWSTR>(u""),
+                                          headerStyle, 0, 0, 0, 0, aWindow,
+                                          reinterpret_cast<HMENU>(static_cast<intptr_t>(kHeaderId)), nullptr, nullptr);
+        if (aState.m_Header != nullptr && aState.m_Font != nullptr) {
+            SendMessageW(aState.m_Header, WM_SETFONT, reinterpret_cast<WPARAM>(aState.m_Font), FALSE);
+        }
+        for (int c = 0; c < static_cast<int>(aState.m_Columns.size()); ++c) {
+            SyncHeaderColumn(aState, c, true);
+        }
+    }
+    if (aState.m_Header != nullptr) {
+        bool shown = report && !(style & LVS_NOCOLUMNHEADER);
+        if ((IsWindowVisible(aState.m_Header) != FALSE) != shown) {
+            ShowWindow(aState.m_Header, shown ? SW_SHOWNA : SW_HIDE);
+        }
+        PlaceHeader(aState, aWindow);
+    }
+}
+
+// The view changes with the style (SetWindowLong, LVM_SETVIEW): the header, the row height and the scrolling follow.
+void SyncView(CKwListView& aState, HWND aWindow)
+{
+    UINT view = ViewOf(aWindow);
+    if (view == aState.m_View) {
+        return;
+    }
+    EndEdit(aState, aWindow, true);
+    aState.m_View = view;
+    aState.m_Top = 0;
+    aState.m_ScrollX = 0;
+    SyncHeader(aState, aWindow);
+    Measure(aState, aWindow);
+    UpdateScroll(aState, aWindow);
+    Redraw(aWindow);
+}
+
+// The focused item a key moves to in a view of cells: along its line, or a line on.
+int CellStep(const CKwListView& aState, HWND aWindow, int aFrom, WPARAM aKey)
+{
+    CKwCells cells = Cells(aState, aWindow);
+    bool across = aKey == VK_LEFT || aKey == VK_RIGHT;
+    bool back = aKey == VK_LEFT || aKey == VK_UP;
+    int step = (cells.m_View == LVS_LIST) == across ? cells.m_PerLine : 1;
+    int to = aFrom + (back ? -step : step);
+    return to >= 0 && to < Count(aState) ? to : aFrom;
+}
+
 LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aState == nullptr) {
@@ -950,24 +1282,48 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     }
     CKwListView& s = *aState;
     DWORD style = StyleOf(aWindow);
+    if (aMessage != WM_NCCREATE && aMessage != WM_CREATE && aMessage != WM_DESTROY && aMessage != WM_NCDESTROY) {
+        SyncView(s, aWindow);
+    }
     switch (aMessage) {
     case WM_CREATE:
-        if ((style & LVS_TYPEMASK) == LVS_REPORT) {
-            DWORD headerStyle = WS_CHILD | HDS_HORZ | ((style & LVS_NOSORTHEADER) ? 0 : HDS_BUTTONS) |
-                                ((style & LVS_NOCOLUMNHEADER) ? 0 : WS_VISIBLE);
-            s.m_Header = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(u"SysHeader32"), reinterpret_cast<LPCWSTR>(u""),
-                                         headerStyle, 0, 0, 0, 0, aWindow,
-                                         reinterpret_cast<HMENU>(static_cast<intptr_t>(kHeaderId)), nullptr, nullptr);
-            PlaceHeader(s, aWindow);
-        }
+        s.m_View = ViewOf(aWindow);
+        SyncHeader(s, aWindow);
         Measure(s, aWindow);
         UpdateScroll(s, aWindow);
         return 0;
+    case LVM_SETVIEW:
+        if (aWParam > LVS_LIST) {
+            return -1;
+        }
+        SetWindowLongW(aWindow, GWL_STYLE, static_cast<LONG>((style & ~LVS_TYPEMASK) | static_cast<DWORD>(aWParam)));
+        SyncView(s, aWindow);
+        return 1;
+    case LVM_GETVIEW:
+        return ViewOf(aWindow);
+    case LVM_ARRANGE:
+        return TRUE; // the items are always in their cells' order
+    case LVM_GETITEMSPACING: {
+        CKwCells cells = CellsOf(s, aWindow, aWParam ? LVS_SMALLICON : LVS_ICON);
+        return MAKELONG(cells.m_Width, cells.m_Height);
+    }
+    case LVM_SETICONSPACING: {
+        CKwCells cells = CellsOf(s, aWindow, LVS_ICON);
+        int cx = static_cast<short>(LOWORD(aLParam));
+        int cy = static_cast<short>(HIWORD(aLParam));
+        s.m_SpacingX = cx > 0 ? cx : 0;
+        s.m_SpacingY = cy > 0 ? cy : 0;
+        UpdateScroll(s, aWindow);
+        Redraw(aWindow);
+        return MAKELONG(cells.m_Width, cells.m_Height);
+    }
     case WM_WINDOWPOSCHANGED: {
         LRESULT result = DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
         Measure(s, aWindow); // an owner-drawn list asks its row height again after a move
         return result;
     }
+    case WM_STYLECHANGED:
+        return 0; // SyncView has seen to it
     case WM_SIZE:
         PlaceHeader(s, aWindow);
         SetTop(s, aWindow, s.m_Top);
@@ -1084,11 +1440,25 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         Redraw(aWindow);
         return TRUE;
     case LVM_GETCOLUMNWIDTH:
+        if (ViewOf(aWindow) == LVS_LIST) {
+            return Cells(s, aWindow).m_Width;
+        }
         return static_cast<int>(aWParam) >= 0 && static_cast<int>(aWParam) < static_cast<int>(s.m_Columns.size())
                    ? s.m_Columns[aWParam].m_Width
                    : 0;
     case LVM_SETCOLUMNWIDTH: {
         int c = static_cast<int>(aWParam);
+        if (ViewOf(aWindow) == LVS_LIST) {
+            // List view's one column width; an automatic size is the labels' again.
+            int width = static_cast<short>(LOWORD(aLParam));
+            if (c != 0) {
+                return FALSE;
+            }
+            s.m_ListWidth = width > 0 ? width : 0;
+            UpdateScroll(s, aWindow);
+            Redraw(aWindow);
+            return TRUE;
+        }
         if (c < 0 || c >= static_cast<int>(s.m_Columns.size())) {
             return FALSE;
         }
@@ -1303,8 +1673,18 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return TRUE;
     case LVM_GETTOPINDEX:
         return s.m_Top;
-    case LVM_GETCOUNTPERPAGE:
-        return PerPage(s, aWindow);
+    case LVM_GETCOUNTPERPAGE: {
+        UINT view = ViewOf(aWindow);
+        if (view == LVS_REPORT) {
+            return PerPage(s, aWindow);
+        }
+        // The items whole cells show.
+        CKwCells cells = Cells(s, aWindow);
+        RECT client{};
+        GetClientRect(aWindow, &client);
+        int lines = view == LVS_LIST ? static_cast<int>(client.right) / cells.m_Width : PerPage(s, aWindow);
+        return std::max(1, lines) * cells.m_PerLine;
+    }
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:
         Redraw(aWindow);
@@ -1487,12 +1867,19 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         int focused = FocusedRow(s);
         int page = std::max(1, PerPage(s, aWindow));
         int to = -1;
+        bool cells = ViewOf(aWindow) != LVS_REPORT;
         switch (aWParam) {
         case VK_UP:
-            to = std::max(0, focused - 1);
+            to = cells ? CellStep(s, aWindow, std::max(0, focused), aWParam) : std::max(0, focused - 1);
             break;
         case VK_DOWN:
-            to = std::min(Count(s) - 1, focused + 1);
+            to = cells ? CellStep(s, aWindow, std::max(0, focused), aWParam) : std::min(Count(s) - 1, focused + 1);
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (cells) {
+                to = CellStep(s, aWindow, std::max(0, focused), aWParam);
+            }
             break;
         case VK_HOME:
             to = 0;

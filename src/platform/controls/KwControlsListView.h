@@ -1,5 +1,5 @@
 #pragma once
-// "SysHeader32" and "SysListView32" (report view).
+// "SysHeader32" and "SysListView32" (report, icon, small-icon and list views).
 //
 // Header: items with text, width, format and data, laid out left to right; HDM_LAYOUT gives a height of the
 // font's line plus 8. Dragging a divider sends HDN_BEGINTRACK, HDN_TRACK, HDN_ITEMCHANGING / HDN_ITEMCHANGED and
@@ -17,6 +17,14 @@
 // CDIS_SELECTED / CDIS_FOCUS, lItemlParam the row's data); an item answer of CDRF_NOTIFYSUBITEMDRAW gives
 // CDDS_ITEMPREPAINT | CDDS_SUBITEM per column, CDRF_NOTIFYPOSTPAINT the matching post-paint stages; CDDS_POSTPAINT
 // last when the first answer asked for it. Owner-drawn rows get WM_DRAWITEM (ODT_LISTVIEW) instead.
+//
+// The other views lay the items out in cells, in the items' order (always arranged). Icon view: cells of the icon
+// spacing (at least 75 wide, the normal image list's icon, 32 x 32 without one, plus two lines of label and 12;
+// LVM_SETICONSPACING), rows left to right, the icon centred at the top and the label under it. Small-icon view: rows
+// of cells as high as a report row and as wide as the check box, the small icon and the widest label plus 12 (at
+// least 50); list view: the same cells in columns top down (LVM_SETCOLUMNWIDTH sets their width), scrolled across.
+// Switching the view by the style (SetWindowLong or LVM_SETVIEW) takes effect at the list's next message; report
+// view's header is made the first time that view is shown.
 //
 // Callback items: a text of LPSTR_TEXTCALLBACK or an image of I_IMAGECALLBACK is asked of the parent with
 // LVN_GETDISPINFO whenever it is drawn or read (LVM_GETITEM, LVM_GETITEMTEXT); LVIF_DI_SETITEM in the answer's mask
@@ -240,6 +248,7 @@ struct NMHEADERW
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
 #define LVM_SCROLL (LVM_FIRST + 20)
+#define LVM_ARRANGE (LVM_FIRST + 22)
 #define LVM_EDITLABELA (LVM_FIRST + 23)
 #define LVM_GETEDITCONTROL (LVM_FIRST + 24)
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
@@ -259,8 +268,10 @@ struct NMHEADERW
 #define LVM_SETITEMCOUNT (LVM_FIRST + 47)
 #define LVM_SORTITEMS (LVM_FIRST + 48)
 #define LVM_GETSELECTEDCOUNT (LVM_FIRST + 50)
+#define LVM_GETITEMSPACING (LVM_FIRST + 51)
 #define LVM_SETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 54)
 #define LVM_GETEXTENDEDLISTVIEWSTYLE (LVM_FIRST + 55)
+#define LVM_SETICONSPACING (LVM_FIRST + 53)
 #define LVM_GETSUBITEMRECT (LVM_FIRST + 56)
 #define LVM_SUBITEMHITTEST (LVM_FIRST + 57)
 #define LVM_SETHOTITEM (LVM_FIRST + 60)
@@ -276,7 +287,14 @@ struct NMHEADERW
 #define LVM_GETITEMTEXTW (LVM_FIRST + 115)
 #define LVM_SETITEMTEXTW (LVM_FIRST + 116)
 #define LVM_EDITLABELW (LVM_FIRST + 118)
+#define LVM_SETVIEW (LVM_FIRST + 142)
+#define LVM_GETVIEW (LVM_FIRST + 143)
 #define LVM_CANCELEDITLABEL (LVM_FIRST + 179)
+#define LV_VIEW_ICON 0x0000u
+#define LV_VIEW_DETAILS 0x0001u
+#define LV_VIEW_SMALLICON 0x0002u
+#define LV_VIEW_LIST 0x0003u
+#define LVA_DEFAULT 0x0000u
 
 #define LVN_FIRST (0u - 100u)
 #define LVN_ITEMCHANGING (LVN_FIRST - 0)

@@ -1,6 +1,6 @@
 // "SysListView32" (report view) and its "SysHeader32" child: columns and items through their messages, the row
 // geometry and hit tests, the state-change notifications of calls and clicks, check boxes, the custom-draw stages
-// of a paint, owner-drawn rows, callback items and label editing.
+// of a paint, owner-drawn rows, callback items, label editing, and the icon, small-icon and list views.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
 #include "KwPlatformClock.h"
+#include "KwUserSystem.h"
 
 using namespace KwControlsTestKit;
 
@@ -612,4 +613,125 @@ TEST(KwControlsListViewTest, F2AndASecondClickOnTheFocusedLabelStartTheEditing)
                                                       {LVN_ENDLABELEDITW, 2, u"(null)"},
                                                       {LVN_BEGINLABELEDITW, 2, u"gamma"},
                                                       {LVN_ENDLABELEDITW, 2, u"(null)"}}));
+}
+
+TEST(KwControlsListViewTest, TheIconSmallIconAndListViewsLayTheItemsOutInCells)
+{
+    CKwParent parent(400, 300);
+    HWND list = parent.Make(WC_LISTVIEWA, u"", LVS_ICON | LVS_SINGLESEL, RECT{10, 10, 250, 210}, 90);
+    for (const char16_t* t : {u"i0", u"i1", u"i2", u"i3", u"i4", u"i5", u"i6"}) {
+        LvAddItem(list, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), t, 0);
+    }
+    RECT client{};
+    GetClientRect(list, &client);
+    ASSERT_EQ(client.right, 240);
+    // Icon view: cells of the icon spacing in rows, the 32-point icon centred at the top, the label under it.
+    auto spacing = static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, FALSE, 0));
+    int cx = LOWORD(spacing);
+    int cy = HIWORD(spacing);
+    EXPECT_EQ(cx, 75);
+    EXPECT_GT(cy, 32);
+    RECT icon = LvItemRect(list, 4, LVIR_ICON); // three cells to a row: the second row's second cell
+    EXPECT_EQ(icon.left, cx + (cx - 32) / 2);
+    EXPECT_EQ(icon.top, cy + 2);
+    EXPECT_EQ(icon.right - icon.left, 32);
+    RECT label = LvItemRect(list, 4, LVIR_LABEL);
+    EXPECT_GE(label.top, icon.bottom);
+    LVHITTESTINFO hit{};
+    hit.pt = POINT{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 4);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMICON);
+    hit.pt = POINT{(label.left + label.right) / 2, label.top + 2};
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 4);
+    EXPECT_EQ(hit.flags, LVHT_ONITEMLABEL);
+    hit.pt = POINT{2 * cx + 10, 2 * cy + 10}; // the cell after the last item
+    EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), -1);
+    ClickAt(list, icon.left + 5, icon.top + 5);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 4);
+    Key(VK_RIGHT);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 5);
+    Key(VK_UP);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2) << "a row up";
+
+    // Small-icon view, by the style as a dialog restyles its list: rows of cells as high as a report row.
+    SetWindowLongW(list, GWL_STYLE,
+                   (GetWindowLongW(list, GWL_STYLE) & ~static_cast<LONG>(LVS_TYPEMASK)) | LVS_SMALLICON);
+    spacing = static_cast<DWORD>(SendMessageW(list, LVM_GETITEMSPACING, TRUE, 0));
+    int width = LOWORD(spacing);
+    int height = HIWORD(spacing);
+    EXPECT_EQ(width, 50) << "the least width for these short labels";
+    int perRow = 240 / width;
+    RECT bounds = LvItemRect(list, 6, LVIR_BOUNDS);
+    EXPECT_EQ(bounds.left, (6 % perRow) * width);
+    EXPECT_EQ(bounds.top, (6 / perRow) * height);
+    EXPECT_EQ(bounds.bottom - bounds.top, height);
+
+    // List view: the same cells in columns top down; the arrows across move a column.
+    EXPECT_EQ(SendMessageW(list, LVM_SETVIEW, LV_VIEW_LIST, 0), 1);
+    SetWindowPos(list, nullptr, 0, 0, 240, 3 * height, SWP_NOMOVE | SWP_NOZORDER);
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(70, 0));
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), 70);
+    bounds = LvItemRect(list, 4, LVIR_BOUNDS);
+    EXPECT_EQ(bounds.left, 70);
+    EXPECT_EQ(bounds.top, height);
+    Key(VK_LEFT);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 2) << "at the top already";
+    Key(VK_DOWN);
+    Key(VK_RIGHT);
+    EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 6);
+    EXPECT_EQ(SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0), 9) << "three whole columns of three";
+
+    // Report view, first shown now: its header is made with the columns given meanwhile.
+    LvAddColumn(list, 0, u"Name", 80);
+    EXPECT_EQ(SendMessageW(list, LVM_GETHEADER, 0, 0), 0);
+    SendMessageW(list, LVM_SETVIEW, LV_VIEW_DETAILS, 0);
+    EXPECT_EQ(SendMessageW(list, LVM_GETVIEW, 0, 0), LV_VIEW_DETAILS);
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 1);
+    RECT headerRect{};
+    GetWindowRect(header, &headerRect);
+    EXPECT_EQ(LvItemRect(list, 0, LVIR_BOUNDS).top, headerRect.bottom - headerRect.top);
+}
+
+TEST(KwControlsListViewTest, TheIconViewDrawsEachItemWithItsStagesAndItsSelectedLabel)
+{
+    CKwParent parent(400, 300);
+    HWND list = parent.Make(WC_LISTVIEWA, u"", LVS_ICON | LVS_SHOWSELALWAYS, RECT{10, 10, 250, 210}, 91);
+    for (const char16_t* t : {u"alpha", u"beta", u"gamma"}) {
+        LvAddItem(list, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), t, 0);
+    }
+    LVITEMW state{};
+    state.state = LVIS_SELECTED;
+    state.stateMask = LVIS_SELECTED;
+    SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    std::vector<std::pair<DWORD, DWORD_PTR>> stages;
+    Log().SetReact([&](HWND, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        const auto* cd = reinterpret_cast<const NMLVCUSTOMDRAW*>(aLParam);
+        if (aMessage != WM_NOTIFY || cd->nmcd.hdr.code != NM_CUSTOMDRAW) {
+            return false;
+        }
+        stages.emplace_back(cd->nmcd.dwDrawStage, cd->nmcd.dwItemSpec);
+        *aResult = cd->nmcd.dwDrawStage == CDDS_PREPAINT ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+        return true;
+    });
+    std::vector<COLORREF> picture = LvPicture(list);
+    Log().SetReact(nullptr);
+    EXPECT_EQ(stages, (std::vector<std::pair<DWORD, DWORD_PTR>>{
+                          {CDDS_PREPAINT, 0}, {CDDS_ITEMPREPAINT, 0}, {CDDS_ITEMPREPAINT, 1}, {CDDS_ITEMPREPAINT, 2}}));
+    RECT client{};
+    GetClientRect(list, &client);
+    auto highlighted = [&](int aItem) {
+        RECT label = LvItemRect(list, aItem, LVIR_LABEL);
+        int n = 0;
+        for (int y = label.top; y < label.bottom; ++y) {
+            for (int x = label.left; x < label.right; ++x) {
+                n += picture[static_cast<size_t>(y * client.right + x)] == GetSysColor(COLOR_HIGHLIGHT) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    EXPECT_GT(highlighted(1), 0);
+    EXPECT_EQ(highlighted(0), 0);
+    EXPECT_EQ(highlighted(2), 0);
 }
