@@ -302,7 +302,12 @@ public:
 
 // A row of the attached menu's top items. It draws them itself and opens their popups; the commands go to the
 // window the bar reports to (its parent's parent when it sits in a rebar, else its parent).
-class CCommandBarCtrl : public CWindowImpl<CCommandBarCtrl, CWindow, CControlWinTraits>
+//
+// Keyboard: Alt with an item's mnemonic opens its popup (an item without one sends its command); F10, or Alt pressed
+// and let go alone, makes the first item hot: Left and Right move it, Down, Enter or a mnemonic open it, Esc leaves.
+// The bar sees the keys of the windows under its top-level window as a message filter of the thread's loop: it adds
+// itself when it is made, if the module object has a loop for the thread (or a loop of the caller's asks it).
+class CCommandBarCtrl : public CWindowImpl<CCommandBarCtrl, CWindow, CControlWinTraits>, public CMessageFilter
 {
 public:
     DECLARE_WND_CLASS_EX(reinterpret_cast<LPCWSTR>(u"KwCommandBar"), CS_DBLCLKS, COLOR_BTNFACE)
@@ -318,6 +323,11 @@ public:
                                                                                        aExStyle, aId);
         if (window != nullptr) {
             Resize();
+            CAppModule* module = CAppModule::Current();
+            m_Loop = module != nullptr ? module->GetMessageLoop() : nullptr;
+            if (m_Loop != nullptr) {
+                m_Loop->AddMessageFilter(this);
+            }
         }
         return window;
     }
@@ -376,6 +386,122 @@ public:
         }
         return text;
     }
+    // The item the keyboard made hot, or -1.
+    int HotItem() const { return m_Hot; }
+    // The item whose text marks aChar with '&', or -1.
+    int MnemonicItem(WPARAM aChar) const
+    {
+        for (int i = 0; i < ItemCount(); ++i) {
+            WCHAR buffer[128] = {};
+            int n = ::GetMenuStringW(m_hMenu, static_cast<UINT>(i), buffer, 128, MF_BYPOSITION);
+            for (int k = 0; k + 1 < n; ++k) {
+                if (buffer[k] == u'&' && buffer[k + 1] != u'&') {
+                    if (Fold(buffer[k + 1]) == Fold(static_cast<WCHAR>(aChar))) {
+                        return i;
+                    }
+                    break;
+                }
+                if (buffer[k] == u'&') {
+                    ++k; // "&&" is a plain '&'
+                }
+            }
+        }
+        return -1;
+    }
+    // Opens the item's popup under it, or sends its command.
+    void OpenItem(int aIndex)
+    {
+        SetHot(-1);
+        if (aIndex < 0 || aIndex >= ItemCount()) {
+            return;
+        }
+        RECT r = ItemRect(aIndex);
+        HMENU popup = ::GetSubMenu(m_hMenu, aIndex);
+        HWND owner = Owner();
+        if (popup != nullptr && owner != nullptr) {
+            POINT at{r.left, r.bottom};
+            ::ClientToScreen(m_hWnd, &at);
+            ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, owner, nullptr);
+        } else if (owner != nullptr) {
+            ::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(m_hMenu, aIndex), 0), 0);
+        }
+    }
+
+    BOOL PreTranslateMessage(MSG* aMsg) override
+    {
+        if (m_hWnd == nullptr || aMsg->hwnd == nullptr || ItemCount() == 0 ||
+            ::GetAncestor(aMsg->hwnd, GA_ROOT) != ::GetAncestor(m_hWnd, GA_ROOT)) {
+            return FALSE;
+        }
+        switch (aMsg->message) {
+        case WM_SYSKEYDOWN:
+            if (aMsg->wParam == VK_MENU) {
+                m_AltAlone = (aMsg->lParam & 0x40000000) == 0; // not a repeat
+                return FALSE;
+            }
+            m_AltAlone = false;
+            if (aMsg->wParam == VK_F10) {
+                SetHot(m_Hot >= 0 ? -1 : 0);
+                return TRUE;
+            }
+            if (int item = MnemonicItem(aMsg->wParam); item >= 0) {
+                m_SwallowChar = true;
+                OpenItem(item);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_SYSKEYUP:
+            if (aMsg->wParam == VK_MENU && m_AltAlone) {
+                m_AltAlone = false;
+                SetHot(m_Hot >= 0 ? -1 : 0);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_SYSCHAR:
+        case WM_CHAR:
+            if (m_SwallowChar || m_Hot >= 0) {
+                m_SwallowChar = false;
+                return TRUE; // the key was the bar's
+            }
+            return FALSE;
+        case WM_KEYDOWN: {
+            if (m_Hot < 0) {
+                return FALSE;
+            }
+            int count = ItemCount();
+            switch (aMsg->wParam) {
+            case VK_LEFT:
+                SetHot((m_Hot + count - 1) % count);
+                return TRUE;
+            case VK_RIGHT:
+                SetHot((m_Hot + 1) % count);
+                return TRUE;
+            case VK_DOWN:
+            case VK_RETURN:
+                OpenItem(m_Hot);
+                return TRUE;
+            case VK_ESCAPE:
+                SetHot(-1);
+                return TRUE;
+            default:
+                if (int item = MnemonicItem(aMsg->wParam); item >= 0) {
+                    OpenItem(item);
+                    return TRUE;
+                }
+                SetHot(-1); // any other key leaves the bar and goes on
+                return FALSE;
+            }
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_NCLBUTTONDOWN:
+            SetHot(-1);
+            return FALSE;
+        default:
+            return FALSE;
+        }
+    }
+
     int BarHeight() const
     {
         HDC dc = ::CreateCompatibleDC(nullptr);
@@ -391,7 +517,18 @@ public:
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_PRINTCLIENT, OnPrintClient)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
+
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
+    {
+        if (m_Loop != nullptr) {
+            m_Loop->RemoveMessageFilter(this);
+            m_Loop = nullptr;
+        }
+        aHandled = FALSE;
+        return 0;
+    }
 
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     {
@@ -412,15 +549,7 @@ public:
         for (int i = 0; i < ItemCount(); ++i) {
             RECT r = ItemRect(i);
             if (p.x >= r.left && p.x < r.right) {
-                HMENU popup = ::GetSubMenu(m_hMenu, i);
-                HWND owner = Owner();
-                if (popup != nullptr && owner != nullptr) {
-                    POINT at{r.left, r.bottom};
-                    ::ClientToScreen(m_hWnd, &at);
-                    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN, at.x, at.y, 0, owner, nullptr);
-                } else if (owner != nullptr) {
-                    ::PostMessageW(owner, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(m_hMenu, i), 0), 0);
-                }
+                OpenItem(i);
                 break;
             }
         }
@@ -428,6 +557,19 @@ public:
     }
 
 private:
+    CMessageLoop* m_Loop = nullptr;
+    int m_Hot = -1;
+    bool m_AltAlone = false;
+    bool m_SwallowChar = false;
+
+    static WCHAR Fold(WCHAR aChar) { return aChar >= u'a' && aChar <= u'z' ? static_cast<WCHAR>(aChar - 32) : aChar; }
+    void SetHot(int aIndex)
+    {
+        if (aIndex != m_Hot) {
+            m_Hot = aIndex;
+            Invalidate();
+        }
+    }
     HFONT Font() const
     {
         HFONT font = reinterpret_cast<HFONT>(::SendMessageW(m_hWnd, WM_GETFONT, 0, 0));
@@ -467,6 +609,11 @@ private:
         for (int i = 0; i < ItemCount(); ++i) {
             RECT r = ItemRect(i);
             std::u16string text = ItemText(i);
+            bool hot = i == m_Hot;
+            if (hot) {
+                ::FillRect(aDc, &r, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+            }
+            ::SetTextColor(aDc, ::GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT));
             ::DrawTextW(aDc, reinterpret_cast<LPCWSTR>(text.c_str()), static_cast<int>(text.size()), &r,
                         DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
         }

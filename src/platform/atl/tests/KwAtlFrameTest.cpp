@@ -1,5 +1,5 @@
 // The frame pieces: a frame laying out its rebar (holding a command bar) above its view, update-UI states put on a
-// popup as it opens from the command bar, and the chosen command reaching the frame.
+// popup as it opens from the command bar, the chosen command reaching the frame, and the bar worked by the keys.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -139,4 +139,74 @@ TEST(KwAtlFrameTest, UpdateUiStatesReachThePopupAsTheCommandBarOpensIt)
     FrameClick(frame.m_Bar.m_hWnd, (quit.left + quit.right) / 2, 5);
     EXPECT_EQ(frame.m_Commands, (std::vector<UINT>{kOpen, kQuit}));
     frame.DestroyWindow();
+}
+
+namespace {
+
+// A key pressed and let go on the focus window, its messages run through the loop's filters as the loop does.
+void LoopKey(CMessageLoop& aLoop, UINT aKey, bool aDown = true, bool aUp = true)
+{
+    if (aDown) {
+        KwPlatformInjectKey(aKey, true);
+    }
+    if (aUp) {
+        KwPlatformInjectKey(aKey, false);
+    }
+    MSG m;
+    for (int i = 0; i < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (!aLoop.PreTranslateMessage(&m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    FramePump();
+}
+
+} // namespace
+
+TEST(KwAtlFrameTest, TheCommandBarOpensItsItemsFromTheKeyboard)
+{
+    CAppModule module;
+    CMessageLoop loop;
+    module.AddMessageLoop(&loop);
+    {
+        CKwMainFrame frame;
+        frame.CreateEx(nullptr, RECT{50, 40, 450, 340}, WS_POPUP | WS_VISIBLE);
+        FramePump();
+        ASSERT_EQ(GetAncestor(GetFocus(), GA_ROOT), frame.m_hWnd);
+        KwPlatformMenuClearRecords();
+
+        // Alt with the mnemonic opens the popup.
+        KwPlatformMenuPushCommand(kSave);
+        LoopKey(loop, VK_MENU, true, false);
+        LoopKey(loop, 'F');
+        LoopKey(loop, VK_MENU, false, true);
+        EXPECT_EQ(frame.m_Commands, std::vector<UINT>{kSave});
+        std::vector<KwPlatformMenuRecord> shown = KwPlatformMenuRecords();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].m_Items.size(), 2u) << "File's popup";
+        EXPECT_EQ(frame.m_Bar.HotItem(), -1);
+
+        // F10 makes the first item hot, the arrows move it, Enter takes an item without a popup.
+        LoopKey(loop, VK_F10);
+        EXPECT_EQ(frame.m_Bar.HotItem(), 0);
+        LoopKey(loop, VK_RIGHT);
+        EXPECT_EQ(frame.m_Bar.HotItem(), 1);
+        LoopKey(loop, VK_RIGHT);
+        EXPECT_EQ(frame.m_Bar.HotItem(), 0) << "round to the first";
+        LoopKey(loop, VK_LEFT);
+        LoopKey(loop, VK_RETURN);
+        EXPECT_EQ(frame.m_Commands, (std::vector<UINT>{kSave, kQuit}));
+        EXPECT_EQ(frame.m_Bar.HotItem(), -1);
+
+        // Alt alone enters the bar, Esc leaves it, and other keys go on to the windows.
+        LoopKey(loop, VK_MENU);
+        EXPECT_EQ(frame.m_Bar.HotItem(), 0);
+        LoopKey(loop, VK_ESCAPE);
+        EXPECT_EQ(frame.m_Bar.HotItem(), -1);
+        LoopKey(loop, 'Q');
+        EXPECT_EQ(frame.m_Commands.size(), 2u) << "a mnemonic without Alt is the view's key";
+        frame.DestroyWindow();
+    }
+    module.RemoveMessageLoop();
 }
