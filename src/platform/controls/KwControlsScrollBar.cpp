@@ -1,6 +1,10 @@
 // "SCROLLBAR" and the scroll bar calls: a bar's range, page, position and track position, kept by the control for
 // SB_CTL and per window for the window's own SB_HORZ / SB_VERT bars. The control tells its parent what the user
 // does (WM_HSCROLL / WM_VSCROLL with the control in lParam) and never moves itself: the parent sets the position.
+// The window bars of WS_HSCROLL / WS_VSCROLL are drawn the same way in the window's frame and tell the window itself
+// (lParam NULL), through the window layer's DefWindowProc: arrows and page areas on the press, the thumb dragged
+// with SB_THUMBTRACK and SB_THUMBPOSITION (the track position kept for GetScrollInfo SIF_TRACKPOS), SB_ENDSCROLL
+// on the release. A window whose procedure keeps WM_MOUSEMOVE and WM_LBUTTONUP from DefWindowProc drags no thumb.
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -10,6 +14,7 @@
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwUserScrollBars.h"
 #include "KwUserSystem.h"
 
 namespace {
@@ -76,19 +81,27 @@ std::map<std::pair<HWND, int>, CKwBar>& Bars()
     return *bars;
 }
 
+enum class EKwPart
+{
+    None,
+    LineBack,
+    LineOn,
+    PageBack,
+    PageOn,
+    Thumb
+};
+
 class CKwScrollBar : public CKwCtlState
 {
 public:
     CKwBar m_Bar;
-    enum EPart
-    {
-        kNone,
-        kLineBack,
-        kLineOn,
-        kPageBack,
-        kPageOn,
-        kThumb
-    } m_Pressed = kNone;
+    static constexpr EKwPart kNone = EKwPart::None;
+    static constexpr EKwPart kLineBack = EKwPart::LineBack;
+    static constexpr EKwPart kLineOn = EKwPart::LineOn;
+    static constexpr EKwPart kPageBack = EKwPart::PageBack;
+    static constexpr EKwPart kPageOn = EKwPart::PageOn;
+    static constexpr EKwPart kThumb = EKwPart::Thumb;
+    EKwPart m_Pressed = kNone;
     int m_GrabOffset = 0;
 };
 
@@ -105,13 +118,10 @@ struct CKwBarGeometry
     int m_Thumb;
 };
 
-CKwBarGeometry Geometry(const CKwBar& aBar, HWND aWindow)
+CKwBarGeometry Geometry(const CKwBar& aBar, int aLength, int aThickness)
 {
-    RECT client{};
-    GetClientRect(aWindow, &client);
-    bool vertical = Vertical(aWindow);
-    int length = vertical ? client.bottom : client.right;
-    int thickness = vertical ? client.right : client.bottom;
+    int length = aLength;
+    int thickness = aThickness;
     int arrow = std::min(thickness, length / 2);
     int track = std::max(0, length - 2 * arrow);
     int range = aBar.m_Max - aBar.m_Min + 1;
@@ -125,23 +135,34 @@ CKwBarGeometry Geometry(const CKwBar& aBar, HWND aWindow)
     return CKwBarGeometry{length, arrow, start, thumb};
 }
 
-void Paint(CKwScrollBar& aState, HWND aWindow, HDC aDc)
+CKwBarGeometry Geometry(const CKwBar& aBar, HWND aWindow)
 {
     RECT client{};
     GetClientRect(aWindow, &client);
     bool vertical = Vertical(aWindow);
-    bool enabled = IsWindowEnabled(aWindow) != FALSE && aState.m_Bar.m_Arrows != ESB_DISABLE_BOTH;
-    HBRUSH brush = KwCtlColor(aWindow, aDc, WM_CTLCOLORSCROLLBAR, COLOR_SCROLLBAR);
-    CKwBarGeometry g = Geometry(aState.m_Bar, aWindow);
+    return Geometry(aBar, vertical ? client.bottom : client.right, vertical ? client.right : client.bottom);
+}
+
+// A bar in aArea of aDc: the arrow buttons, the track in aBrush and the thumb, the pressed part shown pushed.
+void PaintBar(HDC aDc, const RECT& aArea, bool aVertical, const CKwBar& aBar, EKwPart aPressed, bool aEnabled,
+              HBRUSH aBrush)
+{
+    bool enabled = aEnabled && aBar.m_Arrows != ESB_DISABLE_BOTH;
+    HBRUSH brush = aBrush;
+    int width = aArea.right - aArea.left;
+    int height = aArea.bottom - aArea.top;
+    CKwBarGeometry g = Geometry(aBar, aVertical ? height : width, aVertical ? width : height);
     auto along = [&](int aFrom, int aTo) {
-        return vertical ? RECT{0, aFrom, client.right, aTo} : RECT{aFrom, 0, aTo, client.bottom};
+        return aVertical ? RECT{aArea.left, aArea.top + aFrom, aArea.right, aArea.top + aTo}
+                         : RECT{aArea.left + aFrom, aArea.top, aArea.left + aTo, aArea.bottom};
     };
+    bool vertical = aVertical;
     RECT track = along(g.m_Arrow, g.m_Length - g.m_Arrow);
     FillRect(aDc, &track, brush);
-    if (aState.m_Pressed == CKwScrollBar::kPageBack) {
+    if (aPressed == EKwPart::PageBack) {
         RECT r = along(g.m_Arrow, g.m_ThumbStart);
         KwCtlFill(aDc, r, GetSysColor(COLOR_3DDKSHADOW));
-    } else if (aState.m_Pressed == CKwScrollBar::kPageOn) {
+    } else if (aPressed == EKwPart::PageOn) {
         RECT r = along(g.m_ThumbStart + g.m_Thumb, g.m_Length - g.m_Arrow);
         KwCtlFill(aDc, r, GetSysColor(COLOR_3DDKSHADOW));
     }
@@ -155,14 +176,22 @@ void Paint(CKwScrollBar& aState, HWND aWindow, HDC aDc)
         }
         KwCtlDrawArrow(aDc, face, aArrow, !enabled);
     };
-    button(along(0, g.m_Arrow), aState.m_Pressed == CKwScrollBar::kLineBack, vertical ? EKwArrow::Up : EKwArrow::Left);
-    button(along(g.m_Length - g.m_Arrow, g.m_Length), aState.m_Pressed == CKwScrollBar::kLineOn,
+    button(along(0, g.m_Arrow), aPressed == EKwPart::LineBack, vertical ? EKwArrow::Up : EKwArrow::Left);
+    button(along(g.m_Length - g.m_Arrow, g.m_Length), aPressed == EKwPart::LineOn,
            vertical ? EKwArrow::Down : EKwArrow::Right);
-    if (enabled && g.m_Thumb > 0 && aState.m_Bar.m_Max > aState.m_Bar.m_Min) {
+    if (enabled && g.m_Thumb > 0 && aBar.m_Max > aBar.m_Min) {
         RECT thumb = along(g.m_ThumbStart, g.m_ThumbStart + g.m_Thumb);
         KwCtlFill(aDc, thumb, GetSysColor(COLOR_BTNFACE));
         KwCtlDrawEdge(aDc, &thumb, EKwEdge::Raised);
     }
+}
+
+void Paint(CKwScrollBar& aState, HWND aWindow, HDC aDc)
+{
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    HBRUSH brush = KwCtlColor(aWindow, aDc, WM_CTLCOLORSCROLLBAR, COLOR_SCROLLBAR);
+    PaintBar(aDc, client, Vertical(aWindow), aState.m_Bar, aState.m_Pressed, IsWindowEnabled(aWindow) != FALSE, brush);
 }
 
 void Tell(HWND aWindow, int aCode, int aPos = 0)
@@ -375,10 +404,189 @@ CKwBar& WindowBar(HWND aWindow, int aBar)
     return it->second;
 }
 
+// The window bar's rectangle in window coordinates (beside or under the client area), empty when it has none.
+RECT WindowBarRect(HWND aWindow, int aBar)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+    if (!(style & (aBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) {
+        return RECT{0, 0, 0, 0};
+    }
+    RECT window{};
+    GetWindowRect(aWindow, &window);
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    MapWindowPoints(aWindow, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    OffsetRect(&client, -window.left, -window.top);
+    return aBar == SB_VERT
+               ? RECT{client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom}
+               : RECT{client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL)};
+}
+
+// The window bar a press is working, one at a time on a thread.
+struct CKwWindowTrack
+{
+    HWND m_Window = nullptr;
+    int m_Bar = SB_VERT;
+    EKwPart m_Pressed = EKwPart::None;
+    int m_Grab = 0;
+};
+thread_local CKwWindowTrack t_Track;
+
+void PaintWindowBars(HWND aWindow)
+{
+    HDC dc = GetWindowDC(aWindow);
+    for (int which : {SB_VERT, SB_HORZ}) {
+        RECT area = WindowBarRect(aWindow, which);
+        if (IsRectEmpty(&area)) {
+            continue;
+        }
+        CKwBar bar;
+        {
+            std::lock_guard<std::mutex> lock(BarsLock());
+            bar = WindowBar(aWindow, which);
+        }
+        EKwPart pressed = t_Track.m_Window == aWindow && t_Track.m_Bar == which ? t_Track.m_Pressed : EKwPart::None;
+        PaintBar(dc, area, which == SB_VERT, bar, pressed, IsWindowEnabled(aWindow) != FALSE,
+                 GetSysColorBrush(COLOR_SCROLLBAR));
+    }
+    ReleaseDC(aWindow, dc);
+}
+
+void TellWindow(HWND aWindow, int aBar, int aCode, int aPos = 0)
+{
+    SendMessageW(aWindow, aBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
+                 MAKEWPARAM(static_cast<WORD>(aCode), static_cast<WORD>(aPos)), 0);
+}
+
+// A point of a mouse message along the tracked bar, from the start of its area.
+int AlongWindowBar(HWND aWindow, int aBar, POINT aScreen)
+{
+    RECT window{};
+    GetWindowRect(aWindow, &window);
+    RECT area = WindowBarRect(aWindow, aBar);
+    return aBar == SB_VERT ? aScreen.y - window.top - area.top : aScreen.x - window.left - area.left;
+}
+
+BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult)
+{
+    switch (aMessage) {
+    case WM_NCPAINT:
+        PaintWindowBars(aWindow);
+        return FALSE;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK: {
+        if (aWParam != HTVSCROLL && aWParam != HTHSCROLL) {
+            return FALSE;
+        }
+        int which = aWParam == HTVSCROLL ? SB_VERT : SB_HORZ;
+        RECT area = WindowBarRect(aWindow, which);
+        CKwBar bar;
+        {
+            std::lock_guard<std::mutex> lock(BarsLock());
+            bar = WindowBar(aWindow, which);
+        }
+        *aResult = 0;
+        if (IsRectEmpty(&area) || bar.m_Arrows == ESB_DISABLE_BOTH || !IsWindowEnabled(aWindow)) {
+            return TRUE;
+        }
+        int width = area.right - area.left;
+        int height = area.bottom - area.top;
+        CKwBarGeometry g = Geometry(bar, which == SB_VERT ? height : width, which == SB_VERT ? width : height);
+        int at = AlongWindowBar(aWindow, which, POINT{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)});
+        t_Track = CKwWindowTrack{aWindow, which, EKwPart::None, 0};
+        int code = -1;
+        if (at < g.m_Arrow) {
+            t_Track.m_Pressed = EKwPart::LineBack;
+            code = SB_LINEUP;
+        } else if (at >= g.m_Length - g.m_Arrow) {
+            t_Track.m_Pressed = EKwPart::LineOn;
+            code = SB_LINEDOWN;
+        } else if (at < g.m_ThumbStart) {
+            t_Track.m_Pressed = EKwPart::PageBack;
+            code = SB_PAGEUP;
+        } else if (at >= g.m_ThumbStart + g.m_Thumb) {
+            t_Track.m_Pressed = EKwPart::PageOn;
+            code = SB_PAGEDOWN;
+        } else {
+            t_Track.m_Pressed = EKwPart::Thumb;
+            t_Track.m_Grab = at - g.m_ThumbStart;
+            std::lock_guard<std::mutex> lock(BarsLock());
+            WindowBar(aWindow, which).m_TrackPos = bar.m_Pos;
+        }
+        SetCapture(aWindow);
+        PaintWindowBars(aWindow);
+        if (code >= 0) {
+            TellWindow(aWindow, which, code);
+        }
+        return TRUE;
+    }
+    case WM_MOUSEMOVE: {
+        if (t_Track.m_Window != aWindow || t_Track.m_Pressed != EKwPart::Thumb || GetCapture() != aWindow) {
+            return FALSE;
+        }
+        POINT p{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)};
+        ClientToScreen(aWindow, &p);
+        int which = t_Track.m_Bar;
+        RECT area = WindowBarRect(aWindow, which);
+        int width = area.right - area.left;
+        int height = area.bottom - area.top;
+        int pos = 0;
+        bool moved = false;
+        {
+            std::lock_guard<std::mutex> lock(BarsLock());
+            CKwBar& bar = WindowBar(aWindow, which);
+            CKwBarGeometry g = Geometry(bar, which == SB_VERT ? height : width, which == SB_VERT ? width : height);
+            pos = PosFromThumb(bar, g, AlongWindowBar(aWindow, which, p) - t_Track.m_Grab);
+            moved = pos != bar.m_TrackPos;
+            bar.m_TrackPos = pos;
+        }
+        if (moved) {
+            TellWindow(aWindow, which, SB_THUMBTRACK, pos);
+        }
+        *aResult = 0;
+        return TRUE;
+    }
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP: { // a release queued before the press took the capture comes as a frame message
+        if (t_Track.m_Window != aWindow || t_Track.m_Pressed == EKwPart::None) {
+            return FALSE;
+        }
+        CKwWindowTrack done = t_Track;
+        t_Track = CKwWindowTrack{};
+        if (GetCapture() == aWindow) {
+            ReleaseCapture();
+        }
+        if (done.m_Pressed == EKwPart::Thumb) {
+            int pos = 0;
+            {
+                std::lock_guard<std::mutex> lock(BarsLock());
+                pos = WindowBar(aWindow, done.m_Bar).m_TrackPos;
+            }
+            TellWindow(aWindow, done.m_Bar, SB_THUMBPOSITION, pos);
+        }
+        TellWindow(aWindow, done.m_Bar, SB_ENDSCROLL);
+        if (IsWindow(aWindow)) {
+            PaintWindowBars(aWindow);
+        }
+        *aResult = 0;
+        return TRUE;
+    }
+    case WM_CAPTURECHANGED:
+        if (t_Track.m_Window == aWindow && reinterpret_cast<HWND>(aLParam) != aWindow) {
+            t_Track = CKwWindowTrack{};
+            PaintWindowBars(aWindow);
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
 } // namespace
 
 void KwCtlRegisterScrollBar()
 {
+    KwPlatformSetScrollBarHandler(&WindowBarsHandler);
     WNDCLASSA cls{};
     cls.style = CS_DBLCLKS;
     cls.lpfnWndProc = &ScrollBarProc;
@@ -400,8 +608,16 @@ int SetScrollInfo(HWND aWindow, int aBar, LPCSCROLLINFO aInfo, BOOL aRedraw)
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::lock_guard<std::mutex> lock(BarsLock());
-    return Apply(WindowBar(aWindow, aBar), *aInfo);
+    int pos = 0;
+    {
+        std::lock_guard<std::mutex> lock(BarsLock());
+        pos = Apply(WindowBar(aWindow, aBar), *aInfo);
+    }
+    RECT area = WindowBarRect(aWindow, aBar);
+    if (aRedraw && !IsRectEmpty(&area) && IsWindowVisible(aWindow)) {
+        PaintWindowBars(aWindow);
+    }
+    return pos;
 }
 
 BOOL GetScrollInfo(HWND aWindow, int aBar, LPSCROLLINFO aInfo)

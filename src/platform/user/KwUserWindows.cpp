@@ -9,6 +9,7 @@
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
 #include "KwUserInternal.h"
+#include "KwUserScrollBars.h"
 #include "KwUserSystem.h"
 
 namespace {
@@ -28,6 +29,7 @@ std::vector<HWND>& TopLevels()
 }
 
 std::atomic<void (*)(HRGN)> g_RegionDeleter{nullptr};
+std::atomic<KwPlatformScrollBarHandler> g_ScrollBars{nullptr};
 
 bool IsDesktop(HWND aWindow)
 {
@@ -614,7 +616,8 @@ LRESULT DefHitTest(CKwWindow& aWindow, LPARAM aLParam)
     if (inside(client)) {
         return HTCLIENT;
     }
-    RECT in = Insets(style, exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
+    // The frame without the scroll bars: those lie inside it, beside the client area.
+    RECT in = Insets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
     RECT frameIn{win.left + in.left, win.top + in.left, win.right - in.right, win.bottom - in.left};
     if (!inside(frameIn)) {
         if (!(style & WS_THICKFRAME)) {
@@ -669,6 +672,27 @@ LRESULT LayerDefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
     std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
     if (!wnd) {
         return 0;
+    }
+    if (KwPlatformScrollBarHandler bars = g_ScrollBars.load(); bars != nullptr) {
+        LRESULT result = 0;
+        switch (aMessage) {
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_NCLBUTTONUP:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_CAPTURECHANGED:
+            if (bars(aWindow, aMessage, aWParam, aLParam, &result)) {
+                return result;
+            }
+            break;
+        case WM_NCPAINT:
+            result = KwUserDefaultPaint(aWindow, aMessage, aWParam);
+            bars(aWindow, aMessage, aWParam, aLParam, &result);
+            return result;
+        default:
+            break;
+        }
     }
     switch (aMessage) {
     case WM_NCCREATE:
@@ -2174,6 +2198,11 @@ HRGN KwPlatformWindowRegion(HWND aWindow)
     }
     std::lock_guard<std::mutex> lock(Lock());
     return reinterpret_cast<HRGN>(wnd->m_Region);
+}
+
+void KwPlatformSetScrollBarHandler(KwPlatformScrollBarHandler aHandler)
+{
+    g_ScrollBars.store(aHandler);
 }
 
 void KwPlatformSetRegionDeleter(void (*aDeleter)(HRGN aRegion))

@@ -428,3 +428,78 @@ TEST(KwControlsComboBoxTest, OwnerDrawnCombosAskTheParentForHeightsAndDrawings)
     Log().SetReact(nullptr);
     EXPECT_EQ(deleted, (std::vector<std::pair<UINT, ULONG_PTR>>{{0, 7}, {1, 9}, {0, 8}}));
 }
+
+TEST(KwControlsScrollBarTest, AWindowsOwnBarsAreDrawnInItsFrameAndTellItWhatThePressDoes)
+{
+    HWND window =
+        CreateWindowExA(0, CKwTestWindowLog::RegisterClass(), "bars", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                        60, 50, 200, 150, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
+    SetScrollInfo(window, SB_VERT, &si, TRUE);
+    Pump();
+    int bar = GetSystemMetrics(SM_CXVSCROLL);
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, 200 - bar);
+    EXPECT_EQ(client.bottom, 150 - GetSystemMetrics(SM_CYHSCROLL));
+
+    // Drawn in the frame: the up arrow's glyph in the button at the top of the vertical bar.
+    HDC dc = GetWindowDC(window);
+    int glyph = 0;
+    for (int y = 0; y < bar; ++y) {
+        for (int x = client.right; x < client.right + bar; ++x) {
+            glyph += GetPixel(dc, x, y) == GetSysColor(COLOR_BTNTEXT) ? 1 : 0;
+        }
+    }
+    ReleaseDC(window, dc);
+    EXPECT_GT(glyph, 0);
+
+    std::vector<std::pair<WORD, WORD>> told;
+    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT*) {
+        if (aWindow == window && aMessage == WM_VSCROLL) {
+            EXPECT_EQ(aLParam, 0) << "a window bar, no control";
+            told.emplace_back(LOWORD(aWParam), HIWORD(aWParam));
+        }
+        return false;
+    });
+    int x = 60 + client.right + bar / 2;
+    auto press = [&](int aY) {
+        KwPlatformInjectMouse(KW_MOUSE_MOVE, x, 50 + aY);
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, x, 50 + aY);
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, x, 50 + aY);
+        Pump();
+    };
+    EXPECT_EQ(SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, 52)), HTVSCROLL);
+    press(2); // the up arrow
+    press(client.bottom - 2); // the down arrow
+    press(client.bottom * 3 / 4); // the track under the thumb
+    using CKwTold = std::vector<std::pair<WORD, WORD>>;
+    EXPECT_EQ(told, (CKwTold{{SB_LINEUP, 0},
+                             {SB_ENDSCROLL, 0},
+                             {SB_LINEDOWN, 0},
+                             {SB_ENDSCROLL, 0},
+                             {SB_PAGEDOWN, 0},
+                             {SB_ENDSCROLL, 0}}));
+
+    // The thumb (at the top, position 0) dragged down: SB_THUMBTRACK with the track position, then its end.
+    told.clear();
+    int track = client.bottom - 2 * bar;
+    int thumb = std::max(8, track * 10 / 100);
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, x, 50 + bar + thumb / 2);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, x, 50 + bar + thumb / 2);
+    Pump();
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, x, 50 + bar + thumb / 2 + (track - thumb) / 2);
+    Pump();
+    SCROLLINFO got{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(window, SB_VERT, &got);
+    EXPECT_EQ(got.nPos, 0) << "the window moves it, not the bar";
+    EXPECT_NEAR(got.nTrackPos, 45, 1) << "half of the way to 90";
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, x, 50 + bar + thumb / 2 + (track - thumb) / 2);
+    Pump();
+    Log().SetReact(nullptr);
+    EXPECT_EQ(told, (CKwTold{{SB_THUMBTRACK, static_cast<WORD>(got.nTrackPos)},
+                             {SB_THUMBPOSITION, static_cast<WORD>(got.nTrackPos)},
+                             {SB_ENDSCROLL, 0}}));
+    DestroyWindow(window);
+}
