@@ -370,3 +370,26 @@ TEST(UIListViewTest, AReportListMatchesTheGoldenPicture)
     EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/reportlist.png", dc));
     ReleaseDC(f.m_Parent, dc);
 }
+
+// Dragging one scroll bar's thumb scrolls the list by pixels along that axis only.
+TEST(UIListViewTest, ThumbScrollingMovesOnlyTheDraggedAxis)
+{
+    CKwTestClockHeld clock;
+    CUReportFixture f(30);
+    SendMessageW(f.m_Window, LVM_SETCOLUMNWIDTH, 2, MAKELPARAM(400, 0));
+    SendMessageW(f.m_Window, LVM_SCROLL, 20, 0);
+    ASSERT_EQ(GetScrollPos(f.m_Window, SB_HORZ), 20);
+    SendMessageW(f.m_Window, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10), 0);
+    EXPECT_GE(SendMessageW(f.m_Window, LVM_GETTOPINDEX, 0, 0), 10);
+    EXPECT_EQ(GetScrollPos(f.m_Window, SB_HORZ), 20);
+    EXPECT_EQ(GetFocus(), f.m_Window);
+
+    LRESULT top = SendMessageW(f.m_Window, LVM_GETTOPINDEX, 0, 0);
+    SendMessageW(f.m_Window, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 120), 0);
+    EXPECT_GT(GetScrollPos(f.m_Window, SB_HORZ), 20);
+    EXPECT_EQ(SendMessageW(f.m_Window, LVM_GETTOPINDEX, 0, 0), top);
+
+    // Other scroll codes go to the list view as they are.
+    SendMessageW(f.m_Window, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(SendMessageW(f.m_Window, LVM_GETTOPINDEX, 0, 0), top + 1);
+}
