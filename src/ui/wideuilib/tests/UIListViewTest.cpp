@@ -25,11 +25,6 @@ bool Bluish(COLORREF aColor)
 }
 constexpr COLORREF kGrid = RGB(207, 218, 233);
 
-LPCWSTR W(const char16_t* aText)
-{
-    return reinterpret_cast<LPCWSTR>(aText);
-}
-
 // What the sink heard, one line per call.
 class CURecordingSink : public IListViewSink
 {

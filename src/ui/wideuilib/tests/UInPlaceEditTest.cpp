@@ -14,12 +14,7 @@ using namespace UListTestKit;
 
 namespace {
 
-constexpr int kListId = 11;
-
-LPCWSTR W(const char16_t* aText)
-{
-    return reinterpret_cast<LPCWSTR>(aText);
-}
+constexpr int kEditListId = 11;
 
 class CUSink : public IListViewSink
 {
@@ -51,8 +46,9 @@ struct CUEditFixture
 {
     explicit CUEditFixture(std::vector<std::u16string> aRows) : m_List(&m_Sink)
     {
-        m_Window = m_List.Create(m_Parent, RECT{10, 10, 230, 170}, nullptr,
-                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, kListId);
+        m_Window =
+            m_List.Create(m_Parent, RECT{10, 10, 230, 170}, nullptr,
+                          WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, kEditListId);
         SendMessageW(m_Window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES);
         for (int c = 0; c < 2; ++c) {
             LVCOLUMNW column{};

@@ -21,6 +21,11 @@
 
 namespace UListTestKit {
 
+inline LPCWSTR W(const char16_t* aText)
+{
+    return reinterpret_cast<LPCWSTR>(aText);
+}
+
 inline void Pump()
 {
     KwPlatformSettle({}, 2000);

@@ -13,15 +13,10 @@ using namespace UListTestKit;
 
 namespace {
 
-constexpr int kListId = 7;
-constexpr COLORREF kGrid = RGB(207, 218, 233);
-constexpr COLORREF kEven = RGB(238, 243, 249);
-constexpr COLORREF kOdd = RGB(224, 232, 243);
-
-LPCWSTR W(const char16_t* aText)
-{
-    return reinterpret_cast<LPCWSTR>(aText);
-}
+constexpr int kCtrlListId = 7;
+constexpr COLORREF kCtrlGrid = RGB(207, 218, 233);
+constexpr COLORREF kCtrlEven = RGB(238, 243, 249);
+constexpr COLORREF kCtrlOdd = RGB(224, 232, 243);
 
 std::u16string Cell(CUListViewCtrlS& aList, int aItem, int aSubItem)
 {
@@ -36,7 +31,7 @@ struct CUListFixture
     explicit CUListFixture(int aRows = 3, BOOL aToolTips = TRUE)
     {
         m_Window =
-            m_Parent.Make(u"SysListView32", u"", LVS_REPORT | LVS_SHOWSELALWAYS, RECT{10, 10, 210, 170}, kListId);
+            m_Parent.Make(u"SysListView32", u"", LVS_REPORT | LVS_SHOWSELALWAYS, RECT{10, 10, 210, 170}, kCtrlListId);
         m_Parent.ForwardNotifyTo(m_Window);
         m_Items = m_Window;
         AddColumn(0, u"Name", 60);
@@ -113,9 +108,9 @@ TEST(UListViewCtrlTest, RowsAlternateTheirColoursAndSelectionUsesTheHighlight)
     RECT r2 = f.Row(2);
     // A point of each row's cell that no text and no grid line covers.
     auto Blank = [&](const RECT& aRow) { return PixelAt(f.m_Window, 56, (aRow.top + aRow.bottom) / 2); };
-    EXPECT_EQ(Blank(r0), kEven);
-    EXPECT_EQ(Blank(r1), kOdd);
-    EXPECT_EQ(Blank(r2), kEven);
+    EXPECT_EQ(Blank(r0), kCtrlEven);
+    EXPECT_EQ(Blank(r1), kCtrlOdd);
+    EXPECT_EQ(Blank(r2), kCtrlEven);
 
     LVITEMW state{};
     state.state = LVIS_SELECTED;
@@ -134,12 +129,12 @@ TEST(UListViewCtrlTest, GridLinesFollowTheColumnsAndTheRowStep)
         RECT client{};
         GetClientRect(f.m_Window, &client);
         int y = f.Row(0).top - 1; // that first line lies under the header
-        EXPECT_EQ(PixelAt(f.m_Window, 30, y + 21), kGrid);
-        EXPECT_EQ(PixelAt(f.m_Window, 30, y + 42), kGrid);
-        EXPECT_NE(PixelAt(f.m_Window, 30, y + 20), kGrid);
-        EXPECT_EQ(PixelAt(f.m_Window, 60, y + 6), kGrid);
-        EXPECT_EQ(PixelAt(f.m_Window, 140, y + 6), kGrid);
-        EXPECT_NE(PixelAt(f.m_Window, 59, y + 6), kGrid);
+        EXPECT_EQ(PixelAt(f.m_Window, 30, y + 21), kCtrlGrid);
+        EXPECT_EQ(PixelAt(f.m_Window, 30, y + 42), kCtrlGrid);
+        EXPECT_NE(PixelAt(f.m_Window, 30, y + 20), kCtrlGrid);
+        EXPECT_EQ(PixelAt(f.m_Window, 60, y + 6), kCtrlGrid);
+        EXPECT_EQ(PixelAt(f.m_Window, 140, y + 6), kCtrlGrid);
+        EXPECT_NE(PixelAt(f.m_Window, 59, y + 6), kCtrlGrid);
     }
     {
         // No rows: a line at 0, the next below the header, then every 21 points.
@@ -147,16 +142,16 @@ TEST(UListViewCtrlTest, GridLinesFollowTheColumnsAndTheRowStep)
         int header = f.HeaderHeight();
         RECT client{};
         GetClientRect(f.m_Window, &client);
-        EXPECT_EQ(PixelAt(f.m_Window, 30, header + 1), kGrid);
-        EXPECT_EQ(PixelAt(f.m_Window, 30, header + 22), kGrid);
-        EXPECT_NE(PixelAt(f.m_Window, 30, header + 21), kGrid);
+        EXPECT_EQ(PixelAt(f.m_Window, 30, header + 1), kCtrlGrid);
+        EXPECT_EQ(PixelAt(f.m_Window, 30, header + 22), kCtrlGrid);
+        EXPECT_NE(PixelAt(f.m_Window, 30, header + 21), kCtrlGrid);
         // Scrolled sideways, the vertical lines move with the columns.
         SendMessageW(f.m_Window, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(400, 0));
         SendMessageW(f.m_Window, LVM_SCROLL, 20, 0);
         Pump();
         ASSERT_EQ(GetScrollPos(f.m_Window, SB_HORZ), 20);
-        EXPECT_EQ(PixelAt(f.m_Window, 40, header + 6), kGrid);
-        EXPECT_NE(PixelAt(f.m_Window, 60, header + 6), kGrid);
+        EXPECT_EQ(PixelAt(f.m_Window, 40, header + 6), kCtrlGrid);
+        EXPECT_NE(PixelAt(f.m_Window, 60, header + 6), kCtrlGrid);
     }
 }
 
