@@ -12,7 +12,8 @@
 #include "UIListView.h"
 #include "UListTestKit.h"
 
-using namespace UListTestKit;
+// Inside the kit's namespace: the other controls' tests share the unity batch with their own kit.
+namespace UListTestKit {
 
 namespace {
 
@@ -388,3 +389,5 @@ TEST(UIListViewTest, ThumbScrollingMovesOnlyTheDraggedAxis)
     SendMessageW(f.m_Window, WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
     EXPECT_EQ(SendMessageW(f.m_Window, LVM_GETTOPINDEX, 0, 0), top + 1);
 }
+
+} // namespace UListTestKit

@@ -10,7 +10,8 @@
 #include "UIListView.h"
 #include "UListTestKit.h"
 
-using namespace UListTestKit;
+// Inside the kit's namespace: the other controls' tests share the unity batch with their own kit.
+namespace UListTestKit {
 
 namespace {
 
@@ -248,3 +249,5 @@ TEST(UInPlaceEditTest, ThePictureGridReportsTheHotPictureAndItsClick)
     list.DestroyWindow();
     ImageList_Destroy(images);
 }
+
+} // namespace UListTestKit

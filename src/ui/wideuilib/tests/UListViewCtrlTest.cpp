@@ -9,7 +9,8 @@
 #include "UListViewCtrl.h"
 #include "USkinHeaderCtrl.h"
 
-using namespace UListTestKit;
+// Inside the kit's namespace: the other controls' tests share the unity batch with their own kit.
+namespace UListTestKit {
 
 namespace {
 
@@ -242,3 +243,5 @@ TEST(UListViewCtrlTest, AListWithSkinnedHeaderMatchesTheGoldenPicture)
     EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/listviewctrl.png", dc));
     ReleaseDC(f.m_Parent, dc);
 }
+
+} // namespace UListTestKit

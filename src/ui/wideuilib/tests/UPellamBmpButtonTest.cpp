@@ -10,7 +10,8 @@
 #include "UPellamBmpButton.h"
 #include "UToolTip.h"
 
-using namespace UListTestKit;
+// Inside the kit's namespace: the other controls' tests share the unity batch with their own kit.
+namespace UListTestKit {
 
 namespace {
 
@@ -281,3 +282,5 @@ TEST(UPellamBmpButtonTest, ButtonsInTheirStatesMatchTheGoldenPicture)
         DestroyWindow(s.m_Window);
     }
 }
+
+} // namespace UListTestKit
