@@ -9,60 +9,10 @@
 #include "Conference.h"
 #include "KwNetworkInterface.h"
 
+using kwconftest::CFakeConnection;
 using kwconftest::CRecordingSink;
 
 namespace {
-
-class CFakeConnection : public IConnection
-{
-public:
-    DWORD AddReference() override { return ++m_nRef; }
-    DWORD ReleaseReference() override { return --m_nRef; }
-    int SetSink(IConnectionSink* aSink) override
-    {
-        m_pSink = aSink;
-        return 0;
-    }
-    int SendData(CKwMessageBlock& aData, DWORD aReliability, DWORD aFlag, DWORD aValue) override
-    {
-        ++m_nAttempts;
-        if (m_nRefuseAt == m_nAttempts) {
-            return 10015;
-        }
-        m_Sent.push_back(aData.FlattenChained());
-        m_Params.push_back({aReliability, aFlag, aValue});
-        aData.AdvanceChainedReadPtr(aData.GetChainedLength());
-        return 0;
-    }
-    int Disconnect(int aReason) override
-    {
-        m_Disconnects.push_back(aReason);
-        return 0;
-    }
-    int GetOption(DWORD aType, void* aValue) override
-    {
-        if (aType == KW_OPT_TRANSPORT_TYPE) {
-            *static_cast<DWORD*>(aValue) = m_dwType;
-            return 0;
-        }
-        return 10008;
-    }
-    int SetOption(DWORD aType, DWORD aValue) override
-    {
-        m_Options.push_back({aType, aValue});
-        return 0;
-    }
-
-    int m_nRef = 0;
-    IConnectionSink* m_pSink = nullptr;
-    DWORD m_dwType = 0x74000001; // reliable TCP
-    int m_nAttempts = 0;
-    int m_nRefuseAt = 0;
-    std::vector<std::string> m_Sent;
-    std::vector<std::vector<DWORD>> m_Params;
-    std::vector<int> m_Disconnects;
-    std::vector<std::pair<DWORD, DWORD>> m_Options;
-};
 
 struct CFixture
 {

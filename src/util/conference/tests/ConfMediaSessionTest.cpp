@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ConfPort.h"
 #include "ConfSession.h"
 #include "ConfSessTestUtil.h"
 #include "KwTestLogProbe.h"
 #include "QuenChannel.h"
+#include "QuenSvrConfApplicationData.h"
 #include "UpdateChannel.h"
 
 using namespace kwconftest;
@@ -138,6 +140,52 @@ TEST_F(CConfMediaSessionTest, VideoLeavesThroughItsBufferAndGapsInASequenceAreLo
     ASSERT_EQ(sa->SendData(toB, DATA_PRIORITY_HIGH, 5, static_cast<DWORD>(next.size()), next.data()), 0);
     EXPECT_EQ(probe.CountContaining("DumpVideoPackage, send channel="), 1u);
     EXPECT_EQ(video->GetBufferCount(), 1u);
+}
+
+// A congested command connection: the video package stays in its buffer and the send still answers 0; once the
+// connection can send again, the next send takes the kept package out first, then its own.
+TEST_F(CConfMediaSessionTest, APackageRefusedByACongestedConnectionLeavesFirstWithTheNextSend)
+{
+    CClient& a = NewClient(1);
+    JoinHere(a);
+    CConfVideoSession* video = dynamic_cast<CConfVideoSession*>(Impl(Create(a, kVideo)));
+    ASSERT_NE(video, nullptr);
+    // The command connection is swapped for a double that refuses its first send.
+    CConfPort* port = a.Get()->GetPort();
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(port->SetConnection(nullptr, 1), 0);
+    CFakeConnection conn;
+    conn.m_nRefuseAt = 1;
+    ASSERT_EQ(port->SetConnection(&conn, 1), 0);
+    const CQuenSID dest(0x01700021);
+    const std::string first = VideoUnit(7, 8000);
+    const std::string second = VideoUnit(8, 9000);
+    ASSERT_EQ(video->SendData_i(dest, DATA_PRIORITY_HIGH, 5, static_cast<DWORD>(first.size()), first.data()), 0);
+    EXPECT_TRUE(conn.m_Sent.empty());
+    EXPECT_FALSE(port->GetCommandConnection()->CanSend());
+    ASSERT_EQ(video->GetBufferCount(), 1u);
+    // Still congested: the second waits behind the first.
+    ASSERT_EQ(video->SendData_i(dest, DATA_PRIORITY_HIGH, 5, static_cast<DWORD>(second.size()), second.data()), 0);
+    EXPECT_TRUE(conn.m_Sent.empty());
+    port->GetCommandConnection()->OnSend(&conn);
+    EXPECT_TRUE(conn.m_Sent.empty()) << "the buffer is drained by a send, not by the connection's recovery";
+    const std::string third = VideoUnit(9, 10000);
+    ASSERT_EQ(video->SendData_i(dest, DATA_PRIORITY_HIGH, 5, static_cast<DWORD>(third.size()), third.data()), 0);
+    std::vector<std::string> payloads;
+    for (const std::string& bytes : conn.m_Sent) {
+        CKwMessageBlock block(static_cast<DWORD>(bytes.size()), bytes.data(), CKwMessageBlock::DONT_DELETE,
+                              static_cast<DWORD>(bytes.size()));
+        CQuenSvrPduBase* pdu = nullptr;
+        ASSERT_EQ(CQuenSvrPduBase::DecodePdu(block, pdu), 0);
+        ASSERT_EQ(pdu->GetType(), QUEN_PDU_SESS_APPLICATION_DATA);
+        EXPECT_EQ(pdu->GetDataFlag(), 5u);
+        CKwMessageBlock* data = static_cast<CQuenSvrSessApplicationData*>(pdu)->GetData();
+        payloads.push_back(data ? data->FlattenChained() : std::string());
+        pdu->ReleaseReference();
+    }
+    EXPECT_EQ(payloads, (std::vector<std::string>{first, second, third}));
+    ASSERT_EQ(port->SetConnection(nullptr, 1), 0);
+    EXPECT_EQ(conn.m_nRef, 0);
 }
 
 TEST_F(CConfMediaSessionTest, SharingUnitsLeaveThroughTheirBuffer)

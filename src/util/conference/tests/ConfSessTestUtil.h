@@ -1,11 +1,13 @@
 #pragma once
-// Helpers of the conference tests: a sink that records every call in order.
+// Helpers of the conference tests: a sink that records every call in order, and a connection double.
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "IConference.h"
+#include "IConnProvider.h"
+#include "KwNetworkInterface.h"
 #include "KwThreadManager.h"
 
 namespace kwconftest {
@@ -314,6 +316,58 @@ private:
 
     std::mutex m_Lock;
     std::vector<CCall> m_Calls;
+};
+
+// A connection double: records what it is given, and refuses the send of one attempt (m_nRefuseAt, counted from 1).
+class CFakeConnection : public IConnection
+{
+public:
+    DWORD AddReference() override { return ++m_nRef; }
+    DWORD ReleaseReference() override { return --m_nRef; }
+    int SetSink(IConnectionSink* aSink) override
+    {
+        m_pSink = aSink;
+        return 0;
+    }
+    int SendData(CKwMessageBlock& aData, DWORD aReliability, DWORD aFlag, DWORD aValue) override
+    {
+        ++m_nAttempts;
+        if (m_nRefuseAt == m_nAttempts) {
+            return 10015;
+        }
+        m_Sent.push_back(aData.FlattenChained());
+        m_Params.push_back({aReliability, aFlag, aValue});
+        aData.AdvanceChainedReadPtr(aData.GetChainedLength());
+        return 0;
+    }
+    int Disconnect(int aReason) override
+    {
+        m_Disconnects.push_back(aReason);
+        return 0;
+    }
+    int GetOption(DWORD aType, void* aValue) override
+    {
+        if (aType == KW_OPT_TRANSPORT_TYPE) {
+            *static_cast<DWORD*>(aValue) = m_dwType;
+            return 0;
+        }
+        return 10008;
+    }
+    int SetOption(DWORD aType, DWORD aValue) override
+    {
+        m_Options.push_back({aType, aValue});
+        return 0;
+    }
+
+    int m_nRef = 0;
+    IConnectionSink* m_pSink = nullptr;
+    DWORD m_dwType = 0x74000001; // reliable TCP
+    int m_nAttempts = 0;
+    int m_nRefuseAt = 0;
+    std::vector<std::string> m_Sent;
+    std::vector<std::vector<DWORD>> m_Params;
+    std::vector<int> m_Disconnects;
+    std::vector<std::pair<DWORD, DWORD>> m_Options;
 };
 
 } // namespace kwconftest
