@@ -1,12 +1,16 @@
 // kwconfclient: joins a meeting on a conference server, prints the roster as it changes and the conference messages
 // it receives, says one message to everybody and leaves. With a voice count it also opens the meeting's voice
 // session, waits until the session has the expected members, sends that many voice units ("voice-<i>") and waits
-// for as many from the others.
+// for as many from the others. With a share length it then opens the meeting's document-sharing session, shares one
+// block of that many bytes to the server and, once the server has confirmed it, tells the other members which block
+// it was; with --share-recv it waits for that word and retrieves the block.
 //   kwconfclient --controller HOST:PORT --conf ID --user N --name NAME [--expect N] [--say TEXT] [--messages M]
-//                [--wait-removal] [--voice-send N] [--voice-recv N] [--timeout MS]
+//                [--wait-removal] [--voice-send N] [--voice-recv N] [--share-send LEN] [--share-recv]
+//                [--timeout MS]
 // Lines: "JOINED node=<id>", "ROSTER + <name>" / "ROSTER - <name>", "MESSAGE <name>: <text>", "VOICE ENROLLED",
-// "VOICE <bytes>" per unit received, "LEFT", or "FAILED <code>". Exit 0 when every step was done before the
-// time-out.
+// "VOICE <bytes>" per unit received, "SHARE ENROLLED", "SHARED <file> <block> <len> <sha256>" once confirmed,
+// "RETRIEVED <file> <block> <len> <sha256>", "LEFT", or "FAILED <code>". Exit 0 when every step was done before
+// the time-out.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "Conference.h"
 #include "IConference.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
+#include "SDProbeCommon.h"
 
 namespace {
 
@@ -49,6 +55,7 @@ void Say(const std::string& aLine)
 }
 
 constexpr WORD kVoiceType = 0x10;
+constexpr WORD kShareType = 0x100;
 
 // The voice session's component: enrolment, members, and voice arriving on the network thread.
 class CVoice : public ISessionClientSink
@@ -101,6 +108,54 @@ public:
 private:
     std::mutex m_Lock;
     std::vector<std::string> m_Received;
+};
+
+// The document-sharing session's component: enrolment, members, the sharer's word of its block, the server's
+// confirmation and the retrieved bytes.
+class CShare : public ISessionClientSink, public IShareDataSink
+{
+public:
+    void OnEnrollConfirm(int aResult, const CQuenSID& aUserID, const CQuenSID&, const CQuenSID&) override
+    {
+        m_nEnroll = aResult;
+        m_Self = aUserID;
+    }
+    void OnDetach(int) override {}
+    void OnRosterUpdateIndication(WORD aCount, CUpdateSessRoster* aRoster) override
+    {
+        for (WORD i = 0; i < aCount; ++i) {
+            const DWORD id = aRoster[i].m_SessRosterInfo.GetUserId().GetBuffer();
+            if (aRoster[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
+                m_Members.erase(id);
+            } else {
+                m_Members[id] = aRoster[i].m_SessRosterInfo.GetUserId();
+            }
+        }
+    }
+    void OnUpdateResource(WORD, CUpdateResource*) override {}
+    void OnChannelUpdate(WORD, CUpdateChannel*) override {}
+    void OnUserStatus(const CQuenSID&, const CQuenSID&, DWORD, DWORD) override {}
+    void OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD aLength,
+                       const char* aData) override
+    {
+        m_Word.assign(aData, aLength);
+    }
+    void OnQueryUserID(const CQuenSID&, const CQuenSID&) override {}
+    void OnSendShareDataConfirm(DWORD, DWORD, int aResult) override { m_nShared = aResult; }
+    void OnRetrieveShareDataConfirm(DWORD aFileHandle, DWORD aBlockHandle, DWORD aLength, const char* aData) override
+    {
+        const std::string bytes(aData ? aData : "", aData ? aLength : 0);
+        m_Retrieved = "RETRIEVED " + std::to_string(aFileHandle) + " " + std::to_string(aBlockHandle) + " " +
+                      std::to_string(bytes.size()) + " " + SdProbeSha256Hex(bytes);
+    }
+
+    ISessionClient* m_pSession = nullptr;
+    int m_nEnroll = -1;
+    int m_nShared = -1;
+    CQuenSID m_Self;
+    std::map<DWORD, CQuenSID> m_Members;
+    std::string m_Word; // "BLOCK <file> <block>" from the sharer
+    std::string m_Retrieved;
 };
 
 class CClient : public IConferenceSink
@@ -166,11 +221,13 @@ public:
             return;
         }
         OpenVoice(aKey, aSession);
+        OpenShare(aKey, aSession);
     }
     void OnSessionCreateIndication(const CQuenSID&, const CSessionKey& aKey, const CKwString&,
                                    ISessionClient* aSession) override
     {
         OpenVoice(aKey, aSession);
+        OpenShare(aKey, aSession);
     }
     void OpenVoice(const CSessionKey& aKey, ISessionClient* aSession)
     {
@@ -180,6 +237,17 @@ public:
         m_Voice.m_pSession = aSession;
         aSession->AddReference();
         aSession->OpenWith(&m_Voice);
+        aSession->Enroll(0, nullptr, CSessRosterInfo(), 0);
+    }
+    void OpenShare(const CSessionKey& aKey, ISessionClient* aSession)
+    {
+        if (aKey.nSessionType != kShareType || !aSession || !m_bWantShare || m_Share.m_pSession) {
+            return;
+        }
+        m_Share.m_pSession = aSession;
+        aSession->AddReference();
+        aSession->OpenWith(&m_Share);
+        aSession->OpenWithShareSink(&m_Share);
         aSession->Enroll(0, nullptr, CSessRosterInfo(), 0);
     }
     void OnSessionClose(int, const CSessionKey&, const CQuenSID&) override {}
@@ -194,6 +262,8 @@ public:
     int m_nMessages = 0;
     int m_nRemovals = 0;
     CVoice m_Voice;
+    bool m_bWantShare = false;
+    CShare m_Share;
 };
 
 } // namespace
@@ -208,6 +278,8 @@ int main(int argc, char** argv)
     DWORD timeout = 20000;
     int voiceSend = -1;
     int voiceRecv = 0;
+    DWORD shareSend = 0;
+    bool shareRecv = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool more = i + 1 < argc;
@@ -231,12 +303,16 @@ int main(int argc, char** argv)
             voiceSend = std::atoi(argv[++i]);
         } else if (arg == "--voice-recv" && more) {
             voiceRecv = std::atoi(argv[++i]);
+        } else if (arg == "--share-send" && more) {
+            shareSend = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--share-recv") {
+            shareRecv = true;
         } else if (arg == "--timeout" && more) {
             timeout = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
         } else {
             std::fprintf(stderr, "usage: kwconfclient --controller HOST:PORT --conf ID --user N --name NAME "
                                  "[--expect N] [--say TEXT] [--messages M] [--wait-removal] [--voice-send N] "
-                                 "[--voice-recv N] [--timeout MS]\n");
+                                 "[--voice-recv N] [--share-send LEN] [--share-recv] [--timeout MS]\n");
             return 2;
         }
     }
@@ -244,11 +320,17 @@ int main(int argc, char** argv)
         return 2;
     }
     CClient client;
+    client.m_bWantShare = shareSend > 0 || shareRecv;
     IConference* pConf = nullptr;
     const CCmUserID me(1, user);
     if (IConference::CreateInstance(conf, me, &client, pConf) != 0) {
         Say("FAILED create");
         return 1;
+    }
+    if (client.m_bWantShare) {
+        // Blocks go through the server; no peer listener is opened.
+        int off = 0;
+        pConf->SetOption(CONF_OPT_P2P, &off);
     }
     CConfDetailInfo info;
     info.m_confID = conf;
@@ -290,6 +372,48 @@ int main(int argc, char** argv)
             Say("FAILED voice");
         }
     }
+    if (ok && client.m_bWantShare) {
+        CShare& share = client.m_Share;
+        ok = pConf->CreateSession(CSessionKey(kShareType, 0), 0, nullptr, "") == 0;
+        ok = ok && KwPlatformPumpUntil([&] { return share.m_nEnroll != -1; }, timeout) && share.m_nEnroll == 0;
+        if (ok) {
+            Say("SHARE ENROLLED");
+        }
+        ok = ok && KwPlatformPumpUntil([&] { return share.m_Members.size() >= expect; }, timeout);
+        if (ok && shareSend > 0) {
+            const std::string bytes = SdProbePattern(shareSend, user);
+            DWORD file = 0;
+            const DWORD block = 1;
+            ok = share.m_pSession->AllocFileHandle(file) == 0 &&
+                 share.m_pSession->SendShareData(file, block, bytes.data(), shareSend, TRUE) == 0;
+            ok = ok && KwPlatformPumpUntil([&] { return share.m_nShared != -1; }, timeout) && share.m_nShared == 0;
+            if (ok) {
+                Say("SHARED " + std::to_string(file) + " " + std::to_string(block) + " " + std::to_string(shareSend) +
+                    " " + SdProbeSha256Hex(bytes));
+                const std::string word = "BLOCK " + std::to_string(file) + " " + std::to_string(block);
+                for (const auto& member : share.m_Members) {
+                    if (member.first != share.m_Self.GetBuffer()) {
+                        share.m_pSession->SendData(member.second, DATA_PRIORITY_HIGH, 1,
+                                                   static_cast<DWORD>(word.size()), word.data());
+                    }
+                }
+            }
+        }
+        if (ok && shareRecv) {
+            ok = KwPlatformPumpUntil([&] { return share.m_Word.rfind("BLOCK ", 0) == 0; }, timeout);
+            DWORD file = 0;
+            DWORD block = 0;
+            ok = ok && std::sscanf(share.m_Word.c_str(), "BLOCK %u %u", &file, &block) == 2;
+            ok = ok && share.m_pSession->RetrieveShareData(file, block, 1, CQuenSID()) == 0;
+            ok = ok && KwPlatformPumpUntil([&] { return !share.m_Retrieved.empty(); }, timeout);
+            if (ok) {
+                Say(share.m_Retrieved);
+            }
+        }
+        if (!ok) {
+            Say("FAILED share");
+        }
+    }
     ok = ok && (!waitRemoval || KwPlatformPumpUntil([&] { return client.m_nRemovals > 0; }, timeout));
     if (ok && !client.m_bLeft) {
         pConf->LeaveConference(40501, FALSE);
@@ -299,6 +423,9 @@ int main(int argc, char** argv)
     IConference::DestoryInstance(pConf);
     if (client.m_Voice.m_pSession) {
         client.m_Voice.m_pSession->ReleaseReference();
+    }
+    if (client.m_Share.m_pSession) {
+        client.m_Share.m_pSession->ReleaseReference();
     }
     KwPlatformPumpFor(100);
     return ok ? 0 : 1;

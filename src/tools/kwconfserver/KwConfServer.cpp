@@ -4,6 +4,7 @@
 
 #include "GcClientPdu.h"
 #include "KwConfServerPeer.h"
+#include "KwConfServerShareData.h"
 #include "KwLog.h"
 #include "QuenChannel.h"
 #include "QuenSvrConfApplicationData.h"
@@ -70,6 +71,9 @@ void CKwConfServer::Stop()
     IConnProvider* pProvider = IConnProvider::Instance();
     if (pProvider && m_wPort) {
         pProvider->SetOption(CONN_PROVIDER_OPT_SINK_2, 0);
+    }
+    if (m_pShareData) {
+        m_pShareData->Clear();
     }
     m_Meetings.clear();
     m_Peers.clear();
@@ -185,21 +189,22 @@ void CKwConfServer::HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData)
     }
 }
 
-void CKwConfServer::Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu)
+int CKwConfServer::Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu)
 {
     CKwMessageBlock block(aPdu.GetLength());
     if (aPdu.Encode(block) != KW_OK) {
         KW_ERROR_TRACE("CKwConfServer::Send, cannot encode type=" << static_cast<unsigned>(aPdu.GetType()));
-        return;
+        return KW_ERROR_INVALID_ARG;
     }
     // A payload is linked behind the block, not copied, and sending consumes it: every peer gets its own view,
     // so a unit relayed to many carries its payload to each.
     CKwMessageBlock* pView = block.DuplicateChained();
     if (!pView) {
-        return;
+        return KW_ERROR_OUT_OF_MEMORY;
     }
-    aPeer->Send(*pView);
+    const int ret = aPeer->Send(*pView);
     pView->DestroyChained();
+    return ret;
 }
 
 void CKwConfServer::Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept)
@@ -380,6 +385,9 @@ void CKwConfServer::Remove(CKwConfServerPeer* aPeer, bool aTellOthers)
     }
     aPeer->m_bEnrolled = false;
     LeaveSessions(aPeer);
+    if (m_pShareData) {
+        m_pShareData->OnPeerLeft(aPeer);
+    }
     auto it = m_Meetings.find(aPeer->m_ConfID);
     if (it == m_Meetings.end()) {
         return;
@@ -392,7 +400,9 @@ void CKwConfServer::Remove(CKwConfServerPeer* aPeer, bool aTellOthers)
         Broadcast(aPeer->m_ConfID, pdu);
     }
     if (members.empty()) {
+        const std::string conf = aPeer->m_ConfID;
         m_Meetings.erase(it);
+        EndSharedData(conf);
     }
 }
 
@@ -425,6 +435,7 @@ void CKwConfServer::CutMeeting(const std::string& aConfID)
     }
     const std::vector<CKwConfServerPeer*> members = it->second.members;
     m_Meetings.erase(it);
+    EndSharedData(aConfID);
     for (CKwConfServerPeer* pPeer : members) {
         pPeer->m_bEnrolled = false;
         pPeer->Close();

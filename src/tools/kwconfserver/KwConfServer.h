@@ -12,6 +12,8 @@
 // and user status to the session's members and routes session data by its destination (a member's identifier or
 // a channel of the session). Voice: a participant's data connection is bound by its bind request; its audio goes
 // to the other members of the voice session as combined audio packets, on their data connections when bound.
+// Shared data: once ServeSharedData is called (the block store in serving mode), share-data units of enrolled
+// participants reach the meeting's serving group (KwConfServerShareData.h).
 //
 // Thread: the thread that made it (the provider's); everything runs there.
 #include <deque>
@@ -31,6 +33,7 @@
 #include "TransportAddress.h"
 
 class CKwConfServerPeer;
+class CKwConfServerShareData;
 
 // The identifiers the server gives itself and the channels every meeting has.
 constexpr DWORD KW_CONF_SERVER_SID = 0x01400000;
@@ -85,6 +88,10 @@ public:
     void CutMeeting(const std::string& aConfID);
     // Closes the bound data connections of the meeting's participants.
     void DropDataConnections(const std::string& aConfID);
+    // Serves shared-data sessions from now on; the process's block store must be in serving mode.
+    void ServeSharedData();
+    // Participants admitted into the meeting's shared-data group.
+    size_t SharedDataMembers(const std::string& aConfID) const;
 
     void Script(const CStep& aStep) { m_Script.push_back(aStep); }
     size_t ScriptLeft() const { return m_Script.size(); }
@@ -103,6 +110,8 @@ public:
     // Called by the peers.
     void OnPeerData(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
     void OnPeerGone(CKwConfServerPeer* aPeer);
+    // Encodes and sends one unit; the connection's result.
+    int Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu);
 
 private:
     struct CSessMember
@@ -127,7 +136,6 @@ private:
     bool TakeStep(WORD aType, CStep& aStep);
     void HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
     void HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu);
-    void Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu);
     void Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept = nullptr);
     void Remove(CKwConfServerPeer* aPeer, bool aTellOthers);
     CKwConfServerPeer* FindNode(const std::string& aConfID, DWORD aNode);
@@ -140,6 +148,7 @@ private:
     void SendToMembers(CSession& aSession, const std::function<void(CSessMember&)>& aSend);
     void LeaveSessions(CKwConfServerPeer* aPeer);
     void SendVoice(CKwConfServerPeer* aPeer, const std::string& aBytes);
+    void EndSharedData(const std::string& aConfID);
 
     WORD m_wPort;
     WORD m_wDataPort;
@@ -150,4 +159,5 @@ private:
     std::vector<CRecord> m_Records;
     int m_nNextPeer;
     DWORD m_dwNextNode;
+    std::unique_ptr<CKwConfServerShareData> m_pShareData;
 };

@@ -2,6 +2,7 @@
 //   kwconfserver [--port N] [--ignore-stdin]   serves until standard input ends (or SIGTERM; with --ignore-stdin only
 //                                               then); prints "PORT n" once listening
 //   kwconfserver --demo       serves, starts two kwconfclient processes that meet each other, and reports
+// Both serve shared-data sessions from a block store of the process (its folder as the platform chooses it).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "IFileStore.h"
 #include "KwConfServer.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
@@ -90,6 +92,7 @@ struct CClientProcess
 int RunDemo()
 {
     CKwConfServer server;
+    server.ServeSharedData();
     if (StartOnFreePort(server, 0) != 0) {
         std::printf("kwconfserver: could not listen\n");
         return 2;
@@ -172,10 +175,13 @@ int main(int argc, char** argv)
     if (!CKwThreadManager::Instance()) {
         return 2;
     }
+    // The meetings' shared blocks live in this process's store, in its serving form.
+    IFileStore::Instance()->Initialize("", 1, TRUE);
     if (demo) {
         return RunDemo();
     }
     CKwConfServer server;
+    server.ServeSharedData();
     if (StartOnFreePort(server, port) != 0) {
         std::printf("LISTEN FAILED\n");
         return 2;

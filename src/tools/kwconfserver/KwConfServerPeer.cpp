@@ -37,6 +37,11 @@ int CKwConfServerPeer::Send(CKwMessageBlock& aData)
     return m_pConn->SendData(aData, 4, 0, static_cast<DWORD>(-1));
 }
 
+int CKwConfServerPeer::GetOption(DWORD aType, void* aValue)
+{
+    return m_pConn ? m_pConn->GetOption(aType, aValue) : KW_ERROR_NOT_CONNECTED;
+}
+
 void CKwConfServerPeer::Close()
 {
     if (m_pConn) {

@@ -20,6 +20,8 @@ public:
     void OnSend(IConnection* /*aConn*/) override {}
 
     int Send(CKwMessageBlock& aData);
+    // The connection's option; 10015 once it is gone.
+    int GetOption(DWORD aType, void* aValue);
     // Ends the connection with a disconnect the client does not resume; nothing more is reported.
     void Close();
     bool IsOpen() const { return m_pConn != nullptr; }

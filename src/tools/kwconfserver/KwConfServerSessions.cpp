@@ -4,6 +4,7 @@
 
 #include "KwConfServer.h"
 #include "KwConfServerPeer.h"
+#include "KwConfServerShareData.h"
 #include "KwLog.h"
 #include "QuenSvrAudioCombineData.h"
 #include "QuenSvrAudioDataPdu.h"
@@ -14,6 +15,7 @@
 #include "QuenSvrSessionCreateIndicatePdu.h"
 #include "QuenSvrSessionCreateRqstPdu.h"
 #include "QuenSvrSessionCreateRspnPdu.h"
+#include "QuenSvrShareData.h"
 #include "QuenSvrUpdateConfChannelPdu.h"
 #include "QuenSvrUpdateConfResourcePdu.h"
 #include "QuenSvrUpdateSessRosterPdu.h"
@@ -158,6 +160,25 @@ void CKwConfServer::SendVoice(CKwConfServerPeer* aPeer, const std::string& aByte
             CQuenSvrAudioCombineData pdu(from, m.id, &channel, 1);
             Send(m.peer->m_pData ? m.peer->m_pData : m.peer, pdu);
         });
+    }
+}
+
+void CKwConfServer::ServeSharedData()
+{
+    if (!m_pShareData) {
+        m_pShareData.reset(new CKwConfServerShareData(this));
+    }
+}
+
+size_t CKwConfServer::SharedDataMembers(const std::string& aConfID) const
+{
+    return m_pShareData ? m_pShareData->AdmittedCount(aConfID) : 0;
+}
+
+void CKwConfServer::EndSharedData(const std::string& aConfID)
+{
+    if (m_pShareData) {
+        m_pShareData->OnMeetingEnded(aConfID);
     }
 }
 
@@ -373,6 +394,16 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         }
         CQuenSvrUserBindDataChannelRspnPdu rspn(kServerSID, rqst.GetsrcID(), rqst.GetConfID(), result);
         Send(aFrom, rspn);
+        return true;
+    }
+    case QUEN_PDU_SHARE_DATA: {
+        // Only a participant of a meeting talks to its group, as the node the conference made it.
+        if (!m_pShareData || !aPeer->m_bEnrolled) {
+            KW_INFO_TRACE("CKwConfServer::HandleUnit, share data not served, enrolled=" << aPeer->m_bEnrolled);
+            return true;
+        }
+        m_pShareData->OnShareData(aPeer, conf, aPeer->m_Roster.GetUserId(),
+                                  static_cast<const CQuenSvrShareData&>(aPdu));
         return true;
     }
     case QUEN_PDU_AUDIO_DATA: {

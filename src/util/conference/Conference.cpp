@@ -87,6 +87,8 @@ CConference::~CConference()
         if (pService) {
             pService->DestoryGroup(pGroup);
         }
+        // The reference CreateGroup handed over.
+        pGroup->ReleaseReference();
     }
 }
 

@@ -1,0 +1,314 @@
+// The loopback conference server's shared-data side: a serving group per meeting, a peer handler per participant
+// whose units go inside share-data units on the participant's command connection.
+#include "KwConfServerShareData.h"
+
+#include <set>
+#include <utility>
+
+#include "IFileStore.h"
+#include "KwConfServer.h"
+#include "KwConfServerPeer.h"
+#include "KwError.h"
+#include "KwInetAddr.h"
+#include "KwLog.h"
+#include "QuenSvrShareData.h"
+#include "SDGroup.h"
+#include "SDPdu.h"
+#include "SDUser.h"
+
+// The channel of one participant's handler: each encoded unit leaves inside a share-data unit addressed to the
+// participant, on its command connection.
+class CKwConfServerSDSend : public ISDOnSend, public CKwReferenceControlT<CKwMutexNullSingleThread>
+{
+public:
+    CKwConfServerSDSend(CKwConfServer* aServer, CKwConfServerPeer* aPeer, const CQuenSID& aNodeID)
+        : m_pServer(aServer), m_pPeer(aPeer), m_NodeID(aNodeID)
+    {}
+    DWORD AddReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
+    DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
+
+    int SendData(CKwMessageBlock& aData) override
+    {
+        if (!m_pPeer || !m_pPeer->IsOpen()) {
+            return KW_ERROR_NOT_CONNECTED;
+        }
+        CQuenSvrShareData pdu(m_NodeID, aData);
+        const int ret = m_pServer->Send(m_pPeer, pdu);
+        if (ret == KW_OK) {
+            aData.AdvanceChainedReadPtr(aData.GetChainedLength());
+        }
+        return ret;
+    }
+    int GetOption(DWORD aOption, void* aValue) override
+    {
+        return m_pPeer ? m_pPeer->GetOption(aOption, aValue) : KW_ERROR_NOT_CONNECTED;
+    }
+    // The participant's connection is gone.
+    void Detach() { m_pPeer = nullptr; }
+
+private:
+    CKwConfServer* m_pServer;
+    CKwConfServerPeer* m_pPeer;
+    CQuenSID m_NodeID;
+};
+
+// The server's handler of one participant in a meeting's group. Serving pulls, redirects and refusals are the
+// library's; what only a server does (admission, file lists for all, holders, pushes) is here.
+class CKwConfServerSDUser : public CSDUser
+{
+public:
+    CKwConfServerSDUser(CKwConfServerSDSend* aSend, CSDGroup* aGroup, const CQuenSID& aNodeID)
+        : CSDUser(aSend), m_pSend(aSend), m_Participant(aNodeID)
+    {
+        SetGroup(aGroup);
+    }
+
+    void Leave()
+    {
+        CKwAutoPtr<CSDUser> self(this);
+        Destory();
+        m_pSend->Detach();
+    }
+
+    // Admits the participant as itself into its own meeting's group only: another group or another node
+    // identifier than the one the conference gave it is refused.
+    int HandleNodeAuthRqst(CSDNodeAuthRqst* aPdu) override
+    {
+        if (!m_group.Get()) {
+            return KW_ERROR_NOT_CONNECTED;
+        }
+        const CSDGroupInfo& info = aPdu->GetGroupInfo();
+        int result = KW_OK;
+        if (info.m_groupID != m_group->GetGroupInfo().m_groupID) {
+            result = KW_ERROR_NOT_FOUND;
+        } else if (!(aPdu->GetNodeID() == m_Participant)) {
+            result = KW_ERROR_INVALID_ARG;
+        }
+        KW_INFO_TRACE_THIS("CKwConfServerSDUser::HandleNodeAuthRqst, nodeID="
+                           << aPdu->GetNodeID() << ",groupID=" << info.m_groupID << ",result=" << result);
+        const TransportAddress seen(CKwInetAddr::IpAddr4BytesToString(m_extIP).c_str(), 0, TRANSPORT_TYPE_TCP);
+        CSDNodeAuthRspn rspn(SDServerNodeID, info.m_groupID, result, seen);
+        if (result != KW_OK) {
+            SendPdu(&rspn);
+            return result;
+        }
+        m_nodeID = aPdu->GetNodeID();
+        m_bP2P = aPdu->IsSupportP2P();
+        SetAddress(aPdu->GetLocalAddress());
+        SetAuthed(TRUE);
+        SendPdu(&rspn);
+        CKwAutoPtr<CSDGroup> group(m_group);
+        group->OnUserJoin(this);
+        // A late joiner learns the files shared so far as the others did.
+        const SDFileInfoList known = group->GetFileInfos();
+        if (!known.empty()) {
+            CSDFileInfoUpdate update(SDServerNodeID, known);
+            SendPdu(&update);
+        }
+        return KW_OK;
+    }
+
+    // Learns the entries and relays them to every other member: participants learn others' handles only so.
+    int HandleFileInfoUpdate(CSDFileInfoUpdate* aPdu) override
+    {
+        CKwAutoPtr<CSDGroup> group(m_group);
+        group->OnUpdateFileInfo(aPdu->GetFileInfos(), this);
+        CSDFileInfoUpdate relay(SDServerNodeID, aPdu->GetFileInfos());
+        CKwMessageBlock block(relay.GetLength());
+        if (relay.Encode(block) == KW_OK) {
+            group->BroadCastCommand(block, this);
+        }
+        return KW_OK;
+    }
+
+    int HandleDataOwnnNotify(CSDDataOwnnNotify* aPdu) override
+    {
+        const DWORD handle = aPdu->GetFileHandle();
+        for (DWORD i = 0; i < aPdu->GetNumberBlock(); ++i) {
+            DWORD id = 0;
+            if (aPdu->GetBlockID(i, id) != KW_OK) {
+                break;
+            }
+            CKwComAutoPtr<IFMBlock> block = Block(handle, id, TRUE);
+            if (!block.Get()) {
+                continue;
+            }
+            const std::pair<DWORD, DWORD> key(handle, id);
+            if (aPdu->isOwnData() && !m_Owned.count(key)) {
+                m_Owned.insert(key);
+                block->SetOwner(this, TRUE);
+            } else if (!aPdu->isOwnData() && m_Owned.erase(key)) {
+                block->SetOwner(this, FALSE);
+            }
+            AddFile(handle);
+            ProcessRetrieves(block.Get(), handle);
+        }
+        return KW_OK;
+    }
+
+    // Takes a piece into the store; the last one is confirmed and serves whoever waits for the block.
+    int HandleDataPush(CSDDataPush* aPdu) override
+    {
+        const DWORD handle = aPdu->GetFileHandle();
+        const DWORD blockID = aPdu->GetBlockID();
+        const bool last = (ULONGLONG)aPdu->GetDataPos() + aPdu->GetDataLen() == (ULONGLONG)aPdu->GetBlockLen();
+        CKwComAutoPtr<IFMBlock> block = Block(handle, blockID, TRUE);
+        int ret = block.Get() ? KW_OK : KW_ERROR_NOT_FOUND;
+        // A complete block is never written over.
+        if (ret == KW_OK && !block->IsComplete()) {
+            CKwMessageBlock empty(0);
+            ret = block->WriteData(aPdu->GetBlockLen(), aPdu->GetDataPos(), aPdu->GetData() ? *aPdu->GetData() : empty);
+        }
+        if (ret != KW_OK) {
+            KW_WARNING_TRACE_THIS("CKwConfServerSDUser::HandleDataPush, piece not taken. fileHandle="
+                                  << handle << ",blockID=" << blockID << ",pos=" << aPdu->GetDataPos()
+                                  << ",ret=" << ret);
+            CSDDataPushConfirm refused(m_nodeID, handle, blockID, ret);
+            SendPdu(&refused);
+            return ret;
+        }
+        if (!last || !block->IsComplete()) {
+            return KW_OK;
+        }
+        CSDDataPushConfirm confirm(m_nodeID, handle, blockID, KW_OK);
+        SendPdu(&confirm);
+        ProcessRetrieves(block.Get(), handle);
+        return KW_OK;
+    }
+
+    // A pull waits on the server until the block comes; a file nobody announced is refused.
+    int HandleDataPullRqst(CSDDataPullRqst* aPdu) override
+    {
+        const DWORD handle = aPdu->GetFileHandle();
+        CKwComAutoPtr<IFMBlock> block = Block(handle, aPdu->GetBlockID(), TRUE);
+        if (!block.Get()) {
+            return BlockRespFail(this, handle, aPdu->GetBlockID(), KW_ERROR_NOT_FOUND);
+        }
+        AddFile(handle);
+        block->AddRetrieve(this, (int)aPdu->GetRqstPri(), 0);
+        ProcessRetrieves(block.Get(), handle);
+        return KW_OK;
+    }
+
+    int HandleDataPushAbort(CSDDataPushAbort* aPdu) override
+    {
+        KW_INFO_TRACE_THIS("CKwConfServerSDUser::HandleDataPushAbort, fileHandle=" << aPdu->GetFileHandle()
+                                                                                   << ",blockID=" << aPdu->GetBlockID()
+                                                                                   << ",file=" << aPdu->IsFileAbort());
+        return KW_OK;
+    }
+
+    int HandleNodeInfoUpdate(CSDNodeInfoUpdate* aPdu) override
+    {
+        KW_INFO_TRACE_THIS("CKwConfServerSDUser::HandleNodeInfoUpdate, node=" << aPdu->GetUpdateID() << ",status="
+                                                                              << (int)aPdu->GetP2PStatus());
+        return KW_OK;
+    }
+
+private:
+    CKwComAutoPtr<IFMBlock> Block(DWORD aHandle, DWORD aBlockID, BOOL aCreate)
+    {
+        CKwComAutoPtr<IFMBlock> block;
+        const FMFileID& id = GetFileID(aHandle);
+        if (id == FMFileID_None) {
+            return block;
+        }
+        IFMBlock* raw = NULL;
+        IFileStore::Instance()->GetFileBlock(raw, id, aBlockID, aCreate);
+        block.ParaOut() = raw;
+        return block;
+    }
+
+    CKwAutoPtr<CKwConfServerSDSend> m_pSend;
+    CQuenSID m_Participant;
+    std::set<std::pair<DWORD, DWORD>> m_Owned; // (handle, block) it announced
+};
+
+CKwConfServerShareData::CKwConfServerShareData(CKwConfServer* aServer) : m_pServer(aServer) {}
+
+CKwConfServerShareData::~CKwConfServerShareData()
+{
+    Clear();
+}
+
+void CKwConfServerShareData::OnShareData(CKwConfServerPeer* aPeer, const std::string& aConfID, const CQuenSID& aNodeID,
+                                         const CQuenSvrShareData& aPdu)
+{
+    CKwMessageBlock* pData = aPdu.GetData();
+    if (!pData) {
+        KW_WARNING_TRACE("CKwConfServerShareData::OnShareData, no body, node=" << aNodeID);
+        return;
+    }
+    CMeetingGroup& meeting = m_Groups[aConfID];
+    if (!meeting.group.Get()) {
+        meeting.group = new CSDGroup();
+        meeting.group->SetGroupNodeID(SDServerNodeID);
+        meeting.group->SetGroupInfo(CSDGroupInfo(aConfID.c_str(), 0, "", FALSE));
+    }
+    CKwAutoPtr<CKwConfServerSDUser>& user = meeting.users[aPeer];
+    if (!user.Get()) {
+        CKwAutoPtr<CKwConfServerSDSend> send(new CKwConfServerSDSend(m_pServer, aPeer, aNodeID));
+        user = new CKwConfServerSDUser(send.Get(), meeting.group.Get(), aNodeID);
+    }
+    CKwAutoPtr<CKwConfServerSDUser> hold(user);
+    hold->OnReceive(*pData, nullptr, nullptr);
+    // A handler that dropped its participant (undecodable bytes before admission, a flooded queue) goes; the next
+    // unit starts a new one.
+    if (!hold->GetGroup()) {
+        auto it = m_Groups.find(aConfID);
+        if (it != m_Groups.end()) {
+            it->second.users.erase(aPeer);
+        }
+        hold->Leave();
+    }
+}
+
+void CKwConfServerShareData::OnPeerLeft(CKwConfServerPeer* aPeer)
+{
+    for (auto& entry : m_Groups) {
+        auto it = entry.second.users.find(aPeer);
+        if (it == entry.second.users.end()) {
+            continue;
+        }
+        CKwAutoPtr<CKwConfServerSDUser> user(it->second);
+        entry.second.users.erase(it);
+        user->Leave();
+    }
+}
+
+void CKwConfServerShareData::OnMeetingEnded(const std::string& aConfID)
+{
+    auto it = m_Groups.find(aConfID);
+    if (it == m_Groups.end()) {
+        return;
+    }
+    CMeetingGroup meeting = it->second;
+    m_Groups.erase(it);
+    for (auto& user : meeting.users) {
+        user.second->Leave();
+    }
+    if (meeting.group.Get()) {
+        // The meeting's blocks leave the store with it.
+        for (const tagFileInfo& info : meeting.group->GetFileInfos()) {
+            IFMFile* removed = NULL;
+            IFileStore::Instance()->RemoveFile(info.fileID, removed);
+            if (removed) {
+                removed->ReleaseReference();
+            }
+        }
+        meeting.group->Destory();
+    }
+}
+
+void CKwConfServerShareData::Clear()
+{
+    while (!m_Groups.empty()) {
+        OnMeetingEnded(m_Groups.begin()->first);
+    }
+}
+
+size_t CKwConfServerShareData::AdmittedCount(const std::string& aConfID) const
+{
+    auto it = m_Groups.find(aConfID);
+    return it == m_Groups.end() || !it->second.group.Get() ? 0 : it->second.group->GetUserCount();
+}
