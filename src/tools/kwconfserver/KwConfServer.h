@@ -110,6 +110,7 @@ public:
     // Called by the peers.
     void OnPeerData(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
     void OnPeerGone(CKwConfServerPeer* aPeer);
+    void OnPeerCanSend(CKwConfServerPeer* aPeer);
     // Encodes and sends one unit; the connection's result.
     int Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu);
 

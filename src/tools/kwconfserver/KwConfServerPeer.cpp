@@ -29,12 +29,39 @@ void CKwConfServerPeer::OnDisconnect(int /*aReason*/, IConnection* /*aConn*/)
     m_pServer->OnPeerGone(this);
 }
 
+void CKwConfServerPeer::OnSend(IConnection* /*aConn*/)
+{
+    if (Flush()) {
+        m_pServer->OnPeerCanSend(this);
+    }
+}
+
+bool CKwConfServerPeer::Flush()
+{
+    while (m_pConn && !m_Waiting.empty()) {
+        if (m_pConn->SendData(*m_Waiting.front(), 4, 0, static_cast<DWORD>(-1)) != KW_OK) {
+            return false;
+        }
+        m_Waiting.front()->DestroyChained();
+        m_Waiting.pop_front();
+    }
+    return m_pConn != nullptr;
+}
+
 int CKwConfServerPeer::Send(CKwMessageBlock& aData)
 {
     if (!m_pConn) {
         return KW_ERROR_NOT_CONNECTED;
     }
-    return m_pConn->SendData(aData, 4, 0, static_cast<DWORD>(-1));
+    // A refused send leaves its block whole: the copy is sent again once the connection can take it.
+    CKwMessageBlock* pCopy = aData.DuplicateChained();
+    if (!pCopy) {
+        return KW_ERROR_OUT_OF_MEMORY;
+    }
+    m_Waiting.push_back(pCopy);
+    Flush();
+    aData.AdvanceChainedReadPtr(aData.GetChainedLength());
+    return KW_OK;
 }
 
 int CKwConfServerPeer::GetOption(DWORD aType, void* aValue)
@@ -44,6 +71,10 @@ int CKwConfServerPeer::GetOption(DWORD aType, void* aValue)
 
 void CKwConfServerPeer::Close()
 {
+    for (CKwMessageBlock* pBlock : m_Waiting) {
+        pBlock->DestroyChained();
+    }
+    m_Waiting.clear();
     if (m_pConn) {
         IConnection* pConn = m_pConn;
         m_pConn = nullptr;

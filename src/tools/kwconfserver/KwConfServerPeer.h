@@ -1,6 +1,7 @@
 #pragma once
 // One client connection of the loopback conference server (a controller ping or a conference's command
 // connection). Thread: the server's.
+#include <deque>
 #include <string>
 
 #include "IConnProvider.h"
@@ -17,8 +18,10 @@ public:
 
     void OnReceiveData(CKwMessageBlock& aData, IConnection* aConn) override;
     void OnDisconnect(int aReason, IConnection* aConn) override;
-    void OnSend(IConnection* /*aConn*/) override {}
+    // The connection takes data again after refusing some.
+    void OnSend(IConnection* aConn) override;
 
+    // Sends, or keeps a copy behind what the connection refused, in order, until it can send again.
     int Send(CKwMessageBlock& aData);
     // The connection's option; 10015 once it is gone.
     int GetOption(DWORD aType, void* aValue);
@@ -35,6 +38,9 @@ public:
     CKwConfServerPeer* m_pData = nullptr;
 
 private:
+    bool Flush();
+
     CKwConfServer* m_pServer;
     IConnection* m_pConn;
+    std::deque<CKwMessageBlock*> m_Waiting;
 };

@@ -175,6 +175,13 @@ size_t CKwConfServer::SharedDataMembers(const std::string& aConfID) const
     return m_pShareData ? m_pShareData->AdmittedCount(aConfID) : 0;
 }
 
+void CKwConfServer::OnPeerCanSend(CKwConfServerPeer* aPeer)
+{
+    if (m_pShareData) {
+        m_pShareData->OnPeerCanSend(aPeer);
+    }
+}
+
 void CKwConfServer::EndSharedData(const std::string& aConfID)
 {
     if (m_pShareData) {

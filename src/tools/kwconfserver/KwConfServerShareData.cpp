@@ -4,6 +4,7 @@
 
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "IFileStore.h"
 #include "KwConfServer.h"
@@ -260,6 +261,20 @@ void CKwConfServerShareData::OnShareData(CKwConfServerPeer* aPeer, const std::st
             it->second.users.erase(aPeer);
         }
         hold->Leave();
+    }
+}
+
+void CKwConfServerShareData::OnPeerCanSend(CKwConfServerPeer* aPeer)
+{
+    std::vector<CKwAutoPtr<CKwConfServerSDUser>> users;
+    for (auto& entry : m_Groups) {
+        auto it = entry.second.users.find(aPeer);
+        if (it != entry.second.users.end()) {
+            users.push_back(it->second);
+        }
+    }
+    for (CKwAutoPtr<CKwConfServerSDUser>& user : users) {
+        user->OnSend(nullptr, nullptr);
     }
 }
 

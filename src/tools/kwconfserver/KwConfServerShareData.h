@@ -29,6 +29,8 @@ public:
     // A share-data unit from an enrolled participant of aConfID.
     void OnShareData(CKwConfServerPeer* aPeer, const std::string& aConfID, const CQuenSID& aNodeID,
                      const CQuenSvrShareData& aPdu);
+    // The participant's connection takes data again: what its handler queued after a refused send goes on.
+    void OnPeerCanSend(CKwConfServerPeer* aPeer);
     // The participant has left: its handler goes, with what it held and asked for.
     void OnPeerLeft(CKwConfServerPeer* aPeer);
     // The meeting is over: its group, its handlers and its files in the store go.
