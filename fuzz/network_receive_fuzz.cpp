@@ -65,7 +65,9 @@ public:
     {
         (void)aTrptId;
         (void)aPara;
-        m_strData += aData.FlattenChained();
+        std::string data = aData.FlattenChained();
+        m_strData += data;
+        m_nBytes += data.size();
         ++m_nReceives;
     }
     void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara) override
@@ -76,9 +78,12 @@ public:
     void OnDisconnect(int aReason, IKwTransport* aTrptId) override
     {
         (void)aReason;
-        if (m_Trpts.erase(aTrptId))
+        // Only the close of a transport still held counts: a layered stack's connection of an earlier input may
+        // report its end while a later input runs.
+        if (m_Trpts.erase(aTrptId)) {
             aTrptId->ReleaseReference();
-        ++m_nDisconnects;
+            ++m_nDisconnects;
+        }
     }
     // Drops every transport still held and what was received.
     void Reset()
@@ -89,11 +94,13 @@ public:
         }
         m_Trpts.clear();
         m_strData.clear();
+        m_nBytes = 0;
         m_nReceives = 0;
     }
 
     std::set<IKwTransport*> m_Trpts;
     std::string m_strData;
+    std::atomic<size_t> m_nBytes{0};
     std::atomic<int> m_nReceives{0};
     std::atomic<int> m_nDisconnects{0};
 };
@@ -177,7 +184,8 @@ void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t
     closesocket(s);
     if (aStack.m_dwType == KW_CONN_TCP) {
         // Plain TCP: exactly the bytes sent, then the close.
-        KwFuzzCheck(WaitFor([&] { return g_receiver.m_nDisconnects > nDisconnectsBefore; }));
+        KwFuzzCheck(
+            WaitFor([&] { return g_receiver.m_nBytes >= aSize && g_receiver.m_nDisconnects > nDisconnectsBefore; }));
         OnNetwork(
             [&] { KwFuzzCheck(g_receiver.m_strData == std::string(reinterpret_cast<const char*>(aData), aSize)); });
     }
