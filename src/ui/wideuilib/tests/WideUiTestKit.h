@@ -9,6 +9,7 @@
 
 #include "KwAtlWindow.h"
 #include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestGolden.h"
 #include "KwUserInput.h"
