@@ -6,6 +6,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwUserPaint.h"
+#include "internal/UNFlatHeader.h"
 
 #include <string>
 
@@ -740,35 +741,6 @@ LRESULT CUIHeaderCtrl::OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CUIHeaderCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    RECT client{};
-    GetClientRect(&client);
-    HBRUSH back = CreateSolidBrush(m_clrBack);
-    FillRect(dc, &client, back);
-    DeleteObject(back);
-    HBRUSH separator = CreateSolidBrush(m_clrSeparator);
-    int count = static_cast<int>(SendMessage(HDM_GETITEMCOUNT));
-    for (int i = 0; i + 1 < count; ++i) {
-        RECT item{};
-        SendMessage(HDM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        RECT line{item.right, item.top, item.right + 1, item.bottom};
-        FillRect(dc, &line, separator);
-        HGDIOBJ oldFont = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
-        SetBkMode(dc, TRANSPARENT);
-        char16_t text[256] = {};
-        HDITEMW info{};
-        info.mask = HDI_TEXT;
-        info.pszText = reinterpret_cast<LPWSTR>(text);
-        info.cchTextMax = 256;
-        SendMessage(HDM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&info));
-        SetTextColor(dc, m_clrText);
-        DrawTextW(dc, reinterpret_cast<LPCWSTR>(text), -1, &item, DT_VCENTER);
-        if (oldFont != nullptr) {
-            SelectObject(dc, oldFont);
-        }
-    }
-    DeleteObject(separator);
-    EndPaint(m_hWnd, &ps);
+    UNPaintFlatHeader(m_hWnd, {m_hFont, m_clrText, m_clrBack, m_clrSeparator}, true, 0, DT_VCENTER);
     return 0;
 }
