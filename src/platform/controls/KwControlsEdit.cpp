@@ -60,6 +60,24 @@ int ExtentOf(HDC aDc, const std::u16string& aText)
     return size.cx;
 }
 
+} // namespace
+
+int CKwEdit::TextWidth(HDC aDc, size_t aFrom, size_t aTo)
+{
+    aFrom = std::min(aFrom, m_Text.size());
+    aTo = std::clamp(aTo, aFrom, m_Text.size());
+    return ExtentOf(aDc, Shown(*this, m_Text.substr(aFrom, aTo - aFrom)));
+}
+
+int CKwEdit::LineHeight(HDC aDc, size_t, size_t)
+{
+    TEXTMETRICW tm{};
+    GetTextMetricsW(aDc, &tm);
+    return tm.tmHeight;
+}
+
+namespace {
+
 // Single line: the first visible character moves so that the caret is inside the client area.
 void ScrollToCaret(CKwEdit& aState, HWND aWindow)
 {
@@ -77,9 +95,8 @@ void ScrollToCaret(CKwEdit& aState, HWND aWindow)
     }
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = KwCtlSelectFont(aState, dc);
-    std::u16string shown = Shown(aState, aState.m_Text);
     while (aState.m_FirstVisible < aState.m_Caret &&
-           ExtentOf(dc, shown.substr(aState.m_FirstVisible, aState.m_Caret - aState.m_FirstVisible)) > room) {
+           aState.TextWidth(dc, aState.m_FirstVisible, aState.m_Caret) > room) {
         ++aState.m_FirstVisible;
     }
     SelectObject(dc, old);
@@ -196,30 +213,55 @@ size_t LineLength(const CKwEdit& aState, size_t aLine)
     return end - starts[aLine];
 }
 
-// The character nearest to a client point (single line and the first lines of a multi-line text).
+// The first line at or below a client y of a multi-line text, and its top.
+size_t LineAtY(CKwEdit& aState, HDC aDc, int aY, int& aTop)
+{
+    std::vector<size_t> starts = LineStarts(aState);
+    aTop = 0;
+    size_t line = 0;
+    for (; line + 1 < starts.size(); ++line) {
+        int height = aState.LineHeight(aDc, starts[line], starts[line] + LineLength(aState, line));
+        if (aY < aTop + height) {
+            break;
+        }
+        aTop += height;
+    }
+    return line;
+}
+
+// The top of a line of a multi-line text.
+int LineTop(CKwEdit& aState, HDC aDc, size_t aLine)
+{
+    std::vector<size_t> starts = LineStarts(aState);
+    int top = 0;
+    for (size_t line = 0; line < aLine && line < starts.size(); ++line) {
+        top += aState.LineHeight(aDc, starts[line], starts[line] + LineLength(aState, line));
+    }
+    return top;
+}
+
+// The character nearest to a client point.
 size_t CharFromPoint(CKwEdit& aState, HWND aWindow, int aX, int aY)
 {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = KwCtlSelectFont(aState, dc);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    size_t first = aState.m_FirstVisible;
-    size_t count = aState.m_Text.size() - std::min(first, aState.m_Text.size());
+    size_t first = std::min(aState.m_FirstVisible, aState.m_Text.size());
+    size_t count = aState.m_Text.size() - first;
     if (StyleOf(aWindow) & ES_MULTILINE) {
-        std::vector<size_t> starts = LineStarts(aState);
-        size_t line = std::min<size_t>(starts.size() - 1, static_cast<size_t>(std::max<int>(0, aY) / tm.tmHeight));
-        first = starts[line];
+        int top = 0;
+        size_t line = LineAtY(aState, dc, aY, top);
+        first = LineStarts(aState)[line];
         count = LineLength(aState, line);
     }
-    std::u16string shown = Shown(aState, aState.m_Text.substr(first, count));
     size_t best = 0;
     int x = aX - aState.m_LeftMargin;
-    for (size_t n = 1; n <= shown.size(); ++n) {
-        int before = ExtentOf(dc, shown.substr(0, n - 1));
-        int after = ExtentOf(dc, shown.substr(0, n));
+    int before = 0;
+    for (size_t n = 1; n <= count; ++n) {
+        int after = aState.TextWidth(dc, first, first + n);
         if (x >= (before + after) / 2) {
             best = n;
         }
+        before = after;
     }
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -671,12 +713,10 @@ LRESULT KwCtlEditHandle(CKwEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWP
         HDC dc = CreateCompatibleDC(nullptr);
         HGDIOBJ old = KwCtlSelectFont(s, dc);
         size_t first = (style & ES_MULTILINE) ? LineStarts(s)[LineOf(s, c)] : s.m_FirstVisible;
-        int x = c >= first ? ExtentOf(dc, Shown(s, s.m_Text.substr(first, c - first))) : 0;
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
+        int x = c >= first ? s.TextWidth(dc, first, c) : 0;
+        int y = (style & ES_MULTILINE) ? LineTop(s, dc, LineOf(s, c)) : 0;
         SelectObject(dc, old);
         DeleteDC(dc);
-        int y = (style & ES_MULTILINE) ? static_cast<int>(LineOf(s, c)) * tm.tmHeight : 0;
         return MAKELRESULT(static_cast<WORD>(x + s.m_LeftMargin), static_cast<WORD>(y));
     }
     case WM_COPY:

@@ -33,6 +33,11 @@ public:
     virtual bool NotifiesUpdate() const { return true; }
     // Rich edit: every line ends in a lone CR instead of CR LF.
     virtual const char16_t* LineBreak() const { return u"\r\n"; }
+    // The width of the characters [aFrom, aTo) of one line as shown, and the height of the line [aBegin, aEnd), in aDc
+    // with the control's font selected: hit tests, the caret's place and scrolling use them (a rich edit measures
+    // each run in its own font).
+    virtual int TextWidth(HDC aDc, size_t aFrom, size_t aTo);
+    virtual int LineHeight(HDC aDc, size_t aBegin, size_t aEnd);
     // The background brush of a paint with the text colour set in aDc; an edit asks its parent (WM_CTLCOLOR...).
     virtual HBRUSH Background(HWND aWindow, HDC aDc, UINT aMessage)
     {

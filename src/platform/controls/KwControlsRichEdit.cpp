@@ -15,19 +15,26 @@
 
 namespace {
 
-// A character format: effects, height in twips, colour, face.
+// A character format: effects, height and offset in twips, colours, face.
 struct CKwCharFormat
 {
-    DWORD m_Effects = CFE_AUTOCOLOR;
+    DWORD m_Effects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
     LONG m_Height = 165; // 8.25 points, as the system's default
+    LONG m_Offset = 0; // above the baseline
     COLORREF m_Colour = 0;
+    COLORREF m_BackColour = 0;
     std::u16string m_Face = u"MS Sans Serif";
     BYTE m_CharSet = 0;
     bool operator==(const CKwCharFormat&) const = default;
 };
 
 constexpr DWORD kAllMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_PROTECTED | CFM_SIZE |
-                           CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_OFFSET;
+                           CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_OFFSET | CFM_BACKCOLOR;
+
+int TwipsToPixels(LONG aTwips)
+{
+    return static_cast<int>((aTwips * 96 + (aTwips >= 0 ? 720 : -720)) / 1440);
+}
 
 class CKwRichEdit : public CKwEdit
 {
@@ -63,6 +70,8 @@ public:
     HFONT m_OwnFont = nullptr;
     HBRUSH m_Brush = nullptr;
 
+    int TextWidth(HDC aDc, size_t aFrom, size_t aTo) override;
+    int LineHeight(HDC aDc, size_t aBegin, size_t aEnd) override;
     bool NotifiesChange() const override { return (m_EventMask & ENM_CHANGE) != 0; }
     bool NotifiesUpdate() const override { return (m_EventMask & ENM_UPDATE) != 0; }
     const char16_t* LineBreak() const override { return u"\r"; }
@@ -157,6 +166,15 @@ HFONT FontOf(CKwRichEdit& aState, uint32_t aFormat)
     return aState.m_Fonts[aFormat];
 }
 
+// The format of a character, or of where text would go after the last one.
+uint32_t RunAt(CKwRichEdit& aState, size_t aChar)
+{
+    if (aChar < aState.m_Runs.size()) {
+        return aState.m_Runs[aChar];
+    }
+    return aState.m_Runs.empty() ? Intern(aState, aState.m_Default) : aState.m_Runs.back();
+}
+
 // Brings the runs up to the text after a message changed it: the changed middle (between what stayed in front,
 // no further than where the selection began, and what stayed behind) takes the format asked for at the caret, else
 // that of the first character it replaced, else of the character before it. WM_SETTEXT starts the runs anew.
@@ -222,6 +240,12 @@ void ReadFormat(const CKwRichEdit& aState, LPARAM aLParam, DWORD& aMask, CKwChar
             ++n;
         }
         aValues.m_Face.assign(name, n);
+        aValues.m_Offset = cf->yOffset;
+        if (cf->cbSize >= sizeof(CHARFORMAT2W)) {
+            aValues.m_BackColour = reinterpret_cast<const CHARFORMAT2W*>(aLParam)->crBackColor;
+        } else {
+            aMask &= ~CFM_BACKCOLOR;
+        }
     } else {
         const auto* cf = reinterpret_cast<const CHARFORMATA*>(aLParam);
         aMask = cf->dwMask;
@@ -230,6 +254,12 @@ void ReadFormat(const CKwRichEdit& aState, LPARAM aLParam, DWORD& aMask, CKwChar
         aValues.m_Colour = cf->crTextColor;
         aValues.m_CharSet = cf->bCharSet;
         aValues.m_Face = KwCtlAnsiToWide(cf->szFaceName, strnlen(cf->szFaceName, 31));
+        aValues.m_Offset = cf->yOffset;
+        if (cf->cbSize >= sizeof(CHARFORMAT2A)) {
+            aValues.m_BackColour = reinterpret_cast<const CHARFORMAT2A*>(aLParam)->crBackColor;
+        } else {
+            aMask &= ~CFM_BACKCOLOR;
+        }
     }
 }
 
@@ -254,6 +284,13 @@ CKwCharFormat Apply(CKwCharFormat aFormat, DWORD aMask, const CKwCharFormat& aVa
     }
     if (aMask & CFM_CHARSET) {
         aFormat.m_CharSet = aValues.m_CharSet;
+    }
+    if (aMask & CFM_OFFSET) {
+        aFormat.m_Offset = aValues.m_Offset;
+    }
+    if (aMask & CFM_BACKCOLOR) {
+        aFormat.m_Effects = (aFormat.m_Effects & ~CFE_AUTOBACKCOLOR) | (aValues.m_Effects & CFE_AUTOBACKCOLOR);
+        aFormat.m_BackColour = aValues.m_BackColour;
     }
     return aFormat;
 }
@@ -280,6 +317,13 @@ DWORD Alike(const CKwCharFormat& aA, const CKwCharFormat& aB)
     }
     if (aA.m_CharSet != aB.m_CharSet) {
         mask &= ~CFM_CHARSET;
+    }
+    if (aA.m_Offset != aB.m_Offset) {
+        mask &= ~CFM_OFFSET;
+    }
+    if ((aA.m_Effects & CFE_AUTOBACKCOLOR) != (aB.m_Effects & CFE_AUTOBACKCOLOR) ||
+        (!(aA.m_Effects & CFE_AUTOBACKCOLOR) && aA.m_BackColour != aB.m_BackColour)) {
+        mask &= ~CFM_BACKCOLOR;
     }
     return mask;
 }
@@ -343,31 +387,39 @@ void WriteFormat(const CKwRichEdit& aState, const CKwCharFormat& aFormat, DWORD 
 {
     if (aState.m_Unicode) {
         auto* cf = reinterpret_cast<CHARFORMATW*>(aLParam);
-        cf->dwMask = aMask;
-        cf->dwEffects = aFormat.m_Effects;
+        bool two = cf->cbSize >= sizeof(CHARFORMAT2W);
+        cf->dwMask = two ? aMask : aMask & ~CFM_BACKCOLOR;
+        cf->dwEffects = two ? aFormat.m_Effects : aFormat.m_Effects & ~CFE_AUTOBACKCOLOR;
         cf->yHeight = aFormat.m_Height;
-        cf->yOffset = 0;
+        cf->yOffset = aFormat.m_Offset;
         cf->crTextColor = aFormat.m_Colour;
         cf->bCharSet = aFormat.m_CharSet;
         cf->bPitchAndFamily = 0;
         std::memset(cf->szFaceName, 0, sizeof(cf->szFaceName));
         std::memcpy(cf->szFaceName, aFormat.m_Face.data(), std::min<size_t>(aFormat.m_Face.size(), 31) * 2);
-        if (cf->cbSize >= sizeof(CHARFORMAT2W)) {
+        if (two) {
             auto* cf2 = reinterpret_cast<CHARFORMAT2W*>(aLParam);
             cf2->wWeight = (aFormat.m_Effects & CFE_BOLD) ? 700 : 400;
+            cf2->crBackColor = aFormat.m_BackColour;
         }
     } else {
         auto* cf = reinterpret_cast<CHARFORMATA*>(aLParam);
-        cf->dwMask = aMask;
-        cf->dwEffects = aFormat.m_Effects;
+        bool two = cf->cbSize >= sizeof(CHARFORMAT2A);
+        cf->dwMask = two ? aMask : aMask & ~CFM_BACKCOLOR;
+        cf->dwEffects = two ? aFormat.m_Effects : aFormat.m_Effects & ~CFE_AUTOBACKCOLOR;
         cf->yHeight = aFormat.m_Height;
-        cf->yOffset = 0;
+        cf->yOffset = aFormat.m_Offset;
         cf->crTextColor = aFormat.m_Colour;
         cf->bCharSet = aFormat.m_CharSet;
         cf->bPitchAndFamily = 0;
         std::string face = KwCtlWideToAnsi(aFormat.m_Face);
         std::memset(cf->szFaceName, 0, sizeof(cf->szFaceName));
         std::memcpy(cf->szFaceName, face.data(), std::min<size_t>(face.size(), 31));
+        if (two) {
+            auto* cf2 = reinterpret_cast<CHARFORMAT2A*>(aLParam);
+            cf2->wWeight = (aFormat.m_Effects & CFE_BOLD) ? 700 : 400;
+            cf2->crBackColor = aFormat.m_BackColour;
+        }
     }
 }
 
@@ -397,8 +449,97 @@ LRESULT GetFormat(CKwRichEdit& aState, WPARAM aHow, LPARAM aLParam)
     return mask;
 }
 
-// Paints the text run by run: each piece of a line in its format's font and colour on the line's common baseline,
-// the selection highlighted, the caret before its character.
+// A line's pieces of one format, cut also at the selection's ends, and how far the line reaches above and below
+// its baseline. An empty line is as high as the format of its paragraph mark (or of where its text would go).
+struct CKwPiece
+{
+    size_t m_From;
+    size_t m_To;
+    uint32_t m_Format;
+    int m_Width;
+    int m_Ascent; // of the font, without the offset
+    int m_Offset;
+};
+
+struct CKwLine
+{
+    std::vector<CKwPiece> m_Pieces;
+    int m_Ascent = 0;
+    int m_Descent = 0;
+};
+
+std::u16string ShownPart(const CKwRichEdit& aState, size_t aFrom, size_t aTo)
+{
+    if (aState.m_Password != 0) {
+        return std::u16string(aTo - aFrom, aState.m_Password);
+    }
+    return aState.m_Text.substr(aFrom, aTo - aFrom);
+}
+
+void Reach(CKwRichEdit& aState, HDC aDc, uint32_t aFormat, CKwLine& aLine, int& aAscent)
+{
+    SelectObject(aDc, FontOf(aState, aFormat));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(aDc, &tm);
+    int offset = TwipsToPixels(aState.m_Formats[aFormat].m_Offset);
+    aAscent = tm.tmAscent;
+    aLine.m_Ascent = std::max<int>(aLine.m_Ascent, tm.tmAscent + offset);
+    aLine.m_Descent = std::max<int>(aLine.m_Descent, tm.tmDescent - offset);
+}
+
+CKwLine LayOut(CKwRichEdit& aState, HDC aDc, size_t aBegin, size_t aEnd, size_t aCutA, size_t aCutB, bool aWidths)
+{
+    Reconcile(aState, false);
+    CKwLine line;
+    HGDIOBJ old = GetCurrentObject(aDc, OBJ_FONT);
+    const std::u16string& text = aState.m_Text;
+    aEnd = std::min(aEnd, text.size());
+    for (size_t i = aBegin; i < aEnd;) {
+        uint32_t format = RunAt(aState, i);
+        size_t j = i + 1;
+        while (j < aEnd && RunAt(aState, j) == format && j != aCutA && j != aCutB) {
+            ++j;
+        }
+        int ascent = 0;
+        Reach(aState, aDc, format, line, ascent);
+        SIZE size{};
+        if (aWidths) {
+            std::u16string shown = ShownPart(aState, i, j);
+            GetTextExtentPoint32W(aDc, reinterpret_cast<LPCWSTR>(shown.c_str()), static_cast<int>(shown.size()), &size);
+        }
+        line.m_Pieces.push_back(
+            CKwPiece{i, j, format, size.cx, ascent, TwipsToPixels(aState.m_Formats[format].m_Offset)});
+        i = j;
+    }
+    if (aBegin >= aEnd) {
+        int ascent = 0;
+        uint32_t mark = aEnd < text.size() ? RunAt(aState, aEnd)
+                        : aEnd > 0         ? RunAt(aState, aEnd - 1)
+                                           : RunAt(aState, 0);
+        Reach(aState, aDc, mark, line, ascent);
+    }
+    SelectObject(aDc, old);
+    return line;
+}
+
+int CKwRichEdit::TextWidth(HDC aDc, size_t aFrom, size_t aTo)
+{
+    CKwLine line = LayOut(*this, aDc, aFrom, aTo, aFrom, aFrom, true);
+    int width = 0;
+    for (const CKwPiece& piece : line.m_Pieces) {
+        width += piece.m_Width;
+    }
+    return width;
+}
+
+int CKwRichEdit::LineHeight(HDC aDc, size_t aBegin, size_t aEnd)
+{
+    CKwLine line = LayOut(*this, aDc, aBegin, aEnd, aBegin, aBegin, false);
+    return line.m_Ascent + line.m_Descent;
+}
+
+// Paints the text run by run: each piece of a line in its format's font and colours, raised by its offset from the
+// line's common baseline, the selection highlighted, the caret before its character.
 void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
 {
     DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
@@ -410,8 +551,6 @@ void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
     FillRect(aDc, &client, brush);
     SetBkMode(aDc, TRANSPARENT);
     HGDIOBJ oldFont = SelectObject(aDc, aState.m_OwnFont);
-    TEXTMETRICW base{};
-    GetTextMetricsW(aDc, &base);
     bool showSelection = (aState.m_Focus || (style & ES_NOHIDESEL)) && !aState.m_HideSelection;
     size_t selFrom = showSelection ? aState.SelStart() : 0;
     size_t selTo = showSelection ? aState.SelEnd() : 0;
@@ -430,39 +569,13 @@ void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
     }
     int y = client.top;
     for (const auto& [begin, end] : lines) {
-        // Pieces of one format and one side of the selection's ends, measured first for the line's baseline.
-        struct CKwPiece
-        {
-            size_t m_From;
-            size_t m_To;
-            uint32_t m_Format;
-            int m_Width;
-            int m_Ascent;
-        };
-        std::vector<CKwPiece> pieces;
-        int ascent = base.tmAscent;
-        int descent = base.tmDescent;
-        for (size_t i = begin; i < end;) {
-            size_t j = i + 1;
-            while (j < end && aState.m_Runs[j] == aState.m_Runs[i] && j != selFrom && j != selTo) {
-                ++j;
-            }
-            SelectObject(aDc, FontOf(aState, aState.m_Runs[i]));
-            TEXTMETRICW tm{};
-            GetTextMetricsW(aDc, &tm);
-            SIZE size{};
-            GetTextExtentPoint32W(aDc, reinterpret_cast<LPCWSTR>(text.c_str() + i), static_cast<int>(j - i), &size);
-            pieces.push_back(CKwPiece{i, j, aState.m_Runs[i], size.cx, tm.tmAscent});
-            ascent = std::max<int>(ascent, tm.tmAscent);
-            descent = std::max<int>(descent, tm.tmDescent);
-            i = j;
-        }
-        int height = ascent + descent;
+        CKwLine line = LayOut(aState, aDc, begin, end, selFrom, selTo, true);
+        int height = line.m_Ascent + line.m_Descent;
         if (!multi) {
             y = client.top + std::max<int>(0, (client.bottom - client.top - height) / 2);
         }
         int width = 0;
-        for (const CKwPiece& piece : pieces) {
+        for (const CKwPiece& piece : line.m_Pieces) {
             width += piece.m_Width;
         }
         int x = client.left + aState.m_LeftMargin;
@@ -472,11 +585,13 @@ void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
             x = client.left + (client.right - client.left - width) / 2;
         }
         int caretX = aState.m_Caret == begin ? x : -1;
-        for (const CKwPiece& piece : pieces) {
+        for (const CKwPiece& piece : line.m_Pieces) {
             const CKwCharFormat& format = aState.m_Formats[piece.m_Format];
             bool selected = piece.m_From >= selFrom && piece.m_To <= selTo && selTo > selFrom;
             if (selected) {
                 KwCtlFill(aDc, RECT{x, y, x + piece.m_Width, y + height}, GetSysColor(COLOR_HIGHLIGHT));
+            } else if (!(format.m_Effects & CFE_AUTOBACKCOLOR)) {
+                KwCtlFill(aDc, RECT{x, y, x + piece.m_Width, y + height}, format.m_BackColour);
             }
             COLORREF colour = !enabled                             ? GetSysColor(COLOR_GRAYTEXT)
                               : selected                           ? GetSysColor(COLOR_HIGHLIGHTTEXT)
@@ -484,11 +599,12 @@ void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
                                                                    : format.m_Colour;
             SetTextColor(aDc, colour);
             SelectObject(aDc, FontOf(aState, piece.m_Format));
-            TextOutW(aDc, x, y + ascent - piece.m_Ascent, reinterpret_cast<LPCWSTR>(text.c_str() + piece.m_From),
-                     static_cast<int>(piece.m_To - piece.m_From));
+            std::u16string shown = ShownPart(aState, piece.m_From, piece.m_To);
+            TextOutW(aDc, x, y + line.m_Ascent - piece.m_Ascent - piece.m_Offset,
+                     reinterpret_cast<LPCWSTR>(shown.c_str()), static_cast<int>(shown.size()));
             if (aState.m_Caret > piece.m_From && aState.m_Caret <= piece.m_To) {
                 SIZE size{};
-                GetTextExtentPoint32W(aDc, reinterpret_cast<LPCWSTR>(text.c_str() + piece.m_From),
+                GetTextExtentPoint32W(aDc, reinterpret_cast<LPCWSTR>(shown.c_str()),
                                       static_cast<int>(aState.m_Caret - piece.m_From), &size);
                 caretX = x + size.cx;
             }

@@ -11,8 +11,9 @@
 // word around the caret). Typed and inserted text takes the format of the first character it replaces, else of the
 // character before it; WM_SETTEXT gives the whole text the default format. EM_GETCHARFORMAT SCF_SELECTION gives the
 // selection's first character's format with the mask of what all its characters have alike; SCF_DEFAULT the
-// default. Each run is drawn in its own font and colour on the line's common baseline. Hit tests and the caret's
-// scrolling measure with the default format's font.
+// default. Each run is drawn in its own font, colour and back colour (CHARFORMAT2) on the line's common baseline,
+// raised or lowered by its offset; a line is as high as its runs need. Hit tests, the caret and scrolling measure
+// each run in its font; ES_PASSWORD shows the password character in each run's font.
 #include "KwControlsStandard.h"
 
 #define RICHEDIT_CLASSA "RichEdit20A"
@@ -121,6 +122,30 @@ struct CHARFORMAT2W
     BYTE bCharSet;
     BYTE bPitchAndFamily;
     WCHAR szFaceName[32];
+    WORD wWeight;
+    SHORT sSpacing;
+    COLORREF crBackColor;
+    DWORD lcid;
+    DWORD dwReserved;
+    SHORT sStyle;
+    WORD wKerning;
+    BYTE bUnderlineType;
+    BYTE bAnimation;
+    BYTE bRevAuthor;
+    BYTE bReserved1;
+};
+
+struct CHARFORMAT2A
+{
+    UINT cbSize;
+    DWORD dwMask;
+    DWORD dwEffects;
+    LONG yHeight;
+    LONG yOffset;
+    COLORREF crTextColor;
+    BYTE bCharSet;
+    BYTE bPitchAndFamily;
+    char szFaceName[32];
     WORD wWeight;
     SHORT sSpacing;
     COLORREF crBackColor;

@@ -12,7 +12,9 @@
 #include "KwControlsTestKit.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
+#include "KwGdiFonts.h"
 #include "KwGdiObjects.h"
+#include "KwGdiText.h"
 #include "KwPlatformModules.h"
 #include "KwUserClipboard.h"
 
@@ -324,4 +326,202 @@ TEST(KwControlsRichEditTest, RunsAreDrawnInTheirColoursAndFontsOnOneBaseline)
     EXPECT_LT(boxes[0].right, boxes[1].left) << "in order, left to right";
     EXPECT_GT(boxes[1].bottom - boxes[1].top, (boxes[0].bottom - boxes[0].top) * 3 / 2) << "the bigger font";
     EXPECT_LE(std::abs(boxes[0].bottom - boxes[1].bottom), 1) << "on one baseline";
+}
+
+namespace {
+
+// A font as the rich edit makes one from a format: points in twips at 96 dots an inch.
+HFONT FormatFont(LONG aTwips, bool aBold)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = -((aTwips * 96 + 720) / 1440);
+    lf.lfWeight = aBold ? 700 : 400;
+    std::memcpy(lf.lfFaceName, u"MS Sans Serif", sizeof(u"MS Sans Serif"));
+    return CreateFontIndirectW(&lf);
+}
+
+// The widths of text in a font, and its height.
+struct CKwMeasure
+{
+    explicit CKwMeasure(HFONT aFont) : m_Dc(CreateCompatibleDC(nullptr)), m_Font(aFont)
+    {
+        m_Old = SelectObject(m_Dc, m_Font);
+    }
+    ~CKwMeasure()
+    {
+        SelectObject(m_Dc, m_Old);
+        DeleteObject(m_Font);
+        DeleteDC(m_Dc);
+    }
+    CKwMeasure(const CKwMeasure&) = delete;
+    CKwMeasure& operator=(const CKwMeasure&) = delete;
+    int Width(const std::u16string& aText) const
+    {
+        SIZE size{};
+        GetTextExtentPoint32W(m_Dc, reinterpret_cast<LPCWSTR>(aText.c_str()), static_cast<int>(aText.size()), &size);
+        return size.cx;
+    }
+    int Height() const
+    {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(m_Dc, &tm);
+        return tm.tmHeight;
+    }
+    HDC m_Dc;
+    HFONT m_Font;
+    HGDIOBJ m_Old;
+};
+
+void RichSetFormat2(HWND aEdit, DWORD aMask, DWORD aEffects, LONG aOffset, COLORREF aBack)
+{
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof(cf);
+    cf.dwMask = aMask;
+    cf.dwEffects = aEffects;
+    cf.yOffset = aOffset;
+    cf.crBackColor = aBack;
+    ASSERT_EQ(SendMessageW(aEdit, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf)), 1);
+}
+
+POINT PosOf(HWND aEdit, size_t aChar)
+{
+    auto pos = static_cast<DWORD>(SendMessageW(aEdit, EM_POSFROMCHAR, aChar, 0));
+    return POINT{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+}
+
+} // namespace
+
+TEST(KwControlsRichEditTest, HitTestsAndTheCaretMeasureEachRunInItsOwnFont)
+{
+    CKwParent parent(400, 300);
+    HWND edit = parent.Make("RichEdit20W", u"abWIDEcd\r\nnext\r\nlast", ES_MULTILINE, RECT{10, 10, 390, 290}, 75);
+    RichSelect(edit, 2, 6);
+    RichSetFormat(edit, SCF_SELECTION, CFM_BOLD | CFM_SIZE, CFE_BOLD, 0, 400);
+    RichSelect(edit, 0, 0);
+    CKwMeasure small(FormatFont(165, false));
+    CKwMeasure big(FormatFont(400, true));
+    ASSERT_GT(big.Height(), small.Height() * 3 / 2);
+    const std::u16string line = u"abWIDEcd";
+    // Where each character of the first line begins: the small run, the big one, the small one again.
+    auto expectedX = [&](size_t aChar) {
+        size_t a = std::min<size_t>(aChar, 2);
+        size_t b = std::clamp<size_t>(aChar, 2, 6);
+        return 1 + small.Width(line.substr(0, a)) + big.Width(line.substr(2, b - 2)) +
+               (aChar > 6 ? small.Width(line.substr(6, aChar - 6)) : 0);
+    };
+    SetFocus(edit);
+    for (size_t c : {0u, 1u, 2u, 4u, 6u, 7u, 8u}) {
+        SCOPED_TRACE(c);
+        POINT pos = PosOf(edit, c);
+        EXPECT_EQ(pos.x, expectedX(c));
+        EXPECT_EQ(pos.y, 0);
+        LRESULT hit = SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(pos.x + 1, 3));
+        EXPECT_EQ(LOWORD(hit), c);
+        EXPECT_EQ(HIWORD(hit), 0);
+        ClickAt(edit, pos.x + 1, 3);
+        DWORD from = 0;
+        DWORD to = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+        EXPECT_EQ(from, c) << "a click puts the caret before the character it is nearest to";
+        EXPECT_EQ(to, c);
+    }
+    // The first line is as high as its big run; the lines below follow it.
+    POINT next = PosOf(edit, 9);
+    EXPECT_EQ(next.x, 1);
+    EXPECT_EQ(next.y, big.Height());
+    EXPECT_EQ(PosOf(edit, 14).y, big.Height() + small.Height());
+    const struct
+    {
+        int m_Y;
+        size_t m_Char;
+    } rows[] = {{big.Height() - 1, 0}, {big.Height() + 1, 9}, {big.Height() + small.Height() + 1, 14}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_Y);
+        EXPECT_EQ(LOWORD(SendMessageW(edit, EM_CHARFROMPOS, 0, MAKELPARAM(0, row.m_Y))), row.m_Char);
+    }
+}
+
+TEST(KwControlsRichEditTest, ASingleLineScrollsSoThatTheCaretAfterBigRunsStaysInside)
+{
+    CKwParent parent;
+    HWND edit = parent.Make("RichEdit20W", u"abcdefghijklmnop", 0, RECT{10, 10, 110, 50}, 76);
+    RichSelect(edit, 4, 16);
+    RichSetFormat(edit, SCF_SELECTION, CFM_SIZE, 0, 0, 400);
+    RichSelect(edit, 16, 16);
+    RECT client{};
+    GetClientRect(edit, &client);
+    POINT end = PosOf(edit, 16);
+    EXPECT_LE(end.x, client.right) << "the caret is inside";
+    EXPECT_GT(end.x, client.right / 2) << "after as much of the text as fits";
+}
+
+TEST(KwControlsRichEditTest, OffsetsRaiseAndLowerRunsAndBackColoursFillThem)
+{
+    CKwParent parent;
+    HWND edit = parent.Make("RichEdit20W", u"HHHH", ES_MULTILINE, RECT{10, 10, 210, 80}, 77);
+    RichSelect(edit, 1, 2);
+    RichSetFormat2(edit, CFM_OFFSET, 0, 120, 0);
+    RichSelect(edit, 2, 3);
+    RichSetFormat2(edit, CFM_OFFSET, 0, -120, 0);
+    const COLORREF yellow = RGB(250, 240, 0);
+    RichSelect(edit, 3, 4);
+    RichSetFormat2(edit, CFM_BACKCOLOR, 0, 0, yellow);
+
+    CHARFORMAT2W two{};
+    two.cbSize = sizeof(two);
+    RichSelect(edit, 1, 2);
+    auto mask = static_cast<DWORD>(SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&two)));
+    EXPECT_TRUE(mask & CFM_OFFSET);
+    EXPECT_EQ(two.yOffset, 120);
+    EXPECT_TRUE(two.dwEffects & CFE_AUTOBACKCOLOR);
+    RichSelect(edit, 3, 4);
+    SendMessageW(edit, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&two));
+    EXPECT_FALSE(two.dwEffects & CFE_AUTOBACKCOLOR);
+    EXPECT_EQ(two.crBackColor, yellow);
+    auto [smallMask, one] = RichFormatOf(edit, 0, 4);
+    EXPECT_FALSE(smallMask & (CFM_OFFSET | CFM_BACKCOLOR)) << "not alike in offset; no back colour in the old form";
+    EXPECT_FALSE(one.dwEffects & CFE_AUTOBACKCOLOR);
+    RichSelect(edit, 0, 0);
+
+    int x[5] = {};
+    for (size_t c = 0; c <= 4; ++c) {
+        x[c] = PosOf(edit, c).x;
+    }
+    CKwPrinted picture(edit);
+    auto ink = [](COLORREF aPixel) { return GetRValue(aPixel) < 100 && GetGValue(aPixel) < 100; };
+    int tops[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        tops[c] = picture.TopOf(x[c], x[c + 1], ink);
+        ASSERT_GE(tops[c], 0) << c;
+    }
+    EXPECT_EQ(tops[1], tops[0] - 8) << "120 twips up";
+    EXPECT_EQ(tops[2], tops[0] + 8) << "120 twips down";
+    EXPECT_GE(tops[1], 0) << "the line grew to hold the raised run";
+    EXPECT_EQ(picture.At(x[3] + 1, 1), yellow) << "the back colour fills the run's cell";
+    EXPECT_EQ(picture.At(x[2] + 1, 1), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(picture.At(x[4] + 1, 1), GetSysColor(COLOR_WINDOW));
+    SetFocus(edit);
+    RichSelect(edit, 3, 4);
+    CKwPrinted selected(edit);
+    EXPECT_EQ(selected.At(x[3] + 1, 1), GetSysColor(COLOR_HIGHLIGHT)) << "the selection shows over it";
+}
+
+TEST(KwControlsRichEditTest, APasswordShowsItsCharacterInEachRunsFont)
+{
+    CKwParent parent;
+    HWND secret = parent.Make("RichEdit20W", u"abc", ES_PASSWORD, RECT{10, 10, 150, 50}, 78);
+    HWND stars = parent.Make("RichEdit20W", u"***", 0, RECT{10, 60, 150, 100}, 79);
+    for (HWND edit : {secret, stars}) {
+        RichSelect(edit, 1, 2);
+        RichSetFormat(edit, SCF_SELECTION, CFM_SIZE | CFM_COLOR, 0, RGB(0, 0, 200), 400);
+        RichSelect(edit, 0, 0);
+    }
+    EXPECT_EQ(TextOf(secret), u"abc");
+    EXPECT_EQ(SendMessageW(secret, EM_GETPASSWORDCHAR, 0, 0), u'*');
+    for (size_t c = 0; c <= 3; ++c) {
+        EXPECT_EQ(PosOf(secret, c).x, PosOf(stars, c).x) << c;
+    }
+    CKwPrinted shown(secret);
+    CKwPrinted expected(stars);
+    EXPECT_TRUE(shown.SameAs(expected)) << "drawn as the stars in the same runs";
 }

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "KwControls.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestWindowLog.h"
 #include "KwUserInput.h"
@@ -169,5 +173,66 @@ inline std::u16string TextOf(HWND aWindow)
     int n = GetWindowTextW(aWindow, buffer, 512);
     return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n));
 }
+
+// A window's client area as WM_PRINTCLIENT draws it into a memory bitmap, read by pixel.
+class CKwPrinted
+{
+public:
+    explicit CKwPrinted(HWND aWindow)
+    {
+        GetClientRect(aWindow, &m_Client);
+        HDC screen = GetDC(nullptr);
+        m_Dc = CreateCompatibleDC(screen);
+        m_Bitmap = CreateCompatibleBitmap(screen, m_Client.right, m_Client.bottom);
+        ReleaseDC(nullptr, screen);
+        m_Old = SelectObject(m_Dc, m_Bitmap);
+        SendMessageW(aWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_Dc), PRF_CLIENT);
+    }
+    ~CKwPrinted()
+    {
+        SelectObject(m_Dc, m_Old);
+        DeleteObject(m_Bitmap);
+        DeleteDC(m_Dc);
+    }
+    CKwPrinted(const CKwPrinted&) = delete;
+    CKwPrinted& operator=(const CKwPrinted&) = delete;
+
+    int Width() const { return m_Client.right; }
+    int Height() const { return m_Client.bottom; }
+    COLORREF At(int aX, int aY) const { return GetPixel(m_Dc, aX, aY); }
+    // The first row from the top, in columns [aLeft, aRight), with a pixel that aInk accepts, or -1.
+    template <class TInk>
+    int TopOf(int aLeft, int aRight, TInk aInk) const
+    {
+        for (int y = 0; y < Height(); ++y) {
+            for (int x = aLeft; x < aRight; ++x) {
+                if (aInk(At(x, y))) {
+                    return y;
+                }
+            }
+        }
+        return -1;
+    }
+    bool SameAs(const CKwPrinted& aOther) const
+    {
+        if (Width() != aOther.Width() || Height() != aOther.Height()) {
+            return false;
+        }
+        for (int y = 0; y < Height(); ++y) {
+            for (int x = 0; x < Width(); ++x) {
+                if (At(x, y) != aOther.At(x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    RECT m_Client{};
+    HDC m_Dc = nullptr;
+    HBITMAP m_Bitmap = nullptr;
+    HGDIOBJ m_Old = nullptr;
+};
 
 } // namespace KwControlsTestKit
