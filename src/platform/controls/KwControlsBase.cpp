@@ -143,6 +143,34 @@ int KwCtlCompareText(const std::u16string& aA, const std::u16string& aB)
     return aA.size() == aB.size() ? 0 : (aA.size() < aB.size() ? -1 : 1);
 }
 
+int KwCtlSortedPlace(HWND aControl, UINT aType, int aCount, ULONG_PTR aData,
+                     const std::function<ULONG_PTR(int)>& aDataAt)
+{
+    HWND parent = GetParent(aControl);
+    int low = 0;
+    int high = aCount;
+    while (low < high && parent != nullptr) {
+        int middle = low + (high - low) / 2;
+        COMPAREITEMSTRUCT compare{};
+        compare.CtlType = aType;
+        compare.CtlID = static_cast<UINT>(GetDlgCtrlID(aControl));
+        compare.hwndItem = aControl;
+        compare.itemID1 = static_cast<UINT>(middle);
+        compare.itemData1 = aDataAt(middle);
+        compare.itemID2 = static_cast<UINT>(-1);
+        compare.itemData2 = aData;
+        compare.dwLocaleId = 0x0409;
+        auto order =
+            static_cast<int>(SendMessageW(parent, WM_COMPAREITEM, compare.CtlID, reinterpret_cast<LPARAM>(&compare)));
+        if (order <= 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return parent != nullptr ? low : aCount;
+}
+
 // --- notifications -------------------------------------------------------------------------------------------------
 
 void KwCtlCommand(HWND aControl, int aCode)

@@ -6,7 +6,8 @@
 // Owner draw (CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE): the parent is asked the height of the field (itemID -1)
 // and of the rows (itemID 0, fixed) when the combo is made, or of each row as it is added (variable), and draws the
 // rows of the dropped list and a drop-down list's field (ODS_COMBOBOXEDIT) with WM_DRAWITEM. Without
-// CBS_HASSTRINGS an item is its data; items removed go with WM_DELETEITEM.
+// CBS_HASSTRINGS an item is its data, placed by the parent's WM_COMPAREITEM answers with CBS_SORT; items removed go
+// with WM_DELETEITEM.
 #include <algorithm>
 #include <vector>
 
@@ -409,6 +410,12 @@ int Insert(CKwCombo& aState, HWND aWindow, int aAt, LPARAM aLParam, bool aSortab
         while (at < Count(aState) && KwCtlCompareText(aState.m_Items[at].m_Text, item.m_Text) <= 0) {
             ++at;
         }
+    } else if (aSortable && (style & CBS_SORT)) {
+        at = KwCtlSortedPlace(aWindow, ODT_COMBOBOX, Count(aState), item.m_Data, [&aState](int aIndex) {
+            auto i = static_cast<size_t>(aIndex);
+            return i < aState.m_Items.size() ? aState.m_Items[i].m_Data : ULONG_PTR{0};
+        });
+        at = std::clamp(at, 0, Count(aState)); // the parent may have changed the list meanwhile
     }
     aState.m_Items.insert(aState.m_Items.begin() + at, item);
     if (aState.m_Selection >= at) {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared inside kwcontrols (not exported): per-window state of the controls, text in the window's own form,
 // notifications to the parent and the drawing every control uses.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -108,6 +109,10 @@ void KwCtlDrawDisabledText(HDC aDc, const std::u16string& aText, RECT aRect, UIN
 
 // Case-insensitive order of two texts (the lists' sorting and searching).
 int KwCtlCompareText(const std::u16string& aA, const std::u16string& aB);
+// Where a new item of aData goes in a sorted owner-drawn list without strings: after every item the parent's
+// WM_COMPAREITEM answer puts at or before it (aDataAt(i): item i's data; aType ODT_LISTBOX or ODT_COMBOBOX).
+int KwCtlSortedPlace(HWND aControl, UINT aType, int aCount, ULONG_PTR aData,
+                     const std::function<ULONG_PTR(int)>& aDataAt);
 
 // The class registrations of each control file.
 void KwCtlRegisterStatic();

@@ -1,5 +1,6 @@
 // "LISTBOX": items with texts and data, single, multiple and extended selection, sorting, owner-drawn rows, the
-// keyboard and the mouse, a vertical scroll bar, and LBN_ notifications with LBS_NOTIFY.
+// keyboard and the mouse, a vertical scroll bar, and LBN_ notifications with LBS_NOTIFY. Sorted owner-drawn items
+// without strings take their places from the parent's WM_COMPAREITEM answers.
 #include <algorithm>
 #include <vector>
 
@@ -31,6 +32,7 @@ public:
     int m_ItemHeight = 0;
     bool m_Focus = false;
     bool m_Tracking = false;
+    bool m_Bar = false; // made with WS_VSCROLL: the bar comes and goes with the items
 };
 
 DWORD StyleOf(HWND aWindow)
@@ -81,11 +83,12 @@ int Visible(const CKwListBox& aState, HWND aWindow)
 
 void UpdateScroll(CKwListBox& aState, HWND aWindow)
 {
-    if (!(StyleOf(aWindow) & WS_VSCROLL)) {
+    if (!aState.m_Bar) {
         return;
     }
     SCROLLINFO si{sizeof(SCROLLINFO),
-                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  SIF_RANGE | SIF_PAGE | SIF_POS |
+                      ((StyleOf(aWindow) & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u),
                   0,
                   std::max(0, Count(aState) - 1),
                   static_cast<UINT>(Visible(aState, aWindow)),
@@ -206,6 +209,12 @@ int Insert(CKwListBox& aState, HWND aWindow, int aAt, LPARAM aLParam, bool aSort
         while (at < Count(aState) && KwCtlCompareText(aState.m_Items[at].m_Text, item.m_Text) <= 0) {
             ++at;
         }
+    } else if (aSortable && (style & LBS_SORT)) {
+        at = KwCtlSortedPlace(aWindow, ODT_LISTBOX, Count(aState), item.m_Data, [&aState](int aIndex) {
+            auto i = static_cast<size_t>(aIndex);
+            return i < aState.m_Items.size() ? aState.m_Items[i].m_Data : ULONG_PTR{0};
+        });
+        at = std::clamp(at, 0, Count(aState)); // the parent may have changed the list meanwhile
     }
     aState.m_Items.insert(aState.m_Items.begin() + at, item);
     if (aState.m_Selection >= at) {
@@ -318,6 +327,7 @@ LRESULT Handle(CKwListBox* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
     DWORD style = StyleOf(aWindow);
     switch (aMessage) {
     case WM_CREATE:
+        s.m_Bar = (style & WS_VSCROLL) != 0;
         s.m_ItemHeight = KwCtlLineHeight(s) + 1;
         if (style & LBS_OWNERDRAWFIXED) {
             Measure(s, aWindow, -1);

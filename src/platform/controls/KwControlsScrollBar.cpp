@@ -5,6 +5,9 @@
 // (lParam NULL), through the window layer's DefWindowProc: arrows and page areas on the press, the thumb dragged
 // with SB_THUMBTRACK and SB_THUMBPOSITION (the track position kept for GetScrollInfo SIF_TRACKPOS), SB_ENDSCROLL
 // on the release. A window whose procedure keeps WM_MOUSEMOVE and WM_LBUTTONUP from DefWindowProc drags no thumb.
+// An arrow or page area held down repeats its code on the platform's clock (after 400 ms, then every 50 ms) while
+// the pointer stays on it. A range or page that leaves nothing to scroll hides a window's bar, or disables it with
+// SIF_DISABLENOSCROLL; one that can scroll shows it again (a scroll bar control is only disabled).
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -28,7 +31,46 @@ struct CKwBar
     int m_TrackPos = 0;
     bool m_Shown = true;
     UINT m_Arrows = ESB_ENABLE_BOTH;
+    bool m_RangeDisabled = false; // disabled by SIF_DISABLENOSCROLL, not by EnableScrollBar
 };
+
+constexpr UINT_PTR kRepeatTimer = 0x5342u;
+constexpr UINT kRepeatFirst = 400;
+constexpr UINT kRepeatNext = 50;
+
+bool Scrollable(const CKwBar& aBar)
+{
+    long long span = static_cast<long long>(aBar.m_Max) - aBar.m_Min + 1;
+    return span > static_cast<long long>(std::max<UINT>(aBar.m_Page, 1));
+}
+
+enum class EKwShow
+{
+    Keep,
+    Show,
+    Hide
+};
+
+// What a change of range or page does to the bar's visibility and arrows.
+EKwShow AfterRange(CKwBar& aBar, const SCROLLINFO& aInfo)
+{
+    if (!(aInfo.fMask & (SIF_RANGE | SIF_PAGE))) {
+        return EKwShow::Keep;
+    }
+    if (Scrollable(aBar)) {
+        if (aBar.m_RangeDisabled) {
+            aBar.m_Arrows = ESB_ENABLE_BOTH;
+            aBar.m_RangeDisabled = false;
+        }
+        return EKwShow::Show;
+    }
+    if (aInfo.fMask & SIF_DISABLENOSCROLL) {
+        aBar.m_Arrows = ESB_DISABLE_BOTH;
+        aBar.m_RangeDisabled = true;
+        return EKwShow::Show;
+    }
+    return EKwShow::Hide;
+}
 
 int MaxPos(const CKwBar& aBar)
 {
@@ -141,6 +183,37 @@ CKwBarGeometry Geometry(const CKwBar& aBar, HWND aWindow)
     GetClientRect(aWindow, &client);
     bool vertical = Vertical(aWindow);
     return Geometry(aBar, vertical ? client.bottom : client.right, vertical ? client.right : client.bottom);
+}
+
+// The part at a point along the bar.
+EKwPart PartAt(const CKwBarGeometry& aGeometry, int aAt)
+{
+    if (aAt < aGeometry.m_Arrow) {
+        return EKwPart::LineBack;
+    }
+    if (aAt >= aGeometry.m_Length - aGeometry.m_Arrow) {
+        return EKwPart::LineOn;
+    }
+    if (aAt < aGeometry.m_ThumbStart) {
+        return EKwPart::PageBack;
+    }
+    return aAt >= aGeometry.m_ThumbStart + aGeometry.m_Thumb ? EKwPart::PageOn : EKwPart::Thumb;
+}
+
+int CodeOf(EKwPart aPart)
+{
+    switch (aPart) {
+    case EKwPart::LineBack:
+        return SB_LINEUP;
+    case EKwPart::LineOn:
+        return SB_LINEDOWN;
+    case EKwPart::PageBack:
+        return SB_PAGEUP;
+    case EKwPart::PageOn:
+        return SB_PAGEDOWN;
+    default:
+        return -1;
+    }
 }
 
 // A bar in aArea of aDc: the arrow buttons, the track in aBrush and the thumb, the pressed part shown pushed.
@@ -268,6 +341,7 @@ LRESULT Handle(CKwScrollBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam
             return bar.m_Pos;
         }
         int pos = Apply(bar, *si);
+        AfterRange(bar, *si);
         if (aWParam) {
             InvalidateRect(aWindow, nullptr, FALSE);
         }
@@ -293,24 +367,35 @@ LRESULT Handle(CKwScrollBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam
         CKwBarGeometry g = Geometry(bar, aWindow);
         int at = Vertical(aWindow) ? GET_Y_LPARAM(aLParam) : GET_X_LPARAM(aLParam);
         SetCapture(aWindow);
-        if (at < g.m_Arrow) {
-            s.m_Pressed = CKwScrollBar::kLineBack;
-            Tell(aWindow, SB_LINEUP);
-        } else if (at >= g.m_Length - g.m_Arrow) {
-            s.m_Pressed = CKwScrollBar::kLineOn;
-            Tell(aWindow, SB_LINEDOWN);
-        } else if (at < g.m_ThumbStart) {
-            s.m_Pressed = CKwScrollBar::kPageBack;
-            Tell(aWindow, SB_PAGEUP);
-        } else if (at >= g.m_ThumbStart + g.m_Thumb) {
-            s.m_Pressed = CKwScrollBar::kPageOn;
-            Tell(aWindow, SB_PAGEDOWN);
-        } else {
-            s.m_Pressed = CKwScrollBar::kThumb;
+        s.m_Pressed = PartAt(g, at);
+        if (s.m_Pressed == CKwScrollBar::kThumb) {
             s.m_GrabOffset = at - g.m_ThumbStart;
             bar.m_TrackPos = bar.m_Pos;
+        } else {
+            SetTimer(aWindow, kRepeatTimer, kRepeatFirst, nullptr);
+            Tell(aWindow, CodeOf(s.m_Pressed));
         }
         InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    }
+    case WM_TIMER: {
+        if (aWParam != kRepeatTimer) {
+            return 0;
+        }
+        int code = CodeOf(s.m_Pressed);
+        if (code < 0 || GetCapture() != aWindow) {
+            KillTimer(aWindow, kRepeatTimer);
+            return 0;
+        }
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(aWindow, &p);
+        RECT client{};
+        GetClientRect(aWindow, &client);
+        if (PtInRect(&client, p) && PartAt(Geometry(bar, aWindow), Vertical(aWindow) ? p.y : p.x) == s.m_Pressed) {
+            Tell(aWindow, code);
+        }
+        SetTimer(aWindow, kRepeatTimer, kRepeatNext, nullptr);
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -330,6 +415,7 @@ LRESULT Handle(CKwScrollBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam
         }
         bool thumb = s.m_Pressed == CKwScrollBar::kThumb;
         s.m_Pressed = CKwScrollBar::kNone;
+        KillTimer(aWindow, kRepeatTimer);
         if (GetCapture() == aWindow) {
             ReleaseCapture();
         }
@@ -343,6 +429,7 @@ LRESULT Handle(CKwScrollBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam
     case WM_CAPTURECHANGED:
         if (s.m_Pressed != CKwScrollBar::kNone && reinterpret_cast<HWND>(aLParam) != aWindow) {
             s.m_Pressed = CKwScrollBar::kNone;
+            KillTimer(aWindow, kRepeatTimer);
             InvalidateRect(aWindow, nullptr, FALSE);
         }
         return 0;
@@ -467,6 +554,39 @@ int AlongWindowBar(HWND aWindow, int aBar, POINT aScreen)
     return aBar == SB_VERT ? aScreen.y - window.top - area.top : aScreen.x - window.left - area.left;
 }
 
+// The held arrow or page area of a window bar: its code again while the pointer is on it.
+void CALLBACK RepeatWindowBar(HWND aWindow, UINT, UINT_PTR, DWORD)
+{
+    int code = CodeOf(t_Track.m_Pressed);
+    if (t_Track.m_Window != aWindow || code < 0 || GetCapture() != aWindow) {
+        KillTimer(aWindow, kRepeatTimer);
+        return;
+    }
+    int which = t_Track.m_Bar;
+    POINT p{};
+    GetCursorPos(&p);
+    RECT window{};
+    GetWindowRect(aWindow, &window);
+    RECT area = WindowBarRect(aWindow, which);
+    OffsetRect(&area, window.left, window.top);
+    if (PtInRect(&area, p)) {
+        CKwBar bar;
+        {
+            std::lock_guard<std::mutex> lock(BarsLock());
+            bar = WindowBar(aWindow, which);
+        }
+        int width = area.right - area.left;
+        int height = area.bottom - area.top;
+        CKwBarGeometry g = Geometry(bar, which == SB_VERT ? height : width, which == SB_VERT ? width : height);
+        if (PartAt(g, AlongWindowBar(aWindow, which, p)) == t_Track.m_Pressed) {
+            TellWindow(aWindow, which, code);
+        }
+    }
+    if (t_Track.m_Window == aWindow) {
+        SetTimer(aWindow, kRepeatTimer, kRepeatNext, &RepeatWindowBar);
+    }
+}
+
 BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult)
 {
     switch (aMessage) {
@@ -493,22 +613,9 @@ BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
         int height = area.bottom - area.top;
         CKwBarGeometry g = Geometry(bar, which == SB_VERT ? height : width, which == SB_VERT ? width : height);
         int at = AlongWindowBar(aWindow, which, POINT{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)});
-        t_Track = CKwWindowTrack{aWindow, which, EKwPart::None, 0};
-        int code = -1;
-        if (at < g.m_Arrow) {
-            t_Track.m_Pressed = EKwPart::LineBack;
-            code = SB_LINEUP;
-        } else if (at >= g.m_Length - g.m_Arrow) {
-            t_Track.m_Pressed = EKwPart::LineOn;
-            code = SB_LINEDOWN;
-        } else if (at < g.m_ThumbStart) {
-            t_Track.m_Pressed = EKwPart::PageBack;
-            code = SB_PAGEUP;
-        } else if (at >= g.m_ThumbStart + g.m_Thumb) {
-            t_Track.m_Pressed = EKwPart::PageOn;
-            code = SB_PAGEDOWN;
-        } else {
-            t_Track.m_Pressed = EKwPart::Thumb;
+        t_Track = CKwWindowTrack{aWindow, which, PartAt(g, at), 0};
+        int code = CodeOf(t_Track.m_Pressed);
+        if (t_Track.m_Pressed == EKwPart::Thumb) {
             t_Track.m_Grab = at - g.m_ThumbStart;
             std::lock_guard<std::mutex> lock(BarsLock());
             WindowBar(aWindow, which).m_TrackPos = bar.m_Pos;
@@ -516,6 +623,8 @@ BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
         SetCapture(aWindow);
         PaintWindowBars(aWindow);
         if (code >= 0) {
+            // A timer of its own procedure, so that the window's WM_TIMER handling never sees it.
+            SetTimer(aWindow, kRepeatTimer, kRepeatFirst, &RepeatWindowBar);
             TellWindow(aWindow, which, code);
         }
         return TRUE;
@@ -553,6 +662,7 @@ BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
         }
         CKwWindowTrack done = t_Track;
         t_Track = CKwWindowTrack{};
+        KillTimer(aWindow, kRepeatTimer);
         if (GetCapture() == aWindow) {
             ReleaseCapture();
         }
@@ -574,6 +684,7 @@ BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
     case WM_CAPTURECHANGED:
         if (t_Track.m_Window == aWindow && reinterpret_cast<HWND>(aLParam) != aWindow) {
             t_Track = CKwWindowTrack{};
+            KillTimer(aWindow, kRepeatTimer);
             PaintWindowBars(aWindow);
         }
         return FALSE;
@@ -609,9 +720,17 @@ int SetScrollInfo(HWND aWindow, int aBar, LPCSCROLLINFO aInfo, BOOL aRedraw)
         return 0;
     }
     int pos = 0;
+    EKwShow show = EKwShow::Keep;
     {
         std::lock_guard<std::mutex> lock(BarsLock());
-        pos = Apply(WindowBar(aWindow, aBar), *aInfo);
+        CKwBar& bar = WindowBar(aWindow, aBar);
+        pos = Apply(bar, *aInfo);
+        show = AfterRange(bar, *aInfo);
+    }
+    bool has =
+        (static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE)) & (aBar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+    if ((show == EKwShow::Show && !has) || (show == EKwShow::Hide && has)) {
+        ShowScrollBar(aWindow, aBar, show == EKwShow::Show);
     }
     RECT area = WindowBarRect(aWindow, aBar);
     if (aRedraw && !IsRectEmpty(&area) && IsWindowVisible(aWindow)) {

@@ -9,6 +9,8 @@
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwPlatformClock.h"
+#include "KwTestClockHeld.h"
 #include "KwUserSystem.h"
 
 using namespace KwControlsTestKit;
@@ -501,5 +503,184 @@ TEST(KwControlsScrollBarTest, AWindowsOwnBarsAreDrawnInItsFrameAndTellItWhatTheP
     EXPECT_EQ(told, (CKwTold{{SB_THUMBTRACK, static_cast<WORD>(got.nTrackPos)},
                              {SB_THUMBPOSITION, static_cast<WORD>(got.nTrackPos)},
                              {SB_ENDSCROLL, 0}}));
+    DestroyWindow(window);
+}
+
+TEST(KwControlsListBoxTest, SortedItemsWithoutStringsTakeThePlacesTheParentsComparisonsGive)
+{
+    struct CKwCase
+    {
+        const char* m_Class;
+        DWORD m_Style;
+        UINT m_Type;
+        UINT m_Add;
+        UINT m_Insert;
+        UINT m_Data;
+    };
+    const CKwCase cases[] = {
+        {WC_LISTBOXA, LBS_SORT | LBS_OWNERDRAWFIXED, ODT_LISTBOX, LB_ADDSTRING, LB_INSERTSTRING, LB_GETITEMDATA},
+        {WC_COMBOBOXA, CBS_DROPDOWNLIST | CBS_SORT | CBS_OWNERDRAWFIXED, ODT_COMBOBOX, CB_ADDSTRING, CB_INSERTSTRING,
+         CB_GETITEMDATA},
+    };
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(c.m_Class);
+        CKwParent parent(300, 250);
+        HWND list = parent.Make(c.m_Class, u"", c.m_Style, RECT{10, 10, 130, 150}, 60);
+        int asked = 0;
+        Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult) {
+            if (aWindow != parent.Window() || aMessage != WM_COMPAREITEM) {
+                return false;
+            }
+            const auto* compare = reinterpret_cast<const COMPAREITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(compare->CtlType, c.m_Type);
+            EXPECT_EQ(compare->CtlID, 60u);
+            EXPECT_EQ(aWParam, 60u);
+            EXPECT_EQ(compare->hwndItem, list);
+            EXPECT_EQ(compare->itemID2, static_cast<UINT>(-1)) << "the new item has no index yet";
+            EXPECT_EQ(SendMessageW(list, c.m_Data, compare->itemID1, 0), static_cast<LRESULT>(compare->itemData1));
+            ++asked;
+            // Tens compare; items of the same ten are equal.
+            ULONG_PTR a = compare->itemData1 / 10;
+            ULONG_PTR b = compare->itemData2 / 10;
+            *aResult = a < b ? -1 : a > b ? 1 : 0;
+            return true;
+        });
+        const struct
+        {
+            ULONG_PTR m_Data;
+            LRESULT m_Place;
+        } adds[] = {{30, 0}, {10, 0}, {40, 2}, {20, 1}, {21, 2}, {5, 0}};
+        for (const auto& add : adds) {
+            EXPECT_EQ(SendMessageW(list, c.m_Add, 0, static_cast<LPARAM>(add.m_Data)), add.m_Place) << add.m_Data;
+        }
+        EXPECT_GT(asked, 0);
+        asked = 0;
+        EXPECT_EQ(SendMessageW(list, c.m_Insert, 1, 99), 1) << "an insertion goes where it is asked";
+        EXPECT_EQ(asked, 0);
+        std::vector<ULONG_PTR> order;
+        for (int i = 0; i < 7; ++i) {
+            order.push_back(static_cast<ULONG_PTR>(SendMessageW(list, c.m_Data, static_cast<WPARAM>(i), 0)));
+        }
+        EXPECT_EQ(order, (std::vector<ULONG_PTR>{5, 99, 10, 20, 21, 30, 40})) << "an equal item goes after its equals";
+        Log().SetReact(nullptr);
+    }
+}
+
+TEST(KwControlsScrollBarTest, AHeldArrowRepeatsOnTheClockWhileThePointerStaysOnIt)
+{
+    CKwTestClockHeld clock;
+    int thickness = GetSystemMetrics(SM_CXVSCROLL);
+    for (bool control : {false, true}) {
+        SCOPED_TRACE(control ? "control" : "window bar");
+        CKwParent parent(200, 150);
+        HWND window = parent.Window();
+        HWND target = window; // who is told
+        // The down arrow's and the track's screen points.
+        POINT arrow{};
+        POINT track{};
+        if (control) {
+            HWND bar = parent.Make(WC_SCROLLBARA, u"", SBS_VERT, RECT{10, 10, 10 + thickness, 130}, 20);
+            SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 99, 10, 0, 0};
+            SetScrollInfo(bar, SB_CTL, &si, TRUE);
+            arrow = ToScreen(bar, thickness / 2, 120 - 2);
+            track = ToScreen(bar, thickness / 2, 90);
+        } else {
+            window = CreateWindowExA(0, CKwTestWindowLog::RegisterClass(), "bars", WS_POPUP | WS_VISIBLE | WS_VSCROLL,
+                                     60, 50, 200, 150, nullptr, nullptr, nullptr, nullptr);
+            target = window;
+            SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 99, 10, 0, 0};
+            SetScrollInfo(window, SB_VERT, &si, TRUE);
+            RECT client{};
+            GetClientRect(window, &client);
+            arrow = POINT{60 + client.right + thickness / 2, 50 + client.bottom - 2};
+            track = POINT{arrow.x, 50 + client.bottom * 3 / 4};
+        }
+        Pump();
+        int downs = 0;
+        Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM, LRESULT*) {
+            if (aWindow == target && aMessage == WM_VSCROLL && LOWORD(aWParam) == SB_LINEDOWN) {
+                ++downs;
+            }
+            return false;
+        });
+        auto wait = [](int aMs) {
+            KwPlatformClockAdvance(aMs);
+            Pump();
+        };
+        KwPlatformInjectMouse(KW_MOUSE_MOVE, arrow.x, arrow.y);
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, arrow.x, arrow.y);
+        Pump();
+        EXPECT_EQ(downs, 1) << "the press";
+        const struct
+        {
+            int m_Wait;
+            POINT m_At;
+            int m_Downs;
+        } steps[] = {{399, arrow, 1}, {1, arrow, 2}, {50, arrow, 3}, {50, arrow, 4}, {50, track, 4}, {50, arrow, 5}};
+        for (const auto& step : steps) {
+            KwPlatformInjectMouse(KW_MOUSE_MOVE, step.m_At.x, step.m_At.y);
+            wait(step.m_Wait);
+            EXPECT_EQ(downs, step.m_Downs) << "after " << step.m_Wait;
+        }
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, arrow.x, arrow.y);
+        Pump();
+        wait(500);
+        EXPECT_EQ(downs, 5) << "the release ends it";
+        Log().SetReact(nullptr);
+        if (!control) {
+            DestroyWindow(window);
+        }
+    }
+}
+
+TEST(KwControlsScrollBarTest, AWindowsBarsShowAndHideWithTheirRangeOrAreDisabledInstead)
+{
+    HWND window = CreateWindowExA(0, CKwTestWindowLog::RegisterClass(), "bars", WS_POPUP | WS_VISIBLE, 60, 50, 200, 150,
+                                  nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    int thickness = GetSystemMetrics(SM_CXVSCROLL);
+    // Whether a press on the bar's down arrow tells the window anything: the bar is there and enabled.
+    auto answers = [&] {
+        int told = 0;
+        Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM, LPARAM, LRESULT*) {
+            told += aWindow == window && aMessage == WM_VSCROLL ? 1 : 0;
+            return false;
+        });
+        POINT p{60 + 200 - thickness / 2, 50 + 150 - 2};
+        KwPlatformInjectMouse(KW_MOUSE_MOVE, p.x, p.y);
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, p.x, p.y);
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, p.x, p.y);
+        Pump();
+        Log().SetReact(nullptr);
+        return told > 0;
+    };
+    const struct
+    {
+        UINT m_Mask;
+        int m_Max;
+        UINT m_Page;
+        bool m_Shown;
+        bool m_Enabled;
+    } steps[] = {
+        {SIF_RANGE | SIF_PAGE, 99, 10, true, true}, // more than a page: shown
+        {SIF_RANGE | SIF_PAGE, 9, 10, false, false}, // all in one page: hidden
+        {SIF_POS, 9, 10, false, false}, // a position alone changes nothing
+        {SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 9, 10, true, false}, // shown, disabled
+        {SIF_RANGE, 50, 10, true, true}, // scrolls again: enabled
+        {SIF_RANGE | SIF_PAGE, 0, 0, false, false}, // a range of one position
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.m_Max);
+        SCOPED_TRACE(step.m_Mask);
+        SCROLLINFO si{sizeof(SCROLLINFO), step.m_Mask, 0, step.m_Max, step.m_Page, 1, 0};
+        SetScrollInfo(window, SB_VERT, &si, TRUE);
+        Pump();
+        RECT client{};
+        GetClientRect(window, &client);
+        bool shown = (GetWindowLongW(window, GWL_STYLE) & WS_VSCROLL) != 0;
+        EXPECT_EQ(shown, step.m_Shown);
+        EXPECT_EQ(client.right, step.m_Shown ? 200 - thickness : 200);
+        EXPECT_EQ(answers(), step.m_Enabled);
+    }
     DestroyWindow(window);
 }

@@ -618,7 +618,7 @@ TEST(KwControlsListViewTest, F2AndASecondClickOnTheFocusedLabelStartTheEditing)
 TEST(KwControlsListViewTest, TheIconSmallIconAndListViewsLayTheItemsOutInCells)
 {
     CKwParent parent(400, 300);
-    HWND list = parent.Make(WC_LISTVIEWA, u"", LVS_ICON | LVS_SINGLESEL, RECT{10, 10, 250, 210}, 90);
+    HWND list = parent.Make(WC_LISTVIEWA, u"", LVS_ICON | LVS_SINGLESEL, RECT{10, 10, 250, 260}, 90); // no bars
     for (const char16_t* t : {u"i0", u"i1", u"i2", u"i3", u"i4", u"i5", u"i6"}) {
         LvAddItem(list, SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), t, 0);
     }
