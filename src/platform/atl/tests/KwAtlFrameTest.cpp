@@ -1,11 +1,14 @@
 // The frame pieces: a frame laying out its rebar (holding a command bar) above its view, update-UI states put on a
-// popup as it opens from the command bar, the chosen command reaching the frame, and the bar worked by the keys.
+// popup as it opens from the command bar, the chosen command reaching the frame, the bar worked by the keys, and the
+// frame's picture with the bar's item hot.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "KwAtlFrame.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestClockHeld.h"
+#include "KwTestGolden.h"
 #include "KwUserInput.h"
 
 namespace {
@@ -206,6 +209,29 @@ TEST(KwAtlFrameTest, TheCommandBarOpensItsItemsFromTheKeyboard)
         EXPECT_EQ(frame.m_Bar.HotItem(), -1);
         LoopKey(loop, 'Q');
         EXPECT_EQ(frame.m_Commands.size(), 2u) << "a mnemonic without Alt is the view's key";
+        frame.DestroyWindow();
+    }
+    module.RemoveMessageLoop();
+}
+
+TEST(KwAtlFrameTest, TheFrameWithItsCommandBarHotMatchesItsGoldenPicture)
+{
+    CKwTestClockHeld clock;
+    CAppModule module;
+    CMessageLoop loop;
+    module.AddMessageLoop(&loop);
+    {
+        CKwMainFrame frame;
+        frame.CreateEx(nullptr, RECT{50, 40, 250, 140}, WS_POPUP | WS_VISIBLE);
+        FramePump();
+        LoopKey(loop, VK_F10);
+        LoopKey(loop, VK_RIGHT);
+        ASSERT_EQ(frame.m_Bar.HotItem(), 1);
+        FramePump();
+        HDC dc = GetWindowDC(frame.m_hWnd);
+        EXPECT_TRUE(KwTestMatchesGolden(KW_ATL_TEST_SOURCE_DIR "/golden/frame.png", dc));
+        ReleaseDC(frame.m_hWnd, dc);
+        LoopKey(loop, VK_ESCAPE);
         frame.DestroyWindow();
     }
     module.RemoveMessageLoop();

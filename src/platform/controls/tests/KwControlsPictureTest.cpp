@@ -1,12 +1,17 @@
-// A panel with one control of each kind, normal, pressed with the focus, checked, disabled and selected, compared with
-// its golden picture.
+// Panels with one control of each kind, compared with their golden pictures: normal, pressed, focused, checked,
+// disabled and selected in the first; the common controls, a hot flat button under the pointer with its tip shown,
+// a focused rich edit and disabled controls in the second.
 #include <gtest/gtest.h>
 
 #include "KwControlsListView.h"
+#include "KwControlsReBar.h"
+#include "KwControlsRichEdit.h"
 #include "KwControlsStandard.h"
 #include "KwControlsTestKit.h"
+#include "KwControlsToolTips.h"
 #include "KwControlsTrackBar.h"
 #include "KwControlsTreeView.h"
+#include "KwGdiBlit.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 
@@ -79,4 +84,106 @@ TEST(KwControlsPictureTest, APanelOfControlsMatchesItsGoldenPicture)
     EXPECT_TRUE(KwTestMatchesGolden(KW_CONTROLS_TEST_SOURCE_DIR "/golden/panel.png", dc));
     ReleaseDC(parent.Window(), dc);
     MouseAt(pressed, KW_MOUSE_LEFT_UP, 10, 10);
+}
+
+TEST(KwControlsPictureTest, APanelOfTheCommonControlsWithAHotButtonAndItsTipMatchesItsGoldenPicture)
+{
+    CKwTestClockHeld clock;
+    CKwParent parent(320, 170);
+    // The panel in the dialogs' face colour.
+    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM, LRESULT* aResult) {
+        if (aWindow != parent.Window() || aMessage != WM_ERASEBKGND) {
+            return false;
+        }
+        RECT client{};
+        GetClientRect(aWindow, &client);
+        FillRect(reinterpret_cast<HDC>(aWParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+        *aResult = 1;
+        return true;
+    });
+    InvalidateRect(parent.Window(), nullptr, TRUE);
+    // A rebar of two bands: a titled one holding an edit, and one holding a combo box.
+    HWND bar = parent.Make(REBARCLASSNAMEA, u"", RBS_VARHEIGHT | RBS_BANDBORDERS, RECT{0, 0, 320, 10}, 1);
+    HWND find = parent.Make(WC_EDITA, u"word", WS_BORDER, RECT{0, 0, 10, 10}, 2);
+    HWND pick = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWNLIST, RECT{0, 0, 10, 80}, 3);
+    SendMessageW(pick, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"All"));
+    SendMessageW(pick, CB_SETCURSEL, 0, 0);
+    REBARBANDINFOW band{};
+    band.cbSize = sizeof(band);
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_TEXT | RBBIM_STYLE;
+    band.lpText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(u"Find"));
+    band.hwndChild = find;
+    band.cxMinChild = 80;
+    band.cyMinChild = 20;
+    band.cx = 170;
+    SendMessageW(bar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_SIZE | RBBIM_STYLE;
+    band.hwndChild = pick;
+    band.cx = 140;
+    SendMessageW(bar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+    int top = static_cast<int>(SendMessageW(bar, RB_GETBARHEIGHT, 0, 0)) + 6;
+
+    // A rich edit of runs in their fonts and colours, focused with a selection.
+    HWND rich = parent.Make("RichEdit20W", u"Bold red big\r\nplain line", ES_MULTILINE | WS_BORDER,
+                            RECT{10, top, 200, top + 58}, 4);
+    auto format = [&](LONG aFrom, LONG aTo, DWORD aMask, DWORD aEffects, COLORREF aColour, LONG aHeight) {
+        CHARRANGE range{aFrom, aTo};
+        SendMessageW(rich, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+        CHARFORMATW cf{};
+        cf.cbSize = sizeof(cf);
+        cf.dwMask = aMask;
+        cf.dwEffects = aEffects;
+        cf.crTextColor = aColour;
+        cf.yHeight = aHeight;
+        SendMessageW(rich, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    };
+    format(0, 4, CFM_BOLD, CFE_BOLD, 0, 0);
+    format(5, 8, CFM_COLOR, 0, RGB(200, 0, 0), 0);
+    format(9, 12, CFM_SIZE, 0, 0, 280);
+    CHARRANGE selection{13, 18};
+    SendMessageW(rich, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+
+    // Flat buttons, one of them under the pointer with a tip; disabled controls beside them.
+    HWND hot = parent.Make(WC_BUTTONA, u"Hot", BS_PUSHBUTTON | BS_FLAT, RECT{210, top, 310, top + 24}, 5);
+    parent.Make(WC_BUTTONA, u"Flat", BS_PUSHBUTTON | BS_FLAT, RECT{210, top + 60, 310, top + 84}, 6);
+    HWND off = parent.Make(WC_BUTTONA, u"Off", BS_AUTOCHECKBOX | WS_DISABLED, RECT{10, top + 66, 80, top + 84}, 7);
+    SendMessageW(off, BM_SETCHECK, BST_CHECKED, 0);
+    HWND gone = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWNLIST | WS_DISABLED, RECT{90, top + 64, 200, top + 150}, 8);
+    SendMessageW(gone, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"None"));
+    SendMessageW(gone, CB_SETCURSEL, 0, 0);
+    HWND track = parent.Make(TRACKBAR_CLASSA, u"", TBS_AUTOTICKS | WS_DISABLED, RECT{210, top + 92, 310, top + 122}, 9);
+    SendMessageW(track, TBM_SETTICFREQ, 20, 0);
+    SendMessageW(track, TBM_SETPOS, TRUE, 30);
+    parent.Make(WC_STATICA, u"Disabled", WS_DISABLED, RECT{10, top + 96, 80, top + 112}, 10);
+    HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
+                               parent.Window(), nullptr, nullptr, nullptr);
+    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = parent.Window();
+    info.uId = reinterpret_cast<UINT_PTR>(hot);
+    info.lpszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(u"A hot button"));
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+
+    SetFocus(rich);
+    MouseAt(hot, KW_MOUSE_MOVE, 20, 8);
+    KwPlatformClockAdvance(150);
+    Pump();
+    ASSERT_TRUE(KwPlatformToolTipShown(tip));
+    // The screen over the panel: the tip is a window of its own above it.
+    RECT panel{};
+    GetWindowRect(parent.Window(), &panel);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP picture = CreateCompatibleBitmap(screen, panel.right - panel.left, panel.bottom - panel.top);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, panel.right - panel.left, panel.bottom - panel.top, screen, panel.left, panel.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    SelectObject(memory, old);
+    EXPECT_TRUE(KwTestMatchesGolden(KW_CONTROLS_TEST_SOURCE_DIR "/golden/panel-common.png", picture));
+    DeleteObject(picture);
+    DeleteDC(memory);
+    DestroyWindow(tip);
+    Log().SetReact(nullptr);
 }
