@@ -8,6 +8,19 @@ extern const ZrPxKernelForm g_ZrPxSsse3Form;
 const ZrPxKernelForm& ZrPxAvx2Form();
 // Whether the processor runs AVX2 code (the levels do not tell).
 bool ZrPxHasAvx2();
+// Whether the active form is the AVX2 one; the resampling row filters made then take its wider bodies.
+inline bool ZrPxWideRows()
+{
+    return ZrPxHasAvx2() && &ZrPx_ActiveKernels() == &ZrPxAvx2Form();
+}
+// The packed-pair vertical body of the row filters over whole 32-byte blocks (see ZrPxRowFilter.cpp); returns the
+// bytes done, a multiple of 32. aStream: non-temporal stores where the destination is 32-byte aligned.
+// The kept outputs of the packed-pair horizontal body, two outputs to a register: aWeights holds, for each two
+// outputs, the 16-byte weight pairs of both side by side (32 bytes a tap pair); aPairs 1 to 4.
+void ZrPxAvx2Horz32PairsKept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                             const void* aWeights, int32_t aPairs);
+int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs,
+                          int32_t aTaps, bool aStream);
 
 // The plain MMX-arithmetic colour rule, shared by the forms' row tails.
 namespace ZrPxMmxRule {

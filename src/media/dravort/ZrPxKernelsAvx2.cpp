@@ -1,6 +1,7 @@
-// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and eight-pixel RGB-to-YCbCr rows and four-pixel
-// bilinear stretch rows, and a 32-byte noise filter. Chosen only
-// where the processor reports AVX2 (the instruction-set levels stop at SSE4.2).
+// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and eight-pixel RGB-to-YCbCr rows, four-pixel
+// bilinear stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling, row interpolation
+// and noise filter, and the wide bodies of the resampling row filters. Chosen only where the processor reports
+// AVX2 (the instruction-set levels stop at SSE4.2).
 #include <immintrin.h>
 
 #include <cstring>
@@ -19,25 +20,26 @@ inline __m256i Widen16(const uint8_t* aAt)
 
 void Avx2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
 {
-    const __m256i zero = _mm256_setzero_si256(), max = _mm256_set1_epi16(255), c128 = _mm256_set1_epi16(128);
+    const __m256i c128 = _mm256_set1_epi16(128);
+    // sat(sat(2 (74 Y - 1158)) + Y) equals min(149 Y, 35083) - 2316 for every byte Y, the product unsigned.
+    const __m256i k149 = _mm256_set1_epi16(149), yMax = _mm256_set1_epi16(static_cast<int16_t>(35083)),
+                  yBias = _mm256_set1_epi16(2316);
     int32_t i = 0;
     for (; i + 16 <= aCount; i += 16) {
         const __m256i y8 = Widen16(aY + i);
         const __m256i u = _mm256_sub_epi16(Widen16(aCb + i), c128), v = _mm256_sub_epi16(Widen16(aCr + i), c128);
-        const __m256i t = _mm256_sub_epi16(_mm256_mullo_epi16(y8, _mm256_set1_epi16(74)), _mm256_set1_epi16(1158));
-        const __m256i y = _mm256_adds_epi16(_mm256_adds_epi16(t, t), y8);
-        auto clamp = [&](__m256i aV) {
-            return _mm256_min_epi16(_mm256_max_epi16(_mm256_srai_epi16(aV, 7), zero), max);
-        };
-        const __m256i r = clamp(_mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(204)), y));
-        const __m256i gc = _mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(-104)),
-                                             _mm256_mullo_epi16(u, _mm256_set1_epi16(-50)));
-        const __m256i g = clamp(_mm256_adds_epi16(gc, y));
+        const __m256i y = _mm256_sub_epi16(_mm256_min_epu16(_mm256_mullo_epi16(y8, k149), yMax), yBias);
+        const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(204)), y), 7);
+        // -104 v - 50 u stays within 16 bits, so its own saturation never acts.
+        const __m256i gc = _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(-104)),
+                                            _mm256_mullo_epi16(u, _mm256_set1_epi16(-50)));
+        const __m256i g = _mm256_srai_epi16(_mm256_adds_epi16(gc, y), 7);
         const __m256i bu = _mm256_mullo_epi16(u, _mm256_set1_epi16(129));
-        const __m256i b = clamp(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y));
-        const __m256i g8 = _mm256_slli_epi16(g, 8);
-        const __m256i bg = _mm256_or_si256(b, g8), rg = _mm256_or_si256(r, g8);
-        // Within each 128-bit half: pixels 0-3 / 8-11 and 4-7 / 12-15.
+        const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y), 7);
+        // The byte packer clamps to 0..255. Within each 128-bit half: blue and red bytes, green twice.
+        const __m256i br = _mm256_packus_epi16(b, r), gg = _mm256_packus_epi16(g, g);
+        const __m256i bg = _mm256_unpacklo_epi8(br, gg), rg = _mm256_unpackhi_epi8(br, gg);
+        // Pixels 0-3 / 8-11 and 4-7 / 12-15.
         const __m256i lo = _mm256_unpacklo_epi16(bg, rg), hi = _mm256_unpackhi_epi16(bg, rg);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * i), _mm256_permute2x128_si256(lo, hi, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * i + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
@@ -98,6 +100,44 @@ void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
     g_ZrPxSsse3Form.pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
 }
 
+inline __m256i Load32(const uint8_t* aAt)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aAt));
+}
+inline void Store32(uint8_t* aAt, __m256i aV)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(aAt), aV);
+}
+
+// Thirty-two samples to sixty-four outputs a step; the SSE2 form takes the rest.
+void Avx2ChromaUp2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    const int32_t n = (aLength + 1) / 2;
+    int32_t j = 0;
+    for (; j + 33 <= n && 2 * j + 64 <= aLength; j += 32) {
+        const __m256i a = Load32(aSrc + j);
+        const __m256i m = _mm256_avg_epu8(a, Load32(aSrc + j + 1));
+        const __m256i lo = _mm256_unpacklo_epi8(a, m), hi = _mm256_unpackhi_epi8(a, m);
+        Store32(aDst + 2 * j, _mm256_permute2x128_si256(lo, hi, 0x20));
+        Store32(aDst + 2 * j + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    g_ZrPxSsse3Form.pfnChromaUp2(aDst + 2 * j, aSrc + j, aLength - 2 * j);
+}
+
+// Thirty-two samples a step, as the SSE2 form.
+void Avx2RowsInterp2(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase)
+{
+    const bool lower = (aPhase & 0xFF) >= 128;
+    const __m256i one = _mm256_set1_epi8(1);
+    int32_t i = 0;
+    for (; i + 32 <= aCount; i += 32) {
+        const __m256i a = Load32(aA + i), b = Load32(aB + i);
+        const __m256i down = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+        Store32(aDst + i, _mm256_avg_epu8(lower ? b : a, down));
+    }
+    g_ZrPxSsse3Form.pfnRowsInterp2(aDst + i, aA + i, aB + i, aCount - i, aPhase);
+}
+
 // Thirty-two bytes a step, as the SSE2 form in wider lanes.
 void Avx2NoiseRow(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t aLow, int16_t aHigh)
 {
@@ -132,6 +172,54 @@ inline __m256i MulHighSignedUnsigned(__m256i aD, __m256i aF)
 void Avx2StretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int64_t aPosition, int64_t aStep)
 {
     int32_t i = 0;
+    // A step of one or two whole pixels: one fraction, eight outputs from straight loads (see the SSE2 form).
+    constexpr int64_t kWhole = int64_t{1} << 32;
+    if (aStep == kWhole || aStep == 2 * kWhole) {
+        const __m256i zero = _mm256_setzero_si256();
+        const uint32_t fraction = static_cast<uint32_t>(aPosition) >> 16;
+        const __m256i f = _mm256_set1_epi16(static_cast<int16_t>(fraction));
+        const __m256i one = _mm256_set1_epi8(1);
+        const bool half = fraction == 0x8000;
+        const uint8_t* p = aRow + 4 * (aPosition >> 32);
+        const bool two = aStep != kWhole;
+        for (; i + 8 <= aCount; i += 8) {
+            __m256i a, b;
+            if (two) {
+                _mm_prefetch(reinterpret_cast<const char*>(p + 8 * i + 1024), _MM_HINT_T0);
+                const __m256 x = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8 * i)));
+                const __m256 y =
+                    _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8 * i + 32)));
+                // Within each half: pixels 0 2 of x, then of y; the quarters put back in order.
+                a = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+                b = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+                if (half) {
+                    const __m256i out =
+                        _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 4 * i), _mm256_permute4x64_epi64(out, 0xD8));
+                    continue;
+                }
+                a = _mm256_permute4x64_epi64(a, 0xD8);
+                b = _mm256_permute4x64_epi64(b, 0xD8);
+            } else {
+                a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * i));
+                b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 4 * i + 4));
+            }
+            __m256i out;
+            if (half) {
+                // a + floor((b - a) / 2) is the average rounded down.
+                out = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+            } else {
+                const __m256i al = _mm256_unpacklo_epi8(a, zero), ah = _mm256_unpackhi_epi8(a, zero);
+                const __m256i lo =
+                    _mm256_add_epi16(al, MulHighSignedUnsigned(_mm256_sub_epi16(_mm256_unpacklo_epi8(b, zero), al), f));
+                const __m256i hi =
+                    _mm256_add_epi16(ah, MulHighSignedUnsigned(_mm256_sub_epi16(_mm256_unpackhi_epi8(b, zero), ah), f));
+                out = _mm256_packus_epi16(lo, hi);
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 4 * i), out);
+        }
+        aPosition += i * aStep;
+    }
     for (; i + 4 <= aCount; i += 4, aPosition += 4 * aStep) {
         // Built in registers: a round trip through memory would stall on the store.
         auto gather = [&](int64_t aP) {
@@ -159,12 +247,29 @@ void Avx2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
 {
     const bool fromA = aF8 < 128;
     const __m256i w = _mm256_set1_epi16(static_cast<int16_t>(fromA ? aF8 : 256 - aF8));
+    const __m256i zero = _mm256_setzero_si256();
+    const auto blend = [&](__m256i aA16, __m256i aB16) {
+        const __m256i start = fromA ? aA16 : aB16, other = fromA ? aB16 : aA16;
+        return _mm256_sub_epi16(start, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(start, other), w), 8));
+    };
     int32_t i = 0;
+    if (aF8 == 128) {
+        // b - floor((b - a) / 2) is the average rounded up.
+        for (; i + 8 <= aCount; i += 8) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aA + 4 * i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aB + 4 * i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 4 * i), _mm256_avg_epu8(a, b));
+        }
+    }
+    for (; i + 8 <= aCount; i += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aA + 4 * i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aB + 4 * i));
+        const __m256i lo = blend(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+        const __m256i hi = blend(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 4 * i), _mm256_packus_epi16(lo, hi));
+    }
     for (; i + 4 <= aCount; i += 4) {
-        const __m256i a = Widen16(aA + 4 * i), b = Widen16(aB + 4 * i);
-        const __m256i start = fromA ? a : b, other = fromA ? b : a;
-        const __m256i v =
-            _mm256_sub_epi16(start, _mm256_srai_epi16(_mm256_mullo_epi16(_mm256_sub_epi16(start, other), w), 8));
+        const __m256i v = blend(Widen16(aA + 4 * i), Widen16(aB + 4 * i));
         const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + 4 * i), _mm256_castsi256_si128(packed));
     }
@@ -174,6 +279,140 @@ void Avx2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
 #pragma GCC pop_options
 
 } // namespace
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+namespace {
+
+template <int32_t kPairs>
+void Avx2Horz32PairsKept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                         const __m256i* aWeights)
+{
+    const __m256i first = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1,
+                                           5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i second = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1,
+                                            9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i round = _mm256_set1_epi32(8192);
+    // Outputs aOut and aOut + 1 (aOut even): each half of the register sums one output's taps.
+    const auto two = [&](int32_t aOut) {
+        const uint8_t* s0 = aSrc + aOffsets[aOut];
+        const uint8_t* s1 = aSrc + aOffsets[aOut + 1];
+        const __m256i* w = aWeights + int64_t{aOut / 2} * kPairs;
+        __m256i acc = round;
+        for (int32_t q = 0; q + 2 <= kPairs; q += 2) {
+            const __m256i px = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + 8 * q))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + 8 * q)), 1);
+            acc = _mm256_add_epi32(
+                acc,
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(px, first), _mm256_loadu_si256(w + q)),
+                                 _mm256_madd_epi16(_mm256_shuffle_epi8(px, second), _mm256_loadu_si256(w + q + 1))));
+        }
+        if constexpr (kPairs % 2 != 0) {
+            constexpr int32_t q = kPairs - 1;
+            const __m256i px = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0 + 8 * q))),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s1 + 8 * q)), 1);
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(px, first), _mm256_loadu_si256(w + q)));
+        }
+        return _mm256_srai_epi32(acc, 14);
+    };
+    int32_t k = 0;
+    for (; k + 8 <= aCount; k += 8) {
+        // Halves: outputs 0 2 4 6 and 1 3 5 7, put in order by the dword permute.
+        const __m256i x = _mm256_packs_epi32(two(k), two(k + 2)), y = _mm256_packs_epi32(two(k + 4), two(k + 6));
+        const __m256i out =
+            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(x, y), _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * int64_t{k}), out);
+    }
+    for (; k + 2 <= aCount; k += 2) {
+        const __m256i v = _mm256_packs_epi32(two(k), two(k));
+        const __m256i b = _mm256_packus_epi16(v, v);
+        const int32_t o0 = _mm_cvtsi128_si32(_mm256_castsi256_si128(b));
+        const int32_t o1 = _mm_cvtsi128_si32(_mm256_extracti128_si256(b, 1));
+        std::memcpy(aDst + 4 * int64_t{k}, &o0, 4);
+        std::memcpy(aDst + 4 * int64_t{k} + 4, &o1, 4);
+    }
+    if (k < aCount) {
+        // The last output alone, from the low halves of its weights.
+        const __m128i f = _mm256_castsi256_si128(first), sc = _mm256_castsi256_si128(second);
+        const uint8_t* s0 = aSrc + aOffsets[k];
+        const __m256i* w = aWeights + int64_t{k / 2} * kPairs;
+        __m128i acc = _mm256_castsi256_si128(round);
+        for (int32_t q = 0; q + 2 <= kPairs; q += 2) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s0 + 8 * q));
+            acc = _mm_add_epi32(
+                acc, _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(px, f),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + q))),
+                                   _mm_madd_epi16(_mm_shuffle_epi8(px, sc),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + q + 1)))));
+        }
+        if constexpr (kPairs % 2 != 0) {
+            const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s0 + 8 * (kPairs - 1)));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_shuffle_epi8(px, f),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + kPairs - 1))));
+        }
+        const __m128i v = _mm_packs_epi32(_mm_srai_epi32(acc, 14), _mm_setzero_si128());
+        const int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+        std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
+    }
+}
+
+} // namespace
+
+void ZrPxAvx2Horz32PairsKept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                             const void* aWeights, int32_t aPairs)
+{
+    const auto* w = static_cast<const __m256i*>(aWeights);
+    switch (aPairs) {
+    case 1:
+        Avx2Horz32PairsKept<1>(aDst, aSrc, aCount, aOffsets, w);
+        break;
+    case 2:
+        Avx2Horz32PairsKept<2>(aDst, aSrc, aCount, aOffsets, w);
+        break;
+    case 3:
+        Avx2Horz32PairsKept<3>(aDst, aSrc, aCount, aOffsets, w);
+        break;
+    default:
+        Avx2Horz32PairsKept<4>(aDst, aSrc, aCount, aOffsets, w);
+        break;
+    }
+}
+
+int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs,
+                          int32_t aTaps, bool aStream)
+{
+    const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi32(8192);
+    const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 31) == 0;
+    int64_t x = 0;
+    for (; x + 32 <= aBytes; x += 32) {
+        __m256i a0 = round, a1 = round, a2 = round, a3 = round;
+        for (int32_t j = 0; j < aTaps; j += 2) {
+            const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[j] + x));
+            const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[j + 1] + x));
+            const __m256i w = _mm256_set1_epi32(aPairs[j]);
+            // Within each half, as the 16-byte body: the unpacks here and the packs below keep the byte order.
+            const __m256i lo = _mm256_unpacklo_epi8(r0, r1), hi = _mm256_unpackhi_epi8(r0, r1);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), w));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), w));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), w));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), w));
+        }
+        const __m256i v0 = _mm256_packs_epi32(_mm256_srai_epi32(a0, 14), _mm256_srai_epi32(a1, 14));
+        const __m256i v1 = _mm256_packs_epi32(_mm256_srai_epi32(a2, 14), _mm256_srai_epi32(a3, 14));
+        const __m256i out = _mm256_packus_epi16(v0, v1);
+        if (stream) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(aDst + x), out);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), out);
+        }
+    }
+    return x;
+}
+
+#pragma GCC pop_options
 
 const ZrPxKernelForm& ZrPxAvx2Form()
 {
@@ -185,6 +424,8 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnStretchRow8888 = &Avx2StretchRow8888;
         f.pfnBlend8888 = &Avx2Blend8888;
         f.pfnNoiseRow = &Avx2NoiseRow;
+        f.pfnChromaUp2 = &Avx2ChromaUp2;
+        f.pfnRowsInterp2 = &Avx2RowsInterp2;
         return f;
     }();
     return form;

@@ -297,6 +297,17 @@ void Sse2ChromaUp2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
         Store16(aDst + 2 * j, _mm_unpacklo_epi8(a, m));
         Store16(aDst + 2 * j + 16, _mm_unpackhi_epi8(a, m));
     }
+    if ((aLength & 1) == 0 && n >= 16 && j < n) {
+        // An even row ends with the last 16 samples again, the one after the last being the last itself: the
+        // block overlaps outputs already written with the same bytes.
+        const int32_t last = n - 16;
+        const __m128i a = Load16(aSrc + last);
+        const __m128i next = _mm_or_si128(_mm_srli_si128(a, 1), _mm_slli_si128(_mm_srli_si128(a, 15), 15));
+        const __m128i m = _mm_avg_epu8(a, next);
+        Store16(aDst + 2 * last, _mm_unpacklo_epi8(a, m));
+        Store16(aDst + 2 * last + 16, _mm_unpackhi_epi8(a, m));
+        return;
+    }
     Plain().pfnChromaUp2(aDst + 2 * j, aSrc + j, aLength - 2 * j);
 }
 
@@ -478,6 +489,8 @@ void Sse2RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
 
 // ---- bilinear stretch rows, two pixels a step ----
 
+constexpr int64_t kWholeStep = int64_t{1} << 32;
+
 // floor(d f / 65536) for signed 16-bit d and unsigned 16-bit f: the signed high product, corrected where f reads
 // as negative.
 inline __m128i MulHighSignedUnsigned(__m128i aD, __m128i aF)
@@ -490,6 +503,38 @@ void Sse2StretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int6
 {
     const __m128i zero = _mm_setzero_si128();
     int32_t i = 0;
+    // A step of one or two whole pixels keeps one fraction, and the pairs come from straight loads: four outputs
+    // read pixels 0-4 or 0-7 from the first, all inside the row.
+    if (aStep == kWholeStep || aStep == 2 * kWholeStep) {
+        const uint32_t fraction = static_cast<uint32_t>(aPosition) >> 16;
+        const __m128i f = _mm_set1_epi16(static_cast<int16_t>(fraction));
+        const bool half = fraction == 0x8000;
+        const uint8_t* p = aRow + 4 * (aPosition >> 32);
+        const bool two = aStep != kWholeStep;
+        for (; i + 4 <= aCount; i += 4) {
+            __m128i a, b;
+            if (two) {
+                const __m128 x = _mm_castsi128_ps(Load16(p + 8 * i)), y = _mm_castsi128_ps(Load16(p + 8 * i + 16));
+                a = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+                b = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+            } else {
+                a = Load16(p + 4 * i);
+                b = Load16(p + 4 * i + 4);
+            }
+            if (half) {
+                // a + floor((b - a) / 2) is the average rounded down.
+                Store16(aOut + 4 * i, AvgDown(a, b));
+                continue;
+            }
+            const __m128i al = _mm_unpacklo_epi8(a, zero), ah = _mm_unpackhi_epi8(a, zero);
+            const __m128i lo =
+                _mm_add_epi16(al, MulHighSignedUnsigned(_mm_sub_epi16(_mm_unpacklo_epi8(b, zero), al), f));
+            const __m128i hi =
+                _mm_add_epi16(ah, MulHighSignedUnsigned(_mm_sub_epi16(_mm_unpackhi_epi8(b, zero), ah), f));
+            Store16(aOut + 4 * i, _mm_packus_epi16(lo, hi));
+        }
+        aPosition += i * aStep;
+    }
     for (; i + 2 <= aCount; i += 2, aPosition += 2 * aStep) {
         const int64_t p1 = aPosition + aStep;
         const __m128i v0 = Load8(aRow + 4 * (aPosition >> 32)), v1 = Load8(aRow + 4 * (p1 >> 32));
@@ -510,6 +555,10 @@ void Sse2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     const bool fromA = aF8 < 128;
     const __m128i w = _mm_set1_epi16(static_cast<int16_t>(fromA ? aF8 : 256 - aF8));
     int32_t i = 0;
+    for (; aF8 == 128 && i + 4 <= aCount; i += 4) {
+        // b - floor((b - a) / 2) is the average rounded up.
+        Store16(aOut + 4 * i, _mm_avg_epu8(Load16(aA + 4 * i), Load16(aB + 4 * i)));
+    }
     for (; i + 4 <= aCount; i += 4) {
         const __m128i a = Load16(aA + 4 * i), b = Load16(aB + 4 * i);
         // start - floor((start - other) w / 256), in 16-bit lanes (|start - other| w stays below 2^15).

@@ -1,6 +1,7 @@
 #include "ZrPxRowFilter.h"
 
 #include <emmintrin.h>
+#include <tmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "DrCpuInfo.h"
 #include "DrMemory.h"
 #include "ZrMempool.h"
+#include "ZrPxKernelForms.h"
 
 namespace {
 
@@ -184,6 +186,45 @@ void Horz32Pairs(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPo
     }
 }
 
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+// The kept outputs of the packed-pair body with byte shuffles: each load of four pixels spread into its two tap
+// pairs by one shuffle each, the same sums; four outputs are packed and stored together. kPairs: tap pairs.
+template <int32_t kPairs>
+void Horz32PairsKeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                          const __m128i* aWeights)
+{
+    const __m128i first = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m128i second = _mm_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m128i round = _mm_set1_epi32(8192);
+    const auto one = [&](int32_t aOut) {
+        const uint8_t* s = aSrc + aOffsets[aOut];
+        const __m128i* w = aWeights + int64_t{aOut} * kPairs;
+        __m128i acc = round;
+        for (int32_t q = 0; q + 2 <= kPairs; q += 2) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8 * q));
+            acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(px, first), w[q]),
+                                                   _mm_madd_epi16(_mm_shuffle_epi8(px, second), w[q + 1])));
+        }
+        if constexpr (kPairs % 2 != 0) {
+            const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 8 * (kPairs - 1)));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_shuffle_epi8(px, first), w[kPairs - 1]));
+        }
+        return _mm_srai_epi32(acc, 14);
+    };
+    int32_t k = 0;
+    for (; k + 4 <= aCount; k += 4) {
+        const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
+    }
+    for (; k < aCount; ++k) {
+        const __m128i v = _mm_packs_epi32(one(k), _mm_setzero_si128());
+        const int32_t out = _mm_cvtsi128_si32(_mm_packus_epi16(v, v));
+        std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
+    }
+}
+#pragma GCC pop_options
+
 // ---- vertical row bodies ----
 
 template <int kBytes, int kChannels>
@@ -220,11 +261,11 @@ void VertFloat(uint8_t* aDst, const uint8_t* const* aRows, int64_t aValues, cons
 // Packed pairs over aBytes bytes, every byte filtered: 16 bytes per step, the tail one by one. aStream: write
 // 16-byte aligned blocks with non-temporal stores.
 void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs, int32_t aTaps,
-               bool aStream)
+               bool aStream, bool aWide)
 {
     const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
     const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 15) == 0;
-    int64_t x = 0;
+    int64_t x = aWide ? ZrPxAvx2VertPairs(aDst, aRows, aBytes, aPairs, aTaps, aStream) : 0;
     for (; x + 16 <= aBytes; x += 16) {
         __m128i a0 = round, a1 = round, a2 = round, a3 = round;
         for (int32_t j = 0; j < aTaps; j += 2) {
@@ -322,6 +363,16 @@ public:
             return;
         }
         const int32_t pairs = taps / 2;
+        if (m_bWide && pairs >= 1) {
+            ZrPxAvx2Horz32PairsKept(aDst, aSrc, aCount, m_pOffsets, m_pWeights, pairs);
+            return;
+        }
+        if (m_bShuffle && pairs >= 1) {
+            constexpr void (*kBodies[])(uint8_t*, const uint8_t*, int32_t, const int32_t*, const __m128i*) = {
+                Horz32PairsKeptSsse3<1>, Horz32PairsKeptSsse3<2>, Horz32PairsKeptSsse3<3>, Horz32PairsKeptSsse3<4>};
+            kBodies[pairs - 1](aDst, aSrc, aCount, m_pOffsets, m_pWeights);
+            return;
+        }
         const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
         const auto spread = [](__m128i aTwo) { return _mm_unpacklo_epi16(aTwo, _mm_srli_si128(aTwo, 8)); };
         const auto one = [&](int32_t aOut) {
@@ -365,7 +416,8 @@ private:
         const int32_t pairs = aTaps / 2;
         if (aCount > m_nCapacity) {
             Zr_MempoolAlignedFree(nullptr, m_pWeights);
-            const uint64_t bytes = uint64_t(aCount) * (uint64_t(pairs) * sizeof(__m128i) + 4);
+            // One output more of weights: the wide layout fills them two outputs at a time.
+            const uint64_t bytes = uint64_t(aCount + 1) * (uint64_t(pairs) * sizeof(__m128i) + 4);
             m_pWeights = bytes < 0x7FFFFFF0u
                              ? static_cast<__m128i*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(bytes)))
                              : nullptr;
@@ -374,14 +426,16 @@ private:
                 m_nCount = 0;
                 return false;
             }
-            m_pOffsets = reinterpret_cast<int32_t*>(m_pWeights + int64_t{aCount} * pairs);
+            m_pOffsets = reinterpret_cast<int32_t*>(m_pWeights + int64_t{aCount + 1} * pairs);
         }
         int32_t pos = aPos;
         for (int32_t k = 0; k < aCount; ++k, pos += aStep) {
             const int32_t* w = m_table.weights + Phase(pos) * aTaps;
             m_pOffsets[k] = (pos >> 16) * 4;
             for (int32_t q = 0; q < pairs; ++q) {
-                m_pWeights[int64_t{k} * pairs + q] = _mm_set1_epi32(w[2 * q]);
+                // Wide: the two outputs of a register side by side for each tap pair.
+                const int64_t at = m_bWide ? (int64_t{k / 2} * pairs + q) * 2 + (k & 1) : int64_t{k} * pairs + q;
+                m_pWeights[at] = _mm_set1_epi32(w[2 * q]);
             }
         }
         m_nCount = aCount;
@@ -390,6 +444,9 @@ private:
         return true;
     }
 
+    // Byte shuffles where the feature word at creation has SSSE3; two outputs a register with the AVX2 form.
+    const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
+    const bool m_bWide = m_bShuffle && ZrPxWideRows();
     __m128i* m_pWeights = nullptr;
     int32_t* m_pOffsets = nullptr;
     int32_t m_nCapacity = 0;
@@ -825,8 +882,9 @@ class VertPairsFilter final : public VertTableFilter<int32_t>
     bool Packed() const override { return true; }
     void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
     {
-        VertPairs(aDst, aRows, int64_t{aCount} * kBytes, Weights(aPos), GetTaps(), kStream);
+        VertPairs(aDst, aRows, int64_t{aCount} * kBytes, Weights(aPos), GetTaps(), kStream, m_bWide);
     }
+    const bool m_bWide = ZrPxWideRows();
 };
 typedef VertPairsFilter<1, false> ZrPxVFilter8Mmx;
 typedef VertPairsFilter<1, false> ZrPxVFilter8Sse41;

@@ -200,7 +200,8 @@ void FilterRow(uint8_t* aOut, const uint8_t* aRow, int32_t aFormat, const ZrPxAx
     int64_t x = 0;
     if (aFormat == ZR_PIXMAP_XRGB8888) {
         auto* out = reinterpret_cast<uint32_t*>(aOut);
-        const uint32_t lead = Load32(aRow + 4 * aRuns.leadSample), trail = Load32(aRow + 4 * aRuns.trailSample);
+        // The edge samples are read only when repeated: the far end of a row not yet in the cache would stall.
+        const uint32_t lead = aRuns.lead > 0 ? Load32(aRow + 4 * aRuns.leadSample) : 0;
         for (int64_t i = 0; i < aRuns.lead; ++i) {
             std::memcpy(&out[x++], &lead, 4);
         }
@@ -215,6 +216,7 @@ void FilterRow(uint8_t* aOut, const uint8_t* aRow, int32_t aFormat, const ZrPxAx
                 std::memcpy(&out[x++], &v, 4);
             }
         }
+        const uint32_t trail = aRuns.trail > 0 ? Load32(aRow + 4 * aRuns.trailSample) : 0;
         for (int64_t i = 0; i < aRuns.trail; ++i) {
             std::memcpy(&out[x++], &trail, 4);
         }

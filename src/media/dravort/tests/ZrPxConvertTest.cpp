@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -203,6 +204,21 @@ TEST(ZrPxKernelTest, EveryFormEqualsThePlainFormOnRandomRows)
                     EXPECT_EQ(got.Bytes(), want.Bytes()) << "StretchRow8888 step " << by;
                     EXPECT_TRUE(got.GuardsIntact());
                 }
+                // Whole steps of one and two pixels (one fraction for the row) over a row just long enough, from
+                // an odd pixel: fractions 0, a half, and above and below it.
+                for (const int64_t whole : {int64_t{1}, int64_t{2}}) {
+                    const int64_t by = whole << 32;
+                    const std::vector<uint8_t> row = RandomBytes(4 * size_t(whole * (width - 1) + 3), seed + 11);
+                    for (const uint32_t fraction : {0u, 0x80000000u, 0x12345678u, 0xFEDCBA98u}) {
+                        const int64_t start = (int64_t{1} << 32) + fraction;
+                        CGuardedRow want{4 * size_t(width)}, got{4 * size_t(width)};
+                        plain->pfnStretchRow8888(want.Data(), row.data(), width, start, by);
+                        form->pfnStretchRow8888(got.Data(), row.data(), width, start, by);
+                        EXPECT_EQ(got.Bytes(), want.Bytes())
+                            << "StretchRow8888 whole step " << whole << " fraction " << fraction;
+                        EXPECT_TRUE(got.GuardsIntact());
+                    }
+                }
                 for (int32_t f8 : {0, 1, 64, 127, 128, 200, 255}) {
                     CGuardedRow want{4 * size_t(width)}, got{4 * size_t(width)};
                     plain->pfnBlend8888(want.Data(), src.data() + offset, src.data() + 16, width, f8);
@@ -222,6 +238,34 @@ TEST(ZrPxKernelTest, EveryFormEqualsThePlainFormOnRandomRows)
                         EXPECT_TRUE(got.GuardsIntact()) << name;
                     }
                 }
+            }
+        }
+    }
+}
+
+// Every luma value beside chroma pairs from both ends and between: the forms reach the 16-bit saturation in their
+// own ways (the AVX2 form folds the luma term into one product and a minimum).
+TEST(ZrPxKernelTest, YuvTo8888FormsMatchThePlainFormOverEveryLuma)
+{
+    const ZrPxKernelForm* plain = ZrPx_GetKernelForm(ZR_PX_FORM_PLAIN);
+    std::vector<uint8_t> y(256), cb(256), cr(256);
+    for (int v = 0; v < 256; ++v) {
+        y[v] = static_cast<uint8_t>(v);
+    }
+    std::vector<int> chroma;
+    for (int c = 0; c < 256; c += 5) {
+        chroma.push_back(c);
+    }
+    chroma.insert(chroma.end(), {1, 127, 128, 129, 254, 255});
+    std::vector<uint8_t> want(4 * 256), got(4 * 256);
+    for (const ZrPxKernelForm* form : SimdForms()) {
+        for (int b : chroma) {
+            for (int r : chroma) {
+                std::fill(cb.begin(), cb.end(), static_cast<uint8_t>(b));
+                std::fill(cr.begin(), cr.end(), static_cast<uint8_t>(r));
+                plain->pfnYuvTo8888(want.data(), y.data(), cb.data(), cr.data(), 256);
+                form->pfnYuvTo8888(got.data(), y.data(), cb.data(), cr.data(), 256);
+                ASSERT_EQ(got, want) << form->name << " Cb " << b << " Cr " << r;
             }
         }
     }

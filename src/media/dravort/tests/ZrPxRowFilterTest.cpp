@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DrCpuId.h"
+#include "ZrPxKernels.h"
 
 namespace {
 
@@ -77,6 +78,39 @@ std::vector<uint8_t> Noise(size_t aBytes, std::mt19937& aRng)
 
 constexpr uint32_t kMmx = ZR_CPU_MMX, kSse = kMmx | ZR_CPU_SSE, kSse2 = kSse | ZR_CPU_SSE2,
                    kSse41 = kSse2 | ZR_CPU_SSE3 | ZR_CPU_SSSE3 | ZR_CPU_SSE41;
+
+// The bodies a SIMD row filter can take when made: by the feature word (SSE2, SSSE3) and, with SSSE3, by the kernel
+// form (AVX2 where this processor has it). Each configuration is set while the filters are made, then undone.
+struct BodyConfig
+{
+    const char* name;
+    uint32_t features;
+    int form;
+};
+std::vector<BodyConfig> BodyConfigs()
+{
+    std::vector<BodyConfig> configs = {{"SSE2", kSse2, ZR_PX_FORM_SSE2}, {"SSSE3", kSse41, ZR_PX_FORM_SSSE3}};
+    if (ZrPx_GetKernelForm(ZR_PX_FORM_AVX2) != nullptr) {
+        configs.push_back({"AVX2", kSse41, ZR_PX_FORM_AVX2});
+    }
+    return configs;
+}
+class CBodyScope
+{
+public:
+    explicit CBodyScope(const BodyConfig& aConfig)
+    {
+        ZrPx_SetResampleFeatures(aConfig.features);
+        ZrPx_SelectKernelForm(aConfig.form);
+    }
+    ~CBodyScope()
+    {
+        ZrPx_SetResampleFeatures(-1);
+        ZrPx_SelectKernelForm(-1);
+    }
+    CBodyScope(const CBodyScope&) = delete;
+    CBodyScope& operator=(const CBodyScope&) = delete;
+};
 
 TEST(ZrPxRowFilterTest, SelectionTablesByFeatureWord)
 {
@@ -274,32 +308,55 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
         for (double scale : {1.0, 0.5, 1.0 / 3.0}) {
             const std::string k = kinds[mode];
             HorzPtr plain8 = MakeH("ZrPxHFilter8, " + k, scale), plain32 = MakeH("ZrPxHFilter32, " + k, scale);
-            HorzPtr mmx32 = MakeH("ZrPxHFilter32Mmx, " + k, scale);
-            const int32_t n = plain8->GetTaps();
-            ASSERT_EQ(mmx32->GetTaps(), n);
-            for (int trial = 0; trial < 20; ++trial) {
-                // Long rows too: the pair body keeps their offsets and weights for the next row.
-                const int32_t count = trial % 4 == 0 ? 64 + int32_t(rng() % 200) : 1 + int32_t(rng() % 40);
-                const int32_t step = 8192 + int32_t(rng() % (3 * 65536));
-                const int32_t pos = int32_t(rng() % 65536);
-                const int32_t w = (int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16)) + n;
-                const std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
-                std::vector<uint8_t> a(size_t(count) * 4), b(size_t(count) * 4);
-                plain32->FilterRow(a.data(), src.data(), count, pos, step);
-                mmx32->FilterRow(b.data(), src.data(), count, pos, step);
-                std::vector<uint8_t> again(b.size());
-                mmx32->FilterRow(again.data(), src.data(), count, pos, step);
-                ASSERT_EQ(again, b) << k << " " << scale << " count " << count;
-                for (int32_t c = 0; c < 4; ++c) {
-                    // Byte 3: the 8-bit plain filter over that channel alone.
-                    std::vector<uint8_t> chan(static_cast<size_t>(w)), want(static_cast<size_t>(count));
-                    for (int32_t i = 0; i < w; ++i) {
-                        chan[i] = src[4 * i + c];
+            for (const BodyConfig& config : BodyConfigs()) {
+                SCOPED_TRACE(config.name);
+                HorzPtr mmx32;
+                {
+                    CBodyScope scope(config);
+                    mmx32 = MakeH("ZrPxHFilter32Mmx, " + k, scale);
+                }
+                const int32_t n = plain8->GetTaps();
+                ASSERT_EQ(mmx32->GetTaps(), n);
+                // Every length of kept rows from the first one kept, at every byte alignment of the source row.
+                for (int32_t count = 64; count <= 104; ++count) {
+                    const int32_t step = 8192 + int32_t(rng() % (3 * 65536)), pos = int32_t(rng() % 65536);
+                    const int32_t w = (int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16)) + n;
+                    const int32_t align = count % 4;
+                    std::vector<uint8_t> block = Noise(size_t(w) * 4 + 3, rng);
+                    const uint8_t* src = block.data() + align;
+                    std::vector<uint8_t> a(size_t(count) * 4), b(size_t(count) * 4);
+                    plain32->FilterRow(a.data(), src, count, pos, step);
+                    mmx32->FilterRow(b.data(), src, count, pos, step);
+                    for (int32_t x = 0; x < 4 * count; ++x) {
+                        if (x % 4 != 3) {
+                            ASSERT_EQ(b[x], a[x]) << k << " " << scale << " count " << count << " byte " << x;
+                        }
                     }
-                    plain8->FilterRow(want.data(), chan.data(), count, pos, step);
-                    for (int32_t o = 0; o < count; ++o) {
-                        ASSERT_EQ(b[4 * o + c], want[o]) << k << " " << scale << " byte " << c;
-                        ASSERT_EQ(a[4 * o + c], c == 3 ? 0 : want[o]) << k << " " << scale;
+                }
+                for (int trial = 0; trial < 20; ++trial) {
+                    // Long rows too: the pair body keeps their offsets and weights for the next row.
+                    const int32_t count = trial % 4 == 0 ? 64 + int32_t(rng() % 200) : 1 + int32_t(rng() % 40);
+                    const int32_t step = 8192 + int32_t(rng() % (3 * 65536));
+                    const int32_t pos = int32_t(rng() % 65536);
+                    const int32_t w = (int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16)) + n;
+                    const std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
+                    std::vector<uint8_t> a(size_t(count) * 4), b(size_t(count) * 4);
+                    plain32->FilterRow(a.data(), src.data(), count, pos, step);
+                    mmx32->FilterRow(b.data(), src.data(), count, pos, step);
+                    std::vector<uint8_t> again(b.size());
+                    mmx32->FilterRow(again.data(), src.data(), count, pos, step);
+                    ASSERT_EQ(again, b) << k << " " << scale << " count " << count;
+                    for (int32_t c = 0; c < 4; ++c) {
+                        // Byte 3: the 8-bit plain filter over that channel alone.
+                        std::vector<uint8_t> chan(static_cast<size_t>(w)), want(static_cast<size_t>(count));
+                        for (int32_t i = 0; i < w; ++i) {
+                            chan[i] = src[4 * i + c];
+                        }
+                        plain8->FilterRow(want.data(), chan.data(), count, pos, step);
+                        for (int32_t o = 0; o < count; ++o) {
+                            ASSERT_EQ(b[4 * o + c], want[o]) << k << " " << scale << " byte " << c;
+                            ASSERT_EQ(a[4 * o + c], c == 3 ? 0 : want[o]) << k << " " << scale;
+                        }
                     }
                 }
             }
@@ -427,20 +484,24 @@ TEST(ZrPxRowFilterTest, VerticalFormsEqualPlain)
             const std::string k = kinds[mode];
             VertPtr plain8 = MakeV("ZrPxVFilter8, " + k, scale), plain32 = MakeV("ZrPxVFilter32, " + k, scale);
             std::vector<VertPtr> bytes, pixels;
-            bytes.push_back(MakeV("ZrPxVFilter8Mmx, " + k, scale));
-            bytes.push_back(MakeV("ZrPxVFilter8Sse41, " + k, scale));
-            pixels.push_back(MakeV("ZrPxVFilter32Mmx, " + k, scale));
-            pixels.push_back(MakeV("ZrPxVFilter32Sse2, " + k, scale));
+            for (const BodyConfig& config : BodyConfigs()) {
+                CBodyScope scope(config);
+                bytes.push_back(MakeV("ZrPxVFilter8Mmx, " + k, scale));
+                bytes.push_back(MakeV("ZrPxVFilter8Sse41, " + k, scale));
+                pixels.push_back(MakeV("ZrPxVFilter32Mmx, " + k, scale));
+                pixels.push_back(MakeV("ZrPxVFilter32Sse2, " + k, scale));
+            }
             const int32_t n = plain8->GetTaps();
-            for (int trial = 0; trial < 10; ++trial) {
-                const int32_t count = 1 + int32_t(rng() % 45), pos = int32_t(rng());
+            // Every length 1 to 45 (8-bit rows of the same counts), rows at odd addresses.
+            for (int32_t count = 1; count <= 45; ++count) {
+                const int32_t pos = int32_t(rng());
                 std::vector<std::vector<uint8_t>> rows;
                 std::vector<const uint8_t*> ptr;
                 for (int32_t j = 0; j < n; ++j) {
-                    rows.push_back(Noise(size_t(count) * 4, rng));
+                    rows.push_back(Noise(size_t(count) * 4 + 1, rng));
                 }
                 for (auto& r : rows) {
-                    ptr.push_back(r.data());
+                    ptr.push_back(r.data() + (count & 1));
                 }
                 std::vector<uint8_t> want(size_t(count) * 4), want8(static_cast<size_t>(count)), got(size_t(count) * 4);
                 plain8->FilterRows(want.data(), ptr.data(), count * 4, pos);
@@ -462,22 +523,29 @@ TEST(ZrPxRowFilterTest, VerticalFormsEqualPlain)
             }
         }
     }
-    for (const char* name : {"ZrPxVCubic4Mmx", "ZrPxVCubic4Sse2"}) {
-        VertPtr f = MakeV(name, 0.2, -0.6f), ref = MakeV("ZrPxVFilter8, cubic", 1.0, -0.6f);
-        ASSERT_EQ(f->GetTaps(), 4);
-        alignas(16) uint8_t rowData[4][128];
-        const uint8_t* ptr[4];
-        for (int j = 0; j < 4; ++j) {
-            for (int x = 0; x < 128; ++x) {
-                rowData[j][x] = uint8_t(rng());
+    for (const BodyConfig& config : BodyConfigs())
+        for (const char* name : {"ZrPxVCubic4Mmx", "ZrPxVCubic4Sse2"}) {
+            VertPtr f, ref = MakeV("ZrPxVFilter8, cubic", 1.0, -0.6f);
+            {
+                CBodyScope scope(config);
+                f = MakeV(name, 0.2, -0.6f);
             }
-            ptr[j] = rowData[j];
+            ASSERT_EQ(f->GetTaps(), 4);
+            alignas(16) uint8_t rowData[4][128];
+            const uint8_t* ptr[4];
+            for (int j = 0; j < 4; ++j) {
+                for (int x = 0; x < 128; ++x) {
+                    rowData[j][x] = uint8_t(rng());
+                }
+                ptr[j] = rowData[j];
+            }
+            // 32-byte aligned: the streaming stores of the wide body too.
+            alignas(32) uint8_t got[128], want[128];
+            f->FilterRows(got, ptr, 29, 0x3456);
+            ref->FilterRows(want, ptr, 116, 0x3456);
+            EXPECT_EQ(std::vector<uint8_t>(got, got + 116), std::vector<uint8_t>(want, want + 116))
+                << name << " " << config.name;
         }
-        alignas(16) uint8_t got[128], want[128];
-        f->FilterRows(got, ptr, 29, 0x3456);
-        ref->FilterRows(want, ptr, 116, 0x3456);
-        EXPECT_EQ(std::vector<uint8_t>(got, got + 116), std::vector<uint8_t>(want, want + 116)) << name;
-    }
 }
 
 TEST(ZrPxRowFilterTest, FloatFiltersSumProducts)
