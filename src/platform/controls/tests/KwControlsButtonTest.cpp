@@ -9,6 +9,7 @@
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwGdiText.h"
 #include "KwTestClockHeld.h"
 #include "KwUserSystem.h"
 
@@ -214,4 +215,54 @@ TEST(KwControlsButtonTest, AnOwnerDrawnButtonAsksItsParentWithTheStateOfEachMome
     EXPECT_NE(std::find(states.begin(), states.end(), static_cast<UINT>(ODS_SELECTED | ODS_FOCUS)), states.end());
     EXPECT_EQ(states.back() & ODS_DISABLED, static_cast<UINT>(ODS_DISABLED));
     EXPECT_EQ(parent.Commands(), (std::vector<std::pair<int, int>>{{5, BN_CLICKED}}));
+}
+
+TEST(KwControlsStaticTest, TheTextSitsWhereItsAlignmentStylesSay)
+{
+    CKwParent parent;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(u"Hi"), 2, &size);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    const int width = 100;
+    const int height = 40;
+    const struct
+    {
+        DWORD m_Style;
+        int m_X; // where the text begins
+        int m_Y;
+    } cases[] = {
+        {SS_LEFT, 0, 0},
+        {SS_CENTER, (width - size.cx) / 2, 0},
+        {SS_RIGHT, width - size.cx, 0},
+        {SS_LEFT | SS_CENTERIMAGE, 0, (height - tm.tmHeight) / 2},
+        {SS_RIGHT | SS_CENTERIMAGE, width - size.cx, (height - tm.tmHeight) / 2},
+    };
+    int id = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_Style);
+        HWND label = parent.Make(WC_STATICA, u"Hi", c.m_Style, RECT{10, 10, 10 + width, 10 + height}, ++id);
+        CKwPrinted picture(label);
+        auto ink = [](COLORREF aPixel) { return GetRValue(aPixel) < 128; };
+        RECT box{width, height, -1, -1};
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (ink(picture.At(x, y))) {
+                    box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+                               std::max<LONG>(box.bottom, y)};
+                }
+            }
+        }
+        ASSERT_GE(box.right, 0) << "drawn";
+        EXPECT_GE(box.left, c.m_X);
+        EXPECT_LT(box.right, c.m_X + size.cx);
+        EXPECT_GE(box.top, c.m_Y);
+        EXPECT_LT(box.bottom, c.m_Y + tm.tmHeight);
+        EXPECT_LE(box.left, c.m_X + 3) << "the ink starts at the text's place";
+        DestroyWindow(label);
+    }
 }

@@ -7,6 +7,8 @@
 
 #include "KwControlsTestKit.h"
 #include "KwControlsToolTips.h"
+#include "KwGdiDc.h"
+#include "KwGdiText.h"
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
 
@@ -136,5 +138,48 @@ TEST(KwControlsToolTipsTest, ARectangleToolAsksItsWindowForTheTextThroughRelayed
     EXPECT_EQ(std::u16string(buffer), u"Fixed");
     SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+    DestroyWindow(tip);
+}
+
+TEST(KwControlsToolTipsTest, AMaximumWidthWrapsTheTextIntoLines)
+{
+    CKwTestClockHeld clock;
+    CKwParent parent;
+    HWND tool = parent.Make(WC_BUTTONA, u"tool", BS_PUSHBUTTON, RECT{10, 10, 90, 40}, 5);
+    HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
+                               parent.Window(), nullptr, nullptr, nullptr);
+    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = parent.Window();
+    info.uId = reinterpret_cast<UINT_PTR>(tool);
+    info.lpszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(u"one two three four five six"));
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    HDC dc = CreateCompatibleDC(nullptr);
+    auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(tip, WM_GETFONT, 0, 0));
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    // The tip's size, shown over the tool and put away again.
+    auto shownSize = [&] {
+        MouseAt(tool, KW_MOUSE_MOVE, 20, 10);
+        KwPlatformClockAdvance(150);
+        Pump();
+        EXPECT_TRUE(KwPlatformToolTipShown(tip));
+        RECT r{};
+        GetWindowRect(tip, &r);
+        MouseAt(parent.Window(), KW_MOUSE_MOVE, 200, 150);
+        return SIZE{r.right - r.left, r.bottom - r.top};
+    };
+    EXPECT_EQ(SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0), -1) << "no maximum at first";
+    SIZE wide = shownSize();
+    EXPECT_EQ(wide.cy, tm.tmHeight + 4) << "one line";
+    EXPECT_EQ(SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 60), -1) << "the old maximum";
+    SIZE narrow = shownSize();
+    EXPECT_LE(narrow.cx, 60 + 8);
+    EXPECT_GE(narrow.cy, 3 * tm.tmHeight + 4) << "the words wrapped";
     DestroyWindow(tip);
 }

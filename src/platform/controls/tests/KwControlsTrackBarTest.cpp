@@ -155,3 +155,41 @@ TEST(KwControlsTrackBarTest, CustomDrawAsksForEachPartWhenTheParentWantsItems)
                                              {CDDS_ITEMPOSTPAINT, TBCD_THUMB},
                                              {CDDS_POSTPAINT, 0}}));
 }
+
+TEST(KwControlsTrackBarTest, AFixedLengthBarTakesTheThumbLengthItIsGiven)
+{
+    CKwParent parent;
+    const struct
+    {
+        DWORD m_Style;
+        int m_Set; // TBM_SETTHUMBLENGTH, or 0
+        int m_Length; // TBM_GETTHUMBLENGTH
+        int m_Across; // the thumb rectangle across the bar
+    } cases[] = {
+        {0, 0, 20, 20},
+        {0, 12, 20, 20}, // only a fixed-length bar takes it
+        {TBS_FIXEDLENGTH, 12, 12, 12},
+        {TBS_FIXEDLENGTH, 60, 60, 30}, // no wider than the bar
+        {TBS_FIXEDLENGTH | TBS_VERT, 12, 12, 12},
+    };
+    int id = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_Style);
+        SCOPED_TRACE(c.m_Set);
+        bool vertical = (c.m_Style & TBS_VERT) != 0;
+        HWND bar = parent.Make(TRACKBAR_CLASSA, u"", c.m_Style,
+                               vertical ? RECT{10, 10, 40, 150} : RECT{10, 10, 150, 40}, ++id);
+        if (c.m_Set > 0) {
+            SendMessageW(bar, TBM_SETTHUMBLENGTH, static_cast<WPARAM>(c.m_Set), 0);
+        }
+        EXPECT_EQ(SendMessageW(bar, TBM_GETTHUMBLENGTH, 0, 0), c.m_Length);
+        RECT thumb{};
+        SendMessageW(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+        int across = vertical ? thumb.right - thumb.left : thumb.bottom - thumb.top;
+        int along = vertical ? thumb.bottom - thumb.top : thumb.right - thumb.left;
+        EXPECT_EQ(across, c.m_Across);
+        EXPECT_EQ(along, c.m_Across / 2 + 1);
+        EXPECT_EQ(vertical ? thumb.left : thumb.top, (30 - c.m_Across) / 2) << "centred across the bar";
+        DestroyWindow(bar);
+    }
+}

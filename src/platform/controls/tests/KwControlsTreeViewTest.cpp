@@ -323,3 +323,45 @@ TEST(KwControlsTreeViewTest, LinesJoinEachItemToItsParentAndItsNextSibling)
     EXPECT_EQ(plain.Down(root, apple.m_Top, veg.m_Bottom), 0);
     EXPECT_EQ(plain.Across(child, 2 * 19, apple.m_Middle), 0);
 }
+
+TEST(KwControlsTreeViewTest, HitTestsNameTheButtonStateIconIconLabelAndRightOfARow)
+{
+    CKwParent parent;
+    CKwTvFixture f(parent, TVS_HASBUTTONS | TVS_LINESATROOT | TVS_CHECKBOXES);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24, 2, 2);
+    SendMessageW(f.m_Tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+    SendMessageW(f.m_Tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(f.m_Fruit));
+    int indent = static_cast<int>(SendMessageW(f.m_Tree, TVM_GETINDENT, 0, 0));
+    RECT fruit = TvItemRect(f.m_Tree, f.m_Fruit, true);
+    RECT apple = TvItemRect(f.m_Tree, f.m_Apple, true);
+    const int icon = 16 + 3;
+    const int check = 16;
+    const struct
+    {
+        HTREEITEM m_Item;
+        int m_X; // from the label's left
+        UINT m_Flags;
+    } cases[] = {
+        {f.m_Fruit, 2, TVHT_ONITEMLABEL},
+        {f.m_Fruit, -icon / 2, TVHT_ONITEMICON},
+        {f.m_Fruit, -icon - check / 2, TVHT_ONITEMSTATEICON},
+        {f.m_Fruit, -icon - check - indent / 2, TVHT_ONITEMBUTTON},
+        {f.m_Apple, -icon - check - indent / 2, TVHT_ONITEMINDENT}, // no children: no button
+        {f.m_Apple, -icon / 2, TVHT_ONITEMICON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_X);
+        RECT label = c.m_Item == f.m_Fruit ? fruit : apple;
+        TVHITTESTINFO hit{};
+        hit.pt = POINT{label.left + c.m_X, label.top + 2};
+        EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(f.m_Tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))),
+                  c.m_Item);
+        EXPECT_EQ(hit.hItem, c.m_Item);
+        EXPECT_EQ(hit.flags, c.m_Flags);
+    }
+    // A click on the icon selects its item.
+    ClickAt(f.m_Tree, apple.left - icon / 2, apple.top + 2);
+    EXPECT_EQ(TvNext(f.m_Tree, nullptr, TVGN_CARET), f.m_Apple);
+    SendMessageW(f.m_Tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
+    ImageList_Destroy(images);
+}
