@@ -11,6 +11,7 @@
 #include "KwGdiText.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
+#include "internal/CUTabAddNewBtn.h"
 #include "internal/UNGdiHelpers.h"
 
 namespace {
@@ -78,6 +79,7 @@ CUTabCtrl::CUTabCtrl(UINT aId, COLORREF aBackground, COLORREF aItemBackground, C
 
 CUTabCtrl::~CUTabCtrl()
 {
+    delete m_pAddNewBtn;
     for (CUTabItem* item : m_Items) {
         delete item;
     }
@@ -130,6 +132,10 @@ LRESULT CUTabCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             ::SendMessageW(m_hToolTip, TTM_ACTIVATE, TRUE, 0);
         }
     }
+    if (m_bAddNew) {
+        m_pAddNewBtn = new CUTabAddNewBtn(m_nAddNewIds[0], m_nAddNewIds[1], m_nAddNewIds[2], m_nAddNewIds[3]);
+        m_pAddNewBtn->Create(m_hWnd);
+    }
     return 0;
 }
 
@@ -147,6 +153,7 @@ LRESULT CUTabCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         SelectObject(dc, oldFont);
     }
     EndPaint(m_hWnd, &ps);
+    PlaceAddNewBtn();
     return 0;
 }
 
@@ -201,8 +208,7 @@ LRESULT CUTabCtrl::OnLButtonUp(UINT, WPARAM, LPARAM aLParam, BOOL&)
     }
     POINT at{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)};
     if (PtInRect(&m_rcAddNew, at)) {
-        Notify(UN_TABN_ADDNEW, 0);
-        Repaint();
+        AddNewClicked();
         return 0;
     }
     if (m_pActiveItem != nullptr) {
@@ -288,8 +294,53 @@ LRESULT CUTabCtrl::OnHScroll(UINT, WPARAM aWParam, LPARAM, BOOL&)
     return 0;
 }
 
+// The add-new button stands on the add-new area: its click is the area's.
+LRESULT CUTabCtrl::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+{
+    if (m_pAddNewBtn == nullptr || reinterpret_cast<HWND>(aLParam) != m_pAddNewBtn->m_hWnd ||
+        HIWORD(aWParam) != BN_CLICKED) {
+        aHandled = FALSE;
+        return 0;
+    }
+    if (!m_bInert && !m_bLock) {
+        AddNewClicked();
+    }
+    return 0;
+}
+
+void CUTabCtrl::AddNewClicked()
+{
+    Notify(UN_TABN_ADDNEW, 0);
+    Repaint();
+}
+
+// The button follows the add-new area of the last paint; it moves only when the area did.
+void CUTabCtrl::PlaceAddNewBtn()
+{
+    if (m_pAddNewBtn == nullptr || m_pAddNewBtn->m_hWnd == nullptr) {
+        return;
+    }
+    RECT now{};
+    ::GetWindowRect(m_pAddNewBtn->m_hWnd, &now);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&now), 2);
+    if (!EqualRect(&now, &m_rcAddNew)) {
+        ::SetWindowPos(m_pAddNewBtn->m_hWnd, nullptr, m_rcAddNew.left, m_rcAddNew.top,
+                       m_rcAddNew.right - m_rcAddNew.left, m_rcAddNew.bottom - m_rcAddNew.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+        // A move that keeps the size need not repaint the window: the button paints afresh at its new place.
+        ::InvalidateRect(m_pAddNewBtn->m_hWnd, nullptr, FALSE);
+    }
+}
+
+HWND CUTabCtrl::GetAddNewBtn() const
+{
+    return m_pAddNewBtn != nullptr ? m_pAddNewBtn->m_hWnd : nullptr;
+}
+
 LRESULT CUTabCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
+    delete m_pAddNewBtn; // its window goes with it
+    m_pAddNewBtn = nullptr;
     if (m_hToolTip != nullptr) {
         if (m_bToolTip) {
             ::DestroyWindow(m_hToolTip);

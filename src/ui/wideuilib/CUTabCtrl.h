@@ -3,7 +3,8 @@
 // with a close sign on the active tab, an add-new area right of the last tab, tooltips and, in the scrolling kinds, a
 // scroll bar that pages through tabs that do not fit. Clicks reach the parent as WM_NOTIFY (wParam the tab's value,
 // codes 101 activated, 102 close sign, 103 add-new area) and the two virtual hooks. Kinds (SetAppType, before the
-// window is made): 1 plain, 2 with a scroll bar, 3 with a scroll bar and full names. User-interface thread only.
+// window is made): 1 plain, 2 with a scroll bar, 3 with a scroll bar and full names. With AddNew set, the add-new
+// button window stands on the add-new area, and its click counts as a click in the area. User-interface thread only.
 #include <vector>
 
 #include "CUTabItem.h"
@@ -14,6 +15,8 @@
 #define UN_TABN_ACTIVATED 101
 #define UN_TABN_CLOSE 102
 #define UN_TABN_ADDNEW 103
+
+class CUTabAddNewBtn;
 
 class KW_WIDEUILIB_EXPORT CUTabCtrl : public CWindowImpl<CUTabCtrl, CWindow, CControlWinTraits>
 {
@@ -43,6 +46,7 @@ public:
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     NOTIFY_CODE_HANDLER(TTN_GETDISPINFOW, OnGetDisplayText)
     NOTIFY_CODE_HANDLER(TTN_SHOW, OnTipShow)
     NOTIFY_CODE_HANDLER(TTN_POP, OnTipPop)
@@ -59,6 +63,7 @@ public:
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnLButtonDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnTimer(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnGetDisplayText(int aId, LPNMHDR aHeader, BOOL& aHandled);
     LRESULT OnTipShow(int aId, LPNMHDR aHeader, BOOL& aHandled);
     LRESULT OnTipPop(int aId, LPNMHDR aHeader, BOOL& aHandled);
@@ -144,6 +149,8 @@ public:
     void SetAppType(int aKind);
     // The scroll bar's place for a strip rectangle.
     RECT ScrollBarRect(RECT aStrip);
+    // The add-new button window (made at window creation when AddNew is set), or NULL.
+    HWND GetAddNewBtn() const;
 
     UINT m_nID;
     HFONT m_hFont = nullptr;
@@ -156,6 +163,8 @@ private:
     };
     CULayout Layout(RECT aStrip, bool aMoveScrollBar);
     LRESULT Notify(UINT aCode, DWORD aUserData);
+    void AddNewClicked();
+    void PlaceAddNewBtn();
     void Repaint();
     void Renumber();
     void DrawTab(HDC aDc, CUTabItem* aItem, RECT aRect);
@@ -193,6 +202,7 @@ private:
     HBITMAP m_hItemBkBmp = nullptr;
     HBITMAP m_hAddNewBmp = nullptr;
     UINT m_nAddNewIds[4] = {0, 0, 0, 0};
+    CUTabAddNewBtn* m_pAddNewBtn = nullptr;
     BOOL m_bToolTip = TRUE;
     HWND m_hToolTip = nullptr;
     TOOLINFOW m_ToolInfo{};

@@ -5,6 +5,8 @@
 
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
+#include "KwUserImages.h"
+#include "KwUserResources.h"
 
 namespace {
 
@@ -71,6 +73,12 @@ HINSTANCE UNGetModuleInstance()
 HINSTANCE UNGetResourceInstance()
 {
     return State().m_ResourceInstance;
+}
+
+HBITMAP UNLoadBitmap(UINT aId)
+{
+    HINSTANCE resources = UNGetResourceInstance();
+    return aId != 0 && resources != nullptr ? LoadBitmapW(resources, MAKEINTRESOURCEW(aId)) : nullptr;
 }
 
 HMODULE UNGetRichEditModule()

@@ -9,6 +9,8 @@
 KwAtl::CAppModule& UNModule();
 HINSTANCE UNGetModuleInstance();
 HINSTANCE UNGetResourceInstance();
+// A bitmap of the resource module by its id (the caller owns it), or NULL when there is none.
+HBITMAP UNLoadBitmap(UINT aId);
 // "RICHED20.DLL", or NULL when it could not be loaded.
 HMODULE UNGetRichEditModule();
 

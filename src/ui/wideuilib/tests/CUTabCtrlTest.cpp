@@ -1,4 +1,5 @@
-// The tab strip: its layout arithmetic, the scrolling kind, clicks to the parent, the add-new area, and lookups.
+// The tab strip: its layout arithmetic, the scrolling kind, clicks to the parent, the add-new area and its button
+// window, and lookups.
 #include <gtest/gtest.h>
 
 #include <strings.h>
@@ -26,11 +27,15 @@ constexpr COLORREF kSplit = RGB(120, 130, 150);
 
 struct CUStrip
 {
-    explicit CUStrip(int aKind = 1, int aWidth = 500, bool aTips = true)
+    explicit CUStrip(int aKind = 1, int aWidth = 500, bool aTips = true, bool aAddNewButton = false)
         : m_Parent(aWidth + 20, 80), m_Reflector(m_Parent.Window())
     {
         m_Tabs.SetAppType(aKind);
         m_Tabs.EnableToolTip(aTips ? TRUE : FALSE);
+        if (aAddNewButton) { // kwcomptres's add-new bitmaps
+            m_Tabs.AddNew(TRUE);
+            m_Tabs.SetAddNewBtnResID(200, 201, 202, 203);
+        }
         m_Tabs.Create(m_Parent.Window(), RECT{10, 10, 10 + aWidth, 40});
         Pump();
     }
@@ -169,6 +174,49 @@ TEST(CUTabCtrlTest, ClicksReachTheParentAsNotifications)
     strip.m_Tabs.DumChangeItem(FALSE);
 }
 
+TEST(CUTabCtrlTest, TheAddNewButtonStandsOnTheAddNewAreaAndItsClickIsTheAreas)
+{
+    CUStrip strip(1, 480, true, true);
+    HWND button = strip.m_Tabs.GetAddNewBtn();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(GetParent(button), strip.Window());
+    auto placed = [&] {
+        RECT r{};
+        GetWindowRect(button, &r);
+        MapWindowPoints(nullptr, strip.Window(), reinterpret_cast<LPPOINT>(&r), 2);
+        return r;
+    };
+    RECT r = placed(); // no tabs yet: at x = 5
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right - r.left, 18);
+    EXPECT_EQ(r.bottom - r.top, 18);
+    strip.Add(2, TRUE);
+    EXPECT_EQ(placed().left, 212); // 10 pixels right of the last tab (112 + 90)
+
+    CUReflector& notes = strip.m_Reflector;
+    ClickAt(button, 9, 9);
+    ASSERT_EQ(notes.Notes().size(), 1u);
+    EXPECT_EQ(notes.Notes()[0].m_Code, 103u);
+    EXPECT_EQ(notes.Notes()[0].m_WParam, 0u);
+    EXPECT_EQ(notes.Notes()[0].m_From, 55u);
+    // Inert clicks and the lock hold for the button as for the area.
+    for (int way = 0; way < 2; ++way) {
+        notes.Clear();
+        strip.m_Tabs.DumOperation(way == 0 ? TRUE : FALSE);
+        strip.m_Tabs.Lock(way == 1 ? TRUE : FALSE);
+        ClickAt(button, 9, 9);
+        EXPECT_TRUE(notes.Notes().empty()) << way;
+    }
+    strip.m_Tabs.Lock(FALSE);
+    strip.m_Tabs.RemoveTabItemByUserData(101); // back beside the first tab
+    Pump();
+    EXPECT_EQ(placed().left, 120);
+    DestroyWindow(strip.Window());
+    EXPECT_FALSE(IsWindow(button));
+    EXPECT_EQ(strip.m_Tabs.GetAddNewBtn(), nullptr);
+}
+
 TEST(CUTabCtrlTest, LookupsOfUnknownValuesGiveTheirDocumentedAnswers)
 {
     CUStrip strip;
@@ -215,7 +263,7 @@ TEST(CUTabCtrlTest, NamesTooWideForTheirTabEndInThreeDots)
 TEST(CUTabCtrlTest, AStripMatchesItsGoldenPicture)
 {
     CKwTestClockHeld clock;
-    CUStrip strip(1, 480, false);
+    CUStrip strip(1, 480, false, true);
     strip.Add(4);
     strip.m_Tabs.SetActiveItem(101);
     Pump();
