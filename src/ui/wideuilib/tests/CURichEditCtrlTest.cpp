@@ -1,12 +1,16 @@
 // The rich edit box driven by injected keys and clicks: paste cut to the limit, the read-only menu, Enter to the
-// parent, the parent's extra menu item and the format applied as the user types.
+// parent, the parent's extra menu item, the built-in menu labels and the format applied as the user types.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "CURichEditCtrl.h"
 #include "KwControlsTestKit.h"
 #include "KwPlatformDebug.h"
 #include "KwUserClipboard.h"
+#include "KwTestTempDir.h"
 #include "KwUserMenus.h"
+#include "internal/UNModule.h"
 
 // The file's tests and helpers keep to a namespace of their own: the unity build batches test files together.
 namespace CURichEditCtrlTests {
@@ -46,6 +50,16 @@ void CtrlKey(UINT aKey)
     Key(aKey);
     KwPlatformInjectKey(VK_CONTROL, false);
     Pump();
+}
+
+// The box's context menu as shown (its command chosen beforehand), after a right click.
+std::vector<KwPlatformMenuRecord> ContextMenu(HWND aBox, UINT aCommand = 0)
+{
+    KwPlatformMenuClearRecords();
+    KwPlatformMenuPushCommand(aCommand);
+    MouseAt(aBox, KW_MOUSE_RIGHT_DOWN, 20, 20);
+    MouseAt(aBox, KW_MOUSE_RIGHT_UP, 20, 20);
+    return KwPlatformMenuRecords();
 }
 
 struct CUBox
@@ -114,11 +128,7 @@ TEST(CURichEditCtrlTest, ReadOnlyBoxRefusesPasteAndGraysCutWhileCopyFollowsTheSe
     for (bool selected : {true, false}) {
         SCOPED_TRACE(selected);
         Select(box.Window(), 0, selected ? 5 : 0);
-        KwPlatformMenuClearRecords();
-        KwPlatformMenuPushCommand(0);
-        MouseAt(box.Window(), KW_MOUSE_RIGHT_DOWN, 20, 20);
-        MouseAt(box.Window(), KW_MOUSE_RIGHT_UP, 20, 20);
-        std::vector<KwPlatformMenuRecord> records = KwPlatformMenuRecords();
+        std::vector<KwPlatformMenuRecord> records = ContextMenu(box.Window());
         ASSERT_EQ(records.size(), 1u);
         const std::vector<KwPlatformMenuItemRecord>& items = records[0].m_Items;
         ASSERT_EQ(items.size(), 4u);
@@ -185,11 +195,7 @@ TEST(CURichEditCtrlTest, ParentAddsOneMenuItemAndHearsWhenItIsChosen)
         SCOPED_TRACE(id);
         give = id;
         heard.clear();
-        KwPlatformMenuClearRecords();
-        KwPlatformMenuPushCommand(id);
-        MouseAt(box.Window(), KW_MOUSE_RIGHT_DOWN, 20, 20);
-        MouseAt(box.Window(), KW_MOUSE_RIGHT_UP, 20, 20);
-        std::vector<KwPlatformMenuRecord> records = KwPlatformMenuRecords();
+        std::vector<KwPlatformMenuRecord> records = ContextMenu(box.Window(), id);
         ASSERT_EQ(records.size(), 1u);
         if (id == 0) {
             EXPECT_EQ(records[0].m_Items.size(), 4u); // the three items and their separator only
@@ -208,6 +214,40 @@ TEST(CURichEditCtrlTest, ParentAddsOneMenuItemAndHearsWhenItIsChosen)
         EXPECT_EQ(heard[0].m_WParam, reinterpret_cast<WPARAM>(box.Window()));
     }
     Log().SetReact(nullptr);
+}
+
+TEST(CURichEditCtrlTest, WithoutItsStringsTheResourceModuleLeavesTheBuiltInLabels)
+{
+    // The library started again beside a resource module that lacks strings 100 to 102, before any box of this
+    // process (a test runs in a process of its own) loaded the labels.
+    const char* bin = getenv("KW_TEST_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::string folder = KwTestMakeTempDir("wideuilib-labels-");
+    std::filesystem::copy_file(std::string(bin) + "/libwideuilib_test_nolabels.so", folder + "/libkwcomptres.so");
+    HINSTANCE own = UNGetModuleInstance();
+    UNShutDown();
+    ASSERT_TRUE(UNStartUp(own, (folder + "/wideuilib.dll").c_str()));
+    {
+        CUBox box;
+        box.SetText(u"abc");
+        std::vector<KwPlatformMenuRecord> records = ContextMenu(box.Window());
+        ASSERT_EQ(records.size(), 1u);
+        ASSERT_EQ(records[0].m_Items.size(), 4u);
+        EXPECT_EQ(records[0].m_Items[0].m_Text, "剪切( &X )");
+        EXPECT_EQ(records[0].m_Items[1].m_Text, "复制( &C )");
+        EXPECT_EQ(records[0].m_Items[3].m_Text, "粘贴( &V )");
+    }
+    // Back to the build's own kwcomptres: the labels stay those of the first box (they are the process's).
+    UNShutDown();
+    ASSERT_TRUE(UNStartUp(own, (std::string(bin) + "/wideuilib.dll").c_str()));
+    WCHAR label[32] = {};
+    EXPECT_EQ(LoadStringW(UNGetResourceInstance(), 100, label, 32), 4);
+    CUBox box;
+    std::vector<KwPlatformMenuRecord> records = ContextMenu(box.Window());
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_FALSE(records[0].m_Items.empty());
+    EXPECT_EQ(records[0].m_Items[0].m_Text, "剪切( &X )");
+    KwTestRemoveTree(folder);
 }
 
 TEST(CURichEditCtrlTest, TypingAppliesTheFormatToTheWholeTextUnlessTheFormatIsCustom)

@@ -1,8 +1,11 @@
 // The list view wrappers: items through the handle wrapper, the bound list's row and grid colours, the hovered row's
-// tool tip, letting go of the window, the skinned header's separators, and a golden picture of the list.
+// tool tip, letting go of the window, the row height asked again of the owner, the skinned header's separators, and a
+// golden picture of the list.
 #include <gtest/gtest.h>
 
+#include "KwControlsTestKit.h"
 #include "KwControlsToolTips.h"
+#include "KwGdiText.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 #include "UListTestKit.h"
@@ -223,6 +226,63 @@ TEST(UListViewCtrlTest, TheSkinnedHeaderPaintsFlatCaptionsWithSeparators)
     skin.SetBackColor(RGB(200, 220, 255));
     EXPECT_EQ(PixelAt(header, 1, 1), RGB(200, 220, 255));
     EXPECT_EQ(skin.GetBackColor(), RGB(200, 220, 255));
+}
+
+TEST(UListViewCtrlTest, ForcingTheMeasureAsksTheOwnerAgainForOneAndAHalfLines)
+{
+    // An owner-drawn list whose owner answers with the bound list's MeasureItem, once it is bound.
+    KwControlsTestKit::CKwParent parent(260, 200);
+    HWND window = parent.Make("SysListView32", u"", LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{10, 10, 210, 170}, 7);
+    CUListViewCtrlS items(window);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 120;
+    column.pszText = const_cast<LPWSTR>(W(u"Name"));
+    SendMessageW(window, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    items.AddItem(0, 0, W(u"alpha"));
+    items.AddItem(1, 0, W(u"beta"));
+    CUListViewCtrl list;
+    ASSERT_TRUE(list.SubclassWindow(window, FALSE));
+    auto step = [&] {
+        RECT first{LVIR_BOUNDS, 0, 0, 0};
+        RECT second{LVIR_BOUNDS, 0, 0, 0};
+        SendMessageW(window, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+        SendMessageW(window, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+        return second.top - first.top;
+    };
+    int asked = 0;
+    KwControlsTestKit::Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aWindow != parent.Window() || aMessage != WM_MEASUREITEM) {
+            return false;
+        }
+        ++asked;
+        list.MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(aLParam));
+        *aResult = TRUE;
+        return true;
+    });
+    // The list's default font: (character height + external leading) x 1.5, truncated.
+    HDC dc = GetDC(window);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    ReleaseDC(window, dc);
+    int measured = (metrics.tmHeight + metrics.tmExternalLeading) * 3 / 2;
+    ASSERT_NE(step(), measured); // the height the list chose before anyone answered
+    RECT before{};
+    GetWindowRect(window, &before);
+    list.ForceMeasureItemMessage();
+    Pump();
+    EXPECT_GE(asked, 1);
+    EXPECT_EQ(step(), measured);
+    RECT after{};
+    GetWindowRect(window, &after);
+    EXPECT_TRUE(EqualRect(&before, &after));
+    // Called directly, it writes only the height.
+    MEASUREITEMSTRUCT item{ODT_LISTVIEW, 7, 3, 55, 0, 9};
+    list.MeasureItem(&item);
+    EXPECT_EQ(item.itemHeight, static_cast<UINT>(measured));
+    EXPECT_EQ(item.itemWidth, 55u);
+    list.UnsubclassWindow(TRUE);
+    KwControlsTestKit::Log().SetReact(nullptr);
 }
 
 TEST(UListViewCtrlTest, AListWithSkinnedHeaderMatchesTheGoldenPicture)

@@ -1,5 +1,6 @@
 // The bitmap button: which bitmap each style shows for each state, its height rule, its window shape, the toggle
-// style, one click for Enter in a dialog, the tool tip after the hover time, and a golden picture of its states.
+// style, one click for Enter in a dialog, the tool tip after the hover time, the frames its drawing steps paint for
+// each state, and a golden picture of its states.
 #include <gtest/gtest.h>
 
 #include "KwGdiRegions.h"
@@ -247,6 +248,92 @@ TEST(UPellamBmpButtonTest, TheToolTipShowsAfterTheHoverAndHidesOnLeaving)
     MoveTo(f.m_Parent, 250, 150);
     EXPECT_FALSE(tip->IsShow());
     EXPECT_EQ(PixelAt(f.m_Window, 25, 12), kNormal);
+}
+
+namespace {
+
+// The drawing steps a derived button may use.
+class CUDrawingButton : public CUPellamBmpButton
+{
+public:
+    using CUPellamBmpButton::DrawButton_Arrow;
+    using CUPellamBmpButton::DrawButton_DlgBtn;
+    using CUPellamBmpButton::DrawButton_DropDown;
+};
+
+} // namespace
+
+TEST(UPellamBmpButtonTest, TheDrawingStepsPaintTheFrameOfEachState)
+{
+    // A 40 x 20 target: the right and bottom lines in the border colour, the frame one pixel in in the in-line
+    // colour, a dotted focus rectangle three pixels in, and the drop-down's white and grey separator 12 pixels from
+    // the right (one further right and down when pushed).
+    constexpr COLORREF kBorder = RGB(87, 87, 87);
+    constexpr COLORREF kInLine = RGB(170, 170, 170);
+    constexpr COLORREF kWhite = RGB(255, 255, 255);
+    constexpr COLORREF kGrey = RGB(204, 204, 204);
+    enum CUForm
+    {
+        kDlg,
+        kArrow,
+        kDropDown
+    };
+    struct CUCase
+    {
+        const char* m_Name;
+        CUForm m_Form;
+        int m_Pushed, m_Hot, m_Focus, m_FocusStyle;
+        bool m_Lines, m_InLine, m_FocusRect;
+        int m_Separator; // x of the white line, 0 for none
+    } cases[] = {
+        {"dialog pushed", kDlg, 1, 1, 1, 3, false, true, false, 0},
+        {"dialog hot", kDlg, 0, 1, 1, 3, true, false, false, 0},
+        {"dialog focus, style 3", kDlg, 0, 0, 1, 3, false, false, true, 0},
+        {"dialog focus, other style", kDlg, 0, 0, 1, 0, false, false, false, 0},
+        {"dialog plain", kDlg, 0, 0, 0, 0, true, false, false, 0},
+        {"arrow pushed", kArrow, 1, 0, 0, 0, false, true, false, 0},
+        {"arrow hot", kArrow, 0, 1, 0, 0, false, false, false, 0},
+        {"arrow focus", kArrow, 0, 0, 1, 0, false, false, false, 0},
+        {"arrow plain", kArrow, 0, 0, 0, 0, true, false, false, 0},
+        {"drop-down plain", kDropDown, 0, 0, 0, 0, true, false, false, 28},
+        {"drop-down pushed", kDropDown, 1, 0, 0, 0, false, true, false, 29},
+    };
+    CUDrawingButton button;
+    for (const CUCase& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP target = SolidBitmap(40, 20, kNothing);
+        HGDIOBJ old = SelectObject(dc, target);
+        RECT r{0, 0, 40, 20};
+        if (c.m_Form == kDlg) {
+            button.DrawButton_DlgBtn(dc, r, c.m_Pushed, c.m_Hot, c.m_Focus, c.m_FocusStyle, 0);
+        } else if (c.m_Form == kArrow) {
+            button.DrawButton_Arrow(dc, r, c.m_Pushed, c.m_Hot, c.m_Focus, 0);
+        } else {
+            button.DrawButton_DropDown(dc, r, c.m_Pushed, c.m_Hot, c.m_Focus, 0);
+        }
+        EXPECT_EQ(GetPixel(dc, 20, 19) == kBorder, c.m_Lines); // bottom line
+        EXPECT_EQ(GetPixel(dc, 39, 10) == kBorder, c.m_Lines); // right line
+        EXPECT_EQ(GetPixel(dc, 0, 19), kNothing); // the bottom line starts one pixel in
+        EXPECT_EQ(GetPixel(dc, 39, 19), kNothing); // and ends where the right one starts, one above
+        EXPECT_EQ(GetPixel(dc, 39, 1), kNothing); // which ends two below the top
+        EXPECT_EQ(GetPixel(dc, 1, 10) == kInLine && GetPixel(dc, 20, 18) == kInLine, c.m_InLine);
+        EXPECT_EQ(GetPixel(dc, 0, 10), kNothing);
+        bool dotted = GetPixel(dc, 3, 10) != kNothing || GetPixel(dc, 3, 11) != kNothing;
+        EXPECT_EQ(dotted, c.m_FocusRect);
+        if (c.m_Separator != 0) {
+            int top = c.m_Pushed ? 3 : 2;
+            EXPECT_EQ(GetPixel(dc, c.m_Separator, top), kWhite);
+            EXPECT_EQ(GetPixel(dc, c.m_Separator, top - 1), kNothing);
+            EXPECT_EQ(GetPixel(dc, c.m_Separator - 1, 10), kGrey);
+            EXPECT_EQ(GetPixel(dc, c.m_Separator + 1, 10), kNothing);
+        } else {
+            EXPECT_EQ(GetPixel(dc, 28, 10), kNothing);
+        }
+        SelectObject(dc, old);
+        DeleteObject(target);
+        DeleteDC(dc);
+    }
 }
 
 TEST(UPellamBmpButtonTest, ButtonsInTheirStatesMatchTheGoldenPicture)
