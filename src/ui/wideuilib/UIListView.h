@@ -10,6 +10,7 @@
 #include "KwAtlMisc.h"
 #include "KwAtlWindow.h"
 #include "KwControlsListView.h"
+#include "UFlatHeaderImpl.h"
 #include "UInPlaceEdit.h"
 #include "WideUiLibExport.h"
 
@@ -141,12 +142,12 @@ private:
     std::vector<CULink> m_Links;
 };
 
-class KW_WIDEUILIB_EXPORT CUIHeaderCtrl : public CWindowImpl<CUIHeaderCtrl, CWindow>
+class KW_WIDEUILIB_EXPORT CUIHeaderCtrl : public CUFlatHeaderImpl<CUIHeaderCtrl>
 {
 public:
     CUIHeaderCtrl();
-    CUIHeaderCtrl(const CUIHeaderCtrl& aOther);
-    CUIHeaderCtrl& operator=(const CUIHeaderCtrl& aOther);
+    CUIHeaderCtrl(const CUIHeaderCtrl& aOther) = default;
+    CUIHeaderCtrl& operator=(const CUIHeaderCtrl& aOther) = default;
     ~CUIHeaderCtrl() override = default;
 
     BEGIN_MSG_MAP(CUIHeaderCtrl)
@@ -154,21 +155,5 @@ public:
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     END_MSG_MAP()
 
-    void SetFont(HFONT aFont);
-    void SetFontColor(COLORREF aColor);
-    void SetBackColor(COLORREF aColor);
-    HFONT GetFont() const { return m_hFont; }
-    COLORREF GetFontColor() const { return m_clrText; }
-    COLORREF GetBackColor() const { return m_clrBack; }
-
-    LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
-
-private:
-    void Redraw();
-
-    HFONT m_hFont = nullptr;
-    COLORREF m_clrText;
-    COLORREF m_clrBack;
-    COLORREF m_clrSeparator;
 };
