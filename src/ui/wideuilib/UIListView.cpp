@@ -1,11 +1,14 @@
 #include "UIListView.h"
 
+#include "UListViewCtrl.h"
+
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiImageLists.h"
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwUserPaint.h"
+#include "internal/UNListHelpers.h"
 #include "internal/UNFlatHeader.h"
 
 #include <string>
@@ -24,28 +27,6 @@ constexpr COLORREF kDisabledSelection = RGB(192, 192, 192);
 constexpr COLORREF kOddRow = RGB(238, 243, 249);
 constexpr COLORREF kEvenRow = RGB(221, 231, 243);
 
-HWND HeaderOf(HWND aList)
-{
-    return reinterpret_cast<HWND>(::SendMessageW(aList, LVM_GETHEADER, 0, 0));
-}
-
-int HeaderCount(HWND aList)
-{
-    HWND header = HeaderOf(aList);
-    return header != nullptr ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-int CellText(HWND aList, int aItem, int aSubItem, char16_t* aBuffer, int aLength)
-{
-    LVITEMW item{};
-    item.iSubItem = aSubItem;
-    item.pszText = reinterpret_cast<LPWSTR>(aBuffer);
-    item.cchTextMax = aLength;
-    aBuffer[0] = 0;
-    return static_cast<int>(
-        ::SendMessageW(aList, LVM_GETITEMTEXTW, static_cast<WPARAM>(aItem), reinterpret_cast<LPARAM>(&item)));
-}
-
 std::u16string FromAnsi(const char* aText)
 {
     if (aText == nullptr) {
@@ -59,19 +40,6 @@ std::u16string FromAnsi(const char* aText)
     MultiByteToWideChar(CP_ACP, 0, aText, -1, reinterpret_cast<LPWSTR>(out.data()), n);
     out.resize(static_cast<size_t>(n - 1));
     return out;
-}
-
-void FillCell(HDC aDc, const RECT& aCell, COLORREF aColor)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, aColor);
-    HBRUSH brush = CreateSolidBrush(aColor);
-    HGDIOBJ oldPen = SelectObject(aDc, pen);
-    HGDIOBJ oldBrush = SelectObject(aDc, brush);
-    Rectangle(aDc, aCell.left, aCell.top, aCell.right, aCell.bottom);
-    SelectObject(aDc, oldPen);
-    SelectObject(aDc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
 }
 
 bool RowRect(HWND aList, int aRow, int aKind, RECT& aRect)
@@ -138,32 +106,16 @@ void CUIListView::Redraw()
     }
 }
 
+// The rows and cells as the list view wrapper handles them.
 int CUIListView::InsertItem(UINT aMask, int aItem, LPCWSTR aText, UINT aState, UINT aStateMask, int aImage,
                             LPARAM aData)
 {
-    LVITEMW item{};
-    item.mask = aMask;
-    item.iItem = aItem;
-    item.state = aState;
-    item.stateMask = aStateMask;
-    item.pszText = const_cast<LPWSTR>(aText);
-    item.iImage = aImage;
-    item.lParam = aData;
-    return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    return CUListViewCtrlS(m_hWnd).InsertItem(aMask, aItem, aText, aState, aStateMask, aImage, aData);
 }
 
 int CUIListView::AddItem(int aItem, int aSubItem, LPCWSTR aText, int aImage)
 {
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | (aImage != -1 ? LVIF_IMAGE : 0u);
-    item.iItem = aItem;
-    item.iSubItem = aSubItem;
-    item.pszText = const_cast<LPWSTR>(aText);
-    item.iImage = aImage;
-    if (aSubItem == 0) {
-        return static_cast<int>(SendMessage(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    }
-    return SendMessage(LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? aItem : -1;
+    return CUListViewCtrlS(m_hWnd).AddItem(aItem, aSubItem, aText, aImage);
 }
 
 int CUIListView::AddItem(int aItem, int aSubItem, const char* aText, int aImage)
@@ -174,21 +126,12 @@ int CUIListView::AddItem(int aItem, int aSubItem, const char* aText, int aImage)
 
 int CUIListView::GetItemText(int aItem, int aSubItem, LPWSTR aBuffer, int aLength) const
 {
-    LVITEMW item{};
-    item.iSubItem = aSubItem;
-    item.pszText = aBuffer;
-    item.cchTextMax = aLength;
-    return static_cast<int>(
-        ::SendMessageW(m_hWnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(aItem), reinterpret_cast<LPARAM>(&item)));
+    return CUListViewCtrlS(m_hWnd).GetItemText(aItem, aSubItem, aBuffer, aLength);
 }
 
 BOOL CUIListView::SetItemText(int aItem, int aSubItem, LPCWSTR aText)
 {
-    LVITEMW item{};
-    item.iSubItem = aSubItem;
-    item.pszText = const_cast<LPWSTR>(aText);
-    return static_cast<BOOL>(
-        SendMessage(LVM_SETITEMTEXTW, static_cast<WPARAM>(aItem), reinterpret_cast<LPARAM>(&item)));
+    return CUListViewCtrlS(m_hWnd).SetItemText(aItem, aSubItem, aText);
 }
 
 BOOL CUIListView::SetItemText(int aItem, int aSubItem, const char* aText)
@@ -263,10 +206,7 @@ BOOL CUIListView::GetLink(int aItem, int aSubItem, CRect aClientRect)
 
 void CUIListView::GetCellRect(int aColumn, const CRect& aItem, CRect& aCell)
 {
-    RECT header{};
-    ::SendMessageW(HeaderOf(m_hWnd), HDM_GETITEMRECT, static_cast<WPARAM>(aColumn), reinterpret_cast<LPARAM>(&header));
-    int scroll = GetScrollPos(m_hWnd, SB_HORZ);
-    aCell.SetRect(header.left - scroll, aItem.top, header.right - scroll, aItem.bottom);
+    aCell = UNListCellRect(m_hWnd, aColumn, aItem);
 }
 
 void CUIListView::InvalidateCell(UINT aItem, UINT aSubItem)
@@ -341,7 +281,7 @@ DWORD CUIListView::OnItemPostPaint(int, LPNMCUSTOMDRAW aDraw)
     DWORD ex = static_cast<DWORD>(SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE));
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldText = GetTextColor(dc);
-    int columns = HeaderCount(m_hWnd);
+    int columns = UNListHeaderCount(m_hWnd);
     for (int c = 0; c < columns; ++c) {
         LVCOLUMNW column{};
         column.mask = LVCF_FMT;
@@ -350,7 +290,7 @@ DWORD CUIListView::OnItemPostPaint(int, LPNMCUSTOMDRAW aDraw)
         CRect cell;
         GetCellRect(c, CRect(label), cell);
         char16_t text[kCellTextMax] = {};
-        int n = CellText(m_hWnd, row, c, text, kCellTextMax);
+        int n = UNListCellText(m_hWnd, row, c, text, kCellTextMax);
         SIZE extent{};
         GetTextExtentPoint32W(dc, reinterpret_cast<LPCWSTR>(text), n, &extent);
         int top = cell.top + (cell.Height() - extent.cy) / 2;
@@ -374,7 +314,7 @@ DWORD CUIListView::OnItemPostPaint(int, LPNMCUSTOMDRAW aDraw)
             color = GetSysColor(COLOR_HIGHLIGHTTEXT);
         }
         HGDIOBJ oldFont = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
-        FillCell(dc, cell, back);
+        UNFillCell(dc, cell, back);
         if (GetLink(row, c, linkRect)) {
             color = kLinkColor;
         }
@@ -410,12 +350,12 @@ DWORD CUIListView::OnPostPaint(int, LPNMCUSTOMDRAW aDraw)
     HDC dc = aDraw->hdc;
     RECT client{};
     GetClientRect(&client);
-    HWND header = HeaderOf(m_hWnd);
+    HWND header = UNListHeader(m_hWnd);
     bool hasHeader = !(GetStyle() & LVS_NOCOLUMNHEADER);
     HPEN pen = CreatePen(PS_SOLID, 1, kGridColor);
     HGDIOBJ old = SelectObject(dc, pen);
     int x = -GetScrollPos(m_hWnd, SB_HORZ);
-    int columns = HeaderCount(m_hWnd);
+    int columns = UNListHeaderCount(m_hWnd);
     for (int c = 0; c + 1 < columns; ++c) {
         x += static_cast<int>(SendMessage(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c)));
         MoveToEx(dc, x, client.top, nullptr);
@@ -489,7 +429,7 @@ LRESULT CUIListView::OnLButtonDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam
         return DefWindowProc(aMessage, aWParam, aLParam);
     }
     if (m_pSink != nullptr) {
-        int columns = HeaderCount(m_hWnd);
+        int columns = UNListHeaderCount(m_hWnd);
         m_pSink->OnPictureClick(m_hWnd, m_nHotRow * columns + m_nHotColumn);
     }
     return 0;
@@ -566,7 +506,7 @@ LRESULT CUIListView::OnMouseMove(UINT, WPARAM, LPARAM aLParam, BOOL& /*aHandled*
     int row = p.y < 0 ? -1 : p.y / h;
     RECT hot{column * w, row * h, (column + 1) * w, (row + 1) * h};
     int rows = static_cast<int>(SendMessage(LVM_GETITEMCOUNT));
-    int columns = HeaderCount(m_hWnd);
+    int columns = UNListHeaderCount(m_hWnd);
     auto valid = [&](int aColumn, int aRow) {
         return aColumn >= 0 && aColumn < columns && aRow >= 0 && aRow < rows &&
                aRow * columns + aColumn + 1 <= m_nPictureCount;
@@ -631,7 +571,7 @@ void CUIListView::EditSubitem(UINT aItem, UINT aSubItem)
     CRect cell;
     GetCellRect(static_cast<int>(aSubItem), CRect(bounds), cell);
     char16_t text[kCellTextMax] = {};
-    CellText(m_hWnd, static_cast<int>(aItem), static_cast<int>(aSubItem), text, kCellTextMax);
+    UNListCellText(m_hWnd, static_cast<int>(aItem), static_cast<int>(aSubItem), text, kCellTextMax);
     OnBeginEdit(aItem, aSubItem, cell, static_cast<UINT>(GetDlgCtrlID()), m_hFont, kEditLimit,
                 reinterpret_cast<LPCWSTR>(text));
 }
@@ -660,7 +600,7 @@ void CUIListView::OnEndEdit(UINT aItem, UINT aSubItem, LPCWSTR aText, int aCance
         InvalidateCell(aItem, aSubItem);
         m_bEditing = 0;
         if (aKey == VK_RETURN) {
-            int columns = HeaderCount(m_hWnd);
+            int columns = UNListHeaderCount(m_hWnd);
             int rows = static_cast<int>(SendMessage(LVM_GETITEMCOUNT));
             if (static_cast<int>(aSubItem) + 1 < columns) {
                 EditSubitem(aItem, aSubItem + 1);
@@ -681,7 +621,7 @@ void CUIListView::OnEndEdit(UINT aItem, UINT aSubItem, LPCWSTR aText, int aCance
     InvalidateCell(aItem, aSubItem);
     m_bEditing = 0;
     char16_t text[kCellTextMax] = {};
-    CellText(m_hWnd, static_cast<int>(aItem), static_cast<int>(aSubItem), text, kCellTextMax);
+    UNListCellText(m_hWnd, static_cast<int>(aItem), static_cast<int>(aSubItem), text, kCellTextMax);
     if (text[0] == 0) {
         DeleteItem(static_cast<int>(aItem));
     }
@@ -689,55 +629,7 @@ void CUIListView::OnEndEdit(UINT aItem, UINT aSubItem, LPCWSTR aText, int aCance
 
 // --- CUIHeaderCtrl -------------------------------------------------------------------------------------------------
 
-CUIHeaderCtrl::CUIHeaderCtrl()
-    : m_clrText(GetSysColor(COLOR_BTNTEXT)), m_clrBack(RGB(213, 229, 249)), m_clrSeparator(RGB(180, 180, 180))
-{}
-
-CUIHeaderCtrl::CUIHeaderCtrl(const CUIHeaderCtrl& aOther)
-    : CWindowImpl<CUIHeaderCtrl, CWindow>(), m_hFont(aOther.m_hFont), m_clrText(aOther.m_clrText),
-      m_clrBack(aOther.m_clrBack), m_clrSeparator(aOther.m_clrSeparator)
-{}
-
-CUIHeaderCtrl& CUIHeaderCtrl::operator=(const CUIHeaderCtrl& aOther)
-{
-    if (this != &aOther) {
-        m_hFont = aOther.m_hFont;
-        m_clrText = aOther.m_clrText;
-        m_clrBack = aOther.m_clrBack;
-        m_clrSeparator = aOther.m_clrSeparator;
-    }
-    return *this;
-}
-
-void CUIHeaderCtrl::Redraw()
-{
-    if (m_hWnd != nullptr) {
-        ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    }
-}
-
-void CUIHeaderCtrl::SetFont(HFONT aFont)
-{
-    m_hFont = aFont;
-    Redraw();
-}
-
-void CUIHeaderCtrl::SetFontColor(COLORREF aColor)
-{
-    m_clrText = aColor;
-    Redraw();
-}
-
-void CUIHeaderCtrl::SetBackColor(COLORREF aColor)
-{
-    m_clrBack = aColor;
-    Redraw();
-}
-
-LRESULT CUIHeaderCtrl::OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&)
-{
-    return 0;
-}
+CUIHeaderCtrl::CUIHeaderCtrl() : CUFlatHeaderImpl(RGB(213, 229, 249), RGB(180, 180, 180)) {}
 
 LRESULT CUIHeaderCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {

@@ -5,6 +5,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwUserPaint.h"
+#include "internal/UNListHelpers.h"
 
 #include "KwControlsStandard.h"
 
@@ -16,42 +17,6 @@ constexpr int kGridStep = 21;
 constexpr COLORREF kOddRow = RGB(224, 232, 243);
 constexpr COLORREF kEvenRow = RGB(238, 243, 249);
 constexpr COLORREF kDisabledSelection = RGB(192, 192, 192);
-
-HWND HeaderOf(HWND aList)
-{
-    return reinterpret_cast<HWND>(::SendMessageW(aList, LVM_GETHEADER, 0, 0));
-}
-
-int HeaderCount(HWND aList)
-{
-    HWND header = HeaderOf(aList);
-    return header != nullptr ? static_cast<int>(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
-}
-
-int CellText(HWND aList, int aItem, int aSubItem, char16_t* aBuffer, int aLength)
-{
-    LVITEMW item{};
-    item.iSubItem = aSubItem;
-    item.pszText = reinterpret_cast<LPWSTR>(aBuffer);
-    item.cchTextMax = aLength;
-    aBuffer[0] = 0;
-    return static_cast<int>(
-        ::SendMessageW(aList, LVM_GETITEMTEXTW, static_cast<WPARAM>(aItem), reinterpret_cast<LPARAM>(&item)));
-}
-
-// Fills a rectangle with a pen and brush of one colour, the previous pen and brush back before they go.
-void FillCell(HDC aDc, const RECT& aCell, COLORREF aColor)
-{
-    HPEN pen = CreatePen(PS_SOLID, 1, aColor);
-    HBRUSH brush = CreateSolidBrush(aColor);
-    HGDIOBJ oldPen = SelectObject(aDc, pen);
-    HGDIOBJ oldBrush = SelectObject(aDc, brush);
-    Rectangle(aDc, aCell.left, aCell.top, aCell.right, aCell.bottom);
-    SelectObject(aDc, oldPen);
-    SelectObject(aDc, oldBrush);
-    DeleteObject(pen);
-    DeleteObject(brush);
-}
 
 } // namespace
 
@@ -257,10 +222,7 @@ void CUListViewCtrl::DeleteItem(DELETEITEMSTRUCT* /*aItem*/) {}
 
 void CUListViewCtrl::GetCellRect(int aColumn, const CRect& aItem, CRect& aCell)
 {
-    RECT header{};
-    ::SendMessageW(HeaderOf(m_hWnd), HDM_GETITEMRECT, static_cast<WPARAM>(aColumn), reinterpret_cast<LPARAM>(&header));
-    int scroll = GetScrollPos(m_hWnd, SB_HORZ);
-    aCell.SetRect(header.left - scroll, aItem.top, header.right - scroll, aItem.bottom);
+    aCell = UNListCellRect(m_hWnd, aColumn, aItem);
 }
 
 LRESULT CUListViewCtrl::OnMouseMessage(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
@@ -300,7 +262,7 @@ LRESULT CUListViewCtrl::OnToolTipText(int, LPNMHDR aHeader, BOOL& aHandled)
     }
     if (m_nTipItem != -1) {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(aHeader);
-        CellText(m_hWnd, m_nTipItem, 0, m_szTipText, kTipWidth + 1);
+        UNListCellText(m_hWnd, m_nTipItem, 0, m_szTipText, kTipWidth + 1);
         info->lpszText = reinterpret_cast<LPWSTR>(m_szTipText);
     }
     return 0;
@@ -344,9 +306,9 @@ DWORD CUListViewCtrl::OnPostPaint(int, LPNMCUSTOMDRAW aDraw)
     GetClientRect(&client);
     HPEN pen = CreatePen(PS_SOLID, 1, m_clrGrid);
     HGDIOBJ old = SelectObject(dc, pen);
-    HWND header = HeaderOf(m_hWnd);
+    HWND header = UNListHeader(m_hWnd);
     int x = -GetScrollPos(m_hWnd, SB_HORZ);
-    int columns = HeaderCount(m_hWnd);
+    int columns = UNListHeaderCount(m_hWnd);
     for (int c = 0; c < columns; ++c) {
         HDITEMW item{};
         item.mask = HDI_WIDTH;
@@ -395,13 +357,13 @@ DWORD CUListViewCtrl::OnItemPostPaint(int, LPNMCUSTOMDRAW aDraw)
     HGDIOBJ oldFont = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
     int oldMode = SetBkMode(dc, TRANSPARENT);
     COLORREF oldText = SetTextColor(dc, text);
-    int columns = HeaderCount(m_hWnd);
+    int columns = UNListHeaderCount(m_hWnd);
     for (int c = 0; c < columns; ++c) {
         CRect cell;
         GetCellRect(c, CRect(label), cell);
-        FillCell(dc, cell, back);
+        UNFillCell(dc, cell, back);
         char16_t buffer[256];
-        int n = CellText(m_hWnd, row, c, buffer, 256);
+        int n = UNListCellText(m_hWnd, row, c, buffer, 256);
         cell.DeflateRect(1, 0, 1, 0);
         DrawTextW(dc, reinterpret_cast<LPCWSTR>(buffer), n, &cell,
                   DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
