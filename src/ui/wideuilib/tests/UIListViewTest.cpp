@@ -162,14 +162,14 @@ TEST(UIListViewTest, ALinkClickCountsOnlyOnTheLinkText)
     }
     EXPECT_TRUE(blue);
 
-    Click(f.m_Window, 62, mid); // on the text
+    ClickAt(f.m_Window, 62, mid); // on the text
     EXPECT_EQ(f.m_Sink.Take(), std::vector<std::string>{"link 1 1"});
-    Click(f.m_Window, textRight + 10, mid); // in the cell, beside the text
+    ClickAt(f.m_Window, textRight + 10, mid); // in the cell, beside the text
     EXPECT_TRUE(f.m_Sink.Take().empty());
     RECT r2 = f.Row(2);
-    Click(f.m_Window, 62, (r2.top + r2.bottom) / 2); // the same text in a cell that is no link
+    ClickAt(f.m_Window, 62, (r2.top + r2.bottom) / 2); // the same text in a cell that is no link
     EXPECT_TRUE(f.m_Sink.Take().empty());
-    Click(f.m_Window, 100, f.Row(2).bottom + 20); // below the rows
+    ClickAt(f.m_Window, 100, f.Row(2).bottom + 20); // below the rows
     EXPECT_TRUE(f.m_Sink.Take().empty());
 }
 
@@ -181,9 +181,9 @@ TEST(UIListViewTest, TheCursorIsAHandOverLinkTextOnly)
     f.Repaint();
     RECT r0 = f.Row(0);
     int mid = (r0.top + r0.bottom) / 2;
-    MoveTo(f.m_Window, 62, mid);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 62, mid);
     EXPECT_EQ(KwPlatformCursorId(GetCursor()), 32649u); // IDC_HAND
-    MoveTo(f.m_Window, 130, mid);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 130, mid);
     EXPECT_EQ(KwPlatformCursorId(GetCursor()), 32512u); // IDC_ARROW
 }
 
@@ -197,12 +197,12 @@ TEST(UIListViewTest, LinksAreSetAndRemovedOneRecordAtATime)
     f.Repaint();
     RECT r1 = f.Row(1);
     int mid = (r1.top + r1.bottom) / 2;
-    Click(f.m_Window, 62, mid);
+    ClickAt(f.m_Window, 62, mid);
     EXPECT_EQ(f.m_Sink.Take(), std::vector<std::string>{"link 1 1"});
     f.m_List.RemoveLink(1, 1);
     f.m_List.RemoveLink(1, 1); // nothing left to remove
     Advance(static_cast<int>(GetDoubleClickTime()) + 10); // a click of its own, not a double click
-    Click(f.m_Window, 62, mid);
+    ClickAt(f.m_Window, 62, mid);
     EXPECT_TRUE(f.m_Sink.Take().empty());
     f.Deselect();
     for (int x = 60; x < 60 + f.TextWidth(u"ab"); ++x) {
@@ -219,7 +219,7 @@ TEST(UIListViewTest, WithoutGridLinesThereAreNoLinks)
     f.m_List.SetLink(1, 1);
     f.Repaint();
     RECT r1 = f.Row(1);
-    Click(f.m_Window, 62, (r1.top + r1.bottom) / 2);
+    ClickAt(f.m_Window, 62, (r1.top + r1.bottom) / 2);
     EXPECT_TRUE(f.m_Sink.Take().empty());
 }
 
@@ -248,8 +248,8 @@ TEST(UIListViewTest, ARightClickGoesToTheParentAndSelectsNothing)
     CKwTestClockHeld clock;
     CUReportFixture f;
     RECT r1 = f.Row(1);
-    Mouse(f.m_Window, KW_MOUSE_RIGHT_DOWN, 30, (r1.top + r1.bottom) / 2);
-    Mouse(f.m_Window, KW_MOUSE_RIGHT_UP, 30, (r1.top + r1.bottom) / 2);
+    MouseAt(f.m_Window, KW_MOUSE_RIGHT_DOWN, 30, (r1.top + r1.bottom) / 2);
+    MouseAt(f.m_Window, KW_MOUSE_RIGHT_UP, 30, (r1.top + r1.bottom) / 2);
     ASSERT_EQ(f.m_Parent.m_RightClicks.size(), 1u);
     EXPECT_EQ(f.m_Parent.m_RightClicks[0].first, static_cast<WPARAM>(MK_RBUTTON));
     EXPECT_EQ(f.m_Parent.m_RightClicks[0].second, reinterpret_cast<LPARAM>(f.m_Window));

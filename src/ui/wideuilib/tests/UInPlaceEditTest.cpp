@@ -229,7 +229,7 @@ TEST(UInPlaceEditTest, ThePictureGridReportsTheHotPictureAndItsClick)
     int h = icon.bottom - icon.top;
     ASSERT_EQ(w, 16);
     ASSERT_GT(h, 0);
-    auto At = [&](int aColumn, int aRow) { MoveTo(window, aColumn * w + w / 2, aRow * h + h / 2); };
+    auto At = [&](int aColumn, int aRow) { MouseAt(window, KW_MOUSE_MOVE, aColumn * w + w / 2, aRow * h + h / 2); };
 
     At(3, 1); // index 7: past the pictures
     EXPECT_TRUE(sink.Take().empty());
@@ -237,14 +237,14 @@ TEST(UInPlaceEditTest, ThePictureGridReportsTheHotPictureAndItsClick)
     EXPECT_EQ(sink.Take(), std::vector<std::string>{"hover 1 6 2"});
     At(2, 1);
     EXPECT_TRUE(sink.Take().empty()); // still the same picture
-    Click(window, 2 * w + w / 2, h + h / 2);
+    ClickAt(window, 2 * w + w / 2, h + h / 2);
     EXPECT_EQ(sink.Take(), std::vector<std::string>{"click 6"});
     EXPECT_EQ(GetFocus(), window);
     At(1, 0);
     EXPECT_EQ(sink.Take(), std::vector<std::string>{"hover 1 1 1"});
     At(3, 1); // off the pictures: no picture is hot any more
     EXPECT_EQ(sink.Take(), std::vector<std::string>{"hover 0 0 0"});
-    Click(window, 3 * w + w / 2, h + h / 2); // goes to the list view
+    ClickAt(window, 3 * w + w / 2, h + h / 2); // goes to the list view
     EXPECT_TRUE(sink.Take().empty());
     list.DestroyWindow();
     ImageList_Destroy(images);

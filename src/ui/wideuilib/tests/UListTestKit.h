@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KwAtlWindow.h"
+#include "KwControlsTestKit.h"
 #include "KwControlsStandard.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
@@ -26,10 +27,12 @@ inline LPCWSTR W(const char16_t* aText)
     return reinterpret_cast<LPCWSTR>(aText);
 }
 
-inline void Pump()
-{
-    KwPlatformSettle({}, 2000);
-}
+// The controls' kit serves for the settling, the points, the injected mouse and the window text.
+using KwControlsTestKit::ClickAt;
+using KwControlsTestKit::MouseAt;
+using KwControlsTestKit::Pump;
+using KwControlsTestKit::TextOf;
+using KwControlsTestKit::ToScreen;
 
 // Moves the held clock and runs what became due.
 inline void Advance(int aMs)
@@ -38,39 +41,11 @@ inline void Advance(int aMs)
     Pump();
 }
 
-inline POINT ToScreen(HWND aWindow, int aX, int aY)
-{
-    POINT p{aX, aY};
-    ClientToScreen(aWindow, &p);
-    return p;
-}
-
-inline void MoveTo(HWND aWindow, int aX, int aY)
-{
-    POINT p = ToScreen(aWindow, aX, aY);
-    KwPlatformInjectMouse(KW_MOUSE_MOVE, p.x, p.y);
-    Pump();
-}
-
-inline void Mouse(HWND aWindow, UINT aAction, int aX, int aY)
-{
-    POINT p = ToScreen(aWindow, aX, aY);
-    KwPlatformInjectMouse(KW_MOUSE_MOVE, p.x, p.y);
-    KwPlatformInjectMouse(aAction, p.x, p.y);
-    Pump();
-}
-
-inline void Click(HWND aWindow, int aX, int aY)
-{
-    Mouse(aWindow, KW_MOUSE_LEFT_DOWN, aX, aY);
-    Mouse(aWindow, KW_MOUSE_LEFT_UP, aX, aY);
-}
-
 // Two clicks within the double-click time: the second press arrives as a double click.
 inline void DoubleClick(HWND aWindow, int aX, int aY)
 {
-    Click(aWindow, aX, aY);
-    Click(aWindow, aX, aY);
+    ClickAt(aWindow, aX, aY);
+    ClickAt(aWindow, aX, aY);
 }
 
 // A key pressed and released on the focus window, translated as a loop does; with aDialog the loop hands each
@@ -90,20 +65,8 @@ inline void Key(UINT aKey, HWND aDialog = nullptr)
     Pump();
 }
 
-inline void Type(const char* aText)
-{
-    for (const char* p = aText; *p != 0; ++p) {
-        char c = *p;
-        Key((c >= 'a' && c <= 'z') ? static_cast<UINT>(c - 'a' + 'A') : static_cast<UINT>(c));
-    }
-}
-
-inline std::u16string TextOf(HWND aWindow)
-{
-    WCHAR buffer[512] = {};
-    int n = GetWindowTextW(aWindow, buffer, 512);
-    return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n));
-}
+// Characters typed as key presses, as the controls' kit does.
+using KwControlsTestKit::Type;
 
 // A w x h bitmap of one colour with a magenta square of aCorner points at its top-left (0: none).
 inline HBITMAP SolidBitmap(int aWidth, int aHeight, COLORREF aColor, int aCorner = 0)

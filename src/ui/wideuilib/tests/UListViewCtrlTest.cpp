@@ -167,23 +167,23 @@ TEST(UListViewCtrlTest, TheToolTipShowsTheHoveredRowAndGoesOffTheRows)
     ASSERT_NE(tip, nullptr);
     RECT r2 = f.Row(2);
     RECT r3 = f.Row(3);
-    MoveTo(f.m_Window, 20, r2.top + 3);
-    MoveTo(f.m_Window, 22, r2.top + 3);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 20, r2.top + 3);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 22, r2.top + 3);
     EXPECT_EQ(f.m_List.GetCurItem(), 2);
     Advance(static_cast<int>(GetDoubleClickTime()) + 10);
     std::u16string text;
     ASSERT_TRUE(KwPlatformToolTipShown(tip, &text));
     EXPECT_EQ(text, u"gamma");
 
-    MoveTo(f.m_Window, 20, r3.top + 3);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 20, r3.top + 3);
     EXPECT_EQ(f.m_List.GetCurItem(), 3);
     EXPECT_FALSE(KwPlatformToolTipShown(tip));
-    MoveTo(f.m_Window, 22, r3.top + 3);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 22, r3.top + 3);
     Advance(static_cast<int>(GetDoubleClickTime()) + 10);
     ASSERT_TRUE(KwPlatformToolTipShown(tip, &text));
     EXPECT_EQ(text, u"delta");
 
-    MoveTo(f.m_Window, 20, r3.bottom + 30); // below the last row
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 20, r3.bottom + 30); // below the last row
     EXPECT_EQ(f.m_List.GetCurItem(), -1);
     EXPECT_FALSE(KwPlatformToolTipShown(tip));
 }

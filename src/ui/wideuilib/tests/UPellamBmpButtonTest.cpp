@@ -186,16 +186,16 @@ TEST(UPellamBmpButtonTest, AToggleButtonFlipsWithEachClickAndWithItsOwner)
     Pump();
     EXPECT_EQ(PixelAt(f.m_Window, 25, 12), kNormal);
 
-    Click(f.m_Window, 25, 12);
+    ClickAt(f.m_Window, 25, 12);
     EXPECT_EQ(f.m_Button.GetPushedState(), 1);
-    MoveTo(f.m_Parent, 250, 150); // away: no hover
+    MouseAt(f.m_Parent, KW_MOUSE_MOVE, 250, 150); // away: no hover
     EXPECT_EQ(PixelAt(f.m_Window, 25, 12), kPushed);
     ASSERT_EQ(f.m_Parent.m_Commands.size(), 1u);
     EXPECT_EQ(f.m_Parent.m_Commands[0], (CUTestParent::CUCommand{kButtonId, BN_CLICKED}));
 
     Advance(static_cast<int>(GetDoubleClickTime()) + 10); // a click of its own, not a double click
-    Click(f.m_Window, 25, 12);
-    MoveTo(f.m_Parent, 250, 150);
+    ClickAt(f.m_Window, 25, 12);
+    MouseAt(f.m_Parent, KW_MOUSE_MOVE, 250, 150);
     EXPECT_EQ(f.m_Button.GetPushedState(), 0);
     SetFocus(f.m_Parent);
     Pump();
@@ -232,8 +232,8 @@ TEST(UPellamBmpButtonTest, TheToolTipShowsAfterTheHoverAndHidesOnLeaving)
     CUToolTip* tip = f.m_Button.GetToolTipObject();
     ASSERT_NE(tip, nullptr);
 
-    MoveTo(f.m_Window, 20, 10);
-    MoveTo(f.m_Window, 21, 10);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 20, 10);
+    MouseAt(f.m_Window, KW_MOUSE_MOVE, 21, 10);
     Advance(40);
     EXPECT_EQ(PixelAt(f.m_Window, 25, 12), kNormal); // not hovered yet
     Advance(20);
@@ -245,7 +245,7 @@ TEST(UPellamBmpButtonTest, TheToolTipShowsAfterTheHoverAndHidesOnLeaving)
     EXPECT_TRUE(tip->IsShow());
     EXPECT_TRUE(IsWindowVisible(tip->m_hWnd));
 
-    MoveTo(f.m_Parent, 250, 150);
+    MouseAt(f.m_Parent, KW_MOUSE_MOVE, 250, 150);
     EXPECT_FALSE(tip->IsShow());
     EXPECT_EQ(PixelAt(f.m_Window, 25, 12), kNormal);
 }

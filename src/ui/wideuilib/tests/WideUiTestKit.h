@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KwAtlWindow.h"
+#include "KwControlsTestKit.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwPlatformTestPump.h"
@@ -18,11 +19,11 @@
 
 namespace WideUiTestKit {
 
-// Runs what the injections, timers and invalidations queued, as a program's loop would.
-inline void Pump()
-{
-    KwPlatformSettle({}, 2000);
-}
+// The controls' kit serves for the settling, the points and the injected mouse.
+using KwControlsTestKit::MouseAt;
+using KwControlsTestKit::Pump;
+using KwControlsTestKit::TextOf;
+using KwControlsTestKit::ToScreen;
 
 // A parent window at (kLeft, kTop) of the screen, light grey, that reflects notifications to the children and
 // keeps every message a child sent it (after reflection) for the tests.
@@ -102,23 +103,6 @@ private:
     COLORREF m_Back;
 };
 
-inline POINT ToScreen(HWND aWindow, int aX, int aY)
-{
-    POINT p{aX, aY};
-    ClientToScreen(aWindow, &p);
-    return p;
-}
-
-inline void MouseAt(HWND aWindow, UINT aAction, int aX, int aY)
-{
-    POINT p = ToScreen(aWindow, aX, aY);
-    KwPlatformInjectMouse(KW_MOUSE_MOVE, p.x, p.y);
-    if (aAction != KW_MOUSE_MOVE) {
-        KwPlatformInjectMouse(aAction, p.x, p.y);
-    }
-    Pump();
-}
-
 inline void MouseToScreen(int aX, int aY)
 {
     KwPlatformInjectMouse(KW_MOUSE_MOVE, aX, aY);
@@ -156,13 +140,6 @@ inline COLORREF PixelOf(HWND aWindow, int aX, int aY)
     COLORREF c = GetPixel(dc, aX, aY);
     ReleaseDC(aWindow, dc);
     return c;
-}
-
-inline std::u16string TextOf(HWND aWindow)
-{
-    WCHAR buffer[512] = {};
-    int n = GetWindowTextW(aWindow, buffer, 512);
-    return std::u16string(buffer, static_cast<size_t>(n > 0 ? n : 0));
 }
 
 // The parent (frame and children) against tests/golden/<aName>.png.
