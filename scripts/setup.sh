@@ -13,3 +13,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq "${missing[@]}"
 fi
+# Tests capture loopback traffic with tshark, whose dumpcap needs the capture rights: root has them, any other user
+# only once dumpcap holds them itself (what Debian's "install-setuid" choice of wireshark-common gives its group).
+if [ "$(id -u)" -ne 0 ] && command -v dumpcap > /dev/null; then
+  dumpcap_path=$(readlink -f "$(command -v dumpcap)")
+  if ! getcap "$dumpcap_path" | grep -q cap_net_raw; then
+    sudo setcap cap_net_raw,cap_net_admin=eip "$dumpcap_path"
+  fi
+fi

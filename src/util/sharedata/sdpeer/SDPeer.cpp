@@ -5,6 +5,7 @@
 //   sdpeer IP NODE SERVER_IP SERVER_PORT [GROUP]
 // Prints "LISTEN ip port" (or "LISTEN_FAILED code"). Commands:
 //   newfile                               -> FILE h
+//   known H: waits (up to 10 s) until the group learnt file H from the server's list -> KNOWN h 1|0
 //   share H B LEN SEED TOSERVER           -> SHARE h b result   (bytes: a pattern of SEED)
 //   sharefirst H B | cancelshare H [B] | retrieve H B PRI (-> RETRIEVE h b result)
 //   cancel H B REMOVE | cancelfile H REMOVE | stopp2p | connect (-> CONNECT result) | stats | quit
@@ -90,6 +91,12 @@ int main(int argc, char** argv)
                 running = false;
             } else if (verb == "newfile") {
                 SdProbeSay("FILE " + std::to_string(files->GetNewFileID()));
+            } else if (verb == "known" && (in >> h)) {
+                // Another participant's file is known once the server relayed its list: a retrieve before that
+                // is refused.
+                const bool known =
+                    KwPlatformPumpUntil([&] { return !(files->GetFileID(h) == FMFileID_None); }, 10000, "file list");
+                SdProbeSay("KNOWN " + std::to_string(h) + " " + std::to_string(known));
             } else if (verb == "share" && (in >> h >> b >> a >> c >> d)) {
                 const std::string bytes = SdProbePattern(a, c);
                 ret = files->ShareBlock(user, h, b, a, bytes.data(), 2, d ? TRUE : FALSE);

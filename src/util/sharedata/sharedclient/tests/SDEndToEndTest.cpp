@@ -3,6 +3,7 @@
 // delivered block's SHA-256 is checked against the bytes that were shared.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -11,8 +12,10 @@
 
 #include "../../sdprobe/SDProbeCommon.h"
 #include "../../sdprobe/SDTestNode.h"
+#include "KwTestCapture.h"
 #include "KwTestChild.h"
 #include "KwTestTempDir.h"
+#include "KwTestTool.h"
 
 namespace {
 
@@ -30,10 +33,13 @@ protected:
         if (HasFailure()) {
             std::cout << "server: " << testing::PrintToString(m_server.Lines()) << "\n";
             for (auto& peer : m_peers)
-                std::cout << "peer: " << testing::PrintToString(peer->Lines()) << "\n";
+                std::cout << "p" << peer.first << ": " << testing::PrintToString(peer.second->Lines()) << "\n";
         }
+        // All are told first, so that they end together.
         for (auto& peer : m_peers)
-            peer->Quit();
+            peer.second->Say("quit");
+        for (auto& peer : m_peers)
+            peer.second->Quit();
         m_server.Quit();
         KwTestRemoveTree(m_dir);
     }
@@ -47,19 +53,24 @@ protected:
         ASSERT_FALSE(listen.empty());
         m_port = listen.substr(listen.rfind(' ') + 1);
     }
-    // Participant n on 127.0.0.n; waits until its group reached the server (aConn: the result expected).
-    CSDTestNode& StartPeer(int aNode, const std::string& aConn = "SERVER_CONN 0")
+    // Participants n on 127.0.0.n, started together; returns once every group reached the server (aConn: the
+    // result expected).
+    void StartPeers(const std::vector<int>& aNodes, const std::string& aConn = "SERVER_CONN 0")
     {
-        m_peers.push_back(std::make_unique<CSDTestNode>());
-        CSDTestNode& peer = *m_peers.back();
-        const std::string ip = "127.0.0." + std::to_string(aNode);
-        EXPECT_TRUE(peer.Start({KwTestBuildProgram("sdpeer"), ip, std::to_string(aNode), "127.0.0.1", m_port},
-                               Drive("p" + std::to_string(aNode))));
-        const std::string listen = peer.WaitFor("LISTEN ");
-        m_peerPorts[aNode] = listen.substr(listen.rfind(' ') + 1);
-        EXPECT_EQ(peer.WaitFor("SERVER_CONN"), aConn);
-        return peer;
+        for (int node : aNodes) {
+            auto& peer = m_peers[node];
+            peer = std::make_unique<CSDTestNode>();
+            const std::string ip = "127.0.0." + std::to_string(node);
+            EXPECT_TRUE(peer->Start({KwTestBuildProgram("sdpeer"), ip, std::to_string(node), "127.0.0.1", m_port},
+                                    Drive("p" + std::to_string(node))));
+        }
+        for (int node : aNodes) {
+            const std::string listen = Peer(node).WaitFor("LISTEN ");
+            m_peerPorts[node] = listen.substr(listen.rfind(' ') + 1);
+            EXPECT_EQ(Peer(node).WaitFor("SERVER_CONN"), aConn) << node;
+        }
     }
+    CSDTestNode& Peer(int aNode) { return *m_peers.at(aNode); }
     std::string Drive(const std::string& aName) { return m_dir + "/" + aName; }
     // The first handle a participant's GetNewFileID gives: its node word with low byte 1.
     static std::string Handle(int aNode)
@@ -79,19 +90,27 @@ protected:
                   std::to_string(aSeed) + (aToServer ? " 1" : " 0"));
         EXPECT_EQ(aPeer.WaitFor("SHARE "), "SHARE " + aHandle + " " + std::to_string(aBlock) + " 0");
     }
-    // A file of participant aNode that the others know.
+    // A file of participant aNode that the others know: until the server's list reached them, their retrieves of
+    // it are refused.
     std::string NewFile(CSDTestNode& aPeer, int aNode)
     {
+        const std::string h = Handle(aNode);
         aPeer.Say("newfile");
-        EXPECT_EQ(aPeer.WaitFor("FILE "), "FILE " + Handle(aNode));
+        EXPECT_EQ(aPeer.WaitFor("FILE "), "FILE " + h);
         EXPECT_FALSE(m_server.WaitFor("FILES " + std::to_string(aNode) + " ").empty());
-        return Handle(aNode);
+        for (auto& other : m_peers)
+            if (other.second.get() != &aPeer)
+                other.second->Say("known " + h);
+        for (auto& other : m_peers)
+            if (other.second.get() != &aPeer)
+                EXPECT_EQ(other.second->WaitFor("KNOWN "), "KNOWN " + h + " 1") << other.first;
+        return h;
     }
 
     std::string m_dir;
     CSDTestNode m_server;
     std::string m_port;
-    std::vector<std::unique_ptr<CSDTestNode>> m_peers;
+    std::map<int, std::unique_ptr<CSDTestNode>> m_peers;
     std::map<int, std::string> m_peerPorts;
 };
 
@@ -101,7 +120,8 @@ protected:
 TEST_F(CSDEndToEndTest, BlocksPushedToTheServerOneAtATimeInPieces)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
+    StartPeers({11});
+    CSDTestNode& p1 = Peer(11);
     const std::string h = NewFile(p1, 11);
     const unsigned lengths[] = {10000, 6144, 16777215};
     for (int b = 1; b <= 3; ++b)
@@ -129,8 +149,9 @@ TEST_F(CSDEndToEndTest, BlocksPushedToTheServerOneAtATimeInPieces)
 TEST_F(CSDEndToEndTest, AnUrgentRequestIsServedByTheServer)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
-    CSDTestNode& p2 = StartPeer(12);
+    StartPeers({11, 12});
+    CSDTestNode& p1 = Peer(11);
+    CSDTestNode& p2 = Peer(12);
     const std::string h = NewFile(p1, 11);
     Share(p1, h, 1, 20000, 9, true);
     EXPECT_FALSE(m_server.WaitFor("PUSHED " + h + " 1 ").empty());
@@ -143,34 +164,84 @@ TEST_F(CSDEndToEndTest, AnUrgentRequestIsServedByTheServer)
 }
 
 // Scenario 3: a block only announced is pulled from its holder after the server's redirect, directly; the new holder
-// announces it, and a third participant is redirected in turn.
+// announces it, and a third participant is redirected in turn. A capture of the loopback shows the block's bytes
+// coming from the holder's listener and none from the server.
 TEST_F(CSDEndToEndTest, PeersPullDirectlyFromHoldersTheServerNames)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
-    CSDTestNode& p2 = StartPeer(12);
-    CSDTestNode& p3 = StartPeer(13);
+    // tshark opens the device while the participants start.
+    CKwTestCapture capture;
+    const bool tshark = KwTestUseTool("tshark");
+    const std::string filter = "tcp and (host 127.0.0.11 or host 127.0.0.12 or host 127.0.0.13 or port " + m_port + ")";
+    std::string why = tshark ? capture.Start(m_dir, filter) : "tshark is not installed";
+    StartPeers({11, 12, 13});
+    CSDTestNode& p1 = Peer(11);
+    CSDTestNode& p2 = Peer(12);
+    CSDTestNode& p3 = Peer(13);
+    bool capturing = false;
+    if (tshark) {
+        if (why.empty())
+            why = capture.WaitCapturing();
+        capturing = why.empty();
+        // Under CI the capture is part of the test; elsewhere a machine may deny the right to capture.
+        if (!capturing && std::getenv("CI") != nullptr)
+            ADD_FAILURE() << "no capture: " << why;
+        else if (!capturing)
+            std::cout << "no capture: " << why << "\n";
+    }
     const std::string h = NewFile(p1, 11);
-    Share(p1, h, 1, 30000, 4, false);
+    const unsigned length = 30000;
+    Share(p1, h, 1, length, 4, false);
     EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 1 0"); // at once
     EXPECT_EQ(m_server.WaitFor("OWN 11 "), "OWN 11 " + h + " 1 1");
     p2.Say("retrieve " + h + " 1 2");
-    EXPECT_EQ(p2.WaitFor("RETRIEVED "), Retrieved(h, 1, 30000, 4));
+    EXPECT_EQ(p2.WaitFor("RETRIEVED "), Retrieved(h, 1, length, 4));
     EXPECT_EQ(m_server.WaitFor("REDIRECTED 12 "), "REDIRECTED 12 " + h + " 1 1");
     EXPECT_EQ(m_server.WaitFor("OWN 12 "), "OWN 12 " + h + " 1 1");
     p3.Say("retrieve " + h + " 1 2");
-    EXPECT_EQ(p3.WaitFor("RETRIEVED "), Retrieved(h, 1, 30000, 4));
+    EXPECT_EQ(p3.WaitFor("RETRIEVED "), Retrieved(h, 1, length, 4));
     EXPECT_FALSE(m_server.WaitFor("REDIRECTED 13 ").empty());
     // The server never sent the block itself.
     EXPECT_FALSE(m_server.Saw("SERVED "));
+    if (!capturing)
+        return;
+    ASSERT_TRUE(capture.Stop());
+    // The block goes in pieces of 4096 bytes, the last up to 6144, each whole within its unit.
+    const std::string block = SdProbePattern(length, 4);
+    std::vector<std::string> pieces;
+    for (unsigned pos = 0; pos < length;) {
+        const unsigned len = length - pos <= 6144 ? length - pos : 4096;
+        pieces.push_back(block.substr(pos, len));
+        pos += len;
+    }
+    auto carries = [&](const KwTestTcpFlow& aFlow) {
+        size_t at = 0;
+        for (const std::string& piece : pieces) {
+            at = aFlow.bytes.find(piece, at);
+            if (at == std::string::npos)
+                return false;
+            at += piece.size();
+        }
+        return true;
+    };
+    int fromHolder = 0;
+    for (const KwTestTcpFlow& flow : capture.TcpFlows()) {
+        const std::string from = flow.srcIP + ":" + std::to_string(flow.srcPort);
+        if (from == "127.0.0.11:" + m_peerPorts[11] && carries(flow))
+            ++fromHolder;
+        EXPECT_FALSE(flow.srcPort == std::stoi(m_port) && flow.bytes.find(pieces[0]) != std::string::npos)
+            << "the server sent block bytes to " << flow.dstIP << ":" << flow.dstPort;
+    }
+    EXPECT_GE(fromHolder, 1) << "no connection from the holder's listener carried the block";
 }
 
 // Scenario 4: the holder disappears while it is asked: the retrieve waits and is served by the server.
 TEST_F(CSDEndToEndTest, AHolderThatDisappearsIsSurvived)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
-    CSDTestNode& p2 = StartPeer(12);
+    StartPeers({11, 12});
+    CSDTestNode& p1 = Peer(11);
+    CSDTestNode& p2 = Peer(12);
     const std::string h = NewFile(p1, 11);
     const unsigned length = 8 * 1024 * 1024;
     Share(p1, h, 1, length, 3, true);
@@ -189,8 +260,9 @@ TEST_F(CSDEndToEndTest, AHolderThatDisappearsIsSurvived)
 TEST_F(CSDEndToEndTest, AnUnreachableHolderIsReportedBehindAWall)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
-    CSDTestNode& p2 = StartPeer(12);
+    StartPeers({11, 12});
+    CSDTestNode& p1 = Peer(11);
+    CSDTestNode& p2 = Peer(12);
     const std::string h = NewFile(p1, 11);
     p2.Say("retrieve " + h + " 5 0"); // the server holds it back: nobody has it
     EXPECT_EQ(m_server.WaitFor("PULL 12 "), "PULL 12 " + h + " 5 0");
@@ -202,8 +274,9 @@ TEST_F(CSDEndToEndTest, AnUnreachableHolderIsReportedBehindAWall)
 TEST_F(CSDEndToEndTest, StoppingThePeerServiceKeepsTheGroup)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
-    CSDTestNode& p2 = StartPeer(12);
+    StartPeers({11, 12});
+    CSDTestNode& p1 = Peer(11);
+    CSDTestNode& p2 = Peer(12);
     const std::string h = NewFile(p1, 11);
     Share(p1, h, 1, 5000, 1, false);
     EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 1 0");
@@ -226,7 +299,8 @@ TEST_F(CSDEndToEndTest, StoppingThePeerServiceKeepsTheGroup)
 TEST_F(CSDEndToEndTest, ARefusedAuthenticationIsReportedAndHeld)
 {
     StartServer({"--auth-result", "10015"});
-    CSDTestNode& p1 = StartPeer(11, "SERVER_CONN 10015");
+    StartPeers({11}, "SERVER_CONN 10015");
+    CSDTestNode& p1 = Peer(11);
     p1.Say("connect");
     EXPECT_EQ(p1.WaitFor("CONNECT "), "CONNECT 10015");
     // A handle is still handed out, but nothing reaches a server that did not admit this node.
@@ -243,9 +317,10 @@ TEST_F(CSDEndToEndTest, ARefusedAuthenticationIsReportedAndHeld)
 TEST_F(CSDEndToEndTest, ABlockOnDiskIsReadBackOnceForTwoRequesters)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
-    CSDTestNode& p2 = StartPeer(12);
-    CSDTestNode& p3 = StartPeer(13);
+    StartPeers({11, 12, 13});
+    CSDTestNode& p1 = Peer(11);
+    CSDTestNode& p2 = Peer(12);
+    CSDTestNode& p3 = Peer(13);
     const std::string h = NewFile(p1, 11);
     const unsigned length = 300000;
     Share(p1, h, 1, length, 6, false);
@@ -271,7 +346,8 @@ TEST_F(CSDEndToEndTest, ABlockOnDiskIsReadBackOnceForTwoRequesters)
 TEST_F(CSDEndToEndTest, UnauthenticatedNoiseIsNotServed)
 {
     StartServer();
-    CSDTestNode& p1 = StartPeer(11);
+    StartPeers({11});
+    CSDTestNode& p1 = Peer(11);
     const std::string h = NewFile(p1, 11);
     Share(p1, h, 1, 100, 1, false);
     const KwTestCommandResult probe =
@@ -286,7 +362,7 @@ TEST_F(CSDEndToEndTest, UnauthenticatedNoiseIsNotServed)
 TEST_F(CSDEndToEndTest, PeersPastTheCapAreRefused)
 {
     StartServer();
-    StartPeer(11);
+    StartPeers({11});
     std::vector<std::unique_ptr<CSDTestNode>> probes;
     // The thirty within the cap start together (thirty sanitized processes one after another take most of the
     // test's time on a small machine); the last starts once they all hold their places.
