@@ -1,6 +1,6 @@
 // The provider on loopback with the real network library: its listener and its attempts in one process, every
-// callback on this (the conference) thread. Clock advances move the one-per-second candidates, the time-outs and
-// the 5-second check; the few real milliseconds a step takes stay far below the margins the tests use.
+// callback on this (the conference) thread. The clock is held: only the tests' advances move the one-per-second
+// candidates, the time-outs and the 5-second check, so a slow machine cannot move them between two steps.
 #include "KwIMConnProvider.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@
 #include "KwIMConnector.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestClockHeld.h"
 #include "KwTestPorts.h"
+#include "KwTestSettle.h"
 #include "LinkMgrTestUtil.h"
 
 using kwcntest::CRefusedPort;
@@ -66,21 +68,13 @@ protected:
         return port;
     }
 
-    static bool PumpUntil(const std::function<bool()>& aDone, DWORD aMs = 10000)
-    {
-        return KwPlatformPumpUntil(aDone, aMs);
-    }
+    // Waits for what the loopback peers answer, or what they report on the next tick.
+    static bool PumpUntil(const std::function<bool()>& aDone) { return KwTestAdvanceUntil(aDone, "the awaited call"); }
 
-    // Moves the clock by aMs in steps of 250 ms, letting this thread and the network thread run after each.
-    static void Advance(LONGLONG aMs)
-    {
-        for (LONGLONG done = 0; done < aMs; done += 250) {
-            KwPlatformClockAdvance(aMs - done < 250 ? aMs - done : 250);
-            KwPlatformPumpFor(5);
-        }
-        KwPlatformPumpFor(50);
-    }
+    // Moves the held clock by aMs, tick by tick, settling this thread and the network thread after each.
+    static void Advance(LONGLONG aMs) { KwTestAdvance(aMs); }
 
+    CKwTestClockHeld m_Held;
     CKwIMConnProvider* m_pProvider = nullptr;
     std::vector<std::unique_ptr<CReadySink>> m_Owned;
     std::vector<CReadySink*> m_Sinks;
@@ -140,7 +134,7 @@ TEST_F(CKwIMConnProviderNetTest, ConnectReportsOnceOnTheCallingThreadAndTheSelec
     const CKwString host = KwIMHostAddressNotLoopback();
     EXPECT_EQ(m_pProvider->GetLocalIP(), host.empty() ? CKwString("127.0.0.1") : host);
 
-    KwPlatformPumpFor(100);
+    KwTestSettle();
     EXPECT_EQ(client.m_Ready.size(), 1u);
     EXPECT_EQ(two.m_Ready.size(), 1u);
 }
@@ -207,9 +201,9 @@ TEST_F(CKwIMConnProviderNetTest, CandidatesStartOneBySecondInListOrder)
     TransportAddress addrs[2] = {{"127.0.0.1", silent.Port(), TRANSPORT_TYPE_TCP},
                                  {"127.0.0.1", port, TRANSPORT_TYPE_TCP}};
     ASSERT_EQ(m_pProvider->Connect(&client, 2, addrs, 2, NULL, FALSE), 0);
-    KwPlatformPumpFor(100);
+    KwTestSettle();
     Advance(1000);
-    KwPlatformPumpFor(100);
+    KwTestSettle();
     EXPECT_TRUE(client.m_Ready.empty());
     EXPECT_TRUE(two.m_Ready.empty()) << "B is not tried before its second";
     Advance(1000);

@@ -7,7 +7,6 @@
 #include "ConfSession.h"
 #include "ConfSessTestUtil.h"
 #include "KwTestChild.h"
-#include "KwTestClockHeld.h"
 #include "KwThreadManager.h"
 
 using namespace kwconftest;
@@ -139,13 +138,12 @@ TEST_F(CConfDataConnectionTest, AFailedConnectIsRetriedAfterFiveSeconds)
     CSessionSink& sink = NewSink();
     ASSERT_EQ(relay.Command("refuse"), "OK refuse");
 
-    CKwTestClockHeld clock;
     ASSERT_EQ(Start(s, sink), 0);
     EXPECT_EQ(a.Get()->GetDataConnState(), 1);
     // The candidates are tried one by one, a second apart; the failure is known within 100 ms of the clock.
     for (int i = 0; i < 200 && a.Get()->GetDataConnState() != 0; ++i) {
         KwPlatformClockAdvance(100);
-        KwPlatformPumpFor(10);
+        KwPlatformPumpFor(10); // the relay answers from its own process
     }
     ASSERT_EQ(a.Get()->GetDataConnState(), 0);
     EXPECT_EQ(sink.CountOf("Enroll"), 0u);

@@ -125,10 +125,13 @@ TEST_F(CConfPingTest, TwoConnectFailuresInARowPauseTenSecondsBeforeTheNextContro
     CRefusedPort first, second;
     CClient& c = NewClient(7);
     ASSERT_EQ(Join(c, {Loopback(first.Port()), Loopback(second.Port()), Controller()}), 0);
-    ASSERT_TRUE(PumpUntil([&] {
-        return c.Get()->GetPing() && c.Get()->GetPing()->GetStatus() == PING_STATUS_IDLE &&
-               c.Get()->GetPing()->GetCurrentAddr() == CKwInetAddr("127.0.0.1", second.Port());
-    }));
+    // Each refusal is known once the address's candidates have failed in turn, a second apart.
+    ASSERT_TRUE(KwTestAdvanceUntil(
+        [&] {
+            return c.Get()->GetPing() && c.Get()->GetPing()->GetStatus() == PING_STATUS_IDLE &&
+                   c.Get()->GetPing()->GetCurrentAddr() == CKwInetAddr("127.0.0.1", second.Port());
+        },
+        "the second refusal", 5000));
     Advance(9500);
     EXPECT_EQ(m_Server.CountOf(GC_PDU_CONF_PING_RQST), 0u);
     Advance(1000);

@@ -387,8 +387,10 @@ public:
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestClockHeld.h"
 #include "KwTestDeferredDeletions.h"
 #include "KwTestPorts.h"
+#include "KwTestSettle.h"
 
 namespace kwconftest {
 
@@ -425,19 +427,21 @@ protected:
         KwTestRunDeferredDeletions();
     }
 
-    static void Settle() { KwPlatformPumpFor(150); }
+    // Runs this thread (the server's and the clients') and the network thread until neither has anything ready.
+    static void Settle() { KwTestSettle(); }
+    // Waits for what the loopback server answers, or what is reported on the next tick.
     static bool PumpUntil(const std::function<bool()>& aDone, DWORD aMs = 10000)
     {
-        return KwPlatformPumpUntil(aDone, aMs);
+        return KwTestAdvanceUntil(aDone, "the awaited call", 2 * kKwTestTickMs, aMs);
     }
-    // Moves the clock by aMs in steps of 250 ms, letting this thread and the network thread run after each.
+    // Moves the held clock by aMs in steps of 250 ms, settling this thread and the network thread after each.
     static void Advance(LONGLONG aMs)
     {
+        KwTestSettle();
         for (LONGLONG done = 0; done < aMs; done += 250) {
             KwPlatformClockAdvance(aMs - done < 250 ? aMs - done : 250);
-            KwPlatformPumpFor(5);
+            KwTestSettle();
         }
-        KwPlatformPumpFor(50);
     }
 
     std::string Controller() const { return "127.0.0.1:" + std::to_string(m_wPort); }
@@ -481,6 +485,8 @@ protected:
         ASSERT_EQ(aClient.Get()->GetStatus(), CONF_STATUS_ENROLL_SUCCESS);
     }
 
+    // Held for the whole test: only the tests' advances move the server's and the clients' timers.
+    CKwTestClockHeld m_Held;
     IConnProvider* m_pProvider = nullptr;
     WORD m_wPort = 0;
     CKwConfServer m_Server;

@@ -20,7 +20,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
-#include "KwPlatformTestPump.h"
+#include "KwTestSettle.h"
 #include "KwTestTempDir.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
@@ -103,7 +103,7 @@ inline void FsSettleStore()
     FsWaitReadwr();
     IKwEventQueue* queue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
     FsPumpUntil([queue] { return queue->GetPendingEventsCount() == 0; });
-    KwPlatformPumpUntil([] { return false; }, 0);
+    KwTestSettle();
 }
 
 // Bytes of a block: a pattern that differs per block number.
@@ -168,7 +168,7 @@ protected:
     void TearDown() override
     {
         m_store->UnInitialize();
-        FsPumpUntil([] { return false; }, 20); // reports still on their way
+        KwTestSettle(); // reports still on their way
     }
 
     // The data folder as a native path, with its trailing '/'.
