@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # fuzz.sh build-dir [budget-seconds]: runs every fuzz target (bin/fuzz_*) once, within one total wall-time budget
-# (default $KW_FUZZ_SECONDS, else 300) shared by all of them, $KW_JOBS at a time. Each target gets
-# budget * jobs / targets seconds (at least 1), so adding targets does not lengthen the stage; every target still runs.
+# (default $KW_FUZZ_SECONDS, else 300) shared by all of them, $KW_JOBS at a time. Each target gets its share of what
+# is left of the budget when it starts (at least 1 s), so adding targets does not lengthen the stage, and the time a
+# target spends loading its corpus beyond its share is taken from those after it; every target still runs.
 # Targets run in a folder whose settings switch the log off, so refused inputs don't fill the disk with lines.
 # fuzz/corpus/<target without fuzz_>.options may hold extra flags for one target (later flags win).
 set -uo pipefail
@@ -20,9 +21,16 @@ n=${#targets[@]}
 # None built means the fuzz build broke: that must not pass.
 [ "$n" -gt 0 ] || { echo "no fuzz target was built in $dir"; exit 1; }
 [ "$par" -gt "$n" ] && par=$n
-secs=$(( budget * par / n ))
-[ "$secs" -ge 1 ] || secs=1
-echo "fuzz budget ${budget}s over $n targets, $par at a time: ${secs}s each"
+deadline=$(( $(date +%s) + budget ))
+echo "fuzz budget ${budget}s over $n targets, $par at a time: about $(( budget * par / n ))s each"
+
+# share LEFT: the seconds for the next target when LEFT targets (it among them) have yet to start: what is left of
+# the budget over the rounds still to run.
+share() {
+  local rounds=$(( ($1 + par - 1) / par )) left=$(( deadline - $(date +%s) ))
+  secs=$(( left / rounds ))
+  [ "$secs" -ge 1 ] || secs=1
+}
 
 # run_one PATH: fuzzes one target from its build corpus and its seeds in the tree (read only: new units go to the
 # build folder's corpus); prints its unit count, or its log's tail when it fails.
@@ -41,14 +49,15 @@ run_one() {
   grep -E '^stat::number_of_executed_units' "$dir/$name.log" | sed "s/^/  $name /"
 }
 
-status=0; running=0
+status=0; running=0; started=0
 for f in "${targets[@]}"; do
   if [ "$running" -ge "$par" ]; then
     wait -n || status=1
     running=$((running-1))
   fi
+  share $(( n - started ))
   run_one "$f" &
-  running=$((running+1))
+  running=$((running+1)); started=$((started+1))
 done
 while [ "$running" -gt 0 ]; do
   wait -n || status=1
