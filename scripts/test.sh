@@ -11,16 +11,29 @@ status=0
 times=()
 started=$(date +%s)
 
-# stage NAME command...: runs one stage, records its wall time; a failing stage fails the run but not the others.
+# child_cpu VAR: sets VAR to the CPU seconds (user + system) of every child this shell has waited for so far; `times`
+# must run in this shell, not in a subshell, to see them.
+cpu_file=$(mktemp)
+trap 'rm -f "$cpu_file"' EXIT
+child_cpu() {
+  times > "$cpu_file"
+  printf -v "$1" '%s' "$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, m, /[ms]/); n += m[1] * 60 + m[2] }
+    printf "%d", n }' "$cpu_file")"
+}
+
+# stage NAME command...: runs one stage, records its wall time and the CPU time of what it ran (on a machine of N
+# cores a stage needs at least cpu/N of wall time); a failing stage fails the run but not the others.
 stage() {
   local name=$1; shift
-  local t0=$(date +%s) rc=0
+  local t0=$(date +%s) c0 c1 rc=0
+  child_cpu c0
   echo "=== stage $name"
   "$@" || rc=$?
-  local secs=$(( $(date +%s) - t0 ))
+  child_cpu c1
+  local secs=$(( $(date +%s) - t0 )) cpu=$(( c1 - c0 ))
   [ $rc = 0 ] || status=1
-  times+=("$(printf '%-16s %6ss  %s' "$name" "$secs" "$([ $rc = 0 ] && echo ok || echo "FAILED ($rc)")")")
-  echo "=== stage $name: ${secs}s"
+  times+=("$(printf '%-16s %6ss  cpu %6ss  %s' "$name" "$secs" "$cpu" "$([ $rc = 0 ] && echo ok || echo "FAILED ($rc)")")")
+  echo "=== stage $name: ${secs}s (cpu ${cpu}s)"
 }
 
 stage setup "$here/setup.sh"
@@ -61,5 +74,6 @@ fi
 
 echo "=== stage times"
 printf '%s\n' "${times[@]}"
-echo "total $(( $(date +%s) - started ))s"
+child_cpu c1
+echo "total $(( $(date +%s) - started ))s, cpu ${c1}s"
 exit $status
