@@ -329,8 +329,12 @@ RECT SubItemRect(const CKwListView& aState, HWND aWindow, int aRow, int aColumn)
     return RECT{left, r.top, left + width, r.bottom};
 }
 
+// The bars follow what there is to scroll (they come and go with it); LVS_NOSCROLL has none.
 void UpdateScroll(CKwListView& aState, HWND aWindow)
 {
+    if (StyleOf(aWindow) & LVS_NOSCROLL) {
+        return;
+    }
     SCROLLINFO v{sizeof(SCROLLINFO),
                  SIF_RANGE | SIF_PAGE | SIF_POS,
                  0,

@@ -735,3 +735,44 @@ TEST(KwControlsListViewTest, TheIconViewDrawsEachItemWithItsStagesAndItsSelected
     EXPECT_EQ(highlighted(0), 0);
     EXPECT_EQ(highlighted(2), 0);
 }
+
+TEST(KwControlsListViewTest, ABarShowsWhenTheRowsOrColumnsOverflowUnlessTheListMayNotScroll)
+{
+    CKwParent parent(400, 300);
+    const struct
+    {
+        DWORD m_Style;
+        int m_Rows;
+        int m_ColumnWidth;
+        bool m_Vertical;
+        bool m_Horizontal;
+    } cases[] = {
+        {0, 3, 80, false, false},
+        {0, 30, 80, true, false},
+        {0, 3, 150, false, true},
+        {0, 30, 150, true, true},
+        {LVS_NOSCROLL, 30, 150, false, false},
+    };
+    int id = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_Rows);
+        SCOPED_TRACE(c.m_ColumnWidth);
+        HWND list = parent.Make(WC_LISTVIEWA, u"", LVS_REPORT | c.m_Style, RECT{10, 10, 210, 160}, ++id);
+        LvAddColumn(list, 0, u"Name", c.m_ColumnWidth);
+        LvAddColumn(list, 1, u"Size", c.m_ColumnWidth);
+        for (int i = 0; i < c.m_Rows; ++i) {
+            LvAddItem(list, i, u"row", i);
+        }
+        Pump();
+        auto style = static_cast<DWORD>(GetWindowLongW(list, GWL_STYLE));
+        EXPECT_EQ((style & WS_VSCROLL) != 0, c.m_Vertical);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, c.m_Horizontal);
+        RECT client{};
+        GetClientRect(list, &client);
+        EXPECT_EQ(client.right, 200 - (c.m_Vertical ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+        SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+        Pump();
+        EXPECT_FALSE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL) << "no rows, nothing to scroll";
+        DestroyWindow(list);
+    }
+}
