@@ -1,6 +1,6 @@
-// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and eight-pixel RGB-to-YCbCr rows, four-pixel
-// bilinear stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling, row interpolation
-// and noise filter, and the wide bodies of the resampling row filters. Chosen only where the processor reports
+// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, four-pixel bilinear
+// stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling and halving, row
+// interpolation, row halving and noise filter, and the wide bodies of the resampling row filters. Chosen only where the processor reports
 // AVX2 (the instruction-set levels stop at SSE4.2).
 #include <immintrin.h>
 
@@ -39,28 +39,21 @@ void Avx2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const u
         // The byte packer clamps to 0..255. Within each 128-bit half: blue and red bytes, green twice.
         const __m256i br = _mm256_packus_epi16(b, r), gg = _mm256_packus_epi16(g, g);
         const __m256i bg = _mm256_unpacklo_epi8(br, gg), rg = _mm256_unpackhi_epi8(br, gg);
-        // Pixels 0-3 / 8-11 and 4-7 / 12-15.
+        // Pixels 0-3 / 8-11 and 4-7 / 12-15, stored by halves: a cross-half permute costs more on some cores.
         const __m256i lo = _mm256_unpacklo_epi16(bg, rg), hi = _mm256_unpackhi_epi16(bg, rg);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * i), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * i + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+        auto* out = reinterpret_cast<__m128i*>(aDst + 4 * i);
+        _mm_storeu_si128(out, _mm256_castsi256_si128(lo));
+        _mm_storeu_si128(out + 1, _mm256_castsi256_si128(hi));
+        _mm_storeu_si128(out + 2, _mm256_extracti128_si256(lo, 1));
+        _mm_storeu_si128(out + 3, _mm256_extracti128_si256(hi, 1));
     }
     g_ZrPxSsse3Form.pfnYuvTo8888(aDst + 4 * i, aY + i, aCb + i, aCr + i, aCount - i);
 }
 
-// 8-bit x times a constant as multiply-adds of its high and low bytes, wrapping in 32 bits as the rule does.
+// Two 16-bit multipliers in every 32-bit lane, for the multiply-adds.
 inline __m256i Pair(int32_t aLow, int32_t aHigh)
 {
     return _mm256_set1_epi32(int32_t(uint16_t(int16_t(aLow))) | (aHigh << 16));
-}
-inline __m256i Terms(__m256i aBR, __m256i aG0, int32_t aKb, int32_t aKg, int32_t aKr)
-{
-    const __m256i hi =
-        _mm256_add_epi32(_mm256_madd_epi16(aBR, Pair(aKb >> 8, aKr >> 8)), _mm256_madd_epi16(aG0, Pair(aKg >> 8, 0)));
-    const __m256i lo = _mm256_add_epi32(_mm256_madd_epi16(aBR, Pair(aKb & 0xFF, aKr & 0xFF)),
-                                        _mm256_madd_epi16(aG0, Pair(aKg & 0xFF, 0)));
-    const __m256i sum =
-        _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(hi, 8), lo), _mm256_set1_epi32(int32_t(0x80800000u)));
-    return _mm256_srli_epi32(sum, 24);
 }
 // Sixteen 32-bit values of 0..255 (pixels 0-7 in aLow, 8-15 in aHigh) to sixteen bytes in pixel order.
 inline void Store16Bytes(uint8_t* aAt, __m256i aLow, __m256i aHigh)
@@ -82,9 +75,20 @@ inline Ycc8 Ycc8Of(const uint8_t* aSrc)
     const __m256i br = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
     const __m256i g0 = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xFF));
     const __m256i c = _mm256_add_epi32(_mm256_madd_epi16(br, Pair(401, 1052)), _mm256_madd_epi16(g0, Pair(2065, 0)));
-    return {_mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12),
-            Terms(br, g0, 8312025 - 2363 * 401, -2363 * 2065, -2363 * 1052),
-            Terms(br, g0, -2987 * 401, -2987 * 2065, 10507932 - 2987 * 1052)};
+    // k x - m c as 1024 (kh x - m ch) + (kl x - m cl), with c = 1024 ch + cl and k = 1024 kh + kl: two multiply-adds
+    // of (x, ch) and (x, cl) pairs, wrapping in 32 bits as the rule does.
+    const __m256i high = _mm256_and_si256(_mm256_slli_epi32(c, 6), _mm256_set1_epi32(int32_t(0xFFFF0000u)));
+    const __m256i low = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(1023)), 16);
+    const __m256i b = _mm256_and_si256(br, _mm256_set1_epi32(0xFFFF)), r = _mm256_srli_epi32(br, 16);
+    const auto term = [&](__m256i aX, int32_t aK, int32_t aM) {
+        const __m256i h = _mm256_madd_epi16(_mm256_or_si256(aX, high), Pair(aK >> 10, -aM));
+        const __m256i l = _mm256_madd_epi16(_mm256_or_si256(aX, low), Pair(aK & 1023, -aM));
+        const __m256i sum =
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(h, 10), l), _mm256_set1_epi32(int32_t(0x80800000u)));
+        return _mm256_srli_epi32(sum, 24);
+    };
+    return {_mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12), term(b, 8312025, 2363),
+            term(r, 10507932, 2987)};
 }
 
 // Sixteen pixels a step.
@@ -118,8 +122,11 @@ void Avx2ChromaUp2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
         const __m256i a = Load32(aSrc + j);
         const __m256i m = _mm256_avg_epu8(a, Load32(aSrc + j + 1));
         const __m256i lo = _mm256_unpacklo_epi8(a, m), hi = _mm256_unpackhi_epi8(a, m);
-        Store32(aDst + 2 * j, _mm256_permute2x128_si256(lo, hi, 0x20));
-        Store32(aDst + 2 * j + 32, _mm256_permute2x128_si256(lo, hi, 0x31));
+        auto* out = reinterpret_cast<__m128i*>(aDst + 2 * j);
+        _mm_storeu_si128(out, _mm256_castsi256_si128(lo));
+        _mm_storeu_si128(out + 1, _mm256_castsi256_si128(hi));
+        _mm_storeu_si128(out + 2, _mm256_extracti128_si256(lo, 1));
+        _mm_storeu_si128(out + 3, _mm256_extracti128_si256(hi, 1));
     }
     g_ZrPxSsse3Form.pfnChromaUp2(aDst + 2 * j, aSrc + j, aLength - 2 * j);
 }
@@ -136,6 +143,63 @@ void Avx2RowsInterp2(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_
         Store32(aDst + i, _mm256_avg_epu8(lower ? b : a, down));
     }
     g_ZrPxSsse3Form.pfnRowsInterp2(aDst + i, aA + i, aB + i, aCount - i, aPhase);
+}
+
+// Sixteen outputs a step, as the SSE2 form; the first output and the end of the row as the plain form.
+void Avx2ChromaDown2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
+{
+    const int32_t outputs = (aLength + 1) / 2;
+    g_ZrPxPlainForm.pfnChromaDown2(aDst, aSrc, aLength < 2 ? aLength : 2);
+    int32_t k = 1;
+    const __m256i lowBytes = _mm256_set1_epi16(0xFF), two = _mm256_set1_epi16(2);
+    for (; k + 16 <= outputs && 2 * k + 31 < aLength; k += 16) {
+        const __m256i before = Load32(aSrc + 2 * k - 1), at = Load32(aSrc + 2 * k);
+        const __m256i prev = _mm256_and_si256(before, lowBytes), even = _mm256_and_si256(at, lowBytes);
+        const __m256i next = _mm256_srli_epi16(at, 8);
+        const __m256i sum =
+            _mm256_add_epi16(_mm256_add_epi16(prev, next), _mm256_add_epi16(_mm256_add_epi16(even, even), two));
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sum, 2), _mm256_srli_epi16(sum, 2));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + k),
+                         _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, 0x08)));
+    }
+    const __m128i lowBytes8 = _mm_set1_epi16(0xFF), two8 = _mm_set1_epi16(2);
+    for (; k + 8 <= outputs && 2 * k + 15 < aLength; k += 8) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc + 2 * k - 1));
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc + 2 * k));
+        const __m128i prev = _mm_and_si128(before, lowBytes8), even = _mm_and_si128(at, lowBytes8);
+        const __m128i sum =
+            _mm_add_epi16(_mm_add_epi16(prev, _mm_srli_epi16(at, 8)), _mm_add_epi16(_mm_add_epi16(even, even), two8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(aDst + k), _mm_packus_epi16(_mm_srli_epi16(sum, 2), sum));
+    }
+    for (; k < outputs; ++k) {
+        const int32_t i = 2 * k;
+        const int next = aSrc[i + 1 < aLength ? i + 1 : aLength - 1];
+        aDst[k] = static_cast<uint8_t>((aSrc[i - 1] + 2 * aSrc[i] + next + 2) >> 2);
+    }
+}
+
+// Thirty-two samples a step, as the SSE2 form.
+void Avx2RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
+{
+    const __m256i zero = _mm256_setzero_si256(), four = _mm256_set1_epi16(4);
+    const auto half = [&](__m256i a, __m256i b, __m256i c, __m256i d) {
+        const __m256i mid = _mm256_add_epi16(b, c);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(a, d), four),
+                                                  _mm256_add_epi16(mid, _mm256_add_epi16(mid, mid))),
+                                 3);
+    };
+    int32_t i = 0;
+    for (; i + 32 <= aCount; i += 32) {
+        const __m256i r0 = Load32(aRows[0] + i), r1 = Load32(aRows[1] + i);
+        const __m256i r2 = Load32(aRows[2] + i), r3 = Load32(aRows[3] + i);
+        const __m256i lo = half(_mm256_unpacklo_epi8(r0, zero), _mm256_unpacklo_epi8(r1, zero),
+                                _mm256_unpacklo_epi8(r2, zero), _mm256_unpacklo_epi8(r3, zero));
+        const __m256i hi = half(_mm256_unpackhi_epi8(r0, zero), _mm256_unpackhi_epi8(r1, zero),
+                                _mm256_unpackhi_epi8(r2, zero), _mm256_unpackhi_epi8(r3, zero));
+        Store32(aDst + i, _mm256_packus_epi16(lo, hi));
+    }
+    const uint8_t* rest[4] = {aRows[0] + i, aRows[1] + i, aRows[2] + i, aRows[3] + i};
+    g_ZrPxSsse3Form.pfnRowsDown2(aDst + i, rest, aCount - i);
 }
 
 // Thirty-two bytes a step, as the SSE2 form in wider lanes.
@@ -426,6 +490,8 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnNoiseRow = &Avx2NoiseRow;
         f.pfnChromaUp2 = &Avx2ChromaUp2;
         f.pfnRowsInterp2 = &Avx2RowsInterp2;
+        f.pfnChromaDown2 = &Avx2ChromaDown2;
+        f.pfnRowsDown2 = &Avx2RowsDown2;
         return f;
     }();
     return form;

@@ -271,6 +271,28 @@ TEST(ZrPxKernelTest, YuvTo8888FormsMatchThePlainFormOverEveryLuma)
     }
 }
 
+// The XRGB8888 split of every form against the plain one over all 2^24 colours, in rows of 2^16 pixels with noise
+// in the fourth byte: the forms split the rule's constants their own ways and must still wrap as it does.
+TEST(ZrPxKernelTest, Split8888FormsMatchThePlainFormForEveryColour)
+{
+    const ZrPxKernelForm* plain = ZrPx_GetKernelForm(ZR_PX_FORM_PLAIN);
+    constexpr int32_t kRow = 1 << 16;
+    std::vector<uint32_t> row(kRow);
+    std::vector<uint8_t> want(3 * size_t(kRow)), got(3 * size_t(kRow));
+    std::mt19937 rng(5);
+    for (int32_t top = 0; top < 256; ++top) {
+        for (int32_t x = 0; x < kRow; ++x) {
+            row[size_t(x)] = (uint32_t(top) << 16 | uint32_t(x)) | (rng() & 0xFF000000u);
+        }
+        const auto* src = reinterpret_cast<const uint8_t*>(row.data());
+        plain->pfnSplit8888(want.data(), want.data() + kRow, want.data() + 2 * kRow, src, kRow);
+        for (const ZrPxKernelForm* form : SimdForms()) {
+            form->pfnSplit8888(got.data(), got.data() + kRow, got.data() + 2 * kRow, src, kRow);
+            ASSERT_EQ(got, want) << form->name << " red " << top;
+        }
+    }
+}
+
 TEST(ZrPxKernelTest, TableAndSaturatingPathsMapBlackAndWhiteExactly)
 {
     EXPECT_EQ(ZrPxTables::kTerms.y[16], 0);
