@@ -768,6 +768,32 @@ int GetArcDirection(HDC aDc)
     return WithDc<int>(aDc, 0, [](CKwGdiDc& aD) { return aD.m_State.m_ArcDirection; });
 }
 
+BOOL SetMiterLimit(HDC aDc, FLOAT aLimit, FLOAT* aOld)
+{
+    if (!(aLimit >= 1.0f) || !std::isfinite(aLimit)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return WithDc<BOOL>(aDc, FALSE, [&](CKwGdiDc& aD) {
+        if (aOld != nullptr)
+            *aOld = aD.m_State.m_MiterLimit;
+        aD.m_State.m_MiterLimit = aLimit;
+        return TRUE;
+    });
+}
+
+BOOL GetMiterLimit(HDC aDc, FLOAT* aLimit)
+{
+    if (aLimit == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return WithDc<BOOL>(aDc, FALSE, [&](CKwGdiDc& aD) {
+        *aLimit = aD.m_State.m_MiterLimit;
+        return TRUE;
+    });
+}
+
 int GetDeviceCaps(HDC aDc, int aIndex)
 {
     return WithDc<int>(aDc, 0, [&](CKwGdiDc& aD) {

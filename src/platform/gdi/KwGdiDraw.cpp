@@ -9,6 +9,7 @@
 #include "KwGdiRegions.h"
 #include "internal/KwGdiInternal.h"
 #include "internal/KwGdiPath.h"
+#include "internal/KwGdiStroke.h"
 
 namespace {
 
@@ -56,9 +57,18 @@ struct CKwPen
     bool m_None = true;
     int m_Width = 1;
     int m_Style = PS_SOLID;
+    std::vector<DWORD> m_UserStyle; // a cosmetic PS_USERSTYLE's pixels on and off
+    bool m_Geometric = false; // an ExtCreatePen pen of PS_GEOMETRIC: outlines filled by m_Stroke
+    CKwGdiStroke m_Stroke;
     CKwGdiPattern m_Pattern;
     unsigned m_Rop = 0xF0;
 };
+
+// The scale of logical lengths to device pixels, fractions kept.
+double LengthScale(const CKwGdiDc& aDc)
+{
+    return std::fabs(static_cast<double>(KwGdiScaleX(aDc, 1 << 16))) / 65536.0;
+}
 
 CKwPen PenOf(const CKwDraw& aDraw)
 {
@@ -69,6 +79,31 @@ CKwPen PenOf(const CKwDraw& aDraw)
         return pen;
     pen.m_None = false;
     pen.m_Style = static_cast<int>(p.m_Style);
+    pen.m_Rop = KwGdiRop2To3(s.m_Rop2);
+    if (p.m_Ext) {
+        if (!p.Geometric()) {
+            // Cosmetic: one pixel whatever the mapping.
+            pen.m_UserStyle = p.m_Dashes;
+            pen.m_Pattern = KwGdiSolidPattern(*aDraw.m_Target, p.m_Color);
+            return pen;
+        }
+        double scale = LengthScale(*aDraw.m_Dc);
+        pen.m_Geometric = true;
+        pen.m_Stroke.m_Width = std::max(1.0, p.m_Width * scale);
+        pen.m_Width = static_cast<int>(std::lround(pen.m_Stroke.m_Width));
+        pen.m_Stroke.m_Cap = p.m_ExtStyle & PS_ENDCAP_MASK;
+        pen.m_Stroke.m_Join = p.m_ExtStyle & PS_JOIN_MASK;
+        pen.m_Stroke.m_MiterLimit = s.m_MiterLimit;
+        if (p.m_Style == PS_USERSTYLE) {
+            for (DWORD d : p.m_Dashes)
+                pen.m_Stroke.m_Dashes.push_back(d * scale);
+        } else {
+            pen.m_Stroke.m_Dashes = KwGdiGeometricDashes(p.m_Style, pen.m_Stroke.m_Width);
+        }
+        pen.m_Pattern = KwGdiBrushPattern(*aDraw.m_Dc, p.m_Brush.get());
+        pen.m_None = pen.m_Pattern.m_None;
+        return pen;
+    }
     pen.m_Width = p.m_Width < 0 ? 1 : std::max(1, static_cast<int>(KwGdiScaleX(*aDraw.m_Dc, p.m_Width)));
     if (p.m_Width > 1 && pen.m_Width < 1)
         pen.m_Width = 1;
@@ -90,9 +125,23 @@ void PenDot(const CKwDraw& aDraw, const CKwPen& aPen, LONG aX, LONG aY)
 }
 
 // Style of cosmetic dotted and dashed pens: which steps along the line draw.
-bool StyleOn(int aStyle, long aStep)
+bool StyleOn(const CKwPen& aPen, long aStep)
 {
-    switch (aStyle) {
+    if (!aPen.m_UserStyle.empty()) {
+        // Pixels on and off by the entries, in turn.
+        long total = 0;
+        for (DWORD d : aPen.m_UserStyle)
+            total += static_cast<long>(d);
+        long at = aStep % total;
+        for (size_t i = 0; i < aPen.m_UserStyle.size(); ++i) {
+            if (at < static_cast<long>(aPen.m_UserStyle[i]))
+                return i % 2 == 0;
+            at -= static_cast<long>(aPen.m_UserStyle[i]);
+        }
+        return true;
+    }
+    switch (aPen.m_Style) {
+    case PS_ALTERNATE:
     case PS_DOT:
         return (aStep % 2) == 0;
     case PS_DASH:
@@ -123,7 +172,7 @@ void DeviceLine(const CKwDraw& aDraw, const CKwPen& aPen, POINT aFrom, POINT aTo
     if (dx >= dy) {
         LONG err = dx / 2;
         for (LONG i = 0; i < steps + (wide ? 1 : 0); ++i) {
-            if (StyleOn(aPen.m_Style, i))
+            if (StyleOn(aPen, i))
                 PenDot(aDraw, aPen, x, y);
             x += sx;
             err -= dy;
@@ -135,7 +184,7 @@ void DeviceLine(const CKwDraw& aDraw, const CKwPen& aPen, POINT aFrom, POINT aTo
     } else {
         LONG err = dy / 2;
         for (LONG i = 0; i < steps + (wide ? 1 : 0); ++i) {
-            if (StyleOn(aPen.m_Style, i))
+            if (StyleOn(aPen, i))
                 PenDot(aDraw, aPen, x, y);
             y += sy;
             err -= dx;
@@ -156,9 +205,63 @@ void FillBands(const CKwDraw& aDraw, const std::vector<CKwRgnBand>& aBands, cons
                 KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, y, s.first, s.second, aPattern, aRop);
 }
 
+// The inside of polygons of pixel points. Under an outline it is the polygon through the pixels' centres, where
+// the outline drawn over the same points runs, so that fill and outline meet on slanted edges too (taken at the
+// points' corners, as a region of the polygon is, a shallow edge's fill can stop a pixel short of its outline).
+std::vector<CKwRgnBand> InsideBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode,
+                                    bool aOutlined)
+{
+    if (!aOutlined)
+        return KwGdiPolygonBands(aPoints, aCounts, aPolygons, aFillMode);
+    std::vector<CKwGdiPolygonF> polygons(static_cast<size_t>(aPolygons));
+    for (int poly = 0; poly < aPolygons; ++poly) {
+        for (int i = 0; i < aCounts[poly]; ++i)
+            polygons[static_cast<size_t>(poly)].push_back(CKwGdiPointF{aPoints[i].x + 0.5, aPoints[i].y + 0.5});
+        aPoints += aCounts[poly];
+    }
+    return KwGdiPolygonBandsF(polygons, aFillMode);
+}
+
 unsigned BrushRop(const CKwDraw& aDraw)
 {
     return KwGdiRop2To3(aDraw.m_Dc->m_State.m_Rop2);
+}
+
+// Lines of surface points with the pen: a cosmetic one pixel by pixel, a geometric one as the area its width,
+// caps and joins cover, filled once (so that an XOR pen does not undo its own overlaps).
+void StrokeLines(const CKwDraw& aDraw, const CKwPen& aPen, const std::vector<CKwGdiFlatFigure>& aLines)
+{
+    if (aPen.m_None)
+        return;
+    if (!aPen.m_Geometric) {
+        for (const CKwGdiFlatFigure& f : aLines) {
+            for (size_t i = 0; i + 1 < f.m_Points.size(); ++i)
+                DeviceLine(aDraw, aPen, f.m_Points[i], f.m_Points[i + 1]);
+            if (f.m_Closed && f.m_Points.size() > 1)
+                DeviceLine(aDraw, aPen, f.m_Points.back(), f.m_Points.front());
+        }
+        return;
+    }
+    std::vector<CKwGdiPolygonF> polygons;
+    for (const CKwGdiFlatFigure& f : aLines) {
+        // A point names its pixel: the line runs through the pixels' centres.
+        CKwGdiStrokeLine line;
+        line.m_Closed = f.m_Closed;
+        for (const POINT& p : f.m_Points)
+            line.m_Points.push_back(CKwGdiPointF{p.x + 0.5, p.y + 0.5});
+        KwGdiStrokePolygons(aPen.m_Stroke, line, polygons);
+    }
+    FillBands(aDraw, KwGdiPolygonBandsF(polygons, WINDING), aPen.m_Pattern, aPen.m_Rop);
+}
+
+// How far a PS_INSIDEFRAME geometric pen's figure moves in from the bounding rectangle so that the stroke stays
+// inside it (logical units); 0 for other pens.
+double FrameInset(const CKwDraw& aDraw)
+{
+    const CKwGdiPen& p = *aDraw.m_Dc->m_State.m_Pen;
+    if (!p.Geometric() || p.m_Style != PS_INSIDEFRAME)
+        return 0;
+    return std::max(0.0, p.m_Width / 2.0 - 0.5);
 }
 
 BOOL PolyPolygonImpl(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPolygons)
@@ -196,16 +299,16 @@ BOOL PolyPolygonImpl(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPol
     std::vector<POINT> dev(total);
     for (size_t i = 0; i < total; ++i)
         dev[i] = KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y);
-    FillBands(d, KwGdiPolygonBands(dev.data(), aCounts, aPolygons, d.m_Dc->m_State.m_PolyFillMode),
-              KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
     CKwPen pen = PenOf(d);
+    FillBands(d, InsideBands(dev.data(), aCounts, aPolygons, d.m_Dc->m_State.m_PolyFillMode, !pen.m_None),
+              KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
+    std::vector<CKwGdiFlatFigure> lines;
     size_t at = 0;
     for (int poly = 0; poly < aPolygons; ++poly) {
-        int n = aCounts[poly];
-        for (int i = 0; i < n; ++i)
-            DeviceLine(d, pen, dev[at + i], dev[at + (i + 1) % n]);
-        at += n;
+        lines.push_back(CKwGdiFlatFigure{std::vector<POINT>(dev.begin() + at, dev.begin() + at + aCounts[poly]), true});
+        at += aCounts[poly];
     }
+    StrokeLines(d, pen, lines);
     return TRUE;
 }
 
@@ -270,7 +373,8 @@ BOOL LineTo(HDC aDc, int aX, int aY)
         pos = POINT{aX, aY};
         return TRUE;
     }
-    DeviceLine(d, PenOf(d), KwGdiToDevice(*d.m_Dc, pos.x, pos.y), KwGdiToDevice(*d.m_Dc, aX, aY));
+    StrokeLines(d, PenOf(d),
+                {CKwGdiFlatFigure{{KwGdiToDevice(*d.m_Dc, pos.x, pos.y), KwGdiToDevice(*d.m_Dc, aX, aY)}, false}});
     pos = POINT{aX, aY};
     return TRUE;
 }
@@ -294,10 +398,10 @@ BOOL Polyline(HDC aDc, const POINT* aPoints, int aCount)
         d.m_Dc->m_State.m_Path.m_NewFigure = true;
         return TRUE;
     }
-    CKwPen pen = PenOf(d);
-    for (int i = 0; i + 1 < aCount; ++i)
-        DeviceLine(d, pen, KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y),
-                   KwGdiToDevice(*d.m_Dc, aPoints[i + 1].x, aPoints[i + 1].y));
+    CKwGdiFlatFigure line;
+    for (int i = 0; i < aCount; ++i)
+        line.m_Points.push_back(KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y));
+    StrokeLines(d, PenOf(d), {line});
     return TRUE;
 }
 
@@ -329,11 +433,13 @@ BOOL Rectangle(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
                                      std::max(aTop, aBottom) - less, st.m_ArcDirection));
         return TRUE;
     }
-    if (KwGdiRotated(*d.m_Dc)) {
+    if (KwGdiRotated(*d.m_Dc) || PenOf(d).m_Geometric) {
         // The outline runs over the edge pixels, as an upright one does: the last row and column inside.
+        double in = FrameInset(d);
         KwGdiDrawFigure(*d.m_Dc,
-                        KwGdiRectFigure(std::min(aLeft, aRight), std::min(aTop, aBottom), std::max(aLeft, aRight) - 1,
-                                        std::max(aTop, aBottom) - 1, st.m_ArcDirection),
+                        KwGdiRectFigure(std::min(aLeft, aRight) + in, std::min(aTop, aBottom) + in,
+                                        std::max(aLeft, aRight) - 1 - in, std::max(aTop, aBottom) - 1 - in,
+                                        st.m_ArcDirection),
                         true, true);
         return TRUE;
     }
@@ -364,12 +470,18 @@ BOOL Ellipse(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
     CKwDraw d;
     if (!Open(aDc, d))
         return FALSE;
-    if (KwGdiPathRecording(*d.m_Dc) || KwGdiRotated(*d.m_Dc)) {
-        CKwGdiFigure f = KwGdiEllipseFigure(aLeft, aTop, aRight, aBottom, d.m_Dc->m_State.m_ArcDirection);
-        if (KwGdiPathRecording(*d.m_Dc))
-            KwGdiPathAdd(*d.m_Dc, f);
-        else
-            KwGdiDrawFigure(*d.m_Dc, f, true, true);
+    if (KwGdiPathRecording(*d.m_Dc)) {
+        KwGdiPathAdd(*d.m_Dc, KwGdiEllipseFigure(aLeft, aTop, aRight, aBottom, d.m_Dc->m_State.m_ArcDirection));
+        return TRUE;
+    }
+    if (KwGdiRotated(*d.m_Dc) || PenOf(d).m_Geometric) {
+        // Drawn over the pixels the upright ellipse covers: right and bottom left out.
+        double in = FrameInset(d);
+        KwGdiDrawFigure(*d.m_Dc,
+                        KwGdiEllipseFigure(std::min(aLeft, aRight) + in, std::min(aTop, aBottom) + in,
+                                           std::max(aLeft, aRight) - 1 - in, std::max(aTop, aBottom) - 1 - in,
+                                           d.m_Dc->m_State.m_ArcDirection),
+                        true, true);
         return TRUE;
     }
     RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
@@ -393,13 +505,18 @@ BOOL RoundRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aWidth
     CKwDraw d;
     if (!Open(aDc, d))
         return FALSE;
-    if (KwGdiPathRecording(*d.m_Dc) || KwGdiRotated(*d.m_Dc)) {
-        CKwGdiFigure f =
-            KwGdiRoundRectFigure(aLeft, aTop, aRight, aBottom, aWidth, aHeight, d.m_Dc->m_State.m_ArcDirection);
-        if (KwGdiPathRecording(*d.m_Dc))
-            KwGdiPathAdd(*d.m_Dc, f);
-        else
-            KwGdiDrawFigure(*d.m_Dc, f, true, true);
+    if (KwGdiPathRecording(*d.m_Dc)) {
+        KwGdiPathAdd(*d.m_Dc, KwGdiRoundRectFigure(aLeft, aTop, aRight, aBottom, aWidth, aHeight,
+                                                   d.m_Dc->m_State.m_ArcDirection));
+        return TRUE;
+    }
+    if (KwGdiRotated(*d.m_Dc) || PenOf(d).m_Geometric) {
+        double in = FrameInset(d);
+        KwGdiDrawFigure(*d.m_Dc,
+                        KwGdiRoundRectFigure(std::min(aLeft, aRight) + in, std::min(aTop, aBottom) + in,
+                                             std::max(aLeft, aRight) - 1 - in, std::max(aTop, aBottom) - 1 - in, aWidth,
+                                             aHeight, d.m_Dc->m_State.m_ArcDirection),
+                        true, true);
         return TRUE;
     }
     RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
@@ -701,19 +818,12 @@ void KwGdiFillAndStroke(CKwGdiDc& aDc, const std::vector<CKwGdiFlatFigure>& aFig
         }
         if (!counts.empty())
             FillBands(d,
-                      KwGdiPolygonBands(points.data(), counts.data(), static_cast<int>(counts.size()),
-                                        aDc.m_State.m_PolyFillMode),
+                      InsideBands(points.data(), counts.data(), static_cast<int>(counts.size()),
+                                  aDc.m_State.m_PolyFillMode, aStroke && !PenOf(d).m_None),
                       KwGdiBrushPattern(aDc, aDc.m_State.m_Brush.get()), BrushRop(d));
     }
-    if (aStroke) {
-        CKwPen pen = PenOf(d);
-        for (const CKwGdiFlatFigure& f : aFigures) {
-            for (size_t i = 0; i + 1 < f.m_Points.size(); ++i)
-                DeviceLine(d, pen, f.m_Points[i], f.m_Points[i + 1]);
-            if (f.m_Closed && f.m_Points.size() > 1)
-                DeviceLine(d, pen, f.m_Points.back(), f.m_Points.front());
-        }
-    }
+    if (aStroke)
+        StrokeLines(d, PenOf(d), aFigures);
 }
 
 BOOL Polygon(HDC aDc, const POINT* aPoints, int aCount)

@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "KwPlatformThreads.h"
@@ -41,7 +44,7 @@ std::shared_ptr<CKwGdiPen> NewPen(UINT aStyle, int aWidth, COLORREF aColor)
 {
     auto pen = std::make_shared<CKwGdiPen>();
     pen->m_Style = aStyle & PS_STYLE_MASK;
-    pen->m_Width = aWidth < 1 ? 1 : aWidth;
+    pen->m_Width = aWidth < 0 ? 0 : aWidth;
     pen->m_Color = aColor & 0x00FFFFFFu;
     return pen;
 }
@@ -103,6 +106,31 @@ int CopyOut(const void* aRecord, int aRecordSize, int aSize, LPVOID aBuffer)
     return n;
 }
 
+// The EXTLOGPEN of a pen with its style entries; a buffer too small for them all is refused.
+int ExtPenObject(const CKwGdiPen& aPen, int aSize, LPVOID aBuffer)
+{
+    size_t size = offsetof(EXTLOGPEN, elpStyleEntry) + aPen.m_Dashes.size() * sizeof(DWORD);
+    if (aBuffer == nullptr)
+        return static_cast<int>(size);
+    if (aSize < static_cast<int>(size)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::vector<BYTE> bytes(std::max(size, sizeof(EXTLOGPEN)), 0);
+    auto* elp = reinterpret_cast<EXTLOGPEN*>(bytes.data());
+    elp->elpPenStyle = aPen.m_ExtStyle;
+    elp->elpWidth = static_cast<DWORD>(aPen.m_Width);
+    elp->elpBrushStyle = aPen.m_LogBrush.lbStyle;
+    elp->elpColor = aPen.m_LogBrush.lbColor;
+    elp->elpHatch = aPen.m_LogBrush.lbHatch;
+    elp->elpNumEntries = static_cast<DWORD>(aPen.m_Dashes.size());
+    if (!aPen.m_Dashes.empty())
+        std::memcpy(bytes.data() + offsetof(EXTLOGPEN, elpStyleEntry), aPen.m_Dashes.data(),
+                    aPen.m_Dashes.size() * sizeof(DWORD));
+    std::memcpy(aBuffer, bytes.data(), size);
+    return static_cast<int>(size);
+}
+
 int GetObjectImpl(HGDIOBJ aObject, int aSize, LPVOID aBuffer, bool aWide)
 {
     std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
@@ -114,6 +142,8 @@ int GetObjectImpl(HGDIOBJ aObject, int aSize, LPVOID aBuffer, bool aWide)
     switch (o->m_Kind) {
     case EKwGdiKind::Pen: {
         auto& pen = static_cast<CKwGdiPen&>(*o);
+        if (pen.m_Ext)
+            return ExtPenObject(pen, aSize, aBuffer);
         LOGPEN lp{pen.m_Style, POINT{pen.m_Width < 0 ? 1 : pen.m_Width, 0}, pen.m_Color};
         return CopyOut(&lp, sizeof(lp), aSize, aBuffer);
     }
@@ -259,6 +289,84 @@ HPEN CreatePenIndirect(const LOGPEN* aPen)
     return CreatePen(static_cast<int>(aPen->lopnStyle), aPen->lopnWidth.x, aPen->lopnColor);
 }
 
+HPEN ExtCreatePen(DWORD aStyle, DWORD aWidth, const LOGBRUSH* aBrush, DWORD aStyleCount, const DWORD* aStyles)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto refuse = [](const char* aWhy) -> HPEN {
+        KwGdiNote(std::string("ExtCreatePen refused: ") + aWhy);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    };
+    DWORD type = aStyle & PS_TYPE_MASK;
+    DWORD style = aStyle & PS_STYLE_MASK;
+    bool geometric = type == PS_GEOMETRIC;
+    if (aBrush == nullptr)
+        return refuse("no brush");
+    if (type != PS_COSMETIC && type != PS_GEOMETRIC)
+        return refuse("unknown pen type");
+    if (style > PS_ALTERNATE || (style == PS_ALTERNATE && geometric) || (style == PS_INSIDEFRAME && !geometric))
+        return refuse("a style the pen type does not take");
+    if ((aStyle & PS_ENDCAP_MASK) > PS_ENDCAP_FLAT || (aStyle & PS_JOIN_MASK) > PS_JOIN_MITER ||
+        (aStyle & ~(PS_TYPE_MASK | PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK)) != 0)
+        return refuse("unknown end cap, join or style bits");
+    if (!geometric && (aWidth != 1 || aBrush->lbStyle != BS_SOLID))
+        return refuse("a cosmetic pen is one pixel wide and solid");
+    if (aWidth > 0x7FFFFFFu)
+        return refuse("width");
+    if (style == PS_USERSTYLE) {
+        if (aStyleCount == 0 || aStyleCount > 16 || aStyles == nullptr)
+            return refuse("a user style takes 1 to 16 entries");
+        bool any = false;
+        for (DWORD i = 0; i < aStyleCount; ++i) {
+            if (aStyles[i] > 0x7FFFFFFu)
+                return refuse("style entry");
+            any = any || aStyles[i] != 0;
+        }
+        if (!any)
+            return refuse("a user style of nothing but zeros");
+    } else if (aStyleCount != 0 || aStyles != nullptr) {
+        return refuse("style entries without PS_USERSTYLE");
+    }
+    std::shared_ptr<CKwGdiBrush> brush;
+    switch (aBrush->lbStyle) {
+    case BS_SOLID:
+        brush = NewSolid(aBrush->lbColor);
+        break;
+    case BS_NULL:
+        brush = std::make_shared<CKwGdiBrush>();
+        brush->m_Style = BS_NULL;
+        break;
+    case BS_HATCHED:
+        if (aBrush->lbHatch > HS_DIAGCROSS)
+            return refuse("hatch");
+        brush = NewSolid(aBrush->lbColor);
+        brush->m_Style = BS_HATCHED;
+        brush->m_Hatch = static_cast<int>(aBrush->lbHatch);
+        break;
+    case BS_PATTERN: {
+        // The pattern is copied now, as CreatePatternBrush does; the record outlives the handle made for it.
+        HBRUSH made = CreatePatternBrush(reinterpret_cast<HBITMAP>(aBrush->lbHatch));
+        if (made == nullptr)
+            return refuse("pattern bitmap");
+        brush = KwGdiFindAs<CKwGdiBrush>(made, EKwGdiKind::Brush);
+        KwGdiForget(*brush);
+        break;
+    }
+    default:
+        return refuse("brush style");
+    }
+    auto pen = NewPen(style, static_cast<int>(aWidth), aBrush->lbStyle == BS_NULL ? 0 : aBrush->lbColor);
+    if (aBrush->lbStyle == BS_NULL)
+        pen->m_Style = PS_NULL;
+    pen->m_Ext = true;
+    pen->m_ExtStyle = aStyle;
+    pen->m_LogBrush = *aBrush;
+    pen->m_Brush = brush;
+    if (style == PS_USERSTYLE)
+        pen->m_Dashes.assign(aStyles, aStyles + aStyleCount);
+    return static_cast<HPEN>(KwGdiAdd(pen));
+}
+
 HBRUSH CreateSolidBrush(COLORREF aColor)
 {
     return static_cast<HBRUSH>(KwGdiAdd(NewSolid(aColor)));
@@ -359,6 +467,8 @@ DWORD GetObjectType(HGDIOBJ aObject)
     }
     if (o->m_Kind == EKwGdiKind::Dc)
         return static_cast<CKwGdiDc&>(*o).m_Memory ? OBJ_MEMDC : OBJ_DC;
+    if (o->m_Kind == EKwGdiKind::Pen && static_cast<CKwGdiPen&>(*o).m_Ext)
+        return OBJ_EXTPEN;
     return static_cast<DWORD>(o->m_Kind);
 }
 

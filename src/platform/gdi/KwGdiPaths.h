@@ -58,6 +58,10 @@ KW_GDI_EXPORT BOOL CombineTransform(LPXFORM aResult, const XFORM* aFirst, const 
 // default). MoveToEx inside a bracket starts a new figure.
 KW_GDI_EXPORT int SetArcDirection(HDC aDc, int aDirection);
 KW_GDI_EXPORT int GetArcDirection(HDC aDc);
+// A mitred join of a geometric pen that would reach farther than aLimit pen widths from its corner is bevelled
+// (10 by default; less than 1 is refused). Part of the DC's saved state.
+KW_GDI_EXPORT BOOL SetMiterLimit(HDC aDc, FLOAT aLimit, FLOAT* aOld);
+KW_GDI_EXPORT BOOL GetMiterLimit(HDC aDc, FLOAT* aLimit);
 // ArcTo draws a line from the current position to the arc's start, then the arc, and moves the position to its
 // end. AngleArc does the same for the arc of the circle of centre (aX, aY) from aStartAngle through aSweepAngle
 // (degrees, counter-clockwise on the screen, negative: clockwise, whatever the arc direction).

@@ -168,46 +168,75 @@ std::vector<CKwRgnBand> KwGdiCombineBands(const std::vector<CKwRgnBand>& aA, con
 
 std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode)
 {
+    std::vector<CKwGdiPolygonF> polygons(static_cast<size_t>(std::max(aPolygons, 0)));
+    const POINT* p = aPoints;
+    for (int poly = 0; poly < aPolygons; ++poly) {
+        for (int i = 0; i < aCounts[poly]; ++i)
+            polygons[static_cast<size_t>(poly)].push_back(
+                CKwGdiPointF{static_cast<double>(p[i].x), static_cast<double>(p[i].y)});
+        p += aCounts[poly];
+    }
+    return KwGdiPolygonBandsF(polygons, aFillMode);
+}
+
+std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode)
+{
     struct CKwEdge
     {
         double x0, y0, x1, y1;
         int dir;
     };
     std::vector<CKwEdge> edges;
-    LONG top = 0;
-    LONG bottom = 0;
+    double top = 0;
+    double bottom = 0;
     bool first = true;
-    const POINT* p = aPoints;
-    for (int poly = 0; poly < aPolygons; ++poly) {
-        int n = aCounts[poly];
-        for (int i = 0; i < n; ++i) {
-            const POINT& a = p[i];
-            const POINT& b = p[(i + 1) % n];
+    for (const CKwGdiPolygonF& poly : aPolygons) {
+        size_t n = poly.size();
+        for (size_t i = 0; i < n; ++i) {
+            const CKwGdiPointF& a = poly[i];
+            const CKwGdiPointF& b = poly[(i + 1) % n];
+            if (!std::isfinite(a.m_X) || !std::isfinite(a.m_Y))
+                continue;
             if (first) {
-                top = bottom = a.y;
+                top = bottom = a.m_Y;
                 first = false;
             }
-            top = std::min(top, a.y);
-            bottom = std::max(bottom, a.y);
-            if (a.y == b.y)
+            top = std::min(top, a.m_Y);
+            bottom = std::max(bottom, a.m_Y);
+            if (a.m_Y == b.m_Y || !std::isfinite(b.m_Y) || !std::isfinite(b.m_X))
                 continue;
-            edges.push_back(CKwEdge{static_cast<double>(a.x), static_cast<double>(a.y), static_cast<double>(b.x),
-                                    static_cast<double>(b.y), a.y < b.y ? 1 : -1});
+            // Kept with y0 < y1 and the direction apart.
+            if (a.m_Y < b.m_Y)
+                edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X, b.m_Y, 1});
+            else
+                edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X, a.m_Y, -1});
         }
-        p += n;
     }
     std::vector<CKwRgnBand> out;
+    if (edges.empty())
+        return out;
+    // Rows by their pixel centres; edges enter the active list by their top.
+    std::sort(edges.begin(), edges.end(), [](const CKwEdge& aA, const CKwEdge& aB) { return aA.y0 < aB.y0; });
+    LONG y0 = static_cast<LONG>(std::floor(std::max(top, -2147483000.0)));
+    LONG y1 = static_cast<LONG>(std::ceil(std::min(bottom, 2147483000.0)));
+    std::vector<const CKwEdge*> active;
+    size_t next = 0;
     std::vector<std::pair<double, int>> cross;
-    for (LONG y = top; y < bottom; ++y) {
+    for (LONG y = y0; y < y1; ++y) {
         double cy = y + 0.5;
-        cross.clear();
-        for (const CKwEdge& e : edges) {
-            double ylo = std::min(e.y0, e.y1);
-            double yhi = std::max(e.y0, e.y1);
-            if (cy < ylo || cy >= yhi)
-                continue;
-            cross.emplace_back(e.x0 + (cy - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.dir);
+        while (next < edges.size() && edges[next].y0 <= cy)
+            active.push_back(&edges[next++]);
+        active.erase(std::remove_if(active.begin(), active.end(), [&](const CKwEdge* aE) { return aE->y1 <= cy; }),
+                     active.end());
+        if (active.empty()) {
+            if (next == edges.size())
+                break;
+            y = std::max(y, static_cast<LONG>(std::ceil(edges[next].y0 - 0.5)) - 1); // on to the next edge's row
+            continue;
         }
+        cross.clear();
+        for (const CKwEdge* e : active)
+            cross.emplace_back(e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
         std::sort(cross.begin(), cross.end());
         CKwSpans spans;
         int winding = 0;
@@ -217,8 +246,8 @@ std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCoun
             if (!inside)
                 continue;
             // Pixels whose centre x + 0.5 lies in [cross_i, cross_i+1).
-            LONG x0 = static_cast<LONG>(std::ceil(cross[i].first - 0.5));
-            LONG x1 = static_cast<LONG>(std::ceil(cross[i + 1].first - 0.5));
+            LONG x0 = static_cast<LONG>(std::ceil(std::clamp(cross[i].first, -2147483000.0, 2147483000.0) - 0.5));
+            LONG x1 = static_cast<LONG>(std::ceil(std::clamp(cross[i + 1].first, -2147483000.0, 2147483000.0) - 0.5));
             if (x1 <= x0)
                 continue;
             if (!spans.empty() && spans.back().second >= x0)

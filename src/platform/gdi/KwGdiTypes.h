@@ -106,6 +106,18 @@ struct LOGBRUSH
     ULONG_PTR lbHatch;
 };
 
+// The record of a pen made by ExtCreatePen: its style entries follow the first one.
+struct EXTLOGPEN
+{
+    DWORD elpPenStyle;
+    DWORD elpWidth;
+    UINT elpBrushStyle;
+    COLORREF elpColor;
+    ULONG_PTR elpHatch;
+    DWORD elpNumEntries;
+    DWORD elpStyleEntry[1];
+};
+
 struct RGNDATAHEADER
 {
     DWORD dwSize;
@@ -133,6 +145,7 @@ struct RGNDATA
 #define OBJ_BITMAP 7
 #define OBJ_REGION 8
 #define OBJ_MEMDC 10
+#define OBJ_EXTPEN 11
 
 // Stock objects.
 #define WHITE_BRUSH 0
@@ -164,7 +177,20 @@ struct RGNDATA
 #define PS_DASHDOTDOT 4
 #define PS_NULL 5
 #define PS_INSIDEFRAME 6
+#define PS_USERSTYLE 7
+#define PS_ALTERNATE 8
 #define PS_STYLE_MASK 0x0000000F
+#define PS_ENDCAP_ROUND 0x00000000
+#define PS_ENDCAP_SQUARE 0x00000100
+#define PS_ENDCAP_FLAT 0x00000200
+#define PS_ENDCAP_MASK 0x00000F00
+#define PS_JOIN_ROUND 0x00000000
+#define PS_JOIN_BEVEL 0x00001000
+#define PS_JOIN_MITER 0x00002000
+#define PS_JOIN_MASK 0x0000F000
+#define PS_COSMETIC 0x00000000
+#define PS_GEOMETRIC 0x00010000
+#define PS_TYPE_MASK 0x000F0000
 
 // Brushes.
 #define BS_SOLID 0

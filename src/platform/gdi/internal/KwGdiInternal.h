@@ -81,6 +81,14 @@ std::vector<CKwRgnBand> KwGdiCombineBands(const std::vector<CKwRgnBand>& aA, con
                                           int aMode);
 // Bands of the pixels whose centres lie inside the polygons, by the fill mode.
 std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode);
+// The same for polygons of points between pixels (a pixel's centre is at + 0.5).
+struct CKwGdiPointF
+{
+    double m_X;
+    double m_Y;
+};
+using CKwGdiPolygonF = std::vector<CKwGdiPointF>;
+std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode);
 
 // A logical palette: its entries as the caller gave them.
 struct CKwGdiPalette : CKwGdiObject
@@ -91,14 +99,6 @@ struct CKwGdiPalette : CKwGdiObject
 // The stock DEFAULT_PALETTE's record.
 std::shared_ptr<CKwGdiPalette> KwGdiDefaultPalette();
 
-struct CKwGdiPen : CKwGdiObject
-{
-    CKwGdiPen() : CKwGdiObject(EKwGdiKind::Pen) {}
-    UINT m_Style = PS_SOLID;
-    int m_Width = 1;
-    COLORREF m_Color = 0;
-};
-
 struct CKwGdiBrush : CKwGdiObject
 {
     CKwGdiBrush() : CKwGdiObject(EKwGdiKind::Brush) {}
@@ -107,6 +107,21 @@ struct CKwGdiBrush : CKwGdiObject
     int m_Hatch = 0;
     int m_SysColor = -1; // a system colour brush follows the window layer's colour
     std::shared_ptr<CKwGdiBitmap> m_Pattern; // a copy of the pattern bitmap (8x8 or larger)
+};
+
+struct CKwGdiPen : CKwGdiObject
+{
+    CKwGdiPen() : CKwGdiObject(EKwGdiKind::Pen) {}
+    UINT m_Style = PS_SOLID; // PS_SOLID ... PS_ALTERNATE
+    int m_Width = 1; // 0: one pixel whatever the mapping; -1: the DC pen
+    COLORREF m_Color = 0;
+    // A pen of ExtCreatePen: its whole style (type, end cap, join), the brush it was given and its dashes.
+    bool m_Ext = false;
+    DWORD m_ExtStyle = 0;
+    LOGBRUSH m_LogBrush{BS_SOLID, 0, 0};
+    std::shared_ptr<CKwGdiBrush> m_Brush; // geometric pens paint their stroke with it
+    std::vector<DWORD> m_Dashes; // PS_USERSTYLE: on, off, on ... lengths
+    bool Geometric() const { return m_Ext && (m_ExtStyle & PS_TYPE_MASK) == PS_GEOMETRIC; }
 };
 
 struct CKwGdiFont;
@@ -154,6 +169,7 @@ struct CKwGdiDcState
     int m_GraphicsMode = GM_COMPATIBLE;
     XFORM m_World{1, 0, 0, 1, 0, 0}; // page = world transform of logical points, then the window to viewport map
     int m_ArcDirection = AD_COUNTERCLOCKWISE;
+    FLOAT m_MiterLimit = 10.0f; // mitred joins longer than this many pen widths are bevelled
     CKwGdiPath m_Path;
 };
 

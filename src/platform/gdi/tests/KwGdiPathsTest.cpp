@@ -1,6 +1,7 @@
 // World transforms, paths, arc directions, ArcTo, AngleArc and PolyDraw on small surfaces.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "KwGdiPaths.h"
@@ -379,14 +380,57 @@ TEST(KwGdiPathsTest, ShapesUnderATurnAreDrawnAsTheirFigures)
     ASSERT_TRUE(RoundRect(turned.Dc(), 2, 2, 14, 14, 4, 4));
     KwArt a = upright.Art({{RGB(128, 128, 128), 'g'}});
     KwArt b = turned.Art({{RGB(128, 128, 128), 'g'}});
-    // Inside and outside agree away from the outline, where the two ways of drawing the curve may differ.
+    // Inside and outside agree away from the outline, where the two ways of drawing the curve may differ. The
+    // turn takes the upright shape's pixels 2 .. 13 across to 14 .. 3: no bigger than upright.
     EXPECT_EQ(a[8][8], 'g');
     EXPECT_EQ(b[8][8], 'g');
     EXPECT_EQ(b[0][0], '.');
     EXPECT_EQ(b[1][8], '.');
     EXPECT_EQ(b[2][8], '#');
-    EXPECT_EQ(b[14][8], '#');
-    EXPECT_EQ(b[8][2], '#');
+    EXPECT_EQ(b[13][8], '#');
+    EXPECT_EQ(b[14][8], '.');
+    EXPECT_EQ(b[8][2], '.');
+    EXPECT_EQ(b[8][3], '#');
     EXPECT_EQ(b[8][14], '#');
+    EXPECT_EQ(b[8][15], '.');
     EXPECT_EQ(b[15][8], '.');
+}
+
+TEST(KwGdiPathsTest, FillAndOutlineOfTurnedCurvesMeet)
+{
+    // Ellipses, round rectangles and pies under turns of a few angles: along every row and column the fill runs
+    // on from the outline with no background pixel between them.
+    for (double degrees : {17.0, 30.0, 45.0, 70.0}) {
+        double a = degrees * 3.14159265358979323846 / 180;
+        for (int shape = 0; shape < 3; ++shape) {
+            CKwTestSurface s(40, 40);
+            SelectObject(s.Dc(), GetStockObject(GRAY_BRUSH));
+            SetWorld(s.Dc(), XFORM{static_cast<FLOAT>(std::cos(a)), static_cast<FLOAT>(std::sin(a)),
+                                   static_cast<FLOAT>(-std::sin(a)), static_cast<FLOAT>(std::cos(a)), 20, 20});
+            if (shape == 0)
+                ASSERT_TRUE(Ellipse(s.Dc(), -15, -9, 15, 9));
+            else if (shape == 1)
+                ASSERT_TRUE(RoundRect(s.Dc(), -15, -9, 15, 9, 12, 8));
+            else
+                ASSERT_TRUE(Pie(s.Dc(), -15, -12, 15, 12, 15, -12, -15, 0));
+            KwArt art = s.Art({{RGB(128, 128, 128), 'g'}});
+            auto check = [&](const std::string& aLine, const std::string& aWhere) {
+                size_t first = aLine.find('#');
+                size_t last = aLine.rfind('#');
+                if (first == std::string::npos || aLine.find('g') == std::string::npos)
+                    return;
+                std::string inside = aLine.substr(first, last - first + 1);
+                EXPECT_EQ(inside.find('.'), std::string::npos)
+                    << degrees << " degrees, shape " << shape << ", " << aWhere << ": " << aLine;
+            };
+            for (int y = 0; y < 40; ++y)
+                check(art[y], "row " + std::to_string(y));
+            for (int x = 0; x < 40; ++x) {
+                std::string column;
+                for (int y = 0; y < 40; ++y)
+                    column += art[y][x];
+                check(column, "column " + std::to_string(x));
+            }
+        }
+    }
 }
