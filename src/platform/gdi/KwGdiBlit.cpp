@@ -1,6 +1,8 @@
 #include "KwGdiBlit.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <cstring>
 #include <unordered_map>
 
@@ -285,6 +287,85 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
     }
 }
 
+// Pixels of the destination rectangle (logical, sizes negative to mirror) under a turning transform, each with
+// its place in the rectangle as fractions u, v in [0, 1) of the width and height, mirrored by the signs.
+template <class F>
+void ForEachTurned(const CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, F aPixel)
+{
+    LONG w = std::abs(aW);
+    LONG h = std::abs(aH);
+    LONG left = aW < 0 ? aX + aW + 1 : aX;
+    LONG top = aH < 0 ? aY + aH + 1 : aY;
+    if (w == 0 || h == 0)
+        return;
+    std::vector<RECT> inside =
+        KwGdiClipToBands(KwGdiClipRects(aDst), KwGdiTurnedRectBands(aDst, left, top, left + w, top + h));
+    for (const RECT& r : inside)
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x) {
+                double lx = 0;
+                double ly = 0;
+                KwGdiToLogicalF(aDst, x, y, lx, ly);
+                LONG i = static_cast<LONG>(std::lround(lx)) - left;
+                LONG j = static_cast<LONG>(std::lround(ly)) - top;
+                if (i < 0 || i >= w || j < 0 || j >= h)
+                    continue;
+                double u = (i + 0.5) / w;
+                double v = (j + 0.5) / h;
+                aPixel(x, y, aW < 0 ? 1 - u : u, aH < 0 ? 1 - v : v);
+            }
+}
+
+// The source pixel at fractions of a source rectangle (negative sizes mirror); false outside the source.
+bool SourceAt(const CKwGdiBitmap& aSrc, LONG aSx, LONG aSy, LONG aSw, LONG aSh, double aU, double aV, int& aX, int& aY)
+{
+    LONG sw = std::abs(aSw);
+    LONG sh = std::abs(aSh);
+    LONG left = aSw < 0 ? aSx + aSw + 1 : aSx;
+    LONG top = aSh < 0 ? aSy + aSh + 1 : aSy;
+    LONG i = std::min<LONG>(sw - 1, static_cast<LONG>((aSw < 0 ? 1 - aU : aU) * sw));
+    LONG j = std::min<LONG>(sh - 1, static_cast<LONG>((aSh < 0 ? 1 - aV : aV) * sh));
+    aX = static_cast<int>(left + i);
+    aY = static_cast<int>(top + j);
+    return aX >= 0 && aY >= 0 && aX < aSrc.m_Width && aY < aSrc.m_Height;
+}
+
+// A transfer onto a turned or sheared destination: the whole image goes round with the transform, each pixel
+// taking the nearest source pixel.
+void TurnedTransfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBitmap* aSrc, COLORREF aSrcBk,
+                    LONG aSx, LONG aSy, LONG aSw, LONG aSh, unsigned aRop)
+{
+    CKwGdiBitmap* target = aDst.Target();
+    if (target == nullptr)
+        return;
+    bool needSource = UsesSource(aRop) && aSrc != nullptr;
+    CKwGdiPattern pattern;
+    if (UsesPattern(aRop)) {
+        pattern = KwGdiBrushPattern(aDst, aDst.m_State.m_Brush.get());
+        if (pattern.m_None)
+            pattern = CKwGdiPattern{};
+    }
+    uint32_t mask = KwGdiValueMask(*target);
+    std::unique_ptr<CKwConvert> convert;
+    if (needSource)
+        convert = std::make_unique<CKwConvert>(*aSrc, aSrcBk, *target, aDst.m_State);
+    ForEachTurned(aDst, aX, aY, aW, aH, [&](LONG aPx, LONG aPy, double aU, double aV) {
+        uint32_t s = 0;
+        if (needSource) {
+            int sx = 0;
+            int sy = 0;
+            if (!SourceAt(*aSrc, aSx, aSy, aSw, aSh, aU, aV, sx, sy))
+                return;
+            s = (*convert)(aSrc->Get(sx, sy));
+        }
+        if (pattern.Hole(aPx, aPy))
+            return;
+        int x = static_cast<int>(aPx);
+        int y = static_cast<int>(aPy);
+        target->Set(x, y, Apply(aRop, pattern.At(aPx, aPy), s, target->Get(x, y)) & mask);
+    });
+}
+
 BOOL StretchImpl(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
                  int aHeightSrc, DWORD aRop)
 {
@@ -300,6 +381,27 @@ BOOL StretchImpl(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, i
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
+    }
+    if (KwGdiRotated(*dst)) {
+        LONG sx = 0, sy = 0, sw = aWidth, sh = aHeight;
+        if (src) {
+            POINT s = KwGdiToDevice(*src, aXSrc, aYSrc);
+            sx = s.x;
+            sy = s.y;
+            sw = KwGdiScaleX(*src, aWidthSrc);
+            sh = KwGdiScaleY(*src, aHeightSrc);
+            if (sw == 0 || sh == 0)
+                return TRUE;
+        }
+        if (src && src.get() == dst.get()) {
+            CKwGdiBitmap copy = *src->Target();
+            copy.m_Bits = copy.m_Store.data();
+            TurnedTransfer(*dst, aX, aY, aWidth, aHeight, &copy, src->m_State.m_BkColor, sx, sy, sw, sh, rop);
+            return TRUE;
+        }
+        TurnedTransfer(*dst, aX, aY, aWidth, aHeight, src ? src->Target() : nullptr, src ? src->m_State.m_BkColor : 0,
+                       sx, sy, sw, sh, rop);
+        return TRUE;
     }
     POINT a = KwGdiToDevice(*dst, aX, aY);
     LONG w = KwGdiScaleX(*dst, aWidth);
@@ -369,6 +471,11 @@ int StretchDIBits(HDC aDc, int aX, int aY, int aWidth, int aHeight, int aXSrc, i
     }
     // Bottom-up images measure ySrc from their bottom row.
     int top = view.m_TopDown ? aYSrc : view.m_Height - aYSrc - aHeightSrc;
+    if (KwGdiRotated(*dst)) {
+        TurnedTransfer(*dst, aX, aY, aWidth, aHeight, img.get(), RGB(255, 255, 255), aXSrc, top, aWidthSrc, aHeightSrc,
+                       (aRop >> 16) & 0xFFu);
+        return aHeightSrc;
+    }
     POINT a = KwGdiToDevice(*dst, aX, aY);
     Transfer(*dst, a.x, a.y, KwGdiScaleX(*dst, aWidth), KwGdiScaleY(*dst, aHeight), img.get(), RGB(255, 255, 255),
              aXSrc, top, aWidthSrc, aHeightSrc, (aRop >> 16) & 0xFFu);
@@ -410,6 +517,15 @@ BOOL ForEachMapped(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc,
         source = &copy;
     }
     CKwGdiBitmap* target = dst->Target();
+    if (KwGdiRotated(*dst)) {
+        ForEachTurned(*dst, aX, aY, aWidth, aHeight, [&](LONG aPx, LONG aPy, double aU, double aV) {
+            int sx = 0;
+            int sy = 0;
+            if (SourceAt(*source, s.x, s.y, sw, sh, aU, aV, sx, sy))
+                aPixel(*target, static_cast<int>(aPx), static_cast<int>(aPy), *source, sx, sy);
+        });
+        return TRUE;
+    }
     std::vector<LONG> xs(static_cast<size_t>(w));
     for (LONG i = 0; i < w; ++i)
         xs[static_cast<size_t>(i)] = s.x + static_cast<LONG>((2LL * i + 1) * sw / (2LL * w));

@@ -224,6 +224,59 @@ POINT KwGdiToLogical(const CKwGdiDc& aDc, LONG aX, LONG aY)
     return POINT{Round((x * w.eM22 - y * w.eM21) / det), Round((y * w.eM11 - x * w.eM12) / det)};
 }
 
+void KwGdiToLogicalF(const CKwGdiDc& aDc, double aX, double aY, double& aOutX, double& aOutY)
+{
+    const CKwGdiDcState& s = aDc.m_State;
+    double x = aX - aDc.m_Origin.x - s.m_ViewportOrg.x;
+    double y = aY - aDc.m_Origin.y - s.m_ViewportOrg.y;
+    if (s.m_MapMode != MM_TEXT) {
+        if (s.m_ViewportExt.cx != 0)
+            x = x * s.m_WindowExt.cx / s.m_ViewportExt.cx;
+        if (s.m_ViewportExt.cy != 0)
+            y = y * s.m_WindowExt.cy / s.m_ViewportExt.cy;
+    }
+    x += s.m_WindowOrg.x - s.m_World.eDx;
+    y += s.m_WindowOrg.y - s.m_World.eDy;
+    const XFORM& w = s.m_World;
+    double det = static_cast<double>(w.eM11) * w.eM22 - static_cast<double>(w.eM12) * w.eM21;
+    aOutX = (x * w.eM22 - y * w.eM21) / det;
+    aOutY = (y * w.eM11 - x * w.eM12) / det;
+}
+
+bool KwGdiWorldReshapes(const CKwGdiDc& aDc)
+{
+    const XFORM& w = aDc.m_State.m_World;
+    return w.eM11 != 1 || w.eM12 != 0 || w.eM21 != 0 || w.eM22 != 1;
+}
+
+std::vector<CKwRgnBand> KwGdiTurnedRectBands(const CKwGdiDc& aDc, double aLeft, double aTop, double aRight,
+                                             double aBottom)
+{
+    // The pixel (x, y) takes the point (x, y) to the logical pixel nearest to where it maps back: the rectangle
+    // grown by half a pixel each way, sampled at points, is the polygon moved by half a pixel sampled at centres.
+    CKwGdiPolygonF polygon;
+    for (POINT c : {POINT{0, 0}, POINT{1, 0}, POINT{1, 1}, POINT{0, 1}}) {
+        double x = 0;
+        double y = 0;
+        KwGdiToDeviceF(aDc, (c.x ? aRight : aLeft) - 0.5, (c.y ? aBottom : aTop) - 0.5, x, y);
+        polygon.push_back(CKwGdiPointF{x + 0.5, y + 0.5});
+    }
+    return KwGdiPolygonBandsF({polygon}, ALTERNATE);
+}
+
+std::vector<RECT> KwGdiClipToBands(const std::vector<RECT>& aClip, const std::vector<CKwRgnBand>& aBands)
+{
+    std::vector<RECT> out;
+    for (const CKwRgnBand& b : aBands)
+        for (const auto& s : b.m_Spans)
+            for (const RECT& c : aClip) {
+                RECT r = KwGdiIntersect(c, RECT{s.first, b.m_Top, s.second, b.m_Bottom});
+                if (!KwGdiEmpty(r))
+                    out.push_back(r);
+            }
+    return out;
+}
+
 bool KwGdiRotated(const CKwGdiDc& aDc)
 {
     return aDc.m_State.m_World.eM12 != 0 || aDc.m_State.m_World.eM21 != 0;

@@ -317,6 +317,20 @@ void FillDeviceRect(const CKwDraw& aDraw, const RECT& aRect, const CKwGdiPattern
     KwGdiFillRects(*aDraw.m_Target, aDraw.m_Clip, {aRect}, aPattern, aRop);
 }
 
+// A rectangle of logical pixels filled upright, or turned with the world transform.
+void FillLogicalRect(const CKwDraw& aDraw, LONG aLeft, LONG aTop, LONG aRight, LONG aBottom,
+                     const CKwGdiPattern& aPattern, unsigned aRop)
+{
+    if (KwGdiRotated(*aDraw.m_Dc)) {
+        FillBands(aDraw,
+                  KwGdiTurnedRectBands(*aDraw.m_Dc, std::min(aLeft, aRight), std::min(aTop, aBottom),
+                                       std::max(aLeft, aRight), std::max(aTop, aBottom)),
+                  aPattern, aRop);
+        return;
+    }
+    FillDeviceRect(aDraw, DeviceRect(*aDraw.m_Dc, aLeft, aTop, aRight, aBottom), aPattern, aRop);
+}
+
 std::shared_ptr<CKwGdiRegion> RegionOf(HRGN aRegion)
 {
     auto r = KwGdiFindAs<CKwGdiRegion>(aRegion, EKwGdiKind::Region);
@@ -843,8 +857,8 @@ int FillRect(HDC aDc, const RECT* aRect, HBRUSH aBrush)
     std::shared_ptr<CKwGdiBrush> brush = BrushOf(aBrush);
     if (aRect == nullptr || !brush || !Open(aDc, d))
         return FALSE;
-    FillDeviceRect(d, DeviceRect(*d.m_Dc, aRect->left, aRect->top, aRect->right, aRect->bottom),
-                   KwGdiBrushPattern(*d.m_Dc, brush.get()), 0xF0);
+    FillLogicalRect(d, aRect->left, aRect->top, aRect->right, aRect->bottom, KwGdiBrushPattern(*d.m_Dc, brush.get()),
+                    0xF0);
     return TRUE;
 }
 
@@ -873,7 +887,7 @@ BOOL InvertRect(HDC aDc, const RECT* aRect)
     CKwDraw d;
     if (aRect == nullptr || !Open(aDc, d))
         return FALSE;
-    FillDeviceRect(d, DeviceRect(*d.m_Dc, aRect->left, aRect->top, aRect->right, aRect->bottom), CKwGdiPattern{}, 0x55);
+    FillLogicalRect(d, aRect->left, aRect->top, aRect->right, aRect->bottom, CKwGdiPattern{}, 0x55);
     return TRUE;
 }
 
@@ -972,7 +986,7 @@ BOOL PatBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, DWORD aRop)
     CKwGdiPattern p = KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get());
     if (p.m_None)
         p = CKwGdiPattern{}; // a hollow brush reads as 0 bits
-    FillDeviceRect(d, DeviceRect(*d.m_Dc, aX, aY, aX + aWidth, aY + aHeight), p, rop);
+    FillLogicalRect(d, aX, aY, aX + aWidth, aY + aHeight, p, rop);
     return TRUE;
 }
 

@@ -2,8 +2,8 @@
 // World transforms, arc directions, the arcs and figures that go on from the current position, and paths.
 //
 // Paths: between BeginPath and EndPath the drawing calls (lines, polylines, Bézier curves, polygons, rectangles,
-// round rectangles, ellipses, arcs, pies, chords, ArcTo, AngleArc, PolyDraw) record figures into the DC's path
-// instead of drawing. Points are kept in device coordinates, after the world transform and the mapping; GetPath
+// round rectangles, ellipses, arcs, pies, chords, ArcTo, AngleArc, PolyDraw, and text as its glyphs' outlines with
+// its underline and strike-out) record figures into the DC's path instead of drawing. Points are kept in device coordinates, after the world transform and the mapping; GetPath
 // gives them back in logical ones. Rectangles and polygons are recorded as lines, ellipses and arcs as cubic
 // curves of at most a quarter turn (four for a whole ellipse). The path is part of the DC's saved state.
 //
@@ -42,10 +42,12 @@ typedef XFORM* LPXFORM;
 
 extern "C" {
 // World transforms (GM_ADVANCED only): logical points pass the transform, then the window to viewport map, for
-// every primitive, path point, text position and blit destination (blits and text stay upright: a turn moves
-// their corner only). A transform that cannot be inverted is refused (ERROR_INVALID_PARAMETER); the compatible
-// mode comes back only with the identity transform. Rectangles, ellipses and round rectangles under a turn are
-// drawn as their path figures.
+// every primitive, path point, text and blit. Under a turn or a shear a blit's destination (BitBlt, StretchBlt,
+// StretchDIBits, PatBlt, AlphaBlend, TransparentBlt, FillRect, InvertRect) is the turned rectangle, each of its
+// pixels taking the nearest source pixel; text that is turned, sheared or scaled is filled from its glyphs'
+// outlines (without smoothing). A transform that cannot be inverted is refused (ERROR_INVALID_PARAMETER); the
+// compatible mode comes back only with the identity transform. Rectangles, ellipses and round rectangles under a
+// turn are drawn as their path figures.
 KW_GDI_EXPORT int SetGraphicsMode(HDC aDc, int aMode);
 KW_GDI_EXPORT int GetGraphicsMode(HDC aDc);
 KW_GDI_EXPORT BOOL SetWorldTransform(HDC aDc, const XFORM* aXform);

@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -16,6 +17,7 @@
 #include "KwPlatformCodePages.h"
 #include "internal/KwGdiFont.h"
 #include "internal/KwGdiInternal.h"
+#include "internal/KwGdiPath.h"
 
 namespace {
 
@@ -271,6 +273,85 @@ const CKwGlyph& GlyphOf(CKwRealFont& aFont, uint32_t aCode)
     return g;
 }
 
+// A glyph's outline gathered as closed figures of logical points, the glyph's origin at (m_X, m_Y).
+struct CKwOutlineWalk
+{
+    std::vector<CKwGdiFigure>* m_Out;
+    double m_X;
+    double m_Y;
+    double m_LastX = 0;
+    double m_LastY = 0;
+    void Add(BYTE aType, const FT_Vector* aAt)
+    {
+        m_LastX = m_X + aAt->x / 64.0;
+        m_LastY = m_Y - aAt->y / 64.0;
+        m_Out->back().push_back(CKwGdiFigurePoint{aType, m_LastX, m_LastY});
+    }
+};
+
+int OutlineMove(const FT_Vector* aTo, void* aUser)
+{
+    auto* w = static_cast<CKwOutlineWalk*>(aUser);
+    w->m_Out->emplace_back();
+    w->Add(PT_MOVETO, aTo);
+    return 0;
+}
+
+int OutlineLine(const FT_Vector* aTo, void* aUser)
+{
+    static_cast<CKwOutlineWalk*>(aUser)->Add(PT_LINETO, aTo);
+    return 0;
+}
+
+int OutlineConic(const FT_Vector* aControl, const FT_Vector* aTo, void* aUser)
+{
+    // The quadratic curve as the cubic one it equals.
+    auto* w = static_cast<CKwOutlineWalk*>(aUser);
+    double x0 = w->m_LastX, y0 = w->m_LastY;
+    double cx = w->m_X + aControl->x / 64.0, cy = w->m_Y - aControl->y / 64.0;
+    double x3 = w->m_X + aTo->x / 64.0, y3 = w->m_Y - aTo->y / 64.0;
+    CKwGdiFigure& f = w->m_Out->back();
+    f.push_back(CKwGdiFigurePoint{PT_BEZIERTO, x0 + (cx - x0) * 2 / 3, y0 + (cy - y0) * 2 / 3});
+    f.push_back(CKwGdiFigurePoint{PT_BEZIERTO, x3 + (cx - x3) * 2 / 3, y3 + (cy - y3) * 2 / 3});
+    f.push_back(CKwGdiFigurePoint{PT_BEZIERTO, x3, y3});
+    w->m_LastX = x3;
+    w->m_LastY = y3;
+    return 0;
+}
+
+int OutlineCubic(const FT_Vector* aControl1, const FT_Vector* aControl2, const FT_Vector* aTo, void* aUser)
+{
+    auto* w = static_cast<CKwOutlineWalk*>(aUser);
+    w->Add(PT_BEZIERTO, aControl1);
+    w->Add(PT_BEZIERTO, aControl2);
+    w->Add(PT_BEZIERTO, aTo);
+    return 0;
+}
+
+// Appends the closed figures of a character's outline (unhinted, emboldened and slanted as its bitmap is), its
+// origin at the logical point (aX, aY).
+void GlyphOutline(CKwRealFont& aFont, uint32_t aCode, double aX, double aY, std::vector<CKwGdiFigure>& aOut)
+{
+    FT_Face face = aFont.m_Face;
+    FT_UInt index = face ? FT_Get_Char_Index(face, aCode) : 0;
+    if (index == 0 && aFont.m_Cjk != nullptr && FT_Get_Char_Index(aFont.m_Cjk, aCode) != 0) {
+        face = aFont.m_Cjk;
+        index = FT_Get_Char_Index(face, aCode);
+    }
+    if (face == nullptr || aCode < 0x20 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return;
+    if (aFont.m_Bold)
+        FT_GlyphSlot_Embolden(face->glyph);
+    size_t first = aOut.size();
+    CKwOutlineWalk walk{&aOut, aX, aY};
+    FT_Outline_Funcs funcs{OutlineMove, OutlineLine, OutlineConic, OutlineCubic, 0, 0};
+    if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) != 0)
+        aOut.resize(first);
+    for (size_t i = first; i < aOut.size(); ++i)
+        aOut[i].back().m_Type |= PT_CLOSEFIGURE;
+}
+
 std::vector<uint32_t> CodePoints(const WCHAR* aText, size_t aCount)
 {
     std::vector<uint32_t> out;
@@ -390,6 +471,116 @@ void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32
         rule(aBaseline - aText.m_Font->m_StrikePos);
 }
 
+// Logical polygons through the DC's transforms to surface points, curves cut into lines of about a pixel.
+std::vector<CKwGdiPolygonF> SurfacePolygons(const CKwGdiDc& aDc, const std::vector<CKwGdiFigure>& aFigures)
+{
+    std::vector<CKwGdiPolygonF> out;
+    for (const CKwGdiFigure& f : aFigures) {
+        CKwGdiPolygonF p;
+        auto map = [&](double aX, double aY) {
+            CKwGdiPointF q{0, 0};
+            KwGdiToDeviceF(aDc, aX, aY, q.m_X, q.m_Y);
+            return q;
+        };
+        for (size_t i = 0; i < f.size(); ++i) {
+            if ((f[i].m_Type & ~PT_CLOSEFIGURE) == PT_BEZIERTO && i + 2 < f.size() && !p.empty()) {
+                CKwGdiPointF p0 = p.back();
+                CKwGdiPointF p1 = map(f[i].m_X, f[i].m_Y);
+                CKwGdiPointF p2 = map(f[i + 1].m_X, f[i + 1].m_Y);
+                CKwGdiPointF p3 = map(f[i + 2].m_X, f[i + 2].m_Y);
+                double length = std::hypot(p1.m_X - p0.m_X, p1.m_Y - p0.m_Y) +
+                                std::hypot(p2.m_X - p1.m_X, p2.m_Y - p1.m_Y) +
+                                std::hypot(p3.m_X - p2.m_X, p3.m_Y - p2.m_Y);
+                int steps = std::clamp(static_cast<int>(length), 2, 64);
+                for (int k = 1; k <= steps; ++k) {
+                    double t = static_cast<double>(k) / steps;
+                    double u = 1 - t;
+                    double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+                    p.push_back(CKwGdiPointF{b0 * p0.m_X + b1 * p1.m_X + b2 * p2.m_X + b3 * p3.m_X,
+                                             b0 * p0.m_Y + b1 * p1.m_Y + b2 * p2.m_Y + b3 * p3.m_Y});
+                }
+                i += 2;
+            } else {
+                p.push_back(map(f[i].m_X, f[i].m_Y));
+            }
+        }
+        if (p.size() > 2)
+            out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// Fills logical polygons in a colour inside the clip.
+void FillLogical(CKwTextDc& aText, const std::vector<CKwGdiFigure>& aFigures, COLORREF aColor,
+                 const std::vector<RECT>& aClip)
+{
+    CKwGdiBitmap& target = *aText.m_Dc->Target();
+    CKwGdiPattern p = KwGdiSolidPattern(target, aColor);
+    for (const CKwRgnBand& b : KwGdiPolygonBandsF(SurfacePolygons(*aText.m_Dc, aFigures), WINDING))
+        for (LONG y = b.m_Top; y < b.m_Bottom; ++y)
+            for (const auto& s : b.m_Spans)
+                KwGdiFillSpan(target, aClip, y, s.first, s.second, p, 0xF0);
+}
+
+// Text as the outlines of its glyphs, for a path bracket (recorded there) or a world transform that turns, shears
+// or scales (filled in the text colour, without smoothing, together with the background box, the opaque and the
+// clipping rectangle, the underline and the strike-out line, all gone through the transform).
+BOOL OutlineText(CKwTextDc& aText, POINT aStart, UINT aOptions, const RECT* aRect, const std::vector<uint32_t>& aCodes,
+                 const std::vector<int>& aAdvances, LONG aWidth)
+{
+    CKwGdiDc& dc = *aText.m_Dc;
+    CKwGdiDcState& s = dc.m_State;
+    const CKwRealFont& font = *aText.m_Font;
+    UINT horizontal = s.m_TextAlign & TA_CENTER;
+    double left = horizontal == TA_CENTER  ? aStart.x - aWidth / 2
+                  : horizontal == TA_RIGHT ? aStart.x - aWidth
+                                           : aStart.x;
+    UINT vertical = s.m_TextAlign & TA_BASELINE;
+    double baseline = vertical == TA_BASELINE ? aStart.y
+                      : vertical == TA_BOTTOM ? aStart.y - font.m_Descent
+                                              : aStart.y + font.m_Ascent;
+    std::vector<CKwGdiFigure> glyphs;
+    double pen = left;
+    for (size_t i = 0; i < aCodes.size(); ++i) {
+        GlyphOutline(*aText.m_Font, aCodes[i], pen, baseline, glyphs);
+        pen += aAdvances[i];
+    }
+    const LOGFONTW& log = aText.m_Log->m_Log;
+    auto rule = [&](double aTop) {
+        glyphs.push_back(KwGdiRectFigure(left, aTop, left + aWidth, aTop + font.m_UnderlineThick, AD_COUNTERCLOCKWISE));
+    };
+    if (log.lfUnderline)
+        rule(baseline + font.m_UnderlinePos);
+    if (log.lfStrikeOut)
+        rule(baseline - font.m_StrikePos);
+    if (s.m_TextAlign & TA_UPDATECP)
+        s.m_Pos.x = aStart.x + (horizontal == TA_RIGHT ? -aWidth : horizontal == TA_CENTER ? 0 : aWidth);
+    if (KwGdiPathRecording(dc)) {
+        POINT pos = s.m_Pos;
+        for (const CKwGdiFigure& f : glyphs)
+            KwGdiPathAdd(dc, f);
+        s.m_Pos = pos;
+        s.m_Path.m_NewFigure = true;
+        return TRUE;
+    }
+    std::vector<RECT> clip = KwGdiClipRects(dc);
+    if (aRect != nullptr && (aOptions & (ETO_OPAQUE | ETO_CLIPPED))) {
+        std::vector<CKwGdiFigure> box{
+            KwGdiRectFigure(aRect->left, aRect->top, aRect->right, aRect->bottom, AD_COUNTERCLOCKWISE)};
+        if (aOptions & ETO_OPAQUE)
+            FillLogical(aText, box, s.m_BkColor, clip);
+        if (aOptions & ETO_CLIPPED)
+            clip = KwGdiClipToBands(clip, KwGdiPolygonBandsF(SurfacePolygons(dc, box), WINDING));
+    }
+    if (s.m_BkMode == OPAQUE && !(aOptions & ETO_OPAQUE))
+        FillLogical(aText,
+                    {KwGdiRectFigure(left, baseline - font.m_Ascent, left + aWidth, baseline + font.m_Descent,
+                                     AD_COUNTERCLOCKWISE)},
+                    s.m_BkColor, clip);
+    FillLogical(aText, glyphs, s.m_TextColor, clip);
+    return TRUE;
+}
+
 // The text output of TextOut and ExtTextOut, in logical coordinates.
 BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, const WCHAR* aText, size_t aCount,
                  const INT* aDx)
@@ -413,6 +604,8 @@ BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, cons
     for (int a : adv)
         width += a;
     POINT start = (s.m_TextAlign & TA_UPDATECP) ? s.m_Pos : POINT{aX, aY};
+    if (KwGdiPathRecording(*t.m_Dc) || KwGdiWorldReshapes(*t.m_Dc))
+        return OutlineText(t, start, aOptions, aRect, codes, adv, width);
     POINT d = KwGdiToDevice(*t.m_Dc, start.x, start.y);
     UINT horizontal = s.m_TextAlign & TA_CENTER;
     LONG left = horizontal == TA_CENTER ? d.x - width / 2 : horizontal == TA_RIGHT ? d.x - width : d.x;

@@ -226,8 +226,19 @@ POINT KwGdiToDevice(const CKwGdiDc& aDc, LONG aX, LONG aY);
 void KwGdiToDeviceF(const CKwGdiDc& aDc, double aX, double aY, double& aOutX, double& aOutY);
 // Device points of the DC (without its surface origin) back to logical ones, through the inverse world transform.
 POINT KwGdiToLogical(const CKwGdiDc& aDc, LONG aX, LONG aY);
+// Surface points of the DC back to logical ones, fractions kept.
+void KwGdiToLogicalF(const CKwGdiDc& aDc, double aX, double aY, double& aOutX, double& aOutY);
 // The world transform turns or shears: rectangles no longer stay rectangles.
 bool KwGdiRotated(const CKwGdiDc& aDc);
+// The world transform does more than move: it turns, shears or scales.
+bool KwGdiWorldReshapes(const CKwGdiDc& aDc);
+// The surface pixels (before the clip) that a rectangle of logical pixels [aLeft, aRight) x [aTop, aBottom)
+// covers under a turning transform: those whose point maps back to one of its pixels, as the corners of
+// rectangles and lines map.
+std::vector<CKwRgnBand> KwGdiTurnedRectBands(const CKwGdiDc& aDc, double aLeft, double aTop, double aRight,
+                                             double aBottom);
+// The clip less everything outside the bands.
+std::vector<RECT> KwGdiClipToBands(const std::vector<RECT>& aClip, const std::vector<CKwRgnBand>& aBands);
 LONG KwGdiScaleX(const CKwGdiDc& aDc, LONG aLength);
 LONG KwGdiScaleY(const CKwGdiDc& aDc, LONG aLength);
 // The DC's clip in surface coordinates: the surface, the visible part of a view and the clip region together.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "KwGdiPaths.h"
 
 #include "KwGdiBlit.h"
 #include "KwGdiTestSurface.h"
@@ -288,4 +291,96 @@ TEST(KwGdiBlitTest, TransparentBltLeavesTheKeyColour)
     SetPixel(s.Dc(), 2, 0, RGB(255, 0, 255));
     ASSERT_TRUE(TransparentBlt(d.Dc(), 0, 0, 6, 1, s.Dc(), 0, 0, 3, 1, RGB(255, 0, 255)));
     EXPECT_EQ(d.Art({{RGB(0, 0, 255), 'b'}, {RGB(255, 0, 0), 'r'}}), (std::vector<std::string>{"bbrrbb"}));
+}
+
+TEST(KwGdiBlitTest, BlitsTurnWholeUnderATurningTransform)
+{
+    // A 4 x 3 source of distinct colours.
+    CKwTestSurface src(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            SetPixel(src.Dc(), x, y, RGB(10 + 40 * x, 20 + 60 * y, 100));
+    // A quarter turn (x, y) -> (12 - y, x): the logical pixel (2 + i, 1 + j) lands on (11 - j, 2 + i), as the
+    // pixels of lines and rectangles do.
+    CKwTestSurface dst(16, 12);
+    SetGraphicsMode(dst.Dc(), GM_ADVANCED);
+    XFORM quarter{0, 1, -1, 0, 12, 0};
+    SetWorldTransform(dst.Dc(), &quarter);
+    ASSERT_TRUE(BitBlt(dst.Dc(), 2, 1, 4, 3, src.Dc(), 0, 0, SRCCOPY));
+    int touched = 0;
+    ModifyWorldTransform(dst.Dc(), nullptr, MWT_IDENTITY);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (GetPixel(dst.Dc(), x, y) != RGB(255, 255, 255))
+                ++touched;
+    EXPECT_EQ(touched, 12);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(GetPixel(dst.Dc(), 11 - j, 2 + i), RGB(10 + 40 * i, 20 + 60 * j, 100)) << i << "," << j;
+
+    // StretchBlt twice the size under the same turn, and PatBlt: the same pixels as a rectangle of the size.
+    dst.Fill(RGB(255, 255, 255));
+    SetWorldTransform(dst.Dc(), &quarter);
+    ASSERT_TRUE(StretchBlt(dst.Dc(), 2, 1, 8, 6, src.Dc(), 0, 0, 4, 3, SRCCOPY));
+    ModifyWorldTransform(dst.Dc(), nullptr, MWT_IDENTITY);
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(GetPixel(dst.Dc(), 11 - j, 2 + i), RGB(10 + 40 * (i / 2), 20 + 60 * (j / 2), 100));
+    dst.Fill(RGB(255, 255, 255));
+    SetWorldTransform(dst.Dc(), &quarter);
+    SelectObject(dst.Dc(), GetStockObject(BLACK_BRUSH));
+    ASSERT_TRUE(PatBlt(dst.Dc(), 1, 1, 3, 2, PATCOPY));
+    ModifyWorldTransform(dst.Dc(), nullptr, MWT_IDENTITY);
+    EXPECT_EQ(dst.Art()[1], "..........##....");
+    EXPECT_EQ(dst.Art()[3], "..........##....");
+    EXPECT_EQ(dst.Art()[4], "................");
+
+    // An eighth of a turn: the image is a diamond of about the same area, every pixel one of the source's.
+    dst.Fill(RGB(255, 255, 255));
+    const double c = std::sqrt(0.5);
+    XFORM eighth{static_cast<FLOAT>(c), static_cast<FLOAT>(c), static_cast<FLOAT>(-c), static_cast<FLOAT>(c), 8, 1};
+    SetWorldTransform(dst.Dc(), &eighth);
+    ASSERT_TRUE(StretchBlt(dst.Dc(), 0, 0, 8, 6, src.Dc(), 0, 0, 4, 3, SRCCOPY));
+    ModifyWorldTransform(dst.Dc(), nullptr, MWT_IDENTITY);
+    touched = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 16; ++x) {
+            COLORREF p = GetPixel(dst.Dc(), x, y);
+            if (p == RGB(255, 255, 255))
+                continue;
+            ++touched;
+            EXPECT_EQ(GetBValue(p), 100);
+        }
+    EXPECT_NEAR(touched, 48, 8);
+    // The source's first pixel sits at the turned rectangle's corner, its last at the far one.
+    EXPECT_EQ(GetPixel(dst.Dc(), 8, 1), RGB(10, 20, 100));
+    EXPECT_EQ(GetPixel(dst.Dc(), 9, 8), RGB(130, 140, 100));
+}
+
+TEST(KwGdiBlitTest, AlphaBlendAndTransparentBltTurnWithTheTransform)
+{
+    CKwTestSurface src(3, 2);
+    src.Fill(RGB(255, 0, 0));
+    SetPixel(src.Dc(), 2, 1, RGB(0, 0, 255));
+    CKwTestSurface dst(8, 8);
+    SetGraphicsMode(dst.Dc(), GM_ADVANCED);
+    XFORM quarter{0, 1, -1, 0, 8, 0}; // (x, y) -> (8 - y, x)
+    SetWorldTransform(dst.Dc(), &quarter);
+    BLENDFUNCTION half{AC_SRC_OVER, 0, 128, 0};
+    ASSERT_TRUE(AlphaBlend(dst.Dc(), 1, 1, 3, 2, src.Dc(), 0, 0, 3, 2, half));
+    ModifyWorldTransform(dst.Dc(), nullptr, MWT_IDENTITY);
+    // The logical pixel (1 + i, 1 + j) lands on (7 - j, 1 + i).
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            COLORREF p = GetPixel(dst.Dc(), 7 - j, 1 + i);
+            bool blue = i == 2 && j == 1;
+            EXPECT_EQ(p, blue ? RGB(127, 127, 255) : RGB(255, 127, 127)) << i << "," << j;
+        }
+    EXPECT_EQ(GetPixel(dst.Dc(), 5, 1), RGB(255, 255, 255));
+    dst.Fill(RGB(255, 255, 255));
+    SetWorldTransform(dst.Dc(), &quarter);
+    ASSERT_TRUE(TransparentBlt(dst.Dc(), 1, 1, 3, 2, src.Dc(), 0, 0, 3, 2, RGB(255, 0, 0)));
+    ModifyWorldTransform(dst.Dc(), nullptr, MWT_IDENTITY);
+    EXPECT_EQ(GetPixel(dst.Dc(), 6, 3), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dst.Dc(), 7, 1), RGB(255, 255, 255));
 }

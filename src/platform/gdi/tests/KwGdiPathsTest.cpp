@@ -7,6 +7,8 @@
 #include "KwGdiPaths.h"
 #include "KwGdiRegions.h"
 #include "KwGdiTestSurface.h"
+#include "KwGdiText.h"
+#include "KwTestGolden.h"
 
 namespace {
 
@@ -433,4 +435,44 @@ TEST(KwGdiPathsTest, FillAndOutlineOfTurnedCurvesMeet)
             }
         }
     }
+}
+
+TEST(KwGdiPathsTest, ATurnedSceneMatchesItsGoldenPicture)
+{
+    // Text, a blit, a filled and outlined ellipse and a wide pen's line, all turned by 30 degrees about (40, 36).
+    CKwTestSurface s(80, 72);
+    CKwTestSurface tile(12, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            SetPixel(tile.Dc(), x, y, ((x / 3 + y / 2) % 2) ? RGB(0, 120, 200) : RGB(250, 200, 0));
+    LOGFONTW lf{};
+    lf.lfHeight = -14;
+    const char16_t face[] = u"Arial";
+    std::copy(face, face + 6, lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HDC dc = s.Dc();
+    const double a = 30 * 3.14159265358979323846 / 180;
+    SetWorld(dc, XFORM{static_cast<FLOAT>(std::cos(a)), static_cast<FLOAT>(std::sin(a)),
+                       static_cast<FLOAT>(-std::sin(a)), static_cast<FLOAT>(std::cos(a)), 40, 36});
+    HBRUSH brush = CreateSolidBrush(RGB(200, 230, 200));
+    SelectObject(dc, brush);
+    Ellipse(dc, -30, -20, 10, 4);
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(160, 0, 0));
+    TextOutW(dc, -28, 6, reinterpret_cast<const WCHAR*>(u"Turned"), 6);
+    BitBlt(dc, 14, -18, 12, 8, tile.Dc(), 0, 0, SRCCOPY);
+    StretchBlt(dc, 14, -6, 24, 16, tile.Dc(), 0, 0, 12, 8, SRCCOPY);
+    LOGBRUSH blue{BS_SOLID, RGB(0, 0, 160), 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 4, &blue, 0, nullptr);
+    SelectObject(dc, pen);
+    MoveToEx(dc, -20, 24, nullptr);
+    LineTo(dc, 24, 24);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(pen);
+    DeleteObject(brush);
+    DeleteObject(font);
+    EXPECT_TRUE(KwTestMatchesGolden(KW_GDI_TEST_SOURCE_DIR "/golden/turned.png", s.Bitmap()));
 }

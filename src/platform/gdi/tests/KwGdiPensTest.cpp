@@ -228,7 +228,23 @@ TEST(KwGdiPensTest, CosmeticPensStayOnePixelAndGeometricOnesScaleWithTheTransfor
     EXPECT_EQ(art[6], "############");
     EXPECT_EQ(art[7], "############");
     EXPECT_EQ(art[8], "............");
+    // CreatePen's pens: width 0 is one pixel whatever the mapping, width 1 scales.
+    s.Fill(RGB(255, 255, 255));
+    HPEN zero = CreatePen(PS_SOLID, 0, RGB(0, 0, 0));
+    SelectObject(s.Dc(), zero);
+    MoveToEx(s.Dc(), 0, 0, nullptr);
+    LineTo(s.Dc(), 4, 0);
     SelectObject(s.Dc(), GetStockObject(BLACK_PEN));
+    MoveToEx(s.Dc(), 0, 2, nullptr);
+    LineTo(s.Dc(), 4, 2);
+    art = s.Art();
+    EXPECT_EQ(art[0], "############");
+    EXPECT_EQ(art[1], "............");
+    EXPECT_EQ(art[5], "############");
+    EXPECT_EQ(art[6], "############");
+    EXPECT_EQ(art[7], "############");
+    SelectObject(s.Dc(), GetStockObject(BLACK_PEN));
+    DeleteObject(zero);
     DeleteObject(cosmetic);
     DeleteObject(geometric);
 }

@@ -86,9 +86,11 @@ TEST(KwGdiShapesTest, BezierCurvesPassTheirEndsAndStayInTheirHull)
     EXPECT_EQ(art[10][1], '#');
     EXPECT_EQ(art[3][9], '#'); // the top of the curve: y = 10 - 7.5 at t = 1/2
     for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 20; ++x)
-            if (art[y][x] == '#')
+        for (int x = 0; x < 20; ++x) {
+            if (art[y][x] == '#') {
                 EXPECT_TRUE(x >= 1 && x <= 18 && y >= 2 && y <= 10) << x << "," << y;
+            }
+        }
     // PolyBezierTo starts at the current position and ends there.
     MoveToEx(s.Dc(), 1, 10, nullptr);
     ASSERT_TRUE(PolyBezierTo(s.Dc(), curve + 1, 3));

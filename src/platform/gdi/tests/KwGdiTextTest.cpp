@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
 
 #include "KwGdiTestSurface.h"
 #include "KwGdiText.h"
@@ -310,4 +314,145 @@ TEST(KwGdiTextTest, TextOutBackgroundAlignmentAndCurrentPosition)
     EXPECT_EQ(pos.x, 10 + ext.cx);
     SelectObject(s.Dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
+}
+
+TEST(KwGdiTextTest, TextInAPathBracketRecordsItsGlyphOutlines)
+{
+    CKwTextCase c(60, 40, Font(u"Arial", -28));
+    HDC dc = c.m_Surface.Dc();
+    ASSERT_TRUE(BeginPath(dc));
+    ASSERT_TRUE(TextOutW(dc, 4, 4, W(u"O"), 1));
+    ASSERT_TRUE(EndPath(dc));
+    // Nothing is drawn inside the bracket; the O is two closed contours of curves.
+    EXPECT_EQ(Ink(c.m_Surface, 60, 40).right, 0);
+    int n = GetPath(dc, nullptr, nullptr, 0);
+    ASSERT_GT(n, 8);
+    std::vector<POINT> points(static_cast<size_t>(n));
+    std::vector<BYTE> types(points.size());
+    ASSERT_EQ(GetPath(dc, points.data(), types.data(), n), n);
+    int starts = 0;
+    int closes = 0;
+    int curves = 0;
+    for (BYTE t : types) {
+        starts += (t & ~PT_CLOSEFIGURE) == PT_MOVETO;
+        closes += (t & PT_CLOSEFIGURE) != 0;
+        curves += (t & ~PT_CLOSEFIGURE) == PT_BEZIERTO;
+    }
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(closes, 2);
+    EXPECT_GT(curves, 0);
+
+    // Filled, the ring is ink and its hole is not, in both fill modes; the same as drawn text within a pixel.
+    SIZE e = Extent(dc, u"O");
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    LONG midX = 4 + e.cx / 2;
+    LONG midY = 4 + tm.tmAscent - tm.tmAscent * 7 / 20; // half the cap height above the baseline
+    for (int mode : {ALTERNATE, WINDING}) {
+        c.m_Surface.Fill(RGB(255, 255, 255));
+        SetPolyFillMode(dc, mode);
+        BeginPath(dc);
+        TextOutW(dc, 4, 4, W(u"O"), 1);
+        EndPath(dc);
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        ASSERT_TRUE(FillPath(dc));
+        EXPECT_EQ(GetPixel(dc, midX, midY), RGB(255, 255, 255)) << mode;
+        RECT ink = Ink(c.m_Surface, 60, 40);
+        EXPECT_EQ(GetPixel(dc, ink.left + 1, midY), RGB(0, 0, 0)) << mode;
+        EXPECT_EQ(GetPixel(dc, ink.right - 2, midY), RGB(0, 0, 0)) << mode;
+        // Where the drawn glyph puts its ink.
+        CKwTestSurface drawn(60, 40);
+        SelectObject(drawn.Dc(), c.m_Font);
+        SetBkMode(drawn.Dc(), TRANSPARENT);
+        TextOutW(drawn.Dc(), 4, 4, W(u"O"), 1);
+        RECT want = Ink(drawn, 60, 40);
+        SelectObject(drawn.Dc(), GetStockObject(SYSTEM_FONT));
+        EXPECT_NEAR(ink.left, want.left, 1);
+        EXPECT_NEAR(ink.right, want.right, 1);
+        EXPECT_NEAR(ink.top, want.top, 1);
+        EXPECT_NEAR(ink.bottom, want.bottom, 1);
+    }
+
+    // PathToRegion of text: the region holds the stem of an L and not the space beside it; StrokePath draws its
+    // outline only.
+    BeginPath(dc);
+    TextOutW(dc, 4, 4, W(u"L"), 1);
+    EndPath(dc);
+    HRGN region = PathToRegion(dc);
+    ASSERT_NE(region, nullptr);
+    RECT box{};
+    ASSERT_EQ(GetRgnBox(region, &box), COMPLEXREGION);
+    EXPECT_TRUE(PtInRegion(region, box.left + 1, (box.top + box.bottom) / 2));
+    EXPECT_FALSE(PtInRegion(region, box.right - 2, box.top + 2));
+    EXPECT_TRUE(PtInRegion(region, box.right - 2, box.bottom - 1));
+    DeleteObject(region);
+    c.m_Surface.Fill(RGB(255, 255, 255));
+    BeginPath(dc);
+    TextOutW(dc, 4, 4, W(u"O"), 1);
+    EndPath(dc);
+    ASSERT_TRUE(StrokePath(dc));
+    EXPECT_EQ(GetPixel(dc, midX, midY), RGB(255, 255, 255));
+    EXPECT_NE(Ink(c.m_Surface, 60, 40).right, 0);
+}
+
+TEST(KwGdiTextTest, TextTurnsAndScalesWithTheWorldTransform)
+{
+    HFONT font = Font(u"Arial", -16);
+    CKwTestSurface upright(48, 48);
+    SelectObject(upright.Dc(), font);
+    SetBkMode(upright.Dc(), TRANSPARENT);
+    TextOutW(upright.Dc(), 8, 8, W(u"Hello"), 5);
+    RECT a = Ink(upright, 48, 48);
+    ASSERT_GT(a.right - a.left, a.bottom - a.top);
+
+    // A quarter turn clockwise about (24, 24): the text runs down the surface.
+    CKwTestSurface turned(48, 48);
+    SelectObject(turned.Dc(), font);
+    SetBkMode(turned.Dc(), TRANSPARENT);
+    SetGraphicsMode(turned.Dc(), GM_ADVANCED);
+    XFORM quarter{0, 1, -1, 0, 48, 0}; // (x, y) -> (48 - y, x)
+    SetWorldTransform(turned.Dc(), &quarter);
+    ASSERT_TRUE(TextOutW(turned.Dc(), 8, 8, W(u"Hello"), 5));
+    ModifyWorldTransform(turned.Dc(), nullptr, MWT_IDENTITY); // read the pixels where they are
+    RECT b = Ink(turned, 48, 48);
+    EXPECT_NEAR(b.bottom - b.top, a.right - a.left, 2);
+    EXPECT_NEAR(b.right - b.left, a.bottom - a.top, 2);
+    EXPECT_NEAR(b.top, a.left, 1);
+    EXPECT_NEAR(b.right, 48 - a.top, 1);
+
+    // The opaque background box turns with it: as tall as the text is wide, as wide as the font's cell.
+    turned.Fill(RGB(255, 255, 255));
+    SetBkMode(turned.Dc(), OPAQUE);
+    SetBkColor(turned.Dc(), RGB(0, 255, 0));
+    SetWorldTransform(turned.Dc(), &quarter);
+    TextOutW(turned.Dc(), 8, 8, W(u"Hello"), 5);
+    ModifyWorldTransform(turned.Dc(), nullptr, MWT_IDENTITY);
+    SIZE e = Extent(upright.Dc(), u"Hello");
+    int green = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            green += GetPixel(turned.Dc(), x, y) == RGB(0, 255, 0);
+    int ink = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x)
+            ink += GetPixel(turned.Dc(), x, y) == RGB(0, 0, 0);
+    EXPECT_NEAR(green + ink, e.cx * e.cy, e.cx + e.cy);
+    EXPECT_EQ(GetPixel(turned.Dc(), 48 - 9, 10), RGB(0, 255, 0)); // above the capitals at the text's start
+
+    // Twice the scale: twice the ink.
+    CKwTestSurface twice(96, 48);
+    SelectObject(twice.Dc(), font);
+    SetBkMode(twice.Dc(), TRANSPARENT);
+    SetGraphicsMode(twice.Dc(), GM_ADVANCED);
+    XFORM two{2, 0, 0, 2, 0, 0};
+    SetWorldTransform(twice.Dc(), &two);
+    TextOutW(twice.Dc(), 4, 4, W(u"Hello"), 5);
+    ModifyWorldTransform(twice.Dc(), nullptr, MWT_IDENTITY);
+    RECT c = Ink(twice, 96, 48);
+    EXPECT_NEAR(c.right - c.left, 2 * (a.right - a.left), 3);
+    EXPECT_NEAR(c.bottom - c.top, 2 * (a.bottom - a.top), 3);
+    SelectObject(upright.Dc(), GetStockObject(SYSTEM_FONT));
+    SelectObject(turned.Dc(), GetStockObject(SYSTEM_FONT));
+    SelectObject(twice.Dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
 }
