@@ -41,7 +41,11 @@ struct CSet
         m_holder.Say("newfile");
         const std::string file = m_holder.WaitFor("FILE ");
         m_handle = file.substr(5);
-        m_ok = !m_handle.empty() && m_handle != "0" && !m_server.WaitFor("FILES ").empty();
+        if (m_handle.empty() || m_handle == "0" || m_server.WaitFor("FILES ").empty())
+            return;
+        // The puller's retrieves are refused until the server's file list reached it.
+        m_puller.Say("known " + m_handle);
+        m_ok = m_puller.WaitFor("KNOWN ") == "KNOWN " + m_handle + " 1";
     }
     ~CSet()
     {

@@ -7,10 +7,13 @@
 //   sdprobe serve IP [--auth-result CODE]
 // Prints "LISTEN IP PORT" once listening. Commands on standard input:
 //   redirect NODE HANDLE BLOCK IP PORT HOLDER   name one holder of a block to a node (18)
+//   confirms off|on   withhold the confirms (12) of complete pushes, or send the withheld ones in order and go on
+//                     confirming (-> CONFIRMS 0|1); a withheld confirm of an aborted push is dropped
+//   refuse HANDLE BLOCK COUNT   refuse (16, 10009) the next COUNT pulls of a block (-> REFUSING h b count)
 //   quit
 // Events: AUTH n ip port p2p | FILES n h | OWN n h b own | PUSH n h b pos len | PUSHED h b len sha256 | PULL n h b pri |
-// SERVED n h b | REDIRECTED n h b count | PUSHABORT n h b file | PULLABORT n h b | NODEINFO n node code | GONE n
-// (n: the node number of the sender).
+// SERVED n h b | REDIRECTED n h b count | REFUSED n h b | PUSHABORT n h b file | PULLABORT n h b |
+// NODEINFO n node code | GONE n (n: the node number of the sender).
 #include <list>
 #include <map>
 #include <random>
@@ -167,6 +170,7 @@ public:
                 if (block.Get())
                     block->CancelRetrieve(aNode);
         }
+        m_withheld.remove_if([aNode](const Withheld& aEntry) { return aEntry.m_node.Get() == aNode; });
         aNode->Close();
         m_nodes.remove_if([aNode](const CKwAutoPtr<CNode>& aEntry) { return aEntry.Get() == aNode; });
     }
@@ -178,7 +182,25 @@ public:
         in >> verb;
         if (verb == "quit")
             return false;
-        if (verb == "redirect") {
+        if (verb == "confirms") {
+            std::string how;
+            in >> how;
+            m_bConfirm = how == "on";
+            if (m_bConfirm) {
+                for (const Withheld& entry : m_withheld) {
+                    CSDDataPushConfirm confirm(entry.m_node->m_id, entry.m_handle, entry.m_block, 0);
+                    entry.m_node->SendPdu(&confirm);
+                }
+                m_withheld.clear();
+            }
+            SdProbeSay("CONFIRMS " + std::to_string(m_bConfirm));
+        } else if (verb == "refuse") {
+            DWORD handle = 0, block = 0, count = 0;
+            in >> handle >> block >> count;
+            m_refusals[std::make_pair(handle, block)] = count;
+            SdProbeSay("REFUSING " + std::to_string(handle) + " " + std::to_string(block) + " " +
+                       std::to_string(count));
+        } else if (verb == "redirect") {
             DWORD node = 0, handle = 0, block = 0, port = 0, holder = 0;
             std::string ip;
             in >> node >> handle >> block >> ip >> port >> holder;
@@ -211,7 +233,18 @@ private:
     void Process(IFMBlock* aBlock, DWORD aHandle);
     void Serve(CNode* aTo, IFMBlock* aBlock, DWORD aHandle);
 
+    // A confirm not sent yet ("confirms off").
+    struct Withheld
+    {
+        CKwAutoPtr<CNode> m_node;
+        DWORD m_handle;
+        DWORD m_block;
+    };
+
     int m_nAuthResult;
+    bool m_bConfirm = true;
+    std::list<Withheld> m_withheld;
+    std::map<std::pair<DWORD, DWORD>, DWORD> m_refusals; // (handle, block): pulls still to refuse
     CKwAutoPtr<IKwAcceptor> m_acceptor;
     std::list<CKwAutoPtr<CNode>> m_nodes;
     std::map<DWORD, FMFileID> m_h2f;
@@ -378,8 +411,12 @@ void CServerDouble::Handle(CNode* aNode, CSDPduBase* aPdu)
         }
         SdProbeSay("PUSHED " + std::to_string(push->GetFileHandle()) + " " + std::to_string(push->GetBlockID()) + " " +
                    std::to_string(bytes.size()) + " " + SdProbeSha256Hex(bytes));
-        CSDDataPushConfirm confirm(aNode->m_id, push->GetFileHandle(), push->GetBlockID(), 0);
-        aNode->SendPdu(&confirm);
+        if (m_bConfirm) {
+            CSDDataPushConfirm confirm(aNode->m_id, push->GetFileHandle(), push->GetBlockID(), 0);
+            aNode->SendPdu(&confirm);
+        } else {
+            m_withheld.push_back(Withheld{CKwAutoPtr<CNode>(aNode), push->GetFileHandle(), push->GetBlockID()});
+        }
         Process(block.Get(), push->GetFileHandle());
         break;
     }
@@ -387,12 +424,25 @@ void CServerDouble::Handle(CNode* aNode, CSDPduBase* aPdu)
         CSDDataPushAbort* abort = static_cast<CSDDataPushAbort*>(aPdu);
         SdProbeSay("PUSHABORT " + n + " " + std::to_string(abort->GetFileHandle()) + " " +
                    std::to_string(abort->GetBlockID()) + " " + std::to_string(abort->IsFileAbort()));
+        m_withheld.remove_if([&](const Withheld& aEntry) {
+            return aEntry.m_node.Get() == aNode && aEntry.m_handle == abort->GetFileHandle() &&
+                   (abort->IsFileAbort() || aEntry.m_block == abort->GetBlockID());
+        });
         break;
     }
     case SD_PDU_DATA_PULL_RQST: {
         CSDDataPullRqst* rqst = static_cast<CSDDataPullRqst*>(aPdu);
         SdProbeSay("PULL " + n + " " + std::to_string(rqst->GetFileHandle()) + " " +
                    std::to_string(rqst->GetBlockID()) + " " + std::to_string((int)rqst->GetRqstPri()));
+        auto refusal = m_refusals.find(std::make_pair(rqst->GetFileHandle(), rqst->GetBlockID()));
+        if (refusal != m_refusals.end() && refusal->second > 0) {
+            --refusal->second;
+            CSDDataPullRspnFail fail(aNode->m_id, rqst->GetFileHandle(), rqst->GetBlockID(), KW_ERROR_NOT_AVAILABLE);
+            aNode->SendPdu(&fail);
+            SdProbeSay("REFUSED " + n + " " + std::to_string(rqst->GetFileHandle()) + " " +
+                       std::to_string(rqst->GetBlockID()));
+            break;
+        }
         CKwComAutoPtr<IFMBlock> block = GetBlock(rqst->GetFileHandle(), rqst->GetBlockID(), TRUE);
         if (!block.Get()) {
             CSDDataPullRspnFail fail(aNode->m_id, rqst->GetFileHandle(), rqst->GetBlockID(), KW_ERROR_NOT_FOUND);

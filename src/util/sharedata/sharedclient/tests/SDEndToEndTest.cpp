@@ -145,6 +145,35 @@ TEST_F(CSDEndToEndTest, BlocksPushedToTheServerOneAtATimeInPieces)
         EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " " + std::to_string(b) + " 0");
 }
 
+// Scenario 1, continued: while the block in flight waits for its confirm, a queued block can be moved first, and
+// cancelling the one in flight aborts it at the server and starts the next.
+TEST_F(CSDEndToEndTest, AQueuedBlockGoesFirstAndCancellingTheOneInFlightStartsTheNext)
+{
+    StartServer();
+    StartPeers({11});
+    CSDTestNode& p1 = Peer(11);
+    const std::string h = NewFile(p1, 11);
+    m_server.Say("confirms off");
+    EXPECT_EQ(m_server.WaitFor("CONFIRMS "), "CONFIRMS 0");
+    for (int b = 1; b <= 3; ++b)
+        Share(p1, h, b, 5000, (unsigned)b, true);
+    EXPECT_FALSE(m_server.WaitFor("PUSHED " + h + " 1 ").empty());
+    p1.Say("sharefirst " + h + " 3");
+    p1.Say("cancelshare " + h + " 1");
+    EXPECT_EQ(m_server.WaitFor("PUSHABORT 11 "), "PUSHABORT 11 " + h + " 1 0");
+    EXPECT_EQ(m_server.WaitFor("PUSHED " + h + " "),
+              "PUSHED " + h + " 3 5000 " + SdProbeSha256Hex(SdProbePattern(5000, 3)));
+    // One at a time: block 2 waits for block 3's confirm.
+    EXPECT_FALSE(m_server.Saw("PUSH 11 " + h + " 2 "));
+    m_server.Say("confirms on");
+    EXPECT_EQ(m_server.WaitFor("CONFIRMS "), "CONFIRMS 1");
+    EXPECT_EQ(m_server.WaitFor("PUSHED " + h + " "),
+              "PUSHED " + h + " 2 5000 " + SdProbeSha256Hex(SdProbePattern(5000, 2)));
+    // The cancelled block is not confirmed to the participant.
+    EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 3 0");
+    EXPECT_EQ(p1.WaitFor("SEND_CONFIRM "), "SEND_CONFIRM " + h + " 2 0");
+}
+
 // Scenario 2: an urgent request goes to the server even though a participant holds the block.
 TEST_F(CSDEndToEndTest, AnUrgentRequestIsServedByTheServer)
 {
@@ -161,6 +190,66 @@ TEST_F(CSDEndToEndTest, AnUrgentRequestIsServedByTheServer)
     EXPECT_EQ(p2.WaitFor("RETRIEVED "), Retrieved(h, 1, 20000, 9));
     EXPECT_EQ(m_server.WaitFor("PULL 12 "), "PULL 12 " + h + " 1 0");
     EXPECT_EQ(m_server.WaitFor("SERVED 12 "), "SERVED 12 " + h + " 1");
+}
+
+// Scenario 2, continued: ordinary pulls from the server go two at a time per file, the next once one was served;
+// a refused ordinary pull is asked urgently from its fifth start on, an urgent one stays urgent.
+TEST_F(CSDEndToEndTest, ServerPullsAreCappedAndRefusalsRaiseThePriority)
+{
+    StartServer();
+    StartPeers({11, 12});
+    CSDTestNode& p1 = Peer(11);
+    CSDTestNode& p2 = Peer(12);
+    const std::string h = NewFile(p1, 11);
+    for (int b = 1; b <= 3; ++b) {
+        p2.Say("retrieve " + h + " " + std::to_string(b) + " 2");
+        EXPECT_EQ(p2.WaitFor("RETRIEVE "), "RETRIEVE " + h + " " + std::to_string(b) + " 0");
+    }
+    // Nobody has them: the server holds the requests.
+    std::vector<std::string> first;
+    for (int i = 0; i < 2; ++i) {
+        const std::string pull = m_server.WaitFor("PULL 12 " + h + " ");
+        ASSERT_FALSE(pull.empty());
+        EXPECT_EQ(pull.substr(pull.size() - 2), " 2") << pull;
+        first.push_back(pull.substr(("PULL 12 " + h + " ").size(), 1));
+    }
+    ASSERT_NE(first[0], first[1]);
+    m_server.Drain(500); // ticks of the participant's pump go by
+    EXPECT_TRUE(m_server.WaitFor("PULL 12 ", 0).empty());
+    Share(p1, h, std::stoi(first[0]), 7000, 1, true);
+    EXPECT_FALSE(m_server.WaitFor("SERVED 12 " + h + " " + first[0]).empty());
+    const std::string third = m_server.WaitFor("PULL 12 " + h + " ");
+    ASSERT_FALSE(third.empty());
+    for (int b = 1; b <= 3; ++b)
+        if (std::to_string(b) != first[0])
+            Share(p1, h, b, 7000, 1, true);
+    for (int i = 0; i < 3; ++i) {
+        const std::string got = p2.WaitFor("RETRIEVED ");
+        EXPECT_EQ(got, Retrieved(h, std::stoi(got.substr(("RETRIEVED " + h + " ").size(), 1)), 7000, 1));
+    }
+    // Refusals: four of an ordinary and of an urgent block, both on the server.
+    for (int b = 4; b <= 5; ++b) {
+        Share(p1, h, b, 3000, (unsigned)b, true);
+        EXPECT_FALSE(m_server.WaitFor("PUSHED " + h + " " + std::to_string(b) + " ").empty());
+        m_server.Say("refuse " + h + " " + std::to_string(b) + " 4");
+        EXPECT_EQ(m_server.WaitFor("REFUSING "), "REFUSING " + h + " " + std::to_string(b) + " 4");
+    }
+    p2.Say("retrieve " + h + " 4 2");
+    p2.Say("retrieve " + h + " 5 0");
+    const std::map<int, std::vector<std::string>> expected = {{4, {"2", "2", "2", "2", "1"}},
+                                                              {5, {"0", "0", "0", "0", "0"}}};
+    for (const auto& block : expected) {
+        const std::string n = "PULL 12 " + h + " " + std::to_string(block.first) + " ";
+        std::vector<std::string> priorities;
+        for (size_t i = 0; i < block.second.size(); ++i)
+            priorities.push_back(m_server.WaitFor(n).substr(n.size()));
+        EXPECT_EQ(priorities, block.second) << block.first;
+    }
+    for (int i = 0; i < 2; ++i) {
+        const std::string got = p2.WaitFor("RETRIEVED ");
+        const int b = got.size() > 30 ? std::stoi(got.substr(("RETRIEVED " + h + " ").size(), 1)) : 0;
+        EXPECT_EQ(got, Retrieved(h, b, 3000, (unsigned)b));
+    }
 }
 
 // Scenario 3: a block only announced is pulled from its holder after the server's redirect, directly; the new holder
