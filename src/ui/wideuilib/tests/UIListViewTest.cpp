@@ -75,9 +75,9 @@ struct CUReportFixture
                                  WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | aStyle, 0, kListId);
         EXPECT_NE(m_Window, nullptr);
         SendMessageW(m_Window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, aExStyle);
-        AddColumn(0, u"Name", 60);
-        AddColumn(1, u"Link", 80);
-        AddColumn(2, u"Note", 60);
+        AddColumn(m_Window, 0, u"Name", 60);
+        AddColumn(m_Window, 1, u"Link", 80);
+        AddColumn(m_Window, 2, u"Note", 60);
         const char16_t* names[] = {u"row0", u"row1", u"row2", u"row3", u"row4"};
         for (int i = 0; i < aRows; ++i) {
             m_List.InsertItem(LVIF_TEXT | LVIF_PARAM, i, W(names[i % 5]), 0, 0, 0, 100 + i);
@@ -92,20 +92,7 @@ struct CUReportFixture
     ~CUReportFixture() { DestroyWindow(m_Window); }
     CUReportFixture(const CUReportFixture&) = delete;
     CUReportFixture& operator=(const CUReportFixture&) = delete;
-    void AddColumn(int aAt, const char16_t* aText, int aWidth)
-    {
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = aWidth;
-        column.pszText = const_cast<LPWSTR>(W(aText));
-        SendMessageW(m_Window, LVM_INSERTCOLUMNW, static_cast<WPARAM>(aAt), reinterpret_cast<LPARAM>(&column));
-    }
-    RECT Row(int aRow)
-    {
-        RECT r{LVIR_BOUNDS, 0, 0, 0};
-        SendMessageW(m_Window, LVM_GETITEMRECT, static_cast<WPARAM>(aRow), reinterpret_cast<LPARAM>(&r));
-        return r;
-    }
+    RECT Row(int aRow) { return RowBounds(m_Window, aRow); }
     int Selected()
     {
         return static_cast<int>(SendMessageW(m_Window, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));

@@ -51,13 +51,8 @@ struct CUEditFixture
             m_List.Create(m_Parent, RECT{10, 10, 230, 170}, nullptr,
                           WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 0, kEditListId);
         SendMessageW(m_Window, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES);
-        for (int c = 0; c < 2; ++c) {
-            LVCOLUMNW column{};
-            column.mask = LVCF_TEXT | LVCF_WIDTH;
-            column.cx = 80;
-            column.pszText = const_cast<LPWSTR>(W(c == 0 ? u"Key" : u"Value"));
-            SendMessageW(m_Window, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
-        }
+        AddColumn(m_Window, 0, u"Key", 80);
+        AddColumn(m_Window, 1, u"Value", 80);
         for (size_t i = 0; i < aRows.size(); ++i) {
             m_List.AddItem(static_cast<int>(i), 0, W(aRows[i].c_str()));
             std::u16string second = u"b" + std::u16string(1, static_cast<char16_t>(u'0' + i));
@@ -78,8 +73,7 @@ struct CUEditFixture
     int Rows() { return static_cast<int>(SendMessageW(m_Window, LVM_GETITEMCOUNT, 0, 0)); }
     POINT CellMiddle(int aItem, int aSubItem)
     {
-        RECT r{LVIR_BOUNDS, 0, 0, 0};
-        SendMessageW(m_Window, LVM_GETITEMRECT, static_cast<WPARAM>(aItem), reinterpret_cast<LPARAM>(&r));
+        RECT r = RowBounds(m_Window, aItem);
         return POINT{aSubItem * 80 + 40, (r.top + r.bottom) / 2};
     }
     void DoubleClickCell(int aItem, int aSubItem)
@@ -213,10 +207,7 @@ TEST(UInPlaceEditTest, ThePictureGridReportsTheHotPictureAndItsClick)
     }
     SendMessageW(window, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
     for (int c = 0; c < 4; ++c) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_WIDTH;
-        column.cx = 16;
-        SendMessageW(window, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+        AddColumn(window, c, nullptr, 16);
     }
     list.InsertItem(LVIF_IMAGE, 0, nullptr, 0, 0, 0, 0);
     list.InsertItem(LVIF_IMAGE, 1, nullptr, 0, 0, 4, 0);

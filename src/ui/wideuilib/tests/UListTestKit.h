@@ -10,6 +10,7 @@
 
 #include "KwAtlWindow.h"
 #include "KwControlsTestKit.h"
+#include "KwControlsListView.h"
 #include "KwControlsStandard.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
@@ -25,6 +26,24 @@ namespace UListTestKit {
 inline LPCWSTR W(const char16_t* aText)
 {
     return reinterpret_cast<LPCWSTR>(aText);
+}
+
+// A report column of the text (none for NULL) and width, inserted at aAt.
+inline void AddColumn(HWND aList, int aAt, const char16_t* aText, int aWidth)
+{
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH | (aText != nullptr ? LVCF_TEXT : 0u);
+    column.cx = aWidth;
+    column.pszText = const_cast<LPWSTR>(W(aText));
+    SendMessageW(aList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(aAt), reinterpret_cast<LPARAM>(&column));
+}
+
+// A row's bounds in the list's client area.
+inline RECT RowBounds(HWND aList, int aRow)
+{
+    RECT r{LVIR_BOUNDS, 0, 0, 0};
+    SendMessageW(aList, LVM_GETITEMRECT, static_cast<WPARAM>(aRow), reinterpret_cast<LPARAM>(&r));
+    return r;
 }
 
 // The controls' kit serves for the settling, the points, the injected mouse and the window text.

@@ -38,8 +38,8 @@ struct CUListFixture
             m_Parent.Make(u"SysListView32", u"", LVS_REPORT | LVS_SHOWSELALWAYS, RECT{10, 10, 210, 170}, kCtrlListId);
         m_Parent.ForwardNotifyTo(m_Window);
         m_Items = m_Window;
-        AddColumn(0, u"Name", 60);
-        AddColumn(1, u"Size", 80);
+        AddColumn(m_Window, 0, u"Name", 60);
+        AddColumn(m_Window, 1, u"Size", 80);
         const char16_t* names[] = {u"alpha", u"beta", u"gamma", u"delta", u"epsilon"};
         for (int i = 0; i < aRows; ++i) {
             m_Items.AddItem(i, 0, W(names[i % 5]));
@@ -52,20 +52,7 @@ struct CUListFixture
     ~CUListFixture() { DestroyWindow(m_Window); }
     CUListFixture(const CUListFixture&) = delete;
     CUListFixture& operator=(const CUListFixture&) = delete;
-    void AddColumn(int aAt, const char16_t* aText, int aWidth)
-    {
-        LVCOLUMNW column{};
-        column.mask = LVCF_TEXT | LVCF_WIDTH;
-        column.cx = aWidth;
-        column.pszText = const_cast<LPWSTR>(W(aText));
-        SendMessageW(m_Window, LVM_INSERTCOLUMNW, static_cast<WPARAM>(aAt), reinterpret_cast<LPARAM>(&column));
-    }
-    RECT Row(int aRow)
-    {
-        RECT r{LVIR_BOUNDS, 0, 0, 0};
-        SendMessageW(m_Window, LVM_GETITEMRECT, static_cast<WPARAM>(aRow), reinterpret_cast<LPARAM>(&r));
-        return r;
-    }
+    RECT Row(int aRow) { return RowBounds(m_Window, aRow); }
     int HeaderHeight()
     {
         RECT r{};
@@ -234,22 +221,12 @@ TEST(UListViewCtrlTest, ForcingTheMeasureAsksTheOwnerAgainForOneAndAHalfLines)
     KwControlsTestKit::CKwParent parent(260, 200);
     HWND window = parent.Make("SysListView32", u"", LVS_REPORT | LVS_OWNERDRAWFIXED, RECT{10, 10, 210, 170}, 7);
     CUListViewCtrlS items(window);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT | LVCF_WIDTH;
-    column.cx = 120;
-    column.pszText = const_cast<LPWSTR>(W(u"Name"));
-    SendMessageW(window, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    AddColumn(window, 0, u"Name", 120);
     items.AddItem(0, 0, W(u"alpha"));
     items.AddItem(1, 0, W(u"beta"));
     CUListViewCtrl list;
     ASSERT_TRUE(list.SubclassWindow(window, FALSE));
-    auto step = [&] {
-        RECT first{LVIR_BOUNDS, 0, 0, 0};
-        RECT second{LVIR_BOUNDS, 0, 0, 0};
-        SendMessageW(window, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-        SendMessageW(window, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
-        return second.top - first.top;
-    };
+    auto step = [&] { return RowBounds(window, 1).top - RowBounds(window, 0).top; };
     int asked = 0;
     KwControlsTestKit::Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
         if (aWindow != parent.Window() || aMessage != WM_MEASUREITEM) {
