@@ -1,6 +1,8 @@
 // Allocation and free through the media runtime's default pool beside glibc malloc, jemalloc and mimalloc, one
 // and eight threads, in one run. Each allocator is reached through its own entry points (glibc's __libc_malloc,
-// jemalloc's mallocx, mimalloc's mi_malloc), so which one the program's own malloc is does not matter.
+// jemalloc's mallocx, mimalloc's mi_malloc), so which one the program's own malloc is does not matter. Each case is
+// compiled for its allocator, so every allocator is reached by one direct call into its library, none through an
+// extra wrapper or pointer.
 //   media_pools --benchmark_min_time=0.2
 #include <benchmark/benchmark.h>
 #include <jemalloc/jemalloc.h>
@@ -18,66 +20,63 @@ extern "C" void __libc_free(void* aBlock);
 
 namespace {
 
-struct Allocator
+struct PoolApi
 {
-    const char* name;
-    void* (*alloc)(size_t);
-    void (*release)(void*);
+    static constexpr const char* kName = "pool";
+    static void* Alloc(size_t aSize) { return Zr_MempoolAlloc(nullptr, static_cast<uint32_t>(aSize)); }
+    static void Release(void* aBlock) { Zr_MempoolFree(nullptr, aBlock); }
 };
-
-void* PoolAlloc(size_t aSize)
+struct GlibcApi
 {
-    return Zr_MempoolAlloc(nullptr, static_cast<uint32_t>(aSize));
-}
-void PoolFree(void* aBlock)
+    static constexpr const char* kName = "glibc";
+    static void* Alloc(size_t aSize) { return __libc_malloc(aSize); }
+    static void Release(void* aBlock) { __libc_free(aBlock); }
+};
+struct JemallocApi
 {
-    Zr_MempoolFree(nullptr, aBlock);
-}
-void* JeAlloc(size_t aSize)
+    static constexpr const char* kName = "jemalloc";
+    static void* Alloc(size_t aSize) { return mallocx(aSize, 0); }
+    static void Release(void* aBlock) { dallocx(aBlock, 0); }
+};
+struct MimallocApi
 {
-    return mallocx(aSize, 0);
-}
-void JeFree(void* aBlock)
-{
-    dallocx(aBlock, 0);
-}
-
-const Allocator kAllocators[] = {
-    {"pool", &PoolAlloc, &PoolFree},
-    {"glibc", &__libc_malloc, &__libc_free},
-    {"jemalloc", &JeAlloc, &JeFree},
-    {"mimalloc", &mi_malloc, &mi_free},
+    static constexpr const char* kName = "mimalloc";
+    static void* Alloc(size_t aSize) { return mi_malloc(aSize); }
+    static void Release(void* aBlock) { mi_free(aBlock); }
 };
 
 // One block of one size, allocated, touched and freed: the per-thread fast path.
-void Pair(benchmark::State& aState, const Allocator* aAllocator, size_t aSize)
+template <typename Api>
+void Pair(benchmark::State& aState, size_t aSize)
 {
     for (auto _ : aState) {
-        void* block = aAllocator->alloc(aSize);
+        void* block = Api::Alloc(aSize);
         static_cast<volatile char*>(block)[0] = 1;
-        aAllocator->release(block);
+        Api::Release(block);
     }
     aState.SetItemsProcessed(aState.iterations());
 }
 
 // 64 blocks of one size alive at once, then freed in the order they came.
-void Batch(benchmark::State& aState, const Allocator* aAllocator, size_t aSize)
+template <typename Api>
+void Batch(benchmark::State& aState, size_t aSize)
 {
     void* blocks[64];
     for (auto _ : aState) {
         for (void*& b : blocks) {
-            b = aAllocator->alloc(aSize);
+            b = Api::Alloc(aSize);
             static_cast<volatile char*>(b)[0] = 1;
         }
         for (void* b : blocks) {
-            aAllocator->release(b);
+            Api::Release(b);
         }
     }
     aState.SetItemsProcessed(aState.iterations() * 64);
 }
 
 // A ring of 1024 live blocks of random sizes from 16 B to 64 KiB; each step replaces the oldest.
-void Mixed(benchmark::State& aState, const Allocator* aAllocator)
+template <typename Api>
+void Mixed(benchmark::State& aState)
 {
     std::mt19937 random(77 + aState.thread_index());
     std::vector<size_t> sizes(4096);
@@ -90,15 +89,15 @@ void Mixed(benchmark::State& aState, const Allocator* aAllocator)
     for (auto _ : aState) {
         void*& slot = ring[step & 1023];
         if (slot != nullptr) {
-            aAllocator->release(slot);
+            Api::Release(slot);
         }
-        slot = aAllocator->alloc(sizes[step & 4095]);
+        slot = Api::Alloc(sizes[step & 4095]);
         static_cast<volatile char*>(slot)[0] = 1;
         ++step;
     }
     for (void* b : ring) {
         if (b != nullptr) {
-            aAllocator->release(b);
+            Api::Release(b);
         }
     }
     aState.SetItemsProcessed(aState.iterations());
@@ -109,23 +108,30 @@ std::string SizeName(size_t aSize)
     return aSize >= 1024 ? std::to_string(aSize >> 10) + "KiB" : std::to_string(aSize) + "B";
 }
 
-int Register()
+template <typename Api>
+void RegisterFor()
 {
-    for (const Allocator& a : kAllocators) {
-        for (const int threads : {1, 8}) {
-            for (const size_t size : {16, 64, 256, 1024, 4096, 16384, 65536}) {
-                benchmark::RegisterBenchmark(("pair/" + SizeName(size) + "/" + a.name).c_str(), Pair, &a, size)
-                    ->Threads(threads)
-                    ->UseRealTime();
-                benchmark::RegisterBenchmark(("batch/" + SizeName(size) + "/" + a.name).c_str(), Batch, &a, size)
-                    ->Threads(threads)
-                    ->UseRealTime();
-            }
-            benchmark::RegisterBenchmark((std::string("mixed/16B-64KiB/") + a.name).c_str(), Mixed, &a)
+    for (const int threads : {1, 8}) {
+        for (const size_t size : {16, 64, 256, 1024, 4096, 16384, 65536}) {
+            benchmark::RegisterBenchmark(("pair/" + SizeName(size) + "/" + Api::kName).c_str(), Pair<Api>, size)
+                ->Threads(threads)
+                ->UseRealTime();
+            benchmark::RegisterBenchmark(("batch/" + SizeName(size) + "/" + Api::kName).c_str(), Batch<Api>, size)
                 ->Threads(threads)
                 ->UseRealTime();
         }
+        benchmark::RegisterBenchmark((std::string("mixed/16B-64KiB/") + Api::kName).c_str(), Mixed<Api>)
+            ->Threads(threads)
+            ->UseRealTime();
     }
+}
+
+int Register()
+{
+    RegisterFor<PoolApi>();
+    RegisterFor<GlibcApi>();
+    RegisterFor<JemallocApi>();
+    RegisterFor<MimallocApi>();
     return 0;
 }
 

@@ -258,15 +258,21 @@ void SetPreferred(const ZrMempool* aPool, ThreadState& aState, int aHeap)
 // may grow, or else its own after waiting. The caller releases the heap's lock.
 ZrMspaceState* LockHeapFor(ZrMempool* aPool, ThreadState& aState, size_t aCapacity)
 {
-    const int count = HeapCount(aPool);
+    // Heap slots fill from the front and stay filled while the pool lives: a preferred heap that is there is
+    // below the count, which is needed only when that heap is busy.
     int preferred = aState.heap;
-    if (preferred < 0 || preferred >= count) {
-        preferred = 0;
+    ZrMspaceState* heap = nullptr;
+    if (preferred >= 0 && preferred < ZrMempoolMaxHeaps) {
+        heap = aPool->heaps[preferred].load(std::memory_order_acquire);
     }
-    ZrMspaceState* heap = aPool->heaps[preferred].load(std::memory_order_acquire);
+    if (heap == nullptr) {
+        preferred = 0;
+        heap = aPool->heaps[0].load(std::memory_order_acquire);
+    }
     if (ZrSpinLockTryAcquire(ZrMspaceLock(heap))) {
         return heap;
     }
+    const int count = HeapCount(aPool);
     for (int pass = 0; pass < 2; ++pass) {
         const int from = pass == 0 ? preferred + 1 : 0;
         const int to = pass == 0 ? count : preferred;
@@ -509,6 +515,14 @@ __attribute__((noinline)) void FreeSlow(ZrMempool* aPool, void* aBlock)
     FreeBlock(pool, state, aBlock, kCachePutMaxUsable);
 }
 
+// A free that the thread's cache did not take, on a thread whose view names that cache: the lookup would find the
+// same state.
+__attribute__((noinline)) void FreeViewed(ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock)
+{
+    ThreadState state{aCache, aCache->preferredHeap};
+    FreeBlock(aPool, state, aBlock, kCachePutMaxUsable);
+}
+
 // A block from a heap locked for the thread; aSize is final (rounded already when the cache was asked).
 __attribute__((noinline)) void* HeapAllocate(ZrMempool* aPool, ThreadState aState, size_t aSize, bool aClear)
 {
@@ -540,8 +554,11 @@ __attribute__((noinline)) void* Allocate(ZrMempool* aPool, size_t aSize, bool aC
 inline void* AllocateFast(ZrMempool* aPool, size_t aSize, bool aClear)
 {
     ZrMempool* pool = aPool != nullptr ? aPool : &g_defaultPool;
-    if (ZrThreadCache* cache = ViewedCache(t_view, pool); cache != nullptr && aSize <= kCacheMaxRequest) {
-        return CachedAllocate(pool, cache, aSize, aClear);
+    if (ZrThreadCache* cache = ViewedCache(t_view, pool); cache != nullptr) {
+        if (aSize <= kCacheMaxRequest) {
+            return CachedAllocate(pool, cache, aSize, aClear);
+        }
+        return HeapAllocate(pool, ThreadState{cache, cache->preferredHeap}, aSize, aClear);
     }
     return Allocate(Ready(aPool), aSize, aClear);
 }
@@ -735,8 +752,11 @@ void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
         return;
     }
     ZrMempool* pool = aPool != nullptr ? aPool : &g_defaultPool;
-    if (ZrThreadCache* cache = ViewedCache(t_view, pool); cache == nullptr || !TryCachePut(pool, cache, aBlock)) {
+    ZrThreadCache* cache = ViewedCache(t_view, pool);
+    if (cache == nullptr) {
         FreeSlow(aPool, aBlock);
+    } else if (!TryCachePut(pool, cache, aBlock)) {
+        FreeViewed(pool, cache, aBlock);
     }
     ZR_MEMPOOL_GUARD_END()
 }
