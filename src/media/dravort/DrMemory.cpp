@@ -523,6 +523,65 @@ std::atomic<CopyFn> g_pfnCopy{&ResolveCopy};
 std::atomic<CopyFn> g_pfnBackward{&ResolveBackward};
 std::atomic<FillFn> g_pfnFill{&ResolveFill};
 std::atomic<StrlenFn> g_pfnStrlen{&ResolveStrlen};
+// Set while the copy, the backward move and the fill hold their AVX2 forms: the exports then do counts up to 64
+// themselves, as those forms would, without the call through the pointer.
+std::atomic<bool> g_bCopyInline{false};
+std::atomic<bool> g_bBackwardInline{false};
+std::atomic<bool> g_bFillInline{false};
+constexpr uint32_t kInlineMax = 64;
+
+// Up to 64 bytes, every load before any store, so that overlapping ranges are right in either direction.
+inline void CopyUpTo64(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
+{
+    if (aCount >= 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc + aCount - 16));
+        if (aCount <= 32) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst), a);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + aCount - 16), b);
+            return;
+        }
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc + 16));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc + aCount - 32));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 16), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + aCount - 32), d);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + aCount - 16), b);
+        return;
+    }
+    if (aCount >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, aSrc, 8);
+        std::memcpy(&b, aSrc + aCount - 8, 8);
+        std::memcpy(aDst, &a, 8);
+        std::memcpy(aDst + aCount - 8, &b, 8);
+    } else if (aCount >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, aSrc, 4);
+        std::memcpy(&b, aSrc + aCount - 4, 4);
+        std::memcpy(aDst, &a, 4);
+        std::memcpy(aDst + aCount - 4, &b, 4);
+    } else if (aCount != 0) {
+        const uint8_t first = aSrc[0];
+        const uint8_t middle = aSrc[aCount / 2];
+        const uint8_t last = aSrc[aCount - 1];
+        aDst[0] = first;
+        aDst[aCount / 2] = middle;
+        aDst[aCount - 1] = last;
+    }
+}
+
+// 17 to 64 bytes of the pattern.
+inline void FillUpTo64(uint8_t* aDst, uint32_t aPattern, uint32_t aCount)
+{
+    const __m128i v = _mm_set1_epi32(static_cast<int>(aPattern));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + aCount - 16), v);
+    if (aCount > 32) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 16), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + aCount - 32), v);
+    }
+}
 
 constexpr CopyFn kCopySse2Dispatched = &CopySse2Form<g_ForwardCached, ZrCacheBypassLimit>;
 constexpr CopyFn kBackwardSse2Dispatched = &BackwardSse2Form<g_BackwardCached, ZrCacheBypassLimit>;
@@ -545,7 +604,8 @@ void* ResolveCopy(void* aDst, const void* aSrc, uint32_t aCount)
 {
     const int32_t level = Zr_GetCpuLevel();
     CopyFn chosen = &CopyGeneric;
-    if (UseAvx2(level)) {
+    const bool avx2 = UseAvx2(level);
+    if (avx2) {
         chosen = Avx2Copy();
     } else if (level >= ZR_CPU_LEVEL_SSE2) {
         if (level >= ZR_CPU_LEVEL_SSSE3) {
@@ -554,6 +614,7 @@ void* ResolveCopy(void* aDst, const void* aSrc, uint32_t aCount)
         chosen = kCopySse2Dispatched;
     }
     g_pfnCopy.store(chosen, std::memory_order_release);
+    g_bCopyInline.store(avx2, std::memory_order_release);
     return chosen(aDst, aSrc, aCount);
 }
 
@@ -561,7 +622,8 @@ void* ResolveBackward(void* aDst, const void* aSrc, uint32_t aCount)
 {
     const int32_t level = Zr_GetCpuLevel();
     CopyFn chosen = &BackwardGeneric;
-    if (UseAvx2(level)) {
+    const bool avx2 = UseAvx2(level);
+    if (avx2) {
         chosen = &ZrBackwardAvx2;
     } else if (level >= ZR_CPU_LEVEL_SSE2) {
         if (level >= ZR_CPU_LEVEL_SSSE3) {
@@ -570,14 +632,17 @@ void* ResolveBackward(void* aDst, const void* aSrc, uint32_t aCount)
         chosen = kBackwardSse2Dispatched;
     }
     g_pfnBackward.store(chosen, std::memory_order_release);
+    g_bBackwardInline.store(avx2, std::memory_order_release);
     return chosen(aDst, aSrc, aCount);
 }
 
 void* ResolveFill(void* aDst, uint32_t aPattern, uint32_t aCount)
 {
     const int32_t level = Zr_GetCpuLevel();
-    const FillFn chosen = UseAvx2(level) ? Avx2Fill() : level >= ZR_CPU_LEVEL_SSE2 ? &FillSse2 : &FillGeneric;
+    const bool avx2 = UseAvx2(level);
+    const FillFn chosen = avx2 ? Avx2Fill() : level >= ZR_CPU_LEVEL_SSE2 ? &FillSse2 : &FillGeneric;
     g_pfnFill.store(chosen, std::memory_order_release);
+    g_bFillInline.store(avx2, std::memory_order_release);
     return chosen(aDst, aPattern, aCount);
 }
 
@@ -627,6 +692,10 @@ const ZrFastMemForm kForms[ZR_MEM_FORM_COUNT] = {
 
 void* Zr_FastMemcpy(void* aDst, const void* aSrc, uint32_t aCount)
 {
+    if (aCount <= kInlineMax && g_bCopyInline.load(std::memory_order_relaxed)) {
+        CopyUpTo64(static_cast<uint8_t*>(aDst), static_cast<const uint8_t*>(aSrc), aCount);
+        return aDst;
+    }
     return g_pfnCopy.load(std::memory_order_acquire)(aDst, aSrc, aCount);
 }
 
@@ -634,7 +703,15 @@ void* Zr_FastMemmove(void* aDst, const void* aSrc, uint32_t aCount)
 {
     // Forward whenever the destination lies below the source or does not reach into it.
     if (reinterpret_cast<uintptr_t>(aDst) - reinterpret_cast<uintptr_t>(aSrc) >= aCount) {
+        if (aCount <= kInlineMax && g_bCopyInline.load(std::memory_order_relaxed)) {
+            CopyUpTo64(static_cast<uint8_t*>(aDst), static_cast<const uint8_t*>(aSrc), aCount);
+            return aDst;
+        }
         return g_pfnCopy.load(std::memory_order_acquire)(aDst, aSrc, aCount);
+    }
+    if (aCount <= kInlineMax && g_bBackwardInline.load(std::memory_order_relaxed)) {
+        CopyUpTo64(static_cast<uint8_t*>(aDst), static_cast<const uint8_t*>(aSrc), aCount);
+        return aDst;
     }
     return g_pfnBackward.load(std::memory_order_acquire)(aDst, aSrc, aCount);
 }
@@ -643,6 +720,10 @@ void* Zr_FastMemset(void* aDst, int aValue, uint32_t aCount)
 {
     if (aCount <= 16) {
         kFillSmall[aCount](static_cast<uint8_t*>(aDst), Pattern(aValue));
+        return aDst;
+    }
+    if (aCount <= kInlineMax && g_bFillInline.load(std::memory_order_relaxed)) {
+        FillUpTo64(static_cast<uint8_t*>(aDst), Pattern(aValue), aCount);
         return aDst;
     }
     g_pfnFill.load(std::memory_order_acquire)(aDst, Pattern(aValue), aCount);
@@ -723,6 +804,9 @@ int Zr_GetFastMemSelection(int aRoutine)
 
 void Zr_ResetFastMemDispatch()
 {
+    g_bCopyInline.store(false);
+    g_bBackwardInline.store(false);
+    g_bFillInline.store(false);
     g_pfnCopy.store(&ResolveCopy);
     g_pfnBackward.store(&ResolveBackward);
     g_pfnFill.store(&ResolveFill);

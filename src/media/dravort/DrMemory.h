@@ -3,9 +3,12 @@
 // the rectangle copy. The copy, the backward move, the fill of more than 16 bytes and the string length each go
 // through a dispatch pointer that its first call resolves from Zr_GetCpuLevel: generic code below level 4, SSE2
 // from 4 on, with the SSSE3 loops for misaligned sources from 6 on, and the AVX2 forms for the copy, move and fill
-// from 6 on where the processor record shows AVX2 (CPUID leaf 7) and the processor runs it. Bulk copies above ZrCacheBypassLimit store
-// past the cache. Counts are unsigned 32-bit; nothing validates pointers or counts. Any thread; no state besides
-// the dispatch pointers, which may be resolved by two threads at once (both store the same values).
+// from 6 on where the processor record shows AVX2 (CPUID leaf 7) and the processor runs it; while a routine holds
+// its AVX2 form, the export does counts up to 64 itself instead of calling through the pointer. Bulk copies above
+// ZrCacheBypassLimit store past the cache (the AVX2 forms only when the ranges do not overlap: an overlapping move
+// would read back lines it has just sent past the cache). Counts are unsigned 32-bit; nothing validates pointers or
+// counts. Any thread; no state besides the dispatch pointers and their flags, which may be resolved by two threads
+// at once (both store the same values).
 //
 // The bulk loops load whole aligned 16-byte blocks of the source (and the string length whole aligned blocks),
 // which may touch up to 15 bytes outside the range, always inside the aligned block that holds a byte of the range.

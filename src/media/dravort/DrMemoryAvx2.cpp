@@ -14,6 +14,8 @@ namespace {
 
 // From this size on a copy or fill inside the cache goes through the string instructions when they are fast.
 constexpr uint32_t kErmsMin = 2048;
+// The page a copy that bypasses the cache interleaves by.
+constexpr uint32_t kPage = 4096;
 
 inline __m256i Load32(const uint8_t* aSrc)
 {
@@ -118,6 +120,39 @@ inline void ForwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
     uint8_t* p = aDst + skew;
     const uint8_t* q = aSrc + skew;
     uint32_t remaining = aCount - skew;
+    if constexpr (Stream) {
+        // Two pages at a time, a step in each by turns, with the source asked for ahead of the loads: the memory
+        // keeps two rows open instead of one.
+        while (remaining > 2 * kPage + 128) {
+            for (uint32_t off = 0; off < kPage; off += 128) {
+                const uint8_t* q0 = q + off;
+                const uint8_t* q1 = q + kPage + off;
+                _mm_prefetch(reinterpret_cast<const char*>(q0) + 256, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(q0) + 320, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(q1) + 256, _MM_HINT_T0);
+                _mm_prefetch(reinterpret_cast<const char*>(q1) + 320, _MM_HINT_T0);
+                const __m256i a0 = Load32(q0);
+                const __m256i b0 = Load32(q0 + 32);
+                const __m256i c0 = Load32(q0 + 64);
+                const __m256i d0 = Load32(q0 + 96);
+                const __m256i a1 = Load32(q1);
+                const __m256i b1 = Load32(q1 + 32);
+                const __m256i c1 = Load32(q1 + 64);
+                const __m256i d1 = Load32(q1 + 96);
+                StoreAligned32<true>(p + off, a0);
+                StoreAligned32<true>(p + off + 32, b0);
+                StoreAligned32<true>(p + off + 64, c0);
+                StoreAligned32<true>(p + off + 96, d0);
+                StoreAligned32<true>(p + kPage + off, a1);
+                StoreAligned32<true>(p + kPage + off + 32, b1);
+                StoreAligned32<true>(p + kPage + off + 64, c1);
+                StoreAligned32<true>(p + kPage + off + 96, d1);
+            }
+            p += 2 * kPage;
+            q += 2 * kPage;
+            remaining -= 2 * kPage;
+        }
+    }
     while (remaining > 128) {
         const __m256i a = Load32(q);
         const __m256i b = Load32(q + 32);
@@ -192,9 +227,9 @@ void* CopyAvx2Form(void* aDst, const void* aSrc, uint32_t aCount)
     const uint8_t* s = static_cast<const uint8_t*>(aSrc);
     if (aCount <= 256) {
         CopySmall(d, s, aCount);
-    } else if (aCount > ZrCacheBypassLimit) {
+    } else if (aCount > ZrCacheBypassLimit && Apart(d, s, aCount)) {
         ForwardBulk<true>(d, s, aCount);
-    } else if (Erms && aCount >= kErmsMin && Apart(d, s, aCount)) {
+    } else if (Erms && aCount >= kErmsMin && aCount <= ZrCacheBypassLimit && Apart(d, s, aCount)) {
         size_t n = aCount;
         __asm__ __volatile__("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
     } else {
@@ -262,7 +297,7 @@ void* ZrBackwardAvx2(void* aDst, const void* aSrc, uint32_t aCount)
     const uint8_t* s = static_cast<const uint8_t*>(aSrc);
     if (aCount <= 256) {
         CopySmall(d, s, aCount);
-    } else if (aCount > ZrCacheBypassLimit) {
+    } else if (aCount > ZrCacheBypassLimit && Apart(d, s, aCount)) {
         BackwardBulk<true>(d, s, aCount);
     } else {
         BackwardBulk<false>(d, s, aCount);
