@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "KwConfigInitFile.h"
+#include "KwClockProof.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformThreads.h"
@@ -47,8 +48,25 @@ void KwLogLocalTime(CKwLog::CKwLogTime& aNow)
         g_pLocalTimeFn(aNow);
         return;
     }
+    // A thread's lines within one millisecond share their stamp: it is read again only when the clock may have
+    // left that millisecond (KwClockProof.h).
+    struct CKwStampClock
+    {
+        CKwClockProof m_Proof;
+        CKwLog::CKwLogTime m_Time;
+    };
+    thread_local CKwStampClock t_clock __attribute__((tls_model("initial-exec")));
+    if (KwClockProofHolds(t_clock.m_Proof)) {
+        aNow = t_clock.m_Time;
+        return;
+    }
+    const uint64_t generation = KwClockProofStart();
+    const uint64_t before = KwClockCount();
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
     SYSTEMTIME st;
     ::GetLocalTime(&st);
+    const uint64_t after = KwClockCount();
     aNow.nYear = st.wYear;
     aNow.nMonth = st.wMonth;
     aNow.nDay = st.wDay;
@@ -56,6 +74,14 @@ void KwLogLocalTime(CKwLog::CKwLogTime& aNow)
     aNow.nMinute = st.wMinute;
     aNow.nSecond = st.wSecond;
     aNow.nMillisecond = st.wMilliseconds;
+    // The wall clock's position in its millisecond tells how long the stamp holds, when both reads name one
+    // millisecond (local time differs from it by whole minutes).
+    const LONGLONG ticks = (LONGLONG)(((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime);
+    t_clock.m_Proof.m_generation = 0;
+    if ((ticks / 10000) % 1000 == st.wMilliseconds) {
+        KwClockProofFinish(t_clock.m_Proof, generation, before, after, ticks, false);
+        t_clock.m_Time = aNow;
+    }
 }
 
 // Per-user: below the application-data folder, made (mode 0700) when a fresh home lacks it. When even that
@@ -600,7 +626,7 @@ void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLev
         int m_nThread = 0;
         DWORD m_dwThread = 0;
     };
-    thread_local CKwLogStampCache t_stamp;
+    thread_local CKwLogStampCache t_stamp __attribute__((tls_model("initial-exec")));
     if (aNow.nYear != t_stamp.m_Time.nYear || aNow.nMonth != t_stamp.m_Time.nMonth ||
         aNow.nDay != t_stamp.m_Time.nDay || aNow.nHour != t_stamp.m_Time.nHour ||
         aNow.nMinute != t_stamp.m_Time.nMinute || aNow.nSecond != t_stamp.m_Time.nSecond) {
@@ -620,8 +646,9 @@ void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLev
         t_stamp.m_nSeconds = n;
         t_stamp.m_Time = aNow;
     }
-    const DWORD dwThread = ::GetCurrentThreadId();
-    if (t_stamp.m_nThread == 0 || dwThread != t_stamp.m_dwThread) {
+    // The record is the thread's own, so its number, once formatted, stays right.
+    if (t_stamp.m_nThread == 0) {
+        const DWORD dwThread = ::GetCurrentThreadId();
         t_stamp.m_nThread = KwLogPutInt(t_stamp.m_szThread, (long long)(unsigned long)dwThread, 1);
         t_stamp.m_szThread[t_stamp.m_nThread++] = ' ';
         t_stamp.m_dwThread = dwThread;

@@ -23,7 +23,7 @@ inline uint32_t CKwTimerQueueOrderedList::HashOf(IKwTimerHandler* aEh)
     return (uint32_t)(((uint64_t)(uintptr_t)aEh * 0x9E3779B97F4A7C15ULL) >> 32);
 }
 
-inline uint32_t CKwTimerQueueOrderedList::Find(IKwTimerHandler* aEh) const
+inline size_t CKwTimerQueueOrderedList::FindBucket(IKwTimerHandler* aEh) const
 {
     const uint32_t hash = HashOf(aEh);
     const size_t mask = m_Index.size() - 1;
@@ -31,10 +31,16 @@ inline uint32_t CKwTimerQueueOrderedList::Find(IKwTimerHandler* aEh) const
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const uint32_t slot = index[i].m_nSlot;
         if (slot == kNone)
-            return kNone;
+            return kNoBucket;
         if (index[i].m_nHash == hash && m_Nodes[slot].m_pEh == aEh)
-            return slot;
+            return i;
     }
+}
+
+inline uint32_t CKwTimerQueueOrderedList::Find(IKwTimerHandler* aEh) const
+{
+    const size_t bucket = FindBucket(aEh);
+    return bucket == kNoBucket ? kNone : m_Index[bucket].m_nSlot;
 }
 
 inline void CKwTimerQueueOrderedList::IndexInsert(IKwTimerHandler* aEh, uint32_t aSlot)
@@ -50,16 +56,11 @@ inline void CKwTimerQueueOrderedList::IndexInsert(IKwTimerHandler* aEh, uint32_t
     m_Index[i] = CIndexEntry{hash, aSlot};
 }
 
-inline void CKwTimerQueueOrderedList::IndexErase(IKwTimerHandler* aEh)
+inline void CKwTimerQueueOrderedList::IndexEraseAt(size_t aBucket)
 {
-    const uint32_t hash = HashOf(aEh);
     const size_t mask = m_Index.size() - 1;
     CIndexEntry* index = m_Index.data();
-    size_t i = hash & mask;
-    while (index[i].m_nSlot != kNone && (index[i].m_nHash != hash || m_Nodes[index[i].m_nSlot].m_pEh != aEh))
-        i = (i + 1) & mask;
-    if (index[i].m_nSlot == kNone)
-        return;
+    const size_t i = aBucket;
     // Backward shift: entries behind the hole that may live in it move up, so lookups never meet a gap.
     size_t hole = i;
     for (size_t j = (hole + 1) & mask; index[j].m_nSlot != kNone; j = (j + 1) & mask) {
@@ -224,16 +225,15 @@ inline void CKwTimerQueueOrderedList::Requeue_i(uint32_t aSlot, const CNode& aNo
     Fix(m_HeapPos[aSlot], CHeapEntry{KeyOf(aNode.m_tvExpired), ++m_llSequence, aSlot});
 }
 
-inline void CKwTimerQueueOrderedList::Remove_i(uint32_t aSlot)
+inline void CKwTimerQueueOrderedList::Remove_i(uint32_t aSlot, size_t aBucket)
 {
-    IndexErase(m_Nodes[aSlot].m_pEh);
+    IndexEraseAt(aBucket);
     uint32_t pos = m_HeapPos[aSlot];
     uint32_t last = (uint32_t)m_Heap.size() - 1;
     CHeapEntry moved = m_Heap[last];
     m_Heap.pop_back();
     if (pos != last)
         FillHole(pos, moved);
-    m_Nodes[aSlot] = CNode();
     m_HeapPos[aSlot] = kNone;
     m_FreeSlots.push_back(aSlot);
     --m_dwCount;
@@ -252,10 +252,10 @@ int CKwTimerQueueOrderedList::PushNode(const CNode& aNode)
 
 int CKwTimerQueueOrderedList::EraseNode(IKwTimerHandler* aEh)
 {
-    uint32_t slot = Find(aEh);
-    if (slot == kNone)
+    const size_t bucket = FindBucket(aEh);
+    if (bucket == kNoBucket)
         return 1;
-    Remove_i(slot);
+    Remove_i(m_Index[bucket].m_nSlot, bucket);
     return 0;
 }
 
@@ -271,7 +271,7 @@ int CKwTimerQueueOrderedList::PopFirstNode(CNode& aNode)
     KW_ASSERTE_RETURN(!m_Heap.empty(), -1);
     uint32_t slot = m_Heap[0].m_nSlot;
     aNode = m_Nodes[slot];
-    Remove_i(slot);
+    Remove_i(slot, FindBucket(aNode.m_pEh));
     return 0;
 }
 

@@ -46,15 +46,18 @@ private:
     }
     void Insert_i(const CNode& aNode);
     void Requeue_i(uint32_t aSlot, const CNode& aNode);
-    void Remove_i(uint32_t aSlot);
+    void Remove_i(uint32_t aSlot, size_t aBucket);
     void SiftUp(uint32_t aPos, const CHeapEntry& aEntry);
     void SiftDown(uint32_t aPos, const CHeapEntry& aEntry);
     void Fix(uint32_t aPos, const CHeapEntry& aEntry);
     void FillHole(uint32_t aPos, const CHeapEntry& aLast);
 
+    static constexpr size_t kNoBucket = ~(size_t)0;
+    // The handler's bucket in the index, or kNoBucket.
+    size_t FindBucket(IKwTimerHandler* aEh) const;
     uint32_t Find(IKwTimerHandler* aEh) const;
     void IndexInsert(IKwTimerHandler* aEh, uint32_t aSlot);
-    void IndexErase(IKwTimerHandler* aEh);
+    void IndexEraseAt(size_t aBucket);
     void IndexGrow();
     static uint32_t HashOf(IKwTimerHandler* aEh);
 

@@ -1,6 +1,7 @@
 // Time values, the ordered-list timer queue and the timer wrapper. Time moves only through the platform clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,46 @@ TEST(CKwTimeValueTest, TimeOfDayIsTheWallClockAndTimersUseTheMonotonicOne)
     CKwTimeValue monoAfter = CKwTimeValue::GetMonotonicTime();
     EXPECT_LT(wallAfter, wallBefore);
     EXPECT_GE(monoAfter, monoBefore);
+}
+
+// The monotonic time is the platform's tick of the moment: never behind a tick read before it, never ahead of one
+// read after it, on several threads at once, at the normal speed and at a faster one; and a clock advance is seen by
+// the next read.
+TEST(CKwTimeValueTest, MonotonicTimeIsThePlatformTickOfTheMoment)
+{
+    auto readAround = [](std::atomic<int>* aWrong) {
+        ULONGLONG last = GetTickCount64();
+        int changes = 0;
+        for (int i = 0; i < 2000000 && changes < 20; ++i) {
+            const ULONGLONG before = GetTickCount64();
+            const int64_t ours = CKwTimeValue::GetMonotonicTime().GetTotalInMsec();
+            const ULONGLONG after = GetTickCount64();
+            if (ours < (int64_t)before || ours > (int64_t)after)
+                ++*aWrong;
+            if (after != last) {
+                ++changes;
+                last = after;
+            }
+        }
+    };
+    for (const double speed : {1.0, 37.0}) {
+        SCOPED_TRACE(speed);
+        KwPlatformClockSetSpeed(speed);
+        std::atomic<int> wrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back(readAround, &wrong);
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ(0, wrong.load());
+    }
+    KwPlatformClockSetSpeed(1.0);
+
+    int64_t before = 0;
+    for (int i = 0; i < 1000; ++i)
+        before = CKwTimeValue::GetMonotonicTime().GetTotalInMsec();
+    KwPlatformClockAdvance(5000);
+    EXPECT_GE(CKwTimeValue::GetMonotonicTime().GetTotalInMsec(), before + 5000);
 }
 
 // Records each expiry; can reschedule or cancel itself from inside OnTimeout.
