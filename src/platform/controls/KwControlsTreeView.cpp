@@ -206,8 +206,12 @@ void Redraw(HWND aWindow)
     InvalidateRect(aWindow, nullptr, TRUE);
 }
 
+// The bar comes and goes with the rows shown; TVS_NOSCROLL has none.
 void UpdateScroll(CKwTree& aState, HWND aWindow)
 {
+    if (StyleOf(aWindow) & TVS_NOSCROLL) {
+        return;
+    }
     SCROLLINFO si{sizeof(SCROLLINFO),
                   SIF_RANGE | SIF_PAGE | SIF_POS,
                   0,

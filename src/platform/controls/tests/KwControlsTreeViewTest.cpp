@@ -365,3 +365,24 @@ TEST(KwControlsTreeViewTest, HitTestsNameTheButtonStateIconIconLabelAndRightOfAR
     SendMessageW(f.m_Tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
     ImageList_Destroy(images);
 }
+
+TEST(KwControlsTreeViewTest, TheBarShowsWhenTheRowsOverflowUnlessTheTreeMayNotScroll)
+{
+    CKwParent parent;
+    for (DWORD style : {0u, static_cast<DWORD>(TVS_NOSCROLL)}) {
+        SCOPED_TRACE(style);
+        HWND tree = parent.Make(WC_TREEVIEWA, u"", style, RECT{10, 10, 160, 110}, 91);
+        TvInsert(tree, TVI_ROOT, u"first");
+        Pump();
+        EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL) << "one row fits";
+        for (int i = 0; i < 30; ++i) {
+            TvInsert(tree, TVI_ROOT, u"more");
+        }
+        Pump();
+        EXPECT_EQ((GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL) != 0, style == 0);
+        SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+        Pump();
+        EXPECT_FALSE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL) << "nothing left to scroll";
+        DestroyWindow(tree);
+    }
+}
