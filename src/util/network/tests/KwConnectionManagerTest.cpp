@@ -8,6 +8,7 @@
 #include "KwConnectorWrapper.h"
 #include "KwDetectionConnector.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestDeferredDeletions.h"
 
 using namespace kwcntest;
 
@@ -139,7 +140,7 @@ TEST(CKwConnectionManagerTest, ThreadProxyForOtherThreadsAndForcedWords)
         EXPECT_NE(nullptr, dynamic_cast<CKwAcceptorThreadProxy*>(pForcedAcceptor));
         pForcedAcceptor->ReleaseReference();
     });
-    KwPlatformPumpFor(50);
+    KwTestRunDeferredDeletions();
 }
 
 // The detection connector comes empty, on the calling thread, with one reference.
@@ -152,7 +153,7 @@ TEST(CKwConnectionManagerTest, DetectionConnectorStartsEmpty)
     EXPECT_TRUE(pDetection->IsConnector());
     EXPECT_EQ(0u, static_cast<CKwDetectionConnector*>(pDetection)->GetAttemptCount());
     EXPECT_EQ(1u, pDetection->ReleaseReference() + 1);
-    KwPlatformPumpFor(50);
+    KwTestRunDeferredDeletions();
 }
 
 // A word this library refuses, asked for from a user thread: the proxy is handed out, and the refusal comes
@@ -174,7 +175,7 @@ TEST(CKwConnectionManagerTest, RefusedWordsReachAUserThreadSinkOnce)
         EXPECT_EQ(KW_OK, pConnector->AsycConnect(&sink, Loopback(9), NULL, NULL));
         InStartingCall() = false;
         ASSERT_TRUE(KwPlatformPumpUntil([&] { return sink.Count() > 0; }, 10000));
-        KwPlatformPumpFor(200);
+        KwTestAdvance(2 * kKwTestTickMs); // a second report would come by then
         ASSERT_EQ(1u, sink.Count());
         EXPECT_EQ(c.m_nExpected, sink.At(0).m_nReason);
         EXPECT_EQ(NULL, sink.At(0).m_pTrpt);
@@ -182,5 +183,5 @@ TEST(CKwConnectionManagerTest, RefusedWordsReachAUserThreadSinkOnce)
         EXPECT_EQ(CKwThreadManager::GetThreadSelfId(), sink.At(0).m_dwThread);
         pConnector->ReleaseReference();
     }
-    KwPlatformPumpFor(50);
+    KwTestRunDeferredDeletions();
 }

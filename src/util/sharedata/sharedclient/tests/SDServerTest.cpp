@@ -7,6 +7,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformWinsock.h"
 #include "KwTestClockHeld.h"
+#include "KwTestDeferredDeletions.h"
 #include "KwPlatformTestPump.h"
 #include "NodeCapability.h"
 #include "SharedClientTestUtil.h"
@@ -209,7 +210,7 @@ TEST(CSDServerTest, AcceptedPeersStayTemporaryUntilTheyAuthenticateOrTimeOut)
 
     authed.m_user->Destory();
     server.StopAll();
-    KwPlatformPumpFor(50);
+    KwTestRunDeferredDeletions();
 }
 
 // A transport the server never really talks to: counts its disconnects.

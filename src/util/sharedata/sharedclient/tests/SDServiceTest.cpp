@@ -9,6 +9,7 @@
 #include "KwPlatformTestPump.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
+#include "KwTestSettle.h"
 #include "KwTestTempDir.h"
 #include "SDCliGroup.h"
 #include "SDCliUser.h"
@@ -49,7 +50,7 @@ TEST(CSDServiceTest, StatisticsComeAtTheSecondTick)
     ASSERT_EQ(service->CreateGroup(CSDGroupInfo("conf-s", 0, "name", TRUE), nullptr, group), 0);
     CKwTestLogProbe probe;
     KwPlatformClockAdvance(100);
-    KwPlatformPumpFor(30);
+    KwTestSettle();
     EXPECT_EQ(probe.CountContaining("CSDServer::DumpStatisticsInfo,  share: [grp=1"), 0u);
     KwPlatformClockAdvance(100);
     EXPECT_TRUE(
@@ -57,7 +58,7 @@ TEST(CSDServiceTest, StatisticsComeAtTheSecondTick)
                             5000, "the statistics dump"));
     for (int i = 0; i < 10; ++i)
         KwPlatformClockAdvance(100);
-    KwPlatformPumpFor(30);
+    KwTestSettle();
     EXPECT_EQ(probe.CountContaining("CSDServer::DumpStatisticsInfo,  share: [grp=1"), 1u);
     service->DestoryGroup(group);
     group->ReleaseReference();
