@@ -445,6 +445,24 @@ void ZrPxAvx2Horz32PairsKept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount,
     }
 }
 
+int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF)
+{
+    const __m256i zero = _mm256_setzero_si256(), fa = _mm256_set1_epi16(static_cast<int16_t>(256 - aF)),
+                  fb = _mm256_set1_epi16(static_cast<int16_t>(aF));
+    const auto half = [&](__m256i aA16, __m256i aB16) {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(aA16, fa), _mm256_mullo_epi16(aB16, fb)), 8);
+    };
+    int64_t x = 0;
+    for (; x + 32 <= aBytes; x += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aA + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aB + x));
+        const __m256i lo = half(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
+        const __m256i hi = half(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
 int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs,
                           int32_t aTaps, bool aStream)
 {

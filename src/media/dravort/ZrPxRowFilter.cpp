@@ -223,6 +223,23 @@ void Horz32PairsKeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, co
         std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
     }
 }
+// The kept outputs of the 32-bit linear body: each pixel pair spread into (a, b) words by one shuffle. Returns the
+// outputs done (a multiple of four).
+int32_t Linear32KeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                          const __m128i* aWeights)
+{
+    const __m128i spread = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const auto one = [&](int32_t aOut) {
+        const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + aOffsets[aOut]));
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_shuffle_epi8(px, spread), aWeights[aOut]), 8);
+    };
+    int32_t k = 0;
+    for (; k + 4 <= aCount; k += 4) {
+        const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
+    }
+    return k;
+}
 #pragma GCC pop_options
 
 // ---- vertical row bodies ----
@@ -297,11 +314,11 @@ void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const
 }
 
 // (a (256 - f) + b f) >> 8 on every byte.
-void VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF)
+void VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF, bool aWide)
 {
     const __m128i zero = _mm_setzero_si128(), fa = _mm_set1_epi16(static_cast<int16_t>(256 - aF)),
                   fb = _mm_set1_epi16(static_cast<int16_t>(aF));
-    int64_t x = 0;
+    int64_t x = aWide ? ZrPxAvx2VertLinearBytes(aDst, aA, aB, aBytes, aF) : 0;
     for (; x + 16 <= aBytes; x += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aA + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aB + x));
@@ -774,7 +791,7 @@ public:
             const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(px, _mm_srli_si128(px, 4)), zero);
             return _mm_srli_epi32(_mm_madd_epi16(ab, m_pWeights[aOut]), 8);
         };
-        int32_t k = 0;
+        int32_t k = m_bShuffle ? Linear32KeptSsse3(aDst, aSrc, aCount, m_pOffsets, m_pWeights) : 0;
         for (; k + 4 <= aCount; k += 4) {
             const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
@@ -784,6 +801,8 @@ public:
 
 private:
     static constexpr int32_t kKeepFrom = 64;
+    // Byte shuffles where the feature word at creation has SSSE3.
+    const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
 
     bool Keep(int32_t aCount, int32_t aPos, int32_t aStep)
     {
@@ -896,6 +915,8 @@ typedef VertPairsFilter<4, true> ZrPxVCubic4Sse2;
 template <int kBytes, int kChannels, bool kSimd>
 class VertLinearFilter final : public ZrPxVertFilter
 {
+    const bool m_bWide = kSimd && ZrPxWideRows();
+
 public:
     void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
     int32_t GetTaps() override { return 2; }
@@ -904,7 +925,7 @@ public:
         const int32_t f = Phase(aPos);
         const int64_t bytes = int64_t{aCount} * kBytes;
         if constexpr (kSimd) {
-            VertLinearBytes(aDst, aRows[0], aRows[1], bytes, f);
+            VertLinearBytes(aDst, aRows[0], aRows[1], bytes, f, m_bWide);
         } else {
             for (int64_t x = 0; x < bytes; ++x) {
                 const int32_t a = aRows[0][x], b = aRows[1][x];

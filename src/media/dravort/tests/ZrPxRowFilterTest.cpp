@@ -364,27 +364,33 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
     }
     // The MMX linear body on every byte of rows of every length, long rows again from the offsets and weights it
     // kept, and after a change of position: (a (256 - f) + b f) >> 8.
-    HorzPtr linear = MakeH("ZrPxHLinear32Mmx");
-    for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 13, 31, 63, 64, 65, 130, 333}) {
-        const int32_t step = 4096 + int32_t(rng() % 65536);
-        for (int32_t pos : {int32_t(rng() % 65536), int32_t(rng() % 65536)}) {
-            const int32_t w = int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16) + 2;
-            const std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
-            std::vector<uint8_t> want(size_t(count) * 4);
-            for (int32_t o = 0; o < count; ++o) {
-                const int32_t at = pos + o * step, f = (at >> 8) & 255;
-                for (int32_t c = 0; c < 4; ++c) {
-                    const int32_t a = src[size_t(at >> 16) * 4 + c], b = src[size_t(at >> 16) * 4 + 4 + c];
-                    want[size_t(o) * 4 + c] = uint8_t((a * (256 - f) + b * f) >> 8);
+    for (const BodyConfig& config : BodyConfigs())
+        for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 13, 31, 63, 64, 65, 66, 67, 68, 69, 70, 71, 130, 333}) {
+            SCOPED_TRACE(config.name);
+            HorzPtr linear;
+            {
+                CBodyScope scope(config);
+                linear = MakeH("ZrPxHLinear32Mmx");
+            }
+            const int32_t step = 4096 + int32_t(rng() % 65536);
+            for (int32_t pos : {int32_t(rng() % 65536), int32_t(rng() % 65536)}) {
+                const int32_t w = int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16) + 2;
+                const std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
+                std::vector<uint8_t> want(size_t(count) * 4);
+                for (int32_t o = 0; o < count; ++o) {
+                    const int32_t at = pos + o * step, f = (at >> 8) & 255;
+                    for (int32_t c = 0; c < 4; ++c) {
+                        const int32_t a = src[size_t(at >> 16) * 4 + c], b = src[size_t(at >> 16) * 4 + 4 + c];
+                        want[size_t(o) * 4 + c] = uint8_t((a * (256 - f) + b * f) >> 8);
+                    }
+                }
+                for (int again = 0; again < 2; ++again) {
+                    std::vector<uint8_t> got(size_t(count) * 4);
+                    linear->FilterRow(got.data(), src.data(), count, pos, step);
+                    ASSERT_EQ(got, want) << "count " << count << " pass " << again;
                 }
             }
-            for (int again = 0; again < 2; ++again) {
-                std::vector<uint8_t> got(size_t(count) * 4);
-                linear->FilterRow(got.data(), src.data(), count, pos, step);
-                ASSERT_EQ(got, want) << "count " << count << " pass " << again;
-            }
         }
-    }
     // The fixed 4-tap cubic body against the table class at scale 1.
     HorzPtr cubic4 = MakeH("ZrPxHCubic4Mmx", 0.25, -0.6f), cubic = MakeH("ZrPxHFilter32Mmx, cubic", 1.0, -0.6f);
     ASSERT_EQ(cubic4->GetTaps(), 4);
@@ -546,6 +552,31 @@ TEST(ZrPxRowFilterTest, VerticalFormsEqualPlain)
             EXPECT_EQ(std::vector<uint8_t>(got, got + 116), std::vector<uint8_t>(want, want + 116))
                 << name << " " << config.name;
         }
+}
+
+// The MMX linear vertical body on every byte, rows of every length 1 to 45 pixels at odd addresses, in each body:
+// (a (256 - f) + b f) >> 8.
+TEST(ZrPxRowFilterTest, VerticalLinearBodyEqualsItsRule)
+{
+    std::mt19937 rng(13);
+    for (const BodyConfig& config : BodyConfigs()) {
+        VertPtr f;
+        {
+            CBodyScope scope(config);
+            f = MakeV("ZrPxVLinear32Mmx");
+        }
+        for (int32_t count = 1; count <= 45; ++count) {
+            const std::vector<uint8_t> a = Noise(size_t(count) * 4 + 1, rng), b = Noise(size_t(count) * 4 + 1, rng);
+            const uint8_t* rows[2] = {a.data() + 1, b.data() + 1};
+            const int32_t pos = int32_t(rng() % (1 << 24)), phase = (pos >> 8) & 255;
+            std::vector<uint8_t> got(size_t(count) * 4), want(size_t(count) * 4);
+            for (size_t x = 0; x < want.size(); ++x) {
+                want[x] = uint8_t((rows[0][x] * (256 - phase) + rows[1][x] * phase) >> 8);
+            }
+            f->FilterRows(got.data(), rows, count, pos);
+            ASSERT_EQ(got, want) << config.name << " count " << count;
+        }
+    }
 }
 
 TEST(ZrPxRowFilterTest, FloatFiltersSumProducts)
