@@ -62,6 +62,8 @@ public:
     DWORD ReleaseReference()
     {
         KW_ASSERT_OWNER_THREAD(m_Est);
+        // A release without a reference would delete the object twice.
+        KW_ASSERTE_RETURN(m_nReference > 0, 0);
         int nCount = --m_nReference;
         if (nCount == 0)
             OnReferenceDestroy();

@@ -10,7 +10,7 @@
 // ---- CConnConnector -----------------------------------------------------------------------------------------
 
 CConnConnector::CConnConnector(IKwConnector* aLower, int aKeepAlive)
-    : m_nReference(0), m_Indication(this), m_pConn(NULL), m_pLower(aLower), m_nKeepAlive(aKeepAlive)
+    : m_Indication(this), m_pConn(NULL), m_pLower(aLower), m_nKeepAlive(aKeepAlive)
 {
     if (m_pLower)
         m_pLower->AddReference();
@@ -23,22 +23,6 @@ CConnConnector::~CConnConnector()
     if (m_pLower)
         m_pLower->ReleaseReference();
     m_pLower = NULL;
-}
-
-DWORD CConnConnector::AddReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    return (DWORD)++m_nReference;
-}
-
-DWORD CConnConnector::ReleaseReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    KW_ASSERTE_RETURN(m_nReference > 0, 0);
-    int nCount = --m_nReference;
-    if (nCount == 0)
-        delete this;
-    return (DWORD)nCount;
 }
 
 void CConnConnector::DropConnection_i(BOOL aCancel)
@@ -100,7 +84,7 @@ int CConnConnector::IndicateConnect(int aReason, IKwTransport* aTrpt)
 // ---- CConnAcceptor ------------------------------------------------------------------------------------------
 
 CConnAcceptor::CConnAcceptor(IKwAcceptor* aLower, CConnAcceptorSink* aSinkObj)
-    : m_nReference(0), m_pSink(NULL), m_pSinkObj(aSinkObj), m_pLower(aLower)
+    : m_pSink(NULL), m_pSinkObj(aSinkObj), m_pLower(aLower)
 {
     if (m_pSinkObj)
         m_pSinkObj->AddReference();
@@ -116,22 +100,6 @@ CConnAcceptor::~CConnAcceptor()
     if (m_pLower)
         m_pLower->ReleaseReference();
     m_pLower = NULL;
-}
-
-DWORD CConnAcceptor::AddReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    return (DWORD)++m_nReference;
-}
-
-DWORD CConnAcceptor::ReleaseReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    KW_ASSERTE_RETURN(m_nReference > 0, 0);
-    int nCount = --m_nReference;
-    if (nCount == 0)
-        delete this;
-    return (DWORD)nCount;
 }
 
 int CConnAcceptor::StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen)
@@ -190,7 +158,7 @@ void CConnAcceptor::RemovePendingServer(CKwCnLayerBase* aServer)
 // ---- CConnAcceptorSink --------------------------------------------------------------------------------------
 
 CConnAcceptorSink::CConnAcceptorSink(int aKeepAlive)
-    : m_nReference(0), m_pServerList(new CKwCnServerList), m_pAcceptor(NULL), m_nKeepAlive(aKeepAlive)
+    : m_pServerList(new CKwCnServerList), m_pAcceptor(NULL), m_nKeepAlive(aKeepAlive)
 {}
 
 CConnAcceptorSink::~CConnAcceptorSink()
@@ -209,22 +177,6 @@ CConnAcceptorSink::~CConnAcceptorSink()
     m_pAcceptor = NULL;
     if (pAcceptor)
         pAcceptor->ReleaseReference();
-}
-
-DWORD CConnAcceptorSink::AddReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    return (DWORD)++m_nReference;
-}
-
-DWORD CConnAcceptorSink::ReleaseReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    KW_ASSERTE_RETURN(m_nReference > 0, 0);
-    int nCount = --m_nReference;
-    if (nCount == 0)
-        delete this;
-    return (DWORD)nCount;
 }
 
 void CConnAcceptorSink::SetAcceptor(CConnAcceptor* aAcceptor)

@@ -25,6 +25,7 @@
 #include "KwLog.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
+#include "KwReferenceControl.h"
 
 class CRlbConnTCPServer;
 
@@ -143,7 +144,7 @@ size_t ServerListT<ServerType>::GetCount() const
 class KW_NETWORK_EXPORT CKwCnServerList : public ServerListT<CRlbConnTCPServer>
 {};
 
-class KW_NETWORK_EXPORT CConnConnector : public IKwConnector
+class KW_NETWORK_EXPORT CConnConnector : public IKwConnector, public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     // aLower: the connector of the lower type (a reference is taken). aKeepAlive: the switch given to each
@@ -151,8 +152,8 @@ public:
     CConnConnector(IKwConnector* aLower, int aKeepAlive);
 
     // IKwReferenceControl: single-thread; the last release gives the attempt up and deletes the connector.
-    DWORD AddReference() override;
-    DWORD ReleaseReference() override;
+    DWORD AddReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
+    DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
     BOOL IsConnector() override { return TRUE; }
     // Makes a new connection object and starts the lower connector with it: the lower connector's result
     // (no outcome follows a failure returned here).
@@ -175,8 +176,6 @@ protected:
 private:
     void DropConnection_i(BOOL aCancel);
 
-    CKwEnsureSingleThread m_Est;
-    int m_nReference;
     CKwConnectIndicationHelper m_Indication;
     CKwCnLayerBase* m_pConn;
     IKwConnector* m_pLower;
@@ -197,14 +196,14 @@ protected:
 
 class CConnAcceptorSink;
 
-class CConnAcceptor : public IKwAcceptor
+class CConnAcceptor : public IKwAcceptor, public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     // Takes a reference on both.
     CConnAcceptor(IKwAcceptor* aLower, CConnAcceptorSink* aSinkObj);
 
-    DWORD AddReference() override;
-    DWORD ReleaseReference() override;
+    DWORD AddReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
+    DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
     BOOL IsConnector() override { return FALSE; }
     int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
     int StopListen(int aReason) override;
@@ -222,20 +221,19 @@ protected:
     virtual ~CConnAcceptor();
 
 private:
-    CKwEnsureSingleThread m_Est;
-    int m_nReference;
     IKwAcceptorConnectorSink* m_pSink;
     CConnAcceptorSink* m_pSinkObj;
     IKwAcceptor* m_pLower;
 };
 
-class KW_NETWORK_EXPORT CConnAcceptorSink : public IKwAcceptorConnectorSink
+class KW_NETWORK_EXPORT CConnAcceptorSink : public IKwAcceptorConnectorSink,
+                                            public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     explicit CConnAcceptorSink(int aKeepAlive);
 
-    DWORD AddReference();
-    DWORD ReleaseReference();
+    DWORD AddReference() { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
+    DWORD ReleaseReference() { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
 
     // One server connection per accepted transport.
     void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override;
@@ -254,8 +252,6 @@ protected:
     virtual BOOL UsesServerList_i() const { return TRUE; }
 
 private:
-    CKwEnsureSingleThread m_Est;
-    int m_nReference;
     CKwCnServerList* m_pServerList;
     CConnAcceptor* m_pAcceptor;
     int m_nKeepAlive;

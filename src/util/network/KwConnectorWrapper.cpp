@@ -14,7 +14,7 @@
 #include "KwTransportBase.h"
 
 CKwConnectorWrapper::CKwConnectorWrapper()
-    : m_nReference(0), m_Deleter(this), m_pReactor(NULL), m_Indication(this, this), m_pConnector(NULL), m_bClosed(TRUE)
+    : m_Deleter(this), m_pReactor(NULL), m_Indication(this, this), m_pConnector(NULL), m_bClosed(TRUE)
 {}
 
 CKwConnectorWrapper::~CKwConnectorWrapper()
@@ -25,24 +25,11 @@ CKwConnectorWrapper::~CKwConnectorWrapper()
     m_pConnector = NULL;
 }
 
-DWORD CKwConnectorWrapper::AddReference()
+void CKwConnectorWrapper::OnReferenceDestroy()
 {
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    return (DWORD)++m_nReference;
-}
-
-DWORD CKwConnectorWrapper::ReleaseReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    KW_ASSERTE_RETURN(m_nReference > 0, 0);
-    int nCount = --m_nReference;
-    if (nCount == 0) {
-        // Nobody holds the connector any more: nothing may be reported from here on.
-        CancelConnect();
-        if (KW_FAILED(m_Deleter.Launch()))
-            delete this;
-    }
-    return (DWORD)nCount;
+    CancelConnect();
+    if (KW_FAILED(m_Deleter.Launch()))
+        delete this;
 }
 
 int CKwConnectorWrapper::Init(DWORD aType)

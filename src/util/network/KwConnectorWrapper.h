@@ -12,6 +12,7 @@
 #include "KwConnectIndicationHelper.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
+#include "KwReferenceControl.h"
 #include "KwReactorInterface.h"
 #include "KwTimerQueue.h"
 #include "KwUtilTemplates.h"
@@ -29,7 +30,9 @@ public:
     virtual ~IKwConnectorInternal() {}
 };
 
-class CKwConnectorWrapper : public IKwConnector, public IKwTimerHandler
+class CKwConnectorWrapper : public IKwConnector,
+                            public IKwTimerHandler,
+                            public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     CKwConnectorWrapper();
@@ -39,8 +42,8 @@ public:
     int Init(DWORD aType);
 
     // IKwReferenceControl
-    DWORD AddReference() override;
-    DWORD ReleaseReference() override;
+    DWORD AddReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
+    DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
     // IKwAcceptorConnectorId
     BOOL IsConnector() override { return TRUE; }
     // IKwConnector. The outcome arrives as one OnConnectIndication on the network thread; 0 (the result of
@@ -58,13 +61,13 @@ public:
 
 protected:
     ~CKwConnectorWrapper() override;
+    // Nobody holds the connector any more: nothing may be reported from here on.
+    void OnReferenceDestroy() override;
 
 private:
     friend class CKwTimerDeleteT<CKwConnectorWrapper>;
     void Close();
 
-    CKwEnsureSingleThread m_Est;
-    int m_nReference;
     CKwTimerDeleteT<CKwConnectorWrapper> m_Deleter;
     IKwReactor* m_pReactor;
     CKwConnectIndicationHelper m_Indication; // holds the user's sink while an outcome is owed

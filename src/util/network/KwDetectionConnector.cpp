@@ -11,8 +11,8 @@
 
 CKwDetectionItem::CKwDetectionItem(IKwConnector* aConnector, DWORD aType, const CKwInetAddr& aAddr,
                                    CKwDetectionConnector* aOwner)
-    : m_nReference(0), m_pConnector(aConnector), m_nResult(KW_OK), m_pTransport(NULL), m_dwType(aType),
-      m_addrPeer(aAddr), m_pOwner(aOwner), m_bStarted(FALSE)
+    : m_pConnector(aConnector), m_nResult(KW_OK), m_pTransport(NULL), m_dwType(aType), m_addrPeer(aAddr),
+      m_pOwner(aOwner), m_bStarted(FALSE)
 {}
 
 CKwDetectionItem::~CKwDetectionItem()
@@ -22,22 +22,6 @@ CKwDetectionItem::~CKwDetectionItem()
         m_pConnector->ReleaseReference();
         m_pConnector = NULL;
     }
-}
-
-DWORD CKwDetectionItem::AddReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    return (DWORD)++m_nReference;
-}
-
-DWORD CKwDetectionItem::ReleaseReference()
-{
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    KW_ASSERTE_RETURN(m_nReference > 0, 0);
-    int nCount = --m_nReference;
-    if (nCount == 0)
-        delete this;
-    return (DWORD)nCount;
 }
 
 int CKwDetectionItem::Start(CKwTimeValue* aTimeout, CKwInetAddr* aAddrLocal)

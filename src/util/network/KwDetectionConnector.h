@@ -15,6 +15,7 @@
 #include "KwInetAddr.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
+#include "KwReferenceControl.h"
 #include "KwTimeValue.h"
 #include "KwTimerWrapper.h"
 #include "KwUtilTemplates.h"
@@ -37,15 +38,15 @@ protected:
 class CKwDetectionConnector;
 
 // One attempt: its connector reports to it. Single-thread count; the last release deletes it at once.
-class CKwDetectionItem : public IKwAcceptorConnectorSink
+class CKwDetectionItem : public IKwAcceptorConnectorSink, public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
     // Takes over the caller's reference to aConnector.
     CKwDetectionItem(IKwConnector* aConnector, DWORD aType, const CKwInetAddr& aAddr, CKwDetectionConnector* aOwner);
     ~CKwDetectionItem() override;
 
-    DWORD AddReference();
-    DWORD ReleaseReference();
+    DWORD AddReference() { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
+    DWORD ReleaseReference() { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
 
     void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override;
 
@@ -59,8 +60,6 @@ private:
     CKwDetectionItem(const CKwDetectionItem&) = delete;
     CKwDetectionItem& operator=(const CKwDetectionItem&) = delete;
 
-    CKwEnsureSingleThread m_Est;
-    int m_nReference;
     IKwConnector* m_pConnector;
     int m_nResult;
     IKwTransport* m_pTransport;
