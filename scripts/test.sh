@@ -49,9 +49,9 @@ fi
 stage header-check "$here/header-check.sh" "$top/build"
 
 if [ "${KW_FUZZ_SECONDS:-300}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
-  # Only the fuzz targets and what they link.
+  # Only the fuzz targets and what they link; line tables are enough for a crash's stack trace.
   stage fuzz-build env CC=clang CXX=clang++ KW_TARGETS=kw_fuzz_targets "$here/build.sh" "$top/build-fuzz" Debug \
-    -DKW_BUILD_FUZZ=ON -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKW_BUILD_FUZZ=ON -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF
   # One wall-time budget for all targets together (KW_FUZZ_SECONDS), however many there are.
   stage fuzz "$here/fuzz.sh" "$top/build-fuzz" "${KW_FUZZ_SECONDS:-300}"
 fi
