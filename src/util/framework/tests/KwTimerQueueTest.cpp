@@ -11,6 +11,7 @@
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
+#include "KwTestSettle.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwThread.h"
@@ -383,8 +384,7 @@ TEST(CKwTimerWrapperTest, RunsOnTheCallingThreadsQueue)
         size_t expected = (size_t)i + 1;
         EXPECT_TRUE(KwPlatformPumpUntil([&] { return sink.m_Ids.size() >= expected; }, 5000));
     }
-    KwPlatformClockAdvance(300);
-    KwPlatformPumpFor(100);
+    KwTestAdvance(300); // every step makes the tick due: a fourth expiry would run
     ASSERT_EQ(3u, sink.m_Ids.size());
     EXPECT_EQ(&wrapper, sink.m_Ids[0]);
     EXPECT_TRUE(wrapper.IsScheduled()); // stays set after the last expiry
