@@ -9,6 +9,7 @@
 #include "DrCpuInfo.h"
 #include "DrMemoryAvx2.h"
 #include "DrRectCopy.h"
+#include "internal/DrMemorySmall.h"
 
 // Built with -fno-tree-loop-distribute-patterns (see CMakeLists.txt): the generic loops must not become calls of
 // the C library's memcpy/memset.
@@ -549,26 +550,7 @@ inline void CopyUpTo64(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + aCount - 16), b);
         return;
     }
-    if (aCount >= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, aSrc, 8);
-        std::memcpy(&b, aSrc + aCount - 8, 8);
-        std::memcpy(aDst, &a, 8);
-        std::memcpy(aDst + aCount - 8, &b, 8);
-    } else if (aCount >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, aSrc, 4);
-        std::memcpy(&b, aSrc + aCount - 4, 4);
-        std::memcpy(aDst, &a, 4);
-        std::memcpy(aDst + aCount - 4, &b, 4);
-    } else if (aCount != 0) {
-        const uint8_t first = aSrc[0];
-        const uint8_t middle = aSrc[aCount / 2];
-        const uint8_t last = aSrc[aCount - 1];
-        aDst[0] = first;
-        aDst[aCount / 2] = middle;
-        aDst[aCount - 1] = last;
-    }
+    DrCopyUpTo16(aDst, aSrc, aCount);
 }
 
 // 17 to 64 bytes of the pattern.

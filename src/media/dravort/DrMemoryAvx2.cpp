@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "DrMemory.h"
+#include "internal/DrMemorySmall.h"
 
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -40,26 +41,7 @@ inline void StoreAligned32(uint8_t* aDst, __m256i aValue)
 inline void CopySmall(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
 {
     if (aCount <= 16) {
-        if (aCount >= 8) {
-            uint64_t a, b;
-            std::memcpy(&a, aSrc, 8);
-            std::memcpy(&b, aSrc + aCount - 8, 8);
-            std::memcpy(aDst, &a, 8);
-            std::memcpy(aDst + aCount - 8, &b, 8);
-        } else if (aCount >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, aSrc, 4);
-            std::memcpy(&b, aSrc + aCount - 4, 4);
-            std::memcpy(aDst, &a, 4);
-            std::memcpy(aDst + aCount - 4, &b, 4);
-        } else if (aCount != 0) {
-            const uint8_t first = aSrc[0];
-            const uint8_t middle = aSrc[aCount / 2];
-            const uint8_t last = aSrc[aCount - 1];
-            aDst[0] = first;
-            aDst[aCount / 2] = middle;
-            aDst[aCount - 1] = last;
-        }
+        DrCopyUpTo16(aDst, aSrc, aCount);
         return;
     }
     if (aCount <= 32) {

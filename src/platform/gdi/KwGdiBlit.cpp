@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <cstring>
 #include <unordered_map>
 
@@ -382,30 +383,16 @@ BOOL StretchImpl(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, i
             return FALSE;
         }
     }
-    if (KwGdiRotated(*dst)) {
-        LONG sx = 0, sy = 0, sw = aWidth, sh = aHeight;
-        if (src) {
-            POINT s = KwGdiToDevice(*src, aXSrc, aYSrc);
-            sx = s.x;
-            sy = s.y;
-            sw = KwGdiScaleX(*src, aWidthSrc);
-            sh = KwGdiScaleY(*src, aHeightSrc);
-            if (sw == 0 || sh == 0)
-                return TRUE;
-        }
-        if (src && src.get() == dst.get()) {
-            CKwGdiBitmap copy = *src->Target();
-            copy.m_Bits = copy.m_Store.data();
-            TurnedTransfer(*dst, aX, aY, aWidth, aHeight, &copy, src->m_State.m_BkColor, sx, sy, sw, sh, rop);
-            return TRUE;
-        }
-        TurnedTransfer(*dst, aX, aY, aWidth, aHeight, src ? src->Target() : nullptr, src ? src->m_State.m_BkColor : 0,
-                       sx, sy, sw, sh, rop);
-        return TRUE;
+    // Under a turning transform the destination stays logical: the turned transfer maps each of its pixels.
+    const bool turned = KwGdiRotated(*dst);
+    POINT a{aX, aY};
+    LONG w = aWidth;
+    LONG h = aHeight;
+    if (!turned) {
+        a = KwGdiToDevice(*dst, aX, aY);
+        w = KwGdiScaleX(*dst, aWidth);
+        h = KwGdiScaleY(*dst, aHeight);
     }
-    POINT a = KwGdiToDevice(*dst, aX, aY);
-    LONG w = KwGdiScaleX(*dst, aWidth);
-    LONG h = KwGdiScaleY(*dst, aHeight);
     LONG sx = 0, sy = 0, sw = w, sh = h;
     if (src) {
         POINT s = KwGdiToDevice(*src, aXSrc, aYSrc);
@@ -416,16 +403,19 @@ BOOL StretchImpl(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, i
         if (sw == 0 || sh == 0)
             return TRUE;
     }
+    const CKwGdiBitmap* from = src ? src->Target() : nullptr;
+    // A transfer within one store reads a copy, so overlapping parts move as a whole.
+    std::optional<CKwGdiBitmap> copy;
     if (src && src.get() == dst.get()) {
-        // A transfer within one store reads a copy, so overlapping parts move as a whole.
-        CKwGdiBitmap copy = *src->Target();
-        copy.m_Store = src->Target()->m_Store;
-        copy.m_Bits = copy.m_Store.data();
-        Transfer(*dst, a.x, a.y, w, h, &copy, src->m_State.m_BkColor, sx, sy, sw, sh, rop);
-        return TRUE;
+        copy.emplace(*src->Target());
+        copy->m_Bits = copy->m_Store.data();
+        from = &*copy;
     }
-    Transfer(*dst, a.x, a.y, w, h, src ? src->Target() : nullptr, src ? src->m_State.m_BkColor : 0, sx, sy, sw, sh,
-             rop);
+    const COLORREF bk = src ? src->m_State.m_BkColor : 0;
+    if (turned)
+        TurnedTransfer(*dst, aX, aY, aWidth, aHeight, from, bk, sx, sy, sw, sh, rop);
+    else
+        Transfer(*dst, a.x, a.y, w, h, from, bk, sx, sy, sw, sh, rop);
     return TRUE;
 }
 

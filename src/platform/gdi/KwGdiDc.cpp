@@ -208,20 +208,11 @@ POINT KwGdiToLogical(const CKwGdiDc& aDc, LONG aX, LONG aY)
         }
         return POINT{x + s.m_WindowOrg.x, y + s.m_WindowOrg.y};
     }
-    double x = aX - s.m_ViewportOrg.x;
-    double y = aY - s.m_ViewportOrg.y;
-    if (s.m_MapMode != MM_TEXT) {
-        if (s.m_ViewportExt.cx != 0)
-            x = x * s.m_WindowExt.cx / s.m_ViewportExt.cx;
-        if (s.m_ViewportExt.cy != 0)
-            y = y * s.m_WindowExt.cy / s.m_ViewportExt.cy;
-    }
-    x += s.m_WindowOrg.x - s.m_World.eDx;
-    y += s.m_WindowOrg.y - s.m_World.eDy;
-    // The transform is kept invertible (SetWorldTransform refuses the others).
-    const XFORM& w = s.m_World;
-    double det = static_cast<double>(w.eM11) * w.eM22 - static_cast<double>(w.eM12) * w.eM21;
-    return POINT{Round((x * w.eM22 - y * w.eM21) / det), Round((y * w.eM11 - x * w.eM12) / det)};
+    // aX, aY are relative to the DC; the exact form takes surface points.
+    double x = 0;
+    double y = 0;
+    KwGdiToLogicalF(aDc, static_cast<double>(aX) + aDc.m_Origin.x, static_cast<double>(aY) + aDc.m_Origin.y, x, y);
+    return POINT{Round(x), Round(y)};
 }
 
 void KwGdiToLogicalF(const CKwGdiDc& aDc, double aX, double aY, double& aOutX, double& aOutY)
@@ -237,6 +228,7 @@ void KwGdiToLogicalF(const CKwGdiDc& aDc, double aX, double aY, double& aOutX, d
     }
     x += s.m_WindowOrg.x - s.m_World.eDx;
     y += s.m_WindowOrg.y - s.m_World.eDy;
+    // The transform is kept invertible (SetWorldTransform refuses the others).
     const XFORM& w = s.m_World;
     double det = static_cast<double>(w.eM11) * w.eM22 - static_cast<double>(w.eM12) * w.eM21;
     aOutX = (x * w.eM22 - y * w.eM21) / det;
