@@ -158,12 +158,7 @@ TEST(KwControlsPictureTest, APanelOfTheCommonControlsWithAHotButtonAndItsTipMatc
     HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
                                parent.Window(), nullptr, nullptr, nullptr);
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
-    TOOLINFOW info{};
-    info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = parent.Window();
-    info.uId = reinterpret_cast<UINT_PTR>(hot);
-    info.lpszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(u"A hot button"));
+    TOOLINFOW info = KwSubclassedTool(parent.Window(), hot, u"A hot button");
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 
     SetFocus(rich);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "KwControls.h"
+#include "KwControlsToolTips.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
@@ -172,6 +173,18 @@ inline std::u16string TextOf(HWND aWindow)
     WCHAR buffer[512] = {};
     int n = GetWindowTextW(aWindow, buffer, 512);
     return std::u16string(reinterpret_cast<const char16_t*>(buffer), static_cast<size_t>(n));
+}
+
+// A tool tip's record of the window aTool as a tool of aParent's, its mouse messages taken by subclassing.
+inline TOOLINFOW KwSubclassedTool(HWND aParent, HWND aTool, const char16_t* aText)
+{
+    TOOLINFOW info{};
+    info.cbSize = sizeof(info);
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = aParent;
+    info.uId = reinterpret_cast<UINT_PTR>(aTool);
+    info.lpszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(aText));
+    return info;
 }
 
 // A window's client area as WM_PRINTCLIENT draws it into a memory bitmap, read by pixel.

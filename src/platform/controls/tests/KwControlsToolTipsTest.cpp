@@ -42,12 +42,7 @@ TEST(KwControlsToolTipsTest, AWindowToolShowsAfterTheInitialDelayAndPopsLater)
     EXPECT_EQ(SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), static_cast<LRESULT>(GetDoubleClickTime()) * 10);
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 300);
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, 2000);
-    TOOLINFOW info{};
-    info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = parent.Window();
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
-    info.lpszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(u"Says hello"));
+    TOOLINFOW info = KwSubclassedTool(parent.Window(), tool, u"Says hello");
     EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
     EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
 
@@ -149,12 +144,7 @@ TEST(KwControlsToolTipsTest, AMaximumWidthWrapsTheTextIntoLines)
     HWND tip = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
                                parent.Window(), nullptr, nullptr, nullptr);
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, 100);
-    TOOLINFOW info{};
-    info.cbSize = sizeof(info);
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = parent.Window();
-    info.uId = reinterpret_cast<UINT_PTR>(tool);
-    info.lpszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(u"one two three four five six"));
+    TOOLINFOW info = KwSubclassedTool(parent.Window(), tool, u"one two three four five six");
     SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
     HDC dc = CreateCompatibleDC(nullptr);
     auto font = reinterpret_cast<HGDIOBJ>(SendMessageW(tip, WM_GETFONT, 0, 0));

@@ -226,35 +226,18 @@ TEST(KwControlsTreeViewTest, RowsAreLaidOutByLevelAndTheCaretMovesByMouseAndKeys
 
 namespace {
 
-// The tree painted into a memory bitmap, kept for reading pixels.
-class CKwTvPicture
+// The tree painted into a memory bitmap, with counts of the points of the lines' colour in a column from aTop to
+// aBottom, or in a row from aLeft to aRight.
+class CKwTvPicture : public CKwPrinted
 {
 public:
-    explicit CKwTvPicture(HWND aTree)
-    {
-        GetClientRect(aTree, &m_Client);
-        HDC screen = GetDC(nullptr);
-        m_Dc = CreateCompatibleDC(screen);
-        m_Bitmap = CreateCompatibleBitmap(screen, m_Client.right, m_Client.bottom);
-        ReleaseDC(nullptr, screen);
-        m_Old = SelectObject(m_Dc, m_Bitmap);
-        SendMessageW(aTree, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_Dc), PRF_CLIENT);
-    }
-    ~CKwTvPicture()
-    {
-        SelectObject(m_Dc, m_Old);
-        DeleteObject(m_Bitmap);
-        DeleteDC(m_Dc);
-    }
-    CKwTvPicture(const CKwTvPicture&) = delete;
-    CKwTvPicture& operator=(const CKwTvPicture&) = delete;
+    using CKwPrinted::CKwPrinted;
 
-    // The points of the lines' colour in a column from aTop to aBottom, or in a row from aLeft to aRight.
     int Down(int aX, int aTop, int aBottom) const
     {
         int n = 0;
         for (int y = aTop; y < aBottom; ++y) {
-            n += GetPixel(m_Dc, aX, y) == GetSysColor(COLOR_GRAYTEXT) ? 1 : 0;
+            n += At(aX, y) == GetSysColor(COLOR_GRAYTEXT) ? 1 : 0;
         }
         return n;
     }
@@ -262,16 +245,10 @@ public:
     {
         int n = 0;
         for (int x = aLeft; x < aRight; ++x) {
-            n += GetPixel(m_Dc, x, aY) == GetSysColor(COLOR_GRAYTEXT) ? 1 : 0;
+            n += At(x, aY) == GetSysColor(COLOR_GRAYTEXT) ? 1 : 0;
         }
         return n;
     }
-
-private:
-    RECT m_Client{};
-    HDC m_Dc = nullptr;
-    HBITMAP m_Bitmap = nullptr;
-    HGDIOBJ m_Old = nullptr;
 };
 
 } // namespace
