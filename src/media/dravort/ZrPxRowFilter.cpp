@@ -366,12 +366,62 @@ class ZrPxHFilter32 final : public HorzTableFilter<int32_t, HorzInt<4, 3>, false
 {};
 class ZrPxHFilterF4 final : public HorzTableFilter<float, HorzFloat<4>, false>
 {};
+// What a long call of a 32-bit filter works out for each output (its source offset and weight vectors), kept for the
+// next call over the same span.
+class KeptRow
+{
+public:
+    KeptRow() = default;
+    KeptRow(const KeptRow&) = delete;
+    KeptRow& operator=(const KeptRow&) = delete;
+    ~KeptRow() { Zr_MempoolAlignedFree(nullptr, m_pWeights); }
+
+    bool Holds(int32_t aCount, int32_t aPos, int32_t aStep) const
+    {
+        return m_pWeights && aCount == m_nCount && aPos == m_nPos && aStep == m_nStep;
+    }
+    // Room for aSlots outputs of aVectors weight vectors each, then one offset an output; false when out of memory
+    // (nothing is kept then).
+    bool Reserve(int32_t aSlots, int32_t aVectors)
+    {
+        m_nCount = 0;
+        const uint64_t bytes = uint64_t(aSlots) * (uint64_t(aVectors) * sizeof(__m128i) + 4);
+        if (bytes > m_nBytes) {
+            Zr_MempoolAlignedFree(nullptr, m_pWeights);
+            m_pWeights = bytes < 0x7FFFFFF0u
+                             ? static_cast<__m128i*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(bytes)))
+                             : nullptr;
+            m_nBytes = m_pWeights ? bytes : 0;
+            if (m_pWeights == nullptr) {
+                return false;
+            }
+        }
+        m_pOffsets = reinterpret_cast<int32_t*>(m_pWeights + int64_t{aSlots} * aVectors);
+        return true;
+    }
+    void Keep(int32_t aCount, int32_t aPos, int32_t aStep)
+    {
+        m_nCount = aCount;
+        m_nPos = aPos;
+        m_nStep = aStep;
+    }
+    __m128i* Weights() const { return m_pWeights; }
+    int32_t* Offsets() const { return m_pOffsets; }
+
+private:
+    __m128i* m_pWeights = nullptr;
+    int32_t* m_pOffsets = nullptr;
+    uint64_t m_nBytes = 0;
+    int32_t m_nCount = 0;
+    int32_t m_nPos = 0;
+    int32_t m_nStep = 0;
+};
+
 // The packed-pair body keeps, for its long calls with up to eight taps, each output's source offset and its weight
 // pairs spread over whole vectors; other calls, and a failed allocation, look the phases up as they go.
 class HorzPairsFilter : public HorzTableFilter<int32_t, Horz32Pairs, true>
 {
 public:
-    ~HorzPairsFilter() override { Zr_MempoolAlignedFree(nullptr, m_pWeights); }
     void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
     {
         const int32_t taps = m_table.Taps();
@@ -380,21 +430,23 @@ public:
             return;
         }
         const int32_t pairs = taps / 2;
+        const int32_t* offsets = m_Kept.Offsets();
+        const __m128i* weights = m_Kept.Weights();
         if (m_bWide && pairs >= 1) {
-            ZrPxAvx2Horz32PairsKept(aDst, aSrc, aCount, m_pOffsets, m_pWeights, pairs);
+            ZrPxAvx2Horz32PairsKept(aDst, aSrc, aCount, offsets, weights, pairs);
             return;
         }
         if (m_bShuffle && pairs >= 1) {
             constexpr void (*kBodies[])(uint8_t*, const uint8_t*, int32_t, const int32_t*, const __m128i*) = {
                 Horz32PairsKeptSsse3<1>, Horz32PairsKeptSsse3<2>, Horz32PairsKeptSsse3<3>, Horz32PairsKeptSsse3<4>};
-            kBodies[pairs - 1](aDst, aSrc, aCount, m_pOffsets, m_pWeights);
+            kBodies[pairs - 1](aDst, aSrc, aCount, offsets, weights);
             return;
         }
         const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
         const auto spread = [](__m128i aTwo) { return _mm_unpacklo_epi16(aTwo, _mm_srli_si128(aTwo, 8)); };
         const auto one = [&](int32_t aOut) {
-            const uint8_t* s = aSrc + m_pOffsets[aOut];
-            const __m128i* w = m_pWeights + int64_t{aOut} * pairs;
+            const uint8_t* s = aSrc + offsets[aOut];
+            const __m128i* w = weights + int64_t{aOut} * pairs;
             __m128i acc = round;
             int32_t q = 0;
             for (; q + 2 <= pairs; q += 2) {
@@ -427,49 +479,34 @@ private:
 
     bool Keep(int32_t aCount, int32_t aPos, int32_t aStep, int32_t aTaps)
     {
-        if (m_pWeights && aCount == m_nCount && aPos == m_nPos && aStep == m_nStep) {
+        if (m_Kept.Holds(aCount, aPos, aStep)) {
             return true;
         }
         const int32_t pairs = aTaps / 2;
-        if (aCount > m_nCapacity) {
-            Zr_MempoolAlignedFree(nullptr, m_pWeights);
-            // One output more of weights: the wide layout fills them two outputs at a time.
-            const uint64_t bytes = uint64_t(aCount + 1) * (uint64_t(pairs) * sizeof(__m128i) + 4);
-            m_pWeights = bytes < 0x7FFFFFF0u
-                             ? static_cast<__m128i*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(bytes)))
-                             : nullptr;
-            m_nCapacity = m_pWeights ? aCount : 0;
-            if (m_pWeights == nullptr) {
-                m_nCount = 0;
-                return false;
-            }
-            m_pOffsets = reinterpret_cast<int32_t*>(m_pWeights + int64_t{aCount + 1} * pairs);
+        // One output more of weights: the wide layout fills them two outputs at a time.
+        if (!m_Kept.Reserve(aCount + 1, pairs)) {
+            return false;
         }
+        __m128i* weights = m_Kept.Weights();
+        int32_t* offsets = m_Kept.Offsets();
         int32_t pos = aPos;
         for (int32_t k = 0; k < aCount; ++k, pos += aStep) {
             const int32_t* w = m_table.weights + Phase(pos) * aTaps;
-            m_pOffsets[k] = (pos >> 16) * 4;
+            offsets[k] = (pos >> 16) * 4;
             for (int32_t q = 0; q < pairs; ++q) {
                 // Wide: the two outputs of a register side by side for each tap pair.
                 const int64_t at = m_bWide ? (int64_t{k / 2} * pairs + q) * 2 + (k & 1) : int64_t{k} * pairs + q;
-                m_pWeights[at] = _mm_set1_epi32(w[2 * q]);
+                weights[at] = _mm_set1_epi32(w[2 * q]);
             }
         }
-        m_nCount = aCount;
-        m_nPos = aPos;
-        m_nStep = aStep;
+        m_Kept.Keep(aCount, aPos, aStep);
         return true;
     }
 
     // Byte shuffles where the feature word at creation has SSSE3; two outputs a register with the AVX2 form.
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bWide = m_bShuffle && ZrPxWideRows();
-    __m128i* m_pWeights = nullptr;
-    int32_t* m_pOffsets = nullptr;
-    int32_t m_nCapacity = 0;
-    int32_t m_nCount = 0;
-    int32_t m_nPos = 0;
-    int32_t m_nStep = 0;
+    KeptRow m_Kept;
 };
 
 class ZrPxHFilter32Mmx final : public HorzPairsFilter
@@ -776,7 +813,6 @@ typedef HorzFixedFilter<Linear<4, 3>, 2> ZrPxHLinear32;
 class ZrPxHLinear32Mmx final : public ZrPxHorzFilter
 {
 public:
-    ~ZrPxHLinear32Mmx() override { Zr_MempoolAlignedFree(nullptr, m_pWeights); }
     void Destroy(int32_t aFlags) override { DestroyFilter(this, aFlags); }
     int32_t GetTaps() override { return 2; }
     void FilterRow(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPos, int32_t aStep) override
@@ -785,13 +821,15 @@ public:
             Linear32Simd(aDst, aSrc, aCount, aPos, aStep);
             return;
         }
+        const int32_t* offsets = m_Kept.Offsets();
+        const __m128i* weights = m_Kept.Weights();
         const __m128i zero = _mm_setzero_si128();
         const auto one = [&](int32_t aOut) {
-            const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + m_pOffsets[aOut]));
+            const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc + offsets[aOut]));
             const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(px, _mm_srli_si128(px, 4)), zero);
-            return _mm_srli_epi32(_mm_madd_epi16(ab, m_pWeights[aOut]), 8);
+            return _mm_srli_epi32(_mm_madd_epi16(ab, weights[aOut]), 8);
         };
-        int32_t k = m_bShuffle ? Linear32KeptSsse3(aDst, aSrc, aCount, m_pOffsets, m_pWeights) : 0;
+        int32_t k = m_bShuffle ? Linear32KeptSsse3(aDst, aSrc, aCount, offsets, weights) : 0;
         for (; k + 4 <= aCount; k += 4) {
             const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
@@ -806,38 +844,25 @@ private:
 
     bool Keep(int32_t aCount, int32_t aPos, int32_t aStep)
     {
-        if (m_pWeights && aCount == m_nCount && aPos == m_nPos && aStep == m_nStep) {
+        if (m_Kept.Holds(aCount, aPos, aStep)) {
             return true;
         }
-        if (aCount > m_nCapacity) {
-            Zr_MempoolAlignedFree(nullptr, m_pWeights);
-            m_pWeights = static_cast<__m128i*>(
-                Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(aCount) * (sizeof(__m128i) + 4)));
-            m_nCapacity = m_pWeights ? aCount : 0;
-            if (m_pWeights == nullptr) {
-                m_nCount = 0;
-                return false;
-            }
-            m_pOffsets = reinterpret_cast<int32_t*>(m_pWeights + aCount);
+        if (!m_Kept.Reserve(aCount, 1)) {
+            return false;
         }
+        __m128i* weights = m_Kept.Weights();
+        int32_t* offsets = m_Kept.Offsets();
         int32_t pos = aPos;
         for (int32_t k = 0; k < aCount; ++k, pos += aStep) {
             const int32_t f = Phase(pos);
-            m_pOffsets[k] = (pos >> 16) * 4;
-            m_pWeights[k] = _mm_set1_epi32((f << 16) | (256 - f));
+            offsets[k] = (pos >> 16) * 4;
+            weights[k] = _mm_set1_epi32((f << 16) | (256 - f));
         }
-        m_nCount = aCount;
-        m_nPos = aPos;
-        m_nStep = aStep;
+        m_Kept.Keep(aCount, aPos, aStep);
         return true;
     }
 
-    __m128i* m_pWeights = nullptr;
-    int32_t* m_pOffsets = nullptr;
-    int32_t m_nCapacity = 0;
-    int32_t m_nCount = 0;
-    int32_t m_nPos = 0;
-    int32_t m_nStep = 0;
+    KeptRow m_Kept;
 };
 typedef HorzFixedFilter<Double8, 2> ZrPxHDouble8;
 typedef HorzFixedFilter<Double8Simd, 2> ZrPxHDouble8Sse;
