@@ -19,6 +19,12 @@ void Consume(HBITMAP aBitmap)
     BITMAP bm{};
     KwFuzzCheck(GetObjectA(aBitmap, sizeof bm, &bm) != 0);
     KwFuzzCheck(bm.bmWidth > 0 && bm.bmHeight > 0);
+    // A run-length coded or few-bit picture of a few bytes may rightly be huge; read at 32 bits it would pass the
+    // fuzzer's memory limit, so only pictures up to 16 MB at 32 bits are read back.
+    if (static_cast<int64_t>(bm.bmWidth) * bm.bmHeight > (int64_t{1} << 22)) {
+        KwFuzzCheck(DeleteObject(aBitmap) != FALSE);
+        return;
+    }
     int w = 0;
     int h = 0;
     std::vector<uint32_t> pixels;
