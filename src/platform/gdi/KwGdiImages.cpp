@@ -160,6 +160,14 @@ std::shared_ptr<CKwGdiBitmap> ReadDib(const BYTE* aData, size_t aSize, size_t aB
         return nullptr;
     }
     if (rle != 0) {
+        // Run-length coding lets a few bytes stand for a picture of any size: beyond this bound it is refused, not
+        // allocated.
+        constexpr size_t kRleDecodedMax = size_t{64} << 20;
+        if (view.m_Stride * static_cast<size_t>(view.m_Height) > kRleDecodedMax) {
+            KwGdiNote("a run-length coded picture of " + std::to_string(view.m_Width) + "x" +
+                      std::to_string(view.m_Height) + " is too large");
+            return nullptr;
+        }
         if (!DecodeRle(aData + bitsAt, aSize - bitsAt, view.m_Bpp, view.m_Width, view.m_Height, view.m_Stride,
                        decoded)) {
             KwGdiNote("a picture's run-length coded pixels are damaged");

@@ -153,6 +153,32 @@ TEST_F(KwGdiImagesTest, DamagedBmpFilesAreRefused)
     }
 }
 
+// A run-length coded picture of a few bytes may declare any size: past the reader's bound it is refused before
+// anything is allocated for it.
+TEST_F(KwGdiImagesTest, AHugeRunLengthCodedPictureIsRefused)
+{
+    std::vector<BYTE> b;
+    auto put = [&b](uint32_t aValue, int aBytes) {
+        for (int i = 0; i < aBytes; ++i)
+            b.push_back(static_cast<BYTE>(aValue >> (8 * i)));
+    };
+    const uint32_t bitsAt = 14 + 40 + 2 * 4;
+    b = {'B', 'M'};
+    put(bitsAt + 2, 4);
+    put(0, 4);
+    put(bitsAt, 4);
+    for (uint32_t v : {40u, 16384u, 16384u})
+        put(v, 4);
+    put(1, 2);
+    put(8, 2);
+    for (uint32_t v : {1u /* 8-bit runs */, 2u, 0u, 0u, 2u, 0u})
+        put(v, 4);
+    put(0x000000, 4);
+    put(0xFFFFFF, 4);
+    put(0x0100, 2); // the end of the picture
+    EXPECT_EQ(KwPlatformReadBmp(b.data(), b.size()), nullptr);
+}
+
 // Bit-field masks of any width up to the whole pixel scale to 0..255, a full 32-bit mask included (its top value
 // once overflowed the scale's arithmetic and divided by zero).
 TEST_F(KwGdiImagesTest, BitFieldMasksOfEveryWidthScaleTheirPart)
