@@ -6,6 +6,11 @@ extern const ZrPxKernelForm g_ZrPxPlainForm;
 extern const ZrPxKernelForm g_ZrPxSse2Form;
 extern const ZrPxKernelForm g_ZrPxSsse3Form;
 const ZrPxKernelForm& ZrPxAvx2Form();
+// The fused kernels as the separate passes of aForm, through row buffers: the plain forms, and the rest of a row.
+void ZrPxHalve8888Passes(const ZrPxKernelForm& aForm, uint8_t* aOut, const uint8_t* aA, const uint8_t* aB,
+                         int32_t aCount);
+void ZrPxYuvRowsTo8888Passes(const ZrPxKernelForm& aForm, uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows,
+                             int32_t aCount, int32_t aPhase);
 // Whether the processor runs AVX2 code (the levels do not tell).
 bool ZrPxHasAvx2();
 // Whether the active form is the AVX2 one; the resampling row filters made then take its wider bodies.

@@ -182,9 +182,52 @@ void PlainBlend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t
     }
 }
 
+void PlainHalve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount)
+{
+    ZrPxHalve8888Passes(g_ZrPxPlainForm, aOut, aA, aB, aCount);
+}
+
+void PlainYuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
+{
+    ZrPxYuvRowsTo8888Passes(g_ZrPxPlainForm, aDst, aY, aRows, aCount, aPhase);
+}
+
 std::atomic<int> g_nSelectedForm{-1};
 
 } // namespace
+
+void ZrPxHalve8888Passes(const ZrPxKernelForm& aForm, uint8_t* aOut, const uint8_t* aA, const uint8_t* aB,
+                         int32_t aCount)
+{
+    constexpr int32_t kChunk = 64;
+    alignas(32) uint8_t a[4 * kChunk], b[4 * kChunk];
+    constexpr int64_t kTwo = int64_t{2} << 32, kHalf = int64_t{1} << 31;
+    for (int32_t i = 0; i < aCount; i += kChunk) {
+        const int32_t count = aCount - i < kChunk ? aCount - i : kChunk;
+        const int64_t start = int64_t{2 * i} * (int64_t{1} << 32) + kHalf;
+        aForm.pfnStretchRow8888(a, aA, count, start, kTwo);
+        aForm.pfnStretchRow8888(b, aB, count, start, kTwo);
+        aForm.pfnBlend8888(aOut + 4 * int64_t{i}, a, b, count, 128);
+    }
+}
+
+void ZrPxYuvRowsTo8888Passes(const ZrPxKernelForm& aForm, uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows,
+                             int32_t aCount, int32_t aPhase)
+{
+    constexpr int32_t kChunk = 64;
+    alignas(32) uint8_t vertical[2][kChunk / 2 + 1], across[2][kChunk + 1];
+    for (int32_t x = 0; x < aCount; x += kChunk) {
+        // A chunk before the last doubles one output further, so that its last odd output sees the next sample.
+        const int32_t count = aCount - x < kChunk ? aCount - x : kChunk;
+        const int32_t length = aCount - x > kChunk ? kChunk + 1 : count;
+        const int32_t samples = (length + 1) / 2, j = x / 2;
+        for (int c = 0; c < 2; ++c) {
+            aForm.pfnRowsInterp2(vertical[c], aRows[2 * c] + j, aRows[2 * c + 1] + j, samples, aPhase);
+            aForm.pfnChromaUp2(across[c], vertical[c], length);
+        }
+        aForm.pfnYuvTo8888(aDst + 4 * int64_t{x}, aY + x, across[0], across[1], count);
+    }
+}
 
 const ZrPxKernelForm g_ZrPxPlainForm = {
     "plain",
@@ -212,6 +255,8 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainRowsDown2,
     &PlainStretchRow8888,
     &PlainBlend8888,
+    &PlainHalve8888,
+    &PlainYuvRowsTo8888,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)

@@ -35,6 +35,13 @@ typedef void (*ZrPxRowsDownKernel)(uint8_t* aDst, const uint8_t* const* aRows, i
 // positions (each pixel and its right neighbour must lie in the row), and the vertical blend by an 8-bit fraction.
 typedef void (*ZrPxStretchKernel)(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int64_t aPosition, int64_t aStep);
 typedef void (*ZrPxBlendKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aF8);
+// The two kernels above at a halving both ways, in one pass: output i blends (f8 128) the horizontal blends at a
+// half of pixels 2i and 2i + 1 of rows aA and aB.
+typedef void (*ZrPxHalveKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount);
+// One XRGB8888 row from luma and two chroma rows each of Cb and Cr (aRows: Cb upper, Cb lower, Cr upper, Cr lower),
+// in one pass: the rows interpolated as pfnRowsInterp2 at aPhase, doubled as pfnChromaUp2, then pfnYuvTo8888.
+typedef void (*ZrPxYuvRowsKernel)(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount,
+                                  int32_t aPhase);
 
 constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;
@@ -69,6 +76,8 @@ struct ZrPxKernelForm
     ZrPxRowsDownKernel pfnRowsDown2;
     ZrPxStretchKernel pfnStretchRow8888;
     ZrPxBlendKernel pfnBlend8888;
+    ZrPxHalveKernel pfnHalve8888;
+    ZrPxYuvRowsKernel pfnYuvRowsTo8888;
 };
 
 // Null for a form number out of range, or a form this processor cannot run.

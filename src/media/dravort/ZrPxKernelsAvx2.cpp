@@ -18,36 +18,74 @@ inline __m256i Widen16(const uint8_t* aAt)
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt)));
 }
 
-void Avx2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+// Sixteen pixels from luma, Cb and Cr in 16-bit lanes.
+inline void Avx2Pixels16(uint8_t* aDst, __m256i aY8, __m256i aCb, __m256i aCr)
 {
     const __m256i c128 = _mm256_set1_epi16(128);
     // sat(sat(2 (74 Y - 1158)) + Y) equals min(149 Y, 35083) - 2316 for every byte Y, the product unsigned.
     const __m256i k149 = _mm256_set1_epi16(149), yMax = _mm256_set1_epi16(static_cast<int16_t>(35083)),
                   yBias = _mm256_set1_epi16(2316);
+    const __m256i u = _mm256_sub_epi16(aCb, c128), v = _mm256_sub_epi16(aCr, c128);
+    const __m256i y = _mm256_sub_epi16(_mm256_min_epu16(_mm256_mullo_epi16(aY8, k149), yMax), yBias);
+    const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(204)), y), 7);
+    // -104 v - 50 u stays within 16 bits, so its own saturation never acts.
+    const __m256i gc =
+        _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(-104)), _mm256_mullo_epi16(u, _mm256_set1_epi16(-50)));
+    const __m256i g = _mm256_srai_epi16(_mm256_adds_epi16(gc, y), 7);
+    const __m256i bu = _mm256_mullo_epi16(u, _mm256_set1_epi16(129));
+    const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y), 7);
+    // The byte packer clamps to 0..255. Within each 128-bit half: blue and red bytes, green twice.
+    const __m256i br = _mm256_packus_epi16(b, r), gg = _mm256_packus_epi16(g, g);
+    const __m256i bg = _mm256_unpacklo_epi8(br, gg), rg = _mm256_unpackhi_epi8(br, gg);
+    // Pixels 0-3 / 8-11 and 4-7 / 12-15, stored by halves: a cross-half permute costs more on some cores.
+    const __m256i lo = _mm256_unpacklo_epi16(bg, rg), hi = _mm256_unpackhi_epi16(bg, rg);
+    auto* out = reinterpret_cast<__m128i*>(aDst);
+    _mm_storeu_si128(out, _mm256_castsi256_si128(lo));
+    _mm_storeu_si128(out + 1, _mm256_castsi256_si128(hi));
+    _mm_storeu_si128(out + 2, _mm256_extracti128_si256(lo, 1));
+    _mm_storeu_si128(out + 3, _mm256_extracti128_si256(hi, 1));
+}
+
+void Avx2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
     int32_t i = 0;
     for (; i + 16 <= aCount; i += 16) {
-        const __m256i y8 = Widen16(aY + i);
-        const __m256i u = _mm256_sub_epi16(Widen16(aCb + i), c128), v = _mm256_sub_epi16(Widen16(aCr + i), c128);
-        const __m256i y = _mm256_sub_epi16(_mm256_min_epu16(_mm256_mullo_epi16(y8, k149), yMax), yBias);
-        const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(204)), y), 7);
-        // -104 v - 50 u stays within 16 bits, so its own saturation never acts.
-        const __m256i gc = _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(-104)),
-                                            _mm256_mullo_epi16(u, _mm256_set1_epi16(-50)));
-        const __m256i g = _mm256_srai_epi16(_mm256_adds_epi16(gc, y), 7);
-        const __m256i bu = _mm256_mullo_epi16(u, _mm256_set1_epi16(129));
-        const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y), 7);
-        // The byte packer clamps to 0..255. Within each 128-bit half: blue and red bytes, green twice.
-        const __m256i br = _mm256_packus_epi16(b, r), gg = _mm256_packus_epi16(g, g);
-        const __m256i bg = _mm256_unpacklo_epi8(br, gg), rg = _mm256_unpackhi_epi8(br, gg);
-        // Pixels 0-3 / 8-11 and 4-7 / 12-15, stored by halves: a cross-half permute costs more on some cores.
-        const __m256i lo = _mm256_unpacklo_epi16(bg, rg), hi = _mm256_unpackhi_epi16(bg, rg);
-        auto* out = reinterpret_cast<__m128i*>(aDst + 4 * i);
-        _mm_storeu_si128(out, _mm256_castsi256_si128(lo));
-        _mm_storeu_si128(out + 1, _mm256_castsi256_si128(hi));
-        _mm_storeu_si128(out + 2, _mm256_extracti128_si256(lo, 1));
-        _mm_storeu_si128(out + 3, _mm256_extracti128_si256(hi, 1));
+        Avx2Pixels16(aDst + 4 * i, Widen16(aY + i), Widen16(aCb + i), Widen16(aCr + i));
     }
     g_ZrPxSsse3Form.pfnYuvTo8888(aDst + 4 * i, aY + i, aCb + i, aCr + i, aCount - i);
+}
+
+// Thirty-two pixels a step from sixteen chroma samples of each row and the next one: the row interpolation (as
+// the SSE2 form) and the doubling stay in registers.
+void Avx2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
+{
+    const int32_t n = (aCount + 1) / 2;
+    const bool lower = (aPhase & 0xFF) >= 128;
+    const __m128i one = _mm_set1_epi8(1);
+    const auto interp = [&](const uint8_t* aA, const uint8_t* aB) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aA));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aB));
+        const __m128i down = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        return _mm_avg_epu8(lower ? b : a, down);
+    };
+    int32_t j = 0;
+    // Samples j to j + 16 lie in the rows, so no doubling here meets the row end.
+    for (; j + 17 <= n; j += 16) {
+        __m128i lo[2], hi[2];
+        for (int c = 0; c < 2; ++c) {
+            const uint8_t* a = aRows[2 * c] + j;
+            const uint8_t* b = aRows[2 * c + 1] + j;
+            const __m128i at = interp(a, b), next = interp(a + 1, b + 1);
+            const __m128i mid = _mm_avg_epu8(at, next);
+            lo[c] = _mm_unpacklo_epi8(at, mid);
+            hi[c] = _mm_unpackhi_epi8(at, mid);
+        }
+        Avx2Pixels16(aDst + 8 * j, Widen16(aY + 2 * j), _mm256_cvtepu8_epi16(lo[0]), _mm256_cvtepu8_epi16(lo[1]));
+        Avx2Pixels16(aDst + 8 * j + 64, Widen16(aY + 2 * j + 16), _mm256_cvtepu8_epi16(hi[0]),
+                     _mm256_cvtepu8_epi16(hi[1]));
+    }
+    const uint8_t* rest[4] = {aRows[0] + j, aRows[1] + j, aRows[2] + j, aRows[3] + j};
+    ZrPxYuvRowsTo8888Passes(ZrPxAvx2Form(), aDst + 8 * j, aY + 2 * j, rest, aCount - 2 * j, aPhase);
 }
 
 // Two 16-bit multipliers in every 32-bit lane, for the multiply-adds.
@@ -340,6 +378,29 @@ void Avx2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     g_ZrPxSsse3Form.pfnBlend8888(aOut + 4 * i, aA + 4 * i, aB + 4 * i, aCount - i, aF8);
 }
 
+// Eight outputs a step: the halving across as byte averages rounded down (see the whole-step stretch), down the
+// rows as the blend at 128 (the average rounded up).
+void Avx2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    int32_t i = 0;
+    const auto across = [&](const uint8_t* aRow) {
+        const uint8_t* p = aRow + 8 * i;
+        _mm_prefetch(reinterpret_cast<const char*>(p + 1024), _MM_HINT_T0);
+        const __m256 x = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+        const __m256 y = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)));
+        const __m256i a = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i b = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+    };
+    for (; i + 8 <= aCount; i += 8) {
+        // Within each half: outputs 0 1 of x, then of y; the quarters put back in order.
+        const __m256i out = _mm256_avg_epu8(across(aA), across(aB));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 4 * i), _mm256_permute4x64_epi64(out, 0xD8));
+    }
+    ZrPxHalve8888Passes(g_ZrPxSsse3Form, aOut + 4 * i, aA + 8 * i, aB + 8 * i, aCount - i);
+}
+
 #pragma GCC pop_options
 
 } // namespace
@@ -510,6 +571,8 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnRowsInterp2 = &Avx2RowsInterp2;
         f.pfnChromaDown2 = &Avx2ChromaDown2;
         f.pfnRowsDown2 = &Avx2RowsDown2;
+        f.pfnHalve8888 = &Avx2Halve8888;
+        f.pfnYuvRowsTo8888 = &Avx2YuvRowsTo8888;
         return f;
     }();
     return form;

@@ -379,12 +379,23 @@ int ZrPx_BltPlanarToPacked(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     const int step = 256 >> shiftY;
     // The walk uses (height >> shift) chroma rows, at least one.
     const int lastChromaRow = (aHeight >> shiftY) > 0 ? (aHeight >> shiftY) - 1 : 0;
+    // Co-sited pairs to XRGB8888 take the one-pass row (a row blended with itself is that row).
+    const bool onePass = saturating && packing == Packing::Rgb8888 &&
+                         (aSrc->format == ZR_PIXMAP_YUV420 || aSrc->format == ZR_PIXMAP_YUV422);
     for (int32_t y = 0; y < aHeight; ++y) {
         const uint8_t* vertical[2];
         const uint8_t* planes[2] = {aSrc->data2, aSrc->data3};
         const int32_t pitches[2] = {aSrc->pitch2, aSrc->pitch3};
         const int p = p0 + step * y;
         const int upper = Clamp(p >> 8, 0, lastChromaRow), lower = Clamp((p >> 8) + 1, 0, lastChromaRow);
+        if (onePass) {
+            const int64_t a = shiftY == 0 ? y : upper, b = shiftY == 0 ? y : lower;
+            const uint8_t* rows[4] = {RowOf(planes[0], pitches[0], a), RowOf(planes[0], pitches[0], b),
+                                      RowOf(planes[1], pitches[1], a), RowOf(planes[1], pitches[1], b)};
+            ZrPx_ActiveKernels().pfnYuvRowsTo8888(RowOf(aDst->data, aDst->pitch, y), RowOf(aSrc->data, aSrc->pitch, y),
+                                                  rows, aWidth, p & 0xFF);
+            continue;
+        }
         for (int c = 0; c < 2; ++c) {
             const uint8_t* a = RowOf(planes[c], pitches[c], shiftY == 0 ? y : upper);
             if (shiftY == 0 || upper == lower) {

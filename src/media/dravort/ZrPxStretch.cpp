@@ -260,6 +260,28 @@ void BlendRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int64_t aCou
     }
 }
 
+// Both filters of XRGB8888 rows aA and aB at once (whole steps of two, fraction a half, blended at a half); the
+// edge runs repeat the blend of the edge samples.
+void HalveRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, const ZrPxAxisRuns& aRuns, int64_t aPosition)
+{
+    const ZrPxKernelForm& k = ZrPx_ActiveKernels();
+    const auto edge = [&](int64_t aSample, int64_t aCount, uint8_t* aAt) {
+        uint8_t v[4];
+        k.pfnBlend8888(v, aA + 4 * aSample, aB + 4 * aSample, 1, 128);
+        for (int64_t i = 0; i < aCount; ++i) {
+            std::memcpy(aAt + 4 * i, v, 4);
+        }
+    };
+    if (aRuns.lead > 0) {
+        edge(aRuns.leadSample, aRuns.lead, aOut);
+    }
+    const int64_t first = 4 * IntPart(aPosition);
+    k.pfnHalve8888(aOut + 4 * aRuns.lead, aA + first, aB + first, static_cast<int32_t>(aRuns.middle));
+    if (aRuns.trail > 0) {
+        edge(aRuns.trailSample, aRuns.trail, aOut + 4 * (aRuns.lead + aRuns.middle));
+    }
+}
+
 } // namespace
 
 ZrPxAxisRuns ZrPx_ClipStretchAxis(int64_t aCount, int64_t& aPosition, int64_t aStep, int64_t aSamples)
@@ -394,11 +416,18 @@ int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, 
         return slots[s];
     };
     const int64_t lastRow = aSrc->height - 1;
+    // A halving across at a half pixel: rows blended at a half take the one-pass kernel, straight from the source.
+    const bool halving = mmx && aSrc->format == ZR_PIXMAP_XRGB8888 && geo.stepX == 2 * kOne &&
+                         (static_cast<uint32_t>(middleX) >> 16) == 0x8000;
     for (int64_t j = 0; j < geo.rows; ++j, posY += geo.stepY) {
         const int64_t i = IntPart(posY);
         const int64_t upper = i < 0 ? 0 : (i > lastRow ? lastRow : i);
         const int64_t lower = i + 1 < 0 ? 0 : (i + 1 > lastRow ? lastRow : i + 1);
         uint8_t* out = DstRow(*aDst, geo.row + j) + bytes * geo.column;
+        if (halving && upper != lower && (static_cast<uint32_t>(posY) >> 24) == 128) {
+            HalveRows(out, SrcRow(*aSrc, upper), SrcRow(*aSrc, lower), columns, middleX);
+            continue;
+        }
         const uint8_t* a = load(upper, lower);
         if (upper == lower) {
             std::memcpy(out, a, size_t(bytes * geo.columns));

@@ -243,6 +243,62 @@ TEST(ZrPxKernelTest, EveryFormEqualsThePlainFormOnRandomRows)
     }
 }
 
+// The one-pass rows against the separate plain passes over the whole row, at lengths past the forms' blocks and
+// the passes' chunks, from odd addresses, the sources exactly as long as the rows read (the sanitizer build sees an
+// overread).
+TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
+{
+    const ZrPxKernelForm* plain = ZrPx_GetKernelForm(ZR_PX_FORM_PLAIN);
+    uint32_t seed = 5;
+    for (int32_t width = 1; width <= 150; ++width, ++seed) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        const int32_t samples = (width + 1) / 2;
+        const std::vector<uint8_t> y = RandomBytes(size_t(width) + 1, seed);
+        std::vector<std::vector<uint8_t>> chroma;
+        for (int r = 0; r < 4; ++r) {
+            chroma.push_back(RandomBytes(size_t(samples) + 1, seed * 4 + uint32_t(r)));
+        }
+        const uint8_t* rows[4] = {chroma[0].data() + 1, chroma[1].data() + 1, chroma[2].data() + 1,
+                                  chroma[3].data() + 1};
+        const std::vector<uint8_t> a = RandomBytes(8 * size_t(width) + 4, seed + 1000);
+        const std::vector<uint8_t> b = RandomBytes(8 * size_t(width) + 4, seed + 2000);
+        std::vector<uint8_t> wantHalve(4 * size_t(width));
+        {
+            std::vector<uint8_t> ha(4 * size_t(width)), hb(4 * size_t(width));
+            plain->pfnStretchRow8888(ha.data(), a.data() + 4, width, int64_t{1} << 31, int64_t{2} << 32);
+            plain->pfnStretchRow8888(hb.data(), b.data() + 4, width, int64_t{1} << 31, int64_t{2} << 32);
+            plain->pfnBlend8888(wantHalve.data(), ha.data(), hb.data(), width, 128);
+        }
+        for (int form : ZrTestKernelForms()) {
+            const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
+            SCOPED_TRACE(k->name);
+            CGuardedRow halve{4 * size_t(width)};
+            k->pfnHalve8888(halve.Data(), a.data() + 4, b.data() + 4, width);
+            EXPECT_EQ(halve.Bytes(), wantHalve);
+            EXPECT_TRUE(halve.GuardsIntact());
+        }
+        for (int32_t phase : {0, 64, 127, 128, 192, 255}) {
+            std::vector<uint8_t> want(4 * size_t(width));
+            {
+                std::vector<uint8_t> vertical(static_cast<size_t>(samples)), cb(static_cast<size_t>(width)),
+                    cr(static_cast<size_t>(width));
+                plain->pfnRowsInterp2(vertical.data(), rows[0], rows[1], samples, phase);
+                plain->pfnChromaUp2(cb.data(), vertical.data(), width);
+                plain->pfnRowsInterp2(vertical.data(), rows[2], rows[3], samples, phase);
+                plain->pfnChromaUp2(cr.data(), vertical.data(), width);
+                plain->pfnYuvTo8888(want.data(), y.data() + 1, cb.data(), cr.data(), width);
+            }
+            for (int form : ZrTestKernelForms()) {
+                const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
+                CGuardedRow got{4 * size_t(width)};
+                k->pfnYuvRowsTo8888(got.Data(), y.data() + 1, rows, width, phase);
+                EXPECT_EQ(got.Bytes(), want) << k->name << " phase " << phase;
+                EXPECT_TRUE(got.GuardsIntact()) << k->name;
+            }
+        }
+    }
+}
+
 // Every luma value beside chroma pairs from both ends and between: the forms reach the 16-bit saturation in their
 // own ways (the AVX2 form folds the luma term into one product and a minimum).
 TEST(ZrPxKernelTest, YuvTo8888FormsMatchThePlainFormOverEveryLuma)

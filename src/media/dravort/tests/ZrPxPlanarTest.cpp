@@ -90,6 +90,44 @@ TEST(ZrPxPlanarTest, Yuv420RowsBlendTheirChromaRows)
     EXPECT_TRUE(dst.PaddingIntact());
 }
 
+// Co-sited pairs to XRGB8888 in one pass: 4:2:2 rows take their own chroma doubled, and every form gives the
+// plain form's bytes at widths past its blocks, padded and bottom-up.
+TEST(ZrPxPlanarTest, CositedPairsToXrgbMatchThePlainForm)
+{
+    const int32_t sizes[][2] = {{1, 1}, {33, 3}, {34, 5}, {67, 4}, {130, 7}};
+    uint32_t seed = 40;
+    for (int32_t format : {ZR_PIXMAP_YUV420, ZR_PIXMAP_YUV422}) {
+        for (const auto& wh : sizes) {
+            const int32_t w = wh[0], h = wh[1];
+            for (int layout = 0; layout < 2; ++layout, ++seed) {
+                SCOPED_TRACE(testing::Message() << format << " " << w << "x" << h << " layout " << layout);
+                CZrTestPixmap src(format, w, h, 3 * layout, layout == 1);
+                src.FillRandom(seed);
+                ZrPx_SelectKernelForm(ZR_PX_FORM_PLAIN);
+                CZrTestPixmap want(ZR_PIXMAP_XRGB8888, w, h, 2 * layout, layout == 1);
+                ASSERT_EQ(ZrPx_BltPlanarToPacked(want.Get(), src.Get(), w, h), 1);
+                if (format == ZR_PIXMAP_YUV422) {
+                    for (int y = 0; y < h; ++y) {
+                        Bytes cb(size_t(w) + 1), cr(size_t(w) + 1), row(4 * size_t(w));
+                        ZrPx_ChromaUp2(cb.data(), src.Row(1, y), w);
+                        ZrPx_ChromaUp2(cr.data(), src.Row(2, y), w);
+                        ZrPx_ActiveKernels().pfnYuvTo8888(row.data(), src.Row(0, y), cb.data(), cr.data(), w);
+                        EXPECT_EQ(Bytes(want.Row(0, y), want.Row(0, y) + 4 * w), row) << "row " << y;
+                    }
+                }
+                for (int form : ZrTestKernelForms()) {
+                    ZrPx_SelectKernelForm(form);
+                    CZrTestPixmap got(ZR_PIXMAP_XRGB8888, w, h, 2 * layout, layout == 1);
+                    ASSERT_EQ(ZrPx_BltPlanarToPacked(got.Get(), src.Get(), w, h), 1);
+                    EXPECT_EQ(got.PlaneBytes(0), want.PlaneBytes(0)) << "form " << form;
+                    EXPECT_TRUE(got.PaddingIntact());
+                }
+            }
+        }
+    }
+    ZrPx_SelectKernelForm(-1);
+}
+
 TEST(ZrPxPlanarTest, PackedDestinationsKeepOrResiteChroma)
 {
     for (int32_t format : {ZR_PIXMAP_YUV422, ZR_PIXMAP_YUV422C}) {

@@ -8,6 +8,8 @@
 
 #include "DrCpuInfo.h"
 #include "DrFakeCpuid.h"
+#include "ZrPxKernels.h"
+#include "ZrTestKernelForms.h"
 #include "ZrTestPixmap.h"
 
 namespace {
@@ -160,6 +162,44 @@ TEST(ZrPxStretchTest, BilinearBlendsByProcessorLevel)
     // f5 = 8: blue rounds up, red and green down: 31 * 8 / 32 = 7.75.
     EXPECT_EQ(rows[1], (7 << 10) | (7 << 5) | 8);
     EXPECT_EQ(rows[3], 0x7FFF);
+}
+
+// Halvings of XRGB8888 across at a half pixel take one pass over the source rows where the rows blend at a half,
+// the separate rows elsewhere: every form gives the plain form's bytes, also where the destination rectangle
+// reaches past the pixmap or stretches the rows by other steps.
+TEST(ZrPxStretchTest, HalvingsMatchThePlainForm)
+{
+    struct Case
+    {
+        int32_t sw, sh, dw, dh; // pixmaps
+        int32_t d[4], s[4]; // rectangles, 16.16
+    } cases[] = {
+        {40, 20, 20, 10, {0, 0, 20 * kPx, 10 * kPx}, {0, 0, 40 * kPx, 20 * kPx}},
+        {83, 9, 41, 5, {0, 0, 41 * kPx, 5 * kPx}, {kPx, 0, 83 * kPx, 9 * kPx}},
+        {70, 13, 35, 13, {0, 0, 35 * kPx, 13 * kPx}, {0, 0, 70 * kPx, 13 * kPx}}, // rows 1:1
+        {70, 9, 30, 30, {0, 0, 35 * kPx, 30 * kPx}, {0, 0, 70 * kPx, 9 * kPx}}, // rows stretched
+        {64, 16, 30, 8, {-3 * kPx, -kPx, 29 * kPx, 8 * kPx}, {0, 0, 64 * kPx, 16 * kPx}}, // clipped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+        CZrTestPixmap src(ZR_PIXMAP_XRGB8888, c.sw, c.sh, 4, true);
+        src.FillRandom(uint32_t(c.sw * c.sh));
+        ZrPx_SelectKernelForm(ZR_PX_FORM_PLAIN);
+        CZrTestPixmap want(ZR_PIXMAP_XRGB8888, c.dw, c.dh, 2);
+        ASSERT_EQ(ZrPixmap_StretchBltBilinear(want.Get(), c.d[0], c.d[1], c.d[2], c.d[3], src.Get(), c.s[0], c.s[1],
+                                              c.s[2], c.s[3]),
+                  1);
+        for (int form : ZrTestKernelForms()) {
+            ZrPx_SelectKernelForm(form);
+            CZrTestPixmap got(ZR_PIXMAP_XRGB8888, c.dw, c.dh, 2);
+            ASSERT_EQ(ZrPixmap_StretchBltBilinear(got.Get(), c.d[0], c.d[1], c.d[2], c.d[3], src.Get(), c.s[0], c.s[1],
+                                                  c.s[2], c.s[3]),
+                      1);
+            EXPECT_EQ(got.PlaneBytes(0), want.PlaneBytes(0)) << "form " << form;
+            EXPECT_TRUE(got.PaddingIntact());
+        }
+    }
+    ZrPx_SelectKernelForm(-1);
 }
 
 TEST(ZrPxStretchTest, OddSizesStayInsideTheirPixmaps)
