@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "KwGdiTypes.h"
 #include "KwPlatformWindowLayer.h"
 #include "KwUserTypes.h"
 
@@ -81,8 +82,16 @@ HCURSOR KwUserLoadModuleCursor(HINSTANCE aModule, UINT aId);
 // The drop-shadow setting (SPI_SETDROPSHADOW): menus' windows get CS_DROPSHADOW while it is on.
 bool KwUserDropShadow();
 
-// Painting (KwUserPaint.cpp): a shown, moved or sized window paints again with its frame and children; a gone
+// Painting (KwUserPaint.cpp): a shown or sized window paints again with its frame and children; a gone
 // window's update region and surface go; DefWindowProc's WM_PAINT, WM_ERASEBKGND and WM_NCPAINT.
 void KwUserInvalidateAll(HWND aWindow);
+// What of a window's whole rectangle shows, in screen coordinates; NULL when it is not shown. The caller deletes it.
+HRGN KwUserShownRegion(HWND aWindow);
+// A shown window moved by (aDx, aDy) keeping its size: the pixels of what showed before (aWasShown) move with it,
+// the rest of its new place is invalidated in it and its children.
+void KwUserMoveBits(HWND aWindow, HRGN aWasShown, int aDx, int aDy);
+// A screen region that a moved or hidden window left is invalidated, with erase, in aParent and in the shown
+// windows under it there, aMoved's own left out.
+void KwUserInvalidateUncovered(HWND aParent, HRGN aScreen, HWND aMoved);
 void KwUserPaintForget(HWND aWindow);
 LRESULT KwUserDefaultPaint(HWND aWindow, UINT aMessage, WPARAM aWParam);

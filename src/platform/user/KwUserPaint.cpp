@@ -310,9 +310,35 @@ void InvalidateTree(HWND aWindow, HRGN aRegion, bool aErase, bool aChildren, boo
             InvalidateTree(c, nullptr, aErase, true, true);
 }
 
+// Invalidates a screen region, with erase, in a shown window and its shown descendants, all but aSkip and its own;
+// the frame paints again where the region reaches it.
+void InvalidateShown(HWND aWindow, HRGN aScreen, HWND aSkip)
+{
+    if (aWindow == aSkip || !IsWindowVisible(aWindow))
+        return;
+    RECT w{};
+    GetWindowRect(aWindow, &w);
+    HRGN part = CreateRectRgnIndirect(&w);
+    CombineRgn(part, part, aScreen, RGN_AND);
+    RECT box{};
+    if (GetRgnBox(part, &box) != NULLREGION) {
+        RECT c = ClientOnScreen(aWindow);
+        HRGN frame = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(frame, part, nullptr, RGN_COPY);
+        Subtract(frame, c);
+        bool onFrame = GetRgnBox(frame, &box) != NULLREGION;
+        DeleteObject(frame);
+        OffsetRgn(part, -c.left, -c.top);
+        InvalidateTree(aWindow, part, true, false, onFrame);
+        for (HWND ch = GetWindow(aWindow, GW_CHILD); ch != nullptr; ch = GetWindow(ch, GW_HWNDNEXT))
+            InvalidateShown(ch, aScreen, aSkip);
+    }
+    DeleteObject(part);
+}
+
 } // namespace
 
-// The window layer's own paths: a window shown, moved or sized paints again with its children and frame.
+// The window layer's own paths: a window shown or sized paints again with its children and frame.
 void KwUserInvalidateAll(HWND aWindow)
 {
     if (IsWindowVisible(aWindow))
@@ -647,4 +673,65 @@ HBITMAP KwPlatformWindowSurface(HWND aWindow)
     if (KwUserRoot(aWindow) != aWindow)
         return nullptr;
     return Surface(aWindow);
+}
+
+HRGN KwUserShownRegion(HWND aWindow)
+{
+    HWND root = KwUserRoot(aWindow);
+    if (root == nullptr || !IsWindowVisible(aWindow))
+        return nullptr;
+    HRGN shown = VisibleRegion(aWindow, root, false);
+    RECT r{};
+    GetWindowRect(root, &r);
+    OffsetRgn(shown, r.left, r.top);
+    return shown;
+}
+
+void KwUserMoveBits(HWND aWindow, HRGN aWasShown, int aDx, int aDy)
+{
+    HRGN now = KwUserShownRegion(aWindow);
+    if (now == nullptr)
+        return;
+    HRGN kept = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(kept, aWasShown, nullptr, RGN_COPY);
+    OffsetRgn(kept, aDx, aDy);
+    CombineRgn(kept, kept, now, RGN_AND);
+    RECT box{};
+    HWND root = KwUserRoot(aWindow);
+    HBITMAP surface = root != nullptr ? Surface(root) : nullptr;
+    if (surface != nullptr && GetRgnBox(kept, &box) != NULLREGION) {
+        // Through a copy: the old and the new place may overlap.
+        RECT rr{};
+        GetWindowRect(root, &rr);
+        int w = box.right - box.left;
+        int h = box.bottom - box.top;
+        HBITMAP copy = NewSurface(w, h);
+        HDC on = CreateCompatibleDC(nullptr);
+        HDC off = CreateCompatibleDC(nullptr);
+        HGDIOBJ a = SelectObject(on, surface);
+        HGDIOBJ b = SelectObject(off, copy);
+        BitBlt(off, 0, 0, w, h, on, box.left - aDx - rr.left, box.top - aDy - rr.top, SRCCOPY);
+        HRGN clip = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(clip, kept, nullptr, RGN_COPY);
+        OffsetRgn(clip, -rr.left, -rr.top);
+        SelectClipRgn(on, clip);
+        DeleteObject(clip);
+        BitBlt(on, box.left - rr.left, box.top - rr.top, w, h, off, 0, 0, SRCCOPY);
+        SelectClipRgn(on, nullptr);
+        SelectObject(on, a);
+        SelectObject(off, b);
+        DeleteDC(on);
+        DeleteDC(off);
+        DeleteObject(copy);
+    }
+    // What did not show before has nothing to keep.
+    CombineRgn(now, now, kept, RGN_DIFF);
+    InvalidateShown(aWindow, now, nullptr);
+    DeleteObject(kept);
+    DeleteObject(now);
+}
+
+void KwUserInvalidateUncovered(HWND aParent, HRGN aScreen, HWND aMoved)
+{
+    InvalidateShown(aParent, aScreen, aMoved);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
 #include "KwUserInternal.h"
@@ -964,6 +965,34 @@ void Invalidate(HWND aWindow)
     KwUserInvalidateAll(aWindow);
 }
 
+// A window placed anew without SWP_NOREDRAW paints again where it stands, or on a plain move its bits come along
+// (a top-level window's surface goes with it anyway); what a child showed and no longer covers, its parent and the
+// windows under it there paint again.
+void RedrawPlaced(HWND aWindow, HWND aParent, UINT aFlags, HRGN aWasShown, const RECT& aBefore)
+{
+    RECT now{};
+    GetWindowRect(aWindow, &now);
+    bool shown = IsWindowVisible(aWindow) != FALSE;
+    if (aParent != nullptr && aWasShown != nullptr) {
+        HRGN left = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(left, aWasShown, nullptr, RGN_COPY);
+        if (shown) {
+            HRGN covered = CreateRectRgnIndirect(&now);
+            CombineRgn(left, left, covered, RGN_DIFF);
+            DeleteObject(covered);
+        }
+        KwUserInvalidateUncovered(aParent, left, aWindow);
+        DeleteObject(left);
+    }
+    bool moved = !(aFlags & SWP_NOMOVE);
+    if (!(aFlags & SWP_NOSIZE) || (aFlags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)) ||
+        (moved && (aFlags & SWP_NOCOPYBITS))) {
+        Invalidate(aWindow);
+    } else if (moved && aParent != nullptr && aWasShown != nullptr) {
+        KwUserMoveBits(aWindow, aWasShown, now.left - aBefore.left, now.top - aBefore.top);
+    }
+}
+
 BOOL LayerShowWindow(HWND aWindow, int aCommand)
 {
     std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
@@ -1881,9 +1910,19 @@ BOOL SetWindowPos(HWND aWindow, HWND aInsertAfter, int aX, int aY, int aWidth, i
         KwUserSend(aWindow, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
     }
     pos.hwnd = aWindow;
+    // What showed before, for a move's bits and what the window leaves; a change of Z-order or showing alone needs
+    // neither.
+    bool placing = (pos.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) || (pos.flags & SWP_HIDEWINDOW);
+    HRGN wasShown = (pos.flags & SWP_NOREDRAW) || !placing ? nullptr : KwUserShownRegion(aWindow);
+    RECT before{};
+    GetWindowRect(aWindow, &before);
     if (!ApplyPos(aWindow, &pos)) {
+        if (wasShown != nullptr) {
+            DeleteObject(wasShown);
+        }
         return FALSE;
     }
+    HWND parent;
     {
         std::lock_guard<std::mutex> lock(Lock());
         RECT rect = MakeRect(wnd->m_Rect);
@@ -1891,10 +1930,13 @@ BOOL SetWindowPos(HWND aWindow, HWND aInsertAfter, int aX, int aY, int aWidth, i
         pos.y = rect.top;
         pos.cx = rect.right - rect.left;
         pos.cy = rect.bottom - rect.top;
+        parent = wnd->m_Parent;
     }
-    if (!(pos.flags & SWP_NOREDRAW) &&
-        (!(pos.flags & SWP_NOSIZE) || (pos.flags & (SWP_SHOWWINDOW | SWP_FRAMECHANGED)))) {
-        Invalidate(aWindow);
+    if (!(pos.flags & SWP_NOREDRAW)) {
+        RedrawPlaced(aWindow, parent, pos.flags, wasShown, before);
+    }
+    if (wasShown != nullptr) {
+        DeleteObject(wasShown);
     }
     if ((pos.flags & SWP_HIDEWINDOW)) {
         KwPlatformValidateWindow(aWindow);

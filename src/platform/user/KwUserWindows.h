@@ -76,6 +76,10 @@ KW_USER_EXPORT BOOL AdjustWindowRectEx(LPRECT aRect, DWORD aStyle, BOOL aMenu, D
 // Sends WM_WINDOWPOSCHANGING (DefWindowProc keeps a resizable top-level window inside its WM_GETMINMAXINFO
 // limits), applies what it leaves, then WM_WINDOWPOSCHANGED (DefWindowProc sends WM_MOVE and WM_SIZE for what
 // really changed). Activates a top-level window unless SWP_NOACTIVATE.
+// Unless SWP_NOREDRAW (nothing is painted then): a resized, shown or frame-changed window paints again whole; a
+// moved one keeps what showed of it (a child's pixels move along, the rest of its new place is invalidated), or
+// paints again whole with SWP_NOCOPYBITS; what a child showed before and no longer covers (moved, shrunk, hidden)
+// is invalidated in its parent and the windows under it there.
 KW_USER_EXPORT BOOL SetWindowPos(HWND aWindow, HWND aInsertAfter, int aX, int aY, int aWidth, int aHeight, UINT aFlags);
 KW_USER_EXPORT BOOL MoveWindow(HWND aWindow, int aX, int aY, int aWidth, int aHeight, BOOL aRepaint);
 KW_USER_EXPORT BOOL BringWindowToTop(HWND aWindow);

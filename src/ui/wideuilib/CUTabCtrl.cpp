@@ -327,8 +327,6 @@ void CUTabCtrl::PlaceAddNewBtn()
         ::SetWindowPos(m_pAddNewBtn->m_hWnd, nullptr, m_rcAddNew.left, m_rcAddNew.top,
                        m_rcAddNew.right - m_rcAddNew.left, m_rcAddNew.bottom - m_rcAddNew.top,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
-        // A move that keeps the size need not repaint the window: the button paints afresh at its new place.
-        ::InvalidateRect(m_pAddNewBtn->m_hWnd, nullptr, FALSE);
     }
 }
 

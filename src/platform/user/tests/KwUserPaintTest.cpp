@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
@@ -84,6 +87,37 @@ COLORREF ScreenPixel(int aX, int aY)
     COLORREF c = GetPixel(screen, aX, aY);
     ReleaseDC(nullptr, screen);
     return c;
+}
+
+// The first point of a top-level window's surface whose colour is not the expected one, as "(x, y)", or "".
+std::string FirstDifference(HWND aTop, const std::function<COLORREF(int, int)>& aExpect)
+{
+    RECT r{};
+    GetWindowRect(aTop, &r);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, KwPlatformWindowSurface(aTop));
+    std::string out;
+    for (int y = 0; y < r.bottom - r.top && out.empty(); ++y)
+        for (int x = 0; x < r.right - r.left && out.empty(); ++x)
+            if (GetPixel(dc, x, y) != aExpect(x, y))
+                out = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+}
+
+bool Inside(const RECT& aRect, int aX, int aY)
+{
+    POINT p{aX, aY};
+    return PtInRect(&aRect, p) != FALSE;
+}
+
+// A black square drawn into a window outside WM_PAINT: only kept bits keep it.
+void Mark(HWND aWindow, RECT aRect)
+{
+    HDC dc = GetDC(aWindow);
+    FillRect(dc, &aRect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(aWindow, dc);
 }
 
 } // namespace
@@ -185,5 +219,125 @@ TEST(KwUserPaintTest, ADialogLikeWindowMatchesItsGoldenPicture)
     HDC dc = GetWindowDC(top);
     EXPECT_TRUE(KwTestMatchesGolden(KW_USER_TEST_SOURCE_DIR "/golden/window.png", dc));
     ReleaseDC(top, dc);
+    DestroyWindow(top);
+}
+
+// A child of 20 by 20 at (10, 20) with a mark at (2, 2)-(6, 6) moves: the whole picture once the paints ran.
+TEST(KwUserPaintTest, AMovedChildShowsAtItsNewPlaceAndItsParentPaintsWhatItLeft)
+{
+    const char* white = CKwPaintClass::Register("KwPaintWhite", COLOR_WINDOW);
+    const char* face = CKwPaintClass::Register("KwPaintFace", COLOR_BTNFACE);
+    const UINT plain = SWP_NOZORDER | SWP_NOACTIVATE;
+    struct CKwCase
+    {
+        const char* m_Name;
+        std::function<void(HWND, int)> m_Move; // to (x, 20)
+        bool m_Kept; // the bits came along: the mark too, nothing of the child left to paint
+        bool m_Redraw; // false: nothing is painted, the old picture stays
+    };
+    const std::vector<CKwCase> cases = {
+        {"SWP_NOSIZE", [=](HWND c, int x) { SetWindowPos(c, nullptr, x, 20, 0, 0, plain | SWP_NOSIZE); }, true, true},
+        {"same size", [=](HWND c, int x) { SetWindowPos(c, nullptr, x, 20, 20, 20, plain); }, true, true},
+        {"MoveWindow", [](HWND c, int x) { MoveWindow(c, x, 20, 20, 20, TRUE); }, true, true},
+        {"SWP_NOCOPYBITS",
+         [=](HWND c, int x) { SetWindowPos(c, nullptr, x, 20, 0, 0, plain | SWP_NOSIZE | SWP_NOCOPYBITS); }, false,
+         true},
+        {"SWP_NOREDRAW",
+         [=](HWND c, int x) { SetWindowPos(c, nullptr, x, 20, 0, 0, plain | SWP_NOSIZE | SWP_NOREDRAW); }, false,
+         false},
+        {"MoveWindow without repaint", [](HWND c, int x) { MoveWindow(c, x, 20, 20, 20, FALSE); }, false, false},
+    };
+    for (const CKwCase& c : cases) {
+        for (int x : {50, 16}) { // away, and over its old place
+            SCOPED_TRACE(std::string(c.m_Name) + " to " + std::to_string(x));
+            HWND top = Make(white, u"", WS_POPUP | WS_VISIBLE, RECT{200, 100, 300, 160});
+            HWND child = Make(face, u"", WS_CHILD | WS_VISIBLE, RECT{10, 20, 30, 40}, top);
+            Pump();
+            Mark(child, RECT{2, 2, 6, 6});
+            c.m_Move(child, x);
+            RECT pending{};
+            EXPECT_EQ(GetUpdateRect(child, &pending, FALSE) != FALSE, c.m_Redraw && !c.m_Kept);
+            Pump();
+            int at = c.m_Redraw ? x : 10;
+            RECT place{at, 20, at + 20, 40};
+            RECT mark{at + 2, 22, at + 6, 26};
+            bool marked = c.m_Kept || !c.m_Redraw;
+            EXPECT_EQ(FirstDifference(top,
+                                      [&](int aX, int aY) {
+                                          if (marked && Inside(mark, aX, aY))
+                                              return RGB(0, 0, 0);
+                                          return GetSysColor(Inside(place, aX, aY) ? COLOR_BTNFACE : COLOR_WINDOW);
+                                      }),
+                      "");
+            EXPECT_FALSE(GetUpdateRect(top, &pending, FALSE));
+            EXPECT_FALSE(GetUpdateRect(child, &pending, FALSE));
+            DestroyWindow(top);
+        }
+    }
+}
+
+TEST(KwUserPaintTest, WhatAWindowUncoversOrNewlyShowsIsPaintedAndAHiddenOneStaysUnpainted)
+{
+    const char* white = CKwPaintClass::Register("KwPaintWhite", COLOR_WINDOW);
+    const char* face = CKwPaintClass::Register("KwPaintFace", COLOR_BTNFACE);
+    const char* high = CKwPaintClass::Register("KwPaintHigh", COLOR_HIGHLIGHT);
+    const COLORREF kWhite = GetSysColor(COLOR_WINDOW);
+    const COLORREF kFace = GetSysColor(COLOR_BTNFACE);
+    const COLORREF kHigh = GetSysColor(COLOR_HIGHLIGHT);
+    const UINT plain = SWP_NOZORDER | SWP_NOACTIVATE;
+    HWND top = Make(white, u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RECT{200, 100, 300, 160});
+    // Two thirds of it beyond the parent's right edge.
+    HWND clipped = Make(face, u"", WS_CHILD | WS_VISIBLE, RECT{90, 5, 120, 25}, top);
+    HWND under = Make(high, u"", WS_CHILD | WS_VISIBLE, RECT{0, 30, 40, 60}, top);
+    HWND over = Make(face, u"", WS_CHILD | WS_VISIBLE, RECT{30, 40, 60, 60}, top);
+    Pump();
+    Mark(clipped, RECT{2, 2, 6, 6});
+
+    // Moved into view: what showed comes along, the rest is painted.
+    SetWindowPos(clipped, nullptr, 40, 5, 0, 0, plain | SWP_NOSIZE);
+    RECT pending{};
+    EXPECT_TRUE(GetUpdateRect(clipped, &pending, FALSE));
+    RECT unseen{10, 0, 30, 20};
+    EXPECT_TRUE(EqualRect(&pending, &unseen));
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 43, 8), RGB(0, 0, 0));
+    EXPECT_EQ(SurfacePixel(top, 65, 15), kFace);
+    EXPECT_EQ(SurfacePixel(top, 95, 15), kWhite);
+
+    // A sibling under the old place paints its part again; so does the parent, clipping its children.
+    SetWindowPos(over, nullptr, 60, 40, 0, 0, plain | SWP_NOSIZE);
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 35, 45), kHigh);
+    EXPECT_EQ(SurfacePixel(top, 45, 45), kWhite);
+    EXPECT_EQ(SurfacePixel(top, 65, 45), kFace);
+
+    // Shrunk, hidden, destroyed: the parent paints what is left.
+    SetWindowPos(over, nullptr, 0, 0, 10, 10, plain | SWP_NOMOVE);
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 75, 55), kWhite);
+    EXPECT_EQ(SurfacePixel(top, 65, 45), kFace);
+    ShowWindow(under, SW_HIDE);
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 10, 45), kWhite);
+    DestroyWindow(over);
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 65, 45), kWhite);
+
+    // A hidden window moved paints nothing, nor does its parent.
+    SetWindowPos(under, nullptr, 5, 5, 0, 0, plain | SWP_NOSIZE);
+    EXPECT_FALSE(GetUpdateRect(under, &pending, FALSE));
+    EXPECT_FALSE(GetUpdateRect(top, &pending, FALSE));
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 10, 10), kWhite);
+
+    // A top-level window's surface goes with it; without its bits it paints afresh.
+    Mark(top, RECT{2, 2, 6, 6});
+    SetWindowPos(top, nullptr, 220, 110, 0, 0, plain | SWP_NOSIZE);
+    EXPECT_FALSE(GetUpdateRect(top, &pending, FALSE));
+    EXPECT_EQ(SurfacePixel(top, 3, 3), RGB(0, 0, 0));
+    SetWindowPos(top, nullptr, 200, 100, 0, 0, plain | SWP_NOSIZE | SWP_NOCOPYBITS);
+    EXPECT_TRUE(GetUpdateRect(top, &pending, FALSE));
+    Pump();
+    EXPECT_EQ(SurfacePixel(top, 3, 3), kWhite);
     DestroyWindow(top);
 }

@@ -193,6 +193,16 @@ TEST(CUTabCtrlTest, TheAddNewButtonStandsOnTheAddNewAreaAndItsClickIsTheAreas)
     EXPECT_EQ(r.bottom - r.top, 18);
     strip.Add(2, TRUE);
     EXPECT_EQ(placed().left, 212); // 10 pixels right of the last tab (112 + 90)
+    // It shows at its new place, and the strip where it stood.
+    auto pixel = [](HWND aWindow, int aX, int aY) {
+        HDC dc = GetDC(aWindow);
+        COLORREF c = GetPixel(dc, aX, aY);
+        ReleaseDC(aWindow, dc);
+        return c;
+    };
+    const COLORREF face = RGB(220, 232, 248); // kwcomptres's normal bitmap 200
+    EXPECT_EQ(pixel(button, 4, 4), face);
+    EXPECT_NE(pixel(strip.Window(), 9, 4), face);
 
     CUReflector& notes = strip.m_Reflector;
     ClickAt(button, 9, 9);
