@@ -5,6 +5,7 @@
 #include <immintrin.h>
 
 #include <cstring>
+#include <utility>
 
 #include "ZrPxKernelForms.h"
 
@@ -508,18 +509,35 @@ void ZrPxAvx2Horz32PairsKept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount,
 
 int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF)
 {
-    const __m256i zero = _mm256_setzero_si256(), fa = _mm256_set1_epi16(static_cast<int16_t>(256 - aF)),
-                  fb = _mm256_set1_epi16(static_cast<int16_t>(aF));
-    const auto half = [&](__m256i aA16, __m256i aB16) {
-        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(aA16, fa), _mm256_mullo_epi16(aB16, fb)), 8);
-    };
+    // a + ((f (b - a)) >> 8), one byte multiply-add per two bytes; see VertLinearBytes (ZrPxRowFilter.cpp).
     int64_t x = 0;
+    if (aF == 128) {
+        const __m256i one = _mm256_set1_epi8(1);
+        for (; x + 32 <= aBytes; x += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aA + x));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aB + x));
+            const __m256i out = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), out);
+        }
+        return x;
+    }
+    if (aF > 128) {
+        std::swap(aA, aB);
+        aF = 256 - aF;
+    }
+    const __m256i w = _mm256_set1_epi16(static_cast<int16_t>((aF << 8) | ((256 - aF) & 255)));
+    // The high byte of each product word, to the low and the high half of each 16-byte lane.
+    const __m256i toLow = _mm256_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5, 7, 9, 11,
+                                           13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i toHigh = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1,
+                                            -1, -1, -1, -1, 1, 3, 5, 7, 9, 11, 13, 15);
     for (; x + 32 <= aBytes; x += 32) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aA + x));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aB + x));
-        const __m256i lo = half(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero));
-        const __m256i hi = half(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), _mm256_packus_epi16(lo, hi));
+        const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), w);
+        const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), w);
+        const __m256i d = _mm256_or_si256(_mm256_shuffle_epi8(lo, toLow), _mm256_shuffle_epi8(hi, toHigh));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), _mm256_add_epi8(a, d));
     }
     return x;
 }

@@ -313,12 +313,54 @@ void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const
     }
 }
 
-// (a (256 - f) + b f) >> 8 on every byte.
-void VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF, bool aWide)
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+// (a (256 - f) + b f) >> 8 = a + ((f (b - a)) >> 8): for f < 128 the product fits a signed word, so one byte
+// multiply-add of the pair (a, b) by (-f, f) gives it and its high byte is the signed quotient; for f > 128 the same
+// from b with 256 - f; f = 128 is the average rounded down. Returns the bytes done (a multiple of 16).
+int64_t VertLinearBytesSsse3(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF)
+{
+    int64_t x = 0;
+    if (aF == 128) {
+        const __m128i one = _mm_set1_epi8(1);
+        for (; x + 16 <= aBytes; x += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aA + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aB + x));
+            const __m128i out = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + x), out);
+        }
+        return x;
+    }
+    if (aF > 128) {
+        std::swap(aA, aB);
+        aF = 256 - aF;
+    }
+    const __m128i w = _mm_set1_epi16(static_cast<int16_t>((aF << 8) | ((256 - aF) & 255)));
+    const __m128i toLow = _mm_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i toHigh = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5, 7, 9, 11, 13, 15);
+    for (; x + 16 <= aBytes; x += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aA + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aB + x));
+        const __m128i lo = _mm_maddubs_epi16(_mm_unpacklo_epi8(a, b), w);
+        const __m128i hi = _mm_maddubs_epi16(_mm_unpackhi_epi8(a, b), w);
+        const __m128i d = _mm_or_si128(_mm_shuffle_epi8(lo, toLow), _mm_shuffle_epi8(hi, toHigh));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + x), _mm_add_epi8(a, d));
+    }
+    return x;
+}
+#pragma GCC pop_options
+
+// (a (256 - f) + b f) >> 8 on every byte: the wide body, else with byte shuffles the byte multiply-add one, else
+// words.
+void VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF, bool aWide,
+                     bool aShuffle)
 {
     const __m128i zero = _mm_setzero_si128(), fa = _mm_set1_epi16(static_cast<int16_t>(256 - aF)),
                   fb = _mm_set1_epi16(static_cast<int16_t>(aF));
     int64_t x = aWide ? ZrPxAvx2VertLinearBytes(aDst, aA, aB, aBytes, aF) : 0;
+    if (aShuffle) {
+        x += VertLinearBytesSsse3(aDst + x, aA + x, aB + x, aBytes - x, aF);
+    }
     for (; x + 16 <= aBytes; x += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aA + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aB + x));
@@ -940,6 +982,9 @@ typedef VertPairsFilter<4, true> ZrPxVCubic4Sse2;
 template <int kBytes, int kChannels, bool kSimd>
 class VertLinearFilter final : public ZrPxVertFilter
 {
+    // Byte shuffles and multiply-adds where the feature word at creation has SSSE3; 32 bytes a step with the AVX2
+    // form.
+    const bool m_bShuffle = kSimd && (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bWide = kSimd && ZrPxWideRows();
 
 public:
@@ -950,7 +995,7 @@ public:
         const int32_t f = Phase(aPos);
         const int64_t bytes = int64_t{aCount} * kBytes;
         if constexpr (kSimd) {
-            VertLinearBytes(aDst, aRows[0], aRows[1], bytes, f, m_bWide);
+            VertLinearBytes(aDst, aRows[0], aRows[1], bytes, f, m_bWide, m_bShuffle);
         } else {
             for (int64_t x = 0; x < bytes; ++x) {
                 const int32_t a = aRows[0][x], b = aRows[1][x];

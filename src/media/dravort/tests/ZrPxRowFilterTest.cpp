@@ -555,7 +555,8 @@ TEST(ZrPxRowFilterTest, VerticalFormsEqualPlain)
 }
 
 // The MMX linear vertical body on every byte, rows of every length 1 to 45 pixels at odd addresses, in each body:
-// (a (256 - f) + b f) >> 8.
+// (a (256 - f) + b f) >> 8. The phases where the byte bodies change their arithmetic (0, 127, 128, 129, 255) and
+// random ones; the extremes of each pair of bytes too, where a product just fits.
 TEST(ZrPxRowFilterTest, VerticalLinearBodyEqualsItsRule)
 {
     std::mt19937 rng(13);
@@ -566,15 +567,21 @@ TEST(ZrPxRowFilterTest, VerticalLinearBodyEqualsItsRule)
             f = MakeV("ZrPxVLinear32Mmx");
         }
         for (int32_t count = 1; count <= 45; ++count) {
-            const std::vector<uint8_t> a = Noise(size_t(count) * 4 + 1, rng), b = Noise(size_t(count) * 4 + 1, rng);
-            const uint8_t* rows[2] = {a.data() + 1, b.data() + 1};
-            const int32_t pos = int32_t(rng() % (1 << 24)), phase = (pos >> 8) & 255;
-            std::vector<uint8_t> got(size_t(count) * 4), want(size_t(count) * 4);
-            for (size_t x = 0; x < want.size(); ++x) {
-                want[x] = uint8_t((rows[0][x] * (256 - phase) + rows[1][x] * phase) >> 8);
+            for (int32_t phase : {0, 1, 127, 128, 129, 255, int32_t(rng() % 256)}) {
+                std::vector<uint8_t> a = Noise(size_t(count) * 4 + 1, rng), b = Noise(size_t(count) * 4 + 1, rng);
+                for (size_t x = 1; x < a.size(); x += 7) {
+                    a[x] = (x & 8) ? 255 : 0;
+                    b[x] = uint8_t(255 - a[x]);
+                }
+                const uint8_t* rows[2] = {a.data() + 1, b.data() + 1};
+                const int32_t pos = int32_t(rng() % 256) << 16 | phase << 8 | int32_t(rng() % 256);
+                std::vector<uint8_t> got(size_t(count) * 4), want(size_t(count) * 4);
+                for (size_t x = 0; x < want.size(); ++x) {
+                    want[x] = uint8_t((rows[0][x] * (256 - phase) + rows[1][x] * phase) >> 8);
+                }
+                f->FilterRows(got.data(), rows, count, pos);
+                ASSERT_EQ(got, want) << config.name << " count " << count << " phase " << phase;
             }
-            f->FilterRows(got.data(), rows, count, pos);
-            ASSERT_EQ(got, want) << config.name << " count " << count;
         }
     }
 }
