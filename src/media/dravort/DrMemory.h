@@ -6,7 +6,7 @@
 // from 6 on where the processor record shows AVX2 (CPUID leaf 7) and the processor runs it; while a routine holds
 // its AVX2 form, the export does counts up to 64 itself instead of calling through the pointer. Bulk copies above
 // ZrCacheBypassLimit store past the cache (the AVX2 forms only when the ranges do not overlap: an overlapping move
-// would read back lines it has just sent past the cache). Counts are unsigned 32-bit; nothing validates pointers or
+// would read back lines it has just sent past the cache), and so does the AVX2 fill above ZrFillBypassLimit. Counts are unsigned 32-bit; nothing validates pointers or
 // counts. Any thread; no state besides the dispatch pointers and their flags, which may be resolved by two threads
 // at once (both store the same values).
 //
@@ -18,6 +18,9 @@
 
 // Bulk size above which a copy or a move uses the non-temporal loops.
 constexpr uint32_t ZrCacheBypassLimit = 0x400000;
+// Size above which the AVX2 fill stores past the cache: a fill reads nothing, so the cache pays up to twice the
+// copy's limit.
+constexpr uint32_t ZrFillBypassLimit = 2 * ZrCacheBypassLimit;
 
 extern "C" {
 // Needs non-overlapping ranges or a destination below the source. Returns aDst.

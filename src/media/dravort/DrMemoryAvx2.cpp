@@ -15,8 +15,9 @@ namespace {
 
 // From this size on a copy or fill inside the cache goes through the string instructions when they are fast.
 constexpr uint32_t kErmsMin = 2048;
-// The page a copy that bypasses the cache interleaves by.
+// The page a copy that bypasses the cache interleaves by, and how many it keeps going at once.
 constexpr uint32_t kPage = 4096;
+constexpr uint32_t kStreamPages = 4;
 
 inline __m256i Load32(const uint8_t* aSrc)
 {
@@ -87,52 +88,39 @@ inline void CopySmall(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
     Store32(aDst + aCount - 32, h);
 }
 
-// More than 256 bytes upward: the first 32 and the last 128 bytes are read before anything is written and stored
-// last; between them aligned 128-byte steps, whose loads always lie above what was stored (a destination below the
-// source is safe).
+// More than 256 bytes upward: the first 64 and the last 128 bytes are read before anything is written and stored
+// last; between them 128-byte steps to a destination aligned to 64 (whole lines, which a store past the cache wants),
+// whose loads always lie above what was stored (a destination below the source is safe).
 template <bool Stream>
 inline void ForwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
 {
-    const __m256i head = Load32(aSrc);
+    const __m256i h0 = Load32(aSrc);
+    const __m256i h1 = Load32(aSrc + 32);
     const __m256i t0 = Load32(aSrc + aCount - 128);
     const __m256i t1 = Load32(aSrc + aCount - 96);
     const __m256i t2 = Load32(aSrc + aCount - 64);
     const __m256i t3 = Load32(aSrc + aCount - 32);
-    const uint32_t skew = 32u - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(aDst) & 31u);
+    const uint32_t skew = 64u - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(aDst) & 63u);
     uint8_t* p = aDst + skew;
     const uint8_t* q = aSrc + skew;
     uint32_t remaining = aCount - skew;
     if constexpr (Stream) {
-        // Two pages at a time, a step in each by turns, with the source asked for ahead of the loads: the memory
-        // keeps two rows open instead of one.
-        while (remaining > 2 * kPage + 128) {
-            for (uint32_t off = 0; off < kPage; off += 128) {
-                const uint8_t* q0 = q + off;
-                const uint8_t* q1 = q + kPage + off;
-                _mm_prefetch(reinterpret_cast<const char*>(q0) + 256, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(q0) + 320, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(q1) + 256, _MM_HINT_T0);
-                _mm_prefetch(reinterpret_cast<const char*>(q1) + 320, _MM_HINT_T0);
-                const __m256i a0 = Load32(q0);
-                const __m256i b0 = Load32(q0 + 32);
-                const __m256i c0 = Load32(q0 + 64);
-                const __m256i d0 = Load32(q0 + 96);
-                const __m256i a1 = Load32(q1);
-                const __m256i b1 = Load32(q1 + 32);
-                const __m256i c1 = Load32(q1 + 64);
-                const __m256i d1 = Load32(q1 + 96);
-                StoreAligned32<true>(p + off, a0);
-                StoreAligned32<true>(p + off + 32, b0);
-                StoreAligned32<true>(p + off + 64, c0);
-                StoreAligned32<true>(p + off + 96, d0);
-                StoreAligned32<true>(p + kPage + off, a1);
-                StoreAligned32<true>(p + kPage + off + 32, b1);
-                StoreAligned32<true>(p + kPage + off + 64, c1);
-                StoreAligned32<true>(p + kPage + off + 96, d1);
+        // Four pages at a time, a line in each by turns, with the source asked for ahead of the loads: the memory
+        // keeps four rows open instead of one.
+        while (remaining > kStreamPages * kPage + 128) {
+            for (uint32_t off = 0; off < kPage; off += 64) {
+                for (uint32_t k = 0; k < kStreamPages; ++k) {
+                    const uint8_t* from = q + k * kPage + off;
+                    _mm_prefetch(reinterpret_cast<const char*>(from) + 256, _MM_HINT_T0);
+                    const __m256i a = Load32(from);
+                    const __m256i b = Load32(from + 32);
+                    StoreAligned32<true>(p + k * kPage + off, a);
+                    StoreAligned32<true>(p + k * kPage + off + 32, b);
+                }
             }
-            p += 2 * kPage;
-            q += 2 * kPage;
-            remaining -= 2 * kPage;
+            p += kStreamPages * kPage;
+            q += kStreamPages * kPage;
+            remaining -= kStreamPages * kPage;
         }
     }
     while (remaining > 128) {
@@ -156,10 +144,13 @@ inline void ForwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
     Store32(end - 96, t1);
     Store32(end - 64, t2);
     Store32(end - 32, t3);
-    Store32(aDst, head);
+    Store32(aDst, h0);
+    Store32(aDst + 32, h1);
 }
 
-// More than 256 bytes downward, the mirror image: the first 128 and the last 32 bytes are held back.
+// More than 256 bytes downward, the mirror image: the first 128 and the last 64 bytes are held back, and the
+// steps are 256 bytes, which keeps more loads in flight on a move inside one range (whose stores find their lines
+// in the cache already).
 template <bool Stream>
 inline void BackwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
 {
@@ -167,13 +158,35 @@ inline void BackwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
     const __m256i h1 = Load32(aSrc + 32);
     const __m256i h2 = Load32(aSrc + 64);
     const __m256i h3 = Load32(aSrc + 96);
-    const __m256i tail = Load32(aSrc + aCount - 32);
+    const __m256i t0 = Load32(aSrc + aCount - 64);
+    const __m256i t1 = Load32(aSrc + aCount - 32);
     uint8_t* end = aDst + aCount;
-    const uint32_t skew = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(end) & 31u);
+    const uint32_t skew = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(end) & 63u);
     uint8_t* p = end - skew;
     const uint8_t* q = aSrc + aCount - skew;
     uint32_t remaining = aCount - skew;
-    while (remaining > 128) {
+    while (remaining > 256) {
+        p -= 256;
+        q -= 256;
+        const __m256i a = Load32(q + 224);
+        const __m256i b = Load32(q + 192);
+        const __m256i c = Load32(q + 160);
+        const __m256i d = Load32(q + 128);
+        const __m256i e = Load32(q + 96);
+        const __m256i f = Load32(q + 64);
+        const __m256i g = Load32(q + 32);
+        const __m256i h = Load32(q);
+        StoreAligned32<Stream>(p + 224, a);
+        StoreAligned32<Stream>(p + 192, b);
+        StoreAligned32<Stream>(p + 160, c);
+        StoreAligned32<Stream>(p + 128, d);
+        StoreAligned32<Stream>(p + 96, e);
+        StoreAligned32<Stream>(p + 64, f);
+        StoreAligned32<Stream>(p + 32, g);
+        StoreAligned32<Stream>(p, h);
+        remaining -= 256;
+    }
+    if (remaining > 128) {
         p -= 128;
         q -= 128;
         const __m256i a = Load32(q);
@@ -184,16 +197,39 @@ inline void BackwardBulk(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
         StoreAligned32<Stream>(p + 64, c);
         StoreAligned32<Stream>(p + 32, b);
         StoreAligned32<Stream>(p, a);
-        remaining -= 128;
     }
     if constexpr (Stream) {
         _mm_sfence();
     }
-    Store32(end - 32, tail);
+    Store32(end - 64, t0);
+    Store32(end - 32, t1);
     Store32(aDst, h0);
     Store32(aDst + 32, h1);
     Store32(aDst + 64, h2);
     Store32(aDst + 96, h3);
+}
+
+// More than 128 bytes of the pattern; the loop stores whole lines.
+template <bool Stream>
+inline void FillBulk(uint8_t* aDst, __m256i aValue, uint32_t aCount)
+{
+    uint8_t* end = aDst + aCount;
+    Store32(aDst, aValue);
+    Store32(aDst + 32, aValue);
+    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(aDst) + 64) & ~static_cast<uintptr_t>(63));
+    for (; p + 128 <= end; p += 128) {
+        StoreAligned32<Stream>(p, aValue);
+        StoreAligned32<Stream>(p + 32, aValue);
+        StoreAligned32<Stream>(p + 64, aValue);
+        StoreAligned32<Stream>(p + 96, aValue);
+    }
+    if constexpr (Stream) {
+        _mm_sfence();
+    }
+    Store32(end - 128, aValue);
+    Store32(end - 96, aValue);
+    Store32(end - 64, aValue);
+    Store32(end - 32, aValue);
 }
 
 inline bool Apart(const uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
@@ -245,19 +281,11 @@ void* FillAvx2Form(void* aDst, uint32_t aPattern, uint32_t aCount)
         __asm__ __volatile__("rep stosb" : "+D"(d), "+c"(n) : "a"(aPattern) : "memory");
         return aDst;
     }
-    uint8_t* end = d + aCount;
-    Store32(d, v);
-    uint8_t* p = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(d) + 32) & ~static_cast<uintptr_t>(31));
-    for (; p + 128 <= end; p += 128) {
-        StoreAligned32<false>(p, v);
-        StoreAligned32<false>(p + 32, v);
-        StoreAligned32<false>(p + 64, v);
-        StoreAligned32<false>(p + 96, v);
+    if (aCount > ZrFillBypassLimit) {
+        FillBulk<true>(d, v, aCount);
+    } else {
+        FillBulk<false>(d, v, aCount);
     }
-    for (; p + 32 <= end; p += 32) {
-        StoreAligned32<false>(p, v);
-    }
-    Store32(end - 32, v);
     return aDst;
 }
 

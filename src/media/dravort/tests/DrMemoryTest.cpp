@@ -177,6 +177,26 @@ TEST(DrMemoryTest, CopiesAndMovesAroundTheCacheBypassLimit)
     }
 }
 
+// Fills just below, at and above the size where the AVX2 fill turns non-temporal, at an aligned and a misaligned
+// start.
+TEST(DrMemoryTest, FillsAroundTheFillBypassLimit)
+{
+    CGuarded buf(ZrFillBypassLimit + 256);
+    const uint32_t counts[] = {ZrFillBypassLimit - 32, ZrFillBypassLimit, ZrFillBypassLimit + 1,
+                               ZrFillBypassLimit + 87};
+    for (const Form& f : AllForms()) {
+        SCOPED_TRACE(f.name);
+        for (const uint32_t n : counts) {
+            for (const uint32_t dm : {0u, 37u}) {
+                buf.Reset(static_cast<uint8_t>(n + dm));
+                ASSERT_EQ(f.fill(buf.Ours(dm), 0x3C, n), buf.Ours(dm));
+                std::memset(buf.Theirs(dm), 0x3C, n);
+                ASSERT_TRUE(buf.Same()) << "n=" << n << " dm=" << dm << " at " << buf.FirstDifference();
+            }
+        }
+    }
+}
+
 TEST(DrMemoryTest, FillsWriteExactlyTheCount)
 {
     CGuarded buf(512);
