@@ -8,6 +8,7 @@
 // EN_CHANGE like typing does.
 #include "KwControls.h"
 #include "KwUserDialogs.h" // BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_TYPEMASK, BM_CLICK, BN_CLICKED, DLGC_...
+#include "KwUserImages.h" // IMAGE_BITMAP, IMAGE_ICON of BM_SETIMAGE and STM_SETIMAGE
 
 // Button.
 #define BS_CHECKBOX 0x0002u
@@ -53,8 +54,6 @@
 #define BN_DOUBLECLICKED 5u
 #define BN_SETFOCUS 6u
 #define BN_KILLFOCUS 7u
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
 
 // Static.
 #define SS_LEFT 0x0000u
