@@ -23,6 +23,9 @@ struct ZrThreadCache
         void* newest;
         void* oldest;
     } bins[10];
+    // The heap of the pool that a freed block last named, so that the next block of it needs no search of the
+    // pool's heap list. A pool's heaps live as long as the pool, and so does this record.
+    const ZrMspaceState* knownHeap;
 };
 
 namespace {
@@ -49,15 +52,26 @@ std::atomic<uint32_t> g_poolSerial{0};
 
 // The calling thread's state word of the pool it used last, with that pool's cache, so that the common case reads
 // no thread-local slot; beside it the test hook's counter. One thread-local record: the fast paths read it once.
+// The default pool is never destroyed, so its cache is kept apart and needs no test of the pool's identity.
+// Both caches are left out (null) while the test hook has a failure to come, so that every request takes the path
+// that counts it.
 struct ThreadView
 {
+    ZrThreadCache* defaultCache; // the default pool's cache, null without one
     const ZrMempool* pool;
     ZrThreadCache* cache; // null without one
     intptr_t value;
     uint32_t serial;
     int64_t failAfter; // test hook: requests that succeed before one fails; -1 when none is to fail
 };
-thread_local ThreadView t_view __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr, 0, 0, -1};
+thread_local ThreadView t_view __attribute__((tls_model("initial-exec"))) = {nullptr, nullptr, nullptr, 0, 0, -1};
+
+// Test hook: true for the one request of this thread that is to fail.
+inline bool ZrInjectedFailure()
+{
+    ThreadView& view = t_view;
+    return __builtin_expect(view.failAfter >= 0, 0) && view.failAfter-- == 0;
+}
 
 // The heap parameters are set before any pool is, so paths that start from a ready pool read them directly.
 inline const Params& ReadyParams()
@@ -68,17 +82,17 @@ inline const Params& ReadyParams()
 inline uint32_t CheckWord(const void* aBlock)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(aBlock);
-    return static_cast<uint32_t>((address >> 4) * 0x9E3779B1u) ^ static_cast<uint32_t>(ReadyParams().magic) ^
-           0x2F6A11C3u;
+    return static_cast<uint32_t>(address >> 4) ^ static_cast<uint32_t>(ReadyParams().magic) ^ 0x2F6A11C3u;
 }
 inline bool LooksCached(const void* aBlock)
 {
     return __atomic_load_n(&static_cast<const CachedBlock*>(aBlock)->check, __ATOMIC_RELAXED) == CheckWord(aBlock);
 }
 
+// The highest set bit of aSize / 16 (aSize from 16 up).
 inline unsigned BinOf(size_t aSize)
 {
-    return 31u - static_cast<unsigned>(__builtin_clz(static_cast<unsigned>(aSize >> 4)));
+    return static_cast<unsigned>(__builtin_clz(static_cast<unsigned>(aSize >> 4))) ^ 31u;
 }
 
 // The heap named by the footer of an in-use block whose head is aHead.
@@ -155,8 +169,13 @@ ZrThreadCache* CacheOfValue(const ZrMempool* aPool, intptr_t aValue)
 void Remember(const ZrMempool* aPool, intptr_t aValue)
 {
     ThreadView& view = t_view;
-    view.pool = aPool;
-    view.cache = CacheOfValue(aPool, aValue);
+    const bool armed = view.failAfter >= 0;
+    ZrThreadCache* cache = CacheOfValue(aPool, aValue);
+    if (aPool == &g_defaultPool) {
+        view.defaultCache = armed ? nullptr : cache;
+    }
+    view.pool = armed ? nullptr : aPool;
+    view.cache = cache;
     view.value = aValue;
     view.serial = aPool->serial;
 }
@@ -185,6 +204,11 @@ void WriteState(const ZrMempool* aPool, intptr_t aValue)
 inline ZrThreadCache* ViewedCache(const ThreadView& aView, const ZrMempool* aPool)
 {
     return aView.pool == aPool && aView.serial == aPool->serial ? aView.cache : nullptr;
+}
+// The same for a pool as the caller passed it, null being the default pool.
+inline ZrThreadCache* FastCache(const ThreadView& aView, const ZrMempool* aPool)
+{
+    return aPool == nullptr ? aView.defaultCache : ViewedCache(aView, aPool);
 }
 
 struct ThreadState
@@ -254,28 +278,15 @@ void SetPreferred(const ZrMempool* aPool, ThreadState& aState, int aHeap)
     }
 }
 
-// A heap of the pool, locked for the calling thread: its own if free, another free one, a new one while the pool
-// may grow, or else its own after waiting. The caller releases the heap's lock.
-ZrMspaceState* LockHeapFor(ZrMempool* aPool, ThreadState& aState, size_t aCapacity)
+// The thread's preferred heap aHeap, number aPreferred, is busy: another free one, a new one while the pool may grow,
+// or else aHeap after waiting.
+__attribute__((noinline)) ZrMspaceState* LockOtherHeap(ZrMempool* aPool, ThreadState& aState, size_t aCapacity,
+                                                       int aPreferred, ZrMspaceState* aHeap)
 {
-    // Heap slots fill from the front and stay filled while the pool lives: a preferred heap that is there is
-    // below the count, which is needed only when that heap is busy.
-    int preferred = aState.heap;
-    ZrMspaceState* heap = nullptr;
-    if (preferred >= 0 && preferred < ZrMempoolMaxHeaps) {
-        heap = aPool->heaps[preferred].load(std::memory_order_acquire);
-    }
-    if (heap == nullptr) {
-        preferred = 0;
-        heap = aPool->heaps[0].load(std::memory_order_acquire);
-    }
-    if (ZrSpinLockTryAcquire(ZrMspaceLock(heap))) {
-        return heap;
-    }
     const int count = HeapCount(aPool);
     for (int pass = 0; pass < 2; ++pass) {
-        const int from = pass == 0 ? preferred + 1 : 0;
-        const int to = pass == 0 ? count : preferred;
+        const int from = pass == 0 ? aPreferred + 1 : 0;
+        const int to = pass == 0 ? count : aPreferred;
         for (int i = from; i < to; ++i) {
             ZrMspaceState* other = aPool->heaps[i].load(std::memory_order_acquire);
             if (ZrSpinLockTryAcquire(ZrMspaceLock(other))) {
@@ -308,8 +319,29 @@ ZrMspaceState* LockHeapFor(ZrMempool* aPool, ThreadState& aState, size_t aCapaci
             }
         }
     }
-    ZrSpinLockAcquire(ZrMspaceLock(heap));
-    return heap;
+    ZrSpinLockAcquire(ZrMspaceLock(aHeap));
+    return aHeap;
+}
+
+// A heap of the pool, locked for the calling thread: its own if free, else as LockOtherHeap finds one. The caller
+// releases the heap's lock.
+inline ZrMspaceState* LockHeapFor(ZrMempool* aPool, ThreadState& aState, size_t aCapacity)
+{
+    // Heap slots fill from the front and stay filled while the pool lives: a preferred heap that is there is
+    // below the count, which is needed only when that heap is busy.
+    int preferred = aState.heap;
+    ZrMspaceState* heap = nullptr;
+    if (preferred >= 0 && preferred < ZrMempoolMaxHeaps) {
+        heap = aPool->heaps[preferred].load(std::memory_order_acquire);
+    }
+    if (heap == nullptr) {
+        preferred = 0;
+        heap = aPool->heaps[0].load(std::memory_order_acquire);
+    }
+    if (ZrSpinLockTryAcquire(ZrMspaceLock(heap))) {
+        return heap;
+    }
+    return LockOtherHeap(aPool, aState, aCapacity, preferred, heap);
 }
 
 class LockedHeap
@@ -328,31 +360,42 @@ private:
 
 // ---- the thread cache -----------------------------------------------------------------------------------------------
 
+inline void* TakeNewest(ZrThreadCache* aCache, unsigned aBin)
+{
+    ZrThreadCache::Bin& b = aCache->bins[aBin];
+    CachedBlock* block = static_cast<CachedBlock*>(b.newest);
+    CachedBlock* older = block->older;
+    b.newest = older;
+    if (older == nullptr) {
+        b.oldest = nullptr;
+    }
+    ++aCache->lookups;
+    ++aCache->hits;
+    aCache->bytesHeld -= uint32_t(16) << aBin;
+    __atomic_store_n(&block->check, 0u, __ATOMIC_RELAXED);
+    return block;
+}
+
+// The bin of the request is empty: the next larger one is looked at.
+__attribute__((noinline)) void* TakeLarger(ZrThreadCache* aCache, unsigned aBin)
+{
+    if (aBin < 9 && aCache->bins[aBin + 1].newest != nullptr) {
+        return TakeNewest(aCache, aBin + 1);
+    }
+    ++aCache->lookups;
+    return nullptr;
+}
+
 // Blocks from aSize (16 to 8192) up; aSize becomes the bin's size, which a heap is then asked for on a miss.
 inline void* CacheTake(ZrThreadCache* aCache, size_t& aSize)
 {
     // The bin whose size is aSize rounded up to a power of two: the highest bit of (2 * aSize - 1) / 16.
     const unsigned bin = BinOf(2 * aSize - 1);
     aSize = size_t(16) << bin;
-    unsigned look = bin;
-    if (aCache->bins[bin].newest == nullptr && bin < 9) {
-        look = bin + 1;
+    if (__builtin_expect(aCache->bins[bin].newest == nullptr, 0)) {
+        return TakeLarger(aCache, bin);
     }
-    ++aCache->lookups;
-    ZrThreadCache::Bin& b = aCache->bins[look];
-    CachedBlock* block = static_cast<CachedBlock*>(b.newest);
-    if (block == nullptr) {
-        return nullptr;
-    }
-    CachedBlock* older = block->older;
-    b.newest = older;
-    if (older == nullptr) {
-        b.oldest = nullptr;
-    }
-    ++aCache->hits;
-    aCache->bytesHeld -= uint32_t(16) << look;
-    __atomic_store_n(&block->check, 0u, __ATOMIC_RELAXED);
-    return block;
+    return TakeNewest(aCache, bin);
 }
 
 void FreeToHeap(void* aBlock)
@@ -484,28 +527,55 @@ void FreeBlock(ZrMempool* aPool, ThreadState& aState, void* aBlock, size_t aCach
     ZrMspaceFree(info.heap, aBlock);
 }
 
-// The free of a block into the calling thread's cache of the pool, when it can go there: an in-use heap block of a
-// cacheable size whose footer names a heap of the pool and that is not cached already. False leaves the block to
-// FreeBlock, which also reports what is wrong with it.
-inline bool TryCachePut(const ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock)
+// The heap a block's footer names, when it is one of the pool's; else null. The cache remembers the last one found.
+inline ZrMspaceState* HeapOfPool(const ZrMempool* aPool, ZrThreadCache* aCache, ZrMspaceState* aHeap)
 {
-    const Params& params = ReadyParams();
-    if ((reinterpret_cast<uintptr_t>(aBlock) & (params.pageSize - 1)) == kDirectMemOffset) {
-        return false;
+    if (aHeap == aCache->knownHeap) {
+        return aHeap;
+    }
+    if (!PoolHasHeap(aPool, aHeap)) {
+        return nullptr;
+    }
+    aCache->knownHeap = aHeap;
+    return aHeap;
+}
+
+// Pages are at least 4 KiB, so a directly mapped block lies at this place in its 4 KiB page too; other blocks
+// there only take the longer way.
+constexpr uintptr_t kSmallPageMask = 4095;
+
+__attribute__((noinline)) void FreeViewed(ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock);
+
+// The free of a block on a thread whose view names its cache of the pool: an in-use heap block of the pool goes
+// into the cache when its size fits, else straight to its heap. A block of another pool or library is ignored, a
+// cached one reported. Blocks whose head may be gone, or that are not in use, go to FreeViewed, which tells a
+// directly mapped block from a freed one.
+inline void FreeFast(ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock)
+{
+    if ((reinterpret_cast<uintptr_t>(aBlock) & kSmallPageMask) == kDirectMemOffset) {
+        FreeViewed(aPool, aCache, aBlock);
+        return;
     }
     const size_t head = BlockHead(aBlock);
     if ((head & kCinuse) == 0) {
-        return false;
+        FreeViewed(aPool, aCache, aBlock);
+        return;
+    }
+    ZrMspaceState* heap = HeapOfPool(aPool, aCache, FooterHeap(aBlock, head));
+    if (heap == nullptr) {
+        return;
     }
     const size_t usable = (head & ~kFlagBits) - kOverhead;
-    if (usable - kCacheMinUsable > kCachePutMaxUsable - kCacheMinUsable) {
-        return false;
+    if (usable - kCacheMinUsable <= kCachePutMaxUsable - kCacheMinUsable) {
+        if (__builtin_expect(LooksCached(aBlock), 0)) {
+            ZrMempoolReportDoubleFree(aBlock);
+            return;
+        }
+        CachePut(aCache, aBlock, usable);
+        return;
     }
-    if (!PoolHasHeap(aPool, FooterHeap(aBlock, head)) || LooksCached(aBlock)) {
-        return false;
-    }
-    CachePut(aCache, aBlock, usable);
-    return true;
+    // Larger blocks are never cached, so their first bytes are the caller's.
+    ZrMspaceFree(heap, aBlock);
 }
 
 __attribute__((noinline)) void FreeSlow(ZrMempool* aPool, void* aBlock)
@@ -527,7 +597,7 @@ __attribute__((noinline)) void FreeViewed(ZrMempool* aPool, ZrThreadCache* aCach
 __attribute__((noinline)) void* HeapAllocate(ZrMempool* aPool, ThreadState aState, size_t aSize, bool aClear)
 {
     LockedHeap heap(aPool, aState, aSize);
-    return aClear ? ZrMspaceCalloc(heap.Get(), aSize) : ZrMspaceMalloc(heap.Get(), aSize);
+    return aClear ? ZrMspaceCallocHeld(heap.Get(), aSize) : ZrMspaceMallocHeld(heap.Get(), aSize);
 }
 
 inline void* CachedAllocate(ZrMempool* aPool, ZrThreadCache* aCache, size_t aSize, bool aClear)
@@ -550,17 +620,26 @@ __attribute__((noinline)) void* Allocate(ZrMempool* aPool, size_t aSize, bool aC
     return HeapAllocate(aPool, state, aSize, aClear);
 }
 
+// A request that the thread's view does not serve: the test hook counts it here.
+__attribute__((noinline)) void* AllocateSlow(ZrMempool* aPool, size_t aSize, bool aClear)
+{
+    if (ZrInjectedFailure()) {
+        return nullptr;
+    }
+    return Allocate(Ready(aPool), aSize, aClear);
+}
+
 // The common case first: a small request on a thread whose view names the pool's cache.
 inline void* AllocateFast(ZrMempool* aPool, size_t aSize, bool aClear)
 {
-    ZrMempool* pool = aPool != nullptr ? aPool : &g_defaultPool;
-    if (ZrThreadCache* cache = ViewedCache(t_view, pool); cache != nullptr) {
+    if (ZrThreadCache* cache = FastCache(t_view, aPool); cache != nullptr) {
+        ZrMempool* pool = aPool != nullptr ? aPool : &g_defaultPool;
         if (aSize <= kCacheMaxRequest) {
             return CachedAllocate(pool, cache, aSize, aClear);
         }
         return HeapAllocate(pool, ThreadState{cache, cache->preferredHeap}, aSize, aClear);
     }
-    return Allocate(Ready(aPool), aSize, aClear);
+    return AllocateSlow(aPool, aSize, aClear);
 }
 
 void* Resize(ZrMempool* aPool, void* aBlock, size_t aSize)
@@ -700,21 +779,8 @@ void Zr_DestroyMempool(ZrMempool* aPool)
     ZR_MEMPOOL_GUARD_END()
 }
 
-namespace {
-
-// Test hook: true for the one request of this thread that is to fail.
-inline bool ZrInjectedFailure()
-{
-    ThreadView& view = t_view;
-    return __builtin_expect(view.failAfter >= 0, 0) && view.failAfter-- == 0;
-}
-
-} // namespace
-
 void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
 {
-    if (ZrInjectedFailure())
-        return nullptr;
     ZR_MEMPOOL_GUARD_BEGIN
     return AllocateFast(aPool, AtLeast16(aSize), false);
     ZR_MEMPOOL_GUARD_END(nullptr)
@@ -722,8 +788,6 @@ void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
 
 void* Zr_MempoolCalloc(ZrMempool* aPool, uint32_t aCount, uint32_t aSize)
 {
-    if (ZrInjectedFailure())
-        return nullptr;
     ZR_MEMPOOL_GUARD_BEGIN
     const uint64_t product = uint64_t(aCount) * aSize;
     if (product > 0xFFFFFFFFu) {
@@ -752,11 +816,11 @@ void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
         return;
     }
     ZrMempool* pool = aPool != nullptr ? aPool : &g_defaultPool;
-    ZrThreadCache* cache = ViewedCache(t_view, pool);
+    ZrThreadCache* cache = FastCache(t_view, aPool);
     if (cache == nullptr) {
         FreeSlow(aPool, aBlock);
-    } else if (!TryCachePut(pool, cache, aBlock)) {
-        FreeViewed(pool, cache, aBlock);
+    } else {
+        FreeFast(pool, cache, aBlock);
     }
     ZR_MEMPOOL_GUARD_END()
 }
@@ -1022,7 +1086,11 @@ void Zr_MempoolCorruptForTesting(ZrMempool* aPool)
 
 void Zr_MempoolFailForTesting(int32_t aSucceedFirst)
 {
-    t_view.failAfter = aSucceedFirst;
+    ThreadView& view = t_view;
+    view.failAfter = aSucceedFirst;
+    // Every request takes the counting path until the next lookup finds the hook done.
+    view.defaultCache = nullptr;
+    view.pool = nullptr;
 }
 
 uint32_t Zr_MempoolCorruptionCountForTesting()

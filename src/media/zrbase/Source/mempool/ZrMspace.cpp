@@ -102,6 +102,7 @@ struct ZrMspaceState
     ZrSpinLock lock;
     ZrMempool* pool;
 };
+static_assert(offsetof(ZrMspaceState, lock) == kMspaceLockOffset, "the pools find a heap's lock at this offset");
 
 namespace {
 
@@ -577,11 +578,12 @@ inline bool UnlinkChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
                           : UnlinkLarge(aHeap, reinterpret_cast<TreeChunk*>(aChunk));
 }
 
-// The designated victim: the remainder of the last split, used first for small requests.
+// The designated victim: the remainder of the last split, used first for small requests. The remainder of a large
+// request's split is one too, so that a block freed next to it joins it without a bin search.
 void ReplaceDv(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
 {
     if (aHeap->dvSize != 0) {
-        InsertSmall(aHeap, aHeap->dv, aHeap->dvSize);
+        InsertChunk(aHeap, aHeap->dv, aHeap->dvSize);
     }
     aHeap->dvSize = aSize;
     aHeap->dv = aChunk;
@@ -1012,8 +1014,8 @@ bool SysTrim(ZrMspaceState* aHeap, size_t aPad)
 // ---- allocation ---------------------------------------------------------------------------------------------------
 
 // Takes tree chunk aChunk out of its bin for a request of aSize, leaving aRest: too little stays with the block,
-// else it becomes a free chunk (the designated victim when aRestToDv).
-void* CarveTreeChunk(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize, size_t aRest, bool aRestToDv)
+// else it becomes the designated victim.
+void* CarveTreeChunk(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize, size_t aRest)
 {
     if (!OkAddress(aHeap, aChunk)) {
         ResetOnCorruption(aHeap);
@@ -1029,11 +1031,7 @@ void* CarveTreeChunk(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize, size
         Chunk* rest = Plus(chunk, aSize);
         SetSizeAndPinuseOfInuse(aHeap, chunk, aSize);
         SetSizeAndPinuseOfFree(rest, aRest);
-        if (aRestToDv) {
-            ReplaceDv(aHeap, rest, aRest);
-        } else {
-            InsertChunk(aHeap, rest, aRest);
-        }
+        ReplaceDv(aHeap, rest, aRest);
     }
     return ToMem(chunk);
 }
@@ -1084,7 +1082,7 @@ void* TmallocLarge(ZrMspaceState* aHeap, size_t aSize)
     if (v == nullptr || rsize >= aHeap->dvSize - aSize) {
         return nullptr; // the designated victim fits better
     }
-    return CarveTreeChunk(aHeap, v, aSize, rsize, false);
+    return CarveTreeChunk(aHeap, v, aSize, rsize);
 }
 
 void* TmallocSmall(ZrMspaceState* aHeap, size_t aSize)
@@ -1099,7 +1097,7 @@ void* TmallocSmall(ZrMspaceState* aHeap, size_t aSize)
             v = t;
         }
     }
-    return CarveTreeChunk(aHeap, v, aSize, rsize, true);
+    return CarveTreeChunk(aHeap, v, aSize, rsize);
 }
 
 void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
@@ -1468,11 +1466,6 @@ void ZrMspaceDestroy(ZrMspaceState* aHeap)
     }
 }
 
-ZrSpinLock* ZrMspaceLock(ZrMspaceState* aHeap)
-{
-    return &aHeap->lock;
-}
-
 void ZrMspaceSetPool(ZrMspaceState* aHeap, ZrMempool* aPool)
 {
     aHeap->pool = aPool;
@@ -1505,6 +1498,20 @@ void* ZrMspaceMalloc(ZrMspaceState* aHeap, size_t aBytes)
 void* ZrMspaceCalloc(ZrMspaceState* aHeap, size_t aBytes)
 {
     void* mem = ZrMspaceMalloc(aHeap, aBytes);
+    if (mem != nullptr && !IsMapped(ToChunk(mem))) {
+        std::memset(mem, 0, aBytes);
+    }
+    return mem;
+}
+
+void* ZrMspaceMallocHeld(ZrMspaceState* aHeap, size_t aBytes)
+{
+    return ZrMspaceMagicOk(aHeap) ? MallocOrRetry(aHeap, aBytes) : nullptr;
+}
+
+void* ZrMspaceCallocHeld(ZrMspaceState* aHeap, size_t aBytes)
+{
+    void* mem = ZrMspaceMallocHeld(aHeap, aBytes);
     if (mem != nullptr && !IsMapped(ToChunk(mem))) {
         std::memset(mem, 0, aBytes);
     }

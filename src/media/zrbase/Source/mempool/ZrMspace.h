@@ -90,7 +90,13 @@ ZrMspaceState* ZrMspaceOfBlock(const void* aMem, size_t* aUsable);
 ZrMspaceState* ZrMspaceCreate(size_t aCapacity);
 // Gives every region of the heap back to the system, directly mapped chunks included; the record goes with it.
 void ZrMspaceDestroy(ZrMspaceState* aHeap);
-ZrSpinLock* ZrMspaceLock(ZrMspaceState* aHeap);
+// Where a heap's lock lies in its record, so that the pools take it without a call (checked where the record is
+// defined).
+constexpr size_t kMspaceLockOffset = 904;
+inline ZrSpinLock* ZrMspaceLock(ZrMspaceState* aHeap)
+{
+    return reinterpret_cast<ZrSpinLock*>(reinterpret_cast<char*>(aHeap) + kMspaceLockOffset);
+}
 void ZrMspaceSetPool(ZrMspaceState* aHeap, ZrMempool* aPool);
 ZrMempool* ZrMspacePool(const ZrMspaceState* aHeap);
 bool ZrMspaceMagicOk(const ZrMspaceState* aHeap);
@@ -100,6 +106,9 @@ const char* ZrMspaceLeastAddress(const ZrMspaceState* aHeap);
 void* ZrMspaceMalloc(ZrMspaceState* aHeap, size_t aBytes);
 // Clears what was asked for, unless the chunk is fresh from the system.
 void* ZrMspaceCalloc(ZrMspaceState* aHeap, size_t aBytes);
+// The same for a caller that holds the heap's lock already.
+void* ZrMspaceMallocHeld(ZrMspaceState* aHeap, size_t aBytes);
+void* ZrMspaceCallocHeld(ZrMspaceState* aHeap, size_t aBytes);
 void ZrMspaceFree(ZrMspaceState* aHeap, void* aMem);
 void* ZrMspaceRealloc(ZrMspaceState* aHeap, void* aMem, size_t aBytes);
 // As above, but null instead of moving the block.
