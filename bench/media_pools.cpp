@@ -1,13 +1,18 @@
 // Allocation and free through the media runtime's default pool beside glibc malloc, jemalloc and mimalloc, one
-// and eight threads, in one run. Each allocator is reached through its own entry points (glibc's __libc_malloc,
-// jemalloc's mallocx, mimalloc's mi_malloc), so which one the program's own malloc is does not matter. Each case is
-// compiled for its allocator, so every allocator is reached by one direct call into its library, none through an
-// extra wrapper or pointer.
+// and eight threads, in one run. Each allocator is reached through its own entry points (glibc's malloc and free
+// looked up in the C library itself, jemalloc's mallocx, mimalloc's mi_malloc), so which one the program's own
+// malloc is does not matter: both other libraries replace it, and mimalloc also takes over __libc_malloc. Each case
+// is compiled for its allocator, so every allocator is reached by one call into its library, none through an
+// extra wrapper.
 //   media_pools --benchmark_min_time=0.2
 #include <benchmark/benchmark.h>
 #include <jemalloc/jemalloc.h>
 #include <mimalloc.h>
 
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -15,10 +20,32 @@
 
 #include "ZrMempool.h"
 
-extern "C" void* __libc_malloc(size_t aSize);
-extern "C" void __libc_free(void* aBlock);
-
 namespace {
+
+// glibc's own malloc and free, found in the C library's scope rather than the program's.
+struct GlibcEntries
+{
+    void* (*malloc)(size_t);
+    void (*free)(void*);
+};
+GlibcEntries FindGlibc()
+{
+    void* libc = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    GlibcEntries entries{};
+    if (libc != nullptr) {
+        entries.malloc = reinterpret_cast<void* (*)(size_t)>(dlsym(libc, "malloc"));
+        entries.free = reinterpret_cast<void (*)(void*)>(dlsym(libc, "free"));
+    }
+    Dl_info where{};
+    if (entries.malloc == nullptr || entries.free == nullptr ||
+        dladdr(reinterpret_cast<void*>(entries.malloc), &where) == 0 || where.dli_fname == nullptr ||
+        std::strstr(where.dli_fname, "libc.so") == nullptr) {
+        std::fprintf(stderr, "glibc's malloc not found\n");
+        std::abort();
+    }
+    return entries;
+}
+const GlibcEntries g_glibc = FindGlibc();
 
 struct PoolApi
 {
@@ -29,8 +56,8 @@ struct PoolApi
 struct GlibcApi
 {
     static constexpr const char* kName = "glibc";
-    static void* Alloc(size_t aSize) { return __libc_malloc(aSize); }
-    static void Release(void* aBlock) { __libc_free(aBlock); }
+    static void* Alloc(size_t aSize) { return g_glibc.malloc(aSize); }
+    static void Release(void* aBlock) { g_glibc.free(aBlock); }
 };
 struct JemallocApi
 {
