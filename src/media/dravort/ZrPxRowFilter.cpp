@@ -569,6 +569,41 @@ public:
     }
 };
 
+// Four outputs of four-sample windows that lie within 16 bytes: the byte shuffles spread samples 0-1 and 2-3 of each
+// window into word pairs, beside which the weights stand, so two multiply-adds and one add give the four sums.
+struct alignas(16) WindowGroup
+{
+    __m128i spreadLow, spreadHigh, weightsLow, weightsHigh;
+};
+
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+inline __m128i GroupSums(const uint8_t* aSrc, const WindowGroup& aGroup)
+{
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc));
+    const __m128i low = _mm_madd_epi16(_mm_shuffle_epi8(px, aGroup.spreadLow), aGroup.weightsLow);
+    const __m128i high = _mm_madd_epi16(_mm_shuffle_epi8(px, aGroup.spreadHigh), aGroup.weightsHigh);
+    return _mm_add_epi32(_mm_add_epi32(low, high), _mm_set1_epi32(8192));
+}
+// Groups of four outputs while their 16 bytes lie inside the row (a start of -1 ends it); returns the outputs done.
+int32_t FilterGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aStarts,
+                     const WindowGroup* aGroups)
+{
+    int32_t k = 0;
+    for (; k + 8 <= aCount && aStarts[k / 4] >= 0 && aStarts[k / 4 + 1] >= 0; k += 8) {
+        const __m128i a = _mm_srai_epi32(GroupSums(aSrc + aStarts[k / 4], aGroups[k / 4]), 14);
+        const __m128i b = _mm_srai_epi32(GroupSums(aSrc + aStarts[k / 4 + 1], aGroups[k / 4 + 1]), 14);
+        const __m128i v = _mm_packs_epi32(a, b);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(aDst + k), _mm_packus_epi16(v, v));
+    }
+    for (; k + 4 <= aCount && aStarts[k / 4] >= 0; k += 4) {
+        const int32_t out = _mm_cvtsi128_si32(Int14Pack(GroupSums(aSrc + aStarts[k / 4], aGroups[k / 4])));
+        std::memcpy(aDst + k, &out, 4);
+    }
+    return k;
+}
+#pragma GCC pop_options
+
 // The two 8-bit SIMD classes: every covered output has a window of kWindow-multiple weights (16-bit, edge taps
 // folded into the edge samples) starting inside the row, so no load leaves it; outputs are summed kGroup at a time.
 // Rows narrower than the window use a one-output-at-a-time body over the whole row.
@@ -600,11 +635,15 @@ public:
         if (aSourceWidth <= 0 || covered < 0 || n <= 0) {
             return false;
         }
-        // Four-tap windows go two outputs to a multiply-add; longer ones in blocks of eight.
+        // Four-tap windows go two outputs to a multiply-add (with SSSE3 four from one gathered load); longer ones in
+        // blocks of eight.
         const int32_t window = n <= 4 ? 4 : (n + 7) & ~7;
         m_nWindow = aSourceWidth >= window ? window : aSourceWidth;
         const int64_t weightBytes = int64_t{covered} * m_nWindow * 2;
-        const int64_t bytes = ((int64_t{covered} * 4 + 15) & ~int64_t{15}) + weightBytes;
+        const int32_t groups = m_bShuffle && m_nWindow == 4 ? covered / 4 : 0;
+        const int64_t groupBytes = int64_t{groups} * (sizeof(WindowGroup) + 4);
+        const int64_t bytes =
+            ((int64_t{covered} * 4 + 15) & ~int64_t{15}) + ((weightBytes + 15) & ~int64_t{15}) + groupBytes;
         if (bytes > 0x7FFFFFF0) {
             return false;
         }
@@ -618,6 +657,10 @@ public:
         }
         m_pStarts = reinterpret_cast<int32_t*>(m_pEntries);
         m_pWeights = reinterpret_cast<int16_t*>(m_pEntries + ((int64_t{covered} * 4 + 15) & ~int64_t{15}));
+        m_pGroups = reinterpret_cast<WindowGroup*>(reinterpret_cast<uint8_t*>(m_pWeights) +
+                                                   ((weightBytes + 15) & ~int64_t{15}));
+        m_pGroupStarts = reinterpret_cast<int32_t*>(m_pGroups + groups);
+        m_nGroups = groups;
         int32_t pos = aRuns->start;
         for (int32_t k = 0; k < covered; ++k, pos += aRuns->step) {
             const int32_t first = pos >> 16;
@@ -630,6 +673,28 @@ public:
                 const int32_t sample = std::clamp(first + i, 0, aSourceWidth - 1);
                 w[sample - s] = static_cast<int16_t>(w[sample - s] + tw[i]);
             }
+        }
+        for (int32_t g = 0; g < groups; ++g) {
+            const int32_t* starts = m_pStarts + 4 * g;
+            const int16_t* w = m_pWeights + int64_t{g} * 16;
+            // 16 bytes from the first window's start must cover the four windows and stay inside the row.
+            const bool fits = starts[3] + 4 - starts[0] <= 16 && starts[0] + 16 <= aSourceWidth;
+            m_pGroupStarts[g] = fits ? starts[0] : -1;
+            alignas(16) int8_t spread[2][16];
+            alignas(16) int16_t weights[2][8];
+            for (int32_t o = 0; o < 4; ++o) {
+                for (int32_t h = 0; h < 2; ++h) {
+                    for (int32_t t = 0; t < 2; ++t) {
+                        spread[h][4 * o + 2 * t] = static_cast<int8_t>(fits ? starts[o] - starts[0] + 2 * h + t : 0);
+                        spread[h][4 * o + 2 * t + 1] = -1;
+                        weights[h][2 * o + t] = w[4 * o + 2 * h + t];
+                    }
+                }
+            }
+            std::memcpy(&m_pGroups[g].spreadLow, spread[0], 16);
+            std::memcpy(&m_pGroups[g].spreadHigh, spread[1], 16);
+            std::memcpy(&m_pGroups[g].weightsLow, weights[0], 16);
+            std::memcpy(&m_pGroups[g].weightsHigh, weights[1], 16);
         }
         m_nKeyWidth = aSourceWidth;
         m_nKeyCovered = covered;
@@ -660,6 +725,14 @@ public:
                     px, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pWeights + int64_t{aOut} * 4)));
             };
             for (; k + 4 <= aCount; k += 4) {
+                if (m_nGroups != 0) {
+                    // Gathered groups up to one whose bytes leave the row, then that group as pairs.
+                    k += FilterGroups(aDst + k, aSrc, std::min(aCount, 4 * m_nGroups) - k, m_pGroupStarts + k / 4,
+                                      m_pGroups + k / 4);
+                    if (k + 4 > aCount) {
+                        break;
+                    }
+                }
                 const __m128 p01 = _mm_castsi128_ps(pair(k)), p23 = _mm_castsi128_ps(pair(k + 2));
                 const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
                 const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
@@ -716,7 +789,12 @@ private:
     int64_t m_nCapacity = 0;
     int32_t* m_pStarts = nullptr;
     int16_t* m_pWeights = nullptr;
+    WindowGroup* m_pGroups = nullptr;
+    int32_t* m_pGroupStarts = nullptr;
+    int32_t m_nGroups = 0;
     int32_t m_nWindow = 0;
+    // Windows of four gathered by byte shuffles where the feature word at creation has SSSE3.
+    const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     bool m_bPrepared = false;
     int32_t m_nKeyWidth = 0;
     int32_t m_nKeyCovered = 0;

@@ -419,51 +419,61 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
     }
 }
 
-// The phase filters against the plain filter over an edge-repeated copy of the row.
+// The phase filters against the plain filter over an edge-repeated copy of the row, in each body (with SSSE3 the
+// four-sample windows are gathered four outputs at a time where their 16 bytes lie inside the row; steps over four
+// samples spread a group too wide for that).
 TEST(ZrPxRowFilterTest, PhaseFiltersEqualPlainWithEdgeRepetition)
 {
     std::mt19937 rng(5);
     const char* kinds[3] = {"linear", "cubic", "Lanczos3"};
-    for (const char* cls : {"ZrPxHFilter8Mmx, ", "ZrPxHFilter8Sse41, "}) {
-        for (int mode = 0; mode < 3; ++mode) {
-            for (double scale : {1.0, 0.5, 1.0 / 3.0}) {
-                HorzPtr plain = MakeH(std::string("ZrPxHFilter8, ") + kinds[mode], scale);
-                HorzPtr simd = MakeH(std::string(cls) + kinds[mode], scale);
-                ZrPxPhaseFilter* phase = simd->GetPhaseFilter();
-                ASSERT_NE(phase, nullptr);
-                ASSERT_EQ(plain->GetPhaseFilter(), nullptr);
-                const int32_t n = plain->GetTaps();
-                for (int trial = 0; trial < 15; ++trial) {
-                    const int32_t w = 1 + int32_t(rng() % 40), count = 1 + int32_t(rng() % 50);
-                    const int32_t step = 16384 + int32_t(rng() % (3 * 65536));
-                    const int32_t start = int32_t(rng() % (int64_t{w + n} * 65536)) - n * 65536;
-                    ZrPxSpanRuns runs{};
-                    runs.count = count;
-                    runs.start = start;
-                    runs.step = step;
-                    runs.inside = count; // the filter looks only at the covered count
-                    ASSERT_TRUE(phase->PreparePhases(&runs, w));
-                    // Every source row alignment.
-                    for (int32_t align = 0; align < 8; ++align) {
-                        const std::vector<uint8_t> row = Noise(size_t(w), rng);
-                        std::vector<uint8_t> block(size_t(w) + align);
-                        std::memcpy(block.data() + align, row.data(), row.size());
-                        std::vector<uint8_t> got(static_cast<size_t>(count));
-                        phase->FilterRowPrepared(got.data(), block.data() + align, count);
-                        // Plain: the row padded with enough edge copies on both sides.
-                        const int32_t pad = n + 2 + int32_t((int64_t{step} * count) >> 16);
-                        std::vector<uint8_t> padded;
-                        padded.insert(padded.end(), size_t(pad), row.front());
-                        padded.insert(padded.end(), row.begin(), row.end());
-                        padded.insert(padded.end(), size_t(pad), row.back());
-                        std::vector<uint8_t> want(static_cast<size_t>(count));
-                        plain->FilterRow(want.data(), padded.data(), count, start + pad * 65536, step);
-                        ASSERT_EQ(got, want) << cls << kinds[mode] << " " << scale << " w " << w;
+    for (const BodyConfig& config : BodyConfigs())
+        for (const char* cls : {"ZrPxHFilter8Mmx, ", "ZrPxHFilter8Sse41, "}) {
+            for (int mode = 0; mode < 3; ++mode) {
+                for (double scale : {1.0, 0.5, 1.0 / 3.0}) {
+                    HorzPtr plain = MakeH(std::string("ZrPxHFilter8, ") + kinds[mode], scale);
+                    HorzPtr simd;
+                    {
+                        CBodyScope scope(config);
+                        simd = MakeH(std::string(cls) + kinds[mode], scale);
+                    }
+                    ZrPxPhaseFilter* phase = simd->GetPhaseFilter();
+                    ASSERT_NE(phase, nullptr);
+                    ASSERT_EQ(plain->GetPhaseFilter(), nullptr);
+                    const int32_t n = plain->GetTaps();
+                    for (int trial = 0; trial < 15; ++trial) {
+                        const bool wide = trial % 3 == 0;
+                        const int32_t w = 1 + int32_t(rng() % (wide ? 300 : 40)),
+                                      count = 1 + int32_t(rng() % (wide ? 200 : 50));
+                        const int32_t step = 16384 + int32_t(rng() % ((trial % 5 == 4 ? 5 : 3) * 65536));
+                        const int32_t start = int32_t(rng() % (int64_t{w + n} * 65536)) - n * 65536;
+                        ZrPxSpanRuns runs{};
+                        runs.count = count;
+                        runs.start = start;
+                        runs.step = step;
+                        runs.inside = count; // the filter looks only at the covered count
+                        ASSERT_TRUE(phase->PreparePhases(&runs, w));
+                        // Every source row alignment.
+                        for (int32_t align = 0; align < 8; ++align) {
+                            const std::vector<uint8_t> row = Noise(size_t(w), rng);
+                            std::vector<uint8_t> block(size_t(w) + align);
+                            std::memcpy(block.data() + align, row.data(), row.size());
+                            std::vector<uint8_t> got(static_cast<size_t>(count));
+                            phase->FilterRowPrepared(got.data(), block.data() + align, count);
+                            // Plain: the row padded with enough edge copies on both sides.
+                            const int32_t pad = n + 2 + int32_t((int64_t{step} * count) >> 16);
+                            std::vector<uint8_t> padded;
+                            padded.insert(padded.end(), size_t(pad), row.front());
+                            padded.insert(padded.end(), row.begin(), row.end());
+                            padded.insert(padded.end(), size_t(pad), row.back());
+                            std::vector<uint8_t> want(static_cast<size_t>(count));
+                            plain->FilterRow(want.data(), padded.data(), count, start + pad * 65536, step);
+                            ASSERT_EQ(got, want)
+                                << config.name << " " << cls << kinds[mode] << " " << scale << " w " << w;
+                        }
                     }
                 }
             }
         }
-    }
 }
 
 TEST(ZrPxRowFilterTest, PhaseFilterBuildsOncePerRuns)
