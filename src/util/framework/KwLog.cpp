@@ -12,6 +12,9 @@
 
 #include <errno.h>
 #include <unistd.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "KwConfigInitFile.h"
 #include "KwClockProof.h"
@@ -38,6 +41,33 @@ const long long kDefaultFileSize = 52428800;
 const unsigned kLevelMaxLimit = 64;
 const unsigned kModuleMaxLimit = 256;
 const char* const kDefaultLevelNames[5] = {"ERROR", "WARN", "info", "stat", "func"};
+
+// Copies the text at aIn up to its end or aRoom bytes, whichever comes first, to aOut, terminates the copy and returns
+// its length: the length and the copy in one pass. Writes only aOut[0, aRoom]. Reads 16 bytes at a time where those
+// 16 lie in one page, so it may read past the end of the text but never into a page the text does not reach.
+__attribute__((no_sanitize("address", "thread"))) size_t KwCopyText(char* aOut, const char* aIn, size_t aRoom)
+{
+    size_t n = 0;
+    for (;;) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        while (aRoom - n >= 16 && (reinterpret_cast<uintptr_t>(aIn + n) & 4095) <= 4096 - 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aIn + n));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + n), v);
+            const unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
+            if (mask != 0)
+                return n + (size_t)__builtin_ctz(mask); // the terminator came along
+            n += 16;
+        }
+#endif
+        if (n >= aRoom || aIn[n] == '\0') {
+            aOut[n] = '\0';
+            return n;
+        }
+        aOut[n] = aIn[n];
+        ++n;
+    }
+}
 
 CKwLog::LocalTimeFn g_pLocalTimeFn = NULL;
 std::atomic<KwLogLineSinkFn> g_pLineSink{NULL};
@@ -354,8 +384,13 @@ class CKwLogImpl
 public:
     // The exit's end: files flushed and closed, the object kept for threads still running; later lines are dropped.
     static void CloseAtExit();
+    // The line itself (CKwLog::FormatLine), reached from TraceString by a direct call.
+    static void FormatLine(CKwLog& aLog, CKwLogFile* aFile, const CKwLog::CKwLogTime& aNow, unsigned aLevel,
+                           unsigned aModule, const char* aText);
 
-    CKwMutexThreadRecursive m_Mutex;
+    // Taken again by its owner when a line starts a new file. A bare mutex of the C++ library: the platform's
+    // critical section also keeps its owner's thread number, which costs a line two more calls.
+    std::recursive_mutex m_Mutex;
 };
 
 CKwLog* CKwLog::s_kwLog = NULL;
@@ -397,7 +432,7 @@ void CKwLogImpl::CloseAtExit()
     // Give threads still logging a moment. The object is not freed: a thread that outlived the shutdown may
     // still be writing through it.
     ::Sleep(200);
-    CKwMutexGuard theGuard(pLog->m_pImpl->m_Mutex);
+    std::lock_guard<std::recursive_mutex> theGuard(pLog->m_pImpl->m_Mutex);
     CKwLogFileList::Instance().CloseAll();
 }
 
@@ -543,7 +578,7 @@ int CKwLog::RegisterModule(unsigned aModule, const char* aName)
 {
     if (aModule == 0 || aModule > m_nModuleMax)
         return KW_ERROR_INVALID_ARG;
-    CKwMutexGuard theGuard(m_pImpl->m_Mutex);
+    std::lock_guard<std::recursive_mutex> theGuard(m_pImpl->m_Mutex);
     ::snprintf(m_pModuleNames[aModule], kNameSize, "%s", aName ? aName : "");
     return KW_OK;
 }
@@ -552,7 +587,7 @@ void CKwLog::TraceString(unsigned aLevel, unsigned aModule, const char* aText)
 {
     if (aLevel > m_nLevelMax || aModule > m_nModuleMax)
         return;
-    CKwMutexGuard theGuard(m_pImpl->m_Mutex);
+    std::lock_guard<std::recursive_mutex> theGuard(m_pImpl->m_Mutex);
     if (!m_pCurrentFile || !m_bEnable)
         return;
 
@@ -560,7 +595,7 @@ void CKwLog::TraceString(unsigned aLevel, unsigned aModule, const char* aText)
     CKwLogTime now;
     KwLogLocalTime(now);
     if (m_pLevelOn[aLevel] && m_pModuleOn[aModule])
-        FormatLine(m_pCurrentFile, now, aLevel, aModule, aText);
+        CKwLogImpl::FormatLine(*this, m_pCurrentFile, now, aLevel, aModule, aText);
 
     if (now.nDay != m_nDay || now.nMonth != m_nMonth) {
         m_nDay = now.nDay;
@@ -612,6 +647,12 @@ inline int KwLogPut2(char* aOut, int aValue)
 // module names are shown), formatted by hand: the line is the hot path of every library.
 void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLevel, unsigned aModule, const char* aText)
 {
+    CKwLogImpl::FormatLine(*this, aFile, aNow, aLevel, aModule, aText);
+}
+
+void CKwLogImpl::FormatLine(CKwLog& aLog, CKwLogFile* aFile, const CKwLog::CKwLogTime& aNow, unsigned aLevel,
+                            unsigned aModule, const char* aText)
+{
     int nSpace = aFile->SpaceForLine();
     if (nSpace <= 0)
         return;
@@ -619,7 +660,7 @@ void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLev
     // keeps them formatted and writes only the milliseconds anew.
     struct CKwLogStampCache
     {
-        CKwLogTime m_Time{-1, -1, -1, -1, -1, -1, -1};
+        CKwLog::CKwLogTime m_Time{-1, -1, -1, -1, -1, -1, -1};
         char m_szSeconds[32];
         int m_nSeconds = 0;
         char m_szThread[24];
@@ -667,18 +708,17 @@ void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLev
     ::memcpy(szHead + nHead, t_stamp.m_szThread, (size_t)t_stamp.m_nThread);
     nHead += t_stamp.m_nThread;
 
-    const char* pLevel = m_pLevelNames[aLevel];
+    const char* pLevel = aLog.m_pLevelNames[aLevel];
     const size_t nLevel = ::strnlen(pLevel, kNameSize);
-    const BOOL bModule = aModule != 0 && m_bModuleNameDisplay;
-    const char* pModule = bModule ? m_pModuleNames[aModule] : "";
+    const BOOL bModule = aModule != 0 && aLog.m_bModuleNameDisplay;
+    const char* pModule = bModule ? aLog.m_pModuleNames[aModule] : "";
     const size_t nModule = bModule ? ::strnlen(pModule, kNameSize) : 0;
     const char* pText = aText ? aText : "";
-    const size_t nText = ::strlen(pText);
-    const size_t nLine = (size_t)nHead + nLevel + 2 + (bModule ? nModule + 3 : 0) + nText;
+    const size_t nPrefix = (size_t)nHead + nLevel + 2 + (bModule ? nModule + 3 : 0);
 
     // A line that does not fit is not counted.
     char* pPos = aFile->LinePos();
-    if (nLine > (size_t)nSpace) {
+    if (nPrefix > (size_t)nSpace) {
         pPos[0] = '\0';
         return;
     }
@@ -696,8 +736,13 @@ void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLev
         *p++ = ']';
         *p++ = ' ';
     }
-    ::memcpy(p, pText, nText);
-    p[nText] = '\0';
+    const size_t nRoom = (size_t)nSpace - nPrefix;
+    const size_t nText = KwCopyText(p, pText, nRoom);
+    if (nText == nRoom && pText[nText] != '\0') {
+        pPos[0] = '\0';
+        return;
+    }
+    const size_t nLine = nPrefix + nText;
     const int n = (int)nLine;
     if (KwLogLineSinkFn pSink = g_pLineSink.load())
         pSink(pPos, n);
@@ -706,7 +751,7 @@ void CKwLog::FormatLine(CKwLogFile* aFile, const CKwLogTime& aNow, unsigned aLev
 
 void CKwLog::CreateLogFile(BOOL aFirst, BOOL aFreshStart)
 {
-    CKwMutexGuard theGuard(m_pImpl->m_Mutex);
+    std::lock_guard<std::recursive_mutex> theGuard(m_pImpl->m_Mutex);
     if (!m_bEnable)
         return;
     if (aFirst && m_pCurrentFile)
@@ -848,20 +893,24 @@ void CKwLog::CKwLogRecorder::reset()
     m_bHex = FALSE;
 }
 
+namespace {
+
+// Advance's work, called directly by the text insertions.
+inline void KwRecorderAppend(char* aBuf, int aSize, int& aLength, const char* aText)
+{
+    if (!aText || !aBuf)
+        return;
+    const int nMax = aSize - 64;
+    if (nMax <= aLength)
+        return;
+    aLength += (int)KwCopyText(aBuf + aLength, aText, (size_t)(nMax - aLength));
+}
+
+} // namespace
+
 void CKwLog::CKwLogRecorder::Advance(const char* aText)
 {
-    if (!aText || !m_pBuf)
-        return;
-    int nMax = m_nSize - 64;
-    if (nMax <= m_nLength)
-        return;
-    size_t nLen = ::strlen(aText);
-    size_t nRoom = (size_t)(nMax - m_nLength);
-    if (nLen > nRoom)
-        nLen = nRoom;
-    ::memcpy(m_pBuf + m_nLength, aText, nLen);
-    m_nLength += (int)nLen;
-    m_pBuf[m_nLength] = '\0';
+    KwRecorderAppend(m_pBuf, m_nSize, m_nLength, aText);
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(char aValue)
@@ -918,59 +967,121 @@ const char* KwRecorderSigned(char (&aOut)[32], T aValue, bool aHex)
     return KwRecorderNumber(aOut, mag, aValue < 0, false);
 }
 
+// Writes a number's text ("0x" first for a pointer) behind the recorder's text when all of it fits, so that it need
+// not be formatted aside and copied; false when it does not fit (or there is no buffer), and nothing is written.
+bool KwPlaceNumber(char* aBuf, int aSize, int& aLength, unsigned long long aMagnitude, bool aNegative, bool aHex,
+                   bool aPointer)
+{
+    if (!aBuf || aSize - 64 <= aLength)
+        return false;
+    int nDigits = 1;
+    if (aHex) {
+        nDigits = (64 - __builtin_clzll(aMagnitude | 1) + 3) / 4;
+    } else {
+        for (unsigned long long v = aMagnitude; v >= 10; v /= 10)
+            ++nDigits;
+    }
+    const int nLen = nDigits + (aNegative ? 1 : 0) + (aPointer ? 2 : 0);
+    if (nLen > aSize - 64 - aLength)
+        return false;
+    char* pStart = aBuf + aLength;
+    char* p = pStart + nLen;
+    *p = '\0';
+    if (aHex) {
+        do {
+            *--p = "0123456789abcdef"[aMagnitude & 15];
+            aMagnitude >>= 4;
+        } while (aMagnitude);
+    } else {
+        do {
+            *--p = (char)('0' + aMagnitude % 10);
+            aMagnitude /= 10;
+        } while (aMagnitude);
+    }
+    if (aNegative)
+        *--p = '-';
+    if (aPointer) {
+        pStart[0] = '0';
+        pStart[1] = 'x';
+    }
+    aLength += nLen;
+    return true;
+}
+
+template <typename T>
+bool KwPlaceSigned(char* aBuf, int aSize, int& aLength, T aValue, bool aHex)
+{
+    typedef typename std::make_unsigned<T>::type U;
+    if (aHex)
+        return KwPlaceNumber(aBuf, aSize, aLength, (U)aValue, false, true, false);
+    unsigned long long mag = aValue < 0 ? 0ULL - (unsigned long long)(long long)aValue : (unsigned long long)aValue;
+    return KwPlaceNumber(aBuf, aSize, aLength, mag, aValue < 0, false, false);
+}
 } // namespace
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(int aValue)
 {
-    char sz[32];
-    const char* p = KwRecorderSigned(sz, aValue, GetHexFlag());
+    const bool bHex = GetHexFlag();
     SetHexFlag(FALSE);
-    Advance(p);
+    if (!KwPlaceSigned(m_pBuf, m_nSize, m_nLength, aValue, bHex)) {
+        char sz[32];
+        Advance(KwRecorderSigned(sz, aValue, bHex));
+    }
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned int aValue)
 {
-    char sz[32];
-    const char* p = KwRecorderNumber(sz, aValue, false, GetHexFlag());
+    const bool bHex = GetHexFlag();
     SetHexFlag(FALSE);
-    Advance(p);
+    if (!KwPlaceNumber(m_pBuf, m_nSize, m_nLength, aValue, false, bHex, false)) {
+        char sz[32];
+        Advance(KwRecorderNumber(sz, aValue, false, bHex));
+    }
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(long aValue)
 {
-    char sz[32];
-    const char* p = KwRecorderSigned(sz, aValue, GetHexFlag());
+    const bool bHex = GetHexFlag();
     SetHexFlag(FALSE);
-    Advance(p);
+    if (!KwPlaceSigned(m_pBuf, m_nSize, m_nLength, aValue, bHex)) {
+        char sz[32];
+        Advance(KwRecorderSigned(sz, aValue, bHex));
+    }
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned long aValue)
 {
-    char sz[32];
-    const char* p = KwRecorderNumber(sz, aValue, false, GetHexFlag());
+    const bool bHex = GetHexFlag();
     SetHexFlag(FALSE);
-    Advance(p);
+    if (!KwPlaceNumber(m_pBuf, m_nSize, m_nLength, aValue, false, bHex, false)) {
+        char sz[32];
+        Advance(KwRecorderNumber(sz, aValue, false, bHex));
+    }
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(long long aValue)
 {
-    char sz[32];
-    const char* p = KwRecorderSigned(sz, aValue, GetHexFlag());
+    const bool bHex = GetHexFlag();
     SetHexFlag(FALSE);
-    Advance(p);
+    if (!KwPlaceSigned(m_pBuf, m_nSize, m_nLength, aValue, bHex)) {
+        char sz[32];
+        Advance(KwRecorderSigned(sz, aValue, bHex));
+    }
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned long long aValue)
 {
-    char sz[32];
-    const char* p = KwRecorderNumber(sz, aValue, false, GetHexFlag());
+    const bool bHex = GetHexFlag();
     SetHexFlag(FALSE);
-    Advance(p);
+    if (!KwPlaceNumber(m_pBuf, m_nSize, m_nLength, aValue, false, bHex, false)) {
+        char sz[32];
+        Advance(KwRecorderNumber(sz, aValue, false, bHex));
+    }
     return *this;
 }
 
@@ -989,19 +1100,21 @@ CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(double aValue)
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const char* aText)
 {
-    Advance(aText);
+    KwRecorderAppend(m_pBuf, m_nSize, m_nLength, aText);
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const CKwString& aText)
 {
     if (!aText.empty())
-        Advance(aText.c_str());
+        KwRecorderAppend(m_pBuf, m_nSize, m_nLength, aText.c_str());
     return *this;
 }
 
 CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(const void* aPtr)
 {
+    if (KwPlaceNumber(m_pBuf, m_nSize, m_nLength, (unsigned long long)(uintptr_t)aPtr, false, true, true))
+        return *this;
     char sz[32];
     char* p = const_cast<char*>(KwRecorderNumber(sz, (unsigned long long)(uintptr_t)aPtr, false, true));
     *--p = 'x';

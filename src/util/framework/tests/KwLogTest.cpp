@@ -1,6 +1,8 @@
 #include "KwLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -113,6 +115,50 @@ TEST(CKwLogRecorderTest, KeepsTheLast64BytesFree)
     EXPECT_STREQ("", (char*)a);
 }
 
+// A number that does not fit whole is cut short like any text, and nothing is written into the last 64 bytes.
+TEST(CKwLogRecorderTest, CutsNumbersShortAndLeavesTheLast64BytesAlone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CKwLog::CKwLogRecorder&)> fill;
+        std::string expected;
+    } cases[] = {
+        {"decimal", [](auto& r) { r << "0123456789" << 1234567890; }, "0123456789123456"},
+        {"negative", [](auto& r) { r << "0123456789abcd" << -12345; }, "0123456789abcd-1"},
+        {"hex", [](auto& r) { r << "0123456789abcd" << CKwLog::HEX << 0xabcdu; }, "0123456789abcdab"},
+        {"pointer", [](auto& r) { r << "0123456789abc" << (const void*)0xABC0; }, "0123456789abc0xa"},
+        {"exact fit", [](auto& r) { r << "0123456789" << 123456; }, "0123456789123456"},
+        {"full", [](auto& r) { r << "0123456789abcdef" << 7 << (const void*)0x1 << "x"; }, "0123456789abcdef"},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buf(80, 'X');
+        CKwLog::CKwLogRecorder rec(buf.data(), (int)buf.size());
+        c.fill(rec);
+        EXPECT_EQ(c.expected, std::string((char*)rec)) << c.name;
+        EXPECT_EQ((int)c.expected.size(), rec.GetLength()) << c.name;
+        EXPECT_EQ(std::string(80 - 17, 'X'), std::string(buf.data() + 17, 80 - 17)) << c.name;
+    }
+}
+
+// Text that ends just before a page the process may not read is copied without touching that page.
+TEST(CKwLogRecorderTest, ReadsNoFurtherThanThePageTheTextEndsIn)
+{
+    const size_t page = (size_t)::sysconf(_SC_PAGESIZE);
+    void* pMap = ::mmap(NULL, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(MAP_FAILED, pMap);
+    char* pPage = static_cast<char*>(pMap);
+    ASSERT_EQ(0, ::mprotect(pPage + page, page, PROT_NONE));
+    for (const size_t len : {0u, 1u, 15u, 16u, 17u, 100u}) {
+        std::memset(pPage, 'q', page);
+        char* pText = pPage + page - 1 - len;
+        pText[len] = '\0';
+        std::string text = Format([&](auto& r) { r << "<" << (const char*)pText << ">"; });
+        EXPECT_EQ("<" + std::string(len, 'q') + ">", text) << len;
+    }
+    ::munmap(pMap, 2 * page);
+}
+
 TEST(CKwLogTest, LineFormatWithFixedClock)
 {
     CLogHome home;
@@ -213,6 +259,18 @@ TEST(CKwLogTest, DisabledLogOpensNothing)
     CKwLog::Instance()->TraceString(0, 0, "nothing");
     EXPECT_FALSE(fs::exists(home.LogsDir()));
     EXPECT_STREQ("", CKwLog::Instance()->GetFileName());
+}
+
+// A text longer than the file's line buffer can hold is not written; the lines around it are.
+TEST(CKwLogTest, LineTooLongForTheBufferIsDropped)
+{
+    CLogHome home;
+    CKwLog* pLog = CKwLog::Instance();
+    pLog->TraceString(2, 0, "before");
+    pLog->TraceString(2, 0, std::string(5000, 'z').c_str());
+    pLog->TraceString(2, 0, "after");
+    EXPECT_EQ(CLogHome::PidLine() + CLogHome::Stamp("info: before\r\n") + CLogHome::Stamp("info: after\r\n") + kTrailer,
+              CKwTestHome::CurrentLogText());
 }
 
 TEST(CKwLogTest, BufferedLinesKeepOneTrailerLast)
