@@ -1,7 +1,7 @@
-// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, four-pixel bilinear
-// stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling and halving, row
-// interpolation, row halving and noise filter, and the wide bodies of the resampling row filters. Chosen only where the processor reports
-// AVX2 (the instruction-set levels stop at SSE4.2).
+// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, the one-pass 4:2:0 row,
+// four-pixel bilinear stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling and
+// halving, row interpolation, row halving and noise filter, and the wide bodies of the resampling row filters.
+// Chosen only where the processor reports AVX2 (the instruction-set levels stop at SSE4.2).
 #include <immintrin.h>
 
 #include <cstring>
@@ -379,29 +379,6 @@ void Avx2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     g_ZrPxSsse3Form.pfnBlend8888(aOut + 4 * i, aA + 4 * i, aB + 4 * i, aCount - i, aF8);
 }
 
-// Eight outputs a step: the halving across as byte averages rounded down (see the whole-step stretch), down the
-// rows as the blend at 128 (the average rounded up).
-void Avx2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount)
-{
-    const __m256i one = _mm256_set1_epi8(1);
-    int32_t i = 0;
-    const auto across = [&](const uint8_t* aRow) {
-        const uint8_t* p = aRow + 8 * i;
-        _mm_prefetch(reinterpret_cast<const char*>(p + 1024), _MM_HINT_T0);
-        const __m256 x = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-        const __m256 y = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)));
-        const __m256i a = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256i b = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
-        return _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
-    };
-    for (; i + 8 <= aCount; i += 8) {
-        // Within each half: outputs 0 1 of x, then of y; the quarters put back in order.
-        const __m256i out = _mm256_avg_epu8(across(aA), across(aB));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 4 * i), _mm256_permute4x64_epi64(out, 0xD8));
-    }
-    ZrPxHalve8888Passes(g_ZrPxSsse3Form, aOut + 4 * i, aA + 8 * i, aB + 8 * i, aCount - i);
-}
-
 #pragma GCC pop_options
 
 } // namespace
@@ -589,7 +566,6 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnRowsInterp2 = &Avx2RowsInterp2;
         f.pfnChromaDown2 = &Avx2ChromaDown2;
         f.pfnRowsDown2 = &Avx2RowsDown2;
-        f.pfnHalve8888 = &Avx2Halve8888;
         f.pfnYuvRowsTo8888 = &Avx2YuvRowsTo8888;
         return f;
     }();

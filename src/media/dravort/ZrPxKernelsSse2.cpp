@@ -573,11 +573,26 @@ void Sse2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     Plain().pfnBlend8888(aOut + 4 * i, aA + 4 * i, aB + 4 * i, aCount - i, aF8);
 }
 
-// No fused rows of their own: the separate passes.
+// Four outputs a step (also the AVX2 form's: wider registers would need a permute across their halves): the
+// halving across as byte averages rounded down (see the whole-step stretch), down the rows as the blend at 128
+// (the average rounded up).
 void Sse2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount)
 {
-    ZrPxHalve8888Passes(g_ZrPxSse2Form, aOut, aA, aB, aCount);
+    const __m128i one = _mm_set1_epi8(1);
+    int32_t i = 0;
+    const auto across = [&](const uint8_t* aRow) {
+        const uint8_t* p = aRow + 8 * i;
+        const __m128 x = _mm_castsi128_ps(Load16(p)), y = _mm_castsi128_ps(Load16(p + 16));
+        const __m128i a = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m128i b = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+        return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+    };
+    for (; i + 4 <= aCount; i += 4) {
+        Store16(aOut + 4 * i, _mm_avg_epu8(across(aA), across(aB)));
+    }
+    ZrPxHalve8888Passes(Plain(), aOut + 4 * i, aA + 8 * i, aB + 8 * i, aCount - i);
 }
+// No one-pass 4:2:0 row of their own: the separate passes.
 void Sse2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
 {
     ZrPxYuvRowsTo8888Passes(g_ZrPxSse2Form, aDst, aY, aRows, aCount, aPhase);
