@@ -18,14 +18,10 @@ inline bool ZrPxWideRows()
 {
     return ZrPxHasAvx2() && &ZrPx_ActiveKernels() == &ZrPxAvx2Form();
 }
-// The packed-pair vertical body of the row filters over whole 32-byte blocks (see ZrPxRowFilter.cpp); returns the
-// bytes done, a multiple of 32. aStream: non-temporal stores where the destination is 32-byte aligned.
-// The kept outputs of the packed-pair horizontal body, two outputs to a register: aWeights holds, for each two
-// outputs, the 16-byte weight pairs of both side by side (32 bytes a tap pair); aPairs 1 to 4.
-void ZrPxAvx2Horz32PairsKept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
-                             const void* aWeights, int32_t aPairs);
 // (a (256 - f) + b f) >> 8 on every byte over whole 32-byte blocks; returns the bytes done.
 int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF);
+// The packed-pair vertical body of the row filters over whole 32-byte blocks (see ZrPxRowFilter.cpp); returns the
+// bytes done, a multiple of 32. aStream: non-temporal stores where the destination is 32-byte aligned.
 int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs,
                           int32_t aTaps, bool aStream);
 

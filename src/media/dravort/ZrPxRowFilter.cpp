@@ -474,10 +474,6 @@ public:
         const int32_t pairs = taps / 2;
         const int32_t* offsets = m_Kept.Offsets();
         const __m128i* weights = m_Kept.Weights();
-        if (m_bWide && pairs >= 1) {
-            ZrPxAvx2Horz32PairsKept(aDst, aSrc, aCount, offsets, weights, pairs);
-            return;
-        }
         if (m_bShuffle && pairs >= 1) {
             constexpr void (*kBodies[])(uint8_t*, const uint8_t*, int32_t, const int32_t*, const __m128i*) = {
                 Horz32PairsKeptSsse3<1>, Horz32PairsKeptSsse3<2>, Horz32PairsKeptSsse3<3>, Horz32PairsKeptSsse3<4>};
@@ -525,8 +521,7 @@ private:
             return true;
         }
         const int32_t pairs = aTaps / 2;
-        // One output more of weights: the wide layout fills them two outputs at a time.
-        if (!m_Kept.Reserve(aCount + 1, pairs)) {
+        if (!m_Kept.Reserve(aCount, pairs)) {
             return false;
         }
         __m128i* weights = m_Kept.Weights();
@@ -536,18 +531,16 @@ private:
             const int32_t* w = m_table.weights + Phase(pos) * aTaps;
             offsets[k] = (pos >> 16) * 4;
             for (int32_t q = 0; q < pairs; ++q) {
-                // Wide: the two outputs of a register side by side for each tap pair.
-                const int64_t at = m_bWide ? (int64_t{k / 2} * pairs + q) * 2 + (k & 1) : int64_t{k} * pairs + q;
-                weights[at] = _mm_set1_epi32(w[2 * q]);
+                weights[int64_t{k} * pairs + q] = _mm_set1_epi32(w[2 * q]);
             }
         }
         m_Kept.Keep(aCount, aPos, aStep);
         return true;
     }
 
-    // Byte shuffles where the feature word at creation has SSSE3; two outputs a register with the AVX2 form.
+    // Byte shuffles where the feature word at creation has SSSE3 (also with the AVX2 form: two outputs to a 256-bit
+    // register measured slower where the processor splits it in halves).
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
-    const bool m_bWide = m_bShuffle && ZrPxWideRows();
     KeptRow m_Kept;
 };
 

@@ -7,8 +7,8 @@
 // 0..255; the SIMD forms give the same bytes, except that they also filter byte 3 of a 32-bit pixel (the plain forms
 // write it 0). On x86-64 the forms named after MMX run on SSE2 registers with the same arithmetic; a filter made
 // while the feature word has SSSE3 spreads its 32-bit taps with byte shuffles (the 32-bit linear vertical one blends
-// with byte multiply-adds), and one made while the AVX2 kernel form is active (ZrPxKernels.h) runs the packed-pair
-// bodies two outputs or 32 bytes to a register.
+// with byte multiply-adds), and one made while the AVX2 kernel form is active (ZrPxKernels.h) runs the vertical
+// packed-pair and linear bodies 32 bytes to a register.
 // A filter is made by a factory (null when there is no memory), used by one stage and thread, and destroyed with
 // Destroy (1). Only the phase filters of the two 8-bit SIMD horizontal classes and the MMX 32-bit horizontal classes
 // keep state (their prepared tables).
