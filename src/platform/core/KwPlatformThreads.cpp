@@ -80,16 +80,22 @@ struct CKwWaiter
 // Each thread's wake-up descriptor, made on its first blocking wait and closed when the thread ends.
 struct CKwThreadWake
 {
-    int m_fd = -1;
     ~CKwThreadWake()
     {
         if (m_fd >= 0) {
             close(m_fd);
         }
+        // A wait later in the thread's end (a destructor that sleeps) must not poll the closed descriptor, which
+        // returns at once (or is another file's by then): it brings its own.
+        m_fd = -1;
+        m_gone = true;
     }
+    int m_fd = -1;
+    bool m_gone = false;
+    // -1 once the thread's end has closed it.
     int Fd()
     {
-        if (m_fd < 0) {
+        if (m_fd < 0 && !m_gone) {
             m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         }
         return m_fd;
@@ -343,6 +349,11 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
         return WAIT_TIMEOUT;
     }
     waiter.m_wakeFd = t_wake.Fd();
+    int ownFd = -1; // a wait after the thread's own descriptor is gone
+    if (waiter.m_wakeFd < 0 && t_wake.m_gone) {
+        ownFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        waiter.m_wakeFd = ownFd;
+    }
     if (waiter.m_wakeFd < 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return WAIT_FAILED;
@@ -390,6 +401,10 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
             result = WAIT_OBJECT_0 + aCount;
             break;
         }
+    }
+    if (ownFd >= 0) {
+        lock.unlock();
+        close(ownFd); // unregistered by now: nothing writes it any more
     }
     return result;
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "KwPlatformClock.h"
@@ -68,6 +70,33 @@ void JoinAll(const std::vector<HANDLE>& aThreads)
 }
 
 } // namespace
+
+// A sleep in a thread's last destructors, after its own wake-up descriptor is closed, waits on a descriptor of its
+// own: the closed number may belong to another file by then, whose data the wait would read away.
+TEST(KwPlatformThreadsTest, SleepAtTheEndOfAThreadLeavesOtherDescriptorsAlone)
+{
+    struct CLate
+    {
+        int* m_pLeft = nullptr;
+        ~CLate()
+        {
+            // The thread's wake-up descriptor went first: the lowest free number, which this one gets, was its.
+            const int fd = eventfd(1, EFD_NONBLOCK | EFD_CLOEXEC);
+            Sleep(1);
+            uint64_t value = 0;
+            *m_pLeft = read(fd, &value, sizeof(value)) == (ssize_t)sizeof(value) ? (int)value : -1;
+            close(fd);
+        }
+    };
+    int left = 0;
+    std::thread thread([&] {
+        thread_local CLate late; // made before the wake-up descriptor, so ended after it
+        late.m_pLeft = &left;
+        Sleep(1);
+    });
+    thread.join();
+    EXPECT_EQ(1, left) << "the late sleep read the other descriptor's count";
+}
 
 TEST(KwPlatformThreadsTest, EventSignalReleasesWaitersByResetKind)
 {
