@@ -177,6 +177,14 @@ void CKwMsgQueue::Drain()
     (void)n;
 }
 
+void CKwMsgQueue::DrainPending()
+{
+    if (m_WakePending) {
+        m_WakePending = false;
+        Drain();
+    }
+}
+
 CKwMsgQueue* KwQueueCurrent()
 {
     if (t_QueueEnded) {
@@ -387,6 +395,8 @@ void KwQueueDispatch(const CKwWaitSet& aSet)
 
 void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs)
 {
+    // Nothing writes the descriptor before this wait's sleep starts, so the last wake-up can be drained here.
+    aQueue->DrainPending();
     CKwWaitSet set;
     set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
     KwQueueCollect(aQueue, set);
@@ -412,8 +422,9 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
         aQueue->m_Sleeping = false;
     }
     if (n > 0) {
+        // Drained at the next wait, so that what woke this one runs first.
         if (set.m_Fds[0].revents != 0) {
-            aQueue->Drain();
+            aQueue->m_WakePending = true;
         }
         KwQueueDispatch(set);
     }

@@ -41,6 +41,8 @@ public:
     // so that a settling test can tell a queue that sleeps with nothing ready from one about to run.
     void BeginSleepLocked(const pollfd* aFds, size_t aCount);
     void Drain();
+    // Drains a wake-up the owner's last wait woke to and left for later (owner thread, before it waits again).
+    void DrainPending();
 
     const DWORD m_ThreadId;
     int m_EventFd = -1;
@@ -60,6 +62,7 @@ public:
     std::vector<IKwWaitSource*> m_Sources;
 
     // Owner thread only.
+    bool m_WakePending = false; // the descriptor woke the last wait and is still to be drained
     CKwWindowTimers m_Timers;
     int m_InSend = 0;
     int m_ModalDepth = 0;

@@ -389,12 +389,13 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
         pollfd fds[2] = {{waiter.m_wakeFd, POLLIN, 0}, {aFd, aFdEvents, 0}};
         int ready = poll(fds, aFd >= 0 ? 2 : 1, timeoutMs);
         lock.lock();
-        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
-            Drain(waiter.m_wakeFd);
-        }
+        // A granted wait returns at once: its wake-up is drained when the thread waits again.
         if (waiter.m_done) {
             result = waiter.m_result;
             break;
+        }
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+            Drain(waiter.m_wakeFd);
         }
         if (ready > 0 && aFd >= 0 && fds[1].revents != 0) {
             Unregister(module, &waiter);
