@@ -68,7 +68,8 @@ uint32_t FloatYcc(double aY, double aCb, double aCr, bool a709)
     }
     auto c = [](double v) {
         const double n = std::floor(v + 0.5);
-        return static_cast<uint32_t>(n < 0 ? 0 : (n > 255 ? 255 : n));
+        // Not-a-number (a half-float pixel may hold one) reads as 0.
+        return static_cast<uint32_t>(n > 255 ? 255 : (n >= 0 ? n : 0));
     };
     return c(r) << 16 | c(g) << 8 | c(b);
 }

@@ -15,7 +15,7 @@ class CKwLogFile;
 class KW_FRAMEWORK_EXPORT CKwLog
 {
 public:
-    enum Ordix
+    enum Ordix : int
     {
         HEX = 0,
         DEC = 1

@@ -21,7 +21,7 @@ void CheckSum::Add(const uint8_t* aBytes, uint32_t aLength)
     uint32_t sum = m_sum;
     for (uint32_t i = 0; i < aLength; ++i) {
         uint8_t c = static_cast<uint8_t>(aBytes[i] ^ (r >> 8));
-        r = static_cast<uint16_t>((c + r) * m_c1 + m_c2);
+        r = static_cast<uint16_t>(static_cast<uint32_t>(c + r) * m_c1 + m_c2); // wraps: only 16 bits are kept
         sum += c;
     }
     m_r = r;

@@ -20,7 +20,7 @@ public:
     void Add(uint8_t aByte)
     {
         uint8_t c = static_cast<uint8_t>(aByte ^ (m_r >> 8));
-        m_r = static_cast<uint16_t>((c + m_r) * m_c1 + m_c2);
+        m_r = static_cast<uint16_t>(static_cast<uint32_t>(c + m_r) * m_c1 + m_c2);
         m_sum += c;
     }
     void Add(uint16_t aValue);

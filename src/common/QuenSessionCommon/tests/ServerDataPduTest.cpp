@@ -2,6 +2,7 @@
 // array and chain ownership, combined audio packets and the invitation parameters.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -492,13 +493,15 @@ TEST(CQuenSvrDataPduTest, CopiesOfDecodedUnitsOwnTheirChains)
 
 TEST(CQuenSvrDataPduTest, EncodingTwiceIntoOneChainIsRefused)
 {
+    // The pdu's payload chain ends in the second block once that is appended, so the block outlives the pdu.
+    std::unique_ptr<CKwMessageBlock> second;
     auto data = QscOwnedBlock("payload");
     CQuenSvrSessApplicationData pdu(kSidA, kSidB, DATA_PRIORITY_HIGH, 5, *data);
     CKwMessageBlock first(pdu.GetLength());
     ASSERT_EQ(0, pdu.Encode(first));
     // Linking the same payload behind it again would close the chain into a loop.
-    CKwMessageBlock second(pdu.GetLength());
-    first.Append(&second);
-    EXPECT_EQ(10001, pdu.Encode(second));
+    second = std::make_unique<CKwMessageBlock>(pdu.GetLength());
+    first.Append(second.get());
+    EXPECT_EQ(10001, pdu.Encode(*second));
     EXPECT_EQ(2u * pdu.GetLength() + 7, first.GetChainedLength());
 }

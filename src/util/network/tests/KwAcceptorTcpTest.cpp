@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -49,6 +50,13 @@ public:
     IKwAcceptorConnectorId* m_pSource = NULL;
     std::vector<IKwTransport*> m_vTrpts;
     CRecordingSink m_TrptSink;
+};
+
+class CFlagSink : public CKwTimerWrapperSink
+{
+public:
+    void OnTimer(CKwTimerWrapper*) override { m_bFired = true; }
+    std::atomic<bool> m_bFired{false};
 };
 
 class CKwAcceptorTcpTest : public ::testing::Test
@@ -236,13 +244,22 @@ TEST_F(CKwAcceptorTcpTest, OutOfDescriptorsBacksOffAndAcceptsAgainLater)
     for (size_t i = 0; i < kPeers; ++i)
         vPeers.push_back(std::make_unique<CPlainSocket>(SOCK_STREAM));
     // The sanitizers' type checks want a descriptor the first time they meet a type: let them meet the back-off's
-    // calls (a timer scheduled, the acceptor called as a timer sink) while descriptors are there.
+    // calls (a timer scheduled, the queue calling the wrapper, the acceptor called as a timer sink) while descriptors
+    // are there.
     OnNetworkVoid([&] {
         CKwTimerWrapper warm;
         warm.Schedule(m_pAcceptor, CKwTimeValue(10L), 1);
         warm.Cancel();
         static_cast<CKwTimerWrapperSink*>(m_pAcceptor)->OnTimer(&warm); // listening already: no change
     });
+    CFlagSink tick;
+    CKwTimerWrapper* pTick = NULL;
+    OnNetworkVoid([&] {
+        pTick = new CKwTimerWrapper;
+        pTick->Schedule(&tick, CKwTimeValue(0L, 1000L), 1);
+    });
+    ASSERT_TRUE(WaitOnNetwork([&] { return tick.m_bFired.load(); }));
+    OnNetworkVoid([&] { delete pTick; });
     CKwTestLogProbe log;
     rlimit rlOld;
     ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &rlOld));
