@@ -61,8 +61,9 @@ function(kw_library name)
   target_link_libraries(${code} PUBLIC ${KW_PUBLIC} PRIVATE ${KW_PRIVATE})
   string(TOUPPER ${name} up)
   target_compile_definitions(${code} PRIVATE KW_BUILDING_${up}=1)
-  # clang's sanitizer runtime lives in the executables of the fuzz build, so libraries leave those symbols open.
-  if(NOT KW_BUILD_FUZZ)
+  # clang's sanitizer runtime lives in the executables (fuzz and sanitizer builds), so libraries leave those
+  # symbols open there; the plain build keeps the check.
+  if(NOT KW_BUILD_FUZZ AND NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_BUILD_TYPE MATCHES "^(Asan|Tsan)$"))
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   set_property(GLOBAL APPEND PROPERTY KW_LIBRARIES ${name})

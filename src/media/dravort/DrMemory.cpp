@@ -10,6 +10,7 @@
 #include "DrMemoryAvx2.h"
 #include "DrRectCopy.h"
 #include "internal/DrMemorySmall.h"
+#include "internal/DrTargetCode.h"
 
 // Built with -fno-tree-loop-distribute-patterns (see CMakeLists.txt): the generic loops must not become calls of
 // the C library's memcpy/memset.
@@ -157,14 +158,10 @@ ZR_WHOLE_BLOCK_READS void BackwardCached(uint8_t* aDst, const uint8_t* aBlocks, 
     ZR_BACKWARD_BODY(U, ComposeSse2, false)
 }
 template <int U>
-ZR_WHOLE_BLOCK_READS void BackwardStream(uint8_t* aDst, const uint8_t* aBlocks, uint32_t aBytes)
-{
-    ZR_BACKWARD_BODY(U, ComposeSse2, true)
-}
+ZR_WHOLE_BLOCK_READS void BackwardStream(uint8_t* aDst, const uint8_t* aBlocks,
+                                         uint32_t aBytes){ZR_BACKWARD_BODY(U, ComposeSse2, true)}
 
-#pragma GCC push_options
-#pragma GCC target("ssse3")
-template <int U>
+DR_TARGET_BEGIN("ssse3") template <int U>
 inline __m128i ComposeSsse3(__m128i aLo, __m128i aHi)
 {
     if constexpr (U == 0) {
@@ -180,8 +177,7 @@ ZR_WHOLE_BLOCK_READS void ForwardSsse3(uint8_t* aDst, const uint8_t* aBlocks, ui
 }
 template <int U>
 ZR_WHOLE_BLOCK_READS void BackwardSsse3(uint8_t* aDst, const uint8_t* aBlocks,
-                                        uint32_t aBytes){ZR_BACKWARD_BODY(U, ComposeSsse3, false)}
-#pragma GCC pop_options
+                                        uint32_t aBytes){ZR_BACKWARD_BODY(U, ComposeSsse3, false)} DR_TARGET_END()
 
 #undef ZR_FORWARD_BODY
 #undef ZR_BACKWARD_BODY
@@ -192,7 +188,7 @@ ZR_WHOLE_BLOCK_READS void BackwardSsse3(uint8_t* aDst, const uint8_t* aBlocks,
             &FN<13>, &FN<14>, &FN<15>                                                                              \
     }
 
-LoopFn g_ForwardSse2[16] = ZR_LOOP_TABLE(ForwardCached);
+    LoopFn g_ForwardSse2[16] = ZR_LOOP_TABLE(ForwardCached);
 LoopFn g_ForwardSsse3[16] = ZR_LOOP_TABLE(ForwardSsse3);
 LoopFn g_ForwardStream[16] = ZR_LOOP_TABLE(ForwardStream);
 LoopFn g_BackwardSse2[16] = ZR_LOOP_TABLE(BackwardCached);

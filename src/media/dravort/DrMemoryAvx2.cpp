@@ -7,9 +7,9 @@
 
 #include "DrMemory.h"
 #include "internal/DrMemorySmall.h"
+#include "internal/DrTargetCode.h"
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+DR_TARGET_BEGIN("avx2")
 
 namespace {
 
@@ -325,7 +325,7 @@ void* ZrFillAvx2Erms(void* aDst, uint32_t aPattern, uint32_t aCount)
     return FillAvx2Form<true>(aDst, aPattern, aCount);
 }
 
-#pragma GCC pop_options
+DR_TARGET_END()
 
 bool ZrMemNativeAvx2()
 {

@@ -8,11 +8,11 @@
 #include <utility>
 
 #include "ZrPxKernelForms.h"
+#include "internal/DrTargetCode.h"
 
 namespace {
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+DR_TARGET_BEGIN("avx2")
 
 inline __m256i Widen16(const uint8_t* aAt)
 {
@@ -379,12 +379,11 @@ void Avx2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     g_ZrPxSsse3Form.pfnBlend8888(aOut + 4 * i, aA + 4 * i, aB + 4 * i, aCount - i, aF8);
 }
 
-#pragma GCC pop_options
+DR_TARGET_END()
 
 } // namespace
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+DR_TARGET_BEGIN("avx2")
 
 int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF)
 {
@@ -452,7 +451,7 @@ int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aB
     return x;
 }
 
-#pragma GCC pop_options
+DR_TARGET_END()
 
 const ZrPxKernelForm& ZrPxAvx2Form()
 {

@@ -7,6 +7,7 @@
 
 #include "ZrPxDirect.h"
 #include "ZrPxKernelForms.h"
+#include "internal/DrTargetCode.h"
 
 namespace {
 
@@ -223,8 +224,7 @@ void Words8888To888(ZR_PX_ROW_ARGS)
     });
 }
 
-#pragma GCC push_options
-#pragma GCC target("ssse3")
+DR_TARGET_BEGIN("ssse3")
 void Ssse3888To8888(ZR_PX_ROW_ARGS)
 {
     // Sixteen bytes are read for four pixels: the loop stops while the read still lies inside the row.
@@ -250,7 +250,7 @@ void Ssse38888To888(ZR_PX_ROW_ARGS)
         std::memcpy(d + 8, &tail, 4);
     });
 }
-#pragma GCC pop_options
+DR_TARGET_END()
 
 // ---- three-plane splitter ----
 

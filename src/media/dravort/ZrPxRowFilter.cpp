@@ -15,6 +15,7 @@
 #include "DrMemory.h"
 #include "ZrMempool.h"
 #include "ZrPxKernelForms.h"
+#include "internal/DrTargetCode.h"
 
 namespace {
 
@@ -186,8 +187,7 @@ void Horz32Pairs(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPo
     }
 }
 
-#pragma GCC push_options
-#pragma GCC target("ssse3")
+DR_TARGET_BEGIN("ssse3")
 // The kept outputs of the packed-pair body with byte shuffles: each load of four pixels spread into its two tap
 // pairs by one shuffle each, the same sums; four outputs are packed and stored together. kPairs: tap pairs.
 template <int32_t kPairs>
@@ -240,7 +240,7 @@ int32_t Linear32KeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, co
     }
     return k;
 }
-#pragma GCC pop_options
+DR_TARGET_END()
 
 // ---- vertical row bodies ----
 
