@@ -313,8 +313,7 @@ void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const
     }
 }
 
-#pragma GCC push_options
-#pragma GCC target("ssse3")
+DR_TARGET_BEGIN("ssse3")
 // (a (256 - f) + b f) >> 8 = a + ((f (b - a)) >> 8): for f < 128 the product fits a signed word, so one byte
 // multiply-add of the pair (a, b) by (-f, f) gives it and its high byte is the signed quotient; for f > 128 the same
 // from b with 256 - f; f = 128 is the average rounded down. Returns the bytes done (a multiple of 16).
@@ -348,7 +347,7 @@ int64_t VertLinearBytesSsse3(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB
     }
     return x;
 }
-#pragma GCC pop_options
+DR_TARGET_END()
 
 // (a (256 - f) + b f) >> 8 on every byte: the wide body, else with byte shuffles the byte multiply-add one, else
 // words.
@@ -569,8 +568,7 @@ struct alignas(16) WindowGroup
     __m128i spreadLow, spreadHigh, weightsLow, weightsHigh;
 };
 
-#pragma GCC push_options
-#pragma GCC target("ssse3")
+DR_TARGET_BEGIN("ssse3")
 inline __m128i GroupSums(const uint8_t* aSrc, const WindowGroup& aGroup)
 {
     const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc));
@@ -595,7 +593,7 @@ int32_t FilterGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const i
     }
     return k;
 }
-#pragma GCC pop_options
+DR_TARGET_END()
 
 // The two 8-bit SIMD classes: every covered output has a window of kWindow-multiple weights (16-bit, edge taps
 // folded into the edge samples) starting inside the row, so no load leaves it; outputs are summed kGroup at a time.
