@@ -420,15 +420,20 @@ int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t*
     return x;
 }
 
-int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs,
-                          int32_t aTaps, bool aStream)
+namespace {
+
+// kTaps > 0: that many rows, unrolled with the weights held in registers; 0: aTaps rows.
+template <int32_t kTaps>
+int64_t Avx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs, int32_t aTaps,
+                      bool aStream)
 {
+    const int32_t taps = kTaps > 0 ? kTaps : aTaps;
     const __m256i zero = _mm256_setzero_si256(), round = _mm256_set1_epi32(8192);
     const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 31) == 0;
     int64_t x = 0;
     for (; x + 32 <= aBytes; x += 32) {
         __m256i a0 = round, a1 = round, a2 = round, a3 = round;
-        for (int32_t j = 0; j < aTaps; j += 2) {
+        for (int32_t j = 0; j < taps; j += 2) {
             const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[j] + x));
             const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[j + 1] + x));
             const __m256i w = _mm256_set1_epi32(aPairs[j]);
@@ -449,6 +454,27 @@ int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aB
         }
     }
     return x;
+}
+
+} // namespace
+
+int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs,
+                          int32_t aTaps, bool aStream)
+{
+    // The common tap counts unrolled: the loop over the taps copied its four sums between registers each pass, a
+    // sixth of the time at four taps.
+    switch (aTaps) {
+    case 2:
+        return Avx2VertPairs<2>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    case 4:
+        return Avx2VertPairs<4>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    case 6:
+        return Avx2VertPairs<6>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    case 8:
+        return Avx2VertPairs<8>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    default:
+        return Avx2VertPairs<0>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    }
 }
 
 DR_TARGET_END()

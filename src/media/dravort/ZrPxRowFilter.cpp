@@ -276,16 +276,18 @@ void VertFloat(uint8_t* aDst, const uint8_t* const* aRows, int64_t aValues, cons
 }
 
 // Packed pairs over aBytes bytes, every byte filtered: 16 bytes per step, the tail one by one. aStream: write
-// 16-byte aligned blocks with non-temporal stores.
-void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs, int32_t aTaps,
-               bool aStream, bool aWide)
+// 16-byte aligned blocks with non-temporal stores. kTaps > 0: that many rows, unrolled; 0: aTaps rows.
+template <int32_t kTaps>
+void VertPairsBody(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs, int32_t aTaps,
+                   bool aStream, bool aWide)
 {
+    const int32_t taps = kTaps > 0 ? kTaps : aTaps;
     const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
     const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 15) == 0;
-    int64_t x = aWide ? ZrPxAvx2VertPairs(aDst, aRows, aBytes, aPairs, aTaps, aStream) : 0;
+    int64_t x = aWide ? ZrPxAvx2VertPairs(aDst, aRows, aBytes, aPairs, taps, aStream) : 0;
     for (; x + 16 <= aBytes; x += 16) {
         __m128i a0 = round, a1 = round, a2 = round, a3 = round;
-        for (int32_t j = 0; j < aTaps; j += 2) {
+        for (int32_t j = 0; j < taps; j += 2) {
             const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRows[j] + x));
             const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRows[j + 1] + x));
             const __m128i w = _mm_set1_epi32(aPairs[j]);
@@ -306,10 +308,28 @@ void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const
     }
     for (; x < aBytes; ++x) {
         int32_t acc = 8192;
-        for (int32_t j = 0; j < aTaps; j += 2) {
+        for (int32_t j = 0; j < taps; j += 2) {
             acc += aRows[j][x] * int16_t(aPairs[j] & 0xFFFF) + aRows[j + 1][x] * int16_t(uint32_t(aPairs[j]) >> 16);
         }
         aDst[x] = Int14(acc);
+    }
+}
+
+// The common tap counts unrolled (a loop over the taps copies its four sums between registers each pass).
+void VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs, int32_t aTaps,
+               bool aStream, bool aWide)
+{
+    switch (aTaps) {
+    case 2:
+        return VertPairsBody<2>(aDst, aRows, aBytes, aPairs, aTaps, aStream, aWide);
+    case 4:
+        return VertPairsBody<4>(aDst, aRows, aBytes, aPairs, aTaps, aStream, aWide);
+    case 6:
+        return VertPairsBody<6>(aDst, aRows, aBytes, aPairs, aTaps, aStream, aWide);
+    case 8:
+        return VertPairsBody<8>(aDst, aRows, aBytes, aPairs, aTaps, aStream, aWide);
+    default:
+        return VertPairsBody<0>(aDst, aRows, aBytes, aPairs, aTaps, aStream, aWide);
     }
 }
 
