@@ -368,9 +368,12 @@ int ZrPx_BltPlanarToPacked(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     const bool saturating = Zr_GetCpuLevel() >= 1;
     const int32_t outChroma = rgb ? aWidth : (aWidth + 1) / 2;
     const int32_t srcChroma = static_cast<int32_t>(ChromaSamples(src, aWidth));
+    // Co-sited pairs to XRGB8888 take the one-pass row (a row blended with itself is that row), without work rows.
+    const bool onePass = saturating && packing == Packing::Rgb8888 &&
+                         (aSrc->format == ZR_PIXMAP_YUV420 || aSrc->format == ZR_PIXMAP_YUV422);
     // Rows: vertically interpolated Cb and Cr, then horizontally filtered Cb and Cr.
-    CWorkRows work(4, outChroma > srcChroma ? outChroma : srcChroma);
-    if (!work.Ok()) {
+    CWorkRows work(onePass ? 0 : 4, outChroma > srcChroma ? outChroma : srcChroma);
+    if (!onePass && !work.Ok()) {
         return 0;
     }
     // Position of output row y in chroma rows, in 1/256: (y - 1/2) / 2 for 4:2:0, (y - 3/2) / 4 for 4:1:0.
@@ -379,9 +382,6 @@ int ZrPx_BltPlanarToPacked(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     const int step = 256 >> shiftY;
     // The walk uses (height >> shift) chroma rows, at least one.
     const int lastChromaRow = (aHeight >> shiftY) > 0 ? (aHeight >> shiftY) - 1 : 0;
-    // Co-sited pairs to XRGB8888 take the one-pass row (a row blended with itself is that row).
-    const bool onePass = saturating && packing == Packing::Rgb8888 &&
-                         (aSrc->format == ZR_PIXMAP_YUV420 || aSrc->format == ZR_PIXMAP_YUV422);
     for (int32_t y = 0; y < aHeight; ++y) {
         const uint8_t* vertical[2];
         const uint8_t* planes[2] = {aSrc->data2, aSrc->data3};

@@ -393,13 +393,21 @@ int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, 
     const ZrPxAxisRuns columns = BilinearRuns(geo.columns, posX, geo.stepX, aSrc->width);
     // The middle columns start after the lead run.
     const int64_t middleX = posX + columns.lead * geo.stepX;
-    ZrPixmap* buffers = ZrPixmap_CreateLinear(aSrc->format, static_cast<int32_t>(geo.columns), 2, 4);
-    if (buffers == nullptr) {
+    const bool mmx = Zr_GetCpuLevel() != 0;
+    const int64_t lastRow = aSrc->height - 1;
+    // A halving across at a half pixel: rows blended at a half take the one-pass kernel, straight from the source.
+    const bool halving = mmx && aSrc->format == ZR_PIXMAP_XRGB8888 && geo.stepX == 2 * kOne &&
+                         (static_cast<uint32_t>(middleX) >> 16) == 0x8000;
+    // Whole steps of two rows at a half, inside the picture: every row takes that kernel, and no row buffers.
+    const bool halvingOnly = halving && geo.stepY == 2 * kOne && (static_cast<uint32_t>(posY) >> 24) == 128 &&
+                             IntPart(posY) >= 0 && IntPart(posY + (geo.rows - 1) * geo.stepY) < lastRow;
+    ZrPixmap* buffers =
+        halvingOnly ? nullptr : ZrPixmap_CreateLinear(aSrc->format, static_cast<int32_t>(geo.columns), 2, 4);
+    if (buffers == nullptr && !halvingOnly) {
         return 0;
     }
-    const bool mmx = Zr_GetCpuLevel() != 0;
     const int bytes = aSrc->format == ZR_PIXMAP_XRGB8888 ? 4 : 2;
-    uint8_t* slots[2] = {buffers->data, buffers->data + buffers->pitch};
+    uint8_t* slots[2] = {buffers ? buffers->data : nullptr, buffers ? buffers->data + buffers->pitch : nullptr};
     int64_t held[2] = {-1, -1};
     int newest = 1;
     auto load = [&](int64_t aRow, int64_t aKeep) {
@@ -415,10 +423,6 @@ int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, 
         newest = s;
         return slots[s];
     };
-    const int64_t lastRow = aSrc->height - 1;
-    // A halving across at a half pixel: rows blended at a half take the one-pass kernel, straight from the source.
-    const bool halving = mmx && aSrc->format == ZR_PIXMAP_XRGB8888 && geo.stepX == 2 * kOne &&
-                         (static_cast<uint32_t>(middleX) >> 16) == 0x8000;
     for (int64_t j = 0; j < geo.rows; ++j, posY += geo.stepY) {
         const int64_t i = IntPart(posY);
         const int64_t upper = i < 0 ? 0 : (i > lastRow ? lastRow : i);
@@ -436,7 +440,9 @@ int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, 
             BlendRows(out, a, b, geo.columns, aSrc->format, static_cast<uint32_t>(posY), mmx);
         }
     }
-    ZrPixmap_DestroyLinear(buffers);
+    if (buffers != nullptr) {
+        ZrPixmap_DestroyLinear(buffers);
+    }
     return 1;
 }
 
