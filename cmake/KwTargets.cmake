@@ -193,6 +193,10 @@ endif()
 # g++ 12 loses the standard headers' system-header status inside a .gch, so warnings it would keep quiet there
 # (std::string's inlined copies seen as overflowing) reach the tests; only these two, only for tests under it.
 set(KW_TEST_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>)
+# In the sanitizer builds the test programs' own code is not optimised: it compiles in a third of the time, and what
+# most tests run hard is the libraries' code, which keeps the build's level. The shared header gets the same level.
+# A program whose own code does the heavy work (references over every colour or every misalignment) says OPTIMIZED.
+set(KW_TEST_OPTIMIZE $<$<CONFIG:Asan,Tsan>:-O0>)
 function(kw_test_pch)
   if(TARGET kw_test_pch)
     return()
@@ -202,23 +206,24 @@ function(kw_test_pch)
   add_executable(kw_test_pch ${CMAKE_BINARY_DIR}/kw_test_pch.cpp)
   target_link_libraries(kw_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(kw_test_pch PRIVATE ${KW_TEST_PCH_HEADERS})
-  target_compile_options(kw_test_pch PRIVATE ${KW_TEST_PCH_OPTIONS})
+  target_compile_options(kw_test_pch PRIVATE ${KW_TEST_PCH_OPTIONS} ${KW_TEST_OPTIMIZE})
   set_target_properties(kw_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
 endfunction()
 
-# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [COMPILE_OPTIONS opts...] [ALONE files...]
-#         [LOCK name])
+# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [OPTIMIZED] [COMPILE_OPTIONS opts...]
+#         [ALONE files...] [LOCK name])
 # One test program; every TEST is its own CTest case and runs in its own process, which suits process-wide
 # singletons that cannot be re-created.
 # With KW_TEST_UNITY its files compile in batches of KW_TEST_UNITY_BATCH (GoogleTest's headers cost more than most
 # test files); ALONE files stay out of the batches (each caller says why: names at file scope that clash).
-# A program with COMPILE_OPTIONS builds a precompiled header of its own (the shared one suits the shared flags only).
+# A program with COMPILE_OPTIONS or OPTIMIZED builds a precompiled header of its own (the shared one suits the shared
+# flags only).
 # LOCK: its cases never run beside each other (they share fixed addresses or ports).
 function(kw_test name)
   if(NOT KW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KW "GMOCK" "TIMEOUT;LOCK" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE" ${ARGN})
+  cmake_parse_arguments(KW "GMOCK;OPTIMIZED" "TIMEOUT;LOCK" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE" ${ARGN})
   if(NOT KW_TIMEOUT)
     set(KW_TIMEOUT 60)
   endif()
@@ -235,6 +240,9 @@ function(kw_test name)
   # The test support brings the one main and the shared helpers.
   target_link_libraries(${name} PRIVATE ${KW_LIBS} kwtestsupport)
   set_property(TARGET ${name} PROPERTY KW_IS_TEST ON)
+  if(NOT KW_OPTIMIZED)
+    target_compile_options(${name} PRIVATE ${KW_TEST_OPTIMIZE})
+  endif()
   if(KW_COMPILE_OPTIONS)
     target_compile_options(${name} PRIVATE ${KW_COMPILE_OPTIONS})
   endif()
@@ -243,7 +251,7 @@ function(kw_test name)
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   if(KW_TEST_PCH)
-    if(KW_COMPILE_OPTIONS)
+    if(KW_COMPILE_OPTIONS OR KW_OPTIMIZED)
       target_precompile_headers(${name} PRIVATE ${KW_TEST_PCH_HEADERS})
     else()
       kw_test_pch()

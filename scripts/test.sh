@@ -39,11 +39,17 @@ stage() {
 stage setup "$here/setup.sh"
 stage format "$here/format-check.sh"
 
+# CI's plain build carries line tables only, as the sanitizer builds do: enough for a crash's stack trace, and about a
+# fifth less compile time than full debug information.
+plain=()
+if [ -n "${CI:-}" ]; then
+  plain=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+fi
 if [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
-  stage build "$here/build.sh" "$top/build" RelWithDebInfo -DKW_BUILD_TESTS=ON
+  stage build "$here/build.sh" "$top/build" RelWithDebInfo -DKW_BUILD_TESTS=ON "${plain[@]}"
   stage tests bash -c "cd '$top/build' && ctest -j '$jobs' --output-on-failure --timeout 120"
 else
-  stage build "$here/build.sh" "$top/build" RelWithDebInfo
+  stage build "$here/build.sh" "$top/build" RelWithDebInfo "${plain[@]}"
 fi
 # Each changed public header compiles on its own (KW_HEADER_CHECK=all: every one).
 stage header-check "$here/header-check.sh" "$top/build"
