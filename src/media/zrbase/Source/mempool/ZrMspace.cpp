@@ -101,6 +101,13 @@ struct ZrMspaceState
     MappedHeader* mapped;
     ZrSpinLock lock;
     ZrMempool* pool;
+    // Moves on with every change of the tree bins. A large request's search that found no tree chunk fitting
+    // better than the designated victim notes that the tree held no chunk of a size in [noFitFrom, noFitTo) at
+    // generation noFitGeneration; a later request inside that range takes the victim without searching again.
+    size_t treeGeneration;
+    size_t noFitGeneration;
+    size_t noFitFrom;
+    size_t noFitTo;
 };
 static_assert(offsetof(ZrMspaceState, lock) == kMspaceLockOffset, "the pools find a heap's lock at this offset");
 
@@ -380,6 +387,7 @@ void InitBins(ZrMspaceState* aHeap)
 void ResetOnCorruption(ZrMspaceState* aHeap)
 {
     g_corruptions.fetch_add(1, std::memory_order_relaxed);
+    ++aHeap->treeGeneration;
     aHeap->smallMap = aHeap->treeMap = 0;
     aHeap->dvSize = aHeap->topSize = 0;
     aHeap->dv = aHeap->top = nullptr;
@@ -453,6 +461,7 @@ bool UnlinkFirstSmall(ZrMspaceState* aHeap, Chunk* aBin, Chunk* aChunk, unsigned
 
 void InsertLarge(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize)
 {
+    ++aHeap->treeGeneration;
     const unsigned index = TreeIndex(aSize);
     TreeChunk** root = TreeBinAt(aHeap, index);
     aChunk->index = index;
@@ -499,6 +508,7 @@ void InsertLarge(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize)
 
 bool UnlinkLarge(ZrMspaceState* aHeap, TreeChunk* aChunk)
 {
+    ++aHeap->treeGeneration;
     TreeChunk* parent = aChunk->parent;
     TreeChunk* r;
     if (aChunk->bk != aChunk) {
@@ -1100,6 +1110,14 @@ void* TmallocSmall(ZrMspaceState* aHeap, size_t aSize)
     return CarveTreeChunk(aHeap, v, aSize, rsize);
 }
 
+// True when the designated victim holds a large request of aSize and the last search showed that the unchanged tree
+// has no chunk between the request and the victim, so the search would pick the victim again.
+inline bool VictimKnownBest(const ZrMspaceState* aHeap, size_t aSize)
+{
+    return aHeap->noFitGeneration == aHeap->treeGeneration && aSize >= aHeap->noFitFrom && aSize <= aHeap->dvSize &&
+           aHeap->dvSize <= aHeap->noFitTo;
+}
+
 void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
 {
     size_t nb;
@@ -1154,10 +1172,14 @@ void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
                 return mem;
             }
         }
-        if (aHeap->treeMap != 0) {
+        if (aHeap->treeMap != 0 && !VictimKnownBest(aHeap, nb)) {
             if (void* mem = TmallocLarge(aHeap, nb)) {
                 return mem;
             }
+            // Nothing in the tree fits better than the victim, or nothing fits at all.
+            aHeap->noFitGeneration = aHeap->treeGeneration;
+            aHeap->noFitFrom = nb;
+            aHeap->noFitTo = aHeap->dvSize > nb ? aHeap->dvSize : nb;
         }
     }
     if (nb <= aHeap->dvSize) {
