@@ -75,30 +75,45 @@ struct CKwWaiter
     bool m_done = false;
     DWORD m_result = WAIT_TIMEOUT;
     int m_wakeFd = -1;
+    std::shared_ptr<struct CKwWakeFd> m_wake; // holds m_wakeFd open
 };
 
-// Each thread's wake-up descriptor, made on its first blocking wait and closed when the thread ends.
+// A wake-up descriptor, closed when its last holder lets go: a release that wakes a waiter after the module lock
+// holds it, so the number cannot become another file's before the write.
+struct CKwWakeFd
+{
+    explicit CKwWakeFd(int aFd) : m_fd(aFd) {}
+    ~CKwWakeFd() { close(m_fd); }
+    CKwWakeFd(const CKwWakeFd&) = delete;
+    CKwWakeFd& operator=(const CKwWakeFd&) = delete;
+    const int m_fd;
+};
+
+std::shared_ptr<CKwWakeFd> NewWakeFd()
+{
+    const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    return fd >= 0 ? std::make_shared<CKwWakeFd>(fd) : nullptr;
+}
+
+// Each thread's wake-up descriptor, made on its first blocking wait and let go when the thread ends.
 struct CKwThreadWake
 {
     ~CKwThreadWake()
     {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
         // A wait later in the thread's end (a destructor that sleeps) must not poll the closed descriptor, which
         // returns at once (or is another file's by then): it brings its own.
-        m_fd = -1;
+        m_wake.reset();
         m_gone = true;
     }
-    int m_fd = -1;
+    std::shared_ptr<CKwWakeFd> m_wake;
     bool m_gone = false;
-    // -1 once the thread's end has closed it.
-    int Fd()
+    // Null once the thread's end has let it go.
+    std::shared_ptr<CKwWakeFd> Get()
     {
-        if (m_fd < 0 && !m_gone) {
-            m_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (!m_wake && !m_gone) {
+            m_wake = NewWakeFd();
         }
-        return m_fd;
+        return m_wake;
     }
 };
 thread_local CKwThreadWake t_wake;
@@ -285,8 +300,22 @@ void Unregister(CKwModule& aModule, CKwWaiter* aWaiter)
     aModule.m_sleepers.erase(aWaiter);
 }
 
-// The object may have become signalled: serve its waiters in order while it stays signalled. Module lock held.
-void Serve(CKwModule& aModule, CKwObject* aObject)
+// Wake-ups gathered under the module lock and written once it is let go (declared before the lock's guard), so that
+// a woken waiter does not run into the lock still held for the write.
+struct CKwLaterWakes
+{
+    std::vector<std::shared_ptr<CKwWakeFd>> m_wakes;
+    ~CKwLaterWakes()
+    {
+        for (const std::shared_ptr<CKwWakeFd>& wake : m_wakes) {
+            Wake(wake->m_fd);
+        }
+    }
+};
+
+// The object may have become signalled: serve its waiters in order while it stays signalled. Module lock held. With
+// aLater the wake-ups wait for the lock to be let go.
+void Serve(CKwModule& aModule, CKwObject* aObject, CKwLaterWakes* aLater = nullptr)
 {
     bool progress = true;
     while (progress && IsSignalled(aObject)) {
@@ -295,7 +324,11 @@ void Serve(CKwModule& aModule, CKwObject* aObject)
             if (TryGrant(waiter)) {
                 waiter->m_done = true;
                 Unregister(aModule, waiter);
-                Wake(waiter->m_wakeFd);
+                if (aLater != nullptr && waiter->m_wake) {
+                    aLater->m_wakes.push_back(waiter->m_wake);
+                } else {
+                    Wake(waiter->m_wakeFd);
+                }
                 progress = true;
                 break;
             }
@@ -348,12 +381,11 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
         }
         return WAIT_TIMEOUT;
     }
-    waiter.m_wakeFd = t_wake.Fd();
-    int ownFd = -1; // a wait after the thread's own descriptor is gone
-    if (waiter.m_wakeFd < 0 && t_wake.m_gone) {
-        ownFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        waiter.m_wakeFd = ownFd;
+    waiter.m_wake = t_wake.Get();
+    if (!waiter.m_wake && t_wake.m_gone) {
+        waiter.m_wake = NewWakeFd(); // a wait after the thread's own descriptor is gone
     }
+    waiter.m_wakeFd = waiter.m_wake ? waiter.m_wake->m_fd : -1;
     if (waiter.m_wakeFd < 0) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return WAIT_FAILED;
@@ -402,10 +434,6 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
             result = WAIT_OBJECT_0 + aCount;
             break;
         }
-    }
-    if (ownFd >= 0) {
-        lock.unlock();
-        close(ownFd); // unregistered by now: nothing writes it any more
     }
     return result;
 }
@@ -843,6 +871,7 @@ HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES aSecurity, LONG aInitialCount, LON
 BOOL ReleaseSemaphore(HANDLE aSemaphore, LONG aReleaseCount, LONG* aPreviousCount)
 {
     CKwModule& module = Module();
+    CKwLaterWakes later; // written after the guard lets go
     std::lock_guard<std::mutex> guard(module.m_lock);
     std::shared_ptr<CKwObject> object = FindKind(aSemaphore, EKwObjectKind::Semaphore);
     if (!object) {
@@ -860,7 +889,7 @@ BOOL ReleaseSemaphore(HANDLE aSemaphore, LONG aReleaseCount, LONG* aPreviousCoun
         *aPreviousCount = object->m_count;
     }
     object->m_count += aReleaseCount;
-    Serve(module, object.get());
+    Serve(module, object.get(), &later);
     return TRUE;
 }
 
