@@ -151,11 +151,23 @@ CKwMsgQueue::~CKwMsgQueue()
 
 void CKwMsgQueue::WakeLocked()
 {
+    if (TakeWakeLocked()) {
+        WriteWake();
+    }
+}
+
+bool CKwMsgQueue::TakeWakeLocked()
+{
     if (!m_Sleeping) {
         // The owner may be between its look at the wait sources and its sleep: it must look again.
         m_Woken = true;
-        return;
+        return false;
     }
+    return true;
+}
+
+void CKwMsgQueue::WriteWake()
+{
     if (m_EventFd >= 0) {
         uint64_t one = 1;
         ssize_t n = write(m_EventFd, &one, sizeof one);
@@ -263,17 +275,24 @@ BOOL KwPlatformQueueInput(const MSG& aMsg)
 
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
 {
-    std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
-    if (aQueue->m_Gone) {
-        SetLastError(ERROR_INVALID_THREAD_ID);
-        return false;
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        if (aQueue->m_Gone) {
+            SetLastError(ERROR_INVALID_THREAD_ID);
+            return false;
+        }
+        if (aQueue->m_Posted.size() >= kPostedLimit) {
+            SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+            return false;
+        }
+        aQueue->m_Posted.push_back(aMsg);
+        if (!aQueue->TakeWakeLocked()) {
+            return true;
+        }
     }
-    if (aQueue->m_Posted.size() >= kPostedLimit) {
-        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
-        return false;
-    }
-    aQueue->m_Posted.push_back(aMsg);
-    aQueue->WakeLocked();
+    // Written once the lock is let go, so that the owner, woken, does not run into it and sleep again; the queue
+    // (and its descriptor) lives while the caller holds it.
+    aQueue->WriteWake();
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
 
     // Called with m_Mutex held: writes the wake-up descriptor when the owner sleeps.
     void WakeLocked();
+    // WakeLocked in two halves: the decision under m_Mutex (true: the descriptor is to be written), and the write,
+    // which may come after the lock is let go.
+    bool TakeWakeLocked();
+    void WriteWake();
     // Called by the owner with m_Mutex held just before it sleeps on these descriptors (the wake-up one among them),
     // so that a settling test can tell a queue that sleeps with nothing ready from one about to run.
     void BeginSleepLocked(const pollfd* aFds, size_t aCount);
