@@ -935,11 +935,11 @@ CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned short aValue
 
 namespace {
 
-// An integer as "%d"/"%u" (or "%x" in hex) into aOut, terminated; returns the text.
-const char* KwRecorderNumber(char (&aOut)[32], unsigned long long aMagnitude, bool aNegative, bool aHex)
+// The digits of aMagnitude (and a minus first when aNegative), written backwards so that they end at aEnd; returns
+// where they start.
+char* KwDigitsBefore(char* aEnd, unsigned long long aMagnitude, bool aNegative, bool aHex)
 {
-    char* p = aOut + sizeof(aOut) - 1;
-    *p = '\0';
+    char* p = aEnd;
     if (aHex) {
         do {
             *--p = "0123456789abcdef"[aMagnitude & 15];
@@ -954,6 +954,14 @@ const char* KwRecorderNumber(char (&aOut)[32], unsigned long long aMagnitude, bo
     if (aNegative)
         *--p = '-';
     return p;
+}
+
+// An integer as "%d"/"%u" (or "%x" in hex) into aOut, terminated; returns the text.
+const char* KwRecorderNumber(char (&aOut)[32], unsigned long long aMagnitude, bool aNegative, bool aHex)
+{
+    char* p = aOut + sizeof(aOut) - 1;
+    *p = '\0';
+    return KwDigitsBefore(p, aMagnitude, aNegative, aHex);
 }
 
 // Hex shows the value's own width in two's complement, as printf's "%x" does.
@@ -987,19 +995,7 @@ bool KwPlaceNumber(char* aBuf, int aSize, int& aLength, unsigned long long aMagn
     char* pStart = aBuf + aLength;
     char* p = pStart + nLen;
     *p = '\0';
-    if (aHex) {
-        do {
-            *--p = "0123456789abcdef"[aMagnitude & 15];
-            aMagnitude >>= 4;
-        } while (aMagnitude);
-    } else {
-        do {
-            *--p = (char)('0' + aMagnitude % 10);
-            aMagnitude /= 10;
-        } while (aMagnitude);
-    }
-    if (aNegative)
-        *--p = '-';
+    KwDigitsBefore(p, aMagnitude, aNegative, aHex);
     if (aPointer) {
         pStart[0] = '0';
         pStart[1] = 'x';
