@@ -68,6 +68,18 @@ CKwRudpConn::CKwRudpConn()
     AddReference(); // the connection's own, given up on entering state 1
 }
 
+DWORD CKwRudpConn::AddReference()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_ReferenceMutex);
+    return CKwCnLayerBase::AddReference();
+}
+
+DWORD CKwRudpConn::ReleaseReference()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_ReferenceMutex);
+    return CKwCnLayerBase::ReleaseReference();
+}
+
 CKwRudpConn::~CKwRudpConn()
 {
     ClearAll_i();

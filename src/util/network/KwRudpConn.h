@@ -46,6 +46,11 @@ public:
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
 
+    // The count is the network thread's, but a user's send from another thread takes a reference for the
+    // hand-off event it posts: every change of the count is made under one lock, so none is lost.
+    DWORD AddReference() override;
+    DWORD ReleaseReference() override;
+
     // IKwTransportSink of the lower UDP transport.
     void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara = NULL) override;
     void OnTimer(CKwTimerWrapper* aId) override;
@@ -205,6 +210,7 @@ protected:
 
     // Hand-off queue (producer: the user's thread; consumer: the network thread).
     std::mutex m_HandOffMutex;
+    std::recursive_mutex m_ReferenceMutex; // a last release may run code that takes a reference again
     std::deque<CHandOffNode> m_HandOff;
     std::atomic<unsigned> m_nHandOffWritten;
     std::atomic<unsigned> m_nHandOffTaken;
