@@ -208,9 +208,10 @@ protected:
     std::map<WORD, CSplitBuffer> m_SplitBuffers;
     size_t m_nSplitBytes;
 
+    // Every change of the reference count (AddReference); recursive, so a count change never waits on its own thread.
+    std::recursive_mutex m_ReferenceMutex;
     // Hand-off queue (producer: the user's thread; consumer: the network thread).
     std::mutex m_HandOffMutex;
-    std::recursive_mutex m_ReferenceMutex; // a last release may run code that takes a reference again
     std::deque<CHandOffNode> m_HandOff;
     std::atomic<unsigned> m_nHandOffWritten;
     std::atomic<unsigned> m_nHandOffTaken;
