@@ -11,6 +11,7 @@
 #include "KwNetworkError.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
+#include "KwTestSanitizers.h"
 #include "KwTestSettle.h"
 #include "KwTransportTestUtil.h"
 #include "KwTransportUdp.h"
@@ -501,7 +502,7 @@ TEST(CKwHashTableTest, TransportKeysSpreadByThePeerAndEndpointKeysByAddressAndPo
 // process ends cleanly (under the address sanitizer a use after free would end it with an error), every time.
 TEST(CKwUdpShutdownTest, ExitWhileTheNetworkThreadIsBusyFreesNothingUnderIt)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KW_TEST_ASAN)
     // What the late thread may use is kept on purpose, so no leak report; a use after free still ends the child
     // with an error. The child is a new run of this program, so it reads the option at its start.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

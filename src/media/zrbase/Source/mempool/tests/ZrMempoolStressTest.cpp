@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "KwTestSanitizers.h"
 #include "ZrMempoolTestSupport.h"
 
 namespace {
@@ -121,7 +122,7 @@ void Run(ZrMempool* aPool, Tray& aTray, int aIndex, int aRounds, std::atomic<int
 void Stress(ZrMempool* aPool)
 {
     constexpr int kThreads = 8;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(KW_TEST_ASAN) || defined(KW_TEST_TSAN)
     constexpr int kRounds = 20000;
 #else
     constexpr int kRounds = 50000;
