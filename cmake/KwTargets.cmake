@@ -197,6 +197,8 @@ set(KW_TEST_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop
 # most tests run hard is the libraries' code, which keeps the build's level. The shared header gets the same level.
 # A program whose own code does the heavy work (references over every colour or every misalignment) says OPTIMIZED.
 set(KW_TEST_OPTIMIZE $<$<CONFIG:Asan,Tsan>:-O0>)
+# Where the build also makes the fuzz targets, the tests' own code goes without the fuzzer's coverage.
+set(KW_TEST_COVERAGE $<$<BOOL:${KW_BUILD_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
 function(kw_test_pch)
   if(TARGET kw_test_pch)
     return()
@@ -206,7 +208,7 @@ function(kw_test_pch)
   add_executable(kw_test_pch ${CMAKE_BINARY_DIR}/kw_test_pch.cpp)
   target_link_libraries(kw_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(kw_test_pch PRIVATE ${KW_TEST_PCH_HEADERS})
-  target_compile_options(kw_test_pch PRIVATE ${KW_TEST_PCH_OPTIONS} ${KW_TEST_OPTIMIZE})
+  target_compile_options(kw_test_pch PRIVATE ${KW_TEST_PCH_OPTIONS} ${KW_TEST_OPTIMIZE} ${KW_TEST_COVERAGE})
   set_target_properties(kw_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
 endfunction()
 
@@ -240,6 +242,7 @@ function(kw_test name)
   # The test support brings the one main and the shared helpers.
   target_link_libraries(${name} PRIVATE ${KW_LIBS} kwtestsupport)
   set_property(TARGET ${name} PROPERTY KW_IS_TEST ON)
+  target_compile_options(${name} PRIVATE ${KW_TEST_COVERAGE})
   if(NOT KW_OPTIMIZED)
     target_compile_options(${name} PRIVATE ${KW_TEST_OPTIMIZE})
   endif()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test. Stages: the format check of changed files; the plain build
-# (libraries, programs, benchmarks; its tests only outside CI or with KW_BUILD_TESTS=ON); the fuzz targets within one
-# shared time budget; the block store under the thread sanitizer; the suite in the sanitizer build. Each stage prints
-# its wall time, the last line the total.
+# (libraries, programs, benchmarks; its tests only outside CI or with KW_BUILD_TESTS=ON); the block store under the
+# thread sanitizer; the sanitizer build, its fuzz targets within one shared time budget, and the suite in it. Each
+# stage prints its wall time, the last line the total.
 # KW_FUZZ_SECONDS=0, KW_TSAN=0 or KW_ASAN=0 skip those passes; KW_PLAIN_TESTS=1 also runs the suite in the plain build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -54,13 +54,6 @@ fi
 # Each changed public header compiles on its own (KW_HEADER_CHECK=all: every one).
 stage header-check "$here/header-check.sh" "$top/build"
 
-if [ "${KW_FUZZ_SECONDS:-300}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
-  # Only the fuzz targets and what they link; line tables are enough for a crash's stack trace.
-  stage fuzz-build env CC=clang CXX=clang++ KW_TARGETS=kw_fuzz_targets "$here/build.sh" "$top/build-fuzz" Debug \
-    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DKW_BUILD_FUZZ=ON -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF
-  # One wall-time budget for all targets together (KW_FUZZ_SECONDS), however many there are.
-  stage fuzz "$here/fuzz.sh" "$top/build-fuzz" "${KW_FUZZ_SECONDS:-300}"
-fi
 # The block store's tests under the thread sanitizer: they cross between the caller's and the store's thread; the
 # media strings shared between threads; and the conference sessions, whose sends cross from workers to the conference
 # thread and whose voice runs on the network thread.
@@ -70,10 +63,23 @@ if [ "${KW_TSAN:-1}" != 0 ]; then
   stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$jobs' --output-on-failure --timeout 240 \
      -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest)\.'"
 fi
-# The suite: once, in the sanitizer build.
+# The suite: once, in the sanitizer build. The fuzz targets are built there too (its code carries the fuzzer's
+# coverage, the test programs' own code not), so each source compiles once for both; they fuzz within one shared
+# time budget before the suite runs.
+fuzz=OFF
+if [ "${KW_FUZZ_SECONDS:-300}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
+  fuzz=ON
+fi
+if [ "${KW_ASAN:-1}" != 0 ] || [ $fuzz = ON ]; then
+  only=()
+  [ "${KW_ASAN:-1}" != 0 ] || only=(KW_TARGETS=kw_fuzz_targets)
+  stage asan-build env "${only[@]}" "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF \
+    -DKW_TEST_PCH="${KW_TEST_PCH:-ON}" -DKW_BUILD_FUZZ=$fuzz
+fi
+if [ $fuzz = ON ]; then
+  stage fuzz "$here/fuzz.sh" "$top/build-asan" "${KW_FUZZ_SECONDS:-300}"
+fi
 if [ "${KW_ASAN:-1}" != 0 ]; then
-  stage asan-build "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF \
-    -DKW_TEST_PCH="${KW_TEST_PCH:-ON}"
   stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest -j '$jobs' --output-on-failure --timeout 240"
 fi

@@ -1,6 +1,6 @@
 #pragma once
 // Reading and writing the RTP and RTCP wire forms: big-endian fields, the RTP header check and the bounded walk of
-// an RTCP compound. Depends on nothing else of the engine, so the fuzz build compiles it on its own.
+// an RTCP compound. Depends on nothing else of the engine.
 #include <cstdint>
 
 namespace RtpWire {
