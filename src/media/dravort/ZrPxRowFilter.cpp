@@ -191,8 +191,8 @@ DR_TARGET_BEGIN("ssse3")
 // The kept outputs of the packed-pair body with byte shuffles: each load of four pixels spread into its two tap
 // pairs by one shuffle each, the same sums; four outputs are packed and stored together. kPairs: tap pairs.
 template <int32_t kPairs>
-void Horz32PairsKeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
-                          const __m128i* aWeights)
+[[gnu::always_inline]] inline void Horz32PairsKeptBody(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount,
+                                                       const int32_t* aOffsets, const __m128i* aWeights)
 {
     const __m128i first = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m128i second = _mm_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
@@ -223,10 +223,16 @@ void Horz32PairsKeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, co
         std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
     }
 }
+template <int32_t kPairs>
+void Horz32PairsKeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                          const __m128i* aWeights)
+{
+    Horz32PairsKeptBody<kPairs>(aDst, aSrc, aCount, aOffsets, aWeights);
+}
 // The kept outputs of the 32-bit linear body: each pixel pair spread into (a, b) words by one shuffle. Returns the
 // outputs done (a multiple of four).
-int32_t Linear32KeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
-                          const __m128i* aWeights)
+[[gnu::always_inline]] inline int32_t Linear32KeptBody(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount,
+                                                       const int32_t* aOffsets, const __m128i* aWeights)
 {
     const __m128i spread = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const auto one = [&](int32_t aOut) {
@@ -239,6 +245,26 @@ int32_t Linear32KeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, co
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
     }
     return k;
+}
+int32_t Linear32KeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                          const __m128i* aWeights)
+{
+    return Linear32KeptBody(aDst, aSrc, aCount, aOffsets, aWeights);
+}
+DR_TARGET_END()
+// The same bodies in the three-operand encoding: without the register copies of the two-operand shuffles, the
+// front end no longer limits them (10% in the first-level cache).
+DR_TARGET_BEGIN("avx2")
+template <int32_t kPairs>
+void Horz32PairsKeptAvx2(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                         const __m128i* aWeights)
+{
+    Horz32PairsKeptBody<kPairs>(aDst, aSrc, aCount, aOffsets, aWeights);
+}
+int32_t Linear32KeptAvx2(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                         const __m128i* aWeights)
+{
+    return Linear32KeptBody(aDst, aSrc, aCount, aOffsets, aWeights);
 }
 DR_TARGET_END()
 
@@ -496,7 +522,9 @@ public:
         if (m_bShuffle && pairs >= 1) {
             constexpr void (*kBodies[])(uint8_t*, const uint8_t*, int32_t, const int32_t*, const __m128i*) = {
                 Horz32PairsKeptSsse3<1>, Horz32PairsKeptSsse3<2>, Horz32PairsKeptSsse3<3>, Horz32PairsKeptSsse3<4>};
-            kBodies[pairs - 1](aDst, aSrc, aCount, offsets, weights);
+            constexpr void (*kWideBodies[])(uint8_t*, const uint8_t*, int32_t, const int32_t*, const __m128i*) = {
+                Horz32PairsKeptAvx2<1>, Horz32PairsKeptAvx2<2>, Horz32PairsKeptAvx2<3>, Horz32PairsKeptAvx2<4>};
+            (m_bWide ? kWideBodies : kBodies)[pairs - 1](aDst, aSrc, aCount, offsets, weights);
             return;
         }
         const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
@@ -557,9 +585,10 @@ private:
         return true;
     }
 
-    // Byte shuffles where the feature word at creation has SSSE3 (also with the AVX2 form: two outputs to a 256-bit
-    // register measured slower where the processor splits it in halves).
+    // Byte shuffles where the feature word at creation has SSSE3; with the AVX2 form the same 128-bit body in its
+    // encoding (two outputs to a 256-bit register measured slower where the processor splits it in halves).
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
+    const bool m_bWide = m_bShuffle && ZrPxWideRows();
     KeptRow m_Kept;
 };
 
@@ -960,7 +989,8 @@ public:
             const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(px, _mm_srli_si128(px, 4)), zero);
             return _mm_srli_epi32(_mm_madd_epi16(ab, weights[aOut]), 8);
         };
-        int32_t k = m_bShuffle ? Linear32KeptSsse3(aDst, aSrc, aCount, offsets, weights) : 0;
+        int32_t k =
+            m_bShuffle ? (m_bWide ? Linear32KeptAvx2 : Linear32KeptSsse3)(aDst, aSrc, aCount, offsets, weights) : 0;
         for (; k + 4 <= aCount; k += 4) {
             const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
@@ -970,8 +1000,9 @@ public:
 
 private:
     static constexpr int32_t kKeepFrom = 64;
-    // Byte shuffles where the feature word at creation has SSSE3.
+    // Byte shuffles where the feature word at creation has SSSE3, in the AVX2 encoding with the AVX2 form.
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
+    const bool m_bWide = m_bShuffle && ZrPxWideRows();
 
     bool Keep(int32_t aCount, int32_t aPos, int32_t aStep)
     {
