@@ -60,8 +60,8 @@ CKwQueueLook LookAtQueue(DWORD aThread)
             return look;
         }
         look.m_Sleeps = queue->m_Sleeps;
-        // A sleeping owner found nothing for it; anything since then wrote its wake-up descriptor.
-        if (!queue->m_Sleeping || !queue->m_Incoming.empty()) {
+        // A sleeping owner found nothing for it; anything since then took its wake.
+        if (!queue->m_Sleeping || queue->m_WakeTaken || !queue->m_Incoming.empty()) {
             look.m_Settled = false;
             return look;
         }

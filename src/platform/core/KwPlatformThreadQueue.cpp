@@ -151,24 +151,28 @@ CKwMsgQueue::~CKwMsgQueue()
 
 void CKwMsgQueue::WakeLocked()
 {
-    if (TakeWakeLocked()) {
-        WriteWake();
-    }
+    WriteWake(TakeWakeLocked());
 }
 
-bool CKwMsgQueue::TakeWakeLocked()
+CKwMsgQueue::EWake CKwMsgQueue::TakeWakeLocked()
 {
     if (!m_Sleeping) {
         // The owner may be between its look at the wait sources and its sleep: it must look again.
         m_Woken = true;
-        return false;
+        return EWake::None;
     }
-    return true;
+    if (m_WakeTaken) {
+        return EWake::None;
+    }
+    m_WakeTaken = true;
+    return m_SleepOnWord ? EWake::Word : EWake::Fd;
 }
 
-void CKwMsgQueue::WriteWake()
+void CKwMsgQueue::WriteWake(EWake aWake)
 {
-    if (m_EventFd >= 0) {
+    if (aWake == EWake::Word) {
+        m_WakeWord.Wake();
+    } else if (aWake == EWake::Fd && m_EventFd >= 0) {
         uint64_t one = 1;
         ssize_t n = write(m_EventFd, &one, sizeof one);
         (void)n;
@@ -178,8 +182,20 @@ void CKwMsgQueue::WriteWake()
 void CKwMsgQueue::BeginSleepLocked(const pollfd* aFds, size_t aCount)
 {
     m_Sleeping = true;
+    m_SleepOnWord = false;
+    m_WakeTaken = false;
     ++m_Sleeps;
     m_SleepFds.assign(aFds, aFds + aCount);
+}
+
+void CKwMsgQueue::BeginWordSleepLocked()
+{
+    m_Sleeping = true;
+    m_SleepOnWord = true;
+    m_WakeTaken = false;
+    ++m_Sleeps;
+    m_SleepFds.clear();
+    m_WakeWord.Arm();
 }
 
 void CKwMsgQueue::Drain()
@@ -275,6 +291,7 @@ BOOL KwPlatformQueueInput(const MSG& aMsg)
 
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
 {
+    CKwMsgQueue::EWake wake = CKwMsgQueue::EWake::None;
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         if (aQueue->m_Gone) {
@@ -286,13 +303,11 @@ bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
             return false;
         }
         aQueue->m_Posted.push_back(aMsg);
-        if (!aQueue->TakeWakeLocked()) {
-            return true;
-        }
+        wake = aQueue->TakeWakeLocked();
     }
-    // Written once the lock is let go, so that the owner, woken, does not run into it and sleep again; the queue
-    // (and its descriptor) lives while the caller holds it.
-    aQueue->WriteWake();
+    // Woken once the lock is let go, so that the owner, woken, does not run into it and sleep again; the queue
+    // (its word and its descriptor) lives while the caller holds it.
+    aQueue->WriteWake(wake);
     return true;
 }
 
@@ -420,6 +435,8 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
     set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
     KwQueueCollect(aQueue, set);
     int timeout = aRealTimeoutMs;
+    // With no source to watch the owner sleeps on the word: one system call to sleep, none to drain.
+    const bool onWord = !set.HasSourceFds();
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         bool work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
@@ -428,11 +445,19 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
             timeout = 0;
         }
         aQueue->m_Woken = false;
-        if (timeout != 0) {
+        if (timeout != 0 && onWord) {
+            aQueue->BeginWordSleepLocked();
+        } else if (timeout != 0) {
             aQueue->BeginSleepLocked(set.m_Fds.data(), set.m_Fds.size());
         }
     }
-    if (timeout == 0 && !set.HasSourceFds()) {
+    if (timeout == 0 && onWord) {
+        return;
+    }
+    if (onWord) {
+        aQueue->m_WakeWord.Sleep(timeout);
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        aQueue->m_Sleeping = false;
         return;
     }
     int n = poll(set.m_Fds.data(), set.m_Fds.size(), timeout);

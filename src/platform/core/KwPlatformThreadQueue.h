@@ -11,6 +11,7 @@
 #include "KwPlatformMsgFilter.h"
 #include "KwPlatformMsgQueueHooks.h"
 #include "KwPlatformWindowTimers.h"
+#include "internal/KwPlatformWakeWord.h"
 
 class CKwMsgQueue;
 
@@ -35,15 +36,24 @@ public:
     CKwMsgQueue(const CKwMsgQueue&) = delete;
     CKwMsgQueue& operator=(const CKwMsgQueue&) = delete;
 
-    // Called with m_Mutex held: writes the wake-up descriptor when the owner sleeps.
+    // How a waker is to wake the owner: not at all (it is awake, or another wake is on its way), on the word or on
+    // the descriptor it sleeps on.
+    enum class EWake
+    {
+        None,
+        Word,
+        Fd
+    };
+    // Called with m_Mutex held: wakes the owner when it sleeps.
     void WakeLocked();
-    // WakeLocked in two halves: the decision under m_Mutex (true: the descriptor is to be written), and the write,
-    // which may come after the lock is let go.
-    bool TakeWakeLocked();
-    void WriteWake();
+    // WakeLocked in two halves: the decision under m_Mutex, and the wake, which may come after the lock is let go.
+    EWake TakeWakeLocked();
+    void WriteWake(EWake aWake);
     // Called by the owner with m_Mutex held just before it sleeps on these descriptors (the wake-up one among them),
     // so that a settling test can tell a queue that sleeps with nothing ready from one about to run.
     void BeginSleepLocked(const pollfd* aFds, size_t aCount);
+    // The same for a sleep on m_WakeWord, when nothing else is watched.
+    void BeginWordSleepLocked();
     void Drain();
     // Drains a wake-up the owner's last wait woke to and left for later (owner thread, before it waits again).
     void DrainPending();
@@ -59,9 +69,12 @@ public:
     bool m_QuitPending = false;
     int m_QuitCode = 0;
     bool m_Sleeping = false;
+    bool m_SleepOnWord = false; // the present sleep is on m_WakeWord
+    bool m_WakeTaken = false; // a waker has taken the present sleep's wake: later ones need not write again
     unsigned long long m_Sleeps = 0; // counts the owner's sleeps: unchanged between two looks, it did not run
     std::vector<pollfd> m_SleepFds; // what the owner sleeps on; read only while m_Sleeping
     bool m_Woken = false; // a wake came while the owner was not asleep: its next sleep is only a look
+    CKwWakeWord m_WakeWord;
     bool m_Gone = false;
     std::vector<IKwWaitSource*> m_Sources;
 

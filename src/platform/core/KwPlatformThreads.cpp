@@ -12,16 +12,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "KwPlatformClock.h"
+#include "internal/KwPlatformWakeWord.h"
 
 namespace {
 
@@ -35,6 +34,14 @@ enum class EKwObjectKind
 };
 
 struct CKwWaiter;
+
+// A waiter's place in the list of one of its objects.
+struct CKwWaitLink
+{
+    CKwWaitLink* m_prev = nullptr;
+    CKwWaitLink* m_next = nullptr;
+    CKwWaiter* m_waiter = nullptr; // null: not listed (the object came earlier in the same call)
+};
 
 // A waitable object. Every field is guarded by the module lock.
 struct CKwObject
@@ -63,23 +70,28 @@ struct CKwObject
     std::shared_ptr<void> m_external;
     int m_externalKind = 0;
 
-    std::list<CKwWaiter*> m_waiters; // first come first served
+    // First come first served; the links live in the waiters.
+    CKwWaitLink* m_firstWaiter = nullptr;
+    CKwWaitLink* m_lastWaiter = nullptr;
+
+    void Link(CKwWaitLink* aLink)
+    {
+        aLink->m_prev = m_lastWaiter;
+        aLink->m_next = nullptr;
+        (m_lastWaiter != nullptr ? m_lastWaiter->m_next : m_firstWaiter) = aLink;
+        m_lastWaiter = aLink;
+    }
+    void Unlink(CKwWaitLink* aLink)
+    {
+        (aLink->m_prev != nullptr ? aLink->m_prev->m_next : m_firstWaiter) = aLink->m_next;
+        (aLink->m_next != nullptr ? aLink->m_next->m_prev : m_lastWaiter) = aLink->m_prev;
+        aLink->m_prev = aLink->m_next = nullptr;
+    }
 };
 
-// One blocked call, on its caller's stack; registered with its objects while it sleeps.
-struct CKwWaiter
-{
-    std::vector<CKwObject*> m_objects; // in the caller's order (duplicates kept for the index)
-    bool m_waitAll = false;
-    DWORD m_threadId = 0;
-    bool m_done = false;
-    DWORD m_result = WAIT_TIMEOUT;
-    int m_wakeFd = -1;
-    std::shared_ptr<struct CKwWakeFd> m_wake; // holds m_wakeFd open
-};
-
-// A wake-up descriptor, closed when its last holder lets go: a release that wakes a waiter after the module lock
-// holds it, so the number cannot become another file's before the write.
+// A thread's means of waking: a word to sleep on, and a descriptor for the waits that poll another one beside it.
+// It goes when its last holder lets go: a release that wakes a waiter after the module lock holds it, so the
+// descriptor's number cannot become another file's, nor the word freed, before the wake.
 struct CKwWakeFd
 {
     explicit CKwWakeFd(int aFd) : m_fd(aFd) {}
@@ -87,6 +99,25 @@ struct CKwWakeFd
     CKwWakeFd(const CKwWakeFd&) = delete;
     CKwWakeFd& operator=(const CKwWakeFd&) = delete;
     const int m_fd;
+    CKwWakeWord m_word;
+};
+
+// One blocked call, on its caller's stack; registered with its objects while it sleeps. Nothing here is allocated:
+// the lists of the objects and of the sleepers link through it.
+struct CKwWaiter
+{
+    CKwObject* m_objects[MAXIMUM_WAIT_OBJECTS]; // in the caller's order (duplicates kept for the index)
+    CKwWaitLink m_links[MAXIMUM_WAIT_OBJECTS]; // m_links[i] in m_objects[i]'s list
+    DWORD m_count = 0;
+    bool m_waitAll = false;
+    DWORD m_threadId = 0;
+    bool m_done = false;
+    DWORD m_result = WAIT_TIMEOUT;
+    bool m_onWord = false; // sleeps on m_wake's word, not its descriptor
+    bool m_asleep = false; // in the module's list of sleepers
+    CKwWaiter* m_prevSleeper = nullptr;
+    CKwWaiter* m_nextSleeper = nullptr;
+    std::shared_ptr<CKwWakeFd> m_wake;
 };
 
 std::shared_ptr<CKwWakeFd> NewWakeFd()
@@ -164,7 +195,7 @@ struct CKwModule
 {
     std::mutex m_lock;
     std::unordered_map<uint32_t, std::shared_ptr<CKwObject>> m_handles;
-    std::unordered_set<CKwWaiter*> m_sleepers; // every blocked call, woken when the clock is advanced
+    CKwWaiter* m_sleepers = nullptr; // every blocked call, woken when the clock is advanced
     std::unordered_map<std::string, std::weak_ptr<CKwObject>> m_names;
     uint32_t m_nextId = 1;
     std::condition_variable m_threadState; // thread start and resume
@@ -217,12 +248,22 @@ CKwModule& Module()
     return *s_module;
 }
 
+// A waiter sleeps on its word or its descriptor, as it chose under the module lock.
+void Wake(CKwWakeFd& aWake, bool aOnWord)
+{
+    if (aOnWord) {
+        aWake.m_word.Wake();
+    } else {
+        Wake(aWake.m_fd);
+    }
+}
+
 void OnClockMoved(void* aContext)
 {
     CKwModule* module = static_cast<CKwModule*>(aContext);
     std::lock_guard<std::mutex> guard(module->m_lock);
-    for (CKwWaiter* waiter : module->m_sleepers) {
-        Wake(waiter->m_wakeFd);
+    for (CKwWaiter* waiter = module->m_sleepers; waiter != nullptr; waiter = waiter->m_nextSleeper) {
+        Wake(*waiter->m_wake, waiter->m_onWord);
     }
 }
 
@@ -264,25 +305,25 @@ bool Take(CKwObject* aObject, DWORD aThreadId)
 // Satisfies the waiter now if it can be, taking what it waits for. Module lock held.
 bool TryGrant(CKwWaiter* aWaiter)
 {
-    if (aWaiter->m_objects.empty()) {
+    if (aWaiter->m_count == 0) {
         return false; // a sleep
     }
     DWORD thread = aWaiter->m_threadId;
     if (aWaiter->m_waitAll) {
-        for (CKwObject* object : aWaiter->m_objects) {
-            if (!IsSignalled(object, thread)) {
+        for (DWORD i = 0; i < aWaiter->m_count; ++i) {
+            if (!IsSignalled(aWaiter->m_objects[i], thread)) {
                 return false;
             }
         }
         aWaiter->m_result = WAIT_OBJECT_0;
-        for (size_t i = 0; i < aWaiter->m_objects.size(); ++i) {
+        for (DWORD i = 0; i < aWaiter->m_count; ++i) {
             if (Take(aWaiter->m_objects[i], thread) && aWaiter->m_result == WAIT_OBJECT_0) {
                 aWaiter->m_result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
             }
         }
         return true;
     }
-    for (size_t i = 0; i < aWaiter->m_objects.size(); ++i) {
+    for (DWORD i = 0; i < aWaiter->m_count; ++i) {
         if (IsSignalled(aWaiter->m_objects[i], thread)) {
             bool abandoned = Take(aWaiter->m_objects[i], thread);
             aWaiter->m_result = (abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
@@ -292,25 +333,84 @@ bool TryGrant(CKwWaiter* aWaiter)
     return false;
 }
 
+// Lists the waiter with each of its objects (once each) and among the sleepers. Module lock held.
+void Register(CKwModule& aModule, CKwWaiter* aWaiter)
+{
+    // m_objects keeps the caller's order for the result index; each object lists the waiter once.
+    for (DWORD i = 0; i < aWaiter->m_count; ++i) {
+        CKwObject* object = aWaiter->m_objects[i];
+        CKwWaitLink& link = aWaiter->m_links[i];
+        if (std::find(aWaiter->m_objects, aWaiter->m_objects + i, object) == aWaiter->m_objects + i) {
+            link.m_waiter = aWaiter;
+            object->Link(&link);
+        } else {
+            link.m_waiter = nullptr;
+        }
+    }
+    aWaiter->m_prevSleeper = nullptr;
+    aWaiter->m_nextSleeper = aModule.m_sleepers;
+    if (aModule.m_sleepers != nullptr) {
+        aModule.m_sleepers->m_prevSleeper = aWaiter;
+    }
+    aModule.m_sleepers = aWaiter;
+    aWaiter->m_asleep = true;
+}
+
 void Unregister(CKwModule& aModule, CKwWaiter* aWaiter)
 {
-    for (CKwObject* object : aWaiter->m_objects) {
-        object->m_waiters.remove(aWaiter);
+    if (!aWaiter->m_asleep) {
+        return;
     }
-    aModule.m_sleepers.erase(aWaiter);
+    for (DWORD i = 0; i < aWaiter->m_count; ++i) {
+        if (aWaiter->m_links[i].m_waiter != nullptr) {
+            aWaiter->m_objects[i]->Unlink(&aWaiter->m_links[i]);
+        }
+    }
+    (aWaiter->m_prevSleeper != nullptr ? aWaiter->m_prevSleeper->m_nextSleeper : aModule.m_sleepers) =
+        aWaiter->m_nextSleeper;
+    if (aWaiter->m_nextSleeper != nullptr) {
+        aWaiter->m_nextSleeper->m_prevSleeper = aWaiter->m_prevSleeper;
+    }
+    aWaiter->m_asleep = false;
 }
 
 // Wake-ups gathered under the module lock and written once it is let go (declared before the lock's guard), so that
-// a woken waiter does not run into the lock still held for the write.
-struct CKwLaterWakes
+// a woken waiter does not run into the lock still held for the write. A few fit without an allocation.
+class CKwLaterWakes
 {
-    std::vector<std::shared_ptr<CKwWakeFd>> m_wakes;
+public:
+    CKwLaterWakes() = default;
+    CKwLaterWakes(const CKwLaterWakes&) = delete;
+    CKwLaterWakes& operator=(const CKwLaterWakes&) = delete;
     ~CKwLaterWakes()
     {
-        for (const std::shared_ptr<CKwWakeFd>& wake : m_wakes) {
-            Wake(wake->m_fd);
+        for (size_t i = 0; i < m_count; ++i) {
+            Wake(*m_first[i].m_wake, m_first[i].m_onWord);
+        }
+        for (CKwLaterWake& later : m_more) {
+            Wake(*later.m_wake, later.m_onWord);
         }
     }
+    void Add(const CKwWaiter& aWaiter)
+    {
+        CKwLaterWake later{aWaiter.m_wake, aWaiter.m_onWord};
+        if (m_count < kInline) {
+            m_first[m_count++] = std::move(later);
+        } else {
+            m_more.push_back(std::move(later));
+        }
+    }
+
+private:
+    struct CKwLaterWake
+    {
+        std::shared_ptr<CKwWakeFd> m_wake;
+        bool m_onWord = false;
+    };
+    static constexpr size_t kInline = 4;
+    CKwLaterWake m_first[kInline];
+    size_t m_count = 0;
+    std::vector<CKwLaterWake> m_more;
 };
 
 // The object may have become signalled: serve its waiters in order while it stays signalled. Module lock held. With
@@ -320,21 +420,42 @@ void Serve(CKwModule& aModule, CKwObject* aObject, CKwLaterWakes* aLater = nullp
     bool progress = true;
     while (progress && IsSignalled(aObject)) {
         progress = false;
-        for (CKwWaiter* waiter : aObject->m_waiters) {
+        for (CKwWaitLink* link = aObject->m_firstWaiter; link != nullptr; link = link->m_next) {
+            CKwWaiter* waiter = link->m_waiter;
             if (TryGrant(waiter)) {
                 waiter->m_done = true;
                 Unregister(aModule, waiter);
-                if (aLater != nullptr && waiter->m_wake) {
-                    aLater->m_wakes.push_back(waiter->m_wake);
+                if (aLater != nullptr) {
+                    aLater->Add(*waiter);
                 } else {
-                    Wake(waiter->m_wakeFd);
+                    Wake(*waiter->m_wake, waiter->m_onWord);
                 }
                 progress = true;
-                break;
+                break; // the list changed
             }
         }
     }
 }
+
+// The objects a wait holds so that they outlive it; a few fit without an allocation.
+class CKwWaitKeep
+{
+public:
+    void Add(std::shared_ptr<CKwObject> aObject)
+    {
+        if (m_count < kInline) {
+            m_first[m_count++] = std::move(aObject);
+        } else {
+            m_more.push_back(std::move(aObject));
+        }
+    }
+
+private:
+    static constexpr size_t kInline = 4;
+    std::shared_ptr<CKwObject> m_first[kInline];
+    size_t m_count = 0;
+    std::vector<std::shared_ptr<CKwObject>> m_more;
+};
 
 // The common wait: objects (maybe none: a sleep), a virtual time-out, and an optional outside descriptor.
 DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMilliseconds, int aFd, short aFdEvents,
@@ -349,7 +470,7 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<CKwObject>> keep; // the objects live at least as long as the wait
+    CKwWaitKeep keep; // the objects live at least as long as the wait
     CKwWaiter waiter;
     waiter.m_waitAll = aWaitAll != FALSE;
     waiter.m_threadId = GetCurrentThreadId();
@@ -361,13 +482,13 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
-        if (waiter.m_waitAll &&
-            std::find(waiter.m_objects.begin(), waiter.m_objects.end(), object.get()) != waiter.m_objects.end()) {
+        if (waiter.m_waitAll && std::find(waiter.m_objects, waiter.m_objects + waiter.m_count, object.get()) !=
+                                    waiter.m_objects + waiter.m_count) {
             SetLastError(ERROR_INVALID_PARAMETER); // the same object twice cannot be taken at once
             return WAIT_FAILED;
         }
-        waiter.m_objects.push_back(object.get());
-        keep.push_back(std::move(object));
+        waiter.m_objects[waiter.m_count++] = object.get();
+        keep.Add(std::move(object));
     }
     if (TryGrant(&waiter)) {
         return waiter.m_result;
@@ -385,20 +506,17 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
     if (!waiter.m_wake && t_wake.m_gone) {
         waiter.m_wake = NewWakeFd(); // a wait after the thread's own descriptor is gone
     }
-    waiter.m_wakeFd = waiter.m_wake ? waiter.m_wake->m_fd : -1;
-    if (waiter.m_wakeFd < 0) {
+    if (!waiter.m_wake) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return WAIT_FAILED;
     }
-    Drain(waiter.m_wakeFd);
-    // m_objects keeps the caller's order for the result index; each object lists the waiter once.
-    for (size_t i = 0; i < waiter.m_objects.size(); ++i) {
-        CKwObject* object = waiter.m_objects[i];
-        if (std::find(waiter.m_objects.begin(), waiter.m_objects.begin() + i, object) == waiter.m_objects.begin() + i) {
-            object->m_waiters.push_back(&waiter);
-        }
+    // Without an outside descriptor the wait sleeps on the word; a late wake of an earlier wait only makes one
+    // sleep return early. With one, it polls the descriptor, drained first of such late wakes.
+    waiter.m_onWord = aFd < 0;
+    if (!waiter.m_onWord) {
+        Drain(waiter.m_wake->m_fd);
     }
-    module.m_sleepers.insert(&waiter);
+    Register(module, &waiter);
 
     DWORD result = WAIT_TIMEOUT;
     for (;;) {
@@ -417,9 +535,16 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
             DWORD real = KwPlatformScaleWait(static_cast<DWORD>(aMilliseconds - elapsed));
             timeoutMs = real > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(real);
         }
+        if (waiter.m_onWord) {
+            waiter.m_wake->m_word.Arm();
+            lock.unlock();
+            waiter.m_wake->m_word.Sleep(timeoutMs);
+            lock.lock();
+            continue;
+        }
         lock.unlock();
-        pollfd fds[2] = {{waiter.m_wakeFd, POLLIN, 0}, {aFd, aFdEvents, 0}};
-        int ready = poll(fds, aFd >= 0 ? 2 : 1, timeoutMs);
+        pollfd fds[2] = {{waiter.m_wake->m_fd, POLLIN, 0}, {aFd, aFdEvents, 0}};
+        int ready = poll(fds, 2, timeoutMs);
         lock.lock();
         // A granted wait returns at once: its wake-up is drained when the thread waits again.
         if (waiter.m_done) {
@@ -427,9 +552,9 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
             break;
         }
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
-            Drain(waiter.m_wakeFd);
+            Drain(waiter.m_wake->m_fd);
         }
-        if (ready > 0 && aFd >= 0 && fds[1].revents != 0) {
+        if (ready > 0 && fds[1].revents != 0) {
             Unregister(module, &waiter);
             result = WAIT_OBJECT_0 + aCount;
             break;
@@ -1055,7 +1180,11 @@ DWORD KwPlatformWaiterCount(HANDLE aObject)
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
     std::shared_ptr<CKwObject> object = module.Find(aObject);
-    return object ? static_cast<DWORD>(object->m_waiters.size()) : 0;
+    DWORD count = 0;
+    for (CKwWaitLink* link = object ? object->m_firstWaiter : nullptr; link != nullptr; link = link->m_next) {
+        ++count;
+    }
+    return count;
 }
 
 HANDLE KwPlatformHandleInsert(std::shared_ptr<void> aObject, int aKind)

@@ -215,6 +215,92 @@ TEST(KwPlatformThreadsTest, SemaphoreReleaseWakesAsManyWaitersAsCounts)
     CloseHandle(semaphore);
 }
 
+// A release that wakes more waiters than a handful: every one of them is woken, each with its count.
+TEST(KwPlatformThreadsTest, SemaphoreReleaseWakesManyWaitersAtOnce)
+{
+    HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 100, nullptr);
+    HANDLE done = CreateSemaphoreA(nullptr, 0, 100, nullptr);
+    std::vector<CKwWaitJob> jobs(9);
+    std::vector<HANDLE> threads = StartWaiters(semaphore, done, jobs);
+    ReleaseSemaphore(semaphore, 8, nullptr);
+    EXPECT_EQ(KwPlatformWaiterCount(semaphore), 1u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(WaitForSingleObject(done, INFINITE), WAIT_OBJECT_0);
+    }
+    ReleaseSemaphore(semaphore, 1, nullptr);
+    JoinAll(threads);
+    for (const CKwWaitJob& job : jobs) {
+        EXPECT_EQ(job.m_result.load(), WAIT_OBJECT_0);
+    }
+    CloseHandle(done);
+    CloseHandle(semaphore);
+}
+
+// Waiters on shared objects, one of them listing an object twice and one leaving by its time-out from the middle of
+// a list: each release goes to the first waiter still there, with the index of the object it came through.
+TEST(KwPlatformThreadsTest, WaitersOfSharedObjectsAreServedInArrivalOrder)
+{
+    HANDLE a = CreateSemaphoreA(nullptr, 0, 10, nullptr);
+    HANDLE b = CreateSemaphoreA(nullptr, 0, 10, nullptr);
+    struct Job
+    {
+        std::vector<HANDLE> m_objects;
+        DWORD m_timeout;
+        std::atomic<DWORD> m_result{0xDEAD};
+    };
+    Job jobs[4] = {{{a}, INFINITE}, {{b, a, a}, INFINITE}, {{a}, 30000}, {{a, b}, INFINITE}};
+    HANDLE threads[4];
+    for (int i = 0; i < 4; ++i) {
+        threads[i] = CreateThread(
+            nullptr, 0,
+            [](LPVOID aJob) -> DWORD {
+                auto* j = static_cast<Job*>(aJob);
+                j->m_result = WaitForMultipleObjects(static_cast<DWORD>(j->m_objects.size()), j->m_objects.data(),
+                                                     FALSE, j->m_timeout);
+                return 0;
+            },
+            &jobs[i], 0, nullptr);
+        AwaitWaiters(a, static_cast<DWORD>(i + 1)); // one at a time, so the order is known
+    }
+    EXPECT_EQ(KwPlatformWaiterCount(b), 2u);
+    // The timed waiter leaves a's list from its middle.
+    while (WaitForSingleObject(threads[2], 0) == WAIT_TIMEOUT) {
+        KwPlatformClockAdvance(30000);
+        SwitchToThread();
+    }
+    EXPECT_EQ(jobs[2].m_result.load(), WAIT_TIMEOUT);
+    EXPECT_EQ(KwPlatformWaiterCount(a), 3u);
+
+    struct Step
+    {
+        HANDLE m_release;
+        int m_woken;
+        DWORD m_result;
+        DWORD m_waitersOfA;
+        DWORD m_waitersOfB;
+    };
+    const Step steps[] = {
+        {a, 0, WAIT_OBJECT_0, 2, 2},
+        {b, 1, WAIT_OBJECT_0, 1, 1},
+        {b, 3, WAIT_OBJECT_0 + 1, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.m_woken);
+        ReleaseSemaphore(step.m_release, 1, nullptr);
+        EXPECT_EQ(WaitForSingleObject(threads[step.m_woken], INFINITE), WAIT_OBJECT_0);
+        EXPECT_EQ(jobs[step.m_woken].m_result.load(), step.m_result);
+        EXPECT_EQ(KwPlatformWaiterCount(a), step.m_waitersOfA);
+        EXPECT_EQ(KwPlatformWaiterCount(b), step.m_waitersOfB);
+    }
+    EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(b, 0), WAIT_TIMEOUT);
+    for (HANDLE thread : threads) {
+        CloseHandle(thread);
+    }
+    CloseHandle(a);
+    CloseHandle(b);
+}
+
 TEST(KwPlatformThreadsTest, WaitForMultipleObjectsAnyAndAll)
 {
     HANDLE first = CreateEventA(nullptr, FALSE, FALSE, nullptr);
