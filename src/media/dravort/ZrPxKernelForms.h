@@ -11,6 +11,11 @@ void ZrPxHalve8888Passes(const ZrPxKernelForm& aForm, uint8_t* aOut, const uint8
                          int32_t aCount);
 void ZrPxYuvRowsTo8888Passes(const ZrPxKernelForm& aForm, uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows,
                              int32_t aCount, int32_t aPhase);
+// Asks for the cache line aNext bytes past aAt, a hint that never faults (aNext may lead anywhere).
+inline void ZrPxFetchAhead(const uint8_t* aAt, int64_t aNext)
+{
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(aAt) + static_cast<uintptr_t>(aNext)));
+}
 // Whether the processor runs AVX2 code (the levels do not tell).
 bool ZrPxHasAvx2();
 // Whether the active form is the AVX2 one; the resampling row filters made then take its wider bodies.

@@ -182,7 +182,7 @@ void PlainBlend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t
     }
 }
 
-void PlainHalve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount)
+void PlainHalve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t /*aNext*/)
 {
     ZrPxHalve8888Passes(g_ZrPxPlainForm, aOut, aA, aB, aCount);
 }

@@ -36,8 +36,9 @@ typedef void (*ZrPxRowsDownKernel)(uint8_t* aDst, const uint8_t* const* aRows, i
 typedef void (*ZrPxStretchKernel)(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int64_t aPosition, int64_t aStep);
 typedef void (*ZrPxBlendKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aF8);
 // The two kernels above at a halving both ways, in one pass: output i blends (f8 128) the horizontal blends at a
-// half of pixels 2i and 2i + 1 of rows aA and aB.
-typedef void (*ZrPxHalveKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount);
+// half of pixels 2i and 2i + 1 of rows aA and aB. aNext: bytes from these rows to the two the caller halves next,
+// whose pixels are fetched into the cache meanwhile (0: none).
+typedef void (*ZrPxHalveKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext);
 // One XRGB8888 row from luma and two chroma rows each of Cb and Cr (aRows: Cb upper, Cb lower, Cr upper, Cr lower),
 // in one pass: the rows interpolated as pfnRowsInterp2 at aPhase, doubled as pfnChromaUp2, then pfnYuvTo8888.
 typedef void (*ZrPxYuvRowsKernel)(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount,

@@ -261,8 +261,9 @@ void BlendRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int64_t aCou
 }
 
 // Both filters of XRGB8888 rows aA and aB at once (whole steps of two, fraction a half, blended at a half); the
-// edge runs repeat the blend of the edge samples.
-void HalveRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, const ZrPxAxisRuns& aRuns, int64_t aPosition)
+// edge runs repeat the blend of the edge samples. aNext: bytes to the rows the next output row halves (0: none).
+void HalveRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, const ZrPxAxisRuns& aRuns, int64_t aPosition,
+               int64_t aNext)
 {
     const ZrPxKernelForm& k = ZrPx_ActiveKernels();
     const auto edge = [&](int64_t aSample, int64_t aCount, uint8_t* aAt) {
@@ -276,7 +277,7 @@ void HalveRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, const ZrPxAx
         edge(aRuns.leadSample, aRuns.lead, aOut);
     }
     const int64_t first = 4 * IntPart(aPosition);
-    k.pfnHalve8888(aOut + 4 * aRuns.lead, aA + first, aB + first, static_cast<int32_t>(aRuns.middle));
+    k.pfnHalve8888(aOut + 4 * aRuns.lead, aA + first, aB + first, static_cast<int32_t>(aRuns.middle), aNext);
     if (aRuns.trail > 0) {
         edge(aRuns.trailSample, aRuns.trail, aOut + 4 * (aRuns.lead + aRuns.middle));
     }
@@ -429,7 +430,11 @@ int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, 
         const int64_t lower = i + 1 < 0 ? 0 : (i + 1 > lastRow ? lastRow : i + 1);
         uint8_t* out = DstRow(*aDst, geo.row + j) + bytes * geo.column;
         if (halving && upper != lower && (static_cast<uint32_t>(posY) >> 24) == 128) {
-            HalveRows(out, SrcRow(*aSrc, upper), SrcRow(*aSrc, lower), columns, middleX);
+            // The next row's upper source row, for its pixels to be fetched meanwhile.
+            const int64_t next = IntPart(posY + geo.stepY);
+            const int64_t ahead =
+                j + 1 < geo.rows ? ((next < 0 ? 0 : (next > lastRow ? lastRow : next)) - upper) * aSrc->pitch : 0;
+            HalveRows(out, SrcRow(*aSrc, upper), SrcRow(*aSrc, lower), columns, middleX, ahead);
             continue;
         }
         const uint8_t* a = load(upper, lower);

@@ -273,7 +273,7 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
             const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
             SCOPED_TRACE(k->name);
             CGuardedRow halve{4 * size_t(width)};
-            k->pfnHalve8888(halve.Data(), a.data() + 4, b.data() + 4, width);
+            k->pfnHalve8888(halve.Data(), a.data() + 4, b.data() + 4, width, 0);
             EXPECT_EQ(halve.Bytes(), wantHalve);
             EXPECT_TRUE(halve.GuardsIntact());
         }
