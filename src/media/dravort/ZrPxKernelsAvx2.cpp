@@ -19,21 +19,18 @@ inline __m256i Widen16(const uint8_t* aAt)
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt)));
 }
 
-// Sixteen pixels from luma, Cb and Cr in 16-bit lanes.
-inline void Avx2Pixels16(uint8_t* aDst, __m256i aY8, __m256i aCb, __m256i aCr)
+// Sixteen pixels from luma in 16-bit lanes and (Cb - 128, Cr - 128) signed byte pairs, by byte multiply-adds whose
+// own saturation is the rule's: 149 (Y - 128) + 236 x 71 is 149 Y - 2316 clipped at 32767 as the rule's luma term,
+// 129 u + 129 u saturates as its blue term 2 (129 u) does, and 204 v and 50 u + 104 v stay within 16 bits.
+inline void Avx2Pixels16(uint8_t* aDst, __m256i aY16, __m256i aUv)
 {
-    const __m256i c128 = _mm256_set1_epi16(128);
-    // sat(sat(2 (74 Y - 1158)) + Y) equals min(149 Y, 35083) - 2316 for every byte Y, the product unsigned.
-    const __m256i k149 = _mm256_set1_epi16(149), yMax = _mm256_set1_epi16(static_cast<int16_t>(35083)),
-                  yBias = _mm256_set1_epi16(2316);
-    const __m256i u = _mm256_sub_epi16(aCb, c128), v = _mm256_sub_epi16(aCr, c128);
-    const __m256i y = _mm256_sub_epi16(_mm256_min_epu16(_mm256_mullo_epi16(aY8, k149), yMax), yBias);
-    const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(204)), y), 7);
-    // -104 v - 50 u stays within 16 bits, so its own saturation never acts.
-    const __m256i gc =
-        _mm256_add_epi16(_mm256_mullo_epi16(v, _mm256_set1_epi16(-104)), _mm256_mullo_epi16(u, _mm256_set1_epi16(-50)));
-    const __m256i g = _mm256_srai_epi16(_mm256_adds_epi16(gc, y), 7);
-    const __m256i bu = _mm256_mullo_epi16(u, _mm256_set1_epi16(129));
+    const __m256i yPairs = _mm256_xor_si256(aY16, _mm256_set1_epi16(71 << 8 | 0x80)); // (Y - 128, 71)
+    const __m256i y = _mm256_maddubs_epi16(_mm256_set1_epi16(static_cast<int16_t>(236 << 8 | 149)), yPairs);
+    const __m256i rv = _mm256_maddubs_epi16(_mm256_set1_epi16(static_cast<int16_t>(204 << 8)), aUv);
+    const __m256i gv = _mm256_maddubs_epi16(_mm256_set1_epi16(104 << 8 | 50), aUv);
+    const __m256i bu = _mm256_maddubs_epi16(_mm256_set1_epi16(129), aUv);
+    const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(rv, y), 7);
+    const __m256i g = _mm256_srai_epi16(_mm256_subs_epi16(y, gv), 7);
     const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y), 7);
     // The byte packer clamps to 0..255. Within each 128-bit half: blue and red bytes, green twice.
     const __m256i br = _mm256_packus_epi16(b, r), gg = _mm256_packus_epi16(g, g);
@@ -47,11 +44,23 @@ inline void Avx2Pixels16(uint8_t* aDst, __m256i aY8, __m256i aCb, __m256i aCr)
     _mm_storeu_si128(out + 3, _mm256_extracti128_si256(hi, 1));
 }
 
+// The signed chroma pairs of sixteen pixels from their Cb and Cr bytes.
+inline __m256i Avx2ChromaPairs(__m128i aCb, __m128i aCr)
+{
+    const __m256i pairs = _mm256_setr_m128i(_mm_unpacklo_epi8(aCb, aCr), _mm_unpackhi_epi8(aCb, aCr));
+    return _mm256_xor_si256(pairs, _mm256_set1_epi8(static_cast<char>(0x80)));
+}
+
+inline __m128i Load16(const uint8_t* aAt)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt));
+}
+
 void Avx2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
 {
     int32_t i = 0;
     for (; i + 16 <= aCount; i += 16) {
-        Avx2Pixels16(aDst + 4 * i, Widen16(aY + i), Widen16(aCb + i), Widen16(aCr + i));
+        Avx2Pixels16(aDst + 4 * i, Widen16(aY + i), Avx2ChromaPairs(Load16(aCb + i), Load16(aCr + i)));
     }
     g_ZrPxSsse3Form.pfnYuvTo8888(aDst + 4 * i, aY + i, aCb + i, aCr + i, aCount - i);
 }
@@ -64,8 +73,7 @@ void Avx2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* a
     const bool lower = (aPhase & 0xFF) >= 128;
     const __m128i one = _mm_set1_epi8(1);
     const auto interp = [&](const uint8_t* aA, const uint8_t* aB) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aA));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aB));
+        const __m128i a = Load16(aA), b = Load16(aB);
         const __m128i down = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
         return _mm_avg_epu8(lower ? b : a, down);
     };
@@ -81,9 +89,8 @@ void Avx2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* a
             lo[c] = _mm_unpacklo_epi8(at, mid);
             hi[c] = _mm_unpackhi_epi8(at, mid);
         }
-        Avx2Pixels16(aDst + 8 * j, Widen16(aY + 2 * j), _mm256_cvtepu8_epi16(lo[0]), _mm256_cvtepu8_epi16(lo[1]));
-        Avx2Pixels16(aDst + 8 * j + 64, Widen16(aY + 2 * j + 16), _mm256_cvtepu8_epi16(hi[0]),
-                     _mm256_cvtepu8_epi16(hi[1]));
+        Avx2Pixels16(aDst + 8 * j, Widen16(aY + 2 * j), Avx2ChromaPairs(lo[0], lo[1]));
+        Avx2Pixels16(aDst + 8 * j + 64, Widen16(aY + 2 * j + 16), Avx2ChromaPairs(hi[0], hi[1]));
     }
     const uint8_t* rest[4] = {aRows[0] + j, aRows[1] + j, aRows[2] + j, aRows[3] + j};
     ZrPxYuvRowsTo8888Passes(ZrPxAvx2Form(), aDst + 8 * j, aY + 2 * j, rest, aCount - 2 * j, aPhase);

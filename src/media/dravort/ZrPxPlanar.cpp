@@ -382,6 +382,7 @@ int ZrPx_BltPlanarToPacked(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     const int step = 256 >> shiftY;
     // The walk uses (height >> shift) chroma rows, at least one.
     const int lastChromaRow = (aHeight >> shiftY) > 0 ? (aHeight >> shiftY) - 1 : 0;
+    const ZrPxKernelForm& kernels = ZrPx_ActiveKernels();
     for (int32_t y = 0; y < aHeight; ++y) {
         const uint8_t* vertical[2];
         const uint8_t* planes[2] = {aSrc->data2, aSrc->data3};
@@ -392,8 +393,8 @@ int ZrPx_BltPlanarToPacked(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
             const int64_t a = shiftY == 0 ? y : upper, b = shiftY == 0 ? y : lower;
             const uint8_t* rows[4] = {RowOf(planes[0], pitches[0], a), RowOf(planes[0], pitches[0], b),
                                       RowOf(planes[1], pitches[1], a), RowOf(planes[1], pitches[1], b)};
-            ZrPx_ActiveKernels().pfnYuvRowsTo8888(RowOf(aDst->data, aDst->pitch, y), RowOf(aSrc->data, aSrc->pitch, y),
-                                                  rows, aWidth, p & 0xFF);
+            kernels.pfnYuvRowsTo8888(RowOf(aDst->data, aDst->pitch, y), RowOf(aSrc->data, aSrc->pitch, y), rows, aWidth,
+                                     p & 0xFF);
             continue;
         }
         for (int c = 0; c < 2; ++c) {

@@ -299,30 +299,24 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
     }
 }
 
-// Every luma value beside chroma pairs from both ends and between: the forms reach the 16-bit saturation in their
-// own ways (the AVX2 form folds the luma term into one product and a minimum).
-TEST(ZrPxKernelTest, YuvTo8888FormsMatchThePlainFormOverEveryLuma)
+// Every luma, Cb and Cr, a row of 2^16 pixels for each Cr: the forms reach the 16-bit saturation in their own ways
+// (the AVX2 form leans on the saturation of its byte multiply-adds).
+TEST(ZrPxKernelTest, YuvTo8888FormsMatchThePlainFormForEveryTriple)
 {
     const ZrPxKernelForm* plain = ZrPx_GetKernelForm(ZR_PX_FORM_PLAIN);
-    std::vector<uint8_t> y(256), cb(256), cr(256);
-    for (int v = 0; v < 256; ++v) {
-        y[v] = static_cast<uint8_t>(v);
+    constexpr int32_t kRow = 1 << 16;
+    std::vector<uint8_t> y(kRow), cb(kRow), cr(kRow);
+    for (int32_t x = 0; x < kRow; ++x) {
+        y[size_t(x)] = static_cast<uint8_t>(x);
+        cb[size_t(x)] = static_cast<uint8_t>(x >> 8);
     }
-    std::vector<int> chroma;
-    for (int c = 0; c < 256; c += 5) {
-        chroma.push_back(c);
-    }
-    chroma.insert(chroma.end(), {1, 127, 128, 129, 254, 255});
-    std::vector<uint8_t> want(4 * 256), got(4 * 256);
-    for (const ZrPxKernelForm* form : SimdForms()) {
-        for (int b : chroma) {
-            for (int r : chroma) {
-                std::fill(cb.begin(), cb.end(), static_cast<uint8_t>(b));
-                std::fill(cr.begin(), cr.end(), static_cast<uint8_t>(r));
-                plain->pfnYuvTo8888(want.data(), y.data(), cb.data(), cr.data(), 256);
-                form->pfnYuvTo8888(got.data(), y.data(), cb.data(), cr.data(), 256);
-                ASSERT_EQ(got, want) << form->name << " Cb " << b << " Cr " << r;
-            }
+    std::vector<uint8_t> want(4 * size_t(kRow)), got(4 * size_t(kRow));
+    for (int r = 0; r < 256; ++r) {
+        std::fill(cr.begin(), cr.end(), static_cast<uint8_t>(r));
+        plain->pfnYuvTo8888(want.data(), y.data(), cb.data(), cr.data(), kRow);
+        for (const ZrPxKernelForm* form : SimdForms()) {
+            form->pfnYuvTo8888(got.data(), y.data(), cb.data(), cr.data(), kRow);
+            ASSERT_EQ(got, want) << form->name << " Cr " << r;
         }
     }
 }
