@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 #include <tmmintrin.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -187,6 +188,17 @@ void Horz32Pairs(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPo
     }
 }
 
+// How far ahead of its reads the kept packed-pair body asks for the source. Going down, a picture's source row comes
+// from memory once, and the processor's own stream prefetch stops at each 4 KiB page (a 1920-pixel row crosses one or
+// two): asked for a few lines ahead, the row and the start of the next one are on their way through the page change
+// and while the vertical stage runs. 1-2 KiB measured best, 1080p to 720p a tenth to a fifth faster; going up (the
+// linear body) it gained nothing. Past the row's end it only touches the cache.
+constexpr uintptr_t kSourceAhead = 1024;
+inline void PrefetchSource(const uint8_t* aAt)
+{
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(aAt) + kSourceAhead), _MM_HINT_T0);
+}
+
 DR_TARGET_BEGIN("ssse3")
 // The kept outputs of the packed-pair body with byte shuffles: each load of four pixels spread into its two tap
 // pairs by one shuffle each, the same sums; four outputs are packed and stored together. kPairs: tap pairs.
@@ -214,6 +226,7 @@ template <int32_t kPairs>
     };
     int32_t k = 0;
     for (; k + 4 <= aCount; k += 4) {
+        PrefetchSource(aSrc + aOffsets[k]);
         const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
     }
