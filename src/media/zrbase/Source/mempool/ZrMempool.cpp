@@ -23,9 +23,10 @@ struct ZrThreadCache
         void* newest;
         void* oldest;
     } bins[10];
-    // The heap of the pool that a freed block last named, so that the next block of it needs no search of the
-    // pool's heap list. A pool's heaps live as long as the pool, and so does this record.
-    const ZrMspaceState* knownHeap;
+    // The footer word (heap address XOR magic) of the heap of the pool that a freed block last named, so that the
+    // next block of it needs no search of the pool's heap list. Set to the first heap's when the record is made.
+    // A pool's heaps live as long as the pool, and so does this record.
+    size_t knownFooter;
 };
 
 namespace {
@@ -39,13 +40,22 @@ constexpr size_t kCacheRecordSize = (sizeof(ZrThreadCache) + kCacheLine - 1) / k
 
 // A cached block's first 16 bytes: the link to the next older block of its bin, its stamp and a check word that
 // tells a cached block from one in use, so that every second free of a cached block is seen.
+// The stamp and the check word share one word (stamp in the low half), written and read in one access.
 struct CachedBlock
 {
     CachedBlock* older;
-    uint32_t stamp;
-    uint32_t check;
+    uint64_t tag;
 };
 static_assert(sizeof(CachedBlock) == 16, "a cached block reuses the 16 bytes every block has");
+
+inline uint32_t StampOf(const CachedBlock* aBlock)
+{
+    return static_cast<uint32_t>(__atomic_load_n(&aBlock->tag, __ATOMIC_RELAXED));
+}
+inline void ClearTag(CachedBlock* aBlock)
+{
+    __atomic_store_n(&aBlock->tag, uint64_t(0), __ATOMIC_RELAXED);
+}
 
 ZrMempool g_defaultPool;
 std::atomic<uint32_t> g_poolSerial{0};
@@ -79,27 +89,34 @@ inline const Params& ReadyParams()
     return g_heapParams;
 }
 
-inline uint32_t CheckWord(const void* aBlock)
+// The word after an in-use block whose head is aHead: its heap's address XOR the magic.
+inline size_t FooterWord(const void* aBlock, size_t aHead)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(aBlock);
-    return static_cast<uint32_t>(address >> 4) ^ static_cast<uint32_t>(ReadyParams().magic) ^ 0x2F6A11C3u;
+    const char* chunk = static_cast<const char*>(aBlock) - 2 * kWord;
+    return LoadWord(chunk + (aHead & ~kFlagBits));
 }
-inline bool LooksCached(const void* aBlock)
-{
-    return __atomic_load_n(&static_cast<const CachedBlock*>(aBlock)->check, __ATOMIC_RELAXED) == CheckWord(aBlock);
-}
-
-// The highest set bit of aSize / 16 (aSize from 16 up).
-inline unsigned BinOf(size_t aSize)
-{
-    return static_cast<unsigned>(__builtin_clz(static_cast<unsigned>(aSize >> 4))) ^ 31u;
-}
-
 // The heap named by the footer of an in-use block whose head is aHead.
 inline ZrMspaceState* FooterHeap(const void* aBlock, size_t aHead)
 {
-    const char* chunk = static_cast<const char*>(aBlock) - 2 * kWord;
-    return reinterpret_cast<ZrMspaceState*>(LoadWord(chunk + (aHead & ~kFlagBits)) ^ ReadyParams().magic);
+    return reinterpret_cast<ZrMspaceState*>(FooterWord(aBlock, aHead) ^ ReadyParams().magic);
+}
+
+// Made of the block's address and its footer word, which holds the magic and stays while the block is in use.
+inline uint32_t CheckWord(const void* aBlock, size_t aFooter)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(aBlock);
+    return static_cast<uint32_t>(address >> 4) ^ static_cast<uint32_t>(aFooter) ^ 0x2F6A11C3u;
+}
+inline bool LooksCached(const void* aBlock, size_t aFooter)
+{
+    const uint64_t tag = __atomic_load_n(&static_cast<const CachedBlock*>(aBlock)->tag, __ATOMIC_RELAXED);
+    return static_cast<uint32_t>(tag >> 32) == CheckWord(aBlock, aFooter);
+}
+
+// The highest set bit of aSize / 16 (aSize from 16 up).
+inline size_t BinOf(size_t aSize)
+{
+    return static_cast<size_t>(__builtin_clzll(aSize >> 4)) ^ 63u;
 }
 
 inline bool PoolHasHeap(const ZrMempool* aPool, const ZrMspaceState* aHeap)
@@ -249,6 +266,7 @@ ThreadState LookUp(ZrMempool* aPool)
                 cache = static_cast<ZrThreadCache*>(ZrMspaceMemalign(first, kCacheLine, kCacheRecordSize));
                 if (cache != nullptr) {
                     std::memset(cache, 0, kCacheRecordSize);
+                    cache->knownFooter = reinterpret_cast<size_t>(first) ^ ReadyParams().magic;
                 }
             }
             if (cache != nullptr) {
@@ -360,7 +378,7 @@ private:
 
 // ---- the thread cache -----------------------------------------------------------------------------------------------
 
-inline void* TakeNewest(ZrThreadCache* aCache, unsigned aBin)
+inline void* TakeNewest(ZrThreadCache* aCache, size_t aBin)
 {
     ZrThreadCache::Bin& b = aCache->bins[aBin];
     CachedBlock* block = static_cast<CachedBlock*>(b.newest);
@@ -372,12 +390,12 @@ inline void* TakeNewest(ZrThreadCache* aCache, unsigned aBin)
     ++aCache->lookups;
     ++aCache->hits;
     aCache->bytesHeld -= uint32_t(16) << aBin;
-    __atomic_store_n(&block->check, 0u, __ATOMIC_RELAXED);
+    ClearTag(block);
     return block;
 }
 
 // The bin of the request is empty: the next larger one is looked at.
-__attribute__((noinline)) void* TakeLarger(ZrThreadCache* aCache, unsigned aBin)
+__attribute__((noinline)) void* TakeLarger(ZrThreadCache* aCache, size_t aBin)
 {
     if (aBin < 9 && aCache->bins[aBin + 1].newest != nullptr) {
         return TakeNewest(aCache, aBin + 1);
@@ -390,7 +408,7 @@ __attribute__((noinline)) void* TakeLarger(ZrThreadCache* aCache, unsigned aBin)
 inline void* CacheTake(ZrThreadCache* aCache, size_t& aSize)
 {
     // The bin whose size is aSize rounded up to a power of two: the highest bit of (2 * aSize - 1) / 16.
-    const unsigned bin = BinOf(2 * aSize - 1);
+    const size_t bin = BinOf(2 * aSize - 1);
     aSize = size_t(16) << bin;
     if (__builtin_expect(aCache->bins[bin].newest == nullptr, 0)) {
         return TakeLarger(aCache, bin);
@@ -414,7 +432,7 @@ void DropOlderThan(ZrThreadCache* aCache, uint32_t aAge)
         ZrThreadCache::Bin& b = aCache->bins[bin];
         CachedBlock* younger = nullptr;
         CachedBlock* block = static_cast<CachedBlock*>(b.newest);
-        while (block != nullptr && aCache->freeClock - block->stamp < aAge) {
+        while (block != nullptr && aCache->freeClock - StampOf(block) < aAge) {
             younger = block;
             block = block->older;
         }
@@ -430,7 +448,7 @@ void DropOlderThan(ZrThreadCache* aCache, uint32_t aAge)
         while (block != nullptr) {
             CachedBlock* older = block->older;
             aCache->bytesHeld -= uint32_t(16) << bin;
-            __atomic_store_n(&block->check, 0u, __ATOMIC_RELAXED);
+            ClearTag(block);
             FreeToHeap(block);
             block = older;
         }
@@ -444,14 +462,15 @@ __attribute__((noinline)) void Thin(ZrThreadCache* aCache)
     }
 }
 
-inline void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable)
+// aFooter: the block's footer word.
+inline void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable, size_t aFooter)
 {
-    const unsigned bin = BinOf(aUsable);
+    const size_t bin = BinOf(aUsable);
     ZrThreadCache::Bin& b = aCache->bins[bin];
     CachedBlock* block = static_cast<CachedBlock*>(aBlock);
+    const uint32_t clock = ++aCache->freeClock;
     block->older = static_cast<CachedBlock*>(b.newest);
-    block->stamp = ++aCache->freeClock;
-    __atomic_store_n(&block->check, CheckWord(aBlock), __ATOMIC_RELAXED);
+    __atomic_store_n(&block->tag, clock | uint64_t(CheckWord(aBlock, aFooter)) << 32, __ATOMIC_RELAXED);
     b.newest = block;
     if (b.oldest == nullptr) {
         b.oldest = block;
@@ -500,11 +519,12 @@ BlockInfo Inspect(const ZrMempool* aPool, const void* aBlock, bool aReportFreed)
         }
         return BlockInfo{nullptr, head, 0};
     }
-    ZrMspaceState* heap = FooterHeap(aBlock, head);
+    const size_t footer = FooterWord(aBlock, head);
+    ZrMspaceState* heap = reinterpret_cast<ZrMspaceState*>(footer ^ ReadyParams().magic);
     if (!PoolHasHeap(aPool, heap)) {
         return BlockInfo{nullptr, head, 0};
     }
-    if (LooksCached(aBlock)) {
+    if (LooksCached(aBlock, footer)) {
         if (aReportFreed) {
             ZrMempoolReportDoubleFree(aBlock);
         }
@@ -521,23 +541,23 @@ void FreeBlock(ZrMempool* aPool, ThreadState& aState, void* aBlock, size_t aCach
     }
     if (aState.cache != nullptr && info.usable >= kCacheMinUsable && info.usable <= aCacheLimit &&
         (info.head & kInuseBits) != 0) {
-        CachePut(aState.cache, aBlock, info.usable);
+        CachePut(aState.cache, aBlock, info.usable, FooterWord(aBlock, info.head));
         return;
     }
     ZrMspaceFree(info.heap, aBlock);
 }
 
-// The heap a block's footer names, when it is one of the pool's; else null. The cache remembers the last one found.
-inline ZrMspaceState* HeapOfPool(const ZrMempool* aPool, ZrThreadCache* aCache, ZrMspaceState* aHeap)
+// True when a block's footer word names a heap of the pool. The cache remembers the last one found.
+inline bool FooterOfPool(const ZrMempool* aPool, ZrThreadCache* aCache, size_t aFooter)
 {
-    if (aHeap == aCache->knownHeap) {
-        return aHeap;
+    if (__builtin_expect(aFooter == aCache->knownFooter, 1)) {
+        return true;
     }
-    if (!PoolHasHeap(aPool, aHeap)) {
-        return nullptr;
+    if (!PoolHasHeap(aPool, reinterpret_cast<ZrMspaceState*>(aFooter ^ ReadyParams().magic))) {
+        return false;
     }
-    aCache->knownHeap = aHeap;
-    return aHeap;
+    aCache->knownFooter = aFooter;
+    return true;
 }
 
 // Pages are at least 4 KiB, so a directly mapped block lies at this place in its 4 KiB page too; other blocks
@@ -561,21 +581,21 @@ inline void FreeFast(ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock)
         FreeViewed(aPool, aCache, aBlock);
         return;
     }
-    ZrMspaceState* heap = HeapOfPool(aPool, aCache, FooterHeap(aBlock, head));
-    if (heap == nullptr) {
+    const size_t footer = FooterWord(aBlock, head);
+    if (!FooterOfPool(aPool, aCache, footer)) {
         return;
     }
     const size_t usable = (head & ~kFlagBits) - kOverhead;
-    if (usable - kCacheMinUsable <= kCachePutMaxUsable - kCacheMinUsable) {
-        if (__builtin_expect(LooksCached(aBlock), 0)) {
+    if (__builtin_expect(usable - kCacheMinUsable <= kCachePutMaxUsable - kCacheMinUsable, 1)) {
+        if (__builtin_expect(LooksCached(aBlock, footer), 0)) {
             ZrMempoolReportDoubleFree(aBlock);
             return;
         }
-        CachePut(aCache, aBlock, usable);
+        CachePut(aCache, aBlock, usable, footer);
         return;
     }
     // Larger blocks are never cached, so their first bytes are the caller's.
-    ZrMspaceFree(heap, aBlock);
+    ZrMspaceFree(reinterpret_cast<ZrMspaceState*>(footer ^ ReadyParams().magic), aBlock);
 }
 
 __attribute__((noinline)) void FreeSlow(ZrMempool* aPool, void* aBlock)
@@ -600,15 +620,32 @@ __attribute__((noinline)) void* HeapAllocate(ZrMempool* aPool, ThreadState aStat
     return aClear ? ZrMspaceCallocHeld(heap.Get(), aSize) : ZrMspaceMallocHeld(heap.Get(), aSize);
 }
 
+// The request's bin is empty: the next larger one is looked at, then a heap is asked for the bin's size.
+__attribute__((noinline)) void* CachedAllocateMiss(ZrMempool* aPool, ZrThreadCache* aCache, size_t aBin, bool aClear)
+{
+    const size_t size = size_t(16) << aBin;
+    void* block = TakeLarger(aCache, aBin);
+    if (block == nullptr) {
+        return HeapAllocate(aPool, ThreadState{aCache, aCache->preferredHeap}, size, aClear);
+    }
+    if (aClear) {
+        std::memset(block, 0, size);
+    }
+    return block;
+}
+
 inline void* CachedAllocate(ZrMempool* aPool, ZrThreadCache* aCache, size_t aSize, bool aClear)
 {
-    if (void* block = CacheTake(aCache, aSize)) {
-        if (aClear) {
-            std::memset(block, 0, aSize);
-        }
-        return block;
+    // The bin whose size is aSize rounded up to a power of two: the highest bit of (2 * aSize - 1) / 16.
+    const size_t bin = BinOf(2 * aSize - 1);
+    if (__builtin_expect(aCache->bins[bin].newest == nullptr, 0)) {
+        return CachedAllocateMiss(aPool, aCache, bin, aClear);
     }
-    return HeapAllocate(aPool, ThreadState{aCache, aCache->preferredHeap}, aSize, aClear);
+    void* block = TakeNewest(aCache, bin);
+    if (aClear) {
+        std::memset(block, 0, size_t(16) << bin);
+    }
+    return block;
 }
 
 __attribute__((noinline)) void* Allocate(ZrMempool* aPool, size_t aSize, bool aClear)
