@@ -249,9 +249,12 @@ TEST(CKwTimerDeleteTTest, LastReleaseInsideACallbackDeletesLaterOnTheSameThread)
     });
     EXPECT_TRUE(aliveInCallback);
     EXPECT_EQ(0, destroyedRightAfter);
-    // The zero-delay timer fires at the thread's next timer check.
-    for (int i = 0; i < 100 && destroyed == 0; ++i)
-        RunOn(task.m_pThread, [] {});
+    // The zero-delay timer fires at the thread's next timer check. The count is read on the thread that writes it: the
+    // timer may fire while this thread looks.
+    int seen = 0;
+    for (int i = 0; i < 100 && seen == 0; ++i)
+        RunOn(task.m_pThread, [&] { seen = destroyed; });
+    EXPECT_EQ(1, seen);
     EXPECT_EQ(1, destroyed);
     EXPECT_EQ(task.m_pThread->GetThreadId(), deletedOn);
 }
