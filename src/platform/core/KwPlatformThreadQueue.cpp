@@ -108,7 +108,9 @@ bool TakeFirstLocked(std::deque<MSG>& aList, const CKwFilter& aFilter, bool aRem
     for (auto it = aList.begin(); it != aList.end(); ++it) {
         if (aFilter.Matches(it->hwnd, it->message)) {
             *aMsg = *it;
-            if (aRemove) {
+            if (aRemove && it == aList.begin()) {
+                aList.pop_front();
+            } else if (aRemove) {
                 aList.erase(it);
             }
             return true;
@@ -432,8 +434,19 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
     // Nothing writes the descriptor before this wait's sleep starts, so the last wake-up can be drained here.
     aQueue->DrainPending();
     CKwWaitSet set;
-    set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
-    KwQueueCollect(aQueue, set);
+    bool sources = false;
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        sources = !aQueue->m_Sources.empty();
+        if (!sources && aRealTimeoutMs == 0) {
+            aQueue->m_Woken = false; // this look is the one a wake asked for
+            return;
+        }
+    }
+    if (sources) {
+        set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
+        KwQueueCollect(aQueue, set);
+    }
     int timeout = aRealTimeoutMs;
     // With no source to watch the owner sleeps on the word: one system call to sleep, none to drain.
     const bool onWord = !set.HasSourceFds();

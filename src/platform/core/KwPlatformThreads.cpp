@@ -35,12 +35,13 @@ enum class EKwObjectKind
 
 struct CKwWaiter;
 
-// A waiter's place in the list of one of its objects.
+// A waiter's place in the list of one of its objects. Left unset until the waiter registers: a wait's record has
+// room for every object it may name, and clearing all of it would cost more than the rest of a short wait.
 struct CKwWaitLink
 {
-    CKwWaitLink* m_prev = nullptr;
-    CKwWaitLink* m_next = nullptr;
-    CKwWaiter* m_waiter = nullptr; // null: not listed (the object came earlier in the same call)
+    CKwWaitLink* m_prev;
+    CKwWaitLink* m_next;
+    CKwWaiter* m_waiter; // null: not listed (the object came earlier in the same call)
 };
 
 // A waitable object. Every field is guarded by the module lock.
@@ -117,7 +118,8 @@ struct CKwWaiter
     bool m_asleep = false; // in the module's list of sleepers
     CKwWaiter* m_prevSleeper = nullptr;
     CKwWaiter* m_nextSleeper = nullptr;
-    std::shared_ptr<CKwWakeFd> m_wake;
+    CKwWakeFd* m_wake = nullptr;
+    const std::shared_ptr<CKwWakeFd>* m_wakeHolder = nullptr; // for a wake written after the lock
 };
 
 std::shared_ptr<CKwWakeFd> NewWakeFd()
@@ -139,16 +141,20 @@ struct CKwThreadWake
     std::shared_ptr<CKwWakeFd> m_wake;
     bool m_gone = false;
     // Null once the thread's end has let it go.
-    std::shared_ptr<CKwWakeFd> Get()
+    std::shared_ptr<CKwWakeFd>* Holder()
     {
-        if (!m_wake && !m_gone) {
+        if (m_gone) {
+            return nullptr;
+        }
+        if (!m_wake) {
             m_wake = NewWakeFd();
         }
-        return m_wake;
+        return &m_wake;
     }
 };
 thread_local CKwThreadWake t_wake;
-thread_local DWORD t_threadId = 0;
+// Read at every critical section's lock: the library loads with the program, so the static TLS block holds it.
+thread_local DWORD t_threadId __attribute__((tls_model("initial-exec"))) = 0;
 thread_local DWORD t_exitCode = 0; // given to ExitThread
 
 constexpr uintptr_t kPseudoProcess = static_cast<uintptr_t>(-1);
@@ -214,7 +220,8 @@ struct CKwModule
         }
     }
 
-    std::shared_ptr<CKwObject> Find(HANDLE aHandle)
+    // The holder of the handle's object, or null; valid while the lock is held.
+    const std::shared_ptr<CKwObject>* FindHolder(HANDLE aHandle)
     {
         uintptr_t value = reinterpret_cast<uintptr_t>(aHandle);
         if (value == kPseudoThread) {
@@ -225,13 +232,19 @@ struct CKwModule
                 t_self.m_object = object;
                 t_self.m_foreign = true;
             }
-            return t_self.m_object;
+            return &t_self.m_object;
         }
         if (value == 0 || value > kMaxHandleId) {
             return nullptr;
         }
         auto it = m_handles.find(static_cast<uint32_t>(value));
-        return it == m_handles.end() ? nullptr : it->second;
+        return it == m_handles.end() ? nullptr : &it->second;
+    }
+
+    std::shared_ptr<CKwObject> Find(HANDLE aHandle)
+    {
+        const std::shared_ptr<CKwObject>* holder = FindHolder(aHandle);
+        return holder != nullptr ? *holder : nullptr;
     }
 };
 
@@ -340,11 +353,11 @@ void Register(CKwModule& aModule, CKwWaiter* aWaiter)
     for (DWORD i = 0; i < aWaiter->m_count; ++i) {
         CKwObject* object = aWaiter->m_objects[i];
         CKwWaitLink& link = aWaiter->m_links[i];
+        link.m_prev = link.m_next = nullptr;
+        link.m_waiter = nullptr;
         if (std::find(aWaiter->m_objects, aWaiter->m_objects + i, object) == aWaiter->m_objects + i) {
             link.m_waiter = aWaiter;
             object->Link(&link);
-        } else {
-            link.m_waiter = nullptr;
         }
     }
     aWaiter->m_prevSleeper = nullptr;
@@ -393,7 +406,7 @@ public:
     }
     void Add(const CKwWaiter& aWaiter)
     {
-        CKwLaterWake later{aWaiter.m_wake, aWaiter.m_onWord};
+        CKwLaterWake later{*aWaiter.m_wakeHolder, aWaiter.m_onWord};
         if (m_count < kInline) {
             m_first[m_count++] = std::move(later);
         } else {
@@ -474,7 +487,7 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
     CKwWaiter waiter;
     waiter.m_waitAll = aWaitAll != FALSE;
     waiter.m_threadId = GetCurrentThreadId();
-    ULONGLONG start = GetTickCount64();
+    ULONGLONG start = aMilliseconds != INFINITE ? GetTickCount64() : 0;
     std::unique_lock<std::mutex> lock(module.m_lock);
     for (DWORD i = 0; i < aCount; ++i) {
         std::shared_ptr<CKwObject> object = module.Find(aHandles[i]);
@@ -502,11 +515,14 @@ DWORD WaitCommon(DWORD aCount, const HANDLE* aHandles, BOOL aWaitAll, DWORD aMil
         }
         return WAIT_TIMEOUT;
     }
-    waiter.m_wake = t_wake.Get();
-    if (!waiter.m_wake && t_wake.m_gone) {
-        waiter.m_wake = NewWakeFd(); // a wait after the thread's own descriptor is gone
+    std::shared_ptr<CKwWakeFd> own; // a wait after the thread's own descriptor is gone
+    waiter.m_wakeHolder = t_wake.Holder();
+    if (waiter.m_wakeHolder == nullptr) {
+        own = NewWakeFd();
+        waiter.m_wakeHolder = &own;
     }
-    if (!waiter.m_wake) {
+    waiter.m_wake = waiter.m_wakeHolder->get();
+    if (waiter.m_wake == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return WAIT_FAILED;
     }
@@ -683,14 +699,15 @@ HANDLE InsertNamed(CKwModule& aModule, const std::shared_ptr<CKwObject>& aObject
     return aModule.Insert(aObject);
 }
 
-std::shared_ptr<CKwObject> FindKind(HANDLE aHandle, EKwObjectKind aKind)
+// The object of that kind, or null; module lock held, and the object lives while it is.
+CKwObject* FindKind(HANDLE aHandle, EKwObjectKind aKind)
 {
-    std::shared_ptr<CKwObject> object = Module().Find(aHandle);
-    if (!object || object->m_kind != aKind) {
+    const std::shared_ptr<CKwObject>* holder = Module().FindHolder(aHandle);
+    if (holder == nullptr || (*holder)->m_kind != aKind) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return object;
+    return holder->get();
 }
 
 enum class EKwEventChange
@@ -706,13 +723,13 @@ BOOL ChangeEvent(HANDLE aEvent, EKwEventChange aChange)
 {
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aEvent, EKwObjectKind::Event);
+    CKwObject* object = FindKind(aEvent, EKwObjectKind::Event);
     if (!object) {
         return FALSE;
     }
     object->m_signalled = aChange != EKwEventChange::Reset;
     if (object->m_signalled) {
-        Serve(module, object.get());
+        Serve(module, object);
     }
     if (aChange == EKwEventChange::Pulse) {
         object->m_signalled = false;
@@ -775,7 +792,7 @@ DWORD ResumeThread(HANDLE aThread)
 {
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    CKwObject* object = FindKind(aThread, EKwObjectKind::Thread);
     if (!object) {
         return static_cast<DWORD>(-1);
     }
@@ -798,7 +815,7 @@ BOOL GetExitCodeThread(HANDLE aThread, LPDWORD aExitCode)
 {
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    CKwObject* object = FindKind(aThread, EKwObjectKind::Thread);
     if (!object || aExitCode == nullptr) {
         if (object) {
             SetLastError(ERROR_INVALID_PARAMETER);
@@ -813,7 +830,7 @@ DWORD GetThreadId(HANDLE aThread)
 {
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    CKwObject* object = FindKind(aThread, EKwObjectKind::Thread);
     return object ? object->m_threadId : 0;
 }
 
@@ -821,7 +838,7 @@ BOOL SetThreadPriority(HANDLE aThread, int aPriority)
 {
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    CKwObject* object = FindKind(aThread, EKwObjectKind::Thread);
     if (!object) {
         return FALSE;
     }
@@ -837,7 +854,7 @@ int GetThreadPriority(HANDLE aThread)
 {
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aThread, EKwObjectKind::Thread);
+    CKwObject* object = FindKind(aThread, EKwObjectKind::Thread);
     return object ? object->m_priority : THREAD_PRIORITY_ERROR_RETURN;
 }
 
@@ -998,7 +1015,7 @@ BOOL ReleaseSemaphore(HANDLE aSemaphore, LONG aReleaseCount, LONG* aPreviousCoun
     CKwModule& module = Module();
     CKwLaterWakes later; // written after the guard lets go
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aSemaphore, EKwObjectKind::Semaphore);
+    CKwObject* object = FindKind(aSemaphore, EKwObjectKind::Semaphore);
     if (!object) {
         return FALSE;
     }
@@ -1014,7 +1031,7 @@ BOOL ReleaseSemaphore(HANDLE aSemaphore, LONG aReleaseCount, LONG* aPreviousCoun
         *aPreviousCount = object->m_count;
     }
     object->m_count += aReleaseCount;
-    Serve(module, object.get(), &later);
+    Serve(module, object, &later);
     return TRUE;
 }
 
@@ -1038,7 +1055,7 @@ BOOL ReleaseMutex(HANDLE aMutex)
 {
     CKwModule& module = Module();
     std::lock_guard<std::mutex> guard(module.m_lock);
-    std::shared_ptr<CKwObject> object = FindKind(aMutex, EKwObjectKind::Mutex);
+    CKwObject* object = FindKind(aMutex, EKwObjectKind::Mutex);
     if (!object) {
         return FALSE;
     }
@@ -1048,7 +1065,7 @@ BOOL ReleaseMutex(HANDLE aMutex)
     }
     if (--object->m_recursion == 0) {
         object->m_owner = 0;
-        Serve(module, object.get());
+        Serve(module, object);
     }
     return TRUE;
 }

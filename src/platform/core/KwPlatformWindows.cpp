@@ -116,13 +116,14 @@ LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWPa
 
 bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult)
 {
-    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
-    if (!wnd || wnd->m_ThreadId != GetCurrentThreadId()) {
-        return false;
-    }
+    std::shared_ptr<CKwWindow> wnd;
     WNDPROC proc;
     {
         std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        wnd = FindWindowLocked(aWindow);
+        if (!wnd || wnd->m_ThreadId != GetCurrentThreadId()) {
+            return false;
+        }
         proc = wnd->m_Proc;
     }
     *aResult = KwWindowCallProc(proc, aWindow, aMessage, aWParam, aLParam);
