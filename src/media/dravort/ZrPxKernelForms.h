@@ -11,6 +11,9 @@ void ZrPxHalve8888Passes(const ZrPxKernelForm& aForm, uint8_t* aOut, const uint8
                          int32_t aCount);
 void ZrPxYuvRowsTo8888Passes(const ZrPxKernelForm& aForm, uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows,
                              int32_t aCount, int32_t aPhase);
+// The row pair as two rows of aForm.pfnYuvRowsTo8888.
+void ZrPxYuvRowPairTo8888Rows(const ZrPxKernelForm& aForm, uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0,
+                              const uint8_t* aY1, const uint8_t* const* aRows, int32_t aCount);
 // Asks for the cache line aNext bytes past aAt, a hint that never faults (aNext may lead anywhere).
 inline void ZrPxFetchAhead(const uint8_t* aAt, int64_t aNext)
 {

@@ -192,6 +192,12 @@ void PlainYuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* 
     ZrPxYuvRowsTo8888Passes(g_ZrPxPlainForm, aDst, aY, aRows, aCount, aPhase);
 }
 
+void PlainYuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
+                           const uint8_t* const* aRows, int32_t aCount)
+{
+    ZrPxYuvRowPairTo8888Rows(g_ZrPxPlainForm, aDst0, aDst1, aY0, aY1, aRows, aCount);
+}
+
 std::atomic<int> g_nSelectedForm{-1};
 
 } // namespace
@@ -229,6 +235,13 @@ void ZrPxYuvRowsTo8888Passes(const ZrPxKernelForm& aForm, uint8_t* aDst, const u
     }
 }
 
+void ZrPxYuvRowPairTo8888Rows(const ZrPxKernelForm& aForm, uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0,
+                              const uint8_t* aY1, const uint8_t* const* aRows, int32_t aCount)
+{
+    aForm.pfnYuvRowsTo8888(aDst0, aY0, aRows, aCount, 64);
+    aForm.pfnYuvRowsTo8888(aDst1, aY1, aRows, aCount, 192);
+}
+
 const ZrPxKernelForm g_ZrPxPlainForm = {
     "plain",
     &PlainYuvTo1555,
@@ -257,6 +270,7 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainBlend8888,
     &PlainHalve8888,
     &PlainYuvRowsTo8888,
+    &PlainYuvRowPairTo8888,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)

@@ -43,6 +43,10 @@ typedef void (*ZrPxHalveKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t*
 // in one pass: the rows interpolated as pfnRowsInterp2 at aPhase, doubled as pfnChromaUp2, then pfnYuvTo8888.
 typedef void (*ZrPxYuvRowsKernel)(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount,
                                   int32_t aPhase);
+// The two rows of that kernel that share their chroma rows, in one pass: aDst0 from luma aY0 at a phase below a
+// half (3/4 of the upper rows), aDst1 from aY1 at a phase of a half or more (3/4 of the lower rows).
+typedef void (*ZrPxYuvRowPairKernel)(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
+                                     const uint8_t* const* aRows, int32_t aCount);
 
 constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;
@@ -79,6 +83,7 @@ struct ZrPxKernelForm
     ZrPxBlendKernel pfnBlend8888;
     ZrPxHalveKernel pfnHalve8888;
     ZrPxYuvRowsKernel pfnYuvRowsTo8888;
+    ZrPxYuvRowPairKernel pfnYuvRowPairTo8888;
 };
 
 // Null for a form number out of range, or a form this processor cannot run.

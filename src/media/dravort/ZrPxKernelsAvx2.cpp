@@ -1,4 +1,4 @@
-// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, the one-pass 4:2:0 row,
+// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, the one-pass 4:2:0 rows,
 // four-pixel bilinear stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling and
 // halving, row interpolation, row halving and noise filter, and the wide bodies of the resampling row filters.
 // Chosen only where the processor reports AVX2 (the instruction-set levels stop at SSE4.2).
@@ -65,35 +65,76 @@ void Avx2YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const u
     g_ZrPxSsse3Form.pfnYuvTo8888(aDst + 4 * i, aY + i, aCb + i, aCr + i, aCount - i);
 }
 
-// Thirty-two pixels a step from sixteen chroma samples of each row and the next one: the row interpolation (as
-// the SSE2 form) and the doubling stay in registers.
+// The average of each byte pair rounded down.
+inline __m128i AvgDown(__m128i aA, __m128i aB)
+{
+    return _mm_sub_epi8(_mm_avg_epu8(aA, aB), _mm_and_si128(_mm_xor_si128(aA, aB), _mm_set1_epi8(1)));
+}
+
+// Thirty-two pixels from sixteen interpolated samples of each chroma plane (aAt) and the samples after them
+// (aNext): the doubling stays in registers.
+inline void Avx2Pixels32(uint8_t* aDst, const uint8_t* aY, const __m128i* aAt, const __m128i* aNext)
+{
+    __m128i lo[2], hi[2];
+    for (int c = 0; c < 2; ++c) {
+        const __m128i mid = _mm_avg_epu8(aAt[c], aNext[c]);
+        lo[c] = _mm_unpacklo_epi8(aAt[c], mid);
+        hi[c] = _mm_unpackhi_epi8(aAt[c], mid);
+    }
+    Avx2Pixels16(aDst, Widen16(aY), Avx2ChromaPairs(lo[0], lo[1]));
+    Avx2Pixels16(aDst + 64, Widen16(aY + 16), Avx2ChromaPairs(hi[0], hi[1]));
+}
+
+// Thirty-two pixels a step from sixteen chroma samples of each row and the next one, interpolated as the SSE2
+// form: (3a + b + 2) >> 2 is the average rounded up of a and the average rounded down of a and b.
 void Avx2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
 {
     const int32_t n = (aCount + 1) / 2;
     const bool lower = (aPhase & 0xFF) >= 128;
-    const __m128i one = _mm_set1_epi8(1);
     const auto interp = [&](const uint8_t* aA, const uint8_t* aB) {
         const __m128i a = Load16(aA), b = Load16(aB);
-        const __m128i down = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-        return _mm_avg_epu8(lower ? b : a, down);
+        return _mm_avg_epu8(lower ? b : a, AvgDown(a, b));
     };
     int32_t j = 0;
     // Samples j to j + 16 lie in the rows, so no doubling here meets the row end.
     for (; j + 17 <= n; j += 16) {
-        __m128i lo[2], hi[2];
+        __m128i at[2], next[2];
         for (int c = 0; c < 2; ++c) {
             const uint8_t* a = aRows[2 * c] + j;
             const uint8_t* b = aRows[2 * c + 1] + j;
-            const __m128i at = interp(a, b), next = interp(a + 1, b + 1);
-            const __m128i mid = _mm_avg_epu8(at, next);
-            lo[c] = _mm_unpacklo_epi8(at, mid);
-            hi[c] = _mm_unpackhi_epi8(at, mid);
+            at[c] = interp(a, b);
+            next[c] = interp(a + 1, b + 1);
         }
-        Avx2Pixels16(aDst + 8 * j, Widen16(aY + 2 * j), Avx2ChromaPairs(lo[0], lo[1]));
-        Avx2Pixels16(aDst + 8 * j + 64, Widen16(aY + 2 * j + 16), Avx2ChromaPairs(hi[0], hi[1]));
+        Avx2Pixels32(aDst + 8 * j, aY + 2 * j, at, next);
     }
     const uint8_t* rest[4] = {aRows[0] + j, aRows[1] + j, aRows[2] + j, aRows[3] + j};
     ZrPxYuvRowsTo8888Passes(ZrPxAvx2Form(), aDst + 8 * j, aY + 2 * j, rest, aCount - 2 * j, aPhase);
+}
+
+// Both rows from one set of loads and one rounded-down average of the chroma rows.
+void Avx2YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
+                          const uint8_t* const* aRows, int32_t aCount)
+{
+    const int32_t n = (aCount + 1) / 2;
+    int32_t j = 0;
+    for (; j + 17 <= n; j += 16) {
+        __m128i at[2][2], next[2][2];
+        for (int c = 0; c < 2; ++c) {
+            const uint8_t* pa = aRows[2 * c] + j;
+            const uint8_t* pb = aRows[2 * c + 1] + j;
+            const __m128i a = Load16(pa), b = Load16(pb), a1 = Load16(pa + 1), b1 = Load16(pb + 1);
+            const __m128i down = AvgDown(a, b), down1 = AvgDown(a1, b1);
+            at[0][c] = _mm_avg_epu8(a, down);
+            at[1][c] = _mm_avg_epu8(b, down);
+            next[0][c] = _mm_avg_epu8(a1, down1);
+            next[1][c] = _mm_avg_epu8(b1, down1);
+        }
+        Avx2Pixels32(aDst0 + 8 * j, aY0 + 2 * j, at[0], next[0]);
+        Avx2Pixels32(aDst1 + 8 * j, aY1 + 2 * j, at[1], next[1]);
+    }
+    const uint8_t* rest[4] = {aRows[0] + j, aRows[1] + j, aRows[2] + j, aRows[3] + j};
+    ZrPxYuvRowPairTo8888Rows(ZrPxAvx2Form(), aDst0 + 8 * j, aDst1 + 8 * j, aY0 + 2 * j, aY1 + 2 * j, rest,
+                             aCount - 2 * j);
 }
 
 // Two 16-bit multipliers in every 32-bit lane, for the multiply-adds.
@@ -531,6 +572,7 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnRowsDown2 = &Avx2RowsDown2;
         f.pfnHalve8888 = &Avx2Halve8888;
         f.pfnYuvRowsTo8888 = &Avx2YuvRowsTo8888;
+        f.pfnYuvRowPairTo8888 = &Avx2YuvRowPairTo8888;
         return f;
     }();
     return form;

@@ -599,28 +599,33 @@ void Sse2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     }
     ZrPxHalve8888Passes(Plain(), aOut + 4 * i, aA + 8 * i, aB + 8 * i, aCount - i);
 }
-// No one-pass 4:2:0 row of their own: the separate passes.
+// No one-pass 4:2:0 rows of their own: the separate passes, a row at a time.
 void Sse2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
 {
     ZrPxYuvRowsTo8888Passes(g_ZrPxSse2Form, aDst, aY, aRows, aCount, aPhase);
+}
+void Sse2YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
+                          const uint8_t* const* aRows, int32_t aCount)
+{
+    ZrPxYuvRowPairTo8888Rows(g_ZrPxSse2Form, aDst0, aDst1, aY0, aY1, aRows, aCount);
 }
 
 } // namespace
 
 const ZrPxKernelForm g_ZrPxSse2Form = {
-    "SSE2",         &Sse2YuvTo1555,     &Sse2YuvTo565,      &Sse2YuvTo8888,      &Sse2555To565,
-    &Sse2565To555,  &Sse2555To8888,     &Sse2565To8888,     &Words888To8888,     &Sse28888To555,
-    &Sse28888To565, &Words8888To888,    &ZrPx_Word888To555, &ZrPx_Word888To565,  &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,   &Sse2RowsInterp4,    &Sse2NoiseRow,
-    &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,     &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888,
+    "SSE2",         &Sse2YuvTo1555,     &Sse2YuvTo565,         &Sse2YuvTo8888,      &Sse2555To565,
+    &Sse2565To555,  &Sse2555To8888,     &Sse2565To8888,        &Words888To8888,     &Sse28888To555,
+    &Sse28888To565, &Words8888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
+    &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
+    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888,
 };
 
 const ZrPxKernelForm g_ZrPxSsse3Form = {
-    "SSSE3",        &Sse2YuvTo1555,     &Sse2YuvTo565,      &Sse2YuvTo8888,      &Sse2555To565,
-    &Sse2565To555,  &Sse2555To8888,     &Sse2565To8888,     &Ssse3888To8888,     &Sse28888To555,
-    &Sse28888To565, &Ssse38888To888,    &ZrPx_Word888To555, &ZrPx_Word888To565,  &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,   &Sse2RowsInterp4,    &Sse2NoiseRow,
-    &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,     &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888,
+    "SSSE3",        &Sse2YuvTo1555,     &Sse2YuvTo565,         &Sse2YuvTo8888,      &Sse2555To565,
+    &Sse2565To555,  &Sse2555To8888,     &Sse2565To8888,        &Ssse3888To8888,     &Sse28888To555,
+    &Sse28888To565, &Ssse38888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
+    &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
+    &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
+    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888,
 };

@@ -393,6 +393,14 @@ int ZrPx_BltPlanarToPacked(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
             const int64_t a = shiftY == 0 ? y : upper, b = shiftY == 0 ? y : lower;
             const uint8_t* rows[4] = {RowOf(planes[0], pitches[0], a), RowOf(planes[0], pitches[0], b),
                                       RowOf(planes[1], pitches[1], a), RowOf(planes[1], pitches[1], b)};
+            // The rows a quarter and three quarters of the way down one pair of chroma rows go together.
+            if (shiftY == 1 && upper != lower && y + 1 < aHeight && (p & 0xFF) < 128 && ((p + step) >> 8) == (p >> 8)) {
+                kernels.pfnYuvRowPairTo8888(RowOf(aDst->data, aDst->pitch, y), RowOf(aDst->data, aDst->pitch, y + 1),
+                                            RowOf(aSrc->data, aSrc->pitch, y), RowOf(aSrc->data, aSrc->pitch, y + 1),
+                                            rows, aWidth);
+                ++y;
+                continue;
+            }
             kernels.pfnYuvRowsTo8888(RowOf(aDst->data, aDst->pitch, y), RowOf(aSrc->data, aSrc->pitch, y), rows, aWidth,
                                      p & 0xFF);
             continue;

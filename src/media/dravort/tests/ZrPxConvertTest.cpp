@@ -296,6 +296,19 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
                 EXPECT_TRUE(got.GuardsIntact()) << k->name;
             }
         }
+        // The row pair against two rows of the plain form (checked above), each from its own luma.
+        const std::vector<uint8_t> y1 = RandomBytes(size_t(width) + 1, seed + 3000);
+        std::vector<uint8_t> want0(4 * size_t(width)), want1(4 * size_t(width));
+        plain->pfnYuvRowsTo8888(want0.data(), y.data() + 1, rows, width, 64);
+        plain->pfnYuvRowsTo8888(want1.data(), y1.data() + 1, rows, width, 192);
+        for (int form : ZrTestKernelForms()) {
+            const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
+            CGuardedRow got0{4 * size_t(width)}, got1{4 * size_t(width)};
+            k->pfnYuvRowPairTo8888(got0.Data(), got1.Data(), y.data() + 1, y1.data() + 1, rows, width);
+            EXPECT_EQ(got0.Bytes(), want0) << k->name;
+            EXPECT_EQ(got1.Bytes(), want1) << k->name;
+            EXPECT_TRUE(got0.GuardsIntact() && got1.GuardsIntact()) << k->name;
+        }
     }
 }
 

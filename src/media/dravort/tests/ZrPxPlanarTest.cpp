@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,9 @@ TEST(ZrPxPlanarTest, Yuv420RowsBlendTheirChromaRows)
     EXPECT_TRUE(dst.PaddingIntact());
 }
 
-// Co-sited pairs to XRGB8888 in one pass: 4:2:2 rows take their own chroma doubled, and every form gives the
-// plain form's bytes at widths past its blocks, padded and bottom-up.
+// Co-sited pairs to XRGB8888 in one pass: 4:2:2 rows take their own chroma doubled, 4:2:0 rows the blend of the
+// two chroma rows around them, and every form gives the plain form's bytes at widths past its blocks, padded and
+// bottom-up.
 TEST(ZrPxPlanarTest, CositedPairsToXrgbMatchThePlainForm)
 {
     const int32_t sizes[][2] = {{1, 1}, {33, 3}, {34, 5}, {67, 4}, {130, 7}};
@@ -106,14 +108,30 @@ TEST(ZrPxPlanarTest, CositedPairsToXrgbMatchThePlainForm)
                 ZrPx_SelectKernelForm(ZR_PX_FORM_PLAIN);
                 CZrTestPixmap want(ZR_PIXMAP_XRGB8888, w, h, 2 * layout, layout == 1);
                 ASSERT_EQ(ZrPx_BltPlanarToPacked(want.Get(), src.Get(), w, h), 1);
-                if (format == ZR_PIXMAP_YUV422) {
-                    for (int y = 0; y < h; ++y) {
-                        Bytes cb(size_t(w) + 1), cr(size_t(w) + 1), row(4 * size_t(w));
-                        ZrPx_ChromaUp2(cb.data(), src.Row(1, y), w);
-                        ZrPx_ChromaUp2(cr.data(), src.Row(2, y), w);
-                        ZrPx_ActiveKernels().pfnYuvTo8888(row.data(), src.Row(0, y), cb.data(), cr.data(), w);
-                        EXPECT_EQ(Bytes(want.Row(0, y), want.Row(0, y) + 4 * w), row) << "row " << y;
+                // Each row on its own: 4:2:2 from its own chroma, 4:2:0 from the two chroma rows around it (the
+                // converter may take two rows at once).
+                const int lastChroma = h / 2 > 0 ? h / 2 - 1 : 0;
+                for (int y = 0; y < h; ++y) {
+                    Bytes cb(size_t(w) + 1), cr(size_t(w) + 1), row(4 * size_t(w));
+                    Bytes blended[2] = {Bytes(size_t(w)), Bytes(size_t(w))};
+                    const uint8_t* chroma[2] = {nullptr, nullptr};
+                    if (format == ZR_PIXMAP_YUV422) {
+                        chroma[0] = src.Row(1, y);
+                        chroma[1] = src.Row(2, y);
+                    } else {
+                        const int p = -64 + 128 * y;
+                        const int upper = std::clamp(p >> 8, 0, lastChroma);
+                        const int lower = std::clamp((p >> 8) + 1, 0, lastChroma);
+                        for (int c = 0; c < 2; ++c) {
+                            ZrPx_RowsInterp2(blended[c].data(), src.Row(1 + c, upper), src.Row(1 + c, lower),
+                                             (w + 1) / 2, p & 0xFF);
+                            chroma[c] = blended[c].data();
+                        }
                     }
+                    ZrPx_ChromaUp2(cb.data(), chroma[0], w);
+                    ZrPx_ChromaUp2(cr.data(), chroma[1], w);
+                    ZrPx_ActiveKernels().pfnYuvTo8888(row.data(), src.Row(0, y), cb.data(), cr.data(), w);
+                    EXPECT_EQ(Bytes(want.Row(0, y), want.Row(0, y) + 4 * w), row) << "row " << y;
                 }
                 for (int form : ZrTestKernelForms()) {
                     ZrPx_SelectKernelForm(form);
