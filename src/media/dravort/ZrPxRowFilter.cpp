@@ -2,7 +2,6 @@
 
 #include <emmintrin.h>
 #include <tmmintrin.h>
-#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -191,12 +190,12 @@ void Horz32Pairs(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPo
 // How far ahead of its reads the kept packed-pair body asks for the source. Going down, a picture's source row comes
 // from memory once, and the processor's own stream prefetch stops at each 4 KiB page (a 1920-pixel row crosses one or
 // two): asked for a few lines ahead, the row and the start of the next one are on their way through the page change
-// and while the vertical stage runs. 1-2 KiB measured best, 1080p to 720p a tenth to a fifth faster; going up (the
+// and while the vertical stage runs. 1-2 KiB measured best, 1080p to 720p about a sixth faster; going up (the
 // linear body) it gained nothing. Past the row's end it only touches the cache.
-constexpr uintptr_t kSourceAhead = 1024;
+constexpr int64_t kSourceAhead = 1024;
 inline void PrefetchSource(const uint8_t* aAt)
 {
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(aAt) + kSourceAhead), _MM_HINT_T0);
+    ZrPxFetchAhead(aAt, kSourceAhead);
 }
 
 DR_TARGET_BEGIN("ssse3")
