@@ -2,26 +2,37 @@
 # so adding a class means adding its .h/.cpp pair and nothing else.
 
 # kw_library(<name> [PUBLIC libs...] [PRIVATE libs...] [INCLUDES dirs...] [EXTRA_SOURCES files...] [EXCLUDE files...]
-#            [INTERNAL headers...] [UNITY] [OBJECTS])
+#            [INTERNAL headers...] [UNITY | NO_UNITY] [ALONE files...] [OBJECTS])
 # Builds lib<name>.so from the .cpp files of the current folder. Its public headers (FILE_SET HEADERS) are the .h
 # files of the folder and of the INCLUDES folders, less the INTERNAL ones and the ...ForTesting.h ones: other
 # libraries may not include those (KwLayers.IncludesStayInTheLinkClosure), the library's own files and its tests may.
 # Headers no other target may see at all live in the folder's internal/ subfolder, included as "internal/X.h" from
 # the library's own files: no include path leads there, so another library cannot reach them by name (INTERNAL
-# headers beside the public ones are kept off by the include check only). UNITY compiles the sources in batches of
-# about eight: for libraries of many tiny units, where the shared headers cost more than the units.
+# headers beside the public ones are kept off by the include check only). With KW_LIBRARY_UNITY (and always with
+# UNITY) the sources compile in batches of about eight, since the headers they share cost more than most files; ALONE
+# files stay out of the batches and NO_UNITY keeps every file apart (each caller says why: names at file scope that
+# clash, or system headers that the platform's own declarations may not meet).
 # OBJECTS builds the code as <name>_objects first, for tests to link in place of the shared library: a test that
 # links a library's objects must not also load that library through another one (KwLayers.EachLibraryOnceInAProcess),
 # so its code and singletons exist once in the process.
 function(kw_library name)
-  cmake_parse_arguments(KW "UNITY;OBJECTS" "" "PUBLIC;PRIVATE;INCLUDES;EXTRA_SOURCES;EXCLUDE;INTERNAL" ${ARGN})
+  cmake_parse_arguments(KW "UNITY;NO_UNITY;OBJECTS" "" "PUBLIC;PRIVATE;INCLUDES;EXTRA_SOURCES;EXCLUDE;INTERNAL;ALONE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(ex IN LISTS KW_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "/${ex}$")
   endforeach()
   list(APPEND srcs ${KW_EXTRA_SOURCES})
-  if(KW_UNITY)
-    kw_unity_sources(srcs ${name} 8 ${srcs})
+  set(unity_warnings "")
+  if(KW_UNITY OR (KW_LIBRARY_UNITY AND NOT KW_NO_UNITY))
+    set(alone "")
+    foreach(f IN LISTS KW_ALONE)
+      list(FILTER srcs EXCLUDE REGEX "/${f}$")
+      list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${f})
+    endforeach()
+    kw_unity_sources(srcs ${name} ${KW_LIBRARY_UNITY_BATCH} ${srcs})
+    list(APPEND srcs ${alone})
+    # Every file is an included one there, so g++ takes a type in an anonymous namespace for one in a header.
+    set(unity_warnings $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
   endif()
   if(KW_OBJECTS)
     # The code as objects that tests link directly (reaching classes the library does not export); the shared
@@ -52,6 +63,7 @@ function(kw_library name)
     math(EXPR n "${n} + 1")
   endforeach()
   target_include_directories(${code} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${code} PRIVATE ${unity_warnings})
   set(header_dirs ${KW_INCLUDES})
   if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/internal)
     # Its headers are the library's own (for the include check: not in its public set, so internal).
@@ -79,8 +91,19 @@ function(kw_unity_sources out name batch)
   set(count 0)
   set(n 0)
   foreach(f IN LISTS ARGN)
+    if(f MATCHES "^\\$<" OR f MATCHES "^${CMAKE_BINARY_DIR}/")
+      # Objects of another target and generated files pass through as they are.
+      list(APPEND result ${f})
+      continue()
+    endif()
     get_filename_component(abs ${f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT abs MATCHES "\\.(cpp|cc|cxx)$")
+      list(APPEND result ${abs})
+      continue()
+    endif()
+    # Code for an instruction set keeps its small vector helpers per file, under the file's own target options.
+    file(STRINGS ${abs} intrinsics LIMIT_COUNT 1 REGEX "^#include <[a-z0-9]*intrin\\.h>")
+    if(intrinsics)
       list(APPEND result ${abs})
       continue()
     endif()

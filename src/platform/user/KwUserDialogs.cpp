@@ -137,7 +137,7 @@ bool ReadTemplate(HINSTANCE aModule, UINT aId, CKwDlgTemplate* aOut)
               r.Text(&aOut->m_Face) && r.U16(&count) && count <= kMaxItems;
     for (uint32_t i = 0; ok && i < count; ++i) {
         CKwDlgItemTemplate item;
-        uint32_t id;
+        uint32_t id = 0;
         ok = r.U32(&item.m_Style) && r.U32(&item.m_ExStyle) && r.I16(&item.m_X) && r.I16(&item.m_Y) &&
              r.I16(&item.m_Cx) && r.I16(&item.m_Cy) && r.U16(&id) && r.Text(&item.m_Class) && r.Text(&item.m_Text);
         item.m_Id = static_cast<int>(id);
