@@ -460,6 +460,11 @@ DR_TARGET_END()
 
 } // namespace
 
+// How far ahead of its stores a vertical body asks for the destination when it does not stream. As the last stage it
+// writes a picture too large for the cache, each line of which the processor first reads; asked for early, those
+// reads overlap the work (32-bit pixels: 1080p to 720p 8%, 720p to 1080p 10% faster). Into a ring it costs little.
+constexpr int64_t kDestAhead = 1024;
+
 DR_TARGET_BEGIN("avx2")
 
 int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF)
@@ -472,6 +477,7 @@ int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t*
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aA + x));
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aB + x));
             const __m256i out = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+            ZrPxFetchAhead(aDst + x, kDestAhead);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), out);
         }
         return x;
@@ -492,6 +498,7 @@ int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t*
         const __m256i lo = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), w);
         const __m256i hi = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), w);
         const __m256i d = _mm256_or_si256(_mm256_shuffle_epi8(lo, toLow), _mm256_shuffle_epi8(hi, toHigh));
+        ZrPxFetchAhead(aDst + x, kDestAhead);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), _mm256_add_epi8(a, d));
     }
     return x;
@@ -527,6 +534,7 @@ int64_t Avx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes
         if (stream) {
             _mm256_stream_si256(reinterpret_cast<__m256i*>(aDst + x), out);
         } else {
+            ZrPxFetchAhead(aDst + x, kDestAhead);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), out);
         }
     }
