@@ -43,6 +43,10 @@ GlibcEntries FindGlibc()
         std::fprintf(stderr, "glibc's malloc not found\n");
         std::abort();
     }
+    // glibc sets its malloc up on the first call and gives the calling thread its main arena without counting
+    // it, as the main thread's. Made first by a worker, that worker's exit uncounts the main thread, and a later
+    // exit aborts on the arena count; so the first call is made here, on the main thread.
+    entries.free(entries.malloc(1));
     return entries;
 }
 const GlibcEntries g_glibc = FindGlibc();
