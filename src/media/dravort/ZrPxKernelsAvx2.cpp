@@ -150,6 +150,14 @@ inline void Store16Bytes(uint8_t* aAt, __m256i aLow, __m256i aHigh)
     const __m256i ordered = _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(aAt), _mm256_castsi256_si128(ordered));
 }
+// Thirty-two such values (pixels 0-7, 8-15, 16-23, 24-31) to thirty-two bytes: one permute for all of them.
+inline void Store32Bytes(uint8_t* aAt, const __m256i* aValues)
+{
+    const __m256i w0 = _mm256_packs_epi32(aValues[0], aValues[1]), w1 = _mm256_packs_epi32(aValues[2], aValues[3]);
+    const __m256i b = _mm256_packus_epi16(w0, w1); // dwords: 0-3, 8-11, 16-19, 24-27, 4-7, 12-15, 20-23, 28-31
+    const __m256i ordered = _mm256_permutevar8x32_epi32(b, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(aAt), ordered);
+}
 
 struct Ycc8
 {
@@ -160,28 +168,45 @@ inline Ycc8 Ycc8Of(const uint8_t* aSrc)
 {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc));
     const __m256i br = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
-    const __m256i g0 = _mm256_and_si256(_mm256_srli_epi32(p, 8), _mm256_set1_epi32(0xFF));
-    const __m256i c = _mm256_add_epi32(_mm256_madd_epi16(br, Pair(401, 1052)), _mm256_madd_epi16(g0, Pair(2065, 0)));
-    // k x - m c as 1024 (kh x - m ch) + (kl x - m cl), with c = 1024 ch + cl and k = 1024 kh + kl: two multiply-adds
-    // of (x, ch) and (x, cl) pairs, wrapping in 32 bits as the rule does.
-    const __m256i high = _mm256_and_si256(_mm256_slli_epi32(c, 6), _mm256_set1_epi32(int32_t(0xFFFF0000u)));
-    const __m256i low = _mm256_slli_epi32(_mm256_and_si256(c, _mm256_set1_epi32(1023)), 16);
-    const __m256i b = _mm256_and_si256(br, _mm256_set1_epi32(0xFFFF)), r = _mm256_srli_epi32(br, 16);
-    const auto term = [&](__m256i aX, int32_t aK, int32_t aM) {
-        const __m256i h = _mm256_madd_epi16(_mm256_or_si256(aX, high), Pair(aK >> 10, -aM));
-        const __m256i l = _mm256_madd_epi16(_mm256_or_si256(aX, low), Pair(aK & 1023, -aM));
+    const __m256i gx = _mm256_srli_epi16(p, 8); // green and the fourth byte, which the multipliers skip
+    const __m256i c = _mm256_add_epi32(_mm256_madd_epi16(br, Pair(401, 1052)), _mm256_madd_epi16(gx, Pair(2065, 0)));
+    // k x - m c as 65536 (kh x - m ch) + (kl x - m cl), with c = 65536 ch + cl and k = 65536 kh + kl, cl and kl
+    // taken signed: two multiply-adds of (x, ch) and (x, cl) pairs, wrapping in 32 bits as the rule does. The low
+    // half of c is cl as it stands, so ch is (c + 32768) >> 16; blends put x beside them.
+    const __m256i rounded = _mm256_add_epi32(c, _mm256_set1_epi32(32768));
+    const __m256i chHigh = _mm256_and_si256(rounded, _mm256_set1_epi32(int32_t(0xFFFF0000u)));
+    const __m256i chLow = _mm256_srli_epi32(rounded, 16), clHigh = _mm256_slli_epi32(c, 16);
+    const auto term = [&](__m256i aHighPair, __m256i aLowPair, int32_t aK, int32_t aM, bool aXHigh) {
+        const int32_t kl = static_cast<int16_t>(aK & 0xFFFF), kh = (aK - kl) >> 16;
+        const __m256i h = _mm256_madd_epi16(aHighPair, aXHigh ? Pair(-aM, kh) : Pair(kh, -aM));
+        const __m256i l = _mm256_madd_epi16(aLowPair, aXHigh ? Pair(-aM, kl) : Pair(kl, -aM));
         const __m256i sum =
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(h, 10), l), _mm256_set1_epi32(int32_t(0x80800000u)));
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(h, 16), l), _mm256_set1_epi32(int32_t(0x80800000u)));
         return _mm256_srli_epi32(sum, 24);
     };
-    return {_mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12), term(b, 8312025, 2363),
-            term(r, 10507932, 2987)};
+    // Blue is the low word of br, red the high one.
+    const __m256i cb =
+        term(_mm256_blend_epi16(br, chHigh, 0xAA), _mm256_blend_epi16(br, clHigh, 0xAA), 8312025, 2363, false);
+    const __m256i cr = term(_mm256_blend_epi16(chLow, br, 0xAA), _mm256_blend_epi16(c, br, 0xAA), 10507932, 2987, true);
+    return {_mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12), cb, cr};
 }
 
-// Sixteen pixels a step.
+// Thirty-two pixels a step, then sixteen.
 void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
     int32_t i = 0;
+    for (; i + 32 <= aCount; i += 32) {
+        __m256i y[4], cb[4], cr[4];
+        for (int k = 0; k < 4; ++k) {
+            const Ycc8 v = Ycc8Of(aSrc + 4 * i + 32 * k);
+            y[k] = v.y;
+            cb[k] = v.cb;
+            cr[k] = v.cr;
+        }
+        Store32Bytes(aY + i, y);
+        Store32Bytes(aCb + i, cb);
+        Store32Bytes(aCr + i, cr);
+    }
     for (; i + 16 <= aCount; i += 16) {
         const Ycc8 lo = Ycc8Of(aSrc + 4 * i), hi = Ycc8Of(aSrc + 4 * i + 32);
         Store16Bytes(aY + i, lo.y, hi.y);
