@@ -235,11 +235,64 @@ template <int32_t kPairs>
         std::memcpy(aDst + 4 * int64_t{k}, &out, 4);
     }
 }
+// The same where the outputs' phases repeat every four outputs (a step of a whole number of quarter samples: 3:2,
+// 2:1): the four outputs' weights stay in registers and their offsets advance together, one load an output where the
+// kept body takes four. kAverage, for weights none of which is negative (so no sum is): (sum >> 13) as words, then
+// their average with 0, which is (sum + 8192) >> 14 without the add. kPairs: 1 or 2; aCount at least 5.
+template <int32_t kPairs, bool kAverage>
+[[gnu::always_inline]] inline void Horz32PairsRepeatBody(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount,
+                                                         const int32_t* aOffsets, const __m128i* aWeights)
+{
+    static_assert(kPairs == 1 || kPairs == 2);
+    const __m128i first = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m128i second = _mm_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m128i round = _mm_set1_epi32(8192), zero = _mm_setzero_si128();
+    __m128i w[4][kPairs];
+    int64_t at[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        at[i] = aOffsets[i] - aOffsets[0];
+        for (int32_t q = 0; q < kPairs; ++q) {
+            w[i][q] = aWeights[i * kPairs + q];
+        }
+    }
+    const int64_t advance = aOffsets[4] - aOffsets[0];
+    const auto one = [&](const uint8_t* aAt, const __m128i* aW) {
+        __m128i acc;
+        if constexpr (kPairs == 2) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt));
+            acc = _mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(px, first), aW[0]),
+                                _mm_madd_epi16(_mm_shuffle_epi8(px, second), aW[1]));
+        } else {
+            const __m128i px = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aAt));
+            acc = _mm_madd_epi16(_mm_shuffle_epi8(px, first), aW[0]);
+        }
+        return kAverage ? _mm_srai_epi32(acc, 13) : _mm_srai_epi32(_mm_add_epi32(acc, round), 14);
+    };
+    const auto words = [&](__m128i aA, __m128i aB) {
+        const __m128i v = _mm_packs_epi32(aA, aB);
+        return kAverage ? _mm_avg_epu16(v, zero) : v;
+    };
+    const uint8_t* s = aSrc + aOffsets[0];
+    int32_t k = 0;
+    for (; k + 4 <= aCount; k += 4, s += advance) {
+        PrefetchSource(s);
+        const __m128i lo = words(one(s, w[0]), one(s + at[1], w[1]));
+        const __m128i hi = words(one(s + at[2], w[2]), one(s + at[3], w[3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
+    }
+    Horz32PairsKeptBody<kPairs>(aDst + 4 * int64_t{k}, aSrc, aCount - k, aOffsets + k, aWeights + int64_t{k} * kPairs);
+}
 template <int32_t kPairs>
 void Horz32PairsKeptSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
                           const __m128i* aWeights)
 {
     Horz32PairsKeptBody<kPairs>(aDst, aSrc, aCount, aOffsets, aWeights);
+}
+template <int32_t kPairs, bool kAverage>
+void Horz32PairsRepeatSsse3(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                            const __m128i* aWeights)
+{
+    Horz32PairsRepeatBody<kPairs, kAverage>(aDst, aSrc, aCount, aOffsets, aWeights);
 }
 // The kept outputs of the 32-bit linear body: each pixel pair spread into (a, b) words by one shuffle. Returns the
 // outputs done (a multiple of four).
@@ -272,6 +325,12 @@ void Horz32PairsKeptAvx2(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, con
                          const __m128i* aWeights)
 {
     Horz32PairsKeptBody<kPairs>(aDst, aSrc, aCount, aOffsets, aWeights);
+}
+template <int32_t kPairs, bool kAverage>
+void Horz32PairsRepeatAvx2(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                           const __m128i* aWeights)
+{
+    Horz32PairsRepeatBody<kPairs, kAverage>(aDst, aSrc, aCount, aOffsets, aWeights);
 }
 int32_t Linear32KeptAvx2(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
                          const __m128i* aWeights)
@@ -536,7 +595,17 @@ public:
                 Horz32PairsKeptSsse3<1>, Horz32PairsKeptSsse3<2>, Horz32PairsKeptSsse3<3>, Horz32PairsKeptSsse3<4>};
             constexpr void (*kWideBodies[])(uint8_t*, const uint8_t*, int32_t, const int32_t*, const __m128i*) = {
                 Horz32PairsKeptAvx2<1>, Horz32PairsKeptAvx2<2>, Horz32PairsKeptAvx2<3>, Horz32PairsKeptAvx2<4>};
-            (m_bWide ? kWideBodies : kBodies)[pairs - 1](aDst, aSrc, aCount, offsets, weights);
+            typedef void (*Body)(uint8_t*, const uint8_t*, int32_t, const int32_t*, const __m128i*);
+            constexpr Body kRepeatBodies[2][2][2] = {
+                {{Horz32PairsRepeatSsse3<1, false>, Horz32PairsRepeatSsse3<2, false>},
+                 {Horz32PairsRepeatSsse3<1, true>, Horz32PairsRepeatSsse3<2, true>}},
+                {{Horz32PairsRepeatAvx2<1, false>, Horz32PairsRepeatAvx2<2, false>},
+                 {Horz32PairsRepeatAvx2<1, true>, Horz32PairsRepeatAvx2<2, true>}}};
+            if (pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
+                kRepeatBodies[m_bWide][m_bRepeatUnsigned][pairs - 1](aDst, aSrc, aCount, offsets, weights);
+            } else {
+                (m_bWide ? kWideBodies : kBodies)[pairs - 1](aDst, aSrc, aCount, offsets, weights);
+            }
             return;
         }
         const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
@@ -586,11 +655,16 @@ private:
         __m128i* weights = m_Kept.Weights();
         int32_t* offsets = m_Kept.Offsets();
         int32_t pos = aPos;
+        m_bRepeatUnsigned = true;
         for (int32_t k = 0; k < aCount; ++k, pos += aStep) {
             const int32_t* w = m_table.weights + Phase(pos) * aTaps;
             offsets[k] = (pos >> 16) * 4;
             for (int32_t q = 0; q < pairs; ++q) {
                 weights[int64_t{k} * pairs + q] = _mm_set1_epi32(w[2 * q]);
+                // The repeating body's weights: those of the first four outputs.
+                if (k < 4 && ((w[2 * q] & 0x8000) != 0 || w[2 * q] < 0)) {
+                    m_bRepeatUnsigned = false;
+                }
             }
         }
         m_Kept.Keep(aCount, aPos, aStep);
@@ -601,6 +675,7 @@ private:
     // encoding (two outputs to a 256-bit register measured slower where the processor splits it in halves).
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bWide = m_bShuffle && ZrPxWideRows();
+    bool m_bRepeatUnsigned = false; // no kept weight of the first four outputs is negative
     KeptRow m_Kept;
 };
 

@@ -333,6 +333,33 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
                         }
                     }
                 }
+                // Steps of whole quarter samples repeat their phases every four outputs (the kept rows then hold
+                // four outputs' weights in registers; without negative weights they round by a word average), on
+                // noise and on the byte extremes, all four bytes against the 8-bit plain filter.
+                for (int32_t quarters : {3, 4, 5, 6, 8, 10}) {
+                    for (int fill : {-1, 0, 255}) {
+                        const int32_t count = 64 + quarters * 7, step = quarters * 16384;
+                        const int32_t pos = int32_t(rng() % 65536);
+                        const int32_t w = (int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16)) + n;
+                        std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
+                        if (fill >= 0) {
+                            std::fill(src.begin(), src.end(), uint8_t(fill));
+                        }
+                        std::vector<uint8_t> b(size_t(count) * 4);
+                        mmx32->FilterRow(b.data(), src.data(), count, pos, step);
+                        for (int32_t c = 0; c < 4; ++c) {
+                            std::vector<uint8_t> chan(static_cast<size_t>(w)), want(static_cast<size_t>(count));
+                            for (int32_t i = 0; i < w; ++i) {
+                                chan[i] = src[4 * i + c];
+                            }
+                            plain8->FilterRow(want.data(), chan.data(), count, pos, step);
+                            for (int32_t o = 0; o < count; ++o) {
+                                ASSERT_EQ(b[4 * o + c], want[o]) << k << " " << scale << " step " << step << " fill "
+                                                                 << fill << " output " << o << " byte " << c;
+                            }
+                        }
+                    }
+                }
                 for (int trial = 0; trial < 20; ++trial) {
                     // Long rows too: the pair body keeps their offsets and weights for the next row.
                     const int32_t count = trial % 4 == 0 ? 64 + int32_t(rng() % 200) : 1 + int32_t(rng() % 40);
