@@ -155,6 +155,11 @@ TEST(CKwConditionVariableTest, SignalWakesAWaiterAndIsLostWithoutOne)
     }
     consumer.join();
     EXPECT_LE(waits, 1);
+    // Signals sent while the consumer was on its way out, still counted as a waiter, left counts behind.
+    mutex.Lock();
+    while (cv.Wait(&zero) == KW_OK) {
+    }
+    mutex.UnLock();
 
     // A limited wait that nobody signals times out on the virtual clock.
     done = false;
