@@ -99,6 +99,7 @@ LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aL
             return 0;
         }
         wnd->m_Queue->m_Incoming.push_back(sent);
+        wnd->m_Queue->m_HasIncoming.store(true, std::memory_order_release);
         wnd->m_Queue->WakeLocked();
     }
     // Wait for the answer; messages sent to this thread meanwhile are served, so mutual sends cannot deadlock.
@@ -155,10 +156,11 @@ BOOL GetMessageA(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax)
     KwQueueWaitForWork(queue, filter, 0);
     for (;;) {
         KwQueueServeIncoming(queue);
-        if (KwQueueRetrieve(queue, aMsg, filter, true)) {
+        DWORD timerWait = INFINITE;
+        if (KwQueueRetrieve(queue, aMsg, filter, true, &timerWait)) {
             return aMsg->message == WM_QUIT ? FALSE : TRUE;
         }
-        KwQueueWaitForWork(queue, filter, KwQueueRealWait(queue->m_Timers.NextWait(filter)));
+        KwQueueWaitForWork(queue, filter, KwQueueRealWait(timerWait));
     }
 }
 
@@ -184,10 +186,11 @@ BOOL WaitMessage()
     CKwFilter filter;
     MSG msg;
     for (;;) {
-        if (KwQueueServeIncoming(queue) || KwQueueRetrieve(queue, &msg, filter, false)) {
+        DWORD timerWait = INFINITE;
+        if (KwQueueServeIncoming(queue) || KwQueueRetrieve(queue, &msg, filter, false, &timerWait)) {
             return TRUE;
         }
-        KwQueueWaitForWork(queue, filter, KwQueueRealWait(queue->m_Timers.NextWait(filter)));
+        KwQueueWaitForWork(queue, filter, KwQueueRealWait(timerWait));
     }
 }
 

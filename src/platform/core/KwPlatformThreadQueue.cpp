@@ -88,6 +88,7 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
         aQueue->m_Input.clear();
         aQueue->m_PaintPending.clear();
         incoming.swap(aQueue->m_Incoming);
+        aQueue->m_HasIncoming.store(false, std::memory_order_release);
     }
     aQueue->m_Timers.Clear();
     for (auto& sent : incoming) {
@@ -318,13 +319,18 @@ bool KwQueueServeIncoming(CKwMsgQueue* aQueue)
     bool served = false;
     for (;;) {
         std::shared_ptr<CKwSentMessage> sent;
+        // A send that comes just after this look is seen by the wait that follows, under the lock.
+        if (!aQueue->m_HasIncoming.load(std::memory_order_acquire)) {
+            return served;
+        }
         {
             std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
             if (aQueue->m_Incoming.empty()) {
                 return served;
             }
-            sent = aQueue->m_Incoming.front();
+            sent = std::move(aQueue->m_Incoming.front());
             aQueue->m_Incoming.pop_front();
+            aQueue->m_HasIncoming.store(!aQueue->m_Incoming.empty(), std::memory_order_release);
         }
         served = true;
         LRESULT result = 0;
@@ -369,8 +375,12 @@ void KwQueueDropWindow(CKwMsgQueue* aQueue, HWND aWindow)
     aQueue->m_Timers.DropWindow(aWindow);
 }
 
-bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRemove)
+bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRemove, DWORD* aTimerWait)
 {
+    if (aTimerWait != nullptr) {
+        *aTimerWait = INFINITE;
+    }
+    bool quit = false;
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         if (TakeFirstLocked(aQueue->m_Posted, aFilter, aRemove, aMsg) ||
@@ -382,9 +392,13 @@ bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, b
             *aMsg = KwMakeMsg(paint, WM_PAINT, 0, 0);
             return true;
         }
+        quit = aQueue->m_QuitPending; // only the owner sets it
     }
-    if (aQueue->m_Timers.TakeDue(aFilter, aRemove, aMsg)) {
+    if (aQueue->m_Timers.TakeDue(aFilter, aRemove, aMsg, aTimerWait)) {
         return true;
+    }
+    if (!quit) {
+        return false;
     }
     std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
     if (aQueue->m_QuitPending) {
@@ -434,24 +448,11 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
     // Nothing writes the descriptor before this wait's sleep starts, so the last wake-up can be drained here.
     aQueue->DrainPending();
     CKwWaitSet set;
-    bool sources = false;
-    {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
-        sources = !aQueue->m_Sources.empty();
-        if (!sources && aRealTimeoutMs == 0) {
-            aQueue->m_Woken = false; // this look is the one a wake asked for
-            return;
-        }
-    }
-    if (sources) {
-        set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
-        KwQueueCollect(aQueue, set);
-    }
     int timeout = aRealTimeoutMs;
     // With no source to watch the owner sleeps on the word: one system call to sleep, none to drain.
-    const bool onWord = !set.HasSourceFds();
-    {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+    bool onWord = true;
+    // Under m_Mutex: anything to do makes the sleep only a look; otherwise the sleep starts here, before the lock goes.
+    auto decideLocked = [&] {
         bool work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
                     PaintMatchLocked(aQueue, aFilter, nullptr);
         if (work || aQueue->m_Woken) {
@@ -463,6 +464,25 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
         } else if (timeout != 0) {
             aQueue->BeginSleepLocked(set.m_Fds.data(), set.m_Fds.size());
         }
+    };
+    bool sources = false;
+    {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        sources = !aQueue->m_Sources.empty();
+        if (!sources && aRealTimeoutMs == 0) {
+            aQueue->m_Woken = false; // this look is the one a wake asked for
+            return;
+        }
+        if (!sources) {
+            decideLocked();
+        }
+    }
+    if (sources) {
+        set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
+        KwQueueCollect(aQueue, set);
+        onWord = !set.HasSourceFds();
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        decideLocked();
     }
     if (timeout == 0 && onWord) {
         return;

@@ -3,6 +3,7 @@
 // the thread's timers and its wake-up descriptor. Each queue has its own lock; the table of queues has another.
 #include <poll.h>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,8 @@ public:
     std::deque<MSG> m_Posted;
     std::deque<MSG> m_Input; // mouse and key messages of the window layer, after the posted ones
     std::deque<std::shared_ptr<CKwSentMessage>> m_Incoming;
+    // Whether m_Incoming holds anything: changed with it under m_Mutex, read without it by the owner's first look.
+    std::atomic<bool> m_HasIncoming{false};
     std::vector<HWND> m_PaintPending;
     bool m_QuitPending = false;
     int m_QuitCode = 0;
@@ -119,8 +122,10 @@ void KwQueueCollect(CKwMsgQueue* aQueue, CKwWaitSet& aSet);
 // Hands what the poll found in aSet.m_Fds to the sources that asked for it.
 void KwQueueDispatch(const CKwWaitSet& aSet);
 
-// One retrieval in message order (sent messages must have been served before).
-bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRemove);
+// One retrieval in message order (sent messages must have been served before). When nothing is there, aTimerWait (if
+// given) receives the timers' NextWait as of the clock read that found none due.
+bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, bool aRemove,
+                     DWORD* aTimerWait = nullptr);
 // Waits until something may be there for the filter, the real time-out passed (-1 for ever, 0 only looks), or the
 // wake-up descriptor fired; readiness of the thread's wait sources found on the way becomes posted messages.
 void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs);

@@ -51,18 +51,16 @@ bool CKwWindowTimers::Kill(HWND aWindow, UINT_PTR aIdEvent)
     return true;
 }
 
-DWORD CKwWindowTimers::NextWait(const CKwFilter& aFilter) const
+namespace {
+
+DWORD WaitFrom(const std::vector<CKwTimer>& aTimers, const CKwFilter& aFilter, ULONGLONG aNow)
 {
-    if (!aFilter.MatchesRange(WM_TIMER)) {
-        return INFINITE;
-    }
-    ULONGLONG now = GetTickCount64();
     ULONGLONG best = ~0ull;
-    for (const CKwTimer& timer : m_Timers) {
+    for (const CKwTimer& timer : aTimers) {
         if (!aFilter.MatchesWindow(timer.m_Hwnd)) {
             continue;
         }
-        ULONGLONG wait = timer.m_Due > now ? timer.m_Due - now : 0;
+        ULONGLONG wait = timer.m_Due > aNow ? timer.m_Due - aNow : 0;
         best = std::min(best, wait);
     }
     if (best == ~0ull) {
@@ -71,10 +69,23 @@ DWORD CKwWindowTimers::NextWait(const CKwFilter& aFilter) const
     return static_cast<DWORD>(std::min<ULONGLONG>(best, 0x7FFFFFFFull));
 }
 
-bool CKwWindowTimers::TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg)
+} // namespace
+
+DWORD CKwWindowTimers::NextWait(const CKwFilter& aFilter) const
 {
-    if (!aFilter.MatchesRange(WM_TIMER)) {
-        return false;
+    if (!aFilter.MatchesRange(WM_TIMER) || m_Timers.empty()) {
+        return INFINITE;
+    }
+    return WaitFrom(m_Timers, aFilter, GetTickCount64());
+}
+
+bool CKwWindowTimers::TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg, DWORD* aNextWait)
+{
+    if (aNextWait != nullptr) {
+        *aNextWait = INFINITE;
+    }
+    if (!aFilter.MatchesRange(WM_TIMER) || m_Timers.empty()) {
+        return false; // no clock read for a thread without timers
     }
     ULONGLONG now = GetTickCount64();
     CKwTimer* due = nullptr;
@@ -84,6 +95,9 @@ bool CKwWindowTimers::TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg)
         }
     }
     if (due == nullptr) {
+        if (aNextWait != nullptr) {
+            *aNextWait = WaitFrom(m_Timers, aFilter, now);
+        }
         return false;
     }
     *aMsg = KwMakeMsg(due->m_Hwnd, WM_TIMER, due->m_Id, reinterpret_cast<LPARAM>(due->m_Proc));

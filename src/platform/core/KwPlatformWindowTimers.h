@@ -22,8 +22,9 @@ public:
     bool Kill(HWND aWindow, UINT_PTR aIdEvent);
     // Virtual ms until the first matching timer is due (0 when one is due), INFINITE when none.
     DWORD NextWait(const CKwFilter& aFilter) const;
-    // The WM_TIMER of the matching timer due first; with aRemove its next period starts now.
-    bool TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg);
+    // The WM_TIMER of the matching timer due first; with aRemove its next period starts now. When none is due,
+    // aNextWait (if given) receives NextWait as of the same clock read.
+    bool TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg, DWORD* aNextWait = nullptr);
     // The procedure of a live timer that a dispatched WM_TIMER names, or NULL.
     TIMERPROC FindProc(HWND aWindow, UINT_PTR aId, LPARAM aProc) const;
     void DropWindow(HWND aWindow);

@@ -41,14 +41,18 @@ CKwWindowTable& Windows()
 
 std::atomic<const KwPlatformWindowLayer*> g_Layer{nullptr};
 
-std::shared_ptr<CKwWindow> FindWindowLocked(HWND aWindow)
+// The window's holder, or null; valid while the table's lock is held.
+const std::shared_ptr<CKwWindow>* WindowHolderLocked(HWND aWindow)
 {
     CKwWindowTable& reg = Windows();
     auto it = reg.m_Windows.find(reinterpret_cast<uintptr_t>(aWindow));
-    if (it == reg.m_Windows.end()) {
-        return nullptr;
-    }
-    return it->second;
+    return it == reg.m_Windows.end() ? nullptr : &it->second;
+}
+
+std::shared_ptr<CKwWindow> FindWindowLocked(HWND aWindow)
+{
+    const std::shared_ptr<CKwWindow>* holder = WindowHolderLocked(aWindow);
+    return holder != nullptr ? *holder : nullptr;
 }
 
 std::string LowerName(LPCSTR aName)
@@ -116,15 +120,14 @@ LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWPa
 
 bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult)
 {
-    std::shared_ptr<CKwWindow> wnd;
     WNDPROC proc;
     {
         std::lock_guard<std::mutex> lock(Windows().m_Mutex);
-        wnd = FindWindowLocked(aWindow);
-        if (!wnd || wnd->m_ThreadId != GetCurrentThreadId()) {
+        const std::shared_ptr<CKwWindow>* wnd = WindowHolderLocked(aWindow);
+        if (wnd == nullptr || (*wnd)->m_ThreadId != GetCurrentThreadId()) {
             return false;
         }
-        proc = wnd->m_Proc;
+        proc = (*wnd)->m_Proc;
     }
     *aResult = KwWindowCallProc(proc, aWindow, aMessage, aWParam, aLParam);
     return true;
@@ -432,11 +435,12 @@ bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LO
 {
     CKwWindowTable& reg = Windows();
     std::lock_guard<std::mutex> lock(reg.m_Mutex);
-    std::shared_ptr<CKwWindow> wnd = FindWindowLocked(aWindow);
-    if (!wnd) {
+    const std::shared_ptr<CKwWindow>* holder = WindowHolderLocked(aWindow);
+    if (holder == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
+    CKwWindow* wnd = holder->get();
     if (aIndex >= 0) {
         if (static_cast<size_t>(aIndex) + aSize > wnd->m_Extra.size()) {
             SetLastError(ERROR_INVALID_INDEX);
