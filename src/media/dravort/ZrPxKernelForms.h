@@ -29,9 +29,10 @@ inline bool ZrPxWideRows()
 // (a (256 - f) + b f) >> 8 on every byte over whole 32-byte blocks; returns the bytes done.
 int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF);
 // The packed-pair vertical body of the row filters over whole 32-byte blocks (see ZrPxRowFilter.cpp); returns the
-// bytes done, a multiple of 32. aStream: non-temporal stores where the destination is 32-byte aligned.
+// bytes done, a multiple of 32. aStream: non-temporal stores where the destination is 32-byte aligned. aUnsigned:
+// no weight of aPairs is negative (the rounding then takes a word average).
 int64_t ZrPxAvx2VertPairs(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int32_t* aPairs,
-                          int32_t aTaps, bool aStream);
+                          int32_t aTaps, bool aStream, bool aUnsigned);
 
 // The plain MMX-arithmetic colour rule, shared by the forms' row tails.
 namespace ZrPxMmxRule {

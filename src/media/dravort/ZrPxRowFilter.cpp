@@ -381,7 +381,14 @@ void VertPairsBody(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, c
     const int32_t taps = kTaps > 0 ? kTaps : aTaps;
     const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi32(8192);
     const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 15) == 0;
-    int64_t x = aWide ? ZrPxAvx2VertPairs(aDst, aRows, aBytes, aPairs, taps, aStream) : 0;
+    int64_t x = 0;
+    if (aWide) {
+        bool unsignedPairs = true;
+        for (int32_t j = 0; j < taps; j += 2) {
+            unsignedPairs = unsignedPairs && (aPairs[j] & 0x8000) == 0 && aPairs[j] >= 0;
+        }
+        x = ZrPxAvx2VertPairs(aDst, aRows, aBytes, aPairs, taps, aStream, unsignedPairs);
+    }
     for (; x + 16 <= aBytes; x += 16) {
         __m128i a0 = round, a1 = round, a2 = round, a3 = round;
         for (int32_t j = 0; j < taps; j += 2) {

@@ -564,6 +564,18 @@ TEST(ZrPxRowFilterTest, VerticalFormsEqualPlain)
                     ASSERT_EQ(got[x], x % 4 == 3 ? 0 : want[x]);
                 }
             }
+            // Rows of one byte value, the extremes among them: the rounding at the ends of the range.
+            for (int fill : {0, 1, 128, 254, 255}) {
+                const int32_t count = 45, pos = int32_t(rng());
+                const std::vector<uint8_t> row(size_t(count) * 4, uint8_t(fill));
+                std::vector<const uint8_t*> ptr(static_cast<size_t>(n), row.data());
+                std::vector<uint8_t> want(size_t(count) * 4), got(size_t(count) * 4);
+                plain8->FilterRows(want.data(), ptr.data(), count * 4, pos);
+                for (auto& f : pixels) {
+                    f->FilterRows(got.data(), ptr.data(), count, pos);
+                    ASSERT_EQ(got, want) << k << " " << scale << " fill " << fill;
+                }
+            }
         }
     }
     for (const BodyConfig& config : BodyConfigs())
