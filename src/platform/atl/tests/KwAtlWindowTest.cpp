@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "KwAtlWindow.h"
+#include "KwControls.h"
 #include "KwControlsStandard.h"
 #include "KwPlatformTestPump.h"
 #include "KwUserInput.h"
 
 namespace {
+
+// The controls register their classes when their library is loaded. Like any program that makes them, this one asks
+// for them, which also keeps the library linked where the linker leaves out libraries that nothing refers to.
+[[maybe_unused]] const bool kControlsReady = (InitCommonControls(), true);
 
 void AtlPump()
 {
