@@ -193,7 +193,7 @@ void PlainYuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* 
 }
 
 void PlainYuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
-                           const uint8_t* const* aRows, int32_t aCount)
+                           const uint8_t* const* aRows, int32_t aCount, int64_t /*aNext*/)
 {
     ZrPxYuvRowPairTo8888Rows(g_ZrPxPlainForm, aDst0, aDst1, aY0, aY1, aRows, aCount);
 }

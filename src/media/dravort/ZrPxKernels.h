@@ -44,9 +44,10 @@ typedef void (*ZrPxHalveKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t*
 typedef void (*ZrPxYuvRowsKernel)(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount,
                                   int32_t aPhase);
 // The two rows of that kernel that share their chroma rows, in one pass: aDst0 from luma aY0 at a phase below a
-// half (3/4 of the upper rows), aDst1 from aY1 at a phase of a half or more (3/4 of the lower rows).
+// half (3/4 of the upper rows), aDst1 from aY1 at a phase of a half or more (3/4 of the lower rows). aNext: bytes
+// from these luma rows to the two the caller converts next, fetched into the cache meanwhile (0: none).
 typedef void (*ZrPxYuvRowPairKernel)(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
-                                     const uint8_t* const* aRows, int32_t aCount);
+                                     const uint8_t* const* aRows, int32_t aCount, int64_t aNext);
 
 constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;

@@ -111,13 +111,18 @@ void Avx2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* a
     ZrPxYuvRowsTo8888Passes(ZrPxAvx2Form(), aDst + 8 * j, aY + 2 * j, rest, aCount - 2 * j, aPhase);
 }
 
-// Both rows from one set of loads and one rounded-down average of the chroma rows.
+// Both rows from one set of loads and one rounded-down average of the chroma rows; the next luma rows are fetched
+// a cache line of each per two steps.
 void Avx2YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
-                          const uint8_t* const* aRows, int32_t aCount)
+                          const uint8_t* const* aRows, int32_t aCount, int64_t aNext)
 {
     const int32_t n = (aCount + 1) / 2;
     int32_t j = 0;
     for (; j + 17 <= n; j += 16) {
+        if (aNext != 0 && (j & 31) == 0) {
+            ZrPxFetchAhead(aY0 + 2 * j, aNext);
+            ZrPxFetchAhead(aY1 + 2 * j, aNext);
+        }
         __m128i at[2][2], next[2][2];
         for (int c = 0; c < 2; ++c) {
             const uint8_t* pa = aRows[2 * c] + j;

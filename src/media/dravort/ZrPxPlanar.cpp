@@ -395,9 +395,10 @@ int ZrPx_BltPlanarToPacked(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
                                       RowOf(planes[1], pitches[1], a), RowOf(planes[1], pitches[1], b)};
             // The rows a quarter and three quarters of the way down one pair of chroma rows go together.
             if (shiftY == 1 && upper != lower && y + 1 < aHeight && (p & 0xFF) < 128 && ((p + step) >> 8) == (p >> 8)) {
+                const int64_t next = y + 3 < aHeight ? 2 * int64_t{aSrc->pitch} : 0;
                 kernels.pfnYuvRowPairTo8888(RowOf(aDst->data, aDst->pitch, y), RowOf(aDst->data, aDst->pitch, y + 1),
                                             RowOf(aSrc->data, aSrc->pitch, y), RowOf(aSrc->data, aSrc->pitch, y + 1),
-                                            rows, aWidth);
+                                            rows, aWidth, next);
                 ++y;
                 continue;
             }

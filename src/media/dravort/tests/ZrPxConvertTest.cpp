@@ -304,7 +304,7 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
         for (int form : ZrTestKernelForms()) {
             const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
             CGuardedRow got0{4 * size_t(width)}, got1{4 * size_t(width)};
-            k->pfnYuvRowPairTo8888(got0.Data(), got1.Data(), y.data() + 1, y1.data() + 1, rows, width);
+            k->pfnYuvRowPairTo8888(got0.Data(), got1.Data(), y.data() + 1, y1.data() + 1, rows, width, 0);
             EXPECT_EQ(got0.Bytes(), want0) << k->name;
             EXPECT_EQ(got1.Bytes(), want1) << k->name;
             EXPECT_TRUE(got0.GuardsIntact() && got1.GuardsIntact()) << k->name;
