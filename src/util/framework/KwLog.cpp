@@ -179,6 +179,8 @@ public:
         if (m_pFile)
             ::fclose(m_pFile);
         m_pFile = NULL;
+        // A late line must not reach the number once the system hands it to another file.
+        m_nFd = -1;
     }
 
     void Init(long long aSizeLimit, int aLinesPerWrite, DWORD aProcessId)
@@ -360,6 +362,9 @@ public:
     void CloseAll()
     {
         CKwMutexGuard theGuard(m_Mutex);
+        // Once only: the first close holds the log's lock that writers take; a second one would not.
+        if (m_bClosed)
+            return;
         m_bClosed = TRUE;
         for (CKwLogFile* p = m_pHead; p; p = p->m_pNext)
             p->Close();
