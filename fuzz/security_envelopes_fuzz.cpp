@@ -32,7 +32,8 @@ void Envelope(std::vector<unsigned char>& aBytes)
     uint32_t sealedLength = 0;
     KwFuzzCheck(encryptor.Encrypt(data.data(), length, sealed, sealedLength) == 0);
     KwFuzzCheck(encryptor.Decrypt(sealed, sealedLength, out, length) == 0);
-    KwFuzzCheck(length == data.size() && std::memcmp(out, data.data(), length) == 0);
+    // An empty vector's data may be null, which memcmp may not be given even for no bytes.
+    KwFuzzCheck(length == data.size() && (length == 0 || std::memcmp(out, data.data(), length) == 0));
     CDataBlockEncryptor::Free(out);
     CDataBlockEncryptor::Free(sealed);
 }
