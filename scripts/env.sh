@@ -7,3 +7,5 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 mkdir -p "$CCACHE_DIR" 2>/dev/null || true
 jobs=${KW_JOBS:-$(nproc)}
+# Tests run two per core: most of them spend much of their time waiting on timers, peers and child processes.
+test_jobs=${KW_TEST_JOBS:-$(( jobs * 2 ))}

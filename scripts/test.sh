@@ -47,7 +47,7 @@ if [ -n "${CI:-}" ]; then
 fi
 if [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
   stage build "$here/build.sh" "$top/build" RelWithDebInfo -DKW_BUILD_TESTS=ON "${plain[@]}"
-  stage tests bash -c "cd '$top/build' && ctest -j '$jobs' --output-on-failure --timeout 120"
+  stage tests bash -c "cd '$top/build' && ctest -j '$test_jobs' --output-on-failure --timeout 120"
 else
   stage build "$here/build.sh" "$top/build" RelWithDebInfo "${plain[@]}"
 fi
@@ -60,7 +60,7 @@ stage header-check "$here/header-check.sh" "$top/build"
 if [ "${KW_TSAN:-1}" != 0 ]; then
   stage tsan-build env KW_TARGETS="filestore_tests zrbase_tests kwconfsess_tests kwframework_tests" "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON \
     -DKW_BUILD_BENCH=OFF
-  stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$jobs' --output-on-failure --timeout 240 \
+  stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$test_jobs' --output-on-failure --timeout 240 \
      -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest|CKwLogTest)\.'"
 fi
 # The suite: once, in the sanitizer build. The fuzz targets are built there too (its code carries the fuzzer's
@@ -81,7 +81,7 @@ if [ $fuzz = ON ]; then
 fi
 if [ "${KW_ASAN:-1}" != 0 ]; then
   stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-     ctest -j '$jobs' --output-on-failure --timeout 240"
+     ctest -j '$test_jobs' --output-on-failure --timeout 240"
 fi
 
 echo "=== stage times"
