@@ -8,6 +8,7 @@
 #include "ZrPxDirect.h"
 #include "ZrPxKernelForms.h"
 #include "internal/DrTargetCode.h"
+#include "internal/ZrPxHalve8888Body.h"
 
 namespace {
 
@@ -573,31 +574,9 @@ void Sse2Blend8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     Plain().pfnBlend8888(aOut + 4 * i, aA + 4 * i, aB + 4 * i, aCount - i, aF8);
 }
 
-// Four outputs a step (the AVX2 form has the same body in its own encoding): the halving across as byte averages
-// rounded down (see the whole-step stretch), down the rows as the blend at 128 (the average rounded up). The rows
-// below are fetched a cache line of each per eight outputs: without it the next row pair's first lines stall.
 void Sse2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext)
 {
-    const __m128i one = _mm_set1_epi8(1);
-    const auto across = [&](const uint8_t* aRow, int32_t aAt) {
-        const uint8_t* p = aRow + 8 * aAt;
-        const __m128 x = _mm_castsi128_ps(Load16(p)), y = _mm_castsi128_ps(Load16(p + 16));
-        const __m128i a = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m128i b = _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
-        return _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
-    };
-    const auto store = [&](int32_t aAt) { Store16(aOut + 4 * aAt, _mm_avg_epu8(across(aA, aAt), across(aB, aAt))); };
-    int32_t i = 0;
-    for (; aNext != 0 && i + 8 <= aCount; i += 8) {
-        ZrPxFetchAhead(aA + 8 * i, aNext);
-        ZrPxFetchAhead(aB + 8 * i, aNext);
-        store(i);
-        store(i + 4);
-    }
-    for (; i + 4 <= aCount; i += 4) {
-        store(i);
-    }
-    ZrPxHalve8888Passes(Plain(), aOut + 4 * i, aA + 8 * i, aB + 8 * i, aCount - i);
+    Halve8888Body(aOut, aA, aB, aCount, aNext);
 }
 // No one-pass 4:2:0 rows of their own: the separate passes, a row at a time.
 void Sse2YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
