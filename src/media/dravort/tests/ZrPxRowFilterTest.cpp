@@ -76,6 +76,18 @@ std::vector<uint8_t> Noise(size_t aBytes, std::mt19937& aRng)
     return v;
 }
 
+// One byte of each 4-byte pixel through the 8-bit plain filter: what a 32-bit form must give that byte.
+std::vector<uint8_t> PlainChannel(const HorzPtr& aPlain8, const std::vector<uint8_t>& aSrc, int32_t aWidth,
+                                  int32_t aChannel, int32_t aCount, int32_t aPos, int32_t aStep)
+{
+    std::vector<uint8_t> chan(static_cast<size_t>(aWidth)), want(static_cast<size_t>(aCount));
+    for (int32_t i = 0; i < aWidth; ++i) {
+        chan[i] = aSrc[4 * i + aChannel];
+    }
+    aPlain8->FilterRow(want.data(), chan.data(), aCount, aPos, aStep);
+    return want;
+}
+
 constexpr uint32_t kMmx = ZR_CPU_MMX, kSse = kMmx | ZR_CPU_SSE, kSse2 = kSse | ZR_CPU_SSE2,
                    kSse41 = kSse2 | ZR_CPU_SSE3 | ZR_CPU_SSSE3 | ZR_CPU_SSE41;
 
@@ -348,11 +360,7 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
                         std::vector<uint8_t> b(size_t(count) * 4);
                         mmx32->FilterRow(b.data(), src.data(), count, pos, step);
                         for (int32_t c = 0; c < 4; ++c) {
-                            std::vector<uint8_t> chan(static_cast<size_t>(w)), want(static_cast<size_t>(count));
-                            for (int32_t i = 0; i < w; ++i) {
-                                chan[i] = src[4 * i + c];
-                            }
-                            plain8->FilterRow(want.data(), chan.data(), count, pos, step);
+                            const std::vector<uint8_t> want = PlainChannel(plain8, src, w, c, count, pos, step);
                             for (int32_t o = 0; o < count; ++o) {
                                 ASSERT_EQ(b[4 * o + c], want[o]) << k << " " << scale << " step " << step << " fill "
                                                                  << fill << " output " << o << " byte " << c;
@@ -375,11 +383,7 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
                     ASSERT_EQ(again, b) << k << " " << scale << " count " << count;
                     for (int32_t c = 0; c < 4; ++c) {
                         // Byte 3: the 8-bit plain filter over that channel alone.
-                        std::vector<uint8_t> chan(static_cast<size_t>(w)), want(static_cast<size_t>(count));
-                        for (int32_t i = 0; i < w; ++i) {
-                            chan[i] = src[4 * i + c];
-                        }
-                        plain8->FilterRow(want.data(), chan.data(), count, pos, step);
+                        const std::vector<uint8_t> want = PlainChannel(plain8, src, w, c, count, pos, step);
                         for (int32_t o = 0; o < count; ++o) {
                             ASSERT_EQ(b[4 * o + c], want[o]) << k << " " << scale << " byte " << c;
                             ASSERT_EQ(a[4 * o + c], c == 3 ? 0 : want[o]) << k << " " << scale;
