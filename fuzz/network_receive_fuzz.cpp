@@ -16,37 +16,16 @@
 #include <vector>
 
 #include "KwConnectionManager.h"
-#include "KwEventQueue.h"
 #include "KwFuzzCheck.h"
 #include "KwInetAddr.h"
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformWinsock.h"
+#include "KwTestThreads.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 
 namespace {
-
-class CCallEvent : public IKwEvent
-{
-public:
-    explicit CCallEvent(std::function<void()> aWork) : m_Work(std::move(aWork)) {}
-    int OnEventFire() override
-    {
-        m_Work();
-        return 0;
-    }
-
-private:
-    std::function<void()> m_Work;
-};
-
-void OnNetwork(std::function<void()> aWork)
-{
-    CKwThreadManager::Instance()
-        ->GetThreadEventQueue(CKwThreadManager::TT_NETWORK)
-        ->SendEvent(new CCallEvent(std::move(aWork)));
-}
 
 // Network thread only; the counters are read by the fuzzing thread.
 class CReceiver : public IKwAcceptorConnectorSink, public IKwTransportSink
@@ -189,12 +168,12 @@ void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t
         // Plain TCP: exactly the bytes sent, then the close.
         KwFuzzCheck(
             WaitFor([&] { return g_receiver.m_nBytes >= aSize && g_receiver.m_nDisconnects > nDisconnectsBefore; }));
-        OnNetwork(
+        OnNetworkVoid(
             [&] { KwFuzzCheck(g_receiver.m_strData == std::string(reinterpret_cast<const char*>(aData), aSize)); });
     }
     // The layered stacks answer nothing to the user before their handshake; let them read what came.
-    OnNetwork([] {});
-    OnNetwork([] { g_receiver.Reset(); });
+    OnNetworkVoid([] {});
+    OnNetworkVoid([] { g_receiver.Reset(); });
 }
 #else
 void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize)
@@ -230,7 +209,7 @@ void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t
         pos += len;
     }
     const bool bAll = WaitFor([&] { return g_receiver.m_nReceives >= (int)sent.size(); });
-    OnNetwork([&] {
+    OnNetworkVoid([&] {
         // Each delivery is one datagram whole, in the order sent, and none twice. Only a datagram that found the
         // socket buffer full may be missing: the oversized ones fill it too until the endpoint reads and drops them.
         size_t k = 0;
@@ -255,7 +234,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     KwFuzzCheck(CKwThreadManager::Instance() != NULL);
     for (CStack& stack : g_stacks) {
-        OnNetwork([&] {
+        OnNetworkVoid([&] {
             KwFuzzCheck(CKwConnectionManager::Instance()->CreateConnectionServer(stack.m_dwType, stack.m_pAcceptor) ==
                         0);
             for (int tries = 0; tries < 20; ++tries) {
@@ -270,7 +249,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Before the framework's own exit handler (registered earlier, so run later): the listeners go while the
     // network thread still runs the deferred deletions.
     atexit([] {
-        OnNetwork([] {
+        OnNetworkVoid([] {
             g_receiver.Reset();
             for (CStack& stack : g_stacks) {
                 stack.m_pAcceptor->StopListen(0);
