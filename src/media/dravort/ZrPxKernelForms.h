@@ -6,11 +6,16 @@ extern const ZrPxKernelForm g_ZrPxPlainForm;
 extern const ZrPxKernelForm g_ZrPxSse2Form;
 extern const ZrPxKernelForm g_ZrPxSsse3Form;
 const ZrPxKernelForm& ZrPxAvx2Form();
+const ZrPxKernelForm& ZrPxAvx512Form();
 // The fused kernels as the separate passes of aForm, through row buffers: the plain forms, and the rest of a row.
 void ZrPxHalve8888Passes(const ZrPxKernelForm& aForm, uint8_t* aOut, const uint8_t* aA, const uint8_t* aB,
                          int32_t aCount);
 void ZrPxYuvRowsTo8888Passes(const ZrPxKernelForm& aForm, uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows,
                              int32_t aCount, int32_t aPhase);
+// The halving split from pixel aFrom (even) on, as aForm's split and halving passes over chunks of the row: luma from
+// aFrom, chroma from sample aFrom / 2 (pixel aFrom - 1 is read when aFrom is not 0).
+void ZrPxSplitDown8888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
+                             int32_t aCount, int32_t aFrom);
 // The row pair as two rows of aForm.pfnYuvRowsTo8888.
 void ZrPxYuvRowPairTo8888Rows(const ZrPxKernelForm& aForm, uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0,
                               const uint8_t* aY1, const uint8_t* const* aRows, int32_t aCount);
@@ -19,12 +24,15 @@ inline void ZrPxFetchAhead(const uint8_t* aAt, int64_t aNext)
 {
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(aAt) + static_cast<uintptr_t>(aNext)));
 }
-// Whether the processor runs AVX2 code (the levels do not tell).
+// Whether the processor runs AVX2 code (the levels do not tell), and AVX-512 code with F, BW, VL, VNNI and VBMI.
 bool ZrPxHasAvx2();
-// Whether the active form is the AVX2 one; the resampling row filters made then take its wider bodies.
+bool ZrPxHasAvx512();
+// Whether the active form is the AVX2 one or the AVX-512 one built on it; the resampling row filters made then take
+// their wider bodies.
 inline bool ZrPxWideRows()
 {
-    return ZrPxHasAvx2() && &ZrPx_ActiveKernels() == &ZrPxAvx2Form();
+    const ZrPxKernelForm* active = &ZrPx_ActiveKernels();
+    return ZrPxHasAvx2() && (active == &ZrPxAvx2Form() || active == &ZrPxAvx512Form());
 }
 // (a (256 - f) + b f) >> 8 on every byte over whole 32-byte blocks; returns the bytes done.
 int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF);

@@ -198,6 +198,11 @@ void PlainYuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, c
     ZrPxYuvRowPairTo8888Rows(g_ZrPxPlainForm, aDst0, aDst1, aY0, aY1, aRows, aCount);
 }
 
+void PlainSplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    ZrPxSplitDown8888Passes(g_ZrPxPlainForm, aY, aCb, aCr, aSrc, aCount, 0);
+}
+
 std::atomic<int> g_nSelectedForm{-1};
 
 } // namespace
@@ -214,6 +219,25 @@ void ZrPxHalve8888Passes(const ZrPxKernelForm& aForm, uint8_t* aOut, const uint8
         aForm.pfnStretchRow8888(a, aA, count, start, kTwo);
         aForm.pfnStretchRow8888(b, aB, count, start, kTwo);
         aForm.pfnBlend8888(aOut + 4 * int64_t{i}, a, b, count, 128);
+    }
+}
+
+void ZrPxSplitDown8888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
+                             int32_t aCount, int32_t aFrom)
+{
+    // A chunk after the first is split from two pixels before it, so that its first sample sees its left neighbour
+    // and the halving keeps the split's even positions; those two lumas are written again with the same bytes.
+    constexpr int32_t kChunk = 64;
+    alignas(32) uint8_t cb[kChunk + 2], cr[kChunk + 2], down[kChunk / 2 + 1];
+    for (int32_t x = aFrom; x < aCount; x += kChunk) {
+        const int32_t start = x > 0 ? x - 2 : 0;
+        const int32_t end = aCount - x > kChunk ? x + kChunk : aCount;
+        aForm.pfnSplit8888(aY + start, cb, cr, aSrc + 4 * int64_t{start}, end - start);
+        const size_t outputs = static_cast<size_t>(end - x + 1) / 2;
+        aForm.pfnChromaDown2(down, cb, end - start);
+        std::memcpy(aCb + x / 2, down + (x - start) / 2, outputs);
+        aForm.pfnChromaDown2(down, cr, end - start);
+        std::memcpy(aCr + x / 2, down + (x - start) / 2, outputs);
     }
 }
 
@@ -271,6 +295,7 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainHalve8888,
     &PlainYuvRowsTo8888,
     &PlainYuvRowPairTo8888,
+    &PlainSplitDown8888,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)
@@ -284,6 +309,8 @@ const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)
         return &g_ZrPxSsse3Form;
     case ZR_PX_FORM_AVX2:
         return ZrPxHasAvx2() ? &ZrPxAvx2Form() : nullptr;
+    case ZR_PX_FORM_AVX512:
+        return ZrPxHasAvx2() && ZrPxHasAvx512() ? &ZrPxAvx512Form() : nullptr;
     default:
         return nullptr;
     }
@@ -302,7 +329,10 @@ const ZrPxKernelForm& ZrPx_ActiveKernels()
     if (level < 6) {
         return g_ZrPxSse2Form;
     }
-    return ZrPxHasAvx2() ? ZrPxAvx2Form() : g_ZrPxSsse3Form;
+    if (!ZrPxHasAvx2()) {
+        return g_ZrPxSsse3Form;
+    }
+    return ZrPxHasAvx512() ? ZrPxAvx512Form() : ZrPxAvx2Form();
 }
 
 void ZrPx_SelectKernelForm(int aForm)

@@ -3,7 +3,9 @@
 // the YCbCr-to-RGB kernels in saturating 16-bit arithmetic (their own rounding, not the table rule), the RGB
 // repacking kernels, the three-plane splitter and the chroma upsamplers and row interpolators. The converters
 // call the forms of ZrPx_ActiveKernels(): plain at processor level 0, the SSE2 forms from 1 on (every x86-64
-// processor has SSE2), SSSE3 byte shuffles from level 6 on, AVX2 rows from there where the processor has AVX2. Tests may choose a form for the whole process.
+// processor has SSE2), SSSE3 byte shuffles from level 6 on, AVX2 rows from there where the processor has AVX2, and
+// AVX-512 rows where it also has AVX-512 with byte permutes and dot products. Tests may choose a form for the whole
+// process.
 // Stateless; any thread.
 #include <cstdint>
 
@@ -26,7 +28,8 @@ typedef void (*ZrPxInterpKernel)(uint8_t* aDst, const uint8_t* aA, const uint8_t
 // signed 16-bit (see ZrPxNoiseReduction.h).
 typedef void (*ZrPxNoiseKernel)(uint8_t* aPixels, uint8_t* aHistory, int32_t aCount, int16_t aLow, int16_t aHigh);
 
-// XRGB8888 row split into luma, Cb and Cr rows by the RGB-to-YCbCr rule: (Y, Cb, Cr, source, pixels).
+// XRGB8888 row split into luma, Cb and Cr rows by the RGB-to-YCbCr rule: (Y, Cb, Cr, source, pixels). The halving
+// form writes Cb and Cr as pfnChromaDown2 makes them of the split's rows: (pixels + 1) / 2 samples each.
 typedef void (*ZrPxYccSplitKernel)(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount);
 // Chroma downsampler (output, input, input length) and the four-row vertical downsampler (output, rows, samples).
 typedef void (*ZrPxDownKernel)(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength);
@@ -53,7 +56,8 @@ constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;
 constexpr int ZR_PX_FORM_SSSE3 = 2; // the SSE2 forms with byte shuffles for the 24-bit repacks
 constexpr int ZR_PX_FORM_AVX2 = 3; // SSSE3 with wider YCbCr rows, where the processor has AVX2
-constexpr int ZR_PX_FORM_COUNT = 4;
+constexpr int ZR_PX_FORM_AVX512 = 4; // AVX2 with AVX-512 rows, where the processor has F, BW, VL, VNNI and VBMI
+constexpr int ZR_PX_FORM_COUNT = 5;
 
 struct ZrPxKernelForm
 {
@@ -85,6 +89,7 @@ struct ZrPxKernelForm
     ZrPxHalveKernel pfnHalve8888;
     ZrPxYuvRowsKernel pfnYuvRowsTo8888;
     ZrPxYuvRowPairKernel pfnYuvRowPairTo8888;
+    ZrPxYccSplitKernel pfnSplitDown8888; // pfnSplit8888 with its chroma rows halved across in the same pass
 };
 
 // Null for a form number out of range, or a form this processor cannot run.

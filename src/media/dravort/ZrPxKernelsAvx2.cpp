@@ -464,6 +464,12 @@ void Avx2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     Halve8888Body(aOut, aA, aB, aCount, aNext);
 }
 
+// The two passes of this form over chunks of the row.
+void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    ZrPxSplitDown8888Passes(ZrPxAvx2Form(), aY, aCb, aCr, aSrc, aCount, 0);
+}
+
 DR_TARGET_END()
 
 } // namespace
@@ -609,6 +615,7 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnHalve8888 = &Avx2Halve8888;
         f.pfnYuvRowsTo8888 = &Avx2YuvRowsTo8888;
         f.pfnYuvRowPairTo8888 = &Avx2YuvRowPairTo8888;
+        f.pfnSplitDown8888 = &Avx2SplitDown8888;
         return f;
     }();
     return form;

@@ -588,6 +588,11 @@ void Sse2YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, co
 {
     ZrPxYuvRowPairTo8888Rows(g_ZrPxSse2Form, aDst0, aDst1, aY0, aY1, aRows, aCount);
 }
+// Nor a halving split: the two passes over chunks of the row.
+void Sse2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    ZrPxSplitDown8888Passes(g_ZrPxSse2Form, aY, aCb, aCr, aSrc, aCount, 0);
+}
 
 } // namespace
 
@@ -597,7 +602,7 @@ const ZrPxKernelForm g_ZrPxSse2Form = {
     &Sse28888To565, &Words8888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
     &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
     &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888,
+    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,
 };
 
 const ZrPxKernelForm g_ZrPxSsse3Form = {
@@ -606,5 +611,5 @@ const ZrPxKernelForm g_ZrPxSsse3Form = {
     &Sse28888To565, &Ssse38888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
     &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
     &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888,
+    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,
 };

@@ -454,9 +454,17 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
         return 0;
     }
     auto filtered = [&](int aPlane, int64_t aRow) { return work.Row(2 + aPlane * ring + int(aRow % ring)); };
+    // XRGB8888 halved across takes the one-pass split, straight into the ring.
+    const bool halvingSplit = aSrc->format == ZR_PIXMAP_XRGB8888 && horizontal && filter == &ZrPx_ChromaDown2;
+    const ZrPxKernelForm& kernels = ZrPx_ActiveKernels();
     int64_t split = 0; // source rows split and filtered so far
     auto splitUpTo = [&](int64_t aRow) {
         for (; split <= aRow; ++split) {
+            if (halvingSplit) {
+                kernels.pfnSplitDown8888(RowOf(aDst->data, aDst->pitch, split), filtered(0, split), filtered(1, split),
+                                         RowOf(aSrc->data, aSrc->pitch, split), aWidth);
+                continue;
+            }
             uint8_t* cb = horizontal ? work.Row(0) : filtered(0, split);
             uint8_t* cr = horizontal ? work.Row(1) : filtered(1, split);
             SplitRow(aSrc->format, RowOf(aSrc->data, aSrc->pitch, split), RowOf(aDst->data, aDst->pitch, split), cb, cr,

@@ -296,6 +296,25 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
                 EXPECT_TRUE(got.GuardsIntact()) << k->name;
             }
         }
+        // The halving split against the plain split and halving of the whole row, from a source exactly as long.
+        {
+            const std::vector<uint8_t> xrgb = RandomBytes(4 * size_t(width), seed + 4000);
+            std::vector<uint8_t> luma(static_cast<size_t>(width)), cb(static_cast<size_t>(width)),
+                cr(static_cast<size_t>(width));
+            plain->pfnSplit8888(luma.data(), cb.data(), cr.data(), xrgb.data(), width);
+            std::vector<uint8_t> wantCb(static_cast<size_t>(samples)), wantCr(static_cast<size_t>(samples));
+            plain->pfnChromaDown2(wantCb.data(), cb.data(), width);
+            plain->pfnChromaDown2(wantCr.data(), cr.data(), width);
+            for (int form : ZrTestKernelForms()) {
+                const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
+                CGuardedRow gy{size_t(width)}, gb{size_t(samples)}, gr{size_t(samples)};
+                k->pfnSplitDown8888(gy.Data(), gb.Data(), gr.Data(), xrgb.data(), width);
+                EXPECT_EQ(gy.Bytes(), luma) << k->name << " SplitDown8888";
+                EXPECT_EQ(gb.Bytes(), wantCb) << k->name << " SplitDown8888";
+                EXPECT_EQ(gr.Bytes(), wantCr) << k->name << " SplitDown8888";
+                EXPECT_TRUE(gy.GuardsIntact() && gb.GuardsIntact() && gr.GuardsIntact()) << k->name;
+            }
+        }
         // The row pair against two rows of the plain form (checked above), each from its own luma.
         const std::vector<uint8_t> y1 = RandomBytes(size_t(width) + 1, seed + 3000);
         std::vector<uint8_t> want0(4 * size_t(width)), want1(4 * size_t(width));
@@ -334,8 +353,9 @@ TEST(ZrPxKernelTest, YuvTo8888FormsMatchThePlainFormForEveryTriple)
     }
 }
 
-// The XRGB8888 split of every form against the plain one over all 2^24 colours, in rows of 2^16 pixels with noise
-// in the fourth byte: the forms split the rule's constants their own ways and must still wrap as it does.
+// The XRGB8888 split and the halving split of every form against the plain ones over all 2^24 colours, in rows of
+// 2^16 pixels with noise in the fourth byte: the forms split the rule's constants their own ways and must still wrap
+// as it does.
 TEST(ZrPxKernelTest, Split8888FormsMatchThePlainFormForEveryColour)
 {
     const ZrPxKernelForm* plain = ZrPx_GetKernelForm(ZR_PX_FORM_PLAIN);
@@ -352,6 +372,21 @@ TEST(ZrPxKernelTest, Split8888FormsMatchThePlainFormForEveryColour)
         for (const ZrPxKernelForm* form : SimdForms()) {
             form->pfnSplit8888(got.data(), got.data() + kRow, got.data() + 2 * kRow, src, kRow);
             ASSERT_EQ(got, want) << form->name << " red " << top;
+        }
+    }
+    // The halving split over rows of runs of four pixels of one colour: every odd sample is the chroma of one colour
+    // alone, so each colour's own Cb and Cr are compared, as are its neighbours' blends.
+    constexpr int32_t kColours = kRow / 4;
+    std::vector<uint8_t> wantDown(2 * size_t(kRow)), gotDown(2 * size_t(kRow));
+    for (int32_t block = 0; block < (1 << 24) / kColours; ++block) {
+        for (int32_t x = 0; x < kRow; ++x) {
+            row[size_t(x)] = uint32_t(block * kColours + x / 4) | (rng() & 0xFF000000u);
+        }
+        const auto* src = reinterpret_cast<const uint8_t*>(row.data());
+        plain->pfnSplitDown8888(wantDown.data(), wantDown.data() + kRow, wantDown.data() + 3 * kRow / 2, src, kRow);
+        for (const ZrPxKernelForm* form : SimdForms()) {
+            form->pfnSplitDown8888(gotDown.data(), gotDown.data() + kRow, gotDown.data() + 3 * kRow / 2, src, kRow);
+            ASSERT_EQ(gotDown, wantDown) << form->name << " colours from " << block * kColours;
         }
     }
 }

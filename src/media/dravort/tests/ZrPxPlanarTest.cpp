@@ -146,6 +146,64 @@ TEST(ZrPxPlanarTest, CositedPairsToXrgbMatchThePlainForm)
     ZrPx_SelectKernelForm(-1);
 }
 
+// XRGB8888 to co-sited 4:2:2 and 4:2:0: each chroma row is the halving of the source row's split, 4:2:0 rows then
+// four of those rows (as ZrPx_RowsDown2), and every form gives the plain form's planes at widths past its blocks,
+// padded and bottom-up.
+TEST(ZrPxPlanarTest, XrgbToCositedChromaMatchesThePlainForm)
+{
+    const int32_t sizes[][2] = {{1, 1}, {2, 3}, {63, 2}, {64, 5}, {65, 4}, {129, 3}, {200, 6}};
+    uint32_t seed = 70;
+    for (int32_t format : {ZR_PIXMAP_YUV422, ZR_PIXMAP_YUV420}) {
+        for (const auto& wh : sizes) {
+            const int32_t w = wh[0], h = wh[1];
+            for (int layout = 0; layout < 2; ++layout, ++seed) {
+                SCOPED_TRACE(testing::Message() << format << " " << w << "x" << h << " layout " << layout);
+                CZrTestPixmap src(ZR_PIXMAP_XRGB8888, w, h, 3 * layout, layout == 1);
+                src.FillRandom(seed);
+                ZrPx_SelectKernelForm(ZR_PX_FORM_PLAIN);
+                CZrTestPixmap want(format, w, h, 2 * layout, layout == 1);
+                ASSERT_EQ(ZrPx_BltPackedToPlanar(want.Get(), src.Get(), w, h), 1);
+                const int32_t samples = (w + 1) / 2;
+                std::vector<Bytes> halved[2];
+                for (int y = 0; y < h; ++y) {
+                    Bytes luma(static_cast<size_t>(w)), cb(static_cast<size_t>(w)), cr(static_cast<size_t>(w));
+                    ZrPx_ActiveKernels().pfnSplit8888(luma.data(), cb.data(), cr.data(), src.Row(0, y), w);
+                    EXPECT_EQ(Bytes(want.Row(0, y), want.Row(0, y) + w), luma) << "row " << y;
+                    for (int c = 0; c < 2; ++c) {
+                        halved[c].emplace_back(size_t(samples));
+                        ZrPx_ChromaDown2(halved[c].back().data(), c == 0 ? cb.data() : cr.data(), w);
+                    }
+                }
+                for (int c = 0; c < 2; ++c) {
+                    for (int k = 0; k < want.Rows(1 + c); ++k) {
+                        Bytes row = halved[c][size_t(k)];
+                        if (format == ZR_PIXMAP_YUV420) {
+                            const auto at = [&](int aRow) {
+                                return halved[c][size_t(std::clamp(aRow, 0, h - 1))].data();
+                            };
+                            const uint8_t* window[4] = {at(2 * k - 1), at(2 * k), at(2 * k + 1), at(2 * k + 2)};
+                            ZrPx_RowsDown2(row.data(), window, samples);
+                        }
+                        EXPECT_EQ(Bytes(want.Row(1 + c, k), want.Row(1 + c, k) + samples), row)
+                            << "plane " << 1 + c << " row " << k;
+                    }
+                }
+                for (int form : ZrTestKernelForms()) {
+                    ZrPx_SelectKernelForm(form);
+                    CZrTestPixmap got(format, w, h, 2 * layout, layout == 1);
+                    ASSERT_EQ(ZrPx_BltPackedToPlanar(got.Get(), src.Get(), w, h), 1);
+                    for (int plane = 0; plane < 3; ++plane) {
+                        EXPECT_EQ(got.PlaneBytes(plane), want.PlaneBytes(plane))
+                            << "form " << form << " plane " << plane;
+                    }
+                    EXPECT_TRUE(got.PaddingIntact());
+                }
+            }
+        }
+    }
+    ZrPx_SelectKernelForm(-1);
+}
+
 TEST(ZrPxPlanarTest, PackedDestinationsKeepOrResiteChroma)
 {
     for (int32_t format : {ZR_PIXMAP_YUV422, ZR_PIXMAP_YUV422C}) {

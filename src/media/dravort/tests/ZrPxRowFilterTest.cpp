@@ -92,7 +92,7 @@ constexpr uint32_t kMmx = ZR_CPU_MMX, kSse = kMmx | ZR_CPU_SSE, kSse2 = kSse | Z
                    kSse41 = kSse2 | ZR_CPU_SSE3 | ZR_CPU_SSSE3 | ZR_CPU_SSE41;
 
 // The bodies a SIMD row filter can take when made: by the feature word (SSE2, SSSE3) and, with SSSE3, by the kernel
-// form (AVX2 where this processor has it). Each configuration is set while the filters are made, then undone.
+// form (AVX2 and AVX-512 where this processor has them). Each configuration is set while the filters are made, then undone.
 struct BodyConfig
 {
     const char* name;
@@ -104,6 +104,9 @@ std::vector<BodyConfig> BodyConfigs()
     std::vector<BodyConfig> configs = {{"SSE2", kSse2, ZR_PX_FORM_SSE2}, {"SSSE3", kSse41, ZR_PX_FORM_SSSE3}};
     if (ZrPx_GetKernelForm(ZR_PX_FORM_AVX2) != nullptr) {
         configs.push_back({"AVX2", kSse41, ZR_PX_FORM_AVX2});
+    }
+    if (ZrPx_GetKernelForm(ZR_PX_FORM_AVX512) != nullptr) {
+        configs.push_back({"AVX-512", kSse41, ZR_PX_FORM_AVX512});
     }
     return configs;
 }

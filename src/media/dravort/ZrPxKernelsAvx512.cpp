@@ -1,0 +1,180 @@
+// The AVX-512 form: the AVX2 form with the XRGB8888 split and its chroma halving in one pass, by byte dot products,
+// and 64-byte four-row halving. Chosen only where the processor reports AVX-512 F, BW, VL, VNNI and VBMI.
+#if defined(__GNUC__) && !defined(__clang__)
+// gcc 12's AVX-512 intrinsics start from a register they leave undefined on purpose, and warn of it where inlined.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "ZrPxKernelForms.h"
+#include "internal/DrTargetCode.h"
+
+namespace {
+
+// Byte indices of the permutes below: byte 2 (luma) or byte 3 (chroma) of the 32-bit lanes of two registers.
+struct SplitIndices
+{
+    // Byte j of 0..31 (and again of 32..63): the luma of pixel j of the 32 in the two registers.
+    uint8_t luma[64];
+    // Bytes 0..15 the chroma of the even pixels of the 32, bytes 32..47 of the odd ones; 16..31 and 48..63 the same
+    // again, which a second permute fills from the next 32 pixels.
+    uint8_t chroma[64];
+    // From the odd samples of the block before (table 0) and of this block (table 1), Cb in bytes 0..31 and Cr in
+    // 32..63: each odd sample moved up one place, the block before's last one first.
+    uint8_t previous[64];
+};
+
+constexpr SplitIndices MakeSplitIndices()
+{
+    SplitIndices s{};
+    for (int j = 0; j < 64; ++j) {
+        const int pixel = j & 31;
+        s.luma[j] = static_cast<uint8_t>((pixel < 16 ? 0 : 64) + 4 * (pixel & 15) + 2);
+        const int pairPixel = 2 * (j & 15) + (j >= 32 ? 1 : 0);
+        s.chroma[j] = static_cast<uint8_t>((pairPixel < 16 ? 0 : 64) + 4 * (pairPixel & 15) + 3);
+        const int half = j & 32, k = j & 31;
+        s.previous[j] = static_cast<uint8_t>(k == 0 ? half + 31 : 64 + half + k - 1);
+    }
+    return s;
+}
+
+alignas(64) constexpr SplitIndices kSplit = MakeSplitIndices();
+
+DR_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi")
+
+// Four signed byte multipliers, for bytes 0 to 3 (blue, green, red, the unused fourth) of every pixel.
+inline __m512i Bytes4(int32_t aB0, int32_t aB1, int32_t aB2, int32_t aB3)
+{
+    return _mm512_set1_epi32(static_cast<int32_t>(uint32_t(uint8_t(aB0)) | uint32_t(uint8_t(aB1)) << 8 |
+                                                  uint32_t(uint8_t(aB2)) << 16 | uint32_t(uint8_t(aB3)) << 24));
+}
+
+struct Sums16
+{
+    __m512i y, cb, cr;
+};
+
+// The rule's sums for sixteen pixels, each by the base-256 digits of its multipliers, one byte dot product per digit
+// from the highest, the shifts between wrapping as the rule's 32-bit arithmetic does:
+// 16 (c + 67584), c = 256 (2B + 8G + 4R) + (-111B + 17G + 28R), its luma in byte 2;
+// Cb 7364462B - 4879595G - 2485876R + 0x80800000 (8312025B - 2363c + 0x80800000) with digits (112, -74, -38),
+// (95, -117, 18), (110, 21, -116), and Cr -1197787B - 6168155G + 7365608R likewise, each in byte 3.
+inline Sums16 Split16(__m512i aP)
+{
+    __m512i y = _mm512_dpbusd_epi32(_mm512_set1_epi32(264), aP, Bytes4(2, 8, 4, 0));
+    y = _mm512_dpbusd_epi32(_mm512_slli_epi32(y, 8), aP, Bytes4(-111, 17, 28, 0));
+    __m512i cb = _mm512_dpbusd_epi32(_mm512_set1_epi32(0x8080), aP, Bytes4(112, -74, -38, 0));
+    cb = _mm512_dpbusd_epi32(_mm512_slli_epi32(cb, 8), aP, Bytes4(95, -117, 18, 0));
+    cb = _mm512_dpbusd_epi32(_mm512_slli_epi32(cb, 8), aP, Bytes4(110, 21, -116, 0));
+    __m512i cr = _mm512_dpbusd_epi32(_mm512_set1_epi32(0x8080), aP, Bytes4(-18, -94, 112, 0));
+    cr = _mm512_dpbusd_epi32(_mm512_slli_epi32(cr, 8), aP, Bytes4(-71, -30, 100, 0));
+    cr = _mm512_dpbusd_epi32(_mm512_slli_epi32(cr, 8), aP, Bytes4(37, -91, -24, 0));
+    return {_mm512_slli_epi32(y, 4), cb, cr};
+}
+
+// Sixty-four pixels a step, the last up to 63 read and written through masks: the sums of four registers of sixteen
+// pixels permuted to their bytes, chroma as even and odd samples of the 64 ([Cb | Cr] each), then the halving
+// (c[2k - 1] + 2 c[2k] + c[2k + 1] + 2) >> 2 as the average rounded up of c[2k] and the average rounded down of its
+// neighbours. The first sample's left neighbour is itself; an odd row's last sample is its own right neighbour.
+void Avx512SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    const __m512i lumaIndex = _mm512_loadu_si512(kSplit.luma);
+    const __m512i chromaIndex = _mm512_loadu_si512(kSplit.chroma);
+    const __m512i previousIndex = _mm512_loadu_si512(kSplit.previous);
+    const __m512i one = _mm512_set1_epi8(1);
+    __m512i previousOdd = _mm512_setzero_si512();
+    for (int32_t x = 0; x < aCount; x += 64) {
+        const int32_t count = aCount - x < 64 ? aCount - x : 64;
+        Sums16 s[4];
+        for (int g = 0; g < 4; ++g) {
+            const uint8_t* at = aSrc + 4 * int64_t{x + 16 * g};
+            const int32_t in = count - 16 * g;
+            s[g] =
+                Split16(in >= 16 ? _mm512_loadu_si512(at)
+                                 : _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << (in > 0 ? in : 0)) - 1), at));
+        }
+        const __m512i luma = _mm512_mask_blend_epi64(0xF0, _mm512_permutex2var_epi8(s[0].y, lumaIndex, s[1].y),
+                                                     _mm512_permutex2var_epi8(s[2].y, lumaIndex, s[3].y));
+        const auto evenOdd = [&](__m512i Sums16::*aPlane) {
+            return _mm512_mask_blend_epi64(0xCC, _mm512_permutex2var_epi8(s[0].*aPlane, chromaIndex, s[1].*aPlane),
+                                           _mm512_permutex2var_epi8(s[2].*aPlane, chromaIndex, s[3].*aPlane));
+        };
+        const __m512i cb = evenOdd(&Sums16::cb), cr = evenOdd(&Sums16::cr);
+        const __m512i even = _mm512_inserti64x4(cb, _mm512_castsi512_si256(cr), 1);
+        __m512i odd = _mm512_shuffle_i64x2(cb, cr, 0xEE);
+        if (x == 0) {
+            // Bytes 31 and 63 of the block before: the first even samples.
+            previousOdd = _mm512_permutexvar_epi8(
+                _mm512_set_epi32(0x20000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), even);
+        }
+        const __m512i before = _mm512_permutex2var_epi8(previousOdd, previousIndex, odd);
+        previousOdd = odd;
+        const int32_t outputs = (count + 1) / 2;
+        if (count & 1) {
+            const __mmask64 last = (__mmask64{1} << (outputs - 1)) | (__mmask64{1} << (outputs + 31));
+            odd = _mm512_mask_blend_epi8(last, odd, even);
+        }
+        const __m512i around =
+            _mm512_sub_epi8(_mm512_avg_epu8(before, odd), _mm512_and_si512(_mm512_xor_si512(before, odd), one));
+        const __m512i halved = _mm512_avg_epu8(even, around);
+        if (count == 64) {
+            _mm512_storeu_si512(aY + x, luma);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aCb + x / 2), _mm512_castsi512_si256(halved));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aCr + x / 2), _mm512_extracti64x4_epi64(halved, 1));
+        } else {
+            const __mmask32 samples = static_cast<__mmask32>((uint64_t{1} << outputs) - 1);
+            _mm512_mask_storeu_epi8(aY + x, (__mmask64{1} << count) - 1, luma);
+            _mm256_mask_storeu_epi8(aCb + x / 2, samples, _mm512_castsi512_si256(halved));
+            _mm256_mask_storeu_epi8(aCr + x / 2, samples, _mm512_extracti64x4_epi64(halved, 1));
+        }
+    }
+}
+
+// (r0 + 3 r1 + 3 r2 + r3 + 4) >> 3 by byte multiply-adds of interleaved row pairs, 64 samples a step and the last
+// ones through masks.
+void Avx512RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
+{
+    const __m512i oneThree = _mm512_set1_epi16(0x0301), four = _mm512_set1_epi16(4);
+    for (int32_t i = 0; i < aCount; i += 64) {
+        const int32_t count = aCount - i < 64 ? aCount - i : 64;
+        const __mmask64 mask = count == 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+        const __m512i r0 = _mm512_maskz_loadu_epi8(mask, aRows[0] + i),
+                      r1 = _mm512_maskz_loadu_epi8(mask, aRows[1] + i);
+        const __m512i r2 = _mm512_maskz_loadu_epi8(mask, aRows[2] + i),
+                      r3 = _mm512_maskz_loadu_epi8(mask, aRows[3] + i);
+        const auto sum = [&](__m512i aOuterInner, __m512i aOuterInner2) {
+            const __m512i s = _mm512_add_epi16(_mm512_maddubs_epi16(aOuterInner, oneThree),
+                                               _mm512_maddubs_epi16(aOuterInner2, oneThree));
+            return _mm512_srli_epi16(_mm512_add_epi16(s, four), 3);
+        };
+        const __m512i lo = sum(_mm512_unpacklo_epi8(r0, r1), _mm512_unpacklo_epi8(r3, r2));
+        const __m512i hi = sum(_mm512_unpackhi_epi8(r0, r1), _mm512_unpackhi_epi8(r3, r2));
+        _mm512_mask_storeu_epi8(aDst + i, mask, _mm512_packus_epi16(lo, hi));
+    }
+}
+
+DR_TARGET_END()
+
+} // namespace
+
+const ZrPxKernelForm& ZrPxAvx512Form()
+{
+    static const ZrPxKernelForm form = [] {
+        ZrPxKernelForm f = ZrPxAvx2Form();
+        f.name = "AVX-512";
+        f.pfnSplitDown8888 = &Avx512SplitDown8888;
+        f.pfnRowsDown2 = &Avx512RowsDown2;
+        return f;
+    }();
+    return form;
+}
+
+bool ZrPxHasAvx512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vnni") &&
+                            __builtin_cpu_supports("avx512vbmi");
+    return has;
+}
