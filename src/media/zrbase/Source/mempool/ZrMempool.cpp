@@ -1116,9 +1116,9 @@ void Zr_MempoolHoldHeapForTesting(ZrMempool* aPool, int aHeap, int aHold)
     }
 }
 
-void Zr_MempoolCorruptForTesting(ZrMempool* aPool)
+void Zr_MempoolCorruptForTesting(ZrMempool* aPool, uint32_t aSize)
 {
-    ZrMspaceCorruptForTesting(Ready(aPool)->heaps[0].load(std::memory_order_acquire));
+    ZrMspaceCorruptForTesting(Ready(aPool)->heaps[0].load(std::memory_order_acquire), aSize);
 }
 
 void Zr_MempoolFailForTesting(int32_t aSucceedFirst)

@@ -20,8 +20,9 @@ ZR_MEMPOOL_EXPORT int Zr_MempoolHeapLimitForTesting(ZrMempool* aPool);
 ZR_MEMPOOL_EXPORT int Zr_MempoolHeapOfBlockForTesting(ZrMempool* aPool, void* aBlock);
 // Holds (1) or lets go (0) the lock of one of the pool's heaps on the calling thread.
 ZR_MEMPOOL_EXPORT void Zr_MempoolHoldHeapForTesting(ZrMempool* aPool, int aHeap, int aHold);
-// Breaks a bin link of heap 0, so that its next use finds the corruption.
-ZR_MEMPOOL_EXPORT void Zr_MempoolCorruptForTesting(ZrMempool* aPool);
+// Breaks a link of the bin of heap 0 that blocks of aSize go to, so that the next request of aSize finds the
+// corruption.
+ZR_MEMPOOL_EXPORT void Zr_MempoolCorruptForTesting(ZrMempool* aPool, uint32_t aSize);
 ZR_MEMPOOL_EXPORT uint32_t Zr_MempoolCorruptionCountForTesting();
 // The calling thread's allocations, callocs and reallocs fail after aSucceedFirst more succeed (each failing one
 // returns null and changes nothing); -1 ends it. Only one request fails.

@@ -13,15 +13,18 @@ using namespace ZrHeap;
 
 namespace {
 
-// Small bins hold free chunks of one size each, below kMinLarge; tree bins hold bitwise tries of larger chunks.
+// Small bins hold free chunks of one size each, below kMinLarge; large bins hold chunks of a range of sizes each.
 constexpr unsigned kSmallBins = 32;
-constexpr unsigned kTreeBins = 32;
 constexpr unsigned kSmallShift = 4;
-constexpr unsigned kTreeShift = 9;
-constexpr size_t kMinLarge = size_t(1) << kTreeShift;
+constexpr unsigned kLargeShift = 9;
+constexpr unsigned kLargeStepBits = 2;
+constexpr unsigned kLargeSteps = 1u << kLargeStepBits;
+constexpr unsigned kLargeFineOctaves = 15;
+constexpr unsigned kLargeBins = 64;
+static_assert(kLargeFineOctaves * kLargeSteps < kLargeBins, "the coarse bins follow the fine ones");
+constexpr size_t kMinLarge = size_t(1) << kLargeShift;
 constexpr size_t kMaxSmallSize = kMinLarge - 1;
 constexpr size_t kMaxSmallRequest = kMaxSmallSize - (kAlignment - 1) - kOverhead;
-constexpr unsigned kBits = sizeof(size_t) * 8;
 constexpr size_t kFencepostHead = kInuseBits | kWord;
 constexpr uint32_t kUseLock = 2;
 constexpr uint32_t kUseMmap = 1;
@@ -34,17 +37,6 @@ struct Chunk
     size_t head;
     Chunk* fd;
     Chunk* bk;
-};
-
-struct TreeChunk
-{
-    size_t prevFoot;
-    size_t head;
-    TreeChunk* fd;
-    TreeChunk* bk;
-    TreeChunk* child[2];
-    TreeChunk* parent;
-    unsigned index;
 };
 
 // A segment's record sits in its foot: the last kTopFoot bytes of the segment, a pseudo chunk in use followed by
@@ -83,7 +75,7 @@ struct ZrMspaceState
 {
     size_t magic;
     uint32_t smallMap;
-    uint32_t treeMap;
+    uint64_t largeMap;
     size_t dvSize;
     size_t topSize;
     char* leastAddr;
@@ -91,8 +83,8 @@ struct ZrMspaceState
     Chunk* top;
     size_t trimCheck;
     size_t releaseChecks;
-    Chunk* smallBins[(kSmallBins + 1) * 2];
-    TreeChunk* treeBins[kTreeBins];
+    Chunk* smallBins[kSmallBins];
+    Chunk* largeBins[kLargeBins];
     size_t footprint;
     size_t maxFootprint;
     uint32_t flags;
@@ -101,13 +93,6 @@ struct ZrMspaceState
     MappedHeader* mapped;
     ZrSpinLock lock;
     ZrMempool* pool;
-    // Moves on with every change of the tree bins. A large request's search that found no tree chunk fitting
-    // better than the designated victim notes that the tree held no chunk of a size in [noFitFrom, noFitTo) at
-    // generation noFitGeneration; a later request inside that range takes the victim without searching again.
-    size_t treeGeneration;
-    size_t noFitGeneration;
-    size_t noFitFrom;
-    size_t noFitTo;
 };
 static_assert(offsetof(ZrMspaceState, lock) == kMspaceLockOffset, "the pools find a heap's lock at this offset");
 
@@ -332,15 +317,8 @@ bool SysUnmap(char* aBase, size_t aSize)
 
 // ---- bins ---------------------------------------------------------------------------------------------------------
 
-inline Chunk* SmallBinAt(ZrMspaceState* aHeap, unsigned aIndex)
-{
-    // The bin's two pointers act as the fd and bk of a pseudo chunk that heads the bin's ring.
-    return reinterpret_cast<Chunk*>(&aHeap->smallBins[aIndex << 1]);
-}
-inline TreeChunk** TreeBinAt(ZrMspaceState* aHeap, unsigned aIndex)
-{
-    return &aHeap->treeBins[aIndex];
-}
+// Every bin is the front of a list of free chunks linked both ways, ended by null at both ends; the front chunk's
+// back link is null. A chunk goes in at the front and the front is taken first.
 inline uint32_t IndexBit(unsigned aIndex)
 {
     return uint32_t(1) << aIndex;
@@ -354,46 +332,33 @@ inline unsigned LowestBitIndex(uint32_t aBits)
     return static_cast<unsigned>(__builtin_ctz(aBits));
 }
 
-unsigned TreeIndex(size_t aSize)
+// Large bins split each octave from kMinLarge up into kLargeSteps classes, up to kLargeFineOctaves octaves; the
+// last bins take one octave each, the very last everything above. A chunk of a higher bin than a size's own is
+// always larger than that size.
+inline unsigned LargeIndex(size_t aSize)
 {
-    const size_t x = aSize >> kTreeShift;
-    if (x == 0) {
-        return 0;
+    const unsigned octave = (63u - static_cast<unsigned>(__builtin_clzll(aSize))) - kLargeShift;
+    if (octave >= kLargeFineOctaves) {
+        return std::min(kLargeFineOctaves * kLargeSteps + (octave - kLargeFineOctaves), kLargeBins - 1);
     }
-    if (x > 0xFFFF) {
-        return kTreeBins - 1;
-    }
-    const unsigned k = 31u - static_cast<unsigned>(__builtin_clz(static_cast<unsigned>(x)));
-    return (k << 1) + static_cast<unsigned>((aSize >> (k + (kTreeShift - 1))) & 1);
-}
-inline unsigned LeftShiftForTreeIndex(unsigned aIndex)
-{
-    return aIndex == kTreeBins - 1 ? 0 : (kBits - 1) - ((aIndex >> 1) + kTreeShift - 2);
-}
-inline TreeChunk* LeftmostChild(const TreeChunk* aNode)
-{
-    return aNode->child[0] != nullptr ? aNode->child[0] : aNode->child[1];
+    return octave * kLargeSteps +
+           static_cast<unsigned>((aSize >> (octave + kLargeShift - kLargeStepBits)) & (kLargeSteps - 1));
 }
 
 void InitBins(ZrMspaceState* aHeap)
 {
-    for (unsigned i = 0; i < kSmallBins; ++i) {
-        Chunk* bin = SmallBinAt(aHeap, i);
-        bin->fd = bin->bk = bin;
-    }
+    std::fill(std::begin(aHeap->smallBins), std::end(aHeap->smallBins), nullptr);
+    std::fill(std::begin(aHeap->largeBins), std::end(aHeap->largeBins), nullptr);
 }
 
-// A bin or tree link below the heap's lowest address: the heap forgets all its memory and starts again.
+// A bin link below the heap's lowest address: the heap forgets all its memory and starts again.
 void ResetOnCorruption(ZrMspaceState* aHeap)
 {
     g_corruptions.fetch_add(1, std::memory_order_relaxed);
-    ++aHeap->treeGeneration;
-    aHeap->smallMap = aHeap->treeMap = 0;
+    aHeap->smallMap = 0;
+    aHeap->largeMap = 0;
     aHeap->dvSize = aHeap->topSize = 0;
     aHeap->dv = aHeap->top = nullptr;
-    for (unsigned i = 0; i < kTreeBins; ++i) {
-        aHeap->treeBins[i] = nullptr;
-    }
     InitBins(aHeap);
     // The segments stay listed only to be given back with the heap.
     Segment** end = &aHeap->lost;
@@ -404,172 +369,80 @@ void ResetOnCorruption(ZrMspaceState* aHeap)
     aHeap->segments = nullptr;
 }
 
+// Puts aChunk at the front of the bin aFront; false after a corruption reset.
+inline bool PushFree(ZrMspaceState* aHeap, Chunk** aFront, Chunk* aChunk)
+{
+    Chunk* first = *aFront;
+    if (first != nullptr) {
+        if (!OkAddress(aHeap, first)) {
+            ResetOnCorruption(aHeap);
+            return false;
+        }
+        first->bk = aChunk;
+    }
+    aChunk->fd = first;
+    aChunk->bk = nullptr;
+    *aFront = aChunk;
+    return true;
+}
+
+// Takes aChunk out of the bin aFront; false after a corruption reset.
+inline bool UnlinkFree(ZrMspaceState* aHeap, Chunk** aFront, Chunk* aChunk)
+{
+    Chunk* f = aChunk->fd;
+    Chunk* b = aChunk->bk;
+    const bool front = *aFront == aChunk;
+    if ((f != nullptr && !OkAddress(aHeap, f)) || (front ? b != nullptr : b == nullptr || !OkAddress(aHeap, b))) {
+        ResetOnCorruption(aHeap);
+        return false;
+    }
+    if (front) {
+        *aFront = f;
+    } else {
+        b->fd = f;
+    }
+    if (f != nullptr) {
+        f->bk = b;
+    }
+    return true;
+}
+
 void InsertSmall(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
 {
     const unsigned index = SmallIndex(aSize);
-    Chunk* bin = SmallBinAt(aHeap, index);
-    Chunk* front = bin;
-    if ((aHeap->smallMap & IndexBit(index)) == 0) {
+    if (PushFree(aHeap, &aHeap->smallBins[index], aChunk)) {
         aHeap->smallMap |= IndexBit(index);
-    } else if (OkAddress(aHeap, bin->fd)) {
-        front = bin->fd;
-    } else {
-        ResetOnCorruption(aHeap);
-        return;
     }
-    bin->fd = aChunk;
-    front->bk = aChunk;
-    aChunk->fd = front;
-    aChunk->bk = bin;
 }
 
 bool UnlinkSmall(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
 {
-    Chunk* f = aChunk->fd;
-    Chunk* b = aChunk->bk;
     const unsigned index = SmallIndex(aSize);
-    Chunk* bin = SmallBinAt(aHeap, index);
-    if (f == b && f == bin) {
-        aHeap->smallMap &= ~IndexBit(index);
-        return true;
-    }
-    if ((f == bin || OkAddress(aHeap, f)) && (b == bin || OkAddress(aHeap, b))) {
-        f->bk = b;
-        b->fd = f;
-        return true;
-    }
-    ResetOnCorruption(aHeap);
-    return false;
-}
-
-bool UnlinkFirstSmall(ZrMspaceState* aHeap, Chunk* aBin, Chunk* aChunk, unsigned aIndex)
-{
-    Chunk* f = aChunk->fd;
-    if (aBin == f) {
-        aHeap->smallMap &= ~IndexBit(aIndex);
-        aBin->fd = aBin->bk = aBin;
-        return true;
-    }
-    if (OkAddress(aHeap, f)) {
-        aBin->fd = f;
-        f->bk = aBin;
-        return true;
-    }
-    ResetOnCorruption(aHeap);
-    return false;
-}
-
-void InsertLarge(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize)
-{
-    ++aHeap->treeGeneration;
-    const unsigned index = TreeIndex(aSize);
-    TreeChunk** root = TreeBinAt(aHeap, index);
-    aChunk->index = index;
-    aChunk->child[0] = aChunk->child[1] = nullptr;
-    if ((aHeap->treeMap & IndexBit(index)) == 0) {
-        aHeap->treeMap |= IndexBit(index);
-        *root = aChunk;
-        aChunk->parent = reinterpret_cast<TreeChunk*>(root);
-        aChunk->fd = aChunk->bk = aChunk;
-        return;
-    }
-    TreeChunk* t = *root;
-    size_t bits = aSize << LeftShiftForTreeIndex(index);
-    for (;;) {
-        if ((Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) != aSize) {
-            TreeChunk** slot = &t->child[(bits >> (kBits - 1)) & 1];
-            bits <<= 1;
-            if (*slot != nullptr) {
-                t = *slot;
-            } else if (OkAddress(aHeap, slot)) {
-                *slot = aChunk;
-                aChunk->parent = t;
-                aChunk->fd = aChunk->bk = aChunk;
-                return;
-            } else {
-                ResetOnCorruption(aHeap);
-                return;
-            }
-        } else {
-            // Same size: joins the ring of the node, outside the tree.
-            TreeChunk* f = t->fd;
-            if (OkAddress(aHeap, t) && OkAddress(aHeap, f)) {
-                t->fd = f->bk = aChunk;
-                aChunk->fd = f;
-                aChunk->bk = t;
-                aChunk->parent = nullptr;
-                return;
-            }
-            ResetOnCorruption(aHeap);
-            return;
-        }
-    }
-}
-
-bool UnlinkLarge(ZrMspaceState* aHeap, TreeChunk* aChunk)
-{
-    ++aHeap->treeGeneration;
-    TreeChunk* parent = aChunk->parent;
-    TreeChunk* r;
-    if (aChunk->bk != aChunk) {
-        TreeChunk* f = aChunk->fd;
-        r = aChunk->bk;
-        if (!OkAddress(aHeap, f)) {
-            ResetOnCorruption(aHeap);
-            return false;
-        }
-        f->bk = r;
-        r->fd = f;
-    } else {
-        // The replacement is the rightmost leaf below, taken out of its place.
-        TreeChunk** rp;
-        if (((r = *(rp = &aChunk->child[1])) != nullptr) || ((r = *(rp = &aChunk->child[0])) != nullptr)) {
-            TreeChunk** cp;
-            while ((*(cp = &r->child[1]) != nullptr) || (*(cp = &r->child[0]) != nullptr)) {
-                r = *(rp = cp);
-            }
-            if (!OkAddress(aHeap, rp)) {
-                ResetOnCorruption(aHeap);
-                return false;
-            }
-            *rp = nullptr;
-        }
-    }
-    if (parent == nullptr) {
-        return true; // a ring member, not in the tree
-    }
-    TreeChunk** root = TreeBinAt(aHeap, aChunk->index);
-    if (aChunk == *root) {
-        if ((*root = r) == nullptr) {
-            aHeap->treeMap &= ~IndexBit(aChunk->index);
-        }
-    } else if (OkAddress(aHeap, parent)) {
-        if (parent->child[0] == aChunk) {
-            parent->child[0] = r;
-        } else {
-            parent->child[1] = r;
-        }
-    } else {
-        ResetOnCorruption(aHeap);
+    if (!UnlinkFree(aHeap, &aHeap->smallBins[index], aChunk)) {
         return false;
     }
-    if (r != nullptr) {
-        if (!OkAddress(aHeap, r)) {
-            ResetOnCorruption(aHeap);
-            return false;
-        }
-        r->parent = parent;
-        for (int side = 0; side < 2; ++side) {
-            TreeChunk* c = aChunk->child[side];
-            if (c != nullptr) {
-                if (!OkAddress(aHeap, c)) {
-                    ResetOnCorruption(aHeap);
-                    return false;
-                }
-                r->child[side] = c;
-                c->parent = r;
-            }
-        }
+    if (aHeap->smallBins[index] == nullptr) {
+        aHeap->smallMap &= ~IndexBit(index);
+    }
+    return true;
+}
+
+void InsertLarge(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    const unsigned index = LargeIndex(aSize);
+    if (PushFree(aHeap, &aHeap->largeBins[index], aChunk)) {
+        aHeap->largeMap |= uint64_t(1) << index;
+    }
+}
+
+bool UnlinkLarge(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
+{
+    const unsigned index = LargeIndex(aSize);
+    if (!UnlinkFree(aHeap, &aHeap->largeBins[index], aChunk)) {
+        return false;
+    }
+    if (aHeap->largeBins[index] == nullptr) {
+        aHeap->largeMap &= ~(uint64_t(1) << index);
     }
     return true;
 }
@@ -579,15 +452,13 @@ inline void InsertChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
     if (IsSmall(aSize)) {
         InsertSmall(aHeap, aChunk, aSize);
     } else {
-        InsertLarge(aHeap, reinterpret_cast<TreeChunk*>(aChunk), aSize);
+        InsertLarge(aHeap, aChunk, aSize);
     }
 }
 inline bool UnlinkChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
 {
-    return IsSmall(aSize) ? UnlinkSmall(aHeap, aChunk, aSize)
-                          : UnlinkLarge(aHeap, reinterpret_cast<TreeChunk*>(aChunk));
+    return IsSmall(aSize) ? UnlinkSmall(aHeap, aChunk, aSize) : UnlinkLarge(aHeap, aChunk, aSize);
 }
-
 // The designated victim: the remainder of the last split, used first for small requests. The remainder of a large
 // request's split is one too, so that a block freed next to it joins it without a bin search.
 void ReplaceDv(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize)
@@ -1023,99 +894,73 @@ bool SysTrim(ZrMspaceState* aHeap, size_t aPad)
 
 // ---- allocation ---------------------------------------------------------------------------------------------------
 
-// Takes tree chunk aChunk out of its bin for a request of aSize, leaving aRest: too little stays with the block,
-// else it becomes the designated victim.
-void* CarveTreeChunk(ZrMspaceState* aHeap, TreeChunk* aChunk, size_t aSize, size_t aRest)
+// How many chunks of a large request's own bin are looked at for the best fit before a higher bin is taken.
+constexpr int kLargeLooks = 4;
+
+// Takes large-bin chunk aChunk out of its bin for a request of aSize, leaving aRest: too little stays with the
+// block, else it becomes the designated victim.
+void* CarveLargeChunk(ZrMspaceState* aHeap, Chunk* aChunk, size_t aSize, size_t aRest)
 {
     if (!OkAddress(aHeap, aChunk)) {
         ResetOnCorruption(aHeap);
         return nullptr;
     }
-    if (!UnlinkLarge(aHeap, aChunk)) {
+    if (!UnlinkLarge(aHeap, aChunk, aSize + aRest)) {
         return nullptr;
     }
-    Chunk* chunk = reinterpret_cast<Chunk*>(aChunk);
     if (aRest < kMinChunk) {
-        SetInuseAndPinuse(aHeap, chunk, aRest + aSize);
+        SetInuseAndPinuse(aHeap, aChunk, aRest + aSize);
     } else {
-        Chunk* rest = Plus(chunk, aSize);
-        SetSizeAndPinuseOfInuse(aHeap, chunk, aSize);
+        Chunk* rest = Plus(aChunk, aSize);
+        SetSizeAndPinuseOfInuse(aHeap, aChunk, aSize);
         SetSizeAndPinuseOfFree(rest, aRest);
         ReplaceDv(aHeap, rest, aRest);
     }
-    return ToMem(chunk);
+    return ToMem(aChunk);
 }
 
-void* TmallocLarge(ZrMspaceState* aHeap, size_t aSize)
+// A large request from the large bins: the best fit among the first chunks of its own bin, else the front chunk of
+// the next bin that has any. Null when there is none, or when the designated victim fits better.
+void* MallocLarge(ZrMspaceState* aHeap, size_t aSize)
 {
-    TreeChunk* v = nullptr;
-    size_t rsize = 0 - aSize;
-    const unsigned index = TreeIndex(aSize);
-    TreeChunk* t = *TreeBinAt(aHeap, index);
-    if (t != nullptr) {
-        size_t bits = aSize << LeftShiftForTreeIndex(index);
-        TreeChunk* rst = nullptr; // the deepest untaken right subtree
-        for (;;) {
-            const size_t trem = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
-            if (trem < rsize) {
-                v = t;
-                if ((rsize = trem) == 0) {
-                    break;
-                }
-            }
-            TreeChunk* rt = t->child[1];
-            t = t->child[(bits >> (kBits - 1)) & 1];
-            if (rt != nullptr && rt != t) {
-                rst = rt;
-            }
-            if (t == nullptr) {
-                t = rst;
+    const unsigned index = LargeIndex(aSize);
+    Chunk* best = nullptr;
+    size_t rest = ~size_t(0);
+    Chunk* c = aHeap->largeBins[index];
+    for (int looks = 0; c != nullptr && looks < kLargeLooks; ++looks) {
+        if (!OkAddress(aHeap, c)) {
+            ResetOnCorruption(aHeap);
+            return nullptr;
+        }
+        const size_t size = SizeOf(c);
+        if (size >= aSize && size - aSize < rest) {
+            best = c;
+            rest = size - aSize;
+            if (rest == 0) {
                 break;
             }
-            bits <<= 1;
         }
+        c = c->fd;
     }
-    if (t == nullptr && v == nullptr) {
-        const uint32_t left = LeftBits(IndexBit(index)) & aHeap->treeMap;
-        if (left != 0) {
-            t = *TreeBinAt(aHeap, LowestBitIndex(left));
+    if (best == nullptr) {
+        const uint64_t higher = index + 1 < kLargeBins ? aHeap->largeMap & (~uint64_t(0) << (index + 1)) : 0;
+        if (higher == 0) {
+            return nullptr;
         }
+        best = aHeap->largeBins[__builtin_ctzll(higher)];
+        rest = SizeOf(best) - aSize;
     }
-    while (t != nullptr) {
-        const size_t trem = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
-        if (trem < rsize) {
-            rsize = trem;
-            v = t;
-        }
-        t = LeftmostChild(t);
-    }
-    if (v == nullptr || rsize >= aHeap->dvSize - aSize) {
+    if (rest >= aHeap->dvSize - aSize) {
         return nullptr; // the designated victim fits better
     }
-    return CarveTreeChunk(aHeap, v, aSize, rsize);
+    return CarveLargeChunk(aHeap, best, aSize, rest);
 }
 
-void* TmallocSmall(ZrMspaceState* aHeap, size_t aSize)
+// A small request that no small bin and not the designated victim holds: the front chunk of the lowest large bin.
+void* MallocSmallFromLarge(ZrMspaceState* aHeap, size_t aSize)
 {
-    TreeChunk* t = *TreeBinAt(aHeap, LowestBitIndex(aHeap->treeMap));
-    TreeChunk* v = t;
-    size_t rsize = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
-    while ((t = LeftmostChild(t)) != nullptr) {
-        const size_t trem = (Head(reinterpret_cast<Chunk*>(t)) & ~kFlagBits) - aSize;
-        if (trem < rsize) {
-            rsize = trem;
-            v = t;
-        }
-    }
-    return CarveTreeChunk(aHeap, v, aSize, rsize);
-}
-
-// True when the designated victim holds a large request of aSize and the last search showed that the unchanged tree
-// has no chunk between the request and the victim, so the search would pick the victim again.
-inline bool VictimKnownBest(const ZrMspaceState* aHeap, size_t aSize)
-{
-    return aHeap->noFitGeneration == aHeap->treeGeneration && aSize >= aHeap->noFitFrom && aSize <= aHeap->dvSize &&
-           aHeap->dvSize <= aHeap->noFitTo;
+    Chunk* c = aHeap->largeBins[__builtin_ctzll(aHeap->largeMap)];
+    return CarveLargeChunk(aHeap, c, aSize, SizeOf(c) - aSize);
 }
 
 void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
@@ -1128,9 +973,8 @@ void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
         if ((smallBits & 3) != 0) {
             // An exact fit, or one size up that leaves too little to split.
             index += ~smallBits & 1;
-            Chunk* bin = SmallBinAt(aHeap, index);
-            Chunk* p = bin->fd;
-            if (!UnlinkFirstSmall(aHeap, bin, p, index)) {
+            Chunk* p = aHeap->smallBins[index];
+            if (!UnlinkSmall(aHeap, p, SmallIndexSize(index))) {
                 return nullptr;
             }
             SetInuseAndPinuse(aHeap, p, SmallIndexSize(index));
@@ -1140,9 +984,8 @@ void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
             if (smallBits != 0) {
                 const uint32_t left = (smallBits << index) & LeftBits(IndexBit(index));
                 const unsigned i = LowestBitIndex(left);
-                Chunk* bin = SmallBinAt(aHeap, i);
-                Chunk* p = bin->fd;
-                if (!UnlinkFirstSmall(aHeap, bin, p, i)) {
+                Chunk* p = aHeap->smallBins[i];
+                if (!UnlinkSmall(aHeap, p, SmallIndexSize(i))) {
                     return nullptr;
                 }
                 const size_t rsize = SmallIndexSize(i) - nb;
@@ -1156,8 +999,8 @@ void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
                 }
                 return ToMem(p);
             }
-            if (aHeap->treeMap != 0) {
-                if (void* mem = TmallocSmall(aHeap, nb)) {
+            if (aHeap->largeMap != 0) {
+                if (void* mem = MallocSmallFromLarge(aHeap, nb)) {
                     return mem;
                 }
             }
@@ -1172,14 +1015,10 @@ void* MallocLocked(ZrMspaceState* aHeap, size_t aBytes, bool aMayMap = true)
                 return mem;
             }
         }
-        if (aHeap->treeMap != 0 && !VictimKnownBest(aHeap, nb)) {
-            if (void* mem = TmallocLarge(aHeap, nb)) {
+        if (aHeap->largeMap != 0) {
+            if (void* mem = MallocLarge(aHeap, nb)) {
                 return mem;
             }
-            // Nothing in the tree fits better than the victim, or nothing fits at all.
-            aHeap->noFitGeneration = aHeap->treeGeneration;
-            aHeap->noFitFrom = nb;
-            aHeap->noFitTo = aHeap->dvSize > nb ? aHeap->dvSize : nb;
         }
     }
     if (nb <= aHeap->dvSize) {
@@ -1306,7 +1145,7 @@ void FreeLocked(ZrMspaceState* aHeap, void* aMem)
     if (IsSmall(psize)) {
         InsertSmall(aHeap, p, psize);
     } else {
-        InsertLarge(aHeap, reinterpret_cast<TreeChunk*>(p), psize);
+        InsertLarge(aHeap, p, psize);
         if (--aHeap->releaseChecks == 0) {
             ReleaseUnusedSegments(aHeap);
         }
@@ -1821,14 +1660,14 @@ size_t ZrMspaceInUse(ZrMspaceState* aHeap)
     return usage.uordblks;
 }
 
-void ZrMspaceCorruptForTesting(ZrMspaceState* aHeap)
+void ZrMspaceCorruptForTesting(ZrMspaceState* aHeap, size_t aBytes)
 {
     HeapHold hold(aHeap);
-    // Frees two separate small chunks into one bin, then points the bin's front below the heap.
-    void* a = MallocLocked(aHeap, 100);
-    void* keep = MallocLocked(aHeap, 100);
-    void* b = MallocLocked(aHeap, 100);
-    void* keep2 = MallocLocked(aHeap, 100);
+    // Frees two separate chunks into one bin, then points the bin's front below the heap.
+    void* a = MallocLocked(aHeap, aBytes);
+    void* keep = MallocLocked(aHeap, aBytes);
+    void* b = MallocLocked(aHeap, aBytes);
+    void* keep2 = MallocLocked(aHeap, aBytes);
     (void)keep;
     (void)keep2;
     FreeLocked(aHeap, a);

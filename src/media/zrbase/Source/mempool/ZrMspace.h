@@ -92,7 +92,7 @@ ZrMspaceState* ZrMspaceCreate(size_t aCapacity);
 void ZrMspaceDestroy(ZrMspaceState* aHeap);
 // Where a heap's lock lies in its record, so that the pools take it without a call (checked where the record is
 // defined).
-constexpr size_t kMspaceLockOffset = 904;
+constexpr size_t kMspaceLockOffset = 896;
 inline ZrSpinLock* ZrMspaceLock(ZrMspaceState* aHeap)
 {
     return reinterpret_cast<ZrSpinLock*>(reinterpret_cast<char*>(aHeap) + kMspaceLockOffset);
@@ -123,5 +123,6 @@ size_t ZrMspaceMaxFootprint(const ZrMspaceState* aHeap);
 void ZrMspaceUsage(ZrMspaceState* aHeap, ZrMempoolUsage* aUsage);
 // Footprint less the top chunk with its footer and less every free chunk.
 size_t ZrMspaceInUse(ZrMspaceState* aHeap);
-// Test: breaks a bin link of the heap, so that its next use finds the corruption.
-void ZrMspaceCorruptForTesting(ZrMspaceState* aHeap);
+// Test: breaks a link of the bin that chunks for aBytes go to, so that the next request of aBytes finds the
+// corruption.
+void ZrMspaceCorruptForTesting(ZrMspaceState* aHeap, size_t aBytes);

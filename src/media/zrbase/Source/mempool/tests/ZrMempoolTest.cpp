@@ -530,29 +530,36 @@ TEST_F(ZrMempoolTest, DoubleFreeIsReportedAndNeverHandsOutABlockTwice)
 
 TEST_F(ZrMempoolTest, CorruptionResetsTheHeapAndCounts)
 {
-    std::thread([&] {
-        Zr_MempoolDisableThreadCache(m_pool); // the heap path only
-        void* live = Zr_MempoolAlloc(m_pool, 3000);
-        Fill(live, 3000, 8);
-        const uint32_t count = Zr_MempoolCorruptionCountForTesting();
-        Zr_MempoolCorruptForTesting(m_pool);
-        // The next allocation meets the broken link; the heap starts again from fresh memory.
-        std::vector<void*> blocks;
-        for (int i = 0; i < 20; ++i) {
-            void* b = Zr_MempoolAlloc(m_pool, 100);
-            ASSERT_NE(b, nullptr);
-            Fill(b, 100, static_cast<uint8_t>(i));
-            blocks.push_back(b);
-        }
-        EXPECT_EQ(Zr_MempoolCorruptionCountForTesting(), count + 1);
-        for (int i = 0; i < 20; ++i) {
-            EXPECT_TRUE(Holds(blocks[i], 100, static_cast<uint8_t>(i)));
-            Zr_MempoolFree(m_pool, blocks[i]);
-        }
-        // A block of the forgotten memory is left alone, but still readable.
-        Zr_MempoolFree(m_pool, live);
-        EXPECT_TRUE(Holds(live, 3000, 8));
-    }).join();
+    // A link of a bin of one size, and of a bin of a range of sizes.
+    for (const uint32_t size : {100u, 3000u, 40000u}) {
+        ZrMempool* pool = Zr_CreateMempool(0, 1);
+        ASSERT_NE(pool, nullptr);
+        std::thread([&] {
+            SCOPED_TRACE(size);
+            Zr_MempoolDisableThreadCache(pool); // the heap path only
+            void* live = Zr_MempoolAlloc(pool, 3000);
+            Fill(live, 3000, 8);
+            const uint32_t count = Zr_MempoolCorruptionCountForTesting();
+            Zr_MempoolCorruptForTesting(pool, size);
+            // The next allocation meets the broken link; the heap starts again from fresh memory.
+            std::vector<void*> blocks;
+            for (int i = 0; i < 20; ++i) {
+                void* b = Zr_MempoolAlloc(pool, size);
+                ASSERT_NE(b, nullptr);
+                Fill(b, size, static_cast<uint8_t>(i));
+                blocks.push_back(b);
+            }
+            EXPECT_EQ(Zr_MempoolCorruptionCountForTesting(), count + 1);
+            for (int i = 0; i < 20; ++i) {
+                EXPECT_TRUE(Holds(blocks[i], size, static_cast<uint8_t>(i)));
+                Zr_MempoolFree(pool, blocks[i]);
+            }
+            // A block of the forgotten memory is left alone, but still readable.
+            Zr_MempoolFree(pool, live);
+            EXPECT_TRUE(Holds(live, 3000, 8));
+        }).join();
+        Zr_DestroyMempool(pool);
+    }
 }
 
 } // namespace
