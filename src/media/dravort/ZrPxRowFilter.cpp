@@ -15,6 +15,7 @@
 #include "DrMemory.h"
 #include "ZrMempool.h"
 #include "ZrPxKernelForms.h"
+#include "ZrPxRowFilterAvx512.h"
 #include "internal/DrTargetCode.h"
 
 namespace {
@@ -1175,16 +1176,94 @@ class ZrPxVFilterF4 final : public VertTableFilter<float>
     }
 };
 
-// Packed pairs; kBytes per sample, every byte filtered; kStream: non-temporal stores.
+// Each phase's weights of a packed-pair table split for the AVX-512 bodies (ZrPxRowFilterAvx512.h): its pair words,
+// the high halves and then the low ones, where the split holds.
+class SplitPhases
+{
+public:
+    SplitPhases() = default;
+    SplitPhases(const SplitPhases&) = delete;
+    SplitPhases& operator=(const SplitPhases&) = delete;
+    ~SplitPhases() { Zr_MempoolAlignedFree(nullptr, m_pWords); }
+
+    // False without memory (then no phase holds).
+    bool Build(const int32_t* aPairs, int32_t aTaps)
+    {
+        constexpr int32_t kMaxTaps = 16;
+        if (aTaps <= 0 || aTaps > kMaxTaps || (aTaps & 1) != 0) {
+            return true;
+        }
+        m_pWords = static_cast<int16_t*>(
+            Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(256 * aTaps * sizeof(int16_t) + 256)));
+        if (m_pWords == nullptr) {
+            return false;
+        }
+        m_nTaps = aTaps;
+        uint8_t* holds = Holds();
+        const int32_t pairs = aTaps / 2;
+        for (int32_t p = 0; p < 256; ++p) {
+            int32_t w[kMaxTaps];
+            int8_t high[kMaxTaps], low[kMaxTaps];
+            for (int32_t j = 0; j < pairs; ++j) {
+                const int32_t pair = aPairs[p * aTaps + 2 * j];
+                w[2 * j] = static_cast<int16_t>(pair & 0xFFFF);
+                w[2 * j + 1] = static_cast<int16_t>(static_cast<uint32_t>(pair) >> 16);
+            }
+            holds[p] = ZrPxSplitWeights(w, aTaps, high, low) ? 1 : 0;
+            int16_t* words = m_pWords + p * aTaps;
+            for (int32_t j = 0; j < pairs; ++j) {
+                words[j] = static_cast<int16_t>(static_cast<uint8_t>(high[2 * j]) |
+                                                static_cast<uint8_t>(high[2 * j + 1]) << 8);
+                words[pairs + j] =
+                    static_cast<int16_t>(static_cast<uint8_t>(low[2 * j]) | static_cast<uint8_t>(low[2 * j + 1]) << 8);
+            }
+        }
+        return true;
+    }
+    // The pair words of phase aPhase, or null where its split does not hold.
+    const int16_t* Words(int32_t aPhase) const
+    {
+        return m_pWords && Holds()[aPhase] ? m_pWords + aPhase * m_nTaps : nullptr;
+    }
+
+private:
+    uint8_t* Holds() const { return reinterpret_cast<uint8_t*>(m_pWords + 256 * m_nTaps); }
+
+    int16_t* m_pWords = nullptr; // 256 phases of m_nTaps words, then a flag a phase
+    int32_t m_nTaps = 0;
+};
+
+// Packed pairs; kBytes per sample, every byte filtered; kStream: non-temporal stores. With AVX-512 at creation, the
+// phases whose split holds take its body.
 template <int kBytes, bool kStream>
 class VertPairsFilter final : public VertTableFilter<int32_t>
 {
+public:
+    bool Build(const ZrPxFilterKernel& aKernel)
+    {
+        if (!VertTableFilter::Build(aKernel)) {
+            return false;
+        }
+        // Without memory for the split the 16-bit bodies serve.
+        if (m_bAvx512) {
+            m_Split.Build(m_table.weights, m_table.Taps());
+        }
+        return true;
+    }
+
+private:
     bool Packed() const override { return true; }
     void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
     {
+        if (const int16_t* split = m_Split.Words(Phase(aPos))) {
+            ZrPxAvx512VertSplit(aDst, aRows, int64_t{aCount} * kBytes, split, GetTaps(), kStream);
+            return;
+        }
         VertPairs(aDst, aRows, int64_t{aCount} * kBytes, Weights(aPos), GetTaps(), kStream, m_bWide);
     }
     const bool m_bWide = ZrPxWideRows();
+    const bool m_bAvx512 = ZrPxAvx512Rows();
+    SplitPhases m_Split;
 };
 typedef VertPairsFilter<1, false> ZrPxVFilter8Mmx;
 typedef VertPairsFilter<1, false> ZrPxVFilter8Sse41;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DrCpuId.h"
+#include "ZrPxFilterKernel.h"
 #include "ZrPxKernels.h"
 
 namespace {
@@ -86,6 +87,20 @@ std::vector<uint8_t> PlainChannel(const HorzPtr& aPlain8, const std::vector<uint
     }
     aPlain8->FilterRow(want.data(), chan.data(), aCount, aPos, aStep);
     return want;
+}
+
+// The integer weight table of mode aMode (1 linear, 2 cubic at sharpness -0.75, 3 Lanczos3) at aScale, as the
+// factories build it: taps x 256 weights.
+std::vector<int32_t> KernelWeights(int aMode, double aScale)
+{
+    const ZrPxLinearKernel linear(aScale);
+    const ZrPxCubicKernel cubic(aScale, -0.75);
+    const ZrPxLanczos3Kernel lanczos(aScale);
+    const ZrPxFilterKernel& k = aMode == 1 ? static_cast<const ZrPxFilterKernel&>(linear)
+                                           : (aMode == 2 ? static_cast<const ZrPxFilterKernel&>(cubic) : lanczos);
+    std::vector<int32_t> table(size_t(k.GetTaps()) * 256);
+    EXPECT_TRUE(ZrPx_BuildIntWeightTable(table.data(), &k));
+    return table;
 }
 
 constexpr uint32_t kMmx = ZR_CPU_MMX, kSse = kMmx | ZR_CPU_SSE, kSse2 = kSse | ZR_CPU_SSE2,
@@ -608,6 +623,57 @@ TEST(ZrPxRowFilterTest, VerticalFormsEqualPlain)
             EXPECT_EQ(std::vector<uint8_t>(got, got + 116), std::vector<uint8_t>(want, want + 116))
                 << name << " " << config.name;
         }
+}
+
+// Every phase of every kernel, on rows that drive the sums to their ends (each row 255 where its weight is positive
+// and 0 elsewhere, and the reverse) and on noise, rows of 64-byte blocks and a tail: the AVX-512 bodies split each
+// phase's weights into bytes where the split keeps the sums within 16 bits, and take the 16-bit body elsewhere.
+TEST(ZrPxRowFilterTest, VerticalFormsEqualPlainAtEveryPhase)
+{
+    std::mt19937 rng(17);
+    const char* kinds[3] = {"linear", "cubic", "Lanczos3"};
+    for (int mode = 0; mode < 3; ++mode) {
+        for (double scale : {1.0, 0.5, 1.0 / 3.0}) {
+            const std::string k = kinds[mode];
+            const std::vector<int32_t> table = KernelWeights(mode + 1, scale);
+            VertPtr plain8 = MakeV("ZrPxVFilter8, " + k, scale);
+            const int32_t n = plain8->GetTaps();
+            ASSERT_EQ(table.size(), size_t(n) * 256);
+            std::vector<VertPtr> bytes, pixels;
+            for (const BodyConfig& config : BodyConfigs()) {
+                CBodyScope scope(config);
+                bytes.push_back(MakeV("ZrPxVFilter8Sse41, " + k, scale));
+                pixels.push_back(MakeV("ZrPxVFilter32Sse2, " + k, scale));
+            }
+            constexpr int32_t kPixels = 37; // two 64-byte blocks and a tail of 20 bytes
+            for (int32_t phase = 0; phase < 256; ++phase) {
+                const int32_t pos = int32_t(rng() % 64) << 16 | phase << 8 | int32_t(rng() % 256);
+                for (int pattern = 0; pattern < 3; ++pattern) {
+                    std::vector<std::vector<uint8_t>> rows;
+                    std::vector<const uint8_t*> ptr;
+                    for (int32_t j = 0; j < n; ++j) {
+                        const bool up = table[size_t(phase) * n + j] > 0;
+                        rows.push_back(pattern == 2
+                                           ? Noise(4 * kPixels, rng)
+                                           : std::vector<uint8_t>(4 * kPixels, up == (pattern == 0) ? 255 : 0));
+                    }
+                    for (auto& r : rows) {
+                        ptr.push_back(r.data());
+                    }
+                    std::vector<uint8_t> want(4 * kPixels), got(4 * kPixels);
+                    plain8->FilterRows(want.data(), ptr.data(), 4 * kPixels, pos);
+                    for (auto& f : pixels) {
+                        f->FilterRows(got.data(), ptr.data(), kPixels, pos);
+                        ASSERT_EQ(got, want) << k << " " << scale << " phase " << phase << " pattern " << pattern;
+                    }
+                    for (auto& f : bytes) {
+                        f->FilterRows(got.data(), ptr.data(), 4 * kPixels, pos);
+                        ASSERT_EQ(got, want) << k << " " << scale << " phase " << phase << " pattern " << pattern;
+                    }
+                }
+            }
+        }
+    }
 }
 
 // The MMX linear vertical body on every byte, rows of every length 1 to 45 pixels at odd addresses, in each body:
