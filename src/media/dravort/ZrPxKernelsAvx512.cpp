@@ -1,5 +1,6 @@
 // The AVX-512 form: the AVX2 form with the XRGB8888 split and its chroma halving in one pass, by byte dot products,
-// and 64-byte four-row halving. Chosen only where the processor reports AVX-512 F, BW, VL, VNNI and VBMI.
+// 64-byte four-row halving, and YCbCr and 4:2:0 rows to XRGB8888 thirty-two pixels a step with byte permutes for
+// the chroma pairs and the pixels. Chosen only where the processor reports AVX-512 F, BW, VL, VNNI and VBMI.
 #if defined(__GNUC__) && !defined(__clang__)
 // gcc 12's AVX-512 intrinsics start from a register they leave undefined on purpose, and warn of it where inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -41,6 +42,39 @@ constexpr SplitIndices MakeSplitIndices()
 }
 
 alignas(64) constexpr SplitIndices kSplit = MakeSplitIndices();
+
+// Byte indices of the YCbCr-to-XRGB8888 permutes.
+struct PixelIndices
+{
+    // The (Cb, Cr) pair of pixel i of 32 from [Cb | Cr] of 16 samples (table 0) and of their doublings (table 1).
+    uint8_t chroma[64];
+    // The (Cb, Cr) pair of pixel i from 32 Cb (table 0) and 32 Cr (table 1).
+    uint8_t interleave[64];
+    // Pixels 0..15 and 16..31 as bytes B, G, R, G from the packs [B | R] (table 0) and [G | G] (table 1) of each
+    // 128-bit lane, which holds eight pixels.
+    uint8_t pixels[2][64];
+};
+
+constexpr PixelIndices MakePixelIndices()
+{
+    PixelIndices s{};
+    for (int i = 0; i < 32; ++i) {
+        const int table = (i & 1) ? 64 : 0;
+        s.chroma[2 * i] = static_cast<uint8_t>(table + i / 2);
+        s.chroma[2 * i + 1] = static_cast<uint8_t>(table + 16 + i / 2);
+        s.interleave[2 * i] = static_cast<uint8_t>(i);
+        s.interleave[2 * i + 1] = static_cast<uint8_t>(64 + i);
+        const int at = 16 * (i / 8) + i % 8;
+        uint8_t* out = s.pixels[i / 16] + 4 * (i % 16);
+        out[0] = static_cast<uint8_t>(at);
+        out[1] = static_cast<uint8_t>(64 + at);
+        out[2] = static_cast<uint8_t>(at + 8);
+        out[3] = static_cast<uint8_t>(64 + at);
+    }
+    return s;
+}
+
+alignas(64) constexpr PixelIndices kPixels = MakePixelIndices();
 
 DR_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vnni,avx512vbmi")
 
@@ -155,6 +189,147 @@ void Avx512RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
     }
 }
 
+// The average of each byte pair rounded down.
+inline __m256i AvgDown(__m256i aA, __m256i aB)
+{
+    return _mm256_sub_epi8(_mm256_avg_epu8(aA, aB), _mm256_and_si256(_mm256_xor_si256(aA, aB), _mm256_set1_epi8(1)));
+}
+
+// Thirty-two pixels (aCount of them, the rest neither read nor written) from luma and their (Cb - 128, Cr - 128)
+// signed byte pairs, by the MMX-arithmetic rule as the AVX2 form computes it.
+inline void PixelsOfPairs(uint8_t* aDst, const uint8_t* aY, __m512i aPairs, int32_t aCount)
+{
+    const __m256i luma = aCount >= 32 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aY))
+                                      : _mm256_maskz_loadu_epi8(static_cast<__mmask32>((1u << aCount) - 1), aY);
+    // (Y - 128, 71) times (149, 236): 149 Y - 2316, saturated as the rule's luma term (see the AVX2 form).
+    const __m512i yPairs = _mm512_xor_si512(_mm512_cvtepu8_epi16(luma), _mm512_set1_epi16(71 << 8 | 0x80));
+    const __m512i y = _mm512_maddubs_epi16(_mm512_set1_epi16(static_cast<int16_t>(236 << 8 | 149)), yPairs);
+    const __m512i rv = _mm512_maddubs_epi16(_mm512_set1_epi16(static_cast<int16_t>(204 << 8)), aPairs);
+    const __m512i gv = _mm512_maddubs_epi16(_mm512_set1_epi16(104 << 8 | 50), aPairs);
+    const __m512i bu = _mm512_maddubs_epi16(_mm512_set1_epi16(129), aPairs);
+    const __m512i r = _mm512_srai_epi16(_mm512_adds_epi16(rv, y), 7);
+    const __m512i g = _mm512_srai_epi16(_mm512_subs_epi16(y, gv), 7);
+    const __m512i b = _mm512_srai_epi16(_mm512_adds_epi16(_mm512_adds_epi16(bu, bu), y), 7);
+    const __m512i br = _mm512_packus_epi16(b, r), gg = _mm512_packus_epi16(g, g);
+    const __m512i first = _mm512_permutex2var_epi8(br, _mm512_loadu_si512(kPixels.pixels[0]), gg);
+    const __m512i second = _mm512_permutex2var_epi8(br, _mm512_loadu_si512(kPixels.pixels[1]), gg);
+    if (aCount >= 32) {
+        _mm512_storeu_si512(aDst, first);
+        _mm512_storeu_si512(aDst + 64, second);
+        return;
+    }
+    const auto bytes = [](int32_t aPixels) {
+        return aPixels >= 16 ? ~__mmask64{0} : (aPixels > 0 ? (__mmask64{1} << 4 * aPixels) - 1 : 0);
+    };
+    _mm512_mask_storeu_epi8(aDst, bytes(aCount), first);
+    _mm512_mask_storeu_epi8(aDst + 64, bytes(aCount - 16), second);
+}
+
+// The pairs of pixel i of 32 from the [Cb | Cr] samples of the even pixels (aAt) and of the odd ones (aMid).
+inline void Pixels32(uint8_t* aDst, const uint8_t* aY, __m256i aAt, __m256i aMid, int32_t aCount)
+{
+    const __m512i pairs = _mm512_permutex2var_epi8(_mm512_castsi256_si512(aAt), _mm512_loadu_si512(kPixels.chroma),
+                                                   _mm512_castsi256_si512(aMid));
+    PixelsOfPairs(aDst, aY, _mm512_xor_si512(pairs, _mm512_set1_epi8(static_cast<char>(0x80))), aCount);
+}
+
+// Thirty-two pixels a step, the last ones through masks: each pixel's own Cb and Cr interleaved.
+void Avx512YuvTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* aCb, const uint8_t* aCr, int32_t aCount)
+{
+    const __m512i interleave = _mm512_loadu_si512(kPixels.interleave);
+    for (int32_t i = 0; i < aCount; i += 32) {
+        const int32_t count = aCount - i < 32 ? aCount - i : 32;
+        const __mmask32 mask = count == 32 ? ~__mmask32{0} : static_cast<__mmask32>((1u << count) - 1);
+        const __m512i cb = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(mask, aCb + i));
+        const __m512i cr = _mm512_castsi256_si512(_mm256_maskz_loadu_epi8(mask, aCr + i));
+        const __m512i pairs =
+            _mm512_xor_si512(_mm512_permutex2var_epi8(cb, interleave, cr), _mm512_set1_epi8(static_cast<char>(0x80)));
+        PixelsOfPairs(aDst + 4 * int64_t{i}, aY + i, pairs, count);
+    }
+}
+
+// The 3/4 blends of chroma samples j to j + 15 (fewer at the end of the row, the rest read as 0) of the upper and
+// the lower rows, as [Cb | Cr]: a quarter of the way down (aUpper) and three quarters (aLower).
+inline void BlendedChroma(const uint8_t* const* aRows, int32_t aSamples, int32_t aJ, __m256i& aUpper, __m256i& aLower)
+{
+    const auto load = [&](int aRow) {
+        const uint8_t* cb = aRows[aRow] + aJ;
+        const uint8_t* cr = aRows[2 + aRow] + aJ;
+        if (aSamples - aJ >= 16) {
+            return _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr)), 1);
+        }
+        const __mmask16 mask = static_cast<__mmask16>((1u << (aSamples - aJ)) - 1);
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_maskz_loadu_epi8(mask, cb)),
+                                       _mm_maskz_loadu_epi8(mask, cr), 1);
+    };
+    const __m256i a = load(0), b = load(1);
+    const __m256i down = AvgDown(a, b);
+    aUpper = _mm256_avg_epu8(a, down);
+    aLower = _mm256_avg_epu8(b, down);
+}
+
+// The doublings of a block of blended samples: each sample's average rounded up with the next one, from the block
+// after (aFollowing) for the last; at the end of the row (aLast samples in the block) the last sample is its own.
+inline __m256i Doubled(__m256i aAt, __m256i aFollowing)
+{
+    return _mm256_avg_epu8(aAt, _mm256_alignr_epi8(aFollowing, aAt, 1));
+}
+inline __m256i DoubledAtEnd(__m256i aAt, int32_t aLast)
+{
+    const __mmask32 last = (1u << (aLast - 1)) | (1u << (aLast + 15));
+    return _mm256_avg_epu8(aAt, _mm256_mask_blend_epi8(last, _mm256_alignr_epi8(aAt, aAt, 1), aAt));
+}
+
+// One row or a row pair (kPair: aDst[1] from aY[1] at three quarters down) of 4:2:0 pixels, 32 a step: each block
+// of chroma samples is blended once and doubled from the next block's, so no sample is loaded twice.
+template <bool kPair>
+void YuvRows(uint8_t* const* aDst, const uint8_t* const* aY, const uint8_t* const* aRows, int32_t aCount, bool aLower,
+             int64_t aNext)
+{
+    const int32_t samples = (aCount + 1) / 2;
+    __m256i at[2];
+    BlendedChroma(aRows, samples, 0, at[0], at[1]);
+    for (int32_t j = 0; j < samples; j += 16) {
+        if (aNext != 0 && (j & 31) == 0) {
+            ZrPxFetchAhead(aY[0] + 2 * j, aNext);
+            ZrPxFetchAhead(aY[1] + 2 * j, aNext);
+        }
+        __m256i following[2], mid[2];
+        const bool last = j + 16 >= samples;
+        if (!last) {
+            BlendedChroma(aRows, samples, j + 16, following[0], following[1]);
+        }
+        for (int r = 0; r < 2; ++r) {
+            if (!kPair && r != (aLower ? 1 : 0)) {
+                continue;
+            }
+            mid[r] = last ? DoubledAtEnd(at[r], samples - j) : Doubled(at[r], following[r]);
+            Pixels32(aDst[kPair ? r : 0] + 8 * j, aY[kPair ? r : 0] + 2 * j, at[r], mid[r], aCount - 2 * j);
+        }
+        if (!last) {
+            at[0] = following[0];
+            at[1] = following[1];
+        }
+    }
+}
+
+void Avx512YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
+{
+    uint8_t* dst[2] = {aDst, aDst};
+    const uint8_t* y[2] = {aY, aY};
+    YuvRows<false>(dst, y, aRows, aCount, (aPhase & 0xFF) >= 128, 0);
+}
+
+void Avx512YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
+                            const uint8_t* const* aRows, int32_t aCount, int64_t aNext)
+{
+    uint8_t* dst[2] = {aDst0, aDst1};
+    const uint8_t* y[2] = {aY0, aY1};
+    YuvRows<true>(dst, y, aRows, aCount, false, aNext);
+}
+
 DR_TARGET_END()
 
 } // namespace
@@ -166,6 +341,9 @@ const ZrPxKernelForm& ZrPxAvx512Form()
         f.name = "AVX-512";
         f.pfnSplitDown8888 = &Avx512SplitDown8888;
         f.pfnRowsDown2 = &Avx512RowsDown2;
+        f.pfnYuvTo8888 = &Avx512YuvTo8888;
+        f.pfnYuvRowsTo8888 = &Avx512YuvRowsTo8888;
+        f.pfnYuvRowPairTo8888 = &Avx512YuvRowPairTo8888;
         return f;
     }();
     return form;
