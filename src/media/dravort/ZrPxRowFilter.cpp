@@ -188,15 +188,9 @@ void Horz32Pairs(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int32_t aPo
     }
 }
 
-// How far ahead of its reads the kept packed-pair body asks for the source. Going down, a picture's source row comes
-// from memory once, and the processor's own stream prefetch stops at each 4 KiB page (a 1920-pixel row crosses one or
-// two): asked for a few lines ahead, the row and the start of the next one are on their way through the page change
-// and while the vertical stage runs. 1-2 KiB measured best, 1080p to 720p about a sixth faster; going up (the
-// linear body) it gained nothing. Past the row's end it only touches the cache.
-constexpr int64_t kSourceAhead = 1024;
 inline void PrefetchSource(const uint8_t* aAt)
 {
-    ZrPxFetchAhead(aAt, kSourceAhead);
+    ZrPxFetchAhead(aAt, kZrPxSourceAhead);
 }
 
 DR_TARGET_BEGIN("ssse3")
@@ -610,7 +604,18 @@ public:
                 {{Horz32PairsRepeatAvx2<1, false>, Horz32PairsRepeatAvx2<2, false>},
                  {Horz32PairsRepeatAvx2<1, true>, Horz32PairsRepeatAvx2<2, true>}}};
             if (pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
-                kRepeatBodies[m_bWide][m_bRepeatUnsigned][pairs - 1](aDst, aSrc, aCount, offsets, weights);
+                // With AVX-512, sixteen outputs a step on split weights where they fit, the rest as kept.
+                const int32_t done =
+                    m_Repeat.pairs == pairs
+                        ? ZrPxAvx512Horz32Repeat(aDst, aSrc + offsets[0], aCount,
+                                                 int64_t{offsets[aCount - 1]} - offsets[0] + 8 * pairs, m_Repeat)
+                        : 0;
+                if (done > 0) {
+                    const int64_t k = done;
+                    kWideBodies[pairs - 1](aDst + 4 * k, aSrc, aCount - done, offsets + k, weights + k * pairs);
+                } else {
+                    kRepeatBodies[m_bWide][m_bRepeatUnsigned][pairs - 1](aDst, aSrc, aCount, offsets, weights);
+                }
             } else {
                 (m_bWide ? kWideBodies : kBodies)[pairs - 1](aDst, aSrc, aCount, offsets, weights);
             }
@@ -664,6 +669,7 @@ private:
         int32_t* offsets = m_Kept.Offsets();
         int32_t pos = aPos;
         m_bRepeatUnsigned = true;
+        int32_t firstPairs[4 * 2] = {};
         for (int32_t k = 0; k < aCount; ++k, pos += aStep) {
             const int32_t* w = m_table.weights + Phase(pos) * aTaps;
             offsets[k] = (pos >> 16) * 4;
@@ -673,7 +679,14 @@ private:
                 if (k < 4 && ((w[2 * q] & 0x8000) != 0 || w[2 * q] < 0)) {
                     m_bRepeatUnsigned = false;
                 }
+                if (k < 4 && pairs <= 2) {
+                    firstPairs[k * pairs + q] = w[2 * q];
+                }
             }
+        }
+        m_Repeat.pairs = 0;
+        if (m_bAvx512 && pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
+            ZrPxBuildRepeatSplit(m_Repeat, offsets, firstPairs, pairs);
         }
         m_Kept.Keep(aCount, aPos, aStep);
         return true;
@@ -683,7 +696,10 @@ private:
     // encoding (two outputs to a 256-bit register measured slower where the processor splits it in halves).
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bWide = m_bShuffle && ZrPxWideRows();
+    // With the AVX-512 form, rows whose phases repeat every four outputs take its body on split weights.
+    const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
     bool m_bRepeatUnsigned = false; // no kept weight of the first four outputs is negative
+    ZrPxRepeatSplit m_Repeat{};
     KeptRow m_Kept;
 };
 

@@ -47,6 +47,43 @@ bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int
     return true;
 }
 
+bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, const int32_t* aPairWords, int32_t aPairs)
+{
+    aSplit.pairs = 0;
+    if (aPairs < 1 || aPairs > 2) {
+        return false;
+    }
+    for (int32_t o = 0; o < 8; ++o) {
+        const int32_t at = aOffsets[o] - aOffsets[0];
+        if (at < 0 || at + 8 * aPairs > 64) {
+            return false;
+        }
+        int32_t w[4];
+        int8_t high[4], low[4];
+        for (int32_t q = 0; q < aPairs; ++q) {
+            const int32_t pair = aPairWords[(o % 4) * aPairs + q];
+            w[2 * q] = static_cast<int16_t>(pair & 0xFFFF);
+            w[2 * q + 1] = static_cast<int16_t>(static_cast<uint32_t>(pair) >> 16);
+        }
+        if (!ZrPxSplitWeights(w, 2 * aPairs, high, low)) {
+            return false;
+        }
+        for (int32_t q = 0; q < aPairs; ++q) {
+            for (int32_t c = 0; c < 4; ++c) {
+                for (int32_t t = 0; t < 2; ++t) {
+                    const int32_t slot = 8 * o + 2 * c + t;
+                    aSplit.gather[q][slot] = static_cast<uint8_t>(at + 4 * (2 * q + t) + c);
+                    aSplit.high[q][slot] = high[2 * q + t];
+                    aSplit.low[q][slot] = low[2 * q + t];
+                }
+            }
+        }
+    }
+    aSplit.advance = int64_t{aOffsets[8]} - aOffsets[0];
+    aSplit.pairs = aPairs;
+    return true;
+}
+
 // How far ahead of its stores a vertical body asks for the destination when it does not stream (see the AVX2 one).
 constexpr int64_t kDestAhead = 1024;
 
@@ -100,7 +137,47 @@ void VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const
     }
 }
 
+// Two groups of eight outputs, each from one 64-byte load: per tap pair one permute gathers the eight outputs'
+// (tap, tap + 1) bytes of every channel, two byte multiply-adds weigh them; the words are packed and put in order.
+template <int32_t kPairs>
+int32_t Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd, const ZrPxRepeatSplit& aSplit)
+{
+    __m512i gather[kPairs], high[kPairs], low[kPairs];
+    for (int32_t q = 0; q < kPairs; ++q) {
+        gather[q] = _mm512_loadu_si512(aSplit.gather[q]);
+        high[q] = _mm512_loadu_si512(aSplit.high[q]);
+        low[q] = _mm512_loadu_si512(aSplit.low[q]);
+    }
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    const int64_t advance = aSplit.advance;
+    const auto eight = [&](const uint8_t* aAt) {
+        const __m512i px = _mm512_loadu_si512(aAt);
+        __m512i h = _mm512_setzero_si512(), l = h;
+        for (int32_t q = 0; q < kPairs; ++q) {
+            const __m512i x = _mm512_permutexvar_epi8(gather[q], px);
+            h = _mm512_add_epi16(h, _mm512_maddubs_epi16(x, high[q]));
+            l = _mm512_add_epi16(l, _mm512_maddubs_epi16(x, low[q]));
+        }
+        return SplitResult(h, l);
+    };
+    int32_t k = 0;
+    const uint8_t* at = aSrc;
+    for (; k + 16 <= aCount && (at - aSrc) + advance + 64 <= aEnd; k += 16, at += 2 * advance) {
+        ZrPxFetchAhead(at, kZrPxSourceAhead);
+        const __m512i out = _mm512_packus_epi16(eight(at), eight(at + advance));
+        _mm512_storeu_si512(aDst + 4 * int64_t{k}, _mm512_permutexvar_epi64(order, out));
+    }
+    return k;
+}
+
 } // namespace
+
+int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
+                               const ZrPxRepeatSplit& aSplit)
+{
+    return aSplit.pairs == 2 ? Horz32Repeat<2>(aDst, aSrc, aCount, aEnd, aSplit)
+                             : (aSplit.pairs == 1 ? Horz32Repeat<1>(aDst, aSrc, aCount, aEnd, aSplit) : 0);
+}
 
 void ZrPxAvx512VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs,
                          int32_t aTaps, bool aStream)

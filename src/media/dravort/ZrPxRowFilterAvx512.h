@@ -8,6 +8,13 @@
 
 #include "ZrPxKernelForms.h"
 
+// How far ahead of its reads a kept packed-pair body asks for the source. Going down, a picture's source row comes
+// from memory once, and the processor's own stream prefetch stops at each 4 KiB page (a 1920-pixel row crosses one or
+// two): asked for a few lines ahead, the row and the start of the next one are on their way through the page change
+// and while the vertical stage runs. 1-2 KiB measured best, 1080p to 720p about a sixth faster; going up (the
+// linear body) it gained nothing. Past the row's end it only touches the cache.
+constexpr int64_t kZrPxSourceAhead = 1024;
+
 // Whether the active kernel form is the AVX-512 one (which the processor then runs).
 inline bool ZrPxAvx512Rows()
 {
@@ -24,3 +31,21 @@ bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int
 // row 2j + 1 in its high byte. aStream: non-temporal stores where the destination is 64-byte aligned.
 void ZrPxAvx512VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs,
                          int32_t aTaps, bool aStream);
+
+// Sixteen outputs at a time of a 32-bit packed-pair row with 2 or 4 taps whose phases repeat every four outputs
+// (steps of whole quarter samples), eight outputs gathered from 64 source bytes by byte permutes.
+struct ZrPxRepeatSplit
+{
+    uint8_t gather[2][64]; // for tap pair q, byte 8 o + 2 c + t: the source byte of output o, tap 2 q + t, channel c
+    int8_t high[2][64]; // the weight halves beside them
+    int8_t low[2][64];
+    int64_t advance; // source bytes from one eight outputs to the next
+    int32_t pairs; // tap pairs, 1 or 2; 0 where the split does not serve
+};
+// From the first nine outputs' source offsets (bytes) and the first four outputs' packed pair words (aPairs per
+// output). False where their windows do not fit 64 bytes or a split does not hold (aSplit.pairs is then 0).
+bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, const int32_t* aPairWords, int32_t aPairs);
+// Outputs from aSrc (the first output's first tap) on, while the 64 bytes each eight read lie within aEnd bytes of
+// aSrc; returns the outputs done, a multiple of 16.
+int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
+                               const ZrPxRepeatSplit& aSplit);
