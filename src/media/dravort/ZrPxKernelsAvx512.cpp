@@ -330,6 +330,13 @@ void Avx512YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, 
     YuvRows<true>(dst, y, aRows, aCount, false, aNext);
 }
 
+// The 32-byte halving body, compiled here for AVX-512 (it is included inside this region for that).
+#include "internal/ZrPxHalve8888WideBody.h"
+void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext)
+{
+    Halve8888WideBody(aOut, aA, aB, aCount, aNext);
+}
+
 DR_TARGET_END()
 
 } // namespace
@@ -342,6 +349,7 @@ const ZrPxKernelForm& ZrPxAvx512Form()
         f.pfnSplitDown8888 = &Avx512SplitDown8888;
         f.pfnRowsDown2 = &Avx512RowsDown2;
         f.pfnYuvTo8888 = &Avx512YuvTo8888;
+        f.pfnHalve8888 = &Avx512Halve8888;
         f.pfnYuvRowsTo8888 = &Avx512YuvRowsTo8888;
         f.pfnYuvRowPairTo8888 = &Avx512YuvRowPairTo8888;
         return f;
