@@ -793,25 +793,32 @@ public:
         const int64_t weightBytes = int64_t{covered} * m_nWindow * 2;
         const int32_t groups = m_bShuffle && m_nWindow == 4 ? covered / 4 : 0;
         const int64_t groupBytes = int64_t{groups} * (sizeof(WindowGroup) + 4);
-        const int64_t bytes =
-            ((int64_t{covered} * 4 + 15) & ~int64_t{15}) + ((weightBytes + 15) & ~int64_t{15}) + groupBytes;
+        // With the AVX-512 form, groups of 32 four-sample windows from one 64-byte load, first in the block.
+        const int32_t wide = m_bAvx512 && m_nWindow == 4 ? covered / 32 : 0;
+        const int64_t wideBytes = int64_t{wide} * sizeof(ZrPxSplitGather);
+        const int64_t bytes = wideBytes + ((int64_t{covered} * 4 + 15) & ~int64_t{15}) +
+                              ((weightBytes + 15) & ~int64_t{15}) + groupBytes + int64_t{wide} * 4;
         if (bytes > 0x7FFFFFF0) {
             return false;
         }
         if (bytes > m_nCapacity) {
             Zr_MempoolAlignedFree(nullptr, m_pEntries);
-            m_pEntries = static_cast<uint8_t*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(bytes)));
+            m_pEntries = static_cast<uint8_t*>(Zr_MempoolAlignedAlloc(nullptr, 64, static_cast<uint32_t>(bytes)));
             m_nCapacity = m_pEntries ? bytes : 0;
             if (m_pEntries == nullptr) {
                 return false;
             }
         }
-        m_pStarts = reinterpret_cast<int32_t*>(m_pEntries);
-        m_pWeights = reinterpret_cast<int16_t*>(m_pEntries + ((int64_t{covered} * 4 + 15) & ~int64_t{15}));
+        m_pWide = reinterpret_cast<ZrPxSplitGather*>(m_pEntries);
+        m_pStarts = reinterpret_cast<int32_t*>(m_pEntries + wideBytes);
+        m_pWeights = reinterpret_cast<int16_t*>(reinterpret_cast<uint8_t*>(m_pStarts) +
+                                                ((int64_t{covered} * 4 + 15) & ~int64_t{15}));
         m_pGroups = reinterpret_cast<WindowGroup*>(reinterpret_cast<uint8_t*>(m_pWeights) +
                                                    ((weightBytes + 15) & ~int64_t{15}));
         m_pGroupStarts = reinterpret_cast<int32_t*>(m_pGroups + groups);
+        m_pWideStarts = m_pGroupStarts + groups;
         m_nGroups = groups;
+        m_nWide = wide;
         int32_t pos = aRuns->start;
         for (int32_t k = 0; k < covered; ++k, pos += aRuns->step) {
             const int32_t first = pos >> 16;
@@ -847,6 +854,12 @@ public:
             std::memcpy(&m_pGroups[g].weightsLow, weights[0], 16);
             std::memcpy(&m_pGroups[g].weightsHigh, weights[1], 16);
         }
+        for (int32_t g = 0; g < wide; ++g) {
+            if (!ZrPxBuildPhaseGroup(m_pWide[g], m_pWideStarts + g, m_pStarts + 32 * g,
+                                     m_pWeights + int64_t{g} * 32 * 4, aSourceWidth)) {
+                m_pWideStarts[g] = -1;
+            }
+        }
         m_nKeyWidth = aSourceWidth;
         m_nKeyCovered = covered;
         m_nKeyStart = aRuns->start;
@@ -865,32 +878,22 @@ public:
         const int32_t win = m_nWindow;
         int32_t k = 0;
         if (win == 4) {
-            const __m128i zero = _mm_setzero_si128();
-            auto pair = [&](int32_t aOut) {
-                int32_t a, b;
-                std::memcpy(&a, aSrc + m_pStarts[aOut], 4);
-                std::memcpy(&b, aSrc + m_pStarts[aOut + 1], 4);
-                const __m128i px =
-                    _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
-                return _mm_madd_epi16(
-                    px, _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pWeights + int64_t{aOut} * 4)));
-            };
-            for (; k + 4 <= aCount; k += 4) {
-                if (m_nGroups != 0) {
-                    // Gathered groups up to one whose bytes leave the row, then that group as pairs.
-                    k += FilterGroups(aDst + k, aSrc, std::min(aCount, 4 * m_nGroups) - k, m_pGroupStarts + k / 4,
-                                      m_pGroups + k / 4);
-                    if (k + 4 > aCount) {
-                        break;
-                    }
+            // Runs of the wide groups that fit; the outputs of the others, and those after the last, in fours.
+            int32_t g = 0;
+            while (g < m_nWide && 32 * (g + 1) <= aCount) {
+                int32_t run = 0;
+                while (g + run < m_nWide && 32 * (g + run + 1) <= aCount && m_pWideStarts[g + run] >= 0) {
+                    ++run;
                 }
-                const __m128 p01 = _mm_castsi128_ps(pair(k)), p23 = _mm_castsi128_ps(pair(k + 2));
-                const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
-                const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
-                const int32_t out =
-                    _mm_cvtsi128_si32(Int14Pack(_mm_add_epi32(_mm_add_epi32(lo, hi), _mm_set1_epi32(8192))));
-                std::memcpy(aDst + k, &out, 4);
+                if (run > 0) {
+                    ZrPxAvx512PhaseGroups(aDst + 32 * g, aSrc, run, m_pWideStarts + g, m_pWide + g);
+                    g += run;
+                } else {
+                    FilterFours(aDst, aSrc, 32 * g, 32 * g + 32);
+                    ++g;
+                }
             }
+            k = FilterFours(aDst, aSrc, 32 * g, aCount);
         } else if ((win & 7) == 0) {
             for (; k + kGroup <= aCount; k += kGroup) {
                 for (int32_t g = 0; g < kGroup; g += 4) {
@@ -922,6 +925,38 @@ public:
     }
 
 private:
+    // The four-sample windows of outputs aFrom (a multiple of 4) to aEnd in fours: gathered groups up to one whose
+    // bytes leave the row, then that group as pairs. Returns the first output left (fewer than four remain).
+    int32_t FilterFours(uint8_t* aDst, const uint8_t* aSrc, int32_t aFrom, int32_t aEnd)
+    {
+        const __m128i zero = _mm_setzero_si128();
+        auto pair = [&](int32_t aOut) {
+            int32_t a, b;
+            std::memcpy(&a, aSrc + m_pStarts[aOut], 4);
+            std::memcpy(&b, aSrc + m_pStarts[aOut + 1], 4);
+            const __m128i px = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(a), _mm_cvtsi32_si128(b)), zero);
+            return _mm_madd_epi16(px,
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pWeights + int64_t{aOut} * 4)));
+        };
+        int32_t k = aFrom;
+        for (; k + 4 <= aEnd; k += 4) {
+            if (m_nGroups != 0) {
+                k += FilterGroups(aDst + k, aSrc, std::min(aEnd, 4 * m_nGroups) - k, m_pGroupStarts + k / 4,
+                                  m_pGroups + k / 4);
+                if (k + 4 > aEnd) {
+                    break;
+                }
+            }
+            const __m128 p01 = _mm_castsi128_ps(pair(k)), p23 = _mm_castsi128_ps(pair(k + 2));
+            const __m128i lo = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i hi = _mm_castps_si128(_mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1)));
+            const int32_t out =
+                _mm_cvtsi128_si32(Int14Pack(_mm_add_epi32(_mm_add_epi32(lo, hi), _mm_set1_epi32(8192))));
+            std::memcpy(aDst + k, &out, 4);
+        }
+        return k;
+    }
+
     // The four partial sums of one window (a multiple of 8 samples).
     static __m128i Dot(const uint8_t* aSrc, const int16_t* aWeights, int32_t aWindow)
     {
@@ -943,9 +978,14 @@ private:
     WindowGroup* m_pGroups = nullptr;
     int32_t* m_pGroupStarts = nullptr;
     int32_t m_nGroups = 0;
+    ZrPxSplitGather* m_pWide = nullptr;
+    int32_t* m_pWideStarts = nullptr; // -1: a group whose windows the wide body does not serve
+    int32_t m_nWide = 0;
     int32_t m_nWindow = 0;
-    // Windows of four gathered by byte shuffles where the feature word at creation has SSSE3.
+    // Windows of four gathered by byte shuffles where the feature word at creation has SSSE3, 32 at a time by byte
+    // permutes with the AVX-512 form.
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
+    const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
     bool m_bPrepared = false;
     int32_t m_nKeyWidth = 0;
     int32_t m_nKeyCovered = 0;

@@ -72,15 +72,40 @@ bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, cons
             for (int32_t c = 0; c < 4; ++c) {
                 for (int32_t t = 0; t < 2; ++t) {
                     const int32_t slot = 8 * o + 2 * c + t;
-                    aSplit.gather[q][slot] = static_cast<uint8_t>(at + 4 * (2 * q + t) + c);
-                    aSplit.high[q][slot] = high[2 * q + t];
-                    aSplit.low[q][slot] = low[2 * q + t];
+                    aSplit.eight.gather[q][slot] = static_cast<uint8_t>(at + 4 * (2 * q + t) + c);
+                    aSplit.eight.high[q][slot] = high[2 * q + t];
+                    aSplit.eight.low[q][slot] = low[2 * q + t];
                 }
             }
         }
     }
     aSplit.advance = int64_t{aOffsets[8]} - aOffsets[0];
     aSplit.pairs = aPairs;
+    return true;
+}
+
+bool ZrPxBuildPhaseGroup(ZrPxSplitGather& aGather, int32_t* aStart, const int32_t* aStarts, const int16_t* aWeights,
+                         int32_t aWidth)
+{
+    const int32_t start = aWidth - 64 < aStarts[0] ? aWidth - 64 : aStarts[0];
+    *aStart = start;
+    if (start < 0 || aStarts[31] + 4 - start > 64) {
+        return false;
+    }
+    for (int32_t o = 0; o < 32; ++o) {
+        const int32_t w[4] = {aWeights[4 * o], aWeights[4 * o + 1], aWeights[4 * o + 2], aWeights[4 * o + 3]};
+        int8_t high[4], low[4];
+        if (aStarts[o] < start || !ZrPxSplitWeights(w, 4, high, low)) {
+            return false;
+        }
+        for (int32_t q = 0; q < 2; ++q) {
+            for (int32_t t = 0; t < 2; ++t) {
+                aGather.gather[q][2 * o + t] = static_cast<uint8_t>(aStarts[o] - start + 2 * q + t);
+                aGather.high[q][2 * o + t] = high[2 * q + t];
+                aGather.low[q][2 * o + t] = low[2 * q + t];
+            }
+        }
+    }
     return true;
 }
 
@@ -144,9 +169,9 @@ int32_t Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t
 {
     __m512i gather[kPairs], high[kPairs], low[kPairs];
     for (int32_t q = 0; q < kPairs; ++q) {
-        gather[q] = _mm512_loadu_si512(aSplit.gather[q]);
-        high[q] = _mm512_loadu_si512(aSplit.high[q]);
-        low[q] = _mm512_loadu_si512(aSplit.low[q]);
+        gather[q] = _mm512_loadu_si512(aSplit.eight.gather[q]);
+        high[q] = _mm512_loadu_si512(aSplit.eight.high[q]);
+        low[q] = _mm512_loadu_si512(aSplit.eight.low[q]);
     }
     const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
     const int64_t advance = aSplit.advance;
@@ -170,7 +195,37 @@ int32_t Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t
     return k;
 }
 
+// One group of 32 phase-filter outputs as words.
+inline __m512i PhaseGroup(const uint8_t* aSrc, const ZrPxSplitGather& aGather)
+{
+    const __m512i px = _mm512_loadu_si512(aSrc);
+    const __m512i x0 = _mm512_permutexvar_epi8(_mm512_loadu_si512(aGather.gather[0]), px);
+    const __m512i x1 = _mm512_permutexvar_epi8(_mm512_loadu_si512(aGather.gather[1]), px);
+    const __m512i h = _mm512_add_epi16(_mm512_maddubs_epi16(x0, _mm512_loadu_si512(aGather.high[0])),
+                                       _mm512_maddubs_epi16(x1, _mm512_loadu_si512(aGather.high[1])));
+    const __m512i l = _mm512_add_epi16(_mm512_maddubs_epi16(x0, _mm512_loadu_si512(aGather.low[0])),
+                                       _mm512_maddubs_epi16(x1, _mm512_loadu_si512(aGather.low[1])));
+    return SplitResult(h, l);
+}
+
 } // namespace
+
+void ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
+                           const ZrPxSplitGather* aGather)
+{
+    const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
+    int32_t g = 0;
+    for (; g + 2 <= aGroups; g += 2) {
+        const __m512i out = _mm512_packus_epi16(PhaseGroup(aSrc + aStarts[g], aGather[g]),
+                                                PhaseGroup(aSrc + aStarts[g + 1], aGather[g + 1]));
+        _mm512_storeu_si512(aDst + 32 * int64_t{g}, _mm512_permutexvar_epi64(order, out));
+    }
+    if (g < aGroups) {
+        const __m512i a = PhaseGroup(aSrc + aStarts[g], aGather[g]);
+        const __m512i out = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(a, a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 32 * int64_t{g}), _mm512_castsi512_si256(out));
+    }
+}
 
 int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
                                const ZrPxRepeatSplit& aSplit)

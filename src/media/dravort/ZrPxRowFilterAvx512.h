@@ -32,13 +32,21 @@ bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int
 void ZrPxAvx512VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs,
                          int32_t aTaps, bool aStream);
 
+// For up to two tap pairs q: the bytes that one permute each gathers from 64 source bytes, as byte pairs of two taps,
+// and the split weights beside them.
+struct ZrPxSplitGather
+{
+    uint8_t gather[2][64];
+    int8_t high[2][64];
+    int8_t low[2][64];
+};
+
 // Sixteen outputs at a time of a 32-bit packed-pair row with 2 or 4 taps whose phases repeat every four outputs
-// (steps of whole quarter samples), eight outputs gathered from 64 source bytes by byte permutes.
+// (steps of whole quarter samples), eight outputs gathered from 64 source bytes: slot 8 o + 2 c + t of pair q holds
+// output o's tap 2 q + t in channel c.
 struct ZrPxRepeatSplit
 {
-    uint8_t gather[2][64]; // for tap pair q, byte 8 o + 2 c + t: the source byte of output o, tap 2 q + t, channel c
-    int8_t high[2][64]; // the weight halves beside them
-    int8_t low[2][64];
+    ZrPxSplitGather eight;
     int64_t advance; // source bytes from one eight outputs to the next
     int32_t pairs; // tap pairs, 1 or 2; 0 where the split does not serve
 };
@@ -49,3 +57,13 @@ bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, cons
 // aSrc; returns the outputs done, a multiple of 16.
 int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
                                const ZrPxRepeatSplit& aSplit);
+
+// One group from 32 outputs' window starts and their four window weights each, over a row of aWidth samples: its
+// 64 bytes start at *aStart, as far right as the row lets them. False where the windows do not fit them or a split
+// does not hold.
+bool ZrPxBuildPhaseGroup(ZrPxSplitGather& aGather, int32_t* aStart, const int32_t* aStarts, const int16_t* aWeights,
+                         int32_t aWidth);
+// Groups of 32 outputs of the 8-bit phase filters' four-sample windows, each group's windows within 64 source bytes
+// from aStarts[g]: slot 2 o + t of pair q holds output o's window sample 2 q + t. Writes 32 aGroups bytes.
+void ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
+                           const ZrPxSplitGather* aGather);

@@ -501,9 +501,10 @@ TEST(ZrPxRowFilterTest, PhaseFiltersEqualPlainWithEdgeRepetition)
                         runs.step = step;
                         runs.inside = count; // the filter looks only at the covered count
                         ASSERT_TRUE(phase->PreparePhases(&runs, w));
-                        // Every source row alignment.
+                        // Every source row alignment; rows of 255 too, where the sums of positive weights peak.
                         for (int32_t align = 0; align < 8; ++align) {
-                            const std::vector<uint8_t> row = Noise(size_t(w), rng);
+                            const std::vector<uint8_t> row =
+                                trial % 5 == 1 ? std::vector<uint8_t>(size_t(w), 255) : Noise(size_t(w), rng);
                             std::vector<uint8_t> block(size_t(w) + align);
                             std::memcpy(block.data() + align, row.data(), row.size());
                             std::vector<uint8_t> got(static_cast<size_t>(count));
