@@ -282,52 +282,54 @@ inline __m256i DoubledAtEnd(__m256i aAt, int32_t aLast)
     return _mm256_avg_epu8(aAt, _mm256_mask_blend_epi8(last, _mm256_alignr_epi8(aAt, aAt, 1), aAt));
 }
 
-// One row or a row pair (kPair: aDst[1] from aY[1] at three quarters down) of 4:2:0 pixels, 32 a step: each block
-// of chroma samples is blended once and doubled from the next block's, so no sample is loaded twice.
+// One row or a row pair (kPair: aDst1 from aY1 three quarters down, aDst0 from aY0 a quarter down; a single row
+// takes aLower's blend) of 4:2:0 pixels, 32 a step: each block of chroma samples is blended once and doubled from
+// the next block's, so no sample is loaded twice. Plain values in registers: arrays indexed by row went through
+// memory.
 template <bool kPair>
-void YuvRows(uint8_t* const* aDst, const uint8_t* const* aY, const uint8_t* const* aRows, int32_t aCount, bool aLower,
-             int64_t aNext)
+void YuvRows(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1, const uint8_t* const* aRows,
+             int32_t aCount, bool aLower, int64_t aNext)
 {
     const int32_t samples = (aCount + 1) / 2;
-    __m256i at[2];
-    BlendedChroma(aRows, samples, 0, at[0], at[1]);
-    for (int32_t j = 0; j < samples; j += 16) {
+    __m256i upper, lower;
+    BlendedChroma(aRows, samples, 0, upper, lower);
+    int32_t j = 0;
+    // Blocks with a block after them; the doubling at the row's end apart, so that no select stays in the loop.
+    for (; j + 16 < samples; j += 16) {
         if (aNext != 0 && (j & 31) == 0) {
-            ZrPxFetchAhead(aY[0] + 2 * j, aNext);
-            ZrPxFetchAhead(aY[1] + 2 * j, aNext);
+            ZrPxFetchAhead(aY0 + 2 * j, aNext);
+            ZrPxFetchAhead(aY1 + 2 * j, aNext);
         }
-        __m256i following[2], mid[2];
-        const bool last = j + 16 >= samples;
-        if (!last) {
-            BlendedChroma(aRows, samples, j + 16, following[0], following[1]);
+        __m256i nextUpper, nextLower;
+        BlendedChroma(aRows, samples, j + 16, nextUpper, nextLower);
+        if (kPair) {
+            Pixels32(aDst0 + 8 * j, aY0 + 2 * j, upper, Doubled(upper, nextUpper), aCount - 2 * j);
+            Pixels32(aDst1 + 8 * j, aY1 + 2 * j, lower, Doubled(lower, nextLower), aCount - 2 * j);
+        } else {
+            const __m256i at = aLower ? lower : upper;
+            Pixels32(aDst0 + 8 * j, aY0 + 2 * j, at, Doubled(at, aLower ? nextLower : nextUpper), aCount - 2 * j);
         }
-        for (int r = 0; r < 2; ++r) {
-            if (!kPair && r != (aLower ? 1 : 0)) {
-                continue;
-            }
-            mid[r] = last ? DoubledAtEnd(at[r], samples - j) : Doubled(at[r], following[r]);
-            Pixels32(aDst[kPair ? r : 0] + 8 * j, aY[kPair ? r : 0] + 2 * j, at[r], mid[r], aCount - 2 * j);
-        }
-        if (!last) {
-            at[0] = following[0];
-            at[1] = following[1];
-        }
+        upper = nextUpper;
+        lower = nextLower;
+    }
+    if (kPair) {
+        Pixels32(aDst0 + 8 * j, aY0 + 2 * j, upper, DoubledAtEnd(upper, samples - j), aCount - 2 * j);
+        Pixels32(aDst1 + 8 * j, aY1 + 2 * j, lower, DoubledAtEnd(lower, samples - j), aCount - 2 * j);
+    } else {
+        const __m256i at = aLower ? lower : upper;
+        Pixels32(aDst0 + 8 * j, aY0 + 2 * j, at, DoubledAtEnd(at, samples - j), aCount - 2 * j);
     }
 }
 
 void Avx512YuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount, int32_t aPhase)
 {
-    uint8_t* dst[2] = {aDst, aDst};
-    const uint8_t* y[2] = {aY, aY};
-    YuvRows<false>(dst, y, aRows, aCount, (aPhase & 0xFF) >= 128, 0);
+    YuvRows<false>(aDst, aDst, aY, aY, aRows, aCount, (aPhase & 0xFF) >= 128, 0);
 }
 
 void Avx512YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
                             const uint8_t* const* aRows, int32_t aCount, int64_t aNext)
 {
-    uint8_t* dst[2] = {aDst0, aDst1};
-    const uint8_t* y[2] = {aY0, aY1};
-    YuvRows<true>(dst, y, aRows, aCount, false, aNext);
+    YuvRows<true>(aDst0, aDst1, aY0, aY1, aRows, aCount, false, aNext);
 }
 
 // The 32-byte halving body, compiled here for AVX-512 (it is included inside this region for that).
