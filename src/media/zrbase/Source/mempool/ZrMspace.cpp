@@ -791,8 +791,10 @@ size_t ReleaseFront(ZrMspaceState* aHeap, Segment* aSegment)
 }
 
 // Gives back segments that have become wholly free (never the top's, never the first one, which holds the
-// heap's record), and the free regions at the front of the others. Returns the bytes released.
-size_t ReleaseUnusedSegments(ZrMspaceState* aHeap)
+// heap's record), and with aFronts the free regions at the front of the others. Returns the bytes released.
+// The fronts go back only when asked for: the scans that frees start would give them back and map them again
+// each time a workload's use swings by a region.
+size_t ReleaseUnusedSegments(ZrMspaceState* aHeap, bool aFronts)
 {
     size_t released = 0;
     size_t count = 0;
@@ -826,7 +828,9 @@ size_t ReleaseUnusedSegments(ZrMspaceState* aHeap)
             }
             InsertChunk(aHeap, first, span); // not whole regions: keep it
         }
-        released += ReleaseFront(aHeap, s);
+        if (aFronts) {
+            released += ReleaseFront(aHeap, s);
+        }
         if (aHeap->segments == nullptr) {
             return released; // corruption reset
         }
@@ -877,14 +881,14 @@ size_t ReleaseTail(ZrMspaceState* aHeap, size_t aPad)
     return release;
 }
 
-bool SysTrim(ZrMspaceState* aHeap, size_t aPad)
+bool SysTrim(ZrMspaceState* aHeap, size_t aPad, bool aFronts)
 {
     size_t released = 0;
     if (aPad < kRequestLimit && aHeap->top != nullptr) {
         if (aHeap->topSize > aPad + kTopFoot) {
             released = ReleaseTail(aHeap, aPad);
         }
-        released += ReleaseUnusedSegments(aHeap);
+        released += ReleaseUnusedSegments(aHeap, aFronts);
         if (released == 0 && aHeap->topSize > aHeap->trimCheck) {
             aHeap->trimCheck = ~size_t(0);
         }
@@ -1119,7 +1123,7 @@ void FreeLocked(ZrMspaceState* aHeap, void* aMem)
                 aHeap->dvSize = 0;
             }
             if (tsize > aHeap->trimCheck) {
-                SysTrim(aHeap, 0);
+                SysTrim(aHeap, 0, false);
             }
             return;
         }
@@ -1147,7 +1151,7 @@ void FreeLocked(ZrMspaceState* aHeap, void* aMem)
     } else {
         InsertLarge(aHeap, p, psize);
         if (--aHeap->releaseChecks == 0) {
-            ReleaseUnusedSegments(aHeap);
+            ReleaseUnusedSegments(aHeap, false);
         }
     }
 }
@@ -1601,7 +1605,7 @@ bool ZrMspaceTrim(ZrMspaceState* aHeap, size_t aPad)
         return false;
     }
     HeapHold hold(aHeap);
-    return SysTrim(aHeap, aPad);
+    return SysTrim(aHeap, aPad, true);
 }
 
 size_t ZrMspaceFootprint(const ZrMspaceState* aHeap)
