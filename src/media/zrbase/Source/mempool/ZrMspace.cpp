@@ -649,6 +649,27 @@ void AddSegment(ZrMspaceState* aHeap, char* aBase, size_t aSize)
     InitTop(aHeap, reinterpret_cast<Chunk*>(aBase), aSize - kTopFoot);
 }
 
+// A region that joins no segment while the heap has a top: a segment of its own whose memory past the request
+// becomes a free chunk, the top staying where it is. Were the region to become the top, a workload that fills it
+// and empties it again would leave the top past the trim threshold each time, and the region would go back to the
+// system and be mapped again on every swing.
+void* SideAlloc(ZrMspaceState* aHeap, char* aBase, size_t aRegionSize, size_t aSize)
+{
+    aHeap->segments = WriteFoot(aHeap, aBase, aRegionSize, aHeap->segments, false);
+    Chunk* p = reinterpret_cast<Chunk*>(aBase);
+    const size_t span = aRegionSize - kTopFoot;
+    const size_t rest = span - aSize;
+    if (rest < kMinChunk) {
+        SetInuseAndPinuse(aHeap, p, span);
+    } else {
+        SetSizeAndPinuseOfInuse(aHeap, p, aSize);
+        Chunk* r = Plus(p, aSize);
+        SetSizeAndPinuseOfFree(r, rest);
+        InsertChunk(aHeap, r, rest);
+    }
+    return ToMem(p);
+}
+
 void* SysAlloc(ZrMspaceState* aHeap, size_t aSize, bool aMayMap)
 {
     const Params& params = ZrHeapParams();
@@ -709,7 +730,7 @@ void* SysAlloc(ZrMspaceState* aHeap, size_t aSize, bool aMayMap)
                 after->size += regionSize;
                 return PrependAlloc(aHeap, base, oldBase, aSize);
             }
-            AddSegment(aHeap, base, regionSize);
+            return SideAlloc(aHeap, base, regionSize, aSize);
         }
     }
     if (aSize < aHeap->topSize) {

@@ -1,5 +1,6 @@
 // The pool functions: sizes, resizing, alignment, direct mappings, statistics, options, foreign and freed blocks.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -301,6 +302,55 @@ TEST_F(ZrMempoolTest, TrimGivesBackTheTop)
     EXPECT_LE(after.arena + after.hblkhd, 2u * 0x100000);
     // Nothing left to give back.
     EXPECT_EQ(Zr_MempoolTrim(m_pool, 0), 0);
+}
+
+TEST_F(ZrMempoolTest, AnEmptiedRegionStaysForTheNextFill)
+{
+    std::thread([&] {
+        Zr_MempoolDisableThreadCache(m_pool); // the heap path only
+        // Pages held right after and right before the heap's first region, so that the regions it grows by join
+        // none of its segments. A page that cannot be held is taken by something else already.
+        void* first = Zr_MempoolAlloc(m_pool, 100);
+        MEMORY_BASIC_INFORMATION info;
+        ASSERT_EQ(VirtualQuery(first, &info, sizeof(info)), sizeof(info));
+        char* base = static_cast<char*>(info.AllocationBase);
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* guards[2];
+        char* guardAt[2] = {base + info.RegionSize, base - page};
+        for (int i = 0; i < 2; ++i) {
+            guards[i] = mmap(guardAt[i], page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        }
+        // Three times past the trim threshold and back: the frees give nothing back, and a fill maps nothing new.
+        std::vector<void*> blocks(48);
+        uint32_t held = 0;
+        for (int round = 0; round < 3; ++round) {
+            for (void*& b : blocks) {
+                b = Zr_MempoolAlloc(m_pool, 65536);
+                ASSERT_NE(b, nullptr);
+            }
+            const ZrMempoolUsage full = Zr_MempoolGetInfo(m_pool);
+            for (void* b : blocks) {
+                Zr_MempoolFree(m_pool, b);
+            }
+            const ZrMempoolUsage empty = Zr_MempoolGetInfo(m_pool);
+            EXPECT_EQ(empty.arena + empty.hblkhd, full.arena + full.hblkhd);
+            if (round > 0) {
+                EXPECT_EQ(full.arena + full.hblkhd, held);
+            }
+            held = full.arena + full.hblkhd;
+        }
+        EXPECT_GT(held, 3u * 0x100000);
+        // A trim asked for gives it back.
+        EXPECT_EQ(Zr_MempoolTrim(m_pool, 0), 1);
+        const ZrMempoolUsage trimmed = Zr_MempoolGetInfo(m_pool);
+        EXPECT_LE(trimmed.arena + trimmed.hblkhd, 0x100000u);
+        Zr_MempoolFree(m_pool, first);
+        for (void* guard : guards) {
+            if (guard != MAP_FAILED) {
+                munmap(guard, page);
+            }
+        }
+    }).join();
 }
 
 TEST_F(ZrMempoolTest, StatisticsAddUp)
