@@ -548,8 +548,9 @@ public:
         const uint64_t bytes = uint64_t(aSlots) * (uint64_t(aVectors) * sizeof(__m128i) + 4);
         if (bytes > m_nBytes) {
             Zr_MempoolAlignedFree(nullptr, m_pWeights);
+            // 64-byte aligned for the AVX-512 bodies' loads.
             m_pWeights = bytes < 0x7FFFFFF0u
-                             ? static_cast<__m128i*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(bytes)))
+                             ? static_cast<__m128i*>(Zr_MempoolAlignedAlloc(nullptr, 64, static_cast<uint32_t>(bytes)))
                              : nullptr;
             m_nBytes = m_pWeights ? bytes : 0;
             if (m_pWeights == nullptr) {
@@ -1140,8 +1141,31 @@ public:
             const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(px, _mm_srli_si128(px, 4)), zero);
             return _mm_srli_epi32(_mm_madd_epi16(ab, weights[aOut]), 8);
         };
-        int32_t k =
-            m_bShuffle ? (m_bWide ? Linear32KeptAvx2 : Linear32KeptSsse3)(aDst, aSrc, aCount, offsets, weights) : 0;
+        int32_t k = 0;
+        if (m_nGroups > 0) {
+            // Runs of the 16-output groups that fit their 64 bytes, the others and the rest by the kept body.
+            const int32_t* starts = m_Groups.Offsets();
+            const auto* groups = reinterpret_cast<const uint8_t*>(m_Groups.Weights());
+            for (int32_t g = 0; g < m_nGroups;) {
+                int32_t run = 0;
+                while (g + run < m_nGroups && starts[g + run] >= 0) {
+                    ++run;
+                }
+                const int64_t at = 16 * int64_t{g};
+                if (run > 0) {
+                    ZrPxAvx512Linear32(aDst + 4 * at, aSrc, run, starts + g,
+                                       groups + int64_t{g} * kZrPxLinearGroupBytes);
+                    g += run;
+                } else {
+                    Linear32KeptAvx2(aDst + 4 * at, aSrc, 16, offsets + at, weights + at);
+                    ++g;
+                }
+            }
+            k = 16 * m_nGroups;
+            k += Linear32KeptAvx2(aDst + 4 * int64_t{k}, aSrc, aCount - k, offsets + k, weights + k);
+        } else if (m_bShuffle) {
+            k = (m_bWide ? Linear32KeptAvx2 : Linear32KeptSsse3)(aDst, aSrc, aCount, offsets, weights);
+        }
         for (; k + 4 <= aCount; k += 4) {
             const __m128i lo = _mm_packs_epi32(one(k), one(k + 1)), hi = _mm_packs_epi32(one(k + 2), one(k + 3));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + 4 * int64_t{k}), _mm_packus_epi16(lo, hi));
@@ -1154,12 +1178,15 @@ private:
     // Byte shuffles where the feature word at creation has SSSE3, in the AVX2 encoding with the AVX2 form.
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bWide = m_bShuffle && ZrPxWideRows();
+    // With the AVX-512 form, 16 outputs from one 64-byte load.
+    const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
 
     bool Keep(int32_t aCount, int32_t aPos, int32_t aStep)
     {
         if (m_Kept.Holds(aCount, aPos, aStep)) {
             return true;
         }
+        m_nGroups = 0;
         if (!m_Kept.Reserve(aCount, 1)) {
             return false;
         }
@@ -1171,11 +1198,19 @@ private:
             offsets[k] = (pos >> 16) * 4;
             weights[k] = _mm_set1_epi32((f << 16) | (256 - f));
         }
+        // Without memory for the groups the kept body serves alone.
+        if (m_bAvx512 && m_Groups.Reserve(aCount / 16, kZrPxLinearGroupBytes / 16)) {
+            ZrPxBuildLinearGroups(m_Groups.Offsets(), reinterpret_cast<uint8_t*>(m_Groups.Weights()), offsets,
+                                  reinterpret_cast<const uint8_t*>(weights), aCount);
+            m_nGroups = aCount / 16;
+        }
         m_Kept.Keep(aCount, aPos, aStep);
         return true;
     }
 
     KeptRow m_Kept;
+    KeptRow m_Groups; // per 16 outputs: a group of ZrPxBuildLinearGroups, and the start of its 64 bytes as its offset
+    int32_t m_nGroups = 0;
 };
 typedef HorzFixedFilter<Double8, 2> ZrPxHDouble8;
 typedef HorzFixedFilter<Double8Simd, 2> ZrPxHDouble8Sse;

@@ -2,6 +2,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "internal/DrTargetCode.h"
 
 bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int8_t* aLow)
@@ -107,6 +109,29 @@ bool ZrPxBuildPhaseGroup(ZrPxSplitGather& aGather, int32_t* aStart, const int32_
         }
     }
     return true;
+}
+
+void ZrPxBuildLinearGroups(int32_t* aStarts, uint8_t* aGroups, const int32_t* aOffsets, const uint8_t* aWeights,
+                           int32_t aCount)
+{
+    const int64_t end = int64_t{aOffsets[aCount - 1]} + 8;
+    for (int32_t g = 0; g + 16 <= aCount; g += 16) {
+        const int32_t first = aOffsets[g], last = aOffsets[g + 15];
+        const int64_t start = end - 64 < first ? end - 64 : first;
+        uint8_t* group = aGroups + int64_t{g / 16} * kZrPxLinearGroupBytes;
+        aStarts[g / 16] = start < 0 || first < start || last + 8 > start + 64 ? -1 : static_cast<int32_t>(start);
+        for (int32_t o = 0; o < 16; ++o) {
+            const int32_t at = aStarts[g / 16] < 0 ? 0 : static_cast<int32_t>(aOffsets[g + o] - start);
+            for (int32_t c = 0; c < 4; ++c) {
+                // Words (a, b) of channel c; the permute clears their high bytes.
+                group[16 * o + 4 * c] = static_cast<uint8_t>(at + c);
+                group[16 * o + 4 * c + 1] = 0;
+                group[16 * o + 4 * c + 2] = static_cast<uint8_t>(at + 4 + c);
+                group[16 * o + 4 * c + 3] = 0;
+            }
+            std::memcpy(group + 256 + 4 * o, aWeights + 16 * int64_t{g + o}, 4);
+        }
+    }
 }
 
 // How far ahead of its stores a vertical body asks for the destination when it does not stream (see the AVX2 one).
@@ -224,6 +249,30 @@ void ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, 
         const __m512i a = PhaseGroup(aSrc + aStarts[g], aGather[g]);
         const __m512i out = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(a, a));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 32 * int64_t{g}), _mm512_castsi512_si256(out));
+    }
+}
+
+void ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aStarts,
+                        const uint8_t* aGroups)
+{
+    // Each output byte is byte 1 of its sum (at most 255 x 256): the sums packed to words, shifted, packed to bytes
+    // and put in order. Each register's weights spread from the group's 16 word pairs (a load less than each output's
+    // own vector, which left the kept row too large for the first-level cache).
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const __mmask64 words = 0x5555555555555555ull;
+    for (int32_t g = 0; g < aCount; ++g) {
+        const __m512i px = _mm512_loadu_si512(aSrc + aStarts[g]);
+        const uint8_t* group = aGroups + int64_t{g} * kZrPxLinearGroupBytes;
+        const __m512i pairs = _mm512_loadu_si512(group + 256);
+        const auto four = [&](int32_t aAt) {
+            const __m512i ab = _mm512_maskz_permutexvar_epi8(words, _mm512_loadu_si512(group + 64 * aAt), px);
+            const __m512i w = _mm512_permutexvar_epi32(_mm512_add_epi32(spread, _mm512_set1_epi32(4 * aAt)), pairs);
+            return _mm512_madd_epi16(ab, w);
+        };
+        const __m512i w01 = _mm512_srli_epi16(_mm512_packus_epi32(four(0), four(1)), 8);
+        const __m512i w23 = _mm512_srli_epi16(_mm512_packus_epi32(four(2), four(3)), 8);
+        _mm512_storeu_si512(aDst + 64 * int64_t{g}, _mm512_permutexvar_epi32(order, _mm512_packus_epi16(w01, w23)));
     }
 }
 

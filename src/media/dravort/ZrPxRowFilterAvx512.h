@@ -67,3 +67,15 @@ bool ZrPxBuildPhaseGroup(ZrPxSplitGather& aGather, int32_t* aStart, const int32_
 // from aStarts[g]: slot 2 o + t of pair q holds output o's window sample 2 q + t. Writes 32 aGroups bytes.
 void ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
                            const ZrPxSplitGather* aGather);
+
+// The kept 32-bit linear rows, (a (256 - f) + b f) >> 8 on every byte, 16 outputs from one 64-byte load. Per group of
+// 16 outputs g of aOffsets (source bytes of each output's first pixel, aCount of them) and aWeights (16 bytes an
+// output, its (256 - f, f) word pair first): aStarts[g], where its 64 bytes start (as far right as the row's last
+// pixel lets them; -1 where the outputs do not fit them), and kZrPxLinearGroupBytes of aGroups: the permutes of its
+// four registers of four outputs' (a, b) words, then the 16 outputs' word pairs.
+constexpr int32_t kZrPxLinearGroupBytes = 320;
+void ZrPxBuildLinearGroups(int32_t* aStarts, uint8_t* aGroups, const int32_t* aOffsets, const uint8_t* aWeights,
+                           int32_t aCount);
+// aCount groups from aSrc; writes 64 aCount bytes.
+void ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aStarts,
+                        const uint8_t* aGroups);
