@@ -262,10 +262,9 @@ void BlendRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int64_t aCou
 
 // Both filters of XRGB8888 rows aA and aB at once (whole steps of two, fraction a half, blended at a half); the
 // edge runs repeat the blend of the edge samples. aNext: bytes to the rows the next output row halves (0: none).
-void HalveRows(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, const ZrPxAxisRuns& aRuns, int64_t aPosition,
-               int64_t aNext)
+void HalveRows(const ZrPxKernelForm& k, uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, const ZrPxAxisRuns& aRuns,
+               int64_t aPosition, int64_t aNext)
 {
-    const ZrPxKernelForm& k = ZrPx_ActiveKernels();
     const auto edge = [&](int64_t aSample, int64_t aCount, uint8_t* aAt) {
         uint8_t v[4];
         k.pfnBlend8888(v, aA + 4 * aSample, aB + 4 * aSample, 1, 128);
@@ -408,6 +407,8 @@ int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, 
         return 0;
     }
     const int bytes = aSrc->format == ZR_PIXMAP_XRGB8888 ? 4 : 2;
+    // Taken once for the call: finding the form anew for each of the rows cost a twentieth of a halving.
+    const ZrPxKernelForm& halvingKernels = ZrPx_ActiveKernels();
     uint8_t* slots[2] = {buffers ? buffers->data : nullptr, buffers ? buffers->data + buffers->pitch : nullptr};
     int64_t held[2] = {-1, -1};
     int newest = 1;
@@ -434,7 +435,7 @@ int32_t ZrPixmap_StretchBltBilinear(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, 
             const int64_t next = IntPart(posY + geo.stepY);
             const int64_t ahead =
                 j + 1 < geo.rows ? ((next < 0 ? 0 : (next > lastRow ? lastRow : next)) - upper) * aSrc->pitch : 0;
-            HalveRows(out, SrcRow(*aSrc, upper), SrcRow(*aSrc, lower), columns, middleX, ahead);
+            HalveRows(halvingKernels, out, SrcRow(*aSrc, upper), SrcRow(*aSrc, lower), columns, middleX, ahead);
             continue;
         }
         const uint8_t* a = load(upper, lower);
