@@ -24,6 +24,19 @@ DRAVORT_EXPORT int32_t Zr_GetCpuLevel();
 // enabled by the operating system (OSXSAVE and AVX in leaf 1). Read anew on every call.
 bool Zr_CpuRecordHasAvx2();
 
-// Test hook: detection reads aSource from now on (null: the processor again) and ZrCpuLevel is forgotten, so the
-// next Zr_GetCpuLevel detects anew. The caller keeps aSource alive while it is set.
+// Whether the processor (or that source) is one that executes each 32-byte vector operation as two 16-byte halves:
+// AMD's families 15h and 16h, and family 17h below model 30h (the first Zen cores), by the vendor text of leaf 0 and
+// the signature of leaf 1. Read anew on every call.
+bool Zr_CpuRecordSplits256();
+
+// The vector facts the pixel kernels choose their forms by: ZR_CPU_VECTOR_AVX2 as Zr_CpuRecordHasAvx2,
+// ZR_CPU_VECTOR_AVX512 for AVX-512 F, BW, VL, VNNI and VBMI in leaf 7 besides, ZR_CPU_VECTOR_SPLITS256 as
+// Zr_CpuRecordSplits256. Read once and kept, as the level is, and forgotten with it by Zr_SetCpuidSource.
+constexpr uint32_t ZR_CPU_VECTOR_AVX2 = 1;
+constexpr uint32_t ZR_CPU_VECTOR_AVX512 = 2;
+constexpr uint32_t ZR_CPU_VECTOR_SPLITS256 = 4;
+uint32_t Zr_GetCpuVectorRecord();
+
+// Test hook: detection reads aSource from now on (null: the processor again) and ZrCpuLevel and the vector record
+// are forgotten, so the next Zr_GetCpuLevel and Zr_GetCpuVectorRecord detect anew. The caller keeps aSource alive while it is set.
 DRAVORT_EXPORT void Zr_SetCpuidSource(IZrCpuidSource* aSource);

@@ -6,6 +6,7 @@ extern const ZrPxKernelForm g_ZrPxPlainForm;
 extern const ZrPxKernelForm g_ZrPxSse2Form;
 extern const ZrPxKernelForm g_ZrPxSsse3Form;
 const ZrPxKernelForm& ZrPxAvx2Form();
+const ZrPxKernelForm& ZrPxAvx2WideForm();
 const ZrPxKernelForm& ZrPxAvx512Form();
 // The fused kernels as the separate passes of aForm, through row buffers: the plain forms, and the rest of a row.
 void ZrPxHalve8888Passes(const ZrPxKernelForm& aForm, uint8_t* aOut, const uint8_t* aA, const uint8_t* aB,
@@ -27,12 +28,12 @@ inline void ZrPxFetchAhead(const uint8_t* aAt, int64_t aNext)
 // Whether the processor runs AVX2 code (the levels do not tell), and AVX-512 code with F, BW, VL, VNNI and VBMI.
 bool ZrPxHasAvx2();
 bool ZrPxHasAvx512();
-// Whether the active form is the AVX2 one or the AVX-512 one built on it; the resampling row filters made then take
-// their wider bodies.
+// Whether the active form is one of the AVX2 ones or the AVX-512 one built on them; the resampling row filters made
+// then take their wider bodies.
 inline bool ZrPxWideRows()
 {
     const ZrPxKernelForm* active = &ZrPx_ActiveKernels();
-    return ZrPxHasAvx2() && (active == &ZrPxAvx2Form() || active == &ZrPxAvx512Form());
+    return ZrPxHasAvx2() && (active == &ZrPxAvx2Form() || active == &ZrPxAvx2WideForm() || active == &ZrPxAvx512Form());
 }
 // (a (256 - f) + b f) >> 8 on every byte over whole 32-byte blocks; returns the bytes done.
 int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int64_t aBytes, int32_t aF);

@@ -309,6 +309,8 @@ const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)
         return &g_ZrPxSsse3Form;
     case ZR_PX_FORM_AVX2:
         return ZrPxHasAvx2() ? &ZrPxAvx2Form() : nullptr;
+    case ZR_PX_FORM_AVX2_WIDE:
+        return ZrPxHasAvx2() ? &ZrPxAvx2WideForm() : nullptr;
     case ZR_PX_FORM_AVX512:
         return ZrPxHasAvx2() && ZrPxHasAvx512() ? &ZrPxAvx512Form() : nullptr;
     default:
@@ -329,10 +331,15 @@ const ZrPxKernelForm& ZrPx_ActiveKernels()
     if (level < 6) {
         return g_ZrPxSse2Form;
     }
-    if (!ZrPxHasAvx2()) {
+    // The record may only take away what this processor runs.
+    const uint32_t record = Zr_GetCpuVectorRecord();
+    if (!ZrPxHasAvx2() || (record & ZR_CPU_VECTOR_AVX2) == 0) {
         return g_ZrPxSsse3Form;
     }
-    return ZrPxHasAvx512() ? ZrPxAvx512Form() : ZrPxAvx2Form();
+    if (record & ZR_CPU_VECTOR_SPLITS256) {
+        return ZrPxAvx2Form();
+    }
+    return ZrPxHasAvx512() && (record & ZR_CPU_VECTOR_AVX512) ? ZrPxAvx512Form() : ZrPxAvx2WideForm();
 }
 
 void ZrPx_SelectKernelForm(int aForm)

@@ -3,9 +3,9 @@
 // the YCbCr-to-RGB kernels in saturating 16-bit arithmetic (their own rounding, not the table rule), the RGB
 // repacking kernels, the three-plane splitter and the chroma upsamplers and row interpolators. The converters
 // call the forms of ZrPx_ActiveKernels(): plain at processor level 0, the SSE2 forms from 1 on (every x86-64
-// processor has SSE2), SSSE3 byte shuffles from level 6 on, AVX2 rows from there where the processor has AVX2, and
-// AVX-512 rows where it also has AVX-512 with byte permutes and dot products. Tests may choose a form for the whole
-// process.
+// processor has SSE2), SSSE3 byte shuffles from level 6 on, AVX2 rows from there where the processor has AVX2 (with
+// 16-byte bodies in places where it executes 32-byte operations as two halves, 32-byte ones elsewhere), and AVX-512
+// rows where it also has AVX-512 with byte permutes and dot products. Tests may choose a form for the whole process.
 // Stateless; any thread.
 #include <cstdint>
 
@@ -56,8 +56,9 @@ constexpr int ZR_PX_FORM_PLAIN = 0;
 constexpr int ZR_PX_FORM_SSE2 = 1;
 constexpr int ZR_PX_FORM_SSSE3 = 2; // the SSE2 forms with byte shuffles for the 24-bit repacks
 constexpr int ZR_PX_FORM_AVX2 = 3; // SSSE3 with wider YCbCr rows, where the processor has AVX2
-constexpr int ZR_PX_FORM_AVX512 = 4; // AVX2 with AVX-512 rows, where the processor has F, BW, VL, VNNI and VBMI
-constexpr int ZR_PX_FORM_COUNT = 5;
+constexpr int ZR_PX_FORM_AVX2_WIDE = 4; // AVX2 with 32-byte bodies where that form keeps 16-byte ones
+constexpr int ZR_PX_FORM_AVX512 = 5; // AVX2 32-byte with AVX-512 rows, where the processor has F, BW, VL, VNNI, VBMI
+constexpr int ZR_PX_FORM_COUNT = 6;
 
 struct ZrPxKernelForm
 {

@@ -1,7 +1,8 @@
 // The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, the one-pass 4:2:0 rows,
 // four-pixel bilinear stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling and
 // halving, row interpolation, row halving and noise filter, and the wide bodies of the resampling row filters.
-// Chosen only where the processor reports AVX2 (the instruction-set levels stop at SSE4.2).
+// Chosen only where the processor reports AVX2 (the instruction-set levels stop at SSE4.2). Its 32-byte variant
+// halves the stretch's rows in 32-byte registers too, for processors that execute those operations whole.
 #include <immintrin.h>
 
 #include <cstring>
@@ -464,6 +465,13 @@ void Avx2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
     Halve8888Body(aOut, aA, aB, aCount, aNext);
 }
 
+// The 32-byte body, for processors that execute 32-byte operations whole.
+#include "internal/ZrPxHalve8888WideBody.h"
+void Avx2WideHalve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext)
+{
+    Halve8888WideBody(aOut, aA, aB, aCount, aNext);
+}
+
 // The two passes of this form over chunks of the row.
 void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
@@ -616,6 +624,17 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnYuvRowsTo8888 = &Avx2YuvRowsTo8888;
         f.pfnYuvRowPairTo8888 = &Avx2YuvRowPairTo8888;
         f.pfnSplitDown8888 = &Avx2SplitDown8888;
+        return f;
+    }();
+    return form;
+}
+
+const ZrPxKernelForm& ZrPxAvx2WideForm()
+{
+    static const ZrPxKernelForm form = [] {
+        ZrPxKernelForm f = ZrPxAvx2Form();
+        f.name = "AVX2 32-byte";
+        f.pfnHalve8888 = &Avx2WideHalve8888;
         return f;
     }();
     return form;

@@ -1,4 +1,4 @@
-// The AVX-512 form: the AVX2 form with the XRGB8888 split and its chroma halving in one pass, by byte dot products,
+// The AVX-512 form: the AVX2 32-byte form with the XRGB8888 split and its chroma halving in one pass, by byte dot products,
 // 64-byte four-row halving, and YCbCr and 4:2:0 rows to XRGB8888 thirty-two pixels a step with byte permutes for
 // the chroma pairs and the pixels. Chosen only where the processor reports AVX-512 F, BW, VL, VNNI and VBMI.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -332,13 +332,6 @@ void Avx512YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, 
     YuvRows<true>(aDst0, aDst1, aY0, aY1, aRows, aCount, false, aNext);
 }
 
-// The 32-byte halving body, compiled here for AVX-512 (it is included inside this region for that).
-#include "internal/ZrPxHalve8888WideBody.h"
-void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext)
-{
-    Halve8888WideBody(aOut, aA, aB, aCount, aNext);
-}
-
 DR_TARGET_END()
 
 } // namespace
@@ -346,12 +339,11 @@ DR_TARGET_END()
 const ZrPxKernelForm& ZrPxAvx512Form()
 {
     static const ZrPxKernelForm form = [] {
-        ZrPxKernelForm f = ZrPxAvx2Form();
+        ZrPxKernelForm f = ZrPxAvx2WideForm();
         f.name = "AVX-512";
         f.pfnSplitDown8888 = &Avx512SplitDown8888;
         f.pfnRowsDown2 = &Avx512RowsDown2;
         f.pfnYuvTo8888 = &Avx512YuvTo8888;
-        f.pfnHalve8888 = &Avx512Halve8888;
         f.pfnYuvRowsTo8888 = &Avx512YuvRowsTo8888;
         f.pfnYuvRowPairTo8888 = &Avx512YuvRowPairTo8888;
         return f;

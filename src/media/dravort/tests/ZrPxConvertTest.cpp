@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "DrCpuInfo.h"
+#include "DrFakeCpuid.h"
 #include "ZrPxKernels.h"
 #include "ZrPxTables.h"
 #include "ZrTestKernelForms.h"
@@ -350,6 +352,47 @@ TEST(ZrPxKernelTest, YuvTo8888FormsMatchThePlainFormForEveryTriple)
             form->pfnYuvTo8888(got.data(), y.data(), cb.data(), cr.data(), kRow);
             ASSERT_EQ(got, want) << form->name << " Cr " << r;
         }
+    }
+}
+
+// The processor's record chooses among the forms this processor can run: AVX2 with 16-byte bodies where the record
+// names a processor that executes 32-byte operations as two halves, AVX-512 where leaf 7 reports all its parts.
+TEST(ZrPxKernelTest, ProcessorRecordChoosesTheForm)
+{
+    if (ZrPx_GetKernelForm(ZR_PX_FORM_AVX2) == nullptr) {
+        GTEST_SKIP() << "no AVX2 here";
+    }
+    const bool avx512 = ZrPx_GetKernelForm(ZR_PX_FORM_AVX512) != nullptr;
+    const auto bit = [](int aBit) { return uint32_t{1} << aBit; };
+    const uint32_t edx = bit(0) | bit(15) | bit(23) | bit(24) | bit(25) | bit(26); // x87, CMOV, MMX, FXSR, SSE, SSE2
+    const uint32_t ecx = bit(0) | bit(9) | bit(19) | bit(20) | bit(27) | bit(28); // SSE3 to SSE4.2, OSXSAVE, AVX
+    const uint32_t avx2 = bit(5), avx512Ebx = bit(5) | bit(16) | bit(30) | bit(31), avx512Ecx = bit(1) | bit(11);
+    struct Case
+    {
+        const char* name;
+        const char* vendor;
+        uint32_t signature, ecx1, ebx7, ecx7;
+        int form;
+    };
+    const Case cases[] = {
+        {"first Zen", "AuthenticAMD", 0x00800F11, ecx, avx2, 0, ZR_PX_FORM_AVX2},
+        {"Zen+", "AuthenticAMD", 0x00800F82, ecx, avx2, 0, ZR_PX_FORM_AVX2},
+        {"Excavator", "AuthenticAMD", 0x00660F01, ecx, avx2, 0, ZR_PX_FORM_AVX2},
+        {"Zen 2", "AuthenticAMD", 0x00830F10, ecx, avx2, 0, ZR_PX_FORM_AVX2_WIDE},
+        {"Haswell", "GenuineIntel", 0x000306C3, ecx, avx2, 0, ZR_PX_FORM_AVX2_WIDE},
+        {"AVX-512 without VNNI", "GenuineIntel", 0x00050654, ecx, avx512Ebx, bit(1), ZR_PX_FORM_AVX2_WIDE},
+        {"Zen 4", "AuthenticAMD", 0x00A10F11, ecx, avx512Ebx, avx512Ecx,
+         avx512 ? ZR_PX_FORM_AVX512 : ZR_PX_FORM_AVX2_WIDE},
+        {"AVX2 without the system's AVX state", "AuthenticAMD", 0x00830F10, ecx & ~bit(27), avx2, 0, ZR_PX_FORM_SSSE3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDrFakeCpuid fake = CDrFakeCpuid::Make(c.vendor, 7, edx, c.ecx1, 0);
+        fake.leaves[1][0].eax = c.signature;
+        fake.leaves[7] = {{0, c.ebx7, c.ecx7, 0}};
+        Zr_SetCpuidSource(&fake);
+        EXPECT_STREQ(ZrPx_ActiveKernels().name, ZrPx_GetKernelForm(c.form)->name);
+        Zr_SetCpuidSource(nullptr);
     }
 }
 

@@ -120,6 +120,9 @@ std::vector<BodyConfig> BodyConfigs()
     if (ZrPx_GetKernelForm(ZR_PX_FORM_AVX2) != nullptr) {
         configs.push_back({"AVX2", kSse41, ZR_PX_FORM_AVX2});
     }
+    if (ZrPx_GetKernelForm(ZR_PX_FORM_AVX2_WIDE) != nullptr) {
+        configs.push_back({"AVX2 32-byte", kSse41, ZR_PX_FORM_AVX2_WIDE});
+    }
     if (ZrPx_GetKernelForm(ZR_PX_FORM_AVX512) != nullptr) {
         configs.push_back({"AVX-512", kSse41, ZR_PX_FORM_AVX512});
     }
