@@ -524,7 +524,8 @@ std::atomic<StrlenFn> g_pfnStrlen{&ResolveStrlen};
 // themselves, as those forms would, without the call through the pointer.
 std::atomic<bool> g_bCopyInline{false};
 std::atomic<bool> g_bBackwardInline{false};
-std::atomic<bool> g_bFillInline{false};
+// For the fill, how many counts above 16 that is (48, or 0 with other forms): one load and one comparison decide.
+std::atomic<uint32_t> g_uFillInline{0};
 constexpr uint32_t kInlineMax = 64;
 
 // Up to 64 bytes, every load before any store, so that overlapping ranges are right in either direction.
@@ -620,7 +621,7 @@ void* ResolveFill(void* aDst, uint32_t aPattern, uint32_t aCount)
     const bool avx2 = UseAvx2(level);
     const FillFn chosen = avx2 ? Avx2Fill() : level >= ZR_CPU_LEVEL_SSE2 ? &FillSse2 : &FillGeneric;
     g_pfnFill.store(chosen, std::memory_order_release);
-    g_bFillInline.store(avx2, std::memory_order_release);
+    g_uFillInline.store(avx2 ? kInlineMax - 16 : 0, std::memory_order_release);
     return chosen(aDst, aPattern, aCount);
 }
 
@@ -694,18 +695,27 @@ void* Zr_FastMemmove(void* aDst, const void* aSrc, uint32_t aCount)
     return g_pfnBackward.load(std::memory_order_acquire)(aDst, aSrc, aCount);
 }
 
-void* Zr_FastMemset(void* aDst, int aValue, uint32_t aCount)
+namespace {
+
+// The export's other paths, out of line: the 17 to 64 bytes it does itself then save and restore nothing.
+__attribute__((noinline)) void* FillExportRest(void* aDst, int aValue, uint32_t aCount)
 {
     if (aCount <= 16) {
         kFillSmall[aCount](static_cast<uint8_t*>(aDst), Pattern(aValue));
         return aDst;
     }
-    if (aCount <= kInlineMax && g_bFillInline.load(std::memory_order_relaxed)) {
+    return g_pfnFill.load(std::memory_order_acquire)(aDst, Pattern(aValue), aCount);
+}
+
+} // namespace
+
+void* Zr_FastMemset(void* aDst, int aValue, uint32_t aCount)
+{
+    if (__builtin_expect(aCount - 17u < g_uFillInline.load(std::memory_order_relaxed), 1)) {
         FillUpTo64(static_cast<uint8_t*>(aDst), Pattern(aValue), aCount);
         return aDst;
     }
-    g_pfnFill.load(std::memory_order_acquire)(aDst, Pattern(aValue), aCount);
-    return aDst;
+    return FillExportRest(aDst, aValue, aCount);
 }
 
 uint32_t Zr_FastStrlen(const char* aString)
@@ -784,7 +794,7 @@ void Zr_ResetFastMemDispatch()
 {
     g_bCopyInline.store(false);
     g_bBackwardInline.store(false);
-    g_bFillInline.store(false);
+    g_uFillInline.store(0);
     g_pfnCopy.store(&ResolveCopy);
     g_pfnBackward.store(&ResolveBackward);
     g_pfnFill.store(&ResolveFill);
