@@ -1,6 +1,8 @@
 // Cross-thread events: post-to-run latency (a round trip: post there, signal back) and throughput (a burst of
 // posts, the last one signals back), for the network thread's reactor and a task thread, beside an eventfd
-// ping-pong between two threads (the floor) and boost::asio::post onto an io_context run by another thread.
+// ping-pong between two threads (the floor) and boost::asio::post onto an io_context run by another thread. The
+// benchmark thread runs on the first processor given, every thread it hands work to on the second; with one
+// processor given they all share it.
 #include <benchmark/benchmark.h>
 
 #include <sys/eventfd.h>
@@ -28,6 +30,7 @@ void BM_EventfdPingPong(benchmark::State& aState)
     CBackSignal back;
     std::atomic<bool> stop{false};
     std::thread peer([&] {
+        PinToBenchSide(1);
         for (;;) {
             WaitFd(forth);
             if (stop.load(std::memory_order_relaxed))
@@ -62,14 +65,26 @@ private:
     int m_Fd;
 };
 
+class CPinEvent : public IKwEvent
+{
+public:
+    int OnEventFire() override
+    {
+        PinToBenchSide(1);
+        return KW_OK;
+    }
+};
+
 IKwEventQueue* TargetQueue(int aWhich)
 {
     static CKwThread* s_pTask = NULL;
     CKwThreadManager* pManager = CKwThreadManager::Instance();
     if (aWhich == 0)
         return pManager->GetThreadEventQueue(CKwThreadManager::TT_NETWORK);
-    if (!s_pTask)
+    if (!s_pTask) {
         pManager->CreateUserTaskThread(s_pTask, CKwThreadManager::TF_JOINABLE, TRUE);
+        s_pTask->GetEventQueue()->SendEvent(new CPinEvent);
+    }
     return s_pTask->GetEventQueue();
 }
 
@@ -116,7 +131,12 @@ BENCHMARK(BM_KwPostThroughput)->Arg(0)->Arg(1)->UseRealTime();
 
 struct CAsioRunner
 {
-    CAsioRunner() : m_Guard(boost::asio::make_work_guard(m_Io)), m_Thread([this] { m_Io.run(); }) {}
+    CAsioRunner()
+        : m_Guard(boost::asio::make_work_guard(m_Io)), m_Thread([this] {
+              PinToBenchSide(1);
+              m_Io.run();
+          })
+    {}
     ~CAsioRunner()
     {
         m_Guard.reset();
@@ -164,6 +184,9 @@ int main(int argc, char** argv)
     // threads.
     if (!CKwThreadManager::Instance())
         return 1;
+    BenchCores();
+    PinToBenchSide(0);
+    TargetQueue(0)->SendEvent(new CPinEvent);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
