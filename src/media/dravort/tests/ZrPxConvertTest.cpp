@@ -279,6 +279,24 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
             EXPECT_EQ(halve.Bytes(), wantHalve);
             EXPECT_TRUE(halve.GuardsIntact());
         }
+        // Rows from every pixel of a cache line: a body may step differently where the rows start.
+        {
+            std::vector<uint8_t> lines = RandomBytes(16 * size_t(width) + 192, seed + 2500);
+            const size_t base = (64 - reinterpret_cast<uintptr_t>(lines.data()) % 64) % 64;
+            for (int32_t pixel = 0; pixel < 16; ++pixel) {
+                const uint8_t* ra = lines.data() + base + 4 * size_t(pixel);
+                const uint8_t* rb = ra + 8 * size_t(width) + 36;
+                std::vector<uint8_t> want(4 * size_t(width));
+                plain->pfnHalve8888(want.data(), ra, rb, width, 0);
+                for (int form : ZrTestKernelForms()) {
+                    const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
+                    CGuardedRow halve{4 * size_t(width)};
+                    k->pfnHalve8888(halve.Data(), ra, rb, width, 0);
+                    EXPECT_EQ(halve.Bytes(), want) << k->name << " from pixel " << pixel << " of a line";
+                    EXPECT_TRUE(halve.GuardsIntact()) << k->name;
+                }
+            }
+        }
         for (int32_t phase : {0, 64, 127, 128, 192, 255}) {
             std::vector<uint8_t> want(4 * size_t(width));
             {
