@@ -9,6 +9,16 @@
 
 using namespace ZrHeap;
 
+// Every export catches the no-memory exception: no exception leaves the library. The exports' fast paths hold no
+// guard of their own, so that they need no stack frame: each slow path they lead to has its guard inside.
+#define ZR_MEMPOOL_GUARD_BEGIN try {
+#define ZR_MEMPOOL_GUARD_END(result) \
+    }                                \
+    catch (const ZrMempoolNoMemory&) \
+    {                                \
+        return result;               \
+    }
+
 // A thread's cache of one pool: ten bins of freed blocks recorded as 16 << i bytes. Used by its owner thread only.
 struct ZrThreadCache
 {
@@ -40,7 +50,8 @@ constexpr size_t kCacheRecordSize = (sizeof(ZrThreadCache) + kCacheLine - 1) / k
 
 // A cached block's first 16 bytes: the link to the next older block of its bin, its stamp and a check word that
 // tells a cached block from one in use, so that every second free of a cached block is seen.
-// The stamp and the check word share one word (stamp in the low half), written and read in one access.
+// The stamp and the check word share one word (the check word in the low half, so that a free tests it with one
+// compare), written and read in one access.
 struct CachedBlock
 {
     CachedBlock* older;
@@ -50,7 +61,7 @@ static_assert(sizeof(CachedBlock) == 16, "a cached block reuses the 16 bytes eve
 
 inline uint32_t StampOf(const CachedBlock* aBlock)
 {
-    return static_cast<uint32_t>(__atomic_load_n(&aBlock->tag, __ATOMIC_RELAXED));
+    return static_cast<uint32_t>(__atomic_load_n(&aBlock->tag, __ATOMIC_RELAXED) >> 32);
 }
 inline void ClearTag(CachedBlock* aBlock)
 {
@@ -110,7 +121,7 @@ inline uint32_t CheckWord(const void* aBlock, size_t aFooter)
 inline bool LooksCached(const void* aBlock, size_t aFooter)
 {
     const uint64_t tag = __atomic_load_n(&static_cast<const CachedBlock*>(aBlock)->tag, __ATOMIC_RELAXED);
-    return static_cast<uint32_t>(tag >> 32) == CheckWord(aBlock, aFooter);
+    return static_cast<uint32_t>(tag) == CheckWord(aBlock, aFooter);
 }
 
 // The highest set bit of aSize / 16 (aSize from 16 up).
@@ -457,9 +468,11 @@ void DropOlderThan(ZrThreadCache* aCache, uint32_t aAge)
 
 __attribute__((noinline)) void Thin(ZrThreadCache* aCache)
 {
+    ZR_MEMPOOL_GUARD_BEGIN
     for (uint32_t age = 64; age != 0 && aCache->bytesHeld > kThinLimit; age >>= 1) {
         DropOlderThan(aCache, age);
     }
+    ZR_MEMPOOL_GUARD_END()
 }
 
 // aFooter: the block's footer word.
@@ -470,7 +483,7 @@ inline void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable, size_t
     CachedBlock* block = static_cast<CachedBlock*>(aBlock);
     const uint32_t clock = ++aCache->freeClock;
     block->older = static_cast<CachedBlock*>(b.newest);
-    __atomic_store_n(&block->tag, clock | uint64_t(CheckWord(aBlock, aFooter)) << 32, __ATOMIC_RELAXED);
+    __atomic_store_n(&block->tag, CheckWord(aBlock, aFooter) | uint64_t(clock) << 32, __ATOMIC_RELAXED);
     b.newest = block;
     if (b.oldest == nullptr) {
         b.oldest = block;
@@ -566,6 +579,20 @@ constexpr uintptr_t kSmallPageMask = 4095;
 
 __attribute__((noinline)) void FreeViewed(ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock);
 
+__attribute__((noinline)) void ReportFreedTwice(const void* aBlock)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMempoolReportDoubleFree(aBlock);
+    ZR_MEMPOOL_GUARD_END()
+}
+
+__attribute__((noinline)) void FreeToOwnHeap(ZrMspaceState* aHeap, void* aBlock)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    ZrMspaceFree(aHeap, aBlock);
+    ZR_MEMPOOL_GUARD_END()
+}
+
 // The free of a block on a thread whose view names its cache of the pool: an in-use heap block of the pool goes
 // into the cache when its size fits, else straight to its heap. A block of another pool or library is ignored, a
 // cached one reported. Blocks whose head may be gone, or that are not in use, go to FreeViewed, which tells a
@@ -588,41 +615,48 @@ inline void FreeFast(ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock)
     const size_t usable = (head & ~kFlagBits) - kOverhead;
     if (__builtin_expect(usable - kCacheMinUsable <= kCachePutMaxUsable - kCacheMinUsable, 1)) {
         if (__builtin_expect(LooksCached(aBlock, footer), 0)) {
-            ZrMempoolReportDoubleFree(aBlock);
+            ReportFreedTwice(aBlock);
             return;
         }
         CachePut(aCache, aBlock, usable, footer);
         return;
     }
     // Larger blocks are never cached, so their first bytes are the caller's.
-    ZrMspaceFree(reinterpret_cast<ZrMspaceState*>(footer ^ ReadyParams().magic), aBlock);
+    FreeToOwnHeap(reinterpret_cast<ZrMspaceState*>(footer ^ ReadyParams().magic), aBlock);
 }
 
 __attribute__((noinline)) void FreeSlow(ZrMempool* aPool, void* aBlock)
 {
+    ZR_MEMPOOL_GUARD_BEGIN
     ZrMempool* pool = Ready(aPool);
     ThreadState state = LookUp(pool);
     FreeBlock(pool, state, aBlock, kCachePutMaxUsable);
+    ZR_MEMPOOL_GUARD_END()
 }
 
 // A free that the thread's cache did not take, on a thread whose view names that cache: the lookup would find the
 // same state.
 __attribute__((noinline)) void FreeViewed(ZrMempool* aPool, ZrThreadCache* aCache, void* aBlock)
 {
+    ZR_MEMPOOL_GUARD_BEGIN
     ThreadState state{aCache, aCache->preferredHeap};
     FreeBlock(aPool, state, aBlock, kCachePutMaxUsable);
+    ZR_MEMPOOL_GUARD_END()
 }
 
 // A block from a heap locked for the thread; aSize is final (rounded already when the cache was asked).
 __attribute__((noinline)) void* HeapAllocate(ZrMempool* aPool, ThreadState aState, size_t aSize, bool aClear)
 {
+    ZR_MEMPOOL_GUARD_BEGIN
     LockedHeap heap(aPool, aState, aSize);
     return aClear ? ZrMspaceCallocHeld(heap.Get(), aSize) : ZrMspaceMallocHeld(heap.Get(), aSize);
+    ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
 // The request's bin is empty: the next larger one is looked at, then a heap is asked for the bin's size.
 __attribute__((noinline)) void* CachedAllocateMiss(ZrMempool* aPool, ZrThreadCache* aCache, size_t aBin, bool aClear)
 {
+    ZR_MEMPOOL_GUARD_BEGIN
     const size_t size = size_t(16) << aBin;
     void* block = TakeLarger(aCache, aBin);
     if (block == nullptr) {
@@ -632,6 +666,7 @@ __attribute__((noinline)) void* CachedAllocateMiss(ZrMempool* aPool, ZrThreadCac
         std::memset(block, 0, size);
     }
     return block;
+    ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
 inline void* CachedAllocate(ZrMempool* aPool, ZrThreadCache* aCache, size_t aSize, bool aClear)
@@ -660,10 +695,12 @@ __attribute__((noinline)) void* Allocate(ZrMempool* aPool, size_t aSize, bool aC
 // A request that the thread's view does not serve: the test hook counts it here.
 __attribute__((noinline)) void* AllocateSlow(ZrMempool* aPool, size_t aSize, bool aClear)
 {
+    ZR_MEMPOOL_GUARD_BEGIN
     if (ZrInjectedFailure()) {
         return nullptr;
     }
     return Allocate(Ready(aPool), aSize, aClear);
+    ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
 // The common case first: a small request on a thread whose view names the pool's cache.
@@ -759,15 +796,6 @@ void ZrMempoolRaiseNoMemory()
     throw ZrMempoolNoMemory{};
 }
 
-// Every export catches the no-memory exception: no exception leaves the library.
-#define ZR_MEMPOOL_GUARD_BEGIN try {
-#define ZR_MEMPOOL_GUARD_END(result) \
-    }                                \
-    catch (const ZrMempoolNoMemory&) \
-    {                                \
-        return result;               \
-    }
-
 extern "C" {
 
 ZrMempool* Zr_CreateMempool(uint32_t aCapacity, int32_t aHeapLimit)
@@ -818,20 +846,16 @@ void Zr_DestroyMempool(ZrMempool* aPool)
 
 void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
 {
-    ZR_MEMPOOL_GUARD_BEGIN
     return AllocateFast(aPool, AtLeast16(aSize), false);
-    ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
 void* Zr_MempoolCalloc(ZrMempool* aPool, uint32_t aCount, uint32_t aSize)
 {
-    ZR_MEMPOOL_GUARD_BEGIN
     const uint64_t product = uint64_t(aCount) * aSize;
     if (product > 0xFFFFFFFFu) {
         return nullptr;
     }
     return AllocateFast(aPool, AtLeast16(static_cast<uint32_t>(product)), true);
-    ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
 void* Zr_MempoolRealloc(ZrMempool* aPool, void* aBlock, uint32_t aSize)
@@ -848,7 +872,6 @@ void* Zr_MempoolRealloc(ZrMempool* aPool, void* aBlock, uint32_t aSize)
 
 void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
 {
-    ZR_MEMPOOL_GUARD_BEGIN
     if (aBlock == nullptr) {
         return;
     }
@@ -859,7 +882,6 @@ void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
     } else {
         FreeFast(pool, cache, aBlock);
     }
-    ZR_MEMPOOL_GUARD_END()
 }
 
 void* Zr_MempoolAlignedAlloc(ZrMempool* aPool, uint32_t aAlignment, uint32_t aSize)
