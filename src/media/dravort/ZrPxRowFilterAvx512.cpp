@@ -136,6 +136,10 @@ void ZrPxBuildLinearGroups(int32_t* aStarts, uint8_t* aGroups, const int32_t* aO
 
 // How far ahead of its stores a vertical body asks for the destination when it does not stream (see the AVX2 one).
 constexpr int64_t kDestAhead = 1024;
+// How far ahead of their reads the 32-bit horizontal bodies ask for the source: as the kept bodies
+// (ZrPxRowFilterAvx512.h), but these faster ones need it asked for earlier, into the next row (4 KiB against 1 KiB:
+// 1080p to 720p a fifth and 720p to 1080p a tenth less time in 32-bit pixels; the 8-bit groups gained nothing).
+constexpr int64_t kSourceAhead = 4096;
 
 DR_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi")
 
@@ -213,7 +217,7 @@ int32_t Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t
     int32_t k = 0;
     const uint8_t* at = aSrc;
     for (; k + 16 <= aCount && (at - aSrc) + advance + 64 <= aEnd; k += 16, at += 2 * advance) {
-        ZrPxFetchAhead(at, kZrPxSourceAhead);
+        ZrPxFetchAhead(at, kSourceAhead);
         const __m512i out = _mm512_packus_epi16(eight(at), eight(at + advance));
         _mm512_storeu_si512(aDst + 4 * int64_t{k}, _mm512_permutexvar_epi64(order, out));
     }
@@ -262,6 +266,7 @@ void ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, cons
     const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const __mmask64 words = 0x5555555555555555ull;
     for (int32_t g = 0; g < aCount; ++g) {
+        ZrPxFetchAhead(aSrc + aStarts[g], kSourceAhead);
         const __m512i px = _mm512_loadu_si512(aSrc + aStarts[g]);
         const uint8_t* group = aGroups + int64_t{g} * kZrPxLinearGroupBytes;
         const __m512i pairs = _mm512_loadu_si512(group + 256);
