@@ -51,13 +51,15 @@ __attribute__((no_sanitize("address", "thread"))) size_t KwCopyText(char* aOut, 
     for (;;) {
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
-        while (aRoom - n >= 16 && (reinterpret_cast<uintptr_t>(aIn + n) & 4095) <= 4096 - 16) {
+        // The blocks end where the room or the source's page does, whichever comes first: one test a block.
+        const size_t nPage = 4096 - (reinterpret_cast<uintptr_t>(aIn + n) & 4095);
+        const size_t nEnd = n + (aRoom - n < nPage ? aRoom - n : nPage);
+        for (; nEnd - n >= 16; n += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aIn + n));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + n), v);
             const unsigned mask = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
             if (mask != 0)
                 return n + (size_t)__builtin_ctz(mask); // the terminator came along
-            n += 16;
         }
 #endif
         if (n >= aRoom || aIn[n] == '\0') {
@@ -940,21 +942,84 @@ CKwLog::CKwLogRecorder& CKwLog::CKwLogRecorder::operator<<(unsigned short aValue
 
 namespace {
 
+// "00" to "99" and "00" to "ff": numbers are written two digits a step.
+struct CKwDigitPairs
+{
+    char m_Decimal[200];
+    char m_Hex[512];
+    constexpr CKwDigitPairs() : m_Decimal(), m_Hex()
+    {
+        for (int i = 0; i < 100; ++i) {
+            m_Decimal[2 * i] = (char)('0' + i / 10);
+            m_Decimal[2 * i + 1] = (char)('0' + i % 10);
+        }
+        for (int i = 0; i < 256; ++i) {
+            m_Hex[2 * i] = "0123456789abcdef"[i >> 4];
+            m_Hex[2 * i + 1] = "0123456789abcdef"[i & 15];
+        }
+    }
+};
+constexpr CKwDigitPairs kDigitPairs;
+
+// How many digits aMagnitude has (at least 1): from its bit length, without a division.
+inline int KwDigitCount(unsigned long long aMagnitude, bool aHex)
+{
+    // Setting the lowest bit changes neither count: no power of the base above 1 is odd.
+    const int nBits = 64 - __builtin_clzll(aMagnitude | 1);
+    if (aHex)
+        return (nBits + 3) / 4;
+    static const unsigned long long kPowers[20] = {1ULL,
+                                                   10ULL,
+                                                   100ULL,
+                                                   1000ULL,
+                                                   10000ULL,
+                                                   100000ULL,
+                                                   1000000ULL,
+                                                   10000000ULL,
+                                                   100000000ULL,
+                                                   1000000000ULL,
+                                                   10000000000ULL,
+                                                   100000000000ULL,
+                                                   1000000000000ULL,
+                                                   10000000000000ULL,
+                                                   100000000000000ULL,
+                                                   1000000000000000ULL,
+                                                   10000000000000000ULL,
+                                                   100000000000000000ULL,
+                                                   1000000000000000000ULL,
+                                                   10000000000000000000ULL};
+    // nBits * log10(2), rounded down, is the count or one less.
+    const int nGuess = (nBits * 1233) >> 12;
+    return nGuess + ((aMagnitude | 1) >= kPowers[nGuess] ? 1 : 0);
+}
+
 // The digits of aMagnitude (and a minus first when aNegative), written backwards so that they end at aEnd; returns
 // where they start.
 char* KwDigitsBefore(char* aEnd, unsigned long long aMagnitude, bool aNegative, bool aHex)
 {
     char* p = aEnd;
     if (aHex) {
-        do {
-            *--p = "0123456789abcdef"[aMagnitude & 15];
-            aMagnitude >>= 4;
-        } while (aMagnitude);
+        for (; aMagnitude >= 0x100; aMagnitude >>= 8) {
+            p -= 2;
+            ::memcpy(p, kDigitPairs.m_Hex + 2 * (aMagnitude & 0xFF), 2);
+        }
+        if (aMagnitude >= 0x10) {
+            p -= 2;
+            ::memcpy(p, kDigitPairs.m_Hex + 2 * aMagnitude, 2);
+        } else {
+            *--p = kDigitPairs.m_Hex[2 * aMagnitude + 1];
+        }
     } else {
-        do {
-            *--p = (char)('0' + aMagnitude % 10);
-            aMagnitude /= 10;
-        } while (aMagnitude);
+        for (; aMagnitude >= 100; aMagnitude /= 100) {
+            p -= 2;
+            ::memcpy(p, kDigitPairs.m_Decimal + 2 * (aMagnitude % 100), 2);
+        }
+        if (aMagnitude >= 10) {
+            p -= 2;
+            ::memcpy(p, kDigitPairs.m_Decimal + 2 * aMagnitude, 2);
+        } else {
+            *--p = (char)('0' + aMagnitude);
+        }
     }
     if (aNegative)
         *--p = '-';
@@ -987,14 +1052,7 @@ bool KwPlaceNumber(char* aBuf, int aSize, int& aLength, unsigned long long aMagn
 {
     if (!aBuf || aSize - 64 <= aLength)
         return false;
-    int nDigits = 1;
-    if (aHex) {
-        nDigits = (64 - __builtin_clzll(aMagnitude | 1) + 3) / 4;
-    } else {
-        for (unsigned long long v = aMagnitude; v >= 10; v /= 10)
-            ++nDigits;
-    }
-    const int nLen = nDigits + (aNegative ? 1 : 0) + (aPointer ? 2 : 0);
+    const int nLen = KwDigitCount(aMagnitude, aHex) + (aNegative ? 1 : 0) + (aPointer ? 2 : 0);
     if (nLen > aSize - 64 - aLength)
         return false;
     char* pStart = aBuf + aLength;

@@ -115,6 +115,34 @@ TEST(CKwLogRecorderTest, KeepsTheLast64BytesFree)
     EXPECT_STREQ("", (char*)a);
 }
 
+// Every integer form gives printf's digits on both sides of each power of ten and of sixteen, where the count of
+// digits changes.
+TEST(CKwLogRecorderTest, NumbersMatchPrintfAtEveryDigitCountEdge)
+{
+    std::vector<unsigned long long> values = {0, 1, UINT64_MAX, UINT64_MAX - 1};
+    for (unsigned long long p = 10; p != 0 && p <= UINT64_MAX / 10; p *= 10) {
+        values.insert(values.end(), {p - 1, p, p + 1});
+    }
+    values.push_back(10000000000000000000ULL - 1);
+    values.push_back(10000000000000000000ULL);
+    for (int shift = 4; shift < 64; shift += 4) {
+        const unsigned long long p = 1ULL << shift;
+        values.insert(values.end(), {p - 1, p, p + 1});
+    }
+    for (const unsigned long long v : values) {
+        const long long sv = (long long)v;
+        const unsigned u = (unsigned)v;
+        const int i = (int)v;
+        char sz[128];
+        ::snprintf(sz, sizeof(sz), "%llu %lld %llx %u %d %x %x 0x%llx", v, sv, v, u, i, u, (unsigned)i, v);
+        EXPECT_EQ(std::string(sz), Format([&](auto& r) {
+                      r << v << " " << sv << " " << CKwLog::HEX << v << " " << u << " " << i << " " << CKwLog::HEX << u
+                        << " " << CKwLog::HEX << i << " " << (const void*)(uintptr_t)v;
+                  }))
+            << v;
+    }
+}
+
 // A number that does not fit whole is cut short like any text, and nothing is written into the last 64 bytes.
 TEST(CKwLogRecorderTest, CutsNumbersShortAndLeavesTheLast64BytesAlone)
 {
