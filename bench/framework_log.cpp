@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "KwLog.h"
 
@@ -89,4 +90,15 @@ BENCHMARK(BM_RefSpdlogBasicFile)->Threads(1)->Threads(8)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // A run writes gigabytes of lines: its folder goes with it (the files still open are flushed into nothing).
+    if (!g_Dir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_Dir, ec);
+    }
+    return 0;
+}
