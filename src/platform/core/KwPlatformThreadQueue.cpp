@@ -98,6 +98,10 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
 
 bool PostedMatchLocked(CKwMsgQueue* aQueue, const CKwFilter& aFilter)
 {
+    // A queue about to sleep is nearly always empty: that answer needs no walk.
+    if (aQueue->m_Posted.empty() && aQueue->m_Input.empty()) {
+        return false;
+    }
     auto matches = [&](const MSG& aMsg) { return aFilter.Matches(aMsg.hwnd, aMsg.message); };
     return std::any_of(aQueue->m_Posted.begin(), aQueue->m_Posted.end(), matches) ||
            std::any_of(aQueue->m_Input.begin(), aQueue->m_Input.end(), matches);
@@ -106,6 +110,9 @@ bool PostedMatchLocked(CKwMsgQueue* aQueue, const CKwFilter& aFilter)
 // Takes (or looks at) the first message of aList that passes the filter.
 bool TakeFirstLocked(std::deque<MSG>& aList, const CKwFilter& aFilter, bool aRemove, MSG* aMsg)
 {
+    if (aList.empty()) {
+        return false;
+    }
     for (auto it = aList.begin(); it != aList.end(); ++it) {
         if (aFilter.Matches(it->hwnd, it->message)) {
             *aMsg = *it;
