@@ -9,8 +9,9 @@
 #include "internal/ZrPxHalve8888Body.h"
 
 // Eight outputs a step: the 16-byte body's averages on 32-byte registers, whose even and odd pixels come out of the
-// in-lane shuffles with their 8-byte quarters swapped, put back by one permute. The rows below are fetched a cache
-// line of each per step; rows of fewer than eight outputs take the 16-byte body. aOut must not overlap the rows.
+// in-lane shuffles with their 8-byte quarters swapped, put back by one permute. The rows below, and these rows ahead,
+// are fetched a cache line of each per step; rows of fewer than eight outputs take the 16-byte body. aOut must not
+// overlap the rows.
 [[gnu::always_inline]] static inline void Halve8888WideBody(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB,
                                                             int32_t aCount, int64_t aNext)
 {
@@ -34,6 +35,7 @@
     // The first step where it falls, then the steps from row aA's next cache line on, so that no load reads across
     // two lines (from 48 bytes into a line those loads took about 4 % of a 720p to 360p halving), and a last step
     // that ends at the row's end; the steps that overlap write the same bytes again.
+    constexpr int64_t kAhead = 512;
     step(0);
     const uintptr_t into = reinterpret_cast<uintptr_t>(aA) & 63;
     int32_t i = into % 8 == 0 && into != 0 ? static_cast<int32_t>((64 - into) / 8) : 8;
@@ -42,6 +44,10 @@
             ZrPxFetchAhead(aA + 8 * int64_t{i}, aNext);
             ZrPxFetchAhead(aB + 8 * int64_t{i}, aNext);
         }
+        // The rows' own lines half a kilobyte ahead too: the processor's stream prefetch stops at each 4 KiB page,
+        // which a 1280-pixel row crosses (about 5 % of a 720p to 360p halving).
+        ZrPxFetchAhead(aA + 8 * int64_t{i}, kAhead);
+        ZrPxFetchAhead(aB + 8 * int64_t{i}, kAhead);
         step(i);
     }
     if (i < aCount) {
