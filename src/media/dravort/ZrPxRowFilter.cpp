@@ -880,16 +880,11 @@ public:
         int32_t k = 0;
         if (win == 4) {
             // Runs of the wide groups that fit; the outputs of the others, and those after the last, in fours.
+            const int32_t groups = std::min(m_nWide, aCount / 32);
             int32_t g = 0;
-            while (g < m_nWide && 32 * (g + 1) <= aCount) {
-                int32_t run = 0;
-                while (g + run < m_nWide && 32 * (g + run + 1) <= aCount && m_pWideStarts[g + run] >= 0) {
-                    ++run;
-                }
-                if (run > 0) {
-                    ZrPxAvx512PhaseGroups(aDst + 32 * g, aSrc, run, m_pWideStarts + g, m_pWide + g);
-                    g += run;
-                } else {
+            while (g < groups) {
+                g += ZrPxAvx512PhaseGroups(aDst + 32 * g, aSrc, groups - g, m_pWideStarts + g, m_pWide + g);
+                if (g < groups) {
                     FilterFours(aDst, aSrc, 32 * g, 32 * g + 32);
                     ++g;
                 }
@@ -1147,16 +1142,10 @@ public:
             const int32_t* starts = m_Groups.Offsets();
             const auto* groups = reinterpret_cast<const uint8_t*>(m_Groups.Weights());
             for (int32_t g = 0; g < m_nGroups;) {
-                int32_t run = 0;
-                while (g + run < m_nGroups && starts[g + run] >= 0) {
-                    ++run;
-                }
-                const int64_t at = 16 * int64_t{g};
-                if (run > 0) {
-                    ZrPxAvx512Linear32(aDst + 4 * at, aSrc, run, starts + g,
-                                       groups + int64_t{g} * kZrPxLinearGroupBytes);
-                    g += run;
-                } else {
+                g += ZrPxAvx512Linear32(aDst + 64 * int64_t{g}, aSrc, m_nGroups - g, starts + g,
+                                        groups + int64_t{g} * kZrPxLinearGroupBytes);
+                if (g < m_nGroups) {
+                    const int64_t at = 16 * int64_t{g};
                     Linear32KeptAvx2(aDst + 4 * at, aSrc, 16, offsets + at, weights + at);
                     ++g;
                 }

@@ -239,25 +239,27 @@ inline __m512i PhaseGroup(const uint8_t* aSrc, const ZrPxSplitGather& aGather)
 
 } // namespace
 
-void ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
-                           const ZrPxSplitGather* aGather)
+int32_t ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
+                              const ZrPxSplitGather* aGather)
 {
     const __m512i order = _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7);
     int32_t g = 0;
-    for (; g + 2 <= aGroups; g += 2) {
+    for (; g + 2 <= aGroups && aStarts[g] >= 0 && aStarts[g + 1] >= 0; g += 2) {
         const __m512i out = _mm512_packus_epi16(PhaseGroup(aSrc + aStarts[g], aGather[g]),
                                                 PhaseGroup(aSrc + aStarts[g + 1], aGather[g + 1]));
         _mm512_storeu_si512(aDst + 32 * int64_t{g}, _mm512_permutexvar_epi64(order, out));
     }
-    if (g < aGroups) {
+    if (g < aGroups && aStarts[g] >= 0) {
         const __m512i a = PhaseGroup(aSrc + aStarts[g], aGather[g]);
         const __m512i out = _mm512_permutexvar_epi64(order, _mm512_packus_epi16(a, a));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 32 * int64_t{g}), _mm512_castsi512_si256(out));
+        ++g;
     }
+    return g;
 }
 
-void ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aStarts,
-                        const uint8_t* aGroups)
+int32_t ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aStarts,
+                           const uint8_t* aGroups)
 {
     // Each output byte is byte 1 of its sum (at most 255 x 256): the sums packed to words, shifted, packed to bytes
     // and put in order. Each register's weights spread from the group's 16 word pairs (a load less than each output's
@@ -265,7 +267,8 @@ void ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, cons
     const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m512i spread = _mm512_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const __mmask64 words = 0x5555555555555555ull;
-    for (int32_t g = 0; g < aCount; ++g) {
+    int32_t g = 0;
+    for (; g < aCount && aStarts[g] >= 0; ++g) {
         ZrPxFetchAhead(aSrc + aStarts[g], kSourceAhead);
         const __m512i px = _mm512_loadu_si512(aSrc + aStarts[g]);
         const uint8_t* group = aGroups + int64_t{g} * kZrPxLinearGroupBytes;
@@ -279,6 +282,7 @@ void ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, cons
         const __m512i w23 = _mm512_srli_epi16(_mm512_packus_epi32(four(2), four(3)), 8);
         _mm512_storeu_si512(aDst + 64 * int64_t{g}, _mm512_permutexvar_epi32(order, _mm512_packus_epi16(w01, w23)));
     }
+    return g;
 }
 
 int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,

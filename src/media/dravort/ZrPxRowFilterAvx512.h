@@ -64,9 +64,10 @@ int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCoun
 bool ZrPxBuildPhaseGroup(ZrPxSplitGather& aGather, int32_t* aStart, const int32_t* aStarts, const int16_t* aWeights,
                          int32_t aWidth);
 // Groups of 32 outputs of the 8-bit phase filters' four-sample windows, each group's windows within 64 source bytes
-// from aStarts[g]: slot 2 o + t of pair q holds output o's window sample 2 q + t. Writes 32 aGroups bytes.
-void ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
-                           const ZrPxSplitGather* aGather);
+// from aStarts[g]: slot 2 o + t of pair q holds output o's window sample 2 q + t. Up to aGroups groups, 32 bytes
+// each, until one whose start is -1; returns the groups done.
+int32_t ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
+                              const ZrPxSplitGather* aGather);
 
 // The kept 32-bit linear rows, (a (256 - f) + b f) >> 8 on every byte, 16 outputs from one 64-byte load. Per group of
 // 16 outputs g of aOffsets (source bytes of each output's first pixel, aCount of them) and aWeights (16 bytes an
@@ -76,6 +77,6 @@ void ZrPxAvx512PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, 
 constexpr int32_t kZrPxLinearGroupBytes = 320;
 void ZrPxBuildLinearGroups(int32_t* aStarts, uint8_t* aGroups, const int32_t* aOffsets, const uint8_t* aWeights,
                            int32_t aCount);
-// aCount groups from aSrc; writes 64 aCount bytes.
-void ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aStarts,
-                        const uint8_t* aGroups);
+// Up to aCount groups from aSrc, 64 bytes each, until one whose start is -1; returns the groups done.
+int32_t ZrPxAvx512Linear32(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aStarts,
+                           const uint8_t* aGroups);
