@@ -43,11 +43,15 @@ double JsonNumber(const std::string& aText, const std::string& aKey, size_t aFro
 
 } // namespace
 
-unsigned long long PlainSocketTransfer(size_t aMessageSize, unsigned long long aTotalBytes)
+unsigned long long PlainSocketTransfer(size_t aMessageSize, unsigned long long aTotalBytes, int aBufferBytes)
 {
     int port = 0;
     int listener = ListenLoopback(&port);
     int client = socket(AF_INET, SOCK_STREAM, 0);
+    if (aBufferBytes > 0) {
+        setsockopt(client, SOL_SOCKET, SO_RCVBUF, &aBufferBytes, sizeof(aBufferBytes));
+        setsockopt(client, SOL_SOCKET, SO_SNDBUF, &aBufferBytes, sizeof(aBufferBytes));
+    }
     sockaddr_in sin{};
     sin.sin_family = AF_INET;
     sin.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -2,8 +2,10 @@
 // References of the network throughput benchmark, built on the system's sockets.
 #include <cstddef>
 
-// Sends aTotalBytes in aMessageSize writes from this thread to a reader thread over loopback; the bytes read.
-unsigned long long PlainSocketTransfer(size_t aMessageSize, unsigned long long aTotalBytes);
+// Sends aTotalBytes in aMessageSize writes from this thread to a reader thread over loopback; the bytes read. With
+// aBufferBytes above 0 the sending socket's send and receive buffers are set to that size, as the TCP transport sets
+// its own (65535); 0 keeps the system's.
+unsigned long long PlainSocketTransfer(size_t aMessageSize, unsigned long long aTotalBytes, int aBufferBytes = 0);
 
 struct CIperfResult
 {

@@ -5,7 +5,9 @@
 // thread of the benchmark, so each case measures one direction of the transport:
 //   BM_TcpTransportSend  messages sent with SendData (driven by OnSend when the socket is full), read by a thread;
 //   BM_TcpTransportRecv  a thread writes the messages, the transport delivers them to its sink with OnReceive;
-//   BM_PlainBlockingLoop the same transfer with plain blocking send/recv between two threads;
+//   BM_PlainBlockingLoop the same transfer with plain blocking send/recv between two threads, with the system's
+//                        socket buffers (second argument 0) and with the 65535-byte buffers the transport sets on
+//                        its own socket (1), which hold about one wake-up's worth of loopback traffic;
 //   BM_Iperf3            iperf3 -c 127.0.0.1 with the message size as its write length.
 // BM_LayerPair sends from a connector of the connection manager to its acceptor, both on the network thread, for
 // the plain TCP word (the reference) and the layers on it: package connection and reliable TCP.
@@ -260,9 +262,10 @@ void BM_PlainBlockingLoop(benchmark::State& aState)
     const unsigned long long ullTotal = TotalBytesFor(nSize);
     unsigned long long ullBytes = 0;
     double dCpu = 0;
+    const int nBuffer = aState.range(1) != 0 ? 65535 : 0;
     for (auto _ : aState) {
         double dStart = ProcessCpuSeconds();
-        ullBytes += PlainSocketTransfer(nSize, ullTotal);
+        ullBytes += PlainSocketTransfer(nSize, ullTotal, nBuffer);
         dCpu += ProcessCpuSeconds() - dStart;
     }
     Report(aState, nSize, ullBytes, dCpu);
@@ -550,9 +553,7 @@ void LayerWords(benchmark::internal::Benchmark* aBench)
 BENCHMARK(BM_LayerPair)->Apply(LayerWords)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PlainBlockingLoop)
-    ->Arg(64)
-    ->Arg(1024)
-    ->Arg(65536)
+    ->ArgsProduct({{64, 1024, 65536}, {0, 1}})
     ->Iterations(3)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
