@@ -226,18 +226,25 @@ void ZrPxSplitDown8888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* 
                              int32_t aCount, int32_t aFrom)
 {
     // A chunk after the first is split from two pixels before it, so that its first sample sees its left neighbour
-    // and the halving keeps the split's even positions; those two lumas are written again with the same bytes.
-    constexpr int32_t kChunk = 64;
+    // and the halving keeps the split's even positions; those two lumas are written again with the same bytes. The
+    // chunks are long, as whole rows were: each chunk's ends take the forms' slower single-pixel paths (chunks of 64
+    // pixels took the AVX2 form 70 % longer over XRGB8888 to I420).
+    constexpr int32_t kChunk = 2048;
     alignas(32) uint8_t cb[kChunk + 2], cr[kChunk + 2], down[kChunk / 2 + 1];
     for (int32_t x = aFrom; x < aCount; x += kChunk) {
         const int32_t start = x > 0 ? x - 2 : 0;
         const int32_t end = aCount - x > kChunk ? x + kChunk : aCount;
         aForm.pfnSplit8888(aY + start, cb, cr, aSrc + 4 * int64_t{start}, end - start);
+        if (start == x) {
+            aForm.pfnChromaDown2(aCb + x / 2, cb, end - start);
+            aForm.pfnChromaDown2(aCr + x / 2, cr, end - start);
+            continue;
+        }
         const size_t outputs = static_cast<size_t>(end - x + 1) / 2;
         aForm.pfnChromaDown2(down, cb, end - start);
-        std::memcpy(aCb + x / 2, down + (x - start) / 2, outputs);
+        std::memcpy(aCb + x / 2, down + 1, outputs);
         aForm.pfnChromaDown2(down, cr, end - start);
-        std::memcpy(aCr + x / 2, down + (x - start) / 2, outputs);
+        std::memcpy(aCr + x / 2, down + 1, outputs);
     }
 }
 
