@@ -1282,14 +1282,8 @@ public:
         uint8_t* holds = Holds();
         const int32_t pairs = aTaps / 2;
         for (int32_t p = 0; p < 256; ++p) {
-            int32_t w[kMaxTaps];
             int8_t high[kMaxTaps], low[kMaxTaps];
-            for (int32_t j = 0; j < pairs; ++j) {
-                const int32_t pair = aPairs[p * aTaps + 2 * j];
-                w[2 * j] = static_cast<int16_t>(pair & 0xFFFF);
-                w[2 * j + 1] = static_cast<int16_t>(static_cast<uint32_t>(pair) >> 16);
-            }
-            holds[p] = ZrPxSplitWeights(w, aTaps, high, low) ? 1 : 0;
+            holds[p] = ZrPxSplitPairWords(aPairs + p * aTaps, pairs, 2, high, low) ? 1 : 0;
             int16_t* words = m_pWords + p * aTaps;
             for (int32_t j = 0; j < pairs; ++j) {
                 words[j] = static_cast<int16_t>(static_cast<uint8_t>(high[2 * j]) |

@@ -49,6 +49,21 @@ bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int
     return true;
 }
 
+bool ZrPxSplitPairWords(const int32_t* aWords, int32_t aPairs, int32_t aStride, int8_t* aHigh, int8_t* aLow)
+{
+    constexpr int32_t kMaxPairs = 8;
+    if (aPairs <= 0 || aPairs > kMaxPairs) {
+        return false;
+    }
+    int32_t w[2 * kMaxPairs];
+    for (int32_t j = 0; j < aPairs; ++j) {
+        const int32_t pair = aWords[j * aStride];
+        w[2 * j] = static_cast<int16_t>(pair & 0xFFFF);
+        w[2 * j + 1] = static_cast<int16_t>(static_cast<uint32_t>(pair) >> 16);
+    }
+    return ZrPxSplitWeights(w, 2 * aPairs, aHigh, aLow);
+}
+
 bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, const int32_t* aPairWords, int32_t aPairs)
 {
     aSplit.pairs = 0;
@@ -60,14 +75,8 @@ bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, cons
         if (at < 0 || at + 8 * aPairs > 64) {
             return false;
         }
-        int32_t w[4];
         int8_t high[4], low[4];
-        for (int32_t q = 0; q < aPairs; ++q) {
-            const int32_t pair = aPairWords[(o % 4) * aPairs + q];
-            w[2 * q] = static_cast<int16_t>(pair & 0xFFFF);
-            w[2 * q + 1] = static_cast<int16_t>(static_cast<uint32_t>(pair) >> 16);
-        }
-        if (!ZrPxSplitWeights(w, 2 * aPairs, high, low)) {
+        if (!ZrPxSplitPairWords(aPairWords + (o % 4) * aPairs, aPairs, 1, high, low)) {
             return false;
         }
         for (int32_t q = 0; q < aPairs; ++q) {

@@ -25,6 +25,9 @@ inline bool ZrPxAvx512Rows()
 // 0..255 the sums of aHigh[i] x_i and of aLow[i] x_i each stay within -32640..32640 (the positive and the negative
 // parts of each half add up to at most 128). False when no such split was found: the caller takes its 16-bit body.
 bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int8_t* aLow);
+// The same from aPairs packed pair words (ZrPx_PackWeightPairs: the lower tap's weight in the low half) aStride
+// words apart.
+bool ZrPxSplitPairWords(const int32_t* aWords, int32_t aPairs, int32_t aStride, int8_t* aHigh, int8_t* aLow);
 
 // One output row from aTaps rows (even, at least 2) of aBytes bytes, every byte filtered. aPairs: aTaps / 2 words of
 // the high halves, then aTaps / 2 of the low ones; pair word j holds the weight of row 2j in its low byte and that of
