@@ -154,11 +154,12 @@ DR_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi")
 
 namespace {
 
-// (H + (L >> 7) + 64) >> 7 as words: the sum's high part saturates only where the result is above 255 anyway.
+// (H + (L >> 7) + 64) >> 7 as words: t = H + (L >> 7) saturates only where the result is outside 0..255 anyway, and
+// the rounding multiply by 256 gives (256 t + 2^14) >> 15 = (t + 64) >> 7 (on the multiplier, not a shift unit).
 inline __m512i SplitResult(__m512i aHigh, __m512i aLow)
 {
-    const __m512i low = _mm512_add_epi16(_mm512_srai_epi16(aLow, 7), _mm512_set1_epi16(64));
-    return _mm512_srai_epi16(_mm512_adds_epi16(aHigh, low), 7);
+    const __m512i t = _mm512_adds_epi16(aHigh, _mm512_srai_epi16(aLow, 7));
+    return _mm512_mulhrs_epi16(t, _mm512_set1_epi16(256));
 }
 
 // kTaps > 0: that many rows, unrolled; 0: aTaps rows. The last block loads and stores only the row's bytes.
