@@ -855,12 +855,17 @@ public:
             std::memcpy(&m_pGroups[g].weightsLow, weights[0], 16);
             std::memcpy(&m_pGroups[g].weightsHigh, weights[1], 16);
         }
+        int32_t fits = 0;
         for (int32_t g = 0; g < wide; ++g) {
-            if (!ZrPxBuildPhaseGroup(m_pWide[g], m_pWideStarts + g, m_pStarts + 32 * g,
-                                     m_pWeights + int64_t{g} * 32 * 4, aSourceWidth)) {
+            if (ZrPxBuildPhaseGroup(m_pWide[g], m_pWideStarts + g, m_pStarts + 32 * g, m_pWeights + int64_t{g} * 32 * 4,
+                                    aSourceWidth)) {
+                ++fits;
+            } else {
                 m_pWideStarts[g] = -1;
             }
         }
+        // Where no group fits (weights whose splits do not hold, as with negative lobes) the fours serve alone.
+        m_nWide = fits > 0 ? wide : 0;
         m_nKeyWidth = aSourceWidth;
         m_nKeyCovered = covered;
         m_nKeyStart = aRuns->start;
@@ -880,13 +885,19 @@ public:
         int32_t k = 0;
         if (win == 4) {
             // Runs of the wide groups that fit; the outputs of the others, and those after the last, in fours.
+            // The wide groups up to one they do not serve, that one and those after it that they do not serve either
+            // in fours, and so on.
             const int32_t groups = std::min(m_nWide, aCount / 32);
             int32_t g = 0;
             while (g < groups) {
                 g += ZrPxAvx512PhaseGroups(aDst + 32 * g, aSrc, groups - g, m_pWideStarts + g, m_pWide + g);
-                if (g < groups) {
-                    FilterFours(aDst, aSrc, 32 * g, 32 * g + 32);
-                    ++g;
+                int32_t next = g;
+                while (next < groups && m_pWideStarts[next] < 0) {
+                    ++next;
+                }
+                if (next > g) {
+                    FilterFours(aDst, aSrc, 32 * g, 32 * next);
+                    g = next;
                 }
             }
             k = FilterFours(aDst, aSrc, 32 * g, aCount);
@@ -1144,10 +1155,14 @@ public:
             for (int32_t g = 0; g < m_nGroups;) {
                 g += ZrPxAvx512Linear32(aDst + 64 * int64_t{g}, aSrc, m_nGroups - g, starts + g,
                                         groups + int64_t{g} * kZrPxLinearGroupBytes);
-                if (g < m_nGroups) {
+                int32_t next = g;
+                while (next < m_nGroups && starts[next] < 0) {
+                    ++next;
+                }
+                if (next > g) {
                     const int64_t at = 16 * int64_t{g};
-                    Linear32KeptAvx2(aDst + 4 * at, aSrc, 16, offsets + at, weights + at);
-                    ++g;
+                    Linear32KeptAvx2(aDst + 4 * at, aSrc, 16 * (next - g), offsets + at, weights + at);
+                    g = next;
                 }
             }
             k = 16 * m_nGroups;
@@ -1191,7 +1206,10 @@ private:
         if (m_bAvx512 && m_Groups.Reserve(aCount / 16, kZrPxLinearGroupBytes / 16)) {
             ZrPxBuildLinearGroups(m_Groups.Offsets(), reinterpret_cast<uint8_t*>(m_Groups.Weights()), offsets,
                                   reinterpret_cast<const uint8_t*>(weights), aCount);
-            m_nGroups = aCount / 16;
+            // Steps too long for 16 outputs to share 64 bytes: the kept body serves alone.
+            const int32_t* starts = m_Groups.Offsets();
+            m_nGroups =
+                std::any_of(starts, starts + aCount / 16, [](int32_t aStart) { return aStart >= 0; }) ? aCount / 16 : 0;
         }
         m_Kept.Keep(aCount, aPos, aStep);
         return true;
