@@ -40,7 +40,7 @@ typedef void (*ZrPxStretchKernel)(uint8_t* aOut, const uint8_t* aRow, int32_t aC
 typedef void (*ZrPxBlendKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aF8);
 // The two kernels above at a halving both ways, in one pass: output i blends (f8 128) the horizontal blends at a
 // half of pixels 2i and 2i + 1 of rows aA and aB. aNext: bytes from these rows to the two the caller halves next,
-// whose pixels are fetched into the cache meanwhile (0: none).
+// whose pixels a form may fetch into the cache meanwhile (0: none).
 typedef void (*ZrPxHalveKernel)(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext);
 // One XRGB8888 row from luma and two chroma rows each of Cb and Cr (aRows: Cb upper, Cb lower, Cr upper, Cr lower),
 // in one pass: the rows interpolated as pfnRowsInterp2 at aPhase, doubled as pfnChromaUp2, then pfnYuvTo8888.

@@ -1,6 +1,7 @@
 // The AVX-512 form: the AVX2 32-byte form with the XRGB8888 split and its chroma halving in one pass, by byte dot products,
-// 64-byte four-row halving, and YCbCr and 4:2:0 rows to XRGB8888 thirty-two pixels a step with byte permutes for
-// the chroma pairs and the pixels. Chosen only where the processor reports AVX-512 F, BW, VL, VNNI and VBMI.
+// 64-byte four-row halving and stretch halving, and YCbCr and 4:2:0 rows to XRGB8888 thirty-two pixels a step with byte
+// permutes for the chroma pairs and the pixels. Chosen only where the processor reports AVX-512 F, BW, VL, VNNI and
+// VBMI.
 #if defined(__GNUC__) && !defined(__clang__)
 // gcc 12's AVX-512 intrinsics start from a register they leave undefined on purpose, and warn of it where inlined.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -189,6 +190,53 @@ void Avx512RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
     }
 }
 
+// Sixteen outputs a step: the 32-byte body's averages on 64-byte registers, whose even and odd pixels one permute each
+// picks from two. The whole steps start at row aA's next cache line; the short first step and the rest of the row go
+// through masks, which neither read nor write past the pixels. From 48 bytes into a line, loads that cross lines took
+// 720p to 360p a sixth longer. Nothing is fetched ahead: the processor's own prefetch kept up (asking for these rows
+// 256 to 1024 bytes ahead, or for the next rows, changed nothing).
+void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t /*aNext*/)
+{
+    const __m512i evenIndex = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i oddIndex = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512i one = _mm512_set1_epi8(1);
+    // The average rounded down of pixels 2j and 2j + 1 as the average minus the low bit of (a ^ b).
+    const auto across = [&](__m512i aX, __m512i aY) {
+        const __m512i a = _mm512_permutex2var_epi32(aX, evenIndex, aY);
+        const __m512i b = _mm512_permutex2var_epi32(aX, oddIndex, aY);
+        return _mm512_sub_epi8(_mm512_avg_epu8(a, b), _mm512_ternarylogic_epi32(a, b, one, 0x28));
+    };
+    // aOutputs below 16: masked.
+    const auto part = [&](int64_t aAt, int32_t aOutputs) {
+        const __mmask16 low = static_cast<__mmask16>((1u << (aOutputs < 8 ? 2 * aOutputs : 16)) - 1);
+        const __mmask16 high = static_cast<__mmask16>((1u << (aOutputs > 8 ? 2 * aOutputs - 16 : 0)) - 1);
+        const uint8_t* a = aA + 8 * aAt;
+        const uint8_t* b = aB + 8 * aAt;
+        const __m512i out =
+            _mm512_avg_epu8(across(_mm512_maskz_loadu_epi32(low, a), _mm512_maskz_loadu_epi32(high, a + 64)),
+                            across(_mm512_maskz_loadu_epi32(low, b), _mm512_maskz_loadu_epi32(high, b + 64)));
+        _mm512_mask_storeu_epi32(aOut + 4 * aAt, static_cast<__mmask16>((1u << aOutputs) - 1), out);
+    };
+    const uintptr_t into = reinterpret_cast<uintptr_t>(aA) & 63;
+    int32_t i = into % 8 == 0 && into != 0 ? static_cast<int32_t>((64 - into) / 8) : 0;
+    if (i > aCount) {
+        i = aCount;
+    }
+    if (i > 0) {
+        part(0, i);
+    }
+    for (; i + 16 <= aCount; i += 16) {
+        const uint8_t* a = aA + 8 * int64_t{i};
+        const uint8_t* b = aB + 8 * int64_t{i};
+        const __m512i out = _mm512_avg_epu8(across(_mm512_loadu_si512(a), _mm512_loadu_si512(a + 64)),
+                                            across(_mm512_loadu_si512(b), _mm512_loadu_si512(b + 64)));
+        _mm512_storeu_si512(aOut + 4 * int64_t{i}, out);
+    }
+    if (i < aCount) {
+        part(i, aCount - i);
+    }
+}
+
 // The average of each byte pair rounded down.
 inline __m256i AvgDown(__m256i aA, __m256i aB)
 {
@@ -343,6 +391,7 @@ const ZrPxKernelForm& ZrPxAvx512Form()
         f.name = "AVX-512";
         f.pfnSplitDown8888 = &Avx512SplitDown8888;
         f.pfnRowsDown2 = &Avx512RowsDown2;
+        f.pfnHalve8888 = &Avx512Halve8888;
         f.pfnYuvTo8888 = &Avx512YuvTo8888;
         f.pfnYuvRowsTo8888 = &Avx512YuvRowsTo8888;
         f.pfnYuvRowPairTo8888 = &Avx512YuvRowPairTo8888;
