@@ -1275,7 +1275,8 @@ class ZrPxVFilterF4 final : public VertTableFilter<float>
 };
 
 // Each phase's weights of a packed-pair table split for the AVX-512 bodies (ZrPxRowFilterAvx512.h): its pair words,
-// the high halves and then the low ones, where the split holds.
+// the high halves and then the low ones, where the split holds. A phase is split when a row first takes it, so that
+// making a filter costs no more than before (a graph that converts one picture takes a few of its 256 phases).
 class SplitPhases
 {
 public:
@@ -1284,10 +1285,10 @@ public:
     SplitPhases& operator=(const SplitPhases&) = delete;
     ~SplitPhases() { Zr_MempoolAlignedFree(nullptr, m_pWords); }
 
-    // False without memory (then no phase holds).
-    bool Build(const int32_t* aPairs, int32_t aTaps)
+    // Room for the phases of aPairs, a packed-pair table of aTaps taps that outlives this; false without memory
+    // (then no phase holds).
+    bool Reserve(const int32_t* aPairs, int32_t aTaps)
     {
-        constexpr int32_t kMaxTaps = 16;
         if (aTaps <= 0 || aTaps > kMaxTaps || (aTaps & 1) != 0) {
             return true;
         }
@@ -1296,32 +1297,40 @@ public:
         if (m_pWords == nullptr) {
             return false;
         }
+        m_pPairs = aPairs;
         m_nTaps = aTaps;
-        uint8_t* holds = Holds();
-        const int32_t pairs = aTaps / 2;
-        for (int32_t p = 0; p < 256; ++p) {
+        std::fill(State(), State() + 256, kUnknown);
+        return true;
+    }
+    // The pair words of phase aPhase, or null where its split does not hold.
+    const int16_t* Words(int32_t aPhase)
+    {
+        if (m_pWords == nullptr) {
+            return nullptr;
+        }
+        uint8_t& state = State()[aPhase];
+        int16_t* words = m_pWords + aPhase * m_nTaps;
+        if (state == kUnknown) {
+            const int32_t pairs = m_nTaps / 2;
             int8_t high[kMaxTaps], low[kMaxTaps];
-            holds[p] = ZrPxSplitPairWords(aPairs + p * aTaps, pairs, 2, high, low) ? 1 : 0;
-            int16_t* words = m_pWords + p * aTaps;
-            for (int32_t j = 0; j < pairs; ++j) {
+            state = ZrPxSplitPairWords(m_pPairs + aPhase * m_nTaps, pairs, 2, high, low) ? kHolds : kFails;
+            for (int32_t j = 0; state == kHolds && j < pairs; ++j) {
                 words[j] = static_cast<int16_t>(static_cast<uint8_t>(high[2 * j]) |
                                                 static_cast<uint8_t>(high[2 * j + 1]) << 8);
                 words[pairs + j] =
                     static_cast<int16_t>(static_cast<uint8_t>(low[2 * j]) | static_cast<uint8_t>(low[2 * j + 1]) << 8);
             }
         }
-        return true;
-    }
-    // The pair words of phase aPhase, or null where its split does not hold.
-    const int16_t* Words(int32_t aPhase) const
-    {
-        return m_pWords && Holds()[aPhase] ? m_pWords + aPhase * m_nTaps : nullptr;
+        return state == kHolds ? words : nullptr;
     }
 
 private:
-    uint8_t* Holds() const { return reinterpret_cast<uint8_t*>(m_pWords + 256 * m_nTaps); }
+    static constexpr int32_t kMaxTaps = 16;
+    static constexpr uint8_t kUnknown = 0, kHolds = 1, kFails = 2;
+    uint8_t* State() const { return reinterpret_cast<uint8_t*>(m_pWords + 256 * m_nTaps); }
 
-    int16_t* m_pWords = nullptr; // 256 phases of m_nTaps words, then a flag a phase
+    int16_t* m_pWords = nullptr; // 256 phases of m_nTaps words, then a state a phase
+    const int32_t* m_pPairs = nullptr;
     int32_t m_nTaps = 0;
 };
 
@@ -1338,7 +1347,7 @@ public:
         }
         // Without memory for the split the 16-bit bodies serve.
         if (m_bAvx512) {
-            m_Split.Build(m_table.weights, m_table.Taps());
+            m_Split.Reserve(m_table.weights, m_table.Taps());
         }
         return true;
     }

@@ -2,8 +2,9 @@
 // The AVX-512 bodies of the resampling row filters (internal to the runtime). They give the bytes of the integer
 // filters, (8192 + sum of weight x sample) >> 14 clamped to 0..255, from weights split into signed bytes,
 // w = 128 h + l: byte multiply-adds of two samples by two weights each give sums of h x and of l x in 16 bits, and
-// (H + (L >> 7) + 64) >> 7 is the result, where that split keeps every sum inside 16 bits (ZrPxSplitWeights). The
-// row filters take these bodies when ZrPxAvx512Rows() held at their creation. Stateless; any thread.
+// (H + (L >> 7) + 64) >> 7 is the result, where that split keeps every sum inside 16 bits (ZrPxSplitWeights); the
+// kept 32-bit linear rows keep their word multiply-adds. The row filters take these bodies when ZrPxAvx512Rows() held
+// at their creation. Stateless; any thread.
 #include <cstdint>
 
 #include "ZrPxKernelForms.h"
