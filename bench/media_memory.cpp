@@ -55,9 +55,12 @@ void Register(const std::string& aName, Op aOp, bool aMove)
         benchmark::RegisterBenchmark((aName + "/" + SizeName(size)).c_str(), [aOp, size,
                                                                               aMove](benchmark::State& state) {
             Buffers& b = Shared();
-            // A move shifts a range 33 bytes up inside one buffer (the backward path); copies and fills use two.
+            // A move shifts a range 33 bytes up inside one buffer (the backward path); copies and fills use two,
+            // the destination half a page off the source's place in its page: the two buffers are mappings that start
+            // at the same place in a page, and a copy whose loads meet its earlier stores' addresses modulo 4096 waits
+            // on them.
             uint8_t* src = b.src.data() + 64;
-            uint8_t* dst = aMove ? b.src.data() + 64 + 33 : b.dst.data() + 64;
+            uint8_t* dst = aMove ? b.src.data() + 64 + 33 : b.dst.data() + 64 + 2048;
             for (auto _ : state) {
                 aOp(dst, src, size);
                 benchmark::ClobberMemory();
