@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "DrCpuInfo.h"
 #include "DrMemory.h"
 #include "internal/DrMemorySmall.h"
 #include "internal/DrTargetCode.h"
@@ -13,8 +14,23 @@ DR_TARGET_BEGIN("avx2")
 
 namespace {
 
-// From this size on a copy or fill inside the cache goes through the string instructions when they are fast.
+// From these sizes on a copy or fill inside the cache goes through the string instructions when they are fast. The
+// first Zen cores, which split 32-byte operations in halves, gain from them from 2 KiB. Processors that run those
+// operations whole keep the 32-byte loops for copies up to half a megabyte and for every fill: on family 19h the
+// loops took up to a fifth less time than rep movsb from 2 to 256 KiB, and than rep stosb at every size.
 constexpr uint32_t kErmsMin = 2048;
+constexpr uint32_t kErmsCopyMinWhole = 512u << 10;
+
+inline bool SplitsHalves()
+{
+    return (Zr_GetCpuVectorRecord() & ZR_CPU_VECTOR_SPLITS256) != 0;
+}
+
+// Asked only from kErmsMin on, so that smaller copies and fills do not read the record.
+inline bool CopyByString(uint32_t aCount)
+{
+    return aCount >= (SplitsHalves() ? kErmsMin : kErmsCopyMinWhole);
+}
 // The page a copy that bypasses the cache interleaves by, and how many it keeps going at once.
 constexpr uint32_t kPage = 4096;
 constexpr uint32_t kStreamPages = 4;
@@ -247,7 +263,8 @@ void* CopyAvx2Form(void* aDst, const void* aSrc, uint32_t aCount)
         CopySmall(d, s, aCount);
     } else if (aCount > ZrCacheBypassLimit && Apart(d, s, aCount)) {
         ForwardBulk<true>(d, s, aCount);
-    } else if (Erms && aCount >= kErmsMin && aCount <= ZrCacheBypassLimit && Apart(d, s, aCount)) {
+    } else if (Erms && aCount >= kErmsMin && aCount <= ZrCacheBypassLimit && Apart(d, s, aCount) &&
+               CopyByString(aCount)) {
         size_t n = aCount;
         __asm__ __volatile__("rep movsb" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
     } else {
@@ -276,7 +293,7 @@ void* FillAvx2Form(void* aDst, uint32_t aPattern, uint32_t aCount)
         }
         return aDst;
     }
-    if (Erms && aCount >= kErmsMin) {
+    if (Erms && aCount >= kErmsMin && SplitsHalves()) {
         size_t n = aCount;
         __asm__ __volatile__("rep stosb" : "+D"(d), "+c"(n) : "a"(aPattern) : "memory");
         return aDst;

@@ -197,6 +197,52 @@ TEST(DrMemoryTest, FillsAroundTheFillBypassLimit)
     }
 }
 
+// The AVX2 form turns to the string moves at 2 KiB on a processor that splits 32-byte operations and at half a
+// megabyte on one that runs them whole (never for fills there): on both kinds, counts on either side of both limits,
+// separate and overlapping, give glibc's bytes.
+TEST(DrMemoryTest, Avx2FormsMatchGlibcOnEitherSideOfTheStringLimits)
+{
+    const ZrFastMemForm* avx2 = Zr_GetFastMemForm(ZR_MEM_FORM_AVX2);
+    if (avx2 == nullptr) {
+        GTEST_SKIP() << "this processor does not run AVX2";
+    }
+    const struct
+    {
+        const char* name;
+        uint32_t signature; // leaf 1 EAX
+    } processors[] = {{"family 17h model 01h, split", 0x00800F11u}, {"family 19h model 11h, whole", 0x00A10F11u}};
+    const uint32_t counts[] = {2047, 2048, 2049, 4096, (512u << 10) - 1, 512u << 10, (512u << 10) + 1};
+    const uint32_t largest = (512u << 10) + 1;
+    CGuarded buf(2 * largest + 512);
+    for (const auto& p : processors) {
+        SCOPED_TRACE(p.name);
+        CDrFakeCpuid fake = CDrFakeCpuid::Make("AuthenticAMD", 7, 0, 0, 0);
+        fake.leaves[1][0].eax = p.signature;
+        Zr_SetCpuidSource(&fake);
+        for (const uint32_t n : counts) {
+            for (const int delta : {0, 40, -40}) {
+                buf.Reset(static_cast<uint8_t>(n + delta));
+                const size_t src = 256 + 5;
+                if (delta == 0) {
+                    const size_t dst = largest + 300;
+                    ASSERT_EQ(avx2->pfnCopy(buf.Ours(dst), buf.Ours(src), n), buf.Ours(dst));
+                    std::memcpy(buf.Theirs(dst), buf.Theirs(src), n);
+                } else {
+                    const size_t dst = static_cast<size_t>(static_cast<long>(src) + delta);
+                    ASSERT_EQ(avx2->pfnMove(buf.Ours(dst), buf.Ours(src), n), buf.Ours(dst));
+                    std::memmove(buf.Theirs(dst), buf.Theirs(src), n);
+                }
+                ASSERT_TRUE(buf.Same()) << "n=" << n << " delta=" << delta << " at " << buf.FirstDifference();
+                buf.Reset(static_cast<uint8_t>(n + 1));
+                ASSERT_EQ(avx2->pfnFill(buf.Ours(7), 0x1A5, n), buf.Ours(7));
+                std::memset(buf.Theirs(7), 0x1A5, n);
+                ASSERT_TRUE(buf.Same()) << "fill n=" << n << " at " << buf.FirstDifference();
+            }
+        }
+    }
+    Zr_SetCpuidSource(nullptr);
+}
+
 TEST(DrMemoryTest, FillsWriteExactlyTheCount)
 {
     CGuarded buf(512);
