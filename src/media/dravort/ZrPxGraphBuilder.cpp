@@ -29,16 +29,23 @@ int64_t OutputRowBytes(const ZrPxGraphEntry& aOut)
     return ZrPxCode_RowBytes(aOut.node->GetFormatCode(aOut.port), aOut.node->GetWidth(aOut.port));
 }
 
-// One destination row from an output: rendered in place when the node writes no more than the area, else fetched
-// and copied.
-void WriteRow(const ZrPxGraphEntry& aOut, int32_t aRow, uint8_t* aDst, int64_t aBytes, bool aDirectAllowed)
+// Whether an output's rows can be rendered in place into destination rows of aBytes: the node writes no more.
+bool WritesInPlace(const ZrPxGraphEntry& aOut, int64_t aBytes)
 {
-    if (aDirectAllowed && aOut.port == 0) {
-        const int64_t direct = DirectRowBytes(aOut.node);
-        if (direct >= 0 && direct <= aBytes) {
-            aOut.node->ReadRow(aDst, aRow);
-            return;
-        }
+    if (aOut.port != 0) {
+        return false;
+    }
+    const int64_t direct = DirectRowBytes(aOut.node);
+    return direct >= 0 && direct <= aBytes;
+}
+
+// One destination row from an output: rendered in place (aInPlace, from WritesInPlace once a picture), else fetched
+// and copied.
+void WriteRow(const ZrPxGraphEntry& aOut, int32_t aRow, uint8_t* aDst, int64_t aBytes, bool aInPlace)
+{
+    if (aInPlace) {
+        aOut.node->ReadRow(aDst, aRow);
+        return;
     }
     if (const uint8_t* row = aOut.node->GetRow(aRow, aOut.port)) {
         Zr_FastMemcpy(aDst, row, static_cast<uint32_t>(std::min(aBytes, OutputRowBytes(aOut))));
@@ -153,8 +160,9 @@ bool ZrPxConverter::Convert(ZrPixmap* aDst, const int32_t* aRect, const ZrPixmap
         }
         const int64_t bytes = (right - left) * info.bytesPerBlock;
         uint8_t* row = aDst->data + top * aDst->pitch + left * info.bytesPerBlock;
+        const bool inPlace = WritesInPlace(outputs[0], bytes);
         for (int64_t y = 0; y < bottom - top; ++y, row += aDst->pitch) {
-            WriteRow(outputs[0], static_cast<int32_t>(y), row, bytes, true);
+            WriteRow(outputs[0], static_cast<int32_t>(y), row, bytes, inPlace);
         }
         Finish();
         return true;
@@ -185,25 +193,26 @@ bool ZrPxConverter::Convert(ZrPixmap* aDst, const int32_t* aRect, const ZrPixmap
             return false;
         }
     }
-    auto whole = [&](int32_t aOut, bool aDirect) {
+    auto whole = [&](int32_t aOut) {
         const Plane& p = planes[aOut];
+        const bool inPlace = WritesInPlace(outputs[aOut], p.rowBytes);
         for (int64_t y = 0; y < p.rows; ++y) {
-            WriteRow(outputs[aOut], static_cast<int32_t>(y), p.data + y * p.pitch, p.rowBytes, aDirect);
+            WriteRow(outputs[aOut], static_cast<int32_t>(y), p.data + y * p.pitch, p.rowBytes, inPlace);
         }
     };
     const int32_t lumaOut = count == 2 ? 0 : 1;
     switch (run) {
     case RUN_P2:
-        whole(0, true);
-        whole(1, true);
+        whole(0);
+        whole(1);
         break;
     case RUN_P3:
-        whole(1, true);
-        whole(2, true);
-        whole(0, true);
+        whole(1);
+        whole(2);
+        whole(0);
         break;
     case RUN_L3:
-        whole(1, true);
+        whole(1);
         for (int64_t y = 0; y < ch; ++y) {
             WriteRow(outputs[2], static_cast<int32_t>(y), planes[2].data + y * planes[2].pitch, cw, false);
             WriteRow(outputs[0], static_cast<int32_t>(y), planes[0].data + y * planes[0].pitch, cw, false);
