@@ -1,5 +1,7 @@
 // The runtime's pixel converters and stretch beside libyuv and swscale, in one run: I420 to XRGB8888 and back at
-// 720p and 1080p, bilinear stretch 720p to 360p, and the temporal noise filter beside two frame copies.
+// 720p and 1080p, bilinear stretch 720p to 360p, and the temporal noise filter beside two frame copies. The "dravort"
+// cases run the processor's choice of kernel forms; "dravort-avx2" and "dravort-avx2-16" the AVX2 forms with 32-byte
+// and with 16-byte bodies (as on processors without AVX-512), where this one runs them.
 //   media_pixmaps --benchmark_min_time=0.3
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
@@ -16,6 +18,7 @@ extern "C" {
 
 #include "KwBenchPixmap.h"
 #include "ZrPixmapAccess.h"
+#include "ZrPxKernels.h"
 #include "ZrPxNoiseReduction.h"
 #include "ZrPxPlanar.h"
 #include "ZrPxStretch.h"
@@ -35,13 +38,37 @@ void SetPixels(benchmark::State& aState, const Size& aSize)
     aState.SetItemsProcessed(int64_t(aState.iterations()) * aSize.w * aSize.h);
 }
 
+// The converters with kernel form aForm while it lives (-1: the processor's choice).
+class CFormScope
+{
+public:
+    explicit CFormScope(int aForm) : m_bSelected(aForm >= 0)
+    {
+        if (m_bSelected) {
+            ZrPx_SelectKernelForm(aForm);
+        }
+    }
+    ~CFormScope()
+    {
+        if (m_bSelected) {
+            ZrPx_SelectKernelForm(-1);
+        }
+    }
+    CFormScope(const CFormScope&) = delete;
+    CFormScope& operator=(const CFormScope&) = delete;
+
+private:
+    bool m_bSelected;
+};
+
 SwsContext* Sws(const Size& aFrom, AVPixelFormat aSrc, const Size& aTo, AVPixelFormat aDst, int aFlags)
 {
     return sws_getContext(aFrom.w, aFrom.h, aSrc, aTo.w, aTo.h, aDst, aFlags, nullptr, nullptr, nullptr);
 }
 
-void I420ToXrgb(benchmark::State& aState, Size aSize, int aWho)
+void I420ToXrgb(benchmark::State& aState, Size aSize, int aWho, int aForm)
 {
+    const CFormScope form(aForm);
     Frame yuv(ZR_PIXMAP_YUV420, aSize.w, aSize.h), rgb(ZR_PIXMAP_XRGB8888, aSize.w, aSize.h);
     SwsContext* sws = aWho == 2 ? Sws(aSize, AV_PIX_FMT_YUV420P, aSize, AV_PIX_FMT_BGRA, SWS_POINT) : nullptr;
     const uint8_t* src[3] = {yuv->data, yuv->data2, yuv->data3};
@@ -63,8 +90,9 @@ void I420ToXrgb(benchmark::State& aState, Size aSize, int aWho)
     SetPixels(aState, aSize);
 }
 
-void XrgbToI420(benchmark::State& aState, Size aSize, int aWho)
+void XrgbToI420(benchmark::State& aState, Size aSize, int aWho, int aForm)
 {
+    const CFormScope form(aForm);
     Frame rgb(ZR_PIXMAP_XRGB8888, aSize.w, aSize.h), yuv(ZR_PIXMAP_YUV420, aSize.w, aSize.h);
     SwsContext* sws = aWho == 2 ? Sws(aSize, AV_PIX_FMT_BGRA, aSize, AV_PIX_FMT_YUV420P, SWS_POINT) : nullptr;
     const uint8_t* src[1] = {rgb->data};
@@ -86,8 +114,9 @@ void XrgbToI420(benchmark::State& aState, Size aSize, int aWho)
     SetPixels(aState, aSize);
 }
 
-void StretchBilinear(benchmark::State& aState, int aWho)
+void StretchBilinear(benchmark::State& aState, int aWho, int aForm)
 {
+    const CFormScope form(aForm);
     const Size from = k720, to{"360p", 640, 360};
     Frame src(ZR_PIXMAP_XRGB8888, from.w, from.h), dst(ZR_PIXMAP_XRGB8888, to.w, to.h);
     SwsContext* sws = aWho == 2 ? Sws(from, AV_PIX_FMT_BGRA, to, AV_PIX_FMT_BGRA, SWS_BILINEAR) : nullptr;
@@ -133,24 +162,46 @@ void NoiseReduction(benchmark::State& aState, int aWho)
 
 const char* const kWho[] = {"dravort", "libyuv", "swscale"};
 
+// Forms the "dravort" cases run besides the processor's choice, by name suffix.
+struct ForcedForm
+{
+    const char* suffix;
+    int form;
+};
+const ForcedForm kForms[] = {{"", -1}, {"-avx2", ZR_PX_FORM_AVX2_WIDE}, {"-avx2-16", ZR_PX_FORM_AVX2}};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    for (const Size& size : {k720, k1080}) {
+    for (const ForcedForm& f : kForms) {
+        if (f.form >= 0 && ZrPx_GetKernelForm(f.form) == nullptr) {
+            continue;
+        }
+        const std::string dravort = std::string(kWho[0]) + f.suffix;
+        for (const Size& size : {k720, k1080}) {
+            for (int who = 0; who < 3; ++who) {
+                if (who > 0 && f.form >= 0) {
+                    continue;
+                }
+                const std::string name = who == 0 ? dravort : kWho[who];
+                benchmark::RegisterBenchmark((std::string("I420ToXRGB8888/") + size.name + "/" + name).c_str(),
+                                             I420ToXrgb, size, who, f.form)
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark((std::string("XRGB8888ToI420/") + size.name + "/" + name).c_str(),
+                                             XrgbToI420, size, who, f.form)
+                    ->Unit(benchmark::kMicrosecond);
+            }
+        }
         for (int who = 0; who < 3; ++who) {
-            benchmark::RegisterBenchmark((std::string("I420ToXRGB8888/") + size.name + "/" + kWho[who]).c_str(),
-                                         I420ToXrgb, size, who)
-                ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark((std::string("XRGB8888ToI420/") + size.name + "/" + kWho[who]).c_str(),
-                                         XrgbToI420, size, who)
+            if (who > 0 && f.form >= 0) {
+                continue;
+            }
+            const std::string name = who == 0 ? dravort : kWho[who];
+            benchmark::RegisterBenchmark((std::string("StretchBilinear/720pTo360p/") + name).c_str(), StretchBilinear,
+                                         who, f.form)
                 ->Unit(benchmark::kMicrosecond);
         }
-    }
-    for (int who = 0; who < 3; ++who) {
-        benchmark::RegisterBenchmark((std::string("StretchBilinear/720pTo360p/") + kWho[who]).c_str(), StretchBilinear,
-                                     who)
-            ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("NoiseReduction/720p/dravort", NoiseReduction, 0)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("NoiseReduction/720p/two-memcpy", NoiseReduction, 1)->Unit(benchmark::kMicrosecond);
