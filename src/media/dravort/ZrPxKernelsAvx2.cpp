@@ -167,34 +167,27 @@ inline void Store32Bytes(uint8_t* aAt, const __m256i* aValues)
 
 struct Ycc8
 {
-    __m256i y, cb, cr;
+    __m256i y; // luma, 0 to 255 in each 32-bit lane
+    __m256i cb, cr; // the rule's 32-bit sums, Cb and Cr in their top bytes
 };
 
+// The rule's sums for eight pixels: c = 401B + 2065G + 1052R by multiply-adds, luma (c + 67584) >> 12, and Cb and Cr
+// as 8312025B - 2363c + 0x80800000 and 10507932R - 2987c + 0x80800000 by 32-bit multiplies, which wrap as the rule's
+// arithmetic does. Splitting those constants into 16-bit halves for multiply-adds took a fifth longer.
 inline Ycc8 Ycc8Of(const uint8_t* aSrc)
 {
     const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc));
     const __m256i br = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
     const __m256i gx = _mm256_srli_epi16(p, 8); // green and the fourth byte, which the multipliers skip
     const __m256i c = _mm256_add_epi32(_mm256_madd_epi16(br, Pair(401, 1052)), _mm256_madd_epi16(gx, Pair(2065, 0)));
-    // k x - m c as 65536 (kh x - m ch) + (kl x - m cl), with c = 65536 ch + cl and k = 65536 kh + kl, cl and kl
-    // taken signed: two multiply-adds of (x, ch) and (x, cl) pairs, wrapping in 32 bits as the rule does. The low
-    // half of c is cl as it stands, so ch is (c + 32768) >> 16; blends put x beside them.
-    const __m256i rounded = _mm256_add_epi32(c, _mm256_set1_epi32(32768));
-    const __m256i chHigh = _mm256_and_si256(rounded, _mm256_set1_epi32(int32_t(0xFFFF0000u)));
-    const __m256i chLow = _mm256_srli_epi32(rounded, 16), clHigh = _mm256_slli_epi32(c, 16);
-    const auto term = [&](__m256i aHighPair, __m256i aLowPair, int32_t aK, int32_t aM, bool aXHigh) {
-        const int32_t kl = static_cast<int16_t>(aK & 0xFFFF), kh = (aK - kl) >> 16;
-        const __m256i h = _mm256_madd_epi16(aHighPair, aXHigh ? Pair(-aM, kh) : Pair(kh, -aM));
-        const __m256i l = _mm256_madd_epi16(aLowPair, aXHigh ? Pair(-aM, kl) : Pair(kl, -aM));
-        const __m256i sum =
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(h, 16), l), _mm256_set1_epi32(int32_t(0x80800000u)));
-        return _mm256_srli_epi32(sum, 24);
+    const __m256i b = _mm256_and_si256(p, _mm256_set1_epi32(0xFF)), r = _mm256_srli_epi32(br, 16);
+    const auto sum = [&](__m256i aX, int32_t aK, int32_t aM) {
+        const __m256i kx = _mm256_mullo_epi32(aX, _mm256_set1_epi32(aK));
+        return _mm256_add_epi32(_mm256_sub_epi32(kx, _mm256_mullo_epi32(c, _mm256_set1_epi32(aM))),
+                                _mm256_set1_epi32(int32_t(0x80800000u)));
     };
-    // Blue is the low word of br, red the high one.
-    const __m256i cb =
-        term(_mm256_blend_epi16(br, chHigh, 0xAA), _mm256_blend_epi16(br, clHigh, 0xAA), 8312025, 2363, false);
-    const __m256i cr = term(_mm256_blend_epi16(chLow, br, 0xAA), _mm256_blend_epi16(c, br, 0xAA), 10507932, 2987, true);
-    return {_mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12), cb, cr};
+    return {_mm256_srli_epi32(_mm256_add_epi32(c, _mm256_set1_epi32(67584)), 12), sum(b, 8312025, 2363),
+            sum(r, 10507932, 2987)};
 }
 
 // Thirty-two pixels a step, then sixteen.
@@ -202,13 +195,13 @@ void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
 {
     int32_t i = 0;
     for (; i + 32 <= aCount; i += 32) {
-        __m256i y[4], cb[4], cr[4];
-        for (int k = 0; k < 4; ++k) {
-            const Ycc8 v = Ycc8Of(aSrc + 4 * i + 32 * k);
-            y[k] = v.y;
-            cb[k] = v.cb;
-            cr[k] = v.cr;
-        }
+        // Written out: as a loop over arrays the sums went through memory (a tenth of the time).
+        const uint8_t* s = aSrc + 4 * int64_t{i};
+        const Ycc8 a = Ycc8Of(s), b = Ycc8Of(s + 32), c = Ycc8Of(s + 64), d = Ycc8Of(s + 96);
+        const auto top = [&](__m256i aSum) { return _mm256_srli_epi32(aSum, 24); };
+        const __m256i y[4] = {a.y, b.y, c.y, d.y};
+        const __m256i cb[4] = {top(a.cb), top(b.cb), top(c.cb), top(d.cb)};
+        const __m256i cr[4] = {top(a.cr), top(b.cr), top(c.cr), top(d.cr)};
         Store32Bytes(aY + i, y);
         Store32Bytes(aCb + i, cb);
         Store32Bytes(aCr + i, cr);
@@ -216,8 +209,8 @@ void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
     for (; i + 16 <= aCount; i += 16) {
         const Ycc8 lo = Ycc8Of(aSrc + 4 * i), hi = Ycc8Of(aSrc + 4 * i + 32);
         Store16Bytes(aY + i, lo.y, hi.y);
-        Store16Bytes(aCb + i, lo.cb, hi.cb);
-        Store16Bytes(aCr + i, lo.cr, hi.cr);
+        Store16Bytes(aCb + i, _mm256_srli_epi32(lo.cb, 24), _mm256_srli_epi32(hi.cb, 24));
+        Store16Bytes(aCr + i, _mm256_srli_epi32(lo.cr, 24), _mm256_srli_epi32(hi.cr, 24));
     }
     g_ZrPxSsse3Form.pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
 }
