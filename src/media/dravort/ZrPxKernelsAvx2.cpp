@@ -1,8 +1,9 @@
-// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, the one-pass 4:2:0 rows,
-// four-pixel bilinear stretch rows (eight for whole steps of one or two pixels), 32-byte chroma doubling and
-// halving, row interpolation, row halving and noise filter, and the wide bodies of the resampling row filters.
-// Chosen only where the processor reports AVX2 (the instruction-set levels stop at SSE4.2). Its 32-byte variant
-// halves the stretch's rows in 32-byte registers too, for processors that execute those operations whole.
+// The AVX2 form: the SSSE3 form with sixteen-pixel YCbCr-to-RGB and RGB-to-YCbCr rows, the XRGB8888 split with its
+// chroma halving in one pass, the one-pass 4:2:0 rows, four-pixel bilinear stretch rows (eight for whole steps of one
+// or two pixels), 32-byte chroma doubling and halving, row interpolation, row halving and noise filter, and the wide
+// bodies of the resampling row filters. Chosen only where the processor reports AVX2 (the instruction-set levels stop
+// at SSE4.2). Its 32-byte variant halves the stretch's rows in 32-byte registers too, for processors that execute
+// those operations whole.
 #include <immintrin.h>
 
 #include <cstring>
@@ -213,6 +214,63 @@ void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
         Store16Bytes(aCr + i, _mm256_srli_epi32(lo.cr, 24), _mm256_srli_epi32(hi.cr, 24));
     }
     g_ZrPxSsse3Form.pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
+}
+
+// 32-bit lanes of two registers picked as the float shuffle does.
+template <int kSelect>
+inline __m256i Lanes(__m256i aA, __m256i aB)
+{
+    return _mm256_castps_si256(_mm256_shuffle_ps(_mm256_castsi256_ps(aA), _mm256_castsi256_ps(aB), kSelect));
+}
+
+// Thirty-two pixels a step, their chroma halved in registers: each pixel's Cb and Cr as bytes 1 and 3 of a 32-bit
+// lane, the lanes of the even and of the odd pixels picked and packed to (Cb, Cr) byte pairs in sample order, then
+// (c[2k - 1] + 2 c[2k] + c[2k + 1] + 2) >> 2 as the average rounded up of c[2k] and the average rounded down of its
+// neighbours, the odd pairs moved up one sample for the left ones (the first sample's left neighbour is itself). The
+// rest of the row takes the two passes, which over whole rows took XRGB8888 to I420 a fifteenth longer.
+void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const __m256i one = _mm256_set1_epi8(1);
+    // Bytes 1 and 3 of each 32-bit lane to the low (and from the other register the high) eight bytes of each half.
+    const __m256i low = _mm256_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5, 7, 9, 11,
+                                         13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i high = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1,
+                                          -1, -1, -1, 1, 3, 5, 7, 9, 11, 13, 15);
+    // (Cb, Cr) pairs to the Cb bytes, then the Cr bytes, of each half.
+    const __m256i planes = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
+                                            14, 1, 3, 5, 7, 9, 11, 13, 15);
+    __m256i previous = _mm256_setzero_si256();
+    int32_t x = 0;
+    for (; x + 32 <= aCount; x += 32) {
+        // Written out, as in the split.
+        const uint8_t* s = aSrc + 4 * int64_t{x};
+        const Ycc8 a = Ycc8Of(s), b = Ycc8Of(s + 32), c = Ycc8Of(s + 64), d = Ycc8Of(s + 96);
+        const auto pair = [&](const Ycc8& aV) { return _mm256_blend_epi16(_mm256_srli_epi32(aV.cb, 16), aV.cr, 0xAA); };
+        const __m256i pairs[4] = {pair(a), pair(b), pair(c), pair(d)};
+        const __m256i y[4] = {a.y, b.y, c.y, d.y};
+        Store32Bytes(aY + x, y);
+        const auto pick = [&](__m256i aFirst, __m256i aSecond) {
+            const __m256i packed =
+                _mm256_or_si256(_mm256_shuffle_epi8(aFirst, low), _mm256_shuffle_epi8(aSecond, high));
+            return _mm256_permutevar8x32_epi32(packed, order);
+        };
+        const __m256i even = pick(Lanes<_MM_SHUFFLE(2, 0, 2, 0)>(pairs[0], pairs[1]),
+                                  Lanes<_MM_SHUFFLE(2, 0, 2, 0)>(pairs[2], pairs[3]));
+        const __m256i odd = pick(Lanes<_MM_SHUFFLE(3, 1, 3, 1)>(pairs[0], pairs[1]),
+                                 Lanes<_MM_SHUFFLE(3, 1, 3, 1)>(pairs[2], pairs[3]));
+        if (x == 0) {
+            previous = _mm256_broadcastw_epi16(_mm256_castsi256_si128(even));
+        }
+        const __m256i before = _mm256_alignr_epi8(odd, _mm256_permute2x128_si256(previous, odd, 0x21), 14);
+        previous = odd;
+        const __m256i around =
+            _mm256_sub_epi8(_mm256_avg_epu8(before, odd), _mm256_and_si256(_mm256_xor_si256(before, odd), one));
+        const __m256i out = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(_mm256_avg_epu8(even, around), planes), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aCb + x / 2), _mm256_castsi256_si128(out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aCr + x / 2), _mm256_extracti128_si256(out, 1));
+    }
+    ZrPxSplitDown8888Passes(ZrPxAvx2Form(), aY, aCb, aCr, aSrc, aCount, x);
 }
 
 inline __m256i Load32(const uint8_t* aAt)
@@ -463,12 +521,6 @@ void Avx2Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t 
 void Avx2WideHalve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext)
 {
     Halve8888WideBody(aOut, aA, aB, aCount, aNext);
-}
-
-// The two passes of this form over chunks of the row.
-void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
-{
-    ZrPxSplitDown8888Passes(ZrPxAvx2Form(), aY, aCb, aCr, aSrc, aCount, 0);
 }
 
 DR_TARGET_END()
