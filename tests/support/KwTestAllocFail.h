@@ -45,6 +45,11 @@ public:
 };
 
 #ifdef KW_TEST_ALLOC_FAIL_DEFINE
+// g++ sees these deletes inlined after the replaced new and takes free() for a mismatch; they are a matched pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t aSize)
 {
     void* p = KwTestAllocShouldFail() ? nullptr : std::malloc(aSize ? aSize : 1);
@@ -89,4 +94,7 @@ void operator delete[](void* aPtr, const std::nothrow_t&) noexcept
 {
     std::free(aPtr);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif

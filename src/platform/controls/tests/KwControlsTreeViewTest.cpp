@@ -2,6 +2,7 @@
 // the caret, hit tests on the parts of a row, deletion, and the lines between the items.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -37,7 +38,7 @@ HTREEITEM TvNext(HWND aTree, HTREEITEM aItem, UINT aHow)
 RECT TvItemRect(HWND aTree, HTREEITEM aItem, bool aLabel)
 {
     RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = aItem;
+    std::memcpy(&r, &aItem, sizeof aItem);
     EXPECT_TRUE(SendMessageW(aTree, TVM_GETITEMRECT, aLabel ? TRUE : FALSE, reinterpret_cast<LPARAM>(&r)));
     return r;
 }

@@ -2,6 +2,8 @@
 // and the rows take their four colours once the control is initialised.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "CUTreeCtrlEx.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
@@ -72,7 +74,7 @@ struct CUTree
     RECT Row(HTREEITEM aItem, bool aTextOnly)
     {
         RECT r{};
-        *reinterpret_cast<HTREEITEM*>(&r) = aItem;
+        std::memcpy(&r, &aItem, sizeof aItem);
         SendMessageW(m_Window, TVM_GETITEMRECT, aTextOnly ? TRUE : FALSE, reinterpret_cast<LPARAM>(&r));
         return r;
     }

@@ -28,11 +28,6 @@ void WithConn(std::function<void(CTestConn&, CRecordingSink&)> aBody)
     });
 }
 
-std::string Msg(const std::string& aText)
-{
-    return aText;
-}
-
 int QueueText(CTestConn& aConn, const std::string& aText, int aReliability = KW_RUDP_RELIABLE_ORDERED,
               int aPriority = 2, int aChannel = 0, int aBudget = -1)
 {
@@ -301,8 +296,9 @@ TEST(CKwRudpSendTest, StalledAcknowledgementsStretchTheTimeoutAndEndTheConnectio
             EXPECT_EQ(c.timeout, conn.GetResendTimeout()) << c.silentUs;
             EXPECT_EQ(c.closed, conn.IsClosed()) << c.silentUs;
             EXPECT_EQ(c.closed ? 1 : 0, sink.m_nDisconnect);
-            if (c.closed)
+            if (c.closed) {
                 EXPECT_EQ(KW_ERROR_NETWORK_RUDP_LOST, sink.m_nReason);
+            }
         });
     }
 }
@@ -364,8 +360,9 @@ TEST(CKwRudpSendTest, AcknowledgementsThatFillADatagramPushPacketsIntoTheNext)
             nRanges += d.m_vAcks.size();
             if (!d.m_vPackets.empty())
                 bPacketSeen = true;
-            if (i == 0)
+            if (i == 0) {
                 EXPECT_TRUE(d.m_vPackets.empty());
+            }
         }
         EXPECT_EQ(700u, nRanges);
         EXPECT_TRUE(bPacketSeen);

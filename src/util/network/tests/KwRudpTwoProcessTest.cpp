@@ -97,8 +97,9 @@ TEST(CKwRudpTwoProcessTest, EveryDeliveryKindKeepsItsRuleThroughALossyRelay)
             EXPECT_EQ(0, sink.m_nReason);
         });
         std::string stats = relay.Command("stats");
-        if (nLoss >= 5)
+        if (nLoss >= 5) {
             EXPECT_NE("0", CounterOf(stats, "dropped")) << stats;
+        }
         EXPECT_NE("0", CounterOf(stats, "duplicated")) << stats;
     }
 }

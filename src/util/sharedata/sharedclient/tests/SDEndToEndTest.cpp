@@ -102,8 +102,9 @@ protected:
             if (other.second.get() != &aPeer)
                 other.second->Say("known " + h);
         for (auto& other : m_peers)
-            if (other.second.get() != &aPeer)
+            if (other.second.get() != &aPeer) {
                 EXPECT_EQ(other.second->WaitFor("KNOWN "), "KNOWN " + h + " 1") << other.first;
+            }
         return h;
     }
 
