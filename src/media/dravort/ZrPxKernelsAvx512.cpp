@@ -91,22 +91,25 @@ struct Sums16
     __m512i y, cb, cr;
 };
 
-// The rule's sums for sixteen pixels, each by the base-256 digits of its multipliers, one byte dot product per digit
-// from the highest, the shifts between wrapping as the rule's 32-bit arithmetic does:
-// 16 (c + 67584), c = 256 (2B + 8G + 4R) + (-111B + 17G + 28R), its luma in byte 2;
-// Cb 7364462B - 4879595G - 2485876R + 0x80800000 (8312025B - 2363c + 0x80800000) with digits (112, -74, -38),
-// (95, -117, 18), (110, 21, -116), and Cr -1197787B - 6168155G + 7365608R likewise, each in byte 3.
+// The rule's sums for sixteen pixels: c + 67584 by byte dot products over the base-256 digits of its multipliers,
+// 256 (264 + 2B + 8G + 4R) + (-111B + 17G + 28R), its luma in byte 2 of 16 (c + 67584); Cb and Cr as
+// 8312025B - 2363c + 0x80800000 and 10507932R - 2987c + 0x80800000 by 32-bit multiplies, which wrap as the rule's
+// arithmetic does, each in byte 3. The constant terms ride on blue and red: (B | 0x2449800) 8312025 -
+// (c + 67584) 2363 and (R | 0xBBBFA00) 10507932 - (c + 67584) 2987 are those sums (mod 2^32), and the ors are adds
+// (the constants' low bytes are 0). Six multiplies where dot products over the chroma's digits took eight.
 inline Sums16 Split16(__m512i aP)
 {
-    __m512i y = _mm512_dpbusd_epi32(_mm512_set1_epi32(264), aP, Bytes4(2, 8, 4, 0));
-    y = _mm512_dpbusd_epi32(_mm512_slli_epi32(y, 8), aP, Bytes4(-111, 17, 28, 0));
-    __m512i cb = _mm512_dpbusd_epi32(_mm512_set1_epi32(0x8080), aP, Bytes4(112, -74, -38, 0));
-    cb = _mm512_dpbusd_epi32(_mm512_slli_epi32(cb, 8), aP, Bytes4(95, -117, 18, 0));
-    cb = _mm512_dpbusd_epi32(_mm512_slli_epi32(cb, 8), aP, Bytes4(110, 21, -116, 0));
-    __m512i cr = _mm512_dpbusd_epi32(_mm512_set1_epi32(0x8080), aP, Bytes4(-18, -94, 112, 0));
-    cr = _mm512_dpbusd_epi32(_mm512_slli_epi32(cr, 8), aP, Bytes4(-71, -30, 100, 0));
-    cr = _mm512_dpbusd_epi32(_mm512_slli_epi32(cr, 8), aP, Bytes4(37, -91, -24, 0));
-    return {_mm512_slli_epi32(y, 4), cb, cr};
+    const __m512i high = _mm512_dpbusd_epi32(_mm512_set1_epi32(264), aP, Bytes4(2, 8, 4, 0));
+    const __m512i c = _mm512_dpbusd_epi32(_mm512_slli_epi32(high, 8), aP, Bytes4(-111, 17, 28, 0));
+    const __m512i low = _mm512_set1_epi32(0xFF);
+    // (x & 0xFF) | k.
+    const __m512i b = _mm512_ternarylogic_epi32(aP, low, _mm512_set1_epi32(0x2449800), 0xEA);
+    const __m512i r = _mm512_ternarylogic_epi32(_mm512_srli_epi32(aP, 16), low, _mm512_set1_epi32(0xBBBFA00), 0xEA);
+    const auto sum = [&](__m512i aX, int32_t aK, int32_t aM) {
+        return _mm512_sub_epi32(_mm512_mullo_epi32(aX, _mm512_set1_epi32(aK)),
+                                _mm512_mullo_epi32(c, _mm512_set1_epi32(aM)));
+    };
+    return {_mm512_slli_epi32(c, 4), sum(b, 8312025, 2363), sum(r, 10507932, 2987)};
 }
 
 // Sixty-four pixels a step, the last up to 63 read and written through masks: the sums of four registers of sixteen
