@@ -1,7 +1,7 @@
 // The resampling stages beside swscale and libyuv's scaler in the same run: 1080p to 720p and 720p to 1080p, an
 // 8-bit plane in each filter (linear, cubic, Lanczos3) and 32-bit pixels in linear. Our side is a converter built
 // once through the graph builder (horizontal then vertical stage), run whole per iteration.
-//   media_resample --benchmark_min_time=0.3
+//   media_resample --benchmark_min_time=0.3 [--kernel-form=N]
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
@@ -13,6 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "KwBenchKernelForm.h"
 #include "ZrPxGraphBuilder.h"
 
 namespace {
@@ -117,4 +118,13 @@ KW_RESAMPLE_BENCH(up_720p_1080p, k720, k1080);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (!KwBenchTakeKernelForm(argc, argv)) {
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -826,46 +826,50 @@ public:
             const int32_t s = std::clamp(first, 0, aSourceWidth - m_nWindow);
             m_pStarts[k] = s;
             int16_t* w = m_pWeights + int64_t{k} * m_nWindow;
-            std::fill(w, w + m_nWindow, int16_t{0});
             const int32_t* tw = m_table.weights + Phase(pos) * n;
+            if (n <= 4 && m_nWindow == 4 && s == first) {
+                // Inside the row the window is the phase's taps: one store, not a fill and an add a tap (which
+                // waited on the fill's masked stores).
+                uint64_t v = 0;
+                for (int32_t i = 0; i < n; ++i) {
+                    v |= uint64_t{static_cast<uint16_t>(tw[i])} << (16 * i);
+                }
+                std::memcpy(w, &v, 8);
+                continue;
+            }
+            std::fill(w, w + m_nWindow, int16_t{0});
             for (int32_t i = 0; i < n; ++i) {
                 const int32_t sample = std::clamp(first + i, 0, aSourceWidth - 1);
                 w[sample - s] = static_cast<int16_t>(w[sample - s] + tw[i]);
             }
         }
-        for (int32_t g = 0; g < groups; ++g) {
-            const int32_t* starts = m_pStarts + 4 * g;
-            const int16_t* w = m_pWeights + int64_t{g} * 16;
-            // 16 bytes from the first window's start must cover the four windows and stay inside the row.
-            const bool fits = starts[3] + 4 - starts[0] <= 16 && starts[0] + 16 <= aSourceWidth;
-            m_pGroupStarts[g] = fits ? starts[0] : -1;
-            alignas(16) int8_t spread[2][16];
-            alignas(16) int16_t weights[2][8];
-            for (int32_t o = 0; o < 4; ++o) {
-                for (int32_t h = 0; h < 2; ++h) {
-                    for (int32_t t = 0; t < 2; ++t) {
-                        spread[h][4 * o + 2 * t] = static_cast<int8_t>(fits ? starts[o] - starts[0] + 2 * h + t : 0);
-                        spread[h][4 * o + 2 * t + 1] = -1;
-                        weights[h][2 * o + t] = w[4 * o + 2 * h + t];
-                    }
-                }
-            }
-            std::memcpy(&m_pGroups[g].spreadLow, spread[0], 16);
-            std::memcpy(&m_pGroups[g].spreadHigh, spread[1], 16);
-            std::memcpy(&m_pGroups[g].weightsLow, weights[0], 16);
-            std::memcpy(&m_pGroups[g].weightsHigh, weights[1], 16);
-        }
-        int32_t fits = 0;
-        for (int32_t g = 0; g < wide; ++g) {
-            if (ZrPxBuildPhaseGroup(m_pWide[g], m_pWideStarts + g, m_pStarts + 32 * g, m_pWeights + int64_t{g} * 32 * 4,
-                                    aSourceWidth)) {
-                ++fits;
-            } else {
-                m_pWideStarts[g] = -1;
-            }
-        }
+        // The wide groups first: the fours inside those they serve are never taken (a call for fewer outputs than
+        // covered takes them in pairs).
+        const int32_t fits =
+            wide > 0 ? ZrPxBuildPhaseGroups(m_pWide, m_pWideStarts, wide, m_pStarts, m_pWeights, aSourceWidth) : 0;
         // Where no group fits (weights whose splits do not hold, as with negative lobes) the fours serve alone.
         m_nWide = fits > 0 ? wide : 0;
+        for (int32_t g = 0; g < groups; ++g) {
+            const int32_t* starts = m_pStarts + 4 * g;
+            // 16 bytes from the first window's start must cover the four windows and stay inside the row.
+            const bool served = g / 8 < m_nWide && m_pWideStarts[g / 8] >= 0;
+            const bool fits4 = !served && starts[3] + 4 - starts[0] <= 16 && starts[0] + 16 <= aSourceWidth;
+            m_pGroupStarts[g] = fits4 ? starts[0] : -1;
+            if (!fits4) {
+                continue;
+            }
+            // Output o's window samples 0-1 and 2-3 as word pairs in lane o, their weights beside them.
+            const __m128i d = _mm_setr_epi32(0, starts[1] - starts[0], starts[2] - starts[0], starts[3] - starts[0]);
+            const __m128i at = _mm_or_si128(d, _mm_slli_epi32(d, 16));
+            const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pWeights + int64_t{g} * 16));
+            const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pWeights + int64_t{g} * 16 + 8));
+            m_pGroups[g].spreadLow = _mm_add_epi8(at, _mm_set1_epi32(int32_t(0xFF01FF00u)));
+            m_pGroups[g].spreadHigh = _mm_add_epi8(at, _mm_set1_epi32(int32_t(0xFF03FF02u)));
+            m_pGroups[g].weightsLow =
+                _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(w0), _mm_castsi128_ps(w1), _MM_SHUFFLE(2, 0, 2, 0)));
+            m_pGroups[g].weightsHigh =
+                _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(w0), _mm_castsi128_ps(w1), _MM_SHUFFLE(3, 1, 3, 1)));
+        }
         m_nKeyWidth = aSourceWidth;
         m_nKeyCovered = covered;
         m_nKeyStart = aRuns->start;

@@ -95,29 +95,56 @@ bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, cons
     return true;
 }
 
-bool ZrPxBuildPhaseGroup(ZrPxSplitGather& aGather, int32_t* aStart, const int32_t* aStarts, const int16_t* aWeights,
-                         int32_t aWidth)
+int32_t ZrPxBuildPhaseGroups(ZrPxSplitGather* aGather, int32_t* aStart, int32_t aGroups, const int32_t* aStarts,
+                             const int16_t* aWeights, int32_t aWidth)
 {
-    const int32_t start = aWidth - 64 < aStarts[0] ? aWidth - 64 : aStarts[0];
-    *aStart = start;
-    if (start < 0 || aStarts[31] + 4 - start > 64) {
-        return false;
+    // The splits of the windows met so far, by their four weights: a row's windows take a few phases over and over,
+    // and a split costs far more than a look-up. Weights of 0, the first key of every slot, split into 0.
+    struct Split
+    {
+        uint64_t key;
+        uint32_t high, low;
+        bool holds;
+    };
+    Split memo[64] = {};
+    for (Split& m : memo) {
+        m.holds = true;
     }
-    for (int32_t o = 0; o < 32; ++o) {
-        const int32_t w[4] = {aWeights[4 * o], aWeights[4 * o + 1], aWeights[4 * o + 2], aWeights[4 * o + 3]};
-        int8_t high[4], low[4];
-        if (aStarts[o] < start || !ZrPxSplitWeights(w, 4, high, low)) {
-            return false;
-        }
-        for (int32_t q = 0; q < 2; ++q) {
-            for (int32_t t = 0; t < 2; ++t) {
-                aGather.gather[q][2 * o + t] = static_cast<uint8_t>(aStarts[o] - start + 2 * q + t);
-                aGather.high[q][2 * o + t] = high[2 * q + t];
-                aGather.low[q][2 * o + t] = low[2 * q + t];
+    int32_t served = 0;
+    for (int32_t g = 0; g < aGroups; ++g) {
+        const int32_t* starts = aStarts + 32 * g;
+        const int32_t start = aWidth - 64 < starts[0] ? aWidth - 64 : starts[0];
+        bool fits = start >= 0 && starts[31] + 4 - start <= 64;
+        ZrPxSplitGather& gather = aGather[g];
+        for (int32_t o = 0; fits && o < 32; ++o) {
+            const int16_t* w = aWeights + (int64_t{g} * 32 + o) * 4;
+            uint64_t key;
+            std::memcpy(&key, w, 8);
+            Split& m = memo[(key * 0x9E3779B97F4A7C15ull) >> 58];
+            if (m.key != key) {
+                const int32_t w32[4] = {w[0], w[1], w[2], w[3]};
+                int8_t high[4], low[4];
+                m.key = key;
+                m.holds = ZrPxSplitWeights(w32, 4, high, low);
+                std::memcpy(&m.high, high, 4);
+                std::memcpy(&m.low, low, 4);
+            }
+            fits = m.holds && starts[o] >= start;
+            // Tap pair q of output o: its two window bytes, and their two high and two low halves.
+            const int32_t at = starts[o] - start;
+            for (int32_t q = 0; q < 2; ++q) {
+                const uint16_t bytes = static_cast<uint16_t>((at + 2 * q) | (at + 2 * q + 1) << 8);
+                const uint16_t high = static_cast<uint16_t>(m.high >> (16 * q)),
+                               low = static_cast<uint16_t>(m.low >> (16 * q));
+                std::memcpy(gather.gather[q] + 2 * o, &bytes, 2);
+                std::memcpy(gather.high[q] + 2 * o, &high, 2);
+                std::memcpy(gather.low[q] + 2 * o, &low, 2);
             }
         }
+        aStart[g] = fits ? start : -1;
+        served += fits ? 1 : 0;
     }
-    return true;
+    return served;
 }
 
 void ZrPxBuildLinearGroups(int32_t* aStarts, uint8_t* aGroups, const int32_t* aOffsets, const uint8_t* aWeights,

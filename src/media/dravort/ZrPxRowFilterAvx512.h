@@ -62,11 +62,11 @@ bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, cons
 int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
                                const ZrPxRepeatSplit& aSplit);
 
-// One group from 32 outputs' window starts and their four window weights each, over a row of aWidth samples: its
-// 64 bytes start at *aStart, as far right as the row lets them. False where the windows do not fit them or a split
-// does not hold.
-bool ZrPxBuildPhaseGroup(ZrPxSplitGather& aGather, int32_t* aStart, const int32_t* aStarts, const int16_t* aWeights,
-                         int32_t aWidth);
+// aGroups groups of 32 outputs from their window starts and four window weights each, over a row of aWidth samples:
+// group g's 64 bytes start at aStart[g], as far right as the row lets them, or -1 where its windows do not fit them or
+// a split does not hold. Returns the groups served.
+int32_t ZrPxBuildPhaseGroups(ZrPxSplitGather* aGather, int32_t* aStart, int32_t aGroups, const int32_t* aStarts,
+                             const int16_t* aWeights, int32_t aWidth);
 // Groups of 32 outputs of the 8-bit phase filters' four-sample windows, each group's windows within 64 source bytes
 // from aStarts[g]: slot 2 o + t of pair q holds output o's window sample 2 q + t. Up to aGroups groups, 32 bytes
 // each, until one whose start is -1; returns the groups done.

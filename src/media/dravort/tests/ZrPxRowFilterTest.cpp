@@ -473,7 +473,7 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
 
 // The phase filters against the plain filter over an edge-repeated copy of the row, in each body (with SSSE3 the
 // four-sample windows are gathered four outputs at a time where their 16 bytes lie inside the row; steps over four
-// samples spread a group too wide for that).
+// samples spread a group too wide for that), for all the outputs prepared and for fewer.
 TEST(ZrPxRowFilterTest, PhaseFiltersEqualPlainWithEdgeRepetition)
 {
     std::mt19937 rng(5);
@@ -522,6 +522,14 @@ TEST(ZrPxRowFilterTest, PhaseFiltersEqualPlainWithEdgeRepetition)
                             plain->FilterRow(want.data(), padded.data(), count, start + pad * 65536, step);
                             ASSERT_EQ(got, want)
                                 << config.name << " " << cls << kinds[mode] << " " << scale << " w " << w;
+                            // A call for fewer outputs than prepared gives the first of them, whichever of its
+                            // bodies took them in the full call.
+                            const int32_t fewer = 1 + int32_t(rng() % uint32_t(count));
+                            std::vector<uint8_t> head(static_cast<size_t>(fewer));
+                            phase->FilterRowPrepared(head.data(), block.data() + align, fewer);
+                            ASSERT_EQ(head, std::vector<uint8_t>(want.begin(), want.begin() + fewer))
+                                << config.name << " " << cls << kinds[mode] << " " << scale << " w " << w << " of "
+                                << fewer;
                         }
                     }
                 }
