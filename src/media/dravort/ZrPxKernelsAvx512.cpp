@@ -196,9 +196,10 @@ void Avx512RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
 // Sixteen outputs a step: the 32-byte body's averages on 64-byte registers, whose even and odd pixels one permute each
 // picks from two. The whole steps start at row aA's next cache line; the short first step and the rest of the row go
 // through masks, which neither read nor write past the pixels. From 48 bytes into a line, loads that cross lines took
-// 720p to 360p a sixth longer. Nothing is fetched ahead: the processor's own prefetch kept up (asking for these rows
-// 256 to 1024 bytes ahead, or for the next rows, changed nothing).
-void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t /*aNext*/)
+// 720p to 360p a sixth longer. Each step asks for these rows' lines half a kilobyte ahead and for one of the two lines
+// of each of the next rows (the processor fetches its neighbour): 720p to 360p 7 % faster than without, where every
+// line of the next rows, or none, gained 2-4 %.
+void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext)
 {
     const __m512i evenIndex = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i oddIndex = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
@@ -228,9 +229,18 @@ void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_
     if (i > 0) {
         part(0, i);
     }
+    constexpr int64_t kAhead = 512;
     for (; i + 16 <= aCount; i += 16) {
         const uint8_t* a = aA + 8 * int64_t{i};
         const uint8_t* b = aB + 8 * int64_t{i};
+        if (aNext != 0) {
+            ZrPxFetchAhead(a, aNext);
+            ZrPxFetchAhead(b, aNext);
+        }
+        ZrPxFetchAhead(a, kAhead);
+        ZrPxFetchAhead(a, kAhead + 64);
+        ZrPxFetchAhead(b, kAhead);
+        ZrPxFetchAhead(b, kAhead + 64);
         const __m512i out = _mm512_avg_epu8(across(_mm512_loadu_si512(a), _mm512_loadu_si512(a + 64)),
                                             across(_mm512_loadu_si512(b), _mm512_loadu_si512(b + 64)));
         _mm512_storeu_si512(aOut + 4 * int64_t{i}, out);
