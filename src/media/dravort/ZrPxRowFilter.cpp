@@ -15,6 +15,7 @@
 #include "DrMemory.h"
 #include "ZrMempool.h"
 #include "ZrPxKernelForms.h"
+#include "ZrPxRowFilterAvx2.h"
 #include "ZrPxRowFilterAvx512.h"
 #include "internal/DrTargetCode.h"
 
@@ -606,11 +607,13 @@ public:
                  {Horz32PairsRepeatAvx2<1, true>, Horz32PairsRepeatAvx2<2, true>}}};
             if (pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
                 // With AVX-512, sixteen outputs a step on split weights where they fit, the rest as kept.
-                const int32_t done =
-                    m_Repeat.pairs == pairs
-                        ? ZrPxAvx512Horz32Repeat(aDst, aSrc + offsets[0], aCount,
-                                                 int64_t{offsets[aCount - 1]} - offsets[0] + 8 * pairs, m_Repeat)
-                        : 0;
+                // With the AVX2 32-byte form, eight.
+                const int64_t end = int64_t{offsets[aCount - 1]} - offsets[0] + 8 * pairs;
+                const int32_t done = m_Repeat.pairs == pairs
+                                         ? ZrPxAvx512Horz32Repeat(aDst, aSrc + offsets[0], aCount, end, m_Repeat)
+                                         : (m_Repeat2.pairs == pairs
+                                                ? ZrPxAvx2Horz32Repeat(aDst, aSrc + offsets[0], aCount, end, m_Repeat2)
+                                                : 0);
                 if (done > 0) {
                     const int64_t k = done;
                     kWideBodies[pairs - 1](aDst + 4 * k, aSrc, aCount - done, offsets + k, weights + k * pairs);
@@ -686,8 +689,13 @@ private:
             }
         }
         m_Repeat.pairs = 0;
-        if (m_bAvx512 && pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
-            ZrPxBuildRepeatSplit(m_Repeat, offsets, firstPairs, pairs);
+        m_Repeat2.pairs = 0;
+        if (pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
+            if (m_bAvx512) {
+                ZrPxBuildRepeatSplit(m_Repeat, offsets, firstPairs, pairs);
+            } else if (m_bAvx2Split) {
+                ZrPxBuildRepeatSplit2(m_Repeat2, offsets, firstPairs, pairs);
+            }
         }
         m_Kept.Keep(aCount, aPos, aStep);
         return true;
@@ -699,8 +707,11 @@ private:
     const bool m_bWide = m_bShuffle && ZrPxWideRows();
     // With the AVX-512 form, rows whose phases repeat every four outputs take its body on split weights.
     const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
+    // With the AVX2 32-byte form, the same eight outputs a step.
+    const bool m_bAvx2Split = m_bShuffle && ZrPxAvx2SplitRows();
     bool m_bRepeatUnsigned = false; // no kept weight of the first four outputs is negative
     ZrPxRepeatSplit m_Repeat{};
+    ZrPxRepeatSplit2 m_Repeat2{};
     KeptRow m_Kept;
 };
 
@@ -795,10 +806,11 @@ public:
         const int32_t groups = m_bShuffle && m_nWindow == 4 ? covered / 4 : 0;
         const int64_t groupBytes = int64_t{groups} * (sizeof(WindowGroup) + 4);
         // With the AVX-512 form, groups of 32 four-sample windows from one 64-byte load, first in the block.
-        const int32_t wide = m_bAvx512 && m_nWindow == 4 ? covered / 32 : 0;
+        // With the AVX2 32-byte form, the same groups in four lanes of 16 bytes.
+        const int32_t wide = (m_bAvx512 || m_bAvx2Split) && m_nWindow == 4 ? covered / 32 : 0;
         const int64_t wideBytes = int64_t{wide} * sizeof(ZrPxSplitGather);
         const int64_t bytes = wideBytes + ((int64_t{covered} * 4 + 15) & ~int64_t{15}) +
-                              ((weightBytes + 15) & ~int64_t{15}) + groupBytes + int64_t{wide} * 4;
+                              ((weightBytes + 15) & ~int64_t{15}) + groupBytes + int64_t{wide} * m_nLanes * 4;
         if (bytes > 0x7FFFFFF0) {
             return false;
         }
@@ -846,13 +858,14 @@ public:
         // The wide groups first: the fours inside those they serve are never taken (a call for fewer outputs than
         // covered takes them in pairs).
         const int32_t fits =
-            wide > 0 ? ZrPxBuildPhaseGroups(m_pWide, m_pWideStarts, wide, m_pStarts, m_pWeights, aSourceWidth) : 0;
+            wide > 0 ? ZrPxBuildPhaseGroups(m_pWide, m_pWideStarts, wide, m_nLanes, m_pStarts, m_pWeights, aSourceWidth)
+                     : 0;
         // Where no group fits (weights whose splits do not hold, as with negative lobes) the fours serve alone.
         m_nWide = fits > 0 ? wide : 0;
         for (int32_t g = 0; g < groups; ++g) {
             const int32_t* starts = m_pStarts + 4 * g;
             // 16 bytes from the first window's start must cover the four windows and stay inside the row.
-            const bool served = g / 8 < m_nWide && m_pWideStarts[g / 8] >= 0;
+            const bool served = g / 8 < m_nWide && m_pWideStarts[g / 8 * m_nLanes] >= 0;
             const bool fits4 = !served && starts[3] + 4 - starts[0] <= 16 && starts[0] + 16 <= aSourceWidth;
             m_pGroupStarts[g] = fits4 ? starts[0] : -1;
             if (!fits4) {
@@ -894,9 +907,11 @@ public:
             const int32_t groups = std::min(m_nWide, aCount / 32);
             int32_t g = 0;
             while (g < groups) {
-                g += ZrPxAvx512PhaseGroups(aDst + 32 * g, aSrc, groups - g, m_pWideStarts + g, m_pWide + g);
+                g += m_bAvx512
+                         ? ZrPxAvx512PhaseGroups(aDst + 32 * g, aSrc, groups - g, m_pWideStarts + g, m_pWide + g)
+                         : ZrPxAvx2PhaseGroups(aDst + 32 * g, aSrc, groups - g, m_pWideStarts + 4 * g, m_pWide + g);
                 int32_t next = g;
-                while (next < groups && m_pWideStarts[next] < 0) {
+                while (next < groups && m_pWideStarts[next * m_nLanes] < 0) {
                     ++next;
                 }
                 if (next > g) {
@@ -990,13 +1005,15 @@ private:
     int32_t* m_pGroupStarts = nullptr;
     int32_t m_nGroups = 0;
     ZrPxSplitGather* m_pWide = nullptr;
-    int32_t* m_pWideStarts = nullptr; // -1: a group whose windows the wide body does not serve
+    int32_t* m_pWideStarts = nullptr; // m_nLanes a group; -1 first: a group whose windows the wide body does not serve
     int32_t m_nWide = 0;
     int32_t m_nWindow = 0;
     // Windows of four gathered by byte shuffles where the feature word at creation has SSSE3, 32 at a time by byte
-    // permutes with the AVX-512 form.
+    // permutes with the AVX-512 form, and by byte shuffles of four 16-byte lanes with the AVX2 32-byte form.
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
+    const bool m_bAvx2Split = m_bShuffle && !m_bAvx512 && ZrPxAvx2SplitRows();
+    const int32_t m_nLanes = m_bAvx512 ? 1 : 4;
     bool m_bPrepared = false;
     int32_t m_nKeyWidth = 0;
     int32_t m_nKeyCovered = 0;
@@ -1338,8 +1355,8 @@ private:
     int32_t m_nTaps = 0;
 };
 
-// Packed pairs; kBytes per sample, every byte filtered; kStream: non-temporal stores. With AVX-512 at creation, the
-// phases whose split holds take its body.
+// Packed pairs; kBytes per sample, every byte filtered; kStream: non-temporal stores. With AVX-512 or the AVX2 32-byte
+// form at creation, the phases whose split holds take its split body.
 template <int kBytes, bool kStream>
 class VertPairsFilter final : public VertTableFilter<int32_t>
 {
@@ -1350,7 +1367,7 @@ public:
             return false;
         }
         // Without memory for the split the 16-bit bodies serve.
-        if (m_bAvx512) {
+        if (m_bAvx512 || m_bAvx2Split) {
             m_Split.Reserve(m_table.weights, m_table.Taps());
         }
         return true;
@@ -1361,13 +1378,20 @@ private:
     void FilterRows(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount, int32_t aPos) override
     {
         if (const int16_t* split = m_Split.Words(Phase(aPos))) {
-            ZrPxAvx512VertSplit(aDst, aRows, int64_t{aCount} * kBytes, split, GetTaps(), kStream);
-            return;
+            if (m_bAvx512) {
+                ZrPxAvx512VertSplit(aDst, aRows, int64_t{aCount} * kBytes, split, GetTaps(), kStream);
+                return;
+            }
+            // Rows under 32 bytes take the 16-bit bodies.
+            if (ZrPxAvx2VertSplit(aDst, aRows, int64_t{aCount} * kBytes, split, GetTaps(), kStream) > 0) {
+                return;
+            }
         }
         VertPairs(aDst, aRows, int64_t{aCount} * kBytes, Weights(aPos), GetTaps(), kStream, m_bWide);
     }
     const bool m_bWide = ZrPxWideRows();
     const bool m_bAvx512 = ZrPxAvx512Rows();
+    const bool m_bAvx2Split = ZrPxAvx2SplitRows();
     SplitPhases m_Split;
 };
 typedef VertPairsFilter<1, false> ZrPxVFilter8Mmx;

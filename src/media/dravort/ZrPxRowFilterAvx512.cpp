@@ -95,8 +95,8 @@ bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, cons
     return true;
 }
 
-int32_t ZrPxBuildPhaseGroups(ZrPxSplitGather* aGather, int32_t* aStart, int32_t aGroups, const int32_t* aStarts,
-                             const int16_t* aWeights, int32_t aWidth)
+int32_t ZrPxBuildPhaseGroups(ZrPxSplitGather* aGather, int32_t* aStart, int32_t aGroups, int32_t aLanes,
+                             const int32_t* aStarts, const int16_t* aWeights, int32_t aWidth)
 {
     // The splits of the windows met so far, by their four weights: a row's windows take a few phases over and over,
     // and a split costs far more than a look-up. Weights of 0, the first key of every slot, split into 0.
@@ -110,38 +110,44 @@ int32_t ZrPxBuildPhaseGroups(ZrPxSplitGather* aGather, int32_t* aStart, int32_t 
     for (Split& m : memo) {
         m.holds = true;
     }
+    const int32_t laneBytes = 64 / aLanes, laneOutputs = 32 / aLanes;
     int32_t served = 0;
     for (int32_t g = 0; g < aGroups; ++g) {
-        const int32_t* starts = aStarts + 32 * g;
-        const int32_t start = aWidth - 64 < starts[0] ? aWidth - 64 : starts[0];
-        bool fits = start >= 0 && starts[31] + 4 - start <= 64;
         ZrPxSplitGather& gather = aGather[g];
-        for (int32_t o = 0; fits && o < 32; ++o) {
-            const int16_t* w = aWeights + (int64_t{g} * 32 + o) * 4;
-            uint64_t key;
-            std::memcpy(&key, w, 8);
-            Split& m = memo[(key * 0x9E3779B97F4A7C15ull) >> 58];
-            if (m.key != key) {
-                const int32_t w32[4] = {w[0], w[1], w[2], w[3]};
-                int8_t high[4], low[4];
-                m.key = key;
-                m.holds = ZrPxSplitWeights(w32, 4, high, low);
-                std::memcpy(&m.high, high, 4);
-                std::memcpy(&m.low, low, 4);
-            }
-            fits = m.holds && starts[o] >= start;
-            // Tap pair q of output o: its two window bytes, and their two high and two low halves.
-            const int32_t at = starts[o] - start;
-            for (int32_t q = 0; q < 2; ++q) {
-                const uint16_t bytes = static_cast<uint16_t>((at + 2 * q) | (at + 2 * q + 1) << 8);
-                const uint16_t high = static_cast<uint16_t>(m.high >> (16 * q)),
-                               low = static_cast<uint16_t>(m.low >> (16 * q));
-                std::memcpy(gather.gather[q] + 2 * o, &bytes, 2);
-                std::memcpy(gather.high[q] + 2 * o, &high, 2);
-                std::memcpy(gather.low[q] + 2 * o, &low, 2);
+        bool fits = true;
+        for (int32_t lane = 0; fits && lane < aLanes; ++lane) {
+            const int32_t first = 32 * g + laneOutputs * lane;
+            const int32_t* starts = aStarts + first;
+            const int32_t start = aWidth - laneBytes < starts[0] ? aWidth - laneBytes : starts[0];
+            fits = start >= 0 && starts[laneOutputs - 1] + 4 - start <= laneBytes;
+            aStart[g * aLanes + lane] = start;
+            for (int32_t o = 0; fits && o < laneOutputs; ++o) {
+                const int16_t* w = aWeights + (int64_t{first} + o) * 4;
+                uint64_t key;
+                std::memcpy(&key, w, 8);
+                Split& m = memo[(key * 0x9E3779B97F4A7C15ull) >> 58];
+                if (m.key != key) {
+                    const int32_t w32[4] = {w[0], w[1], w[2], w[3]};
+                    int8_t high[4], low[4];
+                    m.key = key;
+                    m.holds = ZrPxSplitWeights(w32, 4, high, low);
+                    std::memcpy(&m.high, high, 4);
+                    std::memcpy(&m.low, low, 4);
+                }
+                fits = m.holds && starts[o] >= start;
+                // Tap pair q of the output: its two window bytes, and their two high and two low halves.
+                const int32_t at = starts[o] - start, slot = 2 * (laneOutputs * lane + o);
+                for (int32_t q = 0; q < 2; ++q) {
+                    const uint16_t bytes = static_cast<uint16_t>((at + 2 * q) | (at + 2 * q + 1) << 8);
+                    const uint16_t high = static_cast<uint16_t>(m.high >> (16 * q)),
+                                   low = static_cast<uint16_t>(m.low >> (16 * q));
+                    std::memcpy(gather.gather[q] + slot, &bytes, 2);
+                    std::memcpy(gather.high[q] + slot, &high, 2);
+                    std::memcpy(gather.low[q] + slot, &low, 2);
+                }
             }
         }
-        aStart[g] = fits ? start : -1;
+        aStart[g * aLanes] = fits ? aStart[g * aLanes] : -1;
         served += fits ? 1 : 0;
     }
     return served;
@@ -170,8 +176,6 @@ void ZrPxBuildLinearGroups(int32_t* aStarts, uint8_t* aGroups, const int32_t* aO
     }
 }
 
-// How far ahead of its stores a vertical body asks for the destination when it does not stream (see the AVX2 one).
-constexpr int64_t kDestAhead = 1024;
 // How far ahead of their reads the 32-bit horizontal bodies ask for the source: as the kept bodies
 // (ZrPxRowFilterAvx512.h), but these faster ones need it asked for earlier, into the next row (4 KiB against 1 KiB:
 // 1080p to 720p a fifth and 720p to 1080p a tenth less time in 32-bit pixels; the 8-bit groups gained nothing).
@@ -218,7 +222,7 @@ void VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const
         if (stream) {
             _mm512_stream_si512(reinterpret_cast<__m512i*>(aDst + x), out);
         } else {
-            ZrPxFetchAhead(aDst + x, kDestAhead);
+            ZrPxFetchAhead(aDst + x, kZrPxDestAhead);
             _mm512_storeu_si512(aDst + x, out);
         }
     }

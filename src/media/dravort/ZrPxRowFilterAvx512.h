@@ -15,6 +15,9 @@
 // and while the vertical stage runs. 1-2 KiB measured best, 1080p to 720p about a sixth faster; going up (the
 // linear body) it gained nothing. Past the row's end it only touches the cache.
 constexpr int64_t kZrPxSourceAhead = 1024;
+// How far ahead of its stores a vertical split body asks for the destination when it does not stream (as the AVX2
+// kernels' vertical bodies).
+constexpr int64_t kZrPxDestAhead = 1024;
 
 // Whether the active kernel form is the AVX-512 one (which the processor then runs).
 inline bool ZrPxAvx512Rows()
@@ -62,11 +65,12 @@ bool ZrPxBuildRepeatSplit(ZrPxRepeatSplit& aSplit, const int32_t* aOffsets, cons
 int32_t ZrPxAvx512Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
                                const ZrPxRepeatSplit& aSplit);
 
-// aGroups groups of 32 outputs from their window starts and four window weights each, over a row of aWidth samples:
-// group g's 64 bytes start at aStart[g], as far right as the row lets them, or -1 where its windows do not fit them or
-// a split does not hold. Returns the groups served.
-int32_t ZrPxBuildPhaseGroups(ZrPxSplitGather* aGather, int32_t* aStart, int32_t aGroups, const int32_t* aStarts,
-                             const int16_t* aWeights, int32_t aWidth);
+// aGroups groups of 32 outputs from their window starts and four window weights each, over a row of aWidth samples,
+// in aLanes lanes (1: the 64 bytes of the body below; 4: the 16 bytes a lane of the AVX2 body, 8 outputs each): lane L
+// of group g reads from aStart[aLanes g + L] on, as far right as the row lets it; aStart[aLanes g] is -1 where a
+// lane's windows do not fit its bytes or a split does not hold. Returns the groups served.
+int32_t ZrPxBuildPhaseGroups(ZrPxSplitGather* aGather, int32_t* aStart, int32_t aGroups, int32_t aLanes,
+                             const int32_t* aStarts, const int16_t* aWeights, int32_t aWidth);
 // Groups of 32 outputs of the 8-bit phase filters' four-sample windows, each group's windows within 64 source bytes
 // from aStarts[g]: slot 2 o + t of pair q holds output o's window sample 2 q + t. Up to aGroups groups, 32 bytes
 // each, until one whose start is -1; returns the groups done.

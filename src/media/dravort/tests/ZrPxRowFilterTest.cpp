@@ -368,10 +368,13 @@ TEST(ZrPxRowFilterTest, HorizontalFormsEqualPlain)
                 }
                 // Steps of whole quarter samples repeat their phases every four outputs (the kept rows then hold
                 // four outputs' weights in registers; without negative weights they round by a word average), on
-                // noise and on the byte extremes, all four bytes against the 8-bit plain filter.
+                // noise and on the byte extremes, all four bytes against the 8-bit plain filter. Rows whose count the
+                // wide bodies' steps divide too, the row ending with the last window: their last steps must not
+                // read past it.
                 for (int32_t quarters : {3, 4, 5, 6, 8, 10}) {
-                    for (int fill : {-1, 0, 255}) {
-                        const int32_t count = 64 + quarters * 7, step = quarters * 16384;
+                    // Fill -2: noise over 128 outputs.
+                    for (int fill : {-1, 0, 255, -2}) {
+                        const int32_t count = fill == -2 ? 128 : 64 + quarters * 7, step = quarters * 16384;
                         const int32_t pos = int32_t(rng() % 65536);
                         const int32_t w = (int32_t((int64_t{pos} + int64_t{step} * (count - 1)) >> 16)) + n;
                         std::vector<uint8_t> src = Noise(size_t(w) * 4, rng);
@@ -492,12 +495,17 @@ TEST(ZrPxRowFilterTest, PhaseFiltersEqualPlainWithEdgeRepetition)
                     ASSERT_NE(phase, nullptr);
                     ASSERT_EQ(plain->GetPhaseFilter(), nullptr);
                     const int32_t n = plain->GetTaps();
-                    for (int trial = 0; trial < 15; ++trial) {
+                    // Random rows, then a sweep of steps from 1.5 to 2.1 samples 1/64 apart: there the windows of
+                    // a wide body's group just fit its bytes, or just do not.
+                    for (int trial = 0; trial < 15 + 39; ++trial) {
                         const bool wide = trial % 3 == 0;
-                        const int32_t w = 1 + int32_t(rng() % (wide ? 300 : 40)),
-                                      count = 1 + int32_t(rng() % (wide ? 200 : 50));
-                        const int32_t step = 16384 + int32_t(rng() % ((trial % 5 == 4 ? 5 : 3) * 65536));
-                        const int32_t start = int32_t(rng() % (int64_t{w + n} * 65536)) - n * 65536;
+                        const int32_t sweep = trial - 15;
+                        const int32_t w = sweep >= 0 ? 210 : 1 + int32_t(rng() % (wide ? 300 : 40)),
+                                      count = sweep >= 0 ? 96 : 1 + int32_t(rng() % (wide ? 200 : 50));
+                        const int32_t step = sweep >= 0 ? 98304 + 1024 * sweep
+                                                        : 16384 + int32_t(rng() % ((trial % 5 == 4 ? 5 : 3) * 65536));
+                        const int32_t start =
+                            sweep >= 0 ? int32_t(rng() % 65536) : int32_t(rng() % (int64_t{w + n} * 65536)) - n * 65536;
                         ZrPxSpanRuns runs{};
                         runs.count = count;
                         runs.start = start;
@@ -506,8 +514,9 @@ TEST(ZrPxRowFilterTest, PhaseFiltersEqualPlainWithEdgeRepetition)
                         ASSERT_TRUE(phase->PreparePhases(&runs, w));
                         // Every source row alignment; rows of 255 too, where the sums of positive weights peak.
                         for (int32_t align = 0; align < 8; ++align) {
-                            const std::vector<uint8_t> row =
-                                trial % 5 == 1 ? std::vector<uint8_t>(size_t(w), 255) : Noise(size_t(w), rng);
+                            const std::vector<uint8_t> row = trial < 15 && trial % 5 == 1
+                                                                 ? std::vector<uint8_t>(size_t(w), 255)
+                                                                 : Noise(size_t(w), rng);
                             std::vector<uint8_t> block(size_t(w) + align);
                             std::memcpy(block.data() + align, row.data(), row.size());
                             std::vector<uint8_t> got(static_cast<size_t>(count));

@@ -1,0 +1,189 @@
+#include "ZrPxRowFilterAvx2.h"
+
+#include <immintrin.h>
+
+#include "internal/DrTargetCode.h"
+
+bool ZrPxBuildRepeatSplit2(ZrPxRepeatSplit2& aSplit, const int32_t* aOffsets, const int32_t* aPairWords, int32_t aPairs)
+{
+    aSplit.pairs = 0;
+    if (aPairs < 1 || aPairs > 2 || aOffsets[2] < aOffsets[0]) {
+        return false;
+    }
+    for (int32_t o = 0; o < 4; ++o) {
+        const int32_t at = aOffsets[o] - aOffsets[o & 2];
+        if (at < 0 || at > 8) {
+            return false;
+        }
+        int8_t high[4], low[4];
+        if (!ZrPxSplitPairWords(aPairWords + o * aPairs, aPairs, 1, high, low)) {
+            return false;
+        }
+        for (int32_t c = 0; c < 4; ++c) {
+            for (int32_t t = 0; t < 2; ++t) {
+                const int32_t slot = 16 * (o / 2) + 8 * (o % 2) + 2 * c + t;
+                aSplit.gather[slot] = static_cast<uint8_t>(at + 4 * t + c);
+                for (int32_t q = 0; q < aPairs; ++q) {
+                    aSplit.high[q][slot] = high[2 * q + t];
+                    aSplit.low[q][slot] = low[2 * q + t];
+                }
+            }
+        }
+    }
+    aSplit.lane = int64_t{aOffsets[2]} - aOffsets[0];
+    aSplit.advance = int64_t{aOffsets[4]} - aOffsets[0];
+    aSplit.pairs = aPairs;
+    return true;
+}
+
+DR_TARGET_BEGIN("avx2")
+
+namespace {
+
+// (H + (L >> 7) + 64) >> 7 as words (see ZrPxRowFilterAvx512.cpp).
+inline __m256i SplitResult(__m256i aHigh, __m256i aLow)
+{
+    const __m256i t = _mm256_adds_epi16(aHigh, _mm256_srai_epi16(aLow, 7));
+    return _mm256_mulhrs_epi16(t, _mm256_set1_epi16(256));
+}
+
+// kTaps > 0: that many rows, unrolled; 0: aTaps rows.
+template <int32_t kTaps>
+int64_t VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs, int32_t aTaps,
+                  bool aStream)
+{
+    if (aBytes < 32) {
+        return 0;
+    }
+    const int32_t pairs = (kTaps > 0 ? kTaps : aTaps) / 2;
+    const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 31) == 0;
+    const auto block = [&](int64_t aAt) {
+        const __m256i zero = _mm256_setzero_si256();
+        __m256i highLo = zero, highHi = zero, lowLo = zero, lowHi = zero;
+        for (int32_t j = 0; j < pairs; ++j) {
+            const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[2 * j] + aAt));
+            const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[2 * j + 1] + aAt));
+            const __m256i lo = _mm256_unpacklo_epi8(r0, r1), hi = _mm256_unpackhi_epi8(r0, r1);
+            const __m256i wh = _mm256_set1_epi16(aPairs[j]), wl = _mm256_set1_epi16(aPairs[pairs + j]);
+            highLo = _mm256_add_epi16(highLo, _mm256_maddubs_epi16(lo, wh));
+            highHi = _mm256_add_epi16(highHi, _mm256_maddubs_epi16(hi, wh));
+            lowLo = _mm256_add_epi16(lowLo, _mm256_maddubs_epi16(lo, wl));
+            lowHi = _mm256_add_epi16(lowHi, _mm256_maddubs_epi16(hi, wl));
+        }
+        // The unpacks and the pack keep the byte order within each 16-byte lane.
+        return _mm256_packus_epi16(SplitResult(highLo, lowLo), SplitResult(highHi, lowHi));
+    };
+    int64_t x = 0;
+    for (; x + 32 <= aBytes; x += 32) {
+        const __m256i out = block(x);
+        if (stream) {
+            _mm256_stream_si256(reinterpret_cast<__m256i*>(aDst + x), out);
+        } else {
+            ZrPxFetchAhead(aDst + x, kZrPxDestAhead);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), out);
+        }
+    }
+    if (x < aBytes) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + aBytes - 32), block(aBytes - 32));
+    }
+    return aBytes;
+}
+
+// Two fours of outputs, each from one 16-byte load a lane and tap pair: one shuffle gathers the (tap, tap + 1) bytes
+// of both outputs of a lane in every channel, two byte multiply-adds weigh them; the words are packed and put in
+// order.
+template <int32_t kPairs>
+int32_t Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd, const ZrPxRepeatSplit2& aSplit)
+{
+    const __m256i gather = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSplit.gather));
+    __m256i high[kPairs], low[kPairs];
+    for (int32_t q = 0; q < kPairs; ++q) {
+        high[q] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSplit.high[q]));
+        low[q] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSplit.low[q]));
+    }
+    const int64_t lane = aSplit.lane, advance = aSplit.advance;
+    const auto four = [&](const uint8_t* aAt) {
+        __m256i h = _mm256_setzero_si256(), l = h;
+        for (int32_t q = 0; q < kPairs; ++q) {
+            const __m256i px = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aAt + lane + 8 * q),
+                                                   reinterpret_cast<const __m128i*>(aAt + 8 * q));
+            const __m256i x = _mm256_shuffle_epi8(px, gather);
+            h = _mm256_add_epi16(h, _mm256_maddubs_epi16(x, high[q]));
+            l = _mm256_add_epi16(l, _mm256_maddubs_epi16(x, low[q]));
+        }
+        return SplitResult(h, l);
+    };
+    // The bytes an eight reads end this far past its first output's.
+    const int64_t reach = advance + lane + 8 * (kPairs - 1) + 16;
+    int32_t k = 0;
+    const uint8_t* at = aSrc;
+    for (; k + 8 <= aCount && (at - aSrc) + reach <= aEnd; k += 8, at += 2 * advance) {
+        ZrPxFetchAhead(at, kZrPxSourceAhead);
+        // Lanes (0 1, 4 5) and (2 3, 6 7): the quarters in output order.
+        const __m256i out = _mm256_packus_epi16(four(at), four(at + advance));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * int64_t{k}),
+                            _mm256_permute4x64_epi64(out, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return k;
+}
+
+// Sixteen phase-filter outputs as words: lanes L and L + 1 of a group, each from its 16 bytes.
+inline __m256i PhaseHalf(const uint8_t* aSrc, const int32_t* aStarts, const ZrPxSplitGather& aGather, int32_t aHalf)
+{
+    const int32_t at = 32 * aHalf;
+    const __m256i px = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aSrc + aStarts[2 * aHalf + 1]),
+                                           reinterpret_cast<const __m128i*>(aSrc + aStarts[2 * aHalf]));
+    const auto load = [&](const auto& aBytes) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aBytes + at));
+    };
+    const __m256i x0 = _mm256_shuffle_epi8(px, load(aGather.gather[0]));
+    const __m256i x1 = _mm256_shuffle_epi8(px, load(aGather.gather[1]));
+    const __m256i h = _mm256_add_epi16(_mm256_maddubs_epi16(x0, load(aGather.high[0])),
+                                       _mm256_maddubs_epi16(x1, load(aGather.high[1])));
+    const __m256i l = _mm256_add_epi16(_mm256_maddubs_epi16(x0, load(aGather.low[0])),
+                                       _mm256_maddubs_epi16(x1, load(aGather.low[1])));
+    return SplitResult(h, l);
+}
+
+} // namespace
+
+int32_t ZrPxAvx2PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
+                            const ZrPxSplitGather* aGather)
+{
+    int32_t g = 0;
+    for (; g < aGroups && aStarts[4 * g] >= 0; ++g) {
+        const int32_t* starts = aStarts + 4 * g;
+        // Lanes (0-7, 16-23) and (8-15, 24-31): the quarters in output order.
+        const __m256i out =
+            _mm256_packus_epi16(PhaseHalf(aSrc, starts, aGather[g], 0), PhaseHalf(aSrc, starts, aGather[g], 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 32 * int64_t{g}),
+                            _mm256_permute4x64_epi64(out, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return g;
+}
+
+int64_t ZrPxAvx2VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs,
+                          int32_t aTaps, bool aStream)
+{
+    switch (aTaps) {
+    case 2:
+        return VertSplit<2>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    case 4:
+        return VertSplit<4>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    case 6:
+        return VertSplit<6>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    case 8:
+        return VertSplit<8>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    default:
+        return VertSplit<0>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    }
+}
+
+int32_t ZrPxAvx2Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
+                             const ZrPxRepeatSplit2& aSplit)
+{
+    return aSplit.pairs == 2 ? Horz32Repeat<2>(aDst, aSrc, aCount, aEnd, aSplit)
+                             : (aSplit.pairs == 1 ? Horz32Repeat<1>(aDst, aSrc, aCount, aEnd, aSplit) : 0);
+}
+
+DR_TARGET_END()

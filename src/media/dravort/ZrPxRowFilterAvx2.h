@@ -1,0 +1,49 @@
+#pragma once
+// The 256-bit forms of the split-weight row bodies (ZrPxRowFilterAvx512.h), for processors that run 32-byte
+// operations whole but have no AVX-512: the same bytes from the same byte multiply-adds on weights split into signed
+// bytes, 16 bytes a lane. The row filters take them when the AVX2 32-byte kernel form was active at their creation.
+// Stateless; any thread.
+#include <cstdint>
+
+#include "ZrPxKernelForms.h"
+#include "ZrPxRowFilterAvx512.h"
+
+// Whether the active kernel form is the AVX2 32-byte one (which the processor then runs).
+inline bool ZrPxAvx2SplitRows()
+{
+    return &ZrPx_ActiveKernels() == &ZrPxAvx2WideForm();
+}
+
+// ZrPxAvx512VertSplit over whole 32-byte blocks, the last one ending at aBytes (it may write again bytes the one
+// before wrote, the same values); nothing below 32 bytes. Returns the bytes done: aBytes, or 0.
+int64_t ZrPxAvx2VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs,
+                          int32_t aTaps, bool aStream);
+
+// Eight outputs at a time of a 32-bit packed-pair row with 2 or 4 taps whose phases repeat every four outputs: lane L
+// of a register holds outputs 2 L and 2 L + 1 of four, each tap pair's bytes from one 16-byte load a lane (the second
+// output's pair within 8 bytes of the first's). Slot 8 o + 2 c + t of lane L: output 2 L + o's tap 2 q + t in channel
+// c, gathered from the load of pair q.
+struct ZrPxRepeatSplit2
+{
+    uint8_t gather[32];
+    int8_t high[2][32];
+    int8_t low[2][32];
+    int64_t lane; // source bytes from output 0's window to output 2's
+    int64_t advance; // source bytes from one four outputs to the next
+    int32_t pairs; // tap pairs, 1 or 2; 0 where the split does not serve
+};
+// From the first five outputs' source offsets (bytes) and the first four outputs' packed pair words (aPairs per
+// output). False where the second output of a lane starts more than 8 bytes after the first or a split does not hold
+// (aSplit.pairs is then 0).
+bool ZrPxBuildRepeatSplit2(ZrPxRepeatSplit2& aSplit, const int32_t* aOffsets, const int32_t* aPairWords,
+                           int32_t aPairs);
+// Outputs from aSrc (the first output's first tap) on, while the bytes each eight read lie within aEnd bytes of aSrc;
+// returns the outputs done, a multiple of 8.
+int32_t ZrPxAvx2Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
+                             const ZrPxRepeatSplit2& aSplit);
+
+// ZrPxAvx512PhaseGroups with the groups built in four lanes (ZrPxBuildPhaseGroups): each lane's eight outputs from
+// one 16-byte load at aStarts[4 g + L]. Up to aGroups groups, 32 bytes each, until one whose first start is -1;
+// returns the groups done.
+int32_t ZrPxAvx2PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
+                            const ZrPxSplitGather* aGather);
