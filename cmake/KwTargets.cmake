@@ -101,8 +101,9 @@ function(kw_unity_sources out name batch)
       list(APPEND result ${abs})
       continue()
     endif()
-    # Code for an instruction set keeps its small vector helpers per file, under the file's own target options.
-    file(STRINGS ${abs} intrinsics LIMIT_COUNT 1 REGEX "^#include <[a-z0-9]*intrin\\.h>")
+    # Code for an instruction set keeps its small vector helpers per file, under the file's own target options (the
+    # intrinsics' header included directly or through a header of its own, such as internal/DrAvx512Intrinsics.h).
+    file(STRINGS ${abs} intrinsics LIMIT_COUNT 1 REGEX "^#include [<\"][A-Za-z0-9/]*[Ii]ntrin[a-z]*\\.h[>\"]")
     if(intrinsics)
       list(APPEND result ${abs})
       continue()

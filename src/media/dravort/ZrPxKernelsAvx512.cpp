@@ -2,15 +2,10 @@
 // 64-byte four-row halving and stretch halving, and YCbCr and 4:2:0 rows to XRGB8888 thirty-two pixels a step with byte
 // permutes for the chroma pairs and the pixels. Chosen only where the processor reports AVX-512 F, BW, VL, VNNI and
 // VBMI.
-#if defined(__GNUC__) && !defined(__clang__)
-// gcc 12's AVX-512 intrinsics start from a register they leave undefined on purpose, and warn of it where inlined.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
-
 #include <cstring>
 
 #include "ZrPxKernelForms.h"
+#include "internal/DrAvx512Intrinsics.h"
 #include "internal/DrTargetCode.h"
 
 namespace {

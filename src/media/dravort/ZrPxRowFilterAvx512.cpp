@@ -1,9 +1,8 @@
 #include "ZrPxRowFilterAvx512.h"
 
-#include <immintrin.h>
-
 #include <cstring>
 
+#include "internal/DrAvx512Intrinsics.h"
 #include "internal/DrTargetCode.h"
 
 bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int8_t* aLow)
