@@ -192,8 +192,8 @@ void Avx512RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
 // picks from two. The whole steps start at row aA's next cache line; the short first step and the rest of the row go
 // through masks, which neither read nor write past the pixels. From 48 bytes into a line, loads that cross lines took
 // 720p to 360p a sixth longer. Each step asks for these rows' lines half a kilobyte ahead and for one of the two lines
-// of each of the next rows (the processor fetches its neighbour): 720p to 360p 7 % faster than without, where every
-// line of the next rows, or none, gained 2-4 %.
+// of each of the next rows (the processor fetches its neighbour): 720p to 360p 7 % faster than without; asking for
+// every line of the next rows gained 4 %, for these rows alone 1 %.
 void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int64_t aNext)
 {
     const __m512i evenIndex = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
