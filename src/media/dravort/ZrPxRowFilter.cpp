@@ -693,7 +693,7 @@ private:
         if (pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
             if (m_bAvx512) {
                 ZrPxBuildRepeatSplit(m_Repeat, offsets, firstPairs, pairs);
-            } else if (m_bAvx2Split) {
+            } else if (m_bAvx2Wide) {
                 ZrPxBuildRepeatSplit2(m_Repeat2, offsets, firstPairs, pairs);
             }
         }
@@ -708,7 +708,7 @@ private:
     // With the AVX-512 form, rows whose phases repeat every four outputs take its body on split weights.
     const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
     // With the AVX2 32-byte form, the same eight outputs a step.
-    const bool m_bAvx2Split = m_bShuffle && ZrPxAvx2SplitRows();
+    const bool m_bAvx2Wide = m_bShuffle && ZrPxAvx2WideRows();
     bool m_bRepeatUnsigned = false; // no kept weight of the first four outputs is negative
     ZrPxRepeatSplit m_Repeat{};
     ZrPxRepeatSplit2 m_Repeat2{};
@@ -807,7 +807,7 @@ public:
         const int64_t groupBytes = int64_t{groups} * (sizeof(WindowGroup) + 4);
         // With the AVX-512 form, groups of 32 four-sample windows from one 64-byte load, first in the block.
         // With the AVX2 32-byte form, the same groups in four lanes of 16 bytes.
-        const int32_t wide = (m_bAvx512 || m_bAvx2Split) && m_nWindow == 4 ? covered / 32 : 0;
+        const int32_t wide = (m_bAvx512 || m_bAvx2Wide) && m_nWindow == 4 ? covered / 32 : 0;
         const int64_t wideBytes = int64_t{wide} * sizeof(ZrPxSplitGather);
         const int64_t bytes = wideBytes + ((int64_t{covered} * 4 + 15) & ~int64_t{15}) +
                               ((weightBytes + 15) & ~int64_t{15}) + groupBytes + int64_t{wide} * m_nLanes * 4;
@@ -1012,7 +1012,7 @@ private:
     // permutes with the AVX-512 form, and by byte shuffles of four 16-byte lanes with the AVX2 32-byte form.
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
-    const bool m_bAvx2Split = m_bShuffle && !m_bAvx512 && ZrPxAvx2SplitRows();
+    const bool m_bAvx2Wide = m_bShuffle && !m_bAvx512 && ZrPxAvx2WideRows();
     const int32_t m_nLanes = m_bAvx512 ? 1 : 4;
     bool m_bPrepared = false;
     int32_t m_nKeyWidth = 0;
@@ -1188,6 +1188,9 @@ public:
             }
             k = 16 * m_nGroups;
             k += Linear32KeptAvx2(aDst + 4 * int64_t{k}, aSrc, aCount - k, offsets + k, weights + k);
+        } else if (m_bPairs) {
+            k = ZrPxAvx2Linear32Kept(aDst, aSrc, aCount, offsets, reinterpret_cast<const int32_t*>(m_Groups.Weights()));
+            k += Linear32KeptAvx2(aDst + 4 * int64_t{k}, aSrc, aCount - k, offsets + k, weights + k);
         } else if (m_bShuffle) {
             k = (m_bWide ? Linear32KeptAvx2 : Linear32KeptSsse3)(aDst, aSrc, aCount, offsets, weights);
         }
@@ -1203,8 +1206,9 @@ private:
     // Byte shuffles where the feature word at creation has SSSE3, in the AVX2 encoding with the AVX2 form.
     const bool m_bShuffle = (ZrPx_ResampleFeatures() & ZR_CPU_SSSE3) != 0;
     const bool m_bWide = m_bShuffle && ZrPxWideRows();
-    // With the AVX-512 form, 16 outputs from one 64-byte load.
+    // With the AVX-512 form, 16 outputs from one 64-byte load; with the AVX2 32-byte form, two outputs a register.
     const bool m_bAvx512 = m_bShuffle && ZrPxAvx512Rows();
+    const bool m_bAvx2Wide = m_bShuffle && ZrPxAvx2WideRows();
 
     bool Keep(int32_t aCount, int32_t aPos, int32_t aStep)
     {
@@ -1212,6 +1216,7 @@ private:
             return true;
         }
         m_nGroups = 0;
+        m_bPairs = false;
         if (!m_Kept.Reserve(aCount, 1)) {
             return false;
         }
@@ -1222,6 +1227,15 @@ private:
             const int32_t f = Phase(pos);
             offsets[k] = (pos >> 16) * 4;
             weights[k] = _mm_set1_epi32((f << 16) | (256 - f));
+        }
+        // With the AVX2 32-byte form each output's word pair alone, four to a vector; without memory for them the
+        // 128-bit kept body serves.
+        m_bPairs = m_bAvx2Wide && m_Groups.Reserve((aCount + 3) / 4, 1);
+        if (m_bPairs) {
+            auto* pairs = reinterpret_cast<int32_t*>(m_Groups.Weights());
+            for (int32_t k = 0; k < aCount; ++k) {
+                pairs[k] = _mm_cvtsi128_si32(weights[k]);
+            }
         }
         // Without memory for the groups the kept body serves alone.
         if (m_bAvx512 && m_Groups.Reserve(aCount / 16, kZrPxLinearGroupBytes / 16)) {
@@ -1237,8 +1251,11 @@ private:
     }
 
     KeptRow m_Kept;
-    KeptRow m_Groups; // per 16 outputs: a group of ZrPxBuildLinearGroups, and the start of its 64 bytes as its offset
+    // With the AVX-512 form, per 16 outputs: a group of ZrPxBuildLinearGroups, and the start of its 64 bytes as its
+    // offset; with the AVX2 32-byte form, each output's word pair.
+    KeptRow m_Groups;
     int32_t m_nGroups = 0;
+    bool m_bPairs = false;
 };
 typedef HorzFixedFilter<Double8, 2> ZrPxHDouble8;
 typedef HorzFixedFilter<Double8Simd, 2> ZrPxHDouble8Sse;
@@ -1367,7 +1384,7 @@ public:
             return false;
         }
         // Without memory for the split the 16-bit bodies serve.
-        if (m_bAvx512 || m_bAvx2Split) {
+        if (m_bAvx512 || m_bAvx2Wide) {
             m_Split.Reserve(m_table.weights, m_table.Taps());
         }
         return true;
@@ -1391,7 +1408,7 @@ private:
     }
     const bool m_bWide = ZrPxWideRows();
     const bool m_bAvx512 = ZrPxAvx512Rows();
-    const bool m_bAvx2Split = ZrPxAvx2SplitRows();
+    const bool m_bAvx2Wide = ZrPxAvx2WideRows();
     SplitPhases m_Split;
 };
 typedef VertPairsFilter<1, false> ZrPxVFilter8Mmx;

@@ -162,6 +162,34 @@ int32_t ZrPxAvx2PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups,
     return g;
 }
 
+int32_t ZrPxAvx2Linear32Kept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                             const int32_t* aPairs)
+{
+    // Each pixel pair spread into (a, b) words of every channel by one shuffle, beside its output's word pair spread
+    // from the eight's; two outputs' sums a register, packed to bytes in the order (0 2 4 6, 1 3 5 7) and put back in
+    // order.
+    const __m256i spread = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1,
+                                            5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const int64_t end = aCount > 0 ? int64_t{aOffsets[aCount - 1]} + 8 : 0;
+    const auto two = [&](int32_t aOut, __m256i aEight, int32_t aAt) {
+        const __m256i px = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aSrc + aOffsets[aOut + 1]),
+                                               reinterpret_cast<const __m128i*>(aSrc + aOffsets[aOut]));
+        const __m256i pick = _mm256_setr_epi32(aAt, aAt, aAt, aAt, aAt + 1, aAt + 1, aAt + 1, aAt + 1);
+        const __m256i w = _mm256_permutevar8x32_epi32(aEight, pick);
+        return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(px, spread), w), 8);
+    };
+    int32_t k = 0;
+    for (; k + 8 <= aCount && int64_t{aOffsets[k + 7]} + 16 <= end; k += 8) {
+        const __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aPairs + k));
+        const __m256i lo = _mm256_packs_epi32(two(k, eight, 0), two(k + 2, eight, 2));
+        const __m256i hi = _mm256_packs_epi32(two(k + 4, eight, 4), two(k + 6, eight, 6));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * int64_t{k}),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order));
+    }
+    return k;
+}
+
 int64_t ZrPxAvx2VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs,
                           int32_t aTaps, bool aStream)
 {

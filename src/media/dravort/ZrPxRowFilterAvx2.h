@@ -1,15 +1,15 @@
 #pragma once
 // The 256-bit forms of the split-weight row bodies (ZrPxRowFilterAvx512.h), for processors that run 32-byte
 // operations whole but have no AVX-512: the same bytes from the same byte multiply-adds on weights split into signed
-// bytes, 16 bytes a lane. The row filters take them when the AVX2 32-byte kernel form was active at their creation.
-// Stateless; any thread.
+// bytes, 16 bytes a lane; and a 256-bit form of the kept 32-bit linear rows. The row filters take them when the AVX2
+// 32-byte kernel form was active at their creation. Stateless; any thread.
 #include <cstdint>
 
 #include "ZrPxKernelForms.h"
 #include "ZrPxRowFilterAvx512.h"
 
 // Whether the active kernel form is the AVX2 32-byte one (which the processor then runs).
-inline bool ZrPxAvx2SplitRows()
+inline bool ZrPxAvx2WideRows()
 {
     return &ZrPx_ActiveKernels() == &ZrPxAvx2WideForm();
 }
@@ -47,3 +47,11 @@ int32_t ZrPxAvx2Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount,
 // returns the groups done.
 int32_t ZrPxAvx2PhaseGroups(uint8_t* aDst, const uint8_t* aSrc, int32_t aGroups, const int32_t* aStarts,
                             const ZrPxSplitGather* aGather);
+
+// The kept 32-bit linear rows, (a (256 - f) + b f) >> 8 on every byte, two outputs to a register: aOffsets holds each
+// output's source offset (bytes) and aPairs its (256 - f, f) word pair (4 bytes an output: with a 16-byte vector an
+// output a 1920-pixel row's kept data left the first-level cache, 0.95 ms where this takes 0.86 for 720p to 1080p).
+// Eight outputs a step while their 16-byte loads (8 bytes past each output's pixel pair) stay within the row's last
+// pair; returns the outputs done.
+int32_t ZrPxAvx2Linear32Kept(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                             const int32_t* aPairs);
