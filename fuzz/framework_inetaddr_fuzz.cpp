@@ -1,6 +1,8 @@
 // Fuzz target: "host:port" text as it comes from settings, proxies and servers (up to the first NUL). Names go
 // only to the fake host table, so nothing is asked of the system's resolver. A host part too long for the
-// buffer leaves the address as it was; numeric text is taken at once.
+// buffer leaves the address as it was; numeric text is taken at once. The resolver's cache expires on a timer of
+// the thread that made it, this one: each input runs what is due there, as the program's loop would, or every name
+// ever tried stays cached and the target grows without end.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -8,12 +10,14 @@
 
 #include "KwFuzzCheck.h"
 #include "KwInetAddr.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformWinsock.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
     static const bool s_bFakeOnly = (KwPlatformFakeHostOnly(TRUE), true);
     (void)s_bFakeOnly;
+    KwPlatformPumpFor(0);
     const std::string text(reinterpret_cast<const char*>(aData), aSize);
     const char* pText = text.c_str();
     const char* pColon = std::strchr(pText, ':');

@@ -10,6 +10,7 @@ dir=$(cd "$1" && pwd); budget=${2:-${KW_FUZZ_SECONDS:-300}}
 src=$(cd "$(dirname "$0")/.." && pwd)
 par=${KW_JOBS:-$(nproc)}
 work="$dir/fuzz-run"; mkdir -p "$work/conf"
+failures="$dir/fuzz-failures.log"; rm -f "$failures"
 printf '[LOG]\r\nLOG_ENABLE=FALSE\r\n' > "$work/conf/vtorel.ini"
 export KW_APPDATA_DIR="$work/appdata"
 
@@ -44,7 +45,12 @@ run_one() {
   [ -f "$optfile" ] && read -ra opts < "$optfile"
   if ! (cd "$work" && "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 "${opts[@]}" \
           -print_final_stats=1 "$corpus" ${seeds:+"$seeds"} > "$dir/$name.log" 2>&1); then
-    echo "FAILED $name"; tail -60 "$dir/$name.log"; return 1
+    echo "FAILED $name"; tail -60 "$dir/$name.log"
+    # The run's own last lines (the suite runs after this stage) show only the gist, kept here for them.
+    { echo "FAILED $name (log $dir/$name.log)"
+      grep -m 20 -E 'ERROR|SUMMARY|deadly signal|out-of-memory|timeout|Killed|failed|Check' "$dir/$name.log"
+      tail -5 "$dir/$name.log"; } >> "$failures"
+    return 1
   fi
   grep -E '^stat::number_of_executed_units' "$dir/$name.log" | sed "s/^/  $name /"
 }

@@ -14,7 +14,9 @@ started=$(date +%s)
 # child_cpu VAR: sets VAR to the CPU seconds (user + system) of every child this shell has waited for so far; `times`
 # must run in this shell, not in a subshell, to see them.
 cpu_file=$(mktemp)
-trap 'rm -f "$cpu_file"' EXIT
+# Older than anything this run writes: logs of earlier runs in the same folders are not this run's failures.
+run_mark=$(mktemp)
+trap 'rm -f "$cpu_file" "$run_mark"' EXIT
 child_cpu() {
   times > "$cpu_file"
   printf -v "$1" '%s' "$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, m, /[ms]/); n += m[1] * 60 + m[2] }
@@ -84,6 +86,10 @@ if [ "${KW_ASAN:-1}" != 0 ]; then
      ctest -j '$test_jobs' --output-on-failure --timeout 240"
 fi
 
+# What failed, last, where a log cut to its end still shows it: the fuzz targets' gist and the failed tests' names.
+for f in "$top/build-asan/fuzz-failures.log" "$top"/build*/Testing/Temporary/LastTestsFailed.log; do
+  [ -s "$f" ] && [ "$f" -nt "$run_mark" ] && { echo "=== failed, from $f"; cat "$f"; }
+done
 echo "=== stage times"
 printf '%s\n' "${times[@]}"
 child_cpu c1
