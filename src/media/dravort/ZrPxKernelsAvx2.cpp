@@ -24,16 +24,24 @@ inline __m256i Widen16(const uint8_t* aAt)
 // Sixteen pixels from luma in 16-bit lanes and (Cb - 128, Cr - 128) signed byte pairs, by byte multiply-adds whose
 // own saturation is the rule's: 149 (Y - 128) + 236 x 71 is 149 Y - 2316 clipped at 32767 as the rule's luma term,
 // 129 u + 129 u saturates as its blue term 2 (129 u) does, and 204 v and 50 u + 104 v stay within 16 bits.
-inline void Avx2Pixels16(uint8_t* aDst, __m256i aY16, __m256i aUv)
+struct Channels16
 {
-    const __m256i yPairs = _mm256_xor_si256(aY16, _mm256_set1_epi16(71 << 8 | 0x80)); // (Y - 128, 71)
-    const __m256i y = _mm256_maddubs_epi16(_mm256_set1_epi16(static_cast<int16_t>(236 << 8 | 149)), yPairs);
+    __m256i b, g, r; // before the clamp to 0..255
+};
+// aYPairs: (Y - 128, 71) byte pairs.
+inline Channels16 Avx2Channels(__m256i aYPairs, __m256i aUv)
+{
+    const __m256i y = _mm256_maddubs_epi16(_mm256_set1_epi16(static_cast<int16_t>(236 << 8 | 149)), aYPairs);
     const __m256i rv = _mm256_maddubs_epi16(_mm256_set1_epi16(static_cast<int16_t>(204 << 8)), aUv);
     const __m256i gv = _mm256_maddubs_epi16(_mm256_set1_epi16(104 << 8 | 50), aUv);
     const __m256i bu = _mm256_maddubs_epi16(_mm256_set1_epi16(129), aUv);
-    const __m256i r = _mm256_srai_epi16(_mm256_adds_epi16(rv, y), 7);
-    const __m256i g = _mm256_srai_epi16(_mm256_subs_epi16(y, gv), 7);
-    const __m256i b = _mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y), 7);
+    return {_mm256_srai_epi16(_mm256_adds_epi16(_mm256_adds_epi16(bu, bu), y), 7),
+            _mm256_srai_epi16(_mm256_subs_epi16(y, gv), 7), _mm256_srai_epi16(_mm256_adds_epi16(rv, y), 7)};
+}
+
+inline void Avx2Pixels16(uint8_t* aDst, __m256i aY16, __m256i aUv)
+{
+    const auto [b, g, r] = Avx2Channels(_mm256_xor_si256(aY16, _mm256_set1_epi16(71 << 8 | 0x80)), aUv);
     // The byte packer clamps to 0..255. Within each 128-bit half: blue and red bytes, green twice.
     const __m256i br = _mm256_packus_epi16(b, r), gg = _mm256_packus_epi16(g, g);
     const __m256i bg = _mm256_unpacklo_epi8(br, gg), rg = _mm256_unpackhi_epi8(br, gg);
@@ -144,6 +152,169 @@ void Avx2YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, co
                              aCount - 2 * j);
 }
 
+// The 32-byte 4:2:0 rows: (Cb, Cr) byte pairs of 32 chroma samples in two registers, samples 0-7 | 8-15 in the
+// first and 16-23 | 24-31 in the second, so that the pairs of a pixel's own and its doubled chroma meet its luma
+// without further moves.
+struct Uv32
+{
+    __m256i lo, hi;
+};
+
+inline Uv32 LoadUv32(const uint8_t* aCb, const uint8_t* aCr)
+{
+    const __m256i cb = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCb)), 0xD8);
+    const __m256i cr = _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCr)), 0xD8);
+    return {_mm256_unpacklo_epi8(cb, cr), _mm256_unpackhi_epi8(cb, cr)};
+}
+
+inline __m256i AvgDown(__m256i aA, __m256i aB)
+{
+    return _mm256_sub_epi8(_mm256_avg_epu8(aA, aB), _mm256_and_si256(_mm256_xor_si256(aA, aB), _mm256_set1_epi8(1)));
+}
+
+// Samples j to j + 31 of both chroma planes a quarter (aUpper) and three quarters (aLower) of the way down; without
+// kBlend the upper and the lower rows are the same row.
+template <bool kBlend>
+inline void BlendUv32(const uint8_t* const* aRows, int32_t aJ, Uv32& aUpper, Uv32& aLower)
+{
+    const Uv32 a = LoadUv32(aRows[0] + aJ, aRows[2] + aJ);
+    if (!kBlend) {
+        aUpper = aLower = a;
+        return;
+    }
+    const Uv32 b = LoadUv32(aRows[1] + aJ, aRows[3] + aJ);
+    const __m256i downLo = AvgDown(a.lo, b.lo), downHi = AvgDown(a.hi, b.hi);
+    aUpper = {_mm256_avg_epu8(a.lo, downLo), _mm256_avg_epu8(a.hi, downHi)};
+    aLower = {_mm256_avg_epu8(b.lo, downLo), _mm256_avg_epu8(b.hi, downHi)};
+}
+
+// The pair of sample aJ so blended, in every 16-bit lane.
+inline __m256i BlendedUv(const uint8_t* const* aRows, int32_t aJ, bool aLower)
+{
+    const auto blend = [&](const uint8_t* aA, const uint8_t* aB) {
+        const int a = aA[aJ], b = aB[aJ];
+        return ((aLower ? b : a) + ((a + b) >> 1) + 1) >> 1;
+    };
+    return _mm256_set1_epi16(static_cast<int16_t>(blend(aRows[0], aRows[1]) | blend(aRows[2], aRows[3]) << 8));
+}
+
+// Thirty-two pixels from their luma and signed chroma pairs, pixels 0-7 | 16-23 in aLow and 8-15 | 24-31 in aHigh:
+// the channels packed to bytes in pixel order, interleaved, and the halves put in order by the stores' permutes.
+inline void Avx2Pixels32Wide(uint8_t* aDst, const uint8_t* aY, __m256i aLow, __m256i aHigh)
+{
+    const __m256i y = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aY)),
+                                       _mm256_set1_epi8(static_cast<char>(0x80)));
+    const __m256i k71 = _mm256_set1_epi8(71);
+    const Channels16 lo = Avx2Channels(_mm256_unpacklo_epi8(y, k71), aLow);
+    const Channels16 hi = Avx2Channels(_mm256_unpackhi_epi8(y, k71), aHigh);
+    const __m256i b = _mm256_packus_epi16(lo.b, hi.b), g = _mm256_packus_epi16(lo.g, hi.g);
+    const __m256i r = _mm256_packus_epi16(lo.r, hi.r);
+    const __m256i bg0 = _mm256_unpacklo_epi8(b, g), bg1 = _mm256_unpackhi_epi8(b, g);
+    const __m256i rg0 = _mm256_unpacklo_epi8(r, g), rg1 = _mm256_unpackhi_epi8(r, g);
+    // Pixels 0-3 | 16-19, 4-7 | 20-23, 8-11 | 24-27 and 12-15 | 28-31.
+    const __m256i p0 = _mm256_unpacklo_epi16(bg0, rg0), p1 = _mm256_unpackhi_epi16(bg0, rg0);
+    const __m256i p2 = _mm256_unpacklo_epi16(bg1, rg1), p3 = _mm256_unpackhi_epi16(bg1, rg1);
+    auto* out = reinterpret_cast<__m256i*>(aDst);
+    _mm256_storeu_si256(out, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+}
+
+// Sixty-four pixels from the blended pairs of 32 samples and the sample after them (in the first lane of aNext): each
+// doubled sample the average rounded up of a sample and the next.
+inline void Avx2Pixels64(uint8_t* aDst, const uint8_t* aY, const Uv32& aAt, __m256i aNext)
+{
+    const __m256i nextLo = _mm256_alignr_epi8(_mm256_permute2x128_si256(aAt.lo, aAt.hi, 0x21), aAt.lo, 2);
+    const __m256i nextHi = _mm256_alignr_epi8(_mm256_permute2x128_si256(aAt.hi, aNext, 0x21), aAt.hi, 2);
+    const __m256i midLo = _mm256_avg_epu8(aAt.lo, nextLo), midHi = _mm256_avg_epu8(aAt.hi, nextHi);
+    const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+    const auto pairs = [&](__m256i aPairs) { return _mm256_xor_si256(aPairs, bias); };
+    Avx2Pixels32Wide(aDst, aY, pairs(_mm256_unpacklo_epi16(aAt.lo, midLo)),
+                     pairs(_mm256_unpackhi_epi16(aAt.lo, midLo)));
+    Avx2Pixels32Wide(aDst + 128, aY + 32, pairs(_mm256_unpacklo_epi16(aAt.hi, midHi)),
+                     pairs(_mm256_unpackhi_epi16(aAt.hi, midHi)));
+}
+
+// One row or a row pair (kPair: aDst0 from aY0 a quarter of the way down, aDst1 from aY1 three quarters; one row
+// takes aLower's blend) of 4:2:0 pixels, 64 a step: each block of 32 chroma samples is loaded and blended once and
+// doubled from the next block's first sample. The last block ends at the row's end, overlapping the block before
+// (whose pixels it writes again, the same), or one sample before it for an odd count, whose last pixel the 16-byte
+// form writes; rows of fewer than 64 pixels are that form's.
+template <bool kPair, bool kBlend>
+void Avx2WideYuvRows(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
+                     const uint8_t* const* aRows, int32_t aCount, bool aLower, int64_t aNext)
+{
+    const int32_t samples = (aCount + 1) / 2;
+    const int32_t odd = aCount & 1;
+    const int32_t last = samples - 32 - odd;
+    if (last < 0) {
+        if (kPair) {
+            Avx2YuvRowPairTo8888(aDst0, aDst1, aY0, aY1, aRows, aCount, 0);
+        } else {
+            Avx2YuvRowsTo8888(aDst0, aY0, aRows, aCount, aLower ? 192 : 64);
+        }
+        return;
+    }
+    const auto emit = [&](int32_t aJ, const Uv32& aUpper, const Uv32& aLowerRow, __m256i aNextUpper,
+                          __m256i aNextLower) {
+        if (kPair) {
+            Avx2Pixels64(aDst0 + 8 * int64_t{aJ}, aY0 + 2 * aJ, aUpper, aNextUpper);
+            Avx2Pixels64(aDst1 + 8 * int64_t{aJ}, aY1 + 2 * aJ, aLowerRow, aNextLower);
+        } else if (aLower) {
+            Avx2Pixels64(aDst0 + 8 * int64_t{aJ}, aY0 + 2 * aJ, aLowerRow, aNextLower);
+        } else {
+            Avx2Pixels64(aDst0 + 8 * int64_t{aJ}, aY0 + 2 * aJ, aUpper, aNextUpper);
+        }
+    };
+    const auto sample = [&](int32_t aJ, bool aLowerRow) { return BlendedUv(aRows, aJ, aLowerRow); };
+    Uv32 upper, lower;
+    BlendUv32<kBlend>(aRows, 0, upper, lower);
+    int32_t j = 0;
+    for (; j + 32 <= last; j += 32) {
+        if (aNext != 0) {
+            ZrPxFetchAhead(aY0 + 2 * j, aNext);
+            ZrPxFetchAhead(aY1 + 2 * j, aNext);
+        }
+        Uv32 nextUpper, nextLower;
+        BlendUv32<kBlend>(aRows, j + 32, nextUpper, nextLower);
+        emit(j, upper, lower, nextUpper.lo, nextLower.lo);
+        upper = nextUpper;
+        lower = nextLower;
+    }
+    if (j < last) {
+        emit(j, upper, lower, sample(j + 32, false), sample(j + 32, true));
+        BlendUv32<kBlend>(aRows, last, upper, lower);
+    }
+    emit(last, upper, lower, sample(samples - 1, false), sample(samples - 1, true));
+    if (odd) {
+        const int32_t x = aCount - 1;
+        const uint8_t* rest[4] = {aRows[0] + x / 2, aRows[1] + x / 2, aRows[2] + x / 2, aRows[3] + x / 2};
+        if (kPair) {
+            Avx2YuvRowPairTo8888(aDst0 + 4 * int64_t{x}, aDst1 + 4 * int64_t{x}, aY0 + x, aY1 + x, rest, 1, 0);
+        } else {
+            Avx2YuvRowsTo8888(aDst0 + 4 * int64_t{x}, aY0 + x, rest, 1, aLower ? 192 : 64);
+        }
+    }
+}
+
+void Avx2WideYuvRowsTo8888(uint8_t* aDst, const uint8_t* aY, const uint8_t* const* aRows, int32_t aCount,
+                           int32_t aPhase)
+{
+    const bool lower = (aPhase & 0xFF) >= 128;
+    if (aRows[0] == aRows[1] && aRows[2] == aRows[3]) {
+        Avx2WideYuvRows<false, false>(aDst, aDst, aY, aY, aRows, aCount, lower, 0);
+    } else {
+        Avx2WideYuvRows<false, true>(aDst, aDst, aY, aY, aRows, aCount, lower, 0);
+    }
+}
+
+void Avx2WideYuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, const uint8_t* aY1,
+                              const uint8_t* const* aRows, int32_t aCount, int64_t aNext)
+{
+    Avx2WideYuvRows<true, true>(aDst0, aDst1, aY0, aY1, aRows, aCount, false, aNext);
+}
+
 // Two 16-bit multipliers in every 32-bit lane, for the multiply-adds.
 inline __m256i Pair(int32_t aLow, int32_t aHigh)
 {
@@ -231,7 +402,6 @@ inline __m256i Lanes(__m256i aA, __m256i aB)
 void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    const __m256i one = _mm256_set1_epi8(1);
     // Bytes 1 and 3 of each 32-bit lane to the low (and from the other register the high) eight bytes of each half.
     const __m256i low = _mm256_setr_epi8(1, 3, 5, 7, 9, 11, 13, 15, -1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5, 7, 9, 11,
                                          13, 15, -1, -1, -1, -1, -1, -1, -1, -1);
@@ -264,8 +434,7 @@ void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* a
         }
         const __m256i before = _mm256_alignr_epi8(odd, _mm256_permute2x128_si256(previous, odd, 0x21), 14);
         previous = odd;
-        const __m256i around =
-            _mm256_sub_epi8(_mm256_avg_epu8(before, odd), _mm256_and_si256(_mm256_xor_si256(before, odd), one));
+        const __m256i around = AvgDown(before, odd);
         const __m256i out = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(_mm256_avg_epu8(even, around), planes), 0xD8);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aCb + x / 2), _mm256_castsi256_si128(out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aCr + x / 2), _mm256_extracti128_si256(out, 1));
@@ -304,11 +473,10 @@ void Avx2ChromaUp2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
 void Avx2RowsInterp2(uint8_t* aDst, const uint8_t* aA, const uint8_t* aB, int32_t aCount, int32_t aPhase)
 {
     const bool lower = (aPhase & 0xFF) >= 128;
-    const __m256i one = _mm256_set1_epi8(1);
     int32_t i = 0;
     for (; i + 32 <= aCount; i += 32) {
         const __m256i a = Load32(aA + i), b = Load32(aB + i);
-        const __m256i down = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+        const __m256i down = AvgDown(a, b);
         Store32(aDst + i, _mm256_avg_epu8(lower ? b : a, down));
     }
     g_ZrPxSsse3Form.pfnRowsInterp2(aDst + i, aA + i, aB + i, aCount - i, aPhase);
@@ -411,7 +579,6 @@ void Avx2StretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int6
         const __m256i zero = _mm256_setzero_si256();
         const uint32_t fraction = static_cast<uint32_t>(aPosition) >> 16;
         const __m256i f = _mm256_set1_epi16(static_cast<int16_t>(fraction));
-        const __m256i one = _mm256_set1_epi8(1);
         const bool half = fraction == 0x8000;
         const uint8_t* p = aRow + 4 * (aPosition >> 32);
         const bool two = aStep != kWhole;
@@ -426,8 +593,7 @@ void Avx2StretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int6
                 a = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
                 b = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
                 if (half) {
-                    const __m256i out =
-                        _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+                    const __m256i out = AvgDown(a, b);
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 4 * i), _mm256_permute4x64_epi64(out, 0xD8));
                     continue;
                 }
@@ -440,7 +606,7 @@ void Avx2StretchRow8888(uint8_t* aOut, const uint8_t* aRow, int32_t aCount, int6
             __m256i out;
             if (half) {
                 // a + floor((b - a) / 2) is the average rounded down.
-                out = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+                out = AvgDown(a, b);
             } else {
                 const __m256i al = _mm256_unpacklo_epi8(a, zero), ah = _mm256_unpackhi_epi8(a, zero);
                 const __m256i lo =
@@ -539,11 +705,10 @@ int64_t ZrPxAvx2VertLinearBytes(uint8_t* aDst, const uint8_t* aA, const uint8_t*
     // a + ((f (b - a)) >> 8), one byte multiply-add per two bytes; see VertLinearBytes (ZrPxRowFilter.cpp).
     int64_t x = 0;
     if (aF == 128) {
-        const __m256i one = _mm256_set1_epi8(1);
         for (; x + 32 <= aBytes; x += 32) {
             const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aA + x));
             const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aB + x));
-            const __m256i out = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+            const __m256i out = AvgDown(a, b);
             ZrPxFetchAhead(aDst + x, kDestAhead);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + x), out);
         }
@@ -680,6 +845,8 @@ const ZrPxKernelForm& ZrPxAvx2WideForm()
         ZrPxKernelForm f = ZrPxAvx2Form();
         f.name = "AVX2 32-byte";
         f.pfnHalve8888 = &Avx2WideHalve8888;
+        f.pfnYuvRowsTo8888 = &Avx2WideYuvRowsTo8888;
+        f.pfnYuvRowPairTo8888 = &Avx2WideYuvRowPairTo8888;
         return f;
     }();
     return form;

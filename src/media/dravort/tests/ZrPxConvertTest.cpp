@@ -316,6 +316,22 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
                 EXPECT_TRUE(got.GuardsIntact()) << k->name;
             }
         }
+        // One row of each plane given as both rows (4:2:2, and the first and last rows of 4:2:0): a form may then
+        // skip the blend.
+        {
+            const uint8_t* same[4] = {rows[0], rows[0], rows[3], rows[3]};
+            std::vector<uint8_t> want(4 * size_t(width));
+            plain->pfnYuvRowsTo8888(want.data(), y.data() + 1, same, width, 0);
+            for (int form : ZrTestKernelForms()) {
+                const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
+                for (int32_t phase : {0, 192}) {
+                    CGuardedRow got{4 * size_t(width)};
+                    k->pfnYuvRowsTo8888(got.Data(), y.data() + 1, same, width, phase);
+                    EXPECT_EQ(got.Bytes(), want) << k->name << " one row, phase " << phase;
+                    EXPECT_TRUE(got.GuardsIntact()) << k->name;
+                }
+            }
+        }
         // The halving split against the plain split and halving of the whole row, from a source exactly as long.
         {
             const std::vector<uint8_t> xrgb = RandomBytes(4 * size_t(width), seed + 4000);
