@@ -87,11 +87,14 @@ public:
     std::atomic<int> m_nDisconnects{0};
 };
 
+// Each stack has its own receiver: a layered stack's connection of an earlier input may finish its handshake and
+// deliver while a later input runs, and must not mix into another stack's bytes.
 struct CStack
 {
     DWORD m_dwType;
     IKwAcceptor* m_pAcceptor;
     WORD m_wPort;
+    CReceiver m_Receiver;
 };
 
 #ifdef KW_FUZZ_TCP
@@ -102,8 +105,6 @@ const int kSockType = SOCK_STREAM;
 CStack g_stacks[] = {{KW_CONN_UDP, NULL, 0}};
 const int kSockType = SOCK_DGRAM;
 #endif
-CReceiver g_receiver;
-
 // A free loopback port, picked by binding port 0.
 WORD FreePort()
 {
@@ -148,9 +149,10 @@ size_t NextPiece(unsigned& aSeed, size_t aMax)
 }
 
 #ifdef KW_FUZZ_TCP
-void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize)
+void RunInput(CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize)
 {
-    const int nDisconnectsBefore = g_receiver.m_nDisconnects;
+    CReceiver& receiver = aStack.m_Receiver;
+    const int nDisconnectsBefore = receiver.m_nDisconnects;
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sin = Loopback(aStack.m_wPort);
     KwFuzzCheck(connect(s, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) == 0);
@@ -167,18 +169,19 @@ void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t
     if (aStack.m_dwType == KW_CONN_TCP) {
         // Plain TCP: exactly the bytes sent, then the close.
         KwFuzzCheck(
-            WaitFor([&] { return g_receiver.m_nBytes >= aSize && g_receiver.m_nDisconnects > nDisconnectsBefore; }));
+            WaitFor([&] { return receiver.m_nBytes >= aSize && receiver.m_nDisconnects > nDisconnectsBefore; }));
         OnNetworkVoid(
-            [&] { KwFuzzCheck(g_receiver.m_strData == std::string(reinterpret_cast<const char*>(aData), aSize)); });
+            [&] { KwFuzzCheck(receiver.m_strData == std::string(reinterpret_cast<const char*>(aData), aSize)); });
     }
     // The layered stacks answer nothing to the user before their handshake; let them read what came.
     OnNetworkVoid([] {});
-    OnNetworkVoid([] { g_receiver.Reset(); });
+    OnNetworkVoid([&] { receiver.Reset(); });
 }
 #else
-void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize)
+void RunInput(CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize)
 {
     (void)aSeed;
+    CReceiver& receiver = aStack.m_Receiver;
     SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in from = Loopback(0);
     KwFuzzCheck(bind(s, reinterpret_cast<sockaddr*>(&from), sizeof(from)) == 0);
@@ -197,7 +200,7 @@ void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t
         // Loopback too drops datagrams once the endpoint's socket buffer is full, as it can be while the network
         // thread lags under load, so no more than 64 KiB of them are on their way at a time.
         if (bDelivered)
-            KwFuzzCheck(WaitFor([&] { return g_receiver.m_nBytes + 65536 >= nSentBytes + len; }));
+            KwFuzzCheck(WaitFor([&] { return receiver.m_nBytes + 65536 >= nSentBytes + len; }));
         if (sendto(s, reinterpret_cast<const char*>(aData) + pos, (int)len, 0, reinterpret_cast<sockaddr*>(&to),
                    sizeof(to)) != (int)len)
             continue;
@@ -208,21 +211,21 @@ void RunInput(const CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t
         }
         pos += len;
     }
-    const bool bAll = WaitFor([&] { return g_receiver.m_nReceives >= (int)sent.size(); });
+    const bool bAll = WaitFor([&] { return receiver.m_nReceives >= (int)sent.size(); });
     OnNetworkVoid([&] {
         // Each delivery is one datagram whole, in the order sent, and none twice. Only a datagram that found the
         // socket buffer full may be missing: the oversized ones fill it too until the endpoint reads and drops them.
         size_t k = 0;
-        for (const std::string& piece : g_receiver.m_Pieces) {
+        for (const std::string& piece : receiver.m_Pieces) {
             while (k < sent.size() && sent[k] != piece)
                 ++k;
             KwFuzzCheck(k < sent.size());
             ++k;
         }
         if (bAll)
-            KwFuzzCheck(g_receiver.m_Pieces.size() == sent.size());
-        KwFuzzCheck(g_receiver.m_Trpts.size() <= 1);
-        g_receiver.Reset();
+            KwFuzzCheck(receiver.m_Pieces.size() == sent.size());
+        KwFuzzCheck(receiver.m_Trpts.size() <= 1);
+        receiver.Reset();
     });
     closesocket(s);
 }
@@ -240,7 +243,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             for (int tries = 0; tries < 20; ++tries) {
                 stack.m_wPort = FreePort();
                 CKwInetAddr addr("127.0.0.1", stack.m_wPort);
-                if (stack.m_pAcceptor->StartListen(&g_receiver, addr) == 0)
+                if (stack.m_pAcceptor->StartListen(&stack.m_Receiver, addr) == 0)
                     return;
             }
             KwFuzzCheck(false);
@@ -250,8 +253,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // network thread still runs the deferred deletions.
     atexit([] {
         OnNetworkVoid([] {
-            g_receiver.Reset();
             for (CStack& stack : g_stacks) {
+                stack.m_Receiver.Reset();
                 stack.m_pAcceptor->StopListen(0);
                 stack.m_pAcceptor->ReleaseReference();
             }
