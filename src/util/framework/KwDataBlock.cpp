@@ -3,11 +3,12 @@
 #include <cstring>
 #include <new>
 
+#include "KwDataBlockCache.h"
 #include "KwDebug.h"
 
 void* CKwDataBlock::operator new(size_t aHeader, DWORD aSize) noexcept
 {
-    return ::operator new(aHeader + aSize, std::nothrow);
+    return CKwDataBlockCache::Allocate(aHeader + aSize);
 }
 
 void CKwDataBlock::operator delete(void* aPtr)
@@ -15,9 +16,18 @@ void CKwDataBlock::operator delete(void* aPtr)
     ::operator delete(aPtr);
 }
 
-void CKwDataBlock::operator delete(void* aPtr, DWORD)
+void CKwDataBlock::operator delete(void* aPtr, DWORD aSize)
 {
-    ::operator delete(aPtr);
+    CKwDataBlockCache::Release(aPtr, sizeof(CKwDataBlock) + aSize);
+}
+
+void CKwDataBlock::OnReferenceDestroy()
+{
+    // The storage goes back by the size it was taken for, which a plain delete would not know.
+    const DWORD dwSize = m_dwSize;
+    void* pMemory = this;
+    this->~CKwDataBlock();
+    CKwDataBlockCache::Release(pMemory, sizeof(CKwDataBlock) + dwSize);
 }
 
 int CKwDataBlock::Create(CKwDataBlock*& aDb, DWORD aSize, const char* aData)

@@ -1,7 +1,7 @@
 #pragma once
 // A reference-counted buffer: one heap allocation holds the header and the bytes, which start directly
 // behind the header. The count is interlocked, so holders may release it on any thread; the block frees
-// itself when the last reference goes.
+// itself when the last reference goes (a large block's storage is kept for the next one, CKwDataBlockCache).
 #include "KwError.h"
 #include "KwFrameworkExport.h"
 #include "KwPlatformTypes.h"
@@ -21,6 +21,7 @@ public:
 
 protected:
     ~CKwDataBlock() override {}
+    void OnReferenceDestroy() override;
 
 private:
     CKwDataBlock(DWORD aSize, char* aData) : m_dwSize(aSize), m_pData(aData) {}
