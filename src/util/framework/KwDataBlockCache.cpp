@@ -60,23 +60,24 @@ size_t ClassOf(size_t aBytes, size_t& aCapacity)
     return (k - kFirstPower) * kStepsPerPower + (steps - 5);
 }
 
-// Kept storage stays unaddressable to the sanitizer, so a block used after its release is still reported.
-void Poison(void* aMemory, size_t aBytes)
+// Kept storage stays unaddressable to the sanitizer, so a block used after its release is still reported. The link
+// stays addressable: the leak checker follows no pointer kept in poisoned bytes.
+void Poison(CKeptNode* aNode, size_t aBytes)
 {
 #ifdef KW_DATA_BLOCK_CACHE_ASAN
-    ASAN_POISON_MEMORY_REGION(aMemory, aBytes);
+    ASAN_POISON_MEMORY_REGION(aNode + 1, aBytes - sizeof(CKeptNode));
 #else
-    (void)aMemory;
+    (void)aNode;
     (void)aBytes;
 #endif
 }
 
-void Unpoison(void* aMemory, size_t aBytes)
+void Unpoison(CKeptNode* aNode, size_t aBytes)
 {
 #ifdef KW_DATA_BLOCK_CACHE_ASAN
-    ASAN_UNPOISON_MEMORY_REGION(aMemory, aBytes);
+    ASAN_UNPOISON_MEMORY_REGION(aNode + 1, aBytes - sizeof(CKeptNode));
 #else
-    (void)aMemory;
+    (void)aNode;
     (void)aBytes;
 #endif
 }
