@@ -92,7 +92,7 @@ struct Sums16
 // arithmetic does, each in byte 3. The constant terms ride on blue and red: (B | 0x2449800) 8312025 -
 // (c + 67584) 2363 and (R | 0xBBBFA00) 10507932 - (c + 67584) 2987 are those sums (mod 2^32), and the ors are adds
 // (the constants' low bytes are 0). Six multiplies where dot products over the chroma's digits took eight.
-inline Sums16 Split16(__m512i aP)
+[[gnu::always_inline]] inline Sums16 Split16(__m512i aP)
 {
     const __m512i high = _mm512_dpbusd_epi32(_mm512_set1_epi32(264), aP, Bytes4(2, 8, 4, 0));
     const __m512i c = _mm512_dpbusd_epi32(_mm512_slli_epi32(high, 8), aP, Bytes4(-111, 17, 28, 0));
@@ -107,62 +107,85 @@ inline Sums16 Split16(__m512i aP)
     return {_mm512_slli_epi32(c, 4), sum(b, 8312025, 2363), sum(r, 10507932, 2987)};
 }
 
+// The average of each byte pair rounded down: the average rounded up less the low bit of a ^ b.
+inline __m512i AvgDown(__m512i aA, __m512i aB)
+{
+    return _mm512_sub_epi8(_mm512_avg_epu8(aA, aB), _mm512_ternarylogic_epi32(aA, aB, _mm512_set1_epi8(1), 0x28));
+}
+
+// Sixty-four pixels' luma, and their chroma as even and odd samples ([Cb | Cr] each), from four registers of sixteen.
+struct Split64
+{
+    __m512i luma, even, odd;
+};
+
+[[gnu::always_inline]] inline Split64 SplitBlock(__m512i aP0, __m512i aP1, __m512i aP2, __m512i aP3, __m512i aLumaIndex,
+                                                 __m512i aChromaIndex)
+{
+    const Sums16 s0 = Split16(aP0), s1 = Split16(aP1), s2 = Split16(aP2), s3 = Split16(aP3);
+    const auto pick = [&](__m512i Sums16::*aPlane, __m512i aIndex, __mmask8 aSecond) {
+        return _mm512_mask_blend_epi64(aSecond, _mm512_permutex2var_epi8(s0.*aPlane, aIndex, s1.*aPlane),
+                                       _mm512_permutex2var_epi8(s2.*aPlane, aIndex, s3.*aPlane));
+    };
+    const __m512i cb = pick(&Sums16::cb, aChromaIndex, 0xCC), cr = pick(&Sums16::cr, aChromaIndex, 0xCC);
+    return {pick(&Sums16::y, aLumaIndex, 0xF0), _mm512_inserti64x4(cb, _mm512_castsi512_si256(cr), 1),
+            _mm512_shuffle_i64x2(cb, cr, 0xEE)};
+}
+
 // Sixty-four pixels a step, the last up to 63 read and written through masks: the sums of four registers of sixteen
-// pixels permuted to their bytes, chroma as even and odd samples of the 64 ([Cb | Cr] each), then the halving
-// (c[2k - 1] + 2 c[2k] + c[2k + 1] + 2) >> 2 as the average rounded up of c[2k] and the average rounded down of its
-// neighbours. The first sample's left neighbour is itself; an odd row's last sample is its own right neighbour.
+// pixels permuted to their bytes, then the halving (c[2k - 1] + 2 c[2k] + c[2k + 1] + 2) >> 2 as the average rounded
+// up of c[2k] and the average rounded down of its neighbours. The first sample's left neighbour is itself; an odd
+// row's last sample is its own right neighbour. The whole steps take no masks and keep their sums in registers: one
+// loop for both with the masks worked out at every step kept the sums on the stack, and the split took a third longer.
 void Avx512SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
     const __m512i lumaIndex = _mm512_loadu_si512(kSplit.luma);
     const __m512i chromaIndex = _mm512_loadu_si512(kSplit.chroma);
     const __m512i previousIndex = _mm512_loadu_si512(kSplit.previous);
-    const __m512i one = _mm512_set1_epi8(1);
+    // Bytes 31 and 63 of the first block's even samples: the first samples' left neighbours.
+    const __m512i firstIndex = _mm512_set_epi32(0x20000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     __m512i previousOdd = _mm512_setzero_si512();
-    for (int32_t x = 0; x < aCount; x += 64) {
-        const int32_t count = aCount - x < 64 ? aCount - x : 64;
-        Sums16 s[4];
-        for (int g = 0; g < 4; ++g) {
-            const uint8_t* at = aSrc + 4 * int64_t{x + 16 * g};
-            const int32_t in = count - 16 * g;
-            s[g] =
-                Split16(in >= 16 ? _mm512_loadu_si512(at)
-                                 : _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << (in > 0 ? in : 0)) - 1), at));
-        }
-        const __m512i luma = _mm512_mask_blend_epi64(0xF0, _mm512_permutex2var_epi8(s[0].y, lumaIndex, s[1].y),
-                                                     _mm512_permutex2var_epi8(s[2].y, lumaIndex, s[3].y));
-        const auto evenOdd = [&](__m512i Sums16::*aPlane) {
-            return _mm512_mask_blend_epi64(0xCC, _mm512_permutex2var_epi8(s[0].*aPlane, chromaIndex, s[1].*aPlane),
-                                           _mm512_permutex2var_epi8(s[2].*aPlane, chromaIndex, s[3].*aPlane));
-        };
-        const __m512i cb = evenOdd(&Sums16::cb), cr = evenOdd(&Sums16::cr);
-        const __m512i even = _mm512_inserti64x4(cb, _mm512_castsi512_si256(cr), 1);
-        __m512i odd = _mm512_shuffle_i64x2(cb, cr, 0xEE);
+    int32_t x = 0;
+    for (; x + 64 <= aCount; x += 64) {
+        const uint8_t* at = aSrc + 4 * int64_t{x};
+        const Split64 b = SplitBlock(_mm512_loadu_si512(at), _mm512_loadu_si512(at + 64), _mm512_loadu_si512(at + 128),
+                                     _mm512_loadu_si512(at + 192), lumaIndex, chromaIndex);
         if (x == 0) {
-            // Bytes 31 and 63 of the block before: the first even samples.
-            previousOdd = _mm512_permutexvar_epi8(
-                _mm512_set_epi32(0x20000000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), even);
+            previousOdd = _mm512_permutexvar_epi8(firstIndex, b.even);
         }
-        const __m512i before = _mm512_permutex2var_epi8(previousOdd, previousIndex, odd);
-        previousOdd = odd;
-        const int32_t outputs = (count + 1) / 2;
-        if (count & 1) {
-            const __mmask64 last = (__mmask64{1} << (outputs - 1)) | (__mmask64{1} << (outputs + 31));
-            odd = _mm512_mask_blend_epi8(last, odd, even);
-        }
-        const __m512i around =
-            _mm512_sub_epi8(_mm512_avg_epu8(before, odd), _mm512_and_si512(_mm512_xor_si512(before, odd), one));
-        const __m512i halved = _mm512_avg_epu8(even, around);
-        if (count == 64) {
-            _mm512_storeu_si512(aY + x, luma);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aCb + x / 2), _mm512_castsi512_si256(halved));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aCr + x / 2), _mm512_extracti64x4_epi64(halved, 1));
-        } else {
-            const __mmask32 samples = static_cast<__mmask32>((uint64_t{1} << outputs) - 1);
-            _mm512_mask_storeu_epi8(aY + x, (__mmask64{1} << count) - 1, luma);
-            _mm256_mask_storeu_epi8(aCb + x / 2, samples, _mm512_castsi512_si256(halved));
-            _mm256_mask_storeu_epi8(aCr + x / 2, samples, _mm512_extracti64x4_epi64(halved, 1));
-        }
+        const __m512i halved =
+            _mm512_avg_epu8(b.even, AvgDown(_mm512_permutex2var_epi8(previousOdd, previousIndex, b.odd), b.odd));
+        previousOdd = b.odd;
+        _mm512_storeu_si512(aY + x, b.luma);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aCb + x / 2), _mm512_castsi512_si256(halved));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aCr + x / 2), _mm512_extracti64x4_epi64(halved, 1));
     }
+    if (x == aCount) {
+        return;
+    }
+    const int32_t count = aCount - x;
+    const auto load = [&](int32_t aFrom) {
+        const int32_t in = count - aFrom;
+        return _mm512_maskz_loadu_epi32(static_cast<__mmask16>(in >= 16 ? 0xFFFF
+                                                               : in > 0 ? (1u << in) - 1
+                                                                        : 0),
+                                        aSrc + 4 * int64_t{x + aFrom});
+    };
+    Split64 b = SplitBlock(load(0), load(16), load(32), load(48), lumaIndex, chromaIndex);
+    if (x == 0) {
+        previousOdd = _mm512_permutexvar_epi8(firstIndex, b.even);
+    }
+    const __m512i before = _mm512_permutex2var_epi8(previousOdd, previousIndex, b.odd);
+    const int32_t outputs = (count + 1) / 2;
+    if (count & 1) {
+        const __mmask64 last = (__mmask64{1} << (outputs - 1)) | (__mmask64{1} << (outputs + 31));
+        b.odd = _mm512_mask_blend_epi8(last, b.odd, b.even);
+    }
+    const __m512i halved = _mm512_avg_epu8(b.even, AvgDown(before, b.odd));
+    const __mmask32 samples = static_cast<__mmask32>((uint64_t{1} << outputs) - 1);
+    _mm512_mask_storeu_epi8(aY + x, (__mmask64{1} << count) - 1, b.luma);
+    _mm256_mask_storeu_epi8(aCb + x / 2, samples, _mm512_castsi512_si256(halved));
+    _mm256_mask_storeu_epi8(aCr + x / 2, samples, _mm512_extracti64x4_epi64(halved, 1));
 }
 
 // (r0 + 3 r1 + 3 r2 + r3 + 4) >> 3 by byte multiply-adds of interleaved row pairs, 64 samples a step and the last
@@ -198,12 +221,9 @@ void Avx512Halve8888(uint8_t* aOut, const uint8_t* aA, const uint8_t* aB, int32_
 {
     const __m512i evenIndex = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
     const __m512i oddIndex = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-    const __m512i one = _mm512_set1_epi8(1);
-    // The average rounded down of pixels 2j and 2j + 1 as the average minus the low bit of (a ^ b).
+    // The average rounded down of pixels 2j and 2j + 1.
     const auto across = [&](__m512i aX, __m512i aY) {
-        const __m512i a = _mm512_permutex2var_epi32(aX, evenIndex, aY);
-        const __m512i b = _mm512_permutex2var_epi32(aX, oddIndex, aY);
-        return _mm512_sub_epi8(_mm512_avg_epu8(a, b), _mm512_ternarylogic_epi32(a, b, one, 0x28));
+        return AvgDown(_mm512_permutex2var_epi32(aX, evenIndex, aY), _mm512_permutex2var_epi32(aX, oddIndex, aY));
     };
     // aOutputs below 16: masked.
     const auto part = [&](int64_t aAt, int32_t aOutputs) {
