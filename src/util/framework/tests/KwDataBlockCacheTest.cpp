@@ -111,6 +111,8 @@ TEST(CKwDataBlockCacheTest, KeptBytesStayWithinTheBudget)
 {
     const DWORD dwSize = 100 * 1024;
     const size_t capacity = CKwDataBlockCache::GetCapacity(kHeader + dwSize);
+    // Storage of other classes kept by earlier tests of this process stays.
+    const size_t kept = CKwDataBlockCache::GetKeptBytes();
     std::vector<CKwDataBlock*> blocks;
     for (int round = 0; round < 2; ++round) {
         for (size_t i = 0; i < 2 * CKwDataBlockCache::kKeptBudget / capacity; ++i) {
@@ -130,7 +132,7 @@ TEST(CKwDataBlockCacheTest, KeptBytesStayWithinTheBudget)
         ASSERT_EQ(KW_OK, CKwDataBlock::Create(pDb, dwSize));
         blocks.push_back(pDb);
     }
-    EXPECT_EQ(0u, CKwDataBlockCache::GetKeptBytes());
+    EXPECT_EQ(kept, CKwDataBlockCache::GetKeptBytes());
     for (CKwDataBlock* pDb : blocks)
         pDb->ReleaseReference();
 }
