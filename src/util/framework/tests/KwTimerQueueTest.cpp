@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,9 +220,12 @@ TEST(CKwTimerQueueTest, MissedPeriodsAreSkippedNotMadeUp)
 class CNodeQueue : public CKwTimerQueueOrderedList
 {
 public:
+    using CKwTimerQueueOrderedList::EraseNode;
+    using CKwTimerQueueOrderedList::GetEarliestTime;
     using CKwTimerQueueOrderedList::PopFirstNode;
     using CKwTimerQueueOrderedList::PushNode;
     using CKwTimerQueueOrderedList::RePushNode;
+    using CKwTimerQueueOrderedList::SetSequence;
 };
 
 TEST(CKwTimerQueueTest, OrderAndReplacement)
@@ -259,6 +264,98 @@ TEST(CKwTimerQueueTest, OrderAndReplacement)
     while (nodes.GetCount() > 0 && nodes.PopFirstNode(out) == 0)
         order.push_back(out.m_pEh);
     EXPECT_EQ((std::vector<IKwTimerHandler*>{&a, &d, &b, &c}), order);
+}
+
+// Long random runs of queueing, requeueing, cancelling and popping, checked step by step against a plain list kept
+// in the same order (earliest first, the newest first among equal expiries). Few distinct expiries, so equal ones
+// are common; counts large enough that the queue grows many times over; and runs that start near the end of the
+// queue's sequence, so that it is renumbered under them.
+TEST(CKwTimerQueueTest, RandomRunsKeepTheOrderOfAPlainList)
+{
+    struct Case
+    {
+        const char* name;
+        int handlers;
+        int steps;
+        int expiries; // distinct expiry seconds
+        uint32_t startSequence;
+        int popWeight; // of 10; the rest is split between queueing and cancelling
+    };
+    const Case cases[] = {
+        {"few handlers, many equal expiries", 8, 4000, 3, 0, 3},
+        {"growing past a thousand", 3000, 20000, 50, 0, 1},
+        {"steady count, heavy churn", 600, 30000, 20, 0, 4},
+        {"sequence runs out early", 200, 6000, 4, 0xFFFFFFFFu - 150, 3},
+        {"sequence runs out over a full queue", 1000, 9000, 10, 0xFFFFFFFFu - 2000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 rng(7);
+        std::vector<CRecordingHandler> handlers(c.handlers, CRecordingHandler(NULL, "h"));
+        CNodeQueue queue;
+        queue.SetSequence(c.startSequence);
+        std::vector<CKwTimerQueueBase::CNode> model; // the expected order
+        auto erase = [&model](IKwTimerHandler* aEh) {
+            for (auto it = model.begin(); it != model.end(); ++it) {
+                if (it->m_pEh == aEh) {
+                    model.erase(it);
+                    return true;
+                }
+            }
+            return false;
+        };
+        auto insert = [&model](const CKwTimerQueueBase::CNode& aNode) {
+            auto it = model.begin();
+            while (it != model.end() && it->m_tvExpired < aNode.m_tvExpired)
+                ++it;
+            model.insert(it, aNode);
+        };
+        for (int step = 0; step < c.steps; ++step) {
+            const int op = std::uniform_int_distribution<int>(0, 9)(rng);
+            IKwTimerHandler* eh = &handlers[std::uniform_int_distribution<int>(0, c.handlers - 1)(rng)];
+            if (op < c.popWeight) {
+                CKwTimerQueueBase::CNode out;
+                if (model.empty()) {
+                    ASSERT_EQ(-1, queue.GetEarliestTime(out.m_tvExpired));
+                    continue;
+                }
+                ASSERT_EQ(0, queue.PopFirstNode(out)) << "step " << step;
+                ASSERT_EQ(model.front().m_pEh, out.m_pEh) << "step " << step;
+                ASSERT_EQ(model.front().m_pArg, out.m_pArg);
+                ASSERT_EQ(model.front().m_tvExpired, out.m_tvExpired);
+                model.erase(model.begin());
+            } else if (op < c.popWeight + (10 - c.popWeight) / 3) {
+                const bool had = erase(eh);
+                ASSERT_EQ(had ? 0 : 1, queue.EraseNode(eh)) << "step " << step;
+            } else {
+                CKwTimerQueueBase::CNode node;
+                node.m_pEh = eh;
+                node.m_pArg = reinterpret_cast<void*>((uintptr_t)step);
+                node.m_tvExpired = CKwTimeValue(std::uniform_int_distribution<int>(1, c.expiries)(rng), 0);
+                node.m_dwCount = 1;
+                const bool had = erase(eh);
+                insert(node);
+                if (!had && op % 2 == 0)
+                    ASSERT_EQ(0, queue.RePushNode(node)) << "step " << step;
+                else
+                    ASSERT_EQ(had ? 1 : 0, queue.PushNode(node)) << "step " << step;
+            }
+            ASSERT_EQ(model.size(), (size_t)queue.GetCount()) << "step " << step;
+            CKwTimeValue earliest;
+            if (!model.empty()) {
+                ASSERT_EQ(0, queue.GetEarliestTime(earliest));
+                ASSERT_EQ(model.front().m_tvExpired, earliest) << "step " << step;
+            }
+        }
+        // Drained, the whole remaining order matches.
+        CKwTimerQueueBase::CNode out;
+        for (const CKwTimerQueueBase::CNode& expected : model) {
+            ASSERT_EQ(0, queue.PopFirstNode(out));
+            ASSERT_EQ(expected.m_pEh, out.m_pEh);
+        }
+        CKwTimeValue earliest;
+        EXPECT_EQ(-1, queue.GetEarliestTime(earliest));
+    }
 }
 
 TEST(CKwTimerQueueTest, ArgumentErrorsAndRemainingTime)
