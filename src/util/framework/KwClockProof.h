@@ -12,6 +12,8 @@
 
 #include "KwPlatformTypes.h"
 
+class CKwTimeValue;
+
 struct CKwClockProof
 {
     uint64_t m_generation = 0; // 0: proves nothing
@@ -49,3 +51,5 @@ uint64_t KwClockProofStart();
 // reading is the monotonic clock's, from which the count's rate is measured.
 void KwClockProofFinish(CKwClockProof& aProof, uint64_t aGeneration, uint64_t aBefore, uint64_t aAfter, LONGLONG aTicks,
                         bool aMonotonic);
+// CKwTimeValue::GetTimeOfDay, leaving aProof holding while the wall clock stays in the millisecond it read.
+CKwTimeValue KwTimeOfDayWithProof(CKwClockProof& aProof);

@@ -20,14 +20,33 @@ void CKwTimeValue::Set(double aSec)
     Set(sec, usec);
 }
 
+namespace {
+CKwTimeValue TimeOfDayFrom(const FILETIME& aFileTime)
+{
+    uint64_t t = ((uint64_t)aFileTime.dwHighDateTime << 32) | aFileTime.dwLowDateTime;
+    const uint64_t kEpoch1970 = 116444736000000000ULL; // 1970-01-01 in 100-ns units since 1601-01-01
+    t -= kEpoch1970;
+    return CKwTimeValue((long)(t / 10000000ULL), (long)((t % 10000000ULL) / 10));
+}
+} // namespace
+
 CKwTimeValue CKwTimeValue::GetTimeOfDay()
 {
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
-    uint64_t t = ((uint64_t)ft.dwHighDateTime << 32) | ft.dwLowDateTime;
-    const uint64_t kEpoch1970 = 116444736000000000ULL; // 1970-01-01 in 100-ns units since 1601-01-01
-    t -= kEpoch1970;
-    return CKwTimeValue((long)(t / 10000000ULL), (long)((t % 10000000ULL) / 10));
+    return TimeOfDayFrom(ft);
+}
+
+CKwTimeValue KwTimeOfDayWithProof(CKwClockProof& aProof)
+{
+    const uint64_t generation = KwClockProofStart();
+    const uint64_t before = KwClockCount();
+    FILETIME ft;
+    GetSystemTimeAsFileTime(&ft);
+    const uint64_t after = KwClockCount();
+    KwClockProofFinish(aProof, generation, before, after,
+                       (LONGLONG)(((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime), false);
+    return TimeOfDayFrom(ft);
 }
 
 // What a proof (KwClockProof.h) rests on:

@@ -1,5 +1,6 @@
 #include "KwTimerQueueBase.h"
 
+#include "KwClockProof.h"
 #include "KwDebug.h"
 #include "KwError.h"
 #include "KwLog.h"
@@ -41,15 +42,9 @@ int CKwTimerQueueBase::CancelTimer(IKwTimerHandler* aEh)
     return KW_ERROR_FAILURE;
 }
 
-int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
+void CKwTimerQueueBase::JudgeWallClock()
 {
-    KW_ASSERT_OWNER_THREAD(m_Est);
-    // The monotonic clock is read only when there is a timer to judge.
-    CKwTimeValue now;
-    bool bHaveNow = false;
-
-    // Wall-clock changes do not move timers (they run on the monotonic clock) but are worth a line.
-    CKwTimeValue wall = CKwTimeValue::GetTimeOfDay();
+    CKwTimeValue wall = KwTimeOfDayWithProof(m_WallProof);
     if (wall < m_tvPrevCheckExpire) {
         KW_ERROR_TRACE("CheckExpire, time fall back! last="
                        << m_tvPrevCheckExpire.GetTotalInMsec() << " cur=" << wall.GetTotalInMsec()
@@ -60,6 +55,21 @@ int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
                                                            << " this=" << this);
     }
     m_tvPrevCheckExpire = wall;
+}
+
+int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
+{
+    KW_ASSERT_OWNER_THREAD(m_Est);
+    // The monotonic clock is read only when there is a timer to judge.
+    CKwTimeValue now;
+    bool bHaveNow = false;
+
+    // Wall-clock changes do not move timers (they run on the monotonic clock) but are worth a line. While the wall
+    // clock provably stays in the millisecond of the last check there is nothing to judge; every shift through
+    // the platform ends the proof, so its line is never late (after a step of the system clock itself, a
+    // millisecond at most).
+    if (!KwClockProofHolds(m_WallProof))
+        JudgeWallClock();
 
     int nExpired = 0;
     for (;;) {

@@ -2,6 +2,7 @@
 // The common part of a thread's timer queue. Single-threaded: every call (schedule, cancel, check) comes from
 // the owner thread (the one that made the queue; checked by KW_ASSERT_OWNER_THREAD), and OnTimeout runs in it. Expiries are judged by the monotonic clock, so wall-clock changes
 // never freeze or fire timers; such changes are only logged.
+#include "KwClockProof.h"
 #include "KwFrameworkExport.h"
 #include "KwTimerQueue.h"
 #include "KwUtilClasses.h"
@@ -45,7 +46,11 @@ protected:
     virtual int GetEarliestTime(CKwTimeValue& aEarliest) const = 0;
 
 private:
+    // Logs a change of the wall clock since the previous check.
+    void JudgeWallClock();
+
     CKwEnsureSingleThread m_Est;
     CKwTimeValue m_tvPrevCheckExpire; // wall clock of the previous check, for the clock-change log lines
+    CKwClockProof m_WallProof; // the wall clock is still in the millisecond of m_tvPrevCheckExpire
     bool m_bRemainFarLogged; // the "remain=" line was written for the present stretch without a near timer
 };

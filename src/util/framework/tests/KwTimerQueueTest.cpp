@@ -454,6 +454,40 @@ TEST(CKwTimerQueueTest, WallClockJumpsNeitherFreezeNorFireTimers)
     EXPECT_EQ(1, queue.CheckExpire(NULL));
 }
 
+// Checks in a tight row, where the wall clock mostly stays in one millisecond, then a shift of the wall clock:
+// the very next check logs the change, and only a real change is logged.
+TEST(CKwTimerQueueTest, WallClockShiftIsLoggedByTheNextCheck)
+{
+    struct Case
+    {
+        const char* name;
+        LONGLONG shiftMs;
+        size_t fallBack;
+        size_t jumpAhead;
+    };
+    const Case cases[] = {
+        {"back a minute", -60 * 1000LL, 1, 0},
+        {"back two hours", -2 * 3600 * 1000LL, 1, 0},
+        {"ahead two hours", 2 * 3600 * 1000LL, 0, 1},
+        {"ahead a millisecond", 1, 0, 0},
+    };
+    CKwTimerQueueOrderedList queue;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 1000; ++i)
+            queue.CheckExpire(NULL);
+        CKwTestLogProbe probe;
+        for (int i = 0; i < 1000; ++i)
+            queue.CheckExpire(NULL);
+        EXPECT_EQ(0u, probe.CountContaining("CheckExpire, time fall back!"));
+        EXPECT_EQ(0u, probe.CountContaining("CheckExpire, big jump ahead!"));
+        KwPlatformWallClockShift(c.shiftMs);
+        queue.CheckExpire(NULL);
+        EXPECT_EQ(c.fallBack, probe.CountContaining("CheckExpire, time fall back!"));
+        EXPECT_EQ(c.jumpAhead, probe.CountContaining("CheckExpire, big jump ahead!"));
+    }
+}
+
 class CRecordingSink : public CKwTimerWrapperSink
 {
 public:
