@@ -144,7 +144,7 @@ void CKwEventQueueUsingMutex::DestoryPendingEventsWithLock()
     taken.swap(m_Taken);
     CKwEventRing posted;
     {
-        CKwMutexGuard guard(m_Mutex);
+        std::lock_guard<std::mutex> guard(m_Mutex);
         posted.swap(m_Events);
         m_dwSize.store(0, std::memory_order_relaxed);
     }
@@ -164,11 +164,11 @@ int CKwEventQueueUsingMutex::PostEventWithOldSize(IKwEvent* aEvent, EPriority aP
 {
     (void)aPriority;
     KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
-    CKwMutexGuard guard(m_Mutex);
+    std::unique_lock<std::mutex> guard(m_Mutex);
     if (IsStopped()) {
         if (aOldSize)
             *aOldSize = m_dwSize.load(std::memory_order_relaxed);
-        guard.UnLock();
+        guard.unlock();
         // The refusal disposes of the event outside the lock: its OnDestorySelf may post again.
         KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
         aEvent->OnDestorySelf();
@@ -186,7 +186,7 @@ bool CKwEventQueueUsingMutex::Refill(size_t aWanted)
     const size_t taken = m_Taken.size();
     if (taken >= aWanted || m_dwSize.load(std::memory_order_acquire) == taken)
         return taken != 0;
-    CKwMutexGuard guard(m_Mutex);
+    std::lock_guard<std::mutex> guard(m_Mutex);
     if (m_Taken.empty()) {
         // The emptied ring goes back to the posters, so both keep their capacity.
         m_Taken.swap(m_Events);

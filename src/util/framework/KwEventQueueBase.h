@@ -9,6 +9,7 @@
 // sender, with 10009; the sender is never left waiting.
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <vector>
 
 #include "KwEventQueue.h"
@@ -123,7 +124,8 @@ private:
     // both are empty.
     bool Refill(size_t aWanted);
 
-    CKwMutexThread m_Mutex;
+    // Never held across a call out, so it needs neither recursion nor the platform's owner bookkeeping.
+    std::mutex m_Mutex;
     CKwEventRing m_Taken; // owner thread only: taken from m_Events, not handed out yet
 };
 

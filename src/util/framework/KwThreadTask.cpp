@@ -52,6 +52,11 @@ int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority a
 int CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents(EventsType& aEvents, CKwTimeValue* aTimeout,
                                                                 DWORD aMaxCount)
 {
+    // Before sleeping, give the processor once to any thread that waits for it. A poster on this same processor
+    // then goes on posting (without a wake-up: nobody sleeps yet) until it blocks, and one wake-up takes its whole
+    // burst, where sleeping at once took a wake-up, and two switches, every few events.
+    if (m_dwSize.load(std::memory_order_relaxed) == 0)
+        ::SwitchToThread();
     CKwMutexGuard guard(m_Mutex);
     if (m_dwSize.load(std::memory_order_relaxed) == 0) {
         int rv = m_Condition.Wait(aTimeout);
