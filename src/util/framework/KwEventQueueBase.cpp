@@ -115,15 +115,15 @@ void CKwEventQueueBase::DestoryPendingEvents()
         events.pop_front()->OnDestorySelf();
 }
 
-void CKwEventQueueBase::DestoryPendingEventsUnder(CKwMutexBase& aMutex, BOOL aStop)
+void CKwEventQueueBase::DestoryPendingEventsUnder(std::mutex& aMutex, BOOL aStop)
 {
-    CKwMutexGuard guard(aMutex);
+    std::unique_lock<std::mutex> guard(aMutex);
     if (aStop)
         Stop();
     CKwEventRing events;
     events.swap(m_Events);
     m_dwSize.store(0, std::memory_order_relaxed);
-    guard.UnLock();
+    guard.unlock();
     // Outside the lock: disposing of an event may post to this queue again.
     while (!events.empty())
         events.pop_front()->OnDestorySelf();

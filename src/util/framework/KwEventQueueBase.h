@@ -92,7 +92,7 @@ protected:
     // DestoryPendingEvents for a subclass whose list aMutex guards: the list is emptied under aMutex (with aStop
     // the queue is stopped under the same hold, so no later post slips in) and the events are disposed of after
     // it is let go.
-    void DestoryPendingEventsUnder(CKwMutexBase& aMutex, BOOL aStop = FALSE);
+    void DestoryPendingEventsUnder(std::mutex& aMutex, BOOL aStop = FALSE);
 
     CKwEventRing m_Events;
     std::atomic<DWORD> m_dwSize;

@@ -26,27 +26,31 @@ CKwEventQueueUsingConditionVariable::CKwEventQueueUsingConditionVariable() : m_C
 
 CKwEventQueueUsingConditionVariable::~CKwEventQueueUsingConditionVariable()
 {
-    DestoryPendingEventsUnder(m_Mutex);
+    DestoryPendingEventsUnder(m_ListMutex);
 }
 
 int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority aPriority)
 {
+    (void)aPriority;
     KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
-    CKwMutexGuard guard(m_Mutex);
+    std::unique_lock<std::mutex> list(m_ListMutex);
     if (IsStopped()) {
-        guard.UnLock();
+        list.unlock();
         KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
         aEvent->OnDestorySelf();
         return KW_ERROR_NOT_INITIALIZED;
     }
-    BOOL wasEmpty = m_dwSize.load(std::memory_order_relaxed) == 0;
-    int rv = CKwEventQueueBase::PostEvent(aEvent, aPriority);
-    guard.UnLock();
-    // The worker waits only on an empty queue, and takes everything queued before it waits again: only the post
-    // that makes the queue non-empty has a waiter to wake.
-    if (KW_SUCCEEDED(rv) && wasEmpty)
+    m_Events.push_back(aEvent);
+    m_dwSize.fetch_add(1, std::memory_order_seq_cst);
+    list.unlock();
+    // The worker raises its flag before it looks at the count for the last time, and this post counted itself
+    // before it looks at the flag: one of the two sees the other. The worker holds m_Mutex from its flag until
+    // its wait counts it as a waiter, so the signal, under m_Mutex, is never lost.
+    if (m_bSleeping.load(std::memory_order_seq_cst)) {
+        CKwMutexGuard guard(m_Mutex);
         m_Condition.Signal();
-    return rv;
+    }
+    return KW_OK;
 }
 
 int CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents(EventsType& aEvents, CKwTimeValue* aTimeout,
@@ -57,21 +61,26 @@ int CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents(EventsType& aEve
     // burst, where sleeping at once took a wake-up, and two switches, every few events.
     if (m_dwSize.load(std::memory_order_relaxed) == 0)
         ::SwitchToThread();
-    CKwMutexGuard guard(m_Mutex);
     if (m_dwSize.load(std::memory_order_relaxed) == 0) {
-        int rv = m_Condition.Wait(aTimeout);
-        if (KW_FAILED(rv) && rv != KW_ERROR_TIMEOUT) {
-            KW_ERROR_TRACE_THIS("CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents, Wait() failed! size="
-                                << m_dwSize.load(std::memory_order_relaxed) << " rv=" << rv);
+        CKwMutexGuard guard(m_Mutex);
+        m_bSleeping.store(true, std::memory_order_seq_cst);
+        if (m_dwSize.load(std::memory_order_seq_cst) == 0) {
+            int rv = m_Condition.Wait(aTimeout);
+            if (KW_FAILED(rv) && rv != KW_ERROR_TIMEOUT) {
+                KW_ERROR_TRACE_THIS("CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents, Wait() failed! size="
+                                    << m_dwSize.load(std::memory_order_relaxed) << " rv=" << rv);
+            }
         }
+        m_bSleeping.store(false, std::memory_order_relaxed);
     }
+    std::lock_guard<std::mutex> list(m_ListMutex);
     return PopPendingEvents(aEvents, aMaxCount, NULL);
 }
 
 void CKwEventQueueUsingConditionVariable::StopAndDestoryPendingEvents()
 {
     KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
-    DestoryPendingEventsUnder(m_Mutex, TRUE);
+    DestoryPendingEventsUnder(m_ListMutex, TRUE);
 }
 
 CKwThreadTaskWithEventQueueOnly::CKwThreadTaskWithEventQueueOnly() {}

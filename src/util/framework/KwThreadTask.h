@@ -11,7 +11,8 @@
 
 class CKwTimerQueueOrderedList;
 
-// The worker's queue: posts signal a condition variable the worker waits on while the queue is empty.
+// The worker's queue: posts signal a condition variable the worker waits on while the queue is empty; a post
+// signals only when the worker has said it is about to sleep.
 class KW_FRAMEWORK_EXPORT CKwEventQueueUsingConditionVariable : public CKwEventQueueBase
 {
 public:
@@ -26,8 +27,12 @@ public:
     void StopAndDestoryPendingEvents();
 
 private:
-    CKwMutexThread m_Mutex;
+    CKwMutexThread m_Mutex; // held by the worker from raising m_bSleeping until it sleeps
     CKwConditionVariableThread m_Condition;
+    // Guards the list. Posts take only this lock (never held across a call out, so without the platform's owner
+    // bookkeeping), and m_Mutex only when the worker may be asleep.
+    std::mutex m_ListMutex;
+    std::atomic<bool> m_bSleeping{false};
 };
 
 class KW_FRAMEWORK_EXPORT CKwThreadTaskWithEventQueueOnly : public CKwThread

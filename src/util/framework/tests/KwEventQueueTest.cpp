@@ -289,6 +289,36 @@ protected:
         ASSERT_TRUE(KwPlatformPumpUntil([&] { return done.load(); }, 10000));
     }
 
+    // Four threads post 2,000 events each to aOwner's queue; every event runs, each poster's in the order posted.
+    void PostFromManyThreadsAndCheckAllRan(EQueueOwner aOwner, bool aYieldBetweenPosts)
+    {
+        const int kPosters = 4;
+        const int kEach = 2000;
+        CEventLog log;
+        IKwEventQueue* pQueue = Thread(aOwner)->GetEventQueue();
+        std::vector<std::thread> posters;
+        for (int p = 0; p < kPosters; ++p) {
+            posters.emplace_back([&, p] {
+                for (int i = 0; i < kEach; ++i) {
+                    pQueue->PostEvent(new CTestEvent(&log, p * kEach + i));
+                    if (aYieldBetweenPosts)
+                        std::this_thread::yield();
+                }
+            });
+        }
+        for (std::thread& t : posters)
+            t.join();
+        const bool bAllRan = KwPlatformPumpUntil([&] { return log.m_nDisposed.load() == kPosters * kEach; }, 20000);
+        ASSERT_TRUE(bAllRan) << log.m_nDisposed.load() << " of " << kPosters * kEach;
+        // Each poster's events ran in the order it posted them.
+        std::lock_guard<std::mutex> lock(log.m_Mutex);
+        std::vector<int> last(kPosters, -1);
+        for (int id : log.m_Fired) {
+            EXPECT_LT(last[id / kEach], id);
+            last[id / kEach] = id;
+        }
+    }
+
     CKwThreadManager* m_pManager = NULL;
     CKwThread* m_pTask = NULL;
     CKwThread* m_pTaskNoTimer = NULL;
@@ -338,27 +368,17 @@ TEST_F(CrossThreadFixture, PostsFromManyThreadsToTheReactorAllRunWithoutTheTick)
     // The clock is held, so the reactor's tick never comes: an event whose post and the draining of the batch
     // before it missed each other would wait for ever.
     KwPlatformClockSetManual(true);
-    const int kPosters = 4;
-    const int kEach = 2000;
-    CEventLog log;
-    IKwEventQueue* pQueue = Thread(kNetwork)->GetEventQueue();
-    std::vector<std::thread> posters;
-    for (int p = 0; p < kPosters; ++p) {
-        posters.emplace_back([&, p] {
-            for (int i = 0; i < kEach; ++i)
-                pQueue->PostEvent(new CTestEvent(&log, p * kEach + i));
-        });
-    }
-    for (std::thread& t : posters)
-        t.join();
-    const bool bAllRan = KwPlatformPumpUntil([&] { return log.m_nDisposed.load() == kPosters * kEach; }, 20000);
+    PostFromManyThreadsAndCheckAllRan(kNetwork, false);
     KwPlatformClockSetManual(false);
-    ASSERT_TRUE(bAllRan) << log.m_nDisposed.load() << " of " << kPosters * kEach;
-    // Each poster's events ran in the order it posted them.
-    std::vector<int> last(kPosters, -1);
-    for (int id : log.m_Fired) {
-        EXPECT_LT(last[id / kEach], id);
-        last[id / kEach] = id;
+}
+
+// Posters that give the processor away after every post, so the worker often finds its queue empty and goes to
+// sleep while they post: a post that missed the worker's going to sleep would leave its event waiting for ever.
+TEST_F(CrossThreadFixture, PostsFromManyThreadsToATaskThreadAllRun)
+{
+    for (EQueueOwner owner : {kTask, kTaskNoTimer}) {
+        SCOPED_TRACE(OwnerName(owner));
+        PostFromManyThreadsAndCheckAllRan(owner, true);
     }
 }
 
