@@ -28,6 +28,18 @@ CKwTimeValue TimeOfDayFrom(const FILETIME& aFileTime)
     t -= kEpoch1970;
     return CKwTimeValue((long)(t / 10000000ULL), (long)((t % 10000000ULL) / 10));
 }
+
+// Reads a clock through aRead, which gives its 100-ns ticks, between two counts, and completes aProof for it.
+template <typename TRead>
+LONGLONG ReadWithProof(CKwClockProof& aProof, bool aMonotonic, TRead aRead)
+{
+    const uint64_t generation = KwClockProofStart();
+    const uint64_t before = KwClockCount();
+    const LONGLONG ticks = aRead();
+    const uint64_t after = KwClockCount();
+    KwClockProofFinish(aProof, generation, before, after, ticks, aMonotonic);
+    return ticks;
+}
 } // namespace
 
 CKwTimeValue CKwTimeValue::GetTimeOfDay()
@@ -39,13 +51,11 @@ CKwTimeValue CKwTimeValue::GetTimeOfDay()
 
 CKwTimeValue KwTimeOfDayWithProof(CKwClockProof& aProof)
 {
-    const uint64_t generation = KwClockProofStart();
-    const uint64_t before = KwClockCount();
     FILETIME ft;
-    GetSystemTimeAsFileTime(&ft);
-    const uint64_t after = KwClockCount();
-    KwClockProofFinish(aProof, generation, before, after,
-                       (LONGLONG)(((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime), false);
+    ReadWithProof(aProof, false, [&ft] {
+        GetSystemTimeAsFileTime(&ft);
+        return (LONGLONG)(((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime);
+    });
     return TimeOfDayFrom(ft);
 }
 
@@ -108,13 +118,12 @@ void MeasureRate(CKwCachedClock& aCache, uint64_t aGeneration, uint64_t aBefore,
 
 ULONGLONG ReadMonotonic(CKwCachedClock& aCache)
 {
-    const uint64_t generation = KwClockProofStart();
-    const uint64_t before = KwClockCount();
-    LARGE_INTEGER ticks;
-    QueryPerformanceCounter(&ticks);
-    const uint64_t after = KwClockCount();
-    KwClockProofFinish(aCache.m_Proof, generation, before, after, ticks.QuadPart, true);
-    aCache.m_ms = (ULONGLONG)(ticks.QuadPart / kTicksPerMs);
+    const LONGLONG ticks = ReadWithProof(aCache.m_Proof, true, [] {
+        LARGE_INTEGER count;
+        QueryPerformanceCounter(&count);
+        return count.QuadPart;
+    });
+    aCache.m_ms = (ULONGLONG)(ticks / kTicksPerMs);
     return aCache.m_ms;
 }
 
