@@ -136,6 +136,41 @@ LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aL
     return sent->m_Result;
 }
 
+BOOL KwPlatformPostToOwnWindow(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    if (queue == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (queue->m_OwnWindow != aWindow) {
+        if (!KwWindowIsOwn(aWindow)) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        queue->m_OwnWindow = aWindow;
+    }
+    // The time and cursor stamp are made when the message is handed out.
+    MSG msg{};
+    msg.hwnd = aWindow;
+    msg.message = aMessage;
+    msg.wParam = aWParam;
+    msg.lParam = aLParam;
+    if (KwQueueKeepOwn(queue, msg)) {
+        return TRUE;
+    }
+    return KwPlatformPostRaw(aWindow, aMessage, aWParam, aLParam);
+}
+
+BOOL KwPlatformTakeOwnMessage(HWND aWindow, UINT aMessage, WPARAM* aWParam, LPARAM* aLParam)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    if (queue == nullptr || aWParam == nullptr || aLParam == nullptr) {
+        return FALSE;
+    }
+    return KwQueueTakeKept(queue, aWindow, aMessage, aWParam, aLParam) ? TRUE : FALSE;
+}
+
 BOOL InSendMessage()
 {
     CKwMsgQueue* queue = KwQueueCurrent();
@@ -289,7 +324,7 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
             std::lock_guard<std::mutex> lock(queue->m_Mutex);
             pollfd wake{queue->m_EventFd, POLLIN, 0};
             queue->BeginSleepLocked(&wake, 1); // the handles cannot be looked at from outside
-            if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || !queue->m_Input.empty() ||
+            if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || queue->m_HasKept || !queue->m_Input.empty() ||
                 queue->m_QuitPending || queue->m_Woken) {
                 rest = 0;
             }
@@ -314,7 +349,8 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
             if (!forever && Clock::now() >= deadline) {
                 KwQueueWaitForWork(queue, filter, 0);
                 std::lock_guard<std::mutex> lock(queue->m_Mutex);
-                if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || !queue->m_Input.empty()) {
+                if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || queue->m_HasKept ||
+                    !queue->m_Input.empty()) {
                     return WAIT_OBJECT_0 + aCount;
                 }
                 return WAIT_TIMEOUT;

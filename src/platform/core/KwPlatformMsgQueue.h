@@ -183,6 +183,15 @@ KW_PLATFORM_EXPORT BOOL PostThreadMessageA(DWORD aThreadId, UINT aMessage, WPARA
 KW_PLATFORM_EXPORT LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 // TRUE while the calling thread runs a message sent from another thread.
 KW_PLATFORM_EXPORT BOOL InSendMessage();
+// PostMessageA to a window of the calling thread, for a message that carries no text and a loop that may take it back
+// itself: when nothing is posted, the message is kept aside without the queue's lock as the first posted message
+// (every retrieval, a nested loop's too, hands it out first); otherwise it is posted as usual. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE when the window is gone or another thread's.
+KW_PLATFORM_EXPORT BOOL KwPlatformPostToOwnWindow(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+// Takes back aWindow's aMessage kept aside by KwPlatformPostToOwnWindow when, after what GetMessageA does before it
+// takes a message (messages sent from other threads run, readiness of the wait sources becomes posted messages), it
+// is still the next message of the calling thread's queue: TRUE, with its parameters. The message is not dispatched.
+KW_PLATFORM_EXPORT BOOL KwPlatformTakeOwnMessage(HWND aWindow, UINT aMessage, WPARAM* aWParam, LPARAM* aLParam);
 
 // Blocks until a message matching the filter is there. aWindow NULL: any window of the thread and thread messages;
 // (HWND)-1: thread messages only. aMin = aMax = 0: every message. WM_QUIT is handed out whatever the filter.

@@ -55,8 +55,10 @@ struct CKwQueueHolder
         }
     }
 };
-thread_local CKwQueueHolder t_Holder;
-thread_local bool t_QueueEnded = false;
+// Static TLS: every message call of a thread reads them, and kwplatform is loaded with the program.
+thread_local CKwQueueHolder t_Holder __attribute__((tls_model("initial-exec")));
+thread_local CKwMsgQueue* t_Queue __attribute__((tls_model("initial-exec"))) = nullptr; // t_Holder's queue
+thread_local bool t_QueueEnded __attribute__((tls_model("initial-exec"))) = false;
 
 void CompleteSent(const std::shared_ptr<CKwSentMessage>& aSent, LRESULT aResult, bool aFailed)
 {
@@ -71,6 +73,7 @@ void CompleteSent(const std::shared_ptr<CKwSentMessage>& aSent, LRESULT aResult,
 void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
 {
     t_QueueEnded = true;
+    t_Queue = nullptr;
     {
         CKwQueueTable& table = Queues();
         std::lock_guard<std::mutex> lock(table.m_Mutex);
@@ -84,7 +87,9 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         aQueue->m_Gone = true;
         aQueue->m_Sources.clear();
+        aQueue->m_HasSources.store(false, std::memory_order_release);
         aQueue->m_Posted.clear();
+        aQueue->m_HasKept = false;
         aQueue->m_Input.clear();
         aQueue->m_PaintPending.clear();
         incoming.swap(aQueue->m_Incoming);
@@ -98,11 +103,14 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
 
 bool PostedMatchLocked(CKwMsgQueue* aQueue, const CKwFilter& aFilter)
 {
+    auto matches = [&](const MSG& aMsg) { return aFilter.Matches(aMsg.hwnd, aMsg.message); };
+    if (aQueue->m_HasKept && matches(aQueue->m_Kept)) {
+        return true;
+    }
     // A queue about to sleep is nearly always empty: that answer needs no walk.
     if (aQueue->m_Posted.empty() && aQueue->m_Input.empty()) {
         return false;
     }
-    auto matches = [&](const MSG& aMsg) { return aFilter.Matches(aMsg.hwnd, aMsg.message); };
     return std::any_of(aQueue->m_Posted.begin(), aQueue->m_Posted.end(), matches) ||
            std::any_of(aQueue->m_Input.begin(), aQueue->m_Input.end(), matches);
 }
@@ -225,6 +233,9 @@ void CKwMsgQueue::DrainPending()
 
 CKwMsgQueue* KwQueueCurrent()
 {
+    if (t_Queue != nullptr) {
+        return t_Queue;
+    }
     if (t_QueueEnded) {
         return nullptr; // the thread is ending: its queue is gone (or going) for good
     }
@@ -240,7 +251,8 @@ CKwMsgQueue* KwQueueCurrent()
         table.m_Queues[queue->m_ThreadId] = queue;
     }
     t_Holder.m_Queue = queue;
-    return queue.get();
+    t_Queue = queue.get();
+    return t_Queue;
 }
 
 std::shared_ptr<CKwMsgQueue> KwQueueCurrentShared()
@@ -321,6 +333,37 @@ bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
     return true;
 }
 
+bool KwQueueKeepOwn(CKwMsgQueue* aQueue, const MSG& aMsg)
+{
+    std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+    if (aQueue->m_HasKept || !aQueue->m_Posted.empty()) {
+        return false;
+    }
+    aQueue->m_Kept = aMsg;
+    aQueue->m_HasKept = true;
+    return true;
+}
+
+bool KwQueueTakeKept(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM* aWParam, LPARAM* aLParam)
+{
+    if (!aQueue->m_HasKept || aQueue->m_Kept.hwnd != aWindow || aQueue->m_Kept.message != aMessage) {
+        return false;
+    }
+    // What a retrieval does first; a message sent meanwhile may pump the queue and take the kept one itself. A
+    // queue without wait sources has nothing to look at.
+    if (aQueue->m_HasSources.load(std::memory_order_acquire)) {
+        KwQueueWaitForWork(aQueue, CKwFilter{}, 0);
+    }
+    KwQueueServeIncoming(aQueue);
+    if (!aQueue->m_HasKept || aQueue->m_Kept.hwnd != aWindow || aQueue->m_Kept.message != aMessage) {
+        return false;
+    }
+    *aWParam = aQueue->m_Kept.wParam;
+    *aLParam = aQueue->m_Kept.lParam;
+    aQueue->m_HasKept = false;
+    return true;
+}
+
 bool KwQueueServeIncoming(CKwMsgQueue* aQueue)
 {
     bool served = false;
@@ -371,6 +414,14 @@ void KwQueueDropWindow(CKwMsgQueue* aQueue, HWND aWindow)
 {
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        if (aQueue->m_ThreadId == GetCurrentThreadId()) {
+            if (aQueue->m_HasKept && aQueue->m_Kept.hwnd == aWindow) {
+                aQueue->m_HasKept = false;
+            }
+            if (aQueue->m_OwnWindow == aWindow) {
+                aQueue->m_OwnWindow = nullptr;
+            }
+        }
         for (std::deque<MSG>* list : {&aQueue->m_Posted, &aQueue->m_Input}) {
             list->erase(
                 std::remove_if(list->begin(), list->end(), [aWindow](const MSG& aMsg) { return aMsg.hwnd == aWindow; }),
@@ -390,6 +441,15 @@ bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, b
     bool quit = false;
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        if (aQueue->m_HasKept && aFilter.Matches(aQueue->m_Kept.hwnd, aQueue->m_Kept.message)) {
+            // Handed out as it is taken, like a message made when asked for.
+            *aMsg =
+                KwMakeMsg(aQueue->m_Kept.hwnd, aQueue->m_Kept.message, aQueue->m_Kept.wParam, aQueue->m_Kept.lParam);
+            if (aRemove) {
+                aQueue->m_HasKept = false;
+            }
+            return true;
+        }
         if (TakeFirstLocked(aQueue->m_Posted, aFilter, aRemove, aMsg) ||
             TakeFirstLocked(aQueue->m_Input, aFilter, aRemove, aMsg)) {
             return true;
@@ -574,6 +634,7 @@ BOOL KwPlatformAddWaitSource(DWORD aThreadId, IKwWaitSource* aSource)
     if (std::find(sources.begin(), sources.end(), aSource) == sources.end()) {
         sources.push_back(aSource);
     }
+    queue->m_HasSources.store(true, std::memory_order_release);
     queue->WakeLocked();
     return TRUE;
 }
@@ -588,6 +649,7 @@ BOOL KwPlatformRemoveWaitSource(DWORD aThreadId, IKwWaitSource* aSource)
     std::lock_guard<std::mutex> lock(queue->m_Mutex);
     auto& sources = queue->m_Sources;
     sources.erase(std::remove(sources.begin(), sources.end(), aSource), sources.end());
+    queue->m_HasSources.store(!sources.empty(), std::memory_order_release);
     queue->WakeLocked();
     return TRUE;
 }

@@ -64,6 +64,13 @@ public:
 
     std::mutex m_Mutex;
     std::deque<MSG> m_Posted;
+    // A message the owner posted to a window of its own while nothing else was posted, kept out of m_Posted so that
+    // it costs no lock (KwPlatformPostToOwnWindow): it stands before everything in m_Posted. Owner thread only.
+    bool m_HasKept = false;
+    MSG m_Kept{};
+    // The window the owner last posted to with KwPlatformPostToOwnWindow and found its own; forgotten when the window
+    // goes (handles are never reused). Owner thread only.
+    HWND m_OwnWindow = nullptr;
     std::deque<MSG> m_Input; // mouse and key messages of the window layer, after the posted ones
     std::deque<std::shared_ptr<CKwSentMessage>> m_Incoming;
     // Whether m_Incoming holds anything: changed with it under m_Mutex, read without it by the owner's first look.
@@ -80,6 +87,8 @@ public:
     CKwWakeWord m_WakeWord;
     bool m_Gone = false;
     std::vector<IKwWaitSource*> m_Sources;
+    // Whether m_Sources holds anything: changed with it under m_Mutex, read without it by the owner.
+    std::atomic<bool> m_HasSources{false};
 
     // Owner thread only.
     bool m_WakePending = false; // the descriptor woke the last wait and is still to be drained
@@ -110,6 +119,11 @@ std::shared_ptr<CKwMsgQueue> KwQueueOfThread(DWORD aThreadId);
 
 // Appends a posted message and wakes the owner; false with ERROR_INVALID_THREAD_ID or ERROR_NOT_ENOUGH_QUOTA.
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg);
+// Owner thread: keeps aMsg aside as the first posted message when nothing is posted; false when something is.
+bool KwQueueKeepOwn(CKwMsgQueue* aQueue, const MSG& aMsg);
+// Owner thread: when the kept message is aWindow's aMessage and still the next one after what a retrieval does first
+// (sent messages run, wait sources looked at), takes it and gives its parameters.
+bool KwQueueTakeKept(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM* aWParam, LPARAM* aLParam);
 // Runs every message sent to this thread from other threads; true when one ran.
 bool KwQueueServeIncoming(CKwMsgQueue* aQueue);
 // Marks a window as needing WM_PAINT (or not); false with ERROR_INVALID_WINDOW_HANDLE.

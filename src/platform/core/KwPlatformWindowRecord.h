@@ -65,6 +65,8 @@ bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
 LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 // NULL, (HWND)-1 or a window of the calling thread.
 bool KwWindowValidFilter(HWND aWindow);
+// Whether the window exists and belongs to the calling thread.
+bool KwWindowIsOwn(HWND aWindow);
 // The modules that keep state per window let go of it: the window is gone.
 void KwWindowGone(HWND aWindow);
 // TranslateMessage of the window layer, FALSE without one.

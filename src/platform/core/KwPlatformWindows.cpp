@@ -138,8 +138,14 @@ bool KwWindowValidFilter(HWND aWindow)
     if (aWindow == nullptr || aWindow == reinterpret_cast<HWND>(static_cast<intptr_t>(-1))) {
         return true;
     }
-    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
-    return wnd && wnd->m_ThreadId == GetCurrentThreadId();
+    return KwWindowIsOwn(aWindow);
+}
+
+bool KwWindowIsOwn(HWND aWindow)
+{
+    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    const std::shared_ptr<CKwWindow>* wnd = WindowHolderLocked(aWindow);
+    return wnd != nullptr && (*wnd)->m_ThreadId == GetCurrentThreadId();
 }
 
 void KwWindowGone(HWND aWindow)

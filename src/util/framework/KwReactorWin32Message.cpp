@@ -87,8 +87,14 @@ int CKwReactorWin32Message::Open()
 int CKwReactorWin32Message::NotifyHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask)
 {
     KW_HANDLE fd = aEh ? aEh->GetHandle() : KW_INVALID_HANDLE;
+    // The owner's own notifications (the rest of a batch, posts from its events) skip the queue's lock.
+    BOOL posted = FALSE;
+    if (m_hwndNotify && m_EventQueue.GetOwnerThreadId() == GetCurrentThreadId())
+        posted = KwPlatformPostToOwnWindow(m_hwndNotify, WM_KW_NOTIFY_HANDLER, (WPARAM)fd, (LPARAM)aMask);
     // Without a window (not open yet, or closed) a NULL target would post to the calling thread instead.
-    if (!m_hwndNotify || !PostMessageA(m_hwndNotify, WM_KW_NOTIFY_HANDLER, (WPARAM)fd, (LPARAM)aMask)) {
+    else if (m_hwndNotify)
+        posted = PostMessageA(m_hwndNotify, WM_KW_NOTIFY_HANDLER, (WPARAM)fd, (LPARAM)aMask);
+    if (!posted) {
         KW_ERROR_TRACE_THIS("CKwReactorWin32Message::NotifyHandler, PostMessage() failed! err="
                             << (unsigned)GetLastError() << " m_hwndNotify=" << (const void*)m_hwndNotify);
         return KW_ERROR_UNEXPECTED;
@@ -102,6 +108,14 @@ int CKwReactorWin32Message::RunEventLoop()
     KW_INFO_TRACE_THIS("CKwReactorWin32Message::RunEventLoop");
     MSG msg;
     while (!m_StopFlag.IsFlagStopped()) {
+        // A notification this thread made while nothing else waited is still the next message: handled here as
+        // the window procedure would, without retrieving and dispatching it.
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+        if (KwPlatformTakeOwnMessage(m_hwndNotify, WM_KW_NOTIFY_HANDLER, &wParam, &lParam)) {
+            OnNotifyMessage(wParam, lParam);
+            continue;
+        }
         if (GetMessageA(&msg, NULL, 0, 0) <= 0)
             break;
         TranslateMessage(&msg);
@@ -211,10 +225,8 @@ LRESULT CALLBACK CKwReactorWin32Message::Win32SocketWndProc(HWND aHwnd, UINT aMs
         return 0;
     }
     case WM_KW_NOTIFY_HANDLER:
-        if (!pReactor)
-            return 0;
-        pReactor->ProcessHandleEvent((KW_HANDLE)aWParam, (IKwEventHandler::MASK)aLParam, 0, TRUE);
-        pReactor->ProcessTimerTick();
+        if (pReactor)
+            pReactor->OnNotifyMessage(aWParam, aLParam);
         return 0;
     case WM_TIMER:
         if (pReactor) {
@@ -229,6 +241,12 @@ LRESULT CALLBACK CKwReactorWin32Message::Win32SocketWndProc(HWND aHwnd, UINT aMs
     default:
         return DefWindowProcA(aHwnd, aMsg, aWParam, aLParam);
     }
+}
+
+void CKwReactorWin32Message::OnNotifyMessage(WPARAM aWParam, LPARAM aLParam)
+{
+    ProcessHandleEvent((KW_HANDLE)aWParam, (IKwEventHandler::MASK)aLParam, 0, TRUE);
+    ProcessTimerTick();
 }
 
 CKwReactorWin32AsyncSelect::CKwReactorWin32AsyncSelect() {}

@@ -28,7 +28,8 @@ public:
     // Creates the window and the tick timer in the calling thread: 0, 10003 when open, 10001 when a window call
     // failed (the reactor is closed again).
     virtual int Open() override;
-    // Posts the notification (aEh NULL: the event queue). 0, or 10006 when the post fails.
+    // Posts the notification (aEh NULL: the event queue). 0, or 10006 when the post fails. On the owner thread with
+    // nothing else posted it is kept aside, and the own loop takes it back without a round trip through the queue.
     virtual int NotifyHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask) override;
     // The thread's message loop, until the stop flag is set (tested between messages) or WM_QUIT.
     virtual int RunEventLoop() override;
@@ -47,6 +48,10 @@ protected:
 
     HWND m_hwndNotify;
     UINT_PTR m_dwTimerId;
+
+private:
+    // WM_KW_NOTIFY_HANDLER, from the window procedure or taken back by the own loop.
+    void OnNotifyMessage(WPARAM aWParam, LPARAM aLParam);
 };
 
 class KW_FRAMEWORK_EXPORT CKwReactorWin32AsyncSelect : public CKwReactorWin32Message

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -476,6 +477,137 @@ private:
     std::atomic<bool> m_Ready{false};
     std::thread m_Thread;
 };
+
+// A post to an own window kept aside while nothing else is posted is still the first posted message, for every
+// retrieval; one made while something is posted goes behind it.
+TEST_F(CKwMsgQueueTest, OwnWindowPostKeepsItsPlaceAmongPostedMessages)
+{
+    CKwTestClockHeld held;
+    HWND hwnd = m_Hwnd;
+    struct CCase
+    {
+        const char* m_Name;
+        std::function<std::vector<UINT>()> m_Run;
+        std::vector<UINT> m_Expected;
+    } cases[] = {
+        {"kept, then posts from this thread and another",
+         [&] {
+             EXPECT_TRUE(KwPlatformPostToOwnWindow(hwnd, kMsgA, 0, 0));
+             PostMessageA(hwnd, kMsgB, 0, 0);
+             std::thread([hwnd] { PostMessageA(hwnd, kMsgC, 0, 0); }).join();
+             return TakeAll();
+         },
+         {kMsgA, kMsgB, kMsgC}},
+        {"an ordinary post first",
+         [&] {
+             PostMessageA(hwnd, kMsgB, 0, 0);
+             EXPECT_TRUE(KwPlatformPostToOwnWindow(hwnd, kMsgA, 0, 0));
+             return TakeAll();
+         },
+         {kMsgB, kMsgA}},
+        {"two own posts",
+         [&] {
+             EXPECT_TRUE(KwPlatformPostToOwnWindow(hwnd, kMsgA, 0, 0));
+             EXPECT_TRUE(KwPlatformPostToOwnWindow(hwnd, kMsgC, 0, 0));
+             return TakeAll();
+         },
+         {kMsgA, kMsgC}},
+        {"before paint, timer and quit, through GetMessageA",
+         [&] {
+             SetTimer(hwnd, 5, 100, nullptr);
+             KwPlatformClockAdvance(150);
+             PostQuitMessage(0);
+             KwPlatformInvalidateWindow(hwnd);
+             EXPECT_TRUE(KwPlatformPostToOwnWindow(hwnd, kMsgA, 0, 0));
+             std::vector<UINT> seen;
+             MSG msg{};
+             while (seen.size() < 6) {
+                 BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+                 seen.push_back(msg.message);
+                 if (msg.message == WM_PAINT) {
+                     DispatchMessageA(&msg);
+                 }
+                 if (got == FALSE) {
+                     break;
+                 }
+             }
+             KillTimer(hwnd, 5);
+             return seen;
+         },
+         {kMsgA, WM_PAINT, WM_TIMER, WM_QUIT}},
+        {"a filter that skips it",
+         [&] {
+             EXPECT_TRUE(KwPlatformPostToOwnWindow(hwnd, kMsgA, 0, 0));
+             PostMessageA(hwnd, kMsgB, 0, 0);
+             std::vector<UINT> seen;
+             MSG msg{};
+             if (PeekMessageA(&msg, nullptr, kMsgB, kMsgC, PM_REMOVE)) {
+                 seen.push_back(msg.message);
+             }
+             for (UINT m : TakeAll()) {
+                 seen.push_back(m);
+             }
+             return seen;
+         },
+         {kMsgB, kMsgA}},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(c.m_Run(), c.m_Expected);
+        EXPECT_TRUE(TakeAll().empty());
+    }
+}
+
+TEST_F(CKwMsgQueueTest, OwnWindowPostIsTakenBackOnlyWhileItIsTheNextMessage)
+{
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    // Taken back by its window and message only, once, and never dispatched.
+    ASSERT_TRUE(KwPlatformPostToOwnWindow(m_Hwnd, kMsgA, 7, 8));
+    HWND second = MakeWindow();
+    EXPECT_FALSE(KwPlatformTakeOwnMessage(m_Hwnd, kMsgB, &wParam, &lParam));
+    EXPECT_FALSE(KwPlatformTakeOwnMessage(second, kMsgA, &wParam, &lParam));
+    EXPECT_FALSE(KwPlatformTakeOwnMessage(m_Hwnd, kMsgA, nullptr, &lParam));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(msg.hwnd, m_Hwnd);
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(msg.lParam, 8);
+    ASSERT_TRUE(KwPlatformTakeOwnMessage(m_Hwnd, kMsgA, &wParam, &lParam));
+    EXPECT_EQ(wParam, 7u);
+    EXPECT_EQ(lParam, 8);
+    EXPECT_FALSE(KwPlatformTakeOwnMessage(m_Hwnd, kMsgA, &wParam, &lParam));
+    EXPECT_TRUE(TakeAll().empty());
+    EXPECT_TRUE(g_Recorder.Messages().empty());
+
+    // Posted behind another message: only a retrieval hands it out.
+    PostMessageA(m_Hwnd, kMsgB, 0, 0);
+    ASSERT_TRUE(KwPlatformPostToOwnWindow(m_Hwnd, kMsgA, 0, 0));
+    EXPECT_FALSE(KwPlatformTakeOwnMessage(m_Hwnd, kMsgA, &wParam, &lParam));
+    EXPECT_EQ(TakeAll(), (std::vector<UINT>{kMsgB, kMsgA}));
+
+    // A retrieval took it first.
+    ASSERT_TRUE(KwPlatformPostToOwnWindow(m_Hwnd, kMsgA, 0, 0));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, kMsgA);
+    EXPECT_FALSE(KwPlatformTakeOwnMessage(m_Hwnd, kMsgA, &wParam, &lParam));
+
+    // It goes with its window, and a gone window is refused even right after a post to it.
+    ASSERT_TRUE(KwPlatformPostToOwnWindow(second, kMsgA, 0, 0));
+    ASSERT_TRUE(DestroyWindow(second));
+    EXPECT_FALSE(KwPlatformTakeOwnMessage(second, kMsgA, &wParam, &lParam));
+    EXPECT_TRUE(TakeAll().empty());
+    SetLastError(0);
+    EXPECT_FALSE(KwPlatformPostToOwnWindow(second, kMsgA, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+
+    // Another thread's window is refused.
+    CKwPumpThread other;
+    SetLastError(0);
+    EXPECT_FALSE(KwPlatformPostToOwnWindow(other.m_Hwnd, kMsgA, 0, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_TRUE(TakeAll().empty());
+}
 
 TEST_F(CKwMsgQueueTest, PostFromAnotherThreadWakesGetMessage)
 {

@@ -714,3 +714,120 @@ TEST(CKwReactorThreadTest, EventsWithALostNotificationRunOnTheTick)
 }
 
 } // namespace
+
+namespace {
+
+// What ran on a reactor thread of its own, in order: events and the window messages they posted.
+std::mutex g_OwnLoopMutex;
+std::vector<std::string> g_OwnLoopLog;
+
+void OwnLoopRecord(const std::string& aWhat)
+{
+    std::lock_guard<std::mutex> lock(g_OwnLoopMutex);
+    g_OwnLoopLog.push_back(aWhat);
+}
+
+LRESULT CALLBACK OwnLoopWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_USER + 9) {
+        OwnLoopRecord("message");
+        return 0;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+// A reactor running its own loop takes its own notifications back without the queue only while nothing else is
+// posted: a window message posted before a batch's re-notification still runs before the next batch, and the
+// batches stay five events each.
+TEST(CKwReactorThreadTest, OwnLoopRunsMessagesPostedBeforeARenotificationBeforeTheNextBatch)
+{
+    CKwThreadManager* pManager = CKwThreadManager::Instance();
+    ASSERT_NE(nullptr, pManager);
+    CKwThread* pThread = NULL;
+    ASSERT_EQ(KW_OK, pManager->CreateReactorThread(5002, CKwThreadManager::CreateNetworkReactor(), pThread));
+    IKwEventQueue* pQueue = pThread->GetEventQueue();
+
+    struct CStep : public IKwEvent
+    {
+        IKwEventQueue* m_pQueue = NULL;
+        HWND m_Window = NULL;
+        int m_Index = 0;
+        bool m_bPost = false;
+        int OnEventFire() override
+        {
+            OwnLoopRecord("e" + std::to_string(m_Index) + "/" + std::to_string(m_pQueue->GetPendingEventsCount()));
+            if (m_bPost)
+                PostMessageA(m_Window, WM_USER + 9, 0, 0);
+            return KW_OK;
+        }
+    };
+    // Runs on the reactor thread: makes the window there, then posts the twelve events (and the message when
+    // asked to before them).
+    struct CStart : public IKwEvent
+    {
+        IKwEventQueue* m_pQueue = NULL;
+        HWND* m_pWindow = NULL;
+        int m_PostAt = 0; // 0: before the events; else the event that posts the message
+        std::atomic<bool>* m_pDone = NULL;
+        int OnEventFire() override
+        {
+            if (!*m_pWindow) {
+                WNDCLASSA cls{};
+                cls.lpfnWndProc = &OwnLoopWindowProc;
+                cls.lpszClassName = "KwReactorOwnLoopWindow";
+                RegisterClassA(&cls);
+                *m_pWindow =
+                    CreateWindowExA(0, "KwReactorOwnLoopWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+            }
+            if (m_PostAt == 0)
+                PostMessageA(*m_pWindow, WM_USER + 9, 0, 0);
+            for (int i = 1; i <= 12; ++i) {
+                CStep* pStep = new CStep;
+                pStep->m_pQueue = m_pQueue;
+                pStep->m_Window = *m_pWindow;
+                pStep->m_Index = i;
+                pStep->m_bPost = i == m_PostAt;
+                m_pQueue->PostEvent(pStep);
+            }
+            *m_pDone = true;
+            return KW_OK;
+        }
+    };
+
+    const std::vector<std::string> kEvents = {"e1/7", "e2/7", "e3/7", "e4/7",  "e5/7",  "e6/2",
+                                              "e7/2", "e8/2", "e9/2", "e10/2", "e11/0", "e12/0"};
+    struct CCase
+    {
+        int m_PostAt;
+        size_t m_MessageAt; // place of the message among the records
+    } cases[] = {{0, 0}, {1, 5}, {5, 5}, {6, 10}, {9, 10}, {11, 12}, {12, 12}};
+    HWND window = NULL;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_PostAt);
+        {
+            std::lock_guard<std::mutex> lock(g_OwnLoopMutex);
+            g_OwnLoopLog.clear();
+        }
+        std::atomic<bool> done{false};
+        CStart* pStart = new CStart;
+        pStart->m_pQueue = pQueue;
+        pStart->m_pWindow = &window;
+        pStart->m_PostAt = c.m_PostAt;
+        pStart->m_pDone = &done;
+        ASSERT_EQ(KW_OK, pQueue->PostEvent(pStart));
+        auto count = [] {
+            std::lock_guard<std::mutex> lock(g_OwnLoopMutex);
+            return g_OwnLoopLog.size();
+        };
+        ASSERT_TRUE(KwPlatformPumpUntil([&] { return done.load() && count() == 13; }, 10000));
+        std::vector<std::string> expected = kEvents;
+        expected.insert(expected.begin() + c.m_MessageAt, "message");
+        std::lock_guard<std::mutex> lock(g_OwnLoopMutex);
+        EXPECT_EQ(expected, g_OwnLoopLog);
+    }
+    ASSERT_EQ(KW_OK, pThread->Stop(NULL));
+    EXPECT_EQ(KW_OK, pThread->Join(10000));
+    pThread->Destory(0);
+}
+
+} // namespace
