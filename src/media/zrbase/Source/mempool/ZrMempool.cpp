@@ -37,6 +37,9 @@ struct ZrThreadCache
     // next block of it needs no search of the pool's heap list. Set to the first heap's when the record is made.
     // A pool's heaps live as long as the pool, and so does this record.
     size_t knownFooter;
+    // Per bin of up to 512 bytes: the next of the blocks that a refill took from a heap side by side and that are
+    // not handed out yet, their count in the low four bits; 0 when there are none.
+    uintptr_t fresh[6];
 };
 
 namespace {
@@ -47,6 +50,25 @@ constexpr size_t kCacheMaxRequest = 8192;
 constexpr uint32_t kThinLimit = 0x7FFFF;
 constexpr size_t kCacheLine = 64;
 constexpr size_t kCacheRecordSize = (sizeof(ZrThreadCache) + kCacheLine - 1) / kCacheLine * kCacheLine;
+
+// A refill takes its blocks from a heap in a run that starts a cache line, so that blocks of different threads never
+// share a line. The small bins take the fewest blocks that fill whole lines (a block being its bin's size plus head
+// and footer), at least half a KiB; from 1 KiB up a block comes alone, and the end of one leaves the next refill's
+// run a gap before its line.
+constexpr size_t kRunBins = sizeof(ZrThreadCache::fresh) / sizeof(uintptr_t);
+constexpr uint8_t kRunCount[10] = {16, 12, 8, 4, 4, 4, 1, 1, 1, 1};
+constexpr bool RunsFillLines()
+{
+    for (size_t bin = 0; bin < 10; ++bin) {
+        if ((kRunCount[bin] > 1) != (bin < kRunBins) || kRunCount[bin] > 16 ||
+            (kRunCount[bin] > 1 && ((size_t(16) << bin) + kOverhead) * kRunCount[bin] % ZrMspaceRunAlignment != 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(RunsFillLines(), "a run ends where a line's last 16 bytes start, and its count fits in four bits");
+static_assert(ZrMspaceRunAlignment == kCacheLine, "runs are aligned to cache lines");
 
 // A cached block's first 16 bytes: the link to the next older block of its bin, its stamp and a check word that
 // tells a cached block from one in use, so that every second free of a cached block is seen.
@@ -494,11 +516,30 @@ inline void CachePut(ZrThreadCache* aCache, void* aBlock, size_t aUsable, size_t
     }
 }
 
+// The next block of the bin's run, or null when the run is used up.
+inline void* TakeFresh(ZrThreadCache* aCache, size_t aBin)
+{
+    const uintptr_t fresh = aCache->fresh[aBin];
+    if (fresh == 0) {
+        return nullptr;
+    }
+    char* block = reinterpret_cast<char*>(fresh & ~uintptr_t(15));
+    const uintptr_t left = fresh & 15;
+    aCache->fresh[aBin] =
+        left > 1 ? reinterpret_cast<uintptr_t>(block + (size_t(16) << aBin) + kOverhead) | (left - 1) : 0;
+    return block;
+}
+
 void DropCache(ZrMempool* aPool, int aSlot)
 {
     ZrThreadCache* cache = aPool->caches[aSlot].load(std::memory_order_relaxed);
     ++cache->freeClock;
     DropOlderThan(cache, 0);
+    for (size_t bin = 0; bin < kRunBins; ++bin) {
+        while (void* block = TakeFresh(cache, bin)) {
+            FreeToHeap(block);
+        }
+    }
     cache->preferredHeap = -1;
     cache->ownerThread = 0;
     FreeToHeap(cache);
@@ -653,14 +694,40 @@ __attribute__((noinline)) void* HeapAllocate(ZrMempool* aPool, ThreadState aStat
     ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
-// The request's bin is empty: the next larger one is looked at, then a heap is asked for the bin's size.
+// A bin with nothing left: a new run from a heap locked for the thread, or one block when there is no room for it.
+__attribute__((noinline)) void* HeapRefill(ZrMempool* aPool, ZrThreadCache* aCache, size_t aBin, bool aClear)
+{
+    ZR_MEMPOOL_GUARD_BEGIN
+    const size_t size = size_t(16) << aBin;
+    ThreadState state{aCache, aCache->preferredHeap};
+    LockedHeap heap(aPool, state, size);
+    void* block = ZrMspaceRunHeld(heap.Get(), size, kRunCount[aBin]);
+    if (block == nullptr) {
+        return aClear ? ZrMspaceCallocHeld(heap.Get(), size) : ZrMspaceMallocHeld(heap.Get(), size);
+    }
+    if (aBin < kRunBins) {
+        aCache->fresh[aBin] =
+            reinterpret_cast<uintptr_t>(static_cast<char*>(block) + size + kOverhead) | uintptr_t(kRunCount[aBin] - 1);
+    }
+    if (aClear) {
+        std::memset(block, 0, size);
+    }
+    return block;
+    ZR_MEMPOOL_GUARD_END(nullptr)
+}
+
+// The request's bin is empty: the next larger one is looked at, then the bin's run, then a heap is asked for a
+// new run.
 __attribute__((noinline)) void* CachedAllocateMiss(ZrMempool* aPool, ZrThreadCache* aCache, size_t aBin, bool aClear)
 {
     ZR_MEMPOOL_GUARD_BEGIN
     const size_t size = size_t(16) << aBin;
     void* block = TakeLarger(aCache, aBin);
+    if (block == nullptr && aBin < kRunBins) {
+        block = TakeFresh(aCache, aBin);
+    }
     if (block == nullptr) {
-        return HeapAllocate(aPool, ThreadState{aCache, aCache->preferredHeap}, size, aClear);
+        return HeapRefill(aPool, aCache, aBin, aClear);
     }
     if (aClear) {
         std::memset(block, 0, size);
@@ -844,7 +911,8 @@ void Zr_DestroyMempool(ZrMempool* aPool)
     ZR_MEMPOOL_GUARD_END()
 }
 
-void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
+// The two fast paths each start a cache line, so that their speed does not move with the code around them.
+__attribute__((aligned(64))) void* Zr_MempoolAlloc(ZrMempool* aPool, uint32_t aSize)
 {
     return AllocateFast(aPool, AtLeast16(aSize), false);
 }
@@ -870,7 +938,7 @@ void* Zr_MempoolRealloc(ZrMempool* aPool, void* aBlock, uint32_t aSize)
     ZR_MEMPOOL_GUARD_END(nullptr)
 }
 
-void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
+__attribute__((aligned(64))) void Zr_MempoolFree(ZrMempool* aPool, void* aBlock)
 {
     if (aBlock == nullptr) {
         return;

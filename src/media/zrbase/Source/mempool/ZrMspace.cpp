@@ -1550,6 +1550,47 @@ void* ZrMspaceMemalign(ZrMspaceState* aHeap, size_t aAlignment, size_t aBytes)
     return ToMem(p);
 }
 
+void* ZrMspaceRunHeld(ZrMspaceState* aHeap, size_t aUsable, size_t aCount)
+{
+    const size_t piece = aUsable + kOverhead;
+    if (!ZrMspaceMagicOk(aHeap) || aCount == 0 || aUsable % kAlignment != 0 || aUsable < kMinChunk - kOverhead ||
+        piece * aCount > (size_t(1) << 16)) {
+        return nullptr;
+    }
+    const size_t total = piece * aCount;
+    // Room to move the run's start up to the next line, leaving a chunk of its own before it, and a chunk after it.
+    constexpr size_t kLead = ZrMspaceRunAlignment + kMinChunk;
+    char* mem = static_cast<char*>(MallocOrRetry(aHeap, total + kLead + kMinChunk - kOverhead, false));
+    if (mem == nullptr) {
+        return nullptr;
+    }
+    Chunk* p = ToChunk(mem);
+    const size_t size = SizeOf(p);
+    const bool prevInuse = Pinuse(p);
+    char* first = reinterpret_cast<char*>(AlignUp(reinterpret_cast<size_t>(mem), ZrMspaceRunAlignment));
+    if (first != mem && static_cast<size_t>(first - mem) < kMinChunk) {
+        first += ZrMspaceRunAlignment;
+    }
+    Chunk* run = ToChunk(first);
+    const size_t lead = static_cast<size_t>(first - mem);
+    const size_t rest = size - lead - total;
+    Chunk* tail = Plus(run, total);
+    if (lead != 0) {
+        SetInuse(aHeap, p, lead);
+    }
+    for (size_t i = 0; i < aCount; ++i) {
+        SetSizeAndPinuseOfInuse(aHeap, Plus(run, i * piece), piece);
+    }
+    SetSizeAndPinuseOfInuse(aHeap, tail, rest);
+    if (lead != 0) {
+        FreeLocked(aHeap, ToMem(p));
+    } else if (!prevInuse) {
+        SetHead(run, Head(run) & ~kPinuse); // the chunk before is free
+    }
+    FreeLocked(aHeap, ToMem(tail));
+    return first;
+}
+
 void** ZrMspaceIndependent(ZrMspaceState* aHeap, size_t aCount, const size_t* aSizes, size_t aElementSize, bool aClear,
                            void** aChunks)
 {

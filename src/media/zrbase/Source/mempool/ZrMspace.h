@@ -114,6 +114,10 @@ void* ZrMspaceRealloc(ZrMspaceState* aHeap, void* aMem, size_t aBytes);
 // As above, but null instead of moving the block.
 void* ZrMspaceResizeInPlace(ZrMspaceState* aHeap, void* aMem, size_t aBytes);
 void* ZrMspaceMemalign(ZrMspaceState* aHeap, size_t aAlignment, size_t aBytes);
+// For a caller that holds the heap's lock: aCount chunks in use side by side, each of aUsable bytes (a multiple of
+// 16), the first one's user memory at the start of a cache line (ZrMspaceRunAlignment). Null when there is no room.
+constexpr size_t ZrMspaceRunAlignment = 64;
+void* ZrMspaceRunHeld(ZrMspaceState* aHeap, size_t aUsable, size_t aCount);
 // aSizes: one size per element, or null with aElementSize for all; aClear zeroes the blocks.
 void** ZrMspaceIndependent(ZrMspaceState* aHeap, size_t aCount, const size_t* aSizes, size_t aElementSize, bool aClear,
                            void** aChunks);

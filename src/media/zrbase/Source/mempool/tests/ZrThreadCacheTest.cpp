@@ -1,6 +1,7 @@
 // The per-thread caches and the choice of a heap for a thread.
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -104,6 +105,58 @@ TEST_F(ZrThreadCacheTest, BlockFreedOnAnotherThreadServesThatThread)
     }).join();
     // Back in its heap after that thread dropped its cache; this thread's own cache never saw it.
     EXPECT_EQ(UsableSize(block), 0u);
+}
+
+// Threads that take turns at one heap, one block each, get blocks whose cache lines no other thread's block
+// touches: the bytes an owner writes (the whole block) and the footer word its free reads.
+TEST_F(ZrThreadCacheTest, BlocksOfDifferentThreadsNeverShareACacheLine)
+{
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 24;
+    const uint32_t sizes[] = {1, 16, 24, 32, 48, 64, 100, 128, 200, 256, 300, 512, 700, 1000, 1024, 2000, 8000};
+    std::mutex lock;
+    std::condition_variable changed;
+    int turn = 0;
+    std::vector<void*> blocks[kThreads];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (const uint32_t size : sizes) {
+                for (int round = 0; round < kRounds; ++round) {
+                    std::unique_lock<std::mutex> hold(lock);
+                    changed.wait(hold, [&] { return turn == t; });
+                    void* block = Zr_MempoolAlloc(m_pool, size);
+                    ASSERT_NE(block, nullptr);
+                    Fill(block, size, static_cast<uint8_t>(t));
+                    blocks[t].push_back(block);
+                    turn = (turn + 1) % kThreads;
+                    changed.notify_all();
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::map<uintptr_t, int> lineOwner;
+    for (int t = 0; t < kThreads; ++t) {
+        for (void* block : blocks[t]) {
+            const uintptr_t first = reinterpret_cast<uintptr_t>(block);
+            const uintptr_t last = first + UsableSize(block) + sizeof(size_t) - 1;
+            for (uintptr_t line = first / 64; line <= last / 64; ++line) {
+                const auto placed = lineOwner.emplace(line, t);
+                ASSERT_EQ(placed.first->second, t)
+                    << "the line at " << reinterpret_cast<void*>(line * 64) << " of " << block;
+            }
+        }
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        for (size_t i = 0; i < blocks[t].size(); ++i) {
+            const uint32_t size = sizes[i / kRounds];
+            EXPECT_TRUE(Holds(blocks[t][i], size, static_cast<uint8_t>(t)));
+            Zr_MempoolFree(m_pool, blocks[t][i]);
+        }
+    }
 }
 
 TEST_F(ZrThreadCacheTest, DisablingKeepsTheHeapAndMakesNoNewCache)
