@@ -45,9 +45,13 @@ int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority a
     list.unlock();
     // The worker raises its flag before it looks at the count for the last time, and this post counted itself
     // before it looks at the flag: one of the two sees the other. The worker holds m_Mutex from its flag until
-    // its wait counts it as a waiter, so the signal, under m_Mutex, is never lost.
+    // its wait counts it as a waiter, so once this post has held m_Mutex the signal is never lost. It signals
+    // after letting go: the woken worker takes m_Mutex again at once, and would otherwise block on this post and
+    // need a second wake-up from its unlock.
     if (m_bSleeping.load(std::memory_order_seq_cst)) {
-        CKwMutexGuard guard(m_Mutex);
+        {
+            CKwMutexGuard guard(m_Mutex);
+        }
         m_Condition.Signal();
     }
     return KW_OK;
