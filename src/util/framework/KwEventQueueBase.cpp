@@ -15,14 +15,18 @@ int CKwEventQueueBase::PostEvent(IKwEvent* aEvent, EPriority aPriority)
 {
     (void)aPriority;
     KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
-    if (IsStopped()) {
-        KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
-        aEvent->OnDestorySelf();
-        return KW_ERROR_NOT_INITIALIZED;
-    }
+    if (IsStopped())
+        return RefusePost(aEvent);
     m_Events.push_back(aEvent);
     m_dwSize.fetch_add(1, std::memory_order_relaxed);
     return KW_OK;
+}
+
+int CKwEventQueueBase::RefusePost(IKwEvent* aEvent)
+{
+    KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
+    aEvent->OnDestorySelf();
+    return KW_ERROR_NOT_INITIALIZED;
 }
 
 int CKwEventQueueBase::SendEvent(IKwEvent* aEvent)
@@ -129,7 +133,7 @@ void CKwEventQueueBase::DestoryPendingEventsUnder(std::mutex& aMutex, BOOL aStop
         events.pop_front()->OnDestorySelf();
 }
 
-CKwEventQueueUsingMutex::CKwEventQueueUsingMutex() {}
+CKwEventQueueUsingMutex::CKwEventQueueUsingMutex() : m_dwPosted(0), m_dwHandedOut(0) {}
 
 CKwEventQueueUsingMutex::~CKwEventQueueUsingMutex()
 {
@@ -144,9 +148,9 @@ void CKwEventQueueUsingMutex::DestoryPendingEventsWithLock()
     taken.swap(m_Taken);
     CKwEventRing posted;
     {
-        std::lock_guard<std::mutex> guard(m_Mutex);
+        std::lock_guard<CKwLightMutex> guard(m_Mutex);
         posted.swap(m_Events);
-        m_dwSize.store(0, std::memory_order_relaxed);
+        m_dwHandedOut.store(m_dwPosted.load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
     // Outside the lock, oldest first: disposing of an event may post to this queue again.
     while (!taken.empty())
@@ -164,29 +168,36 @@ int CKwEventQueueUsingMutex::PostEventWithOldSize(IKwEvent* aEvent, EPriority aP
 {
     (void)aPriority;
     KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
-    std::unique_lock<std::mutex> guard(m_Mutex);
+    std::unique_lock<CKwLightMutex> guard(m_Mutex);
+    // Exact when the owner last found the queue empty, as it does that under this lock; else at least 1.
+    const DWORD posted = m_dwPosted.load(std::memory_order_relaxed);
+    const DWORD old = posted - m_dwHandedOut.load(std::memory_order_relaxed);
     if (IsStopped()) {
         if (aOldSize)
-            *aOldSize = m_dwSize.load(std::memory_order_relaxed);
+            *aOldSize = old;
         guard.unlock();
-        // The refusal disposes of the event outside the lock: its OnDestorySelf may post again.
-        KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
-        aEvent->OnDestorySelf();
-        return KW_ERROR_NOT_INITIALIZED;
+        return RefusePost(aEvent);
     }
     m_Events.push_back(aEvent);
-    DWORD old = m_dwSize.fetch_add(1, std::memory_order_acq_rel);
+    m_dwPosted.store(posted + 1, std::memory_order_relaxed);
     if (aOldSize)
         *aOldSize = old;
     return KW_OK;
 }
 
-bool CKwEventQueueUsingMutex::Refill(size_t aWanted)
+bool CKwEventQueueUsingMutex::TakeBatch(size_t aWanted, size_t* aTake, DWORD* aRemain)
 {
-    const size_t taken = m_Taken.size();
-    if (taken >= aWanted || m_dwSize.load(std::memory_order_acquire) == taken)
-        return taken != 0;
-    std::lock_guard<std::mutex> guard(m_Mutex);
+    const DWORD handedOut = m_dwHandedOut.load(std::memory_order_relaxed);
+    size_t taken = m_Taken.size();
+    if (taken > aWanted) {
+        // Events stay in the owner's ring after this batch: the queue is not empty.
+        *aTake = aWanted;
+        m_dwHandedOut.store(handedOut + (DWORD)aWanted, std::memory_order_relaxed);
+        *aRemain = m_dwPosted.load(std::memory_order_relaxed) - (handedOut + (DWORD)aWanted);
+        return true;
+    }
+    // The batch empties the owner's ring: what posters added is moved, and emptiness decided, under the lock.
+    std::lock_guard<CKwLightMutex> guard(m_Mutex);
     if (m_Taken.empty()) {
         // The emptied ring goes back to the posters, so both keep their capacity.
         m_Taken.swap(m_Events);
@@ -195,17 +206,22 @@ bool CKwEventQueueUsingMutex::Refill(size_t aWanted)
         for (size_t n = m_Taken.size(); n < aWanted && !m_Events.empty(); ++n)
             m_Taken.push_back(m_Events.pop_front());
     }
-    return !m_Taken.empty();
+    taken = m_Taken.size();
+    const size_t take = aWanted < taken ? aWanted : taken;
+    *aTake = take;
+    m_dwHandedOut.store(handedOut + (DWORD)take, std::memory_order_relaxed);
+    *aRemain = m_dwPosted.load(std::memory_order_relaxed) - (handedOut + (DWORD)take);
+    return take != 0;
 }
 
 int CKwEventQueueUsingMutex::PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount, DWORD* aRemainCount)
 {
-    if (!Refill(aMaxCount))
+    size_t take = 0;
+    DWORD remain = 0;
+    if (!TakeBatch(aMaxCount, &take, &remain))
         return KW_ERROR_NOT_FOUND;
-    DWORD take = aMaxCount < m_Taken.size() ? aMaxCount : (DWORD)m_Taken.size();
-    for (DWORD i = 0; i < take; ++i)
+    for (size_t i = 0; i < take; ++i)
         aEvents.push_back(m_Taken.pop_front());
-    DWORD remain = m_dwSize.fetch_sub(take, std::memory_order_acq_rel) - take;
     if (aRemainCount)
         *aRemainCount = remain;
     return KW_OK;
@@ -213,10 +229,11 @@ int CKwEventQueueUsingMutex::PopPendingEventsWithoutWait(EventsType& aEvents, DW
 
 int CKwEventQueueUsingMutex::PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount)
 {
-    if (!Refill(1))
+    size_t take = 0;
+    DWORD remain = 0;
+    if (!TakeBatch(1, &take, &remain))
         return KW_ERROR_NOT_FOUND;
     aEvent = m_Taken.pop_front();
-    DWORD remain = m_dwSize.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (aRemainCount)
         *aRemainCount = remain;
     return KW_OK;

@@ -14,6 +14,7 @@
 
 #include "KwEventQueue.h"
 #include "KwFrameworkExport.h"
+#include "KwLightMutex.h"
 #include "KwUtilClasses.h"
 
 // First in, first out over a ring whose size is a power of two and doubles when full: once it has held as many
@@ -86,6 +87,9 @@ public:
     DWORD GetOwnerThreadId() const { return m_Tid.load(std::memory_order_acquire); }
 
 protected:
+    // The refusal of a post to a stopped queue: the line, then the event disposed of (call it with no lock held, as
+    // its OnDestorySelf may post again); 10002. Out of line, so the posts' common path keeps a small frame.
+    __attribute__((noinline, cold)) static int RefusePost(IKwEvent* aEvent);
     // Moves up to aMaxCount events from the front to the end of aEvents: 0, or 10011 when empty.
     int PopPendingEvents(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
     int PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
@@ -103,7 +107,8 @@ protected:
 // The pops, and DestoryPendingEventsWithLock, belong to the owner thread. It takes everything posted so far in one
 // hold of the lock into a ring of its own and hands that out in batches without the lock (a batch the ring cannot
 // fill takes the later posts too), so posters and the owner rarely meet on it. The pending count covers both
-// rings.
+// rings: posts counted so far less events handed out so far. Posters count under the lock with plain stores, so a
+// post takes no atomic step beyond the lock; the owner decides that the queue is empty only under the lock too.
 class KW_FRAMEWORK_EXPORT CKwEventQueueUsingMutex : public CKwEventQueueBase
 {
 public:
@@ -111,22 +116,32 @@ public:
     virtual ~CKwEventQueueUsingMutex();
 
     virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
-    // As PostEvent, and reports the pending count just before the event was added (in the same atomic step that
-    // adds it, so a pop that empties the queue and a post that finds it empty never miss each other).
+    // As PostEvent, and reports the pending count before the event was added: 0 exactly when no event was pending
+    // then and the owner has found the queue empty (under the lock, so a pop that empties the queue and a post that
+    // finds it empty never miss each other); it may count events the owner has handed out meanwhile.
     int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize);
     int PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
     int PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
     // DestoryPendingEvents under the queue's lock (posts may still come from other threads).
     void DestoryPendingEventsWithLock();
+    // Read without a lock.
+    virtual DWORD GetPendingEventsCount() override
+    {
+        const DWORD handedOut = m_dwHandedOut.load(std::memory_order_relaxed);
+        return m_dwPosted.load(std::memory_order_relaxed) - handedOut;
+    }
 
 private:
-    // Owner thread: moves what was posted behind the owner's ring when that holds fewer than aWanted; false when
-    // both are empty.
-    bool Refill(size_t aWanted);
+    // Owner thread: makes the owner's ring hold up to aWanted events when more were posted, then hands out up to
+    // aWanted of them (aTake) and gives what is left pending (aRemain); the lock is taken only to move posts or
+    // when the owner's ring runs dry. false when nothing was pending.
+    bool TakeBatch(size_t aWanted, size_t* aTake, DWORD* aRemain);
 
     // Never held across a call out, so it needs neither recursion nor the platform's owner bookkeeping.
-    std::mutex m_Mutex;
+    CKwLightMutex m_Mutex;
     CKwEventRing m_Taken; // owner thread only: taken from m_Events, not handed out yet
+    std::atomic<DWORD> m_dwPosted; // written under m_Mutex only
+    std::atomic<DWORD> m_dwHandedOut; // written by the owner only
 };
 
 // Carrier of a cross-thread SendEvent. Made by the sender, run by the owner thread, freed exactly once: by the

@@ -36,9 +36,7 @@ int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority a
     std::unique_lock<std::mutex> list(m_ListMutex);
     if (IsStopped()) {
         list.unlock();
-        KW_ERROR_TRACE("CKwEventQueueBase::PostEvent, has been stopped.");
-        aEvent->OnDestorySelf();
-        return KW_ERROR_NOT_INITIALIZED;
+        return RefusePost(aEvent);
     }
     m_Events.push_back(aEvent);
     m_dwSize.fetch_add(1, std::memory_order_seq_cst);

@@ -1,8 +1,11 @@
-// Event queues: the FIFO base, posting and sending across the main, network and task threads, stopped queues
-// and senders whose event is thrown away unrun.
+// Event queues: the FIFO base, the lock of the queue posted to from any thread, posting and sending across the
+// main, network and task threads, stopped queues and senders whose event is thrown away unrun.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -10,6 +13,7 @@
 
 #include "KwError.h"
 #include "KwEventQueueBase.h"
+#include "KwLightMutex.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
@@ -174,6 +178,229 @@ TEST(CKwEventQueueBaseTest, SendOnTheOwnerThreadRunsAtOnce)
     EXPECT_EQ((std::vector<int>{2}), log.m_Fired);
     EXPECT_EQ(1, log.m_nDisposed.load());
     EXPECT_EQ(1u, queue.GetPendingEventsCount());
+}
+
+// The owner's side of a reactor: a post that finds nothing pending notifies, and a batch that leaves events notifies
+// again. Each post reports the count before it, each pop what is left, also when a batch empties the owner's own
+// ring exactly or takes later posts too, and after the pending events were thrown away.
+TEST(CKwEventQueueUsingMutexTest, PostsReportTheCountBeforeThemAndPopsWhatIsLeft)
+{
+    enum EOp
+    {
+        kPost, // aCount posts; each reports the pending count before it
+        kPop, // one pop of at most aCount
+        kPopOne,
+        kDrop
+    };
+    struct Step
+    {
+        EOp op;
+        DWORD count;
+        int rv;
+        size_t taken;
+        DWORD remain;
+    };
+    // Posts, then pops: the owner's ring is refilled by a swap, topped up from later posts, emptied exactly, and
+    // left holding events while more are posted.
+    const Step steps[] = {
+        {kPost, 7, KW_OK, 0, 0}, // the first pop takes them all into the owner's ring
+        {kPop, 5, KW_OK, 5, 2},
+        {kPost, 1, KW_OK, 0, 0},
+        {kPop, 5, KW_OK, 3, 0}, // two of the owner's, one posted since
+        {kPost, 1, KW_OK, 0, 0},
+        {kPopOne, 1, KW_OK, 1, 0},
+        {kPop, 5, KW_ERROR_NOT_FOUND, 0, 99},
+        {kPost, 10, KW_OK, 0, 0},
+        {kPop, 5, KW_OK, 5, 5},
+        {kPop, 5, KW_OK, 5, 0}, // empties the owner's ring exactly
+        {kPost, 10, KW_OK, 0, 0},
+        {kPop, 5, KW_OK, 5, 5},
+        {kPost, 1, KW_OK, 0, 0},
+        {kPop, 1, KW_OK, 1, 5}, // four in the owner's ring, one posted since
+        {kPop, 5, KW_OK, 5, 0},
+        {kPost, 2, KW_OK, 0, 0},
+        {kPop, 1, KW_OK, 1, 1},
+        {kPost, 1, KW_OK, 0, 0},
+        {kDrop, 0, KW_OK, 0, 0},
+        {kPost, 6, KW_OK, 0, 0},
+        {kPop, (DWORD)-1, KW_OK, 6, 0},
+    };
+    CEventLog log;
+    CKwEventQueueUsingMutex queue;
+    queue.Reset2CurrentThreadId();
+    int next = 0;
+    DWORD pending = 0;
+    std::deque<int> queued; // ids in the queue, oldest first
+    std::vector<int> expectedFired;
+    int dropped = 0;
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+        const Step& s = steps[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        if (s.op == kPost) {
+            for (DWORD n = 0; n < s.count; ++n) {
+                DWORD old = 99;
+                queued.push_back(next);
+                ASSERT_EQ(KW_OK, queue.PostEventWithOldSize(new CTestEvent(&log, next++),
+                                                            IKwEventQueue::EPRIORITY_NORMAL, &old));
+                EXPECT_EQ(pending, old);
+                ++pending;
+            }
+        } else if (s.op == kDrop) {
+            queue.DestoryPendingEventsWithLock();
+            dropped += (int)pending;
+            pending = 0;
+            queued.clear();
+        } else {
+            CKwEventQueueBase::EventsType events;
+            DWORD remain = 99;
+            if (s.op == kPop) {
+                EXPECT_EQ(s.rv, queue.PopPendingEventsWithoutWait(events, s.count, &remain));
+            } else {
+                IKwEvent* pOne = NULL;
+                EXPECT_EQ(s.rv, queue.PopOnePendingEventWithoutWait(pOne, &remain));
+                if (pOne)
+                    events.push_back(pOne);
+            }
+            EXPECT_EQ(s.taken, events.size());
+            EXPECT_EQ(s.remain, remain);
+            pending -= (DWORD)events.size();
+            for (size_t n = 0; n < events.size() && !queued.empty(); ++n) {
+                expectedFired.push_back(queued.front());
+                queued.pop_front();
+            }
+            queue.ProcessEvents(events);
+        }
+        EXPECT_EQ(pending, queue.GetPendingEventsCount());
+    }
+    EXPECT_EQ(expectedFired, log.m_Fired);
+    EXPECT_EQ((int)log.m_Fired.size() + dropped, log.m_nDisposed.load());
+}
+
+// Posters on other threads against an owner that looks at the queue only when notified, as a reactor does: every
+// event runs, each poster's in order, and no notification finds the queue empty (a post and the batch that
+// emptied the queue before it neither miss each other nor both notify).
+TEST(CKwEventQueueUsingMutexTest, EveryNotificationFindsEventsAndNoneIsLost)
+{
+    const int kRounds = 20;
+    const int kPosters = 3;
+    const int kPerPoster = 2000;
+    struct CSeqEvent : public IKwEvent
+    {
+        std::vector<int>* m_pLast;
+        int m_nPoster;
+        int m_nSeq;
+        int* m_pOutOfOrder;
+        int OnEventFire() override
+        {
+            if ((*m_pLast)[m_nPoster] + 1 != m_nSeq)
+                ++*m_pOutOfOrder;
+            (*m_pLast)[m_nPoster] = m_nSeq;
+            return KW_OK;
+        }
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        CKwEventQueueUsingMutex queue;
+        queue.Reset2CurrentThreadId();
+        std::vector<int> last(kPosters, -1);
+        int outOfOrder = 0;
+        std::mutex notifyMutex;
+        std::condition_variable notified;
+        int notifications = 0;
+        int postersDone = 0;
+        auto signal = [&](int& aCounter) {
+            std::lock_guard<std::mutex> lock(notifyMutex);
+            ++aCounter;
+            notified.notify_one();
+        };
+        std::vector<std::thread> posters;
+        for (int p = 0; p < kPosters; ++p) {
+            posters.emplace_back([&, p] {
+                for (int i = 0; i < kPerPoster; ++i) {
+                    CSeqEvent* pEvent = new CSeqEvent;
+                    pEvent->m_pLast = &last;
+                    pEvent->m_nPoster = p;
+                    pEvent->m_nSeq = i;
+                    pEvent->m_pOutOfOrder = &outOfOrder;
+                    DWORD old = 0;
+                    if (queue.PostEventWithOldSize(pEvent, IKwEventQueue::EPRIORITY_NORMAL, &old) == KW_OK && old == 0)
+                        signal(notifications);
+                    if (i % 7 == p)
+                        SwitchToThread();
+                }
+                signal(postersDone);
+            });
+        }
+        int ran = 0;
+        int emptyNotifications = 0;
+        while (ran < kPosters * kPerPoster) {
+            {
+                std::unique_lock<std::mutex> lock(notifyMutex);
+                // With every poster done and no notification left, the events still queued were never announced.
+                notified.wait_for(lock, std::chrono::seconds(30),
+                                  [&] { return notifications > 0 || postersDone == kPosters; });
+                if (notifications == 0)
+                    break;
+                --notifications;
+            }
+            CKwEventQueueBase::EventsType events;
+            DWORD remain = 0;
+            if (queue.PopPendingEventsWithoutWait(events, 5, &remain) != KW_OK)
+                ++emptyNotifications;
+            ran += (int)events.size();
+            queue.ProcessEvents(events);
+            if (remain > 0)
+                signal(notifications);
+        }
+        for (std::thread& t : posters)
+            t.join();
+        EXPECT_EQ(kPosters * kPerPoster, ran);
+        EXPECT_EQ(0, emptyNotifications);
+        EXPECT_EQ(0, outOfOrder);
+        EXPECT_EQ(0, notifications);
+        if (ran != kPosters * kPerPoster)
+            break;
+    }
+}
+
+// The queue's lock: holders exclude each other, also when a holder gives the processor away so the others must
+// sleep on the word and be woken by the unlock.
+TEST(CKwLightMutexTest, HoldersExcludeEachOtherAndSleepersAreWoken)
+{
+    const struct
+    {
+        int threads;
+        int rounds;
+        bool yieldWhileHeld; // forces the others onto the sleeping path
+    } cases[] = {{2, 20000, false}, {4, 20000, false}, {4, 2000, true}, {8, 500, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, yield " + std::to_string(c.yieldWhileHeld));
+        CKwLightMutex mutex;
+        long counter = 0; // plain: only the mutex orders the updates
+        int inside = 0;
+        int overlaps = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < c.threads; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < c.rounds; ++i) {
+                    std::lock_guard<CKwLightMutex> guard(mutex);
+                    if (++inside != 1)
+                        ++overlaps;
+                    ++counter;
+                    if (c.yieldWhileHeld)
+                        SwitchToThread();
+                    --inside;
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_EQ((long)c.threads * c.rounds, counter);
+        EXPECT_EQ(0, overlaps);
+        EXPECT_TRUE(mutex.try_lock());
+        EXPECT_FALSE(mutex.try_lock());
+        mutex.unlock();
+    }
 }
 
 // A sender whose event never runs is completed with a failure, whether the queue is closed or destroyed.
