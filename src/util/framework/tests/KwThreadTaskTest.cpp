@@ -1,7 +1,8 @@
-// Task threads: timers between batches of events, waking for timers without events.
+// Task threads: timers between batches of events, waking for timers without events, sleeping when idle.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -46,6 +47,16 @@ struct CTimerMark : public IKwTimerHandler
             m_pTrace->Add("T");
     }
 };
+
+// The scheduler's state letter of one of this process's threads ('S': asleep in a wait), 0 when unreadable.
+char KernelThreadState(DWORD aTid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(aTid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t nEnd = line.rfind(')');
+    return nEnd != std::string::npos && nEnd + 2 < line.size() ? line[nEnd + 2] : 0;
+}
 
 class CTaskFixture : public ::testing::Test
 {
@@ -120,6 +131,19 @@ TEST_F(CTaskFixture, IdleThreadWakesForItsTimer)
     }
     ASSERT_EQ(KW_OK, m_pThread->GetEventQueue()->SendEvent(
                          new CKwTestCallEvent([&] { return pTimers->CancelTimer(&timer); })));
+}
+
+// A worker with nothing to run goes to sleep rather than polling its empty queue for ever: after one event, and
+// after a run of events that came one at a time (each one sent when the last had run).
+TEST_F(CTaskFixture, IdleThreadSleepsAfterItsEvents)
+{
+    IKwEventQueue* pQueue = m_pThread->GetEventQueue();
+    for (int nEvents : {1, 200}) {
+        for (int i = 0; i < nEvents; ++i)
+            ASSERT_EQ(KW_OK, pQueue->SendEvent(new CKwTestCallEvent([] { return KW_OK; })));
+        EXPECT_TRUE(KwPlatformPumpUntil([&] { return KernelThreadState(m_pThread->GetThreadId()) == 'S'; }, 10000))
+            << nEvents << " events";
+    }
 }
 
 } // namespace
