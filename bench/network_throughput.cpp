@@ -310,19 +310,6 @@ BENCHMARK(BM_TcpTransportRecv)
 // The transport is the same CKwTransportTcp on the network thread; the user side runs on a task thread, so every
 // send crosses as an event with a copy of the message, and every received chunk comes back as one.
 
-// Runs aWork on aThread and waits for its result.
-int OnThread(CKwThread* aThread, std::function<int()> aWork)
-{
-    struct CWork : public IKwEvent
-    {
-        std::function<int()> m_Work;
-        int OnEventFire() override { return m_Work(); }
-    };
-    CWork* pWork = new CWork;
-    pWork->m_Work = std::move(aWork);
-    return aThread->GetEventQueue()->SendEvent(pWork);
-}
-
 // A user task thread for one benchmark, with a thread proxy over a CTransportPair's transport.
 struct CProxyPair
 {
@@ -339,11 +326,16 @@ struct CProxyPair
     }
     ~CProxyPair()
     {
-        OnThread(m_pTask, [&] {
+        KwTestRunOn(m_pTask, [&] {
             m_pProxy->Disconnect(0);
             m_pProxy->ReleaseReference();
             return 0;
         });
+        // The proxy names the task thread until its deferred deletion has run on the network thread, which then
+        // lets go of the real transport; until then a write-ready callback of the transport still posts to the task
+        // thread, so the thread may not go before.
+        for (int i = 0; i < 5000 && OnNetwork([&] { return (int)m_Pair.m_pTrpt->GetReference(); }) > 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         m_pTask->Stop(NULL);
         m_pTask->Join(5000);
         m_pTask->Destory(0);
@@ -379,7 +371,7 @@ void BM_TcpTransportProxySend(benchmark::State& aState)
             ullBytes += got;
             done.Set();
         });
-        OnThread(pair.m_pTask, [&] {
+        KwTestRunOn(pair.m_pTask, [&] {
             pair.m_pProxy->Open(&sink);
             sink.Pump();
             return 0;
@@ -404,7 +396,7 @@ void BM_TcpTransportProxyRecv(benchmark::State& aState)
         CProxyPair pair;
         CDone done;
         CCountSink sink(ullTotal, &done);
-        OnThread(pair.m_pTask, [&] { return pair.m_pProxy->Open(&sink); });
+        KwTestRunOn(pair.m_pTask, [&] { return pair.m_pProxy->Open(&sink); });
         double dStart = ProcessCpuSeconds();
         std::thread writer([&] {
             for (unsigned long long sent = 0; sent < ullTotal;) {
