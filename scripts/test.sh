@@ -58,13 +58,14 @@ stage header-check "$here/header-check.sh" "$top/build"
 
 # The block store's tests under the thread sanitizer: they cross between the caller's and the store's thread; the
 # media strings shared between threads; the conference sessions, whose sends cross from workers to the conference
-# thread and whose voice runs on the network thread; the log, written from every thread and closed at exit; and the
-# storage of large data blocks, kept by one thread and taken by another.
+# thread and whose voice runs on the network thread; the log, written from every thread and closed at exit; the
+# storage of large data blocks, kept by one thread and taken by another; and the media pools, whose blocks are freed
+# on other threads than took them.
 if [ "${KW_TSAN:-1}" != 0 ]; then
-  stage tsan-build env KW_TARGETS="filestore_tests zrbase_tests kwconfsess_tests kwframework_tests" "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON \
+  stage tsan-build env KW_TARGETS="filestore_tests zrbase_tests zrbase_mempool_tests kwconfsess_tests kwframework_tests" "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON \
     -DKW_BUILD_BENCH=OFF
   stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$test_jobs' --output-on-failure --timeout 240 \
-     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest|CKwLogTest|CKwDataBlockCacheTest)\.'"
+     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest|CKwLogTest|CKwDataBlockCacheTest|Zr(Mempool[A-Za-z]*|ThreadEnd|ThreadHeap|ThreadCache)Test)\.'"
 fi
 # The suite: once, in the sanitizer build. The fuzz targets are built there too (its code carries the fuzzer's
 # coverage, the test programs' own code not), so each source compiles once for both; they fuzz within one shared
