@@ -99,7 +99,9 @@ void BM_KwFillAndExpire(benchmark::State& aState)
     aState.counters["fill_ns_per_timer"] = fillNs / rounds / n;
     aState.SetItemsProcessed(aState.iterations() * n);
 }
-BENCHMARK(BM_KwFillAndExpire)->RangeMultiplier(10)->Range(10, 10000);
+// Fixed rounds: libevent's case sleeps 1.5 ms a round outside the measured part, and left to pick its own count from
+// the measured microseconds it ran hundreds of thousands of rounds (minutes a case). Both cases run the same rounds.
+BENCHMARK(BM_KwFillAndExpire)->RangeMultiplier(10)->Range(10, 10000)->Iterations(500);
 
 void BM_LibeventFillAndExpire(benchmark::State& aState)
 {
@@ -133,7 +135,7 @@ void BM_LibeventFillAndExpire(benchmark::State& aState)
     event_base_free(base);
     aState.SetItemsProcessed(aState.iterations() * n);
 }
-BENCHMARK(BM_LibeventFillAndExpire)->RangeMultiplier(10)->Range(10, 10000);
+BENCHMARK(BM_LibeventFillAndExpire)->RangeMultiplier(10)->Range(10, 10000)->Iterations(500);
 
 } // namespace
 
