@@ -150,13 +150,7 @@ BOOL KwPlatformPostToOwnWindow(HWND aWindow, UINT aMessage, WPARAM aWParam, LPAR
         }
         queue->m_OwnWindow = aWindow;
     }
-    // The time and cursor stamp are made when the message is handed out.
-    MSG msg{};
-    msg.hwnd = aWindow;
-    msg.message = aMessage;
-    msg.wParam = aWParam;
-    msg.lParam = aLParam;
-    if (KwQueueKeepOwn(queue, msg)) {
+    if (KwQueueKeepOwn(queue, aWindow, aMessage, aWParam, aLParam)) {
         return TRUE;
     }
     return KwPlatformPostRaw(aWindow, aMessage, aWParam, aLParam);

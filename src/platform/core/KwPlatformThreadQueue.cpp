@@ -325,6 +325,7 @@ bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
             return false;
         }
         aQueue->m_Posted.push_back(aMsg);
+        aQueue->m_MayHavePosted.store(true, std::memory_order_release);
         wake = aQueue->TakeWakeLocked();
     }
     // Woken once the lock is let go, so that the owner, woken, does not run into it and sleep again; the queue
@@ -333,13 +334,24 @@ bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
     return true;
 }
 
-bool KwQueueKeepOwn(CKwMsgQueue* aQueue, const MSG& aMsg)
+bool KwQueueKeepOwn(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
-    if (aQueue->m_HasKept || !aQueue->m_Posted.empty()) {
+    if (aQueue->m_HasKept) {
         return false;
     }
-    aQueue->m_Kept = aMsg;
+    // A post that comes after this look stands behind the kept message, as if it came after it.
+    if (aQueue->m_MayHavePosted.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        if (!aQueue->m_Posted.empty()) {
+            return false;
+        }
+        aQueue->m_MayHavePosted.store(false, std::memory_order_relaxed);
+    }
+    // The time and cursor stamp are made when the message is handed out.
+    aQueue->m_Kept.hwnd = aWindow;
+    aQueue->m_Kept.message = aMessage;
+    aQueue->m_Kept.wParam = aWParam;
+    aQueue->m_Kept.lParam = aLParam;
     aQueue->m_HasKept = true;
     return true;
 }

@@ -64,6 +64,9 @@ public:
 
     std::mutex m_Mutex;
     std::deque<MSG> m_Posted;
+    // Set with every post (under m_Mutex); cleared by the owner when it finds m_Posted empty, so while it is clear the
+    // owner knows without the lock that nothing another thread posted waits. A stale set only costs a look under it.
+    std::atomic<bool> m_MayHavePosted{false};
     // A message the owner posted to a window of its own while nothing else was posted, kept out of m_Posted so that
     // it costs no lock (KwPlatformPostToOwnWindow): it stands before everything in m_Posted. Owner thread only.
     bool m_HasKept = false;
@@ -119,8 +122,8 @@ std::shared_ptr<CKwMsgQueue> KwQueueOfThread(DWORD aThreadId);
 
 // Appends a posted message and wakes the owner; false with ERROR_INVALID_THREAD_ID or ERROR_NOT_ENOUGH_QUOTA.
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg);
-// Owner thread: keeps aMsg aside as the first posted message when nothing is posted; false when something is.
-bool KwQueueKeepOwn(CKwMsgQueue* aQueue, const MSG& aMsg);
+// Owner thread: keeps the message aside as the first posted one when nothing is posted; false when something is.
+bool KwQueueKeepOwn(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 // Owner thread: when the kept message is aWindow's aMessage and still the next one after what a retrieval does first
 // (sent messages run, wait sources looked at), takes it and gives its parameters.
 bool KwQueueTakeKept(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM* aWParam, LPARAM* aLParam);

@@ -1,8 +1,20 @@
 #include "KwEventQueueBase.h"
 
+#include <chrono>
+#include <thread>
+
 #include "KwDebug.h"
 #include "KwError.h"
 #include "KwLog.h"
+
+namespace {
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
 
 CKwEventQueueBase::CKwEventQueueBase() : m_dwSize(0), m_Tid(0), m_bIsStopped(FALSE) {}
 
@@ -133,30 +145,31 @@ void CKwEventQueueBase::DestoryPendingEventsUnder(std::mutex& aMutex, BOOL aStop
         events.pop_front()->OnDestorySelf();
 }
 
-CKwEventQueueUsingMutex::CKwEventQueueUsingMutex() : m_dwPosted(0), m_dwHandedOut(0) {}
+CKwEventQueueUsingMutex::CKwEventQueueUsingMutex(DWORD aRingSize)
+    : m_State(0), m_dwRingMask(0), m_dwNextTicket(0), m_dwOverflowCount(0)
+{
+    DWORD size = 1;
+    while (size < aRingSize && size < (DWORD)1 << 31)
+        size <<= 1;
+    m_pRing.reset(new std::atomic<IKwEvent*>[size]());
+    m_dwRingMask = size - 1;
+}
 
 CKwEventQueueUsingMutex::~CKwEventQueueUsingMutex()
 {
-    // Dispose under our own lock while the mutex still exists; the base's destructor then finds nothing.
+    // Dispose while the ring still exists; the base's destructor then finds nothing.
     DestoryPendingEventsWithLock();
 }
 
 void CKwEventQueueUsingMutex::DestoryPendingEventsWithLock()
 {
     KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
-    CKwEventRing taken;
-    taken.swap(m_Taken);
-    CKwEventRing posted;
-    {
-        std::lock_guard<CKwLightMutex> guard(m_Mutex);
-        posted.swap(m_Events);
-        m_dwHandedOut.store(m_dwPosted.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    }
-    // Outside the lock, oldest first: disposing of an event may post to this queue again.
-    while (!taken.empty())
-        taken.pop_front()->OnDestorySelf();
-    while (!posted.empty())
-        posted.pop_front()->OnDestorySelf();
+    EventsType events;
+    DWORD remain = 0;
+    TakeBatch((size_t)-1, &events, NULL, &remain);
+    // Oldest first, and with nothing held: disposing of an event may post to this queue again.
+    for (IKwEvent* pEvent : events)
+        pEvent->OnDestorySelf();
 }
 
 int CKwEventQueueUsingMutex::PostEvent(IKwEvent* aEvent, EPriority aPriority)
@@ -164,64 +177,93 @@ int CKwEventQueueUsingMutex::PostEvent(IKwEvent* aEvent, EPriority aPriority)
     return PostEventWithOldSize(aEvent, aPriority, NULL);
 }
 
-int CKwEventQueueUsingMutex::PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize)
+int CKwEventQueueUsingMutex::RefusePostWithOldSize(IKwEvent* aEvent, DWORD* aOldSize)
 {
-    (void)aPriority;
     KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
-    std::unique_lock<CKwLightMutex> guard(m_Mutex);
-    // Exact when the owner last found the queue empty, as it does that under this lock; else at least 1.
-    const DWORD posted = m_dwPosted.load(std::memory_order_relaxed);
-    const DWORD old = posted - m_dwHandedOut.load(std::memory_order_relaxed);
-    if (IsStopped()) {
-        if (aOldSize)
-            *aOldSize = old;
-        guard.unlock();
-        return RefusePost(aEvent);
-    }
-    m_Events.push_back(aEvent);
-    m_dwPosted.store(posted + 1, std::memory_order_relaxed);
     if (aOldSize)
-        *aOldSize = old;
-    return KW_OK;
+        *aOldSize = GetPendingEventsCount();
+    return RefusePost(aEvent);
 }
 
-bool CKwEventQueueUsingMutex::TakeBatch(size_t aWanted, size_t* aTake, DWORD* aRemain)
+void CKwEventQueueUsingMutex::PostToOverflow(DWORD aTicket, IKwEvent* aEvent)
 {
-    const DWORD handedOut = m_dwHandedOut.load(std::memory_order_relaxed);
-    size_t taken = m_Taken.size();
-    if (taken > aWanted) {
-        // Events stay in the owner's ring after this batch: the queue is not empty.
-        *aTake = aWanted;
-        m_dwHandedOut.store(handedOut + (DWORD)aWanted, std::memory_order_relaxed);
-        *aRemain = m_dwPosted.load(std::memory_order_relaxed) - (handedOut + (DWORD)aWanted);
-        return true;
+    std::lock_guard<CKwLightMutex> guard(m_OverflowMutex);
+    // Posters that overflow together may come in out of ticket order; nearly always this one is the newest.
+    auto it = m_Overflow.end();
+    while (it != m_Overflow.begin() && (int32_t)(aTicket - std::prev(it)->first) < 0)
+        --it;
+    m_Overflow.insert(it, std::make_pair(aTicket, aEvent));
+    m_dwOverflowCount.store((DWORD)m_Overflow.size(), std::memory_order_relaxed);
+}
+
+IKwEvent* CKwEventQueueUsingMutex::TakeFromOverflow(DWORD aTicket)
+{
+    std::lock_guard<CKwLightMutex> guard(m_OverflowMutex);
+    if (m_Overflow.empty() || m_Overflow.front().first != aTicket)
+        return NULL;
+    IKwEvent* pEvent = m_Overflow.front().second;
+    m_Overflow.pop_front();
+    m_dwOverflowCount.store((DWORD)m_Overflow.size(), std::memory_order_relaxed);
+    return pEvent;
+}
+
+IKwEvent* CKwEventQueueUsingMutex::WaitForTicket(DWORD aTicket)
+{
+    std::atomic<IKwEvent*>& slot = m_pRing[aTicket & m_dwRingMask];
+    for (unsigned tries = 0;; ++tries) {
+        IKwEvent* pEvent = slot.load(std::memory_order_acquire);
+        if (pEvent) {
+            slot.store(NULL, std::memory_order_relaxed);
+            return pEvent;
+        }
+        if (m_dwOverflowCount.load(std::memory_order_relaxed) != 0) {
+            pEvent = TakeFromOverflow(aTicket);
+            if (pEvent)
+                return pEvent;
+        }
+        // The poster claimed the ticket and has not put the event in yet; on a busy processor it may be the
+        // thread that has to run for that.
+        if (tries < 16)
+            CpuRelax();
+        else if (tries < 1000)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
-    // The batch empties the owner's ring: what posters added is moved, and emptiness decided, under the lock.
-    std::lock_guard<CKwLightMutex> guard(m_Mutex);
-    if (m_Taken.empty()) {
-        // The emptied ring goes back to the posters, so both keep their capacity.
-        m_Taken.swap(m_Events);
-    } else {
-        // Only what the batch lacks, so the lock is held for a few moves.
-        for (size_t n = m_Taken.size(); n < aWanted && !m_Events.empty(); ++n)
-            m_Taken.push_back(m_Events.pop_front());
+}
+
+bool CKwEventQueueUsingMutex::TakeBatch(size_t aWanted, EventsType* aEvents, IKwEvent** aOne, DWORD* aRemain)
+{
+    const DWORD pending = (DWORD)m_State.load(std::memory_order_acquire);
+    if (pending == 0)
+        return false;
+    const DWORD take = aWanted < pending ? (DWORD)aWanted : pending;
+    DWORD ticket = m_dwNextTicket;
+    for (DWORD i = 0; i < take; ++i, ++ticket) {
+        // The slot cannot hold another ticket's event: the one before was taken, the one after waits for this one.
+        std::atomic<IKwEvent*>& slot = m_pRing[ticket & m_dwRingMask];
+        IKwEvent* pEvent = slot.load(std::memory_order_acquire);
+        if (pEvent)
+            slot.store(NULL, std::memory_order_relaxed);
+        else
+            pEvent = WaitForTicket(ticket);
+        if (aOne)
+            *aOne = pEvent;
+        else
+            aEvents->push_back(pEvent);
     }
-    taken = m_Taken.size();
-    const size_t take = aWanted < taken ? aWanted : taken;
-    *aTake = take;
-    m_dwHandedOut.store(handedOut + (DWORD)take, std::memory_order_relaxed);
-    *aRemain = m_dwPosted.load(std::memory_order_relaxed) - (handedOut + (DWORD)take);
-    return take != 0;
+    m_dwNextTicket = ticket;
+    // After the slots are cleared, so that a post that then finds room in the ring finds its slot free.
+    const uint64_t before = m_State.fetch_sub(take, std::memory_order_acq_rel);
+    *aRemain = (DWORD)before - take;
+    return true;
 }
 
 int CKwEventQueueUsingMutex::PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount, DWORD* aRemainCount)
 {
-    size_t take = 0;
     DWORD remain = 0;
-    if (!TakeBatch(aMaxCount, &take, &remain))
+    if (!TakeBatch(aMaxCount, &aEvents, NULL, &remain))
         return KW_ERROR_NOT_FOUND;
-    for (size_t i = 0; i < take; ++i)
-        aEvents.push_back(m_Taken.pop_front());
     if (aRemainCount)
         *aRemainCount = remain;
     return KW_OK;
@@ -229,11 +271,9 @@ int CKwEventQueueUsingMutex::PopPendingEventsWithoutWait(EventsType& aEvents, DW
 
 int CKwEventQueueUsingMutex::PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount)
 {
-    size_t take = 0;
     DWORD remain = 0;
-    if (!TakeBatch(1, &take, &remain))
+    if (!TakeBatch(1, NULL, &aEvent, &remain))
         return KW_ERROR_NOT_FOUND;
-    aEvent = m_Taken.pop_front();
     if (aRemainCount)
         *aRemainCount = remain;
     return KW_OK;

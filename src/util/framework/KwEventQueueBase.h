@@ -2,16 +2,21 @@
 // Event queue implementations.
 //
 // CKwEventQueueBase is an unlocked FIFO: it is used by one thread, or under a lock its subclass or owner takes.
-// CKwEventQueueUsingMutex guards the list with its own mutex (held for list operations only; events run outside
-// it), so posts may come from any thread. The owner thread pops and runs the events.
+// CKwEventQueueUsingMutex takes posts from any thread without a lock (events run outside any lock). The owner
+// thread pops and runs the events.
 //
 // A sent event that is thrown away unrun (the queue stopped or closed before its turn) still completes its
 // sender, with 10009; the sender is never left waiting.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "KwError.h"
 #include "KwEventQueue.h"
 #include "KwFrameworkExport.h"
 #include "KwLightMutex.h"
@@ -104,44 +109,68 @@ protected:
     std::atomic<BOOL> m_bIsStopped;
 };
 
-// The pops, and DestoryPendingEventsWithLock, belong to the owner thread. It takes everything posted so far in one
-// hold of the lock into a ring of its own and hands that out in batches without the lock (a batch the ring cannot
-// fill takes the later posts too), so posters and the owner rarely meet on it. The pending count covers both
-// rings: posts counted so far less events handed out so far. Posters count under the lock with plain stores, so a
-// post takes no atomic step beyond the lock; the owner decides that the queue is empty only under the lock too.
+// The pops, and DestoryPendingEventsWithLock, belong to the owner thread. A post takes no lock: one atomic add on a
+// word that holds the ticket (high half) and the pending count (low half) claims the post's place and gives the count
+// before it. Ticket t's event goes into slot t of a fixed ring, which is free whenever fewer events than the ring
+// holds were pending; past that it goes, with its ticket, into an overflow list under a lock. The owner takes the
+// tickets in order (waiting for a place claimed and not written yet) and lowers the count once per batch, after it
+// cleared the batch's slots: the count is exact, so a post finds 0 exactly when everything before it was taken.
 class KW_FRAMEWORK_EXPORT CKwEventQueueUsingMutex : public CKwEventQueueBase
 {
 public:
-    CKwEventQueueUsingMutex();
+    // The slots of the ring (rounded up to a power of two): bursts up to this size never take a lock.
+    static constexpr DWORD kDefaultRingSize = 16384;
+
+    explicit CKwEventQueueUsingMutex(DWORD aRingSize = kDefaultRingSize);
     virtual ~CKwEventQueueUsingMutex();
 
     virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
-    // As PostEvent, and reports the pending count before the event was added: 0 exactly when no event was pending
-    // then and the owner has found the queue empty (under the lock, so a pop that empties the queue and a post that
-    // finds it empty never miss each other); it may count events the owner has handed out meanwhile.
-    int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize);
+    // As PostEvent, and reports the pending count just before the event was added.
+    int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize)
+    {
+        (void)aPriority;
+        if (!aEvent || IsStopped())
+            return RefusePostWithOldSize(aEvent, aOldSize);
+        const uint64_t state = m_State.fetch_add(kOnePost, std::memory_order_acq_rel);
+        const DWORD ticket = (DWORD)(state >> 32);
+        const DWORD old = (DWORD)state;
+        // Fewer pending than the ring holds: the owner has cleared this ticket's slot and lowered the count since.
+        if (old <= m_dwRingMask)
+            m_pRing[ticket & m_dwRingMask].store(aEvent, std::memory_order_release);
+        else
+            PostToOverflow(ticket, aEvent);
+        if (aOldSize)
+            *aOldSize = old;
+        return KW_OK;
+    }
     int PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
     int PopOnePendingEventWithoutWait(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
-    // DestoryPendingEvents under the queue's lock (posts may still come from other threads).
+    // DestoryPendingEvents while posts may still come from other threads.
     void DestoryPendingEventsWithLock();
     // Read without a lock.
-    virtual DWORD GetPendingEventsCount() override
-    {
-        const DWORD handedOut = m_dwHandedOut.load(std::memory_order_relaxed);
-        return m_dwPosted.load(std::memory_order_relaxed) - handedOut;
-    }
+    virtual DWORD GetPendingEventsCount() override { return (DWORD)m_State.load(std::memory_order_relaxed); }
 
 private:
-    // Owner thread: makes the owner's ring hold up to aWanted events when more were posted, then hands out up to
-    // aWanted of them (aTake) and gives what is left pending (aRemain); the lock is taken only to move posts or
-    // when the owner's ring runs dry. false when nothing was pending.
-    bool TakeBatch(size_t aWanted, size_t* aTake, DWORD* aRemain);
+    static constexpr uint64_t kOnePost = ((uint64_t)1 << 32) | 1;
 
-    // Never held across a call out, so it needs neither recursion nor the platform's owner bookkeeping.
-    CKwLightMutex m_Mutex;
-    CKwEventRing m_Taken; // owner thread only: taken from m_Events, not handed out yet
-    std::atomic<DWORD> m_dwPosted; // written under m_Mutex only
-    std::atomic<DWORD> m_dwHandedOut; // written by the owner only
+    // Owner thread: takes up to aWanted events in ticket order to the end of aEvents, or the one event to *aOne, and
+    // gives what is left pending; false when nothing was pending.
+    bool TakeBatch(size_t aWanted, EventsType* aEvents, IKwEvent** aOne, DWORD* aRemain);
+    // Owner thread: ticket aTicket's event once its poster has put it in, when it was not in its slot at first.
+    IKwEvent* WaitForTicket(DWORD aTicket);
+    IKwEvent* TakeFromOverflow(DWORD aTicket);
+    void PostToOverflow(DWORD aTicket, IKwEvent* aEvent);
+    // A NULL event (assertion, 10008) or a stopped queue (10002, the event disposed of).
+    __attribute__((noinline, cold)) int RefusePostWithOldSize(IKwEvent* aEvent, DWORD* aOldSize);
+
+    // What posters touch, on a line of its own: the word, and where the ring is.
+    alignas(64) std::atomic<uint64_t> m_State;
+    std::unique_ptr<std::atomic<IKwEvent*>[]> m_pRing;
+    DWORD m_dwRingMask;
+    alignas(64) DWORD m_dwNextTicket; // owner thread only
+    std::atomic<DWORD> m_dwOverflowCount; // changed under m_OverflowMutex
+    CKwLightMutex m_OverflowMutex;
+    std::deque<std::pair<DWORD, IKwEvent*>> m_Overflow; // ticket order
 };
 
 // Carrier of a cross-thread SendEvent. Made by the sender, run by the owner thread, freed exactly once: by the

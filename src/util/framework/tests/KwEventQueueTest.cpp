@@ -181,8 +181,8 @@ TEST(CKwEventQueueBaseTest, SendOnTheOwnerThreadRunsAtOnce)
 }
 
 // The owner's side of a reactor: a post that finds nothing pending notifies, and a batch that leaves events notifies
-// again. Each post reports the count before it, each pop what is left, also when a batch empties the owner's own
-// ring exactly or takes later posts too, and after the pending events were thrown away.
+// again. Each post reports the count before it, each pop what is left, and the order holds, with the default ring and
+// with rings so small that most posts go past them into the overflow and come back from it among ring slots.
 TEST(CKwEventQueueUsingMutexTest, PostsReportTheCountBeforeThemAndPopsWhatIsLeft)
 {
     enum EOp
@@ -200,85 +200,77 @@ TEST(CKwEventQueueUsingMutexTest, PostsReportTheCountBeforeThemAndPopsWhatIsLeft
         size_t taken;
         DWORD remain;
     };
-    // Posts, then pops: the owner's ring is refilled by a swap, topped up from later posts, emptied exactly, and
-    // left holding events while more are posted.
+    // Posts, then pops: batches that leave events, take later posts too, empty the queue exactly, and run while
+    // more are posted.
     const Step steps[] = {
-        {kPost, 7, KW_OK, 0, 0}, // the first pop takes them all into the owner's ring
-        {kPop, 5, KW_OK, 5, 2},
-        {kPost, 1, KW_OK, 0, 0},
-        {kPop, 5, KW_OK, 3, 0}, // two of the owner's, one posted since
-        {kPost, 1, KW_OK, 0, 0},
-        {kPopOne, 1, KW_OK, 1, 0},
-        {kPop, 5, KW_ERROR_NOT_FOUND, 0, 99},
-        {kPost, 10, KW_OK, 0, 0},
-        {kPop, 5, KW_OK, 5, 5},
-        {kPop, 5, KW_OK, 5, 0}, // empties the owner's ring exactly
-        {kPost, 10, KW_OK, 0, 0},
-        {kPop, 5, KW_OK, 5, 5},
-        {kPost, 1, KW_OK, 0, 0},
-        {kPop, 1, KW_OK, 1, 5}, // four in the owner's ring, one posted since
-        {kPop, 5, KW_OK, 5, 0},
-        {kPost, 2, KW_OK, 0, 0},
-        {kPop, 1, KW_OK, 1, 1},
-        {kPost, 1, KW_OK, 0, 0},
-        {kDrop, 0, KW_OK, 0, 0},
-        {kPost, 6, KW_OK, 0, 0},
-        {kPop, (DWORD)-1, KW_OK, 6, 0},
+        {kPost, 7, KW_OK, 0, 0},  {kPop, 5, KW_OK, 5, 2},         {kPost, 1, KW_OK, 0, 0},
+        {kPop, 5, KW_OK, 3, 0}, // two from before, one posted since
+        {kPost, 1, KW_OK, 0, 0},  {kPopOne, 1, KW_OK, 1, 0},      {kPop, 5, KW_ERROR_NOT_FOUND, 0, 99},
+        {kPost, 10, KW_OK, 0, 0}, {kPop, 5, KW_OK, 5, 5},         {kPop, 5, KW_OK, 5, 0}, // empties the queue exactly
+        {kPost, 10, KW_OK, 0, 0}, {kPop, 5, KW_OK, 5, 5},         {kPost, 1, KW_OK, 0, 0},
+        {kPop, 1, KW_OK, 1, 5},   {kPop, 5, KW_OK, 5, 0},         {kPost, 2, KW_OK, 0, 0},
+        {kPop, 1, KW_OK, 1, 1},   {kPost, 1, KW_OK, 0, 0},        {kDrop, 0, KW_OK, 0, 0},
+        {kPost, 6, KW_OK, 0, 0},  {kPop, (DWORD)-1, KW_OK, 6, 0},
     };
-    CEventLog log;
-    CKwEventQueueUsingMutex queue;
-    queue.Reset2CurrentThreadId();
-    int next = 0;
-    DWORD pending = 0;
-    std::deque<int> queued; // ids in the queue, oldest first
-    std::vector<int> expectedFired;
-    int dropped = 0;
-    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
-        const Step& s = steps[i];
-        SCOPED_TRACE("step " + std::to_string(i));
-        if (s.op == kPost) {
-            for (DWORD n = 0; n < s.count; ++n) {
-                DWORD old = 99;
-                queued.push_back(next);
-                ASSERT_EQ(KW_OK, queue.PostEventWithOldSize(new CTestEvent(&log, next++),
-                                                            IKwEventQueue::EPRIORITY_NORMAL, &old));
-                EXPECT_EQ(pending, old);
-                ++pending;
-            }
-        } else if (s.op == kDrop) {
-            queue.DestoryPendingEventsWithLock();
-            dropped += (int)pending;
-            pending = 0;
-            queued.clear();
-        } else {
-            CKwEventQueueBase::EventsType events;
-            DWORD remain = 99;
-            if (s.op == kPop) {
-                EXPECT_EQ(s.rv, queue.PopPendingEventsWithoutWait(events, s.count, &remain));
+    for (DWORD ringSize : {CKwEventQueueUsingMutex::kDefaultRingSize, (DWORD)4, (DWORD)1}) {
+        SCOPED_TRACE("ring of " + std::to_string(ringSize));
+        CEventLog log;
+        CKwEventQueueUsingMutex queue(ringSize);
+        queue.Reset2CurrentThreadId();
+        int next = 0;
+        DWORD pending = 0;
+        std::deque<int> queued; // ids in the queue, oldest first
+        std::vector<int> expectedFired;
+        int dropped = 0;
+        for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i) {
+            const Step& s = steps[i];
+            SCOPED_TRACE("step " + std::to_string(i));
+            if (s.op == kPost) {
+                for (DWORD n = 0; n < s.count; ++n) {
+                    DWORD old = 99;
+                    queued.push_back(next);
+                    ASSERT_EQ(KW_OK, queue.PostEventWithOldSize(new CTestEvent(&log, next++),
+                                                                IKwEventQueue::EPRIORITY_NORMAL, &old));
+                    EXPECT_EQ(pending, old);
+                    ++pending;
+                }
+            } else if (s.op == kDrop) {
+                queue.DestoryPendingEventsWithLock();
+                dropped += (int)pending;
+                pending = 0;
+                queued.clear();
             } else {
-                IKwEvent* pOne = NULL;
-                EXPECT_EQ(s.rv, queue.PopOnePendingEventWithoutWait(pOne, &remain));
-                if (pOne)
-                    events.push_back(pOne);
+                CKwEventQueueBase::EventsType events;
+                DWORD remain = 99;
+                if (s.op == kPop) {
+                    EXPECT_EQ(s.rv, queue.PopPendingEventsWithoutWait(events, s.count, &remain));
+                } else {
+                    IKwEvent* pOne = NULL;
+                    EXPECT_EQ(s.rv, queue.PopOnePendingEventWithoutWait(pOne, &remain));
+                    if (pOne)
+                        events.push_back(pOne);
+                }
+                EXPECT_EQ(s.taken, events.size());
+                EXPECT_EQ(s.remain, remain);
+                pending -= (DWORD)events.size();
+                for (size_t n = 0; n < events.size() && !queued.empty(); ++n) {
+                    expectedFired.push_back(queued.front());
+                    queued.pop_front();
+                }
+                queue.ProcessEvents(events);
             }
-            EXPECT_EQ(s.taken, events.size());
-            EXPECT_EQ(s.remain, remain);
-            pending -= (DWORD)events.size();
-            for (size_t n = 0; n < events.size() && !queued.empty(); ++n) {
-                expectedFired.push_back(queued.front());
-                queued.pop_front();
-            }
-            queue.ProcessEvents(events);
+            EXPECT_EQ(pending, queue.GetPendingEventsCount());
         }
-        EXPECT_EQ(pending, queue.GetPendingEventsCount());
+        EXPECT_EQ(expectedFired, log.m_Fired);
+        EXPECT_EQ((int)log.m_Fired.size() + dropped, log.m_nDisposed.load());
     }
-    EXPECT_EQ(expectedFired, log.m_Fired);
-    EXPECT_EQ((int)log.m_Fired.size() + dropped, log.m_nDisposed.load());
 }
 
 // Posters on other threads against an owner that looks at the queue only when notified, as a reactor does: every
 // event runs, each poster's in order, and no notification finds the queue empty (a post and the batch that
-// emptied the queue before it neither miss each other nor both notify).
+// emptied the queue before it neither miss each other nor both notify). With a ring of 2 nearly every post races
+// others into the overflow, where they may come in out of order, while the owner takes places claimed and not
+// written yet.
 TEST(CKwEventQueueUsingMutexTest, EveryNotificationFindsEventsAndNoneIsLost)
 {
     const int kRounds = 20;
@@ -299,8 +291,9 @@ TEST(CKwEventQueueUsingMutexTest, EveryNotificationFindsEventsAndNoneIsLost)
         }
     };
     for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        CKwEventQueueUsingMutex queue;
+        const DWORD ringSize = round % 2 ? (DWORD)2 : CKwEventQueueUsingMutex::kDefaultRingSize;
+        SCOPED_TRACE("round " + std::to_string(round) + ", ring of " + std::to_string(ringSize));
+        CKwEventQueueUsingMutex queue(ringSize);
         queue.Reset2CurrentThreadId();
         std::vector<int> last(kPosters, -1);
         int outOfOrder = 0;
