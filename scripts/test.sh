@@ -65,7 +65,7 @@ if [ "${KW_TSAN:-1}" != 0 ]; then
   stage tsan-build env KW_TARGETS="filestore_tests zrbase_tests zrbase_mempool_tests kwconfsess_tests kwframework_tests" "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON \
     -DKW_BUILD_BENCH=OFF
   stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$test_jobs' --output-on-failure --timeout 240 \
-     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest|CKwLogTest|CKwDataBlockCacheTest|Zr(Mempool[A-Za-z]*|ThreadEnd|ThreadHeap|ThreadCache)Test)\.'"
+     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest|CKwLogTest|CKwDataBlockCacheTest|CKwEventQueue[A-Za-z]*Test|CKwLightMutexTest|CKwReactor[A-Za-z0-9]*Test|CKwThread[A-Za-z]*Test|CNetworkFixture|CTaskFixture|CrossThreadFixture|Zr(Mempool[A-Za-z]*|ThreadEnd|ThreadHeap|ThreadCache)Test)\.'"
 fi
 # The suite: once, in the sanitizer build. The fuzz targets are built there too (its code carries the fuzzer's
 # coverage, the test programs' own code not), so each source compiles once for both; they fuzz within one shared
