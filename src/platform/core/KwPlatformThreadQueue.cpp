@@ -366,7 +366,9 @@ bool KwQueueTakeKept(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM* a
     if (aQueue->m_HasSources.load(std::memory_order_acquire)) {
         KwQueueWaitForWork(aQueue, CKwFilter{}, 0);
     }
-    KwQueueServeIncoming(aQueue);
+    if (aQueue->m_HasIncoming.load(std::memory_order_acquire)) {
+        KwQueueServeIncoming(aQueue);
+    }
     if (!aQueue->m_HasKept || aQueue->m_Kept.hwnd != aWindow || aQueue->m_Kept.message != aMessage) {
         return false;
     }

@@ -107,8 +107,15 @@ int CKwEventQueueBase::PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount
 
 int CKwEventQueueBase::ProcessEvents(EventsType& aEvents)
 {
-    for (size_t i = 0; i < aEvents.size(); ++i)
-        ProcessOneEvent(aEvents[i]);
+    for (size_t i = 0; i < aEvents.size(); ++i) {
+        IKwEvent* pEvent = aEvents[i];
+        if (!pEvent) {
+            ProcessOneEvent(pEvent);
+            continue;
+        }
+        pEvent->OnEventFire();
+        pEvent->OnDestorySelf();
+    }
     aEvents.clear();
     return KW_OK;
 }
