@@ -22,6 +22,7 @@
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwThreadTask.h"
+#include "KwTimeValue.h"
 
 namespace {
 
@@ -263,6 +264,50 @@ TEST(CKwEventQueueUsingMutexTest, PostsReportTheCountBeforeThemAndPopsWhatIsLeft
         }
         EXPECT_EQ(expectedFired, log.m_Fired);
         EXPECT_EQ((int)log.m_Fired.size() + dropped, log.m_nDisposed.load());
+    }
+}
+
+// A task thread's queue driven by its owner: a wait on an empty queue times out with nothing; a backlog is taken
+// in batches of the most asked for, later posts join what the owner already took, and what is left in either
+// place is disposed of unrun, oldest first, by the stop (after which posts are refused) or by the destructor.
+TEST(CKwEventQueueUsingConditionVariableTest, TakesBacklogsInBatchesAndDisposesWhatIsLeft)
+{
+    for (bool bStop : {true, false}) {
+        SCOPED_TRACE(bStop ? "stopped" : "destroyed");
+        CEventLog log;
+        {
+            CKwEventQueueUsingConditionVariable queue;
+            queue.Reset2CurrentThreadId();
+            CKwEventQueueBase::EventsType events;
+            CKwTimeValue shortWait(0, 1000);
+            EXPECT_EQ(KW_ERROR_NOT_FOUND, queue.PopOrWaitPendingEvents(events, &shortWait, 5));
+            EXPECT_TRUE(events.empty());
+            int next = 0;
+            for (; next < 12; ++next)
+                ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, next)));
+            for (size_t want : {5, 5}) {
+                ASSERT_EQ(KW_OK, queue.PopOrWaitPendingEvents(events, NULL, 5));
+                EXPECT_EQ(want, events.size());
+                queue.ProcessEvents(events);
+                ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, next++)));
+            }
+            EXPECT_EQ(4u, queue.GetPendingEventsCount()); // two taken by the owner, two posted since
+            for (size_t want : {3, 1}) {
+                ASSERT_EQ(KW_OK, queue.PopOrWaitPendingEvents(events, NULL, (DWORD)want));
+                EXPECT_EQ(want, events.size());
+                queue.ProcessEvents(events);
+                ASSERT_EQ(KW_OK, queue.PostEvent(new CTestEvent(&log, next++)));
+            }
+            EXPECT_EQ(2u, queue.GetPendingEventsCount()); // one taken by the owner, one posted since
+            if (bStop) {
+                queue.StopAndDestoryPendingEvents();
+                EXPECT_EQ(0u, queue.GetPendingEventsCount());
+                EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, queue.PostEvent(new CTestEvent(&log, next++)));
+                EXPECT_EQ(next, log.m_nDisposed.load());
+            }
+        }
+        EXPECT_EQ(std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), log.m_Fired);
+        EXPECT_EQ(bStop ? 17 : 16, log.m_nDisposed.load());
     }
 }
 
