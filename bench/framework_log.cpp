@@ -57,7 +57,11 @@ void BM_TraceString(benchmark::State& state)
                                                                                        << (const void*)&state);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TraceString)->Arg(1)->Arg(100)->Threads(1)->Threads(8)->UseRealTime();
+// Every case writes a tenth of a second's lines: with repetitions, longer cases wrote gigabytes, and the kernel's
+// writeback of them (the folder is on disk) stalled whichever case ran then.
+constexpr double kMinTime = 0.1;
+
+BENCHMARK(BM_TraceString)->Arg(1)->Arg(100)->Threads(1)->Threads(8)->UseRealTime()->MinTime(kMinTime);
 
 const char kLine[] = "$20261216 19:00:00.000 12345 info: CKwBench::TraceString, a line of ordinary length with a "
                      "value=12345 this=0x7ffd12345678\r\n";
@@ -70,7 +74,7 @@ void BM_RefFwrite(benchmark::State& state)
     ::fclose(pFile);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RefFwrite);
+BENCHMARK(BM_RefFwrite)->MinTime(kMinTime);
 
 // spdlog formats its own stamp, thread and level: the same work as a log line, through stdio's buffer.
 std::shared_ptr<spdlog::logger> g_pSpdlog;
@@ -86,7 +90,7 @@ void BM_RefSpdlogBasicFile(benchmark::State& state)
                         (const void*)&state);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RefSpdlogBasicFile)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_RefSpdlogBasicFile)->Threads(1)->Threads(8)->UseRealTime()->MinTime(kMinTime);
 
 } // namespace
 
