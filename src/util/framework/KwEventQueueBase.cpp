@@ -7,6 +7,15 @@
 #include "KwError.h"
 #include "KwLog.h"
 
+namespace {
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+} // namespace
+
 CKwEventQueueBase::CKwEventQueueBase() : m_dwSize(0), m_Tid(0), m_bIsStopped(FALSE) {}
 
 CKwEventQueueBase::~CKwEventQueueBase()
@@ -129,113 +138,18 @@ void CKwEventQueueBase::DestoryPendingEvents()
         events.pop_front()->OnDestorySelf();
 }
 
-CKwEventQueueInBatches::CKwEventQueueInBatches() : m_dwPosted(0), m_dwHandedOut(0) {}
-
-CKwEventQueueInBatches::~CKwEventQueueInBatches()
+void CKwEventQueueBase::DestoryPendingEventsUnder(std::mutex& aMutex, BOOL aStop)
 {
-    // Dispose under our own lock while the mutex still exists; the base's destructor then finds nothing.
-    DisposePendingEventsWithLock();
-}
-
-void CKwEventQueueInBatches::DestoryPendingEventsWithLock()
-{
-    KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
-    DisposePendingEventsWithLock();
-}
-
-void CKwEventQueueInBatches::DisposePendingEventsWithLock()
-{
-    CKwEventRing taken;
-    taken.swap(m_Taken);
-    CKwEventRing posted;
-    {
-        std::lock_guard<CKwLightMutex> guard(m_Mutex);
-        posted.swap(m_Events);
-        m_dwHandedOut.store(m_dwPosted.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    }
-    // Outside the lock, oldest first: disposing of an event may post to this queue again.
-    while (!taken.empty())
-        taken.pop_front()->OnDestorySelf();
-    while (!posted.empty())
-        posted.pop_front()->OnDestorySelf();
-}
-
-bool CKwEventQueueInBatches::IsEmptyUnderLock()
-{
-    std::lock_guard<CKwLightMutex> guard(m_Mutex);
-    return m_dwPosted.load(std::memory_order_relaxed) == m_dwHandedOut.load(std::memory_order_relaxed);
-}
-
-int CKwEventQueueInBatches::PostEvent(IKwEvent* aEvent, EPriority aPriority)
-{
-    return PostEventWithOldSize(aEvent, aPriority, NULL);
-}
-
-int CKwEventQueueInBatches::PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize)
-{
-    (void)aPriority;
-    KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
-    std::unique_lock<CKwLightMutex> guard(m_Mutex);
-    // Exact when the owner last found the queue empty, as it does that under this lock; else at least 1.
-    const DWORD posted = m_dwPosted.load(std::memory_order_relaxed);
-    // The owner's count is read only when asked for: it lies on the owner's line, which the owner writes on
-    // every batch.
-    const DWORD old = aOldSize ? posted - m_dwHandedOut.load(std::memory_order_relaxed) : 0;
-    if (IsStopped()) {
-        if (aOldSize)
-            *aOldSize = old;
-        guard.unlock();
-        return RefusePost(aEvent);
-    }
-    m_Events.push_back(aEvent);
-    m_dwPosted.store(posted + 1, std::memory_order_relaxed);
-    if (aOldSize)
-        *aOldSize = old;
-    return KW_OK;
-}
-
-bool CKwEventQueueInBatches::TakeBatch(size_t aWanted, size_t* aTake, DWORD* aRemain)
-{
-    const DWORD handedOut = m_dwHandedOut.load(std::memory_order_relaxed);
-    size_t taken = m_Taken.size();
-    if (taken > aWanted) {
-        // Events stay in the owner's ring after this batch: the queue is not empty.
-        *aTake = aWanted;
-        m_dwHandedOut.store(handedOut + (DWORD)aWanted, std::memory_order_relaxed);
-        // Read only when asked for: the count is the posters' line.
-        if (aRemain)
-            *aRemain = m_dwPosted.load(std::memory_order_relaxed) - (handedOut + (DWORD)aWanted);
-        return true;
-    }
-    // The batch empties the owner's ring: what posters added is moved, and emptiness decided, under the lock.
-    std::lock_guard<CKwLightMutex> guard(m_Mutex);
-    if (m_Taken.empty()) {
-        // The emptied ring goes back to the posters, so both keep their capacity.
-        m_Taken.swap(m_Events);
-    } else {
-        // Only what the batch lacks, so the lock is held for a few moves.
-        for (size_t n = m_Taken.size(); n < aWanted && !m_Events.empty(); ++n)
-            m_Taken.push_back(m_Events.pop_front());
-    }
-    taken = m_Taken.size();
-    const size_t take = aWanted < taken ? aWanted : taken;
-    *aTake = take;
-    m_dwHandedOut.store(handedOut + (DWORD)take, std::memory_order_relaxed);
-    if (take == 0)
-        return false;
-    if (aRemain)
-        *aRemain = m_dwPosted.load(std::memory_order_relaxed) - (handedOut + (DWORD)take);
-    return true;
-}
-
-int CKwEventQueueInBatches::PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount, DWORD* aRemainCount)
-{
-    size_t take = 0;
-    if (!TakeBatch(aMaxCount, &take, aRemainCount))
-        return KW_ERROR_NOT_FOUND;
-    for (size_t i = 0; i < take; ++i)
-        aEvents.push_back(m_Taken.pop_front());
-    return KW_OK;
+    std::unique_lock<std::mutex> guard(aMutex);
+    if (aStop)
+        Stop();
+    CKwEventRing events;
+    events.swap(m_Events);
+    m_dwSize.store(0, std::memory_order_relaxed);
+    guard.unlock();
+    // Outside the lock: disposing of an event may post to this queue again.
+    while (!events.empty())
+        events.pop_front()->OnDestorySelf();
 }
 
 CKwEventQueueUsingMutex::CKwEventQueueUsingMutex(DWORD aRingSize)

@@ -2,9 +2,8 @@
 // Event queue implementations.
 //
 // CKwEventQueueBase is an unlocked FIFO: it is used by one thread, or under a lock its subclass or owner takes.
-// CKwEventQueueUsingMutex takes posts from any thread without a lock (events run outside any lock); the task
-// threads' CKwEventQueueInBatches takes them under a light lock of its own. The owner thread pops and runs the
-// events.
+// CKwEventQueueUsingMutex takes posts from any thread without a lock (events run outside any lock). The owner
+// thread pops and runs the events.
 //
 // A sent event that is thrown away unrun (the queue stopped or closed before its turn) still completes its
 // sender, with 10009; the sender is never left waiting.
@@ -93,75 +92,21 @@ public:
     DWORD GetOwnerThreadId() const { return m_Tid.load(std::memory_order_acquire); }
 
 protected:
-    // One step of a wait on the processor: tells it that this is a wait loop, so a sibling thread gets its share.
-    static void CpuRelax()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
     // The refusal of a post to a stopped queue: the line, then the event disposed of (call it with no lock held, as
     // its OnDestorySelf may post again); 10002. Out of line, so the posts' common path keeps a small frame.
     __attribute__((noinline, cold)) static int RefusePost(IKwEvent* aEvent);
     // Moves up to aMaxCount events from the front to the end of aEvents: 0, or 10011 when empty.
     int PopPendingEvents(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
     int PopOnePendingEvent(IKwEvent*& aEvent, DWORD* aRemainCount = NULL);
+    // DestoryPendingEvents for a subclass whose list aMutex guards: the list is emptied under aMutex (with aStop
+    // the queue is stopped under the same hold, so no later post slips in) and the events are disposed of after
+    // it is let go.
+    void DestoryPendingEventsUnder(std::mutex& aMutex, BOOL aStop = FALSE);
 
     CKwEventRing m_Events;
     std::atomic<DWORD> m_dwSize;
     std::atomic<DWORD> m_Tid;
     std::atomic<BOOL> m_bIsStopped;
-};
-
-// The task threads' list. The pops, and DestoryPendingEventsWithLock, belong to the owner thread. It takes
-// everything posted so far in one hold of the lock into a ring of its own and hands that out in batches without
-// the lock (a batch the ring cannot fill takes the later posts too), so posters and the owner rarely meet on it.
-// The pending count covers both rings: posts counted so far less events handed out so far. Posters count under
-// the lock with plain stores, so a post takes no atomic step beyond the lock; the owner decides that the queue is
-// empty only under the lock too.
-class KW_FRAMEWORK_EXPORT CKwEventQueueInBatches : public CKwEventQueueBase
-{
-public:
-    CKwEventQueueInBatches();
-    // Disposes of what is still queued, unrun, without a line of its own.
-    virtual ~CKwEventQueueInBatches();
-
-    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
-    // As PostEvent, and reports the pending count before the event was added: 0 exactly when no event was pending
-    // then and the owner has found the queue empty (under the lock, so a pop that empties the queue and a post that
-    // finds it empty never miss each other); it may count events the owner has handed out meanwhile.
-    int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize);
-    int PopPendingEventsWithoutWait(EventsType& aEvents, DWORD aMaxCount = (DWORD)-1, DWORD* aRemainCount = NULL);
-    // DestoryPendingEvents under the queue's lock (posts may still come from other threads).
-    void DestoryPendingEventsWithLock();
-    // Read without a lock.
-    virtual DWORD GetPendingEventsCount() override
-    {
-        const DWORD handedOut = m_dwHandedOut.load(std::memory_order_relaxed);
-        return m_dwPosted.load(std::memory_order_relaxed) - handedOut;
-    }
-
-protected:
-    // Owner thread: whether nothing is pending, decided under the lock: a post that finds the lock free after this
-    // also sees whatever the owner stored before it.
-    bool IsEmptyUnderLock();
-    // Owner thread: how many events it took from the posters and has not handed out yet.
-    size_t TakenCount() const { return m_Taken.size(); }
-
-private:
-    // DestoryPendingEventsWithLock without its line.
-    void DisposePendingEventsWithLock();
-    // Owner thread: makes the owner's ring hold up to aWanted events when more were posted, then hands out up to
-    // aWanted of them (aTake) and gives what is left pending (aRemain); the lock is taken only to move posts or
-    // when the owner's ring runs dry. false when nothing was pending. aRemain may be NULL.
-    bool TakeBatch(size_t aWanted, size_t* aTake, DWORD* aRemain);
-
-    // Never held across a call out, so it needs neither recursion nor the platform's owner bookkeeping.
-    CKwLightMutex m_Mutex;
-    std::atomic<DWORD> m_dwPosted; // written under m_Mutex only
-    // The owner's own line: its hand-outs between two takes never take the posters' line from them.
-    alignas(64) CKwEventRing m_Taken; // owner thread only: taken from m_Events, not handed out yet
-    std::atomic<DWORD> m_dwHandedOut; // written by the owner only
 };
 
 // The pops, and DestoryPendingEventsWithLock, belong to the owner thread. A post takes no lock: one atomic add on a

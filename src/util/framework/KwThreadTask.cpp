@@ -1,6 +1,5 @@
 #include "KwThreadTask.h"
 
-#include <chrono>
 #include <new>
 
 #include "KwDebug.h"
@@ -25,88 +24,65 @@ private:
 
 CKwEventQueueUsingConditionVariable::CKwEventQueueUsingConditionVariable() : m_Condition(m_Mutex) {}
 
-CKwEventQueueUsingConditionVariable::~CKwEventQueueUsingConditionVariable() {}
+CKwEventQueueUsingConditionVariable::~CKwEventQueueUsingConditionVariable()
+{
+    DestoryPendingEventsUnder(m_ListMutex);
+}
 
 int CKwEventQueueUsingConditionVariable::PostEvent(IKwEvent* aEvent, EPriority aPriority)
 {
-    int rv = PostEventWithOldSize(aEvent, aPriority, NULL);
-    // The worker raises its flag before it decides, under the list's lock, that the queue is empty: either it
-    // finds this post there, or this post took the lock after it and sees the flag. The worker holds m_Mutex from
-    // its flag until its wait counts it as a waiter, so once this post has held m_Mutex the signal is never lost.
-    // It signals after letting go: the woken worker takes m_Mutex again at once, and would otherwise block on this
-    // post and need a second wake-up from its unlock.
-    if (KW_SUCCEEDED(rv) && m_bSleeping.load(std::memory_order_seq_cst)) {
+    (void)aPriority;
+    KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
+    std::unique_lock<std::mutex> list(m_ListMutex);
+    if (IsStopped()) {
+        list.unlock();
+        return RefusePost(aEvent);
+    }
+    m_Events.push_back(aEvent);
+    m_dwSize.fetch_add(1, std::memory_order_seq_cst);
+    list.unlock();
+    // The worker raises its flag before it looks at the count for the last time, and this post counted itself
+    // before it looks at the flag: one of the two sees the other. The worker holds m_Mutex from its flag until
+    // its wait counts it as a waiter, so once this post has held m_Mutex the signal is never lost. It signals
+    // after letting go: the woken worker takes m_Mutex again at once, and would otherwise block on this post and
+    // need a second wake-up from its unlock.
+    if (m_bSleeping.load(std::memory_order_seq_cst)) {
         {
             CKwMutexGuard guard(m_Mutex);
         }
         m_Condition.Signal();
     }
-    return rv;
+    return KW_OK;
 }
 
 int CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents(EventsType& aEvents, CKwTimeValue* aTimeout,
                                                                 DWORD aMaxCount)
 {
-    // What the worker took from the posters earlier is handed out without looking at theirs.
-    if (TakenCount() > aMaxCount)
-        return PopPendingEventsWithoutWait(aEvents, aMaxCount, NULL);
-    DWORD dwPending = GetPendingEventsCount();
-    if (dwPending != 0 && dwPending < kBatch) {
-        // A few events came while the last batch ran: a poster on another processor may be at it right now.
-        // Taking them at once would take the list from it every few events, each time a transfer between
-        // processors for both sides, and leave the next batch as small again: the two would go on in step, each
-        // event paying for the transfers. Wait on the processor while the count still grows, so the poster gets
-        // well ahead and the batches stay large; a count that stopped growing (a poster that is done, or one that
-        // waits for this processor) is taken as it is. One event may be a round trip's, whose poster waits for
-        // it, so the first look comes sooner then.
-        std::chrono::nanoseconds watch = dwPending == 1 ? kFirstWatch : kWatch;
-        for (int i = 0; i < kWatches; ++i) {
-            const auto end = std::chrono::steady_clock::now() + watch;
-            do
-                CpuRelax();
-            while (std::chrono::steady_clock::now() < end);
-            const DWORD dwNow = GetPendingEventsCount();
-            if (dwNow >= kBatch || dwNow == dwPending)
-                break;
-            dwPending = dwNow;
-            watch = kWatch;
-        }
-    } else if (dwPending == 0) {
-        // Before sleeping, give the processor to any thread that waits for it, up to m_nSpinLimit times and at
-        // most kSpinTime. An event that comes only after a few of them comes at a steady pace (the next chunk of a
-        // stream, the next round trip): the spin took it without a wake-up, so the next spin is long again. An
-        // event that is there after the first belongs to a burst: its poster goes on posting without a wake-up
-        // while nobody sleeps, and one wake-up takes what it posted meanwhile, so the next spin gives up after one
-        // and sleeps.
-        const auto start = std::chrono::steady_clock::now();
-        int nYields = 0;
-        do {
-            ::SwitchToThread();
-            ++nYields;
-        } while (nYields < m_nSpinLimit && GetPendingEventsCount() == 0 &&
-                 std::chrono::steady_clock::now() - start < kSpinTime);
-        m_nSpinLimit = nYields == 1 && GetPendingEventsCount() != 0 ? 1 : kSteadySpin;
-    }
-    if (GetPendingEventsCount() == 0) {
+    // Before sleeping, give the processor once to any thread that waits for it. A poster on this same processor
+    // then goes on posting (without a wake-up: nobody sleeps yet) until it blocks, and one wake-up takes its whole
+    // burst, where sleeping at once took a wake-up, and two switches, every few events.
+    if (m_dwSize.load(std::memory_order_relaxed) == 0)
+        ::SwitchToThread();
+    if (m_dwSize.load(std::memory_order_relaxed) == 0) {
         CKwMutexGuard guard(m_Mutex);
         m_bSleeping.store(true, std::memory_order_seq_cst);
-        if (IsEmptyUnderLock()) {
+        if (m_dwSize.load(std::memory_order_seq_cst) == 0) {
             int rv = m_Condition.Wait(aTimeout);
             if (KW_FAILED(rv) && rv != KW_ERROR_TIMEOUT) {
                 KW_ERROR_TRACE_THIS("CKwEventQueueUsingConditionVariable::PopOrWaitPendingEvents, Wait() failed! size="
-                                    << GetPendingEventsCount() << " rv=" << rv);
+                                    << m_dwSize.load(std::memory_order_relaxed) << " rv=" << rv);
             }
         }
         m_bSleeping.store(false, std::memory_order_relaxed);
     }
-    return PopPendingEventsWithoutWait(aEvents, aMaxCount, NULL);
+    std::lock_guard<std::mutex> list(m_ListMutex);
+    return PopPendingEvents(aEvents, aMaxCount, NULL);
 }
 
 void CKwEventQueueUsingConditionVariable::StopAndDestoryPendingEvents()
 {
-    // Stopped before the list is emptied: a post that takes the lock after that sees the stop and is refused.
-    Stop();
-    DestoryPendingEventsWithLock();
+    KW_INFO_TRACE_THIS("CKwEventQueueBase::DestoryPendingEvents");
+    DestoryPendingEventsUnder(m_ListMutex, TRUE);
 }
 
 CKwThreadTaskWithEventQueueOnly::CKwThreadTaskWithEventQueueOnly() {}

@@ -5,8 +5,6 @@
 // and then refuses further events (10002): events posted before the stop still run, the thread ends after the
 // batch that holds the stop event and disposes of anything left unrun. The timer queue of a CKwThreadTask is
 // used only by the worker: other threads post events to it to schedule or cancel timers there.
-#include <chrono>
-
 #include "KwEventQueueBase.h"
 #include "KwThread.h"
 #include "KwConditionVariable.h"
@@ -14,9 +12,8 @@
 class CKwTimerQueueOrderedList;
 
 // The worker's queue: posts signal a condition variable the worker waits on while the queue is empty; a post
-// signals only when the worker has said it is about to sleep. The list is its base's: the worker takes what was
-// posted in one hold of the lock and hands it out in batches, so a burst of posts meets it on the lock rarely.
-class KW_FRAMEWORK_EXPORT CKwEventQueueUsingConditionVariable : public CKwEventQueueInBatches
+// signals only when the worker has said it is about to sleep.
+class KW_FRAMEWORK_EXPORT CKwEventQueueUsingConditionVariable : public CKwEventQueueBase
 {
 public:
     CKwEventQueueUsingConditionVariable();
@@ -32,18 +29,10 @@ public:
 private:
     CKwMutexThread m_Mutex; // held by the worker from raising m_bSleeping until it sleeps
     CKwConditionVariableThread m_Condition;
+    // Guards the list. Posts take only this lock (never held across a call out, so without the platform's owner
+    // bookkeeping), and m_Mutex only when the worker may be asleep.
+    std::mutex m_ListMutex;
     std::atomic<bool> m_bSleeping{false};
-    // Owner thread only: how often the worker gives up the processor before it sleeps. The time bound keeps a
-    // loaded processor, where every yield may run another thread for a while, from delaying a timer's wait.
-    static constexpr int kSteadySpin = 64;
-    static constexpr std::chrono::microseconds kSpinTime{50};
-    // Below this many pending events the worker lets a batch build up: it looks at the count every kWatch (the
-    // first time after kFirstWatch when one event is pending), at most kWatches times.
-    static constexpr DWORD kBatch = 256;
-    static constexpr std::chrono::nanoseconds kFirstWatch{250};
-    static constexpr std::chrono::nanoseconds kWatch{1000};
-    static constexpr int kWatches = 32;
-    int m_nSpinLimit = kSteadySpin;
 };
 
 class KW_FRAMEWORK_EXPORT CKwThreadTaskWithEventQueueOnly : public CKwThread
