@@ -8,6 +8,13 @@
 #include "KwLog.h"
 
 namespace {
+// One event's turn; the batch loop runs it in place rather than through the exported ProcessOneEvent.
+inline void RunEvent(IKwEvent* aEvent)
+{
+    aEvent->OnEventFire();
+    aEvent->OnDestorySelf();
+}
+
 inline void CpuRelax()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -109,12 +116,10 @@ int CKwEventQueueBase::ProcessEvents(EventsType& aEvents)
 {
     for (size_t i = 0; i < aEvents.size(); ++i) {
         IKwEvent* pEvent = aEvents[i];
-        if (!pEvent) {
-            ProcessOneEvent(pEvent);
-            continue;
-        }
-        pEvent->OnEventFire();
-        pEvent->OnDestorySelf();
+        if (pEvent)
+            RunEvent(pEvent);
+        else
+            ProcessOneEvent(pEvent); // its assertion
     }
     aEvents.clear();
     return KW_OK;
@@ -123,8 +128,7 @@ int CKwEventQueueBase::ProcessEvents(EventsType& aEvents)
 int CKwEventQueueBase::ProcessOneEvent(IKwEvent* aEvent)
 {
     KW_ASSERTE_RETURN(aEvent, KW_ERROR_INVALID_ARG);
-    aEvent->OnEventFire();
-    aEvent->OnDestorySelf();
+    RunEvent(aEvent);
     return KW_OK;
 }
 
