@@ -173,13 +173,22 @@ int KwCtlSortedPlace(HWND aControl, UINT aType, int aCount, ULONG_PTR aData,
 
 // --- notifications -------------------------------------------------------------------------------------------------
 
-void KwCtlCommand(HWND aControl, int aCode)
+LRESULT KwCtlToParent(HWND aControl, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     HWND parent = GetParent(aControl);
-    if (parent != nullptr) {
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(aControl), static_cast<WORD>(aCode)),
-                     reinterpret_cast<LPARAM>(aControl));
-    }
+    return parent != nullptr ? SendMessageW(parent, aMessage, aWParam, aLParam) : 0;
+}
+
+void KwCtlCommand(HWND aControl, int aCode)
+{
+    KwCtlToParent(aControl, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(aControl), static_cast<WORD>(aCode)),
+                  reinterpret_cast<LPARAM>(aControl));
+}
+
+void KwCtlScrollNotify(HWND aControl, bool aVertical, int aCode, int aPos)
+{
+    KwCtlToParent(aControl, aVertical ? WM_VSCROLL : WM_HSCROLL,
+                  MAKEWPARAM(static_cast<WORD>(aCode), static_cast<WORD>(aPos)), reinterpret_cast<LPARAM>(aControl));
 }
 
 bool KwCtlScrollLine(WPARAM aWParam, int aTop, int aPage, int aBottom, int& aLine)
@@ -212,13 +221,23 @@ bool KwCtlScrollLine(WPARAM aWParam, int aTop, int aPage, int aBottom, int& aLin
     }
 }
 
+int KwCtlWheelLine(WPARAM aWParam, int aTop)
+{
+    return aTop - static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3;
+}
+
 LRESULT KwCtlNotify(HWND aControl, NMHDR* aHeader, UINT aCode)
 {
     aHeader->hwndFrom = aControl;
     aHeader->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(aControl));
     aHeader->code = aCode;
-    HWND parent = GetParent(aControl);
-    return parent != nullptr ? SendMessageW(parent, WM_NOTIFY, aHeader->idFrom, reinterpret_cast<LPARAM>(aHeader)) : 0;
+    return KwCtlToParent(aControl, WM_NOTIFY, aHeader->idFrom, reinterpret_cast<LPARAM>(aHeader));
+}
+
+LRESULT KwCtlNotify(HWND aControl, UINT aCode)
+{
+    NMHDR header{};
+    return KwCtlNotify(aControl, &header, aCode);
 }
 
 HBRUSH KwCtlColor(HWND aControl, HDC aDc, UINT aMessage, int aDefaultBrush)
@@ -226,15 +245,9 @@ HBRUSH KwCtlColor(HWND aControl, HDC aDc, UINT aMessage, int aDefaultBrush)
     bool field = aMessage == WM_CTLCOLOREDIT || aMessage == WM_CTLCOLORLISTBOX;
     SetTextColor(aDc, GetSysColor(field ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
     SetBkColor(aDc, GetSysColor(aDefaultBrush));
-    HWND parent = GetParent(aControl);
-    if (parent != nullptr) {
-        LRESULT brush =
-            SendMessageW(parent, aMessage, reinterpret_cast<WPARAM>(aDc), reinterpret_cast<LPARAM>(aControl));
-        if (brush != 0) {
-            return reinterpret_cast<HBRUSH>(brush);
-        }
-    }
-    return GetSysColorBrush(aDefaultBrush);
+    LRESULT brush =
+        KwCtlToParent(aControl, aMessage, reinterpret_cast<WPARAM>(aDc), reinterpret_cast<LPARAM>(aControl));
+    return brush != 0 ? reinterpret_cast<HBRUSH>(brush) : GetSysColorBrush(aDefaultBrush);
 }
 
 HGDIOBJ KwCtlSelectFont(const CKwCtlState& aState, HDC aDc)
@@ -405,6 +418,16 @@ void KwCtlDrawDisabledText(HDC aDc, const std::u16string& aText, RECT aRect, UIN
 }
 
 // --- classes -------------------------------------------------------------------------------------------------------
+
+void KwCtlRegisterClass(LPCSTR aName, WNDPROC aProc, UINT aStyle, LPCSTR aCursor)
+{
+    WNDCLASSA cls{};
+    cls.style = aStyle;
+    cls.lpfnWndProc = aProc;
+    cls.hCursor = LoadCursorA(nullptr, aCursor);
+    cls.lpszClassName = aName;
+    RegisterClassA(&cls);
+}
 
 namespace {
 

@@ -124,10 +124,7 @@ void Paint(CKwButton& aState, HWND aWindow, HDC aDc)
         item.hwndItem = aWindow;
         item.hDC = aDc;
         item.rcItem = client;
-        HWND parent = GetParent(aWindow);
-        if (parent != nullptr) {
-            SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-        }
+        KwCtlToParent(aWindow, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
         return;
     }
     bool pushLike = IsPushType(type) || ((style & BS_PUSHLIKE) && (IsCheckType(type) || IsRadioType(type)));
@@ -265,26 +262,15 @@ void SetPushed(CKwButton& aState, HWND aWindow, bool aPushed)
     }
 }
 
-LRESULT Handle(CKwButton* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
     DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
     UINT type = TypeOf(style);
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(*aState, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(*aState, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(aState, aWindow, aDc); });
     case WM_NCHITTEST:
         return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_GETDLGCODE:
@@ -314,73 +300,73 @@ LRESULT Handle(CKwButton* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         }
         SetFocus(aWindow);
         SetCapture(aWindow);
-        aState->m_Tracking = true;
-        SetPushed(*aState, aWindow, true);
+        aState.m_Tracking = true;
+        SetPushed(aState, aWindow, true);
         return 0;
     case WM_MOUSEMOVE: {
-        if (!aState->m_Hot) {
-            aState->m_Hot = true;
+        if (!aState.m_Hot) {
+            aState.m_Hot = true;
             TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, aWindow, 0};
             TrackMouseEvent(&track);
             Redraw(aWindow);
         }
-        if (aState->m_Tracking && GetCapture() == aWindow) {
-            SetPushed(*aState, aWindow, Inside(aWindow, aLParam));
+        if (aState.m_Tracking && GetCapture() == aWindow) {
+            SetPushed(aState, aWindow, Inside(aWindow, aLParam));
         }
         return 0;
     }
     case WM_MOUSELEAVE:
-        if (aState->m_Hot) {
-            aState->m_Hot = false;
+        if (aState.m_Hot) {
+            aState.m_Hot = false;
             Redraw(aWindow);
         }
         return 0;
     case WM_LBUTTONUP: {
-        if (!aState->m_Tracking) {
+        if (!aState.m_Tracking) {
             return 0;
         }
         bool inside = Inside(aWindow, aLParam);
-        aState->m_Tracking = false;
-        SetPushed(*aState, aWindow, false);
+        aState.m_Tracking = false;
+        SetPushed(aState, aWindow, false);
         if (GetCapture() == aWindow) {
             ReleaseCapture();
         }
         if (inside) {
-            Click(*aState, aWindow);
+            Click(aState, aWindow);
         }
         return 0;
     }
     case WM_CAPTURECHANGED:
-        if (aState->m_Tracking && reinterpret_cast<HWND>(aLParam) != aWindow) {
-            aState->m_Tracking = false;
-            SetPushed(*aState, aWindow, false);
+        if (aState.m_Tracking && reinterpret_cast<HWND>(aLParam) != aWindow) {
+            aState.m_Tracking = false;
+            SetPushed(aState, aWindow, false);
         }
         return 0;
     case WM_KEYDOWN:
-        if (aWParam == VK_SPACE && !aState->m_Tracking) {
-            aState->m_Tracking = true;
-            SetPushed(*aState, aWindow, true);
+        if (aWParam == VK_SPACE && !aState.m_Tracking) {
+            aState.m_Tracking = true;
+            SetPushed(aState, aWindow, true);
         }
         return 0;
     case WM_KEYUP:
-        if (aWParam == VK_SPACE && aState->m_Tracking) {
-            aState->m_Tracking = false;
-            SetPushed(*aState, aWindow, false);
-            Click(*aState, aWindow);
+        if (aWParam == VK_SPACE && aState.m_Tracking) {
+            aState.m_Tracking = false;
+            SetPushed(aState, aWindow, false);
+            Click(aState, aWindow);
         }
         return 0;
     case WM_SETFOCUS:
-        aState->m_Focus = true;
+        aState.m_Focus = true;
         Redraw(aWindow);
         if (style & BS_NOTIFY) {
             KwCtlCommand(aWindow, BN_SETFOCUS);
         }
         return 0;
     case WM_KILLFOCUS:
-        aState->m_Focus = false;
-        if (aState->m_Tracking) {
-            aState->m_Tracking = false;
-            SetPushed(*aState, aWindow, false);
+        aState.m_Focus = false;
+        if (aState.m_Tracking) {
+            aState.m_Tracking = false;
+            SetPushed(aState, aWindow, false);
             if (GetCapture() == aWindow) {
                 ReleaseCapture();
             }
@@ -392,11 +378,11 @@ LRESULT Handle(CKwButton* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         return 0;
     case BM_CLICK:
         if (IsWindowEnabled(aWindow)) {
-            Click(*aState, aWindow);
+            Click(aState, aWindow);
         }
         return 0;
     case BM_GETCHECK:
-        return (IsCheckType(type) || IsRadioType(type)) ? aState->m_Check : BST_UNCHECKED;
+        return (IsCheckType(type) || IsRadioType(type)) ? aState.m_Check : BST_UNCHECKED;
     case BM_SETCHECK: {
         if (!IsCheckType(type) && !IsRadioType(type)) {
             return 0;
@@ -408,8 +394,8 @@ LRESULT Handle(CKwButton* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         if (check > BST_INDETERMINATE) {
             check = BST_CHECKED;
         }
-        if (aState->m_Check != check) {
-            aState->m_Check = check;
+        if (aState.m_Check != check) {
+            aState.m_Check = check;
             Redraw(aWindow);
         }
         // A radio button that gets the check becomes its group's tab stop, as the dialog manager expects.
@@ -420,10 +406,10 @@ LRESULT Handle(CKwButton* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         return 0;
     }
     case BM_GETSTATE:
-        return aState->m_Check | (aState->m_Pushed ? BST_PUSHED : 0) | (aState->m_Focus ? BST_FOCUS : 0) |
-               (aState->m_Hot ? BST_HOT : 0);
+        return aState.m_Check | (aState.m_Pushed ? BST_PUSHED : 0) | (aState.m_Focus ? BST_FOCUS : 0) |
+               (aState.m_Hot ? BST_HOT : 0);
     case BM_SETSTATE:
-        SetPushed(*aState, aWindow, aWParam != 0);
+        SetPushed(aState, aWindow, aWParam != 0);
         return 0;
     case BM_SETSTYLE:
         SetWindowLongW(aWindow, GWL_STYLE,
@@ -433,13 +419,13 @@ LRESULT Handle(CKwButton* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         }
         return 0;
     case BM_SETIMAGE: {
-        HANDLE old = aState->m_Image;
-        aState->m_Image = reinterpret_cast<HANDLE>(aLParam);
+        HANDLE old = aState.m_Image;
+        aState.m_Image = reinterpret_cast<HANDLE>(aLParam);
         Redraw(aWindow);
         return reinterpret_cast<LRESULT>(old);
     }
     case BM_GETIMAGE:
-        return reinterpret_cast<LRESULT>(aState->m_Image);
+        return reinterpret_cast<LRESULT>(aState.m_Image);
     case WM_SETTEXT: {
         LRESULT result = DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
         Redraw(aWindow);
@@ -454,21 +440,11 @@ LRESULT Handle(CKwButton* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
     }
 }
 
-LRESULT CALLBACK ButtonProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwButton>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 void KwCtlRegisterButton()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    cls.lpfnWndProc = &ButtonProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_BUTTONA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_BUTTONA, &KwCtlProc<CKwButton, Handle>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 BOOL CheckDlgButton(HWND aDialog, int aItem, UINT aCheck)

@@ -122,10 +122,7 @@ int Measure(CKwCombo& aState, HWND aWindow, int aIndex)
     measure.itemID = static_cast<UINT>(aIndex);
     measure.itemHeight = static_cast<UINT>(aState.m_ItemHeight);
     measure.itemData = aIndex >= 0 && aIndex < Count(aState) ? aState.m_Items[aIndex].m_Data : 0;
-    HWND parent = GetParent(aWindow);
-    if (parent != nullptr) {
-        SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
-    }
+    KwCtlToParent(aWindow, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
     return static_cast<int>(std::clamp<UINT>(measure.itemHeight, 1, 0x7FFF));
 }
 
@@ -142,10 +139,7 @@ void DrawItem(const CKwCombo& aState, HWND aWindow, HDC aDc, int aIndex, const R
     draw.hDC = aDc;
     draw.rcItem = aRect;
     draw.itemData = aIndex >= 0 && aIndex < Count(aState) ? aState.m_Items[aIndex].m_Data : 0;
-    HWND parent = GetParent(aWindow);
-    if (parent != nullptr) {
-        SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
-    }
+    KwCtlToParent(aWindow, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
 }
 
 void Forget(const CKwCombo& aState, HWND aWindow, int aIndex)
@@ -155,10 +149,7 @@ void Forget(const CKwCombo& aState, HWND aWindow, int aIndex)
     }
     DELETEITEMSTRUCT gone{ODT_COMBOBOX, static_cast<UINT>(GetDlgCtrlID(aWindow)), static_cast<UINT>(aIndex), aWindow,
                           aState.m_Items[aIndex].m_Data};
-    HWND parent = GetParent(aWindow);
-    if (parent != nullptr) {
-        SendMessageW(parent, WM_DELETEITEM, gone.CtlID, reinterpret_cast<LPARAM>(&gone));
-    }
+    KwCtlToParent(aWindow, WM_DELETEITEM, gone.CtlID, reinterpret_cast<LPARAM>(&gone));
 }
 
 int ButtonWidth()
@@ -351,15 +342,9 @@ LRESULT CALLBACK ListProc(HWND aList, UINT aMessage, WPARAM aWParam, LPARAM aLPa
     POINT p{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)};
     bool inside = PtInRect(&client, p) != FALSE;
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aList, &ps);
-        PaintList(*state, combo, aList, dc);
-        EndPaint(aList, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aList, aMessage, aWParam, [&](HDC aDc) { PaintList(*state, combo, aList, aDc); });
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_MOUSEMOVE:
@@ -404,19 +389,8 @@ int Insert(CKwCombo& aState, HWND aWindow, int aAt, LPARAM aLParam, bool aSortab
     } else {
         item.m_Data = static_cast<ULONG_PTR>(aLParam);
     }
-    int at = aAt < 0 || aAt > Count(aState) ? Count(aState) : aAt;
-    if (aSortable && (style & CBS_SORT) && HasStrings(style)) {
-        at = 0;
-        while (at < Count(aState) && KwCtlCompareText(aState.m_Items[at].m_Text, item.m_Text) <= 0) {
-            ++at;
-        }
-    } else if (aSortable && (style & CBS_SORT)) {
-        at = KwCtlSortedPlace(aWindow, ODT_COMBOBOX, Count(aState), item.m_Data, [&aState](int aIndex) {
-            auto i = static_cast<size_t>(aIndex);
-            return i < aState.m_Items.size() ? aState.m_Items[i].m_Data : ULONG_PTR{0};
-        });
-        at = std::clamp(at, 0, Count(aState)); // the parent may have changed the list meanwhile
-    }
+    int at = KwCtlInsertPlace(aWindow, ODT_COMBOBOX, aState.m_Items, item, aAt, aSortable && (style & CBS_SORT),
+                              HasStrings(style));
     aState.m_Items.insert(aState.m_Items.begin() + at, item);
     if (aState.m_Selection >= at) {
         ++aState.m_Selection;
@@ -457,12 +431,9 @@ void Layout(CKwCombo& aState, HWND aWindow)
     MoveWindow(aState.m_Edit, 3, 3, std::max(0, right - 3), std::max(0, FieldHeight(aState) - 6), TRUE);
 }
 
-LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwCombo& s = *aState;
+    CKwCombo& s = aState;
     DWORD style = StyleOf(aWindow);
     switch (aMessage) {
     case WM_CREATE: {
@@ -501,18 +472,10 @@ LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
             SendMessageW(s.m_Edit, WM_SETFONT, aWParam, aLParam);
         }
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS;
     case WM_COMMAND:
@@ -798,25 +761,10 @@ LRESULT Handle(CKwCombo* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
     }
 }
 
-LRESULT CALLBACK ComboProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwCombo>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 void KwCtlRegisterComboBox()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &ComboProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_COMBOBOXA;
-    RegisterClassA(&cls);
-    WNDCLASSA list{};
-    list.style = CS_SAVEBITS;
-    list.lpfnWndProc = &ListProc;
-    list.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    list.lpszClassName = kListClass;
-    RegisterClassA(&list);
+    KwCtlRegisterClass(WC_COMBOBOXA, &KwCtlProc<CKwCombo, Handle>, CS_DBLCLKS);
+    KwCtlRegisterClass(kListClass, &ListProc, CS_SAVEBITS);
 }

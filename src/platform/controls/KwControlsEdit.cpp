@@ -492,12 +492,9 @@ bool KwCtlEditReplace(CKwEdit& aState, HWND aWindow, std::u16string aText, bool 
     return true;
 }
 
-LRESULT KwCtlEditHandle(CKwEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwEdit& s = *aState;
+    CKwEdit& s = aState;
     DWORD style = StyleOf(aWindow);
     switch (aMessage) {
     case WM_CREATE: {
@@ -511,18 +508,10 @@ LRESULT KwCtlEditHandle(CKwEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWP
         }
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE: {
         LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         if (style & ES_MULTILINE) {
@@ -754,21 +743,7 @@ LRESULT KwCtlEditHandle(CKwEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWP
     }
 }
 
-namespace {
-
-LRESULT CALLBACK EditProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwEdit>(aWindow, aMessage, aWParam, aLParam, KwCtlEditHandle);
-}
-
-} // namespace
-
 void KwCtlRegisterEdit()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &EditProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-    cls.lpszClassName = WC_EDITA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_EDITA, &KwCtlProc<CKwEdit, KwCtlEditHandle>, CS_DBLCLKS, IDC_IBEAM);
 }

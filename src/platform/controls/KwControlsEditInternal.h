@@ -46,7 +46,7 @@ public:
 };
 
 // The edit procedure's work for a state of the edit or of a class built on it.
-LRESULT KwCtlEditHandle(CKwEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 // Replaces the selection with aText within the limit (EN_MAXTEXT when cut short), as typing and EM_REPLACESEL do.
 // aUndo keeps what was there for EM_UNDO. Gives whether anything changed.
 bool KwCtlEditReplace(CKwEdit& aState, HWND aWindow, std::u16string aText, bool aUndo, bool aNotify);

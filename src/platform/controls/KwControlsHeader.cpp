@@ -158,10 +158,7 @@ void Paint(CKwHeader& aState, HWND aWindow, HDC aDc)
             draw.hDC = aDc;
             draw.rcItem = r;
             draw.itemData = static_cast<ULONG_PTR>(item.m_Param);
-            HWND parent = GetParent(aWindow);
-            if (parent != nullptr) {
-                SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
-            }
+            KwCtlToParent(aWindow, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
             continue;
         }
         RECT edge = r;
@@ -191,25 +188,14 @@ void Paint(CKwHeader& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
-LRESULT Handle(CKwHeader* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwHeader& s = *aState;
+    CKwHeader& s = aState;
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case HDM_GETITEMCOUNT:
         return Count(s);
     case HDM_INSERTITEMA:
@@ -387,19 +373,9 @@ LRESULT Handle(CKwHeader* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
     }
 }
 
-LRESULT CALLBACK HeaderProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwHeader>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 void KwCtlRegisterHeader()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &HeaderProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_HEADERA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_HEADERA, &KwCtlProc<CKwHeader, Handle>, CS_DBLCLKS);
 }

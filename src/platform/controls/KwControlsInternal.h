@@ -1,9 +1,11 @@
 #pragma once
 // Shared inside kwcontrols (not exported): per-window state of the controls, text in the window's own form,
 // notifications to the parent and the drawing every control uses.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KwControls.h"
 #include "KwUserInput.h"
@@ -30,8 +32,9 @@ std::shared_ptr<T> KwCtlGet(HWND aWindow)
 }
 
 // A control procedure's frame: makes the state on WM_NCCREATE, keeps WM_SETFONT's font for WM_GETFONT, drops the
-// state after WM_NCDESTROY, and hands every message to aHandle with the state (NULL before creation). The state
-// stays alive for the whole call, also when a notification's handler destroys the control.
+// state after WM_NCDESTROY, and hands every message to aHandle with the state; DefWindowProcW answers what comes
+// without one (before WM_NCCREATE, after WM_NCDESTROY). The state stays alive for the whole call, also when a
+// notification's handler destroys the control.
 template <class T, class F>
 LRESULT KwCtlDispatch(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, F aHandle)
 {
@@ -48,7 +51,8 @@ LRESULT KwCtlDispatch(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPara
     if (state && aMessage == WM_SETFONT) {
         state->m_Font = reinterpret_cast<HFONT>(aWParam);
     }
-    LRESULT result = aHandle(state.get(), aWindow, aMessage, aWParam, aLParam);
+    LRESULT result = state ? aHandle(*state, aWindow, aMessage, aWParam, aLParam)
+                           : DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
     if (aMessage == WM_SETFONT && LOWORD(aLParam) != 0) {
         InvalidateRect(aWindow, nullptr, TRUE);
     }
@@ -56,6 +60,34 @@ LRESULT KwCtlDispatch(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPara
         KwCtlDetach(aWindow);
     }
     return result;
+}
+
+// The procedure of a control class: KwCtlDispatch of the state T to Handle.
+template <class T, auto Handle>
+LRESULT CALLBACK KwCtlProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    return KwCtlDispatch<T>(aWindow, aMessage, aWParam, aLParam, Handle);
+}
+// Registers the class aName of aProc with the class style aStyle and the cursor aCursor.
+void KwCtlRegisterClass(LPCSTR aName, WNDPROC aProc, UINT aStyle, LPCSTR aCursor = IDC_ARROW);
+
+// A control's answer to WM_PAINT (aPaint between BeginPaint and EndPaint), WM_PRINTCLIENT (aPaint into the DC of
+// the message) and WM_ERASEBKGND (1: aPaint covers the background).
+template <class F>
+LRESULT KwCtlPaintMessage(HWND aWindow, UINT aMessage, WPARAM aWParam, F aPaint)
+{
+    if (aMessage == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(aWindow, &ps);
+        aPaint(dc);
+        EndPaint(aWindow, &ps);
+        return 0;
+    }
+    if (aMessage == WM_PRINTCLIENT) {
+        aPaint(reinterpret_cast<HDC>(aWParam));
+        return 0;
+    }
+    return 1;
 }
 
 // Text of a message parameter in the window's own form (UTF-16 or code page 1252), and back.
@@ -68,9 +100,14 @@ LRESULT KwCtlWriteText(const CKwCtlState& aState, const std::u16string& aText, L
 LRESULT KwCtlTextLength(const CKwCtlState& aState, const std::u16string& aText);
 std::u16string KwCtlWindowText(HWND aWindow);
 
+// aMessage to the parent; 0 without one.
+LRESULT KwCtlToParent(HWND aControl, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 // WM_COMMAND (id, code) to the parent; WM_NOTIFY with the header filled in.
 void KwCtlCommand(HWND aControl, int aCode);
 LRESULT KwCtlNotify(HWND aControl, NMHDR* aHeader, UINT aCode);
+LRESULT KwCtlNotify(HWND aControl, UINT aCode); // a bare header
+// WM_VSCROLL or WM_HSCROLL (code, position) to the parent, as a scroll bar or track bar control tells it.
+void KwCtlScrollNotify(HWND aControl, bool aVertical, int aCode, int aPos);
 // WM_CTLCOLOR... to the parent: its brush, or aDefault with the control's default colours set in aDc.
 HBRUSH KwCtlColor(HWND aControl, HDC aDc, UINT aMessage, int aDefaultBrush);
 // The control's font selected into aDc; gives what was there.
@@ -102,6 +139,8 @@ void KwCtlDrawArrow(HDC aDc, const RECT& aBox, EKwArrow aArrow, bool aDisabled);
 // The first line a WM_VSCROLL code of aWParam asks for, from aTop with aPage lines to a page; false for codes the
 // control leaves alone. aBottom < 0: SB_TOP and SB_BOTTOM are left alone too.
 bool KwCtlScrollLine(WPARAM aWParam, int aTop, int aPage, int aBottom, int& aLine);
+// The first line after a WM_MOUSEWHEEL of aWParam from aTop: three lines a notch.
+int KwCtlWheelLine(WPARAM aWParam, int aTop);
 // The height of a line of the control's font.
 int KwCtlLineHeight(const CKwCtlState& aState);
 // Text drawn greyed the classic way (a highlight copy one point down-right, then the shadow colour).
@@ -113,6 +152,29 @@ int KwCtlCompareText(const std::u16string& aA, const std::u16string& aB);
 // WM_COMPAREITEM answer puts at or before it (aDataAt(i): item i's data; aType ODT_LISTBOX or ODT_COMBOBOX).
 int KwCtlSortedPlace(HWND aControl, UINT aType, int aCount, ULONG_PTR aData,
                      const std::function<ULONG_PTR(int)>& aDataAt);
+// Where aItem (m_Text, m_Data) goes in aItems: at aAt (< 0 or past the end: the end) or, aSorted, after every item
+// whose text sorts at or before its own (aStrings) or that the parent puts at or before it (KwCtlSortedPlace).
+template <class Item>
+int KwCtlInsertPlace(HWND aControl, UINT aType, const std::vector<Item>& aItems, const Item& aItem, int aAt,
+                     bool aSorted, bool aStrings)
+{
+    auto count = [&aItems] { return static_cast<int>(aItems.size()); };
+    if (!aSorted) {
+        return aAt < 0 || aAt > count() ? count() : aAt;
+    }
+    if (aStrings) {
+        int at = 0;
+        while (at < count() && KwCtlCompareText(aItems[static_cast<size_t>(at)].m_Text, aItem.m_Text) <= 0) {
+            ++at;
+        }
+        return at;
+    }
+    int at = KwCtlSortedPlace(aControl, aType, count(), aItem.m_Data, [&aItems](int aIndex) {
+        auto i = static_cast<size_t>(aIndex);
+        return i < aItems.size() ? aItems[i].m_Data : ULONG_PTR{0};
+    });
+    return std::clamp(at, 0, count()); // the parent may have changed the list meanwhile
+}
 
 // The class registrations of each control file.
 void KwCtlRegisterStatic();

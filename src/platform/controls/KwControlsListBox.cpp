@@ -183,10 +183,7 @@ void Measure(CKwListBox& aState, HWND aWindow, int aIndex)
     measure.itemID = static_cast<UINT>(std::max(aIndex, 0));
     measure.itemHeight = static_cast<UINT>(aState.m_ItemHeight);
     measure.itemData = aIndex >= 0 && aIndex < Count(aState) ? aState.m_Items[aIndex].m_Data : 0;
-    HWND parent = GetParent(aWindow);
-    if (parent != nullptr) {
-        SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
-    }
+    KwCtlToParent(aWindow, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
     if (aIndex < 0) {
         aState.m_ItemHeight = static_cast<int>(std::max<UINT>(1, measure.itemHeight));
     } else {
@@ -203,19 +200,8 @@ int Insert(CKwListBox& aState, HWND aWindow, int aAt, LPARAM aLParam, bool aSort
     } else {
         item.m_Data = static_cast<ULONG_PTR>(aLParam);
     }
-    int at = aAt < 0 || aAt > Count(aState) ? Count(aState) : aAt;
-    if (aSortable && (style & LBS_SORT) && HasStrings(style)) {
-        at = 0;
-        while (at < Count(aState) && KwCtlCompareText(aState.m_Items[at].m_Text, item.m_Text) <= 0) {
-            ++at;
-        }
-    } else if (aSortable && (style & LBS_SORT)) {
-        at = KwCtlSortedPlace(aWindow, ODT_LISTBOX, Count(aState), item.m_Data, [&aState](int aIndex) {
-            auto i = static_cast<size_t>(aIndex);
-            return i < aState.m_Items.size() ? aState.m_Items[i].m_Data : ULONG_PTR{0};
-        });
-        at = std::clamp(at, 0, Count(aState)); // the parent may have changed the list meanwhile
-    }
+    int at = KwCtlInsertPlace(aWindow, ODT_LISTBOX, aState.m_Items, item, aAt, aSortable && (style & LBS_SORT),
+                              HasStrings(style));
     aState.m_Items.insert(aState.m_Items.begin() + at, item);
     if (aState.m_Selection >= at) {
         ++aState.m_Selection;
@@ -294,10 +280,7 @@ void Paint(CKwListBox& aState, HWND aWindow, HDC aDc)
             item.hDC = aDc;
             item.rcItem = r;
             item.itemData = aState.m_Items[i].m_Data;
-            HWND parent = GetParent(aWindow);
-            if (parent != nullptr) {
-                SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-            }
+            KwCtlToParent(aWindow, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
             continue;
         }
         if (selected) {
@@ -318,12 +301,9 @@ void Paint(CKwListBox& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
-LRESULT Handle(CKwListBox* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwListBox& s = *aState;
+    CKwListBox& s = aState;
     DWORD style = StyleOf(aWindow);
     switch (aMessage) {
     case WM_CREATE:
@@ -337,18 +317,10 @@ LRESULT Handle(CKwListBox* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
     case WM_SETFONT:
         s.m_ItemHeight = KwCtlLineHeight(s) + 1;
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SIZE:
@@ -367,10 +339,7 @@ LRESULT Handle(CKwListBox* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         if (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) {
             DELETEITEMSTRUCT gone{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(aWindow)), static_cast<UINT>(i), aWindow,
                                   s.m_Items[i].m_Data};
-            HWND parent = GetParent(aWindow);
-            if (parent != nullptr) {
-                SendMessageW(parent, WM_DELETEITEM, gone.CtlID, reinterpret_cast<LPARAM>(&gone));
-            }
+            KwCtlToParent(aWindow, WM_DELETEITEM, gone.CtlID, reinterpret_cast<LPARAM>(&gone));
         }
         s.m_Items.erase(s.m_Items.begin() + i);
         if (s.m_Selection == i) {
@@ -577,7 +546,7 @@ LRESULT Handle(CKwListBox* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         return 0;
     }
     case WM_MOUSEWHEEL:
-        SetTop(s, aWindow, s.m_Top - static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3);
+        SetTop(s, aWindow, KwCtlWheelLine(aWParam, s.m_Top));
         return 0;
     case WM_VSCROLL: {
         int line = 0;
@@ -603,19 +572,9 @@ LRESULT Handle(CKwListBox* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
     }
 }
 
-LRESULT CALLBACK ListBoxProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwListBox>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 void KwCtlRegisterListBox()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &ListBoxProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_LISTBOXA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_LISTBOXA, &KwCtlProc<CKwListBox, Handle>, CS_DBLCLKS);
 }

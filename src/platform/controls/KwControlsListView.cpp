@@ -930,10 +930,7 @@ void Paint(CKwListView& aState, HWND aWindow, HDC aDc)
             draw.hDC = aDc;
             draw.rcItem = bounds;
             draw.itemData = static_cast<ULONG_PTR>(aState.m_Rows[i].m_Param);
-            HWND parent = GetParent(aWindow);
-            if (parent != nullptr) {
-                SendMessageW(parent, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
-            }
+            KwCtlToParent(aWindow, WM_DRAWITEM, draw.CtlID, reinterpret_cast<LPARAM>(&draw));
             continue;
         }
         NMLVCUSTOMDRAW item = cd;
@@ -1005,10 +1002,7 @@ void Measure(CKwListView& aState, HWND aWindow)
     measure.CtlType = ODT_LISTVIEW;
     measure.CtlID = static_cast<UINT>(GetDlgCtrlID(aWindow));
     measure.itemHeight = static_cast<UINT>(KwCtlLineHeight(aState) + 3);
-    HWND parent = GetParent(aWindow);
-    if (parent != nullptr) {
-        SendMessageW(parent, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
-    }
+    KwCtlToParent(aWindow, WM_MEASUREITEM, measure.CtlID, reinterpret_cast<LPARAM>(&measure));
     aState.m_RowHeight = static_cast<int>(std::max<UINT>(1, measure.itemHeight));
 }
 
@@ -1279,12 +1273,9 @@ int CellStep(const CKwListView& aState, HWND aWindow, int aFrom, WPARAM aKey)
     return to >= 0 && to < Count(aState) ? to : aFrom;
 }
 
-LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwListView& s = *aState;
+    CKwListView& s = aState;
     DWORD style = StyleOf(aWindow);
     if (aMessage != WM_NCCREATE && aMessage != WM_CREATE && aMessage != WM_DESTROY && aMessage != WM_NCDESTROY) {
         SyncView(s, aWindow);
@@ -1339,18 +1330,10 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             PlaceHeader(s, aWindow);
         }
         return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_NOTIFY: {
@@ -1374,8 +1357,7 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
                 KwCtlNotify(aWindow, &click.hdr, LVN_COLUMNCLICK);
                 return 0;
             }
-            HWND parent = GetParent(aWindow);
-            return parent != nullptr ? SendMessageW(parent, WM_NOTIFY, aWParam, aLParam) : 0;
+            return KwCtlToParent(aWindow, WM_NOTIFY, aWParam, aLParam);
         }
         return 0;
     }
@@ -1903,8 +1885,7 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             }
             break;
         case VK_RETURN: {
-            NMHDR activate{};
-            KwCtlNotify(aWindow, &activate, NM_RETURN);
+            KwCtlNotify(aWindow, NM_RETURN);
             break;
         }
         case kKeyF2:
@@ -1920,20 +1901,12 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         return 0;
     }
-    case WM_SETFOCUS: {
-        s.m_Focus = true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s.m_Focus = aMessage == WM_SETFOCUS;
         Redraw(aWindow);
-        NMHDR nm{};
-        KwCtlNotify(aWindow, &nm, NM_SETFOCUS);
+        KwCtlNotify(aWindow, aMessage == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
-    }
-    case WM_KILLFOCUS: {
-        s.m_Focus = false;
-        Redraw(aWindow);
-        NMHDR nm{};
-        KwCtlNotify(aWindow, &nm, NM_KILLFOCUS);
-        return 0;
-    }
     case WM_VSCROLL: {
         EndEdit(s, aWindow, true);
         int line = 0;
@@ -1960,7 +1933,7 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return 0;
     case WM_MOUSEWHEEL:
         EndEdit(s, aWindow, true);
-        SetTop(s, aWindow, s.m_Top - static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3);
+        SetTop(s, aWindow, KwCtlWheelLine(aWParam, s.m_Top));
         return 0;
     case WM_DESTROY: {
         KillTimer(aWindow, kEditTimer);
@@ -1980,19 +1953,9 @@ LRESULT Handle(CKwListView* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     }
 }
 
-LRESULT CALLBACK ListViewProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwListView>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 void KwCtlRegisterListView()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &ListViewProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_LISTVIEWA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_LISTVIEWA, &KwCtlProc<CKwListView, Handle>, CS_DBLCLKS);
 }

@@ -106,8 +106,7 @@ void Layout(CKwReBar& aState, HWND aWindow)
         if (!(style & CCS_NORESIZE)) {
             SetWindowPos(aWindow, nullptr, 0, 0, client.right, y, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
-        NMHDR nm{};
-        KwCtlNotify(aWindow, &nm, RBN_HEIGHTCHANGE);
+        KwCtlNotify(aWindow, RBN_HEIGHTCHANGE);
     }
     InvalidateRect(aWindow, nullptr, TRUE);
 }
@@ -174,28 +173,18 @@ void Paint(CKwReBar& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, old);
 }
 
-LRESULT Handle(CKwReBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwReBar& s = *aState;
+    CKwReBar& s = aState;
     int count = static_cast<int>(s.m_Bands.size());
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_NOTIFY:
     case WM_COMMAND: {
         // The bands' children speak to the rebar's parent.
-        HWND parent = GetParent(aWindow);
-        return parent != nullptr ? SendMessageW(parent, aMessage, aWParam, aLParam) : 0;
+        return KwCtlToParent(aWindow, aMessage, aWParam, aLParam);
     }
     case WM_SIZE: {
         // Asked to size itself: the parent's width at the top, unless told not to.
@@ -319,19 +308,9 @@ LRESULT Handle(CKwReBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
     }
 }
 
-LRESULT CALLBACK ReBarProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwReBar>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 void KwCtlRegisterReBar()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &ReBarProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = REBARCLASSNAMEA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(REBARCLASSNAMEA, &KwCtlProc<CKwReBar, Handle>, CS_DBLCLKS);
 }

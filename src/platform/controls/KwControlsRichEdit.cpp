@@ -620,24 +620,16 @@ void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
 
 LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    CKwRichEdit* aState = &s;
     switch (aMessage) {
     case WM_CREATE: {
-        LRESULT result = KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
+        LRESULT result = KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
         s.m_Text = ToInside(s.m_Text);
         MakeFont(s, aWindow);
         return result;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_SETFONT:
         return 0; // the character format decides the font
     case WM_GETDLGCODE: {
@@ -650,10 +642,10 @@ LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWPara
     case WM_SETTEXT: {
         std::u16string text = ToInside(KwCtlReadText(s, aLParam));
         if (s.m_Unicode) {
-            return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, reinterpret_cast<LPARAM>(text.c_str()));
+            return KwCtlEditHandle(s, aWindow, aMessage, aWParam, reinterpret_cast<LPARAM>(text.c_str()));
         }
         std::string ansi = KwCtlWideToAnsi(text);
-        return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, reinterpret_cast<LPARAM>(ansi.c_str()));
+        return KwCtlEditHandle(s, aWindow, aMessage, aWParam, reinterpret_cast<LPARAM>(ansi.c_str()));
     }
     case WM_GETTEXT:
         return KwCtlWriteText(s, ToOutside(s.m_Text), aLParam, static_cast<long>(aWParam));
@@ -763,38 +755,30 @@ LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWPara
             }
             return 0;
         }
-        return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
+        return KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
     case WM_CHAR:
         if (aWParam == u'\r' || aWParam == u'\n' || aWParam == 0x01 || aWParam == 0x03 || aWParam == 0x16 ||
             aWParam == 0x18 || aWParam == 0x1A) {
             return 0;
         }
-        return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
+        return KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
     case WM_PASTE: {
-        LRESULT result = KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
+        LRESULT result = KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
         s.m_Text = ToInside(s.m_Text);
         return result;
     }
     default:
-        return KwCtlEditHandle(aState, aWindow, aMessage, aWParam, aLParam);
+        return KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
     }
 }
 
-LRESULT Handle(CKwRichEdit* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwRichEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    LRESULT result = HandleMessage(*aState, aWindow, aMessage, aWParam, aLParam);
+    LRESULT result = HandleMessage(aState, aWindow, aMessage, aWParam, aLParam);
     if (aMessage != WM_NCDESTROY) {
-        Reconcile(*aState, aMessage == WM_SETTEXT || aMessage == WM_CREATE);
+        Reconcile(aState, aMessage == WM_SETTEXT || aMessage == WM_CREATE);
     }
     return result;
-}
-
-LRESULT CALLBACK RichEditProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwRichEdit>(aWindow, aMessage, aWParam, aLParam, Handle);
 }
 
 } // namespace
@@ -802,18 +786,14 @@ LRESULT CALLBACK RichEditProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARA
 void KwCtlRegisterRichEdit()
 {
     // The W class makes UTF-16 windows whichever call creates them; the others follow the call.
+    WNDPROC proc = &KwCtlProc<CKwRichEdit, Handle>;
     WNDCLASSW wide{};
     wide.style = CS_DBLCLKS;
-    wide.lpfnWndProc = &RichEditProc;
+    wide.lpfnWndProc = proc;
     wide.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
     wide.lpszClassName = reinterpret_cast<LPCWSTR>(RICHEDIT_CLASSW);
     RegisterClassW(&wide);
     for (const char* name : {RICHEDIT_CLASSA, RICHEDIT_CLASS10A}) {
-        WNDCLASSA cls{};
-        cls.style = CS_DBLCLKS;
-        cls.lpfnWndProc = &RichEditProc;
-        cls.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
-        cls.lpszClassName = name;
-        RegisterClassA(&cls);
+        KwCtlRegisterClass(name, proc, CS_DBLCLKS, IDC_IBEAM);
     }
 }

@@ -269,11 +269,7 @@ void Paint(CKwScrollBar& aState, HWND aWindow, HDC aDc)
 
 void Tell(HWND aWindow, int aCode, int aPos = 0)
 {
-    HWND parent = GetParent(aWindow);
-    if (parent != nullptr) {
-        SendMessageW(parent, Vertical(aWindow) ? WM_VSCROLL : WM_HSCROLL,
-                     MAKEWPARAM(static_cast<WORD>(aCode), static_cast<WORD>(aPos)), reinterpret_cast<LPARAM>(aWindow));
-    }
+    KwCtlScrollNotify(aWindow, Vertical(aWindow), aCode, aPos);
 }
 
 int PosFromThumb(const CKwBar& aBar, const CKwBarGeometry& aGeometry, int aThumbStart)
@@ -287,26 +283,15 @@ int PosFromThumb(const CKwBar& aBar, const CKwBarGeometry& aGeometry, int aThumb
            static_cast<int>((static_cast<long long>(MaxPos(aBar) - aBar.m_Min) * offset + track / 2) / track);
 }
 
-LRESULT Handle(CKwScrollBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwScrollBar& s = *aState;
+    CKwScrollBar& s = aState;
     CKwBar& bar = s.m_Bar;
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case SBM_SETPOS: {
         int old = bar.m_Pos;
         bar.m_Pos = std::clamp(static_cast<int>(aWParam), bar.m_Min, MaxPos(bar));
@@ -469,11 +454,6 @@ LRESULT Handle(CKwScrollBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam
     default:
         return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
     }
-}
-
-LRESULT CALLBACK ScrollBarProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwScrollBar>(aWindow, aMessage, aWParam, aLParam, Handle);
 }
 
 // The window bar's record, made on first use.
@@ -698,12 +678,7 @@ BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
 void KwCtlRegisterScrollBar()
 {
     KwPlatformSetScrollBarHandler(&WindowBarsHandler);
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &ScrollBarProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_SCROLLBARA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_SCROLLBARA, &KwCtlProc<CKwScrollBar, Handle>, CS_DBLCLKS);
 }
 
 int SetScrollInfo(HWND aWindow, int aBar, LPCSCROLLINFO aInfo, BOOL aRedraw)

@@ -94,10 +94,7 @@ void Paint(CKwStatic& aState, HWND aWindow, HDC aDc)
         item.hwndItem = aWindow;
         item.hDC = aDc;
         item.rcItem = client;
-        HWND parent = GetParent(aWindow);
-        if (parent != nullptr) {
-            SendMessageW(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
-        }
+        KwCtlToParent(aWindow, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
         return;
     }
     default:
@@ -138,25 +135,14 @@ void Paint(CKwStatic& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
-LRESULT Handle(CKwStatic* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
     DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(*aState, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(*aState, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1; // the paint fills the background with the parent's brush
+    case WM_ERASEBKGND: // the paint fills the background with the parent's brush
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(aState, aWindow, aDc); });
     case WM_NCHITTEST:
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
@@ -182,32 +168,22 @@ LRESULT Handle(CKwStatic* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         return 0;
     case STM_SETIMAGE:
     case STM_SETICON: {
-        HANDLE old = aState->m_Image;
-        aState->m_Image = reinterpret_cast<HANDLE>(aMessage == STM_SETICON ? aWParam : aLParam);
+        HANDLE old = aState.m_Image;
+        aState.m_Image = reinterpret_cast<HANDLE>(aMessage == STM_SETICON ? aWParam : aLParam);
         InvalidateRect(aWindow, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }
     case STM_GETIMAGE:
     case STM_GETICON:
-        return reinterpret_cast<LRESULT>(aState->m_Image);
+        return reinterpret_cast<LRESULT>(aState.m_Image);
     default:
         return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
     }
-}
-
-LRESULT CALLBACK StaticProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwStatic>(aWindow, aMessage, aWParam, aLParam, Handle);
 }
 
 } // namespace
 
 void KwCtlRegisterStatic()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &StaticProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_STATICA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_STATICA, &KwCtlProc<CKwStatic, Handle>, CS_DBLCLKS);
 }

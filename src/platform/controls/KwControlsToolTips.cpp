@@ -348,22 +348,13 @@ void Unwatch(HWND aTip)
     }
 }
 
-LRESULT Handle(CKwToolTip* aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aTip, aMessage, aWParam, aLParam);
-    }
-    CKwToolTip& s = *aState;
+    CKwToolTip& s = aState;
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aTip, &ps);
-        Paint(s, aTip, dc);
-        EndPaint(aTip, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aTip, aMessage, aWParam, [&](HDC aDc) { Paint(s, aTip, aDc); });
     case WM_NCHITTEST:
         return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
@@ -511,11 +502,6 @@ LRESULT Handle(CKwToolTip* aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPA
     }
 }
 
-LRESULT CALLBACK ToolTipProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwToolTip>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 // Whether the tool tip shows its tip now, and its text (for the tests of the layers above).
@@ -533,10 +519,5 @@ KW_CONTROLS_EXPORT bool KwPlatformToolTipShown(HWND aTip, std::u16string* aText)
 
 void KwCtlRegisterToolTips()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_SAVEBITS;
-    cls.lpfnWndProc = &ToolTipProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = TOOLTIPS_CLASSA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(TOOLTIPS_CLASSA, &KwCtlProc<CKwToolTip, Handle>, CS_SAVEBITS);
 }

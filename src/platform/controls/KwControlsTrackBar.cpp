@@ -100,11 +100,7 @@ void SetPos(CKwTrackBar& aState, HWND aWindow, int aPos)
 
 void Tell(HWND aWindow, int aCode, int aPos = 0)
 {
-    HWND parent = GetParent(aWindow);
-    if (parent != nullptr) {
-        SendMessageW(parent, Vertical(aWindow) ? WM_VSCROLL : WM_HSCROLL,
-                     MAKEWPARAM(static_cast<WORD>(aCode), static_cast<WORD>(aPos)), reinterpret_cast<LPARAM>(aWindow));
-    }
+    KwCtlScrollNotify(aWindow, Vertical(aWindow), aCode, aPos);
 }
 
 // A user's step: the position moves, then the parent hears the code and TB_ENDTRACK.
@@ -205,12 +201,9 @@ void Paint(CKwTrackBar& aState, HWND aWindow, HDC aDc)
     }
 }
 
-LRESULT Handle(CKwTrackBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwTrackBar& s = *aState;
+    CKwTrackBar& s = aState;
     DWORD style = StyleOf(aWindow);
     switch (aMessage) {
     case WM_CREATE: {
@@ -219,18 +212,10 @@ LRESULT Handle(CKwTrackBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         s.m_ThumbLength = std::min<int>(20, Vertical(aWindow) ? client.right : client.bottom);
         return 0;
     }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
     case TBM_GETPOS:
@@ -439,18 +424,9 @@ LRESULT Handle(CKwTrackBar* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     }
 }
 
-LRESULT CALLBACK TrackBarProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwTrackBar>(aWindow, aMessage, aWParam, aLParam, Handle);
-}
-
 } // namespace
 
 void KwCtlRegisterTrackBar()
 {
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = &TrackBarProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = TRACKBAR_CLASSA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(TRACKBAR_CLASSA, &KwCtlProc<CKwTrackBar, Handle>, 0);
 }

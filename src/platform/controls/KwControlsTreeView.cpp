@@ -646,26 +646,15 @@ void ToggleCheck(CKwTree& aState, HWND aWindow, uintptr_t aId)
     Redraw(aWindow);
 }
 
-LRESULT HandleTree(CKwTree* aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aState == nullptr) {
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-    }
-    CKwTree& s = *aState;
+    CKwTree& s = aState;
     DWORD style = StyleOf(aWindow);
     switch (aMessage) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(aWindow, &ps);
-        Paint(s, aWindow, dc);
-        EndPaint(aWindow, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        Paint(s, aWindow, reinterpret_cast<HDC>(aWParam));
-        return 0;
     case WM_ERASEBKGND:
-        return 1;
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SIZE:
@@ -913,21 +902,18 @@ LRESULT HandleTree(CKwTree* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             Select(s, aWindow, id, TVC_BYMOUSE);
         }
         if (aMessage == WM_LBUTTONDBLCLK) {
-            NMHDR nm{};
-            if (KwCtlNotify(aWindow, &nm, NM_DBLCLK) == 0 && (flags & TVHT_ONITEM)) {
+            if (KwCtlNotify(aWindow, NM_DBLCLK) == 0 && (flags & TVHT_ONITEM)) {
                 Expand(s, aWindow, id, TVE_TOGGLE, true);
             }
         }
         return 0;
     }
     case WM_LBUTTONUP: {
-        NMHDR nm{};
-        KwCtlNotify(aWindow, &nm, NM_CLICK);
+        KwCtlNotify(aWindow, NM_CLICK);
         return 0;
     }
     case WM_RBUTTONUP: {
-        NMHDR nm{};
-        if (KwCtlNotify(aWindow, &nm, NM_RCLICK) == 0) {
+        if (KwCtlNotify(aWindow, NM_RCLICK) == 0) {
             POINT p{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)};
             ClientToScreen(aWindow, &p);
             SendMessageW(aWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(aWindow), MAKELPARAM(p.x, p.y));
@@ -988,8 +974,7 @@ LRESULT HandleTree(CKwTree* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             }
             break;
         case VK_RETURN: {
-            NMHDR ret{};
-            KwCtlNotify(aWindow, &ret, NM_RETURN);
+            KwCtlNotify(aWindow, NM_RETURN);
             break;
         }
         default:
@@ -997,20 +982,12 @@ LRESULT HandleTree(CKwTree* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         return 0;
     }
-    case WM_SETFOCUS: {
-        s.m_Focus = true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s.m_Focus = aMessage == WM_SETFOCUS;
         Redraw(aWindow);
-        NMHDR nm{};
-        KwCtlNotify(aWindow, &nm, NM_SETFOCUS);
+        KwCtlNotify(aWindow, aMessage == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
         return 0;
-    }
-    case WM_KILLFOCUS: {
-        s.m_Focus = false;
-        Redraw(aWindow);
-        NMHDR nm{};
-        KwCtlNotify(aWindow, &nm, NM_KILLFOCUS);
-        return 0;
-    }
     case WM_VSCROLL: {
         int line = 0;
         if (KwCtlScrollLine(aWParam, s.m_Top, std::max(1, PerPage(s, aWindow)), -1, line))
@@ -1018,7 +995,7 @@ LRESULT HandleTree(CKwTree* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return 0;
     }
     case WM_MOUSEWHEEL:
-        SetTop(s, aWindow, s.m_Top - static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3);
+        SetTop(s, aWindow, KwCtlWheelLine(aWParam, s.m_Top));
         return 0;
     case WM_DESTROY: {
         std::vector<uintptr_t> all = s.m_Nodes.at(0).m_Children;
@@ -1032,19 +1009,9 @@ LRESULT HandleTree(CKwTree* aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     }
 }
 
-LRESULT CALLBACK TreeViewProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    return KwCtlDispatch<CKwTree>(aWindow, aMessage, aWParam, aLParam, HandleTree);
-}
-
 } // namespace
 
 void KwCtlRegisterTreeView()
 {
-    WNDCLASSA cls{};
-    cls.style = CS_DBLCLKS;
-    cls.lpfnWndProc = &TreeViewProc;
-    cls.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    cls.lpszClassName = WC_TREEVIEWA;
-    RegisterClassA(&cls);
+    KwCtlRegisterClass(WC_TREEVIEWA, &KwCtlProc<CKwTree, HandleTree>, CS_DBLCLKS);
 }
