@@ -11,6 +11,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestDeferredDeletions.h"
+#include "KwTestFakeTransport.h"
 #include "KwThreadManager.h"
 
 namespace kwlmtest {
@@ -22,7 +23,7 @@ inline std::string Text(const CKwMessageBlock& aData)
 
 // A transport of the test thread: answers the address and type options, keeps what is sent, and reports data,
 // send readiness and loss upwards on request.
-class CFakeTransport : public IKwTransport
+class CFakeTransport : public CKwTestFakeTransport
 {
 public:
     struct CSend
@@ -49,7 +50,6 @@ public:
         ++m_nOpen;
         return KW_OK;
     }
-    IKwTransportSink* GetSink() override { return m_pSink; }
     int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override
     {
         if (m_nSendResult != KW_OK)
@@ -100,25 +100,6 @@ public:
         return KW_OK;
     }
 
-    void Receive(const std::string& aBytes)
-    {
-        CKwMessageBlock mb((DWORD)aBytes.size(), aBytes.data(), CKwMessageBlock::DONT_DELETE, (DWORD)aBytes.size());
-        if (m_pSink)
-            m_pSink->OnReceive(mb, this);
-    }
-    void CanSendAgain()
-    {
-        if (m_pSink)
-            m_pSink->OnSend(this);
-    }
-    void Lost(int aReason)
-    {
-        IKwTransportSink* pSink = m_pSink;
-        m_pSink = NULL;
-        if (pSink)
-            pSink->OnDisconnect(aReason, this);
-    }
-
     int m_nRef = 0;
     int m_nOpen = 0;
     DWORD m_dwType;
@@ -127,7 +108,6 @@ public:
     int m_nSendResult = KW_OK;
     int m_nTypeResult = KW_OK;
     int m_nLocalResult = KW_OK;
-    IKwTransportSink* m_pSink = NULL;
     std::vector<CSend> m_Sent;
     std::vector<std::pair<DWORD, DWORD>> m_Options;
     std::vector<int> m_Disconnects;

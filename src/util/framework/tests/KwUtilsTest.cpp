@@ -12,6 +12,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformCom.h"
 #include "KwPlatformWinsock.h"
+#include "KwTestMd5Vectors.h"
 #include "KwTestTool.h"
 
 namespace {
@@ -99,21 +100,7 @@ TEST(KwBase64Test, RoundTripsEveryByteValue)
 
 TEST(KwMD5Test, MatchesRfcVectors)
 {
-    const struct
-    {
-        const char* text;
-        const char* digest;
-    } cases[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    for (const auto& c : cases)
+    for (const KwTestMd5Vector& c : kKwTestMd5Vectors)
         EXPECT_EQ(Md5Hex(c.text), c.digest) << c.text;
 }
 

@@ -16,6 +16,7 @@
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestFakeTransport.h"
 #include "KwTestSettle.h"
 #include "KwTestThreads.h"
 #include "KwThread.h"
@@ -67,8 +68,8 @@ protected:
 
 // A transport of the network thread. It takes at most m_nCapacity bytes in all before it answers 10013 (until
 // the test raises the capacity), honours the record's byte count as the most bytes to take, and records the
-// thread of every call.
-class CFakeTransport : public IKwTransport, public CFakeRefCount
+// thread of every call. The tests report upwards (Receive, CanSendAgain, Lost) on the network thread.
+class CFakeTransport : public CKwTestFakeTransport, public CFakeRefCount
 {
 public:
     DWORD AddReference() override { return AddRef_i(); }
@@ -83,7 +84,6 @@ public:
         m_pSink = aSink;
         return KW_OK;
     }
-    IKwTransportSink* GetSink() override { return m_pSink; }
     int SendData(CKwMessageBlock& aData, int, int, int, int) override { return SendData(aData, NULL); }
     int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override
     {
@@ -138,26 +138,6 @@ public:
         return KW_OK;
     }
 
-    // Network thread: what the transport reports upwards.
-    void Receive(const std::string& aBytes)
-    {
-        CKwMessageBlock mb((DWORD)aBytes.size(), aBytes.data(), CKwMessageBlock::DONT_DELETE, (DWORD)aBytes.size());
-        if (m_pSink)
-            m_pSink->OnReceive(mb, this);
-    }
-    void CanSendAgain()
-    {
-        if (m_pSink)
-            m_pSink->OnSend(this);
-    }
-    void Lost(int aReason)
-    {
-        IKwTransportSink* pSink = m_pSink;
-        m_pSink = NULL;
-        if (pSink)
-            pSink->OnDisconnect(aReason, this);
-    }
-
     std::string Sent()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -179,7 +159,6 @@ public:
     DWORD m_dwType = 1;
     std::atomic<DWORD> m_dwLastSetOption{0};
     std::atomic<DWORD> m_dwOptionValue{0};
-    IKwTransportSink* m_pSink = NULL;
 
 private:
     void Note()
