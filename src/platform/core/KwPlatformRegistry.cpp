@@ -401,6 +401,30 @@ KwRegKey* KwKeyOf(KwRegistryState& aState, HKEY aKey, LSTATUS& aError, REGSAM* a
     return &found->second;
 }
 
+// Runs aWork(state, key) on the key a handle names, under the registry's lock with the file loaded; an unknown or
+// gone handle, or one without the access aNeed (0: none needed), gives its error instead.
+template <class F>
+LSTATUS KwWithKey(HKEY aKey, REGSAM aNeed, F aWork)
+{
+    KwRegistryState& state = KwState();
+    std::lock_guard<std::mutex> guard(state.m_lock);
+    KwEnsureLoaded(state);
+    LSTATUS error = ERROR_SUCCESS;
+    REGSAM access = 0;
+    KwRegKey* key = KwKeyOf(state, aKey, error, &access);
+    if (!key)
+        return error;
+    if (aNeed && !(access & aNeed))
+        return ERROR_ACCESS_DENIED;
+    return aWork(state, *key);
+}
+
+// The path of aSub below aBase as the keys keep it (not lowered).
+std::string KwSubPath(const KwRegKey& aBase, const std::string& aSub)
+{
+    return aSub.empty() ? aBase.m_path : aBase.m_path + "\\" + aSub;
+}
+
 } // namespace
 
 LSTATUS RegOpenKeyExA(HKEY aKey, LPCSTR aSubKey, DWORD, REGSAM aAccess, PHKEY aResult)
@@ -408,19 +432,13 @@ LSTATUS RegOpenKeyExA(HKEY aKey, LPCSTR aSubKey, DWORD, REGSAM aAccess, PHKEY aR
     if (!aResult)
         return ERROR_INVALID_PARAMETER;
     *aResult = NULL;
-    KwRegistryState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    KwEnsureLoaded(state);
-    LSTATUS error = ERROR_SUCCESS;
-    KwRegKey* base = KwKeyOf(state, aKey, error);
-    if (!base)
-        return error;
-    std::string sub = KwCleanSubKey(aSubKey);
-    std::string path = KwLower(base->m_path) + (sub.empty() ? "" : "\\" + KwLower(sub));
-    if (state.m_keys.find(path) == state.m_keys.end())
-        return ERROR_FILE_NOT_FOUND;
-    *aResult = KwNewHandle(state, path, aAccess);
-    return ERROR_SUCCESS;
+    return KwWithKey(aKey, 0, [&](KwRegistryState& aState, KwRegKey& aBase) -> LSTATUS {
+        std::string path = KwLower(KwSubPath(aBase, KwCleanSubKey(aSubKey)));
+        if (aState.m_keys.find(path) == aState.m_keys.end())
+            return ERROR_FILE_NOT_FOUND;
+        *aResult = KwNewHandle(aState, path, aAccess);
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegCreateKeyExA(HKEY aKey, LPCSTR aSubKey, DWORD, LPSTR, DWORD, REGSAM aAccess, LPSECURITY_ATTRIBUTES,
@@ -429,25 +447,19 @@ LSTATUS RegCreateKeyExA(HKEY aKey, LPCSTR aSubKey, DWORD, LPSTR, DWORD, REGSAM a
     if (!aResult)
         return ERROR_INVALID_PARAMETER;
     *aResult = NULL;
-    KwRegistryState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    KwEnsureLoaded(state);
-    LSTATUS error = ERROR_SUCCESS;
-    KwRegKey* base = KwKeyOf(state, aKey, error);
-    if (!base)
-        return error;
-    std::string sub = KwCleanSubKey(aSubKey);
-    std::string display = base->m_path + (sub.empty() ? "" : "\\" + sub);
-    std::string path = KwLower(display);
-    bool existed = state.m_keys.find(path) != state.m_keys.end();
-    if (!existed) {
-        KwEnsureKey(state, display);
-        KwSave(state);
-    }
-    if (aDisposition)
-        *aDisposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
-    *aResult = KwNewHandle(state, path, aAccess);
-    return ERROR_SUCCESS;
+    return KwWithKey(aKey, 0, [&](KwRegistryState& aState, KwRegKey& aBase) -> LSTATUS {
+        std::string display = KwSubPath(aBase, KwCleanSubKey(aSubKey));
+        std::string path = KwLower(display);
+        bool existed = aState.m_keys.find(path) != aState.m_keys.end();
+        if (!existed) {
+            KwEnsureKey(aState, display);
+            KwSave(aState);
+        }
+        if (aDisposition)
+            *aDisposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;
+        *aResult = KwNewHandle(aState, path, aAccess);
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegCloseKey(HKEY aKey)
@@ -465,113 +477,84 @@ LSTATUS RegQueryValueExA(HKEY aKey, LPCSTR aValueName, LPDWORD, LPDWORD aType, L
 {
     if (aData && !aSize)
         return ERROR_INVALID_PARAMETER;
-    KwRegistryState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    KwEnsureLoaded(state);
-    LSTATUS error = ERROR_SUCCESS;
-    REGSAM access = 0;
-    KwRegKey* key = KwKeyOf(state, aKey, error, &access);
-    if (!key)
-        return error;
-    if (!(access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    KwRegValue* value = KwFindValue(*key, aValueName ? aValueName : "");
-    if (!value)
-        return ERROR_FILE_NOT_FOUND;
-    bool text = value->m_type == REG_SZ || value->m_type == REG_EXPAND_SZ;
-    DWORD needed = static_cast<DWORD>(value->m_data.size() + (text ? 1 : 0));
-    if (aType)
-        *aType = value->m_type;
-    if (!aData) {
-        if (aSize)
+    return KwWithKey(aKey, KEY_QUERY_VALUE, [&](KwRegistryState&, KwRegKey& aFound) -> LSTATUS {
+        KwRegValue* value = KwFindValue(aFound, aValueName ? aValueName : "");
+        if (!value)
+            return ERROR_FILE_NOT_FOUND;
+        bool text = value->m_type == REG_SZ || value->m_type == REG_EXPAND_SZ;
+        DWORD needed = static_cast<DWORD>(value->m_data.size() + (text ? 1 : 0));
+        if (aType)
+            *aType = value->m_type;
+        if (!aData) {
+            if (aSize)
+                *aSize = needed;
+            return ERROR_SUCCESS;
+        }
+        if (*aSize < needed) {
             *aSize = needed;
-        return ERROR_SUCCESS;
-    }
-    if (*aSize < needed) {
+            return ERROR_MORE_DATA;
+        }
+        std::memcpy(aData, value->m_data.data(), value->m_data.size());
+        if (text)
+            aData[value->m_data.size()] = 0;
         *aSize = needed;
-        return ERROR_MORE_DATA;
-    }
-    std::memcpy(aData, value->m_data.data(), value->m_data.size());
-    if (text)
-        aData[value->m_data.size()] = 0;
-    *aSize = needed;
-    return ERROR_SUCCESS;
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegSetValueExA(HKEY aKey, LPCSTR aValueName, DWORD, DWORD aType, const BYTE* aData, DWORD aSize)
 {
     if (!aData && aSize)
         return ERROR_INVALID_PARAMETER;
-    KwRegistryState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    KwEnsureLoaded(state);
-    LSTATUS error = ERROR_SUCCESS;
-    REGSAM access = 0;
-    KwRegKey* key = KwKeyOf(state, aKey, error, &access);
-    if (!key)
-        return error;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    KwRegValue value;
-    value.m_name = aValueName ? aValueName : "";
-    value.m_type = aType;
-    value.m_data.assign(reinterpret_cast<const char*>(aData), aSize);
-    if (aType == REG_SZ || aType == REG_EXPAND_SZ)
-        value.m_data = value.m_data.substr(0, value.m_data.find('\0'));
-    if (KwRegValue* old = KwFindValue(*key, value.m_name)) {
-        old->m_type = value.m_type;
-        old->m_data = value.m_data;
-    } else {
-        key->m_values.push_back(value);
-    }
-    KwSave(state);
-    return ERROR_SUCCESS;
+    return KwWithKey(aKey, KEY_SET_VALUE, [&](KwRegistryState& aState, KwRegKey& aFound) -> LSTATUS {
+        KwRegValue value;
+        value.m_name = aValueName ? aValueName : "";
+        value.m_type = aType;
+        value.m_data.assign(reinterpret_cast<const char*>(aData), aSize);
+        if (aType == REG_SZ || aType == REG_EXPAND_SZ)
+            value.m_data = value.m_data.substr(0, value.m_data.find('\0'));
+        if (KwRegValue* old = KwFindValue(aFound, value.m_name)) {
+            old->m_type = value.m_type;
+            old->m_data = value.m_data;
+        } else {
+            aFound.m_values.push_back(value);
+        }
+        KwSave(aState);
+        return ERROR_SUCCESS;
+    });
 }
 
 LSTATUS RegDeleteValueA(HKEY aKey, LPCSTR aValueName)
 {
-    KwRegistryState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    KwEnsureLoaded(state);
-    LSTATUS error = ERROR_SUCCESS;
-    REGSAM access = 0;
-    KwRegKey* key = KwKeyOf(state, aKey, error, &access);
-    if (!key)
-        return error;
-    if (!(access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    std::string name = aValueName ? aValueName : "";
-    for (auto it = key->m_values.begin(); it != key->m_values.end(); ++it)
-        if (strcasecmp(it->m_name.c_str(), name.c_str()) == 0) {
-            key->m_values.erase(it);
-            KwSave(state);
-            return ERROR_SUCCESS;
-        }
-    return ERROR_FILE_NOT_FOUND;
+    return KwWithKey(aKey, KEY_SET_VALUE, [&](KwRegistryState& aState, KwRegKey& aFound) -> LSTATUS {
+        std::string name = aValueName ? aValueName : "";
+        for (auto it = aFound.m_values.begin(); it != aFound.m_values.end(); ++it)
+            if (strcasecmp(it->m_name.c_str(), name.c_str()) == 0) {
+                aFound.m_values.erase(it);
+                KwSave(aState);
+                return ERROR_SUCCESS;
+            }
+        return ERROR_FILE_NOT_FOUND;
+    });
 }
 
 LSTATUS RegDeleteKeyA(HKEY aKey, LPCSTR aSubKey)
 {
-    KwRegistryState& state = KwState();
-    std::lock_guard<std::mutex> guard(state.m_lock);
-    KwEnsureLoaded(state);
-    LSTATUS error = ERROR_SUCCESS;
-    KwRegKey* base = KwKeyOf(state, aKey, error);
-    if (!base)
-        return error;
-    std::string sub = KwCleanSubKey(aSubKey);
-    if (sub.empty())
-        return ERROR_INVALID_PARAMETER;
-    std::string path = KwLower(base->m_path) + "\\" + KwLower(sub);
-    auto found = state.m_keys.find(path);
-    if (found == state.m_keys.end())
-        return ERROR_FILE_NOT_FOUND;
-    auto child = state.m_keys.lower_bound(path + "\\");
-    if (child != state.m_keys.end() && child->first.compare(0, path.size() + 1, path + "\\") == 0)
-        return ERROR_ACCESS_DENIED;
-    state.m_keys.erase(found);
-    KwSave(state);
-    return ERROR_SUCCESS;
+    return KwWithKey(aKey, 0, [&](KwRegistryState& aState, KwRegKey& aBase) -> LSTATUS {
+        std::string sub = KwCleanSubKey(aSubKey);
+        if (sub.empty())
+            return ERROR_INVALID_PARAMETER;
+        std::string path = KwLower(KwSubPath(aBase, sub));
+        auto found = aState.m_keys.find(path);
+        if (found == aState.m_keys.end())
+            return ERROR_FILE_NOT_FOUND;
+        auto child = aState.m_keys.lower_bound(path + "\\");
+        if (child != aState.m_keys.end() && child->first.compare(0, path.size() + 1, path + "\\") == 0)
+            return ERROR_ACCESS_DENIED;
+        aState.m_keys.erase(found);
+        KwSave(aState);
+        return ERROR_SUCCESS;
+    });
 }
 
 std::string KwPlatformRegistryFile()

@@ -156,4 +156,40 @@ TEST_F(KwPlatformRegistryTest, ErrorsAsWin32GivesThem)
     EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(KwPlatformRegistryTest, EachValueCallNeedsItsAccessAndKeyNamesIgnoreCase)
+{
+    HKEY full = NULL;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\Access", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &full, NULL),
+              ERROR_SUCCESS);
+    const struct
+    {
+        REGSAM access;
+        LSTATUS query, set, remove;
+    } cases[] = {
+        {KEY_QUERY_VALUE, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_ACCESS_DENIED},
+        {KEY_SET_VALUE, ERROR_ACCESS_DENIED, ERROR_SUCCESS, ERROR_SUCCESS},
+        {KEY_ALL_ACCESS, ERROR_SUCCESS, ERROR_SUCCESS, ERROR_SUCCESS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.access);
+        ASSERT_EQ(RegSetValueExA(full, "V", 0, REG_SZ, reinterpret_cast<const BYTE*>("v"), 2), ERROR_SUCCESS);
+        HKEY key = NULL;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "SOFTWARE/kw\\\\access\\", 0, c.access, &key), ERROR_SUCCESS);
+        DWORD size = 0;
+        EXPECT_EQ(RegQueryValueExA(key, "v", NULL, NULL, NULL, &size), c.query);
+        EXPECT_EQ(RegSetValueExA(key, "V", 0, REG_SZ, reinterpret_cast<const BYTE*>("w"), 2), c.set);
+        EXPECT_EQ(RegDeleteValueA(key, "V"), c.remove);
+        RegCloseKey(key);
+    }
+    // No subkey: the key itself, again; deleting needs one.
+    HKEY same = NULL;
+    ASSERT_EQ(RegOpenKeyExA(full, "", 0, KEY_ALL_ACCESS, &same), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(same, "X", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2), ERROR_SUCCESS);
+    RegCloseKey(same);
+    EXPECT_EQ(QueryText(HKEY_CURRENT_USER, "Software\\Kw\\Access", "X"), "x");
+    EXPECT_EQ(RegDeleteKeyA(full, ""), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "software\\KW\\ACCESS"), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(full), ERROR_SUCCESS);
+}
+
 } // namespace
