@@ -11,6 +11,7 @@ constexpr DWORD kUnlimitedBudget = 0x1FFFFFFF;
 constexpr DWORD kBudgetSlack = 128;
 constexpr DWORD kMinBandwidth = 1000;
 constexpr WORD kDefaultKeepAliveInterval = 30;
+constexpr WORD kIdleLimitSeconds = 300;
 
 } // namespace
 
@@ -434,6 +435,33 @@ void CKwCnConn::ScheduleKeepAliveTimer_i()
     if (m_wKeepAliveInterval == 0)
         return;
     m_Timer.Schedule(this, CKwTimeValue((long)m_wKeepAliveInterval), 0);
+}
+
+void CKwCnConn::KeepAliveUnlessSent_i()
+{
+    if (!m_bDataSent)
+        SendKeepAlive();
+    else
+        m_bDataSent = FALSE;
+}
+
+BOOL CKwCnConn::IdleTooLong_i()
+{
+    if (m_isDataReceived) {
+        m_wIdleSeconds = 0;
+        m_isDataReceived = FALSE;
+        return FALSE;
+    }
+    m_wIdleSeconds += m_wKeepAliveInterval;
+    return m_wIdleSeconds >= kIdleLimitSeconds;
+}
+
+void CKwCnConn::BandwidthSecond_i()
+{
+    if (m_dwBandwidth && m_wStatus == KW_CN_STATUS_CONNECTED) {
+        m_dwSentThisSecond = 0;
+        SendBufferedData();
+    }
 }
 
 int CKwCnConn::SetOption(DWORD aCommand, LPVOID aArg)

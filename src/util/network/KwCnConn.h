@@ -79,6 +79,14 @@ protected:
     // Sends one encoded unit, up to three times while the transport refuses it.
     int SendCtrl_i(CKwMessageBlock& aUnit);
     void ScheduleKeepAliveTimer_i();
+    // A keep-alive tick: a keep-alive unit unless data went out since the last tick (which starts that over).
+    void KeepAliveUnlessSent_i();
+    // The idle count of a keep-alive tick: data received since the last tick starts it over; TRUE once it has
+    // reached 300 seconds.
+    BOOL IdleTooLong_i();
+    // The bandwidth timer's second: with a bandwidth set and the connection up, the budget starts over and the
+    // send buffer drains.
+    void BandwidthSecond_i();
     CKwString PeerText_i(IKwTransport* aTrpt);
 
     CKwCnSendBuf m_SendBuf;

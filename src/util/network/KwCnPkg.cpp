@@ -9,7 +9,6 @@ namespace {
 
 constexpr DWORD kPkgBufLen = 0x10000;
 constexpr long kHandshakeSeconds = 60;
-constexpr WORD kIdleLimitSeconds = 300;
 
 } // namespace
 
@@ -147,13 +146,7 @@ BOOL CPkgConn::CheckIdle_i(const char* aWho)
 {
     if (!m_bKeepAlive)
         return FALSE;
-    if (m_isDataReceived) {
-        m_wIdleSeconds = 0;
-        m_isDataReceived = FALSE;
-        return FALSE;
-    }
-    m_wIdleSeconds += m_wKeepAliveInterval;
-    if (m_wIdleSeconds < kIdleLimitSeconds)
+    if (!IdleTooLong_i())
         return FALSE;
     KW_WARNING_TRACE_THIS(aWho << "::OnTimer, connection idle timeout! time=" << m_wIdleSeconds);
     m_Timer.Cancel();
@@ -490,9 +483,6 @@ void CPkgConnServer::OnTimer(CKwTimerWrapper* aId)
     }
     if (aId != &m_Timer || m_wStatus != KW_CN_STATUS_CONNECTED)
         return;
-    if (m_bDataSent)
-        m_bDataSent = FALSE;
-    else
-        SendKeepAlive();
+    KeepAliveUnlessSent_i();
     CheckIdle_i("CPkgConnServer");
 }

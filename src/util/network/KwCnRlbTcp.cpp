@@ -12,7 +12,6 @@ constexpr long kRedialTimeoutSeconds = 10;
 constexpr LONGLONG kDialGiveUpMs = 30000;
 constexpr LONGLONG kLossGiveUpMs = 40000;
 constexpr long kServerWaitSeconds = 30;
-constexpr WORD kIdleLimitSeconds = 300;
 
 BOOL KwIsFinalReason(int aReason)
 {
@@ -300,10 +299,7 @@ void CRlbConnTCPClient::CancelHandShake()
 void CRlbConnTCPClient::OnTimer(CKwTimerWrapper* aId)
 {
     if (aId == &m_BandwidthTimer) {
-        if (m_dwBandwidth && m_wStatus == KW_CN_STATUS_CONNECTED) {
-            m_dwSentThisSecond = 0;
-            SendBufferedData();
-        }
+        BandwidthSecond_i();
         return;
     }
     if (aId == &m_ReconnTimer) {
@@ -329,17 +325,8 @@ void CRlbConnTCPClient::OnTimer(CKwTimerWrapper* aId)
     }
     if (m_wStatus != KW_CN_STATUS_CONNECTED)
         return;
-    if (!m_bDataSent)
-        SendKeepAlive();
-    else
-        m_bDataSent = FALSE;
-    if (m_isDataReceived) {
-        m_wIdleSeconds = 0;
-        m_isDataReceived = FALSE;
-        return;
-    }
-    m_wIdleSeconds += m_wKeepAliveInterval;
-    if (m_wIdleSeconds >= kIdleLimitSeconds) {
+    KeepAliveUnlessSent_i();
+    if (IdleTooLong_i()) {
         KW_WARNING_TRACE_THIS("CRlbConnTCPClient::OnTimer, connection idle timeout! time=" << m_wIdleSeconds);
         m_Timer.Cancel();
         DisconnectLower_i(KW_ERROR_NETWORK_ABORTED);
@@ -614,10 +601,7 @@ int CRlbConnTCPServer::Disconnect(int aReason)
 void CRlbConnTCPServer::OnTimer(CKwTimerWrapper* aId)
 {
     if (aId == &m_BandwidthTimer) {
-        if (m_dwBandwidth && m_wStatus == KW_CN_STATUS_CONNECTED) {
-            m_dwSentThisSecond = 0;
-            SendBufferedData();
-        }
+        BandwidthSecond_i();
         return;
     }
     if (aId == &m_WaitTimer) {
@@ -627,17 +611,8 @@ void CRlbConnTCPServer::OnTimer(CKwTimerWrapper* aId)
     }
     if (aId != &m_Timer || m_wStatus != KW_CN_STATUS_CONNECTED)
         return;
-    if (!m_bDataSent)
-        SendKeepAlive();
-    else
-        m_bDataSent = FALSE;
-    if (m_isDataReceived) {
-        m_wIdleSeconds = 0;
-        m_isDataReceived = FALSE;
-        return;
-    }
-    m_wIdleSeconds += m_wKeepAliveInterval;
-    if (m_wIdleSeconds >= kIdleLimitSeconds) {
+    KeepAliveUnlessSent_i();
+    if (IdleTooLong_i()) {
         KW_WARNING_TRACE_THIS("CRlbConnTCPServer::OnTimer, connection idle timeout! time=" << m_wIdleSeconds);
         m_Timer.Cancel();
         DisconnectLower_i(KW_ERROR_NETWORK_ABORTED);

@@ -239,6 +239,54 @@ TEST(CKwCnRlbTcpTest, IdleTimeOutEndsWithoutRedial)
     EXPECT_FALSE(raw.Accept(50));
 }
 
+// The server's side of the keep-alive and bandwidth timers: an interval in which it sent data passes without a
+// keep-alive and a quiet one sends one; data received starts the idle count over, and 300 seconds without any
+// end the connection with 20005 and free its channel. With a bandwidth set, a second's budget goes out and the
+// rest waits for the next seconds.
+TEST(CKwCnRlbTcpTest, ServerKeepsAliveLimitsBandwidthAndEndsWhenIdle)
+{
+    CCnClockHeld held;
+    CRecordingSink rec;
+    CCnListener lis(0x74000001);
+    lis.Sink().m_pOpenWith = &rec;
+    CRawPeer peer;
+    ASSERT_TRUE(peer.Connect(lis.Port()));
+    peer.Send(Bytes(kRlbReq) + Data(0, "abc"));
+    EXPECT_EQ(Hex(Resp(0, 1)), Hex(peer.Recv(8)));
+    ASSERT_TRUE(WaitFor([&] { return rec.m_strData == "abc"; }));
+    IKwTransport* pServer = lis.Sink().At(0).m_pTrpt;
+
+    DWORD dwBandwidth = 1000;
+    EXPECT_EQ(KW_OK, OnNetwork([&] { return pServer->SetOption(KW_OPT_CN_BANDWIDTH, &dwBandwidth); }));
+    const std::string big(2500, 'x');
+    EXPECT_EQ(KW_OK, SendOnNetwork(pServer, big));
+    std::string got = peer.Recv(1000, 200);
+    EXPECT_EQ(1000u, got.size()) << "a second's budget";
+    EXPECT_TRUE(peer.Silent()) << "and no more within that second";
+    KwTestAdvance(1000);
+    got += peer.Recv(1000, 200);
+    EXPECT_TRUE(peer.Silent());
+    KwTestAdvance(1000);
+    got += peer.Recv(9 + big.size() - got.size(), 200);
+    EXPECT_EQ(Hex(Data(12, big)), Hex(got)) << "the rest in the next seconds";
+
+    KwTestAdvance(28000); // the first keep-alive tick, 30 seconds after the handshake
+    EXPECT_TRUE(peer.Silent()) << "data went out in the interval";
+    for (int i = 0; i < 9; ++i) {
+        KwTestAdvance(30000);
+        EXPECT_EQ("04", Hex(peer.Recv(5)).substr(0, 2)) << "a quiet interval: a keep-alive " << i;
+        ASSERT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; }))
+            << "the data before the first tick started the count over " << i;
+    }
+    KwTestAdvance(30000);
+    EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
+    EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, OnNetwork([&] { return rec.m_nReason; }));
+    CRawPeer late;
+    ASSERT_TRUE(late.Connect(lis.Port()));
+    late.Send(Req(0, 1));
+    EXPECT_EQ("03 2C 4E", Hex(late.Recv(3))) << "the channel is gone";
+}
+
 // The first handshake's outcomes reach the connector's user once: no response within 60 seconds 20006, a
 // refused port 20001, a cancel nothing.
 TEST(CKwCnRlbTcpTest, FirstHandshakeOutcomes)
