@@ -111,6 +111,11 @@ struct CTransportPair
         closesocket(m_sPeer);
     }
 
+    // What the benchmark's sinks open, the thread they live on, and the far end.
+    IKwTransport* User() const { return m_pTrpt; }
+    CKwThread* UserThread() const { return CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK); }
+    SOCKET Peer() const { return m_sPeer; }
+
     CKwTransportTcp* m_pTrpt = NULL;
     SOCKET m_sPeer = INVALID_SOCKET;
 };
@@ -189,7 +194,9 @@ void Report(benchmark::State& aState, size_t aMessageSize, unsigned long long aB
     aState.counters["cpu_ms_per_MB"] = aCpuSeconds * 1000.0 / ((double)aBytes / 1e6);
 }
 
-void BM_TcpTransportSend(benchmark::State& aState)
+// Messages sent through the pair's user transport (pumped on its thread), read from the far end by a thread.
+template <class Pair>
+void SendThrough(benchmark::State& aState)
 {
     const size_t nSize = (size_t)aState.range(0);
     const unsigned long long ullTotal = TotalBytesFor(nSize);
@@ -197,15 +204,15 @@ void BM_TcpTransportSend(benchmark::State& aState)
     unsigned long long ullBytes = 0;
     double dCpu = 0;
     for (auto _ : aState) {
-        CTransportPair pair;
-        CPumpSink sink(pair.m_pTrpt, payload, ullTotal / nSize);
+        Pair pair;
+        CPumpSink sink(pair.User(), payload, ullTotal / nSize);
         CDone done;
         double dStart = ProcessCpuSeconds();
         std::thread reader([&] {
             std::vector<char> buf(0x20000);
             unsigned long long got = 0;
             while (got < ullTotal) {
-                int n = recv(pair.m_sPeer, buf.data(), (int)buf.size(), 0);
+                int n = recv(pair.Peer(), buf.data(), (int)buf.size(), 0);
                 if (n <= 0)
                     break;
                 got += (unsigned long long)n;
@@ -213,8 +220,8 @@ void BM_TcpTransportSend(benchmark::State& aState)
             ullBytes += got;
             done.Set();
         });
-        OnNetwork([&] {
-            pair.m_pTrpt->Open(&sink);
+        KwTestRunOn(pair.UserThread(), [&] {
+            pair.User()->Open(&sink);
             sink.Pump();
             return 0;
         });
@@ -227,7 +234,9 @@ void BM_TcpTransportSend(benchmark::State& aState)
     Report(aState, nSize, ullBytes, dCpu);
 }
 
-void BM_TcpTransportRecv(benchmark::State& aState)
+// Messages written to the far end by a thread, counted as the pair's user transport delivers them.
+template <class Pair>
+void ReceiveThrough(benchmark::State& aState)
 {
     const size_t nSize = (size_t)aState.range(0);
     const unsigned long long ullTotal = TotalBytesFor(nSize);
@@ -235,14 +244,14 @@ void BM_TcpTransportRecv(benchmark::State& aState)
     unsigned long long ullBytes = 0;
     double dCpu = 0;
     for (auto _ : aState) {
-        CTransportPair pair;
+        Pair pair;
         CDone done;
         CCountSink sink(ullTotal, &done);
-        OnNetwork([&] { return pair.m_pTrpt->Open(&sink); });
+        KwTestRunOn(pair.UserThread(), [&] { return pair.User()->Open(&sink); });
         double dStart = ProcessCpuSeconds();
         std::thread writer([&] {
             for (unsigned long long sent = 0; sent < ullTotal;) {
-                int n = send(pair.m_sPeer, payload.data(), (int)nSize, 0);
+                int n = send(pair.Peer(), payload.data(), (int)nSize, 0);
                 if (n <= 0)
                     break;
                 sent += (unsigned long long)n;
@@ -254,6 +263,16 @@ void BM_TcpTransportRecv(benchmark::State& aState)
         ullBytes += ullTotal;
     }
     Report(aState, nSize, ullBytes, dCpu);
+}
+
+void BM_TcpTransportSend(benchmark::State& aState)
+{
+    SendThrough<CTransportPair>(aState);
+}
+
+void BM_TcpTransportRecv(benchmark::State& aState)
+{
+    ReceiveThrough<CTransportPair>(aState);
 }
 
 void BM_PlainBlockingLoop(benchmark::State& aState)
@@ -342,6 +361,10 @@ struct CProxyPair
         OnNetwork([] { return 0; });
     }
 
+    IKwTransport* User() const { return m_pProxy; }
+    CKwThread* UserThread() const { return m_pTask; }
+    SOCKET Peer() const { return m_Pair.m_sPeer; }
+
     CTransportPair m_Pair;
     CKwThread* m_pTask = NULL;
     CKwTransportThreadProxy* m_pProxy = NULL;
@@ -349,69 +372,12 @@ struct CProxyPair
 
 void BM_TcpTransportProxySend(benchmark::State& aState)
 {
-    const size_t nSize = (size_t)aState.range(0);
-    const unsigned long long ullTotal = TotalBytesFor(nSize);
-    std::vector<char> payload(nSize, 's');
-    unsigned long long ullBytes = 0;
-    double dCpu = 0;
-    for (auto _ : aState) {
-        CProxyPair pair;
-        CPumpSink sink(pair.m_pProxy, payload, ullTotal / nSize);
-        CDone done;
-        double dStart = ProcessCpuSeconds();
-        std::thread reader([&] {
-            std::vector<char> buf(0x20000);
-            unsigned long long got = 0;
-            while (got < ullTotal) {
-                int n = recv(pair.m_Pair.m_sPeer, buf.data(), (int)buf.size(), 0);
-                if (n <= 0)
-                    break;
-                got += (unsigned long long)n;
-            }
-            ullBytes += got;
-            done.Set();
-        });
-        KwTestRunOn(pair.m_pTask, [&] {
-            pair.m_pProxy->Open(&sink);
-            sink.Pump();
-            return 0;
-        });
-        done.Wait();
-        reader.join();
-        dCpu += ProcessCpuSeconds() - dStart;
-        if (sink.m_bFailed)
-            aState.SkipWithError("send failed");
-    }
-    Report(aState, nSize, ullBytes, dCpu);
+    SendThrough<CProxyPair>(aState);
 }
 
 void BM_TcpTransportProxyRecv(benchmark::State& aState)
 {
-    const size_t nSize = (size_t)aState.range(0);
-    const unsigned long long ullTotal = TotalBytesFor(nSize);
-    std::vector<char> payload(nSize, 'r');
-    unsigned long long ullBytes = 0;
-    double dCpu = 0;
-    for (auto _ : aState) {
-        CProxyPair pair;
-        CDone done;
-        CCountSink sink(ullTotal, &done);
-        KwTestRunOn(pair.m_pTask, [&] { return pair.m_pProxy->Open(&sink); });
-        double dStart = ProcessCpuSeconds();
-        std::thread writer([&] {
-            for (unsigned long long sent = 0; sent < ullTotal;) {
-                int n = send(pair.m_Pair.m_sPeer, payload.data(), (int)nSize, 0);
-                if (n <= 0)
-                    break;
-                sent += (unsigned long long)n;
-            }
-        });
-        done.Wait();
-        writer.join();
-        dCpu += ProcessCpuSeconds() - dStart;
-        ullBytes += ullTotal;
-    }
-    Report(aState, nSize, ullBytes, dCpu);
+    ReceiveThrough<CProxyPair>(aState);
 }
 
 BENCHMARK(BM_TcpTransportProxySend)
