@@ -484,10 +484,12 @@ public:
                                       DWORD aMapId) = 0;
 };
 
-#define BEGIN_MSG_MAP(theClass)                                                                     \
+// The opening of a map's ProcessWindowMessage (aSpecifier: override, or nothing for a chained map): the handled
+// flag and the switch on the map's id.
+#define KW_ATL_BEGIN_MAP(aSpecifier)                                                                \
 public:                                                                                             \
     BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
-                              DWORD dwMsgMapID = 0) override                                        \
+                              DWORD dwMsgMapID = 0) aSpecifier                                      \
     {                                                                                               \
         BOOL bHandled = TRUE;                                                                       \
         (void)hWnd;                                                                                 \
@@ -498,84 +500,53 @@ public:                                                                         
         (void)bHandled;                                                                             \
         switch (dwMsgMapID) {                                                                       \
         case 0:
+// An entry that matched: its handler runs with bHandled set, and a handler that leaves it set ends the map.
+#define KW_ATL_HANDLE(aCall) \
+    {                        \
+        bHandled = TRUE;     \
+        lResult = aCall;     \
+        if (bHandled)        \
+            return TRUE;     \
+    }
+#define KW_ATL_COMMAND(func) \
+    KW_ATL_HANDLE(func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled))
+#define KW_ATL_NOTIFY(func) KW_ATL_HANDLE(func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled))
+#define KW_ATL_NOTIFY_ID (reinterpret_cast<LPNMHDR>(lParam)->idFrom)
+#define KW_ATL_NOTIFY_CODE (reinterpret_cast<LPNMHDR>(lParam)->code)
+
+#define BEGIN_MSG_MAP(theClass) KW_ATL_BEGIN_MAP(override)
 // A map of a class that is not itself a message map (chained into others): no override.
-#define BEGIN_MSG_MAP_CHAINED(theClass)                                                             \
-public:                                                                                             \
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, \
-                              DWORD dwMsgMapID = 0)                                                 \
-    {                                                                                               \
-        BOOL bHandled = TRUE;                                                                       \
-        (void)hWnd;                                                                                 \
-        (void)bHandled;                                                                             \
-        switch (dwMsgMapID) {                                                                       \
-        case 0:
+#define BEGIN_MSG_MAP_CHAINED(theClass) KW_ATL_BEGIN_MAP()
 #define ALT_MSG_MAP(msgMapID) \
     break;                    \
     case msgMapID:
-#define MESSAGE_HANDLER(msg, func)                      \
-    if (uMsg == (msg)) {                                \
-        bHandled = TRUE;                                \
-        lResult = func(uMsg, wParam, lParam, bHandled); \
-        if (bHandled)                                   \
-            return TRUE;                                \
-    }
-#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)  \
-    if (uMsg >= (msgFirst) && uMsg <= (msgLast)) {      \
-        bHandled = TRUE;                                \
-        lResult = func(uMsg, wParam, lParam, bHandled); \
-        if (bHandled)                                   \
-            return TRUE;                                \
-    }
-#define COMMAND_HANDLER(id, code, func)                                                           \
-    if (uMsg == WM_COMMAND && (id) == LOWORD(wParam) && (code) == HIWORD(wParam)) {               \
-        bHandled = TRUE;                                                                          \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled); \
-        if (bHandled)                                                                             \
-            return TRUE;                                                                          \
-    }
-#define COMMAND_ID_HANDLER(id, func)                                                              \
-    if (uMsg == WM_COMMAND && (id) == LOWORD(wParam)) {                                           \
-        bHandled = TRUE;                                                                          \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled); \
-        if (bHandled)                                                                             \
-            return TRUE;                                                                          \
-    }
-#define COMMAND_CODE_HANDLER(code, func)                                                          \
-    if (uMsg == WM_COMMAND && (code) == HIWORD(wParam)) {                                         \
-        bHandled = TRUE;                                                                          \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled); \
-        if (bHandled)                                                                             \
-            return TRUE;                                                                          \
-    }
-#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                              \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) {        \
-        bHandled = TRUE;                                                                          \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled); \
-        if (bHandled)                                                                             \
-            return TRUE;                                                                          \
-    }
-#define NOTIFY_HANDLER(id, cd, func)                                                           \
-    if (uMsg == WM_NOTIFY && (id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom &&              \
-        (cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                                     \
-        bHandled = TRUE;                                                                       \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled); \
-        if (bHandled)                                                                          \
-            return TRUE;                                                                       \
-    }
-#define NOTIFY_ID_HANDLER(id, func)                                                            \
-    if (uMsg == WM_NOTIFY && (id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom) {              \
-        bHandled = TRUE;                                                                       \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled); \
-        if (bHandled)                                                                          \
-            return TRUE;                                                                       \
-    }
-#define NOTIFY_CODE_HANDLER(cd, func)                                                          \
-    if (uMsg == WM_NOTIFY && (cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                \
-        bHandled = TRUE;                                                                       \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled); \
-        if (bHandled)                                                                          \
-            return TRUE;                                                                       \
-    }
+#define MESSAGE_HANDLER(msg, func) \
+    if (uMsg == (msg))             \
+    KW_ATL_HANDLE(func(uMsg, wParam, lParam, bHandled))
+#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func) \
+    if (uMsg >= (msgFirst) && uMsg <= (msgLast))       \
+    KW_ATL_HANDLE(func(uMsg, wParam, lParam, bHandled))
+#define COMMAND_HANDLER(id, code, func)                                           \
+    if (uMsg == WM_COMMAND && (id) == LOWORD(wParam) && (code) == HIWORD(wParam)) \
+    KW_ATL_COMMAND(func)
+#define COMMAND_ID_HANDLER(id, func)                  \
+    if (uMsg == WM_COMMAND && (id) == LOWORD(wParam)) \
+    KW_ATL_COMMAND(func)
+#define COMMAND_CODE_HANDLER(code, func)                \
+    if (uMsg == WM_COMMAND && (code) == HIWORD(wParam)) \
+    KW_ATL_COMMAND(func)
+#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                     \
+    if (uMsg == WM_COMMAND && LOWORD(wParam) >= (idFirst) && LOWORD(wParam) <= (idLast)) \
+    KW_ATL_COMMAND(func)
+#define NOTIFY_HANDLER(id, cd, func)                                                 \
+    if (uMsg == WM_NOTIFY && (id) == KW_ATL_NOTIFY_ID && (cd) == KW_ATL_NOTIFY_CODE) \
+    KW_ATL_NOTIFY(func)
+#define NOTIFY_ID_HANDLER(id, func)                    \
+    if (uMsg == WM_NOTIFY && (id) == KW_ATL_NOTIFY_ID) \
+    KW_ATL_NOTIFY(func)
+#define NOTIFY_CODE_HANDLER(cd, func)                    \
+    if (uMsg == WM_NOTIFY && (cd) == KW_ATL_NOTIFY_CODE) \
+    KW_ATL_NOTIFY(func)
 #define CHAIN_MSG_MAP(theChainClass)                                                  \
     {                                                                                 \
         if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) \
@@ -591,45 +562,22 @@ public:                                                                         
         if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) \
             return TRUE;                                                                \
     }
-#define REFLECT_NOTIFICATIONS()                                                        \
-    {                                                                                  \
-        bHandled = TRUE;                                                               \
-        lResult = ::KwAtl::ReflectNotifications(hWnd, uMsg, wParam, lParam, bHandled); \
-        if (bHandled)                                                                  \
-            return TRUE;                                                               \
-    }
+#define REFLECT_NOTIFICATIONS() KW_ATL_HANDLE(::KwAtl::ReflectNotifications(hWnd, uMsg, wParam, lParam, bHandled))
 #define DEFAULT_REFLECTION_HANDLER()                                            \
     if (::KwAtl::DefaultReflectionHandler(hWnd, uMsg, wParam, lParam, lResult)) \
         return TRUE;
-#define REFLECTED_COMMAND_HANDLER(id, code, func)                                                 \
-    if (uMsg == OCM_COMMAND && (id) == LOWORD(wParam) && (code) == HIWORD(wParam)) {              \
-        bHandled = TRUE;                                                                          \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled); \
-        if (bHandled)                                                                             \
-            return TRUE;                                                                          \
-    }
-#define REFLECTED_COMMAND_CODE_HANDLER(code, func)                                                \
-    if (uMsg == OCM_COMMAND && (code) == HIWORD(wParam)) {                                        \
-        bHandled = TRUE;                                                                          \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled); \
-        if (bHandled)                                                                             \
-            return TRUE;                                                                          \
-    }
-#define REFLECTED_NOTIFY_HANDLER(id, cd, func)                                                 \
-    if (uMsg == OCM_NOTIFY && (id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom &&             \
-        (cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {                                     \
-        bHandled = TRUE;                                                                       \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled); \
-        if (bHandled)                                                                          \
-            return TRUE;                                                                       \
-    }
-#define REFLECTED_NOTIFY_CODE_HANDLER(cd, func)                                                \
-    if (uMsg == OCM_NOTIFY && (cd) == reinterpret_cast<LPNMHDR>(lParam)->code) {               \
-        bHandled = TRUE;                                                                       \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled); \
-        if (bHandled)                                                                          \
-            return TRUE;                                                                       \
-    }
+#define REFLECTED_COMMAND_HANDLER(id, code, func)                                  \
+    if (uMsg == OCM_COMMAND && (id) == LOWORD(wParam) && (code) == HIWORD(wParam)) \
+    KW_ATL_COMMAND(func)
+#define REFLECTED_COMMAND_CODE_HANDLER(code, func)       \
+    if (uMsg == OCM_COMMAND && (code) == HIWORD(wParam)) \
+    KW_ATL_COMMAND(func)
+#define REFLECTED_NOTIFY_HANDLER(id, cd, func)                                        \
+    if (uMsg == OCM_NOTIFY && (id) == KW_ATL_NOTIFY_ID && (cd) == KW_ATL_NOTIFY_CODE) \
+    KW_ATL_NOTIFY(func)
+#define REFLECTED_NOTIFY_CODE_HANDLER(cd, func)           \
+    if (uMsg == OCM_NOTIFY && (cd) == KW_ATL_NOTIFY_CODE) \
+    KW_ATL_NOTIFY(func)
 #define END_MSG_MAP() \
     break;            \
     default:          \
