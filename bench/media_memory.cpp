@@ -89,8 +89,8 @@ int main(int argc, char** argv)
         "copy/dravort", [=](uint8_t* d, uint8_t* s, size_t n) { drCopy(d, s, static_cast<uint32_t>(n)); }, false);
     for (int f = 0; f < ZR_MEM_FORM_COUNT; ++f) {
         const ZrFastMemForm* form = Zr_GetFastMemForm(f);
-        if (form == nullptr)
-            continue; // AVX2 on a processor without it
+        if (form == nullptr || f == ZR_MEM_FORM_AVX512)
+            continue; // AVX2 on a processor without it; the AVX-512 form copies as the AVX2 one
         Register(
             std::string("copy/dravort-") + form->name,
             [form](uint8_t* d, uint8_t* s, size_t n) { form->pfnCopy(d, s, static_cast<uint32_t>(n)); }, false);
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
         "move/dravort", [=](uint8_t* d, uint8_t* s, size_t n) { drMove(d, s, static_cast<uint32_t>(n)); }, true);
     for (int f = 0; f < ZR_MEM_FORM_COUNT; ++f) {
         const ZrFastMemForm* form = Zr_GetFastMemForm(f);
-        if (form == nullptr)
+        if (form == nullptr || f == ZR_MEM_FORM_AVX512)
             continue;
         Register(
             std::string("move/dravort-") + form->name,
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
         "fill/glibc", [](uint8_t* d, uint8_t*, size_t n) { g_pfnMemset(d, 0x3C, n); }, false);
     Register(
         "fill/dravort", [=](uint8_t* d, uint8_t*, size_t n) { drFill(d, 0x3C, static_cast<uint32_t>(n)); }, false);
-    for (const int f : {ZR_MEM_FORM_GENERIC, ZR_MEM_FORM_SSE2, ZR_MEM_FORM_AVX2}) {
+    for (const int f : {ZR_MEM_FORM_GENERIC, ZR_MEM_FORM_SSE2, ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX512}) {
         const ZrFastMemForm* form = Zr_GetFastMemForm(f);
         if (form == nullptr)
             continue;

@@ -17,6 +17,9 @@ IZrCpuidSource& Source()
     return source != nullptr ? *source : ZrNativeCpuidSource();
 }
 
+// AVX-512 F, BW and VL in leaf 7 EBX.
+constexpr uint32_t kAvx512FBwVl = (1u << 16) | (1u << 30) | (1u << 31);
+
 } // namespace
 
 ZR_CPU_INFO* Zr_GetCpuInfo()
@@ -60,6 +63,15 @@ bool Zr_CpuRecordHasAvx2()
     return (l7.ebx & (1u << 5)) != 0;
 }
 
+bool Zr_CpuRecordHasAvx512Bw()
+{
+    if (!Zr_CpuRecordHasAvx2())
+        return false;
+    ZrCpuidRegs l7{};
+    Source().Cpuid(7, l7);
+    return (l7.ebx & kAvx512FBwVl) == kAvx512FBwVl;
+}
+
 bool Zr_CpuRecordSplits256()
 {
     IZrCpuidSource& source = Source();
@@ -93,9 +105,8 @@ uint32_t Zr_GetCpuVectorRecord()
         record |= ZR_CPU_VECTOR_AVX2;
         ZrCpuidRegs l7{};
         Source().Cpuid(7, l7);
-        const uint32_t ebx = (1u << 16) | (1u << 30) | (1u << 31); // F, BW, VL
         const uint32_t ecx = (1u << 1) | (1u << 11); // VBMI, VNNI
-        if ((l7.ebx & ebx) == ebx && (l7.ecx & ecx) == ecx) {
+        if ((l7.ebx & kAvx512FBwVl) == kAvx512FBwVl && (l7.ecx & ecx) == ecx) {
             record |= ZR_CPU_VECTOR_AVX512;
         }
     }

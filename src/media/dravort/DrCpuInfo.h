@@ -24,6 +24,10 @@ DRAVORT_EXPORT int32_t Zr_GetCpuLevel();
 // enabled by the operating system (OSXSAVE and AVX in leaf 1). Read anew on every call.
 bool Zr_CpuRecordHasAvx2();
 
+// Whether the processor (or that source) reports AVX-512 F, BW and VL in leaf 7 besides AVX2 as Zr_CpuRecordHasAvx2.
+// Read anew on every call.
+bool Zr_CpuRecordHasAvx512Bw();
+
 // Whether the processor (or that source) is one that executes each 32-byte vector operation as two 16-byte halves:
 // AMD's families 15h and 16h, and family 17h below model 30h (the first Zen cores), by the vendor text of leaf 0 and
 // the signature of leaf 1. Read anew on every call.

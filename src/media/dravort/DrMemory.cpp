@@ -526,6 +526,9 @@ std::atomic<bool> g_bCopyInline{false};
 std::atomic<bool> g_bBackwardInline{false};
 // For the fill, how many counts above 16 that is (48, or 0 with other forms): one load and one comparison decide.
 std::atomic<uint32_t> g_uFillInline{0};
+// While the fill holds its AVX-512 form, how many counts from 32 on the export does with that form's stores (33, else
+// 0); the counts below 32 keep the AVX2 form's paths.
+std::atomic<uint32_t> g_uFillAvx512{0};
 constexpr uint32_t kInlineMax = 64;
 
 // Up to 64 bytes, every load before any store, so that overlapping ranges are right in either direction.
@@ -549,6 +552,26 @@ inline void CopyUpTo64(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
     }
     DrCopyUpTo16(aDst, aSrc, aCount);
 }
+
+// 32 to 64 bytes of the low byte of aValue in two 32-byte stores, the pattern broadcast straight from the value. It
+// goes into register 16, which SSE and VEX code never see, so that no vzeroupper is owed on the way out; the compilers
+// would take a register of 0-15, hence the asm. Only code built for AVX-512 can keep anything in that register, and
+// only there may the asm name it.
+#if defined(__AVX512F__)
+#define ZR_EVEX_CLOBBERS "memory", "xmm16"
+#else
+#define ZR_EVEX_CLOBBERS "memory"
+#endif
+inline void FillFrom32To64Evex(uint8_t* aDst, int aValue, uint32_t aCount)
+{
+    __asm__ __volatile__("vpbroadcastb %k[v], %%ymm16\n\t"
+                         "vmovdqu64 %%ymm16, (%[d])\n\t"
+                         "vmovdqu64 %%ymm16, -32(%[e])"
+                         :
+                         : [v] "r"(aValue), [d] "r"(aDst), [e] "r"(aDst + aCount)
+                         : ZR_EVEX_CLOBBERS);
+}
+#undef ZR_EVEX_CLOBBERS
 
 // 17 to 64 bytes of the pattern.
 inline void FillUpTo64(uint8_t* aDst, uint32_t aPattern, uint32_t aCount)
@@ -577,6 +600,13 @@ FillFn Avx2Fill()
 bool UseAvx2(int32_t aLevel)
 {
     return aLevel >= ZR_CPU_LEVEL_SSSE3 && Zr_CpuRecordHasAvx2() && ZrMemNativeAvx2();
+}
+// AVX-512 F, BW and VL with their registers saved by the operating system (the compiler's check reads XCR0).
+bool NativeAvx512()
+{
+    static const bool has = ZrMemNativeAvx2() && __builtin_cpu_supports("avx512f") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+    return has;
 }
 
 void* ResolveCopy(void* aDst, const void* aSrc, uint32_t aCount)
@@ -622,6 +652,8 @@ void* ResolveFill(void* aDst, uint32_t aPattern, uint32_t aCount)
     const FillFn chosen = avx2 ? Avx2Fill() : level >= ZR_CPU_LEVEL_SSE2 ? &FillSse2 : &FillGeneric;
     g_pfnFill.store(chosen, std::memory_order_release);
     g_uFillInline.store(avx2 ? kInlineMax - 16 : 0, std::memory_order_release);
+    const bool avx512 = avx2 && Zr_CpuRecordHasAvx512Bw() && NativeAvx512();
+    g_uFillAvx512.store(avx512 ? kInlineMax - 31 : 0, std::memory_order_release);
     return chosen(aDst, aPattern, aCount);
 }
 
@@ -658,6 +690,14 @@ void* FillAvx2Chosen(void* aDst, uint32_t aPattern, uint32_t aCount)
 {
     return Avx2Fill()(aDst, aPattern, aCount);
 }
+void* FillAvx512Form(void* aDst, int aValue, uint32_t aCount)
+{
+    if (aCount - 32u <= kInlineMax - 32) {
+        FillFrom32To64Evex(static_cast<uint8_t*>(aDst), aValue, aCount);
+        return aDst;
+    }
+    return FillForm<&FillAvx2Chosen>(aDst, aValue, aCount);
+}
 
 const ZrFastMemForm kForms[ZR_MEM_FORM_COUNT] = {
     {"generic", &CopyGeneric, &MoveForm<&CopyGeneric, &BackwardGeneric>, &FillForm<&FillGeneric>, &StrlenGeneric},
@@ -665,6 +705,7 @@ const ZrFastMemForm kForms[ZR_MEM_FORM_COUNT] = {
     {"ssse3", kCopySsse3, &MoveForm<kCopySsse3, kBackwardSsse3>, &FillForm<&FillSse2>, &StrlenSse2},
     {"stream", kCopyStream, &MoveForm<kCopyStream, kBackwardStream>, &FillForm<&FillSse2>, &StrlenSse2},
     {"avx2", &CopyAvx2Chosen, &MoveForm<&CopyAvx2Chosen, &ZrBackwardAvx2>, &FillForm<&FillAvx2Chosen>, &StrlenSse2},
+    {"avx512", &CopyAvx2Chosen, &MoveForm<&CopyAvx2Chosen, &ZrBackwardAvx2>, &FillAvx512Form, &StrlenSse2},
 };
 
 } // namespace
@@ -711,6 +752,10 @@ __attribute__((noinline)) void* FillExportRest(void* aDst, int aValue, uint32_t 
 
 void* Zr_FastMemset(void* aDst, int aValue, uint32_t aCount)
 {
+    if (__builtin_expect(aCount - 32u < g_uFillAvx512.load(std::memory_order_relaxed), 1)) {
+        FillFrom32To64Evex(static_cast<uint8_t*>(aDst), aValue, aCount);
+        return aDst;
+    }
     if (__builtin_expect(aCount - 17u < g_uFillInline.load(std::memory_order_relaxed), 1)) {
         FillUpTo64(static_cast<uint8_t*>(aDst), Pattern(aValue), aCount);
         return aDst;
@@ -747,6 +792,8 @@ const ZrFastMemForm* Zr_GetFastMemForm(int aForm)
 {
     if (aForm == ZR_MEM_FORM_AVX2 && !ZrMemNativeAvx2())
         return nullptr;
+    if (aForm == ZR_MEM_FORM_AVX512 && !NativeAvx512())
+        return nullptr;
     return aForm >= 0 && aForm < ZR_MEM_FORM_COUNT ? &kForms[aForm] : nullptr;
 }
 
@@ -776,6 +823,8 @@ int Zr_GetFastMemSelection(int aRoutine)
         return -1;
     }
     case ZR_MEM_ROUTINE_FILL: {
+        if (g_uFillAvx512.load() != 0)
+            return ZR_MEM_FORM_AVX512;
         const FillFn f = g_pfnFill.load();
         if (f == &ZrFillAvx2 || f == &ZrFillAvx2Erms)
             return ZR_MEM_FORM_AVX2;
@@ -795,6 +844,7 @@ void Zr_ResetFastMemDispatch()
     g_bCopyInline.store(false);
     g_bBackwardInline.store(false);
     g_uFillInline.store(0);
+    g_uFillAvx512.store(0);
     g_pfnCopy.store(&ResolveCopy);
     g_pfnBackward.store(&ResolveBackward);
     g_pfnFill.store(&ResolveFill);

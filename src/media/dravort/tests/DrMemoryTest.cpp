@@ -30,7 +30,7 @@ std::vector<Form> AllForms()
     for (int f = 0; f < ZR_MEM_FORM_COUNT; ++f) {
         const ZrFastMemForm* m = Zr_GetFastMemForm(f);
         if (m == nullptr) {
-            continue; // the AVX2 form on a processor without AVX2
+            continue; // the AVX2 or AVX-512 form on a processor without it
         }
         forms.push_back({m->name, m->pfnCopy, m->pfnMove, m->pfnFill, m->pfnStrlen});
     }
@@ -299,6 +299,52 @@ TEST(DrMemoryTest, BulkCopiesMovesAndFillsMatchGlibc)
     }
 }
 
+// A processor record of level 6 or below (by leaf 1 ECX) with AVX2 and AVX-512 as leaf 7 EBX says.
+struct MemRecordCase
+{
+    const char* name;
+    uint32_t ecx;
+    uint32_t leaf7Ebx;
+    int copy;
+    int fill;
+};
+
+constexpr uint32_t kMemSsse3Ecx = 1u | (1u << 9);
+constexpr uint32_t kMemAvxState = (1u << 27) | (1u << 28);
+constexpr uint32_t kMemAvx2Ebx = 1u << 5;
+constexpr uint32_t kMemAvx512Ebx = (1u << 16) | (1u << 30) | (1u << 31); // F, BW, VL
+
+// The first calls under each record select the forms the case names; copies, moves and every fill count up to 200
+// at a few misalignments (the export's own paths among them) then give glibc's bytes.
+void ExpectRecordSelects(const MemRecordCase& aCase)
+{
+    SCOPED_TRACE(aCase.name);
+    const uint32_t sse2Edx = (1u << 0) | (1u << 23) | (1u << 15) | (1u << 24) | (1u << 25) | (1u << 26);
+    CDrFakeCpuid fake = CDrFakeCpuid::Make("GenuineIntel", 7, sse2Edx, aCase.ecx, 0);
+    fake.leaves[7] = {{0, aCase.leaf7Ebx, 0, 0}};
+    Zr_SetCpuidSource(&fake);
+    Zr_ResetFastMemDispatch();
+    std::vector<uint8_t> a(600, 7), b(600);
+    Zr_FastMemcpy(b.data() + 3, a.data() + 1, 500);
+    Zr_FastMemmove(a.data() + 9, a.data() + 2, 500);
+    Zr_FastMemset(b.data(), 0x33, 400);
+    EXPECT_EQ(b[399], 0x33);
+    EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_COPY), aCase.copy);
+    EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_BACKWARD), aCase.copy);
+    EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_FILL), aCase.fill);
+    CGuarded buf(256);
+    for (uint32_t n = 0; n <= 200; ++n) {
+        for (const uint32_t dm : {0u, 1u, 13u, 32u, 63u}) {
+            buf.Reset(static_cast<uint8_t>(n + dm));
+            ASSERT_EQ(Zr_FastMemset(buf.Ours(dm), 0x2C5, n), buf.Ours(dm));
+            std::memset(buf.Theirs(dm), 0x2C5, n);
+            ASSERT_TRUE(buf.Same()) << "fill n=" << n << " dm=" << dm << " at " << buf.FirstDifference();
+        }
+    }
+    Zr_SetCpuidSource(nullptr);
+    Zr_ResetFastMemDispatch();
+}
+
 // The AVX2 forms are chosen from level 6 on when leaf 7 of the processor record reports AVX2 with the AVX state
 // saved; the string length keeps its SSE2 form. Without leaf 7 the level alone decides, as before.
 TEST(DrMemoryTest, ProcessorRecordWithAvx2SelectsTheAvx2Forms)
@@ -306,39 +352,38 @@ TEST(DrMemoryTest, ProcessorRecordWithAvx2SelectsTheAvx2Forms)
     if (Zr_GetFastMemForm(ZR_MEM_FORM_AVX2) == nullptr) {
         GTEST_SKIP() << "this processor does not run AVX2";
     }
-    const uint32_t sse2Edx = (1u << 0) | (1u << 23) | (1u << 15) | (1u << 24) | (1u << 25) | (1u << 26);
-    const uint32_t ssse3Ecx = 1u | (1u << 9);
-    const uint32_t avxState = (1u << 27) | (1u << 28);
-    const struct
-    {
-        const char* name;
-        uint32_t ecx;
-        uint32_t leaf7Ebx;
-        int copy;
-        int fill;
-    } cases[] = {
-        {"AVX2 reported", ssse3Ecx | avxState, 1u << 5, ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX2},
-        {"AVX state not saved", ssse3Ecx | (1u << 28), 1u << 5, ZR_MEM_FORM_SSSE3, ZR_MEM_FORM_SSE2},
-        {"no AVX2 bit", ssse3Ecx | avxState, 0, ZR_MEM_FORM_SSSE3, ZR_MEM_FORM_SSE2},
-        {"below level 6", 1u | avxState, 1u << 5, ZR_MEM_FORM_SSE2, ZR_MEM_FORM_SSE2},
+    const MemRecordCase cases[] = {
+        {"AVX2 reported", kMemSsse3Ecx | kMemAvxState, kMemAvx2Ebx, ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX2},
+        {"AVX state not saved", kMemSsse3Ecx | (1u << 28), kMemAvx2Ebx, ZR_MEM_FORM_SSSE3, ZR_MEM_FORM_SSE2},
+        {"no AVX2 bit", kMemSsse3Ecx | kMemAvxState, 0, ZR_MEM_FORM_SSSE3, ZR_MEM_FORM_SSE2},
+        {"below level 6", 1u | kMemAvxState, kMemAvx2Ebx, ZR_MEM_FORM_SSE2, ZR_MEM_FORM_SSE2},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CDrFakeCpuid fake = CDrFakeCpuid::Make("GenuineIntel", 7, sse2Edx, c.ecx, 0);
-        fake.leaves[7] = {{0, c.leaf7Ebx, 0, 0}};
-        Zr_SetCpuidSource(&fake);
-        Zr_ResetFastMemDispatch();
-        std::vector<uint8_t> a(600, 7), b(600);
-        Zr_FastMemcpy(b.data() + 3, a.data() + 1, 500);
-        Zr_FastMemmove(a.data() + 9, a.data() + 2, 500);
-        Zr_FastMemset(b.data(), 0x33, 400);
-        EXPECT_EQ(b[399], 0x33);
-        EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_COPY), c.copy);
-        EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_BACKWARD), c.copy);
-        EXPECT_EQ(Zr_GetFastMemSelection(ZR_MEM_ROUTINE_FILL), c.fill);
+    for (const MemRecordCase& c : cases) {
+        ExpectRecordSelects(c);
     }
-    Zr_SetCpuidSource(nullptr);
-    Zr_ResetFastMemDispatch();
+}
+
+// The AVX-512 fill needs AVX-512 F, BW and VL in leaf 7 on top of everything the AVX2 forms need; copies and moves
+// keep their AVX2 forms.
+TEST(DrMemoryTest, ProcessorRecordWithAvx512SelectsTheAvx512Fill)
+{
+    if (Zr_GetFastMemForm(ZR_MEM_FORM_AVX512) == nullptr) {
+        GTEST_SKIP() << "this processor does not run AVX-512 F, BW and VL";
+    }
+    const uint32_t state = kMemSsse3Ecx | kMemAvxState;
+    const MemRecordCase cases[] = {
+        {"AVX-512 reported", state, kMemAvx2Ebx | kMemAvx512Ebx, ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX512},
+        {"no BW", state, kMemAvx2Ebx | (kMemAvx512Ebx & ~(1u << 30)), ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX2},
+        {"no VL", state, kMemAvx2Ebx | (kMemAvx512Ebx & ~(1u << 31)), ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX2},
+        {"no F", state, kMemAvx2Ebx | (kMemAvx512Ebx & ~(1u << 16)), ZR_MEM_FORM_AVX2, ZR_MEM_FORM_AVX2},
+        {"no AVX2 bit", state, kMemAvx512Ebx, ZR_MEM_FORM_SSSE3, ZR_MEM_FORM_SSE2},
+        {"AVX state not saved", kMemSsse3Ecx | (1u << 28), kMemAvx2Ebx | kMemAvx512Ebx, ZR_MEM_FORM_SSSE3,
+         ZR_MEM_FORM_SSE2},
+        {"below level 6", 1u | kMemAvxState, kMemAvx2Ebx | kMemAvx512Ebx, ZR_MEM_FORM_SSE2, ZR_MEM_FORM_SSE2},
+    };
+    for (const MemRecordCase& c : cases) {
+        ExpectRecordSelects(c);
+    }
 }
 
 // Pages around a test area that the process may not touch, so a read outside the aligned blocks would fault.
