@@ -17,6 +17,7 @@
 
 #include "KwConnectionManager.h"
 #include "KwFuzzCheck.h"
+#include "KwFuzzPieces.h"
 #include "KwInetAddr.h"
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
@@ -141,13 +142,6 @@ bool WaitFor(const std::function<bool()>& aDone, DWORD aMs = 5000)
     return aDone();
 }
 
-// The cut of the next piece: 1..aMax bytes from a small generator seeded by the input.
-size_t NextPiece(unsigned& aSeed, size_t aMax)
-{
-    aSeed = aSeed * 1103515245u + 12345u;
-    return 1 + ((aSeed >> 16) % aMax);
-}
-
 #ifdef KW_FUZZ_TCP
 void RunInput(CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize)
 {
@@ -157,7 +151,7 @@ void RunInput(CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize
     sockaddr_in sin = Loopback(aStack.m_wPort);
     KwFuzzCheck(connect(s, reinterpret_cast<sockaddr*>(&sin), sizeof(sin)) == 0);
     for (size_t pos = 0; pos < aSize;) {
-        size_t piece = NextPiece(aSeed, 4096);
+        size_t piece = KwFuzzNextPiece(aSeed, 4096);
         if (piece > aSize - pos)
             piece = aSize - pos;
         int n = send(s, reinterpret_cast<const char*>(aData) + pos, (int)piece, 0);

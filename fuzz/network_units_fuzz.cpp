@@ -4,11 +4,10 @@
 // the length its head announced, and the reader keeps no more than what arrived.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "KwCnPduReader.h"
 #include "KwFuzzCheck.h"
+#include "KwFuzzPieces.h"
 
 namespace {
 
@@ -38,22 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         return 0;
     CSink sink;
     CKwCnPduReader reader(&sink, (aData[0] & 1) ? TRUE : FALSE, NULL);
-    unsigned seed = aData[0];
-    size_t pos = 1;
-    std::vector<char> lent;
-    while (pos < aSize) {
-        seed = seed * 1103515245u + 12345u;
-        size_t piece = 1 + ((seed >> 16) % 64);
-        if (piece > aSize - pos)
-            piece = aSize - pos;
-        lent.assign(reinterpret_cast<const char*>(aData) + pos, reinterpret_cast<const char*>(aData) + pos + piece);
-        CKwMessageBlock mb((DWORD)piece, lent.data(), CKwMessageBlock::DONT_DELETE, (DWORD)piece);
-        CKwCnPduReader::EResult res = reader.Feed(mb);
-        std::memset(lent.data(), 0xEE, lent.size());
-        pos += piece;
-        KwFuzzCheck(sink.m_ullBytes + reader.GetBufferedLength() <= pos - 1);
-        if (res != CKwCnPduReader::READ_DONE)
-            break;
-    }
+    KwFuzzFeedPieces(aData, aSize, [&](CKwMessageBlock& aPiece, size_t aFed) {
+        CKwCnPduReader::EResult res = reader.Feed(aPiece);
+        KwFuzzCheck(sink.m_ullBytes + reader.GetBufferedLength() <= aFed);
+        return res == CKwCnPduReader::READ_DONE;
+    });
     return 0;
 }
