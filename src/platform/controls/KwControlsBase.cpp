@@ -267,6 +267,18 @@ int KwCtlLineHeight(const CKwCtlState& aState)
     return std::max<int>(1, tm.tmHeight);
 }
 
+int KwCtlRowHeight(const CKwCtlState& aState, HIMAGELIST aImages)
+{
+    int height = KwCtlLineHeight(aState) + 3;
+    if (aImages != nullptr) {
+        int cx = 0;
+        int cy = 0;
+        ImageList_GetIconSize(aImages, &cx, &cy);
+        height = std::max(height, cy + 1);
+    }
+    return height;
+}
+
 // --- drawing -------------------------------------------------------------------------------------------------------
 
 void KwCtlFill(HDC aDc, const RECT& aRect, COLORREF aColor)

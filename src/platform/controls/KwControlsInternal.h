@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KwControls.h"
+#include "KwGdiImageLists.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
@@ -143,6 +144,8 @@ bool KwCtlScrollLine(WPARAM aWParam, int aTop, int aPage, int aBottom, int& aLin
 int KwCtlWheelLine(WPARAM aWParam, int aTop);
 // The height of a line of the control's font.
 int KwCtlLineHeight(const CKwCtlState& aState);
+// A row of a list or tree: a line of the font and 3 points, or an icon of aImages (NULL: none) and 1, the higher.
+int KwCtlRowHeight(const CKwCtlState& aState, HIMAGELIST aImages);
 // Text drawn greyed the classic way (a highlight copy one point down-right, then the shadow colour).
 void KwCtlDrawDisabledText(HDC aDc, const std::u16string& aText, RECT aRect, UINT aFormat);
 

@@ -98,13 +98,7 @@ int RowHeight(const CKwListView& aState)
     if (aState.m_RowHeight > 0) {
         return aState.m_RowHeight;
     }
-    int height = KwCtlLineHeight(aState) + 3;
-    if (aState.m_Images[LVSIL_SMALL] != nullptr) {
-        int cx = 0;
-        int cy = 0;
-        ImageList_GetIconSize(aState.m_Images[LVSIL_SMALL], &cx, &cy);
-        height = std::max(height, cy + 1);
-    }
+    int height = KwCtlRowHeight(aState, aState.m_Images[LVSIL_SMALL]);
     if (aState.m_ExStyle & LVS_EX_CHECKBOXES) {
         height = std::max(height, kCheckWidth);
     }

@@ -72,14 +72,7 @@ int RowHeight(const CKwTree& aState)
     if (aState.m_ItemHeight > 0) {
         return aState.m_ItemHeight;
     }
-    int height = KwCtlLineHeight(aState) + 3;
-    if (aState.m_Images[TVSIL_NORMAL] != nullptr) {
-        int cx = 0;
-        int cy = 0;
-        ImageList_GetIconSize(aState.m_Images[TVSIL_NORMAL], &cx, &cy);
-        height = std::max(height, cy + 1);
-    }
-    return height;
+    return KwCtlRowHeight(aState, aState.m_Images[TVSIL_NORMAL]);
 }
 
 int Level(const CKwTree& aState, uintptr_t aId)

@@ -13,6 +13,7 @@
 #include "KwControlsTestKit.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
+#include "KwGdiImageLists.h"
 #include "KwGdiObjects.h"
 #include "KwPlatformClock.h"
 #include "KwUserSystem.h"
@@ -188,6 +189,14 @@ TEST(KwControlsListViewTest, RowsLieUnderTheHeaderAndHitTestsFindThem)
     hit.pt = POINT{5, LvItemRect(list, 1, LVIR_BOUNDS).top + 2};
     EXPECT_EQ(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 1);
     EXPECT_EQ(hit.flags, LVHT_ONITEMSTATEICON);
+
+    // Small icons taller than a line make the rows: an icon and 1.
+    ASSERT_LT(height, 33);
+    SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL,
+                 reinterpret_cast<LPARAM>(ImageList_Create(32, 32, ILC_COLOR32, 1, 1)));
+    RECT tall = LvItemRect(list, 2, LVIR_BOUNDS);
+    EXPECT_EQ(tall.bottom - tall.top, 33);
+    EXPECT_EQ(tall.top, headerHeight + 2 * 33);
 }
 
 TEST(KwControlsListViewTest, CallsAndClicksChangeStatesAndTellTheParent)
