@@ -224,42 +224,61 @@ void Reconcile(CKwRichEdit& aState, bool aAnew)
     aState.m_SeenCaret = aState.m_Caret;
 }
 
+// The face name of a CHARFORMAT of either form (at most 31 characters), and a face written into one.
+std::u16string FaceOf(const CHARFORMATW& aFormat)
+{
+    const auto* name = reinterpret_cast<const char16_t*>(aFormat.szFaceName);
+    size_t n = 0;
+    while (n < 31 && name[n] != 0) {
+        ++n;
+    }
+    return std::u16string(name, n);
+}
+
+std::u16string FaceOf(const CHARFORMATA& aFormat)
+{
+    return KwCtlAnsiToWide(aFormat.szFaceName, strnlen(aFormat.szFaceName, 31));
+}
+
+void SetFace(CHARFORMATW& aFormat, const std::u16string& aFace)
+{
+    std::memset(aFormat.szFaceName, 0, sizeof(aFormat.szFaceName));
+    std::memcpy(aFormat.szFaceName, aFace.data(), std::min<size_t>(aFace.size(), 31) * 2);
+}
+
+void SetFace(CHARFORMATA& aFormat, const std::u16string& aFace)
+{
+    std::string face = KwCtlWideToAnsi(aFace);
+    std::memset(aFormat.szFaceName, 0, sizeof(aFormat.szFaceName));
+    std::memcpy(aFormat.szFaceName, face.data(), std::min<size_t>(face.size(), 31));
+}
+
+// A CHARFORMAT (CF, or CF2 by its size) read as its mask and the values it sets.
+template <class CF, class CF2>
+void ReadFields(LPARAM aLParam, DWORD& aMask, CKwCharFormat& aValues)
+{
+    const auto* cf = reinterpret_cast<const CF*>(aLParam);
+    aMask = cf->dwMask;
+    aValues.m_Effects = cf->dwEffects;
+    aValues.m_Height = cf->yHeight;
+    aValues.m_Colour = cf->crTextColor;
+    aValues.m_CharSet = cf->bCharSet;
+    aValues.m_Face = FaceOf(*cf);
+    aValues.m_Offset = cf->yOffset;
+    if (cf->cbSize >= sizeof(CF2)) {
+        aValues.m_BackColour = reinterpret_cast<const CF2*>(aLParam)->crBackColor;
+    } else {
+        aMask &= ~CFM_BACKCOLOR;
+    }
+}
+
 // A CHARFORMAT in the window's form, read as its mask and the values it sets.
 void ReadFormat(const CKwRichEdit& aState, LPARAM aLParam, DWORD& aMask, CKwCharFormat& aValues)
 {
     if (aState.m_Unicode) {
-        const auto* cf = reinterpret_cast<const CHARFORMATW*>(aLParam);
-        aMask = cf->dwMask;
-        aValues.m_Effects = cf->dwEffects;
-        aValues.m_Height = cf->yHeight;
-        aValues.m_Colour = cf->crTextColor;
-        aValues.m_CharSet = cf->bCharSet;
-        const auto* name = reinterpret_cast<const char16_t*>(cf->szFaceName);
-        size_t n = 0;
-        while (n < 31 && name[n] != 0) {
-            ++n;
-        }
-        aValues.m_Face.assign(name, n);
-        aValues.m_Offset = cf->yOffset;
-        if (cf->cbSize >= sizeof(CHARFORMAT2W)) {
-            aValues.m_BackColour = reinterpret_cast<const CHARFORMAT2W*>(aLParam)->crBackColor;
-        } else {
-            aMask &= ~CFM_BACKCOLOR;
-        }
+        ReadFields<CHARFORMATW, CHARFORMAT2W>(aLParam, aMask, aValues);
     } else {
-        const auto* cf = reinterpret_cast<const CHARFORMATA*>(aLParam);
-        aMask = cf->dwMask;
-        aValues.m_Effects = cf->dwEffects;
-        aValues.m_Height = cf->yHeight;
-        aValues.m_Colour = cf->crTextColor;
-        aValues.m_CharSet = cf->bCharSet;
-        aValues.m_Face = KwCtlAnsiToWide(cf->szFaceName, strnlen(cf->szFaceName, 31));
-        aValues.m_Offset = cf->yOffset;
-        if (cf->cbSize >= sizeof(CHARFORMAT2A)) {
-            aValues.m_BackColour = reinterpret_cast<const CHARFORMAT2A*>(aLParam)->crBackColor;
-        } else {
-            aMask &= ~CFM_BACKCOLOR;
-        }
+        ReadFields<CHARFORMATA, CHARFORMAT2A>(aLParam, aMask, aValues);
     }
 }
 
@@ -383,43 +402,33 @@ LRESULT SetFormat(CKwRichEdit& aState, HWND aWindow, WPARAM aHow, LPARAM aLParam
     return 1;
 }
 
+// aFormat as a CHARFORMAT (CF, or CF2 by its size) with aMask; a CF has no background colour.
+template <class CF, class CF2>
+void WriteFields(const CKwCharFormat& aFormat, DWORD aMask, LPARAM aLParam)
+{
+    auto* cf = reinterpret_cast<CF*>(aLParam);
+    bool two = cf->cbSize >= sizeof(CF2);
+    cf->dwMask = two ? aMask : aMask & ~CFM_BACKCOLOR;
+    cf->dwEffects = two ? aFormat.m_Effects : aFormat.m_Effects & ~CFE_AUTOBACKCOLOR;
+    cf->yHeight = aFormat.m_Height;
+    cf->yOffset = aFormat.m_Offset;
+    cf->crTextColor = aFormat.m_Colour;
+    cf->bCharSet = aFormat.m_CharSet;
+    cf->bPitchAndFamily = 0;
+    SetFace(*cf, aFormat.m_Face);
+    if (two) {
+        auto* cf2 = reinterpret_cast<CF2*>(aLParam);
+        cf2->wWeight = (aFormat.m_Effects & CFE_BOLD) ? 700 : 400;
+        cf2->crBackColor = aFormat.m_BackColour;
+    }
+}
+
 void WriteFormat(const CKwRichEdit& aState, const CKwCharFormat& aFormat, DWORD aMask, LPARAM aLParam)
 {
     if (aState.m_Unicode) {
-        auto* cf = reinterpret_cast<CHARFORMATW*>(aLParam);
-        bool two = cf->cbSize >= sizeof(CHARFORMAT2W);
-        cf->dwMask = two ? aMask : aMask & ~CFM_BACKCOLOR;
-        cf->dwEffects = two ? aFormat.m_Effects : aFormat.m_Effects & ~CFE_AUTOBACKCOLOR;
-        cf->yHeight = aFormat.m_Height;
-        cf->yOffset = aFormat.m_Offset;
-        cf->crTextColor = aFormat.m_Colour;
-        cf->bCharSet = aFormat.m_CharSet;
-        cf->bPitchAndFamily = 0;
-        std::memset(cf->szFaceName, 0, sizeof(cf->szFaceName));
-        std::memcpy(cf->szFaceName, aFormat.m_Face.data(), std::min<size_t>(aFormat.m_Face.size(), 31) * 2);
-        if (two) {
-            auto* cf2 = reinterpret_cast<CHARFORMAT2W*>(aLParam);
-            cf2->wWeight = (aFormat.m_Effects & CFE_BOLD) ? 700 : 400;
-            cf2->crBackColor = aFormat.m_BackColour;
-        }
+        WriteFields<CHARFORMATW, CHARFORMAT2W>(aFormat, aMask, aLParam);
     } else {
-        auto* cf = reinterpret_cast<CHARFORMATA*>(aLParam);
-        bool two = cf->cbSize >= sizeof(CHARFORMAT2A);
-        cf->dwMask = two ? aMask : aMask & ~CFM_BACKCOLOR;
-        cf->dwEffects = two ? aFormat.m_Effects : aFormat.m_Effects & ~CFE_AUTOBACKCOLOR;
-        cf->yHeight = aFormat.m_Height;
-        cf->yOffset = aFormat.m_Offset;
-        cf->crTextColor = aFormat.m_Colour;
-        cf->bCharSet = aFormat.m_CharSet;
-        cf->bPitchAndFamily = 0;
-        std::string face = KwCtlWideToAnsi(aFormat.m_Face);
-        std::memset(cf->szFaceName, 0, sizeof(cf->szFaceName));
-        std::memcpy(cf->szFaceName, face.data(), std::min<size_t>(face.size(), 31));
-        if (two) {
-            auto* cf2 = reinterpret_cast<CHARFORMAT2A*>(aLParam);
-            cf2->wWeight = (aFormat.m_Effects & CFE_BOLD) ? 700 : 400;
-            cf2->crBackColor = aFormat.m_BackColour;
-        }
+        WriteFields<CHARFORMATA, CHARFORMAT2A>(aFormat, aMask, aLParam);
     }
 }
 
