@@ -456,6 +456,17 @@ BOOL CKwCnConn::IdleTooLong_i()
     return m_wIdleSeconds >= kIdleLimitSeconds;
 }
 
+BOOL CKwCnConn::KeepAliveTick_i(const char* aWho)
+{
+    KeepAliveUnlessSent_i();
+    if (!IdleTooLong_i())
+        return FALSE;
+    KW_WARNING_TRACE_THIS(aWho << "::OnTimer, connection idle timeout! time=" << m_wIdleSeconds);
+    m_Timer.Cancel();
+    DisconnectLower_i(KW_ERROR_NETWORK_ABORTED);
+    return TRUE;
+}
+
 void CKwCnConn::BandwidthSecond_i()
 {
     if (m_dwBandwidth && m_wStatus == KW_CN_STATUS_CONNECTED) {

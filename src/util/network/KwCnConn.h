@@ -84,6 +84,9 @@ protected:
     // The idle count of a keep-alive tick: data received since the last tick starts it over; TRUE once it has
     // reached 300 seconds.
     BOOL IdleTooLong_i();
+    // Both of them for a connection that is up; once it has been idle too long the timer stops, the lower transport
+    // is disconnected with 20005 and TRUE says the subclass is to end the connection (aWho names it in the log).
+    BOOL KeepAliveTick_i(const char* aWho);
     // The bandwidth timer's second: with a bandwidth set and the connection up, the budget starts over and the
     // send buffer drains.
     void BandwidthSecond_i();

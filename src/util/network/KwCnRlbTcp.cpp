@@ -325,13 +325,8 @@ void CRlbConnTCPClient::OnTimer(CKwTimerWrapper* aId)
     }
     if (m_wStatus != KW_CN_STATUS_CONNECTED)
         return;
-    KeepAliveUnlessSent_i();
-    if (IdleTooLong_i()) {
-        KW_WARNING_TRACE_THIS("CRlbConnTCPClient::OnTimer, connection idle timeout! time=" << m_wIdleSeconds);
-        m_Timer.Cancel();
-        DisconnectLower_i(KW_ERROR_NETWORK_ABORTED);
+    if (KeepAliveTick_i("CRlbConnTCPClient"))
         GiveUp_i(KW_ERROR_NETWORK_ABORTED);
-    }
 }
 
 int CRlbConnTCPClient::GetOption(DWORD aCommand, LPVOID aArg)
@@ -611,13 +606,8 @@ void CRlbConnTCPServer::OnTimer(CKwTimerWrapper* aId)
     }
     if (aId != &m_Timer || m_wStatus != KW_CN_STATUS_CONNECTED)
         return;
-    KeepAliveUnlessSent_i();
-    if (IdleTooLong_i()) {
-        KW_WARNING_TRACE_THIS("CRlbConnTCPServer::OnTimer, connection idle timeout! time=" << m_wIdleSeconds);
-        m_Timer.Cancel();
-        DisconnectLower_i(KW_ERROR_NETWORK_ABORTED);
+    if (KeepAliveTick_i("CRlbConnTCPServer"))
         End_i(KW_ERROR_NETWORK_ABORTED);
-    }
 }
 
 int CRlbConnTCPServer::SetOption(DWORD aCommand, LPVOID aArg)

@@ -278,9 +278,12 @@ TEST(CKwCnRlbTcpTest, ServerKeepsAliveLimitsBandwidthAndEndsWhenIdle)
         ASSERT_EQ(0, OnNetwork([&] { return rec.m_nDisconnect; }))
             << "the data before the first tick started the count over " << i;
     }
+    size_t before = LogText().size();
     KwTestAdvance(30000);
     EXPECT_TRUE(WaitFor([&] { return rec.m_nDisconnect == 1; }));
     EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, OnNetwork([&] { return rec.m_nReason; }));
+    EXPECT_NE(std::string::npos,
+              LogText().substr(before).find("CRlbConnTCPServer::OnTimer, connection idle timeout! time=300"));
     CRawPeer late;
     ASSERT_TRUE(late.Connect(lis.Port()));
     late.Send(Req(0, 1));
