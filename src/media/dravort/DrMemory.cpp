@@ -526,8 +526,7 @@ std::atomic<bool> g_bCopyInline{false};
 std::atomic<bool> g_bBackwardInline{false};
 // For the fill, how many counts above 16 that is (48, or 0 with other forms): one load and one comparison decide.
 std::atomic<uint32_t> g_uFillInline{0};
-// While the fill holds its AVX-512 form, how many counts from 32 on the export does with that form's stores (33, else
-// 0); the counts below 32 keep the AVX2 form's paths.
+// The same for the AVX-512 form's stores (48 while the fill holds that form, else 0); the export asks it first.
 std::atomic<uint32_t> g_uFillAvx512{0};
 constexpr uint32_t kInlineMax = 64;
 
@@ -553,23 +552,33 @@ inline void CopyUpTo64(uint8_t* aDst, const uint8_t* aSrc, uint32_t aCount)
     DrCopyUpTo16(aDst, aSrc, aCount);
 }
 
-// 32 to 64 bytes of the low byte of aValue in two 32-byte stores, the pattern broadcast straight from the value. It
-// goes into register 16, which SSE and VEX code never see, so that no vzeroupper is owed on the way out; the compilers
-// would take a register of 0-15, hence the asm. Only code built for AVX-512 can keep anything in that register, and
-// only there may the asm name it.
+// 17 to 64 bytes of the low byte of aValue in two 16- or 32-byte stores, the pattern broadcast straight from the value.
+// It goes into register 16, which SSE and VEX code never see, so that no vzeroupper is owed on the way out; the
+// compilers would take a register of 0-15, hence the asm. Only code built for AVX-512 can keep anything in that
+// register, and only there may the asm name it.
 #if defined(__AVX512F__)
 #define ZR_EVEX_CLOBBERS "memory", "xmm16"
 #else
 #define ZR_EVEX_CLOBBERS "memory"
 #endif
-inline void FillFrom32To64Evex(uint8_t* aDst, int aValue, uint32_t aCount)
+inline void FillUpTo64Evex(uint8_t* aDst, int aValue, uint32_t aCount)
 {
-    __asm__ __volatile__("vpbroadcastb %k[v], %%ymm16\n\t"
-                         "vmovdqu64 %%ymm16, (%[d])\n\t"
-                         "vmovdqu64 %%ymm16, -32(%[e])"
-                         :
-                         : [v] "r"(aValue), [d] "r"(aDst), [e] "r"(aDst + aCount)
-                         : ZR_EVEX_CLOBBERS);
+    uint8_t* end = aDst + aCount;
+    if (aCount > 32) {
+        __asm__ __volatile__("vpbroadcastb %k[v], %%ymm16\n\t"
+                             "vmovdqu64 %%ymm16, (%[d])\n\t"
+                             "vmovdqu64 %%ymm16, -32(%[e])"
+                             :
+                             : [v] "r"(aValue), [d] "r"(aDst), [e] "r"(end)
+                             : ZR_EVEX_CLOBBERS);
+    } else {
+        __asm__ __volatile__("vpbroadcastb %k[v], %%xmm16\n\t"
+                             "vmovdqu64 %%xmm16, (%[d])\n\t"
+                             "vmovdqu64 %%xmm16, -16(%[e])"
+                             :
+                             : [v] "r"(aValue), [d] "r"(aDst), [e] "r"(end)
+                             : ZR_EVEX_CLOBBERS);
+    }
 }
 #undef ZR_EVEX_CLOBBERS
 
@@ -653,7 +662,7 @@ void* ResolveFill(void* aDst, uint32_t aPattern, uint32_t aCount)
     g_pfnFill.store(chosen, std::memory_order_release);
     g_uFillInline.store(avx2 ? kInlineMax - 16 : 0, std::memory_order_release);
     const bool avx512 = avx2 && Zr_CpuRecordHasAvx512Bw() && NativeAvx512();
-    g_uFillAvx512.store(avx512 ? kInlineMax - 31 : 0, std::memory_order_release);
+    g_uFillAvx512.store(avx512 ? kInlineMax - 16 : 0, std::memory_order_release);
     return chosen(aDst, aPattern, aCount);
 }
 
@@ -692,8 +701,8 @@ void* FillAvx2Chosen(void* aDst, uint32_t aPattern, uint32_t aCount)
 }
 void* FillAvx512Form(void* aDst, int aValue, uint32_t aCount)
 {
-    if (aCount - 32u <= kInlineMax - 32) {
-        FillFrom32To64Evex(static_cast<uint8_t*>(aDst), aValue, aCount);
+    if (aCount - 17u < kInlineMax - 16) {
+        FillUpTo64Evex(static_cast<uint8_t*>(aDst), aValue, aCount);
         return aDst;
     }
     return FillForm<&FillAvx2Chosen>(aDst, aValue, aCount);
@@ -750,10 +759,11 @@ __attribute__((noinline)) void* FillExportRest(void* aDst, int aValue, uint32_t 
 
 } // namespace
 
-void* Zr_FastMemset(void* aDst, int aValue, uint32_t aCount)
+// On a line of its own: the few instructions of a 64-byte fill then come in one fetch.
+__attribute__((aligned(64))) void* Zr_FastMemset(void* aDst, int aValue, uint32_t aCount)
 {
-    if (__builtin_expect(aCount - 32u < g_uFillAvx512.load(std::memory_order_relaxed), 1)) {
-        FillFrom32To64Evex(static_cast<uint8_t*>(aDst), aValue, aCount);
+    if (__builtin_expect(aCount - 17u < g_uFillAvx512.load(std::memory_order_relaxed), 1)) {
+        FillUpTo64Evex(static_cast<uint8_t*>(aDst), aValue, aCount);
         return aDst;
     }
     if (__builtin_expect(aCount - 17u < g_uFillInline.load(std::memory_order_relaxed), 1)) {

@@ -6,7 +6,7 @@
 // from 6 on where the processor record shows AVX2 (CPUID leaf 7) and the processor runs it; while a routine holds
 // its AVX2 form, the export does counts up to 64 itself instead of calling through the pointer. Where the record
 // also shows AVX-512 F, BW and VL and the processor runs them, the fill takes its AVX-512 form: the AVX2 form with
-// two 32-byte stores from a register SSE code never sees for 32 to 64 bytes, done in the export. Bulk copies above
+// two stores from a register SSE code never sees for 17 to 64 bytes, done in the export. Bulk copies above
 // ZrCacheBypassLimit store past the cache (the AVX2 forms only when the ranges do not overlap: an overlapping move
 // would read back lines it has just sent past the cache), and so does the AVX2 fill above ZrFillBypassLimit. Counts are unsigned 32-bit; nothing validates pointers or
 // counts. Any thread; no state besides the dispatch pointers and their flags, which may be resolved by two threads
@@ -46,7 +46,7 @@ constexpr int ZR_MEM_FORM_SSE2 = 1;
 constexpr int ZR_MEM_FORM_SSSE3 = 2; // SSE2 with the SSSE3 loops in the cached tables
 constexpr int ZR_MEM_FORM_STREAM = 3; // SSE2 with the non-temporal loops for every bulk, whatever its size
 constexpr int ZR_MEM_FORM_AVX2 = 4; // 32-byte loads and stores, string moves where fast; null without AVX2
-constexpr int ZR_MEM_FORM_AVX512 = 5; // AVX2, with EVEX stores for fills of 32-64 bytes; null without AVX-512 BW, VL
+constexpr int ZR_MEM_FORM_AVX512 = 5; // AVX2, with EVEX stores for fills of 17-64 bytes; null without AVX-512 BW, VL
 constexpr int ZR_MEM_FORM_COUNT = 6;
 
 struct ZrFastMemForm
