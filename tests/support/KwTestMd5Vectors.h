@@ -1,6 +1,6 @@
 #pragma once
 // The test suite of RFC 1321 (appendix A.5): each text with its MD5 digest in lower-case hex. The tree has more
-// than one MD5 (the framework's and the security library's); each is held to this one table.
+// than one MD5 (the framework's, the security library's and the media runtime's); each is held to this one table.
 
 struct KwTestMd5Vector
 {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KwTestMd5Vectors.h"
 #include "KwTestTool.h"
 #include "KwTestTempDir.h"
 
@@ -174,34 +175,21 @@ TEST(ZrCryptoTest, MatchesTheOpensslTool)
 
 TEST(ZrCryptoTest, Md5OfTheRfcVectors)
 {
-    struct Case
-    {
-        std::string text;
-        const char* digest;
-    } cases[] = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+    for (const KwTestMd5Vector& v : kKwTestMd5Vectors) {
+        const std::string text = v.text;
+        SCOPED_TRACE(text);
         unsigned char digest[16] = {};
-        EXPECT_EQ(Zr_MD5(reinterpret_cast<const unsigned char*>(c.text.data()), c.text.size(), digest), digest);
-        EXPECT_EQ(Hex(digest, 16), c.digest);
+        EXPECT_EQ(Zr_MD5(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest), digest);
+        EXPECT_EQ(Hex(digest, 16), v.digest);
         // In pieces through a context.
         MD5_CTX context;
         EXPECT_EQ(Zr_MD5Init(&context), &context);
-        for (size_t at = 0; at < c.text.size(); at += 7) {
-            EXPECT_EQ(Zr_MD5Update(&context, c.text.data() + at, std::min<size_t>(7, c.text.size() - at)), 1);
+        for (size_t at = 0; at < text.size(); at += 7) {
+            EXPECT_EQ(Zr_MD5Update(&context, text.data() + at, std::min<size_t>(7, text.size() - at)), 1);
         }
         unsigned char pieces[16] = {};
         EXPECT_EQ(Zr_MD5Final(pieces, &context), 1);
-        EXPECT_EQ(Hex(pieces, 16), c.digest);
+        EXPECT_EQ(Hex(pieces, 16), v.digest);
     }
     // One block by hand: "abc", the 0x80 end mark and the bit count 24. The chaining words are then the digest.
     unsigned char block[64] = {'a', 'b', 'c', 0x80};
