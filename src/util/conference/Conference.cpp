@@ -440,6 +440,8 @@ void CConference::Destory(int aReason)
     m_dataTimer.Cancel();
     m_bindTimer.Cancel();
     m_leaveTimer.Cancel();
+    // The group is left while the sessions are still mapped: its pending retrieves are answered through them.
+    ResetSessionFacilities();
     if (m_dataConnState == 1) {
         IConnProvider* pProvider = IConnProvider::Instance();
         if (pProvider) {
@@ -451,7 +453,6 @@ void CConference::Destory(int aReason)
         m_conn = NULL;
     }
     DetachSessions(aReason);
-    ResetSessionFacilities();
     // A pending command connect must not arrive at a reset object.
     IConnProvider* pProvider = IConnProvider::Instance();
     if (pProvider) {
