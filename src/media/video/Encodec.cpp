@@ -58,6 +58,14 @@ uint8_t* AllocPicture(size_t aBytes)
     return static_cast<uint8_t*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(aBytes)));
 }
 
+const SourceFormatRow* FindSourceFormat(int aWidth, int aHeight)
+{
+    for (const auto& f : kSourceFormats)
+        if (f.width == aWidth && f.height == aHeight)
+            return &f;
+    return nullptr;
+}
+
 } // namespace
 
 Encodec::~Encodec()
@@ -108,40 +116,45 @@ void Encodec::SetKernelForm(int aForm)
     m_pKernels = k;
 }
 
+bool Encodec::IsSourceFormat(int aWidth, int aHeight)
+{
+    return FindSourceFormat(aWidth, aHeight) != nullptr;
+}
+
 int Encodec::SetSize(int aWidth, int aHeight)
 {
-    m_nWidth = aWidth;
-    m_nHeight = aHeight;
-    if (aWidth % 16 != 0 || aHeight % 16 != 0)
-        return -1;
-    const SourceFormatRow* format = nullptr;
-    for (const auto& f : kSourceFormats)
-        if (f.width == aWidth && f.height == aHeight)
-            format = &f;
+    // A refused size leaves everything as it was: the pictures of the new size are made before the old ones go.
+    const SourceFormatRow* format = FindSourceFormat(aWidth, aHeight);
     if (format == nullptr)
         return -1;
+    size_t picture = static_cast<size_t>(aWidth) * aHeight * 3 / 2 + 1024;
+    uint8_t* made[] = {AllocPicture(picture), AllocPicture(picture), AllocPicture(picture), AllocPicture(picture),
+                       AllocPicture(static_cast<size_t>(aWidth) * aHeight * 4 + 1024)};
+    bool ok = std::all_of(std::begin(made), std::end(made), [](uint8_t* p) { return p != nullptr; }) &&
+              m_grid.Resize(aWidth / 16, aHeight / 16);
+    if (!ok) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "h263 Encodec::SetSize: out of memory for %dx%d", aWidth, aHeight);
+        for (uint8_t* p : made)
+            Zr_MempoolFree(nullptr, p);
+        return -1;
+    }
+    FreeBuffers();
+    m_pCur = made[0];
+    m_pPrevIn = made[1];
+    m_pRef = made[2];
+    m_pNewRec = made[3];
+    m_pInterp = made[4];
+    for (uint8_t* p : {m_pCur, m_pPrevIn, m_pRef, m_pNewRec})
+        std::memset(p, 0, picture);
+
+    m_nWidth = aWidth;
+    m_nHeight = aHeight;
     m_params.nSourceFormat = format->code;
     m_params.nRowsPerGob = format->rowsPerGob;
     m_nChromaWidth = aWidth / 2;
     m_nFrameCounter = 0;
     m_nTrAccumulator = 0;
     m_nPreviousType = H263_PICTURE_INTRA;
-
-    FreeBuffers();
-    size_t picture = static_cast<size_t>(aWidth) * aHeight * 3 / 2 + 1024;
-    m_pCur = AllocPicture(picture);
-    m_pPrevIn = AllocPicture(picture);
-    m_pRef = AllocPicture(picture);
-    m_pNewRec = AllocPicture(picture);
-    m_pInterp = AllocPicture(static_cast<size_t>(aWidth) * aHeight * 4 + 1024);
-    bool ok = m_pCur && m_pPrevIn && m_pRef && m_pNewRec && m_pInterp && m_grid.Resize(aWidth / 16, aHeight / 16);
-    if (!ok) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "h263 Encodec::SetSize: out of memory for %dx%d", aWidth, aHeight);
-        FreeBuffers();
-        return -1;
-    }
-    for (uint8_t* p : {m_pCur, m_pPrevIn, m_pRef, m_pNewRec})
-        std::memset(p, 0, picture);
     m_writer.Reset(m_pBits, H263_BIT_BUFFER_BYTES, 4);
     return 0;
 }

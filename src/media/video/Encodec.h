@@ -29,8 +29,10 @@ public:
 
     // One-time set-up; 0, or -1 when its buffers cannot be allocated.
     int Init();
-    // 0, or -1 for a size that is not one of the five source formats (or when its buffers cannot be allocated).
+    // 0, or -1 for a size that is not one of the five source formats (or when its buffers cannot be allocated);
+    // a refused size changes nothing.
     int SetSize(int aWidth, int aHeight);
+    static bool IsSourceFormat(int aWidth, int aHeight);
     // False for a qp outside 0..31, and for rate control (qp 0) without a positive bitrate and frame rate.
     bool Configure(int aQp, int aBitrate, int aFrameRate, int aIntraPeriod);
     void SetQP(int aQp);

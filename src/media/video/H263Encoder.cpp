@@ -51,19 +51,26 @@ bool CH263Encoder::SetSize(int aWidth, int aHeight)
 {
     if (aWidth == m_nWidth && aHeight == m_nHeight)
         return false;
-    if (aWidth > 640 || aHeight > 480) {
-        size_t want = static_cast<size_t>(aWidth) * static_cast<size_t>(aHeight) * 3;
-        if (want > m_nPacketBufferSize) {
-            auto* buffer = static_cast<uint8_t*>(Zr_MempoolAlloc(nullptr, static_cast<uint32_t>(want)));
-            if (buffer == nullptr)
-                return false; // the old buffer stays
-            Zr_MempoolFree(nullptr, m_pPacketBuffer);
-            m_pPacketBuffer = buffer;
-            m_nPacketBufferSize = want;
-        }
-    }
-    if (m_core.SetSize(aWidth, aHeight) != 0)
+    // A refused size leaves the encoder as it was: the size is checked before anything is made, and the larger
+    // packet buffer replaces the old one only once the core has taken the size.
+    if (!Encodec::IsSourceFormat(aWidth, aHeight))
         return false;
+    uint8_t* buffer = nullptr;
+    size_t want = static_cast<size_t>(aWidth) * static_cast<size_t>(aHeight) * 3;
+    if ((aWidth > 640 || aHeight > 480) && want > m_nPacketBufferSize) {
+        buffer = static_cast<uint8_t*>(Zr_MempoolAlloc(nullptr, static_cast<uint32_t>(want)));
+        if (buffer == nullptr)
+            return false;
+    }
+    if (m_core.SetSize(aWidth, aHeight) != 0) {
+        Zr_MempoolFree(nullptr, buffer);
+        return false;
+    }
+    if (buffer != nullptr) {
+        Zr_MempoolFree(nullptr, m_pPacketBuffer);
+        m_pPacketBuffer = buffer;
+        m_nPacketBufferSize = want;
+    }
     m_nWidth = aWidth;
     m_nHeight = aHeight;
     return true;

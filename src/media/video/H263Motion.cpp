@@ -27,14 +27,16 @@ CH263MotionGrid::~CH263MotionGrid()
 
 bool CH263MotionGrid::Resize(int aMbCols, int aMbRows)
 {
+    // The old grid stays when the new one cannot be made.
+    size_t count = static_cast<size_t>(aMbCols + 2) * static_cast<size_t>(aMbRows + 2);
+    auto* records = static_cast<H263MotionRecord*>(
+        Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(count * sizeof(H263MotionRecord))));
+    if (records == nullptr)
+        return false;
     Zr_MempoolFree(nullptr, m_pRecords);
+    m_pRecords = records;
     m_nStride = aMbCols + 2;
     m_nRows = aMbRows + 2;
-    size_t count = static_cast<size_t>(m_nStride) * static_cast<size_t>(m_nRows);
-    m_pRecords = static_cast<H263MotionRecord*>(
-        Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(count * sizeof(H263MotionRecord))));
-    if (m_pRecords == nullptr)
-        return false;
     for (size_t i = 0; i < count; ++i)
         m_pRecords[i] = H263MotionRecord{};
     for (int c = -1; c <= aMbCols; ++c) {

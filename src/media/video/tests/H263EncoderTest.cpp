@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -236,4 +238,170 @@ TEST(H263EncoderTest, EncodeToRtpMakesPacketsOfTheSamePayloads)
     }
     EXPECT_EQ(lastTs, 1000u + 7200u);
     EXPECT_TRUE(longPayload) << "the fixture should reach a payload above 988 bytes";
+}
+
+namespace {
+
+// What an encoder hands out for one picture: the payloads of Encode, then the packets of EncodeToRtp.
+struct CodedPair
+{
+    int kind = 0;
+    std::vector<std::vector<uint8_t>> payloads;
+    std::vector<std::vector<uint8_t>> packets;
+};
+
+CodedPair CodeNext(IVideoEncoder& aEncoder, int aWidth, int aHeight, int aIndex)
+{
+    CodedPair out;
+    std::vector<uint8_t> frame = KwTestMovingPicture(aWidth, aHeight, aIndex);
+    std::vector<uint8_t*> pointers(H263_MAX_PAYLOADS, nullptr);
+    std::vector<int32_t> sizes(H263_MAX_PAYLOADS, 0);
+    uint8_t kind = 0;
+    aEncoder.Encode(frame.data(), pointers.data(), sizes.data(), &kind);
+    out.kind = kind;
+    for (int i = 0; i < H263_MAX_PAYLOADS && sizes[i] > 0; ++i)
+        out.payloads.emplace_back(pointers[i], pointers[i] + sizes[i]);
+    frame = KwTestMovingPicture(aWidth, aHeight, aIndex + 1);
+    VideoEncoderPacket* packets = nullptr;
+    int count = 0;
+    if (aEncoder.EncodeToRtp(frame.data(), &packets, &count) != 0)
+        for (int i = 0; i < count; ++i)
+            out.packets.emplace_back(packets[i].pPacket, packets[i].pPacket + packets[i].nLength);
+    return out;
+}
+
+CH263Encoder& Wrapper(IVideoEncoder& aEncoder)
+{
+    return static_cast<CH263Encoder&>(aEncoder);
+}
+
+// An encoder set up at 176x144 with quantiser 10 that has coded two pictures.
+EncoderPtr StartedEncoder()
+{
+    EncoderPtr e = MakeEncoder();
+    VideoEncoderInitParam p = Param(176, 144, 10);
+    EXPECT_EQ(e->Init(&p, 0), 0);
+    CodeNext(*e, 176, 144, 0);
+    return e;
+}
+
+} // namespace
+
+// A refused call leaves the encoder as it was: the core keeps its size and its buffers, and the next pictures come
+// out as they would have without the call (a refused size used to leave the core at the new size over the old
+// buffers, and the next picture ran past them).
+TEST(H263EncoderTest, RefusedArgumentsLeaveTheEncoderAsItWas)
+{
+    struct RefusedCase
+    {
+        const char* name;
+        std::function<int(IVideoEncoder&)> call;
+        int result;
+        int width, height; // the size the encoder codes at afterwards
+    };
+    auto init = [](int aWidth, int aHeight, int aQp) {
+        return [=](IVideoEncoder& aEncoder) {
+            VideoEncoderInitParam p = Param(aWidth, aHeight, aQp);
+            return aEncoder.Init(&p, 0);
+        };
+    };
+    auto setSize = [](int aWidth, int aHeight) {
+        return [=](IVideoEncoder& aEncoder) { return aEncoder.SetSize(aWidth, aHeight) ? 1 : 0; };
+    };
+    auto coreSize = [](int aWidth, int aHeight) {
+        return [=](IVideoEncoder& aEncoder) { return Wrapper(aEncoder).Core().SetSize(aWidth, aHeight); };
+    };
+    const RefusedCase cases[] = {
+        {"Init without a record", [](IVideoEncoder& e) { return e.Init(nullptr, 0); }, 1, 176, 144},
+        {"Init at the same size", init(176, 144, 10), 5, 176, 144},
+        {"Init at 720x576", init(720, 576, 10), 5, 176, 144},
+        {"Init at 640x480", init(640, 480, 10), 5, 176, 144},
+        {"Init at 320x240", init(320, 240, 10), 5, 176, 144},
+        {"Init at 176x150", init(176, 150, 10), 5, 176, 144},
+        {"Init at 1424x1152", init(1424, 1152, 10), 5, 176, 144},
+        {"Init at 65536x65536", init(65536, 65536, 10), 5, 176, 144},
+        {"Init at 0x0", init(0, 0, 10), 5, 176, 144},
+        {"Init at -176x-144", init(-176, -144, 10), 5, 176, 144},
+        {"Init with qp 32 (the size is taken)", init(352, 288, 32), 1, 352, 288},
+        {"Init with qp -1 (the size is taken)", init(352, 288, -1), 1, 352, 288},
+        {"SetSize to the same size", setSize(176, 144), 0, 176, 144},
+        {"SetSize to 720x576", setSize(720, 576), 0, 176, 144},
+        {"SetSize to 640x480", setSize(640, 480), 0, 176, 144},
+        {"SetSize to 176x150", setSize(176, 150), 0, 176, 144},
+        {"SetSize to 1424x1152", setSize(1424, 1152), 0, 176, 144},
+        {"SetSize to 65536x65536", setSize(65536, 65536), 0, 176, 144},
+        {"SetQP 0", [](IVideoEncoder& e) { return e.SetQP(0) ? 1 : 0; }, 1, 176, 144},
+        {"SetQP 40", [](IVideoEncoder& e) { return e.SetQP(40) ? 1 : 0; }, 1, 176, 144},
+        {"SetInputFormat", [](IVideoEncoder& e) { return e.SetInputFormat(1) ? 1 : 0; }, 0, 176, 144},
+        {"AdjustFramePeriod", [](IVideoEncoder& e) { return e.AdjustFramePeriod(5) ? 1 : 0; }, 0, 176, 144},
+        {"MarkLostReference", [](IVideoEncoder& e) { return e.MarkLostReference(0x10005) ? 1 : 0; }, 0, 176, 144},
+        {"EncodeToRtp without a frame",
+         [](IVideoEncoder& e) {
+             VideoEncoderPacket* packets = nullptr;
+             int count = 0;
+             return e.EncodeToRtp(nullptr, &packets, &count);
+         },
+         0, 176, 144},
+        {"EncodeToRtp without a packet list",
+         [](IVideoEncoder& e) {
+             std::vector<uint8_t> frame = KwTestMovingPicture(176, 144, 9);
+             int count = 0;
+             return e.EncodeToRtp(frame.data(), nullptr, &count);
+         },
+         0, 176, 144},
+        {"core SetSize to 720x576", coreSize(720, 576), -1, 176, 144},
+        {"core SetSize to 640x480", coreSize(640, 480), -1, 176, 144},
+        {"core SetSize to 176x150", coreSize(176, 150), -1, 176, 144},
+        {"core SetSize to 0x0", coreSize(0, 0), -1, 176, 144},
+        {"core Configure with qp 32",
+         [](IVideoEncoder& e) { return Wrapper(e).Core().Configure(32, 0, 15, 5) ? 1 : 0; }, 0, 176, 144},
+        {"core Configure with qp -1",
+         [](IVideoEncoder& e) { return Wrapper(e).Core().Configure(-1, 0, 15, 5) ? 1 : 0; }, 0, 176, 144},
+        {"core Configure for rate control without a target",
+         [](IVideoEncoder& e) { return Wrapper(e).Core().Configure(0, 0, 15, 5) ? 1 : 0; }, 0, 176, 144},
+        {"core SetQP 0",
+         [](IVideoEncoder& e) {
+             Wrapper(e).Core().SetQP(0);
+             return 0;
+         },
+         0, 176, 144},
+        {"core SetQP 32",
+         [](IVideoEncoder& e) {
+             Wrapper(e).Core().SetQP(32);
+             return 0;
+         },
+         0, 176, 144},
+    };
+    // What an encoder that saw none of the calls codes next, at each size a case ends at.
+    std::map<std::pair<int, int>, CodedPair> expected;
+    for (const RefusedCase& c : cases) {
+        std::pair<int, int> size{c.width, c.height};
+        if (expected.count(size) != 0)
+            continue;
+        EncoderPtr reference = StartedEncoder();
+        if (size != std::pair{176, 144}) {
+            VideoEncoderInitParam p = Param(c.width, c.height, 10);
+            ASSERT_EQ(reference->Init(&p, 0), 0);
+        }
+        expected[size] = CodeNext(*reference, c.width, c.height, 1);
+        ASSERT_FALSE(expected[size].payloads.empty());
+        ASSERT_FALSE(expected[size].packets.empty());
+    }
+    EXPECT_EQ(expected[(std::pair{176, 144})].kind, 2) << "the next picture of the started encoder is an inter one";
+
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncoderPtr e = StartedEncoder();
+        EXPECT_EQ(c.call(*e), c.result);
+        const Encodec& core = Wrapper(*e).Core();
+        if (core.Width() != c.width || core.Height() != c.height) {
+            ADD_FAILURE() << "the core works at " << core.Width() << "x" << core.Height();
+            continue; // its next picture would run past the buffers
+        }
+        const CodedPair& want = expected[std::pair{c.width, c.height}];
+        CodedPair got = CodeNext(*e, c.width, c.height, 1);
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_TRUE(got.payloads == want.payloads);
+        EXPECT_TRUE(got.packets == want.packets);
+    }
 }
