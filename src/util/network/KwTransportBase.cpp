@@ -119,12 +119,18 @@ int CKwTransportBase::OnClose(KW_HANDLE aFd, MASK aMask)
     KW_ASSERT_OWNER_THREAD(m_Est);
     (void)aMask;
     KW_INFO_TRACE_THIS("CKwTransportBase::OnClose, fd=" << (long long)aFd << " sink=" << (const void*)m_pSink);
+    CloseAndTell(KW_ERROR_NETWORK_SOCKET_ERROR);
+    return 0;
+}
+
+void CKwTransportBase::CloseAndTell(int aReason)
+{
+    KW_ASSERT_OWNER_THREAD(m_Est);
     Close_t(0);
     IKwTransportSink* pSink = m_pSink;
     m_pSink = NULL;
     if (pSink)
-        pSink->OnDisconnect(KW_ERROR_NETWORK_SOCKET_ERROR, this);
-    return 0;
+        pSink->OnDisconnect(aReason, this);
 }
 
 int CKwTransportBase::SetTos2Socket(KW_HANDLE aFd, DWORD aTos)

@@ -36,6 +36,8 @@ public:
 
     // IKwEventHandler: the reactor reports the socket closed or failed. The sink gets OnDisconnect(20001).
     int OnClose(KW_HANDLE aFd, MASK aMask) override;
+    // Ends the transport from below: the socket side stops and the sink gets OnDisconnect(aReason).
+    void CloseAndTell(int aReason);
 
 protected:
     ~CKwTransportBase() override;

@@ -74,7 +74,8 @@ unsigned long CKwUdpTransportHash::operator()(const CKwUdpTransportKey& aKey) co
 CKwUdpEndpoint::CKwUdpEndpoint(CKwUdpEndpointManager* aManager)
     : m_pManager(aManager), m_pReactor(NULL), m_pAcceptor(NULL), m_pSink(NULL), m_bInManager(FALSE),
       m_nPeerMax((size_t)SettingOr("UDP_PEER_MAX", kDefaultPeerMax)),
-      m_llPeerIdleMs(1000LL * SettingOr("UDP_PEER_IDLE_SECONDS", kDefaultPeerIdleSeconds)), m_bPeersFull(FALSE)
+      m_llPeerIdleMs(1000LL * SettingOr("UDP_PEER_IDLE_SECONDS", kDefaultPeerIdleSeconds)), m_llNextRoomTick(0),
+      m_bPeersFull(FALSE)
 {
     CKwThreadManager* pThreadManager = CKwThreadManager::Instance();
     if (pThreadManager)
@@ -269,7 +270,7 @@ int CKwUdpEndpoint::OnInput(KW_HANDLE aFd)
         if (!pTrans) {
             if (!m_pAcceptor)
                 continue;
-            if (m_Transports.Size() >= m_nPeerMax) {
+            if (m_Transports.Size() >= m_nPeerMax && !MakeRoom_i()) {
                 if (!m_bPeersFull) {
                     KW_WARNING_TRACE_THIS("CKwUdpEndpoint::OnInput, peer limit reached, datagrams from new peers "
                                           "dropped. max="
@@ -331,28 +332,60 @@ int CKwUdpEndpoint::OnClose(KW_HANDLE aFd, MASK aMask)
 void CKwUdpEndpoint::OnTimer(CKwTimerWrapper* aId)
 {
     (void)aId;
-    size_t nClosed = SweepIdle_i();
+    size_t nClosed = CloseIdle_i(FALSE, NULL);
     if (nClosed > 0)
         KW_INFO_TRACE_THIS("CKwUdpEndpoint::OnTimer, idle peers closed=" << nClosed << " left=" << m_Transports.Size());
 }
 
-size_t CKwUdpEndpoint::SweepIdle_i()
+size_t CKwUdpEndpoint::CloseIdle_i(BOOL aHeldToo, LONGLONG* aOldest)
 {
     const LONGLONG llNow = GetTickCountEx();
     size_t nClosed = 0;
     AddReference();
     for (CKwTransportUdp* pTrans : m_Transports.Values()) {
-        // Only the table's reference: no user holds it, so nobody can notice it go.
-        if (!pTrans->IsCreatedByAcceptor() || pTrans->GetReference() != 1 ||
-            llNow - pTrans->GetLastReceiveTick() < m_llPeerIdleMs)
+        if (!pTrans->IsCreatedByAcceptor())
             continue;
+        // Only the table's reference: no user holds it, so nobody can notice it go.
+        const BOOL bHeld = pTrans->GetReference() != 1;
+        const LONGLONG llLast = pTrans->GetLastReceiveTick();
+        if (llNow - llLast < m_llPeerIdleMs || (bHeld && !aHeldToo)) {
+            if (aOldest && llLast < *aOldest)
+                *aOldest = llLast;
+            continue;
+        }
         pTrans->AddReference();
-        pTrans->Disconnect(0);
+        if (bHeld) {
+            KW_INFO_TRACE_THIS("CKwUdpEndpoint::CloseIdle_i, idle peer closed for new ones. ip="
+                               << pTrans->GetPeerAddr().GetIpDisplayName()
+                               << " port=" << pTrans->GetPeerAddr().GetPort() << " idle_ms=" << llNow - llLast);
+            pTrans->CloseAndTell(KW_ERROR_NETWORK_ABORTED);
+        } else {
+            pTrans->Disconnect(0);
+        }
         pTrans->ReleaseReference();
         ++nClosed;
     }
     ReleaseReference();
     return nClosed;
+}
+
+BOOL CKwUdpEndpoint::MakeRoom_i()
+{
+    const LONGLONG llNow = GetTickCountEx();
+    if (llNow < m_llNextRoomTick)
+        return FALSE;
+    LONGLONG llOldest = llNow;
+    const size_t nClosed = CloseIdle_i(TRUE, &llOldest);
+    if (nClosed > 0)
+        KW_WARNING_TRACE_THIS("CKwUdpEndpoint::MakeRoom_i, peer table full, idle peers closed=" << nClosed << " left="
+                                                                                                << m_Transports.Size());
+    if (m_Transports.Size() < m_nPeerMax) {
+        m_llNextRoomTick = 0;
+        return TRUE;
+    }
+    // Nobody was idle long enough: no one can be before the quietest peer left reaches the limit.
+    m_llNextRoomTick = llOldest + m_llPeerIdleMs;
+    return FALSE;
 }
 
 // ---- CKwUdpEndpointManager

@@ -7,9 +7,11 @@
 // CKwUdpEndpointManager (process-wide) finds and shares endpoints by their bound local address.
 //
 // Bounds (settings of section NETWORK): while listening, at most UDP_PEER_MAX transports (default 10000) per
-// endpoint; a datagram from a new peer beyond that is dropped. A transport the acceptor made that nobody but the
-// table holds and that received nothing for UDP_PEER_IDLE_SECONDS (default 120) is closed by a sweep that runs
-// every half of that time. A transport a user still holds is never dropped.
+// endpoint. A transport the acceptor made that nobody but the table holds and that received nothing for
+// UDP_PEER_IDLE_SECONDS (default 120) is closed by a sweep that runs every half of that time. A datagram from a
+// new peer when the table is full first closes every acceptor-made transport idle that long, a held one with
+// OnDisconnect(20005) to its user and a log line, so a flood of forged sources locks nobody out for longer; only
+// when none is idle is the datagram dropped.
 //
 // References: the manager's table holds one reference to each endpoint; an endpoint's table holds one
 // reference to each of its transports. An endpoint leaves the manager when it has neither acceptor nor
@@ -216,8 +218,13 @@ private:
     friend class CKwUdpEndpointManager;
     void Close_i();
     void RemoveFromManager_i();
-    // Closes the acceptor's transports that nobody holds and that were idle for the idle limit; how many.
-    size_t SweepIdle_i();
+    // Closes the acceptor's transports idle for the idle limit that nobody holds (and, with aHeldToo, the held
+    // ones too, telling their users); how many. aOldest (when given) is lowered to the last receive tick of
+    // the quietest one left.
+    size_t CloseIdle_i(BOOL aHeldToo, LONGLONG* aOldest);
+    // The table is full: TRUE when closing idle transports made room for a new peer. Between two attempts
+    // that found nobody idle no walk is made before somebody can be.
+    BOOL MakeRoom_i();
 
     CKwUdpEndpointManager* m_pManager;
     IKwReactor* m_pReactor;
@@ -230,6 +237,7 @@ private:
     size_t m_nPeerMax;
     LONGLONG m_llPeerIdleMs;
     CKwTimerWrapper m_IdleTimer;
+    LONGLONG m_llNextRoomTick; // no transport can be idle long enough before this tick
     BOOL m_bPeersFull; // the limit was reached; logged once until there is room again
 };
 

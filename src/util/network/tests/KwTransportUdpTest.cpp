@@ -224,6 +224,63 @@ TEST_F(CKwTransportUdpTest, PeersAreCappedAndIdleOnesNobodyHoldsExpire)
     EXPECT_EQ(1u, probe.CountContaining("CKwUdpEndpoint::OnInput, room for new peers again"));
 }
 
+// A flood of one-datagram sources that the sink all keeps (as a server does) fills the table; a fresh source is
+// refused only until the flood has been quiet for the idle limit, then the idle ones go, each with a disconnect to
+// its user and a log line, and the fresh one is served. A flooding source that is still active stays.
+TEST_F(CKwTransportUdpTest, AFloodOfHeldSourcesGivesWayToAFreshOneOnceIdle)
+{
+    CKwTestHome home("[NETWORK]\nUDP_PEER_MAX=50\nUDP_PEER_IDLE_SECONDS=2\n");
+    CKwTestClockHeld clock;
+    CKwTestLogProbe probe;
+    WORD wPort = Listen();
+    ASSERT_NE(0, wPort);
+    std::vector<std::unique_ptr<CPlainSocket>> vFlood;
+    for (int i = 0; i < 50; ++i) {
+        vFlood.push_back(std::make_unique<CPlainSocket>(SOCK_DGRAM));
+        ASSERT_EQ(0, vFlood.back()->BindLoopback());
+        ASSERT_EQ(1, vFlood.back()->SendTo("x", wPort));
+    }
+    KwTestSettle();
+    ASSERT_EQ(50u, m_Sink.m_vTrpts.size());
+
+    CPlainSocket fresh(SOCK_DGRAM);
+    ASSERT_EQ(0, fresh.BindLoopback());
+    auto freshServed = [&] {
+        EXPECT_EQ(5, fresh.SendTo("fresh", wPort));
+        KwTestSettle();
+        return OnNetwork([&] { return (int)m_Sink.m_vTrpts.size(); }) == 51;
+    };
+    EXPECT_FALSE(freshServed()) << "the table is full of peers that are not idle";
+    KwTestAdvance(1000);
+    ASSERT_EQ(2, vFlood[0]->SendTo("on", wPort)); // one flooding source goes on
+    KwTestAdvance(999);
+    EXPECT_FALSE(freshServed()) << "not idle long enough yet";
+    EXPECT_EQ(0, OnNetwork([&] {
+                  int n = 0;
+                  for (auto& p : m_Sink.m_vSinks)
+                      n += p->m_nDisconnect;
+                  return n;
+              }));
+
+    KwTestAdvance(1);
+    ASSERT_TRUE(freshServed());
+    OnNetworkVoid([&] {
+        EXPECT_EQ(0, m_Sink.m_vSinks[0]->m_nDisconnect) << "active within the limit";
+        for (size_t i = 1; i < 50; ++i) {
+            EXPECT_EQ(1, m_Sink.m_vSinks[i]->m_nDisconnect) << i;
+            EXPECT_EQ(KW_ERROR_NETWORK_ABORTED, m_Sink.m_vSinks[i]->m_nReason) << i;
+        }
+        EXPECT_EQ(2u, CKwUdpEndpointManager::Instance()->FindEndpoint(Loopback(wPort))->GetTransportCount());
+        EXPECT_EQ(std::vector<std::string>({"fresh"}), m_Sink.m_vSinks[50]->m_vDatagrams);
+    });
+    EXPECT_EQ(49u, probe.CountContaining("CKwUdpEndpoint::CloseIdle_i, idle peer closed for new ones."));
+    EXPECT_EQ(1u, probe.CountContaining("CKwUdpEndpoint::MakeRoom_i, peer table full, idle peers closed=49 left=1"));
+    EXPECT_EQ(KW_OK, Send(m_Sink.m_vTrpts[50], "served"));
+    EXPECT_EQ("served", fresh.RecvDatagram());
+    EXPECT_EQ(KW_OK, Send(m_Sink.m_vTrpts[0], "kept"));
+    EXPECT_EQ("kept", vFlood[0]->RecvDatagram());
+}
+
 TEST_F(CKwTransportUdpTest, AnUnreachablePeerEndsOnlyItsOwnTransport)
 {
     WORD wPort = Listen();
