@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -195,6 +196,14 @@ int CKwHttpProxyManager::CreateProxyInfo(const CKwString& aHostAndPort, CKwHttpP
     if (nFound < m_ProxyList.size()) {
         delete pNew;
     } else {
+        // Credentials the settings give with this proxy go into its description only.
+        CKwString strUserName, strPassword;
+        if (m_pSetting &&
+            m_pSetting->GetProxyCredentials(pNew->GetHostName(), pNew->GetPort(), strUserName, strPassword)) {
+            pNew->SetUserName(strUserName);
+            pNew->SetPasswd(strPassword);
+            std::fill(strPassword.begin(), strPassword.end(), '\0');
+        }
         pNew->AddReference();
         m_ProxyList.push_back(pNew);
     }

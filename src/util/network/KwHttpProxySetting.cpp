@@ -85,6 +85,9 @@ int CKwHttpProxySettingWin32::Init()
     } else if (m_BrowserType >= 1 && m_BrowserType <= 3) {
         bRet = GetNetscapeSetting(m_BrowserType);
     }
+    // Linux has no browser settings to speak of: the system's proxy settings are the environment's.
+    if ((!bRet || (m_strWpad.empty() && m_strAutoConfigURL.empty() && m_strManual.empty())) && GetEnvironmentSetting())
+        bRet = 1;
     KW_INFO_TRACE_THIS("CKwHttpProxySettingWin32::Init, m_BrowserType="
                        << m_BrowserType << " m_strWpad=" << m_strWpad << " m_strAutoConfigURL=" << m_strAutoConfigURL
                        << " m_strManual=" << m_strManual << " m_strByPass=" << m_strByPass << " bRet=" << bRet);
@@ -235,6 +238,26 @@ int CKwHttpProxySettingWin32::GetNetscapeSetting(int aBrowserType)
     KW_INFO_TRACE_THIS("CKwHttpProxySettingWin32::GetNetscapeSetting, bRet=" << bRet
                                                                              << " strRegistryPath=" << strRegistryPath);
     return bRet;
+}
+
+int CKwHttpProxySettingWin32::GetEnvironmentSetting()
+{
+    if (!m_Environment.Read())
+        return 0;
+    m_strWpad.clear();
+    m_strAutoConfigURL.clear();
+    m_strManual = m_Environment.GetManual();
+    m_strByPass = m_Environment.GetByPass();
+    m_BrowserType = KW_PROXY_SETTING_ENVIRONMENT;
+    return 1;
+}
+
+int CKwHttpProxySettingWin32::GetProxyCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName,
+                                                  CKwString& aPassword)
+{
+    if (m_BrowserType != KW_PROXY_SETTING_ENVIRONMENT)
+        return 0;
+    return m_Environment.GetCredentials(aHost, aPort, aUserName, aPassword);
 }
 
 // ---- CNetscapePrefGet
@@ -393,6 +416,7 @@ int CKwHttpProxyInfoGetterManual::Reset(const CKwString&, WORD)
 void CKwHttpProxyInfoGetterManual::SetByPass(const CKwString& aByPass, int aBrowserType)
 {
     m_nBrowserType = aBrowserType;
+    m_strByPass = aByPass;
     m_ByPass.clear();
     size_t nAt = 0;
     while (nAt < aByPass.size()) {
@@ -433,6 +457,8 @@ bool KwStarMatch(const char* aText, const char* aPattern)
 
 bool CKwHttpProxyInfoGetterManual::IsByPass(const CKwString& aHost, WORD aPort) const
 {
+    if (m_nBrowserType == KW_PROXY_SETTING_ENVIRONMENT)
+        return CKwHttpProxyEnvironment::IsNoProxy(m_strByPass, aHost, aPort);
     for (const CByPass& entry : m_ByPass) {
         if (m_nBrowserType == 0) {
             if (KwStarMatch(aHost.c_str(), entry.m_strName.c_str()))

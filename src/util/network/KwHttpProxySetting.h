@@ -8,12 +8,18 @@
 // CKwHttpProxyInfoGetterManual offers the manual proxies in the order https, http, socks (or socks5), and sends
 // the hosts of the bypass list directly.
 //
+// When no browser names a proxy (none recognised, or no address and no manual text), the system's settings, the
+// environment's proxy variables (KwHttpProxyEnvironment.h), are the manual settings, with browser type
+// KW_PROXY_SETTING_ENVIRONMENT and no_proxy's rules for the bypass list. Credentials given there stay in the reader
+// until the manager makes the description of their proxy (GetProxyCredentials).
+//
 // Thread: the proxy manager's (under its lock). The readers of outside bytes (the connection-settings value and
 // the preferences text) are bounded and checked; they are static so that fuzz targets reach them.
 #include <atomic>
 #include <vector>
 
 #include "KwChannelHttpInterface.h"
+#include "KwHttpProxyEnvironment.h"
 #include "KwHttpProxyManager.h"
 #include "KwNetworkExport.h"
 #include "KwReferenceControl.h"
@@ -63,6 +69,10 @@ public:
     int GetIESetting();
     int GetIEWpadSetting();
     int GetNetscapeSetting(int aBrowserType);
+    // The environment's proxies as the manual settings: 1 when one is named, else 0 (nothing changes).
+    int GetEnvironmentSetting();
+    // Credentials the settings give for the proxy at aHost:aPort: 1 with them, else 0.
+    virtual int GetProxyCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName, CKwString& aPassword);
 
     // The WPAD address of a "DefaultConnectionSettings" value: 1 with aWpad set (empty when detection is off);
     // 0 when the value is cut short or lies about a length.
@@ -73,6 +83,8 @@ public:
     CKwString m_strAutoConfigURL;
     CKwString m_strManual;
     CKwString m_strByPass;
+    // The system's settings; tests give it a lookup of their own.
+    CKwHttpProxyEnvironment m_Environment;
 
 private:
     CNetscapePrefGet* m_pPrefGet;
@@ -89,7 +101,8 @@ public:
     int Reset(const CKwString& aHost, WORD aPort) override;
     int GetProxyInfo(const CKwString& aHost, WORD aPort, CKwHttpProxyInfo*& aPi) override;
 
-    // Cuts the bypass list into entries at ",", ";" and white space.
+    // Cuts the bypass list into entries at ",", ";" and white space (browser type KW_PROXY_SETTING_ENVIRONMENT:
+    // keeps it for no_proxy's rules).
     void SetByPass(const CKwString& aByPass, int aBrowserType);
     // Whether the host (and port) is to be reached directly.
     bool IsByPass(const CKwString& aHost, WORD aPort) const;
@@ -106,5 +119,6 @@ private:
     CKwString m_strManual;
     int m_nStep;
     std::vector<CByPass> m_ByPass;
+    CKwString m_strByPass; // the whole list, for no_proxy's rules
     int m_nBrowserType;
 };

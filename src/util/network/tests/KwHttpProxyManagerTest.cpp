@@ -230,22 +230,7 @@ TEST(CKwHttpProxySettingWin32Test, InternetExplorerValuesFromTheRegistry)
     std::string dir = KwTestMakeTempDir("kwprx");
     ASSERT_FALSE(dir.empty());
     KwPlatformRegistryUseFile(dir + "/registry.txt");
-    HKEY key = NULL;
-    ASSERT_EQ(
-        RegCreateKeyExA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL),
-        ERROR_SUCCESS);
-    const char command[] = "\"C:\\Program Files\\Internet Explorer\\iexplore.exe\" -nohome";
-    RegSetValueExA(key, NULL, 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof(command));
-    RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0,
-                              NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL),
-              ERROR_SUCCESS);
-    DWORD enable = 0;
-    RegSetValueExA(key, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable), 4);
-    const char server[] = "proxy:3128";
-    RegSetValueExA(key, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(server), sizeof(server));
-    const char autoUrl[] = "http://cfg/proxy.ins";
-    RegSetValueExA(key, "AutoConfigURL", 0, REG_SZ, reinterpret_cast<const BYTE*>(autoUrl), sizeof(autoUrl));
+    kwhttptest::WriteIeSettings(0, "proxy:3128", "http://cfg/proxy.ins");
     CKwHttpProxySettingWin32 setting;
     CKwString wpad, autoConfig, manual, bypass;
     int type = -1;
@@ -254,9 +239,7 @@ TEST(CKwHttpProxySettingWin32Test, InternetExplorerValuesFromTheRegistry)
     EXPECT_EQ(autoConfig, "http://cfg/proxy.ins") << "read whatever ProxyEnable says";
     EXPECT_EQ(manual, "") << "ProxyEnable 0";
 
-    enable = 1;
-    RegSetValueExA(key, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable), 4);
-    RegCloseKey(key);
+    kwhttptest::WriteIeSettings(1, "proxy:3128", "http://cfg/proxy.ins");
     CKwHttpProxySettingWin32 enabled;
     EXPECT_EQ(enabled.GetProxySetting(wpad, autoConfig, manual, bypass, type), 1);
     EXPECT_EQ(manual, "http=proxy:3128") << "a bare address becomes one HTTP entry";

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers of the proxy tests: browser settings given as they would be read, and a proxy manager made of them that
 // the library's users (connectors, channels) find as the process's manager while it lives.
+#include <cstring>
+
 #include "KwHttpProxyManager.h"
 #include "KwHttpProxySetting.h"
+#include "KwPlatformRegistry.h"
 #include "KwString.h"
 
 namespace kwhttptest {
@@ -30,6 +33,26 @@ public:
         return 1;
     }
 };
+
+// Internet Explorer as the default browser of the registry in use, with its "ProxyEnable" and "ProxyServer" (and
+// "AutoConfigURL" when given).
+inline void WriteIeSettings(DWORD aEnable, const char* aProxyServer, const char* aAutoConfigUrl = NULL)
+{
+    HKEY key = NULL;
+    RegCreateKeyExA(HKEY_CLASSES_ROOT, "http\\shell\\open\\command", 0, NULL, 0, KEY_ALL_ACCESS, NULL, &key, NULL);
+    const char command[] = "\"C:\\Program Files\\Internet Explorer\\iexplore.exe\" -nohome";
+    RegSetValueExA(key, NULL, 0, REG_SZ, reinterpret_cast<const BYTE*>(command), sizeof(command));
+    RegCloseKey(key);
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings", 0, NULL, 0,
+                    KEY_ALL_ACCESS, NULL, &key, NULL);
+    RegSetValueExA(key, "ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&aEnable), 4);
+    RegSetValueExA(key, "ProxyServer", 0, REG_SZ, reinterpret_cast<const BYTE*>(aProxyServer),
+                   (DWORD)strlen(aProxyServer) + 1);
+    if (aAutoConfigUrl)
+        RegSetValueExA(key, "AutoConfigURL", 0, REG_SZ, reinterpret_cast<const BYTE*>(aAutoConfigUrl),
+                       (DWORD)strlen(aAutoConfigUrl) + 1);
+    RegCloseKey(key);
+}
 
 // A manager over fixed settings (browser type 0, Internet Explorer's bypass rules), installed as the process's.
 class CInstalledProxyManager

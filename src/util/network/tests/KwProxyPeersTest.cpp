@@ -1,10 +1,12 @@
 // Connections of lower type 0x8000 through real proxies started on 127.0.0.1 (tinyproxy and squid CONNECT, danted
 // SOCKS 4, microsocks SOCKS 5) to a kwpeer echo server: from this process through the connection manager, and
-// from a kwpeer client that reads its proxy from the browser settings in its registry file. Also the proxies'
-// refusals: squid's 503 for a closed port (20008, the proxy is kept), its ACL's 403 (10001, the next proxy), a
-// SOCKS rule's refusal (20001); and squid's Basic challenge answered through the credentials prompt.
+// from a kwpeer client that reads its proxy from the browser settings in its registry file or, without any, from
+// its environment. Also the proxies' refusals: squid's 503 for a closed port (20008, the proxy is kept), its ACL's
+// 403 (10001, the next proxy), a SOCKS rule's refusal (20001); and squid's Basic challenge answered through the
+// credentials prompt or the credentials of the environment's proxy URL.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -187,6 +189,28 @@ std::string WriteIeRegistry(const std::string& aFolder, const std::string& aProx
     return strFile;
 }
 
+// kwpeer's arguments for 64 KiB through a word of lower type 0x8000 (never direct) to the echo server at aPort.
+std::vector<std::string> ConnectArgs(WORD aPort)
+{
+    return {
+        "--connect", "8000", "127.0.0.1:" + std::to_string(aPort), "--mode", "send", "--bytes", "65536", "--show-peer",
+        "--timeout", "30000"};
+}
+
+// A kwpeer client with the environment given connects through its proxy, with the server as its peer, and the
+// server gets every byte.
+void ExpectKwpeerThroughItsProxy(CEchoServer& aServer, const std::vector<std::string>& aEnv)
+{
+    CKwPeerProcess client;
+    ASSERT_TRUE(client.Start(ConnectArgs(aServer.Port()), "kwpeer", aEnv));
+    EXPECT_EQ("CONNECTED type=0x1", client.ReadLine());
+    EXPECT_EQ("PEER 127.0.0.1:" + std::to_string(aServer.Port()), client.ReadLine());
+    KwPlatformPumpFor(300);
+    std::string strCounters = aServer.Finish();
+    EXPECT_NE(std::string::npos, strCounters.find("rx_bytes=65536")) << strCounters;
+    client.Finish();
+}
+
 } // namespace
 
 TEST(CKwProxyPeersTest, ThroughEachProxyToAKwpeer)
@@ -221,16 +245,7 @@ TEST(CKwProxyPeersTest, KwpeerFindsTheProxyInItsBrowserSettings)
         CEchoServer server;
         ASSERT_TRUE(server.Start());
         std::string strRegistry = WriteIeRegistry(proxy.m_strFolder, ManualEntry(c.m_szKey, proxy.m_Daemon.Port()));
-        CKwPeerProcess client;
-        ASSERT_TRUE(client.Start({"--connect", "8000", "127.0.0.1:" + std::to_string(server.Port()), "--mode", "send",
-                                  "--bytes", "65536", "--show-peer", "--timeout", "30000"},
-                                 "kwpeer", {"KW_REGISTRY_FILE=" + strRegistry}));
-        EXPECT_EQ("CONNECTED type=0x1", client.ReadLine());
-        EXPECT_EQ("PEER 127.0.0.1:" + std::to_string(server.Port()), client.ReadLine());
-        KwPlatformPumpFor(300);
-        std::string strCounters = server.Finish();
-        EXPECT_NE(std::string::npos, strCounters.find("rx_bytes=65536")) << strCounters;
-        client.Finish();
+        ExpectKwpeerThroughItsProxy(server, {"KW_REGISTRY_FILE=" + strRegistry});
     }
 }
 
@@ -379,14 +394,163 @@ TEST(CKwProxyPeersTest, KwpeerFindsASocks5ProxyInFirefoxPreferences)
     WriteWholeFile(strRegistry,
                    "[HKEY_CLASSES_ROOT\\http\\shell\\open\\command]\n"
                    "@=\"\\\"C:\\\\Program Files\\\\Mozilla Firefox\\\\firefox.exe\\\" -url \\\"%1\\\"\"\n");
+    ExpectKwpeerThroughItsProxy(server, {"KW_REGISTRY_FILE=" + strRegistry, "KW_APPDATA_DIR=" + strAppData});
+}
+
+namespace {
+
+// The environment of a kwpeer on a machine without browser settings: a registry and an application-data folder
+// (where its log goes) of the test's, and the proxy variables given. The lower-case ones the case does not name
+// in either case are set empty, so that the test's own environment does not leak in.
+std::vector<std::string> NoBrowserEnvironment(const std::string& aFolder,
+                                              const std::vector<std::pair<std::string, std::string>>& aVars)
+{
+    std::vector<std::string> env = {"KW_REGISTRY_FILE=" + aFolder + "/registry.txt",
+                                    "KW_APPDATA_DIR=" + aFolder + "/appdata"};
+    for (const char* szName : {"http_proxy", "https_proxy", "all_proxy", "no_proxy"}) {
+        std::string strUpper = szName;
+        for (char& c : strUpper)
+            c = (char)toupper((unsigned char)c);
+        bool bNamed = false;
+        for (const auto& var : aVars)
+            bNamed = bNamed || var.first == szName || var.first == strUpper;
+        if (!bNamed)
+            env.push_back(std::string(szName) + "=");
+    }
+    for (const auto& var : aVars)
+        env.push_back(var.first + "=" + var.second);
+    return env;
+}
+
+// Every file under a folder, one after the other.
+std::string TextOfFolder(const std::string& aFolder)
+{
+    std::string strText;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(aFolder, error))
+        if (entry.is_regular_file())
+            strText += ReadWholeFile(entry.path().string());
+    return strText;
+}
+
+} // namespace
+
+// kwpeer to kwpeer with no browser settings at all: the proxy is named only by http_proxy or all_proxy (either
+// case) in the client's environment. A word of lower type 0x8000 never connects directly, so CONNECTED says the
+// proxy carried it; squid's log shows the tunnel. A destination in no_proxy is not sent to the proxy.
+TEST(CKwProxyPeersTest, KwpeerThroughAProxyNamedOnlyByItsEnvironment)
+{
+    StartFramework();
+    struct Case
+    {
+        const char* m_szName;
+        EProxyKind m_Kind;
+        const char* m_szVariable;
+        const char* m_szScheme;
+    } cases[] = {
+        {"squid by http_proxy", SQUID, "http_proxy", "http://"},
+        {"squid by ALL_PROXY without a scheme", SQUID, "ALL_PROXY", ""},
+        {"danted by all_proxy, SOCKS 5", DANTED, "all_proxy", "socks5://"},
+        {"danted by ALL_PROXY, SOCKS 4", DANTED, "ALL_PROXY", "socks4://"},
+        {"danted by http_proxy, SOCKS 5", DANTED, "http_proxy", "socks5h://"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        REQUIRE_PROXY_TOOL(c.m_Kind);
+        CProxyDaemon proxy;
+        ASSERT_TRUE(StartProxy(proxy, c.m_Kind)) << proxy.m_Daemon.Output();
+        CEchoServer server;
+        ASSERT_TRUE(server.Start());
+        const std::string strProxy = std::string(c.m_szScheme) + "127.0.0.1:" + std::to_string(proxy.m_Daemon.Port());
+        ExpectKwpeerThroughItsProxy(
+            server, NoBrowserEnvironment(proxy.m_strFolder,
+                                         {{c.m_szVariable, strProxy}, {"no_proxy", "localhost,.example.com"}}));
+        if (c.m_Kind == SQUID) {
+            proxy.m_Daemon.Stop();
+            std::string strLog = ReadWholeFile(proxy.m_strFolder + "/access.log");
+            EXPECT_NE(std::string::npos, strLog.find("CONNECT 127.0.0.1:" + std::to_string(server.Port()))) << strLog;
+        }
+    }
+    KW_TEST_REQUIRE_TOOL("squid");
+    CProxyDaemon squid;
+    ASSERT_TRUE(StartProxy(squid, SQUID)) << squid.m_Daemon.Output();
+    CEchoServer server;
+    ASSERT_TRUE(server.Start());
     CKwPeerProcess client;
-    ASSERT_TRUE(client.Start({"--connect", "8000", "127.0.0.1:" + std::to_string(server.Port()), "--mode", "send",
-                              "--bytes", "65536", "--show-peer", "--timeout", "30000"},
-                             "kwpeer", {"KW_REGISTRY_FILE=" + strRegistry, "KW_APPDATA_DIR=" + strAppData}));
-    EXPECT_EQ("CONNECTED type=0x1", client.ReadLine());
-    EXPECT_EQ("PEER 127.0.0.1:" + std::to_string(server.Port()), client.ReadLine());
-    KwPlatformPumpFor(300);
-    std::string strCounters = server.Finish();
-    EXPECT_NE(std::string::npos, strCounters.find("rx_bytes=65536")) << strCounters;
+    ASSERT_TRUE(client.Start(
+        ConnectArgs(server.Port()), "kwpeer",
+        NoBrowserEnvironment(squid.m_strFolder, {{"http_proxy", "127.0.0.1:" + std::to_string(squid.m_Daemon.Port())},
+                                                 {"no_proxy", "example.com, 127.0.0.1"}})));
+    EXPECT_EQ(0u, client.ReadLine().rfind("CONNECT FAILED", 0)) << "direct, which a proxy word does not do";
     client.Finish();
+    squid.m_Daemon.Stop();
+    EXPECT_EQ(std::string::npos, ReadWholeFile(squid.m_strFolder + "/access.log").find("CONNECT"));
+}
+
+// squid asks for Basic credentials and kwpeer's environment names the proxy: credentials in the URL answer it
+// without a prompt and appear in no log; refused ones open the prompt, which the test's script answers; without
+// any the prompt opens for the proxy the environment named.
+TEST(CKwProxyPeersTest, KwpeerAnswersAProxyChallengeFromItsEnvironmentOrThePrompt)
+{
+    StartFramework();
+    KW_TEST_REQUIRE_TOOL("squid");
+    KW_TEST_REQUIRE_TOOL("htpasswd");
+    struct Case
+    {
+        const char* m_szName;
+        const char* m_szCredentials;
+        const char* m_szAnswer; // the prompt's script, "" for none
+        bool m_bConnects;
+        int m_nPromptResult; // 0: no prompt
+    } cases[] = {
+        {"credentials in the URL", "alice:secr%65t@", "", true, 0},
+        {"refused credentials, the prompt answers", "alice:wr0ngpw@", "alice:secret", true, 1},
+        {"none, the prompt is cancelled", "", "", false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_szName);
+        CProxyDaemon squid;
+        squid.m_strFolder = KwTestMakeTempDir("kwproxy-");
+        ASSERT_TRUE(StartSquid(squid.m_Daemon, squid.m_strFolder, "basic")) << squid.m_Daemon.Output();
+        CEchoServer server;
+        ASSERT_TRUE(server.Start());
+        const std::string strSquid = "127.0.0.1:" + std::to_string(squid.m_Daemon.Port());
+        std::vector<std::string> args = ConnectArgs(server.Port());
+        if (*c.m_szAnswer) {
+            args.push_back("--answer-prompt");
+            args.push_back(c.m_szAnswer);
+        }
+        CKwPeerProcess client;
+        ASSERT_TRUE(client.Start(
+            args, "kwpeer",
+            NoBrowserEnvironment(squid.m_strFolder,
+                                 {{"http_proxy", "http://" + std::string(c.m_szCredentials) + strSquid + "/"}})));
+        std::string strFirst = client.ReadLine();
+        std::string strRest = client.Finish();
+        if (c.m_bConnects) {
+            EXPECT_EQ("CONNECTED type=0x1", strFirst);
+            KwPlatformPumpFor(300);
+            std::string strCounters = server.Finish();
+            EXPECT_NE(std::string::npos, strCounters.find("rx_bytes=65536")) << strCounters;
+        } else {
+            EXPECT_EQ("CONNECT FAILED 20008", strFirst);
+        }
+        const std::string strPrompt =
+            "PROMPT firewall=" + strSquid + " realm=kwbasic result=" + std::to_string(c.m_nPromptResult);
+        EXPECT_EQ(c.m_nPromptResult ? 1u : 0u, CountOf(strRest, "PROMPT ")) << strRest;
+        if (c.m_nPromptResult) {
+            EXPECT_NE(std::string::npos, strRest.find(strPrompt)) << strRest;
+        }
+        squid.m_Daemon.Stop();
+        if (c.m_bConnects) {
+            std::string strLog = ReadWholeFile(squid.m_strFolder + "/access.log");
+            EXPECT_NE(std::string::npos,
+                      strLog.find("CONNECT " + std::string("127.0.0.1:") + std::to_string(server.Port()) + " alice "))
+                << strLog;
+        }
+        std::string strLogs = TextOfFolder(squid.m_strFolder + "/appdata");
+        EXPECT_FALSE(strLogs.empty()) << "kwpeer's log";
+        for (const char* szSecret : {"secret", "secr%65t", "wr0ngpw"})
+            EXPECT_EQ(std::string::npos, (strLogs + strFirst + strRest).find(szSecret)) << szSecret;
+    }
 }

@@ -16,6 +16,11 @@
 //                           network: everything runs on the network thread
 //   --ignore-stdin   do not stop at the end of standard input (the default stops there)
 //   --show-peer      after "CONNECTED", a line "PEER <ip>:<port>" with the connection's peer address
+//   --answer-prompt USER:PASSWORD|cancel   the script of the credentials prompt: its first dialog is answered so
+//                    (without one a prompt is cancelled at once); on exit a line "PROMPT firewall=<text>
+//                    realm=<text> result=<n>" for every prompt shown, before the counters
+// A proxy comes from the browser settings or, when no browser names one, from the environment (http_proxy,
+// https_proxy, all_proxy, no_proxy) for words of lower type 0x8000.
 // Prints "COUNTERS ..." on exit, with FNV-1a hashes of every byte received and sent (rx_hash, tx_hash, in
 // order), so that a test can tell a stream that arrived exactly once and in order. The bytes of mode send follow
 // a pattern of their stream position. The exit code is 0, or 2 when a connect or listen failed.
@@ -39,6 +44,7 @@
 #include "KwInetAddr.h"
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
+#include "KwPlatformDialog.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestChild.h"
@@ -65,6 +71,7 @@ struct CPeerOptions
     bool bNetworkThread = false;
     bool bIgnoreStdin = false;
     bool bShowPeer = false;
+    std::string strAnswerPrompt;
 };
 
 std::atomic<bool> g_bStop{false};
@@ -395,8 +402,43 @@ private:
     std::map<IKwTransport*, CConn> m_Conns;
 };
 
+// The prompt's user name and password edits, and its two texts.
+constexpr int kPromptUserName = 26514;
+constexpr int kPromptPassword = 26515;
+constexpr int kPromptFirewall = 26511;
+constexpr int kPromptRealm = 26512;
+
+void ScriptPrompt(const std::string& aAnswer)
+{
+    if (aAnswer.empty())
+        return;
+    KwPlatformDialogAnswer answer;
+    answer.m_button = IDCANCEL;
+    const size_t colon = aAnswer.find(':');
+    if (aAnswer != "cancel") {
+        answer.m_button = IDOK;
+        answer.m_typed = {{kPromptUserName, aAnswer.substr(0, colon)},
+                          {kPromptPassword, colon == std::string::npos ? std::string() : aAnswer.substr(colon + 1)}};
+    }
+    KwPlatformDialogPushAnswer(answer);
+}
+
+// Only the texts the prompt showed: what was typed may be a password.
+void PrintPrompts()
+{
+    for (const KwPlatformDialogRecord& record : KwPlatformDialogRecords()) {
+        auto text = [&](int aItem) {
+            auto it = record.m_texts.find(aItem);
+            return it == record.m_texts.end() ? std::string() : it->second;
+        };
+        Say("PROMPT firewall=%s realm=%s result=%d\n", text(kPromptFirewall).c_str(), text(kPromptRealm).c_str(),
+            (int)record.m_result);
+    }
+}
+
 void PrintCounters()
 {
+    PrintPrompts();
     Say("COUNTERS accepted=%d rx_bytes=%llu rx_msgs=%llu tx_bytes=%llu tx_msgs=%llu tx_dropped=%llu disconnects=%d "
         "last_reason=%d rx_hash=%016llx tx_hash=%016llx echo_dropped=%d\n",
         g_nAccepted.load(), g_ullRxBytes.load(), g_ullRxMsgs.load(), g_ullTxBytes.load(), g_ullTxMsgs.load(),
@@ -419,6 +461,7 @@ int RunPeer(const CPeerOptions& aOptions)
         }).detach();
     }
 
+    ScriptPrompt(aOptions.strAnswerPrompt);
     CPeer peer(aOptions);
     IKwEventQueue* pNetworkQueue = pManager->GetThreadEventQueue(CKwThreadManager::TT_NETWORK);
     auto onPeerThread = [&](std::function<void()> aFn) {
@@ -524,7 +567,7 @@ void Usage()
     fprintf(stderr, "usage: kwpeer --listen WORD ADDR | --connect WORD ADDR [--mode echo|sink|send|count|classes]\n"
                     "              [--count N] [--messages N] [--bytes N] [--size B] [--timeout MS] [--thread "
                     "user|network] [--ignore-stdin]\n"
-                    "              [--show-peer]\n"
+                    "              [--show-peer] [--answer-prompt USER:PASSWORD|cancel]\n"
                     "       kwpeer --demo\n");
 }
 
@@ -569,6 +612,8 @@ int main(int argc, char** argv)
             options.bIgnoreStdin = true;
         } else if (arg == "--show-peer") {
             options.bShowPeer = true;
+        } else if (arg == "--answer-prompt") {
+            options.strAnswerPrompt = next();
         } else {
             Usage();
             return 1;
