@@ -40,6 +40,12 @@ struct ZrThreadCache
     // Per bin of up to 512 bytes: the next of the blocks that a refill took from a heap side by side and that are
     // not handed out yet, their count in the low four bits; 0 when there are none.
     uintptr_t fresh[6];
+    // The owner thread's list of its caches, so that they are dropped when it ends; changed under the thread-end
+    // lock only.
+    ZrMempool* pool;
+    int32_t slot;
+    ZrThreadCache* threadNext;
+    ZrThreadCache** threadLink; // the link that points at this record; null once off the list
 };
 
 namespace {
@@ -92,6 +98,19 @@ inline void ClearTag(CachedBlock* aBlock)
 
 ZrMempool g_defaultPool;
 std::atomic<uint32_t> g_poolSerial{0};
+
+// Guards every thread's list of its caches: a thread's end and a pool's destruction both take caches off them.
+// Taken before a pool lock, never while holding one.
+ZrSpinLock g_threadEndLock;
+
+// The caches of the calling thread, dropped when the thread ends, whatever made the thread: a thread that ends
+// with its caches would keep their slots, and their blocks, for good.
+struct ThreadCaches
+{
+    ZrThreadCache* first = nullptr;
+    ~ThreadCaches();
+};
+thread_local ThreadCaches t_caches;
 
 // The calling thread's state word of the pool it used last, with that pool's cache, so that the common case reads
 // no thread-local slot; beside it the test hook's counter. One thread-local record: the fast paths read it once.
@@ -211,6 +230,32 @@ ZrMempool* Ready(ZrMempool* aPool)
     return &g_defaultPool;
 }
 
+// Under the thread-end lock.
+void LinkToThread(ZrThreadCache* aCache)
+{
+    ThreadCaches& mine = t_caches;
+    aCache->threadNext = mine.first;
+    aCache->threadLink = &mine.first;
+    if (mine.first != nullptr) {
+        mine.first->threadLink = &aCache->threadNext;
+    }
+    mine.first = aCache;
+}
+
+// Under the thread-end lock.
+void UnlinkFromThread(ZrThreadCache* aCache)
+{
+    if (aCache->threadLink == nullptr) {
+        return;
+    }
+    *aCache->threadLink = aCache->threadNext;
+    if (aCache->threadNext != nullptr) {
+        aCache->threadNext->threadLink = aCache->threadLink;
+    }
+    aCache->threadNext = nullptr;
+    aCache->threadLink = nullptr;
+}
+
 ZrThreadCache* CacheOfValue(const ZrMempool* aPool, intptr_t aValue)
 {
     return aValue >= 1 ? aPool->caches[aValue - 1].load(std::memory_order_relaxed) : nullptr;
@@ -306,6 +351,8 @@ ThreadState LookUp(ZrMempool* aPool)
                 const uint32_t self = ZrSpinLockThreadId();
                 cache->ownerThread = self;
                 cache->preferredHeap = static_cast<int32_t>(self % static_cast<uint32_t>(HeapCount(aPool)));
+                cache->pool = aPool;
+                cache->slot = slot;
                 aPool->caches[slot].store(cache, std::memory_order_release);
             }
         }
@@ -314,8 +361,11 @@ ThreadState LookUp(ZrMempool* aPool)
         WriteState(aPool, -1);
         return ThreadState{nullptr, 0};
     }
+    {
+        ZrSpinLockHold hold(&g_threadEndLock);
+        LinkToThread(cache);
+    }
     WriteState(aPool, slot + 1);
-    ZrMempoolThreadCacheMade(aPool, aPool == &g_defaultPool);
     return ThreadState{cache, cache->preferredHeap};
 }
 
@@ -530,9 +580,11 @@ inline void* TakeFresh(ZrThreadCache* aCache, size_t aBin)
     return block;
 }
 
+// Under the thread-end lock.
 void DropCache(ZrMempool* aPool, int aSlot)
 {
     ZrThreadCache* cache = aPool->caches[aSlot].load(std::memory_order_relaxed);
+    UnlinkFromThread(cache);
     ++cache->freeClock;
     DropOlderThan(cache, 0);
     for (size_t bin = 0; bin < kRunBins; ++bin) {
@@ -544,6 +596,24 @@ void DropCache(ZrMempool* aPool, int aSlot)
     cache->ownerThread = 0;
     FreeToHeap(cache);
     aPool->caches[aSlot].store(nullptr, std::memory_order_release);
+}
+
+ThreadCaches::~ThreadCaches()
+{
+    ZrSpinLockHold hold(&g_threadEndLock);
+    while (ZrThreadCache* cache = first) {
+        ZrMempool* pool = cache->pool;
+        // What the thread's last exit work allocates is served without a cache, by the heap it used.
+        try {
+            WriteState(pool, -(static_cast<intptr_t>(cache->preferredHeap) + 1));
+        } catch (const ZrMempoolNoMemory&) {
+            // Its state still names the slot: the cache has to stay.
+            UnlinkFromThread(cache);
+            continue;
+        }
+        ZrSpinLockHold poolHold(&pool->lock);
+        DropCache(pool, cache->slot);
+    }
 }
 
 // ---- blocks handed in -----------------------------------------------------------------------------------------------
@@ -888,6 +958,7 @@ void Zr_DestroyMempool(ZrMempool* aPool)
         return;
     }
     {
+        ZrSpinLockHold threads(&g_threadEndLock);
         ZrSpinLockHold hold(&aPool->lock);
         for (int i = 0; i < ZrMempoolCacheSlots; ++i) {
             if (aPool->caches[i].load(std::memory_order_relaxed) != nullptr) {
@@ -1119,6 +1190,7 @@ void Zr_MempoolDisableThreadCache(ZrMempool* aPool)
     if (value == 0) {
         WriteState(pool, -1);
     } else if (value > 0) {
+        ZrSpinLockHold hold(&g_threadEndLock);
         ZrThreadCache* cache = pool->caches[value - 1].load(std::memory_order_relaxed);
         WriteState(pool, -(static_cast<intptr_t>(cache->preferredHeap) + 1));
         DropCache(pool, static_cast<int>(value - 1));

@@ -13,8 +13,8 @@
 //
 // Threads: any thread may call anything with any pool, except Zr_DestroyMempool, which needs every other user of
 // the pool to have stopped. A block may be freed by any thread. A thread's first call on a pool gives it a cache
-// (256 per pool); a thread that ends should call Zr_MempoolDisableThreadCache for each pool it used, so that its
-// cached blocks go back to their heaps (the media runtime does it for its default pool by itself).
+// (256 per pool). When a thread ends, whatever made it, its caches are dropped: their slots are free again and
+// their blocks back in their heaps.
 #include <cstddef>
 #include <cstdint>
 

@@ -11,8 +11,6 @@ void ZrMempoolReportDoubleFree(const void* aBlock);
 // True when a first heap with a foreign magic, found while a thread cache is made, raises the no-memory exception
 // instead of leaving the thread without a cache.
 bool ZrMempoolForeignFirstHeapRaises();
-// A thread got a cache of aPool.
-void ZrMempoolThreadCacheMade(ZrMempool* aPool, bool aDefaultPool);
 
 // The no-memory exception, raised where the heaps cannot go on (STATUS_NO_MEMORY). Every export of the pools
 // catches it and fails: no block, or nothing.

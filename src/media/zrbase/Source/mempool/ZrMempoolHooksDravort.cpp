@@ -1,28 +1,9 @@
-// The media runtime's build of the pools: double frees go to the standard error stream, and a thread's cache of
-// the default pool is dropped when the thread ends.
+// The media runtime's build of the pools: double frees go to the standard error stream.
 #include <cinttypes>
 #include <cstdio>
 
 #include "ZrLog.h"
-#include "ZrMempool.h"
 #include "ZrMempoolHooks.h"
-
-namespace {
-
-struct ZrThreadEnd
-{
-    bool armed = false;
-    ~ZrThreadEnd()
-    {
-        if (armed) {
-            Zr_MempoolDisableThreadCache(nullptr);
-        }
-    }
-};
-
-thread_local ZrThreadEnd t_threadEnd;
-
-} // namespace
 
 void ZrMempoolLog(int aLevel, const char* aFormat, ...)
 {
@@ -43,11 +24,4 @@ void ZrMempoolReportDoubleFree(const void* aBlock)
 bool ZrMempoolForeignFirstHeapRaises()
 {
     return true;
-}
-
-void ZrMempoolThreadCacheMade(ZrMempool*, bool aDefaultPool)
-{
-    if (aDefaultPool) {
-        t_threadEnd.armed = true;
-    }
 }

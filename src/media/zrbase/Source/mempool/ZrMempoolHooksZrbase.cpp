@@ -44,5 +44,3 @@ bool ZrMempoolForeignFirstHeapRaises()
 {
     return false;
 }
-
-void ZrMempoolThreadCacheMade(ZrMempool*, bool) {}

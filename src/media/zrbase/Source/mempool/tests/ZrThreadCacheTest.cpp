@@ -277,18 +277,68 @@ TEST(ZrThreadHeapTest, ContendingThreadsMakeHeapsUpToTheLimitAndStickToTheirs)
     }
 }
 
-// The runtime drops a finished thread's cache of its default pool by itself; the base library leaves that to the
-// thread's own end (its thread class disables the cache).
-TEST(ZrThreadEndTest, RuntimeDropsTheDefaultPoolCacheOfAnEndedThread)
+// A thread that ends gives its caches back, whatever kind of thread it is and whichever pools it used: the slot is
+// free for the next thread, and the blocks it held go back to their heaps. (A plain thread used to keep its slot,
+// so that after 256 of them no thread got a cache.)
+TEST(ZrThreadEndTest, ThreadsThatEndWithoutDisablingGiveTheirCachesBack)
 {
-    void* block = nullptr;
-    std::thread([&] {
-        block = Zr_MempoolAlloc(nullptr, 300);
-        Zr_MempoolFree(nullptr, block);
-        ASSERT_TRUE(Zr_MempoolCacheViewForTesting(nullptr).present);
-        ASSERT_GT(UsableSize(block), 0u);
-    }).join();
-    EXPECT_EQ(UsableSize(block) == 0, kRuntimeBuild);
+    ZrMempool* pool = Zr_CreateMempool(0, 4);
+    ASSERT_NE(pool, nullptr);
+    constexpr int kThreads = 300;
+    int cached[2] = {0, 0};
+    int givenBack[2] = {0, 0};
+    for (int i = 0; i < kThreads; ++i) {
+        void* blocks[2] = {nullptr, nullptr};
+        bool present[2] = {false, false};
+        std::thread([&] {
+            ZrMempool* pools[2] = {pool, nullptr};
+            for (int p = 0; p < 2; ++p) {
+                blocks[p] = Zr_MempoolAlloc(pools[p], 300);
+                Zr_MempoolFree(pools[p], blocks[p]);
+                present[p] = Zr_MempoolCacheViewForTesting(pools[p]).present != 0;
+            }
+        }).join();
+        for (int p = 0; p < 2; ++p) {
+            cached[p] += present[p] ? 1 : 0;
+            givenBack[p] += present[p] && UsableSize(blocks[p]) == 0 ? 1 : 0;
+        }
+    }
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p == 0 ? "a pool of its own" : "the default pool");
+        EXPECT_EQ(cached[p], kThreads) << "every thread gets a cache";
+        EXPECT_EQ(givenBack[p], kThreads) << "its cached block goes back to the heap when it ends";
+    }
+    Zr_DestroyMempool(pool);
+}
+
+// A pool destroyed while a thread that used it still runs: the thread's end leaves the pool alone.
+TEST(ZrThreadEndTest, APoolDestroyedBeforeTheThreadEndsIsLeftAlone)
+{
+    ZrMempool* pool = Zr_CreateMempool(0, 2);
+    ASSERT_NE(pool, nullptr);
+    std::mutex lock;
+    std::condition_variable changed;
+    int step = 0;
+    void* kept = nullptr;
+    std::thread user([&] {
+        kept = Zr_MempoolAlloc(nullptr, 64);
+        Zr_MempoolFree(pool, Zr_MempoolAlloc(pool, 64));
+        std::unique_lock<std::mutex> hold(lock);
+        step = 1;
+        changed.notify_all();
+        changed.wait(hold, [&] { return step == 2; });
+        hold.unlock();
+        Zr_MempoolFree(nullptr, kept); // into its cache of the default pool, given back when it ends
+    });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return step == 1; });
+        Zr_DestroyMempool(pool);
+        step = 2;
+    }
+    changed.notify_all();
+    user.join();
+    EXPECT_EQ(UsableSize(kept), 0u);
 }
 
 } // namespace
