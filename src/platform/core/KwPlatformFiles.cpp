@@ -110,6 +110,11 @@ DWORD KwFilesErrorFromErrno(int aErrno)
     }
 }
 
+DWORD KwPlatformFileErrorFromErrno(int aErrno)
+{
+    return KwFilesErrorFromErrno(aErrno);
+}
+
 // Last error from errno, telling a missing folder on the way from a missing last component.
 BOOL KwFilesFailFromErrno(const std::string& aNative)
 {

@@ -130,6 +130,10 @@ KW_PLATFORM_EXPORT FILE* KwPlatformFopen(const char* aPath, const char* aMode);
 // so a planted name never redirects the writes.
 KW_PLATFORM_EXPORT FILE* KwPlatformFopenPrivate(const char* aPath);
 
+// The last error the file calls give for an errno value (ENOSPC: ERROR_DISK_FULL, ...; 0 for 0), for a caller that
+// uses the run time's streams directly.
+KW_PLATFORM_EXPORT DWORD KwPlatformFileErrorFromErrno(int aErrno);
+
 extern "C" {
 // Folders are created with mode 0700 (per-user: nothing here is shared with other users).
 // FALSE with ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing.

@@ -30,14 +30,13 @@ void CDiskFile::Close()
     }
 }
 
-int CDiskFile::CloseAfterFailure()
+int CDiskFile::CloseAfterFailure(int aErrno)
 {
-    int indicator = (m_pFile != NULL && std::ferror(m_pFile)) ? 32 : 0;
     if (m_pFile != NULL) {
         std::clearerr(m_pFile);
     }
     Close();
-    return indicator;
+    return static_cast<int>(KwPlatformFileErrorFromErrno(aErrno));
 }
 
 int CDiskFile::Open(const CKwString& aFileName)
@@ -100,6 +99,7 @@ int CDiskFile::WriteData(const char* aBuffer, ULONGLONG aOffset, DWORD aLength)
         return KW_ERROR_UNEXPECTED;
     }
     const char* failed = NULL;
+    errno = 0; // what the failed call sets is reported
     if (std::fseek(m_pFile, static_cast<long>(aOffset), SEEK_SET) != 0) {
         failed = "fseek Failed. Error Ret: ";
     } else if (std::fwrite(aBuffer, aLength, 1, m_pFile) != 1) {
@@ -109,8 +109,8 @@ int CDiskFile::WriteData(const char* aBuffer, ULONGLONG aOffset, DWORD aLength)
         failed = "fflush Failed. Error Ret: ";
     }
     if (failed != NULL) {
-        int indicator = CloseAfterFailure();
-        KW_ERROR_TRACE_THIS("CDiskFile::WriteData. " << failed << indicator << " filename=" << m_strFileName
+        int error = CloseAfterFailure(errno);
+        KW_ERROR_TRACE_THIS("CDiskFile::WriteData. " << failed << error << " filename=" << m_strFileName
                                                      << " dwLength=" << aLength << " dwOffset=" << aOffset);
         return KW_ERROR_UNEXPECTED;
     }
@@ -130,14 +130,15 @@ int CDiskFile::ReaddData(char* aBuffer, ULONGLONG aOffset, DWORD& aLength)
         return KW_ERROR_UNEXPECTED;
     }
     const char* failed = NULL;
+    errno = 0; // a read past the end sets none
     if (std::fseek(m_pFile, static_cast<long>(aOffset), SEEK_SET) != 0) {
         failed = "fseek Failed. Error Ret: ";
     } else if (std::fread(aBuffer, aLength, 1, m_pFile) != 1) {
         failed = "fread Failed. Error Ret: ";
     }
     if (failed != NULL) {
-        int indicator = CloseAfterFailure();
-        KW_ERROR_TRACE_THIS("CDiskFile::ReaddData. " << failed << indicator << " fileName=" << m_strFileName
+        int error = CloseAfterFailure(errno);
+        KW_ERROR_TRACE_THIS("CDiskFile::ReaddData. " << failed << error << " fileName=" << m_strFileName
                                                      << " dwLength=" << aLength << " dwOffset=" << aOffset);
         return KW_ERROR_UNEXPECTED;
     }

@@ -39,8 +39,9 @@ private:
     CDiskFile& operator=(const CDiskFile&) = delete;
 
     void Close();
-    // The stream's error indicator as the run time keeps it (32 when set), then cleared and the stream closed.
-    int CloseAfterFailure();
+    // The platform's error code of the failed call's errno (ERROR_DISK_FULL for a full disk; 0 when the run time
+    // gave none, as at the end of the file); the stream is closed.
+    int CloseAfterFailure(int aErrno);
 
     CKwString m_strFileName;
     FILE* m_pFile;

@@ -2,16 +2,21 @@
 // their content, and deleted.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "DiskFile.h"
 #include "FileStoreTestUtil.h"
+#include "KwTestLogProbe.h"
 #include "KwTestTempDir.h"
 
 namespace {
@@ -103,4 +108,79 @@ TEST_F(CDiskFileTest, DataFolderRemovedBehindTheStoresBackIsMadeAgain)
     struct stat st;
     ASSERT_EQ(stat(NativeDataDir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+namespace {
+
+// A 1 MiB file system of its own over a folder while it lives.
+class CSmallDisk
+{
+public:
+    explicit CSmallDisk(const std::string& aFolder) : m_folder(aFolder)
+    {
+        m_mounted = mount("tmpfs", aFolder.c_str(), "tmpfs", 0, "size=1m,mode=0700") == 0;
+        if (!m_mounted)
+            m_error = errno;
+    }
+    ~CSmallDisk()
+    {
+        if (m_mounted)
+            umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+    int Error() const { return m_error; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+    int m_error = 0;
+};
+
+size_t CountLines(const CKwTestLogProbe& aProbe, const std::string& aText)
+{
+    size_t count = 0;
+    for (const std::string& line : aProbe.Lines())
+        count += line.find(aText) != std::string::npos ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// A full disk is reported as one (ERROR_DISK_FULL, 112), whether the write or the flush finds it: the stream's error
+// flag, 32, used to stand in its place, which reads as a sharing violation.
+TEST_F(CDiskFileTest, FullDiskIsReportedAsDiskFull)
+{
+    // Mounting needs root; CI runs as root, so there it must work.
+    const bool ci = std::getenv("CI") != nullptr;
+    if (geteuid() != 0) {
+        if (ci)
+            FAIL() << "a small file system needs root to be mounted";
+        GTEST_SKIP() << "a small file system needs root to be mounted";
+    }
+    CSmallDisk disk(NativeDataDir());
+    if (!disk.Mounted()) {
+        if (ci)
+            FAIL() << "tmpfs cannot be mounted: " << std::strerror(disk.Error());
+        GTEST_SKIP() << "tmpfs cannot be mounted: " << std::strerror(disk.Error());
+    }
+    struct
+    {
+        const char* name;
+        const char* file;
+        DWORD length;
+        const char* line;
+    } cases[] = {
+        // Larger than the stream's buffer: written at once, past the end of the disk.
+        {"a write larger than the disk", "big.cce", 2 * 1024 * 1024, "fwrite Failed. Error Ret: 112 filename="},
+        // Kept in the stream's buffer: the flush finds the disk full.
+        {"a small write on the full disk", "small.cce", 100, "fflush Failed. Error Ret: 112 filename="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = FsBlockBytes(c.length, 5);
+        CKwComAutoPtr<CDiskFile> file(new CDiskFile(WinPath(c.file)));
+        CKwTestLogProbe probe;
+        EXPECT_EQ(file->WriteData(bytes.data(), 0, c.length), 10006);
+        EXPECT_EQ(CountLines(probe, c.line), 1u) << ::testing::PrintToString(probe.Lines());
+    }
 }
