@@ -82,11 +82,13 @@ function(kw_library name)
 endfunction()
 
 # kw_unity_sources(<out> <name> <batch> files...): the C++ files in batches of <batch>, as generated sources that
-# include them by paths relative to themselves (other files pass through). CMake's own unity sources name the files
-# by absolute path, which the compiler cache keys on, so every other checkout of the tree compiled each batch again.
+# include them by paths from the top of the tree, found through -iquote of that folder (other files pass through).
+# The compiler cache keys on a batch's text: CMake's own unity sources name the files by absolute path, so every other
+# checkout compiled each batch again, and paths relative to the batch differ with the build folder's place.
 function(kw_unity_sources out name batch)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.unity)
   set(result "")
+  set(batches "")
   set(text "")
   set(count 0)
   set(n 0)
@@ -108,12 +110,13 @@ function(kw_unity_sources out name batch)
       list(APPEND result ${abs})
       continue()
     endif()
-    file(RELATIVE_PATH rel ${dir} ${abs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
     string(APPEND text "#include \"${rel}\"\n")
     math(EXPR count "${count} + 1")
     if(count EQUAL batch)
       file(CONFIGURE OUTPUT ${dir}/batch_${n}.cxx CONTENT "${text}" @ONLY)
       list(APPEND result ${dir}/batch_${n}.cxx)
+      list(APPEND batches ${dir}/batch_${n}.cxx)
       math(EXPR n "${n} + 1")
       set(text "")
       set(count 0)
@@ -122,7 +125,9 @@ function(kw_unity_sources out name batch)
   if(count GREATER 0)
     file(CONFIGURE OUTPUT ${dir}/batch_${n}.cxx CONTENT "${text}" @ONLY)
     list(APPEND result ${dir}/batch_${n}.cxx)
+    list(APPEND batches ${dir}/batch_${n}.cxx)
   endif()
+  set_source_files_properties(${batches} PROPERTIES COMPILE_OPTIONS "-iquote;${CMAKE_SOURCE_DIR}")
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
@@ -294,11 +299,16 @@ function(kw_test name)
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
   # The log makes the folder when it is missing; it is made here as well for tests that look into it first.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata)
+  # The folders go by the environment, not by definitions, so no compile names a checkout (KwTestFolders.h).
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")
+    "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata;KW_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/tests;KW_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch")
   set(props TIMEOUT ${KW_TIMEOUT})
   if(KW_LOCK)
     list(APPEND props RESOURCE_LOCK ${KW_LOCK})
+  endif()
+  if(name IN_LIST KW_TSAN_TESTS)
+    list(APPEND props LABELS tsan)
+    add_dependencies(kw_tsan_tests ${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test. Stages: the format check of changed files; the plain build
-# (libraries, programs, benchmarks; its tests only outside CI or with KW_BUILD_TESTS=ON); the block store under the
-# thread sanitizer; the sanitizer build, its fuzz targets within one shared time budget, and the suite in it. Each
-# stage prints its wall time, the last line the total.
-# KW_FUZZ_SECONDS=0, KW_TSAN=0 or KW_ASAN=0 skip those passes; KW_PLAIN_TESTS=1 also runs the suite in the plain build.
+# Installs what is needed, builds, and runs every test. Stages: the format check of changed files; the sanitizer
+# build (libraries, programs, tests, fuzz targets and benchmarks, each source compiled once) and the header check in
+# it; the test programs whose code crosses threads (label tsan) under the thread sanitizer; the fuzz targets within one
+# shared time budget; the suite in the sanitizer build. Outside CI the plain build (gcc) comes first. Each stage prints
+# its wall and CPU time and its ten heaviest compiles; the last lines are the table and the total.
+# KW_FUZZ_SECONDS=0, KW_TSAN=0 or KW_ASAN=0 skip those passes; KW_PLAIN=1 (or 0) makes (or skips) the plain build,
+# KW_PLAIN_TESTS=1 also runs the suite in it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
@@ -16,7 +18,7 @@ started=$(date +%s)
 cpu_file=$(mktemp)
 # Older than anything this run writes: logs of earlier runs in the same folders are not this run's failures.
 run_mark=$(mktemp)
-trap 'rm -f "$cpu_file" "$run_mark"' EXIT
+trap 'rm -f "$cpu_file" "$cpu_file.ninja" "$cpu_file.units" "$run_mark"' EXIT
 child_cpu() {
   times > "$cpu_file"
   printf -v "$1" '%s' "$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, m, /[ms]/); n += m[1] * 60 + m[2] }
@@ -38,47 +40,70 @@ stage() {
   echo "=== stage $name: ${secs}s (cpu ${cpu}s)"
 }
 
+# build_stage NAME DIR build.sh-args...: a build stage, then the compile seconds of the units it compiled (from the
+# lines the build added to DIR/.ninja_log: one job each, so on a loaded machine a little over their CPU) and its
+# ten heaviest, kept for the end of the run.
+heavy=()
+build_stage() {
+  local name=$1 dir=$2; shift 2
+  local before=$cpu_file.ninja
+  cp "$dir/.ninja_log" "$before" 2>/dev/null || : > "$before"
+  stage "$name" "$here/build.sh" "$dir" "$@"
+  [ -f "$dir/.ninja_log" ] || return 0
+  local units=$cpu_file.units
+  awk -F'\t' 'NR == FNR { old[$0] = 1; next }
+    !($0 in old) && $4 ~ /\.(o|pch|gch)$/ { printf "%.1f\t%s\n", ($2 - $1) / 1000, $4 }' "$before" "$dir/.ninja_log" |
+    sort -gr > "$units"
+  heavy+=("$(awk -F'\t' -v name="$name" '{ sum += $1 } NR <= 10 { top = top sprintf("\n  %6.1fs  %s", $1, $2) }
+    END { printf "%s: %d units compiled, %.0f compile-s; the ten heaviest:%s", name, NR, sum, top }' "$units")")
+  echo "${heavy[-1]}"
+}
+
 stage setup "$here/setup.sh"
 stage format "$here/format-check.sh"
 
-# CI's plain build carries line tables only, as the sanitizer builds do: enough for a crash's stack trace, and about a
-# fifth less compile time than full debug information.
-plain=()
-if [ -n "${CI:-}" ]; then
-  plain=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# The plain build (gcc, RelWithDebInfo) is what run.sh makes and every landing builds with its tests; CI leaves it out:
+# each source compiles once there, in the sanitizer build below, which also proves the programs and the benchmarks
+# compile. KW_PLAIN=1 brings it back under CI (line tables only there, as the sanitizer builds carry).
+if [ "${KW_PLAIN:-$([ -n "${CI:-}" ] && echo 0 || echo 1)}" != 0 ] || [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
+  plain=()
+  if [ -n "${CI:-}" ]; then
+    plain=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+  fi
+  if [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
+    build_stage build "$top/build" RelWithDebInfo -DKW_BUILD_TESTS=ON "${plain[@]}"
+    stage tests bash -c "cd '$top/build' && ctest -j '$test_jobs' --output-on-failure --timeout 120"
+  else
+    build_stage build "$top/build" RelWithDebInfo "${plain[@]}"
+  fi
 fi
-if [ "${KW_PLAIN_TESTS:-0}" != 0 ]; then
-  stage build "$here/build.sh" "$top/build" RelWithDebInfo -DKW_BUILD_TESTS=ON "${plain[@]}"
-  stage tests bash -c "cd '$top/build' && ctest -j '$test_jobs' --output-on-failure --timeout 120"
-else
-  stage build "$here/build.sh" "$top/build" RelWithDebInfo "${plain[@]}"
-fi
-# Each changed public header compiles on its own (KW_HEADER_CHECK=all: every one).
-stage header-check "$here/header-check.sh" "$top/build"
 
-# The block store's tests under the thread sanitizer: they cross between the caller's and the store's thread; the
-# media strings shared between threads; the conference sessions, whose sends cross from workers to the conference
-# thread and whose voice runs on the network thread; the log, written from every thread and closed at exit; the
-# storage of large data blocks, kept by one thread and taken by another; and the media pools, whose blocks are freed
-# on other threads than took them.
-if [ "${KW_TSAN:-1}" != 0 ]; then
-  stage tsan-build env KW_TARGETS="filestore_tests zrbase_tests zrbase_mempool_tests kwconfsess_tests kwframework_tests" "$here/build.sh" "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON \
-    -DKW_BUILD_BENCH=OFF
-  stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$test_jobs' --output-on-failure --timeout 240 \
-     -R '^(CFileStoreStoreTest|CFMBlock[A-Za-z]*Test|CFMServingBlockTest|CFMOwnerTest|CFMServingOwnerTest|FMFileIDTest|CDiskFileTest|ZrStringTest|CConfSessionTest|CConfDataConnectionTest|CConfVoiceProcessTest|CConfConnectionTest|CConfProviderTest|CKwLogTest|CKwDataBlockCacheTest|CKwEventQueue[A-Za-z]*Test|CKwLightMutexTest|CKwReactor[A-Za-z0-9]*Test|CKwThread[A-Za-z]*Test|CNetworkFixture|CTaskFixture|CrossThreadFixture|Zr(Mempool[A-Za-z]*|ThreadEnd|ThreadHeap|ThreadCache)Test)\.'"
-fi
-# The suite: once, in the sanitizer build. The fuzz targets are built there too (its code carries the fuzzer's
-# coverage, the test programs' own code not), so each source compiles once for both; they fuzz within one shared
-# time budget before the suite runs.
+# The sanitizer build: libraries, programs, tests, benchmarks (compiled only: they run by hand, in a plain build) and
+# the fuzz targets, which link its objects (its code carries the fuzzer's coverage, the test programs' own code not).
 fuzz=OFF
 if [ "${KW_FUZZ_SECONDS:-300}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
   fuzz=ON
 fi
+asan=0
 if [ "${KW_ASAN:-1}" != 0 ] || [ $fuzz = ON ]; then
+  asan=1
   only=()
-  [ "${KW_ASAN:-1}" != 0 ] || only=(KW_TARGETS=kw_fuzz_targets)
-  stage asan-build env "${only[@]}" "$here/build.sh" "$top/build-asan" Asan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF \
+  [ "${KW_ASAN:-1}" != 0 ] || only=(kw_fuzz_targets)
+  KW_TARGETS="${only[*]}" build_stage asan-build "$top/build-asan" Asan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=ON \
     -DKW_TEST_PCH="${KW_TEST_PCH:-ON}" -DKW_BUILD_FUZZ=$fuzz
+fi
+# Each changed public header compiles on its own (KW_HEADER_CHECK=all: every one), in a build already configured.
+checked=$top/build-asan
+[ $asan = 1 ] || checked=$top/build
+[ ! -d "$checked" ] || stage header-check "$here/header-check.sh" "$checked"
+
+# Under the thread sanitizer, the test programs labelled tsan (KW_TSAN_TESTS in CMakeLists.txt says why each) and only
+# what they link, at -O1 without debug information (a report still names the functions).
+if [ "${KW_TSAN:-1}" != 0 ]; then
+  KW_TARGETS=kw_tsan_tests build_stage tsan-build "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF \
+    -DKW_SANITIZER_DEBUG_INFO="${KW_TSAN_DEBUG_INFO:--g0}"
+  stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$test_jobs' --output-on-failure \
+     --timeout 240 -L '^tsan\$'"
 fi
 if [ $fuzz = ON ]; then
   stage fuzz "$here/fuzz.sh" "$top/build-asan" "${KW_FUZZ_SECONDS:-300}"
@@ -92,6 +117,8 @@ fi
 for f in "$top/build-asan/fuzz-failures.log" "$top"/build*/Testing/Temporary/LastTestsFailed.log; do
   [ -s "$f" ] && [ "$f" -nt "$run_mark" ] && { echo "=== failed, from $f"; cat "$f"; }
 done
+echo "=== heaviest compiles"
+printf '%s\n' "${heavy[@]}"
 echo "=== stage times"
 printf '%s\n' "${times[@]}"
 child_cpu c1

@@ -1,7 +1,5 @@
-# Application protocol units: compiled into QuenSessionCommon (included from its folder after the library is
-# defined); their tests are a program of their own.
-file(GLOB apppdu_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cpp)
-target_sources(QuenSessionCommon_objects PRIVATE ${apppdu_srcs})
+# Application protocol units: compiled into QuenSessionCommon's batches (its folder lists them), included from there
+# after the library is defined; their tests are a program of their own.
 target_include_directories(QuenSessionCommon_objects PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB apppdu_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/tests/*.cpp)
 if(apppdu_tests)

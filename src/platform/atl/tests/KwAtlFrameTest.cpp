@@ -7,6 +7,7 @@
 
 #include "KwAtlFrame.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestFolders.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 #include "KwUserInput.h"
@@ -229,7 +230,7 @@ TEST(KwAtlFrameTest, TheFrameWithItsCommandBarHotMatchesItsGoldenPicture)
         ASSERT_EQ(frame.m_Bar.HotItem(), 1);
         FramePump();
         HDC dc = GetWindowDC(frame.m_hWnd);
-        EXPECT_TRUE(KwTestMatchesGolden(KW_ATL_TEST_SOURCE_DIR "/golden/frame.png", dc));
+        EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/frame.png", dc));
         ReleaseDC(frame.m_hWnd, dc);
         LoopKey(loop, VK_ESCAPE);
         frame.DestroyWindow();

@@ -12,6 +12,7 @@
 #include "KwControlsTrackBar.h"
 #include "KwControlsTreeView.h"
 #include "KwGdiBlit.h"
+#include "KwTestFolders.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 
@@ -81,7 +82,7 @@ TEST(KwControlsPictureTest, APanelOfControlsMatchesItsGoldenPicture)
     MouseAt(pressed, KW_MOUSE_LEFT_DOWN, 10, 10); // held down while the picture is taken
     Pump();
     HDC dc = GetWindowDC(parent.Window());
-    EXPECT_TRUE(KwTestMatchesGolden(KW_CONTROLS_TEST_SOURCE_DIR "/golden/panel.png", dc));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/panel.png", dc));
     ReleaseDC(parent.Window(), dc);
     MouseAt(pressed, KW_MOUSE_LEFT_UP, 10, 10);
 }
@@ -176,7 +177,7 @@ TEST(KwControlsPictureTest, APanelOfTheCommonControlsWithAHotButtonAndItsTipMatc
     BitBlt(memory, 0, 0, panel.right - panel.left, panel.bottom - panel.top, screen, panel.left, panel.top, SRCCOPY);
     ReleaseDC(nullptr, screen);
     SelectObject(memory, old);
-    EXPECT_TRUE(KwTestMatchesGolden(KW_CONTROLS_TEST_SOURCE_DIR "/golden/panel-common.png", picture));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/panel-common.png", picture));
     DeleteObject(picture);
     DeleteDC(memory);
     DestroyWindow(tip);

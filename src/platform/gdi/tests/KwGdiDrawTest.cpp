@@ -3,6 +3,7 @@
 
 #include "KwGdiRegions.h"
 #include "KwGdiTestSurface.h"
+#include "KwTestFolders.h"
 #include "KwTestGolden.h"
 
 TEST(KwGdiDrawTest, FillAndFrameCoverTheRectangleWithoutItsRightAndBottomEdges)
@@ -212,5 +213,5 @@ TEST(KwGdiDrawTest, ASceneMatchesItsGoldenPicture)
     DeleteObject(blue);
     DeleteObject(red);
     DeleteObject(hatch);
-    EXPECT_TRUE(KwTestMatchesGolden(KW_GDI_TEST_SOURCE_DIR "/golden/scene.png", s.Bitmap()));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/scene.png", s.Bitmap()));
 }

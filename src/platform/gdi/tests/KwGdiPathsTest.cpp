@@ -8,6 +8,7 @@
 #include "KwGdiRegions.h"
 #include "KwGdiTestSurface.h"
 #include "KwGdiText.h"
+#include "KwTestFolders.h"
 #include "KwTestGolden.h"
 
 namespace {
@@ -474,5 +475,5 @@ TEST(KwGdiPathsTest, ATurnedSceneMatchesItsGoldenPicture)
     DeleteObject(pen);
     DeleteObject(brush);
     DeleteObject(font);
-    EXPECT_TRUE(KwTestMatchesGolden(KW_GDI_TEST_SOURCE_DIR "/golden/turned.png", s.Bitmap()));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/turned.png", s.Bitmap()));
 }

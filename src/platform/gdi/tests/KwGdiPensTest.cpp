@@ -10,6 +10,7 @@
 
 #include "KwGdiPaths.h"
 #include "KwGdiTestSurface.h"
+#include "KwTestFolders.h"
 #include "KwTestGolden.h"
 
 namespace {
@@ -506,5 +507,5 @@ TEST(KwGdiPensTest, CapsJoinsAndDashesMatchTheirGoldenPicture)
     DeleteObject(centre);
     DeleteObject(dashed);
     DeleteObject(hatched);
-    EXPECT_TRUE(KwTestMatchesGolden(KW_GDI_TEST_SOURCE_DIR "/golden/pens.png", s.Bitmap()));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/pens.png", s.Bitmap()));
 }

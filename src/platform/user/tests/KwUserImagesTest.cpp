@@ -17,10 +17,11 @@
 #include "KwUserResources.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
+#include "KwTestFolders.h"
 
 namespace KwUserImagesCases {
 
-const std::string kResDir = std::string(KW_USER_TEST_SOURCE_DIR) + "/res/";
+const std::string kResDir = KwTestSourceDir() + "/res/";
 
 std::vector<uint32_t> PixelsOf(HGDIOBJ aObject, int* aWidth = nullptr, int* aHeight = nullptr)
 {

@@ -11,6 +11,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiRegions.h"
 #include "KwGdiText.h"
+#include "KwTestFolders.h"
 #include "KwTestGolden.h"
 #include "KwUserPaint.h"
 #include "KwUserSystem.h"
@@ -217,7 +218,7 @@ TEST(KwUserPaintTest, ADialogLikeWindowMatchesItsGoldenPicture)
     Make(face, u"OK", WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{110, 60, 180, 82}, top);
     Pump();
     HDC dc = GetWindowDC(top);
-    EXPECT_TRUE(KwTestMatchesGolden(KW_USER_TEST_SOURCE_DIR "/golden/window.png", dc));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/window.png", dc));
     ReleaseDC(top, dc);
     DestroyWindow(top);
 }

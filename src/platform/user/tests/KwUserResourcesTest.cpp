@@ -9,6 +9,7 @@
 #include "KwUserInput.h"
 #include "KwUserMenus.h"
 #include "KwUserResources.h"
+#include "KwTestFolders.h"
 
 namespace KwUserResourcesCases {
 
@@ -50,7 +51,7 @@ TEST(KwUserResourcesTest, BitmapBytesAreTheFileBeside)
     ASSERT_NE(module, nullptr);
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(101), RT_BITMAP);
     ASSERT_NE(found, nullptr);
-    std::ifstream in(std::string(KW_USER_TEST_SOURCE_DIR) + "/res/KwUserTestPicture.bmp", std::ios::binary);
+    std::ifstream in(KwTestSourceDir() + "/res/KwUserTestPicture.bmp", std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(SizeofResource(module, found), file.size());
     const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
@@ -110,7 +111,7 @@ TEST(KwUserResourcesTest, ToolRefusesBadSourcesWithTheirLine)
         {"menu 3\n  item 1 \"a\"\n", "expected item, separator, popup or end"},
         {"string 2 \"open\n", ":1: text without its closing quote"},
     };
-    std::string dir = std::string(KW_USER_TEST_SCRATCH) + "/kwrc";
+    std::string dir = KwTestScratchDir() + "/kwrc";
     ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
     for (const CKwCase& c : cases) {
         SCOPED_TRACE(c.m_Source);

@@ -7,6 +7,7 @@
 #include "CUTabCtrl.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
+#include "KwTestFolders.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 #include "UNControlsTestKit.h"
@@ -278,7 +279,7 @@ TEST(CUTabCtrlTest, AStripMatchesItsGoldenPicture)
     strip.m_Tabs.SetActiveItem(101);
     Pump();
     HDC dc = GetWindowDC(strip.Window());
-    EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/tab-strip.png", dc));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/tab-strip.png", dc));
     ReleaseDC(strip.Window(), dc);
 }
 

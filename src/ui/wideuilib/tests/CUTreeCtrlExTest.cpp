@@ -9,6 +9,7 @@
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwTestFolders.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 #include "UNControlsTestKit.h"
@@ -184,7 +185,7 @@ TEST(CUTreeCtrlExTest, ATreeMatchesItsGoldenPicture)
     tree.ClickText(tree.m_Room);
     tree.ClickText(tree.m_Bob);
     HDC dc = GetWindowDC(tree.m_Window);
-    EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/tree.png", dc));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/tree.png", dc));
     ReleaseDC(tree.m_Window, dc);
 }
 

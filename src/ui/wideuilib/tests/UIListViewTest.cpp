@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KwGdiText.h"
+#include "KwTestFolders.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 #include "UIListView.h"
@@ -350,7 +351,7 @@ TEST(UIListViewTest, AReportListMatchesTheGoldenPicture)
     SendMessageW(f.m_Window, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
     f.Repaint();
     HDC dc = GetWindowDC(f.m_Parent);
-    EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/reportlist.png", dc));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/reportlist.png", dc));
     ReleaseDC(f.m_Parent, dc);
 }
 

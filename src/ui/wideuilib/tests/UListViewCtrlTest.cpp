@@ -6,6 +6,7 @@
 #include "KwControlsTestKit.h"
 #include "KwControlsToolTips.h"
 #include "KwGdiText.h"
+#include "KwTestFolders.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 #include "UListTestKit.h"
@@ -277,7 +278,7 @@ TEST(UListViewCtrlTest, AListWithSkinnedHeaderMatchesTheGoldenPicture)
     RedrawWindow(f.m_Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump();
     HDC dc = GetWindowDC(f.m_Parent);
-    EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/listviewctrl.png", dc));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/listviewctrl.png", dc));
     ReleaseDC(f.m_Parent, dc);
 }
 

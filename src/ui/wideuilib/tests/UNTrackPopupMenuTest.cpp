@@ -5,6 +5,7 @@
 #include "CUDibWnd.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
+#include "KwTestFolders.h"
 #include "KwTestGolden.h"
 #include "UNMenuSkinForTesting.h"
 #include "UNMenuSkinTestKit.h"
@@ -274,7 +275,7 @@ TEST(UNTrackPopupMenuTest, ASkinnedMenuOverAKnownBackgroundMatchesItsGoldenPictu
     });
     UNTrackPopupMenu(menu, TPM_RETURNCMD, kMenuX, kMenuY, background.Window(), nullptr);
     ASSERT_NE(picture, nullptr);
-    EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/skinned-menu.png", picture));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/skinned-menu.png", picture));
     DeleteObject(picture);
     DestroyMenu(menu);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "KwGdiRegions.h"
+#include "KwTestFolders.h"
 #include "KwTestClockHeld.h"
 #include "KwTestGolden.h"
 #include "KwUserDialogs.h"
@@ -363,7 +364,7 @@ TEST(UPellamBmpButtonTest, ButtonsInTheirStatesMatchTheGoldenPicture)
     EnableWindow(shown[4].m_Window, FALSE);
     Pump();
     HDC dc = GetWindowDC(parent);
-    EXPECT_TRUE(KwTestMatchesGolden(WIDEUILIB_TEST_SOURCE_DIR "/golden/bmpbutton.png", dc));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/bmpbutton.png", dc));
     ReleaseDC(parent, dc);
     for (CUShown& s : shown) {
         DestroyWindow(s.m_Window);

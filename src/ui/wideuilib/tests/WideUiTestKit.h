@@ -12,6 +12,7 @@
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestFolders.h"
 #include "KwTestGolden.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
@@ -147,8 +148,7 @@ inline ::testing::AssertionResult MatchesGolden(HWND aParent, const std::string&
 {
     Pump();
     HDC dc = GetWindowDC(aParent);
-    ::testing::AssertionResult result =
-        KwTestMatchesGolden(std::string(WIDEUILIB_TEST_SOURCE_DIR) + "/golden/" + aName + ".png", dc);
+    ::testing::AssertionResult result = KwTestMatchesGolden(KwTestSourceDir() + "/golden/" + aName + ".png", dc);
     ReleaseDC(aParent, dc);
     return result;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "KwTestFolders.h"
 #include "KwTestLogProbe.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
@@ -17,8 +18,7 @@ TEST(CKwHttpMozillaProfileTest, RegistryFilesFromTheScript)
     KW_TEST_REQUIRE_TOOL("python3");
     std::string dir = KwTestMakeTempDir("kwmozreg-");
     ASSERT_FALSE(dir.empty());
-    std::string strCommand =
-        std::string("python3 ") + KW_NETWORK_TEST_DIR + "/make_mozilla_registry.py " + dir + " 2>&1";
+    std::string strCommand = std::string("python3 ") + KwTestSourceDir() + "/make_mozilla_registry.py " + dir + " 2>&1";
     ASSERT_EQ(0, std::system(strCommand.c_str()));
     const struct
     {

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "KwTestFolders.h"
 #include "KwTestChild.h"
 #include "KwTestTool.h"
 
@@ -13,9 +14,8 @@ TEST(CKwPeerHostileTest, KeepsServingFreshClientsWithinBoundedMemoryAndDescripto
 {
     KW_TEST_REQUIRE_TOOL("python3");
     CKwTestProcess script;
-    ASSERT_TRUE(
-        script.Start({"python3", std::string(KW_NETWORK_TEST_DIR) + "/kwpeer_hostile.py", KwTestBuildProgram("kwpeer")},
-                     CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
+    ASSERT_TRUE(script.Start({"python3", KwTestSourceDir() + "/kwpeer_hostile.py", KwTestBuildProgram("kwpeer")},
+                             CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
     const std::string out = script.ReadAll(55000);
     ASSERT_TRUE(script.Wait(5000));
     std::cout << out; // the figures of each step
