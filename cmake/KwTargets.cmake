@@ -365,6 +365,9 @@ function(kw_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${KW_SOURCES})
   target_link_libraries(${name} PRIVATE ${KW_LIBS} benchmark::benchmark)
+  # A sanitizer build only compiles and links them (they run in a plain build): their own code goes without
+  # optimisation, instrumentation or debug information there, in about 60 % of the time.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Asan,Tsan>:-O0 -g0 -fno-sanitize=all>)
 endfunction()
 
 # Layering by the build: writes every target's folder, public headers and links to kw_layers.json; the test
