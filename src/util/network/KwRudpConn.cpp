@@ -56,7 +56,8 @@ CKwRudpConn::CKwRudpConn()
       m_bSendBlocked(false), m_wReceivedDropCount(0), m_wSendDropPacketCount(0), m_wResendIncrement(0),
       m_wNextPacketNo(0), m_wNextSplitPacketId(0), m_DatagramStream(1472), m_llLastKnownTime(m_llLastReceiveTime),
       m_llLastAckProgressTime(0), m_llRttEstimate(100), m_llResendTimeout(240000), m_dBitsPerUpdate(104857600.0),
-      m_dAvailableBits(0), m_wWaitingPacketId(0), m_nSplitBytes(0), m_nHandOffWritten(0), m_nHandOffTaken(0)
+      m_dAvailableBits(0), m_wWaitingPacketId(0), m_nEarlyCount(0), m_nEarlyBytes(0), m_dwEarlyRefusedCount(0),
+      m_nSplitBytes(0), m_nHandOffWritten(0), m_nHandOffTaken(0)
 {
     m_wStatus = KW_RUDP_STATE_NEW;
     m_wPrevStatus = KW_RUDP_STATE_NEW;
@@ -159,8 +160,8 @@ void CKwRudpConn::ClearAll_i()
             for (auto& piece : buf.second.m_Pieces)
                 drop(piece.second);
         for (auto& list : m_EarlyPackets)
-            for (KwRudpPacket* p : list)
-                drop(p);
+            for (auto& early : list)
+                drop(early.second);
         for (KwRudpPacket* p : m_InFlightQueue)
             drop(p);
         for (auto& q : m_aPriorityQueue)
@@ -172,8 +173,8 @@ void CKwRudpConn::ClearAll_i()
             for (auto& piece : buf.second.m_Pieces)
                 pool.Put(piece.second);
         for (auto& list : m_EarlyPackets)
-            for (KwRudpPacket* p : list)
-                pool.Put(p);
+            for (auto& early : list)
+                pool.Put(early.second);
         for (KwRudpPacket* p : m_InFlightQueue)
             pool.Put(p);
         for (auto& q : m_aPriorityQueue)
@@ -183,6 +184,9 @@ void CKwRudpConn::ClearAll_i()
     m_SplitBuffers.clear();
     m_nSplitBytes = 0;
     m_EarlyPackets.clear();
+    m_nEarlyCount = 0;
+    m_nEarlyBytes = 0;
+    m_GivenUp.clear();
     m_InFlightQueue.clear();
     m_InFlightIndex.clear();
     for (auto& q : m_aPriorityQueue)
@@ -389,6 +393,12 @@ void CKwRudpConn::OnTimer(CKwTimerWrapper* aId)
         if (m_EarlyPackets[ch].size() > 33)
             RUDP_TRACE(1, "CKwRudpConn::OnTimer, too many out-of-ordered packets! channel="
                               << (unsigned long)ch << " size=" << (unsigned long)m_EarlyPackets[ch].size());
+    }
+    if (m_dwEarlyRefusedCount != 0) {
+        RUDP_TRACE(1, "CKwRudpConn::OnTimer, out-of-order packets refused! count="
+                          << m_dwEarlyRefusedCount << " held=" << (unsigned long)m_nEarlyCount
+                          << " bytes=" << (unsigned long)m_nEarlyBytes);
+        m_dwEarlyRefusedCount = 0;
     }
     if (m_bKeepAliveEnabled) {
         if (!m_bSentSinceTick)

@@ -90,6 +90,8 @@ public:
     size_t GetInFlightCount() const { return m_InFlightIndex.size(); }
     bool HasUnsentAcks() const { return !m_AckList.IsEmpty(); }
     WORD GetReceivedDropCount() const { return m_wReceivedDropCount; }
+    size_t GetEarlyPacketCount() const { return m_nEarlyCount; }
+    size_t GetEarlyPacketBytes() const { return m_nEarlyBytes; }
     WORD GetSendDropPacketCount() const { return m_wSendDropPacketCount; }
     DWORD GetBufferedBytes() const { return m_dwBytesQueued.load() - m_dwBytesAcknowledged.load(); }
     LONGLONG GetLastKnownTime() const { return m_llLastKnownTime; }
@@ -165,9 +167,18 @@ private:
     int SendStream_i(int aWhich);
 
     // Receiving half.
+    enum class ENumber
+    {
+        New, // not seen yet
+        Duplicate, // taken before
+        Late, // given up as lost, and still to be taken
+    };
     void HandlePacket_i(KwRudpPacket* aPacket);
-    // False when aPacket is a duplicate (it went back to the pool then).
-    bool CheckDuplicate_i(KwRudpPacket* aPacket);
+    ENumber ClassifyNumber_i(WORD aPacketNo) const;
+    // Records a New or Late number as taken, and moves the window on past every number settled.
+    void TakeNumber_i(WORD aPacketNo, ENumber aClass);
+    // Whether an ordered packet (or a piece of one) can be kept until its turn; refused, it is not acknowledged.
+    bool CanHoldOrdered_i(const KwRudpPacket& aPacket) const;
     // The whole packet once every piece is there (the piece is kept otherwise); NULL while incomplete.
     KwRudpPacket* InsertSplitPiece_i(KwRudpPacket* aPiece);
     void DropStaleSplits_i();
@@ -204,7 +215,14 @@ protected:
     std::deque<LONGLONG> m_ReceiveWindow;
     WORD m_awWaitingOrderId[KW_RUDP_CHANNELS];
     WORD m_awWaitingSequencedId[KW_RUDP_CHANNELS];
-    std::vector<std::vector<KwRudpPacket*>> m_EarlyPackets;
+    // Per channel, by ordering number; every entry lies less than KW_RUDP_MAX_EARLY_PACKETS ahead of the one awaited.
+    std::vector<std::map<WORD, KwRudpPacket*>> m_EarlyPackets;
+    size_t m_nEarlyCount; // over all channels
+    size_t m_nEarlyBytes;
+    DWORD m_dwEarlyRefusedCount; // ordered packets not taken since the last tick
+    // Numbers given up after their 10 s and not taken since, oldest first, all less than 0x8000 behind
+    // m_wWaitingPacketId: a late copy of one of them is new data, not a duplicate.
+    std::deque<WORD> m_GivenUp;
     std::map<WORD, CSplitBuffer> m_SplitBuffers;
     size_t m_nSplitBytes;
 
@@ -220,3 +238,7 @@ protected:
 // Limits that keep a peer from making the connection hold unbounded state.
 constexpr size_t KW_RUDP_MAX_IN_FLIGHT = 32000; // below half the packet-number space
 constexpr size_t KW_RUDP_MAX_SPLIT_BYTES = 32u << 20; // reassembly memory per connection
+// Ordered packets kept until their turn: no honest peer has more in flight than the window, and refused ones are sent
+// again, so the bound costs no data.
+constexpr size_t KW_RUDP_MAX_EARLY_PACKETS = KW_RUDP_MAX_IN_FLIGHT;
+constexpr size_t KW_RUDP_MAX_EARLY_BYTES = 32u << 20;

@@ -1,5 +1,7 @@
 // The receiving half of a reliable-UDP connection: acknowledgements, the duplicate window, reassembly and the
 // sequenced and ordered delivery rules.
+#include <algorithm>
+
 #include "KwLog.h"
 #include "KwNetworkError.h"
 #include "KwRudpConn.h"
@@ -69,55 +71,75 @@ void CKwRudpConn::OnReceive_i(CKwMessageBlock& aData)
     }
 }
 
-bool CKwRudpConn::CheckDuplicate_i(KwRudpPacket* aPacket)
+CKwRudpConn::ENumber CKwRudpConn::ClassifyNumber_i(WORD aPacketNo) const
 {
-    const WORD wGap = (WORD)(aPacket->m_wPacketNo - m_wWaitingPacketId);
-    if (wGap == 0) {
-        if (!m_ReceiveWindow.empty())
-            m_ReceiveWindow.pop_front();
-        ++m_wWaitingPacketId;
-    } else if (wGap > 0x7FFF) {
-        // Older than the window: a duplicate, unless it is the late copy of a number given up while an ordered
-        // channel still waits for it (or a piece its split buffer still lacks).
-        bool bLate = false;
-        if (aPacket->m_wSplitPacketCount > 0) {
-            auto it = m_SplitBuffers.find(aPacket->m_wSplitPacketID);
-            bLate = it != m_SplitBuffers.end() && !it->second.m_Pieces.count(aPacket->m_wSplitPacketIndex);
-        } else if (aPacket->m_nReliability == KW_RUDP_RELIABLE_ORDERED) {
-            bLate = aPacket->m_wOrderingID == m_awWaitingOrderId[aPacket->m_byChannelID];
-        }
-        if (!bLate) {
-            Pool_i().Put(aPacket);
-            return false;
-        }
-        return true;
-    } else if (wGap < m_ReceiveWindow.size()) {
-        if (m_ReceiveWindow[wGap] == 0) {
-            Pool_i().Put(aPacket);
-            return false;
-        }
+    const WORD wGap = (WORD)(aPacketNo - m_wWaitingPacketId);
+    if (wGap <= 0x7FFF)
+        return wGap < m_ReceiveWindow.size() && m_ReceiveWindow[wGap] == 0 ? ENumber::Duplicate : ENumber::New;
+    // Older than the window: taken before, unless it was given up. m_GivenUp grows with the distance behind the
+    // window falling, so a binary search on that distance finds it.
+    const WORD wBehind = (WORD)(m_wWaitingPacketId - aPacketNo);
+    auto it = std::lower_bound(m_GivenUp.begin(), m_GivenUp.end(), wBehind,
+                               [&](WORD aNo, WORD aBehind) { return (WORD)(m_wWaitingPacketId - aNo) > aBehind; });
+    return it != m_GivenUp.end() && *it == aPacketNo ? ENumber::Late : ENumber::Duplicate;
+}
+
+void CKwRudpConn::TakeNumber_i(WORD aPacketNo, ENumber aClass)
+{
+    if (aClass == ENumber::Late) {
+        m_GivenUp.erase(std::find(m_GivenUp.begin(), m_GivenUp.end(), aPacketNo));
+        return;
+    }
+    const WORD wGap = (WORD)(aPacketNo - m_wWaitingPacketId);
+    if (wGap < m_ReceiveWindow.size()) {
         m_ReceiveWindow[wGap] = 0;
     } else {
         while (m_ReceiveWindow.size() < wGap)
             m_ReceiveWindow.push_back(m_llLastKnownTime + kGiveUpUs);
         m_ReceiveWindow.push_back(0);
     }
+    // The window moves past every number received, and past every missing one whose 10 s ran out; those are
+    // remembered, so that their late copies are still taken.
     while (!m_ReceiveWindow.empty() && m_ReceiveWindow.front() < m_llLastKnownTime) {
-        if (m_ReceiveWindow.front() != 0)
+        if (m_ReceiveWindow.front() != 0) {
             ++m_wReceivedDropCount;
+            m_GivenUp.push_back(m_wWaitingPacketId);
+        }
         m_ReceiveWindow.pop_front();
         ++m_wWaitingPacketId;
     }
-    return true;
+    // Half the number space behind, a number would read as new again; no honest peer resends one that old.
+    while (!m_GivenUp.empty() && (WORD)(m_wWaitingPacketId - m_GivenUp.front()) >= 0x8000)
+        m_GivenUp.pop_front();
+}
+
+bool CKwRudpConn::CanHoldOrdered_i(const KwRudpPacket& aPacket) const
+{
+    const WORD wAhead = (WORD)(aPacket.m_wOrderingID - m_awWaitingOrderId[aPacket.m_byChannelID]);
+    if (wAhead == 0 || wAhead > 0x7FFF)
+        return true; // its turn, or stale (dropped once taken)
+    return wAhead < KW_RUDP_MAX_EARLY_PACKETS && m_nEarlyCount < KW_RUDP_MAX_EARLY_PACKETS &&
+           m_nEarlyBytes < KW_RUDP_MAX_EARLY_BYTES;
 }
 
 void CKwRudpConn::HandlePacket_i(KwRudpPacket* aPacket)
 {
     const int nRel = aPacket->m_nReliability;
     if (KwRudpIsReliable(nRel)) {
-        m_AckList.Insert(aPacket->m_wPacketNo);
-        if (!CheckDuplicate_i(aPacket))
+        const ENumber eNumber = ClassifyNumber_i(aPacket->m_wPacketNo);
+        if (eNumber == ENumber::Duplicate) {
+            m_AckList.Insert(aPacket->m_wPacketNo); // the peer may have missed the acknowledgement
+            Pool_i().Put(aPacket);
             return;
+        }
+        if (nRel == KW_RUDP_RELIABLE_ORDERED && !CanHoldOrdered_i(*aPacket)) {
+            // Not taken, so not acknowledged: the peer sends it again, when there may be room.
+            ++m_dwEarlyRefusedCount;
+            Pool_i().Put(aPacket);
+            return;
+        }
+        TakeNumber_i(aPacket->m_wPacketNo, eNumber);
+        m_AckList.Insert(aPacket->m_wPacketNo);
     }
     const BYTE byChannel = aPacket->m_byChannelID;
     if (aPacket->m_wSplitPacketCount > 0)
@@ -154,29 +176,38 @@ void CKwRudpConn::DeliverOrdered_i(KwRudpPacket* aPacket)
     if (m_EarlyPackets.size() <= byChannel)
         m_EarlyPackets.resize((size_t)byChannel + 1);
     if (aPacket->m_wOrderingID != m_awWaitingOrderId[byChannel]) {
-        if (IsOlder(aPacket->m_wOrderingID, m_awWaitingOrderId[byChannel]))
+        if (IsOlder(aPacket->m_wOrderingID, m_awWaitingOrderId[byChannel])) {
+            // Its turn is over: kept, it would wait for ever.
             RUDP_TRACE(0, "CKwRudpConn::OnReceive_i, waitingOrderId "
                               << m_awWaitingOrderId[byChannel] << " while getting " << aPacket->m_wOrderingID
                               << " waitingPacketId " << m_wWaitingPacketId << " and getting " << aPacket->m_wPacketNo);
-        m_EarlyPackets[byChannel].push_back(aPacket);
+            Pool_i().Put(aPacket);
+            return;
+        }
+        const DWORD dwBytes = aPacket->GetDataLength();
+        if (!m_EarlyPackets[byChannel].emplace(aPacket->m_wOrderingID, aPacket).second) {
+            RUDP_TRACE(1, "CKwRudpConn::OnReceive_i, ordering number held twice! channel="
+                              << (int)byChannel << " orderingID=" << aPacket->m_wOrderingID);
+            Pool_i().Put(aPacket);
+            return;
+        }
+        ++m_nEarlyCount;
+        m_nEarlyBytes += dwBytes;
         return;
     }
     ++m_awWaitingOrderId[byChannel];
     Deliver_i(aPacket);
-    bool bDelivered = true;
-    while (bDelivered && GetState() != KW_RUDP_STATE_CLOSED && byChannel < m_EarlyPackets.size()) {
-        bDelivered = false;
-        std::vector<KwRudpPacket*>& early = m_EarlyPackets[byChannel];
-        for (size_t i = 0; i < early.size(); ++i) {
-            if (early[i]->m_wOrderingID != m_awWaitingOrderId[byChannel])
-                continue;
-            KwRudpPacket* p = early[i];
-            early.erase(early.begin() + (long)i);
-            ++m_awWaitingOrderId[byChannel];
-            Deliver_i(p);
-            bDelivered = true;
-            break; // the list may have changed inside the delivery
-        }
+    while (GetState() != KW_RUDP_STATE_CLOSED && byChannel < m_EarlyPackets.size()) {
+        std::map<WORD, KwRudpPacket*>& early = m_EarlyPackets[byChannel];
+        auto it = early.find(m_awWaitingOrderId[byChannel]);
+        if (it == early.end())
+            break;
+        KwRudpPacket* p = it->second;
+        early.erase(it);
+        --m_nEarlyCount;
+        m_nEarlyBytes -= p->GetDataLength();
+        ++m_awWaitingOrderId[byChannel];
+        Deliver_i(p); // may change the lists: looked up afresh each time
     }
 }
 

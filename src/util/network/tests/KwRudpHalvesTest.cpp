@@ -35,6 +35,16 @@ int QueueText(CTestConn& aConn, const std::string& aText, int aReliability = KW_
                              aPriority, aChannel, aBudget, false);
 }
 
+// A reliable ordered message "o<id>" on channel 0 with packet number aNo.
+CPacketSpec Ordered(WORD aId, WORD aNo)
+{
+    CPacketSpec p;
+    p.m_wOrderingID = aId;
+    p.m_wPacketNo = aNo;
+    p.m_strData = "o" + std::to_string(aId);
+    return p;
+}
+
 } // namespace
 
 TEST(CKwRudpSendTest, SplitsAtTheMtuBoundaries)
@@ -219,26 +229,149 @@ TEST(CKwRudpReceiveTest, SplitPacketsReassembleAndBadPiecesAreRefused)
 TEST(CKwRudpReceiveTest, MissingNumberIsGivenUpAfterTenSecondsAndItsLateCopyStillUnblocksTheChannel)
 {
     WithConn([&](CTestConn& conn, CRecordingSink& sink) {
-        auto ordered = [](WORD id, WORD no) {
-            CPacketSpec p;
-            p.m_wOrderingID = id;
-            p.m_wPacketNo = no;
-            p.m_strData = "o" + std::to_string(id);
-            return p;
-        };
-        conn.Feed(Datagram({ordered(1, 1)}), kT0); // 0 is missing
+        conn.Feed(Datagram({Ordered(1, 1)}), kT0); // 0 is missing
         EXPECT_EQ(0, conn.m_wWaitingPacketId);
-        conn.Feed(Datagram({ordered(2, 2)}), kT0 + 11000000);
+        conn.Feed(Datagram({Ordered(2, 2)}), kT0 + 11000000);
         EXPECT_EQ(3, conn.m_wWaitingPacketId); // 0 given up, counted once
         EXPECT_EQ(1, conn.GetReceivedDropCount());
         EXPECT_TRUE(sink.m_vDatagrams.empty());
         // The resend of number 0 is older than the window now, but the channel waits for it.
-        conn.Feed(Datagram({ordered(0, 0)}), kT0 + 12000000);
+        conn.Feed(Datagram({Ordered(0, 0)}), kT0 + 12000000);
         EXPECT_EQ((std::vector<std::string>{"o0", "o1", "o2"}), sink.m_vDatagrams);
-        conn.Feed(Datagram({ordered(0, 0)}), kT0 + 12000000); // a further copy is a duplicate
+        conn.Feed(Datagram({Ordered(0, 0)}), kT0 + 12000000); // a further copy is a duplicate
         EXPECT_EQ(3u, sink.m_vDatagrams.size());
         EXPECT_EQ(1, conn.GetReceivedDropCount());
     });
+}
+
+TEST(CKwRudpReceiveTest, LateCopiesOfGivenUpNumbersInAnyOrderAreDeliveredInOrder)
+{
+    // The first numbers miss their 10 s and are given up; their copies come back later, in the order of a case.
+    // Whole messages o<id>; the split message (three pieces, ordering number 0) reads "AABBCC".
+    struct
+    {
+        const char* name;
+        bool split;
+        std::vector<WORD> late; // packet numbers, in arrival order
+        std::vector<std::string> delivered;
+    } cases[] = {
+        {"ordered, reversed", false, {1, 0}, {"o0", "o1", "o2", "o3"}},
+        {"ordered, in order", false, {0, 1}, {"o0", "o1", "o2", "o3"}},
+        {"split, reversed", true, {2, 1, 0}, {"AABBCC", "o1", "o2"}},
+        {"split, first piece last", true, {1, 2, 0}, {"AABBCC", "o1", "o2"}},
+        {"split, first piece first", true, {0, 2, 1}, {"AABBCC", "o1", "o2"}},
+    };
+    for (const auto& c : cases) {
+        WithConn([&](CTestConn& conn, CRecordingSink& sink) {
+            auto piece = [](WORD index) {
+                CPacketSpec p;
+                p.m_wOrderingID = 0;
+                p.m_wPacketNo = index;
+                p.m_wSplitId = 7;
+                p.m_wSplitIndex = index;
+                p.m_wSplitCount = 3;
+                p.m_strData = std::string(2, (char)('A' + index));
+                return p;
+            };
+            const WORD wFirstOnTime = c.split ? 3 : 2; // the numbers before it are lost
+            const WORD wFirstId = c.split ? 1 : 2;
+            conn.Feed(Datagram({Ordered(wFirstId, wFirstOnTime)}), kT0);
+            conn.Feed(Datagram({Ordered((WORD)(wFirstId + 1), (WORD)(wFirstOnTime + 1))}), kT0 + 11000000);
+            EXPECT_EQ(wFirstOnTime, conn.GetReceivedDropCount()) << c.name;
+            EXPECT_EQ(wFirstOnTime + 2, conn.m_wWaitingPacketId) << c.name;
+            conn.UpdateSending(kT0 + 11000000, false); // the acknowledgements so far leave
+            conn.m_Lower.Take();
+            for (WORD no : c.late)
+                conn.Feed(Datagram({c.split ? piece(no) : Ordered(no, no)}), kT0 + 12000000);
+            EXPECT_EQ(c.delivered, sink.m_vDatagrams) << c.name;
+            // Every late copy was taken, so every one is acknowledged.
+            ASSERT_EQ(1u, conn.m_AckList.GetRanges().size()) << c.name;
+            EXPECT_EQ(0, conn.m_AckList.GetRanges()[0].m_wMin) << c.name;
+            EXPECT_EQ(wFirstOnTime - 1, conn.m_AckList.GetRanges()[0].m_wMax) << c.name;
+            // Further copies are duplicates: acknowledged again, never delivered again.
+            for (WORD no : c.late)
+                conn.Feed(Datagram({c.split ? piece(no) : Ordered(no, no)}), kT0 + 13000000);
+            EXPECT_EQ(c.delivered.size(), sink.m_vDatagrams.size()) << c.name;
+            EXPECT_EQ(0u, conn.GetEarlyPacketCount()) << c.name;
+        });
+    }
+}
+
+TEST(CKwRudpReceiveTest, EarlyPacketsAreBoundedAndWhatIsRefusedIsNeitherAcknowledgedNorLost)
+{
+    // Ordering number 0 of each channel is missing (its packet number is given up after 10 s), so everything behind
+    // it waits; a packet the list cannot take is not acknowledged, so its sender sends it again, and then it is
+    // taken.
+    const size_t kByBytes = KW_RUDP_MAX_EARLY_BYTES / 1400 + 50;
+    struct
+    {
+        const char* name;
+        int channels;
+        size_t perChannel;
+        size_t payload;
+    } cases[] = {
+        {"beyond the ordering window", 1, KW_RUDP_MAX_EARLY_PACKETS + 50, 1},
+        {"beyond the count", 2, KW_RUDP_MAX_EARLY_PACKETS * 3 / 4, 1},
+        {"beyond the bytes", 1, kByBytes, 1400},
+    };
+    for (const auto& c : cases) {
+        WithConn([&](CTestConn& conn, CRecordingSink& sink) {
+            CKwTestLogProbe probe;
+            WORD no = (WORD)c.channels; // the first numbers carry ordering number 0 of each channel, later
+            auto ordered = [&](BYTE ch, WORD id, WORD packetNo) {
+                CPacketSpec p;
+                p.m_byChannel = ch;
+                p.m_wOrderingID = id;
+                p.m_wPacketNo = packetNo;
+                p.m_strData = std::to_string(ch) + ":" + std::to_string(id);
+                p.m_strData.resize(std::max(c.payload, p.m_strData.size()), '.');
+                return p;
+            };
+            std::vector<std::pair<BYTE, WORD>> sent; // channel and ordering number, from packet number c.channels on
+            for (size_t i = 1; i <= c.perChannel; ++i) {
+                for (int ch = 0; ch < c.channels; ++ch) {
+                    sent.push_back({(BYTE)ch, (WORD)i});
+                    conn.Feed(Datagram({ordered((BYTE)ch, (WORD)i, no++)}), sent.size() == 1 ? kT0 : kT0 + 11000000);
+                }
+            }
+            EXPECT_EQ(c.channels, conn.GetReceivedDropCount()) << c.name;
+            EXPECT_TRUE(sink.m_vDatagrams.empty());
+            EXPECT_LE(conn.GetEarlyPacketCount(), KW_RUDP_MAX_EARLY_PACKETS) << c.name;
+            EXPECT_LE(conn.GetEarlyPacketBytes(), KW_RUDP_MAX_EARLY_BYTES + 1500) << c.name;
+            const size_t nKept = conn.GetEarlyPacketCount();
+            ASSERT_LT(nKept, sent.size()) << c.name;
+            // Only what was kept is acknowledged.
+            size_t nAcked = 0;
+            for (const KwRudpRange& r : conn.m_AckList.GetRanges())
+                nAcked += (size_t)(r.m_wMax - r.m_wMin) + 1;
+            EXPECT_EQ(nKept, nAcked) << c.name;
+            conn.OnTimer(NULL);
+            EXPECT_EQ(1u, probe.CountContaining("CKwRudpConn::OnTimer, out-of-order packets refused! count=" +
+                                                std::to_string(sent.size() - nKept)))
+                << c.name;
+
+            // The missing first messages come; then every refused packet comes again, as its sender resends it.
+            for (int ch = 0; ch < c.channels; ++ch)
+                conn.Feed(Datagram({ordered((BYTE)ch, 0, (WORD)ch)}), kT0 + 12000000);
+            for (size_t i = nKept; i < sent.size(); ++i)
+                conn.Feed(Datagram({ordered(sent[i].first, sent[i].second, (WORD)(c.channels + i))}), kT0 + 13000000);
+            EXPECT_EQ(0u, conn.GetEarlyPacketCount()) << c.name;
+            EXPECT_EQ(0u, conn.GetEarlyPacketBytes()) << c.name;
+            // Each channel's messages arrived once each and in order.
+            std::vector<WORD> next(c.channels, 0);
+            ASSERT_EQ(sent.size() + c.channels, sink.m_vDatagrams.size()) << c.name;
+            for (const std::string& d : sink.m_vDatagrams) {
+                const int ch = atoi(d.c_str());
+                ASSERT_LT(ch, c.channels);
+                ASSERT_EQ((WORD)atoi(d.c_str() + d.find(':') + 1), next[ch]) << c.name;
+                ++next[ch];
+            }
+            // A new number that carries an ordering number already delivered is not kept either.
+            conn.Feed(Datagram({ordered(0, 1, (WORD)(c.channels + sent.size()))}), kT0 + 14000000);
+            EXPECT_EQ(0u, conn.GetEarlyPacketCount()) << c.name;
+            EXPECT_EQ(sent.size() + c.channels, sink.m_vDatagrams.size()) << c.name;
+        });
+    }
 }
 
 TEST(CKwRudpSendTest, ResendsWhenDueAndGivesUpABudgetOfZeroAtItsFirstDueTime)
