@@ -166,6 +166,9 @@ private:
     void CheckSendBlocked_i();
     int SendStream_i(int aWhich);
 
+    // The reliable packet first sent longest ago (numbers in flight span less than KW_RUDP_MAX_IN_FLIGHT), or NULL.
+    const KwRudpPacket* OldestInFlight_i() const;
+
     // Receiving half.
     enum class ENumber
     {

@@ -156,12 +156,15 @@ bool CKwRudpConn::BuildDatagram_i(CKwBitStream& aStream, LONGLONG aNow, bool aRe
         }
     }
 
+    // The numbers in flight span less than the window, so that none is taken for an old one and the oldest is found.
+    const KwRudpPacket* pOldest = OldestInFlight_i();
+    const WORD wOldestNo = pOldest ? pOldest->m_wPacketNo : m_wNextPacketNo;
     for (int nPriority = 0; nPriority < 4; ++nPriority) {
         std::deque<KwRudpPacket*>& queue = m_aPriorityQueue[nPriority];
         while (!queue.empty()) {
             KwRudpPacket* p = queue.front();
             const bool bReliable = KwRudpIsReliable(p->m_nReliability);
-            if (bReliable && m_InFlightIndex.size() >= KW_RUDP_MAX_IN_FLIGHT)
+            if (bReliable && (WORD)(m_wNextPacketNo - wOldestNo) >= KW_RUDP_MAX_IN_FLIGHT)
                 break; // wait for acknowledgements before numbers could be mistaken for old ones
             if (!Fits_i(*p, aStream, nBudget - (bAny ? 0 : 1))) {
                 if (!bAny && aStream.GetBitLength() == 0) {
@@ -240,6 +243,18 @@ int CKwRudpConn::UpdateSending(LONGLONG aNow, bool aResends)
     return KW_OK;
 }
 
+const KwRudpPacket* CKwRudpConn::OldestInFlight_i() const
+{
+    // Numbers are given in sending order; from half the number space behind the next one, the first in flight is
+    // the oldest.
+    if (m_InFlightIndex.empty())
+        return NULL;
+    auto it = m_InFlightIndex.lower_bound((WORD)(m_wNextPacketNo - 0x8000));
+    if (it == m_InFlightIndex.end())
+        it = m_InFlightIndex.begin();
+    return it->second;
+}
+
 int CKwRudpConn::RunSendCycle(LONGLONG aNow)
 {
     if (!m_InFlightIndex.empty() && m_llLastAckProgressTime != 0) {
@@ -252,6 +267,17 @@ int CKwRudpConn::RunSendCycle(LONGLONG aNow)
                 return KW_ERROR_NETWORK_RUDP_LOST;
             }
         }
+    }
+    // Acknowledgements of other packets (keep-alives among them) do not help one that never gets through, as on a
+    // path that drops datagrams above some size: the same limit holds for each packet since its first send.
+    const KwRudpPacket* pOldest = OldestInFlight_i();
+    if (pOldest && aNow - pOldest->m_llCreationTime > m_llSilenceTimeout) {
+        RUDP_TRACE(1, "CKwRudpConn::RunSendCycle, connection lost! Packet never acknowledged! packetNo="
+                          << pOldest->m_wPacketNo << " len=" << pOldest->GetDataLength()
+                          << " splitPacketCount=" << pOldest->m_wSplitPacketCount << " mtuSize=" << m_nMtuSize.load()
+                          << " age=" << (aNow - pOldest->m_llCreationTime) / 1000 << "ms");
+        OnDisconnect(KW_ERROR_NETWORK_RUDP_LOST, m_pITransport);
+        return KW_ERROR_NETWORK_RUDP_LOST;
     }
     int rv = UpdateSending(aNow, true);
     if (rv == KW_OK) {

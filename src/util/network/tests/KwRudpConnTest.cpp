@@ -1,10 +1,12 @@
 // Reliable-UDP connections end to end on 127.0.0.1, built by the connection manager, and both handshakes against a
-// scripted UDP peer: every datagram of the handshake, lost syncs, malformed requests, resets and shutdowns.
+// scripted UDP peer: every datagram of the handshake, lost syncs, malformed requests, resets and shutdowns; and a pair
+// whose path, through the fault relay, drops every datagram above 576 bytes.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
+#include "KwCnPeerUtil.h"
 #include "KwCnTestUtil.h"
 #include "KwTestHex.h"
 #include "KwRudpConnServer.h"
@@ -472,4 +474,74 @@ TEST(CKwRudpConnTest, ReliableUdpWordWithBitZeroRefusesItsLowerType)
         EXPECT_EQ(KW_ERROR_INVALID_ARG, CKwConnectionManager::Instance()->CreateConnectionClient(dwType, pConnector));
         EXPECT_EQ(NULL, pConnector);
     });
+}
+
+namespace {
+
+// Lets every datagram on its way through the relay arrive and be handled, and the answers too: the relay counts
+// each datagram it reads before it answers a command, and forwards it at once, so two equal counts with a settle
+// between them mean that nothing moved in between.
+void SettleThroughRelay(CRelay& aRelay)
+{
+    std::string strBefore;
+    for (;;) {
+        KwTestSettle();
+        std::string strStats = aRelay.Command("stats");
+        if (strStats == strBefore)
+            return;
+        strBefore = strStats;
+    }
+}
+
+} // namespace
+
+TEST(CKwRudpConnTest, PathThatDropsLargeDatagramsEndsBothSidesWithAReasonWithinTheAcknowledgementLimit)
+{
+    CCnClockHeld held;
+    CKwTestLogProbe probe;
+    // Both sides send keep-alives, and each acknowledges the other's: the connection looks alive throughout.
+    CCnListener listener(KW_CN_TYPE_RUDP | KW_CN_TYPE_KEEPALIVE);
+    CRecordingSink serverSink, clientSink;
+    listener.Sink().m_pOpenWith = &serverSink;
+    CRelay relay;
+    ASSERT_TRUE(relay.Start(listener.Port(), "", 1, true));
+    ASSERT_EQ("OK mtu", relay.Command("mtu both 576"));
+    CKwTimeValue timeout(10, 0);
+    CCnConnector connector(KW_CN_TYPE_RUDP, relay.Port(), &timeout, &clientSink);
+    IKwTransport* pClient = connector.Wait();
+    ASSERT_TRUE(pClient);
+    ASSERT_TRUE(WaitFor([&] { return listener.Sink().Count() == 1; }));
+    IKwTransport* pServer = listener.Sink().At(0).m_pTrpt;
+    SettleThroughRelay(relay);
+
+    // Small messages pass; a 3000-byte one leaves in three datagrams of 1200 bytes, which never get through.
+    EXPECT_EQ(KW_OK, SendOnNetwork(pClient, "small up"));
+    EXPECT_EQ(KW_OK, SendOnNetwork(pServer, "small down"));
+    SettleThroughRelay(relay);
+    EXPECT_EQ(KW_OK, SendOnNetwork(pClient, Pattern(3000, 1)));
+    EXPECT_EQ(KW_OK, SendOnNetwork(pServer, Pattern(3000, 2)));
+    auto advance = [&](int aSeconds) {
+        for (int i = 0; i < aSeconds; ++i) {
+            KwPlatformClockAdvance(1000);
+            SettleThroughRelay(relay);
+        }
+    };
+    advance(179);
+    OnNetworkVoid([&] {
+        EXPECT_EQ((std::vector<std::string>{"small up"}), serverSink.m_vDatagrams);
+        EXPECT_EQ((std::vector<std::string>{"small down"}), clientSink.m_vDatagrams);
+        EXPECT_EQ(0, serverSink.m_nDisconnect);
+        EXPECT_EQ(0, clientSink.m_nDisconnect);
+    });
+    // Past 180 s without an acknowledgement of its first send, each side ends with a reason and a line.
+    advance(3);
+    OnNetworkVoid([&] {
+        EXPECT_EQ(1, clientSink.m_nDisconnect);
+        EXPECT_EQ(KW_ERROR_NETWORK_RUDP_LOST, clientSink.m_nReason);
+        EXPECT_EQ(1, serverSink.m_nDisconnect);
+        EXPECT_EQ(KW_ERROR_NETWORK_RUDP_LOST, serverSink.m_nReason);
+    });
+    EXPECT_EQ(2u, probe.CountContaining("CKwRudpConn::RunSendCycle, connection lost! Packet never acknowledged!"));
+    EXPECT_EQ(2u, probe.CountContaining("mtuSize=1200"));
+    EXPECT_NE("0", CounterOf(relay.Command("stats"), "dropped"));
 }

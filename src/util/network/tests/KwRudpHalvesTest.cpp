@@ -436,6 +436,60 @@ TEST(CKwRudpSendTest, StalledAcknowledgementsStretchTheTimeoutAndEndTheConnectio
     }
 }
 
+TEST(CKwRudpSendTest, PacketNeverAcknowledgedEndsTheConnectionWhileOthersAre)
+{
+    WithConn([&](CTestConn& conn, CRecordingSink& sink) {
+        CKwTestLogProbe probe;
+        QueueText(conn, std::string(900, 'x'), KW_RUDP_RELIABLE); // number 0: never acknowledged
+        conn.UpdateSending(kT0, true);
+        // Number n + 1 leaves at n * 10 s and is acknowledged: the peer is there all along.
+        for (WORD n = 0; n < 18; ++n) {
+            const LONGLONG llNow = kT0 + (LONGLONG)n * 10000000;
+            QueueText(conn, "small", KW_RUDP_RELIABLE);
+            ASSERT_EQ(KW_OK, conn.RunSendCycle(llNow)) << n;
+            conn.Feed(Datagram({}, {{(WORD)(n + 1), (WORD)(n + 1)}}), llNow + 100000);
+        }
+        EXPECT_EQ(1u, conn.GetInFlightCount());
+        EXPECT_EQ(KW_OK, conn.RunSendCycle(kT0 + 180000000));
+        EXPECT_EQ(0, sink.m_nDisconnect);
+        EXPECT_EQ(KW_ERROR_NETWORK_RUDP_LOST, conn.RunSendCycle(kT0 + 180030000));
+        EXPECT_EQ(1, sink.m_nDisconnect);
+        EXPECT_EQ(KW_ERROR_NETWORK_RUDP_LOST, sink.m_nReason);
+        EXPECT_EQ(1u, probe.CountContaining("CKwRudpConn::RunSendCycle, connection lost! Packet never acknowledged! "
+                                            "packetNo=0 len=900 splitPacketCount=0 mtuSize=1200 age=180030ms"));
+    });
+}
+
+TEST(CKwRudpSendTest, NumbersInFlightSpanLessThanTheWindowSoNoneIsReusedWhileOneIsOutstanding)
+{
+    WithConn([&](CTestConn& conn, CRecordingSink&) {
+        QueueText(conn, "first", KW_RUDP_RELIABLE); // number 0, not acknowledged for now
+        conn.UpdateSending(kT0, false);
+        ASSERT_EQ(1u, conn.m_Lower.Take().size());
+        // Every later packet is acknowledged at once; past the window the sender waits for number 0.
+        size_t nSent = 1;
+        for (size_t i = 0; i < KW_RUDP_MAX_IN_FLIGHT + 100; ++i) {
+            QueueText(conn, "n", KW_RUDP_RELIABLE);
+            conn.UpdateSending(kT0, false);
+            for (const std::string& d : conn.m_Lower.Take()) {
+                for (const CPacketSpec& p : Parse(d).m_vPackets) {
+                    ++nSent;
+                    conn.Feed(Datagram({}, {{p.m_wPacketNo, p.m_wPacketNo}}), kT0);
+                }
+            }
+        }
+        EXPECT_EQ(KW_RUDP_MAX_IN_FLIGHT, nSent);
+        EXPECT_EQ(1u, conn.GetInFlightCount());
+        // Number 0 acknowledged: the rest leave.
+        conn.Feed(Datagram({}, {{0, 0}}), kT0);
+        conn.UpdateSending(kT0, false);
+        size_t nRest = 0;
+        for (const std::string& d : conn.m_Lower.Take())
+            nRest += Parse(d).m_vPackets.size();
+        EXPECT_EQ(101u, nRest);
+    });
+}
+
 TEST(CKwRudpSendTest, RoundTripEstimateAndResendTimeoutTable)
 {
     struct
