@@ -164,6 +164,26 @@ CKwClockHooks& Hooks()
     return *s_hooks;
 }
 
+struct CKwDueSourceEntry
+{
+    int m_id;
+    KwPlatformClockDueSource m_source;
+    void* m_context;
+};
+
+struct CKwDueSources
+{
+    std::mutex m_lock; // held while sources are asked, so a removed source is never running
+    std::vector<CKwDueSourceEntry> m_entries;
+    int m_nextId = 1;
+};
+
+CKwDueSources& DueSources()
+{
+    static CKwDueSources* s_sources = new CKwDueSources();
+    return *s_sources;
+}
+
 void RunHooks()
 {
     CKwClockHooks& hooks = Hooks();
@@ -614,4 +634,42 @@ void KwPlatformClockRemoveHook(int aHookId)
             return;
         }
     }
+}
+
+int KwPlatformClockAddDueSource(KwPlatformClockDueSource aSource, void* aContext)
+{
+    if (aSource == nullptr) {
+        return 0;
+    }
+    CKwDueSources& sources = DueSources();
+    std::lock_guard<std::mutex> guard(sources.m_lock);
+    int id = sources.m_nextId++;
+    sources.m_entries.push_back({id, aSource, aContext});
+    return id;
+}
+
+void KwPlatformClockRemoveDueSource(int aSourceId)
+{
+    CKwDueSources& sources = DueSources();
+    std::lock_guard<std::mutex> guard(sources.m_lock);
+    for (auto it = sources.m_entries.begin(); it != sources.m_entries.end(); ++it) {
+        if (it->m_id == aSourceId) {
+            sources.m_entries.erase(it);
+            return;
+        }
+    }
+}
+
+ULONGLONG KwPlatformClockNextDue(ULONGLONG aAfter)
+{
+    CKwDueSources& sources = DueSources();
+    std::lock_guard<std::mutex> guard(sources.m_lock);
+    ULONGLONG best = KW_CLOCK_NOTHING_DUE;
+    for (const CKwDueSourceEntry& entry : sources.m_entries) {
+        ULONGLONG due = entry.m_source(entry.m_context, aAfter);
+        if (due > aAfter && due < best) {
+            best = due;
+        }
+    }
+    return best;
 }

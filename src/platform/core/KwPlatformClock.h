@@ -76,3 +76,18 @@ KW_PLATFORM_EXPORT void KwPlatformWallClockShift(LONGLONG aMs);
 typedef void (*KwPlatformClockHook)(void* aContext);
 KW_PLATFORM_EXPORT int KwPlatformClockAddHook(KwPlatformClockHook aHook, void* aContext);
 KW_PLATFORM_EXPORT void KwPlatformClockRemoveHook(int aHookId);
+
+// Test: what a controller of the manual clock needs to move it from one due timer to the next instead of in small
+// steps. A due source gives the earliest virtual ms (GetTickCount64) after aAfter at which one of its timers is due,
+// or KW_CLOCK_NOTHING_DUE; it is called from any thread, under the sources' lock (do not remove a source while
+// holding a lock it takes). After KwPlatformClockRemoveDueSource returns the source is not running.
+#define KW_CLOCK_NOTHING_DUE (~0ull)
+typedef ULONGLONG (*KwPlatformClockDueSource)(void* aContext, ULONGLONG aAfter);
+KW_PLATFORM_EXPORT int KwPlatformClockAddDueSource(KwPlatformClockDueSource aSource, void* aContext);
+KW_PLATFORM_EXPORT void KwPlatformClockRemoveDueSource(int aSourceId);
+// The earliest due time after aAfter that any source gives (window timers of every thread among them), or
+// KW_CLOCK_NOTHING_DUE.
+KW_PLATFORM_EXPORT ULONGLONG KwPlatformClockNextDue(ULONGLONG aAfter);
+// Marks a window timer of the calling thread that only polls timers kept elsewhere (a reactor's tick over its timer
+// queue, itself a due source): KwPlatformClockNextDue passes over it. False when the thread has no such timer.
+KW_PLATFORM_EXPORT bool KwPlatformClockMarkPollTimer(HWND aWindow, UINT_PTR aIdEvent);

@@ -42,6 +42,21 @@ void WakeAllQueues(void*)
     }
 }
 
+// The clock's controller asks for the window timers of every thread.
+ULONGLONG EarliestWindowTimer(void*, ULONGLONG aAfter)
+{
+    CKwQueueTable& table = Queues();
+    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    ULONGLONG best = KW_CLOCK_NOTHING_DUE;
+    for (auto& entry : table.m_Queues) {
+        ULONGLONG due = entry.second->m_Timers.EarliestDue();
+        if (due > aAfter && due < best) {
+            best = due;
+        }
+    }
+    return best;
+}
+
 void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue);
 
 // The calling thread's queue; its end runs when the thread ends.
@@ -243,7 +258,10 @@ CKwMsgQueue* KwQueueCurrent()
         return t_Holder.m_Queue.get();
     }
     static std::once_flag hookOnce;
-    std::call_once(hookOnce, [] { KwPlatformClockAddHook(&WakeAllQueues, nullptr); });
+    std::call_once(hookOnce, [] {
+        KwPlatformClockAddHook(&WakeAllQueues, nullptr);
+        KwPlatformClockAddDueSource(&EarliestWindowTimer, nullptr);
+    });
     auto queue = std::make_shared<CKwMsgQueue>(GetCurrentThreadId());
     {
         CKwQueueTable& table = Queues();

@@ -27,6 +27,7 @@ UINT_PTR CKwWindowTimers::Set(HWND aWindow, UINT_PTR aIdEvent, UINT aElapse, TIM
         found->m_Period = period;
         found->m_Due = due;
         found->m_Proc = aProc;
+        Publish();
         return aWindow != nullptr && aIdEvent == 0 ? 1 : aIdEvent;
     }
     CKwTimer timer;
@@ -36,6 +37,7 @@ UINT_PTR CKwWindowTimers::Set(HWND aWindow, UINT_PTR aIdEvent, UINT aElapse, TIM
     timer.m_Proc = aProc;
     timer.m_Id = aWindow != nullptr ? aIdEvent : g_NextThreadTimerId.fetch_add(1, std::memory_order_relaxed);
     m_Timers.push_back(timer);
+    Publish();
     return aWindow != nullptr && timer.m_Id == 0 ? 1 : timer.m_Id;
 }
 
@@ -48,7 +50,32 @@ bool CKwWindowTimers::Kill(HWND aWindow, UINT_PTR aIdEvent)
         return false;
     }
     m_Timers.erase(found);
+    Publish();
     return true;
+}
+
+bool CKwWindowTimers::MarkPoll(HWND aWindow, UINT_PTR aIdEvent)
+{
+    auto found = std::find_if(m_Timers.begin(), m_Timers.end(), [&](const CKwTimer& aTimer) {
+        return aTimer.m_Hwnd == aWindow && aTimer.m_Id == aIdEvent;
+    });
+    if (found == m_Timers.end()) {
+        return false;
+    }
+    found->m_Poll = true;
+    Publish();
+    return true;
+}
+
+void CKwWindowTimers::Publish()
+{
+    ULONGLONG earliest = KW_CLOCK_NOTHING_DUE;
+    for (const CKwTimer& timer : m_Timers) {
+        if (!timer.m_Poll) {
+            earliest = std::min(earliest, timer.m_Due);
+        }
+    }
+    m_Earliest.store(earliest, std::memory_order_release);
 }
 
 namespace {
@@ -104,6 +131,7 @@ bool CKwWindowTimers::TakeDue(const CKwFilter& aFilter, bool aRemove, MSG* aMsg,
     if (aRemove) {
         // However many periods passed, one WM_TIMER: the next period starts now.
         due->m_Due = now + due->m_Period;
+        Publish();
     }
     return true;
 }
@@ -123,6 +151,7 @@ void CKwWindowTimers::DropWindow(HWND aWindow)
     m_Timers.erase(std::remove_if(m_Timers.begin(), m_Timers.end(),
                                   [aWindow](const CKwTimer& aTimer) { return aTimer.m_Hwnd == aWindow; }),
                    m_Timers.end());
+    Publish();
 }
 
 UINT_PTR SetTimer(HWND aWindow, UINT_PTR aIdEvent, UINT aElapse, TIMERPROC aTimerFunc)
@@ -157,4 +186,10 @@ BOOL KillTimer(HWND aWindow, UINT_PTR aIdEvent)
         return FALSE;
     }
     return TRUE;
+}
+
+bool KwPlatformClockMarkPollTimer(HWND aWindow, UINT_PTR aIdEvent)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    return queue != nullptr && queue->m_Timers.MarkPoll(aWindow, aIdEvent);
 }

@@ -3,8 +3,10 @@
 #include "KwDebug.h"
 #include "KwError.h"
 #include "KwLog.h"
+#include "KwPlatformClock.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformWinsock.h"
+#include "KwTimerQueueOrderedList.h"
 
 ATOM g_atomRegisterClass = 0;
 HINSTANCE g_pReactorWin3Instance = NULL;
@@ -13,11 +15,14 @@ const char* const g_szKwSocketNotificationClass = "KwWin32SocketNotification";
 namespace {
 const UINT_PTR kTickTimerId = 123;
 const UINT kTickPeriodMs = 30;
+const UINT_PTR kClockCheckId = 124; // a WM_TIMER posted by OnClockMoved
 const int kReasonClosed = 20003; // the peer closed the connection
 const int kReasonFailed = 20001; // the socket library reported an error
 } // namespace
 
-CKwReactorWin32Message::CKwReactorWin32Message() : m_hwndNotify(NULL), m_dwTimerId(0) {}
+CKwReactorWin32Message::CKwReactorWin32Message()
+    : m_hwndNotify(NULL), m_dwTimerId(0), m_nClockHook(0), m_bCheckPosted(false)
+{}
 
 CKwReactorWin32Message::~CKwReactorWin32Message()
 {
@@ -78,6 +83,9 @@ int CKwReactorWin32Message::Open()
         Close();
         return KW_ERROR_FAILURE;
     }
+    // The tick only polls the timer queue, which tells the clock's controller its own due times.
+    KwPlatformClockMarkPollTimer(m_hwndNotify, m_dwTimerId);
+    m_nClockHook = KwPlatformClockAddHook(&OnClockMoved, this);
 
     m_StopFlag.SetStartFlag();
     KW_INFO_TRACE_THIS("CKwReactorWin32Message::Open, m_hwndNotify=" << (const void*)m_hwndNotify);
@@ -135,6 +143,10 @@ int CKwReactorWin32Message::StopEventLoop()
 int CKwReactorWin32Message::Close()
 {
     KW_INFO_TRACE_THIS("CKwReactorWin32Message::Close, m_hwndNotify=" << (const void*)m_hwndNotify);
+    if (m_nClockHook) {
+        KwPlatformClockRemoveHook(m_nClockHook);
+        m_nClockHook = 0;
+    }
     if (m_hwndNotify) {
         if (m_dwTimerId) {
             BOOL rvKill = KillTimer(m_hwndNotify, m_dwTimerId);
@@ -230,6 +242,8 @@ LRESULT CALLBACK CKwReactorWin32Message::Win32SocketWndProc(HWND aHwnd, UINT aMs
         return 0;
     case WM_TIMER:
         if (pReactor) {
+            if (aWParam == kClockCheckId)
+                pReactor->m_bCheckPosted = false;
             pReactor->ProcessTimerTick();
             pReactor->ProcessPendingEventsOnTick();
         }
@@ -247,6 +261,15 @@ void CKwReactorWin32Message::OnNotifyMessage(WPARAM aWParam, LPARAM aLParam)
 {
     ProcessHandleEvent((KW_HANDLE)aWParam, (IKwEventHandler::MASK)aLParam, 0, TRUE);
     ProcessTimerTick();
+}
+
+void CKwReactorWin32Message::OnClockMoved(void* aReactor)
+{
+    CKwReactorWin32Message* pReactor = static_cast<CKwReactorWin32Message*>(aReactor);
+    if (!pReactor->m_pTimerQueue || pReactor->m_pTimerQueue->GetDueMs() > GetTickCount64())
+        return;
+    if (!pReactor->m_bCheckPosted.exchange(true))
+        PostMessageA(pReactor->m_hwndNotify, WM_TIMER, kClockCheckId, 0);
 }
 
 CKwReactorWin32AsyncSelect::CKwReactorWin32AsyncSelect() {}

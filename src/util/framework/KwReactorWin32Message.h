@@ -7,6 +7,8 @@
 // CKwReactorWin32Message is the main thread's reactor (the host's message loop dispatches its window; it serves
 // no sockets). CKwReactorWin32AsyncSelect is the network thread's and runs its own loop. Open, RunEventLoop and
 // Close belong to the owner thread; NotifyHandler and StopEventLoop may come from any thread.
+#include <atomic>
+
 #include "KwPlatformMsgQueue.h"
 #include "KwReactorBase.h"
 
@@ -52,6 +54,12 @@ protected:
 private:
     // WM_KW_NOTIFY_HANDLER, from the window procedure or taken back by the own loop.
     void OnNotifyMessage(WPARAM aWParam, LPARAM aLParam);
+    // A test's clock advance that made a timer due between two ticks: the timers are checked at once, at the time
+    // they are due, instead of on the next tick.
+    static void OnClockMoved(void* aReactor);
+
+    int m_nClockHook;
+    std::atomic<bool> m_bCheckPosted; // a WM_TIMER of OnClockMoved is on its way
 };
 
 class KW_FRAMEWORK_EXPORT CKwReactorWin32AsyncSelect : public CKwReactorWin32Message

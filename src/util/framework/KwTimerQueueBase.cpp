@@ -4,10 +4,33 @@
 #include "KwDebug.h"
 #include "KwError.h"
 #include "KwLog.h"
+#include "KwPlatformClock.h"
 
-CKwTimerQueueBase::CKwTimerQueueBase() : m_bRemainFarLogged(false) {}
+CKwTimerQueueBase::CKwTimerQueueBase() : m_bRemainFarLogged(false), m_nDueMs(KW_CLOCK_NOTHING_DUE)
+{
+    m_nDueSource = KwPlatformClockAddDueSource(&DueOf, this);
+}
 
-CKwTimerQueueBase::~CKwTimerQueueBase() {}
+CKwTimerQueueBase::~CKwTimerQueueBase()
+{
+    KwPlatformClockRemoveDueSource(m_nDueSource);
+}
+
+ULONGLONG CKwTimerQueueBase::DueOf(void* aQueue, ULONGLONG aAfter)
+{
+    (void)aAfter;
+    return static_cast<CKwTimerQueueBase*>(aQueue)->GetDueMs();
+}
+
+// aEarliest NULL: the queue is empty. Expiries are in whole ms of the platform clock unless an interval had a
+// fraction: rounded up, the clock then reads past the expiry.
+void CKwTimerQueueBase::PublishDue(const CKwTimeValue* aEarliest)
+{
+    ULONGLONG due = KW_CLOCK_NOTHING_DUE;
+    if (aEarliest)
+        due = (ULONGLONG)((aEarliest->GetTotalInUsec() + 999) / 1000);
+    m_nDueMs.store(due, std::memory_order_release);
+}
 
 int CKwTimerQueueBase::ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKwTimeValue& aInterval, DWORD aCount)
 {
@@ -23,6 +46,10 @@ int CKwTimerQueueBase::ScheduleTimer(IKwTimerHandler* aEh, void* aArg, const CKw
     node.m_dwCount = aCount == 0 ? (DWORD)-1 : aCount;
 
     int rv = PushNode(node);
+    // A timer moved later leaves the published time early until the next check: the controller then only looks once
+    // more.
+    if ((ULONGLONG)((node.m_tvExpired.GetTotalInUsec() + 999) / 1000) < GetDueMs())
+        PublishDue(&node.m_tvExpired);
     if (rv == 0)
         return KW_OK;
     if (rv == 1)
@@ -77,6 +104,7 @@ int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
         if (GetEarliestTime(earliest) != 0) {
             if (aRemainTime)
                 *aRemainTime = CKwTimeValue::s_tvMax;
+            PublishDue(NULL);
             break;
         }
         if (!bHaveNow) {
@@ -86,6 +114,7 @@ int CKwTimerQueueBase::CheckExpire(CKwTimeValue* aRemainTime)
         if (earliest > now) {
             if (aRemainTime)
                 *aRemainTime = earliest - now;
+            PublishDue(&earliest);
             break;
         }
 

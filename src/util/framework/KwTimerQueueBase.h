@@ -1,7 +1,10 @@
 #pragma once
 // The common part of a thread's timer queue. Single-threaded: every call (schedule, cancel, check) comes from
 // the owner thread (the one that made the queue; checked by KW_ASSERT_OWNER_THREAD), and OnTimeout runs in it. Expiries are judged by the monotonic clock, so wall-clock changes
-// never freeze or fire timers; such changes are only logged.
+// never freeze or fire timers; such changes are only logged. The earliest expiry is published to the platform's
+// clock as a due source, so a test that holds the clock can move it from one expiry to the next.
+#include <atomic>
+
 #include "KwClockProof.h"
 #include "KwFrameworkExport.h"
 #include "KwTimerQueue.h"
@@ -33,6 +36,10 @@ public:
     // The clock timers are judged by.
     static CKwTimeValue GetNow() { return CKwTimeValue::GetMonotonicTime(); }
 
+    // The platform's monotonic ms (GetTickCount64) by which the earliest timer is due, KW_CLOCK_NOTHING_DUE when the
+    // queue is empty; any thread. It may be early (a cancelled or moved timer) until the next check, never late.
+    ULONGLONG GetDueMs() const { return m_nDueMs.load(std::memory_order_acquire); }
+
 protected:
     // Inserts in order, removing the handler's old node first: 1 when an old node was removed, else 0.
     virtual int PushNode(const CNode& aNode) = 0;
@@ -48,9 +55,13 @@ protected:
 private:
     // Logs a change of the wall clock since the previous check.
     void JudgeWallClock();
+    void PublishDue(const CKwTimeValue* aEarliest);
+    static ULONGLONG DueOf(void* aQueue, ULONGLONG aAfter);
 
     CKwEnsureSingleThread m_Est;
     CKwTimeValue m_tvPrevCheckExpire; // wall clock of the previous check, for the clock-change log lines
     CKwClockProof m_WallProof; // the wall clock is still in the millisecond of m_tvPrevCheckExpire
     bool m_bRemainFarLogged; // the "remain=" line was written for the present stretch without a near timer
+    std::atomic<ULONGLONG> m_nDueMs;
+    int m_nDueSource;
 };

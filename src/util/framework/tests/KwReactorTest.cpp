@@ -629,6 +629,108 @@ TEST(CKwReactorThreadTest, NetworkReactorTimersFireOnTheAdvancesOfAHeldClockOnly
     });
 }
 
+namespace {
+
+// What the timers of the advance test saw, in the order it happened, with the clock's reading (virtual ms).
+struct CDueLog
+{
+    std::mutex m_Mutex;
+    std::vector<std::pair<std::string, ULONGLONG>> m_Seen;
+    void Add(const std::string& aWhat)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Seen.emplace_back(aWhat, GetTickCount64());
+    }
+};
+
+CDueLog* g_pDueLog = nullptr;
+
+LRESULT CALLBACK DueWindowProc(HWND aWnd, UINT aMsg, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMsg == WM_TIMER && g_pDueLog != nullptr) {
+        g_pDueLog->Add("window");
+        KillTimer(aWnd, aWParam);
+        return 0;
+    }
+    return DefWindowProcA(aWnd, aMsg, aWParam, aLParam);
+}
+
+} // namespace
+
+// A long advance goes from one due time to the next, not in ticks: each timer of the network thread's queue and each
+// window timer fires with the clock reading its due time, in due order, and work a timer posts runs before the next
+// due time is taken. Eleven 30-second periods take a few dozen advances, not eleven thousand ticks.
+TEST(CKwReactorThreadTest, AdvanceFiresEachTimerAtItsDueTimeAndRunsItsWorkBeforeTheNext)
+{
+    CKwTestClockHeld held;
+    IKwTimerQueue* pQueue = CKwThreadManager::Instance()->GetThreadTimerQueue(CKwThreadManager::TT_NETWORK);
+    ASSERT_NE(nullptr, pQueue);
+    CDueLog log;
+    g_pDueLog = &log;
+    struct CNamed : public IKwTimerHandler
+    {
+        CDueLog* m_pLog = nullptr;
+        std::string m_Name;
+        std::function<void()> m_Then;
+        void OnTimeout(const CKwTimeValue&, void*) override
+        {
+            m_pLog->Add(m_Name);
+            if (m_Then)
+                m_Then();
+        }
+    } early, keepAlive, poster, follower;
+    early.m_pLog = keepAlive.m_pLog = poster.m_pLog = follower.m_pLog = &log;
+    early.m_Name = "early";
+    keepAlive.m_Name = "keep-alive";
+    poster.m_Name = "poster";
+    follower.m_Name = "follower";
+    IKwEventQueue* pNetworkEvents =
+        CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK)->GetEventQueue();
+    poster.m_Then = [&] {
+        pNetworkEvents->PostEvent(new CKwTestCallEvent([&] {
+            log.Add("posted work");
+            return 0;
+        }));
+        pQueue->ScheduleTimer(&follower, NULL, CKwTimeValue(0, 7000), 1);
+    };
+    int advances = 0;
+    const int hook = KwPlatformClockAddHook([](void* aCount) { ++*static_cast<int*>(aCount); }, &advances);
+
+    KwTestSettle();
+    const ULONGLONG start = GetTickCount64();
+    OnNetworkVoid([&] {
+        EXPECT_EQ(KW_OK, pQueue->ScheduleTimer(&early, NULL, CKwTimeValue(0, 45000), 1));
+        EXPECT_EQ(KW_OK, pQueue->ScheduleTimer(&keepAlive, NULL, CKwTimeValue(30, 0), 11));
+        EXPECT_EQ(KW_OK, pQueue->ScheduleTimer(&poster, NULL, CKwTimeValue(1, 0), 1));
+    });
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = &DueWindowProc;
+    cls.lpszClassName = "KwReactorDueWindow";
+    RegisterClassA(&cls);
+    HWND wnd = CreateWindowExA(0, "KwReactorDueWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, wnd);
+    EXPECT_NE(0u, SetTimer(wnd, 5, 100, nullptr));
+    KwTestAdvance(330000);
+    KwPlatformClockRemoveHook(hook);
+    DestroyWindow(wnd);
+    UnregisterClassA("KwReactorDueWindow", nullptr);
+
+    std::vector<std::pair<std::string, ULONGLONG>> expected = {
+        {"early", 45}, {"window", 100}, {"poster", 1000}, {"posted work", 1000}, {"follower", 1007}};
+    for (ULONGLONG i = 1; i <= 11; ++i)
+        expected.emplace_back("keep-alive", 30000 * i);
+    std::vector<std::pair<std::string, ULONGLONG>> seen;
+    {
+        std::lock_guard<std::mutex> lock(log.m_Mutex);
+        for (const auto& entry : log.m_Seen)
+            seen.emplace_back(entry.first, entry.second - start);
+    }
+    EXPECT_EQ(expected, seen);
+    EXPECT_EQ(start + 330000, GetTickCount64());
+    EXPECT_LT(advances, 40);
+    g_pDueLog = nullptr;
+}
+
 TEST(CKwReactorThreadTest, OwnReactorThreadTicksTimersAndStopsFromAnotherThread)
 {
     CKwThreadManager* pManager = CKwThreadManager::Instance();
