@@ -398,3 +398,26 @@ std::string KwTestBuildProgram(const std::string& aName)
     std::string dir = n > 0 ? std::string(self, (size_t)n) : std::string(".");
     return dir.substr(0, dir.rfind('/')) + "/" + aName;
 }
+
+bool KwTestWaitWhileProgressing(const std::function<bool()>& aDone, const std::function<long long()>& aProgress,
+                                int aStallMs)
+{
+    long long last = aProgress();
+    timespec since{};
+    clock_gettime(CLOCK_MONOTONIC, &since);
+    for (;;) {
+        if (aDone())
+            return true;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long progress = aProgress();
+        if (progress != last) {
+            last = progress;
+            since = now;
+        } else if ((now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000 >= aStallMs) {
+            return aDone();
+        }
+        const timespec pause{0, 2000000};
+        nanosleep(&pause, nullptr);
+    }
+}

@@ -5,6 +5,7 @@
 // One thread uses an object.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,3 +99,9 @@ std::string KwTestFindProgram(const std::string& aName);
 
 // A program of this build (the folder in KW_TEST_BIN_DIR, else the running program's own folder).
 std::string KwTestBuildProgram(const std::string& aName);
+
+// Waits (sleeping a moment between looks, pumping nothing) until aDone holds, for as long as aProgress (what a child
+// has written so far, say) keeps moving: false only after aStallMs of real time without progress, so a child on a
+// loaded machine may take longer but does not fail the test.
+bool KwTestWaitWhileProgressing(const std::function<bool()>& aDone, const std::function<long long()>& aProgress,
+                                int aStallMs = 30000);

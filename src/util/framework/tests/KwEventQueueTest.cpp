@@ -19,12 +19,22 @@
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwReactorInterface.h"
+#include "KwTestPump.h"
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwThreadTask.h"
 #include "KwTimeValue.h"
 
 namespace {
+
+// A few microseconds of work that keeps the processor: threads drift apart without a trip through the scheduler,
+// which on a loaded machine can cost a whole time slice per yield.
+void Spin(int aRounds)
+{
+    std::atomic<int> sink{0};
+    for (int i = 0; i < aRounds; ++i)
+        sink.fetch_add(1, std::memory_order_relaxed);
+}
 
 // Shared record of what ran where; the events live on the heap and count their disposal.
 struct CEventLog
@@ -363,7 +373,11 @@ TEST(CKwEventQueueUsingMutexTest, EveryNotificationFindsEventsAndNoneIsLost)
                     DWORD old = 0;
                     if (queue.PostEventWithOldSize(pEvent, IKwEventQueue::EPRIORITY_NORMAL, &old) == KW_OK && old == 0)
                         signal(notifications);
+                    // Uneven pace, so the owner now keeps up and empties the queue, now falls behind; a rare yield
+                    // lets it run where the posters outnumber the processors.
                     if (i % 7 == p)
+                        Spin(200 * (p + 1));
+                    if (i % 500 == p)
                         SwitchToThread();
                 }
                 signal(postersDone);
@@ -375,8 +389,7 @@ TEST(CKwEventQueueUsingMutexTest, EveryNotificationFindsEventsAndNoneIsLost)
             {
                 std::unique_lock<std::mutex> lock(notifyMutex);
                 // With every poster done and no notification left, the events still queued were never announced.
-                notified.wait_for(lock, std::chrono::seconds(30),
-                                  [&] { return notifications > 0 || postersDone == kPosters; });
+                notified.wait(lock, [&] { return notifications > 0 || postersDone == kPosters; });
                 if (notifications == 0)
                     break;
                 --notifications;
@@ -409,10 +422,11 @@ TEST(CKwLightMutexTest, HoldersExcludeEachOtherAndSleepersAreWoken)
     {
         int threads;
         int rounds;
-        bool yieldWhileHeld; // forces the others onto the sleeping path
-    } cases[] = {{2, 20000, false}, {4, 20000, false}, {4, 2000, true}, {8, 500, true}};
+        int holdSpins; // a long hold forces the others onto the sleeping path
+        int yieldEvery; // and now and then the holder gives the processor away (0: never)
+    } cases[] = {{2, 20000, 0, 0}, {4, 20000, 0, 0}, {4, 2000, 2000, 16}, {8, 500, 2000, 16}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.threads) + " threads, yield " + std::to_string(c.yieldWhileHeld));
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, hold " + std::to_string(c.holdSpins));
         CKwLightMutex mutex;
         long counter = 0; // plain: only the mutex orders the updates
         int inside = 0;
@@ -425,7 +439,8 @@ TEST(CKwLightMutexTest, HoldersExcludeEachOtherAndSleepersAreWoken)
                     if (++inside != 1)
                         ++overlaps;
                     ++counter;
-                    if (c.yieldWhileHeld)
+                    Spin(c.holdSpins);
+                    if (c.yieldEvery != 0 && i % c.yieldEvery == 0)
                         SwitchToThread();
                     --inside;
                 }
@@ -566,15 +581,15 @@ protected:
             posters.emplace_back([&, p] {
                 for (int i = 0; i < kEach; ++i) {
                     pQueue->PostEvent(new CTestEvent(&log, p * kEach + i));
-                    if (aYieldBetweenPosts)
+                    if (aYieldBetweenPosts && i % 8 == p)
                         std::this_thread::yield();
                 }
             });
         }
         for (std::thread& t : posters)
             t.join();
-        const bool bAllRan = KwPlatformPumpUntil([&] { return log.m_nDisposed.load() == kPosters * kEach; }, 20000);
-        ASSERT_TRUE(bAllRan) << log.m_nDisposed.load() << " of " << kPosters * kEach;
+        ASSERT_TRUE(KwTestPumpWhileProgressing([&] { return log.m_nDisposed.load() == kPosters * kEach; },
+                                               [&] { return log.m_nDisposed.load(); }, "the posted events"));
         // Each poster's events ran in the order it posted them.
         std::lock_guard<std::mutex> lock(log.m_Mutex);
         std::vector<int> last(kPosters, -1);
@@ -637,7 +652,7 @@ TEST_F(CrossThreadFixture, PostsFromManyThreadsToTheReactorAllRunWithoutTheTick)
     KwPlatformClockSetManual(false);
 }
 
-// Posters that give the processor away after every post, so the worker often finds its queue empty and goes to
+// Posters that give the processor away every few posts, so the worker often finds its queue empty and goes to
 // sleep while they post: a post that missed the worker's going to sleep would leave its event waiting for ever.
 TEST_F(CrossThreadFixture, PostsFromManyThreadsToATaskThreadAllRun)
 {

@@ -8,6 +8,7 @@
 #include "KwCnRlbTcp.h"
 #include "KwCnPeerUtil.h"
 #include "KwCnTestUtil.h"
+#include "KwTestChild.h"
 #include "KwTestTempDir.h"
 #include "KwUtils.h"
 
@@ -20,17 +21,18 @@ std::string FileText(const std::string& aPath)
     return KwTestReadFile(aPath);
 }
 
-// What the relay has passed on so far, one direction of connection aConn, once it holds at least aBytes.
+// What the relay has passed on so far, one direction of connection aConn, once it holds at least aBytes (or the
+// relay stopped adding to it).
 std::string Tapped(const std::string& aDir, int aConn, const char* aWay, size_t aBytes)
 {
     std::string path = aDir + "/conn" + std::to_string(aConn) + "." + aWay;
     std::string text;
-    for (int i = 0; i < 2000; ++i) {
-        text = FileText(path);
-        if (text.size() >= aBytes)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    KwTestWaitWhileProgressing(
+        [&] {
+            text = FileText(path);
+            return text.size() >= aBytes;
+        },
+        [&] { return (long long)text.size(); });
     return text;
 }
 
@@ -46,8 +48,8 @@ void FailedRedial()
     const std::string kFailed = "CRlbConnTCPClient::OnConnectIndication, aReason=20001";
     size_t before = LogCount(kFailed);
     KwTestAdvance(3000);
-    for (int i = 0; i < 2500 && LogCount(kFailed) == before; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // The log grows while the dial goes on.
+    KwTestWaitWhileProgressing([&] { return LogCount(kFailed) != before; }, [] { return (long long)LogText().size(); });
     EXPECT_EQ(before + 1, LogCount(kFailed));
 }
 
