@@ -20,11 +20,14 @@ CKwTransportUdp::CKwTransportUdp(IKwReactor* aReactor, CKwUdpEndpoint* aEndpoint
                                  BOOL aCreatedByAcceptor)
     : CKwTransportBase(aReactor), m_pEndpoint(aEndpoint), m_addrPeer(aPeer), m_bCreatedByAcceptor(aCreatedByAcceptor),
       m_llLastRecvTick(GetTickCountEx())
-{}
+{
+    CKwUdpEndpointManager::CountLive(1);
+}
 
 CKwTransportUdp::~CKwTransportUdp()
 {
     Close_t(0);
+    CKwUdpEndpointManager::CountLive(-1);
 }
 
 int CKwTransportUdp::Open_t()

@@ -1,5 +1,6 @@
 #include "KwUdpEndpoint.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,9 @@ int SettingOr(const char* aKey, int aDefault)
 
 // Shared by every endpoint: all of them run on the network thread, one notification at a time.
 char s_szUdpRecvBuffer[kUdpRecvBufferSize];
+
+// Read from any thread (a program waiting for the network thread to finish).
+std::atomic<size_t> s_nLiveUdpObjects{0};
 
 const unsigned long s_aPrimes[] = {53ul,        97ul,         193ul,        389ul,       769ul,       1543ul,
                                    3079ul,      6151ul,       12289ul,      24593ul,     49157ul,     98317ul,
@@ -81,6 +85,7 @@ CKwUdpEndpoint::CKwUdpEndpoint(CKwUdpEndpointManager* aManager)
     if (pThreadManager)
         m_pReactor = pThreadManager->GetThreadReactor(CKwThreadManager::TT_NETWORK);
     KW_ASSERTE(m_pReactor);
+    CKwUdpEndpointManager::CountLive(1);
     KW_INFO_TRACE_THIS("CKwUdpEndpoint::CKwUdpEndpoint");
 }
 
@@ -88,6 +93,7 @@ CKwUdpEndpoint::~CKwUdpEndpoint()
 {
     KW_INFO_TRACE_THIS("CKwUdpEndpoint::~CKwUdpEndpoint");
     Close_i();
+    CKwUdpEndpointManager::CountLive(-1);
 }
 
 KW_HANDLE CKwUdpEndpoint::GetHandle() const
@@ -406,6 +412,16 @@ CKwUdpEndpointManager::~CKwUdpEndpointManager()
     m_Endpoints.Clear();
     for (CKwUdpEndpoint* pEndpoint : vEndpoints)
         pEndpoint->ReleaseReference();
+}
+
+size_t CKwUdpEndpointManager::GetLiveCount()
+{
+    return s_nLiveUdpObjects.load();
+}
+
+void CKwUdpEndpointManager::CountLive(int aDelta)
+{
+    s_nLiveUdpObjects += (size_t)aDelta;
 }
 
 CKwUdpEndpoint* CKwUdpEndpointManager::FindEndpoint(const CKwInetAddr& aLocal)

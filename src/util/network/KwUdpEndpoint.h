@@ -241,7 +241,7 @@ private:
     BOOL m_bPeersFull; // the limit was reached; logged once until there is room again
 };
 
-class CKwUdpEndpointManager
+class KW_NETWORK_EXPORT CKwUdpEndpointManager
 {
 public:
     // The process-wide manager, created on first use; NULL after the process clean-up.
@@ -265,6 +265,13 @@ public:
 
     CKwUdpEndpointManager();
     ~CKwUdpEndpointManager();
+
+    // Endpoints and UDP transports of the process not deleted yet (their deletion waits for a zero-delay timer of
+    // the network thread). A program that stopped its UDP work lets the network thread run until this is 0
+    // before it ends: what is still waiting when the thread stops is never deleted.
+    static size_t GetLiveCount();
+    // For the constructors and destructors of endpoints and UDP transports.
+    static void CountLive(int aDelta);
 
 private:
     CKwHashTableT<CKwUdpEndpointKey, CKwUdpEndpoint*, CKwUdpEndpointHash> m_Endpoints;

@@ -1,8 +1,13 @@
 // Two processes on 127.0.0.1: a kwpeer child listens through the connection manager and echoes; this process
 // connects through the manager, on the network thread (direct stacks) and from the main thread (thread proxies,
 // whose callbacks arrive on the main thread), and gets every byte back over TCP and UDP.
+#include <fstream>
+#include <sstream>
+
+#include "KwCnTestUtil.h"
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
+#include "KwTestTempDir.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformTestPump.h"
 #include "KwThread.h"
@@ -63,6 +68,23 @@ void SendAll(IKwTransport* aTrpt, CEchoSink& aSink, const CPeerCase& aCase)
         }
         EXPECT_EQ(KW_OK, rv) << "message " << i;
     }
+}
+
+// Bytes waiting in the receive queue of the UDP socket bound to 127.0.0.1:aPort, from /proc/net/udp.
+long UdpReceiveQueueOf(WORD aPort)
+{
+    char want[32];
+    snprintf(want, sizeof(want), "0100007F:%04X", (unsigned)aPort);
+    std::ifstream in("/proc/net/udp");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (local == want && queues.find(':') != std::string::npos)
+            return strtol(queues.c_str() + queues.find(':') + 1, NULL, 16);
+    }
+    return 0;
 }
 
 } // namespace
@@ -158,4 +180,42 @@ TEST(CKwPeerTwoProcessTest, RefusedAndSilentPeersThroughThreadProxies)
         pConnector->ReleaseReference();
     }
     KwPlatformPumpFor(50);
+}
+
+// A UDP sink that served 20,000 sources of one datagram each, keeping every peer it could: told to stop, it lets
+// the network thread delete every transport before it ends, so even a sanitizer build exits with 0 and nothing on
+// its standard error.
+TEST(CKwPeerTwoProcessTest, AUdpSinkThatServedTwentyThousandSourcesExitsCleanly)
+{
+    StartFramework();
+    const std::string dir = KwTestMakeTempDir("kwpeer-exit-");
+    ASSERT_FALSE(dir.empty());
+    const std::string errors = dir + "/stderr";
+    CKwTestProcess peer;
+    ASSERT_TRUE(peer.Start({KwTestBuildProgram("kwpeer"), "--listen", "2", "127.0.0.1:0", "--mode", "sink"},
+                           CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT, errors));
+    const std::string first = peer.ReadLine();
+    ASSERT_EQ(0u, first.rfind("LISTEN ", 0)) << first;
+    const WORD wPort = (WORD)atoi(first.c_str() + 7);
+
+    sockaddr_in to = LoopbackSin(wPort);
+    int nSent = 0;
+    for (int nPort = 20000; nPort < 40000; ++nPort) {
+        SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_NE(INVALID_SOCKET, s);
+        sockaddr_in from = LoopbackSin((WORD)nPort);
+        from.sin_addr.s_addr = inet_addr("127.0.0.2");
+        if (bind(s, (sockaddr*)&from, sizeof(from)) == 0 && sendto(s, "one", 3, 0, (sockaddr*)&to, sizeof(to)) == 3)
+            ++nSent;
+        closesocket(s);
+        // Paced by the listener's queue, so that the datagrams arrive rather than overflow it.
+        for (int i = 0; nSent % 100 == 0 && i < 5000 && UdpReceiveQueueOf(wPort) > 64 * 1024; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LE(19000, nSent);
+    const std::string out = peer.Finish(60000);
+    EXPECT_LE(2000, atoi(CounterOf(out, "accepted").c_str())) << out;
+    EXPECT_EQ(0, peer.ExitCode()) << "the reason is on its standard error";
+    EXPECT_EQ("", KwTestReadFile(errors));
+    KwTestRemoveTree(dir);
 }

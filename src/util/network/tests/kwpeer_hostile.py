@@ -5,9 +5,10 @@ usage: kwpeer_hostile.py KWPEER [UDP_SOURCES]
 
 Runs, in turn: idle and half-closed connections, random bytes (checked as echoed), fast connect/close (orderly and
 reset), a 100 MB burst from a client that never reads, UDP datagrams of 0 and 65,507 bytes, and one datagram from
-each of UDP_SOURCES sources (default 200000). After every step a fresh client must be served. It prints one
-"STEP <name> served_ms=<n> rss_kib=<n> fds=<n>" line per step and "RESULT ok" or "RESULT FAIL <why>" last; the
-exit code is 0 only with "RESULT ok".
+each of UDP_SOURCES sources (default 200000). After every step a fresh client must be served. Then every kwpeer
+is told to stop and must end with exit code 0 and nothing on its standard error but its own "kwpeer: " notes (a
+sanitizer report fails). It prints one "STEP <name> served_ms=<n> rss_kib=<n> fds=<n>" line per step and
+"RESULT ok" or "RESULT FAIL <why>" last; the exit code is 0 only with "RESULT ok".
 """
 
 import os
@@ -16,6 +17,7 @@ import select
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 # A fresh client must be served at all, within the socket time-out: on a loaded machine a prompt server may still
@@ -41,13 +43,26 @@ def start_peer(kwpeer, word, mode="echo"):
     env = dict(os.environ)
     # Freed memory goes back soon, so the resident size follows what is in use.
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=16"
+    errors = tempfile.TemporaryFile()
     proc = subprocess.Popen([kwpeer, "--listen", word, "127.0.0.1:0", "--mode", mode], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+                            stdout=subprocess.PIPE, stderr=errors, env=env)
+    proc.errors = errors
     line = proc.stdout.readline().decode().strip()
     if not line.startswith("LISTEN "):
         proc.kill()
         raise Failed("kwpeer %s did not listen: %r" % (word, line))
     return proc, int(line.split()[1])
+
+
+def stop_cleanly(procs):
+    """Ends every kwpeer through its input; each must exit with 0 and write only its own notes to stderr."""
+    for proc in procs:
+        proc.stdin.close()
+        code = proc.wait(timeout=30)
+        proc.errors.seek(0)
+        other = [l for l in proc.errors.read().decode(errors="replace").splitlines() if not l.startswith("kwpeer: ")]
+        if code != 0 or other:
+            raise Failed("kwpeer %s exited with %s, stderr: %s" % (proc.args[2:], code, "\n".join(other[:40])))
 
 
 def rss_kib(pid):
@@ -277,6 +292,9 @@ def main():
             raise Failed("udp sources: memory grew by %d KiB" % (rss - sink_base))
         check("udp-sources", udp, udp_port, udp_base, udp_served_ms, UDP_RSS_GROWTH_KIB)
         check("end", tcp, tcp_port, tcp_base, tcp_served_ms, TCP_RSS_GROWTH_KIB)
+        for s in keep:
+            s.close()
+        stop_cleanly(procs)
         print("RESULT ok", flush=True)
         return 0
     except (Failed, OSError) as e:

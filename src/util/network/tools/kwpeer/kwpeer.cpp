@@ -52,6 +52,7 @@
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
+#include "KwUdpEndpoint.h"
 
 extern char** environ;
 
@@ -481,7 +482,11 @@ int RunPeer(const CPeerOptions& aOptions)
     while (!g_bStop)
         KwPlatformPumpUntil([] { return g_bStop.load(); }, 200);
     onPeerThread([&] { peer.Stop(); });
-    // Lets deferred deletions and the last sends leave before the process ends.
+    // Thousands of UDP peers take the network thread a while to let go; what still waits for its deletion when
+    // the thread stops would stay undeleted.
+    KwPlatformPumpUntil([] { return CKwUdpEndpointManager::GetLiveCount() == 0; }, 20000,
+                        "the UDP transports to be deleted");
+    // Lets the other deferred deletions and the last sends leave before the process ends.
     KwPlatformPumpFor(100);
     PrintCounters();
     return g_nExit;
