@@ -10,7 +10,8 @@
 // Lines: "JOINED node=<id>", "ROSTER + <name>" / "ROSTER - <name>", "MESSAGE <name>: <text>", "VOICE ENROLLED",
 // "VOICE <bytes>" per unit received, "SHARE ENROLLED", "SHARED <file> <block> <len> <sha256>" once confirmed,
 // "RETRIEVED <file> <block> <len> <sha256>", "LEFT", or "FAILED <code>". Exit 0 when every step was done before
-// the time-out.
+// the time-out. The connections to the server go directly and through the proxy of the browser settings or,
+// without any, of the environment (http_proxy, https_proxy, all_proxy, no_proxy); the first to answer is used.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>

@@ -300,13 +300,15 @@ int CKwHttpProxyEnvironment::Read()
     return m_strManual.empty() ? 0 : 1;
 }
 
-int CKwHttpProxyEnvironment::GetCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName,
-                                            CKwString& aPassword) const
+int CKwHttpProxyEnvironment::TakeCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName,
+                                             CKwString& aPassword)
 {
-    for (const CProxy& proxy : m_Proxies) {
+    for (CProxy& proxy : m_Proxies) {
         if (proxy.m_strHost == aHost && proxy.m_wPort == aPort && !proxy.m_strUserName.empty()) {
             aUserName = proxy.m_strUserName;
             aPassword = proxy.m_strPassword;
+            KwWipe(proxy.m_strUserName);
+            KwWipe(proxy.m_strPassword);
             return 1;
         }
     }

@@ -13,8 +13,9 @@
 //
 // The manual text offers https_proxy's proxy as "https=", http_proxy's as "http=", a SOCKS one as "socks=" or
 // "socks5="; all_proxy fills a kind only when no specific variable did, and a proxy named twice is offered once.
-// Credentials are percent-decoded and kept with the proxy they were given with (its host and port), never in the
-// manual text and never logged (a logged value shows "***" for them); SOCKS proxies get none.
+// Credentials are percent-decoded and kept with the proxy they were given with (its host and port) until its
+// description takes them, never in the manual text and never logged (a logged value shows "***" for them);
+// SOCKS proxies get none.
 //
 // no_proxy: entries cut at commas and blanks; "*" sends every host directly; a leading dot is dropped; a name
 // matches the host itself and the hosts of its domain, without regard to case; an IPv4 host matches only an equal
@@ -60,8 +61,9 @@ public:
     const CKwString& GetManual() const { return m_strManual; }
     // no_proxy as it stands.
     const CKwString& GetByPass() const { return m_strByPass; }
-    // The credentials given with the proxy at aHost:aPort: 1 with them, else 0.
-    int GetCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName, CKwString& aPassword) const;
+    // The credentials given with the proxy at aHost:aPort: 1 with them, else 0. They are handed out once and then
+    // forgotten here: the proxy's description keeps them from then on.
+    int TakeCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName, CKwString& aPassword);
 
     // One value: KW_OK with aProxy, or KW_ERROR_INVALID_ARG with the reason (no secret in it) in aWhy.
     static int ParseProxyUrl(const CKwString& aValue, CProxy& aProxy, const char*& aWhy);

@@ -199,7 +199,7 @@ int CKwHttpProxyManager::CreateProxyInfo(const CKwString& aHostAndPort, CKwHttpP
         // Credentials the settings give with this proxy go into its description only.
         CKwString strUserName, strPassword;
         if (m_pSetting &&
-            m_pSetting->GetProxyCredentials(pNew->GetHostName(), pNew->GetPort(), strUserName, strPassword)) {
+            m_pSetting->TakeProxyCredentials(pNew->GetHostName(), pNew->GetPort(), strUserName, strPassword)) {
             pNew->SetUserName(strUserName);
             pNew->SetPasswd(strPassword);
             std::fill(strPassword.begin(), strPassword.end(), '\0');

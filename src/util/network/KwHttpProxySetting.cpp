@@ -252,12 +252,12 @@ int CKwHttpProxySettingWin32::GetEnvironmentSetting()
     return 1;
 }
 
-int CKwHttpProxySettingWin32::GetProxyCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName,
-                                                  CKwString& aPassword)
+int CKwHttpProxySettingWin32::TakeProxyCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName,
+                                                   CKwString& aPassword)
 {
     if (m_BrowserType != KW_PROXY_SETTING_ENVIRONMENT)
         return 0;
-    return m_Environment.GetCredentials(aHost, aPort, aUserName, aPassword);
+    return m_Environment.TakeCredentials(aHost, aPort, aUserName, aPassword);
 }
 
 // ---- CNetscapePrefGet

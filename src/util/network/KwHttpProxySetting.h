@@ -11,7 +11,7 @@
 // When no browser names a proxy (none recognised, or no address and no manual text), the system's settings, the
 // environment's proxy variables (KwHttpProxyEnvironment.h), are the manual settings, with browser type
 // KW_PROXY_SETTING_ENVIRONMENT and no_proxy's rules for the bypass list. Credentials given there stay in the reader
-// until the manager makes the description of their proxy (GetProxyCredentials).
+// until the manager makes the description of their proxy (TakeProxyCredentials).
 //
 // Thread: the proxy manager's (under its lock). The readers of outside bytes (the connection-settings value and
 // the preferences text) are bounded and checked; they are static so that fuzz targets reach them.
@@ -71,8 +71,8 @@ public:
     int GetNetscapeSetting(int aBrowserType);
     // The environment's proxies as the manual settings: 1 when one is named, else 0 (nothing changes).
     int GetEnvironmentSetting();
-    // Credentials the settings give for the proxy at aHost:aPort: 1 with them, else 0.
-    virtual int GetProxyCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName, CKwString& aPassword);
+    // Credentials the settings give for the proxy at aHost:aPort, once: 1 with them, else 0.
+    virtual int TakeProxyCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName, CKwString& aPassword);
 
     // The WPAD address of a "DefaultConnectionSettings" value: 1 with aWpad set (empty when detection is off);
     // 0 when the value is cut short or lies about a length.

@@ -157,10 +157,10 @@ inline bool StartTinyproxy(CKwHttpDaemon& aDaemon, const std::string& aFolder)
 // squid without a cache, one authentication scheme per instance ("basic" with basic_ncsa_auth over an htpasswd
 // file, "digest" with digest_file_auth over a plain user:password file, both for the one user alice/secret;
 // "ntlm" with ntlm_fake_auth, which takes any credentials, and a log ports.log of "port code/status method URL"; "none" lets every request through). Requests to
-// aBlockedPort (when not 0) are refused by an ACL (403). As root squid runs as the user proxy, which then owns the
-// folder.
+// aBlockedPort (when not 0) are refused by an ACL (403). aExtra: more configuration lines. As root squid runs as the
+// user proxy, which then owns the folder.
 inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const std::string& aScheme,
-                       WORD aBlockedPort = 0)
+                       WORD aBlockedPort = 0, const std::string& aExtra = std::string())
 {
     std::string strSquid = CKwHttpDaemon::Find("squid");
     std::string strHelpers = "/usr/lib/squid";
@@ -207,7 +207,7 @@ inline bool StartSquid(CKwHttpDaemon& aDaemon, const std::string& aFolder, const
                                               "/access.log\ncache deny all\ncache_mem 8 MB\ncoredump_dir " + d +
                                               "\nnetdb_filename none\npinger_enable off\nvisible_hostname kwtest\n"
                                               "shutdown_lifetime 0 seconds\nlogfile_rotate 0\n" +
-                                              strAuth + strAccess);
+                                              strAuth + strAccess + aExtra);
         ::chmod((d + "/squid.conf").c_str(), 0644);
     };
     return aDaemon.Start(aFolder, "squid", {strSquid, "-N", "-f", aFolder + "/squid.conf"}, config);

@@ -127,14 +127,15 @@ TEST(CKwHttpProxyEnvironmentTest, CredentialsStayWithTheirProxyAndAreNeverLogged
     ASSERT_EQ(environment.Read(), 1);
     EXPECT_EQ(environment.GetManual(), "https=sec:8443;http=web:3128;socks5=sox:1080");
     CKwString user, password;
-    ASSERT_EQ(environment.GetCredentials("web", 3128, user, password), 1);
+    ASSERT_EQ(environment.TakeCredentials("web", 3128, user, password), 1);
     EXPECT_EQ(user, "alice");
     EXPECT_EQ(password, "s@cret");
-    ASSERT_EQ(environment.GetCredentials("sec", 8443, user, password), 1);
+    EXPECT_EQ(environment.TakeCredentials("web", 3128, user, password), 0) << "handed out once";
+    ASSERT_EQ(environment.TakeCredentials("sec", 8443, user, password), 1);
     EXPECT_EQ(user, "bob");
     EXPECT_EQ(password, "");
-    EXPECT_EQ(environment.GetCredentials("web", 80, user, password), 0) << "another port is another host";
-    EXPECT_EQ(environment.GetCredentials("sox", 1080, user, password), 0) << "SOCKS proxies get none";
+    EXPECT_EQ(environment.TakeCredentials("web", 80, user, password), 0) << "another port is another host";
+    EXPECT_EQ(environment.TakeCredentials("sox", 1080, user, password), 0) << "SOCKS proxies get none";
     EXPECT_EQ(probe.CountContaining("not used"), 1u);
     EXPECT_EQ(CKwHttpProxyEnvironment::Masked("http://alice:s%40cret@web:1"), "http://***@web:1");
     EXPECT_EQ(CKwHttpProxyEnvironment::Masked("alice:pw@web:1"), "***@web:1");
@@ -244,7 +245,7 @@ TEST(CKwHttpProxyEnvironmentTest, TheSettingsReaderTakesTheEnvironmentWhenNoBrow
         EXPECT_EQ(manual, "http=ieproxy:8080");
         EXPECT_EQ(type, 0);
         CKwString user, password;
-        EXPECT_EQ(setting.GetProxyCredentials("web", 3128, user, password), 0);
+        EXPECT_EQ(setting.TakeProxyCredentials("web", 3128, user, password), 0);
     }
     KwPlatformRegistryUseFile(std::string());
     KwTestRemoveTree(dir);
