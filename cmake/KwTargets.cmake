@@ -270,7 +270,8 @@ endif()
 set(KW_TEST_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>)
 # In the sanitizer builds the test programs' own code is not optimised: it compiles in a third of the time, and what
 # most tests run hard is the libraries' code, which keeps the build's level. The shared header gets the same level.
-# A program whose own code does the heavy work (references over every colour or every misalignment) says OPTIMIZED.
+# The files whose own code does the heavy work (references over every colour or every misalignment) are named in
+# OPTIMIZED_FILES (a whole program: OPTIMIZED); a program's other files stay unoptimised.
 set(KW_TEST_OPTIMIZE $<$<CONFIG:Asan,Tsan>:-O0>)
 # Where the build also makes the fuzz targets, the tests' own code goes without the fuzzer's coverage.
 set(KW_TEST_COVERAGE $<$<BOOL:${KW_BUILD_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
@@ -287,8 +288,8 @@ function(kw_test_pch)
   set_target_properties(kw_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
 endfunction()
 
-# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [OPTIMIZED] [COMPILE_OPTIONS opts...]
-#         [ALONE files...] [LOCK name])
+# kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [OPTIMIZED | OPTIMIZED_FILES files...]
+#         [COMPILE_OPTIONS opts...] [ALONE files...] [LOCK name])
 # One test program; every TEST is its own CTest case and runs in its own process, which suits process-wide
 # singletons that cannot be re-created.
 # With KW_TEST_UNITY its files compile in batches of KW_TEST_UNITY_BATCH (GoogleTest's headers cost more than most
@@ -300,18 +301,36 @@ function(kw_test name)
   if(NOT KW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KW "GMOCK;OPTIMIZED" "TIMEOUT;LOCK" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE" ${ARGN})
+  cmake_parse_arguments(KW "GMOCK;OPTIMIZED" "TIMEOUT;LOCK" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE;OPTIMIZED_FILES" ${ARGN})
   if(NOT KW_TIMEOUT)
     set(KW_TIMEOUT 60)
   endif()
+  if(KW_OPTIMIZED AND KW_OPTIMIZED_FILES)
+    message(FATAL_ERROR "${name}: OPTIMIZED or OPTIMIZED_FILES, not both")
+  endif()
+  if(NOT CMAKE_BUILD_TYPE MATCHES "^(Asan|Tsan)$")
+    # Only the sanitizer builds leave the tests' own code unoptimised.
+    set(KW_OPTIMIZED_FILES "")
+  endif()
   set(srcs ${KW_SOURCES})
+  set(optimized ${KW_OPTIMIZED_FILES})
   if(KW_TEST_UNITY)
     set(batched ${KW_SOURCES})
-    foreach(f IN LISTS KW_ALONE)
+    foreach(f IN LISTS KW_ALONE KW_OPTIMIZED_FILES)
       list(REMOVE_ITEM batched ${f})
     endforeach()
     kw_unity_sources(srcs ${name} ${KW_TEST_UNITY_BATCH} ${batched})
     list(APPEND srcs ${KW_ALONE})
+    if(KW_OPTIMIZED_FILES)
+      kw_unity_sources(optimized ${name}_optimized ${KW_TEST_UNITY_BATCH} ${KW_OPTIMIZED_FILES})
+      list(APPEND srcs ${optimized})
+    endif()
+  endif()
+  if(optimized)
+    # OPTIMIZED_FILES: only these files' own code does the heavy work, so only they keep the sanitizer builds' level
+    # (-O1), outside the shared header, which carries the level of the rest.
+    set_property(SOURCE ${optimized} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Asan,Tsan>:-O1>)
+    set_property(SOURCE ${optimized} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
   endif()
   add_executable(${name} ${srcs})
   # The test support brings the one main and the shared helpers.
