@@ -51,7 +51,7 @@ build_stage() {
   stage "$name" "$here/build.sh" "$dir" "$@"
   [ -f "$dir/.ninja_log" ] || return 0
   local units=$cpu_file.units
-  awk -F'\t' 'NR == FNR { old[$0] = 1; next }
+  awk -F'\t' 'FILENAME == ARGV[1] { old[$0] = 1; next }
     !($0 in old) && $4 ~ /\.(o|pch|gch)$/ { printf "%.1f\t%s\n", ($2 - $1) / 1000, $4 }' "$before" "$dir/.ninja_log" |
     sort -gr > "$units"
   heavy+=("$(awk -F'\t' -v name="$name" '{ sum += $1 } NR <= 10 { top = top sprintf("\n  %6.1fs  %s", $1, $2) }
