@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # ci-cold.sh [cores] [commit]: runs the whole of .ci/run as a newcomer's CI machine would: a fresh clone of the
 # committed HEAD (or of commit) into a temporary folder, an empty compiler cache in a temporary folder, CI=1, and the
-# run pinned to two cores (default 0,1; e.g. 12,13) with taskset. Prints the run's stage table at the end.
+# run pinned to two cores (default 0,1; e.g. 12,13) with taskset. Prints the run's heaviest compiles and stage table.
 # KW_COLD_CCACHE=dir keeps the compiler cache there instead (a warm run: run once, change a file, run again);
 # KW_COLD_TOUCH=file appends a comment to that file of the clone first; KW_COLD_KEEP=1 keeps the clone.
 set -uo pipefail
@@ -23,7 +23,7 @@ env -u KW_JOBS -u KW_TEST_JOBS -u KW_TARGETS -u CCACHE_BASEDIR CI=1 CCACHE_DIR="
   taskset -c "$cores" bash "$tmp/src/.ci/run" > "$log" 2>&1
 rc=$?
 [ $rc = 0 ] || grep -E 'FAILED|Failed|\*\*\*|error:' "$log" | head -40
-sed -n '/^=== stage times/,$p' "$log"
+sed -n '/^=== heaviest compiles/,$p' "$log"
 echo "ci-cold: .ci/run exit $rc (log $log$([ "${KW_COLD_KEEP:-0}" != 0 ] || echo ', removed'))"
 [ "${KW_COLD_KEEP:-0}" != 0 ] || cp "$log" "${TMPDIR:-/tmp}/kw-ci-cold-$(date +%H%M%S)-${cores/,/-}.log"
 exit $rc
