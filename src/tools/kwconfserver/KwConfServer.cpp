@@ -32,9 +32,34 @@ bool IsGcType(WORD aType)
     return aType >= GC_PDU_CP_RQST && aType <= GC_PDU_CONF_PING_RSPN;
 }
 
+// Units that need not name the sender's node: the join has none yet, a data connection's bind names the node it
+// binds, the server sets the source of voice and shared data itself, and session units name the sender's identifier
+// in the session, checked where the session is found.
+bool SourceIsSetOrCheckedElsewhere(WORD aType)
+{
+    switch (aType) {
+    case QUEN_PDU_JOIN_CONF_RQST:
+    case QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST:
+    case QUEN_PDU_AUDIO_DATA:
+    case QUEN_PDU_SHARE_DATA:
+    case QUEN_PDU_USER_DETACH_RQST:
+    case QUEN_PDU_UPDATE_SESS_RESOURCE:
+    case QUEN_PDU_UPDATE_SESS_CHANNEL:
+    case QUEN_PDU_UPDATE_SESS_USER_STATUS:
+    case QUEN_PDU_QUERY_USER_ID_RQST:
+    case QUEN_PDU_SESS_APPLICATION_DATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
-CKwConfServer::CKwConfServer() : m_wPort(0), m_wDataPort(0), m_dwNextSession(1), m_nNextPeer(1), m_dwNextNode(1) {}
+CKwConfServer::CKwConfServer()
+    : m_wPort(0), m_wDataPort(0), m_dwNextSession(1), m_bRecording(false),
+      m_nBacklogLimit(KW_CONF_SERVER_BACKLOG_LIMIT), m_nNextPeer(1), m_dwNextNode(1)
+{}
 
 CKwConfServer::~CKwConfServer()
 {
@@ -76,6 +101,7 @@ void CKwConfServer::Stop()
         m_pShareData->Clear();
     }
     m_Meetings.clear();
+    m_Dropped.clear();
     m_Peers.clear();
     m_wPort = 0;
     m_wDataPort = 0;
@@ -86,6 +112,12 @@ void CKwConfServer::OnConnectionReady(int aResult, IConnection* aConn, const CKw
     if (aResult != KW_OK || !aConn) {
         return;
     }
+    // Peers whose connections are gone and that nothing names any more go now: no callback of theirs runs.
+    m_Peers.erase(std::remove_if(m_Peers.begin(), m_Peers.end(),
+                                 [](const std::unique_ptr<CKwConfServerPeer>& p) {
+                                     return !p->IsOpen() && !p->m_bEnrolled && !p->m_pCommand && !p->m_pData;
+                                 }),
+                  m_Peers.end());
     m_Peers.emplace_back(new CKwConfServerPeer(this, aConn, m_nNextPeer++));
 }
 
@@ -130,20 +162,79 @@ void CKwConfServer::OnPeerData(CKwConfServerPeer* aPeer, CKwMessageBlock& aData)
         HandlePing(aPeer, aData);
         return;
     }
-    const std::string bytes = aData.FlattenChained();
+    const bool keep = m_bRecording || m_OnRecord;
+    const std::string bytes = keep ? aData.FlattenChained() : std::string();
     CQuenSvrPduBase* pdu = nullptr;
     if (CQuenSvrPduBase::DecodePdu(aData, pdu) != KW_OK || !pdu) {
         KW_WARNING_TRACE("CKwConfServer::OnPeerData, undecodable unit, type=" << static_cast<unsigned>(type));
-        m_Records.push_back({aPeer->m_nId, type, CQuenSID(), CQuenSID(), 0, 0, bytes});
+        if (keep) {
+            Record(aPeer, type, nullptr, bytes);
+        }
         return;
     }
-    m_Records.push_back({aPeer->m_nId, pdu->GetType(), pdu->GetsrcID(), pdu->GetdstID(), pdu->GetDataFlag(),
-                         static_cast<int>(pdu->GetPriority()), bytes});
-    if (m_OnRecord) {
-        m_OnRecord(m_Records.back());
+    if (keep) {
+        Record(aPeer, pdu->GetType(), pdu, bytes);
     }
-    HandleUnit(aPeer, *pdu);
+    if (Admits(aPeer, *pdu)) {
+        HandleUnit(aPeer, *pdu);
+    }
     pdu->ReleaseReference();
+    RemoveDropped();
+}
+
+void CKwConfServer::Record(CKwConfServerPeer* aPeer, WORD aType, const CQuenSvrPduBase* aPdu, const std::string& aBytes)
+{
+    CRecord record{aPeer->m_nId, aType, CQuenSID(), CQuenSID(), 0, 0, aBytes};
+    if (aPdu) {
+        record.src = aPdu->GetsrcID();
+        record.dst = aPdu->GetdstID();
+        record.flag = aPdu->GetDataFlag();
+        record.priority = static_cast<int>(aPdu->GetPriority());
+    }
+    if (m_bRecording) {
+        m_Records.push_back(record);
+    }
+    if (m_OnRecord) {
+        m_OnRecord(record);
+    }
+}
+
+bool CKwConfServer::Admits(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu)
+{
+    // A bound data connection speaks for its participant.
+    const CKwConfServerPeer* pMember = aPeer->m_pCommand ? aPeer->m_pCommand : aPeer;
+    const WORD type = aPdu.GetType();
+    const char* refusal = nullptr;
+    switch (type) {
+    case QUEN_PDU_JOIN_CONF_RQST:
+        refusal = pMember->m_bJoined ? "joined already" : nullptr;
+        break;
+    case QUEN_PDU_ENROLL_CONF_RQST:
+        refusal = !pMember->m_bJoined ? "not joined" : pMember->m_bEnrolled ? "enrolled already" : nullptr;
+        break;
+    case QUEN_PDU_LEAVE_CONF_RQST:
+        refusal = pMember->m_bJoined ? nullptr : "not joined";
+        break;
+    case QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST:
+        // A data connection names its participant by the bind; a command connection binds nothing before its
+        // enrolment.
+        refusal = !aPeer->m_bJoined || pMember->m_bEnrolled ? nullptr : "not enrolled";
+        break;
+    default:
+        refusal = pMember->m_bEnrolled ? nullptr : "not enrolled";
+        break;
+    }
+    const bool ownSource = SourceIsSetOrCheckedElsewhere(type) || aPdu.GetsrcID() == pMember->m_Roster.GetUserId();
+    if (!refusal && !ownSource) {
+        refusal = "not the sender's source";
+    }
+    if (refusal) {
+        KW_WARNING_TRACE("CKwConfServer::Admits, unit refused: " << refusal << ", type=" << static_cast<unsigned>(type)
+                                                                 << ",src=" << aPdu.GetsrcID()
+                                                                 << ",peer=" << aPeer->m_nId);
+        return false;
+    }
+    return true;
 }
 
 void CKwConfServer::HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData)
@@ -256,6 +347,7 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
     case QUEN_PDU_JOIN_CONF_RQST: {
         const CQuenSvrJoinConfRqstPdu& rqst = static_cast<const CQuenSvrJoinConfRqstPdu&>(aPdu);
         aPeer->m_ConfID = rqst.GetConfDetailInfo().m_confID;
+        aPeer->m_bJoined = step.result == 0;
         const CQuenSID node(CQuenSID::SID_TYPE_2, 1, m_dwNextNode++, 0, 0);
         aPeer->m_Roster.SetUserId(node);
         std::vector<TransportAddress> data = step.addrs;
@@ -329,10 +421,13 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
     case QUEN_PDU_UPDATE_ROSTER: {
         const CQuenSvrUpdateRosterPdu& rqst = static_cast<const CQuenSvrUpdateRosterPdu&>(aPdu);
         if (rqst.GetNumRoster() > 0 && rqst.GetUpdateRosters()) {
+            // The node and the role stay the server's: a participant does not make itself a host.
             const CQuenSID node = aPeer->m_Roster.GetUserId();
-            aPeer->m_Roster = rqst.GetUpdateRosters()[0].m_RosterInfo;
-            aPeer->m_Roster.SetUserId(node);
-            rqst.GetUpdateRosters()[0].m_RosterInfo.SetUserId(node);
+            const DWORD role = aPeer->m_Roster.GetRole();
+            CQuenRosterInfo& record = rqst.GetUpdateRosters()[0].m_RosterInfo;
+            record.SetUserId(node);
+            record.SetRole(role);
+            aPeer->m_Roster = record;
         }
         Broadcast(conf, rqst);
         return;
@@ -352,12 +447,20 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         return;
     case QUEN_PDU_KICK_USER_OUT_RQST: {
         const CQuenSvrKickUserOutRqstPdu& rqst = static_cast<const CQuenSvrKickUserOutRqstPdu&>(aPdu);
-        CQuenSvrLeaveNotifyPdu notify(kServerSID, CQuenSID(), rqst.GetKickedID(), kEjected);
-        Broadcast(conf, notify);
-        CKwConfServerPeer* pKicked = FindNode(conf, rqst.GetKickedID().GetBuffer());
-        if (pKicked) {
-            Remove(pKicked, true);
+        if (!aPeer->m_Roster.IsHost()) {
+            KW_WARNING_TRACE("CKwConfServer::HandleUnit, kick refused: not a host, node="
+                             << aPeer->m_Roster.GetUserId() << ",kicked=" << rqst.GetKickedID());
+            return;
         }
+        CKwConfServerPeer* pKicked = FindNode(conf, rqst.GetKickedID().GetBuffer());
+        if (!pKicked) {
+            KW_INFO_TRACE("CKwConfServer::HandleUnit, kick of no member, kicked=" << rqst.GetKickedID());
+            return;
+        }
+        // Only the ejected participant leaves; the others see it go from the roster.
+        CQuenSvrLeaveNotifyPdu notify(kServerSID, CQuenSID(), rqst.GetKickedID(), kEjected);
+        Send(pKicked, notify);
+        Remove(pKicked, true);
         return;
     }
     case QUEN_PDU_CONF_APPLICATION_DATA: {
@@ -419,12 +522,41 @@ void CKwConfServer::OnPeerGone(CKwConfServerPeer* aPeer)
         aPeer->m_pData = nullptr;
     }
     Remove(aPeer, true);
+    RemoveDropped();
 }
 
 void CKwConfServer::EndMeeting(const std::string& aConfID, int aReason)
 {
     CQuenSvrLeaveNotifyPdu notify(kServerSID, CQuenSID(), kServerSID, aReason);
     Broadcast(aConfID, notify);
+    RemoveDropped();
+}
+
+void CKwConfServer::OnPeerOverflow(CKwConfServerPeer* aPeer)
+{
+    CKwConfServerPeer* pMember = aPeer->m_pCommand ? aPeer->m_pCommand : aPeer;
+    KW_WARNING_TRACE("CKwConfServer::OnPeerOverflow, a member that does not read is dropped, node="
+                     << pMember->m_Roster.GetUserId() << ",backlog=" << aPeer->Backlog() << ",limit=" << m_nBacklogLimit
+                     << ",peer=" << aPeer->m_nId);
+    if (pMember->m_pData) {
+        pMember->m_pData->m_pCommand = nullptr;
+        pMember->m_pData->Close();
+        pMember->m_pData = nullptr;
+    }
+    pMember->Close();
+    // Its roster and sessions are being walked by whoever sent: it leaves them afterwards.
+    if (std::find(m_Dropped.begin(), m_Dropped.end(), pMember) == m_Dropped.end()) {
+        m_Dropped.push_back(pMember);
+    }
+}
+
+void CKwConfServer::RemoveDropped()
+{
+    while (!m_Dropped.empty()) {
+        CKwConfServerPeer* pPeer = m_Dropped.back();
+        m_Dropped.pop_back();
+        Remove(pPeer, true);
+    }
 }
 
 void CKwConfServer::CutMeeting(const std::string& aConfID)

@@ -2,10 +2,16 @@
 // A global controller and a conference server in one object, on 127.0.0.1, over the connection provider's
 // listener (reliable TCP, selector 2). It answers the conference ping, joins and enrols clients, keeps a roster per
 // meeting and reflects every conference-wide change to every participant, the sender included; it relays conference
-// data to one node or, for a channel, to every participant; it ejects, lets clients leave and can end a meeting.
+// data to one node or, for a channel, to every participant; it lets a host eject, lets clients leave and can end a
+// meeting.
+//
+// Peers are checked: before its enrolment a client may only join, enrol or leave (a data connection only bind);
+// every conference unit must name the sender's own node as its source and every session unit the sender's own
+// identifier in that session, or it is refused with a log line. What waits for a member that does not read is
+// bounded: past the backlog limit the member is dropped with a log line.
 //
 // Test modes: a script (expected units with the reply to give each: an answer with a code, silence, a close that
-// refuses the resume, a redirect) consumed in order, and a recording of every received unit.
+// refuses the resume, a redirect) consumed in order, and, when turned on, a recording of every received unit.
 //
 // Sessions: creates them on request and announces them to every participant, enrols participants with an
 // identifier of their own in the session, keeps each session's roster and channels, reflects resources, channels
@@ -39,6 +45,8 @@ class CKwConfServerShareData;
 constexpr DWORD KW_CONF_SERVER_SID = 0x01400000;
 constexpr DWORD KW_CONF_SERVER_ALLUSER_CHANNEL = 0x01600001;
 constexpr DWORD KW_CONF_SERVER_ALL_CHANNEL = 0x01600002;
+// Bytes that may wait for one member that does not read: two of the largest messages.
+constexpr size_t KW_CONF_SERVER_BACKLOG_LIMIT = 32u * 1024u * 1024u;
 
 class CKwConfServer : public IConnProviderSink
 {
@@ -95,6 +103,8 @@ public:
 
     void Script(const CStep& aStep) { m_Script.push_back(aStep); }
     size_t ScriptLeft() const { return m_Script.size(); }
+    // The test mode that keeps every received unit; off unless turned on.
+    void SetRecording(bool aOn) { m_bRecording = aOn; }
     const std::vector<CRecord>& Records() const { return m_Records; }
     size_t CountOf(WORD aType) const;
     const CRecord* LastOf(WORD aType) const;
@@ -106,11 +116,16 @@ public:
     WORD GetDataPort() const { return m_wDataPort; }
     // Optional observer of every received unit (after it is recorded).
     std::function<void(const CRecord&)> m_OnRecord;
+    void SetBacklogLimit(size_t aBytes) { m_nBacklogLimit = aBytes; }
+    size_t GetBacklogLimit() const { return m_nBacklogLimit; }
 
     // Called by the peers.
     void OnPeerData(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
     void OnPeerGone(CKwConfServerPeer* aPeer);
     void OnPeerCanSend(CKwConfServerPeer* aPeer);
+    // The peer owes more than the backlog limit: its member's connections end now, the member leaves its meeting
+    // once the unit at hand is done.
+    void OnPeerOverflow(CKwConfServerPeer* aPeer);
     // Encodes and sends one unit; the connection's result.
     int Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu);
 
@@ -135,6 +150,11 @@ private:
     };
 
     bool TakeStep(WORD aType, CStep& aStep);
+    void Record(CKwConfServerPeer* aPeer, WORD aType, const CQuenSvrPduBase* aPdu, const std::string& aBytes);
+    // Whether the unit may come from this peer now: enrolment and source checks; a refusal is logged.
+    bool Admits(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu);
+    // Members dropped for their backlog leave their meetings.
+    void RemoveDropped();
     void HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
     void HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu);
     void Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept = nullptr);
@@ -146,6 +166,9 @@ private:
     // The session and member that aID names (a member identifier or a channel), or null.
     CSession* FindByDestination(const std::string& aConfID, const CQuenSID& aID);
     CSessMember* FindMember(CSession& aSession, CKwConfServerPeer* aPeer);
+    // The session in which aPeer is the member aID, or null with a log line naming aWhat.
+    CSession* FindOwnSession(const std::string& aConfID, CKwConfServerPeer* aPeer, const CQuenSID& aID,
+                             const char* aWhat);
     void SendToMembers(CSession& aSession, const std::function<void(CSessMember&)>& aSend);
     void LeaveSessions(CKwConfServerPeer* aPeer);
     void SendVoice(CKwConfServerPeer* aPeer, const std::string& aBytes);
@@ -158,6 +181,9 @@ private:
     std::map<std::string, CMeeting> m_Meetings;
     std::deque<CStep> m_Script;
     std::vector<CRecord> m_Records;
+    bool m_bRecording;
+    size_t m_nBacklogLimit;
+    std::vector<CKwConfServerPeer*> m_Dropped;
     int m_nNextPeer;
     DWORD m_dwNextNode;
     std::unique_ptr<CKwConfServerShareData> m_pShareData;

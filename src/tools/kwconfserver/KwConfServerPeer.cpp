@@ -21,6 +21,7 @@ void CKwConfServerPeer::OnReceiveData(CKwMessageBlock& aData, IConnection* /*aCo
 
 void CKwConfServerPeer::OnDisconnect(int /*aReason*/, IConnection* /*aConn*/)
 {
+    DropWaiting();
     if (m_pConn) {
         m_pConn->SetSink(nullptr);
         m_pConn->ReleaseReference();
@@ -39,9 +40,11 @@ void CKwConfServerPeer::OnSend(IConnection* /*aConn*/)
 bool CKwConfServerPeer::Flush()
 {
     while (m_pConn && !m_Waiting.empty()) {
+        const size_t length = m_Waiting.front()->GetChainedLength();
         if (m_pConn->SendData(*m_Waiting.front(), 4, 0, static_cast<DWORD>(-1)) != KW_OK) {
             return false;
         }
+        m_nBacklog -= length;
         m_Waiting.front()->DestroyChained();
         m_Waiting.pop_front();
     }
@@ -58,9 +61,14 @@ int CKwConfServerPeer::Send(CKwMessageBlock& aData)
     if (!pCopy) {
         return KW_ERROR_OUT_OF_MEMORY;
     }
+    m_nBacklog += pCopy->GetChainedLength();
     m_Waiting.push_back(pCopy);
     Flush();
     aData.AdvanceChainedReadPtr(aData.GetChainedLength());
+    if (m_nBacklog > m_pServer->GetBacklogLimit()) {
+        m_pServer->OnPeerOverflow(this);
+        return KW_ERROR_NOT_CONNECTED;
+    }
     return KW_OK;
 }
 
@@ -69,12 +77,18 @@ int CKwConfServerPeer::GetOption(DWORD aType, void* aValue)
     return m_pConn ? m_pConn->GetOption(aType, aValue) : KW_ERROR_NOT_CONNECTED;
 }
 
-void CKwConfServerPeer::Close()
+void CKwConfServerPeer::DropWaiting()
 {
     for (CKwMessageBlock* pBlock : m_Waiting) {
         pBlock->DestroyChained();
     }
     m_Waiting.clear();
+    m_nBacklog = 0;
+}
+
+void CKwConfServerPeer::Close()
+{
+    DropWaiting();
     if (m_pConn) {
         IConnection* pConn = m_pConn;
         m_pConn = nullptr;

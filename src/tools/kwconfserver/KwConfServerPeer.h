@@ -21,8 +21,11 @@ public:
     // The connection takes data again after refusing some.
     void OnSend(IConnection* aConn) override;
 
-    // Sends, or keeps a copy behind what the connection refused, in order, until it can send again.
+    // Sends, or keeps a copy behind what the connection refused, in order, until it can send again. A peer that
+    // then owes more than the server's backlog limit is handed to the server to be dropped; 10015 from then on.
     int Send(CKwMessageBlock& aData);
+    // Bytes kept for the connection, not sent yet.
+    size_t Backlog() const { return m_nBacklog; }
     // The connection's option; 10015 once it is gone.
     int GetOption(DWORD aType, void* aValue);
     // Ends the connection with a disconnect the client does not resume; nothing more is reported.
@@ -32,6 +35,7 @@ public:
     int m_nId;
     std::string m_ConfID;
     CQuenRosterInfo m_Roster;
+    bool m_bJoined = false;
     bool m_bEnrolled = false;
     // A data connection names the participant it was bound for; a participant its bound data connection.
     CKwConfServerPeer* m_pCommand = nullptr;
@@ -39,8 +43,10 @@ public:
 
 private:
     bool Flush();
+    void DropWaiting();
 
     CKwConfServer* m_pServer;
     IConnection* m_pConn;
     std::deque<CKwMessageBlock*> m_Waiting;
+    size_t m_nBacklog = 0;
 };

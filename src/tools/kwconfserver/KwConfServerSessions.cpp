@@ -106,6 +106,24 @@ CKwConfServer::CSessMember* CKwConfServer::FindMember(CSession& aSession, CKwCon
     return nullptr;
 }
 
+CKwConfServer::CSession* CKwConfServer::FindOwnSession(const std::string& aConfID, CKwConfServerPeer* aPeer,
+                                                       const CQuenSID& aID, const char* aWhat)
+{
+    auto it = m_Meetings.find(aConfID);
+    if (it != m_Meetings.end()) {
+        for (CSession& s : it->second.sessions) {
+            const CSessMember* pMember = FindMember(s, aPeer);
+            if (pMember && pMember->id == aID) {
+                return &s;
+            }
+        }
+    }
+    KW_WARNING_TRACE("CKwConfServer::HandleSessionUnit, " << aWhat
+                                                          << " refused: not the sender's own in a session, src=" << aID
+                                                          << ",node=" << aPeer->m_Roster.GetUserId());
+    return nullptr;
+}
+
 void CKwConfServer::SendToMembers(CSession& aSession, const std::function<void(CSessMember&)>& aSend)
 {
     // A copy: a send may end a peer, and the members with it.
@@ -294,7 +312,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         return true;
     }
     case QUEN_PDU_USER_DETACH_RQST: {
-        CSession* pSession = FindByDestination(conf, aPdu.GetsrcID());
+        CSession* pSession = FindOwnSession(conf, aPeer, aPdu.GetsrcID(), "detach");
         CSessMember* pMember = pSession ? FindMember(*pSession, aPeer) : nullptr;
         if (!pMember) {
             return true;
@@ -310,7 +328,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
     }
     case QUEN_PDU_UPDATE_SESS_RESOURCE: {
         const CQuenSvrUpdateConfResourcePdu& rqst = static_cast<const CQuenSvrUpdateConfResourcePdu&>(aPdu);
-        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        CSession* pSession = FindOwnSession(conf, aPeer, rqst.GetsrcID(), "resource update");
         if (!pSession) {
             return true;
         }
@@ -323,7 +341,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
     }
     case QUEN_PDU_UPDATE_SESS_CHANNEL: {
         const CQuenSvrUpdateConfChannelPdu& rqst = static_cast<const CQuenSvrUpdateConfChannelPdu&>(aPdu);
-        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        CSession* pSession = FindOwnSession(conf, aPeer, rqst.GetsrcID(), "channel update");
         if (!pSession) {
             return true;
         }
@@ -345,7 +363,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
     }
     case QUEN_PDU_UPDATE_SESS_USER_STATUS: {
         const CQuenSvrUpdateSessUserStatusPdu& rqst = static_cast<const CQuenSvrUpdateSessUserStatusPdu&>(aPdu);
-        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        CSession* pSession = FindOwnSession(conf, aPeer, rqst.GetsrcID(), "user status");
         if (!pSession) {
             return true;
         }
@@ -358,7 +376,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
     }
     case QUEN_PDU_QUERY_USER_ID_RQST: {
         const CQuenSvrQueryUserIdRqstPdu& rqst = static_cast<const CQuenSvrQueryUserIdRqstPdu&>(aPdu);
-        CSession* pSession = FindByDestination(conf, rqst.GetsrcID());
+        CSession* pSession = FindOwnSession(conf, aPeer, rqst.GetsrcID(), "user query");
         if (!pSession) {
             return true;
         }
@@ -377,6 +395,13 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         CSession* pSession = FindByDestination(conf, dst);
         if (!pSession) {
             KW_INFO_TRACE("CKwConfServer::HandleUnit, session data for no session, dst=" << dst);
+            return true;
+        }
+        const CSessMember* pFrom = FindMember(*pSession, aPeer);
+        if (!pFrom || !(pFrom->id == aPdu.GetsrcID())) {
+            KW_WARNING_TRACE("CKwConfServer::HandleSessionUnit, session data refused: not the sender's own in the "
+                             "session, src="
+                             << aPdu.GetsrcID() << ",node=" << aPeer->m_Roster.GetUserId());
             return true;
         }
         const bool toChannel =

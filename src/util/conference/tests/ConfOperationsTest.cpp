@@ -10,6 +10,9 @@
 #include "QuenChannel.h"
 #include "QuenSvrConfApplicationData.h"
 #include "QuenSvrJoinConfRqstPdu.h"
+#include "QuenSvrKickUserOutRqstPdu.h"
+#include "QuenSvrSessionCreateRqstPdu.h"
+#include "QuenSvrUpdateRolePdu.h"
 
 using namespace kwconftest;
 
@@ -144,20 +147,100 @@ TEST_F(CConfOperationsTest, UnitsFromTheServerReachTheOtherParticipantsSink)
     EXPECT_EQ(a.Get()->GetUserInfo().GetRole(), 0x10000000u);
 }
 
-TEST_F(CConfOperationsTest, EjectedParticipantIsToldAndTheOthersSeeTheRemoval)
+TEST_F(CConfOperationsTest, OnlyAHostEjectsAndOnlyTheEjectedParticipantIsTold)
+{
+    struct CCase
+    {
+        const char* name;
+        DWORD kickerRole;
+        bool ejected;
+    } cases[] = {{"a host", ROLE_HOST | ROLE_ATTENDEE, true}, {"an attendee", ROLE_ATTENDEE, false}};
+    for (const CCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string conf = std::string("kick by ") + k.name;
+        CClient& a = NewClient(7, conf.c_str());
+        CClient& b = NewClient(8, conf.c_str());
+        JoinHere(a, k.kickerRole);
+        JoinHere(b);
+        ASSERT_TRUE(PumpUntil([&] { return a.sink.CountOf("Roster") == 2; })) << "a saw b arrive";
+        const CQuenSID bself = b.Get()->GetUserInfo().GetUserId();
+        CKwTestLogProbe log;
+        ASSERT_EQ(a.conf->EjectUser(bself), 0);
+        if (k.ejected) {
+            ASSERT_TRUE(PumpUntil([&] { return b.sink.CountOf("Leave") == 1; }));
+            EXPECT_EQ(b.sink.Last("Leave")->result, 40500);
+            EXPECT_EQ(b.sink.Last("Leave")->id, bself);
+            ASSERT_TRUE(PumpUntil(
+                [&] { return !a.sink.m_Roster.empty() && a.sink.m_Roster.back().m_UpdateType == UPDATE_TYPE_REMOVE; }));
+            EXPECT_EQ(a.sink.m_Roster.back().m_RosterInfo.GetUserId(), bself);
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return log.CountContaining("kick refused: not a host") == 1; }));
+            Settle();
+            EXPECT_EQ(b.sink.CountOf("Leave"), 0u);
+            EXPECT_EQ(m_Server.RosterSize(conf), 2u);
+        }
+        EXPECT_EQ(a.sink.CountOf("Leave"), 0u) << "the meeting goes on for the others";
+    }
+}
+
+// A unit that names another participant as its source, and units of a participant that joined but is not enrolled:
+// nobody hears them, and the server says why.
+TEST_F(CConfOperationsTest, UnitsNotFromTheSendersOwnEnrolledNodeAreRefused)
 {
     CClient& a = NewClient(7);
     CClient& b = NewClient(8);
-    JoinHere(a);
+    CClient& c = NewClient(9);
+    JoinHere(a, ROLE_HOST);
     JoinHere(b);
+    ASSERT_TRUE(PumpUntil([&] { return a.sink.CountOf("Roster") == 2; }));
+    // c gets its node, but its enrolment is never answered.
+    m_Server.Script({QUEN_PDU_ENROLL_CONF_RQST, CKwConfServer::ACTION_SILENT, 0, {}});
+    ASSERT_EQ(Join(c, {Controller()}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return m_Server.CountOf(QUEN_PDU_ENROLL_CONF_RQST) == 3; }));
+    const CQuenSID aself = a.Get()->GetUserInfo().GetUserId();
     const CQuenSID bself = b.Get()->GetUserInfo().GetUserId();
-    ASSERT_EQ(a.conf->EjectUser(bself), 0);
-    ASSERT_TRUE(PumpUntil([&] { return b.sink.CountOf("Leave") == 1 && a.sink.CountOf("Leave") == 1; }));
-    EXPECT_EQ(b.sink.Last("Leave")->result, 40500);
-    EXPECT_EQ(b.sink.Last("Leave")->id, bself);
-    ASSERT_TRUE(PumpUntil(
-        [&] { return !a.sink.m_Roster.empty() && a.sink.m_Roster.back().m_UpdateType == UPDATE_TYPE_REMOVE; }));
-    EXPECT_EQ(a.sink.m_Roster.back().m_RosterInfo.GetUserId(), bself);
+    const CQuenSID cself = c.Get()->GetUserInfo().GetUserId();
+    ASSERT_TRUE(cself.IsValid());
+    const CQuenSID everybody(KW_CONF_SERVER_ALLUSER_CHANNEL);
+    const CQuenSID server(KW_CONF_SERVER_SID);
+    CKwMessageBlock text(2, "hi", CKwMessageBlock::DONT_DELETE, 2);
+
+    struct CCase
+    {
+        const char* name;
+        CConference* from;
+        std::shared_ptr<CQuenSvrPduBase> unit;
+        const char* refusal;
+    } cases[] = {
+        {"chat in b's name", a.Get(),
+         std::make_shared<CQuenSvrConfApplicationData>(bself, everybody, DATA_PRIORITY_HIGH, 1, text),
+         "unit refused: not the sender's source"},
+        {"a role change in a's name", b.Get(),
+         std::make_shared<CQuenSvrUpdateRolePdu>(aself, server, bself, ROLE_ATTENDEE, ROLE_HOST),
+         "unit refused: not the sender's source"},
+        {"chat before the enrolment", c.Get(),
+         std::make_shared<CQuenSvrConfApplicationData>(cself, everybody, DATA_PRIORITY_HIGH, 1, text),
+         "unit refused: not enrolled"},
+        {"a session before the enrolment", c.Get(),
+         std::make_shared<CQuenSvrSessionCreateRqstPdu>(cself, server, CSessionKey(0x4, 0), 0, nullptr, ""),
+         "unit refused: not enrolled"},
+        {"a kick before the enrolment", c.Get(), std::make_shared<CQuenSvrKickUserOutRqstPdu>(cself, server, aself),
+         "unit refused: not enrolled"},
+    };
+    for (const CCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        CKwTestLogProbe log;
+        const size_t calls[2] = {a.sink.m_Calls.size(), b.sink.m_Calls.size()};
+        const size_t received = m_Server.Records().size();
+        ASSERT_EQ(k.from->SendData(k.unit.get(), 1, 1), 0);
+        ASSERT_TRUE(PumpUntil([&] { return m_Server.Records().size() == received + 1; }));
+        Settle();
+        EXPECT_EQ(log.CountContaining(k.refusal), 1u);
+        EXPECT_EQ(a.sink.m_Calls.size(), calls[0]);
+        EXPECT_EQ(b.sink.m_Calls.size(), calls[1]);
+    }
+    EXPECT_EQ(m_Server.RosterSize("C1"), 2u);
+    EXPECT_EQ(m_Server.SessionCount("C1"), 0u);
 }
 
 TEST_F(CConfOperationsTest, UnknownAndUndecodableUnitsAreDroppedWithAWarning)

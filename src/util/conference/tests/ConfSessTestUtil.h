@@ -412,6 +412,7 @@ protected:
         m_pProvider->StartCheckTimer();
         m_wPort = KwTestListenOnSomePort([&](WORD aPort) { return m_Server.Start(aPort) == 0; });
         ASSERT_NE(m_wPort, 0);
+        m_Server.SetRecording(true);
     }
     void TearDown() override
     {
@@ -476,10 +477,10 @@ protected:
     }
 
     // Joins through this server and waits for the confirmation.
-    void JoinHere(CClient& aClient)
+    void JoinHere(CClient& aClient, DWORD aRole = 0x10000000)
     {
         const size_t before = aClient.sink.CountOf("JoinConfirm");
-        ASSERT_EQ(Join(aClient, {Controller()}), 0);
+        ASSERT_EQ(Join(aClient, {Controller()}, FALSE, aRole), 0);
         ASSERT_TRUE(PumpUntil([&] { return aClient.sink.CountOf("JoinConfirm") == before + 1; }));
         ASSERT_EQ(aClient.sink.Last("JoinConfirm")->result, 0);
         ASSERT_EQ(aClient.Get()->GetStatus(), CONF_STATUS_ENROLL_SUCCESS);
