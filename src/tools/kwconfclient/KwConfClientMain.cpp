@@ -1,6 +1,7 @@
 // kwconfclient: joins a meeting on a conference server, prints the roster as it changes and the conference messages
 // it receives, says one message to everybody and leaves. With a voice count it also opens the meeting's voice
-// session, waits until the session has the expected members, sends that many voice units ("voice-<i>") and waits
+// session, waits until the session has the expected members and each other member has said its enrolment was
+// answered (voice sent before that has no addressee there), sends that many voice units ("voice-<i>") and waits
 // for as many from the others. With a share length it then opens the meeting's document-sharing session, shares one
 // block of that many bytes to the server and, once the server has confirmed it, tells the other members which block
 // it was; with --share-recv it waits for that word and retrieves the block.
@@ -57,6 +58,8 @@ void Say(const std::string& aLine)
 
 constexpr WORD kVoiceType = 0x10;
 constexpr WORD kShareType = 0x100;
+// What a voice member says to everybody once its enrolment is answered.
+const std::string kVoiceReady = "VOICE READY";
 
 // The voice session's component: enrolment, members, and voice arriving on the network thread.
 class CVoice : public ISessionClientSink
@@ -210,6 +213,10 @@ public:
     void OnReceiveData(const CQuenSID&, const CQuenSID& aSrcID, DATA_Priority, DWORD, DWORD aLength,
                        const char* aData) override
     {
+        if (std::string(aData, aLength) == kVoiceReady) {
+            m_nVoiceReady += aSrcID.GetBuffer() != m_Self ? 1 : 0;
+            return;
+        }
         auto it = m_Roster.find(aSrcID.GetBuffer());
         Say("MESSAGE " + (it == m_Roster.end() ? std::string("?") : it->second) + ": " + std::string(aData, aLength));
         ++m_nMessages;
@@ -261,6 +268,7 @@ public:
     std::map<DWORD, std::string> m_Roster;
     CQuenSID m_AllUsers;
     int m_nMessages = 0;
+    int m_nVoiceReady = 0;
     int m_nRemovals = 0;
     CVoice m_Voice;
     bool m_bWantShare = false;
@@ -358,8 +366,12 @@ int main(int argc, char** argv)
         ok = ok && KwPlatformPumpUntil([&] { return voice.m_nEnroll != -1; }, timeout) && voice.m_nEnroll == 0;
         if (ok) {
             Say("VOICE ENROLLED");
+            pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(kVoiceReady.size()),
+                            kVoiceReady.data());
         }
         ok = ok && KwPlatformPumpUntil([&] { return voice.m_nMembers >= static_cast<int>(expect); }, timeout);
+        ok = ok && (voiceSend <= 0 ||
+                    KwPlatformPumpUntil([&] { return client.m_nVoiceReady + 1 >= static_cast<int>(expect); }, timeout));
         for (int i = 0; ok && i < voiceSend; ++i) {
             const std::string unit = "voice-" + std::to_string(i);
             ok = voice.m_pSession->SendData(voice.m_Self, DATA_PRIORITY_HIGH, 3, static_cast<DWORD>(unit.size()),
