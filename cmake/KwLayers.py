@@ -12,6 +12,7 @@ kw_layers.json (written by the build) maps each target to its type, its folder, 
 public headers (none listed: every header of its folders is public) and the targets it links.
 The platform stand-in's libraries also keep their order (PLATFORM_LAYERS): none links one above it.
 Prints one line per violation and exits 1 when there is any."""
+import functools
 import json
 import os
 import re
@@ -41,6 +42,7 @@ class Layers:
                 self.dir_owners.setdefault(real(d), set()).add(name)
             for h in t.get("headers", []):
                 self.file_owners.setdefault(real(h), set()).add(name)
+        self.public = {name: {real(h) for h in t.get("headers", [])} for name, t in self.targets.items()}
         self._closures = {}
 
     def closure(self, name):
@@ -61,8 +63,8 @@ class Layers:
         return self.file_owners.get(path, set()) | self.dir_owners.get(os.path.dirname(path), set())
 
     def is_internal(self, path, lib):
-        t = self.targets[lib]
-        return bool(t.get("headers")) and path not in {real(h) for h in t["headers"]}
+        public = self.public[lib]
+        return bool(public) and path not in public
 
     def may_see_internals(self, target, lib, header=""):
         """A test program reaches the implementation of the libraries it links itself, and the test hooks
@@ -101,10 +103,11 @@ def target_of(entry):
     return m.group(1) if m else None
 
 
-def resolve(name, kind, includer, quote, angle):
+def resolve(name, kind, includer_dir, quote, angle):
+    """The header an include names, looked for beside its includer (a quoted one), then on the include path."""
     if os.path.isabs(name):
         return real(name) if os.path.isfile(name) else None
-    dirs = ([os.path.dirname(includer)] + quote if kind == '"' else []) + angle
+    dirs = ([includer_dir] + list(quote) if kind == '"' else []) + list(angle)
     for d in dirs:
         p = os.path.join(d, name)
         if os.path.isfile(p):
@@ -116,6 +119,8 @@ def check(layers, commands, root):
     root = real(root)
     problems = set()
     texts = {}
+    # One check sees one tree: what an include resolves to is looked up once.
+    resolve_once = functools.lru_cache(maxsize=None)(resolve)
 
     def includes(path):
         if path not in texts:
@@ -127,14 +132,21 @@ def check(layers, commands, root):
             texts[path] = [(m.group(1), m.group(2), src.count("\n", 0, m.start()) + 1) for m in INCLUDE.finditer(src)]
         return texts[path]
 
+    # What an include may reach depends on the compiling target and the include path alone, so the files of one
+    # target with one include path are walked together: each header is looked at once per such group, not once per
+    # file that includes it.
+    groups = {}
     for entry in commands:
         target = target_of(entry)
         if target not in layers.targets:
             continue
-        allowed = layers.closure(target)
         quote, angle = parse_command(entry)
         tu = real(os.path.join(entry["directory"], entry["file"]))
-        seen, todo = set(), [tu]
+        groups.setdefault((target, tuple(quote), tuple(angle)), []).append(tu)
+
+    for (target, quote, angle), tus in groups.items():
+        allowed = layers.closure(target)
+        seen, todo = set(), list(tus)
         while todo:
             f = todo.pop()
             if f in seen:
@@ -142,7 +154,7 @@ def check(layers, commands, root):
             seen.add(f)
             from_libs = layers.owners(f)
             for kind, name, line in includes(f):
-                h = resolve(name, kind, f, quote, angle)
+                h = resolve_once(name, kind, os.path.dirname(f) if kind == '"' else "", quote, angle)
                 if h is None or not h.startswith(root + os.sep):
                     continue
                 todo.append(h)

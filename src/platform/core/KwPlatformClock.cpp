@@ -144,39 +144,51 @@ CKwClockState& State()
     return *s_state;
 }
 
-struct CKwClockHookEntry
+// Callbacks by id. The lock is held while they run, so one that was removed is never running.
+template <typename TCallback>
+struct CKwCallbacks
 {
-    int m_id;
-    KwPlatformClockHook m_hook;
-    void* m_context;
+    struct CEntry
+    {
+        int m_id;
+        TCallback m_callback;
+        void* m_context;
+    };
+    std::recursive_mutex m_lock;
+    std::vector<CEntry> m_entries;
+    int m_nextId = 1;
+
+    int Add(TCallback aCallback, void* aContext)
+    {
+        if (aCallback == nullptr) {
+            return 0;
+        }
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        int id = m_nextId++;
+        m_entries.push_back({id, aCallback, aContext});
+        return id;
+    }
+
+    void Remove(int aId)
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_lock);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if (it->m_id == aId) {
+                m_entries.erase(it);
+                return;
+            }
+        }
+    }
 };
 
-struct CKwClockHooks
-{
-    std::recursive_mutex m_lock; // held while hooks run, so a removed hook is never running
-    std::vector<CKwClockHookEntry> m_entries;
-    int m_nextId = 1;
-};
+typedef CKwCallbacks<KwPlatformClockHook> CKwClockHooks;
+typedef CKwCallbacks<KwPlatformClockDueSource> CKwDueSources;
 
 CKwClockHooks& Hooks()
 {
     static CKwClockHooks* s_hooks = new CKwClockHooks();
     return *s_hooks;
 }
-
-struct CKwDueSourceEntry
-{
-    int m_id;
-    KwPlatformClockDueSource m_source;
-    void* m_context;
-};
-
-struct CKwDueSources
-{
-    std::mutex m_lock; // held while sources are asked, so a removed source is never running
-    std::vector<CKwDueSourceEntry> m_entries;
-    int m_nextId = 1;
-};
 
 CKwDueSources& DueSources()
 {
@@ -188,14 +200,14 @@ void RunHooks()
 {
     CKwClockHooks& hooks = Hooks();
     std::lock_guard<std::recursive_mutex> guard(hooks.m_lock);
-    std::vector<CKwClockHookEntry> copy = hooks.m_entries;
-    for (const CKwClockHookEntry& entry : copy) {
+    std::vector<CKwClockHooks::CEntry> copy = hooks.m_entries;
+    for (const CKwClockHooks::CEntry& entry : copy) {
         bool stillThere = false;
-        for (const CKwClockHookEntry& e : hooks.m_entries) {
+        for (const CKwClockHooks::CEntry& e : hooks.m_entries) {
             stillThere = stillThere || e.m_id == entry.m_id;
         }
         if (stillThere) {
-            entry.m_hook(entry.m_context);
+            entry.m_callback(entry.m_context);
         }
     }
 }
@@ -614,59 +626,31 @@ void KwPlatformWallClockShift(LONGLONG aMs)
 
 int KwPlatformClockAddHook(KwPlatformClockHook aHook, void* aContext)
 {
-    if (aHook == nullptr) {
-        return 0;
-    }
-    CKwClockHooks& hooks = Hooks();
-    std::lock_guard<std::recursive_mutex> guard(hooks.m_lock);
-    int id = hooks.m_nextId++;
-    hooks.m_entries.push_back({id, aHook, aContext});
-    return id;
+    return Hooks().Add(aHook, aContext);
 }
 
 void KwPlatformClockRemoveHook(int aHookId)
 {
-    CKwClockHooks& hooks = Hooks();
-    std::lock_guard<std::recursive_mutex> guard(hooks.m_lock);
-    for (auto it = hooks.m_entries.begin(); it != hooks.m_entries.end(); ++it) {
-        if (it->m_id == aHookId) {
-            hooks.m_entries.erase(it);
-            return;
-        }
-    }
+    Hooks().Remove(aHookId);
 }
 
 int KwPlatformClockAddDueSource(KwPlatformClockDueSource aSource, void* aContext)
 {
-    if (aSource == nullptr) {
-        return 0;
-    }
-    CKwDueSources& sources = DueSources();
-    std::lock_guard<std::mutex> guard(sources.m_lock);
-    int id = sources.m_nextId++;
-    sources.m_entries.push_back({id, aSource, aContext});
-    return id;
+    return DueSources().Add(aSource, aContext);
 }
 
 void KwPlatformClockRemoveDueSource(int aSourceId)
 {
-    CKwDueSources& sources = DueSources();
-    std::lock_guard<std::mutex> guard(sources.m_lock);
-    for (auto it = sources.m_entries.begin(); it != sources.m_entries.end(); ++it) {
-        if (it->m_id == aSourceId) {
-            sources.m_entries.erase(it);
-            return;
-        }
-    }
+    DueSources().Remove(aSourceId);
 }
 
 ULONGLONG KwPlatformClockNextDue(ULONGLONG aAfter)
 {
     CKwDueSources& sources = DueSources();
-    std::lock_guard<std::mutex> guard(sources.m_lock);
+    std::lock_guard<std::recursive_mutex> guard(sources.m_lock);
     ULONGLONG best = KW_CLOCK_NOTHING_DUE;
-    for (const CKwDueSourceEntry& entry : sources.m_entries) {
-        ULONGLONG due = entry.m_source(entry.m_context, aAfter);
+    for (const CKwDueSources::CEntry& entry : sources.m_entries) {
+        ULONGLONG due = entry.m_callback(entry.m_context, aAfter);
         if (due > aAfter && due < best) {
             best = due;
         }

@@ -325,6 +325,16 @@ TEST(CKwReactorWin32MessageTest, EventThatPumpsMessagesDoesNotRunTheNextBatchIns
 // A framework event and a window message posted on the main thread run in the order they were posted.
 static std::vector<std::string>* g_pOrderLog = nullptr;
 
+// A window of the test thread whose messages go to aProc, its class registered on the way.
+static HWND MakeTestWindow(const char* aClass, WNDPROC aProc)
+{
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = aProc;
+    cls.lpszClassName = aClass;
+    RegisterClassA(&cls);
+    return CreateWindowExA(0, aClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
 static LRESULT CALLBACK OrderWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aMessage == WM_USER + 7 && g_pOrderLog != nullptr) {
@@ -340,11 +350,7 @@ TEST(CKwReactorWin32MessageTest, PostedEventAndWindowMessageKeepTheirOrder)
     ASSERT_NE(nullptr, pManager);
     IKwReactor* pReactor = pManager->GetThreadReactor(CKwThreadManager::TT_MAIN);
     ASSERT_NE(nullptr, pReactor);
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = &OrderWindowProc;
-    cls.lpszClassName = "KwReactorOrderWindow";
-    RegisterClassA(&cls);
-    HWND wnd = CreateWindowExA(0, "KwReactorOrderWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND wnd = MakeTestWindow("KwReactorOrderWindow", &OrderWindowProc);
     ASSERT_NE(nullptr, wnd);
 
     struct CLogEvent : public IKwEvent
@@ -703,11 +709,7 @@ TEST(CKwReactorThreadTest, AdvanceFiresEachTimerAtItsDueTimeAndRunsItsWorkBefore
         EXPECT_EQ(KW_OK, pQueue->ScheduleTimer(&keepAlive, NULL, CKwTimeValue(30, 0), 11));
         EXPECT_EQ(KW_OK, pQueue->ScheduleTimer(&poster, NULL, CKwTimeValue(1, 0), 1));
     });
-    WNDCLASSA cls{};
-    cls.lpfnWndProc = &DueWindowProc;
-    cls.lpszClassName = "KwReactorDueWindow";
-    RegisterClassA(&cls);
-    HWND wnd = CreateWindowExA(0, "KwReactorDueWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND wnd = MakeTestWindow("KwReactorDueWindow", &DueWindowProc);
     ASSERT_NE(nullptr, wnd);
     EXPECT_NE(0u, SetTimer(wnd, 5, 100, nullptr));
     KwTestAdvance(330000);
