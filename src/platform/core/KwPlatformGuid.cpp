@@ -4,22 +4,31 @@
 
 #include <cerrno>
 
+bool KwPlatformRandomBytes(void* aBuffer, size_t aLength)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(aBuffer);
+    size_t got = 0;
+    while (got < aLength) {
+        ssize_t n = getrandom(bytes + got, aLength - got, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 HRESULT CoCreateGuid(GUID* aGuid)
 {
     if (aGuid == nullptr) {
         return E_POINTER;
     }
     unsigned char bytes[sizeof(GUID)];
-    size_t got = 0;
-    while (got < sizeof(bytes)) {
-        ssize_t n = getrandom(bytes + got, sizeof(bytes) - got, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return E_FAIL;
-        }
-        got += static_cast<size_t>(n);
+    if (!KwPlatformRandomBytes(bytes, sizeof(bytes))) {
+        return E_FAIL;
     }
     GUID guid;
     std::memcpy(&guid, bytes, sizeof(guid));

@@ -1,5 +1,6 @@
 #pragma once
-// GUIDs: the 16-byte identifier record and CoCreateGuid over the operating system's random generator.
+// GUIDs: the 16-byte identifier record and CoCreateGuid over the operating system's random generator, which is
+// offered for anything else a peer must not guess as well.
 #include <cstring>
 
 #include "KwPlatformTypes.h"
@@ -29,6 +30,9 @@ inline bool operator!=(const GUID& aLeft, const GUID& aRight)
 }
 
 extern "C" {
+// aLength bytes from the operating system's random generator (getrandom, waiting for it to be seeded): true, or
+// false when it gave nothing (the buffer may then be partly written).
+KW_PLATFORM_EXPORT bool KwPlatformRandomBytes(void* aBuffer, size_t aLength);
 // A random (version 4) GUID from getrandom: S_OK; E_POINTER for NULL; E_FAIL when the generator gave nothing, with
 // the record left as it was.
 KW_PLATFORM_EXPORT HRESULT CoCreateGuid(GUID* aGuid);

@@ -25,13 +25,16 @@
 #include "KwLog.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
+#include "KwPlatformGuid.h"
 #include "KwReferenceControl.h"
 
 class CRlbConnTCPServer;
 
-// The reliable TCP server connections of one listening side by channel: 65535 slots, slot c - 1 for channel c,
-// and a 16-bit cursor. Holds a reference on every server in it. A server type gives AddReference, ReleaseReference,
-// SetChannel, SetServerList, GetLowerTransport and the transport sink's OnDisconnect.
+// The reliable TCP server connections of one listening side by channel: 65535 slots, slot c - 1 for channel c.
+// The channel is all a client shows to resume its connection, so it is drawn from the operating system's random
+// generator over the whole 16-bit field (never 0, never one in use), not counted up. Holds a reference on every
+// server in it. A server type gives AddReference, ReleaseReference, SetChannel, SetServerList, GetLowerTransport
+// and the transport sink's OnDisconnect.
 template <class ServerType>
 class ServerListT
 {
@@ -41,7 +44,7 @@ public:
         MAX_CHANNEL = 65535
     };
 
-    ServerListT() : m_wCursor(0)
+    ServerListT() : m_nCount(0)
     {
         for (unsigned i = 0; i < MAX_CHANNEL; ++i)
             m_apServers[i] = NULL;
@@ -50,24 +53,21 @@ public:
     ServerListT& operator=(const ServerListT&) = delete;
     ~ServerListT();
 
-    // Gives the server the first free channel after the cursor and keeps it; channel 0 when all are taken.
+    // Gives the server a free channel at random and keeps it; channel 0 when all are taken (or the generator
+    // failed): that connection cannot be resumed.
     void AddServer(ServerType* aServer);
     // The server of a channel with a reference for the caller, or NULL.
     ServerType* GetServer(WORD aChannel);
     // Empties the slot of a channel, whichever server is in it.
     void RemoveServer(WORD aChannel);
-    WORD NextChannel()
-    {
-        ++m_wCursor;
-        if (m_wCursor == 0)
-            m_wCursor = 1;
-        return m_wCursor;
-    }
-    size_t GetCount() const;
+    size_t GetCount() const { return m_nCount; }
 
 private:
+    // A free channel, or 0.
+    WORD PickChannel_i();
+
     ServerType* m_apServers[MAX_CHANNEL];
-    WORD m_wCursor;
+    size_t m_nCount;
 };
 
 // ---- ServerListT --------------------------------------------------------------------------------------------
@@ -88,25 +88,46 @@ ServerListT<ServerType>::~ServerListT()
 }
 
 template <class ServerType>
+WORD ServerListT<ServerType>::PickChannel_i()
+{
+    if (m_nCount >= MAX_CHANNEL) {
+        KW_ERROR_TRACE("ServerListT::AddServer, server list is full!"
+                       << " this=" << (const void*)this);
+        return 0;
+    }
+    // Far from full a draw or two finds a free channel; nearly full, the first free one after a random start.
+    WORD awDrawn[16];
+    for (int nRound = 0; nRound < 4; ++nRound) {
+        if (!KwPlatformRandomBytes(awDrawn, sizeof(awDrawn))) {
+            KW_ERROR_TRACE("ServerListT::AddServer, no random channel, the connection cannot be resumed."
+                           << " this=" << (const void*)this);
+            return 0;
+        }
+        for (WORD w : awDrawn) {
+            if (w != 0 && !m_apServers[w - 1])
+                return w;
+        }
+    }
+    WORD wChannel = awDrawn[0] != 0 ? awDrawn[0] : 1;
+    while (m_apServers[wChannel - 1])
+        wChannel = wChannel == MAX_CHANNEL ? 1 : (WORD)(wChannel + 1);
+    return wChannel;
+}
+
+template <class ServerType>
 void ServerListT<ServerType>::AddServer(ServerType* aServer)
 {
-    const WORD wStart = m_wCursor;
-    for (;;) {
-        WORD wChannel = NextChannel();
-        if (!m_apServers[wChannel - 1]) {
-            KW_INFO_TRACE("ServerListT::AddServer, m_wChannel=" << wChannel << " server=" << (const void*)aServer
-                                                                << " this=" << (const void*)this);
-            aServer->AddReference();
-            m_apServers[wChannel - 1] = aServer;
-            aServer->SetChannel(wChannel);
-            return;
-        }
-        if (m_wCursor == wStart || (wStart == 0 && m_wCursor == MAX_CHANNEL))
-            break;
+    const WORD wChannel = PickChannel_i();
+    if (wChannel == 0) {
+        aServer->SetChannel(0);
+        return;
     }
-    KW_ERROR_TRACE("ServerListT::AddServer, server list is full!"
-                   << " this=" << (const void*)this);
-    aServer->SetChannel(0);
+    KW_INFO_TRACE("ServerListT::AddServer, m_wChannel=" << wChannel << " server=" << (const void*)aServer
+                                                        << " this=" << (const void*)this);
+    aServer->AddReference();
+    m_apServers[wChannel - 1] = aServer;
+    ++m_nCount;
+    aServer->SetChannel(wChannel);
 }
 
 template <class ServerType>
@@ -129,16 +150,8 @@ void ServerListT<ServerType>::RemoveServer(WORD aChannel)
     KW_INFO_TRACE("ServerListT::RemoveServer, wChannel=" << aChannel << " server=" << (const void*)pServer
                                                          << " this=" << (const void*)this);
     m_apServers[aChannel - 1] = NULL;
+    --m_nCount;
     pServer->ReleaseReference();
-}
-
-template <class ServerType>
-size_t ServerListT<ServerType>::GetCount() const
-{
-    size_t n = 0;
-    for (unsigned i = 0; i < MAX_CHANNEL; ++i)
-        n += m_apServers[i] ? 1 : 0;
-    return n;
 }
 
 class KW_NETWORK_EXPORT CKwCnServerList : public ServerListT<CRlbConnTCPServer>

@@ -487,16 +487,16 @@ void CRlbConnTCPServer::OnRecvConnReq(const CKwCnUnit& aReq)
             pSink->OnDisconnect(KW_ERROR_NETWORK_RECONNECT_REFUSED, this);
         return;
     }
-    pOld->ResetReceive_i();
+    // A count that does not fit what the old connection sent is no proof of being its client: only the newcomer
+    // is refused (a refused DoReconnACK changes nothing), the old connection goes on or keeps waiting as it was.
     if (pOld->m_dwBufLen && pOld->m_SendBuf.DoReconnACK(aReq.m_dwACK) == -1) {
-        KW_WARNING_TRACE_THIS("CRlbConnTCPServer::OnRecvConnReq, Reconnection failed!");
-        pOld->m_WaitTimer.Cancel();
-        pOld->DisconnectLower_i(KW_ERROR_NETWORK_ABORTED);
-        pOld->End_i(KW_ERROR_NETWORK_RECONNECT_REFUSED);
+        KW_WARNING_TRACE_THIS("CRlbConnTCPServer::OnRecvConnReq, Reconnection failed! wChannel="
+                              << aReq.m_wChannel << " dwACK=" << aReq.m_dwACK);
         pOld->ReleaseReference();
         Disconnect(KW_ERROR_NETWORK_RECONNECT_REFUSED);
         return;
     }
+    pOld->ResetReceive_i();
     pOld->Attach(this);
     pOld->ReleaseReference();
     // This connection handed its transport on: nothing is left of it.

@@ -9,10 +9,11 @@
 // a loss reported more than 40 seconds after it. A disconnect unit from the server, an idle time-out (300 s
 // without received data) and the reasons 20004, 20005, 20006 and 20012 end it without a redial.
 //
-// CRlbConnTCPServer gets a channel (1 to 65535) from the acceptor's server list when its client asks for a new
-// connection, and keeps the connection for 30 seconds after its transport is lost. A connect request that names
-// the channel takes it back: the old connection takes the new transport over. A resume is accepted only from
-// the IP address the connection was first made from.
+// CRlbConnTCPServer gets a channel (1 to 65535, drawn at random) from the acceptor's server list when its client
+// asks for a new connection, and keeps the connection for 30 seconds after its transport is lost. A connect
+// request that names the channel takes it back: the old connection takes the new transport over. A resume is
+// accepted only from the IP address the connection was first made from and with a count that fits what the
+// server sent; a refused one ends only the connection that asked, never the one it names.
 //
 // Thread: network thread only.
 #include "KwCnConn.h"

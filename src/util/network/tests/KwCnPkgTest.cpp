@@ -344,7 +344,7 @@ TEST(CKwCnPkgTest, StopListenEndsOnlyUnfinishedHandshakes)
 }
 
 // A connect request for reliable TCP at a package port: a reliable TCP server takes the transport over, answers
-// with channel 1, and reads what came behind the request in the same segment.
+// with a channel of its own, and reads what came behind the request in the same segment.
 TEST(CKwCnPkgTest, ReliableRequestTakesOverThePackagePort)
 {
     CRecordingSink rec; // outlives the listener, whose end may still call it
@@ -353,7 +353,11 @@ TEST(CKwCnPkgTest, ReliableRequestTakesOverThePackagePort)
     CRawPeer peer;
     ASSERT_TRUE(peer.Connect(lis.Port()));
     ASSERT_TRUE(peer.Send(Bytes("01 00 00 00 00 00 00 01") + Bytes("06 00 00 00 00 03 00 00 00 61 62 63")));
-    EXPECT_EQ("02 00 00 00 00 01 00 01", Hex(peer.Recv(8)));
+    const std::string resp = peer.Recv(8);
+    ASSERT_EQ(8u, resp.size());
+    EXPECT_EQ("02 00 00 00 00", Hex(resp.substr(0, 5)));
+    EXPECT_NE("00 00", Hex(resp.substr(5, 2))) << "a channel";
+    EXPECT_EQ("01", Hex(resp.substr(7)));
     ASSERT_TRUE(WaitFor([&] { return lis.Sink().Count() == 1; }));
     EXPECT_EQ(0x74000001u, lis.Sink().At(0).m_dwType);
     EXPECT_TRUE(WaitFor([&] { return rec.m_strData == "abc"; }));

@@ -1,10 +1,15 @@
 // Reliable TCP on the network thread against plain sockets: the channels of the server list, the acknowledged
 // units on the wire, the server keeping a lost connection for a resume (from its own address only), and the client
 // redialling under the held clock.
+#include <cstring>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "KwCnConnector.h"
 #include "KwCnTestUtil.h"
+#include "KwTestChild.h"
+#include "KwTestTool.h"
 
 using namespace kwcntest;
 
@@ -44,46 +49,106 @@ std::string Data(DWORD aAck, const std::string& aBytes)
     return Bytes("06") + U32(aAck) + U32((DWORD)aBytes.size()) + aBytes;
 }
 
+// The channel of a connect request or response.
+WORD ChannelOf(const std::string& aUnit)
+{
+    WORD wChannel = 0;
+    if (aUnit.size() == 8)
+        memcpy(&wChannel, aUnit.data() + 5, 2);
+    return wChannel;
+}
+
+// The channel after aChannel, as a counting list hands them out.
+WORD NextChannel(WORD aChannel)
+{
+    return (WORD)(aChannel % 65535 + 1);
+}
+
+// Another process of this host: one connect request (argv: port, channel, count), then everything it gets back
+// until the server closes (or 3 s of silence), printed in hex.
+const char* const kResumeProbe = R"(
+import socket, struct, sys
+port, channel, ack = (int(a) for a in sys.argv[1:4])
+s = socket.create_connection(("127.0.0.1", port), timeout=3)
+s.sendall(struct.pack("<BIHB", 1, ack, channel, 1))
+got = b""
+try:
+    while True:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        got += chunk
+except OSError:
+    pass
+print(got.hex())
+)";
+
 } // namespace
 
-// Channels run from 1; the cursor goes on past freed ones, wraps after 65535 to 1 and, when every slot is taken,
-// the server keeps channel 0. A list that goes away tells every server in it (20003) and lets it go.
-TEST(CKwCnRlbTcpTest, ServerListChannels)
+// Channels are drawn at random over the whole field: never 0, never one in use, not counted up; the list takes all
+// 65535, then gives channel 0, and a freed channel is found however few are free. A list that goes away tells every
+// server in it (20003) and lets it go.
+TEST(CKwCnRlbTcpTest, ServerListChannelsAreRandomAndFree)
 {
     StartFramework();
-    std::vector<CFakeServer> servers(ServerListT<CFakeServer>::MAX_CHANNEL + 2);
+    std::vector<CFakeServer> servers(ServerListT<CFakeServer>::MAX_CHANNEL + 1);
     size_t before = LogText().size();
+    WORD wFreed = 0;
     {
         auto* pList = new ServerListT<CFakeServer>;
-        pList->AddServer(&servers[0]);
-        pList->AddServer(&servers[1]);
-        EXPECT_EQ(1, servers[0].m_wChannel);
-        EXPECT_EQ(2, servers[1].m_wChannel);
-        EXPECT_EQ(1, servers[0].m_nRef);
-        CFakeServer* pFound = pList->GetServer(2);
+        std::set<WORD> seen;
+        int nCounted = 0;
+        for (size_t i = 0; i < 1000; ++i) {
+            pList->AddServer(&servers[i]);
+            EXPECT_NE(0, servers[i].m_wChannel);
+            EXPECT_EQ(1, servers[i].m_nRef);
+            seen.insert(servers[i].m_wChannel);
+            if (i > 0 && servers[i].m_wChannel == NextChannel(servers[i - 1].m_wChannel))
+                ++nCounted;
+        }
+        EXPECT_EQ(1000u, seen.size()) << "never one in use";
+        EXPECT_LT(nCounted, 10) << "not counted up";
+        EXPECT_LT(*seen.begin(), 1000) << "over the whole field";
+        EXPECT_GT(*seen.rbegin(), 64535) << "over the whole field";
+
+        CFakeServer* pFound = pList->GetServer(servers[1].m_wChannel);
         EXPECT_EQ(&servers[1], pFound);
         EXPECT_EQ(2, servers[1].m_nRef) << "found with a reference for the finder";
         pFound->ReleaseReference();
-        EXPECT_EQ(nullptr, pList->GetServer(3));
-        pList->RemoveServer(1);
+        WORD wFree = 1;
+        while (seen.count(wFree))
+            ++wFree;
+        EXPECT_EQ(nullptr, pList->GetServer(wFree));
+        EXPECT_EQ(nullptr, pList->GetServer(0));
+        pList->RemoveServer(servers[0].m_wChannel);
         EXPECT_EQ(0, servers[0].m_nRef);
-        pList->AddServer(&servers[2]);
-        EXPECT_EQ(3, servers[2].m_wChannel) << "the cursor goes on";
-        for (size_t i = 3; i <= 65535; ++i)
+        EXPECT_EQ(999u, pList->GetCount());
+
+        for (size_t i = 1000; i <= 65535; ++i)
             pList->AddServer(&servers[i]);
-        EXPECT_EQ(65535, servers[65534].m_wChannel);
-        EXPECT_EQ(1, servers[65535].m_wChannel) << "wrapped past 65535 to the free 1";
         EXPECT_EQ(65535u, pList->GetCount());
-        pList->AddServer(&servers[65536]);
-        EXPECT_EQ(0, servers[65536].m_wChannel);
-        EXPECT_EQ(0, servers[65536].m_nRef);
+        std::vector<bool> used(65536, false);
+        for (size_t i = 1; i <= 65535; ++i) {
+            const WORD w = servers[i].m_wChannel;
+            ASSERT_NE(0, w) << i;
+            ASSERT_FALSE(used[w]) << "channel " << w << " given twice";
+            used[w] = true;
+        }
+        pList->AddServer(&servers[0]);
+        EXPECT_EQ(0, servers[0].m_wChannel);
+        EXPECT_EQ(0, servers[0].m_nRef);
         EXPECT_NE(std::string::npos, LogText().substr(before).find("ServerListT::AddServer, server list is full!"));
+        wFreed = servers[5].m_wChannel;
+        pList->RemoveServer(wFreed);
+        pList->AddServer(&servers[0]);
+        EXPECT_EQ(wFreed, servers[0].m_wChannel) << "the only free one";
         delete pList;
     }
     EXPECT_EQ(0, servers[1].m_nRef);
     EXPECT_TRUE(servers[1].m_bListGone);
     EXPECT_EQ(KW_ERROR_NETWORK_TRANSPORT_CLOSED, servers[1].m_nReason);
-    EXPECT_EQ(0, servers[0].m_nReason) << "removed before";
+    EXPECT_EQ(KW_ERROR_NETWORK_TRANSPORT_CLOSED, servers[0].m_nReason);
+    EXPECT_EQ(0, servers[5].m_nReason) << "removed before";
 }
 
 // The server's side of a connection, of its loss and of resumes: acknowledged units both ways; a lost transport
@@ -99,7 +164,10 @@ TEST(CKwCnRlbTcpTest, ServerKeepsTheChannelForAResume)
     auto peer = std::make_unique<CRawPeer>();
     ASSERT_TRUE(peer->Connect(lis.Port()));
     peer->Send(Bytes(kRlbReq) + Data(0, "abc"));
-    EXPECT_EQ(Hex(Resp(0, 1)), Hex(peer->Recv(8)));
+    const std::string resp = peer->Recv(8);
+    const WORD wChannel = ChannelOf(resp);
+    EXPECT_NE(0, wChannel);
+    EXPECT_EQ(Hex(Resp(0, wChannel)), Hex(resp));
     ASSERT_TRUE(WaitFor([&] { return rec.m_strData == "abc"; }));
     ASSERT_EQ(1u, lis.Sink().Count());
     IKwTransport* pServer = lis.Sink().At(0).m_pTrpt;
@@ -116,20 +184,21 @@ TEST(CKwCnRlbTcpTest, ServerKeepsTheChannelForAResume)
     size_t before = LogText().size();
     CRawPeer stranger;
     ASSERT_TRUE(stranger.Connect(lis.Port(), "127.0.0.2"));
-    stranger.Send(Req(12, 1));
+    stranger.Send(Req(12, wChannel));
     EXPECT_EQ("03 2C 4E", Hex(stranger.Recv(3)));
     EXPECT_TRUE(stranger.Closed());
     EXPECT_NE(std::string::npos,
               LogText().substr(before).find("CRlbConnTCPServer::OnRecvConnReq, resume from another address refused. "
-                                            "wChannel=1 peer=127.0.0.2 expected=127.0.0.1"));
+                                            "wChannel=" +
+                                            std::to_string(wChannel) + " peer=127.0.0.2 expected=127.0.0.1"));
     EXPECT_EQ(KW_CN_STATUS_RECONNECTING, StatusOf(pServer));
 
     // Back from its own address with a count of 0 (it did not get "ok"): the answer carries the server's count,
     // and both queued units go out again, stamped with it.
     CRawPeer back;
     ASSERT_TRUE(back.Connect(lis.Port()));
-    back.Send(Req(0, 1));
-    EXPECT_EQ(Hex(Resp(12, 1)), Hex(back.Recv(8)));
+    back.Send(Req(0, wChannel));
+    EXPECT_EQ(Hex(Resp(12, wChannel)), Hex(back.Recv(8)));
     EXPECT_EQ(Hex(Data(12, "ok")), Hex(back.Recv(11)));
     EXPECT_EQ(Hex(Data(12, "later")), Hex(back.Recv(14)));
     EXPECT_TRUE(WaitFor([&] { return rec.m_nOnSend == 1; }));
@@ -140,7 +209,7 @@ TEST(CKwCnRlbTcpTest, ServerKeepsTheChannelForAResume)
 
     CRawPeer unknown;
     ASSERT_TRUE(unknown.Connect(lis.Port()));
-    unknown.Send(Req(0, 9));
+    unknown.Send(Req(0, NextChannel(wChannel)));
     EXPECT_EQ("03 2C 4E", Hex(unknown.Recv(3)));
     EXPECT_TRUE(unknown.Closed());
 
@@ -153,8 +222,79 @@ TEST(CKwCnRlbTcpTest, ServerKeepsTheChannelForAResume)
     EXPECT_EQ(KW_ERROR_NETWORK_CONNECT_TIMEOUT, OnNetwork([&] { return rec.m_nReason; }));
     CRawPeer late;
     ASSERT_TRUE(late.Connect(lis.Port()));
-    late.Send(Req(0, 1));
+    late.Send(Req(0, wChannel));
     EXPECT_EQ("03 2C 4E", Hex(late.Recv(3))) << "the channel is gone";
+}
+
+// A resume from another process of this host, whose address the check cannot tell from the victim's: the channel a
+// counting list would have handed out next is refused, and so is the victim's own channel (as if guessed) with a
+// count that does not fit what the server sent. Neither gets the victim's data or ends its connection, which goes
+// on both ways as before.
+TEST(CKwCnRlbTcpTest, AResumeFromAnotherProcessOfTheHostLeavesTheConnectionAlone)
+{
+    KW_TEST_REQUIRE_TOOL("python3");
+    CCnClockHeld held;
+    struct CSetup
+    {
+        CRecordingSink m_Rec; // outlives the listener, whose end may still call it
+        CCnListener m_Lis{0x74000001};
+        CRawPeer m_First, m_Victim;
+        WORD m_wFirst = 0, m_wVictim = 0;
+    };
+    auto hello = [](CSetup& aSetup, CRawPeer& aPeer) {
+        EXPECT_TRUE(aPeer.Connect(aSetup.m_Lis.Port()));
+        aPeer.Send(Bytes(kRlbReq));
+        return ChannelOf(aPeer.Recv(8));
+    };
+    // The guess is the channel after the one handed out just before the victim's. Drawn at random, the victim's is
+    // that one once in 65534 times: then all is made again.
+    std::unique_ptr<CSetup> s;
+    for (int i = 0; i < 3 && (!s || s->m_wVictim == NextChannel(s->m_wFirst)); ++i) {
+        s.reset();
+        s = std::make_unique<CSetup>();
+        s->m_Lis.Sink().m_pOpenWith = &s->m_Rec;
+        s->m_wFirst = hello(*s, s->m_First);
+        s->m_wVictim = hello(*s, s->m_Victim);
+    }
+    ASSERT_TRUE(WaitFor([&] { return s->m_Lis.Sink().Count() == 2; }));
+    IKwTransport* pVictim = s->m_Lis.Sink().At(1).m_pTrpt;
+    // The server's unit that the victim has not acknowledged yet, as the resume finds it.
+    EXPECT_EQ(KW_OK, SendOnNetwork(pVictim, "secret"));
+    EXPECT_EQ(Hex(Data(0, "secret")), Hex(s->m_Victim.Recv(15)));
+    DWORD dwAcked = 0, dwVictimCount = 15, dwServerCount = 0;
+    std::string strReceived;
+
+    struct CCase
+    {
+        const char* m_szWhat;
+        WORD m_wChannel;
+        DWORD m_dwInsideUnit; // added to the acknowledged count: 0 fits
+    } cases[] = {
+        {"the channel after the one before", NextChannel(s->m_wFirst), 0},
+        {"the victim's channel, a count inside its unit", s->m_wVictim, 5},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_szWhat);
+        CKwTestProcess attacker;
+        ASSERT_TRUE(attacker.Start({"python3", "-c", kResumeProbe, std::to_string(s->m_Lis.Port()),
+                                    std::to_string(c.m_wChannel), std::to_string(dwAcked + c.m_dwInsideUnit)},
+                                   CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
+        EXPECT_EQ("032c4e", attacker.ReadLine()) << "a disconnect with 20012 and nothing of the victim's";
+        attacker.Finish();
+
+        EXPECT_EQ(KW_CN_STATUS_CONNECTED, StatusOf(pVictim));
+        EXPECT_EQ(0, OnNetwork([&] { return s->m_Rec.m_nDisconnect; }));
+        EXPECT_TRUE(s->m_Victim.Silent()) << "still open, nothing sent again";
+        s->m_Victim.Send(Data(dwVictimCount, "ok"));
+        dwAcked = dwVictimCount;
+        dwServerCount += 11;
+        strReceived += "ok";
+        EXPECT_TRUE(WaitFor([&] { return s->m_Rec.m_strData == strReceived; }));
+        EXPECT_EQ(KW_OK, SendOnNetwork(pVictim, "more"));
+        EXPECT_EQ(Hex(Data(dwServerCount, "more")), Hex(s->m_Victim.Recv(13)));
+        dwVictimCount += 13;
+    }
+    EXPECT_EQ(2u, s->m_Lis.Sink().Count()) << "a refused resume is no connection";
 }
 
 // The client's side: it redials 3 seconds after a loss (not before), asks for its channel with its count, applies
@@ -252,7 +392,8 @@ TEST(CKwCnRlbTcpTest, ServerKeepsAliveLimitsBandwidthAndEndsWhenIdle)
     CRawPeer peer;
     ASSERT_TRUE(peer.Connect(lis.Port()));
     peer.Send(Bytes(kRlbReq) + Data(0, "abc"));
-    EXPECT_EQ(Hex(Resp(0, 1)), Hex(peer.Recv(8)));
+    const WORD wChannel = ChannelOf(peer.Recv(8));
+    EXPECT_NE(0, wChannel);
     ASSERT_TRUE(WaitFor([&] { return rec.m_strData == "abc"; }));
     IKwTransport* pServer = lis.Sink().At(0).m_pTrpt;
 
@@ -286,7 +427,7 @@ TEST(CKwCnRlbTcpTest, ServerKeepsAliveLimitsBandwidthAndEndsWhenIdle)
               LogText().substr(before).find("CRlbConnTCPServer::OnTimer, connection idle timeout! time=300"));
     CRawPeer late;
     ASSERT_TRUE(late.Connect(lis.Port()));
-    late.Send(Req(0, 1));
+    late.Send(Req(0, wChannel));
     EXPECT_EQ("03 2C 4E", Hex(late.Recv(3))) << "the channel is gone";
 }
 
