@@ -7,7 +7,6 @@
 
 #include "KwPlatformTypes.h"
 #include "KwString.h"
-#include "LinkMgrExport.h"
 #include "TransportAddress.h"
 
 // One connection's counts, registered while the connection lives.

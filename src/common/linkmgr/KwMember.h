@@ -16,7 +16,7 @@ enum Net_Protocol_Type
     NET_PROTOCOL_TCP = 2,
 };
 
-class CKwMember
+class KW_LINKMGR_EXPORT CKwMember
 {
 public:
     static constexpr DWORD CHECK_TIME_NONE = 0xFFFFFFFF;

@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "KwChannelHttpInterface.h"
-#include "KwNetworkExport.h"
 #include "KwTimerWrapper.h"
 #include "KwUtilTemplates.h"
 

@@ -8,7 +8,6 @@
 //
 // Threads: the manager holds no state; channels and acceptors are made for the network thread.
 #include "KwChannelHttpInterface.h"
-#include "KwNetworkExport.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 

@@ -13,7 +13,6 @@
 #include <list>
 
 #include "KwCnPdu.h"
-#include "KwNetworkExport.h"
 
 class CKwCnSendBuf
 {

@@ -10,7 +10,6 @@
 // attempt up at once (nothing is reported after it) and deletes the wrapper, with its inner connector, from a
 // zero-delay timer, so a sink may release it inside its OnConnectIndication.
 #include "KwConnectIndicationHelper.h"
-#include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 #include "KwReferenceControl.h"
 #include "KwReactorInterface.h"

@@ -13,7 +13,6 @@
 
 #include "KwConnectIndicationHelper.h"
 #include "KwInetAddr.h"
-#include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 #include "KwReferenceControl.h"
 #include "KwTimeValue.h"

@@ -6,7 +6,6 @@
 // Threads: shared by reference between threads (interlocked count; the last release deletes); the texts are
 // changed only on the network thread. Other libraries copy descriptions in their own code, so the members and
 // their copy stay as they are.
-#include "KwNetworkExport.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"

@@ -20,7 +20,8 @@ public:
     // The five members are copied; the reference count is not (a copy starts at 0).
     CKwHttpUrl(const CKwHttpUrl& aOther);
     CKwHttpUrl& operator=(const CKwHttpUrl& aOther);
-    ~CKwHttpUrl() override;
+    // The one member other libraries import.
+    KW_NETWORK_EXPORT ~CKwHttpUrl() override;
 
     // 1 parsed, 0 refused. A refused text may have changed the scheme (and the port): callers discard the URL.
     int Init(const CKwString& aUrl);
