@@ -134,6 +134,15 @@ KW_PLATFORM_EXPORT FILE* KwPlatformFopenPrivate(const char* aPath);
 // uses the run time's streams directly.
 KW_PLATFORM_EXPORT DWORD KwPlatformFileErrorFromErrno(int aErrno);
 
+// A folder only this user's programs use, such as a log folder in the shared temporary folder: a missing one is
+// created with mode 0700; an existing one is taken only when it is a real folder (no symbolic link in the last
+// place) owned by this user with mode 0700. Anything else is refused (FALSE, ERROR_ACCESS_DENIED or the creation's
+// error), so a name planted by another user never receives the files.
+KW_PLATFORM_EXPORT BOOL KwPlatformTakePrivateFolder(const char* aPath);
+// A new folder "<aPrefix>" followed by six unique characters, mode 0700; its path (Windows form) in aPath, which
+// holds aSize characters. FALSE with the last error set when none could be made.
+KW_PLATFORM_EXPORT BOOL KwPlatformMakeUniqueFolder(const char* aPrefix, char* aPath, DWORD aSize);
+
 extern "C" {
 // Folders are created with mode 0700 (per-user: nothing here is shared with other users).
 // FALSE with ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing.

@@ -326,3 +326,48 @@ BOOL GetDiskFreeSpaceExA(LPCSTR aDirectory, ULARGE_INTEGER* aFreeToCaller, ULARG
 }
 
 } // extern "C"
+
+BOOL KwPlatformTakePrivateFolder(const char* aPath)
+{
+    if (!KwFilesNamesAPath(aPath)) {
+        return FALSE;
+    }
+    std::string native = KwFilesStripTrailingSlash(KwPlatformToNativePath(aPath));
+    if (mkdir(native.c_str(), 0700) == 0) {
+        // The umask may have taken more than the group's and others' bits.
+        return chmod(native.c_str(), 0700) == 0 ? TRUE : KwFilesFailFromErrno(native);
+    }
+    if (errno != EEXIST) {
+        return KwFilesFailFromErrno(native);
+    }
+    struct stat st
+    {};
+    if (lstat(native.c_str(), &st) != 0) {
+        return KwFilesFailFromErrno(native);
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL KwPlatformMakeUniqueFolder(const char* aPrefix, char* aPath, DWORD aSize)
+{
+    if (!KwFilesNamesAPath(aPrefix) || aPath == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string pattern = KwPlatformToNativePath(aPrefix) + "XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return KwFilesFailFromErrno(pattern);
+    }
+    std::string windows = KwPlatformFromNativePath(pattern.c_str());
+    if (windows.size() >= aSize) {
+        rmdir(pattern.c_str());
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(aPath, windows.c_str(), windows.size() + 1);
+    return TRUE;
+}

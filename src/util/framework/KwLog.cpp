@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string>
 #include <type_traits>
 
 #include <errno.h>
@@ -117,8 +118,11 @@ void KwLogLocalTime(CKwLog::CKwLogTime& aNow)
 }
 
 // Per-user: below the application-data folder, made (mode 0700) when a fresh home lacks it. When even that
-// cannot be had, a folder named after the user in the temporary folder, never one shared by every user.
-void KwDefaultLogDir(char* aDir, size_t aSize)
+// cannot be had, a folder named after the user in the temporary folder, never one shared by every user: that name
+// is taken only as this user's own folder of mode 0700, since anyone may have made it first (or left a link there);
+// otherwise a fresh folder of a unique name, and aNote gets the line that says so. False (aDir empty) when no
+// folder could be had at all.
+bool KwDefaultLogDir(char* aDir, size_t aSize, std::string& aNote)
 {
     char szAppData[MAX_PATH];
     if (::SHGetSpecialFolderPathA(NULL, szAppData, CSIDL_APPDATA, TRUE)) {
@@ -126,7 +130,7 @@ void KwDefaultLogDir(char* aDir, size_t aSize)
         while (nLen > 0 && szAppData[nLen - 1] == '\\')
             szAppData[--nLen] = '\0';
         ::snprintf(aDir, aSize, "%s\\XW\\logs", szAppData);
-        return;
+        return true;
     }
     char szTemp[MAX_PATH];
     DWORD dwTemp = ::GetTempPathA(sizeof(szTemp), szTemp);
@@ -144,7 +148,34 @@ void KwDefaultLogDir(char* aDir, size_t aSize)
         if (!bPlain)
             *p = '_';
     }
-    ::snprintf(aDir, aSize, "%sXW-%s\\logs", szTemp, szUser);
+    char szFolder[MAX_PATH + 160];
+    ::snprintf(szFolder, sizeof(szFolder), "%sXW-%s", szTemp, szUser);
+    if (!::KwPlatformTakePrivateFolder(szFolder)) {
+        DWORD dwError = ::GetLastError();
+        // A log made again later in the process (after Destroy) keeps the fresh folder of the first.
+        static std::mutex s_Mutex;
+        static char s_szFresh[sizeof(szFolder) + 8] = "";
+        std::lock_guard<std::mutex> theGuard(s_Mutex);
+        char szPrefix[sizeof(szFolder) + 1];
+        ::snprintf(szPrefix, sizeof(szPrefix), "%s-", szFolder);
+        char szFresh[sizeof(s_szFresh)];
+        BOOL bFresh = s_szFresh[0] != '\0' && ::KwPlatformTakePrivateFolder(s_szFresh);
+        if (bFresh)
+            ::snprintf(szFresh, sizeof(szFresh), "%s", s_szFresh);
+        else if ((bFresh = ::KwPlatformMakeUniqueFolder(szPrefix, szFresh, sizeof(szFresh))))
+            ::snprintf(s_szFresh, sizeof(s_szFresh), "%s", szFresh);
+        aNote = std::string(
+                    "CKwLog::ReadLogConfig, temporary log folder refused (not this user's own of mode 0700), path=") +
+                szFolder + " err=" + std::to_string(dwError) +
+                (bFresh ? std::string(" using=") + szFresh : " no folder");
+        if (!bFresh) {
+            aDir[0] = '\0';
+            return false;
+        }
+        ::snprintf(szFolder, sizeof(szFolder), "%s", szFresh);
+    }
+    ::snprintf(aDir, aSize, "%s\\logs", szFolder);
+    return true;
 }
 
 } // namespace
@@ -398,6 +429,8 @@ public:
     // Taken again by its owner when a line starts a new file. A bare mutex of the C++ library: the platform's
     // critical section also keeps its owner's thread number, which costs a line two more calls.
     std::recursive_mutex m_Mutex;
+    // Said once the first file is open: why the log is not in the folder it would normally use.
+    std::string m_strFolderNote;
 };
 
 CKwLog* CKwLog::s_kwLog = NULL;
@@ -468,6 +501,8 @@ CKwLog::CKwLog()
     m_nDay = now.nDay;
     m_nMonth = now.nMonth;
     CreateLogFile(TRUE, FALSE);
+    if (!m_pImpl->m_strFolderNote.empty())
+        TraceString(1, 0, m_pImpl->m_strFolderNote.c_str());
 }
 
 CKwLog::~CKwLog()
@@ -530,14 +565,15 @@ void CKwLog::ReadLogConfig()
     if (get_string_param(kSection, "LOG_DIR", szDir, 511)) {
         ::snprintf(m_szLogDir, sizeof(m_szLogDir), "%s", szDir);
     } else {
-        KwDefaultLogDir(m_szLogDir, sizeof(m_szLogDir));
+        KwDefaultLogDir(m_szLogDir, sizeof(m_szLogDir), m_pImpl->m_strFolderNote);
     }
     for (char* p = m_szLogDir; *p; ++p) {
         if (*p == '/')
             *p = '\\';
     }
 
-    m_bEnable = get_bool_param(kSection, "LOG_ENABLE", 1);
+    // Without a folder nothing is written (a file name alone would land in the current folder or at the root).
+    m_bEnable = get_bool_param(kSection, "LOG_ENABLE", 1) && m_szLogDir[0] != '\0';
     m_bSingleFile = get_bool_param(kSection, "LOG_SINGLE_FILE", 0);
     int nSize = get_int_param(kSection, "LOG_FILE_SIZE");
     m_llFileSize = nSize > 0 ? nSize : kDefaultFileSize;
@@ -840,6 +876,8 @@ const char* LogFileDate(const char* aName)
 
 void CKwLog::DeleteOutOfDateLogs()
 {
+    if (m_szLogDir[0] == '\0')
+        return;
     CKwLogTime now;
     KwLogLocalTime(now);
     SYSTEMTIME st = {};

@@ -673,3 +673,77 @@ TEST(CKwLogTest, HomeThatCannotHoldFoldersFallsBackToAPerUserTemporaryFolder)
     EXPECT_NE(std::string::npos, CFreshProcessHome::LogsText(logs).find(kChildLine));
     EXPECT_TRUE(FilesBelow(home.Root()).empty());
 }
+
+// The per-user name in the shared temporary folder may have been made by someone else first: the log takes it only
+// as this user's own folder of mode 0700, and otherwise writes into a fresh folder of its own and says why.
+TEST(CKwLogTest, TemporaryFolderThatIsNotTheUsersOwnIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const std::string& aFolder, const std::string& aElsewhere)> plant;
+        bool taken;
+    } cases[] = {
+        {"a link to another folder",
+         [](const std::string& aFolder, const std::string& aElsewhere) {
+             fs::create_directory_symlink(aElsewhere, aFolder);
+         },
+         false},
+        {"a folder open to everyone",
+         [](const std::string& aFolder, const std::string&) {
+             fs::create_directory(aFolder);
+             fs::permissions(aFolder, fs::perms::all);
+         },
+         false},
+        {"another user's folder",
+         [](const std::string& aFolder, const std::string&) {
+             fs::create_directory(aFolder);
+             fs::permissions(aFolder, fs::perms::owner_all);
+             ASSERT_EQ(0, ::chown(aFolder.c_str(), 65534, 65534));
+         },
+         false},
+        {"this user's own folder of mode 0700",
+         [](const std::string& aFolder, const std::string&) {
+             fs::create_directory(aFolder);
+             fs::permissions(aFolder, fs::perms::owner_all);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "another user's folder" && ::geteuid() != 0)
+            continue; // only root can give a folder away
+        CFreshProcessHome home;
+        std::ofstream(home.Home()) << "a file, not a folder";
+        ::setenv("KW_USER_NAME", "kwlog", 1);
+        const std::string folder = home.Temp() + "/XW-kwlog";
+        const std::string elsewhere = home.Dir() + "/elsewhere";
+        fs::create_directories(elsewhere);
+        c.plant(folder, elsewhere);
+        ASSERT_EQ(0, KwTestRunChild("CKwLogTest.DISABLED_ChildLogsOneLine", "HOME", home.Home().c_str()));
+
+        EXPECT_TRUE(FilesBelow(elsewhere).empty()) << ::testing::PrintToString(FilesBelow(elsewhere));
+        std::vector<std::string> made;
+        for (const fs::directory_entry& e : fs::directory_iterator(home.Temp()))
+            made.push_back(e.path().filename().string());
+        std::sort(made.begin(), made.end());
+        if (c.taken) {
+            EXPECT_EQ(std::vector<std::string>{"XW-kwlog"}, made);
+            std::string text = CFreshProcessHome::LogsText(folder + "/logs");
+            EXPECT_NE(std::string::npos, text.find(kChildLine));
+            EXPECT_EQ(std::string::npos, text.find("refused"));
+            continue;
+        }
+        if (fs::is_directory(fs::symlink_status(folder)))
+            EXPECT_TRUE(FilesBelow(folder).empty()) << ::testing::PrintToString(FilesBelow(folder));
+        EXPECT_EQ(2u, made.size()) << ::testing::PrintToString(made);
+        if (made.size() != 2)
+            continue;
+        const std::string fresh = home.Temp() + "/" + made[1];
+        EXPECT_EQ(0u, made[1].rfind("XW-kwlog-", 0)) << made[1];
+        EXPECT_EQ(fs::perms::owner_all, fs::symlink_status(fresh).permissions() & fs::perms::all);
+        std::string text = CFreshProcessHome::LogsText(fresh + "/logs");
+        EXPECT_NE(std::string::npos, text.find(kChildLine));
+        EXPECT_NE(std::string::npos, text.find("WARN: CKwLog::ReadLogConfig, temporary log folder refused")) << text;
+    }
+}
