@@ -18,7 +18,9 @@ started=$(date +%s)
 cpu_file=$(mktemp)
 # Older than anything this run writes: logs of earlier runs in the same folders are not this run's failures.
 run_mark=$(mktemp)
-trap 'rm -f "$cpu_file" "$cpu_file.ninja" "$cpu_file.units" "$run_mark"' EXIT
+# What the tests leave at the top of / or in the home folder: nothing (stray-check.sh).
+stray=$(mktemp)
+trap 'rm -f "$cpu_file" "$cpu_file.ninja" "$cpu_file.units" "$run_mark" "$stray"' EXIT
 child_cpu() {
   times > "$cpu_file"
   printf -v "$1" '%s' "$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, m, /[ms]/); n += m[1] * 60 + m[2] }
@@ -61,6 +63,7 @@ build_stage() {
 
 stage setup "$here/setup.sh"
 stage format "$here/format-check.sh"
+"$here/stray-check.sh" before "$stray"
 
 # The plain build (gcc, RelWithDebInfo) is what run.sh makes and every landing builds with its tests; CI leaves it out:
 # each source compiles once there, in the sanitizer build below, which also proves the programs and the benchmarks
@@ -112,6 +115,7 @@ if [ "${KW_ASAN:-1}" != 0 ]; then
   stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest -j '$test_jobs' --output-on-failure --timeout 240"
 fi
+stage stray-check "$here/stray-check.sh" after "$stray"
 
 # What failed, last, where a log cut to its end still shows it: the fuzz targets' gist and the failed tests' names.
 for f in "$top/build-asan/fuzz-failures.log" "$top"/build*/Testing/Temporary/LastTestsFailed.log; do

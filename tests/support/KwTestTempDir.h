@@ -22,6 +22,13 @@ inline std::string KwTestMakeTempDir(const std::string& aPrefix)
     return pattern;
 }
 
+// True when aFolder can hold a test's files: an absolute path below the root. An empty folder (a fixture whose
+// set-up failed) or a relative one would put them at the root or in the current folder.
+inline bool KwTestIsScratchFolder(const std::string& aFolder)
+{
+    return aFolder.size() > 1 && aFolder[0] == '/' && aFolder.find_first_not_of('/') != std::string::npos;
+}
+
 // Removes the folder and everything below it; true when nothing of it is left.
 inline bool KwTestRemoveTree(const std::string& aFolder)
 {

@@ -33,8 +33,15 @@ inline std::string ReadWholeFile(const std::string& aPath)
     return KwTestReadFile(aPath);
 }
 
+// Refused (a failure, nothing written) outside a test's own folder: a fixture whose folder is empty would write
+// at the root.
 inline void WriteWholeFile(const std::string& aPath, const std::string& aText)
 {
+    size_t slash = aPath.find_last_of('/');
+    if (slash == std::string::npos || !KwTestIsScratchFolder(aPath.substr(0, slash))) {
+        ADD_FAILURE() << "refused to write " << aPath << ": not in a test's folder";
+        return;
+    }
     std::ofstream(aPath, std::ios::binary) << aText;
 }
 
@@ -64,6 +71,10 @@ public:
     bool Start(const std::string& aFolder, const std::string& aName, const std::vector<std::string>& aArgv,
                const std::function<void(WORD)>& aMakeConfig)
     {
+        if (!KwTestIsScratchFolder(aFolder)) {
+            ADD_FAILURE() << "refused to start " << aName << " in \"" << aFolder << "\": not a test's folder";
+            return false;
+        }
         m_strOutput = aFolder + "/" + aName + ".out";
         for (int nTry = 0; nTry < 5; ++nTry) {
             m_wPort = PortOfASocketJustClosed();

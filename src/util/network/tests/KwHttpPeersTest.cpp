@@ -3,6 +3,7 @@
 // its refusals of a wrong password, and curl and wrk against the server channel.
 //
 // A peer that is not installed skips its test locally; under CI it fails it.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -450,4 +451,33 @@ TEST_F(CKwHttpPeersTest, ServerChannelKeepsConnectionsAliveUnderWrk)
         EXPECT_GT(lRequests, 20 * pServer->m_nAccepted);
         pServer.reset();
     });
+}
+
+// A fixture whose folder was never made (its daemon did not start) has an empty folder name: its files would go to
+// the root of the file system, a relative one to the current folder. Both are refused, and nothing is written.
+TEST(CKwHttpDaemonTest, FixtureRefusesAnEmptyOrRelativeFolder)
+{
+    for (const std::string folder : {"", "kw-relative"}) {
+        SCOPED_TRACE("folder \"" + folder + "\"");
+        const std::string path = folder + "/kw-stray-registry.txt";
+        EXPECT_NONFATAL_FAILURE(WriteWholeFile(path, "[HKEY_CURRENT_USER]\n"), "not in a test's folder");
+        bool written = ::access(path.c_str(), F_OK) == 0;
+        EXPECT_FALSE(written) << path;
+        if (written)
+            ::unlink(path.c_str());
+        CKwHttpDaemon daemon;
+        bool configured = false;
+        bool started = true;
+        EXPECT_NONFATAL_FAILURE(started =
+                                    daemon.Start(folder, "kwstray", {"/bin/true"}, [&](WORD) { configured = true; }),
+                                "not a test's folder");
+        EXPECT_FALSE(started);
+        EXPECT_FALSE(configured);
+        const std::string output = folder + "/kwstray.out";
+        written = ::access(output.c_str(), F_OK) == 0;
+        EXPECT_FALSE(written) << output;
+        if (written)
+            ::unlink(output.c_str());
+    }
+    EXPECT_NE(0, ::access("kw-relative", F_OK));
 }
