@@ -22,6 +22,7 @@ TEST(KwControlsPictureTest, APanelOfControlsMatchesItsGoldenPicture)
 {
     CKwTestClockHeld clock; // no caret blinking, no tips
     CKwParent parent(320, 220);
+    parent.EraseInFaceColour();
     parent.Make(WC_STATICA, u"Name:", 0, RECT{10, 12, 60, 28}, 1);
     HWND edit = parent.Make(WC_EDITA, u"Ada", WS_BORDER | ES_AUTOHSCROLL, RECT{62, 10, 160, 30}, 2);
     HWND pressed = parent.Make(WC_BUTTONA, u"Pressed", BS_PUSHBUTTON, RECT{170, 8, 240, 32}, 3);
@@ -82,6 +83,7 @@ TEST(KwControlsPictureTest, APanelOfControlsMatchesItsGoldenPicture)
     MouseAt(pressed, KW_MOUSE_LEFT_DOWN, 10, 10); // held down while the picture is taken
     Pump();
     HDC dc = GetWindowDC(parent.Window());
+    EXPECT_EQ(GetSysColor(COLOR_BTNFACE), GetPixel(dc, 4, 4)) << "the panel between the controls is erased";
     EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/panel.png", dc));
     ReleaseDC(parent.Window(), dc);
     MouseAt(pressed, KW_MOUSE_LEFT_UP, 10, 10);
@@ -91,18 +93,7 @@ TEST(KwControlsPictureTest, APanelOfTheCommonControlsWithAHotButtonAndItsTipMatc
 {
     CKwTestClockHeld clock;
     CKwParent parent(320, 170);
-    // The panel in the dialogs' face colour.
-    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM, LRESULT* aResult) {
-        if (aWindow != parent.Window() || aMessage != WM_ERASEBKGND) {
-            return false;
-        }
-        RECT client{};
-        GetClientRect(aWindow, &client);
-        FillRect(reinterpret_cast<HDC>(aWParam), &client, GetSysColorBrush(COLOR_BTNFACE));
-        *aResult = 1;
-        return true;
-    });
-    InvalidateRect(parent.Window(), nullptr, TRUE);
+    parent.EraseInFaceColour();
     // A rebar of two bands: a titled one holding an edit, and one holding a combo box.
     HWND bar = parent.Make(REBARCLASSNAMEA, u"", RBS_VARHEIGHT | RBS_BANDBORDERS, RECT{0, 0, 320, 10}, 1);
     HWND find = parent.Make(WC_EDITA, u"word", WS_BORDER, RECT{0, 0, 10, 10}, 2);

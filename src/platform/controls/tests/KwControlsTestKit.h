@@ -18,6 +18,7 @@
 #include "KwTestWindowLog.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
+#include "KwUserSystem.h"
 #include "KwUserWindows.h"
 
 namespace KwControlsTestKit {
@@ -64,6 +65,23 @@ public:
     CKwParent& operator=(const CKwParent&) = delete;
 
     HWND Window() const { return m_Window; }
+    // Erased in the dialogs' face colour from now on, as the panels of a dialog are; the test window's class has
+    // no brush, so what it shows otherwise is whatever the surface held (black when new).
+    void EraseInFaceColour()
+    {
+        HWND window = m_Window;
+        Log().SetReact([window](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM, LRESULT* aResult) {
+            if (aWindow != window || aMessage != WM_ERASEBKGND) {
+                return false;
+            }
+            RECT client{};
+            GetClientRect(aWindow, &client);
+            FillRect(reinterpret_cast<HDC>(aWParam), &client, GetSysColorBrush(COLOR_BTNFACE));
+            *aResult = 1;
+            return true;
+        });
+        InvalidateRect(m_Window, nullptr, TRUE);
+    }
     HWND Make(const char* aClass, const char16_t* aText, DWORD aStyle, RECT aRect, int aId, DWORD aExStyle = 0)
     {
         std::u16string cls = Wide(aClass);

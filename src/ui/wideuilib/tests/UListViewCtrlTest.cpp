@@ -41,6 +41,10 @@ struct CUListFixture
         m_Items = m_Window;
         AddColumn(m_Window, 0, u"Name", 60);
         AddColumn(m_Window, 1, u"Size", 80);
+        // As the file transfer panels do: a small image list of one 1 x 20 picture makes the rows 21 pixels high,
+        // the step of the bound list's grid (the list destroys it).
+        SendMessageW(m_Window, LVM_SETIMAGELIST, LVSIL_SMALL,
+                     reinterpret_cast<LPARAM>(ImageList_Create(1, 20, ILC_COLOR4, 1, 0)));
         const char16_t* names[] = {u"alpha", u"beta", u"gamma", u"delta", u"epsilon"};
         for (int i = 0; i < aRows; ++i) {
             m_Items.AddItem(i, 0, W(names[i % 5]));
@@ -277,6 +281,8 @@ TEST(UListViewCtrlTest, AListWithSkinnedHeaderMatchesTheGoldenPicture)
     SendMessageW(f.m_Window, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
     RedrawWindow(f.m_Window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump();
+    // The grid's lines lie between the rows, not through their text.
+    ASSERT_EQ(21, f.Row(1).top - f.Row(0).top);
     HDC dc = GetWindowDC(f.m_Parent);
     EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/listviewctrl.png", dc));
     ReleaseDC(f.m_Parent, dc);
