@@ -37,6 +37,8 @@ function(kw_export_check)
     set_target_properties(${check} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir} BUILD_RPATH ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
     if(KW_BUILD_TESTS)
       add_test(NAME KwExports.${name} COMMAND ${check})
+      # The libraries log from the moment they load: into the build's folder, as the tests do.
+      set_tests_properties(KwExports.${name} PROPERTIES ENVIRONMENT "KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")
     endif()
   endforeach()
 endfunction()
