@@ -39,7 +39,7 @@ bool Zr_CpuRecordSplits256();
 constexpr uint32_t ZR_CPU_VECTOR_AVX2 = 1;
 constexpr uint32_t ZR_CPU_VECTOR_AVX512 = 2;
 constexpr uint32_t ZR_CPU_VECTOR_SPLITS256 = 4;
-uint32_t Zr_GetCpuVectorRecord();
+DRAVORT_EXPORT uint32_t Zr_GetCpuVectorRecord();
 
 // Test hook: detection reads aSource from now on (null: the processor again) and ZrCpuLevel and the vector record
 // are forgotten, so the next Zr_GetCpuLevel and Zr_GetCpuVectorRecord detect anew. The caller keeps aSource alive while it is set.

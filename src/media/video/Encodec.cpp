@@ -101,7 +101,7 @@ int Encodec::Init()
     int probe = ProbeCpu();
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "h263 Encodec::Init: original cpu id:%d, MMX:%d, MMXEXT:%d, SSE2:%d", probe,
                    probe & 1, probe & 2, probe & 8);
-    SetKernelForm(H263_ChooseKernelForm(features));
+    SetKernelForm(H263_ChooseKernelForm(features, Zr_GetCpuVectorRecord()));
     return 0;
 }
 

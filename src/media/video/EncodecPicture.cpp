@@ -154,9 +154,9 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
 {
     const H263Kernels& k = *m_pKernels;
     int w = m_nWidth, cw = m_nChromaWidth;
-    H263_PredictLuma(m_pInterp, w, aX, aY, aU, aV, m_predLuma);
-    H263_PredictChroma(Cb(m_pRef), w, aX, aY, aU, aV, m_predChroma[0]);
-    H263_PredictChroma(Cr(m_pRef), w, aX, aY, aU, aV, m_predChroma[1]);
+    H263_PredictLuma(m_pInterp, w, aX, aY, aU, aV, m_predLuma, m_pKernels);
+    H263_PredictChroma(Cb(m_pRef), w, aX, aY, aU, aV, m_predChroma[0], m_pKernels);
+    H263_PredictChroma(Cr(m_pRef), w, aX, aY, aU, aV, m_predChroma[1], m_pKernels);
     struct Block
     {
         const uint8_t* cur;
@@ -173,6 +173,10 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
     };
     int cbp = 0;
     for (int b = 0; b < 6; ++b) {
+        // A residual too small to leave a level needs no transform.
+        if (H263_InterBlockIsZero(k.sad8x8(blocks[b].cur, blocks[b].curPitch, blocks[b].pred, blocks[b].predPitch),
+                                  m_params.nQp))
+            continue;
         k.residual8x8(blocks[b].cur, blocks[b].curPitch, blocks[b].pred, blocks[b].predPitch, m_coef[b]);
         k.fdct(m_coef[b]);
         if (!k.quantInter(m_coef[b], m_levels[b], m_params.nQp))

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "DrCpuId.h"
+#include "DrCpuInfo.h"
 
 namespace h263 {
 namespace {
@@ -210,6 +210,53 @@ void Residual8x8Plain(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPr
             aOut[8 * i + j] = static_cast<int16_t>(aCur[i * aCurPitch + j] - aPred[i * aPredPitch + j]);
 }
 
+uint32_t Sad16FlatPlain(const uint8_t* aCur, int aValue, uint32_t aLimit)
+{
+    uint32_t sum = 0;
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 16; ++j)
+            sum += static_cast<uint32_t>(std::abs(aCur[16 * i + j] - aValue));
+        if (sum > aLimit)
+            return sum;
+    }
+    return sum;
+}
+
+void PredictLumaPlain(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred)
+{
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j)
+            aPred[16 * i + j] = aBase[2 * i * aInterpPitch + 2 * j];
+}
+
+uint32_t Sad8x8Plain(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch)
+{
+    uint32_t sum = 0;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            sum += static_cast<uint32_t>(std::abs(aCur[i * aCurPitch + j] - aPred[i * aPredPitch + j]));
+    return sum;
+}
+
+void PredictChromaPlain(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred)
+{
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t* r = aSrc + i * aPitch;
+        for (int j = 0; j < 8; ++j) {
+            int v;
+            if (!aOx && !aOy)
+                v = r[j];
+            else if (aOx && !aOy)
+                v = (r[j] + r[j + 1] + 1) >> 1;
+            else if (!aOx && aOy)
+                v = (r[j] + r[j + aPitch] + 1) >> 1;
+            else
+                v = (r[j] + r[j + 1] + r[j + aPitch] + r[j + aPitch + 1] + 2) >> 2;
+            aPred[8 * i + j] = static_cast<uint8_t>(v);
+        }
+    }
+}
+
 } // namespace
 
 uint8_t IntraDc(int aDc)
@@ -221,9 +268,10 @@ uint8_t IntraDc(int aDc)
     return 1;
 }
 
-const H263Kernels kPlainKernels = {Sad16Plain,    Sad16InterpPlain, InterpolatePlain, Sum256Plain,
-                                   FdctPlain,     IdctPlain,        QuantIntraPlain,  QuantInterPlain,
-                                   Fetch8x8Plain, Store8x8Plain,    AddClip8x8Plain,  Residual8x8Plain};
+const H263Kernels kPlainKernels = {Sad16Plain,     Sad16InterpPlain, InterpolatePlain, Sum256Plain,
+                                   FdctPlain,      IdctPlain,        QuantIntraPlain,  QuantInterPlain,
+                                   Fetch8x8Plain,  Store8x8Plain,    AddClip8x8Plain,  Residual8x8Plain,
+                                   Sad16FlatPlain, PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain};
 
 } // namespace h263
 
@@ -236,18 +284,22 @@ const H263Kernels* H263_GetKernels(int aForm)
         return h263::Sse2Kernels(false);
     case H263_KERNELS_SSE2:
         return h263::Sse2Kernels(true);
+    case H263_KERNELS_AVX2:
+        return h263::Avx2Kernels();
     default:
         return nullptr;
     }
 }
 
-int H263_ChooseKernelForm(uint32_t aFeatures)
+int H263_ChooseKernelForm(uint32_t aFeatures, uint32_t aVectors)
 {
     int form = H263_KERNELS_PLAIN;
     if (aFeatures & ZR_CPU_MMX)
         form = H263_KERNELS_MMX;
     if ((aFeatures & ZR_CPU_SSE2) && H263_GetKernels(H263_KERNELS_SSE2) != nullptr)
         form = H263_KERNELS_SSE2;
+    if (form == H263_KERNELS_SSE2 && (aVectors & ZR_CPU_VECTOR_AVX2) && H263_GetKernels(H263_KERNELS_AVX2) != nullptr)
+        form = H263_KERNELS_AVX2;
     if (H263_GetKernels(form) == nullptr)
         form = H263_KERNELS_PLAIN;
     return form;

@@ -30,18 +30,35 @@ struct H263Kernels
     // aCur minus aPred over an 8x8 block, 16-bit.
     void (*residual8x8)(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch,
                         int16_t* aOut);
+    // 16x16 SAD of aCur (pitch 16) against the flat value aValue, with a limit as sad16.
+    uint32_t (*sad16Flat)(const uint8_t* aCur, int aValue, uint32_t aLimit);
+    // The 16x16 luma prediction (pitch 16): every other sample and row of the interpolated reference from aBase.
+    void (*predictLuma)(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred);
+    // SAD of two 8x8 blocks.
+    uint32_t (*sad8x8)(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch);
+    // The 8x8 chroma prediction (pitch 8) from aSrc (pitch aPitch), a half step across when aOx and down when aOy.
+    void (*predictChroma)(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred);
 };
 
 constexpr int H263_KERNELS_PLAIN = 0;
 constexpr int H263_KERNELS_MMX = 1;
 constexpr int H263_KERNELS_SSE2 = 2; // the MMX set with the SSE2 SAD, interpolation and inter quantiser
-constexpr int H263_KERNELS_FORMS = 3;
+constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation and luma prediction
+constexpr int H263_KERNELS_FORMS = 4;
 
 // One set of kernels; null for a form this build cannot run.
 const H263Kernels* H263_GetKernels(int aForm);
 // The set the runtime's CPU feature word selects: MMX (0x02) chooses the MMX set, SSE2 (0x80) then adds its
-// entries.
-int H263_ChooseKernelForm(uint32_t aFeatures);
+// entries, and AVX2 in the runtime's vector record (aVectors, ZR_CPU_VECTOR_AVX2) adds the 32-byte ones.
+int H263_ChooseKernelForm(uint32_t aFeatures, uint32_t aVectors = 0);
+
+// Whether an inter block whose residual has the SAD aSad quantises to all zero levels at aQp in every form, without
+// its transform: each coefficient of the integer DCT is at most aSad / 4 + 3/4 in magnitude, and the inter quantiser
+// gives 0 below 2 x QP.
+inline bool H263_InterBlockIsZero(uint32_t aSad, int aQp)
+{
+    return aSad + 6 < static_cast<uint32_t>(8 * aQp);
+}
 
 // Dequantisation as H.263 decoders do it; aFirst is 1 for intra blocks (their DC is INTRADC x 8).
 void H263_Dequantise(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst);
@@ -50,6 +67,7 @@ namespace h263 {
 // The forms' pieces, for the tables.
 extern const H263Kernels kPlainKernels;
 const H263Kernels* Sse2Kernels(bool aWithSse2Entries);
+const H263Kernels* Avx2Kernels();
 uint8_t IntraDc(int aDc);
 // The DCT basis C(u)/2 cos((2x + 1) u pi / 16) x 2^14, row u at offset 8u.
 const int16_t* DctBasis();

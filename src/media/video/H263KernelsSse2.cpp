@@ -20,7 +20,7 @@ __m128i Pair(int16_t aLow, int16_t aHigh)
                                                static_cast<uint16_t>(aLow)));
 }
 
-void Transpose(__m128i* r)
+inline void Transpose(__m128i* r)
 {
     __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
     __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
@@ -40,27 +40,52 @@ void Transpose(__m128i* r)
     r[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
-// k[a] x A + k[b] x B + k[c] x C + k[d] x D in 32 bits, low and high halves of the lanes.
-void Madd4(__m128i aA, __m128i aB, __m128i aC, __m128i aD, int16_t ka, int16_t kb, int16_t kc, int16_t kd, __m128i* aLo,
-           __m128i* aHi)
+// The basis pairs the passes multiply by, made once: forward row u takes (k[u][0], k[u][1]) and (k[u][2], k[u][3]);
+// inverse output x takes (k[0][x], k[2][x]), (k[4][x], k[6][x]), (k[1][x], k[3][x]) and (k[5][x], k[7][x]).
+struct DctPairs
 {
-    __m128i p = Pair(ka, kb), q = Pair(kc, kd);
+    __m128i forward[8][2];
+    __m128i inverse[4][4];
+    DctPairs()
+    {
+        const auto& k = GetBasisRows();
+        for (int u = 0; u < 8; ++u) {
+            forward[u][0] = Pair(k[u][0], k[u][1]);
+            forward[u][1] = Pair(k[u][2], k[u][3]);
+        }
+        for (int x = 0; x < 4; ++x) {
+            inverse[x][0] = Pair(k[0][x], k[2][x]);
+            inverse[x][1] = Pair(k[4][x], k[6][x]);
+            inverse[x][2] = Pair(k[1][x], k[3][x]);
+            inverse[x][3] = Pair(k[5][x], k[7][x]);
+        }
+    }
+};
+const DctPairs& GetDctPairs()
+{
+    static const DctPairs pairs;
+    return pairs;
+}
+
+// p x (A, B) + q x (C, D) in 32 bits, low and high halves of the lanes.
+inline void Madd4(__m128i aA, __m128i aB, __m128i aC, __m128i aD, __m128i p, __m128i q, __m128i* aLo, __m128i* aHi)
+{
     *aLo = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(aA, aB), p), _mm_madd_epi16(_mm_unpacklo_epi16(aC, aD), q));
     *aHi = _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(aA, aB), p), _mm_madd_epi16(_mm_unpackhi_epi16(aC, aD), q));
 }
 
-__m128i RoundPack(__m128i aLo, __m128i aHi, int aShift)
+template <int Shift>
+inline __m128i RoundPack(__m128i aLo, __m128i aHi)
 {
-    __m128i round = _mm_set1_epi32(1 << (aShift - 1));
-    __m128i shift = _mm_cvtsi32_si128(aShift);
-    return _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(aLo, round), shift),
-                           _mm_sra_epi32(_mm_add_epi32(aHi, round), shift));
+    __m128i round = _mm_set1_epi32(1 << (Shift - 1));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(aLo, round), Shift),
+                           _mm_srai_epi32(_mm_add_epi32(aHi, round), Shift));
 }
 
-void ForwardPass8(__m128i* r, int aShift)
+template <int Shift>
+inline void ForwardPass8(__m128i* r, const DctPairs& aPairs)
 {
-    const auto& k = GetBasisRows();
-    __m128i s[4], d[4], out[8];
+    __m128i s[4], d[4];
     for (int x = 0; x < 4; ++x) {
         s[x] = _mm_add_epi16(r[x], r[7 - x]);
         d[x] = _mm_sub_epi16(r[x], r[7 - x]);
@@ -68,29 +93,26 @@ void ForwardPass8(__m128i* r, int aShift)
     for (int u = 0; u < 8; ++u) {
         const __m128i* v = (u & 1) ? d : s;
         __m128i lo, hi;
-        Madd4(v[0], v[1], v[2], v[3], k[u][0], k[u][1], k[u][2], k[u][3], &lo, &hi);
-        out[u] = RoundPack(lo, hi, aShift);
+        Madd4(v[0], v[1], v[2], v[3], aPairs.forward[u][0], aPairs.forward[u][1], &lo, &hi);
+        r[u] = RoundPack<Shift>(lo, hi);
     }
-    for (int u = 0; u < 8; ++u)
-        r[u] = out[u];
 }
 
-void InversePass8(__m128i* r, int aShift)
+template <int Shift>
+inline void InversePass8(__m128i* r, const DctPairs& aPairs)
 {
-    const auto& k = GetBasisRows();
     __m128i out[8];
-    __m128i round = _mm_set1_epi32(1 << (aShift - 1));
-    __m128i shift = _mm_cvtsi32_si128(aShift);
+    __m128i round = _mm_set1_epi32(1 << (Shift - 1));
     for (int x = 0; x < 4; ++x) {
         __m128i elo, ehi, olo, ohi;
-        Madd4(r[0], r[2], r[4], r[6], k[0][x], k[2][x], k[4][x], k[6][x], &elo, &ehi);
-        Madd4(r[1], r[3], r[5], r[7], k[1][x], k[3][x], k[5][x], k[7][x], &olo, &ohi);
+        Madd4(r[0], r[2], r[4], r[6], aPairs.inverse[x][0], aPairs.inverse[x][1], &elo, &ehi);
+        Madd4(r[1], r[3], r[5], r[7], aPairs.inverse[x][2], aPairs.inverse[x][3], &olo, &ohi);
         elo = _mm_add_epi32(elo, round);
         ehi = _mm_add_epi32(ehi, round);
-        out[x] = _mm_packs_epi32(_mm_sra_epi32(_mm_add_epi32(elo, olo), shift),
-                                 _mm_sra_epi32(_mm_add_epi32(ehi, ohi), shift));
-        out[7 - x] = _mm_packs_epi32(_mm_sra_epi32(_mm_sub_epi32(elo, olo), shift),
-                                     _mm_sra_epi32(_mm_sub_epi32(ehi, ohi), shift));
+        out[x] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(elo, olo), Shift),
+                                 _mm_srai_epi32(_mm_add_epi32(ehi, ohi), Shift));
+        out[7 - x] = _mm_packs_epi32(_mm_srai_epi32(_mm_sub_epi32(elo, olo), Shift),
+                                     _mm_srai_epi32(_mm_sub_epi32(ehi, ohi), Shift));
     }
     for (int x = 0; x < 8; ++x)
         r[x] = out[x];
@@ -112,10 +134,11 @@ void FdctSse2(int16_t* aBlock)
 {
     __m128i r[8];
     LoadBlock(aBlock, r);
+    const DctPairs& pairs = GetDctPairs();
     Transpose(r);
-    ForwardPass8(r, 11);
+    ForwardPass8<11>(r, pairs);
     Transpose(r);
-    ForwardPass8(r, 17);
+    ForwardPass8<17>(r, pairs);
     StoreBlock(aBlock, r);
 }
 
@@ -123,28 +146,103 @@ void IdctSse2(int16_t* aBlock)
 {
     __m128i r[8];
     LoadBlock(aBlock, r);
+    const DctPairs& pairs = GetDctPairs();
     Transpose(r);
-    InversePass8(r, 10);
+    InversePass8<10>(r, pairs);
     Transpose(r);
-    InversePass8(r, 18);
+    InversePass8<18>(r, pairs);
     __m128i lo = _mm_set1_epi16(-256), hi = _mm_set1_epi16(255);
     for (auto& v : r)
         v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
     StoreBlock(aBlock, r);
 }
 
-uint32_t Sad16Sse2(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch, uint32_t)
+inline uint32_t Total(__m128i aSum)
+{
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(aSum) + _mm_cvtsi128_si32(_mm_srli_si128(aSum, 8)));
+}
+
+// Half the rows first: a candidate already above the limit there needs no more.
+uint32_t Sad16Sse2(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch, uint32_t aLimit)
 {
     __m128i sum = _mm_setzero_si128();
     for (int i = 0; i < 16; ++i) {
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aCur + 16 * i));
         __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRef + i * aPitch));
         sum = _mm_add_epi64(sum, _mm_sad_epu8(c, r));
+        if (i == 7 && Total(sum) > aLimit)
+            break;
     }
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+    return Total(sum);
 }
 
-uint32_t Sad16InterpSse2(const uint8_t* aCur, const uint8_t* aInterp, int32_t aPitch, uint32_t)
+uint32_t Sad16FlatSse2(const uint8_t* aCur, int aValue, uint32_t aLimit)
+{
+    __m128i sum = _mm_setzero_si128();
+    __m128i flat = _mm_set1_epi8(static_cast<char>(aValue));
+    for (int i = 0; i < 16; ++i) {
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aCur + 16 * i)), flat));
+        if (i == 7 && Total(sum) > aLimit)
+            break;
+    }
+    return Total(sum);
+}
+
+void PredictLumaSse2(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred)
+{
+    __m128i even = _mm_set1_epi16(0x00FF);
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t* row = aBase + 2 * i * aInterpPitch;
+        __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), even);
+        __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16)), even);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPred + 16 * i), _mm_packus_epi16(a, b));
+    }
+}
+
+inline __m128i Load8(const uint8_t* aSrc)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aSrc));
+}
+
+uint32_t Sad8x8Sse2(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch)
+{
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < 8; i += 2) {
+        __m128i c = _mm_unpacklo_epi64(Load8(aCur + i * aCurPitch), Load8(aCur + (i + 1) * aCurPitch));
+        __m128i p = _mm_unpacklo_epi64(Load8(aPred + i * aPredPitch), Load8(aPred + (i + 1) * aPredPitch));
+        sum = _mm_add_epi64(sum, _mm_sad_epu8(c, p));
+    }
+    return Total(sum);
+}
+
+void PredictChromaSse2(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred)
+{
+    for (int i = 0; i < 8; i += 2) {
+        const uint8_t* r = aSrc + i * aPitch;
+        __m128i a = _mm_unpacklo_epi64(Load8(r), Load8(r + aPitch));
+        __m128i v;
+        if (!aOx && !aOy) {
+            v = a;
+        } else if (aOx && !aOy) {
+            v = _mm_avg_epu8(a, _mm_unpacklo_epi64(Load8(r + 1), Load8(r + aPitch + 1)));
+        } else if (!aOx && aOy) {
+            v = _mm_avg_epu8(a, _mm_unpacklo_epi64(Load8(r + aPitch), Load8(r + 2 * aPitch)));
+        } else {
+            __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+            __m128i b = _mm_unpacklo_epi64(Load8(r + 1), Load8(r + aPitch + 1));
+            __m128i c = _mm_unpacklo_epi64(Load8(r + aPitch), Load8(r + 2 * aPitch));
+            __m128i d = _mm_unpacklo_epi64(Load8(r + aPitch + 1), Load8(r + 2 * aPitch + 1));
+            __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                       _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
+            __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                       _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
+            v = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2), _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPred + 8 * i), v);
+    }
+}
+
+uint32_t Sad16InterpSse2(const uint8_t* aCur, const uint8_t* aInterp, int32_t aPitch, uint32_t aLimit)
 {
     __m128i sum = _mm_setzero_si128();
     __m128i even = _mm_set1_epi16(0x00FF);
@@ -154,8 +252,10 @@ uint32_t Sad16InterpSse2(const uint8_t* aCur, const uint8_t* aInterp, int32_t aP
         __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16)), even);
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aCur + 16 * i));
         sum = _mm_add_epi64(sum, _mm_sad_epu8(c, _mm_packus_epi16(a, b)));
+        if (i == 7 && Total(sum) > aLimit)
+            break;
     }
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum) + _mm_cvtsi128_si32(_mm_srli_si128(sum, 8)));
+    return Total(sum);
 }
 
 void InterpolateSse2(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut)
@@ -311,10 +411,15 @@ const H263Kernels* Sse2Kernels(bool aWithSse2Entries)
                                     Fetch8x8Sse2,
                                     Store8x8Sse2,
                                     AddClip8x8Sse2,
-                                    Residual8x8Sse2};
-    static const H263Kernels sse2 = {Sad16Sse2,    Sad16InterpSse2, InterpolateSse2, Sum256Sse2,
-                                     FdctSse2,     IdctSse2,        QuantIntraMmx,   QuantInterSse2,
-                                     Fetch8x8Sse2, Store8x8Sse2,    AddClip8x8Sse2,  Residual8x8Sse2};
+                                    Residual8x8Sse2,
+                                    Sad16FlatSse2,
+                                    PredictLumaSse2,
+                                    Sad8x8Sse2,
+                                    PredictChromaSse2};
+    static const H263Kernels sse2 = {Sad16Sse2,     Sad16InterpSse2, InterpolateSse2, Sum256Sse2,
+                                     FdctSse2,      IdctSse2,        QuantIntraMmx,   QuantInterSse2,
+                                     Fetch8x8Sse2,  Store8x8Sse2,    AddClip8x8Sse2,  Residual8x8Sse2,
+                                     Sad16FlatSse2, PredictLumaSse2, Sad8x8Sse2,      PredictChromaSse2};
     return aWithSse2Entries ? &sse2 : &mmx;
 }
 

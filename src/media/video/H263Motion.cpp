@@ -12,6 +12,7 @@ namespace {
 constexpr int kZeroBonus = 100;
 constexpr uint32_t kIntraThreshold = 500;
 constexpr uint32_t kPassStart = 65536;
+constexpr int kNoPosition = -1000000;
 
 int Median3(int a, int b, int c)
 {
@@ -87,10 +88,15 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
     auto sad = [&](int a, int b, uint32_t limit) { return k.sad16(mb, aIn.ref + b * aIn.width + a, aIn.width, limit); };
 
     // Signed: the bonus may take a perfect match below zero.
-    int64_t best = static_cast<int64_t>(sad(aX, aY, kPassStart)) - kZeroBonus;
+    uint32_t centreSad = sad(aX, aY, kPassStart);
+    int64_t best = static_cast<int64_t>(centreSad) - kZeroBonus;
     int bestX = 0, bestY = 0;
     int64_t zero = best;
     int cx = aX, cy = aY;
+    // Every pass but the first has the centre it came from among its neighbours; that SAD is exact (a pass winner
+    // is below its limit), and an exact SAD compares as a new measurement would.
+    int fromX = kNoPosition, fromY = kNoPosition;
+    uint32_t fromSad = 0;
     uint32_t prev = kPassStart, before = kPassStart;
     int passes = 0;
     static const int kSteps[4][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
@@ -102,7 +108,7 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
             int nx = cx + step[0], ny = cy + step[1];
             if (nx < minX || nx > maxX || ny < minY || ny > maxY)
                 continue;
-            uint32_t s = sad(nx, ny, g);
+            uint32_t s = nx == fromX && ny == fromY ? fromSad : sad(nx, ny, g);
             if (s < best) {
                 best = s;
                 bestX = nx - aX;
@@ -113,6 +119,12 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
                 wx = nx;
                 wy = ny;
             }
+        }
+        if (wx != cx || wy != cy) {
+            fromX = cx;
+            fromY = cy;
+            fromSad = centreSad;
+            centreSad = g;
         }
         cx = wx;
         cy = wy;
@@ -134,34 +146,34 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
     if (recorded >= kIntraThreshold) {
         uint32_t limit = recorded - kIntraThreshold;
         int mean = static_cast<int>(k.sum256(mb) >> 8);
-        uint32_t a = 0;
-        bool over = false;
-        for (int i = 0; i < 16 && !over; ++i) {
-            for (int j = 0; j < 16; ++j)
-                a += static_cast<uint32_t>(std::abs(mb[16 * i + j] - mean));
-            over = a > limit;
-        }
-        if (!over) {
+        if (k.sad16Flat(mb, mean, limit) <= limit) {
             aRecord->x = aRecord->y = 0;
             aRecord->mode = H263_MB_INTRA;
             return;
         }
     }
 
-    // Half-pel refinement around the full-pel winner.
+    // Half-pel refinement around the full-pel winner. The first candidate is the full-pel winner itself, whose SAD
+    // is known (without the bonus); a candidate that repeats an earlier one cannot win, and a candidate is only
+    // measured up to the best so far, since only a strictly smaller SAD replaces it.
     int px = aX + bestX, py = aY + bestY;
     int left = px > 0 ? -1 : 0, right = px < aIn.width - 16 ? 1 : 0;
     int up = py > 0 ? -1 : 0, down = py < aIn.height - 16 ? 1 : 0;
     const int candidates[9][2] = {{0, 0},     {left, up},   {0, up},   {right, up},  {left, 0},
                                   {right, 0}, {left, down}, {0, down}, {right, down}};
     int32_t pitch = 2 * aIn.width;
-    uint32_t bestHalf = 0;
+    uint32_t bestHalf = bestX == 0 && bestY == 0 ? static_cast<uint32_t>(zero + kZeroBonus) : recorded;
     int hx = 0, hy = 0;
-    for (int c = 0; c < 9; ++c) {
+    unsigned seen = 1u << 4;
+    for (int c = 1; c < 9; ++c) {
         int dx = candidates[c][0], dy = candidates[c][1];
+        unsigned bit = 1u << ((dy + 1) * 3 + dx + 1);
+        if (seen & bit)
+            continue;
+        seen |= bit;
         const uint8_t* base = aIn.interp + (2 * py + dy) * pitch + 2 * px + dx;
-        uint32_t s = k.sad16Interp(mb, base, pitch, kPassStart);
-        if (c == 0 || s < bestHalf) {
+        uint32_t s = k.sad16Interp(mb, base, pitch, bestHalf);
+        if (s < bestHalf) {
             bestHalf = s;
             hx = dx;
             hy = dy;
@@ -183,34 +195,20 @@ int H263_ChromaVector(int aLuma)
     return (aLuma | 2) >> 1;
 }
 
-void H263_PredictLuma(const uint8_t* aInterp, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred)
+void H263_PredictLuma(const uint8_t* aInterp, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,
+                      const H263Kernels* aKernels)
 {
+    const H263Kernels& k = aKernels != nullptr ? *aKernels : *H263_GetKernels(H263_KERNELS_PLAIN);
     int32_t pitch = 2 * aWidth;
-    const uint8_t* base = aInterp + (2 * aY + aV) * pitch + 2 * aX + aU;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j)
-            aPred[16 * i + j] = base[2 * i * pitch + 2 * j];
+    k.predictLuma(aInterp + (2 * aY + aV) * pitch + 2 * aX + aU, pitch, aPred);
 }
 
-void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred)
+void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,
+                        const H263Kernels* aKernels)
 {
+    const H263Kernels& k = aKernels != nullptr ? *aKernels : *H263_GetKernels(H263_KERNELS_PLAIN);
     int cu = H263_ChromaVector(aU), cv = H263_ChromaVector(aV);
     int pitch = aWidth / 2;
     const uint8_t* p = aPlane + (aY / 2 + (cv >> 1)) * pitch + aX / 2 + (cu >> 1);
-    bool ox = (cu & 1) != 0, oy = (cv & 1) != 0;
-    for (int i = 0; i < 8; ++i) {
-        const uint8_t* r = p + i * pitch;
-        for (int j = 0; j < 8; ++j) {
-            int v;
-            if (!ox && !oy)
-                v = r[j];
-            else if (ox && !oy)
-                v = (r[j] + r[j + 1] + 1) >> 1;
-            else if (!ox && oy)
-                v = (r[j] + r[j + pitch] + 1) >> 1;
-            else
-                v = (r[j] + r[j + 1] + r[j + pitch] + r[j + pitch + 1] + 2) >> 2;
-            aPred[8 * i + j] = static_cast<uint8_t>(v);
-        }
-    }
+    k.predictChroma(p, pitch, (cu & 1) != 0, (cv & 1) != 0, aPred);
 }

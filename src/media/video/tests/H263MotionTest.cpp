@@ -209,6 +209,30 @@ TEST(H263MotionTest, SearchKernelsOfEveryFormAgree)
                 EXPECT_GT(a, limit);
             const uint8_t* base = interp.data() + (2 * y + 1) * 2 * w + 2 * x + 1;
             EXPECT_EQ(k->sad16Interp(mb, base, 2 * w, 65536), plain->sad16Interp(mb, base, 2 * w, 65536));
+            // With a limit, every form is exact up to it and above it beyond.
+            a = k->sad16Interp(mb, base, 2 * w, limit);
+            b = plain->sad16Interp(mb, base, 2 * w, limit);
+            if (b <= limit)
+                EXPECT_EQ(a, b);
+            else
+                EXPECT_GT(a, limit);
+            int flat = static_cast<int>(rng() % 256);
+            a = k->sad16Flat(mb, flat, limit);
+            b = plain->sad16Flat(mb, flat, limit);
+            if (b <= limit)
+                EXPECT_EQ(a, b);
+            else
+                EXPECT_GT(a, limit);
+            uint8_t pa[256], pb[256];
+            k->predictLuma(base, 2 * w, pa);
+            plain->predictLuma(base, 2 * w, pb);
+            EXPECT_EQ(0, std::memcmp(pa, pb, 256));
+            const uint8_t* chroma = ref.data() + (y / 2) * w + x / 2;
+            for (int o = 0; o < 4; ++o) {
+                k->predictChroma(chroma, w, (o & 1) != 0, (o & 2) != 0, pa);
+                plain->predictChroma(chroma, w, (o & 1) != 0, (o & 2) != 0, pb);
+                EXPECT_EQ(0, std::memcmp(pa, pb, 64)) << "chroma half steps " << o;
+            }
         }
         H263SearchInput in{k, cur.data(), ref.data(), interp.data(), w, h, 15};
         H263SearchInput inPlain{plain, cur.data(), ref.data(), interpPlain.data(), w, h, 15};

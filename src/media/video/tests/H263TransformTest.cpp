@@ -272,5 +272,55 @@ TEST(H263TransformTest, TransformFormsMatchThePlainOnes)
         k->store8x8(ra, dstA + 7, 24);
         plain->store8x8(ra, dstB + 7, 24);
         EXPECT_EQ(0, std::memcmp(dstA, dstB, sizeof dstA));
+        EXPECT_EQ(k->sad8x8(src + 1, 24, pred + 2, 24), plain->sad8x8(src + 1, 24, pred + 2, 24));
+    }
+}
+
+// The encoder leaves out the transform of inter blocks whose residual SAD says every level is zero; a residual at
+// that bound, concentrated where the DCT weighs it most, must still quantise to nothing.
+TEST(H263TransformTest, ResidualsBelowTheSkipBoundQuantiseToZero)
+{
+    std::mt19937 rng(5);
+    for (const H263Kernels* k : H263TestForms()) {
+        for (int qp = 1; qp <= 31; ++qp) {
+            uint32_t bound = 0;
+            while (H263_InterBlockIsZero(bound + 1, qp))
+                ++bound;
+            if (!H263_InterBlockIsZero(0, qp))
+                continue;
+            auto expectZero = [&](const int16_t* aResidual, const char* aWhat) {
+                int16_t c[64], levels[64];
+                std::memcpy(c, aResidual, sizeof c);
+                k->fdct(c);
+                EXPECT_EQ(k->quantInter(c, levels, qp), 0) << aWhat << " at qp " << qp;
+            };
+            // All of it in one sample, of either sign.
+            for (int at = 0; at < 64; ++at)
+                for (int sign : {1, -1}) {
+                    int16_t r[64] = {};
+                    r[at] = static_cast<int16_t>(sign * static_cast<int>(std::min<uint32_t>(bound, 255)));
+                    expectZero(r, "one sample");
+                }
+            // Spread as one basis function, and at random.
+            for (int n = 0; n < 200; ++n) {
+                int16_t r[64] = {};
+                int u = static_cast<int>(rng() % 8), v = static_cast<int>(rng() % 8);
+                uint32_t left = bound;
+                for (int i = 0; i < 64 && left > 0; ++i) {
+                    int pos = n % 2 == 0 ? i : static_cast<int>(rng() % 64);
+                    double w = std::cos((2 * (pos % 8) + 1) * u * 3.14159265358979 / 16) *
+                               std::cos((2 * (pos / 8) + 1) * v * 3.14159265358979 / 16);
+                    int m = std::min<int>(static_cast<int>(left), static_cast<int>(std::lround(std::fabs(w) * 8)) + 1);
+                    m = std::min(m, 255 - std::abs(r[pos]));
+                    r[pos] = static_cast<int16_t>(r[pos] + (w < 0 ? -m : m));
+                    left -= static_cast<uint32_t>(m);
+                }
+                uint32_t sad = 0;
+                for (int16_t x : r)
+                    sad += static_cast<uint32_t>(std::abs(x));
+                ASSERT_LE(sad, bound);
+                expectZero(r, "spread");
+            }
+        }
     }
 }
