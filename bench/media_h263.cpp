@@ -263,6 +263,13 @@ void Calibrate(Clip& aClip)
         ours.core.EncodeFrame(f.data(), ours.pointers.data(), ours.sizes.data());
         coded.push_back(ours.Stream());
     }
+    // A fingerprint of our stream, so that runs of different builds show whether the bytes changed.
+    uint64_t fingerprint = 1469598103934665603ull;
+    for (const auto& picture : coded)
+        for (uint8_t b : picture)
+            fingerprint = (fingerprint ^ b) * 1099511628211ull;
+    std::fprintf(stderr, "our %dx%d stream: %zu pictures, FNV-1a %016llx\n", aClip.width, aClip.height, coded.size(),
+                 static_cast<unsigned long long>(fingerprint));
     Quality mine = Measure(aClip, coded);
     if (!mine.ok) {
         aClip.error = "libavcodec's decoder found an error in our stream";

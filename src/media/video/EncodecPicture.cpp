@@ -1,6 +1,7 @@
 // The picture and macroblock loops of the encoder core with the RFC 2190 payload cutting.
 #include "Encodec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -137,10 +138,12 @@ int Encodec::CodeIntraMacroblock(int aX, int aY)
         {Cb(m_pCur) + aY / 2 * cw + aX / 2, Cb(m_pNewRec) + aY / 2 * cw + aX / 2, cw},
         {Cr(m_pCur) + aY / 2 * cw + aX / 2, Cr(m_pNewRec) + aY / 2 * cw + aX / 2, cw},
     };
+    for (int b = 0; b < 6; ++b)
+        k.fetch8x8(blocks[b].src, blocks[b].pitch, m_coef[b]);
+    for (int b = 0; b < 6; b += 2)
+        k.fdct2(m_coef[b], m_coef[b + 1]);
     int cbp = 0;
     for (int b = 0; b < 6; ++b) {
-        k.fetch8x8(blocks[b].src, blocks[b].pitch, m_coef[b]);
-        k.fdct(m_coef[b]);
         if (k.quantIntra(m_coef[b], m_levels[b], m_params.nQp))
             cbp |= 1 << (5 - b);
         H263_Dequantise(m_levels[b], m_coef[b], m_params.nQp, 1);
@@ -171,14 +174,22 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
         {Cb(m_pCur) + aY / 2 * cw + aX / 2, cw, m_predChroma[0], 8},
         {Cr(m_pCur) + aY / 2 * cw + aX / 2, cw, m_predChroma[1], 8},
     };
-    int cbp = 0;
+    // A residual too small to leave a level needs no transform; the others are transformed in pairs.
+    int coded[6], n = 0;
     for (int b = 0; b < 6; ++b) {
-        // A residual too small to leave a level needs no transform.
         if (H263_InterBlockIsZero(k.sad8x8(blocks[b].cur, blocks[b].curPitch, blocks[b].pred, blocks[b].predPitch),
                                   m_params.nQp))
             continue;
         k.residual8x8(blocks[b].cur, blocks[b].curPitch, blocks[b].pred, blocks[b].predPitch, m_coef[b]);
-        k.fdct(m_coef[b]);
+        coded[n++] = b;
+    }
+    for (int i = 0; i + 1 < n; i += 2)
+        k.fdct2(m_coef[coded[i]], m_coef[coded[i + 1]]);
+    if (n % 2 == 1)
+        k.fdct(m_coef[coded[n - 1]]);
+    int cbp = 0;
+    for (int i = 0; i < n; ++i) {
+        int b = coded[i];
         if (!k.quantInter(m_coef[b], m_levels[b], m_params.nQp))
             continue;
         cbp |= 1 << (5 - b);
@@ -210,15 +221,24 @@ void Encodec::CodeIntraPicture()
 
 void Encodec::CodeInterPicture()
 {
-    m_pKernels->interpolate(Luma(m_pRef), m_nWidth, m_nHeight, m_pInterp);
     H263SearchInput in{m_pKernels, Luma(m_pCur), Luma(m_pRef), m_pInterp, m_nWidth, m_nHeight, m_params.nSearchRange};
     int cols = m_nWidth / 16, rows = m_nHeight / 16;
-    for (int r = 0; r < rows; ++r)
+    OpenFirstPayload();
+    // Row by row: the reference is interpolated as far as a row's vectors can reach, the row is searched and then
+    // coded, while those samples are still in the cache. A row needs its macroblocks' vectors and those of the
+    // row above, so the order changes nothing in the stream.
+    int interpolated = 0; // reference rows whose interpolation is final
+    for (int r = 0; r < rows; ++r) {
+        int reach = std::min(m_nHeight, 16 * r + 16 + m_params.nSearchRange + 2);
+        if (reach > interpolated) {
+            // A band that is not the picture's end takes one row more, which is done again with the next band.
+            int count = reach - interpolated + (reach < m_nHeight ? 1 : 0);
+            m_pKernels->interpolate(Luma(m_pRef) + interpolated * m_nWidth, m_nWidth, count,
+                                    m_pInterp + 4 * interpolated * m_nWidth);
+            interpolated = reach;
+        }
         for (int c = 0; c < cols; ++c)
             H263_SearchMacroblock(in, 16 * c, 16 * r, &m_grid.At(r, c));
-
-    OpenFirstPayload();
-    for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             CutIfDue(r, c);
             const H263MotionRecord& rec = m_grid.At(r, c);
@@ -241,4 +261,5 @@ void Encodec::CodeInterPicture()
             }
             CompleteSharedByte();
         }
+    }
 }

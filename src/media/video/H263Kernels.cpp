@@ -83,6 +83,12 @@ void FdctPlain(int16_t* aBlock)
         ForwardPass(t + 8 * u, 1, aBlock + u, 8, 17);
 }
 
+void Fdct2Plain(int16_t* aFirst, int16_t* aSecond)
+{
+    FdctPlain(aFirst);
+    FdctPlain(aSecond);
+}
+
 void IdctPlain(int16_t* aBlock)
 {
     int16_t t[64];
@@ -268,10 +274,10 @@ uint8_t IntraDc(int aDc)
     return 1;
 }
 
-const H263Kernels kPlainKernels = {Sad16Plain,     Sad16InterpPlain, InterpolatePlain, Sum256Plain,
-                                   FdctPlain,      IdctPlain,        QuantIntraPlain,  QuantInterPlain,
-                                   Fetch8x8Plain,  Store8x8Plain,    AddClip8x8Plain,  Residual8x8Plain,
-                                   Sad16FlatPlain, PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain};
+const H263Kernels kPlainKernels = {
+    Sad16Plain,      Sad16InterpPlain, InterpolatePlain, Sum256Plain,        FdctPlain,       IdctPlain,
+    QuantIntraPlain, QuantInterPlain,  Fetch8x8Plain,    Store8x8Plain,      AddClip8x8Plain, Residual8x8Plain,
+    Sad16FlatPlain,  PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain, Fdct2Plain};
 
 } // namespace h263
 

@@ -38,6 +38,8 @@ struct H263Kernels
     uint32_t (*sad8x8)(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch);
     // The 8x8 chroma prediction (pitch 8) from aSrc (pitch aPitch), a half step across when aOx and down when aOy.
     void (*predictChroma)(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred);
+    // The forward DCT of two blocks, as two fdct calls.
+    void (*fdct2)(int16_t* aFirst, int16_t* aSecond);
 };
 
 constexpr int H263_KERNELS_PLAIN = 0;

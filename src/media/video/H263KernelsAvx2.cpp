@@ -1,4 +1,4 @@
-// AVX2 forms of the encoder's SADs, interpolation and luma prediction: two rows of a macroblock per 32-byte operation. The rest of
+// AVX2 forms of the encoder's SADs, interpolation, luma prediction, paired forward DCT and inter quantiser: two rows of a macroblock per 32-byte operation. The rest of
 // the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime reports AVX2.
 #include "H263Kernels.h"
 
@@ -125,6 +125,127 @@ H263_AVX2 void InterpolateAvx2(const uint8_t* aRef, int32_t aWidth, int32_t aHei
     }
 }
 
+// The forward DCT of the SSE2 form with two blocks side by side: every step works within 128-bit lanes, so the
+// first block's rows travel in the low lanes and the second's in the high ones.
+struct Avx2DctPairs
+{
+    __m256i forward[8][2];
+};
+
+H263_AVX2 inline __m256i Avx2Pair(int16_t aLow, int16_t aHigh)
+{
+    return _mm256_set1_epi32(static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(aHigh)) << 16) |
+                                                  static_cast<uint16_t>(aLow)));
+}
+
+H263_AVX2 Avx2DctPairs MakeAvx2DctPairs()
+{
+    Avx2DctPairs p;
+    const int16_t* k = DctBasis();
+    for (int u = 0; u < 8; ++u) {
+        p.forward[u][0] = Avx2Pair(k[8 * u + 0], k[8 * u + 1]);
+        p.forward[u][1] = Avx2Pair(k[8 * u + 2], k[8 * u + 3]);
+    }
+    return p;
+}
+
+H263_AVX2 const Avx2DctPairs& GetAvx2DctPairs()
+{
+    static const Avx2DctPairs pairs = MakeAvx2DctPairs();
+    return pairs;
+}
+
+H263_AVX2 inline void Avx2Transpose(__m256i* r)
+{
+    __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]), a1 = _mm256_unpackhi_epi16(r[0], r[1]);
+    __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]), a3 = _mm256_unpackhi_epi16(r[2], r[3]);
+    __m256i a4 = _mm256_unpacklo_epi16(r[4], r[5]), a5 = _mm256_unpackhi_epi16(r[4], r[5]);
+    __m256i a6 = _mm256_unpacklo_epi16(r[6], r[7]), a7 = _mm256_unpackhi_epi16(r[6], r[7]);
+    __m256i b0 = _mm256_unpacklo_epi32(a0, a2), b1 = _mm256_unpackhi_epi32(a0, a2);
+    __m256i b2 = _mm256_unpacklo_epi32(a1, a3), b3 = _mm256_unpackhi_epi32(a1, a3);
+    __m256i b4 = _mm256_unpacklo_epi32(a4, a6), b5 = _mm256_unpackhi_epi32(a4, a6);
+    __m256i b6 = _mm256_unpacklo_epi32(a5, a7), b7 = _mm256_unpackhi_epi32(a5, a7);
+    r[0] = _mm256_unpacklo_epi64(b0, b4);
+    r[1] = _mm256_unpackhi_epi64(b0, b4);
+    r[2] = _mm256_unpacklo_epi64(b1, b5);
+    r[3] = _mm256_unpackhi_epi64(b1, b5);
+    r[4] = _mm256_unpacklo_epi64(b2, b6);
+    r[5] = _mm256_unpackhi_epi64(b2, b6);
+    r[6] = _mm256_unpacklo_epi64(b3, b7);
+    r[7] = _mm256_unpackhi_epi64(b3, b7);
+}
+
+template <int Shift>
+H263_AVX2 inline void Avx2ForwardPass(__m256i* r, const Avx2DctPairs& aPairs)
+{
+    __m256i s[4], d[4];
+    for (int x = 0; x < 4; ++x) {
+        s[x] = _mm256_add_epi16(r[x], r[7 - x]);
+        d[x] = _mm256_sub_epi16(r[x], r[7 - x]);
+    }
+    __m256i lo[2][2], hi[2][2]; // [even/odd][pair]
+    for (int e = 0; e < 2; ++e) {
+        const __m256i* v = e ? d : s;
+        lo[e][0] = _mm256_unpacklo_epi16(v[0], v[1]);
+        hi[e][0] = _mm256_unpackhi_epi16(v[0], v[1]);
+        lo[e][1] = _mm256_unpacklo_epi16(v[2], v[3]);
+        hi[e][1] = _mm256_unpackhi_epi16(v[2], v[3]);
+    }
+    __m256i round = _mm256_set1_epi32(1 << (Shift - 1));
+    for (int u = 0; u < 8; ++u) {
+        int e = u & 1;
+        __m256i l = _mm256_add_epi32(_mm256_madd_epi16(lo[e][0], aPairs.forward[u][0]),
+                                     _mm256_madd_epi16(lo[e][1], aPairs.forward[u][1]));
+        __m256i h = _mm256_add_epi32(_mm256_madd_epi16(hi[e][0], aPairs.forward[u][0]),
+                                     _mm256_madd_epi16(hi[e][1], aPairs.forward[u][1]));
+        r[u] = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(l, round), Shift),
+                                  _mm256_srai_epi32(_mm256_add_epi32(h, round), Shift));
+    }
+}
+
+H263_AVX2 void Fdct2Avx2(int16_t* aFirst, int16_t* aSecond)
+{
+    __m256i r[8];
+    for (int i = 0; i < 8; ++i)
+        r[i] = Avx2Rows(reinterpret_cast<const uint8_t*>(aFirst + 8 * i),
+                        reinterpret_cast<const uint8_t*>(aSecond + 8 * i));
+    const Avx2DctPairs& pairs = GetAvx2DctPairs();
+    Avx2Transpose(r);
+    Avx2ForwardPass<11>(r, pairs);
+    Avx2Transpose(r);
+    Avx2ForwardPass<17>(r, pairs);
+    for (int i = 0; i < 8; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aFirst + 8 * i), _mm256_castsi256_si128(r[i]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aSecond + 8 * i), _mm256_extracti128_si256(r[i], 1));
+    }
+}
+
+// The SSE2 form's arithmetic on 16 coefficients at a time.
+H263_AVX2 int QuantInterAvx2(const int16_t* aCoef, int16_t* aLevels, int aQp)
+{
+    int step = 2 * aQp;
+    __m256 inv = _mm256_set1_ps(1.0f / static_cast<float>(step));
+    __m256 margin = _mm256_set1_ps(0.25f / static_cast<float>(step));
+    __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(aQp / 2));
+    __m256i below = _mm256_set1_epi16(static_cast<int16_t>(step - 1));
+    __m256i limit = _mm256_set1_epi16(127);
+    __m256i any = _mm256_setzero_si256();
+    for (int i = 0; i < 64; i += 16) {
+        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCoef + i));
+        __m256i a = _mm256_abs_epi16(c);
+        __m256i n = _mm256_sub_epi16(a, offset);
+        __m256i nlo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(n));
+        __m256i nhi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(n, 1));
+        __m256i qlo = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(nlo), inv), margin));
+        __m256i qhi = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(nhi), inv), margin));
+        __m256i q = _mm256_permute4x64_epi64(_mm256_packs_epi32(qlo, qhi), 0xD8);
+        __m256i l = _mm256_min_epi16(_mm256_and_si256(q, _mm256_cmpgt_epi16(a, below)), limit);
+        any = _mm256_or_si256(any, l);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aLevels + i), _mm256_sign_epi16(l, c));
+    }
+    return _mm256_testz_si256(any, any) ? 0 : 1;
+}
+
 } // namespace
 
 const H263Kernels* Avx2Kernels()
@@ -137,6 +258,8 @@ const H263Kernels* Avx2Kernels()
         k.sad16Interp = Sad16InterpAvx2;
         k.predictLuma = PredictLumaAvx2;
         k.interpolate = InterpolateAvx2;
+        k.fdct2 = Fdct2Avx2;
+        k.quantInter = QuantInterAvx2;
         return k;
     }();
     return Sse2Kernels(true) != nullptr && (Zr_GetCpuVectorRecord() & ZR_CPU_VECTOR_AVX2) != 0 ? &avx2 : nullptr;

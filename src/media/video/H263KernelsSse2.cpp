@@ -142,6 +142,12 @@ void FdctSse2(int16_t* aBlock)
     StoreBlock(aBlock, r);
 }
 
+void Fdct2Sse2(int16_t* aFirst, int16_t* aSecond)
+{
+    FdctSse2(aFirst);
+    FdctSse2(aSecond);
+}
+
 void IdctSse2(int16_t* aBlock)
 {
     __m128i r[8];
@@ -415,11 +421,12 @@ const H263Kernels* Sse2Kernels(bool aWithSse2Entries)
                                     Sad16FlatSse2,
                                     PredictLumaSse2,
                                     Sad8x8Sse2,
-                                    PredictChromaSse2};
-    static const H263Kernels sse2 = {Sad16Sse2,     Sad16InterpSse2, InterpolateSse2, Sum256Sse2,
-                                     FdctSse2,      IdctSse2,        QuantIntraMmx,   QuantInterSse2,
-                                     Fetch8x8Sse2,  Store8x8Sse2,    AddClip8x8Sse2,  Residual8x8Sse2,
-                                     Sad16FlatSse2, PredictLumaSse2, Sad8x8Sse2,      PredictChromaSse2};
+                                    PredictChromaSse2,
+                                    Fdct2Sse2};
+    static const H263Kernels sse2 = {Sad16Sse2,         Sad16InterpSse2, InterpolateSse2, Sum256Sse2,      FdctSse2,
+                                     IdctSse2,          QuantIntraMmx,   QuantInterSse2,  Fetch8x8Sse2,    Store8x8Sse2,
+                                     AddClip8x8Sse2,    Residual8x8Sse2, Sad16FlatSse2,   PredictLumaSse2, Sad8x8Sse2,
+                                     PredictChromaSse2, Fdct2Sse2};
     return aWithSse2Entries ? &sse2 : &mmx;
 }
 

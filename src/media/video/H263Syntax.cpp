@@ -15,9 +15,13 @@ void CH263BitWriter::Reset(uint8_t* aBuffer, uint32_t aCapacity, uint32_t aStart
 
 void CH263BitWriter::PutBits(int aCount, uint32_t aValue)
 {
-    for (int i = aCount - 1; i >= 0; --i) {
-        m_nAcc = (m_nAcc << 1) | ((aValue >> i) & 1u);
-        if (--m_nFree == 0) {
+    // As many bits at a time as the byte being filled takes.
+    while (aCount > 0) {
+        int n = aCount < m_nFree ? aCount : m_nFree;
+        aCount -= n;
+        m_nAcc = (m_nAcc << n) | ((aValue >> aCount) & ((1u << n) - 1));
+        m_nFree -= n;
+        if (m_nFree == 0) {
             if (m_nPos < m_nCapacity) {
                 m_pBuffer[m_nPos++] = static_cast<uint8_t>(m_nAcc);
                 ++m_nPictureBytes;

@@ -148,6 +148,30 @@ TEST(H263EncoderTest, EveryKernelFormCodesTheSameStream)
     }
 }
 
+// The speed work on the kernels and the picture loop must not move a bit: every form codes the CIF stream of the
+// benchmark (rate control at 384 kbit/s, intra period 40, 60 pictures) into the bytes it always gave.
+TEST(H263EncoderTest, EveryKernelFormKeepsThePinnedCifStream)
+{
+    for (const H263Kernels* k : H263TestForms()) {
+        Encodec core;
+        ASSERT_EQ(core.Init(), 0);
+        ASSERT_EQ(core.SetSize(352, 288), 0);
+        ASSERT_TRUE(core.Configure(0, 384000, 15, 40));
+        for (int form = 0; form < H263_KERNELS_FORMS; ++form)
+            if (H263_GetKernels(form) == k)
+                core.SetKernelForm(form);
+        uint64_t fingerprint = 1469598103934665603ull;
+        for (int i = 0; i < 60; ++i) {
+            KwTestH263Stream stream;
+            for (const auto& p : H263TestCode(core, KwTestMovingPicture(352, 288, i)).payloads)
+                stream.AddPayload(p.data(), static_cast<int>(p.size()));
+            for (uint8_t b : stream.Bytes())
+                fingerprint = (fingerprint ^ b) * 1099511628211ull;
+        }
+        EXPECT_EQ(fingerprint, 0x26264ef7a582d102ull) << "form " << core.KernelForm();
+    }
+}
+
 TEST(H263EncoderTest, PictureTooLargeForTheBuffersIsRefused)
 {
     auto core = MakeCore(1408, 1152, 6);

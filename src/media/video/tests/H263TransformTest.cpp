@@ -239,9 +239,18 @@ TEST(H263TransformTest, TransformFormsMatchThePlainOnes)
             int16_t a[64], b[64];
             for (int i = 0; i < 64; ++i)
                 a[i] = b[i] = static_cast<int16_t>(static_cast<int>(rng() % 511) - 255);
+            // A pair: this block first, another second.
+            int16_t first[64], second[64], alone[64];
+            std::memcpy(first, a, sizeof first);
+            for (int i = 0; i < 64; ++i)
+                second[i] = alone[i] = static_cast<int16_t>(static_cast<int>(rng() % 511) - 255);
+            k->fdct2(first, second);
+            plain->fdct(alone);
             k->fdct(a);
             plain->fdct(b);
             ASSERT_EQ(0, std::memcmp(a, b, sizeof a));
+            ASSERT_EQ(0, std::memcmp(first, b, sizeof b)) << "first of a pair";
+            ASSERT_EQ(0, std::memcmp(second, alone, sizeof alone)) << "second of a pair";
             for (int i = 0; i < 64; ++i)
                 a[i] = b[i] = static_cast<int16_t>(n % 3 == 0 ? static_cast<int>(rng() % 4096) - 2048
                                                               : static_cast<int>(rng() % 201) - 100);
