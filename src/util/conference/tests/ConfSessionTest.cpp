@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "ConfSession.h"
@@ -12,6 +13,7 @@
 #include "QuenChannel.h"
 #include "QuenSvrAudioCombineData.h"
 #include "QuenSvrConfApplicationData.h"
+#include "QuenSvrUpdateConfResourcePdu.h"
 
 using namespace kwconftest;
 
@@ -443,6 +445,55 @@ TEST_F(CConfSessionTest, SessionUpdatesReachTheMembers)
     const CSessionSink::CCall q = sinkA.Calls("Query")[0];
     EXPECT_EQ(q.id2, Impl(sb)->GetOwnID());
     EXPECT_EQ(q.id, Impl(sb)->GetOwnID().GetNodeId());
+}
+
+// A member that names another member of the session as the source of its unit: nobody hears it and the server says
+// why; the same data in its own name is heard.
+TEST_F(CConfSessionTest, SessionUnitsInAnotherMembersNameAreRefused)
+{
+    CClient& a = NewClient(1);
+    CClient& b = NewClient(2);
+    JoinHere(a);
+    JoinHere(b);
+    ISessionClient* sa = Create(a, kChat);
+    ISessionClient* sb = Indicated(b, kChat);
+    ASSERT_TRUE(sa && sb);
+    CSessionSink& sinkA = NewSink();
+    CSessionSink& sinkB = NewSink();
+    ASSERT_EQ(Enrol(sa, sinkA), 0);
+    ASSERT_EQ(Enrol(sb, sinkB), 0);
+    ASSERT_TRUE(PumpUntil([&] { return sinkA.CountOf("Roster") == 2 && sinkB.CountOf("Roster") == 1; }));
+    const CQuenSID aID = Impl(sa)->GetOwnID();
+    const CQuenSID bID = Impl(sb)->GetOwnID();
+    CKwMessageBlock text(2, "hi", CKwMessageBlock::DONT_DELETE, 2);
+    CUpdateResource res;
+    struct CCase
+    {
+        const char* name;
+        std::shared_ptr<CQuenSvrPduBase> unit;
+        const char* refusal;
+    } cases[] = {
+        {"data in b's name", std::make_shared<CQuenSvrSessApplicationData>(bID, bID, DATA_PRIORITY_HIGH, 1, text),
+         "session data refused"},
+        {"a resource update in b's name",
+         std::make_shared<CQuenSvrUpdateSessResourcePdu>(bID, Impl(sa)->GetTopID(), 1, &res),
+         "resource update refused"},
+    };
+    for (const CCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        CKwTestLogProbe log;
+        const size_t heard[2] = {sinkA.CountOf("Data") + sinkA.CountOf("Resource"),
+                                 sinkB.CountOf("Data") + sinkB.CountOf("Resource")};
+        ASSERT_EQ(a.Get()->SendData(k.unit.get(), 1, 1), 0);
+        ASSERT_TRUE(PumpUntil([&] { return log.CountContaining(k.refusal) == 1; }));
+        Settle();
+        EXPECT_EQ(sinkA.CountOf("Data") + sinkA.CountOf("Resource"), heard[0]);
+        EXPECT_EQ(sinkB.CountOf("Data") + sinkB.CountOf("Resource"), heard[1]);
+    }
+    const CQuenSvrSessApplicationData own(aID, bID, DATA_PRIORITY_HIGH, 1, text);
+    ASSERT_EQ(a.Get()->SendData(&own, 1, 1), 0);
+    ASSERT_TRUE(PumpUntil([&] { return sinkB.CountOf("Data") == 1; }));
+    EXPECT_EQ(sinkB.Calls("Data")[0].id, aID);
 }
 
 } // namespace
