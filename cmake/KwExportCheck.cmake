@@ -41,4 +41,10 @@ function(kw_export_check)
       set_tests_properties(KwExports.${name} PROPERTIES ENVIRONMENT "KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata")
     endif()
   endforeach()
+  if(KW_BUILD_TESTS)
+    add_test(NAME KwExports.CheckFailsOnAMissingExport
+             COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/tests/KwExportCheckTest.py ${CMAKE_CXX_COMPILER})
+    set_tests_properties(KwExports.CheckFailsOnAMissingExport PROPERTIES ENVIRONMENT
+                         "KW_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch")
+  endif()
 endfunction()
