@@ -2,16 +2,20 @@
 #include "KwLogForTesting.h"
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include <errno.h>
+#include <pthread.h>
 #include <unistd.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -180,16 +184,23 @@ bool KwDefaultLogDir(char* aDir, size_t aSize, std::string& aNote)
 
 } // namespace
 
-// ---- One open log file. Used only under the log's mutex (creation and removal under the list's too).
-// Every flush is one positioned write of the buffered lines and the tail behind them (the trailer, or the
-// end-of-file line when the flush reaches the size limit) at the offset where the trailer lies: the file ends
-// with exactly one trailer after every flush, and no seek or stdio buffer is involved.
+// ---- One open log file. Its lines are formatted into the batch buffer under the log's mutex. A complete batch
+// (LOG_BUFFER_LINE lines) is copied to the hand-over buffer of the writer thread, which writes what has gathered
+// there in one positioned write, with the trailer behind it, at the offset where the trailer lies; so a line
+// costs its formatting and a copy, and batches that come while a write is under way go out together. A batch
+// that reaches the size limit, and any batch while the hand-over buffer is full, is written by the caller at
+// once, behind what was handed over. Either way the file ends with exactly one trailer after every write.
+//
+// Locks: the log's mutex for the batch buffer, the byte count and the full flag; the file's own mutex for the
+// stream and the write position (the writer thread takes it for each write, a caller's own write waits on it);
+// the writer thread's mutex for the hand-over buffer. Order: log, file, writer thread.
 class CKwLogFile
 {
 public:
     explicit CKwLogFile(const char* aPath)
-        : m_pNext(NULL), m_pFile(NULL), m_nFd(-1), m_llWritePos(0), m_llBytes(0), m_llSizeLimit(kDefaultFileSize),
-          m_nLinesPerWrite(1), m_pBuffer(NULL), m_nBufferSize(0), m_nBufferBytes(0), m_nBufferLines(0), m_bFull(FALSE),
+        : m_pNext(NULL), m_pNextQueued(NULL), m_bQueued(FALSE), m_pFile(NULL), m_nFd(-1), m_llWritePos(0), m_llBytes(0),
+          m_llSizeLimit(kDefaultFileSize), m_nLinesPerWrite(1), m_pBuffer(NULL), m_nBufferSize(0), m_nBufferBytes(0),
+          m_nBufferLines(0), m_pReady(NULL), m_pWriting(NULL), m_nReady(0), m_nReadyRoom(0), m_bFull(FALSE),
           m_bInited(FALSE), m_dwProcessId(0)
     {
         ::snprintf(m_szPath, sizeof(m_szPath), "%s", aPath);
@@ -202,19 +213,12 @@ public:
     {
         Close();
         delete[] m_pBuffer;
+        delete[] m_pReady;
+        delete[] m_pWriting;
     }
 
-    // Flushes and closes the stream; later lines are dropped.
-    void Close()
-    {
-        if (m_nBufferLines > 0)
-            Flush();
-        if (m_pFile)
-            ::fclose(m_pFile);
-        m_pFile = NULL;
-        // A late line must not reach the number once the system hands it to another file.
-        m_nFd = -1;
-    }
+    // Writes what is buffered and closes the stream; later lines are dropped.
+    void Close();
 
     void Init(long long aSizeLimit, int aLinesPerWrite, DWORD aProcessId)
     {
@@ -225,6 +229,17 @@ public:
         // end-of-file line, longer than the trailer, has its own room behind the buffer's.
         m_nBufferSize = aLinesPerWrite * (kLineMax + 1) + kLineMax + kTrailerSize + 1;
         m_pBuffer = new (std::nothrow) char[m_nBufferSize + kEndOfFileSize];
+        // The hand-over buffer holds several batches; a caller's own write puts its batch and the tail behind them.
+        const int nRoom = m_nBufferSize * 4 > kReadyMin ? m_nBufferSize * 4 : kReadyMin;
+        m_pReady = new (std::nothrow) char[nRoom + m_nBufferSize + kEndOfFileSize];
+        m_pWriting = new (std::nothrow) char[nRoom + m_nBufferSize + kEndOfFileSize];
+        if (!m_pReady || !m_pWriting) {
+            // Without them every batch is written by its caller.
+            delete[] m_pReady;
+            delete[] m_pWriting;
+            m_pReady = m_pWriting = NULL;
+        }
+        m_nReadyRoom = m_pReady ? nRoom : 0;
         m_bInited = TRUE;
         ResetBuffer();
     }
@@ -246,52 +261,45 @@ public:
     }
     char* LinePos() { return m_pBuffer + m_nBufferBytes; }
 
-    // Counts a line of aLen characters formatted at LinePos() (without line end) and flushes when due.
-    void CommitLine(int aLen)
+    // Counts a line of aLen characters formatted at LinePos() (without line end) and ends the batch when due.
+    // A batch that an error line ends is written before the call returns: the line that tells why a process
+    // ended must not wait in memory.
+    void CommitLine(int aLen, bool aError)
     {
         m_pBuffer[m_nBufferBytes + aLen] = '\r';
         m_pBuffer[m_nBufferBytes + aLen + 1] = '\n';
         m_nBufferBytes += aLen + 2;
         ++m_nBufferLines;
         if (m_nBufferLines >= m_nLinesPerWrite)
-            Flush();
+            Flush(aError);
     }
 
-    void Flush()
-    {
-        if (!m_pBuffer)
-            return;
-        if (m_nFd >= 0) {
-            const int nLines = m_nBufferBytes;
-            // The end-of-file line takes the trailer's place when these lines reach the limit.
-            const BOOL bEnds = !m_bFull && m_llBytes + nLines >= m_llSizeLimit;
-            const char* pTail = bEnds ? kEndOfFile : kTrailer;
-            const int nTail = bEnds ? kEndOfFileSize : (int)kTrailerSize;
-            ::memcpy(m_pBuffer + nLines, pTail, (size_t)nTail);
-            const int nWrite = nLines + nTail;
-            ssize_t nWritten = WriteAll(m_pBuffer, (size_t)nWrite, m_llWritePos);
-            if (nWritten == nWrite) {
-                m_llBytes += nLines;
-                m_llWritePos += bEnds ? nWrite : nLines;
-                if (bEnds)
-                    m_bFull = TRUE;
-            } else if (nWritten > 0) {
-                // Whatever reached the disk stays; the next flush goes behind it.
-                m_llWritePos += nWritten;
-            }
-        }
-        m_nBufferBytes = 0;
-        m_nBufferLines = 0;
-    }
+    // Ends the batch: hands it to the writer thread, or writes it here (see the class comment); with aNow,
+    // always here.
+    void Flush(bool aNow = false);
+
+    // The writer thread's part: writes what was handed over, with the trailer behind it.
+    void WriteHandedOver();
 
     const char* GetPath() const { return m_szPath; }
     BOOL IsFull() const { return m_bFull; }
     BOOL IsInited() const { return m_bInited; }
-    BOOL HasStream() const { return m_pFile != NULL; }
 
     CKwLogFile* m_pNext;
+    // The writer thread's queue of files with lines handed over; under its mutex.
+    CKwLogFile* m_pNextQueued;
+    BOOL m_bQueued;
 
 private:
+    friend class CKwLogWriterThread;
+
+    // Under the file's mutex: the hand-over buffer's lines, then aCount bytes of aExtra, then the tail, in one
+    // write at the trailer's place; nothing when there are no lines. Returns the bytes written and how many
+    // lines' bytes were handed over.
+    ssize_t WriteBehindHandedOver(const char* aExtra, int aCount, const char* aTail, int aTailSize, int& aHandedOver);
+    // Under the file's mutex: the handed-over lines and the trailer.
+    void WriteHandedOverLocked();
+
     ssize_t WriteAll(const char* aData, size_t aLen, long long aPos)
     {
         size_t nDone = 0;
@@ -320,21 +328,281 @@ private:
         }
     }
 
+    // About a millisecond of lines at full speed.
+    static const int kReadyMin = 1024 * 1024;
+
     char m_szPath[512];
+    std::mutex m_FileMutex;
     FILE* m_pFile;
     int m_nFd;
-    long long m_llWritePos; // where the next flush writes: over the trailer when it is on disk
-    long long m_llBytes;
+    long long m_llWritePos; // where the next write goes: over the trailer when it is on disk
+    long long m_llBytes; // the lines written or handed over, without the trailer
     long long m_llSizeLimit;
     int m_nLinesPerWrite;
     char* m_pBuffer;
     int m_nBufferSize;
     int m_nBufferBytes;
     int m_nBufferLines;
+    char* m_pReady; // handed over, under the writer thread's mutex
+    char* m_pWriting; // being written, under the file's mutex
+    int m_nReady;
+    int m_nReadyRoom;
     BOOL m_bFull;
     BOOL m_bInited;
     DWORD m_dwProcessId;
 };
+
+// ---- The writer thread of the log files. Made on first use and never freed: lines may come until the process
+// ends, and the files it writes stay as long.
+class CKwLogWriterThread
+{
+public:
+    static CKwLogWriterThread& Instance()
+    {
+        static CKwLogWriterThread* s_pThread = new CKwLogWriterThread;
+        return *s_pThread;
+    }
+
+    // Copies a complete batch behind the file's handed-over lines; false when there is no room (or no thread),
+    // and the caller writes itself.
+    bool HandOver(CKwLogFile& aFile, const char* aLines, int aCount)
+    {
+        std::lock_guard<std::mutex> theGuard(m_Mutex);
+        if (aFile.m_nReady + aCount > aFile.m_nReadyRoom || !StartLocked())
+            return false;
+        ::memcpy(aFile.m_pReady + aFile.m_nReady, aLines, (size_t)aCount);
+        aFile.m_nReady += aCount;
+        if (!aFile.m_bQueued) {
+            aFile.m_bQueued = TRUE;
+            aFile.m_pNextQueued = NULL;
+            *m_ppTail = &aFile;
+            m_ppTail = &aFile.m_pNextQueued;
+        }
+        // Only a waiting thread needs the system call of a wake-up; a busy one looks at the queue when it is done.
+        if (m_bWaiting)
+            m_Wake.notify_one();
+        return true;
+    }
+
+    // Takes the file's handed-over lines into its writing buffer; under the file's mutex.
+    int TakeHandedOver(CKwLogFile& aFile)
+    {
+        std::lock_guard<std::mutex> theGuard(m_Mutex);
+        std::swap(aFile.m_pReady, aFile.m_pWriting);
+        const int n = aFile.m_nReady;
+        aFile.m_nReady = 0;
+        return n;
+    }
+
+    // Before a file goes: out of the queue, and not being written by the thread.
+    void Forget(CKwLogFile& aFile)
+    {
+        std::unique_lock<std::mutex> theLock(m_Mutex);
+        if (aFile.m_bQueued) {
+            for (CKwLogFile** pp = &m_pHead; *pp; pp = &(*pp)->m_pNextQueued) {
+                if (*pp == &aFile) {
+                    *pp = aFile.m_pNextQueued;
+                    if (m_ppTail == &aFile.m_pNextQueued)
+                        m_ppTail = pp;
+                    break;
+                }
+            }
+            aFile.m_bQueued = FALSE;
+        }
+        m_Done.wait(theLock, [&] { return m_pBusy != &aFile; });
+    }
+
+    // Until everything handed over so far is on disk.
+    void WaitWritten()
+    {
+        std::unique_lock<std::mutex> theLock(m_Mutex);
+        m_Done.wait(theLock, [&] { return !m_pHead && !m_pBusy; });
+    }
+
+private:
+    CKwLogWriterThread()
+        : m_pHead(NULL), m_ppTail(&m_pHead), m_pBusy(NULL), m_bRunning(false), m_bWaiting(false), m_bStop(false)
+    {
+        ::pthread_atfork(&CKwLogWriterThread::BeforeFork, &CKwLogWriterThread::AfterForkParent,
+                         &CKwLogWriterThread::AfterForkChild);
+    }
+
+    bool StartLocked()
+    {
+        if (m_bRunning)
+            return true;
+        try {
+            m_Thread = std::thread(&CKwLogWriterThread::Run, this);
+            m_bRunning = true;
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> theLock(m_Mutex);
+        for (;;) {
+            // While lines keep coming the thread looks again after a short nap, unannounced, so that their writers
+            // need no wake-up call; only when the nap found nothing does it wait to be woken.
+            if (!m_pHead && !m_bStop)
+                m_Wake.wait_for(theLock, std::chrono::microseconds(kNapMicroseconds),
+                                [&] { return m_pHead != NULL || m_bStop; });
+            if (!m_pHead && !m_bStop) {
+                m_bWaiting = true;
+                m_Wake.wait(theLock, [&] { return m_pHead != NULL || m_bStop; });
+                m_bWaiting = false;
+            }
+            if (m_bStop)
+                return;
+            CKwLogFile* pFile = m_pHead;
+            m_pHead = pFile->m_pNextQueued;
+            if (!m_pHead)
+                m_ppTail = &m_pHead;
+            pFile->m_bQueued = FALSE;
+            m_pBusy = pFile;
+            theLock.unlock();
+            pFile->WriteHandedOver();
+            theLock.lock();
+            m_pBusy = NULL;
+            m_Done.notify_all();
+        }
+    }
+
+    // The thread ends before a fork and starts again behind it when there are lines: the child gets no write
+    // half done and no thread that does not run there, and a process that forks is single-threaded when it was
+    // so apart from this thread. What the parent handed over stays the parent's to write.
+    static void BeforeFork()
+    {
+        CKwLogWriterThread& self = Instance();
+        std::unique_lock<std::mutex> theLock(self.m_Mutex);
+        if (self.m_bRunning) {
+            self.m_bStop = true;
+            self.m_Wake.notify_one();
+            theLock.unlock();
+            self.m_Thread.join();
+            theLock.lock();
+            self.m_bRunning = false;
+            self.m_bStop = false;
+        }
+        theLock.release();
+    }
+    static void AfterForkParent()
+    {
+        CKwLogWriterThread& self = Instance();
+        if (self.m_pHead)
+            self.StartLocked();
+        self.m_Mutex.unlock();
+    }
+    static void AfterForkChild()
+    {
+        CKwLogWriterThread& self = Instance();
+        // Threads of the parent may wait in them; the child's have no waiter.
+        new (&self.m_Wake) std::condition_variable;
+        new (&self.m_Done) std::condition_variable;
+        for (CKwLogFile* p = self.m_pHead; p; p = p->m_pNextQueued) {
+            p->m_bQueued = FALSE;
+            p->m_nReady = 0;
+        }
+        self.m_pHead = NULL;
+        self.m_ppTail = &self.m_pHead;
+        self.m_bWaiting = false;
+        self.m_Mutex.unlock();
+    }
+
+    static const int kNapMicroseconds = 200;
+
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::condition_variable m_Done;
+    CKwLogFile* m_pHead;
+    CKwLogFile** m_ppTail;
+    CKwLogFile* m_pBusy;
+    bool m_bRunning;
+    bool m_bWaiting;
+    bool m_bStop;
+    std::thread m_Thread;
+};
+
+ssize_t CKwLogFile::WriteBehindHandedOver(const char* aExtra, int aCount, const char* aTail, int aTailSize,
+                                          int& aHandedOver)
+{
+    // Taken even without a stream, so that the lines do not pile up.
+    aHandedOver = m_pReady ? CKwLogWriterThread::Instance().TakeHandedOver(*this) : 0;
+    if (m_nFd < 0 || aHandedOver + aCount == 0)
+        return 0;
+    char* pOut = m_pWriting ? m_pWriting : m_pBuffer;
+    int n = aHandedOver;
+    if (aCount > 0 && aExtra != pOut + n)
+        ::memcpy(pOut + n, aExtra, (size_t)aCount);
+    n += aCount;
+    ::memcpy(pOut + n, aTail, (size_t)aTailSize);
+    return WriteAll(pOut, (size_t)(n + aTailSize), m_llWritePos);
+}
+
+void CKwLogFile::WriteHandedOverLocked()
+{
+    int nHandedOver = 0;
+    const ssize_t nWritten = WriteBehindHandedOver(NULL, 0, kTrailer, (int)kTrailerSize, nHandedOver);
+    // Whatever reached the disk stays; the next write goes behind the lines (over the trailer).
+    if (nHandedOver > 0 && nWritten > 0)
+        m_llWritePos += nWritten >= nHandedOver ? nHandedOver : nWritten;
+}
+
+void CKwLogFile::WriteHandedOver()
+{
+    std::lock_guard<std::mutex> theGuard(m_FileMutex);
+    WriteHandedOverLocked();
+}
+
+void CKwLogFile::Flush(bool aNow)
+{
+    if (!m_pBuffer)
+        return;
+    if (m_nFd >= 0) {
+        const int nLines = m_nBufferBytes;
+        // The end-of-file line takes the trailer's place when these lines reach the limit.
+        const BOOL bEnds = !m_bFull && m_llBytes + nLines >= m_llSizeLimit;
+        if (!aNow && !bEnds && m_nReadyRoom > 0 && CKwLogWriterThread::Instance().HandOver(*this, m_pBuffer, nLines)) {
+            m_llBytes += nLines;
+        } else {
+            const char* pTail = bEnds ? kEndOfFile : kTrailer;
+            const int nTail = bEnds ? kEndOfFileSize : (int)kTrailerSize;
+            std::lock_guard<std::mutex> theGuard(m_FileMutex);
+            int nHandedOver = 0;
+            const ssize_t nWritten = WriteBehindHandedOver(m_pBuffer, nLines, pTail, nTail, nHandedOver);
+            const int nWrite = nHandedOver + nLines + nTail;
+            if (nWritten == nWrite) {
+                m_llBytes += nLines;
+                m_llWritePos += bEnds ? nWrite : nHandedOver + nLines;
+                if (bEnds)
+                    m_bFull = TRUE;
+            } else if (nWritten > 0) {
+                m_llWritePos += nWritten;
+            }
+        }
+    }
+    m_nBufferBytes = 0;
+    m_nBufferLines = 0;
+}
+
+void CKwLogFile::Close()
+{
+    if (m_nBufferLines > 0) {
+        Flush(true);
+    } else {
+        std::lock_guard<std::mutex> theGuard(m_FileMutex);
+        WriteHandedOverLocked();
+    }
+    CKwLogWriterThread::Instance().Forget(*this);
+    std::lock_guard<std::mutex> theGuard(m_FileMutex);
+    if (m_pFile)
+        ::fclose(m_pFile);
+    m_pFile = NULL;
+    // A late line must not reach the number once the system hands it to another file.
+    m_nFd = -1;
+}
 
 // ---- The writers of the process, keyed by path. Made on first use and never freed, so a line written late
 // in the exit sequence still finds it; at exit (after the log's Destroy) every writer is flushed and closed.
@@ -484,6 +752,11 @@ void CKwLog::SetLocalTimeSourceForTest(LocalTimeFn aFn)
 void KwLogSetLineSinkForTest(KwLogLineSinkFn aFn)
 {
     g_pLineSink = aFn;
+}
+
+void KwLogWaitWrittenForTest()
+{
+    CKwLogWriterThread::Instance().WaitWritten();
 }
 
 CKwLog::CKwLog()
@@ -789,7 +1062,7 @@ void CKwLogImpl::FormatLine(CKwLog& aLog, CKwLogFile* aFile, const CKwLog::CKwLo
     const int n = (int)nLine;
     if (KwLogLineSinkFn pSink = g_pLineSink.load())
         pSink(pPos, n);
-    aFile->CommitLine(n);
+    aFile->CommitLine(n, aLevel == 0);
 }
 
 void CKwLog::CreateLogFile(BOOL aFirst, BOOL aFreshStart)

@@ -6,3 +6,6 @@
 // thread). NULL stops it.
 typedef void (*KwLogLineSinkFn)(const char* aLine, int aLength);
 KW_FRAMEWORK_EXPORT void KwLogSetLineSinkForTest(KwLogLineSinkFn aFn);
+
+// Returns once every line handed to the log's writer thread so far is in its file.
+KW_FRAMEWORK_EXPORT void KwLogWaitWrittenForTest();

@@ -501,27 +501,48 @@ TEST(CKwLogTest, LinesOfAThreadThatOutlivesTheExitNeverEmptyTheLog)
     EXPECT_NE(std::string::npos, text.find("late line"));
 }
 
+// Error lines are written by their callers, other lines by the log's writer thread: from many threads at once
+// both stay whole, each once, in one file with one trailer.
 TEST(CKwLogTest, LinesFromManyThreadsStayWhole)
 {
-    CLogHome home("LOG_BUFFER_LINE=7\n");
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([t] {
+    for (unsigned level : {0u, 2u}) {
+        SCOPED_TRACE(level);
+        CLogHome home("LOG_BUFFER_LINE=7\n");
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([t, level] {
+                for (int i = 0; i < 100; ++i)
+                    KW_LOG_TRACE(level, 0, "CKwLogTest, thread=" << t << " line=" << i << " end");
+            });
+        }
+        for (std::thread& th : threads)
+            th.join();
+        CKwLog::Instance()->TraceString(0, 0, "flush"); // 8 * 100 + 2 lines + PID: a multiple of 7 after padding
+        for (int i = 0; i < 7; ++i)
+            CKwLog::Instance()->TraceString(0, 0, "pad");
+        std::string text = CKwTestHome::CurrentLogText();
+        for (int t = 0; t < 8; ++t)
             for (int i = 0; i < 100; ++i)
-                KW_ERROR_TRACE("CKwLogTest, thread=" << t << " line=" << i << " end");
-        });
+                ASSERT_EQ(1u, CLogHome::Count(text, " thread=" + std::to_string(t) + " line=" + std::to_string(i) +
+                                                        " end\r\n"));
+        EXPECT_EQ(1u, CLogHome::Count(text, ">>>>> End of Log <<<<<"));
+        EXPECT_EQ(kTrailer, text.substr(text.size() - kTrailer.size()));
     }
-    for (std::thread& th : threads)
-        th.join();
-    CKwLog::Instance()->TraceString(0, 0, "flush"); // 8 * 100 + 2 lines + PID: a multiple of 7 after padding
-    for (int i = 0; i < 7; ++i)
-        CKwLog::Instance()->TraceString(0, 0, "pad");
-    std::string text = CKwTestHome::CurrentLogText();
-    for (int t = 0; t < 8; ++t)
-        for (int i = 0; i < 100; ++i)
-            ASSERT_EQ(
-                1u, CLogHome::Count(text, " thread=" + std::to_string(t) + " line=" + std::to_string(i) + " end\r\n"));
-    EXPECT_EQ(1u, CLogHome::Count(text, ">>>>> End of Log <<<<<"));
+}
+
+// The writer thread may still hold lines when an error line comes: the error line goes to the file before its
+// call returns, behind them.
+TEST(CKwLogTest, ErrorLineIsInTheFileWhenItsCallReturns)
+{
+    CLogHome home;
+    CKwLog* pLog = CKwLog::Instance();
+    for (int i = 0; i < 50; ++i)
+        pLog->TraceString(2, 0, "info before");
+    pLog->TraceString(0, 0, "the error");
+    std::string text = KwTestReadFile(::KwPlatformToNativePath(pLog->GetFileName()));
+    EXPECT_EQ(50u, CLogHome::Count(text, "info: info before\r\n"));
+    EXPECT_EQ(CLogHome::Stamp("ERROR: the error\r\n") + kTrailer,
+              text.substr(text.size() - CLogHome::Stamp("ERROR: the error\r\n").size() - kTrailer.size()));
 }
 
 // A probe hears each line as it goes into the file, from every thread, even while the file still holds it back

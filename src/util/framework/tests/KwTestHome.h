@@ -8,6 +8,7 @@
 #include <string>
 
 #include "KwLog.h"
+#include "KwLogForTesting.h"
 #include "KwPlatformFiles.h"
 #include "KwTestTempDir.h"
 
@@ -46,7 +47,12 @@ public:
         return CKwLog::Instance();
     }
 
-    static std::string ReadNative(const std::string& aNativePath) { return KwTestReadFile(aNativePath); }
+    // Log files are written by the log's writer thread: what it was handed is waited for first.
+    static std::string ReadNative(const std::string& aNativePath)
+    {
+        ::KwLogWaitWrittenForTest();
+        return KwTestReadFile(aNativePath);
+    }
     static std::string CurrentLogText()
     {
         return ReadNative(::KwPlatformToNativePath(CKwLog::Instance()->GetFileName()));
