@@ -1,6 +1,7 @@
 // HTTP speed, each case beside its reference in the same run:
 //   BM_WrkServerChannel  requests/s that wrk -t2 -c50 gets from the server channel (network thread, one core);
-//   BM_WrkNginx          the same wrk run against nginx (one process, no master) serving the same 5-byte body;
+//   BM_WrkNginx          the same wrk run against nginx (one process, no master) serving the same 5-byte body,
+//                        with its access log and without it (the server channel writes no line per request);
 //   BM_HeadParser        recorded heads (nginx and squid responses, curl and wrk requests) through the head
 //                        parser, bytes/s;
 //   BM_LineScan          the same bytes cut into lines with memchr only: the floor any head parser stands on.
@@ -156,13 +157,13 @@ void BM_WrkServerChannel(benchmark::State& aState)
 }
 BENCHMARK(BM_WrkServerChannel)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-void BM_WrkNginx(benchmark::State& aState)
+void WrkNginx(benchmark::State& aState, bool aAccessLog)
 {
     CFolder folder;
     CKwHttpDaemon nginx;
     std::string strNginx = folder.m_strPath + "/nginx";
     ::mkdir(strNginx.c_str(), 0755);
-    if (!StartNginx(nginx, strNginx)) {
+    if (!StartNginx(nginx, strNginx, aAccessLog)) {
         aState.SkipWithError("nginx is not installed or did not start");
         return;
     }
@@ -172,7 +173,18 @@ void BM_WrkNginx(benchmark::State& aState)
     }
     nginx.Stop();
 }
+
+void BM_WrkNginx(benchmark::State& aState)
+{
+    WrkNginx(aState, true);
+}
 BENCHMARK(BM_WrkNginx)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void BM_WrkNginxNoAccessLog(benchmark::State& aState)
+{
+    WrkNginx(aState, false);
+}
+BENCHMARK(BM_WrkNginxNoAccessLog)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

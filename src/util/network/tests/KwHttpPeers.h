@@ -105,8 +105,9 @@ private:
 
 // nginx in one process (no master, so it stays the user that started it) with the locations the tests use:
 // /ok (200 "hello"), /missing (404), /busy (503), /files/ from <folder>/files, /head-echo (the request's
-// headers as nginx saw them), and an access log of "connection request status" lines.
-inline bool StartNginx(CKwHttpDaemon& aDaemon, const std::string& aFolder)
+// headers as nginx saw them), and an access log of "connection request status" lines (none when aAccessLog is
+// false: the benchmarks' reference without the cost of a log write per request).
+inline bool StartNginx(CKwHttpDaemon& aDaemon, const std::string& aFolder, bool aAccessLog = true)
 {
     std::string strNginx = CKwHttpDaemon::Find("nginx");
     if (strNginx.empty())
@@ -115,6 +116,7 @@ inline bool StartNginx(CKwHttpDaemon& aDaemon, const std::string& aFolder)
     ::mkdir((aFolder + "/tmp").c_str(), 0700);
     auto config = [&](WORD aPort) {
         std::string d = aFolder;
+        const std::string log = aAccessLog ? d + "/access.log kw" : std::string("off");
         WriteWholeFile(d + "/nginx.conf",
                        "daemon off;\nmaster_process off;\nworker_processes 1;\nerror_log " + d + "/error.log;\npid " +
                            d +
@@ -123,8 +125,8 @@ inline bool StartNginx(CKwHttpDaemon& aDaemon, const std::string& aFolder)
                            "  log_format kw '$connection $request $status \"$http_host\" \"$http_accept\" "
                            "\"$http_user_agent\" \"$http_connection\" \"$http_proxy_connection\"';\n"
                            "  access_log " +
-                           d +
-                           "/access.log kw;\n"
+                           log +
+                           ";\n"
                            "  client_body_temp_path " +
                            d + "/tmp/body;\n  proxy_temp_path " + d +
                            "/tmp/proxy;\n"
