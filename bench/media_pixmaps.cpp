@@ -1,7 +1,8 @@
 // The runtime's pixel converters and stretch beside libyuv and swscale, in one run: I420 to XRGB8888 and back at
-// 720p and 1080p, bilinear stretch 720p to 360p, and the temporal noise filter beside two frame copies. The "dravort"
-// cases run the processor's choice of kernel forms; "dravort-avx2" and "dravort-avx2-16" the AVX2 forms with 32-byte
-// and with 16-byte bodies (as on processors without AVX-512), where this one runs them.
+// 720p and 1080p (and XRGB8888 to unfiltered 4:4:4), bilinear stretch 720p to 360p, and the temporal noise filter
+// beside two frame copies. The "dravort" cases run the processor's choice of kernel forms; "dravort-avx2" and
+// "dravort-avx2-16" the AVX2 forms with 32-byte and with 16-byte bodies (as on processors without AVX-512), where
+// this one runs them.
 //   media_pixmaps --benchmark_min_time=0.3
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
@@ -90,11 +91,16 @@ void I420ToXrgb(benchmark::State& aState, Size aSize, int aWho, int aForm)
     SetPixels(aState, aSize);
 }
 
-void XrgbToI420(benchmark::State& aState, Size aSize, int aWho, int aForm)
+// aFormat YUV420 (our 4-tap chroma filter against libyuv's 2x2 box) or YUV444 (neither side filters, so the pair
+// times the colour arithmetic alone).
+void XrgbToYuv(benchmark::State& aState, Size aSize, int aWho, int aForm, int32_t aFormat)
 {
     const CFormScope form(aForm);
-    Frame rgb(ZR_PIXMAP_XRGB8888, aSize.w, aSize.h), yuv(ZR_PIXMAP_YUV420, aSize.w, aSize.h);
-    SwsContext* sws = aWho == 2 ? Sws(aSize, AV_PIX_FMT_BGRA, aSize, AV_PIX_FMT_YUV420P, SWS_POINT) : nullptr;
+    Frame rgb(ZR_PIXMAP_XRGB8888, aSize.w, aSize.h), yuv(aFormat, aSize.w, aSize.h);
+    const bool full = aFormat == ZR_PIXMAP_YUV444;
+    SwsContext* sws =
+        aWho == 2 ? Sws(aSize, AV_PIX_FMT_BGRA, aSize, full ? AV_PIX_FMT_YUV444P : AV_PIX_FMT_YUV420P, SWS_POINT)
+                  : nullptr;
     const uint8_t* src[1] = {rgb->data};
     const int srcStride[1] = {rgb->pitch};
     uint8_t* dst[3] = {yuv->data, yuv->data2, yuv->data3};
@@ -102,6 +108,9 @@ void XrgbToI420(benchmark::State& aState, Size aSize, int aWho, int aForm)
     for (auto _ : aState) {
         if (aWho == 0) {
             ZrPx_BltPackedToPlanar(yuv.p, rgb.p, aSize.w, aSize.h);
+        } else if (aWho == 1 && full) {
+            libyuv::ARGBToI444(rgb->data, rgb->pitch, yuv->data, yuv->pitch, yuv->data2, yuv->pitch2, yuv->data3,
+                               yuv->pitch3, aSize.w, aSize.h);
         } else if (aWho == 1) {
             libyuv::ARGBToI420(rgb->data, rgb->pitch, yuv->data, yuv->pitch, yuv->data2, yuv->pitch2, yuv->data3,
                                yuv->pitch3, aSize.w, aSize.h);
@@ -189,7 +198,10 @@ int main(int argc, char** argv)
                                              I420ToXrgb, size, who, f.form)
                     ->Unit(benchmark::kMicrosecond);
                 benchmark::RegisterBenchmark((std::string("XRGB8888ToI420/") + size.name + "/" + name).c_str(),
-                                             XrgbToI420, size, who, f.form)
+                                             XrgbToYuv, size, who, f.form, int32_t{ZR_PIXMAP_YUV420})
+                    ->Unit(benchmark::kMicrosecond);
+                benchmark::RegisterBenchmark((std::string("XRGB8888ToI444/") + size.name + "/" + name).c_str(),
+                                             XrgbToYuv, size, who, f.form, int32_t{ZR_PIXMAP_YUV444})
                     ->Unit(benchmark::kMicrosecond);
             }
         }
