@@ -75,6 +75,9 @@ public:
 
     // Receiving half: one datagram longer than two bytes.
     void OnReceive_i(CKwMessageBlock& aData);
+    // A datagram from the lower transport: received at a fresh time and answered at once with its acknowledgements
+    // and the resends it made due.
+    void OnDatagram_i(CKwMessageBlock& aData);
     KwRudpPacket* CreateInternalPacketFromBitStream(CKwBitStream& aStream, LONGLONG aTime);
     void HandleReceivedPacket(KwRudpPacket* aPacket);
 
@@ -164,6 +167,7 @@ private:
     void GiveUp_i(KwRudpPacket* aPacket);
     void FinishRttEstimate_i(LONGLONG aSum, int aCount);
     void CheckSendBlocked_i();
+    void MarkLostBefore_i(LONGLONG aNewestAckedSend);
     int SendStream_i(int aWhich);
 
     // The reliable packet first sent longest ago (numbers in flight span less than KW_RUDP_MAX_IN_FLIGHT), or NULL.

@@ -89,7 +89,7 @@ void CKwRudpConnClient::OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId,
         return;
     }
     if (dwLen > 2) {
-        OnReceive_i(aData);
+        OnDatagram_i(aData);
         return;
     }
     if (dwLen == 2 && aby[0] == KW_RUDP_CTRL_RESET && aby[1] == 0xFF) {

@@ -46,11 +46,14 @@ void CKwRudpConn::OnReceive_i(CKwMessageBlock& aData)
             return;
         LONGLONG llSum = m_llRttEstimate;
         int nCount = 1;
+        LONGLONG llNewestAckedSend = 0;
         for (const KwRudpRange& r : ranges) {
             // Only numbers in flight within the range are visited, not every number of it.
             auto it = m_InFlightIndex.lower_bound(r.m_wMin);
             while (it != m_InFlightIndex.end() && it->first <= r.m_wMax) {
                 const WORD wNo = it->first;
+                if (it->second->m_llLastSendTime > llNewestAckedSend)
+                    llNewestAckedSend = it->second->m_llLastSendTime;
                 ++it;
                 const LONGLONG llSample = AcknowledgePacketNo(wNo, m_llLastKnownTime);
                 if (llSample > 0 && llSample < 3 * m_llRttEstimate) {
@@ -61,6 +64,7 @@ void CKwRudpConn::OnReceive_i(CKwMessageBlock& aData)
             m_llLastAckProgressTime = m_InFlightIndex.empty() ? 0 : m_llLastKnownTime;
         }
         FinishRttEstimate_i(llSum, nCount);
+        MarkLostBefore_i(llNewestAckedSend);
         CheckSendBlocked_i();
     }
     while (GetState() != KW_RUDP_STATE_CLOSED) {
@@ -69,6 +73,18 @@ void CKwRudpConn::OnReceive_i(CKwMessageBlock& aData)
             break;
         HandlePacket_i(p);
     }
+}
+
+void CKwRudpConn::OnDatagram_i(CKwMessageBlock& aData)
+{
+    // Left to the next tick, an acknowledgement would wait up to 30 ms: a longer round trip, a later resend and a
+    // send buffer that frees later.
+    const LONGLONG llNow = Now();
+    if (llNow > m_llLastKnownTime)
+        m_llLastKnownTime = llNow;
+    OnReceive_i(aData);
+    if (GetState() == KW_RUDP_STATE_CONNECTED)
+        UpdateSending(m_llLastKnownTime, true);
 }
 
 CKwRudpConn::ENumber CKwRudpConn::ClassifyNumber_i(WORD aPacketNo) const

@@ -133,7 +133,7 @@ bool CKwRudpConn::BuildDatagram_i(CKwBitStream& aStream, LONGLONG aNow, bool aRe
                 Pool_i().Put(p);
                 continue;
             }
-            if (p->m_llLastSendTime + m_llResendTimeout > aNow)
+            if (!p->m_bResendNow && p->m_llLastSendTime + m_llResendTimeout > aNow)
                 break;
             if (p->m_nResendBudget != -1) {
                 const int nBefore = p->m_nResendBudget--;
@@ -152,6 +152,7 @@ bool CKwRudpConn::BuildDatagram_i(CKwBitStream& aStream, LONGLONG aNow, bool aRe
             lead();
             WriteInternalPacketToBitStream(aStream, *p);
             p->m_llLastSendTime = aNow;
+            p->m_bResendNow = false;
             m_InFlightQueue.push_back(p);
         }
     }
@@ -289,6 +290,23 @@ int CKwRudpConn::RunSendCycle(LONGLONG aNow)
     RUDP_TRACE(1, "CKwRudpConn::RunSendCycle, UpdateSending failed! rv=" << rv);
     OnDisconnect(rv, m_pITransport);
     return rv;
+}
+
+void CKwRudpConn::MarkLostBefore_i(LONGLONG aNewestAckedSend)
+{
+    // The path keeps the order of datagrams: a packet sent clearly before one that has been acknowledged is lost, and
+    // goes again at the next send instead of waiting out its timeout (three round trips at least). The slack lets
+    // datagrams of one burst overtake each other a little.
+    if (aNewestAckedSend == 0)
+        return;
+    const LONGLONG llBefore = aNewestAckedSend - m_llRttEstimate * 1000 / 16;
+    for (KwRudpPacket* p : m_InFlightQueue) {
+        if (p->m_llLastSendTime == 0)
+            continue;
+        if (p->m_llLastSendTime >= llBefore)
+            break; // the queue is in order of the latest send
+        p->m_bResendNow = true;
+    }
 }
 
 void CKwRudpConn::CheckSendBlocked_i()

@@ -75,7 +75,7 @@ void CKwRudpConnServer::OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId,
         return;
     }
     if (dwLen > 2) {
-        OnReceive_i(aData);
+        OnDatagram_i(aData);
         return;
     }
     if (bReset) {

@@ -37,6 +37,7 @@ void KwRudpPacket::Reset()
     m_llCreationTime = 0;
     m_llLastSendTime = 0;
     m_nResendBudget = 0;
+    m_bResendNow = false;
     m_byPduType = 0;
 }
 

@@ -84,6 +84,7 @@ struct KW_NETWORK_EXPORT KwRudpPacket
     LONGLONG m_llCreationTime; // µs
     LONGLONG m_llLastSendTime; // µs; 0 before the first send and once acknowledged
     int m_nResendBudget; // -1 unlimited
+    bool m_bResendNow; // a packet sent after it was acknowledged first: taken for lost before its timeout
     BYTE m_byPduType;
     CKwMessageBlock* m_pData = NULL; // owned chain of DUPLICATED blocks
 };

@@ -407,6 +407,68 @@ TEST(CKwRudpSendTest, ResendsWhenDueAndGivesUpABudgetOfZeroAtItsFirstDueTime)
     });
 }
 
+TEST(CKwRudpSendTest, PacketSentBeforeAnAcknowledgedOneGoesAgainWithoutWaitingForItsTimeout)
+{
+    struct
+    {
+        const char* name;
+        LONGLONG gapUs; // between the sends of number 0 and number 1
+        bool ackBoth;
+        bool resent;
+    } cases[] = {
+        {"sent 10 ms before the acknowledged one", 10000, false, true},
+        {"same burst", 0, false, false},
+        {"within the slack of a sixteenth round trip", 3000, false, false},
+        {"acknowledged as well", 10000, true, false},
+    };
+    for (const auto& c : cases) {
+        WithConn([&](CTestConn& conn, CRecordingSink&) {
+            QueueText(conn, "lost", KW_RUDP_RELIABLE);
+            conn.UpdateSending(kT0, false);
+            QueueText(conn, "arrived", KW_RUDP_RELIABLE);
+            conn.UpdateSending(kT0 + c.gapUs, false);
+            ASSERT_EQ(2u, conn.m_Lower.Take().size()) << c.name;
+            std::vector<KwRudpRange> acks = {{1, 1}};
+            if (c.ackBoth)
+                acks = {{0, 1}};
+            conn.Feed(Datagram({}, acks), kT0 + 60000); // long before the 240-ms timeout
+            conn.UpdateSending(kT0 + 60000, true);
+            std::vector<std::string> sent = conn.m_Lower.Take();
+            ASSERT_EQ(c.resent ? 1u : 0u, sent.size()) << c.name;
+            if (c.resent) {
+                CParsed resent = Parse(sent[0]);
+                ASSERT_EQ(1u, resent.m_vPackets.size());
+                EXPECT_EQ("lost", resent.m_vPackets[0].m_strData);
+                EXPECT_EQ(0, resent.m_vPackets[0].m_wPacketNo);
+                // Sent again, it waits for its timeout or for a later acknowledgement once more.
+                conn.UpdateSending(kT0 + 70000, true);
+                EXPECT_TRUE(conn.m_Lower.Take().empty());
+            }
+        });
+    }
+}
+
+TEST(CKwRudpReceiveTest, DatagramFromTheTransportIsAcknowledgedAtOnceNotAtTheNextTick)
+{
+    WithConn([&](CTestConn& conn, CRecordingSink& sink) {
+        CPacketSpec p;
+        p.m_nReliability = KW_RUDP_RELIABLE;
+        p.m_wPacketNo = 0;
+        p.m_strData = "x";
+        conn.FeedFromTransport(Datagram({p}));
+        EXPECT_EQ((std::vector<std::string>{"x"}), sink.m_vDatagrams);
+        std::vector<std::string> sent = conn.m_Lower.Take();
+        ASSERT_EQ(1u, sent.size());
+        CParsed acks = Parse(sent[0]);
+        ASSERT_EQ(1u, acks.m_vAcks.size());
+        EXPECT_EQ(0, acks.m_vAcks[0].m_wMin);
+        EXPECT_EQ(0, acks.m_vAcks[0].m_wMax);
+        // An acknowledgement alone asks for no answer.
+        conn.FeedFromTransport(Datagram({}, {{7, 7}}));
+        EXPECT_TRUE(conn.m_Lower.Take().empty());
+    });
+}
+
 TEST(CKwRudpSendTest, StalledAcknowledgementsStretchTheTimeoutAndEndTheConnectionAfter180Seconds)
 {
     struct

@@ -110,6 +110,13 @@ public:
                            (DWORD)aDatagram.size());
         OnReceive(mb, &m_Lower);
     }
+    // Feeds one datagram as the lower transport hands it over (at the clock's time, answered at once).
+    void FeedFromTransport(const std::string& aDatagram)
+    {
+        CKwMessageBlock mb((DWORD)aDatagram.size(), aDatagram.data(), CKwMessageBlock::DONT_DELETE,
+                           (DWORD)aDatagram.size());
+        OnDatagram_i(mb);
+    }
     void Release()
     {
         // The test's reference (from construction) is the connection's own.
