@@ -157,7 +157,7 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
 {
     const H263Kernels& k = *m_pKernels;
     int w = m_nWidth, cw = m_nChromaWidth;
-    H263_PredictLuma(m_pInterp, w, aX, aY, aU, aV, m_predLuma, m_pKernels);
+    H263_PredictLuma(Luma(m_pRef), m_pInterp, w, m_nHeight, aX, aY, aU, aV, m_predLuma, m_pKernels);
     H263_PredictChroma(Cb(m_pRef), w, aX, aY, aU, aV, m_predChroma[0], m_pKernels);
     H263_PredictChroma(Cr(m_pRef), w, aX, aY, aU, aV, m_predChroma[1], m_pKernels);
     struct Block
@@ -234,7 +234,7 @@ void Encodec::CodeInterPicture()
             // A band that is not the picture's end takes one row more, which is done again with the next band.
             int count = reach - interpolated + (reach < m_nHeight ? 1 : 0);
             m_pKernels->interpolate(Luma(m_pRef) + interpolated * m_nWidth, m_nWidth, count,
-                                    m_pInterp + 4 * interpolated * m_nWidth);
+                                    m_pInterp + interpolated * m_nWidth, m_nWidth * m_nHeight);
             interpolated = reach;
         }
         for (int c = 0; c < cols; ++c)

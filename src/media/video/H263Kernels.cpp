@@ -112,32 +112,19 @@ uint32_t Sad16Plain(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch, ui
     return sum;
 }
 
-uint32_t Sad16InterpPlain(const uint8_t* aCur, const uint8_t* aInterp, int32_t aPitch, uint32_t aLimit)
+void InterpolatePlain(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut, int32_t aPlaneBytes)
 {
-    uint32_t sum = 0;
-    for (int i = 0; i < 16; ++i) {
-        for (int j = 0; j < 16; ++j)
-            sum += static_cast<uint32_t>(std::abs(aCur[16 * i + j] - aInterp[2 * i * aPitch + 2 * j]));
-        if (sum > aLimit)
-            return sum;
-    }
-    return sum;
-}
-
-void InterpolatePlain(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut)
-{
-    int32_t pitch = 2 * aWidth;
     for (int y = 0; y < aHeight; ++y) {
         const uint8_t* p = aRef + y * aWidth;
         const uint8_t* q = y + 1 < aHeight ? p + aWidth : p;
-        uint8_t* even = aOut + 2 * y * pitch;
-        uint8_t* odd = even + pitch;
+        uint8_t* across = aOut + y * aWidth;
+        uint8_t* down = across + aPlaneBytes;
+        uint8_t* both = down + aPlaneBytes;
         for (int x = 0; x < aWidth; ++x) {
             int x1 = x + 1 < aWidth ? x + 1 : x;
-            even[2 * x] = p[x];
-            even[2 * x + 1] = static_cast<uint8_t>((p[x] + p[x1] + 1) >> 1);
-            odd[2 * x] = static_cast<uint8_t>((p[x] + q[x] + 1) >> 1);
-            odd[2 * x + 1] = static_cast<uint8_t>((p[x] + p[x1] + q[x] + q[x1] + 2) >> 2);
+            across[x] = static_cast<uint8_t>((p[x] + p[x1] + 1) >> 1);
+            down[x] = static_cast<uint8_t>((p[x] + q[x] + 1) >> 1);
+            both[x] = static_cast<uint8_t>((p[x] + p[x1] + q[x] + q[x1] + 2) >> 2);
         }
     }
 }
@@ -232,7 +219,7 @@ void PredictLumaPlain(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred
 {
     for (int i = 0; i < 16; ++i)
         for (int j = 0; j < 16; ++j)
-            aPred[16 * i + j] = aBase[2 * i * aInterpPitch + 2 * j];
+            aPred[16 * i + j] = aBase[i * aInterpPitch + j];
 }
 
 uint32_t Sad8x8Plain(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch)
@@ -275,7 +262,7 @@ uint8_t IntraDc(int aDc)
 }
 
 const H263Kernels kPlainKernels = {
-    Sad16Plain,      Sad16InterpPlain, InterpolatePlain, Sum256Plain,        FdctPlain,       IdctPlain,
+    Sad16Plain,      Sad16Plain,       InterpolatePlain, Sum256Plain,        FdctPlain,       IdctPlain,
     QuantIntraPlain, QuantInterPlain,  Fetch8x8Plain,    Store8x8Plain,      AddClip8x8Plain, Residual8x8Plain,
     Sad16FlatPlain,  PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain, Fdct2Plain};
 

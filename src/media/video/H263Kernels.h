@@ -9,11 +9,13 @@ struct H263Kernels
 {
     // 16x16 SAD of aCur (pitch 16) against aRef; a form may stop after a row that took the sum above aLimit.
     uint32_t (*sad16)(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch, uint32_t aLimit);
-    // The same against every other sample and row of the 2x interpolated reference.
+    // The same against a block of one of the interpolated reference's half-sample planes (below).
     uint32_t (*sad16Interp)(const uint8_t* aCur, const uint8_t* aInterp, int32_t aInterpPitch, uint32_t aLimit);
-    // The 2x interpolation of a aWidth x aHeight luma plane (pitch aWidth) into aOut (pitch 2 x aWidth). The plane
-    // must be readable for 16 bytes past its end.
-    void (*interpolate)(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut);
+    // The 2x interpolation of a aWidth x aHeight luma plane (pitch aWidth), kept as three planes of its samples
+    // between the reference's, each aWidth x aHeight at pitch aWidth, aPlaneBytes apart from aOut on: I(2x + 1, 2y),
+    // I(2x, 2y + 1), I(2x + 1, 2y + 1) at (x, y) (I(2x, 2y) is the reference itself). The plane must be readable for
+    // 16 bytes past its end.
+    void (*interpolate)(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut, int32_t aPlaneBytes);
     // Sum of the 256 samples of a 16x16 block (pitch 16).
     uint32_t (*sum256)(const uint8_t* aCur);
     // Forward and inverse 8x8 DCT in place; the inverse's output is limited to -256..255.
@@ -32,7 +34,7 @@ struct H263Kernels
                         int16_t* aOut);
     // 16x16 SAD of aCur (pitch 16) against the flat value aValue, with a limit as sad16.
     uint32_t (*sad16Flat)(const uint8_t* aCur, int aValue, uint32_t aLimit);
-    // The 16x16 luma prediction (pitch 16): every other sample and row of the interpolated reference from aBase.
+    // The 16x16 luma prediction (pitch 16): the block at aBase of a reference or half-sample plane.
     void (*predictLuma)(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred);
     // SAD of two 8x8 blocks.
     uint32_t (*sad8x8)(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch);
@@ -45,7 +47,7 @@ struct H263Kernels
 constexpr int H263_KERNELS_PLAIN = 0;
 constexpr int H263_KERNELS_MMX = 1;
 constexpr int H263_KERNELS_SSE2 = 2; // the MMX set with the SSE2 SAD, interpolation and inter quantiser
-constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation and luma prediction
+constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation, DCT pairs, inter quantiser
 constexpr int H263_KERNELS_FORMS = 4;
 
 // One set of kernels; null for a form this build cannot run.

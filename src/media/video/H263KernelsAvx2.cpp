@@ -1,5 +1,5 @@
-// AVX2 forms of the encoder's SADs, interpolation, luma prediction, paired forward DCT and inter quantiser: two rows of a macroblock per 32-byte operation. The rest of
-// the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime reports AVX2.
+// AVX2 forms of the encoder's SADs, interpolation, paired forward DCT and inter quantiser, 32 bytes at a time. The
+// rest of the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime reports AVX2.
 #include "H263Kernels.h"
 
 #include "DrCpuInfo.h"
@@ -24,15 +24,6 @@ H263_AVX2 inline __m256i Avx2Rows(const uint8_t* aFirst, const uint8_t* aSecond)
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSecond)), 1);
 }
 
-// The even samples of two 32-byte interpolated rows, in order: row aFirst's 16, then row aSecond's.
-H263_AVX2 inline __m256i Avx2EvenRows(const uint8_t* aFirst, const uint8_t* aSecond)
-{
-    __m256i even = _mm256_set1_epi16(0x00FF);
-    __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aFirst)), even);
-    __m256i b = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSecond)), even);
-    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
-}
-
 H263_AVX2 uint32_t Sad16Avx2(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch, uint32_t aLimit)
 {
     __m256i sum = _mm256_setzero_si256();
@@ -45,83 +36,54 @@ H263_AVX2 uint32_t Sad16Avx2(const uint8_t* aCur, const uint8_t* aRef, int32_t a
     return Avx2Total(sum);
 }
 
-H263_AVX2 uint32_t Sad16InterpAvx2(const uint8_t* aCur, const uint8_t* aInterp, int32_t aPitch, uint32_t aLimit)
+// 32 samples at a time; a 16-sample tail in 16-byte vectors as the SSE2 form does it.
+H263_AVX2 void InterpolateAvx2(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut, int32_t aPlaneBytes)
 {
-    __m256i sum = _mm256_setzero_si256();
-    for (int i = 0; i < 16; i += 2) {
-        const uint8_t* row = aInterp + 2 * i * aPitch;
-        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCur + 16 * i));
-        sum = _mm256_add_epi64(sum, _mm256_sad_epu8(c, Avx2EvenRows(row, row + 2 * aPitch)));
-        if (i == 6 && Avx2Total(sum) > aLimit)
-            break;
-    }
-    return Avx2Total(sum);
-}
-
-H263_AVX2 void PredictLumaAvx2(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred)
-{
-    for (int i = 0; i < 16; i += 2) {
-        const uint8_t* row = aBase + 2 * i * aInterpPitch;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aPred + 16 * i), Avx2EvenRows(row, row + 2 * aInterpPitch));
-    }
-}
-
-// 32 samples of a row pair at a time; a 16-sample tail in 16-byte vectors as the SSE2 form does it.
-H263_AVX2 void InterpolateAvx2(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut)
-{
-    int32_t pitch = 2 * aWidth;
     __m256i zero = _mm256_setzero_si256(), two = _mm256_set1_epi16(2);
     __m128i zero16 = _mm_setzero_si128(), two16 = _mm_set1_epi16(2);
     for (int y = 0; y < aHeight; ++y) {
         const uint8_t* p = aRef + y * aWidth;
         const uint8_t* q = y + 1 < aHeight ? p + aWidth : p;
-        uint8_t* even = aOut + 2 * y * pitch;
-        uint8_t* odd = even + pitch;
+        uint8_t* across = aOut + y * aWidth;
+        uint8_t* down = across + aPlaneBytes;
+        uint8_t* both = down + aPlaneBytes;
         int x = 0;
         for (; x + 32 <= aWidth; x += 32) {
             __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
             __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x + 1));
             __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + x));
             __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + x + 1));
-            __m256i h = _mm256_avg_epu8(a, b);
-            __m256i v = _mm256_avg_epu8(a, c);
             __m256i lo =
                 _mm256_add_epi16(_mm256_add_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)),
                                  _mm256_add_epi16(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(d, zero)));
             __m256i hi =
                 _mm256_add_epi16(_mm256_add_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero)),
                                  _mm256_add_epi16(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(d, zero)));
-            __m256i m = _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, two), 2),
-                                            _mm256_srli_epi16(_mm256_add_epi16(hi, two), 2));
-            __m256i e0 = _mm256_unpacklo_epi8(a, h), e1 = _mm256_unpackhi_epi8(a, h);
-            __m256i o0 = _mm256_unpacklo_epi8(v, m), o1 = _mm256_unpackhi_epi8(v, m);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + 2 * x), _mm256_permute2x128_si256(e0, e1, 0x20));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(even + 2 * x + 32), _mm256_permute2x128_si256(e0, e1, 0x31));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + 2 * x), _mm256_permute2x128_si256(o0, o1, 0x20));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(odd + 2 * x + 32), _mm256_permute2x128_si256(o0, o1, 0x31));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(across + x), _mm256_avg_epu8(a, b));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(down + x), _mm256_avg_epu8(a, c));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(both + x),
+                                _mm256_packus_epi16(_mm256_srli_epi16(_mm256_add_epi16(lo, two), 2),
+                                                    _mm256_srli_epi16(_mm256_add_epi16(hi, two), 2)));
         }
         for (; x < aWidth; x += 16) {
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
             __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 1));
             __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + x));
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + x + 1));
-            __m128i h = _mm_avg_epu8(a, b);
-            __m128i v = _mm_avg_epu8(a, c);
             __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero16), _mm_unpacklo_epi8(b, zero16)),
                                        _mm_add_epi16(_mm_unpacklo_epi8(c, zero16), _mm_unpacklo_epi8(d, zero16)));
             __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero16), _mm_unpackhi_epi8(b, zero16)),
                                        _mm_add_epi16(_mm_unpackhi_epi8(c, zero16), _mm_unpackhi_epi8(d, zero16)));
-            __m128i m = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two16), 2),
-                                         _mm_srli_epi16(_mm_add_epi16(hi, two16), 2));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(even + 2 * x), _mm_unpacklo_epi8(a, h));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(even + 2 * x + 16), _mm_unpackhi_epi8(a, h));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + 2 * x), _mm_unpacklo_epi8(v, m));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + 2 * x + 16), _mm_unpackhi_epi8(v, m));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(across + x), _mm_avg_epu8(a, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(down + x), _mm_avg_epu8(a, c));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(both + x),
+                             _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two16), 2),
+                                              _mm_srli_epi16(_mm_add_epi16(hi, two16), 2)));
         }
         // The last column has no right neighbour: it repeats itself.
         int last = aWidth - 1;
-        even[2 * last + 1] = p[last];
-        odd[2 * last + 1] = static_cast<uint8_t>((p[last] + q[last] + 1) >> 1);
+        across[last] = p[last];
+        both[last] = static_cast<uint8_t>((p[last] + q[last] + 1) >> 1);
     }
 }
 
@@ -255,8 +217,7 @@ const H263Kernels* Avx2Kernels()
         const H263Kernels* sse2 = Sse2Kernels(true);
         H263Kernels k = sse2 ? *sse2 : kPlainKernels;
         k.sad16 = Sad16Avx2;
-        k.sad16Interp = Sad16InterpAvx2;
-        k.predictLuma = PredictLumaAvx2;
+        k.sad16Interp = Sad16Avx2;
         k.interpolate = InterpolateAvx2;
         k.fdct2 = Fdct2Avx2;
         k.quantInter = QuantInterAvx2;

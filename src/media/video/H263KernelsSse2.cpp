@@ -196,13 +196,9 @@ uint32_t Sad16FlatSse2(const uint8_t* aCur, int aValue, uint32_t aLimit)
 
 void PredictLumaSse2(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred)
 {
-    __m128i even = _mm_set1_epi16(0x00FF);
-    for (int i = 0; i < 16; ++i) {
-        const uint8_t* row = aBase + 2 * i * aInterpPitch;
-        __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), even);
-        __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16)), even);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPred + 16 * i), _mm_packus_epi16(a, b));
-    }
+    for (int i = 0; i < 16; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPred + 16 * i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBase + i * aInterpPitch)));
 }
 
 inline __m128i Load8(const uint8_t* aSrc)
@@ -248,53 +244,34 @@ void PredictChromaSse2(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, 
     }
 }
 
-uint32_t Sad16InterpSse2(const uint8_t* aCur, const uint8_t* aInterp, int32_t aPitch, uint32_t aLimit)
+void InterpolateSse2(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut, int32_t aPlaneBytes)
 {
-    __m128i sum = _mm_setzero_si128();
-    __m128i even = _mm_set1_epi16(0x00FF);
-    for (int i = 0; i < 16; ++i) {
-        const uint8_t* row = aInterp + 2 * i * aPitch;
-        __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), even);
-        __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16)), even);
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aCur + 16 * i));
-        sum = _mm_add_epi64(sum, _mm_sad_epu8(c, _mm_packus_epi16(a, b)));
-        if (i == 7 && Total(sum) > aLimit)
-            break;
-    }
-    return Total(sum);
-}
-
-void InterpolateSse2(const uint8_t* aRef, int32_t aWidth, int32_t aHeight, uint8_t* aOut)
-{
-    int32_t pitch = 2 * aWidth;
     __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
     for (int y = 0; y < aHeight; ++y) {
         const uint8_t* p = aRef + y * aWidth;
         const uint8_t* q = y + 1 < aHeight ? p + aWidth : p;
-        uint8_t* even = aOut + 2 * y * pitch;
-        uint8_t* odd = even + pitch;
+        uint8_t* across = aOut + y * aWidth;
+        uint8_t* down = across + aPlaneBytes;
+        uint8_t* both = down + aPlaneBytes;
         for (int x = 0; x < aWidth; x += 16) {
             __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
             __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x + 1));
             __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + x));
             __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + x + 1));
-            __m128i h = _mm_avg_epu8(a, b);
-            __m128i v = _mm_avg_epu8(a, c);
             __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
                                        _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(d, zero)));
             __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
                                        _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
-            __m128i m =
-                _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2), _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(even + 2 * x), _mm_unpacklo_epi8(a, h));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(even + 2 * x + 16), _mm_unpackhi_epi8(a, h));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + 2 * x), _mm_unpacklo_epi8(v, m));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(odd + 2 * x + 16), _mm_unpackhi_epi8(v, m));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(across + x), _mm_avg_epu8(a, b));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(down + x), _mm_avg_epu8(a, c));
+            _mm_storeu_si128(
+                reinterpret_cast<__m128i*>(both + x),
+                _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2), _mm_srli_epi16(_mm_add_epi16(hi, two), 2)));
         }
         // The last column has no right neighbour: it repeats itself.
         int last = aWidth - 1;
-        even[2 * last + 1] = p[last];
-        odd[2 * last + 1] = static_cast<uint8_t>((p[last] + q[last] + 1) >> 1);
+        across[last] = p[last];
+        both[last] = static_cast<uint8_t>((p[last] + q[last] + 1) >> 1);
     }
 }
 
@@ -423,7 +400,7 @@ const H263Kernels* Sse2Kernels(bool aWithSse2Entries)
                                     Sad8x8Sse2,
                                     PredictChromaSse2,
                                     Fdct2Sse2};
-    static const H263Kernels sse2 = {Sad16Sse2,         Sad16InterpSse2, InterpolateSse2, Sum256Sse2,      FdctSse2,
+    static const H263Kernels sse2 = {Sad16Sse2,         Sad16Sse2,       InterpolateSse2, Sum256Sse2,      FdctSse2,
                                      IdctSse2,          QuantIntraMmx,   QuantInterSse2,  Fetch8x8Sse2,    Store8x8Sse2,
                                      AddClip8x8Sse2,    Residual8x8Sse2, Sad16FlatSse2,   PredictLumaSse2, Sad8x8Sse2,
                                      PredictChromaSse2, Fdct2Sse2};

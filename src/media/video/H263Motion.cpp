@@ -161,7 +161,6 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
     int up = py > 0 ? -1 : 0, down = py < aIn.height - 16 ? 1 : 0;
     const int candidates[9][2] = {{0, 0},     {left, up},   {0, up},   {right, up},  {left, 0},
                                   {right, 0}, {left, down}, {0, down}, {right, down}};
-    int32_t pitch = 2 * aIn.width;
     uint32_t bestHalf = bestX == 0 && bestY == 0 ? static_cast<uint32_t>(zero + kZeroBonus) : recorded;
     int hx = 0, hy = 0;
     unsigned seen = 1u << 4;
@@ -171,8 +170,8 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
         if (seen & bit)
             continue;
         seen |= bit;
-        const uint8_t* base = aIn.interp + (2 * py + dy) * pitch + 2 * px + dx;
-        uint32_t s = k.sad16Interp(mb, base, pitch, bestHalf);
+        const uint8_t* base = H263_HalfPelBlock(aIn.ref, aIn.interp, aIn.width, aIn.height, 2 * px + dx, 2 * py + dy);
+        uint32_t s = k.sad16Interp(mb, base, aIn.width, bestHalf);
         if (s < bestHalf) {
             bestHalf = s;
             hx = dx;
@@ -195,12 +194,18 @@ int H263_ChromaVector(int aLuma)
     return (aLuma | 2) >> 1;
 }
 
-void H263_PredictLuma(const uint8_t* aInterp, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,
-                      const H263Kernels* aKernels)
+const uint8_t* H263_HalfPelBlock(const uint8_t* aRef, const uint8_t* aInterp, int aWidth, int aHeight, int aX2, int aY2)
+{
+    int phase = ((aY2 & 1) << 1) | (aX2 & 1);
+    const uint8_t* plane = phase == 0 ? aRef : aInterp + static_cast<size_t>(phase - 1) * aWidth * aHeight;
+    return plane + (aY2 >> 1) * aWidth + (aX2 >> 1);
+}
+
+void H263_PredictLuma(const uint8_t* aRef, const uint8_t* aInterp, int aWidth, int aHeight, int aX, int aY, int aU,
+                      int aV, uint8_t* aPred, const H263Kernels* aKernels)
 {
     const H263Kernels& k = aKernels != nullptr ? *aKernels : *H263_GetKernels(H263_KERNELS_PLAIN);
-    int32_t pitch = 2 * aWidth;
-    k.predictLuma(aInterp + (2 * aY + aV) * pitch + 2 * aX + aU, pitch, aPred);
+    k.predictLuma(H263_HalfPelBlock(aRef, aInterp, aWidth, aHeight, 2 * aX + aU, 2 * aY + aV), aWidth, aPred);
 }
 
 void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,

@@ -35,15 +35,20 @@ private:
     int m_nRows = 0;
 };
 
-// What the search of one macroblock needs; the planes have pitch aWidth (interpolated: 2 x aWidth).
+// What the search of one macroblock needs; all planes have pitch aWidth.
 struct H263SearchInput
 {
     const H263Kernels* kernels;
     const uint8_t* cur; // current luma
     const uint8_t* ref; // previous reconstruction's luma
-    const uint8_t* interp; // its 2x interpolation
+    const uint8_t* interp; // its 2x interpolation, as the half-sample planes of H263Kernels::interpolate
     int width, height, range;
 };
+
+// The address of the 16x16 block of samples I(aX2 + 2 j, aY2 + 2 i) of the 2x interpolated reference (pitch aWidth):
+// in the reference itself or in one of the half-sample planes that start at aInterp, aWidth x aHeight apart.
+const uint8_t* H263_HalfPelBlock(const uint8_t* aRef, const uint8_t* aInterp, int aWidth, int aHeight, int aX2,
+                                 int aY2);
 
 // Searches the macroblock with top-left luma sample (aX, aY) and decides its mode. aPasses, when given, receives
 // the number of descent passes.
@@ -54,8 +59,8 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
 int H263_ChromaVector(int aLuma);
 // The 16x16 luma prediction (pitch 16) of the half-pel vector (aU, aV) at (aX, aY), with aKernels (the plain ones
 // when null).
-void H263_PredictLuma(const uint8_t* aInterp, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,
-                      const H263Kernels* aKernels = nullptr);
+void H263_PredictLuma(const uint8_t* aRef, const uint8_t* aInterp, int aWidth, int aHeight, int aX, int aY, int aU,
+                      int aV, uint8_t* aPred, const H263Kernels* aKernels = nullptr);
 // The 8x8 prediction (pitch 8) of one chroma plane (pitch aWidth / 2) for the luma vector (aU, aV) at (aX, aY).
 void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,
                         const H263Kernels* aKernels = nullptr);

@@ -24,7 +24,7 @@ struct MotionPlanes
     {}
     H263SearchInput Input(const H263Kernels* aKernels)
     {
-        aKernels->interpolate(ref.data(), width, height, interp.data());
+        aKernels->interpolate(ref.data(), width, height, interp.data(), width * height);
         return H263SearchInput{aKernels, cur.data(), ref.data(), interp.data(), width, height, 15};
     }
 };
@@ -175,6 +175,36 @@ TEST(H263MotionTest, ChromaVectorsAndPrediction)
     EXPECT_EQ(pred[0], (plane[7 * 32 + 8] + plane[8 * 32 + 8] + 1) >> 1);
 }
 
+// Every sample of the 2x interpolation, as the half-sample planes and the reference give it, against the rule: the
+// mean of the two or four neighbours rounded up, the last column and row repeating their own samples.
+TEST(H263MotionTest, InterpolationFollowsTheHalfSampleRule)
+{
+    const int w = 48, h = 32;
+    std::mt19937 rng(4);
+    std::vector<uint8_t> ref(w * h + 64);
+    for (auto& v : ref)
+        v = static_cast<uint8_t>(rng());
+    auto p = [&](int x, int y) { return static_cast<int>(ref[std::min(y, h - 1) * w + std::min(x, w - 1)]); };
+    for (const H263Kernels* k : H263TestForms()) {
+        std::vector<uint8_t> interp(w * h * 4 + 64, 0xA5);
+        k->interpolate(ref.data(), w, h, interp.data(), w * h);
+        for (int y2 = 0; y2 < 2 * h; ++y2)
+            for (int x2 = 0; x2 < 2 * w; ++x2) {
+                int x = x2 / 2, y = y2 / 2, expected;
+                if (x2 % 2 == 0 && y2 % 2 == 0)
+                    expected = p(x, y);
+                else if (y2 % 2 == 0)
+                    expected = (p(x, y) + p(x + 1, y) + 1) >> 1;
+                else if (x2 % 2 == 0)
+                    expected = (p(x, y) + p(x, y + 1) + 1) >> 1;
+                else
+                    expected = (p(x, y) + p(x + 1, y) + p(x, y + 1) + p(x + 1, y + 1) + 2) >> 2;
+                ASSERT_EQ(*H263_HalfPelBlock(ref.data(), interp.data(), w, h, x2, y2), expected)
+                    << "I(" << x2 << ", " << y2 << ")";
+            }
+    }
+}
+
 TEST(H263MotionTest, SearchKernelsOfEveryFormAgree)
 {
     const int w = 176, h = 144;
@@ -189,11 +219,11 @@ TEST(H263MotionTest, SearchKernelsOfEveryFormAgree)
             cur[y * w + x] = ref[std::min(h - 1, y + 2) * w + std::min(w - 1, x + 3)];
     const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
     std::vector<uint8_t> interpPlain(w * h * 4 + 64);
-    plain->interpolate(ref.data(), w, h, interpPlain.data());
+    plain->interpolate(ref.data(), w, h, interpPlain.data(), w * h);
     for (const H263Kernels* k : H263TestForms()) {
         std::vector<uint8_t> interp(w * h * 4 + 64);
-        k->interpolate(ref.data(), w, h, interp.data());
-        ASSERT_EQ(0, std::memcmp(interp.data(), interpPlain.data(), w * h * 4));
+        k->interpolate(ref.data(), w, h, interp.data(), w * h);
+        ASSERT_EQ(0, std::memcmp(interp.data(), interpPlain.data(), w * h * 3));
         uint8_t mb[256];
         for (int i = 0; i < 256; ++i)
             mb[i] = static_cast<uint8_t>(rng());
@@ -207,11 +237,11 @@ TEST(H263MotionTest, SearchKernelsOfEveryFormAgree)
                 EXPECT_EQ(a, b);
             else
                 EXPECT_GT(a, limit);
-            const uint8_t* base = interp.data() + (2 * y + 1) * 2 * w + 2 * x + 1;
-            EXPECT_EQ(k->sad16Interp(mb, base, 2 * w, 65536), plain->sad16Interp(mb, base, 2 * w, 65536));
+            const uint8_t* base = H263_HalfPelBlock(ref.data(), interp.data(), w, h, 2 * x + 1, 2 * y + 1);
+            EXPECT_EQ(k->sad16Interp(mb, base, w, 65536), plain->sad16Interp(mb, base, w, 65536));
             // With a limit, every form is exact up to it and above it beyond.
-            a = k->sad16Interp(mb, base, 2 * w, limit);
-            b = plain->sad16Interp(mb, base, 2 * w, limit);
+            a = k->sad16Interp(mb, base, w, limit);
+            b = plain->sad16Interp(mb, base, w, limit);
             if (b <= limit)
                 EXPECT_EQ(a, b);
             else
@@ -224,8 +254,8 @@ TEST(H263MotionTest, SearchKernelsOfEveryFormAgree)
             else
                 EXPECT_GT(a, limit);
             uint8_t pa[256], pb[256];
-            k->predictLuma(base, 2 * w, pa);
-            plain->predictLuma(base, 2 * w, pb);
+            k->predictLuma(base, w, pa);
+            plain->predictLuma(base, w, pb);
             EXPECT_EQ(0, std::memcmp(pa, pb, 256));
             const uint8_t* chroma = ref.data() + (y / 2) * w + x / 2;
             for (int o = 0; o < 4; ++o) {
