@@ -9,6 +9,11 @@
 //   BM_Bulk/kind      8 MiB one way as fast as the sender is let: bytes per second.
 // kind 0: reliable UDP (0x4000002, default 128 KiB send buffer); 1: reliable UDP with a 4 MiB send buffer;
 // 2: TCP (0x1); 3: ENet, reliable packets on channel 0; 4: reliable TCP (0x74000001, packages over TCP).
+//
+// What the send buffers allow on this path (40 ms round trip). Reliable UDP keeps at most 128 KiB unacknowledged:
+// 131072 B / 40 ms = 3.3 MB/s at best. Reliable TCP takes a write only while at most 8192 bytes wait for their
+// acknowledgement, so of the 16 KiB writes here one unit (16393 bytes, 11.3 segments) is in flight per round trip,
+// and each of its lost segments holds the stream 200 ms: 16393 B / (40 ms + 11.3 x 5 % x 200 ms) = 0.11 MB/s.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

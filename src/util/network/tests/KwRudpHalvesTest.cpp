@@ -45,6 +45,16 @@ CPacketSpec Ordered(WORD aId, WORD aNo)
     return p;
 }
 
+// A reliable (unordered) message aText with packet number aNo.
+CPacketSpec Reliable(WORD aNo, const char* aText)
+{
+    CPacketSpec p;
+    p.m_nReliability = KW_RUDP_RELIABLE;
+    p.m_wPacketNo = aNo;
+    p.m_strData = aText;
+    return p;
+}
+
 } // namespace
 
 TEST(CKwRudpSendTest, SplitsAtTheMtuBoundaries)
@@ -120,23 +130,16 @@ TEST(CKwRudpSendTest, DatagramsFillByPriorityAndSmallPacketsFillTheRest)
 TEST(CKwRudpReceiveTest, ReliablePacketsAreDeliveredAtOnceAndAcknowledgedAsOneRange)
 {
     WithConn([&](CTestConn& conn, CRecordingSink& sink) {
-        auto rel = [](WORD no, const char* text) {
-            CPacketSpec p;
-            p.m_nReliability = KW_RUDP_RELIABLE;
-            p.m_wPacketNo = no;
-            p.m_strData = text;
-            return p;
-        };
         // Numbers 0..4 first, so that 5..7 arrive in the window.
         for (WORD n = 0; n < 5; ++n)
-            conn.Feed(Datagram({rel(n, "x")}), kT0);
+            conn.Feed(Datagram({Reliable(n, "x")}), kT0);
         conn.UpdateSending(kT0, false);
         conn.m_Lower.Take();
         sink.m_vDatagrams.clear();
-        conn.Feed(Datagram({rel(7, "7")}), kT0);
-        conn.Feed(Datagram({rel(5, "5")}), kT0);
-        conn.Feed(Datagram({rel(6, "6")}), kT0);
-        conn.Feed(Datagram({rel(6, "6")}), kT0); // twice: delivered once, acknowledged again
+        conn.Feed(Datagram({Reliable(7, "7")}), kT0);
+        conn.Feed(Datagram({Reliable(5, "5")}), kT0);
+        conn.Feed(Datagram({Reliable(6, "6")}), kT0);
+        conn.Feed(Datagram({Reliable(6, "6")}), kT0); // twice: delivered once, acknowledged again
         EXPECT_EQ((std::vector<std::string>{"7", "5", "6"}), sink.m_vDatagrams);
         conn.UpdateSending(kT0, false);
         std::vector<std::string> sent = conn.m_Lower.Take();
@@ -451,11 +454,7 @@ TEST(CKwRudpSendTest, PacketSentBeforeAnAcknowledgedOneGoesAgainWithoutWaitingFo
 TEST(CKwRudpReceiveTest, DatagramFromTheTransportIsAcknowledgedAtOnceNotAtTheNextTick)
 {
     WithConn([&](CTestConn& conn, CRecordingSink& sink) {
-        CPacketSpec p;
-        p.m_nReliability = KW_RUDP_RELIABLE;
-        p.m_wPacketNo = 0;
-        p.m_strData = "x";
-        conn.FeedFromTransport(Datagram({p}));
+        conn.FeedFromTransport(Datagram({Reliable(0, "x")}));
         EXPECT_EQ((std::vector<std::string>{"x"}), sink.m_vDatagrams);
         std::vector<std::string> sent = conn.m_Lower.Take();
         ASSERT_EQ(1u, sent.size());
