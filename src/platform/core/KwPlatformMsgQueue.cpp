@@ -34,6 +34,12 @@ BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
     if (aWindow == nullptr) {
         return PostThreadMessageA(GetCurrentThreadId(), aMessage, aWParam, aLParam);
     }
+    WNDPROC proc;
+    CKwMsgQueue* own = KwQueueCurrent();
+    if (own != nullptr && KwWindowOwnProc(aWindow, &proc)) {
+        // A window of this thread: its queue is this thread's, no look into the table needed.
+        return KwQueuePost(*own, KwMakeMsg(aWindow, aMessage, aWParam, aLParam)) ? TRUE : FALSE;
+    }
     std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
     if (!wnd) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -69,6 +75,10 @@ LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
 
 LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
+    WNDPROC proc;
+    if (KwWindowOwnProc(aWindow, &proc)) {
+        return KwWindowCallProc(proc, aWindow, aMessage, aWParam, aLParam);
+    }
     std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
     if (!wnd) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -230,9 +240,10 @@ BOOL TranslateMessage(const MSG* aMsg)
 
 LRESULT DispatchMessageA(const MSG* aMsg)
 {
-    if (aMsg == nullptr || aMsg->hwnd == nullptr) {
+    if (aMsg == nullptr) {
         return 0;
     }
+    // A thread timer's WM_TIMER has no window: its procedure is all there is to call.
     if (aMsg->message == WM_TIMER && aMsg->lParam != 0) {
         // Only a TIMERPROC of a live timer of this thread is called: a posted WM_TIMER cannot name any address.
         CKwMsgQueue* queue = KwQueueCurrent();
@@ -243,6 +254,9 @@ LRESULT DispatchMessageA(const MSG* aMsg)
         if (proc != nullptr) {
             proc(aMsg->hwnd, WM_TIMER, aMsg->wParam, GetTickCount());
         }
+        return 0;
+    }
+    if (aMsg->hwnd == nullptr) {
         return 0;
     }
     LRESULT result = 0;

@@ -331,24 +331,29 @@ BOOL KwPlatformQueueInput(const MSG& aMsg)
 
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
 {
+    return KwQueuePost(*aQueue, aMsg);
+}
+
+bool KwQueuePost(CKwMsgQueue& aQueue, const MSG& aMsg)
+{
     CKwMsgQueue::EWake wake = CKwMsgQueue::EWake::None;
     {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
-        if (aQueue->m_Gone) {
+        std::lock_guard<std::mutex> lock(aQueue.m_Mutex);
+        if (aQueue.m_Gone) {
             SetLastError(ERROR_INVALID_THREAD_ID);
             return false;
         }
-        if (aQueue->m_Posted.size() >= kPostedLimit) {
+        if (aQueue.m_Posted.size() >= kPostedLimit) {
             SetLastError(ERROR_NOT_ENOUGH_QUOTA);
             return false;
         }
-        aQueue->m_Posted.push_back(aMsg);
-        aQueue->m_MayHavePosted.store(true, std::memory_order_release);
-        wake = aQueue->TakeWakeLocked();
+        aQueue.m_Posted.push_back(aMsg);
+        aQueue.m_MayHavePosted.store(true, std::memory_order_release);
+        wake = aQueue.TakeWakeLocked();
     }
     // Woken once the lock is let go, so that the owner, woken, does not run into it and sleep again; the queue
     // (its word and its descriptor) lives while the caller holds it.
-    aQueue->WriteWake(wake);
+    aQueue.WriteWake(wake);
     return true;
 }
 

@@ -122,6 +122,7 @@ std::shared_ptr<CKwMsgQueue> KwQueueOfThread(DWORD aThreadId);
 
 // Appends a posted message and wakes the owner; false with ERROR_INVALID_THREAD_ID or ERROR_NOT_ENOUGH_QUOTA.
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg);
+bool KwQueuePost(CKwMsgQueue& aQueue, const MSG& aMsg);
 // Owner thread: keeps the message aside as the first posted one when nothing is posted; false when something is.
 bool KwQueueKeepOwn(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 // Owner thread: when the kept message is aWindow's aMessage and still the next one after what a retrieval does first

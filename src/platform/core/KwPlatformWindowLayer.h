@@ -78,6 +78,10 @@ KW_PLATFORM_EXPORT std::shared_ptr<CKwWndClass> KwPlatformClassFind(LPCSTR aClas
 KW_PLATFORM_EXPORT LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 KW_PLATFORM_EXPORT BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
+// Whether a same-thread send, post or dispatch may take the procedure of the thread's last window from a cache of
+// the thread's own (on by default) rather than from the table under its lock; off, every one looks it up.
+KW_PLATFORM_EXPORT void KwPlatformUseOwnProcCache(bool aOn);
+
 // Queues an input message for the window's thread: handed out after the posted messages and before WM_PAINT.
 // FALSE with ERROR_INVALID_WINDOW_HANDLE when the window is gone.
 KW_PLATFORM_EXPORT BOOL KwPlatformQueueInput(const MSG& aMsg);

@@ -60,6 +60,8 @@ struct CKwWindow
 std::shared_ptr<CKwWindow> KwWindowFind(HWND aWindow);
 // Takes every window of an ending thread out of the table (no procedure runs) and gives their handles.
 std::vector<HWND> KwWindowTakeThreadWindows(DWORD aThreadId);
+// The procedure of a live window of the calling thread; false when the window is gone or not ours.
+bool KwWindowOwnProc(HWND aWindow, WNDPROC* aProc);
 // Runs the window procedure of a window of the calling thread; false when the window is gone or not ours.
 bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult);
 LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);

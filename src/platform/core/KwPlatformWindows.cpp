@@ -41,6 +41,26 @@ CKwWindowTable& Windows()
 
 std::atomic<const KwPlatformWindowLayer*> g_Layer{nullptr};
 
+// Moves (under the table's lock) whenever a window leaves the table or its procedure changes: a procedure looked
+// up at one value is still the window's while the value stands.
+std::atomic<uint64_t> g_TableEpoch{1};
+std::atomic<bool> g_OwnProcCache{true};
+
+// The calling thread's last own window and its procedure, so that a send or dispatch to the same window on its
+// thread takes no lock.
+struct CKwOwnProcCache
+{
+    HWND m_Window = nullptr;
+    uint64_t m_Epoch = 0;
+    WNDPROC m_Proc = nullptr;
+};
+thread_local CKwOwnProcCache t_OwnProc __attribute__((tls_model("initial-exec")));
+
+void TableChangedLocked()
+{
+    g_TableEpoch.fetch_add(1, std::memory_order_release);
+}
+
 // The window's holder, or null; valid while the table's lock is held.
 const std::shared_ptr<CKwWindow>* WindowHolderLocked(HWND aWindow)
 {
@@ -103,6 +123,7 @@ std::vector<HWND> KwWindowTakeThreadWindows(DWORD aThreadId)
             windows.push_back(reinterpret_cast<HWND>(it->first));
             it->second->m_Class->m_Windows--;
             it = reg.m_Windows.erase(it);
+            TableChangedLocked();
         } else {
             ++it;
         }
@@ -118,16 +139,40 @@ LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWPa
     return aProc(aWindow, aMessage, aWParam, aLParam);
 }
 
+bool KwWindowOwnProc(HWND aWindow, WNDPROC* aProc)
+{
+    const bool cached = g_OwnProcCache.load(std::memory_order_relaxed);
+    if (cached && aWindow != nullptr && t_OwnProc.m_Window == aWindow &&
+        t_OwnProc.m_Epoch == g_TableEpoch.load(std::memory_order_acquire)) {
+        *aProc = t_OwnProc.m_Proc;
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    const std::shared_ptr<CKwWindow>* wnd = WindowHolderLocked(aWindow);
+    if (wnd == nullptr || (*wnd)->m_ThreadId != GetCurrentThreadId()) {
+        return false;
+    }
+    *aProc = (*wnd)->m_Proc;
+    if (cached) {
+        t_OwnProc.m_Window = aWindow;
+        t_OwnProc.m_Epoch = g_TableEpoch.load(std::memory_order_relaxed);
+        t_OwnProc.m_Proc = *aProc;
+    }
+    return true;
+}
+
+void KwPlatformUseOwnProcCache(bool aOn)
+{
+    g_OwnProcCache.store(aOn, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    TableChangedLocked();
+}
+
 bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult)
 {
     WNDPROC proc;
-    {
-        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
-        const std::shared_ptr<CKwWindow>* wnd = WindowHolderLocked(aWindow);
-        if (wnd == nullptr || (*wnd)->m_ThreadId != GetCurrentThreadId()) {
-            return false;
-        }
-        proc = (*wnd)->m_Proc;
+    if (!KwWindowOwnProc(aWindow, &proc)) {
+        return false;
     }
     *aResult = KwWindowCallProc(proc, aWindow, aMessage, aWParam, aLParam);
     return true;
@@ -241,6 +286,7 @@ void KwPlatformWindowRemove(HWND aWindow)
             return;
         }
         reg.m_Windows.erase(wnd->m_Id);
+        TableChangedLocked();
         wnd->m_Class->m_Windows--;
     }
     KwQueueDropWindow(wnd->m_Queue.get(), aWindow);
@@ -504,6 +550,7 @@ bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LO
         *aOld = reinterpret_cast<LONG_PTR>(wnd->m_Proc);
         if (aNew != nullptr) {
             wnd->m_Proc = reinterpret_cast<WNDPROC>(*aNew);
+            TableChangedLocked();
         }
         return true;
     case GWLP_HINSTANCE:

@@ -14,6 +14,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
+#include "KwPlatformWindowLayer.h"
 #include "KwTestClockHeld.h"
 #include "KwTestPump.h"
 
@@ -372,12 +373,132 @@ TEST_F(CKwMsgQueueTest, FloodOfPostsIsRefusedNotLost)
     EXPECT_TRUE(PostMessageA(m_Hwnd, kMsgA, 0, 0));
 }
 
+// --- the same-thread procedure cache ----------------------------------------------------------------------------
+
+struct CKwProcCall
+{
+    int m_Proc;
+    UINT m_Message;
+    WPARAM m_WParam;
+    bool operator==(const CKwProcCall&) const = default;
+};
+std::vector<CKwProcCall> g_ProcCalls;
+
+LRESULT CALLBACK FirstTaggedProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage < WM_USER) {
+        return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+    }
+    g_ProcCalls.push_back(CKwProcCall{1, aMessage, aWParam});
+    if (aMessage == kMsgB) {
+        // Re-entered: a send to another window inside this one's handler.
+        return SendMessageA(reinterpret_cast<HWND>(aLParam), kMsgA, aWParam + 1, 0) + 100;
+    }
+    return 10 + static_cast<LRESULT>(aWParam);
+}
+
+LRESULT CALLBACK SecondTaggedProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage < WM_USER) {
+        return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+    }
+    g_ProcCalls.push_back(CKwProcCall{2, aMessage, aWParam});
+    return 20 + static_cast<LRESULT>(aWParam);
+}
+
+struct CKwSendOutcome
+{
+    LRESULT m_Result;
+    DWORD m_Error;
+    bool operator==(const CKwSendOutcome&) const = default;
+};
+
+// Sends, posts and dispatches on one thread while procedures change (here and from another thread) and windows go.
+std::vector<CKwSendOutcome> RunProcChanges()
+{
+    g_ProcCalls.clear();
+    std::vector<CKwSendOutcome> out;
+    auto send = [&](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam = 0) {
+        SetLastError(ERROR_SUCCESS);
+        LRESULT result = SendMessageA(aWindow, aMessage, aWParam, aLParam);
+        out.push_back(CKwSendOutcome{result, GetLastError()});
+    };
+    HWND first = MakeWindow();
+    HWND second = MakeWindow();
+    SetWindowLongPtrA(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FirstTaggedProc));
+    SetWindowLongPtrA(second, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SecondTaggedProc));
+    send(first, kMsgA, 1);
+    send(first, kMsgA, 2);
+    send(second, kMsgA, 3);
+    send(first, kMsgB, 4, reinterpret_cast<LPARAM>(second));
+    send(first, kMsgA, 6);
+    SetWindowLongPtrA(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SecondTaggedProc));
+    send(first, kMsgA, 7);
+    std::thread([first] {
+        SetWindowLongPtrA(first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FirstTaggedProc));
+    }).join();
+    send(first, kMsgA, 8);
+    PostMessageA(first, kMsgA, 9, 0);
+    MSG msg{};
+    GetMessageA(&msg, nullptr, 0, 0);
+    out.push_back(CKwSendOutcome{DispatchMessageA(&msg), 0});
+    DestroyWindow(second);
+    send(second, kMsgA, 10);
+    SetLastError(ERROR_SUCCESS);
+    out.push_back(CKwSendOutcome{PostMessageA(second, kMsgA, 11, 0), GetLastError()});
+    send(first, kMsgA, 12);
+    DestroyWindow(first);
+    send(first, kMsgA, 13);
+    return out;
+}
+
+TEST_F(CKwMsgQueueTest, SameThreadCallsAgreeWithAndWithoutTheProcCache)
+{
+    KwPlatformUseOwnProcCache(false);
+    std::vector<CKwSendOutcome> plain = RunProcChanges();
+    std::vector<CKwProcCall> plainCalls = g_ProcCalls;
+    KwPlatformUseOwnProcCache(true);
+    std::vector<CKwSendOutcome> cached = RunProcChanges();
+    EXPECT_EQ(cached, plain);
+    EXPECT_EQ(g_ProcCalls, plainCalls);
+
+    const std::vector<CKwSendOutcome> expected = {{11, 0},
+                                                  {12, 0},
+                                                  {23, 0},
+                                                  {125, 0},
+                                                  {16, 0},
+                                                  {27, 0},
+                                                  {18, 0},
+                                                  {19, 0},
+                                                  {0, ERROR_INVALID_WINDOW_HANDLE},
+                                                  {FALSE, ERROR_INVALID_WINDOW_HANDLE},
+                                                  {22, 0},
+                                                  {0, ERROR_INVALID_WINDOW_HANDLE}};
+    EXPECT_EQ(cached, expected);
+    const std::vector<CKwProcCall> calls = {{1, kMsgA, 1}, {1, kMsgA, 2}, {2, kMsgA, 3}, {1, kMsgB, 4}, {2, kMsgA, 5},
+                                            {1, kMsgA, 6}, {2, kMsgA, 7}, {1, kMsgA, 8}, {1, kMsgA, 9}, {1, kMsgA, 12}};
+    EXPECT_EQ(g_ProcCalls, calls);
+}
+
 // --- timers -----------------------------------------------------------------------------------------------------
 
 int g_TimerProcCalls = 0;
 void CALLBACK CountingTimerProc(HWND, UINT, UINT_PTR, DWORD)
 {
     ++g_TimerProcCalls;
+}
+
+struct CKwTimerCall
+{
+    HWND m_Hwnd;
+    UINT m_Message;
+    UINT_PTR m_Id;
+    DWORD m_Time;
+};
+std::vector<CKwTimerCall> g_TimerCalls;
+void CALLBACK RecordingTimerProc(HWND aWindow, UINT aMessage, UINT_PTR aId, DWORD aTime)
+{
+    g_TimerCalls.push_back(CKwTimerCall{aWindow, aMessage, aId, aTime});
 }
 
 TEST_F(CKwMsgQueueTest, TimerProcRunsOnlyForALiveTimer)
@@ -390,16 +511,17 @@ TEST_F(CKwMsgQueueTest, TimerProcRunsOnlyForALiveTimer)
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_TIMER);
     EXPECT_EQ(msg.hwnd, nullptr);
-    // A thread timer has no window: the message names its procedure and nothing is dispatched to a window.
+    // A thread timer has no window: dispatching its message calls its procedure.
     DispatchMessageA(&msg);
-    EXPECT_EQ(g_TimerProcCalls, 0);
+    EXPECT_EQ(g_TimerProcCalls, 1);
+    KillTimer(nullptr, id);
 
     HWND hwnd = m_Hwnd;
     ASSERT_EQ(SetTimer(hwnd, 4, 50, &CountingTimerProc), 4u);
     KwPlatformClockAdvance(50);
     ASSERT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
     DispatchMessageA(&msg);
-    EXPECT_EQ(g_TimerProcCalls, 1);
+    EXPECT_EQ(g_TimerProcCalls, 2);
 
     // A posted WM_TIMER cannot make DispatchMessage call an address of its choosing.
     PostMessageA(hwnd, WM_TIMER, 4, reinterpret_cast<LPARAM>(&RecordingProc));
@@ -409,14 +531,44 @@ TEST_F(CKwMsgQueueTest, TimerProcRunsOnlyForALiveTimer)
     PostMessageA(hwnd, WM_TIMER, 4, reinterpret_cast<LPARAM>(&CountingTimerProc));
     ASSERT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
     DispatchMessageA(&msg);
-    EXPECT_EQ(g_TimerProcCalls, 1);
-    KillTimer(nullptr, id);
+    EXPECT_EQ(g_TimerProcCalls, 2);
+    // Nor a thread WM_TIMER naming a killed timer, or a live timer with another procedure.
+    PostThreadMessageA(GetCurrentThreadId(), WM_TIMER, id, reinterpret_cast<LPARAM>(&CountingTimerProc));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    DispatchMessageA(&msg);
+    UINT_PTR live = SetTimer(nullptr, 0, 50, &CountingTimerProc);
+    PostThreadMessageA(GetCurrentThreadId(), WM_TIMER, live, reinterpret_cast<LPARAM>(&RecordingTimerProc));
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE));
+    DispatchMessageA(&msg);
+    KillTimer(nullptr, live);
+    EXPECT_EQ(g_TimerProcCalls, 2);
 
     // Another thread's window takes no timer.
     std::atomic<UINT_PTR> result{1};
     std::thread other([&] { result = SetTimer(hwnd, 5, 10, nullptr); });
     other.join();
     EXPECT_EQ(result.load(), 0u);
+}
+
+TEST_F(CKwMsgQueueTest, ThreadTimerProcFiresThroughGetMessageAndDispatch)
+{
+    g_TimerCalls.clear();
+    UINT_PTR id = SetTimer(nullptr, 0, 50, &RecordingTimerProc);
+    ASSERT_NE(id, 0u);
+    for (int round = 0; round < 2; ++round) {
+        KwPlatformClockAdvance(50);
+        MSG msg;
+        ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+        ASSERT_EQ(msg.message, WM_TIMER);
+        EXPECT_EQ(DispatchMessageA(&msg), 0);
+        ASSERT_EQ(g_TimerCalls.size(), static_cast<size_t>(round + 1));
+        const CKwTimerCall& call = g_TimerCalls.back();
+        EXPECT_EQ(call.m_Hwnd, nullptr);
+        EXPECT_EQ(call.m_Message, static_cast<UINT>(WM_TIMER));
+        EXPECT_EQ(call.m_Id, id);
+        EXPECT_EQ(call.m_Time, GetTickCount());
+    }
+    KillTimer(nullptr, id);
 }
 
 TEST_F(CKwMsgQueueTest, ClockAdvanceWakesABlockedWaitForItsTimer)
