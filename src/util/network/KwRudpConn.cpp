@@ -43,6 +43,44 @@ private:
     CKwRudpConn* m_pConn;
 };
 
+// Answers the datagrams that one read of the socket brought, once they are all handled.
+class CKwRudpConn::CAnswerEvent : public IKwEvent
+{
+public:
+    explicit CAnswerEvent(CKwRudpConn* aConn) : m_pConn(aConn) { m_pConn->AddReference(); }
+    int OnEventFire() override
+    {
+        m_pConn->m_bAnswerPending = false;
+        if (m_pConn->GetState() == KW_RUDP_STATE_CONNECTED) {
+            const LONGLONG llNow = Now();
+            m_pConn->UpdateSending(llNow > m_pConn->m_llLastKnownTime ? llNow : m_pConn->m_llLastKnownTime, true);
+        }
+        return KW_OK;
+    }
+    void OnDestorySelf() override
+    {
+        m_pConn->ReleaseReference();
+        delete this;
+    }
+
+private:
+    CKwRudpConn* m_pConn;
+};
+
+void CKwRudpConn::PostAnswer_i()
+{
+    if (m_bAnswerPending)
+        return;
+    IKwEventQueue* pQueue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_NETWORK);
+    if (!pQueue) {
+        UpdateSending(m_llLastKnownTime, true);
+        return;
+    }
+    m_bAnswerPending = true;
+    if (pQueue->PostEvent(new CAnswerEvent(this), IKwEventQueue::EPRIORITY_NORMAL) != KW_OK)
+        m_bAnswerPending = false;
+}
+
 LONGLONG CKwRudpConn::Now()
 {
     CKwTimeValue tv = CKwTimeValue::GetMonotonicTime();

@@ -75,9 +75,10 @@ public:
 
     // Receiving half: one datagram longer than two bytes.
     void OnReceive_i(CKwMessageBlock& aData);
-    // A datagram from the lower transport: received at a fresh time and answered at once with its acknowledgements
-    // and the resends it made due.
+    // A datagram from the lower transport: received at a fresh time; the datagrams of one read of the socket are
+    // answered together right after it with their acknowledgements and the resends they made due.
     void OnDatagram_i(CKwMessageBlock& aData);
+    void PostAnswer_i();
     KwRudpPacket* CreateInternalPacketFromBitStream(CKwBitStream& aStream, LONGLONG aTime);
     void HandleReceivedPacket(KwRudpPacket* aPacket);
 
@@ -140,6 +141,7 @@ protected:
     LONGLONG m_llSilenceTimeout;
     BOOL m_bKeepAliveEnabled;
     bool m_bSentSinceTick;
+    bool m_bAnswerPending = false; // an answer to the datagrams of this read is on its way
     std::atomic<DWORD> m_dwBytesQueued;
     std::atomic<DWORD> m_dwBytesAcknowledged;
     std::atomic<bool> m_bSendBlocked;
@@ -158,6 +160,7 @@ private:
         int m_nResendBudget;
     };
     class CHandOffEvent;
+    class CAnswerEvent;
 
     // Sending half.
     int Split_i(KwRudpPacket* aPacket);

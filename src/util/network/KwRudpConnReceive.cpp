@@ -84,7 +84,7 @@ void CKwRudpConn::OnDatagram_i(CKwMessageBlock& aData)
         m_llLastKnownTime = llNow;
     OnReceive_i(aData);
     if (GetState() == KW_RUDP_STATE_CONNECTED)
-        UpdateSending(m_llLastKnownTime, true);
+        PostAnswer_i();
 }
 
 CKwRudpConn::ENumber CKwRudpConn::ClassifyNumber_i(WORD aPacketNo) const

@@ -451,20 +451,32 @@ TEST(CKwRudpSendTest, PacketSentBeforeAnAcknowledgedOneGoesAgainWithoutWaitingFo
     }
 }
 
-TEST(CKwRudpReceiveTest, DatagramFromTheTransportIsAcknowledgedAtOnceNotAtTheNextTick)
+TEST(CKwRudpReceiveTest, DatagramsOfOneReadAreAcknowledgedTogetherRightAfterItNotAtTheNextTick)
 {
-    WithConn([&](CTestConn& conn, CRecordingSink& sink) {
-        conn.FeedFromTransport(Datagram({Reliable(0, "x")}));
-        EXPECT_EQ((std::vector<std::string>{"x"}), sink.m_vDatagrams);
-        std::vector<std::string> sent = conn.m_Lower.Take();
+    // The answer follows on the network thread's queue, after the read that brought the datagrams.
+    CTestConn* pConn = NULL;
+    CRecordingSink sink;
+    OnNetworkVoid([&] {
+        pConn = new CTestConn();
+        pConn->Open(&sink);
+        pConn->FeedFromTransport(Datagram({Reliable(0, "x")}));
+        pConn->FeedFromTransport(Datagram({Reliable(1, "y")}));
+        EXPECT_TRUE(pConn->m_Lower.Take().empty());
+    });
+    OnNetworkVoid([&] {
+        EXPECT_EQ((std::vector<std::string>{"x", "y"}), sink.m_vDatagrams);
+        std::vector<std::string> sent = pConn->m_Lower.Take();
         ASSERT_EQ(1u, sent.size());
         CParsed acks = Parse(sent[0]);
         ASSERT_EQ(1u, acks.m_vAcks.size());
         EXPECT_EQ(0, acks.m_vAcks[0].m_wMin);
-        EXPECT_EQ(0, acks.m_vAcks[0].m_wMax);
+        EXPECT_EQ(1, acks.m_vAcks[0].m_wMax);
         // An acknowledgement alone asks for no answer.
-        conn.FeedFromTransport(Datagram({}, {{7, 7}}));
-        EXPECT_TRUE(conn.m_Lower.Take().empty());
+        pConn->FeedFromTransport(Datagram({}, {{7, 7}}));
+    });
+    OnNetworkVoid([&] {
+        EXPECT_TRUE(pConn->m_Lower.Take().empty());
+        pConn->Release();
     });
 }
 
