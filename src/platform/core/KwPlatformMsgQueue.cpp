@@ -333,10 +333,10 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
             pollfd wake{queue->m_EventFd, POLLIN, 0};
             queue->BeginSleepLocked(&wake, 1); // the handles cannot be looked at from outside
             if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || queue->m_HasKept || !queue->m_Input.empty() ||
-                queue->m_QuitPending || queue->m_Woken) {
+                queue->m_QuitPending || queue->m_Woken.load(std::memory_order_relaxed)) {
                 rest = 0;
             }
-            queue->m_Woken = false;
+            queue->m_Woken.store(false, std::memory_order_relaxed);
         }
         // The handle wait takes virtual ms: turn the real slice back with the speed factor.
         DWORD virtualWait = INFINITE;

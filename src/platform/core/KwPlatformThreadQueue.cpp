@@ -191,7 +191,7 @@ CKwMsgQueue::EWake CKwMsgQueue::TakeWakeLocked()
 {
     if (!m_Sleeping) {
         // The owner may be between its look at the wait sources and its sleep: it must look again.
-        m_Woken = true;
+        m_Woken.store(true, std::memory_order_relaxed);
         return EWake::None;
     }
     if (m_WakeTaken) {
@@ -559,22 +559,27 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
     auto decideLocked = [&] {
         bool work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
                     PaintMatchLocked(aQueue, aFilter, nullptr);
-        if (work || aQueue->m_Woken) {
+        if (work || aQueue->m_Woken.load(std::memory_order_relaxed)) {
             timeout = 0;
         }
-        aQueue->m_Woken = false;
+        aQueue->m_Woken.store(false, std::memory_order_relaxed);
         if (timeout != 0 && onWord) {
             aQueue->BeginWordSleepLocked();
         } else if (timeout != 0) {
             aQueue->BeginSleepLocked(set.m_Fds.data(), set.m_Fds.size());
         }
     };
+    // A look with nothing to look at and no wake to take needs no lock.
+    if (aRealTimeoutMs == 0 && !aQueue->m_HasSources.load(std::memory_order_acquire) &&
+        !aQueue->m_Woken.load(std::memory_order_relaxed)) {
+        return;
+    }
     bool sources = false;
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
         sources = !aQueue->m_Sources.empty();
         if (!sources && aRealTimeoutMs == 0) {
-            aQueue->m_Woken = false; // this look is the one a wake asked for
+            aQueue->m_Woken.store(false, std::memory_order_relaxed); // this look is the one a wake asked for
             return;
         }
         if (!sources) {

@@ -86,7 +86,9 @@ public:
     bool m_WakeTaken = false; // a waker has taken the present sleep's wake: later ones need not write again
     unsigned long long m_Sleeps = 0; // counts the owner's sleeps: unchanged between two looks, it did not run
     std::vector<pollfd> m_SleepFds; // what the owner sleeps on; read only while m_Sleeping
-    bool m_Woken = false; // a wake came while the owner was not asleep: its next sleep is only a look
+    // A wake came while the owner was not asleep: its next sleep is only a look. Changed under m_Mutex; the owner's
+    // zero-time look reads it without the lock (a wake missed there still makes the next sleep a look).
+    std::atomic<bool> m_Woken{false};
     CKwWakeWord m_WakeWord;
     bool m_Gone = false;
     std::vector<IKwWaitSource*> m_Sources;
