@@ -13,6 +13,7 @@
 // "RETRIEVED <file> <block> <len> <sha256>", "LEFT", or "FAILED <code>". Exit 0 when every step was done before
 // the time-out. The connections to the server go directly and through the proxy of the browser settings or,
 // without any, of the environment (http_proxy, https_proxy, all_proxy, no_proxy); the first to answer is used.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -196,6 +197,9 @@ public:
                 Say("ROSTER + " + name);
             }
         }
+        // Several units may be handled before the caller looks: a member that has seen everybody may have left
+        // again by then.
+        m_nMostSeen = std::max(m_nMostSeen, m_Roster.size());
     }
     void OnConferenceResourceUpdate(WORD, CUpdateResource*) override {}
     void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override
@@ -266,6 +270,7 @@ public:
     DWORD m_Self = 0;
     bool m_bLeft = false;
     std::map<DWORD, std::string> m_Roster;
+    size_t m_nMostSeen = 0; // the most members the roster held at once
     CQuenSID m_AllUsers;
     int m_nMessages = 0;
     int m_nVoiceReady = 0;
@@ -353,8 +358,8 @@ int main(int argc, char** argv)
     if (!ok) {
         Say("FAILED " + std::to_string(ret ? ret : client.m_nJoin));
     }
-    ok = ok &&
-         KwPlatformPumpUntil([&] { return client.m_Roster.size() >= expect && client.m_AllUsers.IsValid(); }, timeout);
+    ok =
+        ok && KwPlatformPumpUntil([&] { return client.m_nMostSeen >= expect && client.m_AllUsers.IsValid(); }, timeout);
     if (ok && !say.empty()) {
         pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(say.size()), say.data());
     }
