@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -423,6 +424,80 @@ int Width(CKwTextDc& aText, const std::u16string& aLine)
     return w;
 }
 
+std::atomic<bool> g_RowBlend{true};
+
+// One channel of text over what is there, coverage aAlpha of 255.
+inline uint32_t BlendChannels(uint32_t aDest, uint32_t aSolid, uint32_t aAlpha)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t dc = (aDest >> shift) & 0xFF;
+        uint32_t sc = (aSolid >> shift) & 0xFF;
+        out |= ((dc * (255 - aAlpha) + sc * aAlpha + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// The glyph's pixels inside aBox through the target's pixel calls: any depth.
+void BlendPlain(CKwGdiBitmap& aTarget, const CKwGlyph& aGlyph, LONG aGx, LONG aGy, const RECT& aBox, uint32_t aSolid)
+{
+    for (LONG y = aBox.top; y < aBox.bottom; ++y)
+        for (LONG x = aBox.left; x < aBox.right; ++x) {
+            uint32_t a = aGlyph.m_Coverage[static_cast<size_t>(y - aGy) * aGlyph.m_Width + (x - aGx)];
+            if (a == 0)
+                continue;
+            if (a == 255 || aTarget.Indexed()) {
+                if (a >= 128)
+                    aTarget.Set(static_cast<int>(x), static_cast<int>(y), aSolid);
+                continue;
+            }
+            uint32_t d = aTarget.Get(static_cast<int>(x), static_cast<int>(y));
+            aTarget.Set(static_cast<int>(x), static_cast<int>(y), BlendChannels(d, aSolid, a));
+        }
+}
+
+// The same on a 32-bit target, a row at a time: the same values as BlendPlain.
+void BlendRows32(CKwGdiBitmap& aTarget, const CKwGlyph& aGlyph, LONG aGx, LONG aGy, const RECT& aBox, uint32_t aSolid)
+{
+    const uint32_t solid = aSolid & 0x00FFFFFFu;
+    const uint32_t sr = (solid >> 16) & 0xFF;
+    const uint32_t sg = (solid >> 8) & 0xFF;
+    const uint32_t sb = solid & 0xFF;
+    // (v + 127) / 255 for v below 65536, without the division.
+    auto div255 = [](uint32_t aV) {
+        aV += 127;
+        return (aV + (aV >> 8) + 1) >> 8;
+    };
+    for (LONG y = aBox.top; y < aBox.bottom; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(aTarget.Row(static_cast<int>(y)));
+        const BYTE* cover = aGlyph.m_Coverage.data() + static_cast<size_t>(y - aGy) * aGlyph.m_Width;
+        for (LONG x = aBox.left; x < aBox.right; ++x) {
+            uint32_t a = cover[x - aGx];
+            if (a == 0)
+                continue;
+            if (a == 255) {
+                row[x] = solid;
+                continue;
+            }
+            uint32_t d = row[x];
+            uint32_t na = 255 - a;
+            uint32_t r = div255(((d >> 16) & 0xFF) * na + sr * a);
+            uint32_t g = div255(((d >> 8) & 0xFF) * na + sg * a);
+            uint32_t b = div255((d & 0xFF) * na + sb * a);
+            row[x] = (r << 16) | (g << 8) | b;
+        }
+    }
+}
+
+} // namespace
+
+void KwGdiUseRowBlend(bool aOn)
+{
+    g_RowBlend.store(aOn, std::memory_order_relaxed);
+}
+
+namespace {
+
 // Blends the glyphs of a run into the DC's target, the pen starting at device point (aX, aBaseline).
 void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32_t>& aCodes,
              const std::vector<int>& aAdvances, const std::vector<RECT>& aClip)
@@ -430,6 +505,7 @@ void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32
     CKwGdiBitmap& target = *aText.m_Dc->Target();
     COLORREF colour = aText.m_Dc->m_State.m_TextColor;
     uint32_t solid = target.ValueOf(colour);
+    const bool rows = target.m_Bpp == 32 && g_RowBlend.load(std::memory_order_relaxed);
     LONG pen = aX;
     for (size_t i = 0; i < aCodes.size(); ++i) {
         const CKwGlyph& g = GlyphOf(*aText.m_Font, aCodes[i]);
@@ -437,25 +513,10 @@ void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32
         LONG gy = aBaseline - g.m_Top;
         for (const RECT& r : aClip) {
             RECT box = KwGdiIntersect(r, RECT{gx, gy, gx + g.m_Width, gy + g.m_Rows});
-            for (LONG y = box.top; y < box.bottom; ++y)
-                for (LONG x = box.left; x < box.right; ++x) {
-                    uint32_t a = g.m_Coverage[static_cast<size_t>(y - gy) * g.m_Width + (x - gx)];
-                    if (a == 0)
-                        continue;
-                    if (a == 255 || target.Indexed()) {
-                        if (a >= 128)
-                            target.Set(static_cast<int>(x), static_cast<int>(y), solid);
-                        continue;
-                    }
-                    uint32_t d = target.Get(static_cast<int>(x), static_cast<int>(y));
-                    uint32_t out = 0;
-                    for (int shift = 0; shift < 24; shift += 8) {
-                        uint32_t dc = (d >> shift) & 0xFF;
-                        uint32_t sc = (solid >> shift) & 0xFF;
-                        out |= ((dc * (255 - a) + sc * a + 127) / 255) << shift;
-                    }
-                    target.Set(static_cast<int>(x), static_cast<int>(y), out);
-                }
+            if (rows)
+                BlendRows32(target, g, gx, gy, box, solid);
+            else
+                BlendPlain(target, g, gx, gy, box, solid);
         }
         pen += aAdvances[i];
     }

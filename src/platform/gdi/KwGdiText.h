@@ -113,6 +113,9 @@ KW_GDI_EXPORT BOOL ExtTextOutA(HDC aDc, int aX, int aY, UINT aOptions, const REC
 // aCount -1: up to the terminating 0. The height of the text drawn (or measured with DT_CALCRECT), 0 on error.
 KW_GDI_EXPORT int DrawTextW(HDC aDc, LPCWSTR aText, int aCount, LPRECT aRect, UINT aFormat);
 KW_GDI_EXPORT int DrawTextA(HDC aDc, LPCSTR aText, int aCount, LPRECT aRect, UINT aFormat);
+// Whether text is blended into 32-bit surfaces a row at a time (on by default) or a pixel at a time through the
+// bitmap's pixel calls, as every other depth is; both give the same pixels.
+KW_GDI_EXPORT void KwGdiUseRowBlend(bool aOn);
 // The font file a logical font is drawn with (for tests and for people reading a picture).
 KW_GDI_EXPORT int KwPlatformFontFile(HFONT aFont, char* aPath, int aSize);
 }

@@ -2,6 +2,7 @@
 // computed from the face's own metrics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -455,4 +456,57 @@ TEST(KwGdiTextTest, TextTurnsAndScalesWithTheWorldTransform)
     SelectObject(turned.Dc(), GetStockObject(SYSTEM_FONT));
     SelectObject(twice.Dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
+}
+
+TEST(KwGdiTextTest, RowBlendGivesThePixelsOfThePlainBlend)
+{
+    struct Case
+    {
+        const char16_t* face;
+        LONG height;
+        LONG weight;
+        BYTE italic;
+        COLORREF colour;
+        bool clipped; // through a clip region that cuts glyphs
+        bool bottomUp;
+    } cases[] = {
+        {u"Arial", -13, FW_NORMAL, 0, RGB(0, 0, 0), false, false},
+        {u"Tahoma", -11, FW_BOLD, 0, RGB(200, 30, 90), true, false},
+        {u"Times New Roman", -17, FW_NORMAL, 1, RGB(20, 120, 250), false, true},
+        {u"SimSun", -14, FW_NORMAL, 0, RGB(255, 255, 255), true, true},
+    };
+    const std::u16string text = u"Quick & brown fox, jumps 0123 \u4F1A\u8BAE";
+    for (const Case& c : cases) {
+        // The plain form, the row form, and the background alone.
+        std::vector<BYTE> out[3];
+        for (int form = 0; form < 3; ++form) {
+            KwGdiUseRowBlend(form == 1);
+            CKwTestSurface s(180, 30, 32, !c.bottomUp);
+            // A background of many colours, so that the blend meets something other than white.
+            for (int x = 0; x < 180; x += 6) {
+                HBRUSH brush = CreateSolidBrush(RGB(x, 255 - x, (x * 7) & 0xFF));
+                RECT band{x, 0, x + 6, 30};
+                FillRect(s.Dc(), &band, brush);
+                DeleteObject(brush);
+            }
+            HFONT f = Font(c.face, c.height, c.weight, c.italic, 0);
+            HGDIOBJ old = SelectObject(s.Dc(), f);
+            SetBkMode(s.Dc(), TRANSPARENT);
+            SetTextColor(s.Dc(), c.colour);
+            if (c.clipped) {
+                HRGN clip = CreateRectRgn(13, 4, 150, 19);
+                SelectClipRgn(s.Dc(), clip);
+                DeleteObject(clip);
+            }
+            if (form < 2)
+                TextOutW(s.Dc(), 2, 3, W(text.c_str()), static_cast<int>(text.size()));
+            SelectObject(s.Dc(), old);
+            DeleteObject(f);
+            const BYTE* bits = static_cast<const BYTE*>(s.Bits());
+            out[form].assign(bits, bits + 180 * 30 * 4);
+        }
+        KwGdiUseRowBlend(true);
+        EXPECT_EQ(out[0], out[1]) << c.height;
+        EXPECT_NE(out[1], out[2]) << c.height; // the text drew something
+    }
 }
