@@ -6,6 +6,7 @@
 #include "KwDebug.h"
 #include "KwError.h"
 #include "KwLog.h"
+#include "KwSmallBlockCache.h"
 #include "QuenSvrPdu.h"
 #include "QuenSvrPduChain.h"
 #include "QuenSvrPduReader.h"
@@ -15,28 +16,54 @@
 std::atomic<int> CQuenSvrPduBase::s_pdu_createcount{0};
 std::atomic<int> CQuenSvrPduBase::s_pdu_destoycount{0};
 
+// A diagnostic count: a plain load and store, not a locked increment on every unit made or destroyed. Two
+// threads counting at the same instant may lose a step; the value stays a well-defined atomic.
+static void CountOne(std::atomic<int>& aCounter)
+{
+    aCounter.store(aCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+void* CQuenSvrPduBase::operator new(size_t aSize)
+{
+    void* pMemory = CKwSmallBlockCache::Allocate(aSize);
+    if (!pMemory) {
+        throw std::bad_alloc();
+    }
+    return pMemory;
+}
+
+void* CQuenSvrPduBase::operator new(size_t aSize, const std::nothrow_t&) noexcept
+{
+    return CKwSmallBlockCache::Allocate(aSize);
+}
+
+void CQuenSvrPduBase::operator delete(void* aPtr, size_t aSize) noexcept
+{
+    CKwSmallBlockCache::Release(aPtr, aSize);
+}
+
 CQuenSvrPduBase::CQuenSvrPduBase() : CQuenSvrPduType(QUEN_PDU_NONE), m_dwDataFlag(1), m_Priority(DATA_PRIORITY_HIGH)
 {
-    ++s_pdu_createcount;
+    CountOne(s_pdu_createcount);
 }
 
 CQuenSvrPduBase::CQuenSvrPduBase(WORD aType, const CQuenSID& aSrc, const CQuenSID& aDst, DWORD aDataFlag,
                                  DATA_Priority aPriority)
     : CQuenSvrPduType(aType), m_srcID(aSrc), m_dstID(aDst), m_dwDataFlag(aDataFlag), m_Priority(aPriority)
 {
-    ++s_pdu_createcount;
+    CountOne(s_pdu_createcount);
 }
 
 CQuenSvrPduBase::CQuenSvrPduBase(const CQuenSvrPduBase& aOther)
     : CQuenSvrPduType(aOther), m_srcID(aOther.m_srcID), m_dstID(aOther.m_dstID), m_dwDataFlag(aOther.m_dwDataFlag),
       m_Priority(aOther.m_Priority)
 {
-    ++s_pdu_createcount;
+    CountOne(s_pdu_createcount);
 }
 
 CQuenSvrPduBase::~CQuenSvrPduBase()
 {
-    ++s_pdu_destoycount;
+    CountOne(s_pdu_destoycount);
 }
 
 DWORD CQuenSvrPduBase::GetHeadLength(WORD aType)

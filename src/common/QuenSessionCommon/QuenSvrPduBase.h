@@ -10,6 +10,8 @@
 // directly. Thread: units are single-thread objects of the thread that made them; reference operations check
 // it. Nothing here takes a lock; the counters are plain integers (diagnostics only).
 #include <atomic>
+#include <cstddef>
+#include <new>
 
 #include "DataPriority.h"
 #include "KwMessageBlock.h"
@@ -96,6 +98,13 @@ public:
     CQuenSvrPduBase& operator=(const CQuenSvrPduBase& aOther) = default;
     ~CQuenSvrPduBase() override;
 
+    // Units made by the factory come from the thread's list of small storage (one per received message); the
+    // deleting destructor gives back the size of the unit's own class.
+    static void* operator new(size_t aSize);
+    static void* operator new(size_t aSize, const std::nothrow_t&) noexcept;
+    static void* operator new(size_t, void* aPlace) noexcept { return aPlace; }
+    static void operator delete(void* aPtr, size_t aSize) noexcept;
+
     // The header alone; 0 or 10001.
     int Encode(CKwMessageBlock& aBlock) const override;
     int Decode(CKwMessageBlock& aBlock) override;
@@ -120,7 +129,8 @@ public:
     // else the unit's own decode result) and NULL. Consumes what the unit reads.
     static int DecodePdu(CKwMessageBlock& aBlock, CQuenSvrPduBase*& aPdu);
 
-    // Live units = created - destroyed. Atomic: units are made and destroyed on the network thread too.
+    // Live units = created - destroyed. Atomic: units are made and destroyed on the network thread too; each
+    // step is a relaxed load and store, not a locked increment (diagnostics only, a rare lost step is fine).
     static std::atomic<int> s_pdu_createcount;
     static std::atomic<int> s_pdu_destoycount;
 

@@ -5,10 +5,27 @@
 
 #include "KwDataBlockCache.h"
 #include "KwDebug.h"
+#include "KwSmallBlockCache.h"
+
+// Small blocks (a unit's header, a length field) come from the thread's list, large ones from the size classes.
+static void* AllocateStorage(size_t aBytes) noexcept
+{
+    if (aBytes <= CKwSmallBlockCache::kMaxBytes)
+        return CKwSmallBlockCache::Allocate(aBytes);
+    return CKwDataBlockCache::Allocate(aBytes);
+}
+
+static void ReleaseStorage(void* aMemory, size_t aBytes) noexcept
+{
+    if (aBytes <= CKwSmallBlockCache::kMaxBytes)
+        CKwSmallBlockCache::Release(aMemory, aBytes);
+    else
+        CKwDataBlockCache::Release(aMemory, aBytes);
+}
 
 void* CKwDataBlock::operator new(size_t aHeader, DWORD aSize) noexcept
 {
-    return CKwDataBlockCache::Allocate(aHeader + aSize);
+    return AllocateStorage(aHeader + aSize);
 }
 
 void CKwDataBlock::operator delete(void* aPtr)
@@ -18,7 +35,7 @@ void CKwDataBlock::operator delete(void* aPtr)
 
 void CKwDataBlock::operator delete(void* aPtr, DWORD aSize)
 {
-    CKwDataBlockCache::Release(aPtr, sizeof(CKwDataBlock) + aSize);
+    ReleaseStorage(aPtr, sizeof(CKwDataBlock) + aSize);
 }
 
 void CKwDataBlock::OnReferenceDestroy()
@@ -27,7 +44,7 @@ void CKwDataBlock::OnReferenceDestroy()
     const DWORD dwSize = m_dwSize;
     void* pMemory = this;
     this->~CKwDataBlock();
-    CKwDataBlockCache::Release(pMemory, sizeof(CKwDataBlock) + dwSize);
+    ReleaseStorage(pMemory, sizeof(CKwDataBlock) + dwSize);
 }
 
 int CKwDataBlock::Create(CKwDataBlock*& aDb, DWORD aSize, const char* aData)
@@ -40,7 +57,8 @@ int CKwDataBlock::Create(CKwDataBlock*& aDb, DWORD aSize, const char* aData)
     CKwDataBlock* pDb = ::new (pMemory) CKwDataBlock(aSize, pBytes);
     if (aData)
         ::memcpy(pBytes, aData, aSize);
-    pDb->AddReference();
+    // The creator's reference: no other thread can see the block yet, so a plain store does.
+    pDb->m_Atomic = 1;
     aDb = pDb;
     return KW_OK;
 }

@@ -14,6 +14,18 @@ public:
     // allocation failure: 10007. aData, when given, supplies the first aSize bytes.
     static int Create(CKwDataBlock*& aDb, DWORD aSize, const char* aData = NULL);
 
+    // The last holder (count 1) needs no locked decrement: nobody else holds a reference that could change the
+    // count meanwhile. Otherwise as the base's interlocked release.
+    DWORD ReleaseReference()
+    {
+        if (__atomic_load_n(&m_Atomic, __ATOMIC_ACQUIRE) == 1) {
+            m_Atomic = 0;
+            OnReferenceDestroy();
+            return 0;
+        }
+        return CKwReferenceControlT<CKwMutexThread>::ReleaseReference();
+    }
+
     char* GetBasePtr() const { return m_pData; }
     DWORD GetSize() const { return m_dwSize; }
 

@@ -4,6 +4,28 @@
 
 #include "KwDataBlock.h"
 #include "KwLog.h"
+#include "KwSmallBlockCache.h"
+
+static_assert(sizeof(CKwMessageBlock) <= CKwSmallBlockCache::kMaxBytes);
+
+void* CKwMessageBlock::operator new(size_t aSize)
+{
+    void* pMemory = CKwSmallBlockCache::Allocate(aSize);
+    if (!pMemory)
+        throw std::bad_alloc();
+    return pMemory;
+}
+
+void* CKwMessageBlock::operator new(size_t aSize, const std::nothrow_t&) noexcept
+{
+    return CKwSmallBlockCache::Allocate(aSize);
+}
+
+void CKwMessageBlock::operator delete(void* aPtr) noexcept
+{
+    // No class derives from a block, so every heap block has this size.
+    CKwSmallBlockCache::Release(aPtr, sizeof(CKwMessageBlock));
+}
 
 CKwMessageBlock::CKwMessageBlock(DWORD aSize, const char* aData, MFlag aFlag, DWORD aAdvanceWritePtrSize)
     : m_pNext(NULL), m_pDataBlock(NULL), m_pReadPtr(NULL), m_pWritePtr(NULL), m_pSavedReadPtr(NULL), m_pBeginPtr(NULL),
@@ -90,7 +112,7 @@ DWORD CKwMessageBlock::GetChainedSpace() const
     return dwSpace;
 }
 
-int CKwMessageBlock::Read(void* aDst, DWORD aCount, DWORD* aRead, BOOL aAdvance)
+int CKwMessageBlock::ReadChained(void* aDst, DWORD aCount, DWORD* aRead, BOOL aAdvance)
 {
     DWORD dwGot = 0;
     char* pDst = static_cast<char*>(aDst);

@@ -45,8 +45,13 @@ public:
     // Takes aCount bytes from the block (the bytes that were there are consumed even when fewer were).
     CKwByteStreamT& Read(void* aDst, DWORD aCount)
     {
+        // The result is stored only when it is a failure: a 4-byte store read back at once by IsGood's 8-byte
+        // load of both results would stall every field on the store.
         if (m_ResultRead == KW_OK) {
-            m_ResultRead = m_Block.Read(aDst, aCount, nullptr, 1);
+            const int rv = m_Block.Read(aDst, aCount, nullptr, 1);
+            if (rv != KW_OK) {
+                m_ResultRead = rv;
+            }
         }
         if (m_ResultRead != KW_OK) {
             LogCantRead();
@@ -58,7 +63,10 @@ public:
     CKwByteStreamT& Write(const void* aSrc, DWORD aCount)
     {
         if (m_ResultWrite == KW_OK) {
-            m_ResultWrite = m_Block.Write(static_cast<const char*>(aSrc), aCount, nullptr);
+            const int rv = m_Block.Write(static_cast<const char*>(aSrc), aCount, nullptr);
+            if (rv != KW_OK) {
+                m_ResultWrite = rv;
+            }
         }
         if (m_ResultWrite != KW_OK) {
             LogCantWrite();

@@ -20,6 +20,7 @@
 #include "KwString.h"
 
 #include <cstring>
+#include <new>
 
 class CKwDataBlock;
 
@@ -31,7 +32,7 @@ struct KwIovec
     char* iov_base;
 };
 
-class KW_FRAMEWORK_EXPORT CKwMessageBlock
+class KW_FRAMEWORK_EXPORT CKwMessageBlock final
 {
 public:
     typedef DWORD MFlag;
@@ -53,6 +54,13 @@ public:
     // Takes one reference to aDb (none when NULL).
     CKwMessageBlock(CKwDataBlock* aDb, MFlag aFlag);
     ~CKwMessageBlock();
+
+    // Heap blocks (duplicates above all) come from the thread's list of small storage: every unit passing the
+    // session layer makes and frees a few.
+    static void* operator new(size_t aSize);
+    static void* operator new(size_t aSize, const std::nothrow_t&) noexcept;
+    static void* operator new(size_t, void* aPlace) noexcept { return aPlace; }
+    static void operator delete(void* aPtr) noexcept;
 
     // ---- Top level: the first block only.
     DWORD GetTopLevelLength() const
@@ -124,7 +132,21 @@ public:
     DWORD GetChainedSpace() const;
     // Copies up to aCount readable bytes in chain order (none when aDst is NULL); with aAdvance the read
     // positions move past them. 0 when all were there, else 10013; aRead gets the number taken.
-    int Read(void* aDst, DWORD aCount, DWORD* aRead = NULL, BOOL aAdvance = TRUE);
+    int Read(void* aDst, DWORD aCount, DWORD* aRead = NULL, BOOL aAdvance = TRUE)
+    {
+        // The fields of a unit are read a few bytes at a time and nearly always from the first block: served
+        // here without a call or a walk.
+        if (aCount <= (DWORD)(m_pWritePtr - m_pReadPtr)) {
+            if (aDst && aCount)
+                ::memcpy(aDst, m_pReadPtr, aCount);
+            if (aAdvance)
+                m_pReadPtr += aCount;
+            if (aRead)
+                *aRead = aCount;
+            return KW_OK;
+        }
+        return ReadChained(aDst, aCount, aRead, aAdvance);
+    }
     // As Read without moving anything, starting aPos readable bytes into the chain. When the chain ends before
     // aPos: 10013 and aRead is left unwritten.
     int Peek(void* aDst, DWORD aCount, DWORD aPos = 0, DWORD* aRead = NULL);
@@ -160,6 +182,7 @@ private:
     CKwMessageBlock(const CKwMessageBlock&) = delete;
     CKwMessageBlock& operator=(const CKwMessageBlock&) = delete;
     void Reset(CKwDataBlock* aDb);
+    int ReadChained(void* aDst, DWORD aCount, DWORD* aRead, BOOL aAdvance);
 
     CKwMessageBlock* m_pNext;
     CKwDataBlock* m_pDataBlock;
