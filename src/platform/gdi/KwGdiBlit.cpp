@@ -1,6 +1,7 @@
 #include "KwGdiBlit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -149,6 +150,8 @@ CKwAxis MapAxis(LONG aDstLen, LONG aSrcStart, LONG aSrcLen, bool aMirror, bool a
     return a;
 }
 
+std::atomic<bool> g_BlitRows{true};
+
 // The transfer itself: destination rectangle in surface coordinates (sizes may be negative to mirror), source in
 // the source's pixels.
 void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBitmap* aSrc, COLORREF aSrcBk, LONG aSx,
@@ -192,11 +195,22 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
         RECT r = KwGdiIntersect(c, RECT{x0, y0, x0 + w, y0 + h});
         if (KwGdiEmpty(r))
             continue;
+        // A stretched copy between two stores whose every column of this rectangle has its source pixel.
+        bool copyRows =
+            fast32 && aRop == 0xCC && w != sw && aSrc != target && g_BlitRows.load(std::memory_order_relaxed);
+        for (LONG x = r.left; copyRows && x < r.right; ++x) {
+            LONG sx = ax.m_First[x - x0];
+            copyRows = sx >= 0 && sx < aSrc->m_Width;
+        }
+        const uint32_t* lastRow = nullptr;
+        LONG lastSy = -1;
         for (LONG y = r.top; y < r.bottom; ++y) {
             LONG iy = y - y0;
             LONG sy = needSource ? ay.m_First[iy] : 0;
-            if (needSource && (sy < 0 || sy + ay.m_Count[iy] > aSrc->m_Height))
+            if (needSource && (sy < 0 || sy + ay.m_Count[iy] > aSrc->m_Height)) {
+                lastRow = nullptr;
                 continue;
+            }
             if (plainCopy) {
                 LONG sxa = sx0 + (r.left - x0);
                 LONG a = std::max<LONG>(r.left, r.left - sxa);
@@ -232,6 +246,21 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                     RopRow(d, s, a, b, solid);
                     break;
                 }
+                continue;
+            }
+            if (copyRows) {
+                // A stretched copy: a destination row whose source row is the last one's is that row again.
+                uint32_t* drow = reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y)));
+                if (lastRow != nullptr && sy == lastSy) {
+                    std::memcpy(drow + r.left, lastRow + r.left, static_cast<size_t>(r.right - r.left) * 4);
+                } else {
+                    const uint32_t* srow = reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy)));
+                    const LONG* first = ax.m_First.data() - x0;
+                    for (LONG x = r.left; x < r.right; ++x)
+                        drow[x] = srow[first[x]] & 0x00FFFFFFu;
+                }
+                lastRow = drow;
+                lastSy = sy;
                 continue;
             }
             if (fast32) {
@@ -593,4 +622,9 @@ BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc
                              if (c != key)
                                  aTarget.Set(aDx, aDy, aTarget.ValueOf(c));
                          });
+}
+
+void KwGdiUseBlitRows(bool aOn)
+{
+    g_BlitRows.store(aOn, std::memory_order_relaxed);
 }

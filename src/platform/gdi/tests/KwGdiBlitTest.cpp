@@ -7,6 +7,7 @@
 #include "KwGdiPaths.h"
 
 #include "KwGdiBlit.h"
+#include "KwGdiRegions.h"
 #include "KwGdiTestSurface.h"
 
 namespace {
@@ -383,4 +384,48 @@ TEST(KwGdiBlitTest, AlphaBlendAndTransparentBltTurnWithTheTransform)
     ModifyWorldTransform(dst.Dc(), nullptr, MWT_IDENTITY);
     EXPECT_EQ(GetPixel(dst.Dc(), 6, 3), RGB(0, 0, 255));
     EXPECT_EQ(GetPixel(dst.Dc(), 7, 1), RGB(255, 255, 255));
+}
+
+TEST(KwGdiBlitTest, StretchedCopyByRowsGivesThePixelsOfThePlainTransfer)
+{
+    struct Case
+    {
+        int dx, dy, dw, dh; // destination, negative sizes mirror
+        int sx, sy, sw, sh;
+        bool clipped; // through a region of two rectangles
+        int mode;
+    } cases[] = {
+        {0, 0, 48, 27, 0, 0, 32, 18, false, COLORONCOLOR}, // 1.5 times, as 720p to 1080p
+        {3, 2, 40, 40, 5, 1, 13, 7, true, COLORONCOLOR},
+        {47, 0, -45, 30, 2, 3, 20, 11, false, HALFTONE}, // mirrored
+        {0, 29, 48, -29, 0, 0, 32, 18, true, COLORONCOLOR},
+        {-5, -3, 60, 40, 20, 10, 17, 13, false, COLORONCOLOR}, // partly outside the destination
+        {2, 2, 44, 25, 28, 14, 9, 9, false, COLORONCOLOR}, // columns past the source's edge
+    };
+    CKwTestSurface src(32, 18);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x)
+            SetPixel(src.Dc(), x, y, RGB(x * 8, y * 14, (x * y) & 0xFF));
+    for (const Case& c : cases) {
+        std::vector<BYTE> out[2];
+        for (int form = 0; form < 2; ++form) {
+            KwGdiUseBlitRows(form == 1);
+            CKwTestSurface dst(48, 30);
+            dst.Fill(RGB(1, 2, 3));
+            SetStretchBltMode(dst.Dc(), c.mode);
+            if (c.clipped) {
+                HRGN a = CreateRectRgn(0, 0, 20, 30);
+                HRGN b = CreateRectRgn(25, 5, 48, 22);
+                CombineRgn(a, a, b, RGN_OR);
+                SelectClipRgn(dst.Dc(), a);
+                DeleteObject(a);
+                DeleteObject(b);
+            }
+            EXPECT_TRUE(StretchBlt(dst.Dc(), c.dx, c.dy, c.dw, c.dh, src.Dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+            const BYTE* bits = static_cast<const BYTE*>(dst.Bits());
+            out[form].assign(bits, bits + 48 * 30 * 4);
+        }
+        KwGdiUseBlitRows(true);
+        EXPECT_EQ(out[0], out[1]) << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh;
+    }
 }
