@@ -108,11 +108,15 @@ struct CKwSolidRop
             m_K[sd] = withP | withoutP;
         }
     }
-    uint32_t operator()(uint32_t aS, uint32_t aD) const
+    // On one pixel, or on a vector of them.
+    template <class T>
+    T operator()(T aS, T aD) const
     {
         return (m_K[3] & aS & aD) | (m_K[2] & aS & ~aD) | (m_K[1] & ~aS & aD) | (m_K[0] & ~aS & ~aD);
     }
 };
+
+std::atomic<bool> g_BlitRows{true};
 
 // One row of an unstretched 32-bit transfer; source and destination never overlap (a blit within one store reads
 // a copy), which lets the loop vectorise.
@@ -121,6 +125,24 @@ inline void RopRow(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, L
 {
     for (LONG x = aFrom; x < aTo; ++x)
         aDst[x] = aOp(aSrc[x], aDst[x]) & 0x00FFFFFFu;
+}
+
+// The same four pixels at a time, for an operation that takes vectors as well (the compiler's own vectorising is
+// not asked for at this optimisation level).
+using CKwPixels4 = uint32_t __attribute__((vector_size(16)));
+template <class F>
+inline void RopRowWide(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aFrom, LONG aTo, const F& aOp)
+{
+    LONG x = aFrom;
+    for (; x + 4 <= aTo; x += 4) {
+        CKwPixels4 s;
+        CKwPixels4 d;
+        std::memcpy(&s, aSrc + x, sizeof(s));
+        std::memcpy(&d, aDst + x, sizeof(d));
+        CKwPixels4 out = aOp(s, d) & 0x00FFFFFFu;
+        std::memcpy(aDst + x, &out, sizeof(out));
+    }
+    RopRow(aDst, aSrc, x, aTo, aOp);
 }
 
 // One axis of a stretch: for each destination step, the first source index and how many it covers.
@@ -149,8 +171,6 @@ CKwAxis MapAxis(LONG aDstLen, LONG aSrcStart, LONG aSrcLen, bool aMirror, bool a
     }
     return a;
 }
-
-std::atomic<bool> g_BlitRows{true};
 
 // The transfer itself: destination rectangle in surface coordinates (sizes may be negative to mirror), source in
 // the source's pixels.
@@ -243,7 +263,10 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                     RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aD & ~aS; });
                     break;
                 default:
-                    RopRow(d, s, a, b, solid);
+                    if (g_BlitRows.load(std::memory_order_relaxed))
+                        RopRowWide(d, s, a, b, solid);
+                    else
+                        RopRow(d, s, a, b, solid);
                     break;
                 }
                 continue;

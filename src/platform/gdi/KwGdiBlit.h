@@ -34,7 +34,8 @@ KW_GDI_EXPORT BOOL AlphaBlend(HDC aDest, int aX, int aY, int aWidth, int aHeight
 // The source stretched by the nearest pixel, its pixels of the key colour left out.
 KW_GDI_EXPORT BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc,
                                   int aWidthSrc, int aHeightSrc, UINT aKey);
-// Whether a stretched 32-bit copy gathers a row once and copies it for the destination rows that repeat it (on by
-// default), or maps every pixel as any other transfer does; both give the same pixels.
+// Whether 32-bit transfers take their row forms (on by default): a stretched copy gathers a row once and copies it
+// for the destination rows that repeat it, an operation under a solid brush runs four pixels at a time. Off, every
+// pixel is mapped and operated on alone; both give the same pixels.
 KW_GDI_EXPORT void KwGdiUseBlitRows(bool aOn);
 }

@@ -429,3 +429,33 @@ TEST(KwGdiBlitTest, StretchedCopyByRowsGivesThePixelsOfThePlainTransfer)
         EXPECT_EQ(out[0], out[1]) << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh;
     }
 }
+
+TEST(KwGdiBlitTest, OperationsUnderASolidBrushFourAtATimeGiveThePixelsOfThePlainOnes)
+{
+    const DWORD rops[] = {0x00B8074Au, 0x00E20746u, 0x001D0000u, 0x00960000u, 0x006A0000u, 0x00CA0749u, 0x00010000u};
+    CKwTestSurface src(37, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 37; ++x)
+            SetPixel(src.Dc(), x, y, RGB((x * 37 + y) & 0xFF, (x * y * 11) & 0xFF, (255 - x * 5) & 0xFF));
+    for (DWORD rop : rops) {
+        std::vector<BYTE> out[2];
+        for (int form = 0; form < 2; ++form) {
+            KwGdiUseBlitRows(form == 1);
+            CKwTestSurface dst(41, 11);
+            for (int y = 0; y < 11; ++y)
+                for (int x = 0; x < 41; ++x)
+                    SetPixel(dst.Dc(), x, y, RGB((x * 13) & 0xFF, (y * 29) & 0xFF, (x ^ y) * 7 & 0xFF));
+            HBRUSH brush = CreateSolidBrush(RGB(0x5A, 0xC3, 0x18));
+            HGDIOBJ old = SelectObject(dst.Dc(), brush);
+            // Odd widths and offsets, so rows end between groups of four.
+            EXPECT_TRUE(BitBlt(dst.Dc(), 1, 1, 37, 9, src.Dc(), 0, 0, rop));
+            EXPECT_TRUE(BitBlt(dst.Dc(), 3, 2, 30, 7, src.Dc(), 2, 1, rop));
+            SelectObject(dst.Dc(), old);
+            DeleteObject(brush);
+            const BYTE* bits = static_cast<const BYTE*>(dst.Bits());
+            out[form].assign(bits, bits + 41 * 11 * 4);
+        }
+        KwGdiUseBlitRows(true);
+        EXPECT_EQ(out[0], out[1]) << std::hex << rop;
+    }
+}
