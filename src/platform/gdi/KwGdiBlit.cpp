@@ -279,7 +279,18 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                 } else {
                     const uint32_t* srow = reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy)));
                     const LONG* first = ax.m_First.data() - x0;
-                    for (LONG x = r.left; x < r.right; ++x)
+                    LONG x = r.left;
+                    for (; x + 4 <= r.right; x += 4) {
+                        uint32_t p0 = srow[first[x]];
+                        uint32_t p1 = srow[first[x + 1]];
+                        uint32_t p2 = srow[first[x + 2]];
+                        uint32_t p3 = srow[first[x + 3]];
+                        drow[x] = p0 & 0x00FFFFFFu;
+                        drow[x + 1] = p1 & 0x00FFFFFFu;
+                        drow[x + 2] = p2 & 0x00FFFFFFu;
+                        drow[x + 3] = p3 & 0x00FFFFFFu;
+                    }
+                    for (; x < r.right; ++x)
                         drow[x] = srow[first[x]] & 0x00FFFFFFu;
                 }
                 lastRow = drow;
