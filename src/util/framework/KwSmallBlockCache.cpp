@@ -30,7 +30,9 @@ struct CThreadLists
     bool m_bClosed;
 };
 
-thread_local CThreadLists t_Lists = {};
+// Initial-exec: a plain %fs-relative access instead of a resolver call on every allocation. The library is a
+// load-time dependency of every program that uses it; its few bytes also fit the loader's reserve for later loads.
+__attribute__((tls_model("initial-exec"))) thread_local CThreadLists t_Lists = {};
 
 // Gives a thread's kept storage back when the thread ends; what is released after that goes to the heap.
 struct CThreadDrain
