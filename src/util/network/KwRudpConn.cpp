@@ -22,16 +22,12 @@ constexpr size_t kHandOffBurst = 100;
 } // namespace
 
 // Carries the user's packets of another thread to the network thread.
-class CKwRudpConn::CHandOffEvent : public IKwEvent
+namespace {
+// An event of a connection holds a reference to it from the post until the event is gone.
+class CKwRudpConnEvent : public IKwEvent
 {
 public:
-    explicit CHandOffEvent(CKwRudpConn* aConn) : m_pConn(aConn) { m_pConn->AddReference(); }
-    int OnEventFire() override
-    {
-        if (m_pConn->GetState() == KW_RUDP_STATE_CONNECTED && m_pConn->TakeHandOff_i())
-            m_pConn->UpdateSending(m_pConn->m_llLastKnownTime, false);
-        return KW_OK;
-    }
+    explicit CKwRudpConnEvent(CKwRudpConn* aConn) : m_pConn(aConn) { m_pConn->AddReference(); }
     void OnDestorySelf() override
     {
         // The last reference may go here; the connection deletes itself later on the network thread.
@@ -39,15 +35,28 @@ public:
         delete this;
     }
 
-private:
+protected:
     CKwRudpConn* m_pConn;
+};
+} // namespace
+
+class CKwRudpConn::CHandOffEvent : public CKwRudpConnEvent
+{
+public:
+    using CKwRudpConnEvent::CKwRudpConnEvent;
+    int OnEventFire() override
+    {
+        if (m_pConn->GetState() == KW_RUDP_STATE_CONNECTED && m_pConn->TakeHandOff_i())
+            m_pConn->UpdateSending(m_pConn->m_llLastKnownTime, false);
+        return KW_OK;
+    }
 };
 
 // Answers the datagrams that one read of the socket brought, once they are all handled.
-class CKwRudpConn::CAnswerEvent : public IKwEvent
+class CKwRudpConn::CAnswerEvent : public CKwRudpConnEvent
 {
 public:
-    explicit CAnswerEvent(CKwRudpConn* aConn) : m_pConn(aConn) { m_pConn->AddReference(); }
+    using CKwRudpConnEvent::CKwRudpConnEvent;
     int OnEventFire() override
     {
         m_pConn->m_bAnswerPending = false;
@@ -57,14 +66,6 @@ public:
         }
         return KW_OK;
     }
-    void OnDestorySelf() override
-    {
-        m_pConn->ReleaseReference();
-        delete this;
-    }
-
-private:
-    CKwRudpConn* m_pConn;
 };
 
 void CKwRudpConn::PostAnswer_i()
