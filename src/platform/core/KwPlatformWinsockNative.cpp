@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
@@ -15,11 +16,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
+#include "KwPlatformDebug.h"
 #include "KwPlatformErrors.h"
 #include "KwPlatformMsgQueueHooks.h"
 #include "KwPlatformMsgQueueInternal.h"
@@ -93,6 +97,10 @@ struct CKwSocketEntry
     bool m_Dead = false; // reset, failed or fully closed: nothing more to watch
     int m_CloseError = 0; // WinSock code for FD_CLOSE
     bool m_ErrorMuted = false; // datagram: an error report waits for the next receive
+
+    // Owner's epoll set: the events registered now, and whether the state changed since they were worked out.
+    short m_Watched = 0;
+    bool m_Dirty = false;
 };
 
 struct CKwPost
@@ -103,13 +111,24 @@ struct CKwPost
     LPARAM m_LParam;
 };
 
+// One owner thread's selected sockets. With an epoll set the registrations stay between looks, and a look works out
+// again only the sockets whose state changed, so a wake-up costs what changed or became ready, not every socket.
+struct CKwOwnerSockets
+{
+    std::unordered_map<uintptr_t, std::shared_ptr<CKwSocketEntry>> m_Sockets;
+    int m_Epoll = -1; // -1: the plain form, every look polls every socket
+    std::vector<uintptr_t> m_Dirty;
+    size_t m_WatchedCount = 0;
+};
+
 struct CKwSocketTable
 {
     std::mutex m_Mutex;
     std::unordered_map<uintptr_t, std::shared_ptr<CKwSocketEntry>> m_Sockets;
     uintptr_t m_Next = kFirstSocket;
     // Selected sockets by the thread that owns their window: a queue looks at its own sockets only.
-    std::unordered_map<DWORD, std::unordered_map<uintptr_t, std::shared_ptr<CKwSocketEntry>>> m_ByOwner;
+    std::unordered_map<DWORD, CKwOwnerSockets> m_ByOwner;
+    bool m_UseEpoll = true; // for owners that select their first socket from now on
     std::atomic<uint64_t> m_Examined{0}; // selected sockets the queues' polls looked at
 };
 
@@ -130,6 +149,27 @@ std::shared_ptr<CKwSocketEntry> FindLocked(uintptr_t aSocket)
     auto& sockets = Table().m_Sockets;
     auto it = sockets.find(aSocket);
     return it == sockets.end() ? nullptr : it->second;
+}
+
+void LogErrno(const char* aWhat, int aErrno)
+{
+    char line[160];
+    std::snprintf(line, sizeof line, "%s (errno %d)\n", aWhat, aErrno);
+    OutputDebugStringA(line);
+}
+
+// Called with the table locked after the entry's state changed: its owner's epoll set works it out again.
+void MarkLocked(CKwSocketEntry& aEntry)
+{
+    if (aEntry.m_Events == 0 || aEntry.m_Dirty) {
+        return;
+    }
+    auto mine = Table().m_ByOwner.find(aEntry.m_OwnerThread);
+    if (mine == Table().m_ByOwner.end() || mine->second.m_Epoll < 0) {
+        return;
+    }
+    aEntry.m_Dirty = true;
+    mine->second.m_Dirty.push_back(aEntry.m_Id);
 }
 
 std::shared_ptr<CKwSocketEntry> Find(uintptr_t aSocket)
@@ -181,6 +221,7 @@ void Rearm(const std::shared_ptr<CKwSocketEntry>& aEntry, LONG aEvents)
         if ((aEvents & kFdRead) != 0) {
             aEntry->m_ErrorMuted = false;
         }
+        MarkLocked(*aEntry);
         if (bits != 0 && (aEntry->m_Armed & bits) != bits) {
             aEntry->m_Armed |= bits;
             wake = aEntry->m_OwnerThread;
@@ -466,6 +507,7 @@ void NoteMoved(const std::shared_ptr<CKwSocketEntry>& aEntry)
     std::lock_guard<std::mutex> lock(Table().m_Mutex);
     if (aEntry->m_State == EKwState::Connecting && (aEntry->m_Events & kFdConnect) == 0) {
         aEntry->m_State = EKwState::Connected;
+        MarkLocked(*aEntry);
     }
 }
 
@@ -490,13 +532,18 @@ public:
             if (mine == table.m_ByOwner.end()) {
                 return;
             }
-            table.m_Examined.fetch_add(mine->second.size(), std::memory_order_relaxed);
-            for (auto& item : mine->second) {
-                CKwSocketEntry& entry = *item.second;
-                short events = WatchLocked(entry, posts);
-                if (events != 0) {
-                    aFds.push_back(pollfd{entry.m_Fd, events, 0});
-                    aCookies.push_back(entry.m_Id);
+            CKwOwnerSockets& owner = mine->second;
+            if (owner.m_Epoll >= 0) {
+                CollectEpollLocked(owner, aFds, aCookies, posts);
+            } else {
+                table.m_Examined.fetch_add(owner.m_Sockets.size(), std::memory_order_relaxed);
+                for (auto& item : owner.m_Sockets) {
+                    CKwSocketEntry& entry = *item.second;
+                    short events = WatchLocked(entry, posts);
+                    if (events != 0) {
+                        aFds.push_back(pollfd{entry.m_Fd, events, 0});
+                        aCookies.push_back(entry.m_Id);
+                    }
                 }
             }
         }
@@ -512,6 +559,10 @@ public:
                 if (aFds[i].revents == 0 || (aFds[i].revents & POLLNVAL) != 0) {
                     continue;
                 }
+                if (aSockets[i] == kEpollCookie) {
+                    DispatchEpollLocked(aFds[i].fd, posts);
+                    continue;
+                }
                 std::shared_ptr<CKwSocketEntry> entry = FindLocked(aSockets[i]);
                 if (!entry || entry->m_Fd != aFds[i].fd || entry->m_Events == 0) {
                     continue; // closed or deselected while the poll ran
@@ -520,6 +571,79 @@ public:
             }
         }
         Deliver(posts);
+    }
+
+private:
+    // Socket handles start above it.
+    static constexpr uintptr_t kEpollCookie = 0;
+
+    // Brings the registrations of the changed sockets up to date; the queue then polls the epoll descriptor alone.
+    static void CollectEpollLocked(CKwOwnerSockets& aOwner, std::vector<pollfd>& aFds, std::vector<uintptr_t>& aCookies,
+                                   std::vector<CKwPost>& aPosts)
+    {
+        Table().m_Examined.fetch_add(aOwner.m_Dirty.size(), std::memory_order_relaxed);
+        std::vector<uintptr_t> dirty;
+        dirty.swap(aOwner.m_Dirty);
+        for (uintptr_t id : dirty) {
+            auto it = aOwner.m_Sockets.find(id);
+            if (it == aOwner.m_Sockets.end() || !it->second->m_Dirty) {
+                continue; // deselected since, or already worked out
+            }
+            CKwSocketEntry& entry = *it->second;
+            entry.m_Dirty = false;
+            WatchEpollLocked(aOwner, entry, WatchLocked(entry, aPosts));
+        }
+        if (aOwner.m_WatchedCount != 0) {
+            aFds.push_back(pollfd{aOwner.m_Epoll, POLLIN, 0});
+            aCookies.push_back(kEpollCookie);
+        }
+    }
+
+    // Level-triggered with the same events the plain form would poll for, so both see the same readiness.
+    static void WatchEpollLocked(CKwOwnerSockets& aOwner, CKwSocketEntry& aEntry, short aEvents)
+    {
+        if (aEvents == aEntry.m_Watched) {
+            return;
+        }
+        epoll_event ev{};
+        ev.events = static_cast<uint32_t>(static_cast<unsigned short>(aEvents));
+        ev.data.u64 = aEntry.m_Id;
+        int op = aEvents == 0 ? EPOLL_CTL_DEL : aEntry.m_Watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+        if (epoll_ctl(aOwner.m_Epoll, op, aEntry.m_Fd, &ev) != 0 && op != EPOLL_CTL_DEL) {
+            LogErrno("winsock: epoll_ctl failed for a selected socket", errno);
+            aEvents = 0;
+            if (aEntry.m_Watched != 0) {
+                epoll_ctl(aOwner.m_Epoll, EPOLL_CTL_DEL, aEntry.m_Fd, &ev);
+            }
+        }
+        if (aEntry.m_Watched == 0 && aEvents != 0) {
+            aOwner.m_WatchedCount++;
+        } else if (aEntry.m_Watched != 0 && aEvents == 0) {
+            aOwner.m_WatchedCount--;
+        }
+        aEntry.m_Watched = aEvents;
+    }
+
+    // On the owner's thread, after its poll saw the epoll descriptor ready.
+    static void DispatchEpollLocked(int aEpoll, std::vector<CKwPost>& aPosts)
+    {
+        auto mine = Table().m_ByOwner.find(GetCurrentThreadId());
+        if (mine == Table().m_ByOwner.end() || mine->second.m_Epoll != aEpoll) {
+            return; // the owner's last selection ended while the poll ran
+        }
+        CKwOwnerSockets& owner = mine->second;
+        constexpr int kBatch = 256;
+        epoll_event ready[kBatch];
+        int n = epoll_wait(owner.m_Epoll, ready, kBatch, 0);
+        for (int i = 0; i < n; ++i) {
+            auto it = owner.m_Sockets.find(static_cast<uintptr_t>(ready[i].data.u64));
+            if (it == owner.m_Sockets.end() || it->second->m_Watched == 0) {
+                continue;
+            }
+            CKwSocketEntry& entry = *it->second;
+            ReadyLocked(entry, static_cast<short>(ready[i].events & 0xFFFFu), aPosts);
+            MarkLocked(entry);
+        }
     }
 };
 
@@ -532,9 +656,18 @@ CKwSocketWaitSource& WaitSource()
 // Called with the table locked: a new selection joins its owner's sockets (the first one adds the wait source).
 void ListLocked(const std::shared_ptr<CKwSocketEntry>& aEntry)
 {
-    auto& mine = Table().m_ByOwner[aEntry->m_OwnerThread];
-    const bool first = mine.empty();
-    mine[aEntry->m_Id] = aEntry;
+    CKwOwnerSockets& mine = Table().m_ByOwner[aEntry->m_OwnerThread];
+    const bool first = mine.m_Sockets.empty();
+    if (first && Table().m_UseEpoll) {
+        mine.m_Epoll = epoll_create1(EPOLL_CLOEXEC);
+        if (mine.m_Epoll < 0) {
+            LogErrno("winsock: no epoll set, the owner's sockets are polled one by one", errno);
+        }
+    }
+    mine.m_Sockets[aEntry->m_Id] = aEntry;
+    aEntry->m_Watched = 0;
+    aEntry->m_Dirty = false;
+    MarkLocked(*aEntry);
     if (first) {
         KwPlatformAddWaitSource(aEntry->m_OwnerThread, &WaitSource());
     }
@@ -551,8 +684,18 @@ void UnlistLocked(CKwSocketEntry& aEntry)
     if (mine == byOwner.end()) {
         return;
     }
-    mine->second.erase(aEntry.m_Id);
-    if (mine->second.empty()) {
+    CKwOwnerSockets& owner = mine->second;
+    if (owner.m_Sockets.erase(aEntry.m_Id) != 0 && aEntry.m_Watched != 0) {
+        // Before the descriptor may be closed: a registration would outlive it while the file is shared.
+        epoll_ctl(owner.m_Epoll, EPOLL_CTL_DEL, aEntry.m_Fd, nullptr);
+        owner.m_WatchedCount--;
+    }
+    aEntry.m_Watched = 0;
+    aEntry.m_Dirty = false;
+    if (owner.m_Sockets.empty()) {
+        if (owner.m_Epoll >= 0) {
+            ::close(owner.m_Epoll); // a poll in progress keeps its own reference to the file
+        }
         byOwner.erase(mine);
         KwPlatformRemoveWaitSource(aEntry.m_OwnerThread, &WaitSource());
     }
@@ -568,7 +711,7 @@ public:
         std::lock_guard<std::mutex> lock(table.m_Mutex);
         std::vector<std::shared_ptr<CKwSocketEntry>> gone;
         for (auto& owner : table.m_ByOwner) {
-            for (auto& item : owner.second) {
+            for (auto& item : owner.second.m_Sockets) {
                 if (item.second->m_Hwnd == aWindow) {
                     gone.push_back(item.second);
                 }
@@ -786,6 +929,7 @@ int KwNativeListen(uintptr_t aSocket, int aBacklog)
     {
         std::lock_guard<std::mutex> lock(Table().m_Mutex);
         entry->m_State = EKwState::Listening;
+        MarkLocked(*entry);
         wake = entry->m_OwnerThread;
     }
     if (wake != 0 && wake != GetCurrentThreadId()) {
@@ -855,6 +999,7 @@ int KwNativeConnect(uintptr_t aSocket, const void* aAddr, int aAddrLen)
         entry->m_Dead = false;
         entry->m_CloseError = 0;
         entry->m_Armed |= entry->m_Events & (kFdConnect | kFdWrite);
+        MarkLocked(*entry);
         wake = entry->m_OwnerThread;
     }
     if (wake != 0 && wake != GetCurrentThreadId()) {
@@ -1424,6 +1569,12 @@ int KwNativeResolve(const char* aName, std::vector<ULONG>& aAddrs, std::string& 
         aCanonicalName = aName;
     }
     return aAddrs.empty() ? WSANO_DATA : 0;
+}
+
+void KwPlatformUseSocketEpoll(bool aOn)
+{
+    std::lock_guard<std::mutex> lock(Table().m_Mutex);
+    Table().m_UseEpoll = aOn;
 }
 
 uint64_t KwPlatformWsaSocketsExamined()

@@ -206,6 +206,26 @@ protected:
     std::vector<SOCKET> m_Sockets;
 };
 
+// The notification sequences hold the same for both ways of watching the selected sockets: the epoll set (TRUE) and
+// the plain poll over all of them at every look.
+class CKwWinsockFormTest : public CKwWinsockTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        KwPlatformUseSocketEpoll(GetParam());
+        CKwWinsockTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CKwWinsockTest::TearDown();
+        KwPlatformUseSocketEpoll(true);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, CKwWinsockFormTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& aInfo) { return aInfo.param ? "Epoll" : "Poll"; });
+
 // --- start-up, handles, errors ----------------------------------------------------------------------------------
 
 TEST_F(CKwWinsockTest, StartupIsCountedAndGrantsAtMostTwoTwo)
@@ -421,7 +441,7 @@ TEST_F(CKwWinsockTest, SendToAResetPeerFailsWithoutASignal)
 
 // --- window-message selection -----------------------------------------------------------------------------------
 
-TEST_F(CKwWinsockTest, ConnectThenWriteOnceUntilASendWouldBlock)
+TEST_P(CKwWinsockFormTest, ConnectThenWriteOnceUntilASendWouldBlock)
 {
     USHORT port = 0;
     SOCKET listener = Listener(&port);
@@ -464,7 +484,7 @@ TEST_F(CKwWinsockTest, ConnectThenWriteOnceUntilASendWouldBlock)
     EXPECT_EQ(Count(client, FD_WRITE), 2u);
 }
 
-TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
+TEST_P(CKwWinsockFormTest, ReadIsReEnabledByRecvOnly)
 {
     SOCKET client = INVALID_SOCKET;
     SOCKET server = INVALID_SOCKET;
@@ -503,7 +523,7 @@ TEST_F(CKwWinsockTest, ReadIsReEnabledByRecvOnly)
     EXPECT_EQ(Count(server, FD_READ), 2u); // cancelled: nothing more
 }
 
-TEST_F(CKwWinsockTest, AcceptIsReEnabledByAccept)
+TEST_P(CKwWinsockFormTest, AcceptIsReEnabledByAccept)
 {
     USHORT port = 0;
     SOCKET listener = Listener(&port);
@@ -533,7 +553,7 @@ TEST_F(CKwWinsockTest, AcceptIsReEnabledByAccept)
     EXPECT_TRUE(Notes(first).empty());
 }
 
-TEST_F(CKwWinsockTest, RefusedConnectGivesConnectWithTheError)
+TEST_P(CKwWinsockFormTest, RefusedConnectGivesConnectWithTheError)
 {
     SOCKET client = Keep(socket(AF_INET, SOCK_STREAM, 0));
     ASSERT_EQ(WSAAsyncSelect(client, m_Hwnd, kSocketMsg, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
@@ -547,7 +567,7 @@ TEST_F(CKwWinsockTest, RefusedConnectGivesConnectWithTheError)
     EXPECT_EQ(Events(client), (std::vector<WORD>{FD_CONNECT})); // no FD_WRITE, no FD_CLOSE after a failure
 }
 
-TEST_F(CKwWinsockTest, PeerCloseWithUnreadBytesGivesReadBeforeClose)
+TEST_P(CKwWinsockFormTest, PeerCloseWithUnreadBytesGivesReadBeforeClose)
 {
     SOCKET client = INVALID_SOCKET;
     SOCKET server = INVALID_SOCKET;
@@ -575,7 +595,7 @@ TEST_F(CKwWinsockTest, PeerCloseWithUnreadBytesGivesReadBeforeClose)
     EXPECT_EQ(Count(server, FD_READ), 1u);
 }
 
-TEST_F(CKwWinsockTest, ResetPeerGivesCloseWithReset)
+TEST_P(CKwWinsockFormTest, ResetPeerGivesCloseWithReset)
 {
     SOCKET client = INVALID_SOCKET;
     SOCKET server = INVALID_SOCKET;
@@ -592,7 +612,7 @@ TEST_F(CKwWinsockTest, ResetPeerGivesCloseWithReset)
     EXPECT_EQ(Count(server, FD_CLOSE), 1u);
 }
 
-TEST_F(CKwWinsockTest, CloseSocketDropsNotificationsNotYetHandedOut)
+TEST_P(CKwWinsockFormTest, CloseSocketDropsNotificationsNotYetHandedOut)
 {
     SOCKET client = INVALID_SOCKET;
     SOCKET server = INVALID_SOCKET;
@@ -613,7 +633,7 @@ TEST_F(CKwWinsockTest, CloseSocketDropsNotificationsNotYetHandedOut)
     EXPECT_FALSE(PeekMessageA(&msg, m_Hwnd, kSocketMsg, kSocketMsg, PM_REMOVE));
 }
 
-TEST_F(CKwWinsockTest, SelectionEndsWithItsWindow)
+TEST_P(CKwWinsockFormTest, SelectionEndsWithItsWindow)
 {
     SOCKET client = INVALID_SOCKET;
     SOCKET server = INVALID_SOCKET;
@@ -634,7 +654,7 @@ TEST_F(CKwWinsockTest, SelectionEndsWithItsWindow)
     ASSERT_TRUE(PumpFor(server, FD_READ));
 }
 
-TEST_F(CKwWinsockTest, SelectionFromAnotherThreadWakesTheOwner)
+TEST_P(CKwWinsockFormTest, SelectionFromAnotherThreadWakesTheOwner)
 {
     SOCKET client = INVALID_SOCKET;
     SOCKET server = INVALID_SOCKET;
@@ -652,7 +672,7 @@ TEST_F(CKwWinsockTest, SelectionFromAnotherThreadWakesTheOwner)
     selector.join();
 }
 
-TEST_F(CKwWinsockTest, AQueueLooksOnlyAtTheSocketsOfItsOwnThread)
+TEST_P(CKwWinsockFormTest, AQueueLooksOnlyAtTheSocketsOfItsOwnThread)
 {
     // Many sockets selected to a window of another thread, which does not pump meanwhile.
     std::promise<void> selected;
@@ -704,7 +724,12 @@ TEST_F(CKwWinsockTest, AQueueLooksOnlyAtTheSocketsOfItsOwnThread)
         for (int i = 0; i < kLooks; ++i) {
             PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
         }
-        EXPECT_EQ(KwPlatformWsaSocketsExamined() - examined, step.m_ExaminedPerLook * kLooks);
+        if (GetParam()) {
+            // The epoll set works out again only what changed: the selection, once.
+            EXPECT_LE(KwPlatformWsaSocketsExamined() - examined, step.m_ExaminedPerLook);
+        } else {
+            EXPECT_EQ(KwPlatformWsaSocketsExamined() - examined, step.m_ExaminedPerLook * kLooks);
+        }
         EXPECT_EQ(KwPlatformWaitSourceCollects() - collects, step.m_SourceAsked ? uint64_t{kLooks} : 0u);
     }
     finished.set_value();
@@ -713,7 +738,7 @@ TEST_F(CKwWinsockTest, AQueueLooksOnlyAtTheSocketsOfItsOwnThread)
 
 // --- datagrams --------------------------------------------------------------------------------------------------
 
-TEST_F(CKwWinsockTest, UnreachablePeerShowsAsResetWithItsAddress)
+TEST_P(CKwWinsockFormTest, UnreachablePeerShowsAsResetWithItsAddress)
 {
     SOCKET udp = Keep(socket(AF_INET, SOCK_DGRAM, 0));
     sockaddr_in local = Loopback(0);
@@ -741,7 +766,7 @@ TEST_F(CKwWinsockTest, UnreachablePeerShowsAsResetWithItsAddress)
 }
 
 // A peer's last datagram, queued before the report of another peer that has gone, is read before that report.
-TEST_F(CKwWinsockTest, DatagramQueuedBeforeAnUnreachableReportIsReadFirst)
+TEST_P(CKwWinsockFormTest, DatagramQueuedBeforeAnUnreachableReportIsReadFirst)
 {
     SOCKET udp = Keep(socket(AF_INET, SOCK_DGRAM, 0));
     SOCKET other = Keep(socket(AF_INET, SOCK_DGRAM, 0));
