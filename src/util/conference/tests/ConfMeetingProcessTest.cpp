@@ -9,6 +9,7 @@
 
 #include "../../network/tests/KwConnectorTestUtil.h"
 #include "ConfServerProcess.h"
+#include "KwTestSanitizers.h"
 
 namespace {
 
@@ -99,7 +100,13 @@ TEST(CConfMeetingProcessTest, HundredClientsJoinAtOnceAndEachSeesAll)
     const char* binDir = std::getenv("KW_TEST_BIN_DIR");
     ASSERT_NE(binDir, nullptr);
     const std::string bin = binDir;
+#if defined(KW_TEST_TSAN)
+    // Under the thread sanitizer every client runs several times slower: a crowd that fits a 2-core machine's time
+    // there still has its joins arrive together.
+    constexpr int kClients = 16;
+#else
     constexpr int kClients = 100;
+#endif
     // The server holds a command and a data connection per client, and the test a pipe per child.
     rlimit files{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
