@@ -265,6 +265,18 @@ if(KW_CCACHE)
   set(KW_TEST_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
       ${KW_CCACHE})
 endif()
+# CMake hands clang the header as -Xclang -include -Xclang /absolute/path, which ccache neither understands nor makes
+# relative to the checkout, so with clang every unit of the tests hashed the checkout's folder and a fresh clone missed.
+# The driver's own -include and -include-pch are options ccache rewrites. The header's compile must not find its own
+# output beside it (the driver would take header.pch for a precompiled prefix and chain the new header onto the old
+# one), hence an extension the driver does not probe for; without its time stamp, a header taken from the cache is
+# valid in a checkout whose files have other times.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_PCH_EXTENSION .kwpch)
+  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -fno-pch-timestamp -include <PCH_HEADER>
+      -x c++-header)
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE>)
+endif()
 # g++ 12 loses the standard headers' system-header status inside a .gch, so warnings it would keep quiet there
 # (std::string's inlined copies seen as overflowing) reach the tests; only these two, only for tests under it.
 set(KW_TEST_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop-overflow>)
