@@ -552,6 +552,7 @@ TEST_F(CKwMsgQueueTest, TimerProcRunsOnlyForALiveTimer)
 
 TEST_F(CKwMsgQueueTest, ThreadTimerProcFiresThroughGetMessageAndDispatch)
 {
+    CKwTestClockHeld held; // the procedure's time is compared with the clock's after it
     g_TimerCalls.clear();
     UINT_PTR id = SetTimer(nullptr, 0, 50, &RecordingTimerProc);
     ASSERT_NE(id, 0u);
