@@ -10,6 +10,9 @@ usage: KwLayers.py <kw_layers.json> <compile_commands.json>
 
 kw_layers.json (written by the build) maps each target to its type, its folder, its extra header folders, its
 public headers (none listed: every header of its folders is public) and the targets it links.
+A header of a library's internal/ folder is closer still: only the targets of that library's own folder (the library,
+its objects, its tests) reach it, and no public header of the library includes it (that would hand it to every
+includer).
 The platform stand-in's libraries also keep their order (PLATFORM_LAYERS): none links one above it.
 Prints one line per violation and exits 1 when there is any."""
 import functools
@@ -43,6 +46,11 @@ class Layers:
             for h in t.get("headers", []):
                 self.file_owners.setdefault(real(h), set()).add(name)
         self.public = {name: {real(h) for h in t.get("headers", [])} for name, t in self.targets.items()}
+        self.hidden = {}  # a library's internal/ folder -> the libraries whose folder holds it
+        for name, t in self.targets.items():
+            for d in t.get("dirs", []) if t["type"] in OWNING_TYPES else []:
+                if real(d) == os.path.join(real(t["dir"]), "internal"):
+                    self.hidden.setdefault(real(d), set()).add(name)
         self._closures = {}
 
     def closure(self, name):
@@ -65,6 +73,10 @@ class Layers:
     def is_internal(self, path, lib):
         public = self.public[lib]
         return bool(public) and path not in public
+
+    def in_folder_of(self, target, lib):
+        """The target is made in the library's own folder (the library itself, its objects or its tests)."""
+        return real(self.targets[target]["dir"]) == real(self.targets[lib]["dir"])
 
     def may_see_internals(self, target, lib, header=""):
         """A test program reaches the implementation of the libraries it links itself, and the test hooks
@@ -162,6 +174,18 @@ def check(layers, commands, root):
                 if not owners:
                     continue
                 where = "%s:%d" % (os.path.relpath(f, root), line)
+                hidden_of = layers.hidden.get(os.path.dirname(h), set())
+                for lib in sorted(hidden_of):
+                    if f in layers.public[lib]:
+                        problems.add("%s: includes %s, a header of the internal/ folder of %s, from one of its public "
+                                     "headers" % (where, name, lib))
+                    elif os.path.dirname(f) == os.path.dirname(h):
+                        pass  # one internal header including another: reported where the first one was reached
+                    elif not layers.in_folder_of(target, lib):
+                        problems.add("%s: includes %s, a header of the internal/ folder of %s, which only the targets "
+                                     "of its own folder reach" % (where, name, lib))
+                if hidden_of:
+                    continue
                 if not owners & allowed:
                     problems.add("%s: includes %s of %s, outside what %s links" %
                                  (where, name, "/".join(sorted(owners)), target))

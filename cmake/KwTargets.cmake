@@ -7,8 +7,9 @@
 # files of the folder and of the INCLUDES folders, less the INTERNAL ones and the ...ForTesting.h ones: other
 # libraries may not include those (KwLayers.IncludesStayInTheLinkClosure), the library's own files and its tests may.
 # Headers no other target may see at all live in the folder's internal/ subfolder, included as "internal/X.h" from
-# the library's own files: no include path leads there, so another library cannot reach them by name (INTERNAL
-# headers beside the public ones are kept off by the include check only). With KW_LIBRARY_UNITY (and always with
+# the library's own files: no include path names that folder, and the include check rejects "internal/X.h" from a
+# target made outside the library's folder (its objects and tests are made there) and from the library's public
+# headers (INTERNAL headers beside the public ones are kept off by the include check only, and tests reach them). With KW_LIBRARY_UNITY (and always with
 # UNITY) the sources compile in batches of about eight, since the headers they share cost more than most files; ALONE
 # files stay out of the batches and NO_UNITY keeps every file apart (each caller says why: names at file scope that
 # clash, or system headers that the platform's own declarations may not meet).

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The layer checks. The include check over a small tree: a base library, a library above it, a test program of the upper one, and
-a program beside them; each case adds one include and expects the check's verdict."""
+"""The layer checks. The include check over a small tree: a base library with a header in its internal/ folder and a
+test program of its own, a library above it, a test program of the upper one, and a program beside them; each case
+adds one include and expects the check's verdict."""
 import json
 import os
 import shutil
@@ -15,6 +16,9 @@ FILES = {
     "base/Base.h": "#pragma once\n#include \"BaseInternal.h\"\n",
     "base/BaseInternal.h": "#pragma once\n",
     "base/Base.cpp": "#include \"Base.h\"\n",
+    "base/internal/BaseHidden.h": "#pragma once\n#include \"internal/BaseHiddenMore.h\"\n",
+    "base/internal/BaseHiddenMore.h": "#pragma once\n",
+    "base/tests/BaseTest.cpp": "#include \"Base.h\"\n",
     "upper/Upper.h": "#pragma once\n#include \"Base.h\"\n",
     "upper/Upper.cpp": "#include \"Upper.h\"\n",
     "upper/tests/UpperTest.cpp": "#include \"Upper.h\"\n",
@@ -46,9 +50,11 @@ class IncludeCheckTest(unittest.TestCase):
 
     def inputs(self):
         r = self.root
-        base = {"type": "SHARED_LIBRARY", "dir": r + "/base", "headers": [r + "/base/Base.h"], "links": []}
+        base = {"type": "SHARED_LIBRARY", "dir": r + "/base", "dirs": [r + "/base/internal"],
+                "headers": [r + "/base/Base.h"], "links": []}
         layers = {"source_dir": r, "targets": {
             "base": base,
+            "base_tests": {"type": "EXECUTABLE", "dir": r + "/base", "links": ["base"], "test": True},
             "upper": {"type": "SHARED_LIBRARY", "dir": r + "/upper", "headers": [], "links": ["base"]},
             "upper_tests": {"type": "EXECUTABLE", "dir": r + "/upper", "links": ["upper", "base"], "test": True},
             "tool": {"type": "EXECUTABLE", "dir": r + "/tool", "links": ["upper"]},
@@ -59,8 +65,10 @@ class IncludeCheckTest(unittest.TestCase):
             return {"directory": r, "file": rel, "output": "CMakeFiles/%s.dir/%s.o" % (target, rel),
                     "command": "c++ %s -o CMakeFiles/%s.dir/%s.o -c %s" % (flags, target, rel, rel)}
 
-        commands = [tu("base", "base/Base.cpp", "-I%s/base" % r), tu("upper", "upper/Upper.cpp", inc),
-                    tu("upper_tests", "upper/tests/UpperTest.cpp", inc), tu("tool", "tool/Tool.cpp", inc)]
+        commands = [tu("base", "base/Base.cpp", "-I%s/base" % r),
+                    tu("base_tests", "base/tests/BaseTest.cpp", "-I%s/base" % r),
+                    tu("upper", "upper/Upper.cpp", inc), tu("upper_tests", "upper/tests/UpperTest.cpp", inc),
+                    tu("tool", "tool/Tool.cpp", inc)]
         return layers, commands
 
     def test_tree(self):
@@ -73,6 +81,13 @@ class IncludeCheckTest(unittest.TestCase):
             ("upper/tests/UpperTest.cpp", "#include \"BaseInternal.h\"\n", None),  # a test of what it links
             ("tool/Tool.cpp", "#include <Upper.h>\n#include <BaseInternal.h>\n", "internal header of base"),
             ("tool/Tool.cpp", "#include <Base.h>\n", None),  # base comes with upper
+            # A header of base's internal/ folder: base's own files and tests only, never through a public header.
+            ("base/Base.cpp", "#include \"internal/BaseHidden.h\"\n", None),
+            ("base/tests/BaseTest.cpp", "#include \"internal/BaseHidden.h\"\n", None),
+            ("upper/Upper.cpp", "#include \"internal/BaseHidden.h\"\n", "internal/ folder of base"),
+            ("upper/tests/UpperTest.cpp", "#include \"internal/BaseHidden.h\"\n", "internal/ folder of base"),
+            ("tool/Tool.cpp", "#include <internal/BaseHidden.h>\n", "internal/ folder of base"),
+            ("base/Base.h", "#pragma once\n#include \"internal/BaseHidden.h\"\n", "from one of its public headers"),
         ]
         for rel, text, expected in cases:
             with self.subTest(file=rel, text=text):

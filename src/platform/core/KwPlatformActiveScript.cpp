@@ -11,7 +11,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwPlatformCodePages.h"
-#include "KwPlatformOleInternal.h"
+#include "internal/KwPlatformOleInternal.h"
 
 extern "C" {
 const CLSID CLSID_JScript = {0xF414C260, 0x6AC0, 0x11CF, {0xB6, 0xD1, 0x00, 0xAA, 0x00, 0xBB, 0xBB, 0x58}};

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "KwPlatformFilesInternal.h"
 #include "KwPlatformThreads.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 namespace {
 

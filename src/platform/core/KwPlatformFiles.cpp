@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "KwPlatformFiles.h"
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 BOOL MoveFileExA(LPCSTR aExisting, LPCSTR aNew, DWORD aFlags)
 {

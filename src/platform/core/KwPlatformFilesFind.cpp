@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 namespace {
 

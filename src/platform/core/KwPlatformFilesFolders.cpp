@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 extern "C" {
 

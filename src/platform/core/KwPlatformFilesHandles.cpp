@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "KwPlatformFilesInternal.h"
-#include "KwPlatformSerialInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
+#include "internal/KwPlatformSerialInternal.h"
 
 namespace {
 

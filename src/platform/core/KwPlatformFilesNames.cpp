@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 extern "C" {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "KwPlatformFiles.h"
-#include "KwPlatformFilesInternal.h"
+#include "internal/KwPlatformFilesInternal.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <chrono>
 
 #include "KwPlatformClock.h"
-#include "KwPlatformThreadQueue.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWindowLayer.h"
 #include "KwPlatformWindowRecord.h"
+#include "internal/KwPlatformThreadQueue.h"
 
 namespace {
 

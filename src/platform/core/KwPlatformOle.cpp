@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "KwPlatformOleInternal.h"
+#include "internal/KwPlatformOleInternal.h"
 
 extern "C" {
 const IID IID_NULL = {0x00000000, 0x0000, 0x0000, {0, 0, 0, 0, 0, 0, 0, 0}};

@@ -25,8 +25,8 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformDebug.h"
 #include "KwPlatformErrors.h"
-#include "KwPlatformSerialInternal.h"
 #include "KwPlatformThreads.h"
+#include "internal/KwPlatformSerialInternal.h"
 
 namespace {
 

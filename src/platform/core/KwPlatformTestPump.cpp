@@ -8,8 +8,8 @@
 #include <string>
 
 #include "KwPlatformDebug.h"
-#include "KwPlatformThreadQueue.h"
 #include "KwPlatformThreads.h"
+#include "internal/KwPlatformThreadQueue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KwPlatformThreadQueue.h"
+#include "internal/KwPlatformThreadQueue.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,10 +9,10 @@
 #include <unordered_map>
 
 #include "KwPlatformClock.h"
-#include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWindowLayer.h"
 #include "KwPlatformWindowRecord.h"
+#include "internal/KwPlatformMsgQueueInternal.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "KwPlatformWindowTimers.h"
+#include "internal/KwPlatformWindowTimers.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include "KwPlatformClock.h"
-#include "KwPlatformThreadQueue.h"
 #include "KwPlatformWindowRecord.h"
+#include "internal/KwPlatformThreadQueue.h"
 
 namespace {
 

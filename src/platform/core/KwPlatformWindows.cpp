@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "KwPlatformMsgQueueHooks.h"
-#include "KwPlatformThreadQueue.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWindowLayer.h"
+#include "internal/KwPlatformThreadQueue.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include "KwPlatformErrors.h"
 #include "KwPlatformMsgQueueHooks.h"
-#include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreads.h"
+#include "internal/KwPlatformMsgQueueInternal.h"
 #include "internal/KwPlatformWinsockNativeTable.h"
 
 using namespace KwWinsockNative;

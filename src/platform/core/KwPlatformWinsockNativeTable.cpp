@@ -12,8 +12,8 @@
 
 #include "KwPlatformDebug.h"
 #include "KwPlatformErrors.h"
-#include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreads.h"
+#include "internal/KwPlatformMsgQueueInternal.h"
 
 namespace KwWinsockNative {
 

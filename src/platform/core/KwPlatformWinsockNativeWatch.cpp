@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "KwPlatformMsgQueueHooks.h"
-#include "KwPlatformMsgQueueInternal.h"
 #include "KwPlatformThreads.h"
+#include "internal/KwPlatformMsgQueueInternal.h"
 
 namespace KwWinsockNative {
 

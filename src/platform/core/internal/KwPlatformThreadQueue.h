@@ -9,10 +9,10 @@
 #include <mutex>
 #include <vector>
 
-#include "KwPlatformMsgFilter.h"
 #include "KwPlatformMsgQueueHooks.h"
-#include "KwPlatformWindowTimers.h"
+#include "internal/KwPlatformMsgFilter.h"
 #include "internal/KwPlatformWakeWord.h"
+#include "internal/KwPlatformWindowTimers.h"
 
 class CKwMsgQueue;
 

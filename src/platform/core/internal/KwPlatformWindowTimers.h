@@ -4,7 +4,7 @@
 #include <atomic>
 #include <vector>
 
-#include "KwPlatformMsgFilter.h"
+#include "internal/KwPlatformMsgFilter.h"
 
 struct CKwTimer
 {
