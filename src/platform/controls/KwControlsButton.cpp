@@ -262,7 +262,8 @@ void SetPushed(CKwButton& aState, HWND aWindow, bool aPushed)
     }
 }
 
-LRESULT Handle(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Painting, hit tests, the dialog code, the text and enabling.
+std::optional<LRESULT> OnFrame(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
     UINT type = TypeOf(style);
@@ -288,6 +289,26 @@ LRESULT Handle(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         default:
             return DLGC_BUTTON;
         }
+    case WM_SETTEXT: {
+        LRESULT result = DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        Redraw(aWindow);
+        return result;
+    }
+    case WM_ENABLE:
+    case WM_STYLECHANGED:
+        Redraw(aWindow);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Pressing, tracking and releasing with the mouse.
+std::optional<LRESULT> OnMouse(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM /*aWParam*/, LPARAM aLParam)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+    UINT type = TypeOf(style);
+    switch (aMessage) {
     case WM_LBUTTONDBLCLK:
         if ((style & BS_NOTIFY) || IsRadioType(type) || type == BS_OWNERDRAW) {
             KwCtlCommand(aWindow, BN_DOUBLECLICKED);
@@ -342,6 +363,16 @@ LRESULT Handle(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
             SetPushed(aState, aWindow, false);
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The space bar and the focus.
+std::optional<LRESULT> OnKeys(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+    switch (aMessage) {
     case WM_KEYDOWN:
         if (aWParam == VK_SPACE && !aState.m_Tracking) {
             aState.m_Tracking = true;
@@ -376,6 +407,17 @@ LRESULT Handle(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
             KwCtlCommand(aWindow, BN_KILLFOCUS);
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The check, push and style state, the image and clicks by call.
+std::optional<LRESULT> OnState(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+    UINT type = TypeOf(style);
+    switch (aMessage) {
     case BM_CLICK:
         if (IsWindowEnabled(aWindow)) {
             Click(aState, aWindow);
@@ -426,17 +468,8 @@ LRESULT Handle(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
     }
     case BM_GETIMAGE:
         return reinterpret_cast<LRESULT>(aState.m_Image);
-    case WM_SETTEXT: {
-        LRESULT result = DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-        Redraw(aWindow);
-        return result;
-    }
-    case WM_ENABLE:
-    case WM_STYLECHANGED:
-        Redraw(aWindow);
-        return 0;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -444,7 +477,8 @@ LRESULT Handle(CKwButton& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
 
 void KwCtlRegisterButton()
 {
-    KwCtlRegisterClass(WC_BUTTONA, &KwCtlProc<CKwButton, Handle>, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+    KwCtlRegisterClass(WC_BUTTONA, &KwCtlFamilyProc<CKwButton, OnFrame, OnMouse, OnKeys, OnState>,
+                       CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
 BOOL CheckDlgButton(HWND aDialog, int aItem, UINT aCheck)

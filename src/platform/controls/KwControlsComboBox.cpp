@@ -431,7 +431,8 @@ void Layout(CKwCombo& aState, HWND aWindow)
     MoveWindow(aState.m_Edit, 3, 3, std::max(0, right - 3), std::max(0, FieldHeight(aState) - 6), TRUE);
 }
 
-LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Creation, size, the font, painting, the dialog code, enabling and the end.
+std::optional<LRESULT> OnFrame(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     CKwCombo& s = aState;
     DWORD style = StyleOf(aWindow);
@@ -478,6 +479,29 @@ LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE:
         return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    case WM_ENABLE:
+        if (s.m_Edit != nullptr) {
+            EnableWindow(s.m_Edit, aWParam != 0);
+        }
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    case WM_DESTROY:
+        if (s.m_List != nullptr) {
+            HWND list = s.m_List;
+            s.m_List = nullptr;
+            DestroyWindow(list);
+        }
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The field: the edit child's notifications, the focus, the text and the edit's selection.
+std::optional<LRESULT> OnField(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwCombo& s = aState;
+    switch (aMessage) {
     case WM_COMMAND:
         if (reinterpret_cast<HWND>(aLParam) == s.m_Edit && s.m_Edit != nullptr) {
             switch (HIWORD(aWParam)) {
@@ -522,6 +546,50 @@ LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
             KwCtlCommand(aWindow, CBN_KILLFOCUS);
         }
         return 0;
+    case WM_SETTEXT:
+        if (s.m_Edit != nullptr) {
+            return SendMessageW(s.m_Edit, WM_SETTEXT, aWParam, aLParam);
+        } else {
+            int found = Find(s, -1, KwCtlReadText(s, aLParam), true);
+            if (found == CB_ERR) {
+                return CB_ERR;
+            }
+            Select(s, aWindow, found);
+            return TRUE;
+        }
+    case WM_GETTEXT:
+        if (s.m_Edit != nullptr) {
+            return SendMessageW(s.m_Edit, WM_GETTEXT, aWParam, aLParam);
+        }
+        return KwCtlWriteText(s, s.m_Selection >= 0 ? s.m_Items[s.m_Selection].m_Text : std::u16string(), aLParam,
+                              static_cast<long>(aWParam));
+    case WM_GETTEXTLENGTH:
+        if (s.m_Edit != nullptr) {
+            return SendMessageW(s.m_Edit, WM_GETTEXTLENGTH, 0, 0);
+        }
+        return s.m_Selection >= 0 ? KwCtlTextLength(s, s.m_Items[s.m_Selection].m_Text) : 0;
+    case CB_LIMITTEXT:
+        return s.m_Edit != nullptr ? SendMessageW(s.m_Edit, EM_LIMITTEXT, aWParam, 0) != 0 || TRUE : CB_ERR;
+    case CB_GETEDITSEL:
+        return s.m_Edit != nullptr ? SendMessageW(s.m_Edit, EM_GETSEL, aWParam, aLParam) : CB_ERR;
+    case CB_SETEDITSEL:
+        if (s.m_Edit == nullptr) {
+            return CB_ERR;
+        }
+        SendMessageW(s.m_Edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(aLParam))),
+                     static_cast<short>(HIWORD(aLParam)));
+        return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Opening and stepping with the mouse, the keys and the first letters.
+std::optional<LRESULT> OnInput(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwCombo& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case WM_LBUTTONDOWN: {
         if (s.m_Edit != nullptr) {
             SetFocus(s.m_Edit);
@@ -582,7 +650,7 @@ LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         return 0;
     case WM_SYSKEYDOWN:
         if ((aWParam == VK_DOWN || aWParam == VK_UP)) {
-            return Handle(aState, aWindow, WM_KEYDOWN, VK_F4, aLParam);
+            return OnInput(aState, aWindow, WM_KEYDOWN, VK_F4, aLParam);
         }
         return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
     case WM_CHAR:
@@ -593,34 +661,17 @@ LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
             }
         }
         return 0;
-    case WM_ENABLE:
-        if (s.m_Edit != nullptr) {
-            EnableWindow(s.m_Edit, aWParam != 0);
-        }
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return 0;
-    case WM_SETTEXT:
-        if (s.m_Edit != nullptr) {
-            return SendMessageW(s.m_Edit, WM_SETTEXT, aWParam, aLParam);
-        } else {
-            int found = Find(s, -1, KwCtlReadText(s, aLParam), true);
-            if (found == CB_ERR) {
-                return CB_ERR;
-            }
-            Select(s, aWindow, found);
-            return TRUE;
-        }
-    case WM_GETTEXT:
-        if (s.m_Edit != nullptr) {
-            return SendMessageW(s.m_Edit, WM_GETTEXT, aWParam, aLParam);
-        }
-        return KwCtlWriteText(s, s.m_Selection >= 0 ? s.m_Items[s.m_Selection].m_Text : std::u16string(), aLParam,
-                              static_cast<long>(aWParam));
-    case WM_GETTEXTLENGTH:
-        if (s.m_Edit != nullptr) {
-            return SendMessageW(s.m_Edit, WM_GETTEXTLENGTH, 0, 0);
-        }
-        return s.m_Selection >= 0 ? KwCtlTextLength(s, s.m_Items[s.m_Selection].m_Text) : 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The items and the selection.
+std::optional<LRESULT> OnItems(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwCombo& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case CB_ADDSTRING:
         return Insert(s, aWindow, -1, aLParam, true);
     case CB_INSERTSTRING:
@@ -697,6 +748,17 @@ LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         }
         s.m_Items[aWParam].m_Data = static_cast<ULONG_PTR>(aLParam);
         return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The drop-down list's state and place, and the heights of the field and the items.
+std::optional<LRESULT> OnDropDown(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwCombo& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case CB_SHOWDROPDOWN:
         if (aWParam) {
             Open(s, aWindow);
@@ -738,26 +800,8 @@ LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         InvalidateRect(aWindow, nullptr, FALSE);
         return 0;
     }
-    case CB_LIMITTEXT:
-        return s.m_Edit != nullptr ? SendMessageW(s.m_Edit, EM_LIMITTEXT, aWParam, 0) != 0 || TRUE : CB_ERR;
-    case CB_GETEDITSEL:
-        return s.m_Edit != nullptr ? SendMessageW(s.m_Edit, EM_GETSEL, aWParam, aLParam) : CB_ERR;
-    case CB_SETEDITSEL:
-        if (s.m_Edit == nullptr) {
-            return CB_ERR;
-        }
-        SendMessageW(s.m_Edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(aLParam))),
-                     static_cast<short>(HIWORD(aLParam)));
-        return TRUE;
-    case WM_DESTROY:
-        if (s.m_List != nullptr) {
-            HWND list = s.m_List;
-            s.m_List = nullptr;
-            DestroyWindow(list);
-        }
-        return 0;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -765,6 +809,7 @@ LRESULT Handle(CKwCombo& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
 
 void KwCtlRegisterComboBox()
 {
-    KwCtlRegisterClass(WC_COMBOBOXA, &KwCtlProc<CKwCombo, Handle>, CS_DBLCLKS);
+    KwCtlRegisterClass(WC_COMBOBOXA, &KwCtlFamilyProc<CKwCombo, OnFrame, OnField, OnInput, OnItems, OnDropDown>,
+                       CS_DBLCLKS);
     KwCtlRegisterClass(kListClass, &ListProc, CS_SAVEBITS);
 }

@@ -492,7 +492,10 @@ bool KwCtlEditReplace(CKwEdit& aState, HWND aWindow, std::u16string aText, bool 
     return true;
 }
 
-LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+namespace {
+
+// Creation, painting, the dialog code, the focus, and how the control shows its text.
+std::optional<LRESULT> OnFrame(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     CKwEdit& s = aState;
     DWORD style = StyleOf(aWindow);
@@ -519,48 +522,6 @@ LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWP
         }
         return code;
     }
-    case WM_SETTEXT:
-        s.m_Text = KwCtlReadText(s, aLParam);
-        s.m_Anchor = s.m_Caret = 0;
-        s.m_FirstVisible = 0;
-        s.m_Modified = false;
-        s.m_CanUndo = false;
-        Changed(s, aWindow);
-        return TRUE;
-    case WM_GETTEXT:
-        return KwCtlWriteText(s, s.m_Text, aLParam, static_cast<long>(aWParam));
-    case WM_GETTEXTLENGTH:
-        return KwCtlTextLength(s, s.m_Text);
-    case WM_CHAR:
-        OnChar(s, aWindow, aWParam);
-        return 0;
-    case WM_KEYDOWN:
-        OnKeyDown(s, aWindow, aWParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetFocus(aWindow);
-        SetCapture(aWindow);
-        s.m_Selecting = true;
-        MoveCaret(s, aWindow, CharFromPoint(s, aWindow, GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)),
-                  (GetKeyState(VK_SHIFT) & 0x8000) != 0);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (s.m_Selecting && GetCapture() == aWindow) {
-            MoveCaret(s, aWindow, CharFromPoint(s, aWindow, GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)), true);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (s.m_Selecting) {
-            s.m_Selecting = false;
-            if (GetCapture() == aWindow) {
-                ReleaseCapture();
-            }
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        s.m_Selecting = false;
-        return 0;
     case WM_SETFOCUS:
         s.m_Focus = true;
         Redraw(aWindow);
@@ -575,21 +536,57 @@ LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWP
     case WM_STYLECHANGED:
         Redraw(aWindow);
         return 0;
-    case EM_GETSEL: {
-        DWORD start = static_cast<DWORD>(s.SelStart());
-        DWORD end = static_cast<DWORD>(s.SelEnd());
-        if (aWParam != 0) {
-            *reinterpret_cast<DWORD*>(aWParam) = start;
-        }
-        if (aLParam != 0) {
-            *reinterpret_cast<DWORD*>(aLParam) = end;
-        }
-        return MAKELRESULT(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
-    }
-    case EM_SETSEL:
-        KwCtlEditSetSel(s, aWindow, static_cast<long>(static_cast<int>(aWParam)),
-                        static_cast<long>(static_cast<int>(aLParam)));
+    case EM_SETREADONLY:
+        SetWindowLongW(aWindow, GWL_STYLE, static_cast<LONG>(aWParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+        Redraw(aWindow);
+        return TRUE;
+    case EM_SETPASSWORDCHAR:
+        s.m_Password = static_cast<char16_t>(aWParam);
+        Redraw(aWindow);
         return 0;
+    case EM_GETPASSWORDCHAR:
+        return s.m_Password;
+    case EM_SETMARGINS:
+        if (aWParam & 1) {
+            s.m_LeftMargin = LOWORD(aLParam);
+        }
+        if (aWParam & 2) {
+            s.m_RightMargin = HIWORD(aLParam);
+        }
+        Redraw(aWindow);
+        return 0;
+    case EM_GETRECT: {
+        auto* rect = reinterpret_cast<RECT*>(aLParam);
+        if (rect != nullptr) {
+            GetClientRect(aWindow, rect);
+            rect->left += s.m_LeftMargin;
+            rect->right -= s.m_RightMargin;
+        }
+        return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The text, its limit, the modified flag, undo and the clipboard.
+std::optional<LRESULT> OnText(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwEdit& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
+    case WM_SETTEXT:
+        s.m_Text = KwCtlReadText(s, aLParam);
+        s.m_Anchor = s.m_Caret = 0;
+        s.m_FirstVisible = 0;
+        s.m_Modified = false;
+        s.m_CanUndo = false;
+        Changed(s, aWindow);
+        return TRUE;
+    case WM_GETTEXT:
+        return KwCtlWriteText(s, s.m_Text, aLParam, static_cast<long>(aWParam));
+    case WM_GETTEXTLENGTH:
+        return KwCtlTextLength(s, s.m_Text);
     case EM_REPLACESEL:
         KwCtlEditReplace(s, aWindow, KwCtlReadText(s, aLParam), aWParam != 0, true);
         return 0;
@@ -625,16 +622,62 @@ LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWP
         s.m_CanUndo = false;
         s.m_UndoText.clear();
         return 0;
-    case EM_SETREADONLY:
-        SetWindowLongW(aWindow, GWL_STYLE, static_cast<LONG>(aWParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
-        Redraw(aWindow);
-        return TRUE;
-    case EM_SETPASSWORDCHAR:
-        s.m_Password = static_cast<char16_t>(aWParam);
-        Redraw(aWindow);
+    case WM_COPY:
+        CopyToClipboard(s, aWindow);
         return 0;
-    case EM_GETPASSWORDCHAR:
-        return s.m_Password;
+    case WM_CUT:
+        if (!ReadOnly(aWindow) && s.m_Anchor != s.m_Caret) {
+            CopyToClipboard(s, aWindow);
+            KwCtlEditReplace(s, aWindow, std::u16string(), true, true);
+        }
+        return 0;
+    case WM_CLEAR:
+        if (!ReadOnly(aWindow) && s.m_Anchor != s.m_Caret) {
+            KwCtlEditReplace(s, aWindow, std::u16string(), true, true);
+        }
+        return 0;
+    case WM_PASTE: {
+        if (ReadOnly(aWindow)) {
+            return 0;
+        }
+        std::u16string text = FromClipboard(aWindow);
+        if (!(style & ES_MULTILINE)) {
+            size_t br = text.find_first_of(u"\r\n");
+            if (br != std::u16string::npos) {
+                text.resize(br); // one line takes the clipboard's first line
+            }
+        }
+        if (!text.empty() && Filter(aWindow, text)) {
+            KwCtlEditReplace(s, aWindow, text, true, true);
+        }
+        return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The selection, the lines and the places of characters.
+std::optional<LRESULT> OnLines(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwEdit& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
+    case EM_GETSEL: {
+        DWORD start = static_cast<DWORD>(s.SelStart());
+        DWORD end = static_cast<DWORD>(s.SelEnd());
+        if (aWParam != 0) {
+            *reinterpret_cast<DWORD*>(aWParam) = start;
+        }
+        if (aLParam != 0) {
+            *reinterpret_cast<DWORD*>(aLParam) = end;
+        }
+        return MAKELRESULT(std::min<DWORD>(start, 0xFFFF), std::min<DWORD>(end, 0xFFFF));
+    }
+    case EM_SETSEL:
+        KwCtlEditSetSel(s, aWindow, static_cast<long>(static_cast<int>(aWParam)),
+                        static_cast<long>(static_cast<int>(aLParam)));
+        return 0;
     case EM_SCROLLCARET:
         ScrollToCaret(s, aWindow);
         Redraw(aWindow);
@@ -675,24 +718,6 @@ LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWP
         std::memcpy(reinterpret_cast<void*>(aLParam), ansi.data(), ansi.size());
         return static_cast<LRESULT>(ansi.size());
     }
-    case EM_SETMARGINS:
-        if (aWParam & 1) {
-            s.m_LeftMargin = LOWORD(aLParam);
-        }
-        if (aWParam & 2) {
-            s.m_RightMargin = HIWORD(aLParam);
-        }
-        Redraw(aWindow);
-        return 0;
-    case EM_GETRECT: {
-        auto* rect = reinterpret_cast<RECT*>(aLParam);
-        if (rect != nullptr) {
-            GetClientRect(aWindow, rect);
-            rect->left += s.m_LeftMargin;
-            rect->right -= s.m_RightMargin;
-        }
-        return 0;
-    }
     case EM_CHARFROMPOS: {
         size_t c = CharFromPoint(s, aWindow, GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam));
         return MAKELRESULT(static_cast<WORD>(c), static_cast<WORD>(LineOf(s, c)));
@@ -708,39 +733,55 @@ LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWP
         DeleteDC(dc);
         return MAKELRESULT(static_cast<WORD>(x + s.m_LeftMargin), static_cast<WORD>(y));
     }
-    case WM_COPY:
-        CopyToClipboard(s, aWindow);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Typing, the keys, and selecting with the mouse.
+std::optional<LRESULT> OnInput(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwEdit& s = aState;
+    switch (aMessage) {
+    case WM_CHAR:
+        OnChar(s, aWindow, aWParam);
         return 0;
-    case WM_CUT:
-        if (!ReadOnly(aWindow) && s.m_Anchor != s.m_Caret) {
-            CopyToClipboard(s, aWindow);
-            KwCtlEditReplace(s, aWindow, std::u16string(), true, true);
+    case WM_KEYDOWN:
+        OnKeyDown(s, aWindow, aWParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetFocus(aWindow);
+        SetCapture(aWindow);
+        s.m_Selecting = true;
+        MoveCaret(s, aWindow, CharFromPoint(s, aWindow, GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)),
+                  (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s.m_Selecting && GetCapture() == aWindow) {
+            MoveCaret(s, aWindow, CharFromPoint(s, aWindow, GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)), true);
         }
         return 0;
-    case WM_CLEAR:
-        if (!ReadOnly(aWindow) && s.m_Anchor != s.m_Caret) {
-            KwCtlEditReplace(s, aWindow, std::u16string(), true, true);
-        }
-        return 0;
-    case WM_PASTE: {
-        if (ReadOnly(aWindow)) {
-            return 0;
-        }
-        std::u16string text = FromClipboard(aWindow);
-        if (!(style & ES_MULTILINE)) {
-            size_t br = text.find_first_of(u"\r\n");
-            if (br != std::u16string::npos) {
-                text.resize(br); // one line takes the clipboard's first line
+    case WM_LBUTTONUP:
+        if (s.m_Selecting) {
+            s.m_Selecting = false;
+            if (GetCapture() == aWindow) {
+                ReleaseCapture();
             }
         }
-        if (!text.empty() && Filter(aWindow, text)) {
-            KwCtlEditReplace(s, aWindow, text, true, true);
-        }
         return 0;
-    }
+    case WM_CAPTURECHANGED:
+        s.m_Selecting = false;
+        return 0;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
+}
+} // namespace
+
+LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    return KwCtlRoute<CKwEdit, OnFrame, OnText, OnLines, OnInput>(aState, aWindow, aMessage, aWParam, aLParam);
 }
 
 void KwCtlRegisterEdit()

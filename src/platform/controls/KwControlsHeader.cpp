@@ -188,14 +188,11 @@ void Paint(CKwHeader& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
-LRESULT Handle(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// The items and their image list.
+std::optional<LRESULT> OnItems(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     CKwHeader& s = aState;
     switch (aMessage) {
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-    case WM_ERASEBKGND:
-        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case HDM_GETITEMCOUNT:
         return Count(s);
     case HDM_INSERTITEMA:
@@ -240,6 +237,28 @@ LRESULT Handle(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         }
         return TRUE;
     }
+    case HDM_SETIMAGELIST: {
+        HIMAGELIST old = s.m_Images;
+        s.m_Images = reinterpret_cast<HIMAGELIST>(aLParam);
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case HDM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(s.m_Images);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Painting, the items' places, the layout in the parent and hit tests.
+std::optional<LRESULT> OnPlaces(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwHeader& s = aState;
+    switch (aMessage) {
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+    case WM_ERASEBKGND:
+        return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case HDM_GETITEMRECT: {
         auto* rect = reinterpret_cast<RECT*>(aLParam);
         if (static_cast<int>(aWParam) < 0 || static_cast<int>(aWParam) >= Count(s) || rect == nullptr) {
@@ -279,14 +298,16 @@ LRESULT Handle(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         }
         return hit->iItem;
     }
-    case HDM_SETIMAGELIST: {
-        HIMAGELIST old = s.m_Images;
-        s.m_Images = reinterpret_cast<HIMAGELIST>(aLParam);
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return reinterpret_cast<LRESULT>(old);
+    default:
+        return std::nullopt;
     }
-    case HDM_GETIMAGELIST:
-        return reinterpret_cast<LRESULT>(s.m_Images);
+}
+
+// Clicks on the items and dragging the dividers.
+std::optional<LRESULT> OnMouse(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwHeader& s = aState;
+    switch (aMessage) {
     case WM_SETCURSOR:
         return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
     case WM_LBUTTONDOWN: {
@@ -369,7 +390,7 @@ LRESULT Handle(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         }
         return 0;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -377,5 +398,5 @@ LRESULT Handle(CKwHeader& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
 
 void KwCtlRegisterHeader()
 {
-    KwCtlRegisterClass(WC_HEADERA, &KwCtlProc<CKwHeader, Handle>, CS_DBLCLKS);
+    KwCtlRegisterClass(WC_HEADERA, &KwCtlFamilyProc<CKwHeader, OnItems, OnPlaces, OnMouse>, CS_DBLCLKS);
 }

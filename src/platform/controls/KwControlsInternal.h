@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,28 @@ template <class T, auto Handle>
 LRESULT CALLBACK KwCtlProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     return KwCtlDispatch<T>(aWindow, aMessage, aWParam, aLParam, Handle);
+}
+
+// A control's messages go by family (paint, mouse, keys, items, scroll ...), one function each: a family answers
+// the messages it knows and gives no answer (std::nullopt) for the others. No message belongs to two families, so
+// their order only decides how soon a message finds its own.
+template <class T>
+using KwCtlFamily = std::optional<LRESULT> (*)(T& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+
+// The answer of the family that knows the message; DefWindowProcW answers what none of Families knows.
+template <class T, KwCtlFamily<T>... Families>
+LRESULT KwCtlRoute(T& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    std::optional<LRESULT> answer;
+    (void)((answer = Families(aState, aWindow, aMessage, aWParam, aLParam)).has_value() || ...);
+    return answer ? *answer : DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+}
+
+// The procedure of a control class whose messages go to Families: KwCtlDispatch of the state T to KwCtlRoute.
+template <class T, KwCtlFamily<T>... Families>
+LRESULT CALLBACK KwCtlFamilyProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    return KwCtlDispatch<T>(aWindow, aMessage, aWParam, aLParam, &KwCtlRoute<T, Families...>);
 }
 // Registers the class aName of aProc with the class style aStyle and the cursor aCursor.
 void KwCtlRegisterClass(LPCSTR aName, WNDPROC aProc, UINT aStyle, LPCSTR aCursor = IDC_ARROW);

@@ -301,7 +301,8 @@ void Paint(CKwListBox& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
-LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Creation, the font, painting, the dialog code, size, focus and enabling.
+std::optional<LRESULT> OnFrame(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
 {
     CKwListBox& s = aState;
     DWORD style = StyleOf(aWindow);
@@ -327,6 +328,30 @@ LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         SetTop(s, aWindow, s.m_Top);
         UpdateScroll(s, aWindow);
         return 0;
+    case WM_SETFOCUS:
+        s.m_Focus = true;
+        Redraw(aWindow);
+        Notify(aWindow, LBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s.m_Focus = false;
+        Redraw(aWindow);
+        Notify(aWindow, LBN_KILLFOCUS);
+        return 0;
+    case WM_ENABLE:
+        Redraw(aWindow);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The items: added, removed, read, found, their data.
+std::optional<LRESULT> OnItems(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListBox& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case LB_ADDSTRING:
         return Insert(s, aWindow, -1, aLParam, true);
     case LB_INSERTSTRING:
@@ -374,6 +399,28 @@ LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         return KwCtlWriteText(s, s.m_Items[aWParam].m_Text, aLParam, -1);
     case LB_GETTEXTLEN:
         return Valid(s, aWParam) ? KwCtlTextLength(s, s.m_Items[aWParam].m_Text) : LB_ERR;
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+        return Find(s, static_cast<int>(aWParam), KwCtlReadText(s, aLParam), aMessage == LB_FINDSTRINGEXACT);
+    case LB_GETITEMDATA:
+        return Valid(s, aWParam) ? static_cast<LRESULT>(s.m_Items[aWParam].m_Data) : LB_ERR;
+    case LB_SETITEMDATA:
+        if (!Valid(s, aWParam)) {
+            return LB_ERR;
+        }
+        s.m_Items[aWParam].m_Data = static_cast<ULONG_PTR>(aLParam);
+        return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The selection of a single- or a multiple-selection list.
+std::optional<LRESULT> OnSelection(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListBox& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case LB_SETCURSEL:
         if (Multiple(style)) {
             return LB_ERR;
@@ -420,9 +467,6 @@ LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         return std::count_if(s.m_Items.begin(), s.m_Items.end(),
                              [](const CKwListItem& aItem) { return aItem.m_Selected; });
     }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-        return Find(s, static_cast<int>(aWParam), KwCtlReadText(s, aLParam), aMessage == LB_FINDSTRINGEXACT);
     case LB_SELECTSTRING: {
         int found = Find(s, static_cast<int>(aWParam), KwCtlReadText(s, aLParam), false);
         if (found != LB_ERR && !Multiple(style)) {
@@ -432,14 +476,17 @@ LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         }
         return found;
     }
-    case LB_GETITEMDATA:
-        return Valid(s, aWParam) ? static_cast<LRESULT>(s.m_Items[aWParam].m_Data) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!Valid(s, aWParam)) {
-            return LB_ERR;
-        }
-        s.m_Items[aWParam].m_Data = static_cast<ULONG_PTR>(aLParam);
-        return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The first item shown, the items' heights and places, and scrolling.
+std::optional<LRESULT> OnScroll(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListBox& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case LB_GETTOPINDEX:
         return s.m_Top;
     case LB_SETTOPINDEX:
@@ -477,6 +524,26 @@ LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         int i = ItemFromPoint(s, aWindow, GET_Y_LPARAM(aLParam), &outside);
         return MAKELRESULT(static_cast<WORD>(i), outside ? 1 : 0);
     }
+    case WM_MOUSEWHEEL:
+        SetTop(s, aWindow, KwCtlWheelLine(aWParam, s.m_Top));
+        return 0;
+    case WM_VSCROLL: {
+        int line = 0;
+        if (KwCtlScrollLine(aWParam, s.m_Top, Visible(s, aWindow), Count(s), line))
+            SetTop(s, aWindow, line);
+        return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Choosing with the mouse, the keys and the first letters.
+std::optional<LRESULT> OnInput(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListBox& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case WM_LBUTTONDOWN: {
         SetFocus(aWindow);
         SetCapture(aWindow);
@@ -545,30 +612,8 @@ LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
         }
         return 0;
     }
-    case WM_MOUSEWHEEL:
-        SetTop(s, aWindow, KwCtlWheelLine(aWParam, s.m_Top));
-        return 0;
-    case WM_VSCROLL: {
-        int line = 0;
-        if (KwCtlScrollLine(aWParam, s.m_Top, Visible(s, aWindow), Count(s), line))
-            SetTop(s, aWindow, line);
-        return 0;
-    }
-    case WM_SETFOCUS:
-        s.m_Focus = true;
-        Redraw(aWindow);
-        Notify(aWindow, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s.m_Focus = false;
-        Redraw(aWindow);
-        Notify(aWindow, LBN_KILLFOCUS);
-        return 0;
-    case WM_ENABLE:
-        Redraw(aWindow);
-        return 0;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -576,5 +621,6 @@ LRESULT Handle(CKwListBox& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, 
 
 void KwCtlRegisterListBox()
 {
-    KwCtlRegisterClass(WC_LISTBOXA, &KwCtlProc<CKwListBox, Handle>, CS_DBLCLKS);
+    KwCtlRegisterClass(WC_LISTBOXA, &KwCtlFamilyProc<CKwListBox, OnFrame, OnItems, OnSelection, OnScroll, OnInput>,
+                       CS_DBLCLKS);
 }

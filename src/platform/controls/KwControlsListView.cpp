@@ -1267,13 +1267,11 @@ int CellStep(const CKwListView& aState, HWND aWindow, int aFrom, WPARAM aKey)
     return to >= 0 && to < Count(aState) ? to : aFrom;
 }
 
-LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Creation, moves and size, the font, painting, the dialog code, the header's notifications, focus and the end.
+std::optional<LRESULT> OnFrame(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     CKwListView& s = aState;
     DWORD style = StyleOf(aWindow);
-    if (aMessage != WM_NCCREATE && aMessage != WM_CREATE && aMessage != WM_DESTROY && aMessage != WM_NCDESTROY) {
-        SyncView(s, aWindow);
-    }
     switch (aMessage) {
     case WM_CREATE:
         s.m_View = ViewOf(aWindow);
@@ -1281,31 +1279,6 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         Measure(s, aWindow);
         UpdateScroll(s, aWindow);
         return 0;
-    case LVM_SETVIEW:
-        if (aWParam > LVS_LIST) {
-            return -1;
-        }
-        SetWindowLongW(aWindow, GWL_STYLE, static_cast<LONG>((style & ~LVS_TYPEMASK) | static_cast<DWORD>(aWParam)));
-        SyncView(s, aWindow);
-        return 1;
-    case LVM_GETVIEW:
-        return ViewOf(aWindow);
-    case LVM_ARRANGE:
-        return TRUE; // the items are always in their cells' order
-    case LVM_GETITEMSPACING: {
-        CKwCells cells = CellsOf(s, aWindow, aWParam ? LVS_SMALLICON : LVS_ICON);
-        return MAKELONG(cells.m_Width, cells.m_Height);
-    }
-    case LVM_SETICONSPACING: {
-        CKwCells cells = CellsOf(s, aWindow, LVS_ICON);
-        int cx = static_cast<short>(LOWORD(aLParam));
-        int cy = static_cast<short>(HIWORD(aLParam));
-        s.m_SpacingX = cx > 0 ? cx : 0;
-        s.m_SpacingY = cy > 0 ? cy : 0;
-        UpdateScroll(s, aWindow);
-        Redraw(aWindow);
-        return MAKELONG(cells.m_Width, cells.m_Height);
-    }
     case WM_WINDOWPOSCHANGED: {
         LRESULT result = DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
         Measure(s, aWindow); // an owner-drawn list asks its row height again after a move
@@ -1355,6 +1328,126 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         return 0;
     }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s.m_Focus = aMessage == WM_SETFOCUS;
+        Redraw(aWindow);
+        KwCtlNotify(aWindow, aMessage == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        return 0;
+    case WM_DESTROY: {
+        KillTimer(aWindow, kEditTimer);
+        s.m_EditEnding = true; // the edit child goes with the list, unannounced
+        if (!(style & LVS_SHAREIMAGELISTS)) {
+            for (HIMAGELIST& list : s.m_Images) {
+                if (list != nullptr) {
+                    ImageList_Destroy(list);
+                    list = nullptr;
+                }
+            }
+        }
+        return 0;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The view and its icon spacing, the image lists, the extended styles, the colours and the hot item.
+std::optional<LRESULT> OnView(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListView& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
+    case LVM_SETVIEW:
+        if (aWParam > LVS_LIST) {
+            return -1;
+        }
+        SetWindowLongW(aWindow, GWL_STYLE, static_cast<LONG>((style & ~LVS_TYPEMASK) | static_cast<DWORD>(aWParam)));
+        SyncView(s, aWindow);
+        return 1;
+    case LVM_GETVIEW:
+        return ViewOf(aWindow);
+    case LVM_ARRANGE:
+        return TRUE; // the items are always in their cells' order
+    case LVM_GETITEMSPACING: {
+        CKwCells cells = CellsOf(s, aWindow, aWParam ? LVS_SMALLICON : LVS_ICON);
+        return MAKELONG(cells.m_Width, cells.m_Height);
+    }
+    case LVM_SETICONSPACING: {
+        CKwCells cells = CellsOf(s, aWindow, LVS_ICON);
+        int cx = static_cast<short>(LOWORD(aLParam));
+        int cy = static_cast<short>(HIWORD(aLParam));
+        s.m_SpacingX = cx > 0 ? cx : 0;
+        s.m_SpacingY = cy > 0 ? cy : 0;
+        UpdateScroll(s, aWindow);
+        Redraw(aWindow);
+        return MAKELONG(cells.m_Width, cells.m_Height);
+    }
+    case LVM_SETIMAGELIST: {
+        int which = static_cast<int>(aWParam);
+        if (which < 0 || which > 2) {
+            return 0;
+        }
+        HIMAGELIST old = s.m_Images[which];
+        s.m_Images[which] = reinterpret_cast<HIMAGELIST>(aLParam);
+        UpdateScroll(s, aWindow);
+        Redraw(aWindow);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case LVM_GETIMAGELIST:
+        return static_cast<int>(aWParam) >= 0 && aWParam <= 2 ? reinterpret_cast<LRESULT>(s.m_Images[aWParam]) : 0;
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+        DWORD old = s.m_ExStyle;
+        DWORD mask = aWParam != 0 ? static_cast<DWORD>(aWParam) : 0xFFFFFFFFu;
+        s.m_ExStyle = (s.m_ExStyle & ~mask) | (static_cast<DWORD>(aLParam) & mask);
+        if ((s.m_ExStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
+            for (CKwRow& row : s.m_Rows) {
+                if ((row.m_State & LVIS_STATEIMAGEMASK) == 0) {
+                    row.m_State |= INDEXTOSTATEIMAGEMASK(1);
+                }
+            }
+        }
+        Redraw(aWindow);
+        return old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return s.m_ExStyle;
+    case LVM_SETBKCOLOR:
+        s.m_Back = static_cast<COLORREF>(aLParam);
+        Redraw(aWindow);
+        return TRUE;
+    case LVM_GETBKCOLOR:
+        return s.m_Back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s.m_Back;
+    case LVM_SETTEXTCOLOR:
+        s.m_Text = static_cast<COLORREF>(aLParam);
+        Redraw(aWindow);
+        return TRUE;
+    case LVM_GETTEXTCOLOR:
+        return s.m_Text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : s.m_Text;
+    case LVM_SETTEXTBKCOLOR:
+        s.m_TextBack = static_cast<COLORREF>(aLParam);
+        Redraw(aWindow);
+        return TRUE;
+    case LVM_GETTEXTBKCOLOR:
+        return s.m_TextBack == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s.m_TextBack;
+    case LVM_SETHOTITEM: {
+        int old = s.m_Hot;
+        s.m_Hot = static_cast<int>(aWParam);
+        Redraw(aWindow);
+        return old;
+    }
+    case LVM_GETHOTITEM:
+        return s.m_Hot;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The columns and their widths.
+std::optional<LRESULT> OnColumns(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListView& s = aState;
+    switch (aMessage) {
     case LVM_INSERTCOLUMNW: {
         const auto* info = reinterpret_cast<const LVCOLUMNW*>(aLParam);
         if (info == nullptr) {
@@ -1461,6 +1554,16 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     }
     case LVM_GETHEADER:
         return reinterpret_cast<LRESULT>(s.m_Header);
+    default:
+        return std::nullopt;
+    }
+}
+
+// The items: inserted, set, read, their texts and states, deleted.
+std::optional<LRESULT> OnItems(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListView& s = aState;
+    switch (aMessage) {
     case LVM_INSERTITEMW: {
         const auto* item = reinterpret_cast<const LVITEMW*>(aLParam);
         return item != nullptr ? Insert(s, aWindow, *item) : -1;
@@ -1558,6 +1661,16 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         Redraw(aWindow);
         return TRUE;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Walking the items by state, counting the selection, finding, measuring and sorting.
+std::optional<LRESULT> OnSearch(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListView& s = aState;
+    switch (aMessage) {
     case LVM_GETNEXTITEM: {
         UINT flags = static_cast<UINT>(aLParam);
         int start = static_cast<int>(aWParam);
@@ -1575,6 +1688,49 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     case LVM_GETSELECTEDCOUNT:
         return std::count_if(s.m_Rows.begin(), s.m_Rows.end(),
                              [](const CKwRow& aRow) { return (aRow.m_State & LVIS_SELECTED) != 0; });
+    case LVM_FINDITEMW: {
+        const auto* find = reinterpret_cast<const LVFINDINFOW*>(aLParam);
+        if (find == nullptr) {
+            return -1;
+        }
+        for (int i = static_cast<int>(aWParam) + 1; i < Count(s); ++i) {
+            if ((find->flags & LVFI_PARAM) && s.m_Rows[i].m_Param == find->lParam) {
+                return i;
+            }
+            if ((find->flags & (LVFI_STRING | LVFI_PARTIAL)) && find->psz != nullptr) {
+                std::u16string wanted = reinterpret_cast<const char16_t*>(find->psz);
+                std::u16string text = RowText(s.m_Rows[i], 0);
+                if ((find->flags & LVFI_PARTIAL) ? KwCtlCompareText(text.substr(0, wanted.size()), wanted) == 0
+                                                 : KwCtlCompareText(text, wanted) == 0) {
+                    return i;
+                }
+            }
+        }
+        return -1;
+    }
+    case LVM_GETSTRINGWIDTHW:
+        return aLParam != 0 ? StringWidth(s, reinterpret_cast<const char16_t*>(aLParam)) : 0;
+    case LVM_SORTITEMS: {
+        auto compare = reinterpret_cast<PFNLVCOMPARE>(aLParam);
+        if (compare == nullptr) {
+            return FALSE;
+        }
+        std::stable_sort(s.m_Rows.begin(), s.m_Rows.end(), [&](const CKwRow& aA, const CKwRow& aB) {
+            return compare(aA.m_Param, aB.m_Param, static_cast<LPARAM>(aWParam)) < 0;
+        });
+        Redraw(aWindow);
+        return TRUE;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Where the items are: their rectangles, hit tests, the rows shown, scrolling by call and redrawing.
+std::optional<LRESULT> OnPlaces(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwListView& s = aState;
+    switch (aMessage) {
     case LVM_GETITEMRECT: {
         auto* rect = reinterpret_cast<RECT*>(aLParam);
         if (rect == nullptr || !Valid(s, aWParam)) {
@@ -1669,94 +1825,16 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     case LVM_UPDATE:
         Redraw(aWindow);
         return TRUE;
-    case LVM_SETIMAGELIST: {
-        int which = static_cast<int>(aWParam);
-        if (which < 0 || which > 2) {
-            return 0;
-        }
-        HIMAGELIST old = s.m_Images[which];
-        s.m_Images[which] = reinterpret_cast<HIMAGELIST>(aLParam);
-        UpdateScroll(s, aWindow);
-        Redraw(aWindow);
-        return reinterpret_cast<LRESULT>(old);
+    default:
+        return std::nullopt;
     }
-    case LVM_GETIMAGELIST:
-        return static_cast<int>(aWParam) >= 0 && aWParam <= 2 ? reinterpret_cast<LRESULT>(s.m_Images[aWParam]) : 0;
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-        DWORD old = s.m_ExStyle;
-        DWORD mask = aWParam != 0 ? static_cast<DWORD>(aWParam) : 0xFFFFFFFFu;
-        s.m_ExStyle = (s.m_ExStyle & ~mask) | (static_cast<DWORD>(aLParam) & mask);
-        if ((s.m_ExStyle & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
-            for (CKwRow& row : s.m_Rows) {
-                if ((row.m_State & LVIS_STATEIMAGEMASK) == 0) {
-                    row.m_State |= INDEXTOSTATEIMAGEMASK(1);
-                }
-            }
-        }
-        Redraw(aWindow);
-        return old;
-    }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE:
-        return s.m_ExStyle;
-    case LVM_SETBKCOLOR:
-        s.m_Back = static_cast<COLORREF>(aLParam);
-        Redraw(aWindow);
-        return TRUE;
-    case LVM_GETBKCOLOR:
-        return s.m_Back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s.m_Back;
-    case LVM_SETTEXTCOLOR:
-        s.m_Text = static_cast<COLORREF>(aLParam);
-        Redraw(aWindow);
-        return TRUE;
-    case LVM_GETTEXTCOLOR:
-        return s.m_Text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : s.m_Text;
-    case LVM_SETTEXTBKCOLOR:
-        s.m_TextBack = static_cast<COLORREF>(aLParam);
-        Redraw(aWindow);
-        return TRUE;
-    case LVM_GETTEXTBKCOLOR:
-        return s.m_TextBack == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : s.m_TextBack;
-    case LVM_FINDITEMW: {
-        const auto* find = reinterpret_cast<const LVFINDINFOW*>(aLParam);
-        if (find == nullptr) {
-            return -1;
-        }
-        for (int i = static_cast<int>(aWParam) + 1; i < Count(s); ++i) {
-            if ((find->flags & LVFI_PARAM) && s.m_Rows[i].m_Param == find->lParam) {
-                return i;
-            }
-            if ((find->flags & (LVFI_STRING | LVFI_PARTIAL)) && find->psz != nullptr) {
-                std::u16string wanted = reinterpret_cast<const char16_t*>(find->psz);
-                std::u16string text = RowText(s.m_Rows[i], 0);
-                if ((find->flags & LVFI_PARTIAL) ? KwCtlCompareText(text.substr(0, wanted.size()), wanted) == 0
-                                                 : KwCtlCompareText(text, wanted) == 0) {
-                    return i;
-                }
-            }
-        }
-        return -1;
-    }
-    case LVM_GETSTRINGWIDTHW:
-        return aLParam != 0 ? StringWidth(s, reinterpret_cast<const char16_t*>(aLParam)) : 0;
-    case LVM_SORTITEMS: {
-        auto compare = reinterpret_cast<PFNLVCOMPARE>(aLParam);
-        if (compare == nullptr) {
-            return FALSE;
-        }
-        std::stable_sort(s.m_Rows.begin(), s.m_Rows.end(), [&](const CKwRow& aA, const CKwRow& aB) {
-            return compare(aA.m_Param, aB.m_Param, static_cast<LPARAM>(aWParam)) < 0;
-        });
-        Redraw(aWindow);
-        return TRUE;
-    }
-    case LVM_SETHOTITEM: {
-        int old = s.m_Hot;
-        s.m_Hot = static_cast<int>(aWParam);
-        Redraw(aWindow);
-        return old;
-    }
-    case LVM_GETHOTITEM:
-        return s.m_Hot;
+}
+
+// Label editing by call and after a second click.
+std::optional<LRESULT> OnLabels(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    CKwListView& s = aState;
+    switch (aMessage) {
     case LVM_EDITLABELW:
     case LVM_EDITLABELA:
         if (static_cast<int>(aWParam) < 0) {
@@ -1779,6 +1857,17 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             }
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Clicks choose, check and activate items; the mouse tracks the hot item.
+std::optional<LRESULT> OnMouse(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM /*aWParam*/, LPARAM aLParam)
+{
+    CKwListView& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -1840,6 +1929,17 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             }
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Moving the focus with the keys, checking, Enter and F2.
+std::optional<LRESULT> OnKeys(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    CKwListView& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case WM_KEYDOWN: {
         NMLVKEYDOWN nm{};
         nm.wVKey = static_cast<WORD>(aWParam);
@@ -1895,12 +1995,16 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         return 0;
     }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        s.m_Focus = aMessage == WM_SETFOCUS;
-        Redraw(aWindow);
-        KwCtlNotify(aWindow, aMessage == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The scroll bars and the wheel; scrolling ends a label's editing.
+std::optional<LRESULT> OnScroll(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    CKwListView& s = aState;
+    switch (aMessage) {
     case WM_VSCROLL: {
         EndEdit(s, aWindow, true);
         int line = 0;
@@ -1929,22 +2033,18 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         EndEdit(s, aWindow, true);
         SetTop(s, aWindow, KwCtlWheelLine(aWParam, s.m_Top));
         return 0;
-    case WM_DESTROY: {
-        KillTimer(aWindow, kEditTimer);
-        s.m_EditEnding = true; // the edit child goes with the list, unannounced
-        if (!(style & LVS_SHAREIMAGELISTS)) {
-            for (HIMAGELIST& list : s.m_Images) {
-                if (list != nullptr) {
-                    ImageList_Destroy(list);
-                    list = nullptr;
-                }
-            }
-        }
-        return 0;
-    }
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
+}
+
+LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage != WM_NCCREATE && aMessage != WM_CREATE && aMessage != WM_DESTROY && aMessage != WM_NCDESTROY) {
+        SyncView(aState, aWindow);
+    }
+    return KwCtlRoute<CKwListView, OnFrame, OnView, OnColumns, OnItems, OnSearch, OnPlaces, OnLabels, OnMouse, OnKeys,
+                      OnScroll>(aState, aWindow, aMessage, aWParam, aLParam);
 }
 
 } // namespace

@@ -173,10 +173,10 @@ void Paint(CKwReBar& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, old);
 }
 
-LRESULT Handle(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Painting, the bands' notifications on to the parent, and the size.
+std::optional<LRESULT> OnFrame(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     CKwReBar& s = aState;
-    int count = static_cast<int>(s.m_Bands.size());
     switch (aMessage) {
     case WM_PAINT:
     case WM_ERASEBKGND:
@@ -204,6 +204,17 @@ LRESULT Handle(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         Layout(s, aWindow);
         return 0;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The bands: inserted, set, read, deleted, shown, found.
+std::optional<LRESULT> OnBands(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwReBar& s = aState;
+    int count = static_cast<int>(s.m_Bands.size());
+    switch (aMessage) {
     case RB_INSERTBANDA:
     case RB_INSERTBANDW: {
         const auto* info = reinterpret_cast<const REBARBANDINFOW*>(aLParam);
@@ -280,6 +291,24 @@ LRESULT Handle(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         return TRUE;
     case RB_GETBANDCOUNT:
         return count;
+    case RB_IDTOINDEX:
+        for (int i = 0; i < count; ++i) {
+            if (s.m_Bands[i].m_Id == static_cast<UINT>(aWParam)) {
+                return i;
+            }
+        }
+        return -1;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The rows, their heights and the bands' rectangles.
+std::optional<LRESULT> OnPlaces(CKwReBar& aState, HWND /*aWindow*/, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwReBar& s = aState;
+    int count = static_cast<int>(s.m_Bands.size());
+    switch (aMessage) {
     case RB_GETROWCOUNT:
         return s.m_Rows;
     case RB_GETBARHEIGHT:
@@ -296,15 +325,8 @@ LRESULT Handle(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
         *rect = s.m_Bands[aWParam].m_Rect;
         return TRUE;
     }
-    case RB_IDTOINDEX:
-        for (int i = 0; i < count; ++i) {
-            if (s.m_Bands[i].m_Id == static_cast<UINT>(aWParam)) {
-                return i;
-            }
-        }
-        return -1;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -312,5 +334,5 @@ LRESULT Handle(CKwReBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LP
 
 void KwCtlRegisterReBar()
 {
-    KwCtlRegisterClass(REBARCLASSNAMEA, &KwCtlProc<CKwReBar, Handle>, CS_DBLCLKS);
+    KwCtlRegisterClass(REBARCLASSNAMEA, &KwCtlFamilyProc<CKwReBar, OnFrame, OnBands, OnPlaces>, CS_DBLCLKS);
 }

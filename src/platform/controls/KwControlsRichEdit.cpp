@@ -627,7 +627,8 @@ void Paint(CKwRichEdit& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
-LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Creation, painting, the font and the dialog code.
+std::optional<LRESULT> OnFrame(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     switch (aMessage) {
     case WM_CREATE: {
@@ -648,6 +649,15 @@ LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWPara
         }
         return code;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The text in and out (a lone CR inside, CR LF outside), its limit, ranges and the selection.
+std::optional<LRESULT> OnText(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    switch (aMessage) {
     case WM_SETTEXT: {
         std::u16string text = ToInside(KwCtlReadText(s, aLParam));
         if (s.m_Unicode) {
@@ -685,42 +695,6 @@ LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWPara
         KwCtlEditSetSel(s, aWindow, range->cpMin, range->cpMax);
         return static_cast<LRESULT>(s.SelEnd());
     }
-    case EM_GETCHARFORMAT:
-        return aLParam != 0 ? GetFormat(s, aWParam, aLParam) : 0;
-    case EM_SETCHARFORMAT:
-        return aLParam != 0 ? SetFormat(s, aWindow, aWParam, aLParam) : 0;
-    case EM_SETEVENTMASK: {
-        DWORD old = s.m_EventMask;
-        s.m_EventMask = static_cast<DWORD>(aLParam);
-        return old;
-    }
-    case EM_GETEVENTMASK:
-        return s.m_EventMask;
-    case EM_HIDESELECTION:
-        s.m_HideSelection = aWParam != 0;
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return 0;
-    case EM_CANPASTE:
-        if (GetWindowLongW(aWindow, GWL_STYLE) & ES_READONLY) {
-            return FALSE;
-        }
-        if (aWParam == 0) {
-            return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
-        }
-        return (aWParam == CF_TEXT || aWParam == CF_UNICODETEXT)
-                   ? IsClipboardFormatAvailable(static_cast<UINT>(aWParam))
-                   : FALSE;
-    case EM_SETBKGNDCOLOR: {
-        COLORREF old = s.m_SysBack ? GetSysColor(COLOR_WINDOW) : s.m_Back;
-        s.m_SysBack = aWParam != 0;
-        s.m_Back = static_cast<COLORREF>(aLParam);
-        if (s.m_Brush != nullptr) {
-            DeleteObject(s.m_Brush);
-            s.m_Brush = nullptr;
-        }
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return old;
-    }
     case EM_GETTEXTRANGE: {
         auto* range = reinterpret_cast<TEXTRANGEW*>(aLParam);
         if (range == nullptr || range->lpstrText == nullptr) {
@@ -737,6 +711,65 @@ LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWPara
         bool crlf = how != nullptr && (how->flags & GTL_USECRLF);
         return static_cast<LRESULT>(crlf ? ToOutside(s.m_Text).size() : s.m_Text.size());
     }
+    case EM_CANPASTE:
+        if (GetWindowLongW(aWindow, GWL_STYLE) & ES_READONLY) {
+            return FALSE;
+        }
+        if (aWParam == 0) {
+            return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
+        }
+        return (aWParam == CF_TEXT || aWParam == CF_UNICODETEXT)
+                   ? IsClipboardFormatAvailable(static_cast<UINT>(aWParam))
+                   : FALSE;
+    case WM_PASTE: {
+        LRESULT result = KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
+        s.m_Text = ToInside(s.m_Text);
+        return result;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Character formats, the event mask, the background and hiding the selection.
+std::optional<LRESULT> OnFormat(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    switch (aMessage) {
+    case EM_GETCHARFORMAT:
+        return aLParam != 0 ? GetFormat(s, aWParam, aLParam) : 0;
+    case EM_SETCHARFORMAT:
+        return aLParam != 0 ? SetFormat(s, aWindow, aWParam, aLParam) : 0;
+    case EM_SETEVENTMASK: {
+        DWORD old = s.m_EventMask;
+        s.m_EventMask = static_cast<DWORD>(aLParam);
+        return old;
+    }
+    case EM_GETEVENTMASK:
+        return s.m_EventMask;
+    case EM_HIDESELECTION:
+        s.m_HideSelection = aWParam != 0;
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    case EM_SETBKGNDCOLOR: {
+        COLORREF old = s.m_SysBack ? GetSysColor(COLOR_WINDOW) : s.m_Back;
+        s.m_SysBack = aWParam != 0;
+        s.m_Back = static_cast<COLORREF>(aLParam);
+        if (s.m_Brush != nullptr) {
+            DeleteObject(s.m_Brush);
+            s.m_Brush = nullptr;
+        }
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return old;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// The keys the rich edit takes on the key itself, and the characters they leave.
+std::optional<LRESULT> OnKeys(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    switch (aMessage) {
     case WM_KEYDOWN:
         // The clipboard and undo keys work on the key, as the system's rich edit has them; their control characters
         // do nothing afterwards, so a subclass that takes the key takes its whole effect.
@@ -771,14 +804,20 @@ LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWPara
             return 0;
         }
         return KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
-    case WM_PASTE: {
-        LRESULT result = KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
-        s.m_Text = ToInside(s.m_Text);
-        return result;
-    }
     default:
-        return KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
+}
+
+// Everything else as the edit control does it.
+std::optional<LRESULT> OnEdit(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    return KwCtlEditHandle(s, aWindow, aMessage, aWParam, aLParam);
+}
+
+LRESULT HandleMessage(CKwRichEdit& s, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    return KwCtlRoute<CKwRichEdit, OnFrame, OnText, OnFormat, OnKeys, OnEdit>(s, aWindow, aMessage, aWParam, aLParam);
 }
 
 LRESULT Handle(CKwRichEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)

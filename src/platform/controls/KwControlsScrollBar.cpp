@@ -283,15 +283,31 @@ int PosFromThumb(const CKwBar& aBar, const CKwBarGeometry& aGeometry, int aThumb
            static_cast<int>((static_cast<long long>(MaxPos(aBar) - aBar.m_Min) * offset + track / 2) / track);
 }
 
-LRESULT Handle(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Painting, enabling and the dialog code.
+std::optional<LRESULT> OnFrame(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
 {
     CKwScrollBar& s = aState;
-    CKwBar& bar = s.m_Bar;
     switch (aMessage) {
     case WM_PAINT:
     case WM_PRINTCLIENT:
     case WM_ERASEBKGND:
         return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
+    case WM_ENABLE:
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The position, the range, the page and the arrows' state.
+std::optional<LRESULT> OnRange(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwScrollBar& s = aState;
+    CKwBar& bar = s.m_Bar;
+    switch (aMessage) {
     case SBM_SETPOS: {
         int old = bar.m_Pos;
         bar.m_Pos = std::clamp(static_cast<int>(aWParam), bar.m_Min, MaxPos(bar));
@@ -344,6 +360,17 @@ LRESULT Handle(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam
         bar.m_Arrows = static_cast<UINT>(aWParam);
         InvalidateRect(aWindow, nullptr, FALSE);
         return TRUE;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Presses that repeat while held, and dragging the thumb.
+std::optional<LRESULT> OnMouse(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwScrollBar& s = aState;
+    CKwBar& bar = s.m_Bar;
+    switch (aMessage) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (bar.m_Arrows == ESB_DISABLE_BOTH) {
@@ -418,6 +445,15 @@ LRESULT Handle(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam
             InvalidateRect(aWindow, nullptr, FALSE);
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The arrow, page, Home and End keys.
+std::optional<LRESULT> OnKeys(CKwScrollBar& /*aState*/, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    switch (aMessage) {
     case WM_KEYDOWN: {
         switch (aWParam) {
         case VK_UP:
@@ -446,13 +482,8 @@ LRESULT Handle(CKwScrollBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam
         Tell(aWindow, SB_ENDSCROLL);
         return 0;
     }
-    case WM_ENABLE:
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -678,7 +709,7 @@ BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
 void KwCtlRegisterScrollBar()
 {
     KwPlatformSetScrollBarHandler(&WindowBarsHandler);
-    KwCtlRegisterClass(WC_SCROLLBARA, &KwCtlProc<CKwScrollBar, Handle>, CS_DBLCLKS);
+    KwCtlRegisterClass(WC_SCROLLBARA, &KwCtlFamilyProc<CKwScrollBar, OnFrame, OnRange, OnMouse, OnKeys>, CS_DBLCLKS);
 }
 
 int SetScrollInfo(HWND aWindow, int aBar, LPCSCROLLINFO aInfo, BOOL aRedraw)

@@ -135,7 +135,8 @@ void Paint(CKwStatic& aState, HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
-LRESULT Handle(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Painting, hit tests, the dialog code, the text, enabling and the style.
+std::optional<LRESULT> OnFrame(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
     switch (aMessage) {
@@ -147,6 +148,26 @@ LRESULT Handle(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
     case WM_GETDLGCODE:
         return DLGC_STATIC;
+    case WM_SETTEXT: {
+        LRESULT result = DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        InvalidateRect(aWindow, nullptr, TRUE);
+        return result;
+    }
+    case WM_ENABLE:
+    case WM_STYLECHANGED:
+        InvalidateRect(aWindow, nullptr, TRUE);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Clicks, told to the parent with SS_NOTIFY.
+std::optional<LRESULT> OnMouse(CKwStatic& /*aState*/, HWND aWindow, UINT aMessage, WPARAM /*aWParam*/,
+                               LPARAM /*aLParam*/)
+{
+    DWORD style = static_cast<DWORD>(GetWindowLongW(aWindow, GWL_STYLE));
+    switch (aMessage) {
     case WM_LBUTTONDOWN:
         if (style & SS_NOTIFY) {
             KwCtlCommand(aWindow, STN_CLICKED);
@@ -157,15 +178,15 @@ LRESULT Handle(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
             KwCtlCommand(aWindow, STN_DBLCLK);
         }
         return 0;
-    case WM_SETTEXT: {
-        LRESULT result = DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
-        InvalidateRect(aWindow, nullptr, TRUE);
-        return result;
+    default:
+        return std::nullopt;
     }
-    case WM_ENABLE:
-    case WM_STYLECHANGED:
-        InvalidateRect(aWindow, nullptr, TRUE);
-        return 0;
+}
+
+// The bitmap or icon shown.
+std::optional<LRESULT> OnImage(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    switch (aMessage) {
     case STM_SETIMAGE:
     case STM_SETICON: {
         HANDLE old = aState.m_Image;
@@ -177,7 +198,7 @@ LRESULT Handle(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
     case STM_GETICON:
         return reinterpret_cast<LRESULT>(aState.m_Image);
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -185,5 +206,5 @@ LRESULT Handle(CKwStatic& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, L
 
 void KwCtlRegisterStatic()
 {
-    KwCtlRegisterClass(WC_STATICA, &KwCtlProc<CKwStatic, Handle>, CS_DBLCLKS);
+    KwCtlRegisterClass(WC_STATICA, &KwCtlFamilyProc<CKwStatic, OnFrame, OnMouse, OnImage>, CS_DBLCLKS);
 }

@@ -348,7 +348,8 @@ void Unwatch(HWND aTip)
     }
 }
 
-LRESULT Handle(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// The tip's window: painting, out of the mouse's way, its timers and its end.
+std::optional<LRESULT> OnWindow(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
 {
     CKwToolTip& s = aState;
     switch (aMessage) {
@@ -367,6 +368,19 @@ LRESULT Handle(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPA
             Hide(s, aTip);
         }
         return 0;
+    case WM_DESTROY:
+        Unwatch(aTip);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The tools: added, removed, moved, their texts.
+std::optional<LRESULT> OnTools(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwToolTip& s = aState;
+    switch (aMessage) {
     case TTM_ADDTOOLA:
     case TTM_ADDTOOLW: {
         if (aLParam == 0) {
@@ -445,6 +459,16 @@ LRESULT Handle(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPA
     }
     case TTM_GETTOOLCOUNT:
         return static_cast<LRESULT>(s.m_Tools.size());
+    default:
+        return std::nullopt;
+    }
+}
+
+// When and how wide the tip shows: activation, relayed mouse messages, delays.
+std::optional<LRESULT> OnShowing(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwToolTip& s = aState;
+    switch (aMessage) {
     case TTM_ACTIVATE:
         s.m_Active = aWParam != 0;
         if (!s.m_Active) {
@@ -494,11 +518,8 @@ LRESULT Handle(CKwToolTip& aState, HWND aTip, UINT aMessage, WPARAM aWParam, LPA
     }
     case TTM_GETMAXTIPWIDTH:
         return s.m_MaxWidth;
-    case WM_DESTROY:
-        Unwatch(aTip);
-        return 0;
     default:
-        return DefWindowProcW(aTip, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -519,5 +540,5 @@ KW_CONTROLS_EXPORT bool KwPlatformToolTipShown(HWND aTip, std::u16string* aText)
 
 void KwCtlRegisterToolTips()
 {
-    KwCtlRegisterClass(TOOLTIPS_CLASSA, &KwCtlProc<CKwToolTip, Handle>, CS_SAVEBITS);
+    KwCtlRegisterClass(TOOLTIPS_CLASSA, &KwCtlFamilyProc<CKwToolTip, OnWindow, OnTools, OnShowing>, CS_SAVEBITS);
 }

@@ -201,10 +201,10 @@ void Paint(CKwTrackBar& aState, HWND aWindow, HDC aDc)
     }
 }
 
-LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Creation, painting, focus and size.
+std::optional<LRESULT> OnFrame(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
 {
     CKwTrackBar& s = aState;
-    DWORD style = StyleOf(aWindow);
     switch (aMessage) {
     case WM_CREATE: {
         RECT client{};
@@ -218,6 +218,28 @@ LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return KwCtlPaintMessage(aWindow, aMessage, aWParam, [&](HDC aDc) { Paint(s, aWindow, aDc); });
     case WM_GETDLGCODE:
         return DLGC_WANTARROWS;
+    case WM_SETFOCUS:
+        s.m_Focus = true;
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        s.m_Focus = false;
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    case WM_ENABLE:
+    case WM_SIZE:
+        InvalidateRect(aWindow, nullptr, FALSE);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The position, the range and the steps of the keys and the page.
+std::optional<LRESULT> OnRange(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM /*aWParam*/, LPARAM aLParam)
+{
+    CKwTrackBar& s = aState;
+    switch (aMessage) {
     case TBM_GETPOS:
         return s.m_Pos;
     case TBM_SETPOS:
@@ -258,6 +280,17 @@ LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     }
     case TBM_GETPAGESIZE:
         return s.m_Page;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Tick marks, the selection range and the parts' rectangles.
+std::optional<LRESULT> OnMarks(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwTrackBar& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case TBM_SETTICFREQ:
         s.m_TicFrequency = std::max(1, static_cast<int>(aWParam));
         InvalidateRect(aWindow, nullptr, FALSE);
@@ -324,6 +357,16 @@ LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         return 0;
     case TBM_GETTHUMBLENGTH:
         return s.m_ThumbLength;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Dragging the thumb and paging by a press beside it.
+std::optional<LRESULT> OnMouse(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM /*aWParam*/, LPARAM aLParam)
+{
+    CKwTrackBar& s = aState;
+    switch (aMessage) {
     case WM_LBUTTONDOWN: {
         SetFocus(aWindow);
         CKwTrackGeometry g = Geometry(s, aWindow);
@@ -381,6 +424,16 @@ LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             InvalidateRect(aWindow, nullptr, FALSE);
         }
         return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The arrow, page, Home and End keys.
+std::optional<LRESULT> OnKeys(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    CKwTrackBar& s = aState;
+    switch (aMessage) {
     case WM_KEYDOWN:
         switch (aWParam) {
         case VK_LEFT:
@@ -407,20 +460,8 @@ LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
             break;
         }
         return 0;
-    case WM_SETFOCUS:
-        s.m_Focus = true;
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return 0;
-    case WM_KILLFOCUS:
-        s.m_Focus = false;
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return 0;
-    case WM_ENABLE:
-    case WM_SIZE:
-        InvalidateRect(aWindow, nullptr, FALSE);
-        return 0;
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -428,5 +469,5 @@ LRESULT Handle(CKwTrackBar& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
 
 void KwCtlRegisterTrackBar()
 {
-    KwCtlRegisterClass(TRACKBAR_CLASSA, &KwCtlProc<CKwTrackBar, Handle>, 0);
+    KwCtlRegisterClass(TRACKBAR_CLASSA, &KwCtlFamilyProc<CKwTrackBar, OnFrame, OnRange, OnMarks, OnMouse, OnKeys>, 0);
 }

@@ -639,10 +639,10 @@ void ToggleCheck(CKwTree& aState, HWND aWindow, uintptr_t aId)
     Redraw(aWindow);
 }
 
-LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+// Painting, the dialog code, size, focus, the end, and the tree's looks: colours, images, indent, row height.
+std::optional<LRESULT> OnFrame(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     CKwTree& s = aState;
-    DWORD style = StyleOf(aWindow);
     switch (aMessage) {
     case WM_PAINT:
     case WM_PRINTCLIENT:
@@ -653,6 +653,73 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     case WM_SIZE:
         SetTop(s, aWindow, s.m_Top);
         return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        s.m_Focus = aMessage == WM_SETFOCUS;
+        Redraw(aWindow);
+        KwCtlNotify(aWindow, aMessage == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
+        return 0;
+    case WM_DESTROY: {
+        std::vector<uintptr_t> all = s.m_Nodes.at(0).m_Children;
+        for (uintptr_t child : all) {
+            Remove(s, aWindow, child);
+        }
+        return 0;
+    }
+    case TVM_GETINDENT:
+        return s.m_Indent;
+    case TVM_SETINDENT:
+        s.m_Indent = std::max(0, static_cast<int>(aWParam));
+        Redraw(aWindow);
+        return 0;
+    case TVM_SETIMAGELIST: {
+        int which = static_cast<int>(aWParam);
+        if (which != TVSIL_NORMAL && which != TVSIL_STATE) {
+            return 0;
+        }
+        HIMAGELIST old = s.m_Images[which];
+        s.m_Images[which] = reinterpret_cast<HIMAGELIST>(aLParam);
+        Redraw(aWindow);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TVM_GETIMAGELIST:
+        return (aWParam == TVSIL_NORMAL || aWParam == TVSIL_STATE) ? reinterpret_cast<LRESULT>(s.m_Images[aWParam]) : 0;
+    case TVM_SETITEMHEIGHT: {
+        int old = RowHeight(s);
+        s.m_ItemHeight =
+            static_cast<int>(static_cast<short>(aWParam)) == -1 ? 0 : std::max(1, static_cast<int>(aWParam));
+        SetTop(s, aWindow, s.m_Top);
+        Redraw(aWindow);
+        return old;
+    }
+    case TVM_GETITEMHEIGHT:
+        return RowHeight(s);
+    case TVM_SETBKCOLOR: {
+        COLORREF old = s.m_Back;
+        s.m_Back = static_cast<COLORREF>(aLParam);
+        Redraw(aWindow);
+        return static_cast<LRESULT>(old == CLR_DEFAULT ? static_cast<COLORREF>(-1) : old);
+    }
+    case TVM_GETBKCOLOR:
+        return static_cast<LRESULT>(s.m_Back == CLR_DEFAULT ? static_cast<COLORREF>(-1) : s.m_Back);
+    case TVM_SETTEXTCOLOR: {
+        COLORREF old = s.m_Text;
+        s.m_Text = static_cast<COLORREF>(aLParam);
+        Redraw(aWindow);
+        return static_cast<LRESULT>(old == CLR_DEFAULT ? static_cast<COLORREF>(-1) : old);
+    }
+    case TVM_GETTEXTCOLOR:
+        return static_cast<LRESULT>(s.m_Text == CLR_DEFAULT ? static_cast<COLORREF>(-1) : s.m_Text);
+    default:
+        return std::nullopt;
+    }
+}
+
+// Items inserted, deleted, counted and sorted.
+std::optional<LRESULT> OnItems(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM /*aWParam*/, LPARAM aLParam)
+{
+    CKwTree& s = aState;
+    switch (aMessage) {
     case TVM_INSERTITEMW: {
         const auto* insert = reinterpret_cast<const TVINSERTSTRUCTW*>(aLParam);
         return insert != nullptr ? reinterpret_cast<LRESULT>(Handle(Insert(s, aWindow, *insert))) : 0;
@@ -673,78 +740,47 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         Redraw(aWindow);
         return TRUE;
     }
-    case TVM_EXPAND:
-        return Expand(s, aWindow, Id(reinterpret_cast<HTREEITEM>(aLParam)), static_cast<UINT>(aWParam), false) ? TRUE
-                                                                                                               : FALSE;
-    case TVM_GETITEMRECT: {
-        auto* rect = reinterpret_cast<RECT*>(aLParam);
-        if (rect == nullptr) {
-            return FALSE;
-        }
-        uintptr_t id = Id(*reinterpret_cast<HTREEITEM*>(aLParam));
-        if (!Exists(s, id)) {
-            return FALSE;
-        }
-        int row = RowOf(s, id);
-        if (row < 0) {
-            return FALSE; // under a collapsed item
-        }
-        CKwRowParts parts = Parts(s, aWindow, id, row);
-        *rect = aWParam ? parts.m_Label : parts.m_Row;
-        return TRUE;
-    }
     case TVM_GETCOUNT:
         return static_cast<LRESULT>(s.m_Nodes.size() - 1);
-    case TVM_GETVISIBLECOUNT:
-        return PerPage(s, aWindow);
-    case TVM_GETINDENT:
-        return s.m_Indent;
-    case TVM_SETINDENT:
-        s.m_Indent = std::max(0, static_cast<int>(aWParam));
-        Redraw(aWindow);
-        return 0;
-    case TVM_SETIMAGELIST: {
-        int which = static_cast<int>(aWParam);
-        if (which != TVSIL_NORMAL && which != TVSIL_STATE) {
-            return 0;
-        }
-        HIMAGELIST old = s.m_Images[which];
-        s.m_Images[which] = reinterpret_cast<HIMAGELIST>(aLParam);
-        Redraw(aWindow);
-        return reinterpret_cast<LRESULT>(old);
-    }
-    case TVM_GETIMAGELIST:
-        return (aWParam == TVSIL_NORMAL || aWParam == TVSIL_STATE) ? reinterpret_cast<LRESULT>(s.m_Images[aWParam]) : 0;
-    case TVM_GETNEXTITEM:
-        return reinterpret_cast<LRESULT>(
-            Handle(NextItem(s, Id(reinterpret_cast<HTREEITEM>(aLParam)), static_cast<UINT>(aWParam))));
-    case TVM_SELECTITEM: {
-        uintptr_t id = Id(reinterpret_cast<HTREEITEM>(aLParam));
-        switch (aWParam) {
-        case TVGN_CARET:
-            return Select(s, aWindow, id, TVC_UNKNOWN) ? TRUE : FALSE;
-        case TVGN_DROPHILITE:
-            if (Exists(s, s.m_Drop)) {
-                s.m_Nodes.at(s.m_Drop).m_State &= ~TVIS_DROPHILITED;
-            }
-            s.m_Drop = Exists(s, id) ? id : 0;
-            if (s.m_Drop != 0) {
-                s.m_Nodes.at(s.m_Drop).m_State |= TVIS_DROPHILITED;
-            }
-            Redraw(aWindow);
-            return TRUE;
-        case TVGN_FIRSTVISIBLE: {
-            int row = RowOf(s, id);
-            if (row < 0) {
+    case TVM_SORTCHILDREN:
+    case TVM_SORTCHILDRENCB: {
+        uintptr_t parent = 0;
+        PFNTVCOMPARE compare = nullptr;
+        LPARAM sortParam = 0;
+        if (aMessage == TVM_SORTCHILDREN) {
+            parent = reinterpret_cast<HTREEITEM>(aLParam) == TVI_ROOT ? 0 : Id(reinterpret_cast<HTREEITEM>(aLParam));
+        } else {
+            const auto* sort = reinterpret_cast<const TVSORTCB*>(aLParam);
+            if (sort == nullptr) {
                 return FALSE;
             }
-            SetTop(s, aWindow, row);
-            return TRUE;
+            parent = sort->hParent == TVI_ROOT || sort->hParent == nullptr ? 0 : Id(sort->hParent);
+            compare = sort->lpfnCompare;
+            sortParam = sort->lParam;
         }
-        default:
+        if (parent != 0 && !Exists(s, parent)) {
             return FALSE;
         }
+        std::vector<uintptr_t>& children = s.m_Nodes.at(parent).m_Children;
+        std::stable_sort(children.begin(), children.end(), [&](uintptr_t aA, uintptr_t aB) {
+            const CKwNode& a = s.m_Nodes.at(aA);
+            const CKwNode& b = s.m_Nodes.at(aB);
+            return compare != nullptr ? compare(a.m_Param, b.m_Param, sortParam) < 0
+                                      : KwCtlCompareText(a.m_Text, b.m_Text) < 0;
+        });
+        Redraw(aWindow);
+        return TRUE;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// An item's text, images, children, data and state, read and set.
+std::optional<LRESULT> OnItemInfo(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwTree& s = aState;
+    switch (aMessage) {
     case TVM_GETITEMW:
     case TVM_SETITEMW: {
         auto* item = reinterpret_cast<TVITEMW*>(aLParam);
@@ -807,6 +843,68 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         uintptr_t id = Id(reinterpret_cast<HTREEITEM>(aWParam));
         return Exists(s, id) ? static_cast<LRESULT>(s.m_Nodes.at(id).m_State & static_cast<UINT>(aLParam)) : 0;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Expanding, the caret and the drop target, walking the tree, and where the items are.
+std::optional<LRESULT> OnPlaces(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwTree& s = aState;
+    switch (aMessage) {
+    case TVM_EXPAND:
+        return Expand(s, aWindow, Id(reinterpret_cast<HTREEITEM>(aLParam)), static_cast<UINT>(aWParam), false) ? TRUE
+                                                                                                               : FALSE;
+    case TVM_GETITEMRECT: {
+        auto* rect = reinterpret_cast<RECT*>(aLParam);
+        if (rect == nullptr) {
+            return FALSE;
+        }
+        uintptr_t id = Id(*reinterpret_cast<HTREEITEM*>(aLParam));
+        if (!Exists(s, id)) {
+            return FALSE;
+        }
+        int row = RowOf(s, id);
+        if (row < 0) {
+            return FALSE; // under a collapsed item
+        }
+        CKwRowParts parts = Parts(s, aWindow, id, row);
+        *rect = aWParam ? parts.m_Label : parts.m_Row;
+        return TRUE;
+    }
+    case TVM_GETVISIBLECOUNT:
+        return PerPage(s, aWindow);
+    case TVM_GETNEXTITEM:
+        return reinterpret_cast<LRESULT>(
+            Handle(NextItem(s, Id(reinterpret_cast<HTREEITEM>(aLParam)), static_cast<UINT>(aWParam))));
+    case TVM_SELECTITEM: {
+        uintptr_t id = Id(reinterpret_cast<HTREEITEM>(aLParam));
+        switch (aWParam) {
+        case TVGN_CARET:
+            return Select(s, aWindow, id, TVC_UNKNOWN) ? TRUE : FALSE;
+        case TVGN_DROPHILITE:
+            if (Exists(s, s.m_Drop)) {
+                s.m_Nodes.at(s.m_Drop).m_State &= ~TVIS_DROPHILITED;
+            }
+            s.m_Drop = Exists(s, id) ? id : 0;
+            if (s.m_Drop != 0) {
+                s.m_Nodes.at(s.m_Drop).m_State |= TVIS_DROPHILITED;
+            }
+            Redraw(aWindow);
+            return TRUE;
+        case TVGN_FIRSTVISIBLE: {
+            int row = RowOf(s, id);
+            if (row < 0) {
+                return FALSE;
+            }
+            SetTop(s, aWindow, row);
+            return TRUE;
+        }
+        default:
+            return FALSE;
+        }
+    }
     case TVM_HITTEST: {
         auto* hit = reinterpret_cast<TVHITTESTINFO*>(aLParam);
         if (hit == nullptr) {
@@ -818,61 +916,17 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     case TVM_ENSUREVISIBLE:
         EnsureVisible(s, aWindow, Id(reinterpret_cast<HTREEITEM>(aLParam)));
         return TRUE;
-    case TVM_SORTCHILDREN:
-    case TVM_SORTCHILDRENCB: {
-        uintptr_t parent = 0;
-        PFNTVCOMPARE compare = nullptr;
-        LPARAM sortParam = 0;
-        if (aMessage == TVM_SORTCHILDREN) {
-            parent = reinterpret_cast<HTREEITEM>(aLParam) == TVI_ROOT ? 0 : Id(reinterpret_cast<HTREEITEM>(aLParam));
-        } else {
-            const auto* sort = reinterpret_cast<const TVSORTCB*>(aLParam);
-            if (sort == nullptr) {
-                return FALSE;
-            }
-            parent = sort->hParent == TVI_ROOT || sort->hParent == nullptr ? 0 : Id(sort->hParent);
-            compare = sort->lpfnCompare;
-            sortParam = sort->lParam;
-        }
-        if (parent != 0 && !Exists(s, parent)) {
-            return FALSE;
-        }
-        std::vector<uintptr_t>& children = s.m_Nodes.at(parent).m_Children;
-        std::stable_sort(children.begin(), children.end(), [&](uintptr_t aA, uintptr_t aB) {
-            const CKwNode& a = s.m_Nodes.at(aA);
-            const CKwNode& b = s.m_Nodes.at(aB);
-            return compare != nullptr ? compare(a.m_Param, b.m_Param, sortParam) < 0
-                                      : KwCtlCompareText(a.m_Text, b.m_Text) < 0;
-        });
-        Redraw(aWindow);
-        return TRUE;
+    default:
+        return std::nullopt;
     }
-    case TVM_SETITEMHEIGHT: {
-        int old = RowHeight(s);
-        s.m_ItemHeight =
-            static_cast<int>(static_cast<short>(aWParam)) == -1 ? 0 : std::max(1, static_cast<int>(aWParam));
-        SetTop(s, aWindow, s.m_Top);
-        Redraw(aWindow);
-        return old;
-    }
-    case TVM_GETITEMHEIGHT:
-        return RowHeight(s);
-    case TVM_SETBKCOLOR: {
-        COLORREF old = s.m_Back;
-        s.m_Back = static_cast<COLORREF>(aLParam);
-        Redraw(aWindow);
-        return static_cast<LRESULT>(old == CLR_DEFAULT ? static_cast<COLORREF>(-1) : old);
-    }
-    case TVM_GETBKCOLOR:
-        return static_cast<LRESULT>(s.m_Back == CLR_DEFAULT ? static_cast<COLORREF>(-1) : s.m_Back);
-    case TVM_SETTEXTCOLOR: {
-        COLORREF old = s.m_Text;
-        s.m_Text = static_cast<COLORREF>(aLParam);
-        Redraw(aWindow);
-        return static_cast<LRESULT>(old == CLR_DEFAULT ? static_cast<COLORREF>(-1) : old);
-    }
-    case TVM_GETTEXTCOLOR:
-        return static_cast<LRESULT>(s.m_Text == CLR_DEFAULT ? static_cast<COLORREF>(-1) : s.m_Text);
+}
+
+// Clicks on the buttons, check boxes and items.
+std::optional<LRESULT> OnMouse(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM /*aWParam*/, LPARAM aLParam)
+{
+    CKwTree& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN: {
@@ -913,6 +967,17 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         return 0;
     }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Moving the caret, expanding and collapsing with the keys.
+std::optional<LRESULT> OnKeys(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    CKwTree& s = aState;
+    DWORD style = StyleOf(aWindow);
+    switch (aMessage) {
     case WM_KEYDOWN: {
         NMTVKEYDOWN nm{};
         nm.wVKey = static_cast<WORD>(aWParam);
@@ -975,12 +1040,16 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
         }
         return 0;
     }
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        s.m_Focus = aMessage == WM_SETFOCUS;
-        Redraw(aWindow);
-        KwCtlNotify(aWindow, aMessage == WM_SETFOCUS ? NM_SETFOCUS : NM_KILLFOCUS);
-        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The scroll bar and the wheel.
+std::optional<LRESULT> OnScroll(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM /*aLParam*/)
+{
+    CKwTree& s = aState;
+    switch (aMessage) {
     case WM_VSCROLL: {
         int line = 0;
         if (KwCtlScrollLine(aWParam, s.m_Top, std::max(1, PerPage(s, aWindow)), -1, line))
@@ -990,15 +1059,8 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
     case WM_MOUSEWHEEL:
         SetTop(s, aWindow, KwCtlWheelLine(aWParam, s.m_Top));
         return 0;
-    case WM_DESTROY: {
-        std::vector<uintptr_t> all = s.m_Nodes.at(0).m_Children;
-        for (uintptr_t child : all) {
-            Remove(s, aWindow, child);
-        }
-        return 0;
-    }
     default:
-        return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+        return std::nullopt;
     }
 }
 
@@ -1006,5 +1068,7 @@ LRESULT HandleTree(CKwTree& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
 
 void KwCtlRegisterTreeView()
 {
-    KwCtlRegisterClass(WC_TREEVIEWA, &KwCtlProc<CKwTree, HandleTree>, CS_DBLCLKS);
+    KwCtlRegisterClass(WC_TREEVIEWA,
+                       &KwCtlFamilyProc<CKwTree, OnFrame, OnItems, OnItemInfo, OnPlaces, OnMouse, OnKeys, OnScroll>,
+                       CS_DBLCLKS);
 }
