@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "KwHttpHead.h"
-#include "KwHttpHeadParser.h"
+#include "http/KwHttpHead.h"
+#include "http/KwHttpHeadParser.h"
 #include "KwHttpPeers.h"
 #include "KwMessageBlock.h"
 #include "KwTestTempDir.h"

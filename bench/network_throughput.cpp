@@ -33,8 +33,8 @@
 #include "KwThread.h"
 #include "KwTestThreads.h"
 #include "KwThreadManager.h"
-#include "KwTransportThreadProxy.h"
-#include "KwTransportTcp.h"
+#include "transport/KwTransportThreadProxy.h"
+#include "transport/KwTransportTcp.h"
 #include "network_plain_socket.h"
 
 namespace {

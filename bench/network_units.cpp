@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "KwCnFrameReader.h"
-#include "KwCnPduReader.h"
+#include "unitconn/KwCnFrameReader.h"
+#include "unitconn/KwCnPduReader.h"
 #include "KwMessageBlock.h"
 
 namespace {

@@ -2,8 +2,9 @@
 # so adding a class means adding its .h/.cpp pair and nothing else.
 
 # kw_library(<name> [PUBLIC libs...] [PRIVATE libs...] [INCLUDES dirs...] [EXTRA_SOURCES files...] [EXCLUDE files...]
-#            [INTERNAL headers...] [UNITY | NO_UNITY] [ALONE files...] [OBJECTS])
-# Builds lib<name>.so from the .cpp files of the current folder. Its public headers (FILE_SET HEADERS) are the .h
+#            [INTERNAL headers...] [UNITY | NO_UNITY] [ALONE files...] [OBJECTS] [FOLDERS dirs...])
+# Builds lib<name>.so from the .cpp files of the current folder and of its FOLDERS (subfolders by family, whose
+# headers are included as "family/X.h" over the one include path of the folder). Its public headers (FILE_SET HEADERS) are the .h
 # files of the folder and of the INCLUDES folders, less the INTERNAL ones and the ...ForTesting.h ones: other
 # libraries may not include those (KwLayers.IncludesStayInTheLinkClosure), the library's own files and its tests may.
 # Headers no other target may see at all live in the folder's internal/ subfolder, included as "internal/X.h" from
@@ -17,8 +18,13 @@
 # links a library's objects must not also load that library through another one (KwLayers.EachLibraryOnceInAProcess),
 # so its code and singletons exist once in the process.
 function(kw_library name)
-  cmake_parse_arguments(KW "UNITY;NO_UNITY;OBJECTS" "" "PUBLIC;PRIVATE;INCLUDES;EXTRA_SOURCES;EXCLUDE;INTERNAL;ALONE" ${ARGN})
+  cmake_parse_arguments(KW "UNITY;NO_UNITY;OBJECTS" "" "PUBLIC;PRIVATE;INCLUDES;EXTRA_SOURCES;EXCLUDE;INTERNAL;ALONE;FOLDERS"
+                        ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(sub IN LISTS KW_FOLDERS)
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.c)
+    list(APPEND srcs ${more})
+  endforeach()
   foreach(ex IN LISTS KW_EXCLUDE)
     list(FILTER srcs EXCLUDE REGEX "/${ex}$")
   endforeach()
@@ -51,6 +57,12 @@ function(kw_library name)
   set(n 0)
   foreach(dir IN ITEMS ${CMAKE_CURRENT_SOURCE_DIR} ${KW_INCLUDES})
     file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+    if(n EQUAL 0)
+      foreach(sub IN LISTS KW_FOLDERS)
+        file(GLOB more CONFIGURE_DEPENDS ${dir}/${sub}/*.h)
+        list(APPEND headers ${more})
+      endforeach()
+    endif()
     foreach(in IN LISTS KW_INTERNAL)
       list(FILTER headers EXCLUDE REGEX "/${in}$")
     endforeach()
@@ -66,6 +78,9 @@ function(kw_library name)
   target_include_directories(${code} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${code} PRIVATE ${unity_warnings})
   set(header_dirs ${KW_INCLUDES})
+  foreach(sub IN LISTS KW_FOLDERS)
+    list(APPEND header_dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
   if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/internal)
     # Its headers are the library's own (for the include check: not in its public set, so internal).
     list(APPEND header_dirs ${CMAKE_CURRENT_SOURCE_DIR}/internal)

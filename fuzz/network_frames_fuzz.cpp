@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "KwCnFrameReader.h"
+#include "unitconn/KwCnFrameReader.h"
 #include "KwFuzzCheck.h"
 #include "KwFuzzPieces.h"
 

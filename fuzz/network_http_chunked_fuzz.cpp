@@ -6,7 +6,7 @@
 #include <string>
 
 #include "KwFuzzCheck.h"
-#include "KwHttpChunkedDecoder.h"
+#include "http/KwHttpChunkedDecoder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "KwFuzzCheck.h"
-#include "KwHttpHead.h"
-#include "KwHttpHeadParser.h"
+#include "http/KwHttpHead.h"
+#include "http/KwHttpHeadParser.h"
 #include "KwMessageBlock.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "KwFuzzCheck.h"
-#include "KwHttpAutoConfig.h"
+#include "proxy/KwHttpAutoConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "KwFuzzCheck.h"
-#include "KwHttpMozillaProfile.h"
+#include "proxy/KwHttpMozillaProfile.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "KwFuzzCheck.h"
-#include "KwHttpMozillaProfile.h"
-#include "KwHttpProxyEnvironment.h"
-#include "KwHttpProxySetting.h"
+#include "proxy/KwHttpMozillaProfile.h"
+#include "proxy/KwHttpProxyEnvironment.h"
+#include "proxy/KwHttpProxySetting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "KwBitStream.h"
+#include "rudp/KwBitStream.h"
 #include "KwFuzzCheck.h"
-#include "KwRudpPacket.h"
-#include "KwRudpPacketPool.h"
+#include "rudp/KwRudpPacket.h"
+#include "rudp/KwRudpPacketPool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {

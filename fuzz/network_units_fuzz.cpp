@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "KwCnPduReader.h"
+#include "unitconn/KwCnPduReader.h"
 #include "KwFuzzCheck.h"
 #include "KwFuzzPieces.h"
 

@@ -7,7 +7,7 @@
 #include <list>
 
 #include "IConnProvider.h"
-#include "KwDetectionConnector.h"
+#include "transport/KwDetectionConnector.h"
 #include "KwInetAddr.h"
 #include "KwNetworkInterface.h"
 #include "KwReferenceControl.h"

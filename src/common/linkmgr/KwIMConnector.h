@@ -5,7 +5,7 @@
 //
 // Thread: the provider's; single-thread count.
 #include "IConnProvider.h"
-#include "KwDetectionConnector.h"
+#include "transport/KwDetectionConnector.h"
 #include "KwInetAddr.h"
 #include "KwNetworkInterface.h"
 #include "KwReferenceControl.h"

@@ -15,7 +15,7 @@
 // network thread; a caller on any other thread, or a word with bit 0x20000, gets a thread proxy whose real
 // object is built on the network thread when first used, and whose callbacks arrive on the caller's thread.
 // Everything handed out carries one reference for the caller.
-#include "KwDetectionConnector.h"
+#include "transport/KwDetectionConnector.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformTypes.h"

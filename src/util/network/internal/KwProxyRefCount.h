@@ -1,10 +1,11 @@
 #pragma once
-// Reference counting shared by the thread proxies (internal, not exported).
+// Reference counting and thread choice shared by the thread proxies (internal, not exported).
 // Any thread may call these; the count itself is the only shared state they touch.
 
 #include <new>
 
 #include "KwPlatformThreads.h"
+#include "KwThreadManager.h"
 #include "KwPlatformTypes.h"
 #include "KwUtilTemplates.h"
 
@@ -41,4 +42,13 @@ inline void KwDeleteThroughThread(DeleteType* aObj, CKwThread* aThread)
     CKwEventDeleteT<DeleteType>* pDelete = new (std::nothrow) CKwEventDeleteT<DeleteType>(aObj);
     if (pDelete)
         pDelete->Launch(aThread);
+}
+
+// The given thread, or the thread manager's thread of aType when none is given.
+inline CKwThread* KwThreadOrDefault(CKwThread* aThread, int aType)
+{
+    if (aThread)
+        return aThread;
+    CKwThreadManager* pManager = CKwThreadManager::Instance();
+    return pManager ? pManager->GetThread(aType) : NULL;
 }

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "KwAcceptorTcp.h"
+#include "transport/KwAcceptorTcp.h"
 #include "KwNetworkError.h"
 #include "KwTestLogProbe.h"
-#include "KwTransportTcp.h"
+#include "transport/KwTransportTcp.h"
 #include "KwTransportTestUtil.h"
 
 using namespace kwtrtest;

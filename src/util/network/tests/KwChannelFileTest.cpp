@@ -5,10 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include "KwChannelFile.h"
-#include "KwChannelManager.h"
+#include "http/KwChannelFile.h"
+#include "http/KwChannelManager.h"
 #include "KwHttpTestUtil.h"
-#include "KwHttpUrl.h"
+#include "http/KwHttpUrl.h"
 #include "KwPlatformFiles.h"
 #include "KwTestTempDir.h"
 

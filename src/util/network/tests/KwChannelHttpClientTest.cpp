@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "KwChannelHttpClient.h"
-#include "KwChannelManager.h"
+#include "http/KwChannelHttpClient.h"
+#include "http/KwChannelManager.h"
 #include "KwConnectorTestUtil.h"
-#include "KwHttpProxyInfo.h"
+#include "proxy/KwHttpProxyInfo.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwHttpTestUtil.h"
-#include "KwHttpUrl.h"
+#include "http/KwHttpUrl.h"
 
 using namespace kwcntest;
 using namespace kwhttptest;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "KwChannelHttpServer.h"
+#include "http/KwChannelHttpServer.h"
 #include "KwHttpTestUtil.h"
 #include "KwMessageBlock.h"
 

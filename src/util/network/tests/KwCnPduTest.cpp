@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "KwCnFrameReader.h"
-#include "KwCnPdu.h"
-#include "KwCnPduReader.h"
+#include "unitconn/KwCnFrameReader.h"
+#include "unitconn/KwCnPdu.h"
+#include "unitconn/KwCnPduReader.h"
 #include "KwConnectorTestUtil.h"
 
 using namespace kwcntest;

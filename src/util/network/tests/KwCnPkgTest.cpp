@@ -2,7 +2,7 @@
 // plain socket as the far side: the bytes on the wire, the handshake and its failures, keep-alive, round-trip
 // probes and the idle time-out under the held clock, direct sends that the socket cannot take, and the
 // listening side's end.
-#include "KwCnConnector.h"
+#include "unitconn/KwCnConnector.h"
 #include "KwCnTestUtil.h"
 #include "KwUtils.h"
 

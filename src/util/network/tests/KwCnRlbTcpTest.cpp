@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "KwCnConnector.h"
+#include "unitconn/KwCnConnector.h"
 #include "KwCnTestUtil.h"
 #include "KwTestChild.h"
 #include "KwTestTool.h"

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "KwCnPduReader.h"
-#include "KwCnSendBuf.h"
-#include "KwCnSendBufForTesting.h"
+#include "unitconn/KwCnPduReader.h"
+#include "unitconn/KwCnSendBuf.h"
+#include "unitconn/KwCnSendBufForTesting.h"
 #include "KwConnectorTestUtil.h"
 
 using namespace kwcntest;

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "KwCnLayerBase.h"
+#include "unitconn/KwCnLayerBase.h"
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "KwPlatformClock.h"

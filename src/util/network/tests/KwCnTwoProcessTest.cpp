@@ -4,8 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "KwCnConnector.h"
-#include "KwCnRlbTcp.h"
+#include "unitconn/KwCnConnector.h"
+#include "unitconn/KwCnRlbTcp.h"
 #include "KwCnPeerUtil.h"
 #include "KwCnTestUtil.h"
 #include "KwTestChild.h"

@@ -1,12 +1,12 @@
 // The connection-type word: which words build, which are refused with which code and line, and which thread
 // gets a thread proxy.
-#include "KwAcceptorThreadProxy.h"
-#include "KwCnConnector.h"
+#include "transport/KwAcceptorThreadProxy.h"
+#include "unitconn/KwCnConnector.h"
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
-#include "KwConnectorThreadProxy.h"
-#include "KwConnectorWrapper.h"
-#include "KwDetectionConnector.h"
+#include "transport/KwConnectorThreadProxy.h"
+#include "transport/KwConnectorWrapper.h"
+#include "transport/KwDetectionConnector.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestDeferredDeletions.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KwConnectionManager.h"
-#include "KwConnectorProxy.h"
+#include "proxy/KwConnectorProxy.h"
 #include "KwConnectorTestUtil.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwHttpTestUtil.h"

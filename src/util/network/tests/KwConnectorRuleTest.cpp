@@ -8,9 +8,9 @@
 
 #include "KwCnTestUtil.h"
 #include "KwConnectionManager.h"
-#include "KwConnectorThreadProxy.h"
-#include "KwConnectorWrapper.h"
-#include "KwDetectionConnector.h"
+#include "transport/KwConnectorThreadProxy.h"
+#include "transport/KwConnectorWrapper.h"
+#include "transport/KwDetectionConnector.h"
 #include "KwHttpPeers.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwTestClockHeld.h"

@@ -2,11 +2,11 @@
 // always after AsycConnect returned, none after CancelConnect; the failure codes of the socket cases. The clock is
 // held: time-outs and the reports put on zero-delay timers come on the ticks the test gives.
 #include "KwConnectorTestUtil.h"
-#include "KwConnectorWrapper.h"
+#include "transport/KwConnectorWrapper.h"
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
 #include "KwTestSettle.h"
-#include "KwUdpEndpoint.h"
+#include "transport/KwUdpEndpoint.h"
 
 using namespace kwcntest;
 

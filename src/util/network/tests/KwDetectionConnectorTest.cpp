@@ -4,7 +4,7 @@
 // slow machine.
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
-#include "KwDetectionConnector.h"
+#include "transport/KwDetectionConnector.h"
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
 #include "KwTestSettle.h"

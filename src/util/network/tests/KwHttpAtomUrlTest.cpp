@@ -2,10 +2,10 @@
 // and the proxy description's parse and comparison.
 #include <gtest/gtest.h>
 
-#include "KwChannelManager.h"
-#include "KwHttpAtomList.h"
-#include "KwHttpProxyInfo.h"
-#include "KwHttpUrl.h"
+#include "http/KwChannelManager.h"
+#include "http/KwHttpAtomList.h"
+#include "proxy/KwHttpProxyInfo.h"
+#include "http/KwHttpUrl.h"
 
 TEST(CKwHttpAtomListTest, ResolvesNamesToCanonicalAtoms)
 {

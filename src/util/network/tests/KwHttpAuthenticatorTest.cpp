@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "KwChannelHttpClient.h"
-#include "KwChannelManager.h"
-#include "KwHttpAuthenticator.h"
-#include "KwHttpUrl.h"
+#include "http/KwChannelHttpClient.h"
+#include "http/KwChannelManager.h"
+#include "proxy/KwHttpAuthenticator.h"
+#include "http/KwHttpUrl.h"
 #include "KwTransportTestUtil.h"
 
 using namespace kwtrtest;

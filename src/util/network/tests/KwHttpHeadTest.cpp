@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "KwHttpChunkedDecoder.h"
-#include "KwHttpHead.h"
-#include "KwHttpHeadParser.h"
+#include "http/KwHttpChunkedDecoder.h"
+#include "http/KwHttpHead.h"
+#include "http/KwHttpHeadParser.h"
 #include "KwMessageBlock.h"
 
 namespace {

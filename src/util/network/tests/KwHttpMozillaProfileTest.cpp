@@ -1,7 +1,7 @@
 // The Mozilla registry file reader over files a script lays out from the format (header, key and value
 // descriptors): the current profile's folder, a stale end-of-data field, and the files it must refuse (version 2,
 // missing standard keys, links that run in a circle, a current profile that is not text or not there).
-#include "KwHttpMozillaProfile.h"
+#include "proxy/KwHttpMozillaProfile.h"
 
 #include <gtest/gtest.h>
 

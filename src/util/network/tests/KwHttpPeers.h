@@ -16,8 +16,8 @@
 #include <sstream>
 #include <string>
 
-#include "KwChannelHttpInterface.h"
-#include "KwChannelManager.h"
+#include "http/KwChannelHttpInterface.h"
+#include "http/KwChannelManager.h"
 #include "KwInetAddr.h"
 #include "KwMessageBlock.h"
 #include "KwTestChild.h"

@@ -11,13 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include "KwChannelHttpClient.h"
-#include "KwChannelManager.h"
+#include "http/KwChannelHttpClient.h"
+#include "http/KwChannelManager.h"
 #include "KwConnectorTestUtil.h"
 #include "KwHttpPeers.h"
-#include "KwHttpProxyInfo.h"
+#include "proxy/KwHttpProxyInfo.h"
 #include "KwHttpTestUtil.h"
-#include "KwHttpUrl.h"
+#include "http/KwHttpUrl.h"
 #include "KwTestTempDir.h"
 
 using namespace kwhttptest;

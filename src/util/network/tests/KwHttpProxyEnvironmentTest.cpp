@@ -1,12 +1,12 @@
-#include "KwHttpProxyEnvironment.h"
+#include "proxy/KwHttpProxyEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "KwHttpProxyManager.h"
-#include "KwHttpProxySetting.h"
+#include "proxy/KwHttpProxyManager.h"
+#include "proxy/KwHttpProxySetting.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwPlatformRegistry.h"
 #include "KwTestLogProbe.h"

@@ -1,12 +1,12 @@
-#include "KwHttpProxyManager.h"
+#include "proxy/KwHttpProxyManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "KwHttpAutoConfig.h"
+#include "proxy/KwHttpAutoConfig.h"
 #include "KwHttpProxyTestUtil.h"
-#include "KwHttpProxySetting.h"
+#include "proxy/KwHttpProxySetting.h"
 #include "KwPlatformRegistry.h"
 #include "KwTestTempDir.h"
 

@@ -3,8 +3,8 @@
 // the library's users (connectors, channels) find as the process's manager while it lives.
 #include <cstring>
 
-#include "KwHttpProxyManager.h"
-#include "KwHttpProxySetting.h"
+#include "proxy/KwHttpProxyManager.h"
+#include "proxy/KwHttpProxySetting.h"
 #include "KwPlatformRegistry.h"
 #include "KwString.h"
 

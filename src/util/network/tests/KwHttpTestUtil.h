@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "KwChannelHttpInterface.h"
-#include "KwChannelManager.h"
+#include "http/KwChannelHttpInterface.h"
+#include "http/KwChannelManager.h"
 #include "KwDnsManager.h"
-#include "KwHttpAuthInfoSource.h"
-#include "KwHttpProxyInfo.h"
-#include "KwHttpUrl.h"
+#include "proxy/KwHttpAuthInfoSource.h"
+#include "proxy/KwHttpProxyInfo.h"
+#include "http/KwHttpUrl.h"
 #include "KwMessageBlock.h"
 #include "KwTransportTestUtil.h"
 

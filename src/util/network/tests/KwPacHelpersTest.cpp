@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "KwHttpAutoConfig.h"
+#include "proxy/KwHttpAutoConfig.h"
 #include "KwTestTempDir.h"
 
 namespace {

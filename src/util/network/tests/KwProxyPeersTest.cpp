@@ -12,7 +12,7 @@
 
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
-#include "KwHttpAuthInfoGetter.h"
+#include "proxy/KwHttpAuthInfoGetter.h"
 #include "KwHttpPeers.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwNetworkError.h"

@@ -9,8 +9,8 @@
 #include "KwCnPeerUtil.h"
 #include "KwCnTestUtil.h"
 #include "KwTestHex.h"
-#include "KwRudpConnServer.h"
-#include "KwRudpFlowControl.h"
+#include "rudp/KwRudpConnServer.h"
+#include "rudp/KwRudpFlowControl.h"
 #include "KwRudpTestUtil.h"
 
 using namespace kwcntest;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "KwBitStream.h"
-#include "KwRudpAckList.h"
-#include "KwRudpPacket.h"
-#include "KwRudpPacketPool.h"
+#include "rudp/KwBitStream.h"
+#include "rudp/KwRudpAckList.h"
+#include "rudp/KwRudpPacket.h"
+#include "rudp/KwRudpPacketPool.h"
 #include "KwTestHex.h"
 #include "KwTestLogProbe.h"
 

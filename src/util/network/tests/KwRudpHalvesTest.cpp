@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "KwRudpFlowControl.h"
+#include "rudp/KwRudpFlowControl.h"
 #include "KwRudpTestUtil.h"
 #include "KwTestLogProbe.h"
 

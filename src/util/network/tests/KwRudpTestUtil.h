@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "KwBitStream.h"
-#include "KwRudpConn.h"
-#include "KwRudpPacket.h"
-#include "KwRudpPacketPool.h"
+#include "rudp/KwBitStream.h"
+#include "rudp/KwRudpConn.h"
+#include "rudp/KwRudpPacket.h"
+#include "rudp/KwRudpPacketPool.h"
 #include "KwTransportTestUtil.h"
 
 namespace kwrudptest {

@@ -5,7 +5,7 @@
 
 #include "KwCnPeerUtil.h"
 #include "KwCnTestUtil.h"
-#include "KwRudpConn.h"
+#include "rudp/KwRudpConn.h"
 
 using namespace kwcntest;
 

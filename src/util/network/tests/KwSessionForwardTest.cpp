@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "KwSessionManager.h"
+#include "session/KwSessionManager.h"
 #include "KwThreadProxyTestUtil.h"
 #include "KwUtilClasses.h"
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "KwAcceptorThreadProxy.h"
-#include "KwConnectorThreadProxy.h"
+#include "transport/KwAcceptorThreadProxy.h"
+#include "transport/KwConnectorThreadProxy.h"
 #include "KwInetAddr.h"
 #include "KwThreadProxyTestUtil.h"
-#include "KwTransportThreadProxy.h"
+#include "transport/KwTransportThreadProxy.h"
 #include "KwUtilClasses.h"
 
 namespace {

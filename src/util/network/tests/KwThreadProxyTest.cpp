@@ -8,7 +8,7 @@
 
 #include "KwInetAddr.h"
 #include "KwThreadProxyTestUtil.h"
-#include "KwTransportThreadProxy.h"
+#include "transport/KwTransportThreadProxy.h"
 #include "KwUtilClasses.h"
 
 namespace {

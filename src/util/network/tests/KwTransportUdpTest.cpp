@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../../framework/tests/KwTestHome.h"
-#include "KwAcceptorUdp.h"
+#include "transport/KwAcceptorUdp.h"
 #include "KwConnectionManager.h"
 #include "KwNetworkError.h"
 #include "KwTestClockHeld.h"
@@ -14,8 +14,8 @@
 #include "KwTestSanitizers.h"
 #include "KwTestSettle.h"
 #include "KwTransportTestUtil.h"
-#include "KwTransportUdp.h"
-#include "KwUdpEndpoint.h"
+#include "transport/KwTransportUdp.h"
+#include "transport/KwUdpEndpoint.h"
 
 using namespace kwtrtest;
 

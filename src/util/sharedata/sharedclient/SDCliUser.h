@@ -11,7 +11,7 @@
 #include <list>
 
 #include "CliRetrieve.h"
-#include "KwDetectionConnector.h"
+#include "transport/KwDetectionConnector.h"
 #include "KwNetworkInterface.h"
 #include "KwReferenceControl.h"
 #include "SDExport.h"

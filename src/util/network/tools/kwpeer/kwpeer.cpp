@@ -52,7 +52,7 @@
 #include "KwThread.h"
 #include "KwThreadManager.h"
 #include "KwTimeValue.h"
-#include "KwUdpEndpoint.h"
+#include "transport/KwUdpEndpoint.h"
 
 extern char** environ;
 

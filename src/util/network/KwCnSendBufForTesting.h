@@ -1,9 +1,0 @@
-#pragma once
-// Test seams of the send buffer, kept out of its production header.
-#include "KwCnSendBuf.h"
-
-struct CKwCnSendBufForTesting
-{
-    // Where the numbering goes on.
-    static void SetPDUStartSeq(CKwCnSendBuf& aBuf, DWORD aSeq) { aBuf.m_dwPDUStartSeq = aSeq; }
-};
