@@ -14,6 +14,7 @@
 #include "KwPlatformCodePages.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsBase {
 namespace {
 
 constexpr UINT kAnsi = 1252;
@@ -31,15 +32,18 @@ std::map<HWND, std::shared_ptr<CKwCtlState>>& States()
 }
 
 } // namespace
+} // namespace KwControlsBase
 
 void KwCtlAttach(HWND aWindow, std::shared_ptr<CKwCtlState> aState)
 {
+    using namespace KwControlsBase;
     std::lock_guard<std::mutex> lock(StatesLock());
     States()[aWindow] = std::move(aState);
 }
 
 std::shared_ptr<CKwCtlState> KwCtlFindState(HWND aWindow)
 {
+    using namespace KwControlsBase;
     std::lock_guard<std::mutex> lock(StatesLock());
     auto it = States().find(aWindow);
     return it != States().end() ? it->second : nullptr;
@@ -47,6 +51,7 @@ std::shared_ptr<CKwCtlState> KwCtlFindState(HWND aWindow)
 
 void KwCtlDetach(HWND aWindow)
 {
+    using namespace KwControlsBase;
     std::shared_ptr<CKwCtlState> gone;
     {
         std::lock_guard<std::mutex> lock(StatesLock());
@@ -62,6 +67,7 @@ void KwCtlDetach(HWND aWindow)
 
 std::u16string KwCtlAnsiToWide(const char* aText, size_t aLength)
 {
+    using namespace KwControlsBase;
     if (aLength == 0) {
         return std::u16string();
     }
@@ -74,6 +80,7 @@ std::u16string KwCtlAnsiToWide(const char* aText, size_t aLength)
 
 std::string KwCtlWideToAnsi(const std::u16string& aText)
 {
+    using namespace KwControlsBase;
     if (aText.empty()) {
         return std::string();
     }
@@ -295,6 +302,7 @@ void KwCtlFrame(HDC aDc, const RECT& aRect, COLORREF aColor)
     DeleteObject(brush);
 }
 
+namespace KwControlsBase {
 namespace {
 
 // One ring: top and left in aTopLeft, bottom and right in aBottomRight.
@@ -312,9 +320,11 @@ void Ring(HDC aDc, RECT* aRect, COLORREF aTopLeft, COLORREF aBottomRight)
 }
 
 } // namespace
+} // namespace KwControlsBase
 
 void KwCtlDrawEdge(HDC aDc, RECT* aRect, EKwEdge aEdge)
 {
+    using namespace KwControlsBase;
     COLORREF light = GetSysColor(COLOR_3DLIGHT);
     COLORREF hilight = GetSysColor(COLOR_BTNHIGHLIGHT);
     COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
@@ -441,6 +451,7 @@ void KwCtlRegisterClass(LPCSTR aName, WNDPROC aProc, UINT aStyle, LPCSTR aCursor
     RegisterClassA(&cls);
 }
 
+namespace KwControlsBase {
 namespace {
 
 void RegisterAll()
@@ -470,9 +481,11 @@ struct CKwRegisterAtLoad
 } g_RegisterAtLoad;
 
 } // namespace
+} // namespace KwControlsBase
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* aInit)
 {
+    using namespace KwControlsBase;
     if (aInit == nullptr || aInit->dwSize != sizeof(INITCOMMONCONTROLSEX)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -483,5 +496,6 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* aInit)
 
 void InitCommonControls()
 {
+    using namespace KwControlsBase;
     RegisterAll();
 }

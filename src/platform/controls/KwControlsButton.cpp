@@ -10,6 +10,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsButton {
 namespace {
 
 class CKwButton : public CKwCtlState
@@ -474,9 +475,11 @@ std::optional<LRESULT> OnState(CKwButton& aState, HWND aWindow, UINT aMessage, W
 }
 
 } // namespace
+} // namespace KwControlsButton
 
 void KwCtlRegisterButton()
 {
+    using namespace KwControlsButton;
     KwCtlRegisterClass(WC_BUTTONA, &KwCtlFamilyProc<CKwButton, OnFrame, OnMouse, OnKeys, OnState>,
                        CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }

@@ -19,6 +19,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsComboBox {
 namespace {
 
 constexpr int kEditId = 1001;
@@ -806,9 +807,11 @@ std::optional<LRESULT> OnDropDown(CKwCombo& aState, HWND aWindow, UINT aMessage,
 }
 
 } // namespace
+} // namespace KwControlsComboBox
 
 void KwCtlRegisterComboBox()
 {
+    using namespace KwControlsComboBox;
     KwCtlRegisterClass(WC_COMBOBOXA, &KwCtlFamilyProc<CKwCombo, OnFrame, OnField, OnInput, OnItems, OnDropDown>,
                        CS_DBLCLKS);
     KwCtlRegisterClass(kListClass, &ListProc, CS_SAVEBITS);

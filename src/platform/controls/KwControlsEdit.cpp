@@ -13,6 +13,7 @@
 #include "KwUserClipboard.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsEdit {
 namespace {
 
 DWORD StyleOf(HWND aWindow)
@@ -61,9 +62,11 @@ int ExtentOf(HDC aDc, const std::u16string& aText)
 }
 
 } // namespace
+} // namespace KwControlsEdit
 
 int CKwEdit::TextWidth(HDC aDc, size_t aFrom, size_t aTo)
 {
+    using namespace KwControlsEdit;
     aFrom = std::min(aFrom, m_Text.size());
     aTo = std::clamp(aTo, aFrom, m_Text.size());
     return ExtentOf(aDc, Shown(*this, m_Text.substr(aFrom, aTo - aFrom)));
@@ -76,6 +79,7 @@ int CKwEdit::LineHeight(HDC aDc, size_t, size_t)
     return tm.tmHeight;
 }
 
+namespace KwControlsEdit {
 namespace {
 
 // Single line: the first visible character moves so that the caret is inside the client area.
@@ -441,9 +445,11 @@ void OnChar(CKwEdit& aState, HWND aWindow, WPARAM aChar)
 }
 
 } // namespace
+} // namespace KwControlsEdit
 
 void KwCtlEditSetSel(CKwEdit& aState, HWND aWindow, long aStart, long aEnd)
 {
+    using namespace KwControlsEdit;
     size_t size = aState.m_Text.size();
     if (aStart < 0) {
         aState.m_Anchor = aState.m_Caret; // no selection, the caret stays
@@ -458,6 +464,7 @@ void KwCtlEditSetSel(CKwEdit& aState, HWND aWindow, long aStart, long aEnd)
 
 bool KwCtlEditReplace(CKwEdit& aState, HWND aWindow, std::u16string aText, bool aUndo, bool aNotify)
 {
+    using namespace KwControlsEdit;
     size_t from = aState.SelStart();
     size_t to = aState.SelEnd();
     size_t kept = aState.m_Text.size() - (to - from);
@@ -492,6 +499,7 @@ bool KwCtlEditReplace(CKwEdit& aState, HWND aWindow, std::u16string aText, bool 
     return true;
 }
 
+namespace KwControlsEdit {
 namespace {
 
 // Creation, painting, the dialog code, the focus, and how the control shows its text.
@@ -778,9 +786,11 @@ std::optional<LRESULT> OnInput(CKwEdit& aState, HWND aWindow, UINT aMessage, WPA
     }
 }
 } // namespace
+} // namespace KwControlsEdit
 
 LRESULT KwCtlEditHandle(CKwEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
+    using namespace KwControlsEdit;
     return KwCtlRoute<CKwEdit, OnFrame, OnText, OnLines, OnInput>(aState, aWindow, aMessage, aWParam, aLParam);
 }
 

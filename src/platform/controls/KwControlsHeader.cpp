@@ -11,6 +11,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsHeader {
 namespace {
 
 constexpr int kDividerSlack = 3; // points either side of a divider that grab it
@@ -395,8 +396,10 @@ std::optional<LRESULT> OnMouse(CKwHeader& aState, HWND aWindow, UINT aMessage, W
 }
 
 } // namespace
+} // namespace KwControlsHeader
 
 void KwCtlRegisterHeader()
 {
+    using namespace KwControlsHeader;
     KwCtlRegisterClass(WC_HEADERA, &KwCtlFamilyProc<CKwHeader, OnItems, OnPlaces, OnMouse>, CS_DBLCLKS);
 }

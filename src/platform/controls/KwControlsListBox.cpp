@@ -12,6 +12,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsListBox {
 namespace {
 
 struct CKwListItem
@@ -618,9 +619,11 @@ std::optional<LRESULT> OnInput(CKwListBox& aState, HWND aWindow, UINT aMessage, 
 }
 
 } // namespace
+} // namespace KwControlsListBox
 
 void KwCtlRegisterListBox()
 {
+    using namespace KwControlsListBox;
     KwCtlRegisterClass(WC_LISTBOXA, &KwCtlFamilyProc<CKwListBox, OnFrame, OnItems, OnSelection, OnScroll, OnInput>,
                        CS_DBLCLKS);
 }

@@ -11,6 +11,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsReBar {
 namespace {
 
 constexpr int kGripper = 8;
@@ -331,8 +332,10 @@ std::optional<LRESULT> OnPlaces(CKwReBar& aState, HWND /*aWindow*/, UINT aMessag
 }
 
 } // namespace
+} // namespace KwControlsReBar
 
 void KwCtlRegisterReBar()
 {
+    using namespace KwControlsReBar;
     KwCtlRegisterClass(REBARCLASSNAMEA, &KwCtlFamilyProc<CKwReBar, OnFrame, OnBands, OnPlaces>, CS_DBLCLKS);
 }

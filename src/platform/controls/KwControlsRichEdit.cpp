@@ -13,6 +13,7 @@
 #include "KwGdiText.h"
 #include "KwUserClipboard.h"
 
+namespace KwControlsRichEdit {
 namespace {
 
 // A character format: effects, height and offset in twips, colours, face.
@@ -830,9 +831,11 @@ LRESULT Handle(CKwRichEdit& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
 }
 
 } // namespace
+} // namespace KwControlsRichEdit
 
 void KwCtlRegisterRichEdit()
 {
+    using namespace KwControlsRichEdit;
     // The W class makes UTF-16 windows whichever call creates them; the others follow the call.
     WNDPROC proc = &KwCtlProc<CKwRichEdit, Handle>;
     WNDCLASSW wide{};

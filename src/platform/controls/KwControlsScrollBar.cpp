@@ -20,6 +20,7 @@
 #include "KwUserScrollBars.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsScrollBar {
 namespace {
 
 struct CKwBar
@@ -705,15 +706,18 @@ BOOL WindowBarsHandler(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
 }
 
 } // namespace
+} // namespace KwControlsScrollBar
 
 void KwCtlRegisterScrollBar()
 {
+    using namespace KwControlsScrollBar;
     KwPlatformSetScrollBarHandler(&WindowBarsHandler);
     KwCtlRegisterClass(WC_SCROLLBARA, &KwCtlFamilyProc<CKwScrollBar, OnFrame, OnRange, OnMouse, OnKeys>, CS_DBLCLKS);
 }
 
 int SetScrollInfo(HWND aWindow, int aBar, LPCSCROLLINFO aInfo, BOOL aRedraw)
 {
+    using namespace KwControlsScrollBar;
     if (!IsWindow(aWindow) || aInfo == nullptr) {
         SetLastError(aInfo == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return 0;
@@ -747,6 +751,7 @@ int SetScrollInfo(HWND aWindow, int aBar, LPCSCROLLINFO aInfo, BOOL aRedraw)
 
 BOOL GetScrollInfo(HWND aWindow, int aBar, LPSCROLLINFO aInfo)
 {
+    using namespace KwControlsScrollBar;
     if (!IsWindow(aWindow) || aInfo == nullptr) {
         SetLastError(aInfo == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -828,6 +833,7 @@ BOOL ShowScrollBar(HWND aWindow, int aBar, BOOL aShow)
 
 BOOL EnableScrollBar(HWND aWindow, UINT aBar, UINT aArrows)
 {
+    using namespace KwControlsScrollBar;
     if (!IsWindow(aWindow)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

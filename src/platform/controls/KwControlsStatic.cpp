@@ -9,6 +9,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsStatic {
 namespace {
 
 class CKwStatic : public CKwCtlState
@@ -203,8 +204,10 @@ std::optional<LRESULT> OnImage(CKwStatic& aState, HWND aWindow, UINT aMessage, W
 }
 
 } // namespace
+} // namespace KwControlsStatic
 
 void KwCtlRegisterStatic()
 {
+    using namespace KwControlsStatic;
     KwCtlRegisterClass(WC_STATICA, &KwCtlFamilyProc<CKwStatic, OnFrame, OnMouse, OnImage>, CS_DBLCLKS);
 }

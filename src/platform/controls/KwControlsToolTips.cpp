@@ -13,6 +13,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsToolTips {
 namespace {
 
 constexpr UINT_PTR kShowTimer = 1;
@@ -524,10 +525,12 @@ std::optional<LRESULT> OnShowing(CKwToolTip& aState, HWND aTip, UINT aMessage, W
 }
 
 } // namespace
+} // namespace KwControlsToolTips
 
 // Whether the tool tip shows its tip now, and its text (for the tests of the layers above).
 KW_CONTROLS_EXPORT bool KwPlatformToolTipShown(HWND aTip, std::u16string* aText)
 {
+    using namespace KwControlsToolTips;
     std::shared_ptr<CKwToolTip> state = KwCtlGet<CKwToolTip>(aTip);
     if (!state || !state->m_Shown) {
         return false;
@@ -540,5 +543,6 @@ KW_CONTROLS_EXPORT bool KwPlatformToolTipShown(HWND aTip, std::u16string* aText)
 
 void KwCtlRegisterToolTips()
 {
+    using namespace KwControlsToolTips;
     KwCtlRegisterClass(TOOLTIPS_CLASSA, &KwCtlFamilyProc<CKwToolTip, OnWindow, OnTools, OnShowing>, CS_SAVEBITS);
 }

@@ -10,6 +10,7 @@
 #include "KwUserDialogs.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsTrackBar {
 namespace {
 
 class CKwTrackBar : public CKwCtlState
@@ -466,8 +467,10 @@ std::optional<LRESULT> OnKeys(CKwTrackBar& aState, HWND aWindow, UINT aMessage, 
 }
 
 } // namespace
+} // namespace KwControlsTrackBar
 
 void KwCtlRegisterTrackBar()
 {
+    using namespace KwControlsTrackBar;
     KwCtlRegisterClass(TRACKBAR_CLASSA, &KwCtlFamilyProc<CKwTrackBar, OnFrame, OnRange, OnMarks, OnMouse, OnKeys>, 0);
 }

@@ -14,6 +14,7 @@
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
 
+namespace KwControlsTreeView {
 namespace {
 
 constexpr int kCheckWidth = 16;
@@ -1065,9 +1066,11 @@ std::optional<LRESULT> OnScroll(CKwTree& aState, HWND aWindow, UINT aMessage, WP
 }
 
 } // namespace
+} // namespace KwControlsTreeView
 
 void KwCtlRegisterTreeView()
 {
+    using namespace KwControlsTreeView;
     KwCtlRegisterClass(WC_TREEVIEWA,
                        &KwCtlFamilyProc<CKwTree, OnFrame, OnItems, OnItemInfo, OnPlaces, OnMouse, OnKeys, OnScroll>,
                        CS_DBLCLKS);
