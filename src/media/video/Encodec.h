@@ -119,6 +119,4 @@ private:
 
     alignas(16) int16_t m_coef[6][64];
     alignas(16) int16_t m_levels[6][64];
-    alignas(16) uint8_t m_predLuma[256];
-    alignas(16) uint8_t m_predChroma[2][64]; // Cb, Cr
 };

@@ -118,7 +118,7 @@ void Encodec::WriteBlocks(int aCbp, bool aIntra)
 {
     for (int b = 0; b < 6; ++b)
         if (aIntra || (aCbp & (1 << (5 - b))))
-            H263_WriteBlock(m_writer, m_levels[b], aIntra);
+            H263_WriteBlock(m_writer, m_levels[b], aIntra, m_pKernels->nonZeroMask(m_levels[b]));
 }
 
 int Encodec::CodeIntraMacroblock(int aX, int aY)
@@ -146,7 +146,7 @@ int Encodec::CodeIntraMacroblock(int aX, int aY)
     for (int b = 0; b < 6; ++b) {
         if (k.quantIntra(m_coef[b], m_levels[b], m_params.nQp))
             cbp |= 1 << (5 - b);
-        H263_Dequantise(m_levels[b], m_coef[b], m_params.nQp, 1);
+        k.dequantise(m_levels[b], m_coef[b], m_params.nQp, 1);
         k.idct(m_coef[b]);
         k.store8x8(m_coef[b], blocks[b].dst, blocks[b].pitch);
     }
@@ -157,30 +157,33 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
 {
     const H263Kernels& k = *m_pKernels;
     int w = m_nWidth, cw = m_nChromaWidth;
-    H263_PredictLuma(Luma(m_pRef), m_pInterp, w, m_nHeight, aX, aY, aU, aV, m_predLuma, m_pKernels);
-    H263_PredictChroma(Cb(m_pRef), w, aX, aY, aU, aV, m_predChroma[0], m_pKernels);
-    H263_PredictChroma(Cr(m_pRef), w, aX, aY, aU, aV, m_predChroma[1], m_pKernels);
+    // The prediction goes straight into the reconstruction, and the coded residual is added to it there.
+    uint8_t* luma = Luma(m_pNewRec) + aY * w + aX;
+    uint8_t* cb = Cb(m_pNewRec) + aY / 2 * cw + aX / 2;
+    uint8_t* cr = Cr(m_pNewRec) + aY / 2 * cw + aX / 2;
+    H263_PredictLuma(Luma(m_pRef), m_pInterp, w, m_nHeight, aX, aY, aU, aV, luma, m_pKernels, w);
+    H263_PredictChroma(Cb(m_pRef), w, aX, aY, aU, aV, cb, m_pKernels, cw);
+    H263_PredictChroma(Cr(m_pRef), w, aX, aY, aU, aV, cr, m_pKernels, cw);
     struct Block
     {
         const uint8_t* cur;
-        int curPitch;
         uint8_t* pred;
-        int predPitch;
+        int pitch;
     } blocks[6] = {
-        {Luma(m_pCur) + aY * w + aX, w, m_predLuma, 16},
-        {Luma(m_pCur) + aY * w + aX + 8, w, m_predLuma + 8, 16},
-        {Luma(m_pCur) + (aY + 8) * w + aX, w, m_predLuma + 128, 16},
-        {Luma(m_pCur) + (aY + 8) * w + aX + 8, w, m_predLuma + 136, 16},
-        {Cb(m_pCur) + aY / 2 * cw + aX / 2, cw, m_predChroma[0], 8},
-        {Cr(m_pCur) + aY / 2 * cw + aX / 2, cw, m_predChroma[1], 8},
+        {Luma(m_pCur) + aY * w + aX, luma, w},
+        {Luma(m_pCur) + aY * w + aX + 8, luma + 8, w},
+        {Luma(m_pCur) + (aY + 8) * w + aX, luma + 8 * w, w},
+        {Luma(m_pCur) + (aY + 8) * w + aX + 8, luma + 8 * w + 8, w},
+        {Cb(m_pCur) + aY / 2 * cw + aX / 2, cb, cw},
+        {Cr(m_pCur) + aY / 2 * cw + aX / 2, cr, cw},
     };
     // A residual too small to leave a level needs no transform; the others are transformed in pairs.
     int coded[6], n = 0;
     for (int b = 0; b < 6; ++b) {
-        if (H263_InterBlockIsZero(k.sad8x8(blocks[b].cur, blocks[b].curPitch, blocks[b].pred, blocks[b].predPitch),
+        if (H263_InterBlockIsZero(k.sad8x8(blocks[b].cur, blocks[b].pitch, blocks[b].pred, blocks[b].pitch),
                                   m_params.nQp))
             continue;
-        k.residual8x8(blocks[b].cur, blocks[b].curPitch, blocks[b].pred, blocks[b].predPitch, m_coef[b]);
+        k.residual8x8(blocks[b].cur, blocks[b].pitch, blocks[b].pred, blocks[b].pitch, m_coef[b]);
         coded[n++] = b;
     }
     for (int i = 0; i + 1 < n; i += 2)
@@ -193,15 +196,9 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
         if (!k.quantInter(m_coef[b], m_levels[b], m_params.nQp))
             continue;
         cbp |= 1 << (5 - b);
-        H263_Dequantise(m_levels[b], m_coef[b], m_params.nQp, 0);
+        k.dequantise(m_levels[b], m_coef[b], m_params.nQp, 0);
         k.idct(m_coef[b]);
-        k.addClip8x8(m_coef[b], blocks[b].pred, blocks[b].predPitch);
-    }
-    for (int i = 0; i < 16; ++i)
-        std::memcpy(Luma(m_pNewRec) + (aY + i) * w + aX, m_predLuma + 16 * i, 16);
-    for (int i = 0; i < 8; ++i) {
-        std::memcpy(Cb(m_pNewRec) + (aY / 2 + i) * cw + aX / 2, m_predChroma[0] + 8 * i, 8);
-        std::memcpy(Cr(m_pNewRec) + (aY / 2 + i) * cw + aX / 2, m_predChroma[1] + 8 * i, 8);
+        k.addClip8x8(m_coef[b], blocks[b].pred, blocks[b].pitch);
     }
     return cbp;
 }

@@ -215,11 +215,11 @@ uint32_t Sad16FlatPlain(const uint8_t* aCur, int aValue, uint32_t aLimit)
     return sum;
 }
 
-void PredictLumaPlain(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred)
+void PredictLumaPlain(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred, int32_t aPredPitch)
 {
     for (int i = 0; i < 16; ++i)
         for (int j = 0; j < 16; ++j)
-            aPred[16 * i + j] = aBase[i * aInterpPitch + j];
+            aPred[i * aPredPitch + j] = aBase[i * aInterpPitch + j];
 }
 
 uint32_t Sad8x8Plain(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch)
@@ -231,7 +231,7 @@ uint32_t Sad8x8Plain(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPre
     return sum;
 }
 
-void PredictChromaPlain(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred)
+void PredictChromaPlain(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred, int32_t aPredPitch)
 {
     for (int i = 0; i < 8; ++i) {
         const uint8_t* r = aSrc + i * aPitch;
@@ -245,7 +245,7 @@ void PredictChromaPlain(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy,
                 v = (r[j] + r[j + aPitch] + 1) >> 1;
             else
                 v = (r[j] + r[j + 1] + r[j + aPitch] + r[j + aPitch + 1] + 2) >> 2;
-            aPred[8 * i + j] = static_cast<uint8_t>(v);
+            aPred[i * aPredPitch + j] = static_cast<uint8_t>(v);
         }
     }
 }
@@ -261,10 +261,11 @@ uint8_t IntraDc(int aDc)
     return 1;
 }
 
-const H263Kernels kPlainKernels = {
-    Sad16Plain,      Sad16Plain,       InterpolatePlain, Sum256Plain,        FdctPlain,       IdctPlain,
-    QuantIntraPlain, QuantInterPlain,  Fetch8x8Plain,    Store8x8Plain,      AddClip8x8Plain, Residual8x8Plain,
-    Sad16FlatPlain,  PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain, Fdct2Plain};
+const H263Kernels kPlainKernels = {Sad16Plain,     Sad16Plain,       InterpolatePlain, Sum256Plain,
+                                   FdctPlain,      IdctPlain,        QuantIntraPlain,  QuantInterPlain,
+                                   Fetch8x8Plain,  Store8x8Plain,    AddClip8x8Plain,  Residual8x8Plain,
+                                   Sad16FlatPlain, PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain,
+                                   Fdct2Plain,     H263_Dequantise,  H263_NonZeroMask};
 
 } // namespace h263
 
@@ -312,4 +313,13 @@ void H263_Dequantise(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst
         int r = aQp * (2 * std::abs(l) + 1) - even;
         aCoef[i] = static_cast<int16_t>(l < 0 ? -r : r);
     }
+}
+
+uint64_t H263_NonZeroMask(const int16_t* aLevels)
+{
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; ++i)
+        if (aLevels[i] != 0)
+            mask |= uint64_t{1} << i;
+    return mask;
 }

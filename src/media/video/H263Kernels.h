@@ -34,20 +34,25 @@ struct H263Kernels
                         int16_t* aOut);
     // 16x16 SAD of aCur (pitch 16) against the flat value aValue, with a limit as sad16.
     uint32_t (*sad16Flat)(const uint8_t* aCur, int aValue, uint32_t aLimit);
-    // The 16x16 luma prediction (pitch 16): the block at aBase of a reference or half-sample plane.
-    void (*predictLuma)(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred);
+    // The 16x16 luma prediction (pitch aPredPitch): the block at aBase of a reference or half-sample plane.
+    void (*predictLuma)(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred, int32_t aPredPitch);
     // SAD of two 8x8 blocks.
     uint32_t (*sad8x8)(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch);
-    // The 8x8 chroma prediction (pitch 8) from aSrc (pitch aPitch), a half step across when aOx and down when aOy.
-    void (*predictChroma)(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred);
+    // The 8x8 chroma prediction (pitch aPredPitch) from aSrc (pitch aPitch), a half step across when aOx and down
+    // when aOy.
+    void (*predictChroma)(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred, int32_t aPredPitch);
     // The forward DCT of two blocks, as two fdct calls.
     void (*fdct2)(int16_t* aFirst, int16_t* aSecond);
+    // H263_Dequantise.
+    void (*dequantise)(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst);
+    // H263_NonZeroMask.
+    uint64_t (*nonZeroMask)(const int16_t* aLevels);
 };
 
 constexpr int H263_KERNELS_PLAIN = 0;
 constexpr int H263_KERNELS_MMX = 1;
 constexpr int H263_KERNELS_SSE2 = 2; // the MMX set with the SSE2 SAD, interpolation and inter quantiser
-constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation, DCT pairs, inter quantiser
+constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation, DCT pairs, quantisation
 constexpr int H263_KERNELS_FORMS = 4;
 
 // One set of kernels; null for a form this build cannot run.
@@ -66,6 +71,8 @@ inline bool H263_InterBlockIsZero(uint32_t aSad, int aQp)
 
 // Dequantisation as H.263 decoders do it; aFirst is 1 for intra blocks (their DC is INTRADC x 8).
 void H263_Dequantise(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst);
+// Bit i set where the level at raster position i of a block's 64 is not zero.
+uint64_t H263_NonZeroMask(const int16_t* aLevels);
 
 namespace h263 {
 // The forms' pieces, for the tables.

@@ -1,5 +1,6 @@
-// AVX2 forms of the encoder's SADs, interpolation, paired forward DCT and inter quantiser, 32 bytes at a time. The
-// rest of the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime reports AVX2.
+// AVX2 forms of the encoder's SADs, interpolation, paired forward DCT, inter quantiser and dequantisation, 32 bytes at
+// a time. The rest of the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime
+// reports AVX2.
 #include "H263Kernels.h"
 
 #include "DrCpuInfo.h"
@@ -208,6 +209,23 @@ H263_AVX2 int QuantInterAvx2(const int16_t* aCoef, int16_t* aLevels, int aQp)
     return _mm256_testz_si256(any, any) ? 0 : 1;
 }
 
+// The SSE2 form's arithmetic on 16 levels at a time; the sign step also gives 0 for a level of 0.
+H263_AVX2 void DequantiseAvx2(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst)
+{
+    if (aFirst != 0 && aFirst != 1)
+        return H263_Dequantise(aLevels, aCoef, aQp, aFirst);
+    __m256i qp = _mm256_set1_epi16(static_cast<int16_t>(aQp)), one = _mm256_set1_epi16(1);
+    __m256i even = _mm256_set1_epi16((aQp & 1) == 0 ? 1 : 0);
+    for (int i = 0; i < 64; i += 16) {
+        __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aLevels + i));
+        __m256i a = _mm256_abs_epi16(l);
+        __m256i r = _mm256_sub_epi16(_mm256_mullo_epi16(_mm256_add_epi16(_mm256_add_epi16(a, a), one), qp), even);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aCoef + i), _mm256_sign_epi16(r, l));
+    }
+    if (aFirst == 1)
+        aCoef[0] = static_cast<int16_t>(aLevels[0] * 8);
+}
+
 } // namespace
 
 const H263Kernels* Avx2Kernels()
@@ -221,6 +239,7 @@ const H263Kernels* Avx2Kernels()
         k.interpolate = InterpolateAvx2;
         k.fdct2 = Fdct2Avx2;
         k.quantInter = QuantInterAvx2;
+        k.dequantise = DequantiseAvx2;
         return k;
     }();
     return Sse2Kernels(true) != nullptr && (Zr_GetCpuVectorRecord() & ZR_CPU_VECTOR_AVX2) != 0 ? &avx2 : nullptr;

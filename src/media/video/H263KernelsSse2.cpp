@@ -194,10 +194,10 @@ uint32_t Sad16FlatSse2(const uint8_t* aCur, int aValue, uint32_t aLimit)
     return Total(sum);
 }
 
-void PredictLumaSse2(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred)
+void PredictLumaSse2(const uint8_t* aBase, int32_t aInterpPitch, uint8_t* aPred, int32_t aPredPitch)
 {
     for (int i = 0; i < 16; ++i)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPred + 16 * i),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPred + i * aPredPitch),
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBase + i * aInterpPitch)));
 }
 
@@ -217,7 +217,7 @@ uint32_t Sad8x8Sse2(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred
     return Total(sum);
 }
 
-void PredictChromaSse2(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred)
+void PredictChromaSse2(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, uint8_t* aPred, int32_t aPredPitch)
 {
     for (int i = 0; i < 8; i += 2) {
         const uint8_t* r = aSrc + i * aPitch;
@@ -240,7 +240,8 @@ void PredictChromaSse2(const uint8_t* aSrc, int32_t aPitch, bool aOx, bool aOy, 
                                        _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(d, zero)));
             v = _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2), _mm_srli_epi16(_mm_add_epi16(hi, two), 2));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aPred + 8 * i), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(aPred + i * aPredPitch), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(aPred + (i + 1) * aPredPitch), _mm_unpackhi_epi64(v, v));
     }
 }
 
@@ -342,6 +343,37 @@ int QuantInterSse2(const int16_t* aCoef, int16_t* aLevels, int aQp)
     return Any(any);
 }
 
+// QP (2 |l| + 1), less 1 for an even QP, with the level's sign, 0 for a level of 0: in 16-bit arithmetic, as the
+// plain form's results are kept.
+void DequantiseSse2(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst)
+{
+    if (aFirst != 0 && aFirst != 1)
+        return H263_Dequantise(aLevels, aCoef, aQp, aFirst);
+    __m128i qp = _mm_set1_epi16(static_cast<int16_t>(aQp)), one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+    __m128i even = _mm_set1_epi16((aQp & 1) == 0 ? 1 : 0);
+    for (int i = 0; i < 64; i += 8) {
+        __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aLevels + i));
+        __m128i a = Abs16(l);
+        __m128i r = _mm_sub_epi16(_mm_mullo_epi16(_mm_add_epi16(_mm_add_epi16(a, a), one), qp), even);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aCoef + i),
+                         _mm_andnot_si128(_mm_cmpeq_epi16(l, zero), ApplySign(r, l)));
+    }
+    if (aFirst == 1)
+        aCoef[0] = static_cast<int16_t>(aLevels[0] * 8);
+}
+
+uint64_t NonZeroMaskSse2(const int16_t* aLevels)
+{
+    __m128i zero = _mm_setzero_si128();
+    uint64_t mask = 0;
+    for (int i = 0; i < 64; i += 16) {
+        __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aLevels + i)), zero);
+        __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aLevels + i + 8)), zero);
+        mask |= static_cast<uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(a, b)) & 0xFFFF) << i;
+    }
+    return mask;
+}
+
 void Fetch8x8Sse2(const uint8_t* aSrc, int32_t aPitch, int16_t* aOut)
 {
     __m128i zero = _mm_setzero_si128();
@@ -399,11 +431,13 @@ const H263Kernels* Sse2Kernels(bool aWithSse2Entries)
                                     PredictLumaSse2,
                                     Sad8x8Sse2,
                                     PredictChromaSse2,
-                                    Fdct2Sse2};
+                                    Fdct2Sse2,
+                                    DequantiseSse2,
+                                    NonZeroMaskSse2};
     static const H263Kernels sse2 = {Sad16Sse2,         Sad16Sse2,       InterpolateSse2, Sum256Sse2,      FdctSse2,
                                      IdctSse2,          QuantIntraMmx,   QuantInterSse2,  Fetch8x8Sse2,    Store8x8Sse2,
                                      AddClip8x8Sse2,    Residual8x8Sse2, Sad16FlatSse2,   PredictLumaSse2, Sad8x8Sse2,
-                                     PredictChromaSse2, Fdct2Sse2};
+                                     PredictChromaSse2, Fdct2Sse2,       DequantiseSse2,  NonZeroMaskSse2};
     return aWithSse2Entries ? &sse2 : &mmx;
 }
 

@@ -202,18 +202,19 @@ const uint8_t* H263_HalfPelBlock(const uint8_t* aRef, const uint8_t* aInterp, in
 }
 
 void H263_PredictLuma(const uint8_t* aRef, const uint8_t* aInterp, int aWidth, int aHeight, int aX, int aY, int aU,
-                      int aV, uint8_t* aPred, const H263Kernels* aKernels)
+                      int aV, uint8_t* aPred, const H263Kernels* aKernels, int aPredPitch)
 {
     const H263Kernels& k = aKernels != nullptr ? *aKernels : *H263_GetKernels(H263_KERNELS_PLAIN);
-    k.predictLuma(H263_HalfPelBlock(aRef, aInterp, aWidth, aHeight, 2 * aX + aU, 2 * aY + aV), aWidth, aPred);
+    k.predictLuma(H263_HalfPelBlock(aRef, aInterp, aWidth, aHeight, 2 * aX + aU, 2 * aY + aV), aWidth, aPred,
+                  aPredPitch);
 }
 
 void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,
-                        const H263Kernels* aKernels)
+                        const H263Kernels* aKernels, int aPredPitch)
 {
     const H263Kernels& k = aKernels != nullptr ? *aKernels : *H263_GetKernels(H263_KERNELS_PLAIN);
     int cu = H263_ChromaVector(aU), cv = H263_ChromaVector(aV);
     int pitch = aWidth / 2;
     const uint8_t* p = aPlane + (aY / 2 + (cv >> 1)) * pitch + aX / 2 + (cu >> 1);
-    k.predictChroma(p, pitch, (cu & 1) != 0, (cv & 1) != 0, aPred);
+    k.predictChroma(p, pitch, (cu & 1) != 0, (cv & 1) != 0, aPred, aPredPitch);
 }

@@ -57,10 +57,11 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
 
 // The chroma vector component of a luma component in half-pel units.
 int H263_ChromaVector(int aLuma);
-// The 16x16 luma prediction (pitch 16) of the half-pel vector (aU, aV) at (aX, aY), with aKernels (the plain ones
-// when null).
+// The 16x16 luma prediction (pitch aPredPitch) of the half-pel vector (aU, aV) at (aX, aY), with aKernels (the plain
+// ones when null).
 void H263_PredictLuma(const uint8_t* aRef, const uint8_t* aInterp, int aWidth, int aHeight, int aX, int aY, int aU,
-                      int aV, uint8_t* aPred, const H263Kernels* aKernels = nullptr);
-// The 8x8 prediction (pitch 8) of one chroma plane (pitch aWidth / 2) for the luma vector (aU, aV) at (aX, aY).
+                      int aV, uint8_t* aPred, const H263Kernels* aKernels = nullptr, int aPredPitch = 16);
+// The 8x8 prediction (pitch aPredPitch) of one chroma plane (pitch aWidth / 2) for the luma vector (aU, aV) at
+// (aX, aY).
 void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int aU, int aV, uint8_t* aPred,
-                        const H263Kernels* aKernels = nullptr);
+                        const H263Kernels* aKernels = nullptr, int aPredPitch = 8);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "H263Kernels.h"
+
 void CH263BitWriter::Reset(uint8_t* aBuffer, uint32_t aCapacity, uint32_t aStart)
 {
     m_pBuffer = aBuffer;
@@ -13,25 +15,22 @@ void CH263BitWriter::Reset(uint8_t* aBuffer, uint32_t aCapacity, uint32_t aStart
     m_bOverflow = false;
 }
 
-void CH263BitWriter::PutBits(int aCount, uint32_t aValue)
+void CH263BitWriter::PutBitsToBytes(int aCount, uint32_t aValue)
 {
-    // As many bits at a time as the byte being filled takes.
-    while (aCount > 0) {
-        int n = aCount < m_nFree ? aCount : m_nFree;
-        aCount -= n;
-        m_nAcc = (m_nAcc << n) | ((aValue >> aCount) & ((1u << n) - 1));
-        m_nFree -= n;
-        if (m_nFree == 0) {
-            if (m_nPos < m_nCapacity) {
-                m_pBuffer[m_nPos++] = static_cast<uint8_t>(m_nAcc);
-                ++m_nPictureBytes;
-            } else {
-                m_bOverflow = true;
-            }
-            m_nAcc = 0;
-            m_nFree = 8;
+    // The pending bits and the new ones in one word, written out a byte at a time.
+    int pending = 8 - m_nFree + aCount;
+    uint64_t acc = (static_cast<uint64_t>(m_nAcc) << aCount) | (aValue & ((uint64_t{1} << aCount) - 1));
+    while (pending >= 8) {
+        pending -= 8;
+        if (m_nPos < m_nCapacity) {
+            m_pBuffer[m_nPos++] = static_cast<uint8_t>(acc >> pending);
+            ++m_nPictureBytes;
+        } else {
+            m_bOverflow = true;
         }
     }
+    m_nAcc = static_cast<uint32_t>(acc) & ((1u << pending) - 1);
+    m_nFree = 8 - pending;
 }
 
 int CH263BitWriter::Align()
@@ -42,10 +41,6 @@ int CH263BitWriter::Align()
     PutBits(n, 0);
     return n;
 }
-
-const uint8_t kH263Zigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-                                 41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-                                 30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 namespace {
 
@@ -117,6 +112,18 @@ struct TcoefIndex
 };
 constexpr TcoefIndex kTcoefIndex;
 
+// The zigzag position of each raster position.
+struct ZigzagPositions
+{
+    uint8_t of[64] = {};
+    constexpr ZigzagPositions()
+    {
+        for (int k = 0; k < 64; ++k)
+            of[kH263Zigzag[k]] = static_cast<uint8_t>(k);
+    }
+};
+constexpr ZigzagPositions kZigzagPositions;
+
 } // namespace
 
 bool H263_FindTcoef(int aLast, int aRun, int aLevel, uint32_t* aCode, int* aBits)
@@ -180,38 +187,39 @@ void H263_WriteMvdComponent(CH263BitWriter& aWriter, int aDiff)
 
 void H263_WriteBlock(CH263BitWriter& aWriter, const int16_t* aLevels, bool aIntra)
 {
-    int first = 0;
+    H263_WriteBlock(aWriter, aLevels, aIntra, H263_NonZeroMask(aLevels));
+}
+
+void H263_WriteBlock(CH263BitWriter& aWriter, const int16_t* aLevels, bool aIntra, uint64_t aNonZero)
+{
+    int next = 0; // the zigzag position after the last event
     if (aIntra) {
         int dc = aLevels[0];
         aWriter.PutBits(8, dc == 128 ? 255u : static_cast<uint32_t>(dc));
-        first = 1;
+        next = 1;
+        aNonZero &= ~uint64_t{1};
     }
-    int lastPos = -1;
-    for (int k = 63; k >= first; --k) {
-        if (aLevels[kH263Zigzag[k]] != 0) {
-            lastPos = k;
-            break;
-        }
-    }
-    int run = 0;
-    for (int k = first; k <= lastPos; ++k) {
+    // The non-zero levels in zigzag order, as a mask: a block holds few of them.
+    uint64_t scan = 0;
+    for (; aNonZero != 0; aNonZero &= aNonZero - 1)
+        scan |= uint64_t{1} << kZigzagPositions.of[__builtin_ctzll(aNonZero)];
+    while (scan != 0) {
+        int k = __builtin_ctzll(scan);
+        scan &= scan - 1;
         int level = aLevels[kH263Zigzag[k]];
-        if (level == 0) {
-            ++run;
-            continue;
-        }
-        int last = k == lastPos ? 1 : 0;
-        uint32_t code;
-        int bits;
-        if (H263_FindTcoef(last, run, std::abs(level), &code, &bits)) {
-            aWriter.PutBits(bits, code);
-            aWriter.PutBits(1, level < 0 ? 1 : 0);
+        int run = k - next;
+        next = k + 1;
+        int last = scan == 0 ? 1 : 0;
+        int magnitude = std::abs(level);
+        int e = magnitude <= 12 ? kTcoefIndex.entry[last][run][magnitude] : 0;
+        if (e != 0) {
+            // The code and its sign bit at once.
+            aWriter.PutBits(kTcoef[e - 1].bits + 1,
+                            (static_cast<uint32_t>(kTcoef[e - 1].code) << 1) | (level < 0 ? 1 : 0));
         } else {
-            aWriter.PutBits(kEscapeBits, kEscape);
-            aWriter.PutBits(1, static_cast<uint32_t>(last));
-            aWriter.PutBits(6, static_cast<uint32_t>(run));
-            aWriter.PutBits(8, static_cast<uint32_t>(level) & 0xFF);
+            aWriter.PutBits(kEscapeBits + 15, (kEscape << 15) | (static_cast<uint32_t>(last) << 14) |
+                                                  (static_cast<uint32_t>(run) << 8) |
+                                                  (static_cast<uint32_t>(level) & 0xFF));
         }
-        run = 0;
     }
 }

@@ -253,15 +253,18 @@ TEST(H263MotionTest, SearchKernelsOfEveryFormAgree)
                 EXPECT_EQ(a, b);
             else
                 EXPECT_GT(a, limit);
-            uint8_t pa[256], pb[256];
-            k->predictLuma(base, w, pa);
-            plain->predictLuma(base, w, pb);
-            EXPECT_EQ(0, std::memcmp(pa, pb, 256));
+            // Predictions at a pitch wider than the block leave the bytes between its rows alone.
+            uint8_t pa[16 * 24], pb[16 * 24];
+            std::memset(pa, 7, sizeof(pa));
+            std::memset(pb, 7, sizeof(pb));
+            k->predictLuma(base, w, pa, 24);
+            plain->predictLuma(base, w, pb, 24);
+            EXPECT_EQ(0, std::memcmp(pa, pb, sizeof(pa)));
             const uint8_t* chroma = ref.data() + (y / 2) * w + x / 2;
             for (int o = 0; o < 4; ++o) {
-                k->predictChroma(chroma, w, (o & 1) != 0, (o & 2) != 0, pa);
-                plain->predictChroma(chroma, w, (o & 1) != 0, (o & 2) != 0, pb);
-                EXPECT_EQ(0, std::memcmp(pa, pb, 64)) << "chroma half steps " << o;
+                k->predictChroma(chroma, w, (o & 1) != 0, (o & 2) != 0, pa, 12);
+                plain->predictChroma(chroma, w, (o & 1) != 0, (o & 2) != 0, pb, 12);
+                EXPECT_EQ(0, std::memcmp(pa, pb, 8 * 12)) << "chroma half steps " << o;
             }
         }
         H263SearchInput in{k, cur.data(), ref.data(), interp.data(), w, h, 15};

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +46,35 @@ TEST(H263SyntaxTest, AlignAppendsTheFreeBitsOnly)
     EXPECT_EQ(buffer[1], 0xE0);
     EXPECT_EQ(buffer[0], 0xFF) << "nothing before the start";
     EXPECT_EQ(w.PictureBytes(), 1u);
+}
+
+// Counts from 0 to 32 at every phase of the byte being filled, with bits above the count set: only the low bits
+// go in, each in its place.
+TEST(H263SyntaxTest, WriterKeepsTheLowBitsOfEveryCountInOrder)
+{
+    std::mt19937 rng(5);
+    std::string expected;
+    std::vector<std::pair<int, uint32_t>> calls;
+    for (int n = 0; n < 2000; ++n) {
+        int count = static_cast<int>(rng() % 33);
+        uint32_t value = static_cast<uint32_t>(rng());
+        calls.emplace_back(count, value);
+        for (int b = count - 1; b >= 0; --b)
+            expected += (value >> b) & 1 ? '1' : '0';
+    }
+    std::vector<uint8_t> buffer(expected.size() / 8 + 2);
+    CH263BitWriter w;
+    w.Reset(buffer.data(), static_cast<uint32_t>(buffer.size()), 0);
+    for (const auto& c : calls)
+        w.PutBits(c.first, c.second);
+    EXPECT_EQ(w.Position() * 8 + static_cast<uint32_t>(8 - w.FreeBits()), expected.size());
+    EXPECT_EQ(w.PictureBytes(), w.Position());
+    w.Align();
+    std::string written;
+    for (size_t i = 0; i < expected.size(); ++i)
+        written += (buffer[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
+    EXPECT_EQ(written, expected);
+    EXPECT_FALSE(w.Overflowed());
 }
 
 TEST(H263SyntaxTest, WriterStopsAtTheBufferEndAndSaysSo)

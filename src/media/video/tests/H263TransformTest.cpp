@@ -122,6 +122,42 @@ TEST(H263TransformTest, DequantisationFollowsTheDecoders)
     EXPECT_EQ(coef[2], -77);
 }
 
+// Every level a quantiser gives, and words beyond them (the arithmetic is kept in 16 bits), at every QP; the masks
+// of non-zero levels of those blocks and of sparse ones.
+TEST(H263TransformTest, FormsDequantiseAndMaskAsThePlainOnes)
+{
+    const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
+    std::mt19937 rng(13);
+    for (const H263Kernels* k : H263TestForms()) {
+        for (int n = 0; n < 500; ++n) {
+            int16_t levels[64] = {};
+            for (int i = 0; i < n % 9; ++i)
+                levels[rng() % 64] = static_cast<int16_t>(rng() % 2 == 0 ? -1 : 1 + rng() % 200);
+            uint64_t mask = k->nonZeroMask(levels);
+            ASSERT_EQ(mask, plain->nonZeroMask(levels));
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ((mask >> i) & 1, levels[i] != 0 ? 1u : 0u) << "position " << i;
+        }
+        for (int qp = 1; qp <= 31; ++qp) {
+            for (int base = -160; base < 160; base += 64) {
+                int16_t levels[64], a[64], b[64];
+                for (int i = 0; i < 64; ++i)
+                    levels[i] = static_cast<int16_t>(i % 5 == 0 ? 0 : base + i);
+                levels[7] = -32768;
+                levels[9] = 32767;
+                EXPECT_EQ(k->nonZeroMask(levels), plain->nonZeroMask(levels));
+                for (int first = 0; first <= 1; ++first) {
+                    std::memset(a, 0x55, sizeof a);
+                    std::memset(b, 0x55, sizeof b);
+                    k->dequantise(levels, a, qp, first);
+                    plain->dequantise(levels, b, qp, first);
+                    ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "qp " << qp << " first " << first;
+                }
+            }
+        }
+    }
+}
+
 TEST(H263TransformTest, FormsQuantiseAlikeButTheMmxIntraAtItsKnownQps)
 {
     const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
