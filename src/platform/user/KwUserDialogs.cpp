@@ -6,9 +6,11 @@
 #include <deque>
 #include <mutex>
 
+#include "KwGdiDraw.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
 #include "KwUserInternal.h"
+#include "KwUserPaint.h"
 #include "KwUserResources.h"
 #include "KwUserScript.h"
 #include "KwUserSystem.h"
@@ -574,6 +576,17 @@ LRESULT DefDlgProcW(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     switch (aMessage) {
     case WM_INITDIALOG:
         return TRUE;
+    case WM_ERASEBKGND: {
+        // The face is the brush WM_CTLCOLORDLG gives, the button face unless the procedure says otherwise.
+        auto brush =
+            reinterpret_cast<HBRUSH>(SendMessageW(aDialog, WM_CTLCOLORDLG, aWParam, reinterpret_cast<LPARAM>(aDialog)));
+        if (brush == nullptr)
+            brush = GetSysColorBrush(COLOR_3DFACE);
+        RECT client{};
+        GetClientRect(aDialog, &client);
+        FillRect(reinterpret_cast<HDC>(aWParam), &client, brush);
+        return 1;
+    }
     case WM_CLOSE:
         Press(aDialog, IDCANCEL);
         return 0;

@@ -4,7 +4,10 @@
 #include "KwPlatformModules.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformWinsock.h"
+#include "KwGdiDraw.h"
 #include "KwUserDialogs.h"
+#include "KwUserPaint.h"
+#include "KwUserSystem.h"
 #include "KwUserInput.h"
 #include "KwUserScript.h"
 #include "KwUserWindows.h"
@@ -251,6 +254,25 @@ TEST(KwUserDialogsTest, ModelessDialogRunsInTheCallersLoop)
     }
     EXPECT_EQ(g_Seen.m_Commands, std::vector<int>{IDOK}); // Tab reached OK, Enter pressed it
     EXPECT_FALSE(IsWindowVisible(dialog)); // EndDialog hides a modeless dialog
+    DestroyWindow(dialog);
+    FreeLibrary(module);
+}
+
+// A dialog's face showed black: nothing erased its background.
+TEST(KwUserDialogsTest, DialogBackgroundIsTheButtonFace)
+{
+    HMODULE module = Module();
+    HWND dialog = CreateDialogParamA(module, MAKEINTRESOURCEA(kConnect), nullptr, &ConnectProc, 0);
+    ASSERT_NE(dialog, nullptr);
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
+    KwPlatformSettle({}, 2000);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    HDC dc = GetDC(dialog);
+    // Between the controls, near the bottom-left corner.
+    EXPECT_EQ(GetPixel(dc, 3, client.bottom - 3), GetSysColor(COLOR_3DFACE));
+    ReleaseDC(dialog, dc);
     DestroyWindow(dialog);
     FreeLibrary(module);
 }
