@@ -199,7 +199,7 @@ def check(layers, commands, root):
 
 
 # The platform stand-in's layers, lowest first: each may link only those before it (the atl headers come above).
-PLATFORM_LAYERS = ["kwplatform", "kwgdi", "kwuser", "kwcontrols"]
+PLATFORM_LAYERS = ["kwplatform", "kwgdi", "kwuser", "kwx11", "kwcontrols"]
 
 
 def check_platform_order(layers):

@@ -10,6 +10,7 @@
 
 #include "KwPlatformThreads.h"
 #include "KwUserInternal.h"
+#include "KwUserPresenter.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ struct CKwClipboard
     std::vector<UINT> m_Order;
     std::map<std::string, UINT> m_Names;
     UINT m_NextFormat = kFirstFormat;
+    bool m_Changed = false; // emptied or set since it was opened
 };
 
 CKwClipboard& Clipboard()
@@ -173,6 +175,12 @@ HGLOBAL GlobalFree(HGLOBAL aMemory)
 
 BOOL OpenClipboard(HWND aOwner)
 {
+    // Another program's text on the display's clipboard is the clipboard's now.
+    std::u16string outside;
+    bool fromDisplay = false;
+    if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
+        fromDisplay = presenter->m_ClipboardGet(outside);
+    std::vector<HGLOBAL> dropped;
     CKwClipboard& clip = Clipboard();
     std::lock_guard<std::mutex> lock(clip.m_Mutex);
     if (clip.m_Open && !OpenByCaller(clip)) {
@@ -182,19 +190,48 @@ BOOL OpenClipboard(HWND aOwner)
     clip.m_Open = true;
     clip.m_OpenThread = GetCurrentThreadId();
     clip.m_OpenWindow = aOwner;
+    clip.m_Changed = false;
+    if (fromDisplay) {
+        for (auto& entry : clip.m_Data)
+            dropped.push_back(entry.second);
+        clip.m_Data.clear();
+        clip.m_Order.clear();
+        clip.m_Owner = nullptr;
+        clip.m_Data[CF_UNICODETEXT] = CopyToGlobal(outside.c_str(), (outside.size() + 1) * sizeof(char16_t));
+        clip.m_Order.push_back(CF_UNICODETEXT);
+    }
+    for (HGLOBAL d : dropped)
+        GlobalFree(d);
     return TRUE;
 }
 
 BOOL CloseClipboard()
 {
-    CKwClipboard& clip = Clipboard();
-    std::lock_guard<std::mutex> lock(clip.m_Mutex);
-    if (!OpenByCaller(clip)) {
-        SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
-        return FALSE;
+    std::u16string text;
+    bool hasText = false;
+    bool changed;
+    {
+        CKwClipboard& clip = Clipboard();
+        std::lock_guard<std::mutex> lock(clip.m_Mutex);
+        if (!OpenByCaller(clip)) {
+            SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+            return FALSE;
+        }
+        clip.m_Open = false;
+        clip.m_OpenWindow = nullptr;
+        changed = clip.m_Changed;
+        for (UINT format : {CF_UNICODETEXT, CF_TEXT}) {
+            auto it = clip.m_Data.find(format);
+            if (changed && !hasText && it != clip.m_Data.end()) {
+                text = ReadText(format, it->second);
+                hasText = true;
+            }
+        }
     }
-    clip.m_Open = false;
-    clip.m_OpenWindow = nullptr;
+    // What the process put on its clipboard goes on the display's too.
+    const KwPlatformPresenter* presenter = hasText ? KwPlatformPresenterOn() : nullptr;
+    if (presenter != nullptr)
+        presenter->m_ClipboardSet(text);
     return TRUE;
 }
 
@@ -210,6 +247,7 @@ BOOL EmptyClipboard()
         }
         old.swap(clip.m_Data);
         clip.m_Order.clear();
+        clip.m_Changed = true;
         clip.m_Owner = clip.m_OpenWindow;
     }
     for (auto& entry : old) {
@@ -236,6 +274,7 @@ HANDLE SetClipboardData(UINT aFormat, HANDLE aData)
             clip.m_Order.push_back(aFormat);
         }
         clip.m_Data[aFormat] = aData;
+        clip.m_Changed = true;
         // A text set anew makes the other text form, if made before, stale.
         UINT twin = aFormat == CF_TEXT ? CF_UNICODETEXT : (aFormat == CF_UNICODETEXT ? CF_TEXT : 0);
         if (twin != 0) {

@@ -26,8 +26,11 @@ LRESULT DefSetText(CKwWindow& aWindow, LPARAM aLParam)
         text = KwUserTextWide(aWindow) ? std::u16string(reinterpret_cast<LPCWSTR>(aLParam))
                                        : KwUserFromAnsi(reinterpret_cast<LPCSTR>(aLParam));
     }
-    std::lock_guard<std::mutex> lock(KwUserLock());
-    aWindow.m_Text = text;
+    {
+        std::lock_guard<std::mutex> lock(KwUserLock());
+        aWindow.m_Text = text;
+    }
+    KwUserPresentChanged(KwUserHandle(aWindow));
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwUserInternal.h"
+#include "KwUserPresenter.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
 
@@ -452,6 +453,8 @@ HWND SetCapture(HWND aWindow)
     if (old != nullptr && old != aWindow) {
         KwUserSend(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(aWindow));
     }
+    if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
+        presenter->m_Capture(aWindow);
     return old;
 }
 
@@ -466,6 +469,8 @@ BOOL ReleaseCapture()
     }
     if (old != nullptr) {
         KwUserSend(old, WM_CAPTURECHANGED, 0, 0);
+        if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
+            presenter->m_Capture(nullptr);
     }
     return TRUE;
 }
@@ -629,9 +634,16 @@ HCURSOR LoadCursorW(HINSTANCE aInstance, LPCWSTR aName)
 HCURSOR SetCursor(HCURSOR aCursor)
 {
     CKwInput& input = Input();
-    std::lock_guard<std::mutex> lock(input.m_Mutex);
-    HCURSOR old = input.m_CursorShape;
-    input.m_CursorShape = aCursor;
+    HCURSOR old;
+    {
+        std::lock_guard<std::mutex> lock(input.m_Mutex);
+        old = input.m_CursorShape;
+        input.m_CursorShape = aCursor;
+    }
+    if (old != aCursor) {
+        if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
+            presenter->m_Cursor(KwPlatformCursorId(aCursor));
+    }
     return old;
 }
 
@@ -807,6 +819,47 @@ BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown)
     }
     QueueInput(target, message, aVirtualKey, lParam);
     return TRUE;
+}
+
+BOOL KwPlatformInjectChar(WCHAR aChar)
+{
+    if (aChar == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    CKwInput& input = Input();
+    HWND target;
+    {
+        std::lock_guard<std::mutex> lock(input.m_Mutex);
+        target = Live(input.m_Focus);
+    }
+    if (target == nullptr) {
+        return TRUE;
+    }
+    return KwUserPostAs(true, target, WM_CHAR, static_cast<WPARAM>(aChar), 1);
+}
+
+BOOL KwPlatformInjectWindow(HWND aWindow, UINT aEvent, LONG aX, LONG aY)
+{
+    if (aEvent > KW_WINDOW_SIZED) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (!KwUserFind(aWindow)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    switch (aEvent) {
+    case KW_WINDOW_ACTIVATE:
+        KwUserSetActive(aWindow, false);
+        return TRUE;
+    case KW_WINDOW_CLOSE:
+        return PostMessageW(aWindow, WM_SYSCOMMAND, SC_CLOSE, 0);
+    case KW_WINDOW_MOVED:
+        return SetWindowPos(aWindow, nullptr, aX, aY, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    default:
+        return SetWindowPos(aWindow, nullptr, 0, 0, aX, aY, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 BOOL KwUserTranslateMessage(const MSG* aMsg)

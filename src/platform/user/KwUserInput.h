@@ -157,5 +157,21 @@ enum KwPlatformMouseAction : UINT
 // action; TRUE otherwise, also when no window took the input.
 KW_USER_EXPORT BOOL KwPlatformInjectMouse(UINT aAction, LONG aX, LONG aY, int aWheel = 0);
 KW_USER_EXPORT BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown);
+// A character that no virtual key stands for (a keysym of another script, a composed one): WM_CHAR to the focus
+// window (the active one's WM_SYSCHAR... is not made), posted as TranslateMessage posts its characters. FALSE with
+// ERROR_INVALID_PARAMETER for 0.
+KW_USER_EXPORT BOOL KwPlatformInjectChar(WCHAR aChar);
+
+enum KwPlatformWindowEvent : UINT
+{
+    KW_WINDOW_ACTIVATE = 0, // the person activated the top-level window
+    KW_WINDOW_CLOSE, // asked to close it: WM_SYSCOMMAND SC_CLOSE is posted
+    KW_WINDOW_MOVED, // a window manager put it at (aX, aY), screen points
+    KW_WINDOW_SIZED, // ... or made it aX x aY
+};
+// What a window manager did to a top-level window, as the layer's own change (SetWindowPos without activation, so
+// WM_WINDOWPOSCHANGING / CHANGED come as for a call). On the window's thread; FALSE with ERROR_INVALID_PARAMETER
+// for an unknown event, ERROR_INVALID_WINDOW_HANDLE for a window that is gone.
+KW_USER_EXPORT BOOL KwPlatformInjectWindow(HWND aWindow, UINT aEvent, LONG aX = 0, LONG aY = 0);
 // The IDC_ number of a system cursor handle (0 for another handle).
 KW_USER_EXPORT UINT KwPlatformCursorId(HCURSOR aCursor);

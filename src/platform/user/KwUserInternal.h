@@ -94,4 +94,9 @@ void KwUserMoveBits(HWND aWindow, HRGN aWasShown, int aDx, int aDy);
 // windows under it there, aMoved's own left out.
 void KwUserInvalidateUncovered(HWND aParent, HRGN aScreen, HWND aMoved);
 void KwUserPaintForget(HWND aWindow);
+
+// The presenter (KwUserPresenter.h), when one is on: a top-level window changed (other windows are left out), or
+// pixels of a top-level window's surface did (surface coordinates). On the window's thread, no lock held.
+void KwUserPresentChanged(HWND aWindow);
+void KwUserPresentPainted(HWND aTopLevel, const RECT& aRect);
 LRESULT KwUserDefaultPaint(HWND aWindow, UINT aMessage, WPARAM aWParam);

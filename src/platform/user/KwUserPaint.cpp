@@ -32,7 +32,9 @@ struct CKwPaint
 {
     std::mutex m_Mutex;
     std::map<HWND, CKwPaintState> m_Windows;
-    std::set<HDC> m_Dcs; // DCs GetDC / GetWindowDC / BeginPaint handed out
+    // DCs GetDC / GetWindowDC / BeginPaint handed out: the top-level window whose surface they draw on (NULL for
+    // the screen's) and the part of it they may reach, for the presenter.
+    std::map<HDC, std::pair<HWND, RECT>> m_Dcs;
     HBITMAP m_Screen = nullptr;
 };
 
@@ -179,10 +181,12 @@ HDC ViewDc(HWND aWindow, bool aClient, HRGN aLimit)
         DeleteObject(limit);
     }
     HDC dc = KwPlatformCreateViewDc(surface, POINT{own.left - rootRect.left, own.top - rootRect.top}, vis, aWindow);
+    RECT reach{};
+    GetRgnBox(vis, &reach);
     DeleteObject(vis);
     if (dc != nullptr) {
         std::lock_guard<std::mutex> lock(Paint().m_Mutex);
-        Paint().m_Dcs.insert(dc);
+        Paint().m_Dcs[dc] = {root, reach};
     }
     return dc;
 }
@@ -476,7 +480,7 @@ HDC GetDC(HWND aWindow)
             nullptr);
         if (dc != nullptr) {
             std::lock_guard<std::mutex> lock(Paint().m_Mutex);
-            Paint().m_Dcs.insert(dc);
+            Paint().m_Dcs[dc] = {nullptr, RECT{}};
         }
         return dc;
     }
@@ -493,12 +497,19 @@ HDC GetWindowDC(HWND aWindow)
 int ReleaseDC(HWND aWindow, HDC aDc)
 {
     (void)aWindow;
+    std::pair<HWND, RECT> drawn;
     {
         std::lock_guard<std::mutex> lock(Paint().m_Mutex);
-        if (Paint().m_Dcs.erase(aDc) == 0)
+        auto it = Paint().m_Dcs.find(aDc);
+        if (it == Paint().m_Dcs.end())
             return 0;
+        drawn = it->second;
+        Paint().m_Dcs.erase(it);
     }
     DeleteDC(aDc);
+    // What the DC could reach is what it may have changed.
+    if (drawn.first != nullptr)
+        KwUserPresentPainted(drawn.first, drawn.second);
     return 1;
 }
 
@@ -723,6 +734,7 @@ void KwUserMoveBits(HWND aWindow, HRGN aWasShown, int aDx, int aDy)
         DeleteDC(on);
         DeleteDC(off);
         DeleteObject(copy);
+        KwUserPresentPainted(root, Offset(box, -rr.left, -rr.top));
     }
     // What did not show before has nothing to keep.
     CombineRgn(now, now, kept, RGN_DIFF);

@@ -349,6 +349,7 @@ BOOL SetWindowPos(HWND aWindow, HWND aInsertAfter, int aX, int aY, int aWidth, i
     if (!(aFlags & SWP_NOACTIVATE) && topLevel && IsWindowVisible(aWindow)) {
         KwUserSetActive(aWindow, false);
     }
+    KwUserPresentChanged(aWindow);
     return TRUE;
 }
 

@@ -1,0 +1,39 @@
+#pragma once
+// The seam between the window layer and a presenter that shows its top-level windows to a person (kwx11 on an X
+// display). Nothing above the platform sees it: the layer tells the presenter what changed, the presenter answers
+// with the layer's own injection entry (KwUserInput.h).
+//
+// Loading: the first time the layer has something to show, it loads "libkwx11.so" when KW_DISPLAY is "x11", or
+// outside tests (KW_TEST_BIN_DIR unset) when DISPLAY is set and KW_DISPLAY is not "headless". The library
+// registers its table from its constructor; the layer then calls m_Open once, and stays headless (one log line)
+// when the library or the display is missing. A test without KW_DISPLAY never loads it.
+//
+// Threads: m_Changed and m_Painted run on the window's own thread, after the change, with no lock of the layer
+// held; the others on any thread. A presenter whose display went away keeps its table and does nothing.
+#include <string>
+
+#include "KwUserTypes.h"
+
+struct KwPlatformPresenter
+{
+    // Connects to the display; false (after its one log line) when it cannot.
+    bool (*m_Open)();
+    // A top-level window was shown, hidden, moved, sized, put elsewhere in the Z-order, or its text changed.
+    void (*m_Changed)(HWND aTopLevel);
+    // Pixels of a top-level window's surface changed (aRect in the surface's coordinates).
+    void (*m_Painted)(HWND aTopLevel, const RECT& aRect);
+    // The pointer capture went to aWindow (NULL: released).
+    void (*m_Capture)(HWND aWindow);
+    // The cursor the layer shows now: the IDC_ number of a system cursor (0 for none or another handle).
+    void (*m_Cursor)(UINT aCursorId);
+    // The process's clipboard holds this text now (set by one of its windows).
+    void (*m_ClipboardSet)(const std::u16string& aText);
+    // The text another program holds on the display's clipboard: true with it; false when none is there (or the
+    // process owns the clipboard itself).
+    bool (*m_ClipboardGet)(std::u16string& aText);
+};
+
+// The presenter registers once, from its library's constructor; the table must outlive the process's use of it.
+KW_USER_EXPORT void KwPlatformSetPresenter(const KwPlatformPresenter* aPresenter);
+// The presenter that is on (loaded and connected), or NULL when the layer is headless.
+KW_USER_EXPORT const KwPlatformPresenter* KwPlatformPresenterOn();
