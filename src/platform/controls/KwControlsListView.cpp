@@ -246,6 +246,6 @@ LRESULT Handle(CKwListView& aState, HWND aWindow, UINT aMessage, WPARAM aWParam,
 
 void KwCtlRegisterListView()
 {
-    KwCtlRegisterClass(WC_LISTVIEWA, &KwCtlProc<KwControlsListView::CKwListView, KwControlsListView::Handle>,
-                       CS_DBLCLKS);
+    using namespace KwControlsListView;
+    KwCtlRegisterClass(WC_LISTVIEWA, &KwCtlProc<CKwListView, Handle>, CS_DBLCLKS);
 }
