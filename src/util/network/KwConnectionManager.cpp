@@ -87,7 +87,7 @@ int CKwConnectionManager::CreateConnectionClient(DWORD aType, IKwConnector*& aCo
     if (KwBuildDirectly(aType, pNetwork))
         return CreateConnectionClient_i(aType, aConnector);
     // The word is checked where the real connector is built, on the network thread.
-    CKwConnectorThreadProxy* pProxy = new (std::nothrow) CKwConnectorThreadProxy(aType, pNetwork, NULL);
+    CKwConnectorThreadProxy* pProxy = new (std::nothrow) CKwConnectorThreadProxy(aType, *this, pNetwork, NULL);
     if (!pProxy)
         return KW_ERROR_OUT_OF_MEMORY;
     aConnector = pProxy;
@@ -100,7 +100,7 @@ int CKwConnectionManager::CreateConnectionServer(DWORD aType, IKwAcceptor*& aAcc
     CKwThread* pNetwork = NULL;
     if (KwBuildDirectly(aType, pNetwork))
         return CreateConnectionServer_i(aType, aAcceptor);
-    CKwAcceptorThreadProxy* pProxy = new (std::nothrow) CKwAcceptorThreadProxy(aType, pNetwork, NULL);
+    CKwAcceptorThreadProxy* pProxy = new (std::nothrow) CKwAcceptorThreadProxy(aType, *this, pNetwork, NULL);
     if (!pProxy)
         return KW_ERROR_OUT_OF_MEMORY;
     aAcceptor = pProxy;
@@ -110,7 +110,7 @@ int CKwConnectionManager::CreateConnectionServer(DWORD aType, IKwAcceptor*& aAcc
 
 int CKwConnectionManager::CreateDetectionConnectionClient(IKwDetectionConnector*& aConnector)
 {
-    CKwDetectionConnector* pDetection = new (std::nothrow) CKwDetectionConnector();
+    CKwDetectionConnector* pDetection = new (std::nothrow) CKwDetectionConnector(*this);
     if (!pDetection) {
         aConnector = NULL;
         return KW_ERROR_OUT_OF_MEMORY;
@@ -143,7 +143,7 @@ int CKwConnectionManager::CreateConnectionClient_i(DWORD aType, IKwConnector*& a
     case 8:
     case 12:
     case KW_CONN_TCP_PROXY: {
-        CKwConnectorWrapper* pWrapper = new (std::nothrow) CKwConnectorWrapper();
+        CKwConnectorWrapper* pWrapper = new (std::nothrow) CKwConnectorWrapper(*this);
         if (!pWrapper)
             return KW_ERROR_OUT_OF_MEMORY;
         int rv = pWrapper->Init(dwType);
@@ -156,7 +156,7 @@ int CKwConnectionManager::CreateConnectionClient_i(DWORD aType, IKwConnector*& a
         break;
     }
     case KW_CONN_TCP_AUTO: {
-        CKwDetectionConnector* pDetection = new (std::nothrow) CKwDetectionConnector();
+        CKwDetectionConnector* pDetection = new (std::nothrow) CKwDetectionConnector(*this);
         if (!pDetection)
             return KW_ERROR_OUT_OF_MEMORY;
         pDetection->AddReference();

@@ -11,33 +11,20 @@
 // (KwConnectorProxy.h); 0x8001 tries that and a direct TCP connection (the detection connector). Not part of this
 // library yet: reliable UDP, refused with 10001 once its lower stack was built and released.
 //
+// The manager is the library's connection factory (KwConnectionFactory.h, which holds the word's bits) and hands
+// itself to every product that builds connections of its own.
+//
 // Threads: the manager holds no state and may be called from any thread. A direct build happens only on the
 // network thread; a caller on any other thread, or a word with bit 0x20000, gets a thread proxy whose real
 // object is built on the network thread when first used, and whose callbacks arrive on the caller's thread.
 // Everything handed out carries one reference for the caller.
+#include "KwConnectionFactory.h"
 #include "transport/KwDetectionConnector.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformTypes.h"
 
-// Lower types (bits 0-15).
-constexpr DWORD KW_CONN_TCP = 0x1;
-constexpr DWORD KW_CONN_UDP = 0x2;
-constexpr DWORD KW_CONN_TCP_PROXY = 0x8000;
-constexpr DWORD KW_CONN_TCP_AUTO = 0x8001;
-// Thread-proxy bits, removed before the stack is built.
-constexpr DWORD KW_CONN_THREAD_PROXY = 0x10000;
-constexpr DWORD KW_CONN_FORCE_THREAD_PROXY = 0x20000;
-// Upper-layer bits.
-constexpr DWORD KW_CONN_PKG_SENDER = 0x100000;
-constexpr DWORD KW_CONN_PKG_LISTEN = 0x2000000;
-constexpr DWORD KW_CONN_RUDP = 0x4000000;
-constexpr DWORD KW_CONN_LEN_PKG = 0x8000000;
-constexpr DWORD KW_CONN_PKG = 0x10000000;
-constexpr DWORD KW_CONN_KEEPALIVE = 0x20000000;
-constexpr DWORD KW_CONN_RLB = 0x40000000;
-
-class KW_NETWORK_EXPORT CKwConnectionManager
+class KW_NETWORK_EXPORT CKwConnectionManager : public IKwConnectionFactory
 {
 public:
     // The static object; nothing is allocated.
@@ -46,13 +33,13 @@ public:
 
     // 0 with aConnector holding one reference; 10007 when a thread proxy cannot be allocated (aConnector
     // untouched); otherwise the direct build's code with aConnector NULL.
-    int CreateConnectionClient(DWORD aType, IKwConnector*& aConnector);
+    int CreateConnectionClient(DWORD aType, IKwConnector*& aConnector) override;
     // The same for an acceptor.
-    int CreateConnectionServer(DWORD aType, IKwAcceptor*& aAcceptor);
+    int CreateConnectionServer(DWORD aType, IKwAcceptor*& aAcceptor) override;
     // A new, empty detection connector on the calling thread: 0 with one reference, or 10007 with NULL.
     int CreateDetectionConnectionClient(IKwDetectionConnector*& aConnector);
 
-    ~CKwConnectionManager();
+    ~CKwConnectionManager() override;
 
 private:
     CKwConnectionManager();

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "KwConnectionManager.h"
+#include "KwConnectionFactory.h"
 #include "KwDebug.h"
 #include "proxy/KwHttpAuthInfoSource.h"
 #include "proxy/KwHttpProxyManager.h"
@@ -58,8 +58,8 @@ IKwHttpAuthInfoSource* KwHttpGetAuthInfoSource()
     return g_pAuthInfoSource.load();
 }
 
-CKwChannelHttpClient::CKwChannelHttpClient(CKwHttpUrl* aURL, CKwHttpProxyInfo* aPi)
-    : CKwChannelHttpBase(this), m_pProxyInfo(aPi), m_pUrl(aURL), m_pConnector(NULL),
+CKwChannelHttpClient::CKwChannelHttpClient(CKwHttpUrl* aURL, CKwHttpProxyInfo* aPi, IKwConnectionFactory& aFactory)
+    : CKwChannelHttpBase(this), m_pProxyInfo(aPi), m_pUrl(aURL), m_pFactory(&aFactory), m_pConnector(NULL),
       m_Parser(&m_ResponseHead, this, kMaxResponseBody), m_pSavedSink(NULL), m_pAuthenticator(NULL), m_nAuthTries(3),
       m_bIsAuthing(0), m_dwFlags(0), m_bFirstTryWithoutUserName(1), m_bServerAuth(0)
 {
@@ -68,8 +68,8 @@ CKwChannelHttpClient::CKwChannelHttpClient(CKwHttpUrl* aURL, CKwHttpProxyInfo* a
     Construct();
 }
 
-CKwChannelHttpClient::CKwChannelHttpClient(CKwHttpUrl* aURL, DWORD aFlag)
-    : CKwChannelHttpBase(this), m_pProxyInfo(NULL), m_pUrl(aURL), m_pConnector(NULL),
+CKwChannelHttpClient::CKwChannelHttpClient(CKwHttpUrl* aURL, DWORD aFlag, IKwConnectionFactory& aFactory)
+    : CKwChannelHttpBase(this), m_pProxyInfo(NULL), m_pUrl(aURL), m_pFactory(&aFactory), m_pConnector(NULL),
       m_Parser(&m_ResponseHead, this, kMaxResponseBody), m_pSavedSink(NULL), m_pAuthenticator(NULL), m_nAuthTries(3),
       m_bIsAuthing(0), m_dwFlags(aFlag), m_bFirstTryWithoutUserName(1), m_bServerAuth(0)
 {
@@ -280,7 +280,7 @@ int CKwChannelHttpClient::AsyncOpen(IKwChannelSink* aSink)
         m_pConnector->ReleaseReference();
         m_pConnector = NULL;
     }
-    int rv = CKwConnectionManager::Instance()->CreateConnectionClient(dwType, m_pConnector);
+    int rv = m_pFactory->CreateConnectionClient(dwType, m_pConnector);
     if (KW_FAILED(rv)) {
         m_pConnector = NULL;
         return rv;
@@ -711,8 +711,9 @@ void CKwChannelHttpClient::OnObserve(const char* aTopic, void* aData)
 
 // ---- CKwChannelHttpClientWithBrowerProxy
 
-CKwChannelHttpClientWithBrowerProxy::CKwChannelHttpClientWithBrowerProxy(CKwHttpUrl* aURL, DWORD aFlag)
-    : CKwChannelHttpClient(aURL, aFlag), m_pManager(CKwHttpProxyManager::Instance()), m_pBrowserSink(NULL),
+CKwChannelHttpClientWithBrowerProxy::CKwChannelHttpClientWithBrowerProxy(CKwHttpUrl* aURL, DWORD aFlag,
+                                                                         IKwConnectionFactory& aFactory)
+    : CKwChannelHttpClient(aURL, aFlag, aFactory), m_pManager(CKwHttpProxyManager::Instance()), m_pBrowserSink(NULL),
       m_nAttempts(0), m_bConnectedOnce(0), m_bObserving(0)
 {}
 

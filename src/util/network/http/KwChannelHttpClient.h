@@ -21,6 +21,7 @@
 
 class CKwHttpProxyInfo;
 class CKwHttpUrl;
+class IKwConnectionFactory;
 class IKwHttpAuthenticator;
 
 class CKwChannelHttpClient : public IKwChannelHttpClient,
@@ -30,9 +31,10 @@ class CKwChannelHttpClient : public IKwChannelHttpClient,
                              public CKwReferenceControlSingleThread
 {
 public:
-    // Both take a reference on the URL and on the proxy description (null: direct).
-    CKwChannelHttpClient(CKwHttpUrl* aURL, CKwHttpProxyInfo* aPi);
-    CKwChannelHttpClient(CKwHttpUrl* aURL, DWORD aFlag);
+    // Both take a reference on the URL and on the proxy description (null: direct). aFactory builds the
+    // connections and outlives the channel.
+    CKwChannelHttpClient(CKwHttpUrl* aURL, CKwHttpProxyInfo* aPi, IKwConnectionFactory& aFactory);
+    CKwChannelHttpClient(CKwHttpUrl* aURL, DWORD aFlag, IKwConnectionFactory& aFactory);
 
     // IKwReferenceControl
     DWORD AddReference() override;
@@ -96,6 +98,7 @@ private:
 protected:
     CKwHttpProxyInfo* m_pProxyInfo;
     CKwHttpUrl* m_pUrl;
+    IKwConnectionFactory* m_pFactory;
     IKwConnector* m_pConnector;
     CKwHttpParserT<CKwHttpResponseHead> m_Parser;
     IKwChannelSink* m_pSavedSink;
@@ -122,7 +125,7 @@ class CKwHttpProxyManager;
 class KW_NETWORK_EXPORT CKwChannelHttpClientWithBrowerProxy : public CKwChannelHttpClient
 {
 public:
-    CKwChannelHttpClientWithBrowerProxy(CKwHttpUrl* aURL, DWORD aFlag);
+    CKwChannelHttpClientWithBrowerProxy(CKwHttpUrl* aURL, DWORD aFlag, IKwConnectionFactory& aFactory);
 
     // IKwChannel. The first attempt is direct; every later one asks the proxy manager. 0, 10008 without a sink,
     // 10001 when the manager has no proxy to offer, or the client's code.

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "KwConnectionManager.h"
+#include "KwConnectionFactory.h"
 #include "KwDebug.h"
 #include "http/KwHttpTextCheck.h"
 #include "KwInetAddr.h"
@@ -313,8 +313,8 @@ int CKwChannelHttpServer::GetUploadFileInfo(CKwMessageBlock& aData, const CKwStr
 
 // ---- CKwChannelHttpServerAcceptor
 
-CKwChannelHttpServerAcceptor::CKwChannelHttpServerAcceptor(DWORD aFlags)
-    : m_pSink(NULL), m_pAcceptor(NULL), m_dwFlags(aFlags)
+CKwChannelHttpServerAcceptor::CKwChannelHttpServerAcceptor(DWORD aFlags, IKwConnectionFactory& aFactory)
+    : m_pSink(NULL), m_pFactory(&aFactory), m_pAcceptor(NULL), m_dwFlags(aFlags)
 {}
 
 CKwChannelHttpServerAcceptor::~CKwChannelHttpServerAcceptor()
@@ -342,7 +342,7 @@ int CKwChannelHttpServerAcceptor::StartListen(IKwChannelServerAcceptorSink* aSin
         m_pAcceptor = NULL;
     }
     DWORD dwType = (m_dwFlags & 1) ? (KW_CONN_PKG_SENDER | KW_CONN_TCP) : KW_CONN_TCP;
-    int rv = CKwConnectionManager::Instance()->CreateConnectionServer(dwType, m_pAcceptor);
+    int rv = m_pFactory->CreateConnectionServer(dwType, m_pAcceptor);
     if (KW_SUCCEEDED(rv))
         rv = m_pAcceptor->StartListen(this, aAddrListen);
     else

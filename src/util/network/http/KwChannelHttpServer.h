@@ -13,6 +13,8 @@
 #include "KwNetworkExport.h"
 #include "KwUtilTemplates.h"
 
+class IKwConnectionFactory;
+
 class CKwChannelHttpServer : public IKwChannelHttpServer,
                              public CKwChannelHttpBase,
                              public CKwReferenceControlSingleThread
@@ -63,7 +65,8 @@ class KW_NETWORK_EXPORT CKwChannelHttpServerAcceptor : public IKwChannelServerAc
                                                        public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
-    explicit CKwChannelHttpServerAcceptor(DWORD aFlags);
+    // aFactory builds the acceptor below and outlives this one.
+    CKwChannelHttpServerAcceptor(DWORD aFlags, IKwConnectionFactory& aFactory);
 
     DWORD AddReference() override;
     DWORD ReleaseReference() override;
@@ -80,6 +83,7 @@ protected:
 
 private:
     IKwChannelServerAcceptorSink* m_pSink;
+    IKwConnectionFactory* m_pFactory;
     IKwAcceptor* m_pAcceptor;
     DWORD m_dwFlags;
 };

@@ -4,6 +4,7 @@
 
 #include "http/KwChannelHttpClient.h"
 #include "http/KwChannelHttpServer.h"
+#include "KwConnectionManager.h"
 #include "KwDebug.h"
 #include "http/KwHttpUrl.h"
 
@@ -19,9 +20,10 @@ int CKwChannelManager::CreateChannelHttpClient(IKwChannelHttpClient*& aClient, C
     KW_ASSERTE_RETURN(aURL, KW_ERROR_INVALID_ARG);
     CKwChannelHttpClient* pClient;
     if ((aFlag & 2) && aURL->GetScheme() == CKwHttpUrl::s_pszSchemeHttp)
-        pClient = new (std::nothrow) CKwChannelHttpClientWithBrowerProxy(aURL, aFlag);
+        pClient =
+            new (std::nothrow) CKwChannelHttpClientWithBrowerProxy(aURL, aFlag, *CKwConnectionManager::Instance());
     else
-        pClient = new (std::nothrow) CKwChannelHttpClient(aURL, aFlag);
+        pClient = new (std::nothrow) CKwChannelHttpClient(aURL, aFlag, *CKwConnectionManager::Instance());
     if (!pClient)
         return KW_ERROR_OUT_OF_MEMORY;
     aClient = pClient;
@@ -33,7 +35,8 @@ int CKwChannelManager::CreateChannelHttpClientWithProxy(IKwChannelHttpClient*& a
                                                         CKwHttpProxyInfo* aPi)
 {
     KW_ASSERTE_RETURN(aURL, KW_ERROR_INVALID_ARG);
-    CKwChannelHttpClient* pClient = new (std::nothrow) CKwChannelHttpClient(aURL, aPi);
+    CKwChannelHttpClient* pClient =
+        new (std::nothrow) CKwChannelHttpClient(aURL, aPi, *CKwConnectionManager::Instance());
     if (!pClient)
         return KW_ERROR_OUT_OF_MEMORY;
     aClient = pClient;
@@ -43,7 +46,8 @@ int CKwChannelManager::CreateChannelHttpClientWithProxy(IKwChannelHttpClient*& a
 
 int CKwChannelManager::CreateHttpAcceptor(IKwChannelServerAcceptor*& aAcceptor, DWORD aFlag)
 {
-    CKwChannelHttpServerAcceptor* pAcceptor = new (std::nothrow) CKwChannelHttpServerAcceptor(aFlag);
+    CKwChannelHttpServerAcceptor* pAcceptor =
+        new (std::nothrow) CKwChannelHttpServerAcceptor(aFlag, *CKwConnectionManager::Instance());
     if (!pAcceptor)
         return KW_ERROR_OUT_OF_MEMORY;
     aAcceptor = pAcceptor;

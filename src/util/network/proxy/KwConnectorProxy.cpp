@@ -25,9 +25,11 @@ const char kSocks4User[] = "zvq";
 
 // ---- CKwConnectorProxyT
 
-CKwConnectorProxyT::CKwConnectorProxyT(IKwReactor* aReactor, CKwConnectorWrapper& aOwner)
-    : m_pReactor(aReactor), m_Owner(aOwner), m_HttpConnector(aReactor, *this), m_SocksConnector(aReactor, *this),
-      m_pProxyInfo(NULL), m_pManager(CKwHttpProxyManager::Instance()), m_bObserving(FALSE)
+CKwConnectorProxyT::CKwConnectorProxyT(IKwReactor* aReactor, CKwConnectorWrapper& aOwner,
+                                       IKwConnectionFactory& aFactory)
+    : m_pReactor(aReactor), m_Owner(aOwner), m_HttpConnector(aReactor, *this, aFactory),
+      m_SocksConnector(aReactor, *this), m_pProxyInfo(NULL), m_pManager(CKwHttpProxyManager::Instance()),
+      m_bObserving(FALSE)
 {}
 
 CKwConnectorProxyT::~CKwConnectorProxyT()
@@ -159,8 +161,10 @@ void CKwConnectorProxyT::HandOver(IKwTransport* aTrpt, const CKwString* aAhead)
 
 // ---- CKwConnectorHttpProxyT
 
-CKwConnectorHttpProxyT::CKwConnectorHttpProxyT(IKwReactor* aReactor, CKwConnectorProxyT& aOwner)
-    : m_pReactor(aReactor), m_Owner(aOwner), m_pChannel(NULL), m_pProxyInfo(NULL), m_bEstablished(FALSE)
+CKwConnectorHttpProxyT::CKwConnectorHttpProxyT(IKwReactor* aReactor, CKwConnectorProxyT& aOwner,
+                                               IKwConnectionFactory& aFactory)
+    : m_pReactor(aReactor), m_Owner(aOwner), m_pFactory(&aFactory), m_pChannel(NULL), m_pProxyInfo(NULL),
+      m_bEstablished(FALSE)
 {}
 
 CKwConnectorHttpProxyT::~CKwConnectorHttpProxyT()
@@ -205,7 +209,7 @@ int CKwConnectorHttpProxyT::Connect(const CKwInetAddr& aAddrPeer, CKwInetAddr* a
         KW_ERROR_TRACE_THIS("CKwConnectorHttpProxyT::Connect, unknown URL=" << strUrl);
         return -1;
     }
-    CKwChannelHttpClient* pChannel = new (std::nothrow) CKwChannelHttpClient(pUrl, m_pProxyInfo);
+    CKwChannelHttpClient* pChannel = new (std::nothrow) CKwChannelHttpClient(pUrl, m_pProxyInfo, *m_pFactory);
     pUrl->ReleaseReference();
     if (pChannel)
         pChannel->AddReference();

@@ -28,7 +28,8 @@ class CKwHttpProxyManager;
 class CKwConnectorHttpProxyT : public IKwConnectorInternal, public IKwChannelSink, public CKwTimerWrapperSink
 {
 public:
-    CKwConnectorHttpProxyT(IKwReactor* aReactor, CKwConnectorProxyT& aOwner);
+    // aFactory builds the connection to the proxy.
+    CKwConnectorHttpProxyT(IKwReactor* aReactor, CKwConnectorProxyT& aOwner, IKwConnectionFactory& aFactory);
     ~CKwConnectorHttpProxyT() override;
 
     // Holds aPi (one reference) in place of the previous description.
@@ -54,6 +55,7 @@ private:
 
     IKwReactor* m_pReactor;
     CKwConnectorProxyT& m_Owner;
+    IKwConnectionFactory* m_pFactory;
     CKwInetAddr m_addrPeer;
     CKwChannelHttpClient* m_pChannel;
     CKwHttpProxyInfo* m_pProxyInfo;
@@ -118,7 +120,7 @@ private:
 class CKwConnectorProxyT : public IKwConnectorInternal, public IKwObserver
 {
 public:
-    CKwConnectorProxyT(IKwReactor* aReactor, CKwConnectorWrapper& aOwner);
+    CKwConnectorProxyT(IKwReactor* aReactor, CKwConnectorWrapper& aOwner, IKwConnectionFactory& aFactory);
     ~CKwConnectorProxyT() override;
 
     // IKwConnectorInternal. 0 when an attempt or a proxy look-up is under way; -1 when no proxy can be used.

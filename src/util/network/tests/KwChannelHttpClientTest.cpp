@@ -8,6 +8,7 @@
 
 #include "http/KwChannelHttpClient.h"
 #include "http/KwChannelManager.h"
+#include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "proxy/KwHttpProxyInfo.h"
 #include "KwHttpProxyTestUtil.h"
@@ -210,7 +211,7 @@ TEST(CKwChannelHttpClientTest, UnsafeHeaderAndPathTextIsRefused)
         EXPECT_EQ(KW_ERROR_INVALID_ARG, pChannel->AsyncOpen(&secure.m_Sink));
     });
     OnNetworkVoid([&] {
-        CKwChannelHttpClient* pBare = new CKwChannelHttpClient(NULL, (DWORD)0);
+        CKwChannelHttpClient* pBare = new CKwChannelHttpClient(NULL, (DWORD)0, *CKwConnectionManager::Instance());
         pBare->AddReference();
         CKwHttpUrl* pUrl = NULL;
         EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, pBare->GetUrl(pUrl));

@@ -66,7 +66,7 @@ struct CConnectorRow
 
 IKwConnector* Wrapper(DWORD aType)
 {
-    CKwConnectorWrapper* pWrapper = new CKwConnectorWrapper();
+    CKwConnectorWrapper* pWrapper = new CKwConnectorWrapper(*CKwConnectionManager::Instance());
     pWrapper->AddReference();
     EXPECT_EQ(KW_OK, pWrapper->Init(aType));
     return pWrapper;

@@ -1,6 +1,7 @@
 // The connector wrapper with its TCP and UDP connectors, driven on the network thread: one outcome per attempt,
 // always after AsycConnect returned, none after CancelConnect; the failure codes of the socket cases. The clock is
 // held: time-outs and the reports put on zero-delay timers come on the ticks the test gives.
+#include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "transport/KwConnectorWrapper.h"
 #include "KwPlatformClock.h"
@@ -17,7 +18,7 @@ CKwConnectorWrapper* NewWrapper(DWORD aType)
 {
     CKwConnectorWrapper* pWrapper = NULL;
     OnNetworkVoid([&] {
-        pWrapper = new CKwConnectorWrapper();
+        pWrapper = new CKwConnectorWrapper(*CKwConnectionManager::Instance());
         pWrapper->AddReference();
         EXPECT_EQ(KW_OK, pWrapper->Init(aType));
     });
@@ -202,7 +203,7 @@ TEST(CKwConnectorWrapperTest, InitRefusesUnknownTypes)
     for (DWORD dwType : types) {
         SCOPED_TRACE(dwType);
         OnNetworkVoid([&] {
-            CKwConnectorWrapper* pWrapper = new CKwConnectorWrapper();
+            CKwConnectorWrapper* pWrapper = new CKwConnectorWrapper(*CKwConnectionManager::Instance());
             pWrapper->AddReference();
             EXPECT_EQ(KW_ERROR_INVALID_ARG, pWrapper->Init(dwType));
             pWrapper->ReleaseReference();

@@ -211,3 +211,33 @@ TEST(CKwDetectionConnectorTest, RunsOnTheUserThreadThroughProxies)
     pDetection->ReleaseReference();
     KwTestAdvance(2 * kKwTestTickMs);
 }
+
+// Every attempt's connector comes from the factory the detection connector was built with, never from the
+// connection manager behind it: its refusal is AddConnection's result, with the word as given.
+TEST(CKwDetectionConnectorTest, AttemptsComeFromTheFactoryItWasGiven)
+{
+    struct CRefusingFactory : public IKwConnectionFactory
+    {
+        std::vector<DWORD> m_Types;
+        int CreateConnectionClient(DWORD aType, IKwConnector*& aConnector) override
+        {
+            m_Types.push_back(aType);
+            aConnector = NULL;
+            return KW_ERROR_NOT_AVAILABLE;
+        }
+        int CreateConnectionServer(DWORD, IKwAcceptor*& aAcceptor) override
+        {
+            aAcceptor = NULL;
+            return KW_ERROR_NOT_AVAILABLE;
+        }
+    } factory;
+    StartFramework();
+    OnNetworkVoid([&] {
+        CKwDetectionConnector* pDetection = new CKwDetectionConnector(factory);
+        pDetection->AddReference();
+        EXPECT_EQ(KW_ERROR_NOT_AVAILABLE, pDetection->AddConnection(KW_CONN_TCP_PROXY, Loopback(9), NULL));
+        EXPECT_EQ(0u, pDetection->GetAttemptCount());
+        pDetection->ReleaseReference();
+    });
+    EXPECT_EQ(std::vector<DWORD>{KW_CONN_TCP_PROXY}, factory.m_Types);
+}

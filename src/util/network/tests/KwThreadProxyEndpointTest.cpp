@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "transport/KwAcceptorThreadProxy.h"
+#include "KwConnectionFactory.h"
 #include "transport/KwConnectorThreadProxy.h"
 #include "KwInetAddr.h"
 #include "KwThreadProxyTestUtil.h"
@@ -81,15 +82,16 @@ public:
     int m_nCancels = 0;
 };
 
-// The proxies build their real objects through the connection manager; these hand out fakes instead. The
-// factories are read and written on the network thread only.
-struct CFactory
+// The proxies build their real objects through the factory they are given; this one hands out fakes, and an
+// acceptor it makes refuses to listen with m_nListenResult. It is read and written on the network thread only.
+struct CFactory : public IKwConnectionFactory
 {
     std::vector<CFakeAcceptor*> m_Acceptors;
     std::vector<CFakeConnector*> m_Connectors;
     int m_nFailWith = KW_OK;
+    int m_nListenResult = KW_OK;
     std::vector<DWORD> m_Types;
-    ~CFactory()
+    ~CFactory() override
     {
         OnNetworkVoid([this] {
             for (CFakeAcceptor* p : m_Acceptors)
@@ -98,50 +100,31 @@ struct CFactory
                 p->ReleaseReference();
         });
     }
-};
-
-class CTestAcceptorProxy : public CKwAcceptorThreadProxy
-{
-public:
-    CTestAcceptorProxy(DWORD aType, CFactory* aFactory) : CKwAcceptorThreadProxy(aType), m_pFactory(aFactory) {}
-
-protected:
-    int CreateRealAcceptor_i(DWORD aType, IKwAcceptor*& aAcceptor) override
+    int CreateConnectionServer(DWORD aType, IKwAcceptor*& aAcceptor) override
     {
-        m_pFactory->m_Types.push_back(aType);
-        if (m_pFactory->m_nFailWith != KW_OK)
-            return m_pFactory->m_nFailWith;
+        m_Types.push_back(aType);
+        if (m_nFailWith != KW_OK)
+            return m_nFailWith;
         CFakeAcceptor* p = new CFakeAcceptor;
+        p->m_nListenResult = m_nListenResult;
         p->AddReference(); // the factory's
         p->AddReference(); // the caller's
-        m_pFactory->m_Acceptors.push_back(p);
+        m_Acceptors.push_back(p);
         aAcceptor = p;
         return KW_OK;
     }
-    CFactory* m_pFactory;
-};
-
-class CTestConnectorProxy : public CKwConnectorThreadProxy
-{
-public:
-    CTestConnectorProxy(DWORD aType, CFactory* aFactory, CKwThread* aUser = NULL)
-        : CKwConnectorThreadProxy(aType, NULL, aUser), m_pFactory(aFactory)
-    {}
-
-protected:
-    int CreateRealConnector_i(DWORD aType, IKwConnector*& aConnector) override
+    int CreateConnectionClient(DWORD aType, IKwConnector*& aConnector) override
     {
-        m_pFactory->m_Types.push_back(aType);
-        if (m_pFactory->m_nFailWith != KW_OK)
-            return m_pFactory->m_nFailWith;
+        m_Types.push_back(aType);
+        if (m_nFailWith != KW_OK)
+            return m_nFailWith;
         CFakeConnector* p = new CFakeConnector;
         p->AddReference();
         p->AddReference();
-        m_pFactory->m_Connectors.push_back(p);
+        m_Connectors.push_back(p);
         aConnector = p;
         return KW_OK;
     }
-    CFactory* m_pFactory;
 };
 
 class CAcceptorProxyTest : public ::testing::Test
@@ -151,7 +134,7 @@ protected:
     {
         ASSERT_NE(nullptr, TM::Instance());
         m_Sink.m_dwExpectTid = KwGetCurrentThreadId();
-        m_pProxy = new CTestAcceptorProxy(0x20001, &m_Factory);
+        m_pProxy = new CKwAcceptorThreadProxy(0x20001, m_Factory);
         m_pProxy->AddReference();
     }
     void TearDown() override
@@ -191,7 +174,7 @@ protected:
     }
 
     CFactory m_Factory;
-    CTestAcceptorProxy* m_pProxy = NULL;
+    CKwAcceptorThreadProxy* m_pProxy = NULL;
     CRecordingConnectSink m_Sink;
     std::vector<CFakeTransport*> m_Transports;
 };
@@ -254,17 +237,8 @@ TEST_F(CAcceptorProxyTest, FailuresOnTheNetworkSideComeBackAsTheResult)
     OnNetworkVoid([&] { m_Factory.m_nFailWith = KW_OK; });
     // The real acceptor refuses: it is let go, the proxy stays stopped and may try again.
     CFakeAcceptor* pFirst = NULL;
-    struct CRefusing : public CTestAcceptorProxy
-    {
-        using CTestAcceptorProxy::CTestAcceptorProxy;
-        int CreateRealAcceptor_i(DWORD aType, IKwAcceptor*& aAcceptor) override
-        {
-            int rv = CTestAcceptorProxy::CreateRealAcceptor_i(aType, aAcceptor);
-            static_cast<CFakeAcceptor*>(aAcceptor)->m_nListenResult = KW_ERROR_NETWORK_SOCKET_ERROR;
-            return rv;
-        }
-    };
-    CRefusing* pRefusing = new CRefusing(0x20001, &m_Factory);
+    OnNetworkVoid([&] { m_Factory.m_nListenResult = KW_ERROR_NETWORK_SOCKET_ERROR; });
+    CKwAcceptorThreadProxy* pRefusing = new CKwAcceptorThreadProxy(0x20001, m_Factory);
     pRefusing->AddReference();
     EXPECT_EQ(KW_ERROR_NETWORK_SOCKET_ERROR, pRefusing->StartListen(&m_Sink, addr));
     pFirst = m_Factory.m_Acceptors.at(0);
@@ -309,7 +283,7 @@ protected:
     {
         ASSERT_NE(nullptr, TM::Instance());
         m_Sink.m_dwExpectTid = KwGetCurrentThreadId();
-        m_pProxy = new CTestConnectorProxy(0x20001, &m_Factory);
+        m_pProxy = new CKwConnectorThreadProxy(0x20001, m_Factory);
         m_pProxy->AddReference();
     }
     void TearDown() override
@@ -359,7 +333,7 @@ protected:
     }
 
     CFactory m_Factory;
-    CTestConnectorProxy* m_pProxy = NULL;
+    CKwConnectorThreadProxy* m_pProxy = NULL;
     CRecordingConnectSink m_Sink;
     std::vector<CFakeTransport*> m_Transports;
 };
@@ -466,9 +440,9 @@ TEST(CConnectorProxyTaskThreadTest, OutcomeArrivesOnTheTaskThread)
     CFactory factory;
     CRecordingConnectSink sink;
     sink.m_dwExpectTid = pTask->GetThreadId();
-    CTestConnectorProxy* pProxy = NULL;
+    CKwConnectorThreadProxy* pProxy = NULL;
     KwTestRunOn(pTask, [&] {
-        pProxy = new CTestConnectorProxy(0x10001, &factory);
+        pProxy = new CKwConnectorThreadProxy(0x10001, factory);
         pProxy->AddReference();
         CKwInetAddr peer("127.0.0.1", 9);
         return pProxy->AsycConnect(&sink, peer);

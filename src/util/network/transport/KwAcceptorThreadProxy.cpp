@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "KwConnectionManager.h"
+#include "KwConnectionFactory.h"
 #include "KwDebug.h"
 #include "transport/KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
@@ -51,8 +51,9 @@ private:
 
 } // namespace
 
-CKwAcceptorThreadProxy::CKwAcceptorThreadProxy(DWORD aType, CKwThread* aNetworkThread, CKwThread* aUserThread)
-    : CKwAcceptorConnectorSinkThreadProxyT<CKwAcceptorThreadProxy>(this), m_lReference(0),
+CKwAcceptorThreadProxy::CKwAcceptorThreadProxy(DWORD aType, IKwConnectionFactory& aFactory, CKwThread* aNetworkThread,
+                                               CKwThread* aUserThread)
+    : CKwAcceptorConnectorSinkThreadProxyT<CKwAcceptorThreadProxy>(this), m_pFactory(&aFactory), m_lReference(0),
       m_pThreadUser(KwThreadOrDefault(aUserThread, CKwThreadManager::TT_CURRENT)),
       m_pThreadNetwork(KwThreadOrDefault(aNetworkThread, CKwThreadManager::TT_NETWORK)), m_pAcceptor(NULL),
       m_dwType(aType)
@@ -134,14 +135,6 @@ int CKwAcceptorThreadProxy::StopListen(int aReason)
     return KwPostEventOrDestroy(pQueue, pEvent);
 }
 
-int CKwAcceptorThreadProxy::CreateRealAcceptor_i(DWORD aType, IKwAcceptor*& aAcceptor)
-{
-    CKwConnectionManager* pManager = CKwConnectionManager::Instance();
-    if (!pManager)
-        return KW_ERROR_NULL_POINTER;
-    return pManager->CreateConnectionServer(aType, aAcceptor);
-}
-
 int CKwAcceptorThreadProxy::StartListen_n(const CKwInetAddr& aAddr)
 {
     if (m_pAcceptor) {
@@ -150,7 +143,7 @@ int CKwAcceptorThreadProxy::StartListen_n(const CKwInetAddr& aAddr)
         m_pAcceptor = NULL;
     }
     IKwAcceptor* pAcceptor = NULL;
-    int rv = CreateRealAcceptor_i(m_dwType & ~KW_CONN_FORCE_THREAD_PROXY, pAcceptor);
+    int rv = m_pFactory->CreateConnectionServer(m_dwType & ~KW_CONN_FORCE_THREAD_PROXY, pAcceptor);
     if (rv != KW_OK || !pAcceptor) {
         if (rv == KW_OK)
             rv = KW_ERROR_NULL_POINTER;

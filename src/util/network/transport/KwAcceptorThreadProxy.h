@@ -16,6 +16,7 @@
 #include "KwUtilClasses.h"
 
 class CKwThread;
+class IKwConnectionFactory;
 class CKwInetAddr;
 
 class KW_NETWORK_EXPORT CKwAcceptorThreadProxy : public IKwAcceptor,
@@ -23,7 +24,9 @@ class KW_NETWORK_EXPORT CKwAcceptorThreadProxy : public IKwAcceptor,
 {
 public:
     // aType: the connection-type word as the caller gave it. NULL threads: the network thread, the calling thread.
-    CKwAcceptorThreadProxy(DWORD aType, CKwThread* aNetworkThread = NULL, CKwThread* aUserThread = NULL);
+    // aFactory builds the real acceptor on the network thread and outlives the proxy.
+    CKwAcceptorThreadProxy(DWORD aType, IKwConnectionFactory& aFactory, CKwThread* aNetworkThread = NULL,
+                           CKwThread* aUserThread = NULL);
 
     DWORD AddReference() override;
     DWORD ReleaseReference() override;
@@ -47,13 +50,12 @@ public:
 
 protected:
     ~CKwAcceptorThreadProxy() override;
-    // Network thread: builds the real acceptor (the connection manager, word without the forcing bit).
-    virtual int CreateRealAcceptor_i(DWORD aType, IKwAcceptor*& aAcceptor);
 
 private:
     template <class DeleteType>
     friend class CKwEventDeleteT;
 
+    IKwConnectionFactory* m_pFactory;
     volatile LONG m_lReference;
     CKwStopFlag m_StopFlag;
     CKwThread* m_pThreadUser;

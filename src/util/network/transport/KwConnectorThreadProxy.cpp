@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "KwConnectionManager.h"
+#include "KwConnectionFactory.h"
 #include "KwDebug.h"
 #include "transport/KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
@@ -64,8 +64,9 @@ private:
 
 } // namespace
 
-CKwConnectorThreadProxy::CKwConnectorThreadProxy(DWORD aType, CKwThread* aNetworkThread, CKwThread* aUserThread)
-    : CKwAcceptorConnectorSinkThreadProxyT<CKwConnectorThreadProxy>(this), m_lReference(0),
+CKwConnectorThreadProxy::CKwConnectorThreadProxy(DWORD aType, IKwConnectionFactory& aFactory, CKwThread* aNetworkThread,
+                                                 CKwThread* aUserThread)
+    : CKwAcceptorConnectorSinkThreadProxyT<CKwConnectorThreadProxy>(this), m_pFactory(&aFactory), m_lReference(0),
       m_pThreadUser(KwThreadOrDefault(aUserThread, CKwThreadManager::TT_CURRENT)),
       m_pThreadNetwork(KwThreadOrDefault(aNetworkThread, CKwThreadManager::TT_NETWORK)), m_pConnector(NULL),
       m_dwType(aType), m_dwAttemptUser(0), m_dwAttemptNetwork(0)
@@ -137,14 +138,6 @@ int CKwConnectorThreadProxy::CancelConnect()
     return KwPostEventOrDestroy(pQueue, pEvent);
 }
 
-int CKwConnectorThreadProxy::CreateRealConnector_i(DWORD aType, IKwConnector*& aConnector)
-{
-    CKwConnectionManager* pManager = CKwConnectionManager::Instance();
-    if (!pManager)
-        return KW_ERROR_NULL_POINTER;
-    return pManager->CreateConnectionClient(aType, aConnector);
-}
-
 int CKwConnectorThreadProxy::AsycConnect_n(DWORD aAttempt, const CKwInetAddr& aAddrPeer, CKwTimeValue* aTimeout,
                                            CKwInetAddr* aAddrLocal)
 {
@@ -156,7 +149,7 @@ int CKwConnectorThreadProxy::AsycConnect_n(DWORD aAttempt, const CKwInetAddr& aA
     }
     m_dwAttemptNetwork = aAttempt;
     IKwConnector* pConnector = NULL;
-    int rv = CreateRealConnector_i(m_dwType & ~KW_CONN_FORCE_THREAD_PROXY, pConnector);
+    int rv = m_pFactory->CreateConnectionClient(m_dwType & ~KW_CONN_FORCE_THREAD_PROXY, pConnector);
     if (rv == KW_OK && !pConnector)
         rv = KW_ERROR_NULL_POINTER;
     if (rv != KW_OK) {

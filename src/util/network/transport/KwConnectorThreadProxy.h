@@ -17,6 +17,7 @@
 #include "KwUtilClasses.h"
 
 class CKwThread;
+class IKwConnectionFactory;
 class CKwInetAddr;
 class CKwTimeValue;
 
@@ -25,7 +26,9 @@ class KW_NETWORK_EXPORT CKwConnectorThreadProxy : public IKwConnector,
 {
 public:
     // aType: the connection-type word as the caller gave it. NULL threads: the network thread, the calling thread.
-    CKwConnectorThreadProxy(DWORD aType, CKwThread* aNetworkThread = NULL, CKwThread* aUserThread = NULL);
+    // aFactory builds the real connector on the network thread and outlives the proxy.
+    CKwConnectorThreadProxy(DWORD aType, IKwConnectionFactory& aFactory, CKwThread* aNetworkThread = NULL,
+                            CKwThread* aUserThread = NULL);
 
     DWORD AddReference() override;
     DWORD ReleaseReference() override;
@@ -51,13 +54,12 @@ public:
 
 protected:
     ~CKwConnectorThreadProxy() override;
-    // Network thread: builds the real connector (the connection manager, word without the forcing bit).
-    virtual int CreateRealConnector_i(DWORD aType, IKwConnector*& aConnector);
 
 private:
     template <class DeleteType>
     friend class CKwEventDeleteT;
 
+    IKwConnectionFactory* m_pFactory;
     volatile LONG m_lReference;
     CKwStopFlag m_StopFlag;
     CKwThread* m_pThreadUser;

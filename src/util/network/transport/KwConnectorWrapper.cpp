@@ -13,8 +13,9 @@
 #include "KwThreadManager.h"
 #include "transport/KwTransportBase.h"
 
-CKwConnectorWrapper::CKwConnectorWrapper()
-    : m_Deleter(this), m_pReactor(NULL), m_Indication(this, this), m_pConnector(NULL), m_bClosed(TRUE)
+CKwConnectorWrapper::CKwConnectorWrapper(IKwConnectionFactory& aFactory)
+    : m_Deleter(this), m_pFactory(&aFactory), m_pReactor(NULL), m_Indication(this, this), m_pConnector(NULL),
+      m_bClosed(TRUE)
 {}
 
 CKwConnectorWrapper::~CKwConnectorWrapper()
@@ -47,7 +48,7 @@ int CKwConnectorWrapper::Init(DWORD aType)
         m_pConnector = new (std::nothrow) CKwConnectorUdpT<CKwConnectorWrapper>(m_pReactor, *this);
         break;
     case 0x8000:
-        m_pConnector = new (std::nothrow) CKwConnectorProxyT(m_pReactor, *this);
+        m_pConnector = new (std::nothrow) CKwConnectorProxyT(m_pReactor, *this, *m_pFactory);
         break;
     default:
         KW_ERROR_TRACE("CKwConnectorWrapper::Init, error type=" << (unsigned long)aType

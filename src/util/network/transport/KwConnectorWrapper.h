@@ -17,6 +17,7 @@
 #include "KwUtilTemplates.h"
 
 class CKwInetAddr;
+class IKwConnectionFactory;
 
 // The socket work below a connector. Connect: -1 when it failed at once; any other value (0 as a rule) means it
 // is under way and its outcome arrives as exactly one call of the owner's OnConnectIndication, never inside
@@ -34,7 +35,8 @@ class CKwConnectorWrapper : public IKwConnector,
                             public CKwReferenceControlT<CKwMutexNullSingleThread>
 {
 public:
-    CKwConnectorWrapper();
+    // aFactory builds the connections of a connector through a proxy and outlives the wrapper.
+    explicit CKwConnectorWrapper(IKwConnectionFactory& aFactory);
 
     // Builds the inner connector for a lower type: 0; 10003 when built already; 10002 without a network
     // reactor; 10008 for a type this library does not build (logged); 10007 when out of memory.
@@ -68,6 +70,7 @@ private:
     void Close();
 
     CKwTimerDeleteT<CKwConnectorWrapper> m_Deleter;
+    IKwConnectionFactory* m_pFactory;
     IKwReactor* m_pReactor;
     CKwConnectIndicationHelper m_Indication; // holds the user's sink while an outcome is owed
     IKwConnectorInternal* m_pConnector;

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "KwConnectionManager.h"
+#include "KwConnectionFactory.h"
 #include "KwDebug.h"
 #include "KwLog.h"
 #include "KwNetworkError.h"
@@ -60,8 +60,8 @@ void CKwDetectionItem::OnConnectIndication(int aReason, IKwTransport* aTrpt, IKw
 
 // ---- CKwDetectionConnector --------------------------------------------------------------------------------------
 
-CKwDetectionConnector::CKwDetectionConnector()
-    : m_Indication(this), m_nFailed(0), m_nExpected(0), m_nLastAddError(KW_ERROR_FAILURE)
+CKwDetectionConnector::CKwDetectionConnector(IKwConnectionFactory& aFactory)
+    : m_pFactory(&aFactory), m_Indication(this), m_nFailed(0), m_nExpected(0), m_nLastAddError(KW_ERROR_FAILURE)
 {}
 
 CKwDetectionConnector::~CKwDetectionConnector()
@@ -92,9 +92,8 @@ void CKwDetectionConnector::OnReferenceDestroy()
 int CKwDetectionConnector::AddConnection(DWORD aType, const CKwInetAddr& aAddrPeer, CKwTimeValue* aTimeout)
 {
     (void)aTimeout;
-    CKwConnectionManager* pManager = CKwConnectionManager::Instance();
     IKwConnector* pConnector = NULL;
-    int rv = pManager->CreateConnectionClient(aType, pConnector);
+    int rv = m_pFactory->CreateConnectionClient(aType, pConnector);
     if (KW_FAILED(rv)) {
         KW_WARNING_TRACE_THIS("CKwDetectionConnector::AddConnection, create connector failed. type="
                               << (unsigned long)aType << " rv=" << rv);

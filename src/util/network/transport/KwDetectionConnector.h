@@ -35,6 +35,7 @@ protected:
 };
 
 class CKwDetectionConnector;
+class IKwConnectionFactory;
 
 // One attempt: its connector reports to it. Single-thread count; the last release deletes it at once.
 class CKwDetectionItem : public IKwAcceptorConnectorSink, public CKwReferenceControlT<CKwMutexNullSingleThread>
@@ -73,7 +74,8 @@ class CKwDetectionConnector : public IKwDetectionConnector,
                               public CKwTimerWrapperSink
 {
 public:
-    CKwDetectionConnector();
+    // aFactory builds every attempt's connector and outlives the detection connector.
+    explicit CKwDetectionConnector(IKwConnectionFactory& aFactory);
 
     // IKwReferenceControl
     DWORD AddReference() override;
@@ -113,6 +115,7 @@ private:
     CKwInetAddr* GetLocal_i() { return m_addrLocal.GetIpAddrIn4Bytes() == 0 ? NULL : &m_addrLocal; }
 
     ItemsType m_Items;
+    IKwConnectionFactory* m_pFactory;
     CKwConnectIndicationHelper m_Indication; // holds the user's sink while an outcome is owed
     int m_nFailed;
     int m_nExpected;

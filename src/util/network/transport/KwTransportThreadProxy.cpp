@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "KwConnectionManager.h"
+#include "KwConnectionFactory.h"
 #include "KwDebug.h"
 #include "transport/KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
