@@ -286,11 +286,13 @@ endif()
 # The driver's own -include and -include-pch are options ccache rewrites. The header's compile must not find its own
 # output beside it (the driver would take header.pch for a precompiled prefix and chain the new header onto the old
 # one), hence an extension the driver does not probe for; without its time stamp, a header taken from the cache is
-# valid in a checkout whose files have other times.
+# valid in a checkout whose files have other times. The header carries the text of the files it was made from: clang
+# otherwise reads them back at their absolute paths, and a header taken from the cache named the folder of the
+# checkout that made it, so once that checkout was gone every unit that missed the cache failed to compile.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(CMAKE_PCH_EXTENSION .kwpch)
-  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -fno-pch-timestamp -include <PCH_HEADER>
-      -x c++-header)
+  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -Xclang -fno-pch-timestamp -Xclang
+      -fmodules-embed-all-files -include <PCH_HEADER> -x c++-header)
   set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE>)
 endif()
 # g++ 12 loses the standard headers' system-header status inside a .gch, so warnings it would keep quiet there
