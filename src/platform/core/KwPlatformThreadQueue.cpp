@@ -329,6 +329,16 @@ BOOL KwPlatformQueueInput(const MSG& aMsg)
     return TRUE;
 }
 
+bool KwPlatformInputWaiting()
+{
+    std::shared_ptr<CKwMsgQueue> queue = KwQueueOfThread(GetCurrentThreadId());
+    if (!queue) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    return !queue->m_Input.empty() || !queue->m_Posted.empty() || queue->m_HasKept;
+}
+
 bool KwQueuePost(const std::shared_ptr<CKwMsgQueue>& aQueue, const MSG& aMsg)
 {
     return KwQueuePost(*aQueue, aMsg);

@@ -85,6 +85,9 @@ KW_PLATFORM_EXPORT void KwPlatformUseOwnProcCache(bool aOn);
 // Queues an input message for the window's thread: handed out after the posted messages and before WM_PAINT.
 // FALSE with ERROR_INVALID_WINDOW_HANDLE when the window is gone.
 KW_PLATFORM_EXPORT BOOL KwPlatformQueueInput(const MSG& aMsg);
+// The calling thread's queue still holds input or posted messages (a presenter gives it the next piece of a
+// person's input only once it took the last one and what that made, such as a key's WM_CHAR).
+KW_PLATFORM_EXPORT bool KwPlatformInputWaiting();
 // The pointer position that GetMessagePos gives for the calling thread's last retrieved message is kept by the
 // layer; the queue stamps new messages with this position (screen points).
 KW_PLATFORM_EXPORT void KwPlatformSetCursorStamp(LONG aX, LONG aY);

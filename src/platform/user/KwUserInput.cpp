@@ -836,7 +836,14 @@ BOOL KwPlatformInjectChar(WCHAR aChar)
     if (target == nullptr) {
         return TRUE;
     }
-    return KwUserPostAs(true, target, WM_CHAR, static_cast<WPARAM>(aChar), 1);
+    // Queued as input, so it keeps its place among the keys around it; an ANSI window gets code page 1252.
+    WPARAM ch = aChar;
+    if (!KwUserWindowIsWide(target, nullptr)) {
+        std::string ansi = KwUserToAnsi(&aChar, 1);
+        ch = ansi.size() == 1 ? static_cast<BYTE>(ansi[0]) : '?';
+    }
+    QueueInput(target, WM_CHAR, ch, 1);
+    return TRUE;
 }
 
 BOOL KwPlatformInjectWindow(HWND aWindow, UINT aEvent, LONG aX, LONG aY)

@@ -158,8 +158,8 @@ enum KwPlatformMouseAction : UINT
 KW_USER_EXPORT BOOL KwPlatformInjectMouse(UINT aAction, LONG aX, LONG aY, int aWheel = 0);
 KW_USER_EXPORT BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown);
 // A character that no virtual key stands for (a keysym of another script, a composed one): WM_CHAR to the focus
-// window (the active one's WM_SYSCHAR... is not made), posted as TranslateMessage posts its characters. FALSE with
-// ERROR_INVALID_PARAMETER for 0.
+// window, queued as input after the keys before it (an ANSI window gets it in code page 1252, '?' when it has no
+// such character). FALSE with ERROR_INVALID_PARAMETER for 0.
 KW_USER_EXPORT BOOL KwPlatformInjectChar(WCHAR aChar);
 
 enum KwPlatformWindowEvent : UINT

@@ -3,6 +3,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "KwPlatformWindowLayer.h"
 #include "KwUserInput.h"
 #include "KwX11Presenter.h"
 
@@ -32,6 +33,17 @@ void CKwX11ThreadSource::Collect(DWORD aThreadId, std::vector<pollfd>& aFds, std
     (void)aThreadId;
     // Once a pass of the thread's loop: what its windows painted goes out now, after its paints.
     m_Presenter.Pass(m_ThreadId);
+    bool held;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        held = !m_Pending.empty();
+    }
+    if (held && !KwPlatformInputWaiting()) {
+        // Input held back while the last piece was in the queue: the loop took it, the next may come.
+        uint64_t one = 1;
+        ssize_t ignored = write(m_nWake, &one, sizeof one);
+        (void)ignored;
+    }
     aFds.push_back(pollfd{m_nWake, POLLIN, 0});
     aCookies.push_back(0);
 }
@@ -47,12 +59,21 @@ void CKwX11ThreadSource::Dispatch(const pollfd* aFds, const uintptr_t* aCookies,
     uint64_t count = 0;
     ssize_t ignored = read(m_nWake, &count, sizeof count);
     (void)ignored;
-    std::deque<CKwX11Input> inputs;
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        inputs.swap(m_Pending);
-    }
-    for (const CKwX11Input& in : inputs) {
+    // A person's input one piece at a time: the next only once the loop took the last one and what that made (a
+    // press takes the capture, a key's WM_CHAR is made with the key state of then), as typed input comes.
+    for (;;) {
+        CKwX11Input in;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_Pending.empty())
+                return;
+            in = m_Pending.front();
+            bool input =
+                in.m_Kind == CKwX11Input::MOUSE || in.m_Kind == CKwX11Input::KEY || in.m_Kind == CKwX11Input::CHAR;
+            if (input && KwPlatformInputWaiting())
+                return; // Collect wakes the queue again once it is taken
+            m_Pending.pop_front();
+        }
         switch (in.m_Kind) {
         case CKwX11Input::MOUSE:
             KwPlatformInjectMouse(in.m_Action, in.m_X, in.m_Y, in.m_Wheel);
