@@ -18,8 +18,10 @@ cache=${KW_COLD_CCACHE:-$tmp/ccache}
 mkdir -p "$cache"
 echo "ci-cold: $(git -C "$tmp/src" log -1 --format='%h %s' | cut -c1-80) on cores $cores, cache $cache, in $tmp"
 log=$tmp/ci.log
-# Only the CI variable and a cache of its own: nothing of this machine's build settings leaks into the run.
-env -u KW_JOBS -u KW_TEST_JOBS -u KW_TARGETS -u CCACHE_BASEDIR CI=1 CCACHE_DIR="$cache" \
+# Only the CI variable, a cache and a home folder of its own: nothing of this machine's build settings leaks into
+# the run, and the stray check sees what the run leaves in its home, not what others on the machine write to theirs.
+mkdir -p "$tmp/home"
+env -u KW_JOBS -u KW_TEST_JOBS -u KW_TARGETS -u CCACHE_BASEDIR CI=1 CCACHE_DIR="$cache" HOME="$tmp/home" \
   taskset -c "$cores" bash "$tmp/src/.ci/run" > "$log" 2>&1
 rc=$?
 [ $rc = 0 ] || grep -E 'FAILED|Failed|\*\*\*|error:' "$log" | head -40
