@@ -7,16 +7,9 @@
 // Threads: the entry point runs inside the loader (LoadLibrary, or process start and exit), before and after any
 // other call into the runtime; what it sets up is read without a lock afterwards.
 #include "DravortExport.h"
-#include "KwPlatformModules.h"
+#include "KwPlatformModules.h" // DLL_PROCESS_ATTACH ...
 #include "KwPlatformTypes.h"
 #include "ZrModuleFolder.h"
-
-#ifndef DLL_PROCESS_ATTACH
-#define DLL_PROCESS_DETACH 0u
-#define DLL_PROCESS_ATTACH 1u
-#define DLL_THREAD_ATTACH 2u
-#define DLL_THREAD_DETACH 3u
-#endif
 
 extern "C" {
 // Attach, in order: system information and the folder buffer, the log, the processor level (0 or below refuses),

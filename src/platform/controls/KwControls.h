@@ -25,6 +25,10 @@
 #define WC_TREEVIEWA "SysTreeView32"
 #define REBARCLASSNAMEA "ReBarWindow32"
 
+// A text that the control asks its parent for when it needs it (list view items, tool tips).
+#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1)))
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
+
 struct INITCOMMONCONTROLSEX
 {
     DWORD dwSize;

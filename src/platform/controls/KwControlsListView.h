@@ -38,9 +38,6 @@
 #include "KwControls.h"
 #include "KwGdiImageLists.h"
 
-#define CLR_NONE 0xFFFFFFFFu
-#define CLR_DEFAULT 0xFF000000u
-
 // Header.
 #define HDS_HORZ 0x0000u
 #define HDS_BUTTONS 0x0002u
@@ -204,10 +201,6 @@ struct NMHEADERW
 #define LVIS_OVERLAYMASK 0x0F00u
 #define LVIS_STATEIMAGEMASK 0xF000u
 #define INDEXTOSTATEIMAGEMASK(i) (static_cast<UINT>(i) << 12)
-#ifndef LPSTR_TEXTCALLBACKW
-#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1)))
-#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
-#endif
 #define I_IMAGECALLBACK (-1)
 
 #define LVNI_ALL 0x0000u

@@ -53,9 +53,6 @@ struct NMTTDISPINFOA
 };
 typedef NMTTDISPINFOW NMTTDISPINFO;
 
-#define LPSTR_TEXTCALLBACKW (reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1)))
-#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
-
 #define TTS_ALWAYSTIP 0x01u
 #define TTS_NOPREFIX 0x02u
 #define TTS_NOANIMATE 0x10u

@@ -25,10 +25,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTypes.h"
 
-#define WM_INITDIALOG 0x0110u
 #define BN_CLICKED 0u
-#define SW_HIDE 0
-#define SW_SHOW 5
 
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 

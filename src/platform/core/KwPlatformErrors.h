@@ -37,17 +37,33 @@ constexpr long ERROR_NOT_OWNER = 288L;
 constexpr long ERROR_TOO_MANY_POSTS = 298L;
 constexpr long ERROR_MR_MID_NOT_FOUND = 317L;
 constexpr long ERROR_INVALID_ADDRESS = 487L;
+constexpr long ERROR_OPERATION_ABORTED = 995L;
+constexpr long ERROR_IO_INCOMPLETE = 996L;
+constexpr long ERROR_IO_PENDING = 997L;
+// The path calls without a path ready for them, and SetGraphicsMode(GM_COMPATIBLE) under a transform.
+constexpr long ERROR_CAN_NOT_COMPLETE = 1003L;
 constexpr long ERROR_INVALID_FLAGS = 1004L;
+constexpr long ERROR_FILE_INVALID = 1006L;
+constexpr long ERROR_MAPPED_ALIGNMENT = 1132L;
 constexpr long ERROR_NO_UNICODE_TRANSLATION = 1113L;
 constexpr long ERROR_DLL_INIT_FAILED = 1114L;
 constexpr long ERROR_INVALID_WINDOW_HANDLE = 1400L;
+constexpr long ERROR_INVALID_CURSOR_HANDLE = 1402L;
+constexpr long ERROR_INVALID_ACCEL_HANDLE = 1403L;
+constexpr long ERROR_TLW_WITH_WSCHILD = 1406L;
 constexpr long ERROR_CANNOT_FIND_WND_CLASS = 1407L;
 constexpr long ERROR_CLASS_ALREADY_EXISTS = 1410L;
 constexpr long ERROR_CLASS_DOES_NOT_EXIST = 1411L;
 constexpr long ERROR_CLASS_HAS_WINDOWS = 1412L;
 constexpr long ERROR_INVALID_INDEX = 1413L;
+constexpr long ERROR_INVALID_ICON_HANDLE = 1414L;
+constexpr long ERROR_CLIPBOARD_NOT_OPEN = 1418L;
+constexpr long ERROR_CHILD_WINDOW_MENU = 1436L;
 constexpr long ERROR_INVALID_THREAD_ID = 1444L;
 constexpr long ERROR_TIMEOUT = 1460L;
+constexpr long ERROR_RESOURCE_DATA_NOT_FOUND = 1812L;
+constexpr long ERROR_RESOURCE_TYPE_NOT_FOUND = 1813L;
+constexpr long ERROR_RESOURCE_NAME_NOT_FOUND = 1814L;
 constexpr long ERROR_NOT_ENOUGH_QUOTA = 1816L;
 
 // WinSock error codes (WSAGetLastError, the high word of a socket notification).

@@ -7,11 +7,7 @@
 // memory without a file is anonymous memory of the process, zero-filled.
 // Offsets of views must be multiples of the allocation granularity (GetSystemInfo; 64 KiB).
 #include "KwPlatformTypes.h"
-
-#define PAGE_NOACCESS 0x01u
-#define PAGE_READONLY 0x02u
-#define PAGE_READWRITE 0x04u
-#define PAGE_WRITECOPY 0x08u
+#include "KwPlatformVirtualMemory.h" // PAGE_...
 
 #define FILE_MAP_COPY 0x0001u
 #define FILE_MAP_WRITE 0x0002u
@@ -19,9 +15,6 @@
 #define FILE_MAP_ALL_ACCESS 0x000F001Fu
 
 constexpr int KwPlatformHandleKindMapping = 101;
-
-constexpr long ERROR_FILE_INVALID = 1006L;
-constexpr long ERROR_MAPPED_ALIGNMENT = 1132L;
 
 extern "C" {
 // On a file (aFile open with read access, and write access for PAGE_READWRITE) or, with INVALID_HANDLE_VALUE, on

@@ -6,6 +6,10 @@
 
 typedef WORD LANGID;
 
+#define LANG_NEUTRAL 0x00
+#define SUBLANG_DEFAULT 0x01
+#define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
+
 extern "C" {
 KW_PLATFORM_EXPORT LANGID GetSystemDefaultLangID();
 KW_PLATFORM_EXPORT LANGID GetUserDefaultLangID();

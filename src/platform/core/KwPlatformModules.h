@@ -84,9 +84,13 @@ inline BOOL GetVersionEx(LPOSVERSIONINFOA aVersionInfo)
     return GetVersionExA(aVersionInfo);
 }
 
-#ifndef MAKEINTRESOURCEA
+// The reasons a module's entry point (DllMain) is called with.
+#define DLL_PROCESS_DETACH 0u
+#define DLL_PROCESS_ATTACH 1u
+#define DLL_THREAD_ATTACH 2u
+#define DLL_THREAD_DETACH 3u
+
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#endif
 
 // A real library that others bind to by ordinal exports, with C linkage, a table ending in {0, nullptr}:
 //   extern "C" KW_X_EXPORT const KwPlatformOrdinal KwPlatformOrdinalTable[] = {{1, "FirstFunction"}, {0, nullptr}};

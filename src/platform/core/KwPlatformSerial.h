@@ -81,15 +81,10 @@
 #define CBR_57600 57600u
 #define CBR_115200 115200u
 
-#ifndef MAXDWORD
 #define MAXDWORD 0xFFFFFFFFu
-#endif
 
 // Overlapped results. OVERLAPPED's Internal holds the operation's error (0 when it succeeded, STATUS_PENDING while
 // under way) and InternalHigh the bytes moved.
-constexpr long ERROR_OPERATION_ABORTED = 995L;
-constexpr long ERROR_IO_INCOMPLETE = 996L;
-constexpr long ERROR_IO_PENDING = 997L;
 #define STATUS_PENDING 0x00000103u
 
 struct DCB

@@ -14,8 +14,7 @@
 // Threads: a socket may be used from any thread, one call at a time. Notifications of WSAAsyncSelect are posted to
 // the window and found by the window's owner thread while it waits in its message loop. All calls may block only
 // as a blocking socket would; a socket under WSAAsyncSelect is always non-blocking.
-#include <cstdarg>
-
+#include "KwPlatformFormatMessage.h" // the error codes' texts come with the sockets, as with WinSock's header
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTypes.h"
 
@@ -180,24 +179,6 @@ typedef WSAOVERLAPPED* LPWSAOVERLAPPED;
 typedef void(CALLBACK* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD aError, DWORD aTransferred,
                                                            LPWSAOVERLAPPED aOverlapped, DWORD aFlags);
 
-// --- FormatMessageA ------------------------------------------------------------------------------------------------
-#define FORMAT_MESSAGE_ALLOCATE_BUFFER 0x00000100u // not served: FALSE with ERROR_INVALID_PARAMETER
-#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
-#define FORMAT_MESSAGE_FROM_STRING 0x00000400u
-#define FORMAT_MESSAGE_FROM_HMODULE 0x00000800u
-#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
-#define FORMAT_MESSAGE_ARGUMENT_ARRAY 0x00002000u
-#define FORMAT_MESSAGE_MAX_WIDTH_MASK 0x000000FFu
-#ifndef LANG_NEUTRAL
-#define LANG_NEUTRAL 0x00
-#endif
-#ifndef SUBLANG_DEFAULT
-#define SUBLANG_DEFAULT 0x01
-#endif
-#ifndef MAKELANGID
-#define MAKELANGID(p, s) ((static_cast<WORD>(s) << 10) | static_cast<WORD>(p))
-#endif
-
 // --- Calls ---------------------------------------------------------------------------------------------------------
 // Counted: each successful WSAStartup needs one WSACleanup. Versions from 1.0 up are served; the granted version is
 // the lower of the asked one and 2.2 (a test may change it, or make the start-up fail, below). socket() and the
@@ -269,15 +250,6 @@ KW_PLATFORM_EXPORT HANDLE WSAAsyncGetHostByName(HWND aWindow, UINT aMessage, con
 // buffer is not written and no message is posted.
 KW_PLATFORM_EXPORT int WSACancelAsyncRequest(HANDLE aAsyncTaskHandle);
 
-// Texts for the WinSock and Win32 error codes (FORMAT_MESSAGE_FROM_SYSTEM; inserts are never expanded). Gives the
-// number of characters written (without the terminating 0), or 0 with ERROR_MR_MID_NOT_FOUND for an unknown code or
-// ERROR_INSUFFICIENT_BUFFER when the text does not fit. Texts end without a line break.
-extern "C" KW_PLATFORM_EXPORT DWORD FormatMessageA(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD aLanguageId,
-                                                   LPSTR aBuffer, DWORD aSize, va_list* aArguments);
-// The same texts as UTF-16 (FORMAT_MESSAGE_FROM_STRING takes a UTF-16 text); sizes in code units.
-extern "C" KW_PLATFORM_EXPORT DWORD FormatMessageW(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD aLanguageId,
-                                                   LPWSTR aBuffer, DWORD aSize, va_list* aArguments);
-
 // For callers that hold the argument in the system's own u_long (64 bits here): same call, value converted.
 inline int ioctlsocket(SOCKET aSocket, LONG aCommand, unsigned long* aArg)
 {
@@ -305,12 +277,6 @@ inline ULONG htonl(ULONG aValue)
 inline ULONG ntohl(ULONG aValue)
 {
     return __builtin_bswap32(aValue);
-}
-
-inline DWORD FormatMessage(DWORD aFlags, LPCVOID aSource, DWORD aMessageId, DWORD aLanguageId, LPSTR aBuffer,
-                           DWORD aSize, va_list* aArguments)
-{
-    return FormatMessageA(aFlags, aSource, aMessageId, aLanguageId, aBuffer, aSize, aArguments);
 }
 
 // --- Test hooks ----------------------------------------------------------------------------------------------------

@@ -36,10 +36,6 @@ typedef XFORM* LPXFORM;
 #define PT_MOVETO 0x06
 #define AD_COUNTERCLOCKWISE 1
 #define AD_CLOCKWISE 2
-// GetLastError of the path calls without a path ready for them, and of SetGraphicsMode(GM_COMPATIBLE) under a
-// transform.
-#define ERROR_CAN_NOT_COMPLETE 1003L
-
 extern "C" {
 // World transforms (GM_ADVANCED only): logical points pass the transform, then the window to viewport map, for
 // every primitive, path point, text and blit. Under a turn or a shear a blit's destination (BitBlt, StretchBlt,

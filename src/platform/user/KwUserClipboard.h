@@ -21,8 +21,6 @@
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
-#define ERROR_CLIPBOARD_NOT_OPEN 1418L
-
 extern "C" {
 // Movable memory: a handle that GlobalLock turns into its pointer (GMEM_FIXED: the handle is the pointer). At most
 // 256 MiB per block (ERROR_NOT_ENOUGH_MEMORY beyond).

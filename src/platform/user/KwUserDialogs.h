@@ -33,7 +33,7 @@
 #include <string>
 #include <vector>
 
-#include "KwPlatformDialog.h" // DialogBoxParamA, EndDialog, GetDlgItem, Get/SetDlgItemTextA, DLGPROC
+#include "KwPlatformDialog.h" // DialogBoxParamA, EndDialog, GetDlgItem, Get/SetDlgItemTextA, DLGPROC, BN_CLICKED, IDOK
 #include "KwUserTypes.h"
 
 #define DS_ABSALIGN 0x01u
@@ -68,13 +68,6 @@
 #define BS_DEFPUSHBUTTON 0x0001u
 #define BS_TYPEMASK 0x000Fu
 #define BM_CLICK 0x00F5u
-#ifndef BN_CLICKED
-#define BN_CLICKED 0u
-#endif
-#ifndef IDOK
-#define IDOK 1
-#define IDCANCEL 2
-#endif
 
 extern "C" {
 KW_USER_EXPORT INT_PTR DialogBoxParamW(HINSTANCE aModule, LPCWSTR aTemplate, HWND aOwner, DLGPROC aProc, LPARAM aParam);

@@ -20,6 +20,7 @@
 // USER_TIMER_MINIMUM, so a 1 ms hover comes after 10 ms). Both end the tracking of that kind.
 // Threads: injection from any thread; the focus, capture and activation calls run window procedures and belong on
 // the windows' threads.
+#include "KwPlatformModules.h" // MAKEINTRESOURCEA
 #include "KwUserTypes.h"
 
 #define VK_LBUTTON 0x01
@@ -105,9 +106,6 @@
 #define IDC_HAND MAKEINTRESOURCEA(32649)
 #define IDC_APPSTARTING MAKEINTRESOURCEA(32650)
 #define IDC_HELP MAKEINTRESOURCEA(32651)
-#ifndef MAKEINTRESOURCEA
-#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#endif
 
 extern "C" {
 KW_USER_EXPORT HWND SetFocus(HWND aWindow); // NULL takes the focus away; gives the previous focus window

@@ -16,12 +16,10 @@
 //   dialog <id> <x> <y> <cx> <cy> "caption" [style <n>] [exstyle <n>] [font <size> "face"]
 //     control <id> "class" "text" <style> <x> <y> <cx> <cy> [exstyle <n>] ... end
 // In CMake: kw_resource_module(<name> <source.kwres>) builds lib<name>.so beside the programs.
+#include "KwPlatformModules.h" // MAKEINTRESOURCEA
 #include "KwResourceFormat.h"
 #include "KwUserTypes.h"
 
-#ifndef MAKEINTRESOURCEA
-#define MAKEINTRESOURCEA(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
-#endif
 #define MAKEINTRESOURCEW(i) (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define IS_INTRESOURCE(p) ((reinterpret_cast<ULONG_PTR>(p) >> 16) == 0)
 #define RT_CURSOR MAKEINTRESOURCEA(1)
@@ -32,11 +30,6 @@
 #define RT_STRING MAKEINTRESOURCEA(6)
 #define RT_ACCELERATOR MAKEINTRESOURCEA(9)
 #define RT_RCDATA MAKEINTRESOURCEA(10)
-
-#define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
-#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813L
-#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
-#define ERROR_INVALID_ACCEL_HANDLE 1403L
 
 #define FVIRTKEY 0x01u
 #define FNOINVERT 0x02u

@@ -221,7 +221,6 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND aWindow, LPARAM aParam);
 #define WM_SYSKEYUP 0x0105u
 #define WM_SYSCHAR 0x0106u
 #define WM_KEYLAST 0x0109u
-#define WM_INITDIALOG 0x0110u
 #define WM_SYSCOMMAND 0x0112u
 #define WM_HSCROLL 0x0114u
 #define WM_VSCROLL 0x0115u
@@ -262,21 +261,6 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND aWindow, LPARAM aParam);
 #define WM_CLEAR 0x0303u
 #define WM_UNDO 0x0304u
 #define WM_PRINTCLIENT 0x0318u
-
-// ShowWindow.
-#define SW_HIDE 0
-#define SW_SHOWNORMAL 1
-#define SW_NORMAL 1
-#define SW_SHOWMINIMIZED 2
-#define SW_SHOWMAXIMIZED 3
-#define SW_MAXIMIZE 3
-#define SW_SHOWNOACTIVATE 4
-#define SW_SHOW 5
-#define SW_MINIMIZE 6
-#define SW_SHOWMINNOACTIVE 7
-#define SW_SHOWNA 8
-#define SW_RESTORE 9
-#define SW_SHOWDEFAULT 10
 
 // WM_SIZE wParam.
 #define SIZE_RESTORED 0

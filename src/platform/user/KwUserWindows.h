@@ -30,9 +30,6 @@ constexpr int kKwDefaultY = 32;
 constexpr int kKwDefaultWidth = 640;
 constexpr int kKwDefaultHeight = 480;
 
-#define ERROR_TLW_WITH_WSCHILD 1406L
-#define ERROR_CHILD_WINDOW_MENU 1436L
-
 extern "C" {
 KW_USER_EXPORT ATOM RegisterClassW(const WNDCLASSW* aClass);
 KW_USER_EXPORT ATOM RegisterClassExA(const WNDCLASSEXA* aClass);

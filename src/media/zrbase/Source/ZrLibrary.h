@@ -1,11 +1,9 @@
 #pragma once
 // The base library's attach and detach, the release of what it acquired lazily, and its two debugging aids.
 // Any thread may call these; the debugging aids take no lock.
+#include "KwPlatformModules.h" // DLL_PROCESS_ATTACH, DLL_PROCESS_DETACH
 #include "KwPlatformTypes.h"
 #include "ZrbaseExport.h"
-
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
 
 extern "C" {
 // Runs from the library's constructor and destructor. Attach fills the system information and the processor
