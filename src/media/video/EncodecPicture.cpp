@@ -147,9 +147,11 @@ int Encodec::CodeIntraMacroblock(int aX, int aY)
         if (k.quantIntra(m_coef[b], m_levels[b], m_params.nQp))
             cbp |= 1 << (5 - b);
         k.dequantise(m_levels[b], m_coef[b], m_params.nQp, 1);
-        k.idct(m_coef[b]);
-        k.store8x8(m_coef[b], blocks[b].dst, blocks[b].pitch);
     }
+    for (int b = 0; b < 6; b += 2)
+        k.idct2(m_coef[b], m_coef[b + 1]);
+    for (int b = 0; b < 6; ++b)
+        k.store8x8(m_coef[b], blocks[b].dst, blocks[b].pitch);
     return cbp;
 }
 
@@ -190,16 +192,22 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
         k.fdct2(m_coef[coded[i]], m_coef[coded[i + 1]]);
     if (n % 2 == 1)
         k.fdct(m_coef[coded[n - 1]]);
-    int cbp = 0;
+    // The blocks left with levels are reconstructed, their inverse transforms in pairs too.
+    int cbp = 0, levelled = 0;
     for (int i = 0; i < n; ++i) {
         int b = coded[i];
         if (!k.quantInter(m_coef[b], m_levels[b], m_params.nQp))
             continue;
         cbp |= 1 << (5 - b);
         k.dequantise(m_levels[b], m_coef[b], m_params.nQp, 0);
-        k.idct(m_coef[b]);
-        k.addClip8x8(m_coef[b], blocks[b].pred, blocks[b].pitch);
+        coded[levelled++] = b;
     }
+    for (int i = 0; i + 1 < levelled; i += 2)
+        k.idct2(m_coef[coded[i]], m_coef[coded[i + 1]]);
+    if (levelled % 2 == 1)
+        k.idct(m_coef[coded[levelled - 1]]);
+    for (int i = 0; i < levelled; ++i)
+        k.addClip8x8(m_coef[coded[i]], blocks[coded[i]].pred, blocks[coded[i]].pitch);
     return cbp;
 }
 

@@ -89,6 +89,14 @@ void Fdct2Plain(int16_t* aFirst, int16_t* aSecond)
     FdctPlain(aSecond);
 }
 
+void IdctPlain(int16_t* aBlock);
+
+void Idct2Plain(int16_t* aFirst, int16_t* aSecond)
+{
+    IdctPlain(aFirst);
+    IdctPlain(aSecond);
+}
+
 void IdctPlain(int16_t* aBlock)
 {
     int16_t t[64];
@@ -265,7 +273,7 @@ const H263Kernels kPlainKernels = {Sad16Plain,     Sad16Plain,       Interpolate
                                    FdctPlain,      IdctPlain,        QuantIntraPlain,  QuantInterPlain,
                                    Fetch8x8Plain,  Store8x8Plain,    AddClip8x8Plain,  Residual8x8Plain,
                                    Sad16FlatPlain, PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain,
-                                   Fdct2Plain,     H263_Dequantise,  H263_NonZeroMask};
+                                   Fdct2Plain,     H263_Dequantise,  H263_NonZeroMask, Idct2Plain};
 
 } // namespace h263
 

@@ -47,12 +47,14 @@ struct H263Kernels
     void (*dequantise)(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst);
     // H263_NonZeroMask.
     uint64_t (*nonZeroMask)(const int16_t* aLevels);
+    // The inverse DCT of two blocks, as two idct calls.
+    void (*idct2)(int16_t* aFirst, int16_t* aSecond);
 };
 
 constexpr int H263_KERNELS_PLAIN = 0;
 constexpr int H263_KERNELS_MMX = 1;
 constexpr int H263_KERNELS_SSE2 = 2; // the MMX set with the SSE2 SAD, interpolation and inter quantiser
-constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation, DCT pairs, quantisation
+constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation, DCT pairs and quantisation
 constexpr int H263_KERNELS_FORMS = 4;
 
 // One set of kernels; null for a form this build cannot run.

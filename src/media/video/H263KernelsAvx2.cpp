@@ -1,5 +1,5 @@
-// AVX2 forms of the encoder's SADs, interpolation, paired forward DCT, inter quantiser and dequantisation, 32 bytes at
-// a time. The rest of the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime
+// AVX2 forms of the encoder's SADs, interpolation, paired DCTs, inter quantiser and dequantisation, 32 bytes at a
+// time. The rest of the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime
 // reports AVX2.
 #include "H263Kernels.h"
 
@@ -25,16 +25,26 @@ H263_AVX2 inline __m256i Avx2Rows(const uint8_t* aFirst, const uint8_t* aSecond)
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSecond)), 1);
 }
 
+H263_AVX2 inline __m256i Avx2Sad2Rows(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch)
+{
+    return _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCur)), Avx2Rows(aRef, aRef + aPitch));
+}
+
+// Eight rows, two at a time, in two sums.
+H263_AVX2 inline __m256i Avx2Sad8Rows(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch)
+{
+    return _mm256_add_epi64(
+        _mm256_add_epi64(Avx2Sad2Rows(aCur, aRef, aPitch), Avx2Sad2Rows(aCur + 32, aRef + 2 * aPitch, aPitch)),
+        _mm256_add_epi64(Avx2Sad2Rows(aCur + 64, aRef + 4 * aPitch, aPitch),
+                         Avx2Sad2Rows(aCur + 96, aRef + 6 * aPitch, aPitch)));
+}
+
 H263_AVX2 uint32_t Sad16Avx2(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch, uint32_t aLimit)
 {
-    __m256i sum = _mm256_setzero_si256();
-    for (int i = 0; i < 16; i += 2) {
-        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCur + 16 * i));
-        sum = _mm256_add_epi64(sum, _mm256_sad_epu8(c, Avx2Rows(aRef + i * aPitch, aRef + (i + 1) * aPitch)));
-        if (i == 6 && Avx2Total(sum) > aLimit)
-            break;
-    }
-    return Avx2Total(sum);
+    __m256i sum = Avx2Sad8Rows(aCur, aRef, aPitch);
+    if (Avx2Total(sum) > aLimit)
+        return Avx2Total(sum);
+    return Avx2Total(_mm256_add_epi64(sum, Avx2Sad8Rows(aCur + 128, aRef + 8 * aPitch, aPitch)));
 }
 
 // 32 samples at a time; a 16-sample tail in 16-byte vectors as the SSE2 form does it.
@@ -93,6 +103,7 @@ H263_AVX2 void InterpolateAvx2(const uint8_t* aRef, int32_t aWidth, int32_t aHei
 struct Avx2DctPairs
 {
     __m256i forward[8][2];
+    __m256i inverse[4][4];
 };
 
 H263_AVX2 inline __m256i Avx2Pair(int16_t aLow, int16_t aHigh)
@@ -108,6 +119,12 @@ H263_AVX2 Avx2DctPairs MakeAvx2DctPairs()
     for (int u = 0; u < 8; ++u) {
         p.forward[u][0] = Avx2Pair(k[8 * u + 0], k[8 * u + 1]);
         p.forward[u][1] = Avx2Pair(k[8 * u + 2], k[8 * u + 3]);
+    }
+    for (int x = 0; x < 4; ++x) {
+        p.inverse[x][0] = Avx2Pair(k[x], k[16 + x]);
+        p.inverse[x][1] = Avx2Pair(k[32 + x], k[48 + x]);
+        p.inverse[x][2] = Avx2Pair(k[8 + x], k[24 + x]);
+        p.inverse[x][3] = Avx2Pair(k[40 + x], k[56 + x]);
     }
     return p;
 }
@@ -142,11 +159,13 @@ template <int Shift>
 H263_AVX2 inline void Avx2ForwardPass(__m256i* r, const Avx2DctPairs& aPairs)
 {
     __m256i s[4], d[4];
+#pragma GCC unroll 8
     for (int x = 0; x < 4; ++x) {
         s[x] = _mm256_add_epi16(r[x], r[7 - x]);
         d[x] = _mm256_sub_epi16(r[x], r[7 - x]);
     }
     __m256i lo[2][2], hi[2][2]; // [even/odd][pair]
+#pragma GCC unroll 8
     for (int e = 0; e < 2; ++e) {
         const __m256i* v = e ? d : s;
         lo[e][0] = _mm256_unpacklo_epi16(v[0], v[1]);
@@ -155,6 +174,7 @@ H263_AVX2 inline void Avx2ForwardPass(__m256i* r, const Avx2DctPairs& aPairs)
         hi[e][1] = _mm256_unpackhi_epi16(v[2], v[3]);
     }
     __m256i round = _mm256_set1_epi32(1 << (Shift - 1));
+#pragma GCC unroll 8
     for (int u = 0; u < 8; ++u) {
         int e = u & 1;
         __m256i l = _mm256_add_epi32(_mm256_madd_epi16(lo[e][0], aPairs.forward[u][0]),
@@ -168,18 +188,76 @@ H263_AVX2 inline void Avx2ForwardPass(__m256i* r, const Avx2DctPairs& aPairs)
 
 H263_AVX2 void Fdct2Avx2(int16_t* aFirst, int16_t* aSecond)
 {
+    // Fetched first: no call between the loads and the passes, so the rows can stay in registers.
+    const Avx2DctPairs& pairs = GetAvx2DctPairs();
     __m256i r[8];
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         r[i] = Avx2Rows(reinterpret_cast<const uint8_t*>(aFirst + 8 * i),
                         reinterpret_cast<const uint8_t*>(aSecond + 8 * i));
-    const Avx2DctPairs& pairs = GetAvx2DctPairs();
     Avx2Transpose(r);
     Avx2ForwardPass<11>(r, pairs);
     Avx2Transpose(r);
     Avx2ForwardPass<17>(r, pairs);
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aFirst + 8 * i), _mm256_castsi256_si128(r[i]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aSecond + 8 * i), _mm256_extracti128_si256(r[i], 1));
+    }
+}
+
+// p x (A, B) + q x (C, D) in 32 bits, low and high halves of the lanes.
+H263_AVX2 inline void Avx2Madd4(__m256i aA, __m256i aB, __m256i aC, __m256i aD, __m256i p, __m256i q, __m256i* aLo,
+                                __m256i* aHi)
+{
+    *aLo = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(aA, aB), p),
+                            _mm256_madd_epi16(_mm256_unpacklo_epi16(aC, aD), q));
+    *aHi = _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(aA, aB), p),
+                            _mm256_madd_epi16(_mm256_unpackhi_epi16(aC, aD), q));
+}
+
+template <int Shift>
+H263_AVX2 inline void Avx2InversePass(__m256i* r, const Avx2DctPairs& aPairs)
+{
+    __m256i out[8];
+    __m256i round = _mm256_set1_epi32(1 << (Shift - 1));
+#pragma GCC unroll 8
+    for (int x = 0; x < 4; ++x) {
+        __m256i elo, ehi, olo, ohi;
+        Avx2Madd4(r[0], r[2], r[4], r[6], aPairs.inverse[x][0], aPairs.inverse[x][1], &elo, &ehi);
+        Avx2Madd4(r[1], r[3], r[5], r[7], aPairs.inverse[x][2], aPairs.inverse[x][3], &olo, &ohi);
+        elo = _mm256_add_epi32(elo, round);
+        ehi = _mm256_add_epi32(ehi, round);
+        out[x] = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(elo, olo), Shift),
+                                    _mm256_srai_epi32(_mm256_add_epi32(ehi, ohi), Shift));
+        out[7 - x] = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_sub_epi32(elo, olo), Shift),
+                                        _mm256_srai_epi32(_mm256_sub_epi32(ehi, ohi), Shift));
+    }
+#pragma GCC unroll 8
+    for (int x = 0; x < 8; ++x)
+        r[x] = out[x];
+}
+
+// The inverse DCT of the SSE2 form with two blocks side by side, as the forward pair.
+H263_AVX2 void Idct2Avx2(int16_t* aFirst, int16_t* aSecond)
+{
+    // Fetched first: no call between the loads and the passes, so the rows can stay in registers.
+    const Avx2DctPairs& pairs = GetAvx2DctPairs();
+    __m256i r[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        r[i] = Avx2Rows(reinterpret_cast<const uint8_t*>(aFirst + 8 * i),
+                        reinterpret_cast<const uint8_t*>(aSecond + 8 * i));
+    Avx2Transpose(r);
+    Avx2InversePass<10>(r, pairs);
+    Avx2Transpose(r);
+    Avx2InversePass<18>(r, pairs);
+    __m256i lo = _mm256_set1_epi16(-256), hi = _mm256_set1_epi16(255);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        __m256i v = _mm256_min_epi16(_mm256_max_epi16(r[i], lo), hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aFirst + 8 * i), _mm256_castsi256_si128(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aSecond + 8 * i), _mm256_extracti128_si256(v, 1));
     }
 }
 
@@ -238,6 +316,7 @@ const H263Kernels* Avx2Kernels()
         k.sad16Interp = Sad16Avx2;
         k.interpolate = InterpolateAvx2;
         k.fdct2 = Fdct2Avx2;
+        k.idct2 = Idct2Avx2;
         k.quantInter = QuantInterAvx2;
         k.dequantise = DequantiseAvx2;
         return k;

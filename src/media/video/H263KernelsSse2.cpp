@@ -86,10 +86,12 @@ template <int Shift>
 inline void ForwardPass8(__m128i* r, const DctPairs& aPairs)
 {
     __m128i s[4], d[4];
+#pragma GCC unroll 8
     for (int x = 0; x < 4; ++x) {
         s[x] = _mm_add_epi16(r[x], r[7 - x]);
         d[x] = _mm_sub_epi16(r[x], r[7 - x]);
     }
+#pragma GCC unroll 8
     for (int u = 0; u < 8; ++u) {
         const __m128i* v = (u & 1) ? d : s;
         __m128i lo, hi;
@@ -103,6 +105,7 @@ inline void InversePass8(__m128i* r, const DctPairs& aPairs)
 {
     __m128i out[8];
     __m128i round = _mm_set1_epi32(1 << (Shift - 1));
+#pragma GCC unroll 8
     for (int x = 0; x < 4; ++x) {
         __m128i elo, ehi, olo, ohi;
         Madd4(r[0], r[2], r[4], r[6], aPairs.inverse[x][0], aPairs.inverse[x][1], &elo, &ehi);
@@ -114,27 +117,30 @@ inline void InversePass8(__m128i* r, const DctPairs& aPairs)
         out[7 - x] = _mm_packs_epi32(_mm_srai_epi32(_mm_sub_epi32(elo, olo), Shift),
                                      _mm_srai_epi32(_mm_sub_epi32(ehi, ohi), Shift));
     }
+#pragma GCC unroll 8
     for (int x = 0; x < 8; ++x)
         r[x] = out[x];
 }
 
 void LoadBlock(const int16_t* aBlock, __m128i* r)
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBlock + 8 * i));
 }
 
 void StoreBlock(int16_t* aBlock, const __m128i* r)
 {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aBlock + 8 * i), r[i]);
 }
 
 void FdctSse2(int16_t* aBlock)
 {
+    const DctPairs& pairs = GetDctPairs();
     __m128i r[8];
     LoadBlock(aBlock, r);
-    const DctPairs& pairs = GetDctPairs();
     Transpose(r);
     ForwardPass8<11>(r, pairs);
     Transpose(r);
@@ -150,9 +156,9 @@ void Fdct2Sse2(int16_t* aFirst, int16_t* aSecond)
 
 void IdctSse2(int16_t* aBlock)
 {
+    const DctPairs& pairs = GetDctPairs();
     __m128i r[8];
     LoadBlock(aBlock, r);
-    const DctPairs& pairs = GetDctPairs();
     Transpose(r);
     InversePass8<10>(r, pairs);
     Transpose(r);
@@ -161,6 +167,12 @@ void IdctSse2(int16_t* aBlock)
     for (auto& v : r)
         v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
     StoreBlock(aBlock, r);
+}
+
+void Idct2Sse2(int16_t* aFirst, int16_t* aSecond)
+{
+    IdctSse2(aFirst);
+    IdctSse2(aSecond);
 }
 
 inline uint32_t Total(__m128i aSum)
@@ -433,11 +445,12 @@ const H263Kernels* Sse2Kernels(bool aWithSse2Entries)
                                     PredictChromaSse2,
                                     Fdct2Sse2,
                                     DequantiseSse2,
-                                    NonZeroMaskSse2};
+                                    NonZeroMaskSse2,
+                                    Idct2Sse2};
     static const H263Kernels sse2 = {Sad16Sse2,         Sad16Sse2,       InterpolateSse2, Sum256Sse2,      FdctSse2,
                                      IdctSse2,          QuantIntraMmx,   QuantInterSse2,  Fetch8x8Sse2,    Store8x8Sse2,
                                      AddClip8x8Sse2,    Residual8x8Sse2, Sad16FlatSse2,   PredictLumaSse2, Sad8x8Sse2,
-                                     PredictChromaSse2, Fdct2Sse2,       DequantiseSse2,  NonZeroMaskSse2};
+                                     PredictChromaSse2, Fdct2Sse2,       DequantiseSse2,  NonZeroMaskSse2, Idct2Sse2};
     return aWithSse2Entries ? &sse2 : &mmx;
 }
 

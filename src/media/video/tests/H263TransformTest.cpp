@@ -290,9 +290,16 @@ TEST(H263TransformTest, TransformFormsMatchThePlainOnes)
             for (int i = 0; i < 64; ++i)
                 a[i] = b[i] = static_cast<int16_t>(n % 3 == 0 ? static_cast<int>(rng() % 4096) - 2048
                                                               : static_cast<int>(rng() % 201) - 100);
+            for (int i = 0; i < 64; ++i)
+                second[i] = alone[i] = static_cast<int16_t>(static_cast<int>(rng() % 201) - 100);
+            std::memcpy(first, a, sizeof first);
+            k->idct2(first, second);
+            plain->idct(alone);
             k->idct(a);
             plain->idct(b);
             ASSERT_EQ(0, std::memcmp(a, b, sizeof a));
+            ASSERT_EQ(0, std::memcmp(first, b, sizeof b)) << "first of an inverse pair";
+            ASSERT_EQ(0, std::memcmp(second, alone, sizeof alone)) << "second of an inverse pair";
         }
         // Pixel moves: fetch, store with limiting, residual and its addition.
         uint8_t src[8 * 24], pred[8 * 24], dstA[8 * 24], dstB[8 * 24];
