@@ -137,7 +137,7 @@ void BM_ConfJoin(benchmark::State& aState)
     aState.counters["joins/s"] =
         benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ConfJoin)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConfJoin)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ConfMessageRoundTrip(benchmark::State& aState)
 {
@@ -171,7 +171,12 @@ void BM_ConfMessageRoundTrip(benchmark::State& aState)
     }
     LeaveAll(meeting);
 }
-BENCHMARK(BM_ConfMessageRoundTrip)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ConfMessageRoundTrip)
+    ->Arg(1)
+    ->Arg(50)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // ---- references over plain sockets
 

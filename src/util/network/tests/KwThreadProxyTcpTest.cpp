@@ -133,6 +133,53 @@ TEST(CThreadProxyTcpTest, ConnectorProxyOverRealTcp)
     EXPECT_TRUE(watch.WaitProxyGone());
 }
 
+// The connect indication's handler may be answered from what the proxy kept; once the indication has been
+// delivered the real transport answers again.
+TEST(CThreadProxyTcpTest, AddressesAfterTheIndicationComeFromTheTransportAgain)
+{
+    ASSERT_NE(nullptr, CKwThreadManager::Instance());
+    kwtrtest::CPlainSocket listener(SOCK_STREAM);
+    ASSERT_EQ(0, listener.BindLoopback(0));
+    ASSERT_EQ(0, listen(listener.Get(), 4));
+    WORD wPort = kwtrtest::LocalPort(listener.Get());
+
+    IKwConnector* pConnector = NULL;
+    ASSERT_EQ(KW_OK, CKwConnectionManager::Instance()->CreateConnectionClient(KW_CONN_TCP, pConnector));
+    CRecordingConnectSink connectSink;
+    connectSink.m_dwExpectTid = KwGetCurrentThreadId();
+    std::vector<WORD> seen;
+    auto peerPort = [](IKwTransport* aTrpt) {
+        CKwInetAddr addr;
+        EXPECT_EQ(KW_OK, aTrpt->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &addr));
+        return addr.GetPort();
+    };
+    connectSink.m_OnIndication = [&](int aReason, IKwTransport* aTrpt) {
+        if (aReason == 0 && aTrpt) {
+            seen.push_back(peerPort(aTrpt));
+            seen.push_back(peerPort(aTrpt));
+        }
+    };
+    CKwInetAddr peer("127.0.0.1", wPort);
+    ASSERT_EQ(KW_OK, pConnector->AsycConnect(&connectSink, peer));
+    ASSERT_TRUE(PumpUntil([&] { return !connectSink.m_Reasons.empty(); }));
+    ASSERT_EQ(std::vector<int>{0}, connectSink.m_Reasons);
+    EXPECT_EQ((std::vector<WORD>{wPort, wPort}), seen);
+    IKwTransport* pTrpt = connectSink.m_Transports[0];
+    CLowerWatch watch(pTrpt);
+    IKwTransport* pLower = NULL;
+    ASSERT_EQ(KW_OK, pTrpt->GetOption(KW_OPT_TRANSPORT_LOWER, &pLower));
+    CKwInetAddr moved("127.0.0.1", (WORD)(wPort ^ 1));
+    ASSERT_EQ(KW_OK, OnNetwork([&] { return pLower->SetOption(KW_OPT_TRANSPORT_PEER_ADDR, &moved); }));
+    EXPECT_EQ((WORD)(wPort ^ 1), peerPort(pTrpt));
+
+    SOCKET s = accept(listener.Get(), NULL, NULL);
+    ASSERT_NE(INVALID_SOCKET, s);
+    closesocket(s);
+    connectSink.ReleaseAll();
+    pConnector->ReleaseReference();
+    EXPECT_TRUE(watch.WaitProxyGone());
+}
+
 TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
 {
     ASSERT_NE(nullptr, CKwThreadManager::Instance());

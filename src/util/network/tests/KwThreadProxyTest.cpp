@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,94 @@ TEST_F(CTransportProxyTest, TypeOptionAddsTheProxyMarker)
         m_pProxy = NULL;
         m_pFake = NULL;
     }
+}
+
+// While a connect indication is delivered its handlers ask for the addresses and the type word many times: the
+// first answer crosses, the rest are the kept one. Whatever may change them closes the window, and the next
+// question crosses again and sees the change.
+TEST_F(CTransportProxyTest, AddressAndTypeAnswersAreKeptOnlyWhileTheIndicationIsDelivered)
+{
+    auto local = [&] {
+        CKwInetAddr addr;
+        EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_LOCAL_ADDR, &addr));
+        return addr.GetPort();
+    };
+    auto peer = [&] {
+        CKwInetAddr addr;
+        EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &addr));
+        return addr.GetPort();
+    };
+    auto type = [&] {
+        DWORD dwType = 0;
+        EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType));
+        return dwType;
+    };
+    auto crossings = [&] { return m_pFake->m_nGetOptions.load(); };
+    auto change = [&](WORD aLocal, WORD aPeer) {
+        OnNetworkVoid([&] {
+            m_pFake->m_Local.SetPortA(aLocal);
+            m_pFake->m_Peer.SetPortA(aPeer);
+        });
+    };
+    Make(0x10001);
+    auto openWindow = [&] { OnNetworkVoid([&] { m_pProxy->OpenOptionWindow_i(); }); };
+
+    // Without a window every question crosses.
+    EXPECT_EQ(1111, local());
+    EXPECT_EQ(1111, local());
+    EXPECT_EQ(2, crossings());
+
+    openWindow();
+    // The first question brings all three answers in one crossing.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(1111, local());
+        EXPECT_EQ(2222, peer());
+        EXPECT_EQ(0x10001u, type()); // the marker is added to the kept word as well
+    }
+    EXPECT_EQ(5, crossings());
+    DWORD dwBuf = 0;
+    EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &dwBuf));
+    EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &dwBuf));
+    EXPECT_EQ(7, crossings()); // other options always cross
+
+    struct
+    {
+        const char* pWhat;
+        std::function<void()> close;
+    } closers[] = {
+        {"delivered", [&] { m_pProxy->CloseOptionWindow(); }},
+        {"received", [&] { OnNetworkVoid([&] { m_pFake->Receive("x"); }); }},
+        {"sent", [&] { OnNetworkVoid([&] { m_pFake->CanSendAgain(); }); }},
+        {"option set",
+         [&] {
+             DWORD dwValue = 1;
+             EXPECT_EQ(KW_OK, m_pProxy->SetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &dwValue));
+         }},
+    };
+    WORD wPort = 3000;
+    for (const auto& c : closers) {
+        SCOPED_TRACE(c.pWhat);
+        openWindow();
+        EXPECT_NE(0, local());
+        EXPECT_NE(0, peer());
+        ++wPort;
+        change(wPort, wPort + 100);
+        c.close();
+        int nBefore = crossings();
+        EXPECT_EQ(wPort, local());
+        EXPECT_EQ(wPort + 100, peer());
+        EXPECT_EQ(wPort, local());
+        EXPECT_EQ(nBefore + 3, crossings());
+    }
+    // The limit of bytes the layers above keep changes neither the addresses nor the type word.
+    openWindow();
+    EXPECT_EQ(wPort, local());
+    int nBefore = crossings();
+    DWORD dwLimit = 8192;
+    EXPECT_EQ(KW_OK, m_pProxy->SetOption(KW_OPT_TRANSPORT_MAX_BUFF_LEN, &dwLimit));
+    EXPECT_EQ(wPort, local());
+    EXPECT_EQ(wPort + 100, peer());
+    EXPECT_EQ(nBefore, crossings());
 }
 
 TEST_F(CTransportProxyTest, SendWhileBlockedAnswersPartialDataAndOneOnSendFollowsTheDrain)

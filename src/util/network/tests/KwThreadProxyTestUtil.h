@@ -12,6 +12,7 @@
 
 #include "KwError.h"
 #include "KwEventQueue.h"
+#include "KwInetAddr.h"
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
 #include "KwPlatformMsgQueue.h"
@@ -117,6 +118,11 @@ public:
     int GetOption(DWORD aCommand, LPVOID aArg) override
     {
         Note();
+        ++m_nGetOptions;
+        if (aCommand == KW_OPT_TRANSPORT_LOCAL_ADDR || aCommand == KW_OPT_TRANSPORT_PEER_ADDR) {
+            *static_cast<CKwInetAddr*>(aArg) = aCommand == KW_OPT_TRANSPORT_LOCAL_ADDR ? m_Local : m_Peer;
+            return KW_OK;
+        }
         if (aCommand == KW_OPT_TRANSPORT_TYPE) {
             *static_cast<DWORD*>(aArg) = m_dwType;
             return KW_OK;
@@ -157,6 +163,10 @@ public:
     std::atomic<int> m_nOpen{0};
     std::atomic<int> m_nSends{0};
     DWORD m_dwType = 1;
+    // Network thread.
+    CKwInetAddr m_Local{"127.0.0.1", 1111};
+    CKwInetAddr m_Peer{"127.0.0.1", 2222};
+    std::atomic<int> m_nGetOptions{0};
     std::atomic<DWORD> m_dwLastSetOption{0};
     std::atomic<DWORD> m_dwOptionValue{0};
 

@@ -36,7 +36,13 @@ public:
             if (m_pTrpt)
                 m_pTrpt->AddReference();
         }
-        int OnEventFire() override { return m_pOwner->DeliverIndication_i(m_nReason, m_pTrpt, m_dwTag); }
+        int OnEventFire() override
+        {
+            int rv = m_pOwner->DeliverIndication_i(m_nReason, m_pTrpt, m_dwTag);
+            if (m_pTrpt)
+                m_pTrpt->CloseOptionWindow();
+            return rv;
+        }
 
     protected:
         ~CEventOnConnectIndication() override
@@ -88,6 +94,8 @@ void CKwAcceptorConnectorSinkThreadProxyT<OwnerType>::OnConnectIndication(int aR
             if (rv != KW_OK) {
                 pProxy->ReleaseReference(); // deleted later on this thread
                 pProxy = NULL;
+            } else {
+                pProxy->OpenOptionWindow_i();
             }
         }
         if (rv != KW_OK) {

@@ -103,6 +103,35 @@ private:
     LPVOID m_pArg;
 };
 
+// User thread -> network thread, sent: the answers kept in the option window, all asked in one crossing.
+class CEventKeptOptions : public IKwEvent
+{
+public:
+    CEventKeptOptions(IKwTransport* aTrpt, CKwInetAddr& aLocal, CKwInetAddr& aPeer, DWORD& aType, int* aResults)
+        : m_pTrpt(aTrpt), m_Local(aLocal), m_Peer(aPeer), m_dwType(aType), m_pResults(aResults)
+    {}
+    int OnEventFire() override
+    {
+        m_pResults[0] = m_pTrpt->GetOption(KW_OPT_TRANSPORT_LOCAL_ADDR, &m_Local);
+        m_pResults[1] = m_pTrpt->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &m_Peer);
+        m_pResults[2] = m_pTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &m_dwType);
+        return KW_OK;
+    }
+
+private:
+    IKwTransport* m_pTrpt;
+    CKwInetAddr& m_Local;
+    CKwInetAddr& m_Peer;
+    DWORD& m_dwType;
+    int* m_pResults;
+};
+
+BOOL IsKeptOption(DWORD aCommand)
+{
+    return aCommand == KW_OPT_TRANSPORT_LOCAL_ADDR || aCommand == KW_OPT_TRANSPORT_PEER_ADDR ||
+           aCommand == KW_OPT_TRANSPORT_TYPE;
+}
+
 } // namespace
 
 // Network thread -> user thread.
@@ -167,7 +196,7 @@ CKwTransportThreadProxy::CKwTransportThreadProxy(IKwTransport* aTrpt, CKwThread*
                                                  DWORD aType)
     : m_lReference(0), m_pTransport(aTrpt), m_pSink(NULL), m_pThreadUser(aUserThread), m_pThreadNetwork(aNetworkThread),
       m_dwType(aType), m_bBlocked(FALSE), m_bNeedOnSend(FALSE), m_dwPendingCount(0), m_bDeleteLaunched(FALSE),
-      m_nEarlyDisconnect(0)
+      m_nEarlyDisconnect(0), m_bOptionWindow(FALSE)
 {
     KW_ASSERTE(m_pTransport);
     KW_ASSERTE(m_pThreadUser);
@@ -235,6 +264,79 @@ void CKwTransportThreadProxy::OnTimer(CKwTimerWrapper* aId)
         return;
     }
     KwDeleteThroughThread(this, m_pThreadNetwork);
+}
+
+void CKwTransportThreadProxy::OpenOptionWindow_i()
+{
+    std::lock_guard<std::mutex> lock(m_OptionMutex);
+    m_Kept = CKeptOptions();
+    m_bOptionWindow.store(TRUE, std::memory_order_release);
+}
+
+void CKwTransportThreadProxy::CloseOptionWindow()
+{
+    if (!m_bOptionWindow.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(m_OptionMutex);
+    m_bOptionWindow.store(FALSE, std::memory_order_release);
+}
+
+BOOL CKwTransportThreadProxy::KeptOption(DWORD aCommand, LPVOID aArg)
+{
+    if (!aArg || !m_bOptionWindow.load(std::memory_order_acquire))
+        return FALSE;
+    std::lock_guard<std::mutex> lock(m_OptionMutex);
+    if (!m_bOptionWindow.load(std::memory_order_relaxed))
+        return FALSE;
+    if (aCommand == KW_OPT_TRANSPORT_LOCAL_ADDR && m_Kept.m_bLocal)
+        *static_cast<CKwInetAddr*>(aArg) = m_Kept.m_Local;
+    else if (aCommand == KW_OPT_TRANSPORT_PEER_ADDR && m_Kept.m_bPeer)
+        *static_cast<CKwInetAddr*>(aArg) = m_Kept.m_Peer;
+    else if (aCommand == KW_OPT_TRANSPORT_TYPE && m_Kept.m_bType)
+        *static_cast<DWORD*>(aArg) = m_Kept.m_dwType;
+    else
+        return FALSE;
+    return TRUE;
+}
+
+int CKwTransportThreadProxy::FetchKeptOptions(IKwEventQueue* aQueue, DWORD aCommand, LPVOID aArg)
+{
+    CKwInetAddr local;
+    CKwInetAddr peer;
+    DWORD dwType = 0;
+    int results[3] = {KW_ERROR_FAILURE, KW_ERROR_FAILURE, KW_ERROR_FAILURE};
+    // Sent: the caller waits, so the event may write into these.
+    CEventKeptOptions* pEvent = new (std::nothrow) CEventKeptOptions(m_pTransport, local, peer, dwType, results);
+    if (!pEvent)
+        return KW_ERROR_OUT_OF_MEMORY;
+    int rv = aQueue->SendEvent(pEvent);
+    if (rv != KW_OK)
+        return rv;
+    {
+        std::lock_guard<std::mutex> lock(m_OptionMutex);
+        // Closed while the answers were on their way: they may already be out of date.
+        if (m_bOptionWindow.load(std::memory_order_relaxed)) {
+            m_Kept.m_bLocal = results[0] == KW_OK;
+            m_Kept.m_Local = local;
+            m_Kept.m_bPeer = results[1] == KW_OK;
+            m_Kept.m_Peer = peer;
+            m_Kept.m_bType = results[2] == KW_OK;
+            m_Kept.m_dwType = dwType;
+        }
+    }
+    if (aCommand == KW_OPT_TRANSPORT_LOCAL_ADDR) {
+        if (results[0] == KW_OK)
+            *static_cast<CKwInetAddr*>(aArg) = local;
+        return results[0];
+    }
+    if (aCommand == KW_OPT_TRANSPORT_PEER_ADDR) {
+        if (results[1] == KW_OK)
+            *static_cast<CKwInetAddr*>(aArg) = peer;
+        return results[1];
+    }
+    if (results[2] == KW_OK)
+        *static_cast<DWORD*>(aArg) = dwType;
+    return results[2];
 }
 
 BOOL CKwTransportThreadProxy::IsRudpStack() const
@@ -340,6 +442,9 @@ int CKwTransportThreadProxy::SetOption(DWORD aCommand, LPVOID aArg)
 {
     if (!m_pTransport)
         return KW_ERROR_NULL_POINTER;
+    // Only the limit of bytes kept by the layers above leaves the addresses and the type word as they are.
+    if (aCommand != KW_OPT_TRANSPORT_MAX_BUFF_LEN)
+        CloseOptionWindow();
     IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
     if (!pQueue)
         return KW_ERROR_NULL_POINTER;
@@ -363,13 +468,20 @@ int CKwTransportThreadProxy::GetOption(DWORD aCommand, LPVOID aArg)
         pType = static_cast<DWORD*>(aArg);
         KW_ASSERTE_RETURN(pType, KW_ERROR_INVALID_ARG);
     }
-    IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
-    if (!pQueue)
-        return KW_ERROR_NULL_POINTER;
-    CEventOption* pEvent = new (std::nothrow) CEventOption(m_pTransport, FALSE, aCommand, aArg);
-    if (!pEvent)
-        return KW_ERROR_OUT_OF_MEMORY;
-    int rv = pQueue->SendEvent(pEvent);
+    int rv = KW_OK;
+    if (!KeptOption(aCommand, aArg)) {
+        IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
+        if (!pQueue)
+            return KW_ERROR_NULL_POINTER;
+        if (aArg && IsKeptOption(aCommand) && m_bOptionWindow.load(std::memory_order_acquire)) {
+            rv = FetchKeptOptions(pQueue, aCommand, aArg);
+        } else {
+            CEventOption* pEvent = new (std::nothrow) CEventOption(m_pTransport, FALSE, aCommand, aArg);
+            if (!pEvent)
+                return KW_ERROR_OUT_OF_MEMORY;
+            rv = pQueue->SendEvent(pEvent);
+        }
+    }
     if (pType && rv == KW_OK) {
         if (m_dwType & KW_CONN_FORCE_THREAD_PROXY)
             *pType |= KW_CONN_FORCE_THREAD_PROXY;
@@ -488,6 +600,7 @@ int CKwTransportThreadProxy::PostToUser_i(IKwEvent* aEvent)
 void CKwTransportThreadProxy::OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara)
 {
     (void)aTrptId;
+    CloseOptionWindow();
     if (!TryAddReference())
         return; // released by its user: nobody to tell
     CKwMessageBlock* pDup = aData.DuplicateChained();
@@ -508,6 +621,7 @@ void CKwTransportThreadProxy::OnReceive(CKwMessageBlock& aData, IKwTransport* aT
 void CKwTransportThreadProxy::OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara)
 {
     (void)aTrptId;
+    CloseOptionWindow();
     if (!(m_dwType & KW_CONN_UDP)) {
         Send_i(NULL, NULL, FALSE);
         if (m_bBlocked.load(std::memory_order_acquire))
@@ -530,6 +644,7 @@ void CKwTransportThreadProxy::PostSendReady_i(CKwTransportParameter* aPara)
 
 void CKwTransportThreadProxy::OnDisconnect(int aReason, IKwTransport* aTrptId)
 {
+    CloseOptionWindow();
     if (aTrptId == m_pTransport)
         KW_INFO_TRACE_THIS("CKwTransportThreadProxy::OnDisconnect, reason=" << aReason);
     else

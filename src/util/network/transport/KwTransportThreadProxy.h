@@ -8,7 +8,10 @@
 // - network thread: the real transport, the IKwTransportSink part (this proxy is the real transport's sink),
 //   Send_i and the pending-send list.
 // - any thread: AddReference, ReleaseReference (interlocked). SetOption and GetOption are carried to the network
-//   thread and the caller waits for the answer, so they never race the real transport.
+//   thread and the caller waits for the answer, so they never race the real transport. While the connect
+//   indication that hands the proxy to its user is being delivered, the answers to the addresses (104, 105) and
+//   the type word (107) are kept after their first crossing: the indication's handlers ask for them again and
+//   again, and each crossing is two thread switches.
 //
 // Sends: a send taken by the proxy is never lost while the connection lives. Bytes the real transport cannot take
 // at once wait in the pending list (network thread); while it is not empty SendData answers 10013 and exactly one
@@ -22,13 +25,16 @@
 // transport that come after the last release are dropped.
 #include <atomic>
 #include <list>
+#include <mutex>
 
+#include "KwInetAddr.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 #include "KwTimerWrapper.h"
 #include "KwUtilClasses.h"
 
 class CKwThread;
+class IKwEventQueue;
 
 class KW_NETWORK_EXPORT CKwTransportThreadProxy : public IKwTransport,
                                                   public IKwTransportSink,
@@ -69,6 +75,12 @@ public:
     // The deletion timer.
     void OnTimer(CKwTimerWrapper* aId) override;
 
+    // The window in which option answers are kept: opened on the network thread before the indication leaves,
+    // closed (any thread) when its delivery has returned, by every callback of the real transport and by
+    // SetOption, since each may mean the answers change.
+    void OpenOptionWindow_i();
+    void CloseOptionWindow();
+
     IKwTransport* GetRealTransport() const { return m_pTransport; }
     CKwThread* GetUserThread() const { return m_pThreadUser; }
     CKwThread* GetNetworkThread() const { return m_pThreadNetwork; }
@@ -105,6 +117,11 @@ private:
     int DeliverEarly_i();
     void LaunchDelete_i();
     BOOL IsRudpStack() const;
+    // TRUE with the answer kept for aCommand in the open window.
+    BOOL KeptOption(DWORD aCommand, LPVOID aArg);
+    // In the open window: asks the real transport all three kept options in one crossing, keeps what it answered
+    // and gives the answer to aCommand.
+    int FetchKeptOptions(IKwEventQueue* aQueue, DWORD aCommand, LPVOID aArg);
 
     volatile LONG m_lReference;
     CKwStopFlag m_StopFlag;
@@ -122,4 +139,17 @@ private:
     // User thread: what arrived before Open (the real transport starts before the user has the proxy).
     std::list<CKwMessageBlock*> m_EarlyData;
     int m_nEarlyDisconnect;
+    // Option answers kept in the window (under m_OptionMutex).
+    struct CKeptOptions
+    {
+        BOOL m_bLocal = FALSE;
+        BOOL m_bPeer = FALSE;
+        BOOL m_bType = FALSE;
+        CKwInetAddr m_Local;
+        CKwInetAddr m_Peer;
+        DWORD m_dwType = 0;
+    };
+    std::mutex m_OptionMutex;
+    std::atomic<BOOL> m_bOptionWindow;
+    CKeptOptions m_Kept;
 };
