@@ -5,8 +5,11 @@ header set is reached only from that library's own files.
 
 usage: KwLayers.py <kw_layers.json> <compile_commands.json>
        KwLayers.py --once <kw_layers.json> <bin folder>
+       KwLayers.py --homes <source folder>
   --once: a program that links a library's objects (<lib>_objects) must not also load lib<lib>.so, neither by its
   links nor, in the built files, by the libraries it needs: each library's code and singletons exist once.
+  --homes: a macro or file-scope constant (the Win32 names above all) is defined in one header of src/ only; a
+  second copy (behind #ifndef or identical, which the compiler lets pass) would hide a different value.
 
 kw_layers.json (written by the build) maps each target to its type, its folder, its extra header folders, its
 public headers (none listed: every header of its folders is public) and the targets it links.
@@ -259,7 +262,31 @@ def check_once_built(layers, bindir):
     return problems
 
 
+DEFINED = re.compile(r"^[ \t]*#[ \t]*define[ \t]+([A-Za-z_][A-Za-z0-9_]*)|"
+                     r"^constexpr[ \t]+[A-Za-z_][A-Za-z0-9_: \t<>]*[ \t]([A-Z][A-Z0-9_]*)[ \t]*=", re.M)
+
+
+def check_homes(src):
+    """Names defined in more than one header under src (the same header may define one in each branch of an #if)."""
+    homes = {}
+    for folder, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith(".h"):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for m in DEFINED.finditer(f.read()):
+                    homes.setdefault(m.group(1) or m.group(2), set()).add(os.path.relpath(path, os.path.dirname(src)))
+    return ["%s: defined in %s" % (n, ", ".join(sorted(fs))) for n, fs in sorted(homes.items()) if len(fs) > 1]
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "--homes":
+        problems = check_homes(os.path.join(argv[2], "src"))
+        for p in problems:
+            print(p)
+        print("homes check: %d names with more than one home" % len(problems))
+        return 1 if problems else 0
     if len(argv) == 4 and argv[1] == "--once":
         with open(argv[2]) as f:
             layers = Layers(json.load(f))

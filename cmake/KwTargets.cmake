@@ -494,6 +494,8 @@ function(kw_include_check)
     add_test(NAME KwLayers.EachLibraryOnceInAProcess
              COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/KwLayers.py --once ${CMAKE_BINARY_DIR}/kw_layers.json
                      ${CMAKE_BINARY_DIR}/bin)
+    add_test(NAME KwLayers.ConstantsHaveOneHome
+             COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/KwLayers.py --homes ${CMAKE_SOURCE_DIR})
     add_test(NAME KwLayers.CheckFailsOnAWrongInclude
              COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/tests/KwLayersTest.py)
     set_tests_properties(KwLayers.CheckFailsOnAWrongInclude PROPERTIES ENVIRONMENT

@@ -137,6 +137,40 @@ class PlatformOrderTest(unittest.TestCase):
                     self.assertIn(expected, problems[0])
 
 
+class HomesCheckTest(unittest.TestCase):
+    def test_a_name_defined_in_two_headers(self):
+        cases = [
+            # (header texts, the name reported or None)
+            ({"a/A.h": "#define IDOK 1\n", "b/B.h": "#define IDCANCEL 2\n"}, None),
+            ({"a/A.h": "#if X\n#define IDOK 1\n#else\n#define IDOK 2\n#endif\n"}, None),  # one header, two branches
+            ({"a/A.h": "#define IDOK 1\n", "b/B.h": "#ifndef IDOK\n#define IDOK 1\n#endif\n"}, "IDOK"),
+            ({"a/A.h": "#  define MAKEINTRESOURCEA(i) (i)\n", "a/B.h": "#define MAKEINTRESOURCEA(i) (i)\n"},
+             "MAKEINTRESOURCEA"),
+            ({"a/A.h": "constexpr long ERROR_X = 1L;\n", "b/B.h": "#define ERROR_X 1L\n"}, "ERROR_X"),
+            ({"a/A.h": "#define IDOK 1\n", "a/A.cpp": "#define IDOK 1\n"}, None),  # a source file's own
+        ]
+        scratch = os.environ.get("KW_TEST_SCRATCH") or None
+        if scratch:
+            os.makedirs(scratch, exist_ok=True)
+        for texts, expected in cases:
+            with self.subTest(texts=texts):
+                root = tempfile.mkdtemp(prefix="kw-homes-check-", dir=scratch)
+                try:
+                    for rel, text in texts.items():
+                        os.makedirs(os.path.dirname(os.path.join(root, "src", rel)), exist_ok=True)
+                        with open(os.path.join(root, "src", rel), "w") as f:
+                            f.write(text)
+                    problems = KwLayers.check_homes(os.path.join(root, "src"))
+                    self.assertEqual(KwLayers.main(["check", "--homes", root]), 1 if expected else 0)
+                finally:
+                    shutil.rmtree(root, ignore_errors=True)
+                if expected is None:
+                    self.assertEqual([], problems)
+                else:
+                    self.assertEqual(1, len(problems), problems)
+                    self.assertTrue(problems[0].startswith(expected + ": defined in src/"), problems[0])
+
+
 class OnceCheckTest(unittest.TestCase):
     def test_objects_and_their_library_in_one_program(self):
         def lib(links, objects_of=""):
