@@ -54,6 +54,7 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
             return false;
     }
     std::lock_guard<std::mutex> reading(m_Reading);
+    const size_t limit = m_Limit.load();
     for (xcb_atom_t target : {atoms.m_Utf8String, static_cast<xcb_atom_t>(XCB_ATOM_STRING)}) {
         xcb_atom_t property;
         {
@@ -76,7 +77,7 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
         xcb_get_property_reply_t* reply =
             xcb_get_property_reply(c,
                                    xcb_get_property(c, 1, m_Window, atoms.m_Transfer, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                    static_cast<uint32_t>(kKwX11MaxSelectionBytes / 4 + 1)),
+                                                    static_cast<uint32_t>(limit / 4 + 1)),
                                    nullptr);
         if (reply == nullptr)
             return false;
@@ -98,7 +99,7 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
                 xcb_get_property_reply_t* part =
                     xcb_get_property_reply(c,
                                            xcb_get_property(c, 1, m_Window, atoms.m_Transfer, XCB_GET_PROPERTY_TYPE_ANY,
-                                                            0, static_cast<uint32_t>(kKwX11MaxSelectionBytes / 4 + 1)),
+                                                            0, static_cast<uint32_t>(limit / 4 + 1)),
                                            nullptr);
                 xcb_flush(c);
                 if (part == nullptr)
@@ -109,7 +110,7 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
                     std::free(part);
                     break;
                 }
-                if (bytes.size() + static_cast<size_t>(n) > kKwX11MaxSelectionBytes + 4) {
+                if (bytes.size() + static_cast<size_t>(n) > limit + 4) {
                     // Taken up to the bound; the rest is read and dropped so the owner ends its transfer.
                     cut = true;
                 } else {
@@ -124,15 +125,14 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
             cut = reply->bytes_after > 0;
             std::free(reply);
         }
-        int result =
-            KwX11SelectionText(target == atoms.m_Utf8String, format, reinterpret_cast<const uint8_t*>(bytes.data()),
-                               bytes.size(), kKwX11MaxSelectionBytes, aText);
+        int result = KwX11SelectionText(target == atoms.m_Utf8String, format,
+                                        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limit, aText);
         if (result == kKwX11TextRefused) {
             KwX11Note("the clipboard's text was refused: not well-formed 8-bit text");
             return false;
         }
         if (result == kKwX11TextCut || cut)
-            KwX11Note("the clipboard's text was cut at " + std::to_string(kKwX11MaxSelectionBytes) + " bytes");
+            KwX11Note("the clipboard's text was cut at " + std::to_string(limit) + " bytes");
         return true;
     }
     return false;

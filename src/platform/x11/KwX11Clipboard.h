@@ -7,12 +7,14 @@
 // Threads: Set and Get from any thread (one read at a time); Handle on the presenter's event thread only.
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "KwX11Export.h"
+#include "KwX11Selection.h"
 
 class CKwX11Display;
 
@@ -34,6 +36,8 @@ public:
     bool Get(std::u16string& aText);
     // An event of the clipboard's (its window's, or a requestor's in an INCR transfer): true when it was one.
     bool Handle(xcb_generic_event_t* aEvent);
+    // The most of another owner's text a read takes (kKwX11MaxSelectionBytes unless a test says otherwise).
+    void SetLimit(size_t aBytes) { m_Limit = aBytes; }
     // The display went away: a read that waits gives up.
     void Wake();
 
@@ -50,6 +54,7 @@ private:
     bool WaitFor(std::unique_lock<std::mutex>& aLock, const bool& aFlag);
 
     CKwX11Display& m_Display;
+    std::atomic<size_t> m_Limit{kKwX11MaxSelectionBytes};
     xcb_window_t m_Window = 0;
     std::mutex m_Mutex;
     std::condition_variable m_Changed;
