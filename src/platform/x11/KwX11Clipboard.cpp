@@ -54,6 +54,12 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
             return false;
     }
     std::lock_guard<std::mutex> reading(m_Reading);
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atoms.m_Clipboard), nullptr);
+    bool owned = owner != nullptr && owner->owner != XCB_NONE;
+    std::free(owner);
+    if (!owned)
+        return false;
     const size_t limit = m_Limit.load();
     for (xcb_atom_t target : {atoms.m_Utf8String, static_cast<xcb_atom_t>(XCB_ATOM_STRING)}) {
         xcb_atom_t property;
@@ -83,6 +89,8 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
             return false;
         std::string bytes;
         uint8_t format = reply->format;
+        // The owner's answer says its form, whatever was asked for.
+        xcb_atom_t type = reply->type;
         bool cut = false;
         if (reply->type == atoms.m_Incr) {
             std::free(reply);
@@ -106,6 +114,7 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
                     return false;
                 int n = xcb_get_property_value_length(part);
                 format = part->format;
+                type = part->type;
                 if (n <= 0) {
                     std::free(part);
                     break;
@@ -125,7 +134,11 @@ bool CKwX11Clipboard::Get(std::u16string& aText)
             cut = reply->bytes_after > 0;
             std::free(reply);
         }
-        int result = KwX11SelectionText(target == atoms.m_Utf8String, format,
+        if (type != atoms.m_Utf8String && type != XCB_ATOM_STRING) {
+            KwX11Note("the clipboard's text was refused: not well-formed 8-bit text");
+            return false;
+        }
+        int result = KwX11SelectionText(type == atoms.m_Utf8String, format,
                                         reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limit, aText);
         if (result == kKwX11TextRefused) {
             KwX11Note("the clipboard's text was refused: not well-formed 8-bit text");
