@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -116,6 +117,8 @@ void KwAppendUtf8(std::string& aOut, LPCWSTR aText)
     KwUtf16ToUtf8Append(aOut, aText, length);
 }
 
+std::atomic<KwPlatformMessageBoxAsker> g_Asker{nullptr};
+
 int KwShow(HWND aOwner, std::string aText, std::string aCaption, UINT aType)
 {
     KwMessageBoxState& state = KwState();
@@ -139,10 +142,26 @@ int KwShow(HWND aOwner, std::string aText, std::string aCaption, UINT aType)
             int index = static_cast<int>((aType & MB_DEFMASK) >> 8);
             record.m_answer = buttons[index < count ? index : 0];
         }
+    }
+    // Without a script a person may answer, when the window layer shows the box to one.
+    bool asked = false;
+    if (!record.m_bScripted) {
+        if (KwPlatformMessageBoxAsker asker = g_Asker.load()) {
+            int answer = asker(aOwner, record.m_text.c_str(), record.m_caption.c_str(), aType);
+            for (int i = 0; i < count; ++i) {
+                if (buttons[i] == answer) {
+                    record.m_answer = answer;
+                    asked = true;
+                }
+            }
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(state.m_lock);
         state.m_records.push_back(record);
         observer = state.m_observer;
     }
-    if (!record.m_bScripted) {
+    if (!record.m_bScripted && !asked) {
         std::string note = "MessageBox [" + record.m_caption + "] " + record.m_text + " -> " +
                            KwAnswerText(record.m_answer) + " (no scripted answer: default button)\n";
         ssize_t ignored = ::write(2, note.data(), note.size());
@@ -170,6 +189,11 @@ int MessageBoxW(HWND aOwner, LPCWSTR aText, LPCWSTR aCaption, UINT aType)
     else
         caption = "Error";
     return KwShow(aOwner, std::move(text), std::move(caption), aType);
+}
+
+void KwPlatformSetMessageBoxAsker(KwPlatformMessageBoxAsker aAsker)
+{
+    g_Asker.store(aAsker);
 }
 
 void KwPlatformMessageBoxPushAnswer(int aAnswer)

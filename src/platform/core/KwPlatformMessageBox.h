@@ -72,6 +72,11 @@ struct KwPlatformMessageBoxRecord
 };
 
 // Test script: answers are used first in, first out.
+// A box with no scripted answer is shown to a person by the window layer once it registers here (kwuser does,
+// and asks the person only while a presenter shows its windows): the call runs on the box's thread with the texts
+// in UTF-8 and gives the answer, or 0 to leave it to the default button. NULL: nobody to ask.
+typedef int (*KwPlatformMessageBoxAsker)(HWND aOwner, const char* aText, const char* aCaption, UINT aType);
+KW_PLATFORM_EXPORT void KwPlatformSetMessageBoxAsker(KwPlatformMessageBoxAsker aAsker);
 KW_PLATFORM_EXPORT void KwPlatformMessageBoxPushAnswer(int aAnswer);
 KW_PLATFORM_EXPORT void KwPlatformMessageBoxClearScript();
 KW_PLATFORM_EXPORT size_t KwPlatformMessageBoxPendingAnswers();

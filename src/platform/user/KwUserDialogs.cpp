@@ -11,6 +11,7 @@
 #include "KwUserInput.h"
 #include "KwUserInternal.h"
 #include "KwUserPaint.h"
+#include "KwUserPresenter.h"
 #include "KwUserResources.h"
 #include "KwUserScript.h"
 #include "KwUserSystem.h"
@@ -381,7 +382,8 @@ INT_PTR RunModal(HWND aDialog, HWND aOwner, UINT aTemplate)
     t_Modal.push_back(aDialog);
     int quitCode = 0;
     bool quit = false;
-    bool testing = std::getenv("KW_TEST_BIN_DIR") != nullptr;
+    // A person answers in the product, and in a test while a presenter shows the windows to one.
+    bool testing = std::getenv("KW_TEST_BIN_DIR") != nullptr && KwPlatformPresenterOn() == nullptr;
     while (!Ended(aDialog) && !quit) {
         if (!PumpDialog(aDialog, &quitCode)) {
             quit = true;
