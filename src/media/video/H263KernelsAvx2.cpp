@@ -261,25 +261,28 @@ H263_AVX2 void Idct2Avx2(int16_t* aFirst, int16_t* aSecond)
     }
 }
 
-// The SSE2 form's arithmetic on 16 coefficients at a time.
+// The plain form's quotients in integers, 16 coefficients at a time: n / step for n below 8192 is (n m) >> (16 + s)
+// with m = ceil(2^(16 + s) / step) and step <= 2^(3 + s) (m's excess over 2^(16 + s) / step, below 1, times n stays
+// below 1 / step); a larger n quantises to 127 in any case. -32768 is taken as -32767, which quantises alike.
 H263_AVX2 int QuantInterAvx2(const int16_t* aCoef, int16_t* aLevels, int aQp)
 {
-    int step = 2 * aQp;
-    __m256 inv = _mm256_set1_ps(1.0f / static_cast<float>(step));
-    __m256 margin = _mm256_set1_ps(0.25f / static_cast<float>(step));
-    __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(aQp / 2));
-    __m256i below = _mm256_set1_epi16(static_cast<int16_t>(step - 1));
-    __m256i limit = _mm256_set1_epi16(127);
+    const int step = 2 * aQp;
+    int s = 0;
+    while ((8 << s) < step)
+        ++s;
+    const uint32_t m = ((1u << (16 + s)) + static_cast<uint32_t>(step) - 1) / static_cast<uint32_t>(step);
+    const __m256i multiplier = _mm256_set1_epi16(static_cast<int16_t>(m));
+    const __m128i shift = _mm_cvtsi32_si128(s);
+    const __m256i offset = _mm256_set1_epi16(static_cast<int16_t>(aQp / 2));
+    const __m256i below = _mm256_set1_epi16(static_cast<int16_t>(step - 1));
+    const __m256i limit = _mm256_set1_epi16(127), most = _mm256_set1_epi16(8191), least = _mm256_set1_epi16(-32767);
     __m256i any = _mm256_setzero_si256();
     for (int i = 0; i < 64; i += 16) {
-        __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCoef + i));
+        __m256i c = _mm256_max_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCoef + i)), least);
         __m256i a = _mm256_abs_epi16(c);
-        __m256i n = _mm256_sub_epi16(a, offset);
-        __m256i nlo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(n));
-        __m256i nhi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(n, 1));
-        __m256i qlo = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(nlo), inv), margin));
-        __m256i qhi = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(nhi), inv), margin));
-        __m256i q = _mm256_permute4x64_epi64(_mm256_packs_epi32(qlo, qhi), 0xD8);
+        // Below the offset n is not used: such a coefficient is below the step.
+        __m256i n = _mm256_min_epi16(_mm256_sub_epi16(a, offset), most);
+        __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(n, multiplier), shift);
         __m256i l = _mm256_min_epi16(_mm256_and_si256(q, _mm256_cmpgt_epi16(a, below)), limit);
         any = _mm256_or_si256(any, l);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(aLevels + i), _mm256_sign_epi16(l, c));

@@ -338,9 +338,11 @@ int QuantInterSse2(const int16_t* aCoef, int16_t* aLevels, int aQp)
     __m128i offset = _mm_set1_epi16(static_cast<int16_t>(aQp / 2));
     __m128i below = _mm_set1_epi16(static_cast<int16_t>(step - 1));
     __m128i limit = _mm_set1_epi16(127);
+    // -32768 is taken as -32767, which quantises alike: its magnitude then fits the signed compare below.
+    __m128i least = _mm_set1_epi16(-32767);
     __m128i any = _mm_setzero_si128();
     for (int i = 0; i < 64; i += 8) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aCoef + i));
+        __m128i c = _mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aCoef + i)), least);
         __m128i a = Abs16(c);
         __m128i n = _mm_sub_epi16(a, offset);
         __m128i nlo = _mm_srai_epi32(_mm_unpacklo_epi16(n, n), 16);

@@ -188,6 +188,23 @@ TEST(H263TransformTest, FormsQuantiseAlikeButTheMmxIntraAtItsKnownQps)
     }
 }
 
+// The SIMD inter quantisers took the magnitude of -32768 as negative and gave it level 0 where the plain form gives
+// -127.
+TEST(H263TransformTest, InterQuantiserFormsQuantiseTheEndsOfTheRangeAsThePlainOne)
+{
+    const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
+    int16_t ends[64];
+    for (int i = 0; i < 64; ++i)
+        ends[i] = static_cast<int16_t>(i % 2 == 0 ? -32768 + i : 32767 - i);
+    for (const H263Kernels* k : H263TestForms()) {
+        for (int qp = 1; qp <= 31; ++qp) {
+            int16_t a[64], b[64];
+            EXPECT_EQ(k->quantInter(ends, a, qp) != 0, plain->quantInter(ends, b, qp) != 0);
+            EXPECT_EQ(0, std::memcmp(a, b, sizeof a)) << "qp " << qp;
+        }
+    }
+}
+
 TEST(H263TransformTest, ForwardDctIsWithinOneOfTheDefinition)
 {
     std::mt19937 rng(7);
