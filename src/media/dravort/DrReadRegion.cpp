@@ -1,4 +1,4 @@
-#include "DrReadRegion.h"
+#include "internal/DrReadRegion.h"
 
 #include "DrRegionProbe.h"
 #include "KwPlatformMemory.h"

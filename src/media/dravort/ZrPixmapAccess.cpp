@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "DrReadRegion.h"
 #include "ZrLog.h"
 #include "ZrMempool.h"
+#include "internal/DrReadRegion.h"
 
 namespace {
 

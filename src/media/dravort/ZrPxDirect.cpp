@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ZrPxBytes.h"
 #include "ZrPxTables.h"
+#include "internal/ZrPxBytes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ZrPxBytes.h"
+#include "internal/ZrPxBytes.h"
 
 uint16_t ZrPx_FloatToHalf(const float* aValue)
 {

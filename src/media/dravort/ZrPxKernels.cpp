@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "DrCpuInfo.h"
-#include "ZrPxBytes.h"
 #include "ZrPxDirect.h"
-#include "ZrPxKernelForms.h"
 #include "ZrPxTables.h"
+#include "internal/ZrPxBytes.h"
+#include "internal/ZrPxKernelForms.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
-#include "ZrPxKernelForms.h"
 #include "internal/DrTargetCode.h"
+#include "internal/ZrPxKernelForms.h"
 
 namespace {
 

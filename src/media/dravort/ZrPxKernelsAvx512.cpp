@@ -4,9 +4,9 @@
 // VBMI.
 #include <cstring>
 
-#include "ZrPxKernelForms.h"
 #include "internal/DrAvx512Intrinsics.h"
 #include "internal/DrTargetCode.h"
+#include "internal/ZrPxKernelForms.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "ZrPxDirect.h"
-#include "ZrPxKernelForms.h"
 #include "internal/DrTargetCode.h"
 #include "internal/ZrPxHalve8888Body.h"
+#include "internal/ZrPxKernelForms.h"
 
 namespace {
 

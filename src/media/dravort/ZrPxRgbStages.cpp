@@ -1,7 +1,7 @@
 #include "ZrPxRgbStages.h"
 
-#include "ZrPxBytes.h"
 #include "ZrPxKernels.h"
+#include "internal/ZrPxBytes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ZrPxRowFilterAvx2.h"
+#include "internal/ZrPxRowFilterAvx2.h"
 
 #include <immintrin.h>
 

@@ -1,4 +1,4 @@
-#include "ZrPxRowFilterAvx512.h"
+#include "internal/ZrPxRowFilterAvx512.h"
 
 #include <cstring>
 

@@ -9,11 +9,11 @@
 
 #include "DrCpuInfo.h"
 #include "ZrMempool.h"
-#include "ZrPxKernelForms.h"
 #include "ZrPxRowFilter.h"
-#include "ZrPxRowFilterAvx2.h"
-#include "ZrPxRowFilterAvx512.h"
 #include "internal/DrTargetCode.h"
+#include "internal/ZrPxKernelForms.h"
+#include "internal/ZrPxRowFilterAvx2.h"
+#include "internal/ZrPxRowFilterAvx512.h"
 #include "internal/ZrPxRowFilterParts.h"
 
 using namespace ZrPxRowFilterParts;

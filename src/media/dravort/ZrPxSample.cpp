@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "ZrPxBytes.h"
 #include "ZrPxHalf.h"
+#include "internal/ZrPxBytes.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "DrCpuInfo.h"
-#include "ZrPxKernels.h"
 #include "ZrPixmapAccess.h"
-#include "ZrPxBytes.h"
+#include "ZrPxKernels.h"
+#include "internal/ZrPxBytes.h"
 
 namespace {
 

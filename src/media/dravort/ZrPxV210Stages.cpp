@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "DrMemory.h"
-#include "ZrPxBytes.h"
+#include "internal/ZrPxBytes.h"
 
 namespace {
 

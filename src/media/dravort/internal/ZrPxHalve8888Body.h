@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ZrPxKernelForms.h"
+#include "internal/ZrPxKernelForms.h"
 
 // Four outputs a step: the halving across as byte averages rounded down (see the whole-step stretch), down the rows
 // as the blend at 128 (the average rounded up). The rows below are fetched a cache line of each per eight outputs:

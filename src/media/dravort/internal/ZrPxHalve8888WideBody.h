@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "ZrPxKernelForms.h"
 #include "internal/ZrPxHalve8888Body.h"
+#include "internal/ZrPxKernelForms.h"
 
 // Eight outputs a step: the 16-byte body's averages on 32-byte registers, whose even and odd pixels come out of the
 // in-lane shuffles with their 8-byte quarters swapped, put back by one permute. The rows below, and these rows ahead,

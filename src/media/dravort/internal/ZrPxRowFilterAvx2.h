@@ -5,8 +5,8 @@
 // 32-byte kernel form was active at their creation. Stateless; any thread.
 #include <cstdint>
 
-#include "ZrPxKernelForms.h"
-#include "ZrPxRowFilterAvx512.h"
+#include "internal/ZrPxKernelForms.h"
+#include "internal/ZrPxRowFilterAvx512.h"
 
 // Whether the active kernel form is the AVX2 32-byte one (which the processor then runs).
 inline bool ZrPxAvx2WideRows()

@@ -7,7 +7,7 @@
 // at their creation. Stateless; any thread.
 #include <cstdint>
 
-#include "ZrPxKernelForms.h"
+#include "internal/ZrPxKernelForms.h"
 
 // How far ahead of its reads a kept packed-pair body asks for the source. Going down, a picture's source row comes
 // from memory once, and the processor's own stream prefetch stops at each 4 KiB page (a 1920-pixel row crosses one or
