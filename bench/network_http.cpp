@@ -50,7 +50,7 @@ void ParseOne(HeadType& aHead, CKwHttpParserT<HeadType>& aParser, const std::str
     aHead.Clear();
     aParser.Reset();
     CKwMessageBlock mb((DWORD)aText.size(), aText.data(), CKwMessageBlock::DONT_DELETE, (DWORD)aText.size());
-    aParser.ParseHead(mb);
+    benchmark::DoNotOptimize(aParser.ParseHead(mb));
     aParser.HandleContent(mb);
 }
 

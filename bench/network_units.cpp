@@ -103,7 +103,7 @@ void BM_UnitReader(benchmark::State& aState)
     CCountingSink sink;
     for (auto _ : aState) {
         CKwCnPduReader reader(&sink, FALSE, &sink);
-        ForEachPiece(s, [&](CKwMessageBlock& aMb) { reader.Feed(aMb); });
+        ForEachPiece(s, [&](CKwMessageBlock& aMb) { benchmark::DoNotOptimize(reader.Feed(aMb)); });
     }
     Finish(aState, s, sink.m_nMessages);
 }
@@ -118,7 +118,7 @@ void BM_FrameReader(benchmark::State& aState)
             ++nMessages;
             ullBytes += aPayload.GetChainedLength();
         });
-        ForEachPiece(s, [&](CKwMessageBlock& aMb) { reader.Feed(aMb); });
+        ForEachPiece(s, [&](CKwMessageBlock& aMb) { benchmark::DoNotOptimize(reader.Feed(aMb)); });
     }
     benchmark::DoNotOptimize(ullBytes);
     Finish(aState, s, nMessages);

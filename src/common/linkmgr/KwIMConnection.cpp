@@ -21,7 +21,12 @@ CKwIMConnection::CKwIMConnection(IKwTransport* aTransport)
     KW_ASSERTE(m_pTransport);
     if (m_pTransport) {
         m_pTransport->AddReference();
-        m_pTransport->Open(this);
+        int rv = m_pTransport->Open(this);
+        if (KW_FAILED(rv)) {
+            // Not opened, it is closed: every later send fails and says so.
+            KW_ERROR_TRACE_THIS("CKwIMConnection::CKwIMConnection, can't open the transport. rv=" << rv);
+            m_pTransport->Disconnect(rv);
+        }
         DWORD dwType = 0;
         if (KW_SUCCEEDED(m_pTransport->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType)))
             m_bReliableUdp = dwType == 0x4000002;

@@ -250,8 +250,7 @@ int CConfAssistantConnection::Start()
 CConfAssistantConnection::~CConfAssistantConnection()
 {
     if (m_low_connection.Get()) {
-        m_low_connection->Open(NULL);
-        m_low_connection->Disconnect(0);
+        m_low_connection->Disconnect(0); // drops this sink too
         m_low_connection = NULL;
     }
 }
@@ -267,8 +266,12 @@ int CConfAssistantConnection::Open_net()
         KwAssertFailed(__FILE__, __LINE__, "m_low_connection.Get()");
         return KW_ERROR_INVALID_ARG;
     }
+    int rv = pLow->Open(this);
+    if (KW_FAILED(rv)) {
+        KW_ERROR_TRACE_THIS("CConfAssistantConnection::Open_net, can't open the lower connection. rv=" << rv);
+        return rv;
+    }
     m_low_connection = pLow;
-    m_low_connection->Open(this);
     return KW_OK;
 }
 
@@ -295,8 +298,7 @@ void CConfAssistantConnection::Destory_net()
     FreeQueues();
     m_conference = NULL;
     if (m_low_connection.Get()) {
-        m_low_connection->Open(NULL);
-        m_low_connection->Disconnect(0);
+        m_low_connection->Disconnect(0); // drops this sink too
         m_low_connection = NULL;
     }
 }
@@ -353,8 +355,7 @@ void CConfAssistantConnection::OnDisconnect(int aReason, IKwTransport* /*aTrptId
 {
     KW_INFO_TRACE_THIS("CConfAssistantConnection::OnDisconnect,");
     if (m_low_connection.Get()) {
-        m_low_connection->Disconnect(0);
-        m_low_connection->Open(NULL);
+        m_low_connection->Disconnect(0); // drops this sink too
         m_low_connection = NULL;
     }
     CConference* pConference = m_conference.Get();

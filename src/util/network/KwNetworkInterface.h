@@ -73,7 +73,7 @@ class IKwAcceptor : public IKwAcceptorConnectorId
 public:
     // Listens on aAddrListen and reports every accepted connection to aSink (reason 0 only; a failed accept is
     // logged and dropped). A null sink is 10008.
-    virtual int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) = 0;
+    [[nodiscard]] virtual int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) = 0;
     // Stopping an acceptor that does not listen succeeds.
     virtual int StopListen(int aReason) = 0;
 
@@ -86,8 +86,8 @@ class IKwConnector : public IKwAcceptorConnectorId
 public:
     // The outcome arrives exactly once through aSink->OnConnectIndication, always after this call returned.
     // aTimeout null: no time-out; aAddrLocal null: the system chooses.
-    virtual int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
-                            CKwTimeValue* aTimeout = NULL, CKwInetAddr* aAddrLocal = NULL) = 0;
+    [[nodiscard]] virtual int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
+                                          CKwTimeValue* aTimeout = NULL, CKwInetAddr* aAddrLocal = NULL) = 0;
     // Gives the attempt up; no indication follows.
     virtual int CancelConnect() = 0;
 
@@ -109,14 +109,15 @@ class IKwTransport : public IKwReferenceControl
 {
 public:
     // First call sets the sink and starts the transport; a further call only replaces the sink. Null: 10008.
-    virtual int Open(IKwTransportSink* aSink) = 0;
+    [[nodiscard]] virtual int Open(IKwTransportSink* aSink) = 0;
     // Null before Open and after Disconnect.
     virtual IKwTransportSink* GetSink() = 0;
     // Send with the reliable-UDP parameters; every other transport performs SendData(aData, NULL).
-    virtual int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) = 0;
+    [[nodiscard]] virtual int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                                       int aChannel) = 0;
     // Sends the readable bytes of aData. 10013: not everything could be taken now and OnSend follows (TCP: the
     // rest is still readable in aData; UDP: nothing was sent and no OnSend follows). Other failures leave aData.
-    virtual int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) = 0;
+    [[nodiscard]] virtual int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) = 0;
     virtual int SetOption(DWORD aCommand, LPVOID aArg) = 0;
     virtual int GetOption(DWORD aCommand, LPVOID aArg) = 0;
     // Closes and drops the sink; no OnDisconnect follows. Reason 0 closes gracefully, any other at once.

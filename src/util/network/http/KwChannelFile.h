@@ -20,24 +20,25 @@ public:
     CKwChannelFile();
 
     // A file URL: 1 when its file could be opened, else 0 (logged).
-    int Init(CKwHttpUrl* aUrl);
+    [[nodiscard]] int Init(CKwHttpUrl* aUrl);
     // A local path in the platform's Windows form.
-    int Init(const CKwString& aPath);
+    [[nodiscard]] int Init(const CKwString& aPath);
 
     // IKwReferenceControl
     DWORD AddReference() override;
     DWORD ReleaseReference() override;
     // IKwTransport: a file channel neither sends nor answers options (10004).
-    int Open(IKwTransportSink* aSink) override;
+    [[nodiscard]] int Open(IKwTransportSink* aSink) override;
     IKwTransportSink* GetSink() override;
-    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                               int aChannel) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     // Closes the file and forgets the sink; nothing more is reported. 0.
     int Disconnect(int aReason) override;
     // IKwChannel
-    int AsyncOpen(IKwChannelSink* aSink) override;
+    [[nodiscard]] int AsyncOpen(IKwChannelSink* aSink) override;
     int GetUrl(CKwHttpUrl*& aUrl) override;
 
     // CKwTimerWrapperSink: the read.

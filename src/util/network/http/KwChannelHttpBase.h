@@ -30,18 +30,18 @@ protected:
 
     // Parses received data and delivers what is complete: 0 (bytes left in aData go to the sink raw), 10013
     // (more data needed), anything else drops the connection.
-    virtual int ParserHttpProtocol_t(CKwMessageBlock& aData) = 0;
+    [[nodiscard]] virtual int ParserHttpProtocol_t(CKwMessageBlock& aData) = 0;
     // Drops the connection below and the sink; the connection's result (0 without one).
     virtual int Disconnect_i(int aReason);
 
     // Sends or keeps aData (its readable bytes). 0 when taken or kept; 10013 over the pending limit; 10002
     // without a connection; a connection failure as it came.
-    int SendData_i(CKwMessageBlock& aData);
+    [[nodiscard]] int SendData_i(CKwMessageBlock& aData);
     // The sending of both channels: with no head due, aData alone (an empty chain is 10008); with one due, aHead
     // (a flattened head, without its blank line) and aData as one message, after which, with option 313, no head
     // is due any more. aData's bytes count as taken. aWho names the caller in the log line of a failure.
-    int SendBody_i(CKwMessageBlock& aData);
-    int SendHeadAndBody_i(const CKwString& aHead, CKwMessageBlock& aData, const char* aWho);
+    [[nodiscard]] int SendBody_i(CKwMessageBlock& aData);
+    [[nodiscard]] int SendHeadAndBody_i(const CKwString& aHead, CKwMessageBlock& aData, const char* aWho);
     int SetOption_i(DWORD aCommand, LPVOID aArg);
     int GetOption_i(DWORD aCommand, LPVOID aArg);
 

@@ -287,7 +287,14 @@ int CKwChannelHttpClient::AsyncOpen(IKwChannelSink* aSink)
     }
     CKwInetAddr addr(strHost.c_str(), wPort);
     CKwTimeValue tvTimeout(60L);
-    m_pConnector->AsycConnect(this, addr, &tvTimeout, NULL);
+    rv = m_pConnector->AsycConnect(this, addr, &tvTimeout, NULL);
+    if (KW_FAILED(rv)) {
+        // Refused at once: no outcome follows, so the refusal is the open's result.
+        KW_ERROR_TRACE_THIS("CKwChannelHttpClient::AsyncOpen, connect refused. rv=" << rv);
+        m_pConnector->ReleaseReference();
+        m_pConnector = NULL;
+        return rv;
+    }
     return KW_OK;
 }
 
@@ -819,7 +826,14 @@ void CKwChannelHttpClientWithBrowerProxy::OnConnectIndication(int aReason, IKwTr
     m_bSendHead = 1;
     CKwMessageBlock mbBody((DWORD)m_strSavedBody.size(), m_strSavedBody.data(), CKwMessageBlock::DONT_DELETE,
                            (DWORD)m_strSavedBody.size());
-    SendData(mbBody);
+    rv = SendData(mbBody);
+    if (KW_FAILED(rv)) {
+        // The request would never go out: the sink hears of it instead of waiting for an answer.
+        KW_ERROR_TRACE_THIS("CKwChannelHttpClientWithBrowerProxy::OnConnectIndication, resend failed. rv=" << rv);
+        Disconnect_i(rv);
+        if (pSink)
+            pSink->OnDisconnect(rv, this);
+    }
 }
 
 int CKwChannelHttpClientWithBrowerProxy::Disconnect_i(int aReason)

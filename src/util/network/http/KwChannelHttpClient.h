@@ -40,15 +40,16 @@ public:
     DWORD AddReference() override;
     DWORD ReleaseReference() override;
     // IKwTransport
-    int Open(IKwTransportSink* aSink) override;
+    [[nodiscard]] int Open(IKwTransportSink* aSink) override;
     IKwTransportSink* GetSink() override;
-    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                               int aChannel) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
     // IKwChannel
-    int AsyncOpen(IKwChannelSink* aSink) override;
+    [[nodiscard]] int AsyncOpen(IKwChannelSink* aSink) override;
     int GetUrl(CKwHttpUrl*& aUrl) override;
     // IKwChannelHttpClient
     int SetRequestHeader(const CKwString& aHeader, const CKwString& aValue) override;
@@ -75,7 +76,7 @@ public:
 protected:
     ~CKwChannelHttpClient() override;
 
-    int ParserHttpProtocol_t(CKwMessageBlock& aData) override;
+    [[nodiscard]] int ParserHttpProtocol_t(CKwMessageBlock& aData) override;
     int Disconnect_i(int aReason) override;
 
     // The challenge in the response head; 0 when the authorization header is set for it.
@@ -129,7 +130,7 @@ public:
 
     // IKwChannel. The first attempt is direct; every later one asks the proxy manager. 0, 10008 without a sink,
     // 10001 when the manager has no proxy to offer, or the client's code.
-    int AsyncOpen(IKwChannelSink* aSink) override;
+    [[nodiscard]] int AsyncOpen(IKwChannelSink* aSink) override;
     // IKwAcceptorConnectorSink
     void OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAcceptorConnectorId* aRequestId) override;
     // IKwObserver: the manager's script download ended ("HttpProxyManager"); other topics go to the client.

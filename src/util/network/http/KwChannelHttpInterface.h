@@ -32,7 +32,7 @@ class IKwChannel : public IKwTransport
 {
 public:
     // Connects and starts; the outcome arrives as OnConnect.
-    virtual int AsyncOpen(IKwChannelSink* aSink) = 0;
+    [[nodiscard]] virtual int AsyncOpen(IKwChannelSink* aSink) = 0;
     // The channel's URL with one added reference; 10002 when there is none.
     virtual int GetUrl(CKwHttpUrl*& aUrl) = 0;
 
@@ -71,7 +71,7 @@ public:
     virtual IKwTransport* GetTransport() = 0;
     virtual int AppendResponseBody(CKwMessageBlock& aData) = 0;
     // The held body as one response (an empty body when nothing was appended).
-    virtual int SendResponse() = 0;
+    [[nodiscard]] virtual int SendResponse() = 0;
 
 protected:
     ~IKwChannelHttpServer() override {}
@@ -90,7 +90,7 @@ protected:
 class IKwChannelServerAcceptor : public IKwReferenceControl
 {
 public:
-    virtual int StartListen(IKwChannelServerAcceptorSink* aSink, const CKwInetAddr& aAddrListen) = 0;
+    [[nodiscard]] virtual int StartListen(IKwChannelServerAcceptorSink* aSink, const CKwInetAddr& aAddrListen) = 0;
     virtual int StopListen(int aReason) = 0;
 
 protected:

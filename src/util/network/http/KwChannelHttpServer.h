@@ -27,12 +27,13 @@ public:
     DWORD AddReference() override;
     DWORD ReleaseReference() override;
     // IKwTransport. The first Open starts the connection below; later ones only replace the sink.
-    int Open(IKwTransportSink* aSink) override;
+    [[nodiscard]] int Open(IKwTransportSink* aSink) override;
     IKwTransportSink* GetSink() override;
-    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                               int aChannel) override;
     // A response with a head (status line, headers, Content-Length unless option 311), or, with option 313
     // after the first one, the bare bytes.
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
@@ -48,11 +49,11 @@ public:
                           CKwString& aFileContent) override;
     IKwTransport* GetTransport() override { return m_pTransport; }
     int AppendResponseBody(CKwMessageBlock& aData) override;
-    int SendResponse() override;
+    [[nodiscard]] int SendResponse() override;
 
 protected:
     ~CKwChannelHttpServer() override;
-    int ParserHttpProtocol_t(CKwMessageBlock& aData) override;
+    [[nodiscard]] int ParserHttpProtocol_t(CKwMessageBlock& aData) override;
 
 private:
     CKwHttpParserT<CKwHttpRequestHead> m_Parser;
@@ -72,7 +73,7 @@ public:
     DWORD ReleaseReference() override;
     // Listens through an acceptor of the connection manager (type 1, or 0x100001 with flags bit 0). 0; 10008 for
     // a null sink; any failure of the acceptor below, after stopping.
-    int StartListen(IKwChannelServerAcceptorSink* aSink, const CKwInetAddr& aAddrListen) override;
+    [[nodiscard]] int StartListen(IKwChannelServerAcceptorSink* aSink, const CKwInetAddr& aAddrListen) override;
     int StopListen(int aReason) override;
 
     // IKwAcceptorConnectorSink: each accepted connection becomes a server channel for the sink.

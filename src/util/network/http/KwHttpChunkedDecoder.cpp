@@ -106,7 +106,9 @@ int CKwHttpChunkedDecoder::HandleChunkedContent(const char* aBuf, DWORD aLen, CK
                 if (m_strLine.empty()) {
                     m_nState = STATE_DONE;
                 } else {
-                    m_Trailers.ParseHeaderLine(m_strLine);
+                    // A malformed trailer is passed over (not kept): the body before it is whole, and no
+                    // reader of this client looks at trailers.
+                    (void)m_Trailers.ParseHeaderLine(m_strLine);
                     m_nTrailerBytes += m_strLine.size();
                     if (m_nTrailerBytes > kMaxTrailerBytes) {
                         KW_ERROR_TRACE_THIS("CKwHttpChunkedDecoder::HandleChunkedContent, trailers too long!");

@@ -29,7 +29,7 @@ public:
 
     // Takes aLen bytes, appends decoded data to aContent. 1 ok, 0 malformed (logged). aConsumed: the bytes of
     // aBuf that belong to the body; once the body is done, the bytes after it are not taken.
-    int HandleChunkedContent(const char* aBuf, DWORD aLen, CKwString& aContent, DWORD& aConsumed);
+    [[nodiscard]] int HandleChunkedContent(const char* aBuf, DWORD aLen, CKwString& aContent, DWORD& aConsumed);
     int GetState() const { return m_nState; }
     const CKwHttpHeaderArray& GetTrailers() const { return m_Trailers; }
 

@@ -25,7 +25,7 @@ public:
     // Removes every entry and forgets the first line and the end of the head; the length check stays.
     virtual void Clear();
     // The first line, without its line break: 1 accepted, 0 refused. The base has no first line.
-    virtual int ParseFirstLine_t(const CKwString& aLine);
+    [[nodiscard]] virtual int ParseFirstLine_t(const CKwString& aLine);
 
     // Always 1. The value loses its spaces (0x20) at both ends; an empty value removes the header.
     int SetHeader(const CKwHttpAtom& aAtom, const CKwString& aValue);
@@ -36,10 +36,10 @@ public:
     // One line with its "\r\n": the first line, a header line, or the blank line that ends the head. 1, or 0 for
     // a malformed line (logged). At the blank line a Content-Length that is not a decimal number of at most 31
     // bits is refused, and so, when the length check is on, is one above the maximum.
-    int ParseLine(const CKwString& aLine);
+    [[nodiscard]] int ParseLine(const CKwString& aLine);
     // A header line without its line break; lines that name nothing (no separator, a leading blank) are passed
     // over. Always 1; the name and value taken are copied out when asked for.
-    int ParseHeaderLine(const CKwString& aLine, CKwHttpAtom* aAtom = NULL, CKwString* aValue = NULL);
+    [[nodiscard]] int ParseHeaderLine(const CKwString& aLine, CKwHttpAtom* aAtom = NULL, CKwString* aValue = NULL);
     // Content-Length as a number, -1 when absent.
     int GetContentLength() const;
 
@@ -54,7 +54,7 @@ public:
 
 protected:
     int SetHeader_i(const CKwHttpAtom& aAtom, const char* aValue, size_t aLength);
-    int ParseHeaderLine_i(const char* aLine, size_t aLength, CKwHttpAtom* aAtom, CKwString* aValue);
+    [[nodiscard]] int ParseHeaderLine_i(const char* aLine, size_t aLength, CKwHttpAtom* aAtom, CKwString* aValue);
 
     int m_bHaveAllHeaders;
     int m_bHaveFirstLine;
@@ -70,7 +70,7 @@ public:
     ~CKwHttpRequestHead() override;
     void Clear() override;
     // "METHOD URI HTTP/1.x": any token is a method; the URI may not be empty or hold control bytes.
-    int ParseFirstLine_t(const CKwString& aLine) override;
+    [[nodiscard]] int ParseFirstLine_t(const CKwString& aLine) override;
 
     // Only the ten method atoms: 1 stored, 0 refused (nothing changes).
     int SetMethod(const CKwHttpAtom& aMethod);
@@ -95,7 +95,7 @@ public:
     ~CKwHttpResponseHead() override;
     void Clear() override;
     // "HTTP/1.x code reason" or "HTTP code reason"; the code must lie in 100..999.
-    int ParseFirstLine_t(const CKwString& aLine) override;
+    [[nodiscard]] int ParseFirstLine_t(const CKwString& aLine) override;
 
     // The status line and the headers (no blank line).
     void Flatten(CKwString& aText) const;

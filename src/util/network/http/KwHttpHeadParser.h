@@ -57,7 +57,7 @@ public:
 
     // Consumes head lines from aData until the head is complete; bytes after it stay in aData. 0, or 10001 for a
     // malformed or oversized line.
-    int ParseHead(CKwMessageBlock& aData)
+    [[nodiscard]] int ParseHead(CKwMessageBlock& aData)
     {
         for (CKwMessageBlock* pMb = &aData; pMb && !m_pHead->HaveAllHeaders(); pMb = pMb->GetNext()) {
             while (pMb->GetTopLevelLength() > 0 && !m_pHead->HaveAllHeaders()) {

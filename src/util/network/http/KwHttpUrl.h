@@ -24,7 +24,7 @@ public:
     KW_NETWORK_EXPORT ~CKwHttpUrl() override;
 
     // 1 parsed, 0 refused. A refused text may have changed the scheme (and the port): callers discard the URL.
-    int Init(const CKwString& aUrl);
+    [[nodiscard]] int Init(const CKwString& aUrl);
 
     CKwString GetScheme() const { return m_strScheme; }
     CKwString GetHostName() const { return m_strHost; }

@@ -63,7 +63,7 @@ public:
     ~CVTLAutoConfigJSParser();
 
     // 0 when the host and its engine exist, -1 otherwise.
-    int Init();
+    [[nodiscard]] int Init();
     // 0 when the helpers and the script were added and the engine runs, -1 otherwise.
     int LoadScript(const char* aScript);
     // 0 with a heap copy (delete[]) of the script's answer in aOut, -1 on failure.

@@ -66,7 +66,7 @@ public:
     int TakeCredentials(const CKwString& aHost, WORD aPort, CKwString& aUserName, CKwString& aPassword);
 
     // One value: KW_OK with aProxy, or KW_ERROR_INVALID_ARG with the reason (no secret in it) in aWhy.
-    static int ParseProxyUrl(const CKwString& aValue, CProxy& aProxy, const char*& aWhy);
+    [[nodiscard]] static int ParseProxyUrl(const CKwString& aValue, CProxy& aProxy, const char*& aWhy);
     // The value as it may be logged: what stands before its last "@" after the scheme becomes "***".
     static CKwString Masked(const CKwString& aValue);
     // Whether the no_proxy list aNoProxy sends aHost (port aPort) directly.

@@ -43,8 +43,8 @@ public:
     void OnConnect(int aReason, IKwChannel* aChannelId) override;
 
     // The preferences text: fills aSetting's texts as the proxy mode says; returns the mode (0 without one).
-    static int ParsePrefs(const CKwString& aText, CKwString& aWpad, CKwString& aAutoConfigURL, CKwString& aManual,
-                          CKwString& aByPass);
+    [[nodiscard]] static int ParsePrefs(const CKwString& aText, CKwString& aWpad, CKwString& aAutoConfigURL,
+                                        CKwString& aManual, CKwString& aByPass);
 
 protected:
     ~CNetscapePrefGet() override;
@@ -64,7 +64,7 @@ public:
     virtual int GetProxySetting(CKwString& aWpad, CKwString& aAutoConfigURL, CKwString& aManual, CKwString& aByPass,
                                 int& aBrowserType);
 
-    int Init();
+    [[nodiscard]] int Init();
     int GetDefaultBrowser();
     int GetIESetting();
     int GetIEWpadSetting();
@@ -76,7 +76,7 @@ public:
 
     // The WPAD address of a "DefaultConnectionSettings" value: 1 with aWpad set (empty when detection is off);
     // 0 when the value is cut short or lies about a length.
-    static int ParseConnectionSettings(const char* aData, DWORD aLength, CKwString& aWpad);
+    [[nodiscard]] static int ParseConnectionSettings(const char* aData, DWORD aLength, CKwString& aWpad);
 
     int m_BrowserType;
     CKwString m_strWpad;

@@ -38,12 +38,12 @@ public:
     void AlignPutPosition();
 
     // Each false leaves the destination partly written.
-    bool GetBit(bool& aBit);
+    [[nodiscard]] bool GetBit(bool& aBit);
     // False for aBits <= 0 or fewer unread bits (nothing moves then); zeroes (aBits + 7) / 8 bytes first.
-    bool GetBits(BYTE* aDest, int aBits, bool aRightAligned = true);
-    bool GetCompressed(BYTE* aDest, int aSizeBits, bool aUnsigned);
+    [[nodiscard]] bool GetBits(BYTE* aDest, int aBits, bool aRightAligned = true);
+    [[nodiscard]] bool GetCompressed(BYTE* aDest, int aSizeBits, bool aUnsigned);
     // Aligns the read position first (kept even when the rest fails).
-    bool GetBytesAligned(void* aDest, int aLength);
+    [[nodiscard]] bool GetBytesAligned(void* aDest, int aLength);
     void AlignGetPosition();
     // Moves the read position over bits already looked at in place (at most to the end).
     void SkipBits(int aBits)

@@ -40,8 +40,9 @@ public:
     CKwRudpConn();
 
     // IKwTransport
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
-    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                               int aChannel) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
@@ -70,8 +71,8 @@ public:
     int RunSendCycle(LONGLONG aNow);
     // The round-trip sample in ms of one acknowledged number (0 when not in flight).
     LONGLONG AcknowledgePacketNo(WORD aPacketNo, LONGLONG aNow);
-    int SendBuffered(BYTE aPduType, CKwMessageBlock& aData, int aReliability, int aPriority, int aChannel,
-                     int aResendBudget);
+    [[nodiscard]] int SendBuffered(BYTE aPduType, CKwMessageBlock& aData, int aReliability, int aPriority, int aChannel,
+                                   int aResendBudget);
 
     // Receiving half: one datagram longer than two bytes.
     void OnReceive_i(CKwMessageBlock& aData);
@@ -122,7 +123,7 @@ protected:
     virtual void OnHandshakeFailed_i(int aReason) { (void)aReason; }
     // Every buffer back to the pool, the hand-off queue emptied.
     void ClearAll_i();
-    int SendRaw_i(BYTE aFirst);
+    [[nodiscard]] int SendRaw_i(BYTE aFirst);
     void FetchAddresses_i();
     // Takes the ready hand-off nodes and queues their packets: whether any was taken.
     bool TakeHandOff_i();
@@ -171,7 +172,7 @@ private:
     void FinishRttEstimate_i(LONGLONG aSum, int aCount);
     void CheckSendBlocked_i();
     void MarkLostBefore_i(LONGLONG aNewestAckedSend);
-    int SendStream_i(int aWhich);
+    [[nodiscard]] int SendStream_i(int aWhich);
 
     // The reliable packet first sent longest ago (numbers in flight span less than KW_RUDP_MAX_IN_FLIGHT), or NULL.
     const KwRudpPacket* OldestInFlight_i() const;

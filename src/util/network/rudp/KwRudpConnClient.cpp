@@ -44,10 +44,13 @@ void CKwRudpConnClient::OnConnectIndication(int aReason, IKwTransport* aTrpt, IK
         return;
     }
     AttachLower_i(aTrpt);
-    if (m_pITransport)
-        m_pITransport->Open(this);
+    int rv = OpenLower_i("CKwRudpConnClient::OnConnectIndication");
+    if (rv != KW_OK) {
+        OnDisconnect(rv, m_pITransport);
+        return;
+    }
     FetchAddresses_i();
-    int rv = SendRaw_i(KW_RUDP_CTRL_SYNC);
+    rv = SendRaw_i(KW_RUDP_CTRL_SYNC);
     if (rv != KW_OK) {
         RUDP_TRACE(1, "CKwRudpConnClient::OnConnectIndication, send sync pdu failed! rv=" << rv);
         OnDisconnect(rv, m_pITransport);
@@ -176,7 +179,8 @@ void CKwRudpConnClient::OnTimer(CKwTimerWrapper* aId)
     if (aId == &m_Timer2) {
         if (GetState() != KW_RUDP_STATE_SYNC_SENT)
             return;
-        SendRaw_i(KW_RUDP_CTRL_SYNC);
+        // Lost or refused, the sync goes again on the next second until the connect times out.
+        (void)SendRaw_i(KW_RUDP_CTRL_SYNC);
         m_Timer2.Schedule(this, CKwTimeValue(1, 0), 1);
         return;
     }

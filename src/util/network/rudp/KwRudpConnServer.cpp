@@ -37,8 +37,11 @@ void CKwRudpConnServer::OnConnectIndication(int aReason, IKwTransport* aTrpt, IK
     (void)aReason;
     (void)aRequestId;
     AttachLower_i(aTrpt);
-    if (m_pITransport)
-        m_pITransport->Open(this);
+    int rv = OpenLower_i("CKwRudpConnServer::OnConnectIndication");
+    if (rv != KW_OK) {
+        OnDisconnect(rv, m_pITransport);
+        return;
+    }
     FetchAddresses_i();
 }
 
@@ -61,7 +64,7 @@ void CKwRudpConnServer::OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId,
                 return;
             }
             RUDP_TRACE(1, "CKwRudpConnServer::OnReceive, send sync pdu failed! rv=" << rv);
-            SendRaw_i(KW_RUDP_CTRL_RESET);
+            (void)SendRaw_i(KW_RUDP_CTRL_RESET); // a courtesy to the peer; the connection ends either way
             OnDisconnect(rv, m_pITransport);
             return;
         }
@@ -70,7 +73,7 @@ void CKwRudpConnServer::OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId,
             OnDisconnect(KW_ERROR_NETWORK_RUDP_INVALID_SYNC, m_pITransport);
             return;
         }
-        SendRaw_i(KW_RUDP_CTRL_RESET);
+        (void)SendRaw_i(KW_RUDP_CTRL_RESET); // a courtesy to the peer; the connection ends either way
         OnDisconnect(KW_ERROR_NETWORK_RUDP_INVALID_SYNC, m_pITransport);
         return;
     }
@@ -86,7 +89,7 @@ void CKwRudpConnServer::OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId,
     }
     // A sync repeated because the echo was lost is answered again; without it the handshake could not go on.
     if (bSync && wState == KW_RUDP_STATE_SYNC_ANSWERED)
-        SendRaw_i(KW_RUDP_CTRL_SYNC);
+        (void)SendRaw_i(KW_RUDP_CTRL_SYNC); // lost too, the peer asks again
 }
 
 void CKwRudpConnServer::HandleConnReqPdu(CKwMessageBlock* aData)

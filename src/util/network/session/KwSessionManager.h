@@ -21,8 +21,8 @@ public:
     // Takes all readable bytes of aData (the chain is advanced past them, aPara gets their count) and sends them
     // to every entry but aExclude, on the network thread. 0; the post's code with aData untouched when the bytes
     // cannot reach the network thread. What each transport does with its copy is its own SendData's affair.
-    virtual int SendDataToAll(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL,
-                              IKwTransport* aExclude = NULL) = 0;
+    [[nodiscard]] virtual int SendDataToAll(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL,
+                                            IKwTransport* aExclude = NULL) = 0;
 
 protected:
     ~IKwSessionOneForwardMany() override {}

@@ -171,7 +171,8 @@ int CKwSessionOneForwardMany::Forward_n(CKwMessageBlock& aData, CKwTransportPara
         // The previous transport wrote its count into the record; as input it would cap this send.
         if (aPara)
             aPara->m_dwHaveSent = dwAsked;
-        pTrpt->SendData(aData, aPara);
+        // Each transport reports its own loss; one that refuses does not hold the others back.
+        (void)pTrpt->SendData(aData, aPara);
     }
     aData.RewindChained(TRUE);
     if (aPara)

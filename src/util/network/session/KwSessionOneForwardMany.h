@@ -20,8 +20,8 @@ public:
     int AddTransport(IKwTransport* aTrpt) override;
     int RemoveTransport(IKwTransport* aTrpt) override;
     int RemoveAllTransports() override;
-    int SendDataToAll(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL,
-                      IKwTransport* aExclude = NULL) override;
+    [[nodiscard]] int SendDataToAll(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL,
+                                    IKwTransport* aExclude = NULL) override;
 
     // Network thread: sends aData to every entry but aExclude, each from the first readable byte.
     int Forward_n(CKwMessageBlock& aData, CKwTransportParameter* aPara, IKwTransport* aExclude);

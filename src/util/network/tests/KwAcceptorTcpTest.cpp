@@ -32,7 +32,7 @@ public:
         m_pSource = aRequestId;
         if (aTrpt && m_bKeep) {
             aTrpt->AddReference();
-            aTrpt->Open(&m_TrptSink);
+            EXPECT_EQ(KW_OK, aTrpt->Open(&m_TrptSink));
             m_vTrpts.push_back(aTrpt);
         }
     }

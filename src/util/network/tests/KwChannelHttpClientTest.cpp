@@ -8,11 +8,13 @@
 
 #include "http/KwChannelHttpClient.h"
 #include "http/KwChannelManager.h"
+#include "KwConnectionFactory.h"
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "proxy/KwHttpProxyInfo.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwHttpTestUtil.h"
+#include "KwTestSettle.h"
 #include "http/KwHttpUrl.h"
 
 using namespace kwcntest;
@@ -217,6 +219,53 @@ TEST(CKwChannelHttpClientTest, UnsafeHeaderAndPathTextIsRefused)
         EXPECT_EQ(KW_ERROR_NOT_INITIALIZED, pBare->GetUrl(pUrl));
         pBare->ReleaseReference();
     });
+}
+
+// A connector that refuses the attempt at once owes no outcome, so the refusal is AsyncOpen's result. It used to
+// be dropped: AsyncOpen said 0 and the sink waited for an OnConnect that never came.
+TEST(CKwChannelHttpClientTest, ConnectRefusedAtOnceIsTheResultOfAsyncOpen)
+{
+    struct CRefusingConnector : public IKwConnector
+    {
+        DWORD AddReference() override { return (DWORD)++m_nRefs; }
+        DWORD ReleaseReference() override { return (DWORD)--m_nRefs; }
+        BOOL IsConnector() override { return TRUE; }
+        int AsycConnect(IKwAcceptorConnectorSink*, const CKwInetAddr&, CKwTimeValue*, CKwInetAddr*) override
+        {
+            return KW_ERROR_NOT_AVAILABLE;
+        }
+        int CancelConnect() override { return KW_OK; }
+        int m_nRefs = 0;
+    };
+    struct CFactory : public IKwConnectionFactory
+    {
+        int CreateConnectionClient(DWORD, IKwConnector*& aConnector) override
+        {
+            aConnector = &m_Connector;
+            aConnector->AddReference();
+            return KW_OK;
+        }
+        int CreateConnectionServer(DWORD, IKwAcceptor*& aAcceptor) override
+        {
+            aAcceptor = NULL;
+            return KW_ERROR_NOT_AVAILABLE;
+        }
+        CRefusingConnector m_Connector;
+    } factory;
+    CChannelSink sink;
+    OnNetworkVoid([&] {
+        CKwHttpUrl* pUrl = new CKwHttpUrl();
+        pUrl->AddReference();
+        ASSERT_TRUE(pUrl->Init("http://127.0.0.1:9/"));
+        CKwChannelHttpClient* pChannel = new CKwChannelHttpClient(pUrl, (DWORD)0, factory);
+        pChannel->AddReference();
+        EXPECT_EQ(KW_ERROR_NOT_AVAILABLE, pChannel->AsyncOpen(&sink));
+        EXPECT_EQ(0, factory.m_Connector.m_nRefs) << "the refused connector is let go";
+        pChannel->ReleaseReference();
+        pUrl->ReleaseReference();
+    });
+    KwTestSettle();
+    EXPECT_TRUE(OnNetwork([&] { return sink.m_vConnects.empty(); }));
 }
 
 TEST(CKwChannelHttpClientTest, KnownProxyCredentialsAnswerTheChallengeAndAreRemembered)

@@ -345,7 +345,7 @@ TEST(CKwCnPduTest, FrameStreamSplitAnywhereReadsTheSameFrames)
     for (size_t from = 0; from < big.size(); from += 65536) {
         std::string piece = big.substr(from, 65536);
         CKwMessageBlock mb((DWORD)piece.size(), piece.data(), CKwMessageBlock::DONT_DELETE, (DWORD)piece.size());
-        reader.Feed(mb);
+        ASSERT_EQ(CKwCnFrameReader::READ_DONE, reader.Feed(mb));
         if (from + 65536 < big.size()) {
             ASSERT_TRUE(out.empty());
         }

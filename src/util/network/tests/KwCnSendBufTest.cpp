@@ -213,7 +213,7 @@ TEST(CKwCnSendBufTest, ReconnectAckResendsFromTheFirstUnacknowledgedByte)
     std::string wire = SendOne(buf);
     wire += SendOne(buf);
     CKwMessageBlock mb((DWORD)wire.size(), wire.data(), CKwMessageBlock::DONT_DELETE, (DWORD)wire.size());
-    reader.Feed(mb);
+    EXPECT_EQ(CKwCnPduReader::READ_DONE, reader.Feed(mb));
     EXPECT_EQ((std::vector<BYTE>{6, 6}), rx.m_vTypes);
     EXPECT_EQ((std::vector<DWORD>{777, 777}), rx.m_vAcks);
     EXPECT_TRUE(rx.m_strData == Pattern(100, 1) + Pattern(100, 2));

@@ -140,7 +140,7 @@ TEST(CKwDetectionConnectorTest, OneIndicationPerConnect)
         CKwDetectionConnector* pDetection =
             NewDetection({{1, Loopback(refused.Port())}, {1, Loopback(refused.Port())}});
         CConnectSink sink;
-        OnNetworkVoid([&] { pDetection->AsycConnect(&sink, Loopback(b.Port()), NULL, NULL); });
+        OnNetworkVoid([&] { EXPECT_EQ(KW_OK, pDetection->AsycConnect(&sink, Loopback(b.Port()), NULL, NULL)); });
         ASSERT_TRUE(KwTestAdvanceUntil([&] { return sink.Count() > 0; }, "the outcome"));
         EXPECT_EQ(KW_OK, sink.At(0).m_nReason);
         Release(pDetection, sink);

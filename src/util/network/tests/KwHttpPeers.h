@@ -302,7 +302,7 @@ public:
         ++m_nAccepted;
         aChannel->AddReference();
         m_Channels.insert(aChannel);
-        aChannel->Open(this);
+        EXPECT_EQ(KW_OK, aChannel->Open(this));
     }
     void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara) override
     {
@@ -337,7 +337,7 @@ inline void AnswerHello(IKwChannelHttpServer* aChannel, const std::string&)
 {
     CKwMessageBlock mb(5, "hello", CKwMessageBlock::DONT_DELETE, 5);
     aChannel->AppendResponseBody(mb);
-    aChannel->SendResponse();
+    EXPECT_EQ(KW_OK, aChannel->SendResponse());
 }
 
 } // namespace kwhttptest

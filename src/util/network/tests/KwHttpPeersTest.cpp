@@ -357,7 +357,7 @@ TEST_F(CKwHttpPeersTest, ServerChannelAnswersCurl)
             CKwMessageBlock mb((DWORD)strSeen.size(), strSeen.data(), CKwMessageBlock::DONT_DELETE,
                                (DWORD)strSeen.size());
             aChannel->AppendResponseBody(mb);
-            aChannel->SendResponse();
+            EXPECT_EQ(KW_OK, aChannel->SendResponse());
         });
         wPort = pServer->Start();
     });

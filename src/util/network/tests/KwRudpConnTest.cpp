@@ -413,7 +413,7 @@ TEST(CKwRudpConnTest, ResetAndShutdownDatagramsEndAConnection)
             CKwRudpConn* pConn = dynamic_cast<CKwRudpConn*>(pOther);
             COwnedBlock mb(kReset);
             ASSERT_TRUE(pConn && pConn->GetLowerTransport());
-            pConn->GetLowerTransport()->SendData(mb.Get());
+            EXPECT_EQ(KW_OK, pConn->GetLowerTransport()->SendData(mb.Get()));
         });
         CRecordingSink& sink = side == 0 ? pair.m_ClientSink : pair.m_ServerSink;
         EXPECT_TRUE(WaitFor([&] { return sink.m_nDisconnect == 1; })) << side;

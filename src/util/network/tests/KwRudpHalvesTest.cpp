@@ -22,7 +22,7 @@ void WithConn(std::function<void(CTestConn&, CRecordingSink&)> aBody)
     OnNetworkVoid([&] {
         CTestConn* pConn = new CTestConn();
         CRecordingSink sink;
-        pConn->Open(&sink);
+        EXPECT_EQ(KW_OK, pConn->Open(&sink));
         aBody(*pConn, sink);
         pConn->Release();
     });
@@ -458,7 +458,7 @@ TEST(CKwRudpReceiveTest, DatagramsOfOneReadAreAcknowledgedTogetherRightAfterItNo
     CRecordingSink sink;
     OnNetworkVoid([&] {
         pConn = new CTestConn();
-        pConn->Open(&sink);
+        EXPECT_EQ(KW_OK, pConn->Open(&sink));
         pConn->FeedFromTransport(Datagram({Reliable(0, "x")}));
         pConn->FeedFromTransport(Datagram({Reliable(1, "y")}));
         EXPECT_TRUE(pConn->m_Lower.Take().empty());

@@ -133,7 +133,7 @@ TEST_F(CSessionForwardTest, APartialTakerDoesNotShortenTheOthers)
         m_Trpts[0]->m_nCapacity = 2; // takes two bytes and keeps the count in the record
         CKwMessageBlock mb(6, "abcdef", CKwMessageBlock::DONT_DELETE, 6);
         CKwTransportParameter para;
-        m_pSession->SendDataToAll(mb, &para);
+        EXPECT_EQ(KW_OK, m_pSession->SendDataToAll(mb, &para));
         EXPECT_EQ(0u, mb.GetChainedLength());
     });
     EXPECT_EQ((std::vector<std::string>{"ab", "abcdef", ""}), SentByAll());
@@ -151,13 +151,13 @@ TEST_F(CSessionForwardTest, RemovingEntries)
     EXPECT_EQ(KW_OK, m_pSession->RemoveTransport(m_Trpts[0])); // one of the two entries
     OnNetworkVoid([&] {
         CKwMessageBlock mb(1, "x", CKwMessageBlock::DONT_DELETE, 1);
-        m_pSession->SendDataToAll(mb);
+        EXPECT_EQ(KW_OK, m_pSession->SendDataToAll(mb));
     });
     EXPECT_EQ((std::vector<std::string>{"x", "x", ""}), SentByAll());
     EXPECT_EQ(KW_OK, m_pSession->RemoveAllTransports());
     OnNetworkVoid([&] {
         CKwMessageBlock mb(1, "y", CKwMessageBlock::DONT_DELETE, 1);
-        m_pSession->SendDataToAll(mb);
+        EXPECT_EQ(KW_OK, m_pSession->SendDataToAll(mb));
     });
     EXPECT_EQ((std::vector<std::string>{"x", "x", ""}), SentByAll());
 }

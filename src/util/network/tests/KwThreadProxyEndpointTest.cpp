@@ -207,7 +207,7 @@ TEST_F(CAcceptorProxyTest, AcceptedConnectionsArriveOnTheUserThreadAsTransportPr
 
     CRecordingTransportSink trptSink;
     trptSink.m_dwExpectTid = KwGetCurrentThreadId();
-    pUserTrpt->Open(&trptSink);
+    EXPECT_EQ(KW_OK, pUserTrpt->Open(&trptSink));
     OnNetworkVoid([&] { pTrpt->Receive("first"); });
     ASSERT_TRUE(PumpUntil([&] { return trptSink.m_strReceived == "first"; }));
     EXPECT_EQ(0, trptSink.m_nWrongThread.load());

@@ -193,7 +193,7 @@ TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
     sink.m_dwExpectTid = KwGetCurrentThreadId();
     acceptSink.m_OnIndication = [&](int, IKwTransport* aTrpt) {
         if (aTrpt)
-            aTrpt->Open(&sink);
+            EXPECT_EQ(KW_OK, aTrpt->Open(&sink));
     };
     // A port that was free a moment ago (the acceptor proxy does not tell its port); another test may take it
     // meanwhile, so a few are tried.

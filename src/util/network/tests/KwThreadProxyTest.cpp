@@ -456,7 +456,7 @@ TEST(CTransportProxyTaskThreadTest, CallbacksArriveOnTheTaskThread)
     });
     sink.m_pExpectTrpt = pProxy;
     KwTestRunOn(pTask, [&] {
-        pProxy->Open(&sink);
+        EXPECT_EQ(KW_OK, pProxy->Open(&sink));
         CKwMessageBlock mb(4, "ping", CKwMessageBlock::DONT_DELETE, 4);
         return pProxy->SendData(mb);
     });

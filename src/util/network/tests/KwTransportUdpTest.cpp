@@ -33,7 +33,7 @@ public:
             return;
         aTrpt->AddReference();
         m_vSinks.push_back(std::make_unique<CRecordingSink>());
-        aTrpt->Open(m_vSinks.back().get());
+        EXPECT_EQ(KW_OK, aTrpt->Open(m_vSinks.back().get()));
         m_vTrpts.push_back(aTrpt);
     }
     void ReleaseAll()
@@ -100,7 +100,7 @@ protected:
             if (rv == KW_OK) {
                 pTrpt->AddReference();
                 auto pSink = std::make_unique<CRecordingSink>();
-                pTrpt->Open(pSink.get());
+                EXPECT_EQ(KW_OK, pTrpt->Open(pSink.get()));
                 m_vConnected.emplace_back(pTrpt, std::move(pSink));
             }
             return rv;

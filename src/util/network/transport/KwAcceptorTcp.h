@@ -17,7 +17,7 @@ public:
 
     // 10003 while listening, 10008 for a null sink, 20001 when the socket cannot be opened, bound or set
     // listening (the acceptor is then idle again), or the reactor's code.
-    int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
+    [[nodiscard]] int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
     // 0 also when not listening.
     int StopListen(int aReason) override;
 

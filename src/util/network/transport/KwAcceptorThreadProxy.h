@@ -35,7 +35,7 @@ public:
     BOOL IsConnector() override { return FALSE; }
     // 0 when the real acceptor listens; 10003 when already listening; 10008 for a null sink; otherwise the
     // network side's code (the real acceptor's, or the connection manager's).
-    int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
+    [[nodiscard]] int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
     int StopListen(int aReason) override;
 
     CKwThread* GetNetworkThread() const { return m_pThreadNetwork; }

@@ -16,7 +16,7 @@ class CKwUdpAcceptor : public CKwAcceptorBase
 public:
     CKwUdpAcceptor();
 
-    int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
+    [[nodiscard]] int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
     // 0 in every case; the reason is not used.
     int StopListen(int aReason) override;
 

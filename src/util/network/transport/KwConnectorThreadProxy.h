@@ -37,8 +37,8 @@ public:
     BOOL IsConnector() override { return TRUE; }
     // 0 when the attempt went to the network thread (the outcome follows once); the post's code otherwise, with
     // no outcome to follow. A failure to build the real connector is reported as the outcome.
-    int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer, CKwTimeValue* aTimeout = NULL,
-                    CKwInetAddr* aAddrLocal = NULL) override;
+    [[nodiscard]] int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
+                                  CKwTimeValue* aTimeout = NULL, CKwInetAddr* aAddrLocal = NULL) override;
     int CancelConnect() override;
 
     CKwThread* GetNetworkThread() const { return m_pThreadNetwork; }

@@ -40,7 +40,7 @@ public:
 
     // Builds the inner connector for a lower type: 0; 10003 when built already; 10002 without a network
     // reactor; 10008 for a type this library does not build (logged); 10007 when out of memory.
-    int Init(DWORD aType);
+    [[nodiscard]] int Init(DWORD aType);
 
     // IKwReferenceControl
     DWORD AddReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
@@ -50,8 +50,8 @@ public:
     // IKwConnector. The outcome arrives as one OnConnectIndication on the network thread; 0 (the result of
     // arming a timer) whenever the attempt was taken, 10008 for a null sink. A call while an attempt runs gives
     // that attempt up first.
-    int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer, CKwTimeValue* aTimeout = NULL,
-                    CKwInetAddr* aAddrLocal = NULL) override;
+    [[nodiscard]] int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
+                                  CKwTimeValue* aTimeout = NULL, CKwInetAddr* aAddrLocal = NULL) override;
     int CancelConnect() override;
 
     // IKwTimerHandler: the time-out (20006) or the deferred failure report (20005).

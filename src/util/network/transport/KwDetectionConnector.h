@@ -83,8 +83,8 @@ public:
     // IKwAcceptorConnectorId
     BOOL IsConnector() override { return TRUE; }
     // IKwConnector: every attempt gets this one address, then AsycConnectAll in mode 1. 0.
-    int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer, CKwTimeValue* aTimeout = NULL,
-                    CKwInetAddr* aAddrLocal = NULL) override;
+    [[nodiscard]] int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
+                                  CKwTimeValue* aTimeout = NULL, CKwInetAddr* aAddrLocal = NULL) override;
     // Stops the stagger timer and cancels every attempt; nothing is reported.
     int CancelConnect() override;
     // IKwDetectionConnector

@@ -26,10 +26,11 @@ public:
     DWORD ReleaseReference() override;
 
     // IKwTransport
-    int Open(IKwTransportSink* aSink) override;
+    [[nodiscard]] int Open(IKwTransportSink* aSink) override;
     IKwTransportSink* GetSink() override;
-    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override = 0;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                               int aChannel) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override = 0;
     // Answers the rate options; any other code is 10008.
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
@@ -43,7 +44,7 @@ protected:
     ~CKwTransportBase() override;
 
     // Starts the socket side (called by the first Open) and stops it (Disconnect, OnClose, destructor).
-    virtual int Open_t() = 0;
+    [[nodiscard]] virtual int Open_t() = 0;
     virtual int Close_t(int aReason) = 0;
 
     // Sets IP_TOS on aFd; 0 or 20001.

@@ -27,7 +27,7 @@ public:
     using CKwTransportBase::SendData;
     // Takes what the socket accepts now and advances aData's read position past it; with aPara the bytes
     // taken are written to aPara->m_dwHaveSent (whose input value, when not 0, limits the send).
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
 
@@ -38,7 +38,7 @@ public:
 
 protected:
     ~CKwTransportTcp() override;
-    int Open_t() override;
+    [[nodiscard]] int Open_t() override;
     int Close_t(int aReason) override;
 
 private:

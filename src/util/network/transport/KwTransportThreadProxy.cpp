@@ -623,7 +623,7 @@ void CKwTransportThreadProxy::OnSend(IKwTransport* aTrptId, CKwTransportParamete
     (void)aTrptId;
     CloseOptionWindow();
     if (!(m_dwType & KW_CONN_UDP)) {
-        Send_i(NULL, NULL, FALSE);
+        (void)Send_i(NULL, NULL, FALSE); // what the transport refuses stays pending, and m_bBlocked says so
         if (m_bBlocked.load(std::memory_order_acquire))
             return;
     }

@@ -52,13 +52,14 @@ public:
     BOOL TryAddReference();
 
     // IKwTransport (user thread).
-    int Open(IKwTransportSink* aSink) override;
+    [[nodiscard]] int Open(IKwTransportSink* aSink) override;
     IKwTransportSink* GetSink() override;
-    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                               int aChannel) override;
     // Takes all readable bytes (the caller's chain is advanced past them, the record gets their count) and
     // answers 0; 10013 with nothing taken while the network side is blocked; 10002 after Disconnect or
     // OnDisconnect; the post's code with the chain untouched when the event cannot reach the network thread.
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
@@ -70,7 +71,7 @@ public:
 
     // Network thread: sends aData, or queues what the real transport cannot take now. aOwned: aData is a
     // duplicate that the proxy disposes of. NULL aData only drains the pending list.
-    int Send_i(CKwMessageBlock* aData, CKwTransportParameter* aPara, BOOL aOwned);
+    [[nodiscard]] int Send_i(CKwMessageBlock* aData, CKwTransportParameter* aPara, BOOL aOwned);
 
     // The deletion timer.
     void OnTimer(CKwTimerWrapper* aId) override;

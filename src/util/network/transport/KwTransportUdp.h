@@ -16,7 +16,7 @@ public:
     CKwTransportUdp(IKwReactor* aReactor, CKwUdpEndpoint* aEndpoint, const CKwInetAddr& aPeer, BOOL aCreatedByAcceptor);
 
     using CKwTransportBase::SendData;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
 
@@ -32,7 +32,7 @@ public:
 
 protected:
     ~CKwTransportUdp() override;
-    int Open_t() override;
+    [[nodiscard]] int Open_t() override;
     int Close_t(int aReason) override;
 
 private:

@@ -189,9 +189,9 @@ public:
 
     // Opens the socket bound to aLocal (non-blocking, 256 KiB buffers, registered for reading). 0, 20001 or the
     // reactor's code; on failure nothing stays open.
-    int Open(const CKwInetAddr& aLocal);
+    [[nodiscard]] int Open(const CKwInetAddr& aLocal);
     // 10003 when an acceptor already listens here. Opens the socket first when needed.
-    int StartListen(IKwAcceptor* aAcceptor, IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aLocal);
+    [[nodiscard]] int StartListen(IKwAcceptor* aAcceptor, IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aLocal);
     // Disconnects the transports the acceptor created and drops it; leaves the manager when nothing is left. 0.
     int StopListen();
     // A transport for aPeer on this endpoint, returned without a reference for the caller. Opens the socket
@@ -249,8 +249,8 @@ public:
 
     // Listens through the endpoint of aLocal (a new one when there is none). On success aBound (when given)
     // receives the endpoint's bound local address, under which StopListen finds it again.
-    int StartListen(IKwAcceptor* aAcceptor, IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aLocal,
-                    CKwInetAddr* aBound = NULL);
+    [[nodiscard]] int StartListen(IKwAcceptor* aAcceptor, IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aLocal,
+                                  CKwInetAddr* aBound = NULL);
     // 0 also when there is no endpoint for aLocal.
     int StopListen(const CKwInetAddr& aLocal);
     // A transport for aPeer without a reference for the caller. With aLocal an existing endpoint for it is

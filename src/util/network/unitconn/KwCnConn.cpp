@@ -139,12 +139,30 @@ int CKwCnConn::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara)
         if (KW_FAILED(rv))
             return rv;
     }
-    CKwCnPduData pdu(TRUE, 0, dwLen, CKwCnPduBase::PDU_TYPE_DATA, aData.DuplicateChained());
+    return SendDataUnit_i(aData, TRUE, aPara);
+}
+
+int CKwCnConn::SendDataUnit_i(CKwMessageBlock& aData, BOOL aNeedAck, CKwTransportParameter* aPara)
+{
+    // Nothing is taken from aData before its unit is whole: a unit built without its data would announce bytes
+    // that never follow, and the peer would read the next unit's head as data.
+    DWORD dwLen = aData.GetChainedLength();
+    CKwMessageBlock* pData = aData.DuplicateChained();
+    if (!pData) {
+        KW_ERROR_TRACE_THIS("CKwCnConn::SendDataUnit_i, out of memory. len=" << dwLen);
+        return KW_ERROR_OUT_OF_MEMORY;
+    }
+    CKwCnPduData pdu(aNeedAck, 0, dwLen, CKwCnPduBase::PDU_TYPE_DATA, pData);
     CKwMessageBlock* pUnit = KwCnEncodePdu(pdu);
+    if (!pUnit) {
+        KW_ERROR_TRACE_THIS("CKwCnConn::SendDataUnit_i, out of memory. len=" << dwLen);
+        return KW_ERROR_OUT_OF_MEMORY;
+    }
     aData.AdvanceChainedReadPtr(dwLen);
     if (aPara)
         aPara->m_dwHaveSent = dwLen;
-    SendDirect_i(pUnit);
+    // What the lower transport does not take now stays unsent and goes on its OnSend.
+    (void)SendDirect_i(pUnit);
     return KW_OK;
 }
 

@@ -32,7 +32,7 @@ public:
 
     // IKwTransport
     using CKwCnLayerBase::SendData;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
@@ -75,9 +75,12 @@ protected:
     int SendUnsent_i();
     // Sends aUnit (a chain this call takes over) straight to the lower transport; what it does not take
     // becomes the unsent unit.
-    int SendDirect_i(CKwMessageBlock* aUnit);
+    [[nodiscard]] int SendDirect_i(CKwMessageBlock* aUnit);
+    // Sends the readable bytes of aData as one data unit (acknowledged with aNeedAck) straight to the lower
+    // transport and takes them from aData: 0, or 10007 with aData untouched when the unit cannot be built.
+    [[nodiscard]] int SendDataUnit_i(CKwMessageBlock& aData, BOOL aNeedAck, CKwTransportParameter* aPara);
     // Sends one encoded unit, up to three times while the transport refuses it.
-    int SendCtrl_i(CKwMessageBlock& aUnit);
+    [[nodiscard]] int SendCtrl_i(CKwMessageBlock& aUnit);
     void ScheduleKeepAliveTimer_i();
     // A keep-alive tick: a keep-alive unit unless data went out since the last tick (which starts that over).
     void KeepAliveUnlessSent_i();

@@ -170,8 +170,8 @@ public:
     BOOL IsConnector() override { return TRUE; }
     // Makes a new connection object and starts the lower connector with it: the lower connector's result
     // (no outcome follows a failure returned here).
-    int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer, CKwTimeValue* aTimeout = NULL,
-                    CKwInetAddr* aAddrLocal = NULL) override;
+    [[nodiscard]] int AsycConnect(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrPeer,
+                                  CKwTimeValue* aTimeout = NULL, CKwInetAddr* aAddrLocal = NULL) override;
     int CancelConnect() override;
 
     // From the connection object: the attempt's outcome (0 and the connection, or a code). The user's sink may
@@ -218,7 +218,7 @@ public:
     DWORD AddReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::AddReference(); }
     DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
     BOOL IsConnector() override { return FALSE; }
-    int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
+    [[nodiscard]] int StartListen(IKwAcceptorConnectorSink* aSink, const CKwInetAddr& aAddrListen) override;
     int StopListen(int aReason) override;
 
     IKwAcceptorConnectorSink* GetSink() const { return m_pSink; }

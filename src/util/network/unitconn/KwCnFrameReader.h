@@ -30,7 +30,7 @@ public:
     CKwCnFrameReader& operator=(const CKwCnFrameReader&) = delete;
 
     // Takes one arrival (duplicated) and hands over what is complete.
-    EResult Feed(const CKwMessageBlock& aData);
+    [[nodiscard]] EResult Feed(const CKwMessageBlock& aData);
     void Reset();
 
     void SetMaxPayloadLength(DWORD aMax) { m_dwMaxPayload = aMax; }

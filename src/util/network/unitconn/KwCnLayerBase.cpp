@@ -71,6 +71,14 @@ void CKwCnLayerBase::AttachLower_i(IKwTransport* aTrpt)
         m_pITransport->GetOption(KW_OPT_TRANSPORT_TYPE, &m_dwLowerType);
 }
 
+int CKwCnLayerBase::OpenLower_i(const char* aWho)
+{
+    int rv = m_pITransport ? m_pITransport->Open(this) : KW_ERROR_NOT_INITIALIZED;
+    if (KW_FAILED(rv))
+        KW_ERROR_TRACE_THIS(aWho << ", can't open the lower transport. rv=" << rv);
+    return rv;
+}
+
 void CKwCnLayerBase::DisconnectLower_i(int aReason)
 {
     if (m_pITransport)

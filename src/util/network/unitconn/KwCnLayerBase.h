@@ -54,10 +54,11 @@ public:
     DWORD ReleaseReference() override;
 
     // IKwTransport: stores the sink (10008 for none); the first Open starts nothing, the layer runs already.
-    int Open(IKwTransportSink* aSink) override;
+    [[nodiscard]] int Open(IKwTransportSink* aSink) override;
     IKwTransportSink* GetSink() override;
     // Performs SendData(aData, NULL).
-    int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority, int aChannel) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aReliability, int aResendBudget, int aPriority,
+                               int aChannel) override;
     using IKwTransport::SendData;
 
     // What the layered connector and acceptor give a connection object; a layer ignores what it does not use.
@@ -88,6 +89,9 @@ protected:
     }
     // Takes a reference on aTrpt as the lower transport (releasing one held before) and reads its type word.
     void AttachLower_i(IKwTransport* aTrpt);
+    // Opens the attached lower transport with this layer as its sink: 0, or its code, logged with aWho (10002
+    // without one).
+    [[nodiscard]] int OpenLower_i(const char* aWho);
     // Disconnects the lower transport with aReason (nothing when there is none); keeps the reference.
     void DisconnectLower_i(int aReason);
     // Drops the reference on the lower transport without disconnecting it.

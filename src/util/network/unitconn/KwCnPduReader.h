@@ -71,7 +71,7 @@ public:
     CKwCnPduReader& operator=(const CKwCnPduReader&) = delete;
 
     // Takes one arrival (duplicated; aData is not touched) and reads what it can.
-    EResult Feed(const CKwMessageBlock& aData);
+    [[nodiscard]] EResult Feed(const CKwMessageBlock& aData);
     // Forgets the buffered bytes and the unit in progress.
     void Reset();
     // Hands over the bytes not yet read (the caller owns them; NULL when none) and resets.

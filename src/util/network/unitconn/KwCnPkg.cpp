@@ -44,15 +44,7 @@ int CPkgConn::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara)
         m_bDirectBlocked = TRUE;
         return KW_ERROR_PARTIAL_DATA;
     }
-    CKwCnPduData pdu(FALSE, 0, dwLen, CKwCnPduBase::PDU_TYPE_DATA, aData.DuplicateChained());
-    CKwMessageBlock* pUnit = KwCnEncodePdu(pdu);
-    if (!pUnit)
-        return KW_ERROR_OUT_OF_MEMORY;
-    aData.AdvanceChainedReadPtr(dwLen);
-    if (aPara)
-        aPara->m_dwHaveSent = dwLen;
-    SendDirect_i(pUnit);
-    return KW_OK;
+    return SendDataUnit_i(aData, FALSE, aPara);
 }
 
 int CPkgConn::SendKeepAlive()
@@ -230,8 +222,12 @@ void CPkgConnClient::OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAc
     if (aTrpt)
         AttachLower_i(aTrpt);
     if (aReason == KW_OK && aTrpt) {
+        int rv = OpenLower_i("CPkgConnClient::OnConnectIndication");
+        if (KW_FAILED(rv)) {
+            Indicate_i(rv);
+            return;
+        }
         SetStatus(KW_CN_STATUS_CONNECTING);
-        m_pITransport->Open(this);
         SendConnReq();
         return;
     }
@@ -393,7 +389,11 @@ void CPkgConnServer::OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAc
     if (!aTrpt)
         return;
     AttachLower_i(aTrpt);
-    m_pITransport->Open(this);
+    // A lower transport that cannot be opened is closed; the handshake's time-out lets this server go.
+    if (KW_FAILED(OpenLower_i("CPkgConnServer::OnConnectIndication"))) {
+        DisconnectLower_i(KW_ERROR_NETWORK_SOCKET_ERROR);
+        return;
+    }
     SetStatus(KW_CN_STATUS_CONNECTING);
 }
 

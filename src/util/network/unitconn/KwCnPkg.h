@@ -21,7 +21,7 @@ public:
     CPkgConn();
 
     using CKwCnConn::SendData;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;

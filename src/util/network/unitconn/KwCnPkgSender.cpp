@@ -49,8 +49,10 @@ int CPkgSender::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara)
     }
     if (!m_pITransport)
         return KW_ERROR_NOT_AVAILABLE;
+    // What the lower transport does not take stays readable in m_pHeld: its length is the outcome here, and
+    // OnSend or the next SendData offers the rest again.
     if (m_pHeld && m_pHeld->GetChainedLength() > 0) {
-        m_pITransport->SendData(*m_pHeld);
+        (void)m_pITransport->SendData(*m_pHeld);
         if (m_pHeld->GetChainedLength() > 0)
             return KW_ERROR_PARTIAL_DATA;
     }
@@ -62,7 +64,7 @@ int CPkgSender::SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara)
     aData.AdvanceChainedReadPtr(dwLen);
     if (aPara)
         aPara->m_dwHaveSent = dwLen;
-    m_pITransport->SendData(*m_pHeld);
+    (void)m_pITransport->SendData(*m_pHeld);
     return KW_OK;
 }
 
@@ -72,7 +74,7 @@ void CPkgSender::OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara)
     KW_INFO_TRACE_THIS("CPkgSender::OnSend");
     SetStatus(KW_CN_STATUS_CONNECTED);
     if (m_pHeld && m_pITransport) {
-        m_pITransport->SendData(*m_pHeld);
+        (void)m_pITransport->SendData(*m_pHeld); // the rest, if any, waits in m_pHeld
         if (m_pHeld->GetChainedLength() == 0) {
             m_pHeld->DestroyChained();
             m_pHeld = NULL;
@@ -116,14 +118,25 @@ void CPkgSender::OnConnectIndication_i(int aReason, IKwTransport* aTrpt)
             return;
         }
         AttachLower_i(aTrpt);
-        m_pITransport->Open(this);
+        int rv = OpenLower_i("CPkgSender::OnConnectIndication");
+        if (KW_FAILED(rv)) {
+            DisconnectLower_i(rv);
+            if (m_pConnector)
+                m_pConnector->IndicateConnect(rv, NULL);
+            return;
+        }
         SetStatus(KW_CN_STATUS_CONNECTED);
         if (m_pConnector)
             m_pConnector->IndicateConnect(KW_OK, this);
         return;
     }
     AttachLower_i(aTrpt);
-    m_pITransport->Open(this);
+    if (KW_FAILED(OpenLower_i("CPkgSender::OnConnectIndication"))) {
+        // Never indicated: the accepted connection is closed and this server let go.
+        DisconnectLower_i(KW_ERROR_NETWORK_SOCKET_ERROR);
+        m_pAcceptor->RemovePendingServer(this);
+        return;
+    }
     SetStatus(KW_CN_STATUS_CONNECTED);
     m_pAcceptor->IndicateAccept(this);
 }
@@ -258,7 +271,8 @@ void CLenPkgConn::OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara)
     (void)aTrptId;
     KW_INFO_TRACE_THIS("CLenPkgConn::OnSend");
     SetStatus(KW_CN_STATUS_CONNECTED);
-    SendData_i();
+    // Logged inside; a frame not taken stays unsent for the next OnSend.
+    (void)SendData_i();
     if (m_pITransportSink)
         m_pITransportSink->OnSend(this, aPara);
 }

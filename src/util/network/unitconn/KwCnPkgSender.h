@@ -20,7 +20,7 @@ public:
     CPkgSender();
 
     using CKwCnLayerBase::SendData;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
@@ -53,7 +53,7 @@ public:
     CLenPkgConn();
 
     using CKwCnLayerBase::SendData;
-    int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, CKwTransportParameter* aPara = NULL) override;
     int SetOption(DWORD aCommand, LPVOID aArg) override;
     int GetOption(DWORD aCommand, LPVOID aArg) override;
     int Disconnect(int aReason) override;
@@ -65,7 +65,7 @@ public:
 
 protected:
     ~CLenPkgConn() override;
-    int SendData_i();
+    [[nodiscard]] int SendData_i();
     void OnFrame_i(CKwMessageBlock& aPayload);
 
     CKwMessageBlock* m_pUnsentFrame;

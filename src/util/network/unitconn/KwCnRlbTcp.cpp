@@ -94,16 +94,20 @@ void CRlbConnTCPClient::OnConnectIndication(int aReason, IKwTransport* aTrpt, IK
     }
     if (aReason == KW_OK && aTrpt) {
         AttachLower_i(aTrpt);
-        if (m_dwLowerType & 0x2) {
-            // Over a datagram transport the layer runs unbuffered.
-            m_dwBufLen = 0;
-            m_SendBuf.SetMaxBufLen(0);
+        aReason = OpenLower_i("CRlbConnTCPClient::OnConnectIndication");
+        if (aReason == KW_OK) {
+            if (m_dwLowerType & 0x2) {
+                // Over a datagram transport the layer runs unbuffered.
+                m_dwBufLen = 0;
+                m_SendBuf.SetMaxBufLen(0);
+            }
+            SetStatus(KW_CN_STATUS_CONNECTING);
+            SendConnReq();
+            m_Timer.Schedule(this, CKwTimeValue(kHandshakeSeconds), 0);
+            return;
         }
-        SetStatus(KW_CN_STATUS_CONNECTING);
-        m_pITransport->Open(this);
-        SendConnReq();
-        m_Timer.Schedule(this, CKwTimeValue(kHandshakeSeconds), 0);
-        return;
+        // A connection that cannot be opened is a failed dial.
+        DisconnectLower_i(aReason);
     }
     if (aReason == KW_OK)
         aReason = KW_ERROR_NETWORK_ABORTED;
@@ -422,12 +426,14 @@ void CRlbConnTCPServer::OnConnectIndication(int aReason, IKwTransport* aTrpt, IK
     if (!aTrpt)
         return;
     AttachLower_i(aTrpt);
-    m_pITransport->Open(this);
+    int rv = OpenLower_i("CRlbConnTCPServer::OnConnectIndication");
     if (m_dwLowerType & 0x2) {
         m_dwBufLen = 0;
         m_SendBuf.SetMaxBufLen(0);
     }
     SetStatus(KW_CN_STATUS_CONNECTING);
+    if (KW_FAILED(rv))
+        OnDisconnect(rv, m_pITransport); // a connection that cannot be opened is lost
 }
 
 void CRlbConnTCPServer::TakeOver(IKwTransport* aTrpt, const CKwCnUnit& aReq, CKwMessageBlock* aRest)
@@ -518,9 +524,15 @@ void CRlbConnTCPServer::Attach(CRlbConnTCPServer* aNew)
     CKwMessageBlock* pRest = aNew->m_Reader.DetachChain();
     m_pITransport = pTrpt;
     m_dwLowerType = aNew->m_dwLowerType;
-    if (m_pITransport)
-        m_pITransport->Open(this);
+    int rvOpen = OpenLower_i("CRlbConnTCPServer::Attach");
     SetStatus(KW_CN_STATUS_CONNECTED);
+    if (KW_FAILED(rvOpen)) {
+        // The resumed connection cannot be used: lost again, as if it had dropped.
+        if (pRest)
+            pRest->DestroyChained();
+        OnDisconnect(rvOpen, m_pITransport);
+        return;
+    }
     m_bDataSent = FALSE;
     SendConnResp();
     if (m_dwBufLen)

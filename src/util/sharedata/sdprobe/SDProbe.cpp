@@ -59,8 +59,13 @@ public:
             SdProbeSay("CONNECT_FAILED " + std::to_string(aReason));
             return;
         }
+        int rv = aTrpt->Open(this);
+        if (rv != 0) {
+            SdProbeSay("CONNECT_FAILED " + std::to_string(rv));
+            aTrpt->Disconnect(rv);
+            return;
+        }
         m_transport = aTrpt;
-        m_transport->Open(this);
     }
     void OnReceive(CKwMessageBlock& aData, IKwTransport*, CKwTransportParameter*) override
     {

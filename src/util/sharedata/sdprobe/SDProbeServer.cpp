@@ -149,8 +149,11 @@ public:
         CKwInetAddr peer;
         aTrpt->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &peer);
         node->m_extIP = (DWORD)inet_addr(peer.GetIpDisplayName().c_str());
+        if (aTrpt->Open(node.Get()) != 0) {
+            aTrpt->Disconnect(KW_ERROR_NETWORK_SOCKET_ERROR); // not opened: the peer is turned away
+            return;
+        }
         m_nodes.push_back(node);
-        aTrpt->Open(node.Get());
     }
 
     void Handle(CNode* aNode, CSDPduBase* aPdu);

@@ -97,7 +97,14 @@ void CSDCliUser::OnConnectIndication(int aReason, IKwTransport* aTrpt, IKwAccept
     KW_ASSERTE(m_cligroup.Get() && m_group.Get());
     CKwAutoPtr<CSDUser> self(this);
     if (KW_SUCCEEDED(aReason) && aTrpt) {
-        aTrpt->Open(this);
+        aReason = aTrpt->Open(this);
+        if (KW_FAILED(aReason)) {
+            // Not opened, the connection is of no use: as if it had failed.
+            KW_ERROR_TRACE_THIS("CSDCliUser::OnConnectIndication, can't open the connection. rv=" << aReason);
+            aTrpt->Disconnect(aReason);
+        }
+    }
+    if (KW_SUCCEEDED(aReason) && aTrpt) {
         CKwAutoPtr<ISDOnSend> send(new CSimpleOnSend(aTrpt));
         SetOnSend(send.Get());
         if (m_group.Get())

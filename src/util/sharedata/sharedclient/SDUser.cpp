@@ -27,7 +27,12 @@ CSDUser::CSDUser(IKwTransport* aTrpt) : m_queuedBytes(0), m_maxQueued(SD_USER_MA
     ResetUser();
     KW_INFO_TRACE_THIS("CSDUser::CSDUser, aTrpt=" << (const void*)aTrpt);
     KW_ASSERTE_RETURN_VOID(aTrpt);
-    aTrpt->Open(this);
+    int rv = aTrpt->Open(this);
+    if (KW_FAILED(rv)) {
+        // A transport that cannot be opened is closed: sends to it fail and the user goes as a lost one.
+        KW_ERROR_TRACE_THIS("CSDUser::CSDUser, can't open the connection. rv=" << rv);
+        aTrpt->Disconnect(rv);
+    }
     CKwAutoPtr<ISDOnSend> send(new CSimpleOnSend(aTrpt));
     SetOnSend(send.Get());
 }

@@ -224,7 +224,12 @@ public:
         CConn& conn = m_Conns[aTrpt];
         conn.m_ullToSend = m_Options.strMode == "send" ? m_Options.ullBytes : 0;
         conn.m_ullClassesToSend = m_Options.strMode == "classes" ? m_Options.ullMessages * 5 : 0;
-        aTrpt->Open(this);
+        if (KW_FAILED(aTrpt->Open(this))) {
+            std::fprintf(stderr, "kwpeer: cannot open the connection\n");
+            aTrpt->Disconnect(KW_ERROR_NETWORK_SOCKET_ERROR);
+            g_bStop = true;
+            return;
+        }
         if (m_Options.bListen) {
             ++g_nAccepted;
         } else {
