@@ -186,24 +186,35 @@ H263_AVX2 inline void Avx2ForwardPass(__m256i* r, const Avx2DctPairs& aPairs)
     }
 }
 
-H263_AVX2 void Fdct2Avx2(int16_t* aFirst, int16_t* aSecond)
+// Two blocks side by side: the first one's rows in the low lanes, the second one's in the high ones.
+H263_AVX2 inline void Avx2LoadPair(const int16_t* aFirst, const int16_t* aSecond, __m256i* r)
 {
-    // Fetched first: no call between the loads and the passes, so the rows can stay in registers.
-    const Avx2DctPairs& pairs = GetAvx2DctPairs();
-    __m256i r[8];
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i)
         r[i] = Avx2Rows(reinterpret_cast<const uint8_t*>(aFirst + 8 * i),
                         reinterpret_cast<const uint8_t*>(aSecond + 8 * i));
-    Avx2Transpose(r);
-    Avx2ForwardPass<11>(r, pairs);
-    Avx2Transpose(r);
-    Avx2ForwardPass<17>(r, pairs);
+}
+
+H263_AVX2 inline void Avx2StorePair(const __m256i* r, int16_t* aFirst, int16_t* aSecond)
+{
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aFirst + 8 * i), _mm256_castsi256_si128(r[i]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aSecond + 8 * i), _mm256_extracti128_si256(r[i], 1));
     }
+}
+
+H263_AVX2 void Fdct2Avx2(int16_t* aFirst, int16_t* aSecond)
+{
+    // Fetched first: no call between the loads and the passes, so the rows can stay in registers.
+    const Avx2DctPairs& pairs = GetAvx2DctPairs();
+    __m256i r[8];
+    Avx2LoadPair(aFirst, aSecond, r);
+    Avx2Transpose(r);
+    Avx2ForwardPass<11>(r, pairs);
+    Avx2Transpose(r);
+    Avx2ForwardPass<17>(r, pairs);
+    Avx2StorePair(r, aFirst, aSecond);
 }
 
 // p x (A, B) + q x (C, D) in 32 bits, low and high halves of the lanes.
@@ -241,24 +252,18 @@ H263_AVX2 inline void Avx2InversePass(__m256i* r, const Avx2DctPairs& aPairs)
 // The inverse DCT of the SSE2 form with two blocks side by side, as the forward pair.
 H263_AVX2 void Idct2Avx2(int16_t* aFirst, int16_t* aSecond)
 {
-    // Fetched first: no call between the loads and the passes, so the rows can stay in registers.
     const Avx2DctPairs& pairs = GetAvx2DctPairs();
     __m256i r[8];
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i)
-        r[i] = Avx2Rows(reinterpret_cast<const uint8_t*>(aFirst + 8 * i),
-                        reinterpret_cast<const uint8_t*>(aSecond + 8 * i));
+    Avx2LoadPair(aFirst, aSecond, r);
     Avx2Transpose(r);
     Avx2InversePass<10>(r, pairs);
     Avx2Transpose(r);
     Avx2InversePass<18>(r, pairs);
     __m256i lo = _mm256_set1_epi16(-256), hi = _mm256_set1_epi16(255);
 #pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-        __m256i v = _mm256_min_epi16(_mm256_max_epi16(r[i], lo), hi);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aFirst + 8 * i), _mm256_castsi256_si128(v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aSecond + 8 * i), _mm256_extracti128_si256(v, 1));
-    }
+    for (int i = 0; i < 8; ++i)
+        r[i] = _mm256_min_epi16(_mm256_max_epi16(r[i], lo), hi);
+    Avx2StorePair(r, aFirst, aSecond);
 }
 
 // The plain form's quotients in integers, 16 coefficients at a time: n / step for n below 8192 is (n m) >> (16 + s)
