@@ -503,15 +503,22 @@ function(kw_include_check)
   endif()
 endfunction()
 
-# kw_resource_module(<name> <source.kwres>): lib<name>.so, a resource module (src/platform/user/KwUserResources.h)
-# whose table the kwrc tool makes from the source and the pictures beside it; LoadLibraryA("<name>.dll") finds it.
-function(kw_resource_module name source)
+# kw_resource_table(<target> <source.kwres>): the resource table (src/platform/user/KwUserResources.h) that the
+# kwrc tool makes from the source and the pictures beside it, compiled into <target>, whose module handle finds it.
+function(kw_resource_table target source)
   get_filename_component(src ${source} ABSOLUTE)
   get_filename_component(dir ${src} DIRECTORY)
   file(GLOB beside CONFIGURE_DEPENDS ${dir}/*)
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${name}_table.cpp)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
   add_custom_command(OUTPUT ${out} COMMAND kwrc ${src} ${out} DEPENDS kwrc ${beside}
-                     COMMENT "Resource table of ${name}" VERBATIM)
-  add_library(${name} SHARED ${out})
-  target_link_libraries(${name} PRIVATE kwresformat)
+                     COMMENT "Resource table of ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+  target_link_libraries(${target} PRIVATE kwresformat)
+endfunction()
+
+# kw_resource_module(<name> <source.kwres>): lib<name>.so, a resource module that is only its table;
+# LoadLibraryA("<name>.dll") finds it.
+function(kw_resource_module name source)
+  add_library(${name} SHARED)
+  kw_resource_table(${name} ${source})
 endfunction()

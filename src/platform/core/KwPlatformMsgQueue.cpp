@@ -22,9 +22,8 @@ constexpr DWORD kSourceSliceRealMs = 10;
 
 BOOL PostMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    const KwPlatformWindowLayer* layer = KwPlatformWindowLayerOf();
-    if (layer != nullptr && layer->m_PostA != nullptr) {
-        return layer->m_PostA(aWindow, aMessage, aWParam, aLParam);
+    if (IKwWindowLayer* layer = KwWindowLayer()) {
+        return layer->PostA(aWindow, aMessage, aWParam, aLParam);
     }
     return KwPlatformPostRaw(aWindow, aMessage, aWParam, aLParam);
 }
@@ -66,9 +65,8 @@ BOOL PostThreadMessageA(DWORD aThreadId, UINT aMessage, WPARAM aWParam, LPARAM a
 
 LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    const KwPlatformWindowLayer* layer = KwPlatformWindowLayerOf();
-    if (layer != nullptr && layer->m_SendA != nullptr) {
-        return layer->m_SendA(aWindow, aMessage, aWParam, aLParam);
+    if (IKwWindowLayer* layer = KwWindowLayer()) {
+        return layer->SendA(aWindow, aMessage, aWParam, aLParam);
     }
     return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
 }

@@ -89,9 +89,36 @@ typedef CREATESTRUCTA* LPCREATESTRUCTA;
 #define MAKEINTATOM(i) (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(static_cast<WORD>(i))))
 #define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<intptr_t>(-3)))
 
+// Window styles (the window table keeps them; the window layer gives them their meaning).
+#define WS_OVERLAPPED 0x00000000u
+#define WS_POPUP 0x80000000u
+#define WS_CHILD 0x40000000u
+#define WS_MINIMIZE 0x20000000u
+#define WS_VISIBLE 0x10000000u
+#define WS_DISABLED 0x08000000u
+#define WS_CLIPSIBLINGS 0x04000000u
+#define WS_CLIPCHILDREN 0x02000000u
+#define WS_MAXIMIZE 0x01000000u
+#define WS_CAPTION 0x00C00000u
+#define WS_BORDER 0x00800000u
+#define WS_DLGFRAME 0x00400000u
+#define WS_VSCROLL 0x00200000u
+#define WS_HSCROLL 0x00100000u
+#define WS_SYSMENU 0x00080000u
+#define WS_THICKFRAME 0x00040000u
+#define WS_GROUP 0x00020000u
+#define WS_TABSTOP 0x00010000u
+#define WS_MINIMIZEBOX 0x00020000u
+#define WS_MAXIMIZEBOX 0x00010000u
+#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
+#define WS_CHILDWINDOW WS_CHILD
+
 #define WM_NULL 0x0000u
 #define WM_CREATE 0x0001u
 #define WM_DESTROY 0x0002u
+#define WM_SETTEXT 0x000Cu
+#define WM_GETTEXT 0x000Du
 #define WM_CLOSE 0x0010u
 #define WM_PAINT 0x000Fu
 #define WM_QUIT 0x0012u
@@ -160,14 +187,16 @@ KW_PLATFORM_EXPORT ATOM RegisterClassA(const WNDCLASSA* aClass);
 KW_PLATFORM_EXPORT BOOL UnregisterClassA(LPCSTR aClassName, HINSTANCE aInstance);
 KW_PLATFORM_EXPORT BOOL GetClassInfoA(HINSTANCE aInstance, LPCSTR aClassName, LPWNDCLASSA aClass);
 
-// Creates a hidden window owned by the calling thread (never shown; sizes, parent and menu are kept, not used).
-// With the window layer loaded (KwPlatformWindowLayer.h) the layer makes it, with the full Win32 behaviour.
+// Creates a window owned by the calling thread: hidden, and its sizes and menu only kept, unless the window layer is
+// loaded (KwPlatformWindowLayer.h), whose observers give it the full Win32 behaviour on the same path.
 // WM_NCCREATE and WM_CREATE go to the procedure before it returns; FALSE from the first or -1 from the second
-// destroys the window again and gives NULL. Unknown class: NULL with ERROR_CANNOT_FIND_WND_CLASS.
+// destroys the window again and gives NULL. Unknown class: NULL with ERROR_CANNOT_FIND_WND_CLASS; a parent that is
+// not a window: ERROR_INVALID_WINDOW_HANDLE; WS_CHILD without a parent: ERROR_TLW_WITH_WSCHILD.
 KW_PLATFORM_EXPORT HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX,
                                         int aY, int aWidth, int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance,
                                         LPVOID aParam);
-// Owner thread only (else FALSE with ERROR_ACCESS_DENIED). Calls WM_DESTROY then WM_NCDESTROY at once, then drops
+// Owner thread only (else FALSE with ERROR_ACCESS_DENIED). Calls WM_DESTROY then WM_NCDESTROY at once (and for its
+// children: WM_DESTROY parents first, WM_NCDESTROY children first), then drops
 // the window's timers, its queued messages, its socket selections and pending host look-ups; the HWND is invalid
 // afterwards. FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that does not exist (any more).
 KW_PLATFORM_EXPORT BOOL DestroyWindow(HWND aWindow);

@@ -1,18 +1,25 @@
 #pragma once
-// The seam between the window table of the core and the window layer above it (kwuser), which registers itself when
-// it is loaded. Without a layer, windows are the hidden windows of the core alone. With one, CreateWindowExA,
-// DestroyWindow, DefWindowProcA and TranslateMessage are the layer's: it sends the creation and destruction
-// messages, keeps parent, Z-order, geometry and text in the records, and makes the input messages.
+// Every window, a reactor's hidden socket window or a dialog's button, is one record of the core's window table
+// and is made, destroyed and answered by the core's one path (KwPlatformWindows.cpp): the record, WM_NCCREATE,
+// WM_CREATE; WM_DESTROY to the window then its children, WM_NCDESTROY to the children then the window, the record
+// out of the table. What a window layer (kwuser) adds comes through two registrations of its own, whichever
+// libraries are loaded:
+//  - window observers are told at the steps of that path (placing, hooks, geometry and showing hang on them);
+//  - the one window layer answers what only it knows: DefWindowProc beyond the core's three messages, the input
+//    messages of TranslateMessage, text messages between the A and W forms, and the modal dialogs that the
+//    libraries below it raise (KwPlatformDialog.h).
+// Without a layer a window is a hidden one of the core, and a dialog fails at once (KwPlatformDialog.h).
 //
 // Records are shared with the table: every field of CKwWindow is read and written under KwPlatformWindowMutex(),
-// and no window procedure is called with it held.
+// and no window procedure, observer or layer call runs with it held.
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "KwPlatformWindowRecord.h"
 
-// What CreateWindowExA was called with (the text is the caller's, in the A form).
+// What CreateWindowExA (or the layer's CreateWindowExW) was called with; the texts are the caller's, in the A form,
+// and for the W form also as given (m_Wide).
 struct KwPlatformCreateArgs
 {
     DWORD m_ExStyle;
@@ -27,38 +34,82 @@ struct KwPlatformCreateArgs
     HMENU m_Menu;
     HINSTANCE m_Instance;
     LPVOID m_Param;
+    bool m_Wide = false;
+    LPCWSTR m_WideName = nullptr;
+    LPCWSTR m_WideClass = nullptr;
 };
 
-struct KwPlatformWindowLayer
+// One creation on its way through the core's path. m_CreateA is what WM_NCCREATE and WM_CREATE carry unless an
+// observer points m_Create at a structure of the window's own form, which it keeps in m_Keep for the creation.
+struct KwPlatformCreation
 {
-    HWND (*m_Create)(const KwPlatformCreateArgs& aArgs);
-    BOOL (*m_Destroy)(HWND aWindow);
-    LRESULT (*m_DefProc)(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
-    BOOL (*m_Translate)(const MSG* aMsg);
-    BOOL (*m_ShowWindow)(HWND aWindow, int aCommand);
-    HWND (*m_SetFocus)(HWND aWindow);
-    // Dialogs of the layer: false from m_DialogBox when the module has no such template (the core's headless
-    // dialog then takes the call); the others are asked only for handles that are not headless dialogs.
-    bool (*m_DialogBox)(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
-                        INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam, INT_PTR* aResult);
-    BOOL (*m_EndDialog)(HWND aDialog, INT_PTR aResult);
-    HWND (*m_GetDlgItem)(HWND aDialog, int aItem);
-    UINT (*m_GetDlgItemTextA)(HWND aDialog, int aItem, LPSTR aText, int aMax);
-    BOOL (*m_SetDlgItemTextA)(HWND aDialog, int aItem, LPCSTR aText);
-    // SendMessageA and PostMessageA of a caller speaking the ANSI form: the layer converts the text of messages
-    // to windows of the other form, then sends or posts raw.
-    LRESULT (*m_SendA)(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
-    BOOL (*m_PostA)(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
-    // CallWindowProcA of the layer: a procedure of the W form gets the text of the messages converted.
-    LRESULT (*m_CallProcA)(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
-    // SetWindowLongPtrA set the window's procedure: the window now takes the A form.
-    void (*m_ProcSetA)(HWND aWindow, WNDPROC aProc);
+    const KwPlatformCreateArgs& m_Args;
+    CREATESTRUCTA m_CreateA;
+    LPARAM m_Create;
+    std::shared_ptr<void> m_Keep;
 };
 
-// The layer registers once, from its library's constructor; the table must outlive it (it is never unloaded).
-KW_PLATFORM_EXPORT void KwPlatformSetWindowLayer(const KwPlatformWindowLayer* aLayer);
-// The registered layer, or NULL.
-KW_PLATFORM_EXPORT const KwPlatformWindowLayer* KwPlatformWindowLayerOf();
+// Told at the steps of the core's path, on the window's thread, with no lock held; observers run in the order they
+// were added. A refusal (false) stops the creation or destruction: the observers already asked undo their part.
+class KW_PLATFORM_EXPORT IKwWindowObserver
+{
+public:
+    // The record is in the table with its style, parent, owner and id; WM_NCCREATE comes next. False refuses: the
+    // window leaves the table without a message (OnWindowNcDestroyed is not called).
+    virtual bool OnWindowCreating(HWND aWindow, KwPlatformCreation& aCreation) = 0;
+    // WM_NCCREATE gave TRUE; WM_CREATE comes next.
+    virtual void OnWindowNcCreated(HWND aWindow) = 0;
+    // WM_CREATE gave 0 (the window may have been destroyed meanwhile).
+    virtual void OnWindowCreated(HWND aWindow, const KwPlatformCreation& aCreation) = 0;
+    // DestroyWindow of a live window: false refuses before anything changed.
+    virtual bool OnWindowMayDestroy(HWND aWindow) = 0;
+    // The window is marked as being destroyed; its WM_DESTROY comes next.
+    virtual void OnWindowDestroying(HWND aWindow) = 0;
+    // Its WM_NCDESTROY ran (or its WM_NCCREATE refused); the record leaves the table next.
+    virtual void OnWindowNcDestroyed(HWND aWindow) = 0;
+    // SetWindowLongPtrA GWLP_WNDPROC set a procedure of the A form.
+    virtual void OnWindowProcSet(HWND aWindow, WNDPROC aProc) = 0;
+
+protected:
+    IKwWindowObserver() = default;
+    virtual ~IKwWindowObserver() = default;
+};
+
+// The window layer's answers. Each is asked only while a layer is registered; the thread is the caller's.
+class KW_PLATFORM_EXPORT IKwWindowLayer
+{
+public:
+    // DefWindowProcA: true with the answer in aResult, false leaves the message to the core (WM_NCCREATE TRUE,
+    // WM_CLOSE destroys, WM_PAINT validates, else 0).
+    virtual bool DefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult) = 0;
+    virtual BOOL Translate(const MSG* aMsg) = 0;
+    // SendMessageA, PostMessageA and CallWindowProcA of a caller of the A form: the text of messages to a window of
+    // the other form is converted, then sent, posted or called raw.
+    virtual LRESULT SendA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) = 0;
+    virtual BOOL PostA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) = 0;
+    virtual LRESULT CallProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) = 0;
+    // The dialog calls of KwPlatformDialog.h, for libraries below the layer.
+    virtual INT_PTR DialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
+                              INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam) = 0;
+    virtual BOOL EndDialog(HWND aDialog, INT_PTR aResult) = 0;
+    virtual HWND SetFocus(HWND aWindow) = 0;
+    virtual BOOL ShowWindow(HWND aWindow, int aCommand) = 0;
+
+protected:
+    IKwWindowLayer() = default;
+    virtual ~IKwWindowLayer() = default;
+};
+
+// The layer registers once, from its library's start-up; it must outlive every call (it is never unloaded).
+// Observers: any thread; adding twice is adding once; each must outlive its registration and any call in progress.
+KW_PLATFORM_EXPORT void KwPlatformSetWindowLayer(IKwWindowLayer* aLayer);
+KW_PLATFORM_EXPORT void KwPlatformAddWindowObserver(IKwWindowObserver* aObserver);
+KW_PLATFORM_EXPORT void KwPlatformRemoveWindowObserver(IKwWindowObserver* aObserver);
+
+// The core's path of CreateWindowExA, for the layer's CreateWindowExW. NULL with the last error set: the class is
+// unknown (ERROR_CANNOT_FIND_WND_CLASS), the parent is not a window (ERROR_INVALID_WINDOW_HANDLE), a WS_CHILD window
+// has none (ERROR_TLW_WITH_WSCHILD), an observer or WM_NCCREATE refused, or WM_CREATE gave -1.
+KW_PLATFORM_EXPORT HWND KwPlatformCreateWindow(const KwPlatformCreateArgs& aArgs);
 
 KW_PLATFORM_EXPORT std::mutex& KwPlatformWindowMutex();
 // Makes the record of a new window of the calling thread (no message is sent): its class procedure, instance and
@@ -69,6 +120,8 @@ KW_PLATFORM_EXPORT void KwPlatformWindowRemove(HWND aWindow);
 KW_PLATFORM_EXPORT std::shared_ptr<CKwWindow> KwPlatformWindowFind(HWND aWindow);
 // The same with KwPlatformWindowMutex() held by the caller.
 KW_PLATFORM_EXPORT std::shared_ptr<CKwWindow> KwPlatformWindowFindLocked(HWND aWindow);
+// The top-level window that holds aWindow (itself for a top-level one), or NULL; lock held.
+KW_PLATFORM_EXPORT HWND KwPlatformWindowRootLocked(HWND aWindow);
 // Every live window, in no order.
 KW_PLATFORM_EXPORT std::vector<std::shared_ptr<CKwWindow>> KwPlatformWindowAll();
 // The class of a name or atom; NULL when none is registered.

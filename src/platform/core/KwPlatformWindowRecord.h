@@ -1,7 +1,7 @@
 #pragma once
-// The window table inside kwplatform: classes, window records and their longs, behind one lock of their own. The
-// window layer (kwuser) extends CKwWindow (parent, geometry, style, visibility) rather than keeping a second table,
-// and reaches the records through KwPlatformWindowLayer.h.
+// The window table inside kwplatform: classes, window records and their longs, behind one lock of their own. Every
+// window is one record here; the window layer (kwuser) keeps what it adds (geometry, Z-order, text) in the same
+// record and reaches the records through KwPlatformWindowLayer.h.
 #include <map>
 #include <memory>
 #include <string>
@@ -73,3 +73,6 @@ bool KwWindowIsOwn(HWND aWindow);
 void KwWindowGone(HWND aWindow);
 // TranslateMessage of the window layer, FALSE without one.
 BOOL KwPlatformTranslateByLayer(const MSG* aMsg);
+class IKwWindowLayer;
+// The registered window layer (KwPlatformWindowLayer.h), or NULL.
+IKwWindowLayer* KwWindowLayer();

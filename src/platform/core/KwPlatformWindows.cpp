@@ -31,6 +31,7 @@ struct CKwWindowTable
     uintptr_t m_NextWindowId = kFirstWindowId;
     ATOM m_NextAtom = kFirstAtom;
     std::vector<IKwWindowGoneObserver*> m_GoneObservers;
+    std::vector<IKwWindowObserver*> m_Observers;
 };
 
 CKwWindowTable& Windows()
@@ -39,7 +40,7 @@ CKwWindowTable& Windows()
     return *table;
 }
 
-std::atomic<const KwPlatformWindowLayer*> g_Layer{nullptr};
+std::atomic<IKwWindowLayer*> g_Layer{nullptr};
 
 // Moves (under the table's lock) whenever a window leaves the table or its procedure changes: a procedure looked
 // up at one value is still the window's while the value stands.
@@ -206,34 +207,55 @@ void KwWindowGone(HWND aWindow)
     }
 }
 
-void KwPlatformAddWindowGoneObserver(IKwWindowGoneObserver* aObserver)
+namespace {
+
+// Adds once (NULL never) or removes an observer of the table, under the table's lock.
+template <class T>
+void ChangeObservers(std::vector<T*> CKwWindowTable::*aList, T* aObserver, bool aAdd)
 {
     CKwWindowTable& reg = Windows();
     std::lock_guard<std::mutex> lock(reg.m_Mutex);
-    auto& observers = reg.m_GoneObservers;
-    if (aObserver != nullptr && std::find(observers.begin(), observers.end(), aObserver) == observers.end()) {
+    std::vector<T*>& observers = reg.*aList;
+    auto it = std::find(observers.begin(), observers.end(), aObserver);
+    if (aAdd && aObserver != nullptr && it == observers.end()) {
         observers.push_back(aObserver);
+    } else if (!aAdd && it != observers.end()) {
+        observers.erase(it);
     }
+}
+
+} // namespace
+
+void KwPlatformAddWindowGoneObserver(IKwWindowGoneObserver* aObserver)
+{
+    ChangeObservers(&CKwWindowTable::m_GoneObservers, aObserver, true);
 }
 
 void KwPlatformRemoveWindowGoneObserver(IKwWindowGoneObserver* aObserver)
 {
-    CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
-    auto& observers = reg.m_GoneObservers;
-    observers.erase(std::remove(observers.begin(), observers.end(), aObserver), observers.end());
+    ChangeObservers(&CKwWindowTable::m_GoneObservers, aObserver, false);
 }
 
 // --- the seam for the window layer -------------------------------------------------------------------------------
 
-void KwPlatformSetWindowLayer(const KwPlatformWindowLayer* aLayer)
+void KwPlatformSetWindowLayer(IKwWindowLayer* aLayer)
 {
-    g_Layer.store(aLayer);
+    g_Layer.store(aLayer, std::memory_order_release);
 }
 
-const KwPlatformWindowLayer* KwPlatformWindowLayerOf()
+IKwWindowLayer* KwWindowLayer()
 {
-    return g_Layer.load();
+    return g_Layer.load(std::memory_order_acquire);
+}
+
+void KwPlatformAddWindowObserver(IKwWindowObserver* aObserver)
+{
+    ChangeObservers(&CKwWindowTable::m_Observers, aObserver, true);
+}
+
+void KwPlatformRemoveWindowObserver(IKwWindowObserver* aObserver)
+{
+    ChangeObservers(&CKwWindowTable::m_Observers, aObserver, false);
 }
 
 std::mutex& KwPlatformWindowMutex()
@@ -301,6 +323,19 @@ std::shared_ptr<CKwWindow> KwPlatformWindowFind(HWND aWindow)
 std::shared_ptr<CKwWindow> KwPlatformWindowFindLocked(HWND aWindow)
 {
     return FindWindowLocked(aWindow);
+}
+
+HWND KwPlatformWindowRootLocked(HWND aWindow)
+{
+    std::shared_ptr<CKwWindow> wnd = FindWindowLocked(aWindow);
+    while (wnd && wnd->m_Parent != nullptr) {
+        std::shared_ptr<CKwWindow> up = FindWindowLocked(wnd->m_Parent);
+        if (!up) {
+            break;
+        }
+        wnd = up;
+    }
+    return wnd ? reinterpret_cast<HWND>(wnd->m_Id) : nullptr;
 }
 
 std::vector<std::shared_ptr<CKwWindow>> KwPlatformWindowAll()
@@ -387,78 +422,193 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR aClassName, LPWNDCLASSA aClass)
 
 // --- windows -----------------------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr uintptr_t kDesktopId = 0x00010010u;
+
+std::vector<IKwWindowObserver*> ObserversNow()
+{
+    CKwWindowTable& reg = Windows();
+    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    return reg.m_Observers;
+}
+
+// The children of a live window, top first; false when the window is gone.
+bool ChildrenOf(HWND aWindow, std::vector<HWND>* aChildren)
+{
+    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    std::shared_ptr<CKwWindow> wnd = FindWindowLocked(aWindow);
+    if (!wnd) {
+        return false;
+    }
+    *aChildren = wnd->m_Children;
+    return true;
+}
+
+// WM_DESTROY to the window, then to its children (parents first).
+void SendDestroy(HWND aWindow)
+{
+    KwPlatformSendRaw(aWindow, WM_DESTROY, 0, 0);
+    std::vector<HWND> children;
+    if (!ChildrenOf(aWindow, &children)) {
+        return;
+    }
+    for (HWND c : children) {
+        bool live = false;
+        {
+            std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+            if (std::shared_ptr<CKwWindow> wnd = FindWindowLocked(c)) {
+                wnd->m_Destroying = true;
+                live = true;
+            }
+        }
+        if (live) {
+            SendDestroy(c);
+        }
+    }
+}
+
+// WM_NCDESTROY to the children, then to the window; each record goes after its own WM_NCDESTROY.
+void FreeWindow(HWND aWindow, const std::vector<IKwWindowObserver*>& aObservers)
+{
+    std::vector<HWND> children;
+    if (!ChildrenOf(aWindow, &children)) {
+        return;
+    }
+    for (HWND c : children) {
+        FreeWindow(c, aObservers);
+    }
+    KwPlatformSendRaw(aWindow, WM_NCDESTROY, 0, 0);
+    if (!KwWindowFind(aWindow)) {
+        return;
+    }
+    for (IKwWindowObserver* observer : aObservers) {
+        observer->OnWindowNcDestroyed(aWindow);
+    }
+    KwPlatformWindowRemove(aWindow);
+}
+
+} // namespace
+
 HWND CreateWindowExA(DWORD aExStyle, LPCSTR aClassName, LPCSTR aWindowName, DWORD aStyle, int aX, int aY, int aWidth,
                      int aHeight, HWND aParent, HMENU aMenu, HINSTANCE aInstance, LPVOID aParam)
 {
-    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
-        return layer->m_Create(KwPlatformCreateArgs{aExStyle, aClassName, aWindowName, aStyle, aX, aY, aWidth, aHeight,
-                                                    aParent, aMenu, aInstance, aParam});
+    return KwPlatformCreateWindow(KwPlatformCreateArgs{aExStyle, aClassName, aWindowName, aStyle, aX, aY, aWidth,
+                                                       aHeight, aParent, aMenu, aInstance, aParam});
+}
+
+HWND KwPlatformCreateWindow(const KwPlatformCreateArgs& aArgs)
+{
+    HWND parent = aArgs.m_Parent;
+    bool messageOnly = parent == HWND_MESSAGE;
+    if (messageOnly || reinterpret_cast<uintptr_t>(parent) == kDesktopId) {
+        parent = nullptr;
     }
-    std::shared_ptr<CKwWindow> wnd = KwPlatformWindowAdd(aClassName, aInstance);
+    bool child = (aArgs.m_Style & WS_CHILD) != 0 && !messageOnly;
+    if (child && parent == nullptr) {
+        SetLastError(ERROR_TLW_WITH_WSCHILD);
+        return nullptr;
+    }
+    if (parent != nullptr && !KwWindowFind(parent)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    std::shared_ptr<CKwWindow> wnd = KwPlatformWindowAdd(aArgs.m_ClassName, aArgs.m_Instance);
     if (!wnd) {
         return nullptr;
     }
     HWND hwnd = reinterpret_cast<HWND>(wnd->m_Id);
-    CREATESTRUCTA create{};
-    create.lpCreateParams = aParam;
-    create.hInstance = aInstance;
-    create.hMenu = aMenu;
-    create.hwndParent = aParent;
-    create.cy = aHeight;
-    create.cx = aWidth;
-    create.y = aY;
-    create.x = aX;
-    create.style = static_cast<LONG>(aStyle);
-    create.lpszName = aWindowName;
-    create.lpszClass = aClassName;
-    create.dwExStyle = aExStyle;
-    WNDPROC proc = wnd->m_Proc;
-    if (!KwWindowCallProc(proc, hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
-        KwPlatformWindowRemove(hwnd);
+    {
+        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        wnd->m_Style = aArgs.m_Style & ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE);
+        wnd->m_ExStyle = aArgs.m_ExStyle;
+        wnd->m_Parent = child ? parent : nullptr;
+        wnd->m_Owner = child || parent == nullptr ? nullptr : KwPlatformWindowRootLocked(parent);
+        wnd->m_MessageOnly = messageOnly;
+        if (child) {
+            wnd->m_CtrlId = reinterpret_cast<LONG_PTR>(aArgs.m_Menu);
+        } else {
+            wnd->m_Menu = aArgs.m_Menu;
+        }
+    }
+    KwPlatformCreation creation{aArgs,
+                                CREATESTRUCTA{aArgs.m_Param, aArgs.m_Instance, aArgs.m_Menu, aArgs.m_Parent,
+                                              aArgs.m_Height, aArgs.m_Width, aArgs.m_Y, aArgs.m_X,
+                                              static_cast<LONG>(aArgs.m_Style), aArgs.m_WindowName, aArgs.m_ClassName,
+                                              aArgs.m_ExStyle},
+                                0, nullptr};
+    creation.m_Create = reinterpret_cast<LPARAM>(&creation.m_CreateA);
+    std::vector<IKwWindowObserver*> observers = ObserversNow();
+    for (size_t i = 0; i < observers.size(); ++i) {
+        if (!observers[i]->OnWindowCreating(hwnd, creation)) {
+            for (size_t j = 0; j < i; ++j) {
+                observers[j]->OnWindowNcDestroyed(hwnd);
+            }
+            KwPlatformWindowRemove(hwnd);
+            return nullptr;
+        }
+    }
+    if (!KwPlatformSendRaw(hwnd, WM_NCCREATE, 0, creation.m_Create)) {
+        if (KwWindowFind(hwnd)) {
+            for (IKwWindowObserver* observer : observers) {
+                observer->OnWindowNcDestroyed(hwnd);
+            }
+            KwPlatformWindowRemove(hwnd);
+        }
+        return nullptr;
+    }
+    if (!IsWindow(hwnd)) {
+        return nullptr;
+    }
+    for (IKwWindowObserver* observer : observers) {
+        observer->OnWindowNcCreated(hwnd);
+    }
+    if (KwPlatformSendRaw(hwnd, WM_CREATE, 0, creation.m_Create) == -1) {
+        DestroyWindow(hwnd);
         return nullptr;
     }
     {
         std::lock_guard<std::mutex> lock(Windows().m_Mutex);
-        proc = wnd->m_Proc;
+        wnd->m_Created = true;
     }
-    if (KwWindowCallProc(proc, hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
-        DestroyWindow(hwnd);
-        return nullptr;
+    for (IKwWindowObserver* observer : observers) {
+        observer->OnWindowCreated(hwnd, creation);
     }
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
 BOOL DestroyWindow(HWND aWindow)
 {
-    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
-        return layer->m_Destroy(aWindow);
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
     }
-    std::shared_ptr<CKwWindow> wnd;
-    WNDPROC proc = nullptr;
+    if (wnd->m_ThreadId != GetCurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     {
         std::lock_guard<std::mutex> lock(Windows().m_Mutex);
-        wnd = FindWindowLocked(aWindow);
-        if (!wnd) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return FALSE;
-        }
-        if (wnd->m_ThreadId != GetCurrentThreadId()) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FALSE;
-        }
         if (wnd->m_Destroying) {
             return TRUE; // DestroyWindow again from inside WM_DESTROY
         }
-        wnd->m_Destroying = true;
-        proc = wnd->m_Proc;
     }
-    KwWindowCallProc(proc, aWindow, WM_DESTROY, 0, 0);
+    std::vector<IKwWindowObserver*> observers = ObserversNow();
+    for (IKwWindowObserver* observer : observers) {
+        if (!observer->OnWindowMayDestroy(aWindow)) {
+            return FALSE;
+        }
+    }
     {
         std::lock_guard<std::mutex> lock(Windows().m_Mutex);
-        proc = wnd->m_Proc;
+        wnd->m_Destroying = true;
     }
-    KwWindowCallProc(proc, aWindow, WM_NCDESTROY, 0, 0);
-    KwPlatformWindowRemove(aWindow);
+    for (IKwWindowObserver* observer : observers) {
+        observer->OnWindowDestroying(aWindow);
+    }
+    SendDestroy(aWindow);
+    FreeWindow(aWindow, observers);
     return TRUE;
 }
 
@@ -582,9 +732,10 @@ LONG_PTR SetWindowLongPtrA(HWND aWindow, int aIndex, LONG_PTR aValue)
     if (!WindowLong(aWindow, aIndex, sizeof(LONG_PTR), &aValue, &old)) {
         return 0;
     }
-    const KwPlatformWindowLayer* layer = g_Layer.load();
-    if (aIndex == GWLP_WNDPROC && layer != nullptr) {
-        layer->m_ProcSetA(aWindow, reinterpret_cast<WNDPROC>(aValue));
+    if (aIndex == GWLP_WNDPROC) {
+        for (IKwWindowObserver* observer : ObserversNow()) {
+            observer->OnWindowProcSet(aWindow, reinterpret_cast<WNDPROC>(aValue));
+        }
     }
     return old;
 }
@@ -610,8 +761,10 @@ LONG GetWindowLongA(HWND aWindow, int aIndex)
 
 LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
-        return layer->m_DefProc(aWindow, aMessage, aWParam, aLParam);
+    LRESULT result = 0;
+    if (IKwWindowLayer* layer = KwWindowLayer();
+        layer != nullptr && layer->DefProc(aWindow, aMessage, aWParam, aLParam, &result)) {
+        return result;
     }
     switch (aMessage) {
     case WM_NCCREATE:
@@ -629,16 +782,16 @@ LRESULT DefWindowProcA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
 
 LRESULT CallWindowProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    if (const KwPlatformWindowLayer* layer = g_Layer.load()) {
-        return layer->m_CallProcA(aProc, aWindow, aMessage, aWParam, aLParam);
+    if (IKwWindowLayer* layer = KwWindowLayer()) {
+        return layer->CallProcA(aProc, aWindow, aMessage, aWParam, aLParam);
     }
     return KwWindowCallProc(aProc, aWindow, aMessage, aWParam, aLParam);
 }
 
 BOOL KwPlatformTranslateByLayer(const MSG* aMsg)
 {
-    const KwPlatformWindowLayer* layer = g_Layer.load();
-    return layer != nullptr ? layer->m_Translate(aMsg) : FALSE;
+    IKwWindowLayer* layer = KwWindowLayer();
+    return layer != nullptr ? layer->Translate(aMsg) : FALSE;
 }
 
 BOOL KwPlatformInvalidateWindow(HWND aWindow)

@@ -481,18 +481,18 @@ void Press(HWND aDialog, int aId)
 
 // --- the layer's half of the core's dialog calls -----------------------------------------------------------------
 
-bool KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner, DLGPROC aProc, LPARAM aParam, INT_PTR* aResult)
+INT_PTR KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner, DLGPROC aProc, LPARAM aParam)
 {
     CKwDlgTemplate tmpl;
     if (!ReadTemplate(aModule, TemplateId(aTemplate), &tmpl)) {
-        return false; // not a template of a resource module: the core's headless dialog takes it
+        KwUserNote("dialog " + std::to_string(TemplateId(aTemplate)) + ": the module has no such template");
+        return -1;
     }
     if (aOwner == GetDesktopWindow()) {
         aOwner = nullptr;
     }
     HWND dialog = CreateFromTemplate(tmpl, aModule, aOwner, aProc, aParam);
-    *aResult = dialog == nullptr ? -1 : RunModal(dialog, aOwner, TemplateId(aTemplate));
-    return true;
+    return dialog == nullptr ? -1 : RunModal(dialog, aOwner, TemplateId(aTemplate));
 }
 
 bool KwUserEndDialog(HWND aDialog, INT_PTR aResult)
@@ -515,25 +515,11 @@ bool KwUserEndDialog(HWND aDialog, INT_PTR aResult)
     return true;
 }
 
-HWND KwUserGetDlgItem(HWND aDialog, int aItem)
-{
-    for (HWND c = GetWindow(aDialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (GetDlgCtrlID(c) == aItem) {
-            return c;
-        }
-    }
-    return nullptr;
-}
-
 // --- dialogs -----------------------------------------------------------------------------------------------------
 
 INT_PTR DialogBoxParamW(HINSTANCE aModule, LPCWSTR aTemplate, HWND aOwner, DLGPROC aProc, LPARAM aParam)
 {
-    INT_PTR result = -1;
-    if (!KwUserDialogBox(aModule, reinterpret_cast<LPCSTR>(aTemplate), aOwner, aProc, aParam, &result)) {
-        return -1;
-    }
-    return result;
+    return KwUserDialogBox(aModule, reinterpret_cast<LPCSTR>(aTemplate), aOwner, aProc, aParam);
 }
 
 HWND CreateDialogParamA(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner, DLGPROC aProc, LPARAM aParam)
@@ -796,6 +782,12 @@ void KwPlatformDialogClearSteps()
 {
     std::lock_guard<std::mutex> lock(Dialogs().m_Mutex);
     Dialogs().m_Steps.clear();
+}
+
+size_t KwPlatformDialogPendingSteps()
+{
+    std::lock_guard<std::mutex> lock(Dialogs().m_Mutex);
+    return Dialogs().m_Steps.size();
 }
 
 std::vector<KwPlatformDialogBoxRecord> KwPlatformDialogBoxRecords()

@@ -27,7 +27,8 @@
 // passwords), the result.
 //
 // DialogBoxParamA, EndDialog, GetDlgItem, GetDlgItemTextA and SetDlgItemTextA are the core's names
-// (KwPlatformDialog.h); for windows and templates of this layer they come here.
+// (KwPlatformDialog.h), so that the libraries below this one raise dialogs too; the core hands the dialog calls to
+// this layer (KwPlatformWindowLayer.h). A template the module does not have gives -1 and a line on standard error.
 #include <functional>
 #include <map>
 #include <string>
@@ -109,6 +110,8 @@ struct KwPlatformDialogBoxRecord
 
 KW_USER_EXPORT void KwPlatformDialogPushSteps(const KwPlatformDialogSteps& aSteps);
 KW_USER_EXPORT void KwPlatformDialogClearSteps();
+// The steps not taken yet.
+KW_USER_EXPORT size_t KwPlatformDialogPendingSteps();
 KW_USER_EXPORT std::vector<KwPlatformDialogBoxRecord> KwPlatformDialogBoxRecords();
 // The open modal dialog of the calling thread (the innermost), or NULL.
 KW_USER_EXPORT HWND KwPlatformModalDialog();

@@ -70,11 +70,11 @@ BOOL KwUserTranslateMessage(const MSG* aMsg);
 void KwUserUnscripted(const std::string& aWhat);
 void KwUserNote(const std::string& aText);
 
-// The dialogs' half of the core's dialog calls (KwPlatformWindowLayer.h).
-bool KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
-                     INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam, INT_PTR* aResult);
+// The dialogs' half of the core's dialog calls (KwPlatformWindowLayer.h): -1 with a line on standard error when the
+// module has no such template.
+INT_PTR KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
+                        INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam);
 bool KwUserEndDialog(HWND aDialog, INT_PTR aResult);
-HWND KwUserGetDlgItem(HWND aDialog, int aItem);
 
 // The cursor resource aId of a module at the system cursor size (LoadCursor with a module); NULL when missing.
 HCURSOR KwUserLoadModuleCursor(HINSTANCE aModule, UINT aId);

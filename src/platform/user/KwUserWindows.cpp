@@ -298,40 +298,72 @@ MINMAXINFO KwUserAskMinMax(HWND aWindow)
 
 namespace {
 
+// The texts of a creation in the window's own form, and the CREATESTRUCTW of a window of the W form.
 struct CKwCreateText
 {
     std::u16string m_Name;
     std::u16string m_Class;
-    std::string m_NameA;
-    std::string m_ClassA;
+    CREATESTRUCTW m_CreateW{};
 };
 
-HWND CreateCommon(const KwPlatformCreateArgs& aArgs, bool aWide, LPCWSTR aWideName, LPCWSTR aWideClass)
+// The window layer's part in the core's path of every window, and its answers to the core.
+class CKwUserLayer final : public IKwWindowObserver, public IKwWindowLayer
 {
-    HWND parent = aArgs.m_Parent;
-    bool messageOnly = parent == HWND_MESSAGE;
-    if (messageOnly || KwUserIsDesktop(parent)) {
-        parent = nullptr;
+public:
+    bool OnWindowCreating(HWND aWindow, KwPlatformCreation& aCreation) override;
+    void OnWindowNcCreated(HWND aWindow) override { KwUserRecalcClient(aWindow); }
+    void OnWindowCreated(HWND aWindow, const KwPlatformCreation& aCreation) override;
+    bool OnWindowMayDestroy(HWND aWindow) override
+    {
+        return KwUserCallCbt(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(aWindow), 0) == 0;
     }
-    bool child = (aArgs.m_Style & WS_CHILD) != 0 && !messageOnly;
-    if (child && parent == nullptr) {
-        SetLastError(ERROR_TLW_WITH_WSCHILD);
-        return nullptr;
+    void OnWindowDestroying(HWND aWindow) override;
+    void OnWindowNcDestroyed(HWND aWindow) override;
+    void OnWindowProcSet(HWND aWindow, WNDPROC aProc) override { KwUserSetProcForm(aWindow, aProc, false); }
+
+    bool DefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult) override;
+    BOOL Translate(const MSG* aMsg) override { return KwUserTranslateMessage(aMsg); }
+    LRESULT SendA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) override
+    {
+        return KwUserSendAs(false, aWindow, aMessage, aWParam, aLParam);
     }
-    if (parent != nullptr && !KwUserFind(parent)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return nullptr;
+    BOOL PostA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) override
+    {
+        return KwUserPostAs(false, aWindow, aMessage, aWParam, aLParam);
     }
-    HWND owner = child ? nullptr : (parent != nullptr ? KwUserRoot(parent) : nullptr);
-    std::shared_ptr<CKwWindow> wnd = KwPlatformWindowAdd(aArgs.m_ClassName, aArgs.m_Instance);
+    LRESULT CallProcA(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) override
+    {
+        return KwUserCallProcAs(false, aProc, aWindow, aMessage, aWParam, aLParam);
+    }
+    INT_PTR DialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
+                      INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam) override
+    {
+        return KwUserDialogBox(aModule, aTemplate, aOwner, aProc, aParam);
+    }
+    BOOL EndDialog(HWND aDialog, INT_PTR aResult) override { return KwUserEndDialog(aDialog, aResult) ? TRUE : FALSE; }
+    HWND SetFocus(HWND aWindow) override { return KwUserSetFocus(aWindow); }
+    BOOL ShowWindow(HWND aWindow, int aCommand) override { return KwUserShowWindow(aWindow, aCommand); }
+};
+
+// Geometry, text and Z-order of the new record, then the CBT hook and, for a top-level window, its limits.
+bool CKwUserLayer::OnWindowCreating(HWND aWindow, KwPlatformCreation& aCreation)
+{
+    const KwPlatformCreateArgs& args = aCreation.m_Args;
+    std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
     if (!wnd) {
-        return nullptr;
+        return false;
     }
-    HWND hwnd = KwUserHandle(*wnd);
-    int x = aArgs.m_X;
-    int y = aArgs.m_Y;
-    int cx = aArgs.m_Width;
-    int cy = aArgs.m_Height;
+    bool child;
+    bool messageOnly;
+    {
+        std::lock_guard<std::mutex> lock(KwUserLock());
+        child = wnd->m_Parent != nullptr;
+        messageOnly = wnd->m_MessageOnly;
+    }
+    int x = args.m_X;
+    int y = args.m_Y;
+    int cx = args.m_Width;
+    int cy = args.m_Height;
     if (x == CW_USEDEFAULT) {
         x = child ? 0 : kKwDefaultX;
         y = child ? 0 : kKwDefaultY;
@@ -342,79 +374,59 @@ HWND CreateCommon(const KwPlatformCreateArgs& aArgs, bool aWide, LPCWSTR aWideNa
     }
     cx = std::max(cx, 0);
     cy = std::max(cy, 0);
-    CKwCreateText text;
-    bool wideWindow = aWide;
-    if (aWide) {
-        text.m_Name = aWideName != nullptr ? std::u16string(aWideName) : std::u16string();
+    auto text = std::make_shared<CKwCreateText>();
+    if (args.m_Wide) {
+        text->m_Name = args.m_WideName != nullptr ? std::u16string(args.m_WideName) : std::u16string();
     } else {
-        text.m_Name = aArgs.m_WindowName != nullptr ? KwUserFromAnsi(aArgs.m_WindowName) : std::u16string();
+        text->m_Name = args.m_WindowName != nullptr ? KwUserFromAnsi(args.m_WindowName) : std::u16string();
     }
+    bool wideWindow;
     {
         std::lock_guard<std::mutex> lock(KwUserLock());
-        wnd->m_Style = aArgs.m_Style & ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE);
-        wnd->m_ExStyle = aArgs.m_ExStyle;
-        wnd->m_Parent = child ? parent : nullptr;
-        wnd->m_Owner = owner;
-        wnd->m_MessageOnly = messageOnly;
-        wnd->m_Unicode = wnd->m_Unicode || aWide;
+        wnd->m_Unicode = wnd->m_Unicode || args.m_Wide;
         wideWindow = wnd->m_Unicode;
         // The class's procedure serves this window in the form it was made with, whatever subclasses do later.
         wnd->m_Props[kKwCreatedFormProp] = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(wideWindow ? 1 : 2));
-        wnd->m_Text = text.m_Name;
-        if (child) {
-            wnd->m_CtrlId = reinterpret_cast<LONG_PTR>(aArgs.m_Menu);
-        } else {
-            wnd->m_Menu = aArgs.m_Menu;
-        }
+        wnd->m_Text = text->m_Name;
         RECT rect{x, y, x + cx, y + cy};
         KwUserStoreRect(wnd->m_Rect, rect);
         KwUserStoreRect(wnd->m_Client, KwUserDefaultClient(*wnd, rect));
         KwUserStoreRect(wnd->m_Normal, rect);
         KwUserPlaceLocked(*wnd, child ? HWND_BOTTOM : HWND_TOP);
     }
-    CREATESTRUCTA createA{aArgs.m_Param,
-                          aArgs.m_Instance,
-                          aArgs.m_Menu,
-                          aArgs.m_Parent,
-                          cy,
-                          cx,
-                          y,
-                          x,
-                          static_cast<LONG>(aArgs.m_Style),
-                          aArgs.m_WindowName,
-                          aArgs.m_ClassName,
-                          aArgs.m_ExStyle};
-    // A window of a W class made by CreateWindowExA gets the names of its CREATESTRUCT in its own form.
-    LPCWSTR wideName = aWideName;
-    LPCWSTR wideClass = aWideClass;
-    if (!aWide && wideWindow) {
-        wideName = aArgs.m_WindowName != nullptr ? text.m_Name.c_str() : nullptr;
-        if ((reinterpret_cast<uintptr_t>(aArgs.m_ClassName) >> 16) != 0) {
-            text.m_Class = KwUserFromAnsi(aArgs.m_ClassName);
-            wideClass = text.m_Class.c_str();
-        } else {
-            wideClass = reinterpret_cast<LPCWSTR>(aArgs.m_ClassName);
+    CREATESTRUCTA& createA = aCreation.m_CreateA;
+    createA.x = x;
+    createA.y = y;
+    createA.cx = cx;
+    createA.cy = cy;
+    if (wideWindow) {
+        // A window of a W class made by CreateWindowExA gets the names of its CREATESTRUCT in its own form.
+        LPCWSTR wideName = args.m_WideName;
+        LPCWSTR wideClass = args.m_WideClass;
+        if (!args.m_Wide) {
+            wideName = args.m_WindowName != nullptr ? text->m_Name.c_str() : nullptr;
+            if ((reinterpret_cast<uintptr_t>(args.m_ClassName) >> 16) != 0) {
+                text->m_Class = KwUserFromAnsi(args.m_ClassName);
+                wideClass = text->m_Class.c_str();
+            } else {
+                wideClass = reinterpret_cast<LPCWSTR>(args.m_ClassName);
+            }
         }
+        text->m_CreateW = CREATESTRUCTW{
+            args.m_Param, args.m_Instance, args.m_Menu,   args.m_Parent, cy, cx, y, x, static_cast<LONG>(args.m_Style),
+            wideName,     wideClass,       args.m_ExStyle};
+        aCreation.m_Create = reinterpret_cast<LPARAM>(&text->m_CreateW);
     }
-    CREATESTRUCTW createW{
-        aArgs.m_Param, aArgs.m_Instance, aArgs.m_Menu,   aArgs.m_Parent, cy, cx, y, x, static_cast<LONG>(aArgs.m_Style),
-        wideName,      wideClass,        aArgs.m_ExStyle};
-    LPARAM create = wideWindow ? reinterpret_cast<LPARAM>(&createW) : reinterpret_cast<LPARAM>(&createA);
-    auto fail = [&]() -> HWND {
-        {
-            std::lock_guard<std::mutex> lock(KwUserLock());
-            KwUserUnlinkLocked(*wnd);
-        }
-        KwPlatformWindowRemove(hwnd);
-        return nullptr;
-    };
+    aCreation.m_Keep = text;
     CBT_CREATEWNDA cbt{&createA, child ? HWND_BOTTOM : HWND_TOP};
-    if (KwUserCallCbt(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt)) != 0) {
-        return fail();
+    if (KwUserCallCbt(HCBT_CREATEWND, reinterpret_cast<WPARAM>(aWindow), reinterpret_cast<LPARAM>(&cbt)) != 0) {
+        std::lock_guard<std::mutex> lock(KwUserLock());
+        KwUserUnlinkLocked(*wnd);
+        return false;
     }
     if (!child && !messageOnly) {
-        MINMAXINFO info = KwUserAskMinMax(hwnd);
-        if (aArgs.m_Style & WS_THICKFRAME) {
+        MINMAXINFO info = KwUserAskMinMax(aWindow);
+        if (args.m_Style & WS_THICKFRAME) {
             std::lock_guard<std::mutex> lock(KwUserLock());
             RECT rect = KwUserMakeRect(wnd->m_Rect);
             rect.right = rect.left + std::clamp<LONG>(rect.right - rect.left, info.ptMinTrackSize.x,
@@ -425,124 +437,30 @@ HWND CreateCommon(const KwPlatformCreateArgs& aArgs, bool aWide, LPCWSTR aWideNa
             KwUserStoreRect(wnd->m_Normal, rect);
         }
     }
-    if (!KwUserSend(hwnd, WM_NCCREATE, 0, create)) {
-        return fail();
-    }
-    if (!IsWindow(hwnd)) {
-        return nullptr;
-    }
-    KwUserRecalcClient(hwnd);
-    if (KwUserSend(hwnd, WM_CREATE, 0, create) == -1) {
-        DestroyWindow(hwnd);
-        return nullptr;
-    }
-    {
-        std::lock_guard<std::mutex> lock(KwUserLock());
-        wnd->m_Created = true;
-    }
-    SendSizeAndMove(hwnd);
-    NotifyParents(hwnd, WM_CREATE);
-    if ((aArgs.m_Style & WS_VISIBLE) && !messageOnly && IsWindow(hwnd)) {
-        int command = (aArgs.m_Style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
-                      : (aArgs.m_Style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
-                                                      : SW_SHOW;
-        ShowWindow(hwnd, command);
-    }
-    return IsWindow(hwnd) ? hwnd : nullptr;
+    return true;
 }
 
-HWND LayerCreate(const KwPlatformCreateArgs& aArgs)
+void CKwUserLayer::OnWindowCreated(HWND aWindow, const KwPlatformCreation& aCreation)
 {
-    return CreateCommon(aArgs, false, nullptr, nullptr);
-}
-
-// WM_DESTROY to the window, then to its children (parents first).
-void SendDestroy(HWND aWindow)
-{
-    KwUserSend(aWindow, WM_DESTROY, 0, 0);
-    std::vector<HWND> children;
-    {
-        std::lock_guard<std::mutex> lock(KwUserLock());
-        std::shared_ptr<CKwWindow> wnd = KwPlatformWindowFindLocked(aWindow);
-        if (!wnd) {
-            return;
-        }
-        children = wnd->m_Children;
-    }
-    for (HWND c : children) {
-        std::shared_ptr<CKwWindow> wnd = KwUserFind(c);
-        if (wnd) {
-            {
-                std::lock_guard<std::mutex> lock(KwUserLock());
-                wnd->m_Destroying = true;
-            }
-            SendDestroy(c);
-        }
-    }
-}
-
-// WM_NCDESTROY to the children, then to the window, and each record goes after its own WM_NCDESTROY.
-void FreeWindow(HWND aWindow)
-{
-    std::vector<HWND> children;
-    {
-        std::lock_guard<std::mutex> lock(KwUserLock());
-        std::shared_ptr<CKwWindow> wnd = KwPlatformWindowFindLocked(aWindow);
-        if (!wnd) {
-            return;
-        }
-        children = wnd->m_Children;
-    }
-    for (HWND c : children) {
-        FreeWindow(c);
-    }
-    KwUserSend(aWindow, WM_NCDESTROY, 0, 0);
-    uintptr_t region = 0;
-    {
-        std::lock_guard<std::mutex> lock(KwUserLock());
-        std::shared_ptr<CKwWindow> wnd = KwPlatformWindowFindLocked(aWindow);
-        if (!wnd) {
-            return;
-        }
-        KwUserUnlinkLocked(*wnd);
-        region = wnd->m_Region;
-        wnd->m_Region = 0;
-    }
-    KwUserFreeRegion(region);
-    KwUserPaintForget(aWindow);
-    KwPlatformWindowRemove(aWindow);
-}
-
-BOOL LayerDestroy(HWND aWindow)
-{
+    SendSizeAndMove(aWindow);
+    NotifyParents(aWindow, WM_CREATE);
+    DWORD style = aCreation.m_Args.m_Style;
     std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
-    if (!wnd) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+    if ((style & WS_VISIBLE) && wnd && !wnd->m_MessageOnly) {
+        int command = (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW;
+        KwUserShowWindow(aWindow, command);
     }
-    if (wnd->m_ThreadId != GetCurrentThreadId()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
-    {
-        std::lock_guard<std::mutex> lock(KwUserLock());
-        if (wnd->m_Destroying) {
-            return TRUE; // DestroyWindow again from inside WM_DESTROY
-        }
-    }
-    if (KwUserCallCbt(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(aWindow), 0) != 0) {
-        return FALSE;
-    }
-    {
-        std::lock_guard<std::mutex> lock(KwUserLock());
-        wnd->m_Destroying = true;
-    }
+}
+
+// Before WM_DESTROY: the parent hears of it, the window is hidden, its owned windows go first, focus, activation
+// and capture leave it.
+void CKwUserLayer::OnWindowDestroying(HWND aWindow)
+{
     NotifyParents(aWindow, WM_DESTROY);
     if (IsWindowVisible(aWindow)) {
         SetWindowPos(aWindow, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    // Owned windows go first.
     std::vector<HWND> owned;
     {
         std::lock_guard<std::mutex> lock(KwUserLock());
@@ -560,66 +478,53 @@ BOOL LayerDestroy(HWND aWindow)
         }
     }
     KwUserInputWindowGoing(aWindow);
-    SendDestroy(aWindow);
-    FreeWindow(aWindow);
-    return TRUE;
 }
 
-HWND LayerSetFocus(HWND aWindow)
+// After its WM_NCDESTROY: out of the Z-order, its region to the drawing layer, its update region and surface gone.
+void CKwUserLayer::OnWindowNcDestroyed(HWND aWindow)
 {
-    return KwUserSetFocus(aWindow);
-}
-
-BOOL LayerEndDialog(HWND aDialog, INT_PTR aResult)
-{
-    return KwUserEndDialog(aDialog, aResult) ? TRUE : FALSE;
-}
-
-UINT LayerGetDlgItemTextA(HWND aDialog, int aItem, LPSTR aText, int aMax)
-{
-    HWND item = KwUserGetDlgItem(aDialog, aItem);
-    if (item == nullptr) {
-        return 0;
+    uintptr_t region = 0;
+    {
+        std::lock_guard<std::mutex> lock(KwUserLock());
+        std::shared_ptr<CKwWindow> wnd = KwPlatformWindowFindLocked(aWindow);
+        if (!wnd) {
+            return;
+        }
+        KwUserUnlinkLocked(*wnd);
+        region = wnd->m_Region;
+        wnd->m_Region = 0;
     }
-    return static_cast<UINT>(GetWindowTextA(item, aText, aMax));
+    KwUserFreeRegion(region);
+    KwUserPaintForget(aWindow);
 }
 
-BOOL LayerSetDlgItemTextA(HWND aDialog, int aItem, LPCSTR aText)
+// The core answers WM_NCCREATE and WM_CLOSE itself.
+bool CKwUserLayer::DefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult)
 {
-    HWND item = KwUserGetDlgItem(aDialog, aItem);
-    return item != nullptr ? SetWindowTextA(item, aText) : FALSE;
+    if (aMessage == WM_NCCREATE || aMessage == WM_CLOSE || !KwUserFind(aWindow)) {
+        return false;
+    }
+    *aResult = KwUserDefProc(aWindow, aMessage, aWParam, aLParam);
+    return true;
 }
 
-const KwPlatformWindowLayer kLayer{&LayerCreate,
-                                   &LayerDestroy,
-                                   &KwUserDefProc,
-                                   &KwUserTranslateMessage,
-                                   &KwUserShowWindow,
-                                   &LayerSetFocus,
-                                   &KwUserDialogBox,
-                                   &LayerEndDialog,
-                                   &KwUserGetDlgItem,
-                                   &LayerGetDlgItemTextA,
-                                   &LayerSetDlgItemTextA,
-                                   [](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
-                                       return KwUserSendAs(false, aWindow, aMessage, aWParam, aLParam);
-                                   },
-                                   [](HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
-                                       return KwUserPostAs(false, aWindow, aMessage, aWParam, aLParam);
-                                   },
-                                   [](WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam) {
-                                       return KwUserCallProcAs(false, aProc, aWindow, aMessage, aWParam, aLParam);
-                                   },
-                                   [](HWND aWindow, WNDPROC aProc) { KwUserSetProcForm(aWindow, aProc, false); }};
+// Never destroyed: windows may still come and go while static destructors run at exit.
+CKwUserLayer& Layer()
+{
+    static CKwUserLayer* layer = new CKwUserLayer;
+    return *layer;
+}
 
-// Takes over the core's window calls as soon as the library is loaded.
+// Joins the core's path of every window as soon as the library is loaded.
 __attribute__((constructor)) void RegisterLayer()
 {
-    KwPlatformSetWindowLayer(&kLayer);
+    KwPlatformAddWindowObserver(&Layer());
+    KwPlatformSetWindowLayer(&Layer());
     // Window regions are drawing objects; system colour brushes follow the layer's colours.
     KwPlatformSetRegionDeleter([](HRGN aRegion) { DeleteObject(aRegion); });
     KwPlatformSetSysColorSource(&GetSysColor);
 }
+
 } // namespace
 
 // --- internal ----------------------------------------------------------------------------------------------------
@@ -666,15 +571,7 @@ bool KwUserReallyVisibleLocked(const CKwWindow& aWindow)
 HWND KwUserRoot(HWND aWindow)
 {
     std::lock_guard<std::mutex> lock(KwUserLock());
-    std::shared_ptr<CKwWindow> wnd = KwPlatformWindowFindLocked(aWindow);
-    while (wnd && wnd->m_Parent != nullptr) {
-        std::shared_ptr<CKwWindow> up = KwPlatformWindowFindLocked(wnd->m_Parent);
-        if (!up) {
-            break;
-        }
-        wnd = up;
-    }
-    return wnd ? KwUserHandle(*wnd) : nullptr;
+    return KwPlatformWindowRootLocked(aWindow);
 }
 
 bool KwUserIsSelfOrAncestor(HWND aAncestor, HWND aWindow)
@@ -897,6 +794,9 @@ HWND CreateWindowExW(DWORD aExStyle, LPCWSTR aClassName, LPCWSTR aWindowName, DW
                               aParent,
                               aMenu,
                               aInstance,
-                              aParam};
-    return CreateCommon(args, true, aWindowName, aClassName);
+                              aParam,
+                              true,
+                              aWindowName,
+                              aClassName};
+    return KwPlatformCreateWindow(args);
 }

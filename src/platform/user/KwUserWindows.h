@@ -1,7 +1,8 @@
 #pragma once
 // Windows of the window layer with their Win32 names: classes in A and W forms, creation and destruction with
 // their message order, parent, owner and Z-order, geometry, show and enable state, properties, text, window
-// regions. CreateWindowExA and DestroyWindow of the core come here once this library is loaded.
+// regions. The core's CreateWindowExA, DestroyWindow and DefWindowProcA are the one path of every window; this
+// library joins it as a window observer and the window layer (KwPlatformWindowLayer.h) as soon as it is loaded.
 //
 // Creation sends, in this order: the WH_CBT hook HCBT_CREATEWND (non-zero refuses), WM_GETMINMAXINFO (top-level
 // windows), WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_PARENTNOTIFY to the parent (children

@@ -277,14 +277,14 @@ TEST(KwUserDialogsTest, DialogBackgroundIsTheButtonFace)
     FreeLibrary(module);
 }
 
-TEST(KwUserDialogsTest, TheCoreHeadlessDialogStillAnswersWithoutATemplate)
+TEST(KwUserDialogsTest, ADialogWithoutATemplateFailsAtOnce)
 {
-    // No resource module: the core's scripted stand-in (the proxy prompt's) takes the call as before.
-    KwPlatformDialogAnswer answer;
-    answer.m_button = IDOK;
-    KwPlatformDialogPushAnswer(answer);
+    // No resource module holds the template: no dialog, no procedure call, no record, and no wait for a script.
+    size_t records = KwPlatformDialogBoxRecords().size();
     g_Seen = CKwSeen{};
-    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kConnect), nullptr, &ConnectProc, 0), 100);
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(kConnect), nullptr, &ConnectProc, 0), -1);
+    EXPECT_TRUE(g_Seen.m_Messages.empty());
+    EXPECT_EQ(KwPlatformDialogBoxRecords().size(), records);
 }
 
 } // namespace KwUserDialogsCases

@@ -8,8 +8,9 @@
 // (the same host, port and realm) only; other waiters are told 4 and may ask again. Nothing typed is kept after
 // it was handed out, so kind -1 (the remembered credentials) always gives 4. Passwords are never logged.
 //
-// Until the window layer draws dialogs, the dialog is the platform's headless one: a test script types and
-// presses its buttons (KwPlatformDialog.h).
+// The dialogs are templates of this library, made and run by the window layer through the platform's dialog calls
+// (KwPlatformDialog.h); a test's script types and presses their buttons. Without a window layer the dialog cannot
+// open: the prompt gives 4 at once and logs the error.
 //
 // Thread: GetAuthInfoBlocked on any thread with an event queue (it blocks that thread in the dialog's loop);
 // InterruptGetAuthInfoBlocked from the dialog's thread. The waiters are guarded by a lock.

@@ -15,6 +15,7 @@
 #include "KwHttpProxyTestUtil.h"
 #include "KwHttpTestUtil.h"
 #include "KwTestSettle.h"
+#include "KwUserDialogs.h"
 #include "http/KwHttpUrl.h"
 
 using namespace kwcntest;
@@ -382,8 +383,8 @@ TEST(CKwChannelHttpClientTest, ChallengesThatCannotBeAnswered)
         int m_nReason;
     } cases[] = {
         {"unknown schemes", "Proxy-Authenticate: Negotiate\r\nProxy-Authenticate: Kerberos\r\n", 0, KW_ERROR_NOT_FOUND},
-        // Without a source the proxy manager's prompt asks; with no scripted answer it is cancelled.
-        {"no credentials, the prompt unanswered", "Proxy-Authenticate: Basic realm=\"r\"\r\n", 0,
+        // Without a source the proxy manager's prompt asks; the script cancels it.
+        {"no credentials, the prompt cancelled", "Proxy-Authenticate: Basic realm=\"r\"\r\n", 0,
          KW_ERROR_NETWORK_PROXY_REFUSED},
         {"the user gives up", "Proxy-Authenticate: Basic realm=\"r\"\r\n", 2, KW_ERROR_NETWORK_PROXY_REFUSED},
     };
@@ -394,10 +395,15 @@ TEST(CKwChannelHttpClientTest, ChallengesThatCannotBeAnswered)
             pSource = std::make_unique<CScriptedAuthSource>();
             pSource->m_nAnswer = c.m_nSourceAnswer;
         }
+        KwPlatformDialogClearSteps();
+        KwPlatformDialogSteps cancel;
+        cancel.m_Button = IDCANCEL;
+        KwPlatformDialogPushSteps(cancel);
         CThroughCannedProxy through("http://server/");
         through.Challenge(c.m_szChallenges);
         ASSERT_TRUE(through.m_Client.WaitDisconnect());
         EXPECT_EQ(std::vector<int>({c.m_nReason}), through.m_Client.Disconnects());
+        KwPlatformDialogClearSteps();
         through.m_Client.Net([&](IKwChannelHttpClient*) { EXPECT_TRUE(through.m_Client.m_Sink.m_vBodies.empty()); });
     }
 }

@@ -16,7 +16,8 @@
 #include "KwHttpPeers.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwNetworkError.h"
-#include "KwPlatformDialog.h"
+#include "KwUserDialogs.h"
+#include "KwUserWindows.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
@@ -291,12 +292,20 @@ constexpr int kEditPassword = 26515;
 constexpr int kTextFirewall = 26511;
 constexpr int kTextRealm = 26512;
 
-KwPlatformDialogAnswer TypedAnswer(int aButton)
+KwPlatformDialogSteps TypedAnswer(int aButton)
 {
-    KwPlatformDialogAnswer answer;
-    answer.m_typed = {{kEditUserName, "alice"}, {kEditPassword, "secret"}};
-    answer.m_button = aButton;
+    KwPlatformDialogSteps answer;
+    answer.m_Typed = {{kEditUserName, u"alice"}, {kEditPassword, u"secret"}};
+    answer.m_Button = aButton;
     return answer;
+}
+
+// The prompts shown since aFirst records were kept.
+std::vector<KwPlatformDialogBoxRecord> PromptsSince(size_t aFirst)
+{
+    std::vector<KwPlatformDialogBoxRecord> records = KwPlatformDialogBoxRecords();
+    records.erase(records.begin(), records.begin() + static_cast<long>(std::min(aFirst, records.size())));
+    return records;
 }
 
 } // namespace
@@ -316,17 +325,17 @@ TEST(CKwProxyPeersTest, ProxyCredentialsFromThePrompt)
     CEchoServer server;
     ASSERT_TRUE(server.Start());
     const std::string strSquid = "127.0.0.1:" + std::to_string(squid.m_Daemon.Port());
-    KwPlatformDialogClearScript();
-    KwPlatformDialogClearRecords();
+    KwPlatformDialogClearSteps();
+    size_t nBefore = KwPlatformDialogBoxRecords().size();
     {
         CInstalledProxyManager manager(ManualEntry("http", squid.m_Daemon.Port()));
-        KwPlatformDialogPushAnswer(TypedAnswer(IDCANCEL));
+        KwPlatformDialogPushSteps(TypedAnswer(IDCANCEL));
         {
             CAttempt attempt(server.Port());
             EXPECT_EQ(KW_ERROR_NETWORK_PROXY_REFUSED, attempt.Result());
         }
         EXPECT_EQ(strSquid, manager.Current()) << "a refusal keeps the proxy";
-        KwPlatformDialogPushAnswer(TypedAnswer(IDOK));
+        KwPlatformDialogPushSteps(TypedAnswer(IDOK));
         {
             CAttempt attempt(server.Port());
             ASSERT_EQ(KW_OK, attempt.Result());
@@ -336,35 +345,36 @@ TEST(CKwProxyPeersTest, ProxyCredentialsFromThePrompt)
             CAttempt attempt(server.Port());
             ASSERT_EQ(KW_OK, attempt.Result());
         }
-        std::vector<KwPlatformDialogRecord> records = KwPlatformDialogRecords();
+        std::vector<KwPlatformDialogBoxRecord> records = PromptsSince(nBefore);
         ASSERT_EQ(2u, records.size());
-        for (const KwPlatformDialogRecord& record : records) {
-            EXPECT_EQ(26501, record.m_template);
+        for (const KwPlatformDialogBoxRecord& record : records) {
+            EXPECT_EQ(26501u, record.m_Template);
+            EXPECT_EQ("Authentication", record.m_Caption);
             EXPECT_TRUE(record.m_bScripted);
-            EXPECT_EQ(strSquid, record.m_texts.at(kTextFirewall));
-            EXPECT_EQ("kwbasic", record.m_texts.at(kTextRealm));
+            EXPECT_EQ(strSquid, record.m_Texts.at(kTextFirewall));
+            EXPECT_EQ("kwbasic", record.m_Texts.at(kTextRealm));
         }
-        EXPECT_EQ(2, (int)records[0].m_result);
-        EXPECT_EQ(1, (int)records[1].m_result);
+        EXPECT_EQ(2, (int)records[0].m_Result);
+        EXPECT_EQ(1, (int)records[1].m_Result);
     }
-    KwPlatformDialogClearRecords();
+    nBefore = KwPlatformDialogBoxRecords().size();
     {
         CInstalledProxyManager manager(ManualEntry("http", squid.m_Daemon.Port()));
         CKwHttpAuthInfoGetterWin32* pGetter = CKwHttpAuthInfoGetterWin32::Instance();
         ASSERT_NE(nullptr, pGetter);
-        KwPlatformDialogAnswer answer = TypedAnswer(IDOK);
-        answer.m_ready = [pGetter] { return pGetter->GetWaiterCount() == 1; };
-        KwPlatformDialogPushAnswer(answer);
+        KwPlatformDialogSteps answer = TypedAnswer(IDOK);
+        answer.m_Ready = [pGetter] { return pGetter->GetWaiterCount() == 1; };
+        KwPlatformDialogPushSteps(answer);
         CAttempt first(server.Port());
-        ASSERT_TRUE(KwPlatformPumpUntil([] { return KwPlatformDialogOpenCount() == 1; }, 20000));
+        ASSERT_TRUE(KwPlatformPumpUntil([] { return FindWindowA("#32770", "Authentication") != nullptr; }, 20000));
         CAttempt second(server.Port());
         EXPECT_EQ(KW_OK, first.Result());
         EXPECT_EQ(KW_OK, second.Result());
         EXPECT_TRUE(second.Echoes("second"));
-        EXPECT_EQ(1u, KwPlatformDialogRecords().size());
-        EXPECT_EQ(0u, KwPlatformDialogPendingAnswers());
+        EXPECT_EQ(1u, PromptsSince(nBefore).size());
+        EXPECT_EQ(0u, KwPlatformDialogPendingSteps());
     }
-    KwPlatformDialogClearScript();
+    KwPlatformDialogClearSteps();
 }
 
 // kwpeer to kwpeer through microsocks: the client's default browser is Firefox, whose profiles.ini (in the

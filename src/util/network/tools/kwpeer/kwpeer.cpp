@@ -44,7 +44,7 @@
 #include "KwInetAddr.h"
 #include "KwMessageBlock.h"
 #include "KwNetworkInterface.h"
-#include "KwPlatformDialog.h"
+#include "KwUserDialogs.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestChild.h"
@@ -414,31 +414,35 @@ constexpr int kPromptPassword = 26515;
 constexpr int kPromptFirewall = 26511;
 constexpr int kPromptRealm = 26512;
 
+// The answer (user:password, or "cancel") goes first; any other prompt is cancelled.
 void ScriptPrompt(const std::string& aAnswer)
 {
-    if (aAnswer.empty())
-        return;
-    KwPlatformDialogAnswer answer;
-    answer.m_button = IDCANCEL;
     const size_t colon = aAnswer.find(':');
-    if (aAnswer != "cancel") {
-        answer.m_button = IDOK;
-        answer.m_typed = {{kPromptUserName, aAnswer.substr(0, colon)},
-                          {kPromptPassword, colon == std::string::npos ? std::string() : aAnswer.substr(colon + 1)}};
+    if (!aAnswer.empty() && aAnswer != "cancel") {
+        KwPlatformDialogSteps answer;
+        answer.m_Button = IDOK;
+        // The answers are ASCII: each byte is its UTF-16 unit.
+        std::string strUser = aAnswer.substr(0, colon);
+        std::string strPassword = colon == std::string::npos ? std::string() : aAnswer.substr(colon + 1);
+        answer.m_Typed = {{kPromptUserName, std::u16string(strUser.begin(), strUser.end())},
+                          {kPromptPassword, std::u16string(strPassword.begin(), strPassword.end())}};
+        KwPlatformDialogPushSteps(answer);
     }
-    KwPlatformDialogPushAnswer(answer);
+    KwPlatformDialogSteps cancel;
+    cancel.m_Button = IDCANCEL;
+    KwPlatformDialogPushSteps(cancel);
 }
 
 // Only the texts the prompt showed: what was typed may be a password.
 void PrintPrompts()
 {
-    for (const KwPlatformDialogRecord& record : KwPlatformDialogRecords()) {
+    for (const KwPlatformDialogBoxRecord& record : KwPlatformDialogBoxRecords()) {
         auto text = [&](int aItem) {
-            auto it = record.m_texts.find(aItem);
-            return it == record.m_texts.end() ? std::string() : it->second;
+            auto it = record.m_Texts.find(aItem);
+            return it == record.m_Texts.end() ? std::string() : it->second;
         };
         Say("PROMPT firewall=%s realm=%s result=%d\n", text(kPromptFirewall).c_str(), text(kPromptRealm).c_str(),
-            (int)record.m_result);
+            (int)record.m_Result);
     }
 }
 
