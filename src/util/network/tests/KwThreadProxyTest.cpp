@@ -131,9 +131,9 @@ TEST_F(CTransportProxyTest, TypeOptionAddsTheProxyMarker)
     }
 }
 
-// While a connect indication is delivered its handlers ask for the addresses and the type word many times: the
-// first answer crosses, the rest are the kept one. Whatever may change them closes the window, and the next
-// question crosses again and sees the change.
+// While a connect indication is delivered its handlers ask for the addresses and the type word many times: they
+// are answered from what the network thread read for the indication. Whatever may change them closes the window,
+// and the next question crosses again and sees the change.
 TEST_F(CTransportProxyTest, AddressAndTypeAnswersAreKeptOnlyWhileTheIndicationIsDelivered)
 {
     auto local = [&] {
@@ -151,7 +151,7 @@ TEST_F(CTransportProxyTest, AddressAndTypeAnswersAreKeptOnlyWhileTheIndicationIs
         EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType));
         return dwType;
     };
-    auto crossings = [&] { return m_pFake->m_nGetOptions.load(); };
+    auto asked = [&] { return m_pFake->m_nGetOptions.load(); };
     auto change = [&](WORD aLocal, WORD aPeer) {
         OnNetworkVoid([&] {
             m_pFake->m_Local.SetPortA(aLocal);
@@ -164,20 +164,20 @@ TEST_F(CTransportProxyTest, AddressAndTypeAnswersAreKeptOnlyWhileTheIndicationIs
     // Without a window every question crosses.
     EXPECT_EQ(1111, local());
     EXPECT_EQ(1111, local());
-    EXPECT_EQ(2, crossings());
+    EXPECT_EQ(2, asked());
 
     openWindow();
-    // The first question brings all three answers in one crossing.
+    EXPECT_EQ(5, asked()); // the three, on the network thread
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(1111, local());
         EXPECT_EQ(2222, peer());
         EXPECT_EQ(0x10001u, type()); // the marker is added to the kept word as well
     }
-    EXPECT_EQ(5, crossings());
+    EXPECT_EQ(5, asked());
     DWORD dwBuf = 0;
     EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &dwBuf));
     EXPECT_EQ(KW_OK, m_pProxy->GetOption(KW_OPT_TRANSPORT_RCV_BUF_LEN, &dwBuf));
-    EXPECT_EQ(7, crossings()); // other options always cross
+    EXPECT_EQ(7, asked()); // other options always cross
 
     struct
     {
@@ -202,21 +202,21 @@ TEST_F(CTransportProxyTest, AddressAndTypeAnswersAreKeptOnlyWhileTheIndicationIs
         ++wPort;
         change(wPort, wPort + 100);
         c.close();
-        int nBefore = crossings();
+        int nBefore = asked();
         EXPECT_EQ(wPort, local());
         EXPECT_EQ(wPort + 100, peer());
         EXPECT_EQ(wPort, local());
-        EXPECT_EQ(nBefore + 3, crossings());
+        EXPECT_EQ(nBefore + 3, asked());
     }
     // The limit of bytes the layers above keep changes neither the addresses nor the type word.
     openWindow();
     EXPECT_EQ(wPort, local());
-    int nBefore = crossings();
+    int nBefore = asked();
     DWORD dwLimit = 8192;
     EXPECT_EQ(KW_OK, m_pProxy->SetOption(KW_OPT_TRANSPORT_MAX_BUFF_LEN, &dwLimit));
     EXPECT_EQ(wPort, local());
     EXPECT_EQ(wPort + 100, peer());
-    EXPECT_EQ(nBefore, crossings());
+    EXPECT_EQ(nBefore, asked());
 }
 
 TEST_F(CTransportProxyTest, SendWhileBlockedAnswersPartialDataAndOneOnSendFollowsTheDrain)

@@ -103,35 +103,6 @@ private:
     LPVOID m_pArg;
 };
 
-// User thread -> network thread, sent: the answers kept in the option window, all asked in one crossing.
-class CEventKeptOptions : public IKwEvent
-{
-public:
-    CEventKeptOptions(IKwTransport* aTrpt, CKwInetAddr& aLocal, CKwInetAddr& aPeer, DWORD& aType, int* aResults)
-        : m_pTrpt(aTrpt), m_Local(aLocal), m_Peer(aPeer), m_dwType(aType), m_pResults(aResults)
-    {}
-    int OnEventFire() override
-    {
-        m_pResults[0] = m_pTrpt->GetOption(KW_OPT_TRANSPORT_LOCAL_ADDR, &m_Local);
-        m_pResults[1] = m_pTrpt->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &m_Peer);
-        m_pResults[2] = m_pTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &m_dwType);
-        return KW_OK;
-    }
-
-private:
-    IKwTransport* m_pTrpt;
-    CKwInetAddr& m_Local;
-    CKwInetAddr& m_Peer;
-    DWORD& m_dwType;
-    int* m_pResults;
-};
-
-BOOL IsKeptOption(DWORD aCommand)
-{
-    return aCommand == KW_OPT_TRANSPORT_LOCAL_ADDR || aCommand == KW_OPT_TRANSPORT_PEER_ADDR ||
-           aCommand == KW_OPT_TRANSPORT_TYPE;
-}
-
 } // namespace
 
 // Network thread -> user thread.
@@ -268,8 +239,14 @@ void CKwTransportThreadProxy::OnTimer(CKwTimerWrapper* aId)
 
 void CKwTransportThreadProxy::OpenOptionWindow_i()
 {
+    // On the network thread, where the real transport may be asked. An answer that failed is not kept: the user's
+    // question crosses as it would without the window.
+    CKeptOptions kept;
+    kept.m_bLocal = m_pTransport && m_pTransport->GetOption(KW_OPT_TRANSPORT_LOCAL_ADDR, &kept.m_Local) == KW_OK;
+    kept.m_bPeer = m_pTransport && m_pTransport->GetOption(KW_OPT_TRANSPORT_PEER_ADDR, &kept.m_Peer) == KW_OK;
+    kept.m_bType = m_pTransport && m_pTransport->GetOption(KW_OPT_TRANSPORT_TYPE, &kept.m_dwType) == KW_OK;
     std::lock_guard<std::mutex> lock(m_OptionMutex);
-    m_Kept = CKeptOptions();
+    m_Kept = kept;
     m_bOptionWindow.store(TRUE, std::memory_order_release);
 }
 
@@ -297,46 +274,6 @@ BOOL CKwTransportThreadProxy::KeptOption(DWORD aCommand, LPVOID aArg)
     else
         return FALSE;
     return TRUE;
-}
-
-int CKwTransportThreadProxy::FetchKeptOptions(IKwEventQueue* aQueue, DWORD aCommand, LPVOID aArg)
-{
-    CKwInetAddr local;
-    CKwInetAddr peer;
-    DWORD dwType = 0;
-    int results[3] = {KW_ERROR_FAILURE, KW_ERROR_FAILURE, KW_ERROR_FAILURE};
-    // Sent: the caller waits, so the event may write into these.
-    CEventKeptOptions* pEvent = new (std::nothrow) CEventKeptOptions(m_pTransport, local, peer, dwType, results);
-    if (!pEvent)
-        return KW_ERROR_OUT_OF_MEMORY;
-    int rv = aQueue->SendEvent(pEvent);
-    if (rv != KW_OK)
-        return rv;
-    {
-        std::lock_guard<std::mutex> lock(m_OptionMutex);
-        // Closed while the answers were on their way: they may already be out of date.
-        if (m_bOptionWindow.load(std::memory_order_relaxed)) {
-            m_Kept.m_bLocal = results[0] == KW_OK;
-            m_Kept.m_Local = local;
-            m_Kept.m_bPeer = results[1] == KW_OK;
-            m_Kept.m_Peer = peer;
-            m_Kept.m_bType = results[2] == KW_OK;
-            m_Kept.m_dwType = dwType;
-        }
-    }
-    if (aCommand == KW_OPT_TRANSPORT_LOCAL_ADDR) {
-        if (results[0] == KW_OK)
-            *static_cast<CKwInetAddr*>(aArg) = local;
-        return results[0];
-    }
-    if (aCommand == KW_OPT_TRANSPORT_PEER_ADDR) {
-        if (results[1] == KW_OK)
-            *static_cast<CKwInetAddr*>(aArg) = peer;
-        return results[1];
-    }
-    if (results[2] == KW_OK)
-        *static_cast<DWORD*>(aArg) = dwType;
-    return results[2];
 }
 
 BOOL CKwTransportThreadProxy::IsRudpStack() const
@@ -473,14 +410,10 @@ int CKwTransportThreadProxy::GetOption(DWORD aCommand, LPVOID aArg)
         IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
         if (!pQueue)
             return KW_ERROR_NULL_POINTER;
-        if (aArg && IsKeptOption(aCommand) && m_bOptionWindow.load(std::memory_order_acquire)) {
-            rv = FetchKeptOptions(pQueue, aCommand, aArg);
-        } else {
-            CEventOption* pEvent = new (std::nothrow) CEventOption(m_pTransport, FALSE, aCommand, aArg);
-            if (!pEvent)
-                return KW_ERROR_OUT_OF_MEMORY;
-            rv = pQueue->SendEvent(pEvent);
-        }
+        CEventOption* pEvent = new (std::nothrow) CEventOption(m_pTransport, FALSE, aCommand, aArg);
+        if (!pEvent)
+            return KW_ERROR_OUT_OF_MEMORY;
+        rv = pQueue->SendEvent(pEvent);
     }
     if (pType && rv == KW_OK) {
         if (m_dwType & KW_CONN_FORCE_THREAD_PROXY)

@@ -9,9 +9,9 @@
 //   Send_i and the pending-send list.
 // - any thread: AddReference, ReleaseReference (interlocked). SetOption and GetOption are carried to the network
 //   thread and the caller waits for the answer, so they never race the real transport. While the connect
-//   indication that hands the proxy to its user is being delivered, the answers to the addresses (104, 105) and
-//   the type word (107) are kept after their first crossing: the indication's handlers ask for them again and
-//   again, and each crossing is two thread switches.
+//   indication that hands the proxy to its user is being delivered, the addresses (104, 105) and the type word
+//   (107) are answered from what the network thread read when it made the indication: its handlers ask for them
+//   again and again, and each crossing is two thread switches.
 //
 // Sends: a send taken by the proxy is never lost while the connection lives. Bytes the real transport cannot take
 // at once wait in the pending list (network thread); while it is not empty SendData answers 10013 and exactly one
@@ -34,7 +34,6 @@
 #include "KwUtilClasses.h"
 
 class CKwThread;
-class IKwEventQueue;
 
 class KW_NETWORK_EXPORT CKwTransportThreadProxy : public IKwTransport,
                                                   public IKwTransportSink,
@@ -76,9 +75,9 @@ public:
     // The deletion timer.
     void OnTimer(CKwTimerWrapper* aId) override;
 
-    // The window in which option answers are kept: opened on the network thread before the indication leaves,
-    // closed (any thread) when its delivery has returned, by every callback of the real transport and by
-    // SetOption, since each may mean the answers change.
+    // The window in which option answers are kept: opened on the network thread before the indication leaves
+    // (it reads the three answers there), closed (any thread) when its delivery has returned, by every callback of
+    // the real transport and by SetOption, since each may mean the answers change.
     void OpenOptionWindow_i();
     void CloseOptionWindow();
 
@@ -120,9 +119,6 @@ private:
     BOOL IsRudpStack() const;
     // TRUE with the answer kept for aCommand in the open window.
     BOOL KeptOption(DWORD aCommand, LPVOID aArg);
-    // In the open window: asks the real transport all three kept options in one crossing, keeps what it answered
-    // and gives the answer to aCommand.
-    int FetchKeptOptions(IKwEventQueue* aQueue, DWORD aCommand, LPVOID aArg);
 
     volatile LONG m_lReference;
     CKwStopFlag m_StopFlag;
