@@ -363,6 +363,30 @@ HBITMAP CreateDIBSection(HDC aDc, const BITMAPINFO* aInfo, UINT aUsage, void** a
     return static_cast<HBITMAP>(KwGdiAdd(bmp));
 }
 
+HBITMAP KwPlatformCreateDibOver(int aWidth, int aHeight, void* aBits, size_t aBytes, void (*aRelease)(void*),
+                                void* aContext)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    if (aWidth <= 0 || aHeight <= 0 || static_cast<long long>(aWidth) * aHeight > kMaxPixels || aBits == nullptr ||
+        aBytes < static_cast<size_t>(aWidth) * 4 * static_cast<size_t>(aHeight) + 16) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto bmp = std::make_shared<CKwGdiBitmap>();
+    bmp->m_Width = aWidth;
+    bmp->m_Height = aHeight;
+    bmp->m_Bpp = 32;
+    bmp->m_TopDown = true;
+    bmp->m_Stride = aWidth * 4;
+    bmp->m_IsDib = true;
+    bmp->m_Bits = static_cast<BYTE*>(aBits);
+    bmp->m_External = std::shared_ptr<void>(aContext, [aRelease](void* aHeld) {
+        if (aRelease != nullptr)
+            aRelease(aHeld);
+    });
+    return static_cast<HBITMAP>(KwGdiAdd(bmp));
+}
+
 HBITMAP CreateDIBitmap(HDC aDc, const BITMAPINFOHEADER* aHeader, DWORD aInit, const void* aBits,
                        const BITMAPINFO* aInfo, UINT aUsage)
 {

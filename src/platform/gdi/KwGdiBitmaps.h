@@ -29,3 +29,10 @@ KW_GDI_EXPORT LONG GetBitmapBits(HBITMAP aBitmap, LONG aSize, LPVOID aBits);
 KW_GDI_EXPORT UINT GetDIBColorTable(HDC aDc, UINT aStart, UINT aCount, RGBQUAD* aColors);
 KW_GDI_EXPORT UINT SetDIBColorTable(HDC aDc, UINT aStart, UINT aCount, const RGBQUAD* aColors);
 }
+
+// A 32-bit top-down DIB section over memory the caller lends (the window layer's surfaces in memory a presenter
+// shares with a display server): aBytes must hold aWidth * 4 * aHeight + 16 bytes (the slack wide reads need).
+// aRelease(aContext) runs once the bitmap and every copy of it are gone. NULL with ERROR_INVALID_PARAMETER for a
+// bad size or too little memory (aRelease is not called then).
+KW_GDI_EXPORT HBITMAP KwPlatformCreateDibOver(int aWidth, int aHeight, void* aBits, size_t aBytes,
+                                              void (*aRelease)(void*), void* aContext);

@@ -471,7 +471,7 @@ BOOL StretchImpl(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, i
     std::optional<CKwGdiBitmap> copy;
     if (src && src.get() == dst.get()) {
         copy.emplace(*src->Target());
-        copy->m_Bits = copy->m_Store.data();
+        copy->OwnPixels();
         from = &*copy;
     }
     const COLORREF bk = src ? src->m_State.m_BkColor : 0;
@@ -566,7 +566,7 @@ BOOL ForEachMapped(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc,
     CKwGdiBitmap copy;
     if (src.get() == dst.get()) {
         copy = *source;
-        copy.m_Bits = copy.m_Store.data();
+        copy.OwnPixels();
         source = &copy;
     }
     CKwGdiBitmap* target = dst->Target();

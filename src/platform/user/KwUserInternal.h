@@ -99,4 +99,7 @@ void KwUserPaintForget(HWND aWindow);
 // pixels of a top-level window's surface did (surface coordinates). On the window's thread, no lock held.
 void KwUserPresentChanged(HWND aWindow);
 void KwUserPresentPainted(HWND aTopLevel, const RECT& aRect);
+// A top-level window's surface in memory the display reads (NULL: none); the layer is about to draw into one.
+HBITMAP KwUserPresentSurface(HWND aTopLevel, int aWidth, int aHeight);
+void KwUserPresentDrawing(HWND aTopLevel);
 LRESULT KwUserDefaultPaint(HWND aWindow, UINT aMessage, WPARAM aWParam);

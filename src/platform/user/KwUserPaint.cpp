@@ -15,6 +15,7 @@
 #include "KwGdiRegions.h"
 #include "KwGdiText.h"
 #include "KwUserInternal.h"
+#include "KwUserPresenter.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
 
@@ -77,12 +78,16 @@ HBITMAP Surface(HWND aRoot)
         return nullptr;
     int w = std::max<LONG>(1, r.right - r.left);
     int h = std::max<LONG>(1, r.bottom - r.top);
+    // A presenter loads (and its windows may paint) before the lock is taken.
+    KwPlatformPresenterOn();
     std::lock_guard<std::mutex> lock(Paint().m_Mutex);
     CKwPaintState& s = Paint().m_Windows[aRoot];
     BITMAP bm{};
     if (s.m_Surface != nullptr && GetObjectA(s.m_Surface, sizeof(bm), &bm) && bm.bmWidth == w && bm.bmHeight == h)
         return s.m_Surface;
-    HBITMAP fresh = NewSurface(w, h);
+    HBITMAP fresh = KwUserPresentSurface(aRoot, w, h);
+    if (fresh == nullptr)
+        fresh = NewSurface(w, h);
     if (fresh == nullptr)
         return nullptr;
     if (s.m_Surface != nullptr) {
@@ -164,6 +169,7 @@ HDC ViewDc(HWND aWindow, bool aClient, HRGN aLimit)
     HBITMAP surface = Surface(root);
     if (surface == nullptr)
         return nullptr;
+    KwUserPresentDrawing(root);
     RECT rootRect{};
     GetWindowRect(root, &rootRect);
     RECT own{};
@@ -711,6 +717,7 @@ void KwUserMoveBits(HWND aWindow, HRGN aWasShown, int aDx, int aDy)
     HWND root = KwUserRoot(aWindow);
     HBITMAP surface = root != nullptr ? Surface(root) : nullptr;
     if (surface != nullptr && GetRgnBox(kept, &box) != NULLREGION) {
+        KwUserPresentDrawing(root);
         // Through a copy: the old and the new place may overlap.
         RECT rr{};
         GetWindowRect(root, &rr);

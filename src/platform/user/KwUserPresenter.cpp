@@ -83,3 +83,15 @@ void KwUserPresentPainted(HWND aTopLevel, const RECT& aRect)
     if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
         presenter->m_Painted(aTopLevel, aRect);
 }
+
+HBITMAP KwUserPresentSurface(HWND aTopLevel, int aWidth, int aHeight)
+{
+    const KwPlatformPresenter* presenter = KwPlatformPresenterOn();
+    return presenter != nullptr ? presenter->m_NewSurface(aTopLevel, aWidth, aHeight) : nullptr;
+}
+
+void KwUserPresentDrawing(HWND aTopLevel)
+{
+    if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
+        presenter->m_Drawing(aTopLevel);
+}

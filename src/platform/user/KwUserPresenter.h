@@ -22,6 +22,10 @@ struct KwPlatformPresenter
     void (*m_Changed)(HWND aTopLevel);
     // Pixels of a top-level window's surface changed (aRect in the surface's coordinates).
     void (*m_Painted)(HWND aTopLevel, const RECT& aRect);
+    // A surface for a top-level window in memory the display reads directly, or NULL (the layer makes its own).
+    HBITMAP (*m_NewSurface)(HWND aTopLevel, int aWidth, int aHeight);
+    // The layer is about to draw into a top-level window's surface: the display must be done reading it.
+    void (*m_Drawing)(HWND aTopLevel);
     // The pointer capture went to aWindow (NULL: released).
     void (*m_Capture)(HWND aWindow);
     // The cursor the layer shows now: the IDC_ number of a system cursor (0 for none or another handle).

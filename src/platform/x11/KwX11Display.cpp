@@ -45,8 +45,16 @@ CKwX11Display::~CKwX11Display()
 {
     if (m_Keys != nullptr)
         xcb_key_symbols_free(m_Keys);
+    if (m_Paint != nullptr)
+        xcb_disconnect(m_Paint);
     if (m_Connection != nullptr)
         xcb_disconnect(m_Connection);
+}
+
+void CKwX11Display::DropPaintEvents()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_Paint))
+        std::free(event);
 }
 
 bool CKwX11Display::Open(std::string& aWhy)
@@ -109,10 +117,20 @@ bool CKwX11Display::Open(std::string& aWhy)
     m_Shm = shm != nullptr && shm->present;
     if (std::getenv("KW_X11_NO_SHM") != nullptr)
         m_Shm = false;
-    m_MaxRequest = static_cast<size_t>(xcb_get_maximum_request_length(m_Connection)) * 4;
-    m_Gc = xcb_generate_id(m_Connection);
+    m_Paint = xcb_connect(name, nullptr);
+    if (m_Paint == nullptr || xcb_connection_has_error(m_Paint)) {
+        aWhy = "cannot open a second connection to the display";
+        return false;
+    }
+    if (m_Shm) {
+        const xcb_query_extension_reply_t* paintShm = xcb_get_extension_data(m_Paint, &xcb_shm_id);
+        m_Shm = paintShm != nullptr && paintShm->present;
+    }
+    m_MaxRequest = static_cast<size_t>(xcb_get_maximum_request_length(m_Paint)) * 4;
+    m_Gc = xcb_generate_id(m_Paint);
     uint32_t noExposures = 0;
-    xcb_create_gc(m_Connection, m_Gc, m_Screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_create_gc(m_Paint, m_Gc, m_Screen->root, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    xcb_flush(m_Paint);
     m_Keys = xcb_key_symbols_alloc(m_Connection);
     xcb_flush(m_Connection);
     return true;
@@ -171,4 +189,23 @@ void CKwX11Display::SetProperty(xcb_window_t aWindow, xcb_atom_t aName, xcb_atom
                                 uint32_t aCount, const void* aData)
 {
     xcb_change_property(m_Connection, XCB_PROP_MODE_REPLACE, aWindow, aName, aType, aFormat, aCount, aData);
+}
+
+void CKwX11Display::RememberSegment(const void* aAddress, uint32_t aSegment)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Segments[aAddress] = aSegment;
+}
+
+void CKwX11Display::ForgetSegment(const void* aAddress)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Segments.erase(aAddress);
+}
+
+uint32_t CKwX11Display::SegmentAt(const void* aAddress)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto it = m_Segments.find(aAddress);
+    return it != m_Segments.end() ? it->second : 0;
 }

@@ -48,6 +48,10 @@ public:
     // Connects to DISPLAY: false with a reason when there is no display or its screen is not 24-bit TrueColor.
     bool Open(std::string& aWhy);
     xcb_connection_t* Connection() const { return m_Connection; }
+    // The connection images go out on: nobody waits for events there, so a round trip wakes only its caller.
+    xcb_connection_t* PaintConnection() const { return m_Paint; }
+    // Frees what came on it (errors of images sent to a window destroyed meanwhile).
+    void DropPaintEvents();
     const xcb_screen_t* Screen() const { return m_Screen; }
     const CKwX11Atoms& Atoms() const { return m_Atoms; }
     xcb_gcontext_t Gc() const { return m_Gc; }
@@ -64,6 +68,10 @@ public:
     // The keysym of a key at level 0 (event thread; MappingNotify refreshes it).
     uint32_t Keysym(xcb_keycode_t aKey);
     void RefreshKeyboard(xcb_mapping_notify_event_t* aEvent);
+    // The MIT-SHM segments that surfaces lie in, by their address: 0 for memory that is not one.
+    void RememberSegment(const void* aAddress, uint32_t aSegment);
+    void ForgetSegment(const void* aAddress);
+    uint32_t SegmentAt(const void* aAddress);
     // An atom by name, 0 when the server did not answer.
     xcb_atom_t Intern(const char* aName);
     // Sets a property on a window.
@@ -72,6 +80,7 @@ public:
 
 private:
     xcb_connection_t* m_Connection = nullptr;
+    xcb_connection_t* m_Paint = nullptr;
     const xcb_screen_t* m_Screen = nullptr;
     CKwX11Atoms m_Atoms;
     xcb_gcontext_t m_Gc = 0;
@@ -82,4 +91,5 @@ private:
     xcb_font_t m_CursorFont = 0;
     std::map<UINT, xcb_cursor_t> m_Cursors;
     xcb_key_symbols_t* m_Keys = nullptr;
+    std::map<const void*, uint32_t> m_Segments; // under m_Mutex
 };

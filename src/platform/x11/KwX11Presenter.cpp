@@ -1,11 +1,15 @@
 #include "KwX11Presenter.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 #include <xcb/randr.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "KwGdiBitmaps.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
 #include "KwUserPresenter.h"
@@ -27,6 +31,10 @@ const KwPlatformPresenter kPresenter = {
     [] { return CKwX11Presenter::Instance().Open(); },
     [](HWND aWindow) { CKwX11Presenter::Instance().Changed(aWindow); },
     [](HWND aWindow, const RECT& aRect) { CKwX11Presenter::Instance().Painted(aWindow, aRect); },
+    [](HWND aWindow, int aWidth, int aHeight) {
+        return CKwX11Presenter::Instance().NewSurface(aWindow, aWidth, aHeight);
+    },
+    [](HWND aWindow) { CKwX11Presenter::Instance().Drawing(aWindow); },
     [](HWND aWindow) { CKwX11Presenter::Instance().Capture(aWindow); },
     [](UINT aCursorId) { CKwX11Presenter::Instance().Cursor(aCursorId); },
     [](const std::u16string& aText) { CKwX11Presenter::Instance().Clipboard().Set(aText); },
@@ -58,7 +66,6 @@ bool CKwX11Presenter::Open()
         return false;
     }
     m_Clipboard.Open();
-    SetMonitors();
     KwPlatformAddWindowGoneObserver(this);
     m_Events = std::thread([this] { Run(); });
     m_Events.detach();
@@ -113,9 +120,10 @@ std::shared_ptr<CKwX11Window> CKwX11Presenter::FindX(xcb_window_t aWindow)
 
 void CKwX11Presenter::Settle()
 {
-    xcb_connection_t* c = m_Display.Connection();
-    if (c != nullptr)
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    for (xcb_connection_t* c : {m_Display.Connection(), m_Display.PaintConnection()}) {
+        if (c != nullptr)
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
 }
 
 xcb_window_t CKwX11Presenter::XWindowOf(HWND aWindow)
@@ -159,6 +167,69 @@ void CKwX11Presenter::Painted(HWND aWindow, const RECT& aRect)
 {
     if (std::shared_ptr<CKwX11Window> w = Find(aWindow))
         w->Damage(aRect);
+}
+
+namespace {
+
+// A surface's shared memory: attached to the display while the surface lives.
+struct CKwX11SurfaceMemory
+{
+    CKwX11Display* m_Display;
+    uint32_t m_Segment;
+    void* m_Address;
+};
+
+void ReleaseSurfaceMemory(void* aMemory)
+{
+    auto* memory = static_cast<CKwX11SurfaceMemory*>(aMemory);
+    memory->m_Display->ForgetSegment(memory->m_Address);
+    if (memory->m_Display->Alive()) {
+        // The server runs this after every put that reads the segment.
+        xcb_shm_detach(memory->m_Display->PaintConnection(), memory->m_Segment);
+        xcb_flush(memory->m_Display->PaintConnection());
+    }
+    shmdt(memory->m_Address);
+    delete memory;
+}
+
+} // namespace
+
+HBITMAP CKwX11Presenter::NewSurface(HWND aWindow, int aWidth, int aHeight)
+{
+    (void)aWindow;
+    if (!m_Display.Alive() || !m_Display.HasShm())
+        return nullptr;
+    xcb_connection_t* c = m_Display.PaintConnection();
+    size_t bytes = static_cast<size_t>(aWidth) * 4 * static_cast<size_t>(aHeight) + 16;
+    int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return nullptr;
+    void* address = shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    uint32_t segment = xcb_generate_id(c);
+    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 1));
+    shmctl(id, IPC_RMID, nullptr);
+    if (error != nullptr) {
+        // A display on another machine: the surface is copied into a segment of the window's, or sent plainly.
+        std::free(error);
+        shmdt(address);
+        return nullptr;
+    }
+    auto* memory = new CKwX11SurfaceMemory{&m_Display, segment, address};
+    m_Display.RememberSegment(address, segment);
+    HBITMAP surface = KwPlatformCreateDibOver(aWidth, aHeight, address, bytes, &ReleaseSurfaceMemory, memory);
+    if (surface == nullptr)
+        ReleaseSurfaceMemory(memory);
+    return surface;
+}
+
+void CKwX11Presenter::Drawing(HWND aWindow)
+{
+    if (std::shared_ptr<CKwX11Window> w = Find(aWindow))
+        w->WaitRead();
 }
 
 void CKwX11Presenter::Pass(DWORD aThreadId)
@@ -278,6 +349,8 @@ void CKwX11Presenter::PushTo(xcb_window_t aWindow, CKwX11Input aInput)
 
 void CKwX11Presenter::Run()
 {
+    // Here, not in Open: the layer's windows are told of the new screen, and may paint, which asks for the presenter.
+    SetMonitors();
     xcb_connection_t* c = m_Display.Connection();
     xcb_generic_event_t* next = nullptr;
     for (;;) {

@@ -35,6 +35,10 @@ public:
     void Painted(HWND aWindow, const RECT& aRect);
     void Capture(HWND aWindow);
     void Cursor(UINT aCursorId);
+    // A surface in shared memory the display reads without a copy; NULL without MIT-SHM on this machine.
+    HBITMAP NewSurface(HWND aWindow, int aWidth, int aHeight);
+    // The layer is about to draw into the window's surface: waits until the display has read the last image.
+    void Drawing(HWND aWindow);
     CKwX11Clipboard& Clipboard() { return m_Clipboard; }
 
     // A look of aThreadId's queue: its windows' damage goes out.

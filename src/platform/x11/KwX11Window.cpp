@@ -82,6 +82,7 @@ bool CKwX11Window::Sync(xcb_window_t aOwner)
     }
     xcb_connection_t* c = m_Display.Connection();
     xcb_window_t id = m_Id.load();
+    bool resized = false;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         if (!SameRect(r, m_Asked)) {
@@ -94,10 +95,14 @@ bool CKwX11Window::Sync(xcb_window_t aOwner)
                 values);
             m_Asked = r;
             m_AskedSequence = cookie.sequence;
+            resized = sized;
             if (sized)
                 m_Damage = RECT{0, 0, r.right - r.left, r.bottom - r.top};
         }
     }
+    // A sized window gets its new image on the other connection, which must find it at its new size.
+    if (resized)
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     std::u16string title = TitleOf(m_Window);
     if (title != m_Title)
         SetTitle(title);
@@ -163,7 +168,8 @@ void CKwX11Window::Make(DWORD aStyle, DWORD aExStyle, HWND aOwnerWindow, xcb_win
         m_AskedSequence = xcb_map_window(c, id).sequence;
         m_Damage = RECT{0, 0, aRect.right - aRect.left, aRect.bottom - aRect.top};
     }
-    xcb_flush(c);
+    // The images go on the other connection: the window must exist for it first.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
 void CKwX11Window::Unmake()
@@ -211,7 +217,7 @@ bool CKwX11Window::EnsureSegment(size_t aBytes)
     if (m_ShmAddress != nullptr && m_ShmBytes >= aBytes)
         return true;
     DropSegment();
-    xcb_connection_t* c = m_Display.Connection();
+    xcb_connection_t* c = m_Display.PaintConnection();
     int id = shmget(IPC_PRIVATE, aBytes, IPC_CREAT | 0600);
     if (id < 0)
         return false;
@@ -241,7 +247,7 @@ void CKwX11Window::DropSegment()
     WaitSent();
     if (m_ShmAddress == nullptr)
         return;
-    xcb_shm_detach(m_Display.Connection(), m_Segment);
+    xcb_shm_detach(m_Display.PaintConnection(), m_Segment);
     shmdt(m_ShmAddress);
     m_ShmAddress = nullptr;
     m_ShmBytes = 0;
@@ -249,12 +255,17 @@ void CKwX11Window::DropSegment()
     m_Segment = 0;
 }
 
+void CKwX11Window::WaitRead()
+{
+    WaitSent();
+}
+
 void CKwX11Window::WaitSent()
 {
     if (!m_Sent)
         return;
     m_Sent = false;
-    std::free(xcb_get_input_focus_reply(m_Display.Connection(), m_SentCookie, nullptr));
+    std::free(xcb_get_input_focus_reply(m_Display.PaintConnection(), m_SentCookie, nullptr));
 }
 
 void CKwX11Window::Present()
@@ -284,11 +295,23 @@ void CKwX11Window::Present()
     d.bottom = std::min<LONG>(d.bottom, h);
     if (d.right <= d.left || d.bottom <= d.top)
         return;
-    xcb_connection_t* c = m_Display.Connection();
+    xcb_connection_t* c = m_Display.PaintConnection();
+    m_Display.DropPaintEvents();
     const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
     size_t rowBytes = static_cast<size_t>(d.right - d.left) * 4;
     size_t rowStride = static_cast<size_t>(w) * 4;
-    if (m_Display.HasShm() && EnsureSegment(rowStride * static_cast<size_t>(h))) {
+    if (uint32_t shared = m_Display.SegmentAt(ds.dsBm.bmBits); shared != 0 && stride == rowStride) {
+        // The surface lies in shared memory: the server reads it where it is drawn. The next drawing waits until it
+        // has (WaitRead).
+        WaitSent();
+        xcb_shm_put_image(c, id, m_Display.Gc(), static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                          static_cast<uint16_t>(d.left), static_cast<uint16_t>(d.top),
+                          static_cast<uint16_t>(d.right - d.left), static_cast<uint16_t>(d.bottom - d.top),
+                          static_cast<int16_t>(d.left), static_cast<int16_t>(d.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          shared, 0);
+        m_SentCookie = xcb_get_input_focus(c);
+        m_Sent = true;
+    } else if (m_Display.HasShm() && EnsureSegment(rowStride * static_cast<size_t>(h))) {
         // The server may still read the previous image out of the segment.
         WaitSent();
         auto* to = static_cast<uint8_t*>(m_ShmAddress);

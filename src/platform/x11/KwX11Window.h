@@ -38,6 +38,8 @@ public:
     // Sends the damaged part of the surface, once the server has read the previous image.
     void Present();
     // Follows the layer's capture: grabs the pointer for the window, or lets it go.
+    // Waits until the server has read the last image sent (the layer draws into the surface next).
+    void WaitRead();
     void Grab(bool aOn);
     void SetCursor(xcb_cursor_t aCursor);
     void Focus();

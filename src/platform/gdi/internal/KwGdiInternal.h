@@ -45,9 +45,20 @@ struct CKwGdiBitmap : CKwGdiObject
     bool m_IsDib = false;
     std::vector<BYTE> m_Store; // 16 bytes of slack after the last row keep wide reads inside
     BYTE* m_Bits = nullptr;
+    // Memory of someone else's that m_Bits lies in (KwPlatformCreateDibOver), released with the last holder.
+    std::shared_ptr<void> m_External;
     std::vector<RGBQUAD> m_Colors; // the colour table of indexed stores
     HDC m_SelectedInto = nullptr;
 
+    // A copy's pixels in its own store (a copy of a bitmap over outside memory would still point there).
+    void OwnPixels()
+    {
+        if (m_External.use_count() != 0) {
+            m_Store.assign(m_Bits, m_Bits + static_cast<size_t>(m_Stride) * m_Height + 16);
+            m_External.reset();
+        }
+        m_Bits = m_Store.data();
+    }
     BYTE* Row(int aY) const { return m_Bits + static_cast<size_t>(m_TopDown ? aY : m_Height - 1 - aY) * m_Stride; }
     uint32_t Get(int aX, int aY) const;
     void Set(int aX, int aY, uint32_t aValue);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "KwGdiBlit.h"
 #include "KwGdiTestSurface.h"
 
 namespace {
@@ -140,3 +141,35 @@ TEST(KwGdiBitmapsTest, IndexedSectionsDrawThroughTheirColourTable)
     DeleteDC(dc);
     DeleteObject(bmp);
 }
+
+namespace {
+
+int g_Released = 0;
+
+TEST(KwGdiBitmapsTest, ADibOverLentMemoryDrawsThereAndGivesItBackOnce)
+{
+    constexpr int kW = 8;
+    constexpr int kH = 4;
+    std::vector<uint32_t> memory(kW * kH + 4, 0);
+    g_Released = 0;
+    EXPECT_EQ(KwPlatformCreateDibOver(
+                  kW, kH, memory.data(), kW * kH * 4, [](void*) { ++g_Released; }, &memory),
+              nullptr); // no room for the slack
+    HBITMAP bmp = KwPlatformCreateDibOver(
+        kW, kH, memory.data(), memory.size() * 4, [](void*) { ++g_Released; }, &memory);
+    ASSERT_NE(bmp, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SetPixel(dc, 1, 0, RGB(1, 2, 3));
+    EXPECT_EQ(memory[1], 0x010203u);
+    // A copy within the bitmap reads a copy of the lent pixels, not a store of its own that is empty.
+    BitBlt(dc, 2, 1, 4, 2, dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(memory[kW + 3], 0x010203u);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    EXPECT_EQ(g_Released, 0);
+    DeleteObject(bmp);
+    EXPECT_EQ(g_Released, 1);
+}
+
+} // namespace
