@@ -39,7 +39,7 @@ public:
     CKwConfigInitFile() {}
     ~CKwConfigInitFile() {}
 
-    int InitWithFileName(const CKwString& aFileName);
+    [[nodiscard]] int InitWithFileName(const CKwString& aFileName);
     // The value as found, or the default when absent or empty.
     CKwString GetStringParam(const CKwString& aSection, const CKwString& aKey, const CKwString& aDefault = CKwString());
     int GetIntParam(const CKwString& aSection, const CKwString& aKey, int aDefault = 0);

@@ -660,8 +660,9 @@ void CKwDnsManager::DoCallback_l(int aError, const CKwString& aHostName, BOOL aP
             continue;
         CObserverBuffer* pEvent =
             new (std::nothrow) CObserverBuffer(this, entry.m_pObserver, entry.m_pThread, aError, strHostName);
+        // A refused post destroys the event: the observer's thread has stopped and is owed nothing.
         if (pEvent)
-            pQueue->PostEvent(pEvent);
+            (void)pQueue->PostEvent(pEvent);
     }
 
     m_Mutex.Lock();

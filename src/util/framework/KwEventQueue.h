@@ -31,11 +31,11 @@ public:
     };
 
     // Queues the event and returns at once; callable from any thread.
-    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) = 0;
+    [[nodiscard]] virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) = 0;
     // Runs the event in the owner thread and returns its OnEventFire result. From the owner thread it runs at
     // once; from any other thread the caller blocks until the owner ran (or threw away) the event. Never send
     // between two threads in both directions at once.
-    virtual int SendEvent(IKwEvent* aEvent) = 0;
+    [[nodiscard]] virtual int SendEvent(IKwEvent* aEvent) = 0;
     virtual DWORD GetPendingEventsCount() = 0;
     virtual ~IKwEventQueue() {}
 };

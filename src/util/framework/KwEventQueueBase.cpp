@@ -349,6 +349,6 @@ int CKwEventSync::WaitResultAndDeleteThis()
         return result;
     }
     // Freed on the owner thread when it runs us the second time, or by the refusal of this post.
-    m_pEventQueue->PostEvent(this, IKwEventQueue::EPRIORITY_NORMAL);
+    (void)m_pEventQueue->PostEvent(this, IKwEventQueue::EPRIORITY_NORMAL);
     return result;
 }

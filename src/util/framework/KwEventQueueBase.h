@@ -69,13 +69,13 @@ public:
     virtual ~CKwEventQueueBase();
 
     // 0, 10008 (NULL event) or 10002 (stopped; the event is disposed at once).
-    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
+    [[nodiscard]] virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
     // From the owner thread: runs the event at once (nothing queued, earlier posts not run first). From another
     // thread: posts a carrier through this queue's own PostEvent and blocks until the owner ran the event.
-    virtual int SendEvent(IKwEvent* aEvent) override;
+    [[nodiscard]] virtual int SendEvent(IKwEvent* aEvent) override;
     // SendEvent whose cross-thread carrier is posted (twice: to run, then to be freed) through aPostTarget, so that
     // an owner such as a reactor is notified as for any post.
-    int SendEventThrough(IKwEvent* aEvent, IKwEventQueue* aPostTarget);
+    [[nodiscard]] int SendEventThrough(IKwEvent* aEvent, IKwEventQueue* aPostTarget);
     // Read without a lock.
     virtual DWORD GetPendingEventsCount() override { return m_dwSize.load(std::memory_order_relaxed); }
 
@@ -124,9 +124,9 @@ public:
     explicit CKwEventQueueUsingMutex(DWORD aRingSize = kDefaultRingSize);
     virtual ~CKwEventQueueUsingMutex();
 
-    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
+    [[nodiscard]] virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
     // As PostEvent, and reports the pending count just before the event was added.
-    int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize)
+    [[nodiscard]] int PostEventWithOldSize(IKwEvent* aEvent, EPriority aPriority, DWORD* aOldSize)
     {
         (void)aPriority;
         if (!aEvent || IsStopped())

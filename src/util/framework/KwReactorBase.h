@@ -32,7 +32,7 @@ public:
     ~CKwEventHandlerRepository();
 
     // 10003 while handlers are registered.
-    int Open();
+    [[nodiscard]] int Open();
     int Close();
     // 0 and the element, or 10011.
     int Find(KW_HANDLE aFd, CElement& aElement) const;
@@ -53,11 +53,11 @@ public:
 
     // Any thread. When the queue was empty, also asks for a queue notification (one outstanding per non-empty
     // queue; the batch that finds more re-notifies).
-    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
-    virtual int SendEvent(IKwEvent* aEvent) override;
+    [[nodiscard]] virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
+    [[nodiscard]] virtual int SendEvent(IKwEvent* aEvent) override;
     virtual DWORD GetPendingEventsCount() override;
 
-    virtual int Open() override;
+    [[nodiscard]] virtual int Open() override;
     virtual int RegisterHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask) override;
     virtual int RemoveHandler(IKwEventHandler* aEh,
                               IKwEventHandler::MASK aMask = IKwEventHandler::ALL_EVENTS_MASK) override;

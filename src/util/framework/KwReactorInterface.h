@@ -59,7 +59,7 @@ class KW_FRAMEWORK_EXPORT IKwReactor : public IKwEventQueue
 {
 public:
     // Opens the reactor in the thread that will run it.
-    virtual int Open() = 0;
+    [[nodiscard]] virtual int Open() = 0;
     // 0 new, 10012 handle known (handler and mask replaced), 10008 bad argument.
     virtual int RegisterHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask) = 0;
     // 0 removed, 10012 mask reduced, 10011 not registered, 10008 bad argument; never calls OnClose.

@@ -29,7 +29,7 @@ public:
 
     // Creates the window and the tick timer in the calling thread: 0, 10003 when open, 10001 when a window call
     // failed (the reactor is closed again).
-    virtual int Open() override;
+    [[nodiscard]] virtual int Open() override;
     // Posts the notification (aEh NULL: the event queue). 0, or 10006 when the post fails. On the owner thread with
     // nothing else posted it is kept aside, and the own loop takes it back without a round trip through the queue.
     virtual int NotifyHandler(IKwEventHandler* aEh, IKwEventHandler::MASK aMask) override;

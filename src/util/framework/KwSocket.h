@@ -47,7 +47,7 @@ class KW_FRAMEWORK_EXPORT CKwSocketBase : public KW_IPC_SAP
 public:
     // Closes a held handle (as Close(0)), creates a socket and, unless aFamily is AF_UNIX or aReuseAddr is 0,
     // sets SO_REUSEADDR. 0, or -1 with no handle left and errno the first failure.
-    int Open(int aFamily, int aType, int aProtocol, BOOL aReuseAddr);
+    [[nodiscard]] int Open(int aFamily, int aType, int aProtocol, BOOL aReuseAddr);
     // 0 and nothing when no handle is held. Reason 0 shuts down the sending direction first (its failure only
     // sets errno). Always ends without a handle; -1 when the close itself failed.
     int Close(int aReason = 0);
@@ -56,12 +56,12 @@ public:
     int GetOption(int aLevel, int aOption, void* aOptval, int* aOptlen) const;
 
     // Bytes received (0 at an orderly end), or -1.
-    int Recv(char* aBuf, DWORD aLen, int aFlag = 0) const;
+    [[nodiscard]] int Recv(char* aBuf, DWORD aLen, int aFlag = 0) const;
     // Scatter receive into aIov[0..aCount), flags 0.
-    int RecvV(KwIovec aIov[], DWORD aCount) const;
-    int Send(const char* aBuf, DWORD aLen, int aFlag = 0) const;
+    [[nodiscard]] int RecvV(KwIovec aIov[], DWORD aCount) const;
+    [[nodiscard]] int Send(const char* aBuf, DWORD aLen, int aFlag = 0) const;
     // Gather send of aIov[0..aCount), flags 0.
-    int SendV(const KwIovec aIov[], DWORD aCount) const;
+    [[nodiscard]] int SendV(const KwIovec aIov[], DWORD aCount) const;
 
     // Write the system's address into the socket-address part of aAddr (its host name is left as it was).
     int GetLocalAddr(CKwInetAddr& aAddr) const;
@@ -81,9 +81,9 @@ public:
     CKwSocketStream() {}
     ~CKwSocketStream();
 
-    int Open(BOOL aReuseAddr = FALSE);
+    [[nodiscard]] int Open(BOOL aReuseAddr = FALSE);
     // Then binds to aLocal; a failed bind closes the socket and gives -1 with the bind's error in errno.
-    int Open(BOOL aReuseAddr, const CKwInetAddr& aLocal);
+    [[nodiscard]] int Open(BOOL aReuseAddr, const CKwInetAddr& aLocal);
     int CloseReader();
 };
 
@@ -95,10 +95,10 @@ public:
     ~CKwSocketDgram();
 
     // Opens without address reuse and binds to aLocal; a failed bind closes the socket, -1 with errno kept.
-    int Open(const CKwInetAddr& aLocal);
+    [[nodiscard]] int Open(const CKwInetAddr& aLocal);
     // Bytes received; the sender's address written into aAddr's socket-address part.
-    int RecvFrom(char* aBuf, DWORD aLen, CKwInetAddr& aAddr, int aFlag = 0) const;
-    int SendTo(const char* aBuf, DWORD aLen, const CKwInetAddr& aAddr, int aFlag = 0) const;
+    [[nodiscard]] int RecvFrom(char* aBuf, DWORD aLen, CKwInetAddr& aAddr, int aFlag = 0) const;
+    [[nodiscard]] int SendTo(const char* aBuf, DWORD aLen, const CKwInetAddr& aAddr, int aFlag = 0) const;
     // Gather send to aAddr, flags 0.
-    int SendVTo(const KwIovec aIov[], DWORD aCount, const CKwInetAddr& aAddr) const;
+    [[nodiscard]] int SendVTo(const KwIovec aIov[], DWORD aCount, const CKwInetAddr& aAddr) const;
 };

@@ -19,7 +19,7 @@ public:
     CKwEventQueueUsingConditionVariable();
     virtual ~CKwEventQueueUsingConditionVariable();
 
-    virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
+    [[nodiscard]] virtual int PostEvent(IKwEvent* aEvent, EPriority aPriority = EPRIORITY_NORMAL) override;
     // Owner thread: waits (aTimeout NULL: without limit) while the queue is empty, then takes up to aMaxCount
     // events. 0 when events were taken, 10011 when the queue is still empty.
     int PopOrWaitPendingEvents(EventsType& aEvents, CKwTimeValue* aTimeout, DWORD aMaxCount);

@@ -125,10 +125,10 @@ protected:
         KwTestRunOn(m_pNetwork, [] { return 0; });
         KwTestRunOn(m_pTask, [] { return 0; });
         std::atomic<bool> done{false};
-        m_pMain->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] {
+        EXPECT_EQ(KW_OK, m_pMain->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] {
             done = true;
             return 0;
-        }));
+        })));
         ASSERT_TRUE(KwPlatformPumpUntil([&] { return done.load(); }, 10000));
     }
     bool PumpUntil(std::function<bool()> aDone) { return KwPlatformPumpUntil(std::move(aDone), 10000); }
@@ -230,7 +230,7 @@ TEST_F(CKwDnsManagerTest, CancelledObserverIsNotCalled)
 
     // An answer already posted to the observer's thread is dropped when the observer cancelled before it ran.
     CKwEventThread gate(TRUE, FALSE);
-    m_pTask->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); }));
+    EXPECT_EQ(KW_OK, m_pTask->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); })));
     CKwDnsRecord* pRecord = NULL;
     ASSERT_EQ(KW_ERROR_WOULD_BLOCK, m_pDns->AsyncResolve(pRecord, "late.test", &late, 0, m_pTask));
     ASSERT_TRUE(PumpUntil([&] { return CachedAddr("late.test") == ip; }));
@@ -384,7 +384,7 @@ TEST_F(CKwDnsManagerTest, LateAsynchronousAnswerIsMatchedByItsRequest)
 
     // Hold the network thread so the asynchronous answer waits in its queue while the name is taken over.
     CKwEventThread gate(TRUE, FALSE);
-    m_pNetwork->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); }));
+    EXPECT_EQ(KW_OK, m_pNetwork->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); })));
     CRecordingObserver nextObserver;
     std::atomic<DWORD> addrWhenTold{0};
     nextObserver.m_OnObserve = [&] { addrWhenTold = CachedAddr("late-next.test"); };
@@ -573,7 +573,7 @@ TEST(CKwDnsManagerStartTest, RequestBeforeTheWindowWaitsForIt)
 
     CKwThread* pNetwork = pThreadManager->GetThread(CKwThreadManager::TT_NETWORK);
     CKwEventThread gate(TRUE, FALSE);
-    pNetwork->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); }));
+    EXPECT_EQ(KW_OK, pNetwork->GetEventQueue()->PostEvent(new CKwTestCallEvent([&] { return gate.Wait(); })));
 
     CKwDnsManager* pDns = CKwDnsManager::Instance(); // returns although the network thread is held
     ASSERT_NE(nullptr, pDns);

@@ -580,7 +580,7 @@ protected:
         for (int p = 0; p < kPosters; ++p) {
             posters.emplace_back([&, p] {
                 for (int i = 0; i < kEach; ++i) {
-                    pQueue->PostEvent(new CTestEvent(&log, p * kEach + i));
+                    EXPECT_EQ(KW_OK, pQueue->PostEvent(new CTestEvent(&log, p * kEach + i)));
                     if (aYieldBetweenPosts && i % 8 == p)
                         std::this_thread::yield();
                 }
@@ -619,7 +619,7 @@ TEST_F(CrossThreadFixture, PostAndSendBetweenEveryPairOfThreads)
             int sendResult = -1;
             RunOn(from, [&] {
                 for (int i = 0; i < 7; ++i)
-                    pQueue->PostEvent(new CTestEvent(&log, i));
+                    EXPECT_EQ(KW_OK, pQueue->PostEvent(new CTestEvent(&log, i)));
                 sendResult = pQueue->SendEvent(new CTestEvent(&log, 100, KW_ERROR_PARTIAL_DATA));
             });
             ASSERT_TRUE(KwPlatformPumpUntil([&] { return log.FiredCount() == 8 && log.m_nDisposed == 8; }, 10000));

@@ -314,7 +314,7 @@ TEST(CKwReactorWin32MessageTest, EventThatPumpsMessagesDoesNotRunTheNextBatchIns
         CStep* pLater = new CStep;
         pLater->m_pLog = &log;
         pLater->m_Name = "later";
-        pReactor->PostEvent(pLater);
+        EXPECT_EQ(KW_OK, pReactor->PostEvent(pLater));
         KwPlatformPumpFor(100); // a nested message loop, as a modal dialog runs
     };
     ASSERT_EQ(KW_OK, pReactor->PostEvent(pModal));
@@ -693,10 +693,10 @@ TEST(CKwReactorThreadTest, AdvanceFiresEachTimerAtItsDueTimeAndRunsItsWorkBefore
     IKwEventQueue* pNetworkEvents =
         CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK)->GetEventQueue();
     poster.m_Then = [&] {
-        pNetworkEvents->PostEvent(new CKwTestCallEvent([&] {
+        EXPECT_EQ(KW_OK, pNetworkEvents->PostEvent(new CKwTestCallEvent([&] {
             log.Add("posted work");
             return 0;
-        }));
+        })));
         pQueue->ScheduleTimer(&follower, NULL, CKwTimeValue(0, 7000), 1);
     };
     int advances = 0;
@@ -891,7 +891,7 @@ TEST(CKwReactorThreadTest, OwnLoopRunsMessagesPostedBeforeARenotificationBeforeT
                 pStep->m_Window = *m_pWindow;
                 pStep->m_Index = i;
                 pStep->m_bPost = i == m_PostAt;
-                m_pQueue->PostEvent(pStep);
+                EXPECT_EQ(KW_OK, m_pQueue->PostEvent(pStep));
             }
             *m_pDone = true;
             return KW_OK;

@@ -70,10 +70,10 @@ private:
 void RunOn(CKwThread* aThread, std::function<void()> aFn)
 {
     CKwEventThread done(TRUE, FALSE);
-    aThread->GetEventQueue()->PostEvent(new CRun([&] {
+    EXPECT_EQ(KW_OK, aThread->GetEventQueue()->PostEvent(new CRun([&] {
         aFn();
         done.Signal();
-    }));
+    })));
     done.Wait(NULL);
 }
 
@@ -166,10 +166,10 @@ TEST(CKwEventDeleteTTest, DeletesOnTheTargetThreadAfterQueuedWork)
 
     CKwEventThread gate(TRUE, FALSE);
     std::atomic<int> destroyedWhenQueuedRan{-1};
-    task.m_pThread->GetEventQueue()->PostEvent(new CRun([&] {
+    EXPECT_EQ(KW_OK, task.m_pThread->GetEventQueue()->PostEvent(new CRun([&] {
         gate.Wait(NULL);
         destroyedWhenQueuedRan = destroyed;
-    }));
+    })));
     auto* pDelete = new CKwEventDeleteT<CCounted<CKwMutexThread>>(p);
     EXPECT_EQ(KW_OK, pDelete->Launch(task.m_pThread));
     EXPECT_NE(KW_OK, pDelete->Launch(task.m_pThread)) << "launched once only";

@@ -336,7 +336,7 @@ TEST(CKwThreadManagerShutdownTest, ThreadStillRunningAfterItsJoinKeepsWhatItUses
                 }
                 TM* m_pManager = TM::Instance();
             };
-            pThread->GetEventQueue()->PostEvent(new CLate);
+            EXPECT_EQ(KW_OK, pThread->GetEventQueue()->PostEvent(new CLate));
             TM::CleanupOnlyOne();
             fprintf(stderr, "after shutdown\n");
             if (TM::Instance() != pManager)

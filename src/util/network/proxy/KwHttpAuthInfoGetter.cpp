@@ -206,7 +206,15 @@ void CKwHttpAuthInfoGetterWin32::PostNotifications(int aResult)
             CKwMutexGuard guard(m_Lock);
             m_Notifying.push_back(waiter.m_pObserver);
         }
-        waiter.m_pEventQueue->PostEvent(pEvent);
+        int rv = waiter.m_pEventQueue->PostEvent(pEvent);
+        if (KW_FAILED(rv)) {
+            // Refused (and destroyed): the observer's thread has stopped, so no answer is on its way to it.
+            KW_WARNING_TRACE_THIS("CKwHttpAuthInfoGetterWin32::PostNotifications, answer not posted. rv=" << rv);
+            CKwMutexGuard guard(m_Lock);
+            auto found = std::find(m_Notifying.begin(), m_Notifying.end(), waiter.m_pObserver);
+            if (found != m_Notifying.end())
+                m_Notifying.erase(found);
+        }
     }
 }
 

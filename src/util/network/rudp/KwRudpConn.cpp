@@ -382,8 +382,9 @@ int CKwRudpConn::SendBuffered(BYTE aPduType, CKwMessageBlock& aData, int aReliab
     if (nPending > kHandOffBurst)
         RUDP_TRACE(0, "CKwRudpConn::SendBuffered, pduBufferSize=" << nPending);
     IKwEventQueue* pQueue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_NETWORK);
+    // Refused only while the network thread stops, which ends this connection too.
     if (pQueue)
-        pQueue->PostEvent(new CHandOffEvent(this), IKwEventQueue::EPRIORITY_NORMAL);
+        (void)pQueue->PostEvent(new CHandOffEvent(this), IKwEventQueue::EPRIORITY_NORMAL);
     return KW_OK;
 }
 

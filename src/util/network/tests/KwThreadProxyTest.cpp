@@ -276,7 +276,7 @@ public:
         };
         CHold* pHold = new CHold;
         pHold->m_pOwner = this;
-        Thread(TM::TT_NETWORK)->GetEventQueue()->PostEvent(pHold);
+        EXPECT_EQ(KW_OK, Thread(TM::TT_NETWORK)->GetEventQueue()->PostEvent(pHold));
     }
     ~CNetworkGate() { Open(); }
     bool WaitReached()

@@ -596,12 +596,12 @@ TEST(CKwUdpShutdownTest, ExitWhileTheNetworkThreadIsBusyFreesNothingUnderIt)
                 }
                 KwPlatformPumpUntil([&] { return sink.m_vTrpts.size() >= 1000; }, 10000);
                 // Held past the exit's join.
-                CKwThreadManager::Instance()
-                    ->GetThreadEventQueue(CKwThreadManager::TT_NETWORK)
-                    ->PostEvent(new CKwTestCallEvent([] {
-                        Sleep(1500);
-                        return 0;
-                    }));
+                EXPECT_EQ(KW_OK, CKwThreadManager::Instance()
+                                     ->GetThreadEventQueue(CKwThreadManager::TT_NETWORK)
+                                     ->PostEvent(new CKwTestCallEvent([] {
+                                         Sleep(1500);
+                                         return 0;
+                                     })));
                 exit(0);
             },
             ::testing::ExitedWithCode(0), "");

@@ -476,7 +476,7 @@ int RunPeer(const CPeerOptions& aOptions)
     IKwEventQueue* pNetworkQueue = pManager->GetThreadEventQueue(CKwThreadManager::TT_NETWORK);
     auto onPeerThread = [&](std::function<void()> aFn) {
         if (aOptions.bNetworkThread && pNetworkQueue)
-            pNetworkQueue->SendEvent(new CFunctionEvent(std::move(aFn)));
+            (void)pNetworkQueue->SendEvent(new CFunctionEvent(std::move(aFn))); // the step reports for itself
         else
             aFn();
     };
