@@ -14,6 +14,7 @@ constexpr long ERROR_OUTOFMEMORY = 14L;
 constexpr long ERROR_INVALID_DRIVE = 15L;
 constexpr long ERROR_NOT_SAME_DEVICE = 17L;
 constexpr long ERROR_NO_MORE_FILES = 18L;
+constexpr long ERROR_BAD_LENGTH = 24L;
 constexpr long ERROR_GEN_FAILURE = 31L;
 constexpr long ERROR_SHARING_VIOLATION = 32L;
 constexpr long ERROR_HANDLE_EOF = 38L;

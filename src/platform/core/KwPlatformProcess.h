@@ -1,6 +1,6 @@
 #pragma once
 // Other processes, as far as asking whether one is alive: OpenProcess answers for a process id that exists, and
-// the handle it gives can only be closed (CloseHandle).
+// the handle it gives can be asked for the exit code and closed (CloseHandle).
 #include "KwPlatformThreads.h"
 #include "KwPlatformTypes.h"
 
@@ -13,9 +13,20 @@
 // Handle-table kind of a process handle (KwPlatformThreads.h).
 constexpr int KwPlatformHandleKindProcess = 100;
 
+#define PROCESS_ALL_ACCESS 0x001FFFFFu
+
 extern "C" {
 // A handle when a process with that id exists (also one of another user, which a query may not reach: the id is
 // taken). NULL with ERROR_INVALID_PARAMETER for an id that names no process, 0, or one beyond the pid range.
 // Access and inheritance are accepted and not checked.
 KW_PLATFORM_EXPORT HANDLE OpenProcess(DWORD aDesiredAccess, BOOL aInheritHandle, DWORD aProcessId);
+// STILL_ACTIVE while the process of an OpenProcess handle runs; 0 once it is gone (another process's exit code
+// cannot be had). GetCurrentProcess() is always STILL_ACTIVE.
+KW_PLATFORM_EXPORT BOOL GetExitCodeProcess(HANDLE aProcess, LPDWORD aExitCode);
+// Another process is never ended by this system: FALSE with ERROR_ACCESS_DENIED, and the refusal is counted
+// (KwPlatformRefusedTerminations). GetCurrentProcess() exits with the code.
+KW_PLATFORM_EXPORT BOOL TerminateProcess(HANDLE aProcess, UINT aExitCode);
 }
+
+// TerminateProcess calls refused so far (tests show that nothing tried to end another process).
+KW_PLATFORM_EXPORT unsigned KwPlatformRefusedTerminations();

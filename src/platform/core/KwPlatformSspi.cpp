@@ -36,7 +36,7 @@ struct KwSspiState
     ULONG_PTR m_next = 1;
 };
 
-KwSspiState& KwState()
+KwSspiState& SspiState()
 {
     static KwSspiState* state = new KwSspiState;
     return *state;
@@ -147,7 +147,7 @@ SECURITY_STATUS WINAPI AcquireCredentialsHandleA(SEC_CHAR*, SEC_CHAR* aPackage, 
         credential.m_credentials.m_domain = KwComputerName();
     }
     credential.m_credentials.m_workstation = KwComputerName();
-    KwSspiState& state = KwState();
+    KwSspiState& state = SspiState();
     std::lock_guard<std::mutex> guard(state.m_lock);
     ULONG_PTR id = state.m_next++;
     state.m_credentials[id] = credential;
@@ -163,7 +163,7 @@ SECURITY_STATUS WINAPI FreeCredentialsHandle(PCredHandle aCredential)
 {
     if (!aCredential)
         return SEC_E_INVALID_HANDLE;
-    KwSspiState& state = KwState();
+    KwSspiState& state = SspiState();
     std::lock_guard<std::mutex> guard(state.m_lock);
     auto found = state.m_credentials.find(aCredential->dwLower);
     if (found == state.m_credentials.end())
@@ -184,7 +184,7 @@ SECURITY_STATUS WINAPI InitializeSecurityContextA(PCredHandle aCredential, PCtxt
         *aContextAttr = 0;
     if (aExpiry)
         aExpiry->QuadPart = 0x7FFFFFFFFFFFFFFFll;
-    KwSspiState& state = KwState();
+    KwSspiState& state = SspiState();
     std::unique_lock<std::mutex> guard(state.m_lock);
     std::string token;
     SECURITY_STATUS status;
@@ -244,21 +244,21 @@ SECURITY_STATUS WINAPI DeleteSecurityContext(PCtxtHandle aContext)
 {
     if (!aContext)
         return SEC_E_INVALID_HANDLE;
-    KwSspiState& state = KwState();
+    KwSspiState& state = SspiState();
     std::lock_guard<std::mutex> guard(state.m_lock);
     return state.m_contexts.erase(aContext->dwLower) ? SEC_E_OK : SEC_E_INVALID_HANDLE;
 }
 
 int KwPlatformSspiOpenCredentials()
 {
-    KwSspiState& state = KwState();
+    KwSspiState& state = SspiState();
     std::lock_guard<std::mutex> guard(state.m_lock);
     return static_cast<int>(state.m_credentials.size());
 }
 
 int KwPlatformSspiOpenContexts()
 {
-    KwSspiState& state = KwState();
+    KwSspiState& state = SspiState();
     std::lock_guard<std::mutex> guard(state.m_lock);
     return static_cast<int>(state.m_contexts.size());
 }

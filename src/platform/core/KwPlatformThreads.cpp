@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "KwPlatformClock.h"
+#include "internal/KwPlatformNamedLock.h"
 #include "internal/KwPlatformWakeWord.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct CKwObject
     DWORD m_owner = 0;
     DWORD m_recursion = 0;
     bool m_abandoned = false;
+    std::unique_ptr<CKwNamedLock> m_share; // a named one: this process's share of the name
     // External (another module's object)
     std::shared_ptr<void> m_external;
     int m_externalKind = 0;
@@ -1043,6 +1045,21 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES aSecurity, BOOL aInitialOwner, LPCSTR 
     std::lock_guard<std::mutex> guard(module.m_lock);
     HANDLE handle = InsertNamed(module, object, aName);
     DWORD error = GetLastError();
+    if (handle != nullptr && error == ERROR_SUCCESS && aName != nullptr && *aName != '\0') {
+        // New in this process: the other processes of the login tell whether the name exists.
+        bool existed = false;
+        object->m_share = CKwNamedLock::Open(aName, existed);
+        if (!object->m_share) {
+            error = GetLastError();
+            module.m_handles.erase(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)));
+            module.m_names.erase(aName);
+            SetLastError(error);
+            return nullptr;
+        }
+        if (existed) {
+            error = ERROR_ALREADY_EXISTS;
+        }
+    }
     // An existing named mutex is not taken (as on Win32); a new one is when asked.
     if (handle != nullptr && error == ERROR_SUCCESS && aInitialOwner) {
         Take(object.get(), GetCurrentThreadId());
@@ -1183,6 +1200,11 @@ DWORD KwPlatformWaitObjectsOrFd(DWORD aCount, const HANDLE* aObjects, BOOL aWait
                                 short aFdEvents)
 {
     return WaitCommon(aCount, aObjects, aWaitAll, aMilliseconds, aFd, aFdEvents, false);
+}
+
+std::string KwPlatformNamedMutexFile(LPCSTR aName)
+{
+    return aName == nullptr || *aName == '\0' ? std::string() : CKwNamedLock::FileOf(aName);
 }
 
 size_t KwPlatformLiveHandleCount()

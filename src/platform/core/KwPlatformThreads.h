@@ -12,6 +12,7 @@
 // A thread cannot be killed: TerminateThread always fails. A caller whose join times out logs it and lets the thread
 // go (CloseHandle on a running thread is fine; the thread runs on and cleans up after itself).
 #include <memory>
+#include <string>
 
 #include "KwPlatformTypes.h"
 
@@ -98,7 +99,7 @@ KW_PLATFORM_EXPORT BOOL SwitchToThread();
 
 // Names (events, semaphores, mutexes): a name seen before in this process gives a new handle to the same object
 // and sets ERROR_ALREADY_EXISTS (the last error is ERROR_SUCCESS otherwise); a name used by another kind of object
-// fails with ERROR_INVALID_HANDLE. Names are not shared with other processes.
+// fails with ERROR_INVALID_HANDLE. Names of events and semaphores are not shared with other processes.
 //
 // Events. Manual reset: stays signalled until ResetEvent and releases every waiter. Auto reset: releases one waiter
 // and falls back to non-signalled. PulseEvent releases the threads waiting at that moment (all of them for manual
@@ -118,6 +119,11 @@ KW_PLATFORM_EXPORT BOOL ReleaseSemaphore(HANDLE aSemaphore, LONG aReleaseCount, 
 // Mutexes: owned by the thread whose wait took them, recursive for it. A mutex whose owner thread (one started
 // here) ends without releasing it goes to the next waiter with WAIT_ABANDONED (+ index). ReleaseMutex by a thread
 // that does not own it fails with ERROR_NOT_OWNER.
+// A mutex's name, unlike the other kinds', is shared by the processes of one login: CreateMutexA sets
+// ERROR_ALREADY_EXISTS (and takes nothing) while any process holds a handle to that name, and the name is free
+// again once every such handle is closed or its process has ended in any way. The processes share the name only:
+// ownership and waits stay within each process. "Global\" and "Local\" in front name the same. The name's lock
+// file is KwPlatformNamedMutexFile; NULL with the last error when it cannot be used.
 KW_PLATFORM_EXPORT HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES aSecurity, BOOL aInitialOwner, LPCSTR aName);
 KW_PLATFORM_EXPORT BOOL ReleaseMutex(HANDLE aMutex);
 
@@ -152,6 +158,10 @@ KW_PLATFORM_EXPORT DWORD KwPlatformWaiterCount(HANDLE aObject);
 constexpr int KwPlatformHandleKindFile = 1;
 KW_PLATFORM_EXPORT HANDLE KwPlatformHandleInsert(std::shared_ptr<void> aObject, int aKind);
 KW_PLATFORM_EXPORT std::shared_ptr<void> KwPlatformHandleLookup(HANDLE aHandle, int aKind);
+
+// The lock file that stands for a mutex name among the login's processes (a Linux path; "" when the runtime
+// folder cannot be used): every process holding the name keeps a shared flock on it.
+KW_PLATFORM_EXPORT std::string KwPlatformNamedMutexFile(LPCSTR aName);
 
 // Number of live handles of this module (threads, events, semaphores); tests use it to find leaks.
 KW_PLATFORM_EXPORT size_t KwPlatformLiveHandleCount();

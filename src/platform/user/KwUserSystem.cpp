@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "KwPlatformScreenSaver.h"
 #include "KwUserInternal.h"
 #include "KwUserWindows.h"
 
@@ -63,8 +64,13 @@ RECT VirtualScreen(const std::vector<RECT>& aMonitors)
     return all;
 }
 
-BOOL SystemParameters(UINT aAction, UINT, LPVOID aParamPtr)
+BOOL SystemParameters(UINT aAction, UINT aParam, LPVOID aParamPtr)
 {
+    bool handled = false;
+    BOOL result = KwPlatformScreenSaverParameters(aAction, aParam, aParamPtr, handled);
+    if (handled) {
+        return result;
+    }
     CKwScreen& screen = Screen();
     std::lock_guard<std::mutex> lock(screen.m_Mutex);
     switch (aAction) {
