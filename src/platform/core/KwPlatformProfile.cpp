@@ -203,7 +203,8 @@ UINT GetPrivateProfileIntA(LPCSTR aSection, LPCSTR aKey, INT aDefault, LPCSTR aF
     if (aSection == nullptr || aKey == nullptr) {
         return static_cast<UINT>(aDefault);
     }
-    const std::string* found = ReadProfile(aFileName).FindValue(aSection, aKey);
+    CKwProfileText profile = ReadProfile(aFileName);
+    const std::string* found = profile.FindValue(aSection, aKey);
     if (found == nullptr) {
         return static_cast<UINT>(aDefault);
     }

@@ -1,0 +1,3 @@
+#pragma once
+// Export macro of kwmeetcore.
+#define KW_MEETCORE_EXPORT __attribute__((visibility("default")))
