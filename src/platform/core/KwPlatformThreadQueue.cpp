@@ -359,7 +359,11 @@ bool KwQueuePost(CKwMsgQueue& aQueue, const MSG& aMsg)
         }
         aQueue.m_Posted.push_back(aMsg);
         aQueue.m_MayHavePosted.store(true, std::memory_order_release);
-        wake = aQueue.TakeWakeLocked();
+        // The owner posting to its own queue is not between a look and a sleep: its next look finds the message,
+        // so no wake is taken (and that look needs no lock).
+        if (&aQueue != t_Queue || aQueue.m_Sleeping) {
+            wake = aQueue.TakeWakeLocked();
+        }
     }
     // Woken once the lock is let go, so that the owner, woken, does not run into it and sleep again; the queue
     // (its word and its descriptor) lives while the caller holds it.
@@ -561,6 +565,11 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
 {
     // Nothing writes the descriptor before this wait's sleep starts, so the last wake-up can be drained here.
     aQueue->DrainPending();
+    // A look with nothing to look at and no wake to take needs no lock, nor a wait set made.
+    if (aRealTimeoutMs == 0 && !aQueue->m_HasSources.load(std::memory_order_acquire) &&
+        !aQueue->m_Woken.load(std::memory_order_relaxed)) {
+        return;
+    }
     CKwWaitSet set;
     int timeout = aRealTimeoutMs;
     // With no source to watch the owner sleeps on the word: one system call to sleep, none to drain.
@@ -579,11 +588,6 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
             aQueue->BeginSleepLocked(set.m_Fds.data(), set.m_Fds.size());
         }
     };
-    // A look with nothing to look at and no wake to take needs no lock.
-    if (aRealTimeoutMs == 0 && !aQueue->m_HasSources.load(std::memory_order_acquire) &&
-        !aQueue->m_Woken.load(std::memory_order_relaxed)) {
-        return;
-    }
     bool sources = false;
     {
         std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
