@@ -85,8 +85,8 @@ void SessionUdp(benchmark::State& state)
     uint16_t seq = 0;
     uint32_t ts = 0;
     for (auto _ : state) {
-        out->SendDataEx(payload.data(), static_cast<uint32_t>(size), 0, 98, ts += 3000, seq++, nullptr, 0, 0, 0,
-                        0x1111);
+        (void)out->SendDataEx(payload.data(), static_cast<uint32_t>(size), 0, 98, ts += 3000, seq++, nullptr, 0, 0, 0,
+                              0x1111);
         ssize_t n = recv(p.rx, buffer.data(), buffer.size(), 0);
         if (n > 0)
             in->InputReceivedRtpData(buffer.data(), static_cast<uint32_t>(n), 0);

@@ -67,7 +67,7 @@ void BM_ZrPostRoundTrip(benchmark::State& aState)
 {
     CBackSignal back;
     for (auto _ : aState) {
-        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_Fd));
+        (void)ZrQueue()->PostEvent(new ZrBenchEvent(back.m_Fd)); // a refused post would hang the wait
         WaitFd(back.m_Fd);
     }
     aState.SetItemsProcessed(aState.iterations());
@@ -88,7 +88,7 @@ BENCHMARK(BM_KwPostRoundTrip)->UseRealTime();
 void BM_ZrSendEvent(benchmark::State& aState)
 {
     for (auto _ : aState)
-        ZrQueue()->SendEvent(new ZrBenchEvent(-1), INFINITE);
+        (void)ZrQueue()->SendEvent(new ZrBenchEvent(-1), INFINITE); // the queue runs for the whole benchmark
     aState.SetItemsProcessed(aState.iterations());
 }
 BENCHMARK(BM_ZrSendEvent)->UseRealTime();
@@ -106,8 +106,8 @@ void BM_ZrPostThroughput(benchmark::State& aState)
     CBackSignal back;
     for (auto _ : aState) {
         for (int i = 0; i < kBurst - 1; ++i)
-            ZrQueue()->PostEvent(new ZrBenchEvent(-1));
-        ZrQueue()->PostEvent(new ZrBenchEvent(back.m_Fd));
+            (void)ZrQueue()->PostEvent(new ZrBenchEvent(-1));
+        (void)ZrQueue()->PostEvent(new ZrBenchEvent(back.m_Fd)); // a refused post would hang the wait
         WaitFd(back.m_Fd);
     }
     aState.SetItemsProcessed(aState.iterations() * kBurst);

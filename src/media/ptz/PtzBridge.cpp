@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "KwPlatformDebug.h"
 #include "KwPlatformSerial.h"
 #include "KwPlatformThreads.h"
 
@@ -78,9 +79,11 @@ void CPtzBridge::Open(int32_t aProtocol, int32_t aPort, PTZSerialSettings* aSett
         if (m_serialPort.Open(owner, aPort, m_settings.nBaudRate, 'N', m_settings.nDataBits, 1, EV_RXCHAR | EV_CTS,
                               512)) {
             m_serialPort.StartThread();
+        } else {
+            OutputDebugStringA("CPtzBridge::Open, the serial port cannot be opened\n");
         }
-    } else {
-        m_visca.OpenPort(aPort, aSettings);
+    } else if (!m_visca.OpenPort(aPort, aSettings)) {
+        OutputDebugStringA("CPtzBridge::Open, the VISCA port cannot be opened\n");
     }
 }
 

@@ -27,7 +27,7 @@ protected:
         : CPtzProtocol(aSerialPort), m_focusNear{aFocusNear[0], aFocusNear[1]}, m_focusFar{aFocusFar[0], aFocusFar[1]}
     {}
     // Builds and sends the frame with the two command bytes (and the speeds when asked).
-    virtual int Send(uint8_t aCommand1, uint8_t aCommand2, bool aSpeeds) = 0;
+    [[nodiscard]] virtual int Send(uint8_t aCommand1, uint8_t aCommand2, bool aSpeeds) = 0;
 
 private:
     const uint8_t m_focusNear[2];

@@ -8,5 +8,5 @@ public:
     explicit CPtzPelcoD(CPtzSerialPort* aSerialPort) : CPtzPelco(aSerialPort, {0x01, 0x00}, {0x00, 0x80}) {}
 
 protected:
-    int Send(uint8_t aCommand1, uint8_t aCommand2, bool aSpeeds) override;
+    [[nodiscard]] int Send(uint8_t aCommand1, uint8_t aCommand2, bool aSpeeds) override;
 };

@@ -8,5 +8,5 @@ public:
     explicit CPtzPelcoP(CPtzSerialPort* aSerialPort) : CPtzPelco(aSerialPort, {0x02, 0x00}, {0x01, 0x00}) {}
 
 protected:
-    int Send(uint8_t aData1, uint8_t aData2, bool aSpeeds) override;
+    [[nodiscard]] int Send(uint8_t aData1, uint8_t aData2, bool aSpeeds) override;
 };

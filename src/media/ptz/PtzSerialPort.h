@@ -24,8 +24,8 @@ public:
     CPtzSerialPort& operator=(const CPtzSerialPort&) = delete;
 
     // True when the port handle was obtained (also when a later configuration step failed and was shown).
-    bool Open(HWND aOwner, int aPort, int aBaud, char aParity, int aDataBits, int aStopBits, DWORD aEventMask,
-              int aWriteBufferSize);
+    [[nodiscard]] bool Open(HWND aOwner, int aPort, int aBaud, char aParity, int aDataBits, int aStopBits,
+                            DWORD aEventMask, int aWriteBufferSize);
     bool StartThread();
     // At most the write buffer's size is taken; nothing when the port is not open.
     void SendFrame(const uint8_t* aBytes, int aCount);

@@ -52,7 +52,7 @@ public:
     int PanTiltReset() override { return Command({0x01, 0x06, 0x05}); }
 
     // settings may be null (9600 baud). True when the port was opened.
-    virtual bool OpenPort(int32_t aPort, const PTZSerialSettings* aSettings);
+    [[nodiscard]] virtual bool OpenPort(int32_t aPort, const PTZSerialSettings* aSettings);
     virtual bool ClosePort();
 
     const CViscaLink& Link() const { return m_link; }
@@ -72,8 +72,8 @@ private:
 
     int PanTilt(uint8_t aPan, uint8_t aTilt);
     int Command(std::initializer_list<uint8_t> aBytes);
-    int SendPacket(CPacket& aPacket);
-    bool ReadReply();
+    [[nodiscard]] int SendPacket(CPacket& aPacket);
+    [[nodiscard]] bool ReadReply();
     int WaitOutcome();
 
     CViscaLink m_link;

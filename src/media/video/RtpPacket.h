@@ -16,7 +16,7 @@ public:
     CRTPPacket& operator=(const CRTPPacket&) = delete;
 
     // False when the buffer could not be grown; the packet is then left empty.
-    bool Assign(const uint8_t* aBytes, uint32_t aSize);
+    [[nodiscard]] bool Assign(const uint8_t* aBytes, uint32_t aSize);
 
     uint32_t HeaderLength() const;
     int GetVersion() const { return m_buffer[0] >> 6; }

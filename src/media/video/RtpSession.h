@@ -178,11 +178,11 @@ public:
     CRTPSession& operator=(const CRTPSession&) = delete;
 
     void Start() { m_state.started = 1; }
-    int SendData(const uint8_t* aPayload, uint32_t aLength, int aIgnored, int aPayloadType, const uint8_t* aExtension,
-                 uint32_t aExtensionLength);
-    int SendDataEx(const uint8_t* aPayload, uint32_t aLength, int aIgnored, int aPayloadType, uint32_t aTimestamp,
-                   uint16_t aSeq, const uint8_t* aExtension, uint32_t aExtensionLength, int aTag, int aMarker,
-                   uint32_t aSsrc);
+    [[nodiscard]] int SendData(const uint8_t* aPayload, uint32_t aLength, int aIgnored, int aPayloadType,
+                               const uint8_t* aExtension, uint32_t aExtensionLength);
+    [[nodiscard]] int SendDataEx(const uint8_t* aPayload, uint32_t aLength, int aIgnored, int aPayloadType,
+                                 uint32_t aTimestamp, uint16_t aSeq, const uint8_t* aExtension,
+                                 uint32_t aExtensionLength, int aTag, int aMarker, uint32_t aSsrc);
     int SendAppValue(uint32_t aValue);
     int InputReceivedRtpData(const uint8_t* aPacket, uint32_t aLength, uint32_t aSsrcHint);
     int InputRtcpData(const uint8_t* aCompound, uint32_t aLength);

@@ -55,7 +55,7 @@ constexpr uint32_t kReportBlockBytes = 24;
 
 // A compound is accepted when its first packet has version 2, no padding and an RTCP type, every packet has
 // version 2 and the packet lengths add up exactly to the compound.
-bool CheckCompound(const uint8_t* aData, uint32_t aLength);
+[[nodiscard]] bool CheckCompound(const uint8_t* aData, uint32_t aLength);
 
 struct RtcpPacket
 {
@@ -71,7 +71,7 @@ class RtcpWalk
 {
 public:
     RtcpWalk(const uint8_t* aData, uint32_t aLength) : m_data(aData), m_length(aLength) {}
-    bool Next(RtcpPacket& aOut);
+    [[nodiscard]] bool Next(RtcpPacket& aOut);
 
 private:
     const uint8_t* m_data;
@@ -101,9 +101,9 @@ struct SenderInfo
 // at the first block (null when none).
 uint32_t ReportBlocks(const RtcpPacket& aPacket, const uint8_t** aFirst);
 // The sender SSRC of any packet type; false for a packet shorter than 8 bytes.
-bool SenderSsrc(const RtcpPacket& aPacket, uint32_t& aSsrc);
+[[nodiscard]] bool SenderSsrc(const RtcpPacket& aPacket, uint32_t& aSsrc);
 // False for an SR shorter than its 28-byte sender section.
-bool ReadSenderInfo(const RtcpPacket& aPacket, SenderInfo& aOut);
+[[nodiscard]] bool ReadSenderInfo(const RtcpPacket& aPacket, SenderInfo& aOut);
 
 // SDES: chunks and items within the packet. The visitor is called for each chunk (item type 0) and item.
 struct SdesItem
@@ -124,7 +124,7 @@ inline uint32_t ByeSsrc(const RtcpPacket& aPacket, uint32_t aIndex)
 }
 
 // APP: false for a packet shorter than 12 bytes; the value is the 4 bytes behind the name when present.
-bool ReadApp(const RtcpPacket& aPacket, uint32_t& aSsrc, const uint8_t** aName, const uint8_t** aValue);
+[[nodiscard]] bool ReadApp(const RtcpPacket& aPacket, uint32_t& aSsrc, const uint8_t** aName, const uint8_t** aValue);
 
 template <typename F>
 void ForEachSdes(const RtcpPacket& aPacket, F&& aVisit)

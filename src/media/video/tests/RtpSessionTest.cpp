@@ -291,7 +291,7 @@ TEST(RtpSessionTest, ReportsIntervalAndAppSending)
     EXPECT_EQ(Bytes(app.begin() + 8, app.end()), (Bytes{'Q', 'U', 'E', 'N', 4, 3, 2, 1}));
 
     Bytes payload(100, 1);
-    a.s->SendDataEx(payload.data(), 100, 0, 96, 1, 1, nullptr, 0, 0, 0, 0x5000);
+    EXPECT_EQ(0, a.s->SendDataEx(payload.data(), 100, 0, 96, 1, 1, nullptr, 0, 0, 0, 0x5000));
     h->SendReport(1234, now);
     ASSERT_EQ(a.sink.rtcp.size(), 2u);
     const Bytes& sr = a.sink.rtcp[1].bytes;

@@ -76,7 +76,8 @@ TEST(RtpToolsTest, TsharkDissectsOurRtpAndRtcp)
     for (uint16_t seq = 1000; seq < 1155; ++seq) {
         if (seq >= 1050 && seq < 1055)
             continue;
-        sender->SendDataEx(payload.data(), 600, 0, 98, seq * 3000u, seq, nullptr, 0, 0, seq % 10 == 0, 0x1111);
+        EXPECT_EQ(
+            0, sender->SendDataEx(payload.data(), 600, 0, 98, seq * 3000u, seq, nullptr, 0, 0, seq % 10 == 0, 0x1111));
     }
     receiver->SendAppValue(0x0A0B0C0D);
     pcap.Close();

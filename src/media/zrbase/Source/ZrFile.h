@@ -39,7 +39,7 @@ public:
     ZrFile& operator=(const ZrFile&) = delete;
 
     // Opens or creates the file (flag word above); on failure the object is unchanged.
-    HRESULT Open(const char* aName, DWORD aFlags);
+    [[nodiscard]] HRESULT Open(const char* aName, DWORD aFlags);
     // Closes the handle, if any.
     void Close();
     // Hands the handle over (the object keeps none).
@@ -88,7 +88,7 @@ public:
     // lived already.
     HRESULT MapSharedMem(DWORD aSize, const char* aName, int* aExisted, LPSECURITY_ATTRIBUTES aAttributes,
                          DWORD aProtect, DWORD aAccess);
-    HRESULT OpenMapping(const char* aName, DWORD aSize, DWORD aAccess, ULONGLONG aOffset);
+    [[nodiscard]] HRESULT OpenMapping(const char* aName, DWORD aSize, DWORD aAccess, ULONGLONG aOffset);
     // 0 on an empty object too.
     HRESULT Unmap();
 

@@ -288,12 +288,13 @@ ZrFileOutputStream::ZrFileOutputStream(ZrFile& aFile, int aAppend)
 
 ZrFileOutputStream::ZrFileOutputStream(const ZrStringT<char>& aName, int aAppend)
 {
+    // A failed open leaves no handle, which is refused below.
     if (!aAppend) {
-        file.Open(aName.c_str(), kOpenCreate);
+        (void)file.Open(aName.c_str(), kOpenCreate);
     } else {
         DWORD attributes = GetFileAttributesA(aName.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            file.Open(aName.c_str(), kOpenCreate);
+            (void)file.Open(aName.c_str(), kOpenCreate);
         } else {
             if ((attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
                 !SetFileAttributesA(aName.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))

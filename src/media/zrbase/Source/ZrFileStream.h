@@ -40,7 +40,7 @@ public:
     virtual ULONGLONG GetCurrentPos();
     virtual int IsEOS();
     // The bytes copied; fewer at the end of the file or when a read fails.
-    virtual DWORD Read(void* aBuffer, DWORD aSize);
+    [[nodiscard]] virtual DWORD Read(void* aBuffer, DWORD aSize);
 
     int IsValid() const { return file.handle != INVALID_HANDLE_VALUE ? 1 : 0; }
 
@@ -51,7 +51,7 @@ private:
     void LogApiError(const char* aWhat, DWORD aError);
     // Maps the window of aSize bytes at aOffset in place of the current one; false (logged) keeps the current one.
     bool MoveWindow(ULONGLONG aOffset, DWORD aSize, const char* aWhat);
-    DWORD ReadFromHandle(void* aBuffer, DWORD aSize);
+    [[nodiscard]] DWORD ReadFromHandle(void* aBuffer, DWORD aSize);
 
     ZrFile file;
     HANDLE mapping = nullptr;

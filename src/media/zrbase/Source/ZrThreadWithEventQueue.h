@@ -37,13 +37,13 @@ public:
 
     // 0, E_INVALIDARG (null event), E_FAIL (not running; the event was released) or E_OUTOFMEMORY (the event stays
     // with the caller).
-    HRESULT PostEvent(IZrEvent* aEvent);
+    [[nodiscard]] HRESULT PostEvent(IZrEvent* aEvent);
     // As PostEvent for each event in order; an event whose node cannot be made is left out, neither queued nor
     // released. E_OUTOFMEMORY only when none was queued.
-    HRESULT PostEventArray(IZrEvent** aEvents, int aCount);
+    [[nodiscard]] HRESULT PostEventArray(IZrEvent** aEvents, int aCount);
     // The event's result, or a failure code: ZR_E_TIMEOUT when the time ran out (the event still runs later, and
     // whatever it touches must stay alive until then), E_FAIL when the queue drained it unrun.
-    HRESULT SendEvent(IZrEvent* aEvent, DWORD aTimeout);
+    [[nodiscard]] HRESULT SendEvent(IZrEvent* aEvent, DWORD aTimeout);
     // On the worker: clears the running flag. Elsewhere: changes nothing. 1 when the flag is clear.
     int SetStopFlag();
 

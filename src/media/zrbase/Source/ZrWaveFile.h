@@ -22,11 +22,11 @@ public:
     ~ZrWaveFile();
 
     // Read (the format argument is ignored) or create for writing with that format.
-    HRESULT Open(const char* aFileName, WAVEFORMATEX* aFormat, OpenFlag aFlag);
+    [[nodiscard]] HRESULT Open(const char* aFileName, WAVEFORMATEX* aFormat, OpenFlag aFlag);
     // Memory mode over the caller's bytes and format (both must outlive the object); reading only.
-    HRESULT OpenFromMemory(unsigned char* aData, DWORD aLength, WAVEFORMATEX* aFormat, OpenFlag aFlag);
+    [[nodiscard]] HRESULT OpenFromMemory(unsigned char* aData, DWORD aLength, WAVEFORMATEX* aFormat, OpenFlag aFlag);
     // At most the unread data; 0 bytes and result 0 at the end. On a failure *aGot holds the bytes copied before it.
-    HRESULT Read(unsigned char* aBuffer, DWORD aSize, DWORD* aGot);
+    [[nodiscard]] HRESULT Read(unsigned char* aBuffer, DWORD aSize, DWORD* aGot);
     // Files opened for writing only (E_ACCESSDENIED otherwise). On a failure *aWritten holds the bytes stored.
     HRESULT Write(DWORD aSize, const unsigned char* aData, DWORD* aWritten);
     // Back to the first sample (reading) or to a new "data" chunk (writing).
@@ -39,7 +39,7 @@ public:
     int IsValid() const { return hmmio != nullptr ? 1 : 0; }
 
 private:
-    HRESULT ReadMMIO();
+    [[nodiscard]] HRESULT ReadMMIO();
     HRESULT WriteMMIO(WAVEFORMATEX* aFormat);
     void FreeFormat();
     HRESULT Fail(const char* aText);

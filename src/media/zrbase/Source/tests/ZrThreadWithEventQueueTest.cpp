@@ -111,7 +111,7 @@ protected:
 
 TEST_F(ZrThreadWithEventQueueTest, EventsRunInTheOrderTheyWereQueued)
 {
-    m_queue->PostEvent(Blocker("gate"));
+    EXPECT_EQ(0, m_queue->PostEvent(Blocker("gate")));
     ASSERT_TRUE(WorkerBlocked());
     EXPECT_EQ(m_queue->PostEvent(new ZrTestEvent(m_journal, "A")), 0);
     EXPECT_EQ(m_queue->PostEvent(new ZrTestEvent(m_journal, "B")), 0);
@@ -150,7 +150,7 @@ TEST_F(ZrThreadWithEventQueueTest, StopFlagEndsTheQueueAfterItsBatchAndRefusesLa
                         }),
     };
     ZrTestLogCapture log;
-    m_queue->PostEvent(Blocker("gate"));
+    EXPECT_EQ(0, m_queue->PostEvent(Blocker("gate")));
     ASSERT_TRUE(WorkerBlocked());
     ASSERT_EQ(m_queue->PostEventArray(batch, 2), 0);
     EXPECT_EQ(m_queue->SetStopFlag(), 0) << "another thread must not clear the flag";
@@ -200,7 +200,7 @@ TEST_F(ZrThreadWithEventQueueTest, SendEventOnTheQueuesOwnThreadRunsAtOnce)
 TEST_F(ZrThreadWithEventQueueTest, ASendThatTimesOutStillRunsItsEventOnce)
 {
     ZrTestLogCapture log;
-    m_queue->PostEvent(Blocker("gate"));
+    EXPECT_EQ(0, m_queue->PostEvent(Blocker("gate")));
     ASSERT_TRUE(WorkerBlocked());
     EXPECT_EQ(m_queue->SendEvent(new ZrTestEvent(m_journal, "slow", [] { return 5; }), 10), ZR_E_TIMEOUT);
     EXPECT_EQ(log.Count("Error: ZrEventSync::WaitResultAndDeleteThis, WaitForSync failed!"), 1u);
@@ -214,11 +214,11 @@ TEST_F(ZrThreadWithEventQueueTest, ASendThatTimesOutStillRunsItsEventOnce)
 TEST_F(ZrThreadWithEventQueueTest, ASenderWhoseEventIsDrainedUnrunWakesWithAFailure)
 {
     ZrThreadWithEventQueue* queue = m_queue;
-    m_queue->PostEvent(new ZrTestEvent(m_journal, "stopAfterGate", [this, queue] {
+    EXPECT_EQ(0, m_queue->PostEvent(new ZrTestEvent(m_journal, "stopAfterGate", [this, queue] {
         m_gate.Wait(INFINITE);
         queue->SetStopFlag();
         return 0;
-    }));
+    })));
     ASSERT_TRUE(WorkerBlocked());
     std::atomic<HRESULT> sent{1};
     std::thread sender([&] { sent = queue->SendEvent(new ZrTestEvent(m_journal, "drained"), INFINITE); });
@@ -266,9 +266,9 @@ TEST(ZrThreadWithEventQueueStopTest, StopOfABlockedQueueGivesUpInTimeAndNeverKil
     ZrThreadWithEventQueue* queue = ZrThreadWithEventQueue::Start();
     ASSERT_NE(queue, nullptr);
     ZrThreadWithEventQueue* worker = queue;
-    queue->PostEvent(new ZrTestEvent(journal, "blocked", [&] { return gate.Wait(INFINITE); }));
+    EXPECT_EQ(0, queue->PostEvent(new ZrTestEvent(journal, "blocked", [&] { return gate.Wait(INFINITE); })));
     ASSERT_TRUE(KwPlatformPumpUntil([&] { return KwPlatformWaiterCount(gate.GetHandle()) == 1; }, 10000));
-    queue->PostEvent(new ZrTestEvent(journal, "pending"));
+    EXPECT_EQ(0, queue->PostEvent(new ZrTestEvent(journal, "pending")));
 
     // Virtual time runs 20 times faster here, so the waits of twice the time-out plus 800 ms take little real time.
     constexpr DWORD kTimeout = 1000;
