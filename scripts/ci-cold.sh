@@ -3,7 +3,7 @@
 # committed HEAD (or of commit) into a temporary folder, an empty compiler cache in a temporary folder, CI=1, and the
 # run pinned to two cores (default 0,1; e.g. 12,13) with taskset. Prints the run's heaviest compiles and stage table.
 # KW_COLD_CCACHE=dir keeps the compiler cache there instead (a warm run: run once, change a file, run again);
-# KW_COLD_TOUCH=file appends a comment to that file of the clone first; KW_COLD_KEEP=1 keeps the clone.
+# KW_COLD_TOUCH=file appends a line of code to that file of the clone first; KW_COLD_KEEP=1 keeps the clone.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
@@ -12,7 +12,8 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/kw-ci-cold.XXXXXX")
 [ "${KW_COLD_KEEP:-0}" != 0 ] || trap 'rm -rf "$tmp"' EXIT
 git clone -q --no-local --no-checkout "$top" "$tmp/src" && git -C "$tmp/src" checkout -q --detach "$commit" || exit 1
 if [ -n "${KW_COLD_TOUCH:-}" ]; then
-  echo "// changed" >> "$tmp/src/$KW_COLD_TOUCH"
+  # Code, not a comment: the compiler cache sees through a comment and would serve the old object.
+  echo "namespace { [[maybe_unused]] int kwColdTouched = 1; }" >> "$tmp/src/$KW_COLD_TOUCH"
 fi
 cache=${KW_COLD_CCACHE:-$tmp/ccache}
 mkdir -p "$cache"
