@@ -13,7 +13,7 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/kw-ci-cold.XXXXXX")
 git clone -q --no-local --no-checkout "$top" "$tmp/src" && git -C "$tmp/src" checkout -q --detach "$commit" || exit 1
 if [ -n "${KW_COLD_TOUCH:-}" ]; then
   # Code, not a comment: the compiler cache sees through a comment and would serve the old object.
-  echo "namespace { [[maybe_unused]] int kwColdTouched = 1; }" >> "$tmp/src/$KW_COLD_TOUCH"
+  echo "[[maybe_unused]] static int kwColdTouched = 1;" >> "$tmp/src/$KW_COLD_TOUCH"
 fi
 cache=${KW_COLD_CCACHE:-$tmp/ccache}
 mkdir -p "$cache"
