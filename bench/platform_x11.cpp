@@ -58,17 +58,39 @@ std::vector<uint32_t> Pixels(int aWidth, int aHeight)
     return pixels;
 }
 
-// An X window of our own connection at (0, 0), mapped.
-xcb_window_t MakeWindow(xcb_connection_t* aConnection, const xcb_screen_t* aScreen, int aWidth, int aHeight)
+// A reference's own connection with a mapped window at (0, 0); both go with the object.
+struct CKwBenchWindow
 {
-    xcb_window_t window = xcb_generate_id(aConnection);
-    uint32_t values[] = {1u};
-    xcb_create_window(aConnection, XCB_COPY_FROM_PARENT, window, aScreen->root, 0, 0, static_cast<uint16_t>(aWidth),
-                      static_cast<uint16_t>(aHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, aScreen->root_visual,
-                      XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_map_window(aConnection, window);
-    std::free(xcb_get_input_focus_reply(aConnection, xcb_get_input_focus(aConnection), nullptr));
-    return window;
+    CKwBenchWindow(int aWidth, int aHeight)
+    {
+        m_Connection = xcb_connect(nullptr, nullptr);
+        m_Screen = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data;
+        m_Window = xcb_generate_id(m_Connection);
+        uint32_t values[] = {1u};
+        xcb_create_window(m_Connection, XCB_COPY_FROM_PARENT, m_Window, m_Screen->root, 0, 0,
+                          static_cast<uint16_t>(aWidth), static_cast<uint16_t>(aHeight), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_Screen->root_visual, XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(m_Connection, m_Window);
+        std::free(xcb_get_input_focus_reply(m_Connection, xcb_get_input_focus(m_Connection), nullptr));
+    }
+    ~CKwBenchWindow()
+    {
+        xcb_destroy_window(m_Connection, m_Window);
+        std::free(xcb_get_input_focus_reply(m_Connection, xcb_get_input_focus(m_Connection), nullptr));
+        xcb_disconnect(m_Connection);
+    }
+    xcb_connection_t* m_Connection;
+    const xcb_screen_t* m_Screen;
+    xcb_window_t m_Window;
+};
+
+// Skips a benchmark without the display.
+bool Ready(benchmark::State& aState)
+{
+    if (Display().m_Ok)
+        return true;
+    aState.SkipWithError("no Xvfb");
+    return false;
 }
 
 void RoundTrip(xcb_connection_t* aConnection)
@@ -119,13 +141,11 @@ void BM_BareShmPut(benchmark::State& aState)
 {
     int w = static_cast<int>(aState.range(0));
     int h = static_cast<int>(aState.range(1));
-    if (!Display().m_Ok) {
-        aState.SkipWithError("no Xvfb");
+    if (!Ready(aState))
         return;
-    }
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_window_t window = MakeWindow(c, screen, w, h);
+    CKwBenchWindow own(w, h);
+    xcb_connection_t* c = own.m_Connection;
+    xcb_window_t window = own.m_Window;
     xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, window, 0, nullptr);
     size_t bytes = static_cast<size_t>(w) * h * 4;
@@ -144,23 +164,20 @@ void BM_BareShmPut(benchmark::State& aState)
     }
     aState.SetBytesProcessed(static_cast<int64_t>(aState.iterations()) * static_cast<int64_t>(bytes));
     xcb_shm_detach(c, segment);
-    xcb_destroy_window(c, window);
     RoundTrip(c);
     shmdt(address);
-    xcb_disconnect(c);
 }
 
 void BM_CairoXcbPaint(benchmark::State& aState)
 {
     int w = static_cast<int>(aState.range(0));
     int h = static_cast<int>(aState.range(1));
-    if (!Display().m_Ok) {
-        aState.SkipWithError("no Xvfb");
+    if (!Ready(aState))
         return;
-    }
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_window_t window = MakeWindow(c, screen, w, h);
+    CKwBenchWindow own(w, h);
+    xcb_connection_t* c = own.m_Connection;
+    const xcb_screen_t* screen = own.m_Screen;
+    xcb_window_t window = own.m_Window;
     xcb_visualtype_t* visual = nullptr;
     for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem > 0 && visual == nullptr; xcb_depth_next(&d)) {
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem > 0; xcb_visualtype_next(&v)) {
@@ -187,9 +204,6 @@ void BM_CairoXcbPaint(benchmark::State& aState)
     cairo_surface_destroy(image);
     cairo_surface_finish(target);
     cairo_surface_destroy(target);
-    xcb_destroy_window(c, window);
-    RoundTrip(c);
-    xcb_disconnect(c);
 }
 
 } // namespace

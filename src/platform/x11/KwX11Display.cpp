@@ -1,5 +1,7 @@
 #include "KwX11Display.h"
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 
@@ -208,4 +210,29 @@ uint32_t CKwX11Display::SegmentAt(const void* aAddress)
     std::lock_guard<std::mutex> lock(m_Mutex);
     auto it = m_Segments.find(aAddress);
     return it != m_Segments.end() ? it->second : 0;
+}
+
+bool CKwX11Display::AttachSegment(size_t aBytes, void*& aAddress, uint32_t& aSegment)
+{
+    int id = shmget(IPC_PRIVATE, aBytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return false;
+    void* address = shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return false;
+    }
+    uint32_t segment = xcb_generate_id(m_Paint);
+    xcb_generic_error_t* error =
+        xcb_request_check(m_Paint, xcb_shm_attach_checked(m_Paint, segment, static_cast<uint32_t>(id), 1));
+    // Attached (or refused): the segment goes once both sides let it go.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error != nullptr) {
+        std::free(error);
+        shmdt(address);
+        return false;
+    }
+    aAddress = address;
+    aSegment = segment;
+    return true;
 }

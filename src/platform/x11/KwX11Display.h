@@ -68,6 +68,9 @@ public:
     // The keysym of a key at level 0 (event thread; MappingNotify refreshes it).
     uint32_t Keysym(xcb_keycode_t aKey);
     void RefreshKeyboard(xcb_mapping_notify_event_t* aEvent);
+    // A shared memory segment of aBytes attached to the display for the images' connection (read-only there): false
+    // when the memory cannot be had or the server cannot attach it (a display on another machine).
+    bool AttachSegment(size_t aBytes, void*& aAddress, uint32_t& aSegment);
     // The MIT-SHM segments that surfaces lie in, by their address: 0 for memory that is not one.
     void RememberSegment(const void* aAddress, uint32_t aSegment);
     void ForgetSegment(const void* aAddress);

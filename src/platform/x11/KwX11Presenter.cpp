@@ -199,25 +199,13 @@ HBITMAP CKwX11Presenter::NewSurface(HWND aWindow, int aWidth, int aHeight)
     (void)aWindow;
     if (!m_Display.Alive() || !m_Display.HasShm())
         return nullptr;
-    xcb_connection_t* c = m_Display.PaintConnection();
     size_t bytes = static_cast<size_t>(aWidth) * 4 * static_cast<size_t>(aHeight) + 16;
-    int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0)
+    void* address = nullptr;
+    uint32_t segment = 0;
+    // Without it (a display on another machine) the surface is copied into a segment of the window's, or sent
+    // plainly.
+    if (!m_Display.AttachSegment(bytes, address, segment))
         return nullptr;
-    void* address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return nullptr;
-    }
-    uint32_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 1));
-    shmctl(id, IPC_RMID, nullptr);
-    if (error != nullptr) {
-        // A display on another machine: the surface is copied into a segment of the window's, or sent plainly.
-        std::free(error);
-        shmdt(address);
-        return nullptr;
-    }
     auto* memory = new CKwX11SurfaceMemory{&m_Display, segment, address};
     m_Display.RememberSegment(address, segment);
     HBITMAP surface = KwPlatformCreateDibOver(aWidth, aHeight, address, bytes, &ReleaseSurfaceMemory, memory);

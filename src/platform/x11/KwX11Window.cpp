@@ -217,25 +217,10 @@ bool CKwX11Window::EnsureSegment(size_t aBytes)
     if (m_ShmAddress != nullptr && m_ShmBytes >= aBytes)
         return true;
     DropSegment();
-    xcb_connection_t* c = m_Display.PaintConnection();
-    int id = shmget(IPC_PRIVATE, aBytes, IPC_CREAT | 0600);
-    if (id < 0)
+    void* address = nullptr;
+    uint32_t segment = 0;
+    if (!m_Display.AttachSegment(aBytes, address, segment))
         return false;
-    void* address = shmat(id, nullptr, 0);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shmctl(id, IPC_RMID, nullptr);
-        return false;
-    }
-    uint32_t segment = xcb_generate_id(c);
-    xcb_generic_error_t* error = xcb_request_check(c, xcb_shm_attach_checked(c, segment, static_cast<uint32_t>(id), 1));
-    // Attached (or refused): the segment goes once both sides let it go.
-    shmctl(id, IPC_RMID, nullptr);
-    if (error != nullptr) {
-        std::free(error);
-        shmdt(address);
-        return false;
-    }
-    m_ShmId = id;
     m_ShmAddress = address;
     m_ShmBytes = aBytes;
     m_Segment = segment;
@@ -251,7 +236,6 @@ void CKwX11Window::DropSegment()
     shmdt(m_ShmAddress);
     m_ShmAddress = nullptr;
     m_ShmBytes = 0;
-    m_ShmId = -1;
     m_Segment = 0;
 }
 
@@ -266,6 +250,19 @@ void CKwX11Window::WaitSent()
         return;
     m_Sent = false;
     std::free(xcb_get_input_focus_reply(m_Display.PaintConnection(), m_SentCookie, nullptr));
+}
+
+void CKwX11Window::PutShared(xcb_window_t aWindow, uint32_t aSegment, int aWidth, int aHeight, const RECT& aPart)
+{
+    xcb_connection_t* c = m_Display.PaintConnection();
+    xcb_shm_put_image(c, aWindow, m_Display.Gc(), static_cast<uint16_t>(aWidth), static_cast<uint16_t>(aHeight),
+                      static_cast<uint16_t>(aPart.left), static_cast<uint16_t>(aPart.top),
+                      static_cast<uint16_t>(aPart.right - aPart.left), static_cast<uint16_t>(aPart.bottom - aPart.top),
+                      static_cast<int16_t>(aPart.left), static_cast<int16_t>(aPart.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                      0, aSegment, 0);
+    // Its answer says the server has read the image.
+    m_SentCookie = xcb_get_input_focus(c);
+    m_Sent = true;
 }
 
 void CKwX11Window::Present()
@@ -304,13 +301,7 @@ void CKwX11Window::Present()
         // The surface lies in shared memory: the server reads it where it is drawn. The next drawing waits until it
         // has (WaitRead).
         WaitSent();
-        xcb_shm_put_image(c, id, m_Display.Gc(), static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                          static_cast<uint16_t>(d.left), static_cast<uint16_t>(d.top),
-                          static_cast<uint16_t>(d.right - d.left), static_cast<uint16_t>(d.bottom - d.top),
-                          static_cast<int16_t>(d.left), static_cast<int16_t>(d.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          shared, 0);
-        m_SentCookie = xcb_get_input_focus(c);
-        m_Sent = true;
+        PutShared(id, shared, w, h, d);
     } else if (m_Display.HasShm() && EnsureSegment(rowStride * static_cast<size_t>(h))) {
         // The server may still read the previous image out of the segment.
         WaitSent();
@@ -318,13 +309,7 @@ void CKwX11Window::Present()
         for (LONG y = d.top; y < d.bottom; ++y)
             std::memcpy(to + static_cast<size_t>(y) * rowStride + static_cast<size_t>(d.left) * 4,
                         bits + static_cast<size_t>(y) * stride + static_cast<size_t>(d.left) * 4, rowBytes);
-        xcb_shm_put_image(c, id, m_Display.Gc(), static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                          static_cast<uint16_t>(d.left), static_cast<uint16_t>(d.top),
-                          static_cast<uint16_t>(d.right - d.left), static_cast<uint16_t>(d.bottom - d.top),
-                          static_cast<int16_t>(d.left), static_cast<int16_t>(d.top), 24, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          m_Segment, 0);
-        m_SentCookie = xcb_get_input_focus(c);
-        m_Sent = true;
+        PutShared(id, m_Segment, w, h, d);
     } else {
         // Bands of rows that fit in one request.
         size_t room = m_Display.MaxRequestBytes() > 64 ? m_Display.MaxRequestBytes() - 64 : rowBytes;

@@ -56,6 +56,8 @@ private:
     bool EnsureSegment(size_t aBytes);
     void DropSegment();
     void WaitSent();
+    // An MIT-SHM put of a part of a aWidth x aHeight image in a segment, with the request whose answer WaitSent takes.
+    void PutShared(xcb_window_t aWindow, uint32_t aSegment, int aWidth, int aHeight, const RECT& aPart);
 
     CKwX11Display& m_Display;
     HWND m_Window;
@@ -72,7 +74,6 @@ private:
     bool m_Sent = false;
     xcb_get_input_focus_cookie_t m_SentCookie{};
     uint32_t m_Segment = 0;
-    int m_ShmId = -1;
     void* m_ShmAddress = nullptr;
     size_t m_ShmBytes = 0;
     int m_Width = 0;
