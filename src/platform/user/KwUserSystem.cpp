@@ -328,6 +328,28 @@ BOOL GetMonitorInfoA(HMONITOR aMonitor, LPMONITORINFO aInfo)
     return TRUE;
 }
 
+BOOL EnumDisplayMonitors(HDC aDc, LPCRECT aClip, MONITORENUMPROC aProc, LPARAM aParam)
+{
+    if (aDc != nullptr || aClip != nullptr || aProc == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::vector<RECT> monitors;
+    {
+        CKwScreen& screen = Screen();
+        std::lock_guard<std::mutex> lock(screen.m_Mutex);
+        monitors = screen.m_Monitors;
+    }
+    // Outside the lock: the callback may ask about the monitors again.
+    for (size_t i = 0; i < monitors.size(); ++i) {
+        RECT rect = monitors[i];
+        if (!aProc(MonitorHandle(i), nullptr, &rect, aParam)) {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
 BOOL GetMonitorInfoW(HMONITOR aMonitor, LPMONITORINFO aInfo)
 {
     return GetMonitorInfoA(aMonitor, aInfo);

@@ -106,6 +106,8 @@
 #define MONITOR_DEFAULTTONEAREST 0x00000002u
 #define MONITORINFOF_PRIMARY 0x00000001u
 
+typedef BOOL(CALLBACK* MONITORENUMPROC)(HMONITOR aMonitor, HDC aDc, LPRECT aRect, LPARAM aParam);
+
 struct MONITORINFO
 {
     DWORD cbSize;
@@ -119,8 +121,9 @@ extern "C" {
 KW_USER_EXPORT int GetSystemMetrics(int aIndex); // 0 for an unknown index
 KW_USER_EXPORT COLORREF GetSysColor(int aIndex); // 0 for an unknown index
 // SPI_GETWORKAREA (RECT), SPI_GETMOUSEHOVERTIME (UINT), SPI_GET/SETMENUANIMATION and SPI_GET/SETDROPSHADOW (BOOL
-// in aParamPtr / by aParamPtr's value); FALSE with ERROR_INVALID_PARAMETER for anything else. Drop shadows are off
-// by default; while on, the menus' class "#32768" has CS_DROPSHADOW.
+// in aParamPtr / by aParamPtr's value), and the screen-saver and power actions of KwPlatformScreenSaver.h; FALSE
+// with ERROR_INVALID_PARAMETER for anything else. Drop shadows are off by default; while on, the menus' class
+// "#32768" has CS_DROPSHADOW.
 KW_USER_EXPORT BOOL SystemParametersInfoA(UINT aAction, UINT aParam, LPVOID aParamPtr, UINT aWinIni);
 KW_USER_EXPORT BOOL SystemParametersInfoW(UINT aAction, UINT aParam, LPVOID aParamPtr, UINT aWinIni);
 KW_USER_EXPORT HMONITOR MonitorFromPoint(POINT aPoint, DWORD aFlags);
@@ -128,6 +131,9 @@ KW_USER_EXPORT HMONITOR MonitorFromRect(LPCRECT aRect, DWORD aFlags);
 KW_USER_EXPORT HMONITOR MonitorFromWindow(HWND aWindow, DWORD aFlags);
 KW_USER_EXPORT BOOL GetMonitorInfoA(HMONITOR aMonitor, LPMONITORINFO aInfo);
 KW_USER_EXPORT BOOL GetMonitorInfoW(HMONITOR aMonitor, LPMONITORINFO aInfo);
+// Every monitor, the primary one first, with its rectangle, until the callback answers FALSE (then FALSE). Only
+// the whole virtual screen: aDc and aClip must be NULL (else FALSE with ERROR_INVALID_PARAMETER).
+KW_USER_EXPORT BOOL EnumDisplayMonitors(HDC aDc, LPCRECT aClip, MONITORENUMPROC aProc, LPARAM aParam);
 }
 
 // Test: the monitors of the virtual screen (1 or 2; the first is the primary one and should hold the point 0,0).
