@@ -2,7 +2,7 @@
 // owner-drawn buttons, with the capture and click rules of the system's button.
 #include <vector>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsStandard.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsListView.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"

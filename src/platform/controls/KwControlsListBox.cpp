@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsStandard.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"

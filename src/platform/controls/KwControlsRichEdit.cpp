@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "KwControlsEditInternal.h"
+#include "internal/KwControlsEditInternal.h"
 #include "KwControlsRichEdit.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <mutex>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsStandard.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"

@@ -1,5 +1,5 @@
 // "STATIC": text in its alignment, rectangles and frames, a bitmap, or the owner's drawing.
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsStandard.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"

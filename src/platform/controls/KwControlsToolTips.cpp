@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsToolTips.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"

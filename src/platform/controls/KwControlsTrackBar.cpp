@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsTrackBar.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsListView.h"
 #include "KwControlsStandard.h"
 #include "KwControlsTreeView.h"

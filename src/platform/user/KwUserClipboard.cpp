@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KwPlatformThreads.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserPresenter.h"
 
 namespace {

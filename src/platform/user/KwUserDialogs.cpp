@@ -9,7 +9,7 @@
 #include "KwGdiDraw.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserPaint.h"
 #include "KwUserPresenter.h"
 #include "KwUserResources.h"

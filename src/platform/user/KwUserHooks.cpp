@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "KwPlatformThreads.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "KwGdiPng.h"
 #include "KwPlatformFiles.h"
 #include "KwUserInput.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserResources.h"
 #include "KwUserSystem.h"
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "KwPlatformClock.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserPresenter.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"

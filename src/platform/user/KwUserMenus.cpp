@@ -10,7 +10,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwUserInput.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserPaint.h"
 #include "KwUserResources.h"
 #include "KwUserScript.h"

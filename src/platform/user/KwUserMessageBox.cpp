@@ -14,7 +14,7 @@
 #include "KwPlatformCodePages.h"
 #include "KwPlatformMessageBox.h"
 #include "KwUserInput.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserPaint.h"
 #include "KwUserPresenter.h"
 #include "KwUserSystem.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserWindows.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "KwGdiPng.h"
 #include "KwGdiRegions.h"
 #include "KwGdiText.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserPresenter.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"

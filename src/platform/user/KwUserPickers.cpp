@@ -6,7 +6,7 @@
 
 #include "KwPlatformCodePages.h"
 #include "KwPlatformCom.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 
 namespace {
 

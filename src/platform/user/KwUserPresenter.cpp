@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 
 namespace {
 

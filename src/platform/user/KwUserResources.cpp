@@ -7,7 +7,7 @@
 
 #include "KwPlatformModules.h"
 #include "KwUserInput.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserScript.h"
 
 namespace {

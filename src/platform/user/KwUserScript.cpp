@@ -1,6 +1,6 @@
 #include "KwUserScript.h"
 
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "KwPlatformScreenSaver.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserWindows.h"
 
 namespace {

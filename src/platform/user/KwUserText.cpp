@@ -1,5 +1,5 @@
 // Text conversion of the window layer: the ANSI code page 1252 and UTF-16.
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 
 #include <string>
 

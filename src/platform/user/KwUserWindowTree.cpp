@@ -9,10 +9,10 @@
 #include "KwGdiRegions.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 #include "KwUserScrollBars.h"
 #include "KwUserSystem.h"
-#include "KwUserWindowParts.h"
+#include "internal/KwUserWindowParts.h"
 
 namespace {
 

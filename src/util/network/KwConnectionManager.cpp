@@ -3,7 +3,7 @@
 #include <new>
 
 #include "transport/KwAcceptorTcp.h"
-#include "transport/KwAcceptorThreadProxy.h"
+#include "internal/KwAcceptorThreadProxy.h"
 #include "transport/KwAcceptorUdp.h"
 #include "unitconn/KwCnConnector.h"
 #include "unitconn/KwCnPkg.h"
@@ -11,7 +11,7 @@
 #include "unitconn/KwCnRlbTcp.h"
 #include "rudp/KwRudpConnClient.h"
 #include "rudp/KwRudpConnServer.h"
-#include "transport/KwConnectorThreadProxy.h"
+#include "internal/KwConnectorThreadProxy.h"
 #include "transport/KwConnectorWrapper.h"
 #include "transport/KwDetectionConnector.h"
 #include "KwInetAddr.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwControlsListView.h"
 
 namespace KwControlsListView {

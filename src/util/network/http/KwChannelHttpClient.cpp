@@ -10,7 +10,7 @@
 #include "proxy/KwHttpProxyManager.h"
 #include "proxy/KwHttpAuthenticator.h"
 #include "proxy/KwHttpProxyInfo.h"
-#include "http/KwHttpTextCheck.h"
+#include "internal/KwHttpTextCheck.h"
 #include "http/KwHttpUrl.h"
 #include "KwInetAddr.h"
 #include "KwLog.h"

@@ -4,7 +4,7 @@
 
 #include "KwConnectionFactory.h"
 #include "KwDebug.h"
-#include "http/KwHttpTextCheck.h"
+#include "internal/KwHttpTextCheck.h"
 #include "KwInetAddr.h"
 #include "KwLog.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "KwDebug.h"
-#include "http/KwHttpTextCheck.h"
+#include "internal/KwHttpTextCheck.h"
 #include "KwLog.h"
 
 namespace {

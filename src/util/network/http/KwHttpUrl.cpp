@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "http/KwHttpTextCheck.h"
+#include "internal/KwHttpTextCheck.h"
 #include "KwLog.h"
 
 const char* const CKwHttpUrl::s_pszSchemeHttp = "http";

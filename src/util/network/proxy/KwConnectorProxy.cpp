@@ -1,4 +1,4 @@
-#include "proxy/KwConnectorProxy.h"
+#include "internal/KwConnectorProxy.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include "KwDebug.h"
 #include "KwEventQueue.h"
-#include "transport/KwEventPostOrDestroy.h"
+#include "internal/KwEventPostOrDestroy.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
 #include "KwThread.h"

@@ -1,10 +1,10 @@
 // The connection-type word: which words build, which are refused with which code and line, and which thread
 // gets a thread proxy.
-#include "transport/KwAcceptorThreadProxy.h"
+#include "internal/KwAcceptorThreadProxy.h"
 #include "unitconn/KwCnConnector.h"
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
-#include "transport/KwConnectorThreadProxy.h"
+#include "internal/KwConnectorThreadProxy.h"
 #include "transport/KwConnectorWrapper.h"
 #include "transport/KwDetectionConnector.h"
 #include "KwPlatformTestPump.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KwConnectionManager.h"
-#include "proxy/KwConnectorProxy.h"
+#include "internal/KwConnectorProxy.h"
 #include "KwConnectorTestUtil.h"
 #include "KwHttpProxyTestUtil.h"
 #include "KwHttpTestUtil.h"

@@ -8,7 +8,7 @@
 
 #include "KwCnTestUtil.h"
 #include "KwConnectionManager.h"
-#include "transport/KwConnectorThreadProxy.h"
+#include "internal/KwConnectorThreadProxy.h"
 #include "transport/KwConnectorWrapper.h"
 #include "transport/KwDetectionConnector.h"
 #include "KwHttpPeers.h"

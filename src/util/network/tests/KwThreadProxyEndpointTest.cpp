@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "transport/KwAcceptorThreadProxy.h"
+#include "internal/KwAcceptorThreadProxy.h"
 #include "KwConnectionFactory.h"
-#include "transport/KwConnectorThreadProxy.h"
+#include "internal/KwConnectorThreadProxy.h"
 #include "KwInetAddr.h"
 #include "KwThreadProxyTestUtil.h"
 #include "transport/KwTransportThreadProxy.h"

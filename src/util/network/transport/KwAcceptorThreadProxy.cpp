@@ -1,10 +1,10 @@
-#include "transport/KwAcceptorThreadProxy.h"
+#include "internal/KwAcceptorThreadProxy.h"
 
 #include <new>
 
 #include "KwConnectionFactory.h"
 #include "KwDebug.h"
-#include "transport/KwEventPostOrDestroy.h"
+#include "internal/KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
 #include "KwLog.h"
 #include "internal/KwProxyRefCount.h"

@@ -1,10 +1,10 @@
-#include "transport/KwConnectorThreadProxy.h"
+#include "internal/KwConnectorThreadProxy.h"
 
 #include <new>
 
 #include "KwConnectionFactory.h"
 #include "KwDebug.h"
-#include "transport/KwEventPostOrDestroy.h"
+#include "internal/KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
 #include "KwInetAddr.h"
 #include "KwLog.h"

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <new>
 
-#include "proxy/KwConnectorProxy.h"
-#include "transport/KwConnectorTcpT.h"
-#include "transport/KwConnectorUdpT.h"
+#include "internal/KwConnectorProxy.h"
+#include "internal/KwConnectorTcpT.h"
+#include "internal/KwConnectorUdpT.h"
 #include "KwDebug.h"
 #include "KwInetAddr.h"
 #include "KwLog.h"

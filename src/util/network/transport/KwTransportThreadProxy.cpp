@@ -4,7 +4,7 @@
 
 #include "KwConnectionFactory.h"
 #include "KwDebug.h"
-#include "transport/KwEventPostOrDestroy.h"
+#include "internal/KwEventPostOrDestroy.h"
 #include "KwEventQueue.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"

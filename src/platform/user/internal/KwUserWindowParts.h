@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "KwUserInternal.h"
+#include "internal/KwUserInternal.h"
 
 // The window table's lock: every field of CKwWindow is read and written under it.
 std::mutex& KwUserLock();

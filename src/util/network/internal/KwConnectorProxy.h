@@ -11,7 +11,7 @@
 //
 // Thread: network thread only (the manager's download notice comes on the network thread too).
 #include "http/KwChannelHttpInterface.h"
-#include "transport/KwConnectorTcpT.h"
+#include "internal/KwConnectorTcpT.h"
 #include "transport/KwConnectorWrapper.h"
 #include "KwDnsManager.h"
 #include "KwInetAddr.h"

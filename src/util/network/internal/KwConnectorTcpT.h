@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <new>
 
-#include "transport/KwConnectPeerResolve.h"
+#include "internal/KwConnectPeerResolve.h"
 #include "transport/KwConnectorWrapper.h"
 #include "KwDebug.h"
 #include "KwDnsManager.h"

@@ -9,7 +9,7 @@
 // proxy or NULL, tag), which decides whether the user hears of it.
 #include <new>
 
-#include "transport/KwEventPostOrDestroy.h"
+#include "internal/KwEventPostOrDestroy.h"
 #include "KwLog.h"
 #include "KwNetworkInterface.h"
 #include "KwThread.h"

@@ -11,7 +11,7 @@
 //
 // Lifetime: the creator holds one reference; the last release deletes the proxy on the network thread after every
 // event posted there before.
-#include "transport/KwAcceptorConnectorSinkThreadProxyT.h"
+#include "internal/KwAcceptorConnectorSinkThreadProxyT.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 #include "KwUtilClasses.h"

@@ -10,7 +10,7 @@
 // Lifetime: the creator holds one reference. The last release on the user thread deletes the proxy on the
 // network thread after every event posted there before; on any other thread it deletes it at once.
 // A connection that reaches the user thread after StopListen is disconnected with 10002 and never reported.
-#include "transport/KwAcceptorConnectorSinkThreadProxyT.h"
+#include "internal/KwAcceptorConnectorSinkThreadProxyT.h"
 #include "KwNetworkExport.h"
 #include "KwNetworkInterface.h"
 #include "KwUtilClasses.h"

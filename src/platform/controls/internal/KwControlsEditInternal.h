@@ -2,7 +2,7 @@
 // The edit control's text model and procedure, shared with the rich edit that builds on it.
 #include <string>
 
-#include "KwControlsInternal.h"
+#include "internal/KwControlsInternal.h"
 #include "KwUserSystem.h"
 
 class CKwEdit : public CKwCtlState

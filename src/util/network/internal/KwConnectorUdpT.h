@@ -9,7 +9,7 @@
 // when nothing else uses it).
 //
 // Thread: network thread only.
-#include "transport/KwConnectPeerResolve.h"
+#include "internal/KwConnectPeerResolve.h"
 #include "transport/KwConnectorWrapper.h"
 #include "KwDebug.h"
 #include "KwDnsManager.h"
