@@ -12,7 +12,7 @@
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "internal/CUTabAddNewBtn.h"
-#include "internal/UNGdiHelpers.h"
+#include "UNGdiHelpers.h"
 
 namespace {
 

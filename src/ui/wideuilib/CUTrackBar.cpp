@@ -7,7 +7,7 @@
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserResources.h"
-#include "internal/UNGdiHelpers.h"
+#include "UNGdiHelpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiRegions.h"
 #include "KwPlatformModules.h"
-#include "internal/UNMaskedBlt.h"
+#include "UNMaskedBlt.h"
 
 namespace {
 

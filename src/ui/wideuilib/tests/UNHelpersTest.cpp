@@ -14,7 +14,7 @@
 #include "KwPlatformModules.h"
 #include "KwUserResources.h"
 #include "internal/UNBitmapHelpers.h"
-#include "internal/UNGdiHelpers.h"
+#include "UNGdiHelpers.h"
 #include "internal/UNModule.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "internal/UNMaskedBlt.h"
+#include "UNMaskedBlt.h"
 
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Drawing helpers the library's controls share (not exported): fonts in the system's default character set and
-// bitmaps drawn with one colour left out. Any thread that owns the DC.
+// Drawing helpers that the library's controls share with the client's control family (each carrier holds a hidden
+// copy): fonts in the system's default character set and bitmaps drawn with one colour left out. Any thread that
+// owns the DC.
 #include "KwGdiFonts.h"
 #include "KwGdiTypes.h"
 

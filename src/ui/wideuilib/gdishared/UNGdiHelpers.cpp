@@ -1,11 +1,11 @@
-#include "internal/UNGdiHelpers.h"
+#include "UNGdiHelpers.h"
 
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
 #include "KwPlatformLocale.h"
-#include "internal/UNMaskedBlt.h"
+#include "UNMaskedBlt.h"
 
 HFONT UNCreateFont(LPCWSTR aFaceName, int aHeight, int /*aWeight*/, int aBold, BYTE aItalic, BYTE aUnderline,
                    BYTE aStrikeOut)

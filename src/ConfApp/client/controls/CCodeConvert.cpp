@@ -1,0 +1,131 @@
+#include "CCodeConvert.h"
+
+#include <new>
+
+#include "KwPlatformCodePages.h"
+
+CCodeConvert::CCodeConvert(const char* aText, int aLength, int aKind)
+    : m_pInput(aText), m_nInputLength(aLength), m_nKind(aKind == KIND_UTF8 ? KIND_UTF8 : KIND_ANSI)
+{
+    if (m_nKind == KIND_ANSI) {
+        m_pAnsi = const_cast<char*>(aText);
+    } else {
+        m_pUtf8 = const_cast<char*>(aText);
+    }
+}
+
+CCodeConvert::CCodeConvert(const WCHAR* aText, int aLength)
+    : m_pInput(aText), m_nInputLength(aLength), m_nKind(KIND_UTF16), m_pWide(const_cast<WCHAR*>(aText)),
+      m_nWideCount(aLength)
+{}
+
+CCodeConvert::~CCodeConvert()
+{
+    if (m_nKind != KIND_UTF16) {
+        delete[] m_pWide;
+    }
+    if (m_nKind != KIND_ANSI) {
+        delete[] m_pAnsi;
+    }
+    if (m_nKind != KIND_UTF8) {
+        delete[] m_pUtf8;
+    }
+}
+
+bool CCodeConvert::IsEmptyInput() const
+{
+    if (m_pInput == nullptr || m_nInputLength == 0 || m_nInputLength < -1) {
+        return true;
+    }
+    if (m_nInputLength != -1) {
+        return false;
+    }
+    return m_nKind == KIND_UTF16 ? *static_cast<const WCHAR*>(m_pInput) == 0 : *static_cast<const char*>(m_pInput) == 0;
+}
+
+WCHAR* CCodeConvert::ToWide(UINT aCodePage, const char* aText, int aLength)
+{
+    m_nLength = 0;
+    int count = MultiByteToWideChar(aCodePage, 0, aText, aLength, nullptr, 0);
+    if (count <= 0) {
+        return nullptr;
+    }
+    auto* out = new (std::nothrow) WCHAR[static_cast<size_t>(count) + 1];
+    if (out == nullptr) {
+        return nullptr;
+    }
+    int done = MultiByteToWideChar(aCodePage, 0, aText, aLength, out, count);
+    if (done <= 0) {
+        delete[] out;
+        return nullptr;
+    }
+    out[done] = 0;
+    m_nLength = done;
+    return out;
+}
+
+char* CCodeConvert::ToBytes(UINT aCodePage, const WCHAR* aText, int aLength)
+{
+    m_nLength = 0;
+    int count = WideCharToMultiByte(aCodePage, 0, aText, aLength, nullptr, 0, nullptr, nullptr);
+    if (count <= 0) {
+        return nullptr;
+    }
+    auto* out = new (std::nothrow) char[static_cast<size_t>(count) + 1];
+    if (out == nullptr) {
+        return nullptr;
+    }
+    int done = WideCharToMultiByte(aCodePage, 0, aText, aLength, out, count, nullptr, nullptr);
+    if (done <= 0) {
+        delete[] out;
+        return nullptr;
+    }
+    out[done] = 0;
+    m_nLength = done;
+    return out;
+}
+
+const WCHAR* CCodeConvert::GetWide()
+{
+    if (IsEmptyInput()) {
+        return nullptr;
+    }
+    if (m_pWide == nullptr) {
+        const UINT codePage = m_nKind == KIND_UTF8 ? CP_UTF8 : CP_ACP;
+        m_pWide = ToWide(codePage, static_cast<const char*>(m_pInput), m_nInputLength);
+        m_nWideCount = m_nLength;
+    }
+    return m_pWide;
+}
+
+const char* CCodeConvert::GetAnsi()
+{
+    if (IsEmptyInput()) {
+        return "";
+    }
+    // UTF-8 goes through the UTF-16 form, which stays cached.
+    if (m_pAnsi == nullptr && GetWide() != nullptr) {
+        m_pAnsi = ToBytes(CP_ACP, m_pWide, m_nWideCount);
+    }
+    return m_pAnsi != nullptr ? m_pAnsi : "";
+}
+
+const char* CCodeConvert::GetUtf8()
+{
+    if (IsEmptyInput()) {
+        return "";
+    }
+    if (m_pUtf8 == nullptr) {
+        if (m_pWide != nullptr) {
+            m_pUtf8 = ToBytes(CP_UTF8, m_pWide, m_nWideCount);
+        } else {
+            // ANSI goes through a UTF-16 copy that is not kept.
+            WCHAR* wide = ToWide(CP_ACP, static_cast<const char*>(m_pInput), m_nInputLength);
+            if (wide != nullptr) {
+                m_pUtf8 = ToBytes(CP_UTF8, wide, m_nLength);
+                delete[] wide;
+            }
+        }
+    }
+    return m_pUtf8 != nullptr ? m_pUtf8 : "";
+}
