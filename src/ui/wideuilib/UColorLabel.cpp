@@ -11,6 +11,7 @@
 #include "KwGdiText.h"
 #include "KwPlatformCodePages.h"
 #include "KwUserSystem.h"
+#include "UNGdiHelpers.h"
 
 namespace {
 
@@ -137,17 +138,7 @@ LRESULT CUColorLabel::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         DeleteObject(back);
     }
     if (m_pText != nullptr) {
-        DWORD style = GetStyle();
-        UINT format = DT_WORDBREAK;
-        if (style & SS_RIGHT) {
-            format = DT_RIGHT;
-        } else if (style & SS_CENTER) {
-            format = DT_CENTER;
-        }
-        if (style & SS_CENTERIMAGE) {
-            format |= DT_VCENTER | DT_SINGLELINE;
-        }
-        format |= DT_NOPREFIX;
+        const UINT format = UNStaticTextFormat(GetStyle());
         HGDIOBJ oldFont = m_hFont != nullptr ? SelectObject(dc, m_hFont) : nullptr;
         COLORREF oldText = ::SetTextColor(dc, m_TextColor);
         COLORREF oldBack = ::SetBkColor(dc, m_BackColor);

@@ -1,8 +1,12 @@
 #include "CCodeConvert.h"
 
+#include <climits>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "KwPlatformCodePages.h"
+#include "KwPlatformErrors.h"
 
 CCodeConvert::CCodeConvert(const char* aText, int aLength, int aKind)
     : m_pInput(aText), m_nInputLength(aLength), m_nKind(aKind == KIND_UTF8 ? KIND_UTF8 : KIND_ANSI)
@@ -45,16 +49,17 @@ bool CCodeConvert::IsEmptyInput() const
 
 WCHAR* CCodeConvert::ToWide(UINT aCodePage, const char* aText, int aLength)
 {
+    // One pass into a buffer that always suffices: a byte gives at most one UTF-16 unit.
     m_nLength = 0;
-    int count = MultiByteToWideChar(aCodePage, 0, aText, aLength, nullptr, 0);
-    if (count <= 0) {
+    const size_t bytes = aLength == -1 ? std::strlen(aText) + 1 : static_cast<size_t>(aLength);
+    if (bytes == 0 || bytes > static_cast<size_t>(INT_MAX) - 1) {
         return nullptr;
     }
-    auto* out = new (std::nothrow) WCHAR[static_cast<size_t>(count) + 1];
+    auto* out = new (std::nothrow) WCHAR[bytes + 1];
     if (out == nullptr) {
         return nullptr;
     }
-    int done = MultiByteToWideChar(aCodePage, 0, aText, aLength, out, count);
+    const int done = MultiByteToWideChar(aCodePage, 0, aText, aLength, out, static_cast<int>(bytes));
     if (done <= 0) {
         delete[] out;
         return nullptr;
@@ -66,16 +71,25 @@ WCHAR* CCodeConvert::ToWide(UINT aCodePage, const char* aText, int aLength)
 
 char* CCodeConvert::ToBytes(UINT aCodePage, const WCHAR* aText, int aLength)
 {
+    // One pass into a buffer of four bytes a unit (UTF-8 needs at most three, the ANSI pages fewer); a page that
+    // needs more is measured first.
     m_nLength = 0;
-    int count = WideCharToMultiByte(aCodePage, 0, aText, aLength, nullptr, 0, nullptr, nullptr);
-    if (count <= 0) {
+    const size_t units = aLength == -1 ? std::char_traits<WCHAR>::length(aText) + 1 : static_cast<size_t>(aLength);
+    if (units == 0 || units > static_cast<size_t>(INT_MAX) / 4 - 1) {
         return nullptr;
     }
-    auto* out = new (std::nothrow) char[static_cast<size_t>(count) + 1];
+    int room = static_cast<int>(units * 4);
+    auto* out = new (std::nothrow) char[static_cast<size_t>(room) + 1];
     if (out == nullptr) {
         return nullptr;
     }
-    int done = WideCharToMultiByte(aCodePage, 0, aText, aLength, out, count, nullptr, nullptr);
+    int done = WideCharToMultiByte(aCodePage, 0, aText, aLength, out, room, nullptr, nullptr);
+    if (done <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+        delete[] out;
+        room = WideCharToMultiByte(aCodePage, 0, aText, aLength, nullptr, 0, nullptr, nullptr);
+        out = room > 0 ? new (std::nothrow) char[static_cast<size_t>(room) + 1] : nullptr;
+        done = out != nullptr ? WideCharToMultiByte(aCodePage, 0, aText, aLength, out, room, nullptr, nullptr) : 0;
+    }
     if (done <= 0) {
         delete[] out;
         return nullptr;

@@ -1,9 +1,11 @@
 #include "UNGdiHelpers.h"
 
+#include "KwControlsStandard.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "KwGdiText.h"
 #include "KwPlatformLocale.h"
 #include "UNMaskedBlt.h"
 
@@ -46,4 +48,18 @@ void UNTransparentBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP 
                       COLORREF aTransparent)
 {
     UNMaskedBlt(aDc, aX, aY, aWidth, aHeight, aBitmap, aXSrc, aYSrc, aTransparent, true);
+}
+
+UINT UNStaticTextFormat(DWORD aStyle)
+{
+    UINT format = DT_WORDBREAK;
+    if (aStyle & SS_RIGHT) {
+        format = DT_RIGHT;
+    } else if (aStyle & SS_CENTER) {
+        format = DT_CENTER;
+    }
+    if (aStyle & SS_CENTERIMAGE) {
+        format |= DT_VCENTER | DT_SINGLELINE;
+    }
+    return format | DT_NOPREFIX;
 }

@@ -16,3 +16,6 @@ BYTE UNGetDefaultCharset();
 // the destination as it was. The destination's mapping mode and extents are given to the work contexts.
 void UNTransparentBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP aBitmap, int aXSrc, int aYSrc,
                       COLORREF aTransparent);
+// The DrawText format of a static control's own text by its style: DT_WORDBREAK, DT_RIGHT for SS_RIGHT or DT_CENTER
+// for SS_CENTER in its place; SS_CENTERIMAGE adds DT_VCENTER | DT_SINGLELINE; DT_NOPREFIX always.
+UINT UNStaticTextFormat(DWORD aStyle);

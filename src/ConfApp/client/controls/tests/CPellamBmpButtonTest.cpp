@@ -229,18 +229,6 @@ TEST(CPellamBmpButtonTest, Timer518SizesItToItsPictureOnce)
     EXPECT_EQ(90, r.right - r.left);
 }
 
-namespace {
-
-void Advance(int aMs)
-{
-    for (int done = 0; done < aMs; done += 10) {
-        KwPlatformClockAdvance(10);
-        Pump();
-    }
-}
-
-} // namespace
-
 TEST(CPellamBmpButtonTest, HintShowsAfterHalfASecondAndGoesAtFiveOrWhenTheCursorLeaves)
 {
     CKwTestClockHeld clock;

@@ -15,6 +15,7 @@
 #include "KwGdiFonts.h"
 #include "KwGdiObjects.h"
 #include "KwMeetCtlResources.h"
+#include "KwPlatformClock.h"
 #include "KwPlatformModules.h"
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
@@ -153,6 +154,16 @@ private:
         return 0;
     }
 };
+
+// The manual clock moved in steps of 10 ms, with the queue run after each (timers fire on the step that makes them
+// due).
+inline void Advance(int aMs)
+{
+    for (int done = 0; done < aMs; done += 10) {
+        KwPlatformClockAdvance(10);
+        Pump();
+    }
+}
 
 inline void MouseToScreen(int aX, int aY)
 {
