@@ -248,7 +248,10 @@ public:
         }
         m_Voice.m_pSession = aSession;
         aSession->AddReference();
-        aSession->OpenWith(&m_Voice);
+        if (aSession->OpenWith(&m_Voice) != 0) {
+            Say("FAILED OPEN VOICE");
+            return;
+        }
         aSession->Enroll(0, nullptr, CSessRosterInfo(), 0);
     }
     void OpenShare(const CSessionKey& aKey, ISessionClient* aSession)
@@ -258,8 +261,10 @@ public:
         }
         m_Share.m_pSession = aSession;
         aSession->AddReference();
-        aSession->OpenWith(&m_Share);
-        aSession->OpenWithShareSink(&m_Share);
+        if (aSession->OpenWith(&m_Share) != 0 || aSession->OpenWithShareSink(&m_Share) != 0) {
+            Say("FAILED OPEN SHARE");
+            return;
+        }
         aSession->Enroll(0, nullptr, CSessRosterInfo(), 0);
     }
     void OnSessionClose(int, const CSessionKey&, const CQuenSID&) override {}
@@ -361,7 +366,7 @@ int main(int argc, char** argv)
     ok =
         ok && KwPlatformPumpUntil([&] { return client.m_nMostSeen >= expect && client.m_AllUsers.IsValid(); }, timeout);
     if (ok && !say.empty()) {
-        pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(say.size()), say.data());
+        ok = pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(say.size()), say.data()) == 0;
     }
     ok = ok && KwPlatformPumpUntil([&] { return client.m_nMessages >= messages; }, timeout);
     if (ok && (voiceSend >= 0 || voiceRecv > 0)) {
@@ -371,8 +376,8 @@ int main(int argc, char** argv)
         ok = ok && KwPlatformPumpUntil([&] { return voice.m_nEnroll != -1; }, timeout) && voice.m_nEnroll == 0;
         if (ok) {
             Say("VOICE ENROLLED");
-            pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(kVoiceReady.size()),
-                            kVoiceReady.data());
+            ok = pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(kVoiceReady.size()),
+                                 kVoiceReady.data()) == 0;
         }
         ok = ok && KwPlatformPumpUntil([&] { return voice.m_nMembers >= static_cast<int>(expect); }, timeout);
         ok = ok && (voiceSend <= 0 ||
@@ -411,8 +416,8 @@ int main(int argc, char** argv)
                 const std::string word = "BLOCK " + std::to_string(file) + " " + std::to_string(block);
                 for (const auto& member : share.m_Members) {
                     if (member.first != share.m_Self.GetBuffer()) {
-                        share.m_pSession->SendData(member.second, DATA_PRIORITY_HIGH, 1,
-                                                   static_cast<DWORD>(word.size()), word.data());
+                        ok = ok && share.m_pSession->SendData(member.second, DATA_PRIORITY_HIGH, 1,
+                                                              static_cast<DWORD>(word.size()), word.data()) == 0;
                     }
                 }
             }

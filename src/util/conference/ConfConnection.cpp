@@ -365,7 +365,10 @@ void CConfAssistantConnection::OnDisconnect(int aReason, IKwTransport* /*aTrptId
         KwAssertFailed(__FILE__, __LINE__, "pEvent");
         return;
     }
-    pConference->PostSelfEvent(pEvent, TRUE);
+    // Refused (and destroyed) only while the conference's thread stops, which ends the conference anyway.
+    int rv = pConference->PostSelfEvent(pEvent, TRUE);
+    if (KW_FAILED(rv))
+        KW_WARNING_TRACE_THIS("CConfAssistantConnection::OnDisconnect, the loss was not posted. rv=" << rv);
 }
 
 void CConfAssistantConnection::Disconnected_net(int aReason)

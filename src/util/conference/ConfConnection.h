@@ -30,11 +30,11 @@ public:
 
     // Drops the connection (without asking it to disconnect), every queued unit and the conference.
     virtual void Destory();
-    virtual int SendImmediate(CKwMessageBlock& aData);
-    virtual int SendFromQueue(CKwMessageBlock& aData);
+    [[nodiscard]] virtual int SendImmediate(CKwMessageBlock& aData);
+    [[nodiscard]] virtual int SendFromQueue(CKwMessageBlock& aData);
 
     // 0 when sent or queued; 10015 for an immediate unit that could not leave.
-    int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
     void SendData_i();
 
     static bool IsImmediateFlag(DWORD aFlag) { return (aFlag >= 4 && aFlag <= 8) || (aFlag >= 48 && aFlag <= 67); }
@@ -69,10 +69,10 @@ public:
     int Start();
 
     void Destory() override;
-    int SendImmediate(CKwMessageBlock& aData) override;
-    int SendFromQueue(CKwMessageBlock& aData) override;
+    [[nodiscard]] int SendImmediate(CKwMessageBlock& aData) override;
+    [[nodiscard]] int SendFromQueue(CKwMessageBlock& aData) override;
     // From any thread: off the network thread the bytes are copied and posted there first.
-    int SendDataAny(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
+    [[nodiscard]] int SendDataAny(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
 
     void OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara) override;
     void OnSend(IKwTransport* aTrptId, CKwTransportParameter* aPara) override;
@@ -81,7 +81,7 @@ public:
     using CConfConnection::OnSend;
 
     // On the network thread.
-    int Open_net();
+    [[nodiscard]] int Open_net();
     void Destory_net();
     void Disconnected_net(int aReason);
 

@@ -26,8 +26,8 @@ public:
     // it); 10015 when one is held already.
     int SetConnection(IConnection* aConn, int aReliable);
     // 10008 for no unit or no connection.
-    int SendPdu(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag);
-    int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
+    [[nodiscard]] int SendPdu(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag);
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
     void AddDataSession(const CSessionKey& aKey);
     void RemoveDataSession(const CSessionKey& aKey);
     void DestroyDataTransport();

@@ -25,7 +25,7 @@ public:
     // null returned.
     IConference* GetConference(const CKwString& aConfID, const CCmUserID& aUser, BOOL aRemove);
     // To the network thread: posted (priority 1) with aPost, else sent and waited for.
-    int PostNetEvent(IKwEvent* aEvent, BOOL aPost);
+    [[nodiscard]] int PostNetEvent(IKwEvent* aEvent, BOOL aPost);
 
     CKwThread* GetNetThread() const { return m_pNetID; }
     size_t GetConferenceCount() const { return m_Conferences.size(); }

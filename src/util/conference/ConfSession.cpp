@@ -197,7 +197,10 @@ int CConfSession::Detach(int aReason)
     CheckThread();
     if (m_status == SESSION_STATUS_ENROLLED && aReason != SESS_DETACH_LOCAL) {
         CQuenSvrUserDetachRqstPdu pdu(m_roster.GetUserId(), m_serverID, aReason);
-        m_conference->SendData(&pdu, 1, 1);
+        // The session goes here either way; unsent, the request leaves the server to end it with the connection.
+        int rv = m_conference->SendData(&pdu, 1, 1);
+        if (KW_FAILED(rv))
+            KW_WARNING_TRACE_THIS("CConfSession::Detach, detach request not sent. rv=" << rv);
     }
     m_conference->RemoveSessionChannels(this);
     SessClearData();

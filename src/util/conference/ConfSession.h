@@ -65,14 +65,14 @@ public:
     DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexThread>::ReleaseReference(); }
 
     // ISessionClient
-    int OpenWith(ISessionClientSink* aSink) override;
+    [[nodiscard]] int OpenWith(ISessionClientSink* aSink) override;
     int Enroll(WORD aNumberResource, CQuenResource* aResources, const CSessRosterInfo& aRoster, DWORD aFlag) override;
     int Detach(int aReason) override;
     int UpdateResource(WORD aCount, CUpdateResource* aResources) override;
     int UpdateChannel(WORD aCount, CUpdateChannel* aChannels) override;
     int SetUseStatus(DWORD aOldStatus, DWORD aNewStatus, const CQuenSID& aUserID, const CQuenSID& aSecondID) override;
-    int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                 const char* aData) override;
+    [[nodiscard]] int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                               const char* aData) override;
     int SetOpt(DWORD aType, void* aValue) override;
     int GetOpt(DWORD aType, void* aValue) override;
     int EncryptData(const char* aIn, DWORD aInLength, char* aOut, DWORD& aOutLength) override;
@@ -84,14 +84,14 @@ public:
     virtual int IsNeedSharedataGroup() { return 0; }
     virtual void PrepareEnroll() {}
     virtual void SessClearData();
-    virtual int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                           const char* aData);
+    [[nodiscard]] virtual int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag,
+                                         DWORD aLength, const char* aData);
 
     // IShareData: not served by this kind.
-    int OpenWithShareSink(IShareDataSink* aSink) override;
+    [[nodiscard]] int OpenWithShareSink(IShareDataSink* aSink) override;
     int AllocFileHandle(DWORD& aFileHandle) override;
-    int SendShareData(DWORD aFileHandle, DWORD aBlockHandle, const char* aData, DWORD aLength,
-                      BOOL aForceToServer) override;
+    [[nodiscard]] int SendShareData(DWORD aFileHandle, DWORD aBlockHandle, const char* aData, DWORD aLength,
+                                    BOOL aForceToServer) override;
     int ResendShareData(DWORD aFileHandle, DWORD aBlockHandle) override;
     int SetFirstShareData(DWORD aFileHandle, DWORD aBlockHandle) override;
     int CancelShareData(DWORD aFileHandle, DWORD aFirstBlock, DWORD aNumber) override;
@@ -131,16 +131,16 @@ public:
 protected:
     void CheckThread();
     bool CheckEnrolled();
-    int SendEnrollRequest(int aResult);
+    [[nodiscard]] int SendEnrollRequest(int aResult);
     // The security buffer holds the output; aOut points into it. aEncrypt 1 encrypts, 0 decrypts.
     int CryptData_i(int aEncrypt, const char* aIn, DWORD aInLength, const char*& aOut, DWORD& aOutLength,
                     char*& aBuffer, DWORD& aBufferSize);
     // The send on the thread the data belong to: encrypted into aBuffer when option 4355 is set, then SendData_i.
-    int SendOwnThread(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                      const char* aData, char*& aBuffer, DWORD& aBufferSize);
+    [[nodiscard]] int SendOwnThread(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                    const char* aData, char*& aBuffer, DWORD& aBufferSize);
     // Hands the bytes to the conference thread as a send event; 10007 when none can be made.
-    int PostSend(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength, const char* aData,
-                 IKwEventQueue* aQueue);
+    [[nodiscard]] int PostSend(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                               const char* aData, IKwEventQueue* aQueue);
     ISessionClientSink* Sink() const { return m_sessSink; }
     // The session data unit (119) of these values, encoded with its own copy of the bytes; null after the
     // assertion when it cannot be made.
@@ -175,10 +175,10 @@ public:
     int SetOpt(DWORD aType, void* aValue) override;
     int GetOpt(DWORD aType, void* aValue) override;
 
-    int OpenWithShareSink(IShareDataSink* aSink) override;
+    [[nodiscard]] int OpenWithShareSink(IShareDataSink* aSink) override;
     int AllocFileHandle(DWORD& aFileHandle) override;
-    int SendShareData(DWORD aFileHandle, DWORD aBlockHandle, const char* aData, DWORD aLength,
-                      BOOL aForceToServer) override;
+    [[nodiscard]] int SendShareData(DWORD aFileHandle, DWORD aBlockHandle, const char* aData, DWORD aLength,
+                                    BOOL aForceToServer) override;
     int ResendShareData(DWORD aFileHandle, DWORD aBlockHandle) override;
     int SetFirstShareData(DWORD aFileHandle, DWORD aBlockHandle) override;
     int CancelShareData(DWORD aFileHandle, DWORD aFirstBlock, DWORD aNumber) override;
@@ -206,13 +206,13 @@ public:
     CConfAudioSession(CConference* aConference, const CSessionKey& aKey);
     ~CConfAudioSession() override;
 
-    int OpenWith(ISessionClientSink* aSink) override;
-    int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                 const char* aData) override;
+    [[nodiscard]] int OpenWith(ISessionClientSink* aSink) override;
+    [[nodiscard]] int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                               const char* aData) override;
     int IsNeedDataConnection() override { return 1; }
     void SessClearData() override;
-    int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                   const char* aData) override;
+    [[nodiscard]] int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                 const char* aData) override;
     void OnReceiveData(const CQuenSID& aSrcID, const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag,
                        DWORD aLength, const char* aData) override;
 
@@ -231,8 +231,8 @@ public:
 
     int SetOpt(DWORD aType, void* aValue) override;
     void SessClearData() override;
-    int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                   const char* aData) override;
+    [[nodiscard]] int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                 const char* aData) override;
     void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override;
     void OnReceiveData(const CQuenSID& aSrcID, const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag,
                        DWORD aLength, const char* aData) override;
@@ -261,8 +261,8 @@ public:
     ~CConfMPSession() override;
 
     void SessClearData() override;
-    int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                   const char* aData) override;
+    [[nodiscard]] int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                 const char* aData) override;
     void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override;
 
     const CQuenSID& GetDestination() const { return m_dest; }
@@ -281,8 +281,8 @@ public:
     ~CConfASSession() override;
 
     void SessClearData() override;
-    int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                   const char* aData) override;
+    [[nodiscard]] int SendData_i(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                 const char* aData) override;
 
     const CASBuffer& GetBuffer() const { return m_buffer; }
 

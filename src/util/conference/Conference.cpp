@@ -367,7 +367,10 @@ int CConference::LeaveConference(int aReason, BOOL aConfClose)
     DetachSessions(aReason);
     KW_INFO_TRACE_THIS("CConference::LeaveConference, send leaveconfrqst pdu");
     CQuenSvrLeaveConfRqstPdu pdu(m_userInfo.GetUserId(), m_serverSID, aConfClose, aReason);
-    SendData(&pdu, 1, 1);
+    // Unsent, the request is not waited for: the leave timer below ends the conference all the same.
+    int rv = SendData(&pdu, 1, 1);
+    if (KW_FAILED(rv))
+        KW_WARNING_TRACE_THIS("CConference::LeaveConference, leave request not sent. rv=" << rv);
     m_leaveTimer.Schedule(this, CKwTimeValue(2, 0), 1);
     return KW_OK;
 }
@@ -644,7 +647,12 @@ int CConference::CreateSubConference(CQuenSubConference& aSubConf, const CCmUser
         aSubConf.m_ImUserId = m_userInfo.GetImUserId();
         CUpdateSubConference update(UPDATE_TYPE_ADD, aSubConf);
         CQuenSvrUpdateSubConferencePdu pdu(m_userInfo.GetUserId(), m_topServerSID, 1, &update);
-        SendData(&pdu, 1, 1);
+        int rv = SendData(&pdu, 1, 1);
+        if (KW_FAILED(rv)) {
+            // The server never hears of it: no sub-conference is made.
+            KW_ERROR_TRACE_THIS("CConference::CreateSubConference, update not sent. rv=" << rv);
+            return rv;
+        }
         KW_INFO_TRACE_THIS("CConference::CreateSubConference, new sub confID=" << aSubConf.m_ConfInfo.m_confID);
     } else if (aSubConf.m_ConfInfo.m_mainConfID.empty()) {
         KwAssertFailed(__FILE__, __LINE__, "!confInfo.m_mainConfID.empty()");

@@ -58,8 +58,9 @@ public:
     DWORD AddReference() override { return CKwReferenceControlT<CKwMutexThread>::AddReference(); }
     DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexThread>::ReleaseReference(); }
 
-    int JoinConference(const CConfDetailInfo& aConfInfo, const CQuenRosterInfo& aUserInfo, WORD aNumberController,
-                       const CKwString* aControllers, BOOL aSingleServer, DWORD aJoinFlag) override;
+    [[nodiscard]] int JoinConference(const CConfDetailInfo& aConfInfo, const CQuenRosterInfo& aUserInfo,
+                                     WORD aNumberController, const CKwString* aControllers, BOOL aSingleServer,
+                                     DWORD aJoinFlag) override;
     int LeaveConference(int aReason, BOOL aConfClose) override;
     int CreateSubConference(CQuenSubConference& aSubConf, const CCmUserID& aUser, IConferenceSink* aSink,
                             IConference** aConference) override;
@@ -73,8 +74,8 @@ public:
     int SetUserStatus(DWORD aOldStatus, DWORD aNewStatus, const CQuenSID& aUserID) override;
     int SetConferenceStatus(CONF_STATUS_TYPE aStatus) override;
     int EjectUser(const CQuenSID& aUserID) override;
-    int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                 const char* aData) override;
+    [[nodiscard]] int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                               const char* aData) override;
     int CreateSession(const CSessionKey& aKey, WORD aNumberResource, CQuenResource* aResources,
                       const CKwString& aText) override;
     int CloseSession(const CSessionKey& aKey, int aReason) override;
@@ -97,9 +98,9 @@ public:
     // The reset: stops every activity and brings the object back to status 0 (identifier, user, sink kept).
     void Destory(int aReason);
     // Sends a server unit on the port; 10015 without a connection or at status 2 or lower.
-    int SendData(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag);
+    [[nodiscard]] int SendData(const CQuenSvrPduBase* aPdu, int aPriority, DWORD aFlag);
     // The same for a unit already encoded.
-    int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
+    [[nodiscard]] int SendData(CKwMessageBlock& aData, int aPriority, DWORD aFlag);
     void ClearDataConnState() { m_dataConnState = 0; }
 
     // Sessions: by key in creation order (with aRemove the entry goes and null comes back), and by one of the
@@ -110,7 +111,7 @@ public:
                              int aRequest);
     void RemoveSessionChannels(CConfSession* aSession);
     // To the conference thread: posted with aPost, else sent.
-    int PostSelfEvent(IKwEvent* aEvent, BOOL aPost);
+    [[nodiscard]] int PostSelfEvent(IKwEvent* aEvent, BOOL aPost);
     // The facilities a session waits for before it enrols; null asks without a session (the retry timer).
     int CreateDataConnection(CConfSession* aSession);
     int CreateSharedataGroup(CConfSession* aSession);

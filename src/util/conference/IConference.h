@@ -89,9 +89,9 @@ public:
     // Resets the object and drops the caller's and the provider's references; the pointer is dead afterwards.
     static void DestoryInstance(IConference* aConference);
 
-    virtual int JoinConference(const CConfDetailInfo& aConfInfo, const CQuenRosterInfo& aUserInfo,
-                               WORD aNumberController, const CKwString* aControllers, BOOL aSingleServer,
-                               DWORD aJoinFlag) = 0;
+    [[nodiscard]] virtual int JoinConference(const CConfDetailInfo& aConfInfo, const CQuenRosterInfo& aUserInfo,
+                                             WORD aNumberController, const CKwString* aControllers, BOOL aSingleServer,
+                                             DWORD aJoinFlag) = 0;
     virtual int LeaveConference(int aReason, BOOL aConfClose) = 0;
     virtual int CreateSubConference(CQuenSubConference& aSubConf, const CCmUserID& aUser, IConferenceSink* aSink,
                                     IConference** aConference) = 0;
@@ -105,8 +105,8 @@ public:
     virtual int SetUserStatus(DWORD aOldStatus, DWORD aNewStatus, const CQuenSID& aUserID) = 0;
     virtual int SetConferenceStatus(CONF_STATUS_TYPE aStatus) = 0;
     virtual int EjectUser(const CQuenSID& aUserID) = 0;
-    virtual int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                         const char* aData) = 0;
+    [[nodiscard]] virtual int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                       const char* aData) = 0;
     virtual int CreateSession(const CSessionKey& aKey, WORD aNumberResource, CQuenResource* aResources,
                               const CKwString& aText) = 0;
     virtual int CloseSession(const CSessionKey& aKey, int aReason) = 0;
@@ -126,10 +126,10 @@ public:
 class KW_CONFSESS_EXPORT IShareData
 {
 public:
-    virtual int OpenWithShareSink(IShareDataSink* aSink) = 0;
+    [[nodiscard]] virtual int OpenWithShareSink(IShareDataSink* aSink) = 0;
     virtual int AllocFileHandle(DWORD& aFileHandle) = 0;
-    virtual int SendShareData(DWORD aFileHandle, DWORD aBlockHandle, const char* aData, DWORD aLength,
-                              BOOL aForceToServer) = 0;
+    [[nodiscard]] virtual int SendShareData(DWORD aFileHandle, DWORD aBlockHandle, const char* aData, DWORD aLength,
+                                            BOOL aForceToServer) = 0;
     virtual int ResendShareData(DWORD aFileHandle, DWORD aBlockHandle) = 0;
     virtual int SetFirstShareData(DWORD aFileHandle, DWORD aBlockHandle) = 0;
     virtual int CancelShareData(DWORD aFileHandle, DWORD aFirstBlock, DWORD aNumber) = 0;
@@ -148,7 +148,7 @@ public:
 class KW_CONFSESS_EXPORT ISessionClient : public IKwReferenceControl, public IShareData
 {
 public:
-    virtual int OpenWith(ISessionClientSink* aSink) = 0;
+    [[nodiscard]] virtual int OpenWith(ISessionClientSink* aSink) = 0;
     virtual int Enroll(WORD aNumberResource, CQuenResource* aResources, const CSessRosterInfo& aRoster,
                        DWORD aFlag) = 0;
     virtual int Detach(int aReason) = 0;
@@ -156,8 +156,8 @@ public:
     virtual int UpdateChannel(WORD aCount, CUpdateChannel* aChannels) = 0;
     virtual int SetUseStatus(DWORD aOldStatus, DWORD aNewStatus, const CQuenSID& aUserID,
                              const CQuenSID& aSecondID) = 0;
-    virtual int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
-                         const char* aData) = 0;
+    [[nodiscard]] virtual int SendData(const CQuenSID& aDstID, DATA_Priority aPriority, DWORD aDataFlag, DWORD aLength,
+                                       const char* aData) = 0;
     virtual int SetOpt(DWORD aType, void* aValue) = 0;
     virtual int GetOpt(DWORD aType, void* aValue) = 0;
     virtual int EncryptData(const char* aIn, DWORD aInLength, char* aOut, DWORD& aOutLength) = 0;

@@ -52,7 +52,7 @@ struct SD_EXPORT SDDataAddressItem : public TransportAddress
     // 0, or 10001 when the byte stream failed (the block was full or ended early, or the identifier or the text
     // was refused).
     int Encode(CKwMessageBlock& aBlock) const;
-    int Decode(CKwMessageBlock& aBlock);
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock);
     DWORD GetLength() const;
 };
 
@@ -180,7 +180,7 @@ public:
     virtual ~ISDOnSend() {}
 
     // 10015 when the channel has no connection.
-    virtual int SendData(CKwMessageBlock& aData) = 0;
+    [[nodiscard]] virtual int SendData(CKwMessageBlock& aData) = 0;
     // 104 / 105: a TransportAddress with the local / peer address of the connection; other options go to the
     // transport. 10015 without a connection.
     virtual int GetOption(DWORD aOption, void* aValue) = 0;

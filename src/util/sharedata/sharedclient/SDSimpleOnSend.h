@@ -16,7 +16,7 @@ public:
     DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexNullSingleThread>::ReleaseReference(); }
 
     // 10015 without a transport.
-    int SendData(CKwMessageBlock& aData) override;
+    [[nodiscard]] int SendData(CKwMessageBlock& aData) override;
     // KW_OPT_TRANSPORT_LOCAL_ADDR / KW_OPT_TRANSPORT_PEER_ADDR fill a TransportAddress; other options go to the
     // transport unchanged.
     int GetOption(DWORD aOption, void* aValue) override;

@@ -26,7 +26,7 @@ public:
     ~CSDDataInfoNotify() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override;
 
     const CQuenSID& GetdstID() const { return m_dstID; }

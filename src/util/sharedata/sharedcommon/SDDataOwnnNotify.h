@@ -23,7 +23,7 @@ public:
     ~CSDDataOwnnNotify() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override;
 
     // Appends a number to announce; 0.

@@ -23,7 +23,7 @@ public:
     ~CSDDataPullRspn() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override;
 
     const CQuenSID& GetsrcID() const { return m_srcID; }

@@ -36,7 +36,7 @@ public:
     ~CSDFileInfoUpdate() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override;
 
     const CQuenSID& GetNodeID() const { return m_nodeID; }

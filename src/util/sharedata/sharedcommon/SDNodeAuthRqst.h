@@ -20,7 +20,7 @@ public:
     ~CSDNodeAuthRqst() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override;
 
     const CQuenSID& GetNodeID() const { return m_nodeID; }

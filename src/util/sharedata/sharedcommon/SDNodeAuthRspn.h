@@ -19,7 +19,7 @@ public:
     ~CSDNodeAuthRspn() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override;
 
     const CQuenSID& GetNodeID() const { return m_nodeID; }

@@ -15,7 +15,7 @@ public:
     ~CSDNodeInfoUpdate() override;
 
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override;
 
     const CQuenSID& GetSourceID() const { return m_sourceID; }

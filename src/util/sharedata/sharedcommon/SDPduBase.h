@@ -47,7 +47,7 @@ public:
     // Appends the unit to aBlock; 0, or 10001 when a write failed (the block had no room).
     virtual int Encode(CKwMessageBlock& aBlock) const = 0;
     // Reads the unit from aBlock's read position; 0, or a failure code.
-    virtual int Decode(CKwMessageBlock& aBlock) = 0;
+    [[nodiscard]] virtual int Decode(CKwMessageBlock& aBlock) = 0;
     // The bytes Encode writes into the caller's block: a sender reserves this much. Linked data is not counted.
     virtual DWORD GetLength() const = 0;
 
@@ -71,7 +71,7 @@ public:
 
     // The type alone (2 bytes).
     int Encode(CKwMessageBlock& aBlock) const override;
-    int Decode(CKwMessageBlock& aBlock) override;
+    [[nodiscard]] int Decode(CKwMessageBlock& aBlock) override;
     DWORD GetLength() const override { return 2; }
 
     // TRUE for the two units that carry block data, 11 and 15.
@@ -84,7 +84,7 @@ public:
     // The factory: aBlock holds exactly one unit. 0 and a new unit of the message's type holding one reference;
     // else NULL and 10001 (a type that names no unit, a failed or throwing decode) or 10007 (no memory). Every
     // refusal logs one level-0 line naming the type. Consumes what the unit reads.
-    static int DecodePdu(CKwMessageBlock& aBlock, CSDPduBase*& aPdu);
+    [[nodiscard]] static int DecodePdu(CKwMessageBlock& aBlock, CSDPduBase*& aPdu);
 
     // " [sd pdu c-<created> d-<destroyed>]".
     static CKwString GetStatisticsTraceInfo();
