@@ -1,0 +1,39 @@
+#include "MeetCoreFiles.h"
+
+#include <gtest/gtest.h>
+
+#include "KwPlatformFiles.h"
+
+namespace {
+
+// The folder part of a Windows-form path, with its backslash.
+CKwString FolderOf(const CKwString& aPath)
+{
+    return aPath.substr(0, aPath.rfind('\\') + 1);
+}
+
+TEST(MeetCoreFilesTest, ResourceModuleAndMeetingFileByFullPath)
+{
+    char library[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(GetMeetCoreModule(), library, MAX_PATH), 0u);
+    CKwString resources;
+    ASSERT_EQ(0, GetResourceModulePath(resources));
+    EXPECT_EQ(FolderOf(library) + "kwConfRes.dll", resources);
+    EXPECT_EQ(':', resources[1]); // a full path: no search order, no current folder
+
+    char program[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+    CKwString meeting;
+    ASSERT_EQ(0, GetMeetingFilePath(meeting));
+    EXPECT_EQ(FolderOf(program) + "Vantorel.ini", meeting);
+    // Not the current folder's file, wherever the process stands.
+    char current[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, current);
+    SetCurrentDirectoryA("C:\\");
+    CKwString again;
+    GetMeetingFilePath(again);
+    EXPECT_EQ(meeting, again);
+    SetCurrentDirectoryA(current);
+}
+
+} // namespace
