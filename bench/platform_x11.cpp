@@ -202,8 +202,13 @@ void BM_CairoXcbPaint(benchmark::State& aState)
     }
     aState.SetBytesProcessed(static_cast<int64_t>(aState.iterations()) * w * h * 4);
     cairo_surface_destroy(image);
+    // cairo keeps a device per connection: it must end before the connection does, or a later connection at the
+    // same address meets its stale screens.
+    cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(target));
     cairo_surface_finish(target);
     cairo_surface_destroy(target);
+    cairo_device_finish(device);
+    cairo_device_destroy(device);
 }
 
 } // namespace
