@@ -230,49 +230,59 @@ TEST_F(ZrThreadCacheTest, ThreadsPastTheCacheSlotsWorkWithoutOne)
     }
 }
 
+// The test holds heap 0 while a thread asks for a heap-sized block, so the thread always meets a busy heap. (Two
+// threads racing for it met none on a loaded machine: one ran its rounds while the other waited for a core.)
 TEST(ZrThreadHeapTest, ContendingThreadsMakeHeapsUpToTheLimitAndStickToTheirs)
 {
+    const auto waitFor = [](const std::atomic<bool>& aFlag) {
+        while (!aFlag.load()) {
+            std::this_thread::yield();
+        }
+    };
     for (const int limit : {16, 1}) {
         SCOPED_TRACE(limit);
         ZrMempool* pool = Zr_CreateMempool(0, limit);
-        std::atomic<int> started{0};
-        std::atomic<bool> stop{false};
-        int preferred[2] = {-1, -1};
-        int blockHeap[2] = {-1, -1};
-        auto run = [&](int aIndex) {
-            ++started;
-            while (started.load() < 2) {
-            }
-            // Heap-sized blocks, so every round takes a heap lock; until the heaps have spread, or long enough.
-            for (int i = 0; i < (limit == 1 ? 20000 : 2000000) && !stop.load(std::memory_order_relaxed); ++i) {
-                void* b = Zr_MempoolAlloc(pool, 10000);
-                Zr_MempoolFree(pool, b);
-                if (i >= 2000 && Zr_MempoolHeapCountForTesting(pool) >= 2) {
-                    break;
-                }
-            }
-            stop = true;
+        ASSERT_NE(pool, nullptr);
+        std::atomic<bool> cacheMade{false};
+        std::atomic<bool> held{false};
+        std::atomic<bool> asking{false};
+        std::atomic<bool> done{false};
+        std::atomic<bool> released{false};
+        int firstHeap = -1;
+        int preferred = -1;
+        int blockHeap = -1;
+        std::thread t([&] {
+            // The thread's cache is made from heap 0: before the test holds it.
+            Zr_MempoolFree(pool, Zr_MempoolAlloc(pool, 16));
+            cacheMade = true;
+            waitFor(held);
+            asking = true;
+            // Over the thread cache's limit, so it goes to a heap.
+            void* first = Zr_MempoolAlloc(pool, 10000);
+            firstHeap = Zr_MempoolHeapOfBlockForTesting(pool, first);
+            Zr_MempoolFree(pool, first);
             // A thread sticks to the heap it got: its next block comes from the heap it prefers.
-            void* b = Zr_MempoolAlloc(pool, 10000);
-            preferred[aIndex] = Zr_MempoolCacheViewForTesting(pool).preferredHeap;
-            blockHeap[aIndex] = Zr_MempoolHeapOfBlockForTesting(pool, b);
-            Zr_MempoolFree(pool, b);
+            void* next = Zr_MempoolAlloc(pool, 10000);
+            preferred = Zr_MempoolCacheViewForTesting(pool).preferredHeap;
+            blockHeap = Zr_MempoolHeapOfBlockForTesting(pool, next);
+            Zr_MempoolFree(pool, next);
+            done = true;
+            // Its cached blocks go back to heap 0.
+            waitFor(released);
             Zr_MempoolDisableThreadCache(pool);
-        };
-        std::thread a(run, 0);
-        std::thread b(run, 1);
-        a.join();
-        b.join();
-        if (limit == 1) {
-            EXPECT_EQ(Zr_MempoolHeapCountForTesting(pool), 1);
-            EXPECT_EQ(preferred[0], 0);
-            EXPECT_EQ(preferred[1], 0);
-        } else {
-            EXPECT_GE(Zr_MempoolHeapCountForTesting(pool), 2);
-        }
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_EQ(blockHeap[i], preferred[i]) << i;
-        }
+        });
+        waitFor(cacheMade);
+        Zr_MempoolHoldHeapForTesting(pool, 0, 1);
+        held = true;
+        // With room for another heap the thread gets a new one while heap 0 stays held; without, it waits for heap 0.
+        waitFor(limit == 1 ? asking : done);
+        Zr_MempoolHoldHeapForTesting(pool, 0, 0);
+        released = true;
+        t.join();
+        EXPECT_EQ(Zr_MempoolHeapCountForTesting(pool), limit == 1 ? 1 : 2);
+        EXPECT_EQ(firstHeap, limit == 1 ? 0 : 1);
+        EXPECT_EQ(preferred, firstHeap);
+        EXPECT_EQ(blockHeap, preferred);
         Zr_DestroyMempool(pool);
     }
 }
