@@ -8,6 +8,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwPlatformClock.h"
+#include "UNGdiHelpers.h"
 
 CUToolTip::CUToolTip() = default;
 
@@ -156,20 +157,9 @@ LRESULT CUToolTip::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
             return 0;
         }
         if (!m_bShow && m_pText != nullptr && IsWindow()) {
-            SIZE text = TextExtent();
-            const int width = text.cx + 8;
-            const int height = text.cy + 4;
-            const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-            const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-            int top = pointer.y + 16;
-            if (top + height > screenHeight) {
-                top = screenHeight - 16;
-            }
-            int left = pointer.x;
-            if (left + width > screenWidth) {
-                left = screenWidth - width;
-            }
-            SetWindowPos(nullptr, left, top, width, height,
+            const RECT r =
+                UNTipRect(pointer, TextExtent(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                          SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
             m_bShow = TRUE;
             m_Shown = now;

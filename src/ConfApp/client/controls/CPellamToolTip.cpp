@@ -12,6 +12,7 @@
 #include "KwUserPaint.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
+#include "UNGdiHelpers.h"
 
 CPellamToolTip::~CPellamToolTip()
 {
@@ -148,20 +149,10 @@ LRESULT CPellamToolTip::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
             return 0;
         }
         if (!m_bShown && m_pText != nullptr) {
-            const SIZE text = TextExtent();
-            const int width = text.cx + 8;
-            const int height = text.cy + 4;
-            const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
-            const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
-            int top = cursor.y + 16;
-            if (top + height > screenHeight) {
-                top = screenHeight - 16;
-            }
-            int left = cursor.x;
-            if (left + width > screenWidth) {
-                left = screenWidth - width;
-            }
-            SetWindowPos(HWND_TOPMOST, left, top, width, height, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+            const RECT r =
+                UNTipRect(cursor, TextExtent(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+            SetWindowPos(HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
             m_bShown = TRUE;
             m_ShownTick = now;
         }

@@ -63,3 +63,18 @@ UINT UNStaticTextFormat(DWORD aStyle)
     }
     return format | DT_NOPREFIX;
 }
+
+RECT UNTipRect(POINT aCursor, SIZE aText, int aScreenWidth, int aScreenHeight)
+{
+    const int width = aText.cx + 8;
+    const int height = aText.cy + 4;
+    int top = aCursor.y + 16;
+    if (top + height > aScreenHeight) {
+        top = aScreenHeight - 16;
+    }
+    int left = aCursor.x;
+    if (left + width > aScreenWidth) {
+        left = aScreenWidth - width;
+    }
+    return RECT{left, top, left + width, top + height};
+}

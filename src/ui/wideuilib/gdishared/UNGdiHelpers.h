@@ -19,3 +19,7 @@ void UNTransparentBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP 
 // The DrawText format of a static control's own text by its style: DT_WORDBREAK, DT_RIGHT for SS_RIGHT or DT_CENTER
 // for SS_CENTER in its place; SS_CENTERIMAGE adds DT_VCENTER | DT_SINGLELINE; DT_NOPREFIX always.
 UINT UNStaticTextFormat(DWORD aStyle);
+// Where a pop-up hint of aText's extent (plus 8 across and 4 down) shows for the cursor at aCursor: its top 16 below
+// the cursor, or 16 above the screen's bottom edge when it would pass it; moved left to end at the screen's right
+// edge when it would pass that.
+RECT UNTipRect(POINT aCursor, SIZE aText, int aScreenWidth, int aScreenHeight);
