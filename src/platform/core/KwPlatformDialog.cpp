@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "KwPlatformCodePages.h"
 #include "KwPlatformWindowLayer.h"
 
 namespace {
@@ -12,11 +13,33 @@ namespace {
 // 0x00010010 is the desktop's handle; the window table's first window comes after it.
 constexpr uintptr_t kDesktopId = 0x00010010u;
 
-void KwNoLayer(const char* aCall)
+void KwNoLayer(const char* aCall, const char* aWhat)
 {
-    std::string line = std::string(aCall) + ": no window layer is loaded, no dialog can be shown\n";
+    std::string line = std::string(aCall) + ": no window layer is loaded, no " + aWhat + " can be shown\n";
     ssize_t ignored = ::write(2, line.data(), line.size());
     (void)ignored;
+}
+
+std::u16string KwFromAnsi(LPCSTR aText)
+{
+    int length = MultiByteToWideChar(CP_ACP, 0, aText, -1, nullptr, 0);
+    std::u16string text(length > 0 ? static_cast<size_t>(length) : 1u, u'\0');
+    if (length > 0) {
+        MultiByteToWideChar(CP_ACP, 0, aText, -1, text.data(), length);
+    }
+    text.resize(text.size() - 1);
+    return text;
+}
+
+int KwMessageBox(const char* aCall, HWND aOwner, LPCWSTR aText, LPCWSTR aCaption, UINT aType)
+{
+    IKwWindowLayer* layer = KwWindowLayer();
+    if (layer == nullptr) {
+        KwNoLayer(aCall, "message box");
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return 0;
+    }
+    return layer->MessageBox(aOwner, aText, aCaption, aType);
 }
 
 } // namespace
@@ -29,7 +52,7 @@ INT_PTR DialogBoxParamA(HINSTANCE aInstance, LPCSTR aTemplate, HWND aParent, DLG
     }
     IKwWindowLayer* layer = KwWindowLayer();
     if (layer == nullptr) {
-        KwNoLayer("DialogBoxParamA");
+        KwNoLayer("DialogBoxParamA", "dialog");
         SetLastError(ERROR_NOT_SUPPORTED);
         return -1;
     }
@@ -103,6 +126,19 @@ BOOL ShowWindow(HWND aWindow, int aCommand)
         return FALSE;
     }
     return layer->ShowWindow(aWindow, aCommand);
+}
+
+int MessageBoxA(HWND aOwner, LPCSTR aText, LPCSTR aCaption, UINT aType)
+{
+    std::u16string text = KwFromAnsi(aText != nullptr ? aText : "");
+    std::u16string caption = KwFromAnsi(aCaption != nullptr ? aCaption : "Error");
+    return KwMessageBox("MessageBoxA", aOwner, text.c_str(), caption.c_str(), aType);
+}
+
+int MessageBoxW(HWND aOwner, LPCWSTR aText, LPCWSTR aCaption, UINT aType)
+{
+    return KwMessageBox("MessageBoxW", aOwner, aText != nullptr ? aText : u"",
+                        aCaption != nullptr ? aCaption : u"Error", aType);
 }
 
 HWND GetDesktopWindow()

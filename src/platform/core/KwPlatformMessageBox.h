@@ -1,16 +1,8 @@
 #pragma once
-// Message boxes without a person: the answer comes from a script, never from a click, and nothing waits.
-//
-// Answers are taken in order from one process-wide queue: first those named by env KW_MESSAGEBOX_ANSWERS (read at
-// the first box; a comma list of ok, cancel, abort, retry, ignore, yes, no, tryagain, continue or numbers), then
-// those a test pushes. A box with no scripted answer, or whose scripted answer is not one of its buttons, takes its
-// default button (MB_DEFBUTTON1..3) and says so on standard error. Every box is recorded (text, caption, flags,
-// answer); an observer, when set, runs while the box "is shown", on the thread that shows it.
-// All calls may come from any thread.
-#include <functional>
-#include <string>
-#include <vector>
-
+// Message boxes. The window layer (kwuser, KwUserMessageBox.h) shows them and takes their answers from its script
+// in tests; the core hands every box to it through its seam (KwPlatformWindowLayer.h). Without a window layer
+// loaded there is no box: the call gives 0 at once with ERROR_NOT_SUPPORTED and says so in one line on standard
+// error. All calls may come from any thread.
 #include "KwPlatformTypes.h"
 
 #define MB_OK 0x00000000u
@@ -50,7 +42,8 @@
 #define IDCONTINUE 11
 
 extern "C" {
-// Returns the answer (IDOK ...). A null text or caption counts as "" (caption "Error" as on Windows for NULL).
+// Returns the answer (IDOK ...), 0 when no box can be shown (the last error says why). A null text counts as "",
+// a null caption as "Error"; the A form's texts are in the ANSI code page.
 KW_PLATFORM_EXPORT int MessageBoxA(HWND aOwner, LPCSTR aText, LPCSTR aCaption, UINT aType);
 KW_PLATFORM_EXPORT int MessageBoxW(HWND aOwner, LPCWSTR aText, LPCWSTR aCaption, UINT aType);
 }
@@ -59,31 +52,3 @@ inline int MessageBox(HWND aOwner, LPCSTR aText, LPCSTR aCaption, UINT aType)
 {
     return MessageBoxA(aOwner, aText, aCaption, aType);
 }
-
-// One shown box. Text and caption of MessageBoxW are kept as UTF-8.
-struct KwPlatformMessageBoxRecord
-{
-    HWND m_owner;
-    std::string m_text;
-    std::string m_caption;
-    UINT m_type;
-    int m_answer;
-    bool m_bScripted; // false when the default button was taken
-};
-
-// Test script: answers are used first in, first out.
-// A box with no scripted answer is shown to a person by the window layer once it registers here (kwuser does,
-// and asks the person only while a presenter shows its windows): the call runs on the box's thread with the texts
-// in UTF-8 and gives the answer, or 0 to leave it to the default button. NULL: nobody to ask.
-typedef int (*KwPlatformMessageBoxAsker)(HWND aOwner, const char* aText, const char* aCaption, UINT aType);
-KW_PLATFORM_EXPORT void KwPlatformSetMessageBoxAsker(KwPlatformMessageBoxAsker aAsker);
-KW_PLATFORM_EXPORT void KwPlatformMessageBoxPushAnswer(int aAnswer);
-KW_PLATFORM_EXPORT void KwPlatformMessageBoxClearScript();
-KW_PLATFORM_EXPORT size_t KwPlatformMessageBoxPendingAnswers();
-KW_PLATFORM_EXPORT std::vector<KwPlatformMessageBoxRecord> KwPlatformMessageBoxRecords();
-KW_PLATFORM_EXPORT void KwPlatformMessageBoxClearRecords();
-// The observer gets the box (answer already chosen) while it is shown; an empty function removes it.
-KW_PLATFORM_EXPORT void
-KwPlatformMessageBoxSetObserver(std::function<void(const KwPlatformMessageBoxRecord&)> aObserver);
-// "abort" -> IDABORT ...; 0 for an unknown name. Numbers are accepted as they are.
-KW_PLATFORM_EXPORT int KwPlatformMessageBoxAnswerFromName(const char* aName);

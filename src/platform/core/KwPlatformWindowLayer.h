@@ -6,9 +6,9 @@
 // libraries are loaded:
 //  - window observers are told at the steps of that path (placing, hooks, geometry and showing hang on them);
 //  - the one window layer answers what only it knows: DefWindowProc beyond the core's three messages, the input
-//    messages of TranslateMessage, text messages between the A and W forms, and the modal dialogs that the
-//    libraries below it raise (KwPlatformDialog.h).
-// Without a layer a window is a hidden one of the core, and a dialog fails at once (KwPlatformDialog.h).
+//    messages of TranslateMessage, text messages between the A and W forms, and the modal dialogs and message boxes
+//    that the libraries below it raise (KwPlatformDialog.h, KwPlatformMessageBox.h).
+// Without a layer a window is a hidden one of the core, and a dialog or a box fails at once.
 //
 // Records are shared with the table: every field of CKwWindow is read and written under KwPlatformWindowMutex(),
 // and no window procedure, observer or layer call runs with it held.
@@ -93,6 +93,8 @@ public:
                               INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam) = 0;
     virtual BOOL EndDialog(HWND aDialog, INT_PTR aResult) = 0;
     virtual HWND SetFocus(HWND aWindow) = 0;
+    // MessageBoxA (its texts converted) and MessageBoxW: the answer, or 0 with the last error set.
+    virtual int MessageBox(HWND aOwner, LPCWSTR aText, LPCWSTR aCaption, UINT aType) = 0;
     virtual BOOL ShowWindow(HWND aWindow, int aCommand) = 0;
 
 protected:

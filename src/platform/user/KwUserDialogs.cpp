@@ -125,14 +125,9 @@ private:
     const unsigned char* m_End;
 };
 
-bool ReadTemplate(HINSTANCE aModule, UINT aId, CKwDlgTemplate* aOut)
+bool ParseTemplate(const unsigned char* aData, size_t aSize, const std::string& aName, CKwDlgTemplate* aOut)
 {
-    DWORD size = 0;
-    const unsigned char* data = KwPlatformResourceBytes(aModule, KW_RES_DIALOG, aId, &size);
-    if (data == nullptr) {
-        return false;
-    }
-    CKwReader r(data, size);
+    CKwReader r(aData, aSize);
     uint32_t fontSize;
     uint32_t count;
     bool ok = r.U32(&aOut->m_Style) && r.U32(&aOut->m_ExStyle) && r.I16(&aOut->m_X) && r.I16(&aOut->m_Y) &&
@@ -147,12 +142,22 @@ bool ReadTemplate(HINSTANCE aModule, UINT aId, CKwDlgTemplate* aOut)
         aOut->m_Items.push_back(std::move(item));
     }
     if (!ok) {
-        KwUserNote("dialog template " + std::to_string(aId) + " is damaged");
+        KwUserNote("dialog template " + aName + " is damaged");
         SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
         return false;
     }
     aOut->m_FontSize = static_cast<int>(fontSize);
     return true;
+}
+
+bool ReadTemplate(HINSTANCE aModule, UINT aId, CKwDlgTemplate* aOut)
+{
+    DWORD size = 0;
+    const unsigned char* data = KwPlatformResourceBytes(aModule, KW_RES_DIALOG, aId, &size);
+    if (data == nullptr) {
+        return false;
+    }
+    return ParseTemplate(data, size, std::to_string(aId), aOut);
 }
 
 CKwDlgState* StateOf(HWND aDialog)
@@ -493,6 +498,15 @@ INT_PTR KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner, DLGPRO
     }
     HWND dialog = CreateFromTemplate(tmpl, aModule, aOwner, aProc, aParam);
     return dialog == nullptr ? -1 : RunModal(dialog, aOwner, TemplateId(aTemplate));
+}
+
+HWND KwUserCreateDialogIndirect(const unsigned char* aData, size_t aSize, HWND aOwner, DLGPROC aProc, LPARAM aParam)
+{
+    CKwDlgTemplate tmpl;
+    if (!ParseTemplate(aData, aSize, "in memory", &tmpl)) {
+        return nullptr;
+    }
+    return CreateFromTemplate(tmpl, nullptr, aOwner, aProc, aParam);
 }
 
 bool KwUserEndDialog(HWND aDialog, INT_PTR aResult)

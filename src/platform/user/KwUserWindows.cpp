@@ -342,6 +342,10 @@ public:
     }
     BOOL EndDialog(HWND aDialog, INT_PTR aResult) override { return KwUserEndDialog(aDialog, aResult) ? TRUE : FALSE; }
     HWND SetFocus(HWND aWindow) override { return KwUserSetFocus(aWindow); }
+    int MessageBox(HWND aOwner, LPCWSTR aText, LPCWSTR aCaption, UINT aType) override
+    {
+        return KwUserMessageBox(aOwner, aText, aCaption, aType);
+    }
     BOOL ShowWindow(HWND aWindow, int aCommand) override { return KwUserShowWindow(aWindow, aCommand); }
 };
 

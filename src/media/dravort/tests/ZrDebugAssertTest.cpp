@@ -11,6 +11,7 @@
 #include "KwPlatformDebug.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformMessageBox.h"
+#include "KwUserMessageBox.h"
 #include "ZrLog.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "KWPTZInterface.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMessageBox.h"
+#include "KwUserMessageBox.h"
 #include "KwPlatformSerial.h"
 #include "KwTestFakeCamera.h"
 #include "PtzBridge.h"

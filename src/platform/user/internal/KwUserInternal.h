@@ -75,6 +75,12 @@ void KwUserNote(const std::string& aText);
 INT_PTR KwUserDialogBox(HINSTANCE aModule, LPCSTR aTemplate, HWND aOwner,
                         INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam);
 bool KwUserEndDialog(HWND aDialog, INT_PTR aResult);
+// A dialog of a template in memory, in the layout of a resource module's (KwUserDialogs.cpp reads it), made as
+// CreateDialogParam makes one: NULL with a line on standard error when the bytes are damaged.
+HWND KwUserCreateDialogIndirect(const unsigned char* aData, size_t aSize, HWND aOwner,
+                                INT_PTR(CALLBACK* aProc)(HWND, UINT, WPARAM, LPARAM), LPARAM aParam);
+// The layer's half of MessageBoxA / MessageBoxW (KwUserMessageBox.h).
+int KwUserMessageBox(HWND aOwner, LPCWSTR aText, LPCWSTR aCaption, UINT aType);
 
 // The cursor resource aId of a module at the system cursor size (LoadCursor with a module); NULL when missing.
 HCURSOR KwUserLoadModuleCursor(HINSTANCE aModule, UINT aId);

@@ -4,6 +4,7 @@
 
 #include "KwControls.h"
 #include "KwPlatformMessageBox.h"
+#include "KwUserMessageBox.h"
 #include "KwPlatformModules.h"
 #include "KwTestWindowLog.h"
 #include "KwUserDialogs.h"
@@ -63,7 +64,7 @@ TEST_F(KwX11Test, UnscriptedMessageBoxWaitsForAClickOnYesAndAScriptedOneNever)
     KwPlatformMessageBoxPushAnswer(IDNO);
     EXPECT_EQ(MessageBoxW(owner, u"Save the changes?", u"Scripted", MB_YESNO), IDNO);
     {
-        CKwPerson person(u"KwMessageBox", u"Question", IDYES, {"click", "1"});
+        CKwPerson person(u"#32770", u"Question", IDYES, {"click", "1"});
         EXPECT_EQ(MessageBoxW(owner, u"Save the changes?", u"Question", MB_YESNO | MB_ICONQUESTION), IDYES);
         EXPECT_TRUE(person.Acted()); // it waited for the click
     }
@@ -73,7 +74,7 @@ TEST_F(KwX11Test, UnscriptedMessageBoxWaitsForAClickOnYesAndAScriptedOneNever)
     EXPECT_FALSE(records[1].m_bScripted);
     EXPECT_EQ(records[1].m_answer, IDYES);
     EXPECT_TRUE(IsWindowEnabled(owner));
-    EXPECT_EQ(FindWindowW(u"KwMessageBox", nullptr), nullptr);
+    EXPECT_EQ(FindWindowW(u"#32770", u"Question"), nullptr);
     DestroyWindow(owner);
 }
 

@@ -5,6 +5,7 @@
 
 #include "KwPlatformCodePages.h"
 #include "KwPlatformMessageBox.h"
+#include "KwUserMessageBox.h"
 #include "UString.h"
 
 namespace {

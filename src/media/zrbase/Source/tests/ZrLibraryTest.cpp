@@ -7,6 +7,7 @@
 #include "KwPlatformDebug.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformMessageBox.h"
+#include "KwUserMessageBox.h"
 #include "ZrCharset.h"
 
 namespace {
