@@ -51,7 +51,7 @@ void Settle()
     {
         int OnEventFire() override { return 0; }
     };
-    CFileStore::Instance()->PostToReadwr(new CMark(), TRUE);
+    (void)CFileStore::Instance()->PostToReadwr(new CMark(), TRUE); // a barrier: it only has to have run
     IKwEventQueue* queue = CKwThreadManager::Instance()->GetThreadEventQueue(CKwThreadManager::TT_MAIN);
     while (queue->GetPendingEventsCount() != 0) {
         KwPlatformPumpUntil([] { return false; }, 1);

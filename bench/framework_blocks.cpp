@@ -82,7 +82,7 @@ void BM_FillIovAndRead(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(chain.Head()->FillIov(iov, 16));
         DWORD n = 0;
-        chain.Head()->Read(out.data(), (DWORD)out.size(), &n, FALSE);
+        (void)chain.Head()->Read(out.data(), (DWORD)out.size(), &n, FALSE);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));

@@ -45,7 +45,7 @@ int CUserDataInfo::Decode()
             return KW_ERROR_PARTIAL_DATA;
         }
         BYTE* value = new BYTE[len == 0 ? 1 : len];
-        block.Read(value, len, nullptr, 1);
+        (void)block.Read(value, len, nullptr, 1); // the length was checked against the chain above
         m_Items.push_back(tagUserInfoPair{head[2], value, len});
     }
     return KW_OK;

@@ -71,12 +71,13 @@ BOOL CDiskFile::IsOpen()
     if (m_pFile != NULL) {
         return TRUE;
     }
+    // The opens below are judged by the handle they leave.
     if (!m_strFileName.empty()) {
-        Open(m_strFileName);
+        (void)Open(m_strFileName);
         if (m_pFile == NULL) {
             // The data folder may have been removed behind the store's back.
             CFileStore::Instance()->EnsureDataFolder();
-            Open(m_strFileName);
+            (void)Open(m_strFileName);
         }
     }
     if (m_pFile == NULL) {

@@ -21,14 +21,14 @@ public:
 
     // Opens the file for reading and writing: created or emptied the first time, opened for update afterwards
     // (emptied only when it has vanished meanwhile). 0; 10008 for an empty name; 10006 when it cannot be opened.
-    int Open(const CKwString& aFileName);
+    [[nodiscard]] int Open(const CKwString& aFileName);
     // Open, opening it first when closed (and making the store's data folder again when that fails).
     BOOL IsOpen();
     // 0; 10008 for no bytes or length 0; 10006 when it cannot be opened, sought, written or flushed.
     int WriteData(const char* aBuffer, ULONGLONG aOffset, DWORD aLength);
     // 0 with aLength bytes at aOffset; 10008 for no buffer or length 0; 10006 when it cannot be opened, sought or
     // read (fewer bytes left in the file is a failure).
-    int ReaddData(char* aBuffer, ULONGLONG aOffset, DWORD& aLength);
+    [[nodiscard]] int ReaddData(char* aBuffer, ULONGLONG aOffset, DWORD& aLength);
     // Closes and deletes the file. 0; 10006 when it cannot be deleted.
     int RemoveMee();
 

@@ -283,8 +283,14 @@ int CFMBlock::ReadData(IFMBlockSink* aSink)
     if (m_readsinks.size() == 1) {
         // One read serves every sink that joins before it comes back.
         CFileStore::CountAsyncRead();
-        CFileStore::Instance()->PostToReadwr(new (std::nothrow) CFMBlockAsyncReadEvent(this, m_totalLen, IsComplete()),
-                                             FALSE);
+        int rv = CFileStore::Instance()->PostToReadwr(
+            new (std::nothrow) CFMBlockAsyncReadEvent(this, m_totalLen, IsComplete()), FALSE);
+        if (KW_FAILED(rv)) {
+            // No read is on its way: the sink is not kept waiting for one.
+            KW_ERROR_TRACE_THIS("CFMBlock::ReadData, the read was not posted. rv=" << rv);
+            m_readsinks.pop_back();
+            return rv;
+        }
     }
     return KW_OK;
 }

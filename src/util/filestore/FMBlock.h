@@ -34,8 +34,8 @@ public:
     DWORD ReleaseReference() override { return CKwReferenceControlT<CKwMutexThread>::ReleaseReference(); }
 
     int WriteData(DWORD aBlockLength, DWORD aPosition, CKwMessageBlock& aData) override;
-    int ReadData(IFMBlockSink* aSink) override;
-    int ReadData(DWORD aReadPos, DWORD aReadLength, CKwMessageBlock*& aData) override;
+    [[nodiscard]] int ReadData(IFMBlockSink* aSink) override;
+    [[nodiscard]] int ReadData(DWORD aReadPos, DWORD aReadLength, CKwMessageBlock*& aData) override;
     int CancelReadData(IFMBlockSink* aSink) override;
     IFMFile* GetFMFile() override;
     const FMFileID& GetFileID() override;
@@ -64,7 +64,7 @@ public:
     // it has none or its length changed); aPlace is where they went. ReadFromFile reads the stored aLength bytes
     // back into a new chain (aComplete: the block was complete when the read was queued).
     int WriteToFile(CKwMessageBlock* aData, DWORD aLength, ULONGLONG& aPlace);
-    int ReadFromFile(CKwMessageBlock*& aData, DWORD aLength, BOOL aComplete);
+    [[nodiscard]] int ReadFromFile(CKwMessageBlock*& aData, DWORD aLength, BOOL aComplete);
 
     // Caller's thread, from the read/write thread's reports. aGeneration tells a report of an older content apart.
     void OnWriteDone(DWORD aGeneration, int aResult, ULONGLONG aPlace);

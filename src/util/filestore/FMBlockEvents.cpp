@@ -19,8 +19,9 @@ int CFMBlockWriteEvent::OnEventFire()
 {
     ULONGLONG place = 0;
     int rv = m_block->WriteToFile(m_pData, m_dwLength, place);
-    CFileStore::Instance()->PostToCaller(new (std::nothrow)
-                                             CFMBlockWriteDoneEvent(m_block.Get(), m_dwGeneration, rv, place));
+    // Refused only when the caller's thread has gone (logged there): nobody is left to hear of it.
+    (void)CFileStore::Instance()->PostToCaller(new (std::nothrow)
+                                                   CFMBlockWriteDoneEvent(m_block.Get(), m_dwGeneration, rv, place));
     return rv;
 }
 
@@ -65,7 +66,7 @@ int CFMBlockAsyncReadEvent::OnEventFire()
     if (pDone != NULL) {
         m_record.m_pData = NULL; // the chain goes with the report
     }
-    CFileStore::Instance()->PostToCaller(pDone);
+    (void)CFileStore::Instance()->PostToCaller(pDone); // as for a write: refused only without a caller
     return m_record.m_nCode;
 }
 

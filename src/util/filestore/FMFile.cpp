@@ -165,7 +165,10 @@ void CFMFile::Close(BOOL aWait)
     m_id2blocks.clear();
     m_lstblocks.clear();
     if (m_diskFile.Get() != NULL) {
-        CFileStore::Instance()->PostToReadwr(new (std::nothrow) CFMDiskFileRemoveEvent(m_diskFile.Get()), aWait);
+        int rv =
+            CFileStore::Instance()->PostToReadwr(new (std::nothrow) CFMDiskFileRemoveEvent(m_diskFile.Get()), aWait);
+        if (KW_FAILED(rv))
+            KW_WARNING_TRACE_THIS("CFMFile::Close, the disk file's removal was not posted. rv=" << rv);
     }
 }
 

@@ -49,9 +49,9 @@ public:
     DWORD GetReadwrThreadID() const { return m_dwReadwrTid.load(); }
     // Queues aEvent on the read/write thread (aWait: runs it there and waits for its result). The event belongs to
     // the call: 10007 for NULL; 10015 without the thread (the event is disposed of unrun).
-    int PostToReadwr(IKwEvent* aEvent, BOOL aWait);
+    [[nodiscard]] int PostToReadwr(IKwEvent* aEvent, BOOL aWait);
     // Queues aEvent on the caller's thread, without waiting; any thread. As PostToReadwr.
-    int PostToCaller(IKwEvent* aEvent);
+    [[nodiscard]] int PostToCaller(IKwEvent* aEvent);
     // Deletes the object on the caller's thread (at once when already there, when that thread is gone, or when the
     // store itself is gone: a report still queued at exit may hold a block's last reference).
     template <class T>

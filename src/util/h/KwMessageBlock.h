@@ -132,7 +132,7 @@ public:
     DWORD GetChainedSpace() const;
     // Copies up to aCount readable bytes in chain order (none when aDst is NULL); with aAdvance the read
     // positions move past them. 0 when all were there, else 10013; aRead gets the number taken.
-    int Read(void* aDst, DWORD aCount, DWORD* aRead = NULL, BOOL aAdvance = TRUE)
+    [[nodiscard]] int Read(void* aDst, DWORD aCount, DWORD* aRead = NULL, BOOL aAdvance = TRUE)
     {
         // The fields of a unit are read a few bytes at a time and nearly always from the first block: served
         // here without a call or a walk.
@@ -182,7 +182,7 @@ private:
     CKwMessageBlock(const CKwMessageBlock&) = delete;
     CKwMessageBlock& operator=(const CKwMessageBlock&) = delete;
     void Reset(CKwDataBlock* aDb);
-    int ReadChained(void* aDst, DWORD aCount, DWORD* aRead, BOOL aAdvance);
+    [[nodiscard]] int ReadChained(void* aDst, DWORD aCount, DWORD* aRead, BOOL aAdvance);
 
     CKwMessageBlock* m_pNext;
     CKwDataBlock* m_pDataBlock;

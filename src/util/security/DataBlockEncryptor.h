@@ -42,7 +42,7 @@ public:
     // buffer (release it with Free) with the data and its length. 10001, nothing handed out, for a null input, a
     // length below 16 or not a multiple of 16, a padding count that does not fit, a checksum mismatch (a wrong
     // key or changed bytes), no key ever given, or no memory.
-    int Decrypt(unsigned char* aData, uint32_t aLength, unsigned char*& aOut, uint32_t& aOutLength);
+    [[nodiscard]] int Decrypt(unsigned char* aData, uint32_t aLength, unsigned char*& aOut, uint32_t& aOutLength);
     // Releases a buffer of Encrypt or Decrypt; null is ignored.
     static void Free(void* aBuffer);
 

@@ -21,5 +21,6 @@ public:
     // bytes to aOut, whose capacity aOutLength gives in; aOutLength then holds the password's length. No
     // terminator is written. 10001 for a null envelope or buffer, a capacity below the password's length
     // (aOutLength then unchanged), a bad length or a checksum mismatch.
-    static int DecryptPassword(unsigned char* aEnvelope, uint32_t aLength, char* aOut, uint32_t& aOutLength);
+    [[nodiscard]] static int DecryptPassword(unsigned char* aEnvelope, uint32_t aLength, char* aOut,
+                                             uint32_t& aOutLength);
 };

@@ -64,12 +64,12 @@ public:
     virtual int WriteData(DWORD aBlockLength, DWORD aPosition, CKwMessageBlock& aData) = 0;
     // Asynchronous read from the disk cache; aSink hears OnDataReady later (a sink waits at most once). 10008
     // for NULL.
-    virtual int ReadData(IFMBlockSink* aSink) = 0;
+    [[nodiscard]] virtual int ReadData(IFMBlockSink* aSink) = 0;
     // A new chain (release it with DestroyChained) over bytes aReadPos..aReadPos+aReadLength of a complete
     // block, sharing the block's buffer. 10008 when the range passes the bytes received or the block; 10015 when
     // the block is not complete; the disk read's code when the bytes had left memory and could not be read back
     // (the caller waits for that read); 10001 when no data is there afterwards.
-    virtual int ReadData(DWORD aReadPos, DWORD aReadLength, CKwMessageBlock*& aData) = 0;
+    [[nodiscard]] virtual int ReadData(DWORD aReadPos, DWORD aReadLength, CKwMessageBlock*& aData) = 0;
     // 10008 for NULL. A read already on its way still runs and its data is still kept.
     virtual int CancelReadData(IFMBlockSink* aSink) = 0;
     // No reference is added.

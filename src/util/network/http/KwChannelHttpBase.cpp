@@ -80,7 +80,7 @@ int CKwChannelHttpBase::SendHeadAndBody_i(const CKwString& aHead, CKwMessageBloc
     if (dwLength <= dwInline) {
         size_t nHead = strMessage.size();
         strMessage.resize(nHead + dwLength);
-        aData.Read(&strMessage[nHead], dwLength, NULL, FALSE);
+        (void)aData.Read(&strMessage[nHead], dwLength, NULL, FALSE); // the chain's whole length: it cannot fall short
     }
     CKwMessageBlock mbHead((DWORD)strMessage.size(), strMessage.data(), CKwMessageBlock::DONT_DELETE,
                            (DWORD)strMessage.size());

@@ -99,7 +99,7 @@ public:
         DWORD dwTake = dwWant < dwRoom ? dwWant : dwRoom;
         std::string bytes(dwTake, '\0');
         DWORD dwRead = 0;
-        aData.Read(bytes.data(), dwTake, &dwRead, TRUE);
+        EXPECT_EQ(KW_OK, aData.Read(bytes.data(), dwTake, &dwRead, TRUE));
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
             m_strSent += bytes.substr(0, dwRead);

@@ -97,7 +97,13 @@ int CSDUser::BlockSendData(FMRetrieve& aItem, IFMBlock* aBlock, DWORD aFileHandl
                            << " fileHandle=" << aFileHandle << ",blockID=" << aBlock->GetBlockID()
                            << ", m_asyncblocks=" << m_asyncblocks.size());
         m_asyncblocks.push_back(CKwComAutoPtr<IFMBlock>(aBlock));
-        aBlock->ReadData(this);
+        int rv = aBlock->ReadData(this);
+        if (KW_FAILED(rv)) {
+            // No read comes back: the request fails now instead of waiting for one.
+            KW_ERROR_TRACE_THIS("CSDUser::BlockSendData, async read refused. rv=" << rv);
+            m_asyncblocks.pop_back();
+            return rv;
+        }
         return KW_ERROR_NOT_AVAILABLE;
     }
     ISDUser* requester = aItem.m_userNode.Get();
