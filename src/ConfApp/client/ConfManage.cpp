@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "CodeConvert.h"
+#include "CCodeConvert.h"
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformProfile.h"
@@ -34,7 +34,8 @@ CKwString Utf16Bytes(const CKwString& aUtf8)
         return CKwString();
     }
     CKwString bytes;
-    for (int i = 0; i < convert.GetWideLength(); ++i) {
+    const int units = convert.GetLength(); // of the conversion GetWide made
+    for (int i = 0; i < units; ++i) {
         bytes += static_cast<char>(wide[i] & 0xFF);
         bytes += static_cast<char>(wide[i] >> 8);
     }
