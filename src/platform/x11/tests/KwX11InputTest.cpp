@@ -128,6 +128,60 @@ TEST_F(KwX11InputTest, DragOutAndBackFollowsTheCapture)
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// Held without a button down, the capture needs the X grab: without it nothing outside the window comes to it.
+TEST_F(KwX11InputTest, HeldCaptureGrabsThePointerOutsideTheWindow)
+{
+    CKwX11Other other(m_Xvfb.Display());
+    ASSERT_TRUE(other.Ok());
+    Do({"mousemove", "--sync", "150", "150"}, WM_MOUSEMOVE);
+    SetCapture(m_Window);
+    Settle();
+    EXPECT_EQ(other.GrabPointer(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+    Log().Clear();
+    Do({"mousemove", "--sync", "700", "600"}, WM_MOUSEMOVE);
+    Do({"click", "1"}, WM_LBUTTONUP);
+    Do({"mousemove", "--sync", "160", "170"}, WM_MOUSEMOVE);
+    EXPECT_EQ(Log().Messages(m_Window, kButtons), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CAPTURECHANGED}));
+    std::vector<CKwLogged> down = Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(down[0].m_LParam), 600); // client points, outside the window
+    EXPECT_EQ(GET_Y_LPARAM(down[0].m_LParam), 500);
+    std::vector<CKwLogged> moves = Of(WM_MOUSEMOVE);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(GET_X_LPARAM(moves.back().m_LParam), 60);
+    EXPECT_EQ(GET_Y_LPARAM(moves.back().m_LParam), 70);
+    // Released (by the window, on the button's release): the pointer is free for others again.
+    Settle();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(other.GrabPointer(), XCB_GRAB_STATUS_SUCCESS);
+}
+
+TEST_F(KwX11InputTest, SystemCursorsShowAsTheCursorFontsGlyphs)
+{
+    CKwX11Other other(m_Xvfb.Display());
+    ASSERT_TRUE(other.Ok());
+    Do({"mousemove", "--sync", "150", "150"}, WM_MOUSEMOVE);
+    auto shown = [&](LPCSTR aCursor) {
+        SetCursor(LoadCursorA(nullptr, aCursor));
+        Settle();
+        std::vector<uint32_t> image = other.CursorImage();
+        EXPECT_FALSE(image.empty()) << "no cursor image";
+        return image;
+    };
+    std::vector<uint32_t> arrow = shown(IDC_ARROW);
+    std::vector<std::vector<uint32_t>> seen{arrow};
+    for (LPCSTR cursor : {IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_HAND}) {
+        SCOPED_TRACE(reinterpret_cast<uintptr_t>(cursor));
+        std::vector<uint32_t> image = shown(cursor);
+        for (const std::vector<uint32_t>& before : seen)
+            EXPECT_TRUE(image != before) << "the same picture as an earlier cursor";
+        seen.push_back(image);
+    }
+    // The same glyph again is the same picture.
+    EXPECT_TRUE(shown(IDC_APPSTARTING) == shown(IDC_WAIT));
+    EXPECT_TRUE(shown(IDC_ARROW) == arrow);
+}
+
 TEST_F(KwX11InputTest, TypingGivesKeysWithShiftAndCharactersOfOtherScripts)
 {
     Do({"mousemove", "--sync", "150", "150"}, WM_MOUSEMOVE);

@@ -156,6 +156,54 @@ TEST_F(KwX11Test, WindowManagerMoveAndSizeReachTheLayer)
     DestroyWindow(w);
 }
 
+TEST_F(KwX11Test, StackingFollowsTheLayersZOrder)
+{
+    CKwX11Other other(m_Xvfb.Display());
+    ASSERT_TRUE(other.Ok());
+    HWND windows[] = {MakeFrame(u"A", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 200, 200}),
+                      MakeFrame(u"B", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{60, 60, 250, 250}),
+                      MakeFrame(u"C", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{110, 110, 300, 300})};
+    // The layer's top-level order and the display's, top first, as the windows' titles.
+    auto layer = [&] {
+        std::string order;
+        for (HWND t = GetWindow(GetDesktopWindow(), GW_CHILD); t != nullptr; t = GetWindow(t, GW_HWNDNEXT)) {
+            for (int i = 0; i < 3; ++i)
+                order += t == windows[i] ? std::string(1, static_cast<char>('A' + i)) : "";
+        }
+        return order;
+    };
+    auto display = [&] {
+        Settle();
+        std::string order;
+        std::vector<xcb_window_t> stack = other.Stack();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            for (int i = 0; i < 3; ++i)
+                order += *it == Presenter().XWindowOf(windows[i]) ? std::string(1, static_cast<char>('A' + i)) : "";
+        }
+        return order;
+    };
+    EXPECT_EQ(display(), layer());
+    struct CKwCase
+    {
+        int m_Window;
+        HWND m_After;
+        const char* m_Order;
+    };
+    const CKwCase cases[] = {
+        {0, HWND_TOP, "ACB"}, {0, HWND_BOTTOM, "CBA"}, {1, HWND_BOTTOM, "CAB"},
+        {1, HWND_TOP, "BCA"}, {2, HWND_BOTTOM, "BAC"}, {2, HWND_TOP, "CBA"},
+    };
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>('A' + c.m_Window)) +
+                     (c.m_After == HWND_TOP ? " top" : " bottom"));
+        SetWindowPos(windows[c.m_Window], c.m_After, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        EXPECT_EQ(layer(), c.m_Order);
+        EXPECT_EQ(display(), c.m_Order);
+    }
+    for (HWND w : windows)
+        DestroyWindow(w);
+}
+
 // Without KW_DISPLAY a test stays headless even with a display around: the library is not loaded, nothing connects.
 TEST(KwX11HeadlessTest, WithoutKwDisplayNoConnectionIsMade)
 {
