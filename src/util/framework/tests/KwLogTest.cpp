@@ -755,8 +755,9 @@ TEST(CKwLogTest, TemporaryFolderThatIsNotTheUsersOwnIsRefused)
             EXPECT_EQ(std::string::npos, text.find("refused"));
             continue;
         }
-        if (fs::is_directory(fs::symlink_status(folder)))
+        if (fs::is_directory(fs::symlink_status(folder))) {
             EXPECT_TRUE(FilesBelow(folder).empty()) << ::testing::PrintToString(FilesBelow(folder));
+        }
         EXPECT_EQ(2u, made.size()) << ::testing::PrintToString(made);
         if (made.size() != 2)
             continue;

@@ -59,8 +59,9 @@ public:
         if (aTrpt) {
             aTrpt->AddReference();
             aTrpt->GetOption(KW_OPT_TRANSPORT_TYPE, &dwType);
-            if (IKwTransportSink* pOpenWith = m_pOpenWith.load())
+            if (IKwTransportSink* pOpenWith = m_pOpenWith.load()) {
                 EXPECT_EQ(KW_OK, aTrpt->Open(pOpenWith));
+            }
         }
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_v.push_back(

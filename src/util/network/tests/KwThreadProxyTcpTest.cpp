@@ -192,8 +192,9 @@ TEST(CThreadProxyTcpTest, AcceptorProxyOverRealTcp)
     CRecordingTransportSink sink;
     sink.m_dwExpectTid = KwGetCurrentThreadId();
     acceptSink.m_OnIndication = [&](int, IKwTransport* aTrpt) {
-        if (aTrpt)
+        if (aTrpt) {
             EXPECT_EQ(KW_OK, aTrpt->Open(&sink));
+        }
     };
     // A port that was free a moment ago (the acceptor proxy does not tell its port); another test may take it
     // meanwhile, so a few are tried.
