@@ -17,20 +17,11 @@ namespace {
 
 constexpr int kMaxTakenText = 254;
 
-HFONT CopyOfFont(HGDIOBJ aFont)
-{
-    LOGFONTW description{};
-    if (aFont == nullptr || GetObjectW(aFont, sizeof(description), &description) == 0) {
-        return nullptr;
-    }
-    return CreateFontIndirectW(&description);
-}
-
 } // namespace
 
 CUColorLabel::CUColorLabel()
     : m_TextColor(GetSysColor(COLOR_BTNTEXT)), m_BackColor(GetSysColor(COLOR_BTNFACE)),
-      m_hFont(CopyOfFont(GetStockObject(DEFAULT_GUI_FONT)))
+      m_hFont(UNCopyFont(GetStockObject(DEFAULT_GUI_FONT)))
 {}
 
 CUColorLabel::~CUColorLabel()
@@ -92,7 +83,7 @@ void CUColorLabel::SetTextFont(HFONT aFont, bool aRedraw)
     if (m_hFont != nullptr) {
         DeleteObject(m_hFont);
     }
-    m_hFont = CopyOfFont(aFont);
+    m_hFont = UNCopyFont(aFont);
     Redraw(aRedraw);
 }
 

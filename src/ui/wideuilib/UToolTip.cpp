@@ -148,27 +148,18 @@ LRESULT CUToolTip::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
     }
     POINT pointer{};
     GetCursorPos(&pointer);
-    RECT anchor{};
-    bool inside = ::IsWindow(m_hAnchor) && ::GetWindowRect(m_hAnchor, &anchor) && pointer.x >= anchor.left &&
-                  pointer.x < anchor.right && pointer.y >= anchor.top && pointer.y < anchor.bottom;
     const ULONGLONG now = GetTickCount64();
-    if (inside) {
-        if (now - m_ShowCalled < kShowDelay) {
-            return 0;
-        }
-        if (!m_bShow && m_pText != nullptr && IsWindow()) {
-            const RECT r =
-                UNTipRect(pointer, TextExtent(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-            SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
-            m_bShow = TRUE;
-            m_Shown = now;
-        }
-        if (m_bShow && now - m_Shown < m_DisplayTime) {
-            return 0;
-        }
+    const int step = UNTipTick(m_hAnchor, pointer, m_bShow != FALSE, m_pText != nullptr && IsWindow(), now,
+                               m_ShowCalled, m_Shown, m_DisplayTime);
+    if (step == UN_TIP_SHOW) {
+        const RECT r = UNTipRect(pointer, TextExtent(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+        m_bShow = TRUE;
+        m_Shown = now;
+    } else if (step == UN_TIP_HIDE) {
+        Hide();
     }
-    Hide();
     return 0;
 }
 

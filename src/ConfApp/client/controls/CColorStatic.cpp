@@ -11,22 +11,9 @@
 #include "KwUserWindows.h"
 #include "UNGdiHelpers.h"
 
-namespace {
-
-HFONT CopyOfFont(HGDIOBJ aFont)
-{
-    LOGFONTW description{};
-    if (aFont == nullptr || GetObjectW(aFont, sizeof(description), &description) == 0) {
-        return nullptr;
-    }
-    return CreateFontIndirectW(&description);
-}
-
-} // namespace
-
 CColorStatic::CColorStatic()
     : m_TextColor(GetSysColor(COLOR_BTNTEXT)), m_BkColor(GetSysColor(COLOR_BTNFACE)),
-      m_hFont(CopyOfFont(GetStockObject(DEFAULT_GUI_FONT)))
+      m_hFont(UNCopyFont(GetStockObject(DEFAULT_GUI_FONT)))
 {}
 
 CColorStatic::~CColorStatic()
@@ -63,7 +50,7 @@ void CColorStatic::SetText(const char* aText, BOOL aRedraw)
 
 void CColorStatic::SetFont(HFONT aFont, BOOL aRedraw)
 {
-    HFONT copy = CopyOfFont(aFont);
+    HFONT copy = UNCopyFont(aFont);
     if (copy != nullptr) {
         if (m_hFont != nullptr) {
             DeleteObject(m_hFont);

@@ -140,27 +140,18 @@ LRESULT CPellamToolTip::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
     }
     POINT cursor{};
     GetCursorPos(&cursor);
-    RECT owner{};
-    const bool inside = ::IsWindow(m_hOwner) && ::GetWindowRect(m_hOwner, &owner) && cursor.x >= owner.left &&
-                        cursor.x < owner.right && cursor.y >= owner.top && cursor.y < owner.bottom;
     const ULONGLONG now = GetTickCount64();
-    if (inside) {
-        if (now - m_StartTick < kShowDelay) {
-            return 0;
-        }
-        if (!m_bShown && m_pText != nullptr) {
-            const RECT r =
-                UNTipRect(cursor, TextExtent(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-            SetWindowPos(HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-            m_bShown = TRUE;
-            m_ShownTick = now;
-        }
-        if (m_bShown && now - m_ShownTick < m_ShowTime) {
-            return 0;
-        }
+    const int step =
+        UNTipTick(m_hOwner, cursor, m_bShown != FALSE, m_pText != nullptr, now, m_StartTick, m_ShownTick, m_ShowTime);
+    if (step == UN_TIP_SHOW) {
+        const RECT r = UNTipRect(cursor, TextExtent(), GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        SetWindowPos(HWND_TOPMOST, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        m_bShown = TRUE;
+        m_ShownTick = now;
+    } else if (step == UN_TIP_HIDE) {
+        Hide();
     }
-    Hide();
     return 0;
 }
 

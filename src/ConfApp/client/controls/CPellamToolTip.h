@@ -9,7 +9,6 @@ class CPellamToolTip : public CWindowImpl<CPellamToolTip, CWindow, CWinTraits<WS
 public:
     static constexpr UINT_PTR kTimerId = 9898;
     static constexpr UINT kTimerPeriod = 10;
-    static constexpr ULONGLONG kShowDelay = 500;
 
     DECLARE_WND_CLASS_EX(reinterpret_cast<LPCWSTR>(u"CPellamToolTip "), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS,
                          COLOR_WINDOW)

@@ -7,6 +7,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwPlatformLocale.h"
+#include "KwUserWindows.h"
 #include "UNMaskedBlt.h"
 
 HFONT UNCreateFont(LPCWSTR aFaceName, int aHeight, int /*aWeight*/, int aBold, BYTE aItalic, BYTE aUnderline,
@@ -77,4 +78,32 @@ RECT UNTipRect(POINT aCursor, SIZE aText, int aScreenWidth, int aScreenHeight)
         left = aScreenWidth - width;
     }
     return RECT{left, top, left + width, top + height};
+}
+
+int UNTipTick(HWND aOwner, POINT aCursor, bool aShown, bool aCanShow, ULONGLONG aNow, ULONGLONG aStart,
+              ULONGLONG aShownAt, ULONGLONG aShowTime)
+{
+    constexpr ULONGLONG kShowDelay = 500;
+    RECT owner{};
+    const bool inside = ::IsWindow(aOwner) && ::GetWindowRect(aOwner, &owner) && aCursor.x >= owner.left &&
+                        aCursor.x < owner.right && aCursor.y >= owner.top && aCursor.y < owner.bottom;
+    if (!inside) {
+        return UN_TIP_HIDE;
+    }
+    if (aNow - aStart < kShowDelay) {
+        return UN_TIP_WAIT;
+    }
+    if (!aShown && aCanShow) {
+        return UN_TIP_SHOW;
+    }
+    return aShown && aNow - aShownAt < aShowTime ? UN_TIP_WAIT : UN_TIP_HIDE;
+}
+
+HFONT UNCopyFont(HGDIOBJ aFont)
+{
+    LOGFONTW description{};
+    if (aFont == nullptr || GetObjectW(aFont, sizeof(description), &description) == 0) {
+        return nullptr;
+    }
+    return CreateFontIndirectW(&description);
 }

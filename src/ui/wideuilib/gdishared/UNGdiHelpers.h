@@ -23,3 +23,16 @@ UINT UNStaticTextFormat(DWORD aStyle);
 // the cursor, or 16 above the screen's bottom edge when it would pass it; moved left to end at the screen's right
 // edge when it would pass that.
 RECT UNTipRect(POINT aCursor, SIZE aText, int aScreenWidth, int aScreenHeight);
+// What one tick of a pop-up hint's timer does (the hint of aOwner, asked for at aStart, shown at aShownAt when
+// aShown): UN_TIP_WAIT while the cursor rests over aOwner less than 500 ms after aStart or less than aShowTime after
+// the hint appeared; UN_TIP_SHOW when it is due and aCanShow (not shown, a text to show); else UN_TIP_HIDE.
+enum
+{
+    UN_TIP_WAIT = 0,
+    UN_TIP_SHOW = 1,
+    UN_TIP_HIDE = 2,
+};
+int UNTipTick(HWND aOwner, POINT aCursor, bool aShown, bool aCanShow, ULONGLONG aNow, ULONGLONG aStart,
+              ULONGLONG aShownAt, ULONGLONG aShowTime);
+// A new font (the caller owns it) of aFont's description; NULL for none.
+HFONT UNCopyFont(HGDIOBJ aFont);
