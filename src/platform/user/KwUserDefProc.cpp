@@ -9,6 +9,7 @@
 #include "KwGdiRegions.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
+#include "KwUserPresenter.h"
 #include "internal/KwUserInternal.h"
 #include "KwUserScrollBars.h"
 #include "KwUserSystem.h"
@@ -204,15 +205,21 @@ bool DefText(CKwWindow& aWnd, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRE
     case WM_GETICON: {
         // The big and the small icon are kept with the window; WM_SETICON gives the one it replaced.
         std::string key = aWParam == 0 ? "kw:icon-small" : "kw:icon-big";
-        std::lock_guard<std::mutex> lock(KwUserLock());
-        auto it = aWnd.m_Props.find(key);
-        HANDLE old = it != aWnd.m_Props.end() ? it->second : nullptr;
-        if (aMessage == WM_SETICON) {
-            if (aLParam != 0) {
-                aWnd.m_Props[key] = reinterpret_cast<HANDLE>(aLParam);
-            } else if (it != aWnd.m_Props.end()) {
-                aWnd.m_Props.erase(it);
+        HANDLE old;
+        {
+            std::lock_guard<std::mutex> lock(KwUserLock());
+            auto it = aWnd.m_Props.find(key);
+            old = it != aWnd.m_Props.end() ? it->second : nullptr;
+            if (aMessage == WM_SETICON) {
+                if (aLParam != 0) {
+                    aWnd.m_Props[key] = reinterpret_cast<HANDLE>(aLParam);
+                } else if (it != aWnd.m_Props.end()) {
+                    aWnd.m_Props.erase(it);
+                }
             }
+        }
+        if (aMessage == WM_SETICON && old != reinterpret_cast<HANDLE>(aLParam)) {
+            KwUserPresentChanged(KwUserHandle(aWnd));
         }
         *aResult = reinterpret_cast<LRESULT>(old);
         return true;
@@ -388,4 +395,17 @@ LRESULT KwUserDefProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPara
 void KwPlatformSetScrollBarHandler(KwPlatformScrollBarHandler aHandler)
 {
     g_ScrollBars.store(aHandler);
+}
+
+HICON KwPlatformWindowIcon(HWND aWindow)
+{
+    return KwUserWithWindow<HICON>(aWindow, nullptr, [](CKwWindow& aWnd) -> HICON {
+        for (const char* key : {"kw:icon-big", "kw:icon-small"}) {
+            auto it = aWnd.m_Props.find(key);
+            if (it != aWnd.m_Props.end()) {
+                return static_cast<HICON>(it->second);
+            }
+        }
+        return aWnd.m_Class ? aWnd.m_Class->m_Class.hIcon : nullptr;
+    });
 }

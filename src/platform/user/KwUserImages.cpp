@@ -19,6 +19,7 @@
 #include "KwGdiPng.h"
 #include "KwPlatformFiles.h"
 #include "KwUserInput.h"
+#include "KwUserPresenter.h"
 #include "internal/KwUserInternal.h"
 #include "KwUserResources.h"
 #include "KwUserSystem.h"
@@ -746,6 +747,37 @@ BOOL GetIconInfo(HICON aIcon, PICONINFO aInfo)
     aInfo->hbmMask = CopyBitmap(icon->m_Mask, 1, icon->m_Width, mh);
     aInfo->hbmColor = icon->m_Color != nullptr ? CopyBitmap(icon->m_Color, 32, icon->m_Width, icon->m_Height) : nullptr;
     return TRUE;
+}
+
+bool KwPlatformIconPixels(HICON aIcon, int& aWidth, int& aHeight, std::vector<uint32_t>& aPixels)
+{
+    std::shared_ptr<CKwIcon> icon = FindIcon(aIcon);
+    if (!icon) {
+        return false;
+    }
+    aWidth = icon->m_Width;
+    aHeight = icon->m_Height;
+    std::vector<uint32_t> mask;
+    // A monochrome icon's mask is its AND half over its XOR half: the XOR half is the picture, black and white.
+    int maskHeight = icon->m_Color != nullptr ? aHeight : aHeight * 2;
+    if (!Pixels32(icon->m_Mask, aWidth, maskHeight, &mask)) {
+        return false;
+    }
+    if (icon->m_Color != nullptr) {
+        if (!Pixels32(icon->m_Color, aWidth, aHeight, &aPixels)) {
+            return false;
+        }
+        if (CarriesAlpha(aPixels)) {
+            return true;
+        }
+    } else {
+        aPixels.assign(mask.begin() + static_cast<std::ptrdiff_t>(mask.size() / 2), mask.end());
+    }
+    // Without alpha, the mask's set bits (white here) are the see-through ones.
+    for (size_t i = 0; i < aPixels.size(); ++i) {
+        aPixels[i] = (mask[i] & 0xFFFFFFu) != 0 ? 0u : (0xFF000000u | (aPixels[i] & 0xFFFFFFu));
+    }
+    return true;
 }
 
 HICON CopyIcon(HICON aIcon)

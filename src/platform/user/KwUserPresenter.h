@@ -11,6 +11,7 @@
 // Threads: m_Changed and m_Painted run on the window's own thread, after the change, with no lock of the layer
 // held; the others on any thread. A presenter whose display went away keeps its table and does nothing.
 #include <string>
+#include <vector>
 
 #include "KwUserTypes.h"
 
@@ -41,3 +42,10 @@ struct KwPlatformPresenter
 KW_USER_EXPORT void KwPlatformSetPresenter(const KwPlatformPresenter* aPresenter);
 // The presenter that is on (loaded and connected), or NULL when the layer is headless.
 KW_USER_EXPORT const KwPlatformPresenter* KwPlatformPresenterOn();
+
+// What a presenter shows as a top-level window's icon: its own (WM_SETICON, the big one first), else its class's;
+// NULL for none. A change of the window's own goes to m_Changed.
+KW_USER_EXPORT HICON KwPlatformWindowIcon(HWND aWindow);
+// An icon's pixels, top row first, as 0xAARRGGBB without premultiplied alpha (an icon without alpha by its mask):
+// false for no icon.
+KW_USER_EXPORT bool KwPlatformIconPixels(HICON aIcon, int& aWidth, int& aHeight, std::vector<uint32_t>& aPixels);

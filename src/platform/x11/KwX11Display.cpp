@@ -88,6 +88,7 @@ bool CKwX11Display::Open(std::string& aWhy)
         {&m_Atoms.m_Protocols, "WM_PROTOCOLS"},
         {&m_Atoms.m_DeleteWindow, "WM_DELETE_WINDOW"},
         {&m_Atoms.m_NetWmName, "_NET_WM_NAME"},
+        {&m_Atoms.m_NetWmIcon, "_NET_WM_ICON"},
         {&m_Atoms.m_Utf8String, "UTF8_STRING"},
         {&m_Atoms.m_NetWmState, "_NET_WM_STATE"},
         {&m_Atoms.m_NetWmStateAbove, "_NET_WM_STATE_ABOVE"},

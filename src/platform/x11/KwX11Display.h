@@ -21,6 +21,7 @@ struct CKwX11Atoms
     xcb_atom_t m_Protocols = 0;
     xcb_atom_t m_DeleteWindow = 0;
     xcb_atom_t m_NetWmName = 0;
+    xcb_atom_t m_NetWmIcon = 0;
     xcb_atom_t m_Utf8String = 0;
     xcb_atom_t m_NetWmState = 0;
     xcb_atom_t m_NetWmStateAbove = 0;

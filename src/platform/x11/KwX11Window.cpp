@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "KwGdiObjects.h"
+#include "KwUserImages.h"
 #include "KwUserPaint.h"
+#include "KwUserPresenter.h"
 #include "KwUserWindows.h"
 #include "KwX11Display.h"
 #include "KwX11Selection.h"
@@ -106,6 +108,9 @@ bool CKwX11Window::Sync(xcb_window_t aOwner)
     std::u16string title = TitleOf(m_Window);
     if (title != m_Title)
         SetTitle(title);
+    HICON icon = KwPlatformWindowIcon(m_Window);
+    if (icon != m_Icon)
+        SetIcon(icon);
     if (aOwner != m_Owner && !m_Override) {
         m_Owner = aOwner;
         if (aOwner != 0)
@@ -162,6 +167,7 @@ void CKwX11Window::Make(DWORD aStyle, DWORD aExStyle, HWND aOwnerWindow, xcb_win
     m_Title.clear();
     m_Id.store(id);
     SetTitle(TitleOf(m_Window));
+    SetIcon(KwPlatformWindowIcon(m_Window));
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         m_Asked = aRect;
@@ -192,6 +198,28 @@ void CKwX11Window::SetTitle(const std::u16string& aTitle)
                           latin1.data());
     m_Display.SetProperty(id, m_Display.Atoms().m_NetWmName, m_Display.Atoms().m_Utf8String, 8,
                           static_cast<uint32_t>(utf8.size()), utf8.data());
+}
+
+void CKwX11Window::SetIcon(HICON aIcon)
+{
+    m_Icon = aIcon;
+    xcb_window_t id = m_Id.load();
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    // Larger than any a window manager shows: left out rather than sent as megabytes.
+    constexpr int kLargest = 512;
+    if (aIcon == nullptr || !KwPlatformIconPixels(aIcon, width, height, pixels) || width <= 0 || height <= 0 ||
+        width > kLargest || height > kLargest) {
+        if (aIcon != nullptr)
+            KwX11Note("an icon of " + std::to_string(width) + "x" + std::to_string(height) + " is not shown");
+        xcb_delete_property(m_Display.Connection(), id, m_Display.Atoms().m_NetWmIcon);
+        return;
+    }
+    std::vector<uint32_t> data{static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    data.insert(data.end(), pixels.begin(), pixels.end());
+    m_Display.SetProperty(id, m_Display.Atoms().m_NetWmIcon, XCB_ATOM_CARDINAL, 32, static_cast<uint32_t>(data.size()),
+                          data.data());
 }
 
 void CKwX11Window::Damage(const RECT& aRect)

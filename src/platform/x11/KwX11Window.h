@@ -1,7 +1,7 @@
 #pragma once
 // One top-level window of the layer as an X window: made when the window is shown, gone when it is hidden or
 // destroyed, at the window's place, undecorated (the layer paints the frame), with its title, owner as
-// WM_TRANSIENT_FOR, override-redirect for menus, tips and caption-less pop-ups, "above" for top-most ones; and the
+// WM_TRANSIENT_FOR, its icon as _NET_WM_ICON, override-redirect for menus, tips and caption-less pop-ups, "above" for top-most ones; and the
 // damaged part of its surface sent as an MIT-SHM image (a plain PutImage without the extension).
 //
 // Threads: Sync, Present and the destructor run on the window's thread (the surface is drawn there, so reading it
@@ -53,6 +53,7 @@ private:
     void Make(DWORD aStyle, DWORD aExStyle, HWND aOwnerWindow, xcb_window_t aOwner, const RECT& aRect);
     void Unmake();
     void SetTitle(const std::u16string& aTitle);
+    void SetIcon(HICON aIcon);
     bool EnsureSegment(size_t aBytes);
     void DropSegment();
     void WaitSent();
@@ -65,6 +66,7 @@ private:
     std::atomic<xcb_window_t> m_Id{0};
     bool m_Override = false;
     std::u16string m_Title;
+    HICON m_Icon = nullptr;
     xcb_window_t m_Owner = 0;
     // The geometry we asked for last, and the request's sequence: events older than it are answers to it.
     std::mutex m_Mutex;

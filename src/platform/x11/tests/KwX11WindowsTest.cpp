@@ -2,6 +2,7 @@
 #include <string>
 
 #include "KwControls.h"
+#include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
@@ -9,6 +10,7 @@
 #include "KwPlatformModules.h"
 #include "KwTestWindowLog.h"
 #include "KwUserDialogs.h"
+#include "KwUserImages.h"
 #include "KwUserInput.h"
 #include "KwUserWindows.h"
 #include "KwX11TestFixture.h"
@@ -202,6 +204,79 @@ TEST_F(KwX11Test, StackingFollowsTheLayersZOrder)
     }
     for (HWND w : windows)
         DestroyWindow(w);
+}
+
+// A 2x1 icon whose colour carries alpha, and a 4x1 one without: red, black, blue, black through the mask 0 1 0 1.
+HICON AlphaIcon()
+{
+    const uint32_t pixels[2] = {0x80FF0000u, 0xFF00FF00u};
+    HBITMAP colour = CreateBitmap(2, 1, 1, 32, pixels);
+    const BYTE maskRows[2] = {0, 0};
+    HBITMAP mask = CreateBitmap(2, 1, 1, 1, maskRows);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+
+HICON MaskedIcon()
+{
+    const uint32_t pixels[4] = {0x00FF0000u, 0, 0x000000FFu, 0};
+    HBITMAP colour = CreateBitmap(4, 1, 1, 32, pixels);
+    const BYTE maskRows[2] = {0x50, 0};
+    HBITMAP mask = CreateBitmap(4, 1, 1, 1, maskRows);
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    DeleteObject(colour);
+    return icon;
+}
+
+TEST_F(KwX11Test, WindowIconsShowAsNetWmIcon)
+{
+    HICON alpha = AlphaIcon();
+    HICON masked = MaskedIcon();
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_NE(masked, nullptr);
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &PaintProc;
+    cls.lpszClassName = u"KwX11IconFrame";
+    cls.hIcon = masked;
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    HWND classed = CreateWindowExW(0, u"KwX11IconFrame", u"Classed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 150,
+                                   nullptr, nullptr, nullptr, nullptr);
+    HWND plain = MakeFrame(u"Plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{300, 10, 500, 160});
+    Settle();
+    auto icon = [&](HWND aWindow) {
+        Settle();
+        std::string out = Tool({"xprop", "-id", std::to_string(Presenter().XWindowOf(aWindow)), "-notype", "-f",
+                                "_NET_WM_ICON", "32c", "_NET_WM_ICON"});
+        size_t at = out.find(" = ");
+        return at == std::string::npos ? std::string("none") : out.substr(at + 3, out.find('\n', at) - at - 3);
+    };
+    const std::string maskedShown = "4, 1, 4294901760, 0, 4278190335, 0";
+    const std::string alphaShown = "2, 1, 2164195328, 4278255360";
+    EXPECT_EQ(icon(classed), maskedShown);
+    EXPECT_EQ(icon(plain), "none");
+
+    // The window's own icon comes first, the big one before the small one; taken away, the class's is back.
+    SendMessageW(classed, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(alpha));
+    EXPECT_EQ(icon(classed), alphaShown);
+    SendMessageW(classed, WM_SETICON, ICON_BIG, 0);
+    EXPECT_EQ(icon(classed), maskedShown);
+    SendMessageW(plain, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(alpha));
+    EXPECT_EQ(icon(plain), alphaShown);
+    SendMessageW(plain, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(masked));
+    EXPECT_EQ(icon(plain), maskedShown);
+    // Shown again after a hide, the new X window has it too.
+    ShowWindow(plain, SW_HIDE);
+    ShowWindow(plain, SW_SHOW);
+    EXPECT_EQ(icon(plain), maskedShown);
+    DestroyWindow(classed);
+    DestroyWindow(plain);
+    DestroyIcon(alpha);
+    DestroyIcon(masked);
 }
 
 // Without KW_DISPLAY a test stays headless even with a display around: the library is not loaded, nothing connects.
