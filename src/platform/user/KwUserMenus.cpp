@@ -1,5 +1,6 @@
 #include "KwUserMenus.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "KwUserInput.h"
 #include "internal/KwUserInternal.h"
 #include "KwUserPaint.h"
+#include "KwUserPresenter.h"
 #include "KwUserResources.h"
 #include "KwUserScript.h"
 #include "KwUserSystem.h"
@@ -284,10 +286,56 @@ void PaintPopup(HWND aWindow, HDC aDc)
     SelectObject(aDc, oldFont);
 }
 
+bool ChoosableLocked(HMENU aMenu, UINT aCommand);
+
+// A person's answer to a shown popup, kept on its window while it waits: the command of the item released on, 0
+// for a release outside the menu (or the capture taken away).
+constexpr char kPopupChoiceProp[] = "KwPlatformPopupChoice";
+
+struct CKwPopupChoice
+{
+    bool m_Done = false;
+    UINT m_Command = 0;
+};
+
+// A release at a client point of the popup: done with a command, done with none outside it; a release on a
+// separator or a greyed item leaves the menu up, as the system's does.
+void PopupReleased(HWND aWindow, CKwPopupChoice& aChoice, POINT aAt)
+{
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    if (!PtInRect(&client, aAt)) {
+        aChoice.m_Done = true;
+        return;
+    }
+    auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
+    int row = (aAt.y - client.top - 2) / std::max(1, GetSystemMetrics(SM_CYMENU));
+    if (aAt.y - client.top < 2 || row >= GetMenuItemCount(menu)) {
+        return;
+    }
+    UINT command = GetMenuItemID(menu, row);
+    std::lock_guard<std::mutex> lock(Menus().m_Mutex);
+    if (command != static_cast<UINT>(-1) && ChoosableLocked(menu, command)) {
+        aChoice.m_Command = command;
+        aChoice.m_Done = true;
+    }
+}
+
 LRESULT CALLBACK PopupProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aMessage == WM_MOUSEACTIVATE) {
         return MA_NOACTIVATE; // a menu never takes the activation
+    }
+    if (aMessage == WM_LBUTTONUP || aMessage == WM_CAPTURECHANGED) {
+        auto* choice = static_cast<CKwPopupChoice*>(GetPropA(aWindow, kPopupChoiceProp));
+        if (choice != nullptr && !choice->m_Done) {
+            if (aMessage == WM_LBUTTONUP) {
+                PopupReleased(aWindow, *choice, POINT{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)});
+            } else {
+                choice->m_Done = true;
+            }
+        }
+        return 0;
     }
     if (aMessage == WM_PAINT) {
         PAINTSTRUCT ps;
@@ -646,6 +694,14 @@ BOOL TrackPopupMenuEx(HMENU aMenu, UINT aFlags, int aX, int aY, HWND aOwner, LPT
             scripted = true;
         }
     }
+    // Without a script a person answers, while a presenter shows the menu to one: the popup holds the capture, so
+    // a click anywhere ends it.
+    CKwPopupChoice choice;
+    bool person = !scripted && popup != nullptr && KwPlatformPresenterOn() != nullptr;
+    if (person) {
+        SetPropA(popup, kPopupChoiceProp, &choice);
+        SetCapture(popup);
+    }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -658,8 +714,20 @@ BOOL TrackPopupMenuEx(HMENU aMenu, UINT aFlags, int aX, int aY, HWND aOwner, LPT
     if (scripted && answer.m_Ready) {
         KwPlatformRunModalLoop([&] { return answer.m_Ready(); });
     }
+    if (person) {
+        KwPlatformRunModalLoop([&] { return choice.m_Done || !IsWindow(popup); });
+        choice.m_Done = true;
+        if (IsWindow(popup)) {
+            RemovePropA(popup, kPopupChoiceProp);
+        }
+        if (GetCapture() == popup) {
+            ReleaseCapture();
+        }
+    }
     UINT command = 0;
-    if (!scripted) {
+    if (person) {
+        command = choice.m_Command;
+    } else if (!scripted) {
         KwUserUnscripted("popup menu of window " + std::to_string(reinterpret_cast<uintptr_t>(aOwner)));
     } else {
         std::lock_guard<std::mutex> lock(Menus().m_Mutex);

@@ -1,6 +1,6 @@
 #pragma once
 // Menus: built in code or loaded from a resource module, item states readable for tests, and popup menus that
-// never wait for a person.
+// wait for a person only while a presenter shows them to one.
 //
 // TrackPopupMenu(Ex) sends WM_ENTERMENULOOP and WM_INITMENUPOPUP to the owner, creates a "#32768" window at the
 // point (WH_CBT hooks see its creation; it is shown without activation, so WM_NCPAINT / WM_PAINT come while the
@@ -9,7 +9,9 @@
 // a command id, or 0 for a menu dismissed. A command that is not an enabled item of the menu (or of its popups)
 // counts as dismissed. With TPM_RETURNCMD the command is returned; otherwise WM_COMMAND is posted to the owner and
 // the result is non-zero when an item was chosen. A popup with no scripted answer is dismissed and reported as
-// unscripted (KwPlatformUnscripted: in a test, that fails the test). Every popup is recorded.
+// unscripted (KwPlatformUnscripted: in a test, that fails the test), unless a presenter shows the windows to a
+// person: then the popup takes the capture and waits for a left-button release, on an enabled item (its command)
+// or outside the menu (dismissed). Every popup is recorded.
 // Threads: menus may be built and read from any thread; TrackPopupMenu runs on the owner's thread.
 #include <functional>
 #include <string>

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -8,43 +9,52 @@
 #include "KwPlatformModules.h"
 #include "KwTestWindowLog.h"
 #include "KwUserDialogs.h"
+#include "KwUserMenus.h"
+#include "KwUserSystem.h"
 #include "KwUserWindows.h"
 #include "KwX11TestFixture.h"
 
 namespace KwX11ModalCases {
 
-// A person at the display: once a window of that class and title shows there, it runs aTool at the middle of
-// the child aChild (0: of the window itself). Only queries of the layer and outside programs: the test thread is
-// inside its modal loop meanwhile.
+// A person at the display: aAct gives xdotool's arguments once what the person waits for shows there (empty
+// before), and they are run once. Only queries of the layer and outside programs: the test thread is inside its
+// modal loop meanwhile.
 class CKwPerson
 {
 public:
-    CKwPerson(const char16_t* aClass, const char16_t* aTitle, int aChild, std::vector<std::string> aTool)
-        : m_Thread([=, this] {
-              HWND target = nullptr;
-              for (int i = 0; i < 4000 && target == nullptr; ++i) {
-                  HWND window = FindWindowW(aClass, aTitle);
-                  HWND at = window;
-                  if (window != nullptr && aChild != 0) {
-                      at = nullptr;
-                      for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
-                          at = GetDlgCtrlID(c) == aChild ? c : at;
-                  }
-                  if (at != nullptr && CKwX11Presenter::Instance().XWindowOf(window) != 0)
-                      target = at;
-                  else
+    explicit CKwPerson(std::function<std::vector<std::string>()> aAct)
+        : m_Thread([this, aAct] {
+              std::vector<std::string> args;
+              for (int i = 0; i < 4000 && args.empty(); ++i) {
+                  args = aAct();
+                  if (args.empty())
                       usleep(5000);
               }
-              if (target == nullptr)
+              if (args.empty())
                   return;
-              RECT r{};
-              GetWindowRect(target, &r);
-              std::vector<std::string> argv{KwTestFindProgram("xdotool"), "mousemove", "--sync",
-                                            std::to_string((r.left + r.right) / 2),
-                                            std::to_string((r.top + r.bottom) / 2)};
-              argv.insert(argv.end(), aTool.begin(), aTool.end());
+              args.insert(args.begin(), KwTestFindProgram("xdotool"));
               m_Acted = true;
-              KwTestRunCommand(argv);
+              KwTestRunCommand(args);
+          })
+    {}
+    // Once a window of that class and title shows, aTool at the middle of its child aChild (0: of the window).
+    CKwPerson(const char16_t* aClass, const char16_t* aTitle, int aChild, std::vector<std::string> aTool)
+        : CKwPerson([=]() -> std::vector<std::string> {
+              HWND window = FindWindowW(aClass, aTitle);
+              HWND at = window;
+              if (window != nullptr && aChild != 0) {
+                  at = nullptr;
+                  for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+                      at = GetDlgCtrlID(c) == aChild ? c : at;
+              }
+              if (at == nullptr || CKwX11Presenter::Instance().XWindowOf(window) == 0)
+                  return {};
+              RECT r{};
+              GetWindowRect(at, &r);
+              std::vector<std::string> args{"mousemove", "--sync", std::to_string((r.left + r.right) / 2),
+                                            std::to_string((r.top + r.bottom) / 2)};
+              args.insert(args.end(), aTool.begin(), aTool.end());
+              return args;
           })
     {}
     ~CKwPerson() { m_Thread.join(); }
@@ -99,6 +109,74 @@ TEST_F(KwX11Test, UnscriptedModalDialogWaitsForThePerson)
     EXPECT_EQ(DialogBoxParamW(res, reinterpret_cast<LPCWSTR>(MAKEINTRESOURCEA(100)), nullptr, &EndingDialog, 0),
               IDCANCEL);
     EXPECT_TRUE(person.Acted());
+}
+
+// Clicks on a shown popup menu, once its X window is there: at the middle of each of the rows given (a row past
+// the menu's last is a point far outside it), one after the other.
+std::function<std::vector<std::string>()> MenuClicks(std::vector<int> aRows)
+{
+    return [aRows]() -> std::vector<std::string> {
+        HWND popup = FindWindowW(u"#32768", nullptr);
+        if (popup == nullptr || CKwX11Presenter::Instance().XWindowOf(popup) == 0)
+            return {};
+        int count = GetMenuItemCount(reinterpret_cast<HMENU>(GetPropA(popup, "KwPlatformPopupMenu")));
+        int row = GetSystemMetrics(SM_CYMENU);
+        std::vector<std::string> args;
+        for (int r : aRows) {
+            POINT at{20, 2 + r * row + row / 2};
+            ClientToScreen(popup, &at);
+            if (r >= count)
+                at = POINT{900, 900};
+            for (const std::string& arg : {std::string("mousemove"), std::string("--sync"), std::to_string(at.x),
+                                           std::to_string(at.y), std::string("click"), std::string("1")})
+                args.push_back(arg);
+        }
+        return args;
+    };
+}
+
+TEST_F(KwX11Test, UnscriptedPopupMenuWaitsForAClickOnAnItem)
+{
+    HWND owner = CreateWindowExA(0, CKwTestWindowLog::RegisterClass(), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                 100, 500, 400, nullptr, nullptr, nullptr, nullptr);
+    Settle();
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 101, u"One");
+    AppendMenuW(menu, MF_STRING, 102, u"Two");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 103, u"Greyed");
+    KwPlatformMenuPushAnswer(KwPlatformMenuAnswer{101, nullptr});
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, owner, nullptr), 101);
+    struct CKwCase
+    {
+        std::vector<int> m_Rows;
+        UINT m_Command;
+    };
+    // Greyed items and separators leave it up; a click outside dismisses it.
+    const CKwCase cases[] = {{{1}, 102}, {{3, 2, 0}, 101}, {{9}, 0}};
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(c.m_Command);
+        CKwPerson person(MenuClicks(c.m_Rows));
+        EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, owner, nullptr)), c.m_Command);
+        EXPECT_TRUE(person.Acted()); // it waited for the clicks
+        EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    // Without TPM_RETURNCMD the choice comes to the owner as a command.
+    {
+        CKwPerson person(MenuClicks({1}));
+        EXPECT_TRUE(TrackPopupMenu(menu, 0, 150, 150, 0, owner, nullptr));
+    }
+    MSG msg{};
+    EXPECT_TRUE(PeekMessageW(&msg, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 102u);
+    std::vector<KwPlatformMenuRecord> records = KwPlatformMenuRecords();
+    ASSERT_GE(records.size(), 5u);
+    EXPECT_TRUE(records[records.size() - 5].m_bScripted);
+    EXPECT_FALSE(records.back().m_bScripted);
+    EXPECT_EQ(records.back().m_Command, 102u);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
 }
 
 } // namespace KwX11ModalCases
