@@ -12,8 +12,7 @@
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwPlatformTestPump.h"
-#include "KwTestFolders.h"
-#include "KwTestGolden.h"
+#include "KwTestWindowGolden.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
@@ -137,20 +136,14 @@ inline void Keys(const std::vector<UINT>& aKeys)
 // A pixel of the window (frame included) as the screen would show it.
 inline COLORREF PixelOf(HWND aWindow, int aX, int aY)
 {
-    HDC dc = GetWindowDC(aWindow);
-    COLORREF c = GetPixel(dc, aX, aY);
-    ReleaseDC(aWindow, dc);
-    return c;
+    return KwTestWindowPixel(aWindow, aX, aY);
 }
 
 // The parent (frame and children) against tests/golden/<aName>.png.
 inline ::testing::AssertionResult MatchesGolden(HWND aParent, const std::string& aName)
 {
     Pump();
-    HDC dc = GetWindowDC(aParent);
-    ::testing::AssertionResult result = KwTestMatchesGolden(KwTestSourceDir() + "/golden/" + aName + ".png", dc);
-    ReleaseDC(aParent, dc);
-    return result;
+    return KwTestWindowMatchesGolden(aParent, aName);
 }
 
 } // namespace WideUiTestKit

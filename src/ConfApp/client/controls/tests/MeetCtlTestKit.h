@@ -17,8 +17,7 @@
 #include "KwMeetCtlResources.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformModules.h"
-#include "KwTestFolders.h"
-#include "KwTestGolden.h"
+#include "KwTestWindowGolden.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
@@ -175,20 +174,14 @@ inline void MouseToScreen(int aX, int aY)
 inline COLORREF PixelOf(HWND aWindow, int aX, int aY)
 {
     Pump();
-    HDC dc = GetWindowDC(aWindow);
-    COLORREF c = GetPixel(dc, aX, aY);
-    ReleaseDC(aWindow, dc);
-    return c;
+    return KwTestWindowPixel(aWindow, aX, aY);
 }
 
 // The parent (frame and children) against tests/golden/<aName>.png.
 inline ::testing::AssertionResult MatchesGolden(HWND aParent, const std::string& aName)
 {
     Pump();
-    HDC dc = GetWindowDC(aParent);
-    ::testing::AssertionResult result = KwTestMatchesGolden(KwTestSourceDir() + "/golden/" + aName + ".png", dc);
-    ReleaseDC(aParent, dc);
-    return result;
+    return KwTestWindowMatchesGolden(aParent, aName);
 }
 
 } // namespace MeetCtlTestKit
