@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CCodeConvert.h"
+#include "KwBenchDib.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
@@ -30,15 +31,7 @@ struct CBenchSurface
 {
     CBenchSurface(int aWidth, int aHeight, bool aKeyed) : m_nWidth(aWidth), m_nHeight(aHeight)
     {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = aWidth;
-        bi.bmiHeader.biHeight = -aHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        m_Dc = CreateCompatibleDC(nullptr);
-        m_Bitmap = CreateDIBSection(m_Dc, &bi, DIB_RGB_COLORS, &m_Bits, nullptr, 0);
-        m_Old = SelectObject(m_Dc, m_Bitmap);
+        m_Bitmap = KwBenchCreateDib(aWidth, aHeight, m_Dc, m_Bits, m_Old);
         std::mt19937 rng(11);
         auto* p = static_cast<uint32_t*>(m_Bits);
         for (size_t i = 0; i < static_cast<size_t>(aWidth) * aHeight; ++i) {

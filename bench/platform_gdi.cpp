@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "KwBenchDib.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
 #include "KwGdiDc.h"
@@ -29,15 +30,8 @@ struct CKwBenchSurface
 {
     CKwBenchSurface(int aWidth, int aHeight)
     {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = aWidth;
-        bi.bmiHeader.biHeight = -aHeight;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        m_Dc = CreateCompatibleDC(nullptr);
-        m_Bitmap = CreateDIBSection(m_Dc, &bi, DIB_RGB_COLORS, &m_Bits, nullptr, 0);
-        SelectObject(m_Dc, m_Bitmap);
+        HGDIOBJ old = nullptr; // not put back: the DC goes first
+        m_Bitmap = KwBenchCreateDib(aWidth, aHeight, m_Dc, m_Bits, old);
         auto* p = static_cast<uint32_t*>(m_Bits);
         for (size_t i = 0; i < static_cast<size_t>(aWidth) * aHeight; ++i)
             p[i] = static_cast<uint32_t>(i * 2654435761u) & 0x00FFFFFFu;
