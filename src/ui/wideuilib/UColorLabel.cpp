@@ -90,11 +90,7 @@ void CUColorLabel::SetTextFont(HFONT aFont, bool aRedraw)
 void CUColorLabel::SetTransparent(bool aTransparent, bool aRedraw)
 {
     m_bTransparent = aTransparent;
-    if (m_hWnd != nullptr) {
-        DWORD exStyle = GetExStyle();
-        exStyle = aTransparent ? (exStyle | WS_EX_TRANSPARENT) : (exStyle & ~static_cast<DWORD>(WS_EX_TRANSPARENT));
-        SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(exStyle));
-    }
+    UNSetTransparentStyle(m_hWnd, aTransparent);
     Redraw(aRedraw);
 }
 

@@ -63,11 +63,7 @@ void CColorStatic::SetFont(HFONT aFont, BOOL aRedraw)
 void CColorStatic::SetTransparent(BOOL aTransparent, BOOL aRedraw)
 {
     m_bTransparent = aTransparent;
-    if (m_hWnd != nullptr) {
-        DWORD exStyle = GetExStyle();
-        exStyle = aTransparent ? (exStyle | WS_EX_TRANSPARENT) : (exStyle & ~static_cast<DWORD>(WS_EX_TRANSPARENT));
-        SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(exStyle));
-    }
+    UNSetTransparentStyle(m_hWnd, aTransparent != FALSE);
     Redraw(aRedraw);
 }
 

@@ -107,3 +107,13 @@ HFONT UNCopyFont(HGDIOBJ aFont)
     }
     return CreateFontIndirectW(&description);
 }
+
+void UNSetTransparentStyle(HWND aWindow, bool aTransparent)
+{
+    if (aWindow == nullptr) {
+        return;
+    }
+    DWORD exStyle = static_cast<DWORD>(::GetWindowLongW(aWindow, GWL_EXSTYLE));
+    exStyle = aTransparent ? (exStyle | WS_EX_TRANSPARENT) : (exStyle & ~static_cast<DWORD>(WS_EX_TRANSPARENT));
+    ::SetWindowLongW(aWindow, GWL_EXSTYLE, static_cast<LONG>(exStyle));
+}

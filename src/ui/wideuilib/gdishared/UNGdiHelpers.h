@@ -36,3 +36,6 @@ int UNTipTick(HWND aOwner, POINT aCursor, bool aShown, bool aCanShow, ULONGLONG 
               ULONGLONG aShownAt, ULONGLONG aShowTime);
 // A new font (the caller owns it) of aFont's description; NULL for none.
 HFONT UNCopyFont(HGDIOBJ aFont);
+// Sets or clears WS_EX_TRANSPARENT in aWindow's extended style, as a colour label's transparency asks; nothing for
+// a null window.
+void UNSetTransparentStyle(HWND aWindow, bool aTransparent);
