@@ -158,6 +158,13 @@ inline void MouseAt(HWND aWindow, UINT aAction, int aX, int aY, int aWheel = 0)
     Pump();
 }
 
+// The pointer moved to a screen point, for what watches the pointer beyond its own window.
+inline void MouseToScreen(int aX, int aY)
+{
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, aX, aY);
+    Pump();
+}
+
 inline void ClickAt(HWND aWindow, int aX, int aY)
 {
     MouseAt(aWindow, KW_MOUSE_LEFT_DOWN, aX, aY);

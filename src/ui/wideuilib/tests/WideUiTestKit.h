@@ -21,6 +21,7 @@ namespace WideUiTestKit {
 
 // The controls' kit serves for the settling, the points and the injected mouse.
 using KwControlsTestKit::MouseAt;
+using KwControlsTestKit::MouseToScreen;
 using KwControlsTestKit::Pump;
 using KwControlsTestKit::TextOf;
 using KwControlsTestKit::ToScreen;
@@ -102,12 +103,6 @@ private:
 
     COLORREF m_Back;
 };
-
-inline void MouseToScreen(int aX, int aY)
-{
-    KwPlatformInjectMouse(KW_MOUSE_MOVE, aX, aY);
-    Pump();
-}
 
 // Keys on the focus window, translated as a loop does (WM_CHAR for characters). aKeys are pressed in order, then
 // let go in the reverse order; each is handled before the next changes the key state.

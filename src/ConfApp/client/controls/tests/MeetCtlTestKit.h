@@ -26,6 +26,7 @@ namespace MeetCtlTestKit {
 
 using KwControlsTestKit::Key;
 using KwControlsTestKit::MouseAt;
+using KwControlsTestKit::MouseToScreen;
 using KwControlsTestKit::Pump;
 using KwControlsTestKit::ToScreen;
 
@@ -162,12 +163,6 @@ inline void Advance(int aMs)
         KwPlatformClockAdvance(10);
         Pump();
     }
-}
-
-inline void MouseToScreen(int aX, int aY)
-{
-    KwPlatformInjectMouse(KW_MOUSE_MOVE, aX, aY);
-    Pump();
 }
 
 // A pixel of the window (frame included) as the screen shows it.
