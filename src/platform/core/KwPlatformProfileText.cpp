@@ -60,7 +60,8 @@ std::string CKwProfileText::Unquote(const std::string& aValue)
 CKwProfileText::CKwLine CKwProfileText::ParseLine(std::string aText)
 {
     CKwLine line;
-    std::string body = Trim(aText);
+    // The text of a line ends at a NUL byte, as the C strings it is handed out in do; the line is kept whole.
+    std::string body = Trim(aText.substr(0, aText.find('\0')));
     line.m_Text = std::move(aText);
     if (body.empty() || body[0] == ';') {
         return line;

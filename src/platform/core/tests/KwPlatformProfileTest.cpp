@@ -213,6 +213,11 @@ TEST_F(KwPlatformProfileTest, ByteOrderMarkAndBareName)
 {
     Put("\xEF\xBB\xBF[s]\nk=v\n");
     EXPECT_EQ("v", Get("s", "k"));
+    // A NUL byte ends a line's text: the value handed out held it, and its length counted past the end of the string.
+    Put(std::string("[s]\nk=ab\0cd\nn\0x=1\n", 18));
+    EXPECT_EQ("ab", Get("s", "k"));
+    EXPECT_EQ("dflt", Get("s", "x"));
+    Put(std::string("[s]\nk=v\n", 8));
     // A name without a folder is in the Windows folder.
     setenv("KW_WINDOWS_DIR", KwPlatformFromNativePath(m_dir.c_str()).c_str(), 1);
     char buffer[8];
