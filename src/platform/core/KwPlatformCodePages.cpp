@@ -27,32 +27,58 @@ struct CKwPageInfo
     EKwPageKind m_eKind;
 };
 
+// The pages used most come first: the search is linear.
 const CKwPageInfo kPages[] = {
-    {437, "CP437", KW_PAGE_SINGLE},         {737, "CP737", KW_PAGE_SINGLE},
-    {775, "CP775", KW_PAGE_SINGLE},         {850, "CP850", KW_PAGE_SINGLE},
-    {852, "CP852", KW_PAGE_SINGLE},         {855, "CP855", KW_PAGE_SINGLE},
-    {857, "CP857", KW_PAGE_SINGLE},         {860, "CP860", KW_PAGE_SINGLE},
-    {861, "CP861", KW_PAGE_SINGLE},         {862, "CP862", KW_PAGE_SINGLE},
-    {863, "CP863", KW_PAGE_SINGLE},         {865, "CP865", KW_PAGE_SINGLE},
-    {866, "CP866", KW_PAGE_SINGLE},         {869, "CP869", KW_PAGE_SINGLE},
-    {874, "CP874", KW_PAGE_SINGLE},         {932, "CP932", KW_PAGE_MULTI},
-    {936, "CP936", KW_PAGE_MULTI},          {949, "CP949", KW_PAGE_MULTI},
-    {950, "CP950", KW_PAGE_MULTI},          {1250, "CP1250", KW_PAGE_SINGLE},
-    {1251, "CP1251", KW_PAGE_SINGLE},       {1252, "CP1252", KW_PAGE_SINGLE},
-    {1253, "CP1253", KW_PAGE_SINGLE},       {1254, "CP1254", KW_PAGE_SINGLE},
-    {1255, "CP1255", KW_PAGE_SINGLE},       {1256, "CP1256", KW_PAGE_SINGLE},
-    {1257, "CP1257", KW_PAGE_SINGLE},       {1258, "CP1258", KW_PAGE_SINGLE},
-    {10000, "MACINTOSH", KW_PAGE_SINGLE},   {20127, "ASCII", KW_PAGE_SINGLE},
-    {20866, "KOI8-R", KW_PAGE_SINGLE},      {21866, "KOI8-U", KW_PAGE_SINGLE},
-    {28591, "ISO-8859-1", KW_PAGE_SINGLE},  {28592, "ISO-8859-2", KW_PAGE_SINGLE},
-    {28593, "ISO-8859-3", KW_PAGE_SINGLE},  {28594, "ISO-8859-4", KW_PAGE_SINGLE},
-    {28595, "ISO-8859-5", KW_PAGE_SINGLE},  {28596, "ISO-8859-6", KW_PAGE_SINGLE},
-    {28597, "ISO-8859-7", KW_PAGE_SINGLE},  {28598, "ISO-8859-8", KW_PAGE_SINGLE},
-    {28599, "ISO-8859-9", KW_PAGE_SINGLE},  {28603, "ISO-8859-13", KW_PAGE_SINGLE},
-    {28605, "ISO-8859-15", KW_PAGE_SINGLE}, {20932, "EUC-JP", KW_PAGE_MULTI},
-    {51932, "EUC-JP", KW_PAGE_MULTI},       {51949, "EUC-KR", KW_PAGE_MULTI},
-    {54936, "GB18030", KW_PAGE_MULTI},      {50220, "ISO-2022-JP", KW_PAGE_STATEFUL},
-    {65000, "UTF-7", KW_PAGE_STATEFUL},     {65001, "UTF-8", KW_PAGE_UTF8},
+    {65001, "UTF-8", KW_PAGE_UTF8},
+    {936, "CP936", KW_PAGE_MULTI},
+    {1252, "CP1252", KW_PAGE_SINGLE},
+    {437, "CP437", KW_PAGE_SINGLE},
+    {737, "CP737", KW_PAGE_SINGLE},
+    {775, "CP775", KW_PAGE_SINGLE},
+    {850, "CP850", KW_PAGE_SINGLE},
+    {852, "CP852", KW_PAGE_SINGLE},
+    {855, "CP855", KW_PAGE_SINGLE},
+    {857, "CP857", KW_PAGE_SINGLE},
+    {860, "CP860", KW_PAGE_SINGLE},
+    {861, "CP861", KW_PAGE_SINGLE},
+    {862, "CP862", KW_PAGE_SINGLE},
+    {863, "CP863", KW_PAGE_SINGLE},
+    {865, "CP865", KW_PAGE_SINGLE},
+    {866, "CP866", KW_PAGE_SINGLE},
+    {869, "CP869", KW_PAGE_SINGLE},
+    {874, "CP874", KW_PAGE_SINGLE},
+    {932, "CP932", KW_PAGE_MULTI},
+    {949, "CP949", KW_PAGE_MULTI},
+    {950, "CP950", KW_PAGE_MULTI},
+    {1250, "CP1250", KW_PAGE_SINGLE},
+    {1251, "CP1251", KW_PAGE_SINGLE},
+    {1253, "CP1253", KW_PAGE_SINGLE},
+    {1254, "CP1254", KW_PAGE_SINGLE},
+    {1255, "CP1255", KW_PAGE_SINGLE},
+    {1256, "CP1256", KW_PAGE_SINGLE},
+    {1257, "CP1257", KW_PAGE_SINGLE},
+    {1258, "CP1258", KW_PAGE_SINGLE},
+    {10000, "MACINTOSH", KW_PAGE_SINGLE},
+    {20127, "ASCII", KW_PAGE_SINGLE},
+    {20866, "KOI8-R", KW_PAGE_SINGLE},
+    {21866, "KOI8-U", KW_PAGE_SINGLE},
+    {28591, "ISO-8859-1", KW_PAGE_SINGLE},
+    {28592, "ISO-8859-2", KW_PAGE_SINGLE},
+    {28593, "ISO-8859-3", KW_PAGE_SINGLE},
+    {28594, "ISO-8859-4", KW_PAGE_SINGLE},
+    {28595, "ISO-8859-5", KW_PAGE_SINGLE},
+    {28596, "ISO-8859-6", KW_PAGE_SINGLE},
+    {28597, "ISO-8859-7", KW_PAGE_SINGLE},
+    {28598, "ISO-8859-8", KW_PAGE_SINGLE},
+    {28599, "ISO-8859-9", KW_PAGE_SINGLE},
+    {28603, "ISO-8859-13", KW_PAGE_SINGLE},
+    {28605, "ISO-8859-15", KW_PAGE_SINGLE},
+    {20932, "EUC-JP", KW_PAGE_MULTI},
+    {51932, "EUC-JP", KW_PAGE_MULTI},
+    {51949, "EUC-KR", KW_PAGE_MULTI},
+    {54936, "GB18030", KW_PAGE_MULTI},
+    {50220, "ISO-2022-JP", KW_PAGE_STATEFUL},
+    {65000, "UTF-7", KW_PAGE_STATEFUL},
 };
 constexpr size_t kPageCount = sizeof(kPages) / sizeof(kPages[0]);
 
@@ -67,14 +93,40 @@ enum : uint8_t
     KW_BYTE_UNDEFINED,
 };
 
+// Built once at first use. Not std::call_once: its every call sets thread-local state, which costs more than a
+// short conversion.
+class CKwOnce
+{
+public:
+    template <typename F>
+    void Run(F aBuild)
+    {
+        if (m_bDone.load(std::memory_order_acquire))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bDone.load(std::memory_order_relaxed)) {
+            aBuild();
+            m_bDone.store(true, std::memory_order_release);
+        }
+    }
+
+private:
+    std::atomic<bool> m_bDone{false};
+    std::mutex m_mutex;
+};
+
 // Tables of a page, built once at its first use.
 struct CKwPageTables
 {
-    std::once_flag m_once;
+    CKwOnce m_once;
     bool m_bUsable = false; // iconv knows the page
     char16_t m_toWide[256] = {};
     uint8_t m_byteKind[256] = {};
     std::vector<uint16_t> m_fromWide; // single-byte pages: unit -> 0x100 | byte, 0 where the page lacks the unit
+    // Lead-byte pages whose every BMP character is one byte or two: unit -> 0x100 | byte, or lead << 8 | trail
+    // (a lead byte is never below 2), 0 where the page lacks the unit. Empty where the page needs iconv.
+    CKwOnce m_multiOnce;
+    std::vector<uint16_t> m_fromWideMulti;
 };
 
 CKwPageTables g_tables[kPageCount];
@@ -132,8 +184,50 @@ void KwBuildTables(const CKwPageInfo& aPage, CKwPageTables& aTables)
 CKwPageTables* KwTables(const CKwPageInfo& aPage)
 {
     CKwPageTables& tables = g_tables[&aPage - kPages];
-    std::call_once(tables.m_once, [&] { KwBuildTables(aPage, tables); });
+    tables.m_once.Run([&] { KwBuildTables(aPage, tables); });
     return tables.m_bUsable ? &tables : nullptr;
+}
+
+// iconv's answer for each BMP unit alone, once: a call through gconv costs more than most names it converts.
+void KwBuildMultiTable(const CKwPageInfo& aPage, CKwPageTables& aTables)
+{
+    iconv_t cd = iconv_open(aPage.m_szIconvName, "UTF-16LE");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return;
+    std::vector<uint16_t> table(0x10000, 0);
+    bool usable = true;
+    for (uint32_t unit = 0; unit < 0x10000 && usable; ++unit) {
+        if (unit >= 0xD800 && unit < 0xE000)
+            continue;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        char16_t in = static_cast<char16_t>(unit);
+        unsigned char out[8] = {};
+        char* pin = reinterpret_cast<char*>(&in);
+        size_t inLeft = sizeof(in);
+        char* pout = reinterpret_cast<char*>(out);
+        size_t outLeft = sizeof(out);
+        size_t r = iconv(cd, &pin, &inLeft, &pout, &outLeft);
+        if (r != static_cast<size_t>(-1))
+            r = iconv(cd, nullptr, nullptr, &pout, &outLeft);
+        size_t produced = sizeof(out) - outLeft;
+        if (r == static_cast<size_t>(-1))
+            usable = errno == EILSEQ;
+        else if (produced == 1)
+            table[unit] = static_cast<uint16_t>(0x100 | out[0]);
+        else if (produced == 2 && out[0] >= 2)
+            table[unit] = static_cast<uint16_t>(out[0] << 8 | out[1]);
+        else
+            usable = false;
+    }
+    iconv_close(cd);
+    if (usable)
+        aTables.m_fromWideMulti = std::move(table);
+}
+
+const uint16_t* KwMultiTable(const CKwPageInfo& aPage, CKwPageTables& aTables)
+{
+    aTables.m_multiOnce.Run([&] { KwBuildMultiTable(aPage, aTables); });
+    return aTables.m_fromWideMulti.empty() ? nullptr : aTables.m_fromWideMulti.data();
 }
 
 std::atomic<UINT> g_nAnsiCodePage{0};
@@ -243,6 +337,16 @@ struct CKwSink
     }
 };
 
+// Output into a buffer known to be large enough.
+template <typename T>
+struct CKwDirectSink
+{
+    T* m_pOut;
+    size_t m_nCount = 0;
+
+    void Put(T aValue) { m_pOut[m_nCount++] = aValue; }
+};
+
 // Runs iconv over the whole input; a malformed part becomes aOnBad's output. aStep tells how many input bytes a
 // malformed part at the given place covers.
 template <typename Out, typename OnBad, typename Step>
@@ -321,6 +425,24 @@ bool KwUtf8Encode(const char16_t* aWide, size_t aCount, CKwSink<char>& aSink, in
     return clean;
 }
 
+// Puts units through a lead-byte page's table up to the first one it lacks; returns how many it took.
+template <typename Sink>
+size_t KwEncodeMapped(const uint16_t* aTable, const char16_t* aWide, size_t aCount, Sink& aSink)
+{
+    for (size_t i = 0; i < aCount; ++i) {
+        uint16_t mapped = aTable[aWide[i]];
+        if (mapped == 0)
+            return i;
+        if (mapped < 0x200) {
+            aSink.Put(static_cast<char>(mapped & 0xFF));
+        } else {
+            aSink.Put(static_cast<char>(mapped >> 8));
+            aSink.Put(static_cast<char>(mapped & 0xFF));
+        }
+    }
+    return aCount;
+}
+
 int KwFail(long aError)
 {
     SetLastError(static_cast<DWORD>(aError));
@@ -339,17 +461,26 @@ int KwFinish(size_t aCount, int aRoom)
 
 } // namespace
 
-size_t KwUtf8Decode(const char* aText, size_t aLength, char16_t* aOut, size_t aRoom, bool* aMalformed, int aOptions)
+namespace {
+
+template <typename Sink>
+bool KwUtf8DecodeInto(const char* aText, size_t aLength, Sink& aSink, int aOptions)
 {
-    CKwSink<char16_t> sink{aOut, aRoom};
     bool bad = false;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(aText);
     const unsigned char* end = p ? p + aLength : p;
     while (p < end) {
         unsigned lead = *p;
         if (lead < 0x80) {
-            sink.Put(static_cast<char16_t>(lead));
+            aSink.Put(static_cast<char16_t>(lead));
             ++p;
+            continue;
+        }
+        // Most of the BMP in three bytes, the common case of CJK text: nothing to exclude.
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && end - p >= 3 && (p[1] & 0xC0) == 0x80 &&
+            (p[2] & 0xC0) == 0x80) {
+            aSink.Put(static_cast<char16_t>((lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)));
+            p += 3;
             continue;
         }
         // The range of the first continuation byte excludes overlong forms, surrogates and values past U+10FFFF.
@@ -376,7 +507,7 @@ size_t KwUtf8Decode(const char* aText, size_t aLength, char16_t* aOut, size_t aR
                 high = 0x8F;
         } else {
             bad = true;
-            sink.Put(kReplacement);
+            aSink.Put(kReplacement);
             ++p;
             continue;
         }
@@ -393,18 +524,37 @@ size_t KwUtf8Decode(const char* aText, size_t aLength, char16_t* aOut, size_t aR
         if (got < need) {
             // The bytes read so far are one ill-formed part; the byte that broke it starts the next.
             bad = true;
-            sink.Put(kReplacement);
+            aSink.Put(kReplacement);
         } else if (code >= 0x10000) {
             code -= 0x10000;
-            sink.Put(static_cast<char16_t>(0xD800 + (code >> 10)));
-            sink.Put(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+            aSink.Put(static_cast<char16_t>(0xD800 + (code >> 10)));
+            aSink.Put(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
         } else {
-            sink.Put(static_cast<char16_t>(code));
+            aSink.Put(static_cast<char16_t>(code));
         }
     }
+    return !bad;
+}
+
+} // namespace
+
+size_t KwUtf8Decode(const char* aText, size_t aLength, char16_t* aOut, size_t aRoom, bool* aMalformed, int aOptions)
+{
+    bool clean;
+    size_t count;
+    // Never more units than bytes: with that much room, no unit needs a check.
+    if (aOut && aRoom >= aLength) {
+        CKwDirectSink<char16_t> sink{aOut};
+        clean = KwUtf8DecodeInto(aText, aLength, sink, aOptions);
+        count = sink.m_nCount;
+    } else {
+        CKwSink<char16_t> sink{aOut, aRoom};
+        clean = KwUtf8DecodeInto(aText, aLength, sink, aOptions);
+        count = sink.m_nCount;
+    }
     if (aMalformed)
-        *aMalformed = bad;
-    return sink.m_nCount;
+        *aMalformed = !clean;
+    return count;
 }
 
 std::u16string KwUtf8ToUtf16(const char* aText, size_t aLength, int aOptions)
@@ -582,6 +732,36 @@ int WideCharToMultiByte(UINT aCodePage, DWORD aFlags, LPCWSTR aWide, int aWideCo
                     ++i;
                 sink.Put(fallback, fallbackLength);
                 usedDefault = true;
+            }
+        } else if (const uint16_t* multi = KwMultiTable(*page, *tables)) {
+            // Two bytes a unit at most: with that much room, no byte needs a check.
+            size_t i = 0;
+            if (sink.m_pOut && sink.m_nRoom / 2 >= length) {
+                CKwDirectSink<char> direct{sink.m_pOut};
+                i = KwEncodeMapped(multi, aWide, length, direct);
+                sink.m_nCount = direct.m_nCount;
+            }
+            while (i < length) {
+                i = KwEncodeMapped(multi, aWide + i, length - i, sink) + i;
+                if (i == length)
+                    break;
+                char16_t unit = aWide[i];
+                if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && aWide[i + 1] >= 0xDC00 &&
+                    aWide[i + 1] < 0xE000) {
+                    // A character past the BMP: the table does not know it, iconv does.
+                    iconv_t cd = t_iconv.Get(*page, false);
+                    if (cd == reinterpret_cast<iconv_t>(-1))
+                        return KwFail(ERROR_INVALID_PARAMETER);
+                    bool clean = KwIconvRun(
+                        cd, reinterpret_cast<const char*>(aWide + i), 2 * sizeof(char16_t), sink,
+                        [&] { sink.Put(fallback, fallbackLength); }, [](const char*, size_t aLeft) { return aLeft; });
+                    usedDefault = usedDefault || !clean;
+                    i += 2;
+                    continue;
+                }
+                sink.Put(fallback, fallbackLength);
+                usedDefault = true;
+                ++i;
             }
         } else {
             iconv_t cd = t_iconv.Get(*page, false);

@@ -26,13 +26,49 @@ CCodeConvert::CCodeConvert(const WCHAR* aText, int aLength)
 CCodeConvert::~CCodeConvert()
 {
     if (m_nKind != KIND_UTF16) {
-        delete[] m_pWide;
+        Free(m_pWide);
     }
     if (m_nKind != KIND_ANSI) {
-        delete[] m_pAnsi;
+        Free(m_pAnsi);
     }
     if (m_nKind != KIND_UTF8) {
-        delete[] m_pUtf8;
+        Free(m_pUtf8);
+    }
+}
+
+WCHAR* CCodeConvert::WideRoom(size_t aUnits)
+{
+    if (!m_bWideStoreUsed && aUnits <= kWideStore) {
+        m_bWideStoreUsed = true;
+        return m_wideStore;
+    }
+    return new (std::nothrow) WCHAR[aUnits];
+}
+
+char* CCodeConvert::ByteRoom(size_t aBytes)
+{
+    if (!m_bByteStoreUsed && aBytes <= kByteStore) {
+        m_bByteStoreUsed = true;
+        return m_byteStore;
+    }
+    return new (std::nothrow) char[aBytes];
+}
+
+void CCodeConvert::Free(WCHAR* aText)
+{
+    if (aText == m_wideStore) {
+        m_bWideStoreUsed = false;
+    } else {
+        delete[] aText;
+    }
+}
+
+void CCodeConvert::Free(char* aText)
+{
+    if (aText == m_byteStore) {
+        m_bByteStoreUsed = false;
+    } else {
+        delete[] aText;
     }
 }
 
@@ -55,13 +91,13 @@ WCHAR* CCodeConvert::ToWide(UINT aCodePage, const char* aText, int aLength)
     if (bytes == 0 || bytes > static_cast<size_t>(INT_MAX) - 1) {
         return nullptr;
     }
-    auto* out = new (std::nothrow) WCHAR[bytes + 1];
+    WCHAR* out = WideRoom(bytes + 1);
     if (out == nullptr) {
         return nullptr;
     }
     const int done = MultiByteToWideChar(aCodePage, 0, aText, aLength, out, static_cast<int>(bytes));
     if (done <= 0) {
-        delete[] out;
+        Free(out);
         return nullptr;
     }
     out[done] = 0;
@@ -79,19 +115,19 @@ char* CCodeConvert::ToBytes(UINT aCodePage, const WCHAR* aText, int aLength)
         return nullptr;
     }
     int room = static_cast<int>(units * 4);
-    auto* out = new (std::nothrow) char[static_cast<size_t>(room) + 1];
+    char* out = ByteRoom(static_cast<size_t>(room) + 1);
     if (out == nullptr) {
         return nullptr;
     }
     int done = WideCharToMultiByte(aCodePage, 0, aText, aLength, out, room, nullptr, nullptr);
     if (done <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-        delete[] out;
+        Free(out);
         room = WideCharToMultiByte(aCodePage, 0, aText, aLength, nullptr, 0, nullptr, nullptr);
-        out = room > 0 ? new (std::nothrow) char[static_cast<size_t>(room) + 1] : nullptr;
+        out = room > 0 ? ByteRoom(static_cast<size_t>(room) + 1) : nullptr;
         done = out != nullptr ? WideCharToMultiByte(aCodePage, 0, aText, aLength, out, room, nullptr, nullptr) : 0;
     }
     if (done <= 0) {
-        delete[] out;
+        Free(out);
         return nullptr;
     }
     out[done] = 0;
@@ -137,7 +173,7 @@ const char* CCodeConvert::GetUtf8()
             WCHAR* wide = ToWide(CP_ACP, static_cast<const char*>(m_pInput), m_nInputLength);
             if (wide != nullptr) {
                 m_pUtf8 = ToBytes(CP_UTF8, wide, m_nLength);
-                delete[] wide;
+                Free(wide);
             }
         }
     }

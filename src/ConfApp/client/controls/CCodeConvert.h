@@ -37,6 +37,14 @@ private:
     WCHAR* ToWide(UINT aCodePage, const char* aText, int aLength);
     char* ToBytes(UINT aCodePage, const WCHAR* aText, int aLength);
 
+    // Short texts, the usual case, convert into the object itself: no allocation.
+    static constexpr size_t kWideStore = 40;
+    static constexpr size_t kByteStore = kWideStore * 4 + 1;
+    WCHAR* WideRoom(size_t aUnits);
+    char* ByteRoom(size_t aBytes);
+    void Free(WCHAR* aText);
+    void Free(char* aText);
+
     const void* m_pInput;
     int m_nInputLength;
     int m_nKind;
@@ -45,4 +53,8 @@ private:
     char* m_pAnsi = nullptr;
     char* m_pUtf8 = nullptr;
     int m_nLength = 0;
+    bool m_bWideStoreUsed = false;
+    bool m_bByteStoreUsed = false;
+    WCHAR m_wideStore[kWideStore];
+    char m_byteStore[kByteStore];
 };

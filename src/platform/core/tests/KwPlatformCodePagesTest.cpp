@@ -140,7 +140,16 @@ TEST(KwPlatformCodePagesTest, WideToNarrowMatchesIconvByteForByte)
         if (unit != u'?' && (unit < 0x80 || unit >= 0xA0))
             latin.push_back(unit);
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
+    std::u16string everyBmp; // every character of the BMP but "?": each page's table against iconv
+    for (char32_t unit = 1; unit < 0x10000; ++unit)
+        if (unit != u'?' && (unit < 0xD800 || unit >= 0xE000))
+            everyBmp.push_back(static_cast<char16_t>(unit));
     const WideRow rows[] = {
+        {936, "CP936", everyBmp},
+        {932, "CP932", everyBmp},
+        {949, "CP949", everyBmp},
+        {950, "CP950", everyBmp},
+        {54936, "GB18030", u"a中😀€"},
         {1252, "CP1252", latin},
         {1252, "CP1252", u"\u20ac\u201a\u0192\u2122\u0153\u0178"},
         {1252, "CP1252", u"a\u4e2db\U0001F600c"},
@@ -151,7 +160,7 @@ TEST(KwPlatformCodePagesTest, WideToNarrowMatchesIconvByteForByte)
         {65001, "UTF-8", lone},
     };
     for (const WideRow& row : rows) {
-        SCOPED_TRACE(std::to_string(row.m_nCodePage) + " " + Hex(Bytes(row.m_strText)));
+        SCOPED_TRACE(std::to_string(row.m_nCodePage) + " " + Hex(Bytes(row.m_strText.substr(0, 16))));
         KwTestIconvResult strict = RunIconv("UTF-16LE", row.m_szIconvName, Bytes(row.m_strText), false);
         BOOL usedDefault = FALSE;
         std::string ours = ToNarrow(row.m_nCodePage, row.m_strText, row.m_nCodePage == 65001 ? nullptr : &usedDefault);

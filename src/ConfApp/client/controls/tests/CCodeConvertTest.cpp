@@ -52,6 +52,16 @@ const CTextCase kCases[] = {
     {936, "CP936", "plain ASCII 123"},
     {1252, "CP1252", "Fran\xc3\xa7oise M\xc3\xbcller"},
     {1252, "CP1252", "\xe2\x82\xac 5 \xe2\x80\x94 caf\xc3\xa9"},
+    // Short texts convert inside the object, long ones on the heap: both sides of the border.
+    {936, "CP936", std::string(39, 'a')},
+    {936, "CP936", std::string(40, 'b')},
+    {936, "CP936",
+     [] {
+         std::string text;
+         for (int i = 0; i < 30; ++i)
+             text += "\xe5\xbc\xa0\xe4\xb8\x89";
+         return text;
+     }()},
 };
 
 } // namespace
