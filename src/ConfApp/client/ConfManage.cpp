@@ -6,10 +6,14 @@
 #include <cctype>
 
 #include "CCodeConvert.h"
+#include "CMarquee.h"
+#include "ConfH323Dlg.h"
+#include "KwGdiObjects.h"
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformProfile.h"
 #include "KwPlatformRegistry.h"
+#include "KwUserSystem.h"
 
 namespace {
 
@@ -92,11 +96,125 @@ int GetModuleDirectory(HMODULE aModule, CKwString& aFolder)
 }
 
 CConfManage::CConfManage()
+    : m_ConfVLManage(this), m_VideoManage(this, 0x20), m_VoiceManage(this, 0x10), m_DVManage(this), m_QAManage(this),
+      m_ChatManage(this), m_PollingManage(this), m_FTManage(this), m_ASManage(this), m_RecordManage(this),
+      m_CBManage(this), m_DVWindow(this), m_VoiceWindow(this), m_QAWindow(this), m_FTWindow(this), m_AVWindow(this),
+      m_SummaryPanel(this), m_PollingWindow(this), m_ChatWindow(this), m_VLWindow(this), m_ToolBar(this),
+      m_StatusBar(this), m_ASWindow(this), m_VLPanel(this), m_PositionBar(this), m_MPManage(this), m_MPWindow(this),
+      m_SubConfManage(this), m_BulletinShowDlg(this), m_CBWindow(this), m_NetWarningWnd(this), m_AddConfTime(this),
+      m_CountDownWnd(this), m_NoticeDlg(this)
 {
+    m_ConfCreateInfo.m_dwReconnectLimit = 600000;
+    m_hBrushDark = CreateSolidBrush(RGB(68, 107, 156));
+    m_hBrushLight = CreateSolidBrush(RGB(224, 232, 243));
+    m_hBrushFace = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    m_nScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_nScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    m_AllUserChannelID = CQuenSID();
+    m_AllChannelID = CQuenSID();
+    m_CurBulletin.Reset();
     GetModuleDirectory(nullptr, m_strHostFolder);
+    CConfH323Dlg::InitIPList(m_H323IPList, "h323ip.ini");
+    CConfH323Dlg::InitIPList(m_H323ServerList, "h323server.ini");
 }
 
-CConfManage::~CConfManage() = default;
+CConfManage::~CConfManage()
+{
+    KW_INFO_TRACE("CConfManage::~CConfManage, int");
+    for (HGDIOBJ* object : {reinterpret_cast<HGDIOBJ*>(&m_hFont), reinterpret_cast<HGDIOBJ*>(&m_hBoldFont),
+                            reinterpret_cast<HGDIOBJ*>(&m_hBrushDark), reinterpret_cast<HGDIOBJ*>(&m_hBrushLight),
+                            reinterpret_cast<HGDIOBJ*>(&m_hBrushFace)}) {
+        if (*object != nullptr) {
+            DeleteObject(*object);
+            *object = nullptr;
+        }
+    }
+    if (!IsSubConf()) {
+        delete m_pMarquee;
+        m_pMarquee = nullptr;
+    }
+    KW_INFO_TRACE("CConfManage::~CConfManage, out");
+}
+
+CKwString CConfManage::GetRoleName() const
+{
+    static const struct
+    {
+        DWORD m_dwBit;
+        const char* m_Name;
+    } kNames[] = {{KW_ROLE_HOST, "HOST "},         {KW_ROLE_PRESENTOR, "PRESENTOR "}, {KW_ROLE_ASSISTANT, "ASSISTANT "},
+                  {KW_ROLE_ATTENDEE, "ATTENDEE "}, {KW_ROLE_AUDIENCE, "AUDIENCE "},   {KW_ROLE_H323, "H323 "}};
+    const DWORD role = m_ConfCreateInfo.m_UserInfo.GetRole();
+    CKwString name;
+    for (const auto& n : kNames) {
+        if ((role & n.m_dwBit) != 0) {
+            name += n.m_Name;
+        }
+    }
+    return name;
+}
+
+void CConfManage::InitFromMainConf()
+{
+    if (!IsSubConf() || m_pMainConf == nullptr) {
+        return;
+    }
+    const CConfCreateInfo& main = m_pMainConf->m_ConfCreateInfo;
+    CConfCreateInfo& info = m_ConfCreateInfo;
+    m_ConfDetail = m_OwnSubConf.m_SubConf.m_ConfInfo;
+    info.m_dwUserListFlag = main.m_dwUserListFlag;
+    info.m_dwVideoFullScreenFlag = main.m_dwVideoFullScreenFlag;
+    info.m_dwVideoChannels = main.m_dwVideoChannels;
+    info.m_dwAudioChannels = main.m_dwAudioChannels;
+    info.m_dwVideoChannelsForHost = main.m_dwVideoChannelsForHost;
+    info.m_dwVideoQuality = main.m_dwVideoQuality;
+    info.m_dwVideoFileMaxSize = main.m_dwVideoFileMaxSize;
+    info.m_dwUploadFileMaxSize = main.m_dwUploadFileMaxSize;
+    info.m_dwSecurityFlag = main.m_dwSecurityFlag;
+    info.m_dwDefaultPosition = 0;
+    m_ConfInfo = m_pMainConf->m_ConfInfo;
+    info.m_strConfName = Utf16Bytes(m_OwnSubConf.m_SubConf.m_ConfInfo.m_strConfName);
+
+    info.m_UserInfo = main.m_UserInfo;
+    const bool owner = m_OwnSubConf.GetOwnerNodeId() == main.m_UserInfo.GetUserId().GetBuffer();
+    info.m_UserInfo.SetRole(owner ? 0xD0000000u : KW_ROLE_ATTENDEE);
+    info.m_UserInfo.SetPriviledge(0x00C00000u);
+    info.m_UserInfo.SetStatus(0);
+    info.m_dwSessionLoad = (main.m_dwSessionLoad & 0x400000u) != 0 ? 0xFA000000u : 0xFA400000u;
+
+    // The sub-conference's password is the main meeting's host key.
+    CKwString& password = m_OwnSubConf.m_SubConf.m_ConfInfo.m_strPassword;
+    password = main.m_strHostKey;
+    info.m_strKeyWord = main.m_strKeyWord;
+    info.m_strHostKey = password;
+
+    info.m_dwMeetingType |= 0x1000u;
+    m_ConfInfo.m_dwConfType = info.m_dwMeetingType;
+    m_ConfInfo.m_strConfID = info.m_strConfID;
+    m_ConfInfo.m_strRoleName = GetRoleName();
+    m_ConfInfo.m_dwRole = info.m_UserInfo.GetRole();
+    m_CurBulletin = m_pMainConf->m_CurBulletin;
+}
+
+void CConfManage::OnLeaveConferenceConfirm() {}
+void CConfManage::OnLeaveConference(int, const CQuenSID&) {}
+void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
+void CConfManage::OnConferenceRoster(WORD, CUpdateRoster*) {}
+void CConfManage::OnConferenceResourceUpdate(WORD, CUpdateResource*) {}
+void CConfManage::OnChannelUpdate(WORD, CUpdateChannel*) {}
+void CConfManage::OnUserRole(const CQuenSID&, const CQuenSID&, DWORD, DWORD) {}
+void CConfManage::OnUserPriviledge(const CQuenSID&, WORD, CUpdatePriviledge*) {}
+void CConfManage::OnUserStatus(const CQuenSID&, const CQuenSID&, DWORD, DWORD) {}
+void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
+void CConfManage::OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) {}
+void CConfManage::OnSessionCreateConfirm(int, const CSessionKey&, const CKwString&, ISessionClient*) {}
+void CConfManage::OnSessionCreateIndication(const CQuenSID&, const CSessionKey&, const CKwString&, ISessionClient*) {}
+void CConfManage::OnSessionClose(int, const CSessionKey&, const CQuenSID&) {}
+void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) {}
+void CConfManage::OnDelayTimeIndication(DWORD, DWORD) {}
+void CConfManage::OnEjectUser(const CQuenSID&) {}
+void CConfManage::OnBulletinMsg(const CBulletinMsg&) {}
+void CConfManage::OnDetectResult(int) {}
 
 CKwString CConfManage::ReadString(const char* aKey) const
 {
@@ -248,7 +366,7 @@ void CConfManage::LoadConfig(const char* aPath)
 
     if (IsGiven(text = ReadString("MeetingNo"))) {
         info.m_strConfID = AnsiToUtf8(text);
-        m_ConInfo.m_strConfID = info.m_strConfID;
+        m_ConfInfo.m_strConfID = info.m_strConfID;
     }
     if (IsGiven(text = ReadString("CourseNum"))) {
         info.m_strCourseNum = AnsiToUtf8(text);
@@ -268,14 +386,14 @@ void CConfManage::LoadConfig(const char* aPath)
         }
         KW_INFO_TRACE("UserInfoName: " << text);
         info.m_UserInfo.SetImUserName(Utf16Bytes(text));
-        m_ConInfo.m_strUserName = text;
+        m_ConfInfo.m_strUserName = text;
     }
     text = ReadString("UserRole");
     KW_INFO_TRACE("UserRole: " << text);
     if (strcasecmp(text.c_str(), "Host") == 0) {
         info.m_UserInfo.SetRole(0xD0000000u);
-        m_ConInfo.m_dwRole = 0xD0000000u;
-        m_ConInfo.m_strRoleName = "HOST PRESENTOR ATTENDEE ";
+        m_ConfInfo.m_dwRole = 0xD0000000u;
+        m_ConfInfo.m_strRoleName = "HOST PRESENTOR ATTENDEE ";
         m_bHostByFile = 1;
     } else if (strcasecmp(text.c_str(), "Audience") == 0) {
         info.m_UserInfo.SetRole(2);
@@ -285,16 +403,16 @@ void CConfManage::LoadConfig(const char* aPath)
     info.m_dwJoinBefore = ReadNumber("JoinBefore");
     info.m_dwMeetingType = ReadNumber("MeetingType");
     KW_INFO_TRACE("MeetingType: " << info.m_dwMeetingType);
-    m_ConInfo.m_dwConfType = info.m_dwMeetingType;
+    m_ConfInfo.m_dwConfType = info.m_dwMeetingType;
     info.m_dwIntegrateValue = ReadNumber("IntergrateValue");
     KW_INFO_TRACE("IntergrateValue: " << info.m_dwIntegrateValue);
     DWORD userId = ReadNumber("UserID");
     DWORD siteId = ReadNumber("SiteID");
     info.m_UserInfo.SetImUserId(CCmUserID(siteId, userId));
-    m_ConInfo.m_dwUserID = userId;
-    m_ConInfo.m_dwSiteID = siteId;
+    m_ConfInfo.m_dwUserID = userId;
+    m_ConfInfo.m_dwSiteID = siteId;
     if (IsGiven(text = ReadString("UserInfoEmail"))) {
-        m_ConInfo.m_strUserEmail = text;
+        m_ConfInfo.m_strUserEmail = text;
     }
     if (IsGiven(text = ReadString("MeetingCreatorID"))) {
         info.m_strCreatorID = text;
@@ -347,7 +465,7 @@ void CConfManage::LoadConfig(const char* aPath)
         info.m_strKeyWord = text;
     }
     if (IsGiven(text = ReadString("ControllerList"))) {
-        m_ConInfo.m_strServerList = text;
+        m_ConfInfo.m_strServerList = text;
         info.m_ServerList = SplitServerList(text);
         info.m_dwServerCount = static_cast<DWORD>(info.m_ServerList.size());
     }

@@ -1,38 +1,99 @@
 #pragma once
-// The conference controller. So far the part that reads the meeting parameter file the web page leaves beside the
-// host program into the settings record and the members below, and writes the audio/video settings file. Lives on
-// the host's user-interface thread.
+// The conference controller: one per conference the client takes part in (the main one, and a sub-conference's
+// beside it). It holds the meeting's settings record, owns the conference object and is its sink, and owns the
+// attendee list model, the component managers and the conference's windows. It reads the meeting parameter file
+// the web page leaves beside the host program, creates and joins the conference and leaves it. Lives on the host's
+// user-interface thread: no thread, no lock.
+#include <vector>
+
 #include "ConfCreateInfo.h"
+#include "ConfManagers.h"
+#include "ConfNetworkDetector.h"
+#include "ConfResourceList.h"
+#include "ConfWindows.h"
+#include "IConference.h"
 #include "KwMeetCoreExport.h"
+#include "KwMeetDiagnose.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 
-// The conference information of crash and feedback reports.
-struct _TConInfo
-{
-    CKwString m_strConfID;
-    CKwString m_strServerList;
-    CKwString m_strUserName;
-    CKwString m_strUserEmail;
-    CKwString m_strRoleName;
-    DWORD m_dwUserID = 0;
-    DWORD m_dwNodeID = 0;
-    DWORD m_dwSiteID = 0;
-    DWORD m_dwConfType = 0;
-    DWORD m_dwRole = 0;
-};
+class CMainFrame;
+class CMarquee;
 
 // The folder of a module's file (0: the host program) with a trailing backslash, in drive-letter form: 0; -1 when
 // the path has no drive letter (aFolder then holds the folder as cut).
 KW_MEETCORE_EXPORT int GetModuleDirectory(HMODULE aModule, CKwString& aFolder);
 
-class KW_MEETCORE_EXPORT CConfManage
+// The connection states of the conference (m_nConfState) this controller sets.
+constexpr DWORD KW_CONF_STATE_JOINING = 1;
+constexpr DWORD KW_CONF_STATE_CREATE_FAILED = 2;
+constexpr DWORD KW_CONF_STATE_RETRYING = 5;
+constexpr DWORD KW_CONF_STATE_ENROLLED = 9;
+constexpr DWORD KW_CONF_STATE_SESSIONS_REQUESTED = 10;
+
+// Role words.
+constexpr DWORD KW_ROLE_HOST = 0x80000000u;
+constexpr DWORD KW_ROLE_PRESENTOR = 0x40000000u;
+constexpr DWORD KW_ROLE_ASSISTANT = 0x20000000u;
+constexpr DWORD KW_ROLE_ATTENDEE = 0x10000000u;
+constexpr DWORD KW_ROLE_AUDIENCE = 0x00000002u;
+constexpr DWORD KW_ROLE_H323 = 0x00000001u;
+
+class KW_MEETCORE_EXPORT CConfManage : public IConferenceSink, public IConfNetworkDetectorSink
 {
 public:
     CConfManage();
-    ~CConfManage();
+    ~CConfManage() override;
     CConfManage(const CConfManage&) = delete;
     CConfManage& operator=(const CConfManage&) = delete;
+
+    // The conference object's sink, in its order.
+    void OnJoinConferenceConfirm(int aResult, const CQuenRosterInfo& aUserInfo, const CQuenSID& aServerID,
+                                 const CQuenSID& aTopServerID, DWORD aEnrollFlag) override;
+    void OnLeaveConferenceConfirm() override;
+    void OnLeaveConference(int aReason, const CQuenSID& aRequestID) override;
+    void OnSubConferenceUpdate(WORD aCount, CUpdateSubConference* aUpdates) override;
+    void OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster) override;
+    void OnConferenceResourceUpdate(WORD aCount, CUpdateResource* aResources) override;
+    void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override;
+    void OnUserRole(const CQuenSID& aSrcID, const CQuenSID& aUpdatedID, DWORD aOldRole, DWORD aNewRole) override;
+    void OnUserPriviledge(const CQuenSID& aSrcID, WORD aCount, CUpdatePriviledge* aPriviledges) override;
+    void OnUserStatus(const CQuenSID& aSrcID, const CQuenSID& aUpdatedID, DWORD aOldStatus, DWORD aNewStatus) override;
+    void OnConferenceStatus(const CQuenSID& aSrcID, CONF_STATUS_TYPE aStatus) override;
+    void OnReceiveData(const CQuenSID& aDstID, const CQuenSID& aSrcID, DATA_Priority aPriority, DWORD aDataFlag,
+                       DWORD aLength, const char* aData) override;
+    void OnSessionCreateConfirm(int aResult, const CSessionKey& aKey, const CKwString& aText,
+                                ISessionClient* aSession) override;
+    void OnSessionCreateIndication(const CQuenSID& aCreatorID, const CSessionKey& aKey, const CKwString& aText,
+                                   ISessionClient* aSession) override;
+    void OnSessionClose(int aReason, const CSessionKey& aKey, const CQuenSID& aSrcID) override;
+    void OnInviteH323UserRspn(const CQuenSID& aFirstID, const CQuenSID& aSecondID, const CKwString& aUserName,
+                              int aResult) override;
+    void OnDelayTimeIndication(DWORD aDelayCount, DWORD aDelaySecond) override;
+    // The controller's own.
+    virtual void OnEjectUser(const CQuenSID& aUserID);
+    virtual void OnBulletinMsg(const CBulletinMsg& aBulletin);
+
+    // The network detector's sink: opens the network warning.
+    void OnDetectResult(int aResult) override;
+
+    IConference* GetConference() const { return m_pConference; }
+    void SetConference(IConference* aConference) { m_pConference = aConference; }
+    // In a new sub-conference controller, after m_pMainConf, m_pConfFrame and the own record are set: takes the
+    // main controller's settings. Nothing in a main controller.
+    void InitFromMainConf();
+    bool IsSubConf() const { return m_bMainConf == 0; }
+
+    // Role tests of a role word.
+    static bool IsHostRole(DWORD aRole) { return (aRole & KW_ROLE_HOST) != 0; }
+    static bool IsPresentorRole(DWORD aRole) { return (aRole & KW_ROLE_PRESENTOR) != 0 && !IsHostRole(aRole); }
+    static bool IsAssistantRole(DWORD aRole) { return (aRole & KW_ROLE_ASSISTANT) != 0 && !IsHostRole(aRole); }
+    static bool IsPlainAttendee(DWORD aRole)
+    {
+        return !IsHostRole(aRole) && !IsPresentorRole(aRole) && !IsAssistantRole(aRole);
+    }
+    // The name texts of the local role's bits, high bit first.
+    CKwString GetRoleName() const;
 
     // Reads the file (a path without ':' lies in the host folder) into the record and the members, writes
     // "quenav.ini" and deletes the file unless the registry keeps it; a kept file has its secrets masked.
@@ -57,14 +118,119 @@ public:
     // Split at ';': one entry per ';' plus one when the text does not end with it.
     static std::vector<CKwString> SplitServerList(const CKwString& aText);
 
+    // The first resource record of the type, or null.
+    CQuenResource* FindResource(DWORD aType) const { return m_ResourceList.Find(aType); }
+
+    // --- members, in the order they are made (and the reverse of that they go) ---
     CConfCreateInfo m_ConfCreateInfo;
+    // The conference's resources and channels as the server announces them.
+    CConfResourceList m_ResourceList;
+    CConfChannelList m_ChannelList;
+    CConfVLManage m_ConfVLManage;
+    CSubConfList m_SubConfList;
+    CAVManage m_VideoManage;
+    CAVManage m_VoiceManage;
+    CDVManage m_DVManage;
+    CQAManage m_QAManage;
+    CChatManage m_ChatManage;
+    CPollingManage m_PollingManage;
+    CFTManage m_FTManage;
+    CASManage m_ASManage;
+    CRecordManage m_RecordManage;
+    CCBManage m_CBManage;
+    CDVWindow m_DVWindow;
+    CVoiceWindow m_VoiceWindow;
+    CQAWindow m_QAWindow;
+    CFTWindow m_FTWindow;
+    CAVWindow m_AVWindow;
+    CConfSummaryPanel m_SummaryPanel;
+    CPollingWindow m_PollingWindow;
+    CChatWindow m_ChatWindow;
+    CVLWindow m_VLWindow;
+    CConfToolBar m_ToolBar;
+    CConfStatusBar m_StatusBar;
+    CASWindow m_ASWindow;
+    CVLPanel m_VLPanel;
+    CWindowPositionBar m_PositionBar;
+    CMPManage m_MPManage;
+    CMPWindow m_MPWindow;
+    CSubConfManage m_SubConfManage;
+    CBulletinShowDlg m_BulletinShowDlg;
+    CCBWindow m_CBWindow;
+    CNetWarningWnd m_NetWarningWnd;
+    CAddConfTime m_AddConfTime;
+    CCountDownWnd m_CountDownWnd;
+    CNoticeDlg m_NoticeDlg;
+    CQuenSID m_AllUserChannelID; // "def_channel_alluser": where conference messages go
+    CQuenSID m_AllChannelID; // "def_channel_all"
+    HBRUSH m_hBrushDark = nullptr;
+    HBRUSH m_hBrushLight = nullptr;
+    HBRUSH m_hBrushFace = nullptr;
+    _TConInfo m_ConfInfo;
+    std::vector<CKwString> m_H323IPList; // "h323ip.ini"
+    std::vector<CKwString> m_H323ServerList; // "h323server.ini"
+    std::vector<CKwString> m_DialledList; // dialled in this conference
+    CConfManage* m_pSubConf = nullptr;
+    CConfManage* m_pMainConf = nullptr;
+    CMainFrame* m_pConfFrame = nullptr;
+    DWORD m_bMainConf = 0;
+    HFONT m_hFont = nullptr;
+    HFONT m_hBoldFont = nullptr;
+    CSubConfInfo m_OwnSubConf;
+    CConfDetailInfo m_ConfDetail;
+    CKwString m_strBulletinID;
+    CBulletinMsg m_CurBulletin;
+    CMarquee* m_pMarquee = nullptr;
+    IConference* m_pConference = nullptr;
+
+    // --- state words ---
+    DWORD m_nConfState = 0;
+    int m_nLastError = 0;
+    DWORD m_bCreating = 0;
+    DWORD m_bRecreating = 0;
+    DWORD m_bConnect = 0;
+    DWORD m_bLeftByServer = 0;
+    DWORD m_bReconnectTimerSet = 0;
+    DWORD m_bReConnectNext = 0;
+    DWORD m_bReconnectNotify = 0;
+    DWORD m_bClosing = 0;
+    DWORD m_bEjected = 0;
+    DWORD m_bFirstJoin = 1;
+    DWORD m_bEnrollFlag = 0;
+    DWORD m_bLocked = 0;
+    DWORD m_bVideoOn = 0;
+    DWORD m_bMicOn = 0;
+    DWORD m_bVideoUnloaded = 0;
+    DWORD m_bVoiceUnloaded = 0;
+    DWORD m_tJoinTime = 0; // seconds since 1970, of the first enrol
+    ULONGLONG m_dwJoinTick = 0; // when connecting started, 0 when not
+    int m_nScreenWidth = 0;
+    int m_nScreenHeight = 0;
+    DWORD m_bRightsPublished = 0;
+    DWORD m_bResendBulletin = 0;
+    DWORD m_bHostLost = 0;
+    DWORD m_bHostSeen = 0;
+    DWORD m_bAutoAudio = 0;
+    DWORD m_bLeaving = 0;
+    DWORD m_bCloseConfirmed = 0;
+    DWORD m_dwLastConfStatus = 0;
+    DWORD m_dwSyncWord = 0;
+    DWORD m_dwPositionWord = 0;
+    UINT_PTR m_nHandclapTimer = 0;
+    int m_nHandclapCount = 0;
+    HWND m_hMainWnd = nullptr;
+    HWND m_hClientWnd = nullptr;
+    HMENU m_hMenu = nullptr;
+    HWND m_hCaptionBarWnd = nullptr;
+    HWND m_hHostWnd = nullptr; // the host's window (LoadConf), 0 through LaunchConf
+
+    // What the meeting parameter file gives beside the record.
     DWORD m_dwHardwareResolution = 0;
     DWORD m_dwHardwareNetBandwidth = 0;
     DWORD m_dwHardwareVideoCodec = 0;
     DWORD m_dwHardwareAudioCodec = 0;
     CKwString m_strDetectServerAddr;
     DWORD m_bHostByFile = 0;
-    _TConInfo m_ConInfo;
 
 private:
     CKwString ReadString(const char* aKey) const;

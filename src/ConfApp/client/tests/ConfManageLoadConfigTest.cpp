@@ -113,7 +113,7 @@ TEST_F(ConfManageLoadConfigTest, KeysAndConversions)
     EXPECT_EQ(std::string("N\0o\0 \0N\0a\0m\0e\0", 14), info.m_UserInfo.GetImUserName());
     EXPECT_EQ(0xD0000000u, info.m_UserInfo.GetRole());
     EXPECT_EQ(1u, m_manage.m_bHostByFile);
-    EXPECT_EQ("HOST PRESENTOR ATTENDEE ", m_manage.m_ConInfo.m_strRoleName);
+    EXPECT_EQ("HOST PRESENTOR ATTENDEE ", m_manage.m_ConfInfo.m_strRoleName);
     EXPECT_EQ("conf.example.test", info.m_SrcServer.m_strHost);
     EXPECT_EQ(443, info.m_SrcServer.m_wPort);
     EXPECT_EQ(4u, info.m_SrcServer.m_dwProtocol);
@@ -122,7 +122,7 @@ TEST_F(ConfManageLoadConfigTest, KeysAndConversions)
     EXPECT_EQ(1273140030u, info.m_dwStartTime); // 2010-05-06 10:00:30 counted as UTC
     ASSERT_EQ(2u, info.m_dwServerCount);
     EXPECT_EQ("gc2.test:80", info.m_ServerList[1]);
-    EXPECT_EQ("gc1.test:80;gc2.test:80", m_manage.m_ConInfo.m_strServerList);
+    EXPECT_EQ("gc1.test:80;gc2.test:80", m_manage.m_ConfInfo.m_strServerList);
     EXPECT_EQ(0xFFF00000u, info.m_dwSessionLoad);
     EXPECT_EQ(3600u, info.m_dwMeetingDuration);
     EXPECT_EQ(10u, info.m_dwJoinBeforeWaitTime);

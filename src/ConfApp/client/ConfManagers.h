@@ -1,0 +1,120 @@
+#pragma once
+// The least forms of what the controller holds beside its windows: the attendee list model, the sub-conference
+// list and record, the bulletin record and the component managers. Each is bound to its controller and keeps only
+// the state the controller reads today; the later parts fill them in place. UI thread only.
+#include "KwMeetCoreExport.h"
+#include "KwPlatformTypes.h"
+#include "KwString.h"
+#include "QuenSubConference.h"
+
+class CConfManage;
+
+// The attendee list model.
+class KW_MEETCORE_EXPORT CConfVLManage
+{
+public:
+    explicit CConfVLManage(CConfManage* aManage) : m_pManage(aManage) {}
+    void SetGroupMode(BOOL aOn) { m_bGroupMode = aOn; }
+    BOOL GetGroupMode() const { return m_bGroupMode; }
+    void RemoveAll() {}
+
+private:
+    CConfManage* m_pManage;
+    BOOL m_bGroupMode = FALSE;
+};
+
+// One sub-conference with its list links.
+struct KW_MEETCORE_EXPORT CSubConfInfo
+{
+    CQuenSubConference m_SubConf;
+    CSubConfInfo* m_pNext = nullptr;
+    CSubConfInfo* m_pPrev = nullptr;
+
+    // The node that owns the sub-conference.
+    DWORD GetOwnerNodeId() const { return m_SubConf.m_dwWord1; }
+};
+
+// The sub-conferences of a conference.
+class KW_MEETCORE_EXPORT CSubConfList
+{
+public:
+    CSubConfList() = default;
+    CSubConfList(const CSubConfList&) = delete;
+    CSubConfList& operator=(const CSubConfList&) = delete;
+    ~CSubConfList() { RemoveAll(); }
+
+    int GetCount() const;
+    void RemoveAll();
+
+private:
+    CSubConfInfo* m_pHead = nullptr;
+};
+
+// A bulletin: its id text and show time (-1: none).
+class KW_MEETCORE_EXPORT CBulletinMsg
+{
+public:
+    void Reset()
+    {
+        m_strID.clear();
+        m_nShowTime = -1;
+    }
+    BOOL IsSame(const CBulletinMsg& aOther) const
+    {
+        return !m_strID.empty() && m_strID == aOther.m_strID && m_nShowTime == aOther.m_nShowTime;
+    }
+
+    CKwString m_strID;
+    int m_nShowTime = -1;
+};
+
+// What every component manager is: bound to its controller.
+class KW_MEETCORE_EXPORT CComponentManage
+{
+public:
+    explicit CComponentManage(CConfManage* aManage) : m_pManage(aManage) {}
+    virtual ~CComponentManage() = default;
+    CComponentManage(const CComponentManage&) = delete;
+    CComponentManage& operator=(const CComponentManage&) = delete;
+
+    // Whether the manager's component is loaded.
+    virtual BOOL HasComponent() const { return FALSE; }
+
+protected:
+    CConfManage* m_pManage;
+};
+
+// The voice or the video manager, by its session type.
+class KW_MEETCORE_EXPORT CAVManage : public CComponentManage
+{
+public:
+    CAVManage(CConfManage* aManage, DWORD aSessionType) : CComponentManage(aManage), m_dwSessionType(aSessionType) {}
+    void SetAttached(BOOL aAttached) { m_bAttached = aAttached; }
+    BOOL IsAttached() const { return m_bAttached; }
+    DWORD GetSessionType() const { return m_dwSessionType; }
+    // Lets the devices go for a sub-conference.
+    void UnloadDevice() {}
+
+private:
+    DWORD m_dwSessionType;
+    BOOL m_bAttached = FALSE;
+};
+
+#define KW_MEETCORE_MANAGER(name)                                          \
+    class KW_MEETCORE_EXPORT name : public CComponentManage                \
+    {                                                                      \
+    public:                                                                \
+        explicit name(CConfManage* aManage) : CComponentManage(aManage) {} \
+    }
+
+KW_MEETCORE_MANAGER(CDVManage);
+KW_MEETCORE_MANAGER(CQAManage);
+KW_MEETCORE_MANAGER(CChatManage);
+KW_MEETCORE_MANAGER(CPollingManage);
+KW_MEETCORE_MANAGER(CFTManage);
+KW_MEETCORE_MANAGER(CASManage);
+KW_MEETCORE_MANAGER(CRecordManage);
+KW_MEETCORE_MANAGER(CCBManage);
+KW_MEETCORE_MANAGER(CMPManage);
+
+#undef KW_MEETCORE_MANAGER

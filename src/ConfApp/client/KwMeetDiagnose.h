@@ -1,0 +1,50 @@
+#pragma once
+// The diagnostics library's calls the client core makes, in one place until that library is there: what they are
+// handed is kept, so the client core's side can be seen. UI thread only.
+#include "KwMeetCoreExport.h"
+#include "KwPlatformTypes.h"
+#include "KwString.h"
+
+// The conference information of crash and feedback reports.
+struct _TConInfo
+{
+    CKwString m_strConfID;
+    CKwString m_strServerList;
+    CKwString m_strUserName;
+    CKwString m_strUserEmail;
+    CKwString m_strRoleName;
+    DWORD m_dwUserID = 0;
+    DWORD m_dwNodeID = 0;
+    DWORD m_dwSiteID = 0;
+    DWORD m_dwConfType = 0;
+    DWORD m_dwRole = 0;
+};
+
+constexpr DWORD KW_DIAG_OPTION_CONF_INFO = 0; // a _TConInfo, copied
+constexpr DWORD KW_DIAG_OPTION_WEB_SERVICE = 1; // a CKwString, copied
+constexpr DWORD KW_DIAG_OPTION_MUTEX = 2; // a HANDLE, kept
+
+class KW_MEETCORE_EXPORT CKwMeetDiagnose
+{
+public:
+    static CKwMeetDiagnose& Instance();
+
+    void SetOption(DWORD aOption, const void* aValue);
+    // Option 2: TRUE when no mutex handle is held. Other options answer nothing: FALSE.
+    BOOL GetOption(DWORD aOption, void* aValue) const;
+    // The feedback dialog and its upload belong to the diagnostics library; here the request is counted.
+    void SendFeedBack() { ++m_nFeedbacks; }
+
+    const _TConInfo& GetConfInfo() const { return m_ConfInfo; }
+    int GetConfInfoCount() const { return m_nConfInfos; }
+    int GetFeedbackCount() const { return m_nFeedbacks; }
+    // Back to the state of a new process (tests).
+    void Reset();
+
+private:
+    _TConInfo m_ConfInfo;
+    CKwString m_strWebService;
+    HANDLE m_hMutex = nullptr;
+    int m_nConfInfos = 0;
+    int m_nFeedbacks = 0;
+};
