@@ -1,0 +1,100 @@
+#include "AudioDevManager.h"
+
+#include "AudioDev.h"
+#include "DravoToolkit.h"
+#include "SoundEngine.h"
+#include "SoundEngineModule.h"
+#include "SoundEngineResults.h"
+#include "ZrLog.h"
+#include "ZrMempool.h"
+
+namespace {
+
+constexpr int kDefaultVolume = 95;
+
+} // namespace
+
+void* AudioDevManager::operator new(size_t aSize) noexcept
+{
+    return Zr_MempoolAlloc(nullptr, static_cast<uint32_t>(aSize));
+}
+
+void AudioDevManager::operator delete(void* aBlock)
+{
+    Zr_MempoolFree(nullptr, aBlock);
+}
+
+void AudioDevManager::Release()
+{
+    EngineAddRef(-1, DRAVO_ENGINE_AUDIO);
+    delete this;
+}
+
+int AudioDevManager::GetDeviceCount(int aKind)
+{
+    if (!SoundEngine_GetDevice() || (aKind != 1 && aKind != 2))
+        return 0;
+    return 1; // the default entry
+}
+
+AudioDeviceInfo AudioDevManager::GetDeviceInfo(int, int)
+{
+    return AudioDeviceInfo{};
+}
+
+int AudioDevManager::SetDefaultAudioDevice(int aInput, int aOutput)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "AudioDevManager::SetDefaultAudioDevice(%d, %d)", aInput, aOutput);
+    AudioDev* device = SoundEngine_GetDevice();
+    if (!device)
+        return SE_ERR_NOT_INITIALIZED;
+    SoundEngine* engine = SoundEngine_GetInstance();
+    if (engine && engine->GetChannelStatus(SOUNDENGINE_ALL_CHANNEL_ID) != SE_STATUS_NOT_RUNNING) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "AudioDevManager::SetDefaultAudioDevice(%d, %d): Device is busy.", aInput,
+                       aOutput);
+        return SE_STATUS_RUNNING;
+    }
+    return SE_OK;
+}
+
+int AudioDevManager::GetDeviceMicphoneCount()
+{
+    ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, get device micphone count failed!");
+    return 0;
+}
+
+const char* AudioDevManager::GetDeviceMicphoneName(int, int*)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, get device micphone name failed!");
+    return nullptr;
+}
+
+int AudioDevManager::SelectDefaultMicphone(int)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, select default micphone failed!");
+    return SE_ERR_NOT_INITIALIZED;
+}
+
+int AudioDevManager::SetVolume(int, int)
+{
+    return 0;
+}
+
+int AudioDevManager::GetVolume(int)
+{
+    return kDefaultVolume;
+}
+
+int AudioDevManager::SetOption(int aType, int aOn)
+{
+    AudioDev* device = SoundEngine_GetDevice();
+    if (!device || !SoundEngine_GetInstance())
+        return 0;
+    if (aType == AUDIODEV_OPTION_INPUT_OFF)
+        device->SetInputOff(aOn != 0);
+    else if (aType == AUDIODEV_OPTION_OUTPUT_OFF)
+        device->SetOutputOff(aOn != 0);
+    else
+        return 0;
+    return 1;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The one audio engine object of the process: engine-wide settings (codec, frames per packet, bit rate, the
+// preprocessing switches) and the channels. Made by GetISoundEngine, gone after Destroy. The host's thread calls
+// it; the channel pointers and the sink are replaced by atomic exchanges for the engine's threads.
+#include <atomic>
+#include <cstdint>
+
+#include "AudioEncoder.h"
+#include "ISoundEngine.h"
+#include "KwPlatformTypes.h"
+
+// Preprocessing switch bits.
+constexpr int32_t SE_PREPROCESS_ECHO = 1;
+constexpr int32_t SE_PREPROCESS_AGC = 2;
+constexpr int32_t SE_PREPROCESS_VAD = 4;
+constexpr int32_t SE_PREPROCESS_DENOISE = 8;
+
+class SoundEngine final : public ISoundEngine
+{
+public:
+    static void* operator new(size_t aSize) noexcept;
+    static void operator delete(void* aBlock);
+    // Publishes the object as the engine singleton.
+    SoundEngine();
+
+    int Initialize(SoundEngineInitParam aParam) override;
+    void Destroy() override;
+    void SetSink(ISoundEngineSink* aSink) override;
+    int EnableRawDataIndicate(int aChannel, int aEnable) override;
+    int EnableRawDataIndicateForUser(uint32_t aUser, int aEnable) override;
+    int SetRawDataExportRate(int aRate) override;
+    int SetCodecType(int aType) override;
+    int GetCodecType() override { return m_codecType; }
+    int SetQuality(int aQuality) override;
+    int SetBitRate(int aBitRate) override;
+    int GetBitRate() override { return m_bitRate; }
+    int SetVBR(int aOn) override;
+    int GetVBR() override { return 0; }
+    int SetFramesPerPacket(int aCount) override;
+    int GetFramesPerPacket() override { return m_framesPerPacket; }
+    int SetEchoCancellationStatus(int aOn) override;
+    int GetEchoCancellationStatus() override { return Switch(SE_PREPROCESS_ECHO); }
+    int SetAGCStatus(int aOn) override;
+    int GetAGCStatus() override { return Switch(SE_PREPROCESS_AGC); }
+    int SetVADStatus(int aOn) override;
+    int GetVADStatus() override { return Switch(SE_PREPROCESS_VAD); }
+    int SetDenoiseStatus(int aOn) override;
+    int GetDenoiseStatus() override { return Switch(SE_PREPROCESS_DENOISE); }
+    int CreateRecordChannel(uint32_t aSsrc) override;
+    int CreatePlaybackChannel(int* aResult) override;
+    int CreatePcmDataChannel(SoundEnginePcmDataCallback aCallback, void* aUserData, int aSampleRate,
+                             int* aResult) override;
+    int DeleteChannel(int aChannel) override;
+    int DeleteAllChannels() override { return DeleteChannel(SOUNDENGINE_ALL_CHANNEL_ID); }
+    int Start(int aChannel) override;
+    int Stop(int aChannel) override;
+    int GetChannelStatus(int aChannel) override;
+    int ReceivePacket(int aChannel, const uint8_t* aPacket, int aLength) override;
+    int GetRecordLevel() override { return 0; }
+    int GetPlaybackLevel() override { return 0; }
+    const char* GetVersion() override;
+
+    bool IsInitialized() const { return m_initialized != 0; }
+    int PreprocessSwitches() const { return m_preprocess; }
+    const AudioEncoderSettings* EncoderSettings() const { return &m_encoder; }
+    ISoundEngineSink* Sink() const { return m_sink.load(); }
+    int TimerPeriods() const { return m_timerPeriods; }
+    // The notify window's messages, on its thread (routed by SoundEngine_NotifyProc).
+    void OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+
+private:
+    ~SoundEngine() override = default;
+    int SetSwitch(const char* aName, int32_t aBit, int aOn);
+    int Switch(int32_t aBit) const { return (m_preprocess & aBit) ? 1 : 0; }
+    void LoadBitRateLimits();
+    void Release();
+
+    int32_t m_initialized = 0;
+    int32_t m_framesPerPacket = 1;
+    int32_t m_preprocess = SE_PREPROCESS_AGC | SE_PREPROCESS_VAD | SE_PREPROCESS_DENOISE;
+    int32_t m_exportRate = 0;
+    int32_t m_bitRate = -1;
+    int32_t m_defaultBitRate = -1;
+    int32_t m_maxBitRate = -1;
+    int32_t m_minBitRate = -1;
+    int32_t m_exportAll = 0;
+    int32_t m_sinkBudget = 10;
+    int32_t m_systemInputVolume = 0;
+    int32_t m_codecType = 42;
+    int32_t m_bitRateFloor = 0;
+    std::atomic<ISoundEngineSink*> m_sink{nullptr};
+    AudioEncoderSettings m_encoder;
+    int m_timerPeriods = 0;
+};

@@ -1,0 +1,269 @@
+#include "SoundEngineModule.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "AudioDev.h"
+#include "AudioDevManager.h"
+#include "KwPlatformModules.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwPlatformThreads.h"
+#include "SoundEngine.h"
+#include "SoundEngineModuleForTesting.h"
+#include "SoundEngineResults.h"
+#include "ZrLog.h"
+#include "ZrMempool.h"
+
+namespace {
+
+std::atomic<SoundEngine*> g_engine{nullptr};
+std::atomic<AudioDev*> g_device{nullptr};
+std::atomic<HWND> g_notifyWindow{nullptr};
+int32_t g_isNT = 0;
+int32_t g_isVista = 0;
+char g_description[128] = {};
+
+// What the library's version resource holds.
+const SoundEngineVersionRecord kVersionRecord = {"Vantorel Audio Engine", "3, 2, 0, 422", "2010-04-22"};
+// Identifies the library to the runtime; only its presence is required.
+const uint32_t kModuleData[4] = {0x4F44554Eu, 3, 2, 422};
+
+bool ReadSystemVersion()
+{
+    OSVERSIONINFOEXA extended{};
+    extended.dwOSVersionInfoSize = sizeof(extended);
+    OSVERSIONINFOA& basic = reinterpret_cast<OSVERSIONINFOA&>(extended);
+    if (!GetVersionExA(&basic)) {
+        basic = OSVERSIONINFOA{};
+        basic.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+        if (!GetVersionExA(&basic))
+            return false;
+    }
+    g_isNT = basic.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
+    g_isVista = g_isNT && basic.dwMajorVersion >= 6 ? 1 : 0;
+    return true;
+}
+
+DravoEngineDescriptor Describe(HMODULE aModule)
+{
+    DravoEngineDescriptor descriptor{};
+    descriptor.pfnGetEngine = GetISoundEngine;
+    descriptor.pfnCreateSubTool = CreateAudioDevManager;
+    descriptor.pfnNotify = SoundEngine_NotifyProc;
+    descriptor.pszVersion = kSoundEngineVersion;
+    descriptor.pszBuildDate = kSoundEngineBuildDate;
+    descriptor.pszTitle = kSoundEngineName;
+    descriptor.pszProduct = g_description;
+    descriptor.pModuleRecord = kModuleData;
+    descriptor.hModuleOrWindow = aModule;
+    return descriptor;
+}
+
+// Digits kept, each run of other characters one ".".
+std::string DottedVersion(const char* aText)
+{
+    std::string version;
+    bool inRun = false;
+    for (const char* at = aText; *at; ++at) {
+        if (*at >= '0' && *at <= '9') {
+            version += *at;
+            inRun = false;
+        } else if (!inRun) {
+            version += '.';
+            inRun = true;
+        }
+    }
+    return version;
+}
+
+void ReportApiError(const char* aExpression)
+{
+    DWORD error = GetLastError();
+    DWORD code = static_cast<int32_t>(error) > 0 ? (0x80070000u | (error & 0xFFFFu)) : error;
+    ZR_DBGLOG_WRITE_API_ERROR_IMPL("soundEngineMgr", __LINE__, aExpression, code);
+}
+
+} // namespace
+
+bool SoundEngine_Attach(HMODULE aModule)
+{
+    if (!ReadSystemVersion())
+        return false;
+    SoundEngine_BuildDescription(aModule);
+    DravoEngineDescriptor descriptor = Describe(aModule);
+    RegisterEngine(&descriptor, static_cast<int32_t>(sizeof(descriptor)), DRAVO_ENGINE_AUDIO);
+    HWND window = static_cast<HWND>(descriptor.hModuleOrWindow);
+    g_notifyWindow.store(window);
+    return window && IsWindow(window);
+}
+
+void SoundEngine_Detach()
+{
+    if (SoundEngine* engine = g_engine.load())
+        engine->Destroy();
+    DravoEngineDescriptor none{};
+    RegisterEngine(&none, static_cast<int32_t>(sizeof(none)), DRAVO_ENGINE_AUDIO);
+    if (AudioDev* device = SoundEngine_TakeDevice()) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine.Terminate: delete mixer");
+        device->Close();
+        delete device;
+    }
+    g_notifyWindow.store(nullptr);
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine.Terminate");
+}
+
+void SoundEngine_BuildDescriptionFrom(const SoundEngineVersionRecord* aRecord)
+{
+    if (!aRecord) {
+        std::snprintf(g_description, sizeof(g_description), "%s%s Build Date: %s", kSoundEngineName,
+                      kSoundEngineVersion, kSoundEngineBuildDate);
+        return;
+    }
+    std::string version = aRecord->fileVersion ? DottedVersion(aRecord->fileVersion) : kSoundEngineVersion;
+    std::snprintf(g_description, sizeof(g_description), "%s %s Build Date: %s",
+                  aRecord->productName ? aRecord->productName : kSoundEngineName, version.c_str(),
+                  aRecord->buildDate ? aRecord->buildDate : kSoundEngineBuildDate);
+}
+
+bool SoundEngine_BuildDescription(HMODULE)
+{
+    // The library carries its version record in its own data, so every file of it has one.
+    SoundEngine_BuildDescriptionFrom(&kVersionRecord);
+    return true;
+}
+
+const char* SoundEngine_GetDescription()
+{
+    return g_description;
+}
+
+HWND SoundEngine_GetNotifyWindow()
+{
+    return g_notifyWindow.load();
+}
+
+int SoundEngine_IsVistaOrLater()
+{
+    return g_isVista;
+}
+
+int SoundEngine_IsNT()
+{
+    return g_isNT;
+}
+
+void SoundEngine_SetNotifyWindowForTesting(HWND aWindow)
+{
+    g_notifyWindow.store(aWindow);
+}
+
+void SoundEngine_SetSystemFlagsForTesting(int aNT, int aVista)
+{
+    g_isNT = aNT;
+    g_isVista = aVista;
+}
+
+SoundEngine* SoundEngine_GetInstance()
+{
+    return g_engine.load();
+}
+
+void SoundEngine_SetInstance(SoundEngine* aEngine)
+{
+    g_engine.store(aEngine);
+}
+
+AudioDev* SoundEngine_GetDevice()
+{
+    return g_device.load();
+}
+
+AudioDev* SoundEngine_TakeDevice()
+{
+    return g_device.exchange(nullptr);
+}
+
+bool SoundEngine_CreateInternalDevMgr()
+{
+    if (g_device.load())
+        return true;
+    AudioDev* device = new AudioDev();
+    if (!device)
+        return false;
+    if (device->Init() != SE_OK) {
+        device->Close();
+        delete device;
+        return false;
+    }
+    AudioDev* expected = nullptr;
+    if (!g_device.compare_exchange_strong(expected, device)) {
+        device->Close();
+        delete device;
+    }
+    return true;
+}
+
+void* GetISoundEngine()
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "+------------------SoundEngine API: GetISoundEngine------------------+");
+    if (!SoundEngine_CreateInternalDevMgr()) {
+        ReportApiError("SoundEngine_CreateInternalDevMgr");
+        return nullptr;
+    }
+    if (SoundEngine* engine = g_engine.load())
+        return static_cast<ISoundEngine*>(engine);
+    SoundEngine* engine = new SoundEngine();
+    if (!engine)
+        return nullptr;
+    EngineAddRef(1, DRAVO_ENGINE_AUDIO);
+    return static_cast<ISoundEngine*>(engine);
+}
+
+void* CreateAudioDevManager(uint32_t)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "+------------------SoundEngine API: CreateAudioDevManager------------------+");
+    if (!SoundEngine_CreateInternalDevMgr()) {
+        ReportApiError("SoundEngine_CreateInternalDevMgr");
+        return nullptr;
+    }
+    AudioDevManager* manager = new AudioDevManager();
+    if (!manager)
+        return nullptr;
+    EngineAddRef(1, DRAVO_ENGINE_AUDIO);
+    return static_cast<IAudioDevManager*>(manager);
+}
+
+LRESULT SoundEngine_NotifyProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    SoundEngine* engine = g_engine.load();
+    if (!engine || !engine->IsInitialized())
+        return 0;
+    engine->OnNotify(aMessage, aWParam, aLParam);
+    return 0;
+}
+
+void SoundEngine_ReportException(const char* aName, const SoundEngineFault& aFault)
+{
+    try {
+        if (aFault.code == SoundEngineFault::kAccessViolation) {
+            ZR_LOG_WRITE_A(ZrLogLevelError,
+                           "%s catch the exception, code = EXCEPTION_ACCESS_VIOLATION, address = 0x%.8x, attempt to "
+                           "%s data at 0x%.8x",
+                           aName, static_cast<unsigned>(aFault.address), aFault.isWrite ? "WRITE" : "READ",
+                           static_cast<unsigned>(aFault.dataAddress));
+        } else {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "%s catch the exception, code = %d, address = 0x%.8x", aName, aFault.code,
+                           static_cast<unsigned>(aFault.address));
+        }
+    } catch (...) {
+    }
+}
+
+void SoundEngine_ReportExceptionLimited(const char* aName, const SoundEngineFault& aFault, int* aBudget)
+{
+    if (--*aBudget >= 1)
+        SoundEngine_ReportException(aName, aFault);
+}
