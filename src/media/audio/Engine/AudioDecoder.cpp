@@ -79,15 +79,6 @@ int16_t Saturate(float aValue)
     return static_cast<int16_t>(rounded > 32767 ? 32767 : rounded < -32768 ? -32768 : rounded);
 }
 
-// A frame louder than full scale is scaled down as a whole, not clipped sample by sample.
-void ToSamples(const float* aFrame, int16_t* aOut)
-{
-    float peak = PeakMagnitude(aFrame, kWideBandFrameSamples);
-    float scale = peak > 32768.0f ? 32767.0f / peak : 1.0f;
-    for (int i = 0; i < kWideBandFrameSamples; ++i)
-        aOut[i] = Saturate(aFrame[i] * scale);
-}
-
 int WideBandDecode(void* aInstance, const uint8_t* aBytes, int aLength, int16_t* aOut, int16_t* aSpeechType)
 {
     WideBandDecoder* decoder = static_cast<WideBandDecoder*>(aInstance);
@@ -97,7 +88,7 @@ int WideBandDecode(void* aInstance, const uint8_t* aBytes, int aLength, int16_t*
         *aSpeechType = 1;
     if (aLength <= 0 || !aBytes) {
         speex_decode(decoder->codec, nullptr, decoder->frame);
-        ToSamples(decoder->frame, aOut);
+        WideBand_FloatsToSamples(decoder->frame, aOut);
         return kWideBandFrameSamples;
     }
     int offsets[kAudioDecoderMaxFrames];
@@ -110,7 +101,7 @@ int WideBandDecode(void* aInstance, const uint8_t* aBytes, int aLength, int16_t*
         speex_bits_advance(&decoder->bits, offsets[i]);
         if (speex_decode(decoder->codec, &decoder->bits, decoder->frame) != 0)
             continue;
-        ToSamples(decoder->frame, aOut + written);
+        WideBand_FloatsToSamples(decoder->frame, aOut + written);
         written += kWideBandFrameSamples;
     }
     return written;
@@ -186,6 +177,15 @@ const AudioDecoderPlugin g_WideBandDecoderPlugin = {WideBandDecode, WideBandConc
 const AudioDecoderPlugin g_G729DecoderPlugin = {G729Decode, G729Conceal, CheckFlag};
 const AudioDecoderPlugin g_ALawDecoderPlugin = {ALawDecode, G711Conceal, CheckFlag};
 const AudioDecoderPlugin g_ULawDecoderPlugin = {ULawDecode, G711Conceal, CheckFlag};
+
+// A frame louder than full scale is scaled down as a whole, not clipped sample by sample.
+void WideBand_FloatsToSamples(const float* aFrame, int16_t* aOut)
+{
+    float peak = PeakMagnitude(aFrame, kWideBandFrameSamples);
+    float scale = peak > 32768.0f ? 32767.0f / peak : 1.0f;
+    for (int i = 0; i < kWideBandFrameSamples; ++i)
+        aOut[i] = Saturate(aFrame[i] * scale);
+}
 
 int WideBand_WalkFrames(const uint8_t* aBytes, int aLength, int* aOffsets, int aMaxFrames)
 {

@@ -31,6 +31,10 @@ void G729Decoder_Destroy(void* aInstance);
 void* ALawDecoder_Instance();
 void* ULawDecoder_Instance();
 
+// One decoded wide-band frame (320 floats) as samples: rounded, or scaled down as a whole when its peak is above
+// full scale.
+void WideBand_FloatsToSamples(const float* aFrame, int16_t* aOut);
+
 // The wide-band packet's frames: the bit offset of each frame's narrow-band header. Returns the count, or -1 for a
 // corrupt stream (bad mode, more than two wide-band layers in a row) or more than aMaxFrames frames.
 int WideBand_WalkFrames(const uint8_t* aBytes, int aLength, int* aOffsets, int aMaxFrames);

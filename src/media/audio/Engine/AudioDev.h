@@ -3,6 +3,7 @@
 // wave device n − 1), the device rate, the usable flags and the input-off and output-off switches. Made on the
 // first engine or manager use; the numbers change only while the channels are stopped, the switches at any time
 // (atomic), read by the channels' threads.
+#include <cstddef>
 #include <atomic>
 #include <cstdint>
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // The device manager object: no state of its own, every operation works on the process-wide AudioDev.
 #include "IAudioDevManager.h"
 

@@ -2,6 +2,7 @@
 // The record channel's encoders behind one shape. An encoder gathers units of its codec's unit samples until it
 // holds a packet (frames per packet × unit samples) and then codes the whole packet into the caller's buffer.
 // One thread at a time (the record channel's).
+#include <cstddef>
 #include <cstdint>
 
 // The engine's settings an encoder reads at creation and on reset (control 26); owned by the engine.

@@ -2,6 +2,7 @@
 // The one audio engine object of the process: engine-wide settings (codec, frames per packet, bit rate, the
 // preprocessing switches) and the channels. Made by GetISoundEngine, gone after Destroy. The host's thread calls
 // it; the channel pointers and the sink are replaced by atomic exchanges for the engine's threads.
+#include <cstddef>
 #include <atomic>
 #include <cstdint>
 

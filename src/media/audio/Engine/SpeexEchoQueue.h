@@ -3,6 +3,7 @@
 // are paired frame by frame: the four most recent far-end frames are kept, and cancellation starts once four have
 // been queued after the first capture frame. One thread (the record channel's, which gets the far-end frames as
 // events).
+#include <cstddef>
 #include <cstdint>
 
 struct SpeexEchoState_;

@@ -2,6 +2,7 @@
 // The record channel's preprocessor: speexdsp's noise suppression, gain control and voice detection, plus the
 // volume rule of the gain control and two private requests that speexdsp never sees (its own numbers 32 and 33
 // mean other things there). One thread (the record channel's).
+#include <cstddef>
 #include <cstdint>
 
 #include "PreprocessVolumeRule.h"
