@@ -203,11 +203,23 @@ def check(layers, commands, root):
 
 # The platform stand-in's layers, lowest first: each may link only those before it (the atl headers come above).
 PLATFORM_LAYERS = ["kwplatform", "kwgdi", "kwuser", "kwx11", "kwcontrols"]
+# Device libraries beside the layers: each stands on the layers it names only, and no layer stands on one.
+PLATFORM_SIBLINGS = {"kwsound": ["kwplatform"]}
 
 
 def check_platform_order(layers):
-    """A platform layer that links (directly or not) a layer above it."""
+    """A platform layer that links (directly or not) a layer above it; a sibling linking a layer it does not name,
+    or a layer linking a sibling."""
     problems = []
+    for sibling, allowed in sorted(PLATFORM_SIBLINGS.items()):
+        if sibling in layers.targets:
+            for other in PLATFORM_LAYERS + sorted(PLATFORM_SIBLINGS):
+                if other != sibling and other not in allowed and other in layers.closure(sibling):
+                    problems.append("%s links %s, which it does not stand on (only %s)" %
+                                    (sibling, other, ", ".join(allowed)))
+        for layer in PLATFORM_LAYERS:
+            if layer in layers.targets and sibling in layers.closure(layer):
+                problems.append("%s links %s, a device library beside the layers" % (layer, sibling))
     for i, lower in enumerate(PLATFORM_LAYERS):
         if lower not in layers.targets:
             continue

@@ -125,6 +125,9 @@ class PlatformOrderTest(unittest.TestCase):
             ({"kwplatform": ["kwuser"], "kwuser": []}, "kwplatform links kwuser"),
             ({"kwplatform": [], "kwgdi": ["helper"], "helper": ["kwcontrols"], "kwcontrols": []},
              "kwgdi links kwcontrols"),
+            ({"kwplatform": [], "kwsound": ["kwplatform"], "kwuser": ["kwplatform"]}, None),
+            ({"kwplatform": [], "kwsound": ["kwuser"], "kwuser": ["kwplatform"]}, "kwsound links kwuser"),
+            ({"kwplatform": [], "kwsound": ["kwplatform"], "kwgdi": ["kwsound"]}, "kwgdi links kwsound"),
         ]
         for links, expected in cases:
             with self.subTest(links=links):

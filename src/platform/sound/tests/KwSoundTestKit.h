@@ -1,0 +1,106 @@
+#pragma once
+// What the sound layer's tests share: the test devices on a manual clock, and buffers whose returns are counted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "KwSoundTestDevices.h"
+#include "KwSoundWave.h"
+#include "KwTestClockHeld.h"
+#include "KwTestPump.h"
+
+// A ring of buffers of one stream whose returns come back through a callback function, in order.
+class CKwSoundBuffers
+{
+public:
+    CKwSoundBuffers(size_t aCount, size_t aBytes) : m_headers(aCount), m_data(aCount, std::vector<char>(aBytes))
+    {
+        for (size_t i = 0; i < aCount; ++i) {
+            m_headers[i] = WAVEHDR{};
+            m_headers[i].lpData = m_data[i].data();
+            m_headers[i].dwBufferLength = static_cast<DWORD>(aBytes);
+        }
+    }
+
+    static void CALLBACK OnIn(HWAVEIN, UINT aMessage, DWORD_PTR aInstance, DWORD_PTR aHeader, DWORD_PTR)
+    {
+        reinterpret_cast<CKwSoundBuffers*>(aInstance)->Returned(aMessage, aHeader);
+    }
+    static void CALLBACK OnOut(HWAVEOUT, UINT aMessage, DWORD_PTR aInstance, DWORD_PTR aHeader, DWORD_PTR)
+    {
+        reinterpret_cast<CKwSoundBuffers*>(aInstance)->Returned(aMessage, aHeader);
+    }
+    DWORD_PTR In() const { return reinterpret_cast<DWORD_PTR>(&OnIn); }
+    DWORD_PTR Out() const { return reinterpret_cast<DWORD_PTR>(&OnOut); }
+    DWORD_PTR Self() { return reinterpret_cast<DWORD_PTR>(this); }
+
+    // The indexes of the buffers returned so far, in order.
+    std::vector<size_t> Done()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_done;
+    }
+    bool WaitReturned(size_t aCount, const char* aWhat = "the buffers' return")
+    {
+        return KwTestPumpUntil(
+            [&] {
+                std::lock_guard<std::mutex> guard(m_lock);
+                return m_done.size() >= aCount;
+            },
+            aWhat);
+    }
+    WAVEHDR* Header(size_t aIndex) { return &m_headers[aIndex]; }
+    std::vector<UINT> Messages()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_messages;
+    }
+
+private:
+    void Returned(UINT aMessage, DWORD_PTR aHeader)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_messages.push_back(aMessage);
+        if (aHeader != 0) {
+            m_done.push_back(reinterpret_cast<WAVEHDR*>(aHeader) - m_headers.data());
+        }
+    }
+
+    std::vector<WAVEHDR> m_headers;
+    std::vector<std::vector<char>> m_data;
+    std::mutex m_lock;
+    std::vector<size_t> m_done;
+    std::vector<UINT> m_messages;
+};
+
+inline WAVEFORMATEX KwSoundPcm(WORD aChannels, DWORD aRate, WORD aBits = 16)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = aChannels;
+    format.nSamplesPerSec = aRate;
+    format.wBitsPerSample = aBits;
+    format.nBlockAlign = static_cast<WORD>(aChannels * aBits / 8);
+    format.nAvgBytesPerSec = aRate * format.nBlockAlign;
+    return format;
+}
+
+inline KwSoundTestDevice KwSoundDevice(const std::string& aName, bool aCapture,
+                                       KwSoundTestDevice::Source aSource = KwSoundTestDevice::Source::Silence)
+{
+    KwSoundTestDevice device;
+    device.m_name = aName;
+    device.m_capture = aCapture;
+    device.m_source = aSource;
+    return device;
+}
+
+inline int16_t KwSoundSampleAt(const WAVEHDR* aHeader, size_t aIndex)
+{
+    int16_t value;
+    std::memcpy(&value, aHeader->lpData + 2 * aIndex, 2);
+    return value;
+}
