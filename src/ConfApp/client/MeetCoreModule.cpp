@@ -4,12 +4,12 @@
 
 #include "KwControls.h"
 #include "KwLog.h"
-#include "KwMeetCtlResources.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformToolhelp.h"
 #include "KwUtils.h"
 #include "KwMeetDiagnose.h"
 #include "MeetCoreFiles.h"
+#include "MeetCoreResources.h"
 
 namespace {
 
@@ -121,15 +121,13 @@ void CMeetCoreModule::StartUp(HINSTANCE aInstance)
     if (m_hResources == nullptr) {
         m_hResources = LoadResourceLibrary();
     }
-    AppModule().SetResourceInstance(m_hResources);
-    KwMeetCtlSetResourceModule(m_hResources);
+    KwMeetCoreSetResourceInstance(m_hResources);
 }
 
 void CMeetCoreModule::ShutDown()
 {
     if (m_hResources != nullptr) {
-        KwMeetCtlSetResourceModule(nullptr);
-        AppModule().SetResourceInstance(nullptr);
+        KwMeetCoreSetResourceInstance(nullptr);
         FreeLibrary(m_hResources);
         m_hResources = nullptr;
     }

@@ -32,12 +32,14 @@ public:
             return 0;
         }
         manage->m_bMainConf = 1;
+        s_pRunning = manage;
         ReadMeetingFile(*manage);
 
         KW_INFO_TRACE("MeetCore DLL CreateEx");
         if (frame->CreateEx() == nullptr) {
             CKwMeetDiagnose::Instance().SendFeedBack();
             delete frame;
+            s_pRunning = nullptr;
             delete manage;
             module.AppModule().RemoveMessageLoop();
             return 0;
@@ -66,6 +68,7 @@ public:
         KW_INFO_TRACE("MeetCore SendFeedBack");
         manage->OnMeetingEnd();
         KW_INFO_TRACE("MeetCore Run, end");
+        s_pRunning = nullptr;
         delete manage;
         return result;
     }
@@ -91,6 +94,7 @@ public:
         if (s_pManage == nullptr) {
             s_pManage = new (std::nothrow) TManage;
             if (s_pManage == nullptr) {
+                ReleaseLoadName();
                 return nullptr;
             }
             s_pManage->m_bMainConf = 1;
@@ -108,12 +112,15 @@ public:
         ReadMeetingFile(*s_pManage);
 
         if (s_pFrame == nullptr) {
+            ReleaseLoadName();
             return nullptr;
         }
         if (s_pFrame->CreateEx() == nullptr) {
             KW_ERROR_TRACE("LoadConf, the frame window could not be made");
             delete s_pFrame;
             s_pFrame = nullptr;
+            // No meeting runs: another client may start.
+            ReleaseLoadName();
             return nullptr;
         }
         s_pFrame->ShowWindow(SW_HIDE);
@@ -135,17 +142,24 @@ public:
         delete s_pLoop;
         s_pLoop = nullptr;
         module.ShutDown();
+        ReleaseLoadName();
+    }
+
+    // Run's controller while its meeting runs, and the LoadConf way's objects, for tests.
+    static TManage* GetRunningManage() { return s_pRunning; }
+    static TManage* GetLoadedManage() { return s_pManage; }
+    static TFrame* GetLoadedFrame() { return s_pFrame; }
+
+private:
+    static void ReleaseLoadName()
+    {
+        CMeetCoreModule& module = CMeetCoreModule::Instance();
         if (module.m_hLoadMutex != nullptr) {
             CloseHandle(module.m_hLoadMutex);
             module.m_hLoadMutex = nullptr;
         }
     }
 
-    // The LoadConf way's objects, for tests.
-    static TManage* GetLoadedManage() { return s_pManage; }
-    static TFrame* GetLoadedFrame() { return s_pFrame; }
-
-private:
     static void ReadMeetingFile(TManage& aManage)
     {
         CKwString path;
@@ -153,6 +167,7 @@ private:
         aManage.LoadConfig(path.c_str());
     }
 
+    static inline TManage* s_pRunning = nullptr;
     static inline TManage* s_pManage = nullptr;
     static inline TFrame* s_pFrame = nullptr;
     static inline KwAtl::CMessageLoop* s_pLoop = nullptr;

@@ -259,6 +259,18 @@ TEST_F(MeetCoreRunTest, LoadRemoveAndLoadAgainReuseTheController)
     DestroyWindow(host);
 }
 
+TEST_F(MeetCoreRunTest, LoadThatCannotMakeTheFrameFreesTheName)
+{
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_bFailCreate = true;
+    EXPECT_EQ(nullptr, CRun::Load(nullptr, host));
+    EXPECT_EQ(nullptr, CRun::GetLoadedFrame());
+    EXPECT_TRUE(NameIsFree()); // a host that gives up leaves the way open for another client
+    TakeQuit();
+    CRun::Remove();
+    DestroyWindow(host);
+}
+
 TEST_F(MeetCoreRunTest, RemoveWithoutLoadReleasesTheLibrariesOnly)
 {
     CMeetCoreModule::Instance().StartUp(nullptr);
