@@ -215,6 +215,9 @@ void CConfManage::OnDelayTimeIndication(DWORD, DWORD) {}
 void CConfManage::OnEjectUser(const CQuenSID&) {}
 void CConfManage::OnBulletinMsg(const CBulletinMsg&) {}
 void CConfManage::OnDetectResult(int) {}
+void CConfManage::CreateAllSessions() {}
+void CConfManage::RemoveAllModules() {}
+void CConfManage::DisableConfUI() {}
 
 CKwString CConfManage::ReadString(const char* aKey) const
 {

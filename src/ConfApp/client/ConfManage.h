@@ -31,6 +31,9 @@ constexpr DWORD KW_CONF_STATE_RETRYING = 5;
 constexpr DWORD KW_CONF_STATE_ENROLLED = 9;
 constexpr DWORD KW_CONF_STATE_SESSIONS_REQUESTED = 10;
 
+// Posted to the main frame with the state report (lParam 0 all sessions there, 1 some missing, 2 not enrolled).
+constexpr UINT KW_MSG_CONF_CREATE_STATE = 3025;
+
 // Role words.
 constexpr DWORD KW_ROLE_HOST = 0x80000000u;
 constexpr DWORD KW_ROLE_PRESENTOR = 0x40000000u;
@@ -94,6 +97,36 @@ public:
     }
     // The name texts of the local role's bits, high bit first.
     CKwString GetRoleName() const;
+
+    // Leaves any conference held, builds the description and join word from the settings and joins: 0, 10001
+    // when the join was refused at once, -1 without a conference object. The outcome arrives through the sink.
+    int CreateConference();
+    // The join word of the next join.
+    DWORD GetJoinWord() const;
+    // The resources a creator publishes with the description.
+    void InitConfResource(std::vector<CQuenResource>& aResources) const;
+    // The description's extend text: the four hardware pairs.
+    CKwString BuildExtendText() const;
+    int SetConferenceResource(CUpdateResource* aResources, WORD aCount);
+    // Posts the state report to the main frame.
+    void UpdateNetworkIndicator();
+
+    // Asks the conference to leave (reason 40501); a host's leave closes it unless the meeting type says not.
+    void LeaveConference();
+    // Leaves once: hides, removes the components, empties the model, leaves; a sub-conference returns to the main.
+    void OnLeave(BOOL aHide);
+    // After the frame closed: feedback, then the billing page (host) or the survey page (attendee), each once.
+    void OnMeetingEnd();
+    void OpenBillingPage();
+
+    // Of the sessions and components.
+    void CreateAllSessions();
+    void RemoveAllModules();
+    // The audience's user interface.
+    void DisableConfUI();
+
+    // A string of the resource module; empty (and a line) when it has none.
+    static CKwString LoadResString(UINT aId);
 
     // Reads the file (a path without ':' lies in the host folder) into the record and the members, writes
     // "quenav.ini" and deletes the file unless the registry keeps it; a kept file has its secrets masked.
@@ -233,6 +266,8 @@ public:
     DWORD m_bHostByFile = 0;
 
 private:
+    void PublishDefaultResources();
+    void OnJoinFailed(int aResult);
     CKwString ReadString(const char* aKey) const;
     DWORD ReadNumber(const char* aKey) const;
     void MaskSecrets() const;

@@ -1,0 +1,190 @@
+#include "KwTestMeetingHost.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "IConnProvider.h"
+#include "KwAtlWindow.h"
+#include "KwPlatformFiles.h"
+#include "KwPlatformModules.h"
+#include "KwPlatformRegistry.h"
+#include "KwPlatformShell.h"
+#include "KwTestDeferredDeletions.h"
+#include "KwTestPorts.h"
+#include "KwTestSettle.h"
+#include "KwTestTempDir.h"
+#include "KwUserMessageBox.h"
+#include "MeetCoreFiles.h"
+
+namespace {
+
+const char kFrameClass[] = "KwTestMeetingFrame";
+// The frame's retry timer, on which it creates the conference again.
+constexpr UINT_PTR kRetryTimer = 0x5000;
+
+} // namespace
+
+size_t CKwTestMeetingHost::CParticipant::TimerCount(UINT_PTR aId) const
+{
+    size_t count = 0;
+    for (const CFrameEvent& e : m_FrameEvents) {
+        count += e.m_nMessage == WM_TIMER && e.m_wParam == aId ? 1 : 0;
+    }
+    return count;
+}
+
+LPARAM CKwTestMeetingHost::CParticipant::LastParam(UINT aMessage) const
+{
+    for (auto it = m_FrameEvents.rbegin(); it != m_FrameEvents.rend(); ++it) {
+        if (it->m_nMessage == aMessage) {
+            return it->m_lParam;
+        }
+    }
+    return -1;
+}
+
+CKwTestMeetingHost::CKwTestMeetingHost()
+{
+    m_Folder = KwTestMakeTempDir("kwmeethost");
+    EXPECT_FALSE(m_Folder.empty());
+    KwPlatformRegistryUseFile(m_Folder + "/registry.txt");
+    KwPlatformShellRecord(true);
+    KwPlatformMessageBoxClearRecords();
+
+    CKwString resources;
+    GetResourceModulePath(resources);
+    m_hResources = LoadLibraryA(resources.c_str());
+    EXPECT_NE(m_hResources, nullptr) << resources;
+    m_pModule = std::make_unique<KwAtl::CAppModule>();
+    m_pModule->Init(nullptr, GetMeetCoreModule());
+    m_pModule->SetResourceInstance(m_hResources);
+
+    WNDCLASSA frame = {};
+    frame.lpfnWndProc = &CKwTestMeetingHost::FrameProc;
+    frame.lpszClassName = kFrameClass;
+    RegisterClassA(&frame); // once per process: a second host finds it there
+
+    IConnProvider* provider = IConnProvider::Instance();
+    provider->Destroy();
+    provider->StartCheckTimer();
+    m_wPort = KwTestListenOnSomePort([&](unsigned short aPort) { return m_Server.Start(aPort) == 0; });
+    EXPECT_NE(m_wPort, 0);
+    m_Server.SetRecording(true);
+}
+
+CKwTestMeetingHost::~CKwTestMeetingHost()
+{
+    for (auto& p : m_Participants) {
+        if (p->m_pManage->GetConference() != nullptr) {
+            IConference::DestoryInstance(p->m_pManage->GetConference());
+            p->m_pManage->SetConference(nullptr);
+        }
+    }
+    KwTestRunDeferredDeletions();
+    for (auto& p : m_Participants) {
+        if (p->m_hFrame != nullptr) {
+            DestroyWindow(p->m_hFrame);
+        }
+        p->m_pManage.reset();
+    }
+    m_Server.Stop();
+    IConnProvider::Instance()->Destroy();
+    KwTestRunDeferredDeletions();
+    m_pModule.reset();
+    if (m_hResources != nullptr) {
+        FreeLibrary(m_hResources);
+    }
+    KwPlatformShellRecord(false);
+    KwPlatformMessageBoxClearScript();
+    KwPlatformRegistryUseFile(std::string());
+    KwTestRemoveTree(m_Folder);
+}
+
+CKwTestMeetingKeys CKwTestMeetingHost::MeetingKeys(DWORD aUserID) const
+{
+    return {{"MeetingNo", "M1"},
+            {"MeetingName", "Weekly"},
+            {"MeetingPassword", "pw-1"},
+            {"UserInfoName", "User" + std::to_string(aUserID)},
+            {"UserRole", "Attendee"},
+            {"UserID", std::to_string(aUserID)},
+            {"SiteID", "1"},
+            {"ControllerList", Controller()},
+            {"MeetingStartTime", "2026-12-27 18:00:00"},
+            {"MeetingDuration", "3600"},
+            {"VideoChannels", "4"},
+            {"AudioChannels", "2"},
+            {"hardwareresolution", "3"},
+            {"hardwarenetbandwidth", "512"},
+            {"hardwarevideocodec", "1"},
+            {"hardwareaudiocodec", "2"}};
+}
+
+CKwTestMeetingHost::CParticipant& CKwTestMeetingHost::AddParticipant(const CKwTestMeetingKeys& aKeys)
+{
+    m_Participants.emplace_back(new CParticipant);
+    CParticipant& p = *m_Participants.back();
+    p.m_Folder = m_Folder + "/host" + std::to_string(m_Participants.size());
+    EXPECT_EQ(mkdir(p.m_Folder.c_str(), 0700), 0) << p.m_Folder;
+    const std::string file = KwTestWriteMeetingFile(p.m_Folder, aKeys);
+    EXPECT_FALSE(file.empty()) << p.m_Folder;
+    p.m_pManage = std::make_unique<CConfManage>();
+    CConfManage& manage = *p.m_pManage;
+    manage.m_bMainConf = 1;
+    manage.SetHostFolder(KwPlatformFromNativePath(p.m_Folder.c_str()) + "\\");
+    manage.LoadConfig("Vantorel.ini");
+    manage.m_ConfCreateInfo.FillSessionRequests();
+    p.m_hFrame = CreateWindowExA(0, kFrameClass, "Meeting", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
+                                 nullptr, nullptr);
+    EXPECT_NE(p.m_hFrame, nullptr);
+    SetWindowLongPtrA(p.m_hFrame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
+    manage.m_hMainWnd = p.m_hFrame;
+    return p;
+}
+
+int CKwTestMeetingHost::Join(CParticipant& aWho)
+{
+    const int result = aWho.m_pManage->CreateConference();
+    if (result == 0) {
+        WaitEnrolled(aWho);
+    }
+    return result;
+}
+
+bool CKwTestMeetingHost::WaitEnrolled(CParticipant& aWho)
+{
+    CConfManage& m = *aWho.m_pManage;
+    return PumpUntil([&] { return m.m_nConfState == KW_CONF_STATE_SESSIONS_REQUESTED || m.m_bCreating == 0; },
+                     "the join's outcome");
+}
+
+void CKwTestMeetingHost::Settle()
+{
+    KwTestSettle();
+}
+
+void CKwTestMeetingHost::Advance(LONGLONG aMs)
+{
+    KwTestAdvance(aMs);
+}
+
+bool CKwTestMeetingHost::PumpUntil(const std::function<bool()>& aDone, const char* aWhat, LONGLONG aMaxMs)
+{
+    return KwTestAdvanceUntil(aDone, aWhat, aMaxMs);
+}
+
+LRESULT CALLBACK CKwTestMeetingHost::FrameProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    auto* p = reinterpret_cast<CParticipant*>(GetWindowLongPtrA(aWindow, GWLP_USERDATA));
+    if (p != nullptr && (aMessage == WM_TIMER || aMessage >= WM_USER)) {
+        p->m_FrameEvents.push_back({aMessage, aWParam, aLParam, GetTickCount64()});
+        if (aMessage == WM_TIMER && aWParam == kRetryTimer) {
+            KillTimer(aWindow, kRetryTimer);
+            p->m_pManage->CreateConference();
+        } else if (aMessage == WM_TIMER) {
+            KillTimer(aWindow, aWParam); // each fires once here
+        }
+        return 0;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}

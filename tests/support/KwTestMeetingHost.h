@@ -1,0 +1,81 @@
+#pragma once
+// A meeting of the client core for its tests, all on the test thread with the clock held: the loopback conference
+// server (recording, and scripted when a test scripts it) and any number of participants, each a controller with
+// its host folder, its parameter file and its main frame, in this one process. Message boxes are answered from the
+// platform's script and recorded, shell calls recorded instead of run; the controller's strings come from the
+// client's resource module. One host per test.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConfManage.h"
+#include "KwConfServer.h"
+#include "KwTestClockHeld.h"
+#include "KwTestMeetingFile.h"
+
+namespace KwAtl {
+class CAppModule;
+}
+
+class CKwTestMeetingHost
+{
+public:
+    // What a participant's main frame was sent: every private message and every timer it fired.
+    struct CFrameEvent
+    {
+        UINT m_nMessage;
+        WPARAM m_wParam;
+        LPARAM m_lParam;
+        ULONGLONG m_nTick; // the held clock when it arrived
+    };
+
+    struct CParticipant
+    {
+        std::string m_Folder; // native
+        std::unique_ptr<CConfManage> m_pManage;
+        HWND m_hFrame = nullptr;
+        std::vector<CFrameEvent> m_FrameEvents;
+        // The timers the frame has fired, by id.
+        size_t TimerCount(UINT_PTR aId) const;
+        // The last lParam of a message to the frame, or -1.
+        LPARAM LastParam(UINT aMessage) const;
+    };
+
+    CKwTestMeetingHost();
+    ~CKwTestMeetingHost();
+    CKwTestMeetingHost(const CKwTestMeetingHost&) = delete;
+    CKwTestMeetingHost& operator=(const CKwTestMeetingHost&) = delete;
+
+    CKwConfServer& Server() { return m_Server; }
+    bool IsReady() const { return m_wPort != 0 && m_hResources != nullptr; }
+    std::string Controller() const { return "127.0.0.1:" + std::to_string(m_wPort); }
+
+    // The keys of a meeting of this server for a user: meeting "M1", an attendee named "User<id>".
+    CKwTestMeetingKeys MeetingKeys(DWORD aUserID) const;
+    // A participant whose parameter file held aKeys, read by its controller (the main one) with its frame made.
+    CParticipant& AddParticipant(const CKwTestMeetingKeys& aKeys);
+    // CreateConference, then waits for the join's outcome; the result of CreateConference.
+    int Join(CParticipant& aWho);
+    // Waits until the controller reaches state 10 (or its join fails for good).
+    bool WaitEnrolled(CParticipant& aWho);
+
+    // Runs the test and network threads until idle; moves the held clock through every timer due in aMs.
+    static void Settle();
+    static void Advance(LONGLONG aMs);
+    // Waits for what the server answers (moving the clock by ticks, at most aMaxMs).
+    static bool PumpUntil(const std::function<bool()>& aDone, const char* aWhat, LONGLONG aMaxMs = 60);
+
+    std::vector<std::unique_ptr<CParticipant>>& Participants() { return m_Participants; }
+
+private:
+    static LRESULT CALLBACK FrameProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+
+    CKwTestClockHeld m_Held;
+    std::string m_Folder;
+    CKwConfServer m_Server;
+    WORD m_wPort = 0;
+    HMODULE m_hResources = nullptr;
+    std::unique_ptr<KwAtl::CAppModule> m_pModule;
+    std::vector<std::unique_ptr<CParticipant>> m_Participants;
+};
