@@ -15,6 +15,7 @@
 #include "KwTestTempDir.h"
 #include "KwUserMessageBox.h"
 #include "MeetCoreFiles.h"
+#include "MeetCoreResources.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ CKwTestMeetingHost::CKwTestMeetingHost()
     GetResourceModulePath(resources);
     m_hResources = LoadLibraryA(resources.c_str());
     EXPECT_NE(m_hResources, nullptr) << resources;
-    m_pModule = std::make_unique<KwAtl::CAppModule>();
-    m_pModule->Init(nullptr, GetMeetCoreModule());
-    m_pModule->SetResourceInstance(m_hResources);
+    KwMeetCoreSetResourceInstance(m_hResources);
 
     WNDCLASSA frame = {};
     frame.lpfnWndProc = &CKwTestMeetingHost::FrameProc;
@@ -90,7 +89,7 @@ CKwTestMeetingHost::~CKwTestMeetingHost()
     m_Server.Stop();
     IConnProvider::Instance()->Destroy();
     KwTestRunDeferredDeletions();
-    m_pModule.reset();
+    KwMeetCoreSetResourceInstance(nullptr);
     if (m_hResources != nullptr) {
         FreeLibrary(m_hResources);
     }

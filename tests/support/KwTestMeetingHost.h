@@ -14,10 +14,6 @@
 #include "KwTestClockHeld.h"
 #include "KwTestMeetingFile.h"
 
-namespace KwAtl {
-class CAppModule;
-}
-
 class CKwTestMeetingHost
 {
 public:
@@ -76,6 +72,5 @@ private:
     CKwConfServer m_Server;
     WORD m_wPort = 0;
     HMODULE m_hResources = nullptr;
-    std::unique_ptr<KwAtl::CAppModule> m_pModule;
     std::vector<std::unique_ptr<CParticipant>> m_Participants;
 };

@@ -16,6 +16,7 @@
 #include "KwMeetDiagnose.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "SplitterBar.h"
 
 class CMainFrame;
 class CMarquee;
@@ -194,6 +195,7 @@ public:
     CAddConfTime m_AddConfTime;
     CCountDownWnd m_CountDownWnd;
     CNoticeDlg m_NoticeDlg;
+    CSplitterBar m_SplitterBars[4];
     CQuenSID m_AllUserChannelID; // "def_channel_alluser": where conference messages go
     CQuenSID m_AllChannelID; // "def_channel_all"
     HBRUSH m_hBrushDark = nullptr;
