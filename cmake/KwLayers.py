@@ -16,7 +16,8 @@ public headers (none listed: every header of its folders is public) and the targ
 A header of a library's internal/ folder is closer still: only the targets of that library's own folder (the library,
 its objects, its tests) reach it, and no public header of the library includes it (that would hand it to every
 includer).
-The platform stand-in's libraries also keep their order (PLATFORM_LAYERS): none links one above it.
+The platform stand-in's libraries also keep their order (PLATFORM_LAYERS): none links one above it; and its siblings
+beside the layers (PLATFORM_SIBLINGS) link only the platform libraries they name, never a library above the platform.
 Prints one line per violation and exits 1 when there is any."""
 import functools
 import json
@@ -204,7 +205,7 @@ def check(layers, commands, root):
 # The platform stand-in's layers, lowest first: each may link only those before it (the atl headers come above).
 PLATFORM_LAYERS = ["kwplatform", "kwgdi", "kwuser", "kwx11", "kwcontrols"]
 # Device libraries beside the layers: each stands on the layers it names only, and no layer stands on one.
-PLATFORM_SIBLINGS = {"kwsound": ["kwplatform"]}
+PLATFORM_SIBLINGS = {"kwsound": ["kwplatform"], "kwinet": ["kwplatform"]}
 
 
 def check_platform_order(layers):
@@ -228,6 +229,20 @@ def check_platform_order(layers):
             if upper in closure:
                 problems.append("%s links %s, a platform layer above it (order: %s)" %
                                 (lower, upper, " <- ".join(PLATFORM_LAYERS)))
+    return problems
+
+
+def check_platform_siblings(layers):
+    """A sibling that links any other library of the project than those it names (the framework above all: the
+    updater loads kwinet and links no framework library)."""
+    problems = []
+    for sibling, allowed in sorted(PLATFORM_SIBLINGS.items()):
+        if sibling not in layers.targets:
+            continue
+        extra = sorted(n for n in layers.closure(sibling) - set(allowed) - {sibling}
+                       if layers.targets.get(n, {}).get("type") in OWNING_TYPES)
+        for name in extra:
+            problems.append("%s links %s; it may link only %s" % (sibling, name, ", ".join(sorted(allowed))))
     return problems
 
 
@@ -317,7 +332,8 @@ def main(argv):
     with open(argv[2]) as f:
         commands = json.load(f)
     layers = Layers(data)
-    problems = check(layers, commands, data["source_dir"]) + check_platform_order(layers)
+    problems = check(layers, commands, data["source_dir"]) + check_platform_order(layers) + \
+        check_platform_siblings(layers)
     for p in problems:
         print(p)
     print("include check: %d files compiled, %d violations" % (len(commands), len(problems)))

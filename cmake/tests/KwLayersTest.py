@@ -139,6 +139,27 @@ class PlatformOrderTest(unittest.TestCase):
                     self.assertEqual(1, len(problems), problems)
                     self.assertIn(expected, problems[0])
 
+    def test_a_platform_sibling_links_only_what_it_names(self):
+        def lib(links):
+            return {"type": "SHARED_LIBRARY", "dir": "/x", "links": links}
+
+        cases = [
+            ({"kwinet": ["kwplatform"], "kwplatform": []}, None),
+            ({"kwinet": ["kwplatform", "CURL::libcurl"], "kwplatform": []}, None),
+            ({"kwinet": ["kwframework"], "kwframework": ["kwplatform"], "kwplatform": []},
+             "kwinet links kwframework"),
+            ({"kwinet": ["helper"], "helper": ["kwnetwork"], "kwnetwork": []}, "kwinet links helper"),
+            ({"kwsound": ["kwplatform", "kwframework"], "kwframework": []}, "kwsound links kwframework"),
+        ]
+        for links, expected in cases:
+            with self.subTest(links=links):
+                layers = KwLayers.Layers({"targets": {name: lib(l) for name, l in links.items()}})
+                problems = KwLayers.check_platform_siblings(layers)
+                if expected is None:
+                    self.assertEqual([], problems)
+                else:
+                    self.assertIn(expected, problems[0])
+
 
 class HomesCheckTest(unittest.TestCase):
     def test_a_name_defined_in_two_headers(self):

@@ -138,10 +138,14 @@ private:
             c = (char)std::tolower((unsigned char)c);
         return aText;
     }
+    // Beside this header. A relative __FILE__ is relative to the build folder, the parent of the programs' folder.
     static std::string ScriptPath()
     {
         std::string here = __FILE__;
-        return here.substr(0, here.find_last_of('/') + 1) + "KwTestRecordingServer.py";
+        here = here.substr(0, here.find_last_of('/') + 1) + "KwTestRecordingServer.py";
+        if (here[0] == '/')
+            return here;
+        return KwTestBuildProgram("../" + here);
     }
     std::string Log() const { return m_strFolder + "/requests.jsonl"; }
 
