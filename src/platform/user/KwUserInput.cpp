@@ -48,6 +48,7 @@ struct CKwInput
     HCURSOR m_CursorShape = nullptr;
     int m_CursorCount = 0;
     bool m_FocusPending = false; // SetFocus is activating the target's top-level window
+    HWND m_MenuKeys = nullptr; // a popup menu taking the keys
 };
 
 CKwInput& Input()
@@ -361,6 +362,15 @@ HWND KwUserSetActive(HWND aWindow, bool aByClick)
     if (focus != nullptr && (aWindow == nullptr || !KwUserIsSelfOrAncestor(aWindow, focus)) && !KwUserFocusPending()) {
         KwUserSetFocus(nullptr);
     }
+    return old;
+}
+
+HWND KwUserSetMenuKeys(HWND aPopup)
+{
+    CKwInput& input = Input();
+    std::lock_guard<std::mutex> lock(input.m_Mutex);
+    HWND old = input.m_MenuKeys;
+    input.m_MenuKeys = aPopup;
     return old;
 }
 
@@ -795,7 +805,10 @@ BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown)
         }
         alt = (input.m_Keys[VK_MENU] & 0x80) != 0;
         ctrl = (input.m_Keys[VK_CONTROL] & 0x80) != 0;
-        target = Live(input.m_Focus);
+        target = Live(input.m_MenuKeys);
+        if (target == nullptr) {
+            target = Live(input.m_Focus);
+        }
         if (target == nullptr) {
             target = Live(input.m_Active);
             toActive = true;
@@ -831,7 +844,10 @@ BOOL KwPlatformInjectChar(WCHAR aChar)
     HWND target;
     {
         std::lock_guard<std::mutex> lock(input.m_Mutex);
-        target = Live(input.m_Focus);
+        target = Live(input.m_MenuKeys);
+        if (target == nullptr) {
+            target = Live(input.m_Focus);
+        }
     }
     if (target == nullptr) {
         return TRUE;

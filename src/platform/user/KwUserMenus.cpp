@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwctype>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
@@ -257,6 +260,17 @@ bool ReadTemplate(const unsigned char*& aPos, const unsigned char* aEnd, HMENU a
 // The popup's menu, kept on its window while it is shown.
 constexpr char kPopupMenuProp[] = "KwPlatformPopupMenu";
 
+// A person's answer to a shown popup, kept on its window while it waits: the command of the item chosen, 0 when it
+// was dismissed (a release outside the menu, Esc, the capture taken away); the highlighted row (-1: none).
+constexpr char kPopupChoiceProp[] = "KwPlatformPopupChoice";
+
+struct CKwPopupChoice
+{
+    bool m_Done = false;
+    UINT m_Command = 0;
+    int m_Hot = -1;
+};
+
 // The items top down, one menu row each below a 2-point margin: texts (grey when disabled) and separators.
 void PaintPopup(HWND aWindow, HDC aDc)
 {
@@ -267,9 +281,14 @@ void PaintPopup(HWND aWindow, HDC aDc)
     HGDIOBJ oldFont = SelectObject(aDc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(aDc, TRANSPARENT);
     int count = GetMenuItemCount(menu);
+    auto* choice = static_cast<CKwPopupChoice*>(GetPropA(aWindow, kPopupChoiceProp));
+    int hot = choice != nullptr ? choice->m_Hot : -1;
     for (int i = 0; i < count; ++i) {
         RECT r{client.left, client.top + 2 + i * row, client.right, client.top + 2 + (i + 1) * row};
         UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (i == hot) {
+            FillRect(aDc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+        }
         if (state & MF_SEPARATOR) {
             RECT line{r.left + 2, (r.top + r.bottom) / 2 - 1, r.right - 2, (r.top + r.bottom) / 2};
             FillRect(aDc, &line, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -279,7 +298,9 @@ void PaintPopup(HWND aWindow, HDC aDc)
         }
         WCHAR text[256] = {};
         int n = GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-        SetTextColor(aDc, GetSysColor((state & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+        SetTextColor(aDc, GetSysColor((state & (MF_GRAYED | MF_DISABLED)) ? COLOR_GRAYTEXT
+                                      : i == hot                          ? COLOR_HIGHLIGHTTEXT
+                                                                          : COLOR_MENUTEXT));
         r.left += 18;
         DrawTextW(aDc, text, n, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     }
@@ -288,15 +309,33 @@ void PaintPopup(HWND aWindow, HDC aDc)
 
 bool ChoosableLocked(HMENU aMenu, UINT aCommand);
 
-// A person's answer to a shown popup, kept on its window while it waits: the command of the item released on, 0
-// for a release outside the menu (or the capture taken away).
-constexpr char kPopupChoiceProp[] = "KwPlatformPopupChoice";
+// A release at a client point of the popup: done with a command, done with none outside it; a release on a
+// separator or a greyed item leaves the menu up, as the system's does.
 
-struct CKwPopupChoice
+// The row of a client point of the popup, or -1.
+int PopupRowAt(HWND aWindow, POINT aAt)
 {
-    bool m_Done = false;
-    UINT m_Command = 0;
-};
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    if (!PtInRect(&client, aAt) || aAt.y - client.top < 2) {
+        return -1;
+    }
+    auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
+    int row = (aAt.y - client.top - 2) / std::max(1, GetSystemMetrics(SM_CYMENU));
+    return row < GetMenuItemCount(menu) ? row : -1;
+}
+
+// The command of the item at a row when a person may choose it, else 0.
+UINT PopupChoosableAt(HWND aWindow, int aRow)
+{
+    auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
+    if (aRow < 0) {
+        return 0;
+    }
+    UINT command = GetMenuItemID(menu, aRow);
+    std::lock_guard<std::mutex> lock(Menus().m_Mutex);
+    return command != static_cast<UINT>(-1) && command != 0 && ChoosableLocked(menu, command) ? command : 0;
+}
 
 // A release at a client point of the popup: done with a command, done with none outside it; a release on a
 // separator or a greyed item leaves the menu up, as the system's does.
@@ -306,18 +345,103 @@ void PopupReleased(HWND aWindow, CKwPopupChoice& aChoice, POINT aAt)
     GetClientRect(aWindow, &client);
     if (!PtInRect(&client, aAt)) {
         aChoice.m_Done = true;
-        return;
-    }
-    auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
-    int row = (aAt.y - client.top - 2) / std::max(1, GetSystemMetrics(SM_CYMENU));
-    if (aAt.y - client.top < 2 || row >= GetMenuItemCount(menu)) {
-        return;
-    }
-    UINT command = GetMenuItemID(menu, row);
-    std::lock_guard<std::mutex> lock(Menus().m_Mutex);
-    if (command != static_cast<UINT>(-1) && ChoosableLocked(menu, command)) {
+    } else if (UINT command = PopupChoosableAt(aWindow, PopupRowAt(aWindow, aAt)); command != 0) {
         aChoice.m_Command = command;
         aChoice.m_Done = true;
+    }
+}
+
+void PopupHighlight(HWND aWindow, CKwPopupChoice& aChoice, int aRow)
+{
+    if (aChoice.m_Hot != aRow) {
+        aChoice.m_Hot = aRow;
+        InvalidateRect(aWindow, nullptr, TRUE);
+    }
+}
+
+// The next row a person may choose from aFrom in aStep's direction, round the ends; -1 when there is none.
+int PopupNextChoosable(HWND aWindow, int aFrom, int aStep)
+{
+    int count = GetMenuItemCount(reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp)));
+    int row = aFrom < 0 ? (aStep > 0 ? -1 : count) : aFrom;
+    for (int i = 0; i < count; ++i) {
+        row = ((row + aStep) % count + count) % count;
+        if (PopupChoosableAt(aWindow, row) != 0) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+// The letter after the single "&" of an item's text, 0 for none.
+char16_t Mnemonic(const std::u16string& aText)
+{
+    for (size_t i = 0; i + 1 < aText.size(); ++i) {
+        if (aText[i] == u'&') {
+            if (aText[i + 1] != u'&') {
+                return aText[i + 1];
+            }
+            ++i;
+        }
+    }
+    return 0;
+}
+
+char16_t FoldCase(char16_t aUnit)
+{
+    return static_cast<char16_t>(std::towlower(static_cast<wint_t>(aUnit)));
+}
+
+// A typed letter: the one item it marks is chosen; with several, the highlight goes to the next of them.
+void PopupLetter(HWND aWindow, CKwPopupChoice& aChoice, char16_t aLetter)
+{
+    auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
+    std::vector<int> rows;
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        WCHAR text[256] = {};
+        int n = GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        char16_t mark = Mnemonic(std::u16string(reinterpret_cast<const char16_t*>(text), static_cast<size_t>(n)));
+        if (mark != 0 && FoldCase(mark) == FoldCase(aLetter) && PopupChoosableAt(aWindow, i) != 0) {
+            rows.push_back(i);
+        }
+    }
+    if (rows.size() == 1) {
+        aChoice.m_Command = PopupChoosableAt(aWindow, rows[0]);
+        aChoice.m_Done = true;
+    } else if (!rows.empty()) {
+        auto next = std::upper_bound(rows.begin(), rows.end(), aChoice.m_Hot);
+        PopupHighlight(aWindow, aChoice, next == rows.end() ? rows.front() : *next);
+    }
+}
+
+// Esc dismisses; Up and Down move the highlight over the items a person may choose (Home and End to the first and
+// last); Enter and Space choose the highlighted one, or dismiss when none is.
+void PopupKey(HWND aWindow, CKwPopupChoice& aChoice, WPARAM aKey)
+{
+    switch (aKey) {
+    case VK_ESCAPE:
+        aChoice.m_Done = true;
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        if (int row = PopupNextChoosable(aWindow, aChoice.m_Hot, aKey == VK_DOWN ? 1 : -1); row >= 0) {
+            PopupHighlight(aWindow, aChoice, row);
+        }
+        break;
+    case VK_HOME:
+    case VK_END:
+        if (int row = PopupNextChoosable(aWindow, -1, aKey == VK_HOME ? 1 : -1); row >= 0) {
+            PopupHighlight(aWindow, aChoice, row);
+        }
+        break;
+    case VK_RETURN:
+    case VK_SPACE:
+        aChoice.m_Command = PopupChoosableAt(aWindow, aChoice.m_Hot);
+        aChoice.m_Done = true;
+        break;
+    default:
+        break;
     }
 }
 
@@ -325,6 +449,33 @@ LRESULT CALLBACK PopupProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM a
 {
     if (aMessage == WM_MOUSEACTIVATE) {
         return MA_NOACTIVATE; // a menu never takes the activation
+    }
+    auto* person = static_cast<CKwPopupChoice*>(GetPropA(aWindow, kPopupChoiceProp));
+    if (person != nullptr && !person->m_Done) {
+        switch (aMessage) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            PopupKey(aWindow, *person, aWParam);
+            return 0;
+        case WM_CHAR:
+        case WM_SYSCHAR: {
+            // An ANSI window: the character in the ANSI code page.
+            char byte = static_cast<char>(aWParam & 0xFF);
+            std::u16string typed = KwUserFromAnsi(&byte, 1);
+            if (!typed.empty() && typed[0] > u' ') {
+                PopupLetter(aWindow, *person, typed[0]);
+            }
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (int row = PopupRowAt(aWindow, POINT{GET_X_LPARAM(aLParam), GET_Y_LPARAM(aLParam)});
+                PopupChoosableAt(aWindow, row) != 0) {
+                PopupHighlight(aWindow, *person, row);
+            }
+            return 0;
+        default:
+            break;
+        }
     }
     if (aMessage == WM_LBUTTONUP || aMessage == WM_CAPTURECHANGED) {
         auto* choice = static_cast<CKwPopupChoice*>(GetPropA(aWindow, kPopupChoiceProp));
@@ -695,12 +846,14 @@ BOOL TrackPopupMenuEx(HMENU aMenu, UINT aFlags, int aX, int aY, HWND aOwner, LPT
         }
     }
     // Without a script a person answers, while a presenter shows the menu to one: the popup holds the capture, so
-    // a click anywhere ends it.
+    // a click anywhere ends it, and takes the keys.
     CKwPopupChoice choice;
     bool person = !scripted && popup != nullptr && KwPlatformPresenterOn() != nullptr;
+    HWND keysBefore = nullptr;
     if (person) {
         SetPropA(popup, kPopupChoiceProp, &choice);
         SetCapture(popup);
+        keysBefore = KwUserSetMenuKeys(popup);
     }
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -717,6 +870,7 @@ BOOL TrackPopupMenuEx(HMENU aMenu, UINT aFlags, int aX, int aY, HWND aOwner, LPT
     if (person) {
         KwPlatformRunModalLoop([&] { return choice.m_Done || !IsWindow(popup); });
         choice.m_Done = true;
+        KwUserSetMenuKeys(keysBefore);
         if (IsWindow(popup)) {
             RemovePropA(popup, kPopupChoiceProp);
         }

@@ -59,6 +59,9 @@ HWND KwUserSetFocus(HWND aWindow);
 HWND KwUserSetActive(HWND aWindow, bool aByClick);
 // SetFocus is activating its target's top-level window: the activation leaves the focus to it.
 bool KwUserFocusPending();
+// A popup menu that a person answers takes the keys from the focus while it is up (NULL: they go back); the one
+// it replaced is returned.
+HWND KwUserSetMenuKeys(HWND aPopup);
 // The window is being destroyed: focus, activation, capture and mouse tracking leave it and its children.
 void KwUserInputWindowGoing(HWND aWindow);
 // The next top-level window that may take activation when aLeaving goes away, or NULL.

@@ -179,4 +179,126 @@ TEST_F(KwX11Test, UnscriptedPopupMenuWaitsForAClickOnAnItem)
     DestroyWindow(owner);
 }
 
+// Keys typed at a shown popup menu, once its X window is there, with the pointer on the owner beside the menu (not
+// --sync: a move to where the pointer already is never ends).
+std::function<std::vector<std::string>()> MenuKeys(std::vector<std::string> aKeys)
+{
+    return [aKeys]() -> std::vector<std::string> {
+        HWND popup = FindWindowW(u"#32768", nullptr);
+        if (popup == nullptr || CKwX11Presenter::Instance().XWindowOf(popup) == 0)
+            return {};
+        std::vector<std::string> args{"mousemove", "120", "120", "key", "--delay", "30"};
+        args.insert(args.end(), aKeys.begin(), aKeys.end());
+        return args;
+    };
+}
+
+HMENU KeyedMenu()
+{
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, 101, u"&One");
+    AppendMenuW(menu, MF_STRING, 102, u"&Two");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING | MF_GRAYED, 103, u"&Greyed");
+    AppendMenuW(menu, MF_STRING, 104, u"T&hree && more");
+    AppendMenuW(menu, MF_STRING, 105, u"&Tea");
+    return menu;
+}
+
+TEST_F(KwX11Test, PopupMenuAnswersTheKeyboard)
+{
+    HWND owner = CreateWindowExA(0, CKwTestWindowLog::RegisterClass(), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                 100, 500, 400, nullptr, nullptr, nullptr, nullptr);
+    SetFocus(owner);
+    Settle();
+    HMENU menu = KeyedMenu();
+    CKwTestWindowLog::Instance().Clear();
+    struct CKwCase
+    {
+        std::vector<std::string> m_Keys;
+        UINT m_Command;
+    };
+    // The separator and the greyed item are never highlighted; the highlight goes round the ends.
+    const CKwCase cases[] = {
+        {{"Escape"}, 0},
+        {{"Down", "Down", "Return"}, 102},
+        {{"Down", "Down", "Down", "space"}, 104},
+        {{"Up", "Return"}, 105},
+        {{"Down", "Down", "Down", "Down", "Down", "Return"}, 101},
+        {{"End", "Up", "Home", "Down", "Return"}, 102},
+        {{"Return"}, 0}, // nothing highlighted: dismissed
+        {{"o"}, 101}, // the one item of its letter
+        {{"shift+o"}, 101},
+        {{"h"}, 104},
+        {{"t", "t", "Return"}, 105}, // two items of the letter: the highlight goes to each in turn
+        {{"g", "m", "Down", "Return"}, 101}, // a greyed item's letter and an unmarked one do nothing
+    };
+    for (const CKwCase& c : cases) {
+        std::string keys;
+        for (const std::string& k : c.m_Keys)
+            keys += k + " ";
+        SCOPED_TRACE(keys);
+        CKwPerson person(MenuKeys(c.m_Keys));
+        EXPECT_EQ(static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, owner, nullptr)), c.m_Command);
+        EXPECT_TRUE(person.Acted());
+        EXPECT_EQ(FindWindowW(u"#32768", nullptr), nullptr);
+    }
+    // None of them reached the focus; keys after the menu went do again.
+    CKwTestWindowLog& log = CKwTestWindowLog::Instance();
+    EXPECT_TRUE(log.Messages(owner, {WM_KEYDOWN, WM_SYSKEYDOWN, WM_CHAR}).empty());
+    EXPECT_EQ(GetFocus(), owner);
+    Tool({"xdotool", "mousemove", "120", "120", "key", "Escape"});
+    EXPECT_TRUE(PumpUntil([&] { return !log.Messages(owner, {WM_KEYDOWN}).empty(); }));
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+}
+
+// What the person sees: the highlighted row in the highlight colours, the others as before.
+TEST_F(KwX11Test, PopupMenuShowsItsHighlightOnTheDisplay)
+{
+    HWND owner = CreateWindowExA(0, CKwTestWindowLog::RegisterClass(), "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100,
+                                 100, 500, 400, nullptr, nullptr, nullptr, nullptr);
+    SetFocus(owner);
+    Settle();
+    HMENU menu = KeyedMenu();
+    const std::string shot = m_Dir + "/menu.png";
+    std::atomic<bool> highlighted{false};
+    std::thread person([&] {
+        HWND popup = nullptr;
+        for (int i = 0; i < 4000 && (popup == nullptr || Presenter().XWindowOf(popup) == 0); ++i) {
+            usleep(5000);
+            popup = FindWindowW(u"#32768", nullptr);
+        }
+        if (popup == nullptr)
+            return;
+        m_Xvfb.Run({"xdotool", "mousemove", "120", "120", "key", "Down", "Down"});
+        const int row = GetSystemMetrics(SM_CYMENU);
+        auto rgb = [](COLORREF aColour) {
+            return static_cast<uint32_t>(GetRValue(aColour) << 16 | GetGValue(aColour) << 8 | GetBValue(aColour));
+        };
+        const uint32_t highlight = rgb(GetSysColor(COLOR_HIGHLIGHT));
+        const uint32_t menuFace = rgb(GetSysColor(COLOR_MENU));
+        for (int i = 0; i < 200 && !highlighted; ++i) {
+            int w = 0;
+            int h = 0;
+            std::vector<uint32_t> pixels;
+            if (m_Xvfb.Screenshot(Presenter().XWindowOf(popup), shot) && KwGdiReadPng(shot, w, h, pixels) &&
+                h > 2 + 2 * row) {
+                auto at = [&](int aRow) {
+                    return pixels[static_cast<size_t>(3 + aRow * row + row / 2) * w + 4] & 0x00FFFFFFu;
+                };
+                highlighted = at(1) == highlight && at(0) == menuFace;
+            }
+            if (!highlighted)
+                usleep(20000);
+        }
+        m_Xvfb.Run({"xdotool", "key", "Return"});
+    });
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 150, 150, 0, owner, nullptr), 102);
+    person.join();
+    EXPECT_TRUE(highlighted);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+}
+
 } // namespace KwX11ModalCases
