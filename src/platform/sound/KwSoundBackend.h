@@ -19,8 +19,9 @@ class IKwSoundStreamHost
 {
 public:
     virtual ~IKwSoundStreamHost() = default;
-    // Capture: aBytes (whole frames of the opened format) came from the device.
-    virtual void Captured(const BYTE* aData, size_t aBytes) = 0;
+    // Capture: aBytes (whole frames of the opened format) came from the device; returns the bytes kept (the rest
+    // had no buffer: a stream that can wait for one may wait for Wake).
+    virtual size_t Captured(const BYTE* aData, size_t aBytes) = 0;
     // Playback: fills aBytes of aOut from the queued buffers, silence past them; returns the bytes taken from
     // buffers (they come first in aOut).
     virtual size_t Play(BYTE* aOut, size_t aBytes) = 0;
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] virtual MMRESULT Start() = 0;
     // Capture: stops recording. Playback: pauses. When it returns, no call into the host runs or will run.
     virtual void Stop() = 0;
-    // Playback: a buffer was queued (a stream that waits for data may look again).
+    // A buffer was queued (a stream that waits for one may look again).
     virtual void Wake() {}
 };
 

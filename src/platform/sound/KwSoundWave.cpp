@@ -85,9 +85,10 @@ public:
         }
     }
 
-    void Captured(const BYTE* aData, size_t aBytes) override
+    size_t Captured(const BYTE* aData, size_t aBytes) override
     {
         std::vector<WAVEHDR*> done;
+        size_t kept = 0;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             while (aBytes > 0 && !m_queue.empty()) {
@@ -98,6 +99,7 @@ public:
                 header->dwBytesRecorded += static_cast<DWORD>(take);
                 aData += take;
                 aBytes -= take;
+                kept += take;
                 if (header->dwBytesRecorded == header->dwBufferLength) {
                     m_queue.pop_front();
                     Finish(header);
@@ -108,6 +110,7 @@ public:
         for (WAVEHDR* header : done) {
             Notify(WIM_DATA, header);
         }
+        return kept;
     }
 
     size_t Play(BYTE* aOut, size_t aBytes) override
@@ -162,7 +165,7 @@ public:
         }
         if (aHeader != nullptr) {
             Notify(WOM_DONE, aHeader);
-        } else if (!m_capture && m_stream) {
+        } else if (m_stream) {
             m_stream->Wake();
         }
         return MMSYSERR_NOERROR;

@@ -19,7 +19,7 @@ struct CKwSeen
 };
 std::vector<CKwSeen> g_seen;
 
-LRESULT CALLBACK Record(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+LRESULT CALLBACK RecordDeviceChange(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aMessage == WM_DEVICECHANGE) {
         CKwSeen seen{aWParam, {}, {}};
@@ -40,7 +40,7 @@ using UnregisterFn = BOOL (*)(HDEVNOTIFY);
 TEST(KwSoundDeviceNotifyTest, WindowsRegisteredThroughUser32HearAudioArrivalsAndRemovals)
 {
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &Record;
+    windowClass.lpfnWndProc = &RecordDeviceChange;
     windowClass.lpszClassName = "KwSoundNotifyTest";
     ASSERT_NE(0, RegisterClassA(&windowClass));
     HWND window = CreateWindowExA(0, "KwSoundNotifyTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
