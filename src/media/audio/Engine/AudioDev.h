@@ -1,11 +1,19 @@
 #pragma once
 // The engine's one view of the sound devices in use: the input and output device numbers (0 the wave mapper, n the
-// wave device n − 1), the device rate, the usable flags and the input-off and output-off switches. Made on the
-// first engine or manager use; the numbers change only while the channels are stopped, the switches at any time
-// (atomic), read by the channels' threads.
-#include <cstddef>
+// wave device n − 1), the device rate, the usable flags, the input-off and output-off switches, and the format
+// search for a device that refuses the format asked for. Made on the first engine or manager use; the numbers change
+// only while the channels are stopped (host thread), the switches at any time (atomic), read by the channels'
+// threads.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "IAudioDevManager.h"
+#include "KwSoundWave.h"
+
+constexpr int AUDIODEV_KIND_RECORD = 1;
+constexpr int AUDIODEV_KIND_PLAYBACK = 2;
 
 class AudioDev
 {
@@ -13,10 +21,26 @@ public:
     static void* operator new(size_t aSize) noexcept;
     static void operator delete(void* aBlock);
 
-    // Takes a reference and reads the device state; 0.
+    // Takes a reference, reads the preferred devices and their state; 0.
     int Init();
     // Drops every reference.
     void Close();
+
+    AudioDeviceInfo GetDeviceInfo(int aKind, int aIndex);
+    // The devices and the default entry; 0 for an unknown kind.
+    int GetDeviceCount(int aKind) const;
+    // Numbers outside the list become 0. 0 both usable, 8217 only the input, 8216 only the output, 8207 neither.
+    int SetDefaultAudioDevice(int aInput, int aOutput);
+    // Whether aInput/aOutput name the devices in use (by function instance on Vista and later, else by number);
+    // records the instances of the ones that differ.
+    bool InputChanges(int aInput);
+    bool OutputChanges(int aOutput);
+
+    BOOL QueryInputFormatSupported(const WAVEFORMATEX& aFormat, int aDeviceId);
+    BOOL QueryOutputFormatSupported(const WAVEFORMATEX& aFormat, int aDeviceId);
+    // A 16-bit format the device takes, by the rate table; FALSE when none.
+    BOOL FindInputFormat(WAVEFORMATEX* aFormat, int aDeviceId);
+    BOOL FindOutputFormat(WAVEFORMATEX* aFormat, int aDeviceId);
 
     int InputNumber() const { return m_input; }
     int OutputNumber() const { return m_output; }
@@ -33,6 +57,9 @@ public:
     int References() const { return m_references; }
 
 private:
+    BOOL FindFormat(bool aCapture, WAVEFORMATEX* aFormat, int aDeviceId);
+    bool Changes(bool aCapture, int aNumber, std::u16string& aCurrent, int aCurrentNumber);
+
     int m_references = 0;
     int m_input = 0;
     int m_output = 0;
@@ -41,4 +68,10 @@ private:
     bool m_outputOk = true;
     std::atomic<bool> m_inputOff{false};
     std::atomic<bool> m_outputOff{false};
+    char m_name[MAXPNAMELEN] = {};
+    std::u16string m_inputInstance;
+    std::u16string m_outputInstance;
 };
+
+// The function instance identifier of a wave device (−1 the mapper); empty when it has none.
+std::u16string AudioDev_FunctionInstance(bool aCapture, int aDeviceId);

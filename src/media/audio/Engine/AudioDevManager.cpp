@@ -32,14 +32,14 @@ void AudioDevManager::Release()
 
 int AudioDevManager::GetDeviceCount(int aKind)
 {
-    if (!SoundEngine_GetDevice() || (aKind != 1 && aKind != 2))
-        return 0;
-    return 1; // the default entry
+    AudioDev* device = SoundEngine_GetDevice();
+    return device ? device->GetDeviceCount(aKind) : 0;
 }
 
-AudioDeviceInfo AudioDevManager::GetDeviceInfo(int, int)
+AudioDeviceInfo AudioDevManager::GetDeviceInfo(int aKind, int aIndex)
 {
-    return AudioDeviceInfo{};
+    AudioDev* device = SoundEngine_GetDevice();
+    return device ? device->GetDeviceInfo(aKind, aIndex) : AudioDeviceInfo{};
 }
 
 int AudioDevManager::SetDefaultAudioDevice(int aInput, int aOutput)
@@ -54,7 +54,12 @@ int AudioDevManager::SetDefaultAudioDevice(int aInput, int aOutput)
                        aOutput);
         return SE_STATUS_RUNNING;
     }
-    return SE_OK;
+    // Both tests run, so that each records the instance it now stands for.
+    bool input = device->InputChanges(aInput);
+    bool output = device->OutputChanges(aOutput);
+    // The numbers follow the devices either way; only a change of device closes anything.
+    int result = device->SetDefaultAudioDevice(aInput, aOutput);
+    return input || output ? result : SE_OK;
 }
 
 int AudioDevManager::GetDeviceMicphoneCount()
