@@ -45,6 +45,8 @@ public:
 
     CKwConfServer& Server() { return m_Server; }
     bool IsReady() const { return m_wPort != 0 && m_hResources != nullptr; }
+    // The host's own temporary folder (native); the participants' folders lie in it.
+    const std::string& Folder() const { return m_Folder; }
     std::string Controller() const { return "127.0.0.1:" + std::to_string(m_wPort); }
 
     // The keys of a meeting of this server for a user: meeting "M1", an attendee named "User<id>".

@@ -365,7 +365,7 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
     case QUEN_PDU_ENROLL_CONF_RQST: {
         const CQuenSvrEnrollConfRqstPdu& rqst = static_cast<const CQuenSvrEnrollConfRqstPdu&>(aPdu);
         const CQuenSID node = aPeer->m_Roster.GetUserId();
-        CQuenSvrEnrollConfRspnPdu rspn(kServerSID, node, step.result, 0);
+        CQuenSvrEnrollConfRspnPdu rspn(kServerSID, node, step.result, m_dwEnrollFlag);
         Send(aPeer, rspn);
         if (step.action == ACTION_TWICE) {
             Send(aPeer, rspn);

@@ -106,6 +106,8 @@ public:
     // The test mode that keeps every received unit; off unless turned on.
     void SetRecording(bool aOn) { m_bRecording = aOn; }
     const std::vector<CRecord>& Records() const { return m_Records; }
+    // The enrol answer's flag (0 unless set): 1 lets a client publish its defaults and ask for its sessions at once.
+    void SetEnrollFlag(DWORD aFlag) { m_dwEnrollFlag = aFlag; }
     size_t CountOf(WORD aType) const;
     const CRecord* LastOf(WORD aType) const;
     size_t RosterSize(const std::string& aConfID) const;
@@ -187,4 +189,5 @@ private:
     int m_nNextPeer;
     DWORD m_dwNextNode;
     std::unique_ptr<CKwConfServerShareData> m_pShareData;
+    DWORD m_dwEnrollFlag = 0;
 };

@@ -2,11 +2,16 @@
 // failures on the held clock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "GcClientPdu.h"
+#include "KwTestCapture.h"
 #include "KwTestLogProbe.h"
 #include "KwTestMeetingHost.h"
+#include "KwTestTool.h"
 #include "KwUserMessageBox.h"
 #include "QuenSvrJoinConfRqstPdu.h"
+#include "QuenSvrUpdateConfResourcePdu.h"
 #include "UserDataInfo.h"
 
 namespace {
@@ -268,5 +273,127 @@ TEST(ConfManageJoinTest, SecurityOptionsOnlyWithAKeyWord)
         if (*keyword != 0) {
             EXPECT_EQ(log.CountContaining(keyword), 0u);
         }
+    }
+}
+
+// A capture of the loopback by tshark: what the join really sent, unit after unit, matches what the server read.
+TEST(ConfManageJoinTest, CapturedJoinCarriesTheUnitsInOrder)
+{
+    KW_TEST_REQUIRE_TOOL("tshark");
+    CKwTestMeetingHost host;
+    ASSERT_TRUE(host.IsReady());
+    const std::string port = host.Controller().substr(host.Controller().find(':') + 1);
+    CKwTestCapture capture;
+    std::string why = capture.Start(host.Folder(), "tcp port " + port);
+    if (why.empty()) {
+        why = capture.WaitCapturing();
+    }
+    if (!why.empty()) {
+        // Under CI the capture is part of the test; elsewhere a machine may deny the right to capture.
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "no capture: " << why;
+        }
+        GTEST_SKIP() << "no capture: " << why;
+    }
+    CParticipant& p = host.AddParticipant(host.MeetingKeys(50));
+    ASSERT_EQ(host.Join(p), 0);
+    ASSERT_EQ(p.m_pManage->m_nConfState, KW_CONF_STATE_SESSIONS_REQUESTED);
+    host.Settle();
+    ASSERT_TRUE(capture.Stop());
+
+    // Each unit the server read, found in the client's flows to the server after the one before it.
+    const std::vector<KwTestTcpFlow> flows = capture.TcpFlows();
+    size_t flow = 0;
+    size_t at = 0;
+    std::vector<WORD> seen;
+    for (const CKwConfServer::CRecord& r : host.Server().Records()) {
+        for (; flow < flows.size(); ++flow, at = 0) {
+            if (flows[flow].dstPort != std::stoi(port)) {
+                continue;
+            }
+            const size_t found = flows[flow].bytes.find(r.bytes, at);
+            if (found != std::string::npos) {
+                at = found + r.bytes.size();
+                seen.push_back(r.type);
+                break;
+            }
+        }
+    }
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(std::vector<WORD>(seen.begin(), seen.begin() + 4),
+              (std::vector<WORD>{GC_PDU_CONF_PING_RQST, QUEN_PDU_JOIN_CONF_RQST, QUEN_PDU_ENROLL_CONF_RQST,
+                                 QUEN_PDU_UPDATE_CONF_STATUS}));
+    EXPECT_EQ(seen.size(), host.Server().Records().size()) << "every unit the server read was on the wire, in order";
+}
+
+TEST(ConfManageJoinTest, TwoParticipantsMeetInOneProcess)
+{
+    CKwTestMeetingHost host;
+    ASSERT_TRUE(host.IsReady());
+    CKwTestMeetingKeys hostKeys = host.MeetingKeys(60);
+    KwTestSetMeetingKey(hostKeys, "UserRole", "Host");
+    CParticipant& first = host.AddParticipant(hostKeys);
+    CParticipant& second = host.AddParticipant(host.MeetingKeys(61));
+    ASSERT_EQ(host.Join(first), 0);
+    ASSERT_EQ(host.Join(second), 0);
+    EXPECT_EQ(first.m_pManage->m_nConfState, KW_CONF_STATE_SESSIONS_REQUESTED);
+    EXPECT_EQ(second.m_pManage->m_nConfState, KW_CONF_STATE_SESSIONS_REQUESTED);
+    EXPECT_NE(first.m_pManage->GetConference(), second.m_pManage->GetConference());
+    EXPECT_NE(first.m_pManage->m_ConfCreateInfo.m_UserInfo.GetUserId(),
+              second.m_pManage->m_ConfCreateInfo.m_UserInfo.GetUserId());
+    EXPECT_EQ(host.Server().RosterSize("M1"), 2u);
+}
+
+TEST(ConfManageJoinTest, DefaultResourcesAreThoseTheListLacks)
+{
+    CKwTestMeetingHost host;
+    ASSERT_TRUE(host.IsReady());
+    host.Server().SetEnrollFlag(1);
+    DWORD user = 62;
+    for (bool videoKnown : {false, true}) {
+        SCOPED_TRACE(videoKnown ? "most video channels already announced" : "nothing announced");
+        CKwTestMeetingKeys keys = host.MeetingKeys(user++);
+        KwTestSetMeetingKey(keys, "HostKey", std::string(300, 'k'));
+        KwTestSetMeetingKey(keys, "SubConferenceNumber", "3");
+        CParticipant& p = host.AddParticipant(keys);
+        CConfManage& m = *p.m_pManage;
+        const size_t before = host.Server().Records().size();
+        ASSERT_EQ(m.CreateConference(), 0);
+        if (videoKnown) {
+            m.m_ResourceList.Add(CQuenResource(static_cast<RESOURCE_TYPE>(6), "", 9));
+        }
+        const size_t updates = host.Server().CountOf(QUEN_PDU_UPDATE_CONF_RESOURCE);
+        ASSERT_TRUE(host.WaitEnrolled(p));
+        ASSERT_EQ(m.m_nConfState, KW_CONF_STATE_SESSIONS_REQUESTED);
+        ASSERT_TRUE(host.PumpUntil(
+            [&] { return host.Server().CountOf(QUEN_PDU_UPDATE_CONF_RESOURCE) == updates + (videoKnown ? 5 : 6); },
+            "the published resources"));
+        host.Settle();
+        std::vector<std::pair<DWORD, DWORD>> published;
+        std::string hostKey;
+        for (size_t i = before; i < host.Server().Records().size(); ++i) {
+            const CKwConfServer::CRecord& r = host.Server().Records()[i];
+            if (r.type != QUEN_PDU_UPDATE_CONF_RESOURCE) {
+                continue;
+            }
+            CKwMessageBlock block = Block(r.bytes);
+            CQuenSvrPduBase* pdu = nullptr;
+            ASSERT_EQ(CQuenSvrPduBase::DecodePdu(block, pdu), 0);
+            auto* update = static_cast<CQuenSvrUpdateConfResourcePdu*>(pdu);
+            ASSERT_EQ(update->GetNumResource(), 1);
+            const CUpdateResource& entry = update->GetUpdateResources()[0];
+            EXPECT_EQ(entry.m_UpdateType, UPDATE_TYPE_ADD);
+            published.push_back({entry.m_Resource.GetType(), entry.m_Resource.GetValue()});
+            if (entry.m_Resource.GetType() == 3) {
+                hostKey = entry.m_Resource.GetText();
+            }
+            pdu->ReleaseReference();
+        }
+        std::vector<std::pair<DWORD, DWORD>> expected = {{15, 3}, {6, 4}, {5, 2}, {3, 0}, {8, 0}, {9, 0}};
+        if (videoKnown) {
+            expected.erase(expected.begin() + 1);
+        }
+        EXPECT_EQ(published, expected);
+        EXPECT_EQ(hostKey, std::string(255, 'k')) << "at most 255 characters";
     }
 }
