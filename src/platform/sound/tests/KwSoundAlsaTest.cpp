@@ -1,0 +1,213 @@
+// The ALSA back end on ALSA's own null and file plug-ins, named in a configuration the test writes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "KwPlatformMsgQueue.h"
+#include "KwSoundBackend.h"
+#include "KwSoundDeviceNotify.h"
+#include "KwSoundTestKit.h"
+#include "KwTestChild.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+
+namespace {
+
+class KwSoundAlsaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = KwTestMakeTempDir("kwsound-alsa");
+        ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
+        std::filesystem::create_directory(m_folder + "/snd");
+    }
+    void TearDown() override
+    {
+        KwSoundSetBackend(nullptr);
+        KwTestRemoveTree(m_folder);
+    }
+
+    // The system's configuration, then devices of the test's own; the ALSA back end reads it from here on.
+    void Configure(const std::string& aDevices)
+    {
+        std::ofstream(m_folder + "/asound.conf") << "</usr/share/alsa/alsa.conf>\n" << aDevices;
+        setenv("ALSA_CONFIG_PATH", (m_folder + "/asound.conf").c_str(), 1);
+        setenv("KW_SOUND_DEVICE_FOLDER", (m_folder + "/snd").c_str(), 1);
+        setenv("KW_SOUND_BACKEND", "alsa", 1);
+        KwSoundSetBackend(nullptr);
+    }
+
+    // A device on ALSA's file plug-in: what is played goes to out.raw, what is recorded comes from in.raw.
+    std::string FileDevice(const std::string& aName, const std::string& aDescription)
+    {
+        return "pcm." + aName + " {\n type file\n slave.pcm \"null\"\n file \"" + m_folder + "/" + aName +
+               ".out.raw\"\n infile \"" + m_folder + "/" + aName +
+               ".in.raw\"\n format \"raw\"\n hint { show on "
+               "description \"" +
+               aDescription + "\" }\n}\n";
+    }
+
+    static std::vector<std::string> Listed(const std::string& aTool)
+    {
+        std::vector<std::string> names;
+        std::istringstream lines(KwTestRunCommand({aTool, "-L"}).output);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line[0] != ' ' && line[0] != '\t') {
+                names.push_back(line);
+            }
+        }
+        return names;
+    }
+
+    static std::vector<std::string> Ours(bool aCapture)
+    {
+        std::vector<std::string> names;
+        UINT count = aCapture ? waveInGetNumDevs() : waveOutGetNumDevs();
+        for (UINT i = 0; i < count; ++i) {
+            char16_t id[256] = {};
+            MMRESULT result =
+                aCapture ? waveInMessage(reinterpret_cast<HWAVEIN>(static_cast<UINT_PTR>(i)),
+                                         DRV_QUERYFUNCTIONINSTANCEID, reinterpret_cast<DWORD_PTR>(id), sizeof(id))
+                         : waveOutMessage(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(i)),
+                                          DRV_QUERYFUNCTIONINSTANCEID, reinterpret_cast<DWORD_PTR>(id), sizeof(id));
+            EXPECT_EQ(MMSYSERR_NOERROR, result);
+            names.emplace_back(id, id + std::char_traits<char16_t>::length(id));
+        }
+        return names;
+    }
+
+    static UINT IndexOf(bool aCapture, const std::string& aName)
+    {
+        std::vector<std::string> names = Ours(aCapture);
+        return static_cast<UINT>(std::find(names.begin(), names.end(), aName) - names.begin());
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(KwSoundAlsaTest, TheDeviceListsAreThoseOfArecordAndAplay)
+{
+    KW_TEST_REQUIRE_TOOL("arecord");
+    KW_TEST_REQUIRE_TOOL("aplay");
+    std::ofstream(m_folder + "/kwfile.in.raw") << "";
+    Configure(FileDevice("kwfile", "Test file device\nwith a second line") +
+              "pcm.kwplay {\n type null\n hint { show on description \"Playback only\" }\n}\n" +
+              "pcm.!default {\n type file\n slave.pcm \"null\"\n file \"" + m_folder +
+              "/default.raw\"\n format \"raw\"\n hint { show on description \"The default\" }\n}\n");
+    std::vector<std::string> capture = Listed("arecord");
+    std::vector<std::string> playback = Listed("aplay");
+    ASSERT_NE(capture.end(), std::find(capture.begin(), capture.end(), "kwfile"));
+    EXPECT_EQ(capture, Ours(true));
+    EXPECT_EQ(playback, Ours(false));
+
+    // The description's first line names the device; the mapper stands for "default" when it is listed.
+    WAVEINCAPSA caps{};
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInGetDevCapsA(IndexOf(true, "kwfile"), &caps, sizeof(caps)));
+    EXPECT_STREQ("Test file device", caps.szPname);
+    EXPECT_EQ(0xFFFFFu, caps.dwFormats); // the plug-in takes every standard format
+    DWORD preferred = 0;
+    DWORD flags = 0;
+    ASSERT_EQ(MMSYSERR_NOERROR,
+              waveOutMessage(reinterpret_cast<HWAVEOUT>(WAVE_MAPPER), DRVM_MAPPER_PREFERRED_GET,
+                             reinterpret_cast<DWORD_PTR>(&preferred), reinterpret_cast<DWORD_PTR>(&flags)));
+    auto it = std::find(playback.begin(), playback.end(), "default");
+    EXPECT_EQ(it == playback.end() ? static_cast<DWORD>(-1) : static_cast<DWORD>(it - playback.begin()), preferred);
+}
+
+TEST_F(KwSoundAlsaTest, AToneCapturedFromAFileAndPlayedToOneComesBackByteForByte)
+{
+    KW_TEST_REQUIRE_TOOL("sox");
+    Configure(FileDevice("kwfile", "Test file device"));
+    const std::string in = m_folder + "/kwfile.in.raw";
+    ASSERT_EQ(0, KwTestRunCommand({"sox", "-n", "-r", "16000", "-b", "16", "-c", "1", "-e", "signed", "-t", "raw", in,
+                                   "synth", "0.2", "sine", "440", "vol", "0.5"})
+                     .status);
+    const std::string tone = KwTestReadFile(in);
+    ASSERT_EQ(6400u, tone.size());
+    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    const UINT device = IndexOf(true, "kwfile");
+    ASSERT_LT(device, waveInGetNumDevs());
+
+    CKwSoundBuffers recorded(10, 320);
+    HWAVEIN capture = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR,
+              waveInOpen(&capture, device, &format, recorded.In(), recorded.Self(), CALLBACK_FUNCTION));
+    for (size_t i = 0; i < 10; ++i) {
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(capture, recorded.Header(i), sizeof(WAVEHDR)));
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(capture, recorded.Header(i), sizeof(WAVEHDR)));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(capture));
+    ASSERT_TRUE(recorded.WaitReturned(10, "ten buffers from the file"));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInReset(capture));
+    std::string captured;
+    for (size_t i = 0; i < 10; ++i) {
+        captured.append(recorded.Header(i)->lpData, recorded.Header(i)->dwBytesRecorded);
+        EXPECT_EQ(MMSYSERR_NOERROR, waveInUnprepareHeader(capture, recorded.Header(i), sizeof(WAVEHDR)));
+    }
+    EXPECT_EQ(MMSYSERR_NOERROR, waveInClose(capture));
+    EXPECT_EQ(tone.substr(0, 3200), captured);
+
+    // Played back, the same bytes reach the plug-in's output file (then only silence, if anything).
+    CKwSoundBuffers played(10, 320);
+    HWAVEOUT playback = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&playback, IndexOf(false, "kwfile"), &format, played.Out(), played.Self(),
+                                            CALLBACK_FUNCTION));
+    for (size_t i = 0; i < 10; ++i) {
+        std::memcpy(played.Header(i)->lpData, tone.data() + 320 * i, 320);
+        ASSERT_EQ(MMSYSERR_NOERROR, waveOutPrepareHeader(playback, played.Header(i), sizeof(WAVEHDR)));
+        ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(playback, played.Header(i), sizeof(WAVEHDR)));
+    }
+    ASSERT_TRUE(played.WaitReturned(10, "ten buffers played"));
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(MMSYSERR_NOERROR, waveOutUnprepareHeader(playback, played.Header(i), sizeof(WAVEHDR)));
+    }
+    EXPECT_EQ(MMSYSERR_NOERROR, waveOutClose(playback));
+    std::string out = KwTestReadFile(m_folder + "/kwfile.out.raw");
+    ASSERT_GE(out.size(), 3200u);
+    EXPECT_EQ(tone.substr(0, 3200), out.substr(0, 3200));
+    EXPECT_EQ(std::string(out.size() - 3200, '\0'), out.substr(3200));
+}
+
+std::vector<WPARAM> g_changes;
+LRESULT CALLBACK RecordCardChange(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_DEVICECHANGE) {
+        auto* record = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(aLParam);
+        if (record != nullptr && IsEqualGUID(record->dbcc_classguid, KSCATEGORY_AUDIO)) {
+            g_changes.push_back(aWParam);
+        }
+        return TRUE;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST_F(KwSoundAlsaTest, CardsAppearingAndGoingInTheDeviceFolderAreAnnounced)
+{
+    Configure("");
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &RecordCardChange;
+    windowClass.lpszClassName = "KwSoundAlsaTest";
+    ASSERT_NE(0, RegisterClassA(&windowClass));
+    HWND window = CreateWindowExA(0, "KwSoundAlsaTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = KSCATEGORY_AUDIO;
+    HDEVNOTIFY handle = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_NE(nullptr, KwSoundCurrentBackend()); // it watches from here on
+
+    std::ofstream(m_folder + "/snd/pcmC5D0p") << ""; // not a card
+    std::ofstream(m_folder + "/snd/controlC5") << "";
+    ASSERT_TRUE(KwTestPumpUntil([] { return g_changes.size() >= 1; }, "the card's arrival"));
+    std::filesystem::remove(m_folder + "/snd/controlC5");
+    ASSERT_TRUE(KwTestPumpUntil([] { return g_changes.size() >= 2; }, "the card's removal"));
+    EXPECT_EQ((std::vector<WPARAM>{DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE}), g_changes);
+    EXPECT_TRUE(UnregisterDeviceNotification(handle));
+    DestroyWindow(window);
+}
+
+} // namespace
