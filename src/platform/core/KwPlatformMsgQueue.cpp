@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "KwPlatformClock.h"
+#include "KwPlatformCopyData.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformWindowLayer.h"
 #include "KwPlatformWindowRecord.h"
@@ -65,6 +66,9 @@ BOOL PostThreadMessageA(DWORD aThreadId, UINT aMessage, WPARAM aWParam, LPARAM a
 
 LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
+    if (KwPlatformIsRemoteWindow(aWindow)) {
+        return KwPlatformSendRemote(aWindow, aMessage, aWParam, aLParam);
+    }
     if (IKwWindowLayer* layer = KwWindowLayer()) {
         return layer->SendA(aWindow, aMessage, aWParam, aLParam);
     }
@@ -177,6 +181,12 @@ BOOL InSendMessage()
 {
     CKwMsgQueue* queue = KwQueueCurrent();
     return queue != nullptr && queue->m_InSend > 0 ? TRUE : FALSE;
+}
+
+BOOL ReplyMessage(LRESULT aResult)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    return queue != nullptr && KwQueueReply(queue, aResult) ? TRUE : FALSE;
 }
 
 // --- retrieval ---------------------------------------------------------------------------------------------------

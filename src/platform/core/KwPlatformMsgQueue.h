@@ -228,6 +228,9 @@ KW_PLATFORM_EXPORT BOOL PostThreadMessageA(DWORD aThreadId, UINT aMessage, WPARA
 KW_PLATFORM_EXPORT LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 // TRUE while the calling thread runs a message sent from another thread.
 KW_PLATFORM_EXPORT BOOL InSendMessage();
+// Answers such a message now with aResult, so its sender goes on while the procedure still runs; FALSE when the
+// thread is not running one or answered it already.
+KW_PLATFORM_EXPORT BOOL ReplyMessage(LRESULT aResult);
 // PostMessageA to a window of the calling thread, for a message that carries no text and a loop that may take it back
 // itself: when nothing is posted, the message is kept aside without the queue's lock as the first posted message
 // (every retrieval, a nested loop's too, hands it out first); otherwise it is posted as usual. FALSE with

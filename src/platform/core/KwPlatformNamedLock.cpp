@@ -82,6 +82,11 @@ CKwNamedLock::~CKwNamedLock()
     close(m_Fd);
 }
 
+std::string CKwNamedLock::Folder()
+{
+    return RuntimeFolder();
+}
+
 std::string CKwNamedLock::FileOf(const std::string& aName)
 {
     std::string folder = RuntimeFolder();

@@ -436,10 +436,26 @@ bool KwQueueServeIncoming(CKwMsgQueue* aQueue)
         served = true;
         LRESULT result = 0;
         aQueue->m_InSend++;
+        std::shared_ptr<CKwSentMessage> outer = std::move(aQueue->m_Serving);
+        aQueue->m_Serving = sent;
         bool ok = KwWindowCallOwn(sent->m_Hwnd, sent->m_Message, sent->m_WParam, sent->m_LParam, &result);
+        aQueue->m_Serving = std::move(outer);
         aQueue->m_InSend--;
-        CompleteSent(sent, ok ? result : 0, !ok);
+        if (!sent->m_Replied) {
+            CompleteSent(sent, ok ? result : 0, !ok);
+        }
     }
+}
+
+bool KwQueueReply(CKwMsgQueue* aQueue, LRESULT aResult)
+{
+    std::shared_ptr<CKwSentMessage> sent = aQueue->m_Serving;
+    if (!sent || sent->m_Replied) {
+        return false;
+    }
+    sent->m_Replied = true;
+    CompleteSent(sent, aResult, false);
+    return true;
 }
 
 bool KwQueueSetPaint(HWND aWindow, bool aPending)

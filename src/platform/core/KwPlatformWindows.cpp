@@ -18,7 +18,7 @@ namespace {
 constexpr int kSlot = static_cast<int>(sizeof(LONG_PTR));
 // 0x00010010 is GetDesktopWindow's handle: the first window comes after it.
 constexpr uintptr_t kFirstWindowId = 0x00010020u;
-constexpr uintptr_t kLastWindowId = 0x7FFFFFF0u;
+constexpr uintptr_t kLastWindowId = 0x7EFFFFFFu; // above: handles of windows of other processes
 constexpr ATOM kFirstAtom = 0xC000u;
 
 // Never destroyed: threads may still post while static destructors run at exit.

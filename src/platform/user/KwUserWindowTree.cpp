@@ -7,6 +7,7 @@
 
 #include "KwGdiObjects.h"
 #include "KwGdiRegions.h"
+#include "KwPlatformCopyData.h"
 #include "KwPlatformThreads.h"
 #include "KwUserInput.h"
 #include "internal/KwUserInternal.h"
@@ -395,7 +396,9 @@ HWND FindWindowA(LPCSTR aClassName, LPCSTR aWindowName)
         cls = aClassName;
     }
     std::u16string title = aWindowName != nullptr ? KwUserFromAnsi(aWindowName) : std::u16string();
-    return FindTopLevel(cls.empty() ? nullptr : &cls, aWindowName != nullptr ? &title : nullptr);
+    HWND found = FindTopLevel(cls.empty() ? nullptr : &cls, aWindowName != nullptr ? &title : nullptr);
+    // None of ours: a window another process of the user shares under these names.
+    return found != nullptr ? found : KwPlatformFindSharedWindow(aClassName, aWindowName);
 }
 
 HWND FindWindowW(LPCWSTR aClassName, LPCWSTR aWindowName)

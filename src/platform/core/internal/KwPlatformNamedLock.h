@@ -19,6 +19,9 @@ public:
     static std::unique_ptr<CKwNamedLock> Open(const std::string& aName, bool& aExisted);
     // The lock file of a name (Linux path), "" when the folder cannot be used.
     static std::string FileOf(const std::string& aName);
+    // The login's runtime folder (taken as a private one), "" with the last error set when it cannot be used; the
+    // other modules that meet the login's processes keep their files below it.
+    static std::string Folder();
 
 private:
     explicit CKwNamedLock(int aFd) : m_Fd(aFd) {}

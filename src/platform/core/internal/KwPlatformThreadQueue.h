@@ -26,6 +26,7 @@ struct CKwSentMessage
     LRESULT m_Result = 0;
     bool m_Done = false; // guarded by the sender queue's mutex
     bool m_Failed = false; // the window was gone, or its thread ended
+    bool m_Replied = false; // ReplyMessage answered it early (the receiving thread's own field)
     std::shared_ptr<CKwMsgQueue> m_Sender;
 };
 
@@ -99,6 +100,7 @@ public:
     bool m_WakePending = false; // the descriptor woke the last wait and is still to be drained
     CKwWindowTimers m_Timers;
     int m_InSend = 0;
+    std::shared_ptr<CKwSentMessage> m_Serving; // the sent message being answered now, for ReplyMessage
     int m_ModalDepth = 0;
     uint64_t m_SourceCollects = 0;
 };
@@ -132,6 +134,8 @@ bool KwQueueKeepOwn(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM aWP
 bool KwQueueTakeKept(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM* aWParam, LPARAM* aLParam);
 // Runs every message sent to this thread from other threads; true when one ran.
 bool KwQueueServeIncoming(CKwMsgQueue* aQueue);
+// ReplyMessage: answers the message from another thread now being served; false when none is or it was answered.
+bool KwQueueReply(CKwMsgQueue* aQueue, LRESULT aResult);
 // Marks a window as needing WM_PAINT (or not); false with ERROR_INVALID_WINDOW_HANDLE.
 bool KwQueueSetPaint(HWND aWindow, bool aPending);
 // Forgets the window's queued messages, paint flag and timers.
