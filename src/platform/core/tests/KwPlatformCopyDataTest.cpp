@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -222,8 +223,17 @@ TEST_F(KwPlatformCopyDataTest, ASendWithoutAnswerEndsAtTheTimeOut)
             std::this_thread::yield();
         KwPlatformClockAdvance(9999);
         EXPECT_EQ(KwPlatformCopyDataSendsWaiting(), 1u);
-        KwPlatformClockAdvance(1);
-        sender.join();
+        // Past the deadline; the sender may only now begin its wait, so the clock moves on until it ends.
+        std::atomic<bool> ended{false};
+        std::thread watch([&] {
+            sender.join();
+            ended.store(true);
+        });
+        for (int i = 0; i < 100000 && !ended.load(); ++i) {
+            KwPlatformClockAdvance(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        watch.join();
         EXPECT_EQ(result, 0);
         EXPECT_EQ(error, static_cast<DWORD>(ERROR_TIMEOUT));
     }
