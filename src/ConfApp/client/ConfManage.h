@@ -11,6 +11,7 @@
 #include "ConfNetworkDetector.h"
 #include "ConfResourceList.h"
 #include "ConfWindows.h"
+#include "SplitterBar.h"
 #include "IConference.h"
 #include "KwMeetCoreExport.h"
 #include "KwMeetDiagnose.h"
@@ -266,6 +267,70 @@ public:
     DWORD m_dwHardwareAudioCodec = 0;
     CKwString m_strDetectServerAddr;
     DWORD m_bHostByFile = 0;
+
+    // --- window layout (ConfManageLayout.cpp): the conference windows in the frame, the UI types, the panes, the
+    // splitter bars and the second monitor ---
+    void SetFrameClientWnd(HWND aWindow) { m_hClientWnd = aWindow; }
+    void SetMainWnd(HWND aWindow) { m_hMainWnd = aWindow; }
+    void SetMainMenu(HMENU aMenu) { m_hMenu = aMenu; }
+    HMENU GetMainMenu() const { return m_hMenu; }
+    // Makes the conference windows as children of the frame's client window, and the attendee panel's own.
+    void CreateConfWindows(HWND aParent);
+    void DestroyConfWindows();
+    void CreateSideBars(HWND aPanel);
+    void LayoutVideoArea(HWND aClient, BOOL aReset);
+    void LayoutLeftPane(HWND aPanel, BOOL aReset);
+    // A splitter bar's WM_SPLITTER_NOTIFY (event, record); nothing without a record.
+    void OnSplitterNotify(HWND aParent, WPARAM aEvent, const CSplitterNotify* aRecord);
+    void SetUIType(int aType, BOOL aRestore);
+    void OnOPShow(DWORD aCommand);
+    void ShowSelectedPane();
+    // 1 chat, 2 questions and answers.
+    void ShowBottomWindow(int aWhich);
+    void ToggleBottomSplitter(BOOL aState);
+    void ToggleAVWindowFloating();
+    void DockCollapsedAVWindow();
+    void ApplyDefaultPosition();
+    void ShowFrameCaption(BOOL aShow);
+    void SetCaptionBarWnd(HWND aWindow) { m_hCaptionBarWnd = aWindow; }
+    // Lays the client window out again as it stands (no reset).
+    void ForceRelayout();
+    void ShowConfWindows();
+    void HideConfWindows();
+    void NotifySecondScreen(BOOL aUsed);
+    ULONGLONG GetConnectStartTick() const { return m_dwJoinTick; }
+    // The window of a pane command (40243 to 40250 but 40248), or null.
+    CConfWindowBase* GetPaneWindow(DWORD aCommand);
+
+    // The UI types' layout modes.
+    static int GetLayoutMode(int aType);
+
+    CSplitterBar m_SplitterA; // right of the attendee panel
+    CSplitterBar m_SplitterB; // above the bottom windows
+    CSplitterBar m_SplitterC; // left of the audio/video column
+    CSplitterBar m_SplitterD; // in the attendee panel, between the audio/video window and the list
+    int m_nUIType = -1; // none yet: the first SetUIType lays out whatever it is
+    int m_nPrevUIType = -1;
+    DWORD m_dwSelectedPane = 40243;
+    DWORD m_bAVFloating = 0;
+    DWORD m_bToolBarShown = 1;
+    DWORD m_bSecondScreen = 0;
+    DWORD m_bForceRelayout = 0;
+    RECT m_rcRestore{};
+    int m_nFlashCount = 0;
+    int m_nVideoLoop = 0; // 0 off, 1 video loop, 2 loop of all videos
+    int m_nBottomShow = 1; // 1 chat, 2 questions and answers
+    DWORD m_bBottomSplitter = 1; // the bottom bar's state the bottom windows follow
+    DWORD m_bPanesFolded = 0; // splitters A and B both collapsed
+    // The monitors the frame found (at most two).
+    int m_nMonitorCount = 0;
+    HMONITOR m_hMonitors[2] = {};
+    RECT m_rcMonitors[2] = {};
+    // Kept for the frame.
+    DWORD m_bLastChance = 0; // one more creation once the reconnect time is over
+    DWORD m_bFrameActive = 0;
+    DWORD m_bMinimized = 0;
+    DWORD m_bBulletinSmall = 1; // the bulletin strip's short height
 
 private:
     void PublishDefaultResources();

@@ -1,7 +1,7 @@
 #pragma once
 // The windows and dialogs of a conference, members of its controller in this order. Until each is built these are
-// their least forms: a window object bound to the controller with the operations the controller calls, doing
-// nothing a test could see beyond what they keep. UI thread only.
+// their least forms: a child window bound to the controller that shows its name on a plain face, with the
+// operations the controller calls keeping only what they are given. UI thread only.
 #include "KwAtlWindow.h"
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
@@ -32,44 +32,62 @@ class CAddConfTime;
 class CCountDownWnd;
 class CNoticeDlg;
 
-// A conference window bound to its controller.
-class KW_MEETCORE_EXPORT CConfWindowBase : public KwAtl::CWindow
+// A conference window bound to its controller. Create makes it a window of the one class of the least forms, which
+// fills its client area with its face colour and writes its name in the middle (the name in the window text).
+class KW_MEETCORE_EXPORT CConfWindowBase : public CWindowImpl<CConfWindowBase>
 {
 public:
-    explicit CConfWindowBase(CConfManage* aManage) : m_pManage(aManage) {}
+    DECLARE_WND_CLASS_EX(reinterpret_cast<LPCWSTR>(u"KwConfWindow"), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, -1)
+
+    BEGIN_MSG_MAP(CConfWindowBase)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    END_MSG_MAP()
+
+    CConfWindowBase(CConfManage* aManage, const char* aName, COLORREF aFace)
+        : m_pManage(aManage), m_pszName(aName), m_Face(aFace)
+    {}
     CConfWindowBase(const CConfWindowBase&) = delete;
     CConfWindowBase& operator=(const CConfWindowBase&) = delete;
-    virtual ~CConfWindowBase() = default;
+    ~CConfWindowBase() override;
+
+    // A child (or, with aParent 0, a top-level window) of aParent with aStyle at aRect; aText, when given, is the
+    // window text instead of the name.
+    HWND Create(HWND aParent, const RECT& aRect, DWORD aStyle, const char* aText = nullptr);
+    const char* GetName() const { return m_pszName; }
+    COLORREF GetFace() const { return m_Face; }
+
+    LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 protected:
     CConfManage* m_pManage;
+    const char* m_pszName;
+    COLORREF m_Face;
 };
 
-#define KW_MEETCORE_CONF_WINDOW(name)                                     \
-    class KW_MEETCORE_EXPORT name : public CConfWindowBase                \
-    {                                                                     \
-    public:                                                               \
-        explicit name(CConfManage* aManage) : CConfWindowBase(aManage) {} \
+#define KW_MEETCORE_CONF_WINDOW(name, text, face)                                     \
+    class KW_MEETCORE_EXPORT name : public CConfWindowBase                            \
+    {                                                                                 \
+    public:                                                                           \
+        explicit name(CConfManage* aManage) : CConfWindowBase(aManage, text, face) {} \
     }
 
-KW_MEETCORE_CONF_WINDOW(CDVWindow);
-KW_MEETCORE_CONF_WINDOW(CVoiceWindow);
-KW_MEETCORE_CONF_WINDOW(CQAWindow);
-KW_MEETCORE_CONF_WINDOW(CFTWindow);
-KW_MEETCORE_CONF_WINDOW(CAVWindow);
-KW_MEETCORE_CONF_WINDOW(CConfSummaryPanel);
-KW_MEETCORE_CONF_WINDOW(CPollingWindow);
-KW_MEETCORE_CONF_WINDOW(CChatWindow);
-KW_MEETCORE_CONF_WINDOW(CASWindow);
-KW_MEETCORE_CONF_WINDOW(CVLPanel);
-KW_MEETCORE_CONF_WINDOW(CWindowPositionBar);
-KW_MEETCORE_CONF_WINDOW(CMPWindow);
-KW_MEETCORE_CONF_WINDOW(CBulletinShowDlg);
-KW_MEETCORE_CONF_WINDOW(CCBWindow);
-KW_MEETCORE_CONF_WINDOW(CNetWarningWnd);
-KW_MEETCORE_CONF_WINDOW(CAddConfTime);
-KW_MEETCORE_CONF_WINDOW(CCountDownWnd);
-KW_MEETCORE_CONF_WINDOW(CNoticeDlg);
+KW_MEETCORE_CONF_WINDOW(CDVWindow, "Documents", RGB(255, 255, 255));
+KW_MEETCORE_CONF_WINDOW(CVoiceWindow, "Voice", RGB(243, 246, 251));
+KW_MEETCORE_CONF_WINDOW(CQAWindow, "Questions and answers", RGB(250, 246, 236));
+KW_MEETCORE_CONF_WINDOW(CFTWindow, "File transfer", RGB(255, 255, 255));
+KW_MEETCORE_CONF_WINDOW(CAVWindow, "Video", RGB(40, 48, 60));
+KW_MEETCORE_CONF_WINDOW(CConfSummaryPanel, "Meeting summary", RGB(255, 255, 255));
+KW_MEETCORE_CONF_WINDOW(CPollingWindow, "Polling", RGB(255, 255, 255));
+KW_MEETCORE_CONF_WINDOW(CChatWindow, "Chat", RGB(250, 246, 236));
+KW_MEETCORE_CONF_WINDOW(CASWindow, "Application sharing", RGB(255, 255, 255));
+KW_MEETCORE_CONF_WINDOW(CVLPanel, "", RGB(224, 232, 243));
+KW_MEETCORE_CONF_WINDOW(CMPWindow, "Media player", RGB(255, 255, 255));
+KW_MEETCORE_CONF_WINDOW(CCBWindow, "Web page", RGB(255, 255, 255));
+KW_MEETCORE_CONF_WINDOW(CAddConfTime, "Meeting time", RGB(236, 233, 216));
+KW_MEETCORE_CONF_WINDOW(CCountDownWnd, "Count-down", RGB(236, 233, 216));
+KW_MEETCORE_CONF_WINDOW(CNoticeDlg, "Notice", RGB(236, 233, 216));
 
 #undef KW_MEETCORE_CONF_WINDOW
 
@@ -77,7 +95,7 @@ KW_MEETCORE_CONF_WINDOW(CNoticeDlg);
 class KW_MEETCORE_EXPORT CVLWindow : public CConfWindowBase
 {
 public:
-    explicit CVLWindow(CConfManage* aManage) : CConfWindowBase(aManage) {}
+    explicit CVLWindow(CConfManage* aManage) : CConfWindowBase(aManage, "Attendees", RGB(255, 255, 255)) {}
     // Empties the rows and the search text, refreshes the buttons.
     void ResetList() { ++m_nResets; }
     void UpdateButtons() {}
@@ -87,29 +105,74 @@ private:
     int m_nResets = 0;
 };
 
+// The module toolbar: one button per pane command, one of them selected.
 class KW_MEETCORE_EXPORT CConfToolBar : public CConfWindowBase
 {
 public:
-    explicit CConfToolBar(CConfManage* aManage) : CConfWindowBase(aManage) {}
+    explicit CConfToolBar(CConfManage* aManage) : CConfWindowBase(aManage, "Toolbar", RGB(201, 215, 235)) {}
     void UpdateButtons() {}
+    void SelectCommand(DWORD aCommand) { m_dwSelected = aCommand; }
+    DWORD GetSelectedCommand() const { return m_dwSelected; }
+
+private:
+    DWORD m_dwSelected = 0;
 };
 
 class KW_MEETCORE_EXPORT CConfStatusBar : public CConfWindowBase
 {
 public:
-    explicit CConfStatusBar(CConfManage* aManage) : CConfWindowBase(aManage) {}
+    explicit CConfStatusBar(CConfManage* aManage) : CConfWindowBase(aManage, "", RGB(201, 215, 235)) {}
     void SetStatusText(const CKwString& aText) { m_strStatus = aText; }
     const CKwString& GetStatusText() const { return m_strStatus; }
+    void ShowGetBackButton(BOOL aShow) { m_bGetBackShown = aShow; }
+    void EnableGetBackButton(BOOL aEnable) { m_bGetBackEnabled = aEnable; }
+    void ShowSynWindowButton(BOOL aShow) { m_bSynShown = aShow; }
+    void SetSynWindowState(BOOL aOn) { m_bSynOn = aOn; }
+    void SetFont(HFONT aFont) { m_hFont = aFont; }
+    BOOL IsGetBackShown() const { return m_bGetBackShown; }
+    BOOL IsGetBackEnabled() const { return m_bGetBackEnabled; }
+    BOOL IsSynWindowShown() const { return m_bSynShown; }
 
 private:
     CKwString m_strStatus;
+    BOOL m_bGetBackShown = FALSE;
+    BOOL m_bGetBackEnabled = TRUE;
+    BOOL m_bSynShown = TRUE;
+    BOOL m_bSynOn = FALSE;
+    HFONT m_hFont = nullptr;
+};
+
+// The layout buttons' bar.
+class KW_MEETCORE_EXPORT CWindowPositionBar : public CConfWindowBase
+{
+public:
+    explicit CWindowPositionBar(CConfManage* aManage) : CConfWindowBase(aManage, "Layouts", RGB(201, 215, 235)) {}
+    void SetHandCursors() {}
 };
 
 // The sub-conference panel.
 class KW_MEETCORE_EXPORT CSubConfManage : public CConfWindowBase
 {
 public:
-    explicit CSubConfManage(CConfManage* aManage) : CConfWindowBase(aManage) {}
+    explicit CSubConfManage(CConfManage* aManage) : CConfWindowBase(aManage, "Sub-conferences", RGB(255, 255, 255)) {}
     void UpdateSubConfList() {}
     void ClearLists() {}
+};
+
+// The scrolling bulletin strip.
+class KW_MEETCORE_EXPORT CBulletinShowDlg : public CConfWindowBase
+{
+public:
+    explicit CBulletinShowDlg(CConfManage* aManage) : CConfWindowBase(aManage, "", RGB(255, 251, 220)) {}
+    BOOL ShowBulletin(int /*aStep*/, BOOL /*aShow*/) { return TRUE; }
+};
+
+class KW_MEETCORE_EXPORT CNetWarningWnd : public CConfWindowBase
+{
+public:
+    explicit CNetWarningWnd(CConfManage* aManage) : CConfWindowBase(aManage, "Network warning", RGB(236, 233, 216)) {}
+    void SetFont(HFONT aFont) { m_hFont = aFont; }
+
+private:
+    HFONT m_hFont = nullptr;
 };

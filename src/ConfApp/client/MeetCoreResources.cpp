@@ -2,15 +2,11 @@
 
 #include "KwAtlWindow.h"
 #include "KwMeetCtlResources.h"
+#include "MeetCoreModule.h"
 
 void KwMeetCoreSetResourceInstance(HINSTANCE aResources)
 {
-    if (KwAtl::CAppModule::Current() == nullptr) {
-        // Before the entry points made the module object: one of our own, kept for the process.
-        static auto* module = new KwAtl::CAppModule;
-        module->Init(nullptr, nullptr);
-    }
-    KwAtl::CAppModule::Current()->SetResourceInstance(aResources);
+    CMeetCoreModule::Instance().AppModule().SetResourceInstance(aResources);
     KwMeetCtlSetResourceModule(aResources);
 }
 
