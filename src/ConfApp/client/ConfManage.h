@@ -33,6 +33,9 @@ constexpr DWORD KW_CONF_STATE_RETRYING = 5;
 constexpr DWORD KW_CONF_STATE_ENROLLED = 9;
 constexpr DWORD KW_CONF_STATE_SESSIONS_REQUESTED = 10;
 
+// CreateConference without a conference object to join with.
+constexpr int KW_CONF_CREATE_NO_CONFERENCE = -1;
+
 // Posted to the main frame with the state report (lParam 0 all sessions there, 1 some missing, 2 not enrolled).
 constexpr UINT KW_MSG_CONF_CREATE_STATE = 3025;
 
@@ -335,6 +338,8 @@ public:
 private:
     void PublishDefaultResources();
     void OnJoinFailed(int aResult);
+    // A join refused at once: state 2 and its report; KW_ERROR_FAILURE.
+    int JoinRefused(int aResult, const char* aLine);
     CKwString ReadString(const char* aKey) const;
     DWORD ReadNumber(const char* aKey) const;
     void MaskSecrets() const;

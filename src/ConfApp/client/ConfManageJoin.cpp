@@ -6,6 +6,7 @@
 #include "CCodeConvert.h"
 #include "ConfManage.h"
 #include "KwAtlWindow.h"
+#include "KwError.h"
 #include "KwLog.h"
 #include "KwPlatformMessageBox.h"
 #include "KwUserResources.h"
@@ -179,7 +180,7 @@ int CConfManage::CreateConference()
         if (m_pConference == nullptr) {
             KW_ERROR_TRACE(
                 "CConfManage::CreateConference IConference::CreateSubConference m_pConference = NULL hr = " << 0);
-            return -1;
+            return KW_CONF_CREATE_NO_CONFERENCE;
         }
         const CConfCreateInfo& main = m_pMainConf->m_ConfCreateInfo;
         int result = m_pConference->JoinConference(m_OwnSubConf.m_SubConf.m_ConfInfo, info.m_UserInfo,
@@ -191,12 +192,7 @@ int CConfManage::CreateConference()
             KW_INFO_TRACE("CConfManage::CreateConference OnBulletinMsg End");
             return 0;
         }
-        m_nLastError = result;
-        m_bCreating = 0;
-        m_nConfState = KW_CONF_STATE_CREATE_FAILED;
-        KW_ERROR_TRACE("CConfManage::CreateConference SUB Error");
-        UpdateNetworkIndicator();
-        return 10001;
+        return JoinRefused(result, "CConfManage::CreateConference SUB Error");
     }
 
     if (m_pConference == nullptr) {
@@ -210,7 +206,7 @@ int CConfManage::CreateConference()
         if (m_pConference == nullptr) {
             KW_ERROR_TRACE(
                 "CConfManage::CreateConference IConference::CreateInstance m_pConference = NULL hr = " << result);
-            return -1;
+            return KW_CONF_CREATE_NO_CONFERENCE;
         }
     }
     m_nConfState = KW_CONF_STATE_JOINING;
@@ -247,12 +243,17 @@ int CConfManage::CreateConference()
     if (result == 0) {
         return 0;
     }
-    m_nLastError = result;
+    return JoinRefused(result, "CConfManage::CreateConference ConferencePing Error");
+}
+
+int CConfManage::JoinRefused(int aResult, const char* aLine)
+{
+    m_nLastError = aResult;
     m_bCreating = 0;
     m_nConfState = KW_CONF_STATE_CREATE_FAILED;
-    KW_ERROR_TRACE("CConfManage::CreateConference ConferencePing Error");
+    KW_ERROR_TRACE(aLine);
     UpdateNetworkIndicator();
-    return 10001;
+    return KW_ERROR_FAILURE;
 }
 
 void CConfManage::PublishDefaultResources()

@@ -83,6 +83,7 @@ TEST(ConfManageJoinTest, JoinCarriesTheFilesDescriptionAndReachesStateTen)
     KwTestSetMeetingKey(keys, "UserAreaCode", "south");
     KwTestSetMeetingKey(keys, "MaxAttendeeNumber", "70000"); // kept in 16 bits
     KwTestSetMeetingKey(keys, "ServiceType", "3");
+    KwTestSetMeetingKey(keys, "MeetingName", "R\xC3\xA9union \xE4\xBC\x9A\xE8\xAE\xAE");
     CParticipant& p = host.AddParticipant(keys);
     CConfManage& m = *p.m_pManage;
     ASSERT_EQ(host.Join(p), 0);
@@ -108,7 +109,7 @@ TEST(ConfManageJoinTest, JoinCarriesTheFilesDescriptionAndReachesStateTen)
     ASSERT_NE(ping, nullptr);
     for (const CConfDetailInfo& d : {PingDescription(*ping), joins[0]}) {
         EXPECT_EQ(d.m_confID, "M1");
-        EXPECT_EQ(d.m_strConfName, "Weekly");
+        EXPECT_EQ(d.m_strConfName, "R\xC3\xA9union \xE4\xBC\x9A\xE8\xAE\xAE") << "the name in UTF-8";
         EXPECT_EQ(d.m_strPassword, "pw-1");
         EXPECT_EQ(d.m_strClusterID, "cl-9");
         EXPECT_EQ(d.m_dwFlags, word);
@@ -395,5 +396,44 @@ TEST(ConfManageJoinTest, DefaultResourcesAreThoseTheListLacks)
         }
         EXPECT_EQ(published, expected);
         EXPECT_EQ(hostKey, std::string(255, 'k')) << "at most 255 characters";
+    }
+}
+
+TEST(ConfManageJoinTest, WithoutAConferenceObjectNothingIsJoined)
+{
+    CKwTestMeetingHost host;
+    ASSERT_TRUE(host.IsReady());
+    struct CCase
+    {
+        const char* name;
+        const char* key;
+        const char* value;
+        bool sub;
+        const char* line;
+    } const cases[] = {
+        {"a sub-conference not given its object", nullptr, nullptr, true,
+         "IConference::CreateSubConference m_pConference = NULL hr = 0"},
+        {"user id 0", "UserID", "0", false, "IConference::CreateInstance m_pConference = NULL hr = 10008"},
+        {"no meeting number", "MeetingNo", "", false, "IConference::CreateInstance m_pConference = NULL hr = 10008"},
+    };
+    for (const CCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        CKwTestMeetingKeys keys = host.MeetingKeys(70);
+        if (k.key != nullptr) {
+            KwTestSetMeetingKey(keys, k.key, k.value);
+        }
+        CParticipant& p = host.AddParticipant(keys);
+        CConfManage& m = *p.m_pManage;
+        if (k.sub) {
+            m.m_bMainConf = 0;
+            m.m_pMainConf = host.Participants().front().get()->m_pManage.get();
+        }
+        CKwTestLogProbe log;
+        EXPECT_EQ(m.CreateConference(), KW_CONF_CREATE_NO_CONFERENCE);
+        EXPECT_EQ(log.CountContaining(k.line), 1u);
+        EXPECT_EQ(m.GetConference(), nullptr);
+        host.Advance(20000);
+        EXPECT_EQ(p.TimerCount(0x5000), 0u) << "no retry armed here";
+        EXPECT_EQ(host.Server().CountOf(GC_PDU_CONF_PING_RQST), 0u);
     }
 }
