@@ -7,6 +7,11 @@
 #include <optional>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "internal/KwGdiDib.h"
 #include "internal/KwGdiInternal.h"
@@ -47,6 +52,8 @@ public:
         m_Same = !aSrc.Indexed() && !aDst.Indexed();
     }
     bool Identity() const { return m_Same; }
+    // The value a 32-bit source pixel must have to give 1 in a 1-bit destination.
+    uint32_t SourceBk() const { return m_SrcBk; }
     uint32_t operator()(uint32_t aValue)
     {
         if (m_Same)
@@ -95,27 +102,6 @@ inline uint32_t Apply(unsigned aRop, uint32_t aP, uint32_t aS, uint32_t aD)
     }
 }
 
-// Any ternary operation under a solid pattern, bitwise on whole pixels: with P fixed each (S, D) minterm takes the
-// operation's bit for P = 1 where P has a 1 and its bit for P = 0 elsewhere. Branch-free, so rows vectorise.
-struct CKwSolidRop
-{
-    uint32_t m_K[4]; // by (S << 1) | D
-    CKwSolidRop(unsigned aRop, uint32_t aP)
-    {
-        for (unsigned sd = 0; sd < 4; ++sd) {
-            uint32_t withP = ((aRop >> (4 + sd)) & 1u) ? aP : 0u;
-            uint32_t withoutP = ((aRop >> sd) & 1u) ? ~aP : 0u;
-            m_K[sd] = withP | withoutP;
-        }
-    }
-    // On one pixel, or on a vector of them.
-    template <class T>
-    T operator()(T aS, T aD) const
-    {
-        return (m_K[3] & aS & aD) | (m_K[2] & aS & ~aD) | (m_K[1] & ~aS & aD) | (m_K[0] & ~aS & ~aD);
-    }
-};
-
 std::atomic<bool> g_BlitRows{true};
 
 // One row of an unstretched 32-bit transfer; source and destination never overlap (a blit within one store reads
@@ -145,6 +131,141 @@ inline void RopRowWide(uint32_t* __restrict aDst, const uint32_t* __restrict aSr
     RopRow(aDst, aSrc, x, aTo, aOp);
 }
 
+// One unstretched 32-bit row [aFrom, aTo) of the destination under the operation, its source pixels side by side.
+void RopRow32(unsigned aRop, const CKwSolidRop& aSolid, uint32_t* aDst, const uint32_t* aSrc, LONG aFrom, LONG aTo)
+{
+    const bool wide = g_BlitRows.load(std::memory_order_relaxed);
+    auto run = [&](const auto& aOp) {
+        if (wide)
+            RopRowWide(aDst, aSrc, aFrom, aTo, aOp);
+        else
+            RopRow(aDst, aSrc, aFrom, aTo, aOp);
+    };
+    switch (aRop) {
+    case 0x66:
+        run([](auto aS, auto aD) { return aS ^ aD; });
+        break;
+    case 0x88:
+        run([](auto aS, auto aD) { return aS & aD; });
+        break;
+    case 0xEE:
+        run([](auto aS, auto aD) { return aS | aD; });
+        break;
+    case 0x22:
+        run([](auto aS, auto aD) { return aD & ~aS; });
+        break;
+    default:
+        run(aSolid);
+        break;
+    }
+}
+
+inline uint32_t MonoBit(const BYTE* aRow, LONG aX)
+{
+    return (aRow[aX >> 3] >> (7 - (aX & 7))) & 1u;
+}
+
+// A row of a 1-bit source onto a 32-bit row under the operation: source pixel aSx + i (aOne where its bit is set,
+// else aZero) with destination pixel i, for aCount pixels; eight at a time where the source's bytes are whole.
+template <class F>
+void MonoRopRow32(uint32_t* aDst, const BYTE* aRow, LONG aSx, LONG aCount, uint32_t aZero, uint32_t aOne, const F& aOp)
+{
+    auto one = [&](LONG aI) { aDst[aI] = aOp(MonoBit(aRow, aSx + aI) ? aOne : aZero, aDst[aI]) & 0x00FFFFFFu; };
+    LONG i = 0;
+    for (; i < aCount && ((aSx + i) & 7) != 0; ++i)
+        one(i);
+#if defined(__SSE2__)
+    using CKwPixels4 = uint32_t __attribute__((vector_size(16)));
+    const __m128i high = _mm_set_epi32(0x10, 0x20, 0x40, 0x80);
+    const __m128i low = _mm_set_epi32(0x01, 0x02, 0x04, 0x08);
+    const __m128i zero = _mm_set1_epi32(static_cast<int>(aZero));
+    const __m128i diff = _mm_set1_epi32(static_cast<int>(aZero ^ aOne));
+    for (; i + 8 <= aCount; i += 8) {
+        const __m128i byte = _mm_set1_epi32(aRow[(aSx + i) >> 3]);
+        const __m128i bits[2] = {_mm_cmpeq_epi32(_mm_and_si128(byte, high), high),
+                                 _mm_cmpeq_epi32(_mm_and_si128(byte, low), low)};
+        for (int half = 0; half < 2; ++half) {
+            auto source = reinterpret_cast<CKwPixels4>(_mm_xor_si128(zero, _mm_and_si128(diff, bits[half])));
+            CKwPixels4 d;
+            std::memcpy(&d, aDst + i + half * 4, sizeof(d));
+            CKwPixels4 out = aOp(source, d) & 0x00FFFFFFu;
+            std::memcpy(aDst + i + half * 4, &out, sizeof(out));
+        }
+    }
+#endif
+    for (; i < aCount; ++i)
+        one(i);
+}
+
+// The same for any operation: the common ones spelled out, the rest through the solid form.
+void MonoRopRow32(unsigned aRop, const CKwSolidRop& aSolid, uint32_t* aDst, const BYTE* aRow, LONG aSx, LONG aCount,
+                  uint32_t aZero, uint32_t aOne)
+{
+    switch (aRop) {
+    case 0xCC:
+        MonoRopRow32(aDst, aRow, aSx, aCount, aZero, aOne, [](auto aS, auto) { return aS; });
+        break;
+    case 0x88:
+        MonoRopRow32(aDst, aRow, aSx, aCount, aZero, aOne, [](auto aS, auto aD) { return aS & aD; });
+        break;
+    case 0xEE:
+        MonoRopRow32(aDst, aRow, aSx, aCount, aZero, aOne, [](auto aS, auto aD) { return aS | aD; });
+        break;
+    case 0x22:
+        MonoRopRow32(aDst, aRow, aSx, aCount, aZero, aOne, [](auto aS, auto aD) { return aD & ~aS; });
+        break;
+    default:
+        MonoRopRow32(aDst, aRow, aSx, aCount, aZero, aOne, aSolid);
+        break;
+    }
+}
+
+// Bits 7 - k of a byte for the pixels of aRow[k] equal to aKey (the low 24 bits), k = 0 ... 7.
+inline BYTE KeyBits8(const uint32_t* aRow, uint32_t aKey)
+{
+#if defined(__SSE2__)
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i key = _mm_set1_epi32(static_cast<int>(aKey));
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + 4));
+    int ma = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(a, colour), key)));
+    int mb = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(b, colour), key)));
+    // movemask puts pixel 0 in bit 0; a 1-bit row has it in bit 7.
+    static const BYTE kReverse4[16] = {0x0, 0x8, 0x4, 0xC, 0x2, 0xA, 0x6, 0xE, 0x1, 0x9, 0x5, 0xD, 0x3, 0xB, 0x7, 0xF};
+    return static_cast<BYTE>(kReverse4[ma] << 4 | kReverse4[mb]);
+#else
+    BYTE out = 0;
+    for (int k = 0; k < 8; ++k)
+        out = static_cast<BYTE>(out | (((aRow[k] & 0x00FFFFFFu) == aKey) ? 0x80u >> k : 0u));
+    return out;
+#endif
+}
+
+// The bits of pixels [aFrom, aTo) within byte aByte of a 1-bit row.
+inline BYTE MonoSpanMask(LONG aByte, LONG aFrom, LONG aTo)
+{
+    LONG lo = std::max<LONG>(aFrom - aByte * 8, 0);
+    LONG hi = std::min<LONG>(aTo - aByte * 8, 8);
+    return static_cast<BYTE>((0xFFu >> lo) & (0xFFu << (8 - hi)));
+}
+
+// One unstretched row [aFrom, aTo) of a 1-bit destination: aBits holds the source's bits at the destination's
+// places; the operation takes a byte at a time.
+void MonoRopRow(BYTE* aDst, const BYTE* aBits, LONG aFrom, LONG aTo, const CKwSolidRop& aSolid)
+{
+    const LONG first = aFrom >> 3;
+    const LONG last = (aTo - 1) >> 3;
+    for (LONG i = first; i <= last; ++i) {
+        BYTE d = aDst[i];
+        auto v = static_cast<BYTE>(aSolid(static_cast<uint32_t>(aBits[i]), static_cast<uint32_t>(d)));
+        if (i == first || i == last) {
+            BYTE m = MonoSpanMask(i, aFrom, aTo);
+            v = static_cast<BYTE>((d & ~m) | (v & m));
+        }
+        aDst[i] = v;
+    }
+}
+
 // One axis of a stretch: for each destination step, the first source index and how many it covers.
 struct CKwAxis
 {
@@ -156,6 +277,13 @@ CKwAxis MapAxis(LONG aDstLen, LONG aSrcStart, LONG aSrcLen, bool aMirror, bool a
     CKwAxis a;
     a.m_First.resize(static_cast<size_t>(aDstLen));
     a.m_Count.resize(static_cast<size_t>(aDstLen));
+    if (aSrcLen == aDstLen && !aMirror) {
+        // One to one, as the sums below give it.
+        for (LONG i = 0; i < aDstLen; ++i)
+            a.m_First[static_cast<size_t>(i)] = aSrcStart + i;
+        std::fill(a.m_Count.begin(), a.m_Count.end(), 1);
+        return a;
+    }
     for (LONG i = 0; i < aDstLen; ++i) {
         LONG k = aMirror ? aDstLen - 1 - i : i;
         long long lo = static_cast<long long>(k) * aSrcLen / aDstLen;
@@ -211,6 +339,24 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
     bool fast32 = needSource && !plainCopy && convert->Identity() && aSrc->m_Bpp == 32 && target->m_Bpp == 32 &&
                   pattern.m_Solid && pattern.m_Holes.empty() && sw <= w && sh <= h;
     const CKwSolidRop solid(aRop, pattern.m_Value);
+    // Unstretched between 1-bit and 32-bit stores under a solid brush: a row at a time, bitwise.
+    const bool monoRows = needSource && !plainCopy && !fast32 && w == sw && h == sh && !mirrorX && !mirrorY &&
+                          pattern.m_Solid && pattern.m_Holes.empty() && g_BlitRows.load(std::memory_order_relaxed) &&
+                          ((aSrc->m_Bpp == 1 && (target->m_Bpp == 32 || target->m_Bpp == 1)) ||
+                           (aSrc->m_Bpp == 32 && target->m_Bpp == 1));
+    // A 1-bit destination takes the operation with its pattern bit on every bit.
+    const CKwSolidRop solidMono(aRop, pattern.m_Value & 1u ? 0xFFFFFFFFu : 0u);
+    std::vector<BYTE> monoBits;
+    uint32_t zero = 0;
+    uint32_t one = 0;
+    if (monoRows) {
+        if (target->m_Bpp == 1)
+            monoBits.resize(static_cast<size_t>(target->m_Stride) + 1);
+        if (aSrc->m_Bpp == 1) {
+            zero = (*convert)(0);
+            one = (*convert)(1);
+        }
+    }
     for (const RECT& c : clip) {
         RECT r = KwGdiIntersect(c, RECT{x0, y0, x0 + w, y0 + h});
         if (KwGdiEmpty(r))
@@ -249,26 +395,40 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                 LONG b = std::min<LONG>(r.right, r.left + (aSrc->m_Width - sxa));
                 const uint32_t* s = reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy))) + (sxa - r.left);
                 uint32_t* d = reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y)));
-                switch (aRop) {
-                case 0x66:
-                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aS ^ aD; });
-                    break;
-                case 0x88:
-                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aS & aD; });
-                    break;
-                case 0xEE:
-                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aS | aD; });
-                    break;
-                case 0x22:
-                    RopRow(d, s, a, b, [](uint32_t aS, uint32_t aD) { return aD & ~aS; });
-                    break;
-                default:
-                    if (g_BlitRows.load(std::memory_order_relaxed))
-                        RopRowWide(d, s, a, b, solid);
-                    else
-                        RopRow(d, s, a, b, solid);
-                    break;
+                RopRow32(aRop, solid, d, s, a, b);
+                continue;
+            }
+            if (monoRows) {
+                // Source pixel x + off for destination pixel x, inside the source's columns for x in [a, b).
+                const LONG off = sx0 - x0;
+                const LONG a = std::max<LONG>(r.left, -off);
+                const LONG b = std::min<LONG>(r.right, aSrc->m_Width - off);
+                if (b <= a)
+                    continue;
+                const BYTE* srow = aSrc->Row(static_cast<int>(sy));
+                BYTE* drow = target->Row(static_cast<int>(y));
+                if (target->m_Bpp == 32) {
+                    MonoRopRow32(aRop, solid, reinterpret_cast<uint32_t*>(drow) + a, srow, a + off, b - a, zero, one);
+                    continue;
                 }
+                BYTE* bits = monoBits.data();
+                std::fill(bits + (a >> 3), bits + ((b - 1) >> 3) + 1, BYTE{0});
+                if (aSrc->m_Bpp == 32) {
+                    const auto* pixels = reinterpret_cast<const uint32_t*>(srow) + off;
+                    const uint32_t key = convert->SourceBk();
+                    LONG x = a;
+                    for (; x < b && (x & 7) != 0; ++x)
+                        bits[x >> 3] |= static_cast<BYTE>(((pixels[x] & 0x00FFFFFFu) == key) << (7 - (x & 7)));
+                    for (; x + 8 <= b; x += 8)
+                        bits[x >> 3] = KeyBits8(pixels + x, key);
+                    for (; x < b; ++x)
+                        bits[x >> 3] |= static_cast<BYTE>(((pixels[x] & 0x00FFFFFFu) == key) << (7 - (x & 7)));
+                } else {
+                    for (LONG x = a; x < b; ++x)
+                        bits[x >> 3] |=
+                            static_cast<BYTE>(((MonoBit(srow, x + off) ? one : zero) & 1u) << (7 - (x & 7)));
+                }
+                MonoRopRow(drow, bits, a, b, solidMono);
                 continue;
             }
             if (copyRows) {
@@ -661,4 +821,9 @@ BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc
 void KwGdiUseBlitRows(bool aOn)
 {
     g_BlitRows.store(aOn, std::memory_order_relaxed);
+}
+
+bool KwGdiBlitRowsOn()
+{
+    return g_BlitRows.load(std::memory_order_relaxed);
 }

@@ -105,8 +105,34 @@ void KwGdiFillSpan(CKwGdiBitmap& aTarget, const std::vector<RECT>& aClip, LONG a
         if (x1 <= x0)
             continue;
         if (aTarget.m_Bpp == 32 && aPattern.m_Solid && aRop == 0xF0) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(aTarget.Row(static_cast<int>(aY)));
-            std::fill(row + x0, row + x1, aPattern.m_Value & 0x00FFFFFFu);
+            KwGdiFillRow32(reinterpret_cast<uint32_t*>(aTarget.Row(static_cast<int>(aY))), x0, x1,
+                           aPattern.m_Value & 0x00FFFFFFu);
+            continue;
+        }
+        if (aTarget.m_Bpp == 32 && aPattern.m_Solid && (((aRop >> 1) ^ aRop) & 0x55u) == 0 && KwGdiBlitRowsOn()) {
+            // An operation that ignores the destination (WHITENESS, BLACKNESS, NOTPATCOPY): one value throughout.
+            KwGdiFillRow32(reinterpret_cast<uint32_t*>(aTarget.Row(static_cast<int>(aY))), x0, x1,
+                           KwGdiRop3(aRop, aPattern.m_Value, 0, 0) & 0x00FFFFFFu);
+            continue;
+        }
+        if (aPattern.m_Solid && aPattern.m_Holes.empty() && (aTarget.m_Bpp == 32 || aTarget.m_Bpp == 1) &&
+            KwGdiBlitRowsOn()) {
+            // Any operation of a solid brush, bitwise over the row; a 1-bit row a byte at a time, its pattern
+            // bit on every bit.
+            BYTE* row = aTarget.Row(static_cast<int>(aY));
+            if (aTarget.m_Bpp == 32) {
+                KwGdiSolidRow32(reinterpret_cast<uint32_t*>(row), x0, x1, CKwSolidRop(aRop, aPattern.m_Value));
+                continue;
+            }
+            const CKwSolidRop solid(aRop, aPattern.m_Value & 1u ? 0xFFFFFFFFu : 0u);
+            for (LONG i = x0 >> 3; i <= (x1 - 1) >> 3; ++i) {
+                LONG lo = std::max<LONG>(x0 - i * 8, 0);
+                LONG hi = std::min<LONG>(x1 - i * 8, 8);
+                auto m = static_cast<BYTE>((0xFFu >> lo) & (0xFFu << (8 - hi)));
+                BYTE d = row[i];
+                auto v = static_cast<BYTE>(solid(0u, static_cast<uint32_t>(d)));
+                row[i] = static_cast<BYTE>((d & ~m) | (v & m));
+            }
             continue;
         }
         for (LONG x = x0; x < x1; ++x) {

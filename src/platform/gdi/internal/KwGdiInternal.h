@@ -1,6 +1,7 @@
 #pragma once
 // Shared inside kwgdi: the object records behind the handles, the pixel stores, the clip and span machinery.
 // Every entry point takes the layer's lock for its whole call, so records are only touched under it.
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -300,6 +301,54 @@ inline uint32_t KwGdiRop3(unsigned aRop, uint32_t aP, uint32_t aS, uint32_t aD)
     }
     return invert ? ~r : r;
 }
+// Any ternary operation under a solid pattern, bitwise on whole pixels: with P fixed each (S, D) minterm takes the
+// operation's bit for P = 1 where P has a 1 and its bit for P = 0 elsewhere. Branch-free, so rows vectorise.
+struct CKwSolidRop
+{
+    uint32_t m_K[4]; // by (S << 1) | D
+    CKwSolidRop(unsigned aRop, uint32_t aP)
+    {
+        for (unsigned sd = 0; sd < 4; ++sd) {
+            uint32_t withP = ((aRop >> (4 + sd)) & 1u) ? aP : 0u;
+            uint32_t withoutP = ((aRop >> sd) & 1u) ? ~aP : 0u;
+            m_K[sd] = withP | withoutP;
+        }
+    }
+    // On one pixel, or on a vector of them.
+    template <class T>
+    T operator()(T aS, T aD) const
+    {
+        return (m_K[3] & aS & aD) | (m_K[2] & aS & ~aD) | (m_K[1] & ~aS & aD) | (m_K[0] & ~aS & ~aD);
+    }
+};
+// [aFrom, aTo) of a 32-bit row set to one value, four pixels at a time (std::fill goes one at a time here).
+inline void KwGdiFillRow32(uint32_t* aRow, LONG aFrom, LONG aTo, uint32_t aValue)
+{
+    using CKwPixels4 = uint32_t __attribute__((vector_size(16)));
+    const CKwPixels4 value = {aValue, aValue, aValue, aValue};
+    LONG x = aFrom;
+    for (; x + 4 <= aTo; x += 4)
+        std::memcpy(aRow + x, &value, sizeof(value));
+    for (; x < aTo; ++x)
+        aRow[x] = aValue;
+}
+// [aFrom, aTo) of a 32-bit row under the operation of a solid pattern without a source, four pixels at a time.
+inline void KwGdiSolidRow32(uint32_t* aRow, LONG aFrom, LONG aTo, const CKwSolidRop& aSolid)
+{
+    using CKwPixels4 = uint32_t __attribute__((vector_size(16)));
+    LONG x = aFrom;
+    const CKwPixels4 none = {0, 0, 0, 0};
+    for (; x + 4 <= aTo; x += 4) {
+        CKwPixels4 d;
+        std::memcpy(&d, aRow + x, sizeof(d));
+        CKwPixels4 out = aSolid(none, d) & 0x00FFFFFFu;
+        std::memcpy(aRow + x, &out, sizeof(out));
+    }
+    for (; x < aTo; ++x)
+        aRow[x] = aSolid(0u, aRow[x]) & 0x00FFFFFFu;
+}
+// Whether transfers and fills take their row forms (KwGdiUseBlitRows).
+bool KwGdiBlitRowsOn();
 // The ternary operation that does what a binary (pen) operation R2_* does.
 unsigned KwGdiRop2To3(int aRop2);
 // Fills [aX0, aX1) of row aY (surface coordinates) with the pattern by the ternary operation, inside the clip.

@@ -459,3 +459,177 @@ TEST(KwGdiBlitTest, OperationsUnderASolidBrushFourAtATimeGiveThePixelsOfThePlain
         EXPECT_EQ(out[0], out[1]) << std::hex << rop;
     }
 }
+
+namespace {
+
+// A store of one of the kinds the row forms of monochrome transfers meet, selected into a DC of its own.
+enum EKwStoreKind
+{
+    KW_STORE_DIB32,
+    KW_STORE_DIB1, // black and white
+    KW_STORE_DIB1_COLOURED, // a colour table of red and blue
+    KW_STORE_DDB1,
+};
+
+class CKwStore
+{
+public:
+    CKwStore(EKwStoreKind aKind, int aWidth, int aHeight, bool aBottomUp) : m_Kind(aKind)
+    {
+        m_Dc = CreateCompatibleDC(nullptr);
+        if (aKind == KW_STORE_DDB1) {
+            m_Bitmap = CreateBitmap(aWidth, aHeight, 1, 1, nullptr);
+        } else {
+            std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD), 0);
+            auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
+            bi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            bi->bmiHeader.biWidth = aWidth;
+            bi->bmiHeader.biHeight = aBottomUp ? aHeight : -aHeight;
+            bi->bmiHeader.biPlanes = 1;
+            bi->bmiHeader.biBitCount = aKind == KW_STORE_DIB32 ? 32 : 1;
+            if (aKind == KW_STORE_DIB1) {
+                bi->bmiColors[1] = RGBQUAD{255, 255, 255, 0};
+            } else if (aKind == KW_STORE_DIB1_COLOURED) {
+                bi->bmiColors[0] = RGBQUAD{0, 0, 255, 0};
+                bi->bmiColors[1] = RGBQUAD{255, 0, 0, 0};
+            }
+            m_Bitmap = CreateDIBSection(m_Dc, bi, DIB_RGB_COLORS, &m_Bits, nullptr, 0);
+        }
+        m_Old = SelectObject(m_Dc, m_Bitmap);
+        // Pixels of every kind of value, the key colour a third of them in a 32-bit store, some of those with a
+        // fourth byte that is not 0.
+        uint32_t seed = static_cast<uint32_t>(aKind) * 7919u + static_cast<uint32_t>(aWidth);
+        for (int y = 0; y < aHeight; ++y)
+            for (int x = 0; x < aWidth; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                uint32_t r = seed >> 8;
+                if (aKind == KW_STORE_DIB32) {
+                    uint32_t v = r % 3 == 0 ? 0x00FF00FFu : (r & 0x00FFFFFFu);
+                    if (r % 7 == 0)
+                        v |= 0x5A000000u;
+                    static_cast<uint32_t*>(m_Bits)[static_cast<size_t>(aBottomUp ? aHeight - 1 - y : y) * aWidth + x] =
+                        v;
+                } else {
+                    const bool coloured = aKind == KW_STORE_DIB1_COLOURED;
+                    COLORREF set = coloured ? RGB(255, 0, 0) : RGB(255, 255, 255);
+                    COLORREF clear = coloured ? RGB(0, 0, 255) : RGB(0, 0, 0);
+                    SetPixel(m_Dc, x, y, (r & 4) != 0 ? set : clear);
+                }
+            }
+    }
+    ~CKwStore()
+    {
+        SelectObject(m_Dc, m_Old);
+        DeleteObject(m_Bitmap);
+        DeleteDC(m_Dc);
+    }
+    CKwStore(const CKwStore&) = delete;
+    CKwStore& operator=(const CKwStore&) = delete;
+
+    HDC Dc() const { return m_Dc; }
+    std::vector<uint32_t> Pixels() const
+    {
+        int w = 0;
+        int h = 0;
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(KwGdiCapture(m_Bitmap, w, h, pixels));
+        return pixels;
+    }
+
+private:
+    EKwStoreKind m_Kind;
+    HDC m_Dc = nullptr;
+    HBITMAP m_Bitmap = nullptr;
+    HGDIOBJ m_Old = nullptr;
+    void* m_Bits = nullptr;
+};
+
+struct CKwMonoGeometry
+{
+    int m_Dx, m_Dy, m_W, m_H, m_Sx, m_Sy;
+    bool m_Clipped; // through a region of two rectangles
+};
+
+// Odd bit places on both sides, a rectangle partly off the destination and columns past the source's edge.
+const CKwMonoGeometry kMonoGeometries[] = {
+    {0, 0, 45, 13, 0, 0, false}, {3, 1, 37, 11, 5, 2, true}, {-6, -2, 40, 12, 1, 0, false},
+    {9, 2, 40, 12, 17, 1, true}, {13, 4, 3, 5, 2, 6, false},
+};
+
+} // namespace
+
+// Transfers between 1-bit and 32-bit stores (the masks of a transparent picture) taken a row at a time give the
+// pixels of the transfer that maps every pixel alone, whatever the stores, operation, clip and bit places.
+TEST(KwGdiBlitTest, MonochromeTransfersByRowsGiveThePixelsOfThePlainOnes)
+{
+    const DWORD rops[] = {SRCCOPY, SRCAND, SRCPAINT, 0x00220326u, SRCINVERT, NOTSRCCOPY, MERGECOPY, 0x00B8074Au};
+    const EKwStoreKind kinds[] = {KW_STORE_DIB32, KW_STORE_DIB1, KW_STORE_DIB1_COLOURED, KW_STORE_DDB1};
+    for (EKwStoreKind from : kinds) {
+        CKwStore src(from, 45, 13, from == KW_STORE_DIB1);
+        SetBkColor(src.Dc(), from == KW_STORE_DIB32 ? RGB(255, 0, 255) : RGB(255, 0, 0));
+        for (EKwStoreKind to : {KW_STORE_DIB32, KW_STORE_DIB1, KW_STORE_DDB1}) {
+            for (DWORD rop : rops) {
+                for (const CKwMonoGeometry& g : kMonoGeometries) {
+                    std::vector<uint32_t> out[2];
+                    for (int form = 0; form < 2; ++form) {
+                        KwGdiUseBlitRows(form == 1);
+                        CKwStore dst(to, 50, 15, to == KW_STORE_DIB32);
+                        SetTextColor(dst.Dc(), RGB(10, 200, 30));
+                        SetBkColor(dst.Dc(), RGB(250, 100, 0));
+                        HBRUSH brush = CreateSolidBrush(to == KW_STORE_DIB32 ? RGB(0x5A, 0xC3, 0x18) : RGB(0, 0, 0));
+                        HGDIOBJ old = SelectObject(dst.Dc(), brush);
+                        if (g.m_Clipped) {
+                            HRGN a = CreateRectRgn(0, 0, 20, 15);
+                            HRGN b = CreateRectRgn(26, 3, 50, 12);
+                            CombineRgn(a, a, b, RGN_OR);
+                            SelectClipRgn(dst.Dc(), a);
+                            DeleteObject(a);
+                            DeleteObject(b);
+                        }
+                        EXPECT_TRUE(BitBlt(dst.Dc(), g.m_Dx, g.m_Dy, g.m_W, g.m_H, src.Dc(), g.m_Sx, g.m_Sy, rop));
+                        SelectObject(dst.Dc(), old);
+                        DeleteObject(brush);
+                        out[form] = dst.Pixels();
+                    }
+                    KwGdiUseBlitRows(true);
+                    ASSERT_EQ(out[0], out[1])
+                        << "from " << from << " to " << to << " rop " << std::hex << rop << std::dec << " at " << g.m_Dx
+                        << "," << g.m_Dy << " " << g.m_W << "x" << g.m_H << " from " << g.m_Sx << "," << g.m_Sy;
+                }
+            }
+        }
+    }
+}
+
+// Fills of a solid brush by any operation, a row at a time on 32-bit and 1-bit stores, give the pixels of the
+// fill that takes every pixel alone.
+TEST(KwGdiBlitTest, SolidFillsByRowsGiveThePixelsOfThePlainOnes)
+{
+    const DWORD rops[] = {WHITENESS, BLACKNESS, DSTINVERT, PATINVERT, PATCOPY, 0x00AF0229u, 0x000F0001u};
+    for (EKwStoreKind kind : {KW_STORE_DIB32, KW_STORE_DIB1, KW_STORE_DIB1_COLOURED, KW_STORE_DDB1}) {
+        for (DWORD rop : rops) {
+            for (COLORREF colour : {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0x5A, 0xC3, 0x18)}) {
+                std::vector<uint32_t> out[2];
+                for (int form = 0; form < 2; ++form) {
+                    KwGdiUseBlitRows(form == 1);
+                    CKwStore dst(kind, 50, 15, false);
+                    HBRUSH brush = CreateSolidBrush(colour);
+                    HGDIOBJ old = SelectObject(dst.Dc(), brush);
+                    HRGN a = CreateRectRgn(0, 0, 21, 15);
+                    HRGN b = CreateRectRgn(27, 3, 50, 12);
+                    CombineRgn(a, a, b, RGN_OR);
+                    SelectClipRgn(dst.Dc(), a);
+                    DeleteObject(a);
+                    DeleteObject(b);
+                    EXPECT_TRUE(PatBlt(dst.Dc(), 3, 1, 44, 12, rop));
+                    EXPECT_TRUE(PatBlt(dst.Dc(), 9, 2, 5, 3, rop));
+                    SelectObject(dst.Dc(), old);
+                    DeleteObject(brush);
+                    out[form] = dst.Pixels();
+                }
+                KwGdiUseBlitRows(true);
+                ASSERT_EQ(out[0], out[1]) << "kind " << kind << " rop " << std::hex << rop << " colour " << colour;
+            }
+        }
+    }
+}
