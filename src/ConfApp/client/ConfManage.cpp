@@ -194,6 +194,7 @@ void CConfManage::InitFromMainConf()
     m_ConfInfo.m_strRoleName = GetRoleName();
     m_ConfInfo.m_dwRole = info.m_UserInfo.GetRole();
     m_CurBulletin = m_pMainConf->m_CurBulletin;
+    NotifySecondScreen(FALSE);
 }
 
 void CConfManage::OnLeaveConferenceConfirm() {}

@@ -80,6 +80,8 @@ void CConfManage::OnLeave(BOOL aHide)
 
     if (m_pMainConf != nullptr) {
         KillTimer(m_pMainConf->m_hMainWnd, kSubConfTimer);
+        HideConfWindows();
+        m_pMainConf->ShowConfWindows();
         SendMessageA(m_pMainConf->m_hMainWnd, kSubConfBackMessage, m_bCloseConfirmed == 0 ? 1 : 0, m_bEjected);
         if (m_pMainConf->m_pConference != nullptr && IsHostRole(m_ConfCreateInfo.m_UserInfo.GetRole())) {
             if (m_pConference != nullptr) {

@@ -178,6 +178,7 @@ TEST(ConfManageLeaveTest, SubConferenceReturnsToTheMainConference)
     CKwTestMeetingHost host;
     ASSERT_TRUE(host.IsReady());
     CParticipant& main = host.AddParticipant(host.MeetingKeys(42));
+    ShowWindow(main.m_hFrame, SW_HIDE);
     CConfManage sub;
     sub.m_pMainConf = main.m_pManage.get();
     sub.m_bCloseConfirmed = 0;
@@ -192,4 +193,5 @@ TEST(ConfManageLeaveTest, SubConferenceReturnsToTheMainConference)
         back = back || (e.m_nMessage == 10029 && e.m_wParam == 1);
     }
     EXPECT_TRUE(back) << "not confirmed closed: wParam 1";
+    EXPECT_TRUE(IsWindowVisible(main.m_hFrame)) << "the main conference's windows are shown again";
 }

@@ -104,6 +104,7 @@ TEST(ConfManageObjectTest, SubConferenceTakesRoleAndSessionLoadFromTheMainContro
         CMainAndSub m;
         m.sub.m_OwnSubConf.m_SubConf.m_dwWord1 = k.owner;
         m.main.m_ConfCreateInfo.m_dwSessionLoad = k.mainLoad;
+        m.sub.m_bSecondScreen = 1;
         m.sub.InitFromMainConf();
         const CConfCreateInfo& info = m.sub.m_ConfCreateInfo;
         EXPECT_EQ(info.m_UserInfo.GetRole(), k.role);
@@ -125,6 +126,7 @@ TEST(ConfManageObjectTest, SubConferenceTakesRoleAndSessionLoadFromTheMainContro
         EXPECT_EQ(m.sub.m_ConfInfo.m_dwRole, k.role);
         EXPECT_EQ(m.sub.m_ConfInfo.m_strRoleName, k.role == 0xD0000000 ? "HOST PRESENTOR ATTENDEE " : "ATTENDEE ");
         EXPECT_TRUE(m.sub.m_CurBulletin.IsSame(m.main.m_CurBulletin));
+        EXPECT_EQ(m.sub.m_bSecondScreen, 0u) << "a sub-conference's frame keeps to one screen";
     }
 }
 
