@@ -72,6 +72,8 @@ void CKwInetRequest::Configure()
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, this);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    m_szCurlError[0] = '\0';
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, m_szCurlError);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -326,8 +328,10 @@ DWORD CKwInetRequest::MapError(CURLcode aResult) const
     case CURLE_PEER_FAILED_VERIFICATION: {
         long lVerify = 0;
         curl_easy_getinfo(m_pEasy, CURLINFO_SSL_VERIFYRESULT, &lVerify);
-        // OpenSSL's codes: 9 not yet valid, 10 expired; 0 means the chain was good and the name was not.
-        if (lVerify == 0)
+        // libcurl checks the name itself after a good chain and says so only in its text; OpenSSL's codes 62
+        // and 64 are a host name or an address that does not match, 9 not yet valid, 10 expired.
+        if (std::strstr(m_szCurlError, "subject name") || std::strstr(m_szCurlError, "host name") || lVerify == 62 ||
+            lVerify == 64)
             return ERROR_INTERNET_SEC_CERT_CN_INVALID;
         if (lVerify == 9 || lVerify == 10)
             return ERROR_INTERNET_SEC_CERT_DATE_INVALID;

@@ -60,6 +60,7 @@ private:
     CURL* m_pEasy = nullptr;
     CURLM* m_pMulti = nullptr; // synchronous only
     curl_slist* m_pHeaderList = nullptr;
+    char m_szCurlError[CURL_ERROR_SIZE] = {0};
     bool m_bInMulti = false;
     bool m_bClosed = false;
 
