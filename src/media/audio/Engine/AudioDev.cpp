@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "AudioWave.h"
 #include "SoundEngineModule.h"
 #include "SoundEngineResults.h"
 #include "ZrLog.h"
@@ -11,18 +12,6 @@
 namespace {
 
 const DWORD kRates[] = {48000, 44100, 32000, 24000, 88200, 96000, 192000, 16000, 12000, 9600, 8000};
-
-WAVEFORMATEX Pcm(WORD aChannels, DWORD aRate)
-{
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = aChannels;
-    format.nSamplesPerSec = aRate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<WORD>(aChannels * 2);
-    format.nAvgBytesPerSec = aRate * format.nBlockAlign;
-    return format;
-}
 
 // The capabilities' bit for 16-bit mono or stereo at the rates they name, 0 for the others.
 DWORD CapsBit(DWORD aRate, int aChannels)
@@ -284,11 +273,11 @@ BOOL AudioDev::FindFormat(bool aCapture, WAVEFORMATEX* aFormat, int aDeviceId)
     for (DWORD rate : kRates) {
         DWORD bit = channels <= 2 ? CapsBit(rate, channels) : 0;
         if (bit && (formats & bit)) {
-            *aFormat = Pcm(static_cast<WORD>(channels), rate);
+            *aFormat = AudioWave_Format(channels, static_cast<int>(rate));
             return TRUE;
         }
         for (WORD count : {WORD{1}, WORD{2}}) {
-            WAVEFORMATEX format = Pcm(count, rate);
+            WAVEFORMATEX format = AudioWave_Format(count, static_cast<int>(rate));
             if (Query(aCapture, format, aDeviceId)) {
                 *aFormat = format;
                 return TRUE;
