@@ -2,6 +2,7 @@
 // engine and device managers counted, unloaded when nothing holds it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "DravoToolkit.h"
@@ -12,6 +13,10 @@
 
 namespace {
 
+// No sound devices: the library must load and count its objects without any, and a real back end would stay
+// behind in the process after the library is unloaded.
+const bool g_noDevices = setenv("KW_SOUND_BACKEND", "none", 1) == 0;
+
 bool AudioLoaded()
 {
     return GetModuleHandleA("DravoAudio.dll") != nullptr;
@@ -19,6 +24,7 @@ bool AudioLoaded()
 
 TEST(DravoAudioModuleTest, LoadsRegistersCountsItsObjectsAndUnloads)
 {
+    ASSERT_TRUE(g_noDevices);
     const DravoToolkit* toolkit = GetDravoToolkit();
     ASSERT_TRUE(toolkit->LoadEngine(DRAVO_ENGINE_AUDIO));
     ASSERT_TRUE(AudioLoaded());
