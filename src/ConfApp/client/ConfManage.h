@@ -305,13 +305,19 @@ public:
     // The window of a pane command (40243 to 40250 but 40248), or null.
     CConfWindowBase* GetPaneWindow(DWORD aCommand);
 
+    // The caption's attention: timer 0x6000 on the main window unless the frame is active and not minimised; each
+    // tick flashes the caption, for 10 s.
+    void StartFlashTimer();
+    void OnFlashTimer();
+
     // The UI types' layout modes.
     static int GetLayoutMode(int aType);
 
-    CSplitterBar m_SplitterA; // right of the attendee panel
-    CSplitterBar m_SplitterB; // above the bottom windows
-    CSplitterBar m_SplitterC; // left of the audio/video column
-    CSplitterBar m_SplitterD; // in the attendee panel, between the audio/video window and the list
+    // The four splitter bars by role.
+    CSplitterBar& m_SplitterA = m_SplitterBars[0]; // right of the attendee panel
+    CSplitterBar& m_SplitterB = m_SplitterBars[1]; // above the bottom windows
+    CSplitterBar& m_SplitterC = m_SplitterBars[2]; // left of the audio/video column
+    CSplitterBar& m_SplitterD = m_SplitterBars[3]; // in the attendee panel, between the video and the list
     int m_nUIType = -1; // none yet: the first SetUIType lays out whatever it is
     int m_nPrevUIType = -1;
     DWORD m_dwSelectedPane = 40243;
@@ -321,6 +327,7 @@ public:
     DWORD m_bForceRelayout = 0;
     RECT m_rcRestore{};
     int m_nFlashCount = 0;
+    DWORD m_bCaptionFlashed = 0; // the caption shown inverted
     int m_nVideoLoop = 0; // 0 off, 1 video loop, 2 loop of all videos
     int m_nBottomShow = 1; // 1 chat, 2 questions and answers
     DWORD m_bBottomSplitter = 1; // the bottom bar's state the bottom windows follow

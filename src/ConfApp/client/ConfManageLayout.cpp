@@ -30,6 +30,9 @@ constexpr DWORD kPaneSubConf = 40250;
 constexpr DWORD kLayoutPanes[] = {kPaneSummary, kPaneDocuments, kPaneFiles,  kPaneWeb,
                                   kPanePolling, kPaneMedia,     kPaneSubConf};
 constexpr UINT kSyncPositionCommand = 40078;
+constexpr UINT_PTR kFlashTimer = 0x6000;
+constexpr UINT kFlashStep = 600;
+constexpr int kFlashTime = 10000;
 
 bool Exists(const KwAtl::CWindow& aWindow)
 {
@@ -857,5 +860,28 @@ void CConfManage::NotifySecondScreen(BOOL aUsed)
     m_bForceRelayout = 1;
     if (m_pSubConf != nullptr) {
         m_pSubConf->NotifySecondScreen(aUsed);
+    }
+}
+
+void CConfManage::StartFlashTimer()
+{
+    if ((m_bFrameActive && !m_bMinimized) || m_hMainWnd == nullptr) {
+        return;
+    }
+    m_nFlashCount = 0;
+    ::SetTimer(m_hMainWnd, kFlashTimer, kFlashStep, nullptr);
+}
+
+void CConfManage::OnFlashTimer()
+{
+    ++m_nFlashCount;
+    if (m_nFlashCount * kFlashStep > kFlashTime) {
+        m_nFlashCount = 0;
+        if (m_hMainWnd != nullptr) {
+            ::KillTimer(m_hMainWnd, kFlashTimer);
+        }
+        m_bCaptionFlashed = 0;
+    } else {
+        m_bCaptionFlashed = !m_bCaptionFlashed;
     }
 }

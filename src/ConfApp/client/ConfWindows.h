@@ -88,6 +88,9 @@ KW_MEETCORE_CONF_WINDOW(CCBWindow, "Web page", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CAddConfTime, "Meeting time", RGB(236, 233, 216));
 KW_MEETCORE_CONF_WINDOW(CCountDownWnd, "Count-down", RGB(236, 233, 216));
 KW_MEETCORE_CONF_WINDOW(CNoticeDlg, "Notice", RGB(236, 233, 216));
+// The roll-call dialogs of the frame: the host's and the attendee's answer.
+KW_MEETCORE_CONF_WINDOW(CCallingHostDlg, "Roll call", RGB(236, 233, 216));
+KW_MEETCORE_CONF_WINDOW(CCallingAttendeeDlg, "Roll call", RGB(236, 233, 216));
 
 #undef KW_MEETCORE_CONF_WINDOW
 

@@ -80,7 +80,7 @@ public:
 };
 
 // A borderless top-level window at (kLeft, kTop), erased in one colour, keeping the private messages it gets
-// (from WM_USER on) with a copy of a splitter-style record when lParam points at one.
+// (WM_USER to 0xBFFF) with a copy of a splitter-style record when lParam points at one.
 class CMeetCoreParent
 {
 public:
@@ -118,7 +118,7 @@ private:
     static LRESULT CALLBACK Proc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     {
         auto* self = reinterpret_cast<CMeetCoreParent*>(GetWindowLongPtrA(aWindow, GWLP_USERDATA));
-        if (self != nullptr && aMessage >= WM_USER && aMessage < 0x8000) {
+        if (self != nullptr && aMessage >= WM_USER && aMessage < 0xC000) {
             self->m_Private.push_back(CPrivate{aMessage, aWParam, aLParam});
             return 0;
         }

@@ -1,0 +1,126 @@
+#pragma once
+// CMainFrame: the top-level window of one conference (the main one, or a sub-conference's beside it). It holds the
+// menu in a command bar, the view with the conference windows and the roll-call windows; it starts the conference
+// when it is created, re-creates a lost one on its connect timer within the reconnect time, asks before the user
+// leaves and leads the way out. Its controller is given and outlives it. UI thread only.
+#include "ConfView.h"
+#include "ConfWindows.h"
+#include "KwAtlFrame.h"
+#include "KwMeetCoreExport.h"
+
+class CConfManage;
+
+// The frame's timers.
+constexpr UINT_PTR TIME_CONF_CONNECT = 0x2000;
+constexpr UINT_PTR TIME_CONF_CLOSE = 0x3000;
+constexpr UINT_PTR TIME_CONF_RECONNECT = 0x5000;
+constexpr UINT_PTR TIME_CONF_FLASH = 0x6000;
+// lParam of message 3025 (0: created with every requested session).
+constexpr LPARAM KW_CONF_CREATE_NORMAL = 1;
+constexpr LPARAM KW_CONF_CREATE_ERROR = 2;
+// Sent to the host's window (LoadConf's way) when the user asks to leave: the host decides.
+constexpr UINT KW_MSG_HOST_EXIT = 0x8400;
+
+class KW_MEETCORE_EXPORT CMainFrame : public CFrameWindowImpl<CMainFrame>,
+                                      public CUpdateUI<CMainFrame>,
+                                      public CMessageFilter,
+                                      public CIdleHandler
+{
+public:
+    static constexpr UINT kResourceId = 101;
+    static constexpr int kMinTrackWidth = 800;
+    static constexpr int kMinTrackHeight = 600;
+
+    DECLARE_FRAME_WND_CLASS(reinterpret_cast<LPCWSTR>(u"CMeetCoreFrame"), kResourceId)
+
+    BEGIN_UPDATE_UI_MAP(CMainFrame)
+    UPDATE_ELEMENT(59392, UPDUI_MENUPOPUP)
+    UPDATE_ELEMENT(59393, UPDUI_MENUPOPUP)
+    END_UPDATE_UI_MAP()
+
+    BEGIN_MSG_MAP(CMainFrame)
+    MESSAGE_HANDLER(WM_ACTIVATE, OnActivate)
+    MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_CLOSE, OnClose)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    COMMAND_ID_HANDLER(40000, OnExitCommand)
+    COMMAND_ID_HANDLER(40053, OnExitCommand)
+    CHAIN_MSG_MAP(CUpdateUI<CMainFrame>)
+    CHAIN_MSG_MAP(CFrameWindowImpl<CMainFrame>)
+    MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+    MESSAGE_HANDLER(3025, OnInitConfFinish)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_DISPLAYCHANGE, OnDisplayChange)
+    MESSAGE_RANGE_HANDLER(0x202B, 0x202F, OnReflected)
+    MESSAGE_HANDLER(0x2039, OnReflected)
+    MESSAGE_HANDLER(0x204E, OnReflected)
+    MESSAGE_HANDLER(0x2111, OnReflected)
+    MESSAGE_RANGE_HANDLER(0x2114, 0x2115, OnReflected)
+    MESSAGE_RANGE_HANDLER(0x2132, 0x2138, OnReflected)
+    MESSAGE_HANDLER(0x2210, OnReflected)
+    END_MSG_MAP()
+
+    explicit CMainFrame(CConfManage* aManage);
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // The frame window with string 101 as its text and menu 101; accelerator table 101 once it exists. Null when
+    // the window could not be made.
+    HWND CreateEx(HWND aParent = nullptr, RECT aRect = RECT{0, 0, 0, 0}, DWORD aStyle = 0, DWORD aExStyle = 0,
+                  LPVOID aParam = nullptr);
+
+    BOOL PreTranslateMessage(MSG* aMsg) override;
+    BOOL OnIdle() override;
+    // Asks, then leaves: TRUE when the frame closes at once (before the meeting was entered), FALSE when it waits
+    // for the leave (5 s) or the user stayed.
+    BOOL ExitConference();
+
+    // The frame's menu (kept after it left the window) and accelerators.
+    HMENU GetMenuHandle() const { return m_hMenu; }
+    HACCEL GetAccelerators() const { return m_hAccel; }
+    CConfView& GetView() { return m_View; }
+    DWORD GetUseMirrorDriver() const { return m_dwUseMirrorDriver; }
+    BOOL IsShowPending() const { return m_bShowPending; }
+
+    // The monitors the second-screen library reported at the last count (one process-wide table).
+    static int GetMonitorCount();
+    static BOOL OnMonitorFound(HMONITOR aMonitor, LPRECT aRect);
+
+    LRESULT OnActivate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSysCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnClose(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnExitCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnGetMinMaxInfo(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnInitConfFinish(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnTimer(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnDisplayChange(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnReflected(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
+private:
+    // The questions before leaving; FALSE when the user stays (or the host window decides).
+    BOOL ConfirmExit();
+    void OnConnectTimer();
+    // Leave, then close at once before the meeting was entered, or in 5 s.
+    void LeaveAndClose(const char* aAtOnce, const char* aLater);
+    void CountMonitors();
+    void CutSubConfMenu();
+    CKwString ResString(UINT aId) const;
+
+    CConfManage* m_ConfManage;
+    CConfView m_View;
+    CCommandBarCtrl m_CmdBar;
+    CCallingHostDlg m_CallingHostDlg;
+    CCallingAttendeeDlg m_CallingAttendeeDlg;
+    // The menu is the frame base's m_hMenu, kept after it left the window.
+    DWORD m_bShowPending = 0;
+    DWORD m_bInviteBusy = 0;
+    DWORD m_dwUseMirrorDriver = 1;
+    DWORD m_bWizardRunning = 0;
+    HACCEL m_hAccel = nullptr;
+};

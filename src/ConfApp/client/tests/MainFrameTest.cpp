@@ -1,0 +1,274 @@
+// The main frame: its menus as the layer holds them, its size limits and placement, the monitor count, leaving
+// through the close box in both ways of running, and the caption's attention.
+#include "MainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConfManage.h"
+#include "KwPlatformMessageBox.h"
+#include "KwTestClockHeld.h"
+#include "KwUserMenus.h"
+#include "KwUserMessageBox.h"
+#include "KwUserSystem.h"
+#include "MeetCoreWindowKit.h"
+
+using namespace MeetCoreWindowKit;
+
+namespace {
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    // A frame over a sub-conference controller (no conference object, so creating one fails at once) or over a
+    // main one; aSessionLoad's bit 22 keeps the recording command.
+    void Open(bool aMain, DWORD aSessionLoad = 1u << 22)
+    {
+        m_Main = std::make_unique<CConfManage>();
+        m_Main->m_bMainConf = 1;
+        m_Manage = std::make_unique<CConfManage>();
+        if (!aMain) {
+            m_Manage->m_bMainConf = 0;
+            m_Manage->m_pMainConf = m_Main.get();
+        } else {
+            m_Manage->m_bMainConf = 1;
+        }
+        m_Manage->m_ConfCreateInfo.m_dwSessionLoad = aSessionLoad;
+        m_Frame = std::make_unique<CMainFrame>(m_Manage.get());
+        ASSERT_NE(m_Frame->CreateEx(nullptr, RECT{100, 80, 900, 680}, WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+        Pump();
+        KwPlatformMessageBoxClearRecords();
+    }
+    void TearDown() override
+    {
+        KwPlatformMessageBoxClearScript();
+        if (m_Frame && m_Frame->IsWindow()) {
+            m_Frame->DestroyWindow();
+        }
+        Pump();
+        m_Frame.reset();
+        m_Manage.reset();
+        m_Main.reset();
+    }
+    // A popup's items: command ids, 0 for separators.
+    static std::vector<UINT> Items(HMENU aMenu)
+    {
+        std::vector<UINT> ids;
+        for (const KwPlatformMenuItemRecord& item : KwPlatformMenuItems(aMenu)) {
+            ids.push_back(item.m_Id);
+        }
+        return ids;
+    }
+    bool IsFrameAlive() const { return m_Frame && m_Frame->IsWindow(); }
+
+    CKwTestClockHeld m_Clock;
+    CMeetCoreResources m_Resources;
+    std::unique_ptr<CConfManage> m_Main;
+    std::unique_ptr<CConfManage> m_Manage;
+    std::unique_ptr<CMainFrame> m_Frame;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, MainAndSubConferenceMenusAsTheLayerHoldsThem)
+{
+    struct
+    {
+        bool m_bMain;
+        DWORD m_dwSessionLoad;
+        std::vector<UINT> m_Third;
+        std::vector<UINT> m_Fifth; // the fifth of the resource's menus
+    } const kCases[] = {
+        // The main meeting keeps every command but loses the sub-conference menu.
+        {true,
+         1u << 22,
+         {40102, 40081, 40108, 0, 40051, 40111, 40112, 0, 40115, 40122, 40119, 0, 40074},
+         {40128, 40078, 0, 40118, 40109, 40127, 40129, 40117, 40124, 40100, 40104, 40101}},
+        {true,
+         0,
+         {40102, 40081, 40108, 0, 40111, 40112, 0, 40115, 40122, 40119, 0, 40074},
+         {40128, 40078, 0, 40118, 40109, 40127, 40129, 40117, 40124, 40100, 40104, 40101}},
+        // A sub-conference keeps the sub-conference menu and drops the host's and the main meeting's commands.
+        {false, 1u << 22, {40102, 0, 40051, 40111, 40112, 0, 40074}, {40128, 40078}},
+        {false, 0, {40102, 0, 40111, 40112, 0, 40074}, {40128, 40078}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(c.m_bMain ? "main" : "sub") + (c.m_dwSessionLoad ? " recording" : ""));
+        Open(c.m_bMain, c.m_dwSessionLoad);
+        HMENU menu = m_Frame->GetMenuHandle();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(GetMenu(m_Frame->m_hWnd), nullptr); // the command bar shows it
+        EXPECT_EQ(m_Manage->GetMainMenu(), menu);
+        ASSERT_EQ(GetMenuItemCount(menu), c.m_bMain ? 5 : 6);
+        EXPECT_EQ(Items(GetSubMenu(menu, 2)), c.m_Third);
+        EXPECT_EQ(Items(GetSubMenu(menu, c.m_bMain ? 3 : 4)), c.m_Fifth);
+        // The wizard is greyed in a sub-conference only.
+        EXPECT_EQ((GetMenuState(menu, 40102, MF_BYCOMMAND) & MF_GRAYED) != 0, !c.m_bMain);
+        char text[64] = {};
+        GetMenuStringA(menu, 3, text, sizeof(text), MF_BYPOSITION);
+        EXPECT_EQ(std::string(text), c.m_bMain ? "&Tools" : "S&ub-conference");
+        TearDown();
+    }
+}
+
+TEST_F(MainFrameTest, SizeLimitsAndPlacementOffTheScreen)
+{
+    Open(false);
+    MINMAXINFO info{};
+    m_Frame->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 800);
+    EXPECT_EQ(info.ptMinTrackSize.y, 600);
+
+    // Left beyond the screen (or above it) after a display change: centred on the next WM_SIZE, at most the
+    // screen's size (the frame is already at least 800 x 600).
+    struct
+    {
+        RECT m_Placed;
+        RECT m_Expected;
+    } const kCases[] = {
+        {{1100, 100, 1900, 700}, {112, 84, 912, 684}}, // off to the right
+        {{100, -900, 1100, 2}, {12, 0, 1012, 768}}, // above the top, too high
+        {{200, 100, 1000, 700}, {200, 100, 1000, 700}}, // on the screen: stays
+    };
+    for (const auto& c : kCases) {
+        SetWindowPos(m_Frame->m_hWnd, nullptr, c.m_Placed.left, c.m_Placed.top, c.m_Placed.right - c.m_Placed.left,
+                     c.m_Placed.bottom - c.m_Placed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The size a display change brings.
+        m_Frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
+        Pump();
+        RECT r{};
+        GetWindowRect(m_Frame->m_hWnd, &r);
+        EXPECT_EQ(r.left, c.m_Expected.left);
+        EXPECT_EQ(r.top, c.m_Expected.top);
+        EXPECT_EQ(r.right, c.m_Expected.right);
+        EXPECT_EQ(r.bottom, c.m_Expected.bottom);
+    }
+}
+
+TEST_F(MainFrameTest, OneMonitorReportedTwiceCountsOnce)
+{
+    Open(false);
+    RECT a{0, 0, 1024, 768};
+    RECT b{1024, 0, 2048, 768};
+    HMONITOR first = reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(1));
+    HMONITOR second = reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(2));
+    m_Frame->SendMessage(WM_DISPLAYCHANGE, 32, 0); // counts the layer's one monitor, whose rectangle is a
+    EXPECT_EQ(CMainFrame::GetMonitorCount(), 1);
+    EXPECT_EQ(m_Manage->m_nMonitorCount, 1);
+    // The same monitor reported again: still one.
+    EXPECT_TRUE(CMainFrame::OnMonitorFound(first, &a));
+    EXPECT_EQ(CMainFrame::GetMonitorCount(), 1);
+    // Another rectangle is a second monitor; later ones are only counted.
+    EXPECT_TRUE(CMainFrame::OnMonitorFound(second, &b));
+    EXPECT_EQ(CMainFrame::GetMonitorCount(), 2);
+    EXPECT_TRUE(CMainFrame::OnMonitorFound(first, &a));
+    EXPECT_EQ(CMainFrame::GetMonitorCount(), 3);
+
+    // Two monitors of the layer: both reach the controller.
+    const RECT two[2] = {{0, 0, 1024, 768}, {1024, 0, 2304, 1024}};
+    KwPlatformSetMonitors(two, 2);
+    Pump();
+    EXPECT_EQ(m_Manage->m_nMonitorCount, 2);
+    EXPECT_EQ(m_Manage->m_rcMonitors[1].right, 2304);
+    const RECT one[1] = {{0, 0, 1024, 768}};
+    KwPlatformSetMonitors(one, 1);
+    Pump();
+    EXPECT_EQ(m_Manage->m_nMonitorCount, 1);
+}
+
+TEST_F(MainFrameTest, CloseBoxAsksAndLeaves)
+{
+    struct
+    {
+        DWORD m_dwRole;
+        DWORD m_nConfState;
+        std::vector<int> m_Answers;
+        std::vector<UINT> m_Texts; // the questions asked
+        bool m_bClosedAtOnce;
+        bool m_bClosedLater;
+    } const kCases[] = {
+        {0, 9, {IDNO}, {12}, false, false},
+        {0, 9, {IDYES}, {12}, true, true},
+        {KW_ROLE_HOST, 9, {IDYES}, {64}, true, true},
+        // In the meeting: the leave request gets 5 seconds, the frame disabled meanwhile.
+        {0, 10, {IDYES}, {12}, false, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.m_Texts[0]);
+        Open(false);
+        m_Manage->m_ConfCreateInfo.m_UserInfo.SetRole(c.m_dwRole);
+        m_Manage->m_nConfState = c.m_nConfState;
+        for (int answer : c.m_Answers) {
+            KwPlatformMessageBoxPushAnswer(answer);
+        }
+        m_Frame->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+        Pump();
+        std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), c.m_Texts.size());
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_EQ(boxes[i].m_text, CConfManage::LoadResString(c.m_Texts[i]));
+            EXPECT_EQ(boxes[i].m_caption, CConfManage::LoadResString(11));
+            EXPECT_EQ(boxes[i].m_type, static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION));
+        }
+        EXPECT_EQ(!IsFrameAlive(), c.m_bClosedAtOnce);
+        if (IsFrameAlive() && c.m_bClosedLater) {
+            EXPECT_FALSE(IsWindowEnabled(m_Frame->m_hWnd));
+            EXPECT_TRUE(m_Manage->m_bClosing);
+            Advance(4900);
+            EXPECT_TRUE(IsFrameAlive());
+            Advance(200);
+        }
+        EXPECT_EQ(!IsFrameAlive(), c.m_bClosedLater);
+        EXPECT_EQ(m_Manage->m_bCloseConfirmed, 0u);
+        TearDown();
+    }
+}
+
+TEST_F(MainFrameTest, CloseBoxOfAHostedMeetingAsksTheHost)
+{
+    CMeetCoreParent host(100, 100);
+    Open(false);
+    m_Manage->m_hHostWnd = host.m_hWnd;
+    m_Manage->m_nConfState = 10;
+    m_Frame->PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    Pump();
+    ASSERT_EQ(host.m_Private.size(), 1u);
+    EXPECT_EQ(host.m_Private[0].m_nMessage, KW_MSG_HOST_EXIT);
+    EXPECT_TRUE(KwPlatformMessageBoxRecords().empty());
+    Advance(6000);
+    EXPECT_TRUE(IsFrameAlive());
+    EXPECT_TRUE(IsWindowEnabled(m_Frame->m_hWnd));
+    EXPECT_FALSE(m_Manage->m_bLeaving);
+}
+
+TEST_F(MainFrameTest, ActivationStopsTheFlashingCaption)
+{
+    Open(false);
+    m_Frame->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    m_Manage->StartFlashTimer();
+    Advance(1200);
+    EXPECT_EQ(m_Manage->m_nFlashCount, 2);
+    m_Frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_FALSE(m_Manage->m_bCaptionFlashed);
+    Advance(1200);
+    EXPECT_EQ(m_Manage->m_nFlashCount, 0);
+
+    // Not activated: the flashing ends by itself after 10 s (the seventeenth tick).
+    m_Frame->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    m_Manage->StartFlashTimer();
+    Advance(600 * 16);
+    EXPECT_EQ(m_Manage->m_nFlashCount, 16);
+    Advance(600);
+    EXPECT_EQ(m_Manage->m_nFlashCount, 0);
+    EXPECT_FALSE(m_Manage->m_bCaptionFlashed);
+    Advance(1200);
+    EXPECT_EQ(m_Manage->m_nFlashCount, 0);
+    // An active frame does not start it.
+    m_Frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
+    m_Manage->StartFlashTimer();
+    Advance(1200);
+    EXPECT_EQ(m_Manage->m_nFlashCount, 0);
+}
