@@ -1,11 +1,8 @@
 #include "MeetCoreModule.h"
 
-#include <strings.h>
-
 #include "KwControls.h"
 #include "KwLog.h"
 #include "KwPlatformModules.h"
-#include "KwPlatformToolhelp.h"
 #include "KwUtils.h"
 #include "KwMeetDiagnose.h"
 #include "MeetCoreFiles.h"
@@ -83,7 +80,7 @@ int CMeetCoreModule::Launch(HINSTANCE aInstance, int (*aRun)())
     if (mutex == nullptr) {
         return 0;
     }
-    FindOtherInstance(kKwMeetCoreHostImage);
+    // No other host is looked for, let alone ended: the name alone decides who runs.
     HoldOffBlanking();
     CKwMeetDiagnose::Instance().SetOption(KW_DIAG_OPTION_MUTEX, &mutex);
     StartUp(aInstance);
@@ -167,31 +164,6 @@ void CMeetCoreModule::ShowAlreadyRunning()
     if (resources != nullptr) {
         FreeLibrary(resources);
     }
-}
-
-BOOL CMeetCoreModule::FindOtherInstance(const char* aImageName)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) {
-        KW_ERROR_TRACE("CreateToolhelp32Snapshot Error: " << GetLastError());
-        return FALSE;
-    }
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    const DWORD self = GetCurrentProcessId();
-    BOOL found = FALSE;
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ProcessID != self && strcasecmp(entry.szExeFile, aImageName) == 0) {
-            found = TRUE;
-            break;
-        }
-    }
-    CloseHandle(snapshot);
-    if (found) {
-        KW_WARNING_TRACE("Find the process: " << aImageName << ", process id: " << entry.th32ProcessID
-                                              << ", left running");
-    }
-    return found;
 }
 
 void CMeetCoreModule::HoldOffBlanking()

@@ -1,8 +1,8 @@
 #pragma once
 // The client core's module-wide state, one set per process, and the steps both ways of running a meeting share:
 // the start-up before any window (COM, common controls, the module object, the rich-edit and resource libraries)
-// and its tear-down, the single-instance name that decides whether a client may start, the stale host look-up and
-// the screen blanking held off for a meeting. The host calls in from its GUI thread only.
+// and its tear-down, the single-instance name that alone decides whether a client may start (no other process is
+// looked for or ended), and the screen blanking held off for a meeting. The host calls in from its GUI thread only.
 #include "KwAtlWindow.h"
 #include "KwMeetCoreExport.h"
 #include "KwPlatformScreenSaver.h"
@@ -34,10 +34,6 @@ public:
     // The box of strings 93 (text) and 92 (caption), the resource library loaded for it alone.
     void ShowAlreadyRunning();
 
-    // A running process of the host's image name other than this one: logged and left running (TRUE), since the
-    // single-instance name alone decides who runs. FALSE when there is none or no snapshot.
-    static BOOL FindOtherInstance(const char* aImageName);
-
     // Screen saver off and both monitor power time-outs 0 for the meeting; RestoreBlanking puts back what was read
     // (nothing when nothing was held off). Never written to the user profile.
     void HoldOffBlanking();
@@ -54,6 +50,3 @@ private:
     bool m_bBlankingHeld = false;
     CKwScreenSaverState m_Blanking;
 };
-
-// The host program's image name as the process snapshot gives it.
-constexpr const char* kKwMeetCoreHostImage = "confhost";
