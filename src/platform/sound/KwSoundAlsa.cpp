@@ -350,6 +350,7 @@ private:
         PlaybackMute,
         CaptureVolume,
         CaptureSwitchList, // the items of a MIXER list: each source's capture switch
+        ExclusiveSwitchList, // the items of a MUX over an exclusive group of capture switches
         EnumList, // a MUX over an enumerated element's items
         Boost,
     };
@@ -514,8 +515,18 @@ private:
                 m_model->AddList(recording, MIXERCONTROL_CONTROLTYPE_MUX, "Recording Source", itemLines, itemOn);
             Bind(control, {source, Kind::EnumList, {}});
         } else if (!lines.empty()) {
-            DWORD control = m_model->AddList(recording, MIXERCONTROL_CONTROLTYPE_MIXER, "Recording Source", lines, on);
-            Bind(control, {nullptr, Kind::CaptureSwitchList, inputs});
+            // Capture switches of one exclusive group (how ALSA shows a capture source) select one input.
+            bool exclusive = std::all_of(inputs.begin(), inputs.end(), [](snd_mixer_elem_t* aElem) {
+                return snd_mixer_selem_has_capture_switch_exclusive(aElem) != 0;
+            });
+            if (exclusive && std::count(on.begin(), on.end(), true) != 1) {
+                on.assign(on.size(), false);
+                on[0] = true;
+            }
+            DWORD control =
+                m_model->AddList(recording, exclusive ? MIXERCONTROL_CONTROLTYPE_MUX : MIXERCONTROL_CONTROLTYPE_MIXER,
+                                 "Recording Source", lines, on);
+            Bind(control, {nullptr, exclusive ? Kind::ExclusiveSwitchList : Kind::CaptureSwitchList, inputs});
         }
         m_model->SetWriteHook([this](const CKwSoundMixerModel::Control& aControl, const std::vector<LONG>& aValues) {
             return Write(aControl, aValues);
@@ -594,6 +605,14 @@ private:
                 if (aValues[i] != 0) {
                     error =
                         snd_mixer_selem_set_enum_item(b.m_elem, SND_MIXER_SCHN_FRONT_LEFT, static_cast<unsigned>(i));
+                }
+            }
+            break;
+        case Kind::ExclusiveSwitchList:
+            // Turning one on turns the others of its group off.
+            for (size_t i = 0; i < aValues.size() && i < b.m_items.size(); ++i) {
+                if (aValues[i] != 0) {
+                    error = snd_mixer_selem_set_capture_switch_all(b.m_items[i], 1);
                 }
             }
             break;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "KwPlatformMsgQueue.h"
+#include "KwSoundMixer.h"
 #include "KwSoundBackend.h"
 #include "KwSoundDeviceNotify.h"
 #include "KwSoundTestKit.h"
@@ -169,6 +170,215 @@ TEST_F(KwSoundAlsaTest, AToneCapturedFromAFileAndPlayedToOneComesBackByteForByte
     ASSERT_GE(out.size(), 3200u);
     EXPECT_EQ(tone.substr(0, 3200), out.substr(0, 3200));
     EXPECT_EQ(std::string(out.size() - 3200, '\0'), out.substr(3200));
+}
+
+// The test plug-ins: a card's controls as "default"'s mixer, hardware that takes few formats as "kwhw".
+std::string Plugins(const std::string& aState)
+{
+    std::string lib = KW_SOUND_ALSA_TEST_PLUGINS;
+    return "ctl_type.kwtest { lib \"" + lib + "\" }\npcm_type.kwtest { lib \"" + lib + "\" }\n" +
+           "ctl.!default { type kwtest state \"" + aState + "\" }\n" +
+           "pcm.kwhw { type kwtest hint { show on description \"Test hardware\" } }\n";
+}
+
+TEST_F(KwSoundAlsaTest, FormatsAndChannelsComeFromTheHardwareParameters)
+{
+    Configure(Plugins(m_folder + "/mixer.state"));
+    const UINT device = IndexOf(false, "kwhw");
+    ASSERT_LT(device, waveOutGetNumDevs());
+    WAVEOUTCAPSA caps{};
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutGetDevCapsA(device, &caps, sizeof(caps)));
+    EXPECT_STREQ("Test hardware", caps.szPname);
+    EXPECT_EQ(WAVE_FORMAT_4M16 | WAVE_FORMAT_4S16 | WAVE_FORMAT_48M16 | WAVE_FORMAT_48S16, caps.dwFormats);
+    EXPECT_EQ(2, caps.wChannels);
+    DWORD channels = 0;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutMessage(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(device)),
+                                               KW_DRV_QUERYMAXCHANNELS, reinterpret_cast<DWORD_PTR>(&channels), 0));
+    EXPECT_EQ(4u, channels);
+    struct Query
+    {
+        WAVEFORMATEX format;
+        MMRESULT expected;
+    } queries[] = {
+        {KwSoundPcm(1, 48000), MMSYSERR_NOERROR},    {KwSoundPcm(4, 44100), MMSYSERR_NOERROR},
+        {KwSoundPcm(1, 16000), WAVERR_BADFORMAT},    {KwSoundPcm(6, 48000), WAVERR_BADFORMAT},
+        {KwSoundPcm(1, 48000, 8), WAVERR_BADFORMAT},
+    };
+    for (const Query& query : queries) {
+        SCOPED_TRACE(testing::Message() << query.format.nSamplesPerSec << " Hz, " << query.format.nChannels
+                                        << " channels, " << query.format.wBitsPerSample << " bits");
+        EXPECT_EQ(query.expected, waveOutOpen(nullptr, device, &query.format, 0, 0, WAVE_FORMAT_QUERY));
+    }
+}
+
+class KwSoundAlsaMixerTest : public KwSoundAlsaTest
+{
+protected:
+    void SetUp() override
+    {
+        KwSoundAlsaTest::SetUp();
+        m_state = m_folder + "/mixer.state";
+        Configure(Plugins(m_state));
+        ASSERT_GE(mixerGetNumDevs(), 1u);
+        ASSERT_EQ(MMSYSERR_NOERROR, mixerOpen(&m_mixer, WAVE_MAPPER, 0, 0, MIXER_OBJECTF_WAVEOUT));
+    }
+    void TearDown() override
+    {
+        mixerClose(m_mixer);
+        KwSoundAlsaTest::TearDown();
+    }
+
+    MIXERLINEA Line(DWORD aComponentType)
+    {
+        MIXERLINEA line{};
+        line.cbStruct = sizeof(line);
+        line.dwComponentType = aComponentType;
+        EXPECT_EQ(MMSYSERR_NOERROR,
+                  mixerGetLineInfoA(Object(), &line, MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_COMPONENTTYPE));
+        return line;
+    }
+    MIXERCONTROLA Control(DWORD aLine, DWORD aType)
+    {
+        MIXERCONTROLA control{};
+        MIXERLINECONTROLSA ask{};
+        ask.cbStruct = sizeof(ask);
+        ask.dwLineID = aLine;
+        ask.dwControlType = aType;
+        ask.cControls = 1;
+        ask.cbmxctrl = sizeof(control);
+        ask.pamxctrl = &control;
+        EXPECT_EQ(MMSYSERR_NOERROR,
+                  mixerGetLineControlsA(Object(), &ask, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE))
+            << std::hex << aType;
+        return control;
+    }
+    std::vector<LONG> Get(const MIXERCONTROLA& aControl)
+    {
+        std::vector<LONG> values(std::max<DWORD>(1, aControl.cMultipleItems));
+        MIXERCONTROLDETAILS details{};
+        details.cbStruct = sizeof(details);
+        details.dwControlID = aControl.dwControlID;
+        details.cChannels = 1;
+        details.cMultipleItems = aControl.cMultipleItems;
+        details.cbDetails = sizeof(LONG);
+        details.paDetails = values.data();
+        EXPECT_EQ(MMSYSERR_NOERROR,
+                  mixerGetControlDetailsA(Object(), &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE));
+        return values;
+    }
+    MMRESULT Set(const MIXERCONTROLA& aControl, std::vector<LONG> aValues)
+    {
+        MIXERCONTROLDETAILS details{};
+        details.cbStruct = sizeof(details);
+        details.dwControlID = aControl.dwControlID;
+        details.cChannels = 1;
+        details.cMultipleItems = aControl.cMultipleItems;
+        details.cbDetails = sizeof(LONG);
+        details.paDetails = aValues.data();
+        return mixerSetControlDetails(Object(), &details, MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
+    }
+    // An element's values as the plug-in keeps them.
+    std::string Stored(const std::string& aElement)
+    {
+        std::istringstream lines(KwTestReadFile(m_state));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(aElement + "=", 0) == 0) {
+                return line.substr(aElement.size() + 1);
+            }
+        }
+        return "";
+    }
+    HMIXEROBJ Object() const { return reinterpret_cast<HMIXEROBJ>(m_mixer); }
+
+    std::string m_state;
+    HMIXER m_mixer = nullptr;
+};
+
+TEST_F(KwSoundAlsaMixerTest, ACardsElementsBecomeTheLinesAndControlsOfItsMixer)
+{
+    MIXERLINEA speakers = Line(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS);
+    MIXERLINEA wave = Line(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT);
+    MIXERLINEA recording = Line(MIXERLINE_COMPONENTTYPE_DST_WAVEIN);
+    MIXERLINEA mic = Line(MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE); // the monitor path comes first
+    EXPECT_EQ(speakers.dwDestination, mic.dwDestination);
+    EXPECT_EQ(2u, speakers.cConnections); // wave and the microphone's monitor
+    EXPECT_EQ(2u, recording.cConnections); // line-in and microphone
+
+    // Levels: ALSA's range onto 0 .. 65535 and back (52 % of 31 steps), mutes the inverse of ALSA's switches.
+    EXPECT_EQ((std::vector<LONG>{33825}), Get(Control(speakers.dwLineID, MIXERCONTROL_CONTROLTYPE_VOLUME)));
+    EXPECT_EQ((std::vector<LONG>{0}), Get(Control(speakers.dwLineID, MIXERCONTROL_CONTROLTYPE_MUTE)));
+    EXPECT_EQ((std::vector<LONG>{1}), Get(Control(wave.dwLineID, MIXERCONTROL_CONTROLTYPE_MUTE)));
+    EXPECT_EQ((std::vector<LONG>{0}), Get(Control(mic.dwLineID, MIXERCONTROL_CONTROLTYPE_MUTE)));
+    EXPECT_EQ((std::vector<LONG>{41610}), Get(Control(recording.dwLineID, MIXERCONTROL_CONTROLTYPE_VOLUME)));
+
+    // The capture source is a MUX over the inputs, line-in on.
+    MIXERCONTROLA source = Control(recording.dwLineID, MIXERCONTROL_CONTROLTYPE_MUX);
+    ASSERT_EQ(2u, source.cMultipleItems);
+    std::vector<MIXERCONTROLDETAILS_LISTTEXTA> items(2);
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof(details);
+    details.dwControlID = source.dwControlID;
+    details.cChannels = 1;
+    details.cMultipleItems = 2;
+    details.cbDetails = sizeof(MIXERCONTROLDETAILS_LISTTEXTA);
+    details.paDetails = items.data();
+    ASSERT_EQ(MMSYSERR_NOERROR,
+              mixerGetControlDetailsA(Object(), &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_LISTTEXT));
+    std::vector<std::string> names{items[0].szName, items[1].szName};
+    std::vector<LONG> on = Get(source);
+    size_t line = std::find(names.begin(), names.end(), "Line") - names.begin();
+    size_t microphone = std::find(names.begin(), names.end(), "Mic") - names.begin();
+    ASSERT_LT(line, 2u);
+    ASSERT_LT(microphone, 2u);
+    EXPECT_EQ(1, on[line]);
+    EXPECT_EQ(0, on[microphone]);
+}
+
+TEST_F(KwSoundAlsaMixerTest, WritesReachTheCardsElementsAsOtherProgramsSeeThem)
+{
+    MIXERLINEA speakers = Line(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS);
+    MIXERLINEA wave = Line(MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT);
+    MIXERLINEA recording = Line(MIXERLINE_COMPONENTTYPE_DST_WAVEIN);
+    MIXERCONTROLA master = Control(speakers.dwLineID, MIXERCONTROL_CONTROLTYPE_VOLUME);
+    struct Level
+    {
+        LONG level;
+        const char* stored; // of 0 .. 31
+    } levels[] = {{0, "0,0"}, {65535, "31,31"}, {32768, "16,16"}, {62258, "29,29"}, {3276, "2,2"}};
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.level);
+        ASSERT_EQ(MMSYSERR_NOERROR, Set(master, {level.level}));
+        EXPECT_EQ(level.stored, Stored("Master Playback Volume"));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, Set(Control(wave.dwLineID, MIXERCONTROL_CONTROLTYPE_MUTE), {0}));
+    EXPECT_EQ("1,0", Stored("PCM Playback Switch"));
+
+    // Selecting the microphone moves the card's capture source; its boost is the card's boost switch.
+    MIXERCONTROLA source = Control(recording.dwLineID, MIXERCONTROL_CONTROLTYPE_MUX);
+    std::vector<LONG> on = Get(source);
+    std::vector<LONG> flipped{on[1], on[0]};
+    ASSERT_EQ(MMSYSERR_NOERROR, Set(source, flipped));
+    EXPECT_EQ("0,0", Stored("Capture Source")); // item 0 of the card's list: "Mic"
+    MIXERLINEA mic{};
+    mic.cbStruct = sizeof(mic);
+    mic.dwDestination = recording.dwDestination;
+    for (mic.dwSource = 0; mic.dwSource < recording.cConnections; ++mic.dwSource) {
+        ASSERT_EQ(MMSYSERR_NOERROR,
+                  mixerGetLineInfoA(Object(), &mic, MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_SOURCE));
+        if (mic.dwComponentType == MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE) {
+            break;
+        }
+    }
+    ASSERT_EQ(MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, mic.dwComponentType);
+    ASSERT_EQ(MMSYSERR_NOERROR, Set(Control(mic.dwLineID, MIXERCONTROL_CONTROLTYPE_ONOFF), {1}));
+    EXPECT_EQ("1,0", Stored("Mic Boost Capture Switch"));
+
+    // Another program reading the card sees the same.
+    if (KwTestUseTool("amixer")) {
+        KwTestCommandResult shown =
+            KwTestRunCommand({"amixer", "-D", "default", "cget", "name=Master Playback Volume"});
+        EXPECT_NE(std::string::npos, shown.output.find(": values=2,2")) << shown.output;
+    }
 }
 
 std::vector<WPARAM> g_changes;
