@@ -12,6 +12,7 @@
 #include "KwSoundTestKit.h"
 #include "KwTestChild.h"
 #include "KwTestTempDir.h"
+#include "KwTestSox.h"
 #include "KwTestTool.h"
 
 namespace {
@@ -120,12 +121,13 @@ TEST_F(KwSoundAlsaTest, TheDeviceListsAreThoseOfArecordAndAplay)
 
 TEST_F(KwSoundAlsaTest, AToneCapturedFromAFileAndPlayedToOneComesBackByteForByte)
 {
-    KW_TEST_REQUIRE_TOOL("sox");
     Configure(FileDevice("kwfile", "Test file device"));
     const std::string in = m_folder + "/kwfile.in.raw";
-    ASSERT_EQ(0, KwTestRunCommand({"sox", "-n", "-r", "16000", "-b", "16", "-c", "1", "-e", "signed", "-t", "raw", in,
-                                   "synth", "0.2", "sine", "440", "vol", "0.5"})
-                     .status);
+    const std::string wav = m_folder + "/tone.wav";
+    if (!KwTestSoxTone(wav, 16000, 0.2, 440)) {
+        GTEST_SKIP() << "sox is not installed";
+    }
+    std::ofstream(in, std::ios::binary) << KwTestSoxRawSamples(wav);
     const std::string tone = KwTestReadFile(in);
     ASSERT_EQ(6400u, tone.size());
     const WAVEFORMATEX format = KwSoundPcm(1, 16000);

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "KwPlatformClock.h"
 #include "KwPlatformThreads.h"
 #include "KwSoundTestKit.h"
 #include "KwTestChild.h"
 #include "KwTestTempDir.h"
+#include "KwTestSox.h"
+#include "KwTestSpeech.h"
 #include "KwTestTool.h"
 
 namespace {
@@ -127,47 +130,60 @@ TEST_F(KwSoundWaveTest, PlaybackWritesWhatWasQueuedToTheSinkInOrder)
 
 TEST_F(KwSoundWaveTest, ACaptureOfAWaveFileGivesItsSamplesByteForByte)
 {
-    KW_TEST_REQUIRE_TOOL("sox");
     std::string folder = KwTestMakeTempDir("kwsound");
     ASSERT_TRUE(KwTestIsScratchFolder(folder));
-    std::string wav = folder + "/tone.wav";
-    std::string raw = folder + "/tone.raw";
-    ASSERT_EQ(0, KwTestRunCommand({"sox", "-n", "-r", "16000", "-b", "16", "-c", "1", wav, "synth", "0.1", "sine",
-                                   "440", "vol", "0.5"})
-                     .status);
-    ASSERT_EQ(0, KwTestRunCommand({"sox", wav, "-t", "raw", raw}).status);
-    KwSoundTestDevice file = KwSoundDevice("file", true, KwSoundTestDevice::Source::WaveFile);
-    file.m_file = wav;
-    ASSERT_TRUE(KwSoundTestPlug(file));
-
-    // The device takes the file's rate only.
-    WAVEFORMATEX other = KwSoundPcm(1, 8000);
-    EXPECT_EQ(WAVERR_BADFORMAT, waveInOpen(nullptr, 0, &other, 0, 0, WAVE_FORMAT_QUERY));
+    struct Material
+    {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    } materials[] = {
+        {"tone", [](const std::string& aPath) { return KwTestSoxTone(aPath, 16000, 0.1, 440); }},
+        {"noise", [](const std::string& aPath) { return KwTestSoxNoise(aPath, 16000, 0.1, 0.3); }},
+        {"speech",
+         [](const std::string& aPath) {
+             return KwTestSpeech(aPath, {"one", "two"}, 16000, 0.05);
+         }},
+    };
     const WAVEFORMATEX format = KwSoundPcm(1, 16000);
-    EXPECT_EQ(MMSYSERR_NOERROR, waveInOpen(nullptr, 0, &format, 0, 0, WAVE_FORMAT_QUERY));
+    for (const Material& material : materials) {
+        SCOPED_TRACE(material.name);
+        std::string wav = folder + "/" + material.name + ".wav";
+        if (!material.make(wav)) {
+            continue; // the tool is missing (a failure under CI)
+        }
+        std::string raw = KwTestSoxRawSamples(wav);
+        ASSERT_GE(raw.size(), 3200u);
+        KwSoundTestDevice file = KwSoundDevice(material.name, true, KwSoundTestDevice::Source::WaveFile);
+        file.m_file = wav;
+        ASSERT_TRUE(KwSoundTestPlug(file));
+        const UINT device = waveInGetNumDevs() - 1;
+        // The device takes the file's rate only.
+        WAVEFORMATEX other = KwSoundPcm(1, 8000);
+        EXPECT_EQ(WAVERR_BADFORMAT, waveInOpen(nullptr, device, &other, 0, 0, WAVE_FORMAT_QUERY));
 
-    CKwSoundBuffers buffers(6, 320);
-    HWAVEIN in = nullptr;
-    ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, 0, &format, buffers.In(), buffers.Self(), CALLBACK_FUNCTION));
-    for (size_t i = 0; i < 6; ++i) {
-        ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(in, buffers.Header(i), sizeof(WAVEHDR)));
-        ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(in, buffers.Header(i), sizeof(WAVEHDR)));
+        CKwSoundBuffers buffers(10, 320);
+        HWAVEIN in = nullptr;
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, device, &format, buffers.In(), buffers.Self(), CALLBACK_FUNCTION));
+        for (size_t i = 0; i < 10; ++i) {
+            ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(in, buffers.Header(i), sizeof(WAVEHDR)));
+            ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(in, buffers.Header(i), sizeof(WAVEHDR)));
+        }
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(in));
+        for (size_t i = 1; i <= 10; ++i) {
+            KwPlatformClockAdvance(10);
+            ASSERT_TRUE(buffers.WaitReturned(i));
+        }
+        std::string captured;
+        for (size_t i = 0; i < 10; ++i) {
+            captured.append(buffers.Header(i)->lpData, buffers.Header(i)->dwBytesRecorded);
+        }
+        EXPECT_EQ(raw.substr(0, captured.size()), captured);
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInReset(in));
+        for (size_t i = 0; i < 10; ++i) {
+            ASSERT_EQ(MMSYSERR_NOERROR, waveInUnprepareHeader(in, buffers.Header(i), sizeof(WAVEHDR)));
+        }
+        EXPECT_EQ(MMSYSERR_NOERROR, waveInClose(in));
     }
-    ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(in));
-    for (size_t i = 1; i <= 6; ++i) {
-        KwPlatformClockAdvance(10);
-        ASSERT_TRUE(buffers.WaitReturned(i));
-    }
-    std::string captured;
-    for (size_t i = 0; i < 6; ++i) {
-        captured.append(buffers.Header(i)->lpData, buffers.Header(i)->dwBytesRecorded);
-    }
-    EXPECT_EQ(KwTestReadFile(raw).substr(0, captured.size()), captured);
-    ASSERT_EQ(MMSYSERR_NOERROR, waveInReset(in));
-    for (size_t i = 0; i < 6; ++i) {
-        ASSERT_EQ(MMSYSERR_NOERROR, waveInUnprepareHeader(in, buffers.Header(i), sizeof(WAVEHDR)));
-    }
-    EXPECT_EQ(MMSYSERR_NOERROR, waveInClose(in));
     KwTestRemoveTree(folder);
 }
 
