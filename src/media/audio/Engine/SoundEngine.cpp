@@ -5,6 +5,7 @@
 #include "DrCpuInfo.h"
 #include "DravoToolkit.h"
 #include "KwPlatformMmTimer.h"
+#include "RecordChannel.h"
 #include "SoundEngineModule.h"
 #include "SoundEngineResults.h"
 #include "ZrLog.h"
@@ -102,7 +103,7 @@ void SoundEngine::Destroy()
     bool clean = SoundEngine_Guard("SoundEngine::Destroy", [&] {
         m_initialized = 0;
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Destroy");
-        ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteRecordChannel.");
+        DeleteRecordChannel();
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteMixingChannel.");
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteAllPlaybackChannels.");
         if (AudioDev* device = SoundEngine_TakeDevice()) {
@@ -120,6 +121,48 @@ void SoundEngine::Destroy()
     for (int i = 0; i < periods; ++i)
         timeEndPeriod(1);
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "+-------------The instance of ISoundEngine is destroyed!-------------+");
+}
+
+bool SoundEngine::Capturing() const
+{
+    RecordChannel* record = m_record.load();
+    return record && record->IsCapturing();
+}
+
+void SoundEngine::DeleteRecordChannel()
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteRecordChannel.");
+    RecordChannel* record = m_record.load();
+    if (!record)
+        return;
+    (void)record->Stop();
+    record->Term();
+    m_record.exchange(nullptr);
+    SoundEngine_Guard("SoundEngine::OnDeleteRecordChannel", [&] { delete record; });
+}
+
+void SoundEngine::SendPacket(const uint8_t* aPacket, int aLength, int aLevel)
+{
+    ISoundEngineSink* sink = m_sink.load();
+    if (!sink)
+        return;
+    SoundEngine_Guard(
+        "ISoundEngineSink->OnRecordedDataIndicate", [&] { sink->OnRecordedDataIndicate(aPacket, aLength, aLevel); },
+        &m_sinkBudget);
+}
+
+void SoundEngine::NotifyChannelStarted(int aChannel)
+{
+    ISoundEngineSink* sink = m_sink.load();
+    if (sink)
+        SoundEngine_Guard("ISoundEngineSink->OnChannelStarted", [&] { sink->OnChannelStarted(aChannel); });
+}
+
+void SoundEngine::NotifyChannelStopped(int aChannel)
+{
+    ISoundEngineSink* sink = m_sink.load();
+    if (sink)
+        SoundEngine_Guard("ISoundEngineSink->OnChannelStopped", [&] { sink->OnChannelStopped(aChannel); });
 }
 
 void SoundEngine::Release()
@@ -172,6 +215,9 @@ int SoundEngine::SetCodecType(int aType)
         m_framesPerPacket = kMaxFramesPerPacket;
         m_encoder.framesPerPacket = m_framesPerPacket;
     }
+    LoadBitRateLimits();
+    if (RecordChannel* record = m_record.load())
+        (void)record->Init(record->Ssrc());
     return SE_OK;
 }
 
@@ -223,6 +269,8 @@ int SoundEngine::SetBitRate(int aBitRate)
         return SE_OK;
     m_bitRate = clamped;
     m_encoder.bitRate = m_bitRate;
+    if (RecordChannel* record = m_record.load())
+        record->ControlEncoder(SE_CODEC_CTL_SET_BITRATE);
     return clamped != aBitRate ? SE_ERR_BITRATE_ADJUSTED : SE_OK;
 }
 
@@ -251,6 +299,8 @@ int SoundEngine::SetFramesPerPacket(int aCount)
     if (count != m_framesPerPacket) {
         m_framesPerPacket = count;
         m_encoder.framesPerPacket = count;
+        if (RecordChannel* record = m_record.load())
+            record->ControlEncoder(SE_CODEC_CTL_RESET);
     }
     return result;
 }
@@ -266,6 +316,8 @@ int SoundEngine::SetSwitch(const char* aName, int32_t aBit, int aOn)
         m_preprocess |= aBit;
     else
         m_preprocess &= ~aBit;
+    if (Capturing())
+        m_record.load()->ResetPreprocessCtrl();
     return SE_OK;
 }
 
@@ -289,15 +341,36 @@ int SoundEngine::SetDenoiseStatus(int aOn)
     return SetSwitch("SetDenoiseStatus", SE_PREPROCESS_DENOISE, aOn);
 }
 
-int SoundEngine::CreateRecordChannel(uint32_t)
+int SoundEngine::CreateRecordChannel(uint32_t aSsrc)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::CreateRecordChannel");
     if (!m_initialized) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::CreateRecordChannel: audio engine is not initialized!");
         return SE_ERR_NOT_INITIALIZED;
     }
+    if (RecordChannel* record = m_record.load()) {
+        ZR_LOG_WRITE_A(ZrLogLevelWarning, "SoundEngine::CreateRecordChannel: record channel already exists!");
+        if (record->IsCapturing()) {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning, "SoundEngine::CreateRecordChannel: record channel is running!");
+            return SE_ERR_CAPTURING;
+        }
+        record->SetSSRC(aSsrc);
+        return record->Init(record->Ssrc());
+    }
+    RecordChannel* record = new RecordChannel(this);
+    if (!record) {
+        ZR_LOG_WRITE_A(ZrLogLevelError,
+                       "SoundEngine::CreateRecordChannel: Insufficient memory to create record channel");
+        return SE_ERR_NO_MEMORY;
+    }
     LoadBitRateLimits();
-    return SE_ERR_NOT_SUPPORTED;
+    int result = record->Init(aSsrc);
+    if (result != SE_OK) {
+        delete record;
+        return result;
+    }
+    m_record.exchange(record);
+    return SE_OK;
 }
 
 int SoundEngine::CreatePlaybackChannel(int* aResult)
@@ -340,6 +413,8 @@ int SoundEngine::DeleteChannel(int aChannel)
         ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::DeleteChannel(%d): Unable to find play channel.", aChannel);
         return SE_ERR_NO_CHANNEL;
     }
+    if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID || aChannel == SOUNDENGINE_ALL_CHANNEL_ID)
+        DeleteRecordChannel();
     return SE_OK;
 }
 
@@ -350,6 +425,28 @@ int SoundEngine::Start(int aChannel)
         return SE_ERR_NOT_INITIALIZED;
     if (!AudioCodec_IsValid(m_codecType))
         return SE_ERR_INVALID_CODEC;
+    RecordChannel* record = m_record.load();
+    if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID) {
+        if (!record)
+            return SE_ERR_NO_CHANNEL;
+        if (record->IsCapturing())
+            return SE_OK;
+        m_sinkBudget = 10;
+        return record->StartCapture();
+    }
+    if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID) {
+        if (record && !record->IsCapturing()) {
+            m_sinkBudget = 10;
+            if (record->StartCapture() != SE_OK)
+                ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                               "SoundEngine::Start(ALL_CHANNEL): Invalid record device, start record failed.");
+        } else if (!record) {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                           "SoundEngine::Start(ALL_CHANNEL): Invalid record device, start record failed.");
+        }
+        if (record)
+            return SE_OK; // no playback channels yet
+    }
     if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID || aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID)
         ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::Start: no channel.");
     return SE_ERR_NO_CHANNEL;
@@ -360,14 +457,30 @@ int SoundEngine::Stop(int aChannel)
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Stop(%d)", aChannel);
     if (!m_initialized)
         return SE_ERR_NOT_INITIALIZED;
-    return aChannel == SOUNDENGINE_ALL_CHANNEL_ID ? SE_OK : SE_ERR_NO_CHANNEL;
+    RecordChannel* record = m_record.load();
+    if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID) {
+        if (!record)
+            return SE_ERR_NO_CHANNEL;
+        (void)record->Stop();
+        return SE_OK;
+    }
+    if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID) {
+        if (record)
+            (void)record->Stop();
+        return SE_OK;
+    }
+    return SE_ERR_NO_CHANNEL;
 }
 
 int SoundEngine::GetChannelStatus(int aChannel)
 {
     if (!m_initialized)
         return SE_ERR_NOT_INITIALIZED;
-    return aChannel > 0 ? SE_ERR_NO_CHANNEL : SE_STATUS_NOT_RUNNING;
+    if (aChannel > 0)
+        return SE_ERR_NO_CHANNEL;
+    if ((aChannel == SOUNDENGINE_RECORD_CHANNEL_ID || aChannel == SOUNDENGINE_ALL_CHANNEL_ID) && Capturing())
+        return SE_STATUS_RUNNING;
+    return SE_STATUS_NOT_RUNNING;
 }
 
 int SoundEngine::ReceivePacket(int, const uint8_t*, int)

@@ -16,6 +16,8 @@ constexpr int32_t SE_PREPROCESS_AGC = 2;
 constexpr int32_t SE_PREPROCESS_VAD = 4;
 constexpr int32_t SE_PREPROCESS_DENOISE = 8;
 
+class RecordChannel;
+
 class SoundEngine final : public ISoundEngine
 {
 public:
@@ -69,9 +71,19 @@ public:
     // The notify window's messages, on its thread (routed by SoundEngine_NotifyProc).
     void OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
+    // For the record channel: the microphone volume it starts from, its packets for the sink (encode thread), its
+    // start and stop.
+    int InputVolume() const { return m_systemInputVolume; }
+    void SendPacket(const uint8_t* aPacket, int aLength, int aLevel);
+    void NotifyChannelStarted(int aChannel);
+    void NotifyChannelStopped(int aChannel);
+    RecordChannel* Record() const { return m_record.load(); }
+
 private:
     ~SoundEngine() override = default;
     int SetSwitch(const char* aName, int32_t aBit, int aOn);
+    bool Capturing() const;
+    void DeleteRecordChannel();
     int Switch(int32_t aBit) const { return (m_preprocess & aBit) ? 1 : 0; }
     void LoadBitRateLimits();
     void Release();
@@ -79,17 +91,16 @@ private:
     int32_t m_initialized = 0;
     int32_t m_framesPerPacket = 1;
     int32_t m_preprocess = SE_PREPROCESS_AGC | SE_PREPROCESS_VAD | SE_PREPROCESS_DENOISE;
-    int32_t m_exportRate = 0;
     int32_t m_bitRate = -1;
     int32_t m_defaultBitRate = -1;
     int32_t m_maxBitRate = -1;
     int32_t m_minBitRate = -1;
-    int32_t m_exportAll = 0;
     int32_t m_sinkBudget = 10;
     int32_t m_systemInputVolume = 0;
     int32_t m_codecType = 42;
     int32_t m_bitRateFloor = 0;
     std::atomic<ISoundEngineSink*> m_sink{nullptr};
+    std::atomic<RecordChannel*> m_record{nullptr};
     AudioEncoderSettings m_encoder;
     int m_timerPeriods = 0;
 };

@@ -147,3 +147,12 @@ int SpeexPreprocessor::Control(int aRequest, void* aValue)
     }
     return Ctl(m_state, aRequest, aValue);
 }
+
+void SpeexPreprocessor::DestroyEcho()
+{
+    if (!m_echo)
+        return;
+    Ctl(m_state, SPEEX_PREPROCESS_SET_ECHO_STATE, nullptr);
+    delete m_echo;
+    m_echo = nullptr;
+}

@@ -30,6 +30,8 @@ public:
     // speexdsp's requests and the two private ones; -1 (logged) for an unknown request.
     int Control(int aRequest, void* aValue);
 
+    // Detaches the canceller and deletes it.
+    void DestroyEcho();
     SpeexEchoQueue* Echo() const { return m_echo; }
     int Frames() const { return m_frames; }
     int FrameSize() const { return m_frameSize; }
