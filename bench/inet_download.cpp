@@ -4,10 +4,13 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KwInet.h"
 #include "KwTestDaemons.h"
@@ -53,18 +56,14 @@ CServer& Server()
     return s_server;
 }
 
-void BM_KwInetRead1K(benchmark::State& aState)
+// One download through the stand-in; the bytes read.
+size_t KwInetDownload(CServer& aServer)
 {
-    CServer& server = Server();
-    if (!server.ok) {
-        aState.SkipWithError("nginx did not start");
-        return;
-    }
     char buf[kRead];
-    for (auto _ : aState) {
+    {
         HINTERNET hOpen = InternetOpenA("vantorelAgent", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
         HINTERNET hConnect =
-            InternetConnectA(hOpen, "127.0.0.1", server.nginx.Port(), "", "", INTERNET_SERVICE_HTTP, 0, 1);
+            InternetConnectA(hOpen, "127.0.0.1", aServer.nginx.Port(), "", "", INTERNET_SERVICE_HTTP, 0, 1);
         HINTERNET hRequest = HttpOpenRequestA(hConnect, "GET", "/files/big.bin", "HTTP/1.1", "", nullptr,
                                               INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 1);
         size_t total = 0;
@@ -78,14 +77,26 @@ void BM_KwInetRead1K(benchmark::State& aState)
         InternetCloseHandle(hRequest);
         InternetCloseHandle(hConnect);
         InternetCloseHandle(hOpen);
-        if (total != kFileBytes) {
+        return total;
+    }
+}
+
+void BM_KwInetRead1K(benchmark::State& aState)
+{
+    CServer& server = Server();
+    if (!server.ok) {
+        aState.SkipWithError("nginx did not start");
+        return;
+    }
+    for (auto _ : aState) {
+        if (KwInetDownload(server) != kFileBytes) {
             aState.SkipWithError("short download");
             return;
         }
     }
     aState.SetBytesProcessed((int64_t)aState.iterations() * (int64_t)kFileBytes);
 }
-BENCHMARK(BM_KwInetRead1K)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_KwInetRead1K)->Unit(benchmark::kMillisecond)->Iterations(16)->UseRealTime();
 
 size_t TakeInKilobytes(char* aData, size_t aSize, size_t aCount, void* aTotal)
 {
@@ -100,6 +111,21 @@ size_t TakeInKilobytes(char* aData, size_t aSize, size_t aCount, void* aTotal)
     return n;
 }
 
+size_t CurlDownload(CServer& aServer)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::string url = aServer.Url();
+    CURL* e = curl_easy_init();
+    size_t total = 0;
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TakeInKilobytes);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &total);
+    curl_easy_perform(e);
+    curl_easy_cleanup(e);
+    return total;
+}
+
 void BM_CurlEasy1K(benchmark::State& aState)
 {
     CServer& server = Server();
@@ -107,25 +133,48 @@ void BM_CurlEasy1K(benchmark::State& aState)
         aState.SkipWithError("nginx did not start");
         return;
     }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    std::string url = server.Url();
     for (auto _ : aState) {
-        CURL* e = curl_easy_init();
-        size_t total = 0;
-        curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TakeInKilobytes);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &total);
-        curl_easy_perform(e);
-        curl_easy_cleanup(e);
-        if (total != kFileBytes) {
+        if (CurlDownload(server) != kFileBytes) {
             aState.SkipWithError("short download");
             return;
         }
     }
     aState.SetBytesProcessed((int64_t)aState.iterations() * (int64_t)kFileBytes);
 }
-BENCHMARK(BM_CurlEasy1K)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_CurlEasy1K)->Unit(benchmark::kMillisecond)->Iterations(16)->UseRealTime();
+
+// The two in turn, each iteration one download of each, so both meet the same load on a shared machine:
+// "ratio" is libcurl's time over the stand-in's (goal at least 0.9), the medians of the iterations.
+void BM_InterleavedRatio(benchmark::State& aState)
+{
+    CServer& server = Server();
+    if (!server.ok) {
+        aState.SkipWithError("nginx did not start");
+        return;
+    }
+    std::vector<double> kwinet, curl;
+    for (auto _ : aState) {
+        auto t0 = std::chrono::steady_clock::now();
+        size_t a = KwInetDownload(server);
+        auto t1 = std::chrono::steady_clock::now();
+        size_t b = CurlDownload(server);
+        auto t2 = std::chrono::steady_clock::now();
+        if (a != kFileBytes || b != kFileBytes) {
+            aState.SkipWithError("short download");
+            return;
+        }
+        kwinet.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        curl.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    aState.counters["kwinet_ms"] = median(kwinet);
+    aState.counters["curl_ms"] = median(curl);
+    aState.counters["ratio"] = median(curl) / median(kwinet);
+}
+BENCHMARK(BM_InterleavedRatio)->Unit(benchmark::kMillisecond)->Iterations(21)->UseRealTime();
 
 } // namespace
 

@@ -38,6 +38,24 @@ std::shared_ptr<CKwInetRequest> FindRequest(HINTERNET aHandle)
     return nullptr;
 }
 
+// The request the calling thread read last, held: a read loop looks its handle up once, not per call.
+struct CReadCache
+{
+    HINTERNET handle = nullptr;
+    std::shared_ptr<CKwInetRequest> request;
+};
+thread_local CReadCache t_ReadCache;
+
+CKwInetRequest* ReadTarget(HINTERNET aHandle)
+{
+    CReadCache& cache = t_ReadCache;
+    if (cache.handle != aHandle || !cache.request || cache.request->m_bRemoved) {
+        cache.request = FindRequest(aHandle);
+        cache.handle = cache.request ? aHandle : nullptr;
+    }
+    return cache.request.get();
+}
+
 } // namespace
 
 HINTERNET InternetOpenA(LPCSTR aAgent, DWORD aAccessType, LPCSTR aProxy, LPCSTR aBypass, DWORD aFlags)
@@ -183,8 +201,8 @@ BOOL HttpQueryInfoA(HINTERNET aRequest, DWORD aInfoLevel, LPVOID aBuffer, LPDWOR
 
 BOOL InternetReadFile(HINTERNET aRequest, LPVOID aBuffer, DWORD aToRead, LPDWORD aRead)
 {
-    std::shared_ptr<CKwInetRequest> request = FindRequest(aRequest);
-    return request ? request->Read(aBuffer, aToRead, aRead) : FALSE;
+    CKwInetRequest* pRequest = ReadTarget(aRequest);
+    return pRequest ? pRequest->Read(aBuffer, aToRead, aRead) : FALSE;
 }
 
 BOOL InternetReadFileExA(HINTERNET aRequest, INTERNET_BUFFERSA* aBuffers, DWORD aFlags, DWORD_PTR aContext)
@@ -200,6 +218,7 @@ BOOL InternetCloseHandle(HINTERNET aHandle)
     std::shared_ptr<CKwInetHandle> object = CKwInetHandleTable::Instance().Remove(aHandle);
     if (!object)
         return FailBool(ERROR_INVALID_HANDLE);
+    object->m_bRemoved = true;
     if (object->GetKind() == CKwInetHandle::REQUEST)
         std::static_pointer_cast<CKwInetRequest>(object)->Close();
     return TRUE;

@@ -404,7 +404,10 @@ BOOL CKwInetRequest::Read(LPVOID aBuffer, DWORD aToRead, LPDWORD aRead)
     *aRead = 0;
     for (bool bFirst = true;; bFirst = false) {
         {
-            std::unique_lock<std::mutex> lock(m_Mutex);
+            // A synchronous request's answer is filled on this thread alone.
+            std::unique_lock<std::mutex> lock(m_Mutex, std::defer_lock);
+            if (m_bAsync)
+                lock.lock();
             if (!m_bHeadersIn && !m_bDone && (m_bAsync || !m_bInMulti)) {
                 SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
                 return FALSE;

@@ -29,6 +29,8 @@ public:
     HINTERNET Handle() const { return reinterpret_cast<HINTERNET>((uintptr_t)m_dwId); }
 
     DWORD m_dwId = 0;
+    // Set when the handle is closed (a thread's cached look-up then finds it gone).
+    std::atomic<bool> m_bRemoved{false};
     // Time-outs set on this handle (0: the parent's).
     std::atomic<DWORD> m_dwConnectTimeoutMs{0};
     std::atomic<DWORD> m_dwReceiveTimeoutMs{0};
