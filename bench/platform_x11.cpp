@@ -213,7 +213,33 @@ void BM_CairoXcbPaint(benchmark::State& aState)
 
 } // namespace
 
-BENCHMARK(BM_PresenterSend)->Args({1920, 1080})->Args({200, 20});
-BENCHMARK(BM_BareShmPut)->Args({1920, 1080})->Args({200, 20});
-BENCHMARK(BM_CairoXcbPaint)->Args({1920, 1080})->Args({200, 20});
-BENCHMARK_MAIN();
+// The time is the server's (the client waits in a round trip), so iterations go by the wall clock.
+BENCHMARK(BM_PresenterSend)->Args({1920, 1080})->Args({200, 20})->UseRealTime();
+BENCHMARK(BM_BareShmPut)->Args({1920, 1080})->Args({200, 20})->UseRealTime();
+BENCHMARK(BM_CairoXcbPaint)->Args({1920, 1080})->Args({200, 20})->UseRealTime();
+
+// A full frame is the server copying 8 MB, which the machine's other work slows by turns: unless told otherwise,
+// the contenders take turns over nine repetitions (medians), so such a spell falls on all of them alike.
+int main(int argc, char** argv)
+{
+    std::vector<char*> args(argv, argv + argc);
+    bool told = false;
+    for (int i = 1; i < argc; ++i)
+        told = told || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    if (!told) {
+        args.push_back(repetitions);
+        args.push_back(interleave);
+        args.push_back(aggregates);
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

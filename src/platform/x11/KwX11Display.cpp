@@ -55,7 +55,8 @@ CKwX11Display::~CKwX11Display()
 
 void CKwX11Display::DropPaintEvents()
 {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_Paint))
+    // Only what the round trips already read: reading the socket here would cost a system call every present.
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_Paint))
         std::free(event);
 }
 
