@@ -272,3 +272,116 @@ TEST_F(MainFrameTest, ActivationStopsTheFlashingCaption)
     Advance(1200);
     EXPECT_EQ(m_Manage->m_nFlashCount, 0);
 }
+
+TEST_F(MainFrameTest, ConnectCheckRetriesWithinTheReconnectTimeThenGivesUp)
+{
+    // A sub-conference's controller without a conference object: each creation only marks itself as creating.
+    Open(false);
+    CConfManage& m = *m_Manage;
+    m.m_ConfCreateInfo.m_dwReconnectLimit = 600000;
+    auto check = [&]() { Advance(30000, 1000); };
+
+    // Still creating, or no retry asked for: the check waits.
+    m.m_bReConnectNext = 1;
+    check();
+    EXPECT_TRUE(m.m_bReConnectNext);
+    m.m_bCreating = 0;
+    m.m_bReConnectNext = 0;
+    check();
+    EXPECT_FALSE(m.m_bCreating);
+
+    // Asked for within the reconnect time: created again, with one more chance kept.
+    m.m_bReConnectNext = 1;
+    m.m_bLastChance = 0;
+    check();
+    EXPECT_TRUE(m.m_bCreating);
+    EXPECT_TRUE(m.m_bLastChance);
+    EXPECT_FALSE(m.m_bReConnectNext);
+
+    // Beyond it: the last chance is used once...
+    m.m_bCreating = 0;
+    m.m_dwJoinTick = GetTickCount64() - 700000;
+    m.m_bReConnectNext = 1;
+    check();
+    EXPECT_TRUE(m.m_bCreating);
+    EXPECT_FALSE(m.m_bLastChance);
+    EXPECT_TRUE(KwPlatformMessageBoxRecords().empty());
+
+    // ...then the user is told and the frame closes after the leave's 5 s (the meeting had been entered).
+    m.m_bCreating = 0;
+    m.m_bReConnectNext = 1;
+    m.m_nConfState = 10;
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    check();
+    std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_text, CConfManage::LoadResString(41));
+    EXPECT_EQ(boxes[0].m_caption, CConfManage::LoadResString(40));
+    EXPECT_EQ(boxes[0].m_type & 0xF0u, static_cast<UINT>(MB_ICONSTOP)); // the icon bits
+    EXPECT_TRUE(m.m_bLeaving);
+    EXPECT_TRUE(m.m_bClosing);
+    EXPECT_TRUE(IsFrameAlive());
+    Advance(5000, 1000);
+    EXPECT_FALSE(IsFrameAlive());
+}
+
+TEST_F(MainFrameTest, ConnectCheckStopsOnceConnected)
+{
+    Open(false);
+    CConfManage& m = *m_Manage;
+    m.m_bCreating = 0;
+    m.m_bConnect = 1;
+    Advance(30000, 1000);
+    // The timer is gone: a retry asked for later is never made.
+    m.m_bConnect = 0;
+    m.m_bReConnectNext = 1;
+    Advance(60000, 1000);
+    EXPECT_FALSE(m.m_bCreating);
+    EXPECT_TRUE(m.m_bReConnectNext);
+}
+
+TEST_F(MainFrameTest, CreationReportShowsTheFrameOnceOrRetriesOrCloses)
+{
+    struct
+    {
+        LPARAM m_nReport;
+        DWORD m_bReconnectTimerSet;
+        DWORD m_bLastChance;
+        DWORD m_nConfState;
+        bool m_bRetried; // m_bReConnectNext set, nothing else
+        bool m_bShown;
+        bool m_bClosedAtOnce;
+    } const kCases[] = {
+        {0, 0, 0, 10, false, true, false},
+        {KW_CONF_CREATE_NORMAL, 0, 0, 10, false, true, false},
+        {KW_CONF_CREATE_ERROR, 1, 0, 2, true, false, false},
+        {KW_CONF_CREATE_ERROR, 0, 1, 2, true, false, false},
+        {KW_CONF_CREATE_ERROR, 0, 0, 2, false, true, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.m_nReport));
+        Open(false);
+        CConfManage& m = *m_Manage;
+        ShowWindow(m_Frame->m_hWnd, SW_HIDE);
+        m.m_bReconnectTimerSet = c.m_bReconnectTimerSet;
+        m.m_bLastChance = c.m_bLastChance;
+        m.m_nConfState = c.m_nConfState;
+        m.m_bReConnectNext = 0;
+        m_Frame->PostMessage(3025, 0, c.m_nReport);
+        Pump();
+        EXPECT_EQ(m.m_bReConnectNext != 0, c.m_bRetried);
+        EXPECT_EQ(!IsFrameAlive(), c.m_bClosedAtOnce);
+        if (IsFrameAlive()) {
+            EXPECT_EQ(IsWindowVisible(m_Frame->m_hWnd) != 0, c.m_bShown);
+            EXPECT_EQ(IsZoomed(m_Frame->m_hWnd) != 0, c.m_bShown);
+            if (c.m_bShown) {
+                // Only once.
+                ShowWindow(m_Frame->m_hWnd, SW_HIDE);
+                m_Frame->PostMessage(3025, 0, 0);
+                Pump();
+                EXPECT_FALSE(IsWindowVisible(m_Frame->m_hWnd));
+            }
+        }
+        TearDown();
+    }
+}

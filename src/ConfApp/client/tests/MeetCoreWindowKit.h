@@ -21,11 +21,12 @@ inline void Pump()
     KwPlatformSettle({}, 2000);
 }
 
-// The manual clock in steps of 10 ms, the queue run after each.
-inline void Advance(int aMs)
+// The manual clock in steps (10 ms unless said), the queue run after each: a timer fires on the step that makes
+// it due, at most once per step.
+inline void Advance(int aMs, int aStep = 10)
 {
-    for (int done = 0; done < aMs; done += 10) {
-        KwPlatformClockAdvance(10);
+    for (int done = 0; done < aMs; done += aStep) {
+        KwPlatformClockAdvance(aStep);
         Pump();
     }
 }
