@@ -19,6 +19,7 @@
 
 #include "IConference.h"
 #include "IConnProvider.h"
+#include "KwBenchConfServer.h"
 #include "KwConfServer.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
@@ -65,14 +66,7 @@ struct CMeeting
 
 CKwConfServer& Server()
 {
-    static CKwConfServer* s_pServer = [] {
-        CKwThreadManager::Instance();
-        CKwConfServer* p = new CKwConfServer;
-        for (WORD port = 41000; port < 41100 && p->Start(port) != 0; ++port) {
-        }
-        return p;
-    }();
-    return *s_pServer;
+    return KwBenchConfServer();
 }
 
 // Starts aCount joins of one meeting and waits for every confirmation; false when one failed.
