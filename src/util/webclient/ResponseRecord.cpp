@@ -43,9 +43,25 @@ DWORD CResponseRecord::Limit()
     return dwLimit;
 }
 
-CKwString CResponseRecord::MakeForSite(CResponseRecord& aRecord)
+CKwString CResponseRecord::Folder()
 {
     CKwString folder = CKwLog::Instance()->GetLogDir();
+    HKEY hKey = NULL;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\WebClient", 0, KEY_QUERY_VALUE, &hKey) == ERROR_SUCCESS) {
+        char szFolder[MAX_PATH] = {0};
+        DWORD dwSize = sizeof(szFolder) - 1;
+        if (RegQueryValueExA(hKey, "RecordFolder", NULL, NULL, reinterpret_cast<LPBYTE>(szFolder), &dwSize) ==
+                ERROR_SUCCESS &&
+            szFolder[0])
+            folder = szFolder;
+        RegCloseKey(hKey);
+    }
+    return folder;
+}
+
+CKwString CResponseRecord::MakeForSite(CResponseRecord& aRecord)
+{
+    CKwString folder = Folder();
     ::CreateDirectoryA(folder.c_str(), NULL);
     CKwString path = folder + "\\httpresponse.rrr";
     ::DeleteFileA(path.c_str());

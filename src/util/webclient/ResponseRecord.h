@@ -1,6 +1,6 @@
 #pragma once
 // The record file of a site: one text line per piece of traffic ("%m-%d %H:%M:%S[%5d]:" then the bytes), for
-// support staff to read. It lives in the user's log folder (mode 0700), not beside the program, and is bounded:
+// support staff to read. It lives in a folder of the user's (mode 0700), not beside the program, and is bounded:
 // past its size limit the file starts afresh, the earlier text kept once as "<name>.old". The value of every
 // query or form parameter whose name contains "pass" (any case) is written as "***".
 #include <cstdio>
@@ -24,7 +24,9 @@ public:
     // The same, with "pass" parameters masked (object names and form bodies).
     void RecordMasked(DWORD aRequest, const CKwString& aText);
 
-    // Deletes the old record in the user's log folder, opens it anew; the path (Windows form).
+    // The folder of the records: registry HKCU\Software\Kw\WebClient "RecordFolder", else the user's log folder.
+    static CKwString Folder();
+    // Deletes the old record in that folder, opens it anew; the path.
     static CKwString MakeForSite(CResponseRecord& aRecord);
     // aText with the value of each parameter whose name contains "pass" replaced by "***".
     static CKwString MaskPasswords(const CKwString& aText);

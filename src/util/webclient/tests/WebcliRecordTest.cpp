@@ -5,6 +5,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
+#include "KwTestLogProbe.h"
 #include "KwTestTool.h"
 #include "ResponseRecord.h"
 #include "WebcliTestKit.h"
@@ -56,6 +57,7 @@ TEST_F(CWebcliTest, RecordLinesCarryTimeAndHandleAndEndInCrLf)
 {
     CKwTestClockHeld clock;
     SetLocalTime(3, 2, 14, 3, 5);
+    CKwTestLogProbe m_Log;
     ASSERT_NE(0, StartServer(R"({"routes": {"/three": {"mode": "slow", "piece": 4, "delay_ms": 30,
         "body": "abcdefghij"}}, "default": {"body": "ok"}})"));
     ISiteClient* pSite = Site(m_Server.Url("/"));
@@ -79,7 +81,8 @@ TEST_F(CWebcliTest, RecordLinesCarryTimeAndHandleAndEndInCrLf)
         << text;
     EXPECT_EQ(std::string::npos, text.find("s3cret-test"));
     EXPECT_EQ(std::string::npos, text.find("9876"));
-    EXPECT_EQ(std::string::npos, CKwTestHome::CurrentLogText().find("s3cret-test"));
+    for (const std::string& line : m_Log.Lines())
+        EXPECT_EQ(std::string::npos, line.find("s3cret-test")) << line;
     // Every line ends in CR LF, as a text-mode file on Windows.
     size_t lf = 0, crlf = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -109,7 +112,7 @@ TEST_F(CWebcliTest, AnAnswerReadInPiecesGivesALinePerPiece)
     pSite->ReleaseReference();
 }
 
-TEST_F(CWebcliTest, RecordsLiveInTheUsersLogFolderAndStayBounded)
+TEST_F(CWebcliTest, RecordsLiveInAFolderOfTheUsersAndStayBounded)
 {
     HKEY hKey = NULL;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\WebClient", 0, NULL, 0, KEY_ALL_ACCESS,
@@ -131,7 +134,7 @@ TEST_F(CWebcliTest, RecordsLiveInTheUsersLogFolderAndStayBounded)
     EXPECT_LE((long long)st.st_size, 4096 + 1600);
     EXPECT_NE(std::string::npos, RecordText().find("/page9"));
     // The folder is the user's own.
-    ASSERT_EQ(0, ::stat((m_Home.Dir() + "/logs").c_str(), &st));
+    ASSERT_EQ(0, ::stat((m_Home.Dir() + "/records").c_str(), &st));
     EXPECT_EQ(0u, st.st_mode & 077);
     pSite->ReleaseReference();
 }

@@ -38,8 +38,10 @@ class CWebcliTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Before the first registry call of this process (each case runs in one of its own). The log is the
+        // framework's as it is (its threads already write to it); the records go to this home.
         ::setenv("KW_REGISTRY_FILE", (m_Home.Dir() + "/registry.txt").c_str(), 1);
-        m_Home.RestartLog();
+        SetText("RecordFolder", m_Home.Dir() + "/records");
         ::mkdir((m_Home.Dir() + "/server").c_str(), 0700);
     }
     void TearDown() override
@@ -51,6 +53,14 @@ protected:
 
     unsigned short StartServer(const std::string& aScript) { return m_Server.Start(m_Home.Dir() + "/server", aScript); }
 
+    static void SetText(const char* aName, const std::string& aValue)
+    {
+        HKEY hKey = NULL;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\WebClient", 0, NULL, 0,
+                                                 KEY_ALL_ACCESS, NULL, &hKey, NULL));
+        RegSetValueExA(hKey, aName, 0, REG_SZ, reinterpret_cast<const BYTE*>(aValue.c_str()), (DWORD)aValue.size() + 1);
+        RegCloseKey(hKey);
+    }
     static void SetSetting(const char* aName, DWORD aValue)
     {
         HKEY hKey = NULL;
@@ -72,7 +82,7 @@ protected:
         return pSite;
     }
 
-    std::string RecordPath() const { return m_Home.Dir() + "/logs/httpresponse.rrr"; }
+    std::string RecordPath() const { return m_Home.Dir() + "/records/httpresponse.rrr"; }
     std::string RecordText() const { return KwTestReadFile(RecordPath()); }
 
     CKwTestHome m_Home;
