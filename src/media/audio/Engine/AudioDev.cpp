@@ -143,15 +143,28 @@ int AudioDev::Init()
         m_deviceRate = 48000;
     }
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "AudioDev::Init: Open the mixer device.");
-    // Without a mixer both devices count as usable.
-    m_inputOk = true;
-    m_outputOk = true;
+    OpenMixer();
     return SE_OK;
+}
+
+// A mixer is kept only when one was found; without one both devices count as usable.
+void AudioDev::OpenMixer()
+{
+    if (!m_mixer)
+        m_mixer = new Mixer_Api();
+    if (m_mixer && !m_mixer->Open(SoundEngine_GetNotifyWindow(), InputDeviceId(), OutputDeviceId())) {
+        delete m_mixer;
+        m_mixer = nullptr;
+    }
+    m_inputOk = !m_mixer || m_mixer->IsInputDeviceOk();
+    m_outputOk = !m_mixer || m_mixer->IsOutputDeviceOk();
 }
 
 void AudioDev::Close()
 {
     m_references = 0;
+    delete m_mixer;
+    m_mixer = nullptr;
 }
 
 AudioDeviceInfo AudioDev::GetDeviceInfo(int aKind, int aIndex)
@@ -223,9 +236,15 @@ int AudioDev::SetDefaultAudioDevice(int aInput, int aOutput)
 {
     m_input = aInput < 0 || aInput >= GetDeviceCount(AUDIODEV_KIND_RECORD) ? 0 : aInput;
     m_output = aOutput < 0 || aOutput >= GetDeviceCount(AUDIODEV_KIND_PLAYBACK) ? 0 : aOutput;
-    // Without a mixer both devices count as usable.
-    m_inputOk = true;
-    m_outputOk = true;
+    if (m_mixer) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "AudioDev::SetDefaultAudioDevice: close the mixer and re-init it.");
+        m_mixer->Close();
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "AudioDev::SetDefaultAudioDevice: re-open mixer.");
+        OpenMixer();
+        ZR_LOG_WRITE_A(ZrLogLevelInfo,
+                       "AudioDev::SetDefaultAudioDevice: re-open mixer. IsInputDeviceOk = %s, IsOutputDeviceOk = %s",
+                       m_inputOk ? "true" : "false", m_outputOk ? "true" : "false");
+    }
     if (m_inputOk && m_outputOk)
         return SE_OK;
     if (m_inputOk)

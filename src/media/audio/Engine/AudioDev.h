@@ -10,6 +10,7 @@
 #include <string>
 
 #include "IAudioDevManager.h"
+#include "Mixer_Api.h"
 #include "KwSoundWave.h"
 
 constexpr int AUDIODEV_KIND_RECORD = 1;
@@ -55,11 +56,16 @@ public:
     void SetInputOff(bool aOff) { m_inputOff.exchange(aOff); }
     void SetOutputOff(bool aOff) { m_outputOff.exchange(aOff); }
     int References() const { return m_references; }
+    // The devices' mixer, null when none was found.
+    Mixer_Api* Mixer() const { return m_mixer; }
 
 private:
     BOOL FindFormat(bool aCapture, WAVEFORMATEX* aFormat, int aDeviceId);
     bool Changes(bool aCapture, int aNumber, std::u16string& aCurrent, int aCurrentNumber);
 
+    void OpenMixer();
+
+    Mixer_Api* m_mixer = nullptr;
     int m_references = 0;
     int m_input = 0;
     int m_output = 0;

@@ -2,6 +2,7 @@
 
 #include "AudioDev.h"
 #include "DravoToolkit.h"
+#include "RecordChannel.h"
 #include "SoundEngine.h"
 #include "SoundEngineModule.h"
 #include "SoundEngineResults.h"
@@ -57,39 +58,64 @@ int AudioDevManager::SetDefaultAudioDevice(int aInput, int aOutput)
     // Both tests run, so that each records the instance it now stands for.
     bool input = device->InputChanges(aInput);
     bool output = device->OutputChanges(aOutput);
+    // The next start opens the new device.
+    if (input && engine && engine->Record())
+        (void)engine->Record()->ReleaseCaptureDevice();
     // The numbers follow the devices either way; only a change of device closes anything.
     int result = device->SetDefaultAudioDevice(aInput, aOutput);
     return input || output ? result : SE_OK;
 }
 
+namespace {
+
+Mixer_Api* TheMixer()
+{
+    AudioDev* device = SoundEngine_GetDevice();
+    return device ? device->Mixer() : nullptr;
+}
+
+} // namespace
+
 int AudioDevManager::GetDeviceMicphoneCount()
 {
+    if (Mixer_Api* mixer = TheMixer())
+        return mixer->GetDeviceMicphoneCount();
     ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, get device micphone count failed!");
     return 0;
 }
 
-const char* AudioDevManager::GetDeviceMicphoneName(int, int*)
+const char* AudioDevManager::GetDeviceMicphoneName(int aIndex, int* aSelected)
 {
+    if (Mixer_Api* mixer = TheMixer())
+        return mixer->GetDeviceMicphoneName(aIndex, aSelected);
     ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, get device micphone name failed!");
     return nullptr;
 }
 
-int AudioDevManager::SelectDefaultMicphone(int)
+int AudioDevManager::SelectDefaultMicphone(int aIndex)
 {
+    if (Mixer_Api* mixer = TheMixer())
+        return mixer->SelectDefaultMicphone(aIndex);
     ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, select default micphone failed!");
     return SE_ERR_NOT_INITIALIZED;
 }
 
-int AudioDevManager::SetVolume(int, int)
+int AudioDevManager::SetVolume(int aKind, int aPercent)
 {
-    return 0;
+    Mixer_Api* mixer = TheMixer();
+    int percent = aPercent > 100 ? 100 : aPercent;
+    if (!mixer || (aKind != 0 && aKind != 1))
+        return 0;
+    return aKind == 0 ? mixer->SetOutputVolume(percent) : mixer->SetInputVolume(percent);
 }
 
-int AudioDevManager::GetVolume(int)
+int AudioDevManager::GetVolume(int aKind)
 {
-    return kDefaultVolume;
+    Mixer_Api* mixer = TheMixer();
+    if (!mixer || (aKind != 0 && aKind != 1))
+        return kDefaultVolume;
+    return aKind == 0 ? mixer->GetOutputVolume() : mixer->GetInputVolume();
 }
-
 int AudioDevManager::SetOption(int aType, int aOn)
 {
     AudioDev* device = SoundEngine_GetDevice();

@@ -11,6 +11,7 @@
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
+#include "RecordChannel.h"
 #include "SoundEngine.h"
 #include "SoundEngineModuleForTesting.h"
 #include "SoundEngineResults.h"
@@ -241,6 +242,12 @@ LRESULT SoundEngine_NotifyProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     SoundEngine* engine = g_engine.load();
     if (!engine || !engine->IsInitialized())
         return 0;
+    AudioDev* device = g_device.load();
+    RecordChannel* record = engine->Record();
+    if (device && device->Mixer() && !(record && record->IsCapturing()) && aMessage == SE_WM_MIC_VOLUME &&
+        static_cast<int>(aWParam) != engine->InputVolume()) {
+        (void)device->Mixer()->SetInputVolume(static_cast<int>(aWParam) > 5 ? static_cast<int>(aWParam) : 5);
+    }
     engine->OnNotify(aMessage, aWParam, aLParam);
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "KwTestPump.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
+#include "IAudioDevManager.h"
 #include "RecordChannelForTesting.h"
 #include "SoundEngineModuleForTesting.h"
 #include "SoundEngineResults.h"
@@ -126,6 +127,10 @@ TEST_F(RecordChannelTest, SpeechWithPausesGivesMarkedTalkspurtsAndComfortNoise)
     ASSERT_EQ(m_engine->Start(0), 0);
     EXPECT_EQ(m_engine->GetChannelStatus(0), 8210);
     EXPECT_EQ(m_engine->SetCodecType(45), 8210) << "no codec change while capturing";
+    auto* manager = static_cast<IAudioDevManager*>(CreateAudioDevManager(0x10000));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->SetDefaultAudioDevice(1, 0), 8210) << "no device change while capturing";
+    manager->Release();
     Run(700);
     EXPECT_EQ(m_engine->Stop(0), 0);
     EXPECT_EQ(Record()->Stop(), 8209);
