@@ -323,7 +323,7 @@ long FromLevel(LONG aLevel, long aMin, long aMax)
 class CKwAlsaMixer
 {
 public:
-    static std::unique_ptr<CKwAlsaMixer> Open(const std::string& aDevice, const std::string& aName)
+    static std::shared_ptr<CKwAlsaMixer> Open(const std::string& aDevice, const std::string& aName)
     {
         snd_mixer_t* mixer = nullptr;
         if (snd_mixer_open(&mixer, 0) < 0) {
@@ -334,8 +334,8 @@ public:
             snd_mixer_close(mixer);
             return nullptr;
         }
-        auto out = std::unique_ptr<CKwAlsaMixer>(new CKwAlsaMixer(mixer, aName));
-        out->Build();
+        std::shared_ptr<CKwAlsaMixer> out(new CKwAlsaMixer(mixer, aName));
+        out->Build(out);
         return out;
     }
 
@@ -409,8 +409,13 @@ private:
         return control;
     }
 
-    void Build()
+    // The model may outlive the mixer (a card that went while a handle was open): writes then find no device.
+    void Build(const std::weak_ptr<CKwAlsaMixer>& aSelf)
     {
+        m_model->SetWriteHook([aSelf](const CKwSoundMixerModel::Control& aControl, const std::vector<LONG>& aValues) {
+            std::shared_ptr<CKwAlsaMixer> self = aSelf.lock();
+            return self ? self->Write(aControl, aValues) : MMSYSERR_NODRIVER;
+        });
         snd_mixer_elem_t* master = nullptr;
         snd_mixer_elem_t* pcm = nullptr;
         snd_mixer_elem_t* monitor = nullptr;
@@ -528,9 +533,6 @@ private:
                                  "Recording Source", lines, on);
             Bind(control, {nullptr, exclusive ? Kind::ExclusiveSwitchList : Kind::CaptureSwitchList, inputs});
         }
-        m_model->SetWriteHook([this](const CKwSoundMixerModel::Control& aControl, const std::vector<LONG>& aValues) {
-            return Write(aControl, aValues);
-        });
     }
 
     void Mute(DWORD aLine, const std::string& aName, snd_mixer_elem_t* aElem)
@@ -888,6 +890,8 @@ private:
                 {
                     std::lock_guard<std::mutex> guard(m_lock);
                     m_caps.clear();
+                    m_mixers.clear();
+                    m_mixersLoaded = false;
                 }
                 KwSoundLog("sound card " + name + (arrived ? " arrived" : " went"));
                 std::string path = "\\\\?\\alsa#" + name;
@@ -900,7 +904,7 @@ private:
     std::mutex m_lock;
     std::map<std::string, KwSoundDeviceInfo> m_caps;
     bool m_mixersLoaded = false;
-    std::vector<std::pair<std::string, std::unique_ptr<CKwAlsaMixer>>> m_mixers;
+    std::vector<std::pair<std::string, std::shared_ptr<CKwAlsaMixer>>> m_mixers;
     std::map<int, DWORD> m_volumes;
     std::string m_folder;
     int m_quit = -1;

@@ -85,6 +85,8 @@ public:
         : m_device(std::move(aDevice)), m_echo(std::move(aEcho)), m_format(aFormat), m_host(aHost)
     {
         m_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        // A wait's time-out counts from when it begins: an advance just before would be missed until the next one.
+        m_hook = KwPlatformClockAddHook(&CKwTestStream::Advanced, this);
         if (!m_device->m_spec.m_capture && !m_device->m_spec.m_file.empty()) {
             m_sink.Open(m_device->m_spec.m_file, aFormat);
         }
@@ -93,6 +95,7 @@ public:
 
     ~CKwTestStream() override
     {
+        KwPlatformClockRemoveHook(m_hook);
         Stop();
         {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -130,6 +133,8 @@ public:
     void Wake() override { SetEvent(m_wake); }
 
 private:
+    static void Advanced(void* aStream) { SetEvent(static_cast<CKwTestStream*>(aStream)->m_wake); }
+
     void Loop()
     {
         const DWORD rate = m_format.nSamplesPerSec;
@@ -159,7 +164,8 @@ private:
                     if (!m_active || m_quit) {
                         break;
                     }
-                    uint64_t due = (GetTickCount64() - m_t0) * rate / 1000;
+                    // Whole periods only, as a device hands them over.
+                    uint64_t due = (GetTickCount64() - m_t0) / periodMs * periodMs * rate / 1000;
                     if (due <= m_done) {
                         break;
                     }
@@ -310,6 +316,7 @@ private:
     const WAVEFORMATEX m_format;
     IKwSoundStreamHost* const m_host;
     HANDLE m_wake = nullptr;
+    int m_hook = 0;
     CKwSoundWaveWriter m_sink;
     std::mutex m_lock; // the fields below up to m_done
     bool m_quit = false;

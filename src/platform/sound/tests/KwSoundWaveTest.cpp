@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "KwPlatformClock.h"
+#include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
 #include "KwSoundTestKit.h"
 #include "KwTestChild.h"
@@ -285,6 +286,90 @@ TEST_F(KwSoundWaveTest, InjectedFailuresHitTheNamedCallsThenPass)
     EXPECT_EQ(MMSYSERR_NOERROR, waveOutClose(playback));
     EXPECT_EQ(MMSYSERR_NOERROR, waveInReset(capture));
     EXPECT_EQ(MMSYSERR_NOERROR, waveInClose(capture));
+}
+
+std::vector<MSG> g_waveMessages;
+LRESULT CALLBACK RecordWaveMessage(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage >= MM_WOM_OPEN && aMessage <= MM_WIM_DATA) {
+        g_waveMessages.push_back(MSG{aWindow, aMessage, aWParam, aLParam, 0, {}});
+        return 0;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST_F(KwSoundWaveTest, AnEventIsSetAndAWindowToldForEveryReturnedBuffer)
+{
+    ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("mic", true)));
+    ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("speaker", false)));
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &RecordWaveMessage;
+    windowClass.lpszClassName = "KwSoundWaveTest";
+    ASSERT_NE(0, RegisterClassA(&windowClass));
+    HWND window = CreateWindowExA(0, "KwSoundWaveTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    WAVEHDR headers[2] = {};
+    char data[2][320];
+
+    // An event: set once per returned buffer (an auto-reset event, waited on each time).
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, 0, &format, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT));
+    for (int i = 0; i < 2; ++i) {
+        headers[i].lpData = data[i];
+        headers[i].dwBufferLength = 320;
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)));
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(in));
+    for (int i = 0; i < 2; ++i) {
+        KwPlatformClockAdvance(10);
+        ASSERT_TRUE(KwTestPumpUntil([&] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }, "the event"));
+        EXPECT_EQ(WHDR_DONE | WHDR_PREPARED, headers[i].dwFlags);
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInReset(in));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInUnprepareHeader(in, &headers[i], sizeof(WAVEHDR)));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInClose(in));
+
+    // A window: open, every buffer done (the handle and the header), close.
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&out, 0, &format, reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW));
+    for (int i = 0; i < 2; ++i) {
+        headers[i] = WAVEHDR{};
+        headers[i].lpData = data[i];
+        headers[i].dwBufferLength = 320;
+        ASSERT_EQ(MMSYSERR_NOERROR, waveOutPrepareHeader(out, &headers[i], sizeof(WAVEHDR)));
+        ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(out, &headers[i], sizeof(WAVEHDR)));
+    }
+    EXPECT_EQ(WAVERR_STILLPLAYING, waveOutUnprepareHeader(out, &headers[1], sizeof(WAVEHDR)));
+    KwPlatformClockAdvance(10);
+    KwPlatformClockAdvance(10);
+    ASSERT_TRUE(KwTestPumpUntil([] { return g_waveMessages.size() >= 3; }, "two buffers played"));
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(MMSYSERR_NOERROR, waveOutUnprepareHeader(out, &headers[i], sizeof(WAVEHDR)));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutClose(out));
+    ASSERT_TRUE(KwTestPumpUntil([] { return g_waveMessages.size() >= 4; }, "the close"));
+    const WPARAM handle = reinterpret_cast<WPARAM>(out);
+    struct Expected
+    {
+        UINT message;
+        LPARAM header;
+    } expected[] = {{MM_WOM_OPEN, 0},
+                    {MM_WOM_DONE, reinterpret_cast<LPARAM>(&headers[0])},
+                    {MM_WOM_DONE, reinterpret_cast<LPARAM>(&headers[1])},
+                    {MM_WOM_CLOSE, 0}};
+    ASSERT_EQ(4u, g_waveMessages.size());
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(expected[i].message, g_waveMessages[i].message) << i;
+        EXPECT_EQ(handle, g_waveMessages[i].wParam) << i;
+        EXPECT_EQ(expected[i].header, g_waveMessages[i].lParam) << i;
+    }
+    CloseHandle(event);
+    DestroyWindow(window);
 }
 
 } // namespace
