@@ -5,15 +5,19 @@
 
 #include "IConnProvider.h"
 #include "KwAtlWindow.h"
+#include "KwGdiPng.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformRegistry.h"
 #include "KwPlatformShell.h"
 #include "KwTestDeferredDeletions.h"
+#include "KwTestGolden.h"
 #include "KwTestPorts.h"
 #include "KwTestSettle.h"
 #include "KwTestTempDir.h"
 #include "KwUserMessageBox.h"
+#include "KwUserPaint.h"
+#include "MainFrame.h"
 #include "MeetCoreFiles.h"
 #include "MeetCoreResources.h"
 
@@ -24,6 +28,9 @@ const char kFrameClass[] = "KwTestMeetingFrame";
 constexpr UINT_PTR kRetryTimer = 0x5000;
 
 } // namespace
+
+CKwTestMeetingHost::CParticipant::CParticipant() = default;
+CKwTestMeetingHost::CParticipant::~CParticipant() = default;
 
 size_t CKwTestMeetingHost::CParticipant::TimerCount(UINT_PTR aId) const
 {
@@ -73,6 +80,15 @@ CKwTestMeetingHost::CKwTestMeetingHost()
 
 CKwTestMeetingHost::~CKwTestMeetingHost()
 {
+    // A frame leaves as it goes; the main one's end of the program is not this test's.
+    for (auto& p : m_Participants) {
+        if (p->m_pFrame != nullptr && p->m_pFrame->IsWindow()) {
+            p->m_pFrame->DestroyWindow();
+        }
+    }
+    MSG quit;
+    while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     for (auto& p : m_Participants) {
         if (p->m_pManage->GetConference() != nullptr) {
             IConference::DestoryInstance(p->m_pManage->GetConference());
@@ -81,9 +97,10 @@ CKwTestMeetingHost::~CKwTestMeetingHost()
     }
     KwTestRunDeferredDeletions();
     for (auto& p : m_Participants) {
-        if (p->m_hFrame != nullptr) {
+        if (p->m_pFrame == nullptr && p->m_hFrame != nullptr) {
             DestroyWindow(p->m_hFrame);
         }
+        p->m_pFrame.reset();
         p->m_pManage.reset();
     }
     m_Server.Stop();
@@ -119,7 +136,7 @@ CKwTestMeetingKeys CKwTestMeetingHost::MeetingKeys(DWORD aUserID) const
             {"hardwareaudiocodec", "2"}};
 }
 
-CKwTestMeetingHost::CParticipant& CKwTestMeetingHost::AddParticipant(const CKwTestMeetingKeys& aKeys)
+CKwTestMeetingHost::CParticipant& CKwTestMeetingHost::NewParticipant(const CKwTestMeetingKeys& aKeys)
 {
     m_Participants.emplace_back(new CParticipant);
     CParticipant& p = *m_Participants.back();
@@ -132,6 +149,13 @@ CKwTestMeetingHost::CParticipant& CKwTestMeetingHost::AddParticipant(const CKwTe
     manage.m_bMainConf = 1;
     manage.SetHostFolder(KwPlatformFromNativePath(p.m_Folder.c_str()) + "\\");
     manage.LoadConfig("Vantorel.ini");
+    return p;
+}
+
+CKwTestMeetingHost::CParticipant& CKwTestMeetingHost::AddParticipant(const CKwTestMeetingKeys& aKeys)
+{
+    CParticipant& p = NewParticipant(aKeys);
+    CConfManage& manage = *p.m_pManage;
     manage.m_ConfCreateInfo.FillSessionRequests();
     p.m_hFrame = CreateWindowExA(0, kFrameClass, "Meeting", WS_OVERLAPPEDWINDOW, 0, 0, 1024, 768, nullptr, nullptr,
                                  nullptr, nullptr);
@@ -139,6 +163,32 @@ CKwTestMeetingHost::CParticipant& CKwTestMeetingHost::AddParticipant(const CKwTe
     SetWindowLongPtrA(p.m_hFrame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
     manage.m_hMainWnd = p.m_hFrame;
     return p;
+}
+
+CKwTestMeetingHost::CParticipant& CKwTestMeetingHost::OpenInFrame(const CKwTestMeetingKeys& aKeys, RECT aRect)
+{
+    CParticipant& p = NewParticipant(aKeys);
+    p.m_pFrame = std::make_unique<CMainFrame>(p.m_pManage.get());
+    p.m_hFrame = p.m_pFrame->CreateEx(nullptr, aRect, WS_OVERLAPPEDWINDOW);
+    EXPECT_NE(p.m_hFrame, nullptr);
+    return p;
+}
+
+std::string CKwTestMeetingHost::SavePicture(CParticipant& aWho, const std::string& aName)
+{
+    Settle();
+    UpdateWindow(aWho.m_hFrame);
+    HDC dc = GetWindowDC(aWho.m_hFrame);
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    const bool taken = KwGdiCapture(dc, width, height, pixels);
+    ReleaseDC(aWho.m_hFrame, dc);
+    const std::string path = KwTestPictureDir() + "/" + aName + ".png";
+    if (!taken || !KwGdiWritePng(path, width, height, pixels.data(), static_cast<size_t>(width) * 4)) {
+        return std::string();
+    }
+    return path;
 }
 
 int CKwTestMeetingHost::Join(CParticipant& aWho)
@@ -153,8 +203,17 @@ int CKwTestMeetingHost::Join(CParticipant& aWho)
 bool CKwTestMeetingHost::WaitEnrolled(CParticipant& aWho)
 {
     CConfManage& m = *aWho.m_pManage;
-    return PumpUntil([&] { return m.m_nConfState == KW_CONF_STATE_SESSIONS_REQUESTED || m.m_bCreating == 0; },
-                     "the join's outcome");
+    if (PumpUntil([&] { return m.m_nConfState == KW_CONF_STATE_SESSIONS_REQUESTED || m.m_bCreating == 0; },
+                  "the join's outcome")) {
+        return true;
+    }
+    std::string units;
+    for (const CKwConfServer::CRecord& r : m_Server.Records()) {
+        units += " " + std::to_string(r.type);
+    }
+    ADD_FAILURE() << "stuck in state " << m.m_nConfState << ", last error " << m.m_nLastError
+                  << "; the server read:" << units << "; peers " << m_Server.PeerCount();
+    return false;
 }
 
 void CKwTestMeetingHost::Settle()

@@ -14,6 +14,8 @@
 #include "KwTestClockHeld.h"
 #include "KwTestMeetingFile.h"
 
+class CMainFrame;
+
 class CKwTestMeetingHost
 {
 public:
@@ -28,8 +30,16 @@ public:
 
     struct CParticipant
     {
+        CParticipant();
+        ~CParticipant();
+        CParticipant(const CParticipant&) = delete;
+        CParticipant& operator=(const CParticipant&) = delete;
+
         std::string m_Folder; // native
         std::unique_ptr<CConfManage> m_pManage;
+        // The client core's main frame when the participant was opened in one, else null: a stand-in window then
+        // records what the controller sends its frame (and re-creates the conference on the retry timer).
+        std::unique_ptr<CMainFrame> m_pFrame;
         HWND m_hFrame = nullptr;
         std::vector<CFrameEvent> m_FrameEvents;
         // The timers the frame has fired, by id.
@@ -53,6 +63,12 @@ public:
     CKwTestMeetingKeys MeetingKeys(DWORD aUserID) const;
     // A participant whose parameter file held aKeys, read by its controller (the main one) with its frame made.
     CParticipant& AddParticipant(const CKwTestMeetingKeys& aKeys);
+    // The same in the client core's own main frame, made at aRect: the frame starts the join (as the client core's
+    // start-up does) and shows itself once the meeting is entered.
+    CParticipant& OpenInFrame(const CKwTestMeetingKeys& aKeys, RECT aRect = RECT{0, 0, 1024, 768});
+    // The participant's frame window as the screen shows it, written as <build>/test-pictures/<aName>.png; the
+    // path, or "" when no picture could be taken.
+    std::string SavePicture(CParticipant& aWho, const std::string& aName);
     // CreateConference, then waits for the join's outcome; the result of CreateConference.
     int Join(CParticipant& aWho);
     // Waits until the controller reaches state 10 (or its join fails for good).
@@ -67,6 +83,8 @@ public:
     std::vector<std::unique_ptr<CParticipant>>& Participants() { return m_Participants; }
 
 private:
+    // The participant's folder, parameter file and controller.
+    CParticipant& NewParticipant(const CKwTestMeetingKeys& aKeys);
     static LRESULT CALLBACK FrameProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
     CKwTestClockHeld m_Held;
