@@ -311,3 +311,73 @@ TEST_F(ConfManageLayoutTest, StandardLayoutsLookAsAUserSeesThem)
         m_hMain = nullptr;
     }
 }
+
+TEST_F(ConfManageLayoutTest, VideoColumnBarAndTopVideoBar)
+{
+    Open(1000, 680);
+    CConfManage& m = *m_Manage;
+    m.SetUIType(1, 0);
+    CSplitterNotify c{m.m_SplitterC.m_hWnd, 0};
+    // Collapsed: the video goes, the bar stands at the right edge over the whole height, the panes reach it.
+    m.m_SplitterC.SetState(FALSE);
+    m.OnSplitterNotify(m_hClient, SPLITTER_CLICK_VERT, &c);
+    EXPECT_EQ(Where(m.m_AVWindow), "-");
+    EXPECT_EQ(Where(m.m_SplitterC), "996,0 4x680");
+    EXPECT_EQ(Where(m.m_SummaryPanel), "237,34 759x474");
+    EXPECT_EQ(Where(m.m_ChatWindow), "237,512 759x140");
+    EXPECT_EQ(m.m_SplitterA.GetPaneSize(1), 300);
+    // Expanded: the video returns where it was, the bar at its left.
+    m.m_SplitterC.SetState(TRUE);
+    m.OnSplitterNotify(m_hClient, SPLITTER_CLICK_VERT, &c);
+    EXPECT_EQ(Where(m.m_AVWindow), "767,34 233x618");
+    EXPECT_EQ(Where(m.m_SplitterC), "763,34 4x618");
+    EXPECT_EQ(Where(m.m_SummaryPanel), "237,34 526x474");
+    // Dragged 100 left: the video widens, the panes end at the bar, the smallest sizes follow.
+    c.m_nDistance = 100;
+    m.OnSplitterNotify(m_hClient, SPLITTER_DRAG_VERT, &c);
+    EXPECT_EQ(Where(m.m_AVWindow), "667,34 333x618");
+    EXPECT_EQ(Where(m.m_SplitterC), "663,34 4x618");
+    EXPECT_EQ(Where(m.m_SummaryPanel), "237,34 426x474");
+    EXPECT_EQ(Where(m.m_SplitterB), "237,508 426x4");
+    EXPECT_EQ(m.m_SplitterA.GetPaneSize(1), 933);
+    EXPECT_EQ(m.m_SplitterC.GetPaneSize(0), 383);
+
+    // Type 2: the bar under the video; collapsed, the video takes the panes' place.
+    m.SetUIType(2, 0);
+    CSplitterNotify b{m.m_SplitterB.m_hWnd, 0};
+    m.m_SplitterB.SetState(FALSE);
+    m.OnSplitterNotify(m_hClient, SPLITTER_CLICK_HORZ, &b);
+    EXPECT_EQ(Where(m.m_SplitterB), "237,652 763x4");
+    EXPECT_EQ(Where(m.m_AVWindow), "237,34 763x618");
+    EXPECT_EQ(Where(m.m_SummaryPanel), "-");
+    m.m_SplitterB.SetState(TRUE);
+    m.OnSplitterNotify(m_hClient, SPLITTER_CLICK_HORZ, &b);
+    EXPECT_EQ(Where(m.m_SplitterB), "237,199 763x4");
+    EXPECT_EQ(Where(m.m_AVWindow), "237,34 763x165");
+    EXPECT_EQ(Where(m.m_SummaryPanel), "237,203 763x449");
+}
+
+TEST_F(ConfManageLayoutTest, FloatingVideoLeavesItsPlaceAndComesBack)
+{
+    Open(1000, 680);
+    CConfManage& m = *m_Manage;
+    m.ToggleAVWindowFloating();
+    EXPECT_TRUE(m.m_bAVFloating);
+    EXPECT_EQ(GetParent(m.m_AVWindow.m_hWnd), m_hMain);
+    EXPECT_NE(GetWindowLongA(m.m_AVWindow.m_hWnd, GWL_STYLE) & WS_THICKFRAME, 0);
+    // 375 x 305, its right and bottom edges 100 inside the client window's.
+    EXPECT_EQ(Where(m.m_AVWindow), "525,275 375x305");
+    EXPECT_EQ(Where(m.m_SplitterD), "-");
+    EXPECT_EQ(Where(m.m_VLWindow), "0,0 232x626");
+
+    m.ToggleAVWindowFloating();
+    EXPECT_FALSE(m.m_bAVFloating);
+    EXPECT_EQ(GetParent(m.m_AVWindow.m_hWnd), m.m_VLPanel.m_hWnd);
+    EXPECT_EQ(GetWindowLongA(m.m_AVWindow.m_hWnd, GWL_STYLE) & WS_THICKFRAME, 0);
+    EXPECT_EQ(Where(m.m_SplitterD), "0,305 232x4");
+
+    // Not in the full-screen types.
+    m.SetUIType(5, 0);
+    m.ToggleAVWindowFloating();
+    EXPECT_FALSE(m.m_bAVFloating);
+}
