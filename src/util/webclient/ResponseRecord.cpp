@@ -7,7 +7,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformErrors.h"
 #include "KwPlatformFiles.h"
-#include "KwPlatformRegistry.h"
+#include "WebcliSettings.h"
 
 BOOL CResponseRecord::Open(const CKwString& aFileName)
 {
@@ -30,33 +30,14 @@ void CResponseRecord::Close()
 
 DWORD CResponseRecord::Limit()
 {
-    DWORD dwLimit = 1u << 20;
-    HKEY hKey = NULL;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\WebClient", 0, KEY_QUERY_VALUE, &hKey) == ERROR_SUCCESS) {
-        DWORD dwValue = 0, dwSize = sizeof(dwValue);
-        if (RegQueryValueExA(hKey, "RecordLimit", NULL, NULL, reinterpret_cast<LPBYTE>(&dwValue), &dwSize) ==
-                ERROR_SUCCESS &&
-            dwValue >= 1024)
-            dwLimit = dwValue;
-        RegCloseKey(hKey);
-    }
-    return dwLimit;
+    DWORD dwLimit = CWebcliSettings::Number("RecordLimit", 1u << 20);
+    return dwLimit >= 1024 ? dwLimit : 1024;
 }
 
 CKwString CResponseRecord::Folder()
 {
-    CKwString folder = CKwLog::Instance()->GetLogDir();
-    HKEY hKey = NULL;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\WebClient", 0, KEY_QUERY_VALUE, &hKey) == ERROR_SUCCESS) {
-        char szFolder[MAX_PATH] = {0};
-        DWORD dwSize = sizeof(szFolder) - 1;
-        if (RegQueryValueExA(hKey, "RecordFolder", NULL, NULL, reinterpret_cast<LPBYTE>(szFolder), &dwSize) ==
-                ERROR_SUCCESS &&
-            szFolder[0])
-            folder = szFolder;
-        RegCloseKey(hKey);
-    }
-    return folder;
+    CKwString folder = CWebcliSettings::Text("RecordFolder");
+    return folder.empty() ? CKwString(CKwLog::Instance()->GetLogDir()) : folder;
 }
 
 CKwString CResponseRecord::MakeForSite(CResponseRecord& aRecord)

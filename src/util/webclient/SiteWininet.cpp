@@ -8,7 +8,7 @@
 #include "KwError.h"
 #include "KwLog.h"
 #include "KwPlatformErrors.h"
-#include "KwPlatformRegistry.h"
+#include "WebcliSettings.h"
 
 namespace {
 
@@ -18,29 +18,16 @@ constexpr DWORD kTimeoutMs = 6000;
 // The largest piece a synchronous read asks for, whatever length the server announced.
 constexpr DWORD kMaxChunk = 65536;
 
-DWORD ReadSetting(const char* aName, DWORD aDefault)
-{
-    DWORD dwValue = aDefault;
-    HKEY hKey = NULL;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\WebClient", 0, KEY_QUERY_VALUE, &hKey) == ERROR_SUCCESS) {
-        DWORD dwRead = 0, dwSize = sizeof(dwRead);
-        if (RegQueryValueExA(hKey, aName, NULL, NULL, reinterpret_cast<LPBYTE>(&dwRead), &dwSize) == ERROR_SUCCESS)
-            dwValue = dwRead;
-        RegCloseKey(hKey);
-    }
-    return dwValue;
-}
-
 } // namespace
 
 bool CSiteWininet::AllowHttpLogin()
 {
-    return ReadSetting("AllowHttpLogin", 0) != 0;
+    return CWebcliSettings::Number("AllowHttpLogin", 0) != 0;
 }
 
 unsigned long long CSiteWininet::MaxAnswerBytes()
 {
-    return ReadSetting("MaxAnswerBytes", 64u << 20);
+    return CWebcliSettings::Number("MaxAnswerBytes", 64u << 20);
 }
 
 CSiteWininet::CSiteWininet(const CKwString& aSite)
