@@ -7,8 +7,9 @@
 
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "WebcliExport.h"
 
-class CResponseRecord
+class WEBCLI_EXPORT CResponseRecord
 {
 public:
     CResponseRecord() = default;

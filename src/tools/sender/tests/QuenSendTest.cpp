@@ -2,14 +2,23 @@
 // on a clock a hundred times faster (twenty attempts ten seconds apart take about two seconds).
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <string>
 
+#include "KwPlatformCopyData.h"
 #include "KwPlatformProcess.h"
 #include "KwTestRecordingServer.h"
 #include "KwTestTempDir.h"
+#include "SenderArguments.h"
 
 namespace {
 
@@ -134,4 +143,66 @@ TEST_F(QuenSendTest, ASecondStartHandsItsJobToTheRunningOne)
     EXPECT_EQ(requests[1].body, "two");
     EXPECT_FALSE(Exists(first));
     EXPECT_FALSE(Exists(second));
+}
+
+// A process of another user that reaches the running sender's socket (the test opens the folders up for it) is
+// turned away unheard: its job is never posted.
+TEST_F(QuenSendTest, AnotherUsersHandOverIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a second user";
+    ASSERT_NE(m_Server.Start(m_Folder + "/server",
+                             R"({"routes": {"/slow": {"status": 200, "body": "ok", "mode": "slow", "piece": 1,
+                                 "delay_ms": 700}}, "default": {"status": 200, "body": "ok"}})"),
+              0);
+    std::string own = MakeFile("own.zip", "own");
+    DWORD running = Start(m_Server.Url("/") + " /slow?o= " + own);
+    ASSERT_NE(running, 0u);
+    ASSERT_TRUE(m_Server.WaitForRequests(1));
+    std::string windows = m_Folder + "/kwplatform/windows";
+    std::string socketPath;
+    if (DIR* dir = opendir(windows.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == 'w')
+                socketPath = windows + "/" + entry->d_name;
+        }
+        closedir(dir);
+    }
+    ASSERT_FALSE(socketPath.empty());
+    for (const std::string& folder : {m_Folder, m_Folder + "/kwplatform", windows})
+        chmod(folder.c_str(), 0711);
+    chmod(socketPath.c_str(), 0666);
+    CSenderArguments job;
+    job.m_Url = m_Server.Url("/");
+    job.m_Location = "/evil?e=";
+    std::vector<unsigned char> payload = job.HandOver();
+    std::vector<unsigned char> message(KwPlatformCopyDataHeadSize);
+    KwPlatformCopyDataEncode({0x4443574Bu, WM_COPYDATA, 0, kSenderHandOverId, static_cast<uint32_t>(payload.size())},
+                             message.data());
+    message.insert(message.end(), payload.begin(), payload.end());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only system calls here: the parent has threads.
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            _exit(4);
+        send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+        char answer[8];
+        _exit(recv(fd, answer, sizeof(answer), 0) <= 0 ? 0 : 5); // closed (or reset) without an answer
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const std::string& folder : {m_Folder, m_Folder + "/kwplatform", windows})
+        chmod(folder.c_str(), 0700);
+    EXPECT_EQ(ExitCode(running), 1u);
+    std::vector<CKwTestRecordingServer::Request> requests = m_Server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/slow?o=1&");
 }
