@@ -15,6 +15,13 @@ int GetResourceModulePath(CKwString& aPath)
     return result;
 }
 
+int GetRichEditModulePath(CKwString& aPath)
+{
+    int result = GetModuleDirectory(GetMeetCoreModule(), aPath);
+    aPath += "riched32.dll";
+    return result;
+}
+
 int GetMeetingFilePath(CKwString& aPath)
 {
     int result = GetModuleDirectory(nullptr, aPath);

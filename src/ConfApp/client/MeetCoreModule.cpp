@@ -113,7 +113,9 @@ void CMeetCoreModule::StartUp(HINSTANCE aInstance)
     AppModule().Init(nullptr, aInstance);
     RegisterActiveXHostClass(aInstance);
     if (m_hRichEdit == nullptr) {
-        m_hRichEdit = LoadLibraryA("RICHED32.DLL");
+        CKwString path;
+        GetRichEditModulePath(path);
+        m_hRichEdit = LoadLibraryA(path.c_str());
     }
     if (m_hResources == nullptr) {
         m_hResources = LoadResourceLibrary();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "KwPlatformFiles.h"
+#include "KwPlatformModules.h"
 
 namespace {
 
@@ -20,6 +21,16 @@ TEST(MeetCoreFilesTest, ResourceModuleAndMeetingFileByFullPath)
     ASSERT_EQ(0, GetResourceModulePath(resources));
     EXPECT_EQ(FolderOf(library) + "kwConfRes.dll", resources);
     EXPECT_EQ(':', resources[1]); // a full path: no search order, no current folder
+
+    // Both libraries are where their paths say, under those names.
+    CKwString richEdit;
+    ASSERT_EQ(0, GetRichEditModulePath(richEdit));
+    EXPECT_EQ(FolderOf(library), FolderOf(richEdit));
+    for (const CKwString& path : {resources, richEdit}) {
+        HMODULE module = LoadLibraryA(path.c_str());
+        EXPECT_NE(nullptr, module) << path;
+        FreeLibrary(module);
+    }
 
     char program[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
