@@ -10,6 +10,7 @@
 #include "KwLog.h"
 #include "KwPlatformMessageBox.h"
 #include "KwUserResources.h"
+#include "MainFrame.h"
 #include "UserDataInfo.h"
 
 namespace {
@@ -134,12 +135,12 @@ int CConfManage::SetConferenceResource(CUpdateResource* aResources, WORD aCount)
 
 void CConfManage::UpdateNetworkIndicator()
 {
-    LPARAM value = 2;
+    LPARAM value = KW_CONF_CREATE_ERROR;
     if (m_nConfState == KW_CONF_STATE_SESSIONS_REQUESTED) {
-        value = 0;
+        value = 0; // every session asked for is there
         for (const CConfSessionRequest& r : m_ConfCreateInfo.m_SessionRequests) {
             if (r.m_dwSessionType != 0 && (r.m_dwWords[1] == 0 || r.m_dwWords[2] == 0)) {
-                value = 1;
+                value = KW_CONF_CREATE_NORMAL;
             }
         }
     }

@@ -437,3 +437,41 @@ TEST(ConfManageJoinTest, WithoutAConferenceObjectNothingIsJoined)
         EXPECT_EQ(host.Server().CountOf(GC_PDU_CONF_PING_RQST), 0u);
     }
 }
+
+TEST(ConfManageJoinTest, StateReportSaysWhetherEverySessionAskedForIsThere)
+{
+    CKwTestMeetingHost host;
+    ASSERT_TRUE(host.IsReady());
+    CParticipant& p = host.AddParticipant(host.MeetingKeys(90));
+    CConfManage& m = *p.m_pManage;
+    CConfSessionRequest* slots = m.m_ConfCreateInfo.m_SessionRequests;
+    for (int i = 0; i < KW_SESSION_REQUEST_COUNT; ++i) {
+        slots[i] = CConfSessionRequest();
+    }
+    slots[0].m_dwSessionType = 0x10;
+    slots[3].m_dwSessionType = 0x100;
+    struct CCase
+    {
+        const char* name;
+        DWORD state;
+        DWORD words[2][2]; // the two state words of slots 0 and 3
+        LPARAM report;
+    } const cases[] = {
+        {"not enrolled", KW_CONF_STATE_ENROLLED, {{1, 1}, {1, 1}}, 2},
+        {"a session not created yet", KW_CONF_STATE_SESSIONS_REQUESTED, {{1, 1}, {1, 0}}, 1},
+        {"every session there", KW_CONF_STATE_SESSIONS_REQUESTED, {{1, 1}, {1, 1}}, 0},
+        {"retrying", KW_CONF_STATE_RETRYING, {{1, 1}, {1, 1}}, 2},
+    };
+    for (const CCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        m.m_nConfState = k.state;
+        for (int s = 0; s < 2; ++s) {
+            CConfSessionRequest& slot = slots[s == 0 ? 0 : 3];
+            slot.m_dwWords[1] = k.words[s][0];
+            slot.m_dwWords[2] = k.words[s][1];
+        }
+        m.UpdateNetworkIndicator();
+        host.Settle();
+        EXPECT_EQ(p.LastParam(KW_MSG_CONF_CREATE_STATE), k.report);
+    }
+}
