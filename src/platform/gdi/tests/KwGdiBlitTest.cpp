@@ -567,7 +567,7 @@ TEST(KwGdiBlitTest, MonochromeTransfersByRowsGiveThePixelsOfThePlainOnes)
     for (EKwStoreKind from : kinds) {
         CKwStore src(from, 45, 13, from == KW_STORE_DIB1);
         SetBkColor(src.Dc(), from == KW_STORE_DIB32 ? RGB(255, 0, 255) : RGB(255, 0, 0));
-        for (EKwStoreKind to : {KW_STORE_DIB32, KW_STORE_DIB1, KW_STORE_DDB1}) {
+        for (EKwStoreKind to : kinds) {
             for (DWORD rop : rops) {
                 for (const CKwMonoGeometry& g : kMonoGeometries) {
                     std::vector<uint32_t> out[2];
