@@ -39,9 +39,10 @@ bool Exists(const KwAtl::CWindow& aWindow)
     return aWindow.m_hWnd != nullptr && ::IsWindow(aWindow.m_hWnd);
 }
 
+// Shown by its own state: the frame lays out while it is still hidden (at creation, and all along the hosted way).
 bool Visible(const KwAtl::CWindow& aWindow)
 {
-    return Exists(aWindow) && ::IsWindowVisible(aWindow.m_hWnd);
+    return Exists(aWindow) && (::GetWindowLongPtrW(aWindow.m_hWnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Show(KwAtl::CWindow& aWindow, bool aShow)

@@ -22,15 +22,16 @@ namespace {
 class ConfManageLayoutTest : public ::testing::Test
 {
 protected:
-    void Open(int aClientWidth, int aClientHeight)
+    void Open(int aClientWidth, int aClientHeight, bool aShown = true)
     {
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
         wc.lpszClassName = "MeetCoreTestFrame";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_BTNFACE + 1));
         RegisterClassA(&wc); // a second registration fails harmlessly
-        m_hMain = CreateWindowExA(0, "MeetCoreTestFrame", "Meeting", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                                  0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
+        m_hMain = CreateWindowExA(0, "MeetCoreTestFrame", "Meeting",
+                                  WS_OVERLAPPEDWINDOW | (aShown ? WS_VISIBLE : 0u) | WS_CLIPCHILDREN, 0, 0, 1024, 768,
+                                  nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_hMain, nullptr);
         m_hClient = CreateWindowExA(0, "MeetCoreTestFrame", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                                     aClientWidth, aClientHeight, m_hMain, nullptr, nullptr, nullptr);
@@ -380,4 +381,18 @@ TEST_F(ConfManageLayoutTest, FloatingVideoLeavesItsPlaceAndComesBack)
     m.SetUIType(5, 0);
     m.ToggleAVWindowFloating();
     EXPECT_FALSE(m.m_bAVFloating);
+}
+
+TEST_F(ConfManageLayoutTest, HiddenFrameIsLaidOutAsItWillShow)
+{
+    // The hosted way keeps the frame hidden, and every frame lays out before it is first shown.
+    Open(1000, 680, false);
+    CConfManage& m = *m_Manage;
+    ShowWindow(m_hMain, SW_SHOW);
+    Pump();
+    EXPECT_EQ(Where(m.m_VLPanel), "0,30 233x626");
+    EXPECT_EQ(Where(m.m_ToolBar), "0,0 1000x30");
+    EXPECT_EQ(Where(m.m_SummaryPanel), "237,34 763x474");
+    EXPECT_EQ(Where(m.m_ChatWindow), "237,512 763x140");
+    EXPECT_EQ(Where(m.m_StatusBar), "0,656 1000x22");
 }

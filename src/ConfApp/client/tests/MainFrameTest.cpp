@@ -385,3 +385,16 @@ TEST_F(MainFrameTest, CreationReportShowsTheFrameOnceOrRetriesOrCloses)
         TearDown();
     }
 }
+
+TEST_F(MainFrameTest, SubConferenceFrameLooksAsAUserSeesIt)
+{
+    // Laid out before it was first shown: menu bar, toolbar, attendee panel with the video, panes and chat.
+    m_Main = std::make_unique<CConfManage>();
+    m_Main->m_bMainConf = 1;
+    m_Manage = std::make_unique<CConfManage>();
+    m_Manage->m_pMainConf = m_Main.get();
+    m_Frame = std::make_unique<CMainFrame>(m_Manage.get());
+    ASSERT_NE(m_Frame->CreateEx(nullptr, RECT{0, 0, 1024, 768}, WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+    Pump();
+    EXPECT_TRUE(KwTestWindowMatchesGolden(m_Frame->m_hWnd, "meetcore-frame"));
+}
