@@ -1,23 +1,9 @@
-// Arbitrary bytes as a received G.711 payload: the decoder plug-in writes only inside its output and answers
-// with a sample count that fits it, or -1.
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-#include "AudioDecoder.h"
-#include "KwFuzzCheck.h"
+// Arbitrary bytes as a received G.711 payload, A-law or µ-law by the input's length, through their plug-ins.
+#include "AudioDecoderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
-    if (aSize > 65536)
-        return 0;
-    static void* const instance = ALawDecoder_Instance();
-    const AudioDecoderPlugin& plugin = (aSize & 1) ? g_ULawDecoderPlugin : g_ALawDecoderPlugin;
-    std::vector<uint8_t> bytes(aData, aData + aSize);
-    std::vector<int16_t> out(kAudioDecoderMaxSamples);
-    int16_t type = 0;
-    int samples =
-        plugin.decode(instance, bytes.empty() ? nullptr : bytes.data(), static_cast<int>(aSize), out.data(), &type);
-    KwFuzzCheck(samples >= -1 && samples <= kAudioDecoderMaxSamples);
-    return 0;
+    bool uLaw = (aSize & 1) != 0;
+    return KwFuzzAudioDecoder(uLaw ? g_ULawDecoderPlugin : g_ALawDecoderPlugin, nullptr, nullptr,
+                              uLaw ? ULawDecoder_Instance() : ALawDecoder_Instance(), aData, aSize);
 }

@@ -1,27 +1,8 @@
-// Arbitrary bytes as a received wide-band payload: the decoder plug-in writes only inside its output and answers
-// with a sample count that fits it, or -1.
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-#include "AudioDecoder.h"
-#include "KwFuzzCheck.h"
+// Arbitrary bytes as a received wide-band payload, through its decoder plug-in.
+#include "AudioDecoderFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
-    if (aSize > 65536)
-        return 0;
-    // A fresh decoder per input, so that an input replays alone.
-    void* instance = nullptr;
-    if (WideBandDecoder_Create(&instance) != 0)
-        return 0;
-    const AudioDecoderPlugin& plugin = g_WideBandDecoderPlugin;
-    std::vector<uint8_t> bytes(aData, aData + aSize);
-    std::vector<int16_t> out(kAudioDecoderMaxSamples);
-    int16_t type = 0;
-    int samples =
-        plugin.decode(instance, bytes.empty() ? nullptr : bytes.data(), static_cast<int>(aSize), out.data(), &type);
-    KwFuzzCheck(samples >= -1 && samples <= kAudioDecoderMaxSamples);
-    WideBandDecoder_Destroy(instance);
-    return 0;
+    return KwFuzzAudioDecoder(g_WideBandDecoderPlugin, WideBandDecoder_Create, WideBandDecoder_Destroy, nullptr, aData,
+                              aSize);
 }

@@ -47,24 +47,9 @@ int AudioPlayback::Open(int aDeviceId, int aChannels, int aRate, int aSamples, A
                                        GetLastError());
         return AUDIO_ERR_RESOURCE;
     }
-    m_headers = static_cast<WAVEHDR*>(Zr_MempoolCalloc(nullptr, kBuffers, sizeof(WAVEHDR)));
-    if (!m_headers) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "AudioPlayback::Open(%d): Insufficient memory to allocate wave handles.",
-                       aDeviceId);
+    if (AudioWave_AllocateRing("AudioPlayback", aDeviceId, kBuffers, m_bytes, &m_headers, &m_data) != 0) {
         Release();
         return AUDIO_ERR_RESOURCE;
-    }
-    m_data = static_cast<char*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(kBuffers * m_bytes)));
-    if (!m_data) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "AudioPlayback::Open(%d): Insufficient memory to allocate wave buffer.",
-                       aDeviceId);
-        Release();
-        return AUDIO_ERR_RESOURCE;
-    }
-    std::memset(m_data, 0, static_cast<size_t>(kBuffers * m_bytes));
-    for (int i = 0; i < kBuffers; ++i) {
-        m_headers[i].lpData = m_data + i * m_bytes;
-        m_headers[i].dwBufferLength = static_cast<DWORD>(m_bytes);
     }
     if (waveOutOpen(&m_wave, static_cast<UINT>(aDeviceId), &m_format, reinterpret_cast<DWORD_PTR>(m_dataEvent), 0,
                     CALLBACK_EVENT) != MMSYSERR_NOERROR) {

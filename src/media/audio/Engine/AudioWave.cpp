@@ -1,7 +1,11 @@
 #include "AudioWave.h"
 
+#include <cstring>
+
 #include "AudioDev.h"
 #include "SoundEngineModule.h"
+#include "ZrLog.h"
+#include "ZrMempool.h"
 
 WAVEFORMATEX AudioWave_Format(int aChannels, int aRate)
 {
@@ -37,5 +41,29 @@ int AudioWave_ChooseFormat(bool aCapture, int aDeviceId, int aChannels, int aRat
         }
     }
     *aFormat = format;
+    return 0;
+}
+
+int AudioWave_AllocateRing(const char* aOwner, int aDeviceId, int aCount, int aBytes, WAVEHDR** aHeaders, char** aData)
+{
+    *aHeaders = static_cast<WAVEHDR*>(Zr_MempoolCalloc(nullptr, static_cast<uint32_t>(aCount), sizeof(WAVEHDR)));
+    if (!*aHeaders) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "%s::Open(%d): Insufficient memory to allocate wave handles.", aOwner,
+                       aDeviceId);
+        return AUDIO_ERR_RESOURCE;
+    }
+    size_t total = static_cast<size_t>(aCount) * static_cast<size_t>(aBytes);
+    *aData = static_cast<char*>(Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(total)));
+    if (!*aData) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "%s::Open(%d): Insufficient memory to allocate wave buffer.", aOwner,
+                       aDeviceId);
+        return AUDIO_ERR_RESOURCE;
+    }
+    std::memset(*aData, 0, total);
+    for (int i = 0; i < aCount; ++i) {
+        (*aHeaders)[i].lpData = *aData + static_cast<size_t>(i) * static_cast<size_t>(aBytes);
+        (*aHeaders)[i].dwBufferLength = static_cast<DWORD>(aBytes);
+        (*aHeaders)[i].dwUser = AUDIO_HEADER_FREE;
+    }
     return 0;
 }

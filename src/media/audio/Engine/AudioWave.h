@@ -46,3 +46,7 @@ WAVEFORMATEX AudioWave_Format(int aChannels, int aRate);
 // The format to open aDeviceId with (capture or playback): the one asked for when the device takes it, else the
 // one the device offers, with the requested channel count at that rate when the device takes that. 0 or 8207.
 int AudioWave_ChooseFormat(bool aCapture, int aDeviceId, int aChannels, int aRate, WAVEFORMATEX* aFormat);
+
+// The ring's headers and its one zeroed data block (16-byte aligned from pool 0), header i over bytes i × aBytes. 0,
+// or 8212 with aOwner's line; the caller frees both blocks.
+int AudioWave_AllocateRing(const char* aOwner, int aDeviceId, int aCount, int aBytes, WAVEHDR** aHeaders, char** aData);

@@ -339,26 +339,43 @@ void Mixer_Api::DisableUseless()
     }
 }
 
-DWORD Mixer_Api::SelectedSource()
+bool Mixer_Api::ReadSourceItems(std::vector<MIXERCONTROLDETAILS_LISTTEXTA>* aTexts)
 {
     if (!m_input || m_sourceControl == kNone || m_items == 0)
-        return kNone;
-    std::vector<MIXERCONTROLDETAILS_LISTTEXTA> texts(m_items);
-    std::vector<LONG> values(m_items);
+        return false;
+    aTexts->assign(m_items, MIXERCONTROLDETAILS_LISTTEXTA{});
     MIXERCONTROLDETAILS details{};
     details.cbStruct = sizeof(details);
     details.dwControlID = m_sourceControl;
     details.cChannels = 1;
     details.cMultipleItems = m_items;
     details.cbDetails = sizeof(MIXERCONTROLDETAILS_LISTTEXTA);
-    details.paDetails = texts.data();
-    if (mixerGetControlDetailsA(Object(m_input), &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_LISTTEXT) !=
-        MMSYSERR_NOERROR)
-        return kNone;
+    details.paDetails = aTexts->data();
+    return mixerGetControlDetailsA(Object(m_input), &details,
+                                   MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_LISTTEXT) == MMSYSERR_NOERROR;
+}
+
+bool Mixer_Api::SourceValues(std::vector<LONG>* aValues, bool aWrite)
+{
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof(details);
+    details.dwControlID = m_sourceControl;
+    details.cChannels = 1;
+    details.cMultipleItems = m_items;
     details.cbDetails = sizeof(LONG);
-    details.paDetails = values.data();
-    if (mixerGetControlDetailsA(Object(m_input), &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE) !=
-        MMSYSERR_NOERROR)
+    details.paDetails = aValues->data();
+    return (aWrite
+                ? mixerSetControlDetails(Object(m_input), &details,
+                                         MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE)
+                : mixerGetControlDetailsA(Object(m_input), &details,
+                                          MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE)) == MMSYSERR_NOERROR;
+}
+
+DWORD Mixer_Api::SelectedSource()
+{
+    std::vector<MIXERCONTROLDETAILS_LISTTEXTA> texts;
+    std::vector<LONG> values(m_items);
+    if (!ReadSourceItems(&texts) || !SourceValues(&values, false))
         return kNone;
     for (DWORD i = 0; i < m_items; ++i) {
         if (values[i] == 1)
@@ -369,25 +386,13 @@ DWORD Mixer_Api::SelectedSource()
 
 bool Mixer_Api::SelectSource(DWORD aLine)
 {
-    std::vector<MIXERCONTROLDETAILS_LISTTEXTA> texts(m_items);
-    std::vector<LONG> values(m_items);
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof(details);
-    details.dwControlID = m_sourceControl;
-    details.cChannels = 1;
-    details.cMultipleItems = m_items;
-    details.cbDetails = sizeof(MIXERCONTROLDETAILS_LISTTEXTA);
-    details.paDetails = texts.data();
-    if (m_sourceControl == kNone ||
-        mixerGetControlDetailsA(Object(m_input), &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_LISTTEXT) !=
-            MMSYSERR_NOERROR)
+    std::vector<MIXERCONTROLDETAILS_LISTTEXTA> texts;
+    if (!ReadSourceItems(&texts))
         return false;
+    std::vector<LONG> values(m_items);
     for (DWORD i = 0; i < m_items; ++i)
         values[i] = texts[i].dwParam1 == aLine ? 1 : 0;
-    details.cbDetails = sizeof(LONG);
-    details.paDetails = values.data();
-    return mixerSetControlDetails(Object(m_input), &details, MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE) ==
-           MMSYSERR_NOERROR;
+    return SourceValues(&values, true);
 }
 
 bool Mixer_Api::UpdateCurrentInputCtr(DWORD aLine)

@@ -58,6 +58,8 @@ private:
     bool ReadValue(HMIXER aMixer, DWORD aControl, LONG* aValue);
     bool WriteValue(HMIXER aMixer, DWORD aControl, LONG aValue);
     void SetMute(HMIXER aMixer, const MIXERLINEA& aLine, bool aMuted);
+    bool ReadSourceItems(std::vector<MIXERCONTROLDETAILS_LISTTEXTA>* aTexts);
+    bool SourceValues(std::vector<LONG>* aValues, bool aWrite);
     // The line the recording-source list selects now, or −1.
     DWORD SelectedSource();
     bool SelectSource(DWORD aLine);

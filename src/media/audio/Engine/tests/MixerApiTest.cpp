@@ -72,6 +72,7 @@ protected:
     void SetUp() override
     {
         KwSoundUseTestDevices();
+        SoundEngine_SetSystemFlagsForTesting(1, 1);
         WNDCLASSA wc{};
         wc.lpfnWndProc = QuietProc;
         wc.hInstance = GetModuleHandleA(nullptr);
