@@ -88,18 +88,6 @@ bool Takes(snd_pcm_t* aPcm, const snd_pcm_hw_params_t* aAny, const WAVEFORMATEX&
            snd_pcm_hw_params_test_rate(aPcm, params, aFormat.nSamplesPerSec, 0) == 0;
 }
 
-WAVEFORMATEX Pcm(WORD aChannels, DWORD aRate, WORD aBits)
-{
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = aChannels;
-    format.nSamplesPerSec = aRate;
-    format.wBitsPerSample = aBits;
-    format.nBlockAlign = static_cast<WORD>(aChannels * aBits / 8);
-    format.nAvgBytesPerSec = aRate * format.nBlockAlign;
-    return format;
-}
-
 // The capabilities from the hardware parameters: the standard formats' bits and the channel counts.
 KwSoundDeviceInfo Probe(const CKwAlsaDevice& aDevice, bool aCapture)
 {
@@ -122,7 +110,8 @@ KwSoundDeviceInfo Probe(const CKwAlsaDevice& aDevice, bool aCapture)
         for (int group = 0; group < 5; ++group) {
             for (int bits = 0; bits < 2; ++bits) {
                 for (int stereo = 0; stereo < 2; ++stereo) {
-                    if (Takes(pcm, any, Pcm(static_cast<WORD>(1 + stereo), rates[group], bits != 0 ? 16 : 8))) {
+                    if (Takes(pcm, any,
+                              KwSoundPcmFormat(static_cast<WORD>(1 + stereo), rates[group], bits != 0 ? 16 : 8))) {
                         info.m_formats |= 1u << (4 * group + 2 * bits + stereo);
                     }
                 }
@@ -704,14 +693,9 @@ public:
 
     MMRESULT Query(bool aCapture, int aDevice, const WAVEFORMATEX& aFormat) override
     {
-        std::string name;
-        if (!NameOf(aCapture, aDevice, &name)) {
-            return MMSYSERR_BADDEVICEID;
-        }
         snd_pcm_t* pcm = nullptr;
-        int error = snd_pcm_open(&pcm, name.c_str(), Direction(aCapture), SND_PCM_NONBLOCK);
-        if (error < 0) {
-            return OpenError(error);
+        if (MMRESULT opened = OpenPcm(aCapture, aDevice, &pcm); opened != MMSYSERR_NOERROR) {
+            return opened;
         }
         snd_pcm_hw_params_t* any;
         snd_pcm_hw_params_alloca(&any);
@@ -723,15 +707,9 @@ public:
     MMRESULT Open(bool aCapture, int aDevice, const WAVEFORMATEX& aFormat, IKwSoundStreamHost* aHost,
                   std::unique_ptr<IKwSoundStream>* aStream) override
     {
-        std::string name;
-        if (!NameOf(aCapture, aDevice, &name)) {
-            return MMSYSERR_BADDEVICEID;
-        }
         snd_pcm_t* pcm = nullptr;
-        int error = snd_pcm_open(&pcm, name.c_str(), Direction(aCapture), SND_PCM_NONBLOCK);
-        if (error < 0) {
-            KwSoundLog("cannot open the ALSA device " + name + ": " + snd_strerror(error));
-            return OpenError(error);
+        if (MMRESULT opened = OpenPcm(aCapture, aDevice, &pcm); opened != MMSYSERR_NOERROR) {
+            return opened;
         }
         snd_pcm_hw_params_t* params;
         snd_pcm_hw_params_alloca(&params);
@@ -828,6 +806,20 @@ private:
         std::lock_guard<std::mutex> guard(m_lock);
         m_caps[key] = info;
         return info;
+    }
+
+    MMRESULT OpenPcm(bool aCapture, int aDevice, snd_pcm_t** aPcm)
+    {
+        std::string name;
+        if (!NameOf(aCapture, aDevice, &name)) {
+            return MMSYSERR_BADDEVICEID;
+        }
+        int error = snd_pcm_open(aPcm, name.c_str(), Direction(aCapture), SND_PCM_NONBLOCK);
+        if (error < 0) {
+            KwSoundLog("cannot open the ALSA device " + name + ": " + snd_strerror(error));
+            return OpenError(error);
+        }
+        return MMSYSERR_NOERROR;
     }
 
     bool NameOf(bool aCapture, int aDevice, std::string* aName)

@@ -77,6 +77,7 @@ KW_SOUND_EXPORT std::shared_ptr<IKwSoundBackend> KwSoundCurrentBackend();
 
 // Test: the next calls named aCall ("waveInStart", "waveOutWrite", "waveInPrepareHeader", "waveOutUnprepareHeader",
 // ... any call of KwSoundWave.h and KwSoundMixer.h) fail with aResult: after aAfter calls that pass, aTimes calls
-// fail doing nothing, then they pass again. aTimes 0 clears it.
+// fail doing nothing, then they pass again. aTimes 0 clears it. "WIM_DATA" and "WOM_DONE" lose the CALLBACK_EVENT
+// signal of returned buffers in the same way (the buffer is still done: a lost event).
 KW_SOUND_EXPORT void KwSoundInjectFailure(const char* aCall, MMRESULT aResult, int aTimes, int aAfter = 0);
 KW_SOUND_EXPORT void KwSoundClearFailures();

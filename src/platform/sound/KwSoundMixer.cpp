@@ -87,6 +87,40 @@ UINT_PTR MixerId(const void* aHandle)
     return reinterpret_cast<UINT_PTR>(aHandle);
 }
 
+// The control a details record names and its layout (items per channel, channels), after the checks both detail
+// calls make.
+struct CKwDetailsTarget
+{
+    std::shared_ptr<CKwSoundMixerModel> m_model;
+    CKwSoundMixerModel::Control m_control;
+    size_t m_items = 1;
+    size_t m_channels = 1;
+};
+
+MMRESULT DetailsTarget(HMIXEROBJ aObject, const MIXERCONTROLDETAILS* aDetails, DWORD aFlags, CKwDetailsTarget* aTarget)
+{
+    if (aDetails == nullptr || aDetails->cbStruct < sizeof(MIXERCONTROLDETAILS) || aDetails->paDetails == nullptr ||
+        aDetails->cChannels == 0) {
+        return MMSYSERR_INVALPARAM;
+    }
+    UINT index = 0;
+    if (MMRESULT found = Resolve(MixerId(aObject), aFlags & MIXER_OBJECTF_TYPEMASK, &aTarget->m_model, &index);
+        found != MMSYSERR_NOERROR) {
+        return found;
+    }
+    if (!aTarget->m_model->ControlById(aDetails->dwControlID, &aTarget->m_control)) {
+        return MIXERR_INVALCONTROL;
+    }
+    const CKwSoundMixerModel::Control& control = aTarget->m_control;
+    aTarget->m_items = std::max<size_t>(1, control.m_items.size());
+    aTarget->m_channels = control.m_values.size() / aTarget->m_items;
+    if ((!control.m_items.empty() && aDetails->cMultipleItems != aTarget->m_items) ||
+        (aDetails->cChannels != 1 && aDetails->cChannels != aTarget->m_channels)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    return MMSYSERR_NOERROR;
+}
+
 } // namespace
 
 extern "C" {
@@ -291,27 +325,13 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ aObject, LPMIXERCONTROLDETAILS aDetai
     if (MMRESULT injected = KwSoundInjected("mixerGetControlDetailsA"); injected != MMSYSERR_NOERROR) {
         return injected;
     }
-    if (aDetails == nullptr || aDetails->cbStruct < sizeof(MIXERCONTROLDETAILS) || aDetails->paDetails == nullptr ||
-        aDetails->cChannels == 0) {
-        return MMSYSERR_INVALPARAM;
+    CKwDetailsTarget target;
+    if (MMRESULT checked = DetailsTarget(aObject, aDetails, aFlags, &target); checked != MMSYSERR_NOERROR) {
+        return checked;
     }
-    std::shared_ptr<CKwSoundMixerModel> model;
-    UINT index = 0;
-    if (MMRESULT found = Resolve(MixerId(aObject), aFlags & MIXER_OBJECTF_TYPEMASK, &model, &index);
-        found != MMSYSERR_NOERROR) {
-        return found;
-    }
-    CKwSoundMixerModel::Control control;
-    if (!model->ControlById(aDetails->dwControlID, &control)) {
-        return MIXERR_INVALCONTROL;
-    }
-    size_t items = std::max<size_t>(1, control.m_items.size());
-    size_t channels = control.m_values.size() / items;
-    bool multiple = !control.m_items.empty();
-    if ((multiple && aDetails->cMultipleItems != items) ||
-        (aDetails->cChannels != 1 && aDetails->cChannels != channels)) {
-        return MMSYSERR_INVALPARAM;
-    }
+    const CKwSoundMixerModel::Control& control = target.m_control;
+    const size_t items = target.m_items;
+    const bool multiple = !control.m_items.empty();
     DWORD query = aFlags & MIXER_GETCONTROLDETAILSF_QUERYMASK;
     if (query == MIXER_GETCONTROLDETAILSF_LISTTEXT) {
         if (!multiple || aDetails->cbDetails < sizeof(MIXERCONTROLDETAILS_LISTTEXTA)) {
@@ -330,7 +350,7 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ aObject, LPMIXERCONTROLDETAILS aDetai
         return MMSYSERR_INVALPARAM;
     }
     std::vector<LONG> values;
-    if (MMRESULT got = model->Get(aDetails->dwControlID, &values); got != MMSYSERR_NOERROR) {
+    if (MMRESULT got = target.m_model->Get(aDetails->dwControlID, &values); got != MMSYSERR_NOERROR) {
         return got;
     }
     // Channel-major: every item of the first channel, then of the next.
@@ -346,29 +366,18 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ aObject, LPMIXERCONTROLDETAILS aDetail
     if (MMRESULT injected = KwSoundInjected("mixerSetControlDetails"); injected != MMSYSERR_NOERROR) {
         return injected;
     }
-    if (aDetails == nullptr || aDetails->cbStruct < sizeof(MIXERCONTROLDETAILS) || aDetails->paDetails == nullptr ||
-        aDetails->cChannels == 0 || aDetails->cbDetails < sizeof(LONG)) {
-        return MMSYSERR_INVALPARAM;
-    }
     if ((aFlags & MIXER_SETCONTROLDETAILSF_QUERYMASK) != MIXER_SETCONTROLDETAILSF_VALUE) {
         return MMSYSERR_INVALFLAG;
     }
-    std::shared_ptr<CKwSoundMixerModel> model;
-    UINT index = 0;
-    if (MMRESULT found = Resolve(MixerId(aObject), aFlags & MIXER_OBJECTF_TYPEMASK, &model, &index);
-        found != MMSYSERR_NOERROR) {
-        return found;
+    CKwDetailsTarget target;
+    if (MMRESULT checked = DetailsTarget(aObject, aDetails, aFlags, &target); checked != MMSYSERR_NOERROR) {
+        return checked;
     }
-    CKwSoundMixerModel::Control control;
-    if (!model->ControlById(aDetails->dwControlID, &control)) {
-        return MIXERR_INVALCONTROL;
-    }
-    size_t items = std::max<size_t>(1, control.m_items.size());
-    size_t channels = control.m_values.size() / items;
-    if ((!control.m_items.empty() && aDetails->cMultipleItems != items) ||
-        (aDetails->cChannels != 1 && aDetails->cChannels != channels)) {
+    if (aDetails->cbDetails < sizeof(LONG)) {
         return MMSYSERR_INVALPARAM;
     }
+    const size_t items = target.m_items;
+    const size_t channels = target.m_channels;
     std::vector<LONG> values(aDetails->cChannels * items);
     for (size_t i = 0; i < values.size(); ++i) {
         std::memcpy(&values[i], static_cast<const BYTE*>(aDetails->paDetails) + i * aDetails->cbDetails, sizeof(LONG));
@@ -381,7 +390,7 @@ MMRESULT mixerSetControlDetails(HMIXEROBJ aObject, LPMIXERCONTROLDETAILS aDetail
         }
         values = all;
     }
-    return model->Set(aDetails->dwControlID, values);
+    return target.m_model->Set(aDetails->dwControlID, values);
 }
 
 } // extern "C"

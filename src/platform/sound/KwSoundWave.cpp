@@ -63,7 +63,9 @@ public:
     {
         switch (m_kind) {
         case CALLBACK_EVENT:
-            if (aMessage == WIM_DATA || aMessage == WOM_DONE) {
+            // A test may lose the event of a returned buffer (the buffer is still done).
+            if ((aMessage == WIM_DATA || aMessage == WOM_DONE) &&
+                KwSoundInjected(aMessage == WIM_DATA ? "WIM_DATA" : "WOM_DONE") == MMSYSERR_NOERROR) {
                 SetEvent(reinterpret_cast<HANDLE>(m_callback));
             }
             break;
@@ -243,6 +245,16 @@ std::shared_ptr<CKwWaveStream> Find(UINT_PTR aId, bool aCapture)
     return it->second;
 }
 
+// What every call on a stream does first: a failure a test injected, then the handle.
+MMRESULT Enter(const char* aCall, bool aCapture, UINT_PTR aId, std::shared_ptr<CKwWaveStream>* aStream)
+{
+    if (MMRESULT injected = KwSoundInjected(aCall); injected != MMSYSERR_NOERROR) {
+        return injected;
+    }
+    *aStream = Find(aId, aCapture);
+    return *aStream ? MMSYSERR_NOERROR : MMSYSERR_INVALHANDLE;
+}
+
 MMRESULT GetCaps(bool aCapture, UINT_PTR aDeviceId, KwSoundDeviceInfo* aInfo)
 {
     std::shared_ptr<IKwSoundBackend> backend = KwSoundCurrentBackend();
@@ -331,12 +343,10 @@ MMRESULT Open(bool aCapture, UINT_PTR* aHandle, UINT aDeviceId, const WAVEFORMAT
 
 MMRESULT Close(bool aCapture, UINT_PTR aId)
 {
-    if (MMRESULT injected = KwSoundInjected(aCapture ? "waveInClose" : "waveOutClose"); injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<CKwWaveStream> stream = Find(aId, aCapture);
-    if (!stream) {
-        return MMSYSERR_INVALHANDLE;
+    std::shared_ptr<CKwWaveStream> stream;
+    if (MMRESULT entered = Enter(aCapture ? "waveInClose" : "waveOutClose", aCapture, aId, &stream);
+        entered != MMSYSERR_NOERROR) {
+        return entered;
     }
     {
         std::lock_guard<std::mutex> control(stream->m_control);
@@ -357,12 +367,9 @@ MMRESULT Prepare(bool aCapture, UINT_PTR aId, LPWAVEHDR aHeader, UINT aSize, boo
 {
     const char* call = aCapture ? (aPrepare ? "waveInPrepareHeader" : "waveInUnprepareHeader")
                                 : (aPrepare ? "waveOutPrepareHeader" : "waveOutUnprepareHeader");
-    if (MMRESULT injected = KwSoundInjected(call); injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<CKwWaveStream> stream = Find(aId, aCapture);
-    if (!stream) {
-        return MMSYSERR_INVALHANDLE;
+    std::shared_ptr<CKwWaveStream> stream;
+    if (MMRESULT entered = Enter(call, aCapture, aId, &stream); entered != MMSYSERR_NOERROR) {
+        return entered;
     }
     if (aHeader == nullptr || aSize < sizeof(WAVEHDR) || aHeader->lpData == nullptr) {
         return MMSYSERR_INVALPARAM;
@@ -380,13 +387,10 @@ MMRESULT Prepare(bool aCapture, UINT_PTR aId, LPWAVEHDR aHeader, UINT aSize, boo
 
 MMRESULT AddBuffer(bool aCapture, UINT_PTR aId, LPWAVEHDR aHeader, UINT aSize)
 {
-    if (MMRESULT injected = KwSoundInjected(aCapture ? "waveInAddBuffer" : "waveOutWrite");
-        injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<CKwWaveStream> stream = Find(aId, aCapture);
-    if (!stream) {
-        return MMSYSERR_INVALHANDLE;
+    std::shared_ptr<CKwWaveStream> stream;
+    if (MMRESULT entered = Enter(aCapture ? "waveInAddBuffer" : "waveOutWrite", aCapture, aId, &stream);
+        entered != MMSYSERR_NOERROR) {
+        return entered;
     }
     if (aHeader == nullptr || aSize < sizeof(WAVEHDR) || aHeader->lpData == nullptr) {
         return MMSYSERR_INVALPARAM;
@@ -400,13 +404,10 @@ MMRESULT AddBuffer(bool aCapture, UINT_PTR aId, LPWAVEHDR aHeader, UINT aSize)
 // Capture start and playback restart.
 MMRESULT Run(bool aCapture, UINT_PTR aId)
 {
-    if (MMRESULT injected = KwSoundInjected(aCapture ? "waveInStart" : "waveOutRestart");
-        injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<CKwWaveStream> stream = Find(aId, aCapture);
-    if (!stream) {
-        return MMSYSERR_INVALHANDLE;
+    std::shared_ptr<CKwWaveStream> stream;
+    if (MMRESULT entered = Enter(aCapture ? "waveInStart" : "waveOutRestart", aCapture, aId, &stream);
+        entered != MMSYSERR_NOERROR) {
+        return entered;
     }
     std::lock_guard<std::mutex> control(stream->m_control);
     if (stream->m_started || !stream->m_stream) {
@@ -422,12 +423,10 @@ MMRESULT Run(bool aCapture, UINT_PTR aId)
 // Capture stop and playback pause.
 MMRESULT Halt(bool aCapture, UINT_PTR aId)
 {
-    if (MMRESULT injected = KwSoundInjected(aCapture ? "waveInStop" : "waveOutPause"); injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<CKwWaveStream> stream = Find(aId, aCapture);
-    if (!stream) {
-        return MMSYSERR_INVALHANDLE;
+    std::shared_ptr<CKwWaveStream> stream;
+    if (MMRESULT entered = Enter(aCapture ? "waveInStop" : "waveOutPause", aCapture, aId, &stream);
+        entered != MMSYSERR_NOERROR) {
+        return entered;
     }
     std::lock_guard<std::mutex> control(stream->m_control);
     if (stream->m_started && stream->m_stream) {
@@ -442,12 +441,10 @@ MMRESULT Halt(bool aCapture, UINT_PTR aId)
 
 MMRESULT Reset(bool aCapture, UINT_PTR aId)
 {
-    if (MMRESULT injected = KwSoundInjected(aCapture ? "waveInReset" : "waveOutReset"); injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<CKwWaveStream> stream = Find(aId, aCapture);
-    if (!stream) {
-        return MMSYSERR_INVALHANDLE;
+    std::shared_ptr<CKwWaveStream> stream;
+    if (MMRESULT entered = Enter(aCapture ? "waveInReset" : "waveOutReset", aCapture, aId, &stream);
+        entered != MMSYSERR_NOERROR) {
+        return entered;
     }
     std::lock_guard<std::mutex> control(stream->m_control);
     bool wasPlaying = !aCapture && stream->m_started;
@@ -570,6 +567,44 @@ UINT_PTR WaveId(const void* aHandle)
     return reinterpret_cast<UINT_PTR>(aHandle);
 }
 
+// The playback device a volume call is for (a handle or a number).
+MMRESULT VolumeDevice(const char* aCall, HWAVEOUT aWaveOut, std::shared_ptr<IKwSoundBackend>* aBackend, int* aIndex)
+{
+    if (MMRESULT injected = KwSoundInjected(aCall); injected != MMSYSERR_NOERROR) {
+        return injected;
+    }
+    *aBackend = KwSoundCurrentBackend();
+    if (!*aBackend) {
+        return MMSYSERR_NODRIVER;
+    }
+    return MessageDevice(false, WaveId(aWaveOut), aIndex);
+}
+
+// The capabilities both directions share.
+template <class Caps>
+MMRESULT FillCaps(bool aCapture, UINT_PTR aDeviceId, Caps* aCaps, UINT aSize)
+{
+    if (MMRESULT injected = KwSoundInjected(aCapture ? "waveInGetDevCapsA" : "waveOutGetDevCapsA");
+        injected != MMSYSERR_NOERROR) {
+        return injected;
+    }
+    if (aCaps == nullptr || aSize < sizeof(Caps)) {
+        return MMSYSERR_INVALPARAM;
+    }
+    KwSoundDeviceInfo info;
+    if (MMRESULT found = GetCaps(aCapture, aDeviceId, &info); found != MMSYSERR_NOERROR) {
+        return found;
+    }
+    *aCaps = Caps{};
+    aCaps->wMid = 1;
+    aCaps->wPid = aCapture ? 1 : 2;
+    aCaps->vDriverVersion = 0x0100;
+    KwSoundCopyName(aCaps->szPname, sizeof(aCaps->szPname), info.m_name);
+    aCaps->dwFormats = info.m_formats;
+    aCaps->wChannels = info.m_channels;
+    return MMSYSERR_NOERROR;
+}
+
 } // namespace
 
 void KwSoundLog(const std::string& aText)
@@ -644,47 +679,16 @@ UINT waveOutGetNumDevs()
 
 MMRESULT waveInGetDevCapsA(UINT_PTR aDeviceId, LPWAVEINCAPSA aCaps, UINT aSize)
 {
-    if (MMRESULT injected = KwSoundInjected("waveInGetDevCapsA"); injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    if (aCaps == nullptr || aSize < sizeof(WAVEINCAPSA)) {
-        return MMSYSERR_INVALPARAM;
-    }
-    KwSoundDeviceInfo info;
-    if (MMRESULT found = GetCaps(true, aDeviceId, &info); found != MMSYSERR_NOERROR) {
-        return found;
-    }
-    *aCaps = WAVEINCAPSA{};
-    aCaps->wMid = 1;
-    aCaps->wPid = 1;
-    aCaps->vDriverVersion = 0x0100;
-    KwSoundCopyName(aCaps->szPname, sizeof(aCaps->szPname), info.m_name);
-    aCaps->dwFormats = info.m_formats;
-    aCaps->wChannels = info.m_channels;
-    return MMSYSERR_NOERROR;
+    return FillCaps(true, aDeviceId, aCaps, aSize);
 }
 
 MMRESULT waveOutGetDevCapsA(UINT_PTR aDeviceId, LPWAVEOUTCAPSA aCaps, UINT aSize)
 {
-    if (MMRESULT injected = KwSoundInjected("waveOutGetDevCapsA"); injected != MMSYSERR_NOERROR) {
-        return injected;
+    MMRESULT result = FillCaps(false, aDeviceId, aCaps, aSize);
+    if (result == MMSYSERR_NOERROR) {
+        aCaps->dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
     }
-    if (aCaps == nullptr || aSize < sizeof(WAVEOUTCAPSA)) {
-        return MMSYSERR_INVALPARAM;
-    }
-    KwSoundDeviceInfo info;
-    if (MMRESULT found = GetCaps(false, aDeviceId, &info); found != MMSYSERR_NOERROR) {
-        return found;
-    }
-    *aCaps = WAVEOUTCAPSA{};
-    aCaps->wMid = 1;
-    aCaps->wPid = 2;
-    aCaps->vDriverVersion = 0x0100;
-    KwSoundCopyName(aCaps->szPname, sizeof(aCaps->szPname), info.m_name);
-    aCaps->dwFormats = info.m_formats;
-    aCaps->wChannels = info.m_channels;
-    aCaps->dwSupport = WAVECAPS_VOLUME | WAVECAPS_LRVOLUME;
-    return MMSYSERR_NOERROR;
+    return result;
 }
 
 MMRESULT waveInOpen(LPHWAVEIN aWaveIn, UINT aDeviceId, const WAVEFORMATEX* aFormat, DWORD_PTR aCallback,
@@ -790,15 +794,9 @@ MMRESULT waveOutMessage(HWAVEOUT aDevice, UINT aMessage, DWORD_PTR aParam1, DWOR
 
 MMRESULT waveOutGetVolume(HWAVEOUT aWaveOut, LPDWORD aVolume)
 {
-    if (MMRESULT injected = KwSoundInjected("waveOutGetVolume"); injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<IKwSoundBackend> backend = KwSoundCurrentBackend();
+    std::shared_ptr<IKwSoundBackend> backend;
     int index = -1;
-    if (!backend) {
-        return MMSYSERR_NODRIVER;
-    }
-    if (MMRESULT found = MessageDevice(false, WaveId(aWaveOut), &index); found != MMSYSERR_NOERROR) {
+    if (MMRESULT found = VolumeDevice("waveOutGetVolume", aWaveOut, &backend, &index); found != MMSYSERR_NOERROR) {
         return found;
     }
     if (aVolume == nullptr) {
@@ -809,15 +807,9 @@ MMRESULT waveOutGetVolume(HWAVEOUT aWaveOut, LPDWORD aVolume)
 
 MMRESULT waveOutSetVolume(HWAVEOUT aWaveOut, DWORD aVolume)
 {
-    if (MMRESULT injected = KwSoundInjected("waveOutSetVolume"); injected != MMSYSERR_NOERROR) {
-        return injected;
-    }
-    std::shared_ptr<IKwSoundBackend> backend = KwSoundCurrentBackend();
+    std::shared_ptr<IKwSoundBackend> backend;
     int index = -1;
-    if (!backend) {
-        return MMSYSERR_NODRIVER;
-    }
-    if (MMRESULT found = MessageDevice(false, WaveId(aWaveOut), &index); found != MMSYSERR_NOERROR) {
+    if (MMRESULT found = VolumeDevice("waveOutSetVolume", aWaveOut, &backend, &index); found != MMSYSERR_NOERROR) {
         return found;
     }
     return backend->SetVolume(index, aVolume);

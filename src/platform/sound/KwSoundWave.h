@@ -208,6 +208,19 @@ KW_SOUND_EXPORT MMRESULT waveOutSetVolume(HWAVEOUT aWaveOut, DWORD aVolume);
 KW_SOUND_EXPORT MMRESULT waveOutMessage(HWAVEOUT aDevice, UINT aMessage, DWORD_PTR aParam1, DWORD_PTR aParam2);
 }
 
+// A PCM format record: block alignment and byte rate from the channels, rate and bits.
+inline WAVEFORMATEX KwSoundPcmFormat(WORD aChannels, DWORD aRate, WORD aBits = 16)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = aChannels;
+    format.nSamplesPerSec = aRate;
+    format.wBitsPerSample = aBits;
+    format.nBlockAlign = static_cast<WORD>(aChannels * aBits / 8);
+    format.nAvgBytesPerSec = aRate * format.nBlockAlign;
+    return format;
+}
+
 inline MMRESULT waveInGetDevCaps(UINT_PTR aDeviceId, LPWAVEINCAPSA aCaps, UINT aSize)
 {
     return waveInGetDevCapsA(aDeviceId, aCaps, aSize);

@@ -130,7 +130,7 @@ TEST_F(KwSoundAlsaTest, AToneCapturedFromAFileAndPlayedToOneComesBackByteForByte
     std::ofstream(in, std::ios::binary) << KwTestSoxRawSamples(wav);
     const std::string tone = KwTestReadFile(in);
     ASSERT_EQ(6400u, tone.size());
-    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
     const UINT device = IndexOf(true, "kwfile");
     ASSERT_LT(device, waveInGetNumDevs());
 
@@ -202,9 +202,9 @@ TEST_F(KwSoundAlsaTest, FormatsAndChannelsComeFromTheHardwareParameters)
         WAVEFORMATEX format;
         MMRESULT expected;
     } queries[] = {
-        {KwSoundPcm(1, 48000), MMSYSERR_NOERROR},    {KwSoundPcm(4, 44100), MMSYSERR_NOERROR},
-        {KwSoundPcm(1, 16000), WAVERR_BADFORMAT},    {KwSoundPcm(6, 48000), WAVERR_BADFORMAT},
-        {KwSoundPcm(1, 48000, 8), WAVERR_BADFORMAT},
+        {KwSoundPcmFormat(1, 48000), MMSYSERR_NOERROR},    {KwSoundPcmFormat(4, 44100), MMSYSERR_NOERROR},
+        {KwSoundPcmFormat(1, 16000), WAVERR_BADFORMAT},    {KwSoundPcmFormat(6, 48000), WAVERR_BADFORMAT},
+        {KwSoundPcmFormat(1, 48000, 8), WAVERR_BADFORMAT},
     };
     for (const Query& query : queries) {
         SCOPED_TRACE(testing::Message() << query.format.nSamplesPerSec << " Hz, " << query.format.nChannels
@@ -256,28 +256,14 @@ protected:
     }
     std::vector<LONG> Get(const MIXERCONTROLA& aControl)
     {
-        std::vector<LONG> values(std::max<DWORD>(1, aControl.cMultipleItems));
-        MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof(details);
-        details.dwControlID = aControl.dwControlID;
-        details.cChannels = 1;
-        details.cMultipleItems = aControl.cMultipleItems;
-        details.cbDetails = sizeof(LONG);
-        details.paDetails = values.data();
-        EXPECT_EQ(MMSYSERR_NOERROR,
-                  mixerGetControlDetailsA(Object(), &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE));
-        return values;
+        return KwSoundMixerGet(m_mixer, aControl.dwControlID, 1, aControl.cMultipleItems);
     }
     MMRESULT Set(const MIXERCONTROLA& aControl, std::vector<LONG> aValues)
     {
-        MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof(details);
-        details.dwControlID = aControl.dwControlID;
-        details.cChannels = 1;
-        details.cMultipleItems = aControl.cMultipleItems;
-        details.cbDetails = sizeof(LONG);
-        details.paDetails = aValues.data();
-        return mixerSetControlDetails(Object(), &details, MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
+        if (aControl.cMultipleItems == 0 && aValues.size() == 1) {
+            return KwSoundMixerSet(m_mixer, aControl.dwControlID, aValues);
+        }
+        return KwSoundMixerSet(m_mixer, aControl.dwControlID, aValues, aControl.cMultipleItems);
     }
     // An element's values as the plug-in keeps them.
     std::string Stored(const std::string& aElement)
@@ -399,11 +385,7 @@ LRESULT CALLBACK RecordCardChange(HWND aWindow, UINT aMessage, WPARAM aWParam, L
 TEST_F(KwSoundAlsaTest, CardsAppearingAndGoingInTheDeviceFolderAreAnnounced)
 {
     Configure("");
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &RecordCardChange;
-    windowClass.lpszClassName = "KwSoundAlsaTest";
-    ASSERT_NE(0, RegisterClassA(&windowClass));
-    HWND window = CreateWindowExA(0, "KwSoundAlsaTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = KwSoundTestWindow("KwSoundAlsaTest", &RecordCardChange);
     DEV_BROADCAST_DEVICEINTERFACE_W filter{};
     filter.dbcc_size = sizeof(filter);
     filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;

@@ -39,11 +39,7 @@ using UnregisterFn = BOOL (*)(HDEVNOTIFY);
 
 TEST(KwSoundDeviceNotifyTest, WindowsRegisteredThroughUser32HearAudioArrivalsAndRemovals)
 {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &RecordDeviceChange;
-    windowClass.lpszClassName = "KwSoundNotifyTest";
-    ASSERT_NE(0, RegisterClassA(&windowClass));
-    HWND window = CreateWindowExA(0, "KwSoundNotifyTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = KwSoundTestWindow("KwSoundNotifyTest", &RecordDeviceChange);
     ASSERT_NE(nullptr, window);
     HMODULE user32 = GetModuleHandleA("user32");
     ASSERT_NE(nullptr, user32);

@@ -29,33 +29,7 @@ protected:
         ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("no mixer", true)));
     }
 
-    static LONG Value(HMIXER aMixer, DWORD aControl) { return Values(aMixer, aControl, 1)[0]; }
-    static std::vector<LONG> Values(HMIXER aMixer, DWORD aControl, DWORD aChannels)
-    {
-        std::vector<LONG> values(aChannels);
-        MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof(details);
-        details.dwControlID = aControl;
-        details.cChannels = aChannels;
-        details.cbDetails = sizeof(LONG);
-        details.paDetails = values.data();
-        EXPECT_EQ(MMSYSERR_NOERROR, mixerGetControlDetailsA(reinterpret_cast<HMIXEROBJ>(aMixer), &details,
-                                                            MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE));
-        return values;
-    }
-
-    static MMRESULT Write(HMIXER aMixer, DWORD aControl, std::vector<LONG> aValues, DWORD aItems = 0)
-    {
-        MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof(details);
-        details.dwControlID = aControl;
-        details.cChannels = aItems == 0 ? static_cast<DWORD>(aValues.size()) : 1;
-        details.cMultipleItems = aItems;
-        details.cbDetails = sizeof(LONG);
-        details.paDetails = aValues.data();
-        return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(aMixer), &details,
-                                      MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
-    }
+    static LONG Value(HMIXER aMixer, DWORD aControl) { return KwSoundMixerGet(aMixer, aControl)[0]; }
 
     KwSoundTestMixer m_card;
 };
@@ -147,16 +121,16 @@ TEST_F(KwSoundMixerTest, AWaveDevicesMixerShowsItsLinesControlsAndRecordingSourc
     ASSERT_EQ(MMSYSERR_NOERROR,
               mixerGetControlDetailsA(object, &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE));
     EXPECT_EQ((std::vector<LONG>{0, 0, 1, 0}), on);
-    EXPECT_EQ(MIXERR_INVALVALUE, Write(mixer, m_card.m_source, {1, 0, 1, 0}, 4));
-    EXPECT_EQ(MMSYSERR_NOERROR, Write(mixer, m_card.m_source, {1, 0, 0, 0}, 4));
+    EXPECT_EQ(MIXERR_INVALVALUE, KwSoundMixerSet(mixer, m_card.m_source, {1, 0, 1, 0}, 4));
+    EXPECT_EQ(MMSYSERR_NOERROR, KwSoundMixerSet(mixer, m_card.m_source, {1, 0, 0, 0}, 4));
 
     // Levels per channel, one value for both, bounds kept.
-    EXPECT_EQ(MMSYSERR_NOERROR, Write(mixer, m_card.m_master, {1000, 2000}));
-    EXPECT_EQ((std::vector<LONG>{1000, 2000}), Values(mixer, m_card.m_master, 2));
-    EXPECT_EQ(MMSYSERR_NOERROR, Write(mixer, m_card.m_master, {62258}));
+    EXPECT_EQ(MMSYSERR_NOERROR, KwSoundMixerSet(mixer, m_card.m_master, {1000, 2000}));
+    EXPECT_EQ((std::vector<LONG>{1000, 2000}), KwSoundMixerGet(mixer, m_card.m_master, 2));
+    EXPECT_EQ(MMSYSERR_NOERROR, KwSoundMixerSet(mixer, m_card.m_master, {62258}));
     EXPECT_EQ(62258, Value(mixer, m_card.m_master));
-    EXPECT_EQ(MIXERR_INVALVALUE, Write(mixer, m_card.m_master, {70000}));
-    EXPECT_EQ(MIXERR_INVALCONTROL, Write(mixer, 999, {1}));
+    EXPECT_EQ(MIXERR_INVALVALUE, KwSoundMixerSet(mixer, m_card.m_master, {70000}));
+    EXPECT_EQ(MIXERR_INVALCONTROL, KwSoundMixerSet(mixer, 999, {1}));
     EXPECT_EQ(MMSYSERR_NOERROR, mixerClose(mixer));
     EXPECT_EQ(MMSYSERR_INVALHANDLE, mixerClose(mixer));
 }
@@ -173,13 +147,9 @@ LRESULT CALLBACK RecordMixerMessage(HWND aWindow, UINT aMessage, WPARAM aWParam,
 
 TEST_F(KwSoundMixerTest, EveryChangeWhoeverMadeItIsPostedToTheWindowsOfOpenMixers)
 {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &RecordMixerMessage;
-    windowClass.lpszClassName = "KwSoundMixerTest";
-    ASSERT_NE(0, RegisterClassA(&windowClass));
-    HWND window = CreateWindowExA(0, "KwSoundMixerTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = KwSoundTestWindow("KwSoundMixerTest", &RecordMixerMessage);
     ASSERT_NE(nullptr, window);
-    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
     HWAVEOUT out = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&out, 0, &format, 0, 0, CALLBACK_NULL));
     HMIXER watched = nullptr;
@@ -189,8 +159,8 @@ TEST_F(KwSoundMixerTest, EveryChangeWhoeverMadeItIsPostedToTheWindowsOfOpenMixer
                         reinterpret_cast<DWORD_PTR>(window), 0, CALLBACK_WINDOW | MIXER_OBJECTF_HWAVEOUT));
     ASSERT_EQ(MMSYSERR_NOERROR, mixerOpen(&other, 0, 0, 0, MIXER_OBJECTF_MIXER));
 
-    EXPECT_EQ(MMSYSERR_NOERROR, Write(other, m_card.m_waveMute, {1}));
-    EXPECT_EQ(MMSYSERR_NOERROR, Write(other, m_card.m_waveMute, {1})); // no change, no message
+    EXPECT_EQ(MMSYSERR_NOERROR, KwSoundMixerSet(other, m_card.m_waveMute, {1}));
+    EXPECT_EQ(MMSYSERR_NOERROR, KwSoundMixerSet(other, m_card.m_waveMute, {1})); // no change, no message
     ASSERT_EQ(MMSYSERR_NOERROR, m_card.m_model->SetFromOutside(m_card.m_master, {100, 100}));
     m_card.m_model->LineChangedFromOutside(m_card.m_inputs[0], 0);
     ASSERT_TRUE(KwTestPumpUntil([] { return g_messages.size() >= 3; }, "three change messages"));
@@ -216,7 +186,7 @@ TEST_F(KwSoundMixerTest, EveryChangeWhoeverMadeItIsPostedToTheWindowsOfOpenMixer
 
     // A closed mixer hears nothing more.
     EXPECT_EQ(MMSYSERR_NOERROR, mixerClose(watched));
-    EXPECT_EQ(MMSYSERR_NOERROR, Write(other, m_card.m_waveMute, {0}));
+    EXPECT_EQ(MMSYSERR_NOERROR, KwSoundMixerSet(other, m_card.m_waveMute, {0}));
     KwTestPumpUntil([] { return true; }, "a pass of the loop");
     EXPECT_EQ(3u, g_messages.size());
     EXPECT_EQ(MMSYSERR_NOERROR, mixerClose(other));

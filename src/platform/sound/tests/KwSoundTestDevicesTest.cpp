@@ -17,7 +17,7 @@ protected:
     // Records aBuffers buffers of 10 ms (mono, 8000 Hz) from capture device aDevice, one advance each.
     std::vector<int16_t> Record(UINT aDevice, size_t aBuffers)
     {
-        const WAVEFORMATEX format = KwSoundPcm(1, 8000);
+        const WAVEFORMATEX format = KwSoundPcmFormat(1, 8000);
         CKwSoundBuffers buffers(aBuffers, 160);
         HWAVEIN in = nullptr;
         EXPECT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, aDevice, &format, buffers.In(), buffers.Self(), CALLBACK_FUNCTION));
@@ -127,7 +127,7 @@ TEST_F(KwSoundTestDevicesTest, ALoopbackRecordsTheNearEndPlusThePlayedSoundDelay
     ASSERT_TRUE(KwSoundTestPlug(mic));
 
     // 10 ms of 2000, then silence: the microphone hears 7 + 1000 from 30 ms to 40 ms, 7 elsewhere.
-    const WAVEFORMATEX format = KwSoundPcm(1, 8000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 8000);
     CKwSoundBuffers played(1, 160);
     for (size_t k = 0; k < 80; ++k) {
         int16_t value = 2000;
@@ -168,7 +168,7 @@ TEST_F(KwSoundTestDevicesTest, AnUnpluggedDeviceLeavesTheListAndItsStreamReturns
 {
     ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("built-in", true)));
     ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("usb", true)));
-    const WAVEFORMATEX format = KwSoundPcm(1, 8000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 8000);
     CKwSoundBuffers buffers(2, 160);
     HWAVEIN in = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, 1, &format, buffers.In(), buffers.Self(), CALLBACK_FUNCTION));

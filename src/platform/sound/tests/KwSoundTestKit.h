@@ -2,11 +2,14 @@
 // What the sound layer's tests share: the test devices on a manual clock, and buffers whose returns are counted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "KwPlatformMsgQueue.h"
+#include "KwSoundMixer.h"
 #include "KwSoundTestDevices.h"
 #include "KwSoundWave.h"
 #include "KwTestClockHeld.h"
@@ -76,16 +79,44 @@ private:
     std::vector<UINT> m_messages;
 };
 
-inline WAVEFORMATEX KwSoundPcm(WORD aChannels, DWORD aRate, WORD aBits = 16)
+// A window of the test's thread whose procedure is aProcedure (its class registered on first use).
+inline HWND KwSoundTestWindow(const char* aClass, WNDPROC aProcedure)
 {
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = aChannels;
-    format.nSamplesPerSec = aRate;
-    format.wBitsPerSample = aBits;
-    format.nBlockAlign = static_cast<WORD>(aChannels * aBits / 8);
-    format.nAvgBytesPerSec = aRate * format.nBlockAlign;
-    return format;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = aProcedure;
+    windowClass.lpszClassName = aClass;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(0, aClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A control's values through the mixer calls: one channel (all items of a list), or aChannels of a level.
+inline std::vector<LONG> KwSoundMixerGet(HMIXER aMixer, DWORD aControl, DWORD aChannels = 1, DWORD aItems = 0)
+{
+    std::vector<LONG> values(aChannels * std::max<DWORD>(1, aItems));
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof(details);
+    details.dwControlID = aControl;
+    details.cChannels = aChannels;
+    details.cMultipleItems = aItems;
+    details.cbDetails = sizeof(LONG);
+    details.paDetails = values.data();
+    EXPECT_EQ(MMSYSERR_NOERROR, mixerGetControlDetailsA(reinterpret_cast<HMIXEROBJ>(aMixer), &details,
+                                                        MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE));
+    return values;
+}
+
+// Sets a control: aValues per channel of a level, or (aItems given) the items of a list.
+inline MMRESULT KwSoundMixerSet(HMIXER aMixer, DWORD aControl, std::vector<LONG> aValues, DWORD aItems = 0)
+{
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof(details);
+    details.dwControlID = aControl;
+    details.cChannels = aItems == 0 ? static_cast<DWORD>(aValues.size()) : 1;
+    details.cMultipleItems = aItems;
+    details.cbDetails = sizeof(LONG);
+    details.paDetails = aValues.data();
+    return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(aMixer), &details,
+                                  MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
 inline KwSoundTestDevice KwSoundDevice(const std::string& aName, bool aCapture,

@@ -35,7 +35,7 @@ TEST_F(KwSoundWaveTest, CaptureFillsQueuedBuffersInOrderOnePeriodPerAdvance)
     tone.m_frequency = 1000.0;
     tone.m_amplitude = 10000.0;
     ASSERT_TRUE(KwSoundTestPlug(tone));
-    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
     CKwSoundBuffers buffers(3, 320);
     HWAVEIN in = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, 0, &format, buffers.In(), buffers.Self(), CALLBACK_FUNCTION));
@@ -87,7 +87,7 @@ TEST_F(KwSoundWaveTest, PlaybackWritesWhatWasQueuedToTheSinkInOrder)
     KwSoundTestDevice sink = KwSoundDevice("sink", false);
     sink.m_file = folder + "/out.wav";
     ASSERT_TRUE(KwSoundTestPlug(sink));
-    const WAVEFORMATEX format = KwSoundPcm(2, 8000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(2, 8000);
     CKwSoundBuffers buffers(3, 320); // 20 ms each
     HWAVEOUT out = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR,
@@ -145,7 +145,7 @@ TEST_F(KwSoundWaveTest, ACaptureOfAWaveFileGivesItsSamplesByteForByte)
              return KwTestSpeech(aPath, {"one", "two"}, 16000, 0.05);
          }},
     };
-    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
     for (const Material& material : materials) {
         SCOPED_TRACE(material.name);
         std::string wav = folder + "/" + material.name + ".wav";
@@ -159,7 +159,7 @@ TEST_F(KwSoundWaveTest, ACaptureOfAWaveFileGivesItsSamplesByteForByte)
         ASSERT_TRUE(KwSoundTestPlug(file));
         const UINT device = waveInGetNumDevs() - 1;
         // The device takes the file's rate only.
-        WAVEFORMATEX other = KwSoundPcm(1, 8000);
+        WAVEFORMATEX other = KwSoundPcmFormat(1, 8000);
         EXPECT_EQ(WAVERR_BADFORMAT, waveInOpen(nullptr, device, &other, 0, 0, WAVE_FORMAT_QUERY));
 
         CKwSoundBuffers buffers(10, 320);
@@ -216,14 +216,14 @@ TEST_F(KwSoundWaveTest, DevicesAnswerCapsFormatQueriesAndDriverMessages)
         WAVEFORMATEX format;
         MMRESULT expected;
     } queries[] = {
-        {0, KwSoundPcm(1, 16000), MMSYSERR_NOERROR},
-        {0, KwSoundPcm(2, 16000), WAVERR_BADFORMAT}, // one channel only
-        {0, KwSoundPcm(1, 16000, 24), WAVERR_BADFORMAT},
-        {1, KwSoundPcm(1, 16000), WAVERR_BADFORMAT},
-        {1, KwSoundPcm(2, 48000), MMSYSERR_NOERROR},
-        {WAVE_MAPPER, KwSoundPcm(1, 48000), MMSYSERR_NOERROR}, // the preferred device
-        {WAVE_MAPPER, KwSoundPcm(1, 16000), WAVERR_BADFORMAT},
-        {7, KwSoundPcm(1, 16000), MMSYSERR_BADDEVICEID},
+        {0, KwSoundPcmFormat(1, 16000), MMSYSERR_NOERROR},
+        {0, KwSoundPcmFormat(2, 16000), WAVERR_BADFORMAT}, // one channel only
+        {0, KwSoundPcmFormat(1, 16000, 24), WAVERR_BADFORMAT},
+        {1, KwSoundPcmFormat(1, 16000), WAVERR_BADFORMAT},
+        {1, KwSoundPcmFormat(2, 48000), MMSYSERR_NOERROR},
+        {WAVE_MAPPER, KwSoundPcmFormat(1, 48000), MMSYSERR_NOERROR}, // the preferred device
+        {WAVE_MAPPER, KwSoundPcmFormat(1, 16000), WAVERR_BADFORMAT},
+        {7, KwSoundPcmFormat(1, 16000), MMSYSERR_BADDEVICEID},
     };
     for (const Query& query : queries) {
         SCOPED_TRACE(testing::Message() << "device " << query.device << " rate " << query.format.nSamplesPerSec
@@ -251,13 +251,29 @@ TEST_F(KwSoundWaveTest, DevicesAnswerCapsFormatQueriesAndDriverMessages)
     ASSERT_EQ(MMSYSERR_NOERROR, waveInMessage(reinterpret_cast<HWAVEIN>(WAVE_MAPPER), KW_DRV_QUERYMAXCHANNELS,
                                               reinterpret_cast<DWORD_PTR>(&channels), 0));
     EXPECT_EQ(4u, channels);
+
+    // A playback device's volume, by number, by the mapper and by handle (low word left, high word right).
+    ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("speaker", false)));
+    EXPECT_EQ(0xFFFFFFFFu, KwSoundTestVolume("speaker"));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutSetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(0)), 0x99994CCCu));
+    EXPECT_EQ(0x99994CCCu, KwSoundTestVolume("speaker"));
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL));
+    DWORD volume = 0;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutGetVolume(out, &volume));
+    EXPECT_EQ(0x99994CCCu, volume);
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutSetVolume(reinterpret_cast<HWAVEOUT>(WAVE_MAPPER), 0x80008000u));
+    EXPECT_EQ(0x80008000u, KwSoundTestVolume("speaker"));
+    EXPECT_EQ(MMSYSERR_BADDEVICEID, waveOutGetVolume(reinterpret_cast<HWAVEOUT>(static_cast<UINT_PTR>(5)), &volume));
+    EXPECT_EQ(MMSYSERR_NOERROR, waveOutClose(out));
 }
 
 TEST_F(KwSoundWaveTest, InjectedFailuresHitTheNamedCallsThenPass)
 {
     ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("mic", true)));
     ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("speaker", false)));
-    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
     CKwSoundBuffers in(1, 320);
     CKwSoundBuffers out(3, 320);
     HWAVEIN capture = nullptr;
@@ -302,33 +318,42 @@ TEST_F(KwSoundWaveTest, AnEventIsSetAndAWindowToldForEveryReturnedBuffer)
 {
     ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("mic", true)));
     ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("speaker", false)));
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &RecordWaveMessage;
-    windowClass.lpszClassName = "KwSoundWaveTest";
-    ASSERT_NE(0, RegisterClassA(&windowClass));
-    HWND window = CreateWindowExA(0, "KwSoundWaveTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HWND window = KwSoundTestWindow("KwSoundWaveTest", &RecordWaveMessage);
     ASSERT_NE(nullptr, window);
-    const WAVEFORMATEX format = KwSoundPcm(1, 16000);
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     WAVEHDR headers[2] = {};
     char data[2][320];
 
-    // An event: set once per returned buffer (an auto-reset event, waited on each time).
+    // An event: set once per returned buffer (an auto-reset event, waited on each time); a lost one is not set,
+    // though its buffer is done.
     HWAVEIN in = nullptr;
     ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, 0, &format, reinterpret_cast<DWORD_PTR>(event), 0, CALLBACK_EVENT));
+    WAVEHDR lost{};
+    char lostData[320];
+    lost.lpData = lostData;
+    lost.dwBufferLength = 320;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(in, &lost, sizeof(WAVEHDR)));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(in, &lost, sizeof(WAVEHDR)));
     for (int i = 0; i < 2; ++i) {
         headers[i].lpData = data[i];
         headers[i].dwBufferLength = 320;
         ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)));
         ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)));
     }
+    KwSoundInjectFailure("WIM_DATA", MMSYSERR_ERROR, 1);
     ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(in));
+    KwPlatformClockAdvance(10);
+    ASSERT_TRUE(KwTestPumpUntil([] { return KwSoundTestFrames("mic") >= 160; }, "the first period"));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(event, 0));
     for (int i = 0; i < 2; ++i) {
         KwPlatformClockAdvance(10);
         ASSERT_TRUE(KwTestPumpUntil([&] { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }, "the event"));
         EXPECT_EQ(WHDR_DONE | WHDR_PREPARED, headers[i].dwFlags);
     }
+    EXPECT_EQ(WHDR_DONE | WHDR_PREPARED, lost.dwFlags);
     ASSERT_EQ(MMSYSERR_NOERROR, waveInReset(in));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInUnprepareHeader(in, &lost, sizeof(WAVEHDR)));
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(MMSYSERR_NOERROR, waveInUnprepareHeader(in, &headers[i], sizeof(WAVEHDR)));
     }
