@@ -239,7 +239,9 @@ def check_platform_siblings(layers):
     for sibling, allowed in sorted(PLATFORM_SIBLINGS.items()):
         if sibling not in layers.targets:
             continue
-        extra = sorted(n for n in layers.closure(sibling) - set(allowed) - {sibling}
+        # Its own objects are itself.
+        own = {sibling} | {n for n, t in layers.targets.items() if t.get("objects_of") == sibling}
+        extra = sorted(n for n in layers.closure(sibling) - set(allowed) - own
                        if layers.targets.get(n, {}).get("type") in OWNING_TYPES)
         for name in extra:
             problems.append("%s links %s; it may link only %s" % (sibling, name, ", ".join(sorted(allowed))))

@@ -140,12 +140,17 @@ class PlatformOrderTest(unittest.TestCase):
                     self.assertIn(expected, problems[0])
 
     def test_a_platform_sibling_links_only_what_it_names(self):
-        def lib(links):
-            return {"type": "SHARED_LIBRARY", "dir": "/x", "links": links}
+        def lib(name, links):
+            kind = "OBJECT_LIBRARY" if name.endswith("_objects") else "SHARED_LIBRARY"
+            target = {"type": kind, "dir": "/x", "links": links}
+            if name.endswith("_objects"):
+                target["objects_of"] = name[:-len("_objects")]
+            return target
 
         cases = [
             ({"kwinet": ["kwplatform"], "kwplatform": []}, None),
             ({"kwinet": ["kwplatform", "CURL::libcurl"], "kwplatform": []}, None),
+            ({"kwinet": ["kwinet_objects"], "kwinet_objects": ["kwplatform"], "kwplatform": []}, None),
             ({"kwinet": ["kwframework"], "kwframework": ["kwplatform"], "kwplatform": []},
              "kwinet links kwframework"),
             ({"kwinet": ["helper"], "helper": ["kwnetwork"], "kwnetwork": []}, "kwinet links helper"),
@@ -153,7 +158,7 @@ class PlatformOrderTest(unittest.TestCase):
         ]
         for links, expected in cases:
             with self.subTest(links=links):
-                layers = KwLayers.Layers({"targets": {name: lib(l) for name, l in links.items()}})
+                layers = KwLayers.Layers({"targets": {name: lib(name, l) for name, l in links.items()}})
                 problems = KwLayers.check_platform_siblings(layers)
                 if expected is None:
                     self.assertEqual([], problems)
