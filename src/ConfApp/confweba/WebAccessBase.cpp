@@ -13,9 +13,9 @@
 #include "KwPlatformCodePages.h"
 #include "KwPlatformCrtFiles.h"
 #include "KwPlatformFiles.h"
-#include "KwPlatformRegistry.h"
 #include "ResponseRecord.h"
 #include "WaResponseRecord.h"
+#include "WebcliSettings.h"
 #include "XmlScan.h"
 
 namespace {
@@ -313,16 +313,6 @@ CKwString CWebAccessBase::TrimRight(const CKwString& aText)
 
 bool CWebAccessBase::MayCarryCredentials(const CKwString& aUrl)
 {
-    if (strncasecmp(aUrl.c_str(), "https://", 8) == 0)
-        return true;
-    DWORD allow = 0;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\WebClient", 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-        DWORD size = sizeof(allow);
-        if (RegQueryValueExA(key, "AllowHttpLogin", nullptr, nullptr, reinterpret_cast<LPBYTE>(&allow), &size) !=
-            ERROR_SUCCESS)
-            allow = 0;
-        RegCloseKey(key);
-    }
-    return allow != 0;
+    // The HTTP client's own setting for its logins.
+    return strncasecmp(aUrl.c_str(), "https://", 8) == 0 || CWebcliSettings::Number("AllowHttpLogin", 0) != 0;
 }

@@ -2,8 +2,9 @@
 // The HTTP client's settings, in the registry key HKEY_CURRENT_USER\Software\Kw\WebClient; read when used.
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "WebcliExport.h"
 
-class CWebcliSettings
+class WEBCLI_EXPORT CWebcliSettings
 {
 public:
     // A DWORD value, or aDefault when it is not there.
