@@ -4,6 +4,7 @@
 
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
+#include "KwTestChild.h"
 
 namespace {
 
@@ -45,6 +46,28 @@ TEST(MeetCoreFilesTest, ResourceModuleAndMeetingFileByFullPath)
     GetMeetingFilePath(again);
     EXPECT_EQ(meeting, again);
     SetCurrentDirectoryA(current);
+}
+
+TEST(MeetCoreFilesTest, DISABLED_FolderWithoutDriveLetter)
+{
+    CKwString folder;
+    EXPECT_EQ(-1, GetModuleDirectory(nullptr, folder));
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ('\\', folder.front()); // the path as cut, outside every drive
+    EXPECT_EQ('\\', folder.back());
+    // The files are still named from it, and it still names the program's folder.
+    CKwString meeting;
+    EXPECT_EQ(-1, GetMeetingFilePath(meeting));
+    EXPECT_EQ(folder + "Vantorel.ini", meeting);
+    char program[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+    EXPECT_EQ(FolderOf(program), folder);
+}
+
+TEST(MeetCoreFilesTest, ModuleOutsideTheDriveRootGivesMinusOneAndTheCutFolder)
+{
+    EXPECT_EQ(0, KwTestRunChild("MeetCoreFilesTest.DISABLED_FolderWithoutDriveLetter", "KW_DRIVE_ROOT",
+                                "/nonexistent-kw-drive-root"));
 }
 
 } // namespace
