@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "ConfManage.h"
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
 #include "MeetCoreFiles.h"
+
+namespace {
+
+// The longest address line the list takes.
+constexpr size_t kMaxLine = 19;
+
+} // namespace
 
 void CConfH323Dlg::InitIPList(std::vector<CKwString>& aList, const char* aFileName)
 {
@@ -19,16 +25,25 @@ void CConfH323Dlg::InitIPList(std::vector<CKwString>& aList, const char* aFileNa
         KW_INFO_TRACE("CConfH323Dlg::InitIPList, file not exist");
         return;
     }
-    char line[20];
-    while (fgets(line, sizeof(line), file) != nullptr) {
-        size_t length = strlen(line);
-        if (length > 0) {
-            line[length - 1] = '\0';
+    CKwString line;
+    bool more = true;
+    while (more) {
+        const int c = fgetc(file);
+        more = c != EOF;
+        if (more && c != '\n') {
+            line += static_cast<char>(c);
+            continue;
         }
-        CKwString entry(line);
-        if (std::find(aList.begin(), aList.end(), entry) == aList.end()) {
-            aList.push_back(entry);
+        // Only the line's end is cut: a last line without one keeps all its characters.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
         }
+        if (line.size() > kMaxLine) {
+            KW_WARNING_TRACE("CConfH323Dlg::InitIPList, line too long, length=" << line.size());
+        } else if (!line.empty() && std::find(aList.begin(), aList.end(), line) == aList.end()) {
+            aList.push_back(line);
+        }
+        line.clear();
     }
     fclose(file);
 }

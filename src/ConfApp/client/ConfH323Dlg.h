@@ -8,7 +8,7 @@
 class KW_MEETCORE_EXPORT CConfH323Dlg
 {
 public:
-    // Reads the file of that name in the client core's folder into the list: a line of at most 19 characters,
-    // its last character cut (the line end the file was written with), once each.
+    // Reads the file of that name in the client core's folder into the list: each line of at most 19 characters
+    // (its line end cut), once; a longer line is left out.
     static void InitIPList(std::vector<CKwString>& aList, const char* aFileName);
 };
