@@ -22,6 +22,7 @@ constexpr UINT kConnectInterval = 30000;
 constexpr UINT kCloseDelay = 5000;
 constexpr DWORD kCommandBarStyle = 0x5600184C;
 constexpr DWORD kReBarStyle = 0x56002640;
+constexpr COLORREF kCommandBarColor = 0xEBD7C9; // red 0xC9, green 0xD7, blue 0xEB
 constexpr UINT kReBarId = 0xE800;
 constexpr DWORD kViewStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr DWORD kRecordingLoadBit = 1u << 22;
@@ -116,6 +117,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_hWndClient = m_View.m_hWnd;
 
     m_CmdBar.Create(m_hWnd, none, nullptr, kCommandBarStyle);
+    m_CmdBar.SetBackColor(kCommandBarColor);
     m_CmdBar.AttachMenu(m_hMenu);
     m_CmdBar.LoadImages(kResourceId);
     ::SetMenu(m_hWnd, nullptr);

@@ -343,6 +343,13 @@ public:
     }
     HMENU GetMenu() const { return m_hMenu; }
     BOOL LoadImages(UINT /*aResource*/) { return TRUE; }
+    // A background of the bar's own in place of the face colour.
+    void SetBackColor(COLORREF aColor)
+    {
+        m_BackColor = aColor;
+        m_bOwnColor = true;
+        Invalidate();
+    }
     void SetOwner(HWND aOwner) { m_hWndOwner = aOwner; }
     HWND Owner() const
     {
@@ -559,6 +566,8 @@ public:
 private:
     CMessageLoop* m_Loop = nullptr;
     int m_Hot = -1;
+    COLORREF m_BackColor = 0;
+    bool m_bOwnColor = false;
     bool m_AltAlone = false;
     bool m_SwallowChar = false;
 
@@ -602,7 +611,13 @@ private:
     {
         RECT client{};
         ::GetClientRect(m_hWnd, &client);
-        ::FillRect(aDc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+        if (m_bOwnColor) {
+            HBRUSH back = ::CreateSolidBrush(m_BackColor);
+            ::FillRect(aDc, &client, back);
+            ::DeleteObject(back);
+        } else {
+            ::FillRect(aDc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+        }
         HGDIOBJ old = ::SelectObject(aDc, Font());
         ::SetBkMode(aDc, TRANSPARENT);
         ::SetTextColor(aDc, ::GetSysColor(COLOR_BTNTEXT));

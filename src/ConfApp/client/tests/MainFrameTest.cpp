@@ -397,4 +397,6 @@ TEST_F(MainFrameTest, SubConferenceFrameLooksAsAUserSeesIt)
     ASSERT_NE(m_Frame->CreateEx(nullptr, RECT{0, 0, 1024, 768}, WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
     Pump();
     EXPECT_TRUE(KwTestWindowMatchesGolden(m_Frame->m_hWnd, "meetcore-frame"));
+    // The menu's bar in its own colour, right of its items.
+    EXPECT_EQ(KwTestWindowPixel(m_Frame->m_hWnd, 700, 35), static_cast<COLORREF>(0xEBD7C9));
 }
