@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AudioCaptureForTesting.h"
@@ -303,6 +305,34 @@ TEST_F(PlaybackFile, AFailedWriteFillsTheSameBufferAgain)
     EXPECT_EQ(filled[1], 3);
     EXPECT_EQ(filled[2], 4);
     playback.Close();
+}
+
+// The device holds a header twice more after the reset: the stop resets again, waits 30 ms and tries once more.
+TEST_F(PlaybackFile, AHeaderStillPlayingIsResetAndTriedAgain)
+{
+    SinkLog sink; // outlives the playback, whose worker calls it
+    AudioPlayback playback;
+    ASSERT_EQ(playback.Open(0, 1, 16000, 160, sink.Playback(&playback)), 0);
+    ASSERT_EQ(playback.Start(), 0);
+    ASSERT_TRUE(sink.WaitFor(13, "the first fills"));
+    KwPlatformDebugCaptureStart();
+    KwSoundInjectFailure("waveOutUnprepareHeader", WAVERR_STILLPLAYING, 2);
+    std::atomic<int> result{0};
+    std::thread stopper([&] { result = playback.Stop(); });
+    // Each retry sleeps 30 ms of the clock.
+    ASSERT_TRUE(KwTestPumpUntil(
+        [&] {
+            KwPlatformClockAdvance(30);
+            return result.load() != 0;
+        },
+        "the stop"));
+    stopper.join();
+    EXPECT_EQ(result.load(), 8209);
+    std::string log = KwPlatformDebugCaptureTake();
+    KwPlatformDebugCaptureStop();
+    EXPECT_NE(log.find("AudioPlayback::Stop: 1.waveOutUnprepareHeader error, code = 33"), std::string::npos);
+    EXPECT_NE(log.find("AudioPlayback::Stop: 2.waveOutUnprepareHeader error, code = 33"), std::string::npos);
+    EXPECT_EQ(playback.Close(), 0);
 }
 
 } // namespace
