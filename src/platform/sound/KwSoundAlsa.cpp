@@ -325,10 +325,20 @@ public:
         }
         std::shared_ptr<CKwAlsaMixer> out(new CKwAlsaMixer(mixer, aName));
         out->Build(out);
+        out->m_quit = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        out->m_events = std::thread([raw = out.get()] { raw->Watch(); });
         return out;
     }
 
-    ~CKwAlsaMixer() { snd_mixer_close(m_mixer); }
+    ~CKwAlsaMixer()
+    {
+        uint64_t one = 1;
+        ssize_t written = write(m_quit, &one, sizeof(one));
+        (void)written;
+        m_events.join();
+        close(m_quit);
+        snd_mixer_close(m_mixer);
+    }
 
     std::shared_ptr<CKwSoundMixerModel> m_model;
 
@@ -556,6 +566,102 @@ private:
         return raw > 0;
     }
 
+    // Changes made outside (another program, the card itself) come as ALSA's events: the values of the controls
+    // they moved go into the model, which tells the open handles.
+    void Watch()
+    {
+        for (;;) {
+            std::vector<pollfd> fds(1);
+            fds[0] = {m_quit, POLLIN, 0};
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                int count = snd_mixer_poll_descriptors_count(m_mixer);
+                if (count > 0) {
+                    fds.resize(1 + count);
+                    snd_mixer_poll_descriptors(m_mixer, fds.data() + 1, count);
+                }
+            }
+            if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) {
+                return;
+            }
+            if ((fds[0].revents & POLLIN) != 0) {
+                return;
+            }
+            std::vector<std::pair<DWORD, std::vector<LONG>>> changes;
+            {
+                std::lock_guard<std::mutex> guard(m_lock);
+                snd_mixer_handle_events(m_mixer);
+                for (const auto& [id, binding] : m_bindings) {
+                    std::vector<LONG> now;
+                    if (m_model->Get(id, &now) == MMSYSERR_NOERROR && Read(binding, &now)) {
+                        changes.emplace_back(id, now);
+                    }
+                }
+            }
+            for (const auto& [id, values] : changes) {
+                if (m_model->SetFromOutside(id, values) != MMSYSERR_NOERROR) {
+                    KwSoundLog("an ALSA mixer value does not fit its control");
+                }
+            }
+        }
+    }
+
+    // Puts the element's state into aValues (the model's values of its control); false when it is what they say.
+    // Under m_lock.
+    bool Read(const Binding& aBinding, std::vector<LONG>* aValues)
+    {
+        std::vector<LONG> values = *aValues;
+        long min = 0, max = 0, raw = 0;
+        int on = 0;
+        switch (aBinding.m_kind) {
+        case Kind::PlaybackVolume:
+        case Kind::CaptureVolume: {
+            bool playback = aBinding.m_kind == Kind::PlaybackVolume;
+            if (playback) {
+                snd_mixer_selem_get_playback_volume_range(aBinding.m_elem, &min, &max);
+                snd_mixer_selem_get_playback_volume(aBinding.m_elem, SND_MIXER_SCHN_FRONT_LEFT, &raw);
+            } else {
+                snd_mixer_selem_get_capture_volume_range(aBinding.m_elem, &min, &max);
+                snd_mixer_selem_get_capture_volume(aBinding.m_elem, SND_MIXER_SCHN_FRONT_LEFT, &raw);
+            }
+            // A level written here lands on the nearest step: that is no change.
+            if (!values.empty() && FromLevel(values[0], min, max) == raw) {
+                return false;
+            }
+            values.assign(values.size(), static_cast<LONG>(ToLevel(raw, min, max)));
+            break;
+        }
+        case Kind::PlaybackMute:
+            snd_mixer_selem_get_playback_switch(aBinding.m_elem, SND_MIXER_SCHN_FRONT_LEFT, &on);
+            values.assign(values.size(), on != 0 ? 0 : 1);
+            break;
+        case Kind::Boost:
+            values.assign(values.size(), BoostOn(aBinding.m_elem) ? 1 : 0);
+            break;
+        case Kind::EnumList: {
+            unsigned int item = 0;
+            snd_mixer_selem_get_enum_item(aBinding.m_elem, SND_MIXER_SCHN_FRONT_LEFT, &item);
+            for (size_t i = 0; i < values.size(); ++i) {
+                values[i] = i == item ? 1 : 0;
+            }
+            break;
+        }
+        case Kind::ExclusiveSwitchList:
+        case Kind::CaptureSwitchList:
+            for (size_t i = 0; i < values.size() && i < aBinding.m_items.size(); ++i) {
+                on = 0;
+                snd_mixer_selem_get_capture_switch(aBinding.m_items[i], SND_MIXER_SCHN_FRONT_LEFT, &on);
+                values[i] = on != 0 ? 1 : 0;
+            }
+            break;
+        }
+        if (values == *aValues) {
+            return false;
+        }
+        *aValues = values;
+        return true;
+    }
+
     MMRESULT Write(const CKwSoundMixerModel::Control& aControl, const std::vector<LONG>& aValues)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -622,8 +728,10 @@ private:
     }
 
     snd_mixer_t* const m_mixer;
-    std::mutex m_lock;
+    std::mutex m_lock; // the ALSA mixer and the bindings
     std::map<DWORD, Binding> m_bindings;
+    int m_quit = -1;
+    std::thread m_events;
 };
 
 class CKwAlsaBackend : public IKwSoundBackend

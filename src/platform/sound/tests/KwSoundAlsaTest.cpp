@@ -369,6 +369,40 @@ TEST_F(KwSoundAlsaMixerTest, WritesReachTheCardsElementsAsOtherProgramsSeeThem)
     }
 }
 
+std::vector<MSG> g_mixerChanges;
+LRESULT CALLBACK RecordAlsaMixerChange(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == MM_MIXM_CONTROL_CHANGE) {
+        g_mixerChanges.push_back(MSG{aWindow, aMessage, aWParam, aLParam, 0, {}});
+        return 0;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST_F(KwSoundAlsaMixerTest, AChangeByAnotherProgramIsPostedToTheWindowsOfOpenMixers)
+{
+    KW_TEST_REQUIRE_TOOL("amixer");
+    HWND window = KwSoundTestWindow("KwSoundAlsaMixerTest", &RecordAlsaMixerChange);
+    ASSERT_NE(nullptr, window);
+    HMIXER watched = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, mixerOpen(&watched, WAVE_MAPPER, reinterpret_cast<DWORD_PTR>(window), 0,
+                                          CALLBACK_WINDOW | MIXER_OBJECTF_WAVEOUT));
+    MIXERCONTROLA master =
+        Control(Line(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS).dwLineID, MIXERCONTROL_CONTROLTYPE_VOLUME);
+    ASSERT_EQ(0,
+              KwTestRunCommand({"amixer", "-q", "-D", "default", "cset", "name=Master Playback Volume", "5,5"}).status);
+    ASSERT_TRUE(KwTestPumpUntil(
+        [&] {
+            return std::any_of(g_mixerChanges.begin(), g_mixerChanges.end(),
+                               [&](const MSG& aMsg) { return aMsg.lParam == static_cast<LPARAM>(master.dwControlID); });
+        },
+        "the master level's change"));
+    EXPECT_EQ(reinterpret_cast<WPARAM>(watched), g_mixerChanges.back().wParam);
+    EXPECT_EQ((std::vector<LONG>{10570}), Get(master)); // 5 of 31 steps
+    EXPECT_EQ(MMSYSERR_NOERROR, mixerClose(watched));
+    DestroyWindow(window);
+}
+
 std::vector<WPARAM> g_changes;
 LRESULT CALLBACK RecordCardChange(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {

@@ -1,6 +1,7 @@
 /* ALSA plug-ins for the sound layer's tests, loaded by alsa-lib from a configuration the test writes:
  *  - control "kwtest": a card's mixer elements (master, PCM, microphone monitor, capture inputs, a capture source,
- *    a boost) whose values live in a state file (field "state"), so every process sees the same mixer;
+ *    a boost) whose values live in a state file (field "state"), so every process sees the same mixer, and whose
+ *    changes by any process come as value events;
  *  - PCM "kwtest": hardware that takes 16-bit samples at 44100 or 48000 Hz on 1 to 4 channels, for format probing.
  */
 #include <alsa/asoundlib.h>
@@ -9,7 +10,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <errno.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 struct kw_elem
@@ -42,6 +45,7 @@ struct kw_ctl
 {
     snd_ctl_ext_t ext;
     struct kw_elem elems[KW_ELEMS];
+    long seen[KW_ELEMS][2]; /* the values last told as events */
     char state[4096];
 };
 
@@ -181,11 +185,24 @@ static void kw_subscribe(snd_ctl_ext_t* ext, int subscribe)
     (void)subscribe;
 }
 
+/* The state file changed (a write of any process): one value event per element whose values moved. */
 static int kw_event(snd_ctl_ext_t* ext, snd_ctl_elem_id_t* id, unsigned int* mask)
 {
-    (void)ext;
-    (void)id;
-    (void)mask;
+    struct kw_ctl* ctl = ext->private_data;
+    char drain[4096];
+    while (read(ext->poll_fd, drain, sizeof(drain)) > 0) {
+    }
+    kw_load(ctl);
+    for (unsigned int i = 0; i < KW_ELEMS; i++) {
+        if (ctl->seen[i][0] != ctl->elems[i].value[0] || ctl->seen[i][1] != ctl->elems[i].value[1]) {
+            ctl->seen[i][0] = ctl->elems[i].value[0];
+            ctl->seen[i][1] = ctl->elems[i].value[1];
+            snd_ctl_elem_id_set_interface(id, SND_CTL_ELEM_IFACE_MIXER);
+            snd_ctl_elem_id_set_name(id, kw_start[i].name);
+            *mask = SND_CTL_EVENT_MASK_VALUE;
+            return 1;
+        }
+    }
     return -EAGAIN;
 }
 
@@ -241,7 +258,19 @@ SND_CTL_PLUGIN_DEFINE_FUNC(kwtest)
     snprintf(ctl->ext.name, sizeof(ctl->ext.name), "Test Card");
     snprintf(ctl->ext.longname, sizeof(ctl->ext.longname), "The sound layer's test card");
     snprintf(ctl->ext.mixername, sizeof(ctl->ext.mixername), "Test Card Mixer");
-    ctl->ext.poll_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    kw_save(ctl);
+    for (unsigned int i = 0; i < KW_ELEMS; i++) {
+        ctl->seen[i][0] = ctl->elems[i].value[0];
+        ctl->seen[i][1] = ctl->elems[i].value[1];
+    }
+    /* Readable whenever a process rewrote the state file. */
+    ctl->ext.poll_fd = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (ctl->ext.poll_fd < 0 || inotify_add_watch(ctl->ext.poll_fd, ctl->state, IN_CLOSE_WRITE) < 0) {
+        if (ctl->ext.poll_fd >= 0)
+            close(ctl->ext.poll_fd);
+        free(ctl);
+        return -errno;
+    }
     ctl->ext.callback = &kw_ctl_callback;
     ctl->ext.private_data = ctl;
     int error = snd_ctl_ext_create(&ctl->ext, name, mode);
