@@ -7,6 +7,7 @@
 
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
+#include "KwTestLogProbe.h"
 #include "WebcliTestKit.h"
 
 namespace {
@@ -147,10 +148,14 @@ TEST_F(CWebcliTest, ClosingASiteDropsItsPendingRequestsSilently)
     CKwString object = "/x";
     ASSERT_EQ(KW_OK, pSite->Request(dwRequest, object, "GET", "", nullptr, 0));
     ASSERT_TRUE(m_Server.WaitForRequests(1));
+    CKwTestLogProbe log;
     EXPECT_EQ(KW_OK, IHttpClient::Instance()->CloseSite(pSite));
     pSite->ReleaseReference();
     KwPlatformSettle({}, 10000);
     EXPECT_TRUE(sink.answers.empty());
+    // Its handles closed by its destructor, which names the last status WinINet reported (none: 0).
+    EXPECT_EQ(1u, log.CountContaining("CWininetItem::~CWininetItem, requ=" + std::to_string(dwRequest) +
+                                      ",internetstatus=0"));
 }
 
 TEST_F(CWebcliTest, AChallengeGoesToThePromptWhichRetriesOrCancels)
