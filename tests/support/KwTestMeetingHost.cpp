@@ -26,6 +26,9 @@ namespace {
 const char kFrameClass[] = "KwTestMeetingFrame";
 // The frame's retry timer, on which it creates the conference again.
 constexpr UINT_PTR kRetryTimer = 0x5000;
+// Held time a join may take in ticks (ping, connect, join and enrol answers in turn) before only real time is waited
+// for; no timer of the join's road is due this soon (the ping's 8 s is the first).
+constexpr LONGLONG kJoinBudgetMs = 1000;
 
 } // namespace
 
@@ -204,7 +207,7 @@ bool CKwTestMeetingHost::WaitEnrolled(CParticipant& aWho)
 {
     CConfManage& m = *aWho.m_pManage;
     if (PumpUntil([&] { return m.m_nConfState == KW_CONF_STATE_SESSIONS_REQUESTED || m.m_bCreating == 0; },
-                  "the join's outcome")) {
+                  "the join's outcome", kJoinBudgetMs)) {
         return true;
     }
     std::string units;
