@@ -1,5 +1,8 @@
 #include "ConfWindows.h"
 
+#include "ConfManage.h"
+#include "MainFrame.h"
+
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
@@ -51,4 +54,41 @@ LRESULT CConfWindowBase::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     }
     ::EndPaint(m_hWnd, &paint);
     return 0;
+}
+
+namespace {
+
+CMainFrame* SubConfFrame(CConfManage* aManage)
+{
+    CConfManage* sub = aManage != nullptr ? aManage->m_pSubConf : nullptr;
+    CMainFrame* frame = sub != nullptr ? sub->m_pConfFrame : nullptr;
+    return frame != nullptr && frame->IsWindow() ? frame : nullptr;
+}
+
+} // namespace
+
+BOOL CSubConfManage::IsSubConfActive() const
+{
+    return SubConfFrame(m_pManage) != nullptr;
+}
+
+void CSubConfManage::ShowSubConfFrame()
+{
+    if (CMainFrame* frame = SubConfFrame(m_pManage)) {
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+    }
+}
+
+void CSubConfManage::HideSubConfFrame()
+{
+    if (CMainFrame* frame = SubConfFrame(m_pManage)) {
+        frame->ShowWindow(SW_HIDE);
+    }
+}
+
+void CSubConfManage::DestroySubConfFrame()
+{
+    if (CMainFrame* frame = SubConfFrame(m_pManage)) {
+        frame->DestroyWindow();
+    }
 }

@@ -160,6 +160,14 @@ public:
     explicit CSubConfManage(CConfManage* aManage) : CConfWindowBase(aManage, "Sub-conferences", RGB(255, 255, 255)) {}
     void UpdateSubConfList() {}
     void ClearLists() {}
+    // The sub-conference this controller entered: its controller and frame (m_pSubConf, its m_pConfFrame).
+    // Active while that frame is a window.
+    BOOL IsSubConfActive() const;
+    // Its frame shown maximised, or hidden.
+    void ShowSubConfFrame();
+    void HideSubConfFrame();
+    // Its frame destroyed (the sub-conference's controller leaves with it).
+    void DestroySubConfFrame();
 };
 
 // The scrolling bulletin strip.

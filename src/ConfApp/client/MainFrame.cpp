@@ -295,6 +295,7 @@ LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& aHandled)
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
 {
     CConfManage& manage = *m_ConfManage;
+    manage.m_SubConfManage.DestroySubConfFrame();
     KW_INFO_TRACE("CMainFrame::OnDestroy, enter");
     if (CMessageLoop* loop = CMeetCoreModule::Instance().AppModule().GetMessageLoop()) {
         loop->RemoveMessageFilter(this);
@@ -413,6 +414,17 @@ LRESULT CMainFrame::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
         break;
     case TIME_CONF_FLASH:
         manage.OnFlashTimer();
+        break;
+    case TIME_CONF_SUBCONF:
+        // The sub-conference's frame stands in for this one while it runs.
+        if (manage.m_SubConfManage.IsSubConfActive()) {
+            manage.HideConfWindows();
+            manage.m_SubConfManage.ShowSubConfFrame();
+        } else {
+            manage.m_SubConfManage.HideSubConfFrame();
+            manage.ShowConfWindows();
+            KillTimer(TIME_CONF_SUBCONF);
+        }
         break;
     default:
         aHandled = FALSE;

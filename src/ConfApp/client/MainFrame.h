@@ -15,6 +15,7 @@ constexpr UINT_PTR TIME_CONF_CONNECT = 0x2000;
 constexpr UINT_PTR TIME_CONF_CLOSE = 0x3000;
 constexpr UINT_PTR TIME_CONF_RECONNECT = 0x5000;
 constexpr UINT_PTR TIME_CONF_FLASH = 0x6000;
+constexpr UINT_PTR TIME_CONF_SUBCONF = 0x7000; // 500 ms while a sub-conference is entered
 // lParam of message 3025 (0: created with every requested session).
 constexpr LPARAM KW_CONF_CREATE_NORMAL = 1;
 constexpr LPARAM KW_CONF_CREATE_ERROR = 2;

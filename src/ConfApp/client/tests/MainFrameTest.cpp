@@ -400,3 +400,47 @@ TEST_F(MainFrameTest, SubConferenceFrameLooksAsAUserSeesIt)
     // The menu's bar in its own colour, right of its items.
     EXPECT_EQ(KwTestWindowPixel(m_Frame->m_hWnd, 700, 35), static_cast<COLORREF>(0xEBD7C9));
 }
+
+TEST_F(MainFrameTest, SubConferenceFrameStandsInForTheMainOneWhileItRuns)
+{
+    // The main frame (this test's sub-conference controller stands in for the main one) and a sub-conference's.
+    Open(false);
+    CConfManage& main = *m_Manage;
+    auto sub = std::make_unique<CConfManage>();
+    sub->m_pMainConf = &main;
+    auto subFrame = std::make_unique<CMainFrame>(sub.get());
+    sub->m_pConfFrame = subFrame.get();
+    main.m_pSubConf = sub.get();
+    ASSERT_NE(subFrame->CreateEx(nullptr, RECT{0, 0, 1024, 768}, WS_OVERLAPPEDWINDOW), nullptr);
+    Pump();
+
+    m_Frame->SetTimer(TIME_CONF_SUBCONF, 500);
+    Advance(500, 100);
+    EXPECT_FALSE(IsWindowVisible(m_Frame->m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(subFrame->m_hWnd));
+    EXPECT_TRUE(IsZoomed(subFrame->m_hWnd));
+    // Messages of the main loop go to the sub-conference's frame first: its accelerators.
+    MSG key{m_Frame->m_hWnd, WM_KEYDOWN, 0x70, 0, 0, {}};
+    EXPECT_TRUE(m_Frame->PreTranslateMessage(&key)); // F1 in the sub-conference's table
+
+    // Its frame gone (it left): the main frame shows again, maximised, and the timer ends.
+    subFrame->DestroyWindow();
+    Pump();
+    Advance(500, 100);
+    EXPECT_TRUE(IsWindowVisible(m_Frame->m_hWnd));
+    EXPECT_TRUE(IsZoomed(m_Frame->m_hWnd));
+    ShowWindow(m_Frame->m_hWnd, SW_HIDE);
+    Advance(1000, 100);
+    EXPECT_FALSE(IsWindowVisible(m_Frame->m_hWnd));
+
+    // The main frame's end takes a running sub-conference's frame with it.
+    main.m_bLeaving = 0;
+    subFrame = std::make_unique<CMainFrame>(sub.get());
+    sub->m_pConfFrame = subFrame.get();
+    sub->m_bLeaving = 0;
+    ASSERT_NE(subFrame->CreateEx(nullptr, RECT{0, 0, 1024, 768}, WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
+    m_Frame->DestroyWindow();
+    Pump();
+    EXPECT_FALSE(subFrame->IsWindow());
+    main.m_pSubConf = nullptr;
+}
