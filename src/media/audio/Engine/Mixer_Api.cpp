@@ -545,3 +545,101 @@ int Mixer_Api::SelectDefaultMicphone(int aIndex)
     }
     return 0;
 }
+
+int Mixer_Api::MuteKind(const MIXERLINEA& aLine) const
+{
+    if (m_master.Set() && aLine.dwLineID == m_master.line)
+        return 2;
+    if (m_record.Set() && aLine.dwLineID == m_record.line)
+        return 3;
+    return aLine.dwComponentType == MIXERLINE_COMPONENTTYPE_DST_WAVEIN ? 1 : 0;
+}
+
+BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aControlId)
+{
+    if (!aMixer || (aMixer != m_input && aMixer != m_output))
+        return FALSE;
+    MIXERCONTROLA control{};
+    control.cbStruct = sizeof(control);
+    MIXERLINECONTROLSA request{};
+    request.cbStruct = sizeof(request);
+    request.dwControlID = aControlId;
+    request.cControls = 1;
+    request.cbmxctrl = sizeof(MIXERCONTROLA);
+    request.pamxctrl = &control;
+    MMRESULT result =
+        mixerGetLineControlsA(Object(aMixer), &request, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYID);
+    if (result != MMSYSERR_NOERROR) {
+        ZR_LOG_WRITE_A(ZrLogLevelError,
+                       "Mixer_Api::OnMixerControlChanged: failed to call mixerGetLineControls, err = %u", result);
+        return FALSE;
+    }
+    MIXERLINEA line{};
+    if (!ReadLine(aMixer, request.dwLineID, &line)) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "Mixer_Api::OnMixerControlChanged: failed to call mixerGetLineInfo, err = %u",
+                       static_cast<unsigned>(MIXERR_INVALLINE));
+        return FALSE;
+    }
+    ISoundEngineSink* sink = aEngine ? aEngine->Sink() : nullptr;
+    auto tell = [&](const char* aName, auto aCall) {
+        if (sink)
+            SoundEngine_Guard(aName, [&] { aCall(sink); });
+    };
+    DWORD kind = control.dwControlType;
+    LONG value = 0;
+    if ((kind == MIXERCONTROL_CONTROLTYPE_ONOFF || kind == MIXERCONTROL_CONTROLTYPE_LOUDNESS) &&
+        line.dwComponentType == MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE) {
+        if (ReadValue(aMixer, aControlId, &value))
+            tell("ISoundEngineSink->OnMicBoostOnOff",
+                 [&](ISoundEngineSink* aSink) { aSink->OnMicBoostOnOff(control.szName, line.szName, value); });
+    } else if (kind == MIXERCONTROL_CONTROLTYPE_MUTE) {
+        if (ReadValue(aMixer, aControlId, &value)) {
+            int muteKind = MuteKind(line);
+            tell("ISoundEngineSink->OnSysMute",
+                 [&](ISoundEngineSink* aSink) { aSink->OnSysMute(muteKind, line.szName, value); });
+        }
+    } else if (IsLevel(control)) {
+        if (aMixer == m_output &&
+            ((m_master.Set() && line.dwLineID == m_master.line) || (m_wave.Set() && line.dwLineID == m_wave.line))) {
+            int volume = GetOutputVolume();
+            tell("ISoundEngineSink->OnSysVolumeChanged",
+                 [&](ISoundEngineSink* aSink) { aSink->OnSysVolumeChanged(0, volume); });
+        } else if (aMixer == m_input && m_record.Set() && line.dwLineID == m_record.line) {
+            int volume = GetInputVolume();
+            tell("ISoundEngineSink->OnSysVolumeChanged",
+                 [&](ISoundEngineSink* aSink) { aSink->OnSysVolumeChanged(1, volume); });
+        }
+    } else if ((kind == MIXERCONTROL_CONTROLTYPE_MUX || kind == MIXERCONTROL_CONTROLTYPE_MIXER) && aMixer == m_input &&
+               m_selectedSource) {
+        DWORD selected = SelectedSource();
+        MIXERLINEA source{};
+        if (selected != kNone && UpdateCurrentInputCtr(selected) && ReadLine(m_input, selected, &source)) {
+            int volume = GetInputVolume();
+            tell("ISoundEngineSink->OnSysInputChanged", [&](ISoundEngineSink* aSink) {
+                aSink->OnSysInputChanged(source.szName);
+                aSink->OnSysVolumeChanged(1, volume);
+            });
+        }
+    }
+    return TRUE;
+}
+
+BOOL Mixer_Api::OnMixerLineChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aLineId)
+{
+    ISoundEngineSink* sink = aEngine ? aEngine->Sink() : nullptr;
+    if (aMixer == m_output &&
+        ((m_master.Set() && aLineId == m_master.line) || (m_wave.Set() && aLineId == m_wave.line))) {
+        int volume = GetOutputVolume();
+        if (sink)
+            SoundEngine_Guard("ISoundEngineSink->OnSysVolumeChanged", [&] { sink->OnSysVolumeChanged(0, volume); });
+    }
+    DWORD recordLine = m_selectedSource ? SelectedSource() : m_record.line;
+    if (aMixer == m_input && recordLine != kNone && aLineId == recordLine) {
+        if (m_selectedSource)
+            (void)UpdateCurrentInputCtr(recordLine);
+        int volume = GetInputVolume();
+        if (sink)
+            SoundEngine_Guard("ISoundEngineSink->OnSysVolumeChanged", [&] { sink->OnSysVolumeChanged(1, volume); });
+    }
+    return TRUE;
+}

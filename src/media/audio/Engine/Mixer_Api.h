@@ -10,6 +10,8 @@
 #include "KwPlatformTypes.h"
 #include "KwSoundMixer.h"
 
+class SoundEngine;
+
 class Mixer_Api
 {
 public:
@@ -35,6 +37,11 @@ public:
     const char* GetDeviceMicphoneName(int aIndex, int* aSelected);
     // 0, 8201 when the selection failed, 8215 for an index out of range.
     int SelectDefaultMicphone(int aIndex);
+
+    // The notify window's MM_MIXM_CONTROL_CHANGE and MM_MIXM_LINE_CHANGE of one of this object's mixers, told to the
+    // engine's sink; FALSE for another mixer or a control or line that cannot be read.
+    BOOL OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aControlId);
+    BOOL OnMixerLineChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aLineId);
 
     DWORD MonitorLine() const { return m_monitorLine; }
 
@@ -64,6 +71,7 @@ private:
     DWORD SelectedSource();
     bool SelectSource(DWORD aLine);
     bool UpdateCurrentInputCtr(DWORD aLine);
+    int MuteKind(const MIXERLINEA& aLine) const;
 
     HMIXER m_input = nullptr;
     HMIXER m_output = nullptr;

@@ -244,9 +244,16 @@ LRESULT SoundEngine_NotifyProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
         return 0;
     AudioDev* device = g_device.load();
     RecordChannel* record = engine->Record();
-    if (device && device->Mixer() && !(record && record->IsCapturing()) && aMessage == SE_WM_MIC_VOLUME &&
-        static_cast<int>(aWParam) != engine->InputVolume()) {
-        (void)device->Mixer()->SetInputVolume(static_cast<int>(aWParam) > 5 ? static_cast<int>(aWParam) : 5);
+    Mixer_Api* mixer = device ? device->Mixer() : nullptr;
+    // While the microphone records, the mixer's changes are the gain control's own.
+    if (mixer && !(record && record->IsCapturing())) {
+        HMIXER handle = reinterpret_cast<HMIXER>(aWParam);
+        if (aMessage == SE_WM_MIXER_LINE_CHANGE)
+            (void)mixer->OnMixerLineChanged(engine, handle, static_cast<DWORD>(aLParam));
+        else if (aMessage == SE_WM_MIXER_CONTROL_CHANGE)
+            (void)mixer->OnMixerControlChanged(engine, handle, static_cast<DWORD>(aLParam));
+        else if (aMessage == SE_WM_MIC_VOLUME && static_cast<int>(aWParam) != engine->InputVolume())
+            (void)mixer->SetInputVolume(static_cast<int>(aWParam) > 5 ? static_cast<int>(aWParam) : 5);
     }
     engine->OnNotify(aMessage, aWParam, aLParam);
     return 0;

@@ -13,13 +13,22 @@
 #include "KwSoundMixerModel.h"
 #include "KwSoundTestDevices.h"
 #include "SoundEngineModuleForTesting.h"
+#include "KwTestPump.h"
 #include "SoundEngineResults.h"
 #include "SoundEngineTestKit.h"
 
 namespace {
 
+constexpr UINT kMarker = WM_APP + 5;
+bool g_marker = false;
+
+// Stands for the runtime's notify window: the mixers' messages go on to the engine.
 LRESULT CALLBACK QuietProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
+    if (aMessage == kMarker)
+        g_marker = true;
+    if (aMessage == MM_MIXM_CONTROL_CHANGE || aMessage == MM_MIXM_LINE_CHANGE)
+        return SoundEngine_NotifyProc(aMessage, aWParam, aLParam);
     return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
 }
 
@@ -187,6 +196,45 @@ TEST_F(MixerApiTest, ManagerAndVolumeWishesWorkOnTheDevicesMixer)
     SoundEngine_NotifyProc(SE_WM_MIC_VOLUME, 2, 0);
     EXPECT_EQ(m_card.Value(m_card.micLevel), 3276);
     manager->Release();
+    engine->Destroy();
+    SoundEngine_SetNotifyWindowForTesting(nullptr);
+}
+
+// A person at the mixer: every change of the devices' lines reaches the sink, but not while the microphone records.
+TEST_F(MixerApiTest, ChangesAtTheMixerReachTheSinkUnlessTheMicrophoneRecords)
+{
+    SoundEngine_SetNotifyWindowForTesting(m_window);
+    auto* engine = static_cast<ISoundEngine*>(GetISoundEngine());
+    ASSERT_NE(engine, nullptr);
+    RecordingSink sink;
+    ASSERT_EQ(engine->Initialize({&sink, SE_CODEC_PCMU, 1, 0}), 0);
+    ASSERT_NE(SoundEngine_GetDevice()->Mixer(), nullptr);
+    // What the engine's own opening of the mixer changed is told first; then the person's changes.
+    auto drain = [&] {
+        g_marker = false;
+        return PostMessageA(m_window, kMarker, 0, 0) && KwTestPumpUntil([] { return g_marker; }, "the marker");
+    };
+    ASSERT_TRUE(drain());
+    sink.volumes.clear();
+    sink.mutes.clear();
+
+    ASSERT_EQ(m_card.mixer->SetFromOutside(m_card.monitorMute, {0}), MMSYSERR_NOERROR);
+    ASSERT_TRUE(KwTestPumpUntil([&] { return !sink.mutes.empty(); }, "the mute's report"));
+    EXPECT_EQ(sink.mutes[0].type, 0);
+    EXPECT_EQ(sink.mutes[0].line, "Mic Monitor");
+    EXPECT_EQ(sink.mutes[0].mute, 0);
+    ASSERT_EQ(m_card.mixer->SetFromOutside(m_card.micLevel, {39321}), MMSYSERR_NOERROR);
+    ASSERT_TRUE(KwTestPumpUntil([&] { return !sink.volumes.empty(); }, "the level's report"));
+    EXPECT_EQ(sink.volumes.back(), std::make_pair(1, 60));
+
+    ASSERT_EQ(engine->CreateRecordChannel(3), 0);
+    ASSERT_EQ(engine->Start(0), 0);
+    size_t reports = sink.mutes.size() + sink.volumes.size();
+    ASSERT_EQ(m_card.mixer->SetFromOutside(m_card.monitorMute, {1}), MMSYSERR_NOERROR);
+    // A message posted after the change is handled after it: by then the change was passed over.
+    ASSERT_TRUE(drain());
+    EXPECT_EQ(sink.mutes.size() + sink.volumes.size(), reports);
+    engine->Stop(0);
     engine->Destroy();
     SoundEngine_SetNotifyWindowForTesting(nullptr);
 }
