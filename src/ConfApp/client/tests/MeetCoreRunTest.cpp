@@ -235,6 +235,10 @@ TEST_F(MeetCoreRunTest, LoadRemoveAndLoadAgainReuseTheController)
     EXPECT_EQ(host, manage->m_hHostWnd);
     EXPECT_NE(nullptr, CMeetCoreModule::Instance().AppModule().GetMessageLoop());
     EXPECT_FALSE(NameIsFree()); // the host's meeting holds the name as a launched one does
+    // A second LoadConf while the window is open hands out that window; the frame is not made twice.
+    const size_t events = Events().size();
+    EXPECT_EQ(frame, CRun::Load(nullptr, host));
+    EXPECT_EQ(events, Events().size());
     KwPlatformMessageBoxPushAnswer(IDOK);
     EXPECT_EQ(0, Launch()); // so no second client starts beside it
     EXPECT_EQ(1u, KwPlatformMessageBoxRecords().size());
