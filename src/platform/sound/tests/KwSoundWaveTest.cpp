@@ -80,6 +80,35 @@ TEST_F(KwSoundWaveTest, CaptureFillsQueuedBuffersInOrderOnePeriodPerAdvance)
     EXPECT_EQ((std::vector<UINT>{WIM_OPEN, WIM_DATA, WIM_DATA, WIM_DATA, WIM_CLOSE}), buffers.Messages());
 }
 
+TEST_F(KwSoundWaveTest, StopReturnsThePartlyFilledBufferAndStartGoesOnInTheNext)
+{
+    ASSERT_TRUE(KwSoundTestPlug(KwSoundDevice("mic", true, KwSoundTestDevice::Source::Noise)));
+    const WAVEFORMATEX format = KwSoundPcmFormat(1, 16000);
+    CKwSoundBuffers buffers(2, 640); // 20 ms each
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInOpen(&in, 0, &format, buffers.In(), buffers.Self(), CALLBACK_FUNCTION));
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInPrepareHeader(in, buffers.Header(i), sizeof(WAVEHDR)));
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInAddBuffer(in, buffers.Header(i), sizeof(WAVEHDR)));
+    }
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(in));
+    KwPlatformClockAdvance(10);
+    ASSERT_TRUE(KwTestPumpUntil([] { return KwSoundTestFrames("mic") >= 160; }, "half a buffer"));
+    EXPECT_TRUE(buffers.Done().empty());
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInStop(in));
+    ASSERT_EQ((std::vector<size_t>{0}), buffers.Done());
+    EXPECT_EQ(320u, buffers.Header(0)->dwBytesRecorded);
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInStart(in));
+    KwPlatformClockAdvance(20);
+    ASSERT_TRUE(buffers.WaitReturned(2));
+    EXPECT_EQ(640u, buffers.Header(1)->dwBytesRecorded);
+    ASSERT_EQ(MMSYSERR_NOERROR, waveInReset(in));
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(MMSYSERR_NOERROR, waveInUnprepareHeader(in, buffers.Header(i), sizeof(WAVEHDR)));
+    }
+    EXPECT_EQ(MMSYSERR_NOERROR, waveInClose(in));
+}
+
 TEST_F(KwSoundWaveTest, PlaybackWritesWhatWasQueuedToTheSinkInOrder)
 {
     std::string folder = KwTestMakeTempDir("kwsound");
