@@ -6,6 +6,8 @@
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "NetWarningWnd.h"
+#include "WindowPositionBar.h"
 
 class CConfManage;
 
@@ -104,6 +106,8 @@ public:
     void UpdateButtons() {}
     int GetResetCount() const { return m_nResets; }
 
+    HWND m_hLayoutButton = nullptr; // the picture button that opens the layout bar
+
 private:
     int m_nResets = 0;
 };
@@ -145,14 +149,6 @@ private:
     HFONT m_hFont = nullptr;
 };
 
-// The layout buttons' bar.
-class KW_MEETCORE_EXPORT CWindowPositionBar : public CConfWindowBase
-{
-public:
-    explicit CWindowPositionBar(CConfManage* aManage) : CConfWindowBase(aManage, "Layouts", RGB(201, 215, 235)) {}
-    void SetHandCursors() {}
-};
-
 // The sub-conference panel.
 class KW_MEETCORE_EXPORT CSubConfManage : public CConfWindowBase
 {
@@ -176,14 +172,4 @@ class KW_MEETCORE_EXPORT CBulletinShowDlg : public CConfWindowBase
 public:
     explicit CBulletinShowDlg(CConfManage* aManage) : CConfWindowBase(aManage, "", RGB(255, 251, 220)) {}
     BOOL ShowBulletin(int /*aStep*/, BOOL /*aShow*/) { return TRUE; }
-};
-
-class KW_MEETCORE_EXPORT CNetWarningWnd : public CConfWindowBase
-{
-public:
-    explicit CNetWarningWnd(CConfManage* aManage) : CConfWindowBase(aManage, "Network warning", RGB(236, 233, 216)) {}
-    void SetFont(HFONT aFont) { m_hFont = aFont; }
-
-private:
-    HFONT m_hFont = nullptr;
 };
