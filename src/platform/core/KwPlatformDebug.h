@@ -30,12 +30,33 @@ struct EXCEPTION_RECORD
 };
 typedef EXCEPTION_RECORD* PEXCEPTION_RECORD;
 
-// The registers of the faulting thread, as far as the stand-in knows them.
+// The registers of the faulting thread (x86-64). Records made without a signal context fill only the first three.
 struct CONTEXT
 {
     ULONGLONG Rip;
     ULONGLONG Rsp;
     ULONGLONG Rbp;
+    ULONGLONG Rax;
+    ULONGLONG Rbx;
+    ULONGLONG Rcx;
+    ULONGLONG Rdx;
+    ULONGLONG Rsi;
+    ULONGLONG Rdi;
+    ULONGLONG R8;
+    ULONGLONG R9;
+    ULONGLONG R10;
+    ULONGLONG R11;
+    ULONGLONG R12;
+    ULONGLONG R13;
+    ULONGLONG R14;
+    ULONGLONG R15;
+    DWORD EFlags;
+    WORD SegCs;
+    WORD SegSs;
+    WORD SegDs;
+    WORD SegEs;
+    WORD SegFs;
+    WORD SegGs;
 };
 typedef CONTEXT* PCONTEXT;
 

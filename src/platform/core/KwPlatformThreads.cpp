@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "KwPlatformCrash.h"
 #include "KwPlatformClock.h"
 #include "internal/KwPlatformNamedLock.h"
 #include "internal/KwPlatformWakeWord.h"
@@ -624,6 +625,7 @@ void* ThreadMain(void* aStart)
     CKwModule& module = Module();
     CKwObject* object = start->m_object.get();
     t_self.m_object = start->m_object;
+    KwPlatformCrashThreadStart();
     {
         std::unique_lock<std::mutex> lock(module.m_lock);
         object->m_threadId = GetCurrentThreadId();
