@@ -126,8 +126,9 @@ class CKwAlsaStream : public IKwSoundStream
 {
 public:
     CKwAlsaStream(snd_pcm_t* aPcm, bool aCapture, const WAVEFORMATEX& aFormat, snd_pcm_uframes_t aPeriod,
-                  IKwSoundStreamHost* aHost)
-        : m_pcm(aPcm), m_capture(aCapture), m_format(aFormat), m_period(aPeriod), m_host(aHost)
+                  IKwSoundStreamHost* aHost, std::shared_ptr<std::atomic<DWORD>> aVolume)
+        : m_pcm(aPcm), m_capture(aCapture), m_format(aFormat), m_period(aPeriod), m_host(aHost),
+          m_volume(std::move(aVolume))
     {
         m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         m_thread = std::thread([this] { Loop(); });
@@ -268,6 +269,7 @@ private:
                     idle = true;
                     continue;
                 }
+                Scale(buffer.data(), bytes);
                 snd_pcm_sframes_t put = snd_pcm_writei(m_pcm, buffer.data(), m_period);
                 if (put < 0 && snd_pcm_recover(m_pcm, static_cast<int>(put), 1) == 0) {
                     snd_pcm_writei(m_pcm, buffer.data(), m_period);
@@ -293,6 +295,31 @@ private:
     uint64_t m_taken = 0;
     MMRESULT m_result = MMSYSERR_NOERROR;
     std::thread m_thread;
+    std::shared_ptr<std::atomic<DWORD>> m_volume; // the device's, low word left, high word right
+
+    // The device's volume (waveOutSetVolume) on what is played: left on channel 0, right on the others.
+    void Scale(BYTE* aData, size_t aBytes)
+    {
+        const DWORD volume = m_volume ? m_volume->load() : 0xFFFFFFFFu;
+        if (volume == 0xFFFFFFFFu) {
+            return;
+        }
+        const DWORD gains[2] = {volume & 0xFFFFu, volume >> 16};
+        const size_t channels = m_format.nChannels;
+        if (m_format.wBitsPerSample == 8) {
+            for (size_t i = 0; i < aBytes; ++i) {
+                int sample = aData[i] - 128;
+                aData[i] = static_cast<BYTE>(sample * static_cast<int>(gains[i % channels != 0]) / 65535 + 128);
+            }
+            return;
+        }
+        for (size_t i = 0; i + 1 < aBytes; i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, aData + i, 2);
+            sample = static_cast<int16_t>(sample * static_cast<int>(gains[(i / 2) % channels != 0]) / 65535);
+            std::memcpy(aData + i, &sample, 2);
+        }
+    }
 };
 
 // Converts between ALSA's range and the mixer calls' 0 .. 65535.
@@ -843,7 +870,8 @@ public:
             snd_pcm_sw_params_set_start_threshold(pcm, sw, aCapture ? 1 : period);
             snd_pcm_sw_params(pcm, sw);
         }
-        *aStream = std::make_unique<CKwAlsaStream>(pcm, aCapture, aFormat, period, aHost);
+        *aStream = std::make_unique<CKwAlsaStream>(pcm, aCapture, aFormat, period, aHost,
+                                                   aCapture ? nullptr : VolumeOf(aDevice));
         return MMSYSERR_NOERROR;
     }
 
@@ -886,16 +914,21 @@ public:
 
     MMRESULT GetVolume(int aDevice, DWORD* aVolume) override
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        auto it = m_volumes.find(aDevice);
-        *aVolume = it == m_volumes.end() ? 0xFFFFFFFFu : it->second;
+        std::shared_ptr<std::atomic<DWORD>> volume = VolumeOf(aDevice);
+        if (!volume) {
+            return MMSYSERR_BADDEVICEID;
+        }
+        *aVolume = volume->load();
         return MMSYSERR_NOERROR;
     }
 
     MMRESULT SetVolume(int aDevice, DWORD aVolume) override
     {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_volumes[aDevice] = aVolume;
+        std::shared_ptr<std::atomic<DWORD>> volume = VolumeOf(aDevice);
+        if (!volume) {
+            return MMSYSERR_BADDEVICEID;
+        }
+        volume->store(aVolume);
         return MMSYSERR_NOERROR;
     }
 
@@ -928,6 +961,21 @@ private:
             return OpenError(error);
         }
         return MMSYSERR_NOERROR;
+    }
+
+    // A playback device's volume by its name (its number may change as devices come and go); full at first.
+    std::shared_ptr<std::atomic<DWORD>> VolumeOf(int aDevice)
+    {
+        std::string name;
+        if (!NameOf(false, aDevice, &name)) {
+            return nullptr;
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::shared_ptr<std::atomic<DWORD>>& volume = m_volumes[name];
+        if (!volume) {
+            volume = std::make_shared<std::atomic<DWORD>>(0xFFFFFFFFu);
+        }
+        return volume;
     }
 
     bool NameOf(bool aCapture, int aDevice, std::string* aName)
@@ -1005,7 +1053,7 @@ private:
     std::map<std::string, KwSoundDeviceInfo> m_caps;
     bool m_mixersLoaded = false;
     std::vector<std::pair<std::string, std::shared_ptr<CKwAlsaMixer>>> m_mixers;
-    std::map<int, DWORD> m_volumes;
+    std::map<std::string, std::shared_ptr<std::atomic<DWORD>>> m_volumes;
     std::string m_folder;
     int m_quit = -1;
     int m_watch = -1;

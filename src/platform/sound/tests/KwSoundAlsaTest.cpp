@@ -172,6 +172,28 @@ TEST_F(KwSoundAlsaTest, AToneCapturedFromAFileAndPlayedToOneComesBackByteForByte
     ASSERT_GE(out.size(), 3200u);
     EXPECT_EQ(tone.substr(0, 3200), out.substr(0, 3200));
     EXPECT_EQ(std::string(out.size() - 3200, '\0'), out.substr(3200));
+
+    // At half the device's volume the same buffer plays at half its level.
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutOpen(&playback, IndexOf(false, "kwfile"), &format, played.Out(), played.Self(),
+                                            CALLBACK_FUNCTION));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutSetVolume(playback, 0x80008000u));
+    DWORD volume = 0;
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutGetVolume(playback, &volume));
+    EXPECT_EQ(0x80008000u, volume);
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutPrepareHeader(playback, played.Header(0), sizeof(WAVEHDR)));
+    ASSERT_EQ(MMSYSERR_NOERROR, waveOutWrite(playback, played.Header(0), sizeof(WAVEHDR)));
+    ASSERT_TRUE(played.WaitReturned(11, "the buffer played at half volume"));
+    EXPECT_EQ(MMSYSERR_NOERROR, waveOutUnprepareHeader(playback, played.Header(0), sizeof(WAVEHDR)));
+    EXPECT_EQ(MMSYSERR_NOERROR, waveOutClose(playback));
+    out = KwTestReadFile(m_folder + "/kwfile.out.raw");
+    ASSERT_GE(out.size(), 320u);
+    for (size_t i = 0; i < 160; ++i) {
+        int16_t written;
+        int16_t heard;
+        std::memcpy(&written, tone.data() + 2 * i, 2);
+        std::memcpy(&heard, out.data() + 2 * i, 2);
+        ASSERT_EQ(written * 32768 / 65535, heard) << i;
+    }
 }
 
 // The test plug-ins: a card's controls as "default"'s mixer, hardware that takes few formats as "kwhw".
