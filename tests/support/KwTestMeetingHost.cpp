@@ -76,8 +76,8 @@ CKwTestMeetingHost::CKwTestMeetingHost()
     IConnProvider* provider = IConnProvider::Instance();
     provider->Destroy();
     provider->StartCheckTimer();
-    m_wPort = KwTestListenOnSomePort([&](unsigned short aPort) { return m_Server.Start(aPort) == 0; });
-    EXPECT_NE(m_wPort, 0);
+    EXPECT_NE(KwTestListenOnSomePort([&](unsigned short aPort) { return m_Server.Start(aPort) == 0; }), 0);
+    m_wPort = m_Server.GetPort();
     m_Server.SetRecording(true);
 }
 

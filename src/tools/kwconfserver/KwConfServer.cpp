@@ -79,9 +79,11 @@ int CKwConfServer::Start(WORD aPort)
     }
     // Reliable TCP arrives with selector 2, and so do the package-layer data connections.
     pProvider->SetOption(CONN_PROVIDER_OPT_SINK_2, reinterpret_cast<DWORD_PTR>(static_cast<IConnProviderSink*>(this)));
-    m_wPort = aPort;
+    // A taken port makes the provider fall back to one of its own: the port it listens on is the server's.
+    TransportAddress bound;
+    m_wPort = pProvider->GetOption(TRUE, bound) == KW_OK && bound.nPort != 0 ? static_cast<WORD>(bound.nPort) : aPort;
     // The data listener takes the first free port above; without one the meeting has no data connection.
-    for (WORD port = static_cast<WORD>(aPort + 1); port != 0 && port < aPort + 64; ++port) {
+    for (WORD port = static_cast<WORD>(m_wPort + 1); port != 0 && port < m_wPort + 64; ++port) {
         TransportAddress data("127.0.0.1", port, TRANSPORT_TYPE_TCP);
         if (pProvider->ListenData(data) == KW_OK) {
             m_wDataPort = port;

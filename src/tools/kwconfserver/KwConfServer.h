@@ -83,7 +83,8 @@ public:
     CKwConfServer();
     ~CKwConfServer() override;
 
-    // Listens on 127.0.0.1:aPort (0: a free port). 0 or the provider's code.
+    // Listens on 127.0.0.1:aPort (0: a free port). 0 or the provider's code. When aPort is taken the provider
+    // listens on a fallback port: GetPort() says where.
     int Start(WORD aPort);
     void Stop();
     WORD GetPort() const { return m_wPort; }

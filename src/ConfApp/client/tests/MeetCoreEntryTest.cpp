@@ -101,7 +101,7 @@ TEST(MeetCoreEntryTest, DISABLED_LaunchConfInItsHostFolder)
     std::fprintf(out,
                  "[ConfNook]\r\nMeetingNo=entry-meeting\r\nUserInfoName=Ada\r\nUserRole=Host\r\nUserID=7\r\n"
                  "SiteID=1\r\nControllerList=127.0.0.1:%u\r\n",
-                 static_cast<unsigned>(port));
+                 static_cast<unsigned>(server.GetPort()));
     std::fclose(out);
 
     CKwTestLogProbe log;

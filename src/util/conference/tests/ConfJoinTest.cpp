@@ -45,6 +45,28 @@ TEST_F(CConfJoinTest, OneConfirmationCarriesTheNodeIdAndBothServerIdentifiers)
     EXPECT_EQ(Join(c, {Controller()}), 10015) << "a second join while joined";
 }
 
+// Another program holding the port asked for: the provider listens on a fallback port, and the server must name
+// that one, or its members are sent to a port nobody serves.
+TEST_F(CConfJoinTest, ServerOnATakenPortNamesThePortItListensOn)
+{
+    // Only a provider that has learnt its local address from a connection falls back.
+    CClient& first = NewClient(6);
+    JoinHere(first);
+    IConference::DestoryInstance(first.conf);
+    first.conf = nullptr;
+    KwTestRunDeferredDeletions();
+    m_Server.Stop();
+    m_pProvider->Destroy();
+    KwTestRunDeferredDeletions();
+    m_pProvider->StartCheckTimer();
+    const kwcntest::CRefusedPort taken;
+    ASSERT_EQ(m_Server.Start(taken.Port()), 0);
+    EXPECT_NE(m_Server.GetPort(), taken.Port());
+    m_wPort = m_Server.GetPort();
+    CClient& c = NewClient(7);
+    JoinHere(c);
+}
+
 TEST_F(CConfJoinTest, DataCandidatesFollowTheCommandIP)
 {
     const WORD port = m_wPort;

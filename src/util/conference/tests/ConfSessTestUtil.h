@@ -410,8 +410,8 @@ protected:
         ASSERT_NE(m_pProvider, nullptr);
         m_pProvider->Destroy();
         m_pProvider->StartCheckTimer();
-        m_wPort = KwTestListenOnSomePort([&](WORD aPort) { return m_Server.Start(aPort) == 0; });
-        ASSERT_NE(m_wPort, 0);
+        ASSERT_NE(KwTestListenOnSomePort([&](WORD aPort) { return m_Server.Start(aPort) == 0; }), 0);
+        m_wPort = m_Server.GetPort();
         m_Server.SetRecording(true);
     }
     void TearDown() override
