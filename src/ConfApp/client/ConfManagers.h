@@ -2,26 +2,13 @@
 // The least forms of what the controller holds beside its windows: the attendee list model, the sub-conference
 // list and record, the bulletin record and the component managers. Each is bound to its controller and keeps only
 // the state the controller reads today; the later parts fill them in place. UI thread only.
+#include "ConfVLManage.h"
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 #include "QuenSubConference.h"
 
 class CConfManage;
-
-// The attendee list model.
-class KW_MEETCORE_EXPORT CConfVLManage
-{
-public:
-    explicit CConfVLManage(CConfManage* aManage) : m_pManage(aManage) {}
-    void SetGroupMode(BOOL aOn) { m_bGroupMode = aOn; }
-    BOOL GetGroupMode() const { return m_bGroupMode; }
-    void RemoveAll() {}
-
-private:
-    CConfManage* m_pManage;
-    BOOL m_bGroupMode = FALSE;
-};
 
 // One sub-conference with its list links.
 struct KW_MEETCORE_EXPORT CSubConfInfo

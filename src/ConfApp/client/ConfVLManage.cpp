@@ -1,0 +1,1001 @@
+#include "ConfVLManage.h"
+
+#include <algorithm>
+
+#include "KwPlatformClock.h"
+#include "KwPlatformCodePages.h"
+#include "KwUserStrings.h"
+
+namespace {
+
+constexpr ULONGLONG kNoKey = 0x100000000ull;
+
+DWORD IdWord(const CQuenRosterInfo& aInfo)
+{
+    return aInfo.GetUserId().GetBuffer();
+}
+
+bool IsTopLevel(const VistorList* aNode)
+{
+    return aNode->pParent == aNode;
+}
+
+std::u16string ToWide(const CKwString& aText)
+{
+    std::u16string wide;
+    if (aText.empty()) {
+        return wide;
+    }
+    const int count = MultiByteToWideChar(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0);
+    if (count <= 0) {
+        return wide;
+    }
+    wide.resize(static_cast<size_t>(count));
+    MultiByteToWideChar(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), wide.data(), count);
+    return wide;
+}
+
+CKwString FromWide(const std::u16string& aText)
+{
+    CKwString text;
+    if (aText.empty()) {
+        return text;
+    }
+    const int count =
+        WideCharToMultiByte(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), nullptr, 0, nullptr, nullptr);
+    if (count <= 0) {
+        return text;
+    }
+    text.resize(static_cast<size_t>(count));
+    WideCharToMultiByte(CP_ACP, 0, aText.data(), static_cast<int>(aText.size()), text.data(), count, nullptr, nullptr);
+    return text;
+}
+
+// The roster name's UTF-16LE bytes as text.
+std::u16string NameWide(const CKwString& aName)
+{
+    std::u16string wide(aName.size() / 2, u'\0');
+    for (size_t i = 0; i < wide.size(); ++i) {
+        wide[i] = static_cast<char16_t>(static_cast<BYTE>(aName[2 * i]) | (static_cast<BYTE>(aName[2 * i + 1]) << 8));
+    }
+    return wide;
+}
+
+void Lower(std::u16string& aText)
+{
+    if (!aText.empty()) {
+        CharLowerBuffW(aText.data(), static_cast<DWORD>(aText.size()));
+    }
+}
+
+} // namespace
+
+VistorList::VistorList() = default;
+VistorList::~VistorList() = default;
+
+void VLChange::Reset(DWORD aChangeType)
+{
+    changeType = aChangeType;
+    iOldPos = -1;
+    iNewPos = -1;
+    iChildCount = 0;
+    bChildChanged = FALSE;
+    pVistorList = nullptr;
+}
+
+BOOL VLChange::IsSuccess() const
+{
+    switch (changeType) {
+    case VL_ADD:
+        return iOldPos != iNewPos && iNewPos >= 0 && pVistorList != nullptr;
+    case VL_UPDATE:
+        return iNewPos >= 0 && iOldPos >= 0 && pVistorList != nullptr;
+    case VL_DELETE:
+        return iOldPos >= 0;
+    default:
+        return FALSE;
+    }
+}
+
+CConfVLManage::CConfVLManage(CConfManage* aManage) : m_pManage(aManage) {}
+
+CConfVLManage::~CConfVLManage()
+{
+    RemoveAll();
+}
+
+// --- the tree index -------------------------------------------------------------------------------------------
+
+void CConfVLManage::Pull(VistorList* aNode)
+{
+    const VistorList* left = aNode->m_pLeft;
+    const VistorList* right = aNode->m_pRight;
+    aNode->m_nSubCount = 1;
+    aNode->m_nSubPlaced = aNode->m_bAudience ? 0 : 1;
+    aNode->m_nSubRows = aNode->m_nRows;
+    aNode->m_nSubHidden = aNode->m_nHidden;
+    aNode->m_qwSubMinKey = aNode->m_bAudience ? kNoKey : aNode->dwSortKey;
+    for (const VistorList* side : {left, right}) {
+        if (side) {
+            aNode->m_nSubCount += side->m_nSubCount;
+            aNode->m_nSubPlaced += side->m_nSubPlaced;
+            aNode->m_nSubRows += side->m_nSubRows;
+            aNode->m_nSubHidden += side->m_nSubHidden;
+            aNode->m_qwSubMinKey = std::min(aNode->m_qwSubMinKey, side->m_qwSubMinKey);
+        }
+    }
+}
+
+void CConfVLManage::PullUp(VistorList* aNode)
+{
+    for (VistorList* node = aNode; node; node = node->m_pUp) {
+        Pull(node);
+    }
+}
+
+VistorList* CConfVLManage::Merge(VistorList* aLeft, VistorList* aRight)
+{
+    if (!aLeft) {
+        return aRight;
+    }
+    if (!aRight) {
+        return aLeft;
+    }
+    if (aLeft->m_dwPriority > aRight->m_dwPriority) {
+        aLeft->m_pRight = Merge(aLeft->m_pRight, aRight);
+        aLeft->m_pRight->m_pUp = aLeft;
+        Pull(aLeft);
+        return aLeft;
+    }
+    aRight->m_pLeft = Merge(aLeft, aRight->m_pLeft);
+    aRight->m_pLeft->m_pUp = aRight;
+    Pull(aRight);
+    return aRight;
+}
+
+// The first aCount nodes of aTree into aLeft, the rest into aRight.
+void CConfVLManage::Split(VistorList* aTree, int aCount, VistorList*& aLeft, VistorList*& aRight)
+{
+    if (!aTree) {
+        aLeft = aRight = nullptr;
+        return;
+    }
+    const int leftCount = aTree->m_pLeft ? aTree->m_pLeft->m_nSubCount : 0;
+    if (aCount <= leftCount) {
+        VistorList* inner = nullptr;
+        Split(aTree->m_pLeft, aCount, aLeft, inner);
+        aTree->m_pLeft = inner;
+        if (inner) {
+            inner->m_pUp = aTree;
+        }
+        aRight = aTree;
+    } else {
+        VistorList* inner = nullptr;
+        Split(aTree->m_pRight, aCount - leftCount - 1, inner, aRight);
+        aTree->m_pRight = inner;
+        if (inner) {
+            inner->m_pUp = aTree;
+        }
+        aLeft = aTree;
+    }
+    aTree->m_pUp = nullptr;
+    Pull(aTree);
+    if (aLeft) {
+        aLeft->m_pUp = nullptr;
+    }
+    if (aRight) {
+        aRight->m_pUp = nullptr;
+    }
+}
+
+int CConfVLManage::IndexOf(const VistorList* aNode) const
+{
+    int index = aNode->m_pLeft ? aNode->m_pLeft->m_nSubCount : 0;
+    for (const VistorList* node = aNode; node->m_pUp; node = node->m_pUp) {
+        const VistorList* up = node->m_pUp;
+        if (up->m_pRight == node) {
+            index += 1 + (up->m_pLeft ? up->m_pLeft->m_nSubCount : 0);
+        }
+    }
+    return index;
+}
+
+VistorList* CConfVLManage::AtIndex(int aIndex) const
+{
+    VistorList* node = m_pRoot;
+    while (node) {
+        const int leftCount = node->m_pLeft ? node->m_pLeft->m_nSubCount : 0;
+        if (aIndex < leftCount) {
+            node = node->m_pLeft;
+        } else if (aIndex == leftCount) {
+            return node;
+        } else {
+            aIndex -= leftCount + 1;
+            node = node->m_pRight;
+        }
+    }
+    return nullptr;
+}
+
+void CConfVLManage::Link(VistorList* aNode, int aIndex)
+{
+    VistorList* before = aIndex > 0 ? AtIndex(aIndex - 1) : nullptr;
+    VistorList* after = before ? before->pNext : m_pVisitorHead;
+    aNode->pPrev = before;
+    aNode->pNext = after;
+    if (before) {
+        before->pNext = aNode;
+    } else {
+        m_pVisitorHead = aNode;
+    }
+    if (after) {
+        after->pPrev = aNode;
+    }
+    aNode->m_pLeft = aNode->m_pRight = aNode->m_pUp = nullptr;
+    m_dwSeed = m_dwSeed * 1664525u + 1013904223u;
+    aNode->m_dwPriority = m_dwSeed;
+    Pull(aNode);
+    VistorList* left = nullptr;
+    VistorList* right = nullptr;
+    Split(m_pRoot, aIndex, left, right);
+    m_pRoot = Merge(Merge(left, aNode), right);
+    m_pRoot->m_pUp = nullptr;
+}
+
+void CConfVLManage::Unlink(VistorList* aNode)
+{
+    const int index = IndexOf(aNode);
+    VistorList* left = nullptr;
+    VistorList* rest = nullptr;
+    VistorList* self = nullptr;
+    VistorList* right = nullptr;
+    Split(m_pRoot, index, left, rest);
+    Split(rest, 1, self, right);
+    m_pRoot = Merge(left, right);
+    if (m_pRoot) {
+        m_pRoot->m_pUp = nullptr;
+    }
+    if (aNode->pPrev) {
+        aNode->pPrev->pNext = aNode->pNext;
+    } else {
+        m_pVisitorHead = aNode->pNext;
+    }
+    if (aNode->pNext) {
+        aNode->pNext->pPrev = aNode->pPrev;
+    }
+    aNode->pNext = aNode->pPrev = nullptr;
+    aNode->m_pLeft = aNode->m_pRight = aNode->m_pUp = nullptr;
+}
+
+// --- rows and filter ------------------------------------------------------------------------------------------
+
+int CConfVLManage::ChildCountShown(const VistorList* aNode) const
+{
+    if (!m_bGroupMode || !aNode->pChildList) {
+        return 0;
+    }
+    const int count = aNode->pChildList->GetCount();
+    return count >= 2 ? count : 0;
+}
+
+void CConfVLManage::RefreshNode(VistorList* aNode)
+{
+    aNode->m_bAudience = (aNode->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
+    aNode->m_nRows = 1 + ChildCountShown(aNode);
+    aNode->m_nHidden = IsMatchFilter(aNode) ? 0 : aNode->m_nRows;
+    if (aNode->m_pUp || aNode == m_pRoot) {
+        PullUp(aNode);
+    } else {
+        Pull(aNode);
+    }
+}
+
+void CConfVLManage::RefreshAll()
+{
+    std::vector<VistorList*> nodes;
+    nodes.reserve(m_VisitorIds.size());
+    for (VistorList* node = m_pVisitorHead; node; node = node->pNext) {
+        nodes.push_back(node);
+    }
+    // Children before parents: rebuild the sums bottom up by refreshing every node, then pulling by depth.
+    for (VistorList* node : nodes) {
+        node->m_bAudience = (node->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
+        node->m_nRows = 1 + ChildCountShown(node);
+        node->m_nHidden = IsMatchFilter(node) ? 0 : node->m_nRows;
+    }
+    // A post-order pass over the tree.
+    std::vector<std::pair<VistorList*, bool>> stack;
+    if (m_pRoot) {
+        stack.emplace_back(m_pRoot, false);
+    }
+    while (!stack.empty()) {
+        auto [node, done] = stack.back();
+        stack.pop_back();
+        if (done) {
+            Pull(node);
+            continue;
+        }
+        stack.emplace_back(node, true);
+        if (node->m_pLeft) {
+            stack.emplace_back(node->m_pLeft, false);
+        }
+        if (node->m_pRight) {
+            stack.emplace_back(node->m_pRight, false);
+        }
+    }
+}
+
+int CConfVLManage::GetItemIndex(const VistorList* aNode) const
+{
+    if (!aNode) {
+        return -1;
+    }
+    int rows = aNode->m_pLeft ? aNode->m_pLeft->m_nSubRows : 0;
+    for (const VistorList* node = aNode; node->m_pUp; node = node->m_pUp) {
+        const VistorList* up = node->m_pUp;
+        if (up->m_pRight == node) {
+            rows += up->m_nRows + (up->m_pLeft ? up->m_pLeft->m_nSubRows : 0);
+        }
+    }
+    return rows;
+}
+
+int CConfVLManage::GetHiddenCountBefore(const VistorList* aNode) const
+{
+    if (!aNode || m_strFilter.empty()) {
+        return 0;
+    }
+    int hidden = aNode->m_pLeft ? aNode->m_pLeft->m_nSubHidden : 0;
+    for (const VistorList* node = aNode; node->m_pUp; node = node->m_pUp) {
+        const VistorList* up = node->m_pUp;
+        if (up->m_pRight == node) {
+            hidden += up->m_nHidden + (up->m_pLeft ? up->m_pLeft->m_nSubHidden : 0);
+        }
+    }
+    return hidden;
+}
+
+BOOL CConfVLManage::IsMatchFilter(const VistorList* aNode) const
+{
+    if (!aNode || (aNode->userInfo.GetRole() & (ROLE_HOST | ROLE_PRESENTOR | ROLE_ASSISTANT)) != 0 ||
+        aNode == m_pSelfNode || m_wstrFilter.empty()) {
+        return TRUE;
+    }
+    std::u16string name = NameWide(aNode->userInfo.GetImUserName());
+    Lower(name);
+    return name.find(m_wstrFilter) != std::u16string::npos ? TRUE : FALSE;
+}
+
+int CConfVLManage::ShownPos(const VistorList* aNode, int aRow) const
+{
+    return aRow < 0 ? aRow : aRow - GetHiddenCountBefore(aNode);
+}
+
+void CConfVLManage::SetFilter(const CKwString& aFilter)
+{
+    m_wstrFilter = ToWide(aFilter);
+    Lower(m_wstrFilter);
+    m_strFilter = FromWide(m_wstrFilter);
+    if (m_strFilter.empty()) {
+        m_wstrFilter.clear();
+    }
+    RefreshAll();
+}
+
+void CConfVLManage::SetGroupMode(BOOL aOn)
+{
+    m_bGroupMode = aOn;
+    RefreshAll();
+}
+
+void CConfVLManage::NameToString(const CKwString& aName, CKwString& aOut)
+{
+    aOut = FromWide(NameWide(aName));
+}
+
+// --- placement ------------------------------------------------------------------------------------------------
+
+DWORD CConfVLManage::SortKey(const VistorList* aNode) const
+{
+    const DWORD status = aNode->userInfo.GetStatus();
+    DWORD base = 0;
+    if ((status & VL_STATUS_GROUP_A) != 0) {
+        ++base;
+    }
+    if ((status & VL_STATUS_GROUP_B) != 0) {
+        ++base;
+    }
+    const DWORD role = aNode->userInfo.GetRole();
+    DWORD part = 0;
+    if ((role & ROLE_HOST) != 0) {
+        part = 0x80000000u;
+    } else if ((role & ROLE_PRESENTOR) != 0) {
+        part = 0x40000000u;
+    } else if ((role & ROLE_ASSISTANT) != 0) {
+        part = 0x20000000u;
+    } else if (aNode == m_pSelfNode) {
+        part = 0x10000000u;
+    }
+    return part | base;
+}
+
+// The node's row after its placement. Nodes with the audience role keep their place and key; among the others the
+// list stays sorted by key, greater first, a node placed anew after those of equal key.
+int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
+{
+    if (!aNode) {
+        return 0;
+    }
+    if ((aNode->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0) {
+        RefreshNode(aNode);
+        return -1;
+    }
+    const DWORD key = SortKey(aNode);
+    if (GetCount() == 1) {
+        aNode->dwSortKey = key;
+        RefreshNode(aNode);
+        return 0;
+    }
+    auto sameKey = [key](const VistorList* aOther) {
+        return aOther && !aOther->m_bAudience && aOther->dwSortKey == key;
+    };
+    if (aOldRow >= 0 && aNode != m_pSelfNode && (sameKey(aNode->pNext) || sameKey(aNode->pPrev))) {
+        aNode->dwSortKey = key;
+        RefreshNode(aNode);
+        return GetItemIndex(aNode);
+    }
+    Unlink(aNode);
+    aNode->dwSortKey = key;
+    RefreshNode(aNode);
+    // Placed nodes (no audience role) with a key not less than the node's stand before it.
+    int placed = 0;
+    for (const VistorList* node = m_pRoot; node;) {
+        const VistorList* left = node->m_pLeft;
+        if (left && left->m_qwSubMinKey < key) {
+            node = left;
+            continue;
+        }
+        placed += left ? left->m_nSubPlaced : 0;
+        if (!node->m_bAudience && node->dwSortKey < key) {
+            break;
+        }
+        placed += node->m_bAudience ? 0 : 1;
+        node = node->m_pRight;
+    }
+    int index = 0;
+    if (placed > 0) {
+        // Right after the last of them.
+        int remaining = placed;
+        const VistorList* node = m_pRoot;
+        int base = 0;
+        while (node) {
+            const int leftPlaced = node->m_pLeft ? node->m_pLeft->m_nSubPlaced : 0;
+            const int leftCount = node->m_pLeft ? node->m_pLeft->m_nSubCount : 0;
+            if (remaining <= leftPlaced) {
+                node = node->m_pLeft;
+                continue;
+            }
+            remaining -= leftPlaced;
+            if (!node->m_bAudience && remaining == 1) {
+                index = base + leftCount + 1;
+                break;
+            }
+            remaining -= node->m_bAudience ? 0 : 1;
+            base += leftCount + 1;
+            node = node->m_pRight;
+        }
+    }
+    Link(aNode, index);
+    return GetItemIndex(aNode);
+}
+
+// --- lookups --------------------------------------------------------------------------------------------------
+
+VistorList* CConfVLManage::FindByKey(DWORD aKey, bool aDeep) const
+{
+    const auto found = m_VisitorIds.find(aKey);
+    if (found != m_VisitorIds.end()) {
+        return found->second;
+    }
+    if (aDeep) {
+        for (const VistorList* parent : m_Parents) {
+            if (VistorList* child = parent->pChildList->FindByKey(aKey, true)) {
+                return child;
+            }
+        }
+    }
+    return nullptr;
+}
+
+VistorList* CConfVLManage::FindVisitorList(const CQuenSID& aId) const
+{
+    return FindByKey(aId.GetNodeId().GetBuffer(), true);
+}
+
+VistorList* CConfVLManage::FindVisitorListById(DWORD aId) const
+{
+    return FindByKey(aId, true);
+}
+
+VistorList* CConfVLManage::FindAudience(const CQuenSID& aId) const
+{
+    const auto found = m_AudienceIds.find(aId.GetNodeId().GetBuffer());
+    return found != m_AudienceIds.end() ? found->second : nullptr;
+}
+
+VistorList* CConfVLManage::FindByImUserId(const CCmUserID& aId) const
+{
+    for (VistorList* node = m_pVisitorHead; node; node = node->pNext) {
+        if (node->userInfo.GetImUserId().m_dwUserId == aId.m_dwUserId) {
+            return node;
+        }
+        if (node->pChildList) {
+            if (VistorList* child = node->pChildList->FindByImUserId(aId)) {
+                return child;
+            }
+        }
+    }
+    return nullptr;
+}
+
+VistorList* CConfVLManage::FindAudienceByImUserId(const CCmUserID& aId) const
+{
+    for (VistorList* node = m_pAudienceHead; node; node = node->pNext) {
+        if (node->userInfo.GetImUserId().m_dwUserId == aId.m_dwUserId) {
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+VistorList* CConfVLManage::LatestWithRole(DWORD aRole) const
+{
+    VistorList* latest = nullptr;
+    for (VistorList* node = m_pVisitorHead; node; node = node->pNext) {
+        if ((node->userInfo.GetRole() & aRole) != 0 && (!latest || node->dwJoinTick > latest->dwJoinTick)) {
+            latest = node;
+        }
+    }
+    return latest;
+}
+
+int CConfVLManage::GetAssistantCount() const
+{
+    int count = 0;
+    for (const VistorList* node = m_pVisitorHead; node; node = node->pNext) {
+        count += (node->userInfo.GetRole() & ROLE_ASSISTANT) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+std::vector<VistorList*>* CConfVLManage::GetAssistantList() const
+{
+    auto* list = new std::vector<VistorList*>;
+    for (VistorList* node = m_pVisitorHead; node; node = node->pNext) {
+        if ((node->userInfo.GetRole() & ROLE_ASSISTANT) != 0) {
+            list->push_back(node);
+        }
+    }
+    return list;
+}
+
+int CConfVLManage::GetOpenVideoCount() const
+{
+    int count = 0;
+    for (const VistorList* node = m_pVisitorHead; node; node = node->pNext) {
+        if (node->pChildList && node->pChildList->GetCount() > 0) {
+            for (const VistorList* child = node->pChildList->GetHead(); child; child = child->pNext) {
+                count += (child->userInfo.GetStatus() & VL_STATUS_VIDEO_OPEN) != 0 ? 1 : 0;
+            }
+        } else if ((node->userInfo.GetStatus() & VL_STATUS_VIDEO_OPEN) != 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int CConfVLManage::GetPriviledgeState(DWORD aMask, BOOL aIncludeSelf) const
+{
+    int with = 0;
+    int without = 0;
+    for (const VistorList* node = m_pVisitorHead; node; node = node->pNext) {
+        if ((node->userInfo.GetRole() & VL_ROLE_NO_SUMMARY) != 0 || (node == m_pSelfNode && !aIncludeSelf)) {
+            continue;
+        }
+        ((node->userInfo.GetPri() & aMask) != 0 ? with : without) += 1;
+    }
+    if (with > 0 && without == 0) {
+        return 1;
+    }
+    if (without > 0 && with == 0) {
+        return 0;
+    }
+    return 2;
+}
+
+DWORD CConfVLManage::GetDisplayNodeUserId(const VistorList* aNode)
+{
+    if (!aNode || !aNode->pParent) {
+        return 0;
+    }
+    if (!IsTopLevel(aNode)) {
+        return IdWord(aNode->userInfo);
+    }
+    if (aNode->pChildList && aNode->pChildList->GetCount() == 1) {
+        return IdWord(aNode->pChildList->GetHead()->userInfo);
+    }
+    return 0;
+}
+
+// --- changes --------------------------------------------------------------------------------------------------
+
+VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList* aParent)
+{
+    m_vlChange.Reset(VLChange::VL_ADD);
+    m_vlChange.userInfo_bak = aInfo;
+    if (FindVisitorList(aInfo.GetUserId())) {
+        return m_vlChange;
+    }
+    auto* node = new VistorList;
+    node->userInfo = aInfo;
+    node->pParent = aParent ? aParent : node;
+    node->pChildList = std::make_unique<CConfVLManage>(nullptr);
+    m_vlChange.pVistorList = node;
+    m_VisitorIds[IdWord(aInfo)] = node;
+    if (GetCount() == 1) {
+        node->dwJoinTick = VL_JOIN_TICK_FIRST;
+        m_pSelfNode = node;
+        node->dwSortKey = SortKey(node);
+        RefreshNode(node);
+        Link(node, 0);
+        m_vlChange.iNewPos = 0;
+        return m_vlChange;
+    }
+    // Joins are stamped from the tick count, raised past the last join so that joins within one tick stay in order.
+    DWORD tick = GetTickCount();
+    if (m_bJoined && static_cast<LONG>(tick - m_dwLastJoinTick) <= 0) {
+        tick = m_dwLastJoinTick + 1;
+    }
+    m_dwLastJoinTick = tick;
+    m_bJoined = true;
+    node->dwJoinTick = tick;
+    RefreshNode(node);
+    Link(node, GetCount() - 1);
+    const int row = MoveToSortedPos(node, -1);
+    if (IsMatchFilter(node)) {
+        m_vlChange.iNewPos = ShownPos(node, row);
+    } else {
+        m_vlChange.changeType = VLChange::VL_DELETE;
+        m_vlChange.userInfo_bak = node->userInfo;
+        m_vlChange.iChildCount = ChildCountShown(node);
+        m_vlChange.iNewPos = -1;
+        m_vlChange.pVistorList = nullptr;
+    }
+    return m_vlChange;
+}
+
+VLChange& CConfVLManage::UpdateVisitorList(const CQuenRosterInfo& aInfo)
+{
+    m_vlChange.Reset(VLChange::VL_UPDATE);
+    VistorList* node = FindVisitorList(aInfo.GetUserId());
+    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+        return m_vlChange;
+    }
+    if (!IsMatchFilter(node)) {
+        m_vlChange.changeType = VLChange::VL_ADD;
+    }
+    m_vlChange.userInfo_bak = node->userInfo;
+    m_vlChange.iChildCount = ChildCountShown(node);
+    const DWORD camera = node->userInfo.GetStatus() & VL_STATUS_CAMERA;
+    node->userInfo = aInfo;
+    if (IsTopLevel(node)) {
+        node->userInfo.SetStatus((aInfo.GetStatus() & ~VL_STATUS_CAMERA) | camera);
+    }
+    RefreshNode(node);
+    const int oldRow = GetItemIndex(node);
+    m_vlChange.iOldPos = IsMatchFilter(node) ? ShownPos(node, oldRow) : oldRow;
+    const int row = MoveToSortedPos(node, oldRow);
+    m_vlChange.pVistorList = node;
+    if (IsMatchFilter(node)) {
+        m_vlChange.iNewPos = ShownPos(node, row);
+    } else {
+        m_vlChange.iNewPos = -1;
+        m_vlChange.userInfo_bak = node->userInfo;
+        m_vlChange.changeType = VLChange::VL_DELETE;
+    }
+    return m_vlChange;
+}
+
+VLChange& CConfVLManage::UpdateWord(const CQuenSID& aId, DWORD aValue, EField aField)
+{
+    m_vlChange.Reset(VLChange::VL_UPDATE);
+    VistorList* node = FindVisitorList(aId);
+    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+        return m_vlChange;
+    }
+    m_vlChange.userInfo_bak = node->userInfo;
+    CQuenRosterInfo& info = node->userInfo;
+    DWORD value = aValue;
+    if (aField == EField::Status && IsTopLevel(node)) {
+        value = (aValue & ~VL_STATUS_CAMERA) | (info.GetStatus() & VL_STATUS_CAMERA);
+    }
+    const DWORD present = aField == EField::Role         ? info.GetRole()
+                          : aField == EField::Priviledge ? info.GetPri()
+                                                         : info.GetStatus();
+    if (value == present) {
+        return m_vlChange;
+    }
+    const int oldRow = GetItemIndex(node);
+    m_vlChange.iOldPos = IsMatchFilter(node) ? ShownPos(node, oldRow) : oldRow;
+    switch (aField) {
+    case EField::Role:
+        info.SetRole(value);
+        break;
+    case EField::Priviledge:
+        info.SetPriviledge(value);
+        break;
+    case EField::Status:
+        info.SetStatus(value);
+        break;
+    }
+    RefreshNode(node);
+    const int row = MoveToSortedPos(node, oldRow);
+    m_vlChange.iChildCount = ChildCountShown(node);
+    m_vlChange.pVistorList = node;
+    if (IsMatchFilter(node)) {
+        m_vlChange.iNewPos = ShownPos(node, row);
+    } else {
+        m_vlChange.userInfo_bak = node->userInfo;
+        m_vlChange.changeType = VLChange::VL_DELETE;
+        m_vlChange.iNewPos = -1;
+        m_vlChange.pVistorList = nullptr;
+    }
+    return m_vlChange;
+}
+
+VLChange& CConfVLManage::UpdateRole(const CQuenSID& aId, DWORD aRole)
+{
+    return UpdateWord(aId, aRole, EField::Role);
+}
+
+VLChange& CConfVLManage::UpdatePriviledge(const CQuenSID& aId, DWORD aPriviledge)
+{
+    return UpdateWord(aId, aPriviledge, EField::Priviledge);
+}
+
+VLChange& CConfVLManage::UpdateStatus(const CQuenSID& aId, DWORD aStatus)
+{
+    return UpdateWord(aId, aStatus, EField::Status);
+}
+
+VLChange& CConfVLManage::DelVisitorList(const CQuenRosterInfo& aInfo)
+{
+    m_vlChange.Reset(VLChange::VL_DELETE);
+    m_vlChange.userInfo_bak = aInfo;
+    VistorList* node = FindVisitorList(aInfo.GetUserId());
+    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+        return m_vlChange;
+    }
+    const int row = GetItemIndex(node);
+    m_vlChange.iChildCount = ChildCountShown(node);
+    if (IsMatchFilter(node)) {
+        m_vlChange.iOldPos = ShownPos(node, row);
+    } else {
+        m_vlChange.iOldPos = row;
+        m_vlChange.userInfo_bak = node->userInfo;
+    }
+    m_vlChange.pVistorList = nullptr;
+    Unlink(node);
+    DestroyNode(node);
+    return m_vlChange;
+}
+
+VLChange& CConfVLManage::DelVisitorById(const CQuenSID& aId)
+{
+    m_vlChange.Reset(VLChange::VL_DELETE);
+    VistorList* node = FindVisitorList(aId);
+    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+        return m_vlChange;
+    }
+    const CQuenRosterInfo info = node->userInfo;
+    return DelVisitorList(info);
+}
+
+void CConfVLManage::DestroyNode(VistorList* aNode)
+{
+    m_VisitorIds.erase(IdWord(aNode->userInfo));
+    m_Parents.erase(aNode);
+    if (aNode == m_pSelfNode) {
+        m_pSelfNode = nullptr;
+    }
+    delete aNode;
+}
+
+// Keeps the set of nodes with cameras; true when the parent has cameras now.
+bool CConfVLManage::ChildListChanged(VistorList* aParent, const VistorList* /*aChild*/)
+{
+    const bool has = aParent->pChildList->GetCount() > 0;
+    if (has) {
+        m_Parents.insert(aParent);
+    } else {
+        m_Parents.erase(aParent);
+    }
+    RefreshNode(aParent);
+    return has;
+}
+
+VLChange& CConfVLManage::AddChildVisitor(const CQuenSID& aParentId, const CQuenRosterInfo& aChild)
+{
+    m_vlChange.Reset(VLChange::VL_UPDATE);
+    VistorList* parent = FindVisitorList(aParentId);
+    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 ||
+        parent->pChildList->FindVisitorList(aChild.GetUserId())) {
+        return m_vlChange;
+    }
+    m_vlChange.userInfo_bak = parent->userInfo;
+    m_vlChange.pVistorList = parent;
+    m_vlChange.iOldPos = m_vlChange.iNewPos = GetItemIndex(parent);
+    m_vlChange.bChildChanged = parent->pChildList->GetCount() >= 1 ? TRUE : FALSE;
+    m_vlChange.iChildCount = ChildCountShown(parent);
+    parent->pChildList->AddVisitorList(aChild, parent);
+    DWORD status = parent->userInfo.GetStatus() & ~VL_STATUS_CAMERA;
+    if (parent->pChildList->GetCount() == 1) {
+        status |= aChild.GetStatus() & VL_STATUS_CAMERA;
+    }
+    parent->userInfo.SetStatus(status);
+    ChildListChanged(parent, nullptr);
+    if (IsMatchFilter(parent)) {
+        const int hidden = GetHiddenCountBefore(parent);
+        m_vlChange.iOldPos -= hidden;
+        m_vlChange.iNewPos -= hidden;
+    } else {
+        m_vlChange.userInfo_bak = parent->userInfo;
+        m_vlChange.changeType = VLChange::VL_DELETE;
+        m_vlChange.iChildCount = ChildCountShown(parent);
+        m_vlChange.iNewPos = -1;
+        m_vlChange.pVistorList = nullptr;
+    }
+    return m_vlChange;
+}
+
+VLChange& CConfVLManage::DelChildVisitor(const CQuenSID& aParentId, const CQuenSID& aChildId)
+{
+    m_vlChange.Reset(VLChange::VL_UPDATE);
+    VistorList* parent = FindVisitorList(aParentId);
+    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 ||
+        !parent->pChildList->FindVisitorList(aChildId)) {
+        return m_vlChange;
+    }
+    m_vlChange.userInfo_bak = parent->userInfo;
+    m_vlChange.pVistorList = parent;
+    m_vlChange.iOldPos = m_vlChange.iNewPos = GetItemIndex(parent);
+    m_vlChange.iChildCount = ChildCountShown(parent);
+    m_vlChange.bChildChanged = TRUE;
+    parent->pChildList->DelVisitorById(aChildId);
+    DWORD status = parent->userInfo.GetStatus() & ~VL_STATUS_CAMERA;
+    const int left = parent->pChildList->GetCount();
+    if (left == 1) {
+        status |= parent->pChildList->GetHead()->userInfo.GetStatus() & VL_STATUS_CAMERA;
+    } else if (left == 0) {
+        status &= ~VL_STATUS_CAMERA_GONE;
+    }
+    parent->userInfo.SetStatus(status);
+    ChildListChanged(parent, nullptr);
+    if (IsMatchFilter(parent)) {
+        const int hidden = GetHiddenCountBefore(parent);
+        m_vlChange.iOldPos -= hidden;
+        m_vlChange.iNewPos -= hidden;
+    } else {
+        m_vlChange.userInfo_bak = parent->userInfo;
+        m_vlChange.changeType = VLChange::VL_DELETE;
+        m_vlChange.iChildCount = ChildCountShown(parent);
+        m_vlChange.iNewPos = -1;
+        m_vlChange.pVistorList = nullptr;
+    }
+    return m_vlChange;
+}
+
+VLChange& CConfVLManage::UpdateChildVisitor(const CQuenSID& aParentId, const CQuenRosterInfo& aChild)
+{
+    m_vlChange.Reset(VLChange::VL_UPDATE);
+    VistorList* parent = FindVisitorList(aParentId);
+    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 ||
+        !parent->pChildList->FindVisitorList(aChild.GetUserId())) {
+        return m_vlChange;
+    }
+    m_vlChange.userInfo_bak = parent->userInfo;
+    m_vlChange.pVistorList = parent;
+    m_vlChange.iOldPos = m_vlChange.iNewPos = GetItemIndex(parent);
+    parent->pChildList->UpdateVisitorList(aChild);
+    DWORD status = parent->userInfo.GetStatus() & ~VL_STATUS_CAMERA;
+    if (parent->pChildList->GetCount() == 1) {
+        status |= aChild.GetStatus() & VL_STATUS_CAMERA;
+    }
+    parent->userInfo.SetStatus(status);
+    ChildListChanged(parent, nullptr);
+    if (IsMatchFilter(parent)) {
+        const int hidden = GetHiddenCountBefore(parent);
+        m_vlChange.iOldPos -= hidden;
+        m_vlChange.iNewPos -= hidden;
+    } else {
+        m_vlChange.userInfo_bak = parent->userInfo;
+        m_vlChange.changeType = VLChange::VL_DELETE;
+        m_vlChange.iChildCount = ChildCountShown(parent);
+        m_vlChange.iNewPos = -1;
+        m_vlChange.pVistorList = nullptr;
+    }
+    return m_vlChange;
+}
+
+BOOL CConfVLManage::AddAudience(const CQuenRosterInfo& aInfo)
+{
+    if (FindAudience(aInfo.GetUserId())) {
+        return TRUE;
+    }
+    if ((aInfo.GetRole() & VL_ROLE_AUDIENCE) == 0) {
+        return FALSE;
+    }
+    auto* node = new VistorList;
+    node->userInfo = aInfo;
+    DWORD tick = GetTickCount();
+    if (m_bAudienceJoined && static_cast<LONG>(tick - m_dwLastAudienceTick) <= 0) {
+        tick = m_dwLastAudienceTick + 1;
+    }
+    m_dwLastAudienceTick = tick;
+    m_bAudienceJoined = true;
+    node->dwJoinTick = tick;
+    node->pPrev = m_pAudienceTail;
+    if (m_pAudienceTail) {
+        m_pAudienceTail->pNext = node;
+    } else {
+        m_pAudienceHead = node;
+    }
+    m_pAudienceTail = node;
+    m_AudienceIds[IdWord(aInfo)] = node;
+    return TRUE;
+}
+
+BOOL CConfVLManage::DelAudience(const CQuenSID& aId)
+{
+    VistorList* node = FindAudience(aId);
+    if (!node) {
+        return FALSE;
+    }
+    if (node->pPrev) {
+        node->pPrev->pNext = node->pNext;
+    } else {
+        m_pAudienceHead = node->pNext;
+    }
+    if (node->pNext) {
+        node->pNext->pPrev = node->pPrev;
+    } else {
+        m_pAudienceTail = node->pPrev;
+    }
+    m_AudienceIds.erase(IdWord(node->userInfo));
+    if (node == m_pSelfNode) {
+        m_pSelfNode = nullptr;
+    }
+    delete node;
+    return TRUE;
+}
+
+void CConfVLManage::FreeList(VistorList*& aHead)
+{
+    while (aHead) {
+        VistorList* next = aHead->pNext;
+        delete aHead;
+        aHead = next;
+    }
+}
+
+void CConfVLManage::RemoveAll()
+{
+    FreeList(m_pVisitorHead);
+    FreeList(m_pAudienceHead);
+    m_pAudienceTail = nullptr;
+    m_pRoot = nullptr;
+    m_VisitorIds.clear();
+    m_AudienceIds.clear();
+    m_Parents.clear();
+    m_pSelfNode = nullptr;
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The attendee list model: every participant of the roster as a node in display order, and for every change the
+// record that tells the attendee list window which row to insert, redraw, move or delete. Participants with the
+// audience role wait in a second list in arrival order; in group mode a participant's cameras are child rows.
+//
+// The visitor list is a doubly linked list in display order, indexed by a balanced tree (a treap) whose subtrees
+// carry their row counts, hidden rows and least sort key, so a placement and a row index take O(log n) in place of
+// walks of the list; nodes are found through a table by identifier. UI thread only; no lock.
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "KwMeetCoreExport.h"
+#include "KwPlatformTypes.h"
+#include "KwString.h"
+#include "QuenRosterInfo.h"
+
+class CConfManage;
+class CConfVLManage;
+
+// Role, status and limits the model looks at.
+constexpr DWORD VL_ROLE_AUDIENCE = 0x00000002u;
+constexpr DWORD VL_ROLE_NO_SUMMARY = 0x00000001u;
+constexpr DWORD VL_STATUS_GROUP_A = 0xC0200000u;
+constexpr DWORD VL_STATUS_GROUP_B = 0x0A400000u;
+constexpr DWORD VL_STATUS_CAMERA = 0xA0000000u;
+constexpr DWORD VL_STATUS_CAMERA_GONE = 0x01800000u;
+constexpr DWORD VL_STATUS_VIDEO_OPEN = 0x20000000u;
+constexpr DWORD VL_JOIN_TICK_FIRST = 0xFFFFFFFFu;
+constexpr int VL_MAX_ASSISTANTS = 4;
+
+// One node; made and freed by the model only.
+struct KW_MEETCORE_EXPORT VistorList
+{
+    VistorList();
+    ~VistorList();
+    VistorList(const VistorList&) = delete;
+    VistorList& operator=(const VistorList&) = delete;
+
+    CQuenRosterInfo userInfo;
+    DWORD dwJoinTick = 0;
+    DWORD dwSortKey = 0;
+    VistorList* pNext = nullptr;
+    VistorList* pPrev = nullptr;
+    std::unique_ptr<CConfVLManage> pChildList;
+    VistorList* pParent = nullptr;
+
+private:
+    friend class CConfVLManage;
+    // The tree index of the visitor list.
+    VistorList* m_pLeft = nullptr;
+    VistorList* m_pRight = nullptr;
+    VistorList* m_pUp = nullptr;
+    DWORD m_dwPriority = 0;
+    bool m_bAudience = false;
+    int m_nRows = 1; // own rows: 1, plus its children in group mode
+    int m_nHidden = 0; // own rows the filter hides
+    int m_nSubCount = 1; // nodes in the subtree
+    int m_nSubPlaced = 0; // nodes without the audience role in the subtree
+    int m_nSubRows = 1; // rows in the subtree
+    int m_nSubHidden = 0; // hidden rows in the subtree
+    ULONGLONG m_qwSubMinKey = 0; // least key of a node without the audience role (above 32 bits: none)
+};
+
+// What a changing operation did, for the attendee list window.
+struct KW_MEETCORE_EXPORT VLChange
+{
+    enum : DWORD
+    {
+        VL_NONE = 0,
+        VL_ADD = 1,
+        VL_UPDATE = 2,
+        VL_DELETE = 3
+    };
+
+    VLChange() { Reset(VL_NONE); }
+    void Reset(DWORD aChangeType);
+    void SetChangeType(DWORD aChangeType) { changeType = aChangeType; }
+    BOOL IsSuccess() const;
+
+    DWORD changeType = VL_NONE;
+    int iOldPos = -1;
+    int iNewPos = -1;
+    int iChildCount = 0;
+    BOOL bChildChanged = FALSE;
+    VistorList* pVistorList = nullptr;
+    CQuenRosterInfo userInfo_bak;
+};
+
+class KW_MEETCORE_EXPORT CConfVLManage
+{
+public:
+    explicit CConfVLManage(CConfManage* aManage = nullptr);
+    ~CConfVLManage();
+    CConfVLManage(const CConfVLManage&) = delete;
+    CConfVLManage& operator=(const CConfVLManage&) = delete;
+
+    VLChange& AddVisitorList(const CQuenRosterInfo& aInfo, VistorList* aParent);
+    VLChange& UpdateVisitorList(const CQuenRosterInfo& aInfo);
+    VLChange& DelVisitorList(const CQuenRosterInfo& aInfo);
+    VLChange& DelVisitorById(const CQuenSID& aId);
+    VLChange& UpdateRole(const CQuenSID& aId, DWORD aRole);
+    VLChange& UpdatePriviledge(const CQuenSID& aId, DWORD aPriviledge);
+    VLChange& UpdateStatus(const CQuenSID& aId, DWORD aStatus);
+    VLChange& AddChildVisitor(const CQuenSID& aParentId, const CQuenRosterInfo& aChild);
+    VLChange& DelChildVisitor(const CQuenSID& aParentId, const CQuenSID& aChildId);
+    VLChange& UpdateChildVisitor(const CQuenSID& aParentId, const CQuenRosterInfo& aChild);
+    BOOL AddAudience(const CQuenRosterInfo& aInfo);
+    BOOL DelAudience(const CQuenSID& aId);
+    void RemoveAll();
+    // Both rebuild the rows' counts; nothing is re-sorted or reported.
+    void SetFilter(const CKwString& aFilter);
+    void SetGroupMode(BOOL aOn);
+    BOOL GetGroupMode() const { return m_bGroupMode; }
+    CConfManage* GetManage() const { return m_pManage; }
+    const CKwString& GetFilter() const { return m_strFilter; }
+
+    VistorList* GetHead() const { return m_pVisitorHead; }
+    VistorList* GetAudienceHead() const { return m_pAudienceHead; }
+    VistorList* GetSelfNode() const { return m_pSelfNode; }
+    const VLChange& GetLastChange() const { return m_vlChange; }
+    int GetCount() const { return static_cast<int>(m_VisitorIds.size()); }
+    int GetAudienceCount() const { return static_cast<int>(m_AudienceIds.size()); }
+    VistorList* FindVisitorList(const CQuenSID& aId) const;
+    VistorList* FindAudience(const CQuenSID& aId) const;
+    VistorList* FindVisitorListById(DWORD aId) const;
+    VistorList* FindByImUserId(const CCmUserID& aId) const;
+    VistorList* FindAudienceByImUserId(const CCmUserID& aId) const;
+    int GetItemIndex(const VistorList* aNode) const;
+    int GetHiddenCountBefore(const VistorList* aNode) const;
+    BOOL IsMatchFilter(const VistorList* aNode) const;
+    VistorList* GetLatestHost() const { return LatestWithRole(ROLE_HOST); }
+    VistorList* GetLatestPresentor() const { return LatestWithRole(ROLE_PRESENTOR); }
+    int GetMaxAssistantCount() const { return VL_MAX_ASSISTANTS; }
+    int GetAssistantCount() const;
+    std::vector<VistorList*>* GetAssistantList() const;
+    int GetOpenVideoCount() const;
+    int GetPriviledgeState(DWORD aMask, BOOL aIncludeSelf) const;
+    static DWORD GetDisplayNodeUserId(const VistorList* aNode);
+    static void NameToString(const CKwString& aName, CKwString& aOut);
+
+private:
+    enum class EField
+    {
+        Role,
+        Priviledge,
+        Status
+    };
+
+    VLChange& UpdateWord(const CQuenSID& aId, DWORD aValue, EField aField);
+    VistorList* FindByKey(DWORD aKey, bool aDeep) const;
+    VistorList* LatestWithRole(DWORD aRole) const;
+    DWORD NextJoinTick(DWORD& aLast) const;
+    int ChildCountShown(const VistorList* aNode) const;
+    int ShownPos(const VistorList* aNode, int aRow) const;
+    DWORD SortKey(const VistorList* aNode) const;
+    void DestroyNode(VistorList* aNode);
+    void FreeList(VistorList*& aHead);
+    void RefreshNode(VistorList* aNode);
+    void RefreshAll();
+    // The tree index.
+    void Pull(VistorList* aNode);
+    void PullUp(VistorList* aNode);
+    int IndexOf(const VistorList* aNode) const;
+    VistorList* AtIndex(int aIndex) const;
+    void Split(VistorList* aTree, int aCount, VistorList*& aLeft, VistorList*& aRight);
+    VistorList* Merge(VistorList* aLeft, VistorList* aRight);
+    void Link(VistorList* aNode, int aIndex);
+    void Unlink(VistorList* aNode);
+    int MoveToSortedPos(VistorList* aNode, int aOldRow);
+    bool ChildListChanged(VistorList* aParent, const VistorList* aChild);
+
+    CConfManage* m_pManage;
+    VistorList* m_pSelfNode = nullptr;
+    VistorList* m_pVisitorHead = nullptr;
+    VistorList* m_pAudienceHead = nullptr;
+    VistorList* m_pAudienceTail = nullptr;
+    VLChange m_vlChange;
+    CKwString m_strFilter;
+    std::u16string m_wstrFilter;
+    BOOL m_bGroupMode = FALSE;
+
+    VistorList* m_pRoot = nullptr;
+    std::unordered_map<DWORD, VistorList*> m_VisitorIds;
+    std::unordered_map<DWORD, VistorList*> m_AudienceIds;
+    std::unordered_set<VistorList*> m_Parents; // nodes with cameras, searched for a camera's identifier
+    DWORD m_dwLastJoinTick = 0;
+    DWORD m_dwLastAudienceTick = 0;
+    bool m_bJoined = false;
+    bool m_bAudienceJoined = false;
+    DWORD m_dwSeed = 0x9E3779B9u;
+};
