@@ -7,8 +7,10 @@
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 #include "QuenSubConference.h"
+#include "SessionKey.h"
 
 class CConfManage;
+class IComponentDV;
 
 // One sub-conference with its list links.
 struct KW_MEETCORE_EXPORT CSubConfInfo
@@ -87,6 +89,22 @@ private:
     BOOL m_bAttached = FALSE;
 };
 
+// The document-sharing manager: its component, once loaded, and the key of its session.
+class KW_MEETCORE_EXPORT CDVManage : public CComponentManage
+{
+public:
+    explicit CDVManage(CConfManage* aManage) : CComponentManage(aManage) {}
+    BOOL HasComponent() const override { return m_pComponent != nullptr ? TRUE : FALSE; }
+    IComponentDV* GetComponent() const { return m_pComponent; }
+    void SetComponent(IComponentDV* aComponent) { m_pComponent = aComponent; }
+    const CSessionKey& GetSessionKey() const { return m_Key; }
+    void SetSessionKey(const CSessionKey& aKey) { m_Key = aKey; }
+
+private:
+    IComponentDV* m_pComponent = nullptr;
+    CSessionKey m_Key;
+};
+
 #define KW_MEETCORE_MANAGER(name)                                          \
     class KW_MEETCORE_EXPORT name : public CComponentManage                \
     {                                                                      \
@@ -94,7 +112,6 @@ private:
         explicit name(CConfManage* aManage) : CComponentManage(aManage) {} \
     }
 
-KW_MEETCORE_MANAGER(CDVManage);
 KW_MEETCORE_MANAGER(CQAManage);
 KW_MEETCORE_MANAGER(CChatManage);
 KW_MEETCORE_MANAGER(CPollingManage);
