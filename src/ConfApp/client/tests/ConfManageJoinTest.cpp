@@ -195,7 +195,10 @@ TEST(ConfManageJoinTest, JoinFailuresAreFatalWithAMessageOrRetriedOnTheFramesTim
             ASSERT_EQ(boxes.size(), 1u);
             EXPECT_EQ(boxes[0].m_owner, p.m_hFrame);
             EXPECT_EQ(boxes[0].m_type, MB_ICONHAND);
+            // The texts come from the resource module: an empty one is a text it lacks.
+            EXPECT_FALSE(boxes[0].m_text.empty());
             EXPECT_EQ(boxes[0].m_text, CConfManage::LoadResString(k.message));
+            EXPECT_FALSE(boxes[0].m_caption.empty());
             EXPECT_EQ(boxes[0].m_caption, CConfManage::LoadResString(66));
             EXPECT_FALSE(IsWindowEnabled(p.m_hFrame));
             EXPECT_EQ(m.m_bClosing, 1u);
@@ -203,6 +206,7 @@ TEST(ConfManageJoinTest, JoinFailuresAreFatalWithAMessageOrRetriedOnTheFramesTim
         } else {
             EXPECT_TRUE(boxes.empty());
             EXPECT_EQ(m.m_nConfState, KW_CONF_STATE_RETRYING);
+            EXPECT_FALSE(m.m_StatusBar.GetStatusText().empty());
             EXPECT_EQ(m.m_StatusBar.GetStatusText(), CConfManage::LoadResString(36));
             EXPECT_EQ(m.m_bReconnectTimerSet, 1u);
             EXPECT_EQ(m.m_bClosing, 0u);
