@@ -13,6 +13,10 @@
 #include <map>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "KwGdiDc.h"
 #include "KwGdiRegions.h"
 #include "KwPlatformCodePages.h"
@@ -468,10 +472,58 @@ void BlendRows32(CKwGdiBitmap& aTarget, const CKwGlyph& aGlyph, LONG aGx, LONG a
         aV += 127;
         return (aV + (aV >> 8) + 1) >> 8;
     };
+#if defined(__SSE2__)
+    // Four pixels at a time in 16-bit lanes: every sum stays below 65536, so the values are those of the loop below.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i solid16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(solid)), zero);
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i c127 = _mm_set1_epi16(127);
+    const __m128i c1 = _mm_set1_epi16(1);
+    const __m128i low24 = _mm_set1_epi32(0x00FFFFFF);
+    auto blend2 = [&](__m128i aD, __m128i aA) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(aD, _mm_sub_epi16(c255, aA)), _mm_mullo_epi16(solid16, aA));
+        t = _mm_add_epi16(t, c127);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), c1), 8);
+    };
+    // Four pixels over aD with four coverage bytes; where the coverage is 0 the pixel stays, its fourth byte too.
+    auto blend4 = [&](__m128i aD, uint32_t aCover) {
+        __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(aCover)), zero);
+        __m128i cc = _mm_unpacklo_epi16(c, c);
+        __m128i lo = blend2(_mm_unpacklo_epi8(aD, zero), _mm_unpacklo_epi32(cc, cc));
+        __m128i hi = blend2(_mm_unpackhi_epi8(aD, zero), _mm_unpackhi_epi32(cc, cc));
+        __m128i out = _mm_and_si128(_mm_packus_epi16(lo, hi), low24);
+        __m128i none = _mm_cmpeq_epi32(_mm_unpacklo_epi16(c, zero), zero);
+        return _mm_or_si128(_mm_and_si128(none, aD), _mm_andnot_si128(none, out));
+    };
+#endif
     for (LONG y = aBox.top; y < aBox.bottom; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(aTarget.Row(static_cast<int>(y)));
         const BYTE* cover = aGlyph.m_Coverage.data() + static_cast<size_t>(y - aGy) * aGlyph.m_Width;
-        for (LONG x = aBox.left; x < aBox.right; ++x) {
+        LONG x = aBox.left;
+#if defined(__SSE2__)
+        if (aBox.right - x >= 4) {
+            // The last four pixels from what is there before the row is drawn, stored last: where they overlap the
+            // four before them both give the same values.
+            const LONG last = aBox.right - 4;
+            auto at = [&](LONG aX) { return reinterpret_cast<__m128i*>(row + aX); };
+            auto cover4 = [&](LONG aX) {
+                uint32_t c4;
+                std::memcpy(&c4, cover + (aX - aGx), sizeof(c4));
+                return c4;
+            };
+            const uint32_t lastCover = cover4(last);
+            const __m128i lastOut = lastCover != 0 ? blend4(_mm_loadu_si128(at(last)), lastCover) : zero;
+            for (; x < last; x += 4) {
+                uint32_t c4 = cover4(x);
+                if (c4 != 0)
+                    _mm_storeu_si128(at(x), blend4(_mm_loadu_si128(at(x)), c4));
+            }
+            if (lastCover != 0)
+                _mm_storeu_si128(at(last), lastOut);
+            continue;
+        }
+#endif
+        for (; x < aBox.right; ++x) {
             uint32_t a = cover[x - aGx];
             if (a == 0)
                 continue;

@@ -469,11 +469,14 @@ TEST(KwGdiTextTest, RowBlendGivesThePixelsOfThePlainBlend)
         COLORREF colour;
         bool clipped; // through a clip region that cuts glyphs
         bool bottomUp;
+        bool fourthByte; // a background whose fourth bytes are set: untouched pixels keep theirs
     } cases[] = {
-        {u"Arial", -13, FW_NORMAL, 0, RGB(0, 0, 0), false, false},
-        {u"Tahoma", -11, FW_BOLD, 0, RGB(200, 30, 90), true, false},
-        {u"Times New Roman", -17, FW_NORMAL, 1, RGB(20, 120, 250), false, true},
-        {u"SimSun", -14, FW_NORMAL, 0, RGB(255, 255, 255), true, true},
+        {u"Arial", -13, FW_NORMAL, 0, RGB(0, 0, 0), false, false, false},
+        {u"Tahoma", -11, FW_BOLD, 0, RGB(200, 30, 90), true, false, false},
+        {u"Times New Roman", -17, FW_NORMAL, 1, RGB(20, 120, 250), false, true, false},
+        {u"SimSun", -14, FW_NORMAL, 0, RGB(255, 255, 255), true, true, false},
+        {u"Arial", -13, FW_NORMAL, 0, RGB(0, 0, 0), false, false, true},
+        {u"Tahoma", -24, FW_BOLD, 1, RGB(90, 200, 40), true, true, true},
     };
     const std::u16string text = u"Quick & brown fox, jumps 0123 \u4F1A\u8BAE";
     for (const Case& c : cases) {
@@ -488,6 +491,11 @@ TEST(KwGdiTextTest, RowBlendGivesThePixelsOfThePlainBlend)
                 RECT band{x, 0, x + 6, 30};
                 FillRect(s.Dc(), &band, brush);
                 DeleteObject(brush);
+            }
+            if (c.fourthByte) {
+                uint32_t* px = static_cast<uint32_t*>(s.Bits());
+                for (int i = 0; i < 180 * 30; ++i)
+                    px[i] |= 0xA5000000u;
             }
             HFONT f = Font(c.face, c.height, c.weight, c.italic, 0);
             HGDIOBJ old = SelectObject(s.Dc(), f);
