@@ -1,0 +1,244 @@
+// Downloads from nginx over TLS with the test's own authority trusted.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DownloadClientImp.h"
+#include "HttpClient.h"
+#include "HttpException.h"
+#include "KwPlatformRegistry.h"
+#include "KwTestCerts.h"
+#include "KwTestDaemons.h"
+#include "KwTestTool.h"
+#include "UpdaterTestFolder.h"
+
+namespace {
+
+struct Report
+{
+    int code;
+    std::string fileName;
+    std::string filePath;
+    int size;
+    std::string description;
+};
+
+class CRecordingSink : public IDownloadSink
+{
+public:
+    void OnDownloadComplete(int aCode, const DownloadResult* aResult) override
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_Reports.push_back({aCode, aResult->fileName, aResult->filePath, aResult->size, aResult->description});
+        m_Changed.notify_all();
+    }
+    // Waits for progress, not for time: the bound only ends a hung test.
+    std::vector<Report> WaitFor(size_t aCount)
+    {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        m_Changed.wait_for(hold, std::chrono::seconds(120), [&] { return m_Reports.size() >= aCount; });
+        return m_Reports;
+    }
+    std::vector<Report> Reports()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_Reports;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    std::vector<Report> m_Reports;
+};
+
+void SetCaFile(const std::string& aPath)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\Platform\\Inet", 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, "CAFile", 0, REG_SZ, reinterpret_cast<const BYTE*>(aPath.c_str()),
+                                            static_cast<DWORD>(aPath.size() + 1)));
+    RegCloseKey(key);
+}
+
+class HttpDownloadTest : public CUpdaterTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        CUpdaterTestFolder::SetUp();
+        // Before the first registry call of this process (each case runs in a process of its own).
+        setenv("KW_REGISTRY_FILE", (m_Native + "/registry.txt").c_str(), 1);
+        setenv("https_proxy", "http://127.0.0.1:9", 1);
+        setenv("all_proxy", "http://127.0.0.1:9", 1);
+        if (!KwTestUseTool("nginx") || !KwTestUseTool("openssl")) {
+            GTEST_SKIP() << "nginx or openssl is not installed";
+        }
+        ASSERT_TRUE(m_Ca.Make(m_Native, "kwtestca"));
+        ASSERT_TRUE(m_Ca.Issue("server", "IP:127.0.0.1"));
+        ASSERT_TRUE(m_Other.Make(m_Native, "otherca"));
+        ASSERT_TRUE(kwtestdaemon::StartNginx(m_Nginx, m_Native, true, " ssl",
+                                             "    ssl_certificate " + m_Ca.Path("server.pem") +
+                                                 ";\n    ssl_certificate_key " + m_Ca.Path("server.key") + ";\n"))
+            << m_Nginx.Output();
+        SetCaFile(m_Ca.CaFile());
+        std::filesystem::create_directories(m_Native + "/work");
+        std::filesystem::create_directories(m_Native + "/temp");
+    }
+    void TearDown() override
+    {
+        m_Nginx.Stop();
+        CUpdaterTestFolder::TearDown();
+    }
+
+    std::string Root() const { return "https://127.0.0.1:" + std::to_string(m_Nginx.Port()) + "/files/"; }
+    // A file on the mirror: aSize bytes of a pattern that shows where a cut falls.
+    std::string Serve(const std::string& aName, size_t aSize)
+    {
+        std::string bytes(aSize, '\0');
+        for (size_t i = 0; i < aSize; ++i) {
+            bytes[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+        }
+        std::filesystem::create_directories(std::filesystem::path(m_Native + "/files/" + aName).parent_path());
+        kwtestdaemon::WriteWholeFile(m_Native + "/files/" + aName, bytes);
+        return bytes;
+    }
+    DownloadTask Task(const char* aName, int aFileSize, IDownloadSink* aSink)
+    {
+        DownloadTask task;
+        memset(&task, 0, sizeof(task));
+        snprintf(task.file.fileName, sizeof(task.file.fileName), "%s", aName);
+        snprintf(task.file.subPath, sizeof(task.file.subPath), "%s", "bin\\");
+        task.file.location = 1;
+        task.file.fileSize = aFileSize;
+        task.file.downloadSize = aFileSize;
+        snprintf(task.url, sizeof(task.url), "%s%s", Root().c_str(), aName);
+        snprintf(task.tempPath, sizeof(task.tempPath), "%stemp\\%s", m_Folder.c_str(), aName);
+        task.sink = aSink;
+        task.size = aFileSize;
+        return task;
+    }
+
+    CKwTestCa m_Ca, m_Other;
+    kwtestdaemon::CKwHttpDaemon m_Nginx;
+};
+
+} // namespace
+
+TEST_F(HttpDownloadTest, AFileArrivesWholeAndIsReportedOnce)
+{
+    std::string bytes = Serve("data.bin", 70000);
+    CDownloadClientImp client;
+    CRecordingSink sink;
+    DownloadTask task = Task("data.bin", 70000, &sink);
+    UpdateFileRecord record = task.file;
+    ASSERT_EQ(client.AddDLItem(&sink, &record, (m_Folder + "work").c_str(), (m_Folder + "temp").c_str()), 0);
+    DownloadTask* queued = nullptr;
+    ASSERT_TRUE(client.PopDLItem(&queued));
+    delete queued;
+
+    CHttpClient http(&client);
+    EXPECT_EQ(http.FetchTask(&task), 0);
+    std::vector<Report> reports = sink.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, kDownloadSuccess);
+    EXPECT_EQ(reports[0].size, 70000);
+    EXPECT_EQ(KwTestReadFile(m_Native + "/temp/data.bin"), bytes);
+    // The copy that comes second makes no report.
+    EXPECT_EQ(http.FetchTask(&task), 0);
+    EXPECT_EQ(sink.Reports().size(), 1u);
+}
+
+TEST_F(HttpDownloadTest, FailedAttemptsReportOnTheThirdWithTheirCode)
+{
+    Serve("long.bin", 100000);
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        int expected; // announced size
+        std::string caFile;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"missing", "nothing.bin", 10, m_Ca.CaFile(), kHttpStatusError, "HttpQueryInfo error, status:404"},
+        {"untrusted authority", "long.bin", 100000, m_Other.CaFile(), kHttpStatusError, "HttpQueryInfo error"},
+        // More than announced: cut at the announced size, never written on.
+        {"too long", "long.bin", 2000, m_Ca.CaFile(), kHttpSizeError, "File size error"},
+        {"too short", "long.bin", 200000, m_Ca.CaFile(), kHttpSizeError, "File size error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetCaFile(c.caFile);
+        CDownloadClientImp client;
+        CRecordingSink sink;
+        DownloadTask task = Task(c.name, c.expected, &sink);
+        UpdateFileRecord record = task.file;
+        ASSERT_EQ(client.AddDLItem(&sink, &record, (m_Folder + "work").c_str(), (m_Folder + "temp").c_str()), 0);
+        CHttpClient http(&client);
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            EXPECT_EQ(http.FetchTask(&task), 1);
+            EXPECT_EQ(task.tries, attempt);
+            EXPECT_EQ(sink.Reports().size(), attempt < 3 ? 0u : 1u) << attempt;
+        }
+        std::vector<Report> reports = sink.Reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].code, c.code);
+        EXPECT_EQ(reports[0].description, c.text);
+        EXPECT_EQ(reports[0].size, -1);
+        std::error_code error;
+        uintmax_t written = std::filesystem::file_size(m_Native + "/temp/" + c.name, error);
+        if (!error) {
+            EXPECT_LE(written, static_cast<uintmax_t>(c.expected));
+        }
+    }
+}
+
+TEST_F(HttpDownloadTest, TwoMirrorsFetchEveryFileAndFilesOfOneNameApart)
+{
+    std::string small = Serve("a/tool.exe", 3000);
+    std::string other = Serve("b/tool.exe", 5000);
+    std::string big = Serve("data.bin", 200000);
+    CDownloadClientImp client;
+    CRecordingSink sink;
+    struct File
+    {
+        const char* name;
+        const char* subPath;
+        const char* url;
+        int size;
+    } files[] = {{"tool.exe", "a\\", "a/tool.exe", 3000},
+                 {"tool.exe", "b\\", "b/tool.exe", 5000},
+                 {"data.bin", "", "data.bin", 200000}};
+    std::string work = m_Folder + "work";
+    std::string temp = m_Folder + "temp";
+    for (const File& f : files) {
+        UpdateFileRecord record;
+        memset(&record, 0, sizeof(record));
+        snprintf(record.fileName, sizeof(record.fileName), "%s", f.name);
+        snprintf(record.subPath, sizeof(record.subPath), "%s", f.subPath);
+        snprintf(record.url, sizeof(record.url), "%s", f.url);
+        record.location = 1;
+        record.fileSize = f.size;
+        record.downloadSize = f.size;
+        ASSERT_EQ(client.AddDLItem(&sink, &record, work.c_str(), temp.c_str()), 0);
+    }
+    ASSERT_EQ(client.AddSource(Root().c_str(), 1), 0);
+    ASSERT_EQ(client.AddSource(("https://127.0.0.1:" + std::to_string(m_Nginx.Port()) + "/files").c_str(), 1), 0);
+    std::vector<Report> reports = sink.WaitFor(3);
+    client.StopAll();
+    ASSERT_EQ(reports.size(), 3u);
+    for (const Report& r : reports) {
+        EXPECT_EQ(r.code, kDownloadSuccess) << r.filePath << " " << r.description;
+    }
+    EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1a/tool.exe"), small);
+    EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1b/tool.exe"), other);
+    EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1/data.bin"), big);
+}
