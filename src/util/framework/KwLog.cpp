@@ -666,6 +666,8 @@ public:
     // Taken again by its owner when a line starts a new file. A bare mutex of the C++ library: the platform's
     // critical section also keeps its owner's thread number, which costs a line two more calls.
     std::recursive_mutex m_Mutex;
+    // Under m_Mutex: lines are written before TraceStringAtOnce returns.
+    bool m_bAtOnce = false;
     // Said once the first file is open: why the log is not in the folder it would normally use.
     std::string m_strFolderNote;
 };
@@ -892,6 +894,23 @@ void CKwLog::TraceString(unsigned aLevel, unsigned aModule, const char* aText)
         CreateLogFile(FALSE, TRUE);
 }
 
+BOOL CKwLog::TraceStringAtOnce(unsigned aLevel, unsigned aModule, const char* aText)
+{
+    if (aLevel > m_nLevelMax || aModule > m_nModuleMax)
+        return FALSE;
+    std::unique_lock<std::recursive_mutex> theGuard(m_pImpl->m_Mutex, std::try_to_lock);
+    if (!theGuard.owns_lock() || !m_pCurrentFile || !m_bEnable)
+        return FALSE;
+    if (!m_pLevelOn[aLevel] || !m_pModuleOn[aModule])
+        return TRUE;
+    CKwLogTime now;
+    KwLogLocalTime(now);
+    m_pImpl->m_bAtOnce = true;
+    CKwLogImpl::FormatLine(*this, m_pCurrentFile, now, aLevel, aModule, aText);
+    m_pImpl->m_bAtOnce = false;
+    return TRUE;
+}
+
 namespace {
 
 // "%0<width>d" of a value (the sign counts in the width), written at aOut; returns the length.
@@ -1031,7 +1050,7 @@ void CKwLogImpl::FormatLine(CKwLog& aLog, CKwLogFile* aFile, const CKwLog::CKwLo
     const int n = (int)nLine;
     if (KwLogLineSinkFn pSink = g_pLineSink.load())
         pSink(pPos, n);
-    aFile->CommitLine(n, aLevel == 0);
+    aFile->CommitLine(n, aLevel == 0 || aLog.m_pImpl->m_bAtOnce);
 }
 
 void CKwLog::CreateLogFile(BOOL aFirst, BOOL aFreshStart)

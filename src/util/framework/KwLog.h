@@ -70,6 +70,9 @@ public:
     static void Destroy();
 
     void TraceString(unsigned aLevel, unsigned aModule, const char* aText);
+    // For a crash filter: the line is in the file when the call returns, and the call never waits for the log's
+    // lock: FALSE, with nothing written, when another thread holds it (or the log is off).
+    BOOL TraceStringAtOnce(unsigned aLevel, unsigned aModule, const char* aText);
     // 10008 for module 0 or a module above LOG_MODULE_MAX.
     int RegisterModule(unsigned aModule, const char* aName);
     const char* GetLogDir() const { return m_szLogDir; }

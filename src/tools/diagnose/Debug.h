@@ -1,0 +1,95 @@
+#pragma once
+// The process-wide diagnostics object: what a crash or feedback report needs to know, the crash filter that writes
+// the report into the client's log and ends the process, and the computer-information block of reports.
+#include "DiagnoseExport.h"
+#include "KwPlatformCrash.h"
+#include "KwPlatformTypes.h"
+#include "KwString.h"
+
+// The conference information of reports, as the client core hands it over: five texts, then five numbers (the
+// last is kept but never printed).
+struct _TConInfo
+{
+    const char* pszConfID;
+    const char* pszServer;
+    const char* pszUserName;
+    const char* pszEMail;
+    const char* pszUserRole;
+    int nUserID;
+    int nUserNodeID;
+    int nSiteID;
+    int nConfType;
+    int nReserved;
+};
+
+// The copy CDebug keeps: bounded texts, so that a crash report reads only its own memory.
+struct CKwDebugConfInfo
+{
+    char szConfID[128];
+    char szServer[256];
+    char szUserName[128];
+    char szEMail[128];
+    char szUserRole[64];
+    int nUserID;
+    int nUserNodeID;
+    int nSiteID;
+    int nConfType;
+    int nReserved;
+};
+
+// Results of SetOption.
+constexpr int KW_DEBUG_OK = 0;
+constexpr int KW_DEBUG_TOO_LONG = 10001; // an address longer than the buffer holds: refused, the old one kept
+constexpr int KW_DEBUG_BAD_OPTION = 10008;
+
+class KW_DIAGNOSE_EXPORT CDebug
+{
+public:
+    static CDebug* Instance();
+    static int SetOption(WORD aOption, void* aValue);
+    static void GetOption(WORD aOption, void* aValue);
+
+    void Start();
+    void Destory();
+    ~CDebug();
+
+    static void WriteComputerInfo(int aWithConference);
+    static void WriteLog(WORD aUnused, const char* aText);
+
+    // The crash filter.
+    static LONG WINAPI DebugInfo(EXCEPTION_POINTERS* aPointers);
+    static void DealExcep(const EXCEPTION_RECORD* aRecord);
+    static void ImgStackWalk(const CONTEXT* aContext);
+    // The call-stack lines of the frame chain that starts at the context's frame pointer.
+    static void WriteCallStack(const CONTEXT* aContext);
+    static void ListProcessModules(DWORD aProcessId);
+    static void GetSystemOS(char* aOut); // at least 128 bytes
+    static void GetComputerIP(char* aOut); // at least 64 bytes
+    static void GetCPUInfo(char* aOut); // at least 80 bytes
+    static void GetDriverInfo(CKwString& aOut);
+    static void CheckFont(char* aOut); // at least 64 bytes
+    static const char* ExceptionName(DWORD aCode);
+
+    // Collects the logs (when asked) and starts the sender with the address and aText.
+    static void _RunExec(const CKwString& aText, int aWithLogs);
+    // The feedback request (texts in the client's UTF-8), sent with the logs when aRating is above 3.
+    static void _SendFeedBack(const char* aRatingText, const char* aComment, WORD aRating);
+
+    static CDebug* m_pDebug;
+    static LPTOP_LEVEL_EXCEPTION_FILTER m_pPre;
+    static CKwDebugConfInfo m_ConfInfo;
+    static char m_pszWebURL[200];
+    static HANDLE m_confMutex;
+    static char m_pAppLog[260];
+    // Set by Start: a filter is in place even when none was before it (m_pPre may then be none).
+    static bool m_bStarted;
+
+private:
+    CDebug() = default;
+};
+
+extern "C" {
+KW_DIAGNOSE_EXPORT int VTDebugOption(int aOption, void* aValue);
+KW_DIAGNOSE_EXPORT void VTDebugStart();
+KW_DIAGNOSE_EXPORT void VTDebugDestory();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Report lines that survive the context of a crash: formatted in a buffer of their own, written into the log
+// before the call returns, and straight into the log file (or standard error) when another thread holds the log.
+#include <string>
+#include <vector>
+
+void KwDebugLine(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
+// The font faces the system offers, as far as the platform knows them; tests set the list.
+bool KwDebugHasFontFace(const char* aFace);
+void KwDebugSetFontFacesForTest(const std::vector<std::string>& aFaces);
+// A request value in the form the service reads: UTF-8, "+" for a space, "%XX" for every byte but letters, digits
+// and "-_.".
+std::string KwDebugUrlEncode(const std::string& aUtf8);
+// The library's texts by number: the caption and question of the crash box (1113, 1115), the feedback request
+// template (1104: a printf format of its thirteen values) and the client's mark in requests (1118).
+const char* KwDebugText(unsigned aId);
+// A path's folder with its separator ("\" or "/", whichever comes last); empty without one.
+std::string KwDebugFolderOf(const std::string& aPath);
