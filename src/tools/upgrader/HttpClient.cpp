@@ -12,6 +12,7 @@
 #include "KwPlatformFiles.h"
 #include "KwPlatformDialog.h"
 #include "KwPlatformFilesExtra.h"
+#include "UpdateIntegrity.h"
 #include "UpdateLog.h"
 #include "UpdatePaths.h"
 #include "UpdateZip.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr char kModule[] = "Http";
 constexpr char kMethod[] = "CHttpClient::GetPage";
 constexpr DWORD kBlock = 1024;
+constexpr int kGiveUpTries = 3;
 
 void Log(const char* aMessage, const char* aMore = nullptr)
 {
@@ -112,6 +114,17 @@ CHttpClient::~CHttpClient()
 int CHttpClient::FetchTask(DownloadTask* aTask)
 {
     task = aTask;
+    if (!CUpdateIntegrity::IsAllowedUrl(aTask->url, CUpdateIntegrity::HttpAllowed())) {
+        // Never tried again: no mirror makes the address safe.
+        Log("address refused: ", aTask->url);
+        aTask->tries = kGiveUpTries;
+        if (aTask->sink != nullptr && m_pClient != nullptr && m_pClient->CallBackDLItem(aTask, 0, 1) &&
+            m_pClient->CallBackDLItem(aTask, 1, 1)) {
+            Report(kHttpAddressRefused, aTask->tempPath, -1, "Address refused: https only");
+        }
+        task = nullptr;
+        return 1;
+    }
     int result = FetchUrl(aTask->url, aTask->tempPath);
     task = nullptr;
     return result;
@@ -309,6 +322,18 @@ void CHttpClient::Finish(const char* aLocalPath, long long aBytes)
     }
     if (task->sink == nullptr) {
         return;
+    }
+    // Checked before the report is claimed, so that a failed check still ends in a report.
+    if (task->file.sha256[0] != '\0' || task->file.zipped == 1) {
+        if (!CUpdateIntegrity::IsDigestText(task->file.sha256)) {
+            throw CHttpException(kHttpDigestError, "No digest for the file in the signed description");
+        }
+        std::string digest;
+        if (!CUpdateIntegrity::Sha256OfFile(aLocalPath, &digest) ||
+            strcasecmp(digest.c_str(), task->file.sha256) != 0) {
+            DeleteFileA(aLocalPath);
+            throw CHttpException(kHttpDigestError, "Digest error: the file differs from the signed description");
+        }
     }
     if (m_pClient == nullptr || !m_pClient->CallBackDLItem(task, 1, 1)) {
         Log("no CallBackDLItem: item=", task->file.fileName);

@@ -12,6 +12,10 @@ constexpr int kHttpCloseError = 1008;
 constexpr int kHttpSizeError = 1100;
 constexpr int kHttpUnzipError = 1101;
 constexpr int kHttpMoveError = 1102;
+// The bytes differ from the signed description, or it gives them no digest.
+constexpr int kHttpDigestError = 1103;
+// Not https (and plain http not allowed by the settings).
+constexpr int kHttpAddressRefused = 1104;
 
 class CHttpException : public std::exception
 {

@@ -15,4 +15,6 @@ struct UpdateFileRecord
     int zipped;
     int compareMode;
     int index;
+    // SHA-256 (hex) of what is downloaded (the archive when zipped), from the signed description.
+    char sha256[65];
 };

@@ -17,6 +17,8 @@
 #include "KwTestCerts.h"
 #include "KwTestDaemons.h"
 #include "KwTestTool.h"
+#include "UpdateIntegrity.h"
+#include "UpdateZip.h"
 #include "UpdaterTestFolder.h"
 
 namespace {
@@ -241,4 +243,75 @@ TEST_F(HttpDownloadTest, TwoMirrorsFetchEveryFileAndFilesOfOneNameApart)
     EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1a/tool.exe"), small);
     EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1b/tool.exe"), other);
     EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1/data.bin"), big);
+}
+
+TEST_F(HttpDownloadTest, ObjectsThatDifferFromTheSignedDigestAreNeverUnpacked)
+{
+    // The archive the mirror serves, and the digest of another one (the file changed after signing).
+    std::string payload = Serve("payload.src", 4000);
+    ASSERT_EQ(ZipFile((m_Folder + "files\\payload.src").c_str(), nullptr, (m_Folder + "files\\payload.zip").c_str()),
+              0);
+    std::string archive = KwTestReadFile(m_Native + "/files/payload.zip");
+    std::string good = CUpdateIntegrity::Sha256Hex(archive.data(), archive.size());
+    std::string changed = CUpdateIntegrity::Sha256Hex(payload.data(), payload.size());
+    struct Case
+    {
+        const char* what;
+        std::string digest;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"signed digest", good, kDownloadSuccess, ""},
+        {"changed on the mirror", changed, kHttpDigestError,
+         "Digest error: the file differs from the signed description"},
+        {"no digest", "", kHttpDigestError, "No digest for the file in the signed description"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_Native + "/temp/payload.bin");
+        CDownloadClientImp client;
+        CRecordingSink sink;
+        DownloadTask task = Task("payload.zip", 4000, &sink);
+        snprintf(task.file.fileName, sizeof(task.file.fileName), "%s", "payload.bin");
+        snprintf(task.file.archiveName, sizeof(task.file.archiveName), "%s", "payload.zip");
+        task.file.zipped = 1;
+        task.file.downloadSize = static_cast<int>(archive.size());
+        snprintf(task.file.sha256, sizeof(task.file.sha256), "%s", c.digest.c_str());
+        UpdateFileRecord record = task.file;
+        ASSERT_EQ(client.AddDLItem(&sink, &record, (m_Folder + "work").c_str(), (m_Folder + "temp").c_str()), 0);
+        CHttpClient http(&client);
+        for (int attempt = 0; attempt < 3 && sink.Reports().empty(); ++attempt) {
+            http.FetchTask(&task);
+        }
+        std::vector<Report> reports = sink.Reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].code, c.code);
+        EXPECT_EQ(reports[0].description, c.text);
+        if (c.code == kDownloadSuccess) {
+            EXPECT_EQ(KwTestReadFile(m_Native + "/temp/payload.bin"), payload);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(m_Native + "/temp/payload.bin"));
+            EXPECT_EQ(task.tries, 3);
+        }
+    }
+}
+
+TEST_F(HttpDownloadTest, PlainHttpAddressesAreRefusedUnlessAllowed)
+{
+    Serve("data.bin", 10);
+    CDownloadClientImp client;
+    CRecordingSink sink;
+    DownloadTask task = Task("data.bin", 10, &sink);
+    std::string url = task.url;
+    snprintf(task.url, sizeof(task.url), "http%s", url.c_str() + 5);
+    UpdateFileRecord record = task.file;
+    ASSERT_EQ(client.AddDLItem(&sink, &record, (m_Folder + "work").c_str(), (m_Folder + "temp").c_str()), 0);
+    CHttpClient http(&client);
+    EXPECT_EQ(http.FetchTask(&task), 1);
+    std::vector<Report> reports = sink.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, kHttpAddressRefused);
+    EXPECT_GT(task.tries, 2); // given up at once
+    // nginx saw no request.
+    EXPECT_EQ(KwTestReadFile(m_Native + "/access.log").find("data.bin"), std::string::npos);
 }
