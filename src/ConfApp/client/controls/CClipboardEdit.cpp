@@ -60,7 +60,8 @@ CClipboardEdit::CClipboardEdit()
         labels.m_bLoaded = true;
         // The built-in labels are GBK bytes: the menu is built with the ANSI functions.
         labels.m_Cut = LoadLabel(100, "\xBC\xF4\xC7\xD0( &X )");
-        labels.m_Copy = LoadLabel(101, "\xB8\xB4\xD6\xC6( &C )");
+        // 101 is the frame's title in the same module: "copy" has 103, or the item would read as the title.
+        labels.m_Copy = LoadLabel(103, "\xB8\xB4\xD6\xC6( &C )");
         labels.m_Paste = LoadLabel(102, "\xD5\xB3\xCC\xF9( &V )");
     }
 }

@@ -52,7 +52,8 @@ public:
     // The format on the whole text.
     void ApplyFormat();
 
-    // The process's menu labels: strings 100 to 102 of the resource library, else the built-in ones (code page 936).
+    // The process's menu labels: strings 100, 103 and 102 of the resource library, else the built-in ones (code
+    // page 936).
     static const std::string& CutLabel();
     static const std::string& CopyLabel();
     static const std::string& PasteLabel();
