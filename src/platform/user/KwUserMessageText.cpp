@@ -290,7 +290,8 @@ struct CKwFormOverride
     HWND m_Window = nullptr;
     bool m_Wide = false;
 };
-thread_local CKwFormOverride t_Override;
+// Initial-exec: every SendMessage saves and puts back this word, and the general model costs a call each time.
+thread_local CKwFormOverride t_Override __attribute__((tls_model("initial-exec")));
 
 class CKwOverrideScope
 {
