@@ -34,7 +34,7 @@ const std::vector<Change>& Modifies()
         const DWORD statuses[] = {0, 0x00400000u, 0x00200000u, 0x00600000u};
         std::vector<Change> out;
         for (int i = 0; i < 2 * kUsers; ++i) {
-            out.push_back({1 + random() % kUsers, roles[random() % 5], statuses[random() % 4]});
+            out.push_back({static_cast<DWORD>(1 + random() % kUsers), roles[random() % 5], statuses[random() % 4]});
         }
         return out;
     }();

@@ -108,83 +108,67 @@ CConfVLManage::~CConfVLManage()
 
 void CConfVLManage::Pull(VistorList* aNode)
 {
-    const VistorList* left = aNode->m_pLeft;
-    const VistorList* right = aNode->m_pRight;
-    aNode->m_nSubCount = 1;
-    aNode->m_nSubPlaced = aNode->m_bAudience ? 0 : 1;
-    aNode->m_nSubRows = aNode->m_nRows;
-    aNode->m_nSubHidden = aNode->m_nHidden;
-    aNode->m_qwSubMinKey = aNode->m_bAudience ? kNoKey : aNode->dwSortKey;
-    for (const VistorList* side : {left, right}) {
-        if (side) {
-            aNode->m_nSubCount += side->m_nSubCount;
-            aNode->m_nSubPlaced += side->m_nSubPlaced;
-            aNode->m_nSubRows += side->m_nSubRows;
-            aNode->m_nSubHidden += side->m_nSubHidden;
-            aNode->m_qwSubMinKey = std::min(aNode->m_qwSubMinKey, side->m_qwSubMinKey);
-        }
+    int count = 1;
+    int placed = aNode->m_bAudience ? 0 : 1;
+    int rows = aNode->m_nRows;
+    int hidden = aNode->m_nHidden;
+    ULONGLONG least = aNode->m_bAudience ? kNoKey : aNode->dwSortKey;
+    if (const VistorList* left = aNode->m_pLeft) {
+        count += left->m_nSubCount;
+        placed += left->m_nSubPlaced;
+        rows += left->m_nSubRows;
+        hidden += left->m_nSubHidden;
+        least = std::min(least, left->m_qwSubMinKey);
     }
+    if (const VistorList* right = aNode->m_pRight) {
+        count += right->m_nSubCount;
+        placed += right->m_nSubPlaced;
+        rows += right->m_nSubRows;
+        hidden += right->m_nSubHidden;
+        least = std::min(least, right->m_qwSubMinKey);
+    }
+    aNode->m_nSubCount = count;
+    aNode->m_nSubPlaced = placed;
+    aNode->m_nSubRows = rows;
+    aNode->m_nSubHidden = hidden;
+    aNode->m_qwSubMinKey = least;
+}
+
+// Turns the node above aNode into its child.
+void CConfVLManage::RotateUp(VistorList* aNode)
+{
+    VistorList* up = aNode->m_pUp;
+    VistorList* top = up->m_pUp;
+    if (up->m_pLeft == aNode) {
+        up->m_pLeft = aNode->m_pRight;
+        if (up->m_pLeft) {
+            up->m_pLeft->m_pUp = up;
+        }
+        aNode->m_pRight = up;
+    } else {
+        up->m_pRight = aNode->m_pLeft;
+        if (up->m_pRight) {
+            up->m_pRight->m_pUp = up;
+        }
+        aNode->m_pLeft = up;
+    }
+    up->m_pUp = aNode;
+    aNode->m_pUp = top;
+    if (!top) {
+        m_pRoot = aNode;
+    } else if (top->m_pLeft == up) {
+        top->m_pLeft = aNode;
+    } else {
+        top->m_pRight = aNode;
+    }
+    Pull(up);
+    Pull(aNode);
 }
 
 void CConfVLManage::PullUp(VistorList* aNode)
 {
     for (VistorList* node = aNode; node; node = node->m_pUp) {
         Pull(node);
-    }
-}
-
-VistorList* CConfVLManage::Merge(VistorList* aLeft, VistorList* aRight)
-{
-    if (!aLeft) {
-        return aRight;
-    }
-    if (!aRight) {
-        return aLeft;
-    }
-    if (aLeft->m_dwPriority > aRight->m_dwPriority) {
-        aLeft->m_pRight = Merge(aLeft->m_pRight, aRight);
-        aLeft->m_pRight->m_pUp = aLeft;
-        Pull(aLeft);
-        return aLeft;
-    }
-    aRight->m_pLeft = Merge(aLeft, aRight->m_pLeft);
-    aRight->m_pLeft->m_pUp = aRight;
-    Pull(aRight);
-    return aRight;
-}
-
-// The first aCount nodes of aTree into aLeft, the rest into aRight.
-void CConfVLManage::Split(VistorList* aTree, int aCount, VistorList*& aLeft, VistorList*& aRight)
-{
-    if (!aTree) {
-        aLeft = aRight = nullptr;
-        return;
-    }
-    const int leftCount = aTree->m_pLeft ? aTree->m_pLeft->m_nSubCount : 0;
-    if (aCount <= leftCount) {
-        VistorList* inner = nullptr;
-        Split(aTree->m_pLeft, aCount, aLeft, inner);
-        aTree->m_pLeft = inner;
-        if (inner) {
-            inner->m_pUp = aTree;
-        }
-        aRight = aTree;
-    } else {
-        VistorList* inner = nullptr;
-        Split(aTree->m_pRight, aCount - leftCount - 1, inner, aRight);
-        aTree->m_pRight = inner;
-        if (inner) {
-            inner->m_pUp = aTree;
-        }
-        aLeft = aTree;
-    }
-    aTree->m_pUp = nullptr;
-    Pull(aTree);
-    if (aLeft) {
-        aLeft->m_pUp = nullptr;
-    }
-    if (aRight) {
-        aRight->m_pUp = nullptr;
     }
 }
 
@@ -217,9 +201,9 @@ VistorList* CConfVLManage::AtIndex(int aIndex) const
     return nullptr;
 }
 
-void CConfVLManage::Link(VistorList* aNode, int aIndex)
+void CConfVLManage::Link(VistorList* aNode, VistorList* aBefore)
 {
-    VistorList* before = aIndex > 0 ? AtIndex(aIndex - 1) : nullptr;
+    VistorList* before = aBefore;
     VistorList* after = before ? before->pNext : m_pVisitorHead;
     aNode->pPrev = before;
     aNode->pNext = after;
@@ -232,28 +216,49 @@ void CConfVLManage::Link(VistorList* aNode, int aIndex)
         after->pPrev = aNode;
     }
     aNode->m_pLeft = aNode->m_pRight = aNode->m_pUp = nullptr;
-    m_dwSeed = m_dwSeed * 1664525u + 1013904223u;
+    m_dwSeed ^= m_dwSeed << 13;
+    m_dwSeed ^= m_dwSeed >> 17;
+    m_dwSeed ^= m_dwSeed << 5;
     aNode->m_dwPriority = m_dwSeed;
     Pull(aNode);
-    VistorList* left = nullptr;
-    VistorList* right = nullptr;
-    Split(m_pRoot, aIndex, left, right);
-    m_pRoot = Merge(Merge(left, aNode), right);
-    m_pRoot->m_pUp = nullptr;
+    // As a leaf beside its neighbour in order, then up while its priority is the higher.
+    if (!m_pRoot) {
+        m_pRoot = aNode;
+        return;
+    }
+    if (after && !after->m_pLeft) {
+        after->m_pLeft = aNode;
+        aNode->m_pUp = after;
+    } else {
+        VistorList* at = after ? after->m_pLeft : m_pRoot;
+        while (at->m_pRight) {
+            at = at->m_pRight;
+        }
+        at->m_pRight = aNode;
+        aNode->m_pUp = at;
+    }
+    PullUp(aNode->m_pUp);
+    while (aNode->m_pUp && aNode->m_pUp->m_dwPriority < aNode->m_dwPriority) {
+        RotateUp(aNode);
+    }
 }
 
 void CConfVLManage::Unlink(VistorList* aNode)
 {
-    const int index = IndexOf(aNode);
-    VistorList* left = nullptr;
-    VistorList* rest = nullptr;
-    VistorList* self = nullptr;
-    VistorList* right = nullptr;
-    Split(m_pRoot, index, left, rest);
-    Split(rest, 1, self, right);
-    m_pRoot = Merge(left, right);
-    if (m_pRoot) {
-        m_pRoot->m_pUp = nullptr;
+    // Down until it has one child at most, then out.
+    while (aNode->m_pLeft && aNode->m_pRight) {
+        RotateUp(aNode->m_pLeft->m_dwPriority > aNode->m_pRight->m_dwPriority ? aNode->m_pLeft : aNode->m_pRight);
+    }
+    VistorList* child = aNode->m_pLeft ? aNode->m_pLeft : aNode->m_pRight;
+    VistorList* up = aNode->m_pUp;
+    if (child) {
+        child->m_pUp = up;
+    }
+    if (!up) {
+        m_pRoot = child;
+    } else {
+        (up->m_pLeft == aNode ? up->m_pLeft : up->m_pRight) = child;
+        PullUp(up);
     }
     if (aNode->pPrev) {
         aNode->pPrev->pNext = aNode->pNext;
@@ -280,9 +285,15 @@ int CConfVLManage::ChildCountShown(const VistorList* aNode) const
 
 void CConfVLManage::RefreshNode(VistorList* aNode)
 {
-    aNode->m_bAudience = (aNode->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
-    aNode->m_nRows = 1 + ChildCountShown(aNode);
-    aNode->m_nHidden = IsMatchFilter(aNode) ? 0 : aNode->m_nRows;
+    const bool audience = (aNode->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
+    const int rows = 1 + ChildCountShown(aNode);
+    const int hidden = IsMatchFilter(aNode) ? 0 : rows;
+    if (audience == aNode->m_bAudience && rows == aNode->m_nRows && hidden == aNode->m_nHidden) {
+        return;
+    }
+    aNode->m_bAudience = audience;
+    aNode->m_nRows = rows;
+    aNode->m_nHidden = hidden;
     if (aNode->m_pUp || aNode == m_pRoot) {
         PullUp(aNode);
     } else {
@@ -419,6 +430,17 @@ DWORD CConfVLManage::SortKey(const VistorList* aNode) const
     return part | base;
 }
 
+// A key set in place, the least keys above it brought up to date.
+void CConfVLManage::SetKey(VistorList* aNode, DWORD aKey)
+{
+    const bool changed = aNode->dwSortKey != aKey;
+    aNode->dwSortKey = aKey;
+    RefreshNode(aNode);
+    if (changed) {
+        PullUp(aNode);
+    }
+}
+
 // The node's row after its placement. Nodes with the audience role keep their place and key; among the others the
 // list stays sorted by key, greater first, a node placed anew after those of equal key.
 int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
@@ -432,23 +454,29 @@ int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
     }
     const DWORD key = SortKey(aNode);
     if (GetCount() == 1) {
-        aNode->dwSortKey = key;
-        RefreshNode(aNode);
+        SetKey(aNode, key);
         return 0;
     }
     auto sameKey = [key](const VistorList* aOther) {
         return aOther && !aOther->m_bAudience && aOther->dwSortKey == key;
     };
     if (aOldRow >= 0 && aNode != m_pSelfNode && (sameKey(aNode->pNext) || sameKey(aNode->pPrev))) {
-        aNode->dwSortKey = key;
-        RefreshNode(aNode);
+        SetKey(aNode, key);
         return GetItemIndex(aNode);
     }
     Unlink(aNode);
     aNode->dwSortKey = key;
     RefreshNode(aNode);
+    return Insert(aNode);
+}
+
+// Links a node that is out of the list at its place by its key; its row.
+int CConfVLManage::Insert(VistorList* aNode)
+{
+    const DWORD key = aNode->dwSortKey;
     // Placed nodes (no audience role) with a key not less than the node's stand before it.
     int placed = 0;
+    int rows = 0;
     for (const VistorList* node = m_pRoot; node;) {
         const VistorList* left = node->m_pLeft;
         if (left && left->m_qwSubMinKey < key) {
@@ -456,37 +484,38 @@ int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
             continue;
         }
         placed += left ? left->m_nSubPlaced : 0;
+        rows += left ? left->m_nSubRows : 0;
         if (!node->m_bAudience && node->dwSortKey < key) {
             break;
         }
         placed += node->m_bAudience ? 0 : 1;
+        rows += node->m_nRows;
         node = node->m_pRight;
     }
-    int index = 0;
+    VistorList* before = nullptr;
     if (placed > 0) {
         // Right after the last of them.
         int remaining = placed;
-        const VistorList* node = m_pRoot;
-        int base = 0;
+        VistorList* node = m_pRoot;
         while (node) {
             const int leftPlaced = node->m_pLeft ? node->m_pLeft->m_nSubPlaced : 0;
-            const int leftCount = node->m_pLeft ? node->m_pLeft->m_nSubCount : 0;
             if (remaining <= leftPlaced) {
                 node = node->m_pLeft;
                 continue;
             }
             remaining -= leftPlaced;
             if (!node->m_bAudience && remaining == 1) {
-                index = base + leftCount + 1;
+                before = node;
                 break;
             }
             remaining -= node->m_bAudience ? 0 : 1;
-            base += leftCount + 1;
             node = node->m_pRight;
         }
     }
-    Link(aNode, index);
-    return GetItemIndex(aNode);
+    // Audience nodes between the placed ones shift the row; without them the walk has counted it.
+    const bool audienceInList = m_pRoot && m_pRoot->m_nSubCount != m_pRoot->m_nSubPlaced;
+    Link(aNode, before);
+    return audienceInList || placed == 0 ? GetItemIndex(aNode) : rows;
 }
 
 // --- lookups --------------------------------------------------------------------------------------------------
@@ -647,7 +676,7 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
         m_pSelfNode = node;
         node->dwSortKey = SortKey(node);
         RefreshNode(node);
-        Link(node, 0);
+        Link(node, nullptr);
         m_vlChange.iNewPos = 0;
         return m_vlChange;
     }
@@ -659,9 +688,15 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
     m_dwLastJoinTick = tick;
     m_bJoined = true;
     node->dwJoinTick = tick;
-    RefreshNode(node);
-    Link(node, GetCount() - 1);
-    const int row = MoveToSortedPos(node, -1);
+    int row = -1;
+    if ((aInfo.GetRole() & VL_ROLE_AUDIENCE) != 0) {
+        RefreshNode(node);
+        Link(node, GetCount() > 1 ? AtIndex(GetCount() - 2) : nullptr);
+    } else {
+        node->dwSortKey = SortKey(node);
+        RefreshNode(node);
+        row = Insert(node);
+    }
     if (IsMatchFilter(node)) {
         m_vlChange.iNewPos = ShownPos(node, row);
     } else {

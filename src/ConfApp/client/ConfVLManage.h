@@ -164,11 +164,12 @@ private:
     void PullUp(VistorList* aNode);
     int IndexOf(const VistorList* aNode) const;
     VistorList* AtIndex(int aIndex) const;
-    void Split(VistorList* aTree, int aCount, VistorList*& aLeft, VistorList*& aRight);
-    VistorList* Merge(VistorList* aLeft, VistorList* aRight);
-    void Link(VistorList* aNode, int aIndex);
+    void RotateUp(VistorList* aNode);
+    void Link(VistorList* aNode, VistorList* aBefore);
     void Unlink(VistorList* aNode);
     int MoveToSortedPos(VistorList* aNode, int aOldRow);
+    int Insert(VistorList* aNode);
+    void SetKey(VistorList* aNode, DWORD aKey);
     bool ChildListChanged(VistorList* aParent, const VistorList* aChild);
 
     CConfManage* m_pManage;
