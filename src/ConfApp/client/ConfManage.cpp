@@ -200,12 +200,8 @@ void CConfManage::InitFromMainConf()
 void CConfManage::OnLeaveConferenceConfirm() {}
 void CConfManage::OnLeaveConference(int, const CQuenSID&) {}
 void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
-void CConfManage::OnConferenceRoster(WORD, CUpdateRoster*) {}
 void CConfManage::OnConferenceResourceUpdate(WORD, CUpdateResource*) {}
 void CConfManage::OnChannelUpdate(WORD, CUpdateChannel*) {}
-void CConfManage::OnUserRole(const CQuenSID&, const CQuenSID&, DWORD, DWORD) {}
-void CConfManage::OnUserPriviledge(const CQuenSID&, WORD, CUpdatePriviledge*) {}
-void CConfManage::OnUserStatus(const CQuenSID&, const CQuenSID&, DWORD, DWORD) {}
 void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
 void CConfManage::OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) {}
 void CConfManage::OnSessionCreateConfirm(int, const CSessionKey&, const CKwString&, ISessionClient*) {}
@@ -213,7 +209,6 @@ void CConfManage::OnSessionCreateIndication(const CQuenSID&, const CSessionKey&,
 void CConfManage::OnSessionClose(int, const CSessionKey&, const CQuenSID&) {}
 void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) {}
 void CConfManage::OnDelayTimeIndication(DWORD, DWORD) {}
-void CConfManage::OnEjectUser(const CQuenSID&) {}
 void CConfManage::OnBulletinMsg(const CBulletinMsg&) {}
 void CConfManage::OnDetectResult(int) {}
 void CConfManage::CreateAllSessions() {}

@@ -92,3 +92,56 @@ void CSubConfManage::DestroySubConfFrame()
         frame->DestroyWindow();
     }
 }
+
+void CVLWindow::OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster)
+{
+    if (!aRoster) {
+        return;
+    }
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    // The local user starts the list, so that it is the list's own node whatever order the server sends.
+    const CQuenRosterInfo& self = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    if (model.GetCount() == 0 && !(self.GetRole() & VL_ROLE_AUDIENCE) && self.GetUserId().GetBuffer() != 0) {
+        UpdateVisitor(model.AddVisitorList(self, nullptr), 0);
+    }
+    for (WORD i = 0; i < aCount; ++i) {
+        const CQuenRosterInfo& info = aRoster[i].m_RosterInfo;
+        const CQuenSID& id = info.GetUserId();
+        KW_INFO_TRACE("CVLWindow::OnConferenceRoster, type=" << static_cast<int>(aRoster[i].m_UpdateType)
+                                                             << ",id=" << id << ",role=" << info.GetRole());
+        if (aRoster[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
+            if (!model.DelAudience(id)) {
+                UpdateVisitor(model.DelVisitorList(info), 0);
+            }
+            continue;
+        }
+        if (aRoster[i].m_UpdateType != UPDATE_TYPE_ADD && aRoster[i].m_UpdateType != UPDATE_TYPE_MODIFY) {
+            continue;
+        }
+        if ((info.GetRole() & VL_ROLE_AUDIENCE) != 0 && !model.FindVisitorList(id)) {
+            model.AddAudience(info);
+            continue;
+        }
+        model.DelAudience(id);
+        UpdateVisitor(model.FindVisitorList(id) ? model.UpdateVisitorList(info) : model.AddVisitorList(info, nullptr),
+                      0);
+    }
+    if (!m_pManage->m_bHostSeen && model.GetLatestHost()) {
+        m_pManage->m_bHostSeen = 1;
+        model.SetGroupMode(TRUE);
+    }
+}
+
+void CVLWindow::UpdateVisitor(const VLChange& aChange, int)
+{
+    if (aChange.IsSuccess()) {
+        ++m_nVisitorUpdates;
+    }
+}
+
+void CVLWindow::RemoveUser(const CQuenSID*, const CQuenSID* aUser)
+{
+    if (aUser) {
+        UpdateVisitor(m_pManage->m_ConfVLManage.DelVisitorById(*aUser), 0);
+    }
+}

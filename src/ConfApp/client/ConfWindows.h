@@ -6,6 +6,7 @@
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
+#include "UpdateRoster.h"
 #include "NetWarningWnd.h"
 #include "WindowPositionBar.h"
 
@@ -20,6 +21,7 @@ class CConfSummaryPanel;
 class CPollingWindow;
 class CChatWindow;
 class CVLWindow;
+struct VLChange;
 class CConfToolBar;
 class CConfStatusBar;
 class CASWindow;
@@ -105,11 +107,18 @@ public:
     void ResetList() { ++m_nResets; }
     void UpdateButtons() {}
     int GetResetCount() const { return m_nResets; }
+    // Roster updates reach the attendee model (rows come with the list itself).
+    void OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster);
+    // Acts on a change record that succeeded; the rows it would touch are counted.
+    void UpdateVisitor(const VLChange& aChange, int aFlag);
+    void RemoveUser(const CQuenSID* aSecond, const CQuenSID* aUser);
+    int GetVisitorUpdateCount() const { return m_nVisitorUpdates; }
 
     HWND m_hLayoutButton = nullptr; // the picture button that opens the layout bar
 
 private:
     int m_nResets = 0;
+    int m_nVisitorUpdates = 0;
 };
 
 // The module toolbar: one button per pane command, one of them selected.

@@ -17,7 +17,10 @@
 #include "QuenSvrLeaveConfRspnPdu.h"
 #include "QuenSvrLeaveNotifyPdu.h"
 #include "QuenSvrUpdateConfChannelPdu.h"
+#include "QuenSvrUpdateConfUserStatusPdu.h"
 #include "QuenSvrUpdateConfResourcePdu.h"
+#include "QuenSvrUpdatePriviledgePdu.h"
+#include "QuenSvrUpdateRolePdu.h"
 #include "QuenSvrUpdateRosterPdu.h"
 #include "QuenSvrUpdateSubConferencePdu.h"
 #include "UpdateChannel.h"
@@ -441,10 +444,35 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         Broadcast(conf, ind);
         return;
     }
-    case QUEN_PDU_UPDATE_PRIVILEDGE:
-    case QUEN_PDU_UPDATE_ROLE:
+    case QUEN_PDU_UPDATE_ROLE: {
+        // The member's record follows, so that a later newcomer's roster carries it.
+        const CQuenSvrUpdateRolePdu& rqst = static_cast<const CQuenSvrUpdateRolePdu&>(aPdu);
+        if (CKwConfServerPeer* pMember = FindNode(conf, rqst.GetUpdatedID().GetBuffer())) {
+            pMember->m_Roster.SetRole(rqst.GetNewRole());
+        }
+        Broadcast(conf, aPdu);
+        return;
+    }
+    case QUEN_PDU_UPDATE_PRIVILEDGE: {
+        const CQuenSvrUpdatePriviledgePdu& rqst = static_cast<const CQuenSvrUpdatePriviledgePdu&>(aPdu);
+        const CUpdatePriviledge* entries = rqst.GetUpdatePriviledges();
+        for (WORD i = 0; entries && i < rqst.GetNumPriviledge(); ++i) {
+            if (CKwConfServerPeer* pMember = FindNode(conf, entries[i].m_UserId.GetBuffer())) {
+                pMember->m_Roster.SetPriviledge(entries[i].m_dwNewPriviledge);
+            }
+        }
+        Broadcast(conf, aPdu);
+        return;
+    }
+    case QUEN_PDU_UPDATE_CONF_USER_STATUS: {
+        const CQuenSvrUpdateConfUserStatusPdu& rqst = static_cast<const CQuenSvrUpdateConfUserStatusPdu&>(aPdu);
+        if (CKwConfServerPeer* pMember = FindNode(conf, rqst.GetUpdatedID().GetBuffer())) {
+            pMember->m_Roster.SetStatus(rqst.GetNewStatus());
+        }
+        Broadcast(conf, aPdu);
+        return;
+    }
     case QUEN_PDU_UPDATE_CONF_STATUS:
-    case QUEN_PDU_UPDATE_CONF_USER_STATUS:
         Broadcast(conf, aPdu);
         return;
     case QUEN_PDU_KICK_USER_OUT_RQST: {

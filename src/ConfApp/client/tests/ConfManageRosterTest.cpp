@@ -1,0 +1,170 @@
+// Three participants of one meeting through the loopback server: roster, role, privilege and status changes and
+// ejections reach every participant's attendee model and the local user's own record.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KwTestMeetingHost.h"
+#include "UpdatePriviledge.h"
+
+namespace {
+
+using CParticipant = CKwTestMeetingHost::CParticipant;
+
+const CQuenSID& IdOf(const CParticipant& aWho)
+{
+    return aWho.m_pManage->m_ConfCreateInfo.m_UserInfo.GetUserId();
+}
+
+const VistorList* NodeOf(const CParticipant& aIn, const CParticipant& aWho)
+{
+    return aIn.m_pManage->m_ConfVLManage.FindVisitorList(IdOf(aWho));
+}
+
+std::vector<DWORD> Order(const CParticipant& aIn)
+{
+    std::vector<DWORD> ids;
+    for (const VistorList* node = aIn.m_pManage->m_ConfVLManage.GetHead(); node; node = node->pNext) {
+        ids.push_back(node->userInfo.GetUserId().GetBuffer());
+    }
+    return ids;
+}
+
+class ConfManageRosterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Host.IsReady());
+        CKwTestMeetingKeys hostKeys = m_Host.MeetingKeys(70);
+        KwTestSetMeetingKey(hostKeys, "UserRole", "Host");
+        m_pChair = &m_Host.AddParticipant(hostKeys);
+        m_pAnn = &m_Host.AddParticipant(m_Host.MeetingKeys(71));
+        m_pBob = &m_Host.AddParticipant(m_Host.MeetingKeys(72));
+        for (CParticipant* who : All()) {
+            ASSERT_EQ(m_Host.Join(*who), 0);
+        }
+        ASSERT_TRUE(m_Host.PumpUntil(
+            [&] {
+                for (CParticipant* who : All()) {
+                    if (who->m_pManage->m_ConfVLManage.GetCount() != 3) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            "three rosters"));
+    }
+
+    std::vector<CParticipant*> All() { return {m_pChair, m_pAnn, m_pBob}; }
+
+    // Waits until every participant's node of aWho satisfies aTest.
+    bool EverywhereSoon(const CParticipant& aWho, const std::function<bool(const CQuenRosterInfo&)>& aTest,
+                        const char* aWhat)
+    {
+        return m_Host.PumpUntil(
+            [&] {
+                for (CParticipant* in : All()) {
+                    const VistorList* node = NodeOf(*in, aWho);
+                    if (!node || !aTest(node->userInfo)) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            aWhat);
+    }
+
+    CKwTestMeetingHost m_Host;
+    CParticipant* m_pChair = nullptr;
+    CParticipant* m_pAnn = nullptr;
+    CParticipant* m_pBob = nullptr;
+};
+
+TEST_F(ConfManageRosterTest, EveryModelHoldsAllThreeWithItsOwnUserAsItsOwnNode)
+{
+    for (CParticipant* in : All()) {
+        const CConfVLManage& model = in->m_pManage->m_ConfVLManage;
+        ASSERT_NE(model.GetSelfNode(), nullptr);
+        EXPECT_EQ(model.GetSelfNode()->userInfo.GetUserId(), IdOf(*in));
+        // The host stands first, then the list's own user, then the others.
+        EXPECT_EQ(Order(*in).front(), IdOf(*m_pChair).GetBuffer());
+        EXPECT_TRUE(in->m_pManage->m_bHostSeen);
+        EXPECT_TRUE(model.GetGroupMode());
+    }
+    EXPECT_EQ(Order(*m_pBob), (std::vector<DWORD>{IdOf(*m_pChair), IdOf(*m_pBob), IdOf(*m_pAnn)}));
+}
+
+TEST_F(ConfManageRosterTest, RolePrivilegeAndStatusChangesReachEveryModelAndTheOwnRecord)
+{
+    const DWORD annRole = m_pAnn->m_pManage->m_ConfCreateInfo.m_UserInfo.GetRole();
+    const DWORD presenter = ROLE_PRESENTOR | ROLE_ATTENDEE;
+    ASSERT_EQ(m_pChair->m_pManage->GetConference()->SetUserRole(annRole, presenter, IdOf(*m_pAnn), 0), 0);
+    ASSERT_TRUE(EverywhereSoon(
+        *m_pAnn, [&](const CQuenRosterInfo& aInfo) { return aInfo.GetRole() == presenter; }, "the role"));
+    EXPECT_EQ(m_pAnn->m_pManage->m_ConfCreateInfo.m_UserInfo.GetRole(), presenter);
+    EXPECT_EQ(m_pBob->m_pManage->m_ConfCreateInfo.m_UserInfo.GetRole(), ROLE_ATTENDEE);
+    // A presenter goes above the list's own plain user.
+    EXPECT_EQ(Order(*m_pBob), (std::vector<DWORD>{IdOf(*m_pChair), IdOf(*m_pAnn), IdOf(*m_pBob)}));
+
+    CUpdatePriviledge right;
+    right.m_UserId = IdOf(*m_pBob);
+    right.m_dwOldPriviledge = m_pBob->m_pManage->m_ConfCreateInfo.m_UserInfo.GetPri();
+    right.m_dwNewPriviledge = 0x00040000;
+    ASSERT_EQ(m_pChair->m_pManage->GetConference()->SetUserPriviledge(1, &right), 0);
+    ASSERT_TRUE(EverywhereSoon(
+        *m_pBob, [](const CQuenRosterInfo& aInfo) { return aInfo.GetPri() == 0x00040000; }, "the privilege"));
+    EXPECT_EQ(m_pBob->m_pManage->m_ConfCreateInfo.m_UserInfo.GetPri(), 0x00040000u);
+
+    ASSERT_EQ(m_pAnn->m_pManage->GetConference()->SetUserStatus(0, 0x08000000, IdOf(*m_pAnn)), 0);
+    ASSERT_TRUE(EverywhereSoon(
+        *m_pAnn, [](const CQuenRosterInfo& aInfo) { return aInfo.GetStatus() == 0x08000000; }, "the status"));
+    EXPECT_EQ(m_pAnn->m_pManage->m_ConfCreateInfo.m_UserInfo.GetStatus(), 0x08000000u);
+
+    // A newcomer's roster carries what changed.
+    CParticipant& late = m_Host.AddParticipant(m_Host.MeetingKeys(73));
+    ASSERT_EQ(m_Host.Join(late), 0);
+    ASSERT_TRUE(m_Host.PumpUntil([&] { return late.m_pManage->m_ConfVLManage.GetCount() == 4; }, "the late roster"));
+    ASSERT_NE(NodeOf(late, *m_pAnn), nullptr);
+    EXPECT_EQ(NodeOf(late, *m_pAnn)->userInfo.GetRole(), presenter);
+    EXPECT_EQ(NodeOf(late, *m_pAnn)->userInfo.GetStatus(), 0x08000000u);
+    EXPECT_EQ(NodeOf(late, *m_pBob)->userInfo.GetPri(), 0x00040000u);
+}
+
+TEST_F(ConfManageRosterTest, RepeatedOrUnknownRolesChangeNothing)
+{
+    CConfManage& bob = *m_pBob->m_pManage;
+    const int before = bob.m_VLWindow.GetVisitorUpdateCount();
+    const DWORD annRole = NodeOf(*m_pBob, *m_pAnn)->userInfo.GetRole();
+    bob.OnUserRole(IdOf(*m_pChair), IdOf(*m_pAnn), annRole, annRole);
+    bob.OnUserRole(IdOf(*m_pChair), CQuenSID(CQuenSID::SID_TYPE_2, 1, 0x999, 0, 0), ROLE_ATTENDEE, ROLE_HOST);
+    bob.OnUserStatus(IdOf(*m_pChair), CQuenSID(CQuenSID::SID_TYPE_2, 1, 0x999, 0, 0), 0, 0x08000000);
+    EXPECT_EQ(bob.m_VLWindow.GetVisitorUpdateCount(), before);
+    EXPECT_EQ(NodeOf(*m_pBob, *m_pAnn)->userInfo.GetRole(), annRole);
+    EXPECT_EQ(bob.m_ConfVLManage.GetCount(), 3);
+}
+
+TEST_F(ConfManageRosterTest, AnEjectedParticipantLeavesTheOthersModels)
+{
+    ASSERT_EQ(m_pChair->m_pManage->GetConference()->EjectUser(IdOf(*m_pBob)), 0);
+    ASSERT_TRUE(m_Host.PumpUntil(
+        [&] {
+            return !NodeOf(*m_pChair, *m_pBob) && !NodeOf(*m_pAnn, *m_pBob) &&
+                   m_pChair->m_pManage->m_ConfVLManage.GetCount() == 2 &&
+                   m_pAnn->m_pManage->m_ConfVLManage.GetCount() == 2;
+        },
+        "the ejection"));
+}
+
+TEST_F(ConfManageRosterTest, EjectingTheLocalUserEmptiesItsRowAndMarksTheController)
+{
+    CConfManage& ann = *m_pAnn->m_pManage;
+    ann.OnEjectUser(IdOf(*m_pBob));
+    EXPECT_FALSE(ann.m_bEjected);
+    EXPECT_EQ(ann.m_ConfVLManage.GetCount(), 2);
+    ann.OnEjectUser(IdOf(*m_pAnn));
+    EXPECT_TRUE(ann.m_bEjected);
+    EXPECT_EQ(ann.m_ConfVLManage.FindVisitorList(IdOf(*m_pAnn)), nullptr);
+}
+
+} // namespace
