@@ -1,6 +1,8 @@
 #include "KwLog.h"
 #include "KwLogForTesting.h"
 
+#include <sys/file.h>
+
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -174,8 +176,11 @@ public:
     {
         ::snprintf(m_szPath, sizeof(m_szPath), "%s", aPath);
         m_pFile = ::KwPlatformFopenPrivate(m_szPath);
-        if (m_pFile)
+        if (m_pFile) {
             m_nFd = ::fileno(m_pFile);
+            // Held while the file is written: the log keeper leaves a held file alone.
+            ::flock(m_nFd, LOCK_SH | LOCK_NB);
+        }
     }
 
     ~CKwLogFile()
