@@ -2,6 +2,7 @@
 // The least forms of what the controller holds beside its windows: the attendee list model, the sub-conference
 // list and record, the bulletin record and the component managers. Each is bound to its controller and keeps only
 // the state the controller reads today; the later parts fill them in place. UI thread only.
+#include "ComponentManage.h"
 #include "ConfVLManage.h"
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
@@ -57,27 +58,13 @@ public:
     int m_nShowTime = -1;
 };
 
-// What every component manager is: bound to its controller.
-class KW_MEETCORE_EXPORT CComponentManage
-{
-public:
-    explicit CComponentManage(CConfManage* aManage) : m_pManage(aManage) {}
-    virtual ~CComponentManage() = default;
-    CComponentManage(const CComponentManage&) = delete;
-    CComponentManage& operator=(const CComponentManage&) = delete;
-
-    // Whether the manager's component is loaded.
-    virtual BOOL HasComponent() const { return FALSE; }
-
-protected:
-    CConfManage* m_pManage;
-};
-
 // The voice or the video manager, by its session type.
 class KW_MEETCORE_EXPORT CAVManage : public CComponentManage
 {
 public:
-    CAVManage(CConfManage* aManage, DWORD aSessionType) : CComponentManage(aManage), m_dwSessionType(aSessionType) {}
+    CAVManage(CConfManage* aManage, DWORD aSessionType)
+        : CComponentManage(aManage, ".\\kwav.dll"), m_dwSessionType(aSessionType)
+    {}
     void SetAttached(BOOL aAttached) { m_bAttached = aAttached; }
     BOOL IsAttached() const { return m_bAttached; }
     DWORD GetSessionType() const { return m_dwSessionType; }
@@ -93,7 +80,7 @@ private:
 class KW_MEETCORE_EXPORT CDVManage : public CComponentManage
 {
 public:
-    explicit CDVManage(CConfManage* aManage) : CComponentManage(aManage) {}
+    explicit CDVManage(CConfManage* aManage) : CComponentManage(aManage, ".\\kwds.dll") {}
     BOOL HasComponent() const override { return m_pComponent != nullptr ? TRUE : FALSE; }
     IComponentDV* GetComponent() const { return m_pComponent; }
     void SetComponent(IComponentDV* aComponent) { m_pComponent = aComponent; }
@@ -105,20 +92,20 @@ private:
     CSessionKey m_Key;
 };
 
-#define KW_MEETCORE_MANAGER(name)                                          \
-    class KW_MEETCORE_EXPORT name : public CComponentManage                \
-    {                                                                      \
-    public:                                                                \
-        explicit name(CConfManage* aManage) : CComponentManage(aManage) {} \
+#define KW_MEETCORE_MANAGER(name, file)                                          \
+    class KW_MEETCORE_EXPORT name : public CComponentManage                      \
+    {                                                                            \
+    public:                                                                      \
+        explicit name(CConfManage* aManage) : CComponentManage(aManage, file) {} \
     }
 
-KW_MEETCORE_MANAGER(CQAManage);
-KW_MEETCORE_MANAGER(CChatManage);
-KW_MEETCORE_MANAGER(CPollingManage);
-KW_MEETCORE_MANAGER(CFTManage);
-KW_MEETCORE_MANAGER(CASManage);
-KW_MEETCORE_MANAGER(CRecordManage);
-KW_MEETCORE_MANAGER(CCBManage);
-KW_MEETCORE_MANAGER(CMPManage);
+KW_MEETCORE_MANAGER(CQAManage, ".\\kwqa.dll");
+KW_MEETCORE_MANAGER(CChatManage, ".\\kwchat.dll");
+KW_MEETCORE_MANAGER(CPollingManage, ".\\kwpolling.dll");
+KW_MEETCORE_MANAGER(CFTManage, ".\\kwft.dll");
+KW_MEETCORE_MANAGER(CASManage, ".\\kwas.dll");
+KW_MEETCORE_MANAGER(CRecordManage, ".\\kwrecorder.dll");
+KW_MEETCORE_MANAGER(CCBManage, ".\\kwcb.dll");
+KW_MEETCORE_MANAGER(CMPManage, ".\\kwmp.dll");
 
 #undef KW_MEETCORE_MANAGER

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ConfManage.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
 #include "KwTestChild.h"
