@@ -120,6 +120,9 @@ public:
     void LeaveConference();
     // Leaves once: hides, removes the components, empties the model, leaves; a sub-conference returns to the main.
     void OnLeave(BOOL aHide);
+    // Role and privilege changes on to the component managers.
+    void ApplyRole(CQuenSID aId, DWORD aNewRole, DWORD aOldRole);
+    void ApplyPrivilege(CQuenSID aId, DWORD aPrivilege, DWORD aOldPrivilege);
     // After the frame closed: feedback, then the billing page (host) or the survey page (attendee), each once.
     void OnMeetingEnd();
     void OpenBillingPage();

@@ -1,5 +1,7 @@
 // The controller's roster side: roster, role, privilege and status changes of the participants reach the local
 // user's record and the attendee model.
+#include <array>
+
 #include "ConfManage.h"
 #include "KwLog.h"
 #include "UpdatePriviledge.h"
@@ -9,6 +11,18 @@ namespace {
 bool IsSameNode(const CQuenSID& aFirst, const CQuenSID& aSecond)
 {
     return aFirst.GetBuffer() == aSecond.GetBuffer();
+}
+
+constexpr DWORD kPrivilegePlayer = 0x00000001u;
+constexpr DWORD kPrivilegeManagement = 0xFFFA0000u;
+constexpr DWORD kResourcePlayerUser = 9;
+
+// The managers that hear of the local user's role and privilege, in the order they hear it.
+std::array<CComponentManage*, 10> Managers(CConfManage& aManage)
+{
+    return {&aManage.m_VoiceManage, &aManage.m_VideoManage, &aManage.m_ChatManage, &aManage.m_DVManage,
+            &aManage.m_FTManage,    &aManage.m_QAManage,    &aManage.m_ASManage,   &aManage.m_PollingManage,
+            &aManage.m_MPManage,    &aManage.m_CBManage};
 }
 
 } // namespace
@@ -48,6 +62,8 @@ void CConfManage::OnUserRole(const CQuenSID& aSrcID, const CQuenSID& aUpdatedID,
     if (local) {
         self.SetRole(aNewRole);
     }
+    ApplyRole(aUpdatedID, aNewRole, aOldRole);
+    ApplyPrivilege(self.GetUserId(), self.GetPri(), self.GetPri());
     m_VLWindow.UpdateVisitor(VLChange(m_ConfVLManage.UpdateRole(aUpdatedID, aNewRole)), 0);
     if (!m_bHostSeen && m_ConfVLManage.GetLatestHost()) {
         m_bHostSeen = 1;
@@ -67,6 +83,7 @@ void CConfManage::OnUserPriviledge(const CQuenSID&, WORD aCount, CUpdatePriviled
         if (IsSameNode(entry.m_UserId, self.GetUserId())) {
             self.SetPriviledge(entry.m_dwNewPriviledge);
         }
+        ApplyPrivilege(entry.m_UserId, entry.m_dwNewPriviledge, entry.m_dwOldPriviledge);
         m_VLWindow.UpdateVisitor(VLChange(m_ConfVLManage.UpdatePriviledge(entry.m_UserId, entry.m_dwNewPriviledge)), 0);
     }
 }
@@ -92,5 +109,43 @@ void CConfManage::OnEjectUser(const CQuenSID& aUserID)
         m_bEjected = 1;
         KW_INFO_TRACE("CConfManage::OnEjectUser HIDE_WINDOW");
         OnLeave(1);
+    }
+}
+
+void CConfManage::ApplyRole(CQuenSID aId, DWORD aNewRole, DWORD aOldRole)
+{
+    const DWORD node = aId.GetBuffer();
+    if (IsSameNode(aId, m_ConfCreateInfo.m_UserInfo.GetUserId())) {
+        for (CComponentManage* manage : Managers(*this)) {
+            manage->SetUserRole(node, aOldRole, aNewRole);
+        }
+    }
+    // The audio and video components follow every participant's role.
+    m_VoiceManage.SetUserRole(node, aOldRole, aNewRole);
+    m_VideoManage.SetUserRole(node, aOldRole, aNewRole);
+}
+
+void CConfManage::ApplyPrivilege(CQuenSID aId, DWORD aPrivilege, DWORD aOldPrivilege)
+{
+    const CQuenRosterInfo& self = m_ConfCreateInfo.m_UserInfo;
+    if (!IsSameNode(aId, self.GetUserId())) {
+        return;
+    }
+    DWORD privilege = aPrivilege;
+    if (const CQuenResource* player = FindResource(kResourcePlayerUser)) {
+        if (player->GetValue() == self.GetImUserId().m_dwUserId) {
+            privilege |= kPrivilegePlayer;
+            KW_INFO_TRACE("dwPri |= KW_PRIVILEDGE_PLAYER");
+        } else {
+            privilege &= ~kPrivilegePlayer;
+            KW_INFO_TRACE("dwPri &= ~KW_PRIVILEDGE_PLAYER");
+        }
+    }
+    if (!IsPlainAttendee(self.GetRole())) {
+        privilege = (privilege & kPrivilegePlayer) | kPrivilegeManagement;
+    }
+    const DWORD node = aId.GetBuffer();
+    for (CComponentManage* manage : Managers(*this)) {
+        manage->SetUserPrivilege(node, aOldPrivilege, privilege);
     }
 }

@@ -2,8 +2,14 @@
 // ejections reach every participant's attendee model and the local user's own record.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "ComponentContainer.h"
 #include "KwTestMeetingHost.h"
 #include "UpdatePriviledge.h"
 
@@ -165,6 +171,58 @@ TEST_F(ConfManageRosterTest, EjectingTheLocalUserEmptiesItsRowAndMarksTheControl
     ann.OnEjectUser(IdOf(*m_pAnn));
     EXPECT_TRUE(ann.m_bEjected);
     EXPECT_EQ(ann.m_ConfVLManage.FindVisitorList(IdOf(*m_pAnn)), nullptr);
+}
+
+TEST_F(ConfManageRosterTest, ComponentsHearTheLocalRoleAndTheManagementPrivilege)
+{
+    char folder[] = "/tmp/kwrostercomponentXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string log = std::string(folder) + "/calls.txt";
+    setenv("KW_FAKE_COMPONENT_LOG", log.c_str(), 1);
+    CComponentContainer::SetFolder(KW_FAKE_COMPONENT_DIR);
+    CConfManage& bob = *m_pBob->m_pManage;
+    const CSessionKey key(0x4, 1);
+    int session = 0;
+    const CQuenSID self = IdOf(*m_pBob);
+    ASSERT_NE(bob.m_ChatManage.CreateComponent(KW_IID_COMPONENT_CHAT, 6, nullptr, &key,
+                                               reinterpret_cast<ISessionClient*>(&session),
+                                               &bob.m_ConfCreateInfo.m_UserInfo, 0, &self, &self),
+              0u);
+    auto count = [&](const std::string& aLine) {
+        std::ifstream in(log);
+        int n = 0;
+        for (std::string line; std::getline(in, line);) {
+            n += line == aLine ? 1 : 0;
+        }
+        return n;
+    };
+    const std::string node = std::to_string(self.GetBuffer());
+    // A plain attendee's own privilege passes as the server sent it.
+    CUpdatePriviledge right;
+    right.m_UserId = self;
+    right.m_dwOldPriviledge = bob.m_ConfCreateInfo.m_UserInfo.GetPri();
+    right.m_dwNewPriviledge = 0x00040000;
+    ASSERT_EQ(m_pChair->m_pManage->GetConference()->SetUserPriviledge(1, &right), 0);
+    ASSERT_TRUE(m_Host.PumpUntil([&] { return count("kwchat SetUserPrivilege " + node + " 262144") == 1; },
+                                 "the plain privilege"));
+    // As presenter it gets the management privilege, whatever the server sent; the role itself once.
+    const DWORD presenter = ROLE_PRESENTOR | ROLE_ATTENDEE;
+    ASSERT_EQ(m_pChair->m_pManage->GetConference()->SetUserRole(ROLE_ATTENDEE, presenter, self, 0), 0);
+    ASSERT_TRUE(m_Host.PumpUntil(
+        [&] { return count("kwchat SetUserPrivilege " + node + " " + std::to_string(0xFFFA0000u)) == 1; },
+        "the management privilege"));
+    EXPECT_EQ(count("kwchat SetUserRole " + node + " " + std::to_string(presenter)), 1);
+    // Somebody else's role does not reach the chat component.
+    const DWORD annRole = NodeOf(*m_pBob, *m_pAnn)->userInfo.GetRole();
+    bob.OnUserRole(IdOf(*m_pChair), IdOf(*m_pAnn), annRole, ROLE_ASSISTANT);
+    EXPECT_EQ(
+        count("kwchat SetUserRole " + std::to_string(IdOf(*m_pAnn).GetBuffer()) + " " + std::to_string(ROLE_ASSISTANT)),
+        0);
+    bob.m_ChatManage.RemoveComponentBase(0);
+    CComponentContainer::SetFolder("");
+    unsetenv("KW_FAKE_COMPONENT_LOG");
+    unlink(log.c_str());
+    rmdir(folder);
 }
 
 } // namespace
