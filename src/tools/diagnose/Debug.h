@@ -72,7 +72,7 @@ public:
 
     // Collects the logs (when asked) and starts the sender with the address and aText.
     static void _RunExec(const CKwString& aText, int aWithLogs);
-    // The feedback request (texts in the client's UTF-8), sent with the logs when aRating is above 3.
+    // The feedback request (texts in the ANSI code page), sent with the logs when aRating is above 3.
     static void _SendFeedBack(const char* aRatingText, const char* aComment, WORD aRating);
 
     static CDebug* m_pDebug;

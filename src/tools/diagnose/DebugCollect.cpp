@@ -79,12 +79,13 @@ void CDebug::_RunExec(const CKwString& aText, int aWithLogs)
 void CDebug::_SendFeedBack(const char* aRatingText, const char* aComment, WORD aRating)
 {
     const CKwDebugConfInfo& c = m_ConfInfo;
-    const CKwString comment = KwDebugUrlEncode(aComment != nullptr ? aComment : "");
+    // Values in the ANSI code page, sent as their UTF-8 form.
+    auto encode = [](const char* aText) { return KwDebugUrlEncode(KwDebugAnsiToUtf8(aText)); };
+    const CKwString comment = encode(aComment);
     char request[4096];
     std::snprintf(request, sizeof(request), KwDebugText(1104), c.nConfType, static_cast<int>(aRating), comment.c_str(),
-                  c.nUserNodeID, KwDebugUrlEncode(aRatingText != nullptr ? aRatingText : "").c_str(), comment.c_str(),
-                  c.nSiteID, KwDebugUrlEncode(c.szConfID).c_str(), c.nUserID, KwDebugUrlEncode(c.szUserName).c_str(),
-                  KwDebugUrlEncode(c.szEMail).c_str(), KwDebugUrlEncode(c.szUserRole).c_str(),
-                  KwDebugUrlEncode(KwDebugText(1118)).c_str());
+                  c.nUserNodeID, encode(aRatingText).c_str(), comment.c_str(), c.nSiteID, encode(c.szConfID).c_str(),
+                  c.nUserID, encode(c.szUserName).c_str(), encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(),
+                  encode(KwDebugText(1118)).c_str());
     _RunExec(request, aRating > 3 ? 1 : 0);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "KwLog.h"
+#include "KwPlatformCodePages.h"
 
 namespace {
 
@@ -106,4 +107,22 @@ std::string KwDebugFolderOf(const std::string& aPath)
 {
     size_t cut = aPath.find_last_of("\\/");
     return cut == std::string::npos ? std::string() : aPath.substr(0, cut + 1);
+}
+
+std::string KwDebugAnsiToUtf8(const char* aText)
+{
+    if (aText == nullptr || *aText == '\0')
+        return std::string();
+    int wide = MultiByteToWideChar(CP_ACP, 0, aText, -1, nullptr, 0);
+    if (wide <= 0)
+        return std::string();
+    std::vector<WCHAR> buffer(static_cast<size_t>(wide));
+    MultiByteToWideChar(CP_ACP, 0, aText, -1, buffer.data(), wide);
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer.data(), -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0)
+        return std::string();
+    std::string out(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, buffer.data(), -1, &out[0], bytes, nullptr, nullptr);
+    out.resize(static_cast<size_t>(bytes - 1));
+    return out;
 }

@@ -16,3 +16,5 @@ std::string KwDebugUrlEncode(const std::string& aUtf8);
 const char* KwDebugText(unsigned aId);
 // A path's folder with its separator ("\" or "/", whichever comes last); empty without one.
 std::string KwDebugFolderOf(const std::string& aPath);
+// Text of the ANSI code page (the dialogs' and the client's) in UTF-8.
+std::string KwDebugAnsiToUtf8(const char* aText);

@@ -23,9 +23,12 @@ struct CKwCrashMeRun
 };
 
 CKwCrashMeRun RunCrashMe(const std::string& aMode, const std::string& aAnswer, const std::string& aHome,
-                         const std::string& aUrl = "http://127.0.0.1:9")
+                         const std::string& aUrl = "http://127.0.0.1:9", const std::string& aRating = "",
+                         const std::string& aComment = "")
 {
     CKwTestProcess child;
+    child.SetEnv("KW_ANSI_CODEPAGE", "1252");
+    child.SetEnv("KW_CRASHME_COMMENT", aComment);
     child.SetEnv("HOME", aHome);
     child.SetEnv("KW_APPDATA_DIR", aHome);
     child.SetEnv("XDG_CONFIG_HOME", aHome + "/.config");
@@ -35,7 +38,10 @@ CKwCrashMeRun RunCrashMe(const std::string& aMode, const std::string& aAnswer, c
     child.SetEnv("KW_CRASHME_SECRET", "site-pass-Zq81");
     CKwCrashMeRun run;
     std::string program = std::string(getenv("KW_TEST_BIN_DIR")) + "/KwTestCrashMe";
-    EXPECT_TRUE(child.Start({program, aMode}, CKwTestProcess::PIPE_OUTPUT));
+    std::vector<std::string> argv{program, aMode};
+    if (!aRating.empty())
+        argv.push_back(aRating);
+    EXPECT_TRUE(child.Start(argv, CKwTestProcess::PIPE_OUTPUT));
     run.m_pid = child.Pid();
     run.m_logPath = child.ReadLine(120000);
     // Not to the end of its output: the sender it starts keeps that open.
@@ -161,4 +167,40 @@ TEST(DiagnoseCrashTest, OnOkTheLogsReachTheServiceAsOneArchiveThatIsDeletedAfter
         KwTestWaitWhileProgressing([&] { return access(archive.c_str(), F_OK) != 0; }, [] { return 0LL; }, 20000))
         << archive;
     EXPECT_FALSE(Has(KwTestReadFile(folder + "1.log"), "site-pass-Zq81"));
+}
+
+TEST(DiagnoseCrashTest, FeedbackSendsTheCommentAsUtf8AndTheLogsOnlyAboveThree)
+{
+    struct Case
+    {
+        const char* m_rating;
+        bool m_logs;
+    } cases[] = {{"5", true}, {"2", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_rating);
+        std::string home = KwTestMakeTempDir("kwdiagfeedback");
+        std::string serverFolder = KwTestMakeTempDir("kwdiagfbserver");
+        CKwTestRecordingServer server;
+        ASSERT_NE(server.Start(serverFolder, R"({"default": {"status": 200, "body": "ok"}})"), 0);
+        CKwCrashMeRun run = RunCrashMe("feedback", "", home, server.Url(""), c.m_rating, "a b \xE9");
+        EXPECT_EQ(run.m_exitCode, 0);
+        ASSERT_TRUE(server.WaitForRequests(1));
+        std::vector<CKwTestRecordingServer::Request> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        // With an archive the request rides in the target; without one the sender posts it as the form.
+        const std::string sent = requests[0].target + " " + requests[0].body;
+        EXPECT_TRUE(Has(sent, std::string("confType=1&rating=") + c.m_rating +
+                                  "&comment=a+b+%C3%A9&nodeId=21&ratingText=Rating&content=a+b+%C3%A9&siteId=3"))
+            << sent;
+        std::string folder = run.m_logPath.substr(0, run.m_logPath.rfind('/') + 1);
+        std::string archive = folder + std::to_string(run.m_pid) + ".zip";
+        if (c.m_logs) {
+            EXPECT_EQ(requests[0].body.compare(0, 4, "PK\x03\x04"), 0);
+            EXPECT_TRUE(Has(run.m_log, "Call kwQuenSend to send the trace info file"));
+        } else {
+            EXPECT_NE(requests[0].body.compare(0, 2, "PK"), 0);
+            EXPECT_NE(access(archive.c_str(), F_OK), 0);
+            EXPECT_FALSE(Has(run.m_log, "CDebug::_RunExec, copies"));
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "KwPlatformCrash.h"
+#include "KwTestCrashKinds.h"
 #include "KwPlatformThreads.h"
 
 namespace {
@@ -66,31 +67,9 @@ LONG WINAPI Filter(EXCEPTION_POINTERS* aPointers)
     ExitProcess(static_cast<UINT>(-1));
 }
 
-// Kept out of line, and not a leaf (which may go without a frame), so that the fault has a caller's frame above it.
-__attribute__((noinline)) void WriteNull()
-{
-    if (KwPlatformCrashInFilter())
-        return;
-    asm volatile("movl $1, (%0)" : : "r"(static_cast<long>(16)) : "memory");
-}
-
-__attribute__((noinline)) int Recurse(int aDepth)
-{
-    volatile char pad[512];
-    pad[0] = static_cast<char>(aDepth);
-    return aDepth < (1 << 30) ? Recurse(aDepth + 1) + pad[0] : pad[0];
-}
-
-__attribute__((noinline)) int DivideByZero()
-{
-    int result = 0;
-    asm volatile("xorl %%ecx, %%ecx\n\tmovl $7, %%eax\n\tcltd\n\tidivl %%ecx" : "=a"(result) : : "ecx", "edx");
-    return result;
-}
-
 DWORD WINAPI OverflowOnThread(LPVOID)
 {
-    return static_cast<DWORD>(Recurse(0));
+    return static_cast<DWORD>(KwTestRecurse(0));
 }
 
 } // namespace
@@ -100,9 +79,9 @@ int main(int aCount, char** aArguments)
     g_mode = aCount > 1 ? aArguments[1] : "";
     SetUnhandledExceptionFilter(&Filter);
     if (std::strcmp(g_mode, "stack") == 0)
-        return Recurse(0);
+        return KwTestRecurse(0);
     if (std::strcmp(g_mode, "div") == 0)
-        return DivideByZero();
+        return KwTestDivideByZero();
     if (std::strcmp(g_mode, "throw") == 0)
         throw std::runtime_error("nobody catches this");
     if (std::strcmp(g_mode, "thread") == 0) {
@@ -112,6 +91,6 @@ int main(int aCount, char** aArguments)
     }
     if (std::strcmp(g_mode, "off") == 0)
         SetUnhandledExceptionFilter(nullptr);
-    WriteNull();
+    KwTestWriteNull();
     return 3;
 }

@@ -1,5 +1,5 @@
 // A client stand-in: hands the diagnostics its conference information and the service's address, starts them,
-// writes a few log lines and crashes as its argument says. Its first output line is its log file's path.
+// writes a few log lines and crashes as its argument says (or, with "feedback <rating>", sends feedback). Its first output line is its log file's path.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,30 +10,10 @@
 #include "Debug.h"
 #include "KwLog.h"
 #include "KwPlatformCrash.h"
+#include "KwTestCrashKinds.h"
 #include "KwPlatformFiles.h"
 
 namespace {
-
-__attribute__((noinline)) void WriteNull()
-{
-    if (KwPlatformCrashInFilter())
-        return;
-    asm volatile("movl $1, (%0)" : : "r"(static_cast<long>(16)) : "memory");
-}
-
-__attribute__((noinline)) int Recurse(int aDepth)
-{
-    volatile char pad[512];
-    pad[0] = static_cast<char>(aDepth);
-    return aDepth < (1 << 30) ? Recurse(aDepth + 1) + pad[0] : pad[0];
-}
-
-__attribute__((noinline)) int DivideByZero()
-{
-    int result = 0;
-    asm volatile("xorl %%ecx, %%ecx\n\tmovl $7, %%eax\n\tcltd\n\tidivl %%ecx" : "=a"(result) : : "ecx", "edx");
-    return result;
-}
 
 // A module whose name cannot be read: listing it faults inside the report.
 const KwPlatformModuleInfo kBadModules[] = {{reinterpret_cast<const char*>(16), 0x1000, 0x1000}};
@@ -55,16 +35,21 @@ int main(int aCount, char** aArguments)
     KW_INFO_TRACE("crashme: ready, mode=" << mode);
     std::printf("%s\n", KwPlatformToNativePath(CKwLog::Instance()->GetFileName()).c_str());
     std::fflush(stdout);
+    if (std::strcmp(mode, "feedback") == 0) {
+        const char* comment = getenv("KW_CRASHME_COMMENT");
+        CDebug::_SendFeedBack("Rating", comment != nullptr ? comment : "", static_cast<WORD>(std::atoi(aArguments[2])));
+        return 0;
+    }
     if (std::strcmp(mode, "stack") == 0)
-        return Recurse(0);
+        return KwTestRecurse(0);
     if (std::strcmp(mode, "div") == 0)
-        return DivideByZero();
+        return KwTestDivideByZero();
     if (std::strcmp(mode, "throw") == 0)
         throw std::runtime_error("nobody catches this");
     if (std::strcmp(mode, "nested") == 0)
         KwPlatformSetTestModules(kBadModules, 1);
     if (std::strcmp(mode, "destroyed") == 0)
         VTDebugDestory();
-    WriteNull();
+    KwTestWriteNull();
     return 3;
 }
