@@ -74,6 +74,8 @@ public:
     static void _RunExec(const CKwString& aText, int aWithLogs);
     // The feedback request (texts in the ANSI code page), sent with the logs when aRating is above 3.
     static void _SendFeedBack(const char* aRatingText, const char* aComment, WORD aRating);
+    // A problem report of two texts (ANSI code page): logged, then sent with the computer information and the logs.
+    static void SendReport(const char* aFirst, const char* aSecond);
 
     static CDebug* m_pDebug;
     static LPTOP_LEVEL_EXCEPTION_FILTER m_pPre;

@@ -89,6 +89,9 @@ std::string KwDebugUrlEncode(const std::string& aUtf8)
 const char* KwDebugText(unsigned aId)
 {
     switch (aId) {
+    case 1102:
+        return "/KWInterface/report?title=%s&confType=%d&content=%s&siteId=%d&confId=%s&nodeId=%d&userId=%d"
+               "&userName=%s&email=%s&role=%s&client=%s&";
     case 1104:
         return "/KWInterface/feedback?confType=%d&rating=%d&comment=%s&nodeId=%d&ratingText=%s&content=%s&siteId=%d"
                "&confId=%s&userId=%d&userName=%s&email=%s&role=%s&client=%s&";

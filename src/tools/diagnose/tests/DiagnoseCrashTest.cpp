@@ -204,3 +204,26 @@ TEST(DiagnoseCrashTest, FeedbackSendsTheCommentAsUtf8AndTheLogsOnlyAboveThree)
         }
     }
 }
+
+TEST(DiagnoseCrashTest, AProblemReportCarriesBothTextsTheComputerBlockAndTheLogs)
+{
+    std::string home = KwTestMakeTempDir("kwdiagreport");
+    std::string serverFolder = KwTestMakeTempDir("kwdiagrpserver");
+    CKwTestRecordingServer server;
+    ASSERT_NE(server.Start(serverFolder, R"({"default": {"status": 200, "body": "ok"}})"), 0);
+    CKwCrashMeRun run = RunCrashMe("report", "", home, server.Url(""), "", "no sound \xE9");
+    EXPECT_EQ(run.m_exitCode, 0);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    std::vector<CKwTestRecordingServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target.rfind("/KWInterface/report?title=Audio&confType=1&content=no+sound+%C3%A9&siteId=3"
+                                       "&confId=88120001&nodeId=21&userId=7&userName=alice&email=alice%40example.org"
+                                       "&role=host&client=MeetClient&1&",
+                                       0),
+              0u)
+        << requests[0].target;
+    EXPECT_EQ(requests[0].body.compare(0, 4, "PK\x03\x04"), 0);
+    for (const char* line : {"Audio\nno sound", "Conference Info \nConfID: 88120001 \n", "Driver Info: "})
+        EXPECT_TRUE(Has(run.m_log, line)) << line;
+    EXPECT_FALSE(Has(requests[0].raw, "site-pass-Zq81"));
+}

@@ -40,6 +40,10 @@ int main(int aCount, char** aArguments)
         CDebug::_SendFeedBack("Rating", comment != nullptr ? comment : "", static_cast<WORD>(std::atoi(aArguments[2])));
         return 0;
     }
+    if (std::strcmp(mode, "report") == 0) {
+        CDebug::SendReport("Audio", getenv("KW_CRASHME_COMMENT"));
+        return 0;
+    }
     if (std::strcmp(mode, "stack") == 0)
         return KwTestRecurse(0);
     if (std::strcmp(mode, "div") == 0)
