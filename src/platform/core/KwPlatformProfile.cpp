@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +43,42 @@ std::string NativeProfilePath(LPCSTR aFileName)
     return KwPlatformToNativePath(name.c_str());
 }
 
+bool SameFileState(const struct stat& aLeft, const struct stat& aRight)
+{
+    return aLeft.st_dev == aRight.st_dev && aLeft.st_ino == aRight.st_ino && aLeft.st_size == aRight.st_size &&
+           aLeft.st_mtim.tv_sec == aRight.st_mtim.tv_sec && aLeft.st_mtim.tv_nsec == aRight.st_mtim.tv_nsec &&
+           aLeft.st_ctim.tv_sec == aRight.st_ctim.tv_sec && aLeft.st_ctim.tv_nsec == aRight.st_ctim.tv_nsec;
+}
+
+// The bytes of an open file; false when it is not a regular file, unreadable or too big (it then reads as empty).
+// aState is the file's state once read.
+bool ReadOpenFile(int aFd, std::string& aBytes, struct stat& aState)
+{
+    aBytes.clear();
+    if (fstat(aFd, &aState) != 0 || !S_ISREG(aState.st_mode) || aState.st_size > kMaxProfileBytes) {
+        return false;
+    }
+    aBytes.reserve(static_cast<size_t>(aState.st_size));
+    char chunk[8192];
+    for (;;) {
+        ssize_t n = read(aFd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return fstat(aFd, &aState) == 0;
+        }
+        if (aBytes.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxProfileBytes)) {
+            aBytes.clear();
+            return false;
+        }
+        aBytes.append(chunk, static_cast<size_t>(n));
+    }
+}
+
 // The file's bytes; false when it is missing, unreadable or too big (it then reads as empty).
 bool ReadBytes(const std::string& aNative, std::string& aBytes)
 {
@@ -50,27 +89,12 @@ bool ReadBytes(const std::string& aNative, std::string& aBytes)
     }
     struct stat st
     {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxProfileBytes) {
-        close(fd);
-        return false;
+    bool ok = ReadOpenFile(fd, aBytes, st);
+    close(fd);
+    if (!ok) {
+        aBytes.clear();
     }
-    char chunk[8192];
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof(chunk));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            close(fd);
-            return n == 0;
-        }
-        if (aBytes.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxProfileBytes)) {
-            close(fd);
-            aBytes.clear();
-            return false;
-        }
-        aBytes.append(chunk, static_cast<size_t>(n));
-    }
+    return ok;
 }
 
 // Replaces the file by a renamed temporary one, so that a failed write leaves the old text whole.
@@ -110,13 +134,112 @@ BOOL WriteBytes(const std::string& aNative, const std::string& aBytes)
     return TRUE;
 }
 
-CKwProfileText ReadProfile(LPCSTR aFileName)
+// A parsed file is kept while its state (file, size, change times) stays. A state younger than the file system's
+// time step could hide a change of the same size within that step, so such a file is read again and its parse
+// reused only when the bytes are the same.
+constexpr long long kSettledNs = 50'000'000;
+constexpr size_t kMaxCachedBytes = size_t{1} << 20;
+constexpr size_t kMaxCachedFiles = 16;
+
+struct CKwCachedProfile
 {
-    std::string bytes;
-    if (aFileName != nullptr && *aFileName != '\0') {
-        ReadBytes(NativeProfilePath(aFileName), bytes);
+    struct stat m_State
+    {};
+    bool m_bSettled = false;
+    std::string m_Bytes;
+    std::shared_ptr<const CKwProfileText> m_Text;
+};
+
+std::map<std::string, CKwCachedProfile>& ProfileCache()
+{
+    static auto* cache = new std::map<std::string, CKwCachedProfile>;
+    return *cache;
+}
+
+long long TimeNs(const struct timespec& aTime)
+{
+    return static_cast<long long>(aTime.tv_sec) * 1'000'000'000LL + aTime.tv_nsec;
+}
+
+bool IsSettled(const struct stat& aState)
+{
+    struct timespec now
+    {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const long long limit = TimeNs(now) - kSettledNs;
+    return TimeNs(aState.st_mtim) < limit && TimeNs(aState.st_ctim) < limit;
+}
+
+const std::shared_ptr<const CKwProfileText>& EmptyProfile()
+{
+    static auto* empty = new std::shared_ptr<const CKwProfileText>(std::make_shared<CKwProfileText>(std::string()));
+    return *empty;
+}
+
+// Called with the profile lock held: a write changes the file under it.
+void ForgetProfile(const std::string& aNative)
+{
+    ProfileCache().erase(aNative);
+}
+
+std::shared_ptr<const CKwProfileText> ReadProfile(LPCSTR aFileName)
+{
+    if (aFileName == nullptr || *aFileName == '\0') {
+        return EmptyProfile();
     }
-    return CKwProfileText(bytes);
+    std::string native = NativeProfilePath(aFileName);
+    std::lock_guard<std::mutex> guard(ProfileLock());
+    auto& cache = ProfileCache();
+    auto found = cache.find(native);
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (found != cache.end()) {
+            cache.erase(found);
+        }
+        return EmptyProfile();
+    }
+    struct stat before
+    {};
+    if (found != cache.end() && found->second.m_bSettled && fstat(fd, &before) == 0 &&
+        SameFileState(before, found->second.m_State)) {
+        close(fd);
+        return found->second.m_Text;
+    }
+    std::string bytes;
+    struct stat after
+    {};
+    bool ok = ReadOpenFile(fd, bytes, after);
+    close(fd);
+    if (!ok) {
+        if (found != cache.end()) {
+            cache.erase(found);
+        }
+        return EmptyProfile();
+    }
+    std::shared_ptr<const CKwProfileText> text;
+    if (found != cache.end() && found->second.m_Bytes == bytes) {
+        text = found->second.m_Text;
+    } else {
+        text = std::make_shared<CKwProfileText>(bytes);
+    }
+    if (bytes.size() > kMaxCachedBytes) {
+        if (found != cache.end()) {
+            cache.erase(found);
+        }
+        return text;
+    }
+    if (found == cache.end()) {
+        if (cache.size() >= kMaxCachedFiles) {
+            cache.clear();
+        }
+        found = cache.emplace(native, CKwCachedProfile()).first;
+    }
+    CKwCachedProfile& entry = found->second;
+    entry.m_State = after;
+    entry.m_bSettled = IsSettled(after);
+    entry.m_Bytes = std::move(bytes);
+    entry.m_Text = text;
+    return text;
 }
 
 DWORD CopyValue(const std::string& aText, LPSTR aBuffer, DWORD aSize)
@@ -183,15 +306,15 @@ DWORD GetPrivateProfileStringA(LPCSTR aSection, LPCSTR aKey, LPCSTR aDefault, LP
     if (aBuffer == nullptr || aSize == 0) {
         return 0;
     }
-    CKwProfileText profile = ReadProfile(aFileName);
+    std::shared_ptr<const CKwProfileText> profile = ReadProfile(aFileName);
     if (aSection == nullptr) {
-        return CopyList(profile.SectionNames(), aBuffer, aSize);
+        return CopyList(profile->SectionNames(), aBuffer, aSize);
     }
     if (aKey == nullptr) {
-        std::vector<std::string> keys = profile.KeyNames(aSection);
+        std::vector<std::string> keys = profile->KeyNames(aSection);
         return keys.empty() ? CopyValue(DefaultText(aDefault), aBuffer, aSize) : CopyList(keys, aBuffer, aSize);
     }
-    const std::string* value = profile.FindValue(aSection, aKey);
+    const std::string* value = profile->FindValue(aSection, aKey);
     if (value == nullptr) {
         return CopyValue(DefaultText(aDefault), aBuffer, aSize);
     }
@@ -203,8 +326,8 @@ UINT GetPrivateProfileIntA(LPCSTR aSection, LPCSTR aKey, INT aDefault, LPCSTR aF
     if (aSection == nullptr || aKey == nullptr) {
         return static_cast<UINT>(aDefault);
     }
-    CKwProfileText profile = ReadProfile(aFileName);
-    const std::string* found = profile.FindValue(aSection, aKey);
+    std::shared_ptr<const CKwProfileText> profile = ReadProfile(aFileName);
+    const std::string* found = profile->FindValue(aSection, aKey);
     if (found == nullptr) {
         return static_cast<UINT>(aDefault);
     }
@@ -233,7 +356,7 @@ DWORD GetPrivateProfileSectionA(LPCSTR aSection, LPSTR aBuffer, DWORD aSize, LPC
     if (aSection == nullptr) {
         return CopyList({}, aBuffer, aSize);
     }
-    return CopyList(ReadProfile(aFileName).SectionLines(aSection), aBuffer, aSize);
+    return CopyList(ReadProfile(aFileName)->SectionLines(aSection), aBuffer, aSize);
 }
 
 DWORD GetPrivateProfileSectionNamesA(LPSTR aBuffer, DWORD aSize, LPCSTR aFileName)
@@ -244,7 +367,7 @@ DWORD GetPrivateProfileSectionNamesA(LPSTR aBuffer, DWORD aSize, LPCSTR aFileNam
 BOOL WritePrivateProfileStringA(LPCSTR aSection, LPCSTR aKey, LPCSTR aValue, LPCSTR aFileName)
 {
     if (aSection == nullptr && aKey == nullptr && aValue == nullptr) {
-        return FALSE; // the cache flush of Win32: nothing is cached here
+        return FALSE; // the cache flush of Win32: a kept parse is checked against its file on every read
     }
     if (aSection == nullptr || aFileName == nullptr || *aFileName == '\0' || HasLineBreak(aSection) ||
         HasLineBreak(aKey) || HasLineBreak(aValue) || CKwProfileText::Trim(aSection).empty() ||
@@ -254,6 +377,7 @@ BOOL WritePrivateProfileStringA(LPCSTR aSection, LPCSTR aKey, LPCSTR aValue, LPC
     }
     std::lock_guard<std::mutex> guard(ProfileLock());
     std::string native = NativeProfilePath(aFileName);
+    ForgetProfile(native);
     std::string bytes;
     bool present = ReadBytes(native, bytes);
     struct stat st

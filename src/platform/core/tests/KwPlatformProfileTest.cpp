@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "KwPlatformFiles.h"
@@ -224,6 +228,53 @@ TEST_F(KwPlatformProfileTest, ByteOrderMarkAndBareName)
     EXPECT_EQ(1u, GetPrivateProfileStringA("s", "k", "", buffer, sizeof(buffer), "test.ini"));
     EXPECT_STREQ("v", buffer);
     unsetenv("KW_WINDOWS_DIR");
+}
+
+// Reads keep the parsed file: every change of it between two reads must still be seen, however it was made.
+TEST_F(KwPlatformProfileTest, ChangeOfTheFileBetweenReadsIsSeen)
+{
+    const std::string other = m_dir + "/other.ini";
+    const std::string alias = m_dir + "/link.ini";
+    struct CKwChange
+    {
+        const char* m_Name;
+        std::function<void()> m_Change;
+        const char* m_Expected;
+    };
+    const CKwChange changes[] = {
+        {"same size in place", [&] { Put("[s]\nk=2\n"); }, "2"},
+        {"longer in place", [&] { Put("[s]\nk=three\n"); }, "three"},
+        {"shorter in place", [&] { Put("[s]\nk=4\n"); }, "4"},
+        {"replaced by a renamed file",
+         [&] {
+             std::ofstream(other, std::ios::binary) << "[s]\nk=5\n";
+             ASSERT_EQ(0, rename(other.c_str(), m_file.c_str()));
+         },
+         "5"},
+        {"written through another name",
+         [&] {
+             ASSERT_EQ(0, link(m_file.c_str(), alias.c_str()));
+             std::ofstream(alias, std::ios::binary) << "[s]\nk=6\n";
+             ASSERT_EQ(0, unlink(alias.c_str()));
+         },
+         "6"},
+        {"written by the profile functions",
+         [&] { ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "7", m_file.c_str())); }, "7"},
+        {"removed", [&] { ASSERT_EQ(0, unlink(m_file.c_str())); }, "dflt"},
+        {"made again", [&] { Put("[s]\nk=8\n"); }, "8"},
+        {"emptied", [&] { Put(""); }, "dflt"},
+    };
+    Put("[s]\nk=1\n");
+    EXPECT_EQ("1", Get("s", "k"));
+    for (const CKwChange& change : changes) {
+        SCOPED_TRACE(change.m_Name);
+        EXPECT_EQ(Get("s", "k"), Get("s", "k"));
+        change.m_Change();
+        EXPECT_EQ(change.m_Expected, Get("s", "k"));
+        const std::string expected = change.m_Expected;
+        EXPECT_EQ(expected == "dflt" ? 77u : strtoul(expected.c_str(), nullptr, 10),
+                  GetPrivateProfileIntA("s", "k", 77, m_file.c_str()));
+    }
 }
 
 } // namespace
