@@ -160,6 +160,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
     CountMonitors();
     m_bWizardRunning = 0;
+    m_bCreated = 1;
     return 0;
 }
 
@@ -323,7 +324,11 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
         }
         return 0; // a sub-conference's frame does not end the program
     }
-    ::PostQuitMessage(1);
+    // A frame whose creation failed never ran a meeting; in the hosted way the loop is the host's own.
+    if (m_bCreated) {
+        ::PostQuitMessage(1);
+    }
+    m_bCreated = 0;
     aHandled = FALSE;
     return 0;
 }

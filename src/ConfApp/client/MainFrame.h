@@ -123,5 +123,6 @@ private:
     DWORD m_bInviteBusy = 0;
     DWORD m_dwUseMirrorDriver = 1;
     DWORD m_bWizardRunning = 0;
+    DWORD m_bCreated = 0; // its WM_CREATE ran: only such a frame ends the thread's loop
     HACCEL m_hAccel = nullptr;
 };

@@ -2,7 +2,7 @@
 // The two ways of running a meeting over a controller class TManage and its frame class TFrame: Run, a whole
 // meeting on a message loop of its own (LaunchConf's), and Load/Remove, a hidden frame on the host's loop. The
 // frame class is made with the controller and is a top-level window that posts the quit message when it is
-// destroyed; the controller has the members m_bMainConf, m_hHostWnd, m_pSubConf (with its m_pConfFrame),
+// destroyed after its creation succeeded (never when it failed); the controller has the members m_bMainConf, m_hHostWnd, m_pSubConf (with its m_pConfFrame),
 // LoadConfig and OnMeetingEnd. Everything on the host's GUI thread.
 #include <new>
 

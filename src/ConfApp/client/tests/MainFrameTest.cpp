@@ -71,7 +71,58 @@ protected:
     std::unique_ptr<CMainFrame> m_Frame;
 };
 
+// A main frame whose creation fails before its own WM_CREATE handler runs.
+class CFrameThatFailsToCreate : public CMainFrame
+{
+public:
+    using CMainFrame::CMainFrame;
+
+    BEGIN_MSG_MAP(CFrameThatFailsToCreate)
+    MESSAGE_HANDLER(WM_CREATE, OnCreateFails)
+    CHAIN_MSG_MAP(CMainFrame)
+    END_MSG_MAP()
+
+    LRESULT OnCreateFails(UINT, WPARAM, LPARAM, BOOL&) { return -1; }
+};
+
+bool TakeQuit(WPARAM& aCode)
+{
+    MSG msg{};
+    if (!PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        return false;
+    }
+    aCode = msg.wParam;
+    return true;
+}
+
 } // namespace
+
+// In the hosted way the thread's loop is the host's: a frame that failed to be made must not end it.
+TEST_F(MainFrameTest, FrameThatFailedToCreatePostedQuitToTheHostsLoop)
+{
+    WPARAM code = 0;
+    while (TakeQuit(code)) {
+    }
+    HWND host = CreateWindowExA(0, "STATIC", "host", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    CConfManage manage;
+    manage.m_bMainConf = 1;
+    manage.m_hHostWnd = host;
+    {
+        CFrameThatFailsToCreate frame(&manage);
+        EXPECT_EQ(nullptr, frame.CreateEx(nullptr, RECT{100, 80, 900, 680}, WS_OVERLAPPEDWINDOW));
+        EXPECT_FALSE(TakeQuit(code));
+    }
+    // A frame that was made still ends the loop when it goes.
+    {
+        CMainFrame frame(&manage);
+        ASSERT_NE(nullptr, frame.CreateEx(nullptr, RECT{100, 80, 900, 680}, WS_OVERLAPPEDWINDOW));
+        frame.DestroyWindow();
+        ASSERT_TRUE(TakeQuit(code));
+        EXPECT_EQ(1u, code);
+    }
+    Pump();
+    DestroyWindow(host);
+}
 
 TEST_F(MainFrameTest, MainAndSubConferenceMenusAsTheLayerHoldsThem)
 {

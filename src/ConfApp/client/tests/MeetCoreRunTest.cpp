@@ -77,6 +77,7 @@ public:
             return -1;
         }
         Events().push_back("create");
+        m_bCreated = true;
         PostMessage(kDuringMeeting);
         return 0;
     }
@@ -93,7 +94,7 @@ public:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
     {
         Events().push_back("destroy");
-        if (m_pManage->m_bMainConf) {
+        if (m_pManage->m_bMainConf && m_bCreated) {
             PostQuitMessage(1);
         }
         aHandled = FALSE;
@@ -101,6 +102,7 @@ public:
     }
 
     CTestManage* m_pManage;
+    bool m_bCreated = false;
 };
 
 using CRun = CMeetCoreRun<CTestManage, CTestFrame>;
@@ -189,7 +191,7 @@ TEST_F(MeetCoreRunTest, FrameThatCannotBeMadeAsksForFeedbackAndEndsTheRun)
     EXPECT_EQ(before + 1, CKwMeetDiagnose::Instance().GetFeedbackCount());
     const std::vector<std::string> expected = {"frame", "LoadConfig " + MeetingFile(), "destroy", "~frame", "~manage"};
     EXPECT_EQ(expected, Events());
-    TakeQuit();
+    EXPECT_EQ(-1, TakeQuit());
     EXPECT_EQ(nullptr, CMeetCoreModule::Instance().AppModule().GetMessageLoop());
     EXPECT_TRUE(NameIsFree());
 }
@@ -269,7 +271,7 @@ TEST_F(MeetCoreRunTest, LoadThatCannotMakeTheFrameFreesTheName)
     EXPECT_EQ(nullptr, CRun::Load(nullptr, host));
     EXPECT_EQ(nullptr, CRun::GetLoadedFrame());
     EXPECT_TRUE(NameIsFree()); // a host that gives up leaves the way open for another client
-    TakeQuit();
+    EXPECT_EQ(-1, TakeQuit()); // the host's loop goes on
     CRun::Remove();
     DestroyWindow(host);
 }
