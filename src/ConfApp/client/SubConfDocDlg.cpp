@@ -11,10 +11,10 @@
 #include "KwGdiObjects.h"
 #include "KwPlatformCodePages.h"
 #include "KwUserWindows.h"
+#include "MeetDialogShared.h"
 
 namespace {
 
-constexpr COLORREF kStaticBack = RGB(224, 232, 243);
 constexpr int kButtonWidth = 55;
 constexpr int kButtonHeight = 20;
 // The check box's state image when ticked.
@@ -130,8 +130,7 @@ LRESULT CSubConfDocDlg::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
 
 LRESULT CSubConfDocDlg::OnCtlColorStatic(UINT, WPARAM aWParam, LPARAM, BOOL&)
 {
-    ::SetBkColor(reinterpret_cast<HDC>(aWParam), kStaticBack);
-    return reinterpret_cast<LRESULT>(::GetStockObject(HOLLOW_BRUSH));
+    return ::OnCtlColorStatic(reinterpret_cast<HDC>(aWParam));
 }
 
 std::vector<DWORD> CSubConfDocDlg::GetCheckedDocuments() const

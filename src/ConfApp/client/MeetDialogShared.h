@@ -1,0 +1,15 @@
+#pragma once
+// Window-message handlers the client core's dialogs and panels share. UI thread only.
+#include "KwMeetCoreExport.h"
+#include "KwPlatformTypes.h"
+
+class CConfManage;
+
+// The client core's background behind static texts.
+constexpr COLORREF kMeetStaticBack = RGB(224, 232, 243);
+
+// WM_CTLCOLORSTATIC: the text background aBack on aDc, the hollow stock brush returned, so statics show the face.
+KW_MEETCORE_EXPORT LRESULT OnCtlColorStatic(HDC aDc, COLORREF aBack = kMeetStaticBack);
+// WM_ERASEBKGND: aWindow's client area filled with the controller's background brush. Returns 0, as the dialogs
+// of this library always have.
+KW_MEETCORE_EXPORT LRESULT OnEraseBkgndFill(CConfManage* aManage, HWND aWindow, HDC aDc);
