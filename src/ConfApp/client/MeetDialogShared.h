@@ -1,6 +1,7 @@
 #pragma once
 // Window-message handlers the client core's dialogs and panels share. UI thread only.
 #include "KwMeetCoreExport.h"
+#include "KwGdiTypes.h"
 #include "KwPlatformTypes.h"
 
 class CConfManage;
