@@ -1,6 +1,6 @@
 # The audio engine's readers of received bytes: the RTP header view and each decoder plug-in. The engine exports
 # nothing by name, so the targets link its objects, as its tests do.
-foreach(reader IN ITEMS rtp wideband g729 g711)
+foreach(reader IN ITEMS rtp wideband g729 g711 jitter)
   kw_fuzz(media_audio_${reader} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media_audio_${reader}_fuzz.cpp
           LIBS DravoAudio_objects dravort)
 endforeach()

@@ -1,5 +1,7 @@
 #include "JitterBuffer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -87,7 +89,7 @@ struct JbInstance
     int wraps = 0;
     bool packetSizeChanged = false;
     int packetSize = 960;
-    int jitter = 0;
+    int64_t jitter = 0;
     int32_t lastTransit = 0;
     int maxLevel = 0;
     int discardedSamples = 0;
@@ -261,9 +263,11 @@ int JbRecIn(JbInstance* aInstance, const uint8_t* aPacket, int aLength, uint32_t
         }
         ++aInstance->packets;
         const int32_t transit = static_cast<int32_t>(timestamp - aArrival);
-        const int64_t d = std::llabs(int64_t{aInstance->lastTransit} - transit);
+        // Modular, as the timestamps are: a sender's jump must not overflow the estimate.
+        const int64_t d = std::llabs(int64_t{
+            static_cast<int32_t>(static_cast<uint32_t>(aInstance->lastTransit) - static_cast<uint32_t>(transit))});
         const int64_t step = 16 * d - aInstance->jitter;
-        aInstance->jitter += static_cast<int>((step + (step >= 0 ? 8 : -8)) / 16);
+        aInstance->jitter += (step + (step >= 0 ? 8 : -8)) / 16;
         aInstance->lastTransit = transit;
     }
 
@@ -331,7 +335,7 @@ int JbGetStatistics(const JbInstance* aInstance, JbStatistics* aStatistics)
         return -1;
     aStatistics->storedPackets = aInstance->store.Count();
     aStatistics->discardedSamples = aInstance->discardedSamples;
-    aStatistics->jitter = aInstance->jitter;
+    aStatistics->jitter = static_cast<int>(std::min<int64_t>(aInstance->jitter, INT32_MAX));
     aStatistics->maxLevel = aInstance->maxLevel;
     aStatistics->mode = aInstance->playout.Mode();
     aStatistics->expansions = aInstance->playout.ExpansionCount();

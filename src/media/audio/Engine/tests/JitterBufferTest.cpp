@@ -159,6 +159,17 @@ TEST_F(JitterBufferTest, MalformedAndForeignPacketsAreRefused)
     EXPECT_EQ(1, Stats().storedPackets);
 }
 
+TEST_F(JitterBufferTest, TimestampJumpsDoNotOverflowTheJitter)
+{
+    const uint32_t stamps[] = {0, 0x7FFFFFF0, 0x10, 0x80000000, 0xFFFFFF00, 0x7FFFFFF0};
+    uint16_t sequence = 0;
+    for (uint32_t ts : stamps) {
+        m_arrival += 0x40000000;
+        EXPECT_EQ(0, In(0, sequence++, ts, TonePayload(0)));
+    }
+    EXPECT_GE(Stats().jitter, 0);
+}
+
 TEST_F(JitterBufferTest, StoreKeepsOneOfEachTimestampAndDropsComfortNoiseForSpeech)
 {
     ASSERT_EQ(0, In(0, 1, 0, TonePayload(0)));
