@@ -200,7 +200,6 @@ void CConfManage::InitFromMainConf()
 void CConfManage::OnLeaveConferenceConfirm() {}
 void CConfManage::OnLeaveConference(int, const CQuenSID&) {}
 void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
-void CConfManage::OnConferenceResourceUpdate(WORD, CUpdateResource*) {}
 void CConfManage::OnChannelUpdate(WORD, CUpdateChannel*) {}
 void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
 void CConfManage::OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) {}

@@ -1,10 +1,12 @@
 // The controller's roster side: roster, role, privilege and status changes of the participants reach the local
 // user's record and the attendee model.
 #include <array>
+#include <cstring>
 
 #include "ConfManage.h"
 #include "KwLog.h"
 #include "UpdatePriviledge.h"
+#include "UpdateResource.h"
 
 namespace {
 
@@ -15,7 +17,12 @@ bool IsSameNode(const CQuenSID& aFirst, const CQuenSID& aSecond)
 
 constexpr DWORD kPrivilegePlayer = 0x00000001u;
 constexpr DWORD kPrivilegeManagement = 0xFFFA0000u;
+constexpr DWORD kResourceHostKey = 3;
+constexpr DWORD kResourceMaxAudio = 5;
+constexpr DWORD kResourceMaxVideo = 6;
+constexpr DWORD kResourceSharingUser = 8;
 constexpr DWORD kResourcePlayerUser = 9;
+constexpr DWORD kResourceRights = 31;
 
 // The managers that hear of the local user's role and privilege, in the order they hear it.
 std::array<CComponentManage*, 10> Managers(CConfManage& aManage)
@@ -148,4 +155,88 @@ void CConfManage::ApplyPrivilege(CQuenSID aId, DWORD aPrivilege, DWORD aOldPrivi
     for (CComponentManage* manage : Managers(*this)) {
         manage->SetUserPrivilege(node, aOldPrivilege, privilege);
     }
+}
+
+void CConfManage::OnConferenceResourceUpdate(WORD aCount, CUpdateResource* aResources)
+{
+    KW_INFO_TRACE("CConfManage::OnConferenceResourceUpdate");
+    if (!aResources) {
+        return;
+    }
+    CConfCreateInfo& info = m_ConfCreateInfo;
+    for (WORD i = 0; i < aCount; ++i) {
+        const CQuenResource& resource = aResources[i].m_Resource;
+        switch (aResources[i].m_UpdateType) {
+        case UPDATE_TYPE_ADD:
+            m_ResourceList.Add(resource);
+            break;
+        case UPDATE_TYPE_REMOVE:
+            m_ResourceList.Remove(resource);
+            break;
+        case UPDATE_TYPE_MODIFY:
+            m_ResourceList.Update(resource);
+            break;
+        default:
+            break;
+        }
+        switch (static_cast<DWORD>(resource.GetType())) {
+        case kResourceMaxVideo:
+            info.m_dwVideoChannels = resource.GetValue();
+            KW_INFO_TRACE("Get MaxVideo = " << info.m_dwVideoChannels);
+            break;
+        case kResourceMaxAudio:
+            info.m_dwAudioChannels = resource.GetValue();
+            KW_INFO_TRACE("CConfManage::OnJoinConferenceConfirm MaxAudio = " << info.m_dwAudioChannels);
+            break;
+        case kResourceHostKey:
+            info.m_strHostKey.assign(resource.GetText(), strnlen(resource.GetText(), CQuenResource::TEXT_LENGTH));
+            break;
+        default:
+            break;
+        }
+    }
+    CQuenRosterInfo& self = info.m_UserInfo;
+    if (const CQuenResource* rights = FindResource(kResourceRights); rights && m_bRightsPublished == 0) {
+        if (rights->GetValue() == self.GetPri()) {
+            m_bRightsPublished = 1;
+        } else if (m_pConference) {
+            CUpdatePriviledge update;
+            update.m_dwOldPriviledge = self.GetPri();
+            update.m_dwNewPriviledge = rights->GetValue();
+            update.m_UserId = self.GetUserId();
+            m_bRightsPublished = m_pConference->SetUserPriviledge(1, &update) == 0 ? 1 : 0;
+        }
+    }
+    const DWORD userId = self.GetImUserId().m_dwUserId;
+    // A free sharing or player resource goes to the first presenter that sees it free.
+    auto claim = [this, userId](const CQuenResource& aResource) {
+        CQuenResource copy(aResource);
+        copy.Reset(aResource.GetType(), aResource.GetName(), userId, aResource.GetParam1(), aResource.GetParam2());
+        CUpdateResource update(copy, UPDATE_TYPE_MODIFY);
+        SetConferenceResource(&update, 1);
+    };
+    const bool presenter = (self.GetRole() & ROLE_PRESENTOR) != 0;
+    if (const CQuenResource* sharing = FindResource(kResourceSharingUser)) {
+        if (sharing->GetValue() == userId) {
+            KW_INFO_TRACE("CConfManage::OnConferenceResourceUpdate AS " << self.GetImUserName() << " get resourceAS");
+        } else if (sharing->GetValue() == 0 && presenter) {
+            claim(*sharing);
+        } else {
+            KW_INFO_TRACE("CConfManage::OnConferenceResourceUpdate NOT AS");
+        }
+    }
+    bool holdsPlayer = false;
+    if (const CQuenResource* player = FindResource(kResourcePlayerUser)) {
+        if (player->GetValue() == userId) {
+            holdsPlayer = true;
+            KW_INFO_TRACE("CConfManage::OnConferenceResourceUpdate PLAYER " << self.GetImUserName()
+                                                                            << " get resourcePlayer");
+        } else if (player->GetValue() == 0 && presenter) {
+            claim(*player);
+        } else {
+            KW_INFO_TRACE("CConfManage::OnConferenceResourceUpdate NOT PLAYER");
+        }
+    }
+    m_MPManage.SetUserPrivilege(self.GetUserId().GetBuffer(), self.GetPri(),
+                                holdsPlayer ? self.GetPri() | kPrivilegePlayer : self.GetPri());
 }

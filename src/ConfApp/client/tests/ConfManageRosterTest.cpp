@@ -12,6 +12,7 @@
 #include "ComponentContainer.h"
 #include "KwTestMeetingHost.h"
 #include "UpdatePriviledge.h"
+#include "UpdateResource.h"
 
 namespace {
 
@@ -223,6 +224,41 @@ TEST_F(ConfManageRosterTest, ComponentsHearTheLocalRoleAndTheManagementPrivilege
     unsetenv("KW_FAKE_COMPONENT_LOG");
     unlink(log.c_str());
     rmdir(folder);
+}
+
+TEST_F(ConfManageRosterTest, AFreeSharingResourceGoesToThePresenterAndReachesEveryList)
+{
+    const DWORD chairUser = m_pChair->m_pManage->m_ConfCreateInfo.m_UserInfo.GetImUserId().m_dwUserId;
+    CUpdateResource free(CQuenResource(static_cast<RESOURCE_TYPE>(8), "", 0), UPDATE_TYPE_ADD);
+    ASSERT_EQ(m_pBob->m_pManage->SetConferenceResource(&free, 1), 0);
+    ASSERT_TRUE(m_Host.PumpUntil(
+        [&] {
+            for (CParticipant* in : All()) {
+                const CQuenResource* sharing = in->m_pManage->FindResource(8);
+                if (!sharing || sharing->GetValue() != chairUser) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        "the claim"));
+    // The maximum of audio channels and the host key reach the settings record.
+    CQuenResource key(static_cast<RESOURCE_TYPE>(3), "", 0);
+    key.SetText("4321", 4);
+    CUpdateResource updates[2] = {CUpdateResource(CQuenResource(static_cast<RESOURCE_TYPE>(5), "", 7), UPDATE_TYPE_ADD),
+                                  CUpdateResource(key, UPDATE_TYPE_ADD)};
+    ASSERT_EQ(m_pChair->m_pManage->SetConferenceResource(updates, 2), 0);
+    ASSERT_TRUE(m_Host.PumpUntil(
+        [&] {
+            for (CParticipant* in : All()) {
+                if (in->m_pManage->m_ConfCreateInfo.m_dwAudioChannels != 7 ||
+                    in->m_pManage->m_ConfCreateInfo.m_strHostKey != "4321") {
+                    return false;
+                }
+            }
+            return true;
+        },
+        "the channels and the key"));
 }
 
 } // namespace
