@@ -351,6 +351,8 @@ void CHttpClient::Finish(const char* aLocalPath, long long aBytes)
         line.Append("Unzip file: from=").Append(aLocalPath).Append(", to=").Append(target.c_str());
         WriteUpdateLog(kModule, kMethod, line.Text());
         if (UnzipFile(aLocalPath, nullptr, target.c_str()) != 0) {
+            // The report is claimed already: made here, or the file would never be reported.
+            Report(kHttpUnzipError, aLocalPath, -1, "Unzip file error, True ERROR");
             throw CHttpException(kHttpUnzipError, "Unzip file error, True ERROR");
         }
         DeleteFileA(aLocalPath);
@@ -363,6 +365,7 @@ void CHttpClient::Finish(const char* aLocalPath, long long aBytes)
             char error[64];
             snprintf(error, sizeof(error), "%u", GetLastError());
             Log("Move File error:", error);
+            Report(kHttpMoveError, aLocalPath, -1, "Move File error");
             throw CHttpException(kHttpMoveError, "Move File error");
         }
     }

@@ -315,3 +315,29 @@ TEST_F(HttpDownloadTest, PlainHttpAddressesAreRefusedUnlessAllowed)
     // nginx saw no request.
     EXPECT_EQ(KwTestReadFile(m_Native + "/access.log").find("data.bin"), std::string::npos);
 }
+
+TEST_F(HttpDownloadTest, AnArchiveThatCannotBeUnpackedIsStillReported)
+{
+    // Signed as it is, but no archive: the failure comes after the report has been claimed.
+    std::string bytes = Serve("broken.zip", 3000);
+    CDownloadClientImp client;
+    CRecordingSink sink;
+    DownloadTask task = Task("broken.zip", 3000, &sink);
+    snprintf(task.file.fileName, sizeof(task.file.fileName), "%s", "broken.bin");
+    snprintf(task.file.archiveName, sizeof(task.file.archiveName), "%s", "broken.zip");
+    task.file.zipped = 1;
+    std::string digest = CUpdateIntegrity::Sha256Hex(bytes.data(), bytes.size());
+    snprintf(task.file.sha256, sizeof(task.file.sha256), "%s", digest.c_str());
+    UpdateFileRecord record = task.file;
+    ASSERT_EQ(client.AddDLItem(&sink, &record, (m_Folder + "work").c_str(), (m_Folder + "temp").c_str()), 0);
+    CHttpClient http(&client);
+    EXPECT_EQ(http.FetchTask(&task), 1);
+    std::vector<Report> reports = sink.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, kHttpUnzipError);
+    EXPECT_EQ(reports[0].description, "Unzip file error, True ERROR");
+    // A later attempt finds the file reported and adds nothing.
+    EXPECT_EQ(http.FetchTask(&task), 0);
+    EXPECT_EQ(sink.Reports().size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(m_Native + "/temp/broken.bin"));
+}
