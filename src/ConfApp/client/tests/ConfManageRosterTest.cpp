@@ -261,4 +261,65 @@ TEST_F(ConfManageRosterTest, AFreeSharingResourceGoesToThePresenterAndReachesEve
         "the channels and the key"));
 }
 
+TEST_F(ConfManageRosterTest, ThePlayerBitFollowsTheHolderOfThePlayerResource)
+{
+    char folder[] = "/tmp/kwrosterplayerXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string log = std::string(folder) + "/calls.txt";
+    setenv("KW_FAKE_COMPONENT_LOG", log.c_str(), 1);
+    CComponentContainer::SetFolder(KW_FAKE_COMPONENT_DIR);
+    CConfManage& bob = *m_pBob->m_pManage;
+    const CSessionKey key(0x4, 1);
+    int session = 0;
+    const CQuenSID self = IdOf(*m_pBob);
+    ASSERT_NE(bob.m_ChatManage.CreateComponent(KW_IID_COMPONENT_CHAT, 6, nullptr, &key,
+                                               reinterpret_cast<ISessionClient*>(&session),
+                                               &bob.m_ConfCreateInfo.m_UserInfo, 0, &self, &self),
+              0u);
+    auto heard = [&](DWORD aPrivilege) {
+        std::ifstream in(log);
+        const std::string want =
+            "kwchat SetUserPrivilege " + std::to_string(self.GetBuffer()) + " " + std::to_string(aPrivilege);
+        for (std::string line; std::getline(in, line);) {
+            if (line == want) {
+                return true;
+            }
+        }
+        return false;
+    };
+    struct Case
+    {
+        CParticipant* holder;
+        DWORD sent;
+        DWORD heard;
+        UINT kind;
+    };
+    // Bob holds the player: bit 0 is set; Ann holds it: cleared although the server set it.
+    for (const Case c : {Case{m_pBob, 0x00040000u, 0x00040001u, UPDATE_TYPE_ADD},
+                         Case{m_pAnn, 0x00080001u, 0x00080000u, UPDATE_TYPE_MODIFY}}) {
+        SCOPED_TRACE(c.sent);
+        const DWORD holder = c.holder->m_pManage->m_ConfCreateInfo.m_UserInfo.GetImUserId().m_dwUserId;
+        CUpdateResource player(CQuenResource(static_cast<RESOURCE_TYPE>(9), "", holder),
+                               static_cast<CUpdateType>(c.kind));
+        ASSERT_EQ(m_pChair->m_pManage->SetConferenceResource(&player, 1), 0);
+        ASSERT_TRUE(m_Host.PumpUntil(
+            [&] {
+                const CQuenResource* found = bob.FindResource(9);
+                return found && found->GetValue() == holder;
+            },
+            "the player resource"));
+        CUpdatePriviledge right;
+        right.m_UserId = self;
+        right.m_dwOldPriviledge = bob.m_ConfCreateInfo.m_UserInfo.GetPri();
+        right.m_dwNewPriviledge = c.sent;
+        ASSERT_EQ(m_pChair->m_pManage->GetConference()->SetUserPriviledge(1, &right), 0);
+        EXPECT_TRUE(m_Host.PumpUntil([&] { return heard(c.heard); }, "the privilege"));
+    }
+    bob.m_ChatManage.RemoveComponentBase(0);
+    CComponentContainer::SetFolder("");
+    unsetenv("KW_FAKE_COMPONENT_LOG");
+    unlink(log.c_str());
+    rmdir(folder);
+}
+
 } // namespace
