@@ -1,5 +1,6 @@
 #include "MeetDialogShared.h"
 
+#include "CPellamBmpButton.h"
 #include "ConfManage.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
@@ -18,4 +19,14 @@ LRESULT OnEraseBkgndFill(CConfManage* aManage, HWND aWindow, HDC aDc)
     ::GetClientRect(aWindow, &client);
     ::FillRect(aDc, &client, aManage->m_hBrushLight);
     return 0;
+}
+
+BOOL InitDialogBmpButton(HWND aDialog, CPellamBmpButton& aButton, int aId, UINT aNormal, UINT aPressed)
+{
+    HWND button = ::GetDlgItem(aDialog, aId);
+    if (button == nullptr || !aButton.SubclassWindow(button)) {
+        return FALSE;
+    }
+    aButton.SetBitmaps(aNormal, aPressed, aPressed);
+    return TRUE;
 }

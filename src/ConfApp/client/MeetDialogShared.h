@@ -5,6 +5,7 @@
 #include "KwPlatformTypes.h"
 
 class CConfManage;
+class CPellamBmpButton;
 
 // The client core's background behind static texts.
 constexpr COLORREF kMeetStaticBack = RGB(224, 232, 243);
@@ -14,3 +15,7 @@ KW_MEETCORE_EXPORT LRESULT OnCtlColorStatic(HDC aDc, COLORREF aBack = kMeetStati
 // WM_ERASEBKGND: aWindow's client area filled with the controller's background brush. Returns 0, as the dialogs
 // of this library always have.
 KW_MEETCORE_EXPORT LRESULT OnEraseBkgndFill(CConfManage* aManage, HWND aWindow, HDC aDc);
+// The dialog's button aId made the picture button aButton with aNormal and aPressed (pressed also on hover);
+// FALSE when the dialog has no such button.
+KW_MEETCORE_EXPORT BOOL InitDialogBmpButton(HWND aDialog, CPellamBmpButton& aButton, int aId, UINT aNormal,
+                                            UINT aPressed);

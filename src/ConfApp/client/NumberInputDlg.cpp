@@ -64,11 +64,7 @@ LRESULT CNumberInputDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
 void CNumberInputDlg::InitButton(CPellamBmpButton& aButton, int aId, UINT aNormal, UINT aPressed)
 {
-    HWND button = GetDlgItem(aId);
-    if (button == nullptr || !aButton.SubclassWindow(button)) {
-        return;
-    }
-    aButton.SetBitmaps(aNormal, aPressed, aPressed);
+    InitDialogBmpButton(m_hWnd, aButton, aId, aNormal, aPressed);
 }
 
 LRESULT CNumberInputDlg::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)

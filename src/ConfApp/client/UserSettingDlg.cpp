@@ -80,12 +80,9 @@ LRESULT CUserSettingDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 
 void CUserSettingDlg::InitButton(CPellamBmpButton& aButton, int aId, UINT aNormal, UINT aPressed)
 {
-    HWND button = GetDlgItem(aId);
-    if (button == nullptr || !aButton.SubclassWindow(button)) {
-        return;
+    if (InitDialogBmpButton(m_hWnd, aButton, aId, aNormal, aPressed)) {
+        aButton.SetAutoSize(TRUE); // the size of its pictures
     }
-    aButton.SetBitmaps(aNormal, aPressed, aPressed);
-    aButton.SetAutoSize(TRUE); // the size of its pictures
 }
 
 LRESULT CUserSettingDlg::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
