@@ -214,7 +214,12 @@ int JbRecIn(JbInstance* aInstance, const uint8_t* aPacket, int aLength, uint32_t
         aInstance->haveSsrc = true;
         aInstance->typeInUse = -1;
     }
-    const int payloadOffset = 12 + 4 * csrcCount;
+    int payloadOffset = 12 + 4 * csrcCount;
+    // A header extension is not payload: the decoder must not hear it.
+    if ((aPacket[0] & 0x10) && payloadOffset + 4 <= aLength)
+        payloadOffset += 4 + 4 * ((aPacket[payloadOffset + 2] << 8) | aPacket[payloadOffset + 3]);
+    else if (aPacket[0] & 0x10)
+        payloadOffset = aLength;
     const int payloadLength = aLength - payloadOffset - padding;
     if (payloadLength < 1 || payloadLength > kMaxPayloadLength) {
         ZR_LOG_WRITE_A(ZrLogLevelWarning, "JitterBuffer::RecIn: malformed packet of %d bytes", aLength);

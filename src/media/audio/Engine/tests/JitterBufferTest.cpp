@@ -159,6 +159,25 @@ TEST_F(JitterBufferTest, MalformedAndForeignPacketsAreRefused)
     EXPECT_EQ(1, Stats().storedPackets);
 }
 
+TEST_F(JitterBufferTest, HeaderExtensionIsNotDecodedAsSound)
+{
+    const std::vector<uint8_t> payload = TonePayload(0);
+    // Two words of extension ahead of the payload, loud if decoded.
+    std::vector<uint8_t> extended = {0xBE, 0xDE, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x80, 0x80, 0x80, 0x80};
+    extended.insert(extended.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> packet = RtpPacket(0, 1, 0, extended);
+    packet[0] |= 0x10;
+    ASSERT_EQ(0, JbRecIn(m_jb, packet.data(), static_cast<int>(packet.size()), 0));
+    std::vector<int16_t> played = Out();
+    const std::vector<int16_t> second = Out();
+    played.insert(played.end(), second.begin(), second.end());
+    EXPECT_EQ(Decoded(payload), played);
+    // An extension longer than the packet leaves no payload.
+    packet[15] = 0x7F;
+    EXPECT_EQ(-1, JbRecIn(m_jb, packet.data(), static_cast<int>(packet.size()), 0));
+    EXPECT_EQ(1070, JbGetLastError(m_jb));
+}
+
 TEST_F(JitterBufferTest, TimestampJumpsDoNotOverflowTheJitter)
 {
     const uint32_t stamps[] = {0, 0x7FFFFFF0, 0x10, 0x80000000, 0xFFFFFF00, 0x7FFFFFF0};
