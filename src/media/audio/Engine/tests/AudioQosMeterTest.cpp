@@ -56,6 +56,22 @@ TEST(AudioQosMeter, NoLossIsReportedAsNone)
     EXPECT_FLOAT_EQ(0.0f, report.lostRate);
 }
 
+TEST(AudioQosMeter, ReorderedPacketIsMeasuredInMilliseconds)
+{
+    AudioQosMeter meter;
+    uint32_t now = 0;
+    uint16_t sequence = WarmUp(meter, &now);
+    AudioQosReport report;
+    // 353 comes after 354 and 355, 2 ms behind them: 40 ms late against its place, not 2 sequence steps.
+    const uint16_t order[] = {350, 351, 352, 354, 355, 353};
+    const uint32_t at[] = {0, 20, 40, 80, 100, 102};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FALSE(meter.OnPacket(7, order[i], 0, 20, now + at[i], &report));
+    sequence = 356;
+    ASSERT_TRUE(meter.OnPacket(8, sequence, 0, 20, now + 120, &report));
+    EXPECT_EQ(42, report.maxJitter);
+}
+
 TEST(AudioQosMeter, AnotherSsrcOrComfortNoiseEndsTheMeasurement)
 {
     for (const bool comfortNoise : {false, true}) {
