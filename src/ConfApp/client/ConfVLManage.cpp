@@ -879,14 +879,21 @@ VLChange& CConfVLManage::AddChildVisitor(const CQuenSID& aParentId, const CQuenR
     }
     parent->userInfo.SetStatus(status);
     ChildListChanged(parent, nullptr);
-    if (IsMatchFilter(parent)) {
-        const int hidden = GetHiddenCountBefore(parent);
+    return EndChildChange(parent);
+}
+
+// The change record of a camera child's add, removal or update: its rows counted among the shown ones, or the
+// parent's removal when the filter no longer shows it.
+VLChange& CConfVLManage::EndChildChange(VistorList* aParent)
+{
+    if (IsMatchFilter(aParent)) {
+        const int hidden = GetHiddenCountBefore(aParent);
         m_vlChange.iOldPos -= hidden;
         m_vlChange.iNewPos -= hidden;
     } else {
-        m_vlChange.userInfo_bak = parent->userInfo;
+        m_vlChange.userInfo_bak = aParent->userInfo;
         m_vlChange.changeType = VLChange::VL_DELETE;
-        m_vlChange.iChildCount = ChildCountShown(parent);
+        m_vlChange.iChildCount = ChildCountShown(aParent);
         m_vlChange.iNewPos = -1;
         m_vlChange.pVistorList = nullptr;
     }
@@ -916,18 +923,7 @@ VLChange& CConfVLManage::DelChildVisitor(const CQuenSID& aParentId, const CQuenS
     }
     parent->userInfo.SetStatus(status);
     ChildListChanged(parent, nullptr);
-    if (IsMatchFilter(parent)) {
-        const int hidden = GetHiddenCountBefore(parent);
-        m_vlChange.iOldPos -= hidden;
-        m_vlChange.iNewPos -= hidden;
-    } else {
-        m_vlChange.userInfo_bak = parent->userInfo;
-        m_vlChange.changeType = VLChange::VL_DELETE;
-        m_vlChange.iChildCount = ChildCountShown(parent);
-        m_vlChange.iNewPos = -1;
-        m_vlChange.pVistorList = nullptr;
-    }
-    return m_vlChange;
+    return EndChildChange(parent);
 }
 
 VLChange& CConfVLManage::UpdateChildVisitor(const CQuenSID& aParentId, const CQuenRosterInfo& aChild)
@@ -948,18 +944,7 @@ VLChange& CConfVLManage::UpdateChildVisitor(const CQuenSID& aParentId, const CQu
     }
     parent->userInfo.SetStatus(status);
     ChildListChanged(parent, nullptr);
-    if (IsMatchFilter(parent)) {
-        const int hidden = GetHiddenCountBefore(parent);
-        m_vlChange.iOldPos -= hidden;
-        m_vlChange.iNewPos -= hidden;
-    } else {
-        m_vlChange.userInfo_bak = parent->userInfo;
-        m_vlChange.changeType = VLChange::VL_DELETE;
-        m_vlChange.iChildCount = ChildCountShown(parent);
-        m_vlChange.iNewPos = -1;
-        m_vlChange.pVistorList = nullptr;
-    }
-    return m_vlChange;
+    return EndChildChange(parent);
 }
 
 BOOL CConfVLManage::AddAudience(const CQuenRosterInfo& aInfo)

@@ -171,6 +171,7 @@ private:
     int Insert(VistorList* aNode);
     void SetKey(VistorList* aNode, DWORD aKey);
     bool ChildListChanged(VistorList* aParent, const VistorList* aChild);
+    VLChange& EndChildChange(VistorList* aParent);
 
     CConfManage* m_pManage;
     VistorList* m_pSelfNode = nullptr;
