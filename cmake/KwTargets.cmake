@@ -394,9 +394,10 @@ function(kw_test name)
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
   # The log makes the folder when it is missing; it is made here as well for tests that look into it first.
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata)
-  # The folders go by the environment, not by definitions, so no compile names a checkout (KwTestFolders.h).
+  # The folders go by the environment, not by definitions, so no compile names a checkout (KwTestFolders.h). The
+  # cache folder too: a program the tests start (confhost) makes the user's cache folder, else under the home.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata;KW_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/tests;KW_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch")
+    "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata;KW_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache;KW_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/tests;KW_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch")
   set(props TIMEOUT ${KW_TIMEOUT})
   if(KW_LOCK)
     list(APPEND props RESOURCE_LOCK ${KW_LOCK})
