@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "KwConfigInitFile.h"
+#include "KwPlatformCrash.h"
 #include "internal/KwLogText.h"
 #include "KwClockProof.h"
 #include "KwPlatformClock.h"
@@ -485,7 +486,8 @@ private:
         self.m_Mutex.unlock();
     }
 
-    static const int kNapMicroseconds = 200;
+    // Each nap ends in a thread switch: at 200 µs they took a quarter of a meeting join's time on one core.
+    static const int kNapMicroseconds = 2000;
 
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
@@ -1055,7 +1057,9 @@ void CKwLogImpl::FormatLine(CKwLog& aLog, CKwLogFile* aFile, const CKwLog::CKwLo
     const int n = (int)nLine;
     if (KwLogLineSinkFn pSink = g_pLineSink.load())
         pSink(pPos, n);
-    aFile->CommitLine(n, aLevel == 0 || aLog.m_pImpl->m_bAtOnce);
+    // Inside a crash filter every line goes to the file at once: the process ends by ExitProcess, which waits
+    // for no writer thread.
+    aFile->CommitLine(n, aLevel == 0 || aLog.m_pImpl->m_bAtOnce || KwPlatformCrashInFilter());
 }
 
 void CKwLog::CreateLogFile(BOOL aFirst, BOOL aFreshStart)
