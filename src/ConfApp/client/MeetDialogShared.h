@@ -3,12 +3,17 @@
 #include "KwMeetCoreExport.h"
 #include "KwGdiTypes.h"
 #include "KwPlatformTypes.h"
+#include "KwString.h"
 
 class CConfManage;
 class CPellamBmpButton;
+class CUString;
 
 // The client core's background behind static texts.
 constexpr COLORREF kMeetStaticBack = RGB(224, 232, 243);
+// The size the dialogs give their OK and Cancel pictures.
+constexpr int kMeetButtonWidth = 55;
+constexpr int kMeetButtonHeight = 20;
 
 // WM_CTLCOLORSTATIC: the text background aBack on aDc, the hollow stock brush returned, so statics show the face.
 KW_MEETCORE_EXPORT LRESULT OnCtlColorStatic(HDC aDc, COLORREF aBack = kMeetStaticBack);
@@ -19,3 +24,8 @@ KW_MEETCORE_EXPORT LRESULT OnEraseBkgndFill(CConfManage* aManage, HWND aWindow, 
 // FALSE when the dialog has no such button.
 KW_MEETCORE_EXPORT BOOL InitDialogBmpButton(HWND aDialog, CPellamBmpButton& aButton, int aId, UINT aNormal,
                                             UINT aPressed);
+// The same, with the disabled picture aDisabled, moved to 55 x 20 at its template place.
+KW_MEETCORE_EXPORT BOOL InitDialogBmpButtonSized(HWND aDialog, CPellamBmpButton& aButton, int aId, UINT aNormal,
+                                                 UINT aPressed, UINT aDisabled);
+// aOut set to the UTF-16LE text that aText's bytes hold (two bytes a unit; an odd last byte is no unit).
+KW_MEETCORE_EXPORT void StdStringToUString(const CKwString& aText, CUString& aOut);

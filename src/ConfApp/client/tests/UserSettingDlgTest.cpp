@@ -12,59 +12,11 @@
 #include "KwTestClockHeld.h"
 #include "KwUserDialogs.h"
 #include "MeetCoreWindowKit.h"
+#include "RecordingConference.h"
 
 using namespace MeetCoreWindowKit;
 
 namespace {
-
-// Records the role changes; everything else does nothing.
-class CRoleConference : public IConference
-{
-public:
-    struct CRoleChange
-    {
-        DWORD m_dwOld;
-        DWORD m_dwNew;
-        DWORD m_dwUser;
-        bool operator==(const CRoleChange&) const = default;
-    };
-
-    DWORD AddReference() override { return 1; }
-    DWORD ReleaseReference() override { return 1; }
-    int JoinConference(const CConfDetailInfo&, const CQuenRosterInfo&, WORD, const CKwString*, BOOL, DWORD) override
-    {
-        return 0;
-    }
-    int LeaveConference(int, BOOL) override { return 0; }
-    int CreateSubConference(CQuenSubConference&, const CCmUserID&, IConferenceSink*, IConference**) override
-    {
-        return 0;
-    }
-    int DestorySubConference(const CKwString&) override { return 0; }
-    int UpdateSubConference(WORD, CUpdateSubConference*) override { return 0; }
-    int UpdateResource(WORD, CUpdateResource*) override { return 0; }
-    int UpdateChannel(WORD, CUpdateChannel*) override { return 0; }
-    int UpdateRoster(const CQuenRosterInfo&) override { return 0; }
-    int SetUserRole(DWORD aOldRole, DWORD aNewRole, const CQuenSID& aUserID, DWORD) override
-    {
-        m_Roles.push_back(CRoleChange{aOldRole, aNewRole, aUserID.GetBuffer()});
-        return 0;
-    }
-    int SetUserPriviledge(WORD, CUpdatePriviledge*) override { return 0; }
-    int SetUserStatus(DWORD, DWORD, const CQuenSID&) override { return 0; }
-    int SetConferenceStatus(CONF_STATUS_TYPE) override { return 0; }
-    int EjectUser(const CQuenSID&) override { return 0; }
-    int SendData(const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) override { return 0; }
-    int CreateSession(const CSessionKey&, WORD, CQuenResource*, const CKwString&) override { return 0; }
-    int CloseSession(const CSessionKey&, int) override { return 0; }
-    int SetOption(DWORD, void*) override { return 0; }
-    int GetOption(DWORD, void*) override { return 0; }
-    int EncryptData(const char*, DWORD, char*, DWORD&) override { return 0; }
-    int DecryptData(const char*, DWORD, char*, DWORD&) override { return 0; }
-    int InviteH323User(const CKwString&, const CKwString&, const CKwString&, DWORD) override { return 0; }
-
-    std::vector<CRoleChange> m_Roles;
-};
 
 constexpr DWORD kSelf = 0x101;
 constexpr DWORD kOther = 0x202;
@@ -133,7 +85,7 @@ protected:
     CKwTestClockHeld m_Clock;
     CMeetCoreResources m_Resources;
     CMeetCoreParent m_Frame{640, 480};
-    CRoleConference m_Conference;
+    CRecordingConference m_Conference;
     CConfManage m_Manage;
 };
 
@@ -174,7 +126,7 @@ TEST_F(UserSettingDlgTest, RefusesAWrongOrOverLongKeyInItsLabelWithoutSending)
 
 TEST_F(UserSettingDlgTest, TheRightKeyTakesTheRoleFromTheLatestHostOrAnEmptyChair)
 {
-    using CChange = CRoleConference::CRoleChange;
+    using CChange = CRecordingConference::CRoleChange;
     constexpr DWORD H = KW_ROLE_HOST;
     constexpr DWORD P = KW_ROLE_PRESENTOR;
     constexpr DWORD A = KW_ROLE_ATTENDEE;

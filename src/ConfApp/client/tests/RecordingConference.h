@@ -1,0 +1,63 @@
+#pragma once
+// A conference for the dialogs' tests that records what the dialogs send.
+#include <vector>
+
+#include "IConference.h"
+
+namespace MeetCoreWindowKit {
+
+// Records the role changes and the roster updates; everything else does nothing.
+class CRecordingConference : public IConference
+{
+public:
+    struct CRoleChange
+    {
+        DWORD m_dwOld;
+        DWORD m_dwNew;
+        DWORD m_dwUser;
+        bool operator==(const CRoleChange&) const = default;
+    };
+
+    DWORD AddReference() override { return 1; }
+    DWORD ReleaseReference() override { return 1; }
+    int JoinConference(const CConfDetailInfo&, const CQuenRosterInfo&, WORD, const CKwString*, BOOL, DWORD) override
+    {
+        return 0;
+    }
+    int LeaveConference(int, BOOL) override { return 0; }
+    int CreateSubConference(CQuenSubConference&, const CCmUserID&, IConferenceSink*, IConference**) override
+    {
+        return 0;
+    }
+    int DestorySubConference(const CKwString&) override { return 0; }
+    int UpdateSubConference(WORD, CUpdateSubConference*) override { return 0; }
+    int UpdateResource(WORD, CUpdateResource*) override { return 0; }
+    int UpdateChannel(WORD, CUpdateChannel*) override { return 0; }
+    int UpdateRoster(const CQuenRosterInfo& aInfo) override
+    {
+        m_Rosters.push_back(aInfo);
+        return 0;
+    }
+    int SetUserRole(DWORD aOldRole, DWORD aNewRole, const CQuenSID& aUserID, DWORD) override
+    {
+        m_Roles.push_back(CRoleChange{aOldRole, aNewRole, aUserID.GetBuffer()});
+        return 0;
+    }
+    int SetUserPriviledge(WORD, CUpdatePriviledge*) override { return 0; }
+    int SetUserStatus(DWORD, DWORD, const CQuenSID&) override { return 0; }
+    int SetConferenceStatus(CONF_STATUS_TYPE) override { return 0; }
+    int EjectUser(const CQuenSID&) override { return 0; }
+    int SendData(const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) override { return 0; }
+    int CreateSession(const CSessionKey&, WORD, CQuenResource*, const CKwString&) override { return 0; }
+    int CloseSession(const CSessionKey&, int) override { return 0; }
+    int SetOption(DWORD, void*) override { return 0; }
+    int GetOption(DWORD, void*) override { return 0; }
+    int EncryptData(const char*, DWORD, char*, DWORD&) override { return 0; }
+    int DecryptData(const char*, DWORD, char*, DWORD&) override { return 0; }
+    int InviteH323User(const CKwString&, const CKwString&, const CKwString&, DWORD) override { return 0; }
+
+    std::vector<CRoleChange> m_Roles;
+    std::vector<CQuenRosterInfo> m_Rosters;
+};
+
+} // namespace MeetCoreWindowKit
