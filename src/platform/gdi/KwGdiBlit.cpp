@@ -52,6 +52,8 @@ public:
         m_Same = !aSrc.Indexed() && !aDst.Indexed();
     }
     bool Identity() const { return m_Same; }
+    // Destination values of an indexed source's values, one for each.
+    const std::vector<uint32_t>& Table() const { return m_Table; }
     // The value a 32-bit source pixel must have to give 1 in a 1-bit destination.
     uint32_t SourceBk() const { return m_SrcBk; }
     uint32_t operator()(uint32_t aValue)
@@ -266,6 +268,43 @@ void MonoRopRow(BYTE* aDst, const BYTE* aBits, LONG aFrom, LONG aTo, const CKwSo
     }
 }
 
+// Pixels aSx ... aSx + aCount - 1 of a 4-, 8- or 24-bit row as 32-bit values, indexed ones through their table.
+void ConvertRow32(uint32_t* aDst, int aBpp, const BYTE* aRow, LONG aSx, LONG aCount,
+                  const std::vector<uint32_t>& aTable)
+{
+    if (aCount <= 0)
+        return;
+    const uint32_t* table = aTable.data();
+    switch (aBpp) {
+    case 24: {
+        const BYTE* p = aRow + static_cast<size_t>(aSx) * 3;
+        // Four bytes at a time but for the last pixel, whose fourth byte may lie past the store.
+        LONG i = 0;
+        for (; i + 1 < aCount; ++i, p += 3) {
+            uint32_t v;
+            std::memcpy(&v, p, sizeof(v));
+            aDst[i] = v & 0x00FFFFFFu;
+        }
+        aDst[i] =
+            static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16);
+        break;
+    }
+    case 8: {
+        const BYTE* p = aRow + aSx;
+        for (LONG i = 0; i < aCount; ++i)
+            aDst[i] = table[p[i]] & 0x00FFFFFFu;
+        break;
+    }
+    default:
+        for (LONG i = 0; i < aCount; ++i) {
+            const LONG x = aSx + i;
+            const BYTE b = aRow[x >> 1];
+            aDst[i] = table[(x & 1) ? (b & 0x0Fu) : (b >> 4)] & 0x00FFFFFFu;
+        }
+        break;
+    }
+}
+
 // One axis of a stretch: for each destination step, the first source index and how many it covers.
 struct CKwAxis
 {
@@ -344,6 +383,10 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                           pattern.m_Solid && pattern.m_Holes.empty() && g_BlitRows.load(std::memory_order_relaxed) &&
                           ((aSrc->m_Bpp == 1 && (target->m_Bpp == 32 || target->m_Bpp == 1)) ||
                            (aSrc->m_Bpp == 32 && target->m_Bpp == 1));
+    // Unstretched copies of 4-, 8- and 24-bit stores (pictures as read from their files) into a 32-bit one.
+    const bool convertRows = needSource && aRop == 0xCC && !plainCopy && w == sw && h == sh && !mirrorX && !mirrorY &&
+                             target->m_Bpp == 32 && (aSrc->m_Bpp == 4 || aSrc->m_Bpp == 8 || aSrc->m_Bpp == 24) &&
+                             g_BlitRows.load(std::memory_order_relaxed);
     // A 1-bit destination takes the operation with its pattern bit on every bit.
     const CKwSolidRop solidMono(aRop, pattern.m_Value & 1u ? 0xFFFFFFFFu : 0u);
     std::vector<BYTE> monoBits;
@@ -396,6 +439,15 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                 const uint32_t* s = reinterpret_cast<const uint32_t*>(aSrc->Row(static_cast<int>(sy))) + (sxa - r.left);
                 uint32_t* d = reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y)));
                 RopRow32(aRop, solid, d, s, a, b);
+                continue;
+            }
+            if (convertRows) {
+                // Source pixel x + off for destination pixel x, inside the source's columns for x in [a, b).
+                const LONG off = sx0 - x0;
+                const LONG a = std::max<LONG>(r.left, -off);
+                const LONG b = std::min<LONG>(r.right, aSrc->m_Width - off);
+                ConvertRow32(reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y))) + a, aSrc->m_Bpp,
+                             aSrc->Row(static_cast<int>(sy)), a + off, b - a, convert->Table());
                 continue;
             }
             if (monoRows) {

@@ -469,7 +469,26 @@ enum EKwStoreKind
     KW_STORE_DIB1, // black and white
     KW_STORE_DIB1_COLOURED, // a colour table of red and blue
     KW_STORE_DDB1,
+    KW_STORE_DIB24,
+    KW_STORE_DIB8, // 200 colours, so some values lie past the table
+    KW_STORE_DIB4,
 };
+
+int BitsOf(EKwStoreKind aKind)
+{
+    switch (aKind) {
+    case KW_STORE_DIB32:
+        return 32;
+    case KW_STORE_DIB24:
+        return 24;
+    case KW_STORE_DIB8:
+        return 8;
+    case KW_STORE_DIB4:
+        return 4;
+    default:
+        return 1;
+    }
+}
 
 class CKwStore
 {
@@ -480,14 +499,19 @@ public:
         if (aKind == KW_STORE_DDB1) {
             m_Bitmap = CreateBitmap(aWidth, aHeight, 1, 1, nullptr);
         } else {
-            std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD), 0);
+            std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
             auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
             bi->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
             bi->bmiHeader.biWidth = aWidth;
             bi->bmiHeader.biHeight = aBottomUp ? aHeight : -aHeight;
             bi->bmiHeader.biPlanes = 1;
-            bi->bmiHeader.biBitCount = aKind == KW_STORE_DIB32 ? 32 : 1;
-            if (aKind == KW_STORE_DIB1) {
+            bi->bmiHeader.biBitCount = static_cast<WORD>(BitsOf(aKind));
+            if (aKind == KW_STORE_DIB8 || aKind == KW_STORE_DIB4) {
+                bi->bmiHeader.biClrUsed = aKind == KW_STORE_DIB8 ? 200 : 16;
+                for (unsigned i = 0; i < bi->bmiHeader.biClrUsed; ++i)
+                    bi->bmiColors[i] =
+                        RGBQUAD{static_cast<BYTE>(i * 7), static_cast<BYTE>(i * 13 + 5), static_cast<BYTE>(255 - i), 0};
+            } else if (aKind == KW_STORE_DIB1) {
                 bi->bmiColors[1] = RGBQUAD{255, 255, 255, 0};
             } else if (aKind == KW_STORE_DIB1_COLOURED) {
                 bi->bmiColors[0] = RGBQUAD{0, 0, 255, 0};
@@ -496,6 +520,15 @@ public:
             m_Bitmap = CreateDIBSection(m_Dc, bi, DIB_RGB_COLORS, &m_Bits, nullptr, 0);
         }
         m_Old = SelectObject(m_Dc, m_Bitmap);
+        m_Size = static_cast<size_t>((aWidth * BitsOf(aKind) + 31) / 32 * 4) * static_cast<size_t>(aHeight);
+        if (BitsOf(aKind) > 1 && BitsOf(aKind) < 32) {
+            // Any bytes, row ends included.
+            uint32_t seed = static_cast<uint32_t>(aKind) * 31u + static_cast<uint32_t>(aWidth);
+            for (size_t i = 0; i < m_Size; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                static_cast<BYTE*>(m_Bits)[i] = static_cast<BYTE>(seed >> 16);
+            }
+        }
         // Pixels of every kind of value, the key colour a third of them in a 32-bit store, some of those with a
         // fourth byte that is not 0.
         uint32_t seed = static_cast<uint32_t>(aKind) * 7919u + static_cast<uint32_t>(aWidth);
@@ -503,7 +536,9 @@ public:
             for (int x = 0; x < aWidth; ++x) {
                 seed = seed * 1103515245u + 12345u;
                 uint32_t r = seed >> 8;
-                if (aKind == KW_STORE_DIB32) {
+                if (BitsOf(aKind) > 1 && BitsOf(aKind) < 32) {
+                    continue;
+                } else if (aKind == KW_STORE_DIB32) {
                     uint32_t v = r % 3 == 0 ? 0x00FF00FFu : (r & 0x00FFFFFFu);
                     if (r % 7 == 0)
                         v |= 0x5A000000u;
@@ -535,9 +570,16 @@ public:
         EXPECT_TRUE(KwGdiCapture(m_Bitmap, w, h, pixels));
         return pixels;
     }
+    // The store's bytes as they lie, fourth bytes and row ends included (DIB sections only).
+    std::vector<BYTE> Bytes() const
+    {
+        const auto* bits = static_cast<const BYTE*>(m_Bits);
+        return std::vector<BYTE>(bits, bits + m_Size);
+    }
 
 private:
     EKwStoreKind m_Kind;
+    size_t m_Size = 0;
     HDC m_Dc = nullptr;
     HBITMAP m_Bitmap = nullptr;
     HGDIOBJ m_Old = nullptr;
@@ -629,6 +671,46 @@ TEST(KwGdiBlitTest, SolidFillsByRowsGiveThePixelsOfThePlainOnes)
                 }
                 KwGdiUseBlitRows(true);
                 ASSERT_EQ(out[0], out[1]) << "kind " << kind << " rop " << std::hex << rop << " colour " << colour;
+            }
+        }
+    }
+}
+
+// Unstretched copies of pictures of 4, 8, 24 and 32 bits into a 32-bit store taken a row at a time give the bytes
+// of the copy that maps every pixel alone, whatever the rows' order, clip and places.
+TEST(KwGdiBlitTest, PictureCopiesByRowsGiveTheBytesOfThePlainOnes)
+{
+    const CKwMonoGeometry geometries[] = {
+        {0, 0, 45, 13, 0, 0, false}, {3, 1, 37, 11, 5, 2, true}, {-6, -2, 40, 12, 1, 0, false},
+        {9, 2, 40, 12, 17, 1, true}, {13, 4, 3, 5, 2, 6, false}, {2, 3, 20, 9, -4, 8, false}, // source rows and
+        {1, 0, 1, 1, 44, 12, false}, // columns before and past its edges; its last pixel alone
+    };
+    for (EKwStoreKind from : {KW_STORE_DIB24, KW_STORE_DIB8, KW_STORE_DIB4, KW_STORE_DIB32}) {
+        for (bool fromBottomUp : {false, true}) {
+            CKwStore src(from, 45, 13, fromBottomUp);
+            for (bool toBottomUp : {false, true}) {
+                for (const CKwMonoGeometry& g : geometries) {
+                    std::vector<BYTE> out[2];
+                    for (int form = 0; form < 2; ++form) {
+                        KwGdiUseBlitRows(form == 1);
+                        CKwStore dst(KW_STORE_DIB32, 50, 15, toBottomUp);
+                        if (g.m_Clipped) {
+                            HRGN a = CreateRectRgn(0, 0, 20, 15);
+                            HRGN b = CreateRectRgn(26, 3, 50, 12);
+                            CombineRgn(a, a, b, RGN_OR);
+                            SelectClipRgn(dst.Dc(), a);
+                            DeleteObject(a);
+                            DeleteObject(b);
+                        }
+                        EXPECT_TRUE(BitBlt(dst.Dc(), g.m_Dx, g.m_Dy, g.m_W, g.m_H, src.Dc(), g.m_Sx, g.m_Sy, SRCCOPY));
+                        out[form] = dst.Bytes();
+                    }
+                    KwGdiUseBlitRows(true);
+                    ASSERT_EQ(out[0], out[1])
+                        << "from " << BitsOf(from) << " bits" << (fromBottomUp ? " bottom-up" : "")
+                        << (toBottomUp ? " to bottom-up" : "") << " at " << g.m_Dx << "," << g.m_Dy << " " << g.m_W
+                        << "x" << g.m_H << " from " << g.m_Sx << "," << g.m_Sy;
+                }
             }
         }
     }
