@@ -4,3 +4,4 @@ kw_fuzz(upgrader_version_list SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/upgrader_versi
         LIBS upgrader_objects kwplatform)
 kw_fuzz(upgrader_description SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/upgrader_description_fuzz.cpp
         LIBS upgrader_objects kwplatform)
+kw_fuzz(upgrader_zip SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/upgrader_zip_fuzz.cpp LIBS upgrader_objects kwplatform)

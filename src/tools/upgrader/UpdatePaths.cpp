@@ -225,6 +225,24 @@ int DeleteFolderTree(const char* aPath)
     return RemoveDirectoryA(folder.c_str()) ? 1 : 0;
 }
 
+void DeleteUpdateTemp(const char* aTempFolder)
+{
+    std::string root;
+    GetTempRoot(aTempFolder, &root);
+    for (int kind = 0; kind <= 4; ++kind) {
+        std::string folder = root + std::to_string(kind);
+        DWORD attributes = GetFileAttributesA(folder.c_str());
+        // A link the caller put there under one of these names is not the updater's.
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            DeleteFolderTree(folder.c_str());
+        }
+    }
+    std::string own = ExeFolderWithoutSlash() + "\\UpdateTemp\\";
+    if (strcasecmp(root.c_str(), own.c_str()) == 0) {
+        RemoveDirectoryA(root.c_str());
+    }
+}
+
 void TrimText(std::string* aOut, const std::string& aIn)
 {
     size_t first = aIn.find_first_not_of(kTrimSet);

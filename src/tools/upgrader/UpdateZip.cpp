@@ -14,10 +14,11 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 
-// One entry to aOut; false (the partial output removed) on any failure.
+// One entry to aOut; false, with nothing left at aOut (an earlier entry's output neither), on any failure.
 bool ExtractCurrent(unzFile aZip, const char* aPassword, const std::string& aOut)
 {
     if (unzOpenCurrentFilePassword(aZip, aPassword) != UNZ_OK) {
+        DeleteFileA(aOut.c_str());
         return false;
     }
     FILE* out = KwPlatformFopen(aOut.c_str(), "wb");
@@ -40,7 +41,7 @@ bool ExtractCurrent(unzFile aZip, const char* aPassword, const std::string& aOut
     if (out != nullptr && fclose(out) != 0) {
         ok = false;
     }
-    if (!ok && out != nullptr) {
+    if (!ok) {
         DeleteFileA(aOut.c_str());
     }
     return ok;
