@@ -197,8 +197,6 @@ void CConfManage::InitFromMainConf()
     NotifySecondScreen(FALSE);
 }
 
-void CConfManage::OnLeaveConferenceConfirm() {}
-void CConfManage::OnLeaveConference(int, const CQuenSID&) {}
 void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
 void CConfManage::OnChannelUpdate(WORD, CUpdateChannel*) {}
 void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}

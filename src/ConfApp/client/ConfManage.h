@@ -91,6 +91,8 @@ public:
     // main controller's settings. Nothing in a main controller.
     void InitFromMainConf();
     bool IsSubConf() const { return m_bMainConf == 0; }
+    // The main controller's sub-conference frame is a window.
+    bool IsSubConfWindowOpen() const;
 
     // Role tests of a role word.
     static bool IsHostRole(DWORD aRole) { return (aRole & KW_ROLE_HOST) != 0; }
@@ -230,6 +232,7 @@ public:
     int m_nLastError = 0;
     DWORD m_bCreating = 0;
     DWORD m_bRecreating = 0;
+    DWORD m_bRecreateLeavePending = 0; // CreateConference's leave is not answered yet
     DWORD m_bConnect = 0;
     DWORD m_bLeftByServer = 0;
     DWORD m_bReconnectTimerSet = 0;
@@ -237,6 +240,7 @@ public:
     DWORD m_bReconnectNotify = 0;
     DWORD m_bClosing = 0;
     DWORD m_bEjected = 0;
+    DWORD m_bEjectedTold = 0; // the ejection's box was shown: once, whether the eject or the leave answer came first
     DWORD m_bFirstJoin = 1;
     DWORD m_bEnrollFlag = 0;
     DWORD m_bLocked = 0;

@@ -49,7 +49,11 @@ void CConfManage::LeaveConference()
     }
     // A host's leave ends the meeting unless its type keeps it going without one.
     const BOOL close = host && (m_ConfCreateInfo.m_dwMeetingType & 0x800u) == 0 ? TRUE : FALSE;
-    m_pConference->LeaveConference(40501, close);
+    const int result = m_pConference->LeaveConference(40501, close);
+    // The answer comes later, after CreateConference has returned: it must still know it ends no meeting.
+    if (result == 0 && m_bRecreating != 0) {
+        m_bRecreateLeavePending = 1;
+    }
 }
 
 void CConfManage::OnLeave(BOOL aHide)

@@ -108,17 +108,6 @@ void CConfManage::OnUserStatus(const CQuenSID& aSrcID, const CQuenSID& aUpdatedI
     m_VLWindow.UpdateVisitor(VLChange(m_ConfVLManage.UpdateStatus(aUpdatedID, aNewStatus)), 0);
 }
 
-void CConfManage::OnEjectUser(const CQuenSID& aUserID)
-{
-    KW_INFO_TRACE("CConfManage::OnEjectUser");
-    m_VLWindow.RemoveUser(&aUserID, &aUserID);
-    if (IsSameNode(aUserID, m_ConfCreateInfo.m_UserInfo.GetUserId())) {
-        m_bEjected = 1;
-        KW_INFO_TRACE("CConfManage::OnEjectUser HIDE_WINDOW");
-        OnLeave(1);
-    }
-}
-
 void CConfManage::ApplyRole(CQuenSID aId, DWORD aNewRole, DWORD aOldRole)
 {
     const DWORD node = aId.GetBuffer();

@@ -562,6 +562,20 @@ void CKwConfServer::EndMeeting(const std::string& aConfID, int aReason)
     RemoveDropped();
 }
 
+bool CKwConfServer::EndParticipation(const std::string& aConfID, DWORD aNode, int aReason)
+{
+    CKwConfServerPeer* pPeer = FindNode(aConfID, aNode);
+    if (!pPeer) {
+        KW_INFO_TRACE("CKwConfServer::EndParticipation, no member, node=" << aNode);
+        return false;
+    }
+    CQuenSvrLeaveNotifyPdu notify(kServerSID, CQuenSID(), kServerSID, aReason);
+    Send(pPeer, notify);
+    Remove(pPeer, true);
+    RemoveDropped();
+    return true;
+}
+
 void CKwConfServer::OnPeerOverflow(CKwConfServerPeer* aPeer)
 {
     CKwConfServerPeer* pMember = aPeer->m_pCommand ? aPeer->m_pCommand : aPeer;

@@ -93,6 +93,9 @@ public:
 
     // Ends a meeting: every participant gets a leave notification with aReason.
     void EndMeeting(const std::string& aConfID, int aReason);
+    // Ends one participation: that member gets a leave notification with aReason and the others see it go. False
+    // when the node is no member of the meeting.
+    bool EndParticipation(const std::string& aConfID, DWORD aNode, int aReason);
     // Drops every connection of the meeting with a disconnect the clients do not resume.
     void CutMeeting(const std::string& aConfID);
     // Closes the bound data connections of the meeting's participants.

@@ -72,12 +72,13 @@ TEST(ConfManageLeaveTest, LeavesOnceWithTheCloseFlagOfItsRoleAndMeetingType)
         CKwTestLogProbe log;
         m.OnLeave(FALSE);
         m.OnLeave(TRUE);
+        EXPECT_TRUE(IsWindowVisible(p.m_hFrame)) << "the first call did not hide";
         ASSERT_TRUE(host.PumpUntil([&] { return host.Server().CountOf(QUEN_PDU_LEAVE_CONF_RQST) >= 1; }, "the leave"));
         host.Advance(3000);
         EXPECT_EQ(LeaveFlags(host.Server()), std::vector<int>{k.close});
         EXPECT_EQ(log.CountContaining("CConfManage::OnLeave, enter"), 1u);
         EXPECT_EQ(log.CountContaining("CConfManage::OnLeave, HIDE_WINDOW"), 0u) << "the first call did not hide";
-        EXPECT_TRUE(IsWindowVisible(p.m_hFrame));
+        EXPECT_FALSE(IsWindow(p.m_hFrame)) << "closed once the leave was answered";
         EXPECT_EQ(m.m_ConfCreateInfo.m_SessionRequests[0].m_dwWords[1], 0u);
     }
 }
