@@ -213,6 +213,7 @@ public:
     _TConInfo m_ConfInfo;
     std::vector<CKwString> m_H323IPList; // "h323ip.ini"
     std::vector<CKwString> m_H323ServerList; // "h323server.ini"
+    std::vector<CKwString> m_H323InvitedList; // the terminals brought into the meeting
     std::vector<CKwString> m_DialledList; // dialled in this conference
     CConfManage* m_pSubConf = nullptr;
     CConfManage* m_pMainConf = nullptr;

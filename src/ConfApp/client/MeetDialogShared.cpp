@@ -46,6 +46,29 @@ BOOL InitDialogBmpButtonSized(HWND aDialog, CPellamBmpButton& aButton, int aId, 
     return TRUE;
 }
 
+void DrawControlFrame(HWND aDialog, HDC aDc, int aId, COLORREF aColor)
+{
+    HWND control = ::GetDlgItem(aDialog, aId);
+    RECT r{};
+    if (control == nullptr || !::GetWindowRect(control, &r)) {
+        return;
+    }
+    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    ::ScreenToClient(aDialog, &corners[0]);
+    ::ScreenToClient(aDialog, &corners[1]);
+    HBRUSH brush = ::CreateSolidBrush(aColor);
+    const RECT lines[4] = {
+        {corners[0].x, corners[0].y, corners[1].x, corners[0].y + 1},
+        {corners[0].x, corners[0].y, corners[0].x + 1, corners[1].y},
+        {corners[0].x, corners[1].y - 1, corners[1].x, corners[1].y},
+        {corners[1].x - 1, corners[0].y, corners[1].x, corners[1].y},
+    };
+    for (const RECT& line : lines) {
+        ::FillRect(aDc, &line, brush);
+    }
+    ::DeleteObject(brush);
+}
+
 void StdStringToUString(const CKwString& aText, CUString& aOut)
 {
     // Decoded byte by byte: the string's buffer need not be aligned for UTF-16 units.
@@ -55,4 +78,14 @@ void StdStringToUString(const CKwString& aText, CUString& aOut)
     }
     CUString text(wide.c_str(), static_cast<int>(wide.size()));
     aOut = text;
+}
+
+CKwString UStringToStdString(const WCHAR* aText)
+{
+    CKwString bytes;
+    for (const WCHAR* p = aText; p != nullptr && *p != 0; ++p) {
+        bytes.push_back(static_cast<char>(*p & 0xFF));
+        bytes.push_back(static_cast<char>((*p >> 8) & 0xFF));
+    }
+    return bytes;
 }

@@ -11,6 +11,8 @@ class CUString;
 
 // The client core's background behind static texts.
 constexpr COLORREF kMeetStaticBack = RGB(224, 232, 243);
+// The frame drawn around a dialog's edits and lists.
+constexpr COLORREF kMeetControlFrame = RGB(189, 201, 203);
 // The size the dialogs give their OK and Cancel pictures.
 constexpr int kMeetButtonWidth = 55;
 constexpr int kMeetButtonHeight = 20;
@@ -27,5 +29,10 @@ KW_MEETCORE_EXPORT BOOL InitDialogBmpButton(HWND aDialog, CPellamBmpButton& aBut
 // The same, with the disabled picture aDisabled, moved to 55 x 20 at its template place.
 KW_MEETCORE_EXPORT BOOL InitDialogBmpButtonSized(HWND aDialog, CPellamBmpButton& aButton, int aId, UINT aNormal,
                                                  UINT aPressed, UINT aDisabled);
+// A one-pixel frame in aColor around the dialog's control aId: top and left on its rectangle, bottom and right one
+// pixel inside it.
+KW_MEETCORE_EXPORT void DrawControlFrame(HWND aDialog, HDC aDc, int aId, COLORREF aColor);
 // aOut set to the UTF-16LE text that aText's bytes hold (two bytes a unit; an odd last byte is no unit).
 KW_MEETCORE_EXPORT void StdStringToUString(const CKwString& aText, CUString& aOut);
+// The other way: aText (NUL-ended UTF-16) as UTF-16LE bytes, as the roster and the conference carry names.
+KW_MEETCORE_EXPORT CKwString UStringToStdString(const WCHAR* aText);

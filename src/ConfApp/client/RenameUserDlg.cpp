@@ -31,16 +31,6 @@ std::u16string RenameCurrent(const CQuenRosterInfo& aUser)
     return name.cw_str() != nullptr ? std::u16string(name.cw_str()) : std::u16string();
 }
 
-CKwString RenameBytes(const WCHAR* aText)
-{
-    CKwString bytes;
-    for (const WCHAR* p = aText; *p != 0; ++p) {
-        bytes.push_back(static_cast<char>(*p & 0xFF));
-        bytes.push_back(static_cast<char>((*p >> 8) & 0xFF));
-    }
-    return bytes;
-}
-
 } // namespace
 
 CRenameUserDlg::CRenameUserDlg(CConfManage* aManage, CQuenRosterInfo* aUser)
@@ -90,25 +80,7 @@ LRESULT CRenameUserDlg::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
     RECT client{};
     GetClientRect(&client);
     ::FillRect(dc, &client, m_hBrush != nullptr ? m_hBrush : m_pManage->m_hBrushLight);
-    HWND name = GetDlgItem(kNameId);
-    RECT edit{};
-    if (name != nullptr && ::GetWindowRect(name, &edit)) {
-        POINT corners[2] = {{edit.left, edit.top}, {edit.right, edit.bottom}};
-        ::ScreenToClient(m_hWnd, &corners[0]);
-        ::ScreenToClient(m_hWnd, &corners[1]);
-        // Top and left on the edit's rectangle, bottom and right one pixel inside it.
-        HBRUSH frame = ::CreateSolidBrush(kEditFrame);
-        const RECT lines[4] = {
-            {corners[0].x, corners[0].y, corners[1].x, corners[0].y + 1},
-            {corners[0].x, corners[0].y, corners[0].x + 1, corners[1].y},
-            {corners[0].x, corners[1].y - 1, corners[1].x, corners[1].y},
-            {corners[1].x - 1, corners[0].y, corners[1].x, corners[1].y},
-        };
-        for (const RECT& line : lines) {
-            ::FillRect(dc, &line, frame);
-        }
-        ::DeleteObject(frame);
-    }
+    DrawControlFrame(m_hWnd, dc, kNameId, kMeetControlFrame);
     return 0;
 }
 
@@ -154,7 +126,7 @@ LRESULT CRenameUserDlg::OnOK(WORD, WORD, HWND, BOOL&)
     IConference* conference = m_pManage->GetConference();
     if (m_pUser != nullptr && conference != nullptr) {
         CQuenRosterInfo renamed = *m_pUser;
-        renamed.SetImUserName(RenameBytes(text.data()));
+        renamed.SetImUserName(UStringToStdString(text.data()));
         const int result = conference->UpdateRoster(renamed);
         KW_INFO_TRACE("CRenameUserDlg::OnOK, user " << m_pUser->User2NodeId() << " renamed, result=" << result);
     } else {

@@ -23,7 +23,6 @@ public:
     };
     static constexpr int kNameId = 1090;
     static constexpr int kMaxName = 20;
-    static constexpr COLORREF kEditFrame = RGB(189, 201, 203);
 
     BEGIN_MSG_MAP(CRenameUserDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)

@@ -6,7 +6,7 @@
 
 namespace MeetCoreWindowKit {
 
-// Records the role changes and the roster updates; everything else does nothing.
+// Records the role changes, the roster updates and the H.323 invitations; everything else does nothing.
 class CRecordingConference : public IConference
 {
 public:
@@ -54,10 +54,24 @@ public:
     int GetOption(DWORD, void*) override { return 0; }
     int EncryptData(const char*, DWORD, char*, DWORD&) override { return 0; }
     int DecryptData(const char*, DWORD, char*, DWORD&) override { return 0; }
-    int InviteH323User(const CKwString&, const CKwString&, const CKwString&, DWORD) override { return 0; }
+    int InviteH323User(const CKwString& aServer, const CKwString& aAddress, const CKwString& aName,
+                       DWORD aCallIn) override
+    {
+        m_H323.push_back(CH323Invite{aServer, aAddress, aName, aCallIn});
+        return 0;
+    }
 
     std::vector<CRoleChange> m_Roles;
     std::vector<CQuenRosterInfo> m_Rosters;
+    struct CH323Invite
+    {
+        CKwString m_strServer;
+        CKwString m_strAddress;
+        CKwString m_strName; // UTF-16LE bytes
+        DWORD m_dwCallIn;
+        bool operator==(const CH323Invite&) const = default;
+    };
+    std::vector<CH323Invite> m_H323;
 };
 
 } // namespace MeetCoreWindowKit
