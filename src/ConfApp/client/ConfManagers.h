@@ -1,7 +1,8 @@
 #pragma once
 // The least forms of what the controller holds beside its windows: the attendee list model, the sub-conference
-// list and record, the bulletin record and the component managers. Each is bound to its controller and keeps only
+// list and record and the component managers. Each is bound to its controller and keeps only
 // the state the controller reads today; the later parts fill them in place. UI thread only.
+#include "BulletinMsg.h"
 #include "ComponentManage.h"
 #include "ConfVLManage.h"
 #include "KwMeetCoreExport.h"
@@ -38,24 +39,6 @@ public:
 
 private:
     CSubConfInfo* m_pHead = nullptr;
-};
-
-// A bulletin: its id text and show time (-1: none).
-class KW_MEETCORE_EXPORT CBulletinMsg
-{
-public:
-    void Reset()
-    {
-        m_strID.clear();
-        m_nShowTime = -1;
-    }
-    BOOL IsSame(const CBulletinMsg& aOther) const
-    {
-        return !m_strID.empty() && m_strID == aOther.m_strID && m_nShowTime == aOther.m_nShowTime;
-    }
-
-    CKwString m_strID;
-    int m_nShowTime = -1;
 };
 
 // The voice or the video manager, by its session type.

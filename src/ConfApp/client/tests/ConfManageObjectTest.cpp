@@ -73,7 +73,8 @@ struct CMainAndSub
         info.m_dwDefaultPosition = 5;
         info.m_strHostKey = "hostkey";
         info.m_strKeyWord = "keyword";
-        main.m_CurBulletin.m_strID = "b1";
+        main.m_CurBulletin.m_strId = "b1";
+        main.m_CurBulletin.SetText(std::string("h\0i\0", 4));
         main.m_CurBulletin.m_nShowTime = 30;
         sub.m_pMainConf = &main;
         sub.m_OwnSubConf.m_SubConf.m_ConfInfo.m_confID = "sub-1";

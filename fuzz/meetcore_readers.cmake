@@ -1,0 +1,3 @@
+# The client core's readers of outside bytes: the bulletin record off the wire and the H.323 address files.
+kw_fuzz(meetcore_bulletin SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/meetcore_bulletin_fuzz.cpp LIBS kwmeetcore)
+kw_fuzz(meetcore_h323file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/meetcore_h323file_fuzz.cpp LIBS kwmeetcore)
