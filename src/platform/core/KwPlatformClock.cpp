@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -121,7 +122,23 @@ struct CKwClockState
         StoreLocked(settings);
     }
 
-    LONGLONG Virtual() const { return Load().VirtualAt(RawNs(CLOCK_MONOTONIC)); }
+    LONGLONG Virtual() const
+    {
+        CKwClockSettings settings = Load();
+        return settings.m_manual ? settings.m_virtualBase : settings.VirtualAt(RawNs(CLOCK_MONOTONIC));
+    }
+
+    // The same at the resolution of the kernel's tick when the clock runs at real speed (the coarse clock costs a
+    // seventh of the precise one); never ahead of Virtual(), never behind the last rebase.
+    LONGLONG CoarseVirtual() const
+    {
+        CKwClockSettings settings = Load();
+        if (settings.m_manual)
+            return settings.m_virtualBase;
+        if (settings.m_speed != 1.0)
+            return settings.VirtualAt(RawNs(CLOCK_MONOTONIC));
+        return settings.VirtualAt(std::max(RawNs(CLOCK_MONOTONIC_COARSE), settings.m_realBase));
+    }
 
     // Unix ns of the virtual wall clock.
     LONGLONG Wall() const
@@ -555,6 +572,11 @@ LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* aSecond)
 }
 
 } // extern "C"
+
+DWORD KwPlatformCoarseTickCount()
+{
+    return static_cast<DWORD>(State().CoarseVirtual() / kNsPerMs);
+}
 
 double KwPlatformClockSpeed()
 {

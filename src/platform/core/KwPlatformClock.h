@@ -48,6 +48,9 @@ KW_PLATFORM_EXPORT DWORD GetTimeZoneInformation(LPTIME_ZONE_INFORMATION aZone);
 KW_PLATFORM_EXPORT LONG CompareFileTime(const FILETIME* aFirst, const FILETIME* aSecond); // -1, 0, 1
 }
 
+// GetTickCount at the kernel tick's resolution (a few ms, as coarse as the system's own tick count) while the clock
+// runs at real speed, exactly GetTickCount otherwise: the time of messages, read for every post.
+KW_PLATFORM_EXPORT DWORD KwPlatformCoarseTickCount();
 // Speed factor: read once from env KW_CLOCK_SPEED (default 1.0; values <= 0 or unreadable are 1.0). Virtual time
 // runs this many times faster than real time.
 KW_PLATFORM_EXPORT double KwPlatformClockSpeed();

@@ -299,7 +299,7 @@ MSG KwMakeMsg(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     msg.message = aMessage;
     msg.wParam = aWParam;
     msg.lParam = aLParam;
-    msg.time = GetTickCount();
+    msg.time = KwPlatformCoarseTickCount();
     uint64_t stamp = g_CursorStamp.load(std::memory_order_relaxed);
     msg.pt.x = static_cast<LONG>(static_cast<uint32_t>(stamp >> 32));
     msg.pt.y = static_cast<LONG>(static_cast<uint32_t>(stamp));

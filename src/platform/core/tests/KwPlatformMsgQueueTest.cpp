@@ -596,6 +596,49 @@ TEST_F(CKwMsgQueueTest, TimerPeriodsRunOnTheVirtualClock)
     KwPlatformClockSetSpeed(1.0);
 }
 
+// A posted message carries the tick count of its post: exactly on the manual clock and on a fast one, within the
+// kernel tick's resolution at real speed (a few ms; a second allowed for a stalled machine); the virtual clock's
+// lead over real time is part of it in every mode.
+TEST_F(CKwMsgQueueTest, PostedMessageCarriesTheTickCountOfItsPost)
+{
+    struct CCase
+    {
+        const char* m_Name;
+        bool m_Manual;
+        double m_Speed;
+        int32_t m_Slack; // how far behind the count before the post the time may lie
+    } cases[] = {
+        {"manual", true, 1.0, 0},
+        {"real speed", false, 1.0, 1000},
+        {"fast", false, 1000.0, 0},
+    };
+    {
+        // Virtual time well ahead of the real monotonic clock, so a raw reading of it shows.
+        CKwTestClockHeld held;
+        KwPlatformClockAdvance(3600000);
+        KwPlatformWallClockShift(-3600000); // the wall clock stays true for the cases after this one
+    }
+    for (const CCase& c : cases) {
+        KwPlatformClockSetManual(c.m_Manual);
+        KwPlatformClockSetSpeed(c.m_Speed);
+        for (bool toThread : {false, true}) {
+            const DWORD before = GetTickCount();
+            ASSERT_TRUE(toThread ? PostThreadMessageA(GetCurrentThreadId(), kMsgA, 0, 0)
+                                 : PostMessageA(m_Hwnd, kMsgA, 0, 0));
+            const DWORD after = GetTickCount();
+            MSG msg{};
+            ASSERT_TRUE(PeekMessageA(&msg, nullptr, kMsgA, kMsgA, PM_REMOVE)) << c.m_Name;
+            const char* to = toThread ? " to the thread" : " to a window";
+            EXPECT_LE(static_cast<int32_t>(before - msg.time), c.m_Slack) << c.m_Name << to;
+            EXPECT_LE(static_cast<int32_t>(msg.time - after), 0) << c.m_Name << to;
+            if (c.m_Manual)
+                EXPECT_EQ(msg.time, before) << c.m_Name << to;
+        }
+    }
+    KwPlatformClockSetSpeed(1.0);
+    KwPlatformClockSetManual(false);
+}
+
 // --- across threads ---------------------------------------------------------------------------------------------
 
 // A thread with a window that pumps its queue until it gets WM_QUIT.
