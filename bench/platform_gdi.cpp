@@ -2,7 +2,8 @@
 // memcpy of its bytes and pixman's SRC composite; a raster-operation blit (SRCINVERT, and DSna through the general
 // evaluator) beside pixman's OVER (the nearest per-pixel operation it has) and a plain XOR loop; StretchBlt
 // 1280x720 -> 1920x1080 beside pixman with a nearest-filter scale; DrawText of a 100-character line beside cairo
-// drawing the same line with the same font file.
+// drawing the same line with the same font file; a 24-bit picture copied into 32 bits beside pixman's conversion;
+// a window's background fill beside pixman's solid fill.
 #include <benchmark/benchmark.h>
 
 #include <cairo-ft.h>
@@ -18,6 +19,7 @@
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
 #include "KwGdiDc.h"
+#include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 
@@ -91,6 +93,77 @@ void BM_PixmanSrc1080p(benchmark::State& aState)
     pixman_image_unref(s);
     pixman_image_unref(d);
     SetBytes(aState, static_cast<size_t>(kW) * kH * 4);
+}
+
+// A 24-bit picture into a 32-bit store (what loading a picture does), with the row form off (0) and on (1).
+void BM_BitBlt24To32_1080p(benchmark::State& aState)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kW;
+    info.bmiHeader.biHeight = -kH;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HDC srcDc = CreateCompatibleDC(nullptr);
+    HBITMAP src = CreateDIBSection(srcDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(srcDc, src);
+    for (size_t i = 0; i < static_cast<size_t>(kW) * kH * 3; ++i)
+        static_cast<BYTE*>(bits)[i] = static_cast<BYTE>(i * 2654435761u >> 24);
+    CKwBenchSurface dst(kW, kH);
+    KwGdiUseBlitRows(aState.range(0) != 0);
+    for (auto _ : aState) {
+        BitBlt(dst.m_Dc, 0, 0, kW, kH, srcDc, 0, 0, SRCCOPY);
+        benchmark::ClobberMemory();
+    }
+    KwGdiUseBlitRows(true);
+    DeleteDC(srcDc);
+    DeleteObject(src);
+    SetBytes(aState, static_cast<size_t>(kW) * kH * 4);
+}
+
+void BM_Pixman24To32_1080p(benchmark::State& aState)
+{
+    std::vector<uint32_t> src((static_cast<size_t>(kW) * 3 + 3) / 4 * kH);
+    for (size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<uint32_t>(i * 2654435761u);
+    CKwBenchSurface dst(kW, kH);
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_r8g8b8, kW, kH, src.data(), (kW * 3 + 3) / 4 * 4);
+    pixman_image_t* d = Pixman(dst.m_Bits, kW, kH);
+    for (auto _ : aState) {
+        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    SetBytes(aState, static_cast<size_t>(kW) * kH * 4);
+}
+
+// A window's background erase: FillRect of a solid brush over 1032x776 beside pixman's solid fill.
+constexpr int kWindowW = 1032;
+constexpr int kWindowH = 776;
+
+void BM_FillRectWindow(benchmark::State& aState)
+{
+    CKwBenchSurface dst(kWindowW, kWindowH);
+    HBRUSH brush = CreateSolidBrush(RGB(0xEC, 0xE9, 0xD8));
+    const RECT all{0, 0, kWindowW, kWindowH};
+    for (auto _ : aState) {
+        FillRect(dst.m_Dc, &all, brush);
+        benchmark::ClobberMemory();
+    }
+    DeleteObject(brush);
+    SetBytes(aState, static_cast<size_t>(kWindowW) * kWindowH * 4);
+}
+
+void BM_PixmanFillWindow(benchmark::State& aState)
+{
+    CKwBenchSurface dst(kWindowW, kWindowH);
+    for (auto _ : aState) {
+        pixman_fill(static_cast<uint32_t*>(dst.m_Bits), kWindowW, 32, 0, 0, kWindowW, kWindowH, 0x00D8E9ECu);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(aState, static_cast<size_t>(kWindowW) * kWindowH * 4);
 }
 
 void BM_BitBltSrcInvert1080p(benchmark::State& aState)
@@ -237,6 +310,10 @@ void BM_CairoText100(benchmark::State& aState)
 BENCHMARK(BM_BitBltSrcCopy1080p);
 BENCHMARK(BM_Memcpy1080p);
 BENCHMARK(BM_PixmanSrc1080p);
+BENCHMARK(BM_BitBlt24To32_1080p)->Arg(0)->Arg(1);
+BENCHMARK(BM_Pixman24To32_1080p);
+BENCHMARK(BM_FillRectWindow);
+BENCHMARK(BM_PixmanFillWindow);
 BENCHMARK(BM_BitBltSrcInvert1080p);
 BENCHMARK(BM_BitBltGeneralRop1080p);
 BENCHMARK(BM_XorLoop1080p);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "KwGdiPaths.h"
 
@@ -712,6 +713,40 @@ TEST(KwGdiBlitTest, PictureCopiesByRowsGiveTheBytesOfThePlainOnes)
                         << "x" << g.m_H << " from " << g.m_Sx << "," << g.m_Sy;
                 }
             }
+        }
+    }
+}
+
+// A solid fill sets each pixel of its spans inside the clip to the brush's colour, fourth byte 0, and no other,
+// whatever the span's length on either side of the length where rows change to the wide fill.
+TEST(KwGdiBlitTest, SolidFillSetsEveryPixelOfItsSpansAndNoOther)
+{
+    const int width = 1100;
+    const int height = 4;
+    const RECT clip[] = {{0, 0, 500, 4}, {530, 1, 1100, 3}};
+    const COLORREF colour = RGB(0x12, 0x34, 0x56);
+    for (int length : {3, 63, 64, 65, 129, 1031}) {
+        for (int left : {0, 1, 5, 470}) {
+            CKwStore dst(KW_STORE_DIB32, width, height, false);
+            std::vector<BYTE> expect = dst.Bytes();
+            const RECT span{left, 0, left + length, height};
+            for (int y = 0; y < height; ++y)
+                for (int x = span.left; x < std::min<int>(span.right, width); ++x)
+                    for (const RECT& c : clip)
+                        if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) {
+                            const uint32_t value = 0x00123456u;
+                            std::memcpy(&expect[(static_cast<size_t>(y) * width + x) * 4], &value, 4);
+                        }
+            HRGN a = CreateRectRgnIndirect(&clip[0]);
+            HRGN b = CreateRectRgnIndirect(&clip[1]);
+            CombineRgn(a, a, b, RGN_OR);
+            SelectClipRgn(dst.Dc(), a);
+            DeleteObject(a);
+            DeleteObject(b);
+            HBRUSH brush = CreateSolidBrush(colour);
+            EXPECT_TRUE(FillRect(dst.Dc(), &span, brush));
+            DeleteObject(brush);
+            ASSERT_EQ(dst.Bytes(), expect) << length << " pixels from " << left;
         }
     }
 }
