@@ -466,6 +466,7 @@ void RegisterAll()
         KwCtlRegisterComboBox();
         KwCtlRegisterScrollBar();
         KwCtlRegisterTrackBar();
+        KwCtlRegisterProgress();
         KwCtlRegisterToolTips();
         KwCtlRegisterHeader();
         KwCtlRegisterListView();

@@ -377,6 +377,55 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
     }
 }
 
+DWORD KwPlatformWaitServingSends(HANDLE aHandle, DWORD aMilliseconds)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    if (queue == nullptr) {
+        return WaitForSingleObject(aHandle, aMilliseconds);
+    }
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        while (KwQueueServeIncoming(queue)) {
+        }
+        DWORD wait = INFINITE;
+        if (aMilliseconds != INFINITE) {
+            ULONGLONG spent = GetTickCount64() - start;
+            wait = spent >= aMilliseconds ? 0 : static_cast<DWORD>(aMilliseconds - spent);
+        }
+        {
+            std::lock_guard<std::mutex> lock(queue->m_Mutex);
+            pollfd wake{queue->m_EventFd, POLLIN, 0};
+            queue->BeginSleepLocked(&wake, 1);
+            if (!queue->m_Incoming.empty()) {
+                wait = 0;
+            }
+            queue->m_Woken.store(false, std::memory_order_relaxed);
+        }
+        DWORD result = KwPlatformWaitObjectsOrFd(1, &aHandle, FALSE, wait, queue->m_EventFd, POLLIN);
+        {
+            std::lock_guard<std::mutex> lock(queue->m_Mutex);
+            queue->m_Sleeping = false;
+        }
+        if (result == WAIT_OBJECT_0 + 1) {
+            // Posted messages stay queued for the loop; only sent ones are served here.
+            queue->Drain();
+            continue;
+        }
+        if (result == WAIT_TIMEOUT) {
+            bool incoming;
+            {
+                std::lock_guard<std::mutex> lock(queue->m_Mutex);
+                incoming = !queue->m_Incoming.empty();
+            }
+            if (incoming || (aMilliseconds != INFINITE && GetTickCount64() - start < aMilliseconds)) {
+                continue;
+            }
+            return WAIT_TIMEOUT;
+        }
+        return result;
+    }
+}
+
 BOOL KwPlatformRunModalLoopWith(bool (*aDone)(void*), void* aContext)
 {
     CKwMsgQueue* queue = KwQueueCurrent();

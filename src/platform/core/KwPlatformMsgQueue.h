@@ -240,6 +240,10 @@ KW_PLATFORM_EXPORT BOOL KwPlatformPostToOwnWindow(HWND aWindow, UINT aMessage, W
 // takes a message (messages sent from other threads run, readiness of the wait sources becomes posted messages), it
 // is still the next message of the calling thread's queue: TRUE, with its parameters. The message is not dispatched.
 KW_PLATFORM_EXPORT BOOL KwPlatformTakeOwnMessage(HWND aWindow, UINT aMessage, WPARAM* aWParam, LPARAM* aLParam);
+// Waits for aHandle (as WaitForSingleObject, virtual ms) while serving the messages other threads send to the
+// calling thread, so that a thread joined here can finish a SendMessage to it; posted messages stay queued. Without
+// a queue of its own the calling thread just waits.
+KW_PLATFORM_EXPORT DWORD KwPlatformWaitServingSends(HANDLE aHandle, DWORD aMilliseconds);
 
 // Blocks until a message matching the filter is there. aWindow NULL: any window of the thread and thread messages;
 // (HWND)-1: thread messages only. aMin = aMax = 0: every message. WM_QUIT is handed out whatever the filter.

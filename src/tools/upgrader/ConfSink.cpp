@@ -15,6 +15,9 @@
 #include "KwPlatformMemory.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
+#include "KwUserInput.h"
+#include "KwUserWindows.h"
+#include "MessageWnd.h"
 #include "KwPlatformErrors.h"
 #include "UpdateDescription.h"
 #include "UpdateInstaller.h"
@@ -81,7 +84,7 @@ std::string Text(const char* aText)
 
 } // namespace
 
-CConfSink::CConfSink(IDownloadClient* aClient) : m_pClient(aClient)
+CConfSink::CConfSink(IDownloadClient* aClient, bool aWithWindow) : m_pClient(aClient)
 {
     ResetRecord(&m_description);
     ResetRecord(&m_signature);
@@ -89,6 +92,13 @@ CConfSink::CConfSink(IDownloadClient* aClient) : m_pClient(aClient)
     Log("CConfSink::CConfSink", "update begin...");
     m_pFileSink = new CFileSink(m_pClient);
     m_bShowProgress = 1;
+    if (aWithWindow) {
+        m_progressWnd = new CMessageWnd;
+        if (!m_progressWnd->Create(GetActiveWindow())) {
+            delete m_progressWnd;
+            m_progressWnd = nullptr;
+        }
+    }
     m_bClearTemp = 0;
     m_strErrorMessage =
         "Download or update Conference failed. \nPlease download and install conference \nclient package.";
@@ -98,7 +108,7 @@ CConfSink::CConfSink(IDownloadClient* aClient) : m_pClient(aClient)
 CConfSink::~CConfSink()
 {
     Log("CConfSink::~CConfSink", "Enter");
-    // The workers stop before the sinks they report to go away.
+    // The workers stop before the sinks they report to go away; reports waiting on the window are served meanwhile.
     delete m_pClient;
     m_pClient = nullptr;
     delete m_pFileSink;
@@ -109,6 +119,8 @@ CConfSink::~CConfSink()
         std::lock_guard<std::mutex> hold(m_rootLock);
         m_rootUrls.clear();
     }
+    delete m_progressWnd;
+    m_progressWnd = nullptr;
     if (m_bClearTemp != 0) {
         DeleteUpdateTemp(m_szTempPath.c_str());
     }
@@ -138,7 +150,7 @@ void CConfSink::DestroyInstance()
 
 HWND CConfSink::ProgressWindow() const
 {
-    return nullptr;
+    return m_progressWnd != nullptr ? m_progressWnd->Window() : nullptr;
 }
 
 std::string CConfSink::GetOSSection()
@@ -441,10 +453,29 @@ int CConfSink::GetUpdateError(unsigned aSize, char* aError, char* aUrl)
 int CConfSink::ShowProgress(int aShow)
 {
     m_bShowProgress = aShow;
-    return aShow;
+    if (aShow == 0) {
+        // Gone for the rest of this update's life.
+        delete m_progressWnd;
+        m_progressWnd = nullptr;
+        return 0;
+    }
+    HWND window = ProgressWindow();
+    if (window == nullptr) {
+        return aShow;
+    }
+    BOOL visible = IsWindowVisible(window);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    return visible;
 }
 
-void CConfSink::ShowProgressWindow() {}
+void CConfSink::ShowProgressWindow()
+{
+    HWND window = ProgressWindow();
+    if (window != nullptr && m_bShowProgress != 0) {
+        // On the window's own thread, whichever thread asks.
+        SendMessageA(window, kWmShowProgress, 0, 0);
+    }
+}
 
 void CConfSink::OnDownloadComplete(int aCode, const DownloadResult* aResult)
 {

@@ -16,8 +16,8 @@ class IDownloadClient;
 class CConfSink : public IUpdateStatusSink, public IDownloadSink
 {
 public:
-    // Owns aClient (stopped and deleted with this object).
-    explicit CConfSink(IDownloadClient* aClient);
+    // Owns aClient (stopped and deleted with this object). The progress window is made on the calling thread.
+    explicit CConfSink(IDownloadClient* aClient, bool aWithWindow = true);
     ~CConfSink() override;
     CConfSink(const CConfSink&) = delete;
     CConfSink& operator=(const CConfSink&) = delete;

@@ -6,6 +6,7 @@
 
 #include "HttpClient.h"
 #include "KwPlatformClock.h"
+#include "KwPlatformMsgQueue.h"
 #include "UpdateLog.h"
 #include "UpdatePaths.h"
 
@@ -95,6 +96,11 @@ int CDownloadClientImp::AddSource(const char* aRootUrl, int aCheckDuplicate)
     return 0;
 }
 
+bool CDownloadClientImp::WaitForWorker(HANDLE aEnded)
+{
+    return KwPlatformWaitServingSends(aEnded, kStopWaitMs) == WAIT_OBJECT_0;
+}
+
 void CDownloadClientImp::StopAll()
 {
     {
@@ -120,7 +126,7 @@ void CDownloadClientImp::StopAll()
         retired.clear();
     }
     for (DownloadSource* source : stopping) {
-        if (WaitForSingleObject(source->ended, kStopWaitMs) == WAIT_OBJECT_0) {
+        if (WaitForWorker(source->ended)) {
             source->thread.join();
             CloseHandle(source->ended);
             delete source;

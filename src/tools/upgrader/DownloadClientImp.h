@@ -60,6 +60,9 @@ public:
     // The latch's key: files of one name in different folders are told apart.
     static std::string LatchKey(const UpdateFileRecord& aFile);
 
+    // Waits up to kStopWaitMs for a worker to end, serving what it sends to this thread meanwhile (its report
+    // may be waiting on the progress window of this thread). False on the time-out.
+    static bool WaitForWorker(HANDLE aEnded);
     // How long StopAll waits for each worker before it leaves it behind.
     static constexpr DWORD kStopWaitMs = 10000;
 

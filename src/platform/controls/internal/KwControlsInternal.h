@@ -211,6 +211,7 @@ void KwCtlRegisterListBox();
 void KwCtlRegisterComboBox();
 void KwCtlRegisterScrollBar();
 void KwCtlRegisterTrackBar();
+void KwCtlRegisterProgress();
 void KwCtlRegisterToolTips();
 void KwCtlRegisterHeader();
 void KwCtlRegisterListView();

@@ -11,6 +11,7 @@
 #include "KwGdiText.h"
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
+#include "KwUserDialogs.h"
 
 using namespace KwControlsTestKit;
 

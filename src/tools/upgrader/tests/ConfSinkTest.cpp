@@ -117,7 +117,7 @@ protected:
             std::filesystem::create_directories(m_Native + folder);
         }
         m_Client = new CFakeDownloadClient;
-        m_Sink = std::make_unique<CConfSink>(m_Client);
+        m_Sink = std::make_unique<CConfSink>(m_Client, false);
     }
     void TearDown() override
     {
