@@ -67,20 +67,25 @@ int main()
     {
         CSenderDlg dialog;
         if (dialog.Create()) {
+            bool refused = false;
             if (arguments.IsJob()) {
                 SENDER_TRACE(20, "First run QuenSend.exe application");
                 TraceJob(arguments);
-                dialog.Queue(arguments);
+                refused = dialog.Queue(arguments) != kSenderQueued;
             }
-            MSG msg{};
-            BOOL got;
-            while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0 && got != -1) {
-                if (dialog.Window() != nullptr && IsDialogMessageA(dialog.Window(), &msg))
-                    continue;
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
+            if (refused) {
+                code = kSenderExitRefused;
+            } else {
+                MSG msg{};
+                BOOL got;
+                while ((got = GetMessageA(&msg, nullptr, 0, 0)) != 0 && got != -1) {
+                    if (dialog.Window() != nullptr && IsDialogMessageA(dialog.Window(), &msg))
+                        continue;
+                    TranslateMessage(&msg);
+                    DispatchMessageA(&msg);
+                }
+                code = got == 0 ? static_cast<int>(msg.wParam) : 0;
             }
-            code = got == 0 ? static_cast<int>(msg.wParam) : 0;
         }
     }
     CoUninitialize();

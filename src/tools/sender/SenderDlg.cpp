@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "IHttpClient.h"
@@ -60,6 +61,15 @@ CSenderDlg::CSenderDlg() : m_pHttpClient(IHttpClient::Instance()) {}
 
 CSenderDlg::~CSenderDlg()
 {
+    // A start that refused its job never ran the loop that ends the dialog.
+    if (m_hWnd != nullptr) {
+        if (m_nTimer != 0)
+            KillTimer(m_hWnd, kSenderTimer);
+        m_nTimer = 0;
+        HWND window = m_hWnd;
+        m_hWnd = nullptr;
+        DestroyWindow(window);
+    }
     if (m_pHttpClient != nullptr)
         IHttpClient::Destroy(); // its destructor closes every site
     m_pHttpClient = nullptr;
@@ -78,20 +88,29 @@ bool CSenderDlg::Create()
     return true;
 }
 
-void CSenderDlg::Queue(const CSenderArguments& aArguments)
+int CSenderDlg::Queue(const CSenderArguments& aArguments)
 {
     if (!aArguments.IsJob())
-        return;
+        return kSenderNoJob;
     if (HasControl(aArguments.m_Url) || HasControl(aArguments.m_Location) || HasControl(aArguments.m_LogFile)) {
         SENDER_TRACE(0, "CSenderDlg::Queue, a control character in the job, refused");
-        return;
+        return kSenderBadText;
+    }
+    std::string file;
+    if (aArguments.m_bHasLogFile) {
+        int checked = m_Files.Check(aArguments.m_LogFile, file);
+        if (checked != kSenderFileAllowed) {
+            SENDER_TRACE(0, "CSenderDlg::Queue, the file is not in the log or the work folder, refused ("
+                                << checked << "): " << aArguments.m_LogFile);
+            return kSenderFileRefused;
+        }
     }
     static unsigned long s_nNextId = 0;
     SendItem job;
     job.id = ++s_nNextId;
     job.url = aArguments.m_Url;
     job.location = aArguments.m_Location;
-    job.logFile = aArguments.m_LogFile;
+    job.logFile = file;
     job.hasLogFile = aArguments.m_bHasLogFile;
     m_Jobs.push_back(job);
     if (m_nTimer == 0) {
@@ -99,6 +118,7 @@ void CSenderDlg::Queue(const CSenderArguments& aArguments)
         PostMessageA(m_hWnd, kSenderTick, 0, 0);
         m_nTimer = SetTimer(m_hWnd, kSenderTimer, 10000, nullptr);
     }
+    return kSenderQueued;
 }
 
 INT_PTR CALLBACK CSenderDlg::DialogProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -167,8 +187,7 @@ BOOL CSenderDlg::OnCopyData(const void* aCopy)
         SENDER_TRACE(20, "LogFile: " << arguments.m_LogFile);
     else
         SENDER_TRACE(20, "LogFile: None");
-    Queue(arguments);
-    return TRUE;
+    return Queue(arguments) == kSenderQueued;
 }
 
 void CSenderDlg::OnTick()
@@ -212,6 +231,7 @@ void CSenderDlg::Attempt(SendItem& aJob)
             DeleteFileA(aJob.logFile.c_str());
     } else if (aJob.hasLogFile) {
         SENDER_TRACE(10, "Send failed " << aJob.attempts << " times, the file is kept: " << aJob.logFile);
+        m_Files.Keep(aJob.logFile, time(nullptr));
     }
     m_Jobs.erase(m_Jobs.begin());
     if (m_Jobs.empty()) {

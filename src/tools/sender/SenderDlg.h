@@ -7,6 +7,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "SendItem.h"
 #include "SenderArguments.h"
+#include "SenderFiles.h"
 
 class IHttpClient;
 
@@ -14,6 +15,14 @@ constexpr int kSenderDialog = 129;
 constexpr UINT_PTR kSenderTimer = 123;
 constexpr UINT kSenderTick = WM_USER + 100;
 constexpr unsigned kSenderMaxAttempts = 20;
+
+// What Queue made of a job.
+constexpr int kSenderQueued = 0;
+constexpr int kSenderNoJob = 1; // no address or no object name
+constexpr int kSenderBadText = 2; // a control character
+constexpr int kSenderFileRefused = 3; // a file the sender may not take (see CSenderFiles)
+// The exit code of a first start whose job was refused.
+constexpr int kSenderExitRefused = 3;
 
 class CSenderDlg
 {
@@ -26,8 +35,9 @@ public:
     // Makes the dialog (hidden, as both starters ask) and shares it with the user's other processes.
     bool Create();
     HWND Window() const { return m_hWnd; }
-    // Queues a job when it has an address and an object name.
-    void Queue(const CSenderArguments& aArguments);
+    // Queues a job when it has an address and an object name, no control character and, when it names a file, one
+    // the sender may take; the job then holds the file's resolved path. A refused job is logged.
+    int Queue(const CSenderArguments& aArguments);
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
@@ -41,4 +51,5 @@ private:
     std::vector<SendItem> m_Jobs;
     UINT_PTR m_nTimer = 0;
     IHttpClient* m_pHttpClient = nullptr;
+    CSenderFiles m_Files;
 };

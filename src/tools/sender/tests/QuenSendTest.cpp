@@ -1,17 +1,21 @@
 // The sender program as its starters run it: by WinExec under the name "kwQuenSend", against the recording server,
-// on a clock a hundred times faster (twenty attempts ten seconds apart take about two seconds).
+// on a clock a hundred times faster (twenty attempts ten seconds apart take about two seconds). The user's
+// application-data folder is the test's own, and the files to send lie in its log folder.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "KwPlatformCopyData.h"
@@ -29,18 +33,55 @@ protected:
     {
         m_Folder = KwTestMakeTempDir("kwquensend");
         ASSERT_TRUE(KwTestIsScratchFolder(m_Folder));
+        // The sender names the files it keeps by their resolved paths.
+        char* resolved = realpath(m_Folder.c_str(), nullptr);
+        ASSERT_NE(resolved, nullptr);
+        m_Folder = resolved;
+        free(resolved);
+        const char* appData = getenv("KW_APPDATA_DIR");
+        m_OldAppData = appData != nullptr ? appData : "";
         // The single-instance name and the hand-over's socket stay in this test's folder.
         setenv("XDG_RUNTIME_DIR", m_Folder.c_str(), 1);
         setenv("KW_CLOCK_SPEED", "100", 1);
-        mkdir((m_Folder + "/server").c_str(), 0700);
+        setenv("KW_APPDATA_DIR", (m_Folder + "/appdata").c_str(), 1);
+        m_Logs = m_Folder + "/appdata/XW/logs";
+        for (const char* folder : {"/server", "/appdata", "/appdata/XW", "/appdata/XW/logs"})
+            mkdir((m_Folder + folder).c_str(), 0700);
     }
-    void TearDown() override { KwTestRemoveTree(m_Folder); }
-
-    std::string MakeFile(const std::string& aName, const std::string& aBytes)
+    void TearDown() override
     {
-        std::string path = m_Folder + "/" + aName;
+        if (m_OldAppData.empty())
+            unsetenv("KW_APPDATA_DIR");
+        else
+            setenv("KW_APPDATA_DIR", m_OldAppData.c_str(), 1);
+        KwTestRemoveTree(m_Folder);
+    }
+
+    // A file in the log folder (or below the test's folder when aPath starts with "/"), last changed aAge seconds ago.
+    std::string MakeFile(const std::string& aPath, const std::string& aBytes, time_t aAge = 0)
+    {
+        std::string path = aPath[0] == '/' ? m_Folder + aPath : m_Logs + "/" + aPath;
         std::ofstream(path, std::ios::binary) << aBytes;
+        if (aAge != 0) {
+            timeval times[2] = {{time(nullptr) - aAge, 0}, {time(nullptr) - aAge, 0}};
+            EXPECT_EQ(utimes(path.c_str(), times), 0);
+        }
         return path;
+    }
+
+    // Everything the programs logged into the user's log folder.
+    std::string Logged() const
+    {
+        std::string all;
+        if (DIR* dir = opendir(m_Logs.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                std::string name = entry->d_name;
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
+                    all += KwTestReadFile(m_Logs + "/" + name);
+            }
+            closedir(dir);
+        }
+        return all;
     }
 
     // Starts the sender with aTail after its name; its process id, 0 when WinExec refused.
@@ -61,6 +102,8 @@ protected:
     static bool Exists(const std::string& aPath) { return std::ifstream(aPath).good(); }
 
     std::string m_Folder;
+    std::string m_Logs;
+    std::string m_OldAppData;
     CKwTestRecordingServer m_Server;
 };
 
@@ -205,4 +248,100 @@ TEST_F(QuenSendTest, AnotherUsersHandOverIsRefused)
     std::vector<CKwTestRecordingServer::Request> requests = m_Server.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].target, "/slow?o=1&");
+}
+
+// Any program can start the sender: a file outside the user's log folder is neither read nor posted nor deleted,
+// however the name reaches it, and the start ends at once with its own code and a log line.
+TEST_F(QuenSendTest, AFileOutsideTheLogAndWorkFoldersIsRefusedUnsent)
+{
+    ASSERT_NE(m_Server.Start(m_Folder + "/server", R"({"default": {"status": 200, "body": "ok"}})"), 0);
+    std::string outside = MakeFile("/outside.zip", "secret");
+    mkdir((m_Logs + "/sub").c_str(), 0700);
+    std::string inner = MakeFile("sub/inner.zip", "inner");
+    ASSERT_EQ(symlink(outside.c_str(), (m_Logs + "/link.zip").c_str()), 0);
+    struct Case
+    {
+        const char* m_what;
+        std::string m_file;
+    } cases[] = {
+        {"beside the folders", outside},
+        {"climbing out", m_Logs + "/../../../outside.zip"},
+        {"climbing out, Windows separators", m_Logs + "\\..\\..\\..\\outside.zip"},
+        {"a link to a file outside", m_Logs + "/link.zip"},
+        {"in a folder below", inner},
+        {"the folder itself", m_Logs + "/.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_what);
+        DWORD process = Start(m_Server.Url("/") + " /f?n= " + c.m_file);
+        ASSERT_NE(process, 0u);
+        EXPECT_EQ(ExitCode(process), 3u);
+    }
+    EXPECT_TRUE(m_Server.Requests().empty());
+    EXPECT_EQ(KwTestReadFile(outside), "secret");
+    EXPECT_EQ(KwTestReadFile(inner), "inner");
+    EXPECT_TRUE(Exists(m_Logs + "/link.zip"));
+    std::string logged = Logged();
+    size_t refusals = 0;
+    for (size_t at = logged.find("refused"); at != std::string::npos; at = logged.find("refused", at + 1))
+        ++refusals;
+    EXPECT_EQ(refusals, std::size(cases)) << logged;
+}
+
+// The updater runs its copy from its work folder, where the update log's archive lies.
+TEST_F(QuenSendTest, AFileInTheSendersOwnFolderIsPosted)
+{
+    ASSERT_NE(m_Server.Start(m_Folder + "/server", R"({"default": {"status": 200, "body": "ok"}})"), 0);
+    std::string work = m_Folder + "/work";
+    mkdir(work.c_str(), 0700);
+    std::string program = work + "/VTLQuenSend";
+    {
+        std::ifstream in(std::string(getenv("KW_TEST_BIN_DIR")) + "/QuenSend", std::ios::binary);
+        std::ofstream(program, std::ios::binary) << in.rdbuf();
+    }
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    std::string archive = MakeFile("/work/log_update.zip", "update log");
+    ASSERT_GT(WinExec(("\"" + program + "\" " + m_Server.Url("/") + " /u?r= " + archive).c_str(), 0), 31u);
+    EXPECT_EQ(ExitCode(KwPlatformStartedProcesses().back()), 1u);
+    std::vector<CKwTestRecordingServer::Request> requests = m_Server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, "update log");
+    EXPECT_FALSE(Exists(archive));
+}
+
+// Files kept after twenty refusals do not pile up: at most ten stay, none older than thirty days, the newest
+// first; what the list names outside the log folder, and files it does not name, are left alone.
+TEST_F(QuenSendTest, KeptFilesAreBoundedByCountAndAge)
+{
+    ASSERT_NE(m_Server.Start(m_Folder + "/server", R"({"default": {"status": 503, "body": "no"}})"), 0);
+    const time_t day = 24 * 3600;
+    std::ostringstream list;
+    list << MakeFile("old.zip", "old", 31 * day) << "\n";
+    std::vector<std::string> kept;
+    for (int i = 0; i < 11; ++i) {
+        kept.push_back(MakeFile("k" + std::to_string(i) + ".zip", "kept", day + 60 * i)); // k0 the newest
+        list << kept.back() << "\n";
+    }
+    std::string outside = MakeFile("/outside.zip", "outside", 40 * day);
+    ASSERT_EQ(symlink(outside.c_str(), (m_Logs + "/link.zip").c_str()), 0);
+    std::string unlisted = MakeFile("unlisted.zip", "unlisted", 40 * day);
+    list << outside << "\n" << m_Logs << "/link.zip\n" << m_Logs << "/k0.zip\n";
+    std::ofstream(m_Logs + "/QuenSend.kept") << list.str();
+    std::string file = MakeFile("new.zip", "new");
+
+    DWORD process = Start(m_Server.Url("/") + " /r?a= " + file);
+    ASSERT_NE(process, 0u);
+    EXPECT_EQ(ExitCode(process), 1u);
+    EXPECT_EQ(m_Server.Requests().size(), 20u);
+    EXPECT_TRUE(Exists(file));
+    EXPECT_FALSE(Exists(m_Logs + "/old.zip"));
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(Exists(kept[i]), i < 9) << kept[i];
+    EXPECT_EQ(KwTestReadFile(outside), "outside");
+    EXPECT_TRUE(Exists(m_Logs + "/link.zip"));
+    EXPECT_TRUE(Exists(unlisted));
+    std::string expected = file + "\n";
+    for (size_t i = 0; i < 9; ++i)
+        expected += kept[i] + "\n";
+    EXPECT_EQ(KwTestReadFile(m_Logs + "/QuenSend.kept"), expected);
 }
