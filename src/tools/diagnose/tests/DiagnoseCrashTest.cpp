@@ -14,6 +14,9 @@
 
 namespace {
 
+// The client's passwords are made of this: it appears in no byte the diagnostics send.
+const char kSecret[] = "pass-Zq81";
+
 struct CKwCrashMeRun
 {
     std::string m_log; // the log file's text
@@ -35,7 +38,7 @@ CKwCrashMeRun RunCrashMe(const std::string& aMode, const std::string& aAnswer, c
     child.SetEnv("XDG_DATA_HOME", aHome + "/.local/share");
     child.SetEnv("KW_MESSAGEBOX_ANSWERS", aAnswer);
     child.SetEnv("KW_CRASHME_URL", aUrl);
-    child.SetEnv("KW_CRASHME_SECRET", "site-pass-Zq81");
+    child.SetEnv("KW_CRASHME_SECRET", kSecret);
     CKwCrashMeRun run;
     std::string program = std::string(getenv("KW_TEST_BIN_DIR")) + "/KwTestCrashMe";
     std::vector<std::string> argv{program, aMode};
@@ -93,7 +96,7 @@ TEST(DiagnoseCrashTest, EachCrashWritesItsReportAndEndsWith255)
                                  "UserName: alice", "EMail: alice@example.org", "UserNodeID: 21", "ModuleName: "})
             EXPECT_TRUE(Has(run.m_log, line)) << line;
         EXPECT_TRUE(Has(run.m_log, c.m_line)) << run.m_log;
-        EXPECT_FALSE(Has(run.m_log, "site-pass-Zq81"));
+        EXPECT_FALSE(Has(run.m_log, kSecret));
         // Cancel: nothing collected, nothing started.
         EXPECT_FALSE(Has(run.m_log, "Call kwQuenSend"));
     }
@@ -138,7 +141,7 @@ TEST(DiagnoseCrashTest, OnOkTheLogsReachTheServiceAsOneArchiveThatIsDeletedAfter
         << post.target;
     EXPECT_TRUE(Has(post.target, "&confId=88120001&userId=7&userName=alice&email=alice%40example.org&")) << post.target;
     EXPECT_EQ(post.target.substr(post.target.size() - 3), "&1&");
-    EXPECT_FALSE(Has(post.raw, "site-pass-Zq81"));
+    EXPECT_FALSE(Has(post.raw, kSecret));
     // The body is the archive: exactly the log's copy, intact.
     std::string zip = serverFolder + "/body.zip";
     std::ofstream(zip, std::ios::binary) << post.body;
@@ -166,7 +169,7 @@ TEST(DiagnoseCrashTest, OnOkTheLogsReachTheServiceAsOneArchiveThatIsDeletedAfter
     EXPECT_TRUE(
         KwTestWaitWhileProgressing([&] { return access(archive.c_str(), F_OK) != 0; }, [] { return 0LL; }, 20000))
         << archive;
-    EXPECT_FALSE(Has(KwTestReadFile(folder + "1.log"), "site-pass-Zq81"));
+    EXPECT_FALSE(Has(KwTestReadFile(folder + "1.log"), kSecret));
 }
 
 TEST(DiagnoseCrashTest, FeedbackSendsTheCommentAsUtf8AndTheLogsOnlyAboveThree)
@@ -225,5 +228,50 @@ TEST(DiagnoseCrashTest, AProblemReportCarriesBothTextsTheComputerBlockAndTheLogs
     EXPECT_EQ(requests[0].body.compare(0, 4, "PK\x03\x04"), 0);
     for (const char* line : {"Audio\nno sound", "Conference Info \nConfID: 88120001 \n", "Driver Info: "})
         EXPECT_TRUE(Has(run.m_log, line)) << line;
-    EXPECT_FALSE(Has(requests[0].raw, "site-pass-Zq81"));
+    EXPECT_FALSE(Has(requests[0].raw, kSecret));
+}
+
+// The passwords a client holds (its site login, its proxy's and the meeting's, which its requests carry) reach
+// neither the crash report nor the uploaded logs.
+TEST(DiagnoseCrashTest, NoPasswordTheClientHoldsLeavesWithTheReportOrTheLogs)
+{
+    std::string home = KwTestMakeTempDir("kwdiagsecrets");
+    std::string serverFolder = KwTestMakeTempDir("kwdiagscserver");
+    CKwTestRecordingServer server;
+    ASSERT_NE(server.Start(serverFolder, R"({"default": {"status": 200, "body": "ok"}})"), 0);
+    CKwCrashMeRun run = RunCrashMe("passwords", "OK", home, server.Url(""));
+    EXPECT_EQ(run.m_exitCode, 255);
+    ASSERT_TRUE(server.WaitForRequests(2));
+    const CKwTestRecordingServer::Request* join = nullptr;
+    const CKwTestRecordingServer::Request* upload = nullptr;
+    std::vector<CKwTestRecordingServer::Request> requests = server.Requests();
+    for (const CKwTestRecordingServer::Request& request : requests) {
+        if (Has(request.target, "/join?"))
+            join = &request;
+        if (Has(request.target, "/KWInterface/feedback?"))
+            upload = &request;
+    }
+    // The passwords were in use: the join went through the proxy with the meeting's.
+    ASSERT_NE(join, nullptr);
+    EXPECT_TRUE(Has(join->target, std::string("confPass=meeting-") + kSecret)) << join->target;
+    ASSERT_NE(upload, nullptr);
+    EXPECT_FALSE(Has(upload->raw, kSecret));
+    EXPECT_TRUE(Has(run.m_log, "crashme: joined")) << run.m_log;
+    EXPECT_TRUE(Has(run.m_log, "Exception code: C0000005 ACCESS_VIOLATION"));
+    EXPECT_FALSE(Has(run.m_log, kSecret));
+    // Inside the archive: every file's bytes, the log's copy with the join's lines among them.
+    std::string zip = serverFolder + "/body.zip";
+    std::ofstream(zip, std::ios::binary) << upload->body;
+    std::ofstream(serverFolder + "/unpack.py") << "import sys, zipfile\n"
+                                                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                  "open(sys.argv[2], 'wb').write(b''.join(z.read(n) for n in "
+                                                  "z.namelist()))\n"
+                                                  "print('ok')\n";
+    CKwTestProcess python;
+    ASSERT_TRUE(python.Start({"python3", serverFolder + "/unpack.py", zip, serverFolder + "/unpacked"},
+                             CKwTestProcess::PIPE_OUTPUT));
+    EXPECT_EQ(python.ReadLine(20000), "ok");
+    std::string unpacked = KwTestReadFile(serverFolder + "/unpacked");
+    EXPECT_TRUE(Has(unpacked, "crashme: joined")) << unpacked.size();
+    EXPECT_FALSE(Has(unpacked, kSecret));
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <dirent.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -100,6 +102,10 @@ protected:
     }
 
     static bool Exists(const std::string& aPath) { return std::ifstream(aPath).good(); }
+    static bool Has(const std::string& aText, const std::string& aPart)
+    {
+        return aText.find(aPart) != std::string::npos;
+    }
 
     std::string m_Folder;
     std::string m_Logs;
@@ -147,19 +153,47 @@ TEST_F(QuenSendTest, AServerErrorIsAFailedAttemptAndTheFileStaysUntilPosted)
     EXPECT_FALSE(Exists(file));
 }
 
-// Twenty refusals end the job; the refused file is kept for a later send.
+// Twenty failed attempts end the job, whether the site refuses or nobody answers; the file is kept.
 TEST_F(QuenSendTest, TwentyFailedAttemptsEndTheJobAndKeepTheFile)
 {
     ASSERT_NE(m_Server.Start(m_Folder + "/server", R"({"default": {"status": 503, "body": "no"}})"), 0);
-    std::string file = MakeFile("log.zip", "zip");
-    DWORD process = Start(m_Server.Url("/") + " /r?a= " + file);
-    ASSERT_NE(process, 0u);
-    EXPECT_EQ(ExitCode(process), 1u);
-    std::vector<CKwTestRecordingServer::Request> requests = m_Server.Requests();
-    ASSERT_EQ(requests.size(), 20u);
-    for (size_t i = 0; i < requests.size(); ++i)
-        EXPECT_EQ(requests[i].target, "/r?a=" + std::to_string(i + 1) + "&");
-    EXPECT_TRUE(Exists(file));
+    // A port bound but never listening: every connection is refused.
+    int closed = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    ASSERT_EQ(bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(getsockname(closed, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    struct Case
+    {
+        const char* m_what;
+        std::string m_url;
+        size_t m_requests;
+    } cases[] = {
+        {"the site refuses", m_Server.Url("/"), 20},
+        {"nobody listens", "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_what);
+        std::string file = MakeFile("log.zip", "zip");
+        const size_t before = m_Server.Requests().size();
+        DWORD process = Start(c.m_url + " /r?a= " + file);
+        ASSERT_NE(process, 0u);
+        EXPECT_EQ(ExitCode(process), 1u);
+        std::vector<CKwTestRecordingServer::Request> requests = m_Server.Requests();
+        requests.erase(requests.begin(), requests.begin() + static_cast<std::ptrdiff_t>(before));
+        ASSERT_EQ(requests.size(), c.m_requests);
+        for (size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(requests[i].target, "/r?a=" + std::to_string(i + 1) + "&");
+        EXPECT_TRUE(Exists(file));
+        std::string logged = Logged();
+        EXPECT_TRUE(Has(logged, "Call RequestSync to send, count: 20")) << logged;
+        EXPECT_FALSE(Has(logged, "Call RequestSync to send, count: 21"));
+        KwTestRemoveTree(m_Logs);
+        mkdir(m_Logs.c_str(), 0700);
+    }
+    close(closed);
 }
 
 // A second start while the first still sends: it hands its job over and ends with 0; the first posts its own file,

@@ -8,15 +8,40 @@
 #include <stdexcept>
 
 #include "Debug.h"
+#include "IHttpClient.h"
 #include "KwLog.h"
 #include "KwPlatformCrash.h"
 #include "KwTestCrashKinds.h"
 #include "KwPlatformFiles.h"
+#include "KwThreadManager.h"
 
 namespace {
 
 // A module whose name cannot be read: listing it faults inside the report.
 const KwPlatformModuleInfo kBadModules[] = {{reinterpret_cast<const char*>(16), 0x1000, 0x1000}};
+
+// The passwords a client holds while in a meeting go through the HTTP client: a site login, a proxy and a join
+// request carrying the meeting's password, through the proxy at aUrl.
+void UsePasswords(const char* aUrl, const char* aSecret)
+{
+    CKwThreadManager::Instance();
+    const CKwString secret = aSecret != nullptr ? aSecret : "";
+    IHttpClient* http = IHttpClient::Instance();
+    ISiteClient* site = nullptr;
+    if (http == nullptr || http->InitSite(aUrl, "alice", "site-" + secret, site) != 0 || site == nullptr)
+        return;
+    int on = 1;
+    site->SetOption(0, &on);
+    const CKwString url = aUrl;
+    const size_t colon = url.rfind(':');
+    site->SetProxy("proxyuser", "proxy-" + secret, "127.0.0.1", static_cast<WORD>(std::atoi(url.c_str() + colon + 1)),
+                   1);
+    site->SetOption(1, &on);
+    CKwString response;
+    CKwString object = "/join?confId=88120001&confPass=meeting-" + secret + "&user=alice&pass=site-" + secret;
+    site->RequestSync(response, object, "GET", "", nullptr, 0);
+    KW_INFO_TRACE("crashme: joined, answer " << response.c_str());
+}
 
 } // namespace
 
@@ -44,6 +69,8 @@ int main(int aCount, char** aArguments)
         CDebug::SendReport("Audio", getenv("KW_CRASHME_COMMENT"));
         return 0;
     }
+    if (std::strcmp(mode, "passwords") == 0)
+        UsePasswords(url, secret);
     if (std::strcmp(mode, "stack") == 0)
         return KwTestRecurse(0);
     if (std::strcmp(mode, "div") == 0)
