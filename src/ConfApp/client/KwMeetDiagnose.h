@@ -1,6 +1,6 @@
 #pragma once
-// The diagnostics library's calls the client core makes, in one place until that library is there: what they are
-// handed is kept, so the client core's side can be seen. UI thread only.
+// The diagnostics library's calls the client core makes, in one place: each is handed on to the library (KWDiagnose),
+// and what they are handed is also kept, so the client core's side can be seen. UI thread only.
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
@@ -30,15 +30,17 @@ public:
     static CKwMeetDiagnose& Instance();
 
     void SetOption(DWORD aOption, const void* aValue);
-    // Option 2: TRUE when no mutex handle is held. Other options answer nothing: FALSE.
+    // Option 2: TRUE when the library holds no mutex handle (it closed the one it was given, or was given none).
+    // Other options answer nothing: FALSE.
     BOOL GetOption(DWORD aOption, void* aValue) const;
-    // The feedback dialog and its upload belong to the diagnostics library; here the request is counted.
+    // The feedback dialog and its upload belong to the diagnostics library, which has no dialog yet: the request
+    // is counted.
     void SendFeedBack() { ++m_nFeedbacks; }
 
     const _TConInfo& GetConfInfo() const { return m_ConfInfo; }
     int GetConfInfoCount() const { return m_nConfInfos; }
     int GetFeedbackCount() const { return m_nFeedbacks; }
-    // Back to the state of a new process (tests).
+    // Back to the state of a new process, the library's options included (tests).
     void Reset();
 
 private:

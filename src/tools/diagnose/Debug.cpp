@@ -135,7 +135,7 @@ int CDebug::SetOption(WORD aOption, void* aValue)
 {
     switch (aOption) {
     case 0: {
-        const _TConInfo* info = static_cast<const _TConInfo*>(aValue);
+        const CKwDebugConfRecord* info = static_cast<const CKwDebugConfRecord*>(aValue);
         if (info == nullptr)
             return KW_DEBUG_BAD_OPTION;
         CopyBounded(m_ConfInfo.szConfID, sizeof(m_ConfInfo.szConfID), info->pszConfID);

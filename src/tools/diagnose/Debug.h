@@ -7,8 +7,9 @@
 #include "KwString.h"
 
 // The conference information of reports, as the client core hands it over: five texts, then five numbers (the
-// last is kept but never printed).
-struct _TConInfo
+// last is kept but never printed). Callers that build it by its usual name include DebugConfInfo.h; the client
+// core has a record of that name of its own.
+struct CKwDebugConfRecord
 {
     const char* pszConfID;
     const char* pszServer;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Debug.h"
+#include "DebugConfInfo.h"
 #include "KwTestLogProbe.h"
 #include "internal/DebugText.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Debug.h"
+#include "DebugConfInfo.h"
 #include "IHttpClient.h"
 #include "KwLog.h"
 #include "KwPlatformCrash.h"
