@@ -352,6 +352,7 @@ HWND KwUserSetActive(HWND aWindow, bool aByClick)
         KwUserSend(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(aWindow));
     }
     if (aWindow != nullptr && Live(aWindow)) {
+        KwUserForgetAttention(aWindow, true);
         SetWindowPos(aWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         KwUserSend(aWindow, WM_NCACTIVATE, TRUE, 0);
         KwUserSend(aWindow, WM_ACTIVATE, MAKEWPARAM(aByClick ? WA_CLICKACTIVE : WA_ACTIVE, IsIconic(aWindow) ? 1 : 0),

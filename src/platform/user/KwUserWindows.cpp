@@ -500,6 +500,7 @@ void CKwUserLayer::OnWindowNcDestroyed(HWND aWindow)
     }
     KwUserFreeRegion(region);
     KwUserPaintForget(aWindow);
+    KwUserForgetAttention(aWindow, false);
 }
 
 // The core answers WM_NCCREATE and WM_CLOSE itself.

@@ -142,7 +142,16 @@ KW_USER_EXPORT LONG_PTR SetWindowLongPtrW(HWND aWindow, int aIndex, LONG_PTR aVa
 KW_USER_EXPORT LONG_PTR GetWindowLongPtrW(HWND aWindow, int aIndex);
 KW_USER_EXPORT LONG SetWindowLongW(HWND aWindow, int aIndex, LONG aValue);
 KW_USER_EXPORT LONG GetWindowLongW(HWND aWindow, int aIndex);
+
+// Draws attention to a window's top-level window: TRUE turns its caption to the other look and asks for attention
+// (the presenter shows it as the display's urgency), FALSE gives it back its own look and withdraws the request;
+// activating the window withdraws it too. Gives whether the window was the active one before the call.
+KW_USER_EXPORT BOOL FlashWindow(HWND aWindow, BOOL aInvert);
 }
+
+// Whether the top-level window asks for attention (FlashWindow), and whether its caption shows the other look.
+KW_USER_EXPORT bool KwPlatformWindowAttention(HWND aWindow);
+KW_USER_EXPORT bool KwPlatformWindowFlashed(HWND aWindow);
 
 // The region the window holds (SetWindowRgn), NULL for none.
 KW_USER_EXPORT HRGN KwPlatformWindowRegion(HWND aWindow);

@@ -93,6 +93,7 @@ bool CKwX11Display::Open(std::string& aWhy)
         {&m_Atoms.m_Utf8String, "UTF8_STRING"},
         {&m_Atoms.m_NetWmState, "_NET_WM_STATE"},
         {&m_Atoms.m_NetWmStateAbove, "_NET_WM_STATE_ABOVE"},
+        {&m_Atoms.m_NetWmStateAttention, "_NET_WM_STATE_DEMANDS_ATTENTION"},
         {&m_Atoms.m_NetWmWindowType, "_NET_WM_WINDOW_TYPE"},
         {&m_Atoms.m_TypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
         {&m_Atoms.m_TypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},

@@ -25,6 +25,7 @@ struct CKwX11Atoms
     xcb_atom_t m_Utf8String = 0;
     xcb_atom_t m_NetWmState = 0;
     xcb_atom_t m_NetWmStateAbove = 0;
+    xcb_atom_t m_NetWmStateAttention = 0;
     xcb_atom_t m_NetWmWindowType = 0;
     xcb_atom_t m_TypeNormal = 0;
     xcb_atom_t m_TypeDialog = 0;

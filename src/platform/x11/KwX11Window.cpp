@@ -111,6 +111,10 @@ bool CKwX11Window::Sync(xcb_window_t aOwner)
     HICON icon = KwPlatformWindowIcon(m_Window);
     if (icon != m_Icon)
         SetIcon(icon);
+    if (KwPlatformWindowAttention(m_Window) != m_Attention) {
+        m_Attention = !m_Attention;
+        SetHints(exStyle, true);
+    }
     if (aOwner != m_Owner && !m_Override) {
         m_Owner = aOwner;
         if (aOwner != 0)
@@ -149,23 +153,19 @@ void CKwX11Window::Make(DWORD aStyle, DWORD aExStyle, HWND aOwnerWindow, xcb_win
         menu ? atoms.m_TypeMenu
              : (tip ? atoms.m_TypeTooltip : (aOwnerWindow != nullptr ? atoms.m_TypeDialog : atoms.m_TypeNormal));
     m_Display.SetProperty(id, atoms.m_NetWmWindowType, XCB_ATOM_ATOM, 32, 1, &type);
-    if (aExStyle & WS_EX_TOPMOST)
-        m_Display.SetProperty(id, atoms.m_NetWmState, XCB_ATOM_ATOM, 32, 1, &atoms.m_NetWmStateAbove);
     xcb_size_hints_t hints{};
     xcb_icccm_size_hints_set_position(&hints, 1, Coord(aRect.left), Coord(aRect.top));
     xcb_icccm_size_hints_set_size(&hints, 1, Extent(aRect.right - aRect.left), Extent(aRect.bottom - aRect.top));
     xcb_icccm_set_wm_normal_hints(c, id, &hints);
-    xcb_icccm_wm_hints_t wmHints{};
-    xcb_icccm_wm_hints_set_input(&wmHints, (aExStyle & WS_EX_NOACTIVATE) ? 0 : 1);
-    xcb_icccm_wm_hints_set_normal(&wmHints);
-    xcb_icccm_set_wm_hints(c, id, &wmHints);
+    m_Id.store(id);
+    m_Attention = KwPlatformWindowAttention(m_Window);
+    SetHints(aExStyle, false);
     m_Owner = 0;
     if (aOwner != 0 && !m_Override) {
         xcb_icccm_set_wm_transient_for(c, id, aOwner);
         m_Owner = aOwner;
     }
     m_Title.clear();
-    m_Id.store(id);
     SetTitle(TitleOf(m_Window));
     SetIcon(KwPlatformWindowIcon(m_Window));
     {
@@ -185,6 +185,43 @@ void CKwX11Window::Unmake()
     if (id != 0) {
         xcb_destroy_window(m_Display.Connection(), id);
         xcb_flush(m_Display.Connection());
+    }
+}
+
+void CKwX11Window::SetHints(DWORD aExStyle, bool aMapped)
+{
+    xcb_connection_t* c = m_Display.Connection();
+    const CKwX11Atoms& atoms = m_Display.Atoms();
+    xcb_window_t id = m_Id.load();
+    xcb_icccm_wm_hints_t wmHints{};
+    xcb_icccm_wm_hints_set_input(&wmHints, (aExStyle & WS_EX_NOACTIVATE) ? 0 : 1);
+    xcb_icccm_wm_hints_set_normal(&wmHints);
+    if (m_Attention)
+        xcb_icccm_wm_hints_set_urgency(&wmHints);
+    xcb_icccm_set_wm_hints(c, id, &wmHints);
+    std::vector<xcb_atom_t> state;
+    if (aExStyle & WS_EX_TOPMOST)
+        state.push_back(atoms.m_NetWmStateAbove);
+    if (m_Attention)
+        state.push_back(atoms.m_NetWmStateAttention);
+    // Without a window manager the property is all there is; with one, it takes the request sent to the root.
+    if (state.empty())
+        xcb_delete_property(c, id, atoms.m_NetWmState);
+    else
+        m_Display.SetProperty(id, atoms.m_NetWmState, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(state.size()),
+                              state.data());
+    if (aMapped) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = atoms.m_NetWmState;
+        message.data.data32[0] = m_Attention ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
+        message.data.data32[1] = atoms.m_NetWmStateAttention;
+        message.data.data32[3] = 1; // from an application
+        xcb_send_event(c, 0, m_Display.Screen()->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
     }
 }
 

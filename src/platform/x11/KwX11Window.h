@@ -1,7 +1,8 @@
 #pragma once
 // One top-level window of the layer as an X window: made when the window is shown, gone when it is hidden or
 // destroyed, at the window's place, undecorated (the layer paints the frame), with its title, owner as
-// WM_TRANSIENT_FOR, its icon as _NET_WM_ICON, override-redirect for menus, tips and caption-less pop-ups, "above" for top-most ones; and the
+// WM_TRANSIENT_FOR, its icon as _NET_WM_ICON, override-redirect for menus, tips and caption-less pop-ups, "above" for
+// top-most ones, a request for attention (FlashWindow) as the urgency hint and "demands attention"; and the
 // damaged part of its surface sent as an MIT-SHM image (a plain PutImage without the extension).
 //
 // Threads: Sync, Present and the destructor run on the window's thread (the surface is drawn there, so reading it
@@ -54,6 +55,8 @@ private:
     void Unmake();
     void SetTitle(const std::u16string& aTitle);
     void SetIcon(HICON aIcon);
+    // WM_HINTS (input, normal state, urgency) and _NET_WM_STATE as the layer's record has them.
+    void SetHints(DWORD aExStyle, bool aMapped);
     bool EnsureSegment(size_t aBytes);
     void DropSegment();
     void WaitSent();
@@ -67,6 +70,7 @@ private:
     bool m_Override = false;
     std::u16string m_Title;
     HICON m_Icon = nullptr;
+    bool m_Attention = false;
     xcb_window_t m_Owner = 0;
     // The geometry we asked for last, and the request's sequence: events older than it are answers to it.
     std::mutex m_Mutex;

@@ -103,6 +103,8 @@ void KwUserMoveBits(HWND aWindow, HRGN aWasShown, int aDx, int aDy);
 // windows under it there, aMoved's own left out.
 void KwUserInvalidateUncovered(HWND aParent, HRGN aScreen, HWND aMoved);
 void KwUserPaintForget(HWND aWindow);
+// A top-level window was activated (aPresent: the presenter hears of it) or went: its attention request ends.
+void KwUserForgetAttention(HWND aWindow, bool aPresent);
 
 // The presenter (KwUserPresenter.h), when one is on: a top-level window changed (other windows are left out), or
 // pixels of a top-level window's surface did (surface coordinates). On the window's thread, no lock held.

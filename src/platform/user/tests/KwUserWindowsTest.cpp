@@ -330,6 +330,48 @@ TEST(KwUserWindowsTest, ShowAndEnableReportTheirPreviousState)
     DestroyWindow(top);
 }
 
+// A child's flash is its top-level window's; TRUE turns the look over each time and keeps the request, FALSE or an
+// activation ends both; a destroyed window leaves nothing behind for a later one.
+TEST(KwUserWindowsTest, FlashWindowAsksForAttentionUntilRestoredOrActivated)
+{
+    HWND top = MakeWindow(WS_OVERLAPPED | WS_VISIBLE);
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, top, 1);
+    HWND other = MakeWindow(WS_OVERLAPPED | WS_VISIBLE);
+    SetActiveWindow(other);
+    struct CStep
+    {
+        HWND m_Window;
+        BOOL m_Invert;
+        BOOL m_WasActive;
+        bool m_Attention;
+        bool m_Flashed;
+    };
+    const CStep steps[] = {
+        {child, TRUE, FALSE, true, true},    {top, TRUE, FALSE, true, false},   {top, TRUE, FALSE, true, true},
+        {child, FALSE, FALSE, false, false}, {top, FALSE, FALSE, false, false},
+    };
+    for (const CStep& step : steps) {
+        EXPECT_EQ(FlashWindow(step.m_Window, step.m_Invert), step.m_WasActive);
+        EXPECT_EQ(KwPlatformWindowAttention(top), step.m_Attention);
+        EXPECT_EQ(KwPlatformWindowFlashed(top), step.m_Flashed);
+        EXPECT_FALSE(KwPlatformWindowAttention(child)); // only top-level windows ask
+    }
+    FlashWindow(top, TRUE);
+    SetActiveWindow(top);
+    EXPECT_FALSE(KwPlatformWindowAttention(top));
+    EXPECT_FALSE(KwPlatformWindowFlashed(top));
+    EXPECT_TRUE(FlashWindow(top, TRUE)); // active: still asks, as on the desktop it came from
+    EXPECT_TRUE(KwPlatformWindowAttention(top));
+
+    FlashWindow(other, TRUE);
+    DestroyWindow(other);
+    EXPECT_FALSE(KwPlatformWindowAttention(other));
+    EXPECT_FALSE(FlashWindow(other, TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
+    EXPECT_FALSE(KwPlatformWindowAttention(other));
+    DestroyWindow(top);
+}
+
 TEST(KwUserWindowsTest, PropertiesAndTextInBothForms)
 {
     HWND wnd = MakeWindow(WS_OVERLAPPED);

@@ -279,6 +279,46 @@ TEST_F(KwX11Test, WindowIconsShowAsNetWmIcon)
     DestroyIcon(masked);
 }
 
+// A flashing window asks the display for attention with both hints, keeps asking while it flashes on, and stops
+// when it is given back its look or activated; a window shown while it asks starts with the hints.
+TEST_F(KwX11Test, FlashingAsksForAttentionUntilRestoredOrActivated)
+{
+    HWND frame = MakeFrame(u"Flashing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 300, 200});
+    HWND top =
+        MakeFrame(u"Top", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, RECT{320, 10, 500, 200}, nullptr, WS_EX_TOPMOST);
+    auto hints = [&](HWND aWindow) {
+        Settle();
+        std::string out =
+            Tool({"xprop", "-id", std::to_string(Presenter().XWindowOf(aWindow)), "WM_HINTS", "_NET_WM_STATE"});
+        bool urgent = out.find("urgency") != std::string::npos;
+        bool demands = out.find("_NET_WM_STATE_DEMANDS_ATTENTION") != std::string::npos;
+        bool above = out.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+        return std::to_string(urgent) + std::to_string(demands) + std::to_string(above);
+    };
+    SetActiveWindow(top);
+    EXPECT_EQ(hints(frame), "000");
+    FlashWindow(frame, TRUE);
+    EXPECT_EQ(hints(frame), "110");
+    FlashWindow(frame, TRUE);
+    EXPECT_EQ(hints(frame), "110");
+    FlashWindow(frame, FALSE);
+    EXPECT_EQ(hints(frame), "000");
+
+    // The top-most window keeps "above" beside the request.
+    SetActiveWindow(frame);
+    FlashWindow(top, TRUE);
+    EXPECT_EQ(hints(top), "111");
+    SetActiveWindow(top);
+    EXPECT_EQ(hints(top), "001");
+
+    FlashWindow(frame, TRUE);
+    ShowWindow(frame, SW_HIDE);
+    ShowWindow(frame, SW_SHOWNA);
+    EXPECT_EQ(hints(frame), "110");
+    DestroyWindow(frame);
+    DestroyWindow(top);
+}
+
 // Without KW_DISPLAY a test stays headless even with a display around: the library is not loaded, nothing connects.
 TEST(KwX11HeadlessTest, WithoutKwDisplayNoConnectionIsMade)
 {
