@@ -39,6 +39,7 @@ DWORD_PTR CComponentManage::CreateComponent(int aInterfaceId, int aComponentType
         RemoveComponentBase(0);
         return 0;
     }
+    m_pFeature = feature;
     m_dwLastRole = 0;
     m_dwLastPrivilege = 0;
     m_nInterfaceId = aInterfaceId;
@@ -78,6 +79,7 @@ void CComponentManage::RemoveComponentBase(int aReason)
     KW_INFO_TRACE("RemoveComponentBase, RemoveObject");
     RemoveObject();
     m_pComponentBase = nullptr;
+    m_pFeature = nullptr;
     m_bRemoved = 1;
     KW_INFO_TRACE("RemoveComponentBase, end");
 }

@@ -24,6 +24,12 @@ public:
     // Whether the manager's component is loaded.
     virtual BOOL HasComponent() const { return m_pComponentBase != nullptr; }
     IComponentBase* GetComponent() const { return m_pComponentBase; }
+    // The feature interface the component was created for, null without a component.
+    template <class T>
+    T* GetFeature() const
+    {
+        return m_pComponentBase != nullptr ? static_cast<T*>(m_pFeature) : nullptr;
+    }
     const CKwString& GetFileName() const { return m_strFileName; }
 
     // The component's feature interface as a word, 0 on failure. A component still held is removed first.
@@ -54,6 +60,7 @@ protected:
     DWORD m_bRemoved = 0;
     std::vector<CQuenResource> m_SessResource;
     IComponentBase* m_pComponentBase = nullptr;
+    void* m_pFeature = nullptr;
     CSessionKey m_SessionKey;
     CKwString m_strFileName;
     DWORD m_dwLastRole = 0;

@@ -207,10 +207,8 @@ void CConfManage::OnSessionClose(int, const CSessionKey&, const CQuenSID&) {}
 void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) {}
 void CConfManage::OnDelayTimeIndication(DWORD, DWORD) {}
 void CConfManage::OnBulletinMsg(const CBulletinMsg&) {}
-void CConfManage::OnDetectResult(int) {}
 void CConfManage::CreateAllSessions() {}
 void CConfManage::RemoveAllModules() {}
-void CConfManage::DisableConfUI() {}
 
 CKwString CConfManage::ReadString(const char* aKey) const
 {

@@ -132,8 +132,28 @@ public:
     // Of the sessions and components.
     void CreateAllSessions();
     void RemoveAllModules();
-    // The audience's user interface.
+    // The audience's user interface: its windows and the commands it never gets are disabled.
     void DisableConfUI();
+
+    // --- window state (ConfManageWindowState.cpp) ---
+    // Enables and checks the main menu's commands for the local role and the meeting's state (every pop-up).
+    void UpdateMenuState();
+    void OnUpdateMenu();
+    // May the local user show documents: host, presenter, assistant or privilege bit 28, not audience, and the
+    // document-sharing component ready.
+    BOOL CanShowDocument() const;
+    // The shared font from strings 74 (face) and 75 (tenths of a point) and its bold variant; the marquee.
+    void InitFonts();
+    HFONT GetFont() const { return m_hFont; }
+    HFONT GetBoldFont() const { return m_hBoldFont; }
+    void ResetVideoLoop(BOOL aHost);
+    // The network warning, made top-most in the work area's bottom right corner the first time.
+    void ShowNetWarning();
+    void OpenPendingDocument();
+    void ShowDocumentPane();
+    void NullHandler1(DWORD_PTR aValue);
+    // An audio/video manager's component reported itself ready.
+    void OnAVComponentAttached(BOOL aVideo);
 
     // A string of the resource module; empty (and a line) when it has none.
     static CKwString LoadResString(UINT aId);
@@ -348,6 +368,8 @@ public:
     DWORD m_bLastChance = 0; // one more creation once the reconnect time is over
     DWORD m_bFrameActive = 0;
     DWORD m_bMinimized = 0;
+    DWORD m_bTopMost = 0; // "always on top" (40074)
+    DWORD m_bCaptureHide = 0; // the window hides while the screen is captured (40124)
     DWORD m_bBulletinSmall = 1; // the bulletin strip's short height
 
 private:

@@ -880,9 +880,13 @@ void CConfManage::OnFlashTimer()
         m_nFlashCount = 0;
         if (m_hMainWnd != nullptr) {
             ::KillTimer(m_hMainWnd, kFlashTimer);
+            ::FlashWindow(m_hMainWnd, FALSE);
         }
         m_bCaptionFlashed = 0;
     } else {
         m_bCaptionFlashed = !m_bCaptionFlashed;
+        if (m_hMainWnd != nullptr) {
+            ::FlashWindow(m_hMainWnd, TRUE);
+        }
     }
 }

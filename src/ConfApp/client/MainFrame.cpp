@@ -262,6 +262,7 @@ LRESULT CMainFrame::OnActivate(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
     } else {
         m_ConfManage->m_bFrameActive = 1;
         KillTimer(TIME_CONF_FLASH);
+        ::FlashWindow(m_hWnd, FALSE);
         m_ConfManage->m_nFlashCount = 0;
         m_ConfManage->m_bCaptionFlashed = 0;
     }

@@ -302,8 +302,10 @@ TEST_F(MainFrameTest, ActivationStopsTheFlashingCaption)
     m_Manage->StartFlashTimer();
     Advance(1200);
     EXPECT_EQ(m_Manage->m_nFlashCount, 2);
+    EXPECT_TRUE(KwPlatformWindowAttention(m_Frame->m_hWnd)); // the display shows the request
     m_Frame->SendMessage(WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_FALSE(m_Manage->m_bCaptionFlashed);
+    EXPECT_FALSE(KwPlatformWindowAttention(m_Frame->m_hWnd));
     Advance(1200);
     EXPECT_EQ(m_Manage->m_nFlashCount, 0);
 
@@ -312,9 +314,12 @@ TEST_F(MainFrameTest, ActivationStopsTheFlashingCaption)
     m_Manage->StartFlashTimer();
     Advance(600 * 16);
     EXPECT_EQ(m_Manage->m_nFlashCount, 16);
+    EXPECT_TRUE(KwPlatformWindowAttention(m_Frame->m_hWnd));
     Advance(600);
     EXPECT_EQ(m_Manage->m_nFlashCount, 0);
     EXPECT_FALSE(m_Manage->m_bCaptionFlashed);
+    EXPECT_FALSE(KwPlatformWindowAttention(m_Frame->m_hWnd));
+    EXPECT_FALSE(KwPlatformWindowFlashed(m_Frame->m_hWnd));
     Advance(1200);
     EXPECT_EQ(m_Manage->m_nFlashCount, 0);
     // An active frame does not start it.
