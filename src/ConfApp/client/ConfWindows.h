@@ -7,6 +7,9 @@
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 #include "UpdateRoster.h"
+#include "AddConfTime.h"
+#include "BulletinShowDlg.h"
+#include "CountDownWnd.h"
 #include "NetWarningWnd.h"
 #include "WindowPositionBar.h"
 
@@ -89,8 +92,6 @@ KW_MEETCORE_CONF_WINDOW(CASWindow, "Application sharing", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CVLPanel, "", RGB(224, 232, 243));
 KW_MEETCORE_CONF_WINDOW(CMPWindow, "Media player", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CCBWindow, "Web page", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CAddConfTime, "Meeting time", RGB(236, 233, 216));
-KW_MEETCORE_CONF_WINDOW(CCountDownWnd, "Count-down", RGB(236, 233, 216));
 KW_MEETCORE_CONF_WINDOW(CNoticeDlg, "Notice", RGB(236, 233, 216));
 // The roll-call dialogs of the frame: the host's and the attendee's answer.
 KW_MEETCORE_CONF_WINDOW(CCallingHostDlg, "Roll call", RGB(236, 233, 216));
@@ -173,12 +174,4 @@ public:
     void HideSubConfFrame();
     // Its frame destroyed (the sub-conference's controller leaves with it).
     void DestroySubConfFrame();
-};
-
-// The scrolling bulletin strip.
-class KW_MEETCORE_EXPORT CBulletinShowDlg : public CConfWindowBase
-{
-public:
-    explicit CBulletinShowDlg(CConfManage* aManage) : CConfWindowBase(aManage, "", RGB(255, 251, 220)) {}
-    BOOL ShowBulletin(int /*aStep*/, BOOL /*aShow*/) { return TRUE; }
 };
