@@ -46,6 +46,8 @@ public:
     void SetMsg(const CBulletinMsg& aMsg);
     // One frame: the text at the scroll position, then the icon.
     void TextToScreen();
+    // Kept for the frame, which calls it when a record arrives; SetMsg does the work.
+    BOOL ShowBulletin(int /*aStep*/, BOOL /*aShow*/) { return TRUE; }
 
     int GetScrollPos() const { return m_nScrollPos; }
     int GetPassesLeft() const { return m_nPassesLeft; }
