@@ -34,6 +34,18 @@ public:
     CSubConfList& operator=(const CSubConfList&) = delete;
     ~CSubConfList() { RemoveAll(); }
 
+    // Appends a node holding a copy of aRecord.
+    void Add(const CQuenSubConference& aRecord);
+    // The node of the same sub-conference (the same conference id), or null.
+    CSubConfInfo* Find(const CQuenSubConference& aRecord) const;
+    CSubConfInfo* FindById(const CKwString& aConfId) const;
+    // The node whose sub-conference has the name aName (UTF-16LE bytes), or null.
+    CSubConfInfo* FindByName(const CKwString& aName) const;
+    // aRecord copied into the node of the same sub-conference: 1, or 0 when there is none.
+    int Update(const CQuenSubConference& aRecord);
+    // The node of the same sub-conference unlinked and freed: 1, or 0 when there is none.
+    int Remove(const CQuenSubConference& aRecord);
+    CSubConfInfo* GetHead() const { return m_pHead; }
     int GetCount() const;
     void RemoveAll();
 

@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kButtonWidth = 55;
 constexpr int kButtonHeight = 20;
-// The check box's state image when ticked.
-constexpr UINT kChecked = 2;
 
 std::u16string Wide(const CKwString& aText)
 {
@@ -75,20 +73,9 @@ void CSubConfDocDlg::InitList()
     if (list == nullptr) {
         return;
     }
-    const LONG_PTR style = ::GetWindowLongPtrW(list, GWL_STYLE);
-    ::SetWindowLongPtrW(list, GWL_STYLE, (style & ~LONG_PTR{LVS_TYPEMASK}) | LVS_REPORT | LVS_NOCOLUMNHEADER);
-    ::SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
     RECT client{};
     ::GetClientRect(list, &client);
-    LVCOLUMNW column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = reinterpret_cast<LPWSTR>(const_cast<char16_t*>(u""));
-    // A width of -1 stands for "none given".
-    column.cx = client.right - client.left - 20;
-    if (column.cx != -1) {
-        column.mask |= LVCF_WIDTH;
-    }
-    ::SendMessageW(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    InitCheckList(list, client.right - client.left - 20);
 
     IComponentDV* component = m_pManage->m_DVManage.GetComponent();
     if (component == nullptr) {
@@ -135,26 +122,7 @@ LRESULT CSubConfDocDlg::OnCtlColorStatic(UINT, WPARAM aWParam, LPARAM, BOOL&)
 
 std::vector<DWORD> CSubConfDocDlg::GetCheckedDocuments() const
 {
-    std::vector<DWORD> ids;
-    HWND list = ::GetDlgItem(m_hWnd, kListId);
-    if (list == nullptr) {
-        return ids;
-    }
-    const auto count = static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        const auto state =
-            static_cast<UINT>(::SendMessageW(list, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_STATEIMAGEMASK));
-        if ((state & LVIS_STATEIMAGEMASK) >> 12 != kChecked) {
-            continue;
-        }
-        LVITEMW item{};
-        item.mask = LVIF_PARAM;
-        item.iItem = i;
-        if (::SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
-            ids.push_back(static_cast<DWORD>(item.lParam));
-        }
-    }
-    return ids;
+    return CheckedItemData(::GetDlgItem(m_hWnd, kListId));
 }
 
 LRESULT CSubConfDocDlg::OnOK(WORD, WORD, HWND, BOOL&)
