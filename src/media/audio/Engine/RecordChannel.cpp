@@ -81,79 +81,27 @@ RecordChannel::~RecordChannel()
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "RecordChannel::~RecordChannel: The record channel is deleted.");
 }
 
-DWORD WINAPI RecordChannel::Entry(void* aSelf)
-{
-    static_cast<RecordChannel*>(aSelf)->Loop();
-    return 0;
-}
-
-void RecordChannel::Loop()
-{
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::unique_lock<std::mutex> guard(m_lock);
-            if (!m_events.empty()) {
-                work = std::move(m_events.front());
-                m_events.pop_front();
-            } else if (m_stopped) {
-                return;
-            }
-        }
-        if (!work) {
-            WaitForSingleObject(m_wake, INFINITE);
-            continue;
-        }
-        if (!SoundEngine_Guard("RecordChannel::Event", work)) {
-            PostMessageA(SoundEngine_GetNotifyWindow(), SE_WM_ENCODE_THREAD_EXCEPT, reinterpret_cast<WPARAM>(m_owner),
-                         0);
-        }
-    }
-}
-
 bool RecordChannel::Post(std::function<void()> aWork)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_stopped || !m_thread)
-            return false;
-        m_events.push_back(std::move(aWork));
-    }
-    SetEvent(m_wake);
-    return true;
+    return m_worker.Post(std::move(aWork));
 }
 
 void RecordChannel::RunOnChannel(std::function<void()> aWork)
 {
-    if (!m_thread || GetCurrentThreadId() == m_threadId) {
-        aWork();
-        return;
-    }
-    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!done || !Post([&] {
-            aWork();
-            SetEvent(done);
-        })) {
-        // No loop to run it: nothing else runs the channel's code either.
-        aWork();
-    } else {
-        WaitForSingleObject(done, INFINITE);
-    }
-    if (done)
-        CloseHandle(done);
+    m_worker.Run(std::move(aWork));
 }
 
 int RecordChannel::Init(uint32_t aSsrc)
 {
-    if (!m_thread) {
-        m_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-        m_stopped = false;
-        m_thread = m_wake ? CreateThread(nullptr, 0, Entry, this, 0, &m_threadId) : nullptr;
-        if (!m_thread) {
+    if (!m_worker.IsRunning()) {
+        SoundEngine* owner = m_owner;
+        bool started = m_worker.Start("RecordChannel::Event", [owner] {
+            PostMessageA(SoundEngine_GetNotifyWindow(), SE_WM_ENCODE_THREAD_EXCEPT, reinterpret_cast<WPARAM>(owner), 0);
+        });
+        if (!started) {
             ZR_LOG_WRITE_A(ZrLogLevelError, "RecordChannel::Init, Failed to create the encode thread.");
             return SE_ERR_THREAD;
         }
-        SetThreadPriority(m_thread, THREAD_PRIORITY_HIGHEST);
     }
     m_ssrc.store(aSsrc);
     int result = 0;
@@ -260,7 +208,7 @@ void RecordChannel::ResetPacket()
 
 int RecordChannel::StartCapture()
 {
-    if (!m_thread)
+    if (!m_worker.IsRunning())
         return SE_ERR_NOT_INITIALIZED;
     m_budget = 10;
     static const char* const kNames[] = {"G729A", "VXWC_8K", "VXWC_16K_20MS", nullptr, "VXWC_32K_20MS", "PCMA", "PCMU"};
@@ -528,7 +476,7 @@ void RecordChannel::PutEchoReference(const int16_t* aSamples, int aCount)
 int RecordChannel::Stop()
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "RecordChannel::Stop");
-    if (!m_thread)
+    if (!m_worker.IsRunning())
         return SE_ERR_NOT_INITIALIZED;
     int running = 1;
     if (!m_running.compare_exchange_strong(running, 0))
@@ -552,22 +500,12 @@ void RecordChannel::Term()
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "RecordChannel::Term");
     if (m_capture)
         m_capture->Close();
-    if (m_thread) {
+    if (m_worker.IsRunning()) {
         RunOnChannel([this] {
             ZR_LOG_WRITE_A(ZrLogLevelInfo, "RecordChannel::OnTerminate");
             Release();
         });
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_stopped = true;
-        }
-        SetEvent(m_wake);
-        WaitForSingleObject(m_thread, INFINITE);
-        CloseHandle(m_thread);
-        CloseHandle(m_wake);
-        m_thread = nullptr;
-        m_wake = nullptr;
-        m_events.clear();
+        m_worker.Stop();
     } else {
         Release();
     }

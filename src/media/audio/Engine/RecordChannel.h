@@ -11,11 +11,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "AudioCapture.h"
+#include "AudioEventThread.h"
 #include "KwPlatformTypes.h"
 #include "ZrSimpleRtpHeader.h"
 
@@ -59,13 +58,11 @@ public:
     // For tests: the capture, the blocks the channel thread has coded, and the channel thread's id.
     AudioCapture* Capture() { return m_capture; }
     uint64_t BlocksDone() const { return m_blocksDone.load(); }
-    DWORD ThreadId() const { return m_threadId; }
+    DWORD ThreadId() const { return m_worker.ThreadId(); }
     uint32_t Ssrc() const { return m_ssrc.load(); }
 
 private:
-    static DWORD WINAPI Entry(void* aSelf);
     static void OnRecordReady(void* aSelf, const int16_t* aSamples, int aCount);
-    void Loop();
     // False once the loop has ended (the work is dropped).
     bool Post(std::function<void()> aWork);
     // Runs aWork on the channel thread and returns when it has run.
@@ -115,11 +112,6 @@ private:
     uint32_t m_levelSum = 0;
     int m_budget = 10;
 
-    HANDLE m_thread = nullptr;
-    DWORD m_threadId = 0;
-    HANDLE m_wake = nullptr;
-    std::mutex m_lock;
-    std::deque<std::function<void()>> m_events;
-    bool m_stopped = false;
+    AudioEventThread m_worker;
     std::atomic<uint64_t> m_blocksDone{0};
 };

@@ -1,10 +1,15 @@
 #include "SoundEngine.h"
 
+#include <new>
+
 #include "AudioCodecTable.h"
 #include "AudioDev.h"
 #include "DrCpuInfo.h"
 #include "DravoToolkit.h"
 #include "KwPlatformMmTimer.h"
+#include "AudioQosMeter.h"
+#include "MixingChannel.h"
+#include "PlayChannel.h"
 #include "RecordChannel.h"
 #include "SoundEngineModule.h"
 #include "SoundEngineResults.h"
@@ -91,6 +96,7 @@ int SoundEngine::Initialize(SoundEngineInitParam aParam)
         m_initialized = 0;
         return SE_ERR_THREAD;
     }
+    RestartMixing();
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Initialize: Finish.");
     if (timeBeginPeriod(1) == 0)
         ++m_timerPeriods;
@@ -104,8 +110,10 @@ void SoundEngine::Destroy()
         m_initialized = 0;
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Destroy");
         DeleteRecordChannel();
+        DeleteAllPlaybackChannels();
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteMixingChannel.");
-        ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteAllPlaybackChannels.");
+        if (MixingChannel* mixing = m_mixing.exchange(nullptr))
+            SoundEngine_Guard("SoundEngine::OnDeleteMixingChannel", [&] { delete mixing; });
         if (AudioDev* device = SoundEngine_TakeDevice()) {
             ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Destroy: delete mixer");
             device->Close();
@@ -218,6 +226,11 @@ int SoundEngine::SetCodecType(int aType)
     LoadBitRateLimits();
     if (RecordChannel* record = m_record.load())
         (void)record->Init(record->Ssrc());
+    if (MixingChannel* mixing = m_mixing.load())
+        (void)mixing->Init();
+    // The decoders follow the codec.
+    for (PlayChannel* channel : PlayChannels())
+        (void)channel->Reset();
     return SE_OK;
 }
 
@@ -373,6 +386,99 @@ int SoundEngine::CreateRecordChannel(uint32_t aSsrc)
     return SE_OK;
 }
 
+std::vector<PlayChannel*> SoundEngine::PlayChannels() const
+{
+    std::lock_guard<std::mutex> guard(m_channelsLock);
+    return m_channels;
+}
+
+PlayChannel* SoundEngine::FindPlayChannel(int aId) const
+{
+    std::lock_guard<std::mutex> guard(m_channelsLock);
+    for (PlayChannel* channel : m_channels) {
+        if (channel->Id() == aId)
+            return channel;
+    }
+    return nullptr;
+}
+
+void SoundEngine::ReportQos(const AudioQosReport& aReport)
+{
+    ISoundEngineSink* sink = m_sink.load();
+    if (!sink || !aReport.jitter)
+        return;
+    SoundEngine_Guard("ISoundEngineSink->OnQOSReport_Jitter", [&] {
+        sink->OnQOSReport_Jitter(aReport.ssrc, aReport.maxJitter, aReport.averageJitter, aReport.packets);
+    });
+    if (aReport.loss) {
+        SoundEngine_Guard("ISoundEngineSink->OnQOSReport_LostRate",
+                          [&] { sink->OnQOSReport_LostRate(aReport.ssrc, aReport.lostRate, aReport.packets); });
+    }
+}
+
+void SoundEngine::RestartMixing()
+{
+    MixingChannel* mixing = m_mixing.load();
+    if (!mixing) {
+        mixing = new MixingChannel(this);
+        if (!mixing) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine: Insufficient memory to create mixing channel");
+            return;
+        }
+        m_mixing.exchange(mixing);
+    }
+    if (mixing->Init() != SE_OK)
+        return;
+    // The channels that were playing play again; the sink hears nothing of it.
+    for (PlayChannel* channel : PlayChannels()) {
+        if (channel->m_active.load())
+            (void)mixing->StartPlay(channel);
+    }
+}
+
+bool SoundEngine::PlaybackDeviceInvalid() const
+{
+    AudioDev* device = SoundEngine_GetDevice();
+    return device && !device->IsOutputDeviceOk();
+}
+
+int SoundEngine::AddPlayChannel(SoundEnginePcmDataCallback aCallback, void* aUserData, int aRate, int* aResult)
+{
+    int id = 1;
+    {
+        std::lock_guard<std::mutex> guard(m_channelsLock);
+        if (m_channels.size() >= static_cast<size_t>(MixingChannel::kMaxChannels))
+            return -1;
+        if (!m_channels.empty())
+            id = m_channels.back()->Id() + 1;
+        for (bool taken = true; taken;) {
+            taken = false;
+            for (PlayChannel* channel : m_channels) {
+                if (channel->Id() == id) {
+                    ++id;
+                    taken = true;
+                }
+            }
+        }
+    }
+    PlayChannel* channel = new (std::nothrow) PlayChannel(this, id, aCallback, aUserData, aRate);
+    if (!channel) {
+        if (aResult)
+            *aResult = SE_ERR_NO_MEMORY;
+        return -1;
+    }
+    int result = channel->Init();
+    if (result != SE_OK) {
+        if (aResult)
+            *aResult = result;
+        delete channel;
+        return -1;
+    }
+    std::lock_guard<std::mutex> guard(m_channelsLock);
+    m_channels.push_back(channel);
+    return id;
+}
+
 int SoundEngine::CreatePlaybackChannel(int* aResult)
 {
     if (!m_initialized) {
@@ -381,25 +487,66 @@ int SoundEngine::CreatePlaybackChannel(int* aResult)
             *aResult = SE_ERR_NOT_INITIALIZED;
         return -1;
     }
-    if (aResult)
-        *aResult = SE_ERR_NOT_SUPPORTED;
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::CreatePlaybackChannel: ID = %d", -1);
-    return -1;
+    int id = AddPlayChannel(nullptr, nullptr, 0, aResult);
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::CreatePlaybackChannel: ID = %d", id);
+    return id;
 }
 
-int SoundEngine::CreatePcmDataChannel(SoundEnginePcmDataCallback aCallback, void*, int, int* aResult)
+namespace {
+
+bool RateSupported(int aRate)
 {
-    int result = SE_ERR_NOT_SUPPORTED;
+    static const int kRates[] = {8000, 9600, 12000, 16000, 24000, 32000, 44100, 48000, 88200, 96000, 192000};
+    for (int rate : kRates) {
+        if (rate == aRate)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int SoundEngine::CreatePcmDataChannel(SoundEnginePcmDataCallback aCallback, void* aUserData, int aSampleRate,
+                                      int* aResult)
+{
+    int result = SE_OK;
     if (!m_initialized) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::CreatePcmDataChannel: audio engine is not initialized!");
         result = SE_ERR_NOT_INITIALIZED;
     } else if (!aCallback) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::CreatePcmDataChannel: callback is empty!");
         result = SE_ERR_NOT_SUPPORTED_ARG;
+    } else if (!SoundEngine_GetDevice() || !RateSupported(aSampleRate)) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::CreatePcmDataChannel: Unsupported sampleRate!");
+        result = SE_ERR_NOT_SUPPORTED_ARG;
     }
-    if (aResult)
-        *aResult = result;
-    return -1;
+    if (result != SE_OK) {
+        if (aResult)
+            *aResult = result;
+        return -1;
+    }
+    int id = AddPlayChannel(aCallback, aUserData, aSampleRate, aResult);
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::CreatePcmDataChannel: ID = %d", id);
+    return id;
+}
+
+void SoundEngine::DeleteAllPlaybackChannels()
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteAllPlaybackChannels.");
+    MixingChannel* mixing = m_mixing.load();
+    if (mixing)
+        (void)mixing->StopPlayback();
+    std::vector<PlayChannel*> channels;
+    {
+        std::lock_guard<std::mutex> guard(m_channelsLock);
+        channels.swap(m_channels);
+    }
+    for (PlayChannel* channel : channels) {
+        if (mixing)
+            mixing->DeletePlayChannel(channel);
+        else
+            SoundEngine_Guard("SoundEngine::OnDeletePlayChannel", [&] { delete channel; });
+    }
 }
 
 int SoundEngine::DeleteChannel(int aChannel)
@@ -410,11 +557,40 @@ int SoundEngine::DeleteChannel(int aChannel)
         return SE_ERR_NOT_INITIALIZED;
     }
     if (aChannel > 0) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::DeleteChannel(%d): Unable to find play channel.", aChannel);
-        return SE_ERR_NO_CHANNEL;
+        PlayChannel* channel = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_channelsLock);
+            for (auto it = m_channels.begin(); it != m_channels.end(); ++it) {
+                if ((*it)->Id() == aChannel) {
+                    channel = *it;
+                    m_channels.erase(it);
+                    break;
+                }
+            }
+        }
+        if (!channel) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::DeleteChannel(%d): Unable to find play channel.", aChannel);
+            return SE_ERR_NO_CHANNEL;
+        }
+        if (MixingChannel* mixing = m_mixing.load())
+            mixing->DeletePlayChannel(channel);
+        else
+            SoundEngine_Guard("SoundEngine::OnDeletePlayChannel", [&] { delete channel; });
+        return SE_OK;
     }
+    if (aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID || aChannel == SOUNDENGINE_ALL_CHANNEL_ID)
+        DeleteAllPlaybackChannels();
     if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID || aChannel == SOUNDENGINE_ALL_CHANNEL_ID)
         DeleteRecordChannel();
+    return SE_OK;
+}
+
+// Tells the sink of the start, then has the mixing channel play aPlay (null: every channel).
+int SoundEngine::StartMix(int aChannel, PlayChannel* aPlay)
+{
+    NotifyChannelStarted(aChannel);
+    if (m_mixing.load()->StartPlay(aPlay) != SE_OK)
+        NotifyChannelStopped(aChannel);
     return SE_OK;
 }
 
@@ -426,6 +602,8 @@ int SoundEngine::Start(int aChannel)
     if (!AudioCodec_IsValid(m_codecType))
         return SE_ERR_INVALID_CODEC;
     RecordChannel* record = m_record.load();
+    const bool noChannels = PlayChannels().empty();
+    MixingChannel* mixing = m_mixing.load();
     if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID) {
         if (!record)
             return SE_ERR_NO_CHANNEL;
@@ -435,21 +613,66 @@ int SoundEngine::Start(int aChannel)
         return record->StartCapture();
     }
     if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID) {
+        int recordResult = SE_OK;
         if (record && !record->IsCapturing()) {
             m_sinkBudget = 10;
-            if (record->StartCapture() != SE_OK)
+            recordResult = record->StartCapture();
+            if (recordResult != SE_OK)
                 ZR_LOG_WRITE_A(ZrLogLevelWarning,
                                "SoundEngine::Start(ALL_CHANNEL): Invalid record device, start record failed.");
         } else if (!record) {
             ZR_LOG_WRITE_A(ZrLogLevelWarning,
                            "SoundEngine::Start(ALL_CHANNEL): Invalid record device, start record failed.");
+            recordResult = SE_ERR_NO_CHANNEL;
         }
-        if (record)
-            return SE_OK; // no playback channels yet
+        if (PlaybackDeviceInvalid()) {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning, "SoundEngine::Start(ALL_CHANNEL): Invalid playback device.");
+            return recordResult != SE_OK ? SE_ERR_PLAYBACK_DEVICE : SE_ERR_ONLY_INPUT;
+        }
+        if (noChannels) {
+            if (record)
+                return SE_OK;
+            ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::Start: no channel.");
+            return SE_ERR_NO_CHANNEL;
+        }
+        if (!mixing)
+            return SE_ERR_NO_MEMORY;
+        return StartMix(SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID, nullptr);
     }
-    if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID || aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID)
-        ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::Start: no channel.");
-    return SE_ERR_NO_CHANNEL;
+    if (aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID) {
+        if (noChannels) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::Start: no channel.");
+            return SE_ERR_NO_CHANNEL;
+        }
+        if (!mixing)
+            return SE_ERR_NO_MEMORY;
+        if (PlaybackDeviceInvalid()) {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                           "SoundEngine::Start(SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID): Invalid playback device.");
+            return SE_ERR_ONLY_INPUT;
+        }
+        return StartMix(aChannel, nullptr);
+    }
+    if (PlaybackDeviceInvalid()) {
+        ZR_LOG_WRITE_A(ZrLogLevelWarning, "SoundEngine::Start(%d): Invalid playback device.", aChannel);
+        return SE_ERR_PLAYBACK_DEVICE;
+    }
+    PlayChannel* play = FindPlayChannel(aChannel);
+    if (!play)
+        return SE_ERR_NO_CHANNEL;
+    if (!mixing)
+        return SE_ERR_NO_MEMORY;
+    return StartMix(aChannel, play);
+}
+
+int SoundEngine::StopMix()
+{
+    MixingChannel* mixing = m_mixing.load();
+    if (!mixing)
+        return SE_ERR_NO_CHANNEL;
+    if (mixing->StopPlayback() == SE_OK)
+        NotifyChannelStopped(SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID);
+    return SE_OK;
 }
 
 int SoundEngine::Stop(int aChannel)
@@ -458,34 +681,68 @@ int SoundEngine::Stop(int aChannel)
     if (!m_initialized)
         return SE_ERR_NOT_INITIALIZED;
     RecordChannel* record = m_record.load();
+    MixingChannel* mixing = m_mixing.load();
     if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID) {
         if (!record)
             return SE_ERR_NO_CHANNEL;
         (void)record->Stop();
         return SE_OK;
     }
+    if (aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID)
+        return StopMix();
     if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID) {
         if (record)
             (void)record->Stop();
+        (void)StopMix();
         return SE_OK;
     }
-    return SE_ERR_NO_CHANNEL;
+    if (!mixing)
+        return SE_OK;
+    PlayChannel* play = FindPlayChannel(aChannel);
+    if (!play)
+        return SE_ERR_NO_CHANNEL;
+    if (!play->m_active.exchange(0))
+        return SE_OK;
+    bool anyPlaying = false;
+    for (PlayChannel* channel : PlayChannels())
+        anyPlaying = anyPlaying || channel->m_active.load() != 0;
+    if (!anyPlaying)
+        (void)mixing->StopPlayback();
+    NotifyChannelStopped(aChannel);
+    if (!mixing->IsPlaying())
+        NotifyChannelStopped(SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID);
+    return SE_OK;
 }
 
 int SoundEngine::GetChannelStatus(int aChannel)
 {
     if (!m_initialized)
         return SE_ERR_NOT_INITIALIZED;
-    if (aChannel > 0)
-        return SE_ERR_NO_CHANNEL;
-    if ((aChannel == SOUNDENGINE_RECORD_CHANNEL_ID || aChannel == SOUNDENGINE_ALL_CHANNEL_ID) && Capturing())
+    MixingChannel* mixing = m_mixing.load();
+    const bool mixPlays = mixing && mixing->IsPlaying();
+    if (aChannel > 0) {
+        PlayChannel* play = FindPlayChannel(aChannel);
+        if (!play)
+            return SE_ERR_NO_CHANNEL;
+        return mixPlays && play->m_active.load() ? SE_STATUS_RUNNING : SE_STATUS_NOT_RUNNING;
+    }
+    if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID)
+        return Capturing() ? SE_STATUS_RUNNING : SE_STATUS_NOT_RUNNING;
+    if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID && Capturing())
         return SE_STATUS_RUNNING;
-    return SE_STATUS_NOT_RUNNING;
+    return mixPlays ? SE_STATUS_RUNNING : SE_STATUS_NOT_RUNNING;
 }
 
-int SoundEngine::ReceivePacket(int, const uint8_t*, int)
+int SoundEngine::ReceivePacket(int aChannel, const uint8_t* aPacket, int aLength)
 {
-    return SE_STATUS_NOT_RUNNING;
+    MixingChannel* mixing = m_mixing.load();
+    return mixing ? mixing->ReceivePacket(aChannel, aPacket, aLength) : SE_STATUS_NOT_RUNNING;
+}
+
+int SoundEngine::GetPlaybackLevel()
+{
+    MixingChannel* mixing = m_mixing.load();
+    return mixing ? mixing->Level() : 0;
 }
 
 void SoundEngine::OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -504,6 +761,10 @@ void SoundEngine::OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
             SoundEngine_Guard("ISoundEngineSink->OnSysMute",
                               [&] { sink->OnSysMute(record->lineType, record->lineName, record->mute); });
         }
+        break;
+    case SE_WM_MIXING_THREAD_EXCEPT:
+        if (m_initialized)
+            RestartMixing();
         break;
     default:
         break;

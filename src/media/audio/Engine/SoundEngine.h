@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "AudioEncoder.h"
 #include "ISoundEngine.h"
@@ -16,7 +18,10 @@ constexpr int32_t SE_PREPROCESS_AGC = 2;
 constexpr int32_t SE_PREPROCESS_VAD = 4;
 constexpr int32_t SE_PREPROCESS_DENOISE = 8;
 
+class MixingChannel;
+class PlayChannel;
 class RecordChannel;
+struct AudioQosReport;
 
 class SoundEngine final : public ISoundEngine
 {
@@ -60,7 +65,7 @@ public:
     int GetChannelStatus(int aChannel) override;
     int ReceivePacket(int aChannel, const uint8_t* aPacket, int aLength) override;
     int GetRecordLevel() override { return 0; }
-    int GetPlaybackLevel() override { return 0; }
+    int GetPlaybackLevel() override;
     const char* GetVersion() override;
 
     bool IsInitialized() const { return m_initialized != 0; }
@@ -78,12 +83,23 @@ public:
     void NotifyChannelStarted(int aChannel);
     void NotifyChannelStopped(int aChannel);
     RecordChannel* Record() const { return m_record.load(); }
+    MixingChannel* Mixing() const { return m_mixing.load(); }
+    // For the mixing channel: the playback channels (a copy), one of them by id, a QoS report for the sink.
+    std::vector<PlayChannel*> PlayChannels() const;
+    PlayChannel* FindPlayChannel(int aId) const;
+    void ReportQos(const AudioQosReport& aReport);
 
 private:
     ~SoundEngine() override = default;
     int SetSwitch(const char* aName, int32_t aBit, int aOn);
     bool Capturing() const;
     void DeleteRecordChannel();
+    void DeleteAllPlaybackChannels();
+    int AddPlayChannel(SoundEnginePcmDataCallback aCallback, void* aUserData, int aRate, int* aResult);
+    int StartMix(int aChannel, PlayChannel* aPlay);
+    int StopMix();
+    void RestartMixing();
+    bool PlaybackDeviceInvalid() const;
     int Switch(int32_t aBit) const { return (m_preprocess & aBit) ? 1 : 0; }
     void LoadBitRateLimits();
     void Release();
@@ -101,6 +117,10 @@ private:
     int32_t m_bitRateFloor = 0;
     std::atomic<ISoundEngineSink*> m_sink{nullptr};
     std::atomic<RecordChannel*> m_record{nullptr};
+    std::atomic<MixingChannel*> m_mixing{nullptr};
+    // Changed on the host's and the notify window's threads, read on the mixing thread.
+    mutable std::mutex m_channelsLock;
+    std::vector<PlayChannel*> m_channels;
     AudioEncoderSettings m_encoder;
     int m_timerPeriods = 0;
 };

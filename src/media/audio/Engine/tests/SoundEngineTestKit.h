@@ -22,8 +22,8 @@ public:
     void OnRawDataForUser(uint32_t, const int16_t*, int) override {}
     void OnChannelStarted(int aChannel) override { started.push_back(aChannel); }
     void OnChannelStopped(int aChannel) override { stopped.push_back(aChannel); }
-    void OnQOSReport_LostRate(uint32_t, float, int) override {}
-    void OnQOSReport_Jitter(uint32_t, int, int, int) override {}
+    void OnQOSReport_LostRate(uint32_t, float aRate, int) override { lossRates.push_back(aRate); }
+    void OnQOSReport_Jitter(uint32_t, int, int, int aPackets) override { jitterPackets.push_back(aPackets); }
     void OnSysVolumeChanged(int aType, int aVolume) override
     {
         if (throws)
@@ -46,6 +46,8 @@ public:
     std::vector<int> stopped;
     std::vector<std::pair<int, int>> volumes;
     std::vector<Mute> mutes;
+    std::vector<float> lossRates;
+    std::vector<int> jitterPackets;
     bool throws = false;
 };
 
