@@ -1,11 +1,15 @@
 // The record chain's echo canceller (the engine's far-end queue before speexdsp's canceller, then the engine's
 // preprocessor with the canceller attached) on an acoustic loopback: far-end speech played and heard back at half
 // gain 40 ms later, with a silent near end and with a near-end talker (double talk). Beside it raw speexdsp given
-// the far end played in the same 10 ms (and, second argument 1, the far end delayed as the echo is), and webrtc's audio processing (echo canceller and noise suppression) told
-// the 40 ms delay. Counters: ERLE in dB after the first two seconds, µs per 10 ms frame. Then noise suppression
+// the far end played in the same 10 ms (and, second argument 1, the far end delayed as the echo is), and webrtc's
+// audio processing (echo canceller and noise suppression) told the 40 ms delay. Counters: ERLE in dB after the first
+// two seconds (mean, lowest and highest over the rooms), µs per 10 ms frame. Then noise suppression
 // alone on speech under white noise (5 dB SNR): the gain in segmental SNR of ours and of webrtc's.
 //
-// The speech comes from espeak-ng and sox, run once into a scratch folder.
+// The speech comes from espeak-ng and sox, run once into a scratch folder; sox in its repeatable mode, since its
+// dither is otherwise seeded from the time, and the canceller in double talk is sensitive to the far end's lowest bit
+// (one dither against another moved its ERLE by up to 10 dB). For that reason each figure is the mean over several
+// rooms, each with its own room noise and its own dither of the far end.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -42,7 +46,7 @@ std::vector<int16_t> Speak(const char* aVoice, const char* aText)
         return {};
     std::string wav = std::string(folder) + "/s.wav";
     std::string raw = std::string(folder) + "/s.raw";
-    std::string command = std::string("espeak-ng -v ") + aVoice + " -w " + wav + " \"" + aText + "\" && sox " + wav +
+    std::string command = std::string("espeak-ng -v ") + aVoice + " -w " + wav + " \"" + aText + "\" && sox -R " + wav +
                           " -r 16000 -c 1 -b 16 -e signed -t raw " + raw;
     std::vector<int16_t> samples;
     if (std::system(command.c_str()) == 0) {
@@ -70,33 +74,39 @@ struct Loopback
     size_t Frames() const { return far.size() / kFrame; }
 };
 
-const Loopback& Scene(bool aDoubleTalk)
+constexpr int kRooms = 6; // room noises, each its own seed
+
+const Loopback& Scene(bool aDoubleTalk, int aRoom = 0)
 {
-    static Loopback scenes[2];
-    static bool made[2] = {false, false};
-    Loopback& scene = scenes[aDoubleTalk];
-    if (made[aDoubleTalk])
+    static Loopback scenes[2][kRooms];
+    static bool made[2][kRooms] = {};
+    Loopback& scene = scenes[aDoubleTalk][aRoom];
+    if (made[aDoubleTalk][aRoom])
         return scene;
-    made[aDoubleTalk] = true;
-    std::vector<int16_t> far =
+    made[aDoubleTalk][aRoom] = true;
+    static const std::vector<int16_t> far =
         Speak("en", "The quarterly figures are ready. Please look at the second page before our meeting, and "
                     "tell me whether the numbers for the northern region look right to you. We should also talk "
                     "about the travel budget and the new schedule for the spring.");
-    std::vector<int16_t> talker =
+    static const std::vector<int16_t> talker =
         Speak("en+f3", "I have read them already. The northern numbers look a little low, but I think the "
                        "schedule is fine as it is.");
-    scene.far = far;
+    std::mt19937 noise(static_cast<unsigned>(7 + aRoom));
+    // Each room but the first hears the far end with a dither of its own in the lowest bit.
+    std::uniform_int_distribution<int> dither(aRoom == 0 ? 0 : -1, aRoom == 0 ? 0 : 1);
+    scene.far.resize(far.size());
+    for (size_t i = 0; i < far.size(); ++i)
+        scene.far[i] = static_cast<int16_t>(std::clamp(far[i] + dither(noise), -32768, 32767));
     scene.echo.assign(far.size(), 0);
     for (size_t i = kDelayFrames * kFrame; i < far.size(); ++i)
-        scene.echo[i] = static_cast<int16_t>(kEchoGain * far[i - kDelayFrames * kFrame]);
+        scene.echo[i] = static_cast<int16_t>(kEchoGain * scene.far[i - kDelayFrames * kFrame]);
     scene.talker.assign(far.size(), 0);
     if (aDoubleTalk) {
         // The near talker starts after the canceller settled, at a third of the far end's loudness.
         size_t start = kSettle * kFrame;
         for (size_t i = 0; i < talker.size() && start + i < far.size(); ++i)
-            scene.talker[start + i] = static_cast<int16_t>(talker[i] / 3);
+            scene.talker[start + i] = static_cast<int16_t>((talker[i] + dither(noise)) / 3);
     }
-    std::mt19937 noise(7);
     std::uniform_int_distribution<int> room(-30, 30);
     scene.near.resize(far.size());
     for (size_t i = 0; i < far.size(); ++i)
@@ -140,15 +150,40 @@ void Configure(SpeexPreprocessState* aState)
     speex_preprocess_ctl(aState, SPEEX_PREPROCESS_SET_AGC, &off);
 }
 
-void Echo_Ours(benchmark::State& aState)
+// Runs aCancel (scene, output) over the scene of every room: the mean ERLE and its spread.
+template <class F>
+void EachRoom(benchmark::State& aState, F&& aCancel)
 {
-    const Loopback& scene = Scene(aState.range(0) != 0);
-    if (scene.far.empty()) {
+    const bool doubleTalk = aState.range(0) != 0;
+    if (Scene(doubleTalk).far.empty()) {
         aState.SkipWithError("espeak-ng and sox are needed");
         return;
     }
-    std::vector<int16_t> out(scene.near.size());
+    std::vector<int16_t> out[kRooms];
     for (auto _ : aState) {
+        for (int room = 0; room < kRooms; ++room) {
+            const Loopback& scene = Scene(doubleTalk, room);
+            out[room].assign(scene.near.size(), 0);
+            aCancel(scene, out[room]);
+        }
+    }
+    double sum = 0;
+    double low = 99;
+    double high = -99;
+    for (int room = 0; room < kRooms; ++room) {
+        const double erle = Erle(Scene(doubleTalk, room), out[room]);
+        sum += erle;
+        low = std::min(low, erle);
+        high = std::max(high, erle);
+    }
+    Report(aState, Scene(doubleTalk).Frames() * kRooms, sum / kRooms);
+    aState.counters["ERLE_min_dB"] = low;
+    aState.counters["ERLE_max_dB"] = high;
+}
+
+void Echo_Ours(benchmark::State& aState)
+{
+    EachRoom(aState, [](const Loopback& aScene, std::vector<int16_t>& aOut) {
         SpeexPreprocessor* pre = SpeexPreprocessor::Create(kFrame, kRate);
         SpeexEchoQueue* echo = nullptr;
         pre->Control(SE_PREPROCESS_CREATE_ECHO, &echo);
@@ -156,48 +191,41 @@ void Echo_Ours(benchmark::State& aState)
         int off = 0;
         pre->Control(SPEEX_PREPROCESS_SET_DENOISE, &on);
         pre->Control(SPEEX_PREPROCESS_SET_AGC, &off);
-        for (size_t f = 0; f < scene.Frames(); ++f) {
+        for (size_t f = 0; f < aScene.Frames(); ++f) {
             const size_t at = f * kFrame;
-            echo->Push(scene.far.data() + at);
-            int16_t* frame = out.data() + at;
-            if (echo->Cancel(scene.near.data() + at, frame) == 0)
-                std::memcpy(frame, scene.near.data() + at, kFrame * 2);
+            echo->Push(aScene.far.data() + at);
+            int16_t* frame = aOut.data() + at;
+            if (echo->Cancel(aScene.near.data() + at, frame) == 0)
+                std::memcpy(frame, aScene.near.data() + at, kFrame * 2);
             pre->Run(frame, nullptr);
         }
         delete pre;
-    }
-    Report(aState, scene.Frames(), Erle(scene, out));
+    });
 }
 
 void Echo_RawSpeexdsp(benchmark::State& aState)
 {
-    const Loopback& scene = Scene(aState.range(0) != 0);
-    if (scene.far.empty()) {
-        aState.SkipWithError("espeak-ng and sox are needed");
-        return;
-    }
-    std::vector<int16_t> out(scene.near.size());
-    for (auto _ : aState) {
+    const bool delayed = aState.range(1) != 0;
+    EachRoom(aState, [delayed](const Loopback& aScene, std::vector<int16_t>& aOut) {
         SpeexEchoState* echo = speex_echo_state_init(kFrame, kRate * 256 / 1000);
         int rate = kRate;
         speex_echo_ctl(echo, SPEEX_ECHO_SET_SAMPLING_RATE, &rate);
         SpeexPreprocessState* pre = speex_preprocess_state_init(kFrame, kRate);
         speex_preprocess_ctl(pre, SPEEX_PREPROCESS_SET_ECHO_STATE, echo);
         Configure(pre);
-        for (size_t f = 0; f < scene.Frames(); ++f) {
+        static const std::vector<int16_t> kSilence(kFrame, 0);
+        for (size_t f = 0; f < aScene.Frames(); ++f) {
             const size_t at = f * kFrame;
-            // Second argument 1: the far end as the echo carries it, 40 ms late (zeros before it starts).
-            static const std::vector<int16_t> kSilence(kFrame, 0);
-            const int16_t* farFrame = scene.far.data() + at;
-            if (aState.range(1) != 0)
-                farFrame = f < kDelayFrames ? kSilence.data() : scene.far.data() + at - kDelayFrames * kFrame;
-            speex_echo_cancellation(echo, scene.near.data() + at, farFrame, out.data() + at);
-            speex_preprocess_run(pre, out.data() + at);
+            // Delayed: the far end as the echo carries it, 40 ms late (zeros before it starts).
+            const int16_t* farFrame = aScene.far.data() + at;
+            if (delayed)
+                farFrame = f < kDelayFrames ? kSilence.data() : aScene.far.data() + at - kDelayFrames * kFrame;
+            speex_echo_cancellation(echo, aScene.near.data() + at, farFrame, aOut.data() + at);
+            speex_preprocess_run(pre, aOut.data() + at);
         }
         speex_preprocess_state_destroy(pre);
         speex_echo_state_destroy(echo);
-    }
-    Report(aState, scene.Frames(), Erle(scene, out));
+    });
 }
 
 void Frame(webrtc::AudioFrame& aFrame, const int16_t* aSamples)
@@ -210,13 +238,7 @@ void Frame(webrtc::AudioFrame& aFrame, const int16_t* aSamples)
 
 void Echo_Webrtc(benchmark::State& aState)
 {
-    const Loopback& scene = Scene(aState.range(0) != 0);
-    if (scene.far.empty()) {
-        aState.SkipWithError("espeak-ng and sox are needed");
-        return;
-    }
-    std::vector<int16_t> out(scene.near.size());
-    for (auto _ : aState) {
+    EachRoom(aState, [](const Loopback& aScene, std::vector<int16_t>& aOut) {
         std::unique_ptr<webrtc::AudioProcessing> apm(webrtc::AudioProcessing::Create());
         apm->echo_cancellation()->enable_drift_compensation(false);
         apm->echo_cancellation()->Enable(true);
@@ -224,17 +246,16 @@ void Echo_Webrtc(benchmark::State& aState)
         apm->noise_suppression()->Enable(true);
         webrtc::AudioFrame far;
         webrtc::AudioFrame near;
-        for (size_t f = 0; f < scene.Frames(); ++f) {
+        for (size_t f = 0; f < aScene.Frames(); ++f) {
             const size_t at = f * kFrame;
-            Frame(far, scene.far.data() + at);
+            Frame(far, aScene.far.data() + at);
             apm->ProcessReverseStream(&far);
-            Frame(near, scene.near.data() + at);
+            Frame(near, aScene.near.data() + at);
             apm->set_stream_delay_ms(40);
             apm->ProcessStream(&near);
-            std::memcpy(out.data() + at, near.data_, kFrame * 2);
+            std::memcpy(aOut.data() + at, near.data_, kFrame * 2);
         }
-    }
-    Report(aState, scene.Frames(), Erle(scene, out));
+    });
 }
 
 // Segmental SNR (10 ms segments, each held to -10 .. 35 dB) of aSignal against the clean speech, over the segments
