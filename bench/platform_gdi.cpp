@@ -80,34 +80,32 @@ void BM_Memcpy1080p(benchmark::State& aState)
     SetBytes(aState, a.size() * 4);
 }
 
+// pixman's SRC composite of a whole 1920x1080 image for every iteration; takes both images.
+void RunPixmanSrc(benchmark::State& aState, pixman_image_t* aSrc, pixman_image_t* aDst)
+{
+    for (auto _ : aState) {
+        pixman_image_composite32(PIXMAN_OP_SRC, aSrc, nullptr, aDst, 0, 0, 0, 0, 0, 0, kW, kH);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(aSrc);
+    pixman_image_unref(aDst);
+    SetBytes(aState, static_cast<size_t>(kW) * kH * 4);
+}
+
 void BM_PixmanSrc1080p(benchmark::State& aState)
 {
     CKwBenchSurface src(kW, kH);
     CKwBenchSurface dst(kW, kH);
-    pixman_image_t* s = Pixman(src.m_Bits, kW, kH);
-    pixman_image_t* d = Pixman(dst.m_Bits, kW, kH);
-    for (auto _ : aState) {
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(s);
-    pixman_image_unref(d);
-    SetBytes(aState, static_cast<size_t>(kW) * kH * 4);
+    RunPixmanSrc(aState, Pixman(src.m_Bits, kW, kH), Pixman(dst.m_Bits, kW, kH));
 }
 
 // A 24-bit picture into a 32-bit store (what loading a picture does), with the row form off (0) and on (1).
 void BM_BitBlt24To32_1080p(benchmark::State& aState)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kW;
-    info.bmiHeader.biHeight = -kH;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    HDC srcDc = CreateCompatibleDC(nullptr);
-    HBITMAP src = CreateDIBSection(srcDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    SelectObject(srcDc, src);
+    HDC srcDc = nullptr;
+    HGDIOBJ old = nullptr; // not put back: the DC goes first
+    HBITMAP src = KwBenchCreateDib(kW, kH, srcDc, bits, old, 24);
     for (size_t i = 0; i < static_cast<size_t>(kW) * kH * 3; ++i)
         static_cast<BYTE*>(bits)[i] = static_cast<BYTE>(i * 2654435761u >> 24);
     CKwBenchSurface dst(kW, kH);
@@ -128,15 +126,8 @@ void BM_Pixman24To32_1080p(benchmark::State& aState)
     for (size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<uint32_t>(i * 2654435761u);
     CKwBenchSurface dst(kW, kH);
-    pixman_image_t* s = pixman_image_create_bits(PIXMAN_r8g8b8, kW, kH, src.data(), (kW * 3 + 3) / 4 * 4);
-    pixman_image_t* d = Pixman(dst.m_Bits, kW, kH);
-    for (auto _ : aState) {
-        pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(s);
-    pixman_image_unref(d);
-    SetBytes(aState, static_cast<size_t>(kW) * kH * 4);
+    RunPixmanSrc(aState, pixman_image_create_bits(PIXMAN_r8g8b8, kW, kH, src.data(), (kW * 3 + 3) / 4 * 4),
+                 Pixman(dst.m_Bits, kW, kH));
 }
 
 // A window's background erase: FillRect of a solid brush over 1032x776 beside pixman's solid fill.
