@@ -212,8 +212,10 @@ void CSenderDlg::Attempt(SendItem& aJob)
         SENDER_TRACE(20, "Call RequestSync to send, count: " << aJob.attempts);
         CKwString response;
         CKwString object = aJob.location + std::to_string(aJob.attempts) + "&";
-        result = site->RequestSync(response, object, "POST", "Content-Type:application/octet-stream", body.data(),
-                                   static_cast<DWORD>(body.size()));
+        // Without bytes to post the HTTP client sends the request's query as a form, with the form's content
+        // type: a second one that contradicts it would leave the site to guess.
+        const char* header = body.empty() ? "" : "Content-Type:application/octet-stream";
+        result = site->RequestSync(response, object, "POST", header, body.data(), static_cast<DWORD>(body.size()));
         status = site->GetLastStatus();
         SENDER_TRACE(20, "Call RequestSync to send, end, ret: " << result << ", status: " << status);
         SENDER_TRACE(20, "Result: " << response);

@@ -197,15 +197,45 @@ TEST(DiagnoseCrashTest, FeedbackSendsTheCommentAsUtf8AndTheLogsOnlyAboveThree)
             << sent;
         std::string folder = run.m_logPath.substr(0, run.m_logPath.rfind('/') + 1);
         std::string archive = folder + std::to_string(run.m_pid) + ".zip";
+        // One content type, the one that says what the body is.
+        const std::string& raw = requests[0].raw;
+        const std::string head = raw.substr(0, raw.find("\r\n\r\n"));
+        EXPECT_EQ(head.find("Content-Type:"), head.rfind("Content-Type:")) << head;
         if (c.m_logs) {
             EXPECT_EQ(requests[0].body.compare(0, 4, "PK\x03\x04"), 0);
+            EXPECT_TRUE(Has(head, "\r\nContent-Type:application/octet-stream")) << head;
             EXPECT_TRUE(Has(run.m_log, "Call kwQuenSend to send the trace info file"));
         } else {
-            EXPECT_NE(requests[0].body.compare(0, 2, "PK"), 0);
+            EXPECT_EQ(requests[0].target, "/KWInterface/feedback");
+            EXPECT_EQ(requests[0].body.substr(requests[0].body.size() - 4), std::string("&1&\0", 4));
+            EXPECT_TRUE(Has(head, "\r\nContent-Type:   application/x-www-form-urlencoded")) << head;
             EXPECT_NE(access(archive.c_str(), F_OK), 0);
             EXPECT_FALSE(Has(run.m_log, "CDebug::_RunExec, copies"));
         }
     }
+}
+
+TEST(DiagnoseCrashTest, ALongCommentReachesTheServiceWhole)
+{
+    std::string home = KwTestMakeTempDir("kwdiaglong");
+    std::string serverFolder = KwTestMakeTempDir("kwdiaglgserver");
+    CKwTestRecordingServer server;
+    ASSERT_NE(server.Start(serverFolder, R"({"default": {"status": 200, "body": "ok"}})"), 0);
+    CKwCrashMeRun run = RunCrashMe("feedback", "", home, server.Url(""), "2", std::string(1000, '\xE9'));
+    EXPECT_EQ(run.m_exitCode, 0);
+    ASSERT_TRUE(server.WaitForRequests(1));
+    std::vector<CKwTestRecordingServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    std::string comment;
+    for (int i = 0; i < 1000; ++i)
+        comment += "%C3%A9";
+    const std::string& body = requests[0].body;
+    EXPECT_EQ(body.rfind("confType=1&rating=2&comment=" + comment + "&nodeId=21&ratingText=Rating&content=" + comment +
+                             "&siteId=3",
+                         0),
+              0u)
+        << body.size();
+    EXPECT_EQ(body.substr(body.size() - std::min<size_t>(body.size(), 22)), std::string("&client=MeetClient&1&\0", 22));
 }
 
 TEST(DiagnoseCrashTest, AProblemReportCarriesBothTextsTheComputerBlockAndTheLogs)
