@@ -82,11 +82,12 @@ void CDebug::_SendFeedBack(const char* aRatingText, const char* aComment, WORD a
     // Values in the ANSI code page, sent as their UTF-8 form.
     auto encode = [](const char* aText) { return KwDebugUrlEncode(KwDebugAnsiToUtf8(aText)); };
     const CKwString comment = encode(aComment);
-    char request[4096];
-    std::snprintf(request, sizeof(request), KwDebugText(1104), c.nConfType, static_cast<int>(aRating), comment.c_str(),
-                  c.nUserNodeID, encode(aRatingText).c_str(), comment.c_str(), c.nSiteID, encode(c.szConfID).c_str(),
-                  c.nUserID, encode(c.szUserName).c_str(), encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(),
-                  encode(KwDebugText(1118)).c_str());
+    // A comment of any length goes whole: cut short, the request would lose its last values.
+    const std::string request =
+        KwDebugFormat(KwDebugText(1104), c.nConfType, static_cast<int>(aRating), comment.c_str(), c.nUserNodeID,
+                      encode(aRatingText).c_str(), comment.c_str(), c.nSiteID, encode(c.szConfID).c_str(), c.nUserID,
+                      encode(c.szUserName).c_str(), encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(),
+                      encode(KwDebugText(1118)).c_str());
     _RunExec(request, aRating > 3 ? 1 : 0);
 }
 
@@ -98,10 +99,9 @@ void CDebug::SendReport(const char* aFirst, const char* aSecond)
     WriteComputerInfo(1);
     const CKwDebugConfInfo& c = m_ConfInfo;
     auto encode = [](const char* aText) { return KwDebugUrlEncode(KwDebugAnsiToUtf8(aText)); };
-    char request[4096];
-    std::snprintf(request, sizeof(request), KwDebugText(1102), encode(first.c_str()).c_str(), c.nConfType,
-                  encode(second.c_str()).c_str(), c.nSiteID, encode(c.szConfID).c_str(), c.nUserNodeID, c.nUserID,
-                  encode(c.szUserName).c_str(), encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(),
-                  encode(KwDebugText(1118)).c_str());
+    const std::string request =
+        KwDebugFormat(KwDebugText(1102), encode(first.c_str()).c_str(), c.nConfType, encode(second.c_str()).c_str(),
+                      c.nSiteID, encode(c.szConfID).c_str(), c.nUserNodeID, c.nUserID, encode(c.szUserName).c_str(),
+                      encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(), encode(KwDebugText(1118)).c_str());
     _RunExec(request, 1);
 }

@@ -106,6 +106,24 @@ const char* KwDebugText(unsigned aId)
     }
 }
 
+std::string KwDebugFormat(const char* aFormat, ...)
+{
+    va_list arguments;
+    va_start(arguments, aFormat);
+    va_list again;
+    va_copy(again, arguments);
+    int length = std::vsnprintf(nullptr, 0, aFormat, arguments);
+    va_end(arguments);
+    std::string out;
+    if (length > 0) {
+        out.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(out.data(), out.size(), aFormat, again);
+        out.resize(static_cast<size_t>(length));
+    }
+    va_end(again);
+    return out;
+}
+
 std::string KwDebugFolderOf(const std::string& aPath)
 {
     size_t cut = aPath.find_last_of("\\/");

@@ -14,6 +14,8 @@ std::string KwDebugUrlEncode(const std::string& aUtf8);
 // The library's texts by number: the caption and question of the crash box (1113, 1115), the feedback request
 // template (1104: a printf format of its thirteen values), the report's (1102: eleven values) and the client's mark in requests (1118).
 const char* KwDebugText(unsigned aId);
+// printf into a text of the length it needs.
+std::string KwDebugFormat(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
 // A path's folder with its separator ("\" or "/", whichever comes last); empty without one.
 std::string KwDebugFolderOf(const std::string& aPath);
 // Text of the ANSI code page (the dialogs' and the client's) in UTF-8.
