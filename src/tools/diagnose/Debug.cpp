@@ -447,6 +447,42 @@ void CDebug::DealExcep(const EXCEPTION_RECORD* aRecord)
     ListProcessModules(GetCurrentProcessId());
 }
 
+namespace {
+
+struct CKwModuleLookup
+{
+    ULONG_PTR m_address;
+    const char* m_name;
+};
+
+bool FindModule(const KwPlatformModuleInfo& aModule, void* aContext)
+{
+    auto* lookup = static_cast<CKwModuleLookup*>(aContext);
+    if (lookup->m_address < aModule.m_base || lookup->m_address - aModule.m_base >= aModule.m_size)
+        return true;
+    lookup->m_name = aModule.m_name;
+    return false;
+}
+
+} // namespace
+
+CKwString CDebug::getSourceInfo(ULONG_PTR aAddress)
+{
+    for (ULONG_PTR back = 0; back < 100 && back <= aAddress; ++back) {
+        CKwModuleLookup lookup{aAddress - back, nullptr};
+        KwPlatformEnumModules(&FindModule, &lookup);
+        if (lookup.m_name != nullptr) {
+            const char* name = lookup.m_name;
+            for (const char* p = lookup.m_name; *p != '\0'; ++p) {
+                if (*p == '/' || *p == '\\')
+                    name = p + 1;
+            }
+            return name;
+        }
+    }
+    return "<NoModule>";
+}
+
 void CDebug::ListProcessModules(DWORD)
 {
     static CKwModuleListing listing;

@@ -70,6 +70,9 @@ public:
     static void GetDriverInfo(CKwString& aOut);
     static void CheckFont(char* aOut); // at least 64 bytes
     static const char* ExceptionName(DWORD aCode);
+    // For symbol look-ups (the report does not use it): the name of the module that holds the address or, failing
+    // that, one of the 99 bytes before it; else "<NoModule>". No debug information is read, so never a source file.
+    static CKwString getSourceInfo(ULONG_PTR aAddress);
 
     // Collects the logs (when asked) and starts the sender with the address and aText.
     static void _RunExec(const CKwString& aText, int aWithLogs);

@@ -86,6 +86,31 @@ TEST(DiagnoseDebugTest, ModulesOfTheSystemAreLeftOutOfTheList)
     EXPECT_EQ(all.find("explorer"), std::string::npos);
 }
 
+TEST(DiagnoseDebugTest, SourceInfoNamesTheModuleOfTheAddressOrOfTheBytesJustBeforeIt)
+{
+    const KwPlatformModuleInfo modules[] = {
+        {"/opt/kw/bin/libkwframework.so", 0x7f0000000000, 0x1000},
+        {"C:\\Program Files\\kw\\MeetCore.dll", 0x7f0000300000, 0x1000},
+    };
+    const struct
+    {
+        ULONG_PTR m_address;
+        const char* m_info;
+    } cases[] = {
+        {0x7f0000000000, "libkwframework.so"},
+        {0x7f0000000fff, "libkwframework.so"},
+        {0x7f0000001000 + 98, "libkwframework.so"}, // 99 bytes before it is the module's last
+        {0x7f0000001000 + 99, "<NoModule>"},
+        {0x7f0000300800, "MeetCore.dll"},
+        {0x7f00002fffff, "<NoModule>"},
+        {0x10, "<NoModule>"},
+    };
+    KwPlatformSetTestModules(modules, 2);
+    for (const auto& c : cases)
+        EXPECT_EQ(CDebug::getSourceInfo(c.m_address), c.m_info) << std::hex << c.m_address;
+    KwPlatformSetTestModules(nullptr, 0);
+}
+
 TEST(DiagnoseDebugTest, TheCallStackEndsWhereTheFrameChainTurnsDownOrBreaks)
 {
     // Frames as a stack holds them: [next frame, return address].
