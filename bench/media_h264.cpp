@@ -1,0 +1,134 @@
+// The H.264 encoder wrapper beside libx264 driven directly with the settings the wrapper gives it, on the same
+// CIF pictures (a moving pattern, YV12), one IDR picture every 30: pictures per second.
+//   BM_Wrapper  CH264Encoder::Encode, the NAL units copied out with start codes;
+//   BM_PlainX264 x264_encoder_encode on the same parameters, the NAL units left where x264 put them.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+extern "C" {
+#include <x264.h>
+}
+
+#include "H264Encoder.h"
+
+namespace {
+
+constexpr int kWidth = 352;
+constexpr int kHeight = 288;
+constexpr int kPictures = 30;
+
+std::vector<std::vector<uint8_t>> Pictures()
+{
+    std::vector<std::vector<uint8_t>> out;
+    const size_t luma = static_cast<size_t>(kWidth) * kHeight;
+    for (int k = 0; k < kPictures; ++k) {
+        std::vector<uint8_t> p(luma * 3 / 2, 128);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                p[y * kWidth + x] = static_cast<uint8_t>(((x + 2 * k) * (y + k) / 7) & 255);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+VideoEncoderInitParam Settings()
+{
+    VideoEncoderInitParam p{};
+    p.nWidth = kWidth;
+    p.nHeight = kHeight;
+    p.nKeyFrameInterval = kPictures;
+    p.nReferenceFrames = 1;
+    p.nFrameRate = 15;
+    p.nInputFormat = 24;
+    p.nBitrate = 384000;
+    p.nFramePeriod = 1;
+    return p;
+}
+
+void BM_Wrapper(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> pictures = Pictures();
+    IVideoEncoder* encoder = nullptr;
+    CreateH264Encoder(&encoder);
+    VideoEncoderInitParam p = Settings();
+    if (encoder == nullptr || encoder->Init(&p, 0) != 0) {
+        state.SkipWithError("no encoder");
+        DestroyH264Encoder(encoder);
+        return;
+    }
+    uint8_t* payloads[1000];
+    int32_t sizes[1000];
+    uint8_t kind = 0;
+    size_t k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encoder->Encode(pictures[k++ % kPictures].data(), payloads, sizes, &kind));
+    state.SetItemsProcessed(state.iterations());
+    DestroyH264Encoder(encoder);
+}
+BENCHMARK(BM_Wrapper)->Unit(benchmark::kMillisecond);
+
+void BM_PlainX264(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> pictures = Pictures();
+    x264_param_t p;
+    x264_param_default(&p);
+    p.i_log_level = X264_LOG_NONE;
+    p.i_threads = 1;
+    p.i_lookahead_threads = 1;
+    p.i_sync_lookahead = 0;
+    p.rc.i_lookahead = 0;
+    p.rc.b_mb_tree = 0;
+    p.i_bframe = 0;
+    p.b_annexb = 0;
+    p.b_repeat_headers = 1;
+    p.i_csp = X264_CSP_I420;
+    p.i_width = kWidth;
+    p.i_height = kHeight;
+    p.i_frame_reference = 1;
+    p.i_dpb_size = 16;
+    p.i_fps_num = 15;
+    p.i_fps_den = 1;
+    p.b_vfr_input = 0;
+    p.i_keyint_max = kPictures;
+    p.i_keyint_min = 1;
+    p.i_scenecut_threshold = 0;
+    p.rc.i_rc_method = X264_RC_ABR;
+    p.rc.i_bitrate = 384;
+    p.rc.i_vbv_max_bitrate = 384;
+    p.rc.i_vbv_buffer_size = 384;
+    x264_param_apply_profile(&p, "baseline");
+    x264_t* h = x264_encoder_open(&p);
+    if (h == nullptr) {
+        state.SkipWithError("x264 does not open");
+        return;
+    }
+    const size_t luma = static_cast<size_t>(kWidth) * kHeight;
+    size_t k = 0;
+    for (auto _ : state) {
+        uint8_t* frame = pictures[k % kPictures].data();
+        x264_picture_t in;
+        x264_picture_init(&in);
+        in.img.i_csp = X264_CSP_YV12;
+        in.img.i_plane = 3;
+        in.img.plane[0] = frame;
+        in.img.plane[1] = frame + luma;
+        in.img.plane[2] = frame + luma * 5 / 4;
+        in.img.i_stride[0] = kWidth;
+        in.img.i_stride[1] = kWidth / 2;
+        in.img.i_stride[2] = kWidth / 2;
+        in.i_type = k % kPictures == 0 ? X264_TYPE_IDR : X264_TYPE_P;
+        in.i_pts = static_cast<int64_t>(k++);
+        x264_nal_t* nals = nullptr;
+        int count = 0;
+        x264_picture_t out;
+        benchmark::DoNotOptimize(x264_encoder_encode(h, &nals, &count, &in, &out));
+    }
+    state.SetItemsProcessed(state.iterations());
+    x264_encoder_close(h);
+}
+BENCHMARK(BM_PlainX264)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
