@@ -201,14 +201,9 @@ void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
 void CConfManage::OnChannelUpdate(WORD, CUpdateChannel*) {}
 void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
 void CConfManage::OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) {}
-void CConfManage::OnSessionCreateConfirm(int, const CSessionKey&, const CKwString&, ISessionClient*) {}
-void CConfManage::OnSessionCreateIndication(const CQuenSID&, const CSessionKey&, const CKwString&, ISessionClient*) {}
-void CConfManage::OnSessionClose(int, const CSessionKey&, const CQuenSID&) {}
 void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) {}
 void CConfManage::OnDelayTimeIndication(DWORD, DWORD) {}
 void CConfManage::OnBulletinMsg(const CBulletinMsg&) {}
-void CConfManage::CreateAllSessions() {}
-void CConfManage::RemoveAllModules() {}
 
 CKwString CConfManage::ReadString(const char* aKey) const
 {

@@ -129,8 +129,12 @@ public:
     void OnMeetingEnd();
     void OpenBillingPage();
 
-    // Of the sessions and components.
-    void CreateAllSessions();
+    // Of the sessions and components (ConfManageSessions.cpp). Asks for every allowed session not asked for yet: 2.
+    int CreateAllSessions();
+    // The manager of the session's type creates its component or re-attaches it: 0, else 10001.
+    int CreateComponent(const CSessionKey& aKey, const CKwString& aText, ISessionClient* aSession,
+                        const CQuenSID& aCreatorID);
+    // Every component goes, detached locally.
     void RemoveAllModules();
     // The audience's user interface: its windows and the commands it never gets are disabled.
     void DisableConfUI();
@@ -373,6 +377,12 @@ public:
     DWORD m_bBulletinSmall = 1; // the bulletin strip's short height
 
 private:
+    struct CSessionTarget;
+    CSessionTarget TargetOf(WORD aSessionType);
+    // The first session request entry of the type, or null.
+    CConfSessionRequest* FindSessionRequest(WORD aSessionType);
+    // What follows a creation (aFresh) or a re-attach of the type's component.
+    void AfterComponent(WORD aSessionType, bool aFresh);
     void PublishDefaultResources();
     void OnJoinFailed(int aResult);
     // A join refused at once: state 2 and its report; KW_ERROR_FAILURE.

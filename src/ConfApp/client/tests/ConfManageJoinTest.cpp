@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "GcClientPdu.h"
-#include "KwTestCapture.h"
+#include "MeetCoreCapture.h"
 #include "KwTestLogProbe.h"
 #include "KwTestMeetingHost.h"
 #include "KwTestTool.h"
@@ -284,22 +284,11 @@ TEST(ConfManageJoinTest, SecurityOptionsOnlyWithAKeyWord)
 // A capture of the loopback by tshark: what the join really sent, unit after unit, matches what the server read.
 TEST(ConfManageJoinTest, CapturedJoinCarriesTheUnitsInOrder)
 {
-    KW_TEST_REQUIRE_TOOL("tshark");
     CKwTestMeetingHost host;
     ASSERT_TRUE(host.IsReady());
-    const std::string port = host.Controller().substr(host.Controller().find(':') + 1);
     CKwTestCapture capture;
-    std::string why = capture.Start(host.Folder(), "tcp port " + port);
-    if (why.empty()) {
-        why = capture.WaitCapturing();
-    }
-    if (!why.empty()) {
-        // Under CI the capture is part of the test; elsewhere a machine may deny the right to capture.
-        if (std::getenv("CI") != nullptr) {
-            FAIL() << "no capture: " << why;
-        }
-        GTEST_SKIP() << "no capture: " << why;
-    }
+    int port = 0;
+    KW_MEETCORE_REQUIRE_CAPTURE(host, capture, port);
     CParticipant& p = host.AddParticipant(host.MeetingKeys(50));
     ASSERT_EQ(host.Join(p), 0);
     ASSERT_EQ(p.m_pManage->m_nConfState, KW_CONF_STATE_SESSIONS_REQUESTED);
@@ -313,7 +302,7 @@ TEST(ConfManageJoinTest, CapturedJoinCarriesTheUnitsInOrder)
     std::vector<WORD> seen;
     for (const CKwConfServer::CRecord& r : host.Server().Records()) {
         for (; flow < flows.size(); ++flow, at = 0) {
-            if (flows[flow].dstPort != std::stoi(port)) {
+            if (flows[flow].dstPort != port) {
                 continue;
             }
             const size_t found = flows[flow].bytes.find(r.bytes, at);

@@ -1,14 +1,17 @@
 // A session component for the host's tests. Every call is appended, in order, as "<name> <call>" to the file that
 // env KW_FAKE_COMPONENT_LOG names; new and deleted instances are lines of their own, so a test counts what lives.
 // Variants by definition: FAKE_NO_BASE (no VTGetComponentBase), FAKE_NULL_INSTANCE (VTNewInstance gives 0),
-// FAKE_REFUSE (QueryInterface refuses every id).
+// FAKE_REFUSE (QueryInterface refuses every id). The feature interfaces the host calls are there for every kind and
+// log their calls too; the Q&A window it hands out is FAKE_QA_WINDOW.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "ComponentContract.h"
+#include "ComponentFeatures.h"
 
 namespace {
+
+constexpr DWORD_PTR FAKE_QA_WINDOW = 0x5150;
 
 void Note(const std::string& aCall)
 {
@@ -22,7 +25,12 @@ void Note(const std::string& aCall)
     }
 }
 
-class CFakeComponent : public IComponentBase
+class CFakeComponent : public IComponentBase,
+                       public IComponentAV,
+                       public IComponentFT,
+                       public IComponentChat,
+                       public IComponentQA,
+                       public IComponentPlayer
 {
 public:
     int QueryInterface(int aId, void** aOut) override
@@ -32,7 +40,26 @@ public:
         *aOut = nullptr;
         return 10004;
 #else
-        *aOut = this;
+        switch (aId) {
+        case KW_IID_COMPONENT_AV:
+            *aOut = static_cast<IComponentAV*>(this);
+            break;
+        case KW_IID_COMPONENT_FT:
+            *aOut = static_cast<IComponentFT*>(this);
+            break;
+        case KW_IID_COMPONENT_CHAT:
+            *aOut = static_cast<IComponentChat*>(this);
+            break;
+        case KW_IID_COMPONENT_QA:
+            *aOut = static_cast<IComponentQA*>(this);
+            break;
+        case KW_IID_COMPONENT_PLAYER:
+            *aOut = static_cast<IComponentPlayer*>(this);
+            break;
+        default:
+            *aOut = static_cast<IComponentBase*>(this);
+            break;
+        }
         return 0;
 #endif
     }
@@ -128,6 +155,138 @@ public:
     int UpdateUserName(DWORD aNode, const CKwString&) override
     {
         return Call("UpdateUserName", static_cast<int>(aNode));
+    }
+
+    // The feature interfaces.
+    int GetDeviceState(DWORD, DWORD*) override
+    {
+        return Call("GetDeviceState", 0);
+    }
+    int SetVideoQuality(DWORD aQuality, DWORD) override
+    {
+        return Call("SetVideoQuality", static_cast<int>(aQuality));
+    }
+    int SetVideoWnd(HWND* aWindows, int aCount) override
+    {
+        int given = 0;
+        for (int i = 0; i < aCount; ++i) {
+            given += aWindows[i] != nullptr ? 1 : 0;
+        }
+        Note("SetVideoWnd " + std::to_string(aCount) + " " + std::to_string(given));
+        return 0;
+    }
+    int Reserved3(DWORD) override
+    {
+        return Call("Reserved3", 0);
+    }
+    int LoadDevice() override
+    {
+        return Call("LoadDevice", 0);
+    }
+    int UnloadDevice() override
+    {
+        return Call("UnloadDevice", 0);
+    }
+    int VolumeControl(DWORD aNode, int) override
+    {
+        return Call("VolumeControl", static_cast<int>(aNode));
+    }
+    int PassMicro(DWORD aNode) override
+    {
+        return Call("PassMicro", static_cast<int>(aNode));
+    }
+    int PassBackMicro(DWORD aNode) override
+    {
+        return Call("PassBackMicro", static_cast<int>(aNode));
+    }
+    int StartUserVideo(DWORD aNode, DWORD) override
+    {
+        return Call("StartUserVideo", static_cast<int>(aNode));
+    }
+    int StopUserVideo(DWORD aNode, DWORD) override
+    {
+        return Call("StopUserVideo", static_cast<int>(aNode));
+    }
+    int PauseVideo(DWORD aChannel, int) override
+    {
+        return Call("PauseVideo", static_cast<int>(aChannel));
+    }
+    int HandleAVCmd(DWORD aType, DWORD_PTR) override
+    {
+        return Call("HandleAVCmd", static_cast<int>(aType));
+    }
+    int Reserved13(DWORD, DWORD) override
+    {
+        return Call("Reserved13", 0);
+    }
+    int PositionChanged(HWND, const RECT*) override
+    {
+        return Call("PositionChanged", 0);
+    }
+    int Reserved15(DWORD, DWORD) override
+    {
+        return Call("Reserved15", 0);
+    }
+    int Reserved0(DWORD, DWORD) override
+    {
+        return Call("Reserved0", 0);
+    }
+    int Reserved1(DWORD, DWORD, DWORD, DWORD, DWORD) override
+    {
+        return Call("Reserved1", 0);
+    }
+    int CancelFile(DWORD aFile) override
+    {
+        return Call("CancelFile", static_cast<int>(aFile));
+    }
+    int SetMaxUploadSize(DWORD aSize, DWORD) override
+    {
+        return Call("SetMaxUploadSize", static_cast<int>(aSize));
+    }
+    int Reserved0() override
+    {
+        return Call("Reserved0", 0);
+    }
+    int Reserved1() override
+    {
+        return Call("Reserved1", 0);
+    }
+    int Reserved2() override
+    {
+        return Call("Reserved2", 0);
+    }
+    int Reserved3() override
+    {
+        return Call("Reserved3", 0);
+    }
+    int Reserved4() override
+    {
+        return Call("Reserved4", 0);
+    }
+    int StartPrivateChat(DWORD aNode, const CKwString&) override
+    {
+        return Call("StartPrivateChat", static_cast<int>(aNode));
+    }
+    int SetQAWindow(DWORD_PTR aWindow) override
+    {
+        return Call("SetQAWindow", static_cast<int>(aWindow));
+    }
+    int NotifyQANews() override
+    {
+        return Call("NotifyQANews", 0);
+    }
+    int SaveAsText() override
+    {
+        return Call("SaveAsText", 0);
+    }
+    DWORD_PTR GetQAWindow() override
+    {
+        Note("GetQAWindow");
+        return FAKE_QA_WINDOW;
+    }
+    int SetMaxVideoFileSize(DWORD aSize, DWORD) override
+    {
+        return Call("SetMaxVideoFileSize", static_cast<int>(aSize));
     }
 
 private:
