@@ -7,6 +7,7 @@
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
+#include "KwUserDialogs.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
 
@@ -66,6 +67,14 @@ CMainFrame* SubConfFrame(CConfManage* aManage)
 }
 
 } // namespace
+
+void CSubConfManage::CloseSubConfDialog()
+{
+    if (m_hOpenDialog != nullptr && ::IsWindow(m_hOpenDialog)) {
+        ::EndDialog(m_hOpenDialog, IDCANCEL);
+    }
+    m_hOpenDialog = nullptr;
+}
 
 BOOL CSubConfManage::IsSubConfActive() const
 {

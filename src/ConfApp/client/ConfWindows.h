@@ -2,6 +2,8 @@
 // The windows and dialogs of a conference, members of its controller in this order. Until each is built these are
 // their least forms: a child window bound to the controller that shows its name on a plain face, with the
 // operations the controller calls keeping only what they are given. UI thread only.
+#include <vector>
+
 #include "KwAtlWindow.h"
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
@@ -14,6 +16,7 @@
 #include "WindowPositionBar.h"
 
 class CConfManage;
+class IConference;
 
 class CDVWindow;
 class CVoiceWindow;
@@ -164,6 +167,19 @@ class KW_MEETCORE_EXPORT CSubConfManage : public CConfWindowBase
 {
 public:
     explicit CSubConfManage(CConfManage* aManage) : CConfWindowBase(aManage, "Sub-conferences", RGB(255, 255, 255)) {}
+    // A creation waits this long for its own sub-conference to be announced.
+    static constexpr UINT kPendingTimer = 10;
+    static constexpr UINT kPendingMs = 10000;
+    // Ends a creation dialog that is open (IDCANCEL).
+    void CloseSubConfDialog();
+    // What a confirmed creation leaves for the panel: the nodes to invite, whether the creator enters, the
+    // controller and conference made for the new sub-conference and its password, awaited in the announcement.
+    std::vector<DWORD> m_InvitedIds;
+    BOOL m_bInviteSelf = FALSE;
+    CConfManage* m_pPreparedManage = nullptr;
+    IConference* m_pPreparedConf = nullptr;
+    CKwString m_strSubConfCheck;
+    HWND m_hOpenDialog = nullptr; // the creation dialog while it runs
     void UpdateSubConfList() {}
     void ClearLists() {}
     // The sub-conference this controller entered: its controller and frame (m_pSubConf, its m_pConfFrame).
