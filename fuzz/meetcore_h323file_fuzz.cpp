@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ConfH323Dlg.h"
+#include "ConfManage.h"
 #include "KwFuzzCheck.h"
 #include "KwPlatformFiles.h"
 #include "MeetCoreFiles.h"
