@@ -180,6 +180,8 @@ void CDebug::Start()
     if (m_bStarted)
         return;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // The crash box and the report take their texts from memory that is ready before any fault.
+    KwDebugLoadTexts();
     m_pPre = SetUnhandledExceptionFilter(&CDebug::DebugInfo);
     m_bStarted = true;
     WriteComputerInfo(0);

@@ -9,10 +9,58 @@
 
 #include "KwLog.h"
 #include "KwPlatformCodePages.h"
+#include "KwPlatformCrash.h"
+#include "KwPlatformModules.h"
+#include "KwUserResources.h"
 
 namespace {
 
 std::vector<std::string>* g_fontFaces = nullptr;
+
+// One text: the module's when it fits, else the built-in one. The buffers are the library's own, so that a crash
+// report reads them without allocating.
+struct CKwDebugTextSlot
+{
+    unsigned m_nId;
+    const char* m_pszBuiltIn;
+    const char* m_pszConversions; // a template's printf conversions in order; null for a plain text
+    char m_szText[1024];
+};
+
+CKwDebugTextSlot g_texts[] = {
+    {1102,
+     "/KWInterface/report?title=%s&confType=%d&content=%s&siteId=%d&confId=%s&nodeId=%d&userId=%d"
+     "&userName=%s&email=%s&role=%s&client=%s&",
+     "sdsdsddssss",
+     {}},
+    {1104,
+     "/KWInterface/feedback?confType=%d&rating=%d&comment=%s&nodeId=%d&ratingText=%s&content=%s&siteId=%d"
+     "&confId=%s&userId=%d&userName=%s&email=%s&role=%s&client=%s&",
+     "ddsdssdsdssss",
+     {}},
+    {1113, "Client Crash", nullptr, {}},
+    {1115, "The program met an error and has to close. Send the report to help mend it?", nullptr, {}},
+    {1118, "MeetClient", nullptr, {}},
+};
+bool g_bTextsLoaded = false;
+
+// The conversions of a printf format, one letter each ("%%" is none); a flag, width, precision or length makes it
+// one that no template here has.
+std::string Conversions(const char* aFormat)
+{
+    std::string out;
+    for (const char* p = aFormat; *p != '\0'; ++p) {
+        if (*p != '%')
+            continue;
+        ++p;
+        if (*p == '%')
+            continue;
+        out += *p != '\0' ? *p : '?';
+        if (*p == '\0')
+            break;
+    }
+    return out;
+}
 
 void WriteAll(int aFd, const char* aData, size_t aLength)
 {
@@ -86,24 +134,45 @@ std::string KwDebugUrlEncode(const std::string& aUtf8)
     return out;
 }
 
+void KwDebugLoadTexts(const char* aModulePath)
+{
+    std::string path;
+    if (aModulePath != nullptr) {
+        path = aModulePath;
+    } else {
+        char own[MAX_PATH + 1] = {};
+        GetModuleFileNameA(KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&KwDebugLoadTexts)), own,
+                           MAX_PATH);
+        path = KwDebugFolderOf(own) + "kwcomptres.dll";
+    }
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (module == nullptr)
+        KW_WARNING_TRACE("KwDebugLoadTexts, no resource module, the texts stay built in: " << path.c_str());
+    for (CKwDebugTextSlot& slot : g_texts) {
+        char text[sizeof(slot.m_szText)] = {};
+        int length = module != nullptr ? LoadStringA(module, slot.m_nId, text, sizeof(text)) : 0;
+        const char* chosen = slot.m_pszBuiltIn;
+        if (length > 0 && slot.m_pszConversions != nullptr && Conversions(text) != slot.m_pszConversions) {
+            KW_WARNING_TRACE("KwDebugLoadTexts, text " << slot.m_nId << " does not fit its values, kept built in");
+        } else if (length > 0) {
+            chosen = text;
+        }
+        std::snprintf(slot.m_szText, sizeof(slot.m_szText), "%s", chosen);
+    }
+    if (module != nullptr)
+        FreeLibrary(module);
+    g_bTextsLoaded = true;
+}
+
 const char* KwDebugText(unsigned aId)
 {
-    switch (aId) {
-    case 1102:
-        return "/KWInterface/report?title=%s&confType=%d&content=%s&siteId=%d&confId=%s&nodeId=%d&userId=%d"
-               "&userName=%s&email=%s&role=%s&client=%s&";
-    case 1104:
-        return "/KWInterface/feedback?confType=%d&rating=%d&comment=%s&nodeId=%d&ratingText=%s&content=%s&siteId=%d"
-               "&confId=%s&userId=%d&userName=%s&email=%s&role=%s&client=%s&";
-    case 1113:
-        return "Client Crash";
-    case 1115:
-        return "The program met an error and has to close. Send the report to help mend it?";
-    case 1118:
-        return "MeetClient";
-    default:
-        return "";
+    if (!g_bTextsLoaded && !KwPlatformCrashInFilter())
+        KwDebugLoadTexts();
+    for (const CKwDebugTextSlot& slot : g_texts) {
+        if (slot.m_nId == aId)
+            return g_bTextsLoaded ? slot.m_szText : slot.m_pszBuiltIn;
     }
+    return "";
 }
 
 std::string KwDebugFormat(const char* aFormat, ...)

@@ -12,8 +12,13 @@ void KwDebugSetFontFacesForTest(const std::vector<std::string>& aFaces);
 // and "-_.".
 std::string KwDebugUrlEncode(const std::string& aUtf8);
 // The library's texts by number: the caption and question of the crash box (1113, 1115), the feedback request
-// template (1104: a printf format of its thirteen values), the report's (1102: eleven values) and the client's mark in requests (1118).
+// template (1104: a printf format of its thirteen values), the report's (1102: eleven values) and the client's mark
+// in requests (1118). Loaded on first use outside a crash filter when KwDebugLoadTexts has not run.
 const char* KwDebugText(unsigned aId);
+// Takes the texts from the resource module kwcomptres beside this library (or the module at aModulePath, a
+// Windows-form path). A text the module lacks, or a template whose conversions do not fit its arguments in order,
+// stays built in (logged). Loads a library: never from a crash filter.
+void KwDebugLoadTexts(const char* aModulePath = nullptr);
 // printf into a text of the length it needs.
 std::string KwDebugFormat(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
 // A path's folder with its separator ("\" or "/", whichever comes last); empty without one.

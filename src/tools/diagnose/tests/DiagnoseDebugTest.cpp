@@ -4,6 +4,7 @@
 #include <string>
 
 #include "DebugConfInfo.h"
+#include "KwPlatformFiles.h"
 #include "KwTestLogProbe.h"
 #include "internal/DebugText.h"
 
@@ -166,6 +167,36 @@ TEST(DiagnoseDebugTest, TheFontLineOnlyWithTheFaceAndTheOsLineByVersion)
     EXPECT_STREQ(CDebug::ExceptionName(0xC0000005), "ACCESS_VIOLATION");
     EXPECT_STREQ(CDebug::ExceptionName(0xC00000FD), "STACK_OVERFLOW");
     EXPECT_STREQ(CDebug::ExceptionName(0x80000003), "BREAKPOINT");
+}
+
+TEST(DiagnoseDebugTest, TextsComeFromTheResourceModuleUnlessATemplateDoesNotFit)
+{
+    const std::string bin = KwPlatformFromNativePath(getenv("KW_TEST_BIN_DIR"));
+    const struct
+    {
+        const char* m_module;
+        unsigned m_id;
+        const char* m_text;
+    } cases[] = {
+        {"diagnose_test_texts", 1102, "/rp?t=%s&ct=%d&c=%s&s=%d&id=%s&n=%d&u=%d&un=%s&em=%s&ro=%s&x=%s&"},
+        {"diagnose_test_texts", 1104, "/fb?ct=%d&r=%d&c=%s&n=%d&rt=%s&c2=%s&s=%d&id=%s&u=%d&un=%s&em=%s&ro=%s&x=%s&"},
+        {"diagnose_test_texts", 1113, "Crash caption"},
+        {"diagnose_test_texts", 1115, "The program met an error and has to close. Send the report to help mend it?"},
+        {"diagnose_test_texts", 1118, "TestClient"},
+        {"diagnose_test_badtexts", 1102, "/KWInterface/report?title=%s&confType=%d&content=%s&siteId=%d&confId=%s&"},
+        {"diagnose_test_badtexts", 1104, "/KWInterface/feedback?confType=%d&rating=%d&comment=%s&nodeId=%d&"},
+        {"diagnose_test_badtexts", 1118, "Other client"},
+        {"no_such_module", 1118, "MeetClient"},
+        {"kwcomptres", 1104, "/KWInterface/feedback?confType=%d&rating=%d&comment=%s&nodeId=%d&"},
+        {"kwcomptres", 1118, "MeetClient"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.m_module) + " " + std::to_string(c.m_id));
+        KwDebugLoadTexts((bin + "\\" + c.m_module + ".dll").c_str());
+        EXPECT_EQ(std::string(KwDebugText(c.m_id)).rfind(c.m_text, 0), 0u) << KwDebugText(c.m_id);
+    }
+    KwDebugLoadTexts();
+    EXPECT_STREQ(KwDebugText(1118), "MeetClient");
 }
 
 TEST(DiagnoseDebugTest, RequestValuesAreEncodedAsTheServiceReadsThem)
