@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "H264TestPictures.h"
 #include "KwTestChild.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 
-namespace {
+using namespace h264test;
 
-constexpr int kWidth = 176;
-constexpr int kHeight = 144;
+namespace {
 
 VideoEncoderInitParam H264Param(int aFormat = 24, int aQp = 26, int aKeyInterval = 10)
 {
@@ -29,32 +29,6 @@ VideoEncoderInitParam H264Param(int aFormat = 24, int aQp = 26, int aKeyInterval
     p.nQp = aQp;
     p.nBitrate = 256000;
     p.nFramePeriod = 1;
-    return p;
-}
-
-// A moving diagonal pattern in Y, V, U order (the capture channel's layout), with a red square at (48, 48).
-std::vector<uint8_t> Picture(int aIndex)
-{
-    const size_t luma = static_cast<size_t>(kWidth) * kHeight;
-    std::vector<uint8_t> p(luma * 3 / 2);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            p[y * kWidth + x] = static_cast<uint8_t>(40 + ((x + y + 3 * aIndex) & 63) * 2);
-    uint8_t* v = p.data() + luma;
-    uint8_t* u = v + luma / 4;
-    for (size_t i = 0; i < luma / 4; ++i) {
-        v[i] = 128;
-        u[i] = 128;
-    }
-    // BT.601 red: Y 81, U 90, V 240.
-    for (int y = 48; y < 80; ++y)
-        for (int x = 48; x < 80; ++x)
-            p[y * kWidth + x] = 81;
-    for (int y = 24; y < 40; ++y)
-        for (int x = 24; x < 40; ++x) {
-            v[y * (kWidth / 2) + x] = 240;
-            u[y * (kWidth / 2) + x] = 90;
-        }
     return p;
 }
 
@@ -82,16 +56,6 @@ struct CEncoder
     CEncoder() { EXPECT_EQ(CreateH264Encoder(&p), 1); }
     ~CEncoder() { DestroyH264Encoder(p); }
 };
-
-double Psnr(const uint8_t* aA, const uint8_t* aB, size_t aCount)
-{
-    double sum = 0;
-    for (size_t i = 0; i < aCount; ++i) {
-        const double d = static_cast<double>(aA[i]) - aB[i];
-        sum += d * d;
-    }
-    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * aCount / sum);
-}
 
 class H264EncoderFiles : public ::testing::Test
 {
