@@ -148,6 +148,13 @@ void CConfSink::DestroyInstance()
     delete instance;
 }
 
+void CConfSink::DestroyIfAny()
+{
+    if (g_pInstance != nullptr) {
+        DestroyInstance();
+    }
+}
+
 HWND CConfSink::ProgressWindow() const
 {
     return m_progressWnd != nullptr ? m_progressWnd->Window() : nullptr;

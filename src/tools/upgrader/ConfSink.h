@@ -24,6 +24,8 @@ public:
 
     static CConfSink* Instance();
     static void DestroyInstance();
+    // DestroyInstance when there is an orchestrator; nothing is logged otherwise.
+    static void DestroyIfAny();
 
     void SetRootWebURL(const char* aUrl);
     int CheckSource(int aNeed);

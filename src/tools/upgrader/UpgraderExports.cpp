@@ -48,6 +48,16 @@ KW_UPGRADER_EXPORT int GetUpdateError(unsigned aSize, char* aError, char* aUrl)
 
 } // extern "C"
 
+namespace {
+
+// A driving program that unloads the library (or ends) without CloseDownload still gets its workers stopped.
+__attribute__((destructor)) void CloseAtUnload()
+{
+    CConfSink::DestroyIfAny();
+}
+
+} // namespace
+
 extern "C" KW_UPGRADER_EXPORT const KwPlatformOrdinal KwPlatformOrdinalTable[] = {
     {1, "CloseDownload"},  {2, "Download"},      {3, "Download2"},    {4, "Download3"},
     {5, "GetUpdateError"}, {6, "SetRootWebURL"}, {7, "ShowProgress"}, {0, nullptr},

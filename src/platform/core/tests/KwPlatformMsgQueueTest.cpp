@@ -1108,3 +1108,33 @@ TEST_F(CKwMsgQueueTest, PumpSeesAConditionSetByAnotherThreadWithoutAPost)
 }
 
 } // namespace
+
+TEST_F(CKwMsgQueueTest, AWaitServingSendsRunsWhatOthersSendAndLeavesThePostedQueued)
+{
+    constexpr UINT kPosted = WM_USER + 40;
+    constexpr UINT kSent = WM_USER + 41;
+    PostMessageA(m_Hwnd, kPosted, 0, 0);
+    g_Recorder.m_React = [](HWND, UINT aMessage, WPARAM, LPARAM, LRESULT* aResult) {
+        if (aMessage != kSent) {
+            return false;
+        }
+        *aResult = 7;
+        return true;
+    };
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<LRESULT> answer{0};
+    HWND window = m_Hwnd;
+    std::thread sender([&] {
+        answer = SendMessageA(window, kSent, 0, 0);
+        SetEvent(done);
+    });
+    // The sender can only end once its message ran here.
+    EXPECT_EQ(KwPlatformWaitServingSends(done, INFINITE), WAIT_OBJECT_0);
+    sender.join();
+    EXPECT_EQ(answer.load(), 7);
+    EXPECT_EQ(g_Recorder.Messages(), (std::vector<UINT>{kSent}));
+    EXPECT_EQ(TakeAll(), (std::vector<UINT>{kPosted}));
+    ResetEvent(done);
+    EXPECT_EQ(KwPlatformWaitServingSends(done, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    CloseHandle(done);
+}

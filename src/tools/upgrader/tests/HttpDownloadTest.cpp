@@ -76,10 +76,7 @@ protected:
     void SetUp() override
     {
         CUpdaterTestFolder::SetUp();
-        // Before the first registry call of this process (each case runs in a process of its own).
-        setenv("KW_REGISTRY_FILE", (m_Native + "/registry.txt").c_str(), 1);
-        setenv("https_proxy", "http://127.0.0.1:9", 1);
-        setenv("all_proxy", "http://127.0.0.1:9", 1);
+        UseOwnRegistryAndNoProxy();
         if (!KwTestUseTool("nginx") || !KwTestUseTool("openssl")) {
             GTEST_SKIP() << "nginx or openssl is not installed";
         }

@@ -2,6 +2,8 @@
 // A scratch folder of one test, in the Windows form the updater takes (a drive letter in front).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 #include "KwPlatformFiles.h"
@@ -17,6 +19,14 @@ protected:
         m_Folder = KwPlatformFromNativePath(m_Native.c_str());
         ASSERT_EQ(m_Folder.find(':'), 1u) << m_Folder;
         m_Folder += '\\';
+    }
+    // Before the first registry call of the process (each case runs in a process of its own): the registry in this
+    // folder, and no proxy, so that nothing from the machine's settings takes part; child processes inherit both.
+    void UseOwnRegistryAndNoProxy()
+    {
+        setenv("KW_REGISTRY_FILE", (m_Native + "/registry.txt").c_str(), 1);
+        setenv("https_proxy", "http://127.0.0.1:9", 1);
+        setenv("all_proxy", "http://127.0.0.1:9", 1);
     }
     void TearDown() override
     {

@@ -1,0 +1,344 @@
+// The updater as a client installer drives it: the library loaded by the driving program, two nginx mirrors over
+// TLS with the test's own authority (the second one slow), a signed description, and what ends up installed.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KwPlatformFiles.h"
+#include "KwPlatformRegistry.h"
+#include "KwTestCerts.h"
+#include "KwTestChild.h"
+#include "KwTestDaemons.h"
+#include "KwTestTool.h"
+#include "UpdateIntegrity.h"
+#include "UpdateZip.h"
+#include "UpdaterTestFolder.h"
+#include "UpdaterTestSigner.h"
+
+namespace {
+
+std::string BinFolder()
+{
+    char path[4096] = {};
+    ssize_t size = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string exe(path, size > 0 ? static_cast<size_t>(size) : 0);
+    return exe.substr(0, exe.rfind('/'));
+}
+
+void SetKey(const char* aKey, const char* aName, const std::string& aValue)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExA(HKEY_CURRENT_USER, aKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, aName, 0, REG_SZ, reinterpret_cast<const BYTE*>(aValue.c_str()),
+                                            static_cast<DWORD>(aValue.size() + 1)));
+    RegCloseKey(key);
+}
+
+struct DriverRun
+{
+    int exitCode = -1;
+    std::vector<std::string> statuses; // "<code> <value>"
+    std::vector<std::string> lines;
+    std::string Text() const
+    {
+        std::string all;
+        for (const std::string& line : lines) {
+            all += line + "\n";
+        }
+        return all;
+    }
+};
+
+class UpgraderEndToEndTest : public CUpdaterTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        CUpdaterTestFolder::SetUp();
+        UseOwnRegistryAndNoProxy();
+        setenv("KW_OS_VERSION", "nt:5.1.2600", 1);
+        setenv("KW_LANGID", "1033", 1);
+        if (!KwTestUseTool("nginx") || !KwTestUseTool("openssl")) {
+            GTEST_SKIP() << "nginx or openssl is not installed";
+        }
+        ASSERT_TRUE(m_Ca.Make(m_Native, "kwtestca"));
+        ASSERT_TRUE(m_Ca.Issue("server", "IP:127.0.0.1"));
+        const std::string tls = "    ssl_certificate " + m_Ca.Path("server.pem") + ";\n    ssl_certificate_key " +
+                                m_Ca.Path("server.key") + ";\n";
+        for (const char* folder : {"/a", "/b", "/work", "/work/bin", "/temp"}) {
+            std::filesystem::create_directories(m_Native + folder);
+        }
+        ASSERT_TRUE(kwtestdaemon::StartNginx(m_A, m_Native + "/a", true, " ssl", tls)) << m_A.Output();
+        ASSERT_TRUE(kwtestdaemon::StartNginx(m_B, m_Native + "/b", true, " ssl", tls + "    limit_rate 2k;\n"))
+            << m_B.Output();
+        SetKey("Software\\Kw\\Platform\\Inet", "CAFile", m_Ca.CaFile());
+        SetKey("Software\\Kw\\Updater", "PublicKey", m_Signer.PublicKeyHex());
+
+        // The installed client: an old library, and a script with the data file it checks.
+        std::ofstream(m_Native + "/work/bin/kwmeet.dll", std::ios::binary) << "old library";
+        std::ofstream(m_Native + "/work/run.sh", std::ios::binary) << "check v1";
+        std::ofstream(m_Native + "/work/run.dat", std::ios::binary) << "data v1";
+        Serve("kwmeet.dll", std::string(3000, 'L') + "new library");
+        Serve("run.sh", "check v2");
+        Serve("test.bin", "mirror test");
+        std::filesystem::create_directories(m_Native + "/pack");
+        std::ofstream(m_Native + "/pack/run.dat", std::ios::binary) << "data v2";
+        ASSERT_EQ(0, ZipFile((m_Folder + "pack\\run.dat").c_str(), nullptr, (m_Folder + "pack\\run.zip").c_str()));
+        Serve("run.zip", kwtestdaemon::ReadWholeFile(m_Native + "/pack/run.zip"));
+        m_Conf = Description();
+        Publish(m_Conf, m_Signer.Sign(m_Conf));
+    }
+    void TearDown() override
+    {
+        m_A.Stop();
+        m_B.Stop();
+        CUpdaterTestFolder::TearDown();
+    }
+
+    std::string Root(kwtestdaemon::CKwHttpDaemon& aMirror) const
+    {
+        return "https://127.0.0.1:" + std::to_string(aMirror.Port()) + "/files/upd/";
+    }
+    // The same bytes on both mirrors.
+    void Serve(const std::string& aName, const std::string& aBytes)
+    {
+        for (const char* mirror : {"/a", "/b"}) {
+            std::filesystem::create_directories(m_Native + mirror + "/files/upd");
+            kwtestdaemon::WriteWholeFile(m_Native + mirror + "/files/upd/" + aName, aBytes);
+        }
+        m_Served[aName] = aBytes;
+    }
+    std::string Digest(const std::string& aName)
+    {
+        return CUpdateIntegrity::Sha256Hex(m_Served[aName].data(), m_Served[aName].size());
+    }
+    std::string Description()
+    {
+        auto size = [&](const char* aName) { return std::to_string(m_Served[aName].size()); };
+        return "[RootWebUrl]\r\n"
+               "TestFile=test.bin;" +
+               size("test.bin") + ";;" + size("test.bin") +
+               ";0;test.bin;1;;;0\r\n"
+               "UrlCount=1\r\nUrl1=" +
+               Root(m_B) +
+               "\r\n"
+               "ErrorMessage=Install the client again.\r\n"
+               "[Main]\r\nFileCount=3\r\n"
+               "File1=kwmeet.dll;" +
+               size("kwmeet.dll") + ";;" + size("kwmeet.dll") +
+               ";0;kwmeet.dll;1;bin;2.0.0.1;1\r\n"
+               "File2=run.sh;8;;8;0;run.sh;1;;2.0.0.1;1\r\n"
+               "File3=run.dat;7;run.zip;" +
+               size("run.zip") +
+               ";1;run.zip;1;;2.0.0.1;1\r\n"
+               "[FileDigest]\r\n"
+               "bin\\kwmeet.dll=" +
+               Digest("kwmeet.dll") + "\r\nrun.sh=" + Digest("run.sh") + "\r\nrun.dat=" + Digest("run.zip") + "\r\n";
+    }
+    void Publish(const std::string& aConf, const std::string& aSignature)
+    {
+        Serve("conf.ini", aConf);
+        Serve("conf.ini.sig", aSignature);
+    }
+    // The driving program runs from a copy in the test's folder, so that its update log (beside the executable)
+    // is this run's alone.
+    DriverRun Drive(const std::vector<std::string>& aSource = {})
+    {
+        std::string bin = BinFolder();
+        std::filesystem::create_directories(m_Native + "/bin");
+        std::filesystem::copy_file(bin + "/upgrader_driver", m_Native + "/bin/upgrader_driver",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> argv = {m_Native + "/bin/upgrader_driver",
+                                         "--library",
+                                         bin + "/libupgrader.so",
+                                         "--root",
+                                         Root(m_A),
+                                         "--work",
+                                         m_Folder + "work",
+                                         "--temp",
+                                         m_Folder + "temp"};
+        std::vector<std::string> source = aSource;
+        if (source.empty()) {
+            source = {"--conf", Root(m_A) + "conf.ini", "--section", "Main"};
+        }
+        argv.insert(argv.end(), source.begin(), source.end());
+        CKwTestProcess driver;
+        EXPECT_TRUE(driver.Start(argv, CKwTestProcess::PIPE_OUTPUT, m_Native + "/driver.err"));
+        DriverRun run;
+        for (std::string line; driver.ReadLine(line, 120000);) {
+            run.lines.push_back(line);
+            if (line.rfind("status ", 0) == 0) {
+                std::istringstream fields(line.substr(7));
+                int code = 0, value = 0;
+                fields >> code >> value;
+                run.statuses.push_back(std::to_string(code) + " " + std::to_string(value));
+            }
+        }
+        driver.Wait(60000);
+        run.exitCode = driver.ExitCode();
+        // What it wrote to its error output comes with every failure message.
+        std::istringstream errors(kwtestdaemon::ReadWholeFile(m_Native + "/driver.err"));
+        for (std::string line; std::getline(errors, line);) {
+            run.lines.push_back("stderr: " + line);
+        }
+        return run;
+    }
+    std::string UpdateLog() { return kwtestdaemon::ReadWholeFile(m_Native + "/bin/log_update.log"); }
+    std::string Installed(const std::string& aRelative)
+    {
+        return kwtestdaemon::ReadWholeFile(m_Native + "/work/" + aRelative);
+    }
+    std::string AccessLog(const char* aMirror)
+    {
+        return kwtestdaemon::ReadWholeFile(m_Native + aMirror + "/access.log");
+    }
+    void ExpectNothingReplaced(const DriverRun& aRun)
+    {
+        EXPECT_EQ(Installed("bin/kwmeet.dll"), "old library") << aRun.Text();
+        EXPECT_EQ(Installed("run.sh"), "check v1");
+        EXPECT_EQ(Installed("run.dat"), "data v1");
+    }
+
+    CKwTestCa m_Ca;
+    kwtestdaemon::CKwHttpDaemon m_A, m_B;
+    CUpdaterTestSigner m_Signer;
+    std::map<std::string, std::string> m_Served;
+    std::string m_Conf;
+};
+
+TEST_F(UpgraderEndToEndTest, ASignedUpdateIsFetchedFromBothMirrorsAndInstalled)
+{
+    DriverRun run = Drive();
+    ASSERT_EQ(run.exitCode, 5) << run.Text() << kwtestdaemon::ReadWholeFile(m_Native + "/driver.err");
+    EXPECT_EQ(run.statuses, (std::vector<std::string>{"101 0", "103 0", "103 33", "105 100"})) << run.Text();
+    EXPECT_EQ(Installed("bin/kwmeet.dll"), m_Served["kwmeet.dll"]);
+    EXPECT_EQ(Installed("bin/kwmeet.dll.BACKUP"), "old library");
+    EXPECT_EQ(Installed("run.sh"), "check v2");
+    EXPECT_EQ(Installed("run.dat"), "data v2"); // unpacked
+    std::string versions = Installed("update.ver");
+    for (const char* key : {"bin\\kwmeet.dll", "run.sh", "run.dat"}) {
+        EXPECT_NE(versions.find(key), std::string::npos) << versions;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Native + "/work/updating.ver"));
+    EXPECT_FALSE(std::filesystem::exists(m_Native + "/temp/1")) << "the temporary files go at the end";
+    // The mirror the description names proves itself with the test file before it takes a file of the update;
+    // of the first mirror, the worker added for the update does.
+    std::string log = AccessLog("/b");
+    size_t test = log.find("GET /files/upd/test.bin");
+    ASSERT_NE(test, std::string::npos) << log;
+    for (const char* name : {"kwmeet.dll ", "run.sh ", "run.zip "}) {
+        size_t file = log.find(std::string("GET /files/upd/") + name);
+        EXPECT_TRUE(file == std::string::npos || file > test) << name << "\n" << log;
+    }
+    EXPECT_NE(AccessLog("/a").find("GET /files/upd/test.bin"), std::string::npos) << AccessLog("/a");
+
+    // Again: everything is current, nothing is fetched but the description.
+    size_t seenA = AccessLog("/a").size();
+    size_t seenB = AccessLog("/b").size();
+    DriverRun again = Drive();
+    EXPECT_EQ(again.exitCode, 0) << again.Text();
+    EXPECT_EQ(again.statuses, (std::vector<std::string>{"100 0"})) << again.Text();
+    for (const std::string& later : {AccessLog("/a").substr(seenA), AccessLog("/b").substr(seenB)}) {
+        for (const char* name : {"kwmeet.dll ", "run.sh ", "run.zip "}) {
+            EXPECT_EQ(later.find(name), std::string::npos) << later;
+        }
+    }
+}
+
+TEST_F(UpgraderEndToEndTest, AnUpdateThatCannotBeTrustedReplacesNothing)
+{
+    CUpdaterTestSigner other;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> spoil;
+        const char* named;
+    } cases[] = {
+        {"a file changed on the mirrors", [&] { Serve("run.sh", "check v3"); }, "run.sh"},
+        {"the description changed after signing",
+         [&] { Publish(m_Conf + "[Main]\r\nFile4=x;1;;1;0;x;1;;;0\r\n", m_Signer.Sign(m_Conf)); }, "signed"},
+        {"no signature on the mirrors",
+         [&] {
+             for (const char* mirror : {"/a", "/b"}) {
+                 std::filesystem::remove(m_Native + mirror + "/files/upd/conf.ini.sig");
+             }
+         },
+         ""},
+        {"another key's signature", [&] { Publish(m_Conf, other.Sign(m_Conf)); }, "signed"},
+        {"a climbing folder",
+         [&] {
+             std::string conf = m_Conf;
+             conf.replace(conf.find(";1;bin;"), 7, ";1;..\\..\\x;");
+             Publish(conf, m_Signer.Sign(conf));
+         },
+         "unsafe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Serve("run.sh", "check v2");
+        Publish(m_Conf, m_Signer.Sign(m_Conf));
+        c.spoil();
+        DriverRun run = Drive();
+        EXPECT_EQ(run.exitCode, 4) << run.Text();
+        ASSERT_FALSE(run.statuses.empty()) << run.Text();
+        EXPECT_EQ(run.statuses.back(), "104 100") << run.Text();
+        EXPECT_NE(run.Text().find(c.named), std::string::npos) << run.Text();
+        ExpectNothingReplaced(run);
+        EXPECT_FALSE(std::filesystem::exists(m_Native + "/work/install.journal"));
+    }
+}
+
+TEST_F(UpgraderEndToEndTest, AFileMissingOnEveryMirrorIsTriedThreeTimesAndEndsTheUpdate)
+{
+    for (const char* mirror : {"/a", "/b"}) {
+        std::filesystem::remove(m_Native + mirror + "/files/upd/run.sh");
+    }
+    DriverRun run = Drive();
+    EXPECT_EQ(run.exitCode, 4) << run.Text();
+    ASSERT_EQ(run.statuses.size(), 4u) << run.Text();
+    EXPECT_EQ(run.statuses.back(), "104 100") << run.Text();
+    EXPECT_NE(run.Text().find("HttpQueryInfo error, status:404"), std::string::npos) << run.Text();
+    // The description's own text for the user.
+    EXPECT_NE(run.Text().find("error Install the client again.|"), std::string::npos) << run.Text();
+    std::string log = UpdateLog();
+    size_t tries = 0;
+    for (size_t at = log.find("Try="); at != std::string::npos; at = log.find("Try=", at + 1)) {
+        size_t end = log.find('\n', at);
+        if (log.substr(at, end - at).find("url=/files/upd/run.sh") != std::string::npos) {
+            ++tries;
+        }
+    }
+    EXPECT_EQ(tries, 3u) << log;
+    EXPECT_NE(log.find("result: UPDATE_STATUS_FINISHED_FAILURE"), std::string::npos);
+    ExpectNothingReplaced(run);
+}
+
+TEST_F(UpgraderEndToEndTest, AnOwnFileListWithoutADigestIsRefusedBeforeAnythingIsFetched)
+{
+    const std::string line = "run.sh;8;;8;0;run.sh;1;;2.0.0.1;0";
+    kwtestdaemon::WriteWholeFile(m_Native + "/list.txt", line + ";" + Digest("run.sh") + "\n" + line + "\n");
+    size_t seen = AccessLog("/a").size();
+    DriverRun run = Drive({"--list", m_Native + "/list.txt"});
+    EXPECT_EQ(run.statuses, (std::vector<std::string>{"104 100"})) << run.Text();
+    EXPECT_NE(run.Text().find("refused: no digest"), std::string::npos) << run.Text();
+    EXPECT_NE(run.Text().find("queued 0"), std::string::npos) << run.Text();
+    EXPECT_EQ(AccessLog("/a").substr(seen).find("run.sh"), std::string::npos);
+    ExpectNothingReplaced(run);
+
+    // With its digest the same list is fetched and installed.
+    kwtestdaemon::WriteWholeFile(m_Native + "/list.txt", line + ";" + Digest("run.sh") + "\n");
+    DriverRun good = Drive({"--list", m_Native + "/list.txt"});
+    EXPECT_EQ(good.exitCode, 5) << good.Text();
+    EXPECT_EQ(Installed("run.sh"), "check v2");
+}
+
+} // namespace
