@@ -198,7 +198,49 @@ void CDebug::Destory()
     delete debug;
 }
 
-CDebug::~CDebug() = default;
+CDebug::~CDebug()
+{
+    if (m_siteClient == nullptr)
+        return;
+    m_siteClient->ReleaseReference();
+    if (IHttpClient* http = IHttpClient::Instance())
+        http->CloseSite(m_siteClient);
+    m_siteClient = nullptr;
+}
+
+int CDebug::InitAsyncSite()
+{
+    if (m_siteClient != nullptr)
+        return 0;
+    IHttpClient* http = IHttpClient::Instance();
+    if (http == nullptr)
+        return KW_DEBUG_NO_HTTP_CLIENT;
+    int ret = http->InitSite(m_pszWebURL, m_siteClient);
+    if (ret != 0) {
+        KW_ERROR_TRACE("CDebug::InitAsyncSite, initsite failed. ret=" << ret << ",m_siteClient="
+                                                                      << reinterpret_cast<uintptr_t>(m_siteClient));
+        return ret;
+    }
+    ret = m_siteClient->OpenWith(this);
+    if (ret != 0) {
+        KW_ERROR_TRACE("CDebug::InitAsyncSite, OpenWith failed. ret=" << ret);
+        m_siteClient->ReleaseReference();
+        http->CloseSite(m_siteClient);
+        m_siteClient = nullptr;
+        return ret;
+    }
+    return 0;
+}
+
+int CDebug::OnRequest(unsigned long aRequest, int aResult, CKwString& aContent)
+{
+    if (aResult == 0)
+        KW_INFO_TRACE("CDebug::OnRequest, hRequest=" << aRequest << ", aContent=" << aContent.c_str());
+    else
+        KW_WARNING_TRACE("CDebug::OnRequest, hRequest=" << aRequest << ", ret=" << aResult
+                                                        << ", aContent=" << aContent.c_str());
+    return 0;
+}
 
 void CDebug::WriteLog(WORD, const char* aText)
 {

@@ -2,6 +2,7 @@
 // The process-wide diagnostics object: what a crash or feedback report needs to know, the crash filter that writes
 // the report into the client's log and ends the process, and the computer-information block of reports.
 #include "DiagnoseExport.h"
+#include "IHttpClient.h"
 #include "KwPlatformCrash.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
@@ -42,8 +43,9 @@ struct CKwDebugConfInfo
 constexpr int KW_DEBUG_OK = 0;
 constexpr int KW_DEBUG_TOO_LONG = 10001; // an address longer than the buffer holds: refused, the old one kept
 constexpr int KW_DEBUG_BAD_OPTION = 10008;
+constexpr int KW_DEBUG_NO_HTTP_CLIENT = 10007; // InitAsyncSite without memory for the HTTP client
 
-class KW_DIAGNOSE_EXPORT CDebug
+class KW_DIAGNOSE_EXPORT CDebug : public ISiteClientSink
 {
 public:
     static CDebug* Instance();
@@ -52,7 +54,14 @@ public:
 
     void Start();
     void Destory();
-    ~CDebug();
+    ~CDebug() override; // closes the asynchronous site
+
+    // An asynchronous site of the service's address with this object as its sink (nothing sends through it yet):
+    // 0 when it is open, also when it already was; else the HTTP client's code, logged. The framework's main thread.
+    int InitAsyncSite();
+    // An answer through that site: logged. 0.
+    int OnRequest(unsigned long aRequest, int aResult, CKwString& aContent) override;
+    ISiteClient* m_siteClient = nullptr;
 
     static void WriteComputerInfo(int aWithConference);
     static void WriteLog(WORD aUnused, const char* aText);

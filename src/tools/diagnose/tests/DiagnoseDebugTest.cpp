@@ -5,6 +5,9 @@
 
 #include "DebugConfInfo.h"
 #include "KwPlatformFiles.h"
+#include "KwPlatformTestPump.h"
+#include "KwTestRecordingServer.h"
+#include "KwTestTempDir.h"
 #include "KwTestLogProbe.h"
 #include "internal/DebugText.h"
 
@@ -204,4 +207,40 @@ TEST(DiagnoseDebugTest, RequestValuesAreEncodedAsTheServiceReadsThem)
     EXPECT_EQ(KwDebugUrlEncode("a b \xC3\xA9"), "a+b+%C3%A9");
     EXPECT_EQ(KwDebugUrlEncode("x@y.org&z=1/"), "x%40y.org%26z%3D1%2F");
     EXPECT_EQ(KwDebugUrlEncode(""), "");
+}
+
+// The asynchronous site opens once for the service's address and logs what comes back through it.
+TEST(DiagnoseDebugTest, TheAsyncSiteOpensOnceAndLogsItsAnswers)
+{
+    std::string folder = KwTestMakeTempDir("kwdiagsite");
+    CKwTestRecordingServer server;
+    ASSERT_NE(server.Start(folder, R"({"routes": {"/broken": {"mode": "close"}}, "default": {"body": "fine"}})"), 0);
+    std::string url = server.Url("/");
+    ASSERT_EQ(CDebug::SetOption(1, url.data()), KW_DEBUG_OK);
+    CDebug* debug = CDebug::Instance();
+    ASSERT_EQ(debug->InitAsyncSite(), 0);
+    ISiteClient* site = debug->m_siteClient;
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(debug->InitAsyncSite(), 0);
+    EXPECT_EQ(debug->m_siteClient, site);
+    CKwTestLogProbe probe;
+    DWORD fine = 0;
+    DWORD broken = 0;
+    CKwString a = "/fine";
+    CKwString b = "/broken";
+    ASSERT_EQ(site->Request(fine, a, "GET", "", nullptr, 0), 0);
+    ASSERT_EQ(site->Request(broken, b, "GET", "", nullptr, 0), 0);
+    const std::string answered = "CDebug::OnRequest, hRequest=" + std::to_string(fine) + ", aContent=fine";
+    const std::string failed = "CDebug::OnRequest, hRequest=" + std::to_string(broken) + ", ret=";
+    EXPECT_TRUE(KwPlatformPumpUntil(
+        [&] {
+            std::string all = Joined(probe);
+            return all.find(answered) != std::string::npos && all.find(failed) != std::string::npos;
+        },
+        30000))
+        << Joined(probe);
+    debug->Destory();
+    IHttpClient::Destroy();
+    CDebug::SetOption(1, const_cast<char*>(""));
+    KwTestRemoveTree(folder);
 }
