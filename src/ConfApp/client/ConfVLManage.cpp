@@ -172,16 +172,23 @@ void CConfVLManage::PullUp(VistorList* aNode)
     }
 }
 
-int CConfVLManage::IndexOf(const VistorList* aNode) const
+template <class TOwn>
+int CConfVLManage::SumBefore(const VistorList* aNode, TOwn aOwn, int VistorList::*aSub)
 {
-    int index = aNode->m_pLeft ? aNode->m_pLeft->m_nSubCount : 0;
+    int sum = aNode->m_pLeft ? aNode->m_pLeft->*aSub : 0;
     for (const VistorList* node = aNode; node->m_pUp; node = node->m_pUp) {
         const VistorList* up = node->m_pUp;
         if (up->m_pRight == node) {
-            index += 1 + (up->m_pLeft ? up->m_pLeft->m_nSubCount : 0);
+            sum += aOwn(up) + (up->m_pLeft ? up->m_pLeft->*aSub : 0);
         }
     }
-    return index;
+    return sum;
+}
+
+int CConfVLManage::IndexOf(const VistorList* aNode) const
+{
+    return SumBefore(
+        aNode, [](const VistorList*) { return 1; }, &VistorList::m_nSubCount);
 }
 
 VistorList* CConfVLManage::AtIndex(int aIndex) const
@@ -341,14 +348,8 @@ int CConfVLManage::GetItemIndex(const VistorList* aNode) const
     if (!aNode) {
         return -1;
     }
-    int rows = aNode->m_pLeft ? aNode->m_pLeft->m_nSubRows : 0;
-    for (const VistorList* node = aNode; node->m_pUp; node = node->m_pUp) {
-        const VistorList* up = node->m_pUp;
-        if (up->m_pRight == node) {
-            rows += up->m_nRows + (up->m_pLeft ? up->m_pLeft->m_nSubRows : 0);
-        }
-    }
-    return rows;
+    return SumBefore(
+        aNode, [](const VistorList* aUp) { return aUp->m_nRows; }, &VistorList::m_nSubRows);
 }
 
 int CConfVLManage::GetHiddenCountBefore(const VistorList* aNode) const
@@ -356,14 +357,8 @@ int CConfVLManage::GetHiddenCountBefore(const VistorList* aNode) const
     if (!aNode || m_strFilter.empty()) {
         return 0;
     }
-    int hidden = aNode->m_pLeft ? aNode->m_pLeft->m_nSubHidden : 0;
-    for (const VistorList* node = aNode; node->m_pUp; node = node->m_pUp) {
-        const VistorList* up = node->m_pUp;
-        if (up->m_pRight == node) {
-            hidden += up->m_nHidden + (up->m_pLeft ? up->m_pLeft->m_nSubHidden : 0);
-        }
-    }
-    return hidden;
+    return SumBefore(
+        aNode, [](const VistorList* aUp) { return aUp->m_nHidden; }, &VistorList::m_nSubHidden);
 }
 
 BOOL CConfVLManage::IsMatchFilter(const VistorList* aNode) const

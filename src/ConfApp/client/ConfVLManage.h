@@ -160,6 +160,9 @@ private:
     void RefreshNode(VistorList* aNode);
     void RefreshAll();
     // The tree index.
+    // What the nodes before aNode in list order add up to: aOwn of each node, aSub of each whole subtree.
+    template <class TOwn>
+    static int SumBefore(const VistorList* aNode, TOwn aOwn, int VistorList::*aSub);
     void Pull(VistorList* aNode);
     void PullUp(VistorList* aNode);
     int IndexOf(const VistorList* aNode) const;
