@@ -113,6 +113,33 @@ void CConfH323Dlg::SaveIPToFile(const CKwString& aEntry, const char* aFileName)
     }
 }
 
+void CConfH323Dlg::OnInviteAnswer(CConfManage* aManage, int aResult, const CKwString& aUserName)
+{
+    const CKwString& server = aManage->m_strH323Server;
+    const CKwString& address = aManage->m_strH323Address;
+    if (aResult != 0) {
+        KW_INFO_TRACE("h323 invite fail: server: " << server << " ip: " << address << " username: " << aUserName.size()
+                                                   << " bytes");
+        return;
+    }
+    KW_INFO_TRACE("h323 invite succ: server: " << server << " ip: " << address << " username: " << aUserName.size()
+                                               << " bytes");
+    auto holds = [](const std::vector<CKwString>& aList, const CKwString& aEntry) {
+        return std::find(aList.begin(), aList.end(), aEntry) != aList.end();
+    };
+    if (!server.empty() && !holds(aManage->m_H323ServerList, server)) {
+        aManage->m_H323ServerList.push_back(server);
+        SaveIPToFile(server, kServerFile);
+    }
+    if (!address.empty() && !holds(aManage->m_H323IPList, address)) {
+        aManage->m_H323IPList.push_back(address);
+        SaveIPToFile(address, kAddressFile);
+    }
+    if (!address.empty() && !holds(aManage->m_H323InvitedList, address)) {
+        aManage->m_H323InvitedList.push_back(address);
+    }
+}
+
 void CConfH323Dlg::InitList(CFlatComboBox& aList, int aId, const std::vector<CKwString>& aEntries)
 {
     HWND list = GetDlgItem(aId);
@@ -259,6 +286,8 @@ LRESULT CConfH323Dlg::OnCall(WORD, WORD, HWND, BOOL&)
     }
     IConference* conference = m_pManage->GetConference();
     if (conference != nullptr) {
+        m_pManage->m_strH323Server = server;
+        m_pManage->m_strH323Address = address;
         const int result =
             conference->InviteH323User(server, address, UStringToStdString(name.data()), static_cast<DWORD>(m_nCallIn));
         KW_INFO_TRACE("CConfH323Dlg::OnCall, invited callIn=" << m_nCallIn << " result=" << result);

@@ -63,6 +63,9 @@ public:
     static void InitIPList(std::vector<CKwString>& aList, const char* aFileName);
     // Appends aEntry and CR LF to the file of that name in the client's folder, making it when it is missing.
     static void SaveIPToFile(const CKwString& aEntry, const char* aFileName);
+    // The conference's answer to the last invitation: on success its server and address are remembered in the
+    // controller's lists and their files, each once, and the address counts as brought in.
+    static void OnInviteAnswer(CConfManage* aManage, int aResult, const CKwString& aUserName);
 
     LRESULT OnInitDialog(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);

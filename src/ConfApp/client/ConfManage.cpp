@@ -201,7 +201,10 @@ void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
 void CConfManage::OnChannelUpdate(WORD, CUpdateChannel*) {}
 void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
 void CConfManage::OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) {}
-void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) {}
+void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString& aUserName, int aResult)
+{
+    CConfH323Dlg::OnInviteAnswer(this, aResult, aUserName);
+}
 void CConfManage::OnDelayTimeIndication(DWORD, DWORD) {}
 void CConfManage::OnBulletinMsg(const CBulletinMsg&) {}
 

@@ -238,6 +238,8 @@ public:
     std::vector<CKwString> m_H323IPList; // "h323ip.ini"
     std::vector<CKwString> m_H323ServerList; // "h323server.ini"
     std::vector<CKwString> m_H323InvitedList; // the terminals brought into the meeting
+    CKwString m_strH323Server; // of the invitation waiting for its answer
+    CKwString m_strH323Address;
     std::vector<CKwString> m_DialledList; // dialled in this conference
     CConfManage* m_pSubConf = nullptr;
     CConfManage* m_pMainConf = nullptr;

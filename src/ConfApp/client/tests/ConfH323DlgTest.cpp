@@ -288,7 +288,7 @@ TEST_F(ConfH323DlgTest, CallSendsTheTrimmedInvitationOrStays)
     }
 }
 
-TEST_F(ConfH323DlgTest, ClearEmptiesTheListsAndDeletesBothFiles)
+TEST_F(ConfH323DlgTest, ClearDeletesBothFilesAndAnswersRememberEachEntryOnce)
 {
     const std::string servers = ClientPath(CConfH323Dlg::kServerFile);
     const std::string addresses = ClientPath(CConfH323Dlg::kAddressFile);
@@ -317,4 +317,45 @@ TEST_F(ConfH323DlgTest, ClearEmptiesTheListsAndDeletesBothFiles)
     EXPECT_TRUE(m_Manage.m_H323IPList.empty());
     EXPECT_FALSE(Exists(servers));
     EXPECT_FALSE(Exists(addresses));
+
+    // The answers: what a successful one remembers, once. One test owns the two files of the client's folder.
+    DeleteFileA(servers.c_str());
+    DeleteFileA(addresses.c_str());
+    m_Manage.m_H323ServerList.clear();
+    m_Manage.m_H323IPList.clear();
+    auto call = [this](const char* aAddress) {
+        return Run(
+            [aAddress](HWND aDialog) {
+                SetDlgItemTextW(aDialog, CConfH323Dlg::kNameId, reinterpret_cast<LPCWSTR>(u"Room 1"));
+                TypeIntoList(aDialog, CConfH323Dlg::kServerId, "gk.example.org");
+                TypeIntoList(aDialog, CConfH323Dlg::kAddressId, aAddress);
+                SendMessageW(aDialog, WM_COMMAND, MAKEWPARAM(CConfH323Dlg::kCallId, BN_CLICKED), 0);
+            },
+            0);
+    };
+    const CKwString name("R\0o\0o\0m\0", 8);
+    ASSERT_EQ(call("10.0.0.5"), IDOK);
+    m_Manage.OnInviteH323UserRspn(CQuenSID(), CQuenSID(), name, 0);
+    m_Manage.OnInviteH323UserRspn(CQuenSID(), CQuenSID(), name, 0);
+    EXPECT_EQ(m_Manage.m_H323ServerList, (std::vector<CKwString>{"gk.example.org"}));
+    EXPECT_EQ(m_Manage.m_H323IPList, (std::vector<CKwString>{"10.0.0.5"}));
+    EXPECT_EQ(m_Manage.m_H323InvitedList, (std::vector<CKwString>{"10.0.0.5"}));
+    EXPECT_EQ(ReadBytes(servers), "gk.example.org\r\n");
+    EXPECT_EQ(ReadBytes(addresses), "10.0.0.5\r\n") << "one line each, CR LF";
+
+    // A refused invitation is not remembered.
+    ASSERT_EQ(call("10.0.0.6"), IDOK);
+    m_Manage.OnInviteH323UserRspn(CQuenSID(), CQuenSID(), name, 1);
+    EXPECT_EQ(m_Manage.m_H323IPList.size(), 1u);
+    EXPECT_EQ(ReadBytes(addresses), "10.0.0.5\r\n");
+
+    // After Clear the next answered invitation makes both files again.
+    Run([](HWND aDialog) { SendMessageW(aDialog, WM_COMMAND, MAKEWPARAM(CConfH323Dlg::kClearId, BN_CLICKED), 0); });
+    EXPECT_FALSE(Exists(servers));
+    ASSERT_EQ(call("10.0.0.7"), IDOK);
+    m_Manage.OnInviteH323UserRspn(CQuenSID(), CQuenSID(), name, 0);
+    EXPECT_EQ(ReadBytes(servers), "gk.example.org\r\n");
+    EXPECT_EQ(ReadBytes(addresses), "10.0.0.7\r\n");
+    DeleteFileA(servers.c_str());
+    DeleteFileA(addresses.c_str());
 }
