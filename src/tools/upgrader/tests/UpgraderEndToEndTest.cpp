@@ -341,4 +341,42 @@ TEST_F(UpgraderEndToEndTest, AnOwnFileListWithoutADigestIsRefusedBeforeAnythingI
     EXPECT_EQ(Installed("run.sh"), "check v2");
 }
 
+TEST_F(UpgraderEndToEndTest, AnUntrustedMirrorOrABadDescriptionEndsBeforeAnyFileIsFetched)
+{
+    CKwTestCa other;
+    ASSERT_TRUE(other.Make(m_Native, "otherca"));
+    std::string nine = m_Conf;
+    nine.replace(nine.find(";2.0.0.1;1\r\nFile2"), 10, ";2.0.0.1");
+    struct Case
+    {
+        const char* what;
+        std::string caFile;
+        std::string conf;
+        const char* named;
+        const char* error; // the text GetUpdateError hands out
+    } cases[] = {
+        // The description's mirror is not trusted: its own texts never arrive.
+        {"untrusted authority", other.CaFile(), m_Conf, "HttpQueryInfo error", "error Download or update Conference"},
+        {"a file line with nine fields", m_Ca.CaFile(), nine, "nItems:9", "error Install the client again.|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetKey("Software\\Kw\\Platform\\Inet", "CAFile", c.caFile);
+        Publish(c.conf, m_Signer.Sign(c.conf));
+        size_t seenA = AccessLog("/a").size();
+        size_t seenB = AccessLog("/b").size();
+        DriverRun run = Drive();
+        EXPECT_EQ(run.exitCode, 4) << run.Text();
+        EXPECT_EQ(run.statuses, (std::vector<std::string>{"104 100"})) << run.Text();
+        EXPECT_NE(run.Text().find(c.named), std::string::npos) << run.Text();
+        EXPECT_NE(run.Text().find(c.error), std::string::npos) << run.Text();
+        for (const std::string& later : {AccessLog("/a").substr(seenA), AccessLog("/b").substr(seenB)}) {
+            for (const char* name : {"kwmeet.dll ", "run.sh ", "run.zip "}) {
+                EXPECT_EQ(later.find(name), std::string::npos) << later;
+            }
+        }
+        ExpectNothingReplaced(run);
+    }
+}
+
 } // namespace
