@@ -139,10 +139,10 @@ BOOL CConfManage::CanShowDocument() const
 void CConfManage::DisableConfUI()
 {
     KW_INFO_TRACE("CConfManage::DisableConfUI");
-    CConfWindowBase* windows[] = {&m_DVWindow,   &m_FTWindow, &m_CBWindow,  &m_PollingWindow, &m_MPWindow,
-                                  &m_ChatWindow, &m_QAWindow, &m_AVWindow,  &m_SummaryPanel,  &m_VLPanel,
-                                  &m_VLWindow,   &m_ToolBar,  &m_StatusBar, &m_CBWindow};
-    for (CConfWindowBase* window : windows) {
+    KwAtl::CWindow* windows[] = {&m_DVWindow,   &m_FTWindow, &m_CBWindow,  &m_PollingWindow, &m_MPWindow,
+                                 &m_ChatWindow, &m_QAWindow, &m_AVWindow,  &m_SummaryPanel,  &m_VLPanel,
+                                 &m_VLWindow,   &m_ToolBar,  &m_StatusBar, &m_CBWindow};
+    for (KwAtl::CWindow* window : windows) {
         if (window->IsWindow()) {
             window->EnableWindow(FALSE);
         }

@@ -4,6 +4,9 @@
 // operations the controller calls keeping only what they are given. UI thread only.
 #include <vector>
 
+#include <memory>
+
+#include "ConfLoadMeter.h"
 #include "KwAtlWindow.h"
 #include "KwMeetCoreExport.h"
 #include "KwPlatformTypes.h"
@@ -12,10 +15,12 @@
 #include "AddConfTime.h"
 #include "BulletinShowDlg.h"
 #include "CountDownWnd.h"
+#include "CVLWindow.h"
 #include "NetWarningWnd.h"
 #include "WindowPositionBar.h"
 
 class CConfManage;
+class CColorLabel;
 class IConference;
 
 class CDVWindow;
@@ -102,29 +107,6 @@ KW_MEETCORE_CONF_WINDOW(CCallingAttendeeDlg, "Roll call", RGB(236, 233, 216));
 
 #undef KW_MEETCORE_CONF_WINDOW
 
-// The attendee list window.
-class KW_MEETCORE_EXPORT CVLWindow : public CConfWindowBase
-{
-public:
-    explicit CVLWindow(CConfManage* aManage) : CConfWindowBase(aManage, "Attendees", RGB(255, 255, 255)) {}
-    // Empties the rows and the search text, refreshes the buttons.
-    void ResetList() { ++m_nResets; }
-    void UpdateButtons() {}
-    int GetResetCount() const { return m_nResets; }
-    // Roster updates reach the attendee model (rows come with the list itself).
-    void OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster);
-    // Acts on a change record that succeeded; the rows it would touch are counted.
-    void UpdateVisitor(const VLChange& aChange, int aFlag);
-    void RemoveUser(const CQuenSID* aSecond, const CQuenSID* aUser);
-    int GetVisitorUpdateCount() const { return m_nVisitorUpdates; }
-
-    HWND m_hLayoutButton = nullptr; // the picture button that opens the layout bar
-
-private:
-    int m_nResets = 0;
-    int m_nVisitorUpdates = 0;
-};
-
 // The module toolbar: one button per pane command, one of them selected.
 class KW_MEETCORE_EXPORT CConfToolBar : public CConfWindowBase
 {
@@ -138,11 +120,43 @@ private:
     DWORD m_dwSelected = 0;
 };
 
+// The status bar along the bottom of the meeting window: from the right the time since joining, the processor
+// load as a number and a graph, the received and sent data rates, and on the left a status text in red. A
+// 1.5-second timer refreshes the values.
 class KW_MEETCORE_EXPORT CConfStatusBar : public CConfWindowBase
 {
 public:
-    explicit CConfStatusBar(CConfManage* aManage) : CConfWindowBase(aManage, "", RGB(201, 215, 235)) {}
-    void SetStatusText(const CKwString& aText) { m_strStatus = aText; }
+    static constexpr UINT_PTR kRefreshTimer = 0x9000;
+    static constexpr UINT kRefreshPeriod = 1500;
+    static constexpr DWORD kOptionBytesOut = 4100;
+    static constexpr DWORD kOptionBytesIn = 4101;
+    static constexpr int kGraphWidth = CConfLoadMeter::kHistory;
+    enum Label
+    {
+        LABEL_TIME = 0,
+        LABEL_CPU,
+        LABEL_CPU_CAPTION,
+        LABEL_BYTE_OUT,
+        LABEL_BYTE_OUT_CAPTION,
+        LABEL_BYTE_IN,
+        LABEL_BYTE_IN_CAPTION,
+        LABEL_COUNT
+    };
+
+    BEGIN_MSG_MAP(CConfStatusBar)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    REFLECT_NOTIFICATIONS()
+    END_MSG_MAP()
+
+    explicit CConfStatusBar(CConfManage* aManage);
+    ~CConfStatusBar() override;
+
+    void SetStatusText(const CKwString& aText);
     const CKwString& GetStatusText() const { return m_strStatus; }
     void ShowGetBackButton(BOOL aShow) { m_bGetBackShown = aShow; }
     void EnableGetBackButton(BOOL aEnable) { m_bGetBackEnabled = aEnable; }
@@ -153,7 +167,28 @@ public:
     BOOL IsGetBackEnabled() const { return m_bGetBackEnabled; }
     BOOL IsSynWindowShown() const { return m_bSynShown; }
 
+    // What a label shows, and where it lies in the bar.
+    CKwString GetLabelText(Label aLabel) const;
+    RECT GetLabelRect(Label aLabel) const;
+    CConfLoadMeter& GetLoadMeter() { return m_Load; }
+    // Samples the load and refreshes the values, as the timer does.
+    void Refresh();
+
+    LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnTimer(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
 private:
+    void SetLabel(Label aLabel, const CKwString& aText);
+    void RefreshValues(int aLoad);
+    void DrawGraph(HDC aDc);
+
+    CConfLoadMeter m_Load;
+    std::unique_ptr<CColorLabel> m_Labels[LABEL_COUNT];
+    CKwString m_strLabels[LABEL_COUNT];
     CKwString m_strStatus;
     BOOL m_bGetBackShown = FALSE;
     BOOL m_bGetBackEnabled = TRUE;

@@ -197,6 +197,13 @@ void ApplyItem(CKwListView& aState, HWND aWindow, int aRow, const LVITEMW& aItem
     if ((aItem.mask & LVIF_TEXT) && aItem.pszText != nullptr) {
         SetTextParam(row, aItem.iSubItem, aItem.pszText);
     }
+    if (aItem.iSubItem > 0 && (aItem.mask & LVIF_IMAGE)) {
+        auto column = static_cast<size_t>(aItem.iSubItem);
+        if (row.m_SubImages.size() < column) {
+            row.m_SubImages.resize(column, -1);
+        }
+        row.m_SubImages[column - 1] = aItem.iImage;
+    }
     if (aItem.iSubItem != 0) {
         return;
     }
@@ -464,7 +471,11 @@ std::optional<LRESULT> OnItems(CKwListView& aState, HWND aWindow, UINT aMessage,
         if (!Valid(s, static_cast<WPARAM>(item->iItem))) {
             return FALSE; // the parent deleted it while it was asked
         }
-        if (item->mask & LVIF_IMAGE) {
+        if ((item->mask & LVIF_IMAGE) && item->iSubItem > 0) {
+            const auto& images = s.m_Rows[item->iItem].m_SubImages;
+            auto column = static_cast<size_t>(item->iSubItem);
+            item->iImage = column <= images.size() ? images[column - 1] : -1;
+        } else if (item->mask & LVIF_IMAGE) {
             item->iImage = DisplayImage(s, aWindow, item->iItem);
         }
         if (!Valid(s, static_cast<WPARAM>(item->iItem))) {

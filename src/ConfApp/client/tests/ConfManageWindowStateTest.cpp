@@ -265,14 +265,16 @@ TEST(ConfManageWindowStateJoinTest, AudienceJoinDisablesTheWindowAndItsCommands)
         SCOPED_TRACE(disabled ? "audience" : "host");
         CConfManage& m = *who->m_pManage;
         for (CConfWindowBase* window : std::initializer_list<CConfWindowBase*>{
-                 &m.m_ChatWindow, &m.m_QAWindow, &m.m_AVWindow, &m.m_SummaryPanel, &m.m_VLPanel, &m.m_VLWindow,
-                 &m.m_ToolBar, &m.m_StatusBar, &m.m_DVWindow, &m.m_CBWindow}) {
+                 &m.m_ChatWindow, &m.m_QAWindow, &m.m_AVWindow, &m.m_SummaryPanel, &m.m_VLPanel, &m.m_ToolBar,
+                 &m.m_StatusBar, &m.m_DVWindow, &m.m_CBWindow}) {
             ASSERT_TRUE(window->IsWindow()) << window->GetName();
             // The layout keeps a docked video window disabled for everyone.
             if (disabled || window != &m.m_AVWindow) {
                 EXPECT_EQ(window->IsWindowEnabled() == FALSE, disabled) << window->GetName();
             }
         }
+        ASSERT_TRUE(m.m_VLWindow.IsWindow());
+        EXPECT_EQ(m.m_VLWindow.IsWindowEnabled() == FALSE, disabled) << "attendee list";
         HMENU menu = m.GetMainMenu();
         ASSERT_NE(menu, nullptr);
         for (UINT command :

@@ -19,6 +19,7 @@ struct CKwRow
     std::vector<std::u16string> m_Texts; // one per column, as far as set
     std::vector<bool> m_Callbacks; // the column's text is asked of the parent (LPSTR_TEXTCALLBACK)
     int m_Image = 0;
+    std::vector<int> m_SubImages; // column c's picture at c - 1, -1 where none was set
     LPARAM m_Param = 0;
     UINT m_State = 0;
 };

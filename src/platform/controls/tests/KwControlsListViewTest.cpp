@@ -132,6 +132,19 @@ TEST(KwControlsListViewTest, ColumnsAndItemsAreKeptAndTheHeaderShowsTheColumns)
     item.iItem = 2;
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     EXPECT_EQ(item.lParam, 102);
+    // A cell's own picture stays the cell's: the row keeps its image, an unset cell has none.
+    LVITEMW picture{};
+    picture.mask = LVIF_IMAGE;
+    picture.iItem = 2;
+    picture.iSubItem = 1;
+    picture.iImage = 6;
+    ASSERT_TRUE(SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&picture)));
+    for (const auto& [column, image] : {std::pair{0, 0}, std::pair{1, 6}, std::pair{2, -1}}) {
+        picture.iSubItem = column;
+        picture.iImage = 99;
+        ASSERT_TRUE(SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&picture)));
+        EXPECT_EQ(picture.iImage, image) << column;
+    }
     LVFINDINFOW find{};
     find.flags = 0x0002; // LVFI_STRING
     find.psz = reinterpret_cast<LPCWSTR>(u"beta");

@@ -1,0 +1,744 @@
+#include "CVLWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "ConfManage.h"
+#include "KwControls.h"
+#include "KwControlsStandard.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiImageLists.h"
+#include "KwGdiObjects.h"
+#include "KwGdiText.h"
+#include "KwLog.h"
+#include "KwUserImages.h"
+#include "KwUserPaint.h"
+#include "KwUserResources.h"
+#include "KwUserWindows.h"
+#include "MeetCoreResources.h"
+
+namespace {
+
+constexpr COLORREF kFace = RGB(224, 232, 243);
+constexpr COLORREF kLine = RGB(181, 197, 220);
+constexpr COLORREF kCueColour = RGB(204, 204, 204);
+constexpr int kPictureBitmap = 104;
+constexpr int kPictureCount = 17;
+constexpr int kSearchTextMax = 260;
+
+CKwString ResourceString(UINT aId)
+{
+    char text[256] = {};
+    int n = ::LoadStringA(KwMeetCoreResourceInstance(), aId, text, sizeof(text));
+    return CKwString(text, static_cast<size_t>(std::max(n, 0)));
+}
+
+bool IsManagerRole(DWORD aRole)
+{
+    return CConfManage::IsHostRole(aRole) || CConfManage::IsPresentorRole(aRole) || CConfManage::IsAssistantRole(aRole);
+}
+
+// A change record of aType for aNode's row at aOld / aNew.
+VLChange Change(DWORD aType, int aOld, int aNew, VistorList* aNode)
+{
+    VLChange change;
+    change.changeType = aType;
+    change.iOldPos = aOld;
+    change.iNewPos = aNew;
+    change.pVistorList = aNode;
+    if (aNode != nullptr) {
+        change.userInfo_bak = aNode->userInfo;
+    }
+    return change;
+}
+
+} // namespace
+
+CVLWindow::CVLWindow(CConfManage* aManage) : m_pManage(aManage)
+{
+    m_hWhiteBrush = ::CreateSolidBrush(RGB(255, 255, 255));
+    m_VisitorListViewCtrl.SetVLManage(&aManage->m_ConfVLManage);
+}
+
+CVLWindow::~CVLWindow()
+{
+    if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) {
+        ::DestroyWindow(m_hWnd);
+    }
+    if (m_hWhiteBrush != nullptr) {
+        ::DeleteObject(m_hWhiteBrush);
+    }
+}
+
+HWND CVLWindow::Create(HWND aParent, const RECT& aRect, DWORD aStyle, const char* aText)
+{
+    RECT r = aRect;
+    HWND window = CWindowImpl<CVLWindow>::Create(aParent, r, nullptr, aStyle);
+    if (window != nullptr) {
+        ::SetWindowTextA(window, aText != nullptr ? aText : "Attendees");
+    }
+    return window;
+}
+
+BOOL CVLWindow::Frozen() const
+{
+    return m_pManage->m_bReconnectNotify != 0;
+}
+
+BOOL CVLWindow::VideoReady() const
+{
+    return m_pManage->m_VideoManage.IsComponentReady();
+}
+
+DWORD CVLWindow::ItemData(int aRow) const
+{
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = aRow;
+    if (!::SendMessageW(m_VisitorListViewCtrl, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
+        return 0;
+    }
+    return static_cast<DWORD>(item.lParam);
+}
+
+int CVLWindow::ChildCount(const VistorList& aNode) const
+{
+    return aNode.pChildList ? aNode.pChildList->GetCount() : 0;
+}
+
+void CVLWindow::SetRedraw(BOOL aOn)
+{
+    if (m_VisitorListViewCtrl.m_hWnd != nullptr) {
+        ::SendMessageW(m_VisitorListViewCtrl, WM_SETREDRAW, aOn, 0);
+    }
+}
+
+void CVLWindow::SetName(int aRow, const CQuenRosterInfo& aInfo)
+{
+    // The roster keeps the name as UTF-16 bytes; an odd last byte is cut.
+    const CKwString& bytes = aInfo.GetImUserName();
+    std::u16string name;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        name.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    }
+    m_VisitorListViewCtrl.Items().SetItemText(aRow, COLUMN_NAME, reinterpret_cast<LPCWSTR>(name.c_str()));
+}
+
+void CVLWindow::SetPictures(int aRow, const VistorList& aNode, BOOL aChild)
+{
+    CUListViewCtrlS items = m_VisitorListViewCtrl.Items();
+    const DWORD status = aNode.userInfo.GetStatus();
+    const DWORD role = aNode.userInfo.GetRole();
+    const DWORD pri = aNode.userInfo.GetPri();
+    int camera = -1;
+    if ((aChild || ChildCount(aNode) <= 1) && VideoReady() && (status & KW_STATE_CAMERA)) {
+        const bool open = (status & KW_STATE_NEW_VIDEO) != 0;
+        camera = (role & KW_ROLE_H323) ? (open ? 15 : 16) : (open ? 4 : 14);
+    }
+    items.SetItemImage(aRow, COLUMN_ICON, camera);
+    if (aChild) {
+        return;
+    }
+    int talk = (status & KW_STATE_NEW_AUDIO) ? ((status & KW_STATE_SPEAKING) ? 8 : 0) : -1;
+    int board = ((pri & KW_PRI_ANNOTATE) || IsManagerRole(role)) ? 3 : (pri & KW_PRI_SPEAK) ? 2 : -1;
+    int hand = (status & KW_STATE_NEW_SUB) ? 10 : (status & KW_STATE_HAND) ? 6 : -1;
+    items.SetItemImage(aRow, COLUMN_HAND, hand);
+    items.SetItemImage(aRow, COLUMN_WHITEBOARD, board);
+    items.SetItemImage(aRow, COLUMN_TALK, talk);
+}
+
+int CVLWindow::AddVisitor(const VLChange& aChange, BOOL aChild)
+{
+    if (Frozen() || m_VisitorListViewCtrl.m_hWnd == nullptr) {
+        return 1;
+    }
+    VistorList* node = aChange.pVistorList;
+    if (aChild) {
+        if (!VideoReady()) {
+            return 1;
+        }
+        if (node == nullptr) {
+            KW_ERROR_TRACE("CVLWindow::AddVisitor NULL == vlChange.pVistorList");
+            return 0;
+        }
+        if (aChange.iNewPos < 0) {
+            KW_ERROR_TRACE("CVLWindow::AddVisitor NULL == vlChange.iNewPos < 0");
+            return 0;
+        }
+    } else {
+        if (!aChange.IsSuccess()) {
+            KW_ERROR_TRACE("CVLWindow::AddVisitor !vlChange.IsSuccess()");
+            return 0;
+        }
+        if (aChange.iOldPos >= 0) {
+            if (ItemData(aChange.iOldPos) == node->userInfo.User2NodeId()) {
+                const int rows = 1 + (ChildCount(*node) >= 2 ? ChildCount(*node) : 0);
+                for (int i = 0; i < rows; ++i) {
+                    ::SendMessageW(m_VisitorListViewCtrl, LVM_DELETEITEM, static_cast<WPARAM>(aChange.iOldPos), 0);
+                }
+            } else {
+                KW_WARNING_TRACE("CVLWindow::AddVisitor vlChange.iOldPos >= 0 itemData != userInfo.GetNodeId()");
+            }
+        }
+    }
+    ++m_nBusy;
+    CUListViewCtrlS items = m_VisitorListViewCtrl.Items();
+    const int row =
+        items.InsertItem(LVIF_TEXT | LVIF_IMAGE, aChange.iNewPos, reinterpret_cast<LPCWSTR>(u""), 0, 0, -1, 0);
+    if (row < 0) {
+        --m_nBusy;
+        return 0;
+    }
+    SetName(row, node->userInfo);
+    SetPictures(row, *node, aChild);
+    LVITEMW data{};
+    data.mask = LVIF_PARAM;
+    data.iItem = row;
+    data.lParam = static_cast<LPARAM>(node->userInfo.User2NodeId());
+    ::SendMessageW(m_VisitorListViewCtrl, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&data));
+    if (m_dwSelected != 0 && m_dwSelected == node->userInfo.User2NodeId()) {
+        LVITEMW state{};
+        state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        ::SendMessageW(m_VisitorListViewCtrl, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                       reinterpret_cast<LPARAM>(&state));
+        ::SendMessageW(m_VisitorListViewCtrl, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    }
+    --m_nBusy;
+    if (!aChild && ChildCount(*node) >= 2) {
+        int k = 1;
+        for (VistorList* child = node->pChildList->GetHead(); child != nullptr; child = child->pNext, ++k) {
+            if (!AddVisitor(Change(VLChange::VL_ADD, -1, row + k, child), TRUE)) {
+                KW_ERROR_TRACE("CVLWindow::AddVisitor if(!AddVisitor(vlChangeChild, TRUE))");
+            }
+        }
+    }
+    return 1;
+}
+
+int CVLWindow::UpdateVisitor(const VLChange& aChange, BOOL aChild)
+{
+    if (Frozen() || m_VisitorListViewCtrl.m_hWnd == nullptr) {
+        return 1;
+    }
+    VistorList* node = aChange.pVistorList;
+    if (node == nullptr) {
+        return 0;
+    }
+    if (aChange.changeType == VLChange::VL_DELETE) {
+        return DelVisitor(aChange, TRUE);
+    }
+    if (aChild) {
+        if (!VideoReady()) {
+            return 1;
+        }
+        if (aChange.iOldPos < 0) {
+            KW_ERROR_TRACE("CVLWindow::UpdateVisitor NULL == vlChange.iOldPos < 0");
+            return 0;
+        }
+    } else {
+        if (!aChange.IsSuccess()) {
+            KW_INFO_TRACE("CVLWindow::UpdateVisitor vlChange.iNewPos = "
+                          << aChange.iNewPos << ", vlChange.iOldPos = " << aChange.iOldPos
+                          << ", vlChange.pVistorList = " << static_cast<const void*>(node)
+                          << ", vlChange.changeType = " << aChange.changeType);
+            KW_ERROR_TRACE("CVLWindow::UpdateVisitor !vlChange.IsSuccess()");
+            return 0;
+        }
+        if (node == m_pManage->m_ConfVLManage.GetSelfNode()) {
+            m_bOwnAudioOpen = (node->userInfo.GetStatus() & KW_STATE_NEW_AUDIO) != 0;
+        }
+    }
+    ++m_nVisitorUpdates;
+    SetRedraw(FALSE);
+    int result = 1;
+    if (aChange.bChildChanged || (!aChild && aChange.iOldPos != aChange.iNewPos)) {
+        // Moved, or its camera rows changed: its rows go and come back at the new place.
+        VLChange gone = aChange;
+        gone.changeType = VLChange::VL_DELETE;
+        gone.iNewPos = -1;
+        gone.pVistorList = nullptr;
+        gone.userInfo_bak = node->userInfo;
+        DelVisitor(gone, FALSE);
+        VLChange back = aChange;
+        back.changeType = VLChange::VL_ADD;
+        back.iOldPos = -1;
+        result = AddVisitor(back, FALSE);
+    } else {
+        const int row = aChange.iOldPos;
+        if (ItemData(row) != node->userInfo.User2NodeId()) {
+            KW_ERROR_TRACE(
+                "CVLWindow::UpdateVisitor itemData != (DWORD_PTR)vlChange.pVistorList->userInfo.GetNodeId()");
+            SetRedraw(TRUE);
+            return 0;
+        }
+        SetName(row, node->userInfo);
+        SetPictures(row, *node, aChild);
+        if (!aChild && ChildCount(*node) >= 2) {
+            int k = 1;
+            for (VistorList* child = node->pChildList->GetHead(); child != nullptr; child = child->pNext, ++k) {
+                if (!UpdateVisitor(Change(VLChange::VL_UPDATE, row + k, row + k, child), TRUE)) {
+                    KW_ERROR_TRACE("CVLWindow::UpdateVisitor if(!UpdateVisitor(vlChangeChild, TRUE))");
+                }
+            }
+        }
+    }
+    SetRedraw(TRUE);
+    return result;
+}
+
+int CVLWindow::DelVisitor(const VLChange& aChange, BOOL aClearSelection)
+{
+    if (Frozen() || m_VisitorListViewCtrl.m_hWnd == nullptr) {
+        return 1;
+    }
+    if (!aChange.IsSuccess()) {
+        KW_ERROR_TRACE("CVLWindow::DelVisitor !vlChange.IsSuccess()");
+        return 0;
+    }
+    const int count = static_cast<int>(::SendMessageW(m_VisitorListViewCtrl, LVM_GETITEMCOUNT, 0, 0));
+    if (aChange.iOldPos >= count || aChange.iOldPos < 0) {
+        KW_ERROR_TRACE(
+            "CVLWindow::DelVisitor vlChange.iOldPos >= m_VisitorListViewCtrl.GetItemCount() || vlChange.iOldPos < 0");
+        return 0;
+    }
+    const DWORD id = aChange.userInfo_bak.User2NodeId();
+    if (ItemData(aChange.iOldPos) != id) {
+        KW_ERROR_TRACE("CVLWindow::DelVisitor itemData != (DWORD_PTR)vlChange.userInfo_bak.GetNodeId()");
+        return 0;
+    }
+    if (aClearSelection && m_dwSelected == id) {
+        m_dwSelected = 0;
+    }
+    ++m_nBusy;
+    for (int i = 0; i <= std::max(aChange.iChildCount, 0); ++i) {
+        ::SendMessageW(m_VisitorListViewCtrl, LVM_DELETEITEM, static_cast<WPARAM>(aChange.iOldPos), 0);
+    }
+    --m_nBusy;
+    return 1;
+}
+
+void CVLWindow::Refill(BOOL aAll)
+{
+    if (Frozen() || m_VisitorListViewCtrl.m_hWnd == nullptr) {
+        return;
+    }
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    SetRedraw(FALSE);
+    ++m_nBusy;
+    ::SendMessageW(m_VisitorListViewCtrl, LVM_DELETEALLITEMS, 0, 0);
+    model.SetFilter(m_strFilter == m_strCue ? CKwString() : m_strFilter);
+    VistorList* self = model.GetSelfNode();
+    for (VistorList* node = model.GetHead(); node != nullptr; node = node->pNext) {
+        if (aAll || IsManagerRole(node->userInfo.GetRole()) || node == self || model.IsMatchFilter(node)) {
+            int at = model.GetItemIndex(node) - model.GetHiddenCountBefore(node);
+            AddVisitor(Change(VLChange::VL_ADD, -1, at, node), FALSE);
+        }
+    }
+    --m_nBusy;
+    SetRedraw(TRUE);
+}
+
+void CVLWindow::UpdateTitle(int aCount)
+{
+    if (Frozen()) {
+        return;
+    }
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    m_nAttendees = aCount < 0 ? model.GetCount() : aCount;
+    m_nAudience = model.GetAudienceCount();
+    char text[300] = {};
+    if (m_pManage->m_pMainConf == nullptr) {
+        std::snprintf(text, sizeof(text), ResourceString(8).c_str(), m_nAttendees);
+    } else {
+        std::snprintf(text, sizeof(text), ResourceString(5).c_str(), m_nAttendees, m_nAudience);
+    }
+    m_strTitle = text;
+    if (m_hWnd != nullptr) {
+        ::InvalidateRect(m_hWnd, &m_rcTitle, TRUE);
+    }
+}
+
+void CVLWindow::ResetList()
+{
+    ++m_nResets;
+    m_pManage->m_ConfVLManage.RemoveAll();
+    m_nAttendees = 0;
+    m_nAudience = 0;
+    m_dwSelected = 0;
+    m_strFilter.clear();
+    m_bSearchEditing = FALSE;
+    m_bOwnAudioOpen = FALSE;
+    if (m_hWnd == nullptr || Frozen()) {
+        return;
+    }
+    ++m_nBusy;
+    ::SendMessageW(m_VisitorListViewCtrl, LVM_DELETEALLITEMS, 0, 0);
+    --m_nBusy;
+    UpdateTitle(-1);
+    ShowCue();
+    m_bCommandsEnabled = TRUE;
+    UpdateButtons();
+}
+
+void CVLWindow::OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster)
+{
+    KW_INFO_TRACE("CVLWindow::OnConferenceRoster Number = " << aCount);
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    SetRedraw(FALSE);
+    const int before = model.GetCount();
+    // The local user starts the list, so that it is the list's own node whatever order the server sends.
+    const CQuenRosterInfo& self = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    if (aRoster != nullptr && model.GetCount() == 0 && !(self.GetRole() & VL_ROLE_AUDIENCE) &&
+        self.GetUserId().GetBuffer() != 0) {
+        VLChange& change = model.AddVisitorList(self, nullptr);
+        if (change.IsSuccess() && !AddVisitor(change, FALSE)) {
+            model.DelVisitorList(self);
+        }
+    }
+    for (WORD i = 0; aRoster != nullptr && i < aCount; ++i) {
+        const CQuenRosterInfo& info = aRoster[i].m_RosterInfo;
+        const CQuenSID& id = info.GetUserId();
+        KW_INFO_TRACE("CVLWindow::OnConferenceRoster, type=" << static_cast<int>(aRoster[i].m_UpdateType)
+                                                             << ",id=" << id << ",role=" << info.GetRole());
+        if (aRoster[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
+            if (m_dwSelected == info.User2NodeId()) {
+                m_dwSelected = 0;
+            }
+            if (!model.DelAudience(id)) {
+                VLChange change = model.DelVisitorList(info);
+                if (change.IsSuccess()) {
+                    DelVisitor(change, TRUE);
+                }
+            }
+            continue;
+        }
+        if (aRoster[i].m_UpdateType != UPDATE_TYPE_ADD && aRoster[i].m_UpdateType != UPDATE_TYPE_MODIFY) {
+            continue;
+        }
+        if ((info.GetRole() & VL_ROLE_AUDIENCE) != 0 && !model.FindVisitorList(id)) {
+            model.AddAudience(info);
+            continue;
+        }
+        model.DelAudience(id);
+        if (model.FindVisitorList(id)) {
+            UpdateVisitor(model.UpdateVisitorList(info), FALSE);
+            continue;
+        }
+        VLChange& change = model.AddVisitorList(info, nullptr);
+        if (change.IsSuccess() && !AddVisitor(change, FALSE)) {
+            model.DelVisitorList(info);
+            KW_ERROR_TRACE("CVLWindow::OnConferenceRoster if(!AddVisitor(pRoster[dwPos].rosterInfo))");
+        }
+    }
+    UpdateTitle(-1);
+    SetRedraw(TRUE);
+    if (before <= 1 && m_VisitorListViewCtrl.m_hWnd != nullptr) {
+        ::InvalidateRect(m_VisitorListViewCtrl, nullptr, TRUE);
+    }
+    if (!m_pManage->m_bHostSeen && model.GetLatestHost()) {
+        m_pManage->m_bHostSeen = 1;
+        model.SetGroupMode(TRUE);
+        Refill(FALSE);
+        m_pManage->m_ToolBar.UpdateButtons();
+        UpdateButtons();
+        m_pManage->m_SubConfManage.UpdateSubConfList();
+        if (m_pManage->m_StatusBar.m_hWnd != nullptr) {
+            m_pManage->m_StatusBar.PostMessage(WM_SIZE, 0, 0);
+        }
+    }
+    if (Frozen()) {
+        KW_INFO_TRACE("CVLWindow::OnConferenceRoster m_ConfManage.m_bReconnectNotify = "
+                      << m_pManage->m_bReconnectNotify << ", m_bSetTimer = " << m_bSetTimer);
+        if (!m_bSetTimer && m_hWnd != nullptr) {
+            m_bSetTimer = TRUE;
+            SetTimer(kReconnectTimer, kReconnectDelay);
+        }
+    }
+}
+
+void CVLWindow::RemoveUser(const CQuenSID* aUser, const CQuenSID* aNode)
+{
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    if (aUser != nullptr && aNode != nullptr && model.FindVisitorList(*aNode)) {
+        VLChange change = model.DelVisitorById(*aUser);
+        if (change.IsSuccess()) {
+            DelVisitor(change, TRUE);
+        }
+    }
+}
+
+BOOL CVLWindow::IsLinkItem(int aItem)
+{
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = aItem;
+    if (!VideoReady() || !::SendMessageW(m_VisitorListViewCtrl, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
+        return FALSE;
+    }
+    return item.iImage == 4 || item.iImage == 14 || item.iImage == 15 || item.iImage == 16;
+}
+
+void CVLWindow::OnLinkCtrlClick(HWND, int, int) {}
+
+LRESULT CVLWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_hImages = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, kPictureCount, 0);
+    if (HBITMAP pictures = ::LoadBitmapA(KwMeetCoreResourceInstance(), MAKEINTRESOURCEA(kPictureBitmap))) {
+        ImageList_AddMasked(m_hImages, pictures, RGB(255, 0, 255));
+        ::DeleteObject(pictures);
+    }
+    m_VisitorListViewCtrl.SetSink(this);
+    m_VisitorListViewCtrl.SetNameFont(m_pManage->m_hFont);
+    m_VisitorListViewCtrl.Create(m_hWnd, RECT{0, 0, 10, 10}, nullptr,
+                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | LVS_REPORT |
+                                     LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | LVS_NOCOLUMNHEADER,
+                                 0, kListId);
+    DWORD ex = static_cast<DWORD>(::SendMessageW(m_VisitorListViewCtrl, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    ::SendMessageW(m_VisitorListViewCtrl, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+                   ex | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
+    // The list keeps the pictures (LVS_SHAREIMAGELISTS is not set): it destroys them with itself.
+    ::SendMessageW(m_VisitorListViewCtrl, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(m_hImages));
+    ::SendMessageW(m_VisitorListViewCtrl, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
+    const struct
+    {
+        const char16_t* m_pszName;
+        int m_nWidth;
+    } columns[] = {{u"ICON", 17}, {u"TALK", 16}, {u"NAME", kNameWidth}, {u"WHITEBOARD", 16}, {u"HAND", 16}};
+    for (int c = 0; c < 5; ++c) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = columns[c].m_nWidth;
+        column.pszText = const_cast<LPWSTR>(reinterpret_cast<LPCWSTR>(columns[c].m_pszName));
+        ::SendMessageW(m_VisitorListViewCtrl, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
+                       reinterpret_cast<LPARAM>(&column));
+    }
+    m_hSearchBox =
+        ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_WANTRETURN, 0, 0, 10, 10, m_hWnd,
+                          reinterpret_cast<HMENU>(static_cast<intptr_t>(kSearchBoxId)), nullptr, nullptr);
+    if (m_pManage->m_hFont != nullptr) {
+        ::SendMessageW(m_hSearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(m_pManage->m_hFont), FALSE);
+    }
+    m_strCue = ResourceString(95);
+    ShowCue();
+    UpdateTitle(-1);
+    return 0;
+}
+
+void CVLWindow::ShowCue()
+{
+    m_bSearchEditing = FALSE;
+    m_SearchColour = kCueColour;
+    if (m_hSearchBox != nullptr) {
+        ::SetWindowTextA(m_hSearchBox, m_strCue.c_str()); // its change notice runs the filter rule
+        ::InvalidateRect(m_hSearchBox, nullptr, TRUE);
+    }
+}
+
+void CVLWindow::SearchTextChanged()
+{
+    char text[kSearchTextMax + 1] = {};
+    ::GetWindowTextA(m_hSearchBox, text, sizeof(text));
+    CKwString typed(text);
+    if (typed.empty()) {
+        if (m_strFilter != m_strCue) {
+            m_strFilter.clear();
+            Refill(FALSE);
+        }
+        m_strFilter.clear();
+    } else {
+        if (typed != m_strFilter && (!m_strFilter.empty() || typed != m_strCue)) {
+            m_strFilter = typed;
+            Refill(FALSE);
+        }
+        m_strFilter = typed;
+    }
+    if (m_VisitorListViewCtrl.m_hWnd != nullptr) {
+        ::InvalidateRect(m_VisitorListViewCtrl, nullptr, TRUE);
+    }
+}
+
+LRESULT CVLWindow::OnCommandMessage(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+{
+    if (LOWORD(aWParam) != kSearchBoxId || reinterpret_cast<HWND>(aLParam) != m_hSearchBox) {
+        aHandled = FALSE;
+        return 0;
+    }
+    switch (HIWORD(aWParam)) {
+    case EN_CHANGE:
+        SearchTextChanged();
+        break;
+    case EN_SETFOCUS:
+        m_SearchColour = RGB(0, 0, 0);
+        if (!m_bSearchEditing) {
+            m_bSearchEditing = TRUE;
+            ::SetWindowTextA(m_hSearchBox, "");
+        }
+        break;
+    case EN_KILLFOCUS:
+        if (::GetWindowTextLengthA(m_hSearchBox) == 0) {
+            ShowCue();
+        }
+        break;
+    default:
+        aHandled = FALSE;
+        break;
+    }
+    return 0;
+}
+
+LRESULT CVLWindow::OnCtlColorEdit(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+{
+    if (reinterpret_cast<HWND>(aLParam) != m_hSearchBox) {
+        aHandled = FALSE;
+        return 0;
+    }
+    HDC dc = reinterpret_cast<HDC>(aWParam);
+    ::SetTextColor(dc, m_SearchColour);
+    ::SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(m_hWhiteBrush);
+}
+
+LRESULT CVLWindow::OnItemChanged(int, LPNMHDR, BOOL&)
+{
+    if (m_nBusy > 0) {
+        return 0; // rows being rebuilt keep the selected attendee
+    }
+    m_dwSelected = 0;
+    int row = static_cast<int>(
+        ::SendMessageW(m_VisitorListViewCtrl, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    if (row >= 0) {
+        m_dwSelected = ItemData(row);
+    }
+    return 0;
+}
+
+VistorList* CVLWindow::GetSelectedNode() const
+{
+    return m_dwSelected != 0 ? m_pManage->m_ConfVLManage.FindVisitorListById(m_dwSelected) : nullptr;
+}
+
+LRESULT CVLWindow::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_VisitorListViewCtrl.m_hWnd == nullptr) {
+        return 0;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    const int w = client.right;
+    const int h = client.bottom;
+    const int t = m_pManage->m_nUIType > 0 ? 0 : 2;
+    m_rcTitle = RECT{-20, t + 2, -20 + (w - 20), t + 2 + 16};
+    m_rcSearch = RECT{0, t + 20, w, t + 20 + 18};
+    ::MoveWindow(m_hSearchBox, 0, t + 20 + 2, std::max(0, w - 20), 16, TRUE);
+    ::MoveWindow(m_VisitorListViewCtrl, 0, t + 39, w, std::max(0, h - 44 - (t + 39)), TRUE);
+    ::SendMessageW(m_VisitorListViewCtrl, LVM_SETCOLUMNWIDTH, COLUMN_NAME, kNameWidth);
+    return 0;
+}
+
+LRESULT CVLWindow::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL&)
+{
+    KW_INFO_TRACE("CVLWindow::OnTimer m_bSetTimer = " << m_bSetTimer);
+    if (aWParam != kReconnectTimer) {
+        return 0;
+    }
+    if (m_bSetTimer) {
+        ++m_nBusy;
+        ::SendMessageW(m_VisitorListViewCtrl, LVM_DELETEALLITEMS, 0, 0);
+        --m_nBusy;
+        m_pManage->m_bReconnectNotify = 0;
+        UpdateTitle(-1);
+        Refill(TRUE);
+    }
+    m_pManage->m_bReconnectNotify = 0;
+    m_bSetTimer = FALSE;
+    KillTimer(kReconnectTimer);
+    m_bCommandsEnabled = TRUE;
+    UpdateButtons();
+    return 0;
+}
+
+LRESULT CVLWindow::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
+{
+    RECT r{};
+    GetClientRect(&r);
+    HBRUSH brush = ::CreateSolidBrush(kFace);
+    ::FillRect(reinterpret_cast<HDC>(aWParam), &r, brush);
+    ::DeleteObject(brush);
+    return 1;
+}
+
+LRESULT CVLWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    if (m_hSearchBox != nullptr) {
+        RECT c{};
+        GetClientRect(&c);
+        HBRUSH face = ::CreateSolidBrush(kFace);
+        ::FillRect(dc, &c, face);
+        ::DeleteObject(face);
+        auto Place = [&](HWND aChild) {
+            RECT r{};
+            ::GetWindowRect(aChild, &r);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&r), 2);
+            return r;
+        };
+        RECT e = Place(m_hSearchBox);
+        RECT l = Place(m_VisitorListViewCtrl);
+        ::FillRect(dc, &e, m_hWhiteBrush);
+        HPEN line = ::CreatePen(PS_SOLID, 1, kLine);
+        HPEN white = ::CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+        HGDIOBJ old = ::SelectObject(dc, line);
+        auto H = [&](int aX0, int aX1, int aY) {
+            ::MoveToEx(dc, aX0, aY, nullptr);
+            ::LineTo(dc, aX1, aY);
+        };
+        auto V = [&](int aX, int aY0, int aY1) {
+            ::MoveToEx(dc, aX, aY0, nullptr);
+            ::LineTo(dc, aX, aY1);
+        };
+        H(c.left, c.right, c.top + 22);
+        H(c.left, c.right, e.bottom + 6);
+        H(c.left, c.right, l.top - 8);
+        H(e.left, e.right + 20, e.top - 1);
+        H(e.left, e.right + 20, e.bottom);
+        V(e.left - 1, e.top - 1, e.bottom + 1);
+        V(e.right + 20, e.top - 1, e.bottom + 1);
+        H(l.left, l.right, l.top - 1);
+        H(l.left, l.right, l.bottom + 1);
+        V(l.left - 1, l.top - 1, l.bottom + 2);
+        V(l.right, l.top - 1, l.bottom + 2);
+        ::SelectObject(dc, white);
+        H(c.left, c.right, c.top + 23);
+        H(c.left, c.right, e.bottom + 7);
+        H(c.left, c.right, l.top - 7);
+        ::SelectObject(dc, old);
+        ::DeleteObject(line);
+        ::DeleteObject(white);
+        HGDIOBJ oldFont = ::SelectObject(dc, m_pManage->m_hFont != nullptr ? static_cast<HGDIOBJ>(m_pManage->m_hFont)
+                                                                           : ::GetStockObject(DEFAULT_GUI_FONT));
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(51, 51, 51));
+        // The label starts 20 pixels left of the window; its text starts at the window's edge plus a margin.
+        RECT title = m_rcTitle;
+        title.left = 6;
+        ::DrawTextA(dc, m_strTitle.c_str(), static_cast<int>(m_strTitle.size()), &title,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        ::SelectObject(dc, oldFont);
+    }
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CVLWindow::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
+{
+    m_hImages = nullptr; // the list destroys them
+    m_hSearchBox = nullptr;
+    aHandled = FALSE;
+    return 0;
+}

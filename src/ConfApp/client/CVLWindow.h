@@ -1,0 +1,139 @@
+#pragma once
+// The attendee list of a conference: one row per node of the controller's attendee model in the model's order, a
+// caption that counts the attendees and a search box that filters the rows by name. Roster updates change the
+// model and then the rows; while the controller rejoins after a lost connection the rows stay frozen and a
+// one-minute timer rebuilds them from the model. UI thread only.
+#include "CVLListCtrl.h"
+#include "ConfVLManage.h"
+#include "KwAtlWindow.h"
+#include "KwMeetCoreExport.h"
+#include "KwPlatformTypes.h"
+#include "KwString.h"
+#include "UpdateRoster.h"
+
+class CConfManage;
+
+// Status and privilege bits the rows show.
+constexpr DWORD KW_STATE_CAMERA = 0x80000000u;
+constexpr DWORD KW_STATE_NEW_VIDEO = 0x20000000u;
+constexpr DWORD KW_STATE_NEW_AUDIO = 0x08000000u;
+constexpr DWORD KW_STATE_SPEAKING = 0x02000000u;
+constexpr DWORD KW_STATE_HAND = 0x00400000u;
+constexpr DWORD KW_STATE_NEW_SUB = 0x00200000u;
+constexpr DWORD KW_PRI_ANNOTATE = 0x10000000u;
+constexpr DWORD KW_PRI_SPEAK = 0x04000000u;
+
+class KW_MEETCORE_EXPORT CVLWindow : public CWindowImpl<CVLWindow>, public IVisitorListSink
+{
+public:
+    DECLARE_WND_CLASS_EX(reinterpret_cast<LPCWSTR>(u"KwVLWindow"), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, -1)
+
+    static constexpr UINT_PTR kReconnectTimer = 2024;
+    static constexpr UINT kReconnectDelay = 60000;
+    static constexpr int kListId = 111;
+    static constexpr int kSearchBoxId = 1001;
+    static constexpr int kNameWidth = 137;
+    enum Column
+    {
+        COLUMN_ICON = 0,
+        COLUMN_TALK,
+        COLUMN_NAME,
+        COLUMN_WHITEBOARD,
+        COLUMN_HAND
+    };
+
+    BEGIN_MSG_MAP(CVLWindow)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommandMessage)
+    MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
+    NOTIFY_HANDLER(kListId, LVN_ITEMCHANGED, OnItemChanged)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    REFLECT_NOTIFICATIONS()
+    END_MSG_MAP()
+
+    explicit CVLWindow(CConfManage* aManage);
+    ~CVLWindow() override;
+    CVLWindow(const CVLWindow&) = delete;
+    CVLWindow& operator=(const CVLWindow&) = delete;
+
+    // A child of aParent with aStyle at aRect.
+    HWND Create(HWND aParent, const RECT& aRect, DWORD aStyle, const char* aText = nullptr);
+
+    // Empties the model and the rows, the filter and the selection.
+    void ResetList();
+    void UpdateButtons() {}
+    int GetResetCount() const { return m_nResets; }
+    void OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster);
+    // Row operations after a model change: 1 on success or with nothing to do, 0 on an inconsistent record.
+    int AddVisitor(const VLChange& aChange, BOOL aChild);
+    int UpdateVisitor(const VLChange& aChange, BOOL aChild);
+    int DelVisitor(const VLChange& aChange, BOOL aClearSelection);
+    // Rebuilds every row; without aAll the filter hides the nodes it does not match.
+    void Refill(BOOL aAll);
+    // aCount below 0: the model's attendee count.
+    void UpdateTitle(int aCount);
+    void RemoveUser(const CQuenSID* aUser, const CQuenSID* aNode);
+    int GetVisitorUpdateCount() const { return m_nVisitorUpdates; }
+
+    BOOL IsLinkItem(int aItem) override;
+    void OnLinkCtrlClick(HWND aList, int aItem, int aFlag) override;
+
+    CVLListCtrl& GetList() { return m_VisitorListViewCtrl; }
+    HWND GetSearchBox() const { return m_hSearchBox; }
+    const CKwString& GetTitle() const { return m_strTitle; }
+    const CKwString& GetFilter() const { return m_strFilter; }
+    VistorList* GetSelectedNode() const;
+    BOOL IsRefillTimerSet() const { return m_bSetTimer; }
+    BOOL AreCommandsEnabled() const { return m_bCommandsEnabled; }
+    RECT GetTitleRect() const { return m_rcTitle; }
+    RECT GetSearchRect() const { return m_rcSearch; }
+
+    LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnTimer(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnCommandMessage(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnCtlColorEdit(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnItemChanged(int aId, LPNMHDR aHeader, BOOL& aHandled);
+    LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
+    HWND m_hLayoutButton = nullptr; // the picture button that opens the layout bar
+
+private:
+    BOOL Frozen() const;
+    BOOL VideoReady() const;
+    DWORD ItemData(int aRow) const;
+    void SetPictures(int aRow, const VistorList& aNode, BOOL aChild);
+    void SetName(int aRow, const CQuenRosterInfo& aInfo);
+    int ChildCount(const VistorList& aNode) const;
+    void SetRedraw(BOOL aOn);
+    void SearchTextChanged();
+    void ShowCue();
+
+    CConfManage* m_pManage;
+    CVLListCtrl m_VisitorListViewCtrl;
+    HIMAGELIST m_hImages = nullptr;
+    HBRUSH m_hWhiteBrush = nullptr;
+    HWND m_hSearchBox = nullptr;
+    DWORD m_dwSelected = 0; // node id of the selected row, kept across refills
+    int m_nBusy = 0; // rows are being changed by the window itself
+    CKwString m_strFilter;
+    CKwString m_strCue;
+    CKwString m_strTitle;
+    RECT m_rcTitle{};
+    RECT m_rcSearch{};
+    int m_nAttendees = 0;
+    int m_nAudience = 0;
+    BOOL m_bCommandsEnabled = TRUE;
+    BOOL m_bSetTimer = FALSE;
+    BOOL m_bSearchEditing = FALSE;
+    BOOL m_bOwnAudioOpen = FALSE;
+    COLORREF m_SearchColour = RGB(117, 117, 117);
+    int m_nResets = 0;
+    int m_nVisitorUpdates = 0;
+};

@@ -1,0 +1,249 @@
+// The status bar of the meeting window (declared with the conference windows).
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "CColorLabel.h"
+#include "ConfManage.h"
+#include "ConfWindows.h"
+#include "IConference.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwGdiText.h"
+#include "KwPlatformClock.h"
+#include "KwUserPaint.h"
+#include "KwUserResources.h"
+#include "KwUserWindows.h"
+#include "MeetCoreResources.h"
+
+namespace {
+
+constexpr COLORREF kBarFace = RGB(201, 215, 235);
+constexpr COLORREF kTopLine = RGB(149, 167, 192);
+constexpr COLORREF kLightLine = RGB(228, 235, 245);
+constexpr COLORREF kGraphPen = RGB(0, 204, 255);
+constexpr int kNotImplemented = 10004;
+constexpr int kNotConnected = 10015;
+
+// Left edge from the right edge and width of each label, in the order of the labels.
+constexpr struct
+{
+    const char* m_pszName;
+    int m_nFromRight;
+    int m_nWidth;
+    UINT m_nCaption; // 0: a value
+} kLabels[] = {
+    {"EDITBOX_TIME", 46, 42, 0},     {"EDITBOX_CPU", 94, 24, 0}, {"CPU", 186, 36, 73},
+    {"EDITBOX_BYTEOUT", 246, 48, 0}, {"KBYTE_OUT", 306, 56, 56}, {"EDITBOX_BYTEIN", 358, 48, 0},
+    {"KBYTE_IN", 418, 56, 57},
+};
+constexpr int kGraphFromRight = 146;
+
+CKwString ResourceString(UINT aId)
+{
+    char text[256] = {};
+    int n = ::LoadStringA(KwMeetCoreResourceInstance(), aId, text, sizeof(text));
+    return CKwString(text, static_cast<size_t>(std::max(n, 0)));
+}
+
+} // namespace
+
+CConfStatusBar::CConfStatusBar(CConfManage* aManage) : CConfWindowBase(aManage, "", kBarFace) {}
+
+CConfStatusBar::~CConfStatusBar()
+{
+    if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) {
+        ::DestroyWindow(m_hWnd);
+    }
+}
+
+void CConfStatusBar::SetStatusText(const CKwString& aText)
+{
+    m_strStatus = aText;
+    if (m_hWnd != nullptr) {
+        Invalidate(TRUE);
+    }
+}
+
+CKwString CConfStatusBar::GetLabelText(Label aLabel) const
+{
+    return m_strLabels[aLabel];
+}
+
+RECT CConfStatusBar::GetLabelRect(Label aLabel) const
+{
+    RECT r{};
+    if (m_Labels[aLabel] && m_Labels[aLabel]->m_hWnd != nullptr) {
+        ::GetWindowRect(m_Labels[aLabel]->m_hWnd, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&r), 2);
+    }
+    return r;
+}
+
+void CConfStatusBar::SetLabel(Label aLabel, const CKwString& aText)
+{
+    m_strLabels[aLabel] = aText;
+    if (m_Labels[aLabel] && m_Labels[aLabel]->m_hWnd != nullptr) {
+        m_Labels[aLabel]->SetText(aText.c_str());
+    }
+}
+
+LRESULT CConfStatusBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // The owner's shared font, or the system's small one before the owner has made it.
+    HFONT font = m_hFont != nullptr              ? m_hFont
+                 : m_pManage->m_hFont != nullptr ? m_pManage->m_hFont
+                                                 : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    for (int i = 0; i < LABEL_COUNT; ++i) {
+        m_Labels[i] = std::make_unique<CColorLabel>();
+        RECT none{};
+        m_Labels[i]->Create(m_hWnd, none, nullptr, WS_CHILD | WS_VISIBLE);
+        ::SetWindowTextA(m_Labels[i]->m_hWnd, kLabels[i].m_pszName);
+        m_Labels[i]->SetFillColor(kBarFace);
+        m_Labels[i]->SetTransparent(TRUE);
+        m_Labels[i]->SetFont(font);
+        m_Labels[i]->SetTextColor(RGB(51, 51, 51));
+        SetLabel(static_cast<Label>(i), kLabels[i].m_nCaption != 0 ? ResourceString(kLabels[i].m_nCaption) : "");
+    }
+    RefreshValues(m_Load.IsMeasuring() ? m_Load.GetHistory()[CConfLoadMeter::kHistory - 1] : -1);
+    SetTimer(kRefreshTimer, kRefreshPeriod);
+    return 0;
+}
+
+LRESULT CConfStatusBar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    RECT c{};
+    GetClientRect(&c);
+    for (int i = 0; i < LABEL_COUNT; ++i) {
+        if (m_Labels[i] && m_Labels[i]->m_hWnd != nullptr) {
+            ::MoveWindow(m_Labels[i]->m_hWnd, c.right - kLabels[i].m_nFromRight, c.top + 4, kLabels[i].m_nWidth,
+                         std::max(0, static_cast<int>(c.bottom - 2 - (c.top + 4))), TRUE);
+        }
+    }
+    return 0;
+}
+
+void CConfStatusBar::RefreshValues(int aLoad)
+{
+    char text[32] = {};
+    if (aLoad >= 0) {
+        std::snprintf(text, sizeof(text), "%d%%", aLoad);
+    }
+    SetLabel(LABEL_CPU, text);
+    const DWORD joined = m_pManage->m_tJoinTime;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    const ULONGLONG seconds =
+        ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32 | now.dwLowDateTime) / 10000000ull) - 11644473600ull;
+    SetLabel(LABEL_TIME, CConfLoadMeter::FormatElapsed(joined != 0 && seconds > joined ? seconds - joined : 0));
+    IConference* conference = m_pManage->GetConference();
+    const struct
+    {
+        Label m_Label;
+        DWORD m_dwOption;
+    } rates[] = {{LABEL_BYTE_IN, kOptionBytesIn}, {LABEL_BYTE_OUT, kOptionBytesOut}};
+    for (const auto& r : rates) {
+        CKwString shown = " -- ";
+        DWORD value = 0;
+        if (conference != nullptr) {
+            int answer = conference->GetOption(r.m_dwOption, &value);
+            if (answer != kNotImplemented && answer != kNotConnected) {
+                shown = CConfLoadMeter::FormatRate(value);
+            }
+        }
+        SetLabel(r.m_Label, shown);
+    }
+}
+
+void CConfStatusBar::Refresh()
+{
+    RefreshValues(m_Load.Sample());
+    if (m_hWnd != nullptr) {
+        HDC dc = ::GetDC(m_hWnd);
+        DrawGraph(dc);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+}
+
+LRESULT CConfStatusBar::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
+{
+    if (aWParam != kRefreshTimer) {
+        aHandled = FALSE;
+        return 0;
+    }
+    Refresh();
+    return 0;
+}
+
+void CConfStatusBar::DrawGraph(HDC aDc)
+{
+    RECT c{};
+    GetClientRect(&c);
+    const int g = static_cast<int>(c.bottom - c.top) - 6;
+    if (g <= 0) {
+        return;
+    }
+    const int left = c.right - kGraphFromRight;
+    const int top = c.top + 3;
+    RECT graph{left, top, left + kGraphWidth, top + g};
+    ::FillRect(aDc, &graph, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    HPEN pen = ::CreatePen(PS_SOLID, 1, kGraphPen);
+    HGDIOBJ old = ::SelectObject(aDc, pen);
+    ::MoveToEx(aDc, left, top + g, nullptr);
+    const int* history = m_Load.GetHistory();
+    for (int x = 0; x < kGraphWidth; ++x) {
+        ::LineTo(aDc, left + x, top + CConfLoadMeter::GraphY(history[x], g));
+    }
+    ::SelectObject(aDc, old);
+    ::DeleteObject(pen);
+}
+
+LRESULT CConfStatusBar::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
+{
+    RECT r{};
+    GetClientRect(&r);
+    HBRUSH brush = ::CreateSolidBrush(RGB(224, 232, 243));
+    ::FillRect(reinterpret_cast<HDC>(aWParam), &r, brush);
+    ::DeleteObject(brush);
+    return 1;
+}
+
+LRESULT CConfStatusBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT c{};
+    GetClientRect(&c);
+    HBRUSH face = ::CreateSolidBrush(kBarFace);
+    ::FillRect(dc, &c, face);
+    ::DeleteObject(face);
+    auto Line = [&](COLORREF aColour, int aY) {
+        RECT r{c.left, aY, c.right, aY + 1};
+        HBRUSH brush = ::CreateSolidBrush(aColour);
+        ::FillRect(dc, &r, brush);
+        ::DeleteObject(brush);
+    };
+    Line(kTopLine, c.top);
+    Line(kLightLine, c.top + 1);
+    Line(kLightLine, c.bottom - 1);
+    DrawGraph(dc);
+    if (!m_strStatus.empty()) {
+        HGDIOBJ old =
+            ::SelectObject(dc, m_hFont != nullptr ? static_cast<HGDIOBJ>(m_hFont) : ::GetStockObject(DEFAULT_GUI_FONT));
+        ::SetTextColor(dc, RGB(255, 0, 0));
+        ::SetBkMode(dc, TRANSPARENT);
+        ::DrawTextA(dc, m_strStatus.c_str(), static_cast<int>(m_strStatus.size()), &c,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        ::SelectObject(dc, old);
+    }
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CConfStatusBar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
+{
+    KillTimer(kRefreshTimer);
+    aHandled = FALSE;
+    return 0;
+}
