@@ -1,6 +1,7 @@
 #include "CVLListCtrl.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "ConfVLManage.h"
 #include "KwControls.h"
@@ -308,8 +309,9 @@ void CVLListCtrl::RoleLook(LPARAM aData, std::u16string& aSuffix, COLORREF& aCol
         aColor = RGB(51, 102, 204);
         return;
     }
-    const std::vector<VistorList*>* assistants = m_pVLManage->GetAssistantList();
-    if (assistants != nullptr && std::find(assistants->begin(), assistants->end(), node) != assistants->end()) {
+    // The model hands over a list of its own making.
+    std::unique_ptr<std::vector<VistorList*>> assistants(m_pVLManage->GetAssistantList());
+    if (assistants && std::find(assistants->begin(), assistants->end(), node) != assistants->end()) {
         aSuffix = ResourceText(8586);
         aColor = RGB(0, 155, 0);
     }

@@ -12,6 +12,7 @@
 #include "KwControls.h"
 #include "KwControlsListView.h"
 #include "KwTestClockHeld.h"
+#include "KwTestWindowGolden.h"
 #include "MeetCoreWindowKit.h"
 #include "UpdateRoster.h"
 
@@ -323,6 +324,19 @@ TEST_F(VLWindowTest, ControlsArePlacedForTheWindowSize)
         EXPECT_EQ(Where(m_Window.GetSearchBox()), s.m_pszBox);
         EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, CVLWindow::COLUMN_NAME, 0), CVLWindow::kNameWidth);
     }
+}
+
+TEST_F(VLWindowTest, TheListLooksAsAUserSeesIt)
+{
+    Roster({{UPDATE_TYPE_ADD, Rec(11, "Helen Host", ROLE_HOST, KW_STATE_NEW_AUDIO)},
+            {UPDATE_TYPE_ADD, Rec(12, "Pete Presenter", ROLE_PRESENTOR, KW_STATE_NEW_AUDIO | KW_STATE_SPEAKING)},
+            {UPDATE_TYPE_ADD, Rec(13, "Bea Assistant", ROLE_ASSISTANT)},
+            {UPDATE_TYPE_ADD, Rec(14, "Ann Attendee", ROLE_ATTENDEE, KW_STATE_HAND, KW_PRI_SPEAK)},
+            {UPDATE_TYPE_ADD, Rec(15, "Carl in a sub-conference", ROLE_ATTENDEE, KW_STATE_NEW_SUB)},
+            {UPDATE_TYPE_ADD,
+             Rec(16, "Dora with a rather long name that does not fit", ROLE_ATTENDEE, KW_STATE_NEW_AUDIO)}});
+    Select(RowOf("Ann Attendee"));
+    EXPECT_TRUE(KwTestWindowMatchesGolden(m_Window.m_hWnd, "meetcore-attendees"));
 }
 
 } // namespace
