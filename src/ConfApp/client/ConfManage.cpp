@@ -198,15 +198,12 @@ void CConfManage::InitFromMainConf()
 }
 
 void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
-void CConfManage::OnChannelUpdate(WORD, CUpdateChannel*) {}
 void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
-void CConfManage::OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) {}
 void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString& aUserName, int aResult)
 {
     CConfH323Dlg::OnInviteAnswer(this, aResult, aUserName);
 }
 void CConfManage::OnDelayTimeIndication(DWORD, DWORD) {}
-void CConfManage::OnBulletinMsg(const CBulletinMsg&) {}
 
 CKwString CConfManage::ReadString(const char* aKey) const
 {

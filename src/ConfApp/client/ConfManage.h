@@ -21,6 +21,18 @@
 
 class CMainFrame;
 class CMarquee;
+class CQuenConfMsg;
+class CQuenConfPduBase;
+
+// The roll-call notice the frame gets with message 10032 (20 bytes; the frame frees it).
+struct CKwCallingNotice
+{
+    int m_nStart = 0;
+    int m_nTimeLimit = 0;
+    DWORD m_dwCaller = 0;
+    BYTE m_VirtualIP[8] = {};
+};
+static_assert(sizeof(CKwCallingNotice) == 20);
 
 // The folder of a module's file (0: the host program) with a trailing backslash, in drive-letter form: 0; -1 when
 // the path has no drive letter (aFolder then holds the folder as cut).
@@ -81,6 +93,26 @@ public:
     // The controller's own.
     virtual void OnEjectUser(const CQuenSID& aUserID);
     virtual void OnBulletinMsg(const CBulletinMsg& aBulletin);
+
+    // --- conference messages (ConfManageMessages.cpp) ---
+    // One message unit to aDestination: 0 sent, -1 not (no conference, or it could not be encoded or sent).
+    int SendConfMsg(BYTE aType, DWORD aValue, const CKwString& aText, const CQuenSID* aDestination,
+                    IConference* aConference);
+    // The host's roll call, started or stopped, to everybody; each answer counts once a node.
+    int Calling(BOOL aStart, int aTimeLimit);
+    void OnCalling(CKwString aText, const CQuenSID* aSource);
+    int CallingResponse(CQuenSID aCaller);
+    void OnCallingResponse(const CQuenSID* aSource);
+    // Sends the applause (aSend) and plays it here unless it plays already; the handclap timer's tick.
+    void SendHandclap(BOOL aSend);
+    void PlayHandclap();
+    int SynPresentorDV();
+    int SynPresentorPosition();
+    int GetPresentorPosition();
+    void RequestPresentorDV();
+    // The sender's role word in the roster, 0 when it is not there.
+    DWORD GetSenderRole(DWORD aNode) const;
+    bool IsServerSource(const CQuenSID& aSource) const;
 
     // The network detector's sink: opens the network warning.
     void OnDetectResult(int aResult) override;
@@ -288,6 +320,11 @@ public:
     DWORD m_bCloseConfirmed = 0;
     DWORD m_dwLastConfStatus = 0;
     DWORD m_dwSyncWord = 0;
+    CQuenSID m_ServerID; // of the enrol: only these send data flag 9
+    CQuenSID m_TopServerID;
+    DWORD m_bCallingRunning = 0; // a roll call of ours runs
+    std::vector<DWORD> m_RollCallAnswers; // the nodes that answered it
+    int m_nRosterTotal = 0;
     DWORD m_dwPositionWord = 0;
     UINT_PTR m_nHandclapTimer = 0;
     int m_nHandclapCount = 0;
@@ -379,6 +416,9 @@ public:
     DWORD m_bBulletinSmall = 1; // the bulletin strip's short height
 
 private:
+    void HandleConfUnit(CQuenConfPduBase& aUnit, const CQuenSID& aSrcID);
+    void HandleConfMsg(const CQuenConfMsg& aMsg, const CQuenSID& aSrcID);
+    void OnLayoutAnswer(const CKwString& aText);
     struct CSessionTarget;
     CSessionTarget TargetOf(WORD aSessionType);
     // The first session request entry of the type, or null.

@@ -303,10 +303,12 @@ void CConfManage::PublishDefaultResources()
     }
 }
 
-void CConfManage::OnJoinConferenceConfirm(int aResult, const CQuenRosterInfo& aUserInfo, const CQuenSID&,
-                                          const CQuenSID&, DWORD aEnrollFlag)
+void CConfManage::OnJoinConferenceConfirm(int aResult, const CQuenRosterInfo& aUserInfo, const CQuenSID& aServerID,
+                                          const CQuenSID& aTopServerID, DWORD aEnrollFlag)
 {
     CConfCreateInfo& info = m_ConfCreateInfo;
+    m_ServerID = aResult == 0 ? aServerID : CQuenSID();
+    m_TopServerID = aResult == 0 ? aTopServerID : CQuenSID();
     m_bEnrollFlag = aEnrollFlag == 1 ? 1 : 0;
     m_nLastError = aResult;
     m_SubConfList.RemoveAll();

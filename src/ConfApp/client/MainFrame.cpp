@@ -1,6 +1,7 @@
 #include "MainFrame.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "ConfManage.h"
 #include "DualScreen.h"
@@ -374,6 +375,18 @@ LRESULT CMainFrame::OnInitConfFinish(UINT, WPARAM, LPARAM aLParam, BOOL&)
     return 0;
 }
 
+LRESULT CMainFrame::OnCallingNotice(UINT, WPARAM aWParam, LPARAM, BOOL&)
+{
+    std::unique_ptr<CKwCallingNotice> notice(reinterpret_cast<CKwCallingNotice*>(aWParam));
+    if (notice == nullptr) {
+        return 0;
+    }
+    KW_INFO_TRACE("CMainFrame::OnCallingNotice, start=" << notice->m_nStart << ", limit=" << notice->m_nTimeLimit
+                                                        << ", caller=" << notice->m_dwCaller);
+    // The attendee's answer dialog opens here once it exists; until then the roll call is only logged.
+    return 0;
+}
+
 void CMainFrame::LeaveAndClose(const char* aAtOnce, const char* aLater)
 {
     CConfManage& manage = *m_ConfManage;
@@ -420,6 +433,9 @@ LRESULT CMainFrame::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
         break;
     case TIME_CONF_FLASH:
         manage.OnFlashTimer();
+        break;
+    case TIME_CONF_HANDCLAP:
+        manage.PlayHandclap();
         break;
     case TIME_CONF_SUBCONF:
         // The sub-conference's frame stands in for this one while it runs.

@@ -16,6 +16,7 @@ constexpr UINT_PTR TIME_CONF_CLOSE = 0x3000;
 constexpr UINT_PTR TIME_CONF_RECONNECT = 0x5000;
 constexpr UINT_PTR TIME_CONF_FLASH = 0x6000;
 constexpr UINT_PTR TIME_CONF_SUBCONF = 0x7000; // 500 ms while a sub-conference is entered
+constexpr UINT_PTR TIME_CONF_HANDCLAP = 0x9000; // 500 ms while the applause plays
 // lParam of message 3025 (0: created with every requested session).
 constexpr LPARAM KW_CONF_CREATE_NORMAL = 1;
 constexpr LPARAM KW_CONF_CREATE_ERROR = 2;
@@ -51,6 +52,7 @@ public:
     CHAIN_MSG_MAP(CFrameWindowImpl<CMainFrame>)
     MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
     MESSAGE_HANDLER(3025, OnInitConfFinish)
+    MESSAGE_HANDLER(10032, OnCallingNotice)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_DISPLAYCHANGE, OnDisplayChange)
@@ -98,6 +100,8 @@ public:
     LRESULT OnExitCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnGetMinMaxInfo(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnInitConfFinish(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    // A roll call started or stopped by the host (wParam the notice, which the frame frees).
+    LRESULT OnCallingNotice(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnTimer(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDisplayChange(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);

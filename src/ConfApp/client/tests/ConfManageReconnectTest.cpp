@@ -16,7 +16,7 @@ namespace {
 
 using CParticipant = CKwTestMeetingHost::CParticipant;
 
-DWORD NodeOf(const CParticipant& aWho)
+DWORD LocalNodeId(const CParticipant& aWho)
 {
     return aWho.m_pManage->m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer();
 }
@@ -107,7 +107,7 @@ TEST(ConfManageReconnectTest, EachReasonClosesOrReconnects)
         ShowWindow(p.m_hFrame, SW_SHOW);
         m.m_DialledList.push_back("10.0.0.9");
         CKwTestLogProbe log;
-        ASSERT_TRUE(host.Server().EndParticipation("M1", NodeOf(p), k.code));
+        ASSERT_TRUE(host.Server().EndParticipation("M1", LocalNodeId(p), k.code));
         ASSERT_TRUE(host.PumpUntil([&] { return m.m_nLastError == k.code; }, "the end"));
         const ULONGLONG ended = GetTickCount64();
         EXPECT_EQ(m.m_bConnect, 0u);
@@ -260,7 +260,7 @@ TEST(ConfManageReconnectTest, AnEjectionOfAnotherLeavesTheLocalParticipationAlon
     CConfManage& m = *p.m_pManage;
     ASSERT_EQ(host.Join(p), 0);
     ShowWindow(p.m_hFrame, SW_SHOW);
-    CQuenSID other(NodeOf(p) + 1000);
+    CQuenSID other(LocalNodeId(p) + 1000);
     m.OnLeaveConference(40500, other);
     host.Settle();
     EXPECT_EQ(m.m_bConnect, 1u);
