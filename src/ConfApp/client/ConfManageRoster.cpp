@@ -5,6 +5,7 @@
 
 #include "ConfManage.h"
 #include "KwLog.h"
+#include "KwUserMenus.h"
 #include "UpdatePriviledge.h"
 #include "UpdateResource.h"
 
@@ -22,7 +23,14 @@ constexpr DWORD kResourceMaxAudio = 5;
 constexpr DWORD kResourceMaxVideo = 6;
 constexpr DWORD kResourceSharingUser = 8;
 constexpr DWORD kResourcePlayerUser = 9;
+constexpr DWORD kResourceMaxSubConf = 15;
+constexpr DWORD kResourceMeetingName = 29;
 constexpr DWORD kResourceRights = 31;
+// The commands that stop every participant's video or audio, in the third popup of the main menu; a meeting
+// without such channels has no use for them.
+constexpr UINT kCommandStopAllVideo = 40012;
+constexpr UINT kCommandStopAllAudio = 40013;
+constexpr int kMenuWithStopAll = 2;
 
 // The managers that hear of the local user's role and privilege, in the order they hear it.
 std::array<CComponentManage*, 10> Managers(CConfManage& aManage)
@@ -172,10 +180,28 @@ void CConfManage::OnConferenceResourceUpdate(WORD aCount, CUpdateResource* aReso
         case kResourceMaxVideo:
             info.m_dwVideoChannels = resource.GetValue();
             KW_INFO_TRACE("Get MaxVideo = " << info.m_dwVideoChannels);
+            if (info.m_dwVideoChannels == 0) {
+                RemoveMenu(GetSubMenu(m_hMenu, kMenuWithStopAll), kCommandStopAllVideo, MF_BYCOMMAND);
+            }
             break;
         case kResourceMaxAudio:
             info.m_dwAudioChannels = resource.GetValue();
             KW_INFO_TRACE("CConfManage::OnJoinConferenceConfirm MaxAudio = " << info.m_dwAudioChannels);
+            if (info.m_dwAudioChannels == 0) {
+                RemoveMenu(GetSubMenu(m_hMenu, kMenuWithStopAll), kCommandStopAllAudio, MF_BYCOMMAND);
+            }
+            break;
+        case kResourceMaxSubConf:
+            KW_INFO_TRACE("CConfManage::OnJoinConferenceConfirm MaxSubConf = " << resource.GetValue());
+            m_SubConfManage.UpdateSubConfList();
+            break;
+        case kResourceMeetingName:
+            if (info.m_strConfName != resource.GetName()) {
+                info.m_strConfName = resource.GetName();
+                if (m_SummaryPanel.IsWindow() && m_SummaryPanel.IsWindowVisible()) {
+                    m_SummaryPanel.Invalidate();
+                }
+            }
             break;
         case kResourceHostKey:
             info.m_strHostKey.assign(resource.GetText(), strnlen(resource.GetText(), CQuenResource::TEXT_LENGTH));

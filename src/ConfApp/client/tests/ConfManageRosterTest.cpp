@@ -11,6 +11,7 @@
 
 #include "ComponentContainer.h"
 #include "KwTestMeetingHost.h"
+#include "KwUserMenus.h"
 #include "UpdatePriviledge.h"
 #include "UpdateResource.h"
 
@@ -320,6 +321,45 @@ TEST_F(ConfManageRosterTest, ThePlayerBitFollowsTheHolderOfThePlayerResource)
     unsetenv("KW_FAKE_COMPONENT_LOG");
     unlink(log.c_str());
     rmdir(folder);
+}
+
+// A channel count of 0 takes its stop-all command out of the third popup; resource 29 names the meeting.
+TEST(ConfManageResourceTest, EmptyChannelCountsDropTheirStopCommandsAndTheNameFollows)
+{
+    CConfManage m;
+    m.m_bMainConf = 1;
+    HMENU menu = CreateMenu();
+    HMENU popups[3] = {CreatePopupMenu(), CreatePopupMenu(), CreatePopupMenu()};
+    for (HMENU popup : popups) {
+        AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "popup");
+    }
+    for (UINT command : {40012u, 40013u, 40051u}) {
+        AppendMenuA(popups[2], MF_STRING, command, "command");
+    }
+    m.SetMainMenu(menu);
+    auto has = [&](UINT aCommand) { return GetMenuState(popups[2], aCommand, MF_BYCOMMAND) != static_cast<UINT>(-1); };
+    struct CCase
+    {
+        DWORD m_Type;
+        DWORD m_Value;
+        const char* m_Name;
+        bool m_VideoStop;
+        bool m_AudioStop;
+    } const cases[] = {
+        {5, 3, "", true, true},   {6, 4, "", true, true},         {5, 0, "", true, false},
+        {6, 0, "", false, false}, {29, 1, "Board", false, false},
+    };
+    for (const CCase& k : cases) {
+        SCOPED_TRACE(k.m_Type);
+        CUpdateResource update(CQuenResource(static_cast<RESOURCE_TYPE>(k.m_Type), k.m_Name, k.m_Value),
+                               UPDATE_TYPE_ADD);
+        m.OnConferenceResourceUpdate(1, &update);
+        EXPECT_EQ(has(40012), k.m_VideoStop);
+        EXPECT_EQ(has(40013), k.m_AudioStop);
+        EXPECT_TRUE(has(40051));
+    }
+    EXPECT_EQ(m.m_ConfCreateInfo.m_strConfName, "Board");
+    DestroyMenu(menu);
 }
 
 } // namespace
