@@ -89,6 +89,11 @@ public:
     static void _SendFeedBack(const char* aRatingText, const char* aComment, WORD aRating);
     // A problem report of two texts (ANSI code page): logged, then sent with the computer information and the logs.
     static void SendReport(const char* aFirst, const char* aSecond);
+    // Asks for the two texts of a problem report in a modal dialog over the active window; OK sends them as
+    // SendReport does (without logging them first), Cancel sends nothing.
+    static void SendReportToWebService();
+    // The report request itself: the computer information, then the request with the logs.
+    static void SendReportTexts(const CKwString& aFirst, const CKwString& aSecond);
 
     static CDebug* m_pDebug;
     static LPTOP_LEVEL_EXCEPTION_FILTER m_pPre;

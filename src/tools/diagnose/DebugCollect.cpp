@@ -96,11 +96,16 @@ void CDebug::SendReport(const char* aFirst, const char* aSecond)
     const CKwString first = aFirst != nullptr ? aFirst : "";
     const CKwString second = aSecond != nullptr ? aSecond : "";
     KW_INFO_TRACE((first + "\n" + second + "\n").c_str());
+    SendReportTexts(first.c_str(), second.c_str());
+}
+
+void CDebug::SendReportTexts(const CKwString& aFirst, const CKwString& aSecond)
+{
     WriteComputerInfo(1);
     const CKwDebugConfInfo& c = m_ConfInfo;
     auto encode = [](const char* aText) { return KwDebugUrlEncode(KwDebugAnsiToUtf8(aText)); };
     const std::string request =
-        KwDebugFormat(KwDebugText(1102), encode(first.c_str()).c_str(), c.nConfType, encode(second.c_str()).c_str(),
+        KwDebugFormat(KwDebugText(1102), encode(aFirst.c_str()).c_str(), c.nConfType, encode(aSecond.c_str()).c_str(),
                       c.nSiteID, encode(c.szConfID).c_str(), c.nUserNodeID, c.nUserID, encode(c.szUserName).c_str(),
                       encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(), encode(KwDebugText(1118)).c_str());
     _RunExec(request, 1);

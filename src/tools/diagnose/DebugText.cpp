@@ -40,6 +40,8 @@ CKwDebugTextSlot g_texts[] = {
      {}},
     {1113, "Client Crash", nullptr, {}},
     {1115, "The program met an error and has to close. Send the report to help mend it?", nullptr, {}},
+    {1116, "Please enter a title for the problem.", nullptr, {}},
+    {1117, "Please describe the problem.", nullptr, {}},
     {1118, "MeetClient", nullptr, {}},
 };
 bool g_bTextsLoaded = false;
@@ -134,17 +136,16 @@ std::string KwDebugUrlEncode(const std::string& aUtf8)
     return out;
 }
 
+std::string KwDebugResourceModulePath()
+{
+    char own[MAX_PATH + 1] = {};
+    GetModuleFileNameA(KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&KwDebugLoadTexts)), own, MAX_PATH);
+    return KwDebugFolderOf(own) + "kwcomptres.dll";
+}
+
 void KwDebugLoadTexts(const char* aModulePath)
 {
-    std::string path;
-    if (aModulePath != nullptr) {
-        path = aModulePath;
-    } else {
-        char own[MAX_PATH + 1] = {};
-        GetModuleFileNameA(KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&KwDebugLoadTexts)), own,
-                           MAX_PATH);
-        path = KwDebugFolderOf(own) + "kwcomptres.dll";
-    }
+    const std::string path = aModulePath != nullptr ? std::string(aModulePath) : KwDebugResourceModulePath();
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr)
         KW_WARNING_TRACE("KwDebugLoadTexts, no resource module, the texts stay built in: " << path.c_str());
