@@ -1,15 +1,19 @@
 // The H.264 encoder wrapper beside libx264 driven directly with the settings the wrapper gives it, on the same
 // CIF pictures (a moving pattern, YV12), one IDR picture every 30: pictures per second.
-//   BM_Wrapper  CH264Encoder::Encode, the NAL units copied out with start codes;
-//   BM_PlainX264 x264_encoder_encode on the same parameters, the NAL units left where x264 put them.
+//   BM_Wrapper       CH264Encoder::Encode, the NAL units copied out with start codes;
+//   BM_PlainX264     x264_encoder_encode on the same parameters, the NAL units left where x264 put them;
+//   BM_Decoder       CH264Decoder::DecodeFrame on those 30 pictures coded once, the picture copied out as Y, U, V;
+//   BM_PlainAvcodec  libavcodec's send/receive on the same access units, the picture left in its frame.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <x264.h>
 }
 
+#include "H264Decoder.h"
 #include "H264Encoder.h"
 
 namespace {
@@ -128,6 +132,85 @@ void BM_PlainX264(benchmark::State& state)
     x264_encoder_close(h);
 }
 BENCHMARK(BM_PlainX264)->Unit(benchmark::kMillisecond);
+
+// The 30 pictures coded once by the wrapper, one access unit each.
+std::vector<std::vector<uint8_t>> AccessUnits()
+{
+    std::vector<std::vector<uint8_t>> pictures = Pictures();
+    std::vector<std::vector<uint8_t>> units;
+    IVideoEncoder* encoder = nullptr;
+    CreateH264Encoder(&encoder);
+    VideoEncoderInitParam p = Settings();
+    if (encoder == nullptr || encoder->Init(&p, 0) != 0) {
+        DestroyH264Encoder(encoder);
+        return units;
+    }
+    for (const auto& picture : pictures) {
+        uint8_t* payloads[1000] = {};
+        int32_t sizes[1000] = {};
+        uint8_t kind = 0;
+        encoder->Encode(picture.data(), payloads, sizes, &kind);
+        std::vector<uint8_t> unit;
+        for (int i = 0; i < 1000 && sizes[i] != 0; ++i)
+            unit.insert(unit.end(), payloads[i], payloads[i] + sizes[i]);
+        units.push_back(std::move(unit));
+    }
+    DestroyH264Encoder(encoder);
+    return units;
+}
+
+void BM_Decoder(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> units = AccessUnits();
+    IVideoDecoder* decoder = nullptr;
+    if (units.empty() || CreateH264Decoder(&decoder) != 1) {
+        state.SkipWithError("no decoder");
+        return;
+    }
+    size_t k = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t>& unit = units[k++ % units.size()];
+        int32_t length = static_cast<int32_t>(unit.size());
+        uint8_t* out = nullptr;
+        int32_t outLength = 0, w = 0, h = 0;
+        uint32_t flag = 0;
+        benchmark::DoNotOptimize(decoder->DecodeFrame(unit.data(), length, &out, &outLength, &w, &h, flag));
+    }
+    state.SetItemsProcessed(state.iterations());
+    DestroyH264Decoder(decoder);
+}
+BENCHMARK(BM_Decoder)->Unit(benchmark::kMillisecond);
+
+void BM_PlainAvcodec(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> units = AccessUnits();
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    if (units.empty() || context == nullptr || frame == nullptr || packet == nullptr) {
+        state.SkipWithError("no decoder");
+        return;
+    }
+    context->thread_count = 1;
+    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(context, codec, nullptr);
+    size_t k = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t>& unit = units[k++ % units.size()];
+        packet->data = unit.data();
+        packet->size = static_cast<int>(unit.size());
+        avcodec_send_packet(context, packet);
+        benchmark::DoNotOptimize(avcodec_receive_frame(context, frame));
+        av_frame_unref(frame);
+    }
+    state.SetItemsProcessed(state.iterations());
+    packet->data = nullptr;
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+}
+BENCHMARK(BM_PlainAvcodec)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
