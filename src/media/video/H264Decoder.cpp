@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "DecodedPicture.h"
 #include "ZrLog.h"
 
 namespace {
@@ -140,44 +141,17 @@ bool CH264Decoder::DecodeFrame(const uint8_t* aData, int32_t& aLength, uint8_t**
 
 bool CH264Decoder::CopyOut(uint8_t** aOutput, int32_t* aOutputLength, int32_t* aWidth, int32_t* aHeight)
 {
-    const int w = m_pFrame->width;
-    const int h = m_pFrame->height;
-    if (w <= 0 || h <= 0)
+    const size_t size = DecodedPictureSize(m_pFrame->width, m_pFrame->height, m_nFormat);
+    if (size == 0)
         return false;
-    const bool rgb = m_nFormat == VIDEO_DECODER_OUTPUT_RGB24;
-    const size_t size = rgb ? static_cast<size_t>(w) * h * 3 : static_cast<size_t>(w) * h * 3 / 2;
     if (m_Output.size() < size)
         m_Output.resize(size);
-    uint8_t* out = m_Output.data();
-    const AVPixelFormat from = static_cast<AVPixelFormat>(m_pFrame->format);
-    if (!rgb && (from == AV_PIX_FMT_YUV420P || from == AV_PIX_FMT_YUVJ420P)) {
-        // Row by row: the decoder's rows are wider than the picture.
-        for (int plane = 0; plane < 3; ++plane) {
-            const int pw = plane == 0 ? w : (w + 1) / 2;
-            const int ph = plane == 0 ? h : (h + 1) / 2;
-            for (int y = 0; y < ph; ++y) {
-                std::memcpy(out, m_pFrame->data[plane] + static_cast<ptrdiff_t>(y) * m_pFrame->linesize[plane], pw);
-                out += pw;
-            }
-        }
-    } else {
-        const AVPixelFormat to = rgb ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_YUV420P;
-        m_pConverter =
-            sws_getCachedContext(m_pConverter, w, h, from, w, h, to, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (m_pConverter == nullptr)
-            return false;
-        uint8_t* planes[3] = {out, out + static_cast<size_t>(w) * h, out + static_cast<size_t>(w) * h * 5 / 4};
-        int strides[3] = {w, w / 2, w / 2};
-        if (rgb) {
-            strides[0] = w * 3;
-            planes[1] = planes[2] = nullptr;
-        }
-        sws_scale(m_pConverter, m_pFrame->data, m_pFrame->linesize, 0, h, planes, strides);
-    }
+    if (CopyDecodedPicture(m_pFrame, m_nFormat, m_Output.data(), m_Output.size(), &m_pConverter) == 0)
+        return false;
     *aOutput = m_Output.data();
     *aOutputLength = static_cast<int32_t>(size);
-    *aWidth = w;
-    *aHeight = h;
+    *aWidth = m_pFrame->width;
+    *aHeight = m_pFrame->height;
     return true;
 }
 
