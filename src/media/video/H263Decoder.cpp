@@ -61,6 +61,8 @@ extern "C" h263dec_state* h263_create_decoder(int)
         return nullptr;
     }
     state->pContext->thread_count = 1;
+    // A peer's picture header cannot make us allocate beyond the largest picture the engine handles.
+    state->pContext->max_pixels = kVideoDecoderMaxPixels;
     state->pContext->flags |= AV_CODEC_FLAG_LOW_DELAY;
     // A picture with a broken macroblock is an error, not a concealed picture: the group rule decides on it.
     state->pContext->err_recognition |= AV_EF_EXPLODE;

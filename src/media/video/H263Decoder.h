@@ -2,6 +2,7 @@
 // The H.263 decoder behind IVideoDecoder, over libavcodec. A picture that fails to decode, or that the caller marks
 // as lost, holds back it and every picture after it until the next intra picture decodes whole: the pictures
 // between would show the damage spread by prediction.
+#include <cstddef>
 #include <cstdint>
 
 #include "IVideoDecoder.h"

@@ -59,6 +59,8 @@ CH264Decoder::CH264Decoder()
         return;
     }
     m_pContext->thread_count = 1;
+    // A peer's sequence parameters cannot make us allocate beyond the largest picture the engine handles.
+    m_pContext->max_pixels = kVideoDecoderMaxPixels;
     m_pContext->flags |= AV_CODEC_FLAG_LOW_DELAY; // a picture out for each picture in
     if (avcodec_open2(m_pContext, codec, nullptr) < 0) {
         ZR_LOG_WRITE_A(1, "CH264Decoder::CH264Decoder: the h264 decoder does not open");

@@ -10,6 +10,9 @@ enum
     VIDEO_DECODER_OUTPUT_I420 = 24,
 };
 
+// The largest picture the decoders take (1920 x 1088).
+constexpr int kVideoDecoderMaxPixels = 1920 * 1088;
+
 // One piece of a picture for DecodeFrames.
 struct VideoDecoderInput
 {
