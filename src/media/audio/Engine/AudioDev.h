@@ -26,6 +26,12 @@ public:
     int Init();
     // Drops every reference.
     void Close();
+    // Drops one reference taken by Init.
+    void Release()
+    {
+        if (m_references > 0)
+            --m_references;
+    }
 
     AudioDeviceInfo GetDeviceInfo(int aKind, int aIndex);
     // The devices and the default entry; 0 for an unknown kind.

@@ -180,6 +180,10 @@ int AudioPlayback::Stop()
         WaitForSingleObject(m_thread, INFINITE);
         CloseHandle(m_thread);
         m_thread = nullptr;
+        // The worker may have written a buffer between its last look at the state and the reset above.
+        result = waveOutReset(m_wave);
+        if (result != MMSYSERR_NOERROR)
+            ZR_LOG_WRITE_A(ZrLogLevelError, "AudioPlayback::Stop: 1.waveOutReset error, code = %u", result);
         for (int i = 0; i < kBuffers; ++i) {
             WAVEHDR& header = m_headers[i];
             if (header.dwUser < AUDIO_HEADER_PREPARED)

@@ -108,14 +108,8 @@ BOOL Mixer_Api::Open(HWND aWindow, int aInputDeviceId, int aOutputDeviceId)
     DisableUseless();
     if (SoundEngine* engine = SoundEngine_GetInstance()) {
         (void)SetInputVolume(95);
-        if (ISoundEngineSink* sink = engine->Sink()) {
-            int output = GetOutputVolume();
-            int input = GetInputVolume();
-            SoundEngine_Guard("ISoundEngineSink->OnSysVolumeChanged", [&] {
-                sink->OnSysVolumeChanged(0, output);
-                sink->OnSysVolumeChanged(1, input);
-            });
-        }
+        engine->TellSysVolume(0, GetOutputVolume());
+        engine->TellSysVolume(1, GetInputVolume());
     }
     if (SoundEngine_IsVistaOrLater()) {
         HWAVEOUT device = reinterpret_cast<HWAVEOUT>(static_cast<intptr_t>(aOutputDeviceId));
@@ -601,13 +595,11 @@ BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD
     } else if (IsLevel(control)) {
         if (aMixer == m_output &&
             ((m_master.Set() && line.dwLineID == m_master.line) || (m_wave.Set() && line.dwLineID == m_wave.line))) {
-            int volume = GetOutputVolume();
-            tell("ISoundEngineSink->OnSysVolumeChanged",
-                 [&](ISoundEngineSink* aSink) { aSink->OnSysVolumeChanged(0, volume); });
+            if (aEngine)
+                aEngine->TellSysVolume(0, GetOutputVolume());
         } else if (aMixer == m_input && m_record.Set() && line.dwLineID == m_record.line) {
-            int volume = GetInputVolume();
-            tell("ISoundEngineSink->OnSysVolumeChanged",
-                 [&](ISoundEngineSink* aSink) { aSink->OnSysVolumeChanged(1, volume); });
+            if (aEngine)
+                aEngine->TellSysVolume(1, GetInputVolume());
         }
     } else if ((kind == MIXERCONTROL_CONTROLTYPE_MUX || kind == MIXERCONTROL_CONTROLTYPE_MIXER) && aMixer == m_input &&
                m_selectedSource) {
@@ -615,10 +607,10 @@ BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD
         MIXERLINEA source{};
         if (selected != kNone && UpdateCurrentInputCtr(selected) && ReadLine(m_input, selected, &source)) {
             int volume = GetInputVolume();
-            tell("ISoundEngineSink->OnSysInputChanged", [&](ISoundEngineSink* aSink) {
-                aSink->OnSysInputChanged(source.szName);
-                aSink->OnSysVolumeChanged(1, volume);
-            });
+            tell("ISoundEngineSink->OnSysInputChanged",
+                 [&](ISoundEngineSink* aSink) { aSink->OnSysInputChanged(source.szName); });
+            if (aEngine)
+                aEngine->TellSysVolume(1, volume);
         }
     }
     return TRUE;
@@ -626,20 +618,17 @@ BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD
 
 BOOL Mixer_Api::OnMixerLineChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aLineId)
 {
-    ISoundEngineSink* sink = aEngine ? aEngine->Sink() : nullptr;
     if (aMixer == m_output &&
         ((m_master.Set() && aLineId == m_master.line) || (m_wave.Set() && aLineId == m_wave.line))) {
-        int volume = GetOutputVolume();
-        if (sink)
-            SoundEngine_Guard("ISoundEngineSink->OnSysVolumeChanged", [&] { sink->OnSysVolumeChanged(0, volume); });
+        if (aEngine)
+            aEngine->TellSysVolume(0, GetOutputVolume());
     }
     DWORD recordLine = m_selectedSource ? SelectedSource() : m_record.line;
     if (aMixer == m_input && recordLine != kNone && aLineId == recordLine) {
         if (m_selectedSource)
             (void)UpdateCurrentInputCtr(recordLine);
-        int volume = GetInputVolume();
-        if (sink)
-            SoundEngine_Guard("ISoundEngineSink->OnSysVolumeChanged", [&] { sink->OnSysVolumeChanged(1, volume); });
+        if (aEngine)
+            aEngine->TellSysVolume(1, GetInputVolume());
     }
     return TRUE;
 }

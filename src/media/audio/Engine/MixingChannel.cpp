@@ -6,6 +6,7 @@
 
 #include "AudioCodecTable.h"
 #include "AudioDev.h"
+#include "RawDataIndicator.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformMsgQueue.h"
 #include "PlayChannel.h"
@@ -324,6 +325,15 @@ void MixingChannel::OnPlayback(void* aSelf, int16_t* aBuffer, const int16_t* aPl
         self->Convert(concealed, aBuffer, aSamples);
         self->m_meter.ResetLevel();
     }
+    RawDataIndicator* exporter = self->m_owner->Export();
+    if (self->m_exportMixed.load())
+        exporter->PostChannel(AUDIO_EXPORT_MIXED, 0, false, aBuffer, aSamples);
+    if (exporter->m_all.load()) {
+        if (RecordChannel* record = self->m_owner->Record())
+            record->PutMixedPlayback(aBuffer, aSamples);
+        else
+            exporter->PostChannel(AUDIO_EXPORT_CONVERSATION, 0, false, aBuffer, aSamples);
+    }
     self->m_blocksPlayed.fetch_add(1);
 }
 
@@ -331,6 +341,7 @@ void MixingChannel::OnMixingData()
 {
     const int16_t* blocks[kMaxChannels];
     int count = 0;
+    RawDataIndicator* exporter = m_owner->Export();
     for (size_t i = 0; i < m_list.size();) {
         PlayChannel* channel = m_list[i];
         if (!channel->m_active.load()) {
@@ -338,7 +349,11 @@ void MixingChannel::OnMixingData()
             continue;
         }
         int16_t* block = m_blocks.data() + static_cast<size_t>(count) * static_cast<size_t>(m_codecSamples);
-        if (count < kMaxChannels && channel->Get(block) == m_codecSamples)
+        const bool full = count < kMaxChannels && channel->Get(block) == m_codecSamples;
+        const bool forUser = exporter->ExportsUser(channel->Ssrc());
+        if (channel->m_export.load() || forUser)
+            exporter->PostChannel(channel->Id(), channel->Ssrc(), forUser, full ? block : nullptr, m_codecSamples);
+        if (full)
             blocks[count++] = block;
         ++i;
     }

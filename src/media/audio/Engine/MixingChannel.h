@@ -58,6 +58,7 @@ public:
     bool IsPlayingDeviceOpen() const { return m_playback && m_playback->State() != AUDIO_STATE_CLOSED; }
     int Level() const { return m_meter.Level(); }
     int PlaybackRate() const { return m_playbackRate; }
+    std::atomic<int> m_exportMixed{0};
 
     // For tests: the playback, the blocks the playback sink filled, the blocks mixed, and the channel thread's id.
     AudioPlayback* Playback() { return m_playback; }

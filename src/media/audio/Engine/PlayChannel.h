@@ -32,7 +32,8 @@ public:
     int OutputSamples() const { return m_outputSamples; }
     std::atomic<int32_t> m_active{0};
     std::atomic<int32_t> m_listed{0};
-    int m_export = 0;
+    bool IsPcm() const { return m_callback != nullptr; }
+    std::atomic<int> m_export{0};
 
 private:
     int InitCodec();

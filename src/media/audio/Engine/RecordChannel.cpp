@@ -8,6 +8,7 @@
 #include "AudioCodecTable.h"
 #include "AudioDev.h"
 #include "AudioEncoder.h"
+#include "RawDataIndicator.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
 #include "RecordChannelForTesting.h"
@@ -31,6 +32,7 @@ constexpr int kHeaderBytes = 12;
 constexpr int kHeadBytes = 4;
 constexpr int kResampleQuality = 5;
 constexpr int kPacketsPerLine = 5000;
+constexpr size_t kMixedPlaybackQueue = 10;
 const uint8_t kComfortNoise[13] = {0x38, 0xAF, 0x3E, 0xEF, 0x10, 0x06, 0xFE, 0xF8, 0x0F, 0xF7, 0x04, 0x0A, 0x16};
 
 void (*g_echoTeardownHook)(DWORD) = nullptr;
@@ -298,6 +300,20 @@ void RecordChannel::DoPacketAndSend(const int16_t* aBlock, int aLevel)
     m_blocksDone.fetch_add(1);
     if (m_running.load() != 1 || !m_encoder)
         return;
+    RawDataIndicator* exporter = m_owner->Export();
+    if (m_export.load())
+        exporter->PostChannel(AUDIO_EXPORT_RECORD, 0, false, aBlock, m_block);
+    if (exporter->m_all.load()) {
+        std::vector<int16_t> mixed;
+        {
+            std::lock_guard<std::mutex> guard(m_mixedLock);
+            if (!m_mixedPlayback.empty()) {
+                mixed = std::move(m_mixedPlayback.front());
+                m_mixedPlayback.pop_front();
+            }
+        }
+        exporter->PostConversation(aBlock, m_block, std::move(mixed));
+    }
     m_levelSum += static_cast<uint32_t>(aLevel);
     ++m_blocks;
     const int16_t* unit = aBlock;
@@ -471,6 +487,17 @@ void RecordChannel::PutEchoReference(const int16_t* aSamples, int aCount)
             Zr_MempoolFree(nullptr, copy);
         }))
         Zr_MempoolFree(nullptr, copy);
+}
+
+void RecordChannel::PutMixedPlayback(const int16_t* aSamples, int aCount)
+{
+    if (m_running.load() != 1 || !aSamples || aCount <= 0)
+        return;
+    std::lock_guard<std::mutex> guard(m_mixedLock);
+    // The two devices' clocks differ: what the capture did not take in time is dropped.
+    while (m_mixedPlayback.size() >= kMixedPlaybackQueue)
+        m_mixedPlayback.pop_front();
+    m_mixedPlayback.emplace_back(aSamples, aSamples + aCount);
 }
 
 int RecordChannel::Stop()

@@ -11,7 +11,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <vector>
 
 #include "AudioCapture.h"
 #include "AudioEventThread.h"
@@ -54,12 +57,20 @@ public:
     // The played mix of 10 ms at the capture rate, the echo canceller's far end (ignored unless capturing with echo
     // cancellation on).
     void PutEchoReference(const int16_t* aSamples, int aCount);
+    // The played mix of 10 ms at the capture rate, for the conversation's export (playback thread).
+    void PutMixedPlayback(const int16_t* aSamples, int aCount);
+    std::atomic<int> m_export{0};
 
     // For tests: the capture, the blocks the channel thread has coded, and the channel thread's id.
     AudioCapture* Capture() { return m_capture; }
     uint64_t BlocksDone() const { return m_blocksDone.load(); }
     DWORD ThreadId() const { return m_worker.ThreadId(); }
     uint32_t Ssrc() const { return m_ssrc.load(); }
+    // Returns once the channel thread has run everything posted before.
+    void Sync()
+    {
+        m_worker.Run([] {});
+    }
 
 private:
     static void OnRecordReady(void* aSelf, const int16_t* aSamples, int aCount);
@@ -114,4 +125,6 @@ private:
 
     AudioEventThread m_worker;
     std::atomic<uint64_t> m_blocksDone{0};
+    std::mutex m_mixedLock;
+    std::deque<std::vector<int16_t>> m_mixedPlayback;
 };

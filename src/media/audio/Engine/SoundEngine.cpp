@@ -1,5 +1,6 @@
 #include "SoundEngine.h"
 
+#include <cstring>
 #include <new>
 
 #include "AudioCodecTable.h"
@@ -7,6 +8,8 @@
 #include "DrCpuInfo.h"
 #include "DravoToolkit.h"
 #include "KwPlatformMmTimer.h"
+#include "KwPlatformModules.h"
+#include "KwSoundDeviceNotify.h"
 #include "AudioQosMeter.h"
 #include "MixingChannel.h"
 #include "PlayChannel.h"
@@ -97,6 +100,7 @@ int SoundEngine::Initialize(SoundEngineInitParam aParam)
         return SE_ERR_THREAD;
     }
     RestartMixing();
+    (void)RegisterDeviceNotify(SoundEngine_GetNotifyWindow());
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Initialize: Finish.");
     if (timeBeginPeriod(1) == 0)
         ++m_timerPeriods;
@@ -109,11 +113,13 @@ void SoundEngine::Destroy()
     bool clean = SoundEngine_Guard("SoundEngine::Destroy", [&] {
         m_initialized = 0;
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Destroy");
+        UnregisterDeviceNotify();
         DeleteRecordChannel();
         DeleteAllPlaybackChannels();
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteMixingChannel.");
         if (MixingChannel* mixing = m_mixing.exchange(nullptr))
             SoundEngine_Guard("SoundEngine::OnDeleteMixingChannel", [&] { delete mixing; });
+        m_export.Stop();
         if (AudioDev* device = SoundEngine_TakeDevice()) {
             ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::Destroy: delete mixer");
             device->Close();
@@ -159,9 +165,19 @@ void SoundEngine::SendPacket(const uint8_t* aPacket, int aLength, int aLevel)
         &m_sinkBudget);
 }
 
+void SoundEngine::TellSysVolume(int aType, int aVolume)
+{
+    if (aType == 1)
+        m_systemInputVolume.store(aVolume);
+    ISoundEngineSink* sink = m_sink.load();
+    if (sink)
+        SoundEngine_Guard("ISoundEngineSink->OnSysVolumeChanged", [&] { sink->OnSysVolumeChanged(aType, aVolume); });
+}
+
 void SoundEngine::NotifyChannelStarted(int aChannel)
 {
     ISoundEngineSink* sink = m_sink.load();
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "ISoundEngineSink->OnChannelStarted(%d)", aChannel);
     if (sink)
         SoundEngine_Guard("ISoundEngineSink->OnChannelStarted", [&] { sink->OnChannelStarted(aChannel); });
 }
@@ -169,6 +185,7 @@ void SoundEngine::NotifyChannelStarted(int aChannel)
 void SoundEngine::NotifyChannelStopped(int aChannel)
 {
     ISoundEngineSink* sink = m_sink.load();
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "ISoundEngineSink->OnChannelStopped(%d)", aChannel);
     if (sink)
         SoundEngine_Guard("ISoundEngineSink->OnChannelStopped", [&] { sink->OnChannelStopped(aChannel); });
 }
@@ -185,24 +202,6 @@ void SoundEngine::SetSink(ISoundEngineSink* aSink)
 {
     if (m_sink.load() != aSink)
         m_sink.exchange(aSink);
-}
-
-int SoundEngine::EnableRawDataIndicate(int aChannel, int aEnable)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::EnableRawDataIndicate(%d, %s)", aChannel, Bool(aEnable));
-    return m_initialized ? SE_ERR_NOT_SUPPORTED : SE_ERR_NOT_INITIALIZED;
-}
-
-int SoundEngine::EnableRawDataIndicateForUser(uint32_t aUser, int aEnable)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::EnableRawDataIndicateForUser(%u, %s)", aUser, Bool(aEnable));
-    return m_initialized ? SE_ERR_NOT_SUPPORTED : SE_ERR_NOT_INITIALIZED;
-}
-
-int SoundEngine::SetRawDataExportRate(int aRate)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::SetRawDataExportRate(%d)", aRate);
-    return m_initialized ? SE_ERR_NOT_SUPPORTED : SE_ERR_NOT_INITIALIZED;
 }
 
 int SoundEngine::SetCodecType(int aType)
@@ -530,6 +529,137 @@ int SoundEngine::CreatePcmDataChannel(SoundEnginePcmDataCallback aCallback, void
     return id;
 }
 
+namespace {
+
+const char* ExportKindName(int aChannel)
+{
+    return aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID ? "MIXED_PLAYING_CHANNEL"
+           : aChannel == SOUNDENGINE_ALL_CHANNEL_ID         ? "ALL_CHANNEL"
+                                                            : "RECORD_CHANNEL";
+}
+
+} // namespace
+
+int SoundEngine::EnableRawDataIndicate(int aChannel, int aEnable)
+{
+    if (!m_initialized) {
+        ZR_LOG_WRITE_A(ZrLogLevelError,
+                       "SoundEngine::EnableRawDataIndicate(%d, %s): SoundEngine is not initialized properly.", aChannel,
+                       Bool(aEnable));
+        return SE_ERR_NOT_INITIALIZED;
+    }
+    if (aEnable) {
+        if (!m_export.EnsureThread()) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::EnableRawDataIndicate, can't create the indicate thread.");
+            return SE_ERR_THREAD;
+        }
+        m_export.PostUpdate(aChannel);
+    }
+    if (aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID) {
+        MixingChannel* mixing = m_mixing.load();
+        if (!mixing) {
+            ZR_LOG_WRITE_A(ZrLogLevelError,
+                           "SoundEngine::EnableRawDataIndicate(MIXED_PLAYING_CHANNEL): Mixing channel does not exist.");
+            return SE_ERR_NO_CHANNEL;
+        }
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::EnableRawDataIndicate(%s, %s)", ExportKindName(aChannel),
+                       Bool(aEnable));
+        mixing->m_exportMixed.exchange(aEnable ? 1 : 0);
+        return SE_OK;
+    }
+    if (aChannel == SOUNDENGINE_ALL_CHANNEL_ID) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::EnableRawDataIndicate(%s, %s)", ExportKindName(aChannel),
+                       Bool(aEnable));
+        m_export.m_all.exchange(aEnable ? 1 : 0);
+        return SE_OK;
+    }
+    if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID) {
+        RecordChannel* record = m_record.load();
+        if (!record) {
+            ZR_LOG_WRITE_A(ZrLogLevelError,
+                           "SoundEngine::EnableRawDataIndicate(RECORD_CHANNEL): Record channel does not exist.");
+            return SE_ERR_NO_CHANNEL;
+        }
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::EnableRawDataIndicate(%s, %s)", ExportKindName(aChannel),
+                       Bool(aEnable));
+        record->m_export.exchange(aEnable ? 1 : 0);
+        return SE_OK;
+    }
+    std::lock_guard<std::mutex> guard(m_channelsLock);
+    for (PlayChannel* channel : m_channels) {
+        if (channel->Id() != aChannel)
+            continue;
+        if (channel->IsPcm()) {
+            ZR_LOG_WRITE_A(ZrLogLevelError,
+                           "SoundEngine::EnableRawDataIndicate(PLAYBACK_CHANNEL[%d]): The given play channel is PCM "
+                           "channel.",
+                           aChannel);
+            return SE_ERR_NO_CHANNEL;
+        }
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::EnableRawDataIndicate(PLAYBACK_CHANNEL[%d], %s)", aChannel,
+                       Bool(aEnable));
+        channel->m_export.exchange(aEnable ? 1 : 0);
+        return SE_OK;
+    }
+    ZR_LOG_WRITE_A(ZrLogLevelError,
+                   "SoundEngine::EnableRawDataIndicate(PLAYBACK_CHANNEL[%d]): The given play channel does not exist.",
+                   aChannel);
+    return SE_ERR_NO_CHANNEL;
+}
+
+int SoundEngine::EnableRawDataIndicateForUser(uint32_t aUser, int aEnable)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::EnableRawDataIndicateForUser(%u, %s)", aUser, Bool(aEnable));
+    if (!m_initialized)
+        return SE_ERR_NOT_INITIALIZED;
+    if (aEnable && !m_export.ExportsUser(aUser)) {
+        if (!m_export.EnsureThread()) {
+            ZR_LOG_WRITE_A(ZrLogLevelError,
+                           "SoundEngine::EnableRawDataIndicateForUser, can't create the indicate thread.");
+            return SE_ERR_THREAD;
+        }
+        (void)m_export.SetUser(aUser, true);
+        m_export.PostUpdate(AUDIO_EXPORT_PLAYBACK);
+    } else if (!aEnable) {
+        (void)m_export.SetUser(aUser, false);
+    }
+    return SE_OK;
+}
+
+int SoundEngine::SetRawDataExportRate(int aRate)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::SetRawDataExportRate(%d)", aRate);
+    if (!m_initialized)
+        return SE_ERR_NOT_INITIALIZED;
+    if (GetChannelStatus(SOUNDENGINE_ALL_CHANNEL_ID) != SE_STATUS_NOT_RUNNING) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::SetRawDataExportRate(%d): Channel is busy.", aRate);
+        return SE_ERR_NOT_INITIALIZED;
+    }
+    if (!SoundEngine_GetDevice() || !RateSupported(aRate)) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine::SetRawDataExportRate(%d): Unsupported rate to convert.", aRate);
+        return SE_ERR_NOT_SUPPORTED_ARG;
+    }
+    if (aRate == m_export.Rate())
+        return SE_OK;
+    m_export.SetRate(aRate);
+    if (m_export.HasThread())
+        m_export.PostUpdate(AUDIO_EXPORT_ALL_KINDS);
+    return SE_OK;
+}
+
+void SoundEngine::StopAllExport()
+{
+    SoundEngine_Guard("SoundEngine::Safe_StopAllExport", [&] {
+        m_export.m_all.exchange(0);
+        if (RecordChannel* record = m_record.load())
+            record->m_export.exchange(0);
+        if (MixingChannel* mixing = m_mixing.load())
+            mixing->m_exportMixed.exchange(0);
+        for (PlayChannel* channel : PlayChannels())
+            channel->m_export.exchange(0);
+    });
+}
+
 void SoundEngine::DeleteAllPlaybackChannels()
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine::DeleteAllPlaybackChannels.");
@@ -745,15 +875,112 @@ int SoundEngine::GetPlaybackLevel()
     return mixing ? mixing->Level() : 0;
 }
 
+bool SoundEngine::RegisterDeviceNotify(HWND aWindow)
+{
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = KSCATEGORY_AUDIO;
+    HMODULE user32 = GetModuleHandleA("user32");
+    if (!user32) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "AD_RegDeviceNotify:get user32 module handle error.");
+        return false;
+    }
+    using Register = HDEVNOTIFY (*)(HANDLE, LPVOID, DWORD);
+    auto registerCall = reinterpret_cast<Register>(GetProcAddress(user32, "RegisterDeviceNotificationW"));
+    if (!registerCall)
+        registerCall = reinterpret_cast<Register>(GetProcAddress(user32, "RegisterDeviceNotificationA"));
+    if (!registerCall) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "AD_RegDeviceNotify end failed.");
+        return false;
+    }
+    m_deviceNotify = registerCall(aWindow, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VD_RegDeviceNotify end %d.",
+                   static_cast<int>(reinterpret_cast<intptr_t>(m_deviceNotify)));
+    return m_deviceNotify != nullptr;
+}
+
+void SoundEngine::UnregisterDeviceNotify()
+{
+    if (m_deviceNotify) {
+        if (HMODULE user32 = GetModuleHandleA("user32")) {
+            using Unregister = BOOL (*)(HDEVNOTIFY);
+            if (auto call = reinterpret_cast<Unregister>(GetProcAddress(user32, "UnregisterDeviceNotification")))
+                (void)call(m_deviceNotify);
+        }
+        m_deviceNotify = nullptr;
+    }
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "AD_UnRegDeviceNotify end.");
+}
+
+void SoundEngine::OnDeviceChanged(WPARAM aWParam, LPARAM aLParam)
+{
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(aLParam);
+    if (!header || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) {
+        if (aWParam == DBT_DEVNODES_CHANGED) {
+            ZR_LOG_WRITE_A(
+                ZrLogLevelWarning,
+                "SoundEngine::OnDeviceChannged: message's type is not right, wParam is DBT_DEVNODES_CHANGED.");
+        } else {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                           "SoundEngine::OnDeviceChannged: message's type is not right, wParam:%d, lParam:%d, device "
+                           "type:%d.",
+                           static_cast<int>(aWParam), static_cast<int>(aLParam),
+                           header ? static_cast<int>(header->dbch_devicetype) : -1);
+        }
+        return;
+    }
+    const auto* record = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(aLParam);
+    if (std::memcmp(&record->dbcc_classguid, &KSCATEGORY_AUDIO, sizeof(GUID)) != 0) {
+        ZR_LOG_WRITE_A(ZrLogLevelWarning, "SoundEngine::OnDeviceChannged: message's class id is not match.");
+        return;
+    }
+    if (aWParam == DBT_DEVICEARRIVAL)
+        OnAudioSrcChanged(true);
+    else if (aWParam == DBT_DEVICEREMOVECOMPLETE)
+        OnAudioSrcChanged(false);
+    else
+        ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                       "SoundEngine::OnDeviceChannged: message's type is not device plus in or out.");
+}
+
+void SoundEngine::OnAudioSrcChanged(bool aPluggedIn)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelWarning, "SoundEngine::OnAudioSrcChanged(PlugIn = %d)", aPluggedIn ? 1 : 0);
+    if (aPluggedIn)
+        return;
+    const bool capturing = Capturing();
+    std::vector<PlayChannel*> playing;
+    MixingChannel* mixing = m_mixing.load();
+    for (PlayChannel* channel : PlayChannels()) {
+        if (mixing && mixing->IsPlaying() && channel->m_active.load())
+            playing.push_back(channel);
+    }
+    (void)Stop(SOUNDENGINE_ALL_CHANNEL_ID);
+    AudioDev* device = SoundEngine_GetDevice();
+    if (!device || device->Init() != SE_OK)
+        return;
+    if (capturing && device->IsInputDeviceOk())
+        (void)Start(SOUNDENGINE_RECORD_CHANNEL_ID);
+    if (device->IsOutputDeviceOk() && mixing) {
+        for (PlayChannel* channel : playing) {
+            NotifyChannelStarted(channel->Id());
+            if (mixing->StartPlay(channel) != SE_OK)
+                NotifyChannelStopped(channel->Id());
+        }
+    }
+    device->Release();
+}
+
 void SoundEngine::OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     ISoundEngineSink* sink = m_sink.load();
     switch (aMessage) {
     case SE_WM_SYS_VOLUME:
-        if (sink) {
-            SoundEngine_Guard("ISoundEngineSink->OnSysVolumeChanged",
-                              [&] { sink->OnSysVolumeChanged(static_cast<int>(aWParam), static_cast<int>(aLParam)); });
-        }
+        TellSysVolume(static_cast<int>(aWParam), static_cast<int>(aLParam));
+        break;
+    case SE_WM_DEVICECHANGE:
+        OnDeviceChanged(aWParam, aLParam);
         break;
     case SE_WM_SYS_MUTE:
         if (sink && aWParam) {

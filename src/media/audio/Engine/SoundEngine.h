@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AudioEncoder.h"
+#include "RawDataIndicator.h"
 #include "ISoundEngine.h"
 #include "KwPlatformTypes.h"
 
@@ -78,14 +79,19 @@ public:
 
     // For the record channel: the microphone volume it starts from, its packets for the sink (encode thread), its
     // start and stop.
-    int InputVolume() const { return m_systemInputVolume; }
+    int InputVolume() const { return m_systemInputVolume.load(); }
     void SendPacket(const uint8_t* aPacket, int aLength, int aLevel);
+    // A system volume for the sink (type 1 the microphone's, which the gain control then starts from).
+    void TellSysVolume(int aType, int aVolume);
     void NotifyChannelStarted(int aChannel);
     void NotifyChannelStopped(int aChannel);
     RecordChannel* Record() const { return m_record.load(); }
     MixingChannel* Mixing() const { return m_mixing.load(); }
     // For the mixing channel: the playback channels (a copy), one of them by id, a QoS report for the sink.
     std::vector<PlayChannel*> PlayChannels() const;
+    RawDataIndicator* Export() { return &m_export; }
+    // Every export switch off (a buffer of the export could not be had).
+    void StopAllExport();
     PlayChannel* FindPlayChannel(int aId) const;
     void ReportQos(const AudioQosReport& aReport);
 
@@ -100,6 +106,10 @@ private:
     int StopMix();
     void RestartMixing();
     bool PlaybackDeviceInvalid() const;
+    bool RegisterDeviceNotify(HWND aWindow);
+    void UnregisterDeviceNotify();
+    void OnDeviceChanged(WPARAM aWParam, LPARAM aLParam);
+    void OnAudioSrcChanged(bool aPluggedIn);
     int Switch(int32_t aBit) const { return (m_preprocess & aBit) ? 1 : 0; }
     void LoadBitRateLimits();
     void Release();
@@ -112,7 +122,8 @@ private:
     int32_t m_maxBitRate = -1;
     int32_t m_minBitRate = -1;
     int32_t m_sinkBudget = 10;
-    int32_t m_systemInputVolume = 0;
+    // Set on the notify window's thread, read on the record channel's.
+    std::atomic<int32_t> m_systemInputVolume{0};
     int32_t m_codecType = 42;
     int32_t m_bitRateFloor = 0;
     std::atomic<ISoundEngineSink*> m_sink{nullptr};
@@ -121,6 +132,8 @@ private:
     // Changed on the host's and the notify window's threads, read on the mixing thread.
     mutable std::mutex m_channelsLock;
     std::vector<PlayChannel*> m_channels;
+    RawDataIndicator m_export{this};
     AudioEncoderSettings m_encoder;
     int m_timerPeriods = 0;
+    void* m_deviceNotify = nullptr;
 };

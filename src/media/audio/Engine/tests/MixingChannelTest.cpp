@@ -73,13 +73,6 @@ std::vector<uint8_t> OwnPacket(int aSource, uint16_t aSequence, double aPhase, i
     return packet;
 }
 
-std::vector<int16_t> Samples(const std::string& aRaw)
-{
-    std::vector<int16_t> samples(aRaw.size() / 2);
-    std::memcpy(samples.data(), aRaw.data(), samples.size() * 2);
-    return samples;
-}
-
 double Rms(const std::vector<int16_t>& aSamples, size_t aFrom, size_t aCount)
 {
     double sum = 0;
@@ -137,7 +130,7 @@ protected:
     {
         m_engine->Destroy();
         m_engine = nullptr;
-        return Samples(KwTestSoxRawSamples(m_dir + "/played.wav"));
+        return SamplesOfRaw(KwTestSoxRawSamples(m_dir + "/played.wav"));
     }
 
     CKwTestClockHeld m_clock;
@@ -263,6 +256,8 @@ TEST_F(MixingChannelTest, ChannelsBeyondFullScaleAreScaledNotClippedAndShortBloc
 TEST_F(MixingChannelTest, PacketsReachTheirSourceAndPlayoutFallsSilentWithoutThem)
 {
     KW_TEST_REQUIRE_TOOL("sox");
+    // Arrival times in 16 kHz units pass 2^32 at 268.4 s of uptime, in the middle of the stream.
+    KwPlatformClockAdvance(268200);
     Make(SE_CODEC_PCMA);
     int result = 0;
     ASSERT_EQ(m_engine->CreatePlaybackChannel(&result), 1);

@@ -2,6 +2,8 @@
 // The engine under test, made and destroyed as the runtime's client would, and a sink that records what reached it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,17 @@ public:
         packets.emplace_back(aPacket, aPacket + aLength);
         levels.push_back(aLevel);
     }
-    void OnRawDataForChannel(int, const int16_t*, int) override {}
-    void OnRawDataForUser(uint32_t, const int16_t*, int) override {}
+    // On the indicate thread.
+    void OnRawDataForChannel(int aChannel, const int16_t* aSamples, int aCount) override
+    {
+        std::lock_guard<std::mutex> guard(m_rawLock);
+        raws.push_back({aChannel, 0, false, std::vector<int16_t>(aSamples, aSamples + aCount)});
+    }
+    void OnRawDataForUser(uint32_t aUser, const int16_t* aSamples, int aCount) override
+    {
+        std::lock_guard<std::mutex> guard(m_rawLock);
+        raws.push_back({0, aUser, true, std::vector<int16_t>(aSamples, aSamples + aCount)});
+    }
     void OnChannelStarted(int aChannel) override { started.push_back(aChannel); }
     void OnChannelStopped(int aChannel) override { stopped.push_back(aChannel); }
     void OnQOSReport_LostRate(uint32_t, float aRate, int) override { lossRates.push_back(aRate); }
@@ -34,6 +45,23 @@ public:
     void OnSysInputChanged(const char*) override {}
     void OnMicBoostOnOff(const char*, const char*, int) override {}
 
+    struct Raw
+    {
+        int channel;
+        uint32_t user;
+        bool forUser;
+        std::vector<int16_t> samples;
+    };
+    std::vector<Raw> Raws()
+    {
+        std::lock_guard<std::mutex> guard(m_rawLock);
+        return raws;
+    }
+    void ClearRaws()
+    {
+        std::lock_guard<std::mutex> guard(m_rawLock);
+        raws.clear();
+    }
     struct Mute
     {
         int type;
@@ -49,7 +77,19 @@ public:
     std::vector<float> lossRates;
     std::vector<int> jitterPackets;
     bool throws = false;
+
+private:
+    std::mutex m_rawLock;
+    std::vector<Raw> raws;
 };
+
+// 16-bit samples of raw little-endian bytes (as the test kit's sox reader gives them).
+inline std::vector<int16_t> SamplesOfRaw(const std::string& aRaw)
+{
+    std::vector<int16_t> samples(aRaw.size() / 2);
+    std::memcpy(samples.data(), aRaw.data(), samples.size() * 2);
+    return samples;
+}
 
 // The log's lines since the last call, each without its head.
 inline std::vector<std::string> TakeEngineLines()
