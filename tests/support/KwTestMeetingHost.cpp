@@ -203,6 +203,22 @@ int CKwTestMeetingHost::Join(CParticipant& aWho)
     return result;
 }
 
+bool CKwTestMeetingHost::WaitAllInMeeting()
+{
+    const int count = static_cast<int>(m_Participants.size());
+    return PumpUntil(
+        [&] {
+            for (const auto& who : m_Participants) {
+                const CConfManage& m = *who->m_pManage;
+                if (m.m_ConfVLManage.GetCount() != count || m.m_AllUserChannelID.GetBuffer() == 0) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        "every roster and the all-users channel", kJoinBudgetMs);
+}
+
 bool CKwTestMeetingHost::WaitEnrolled(CParticipant& aWho)
 {
     CConfManage& m = *aWho.m_pManage;

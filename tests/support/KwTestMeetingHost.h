@@ -73,6 +73,9 @@ public:
     int Join(CParticipant& aWho);
     // Waits until the controller reaches state 10 (or its join fails for good).
     bool WaitEnrolled(CParticipant& aWho);
+    // Waits until every participant's attendee model holds them all and it knows the all-users channel, where
+    // conference messages go.
+    bool WaitAllInMeeting();
 
     // Runs the test and network threads until idle; moves the held clock through every timer due in aMs.
     static void Settle();

@@ -160,6 +160,11 @@ public:
     // After the frame closed: feedback, then the billing page (host) or the survey page (attendee), each once.
     void OnMeetingEnd();
     void OpenBillingPage();
+    // Opens the page in the user's browser when it is a web address (http or https, no blanks or control
+    // characters, below 1040 characters); anything else is only logged.
+    static void OpenWebPage(const char* aWhat, const CKwString& aAddress);
+    // The roster's UTF-16LE bytes as UTF-8.
+    static CKwString Utf16BytesToUtf8(const CKwString& aBytes);
 
     // Of the sessions and components (ConfManageSessions.cpp). Asks for every allowed session not asked for yet: 2.
     int CreateAllSessions();
@@ -400,6 +405,8 @@ public:
     int m_nFlashCount = 0;
     DWORD m_bCaptionFlashed = 0; // the caption shown inverted
     int m_nVideoLoop = 0; // 0 off, 1 video loop, 2 loop of all videos
+    int m_nLoopInterval = 0; // seconds a video shows in the loop
+    int m_nLoopCount = 0; // videos shown at once in the loop
     int m_nBottomShow = 1; // 1 chat, 2 questions and answers
     DWORD m_bBottomSplitter = 1; // the bottom bar's state the bottom windows follow
     DWORD m_bPanesFolded = 0; // splitters A and B both collapsed

@@ -27,19 +27,6 @@ constexpr UINT_PTR kRetryTimer = 0x5000;
 constexpr UINT_PTR kNetworkTimer = 0x8000;
 constexpr UINT kSubConfJoinedMessage = 10028;
 
-CKwString Utf16BytesToUtf8(const CKwString& aBytes)
-{
-    std::vector<WCHAR> wide;
-    for (size_t i = 0; i + 1 < aBytes.size(); i += 2) {
-        wide.push_back(static_cast<WCHAR>(static_cast<BYTE>(aBytes[i]) | (static_cast<BYTE>(aBytes[i + 1]) << 8)));
-    }
-    if (wide.empty()) {
-        return CKwString();
-    }
-    CCodeConvert convert(wide.data(), static_cast<int>(wide.size()));
-    return CKwString(convert.GetUtf8());
-}
-
 struct CFailure
 {
     int m_nCode;
@@ -63,6 +50,19 @@ const CFailure kFailures[] = {
 };
 
 } // namespace
+
+CKwString CConfManage::Utf16BytesToUtf8(const CKwString& aBytes)
+{
+    std::vector<WCHAR> wide;
+    for (size_t i = 0; i + 1 < aBytes.size(); i += 2) {
+        wide.push_back(static_cast<WCHAR>(static_cast<BYTE>(aBytes[i]) | (static_cast<BYTE>(aBytes[i + 1]) << 8)));
+    }
+    if (wide.empty()) {
+        return CKwString();
+    }
+    CCodeConvert convert(wide.data(), static_cast<int>(wide.size()));
+    return CKwString(convert.GetUtf8());
+}
 
 CKwString CConfManage::LoadResString(UINT aId)
 {

@@ -28,17 +28,16 @@ bool IsWebAddress(const CKwString& aAddress)
     return true;
 }
 
-// Opens the page in the user's browser; a refused address is only logged.
-void OpenPage(const char* aWhat, const CKwString& aAddress)
+} // namespace
+
+void CConfManage::OpenWebPage(const char* aWhat, const CKwString& aAddress)
 {
     if (aAddress.size() >= kAddressBuffer || !IsWebAddress(aAddress)) {
-        KW_WARNING_TRACE("CConfManage::OnMeetingEnd, " << aWhat << " address refused, length=" << aAddress.size());
+        KW_WARNING_TRACE("CConfManage::OpenWebPage, " << aWhat << " address refused, length=" << aAddress.size());
         return;
     }
     ShellExecuteA(nullptr, "open", aAddress.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
-
-} // namespace
 
 void CConfManage::LeaveConference()
 {
@@ -104,7 +103,7 @@ void CConfManage::OpenBillingPage()
     if (info.m_strBillingUrl.empty() || !IsHostRole(info.m_UserInfo.GetRole())) {
         return;
     }
-    OpenPage("billing", info.m_strBillingUrl);
+    OpenWebPage("billing", info.m_strBillingUrl);
     info.m_strBillingUrl.clear();
     // The host does not get the survey as well.
     info.m_strSurveyUrl.clear();
@@ -122,7 +121,7 @@ void CConfManage::OnMeetingEnd()
         return;
     }
     if (IsPlainAttendee(info.m_UserInfo.GetRole()) && m_bHostByFile == 0) {
-        OpenPage("survey", info.m_strSurveyUrl);
+        OpenWebPage("survey", info.m_strSurveyUrl);
         info.m_strSurveyUrl.clear();
     }
 }

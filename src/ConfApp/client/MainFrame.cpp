@@ -375,15 +375,39 @@ LRESULT CMainFrame::OnInitConfFinish(UINT, WPARAM, LPARAM aLParam, BOOL&)
     return 0;
 }
 
-LRESULT CMainFrame::OnCallingNotice(UINT, WPARAM aWParam, LPARAM, BOOL&)
+LRESULT CMainFrame::OnCallingNotice(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
 {
     std::unique_ptr<CKwCallingNotice> notice(reinterpret_cast<CKwCallingNotice*>(aWParam));
-    if (notice == nullptr) {
+    if (aLParam == 1) {
+        // The local user is no longer host: its roll call ends.
+        if (m_CallingHostDlg.IsWindow()) {
+            KW_INFO_TRACE("CMainFrame::OnCallingNotice, host roll call cancelled");
+            m_CallingHostDlg.DestroyWindow();
+        }
+        m_ConfManage->m_bCallingRunning = 0;
+        return 0;
+    }
+    if (notice == nullptr || (m_ConfManage->m_ConfCreateInfo.m_UserInfo.GetRole() & KW_ROLE_AUDIENCE) != 0) {
         return 0;
     }
     KW_INFO_TRACE("CMainFrame::OnCallingNotice, start=" << notice->m_nStart << ", limit=" << notice->m_nTimeLimit
                                                         << ", caller=" << notice->m_dwCaller);
-    // The attendee's answer dialog opens here once it exists; until then the roll call is only logged.
+    if (notice->m_nStart == 0) {
+        if (m_CallingAttendeeDlg.IsWindow()) {
+            KW_INFO_TRACE("Host Stopped Calling.");
+            m_CallingAttendeeDlg.DestroyWindow();
+        }
+        return 0;
+    }
+    if (!m_CallingAttendeeDlg.IsWindow()) {
+        if (::IsIconic(m_hWnd)) {
+            SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+        }
+        m_dwCaller = notice->m_dwCaller;
+        m_nCallingLimit = notice->m_nTimeLimit;
+        m_CallingAttendeeDlg.Create(m_hWnd, RECT{0, 0, 300, 160}, WS_POPUP | WS_CAPTION);
+        m_CallingAttendeeDlg.ShowWindow(SW_SHOW);
+    }
     return 0;
 }
 

@@ -3,6 +3,8 @@
 // menu in a command bar, the view with the conference windows and the roll-call windows; it starts the conference
 // when it is created, re-creates a lost one on its connect timer within the reconnect time, asks before the user
 // leaves and leads the way out. Its controller is given and outlives it. UI thread only.
+#include <vector>
+
 #include "ConfView.h"
 #include "ConfWindows.h"
 #include "KwAtlFrame.h"
@@ -48,6 +50,29 @@ public:
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     COMMAND_ID_HANDLER(40000, OnExitCommand)
     COMMAND_ID_HANDLER(40053, OnExitCommand)
+    COMMAND_ID_HANDLER(40074, OnAlwaysOnTop)
+    COMMAND_ID_HANDLER(40078, OnSynPosition)
+    COMMAND_ID_HANDLER(40081, OnUserSetting)
+    COMMAND_ID_HANDLER(40085, OnHelp)
+    COMMAND_RANGE_HANDLER(40088, 40095, OnLayoutCommand)
+    COMMAND_ID_HANDLER(40103, OnLockConference)
+    COMMAND_ID_HANDLER(40104, OnNetworkReport)
+    COMMAND_ID_HANDLER(40105, OnModuleCommand)
+    COMMAND_RANGE_HANDLER(40243, 40250, OnModuleCommand)
+    COMMAND_ID_HANDLER(40108, OnWebaInvite)
+    COMMAND_ID_HANDLER(40109, OnHandclap)
+    COMMAND_ID_HANDLER(40110, OnNoAction)
+    COMMAND_RANGE_HANDLER(40111, 40112, OnVideoLoop)
+    COMMAND_ID_HANDLER(40114, OnSynPresentorPosition)
+    COMMAND_ID_HANDLER(40118, OnCallingHost)
+    COMMAND_ID_HANDLER(40119, OnDualScreen)
+    COMMAND_ID_HANDLER(40128, OnSynPresent)
+    COMMAND_ID_HANDLER(59392, OnViewToolBar)
+    COMMAND_ID_HANDLER(59393, OnViewStatusBar)
+    MESSAGE_HANDLER(10026, OnSubInviteDeny)
+    MESSAGE_HANDLER(10030, OnLockedNotice)
+    MESSAGE_HANDLER(10033, OnCallingResponse)
+    MESSAGE_HANDLER(10124, OnTimeNotice)
     CHAIN_MSG_MAP(CUpdateUI<CMainFrame>)
     CHAIN_MSG_MAP(CFrameWindowImpl<CMainFrame>)
     MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
@@ -107,6 +132,39 @@ public:
     LRESULT OnDisplayChange(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnReflected(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
+    // --- commands and meeting messages (MainFrameCommands.cpp) ---
+    LRESULT OnAlwaysOnTop(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    // Position sync; aControl is the command's lParam: 1 from the loop of all videos.
+    LRESULT OnSynPosition(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnUserSetting(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnHelp(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnLayoutCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnLockConference(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnNetworkReport(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnModuleCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnWebaInvite(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnHandclap(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnNoAction(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnVideoLoop(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnSynPresentorPosition(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnCallingHost(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnDualScreen(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnSynPresent(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnViewToolBar(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnViewStatusBar(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnSubInviteDeny(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnLockedNotice(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnCallingResponse(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnTimeNotice(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
+    // The network report page's address: values percent-encoded as UTF-8, numbers as numbers; empty without the
+    // web service address.
+    static CKwString BuildNetworkReportUrl(const CConfManage& aManage);
+    BOOL IsTopmost() const { return m_bTopmost; }
+    const std::vector<DWORD>& GetRollCallAnswers() const { return m_RollCallAnswers; }
+    CCallingHostDlg& GetCallingHostDlg() { return m_CallingHostDlg; }
+    CCallingAttendeeDlg& GetCallingAttendeeDlg() { return m_CallingAttendeeDlg; }
+
 private:
     // The questions before leaving; FALSE when the user stays (or the host window decides).
     BOOL ConfirmExit();
@@ -129,4 +187,8 @@ private:
     DWORD m_bWizardRunning = 0;
     DWORD m_bCreated = 0; // its WM_CREATE ran: only such a frame ends the thread's loop
     HACCEL m_hAccel = nullptr;
+    DWORD m_bTopmost = 0;
+    DWORD m_dwCaller = 0; // the host whose roll call the answer window answers
+    int m_nCallingLimit = 0;
+    std::vector<DWORD> m_RollCallAnswers; // the nodes the host's roll-call window heard
 };

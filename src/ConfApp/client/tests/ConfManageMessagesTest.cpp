@@ -105,17 +105,7 @@ protected:
         for (CParticipant* who : {m_pChair, m_pAnn}) {
             ASSERT_EQ(m_Host.Join(*who), 0);
         }
-        ASSERT_TRUE(m_Host.PumpUntil(
-            [&] {
-                for (CParticipant* who : {m_pChair, m_pAnn}) {
-                    CConfManage& m = *who->m_pManage;
-                    if (m.m_ConfVLManage.GetCount() != 2 || m.m_AllUserChannelID.GetBuffer() == 0) {
-                        return false;
-                    }
-                }
-                return true;
-            },
-            "two rosters and the all-users channel"));
+        ASSERT_TRUE(m_Host.WaitAllInMeeting());
         MeetCoreClearSoundCalls();
     }
 
