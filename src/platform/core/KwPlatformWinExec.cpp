@@ -32,7 +32,7 @@ struct CKwStarted
     std::map<DWORD, DWORD> m_ExitCodes; // of those that ended
 };
 
-CKwStarted& Started()
+CKwStarted& StartedPrograms()
 {
     // Never destroyed: reaping threads may still run at exit.
     static CKwStarted* started = new CKwStarted;
@@ -46,7 +46,7 @@ void Reap(pid_t aPid)
     }
     DWORD code = WIFEXITED(status) ? static_cast<DWORD>(WEXITSTATUS(status))
                                    : 128u + static_cast<DWORD>(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    CKwStarted& started = Started();
+    CKwStarted& started = StartedPrograms();
     std::lock_guard<std::mutex> lock(started.m_Mutex);
     started.m_ExitCodes[static_cast<DWORD>(aPid)] = code;
     started.m_Ended.notify_all();
@@ -132,7 +132,7 @@ UINT WinExec(LPCSTR aCmdLine, UINT)
     if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return ERROR_FILE_NOT_FOUND;
     {
-        CKwStarted& started = Started();
+        CKwStarted& started = StartedPrograms();
         std::lock_guard<std::mutex> lock(started.m_Mutex);
         started.m_Order.push_back(static_cast<DWORD>(pid));
     }
@@ -166,14 +166,14 @@ LPSTR GetCommandLineA()
 
 std::vector<DWORD> KwPlatformStartedProcesses()
 {
-    CKwStarted& started = Started();
+    CKwStarted& started = StartedPrograms();
     std::lock_guard<std::mutex> lock(started.m_Mutex);
     return started.m_Order;
 }
 
 BOOL KwPlatformWaitStartedProcess(DWORD aProcessId, DWORD aMilliseconds, LPDWORD aExitCode)
 {
-    CKwStarted& started = Started();
+    CKwStarted& started = StartedPrograms();
     std::unique_lock<std::mutex> lock(started.m_Mutex);
     bool ended = started.m_Ended.wait_for(lock, std::chrono::milliseconds(aMilliseconds),
                                           [&] { return started.m_ExitCodes.count(aProcessId) != 0; });
