@@ -87,6 +87,11 @@ public:
     static void _RunExec(const CKwString& aText, int aWithLogs);
     // The feedback request (texts in the ANSI code page), sent with the logs when aRating is above 3.
     static void _SendFeedBack(const char* aRatingText, const char* aComment, WORD aRating);
+    // The same with the rating text in UTF-8 (the dialog's texts are not all in the ANSI code page).
+    static void SendFeedBackUtf8(const CKwString& aRatingText, const char* aComment, WORD aRating);
+    // Asks for a rating and a comment in a modal dialog over the active window; OK (a rating above 3 needs a
+    // comment) sends them, with the computer information and the logs above 3, and closes the one-instance mutex.
+    static void SendFeedBack();
     // A problem report of two texts (ANSI code page): logged, then sent with the computer information and the logs.
     static void SendReport(const char* aFirst, const char* aSecond);
     // Asks for the two texts of a problem report in a modal dialog over the active window; OK sends them as

@@ -78,6 +78,11 @@ void CDebug::_RunExec(const CKwString& aText, int aWithLogs)
 
 void CDebug::_SendFeedBack(const char* aRatingText, const char* aComment, WORD aRating)
 {
+    SendFeedBackUtf8(KwDebugAnsiToUtf8(aRatingText), aComment, aRating);
+}
+
+void CDebug::SendFeedBackUtf8(const CKwString& aRatingText, const char* aComment, WORD aRating)
+{
     const CKwDebugConfInfo& c = m_ConfInfo;
     // Values in the ANSI code page, sent as their UTF-8 form.
     auto encode = [](const char* aText) { return KwDebugUrlEncode(KwDebugAnsiToUtf8(aText)); };
@@ -85,8 +90,8 @@ void CDebug::_SendFeedBack(const char* aRatingText, const char* aComment, WORD a
     // A comment of any length goes whole: cut short, the request would lose its last values.
     const std::string request =
         KwDebugFormat(KwDebugText(1104), c.nConfType, static_cast<int>(aRating), comment.c_str(), c.nUserNodeID,
-                      encode(aRatingText).c_str(), comment.c_str(), c.nSiteID, encode(c.szConfID).c_str(), c.nUserID,
-                      encode(c.szUserName).c_str(), encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(),
+                      KwDebugUrlEncode(aRatingText).c_str(), comment.c_str(), c.nSiteID, encode(c.szConfID).c_str(),
+                      c.nUserID, encode(c.szUserName).c_str(), encode(c.szEMail).c_str(), encode(c.szUserRole).c_str(),
                       encode(KwDebugText(1118)).c_str());
     _RunExec(request, aRating > 3 ? 1 : 0);
 }

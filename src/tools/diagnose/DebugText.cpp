@@ -40,6 +40,7 @@ CKwDebugTextSlot g_texts[] = {
      {}},
     {1113, "Client Crash", nullptr, {}},
     {1115, "The program met an error and has to close. Send the report to help mend it?", nullptr, {}},
+    {1114, "Please tell us what went wrong.", nullptr, {}},
     {1116, "Please enter a title for the problem.", nullptr, {}},
     {1117, "Please describe the problem.", nullptr, {}},
     {1118, "MeetClient", nullptr, {}},

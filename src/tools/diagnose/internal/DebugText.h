@@ -11,8 +11,8 @@ void KwDebugSetFontFacesForTest(const std::vector<std::string>& aFaces);
 // A request value in the form the service reads: UTF-8, "+" for a space, "%XX" for every byte but letters, digits
 // and "-_.".
 std::string KwDebugUrlEncode(const std::string& aUtf8);
-// The library's texts by number: the caption and question of the crash box (1113, 1115), the report dialog's
-// complaints about an empty title or description (1116, 1117), the feedback request
+// The library's texts by number: the caption and question of the crash box (1113, 1115), the dialogs'
+// complaints about a missing comment, title or description (1114, 1116, 1117), the feedback request
 // template (1104: a printf format of its thirteen values), the report's (1102: eleven values) and the client's mark
 // in requests (1118). Loaded on first use outside a crash filter when KwDebugLoadTexts has not run.
 const char* KwDebugText(unsigned aId);

@@ -1,4 +1,4 @@
-// The report dialog as a user meets it: how it looks, what an empty text says, and what OK sends.
+// The report and feedback dialogs as a user meets them: how they look, what a missing text says, and what OK sends.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +7,8 @@
 #include "Debug.h"
 #include "DebugConfInfo.h"
 #include "KwPlatformProcess.h"
+#include "KwPlatformShell.h"
+#include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
 #include "KwTestRecordingServer.h"
 #include "KwTestTempDir.h"
@@ -44,6 +46,15 @@ protected:
         step.m_Button = aButton;
         return step;
     }
+    // The service at a recording server, and a meeting's record for the requests.
+    static void Serve(CKwTestRecordingServer& aServer, const char* aFolder)
+    {
+        ASSERT_NE(aServer.Start(KwTestMakeTempDir(aFolder), R"({"default": {"status": 200, "body": "ok"}})"), 0);
+        std::string url = aServer.Url("");
+        ASSERT_EQ(CDebug::SetOption(1, const_cast<char*>(url.c_str())), KW_DEBUG_OK);
+        _TConInfo conf = {"88120001", "127.0.0.1:1089", "alice", "alice@example.org", "host", 7, 21, 3, 1, 0};
+        ASSERT_EQ(CDebug::SetOption(0, &conf), KW_DEBUG_OK);
+    }
     bool NothingStarted() const { return KwPlatformStartedProcesses().size() == m_started; }
 
     CKwTestClockHeld m_Clock;
@@ -52,28 +63,46 @@ protected:
 
 } // namespace
 
-TEST_F(DiagnoseDialogsTest, TheReportDialogLooksAsDrawnAndCancelSendsNothing)
+TEST_F(DiagnoseDialogsTest, EachDialogLooksAsDrawnAndCancelSendsNothing)
 {
-    std::optional<::testing::AssertionResult> looks;
-    KwPlatformDialogSteps look;
-    look.m_Ready = [&looks] {
-        HWND dialog = KwPlatformModalDialog();
-        if (dialog == nullptr)
-            return false;
-        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        looks = KwTestWindowMatchesGolden(dialog, "ReportDialog");
-        return true;
-    };
-    look.m_Button = IDCANCEL;
-    KwPlatformDialogPushSteps(look);
-    CDebug::SendReportToWebService();
-    ASSERT_TRUE(looks.has_value());
-    EXPECT_TRUE(*looks);
-    std::vector<KwPlatformDialogBoxRecord> records = KwPlatformDialogBoxRecords();
-    ASSERT_FALSE(records.empty());
-    EXPECT_EQ(records.back().m_Template, 1100u);
-    EXPECT_EQ(records.back().m_Result, 0);
-    EXPECT_TRUE(NothingStarted());
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+    CDebug::SetOption(2, mutex);
+    const struct
+    {
+        const char* m_golden;
+        unsigned m_template;
+        void (*m_run)();
+    } cases[] = {{"ReportDialog", 1100, &CDebug::SendReportToWebService},
+                 {"FeedbackDialog", 1101, &CDebug::SendFeedBack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_golden);
+        std::optional<::testing::AssertionResult> looks;
+        KwPlatformDialogSteps look;
+        look.m_Ready = [&looks, &c] {
+            HWND dialog = KwPlatformModalDialog();
+            if (dialog == nullptr)
+                return false;
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            looks = KwTestWindowMatchesGolden(dialog, c.m_golden);
+            return true;
+        };
+        look.m_Button = IDCANCEL;
+        KwPlatformDialogPushSteps(look);
+        c.m_run();
+        ASSERT_TRUE(looks.has_value());
+        EXPECT_TRUE(*looks);
+        std::vector<KwPlatformDialogBoxRecord> records = KwPlatformDialogBoxRecords();
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().m_Template, c.m_template);
+        EXPECT_EQ(records.back().m_Result, 0);
+        EXPECT_TRUE(NothingStarted());
+    }
+    // A cancelled feedback leaves the client's one-instance mutex to it.
+    int none = -1;
+    CDebug::GetOption(2, &none);
+    EXPECT_EQ(none, 0);
+    CDebug::SetOption(2, nullptr);
+    CloseHandle(mutex);
 }
 
 TEST_F(DiagnoseDialogsTest, AnEmptyTextIsNamedAndTheDialogStaysOpen)
@@ -103,13 +132,8 @@ TEST_F(DiagnoseDialogsTest, AnEmptyTextIsNamedAndTheDialogStaysOpen)
 
 TEST_F(DiagnoseDialogsTest, OkSendsBothTextsCutToTheirLimitsWithTheLogs)
 {
-    std::string serverFolder = KwTestMakeTempDir("kwdiagdlgserver");
     CKwTestRecordingServer server;
-    ASSERT_NE(server.Start(serverFolder, R"({"default": {"status": 200, "body": "ok"}})"), 0);
-    std::string url = server.Url("");
-    ASSERT_EQ(CDebug::SetOption(1, const_cast<char*>(url.c_str())), KW_DEBUG_OK);
-    _TConInfo conf = {"88120001", "127.0.0.1:1089", "alice", "alice@example.org", "host", 7, 21, 3, 1, 0};
-    ASSERT_EQ(CDebug::SetOption(0, &conf), KW_DEBUG_OK);
+    ASSERT_NO_FATAL_FAILURE(Serve(server, "kwdiagdlgserver"));
     // One more character than each box holds.
     std::u16string title(40, u't');
     std::u16string text = u"no sound" + std::u16string(192, u'x');
@@ -126,4 +150,81 @@ TEST_F(DiagnoseDialogsTest, OkSendsBothTextsCutToTheirLimitsWithTheLogs)
               0u)
         << requests[0].target;
     EXPECT_EQ(requests[0].body.compare(0, 4, "PK\x03\x04"), 0);
+}
+
+TEST_F(DiagnoseDialogsTest, FeedbackAboveThreeNeedsACommentAndSendsTheLogs)
+{
+    CKwTestRecordingServer server;
+    ASSERT_NO_FATAL_FAILURE(Serve(server, "kwdiagfbdlgserver"));
+    struct Case
+    {
+        int m_radio; // 0: the rating the dialog starts with
+        const char16_t* m_comment;
+        bool m_complaint;
+        const char* m_sent; // the start of the request's values
+        bool m_logs;
+    } cases[] = {
+        {0, u"", false, "confType=1&rating=3&comment=&nodeId=21&ratingText=%E4%B8%80%E8%88%AC&", false},
+        {1107, u"fine", false, "confType=1&rating=1&comment=fine&nodeId=21&ratingText=%E5%BE%88%E5%A5%BD&", false},
+        {1112, u"no sound", true, "confType=1&rating=5&comment=no+sound&nodeId=21&ratingText=%E5%BE%88%E5%B7%AE&",
+         true},
+    };
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_sent);
+        HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+        CDebug::SetOption(2, mutex);
+        KwPlatformMessageBoxClearRecords();
+        if (c.m_radio != 0) {
+            // A click on the rating's own button, as the mouse gives it.
+            KwPlatformDialogSteps rate;
+            rate.m_Ready = [&c] {
+                HWND dialog = KwPlatformModalDialog();
+                if (dialog == nullptr)
+                    return false;
+                SendMessageA(GetDlgItem(dialog, c.m_radio), BM_CLICK, 0, 0);
+                return true;
+            };
+            KwPlatformDialogPushSteps(rate);
+        }
+        if (c.m_complaint) {
+            // Asked for a comment first: the dialog stays for it.
+            KwPlatformMessageBoxPushAnswer(IDOK);
+            KwPlatformDialogPushSteps(Step({}, IDOK));
+        }
+        KwPlatformDialogPushSteps(Step({{1106, c.m_comment}}, IDOK));
+        CDebug::SendFeedBack();
+        EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
+        EXPECT_EQ(KwPlatformDialogBoxRecords().back().m_Result, IDOK);
+        std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), c.m_complaint ? 1u : 0u);
+        if (c.m_complaint) {
+            EXPECT_EQ(boxes[0].m_text, KwDebugText(1114));
+        }
+        // Sent: the client may start again at once.
+        int none = -1;
+        CDebug::GetOption(2, &none);
+        EXPECT_EQ(none, 1);
+        ASSERT_TRUE(server.WaitForRequests(++seen));
+        const CKwTestRecordingServer::Request request = server.Requests().back();
+        const std::string sent = request.target + " " + request.body;
+        EXPECT_NE(sent.find(c.m_sent), std::string::npos) << sent;
+        EXPECT_EQ(request.body.compare(0, 4, "PK\x03\x04") == 0, c.m_logs);
+    }
+}
+
+TEST_F(DiagnoseDialogsTest, TheWebPageButtonOpensTheServiceWithoutABrandingFile)
+{
+    const std::string url = "http://127.0.0.1:9/service";
+    ASSERT_EQ(CDebug::SetOption(1, const_cast<char*>(url.c_str())), KW_DEBUG_OK);
+    KwPlatformShellRecord(true);
+    KwPlatformDialogPushSteps(Step({}, 1109));
+    KwPlatformDialogPushSteps(Step({}, IDCANCEL));
+    CDebug::SendFeedBack();
+    std::vector<CKwShellCall> calls = KwPlatformShellCalls();
+    KwPlatformShellRecord(false);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].m_Operation, "open");
+    EXPECT_EQ(calls[0].m_File, url);
+    EXPECT_TRUE(NothingStarted());
 }
