@@ -21,6 +21,7 @@
 #include "KwPlatformErrors.h"
 #include "UpdateDescription.h"
 #include "UpdateInstaller.h"
+#include "UpdateStopPoint.h"
 #include "UpdateIntegrity.h"
 #include "UpdateLog.h"
 #include "UpdatePaths.h"
@@ -111,6 +112,10 @@ CConfSink::~CConfSink()
     // The workers stop before the sinks they report to go away; reports waiting on the window are served meanwhile.
     delete m_pClient;
     m_pClient = nullptr;
+    std::vector<UpdateFileRecord> downloaded;
+    if (m_pFileSink != nullptr) {
+        downloaded = m_pFileSink->Records();
+    }
     delete m_pFileSink;
     m_pFileSink = nullptr;
     m_pStatusSink = nullptr;
@@ -122,7 +127,7 @@ CConfSink::~CConfSink()
     delete m_progressWnd;
     m_progressWnd = nullptr;
     if (m_bClearTemp != 0) {
-        DeleteUpdateTemp(m_szTempPath.c_str());
+        DeleteUpdateTemp(m_szTempPath.c_str(), downloaded.data(), downloaded.size());
     }
     Log("CConfSink::~CConfSink", "End ALL");
 }
@@ -335,6 +340,7 @@ bool CConfSink::SetFolders(const char* aWorkPath, const char* aDestPath, const c
     // An installation cut short by a crash is finished or undone before anything new is fetched.
     if (!m_szWorkPath.empty()) {
         CUpdateInstaller(m_szWorkPath).Recover();
+        CUpdateStopPoint::Reach("recovered");
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "KwPlatformFilesExtra.h"
 #include "UpdateIntegrity.h"
 #include "UpdateLog.h"
+#include "UpdateStopPoint.h"
 #include "UpdatePaths.h"
 #include "UpdateZip.h"
 #include "VersionComparison.h"
@@ -265,6 +266,11 @@ int CHttpClient::GetPage(int aSecure, const char* aHost, const char* aObject, in
             bytes += read;
             if (fwrite(buffer, 1, read, file) != read) {
                 break;
+            }
+            if (bytes == read) {
+                fflush(file);
+                const char* name = strrchr(aObject, '/');
+                CUpdateStopPoint::Reach("download", name != nullptr ? name + 1 : aObject);
             }
             if (m_pClient != nullptr && m_pClient->IsStopping()) {
                 stopped = true;

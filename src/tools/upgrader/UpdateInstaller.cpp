@@ -11,6 +11,7 @@
 
 #include "KwPlatformFiles.h"
 #include "UpdateLog.h"
+#include "UpdateStopPoint.h"
 
 namespace {
 
@@ -127,6 +128,15 @@ std::string CUpdateInstaller::StagedName(const std::string& aTarget)
 std::string CUpdateInstaller::BackupName(const std::string& aTarget)
 {
     return aTarget + ".BACKUP";
+}
+
+void CUpdateInstaller::At(Step aStep, size_t aIndex)
+{
+    static const char* const kNames[] = {"staged", "listed", "committed", "renamed", "done"};
+    CUpdateStopPoint::Reach(kNames[aStep], std::to_string(aIndex));
+    if (m_Hook) {
+        m_Hook(aStep, aIndex);
+    }
 }
 
 bool CUpdateInstaller::RenameOne(const std::string& aTarget)

@@ -41,12 +41,7 @@ public:
     static std::string BackupName(const std::string& aTarget);
 
 private:
-    void At(Step aStep, size_t aIndex)
-    {
-        if (m_Hook) {
-            m_Hook(aStep, aIndex);
-        }
-    }
+    void At(Step aStep, size_t aIndex);
     bool RenameOne(const std::string& aTarget);
 
     std::string m_strWorkFolder;

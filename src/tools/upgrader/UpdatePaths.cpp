@@ -2,6 +2,9 @@
 
 #include <stdio.h>
 #include <string.h>
+#include <strings.h>
+
+#include <vector>
 
 #include "KwPlatformFiles.h"
 #include "UpdateFileRecord.h"
@@ -225,12 +228,26 @@ int DeleteFolderTree(const char* aPath)
     return RemoveDirectoryA(folder.c_str()) ? 1 : 0;
 }
 
-void DeleteUpdateTemp(const char* aTempFolder)
+void DeleteUpdateTemp(const char* aTempFolder, const UpdateFileRecord* aFiles, size_t aCount)
 {
     std::string root;
     GetTempRoot(aTempFolder, &root);
+    std::vector<std::string> names;
     for (int kind = 0; kind <= 4; ++kind) {
-        std::string folder = root + std::to_string(kind);
+        names.push_back(std::to_string(kind));
+    }
+    for (size_t n = 0; aFiles != nullptr && n < aCount; ++n) {
+        // The first name under the root of the file's download folder, never the root or anything above it.
+        std::string folder = GetTempFolder(&aFiles[n], aTempFolder);
+        if (folder.size() > root.size() && strncasecmp(folder.c_str(), root.c_str(), root.size()) == 0) {
+            std::string name = folder.substr(root.size(), folder.find('\\', root.size()) - root.size());
+            if (!name.empty() && name != "." && name != ".." && name.front() == '0' + aFiles[n].location) {
+                names.push_back(name);
+            }
+        }
+    }
+    for (const std::string& name : names) {
+        std::string folder = root + name;
         DWORD attributes = GetFileAttributesA(folder.c_str());
         // A link the caller put there under one of these names is not the updater's.
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {

@@ -28,9 +28,10 @@ public:
 
 // Deletes a folder with all it holds; links are removed, never followed. 1 when aPath is no local directory.
 int DeleteFolderTree(const char* aPath);
-// Deletes what the updater put in the temporary root of aTempFolder: its kind folders "0" to "4", and the root
-// itself only when it is the updater's own "UpdateTemp". Whatever else the caller keeps there stays.
-void DeleteUpdateTemp(const char* aTempFolder);
+// Deletes what the updater put in the temporary root of aTempFolder: its kind folders "0" to "4", the download
+// folders of aFiles (a kind with a subPath is one name, such as "1bin"), and the root itself only when it is the
+// updater's own "UpdateTemp". Whatever else the caller keeps there stays.
+void DeleteUpdateTemp(const char* aTempFolder, const UpdateFileRecord* aFiles = nullptr, size_t aCount = 0);
 
 void TrimText(std::string* aOut, const std::string& aIn);
 int CountFields(std::string aText, std::string aSeparator);

@@ -150,3 +150,22 @@ TEST_F(UpdateFoldersTest, FoldersAreMadeWholeAndDeletedWithoutFollowingLinks)
     EXPECT_EQ(DeleteFolderTree((m_Folder + "missing").c_str()), 1);
     EXPECT_EQ(DeleteFolderTree("relative\\folder"), 1);
 }
+
+// A file with a subPath is downloaded into "1bin", not "1": clearing only the kind folders left it behind.
+TEST_F(UpdateFoldersTest, ClearingTheTemporaryRootTakesTheDownloadFoldersOfTheFilesAndNothingElse)
+{
+    UpdateFileRecord files[] = {Record(1, "bin\\", "a.dll"), Record(1, "lib\\x\\", "b.so"), Record(3, "", "c.dll")};
+    for (const UpdateFileRecord& file : files) {
+        CPath::MakePath(GetTempFolder(&file, m_Folder.c_str()).c_str());
+        std::ofstream(KwPlatformToNativePath(GetTempFile(&file, m_Folder.c_str()).c_str())) << "downloaded";
+    }
+    std::filesystem::create_directories(m_Native + "/1photos");
+    std::ofstream(m_Native + "/notes.txt") << "keep";
+
+    DeleteUpdateTemp(m_Folder.c_str(), files, std::size(files));
+    for (const char* gone : {"1bin", "1lib", "3"}) {
+        EXPECT_FALSE(std::filesystem::exists(m_Native + "/" + gone)) << gone;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(m_Native + "/1photos"));
+    EXPECT_EQ(KwTestReadFile(m_Native + "/notes.txt"), "keep");
+}

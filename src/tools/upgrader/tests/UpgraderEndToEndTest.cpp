@@ -46,6 +46,7 @@ void SetKey(const char* aKey, const char* aName, const std::string& aValue)
 struct DriverRun
 {
     int exitCode = -1;
+    bool killed = false;
     std::vector<std::string> statuses; // "<code> <value>"
     std::vector<std::string> lines;
     std::string Text() const
@@ -151,7 +152,8 @@ protected:
     }
     // The driving program runs from a copy in the test's folder, so that its update log (beside the executable)
     // is this run's alone.
-    DriverRun Drive(const std::vector<std::string>& aSource = {})
+    // With aStopAt the library halts at that step and the driving program is killed there.
+    DriverRun Drive(const std::vector<std::string>& aSource = {}, const std::string& aStopAt = std::string())
     {
         std::string bin = BinFolder();
         std::filesystem::create_directories(m_Native + "/bin");
@@ -172,10 +174,18 @@ protected:
         }
         argv.insert(argv.end(), source.begin(), source.end());
         CKwTestProcess driver;
+        if (!aStopAt.empty()) {
+            driver.SetEnv("KW_UPGRADER_STOP_AT", aStopAt);
+        }
         EXPECT_TRUE(driver.Start(argv, CKwTestProcess::PIPE_OUTPUT, m_Native + "/driver.err"));
         DriverRun run;
         for (std::string line; driver.ReadLine(line, 120000);) {
             run.lines.push_back(line);
+            if (!aStopAt.empty() && line == "stopped at " + aStopAt) {
+                driver.Kill();
+                run.killed = true;
+                break;
+            }
             if (line.rfind("status ", 0) == 0) {
                 std::istringstream fields(line.substr(7));
                 int code = 0, value = 0;
@@ -229,7 +239,9 @@ TEST_F(UpgraderEndToEndTest, ASignedUpdateIsFetchedFromBothMirrorsAndInstalled)
         EXPECT_NE(versions.find(key), std::string::npos) << versions;
     }
     EXPECT_FALSE(std::filesystem::exists(m_Native + "/work/updating.ver"));
-    EXPECT_FALSE(std::filesystem::exists(m_Native + "/temp/1")) << "the temporary files go at the end";
+    for (const char* folder : {"/temp/1", "/temp/1bin"}) {
+        EXPECT_FALSE(std::filesystem::exists(m_Native + folder)) << folder << ": the temporary files go at the end";
+    }
     // The mirror the description names proves itself with the test file before it takes a file of the update;
     // of the first mirror, the worker added for the update does.
     std::string log = AccessLog("/b");
@@ -376,6 +388,74 @@ TEST_F(UpgraderEndToEndTest, AnUntrustedMirrorOrABadDescriptionEndsBeforeAnyFile
             }
         }
         ExpectNothingReplaced(run);
+    }
+}
+
+// Killed at any step, the client is never left with some files of the update and not others: the next start puts
+// the set back together, and a run after that installs the update and leaves nothing of the killed one behind.
+TEST_F(UpgraderEndToEndTest, KilledAtAnyStepTheNextStartLeavesTheFilesAllOldOrAllNew)
+{
+    struct Case
+    {
+        const char* step;
+        bool installed; // what the next start finds once it has recovered
+    } cases[] = {
+        {"download:conf.ini", false}, {"download:kwmeet.dll", false},
+        {"staged:2", false},          {"listed:0", false},
+        {"committed:0", true},        {"renamed:0", true},
+        {"renamed:1", true},          {"done:0", true},
+    };
+    const std::map<std::string, std::pair<std::string, std::string>> files = {
+        {"bin/kwmeet.dll", {"old library", m_Served["kwmeet.dll"]}},
+        {"run.sh", {"check v1", "check v2"}},
+        {"run.dat", {"data v1", "data v2"}},
+    };
+    auto expectAll = [&](bool aNew, const std::string& aWhen) {
+        for (const auto& [name, contents] : files) {
+            EXPECT_EQ(Installed(name), aNew ? contents.second : contents.first) << aWhen << ": " << name;
+        }
+    };
+    auto leftovers = [&] {
+        std::string found;
+        for (const char* folder : {"/work", "/temp"}) {
+            if (!std::filesystem::exists(m_Native + folder)) {
+                continue;
+            }
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Native + folder)) {
+                std::string name = entry.path().filename().string();
+                if (entry.is_regular_file() &&
+                    (name.ends_with(".kwnew") || name == "install.journal" || std::string(folder) == "/temp")) {
+                    found += entry.path().string() + "\n";
+                }
+            }
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        for (const auto& [name, contents] : files) {
+            kwtestdaemon::WriteWholeFile(m_Native + "/work/" + name, contents.first);
+        }
+        std::filesystem::remove(m_Native + "/work/update.ver");
+        std::filesystem::remove(m_Native + "/work/bin/kwmeet.dll.BACKUP");
+
+        DriverRun killed = Drive({}, c.step);
+        ASSERT_TRUE(killed.killed) << killed.Text();
+        // Whatever was cut short, every file is whole: old or new, never a part of either.
+        for (const auto& [name, contents] : files) {
+            std::string now = Installed(name);
+            EXPECT_TRUE(now == contents.first || now == contents.second) << name << ": " << now;
+        }
+
+        DriverRun next = Drive({}, "recovered");
+        ASSERT_TRUE(next.killed) << next.Text();
+        expectAll(c.installed, "after recovery");
+        EXPECT_FALSE(std::filesystem::exists(m_Native + "/work/install.journal"));
+
+        DriverRun last = Drive();
+        EXPECT_TRUE(last.exitCode == 5 || last.exitCode == 0) << last.Text();
+        expectAll(true, "after the next update");
+        EXPECT_EQ(leftovers(), "");
     }
 }
 
