@@ -350,6 +350,8 @@ void CConfManage::LoadConfig(const char* aPath)
     if (m_strFile.find(':') == CKwString::npos) {
         m_strFile = m_strHostFolder + m_strFile;
     }
+    // Some eighty reads of one file the web page wrote just before: one parse answers them all.
+    CKwProfileHold hold(m_strFile.c_str());
     CConfCreateInfo& info = m_ConfCreateInfo;
     CKwString text;
 

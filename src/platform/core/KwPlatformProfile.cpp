@@ -146,6 +146,8 @@ struct CKwCachedProfile
     struct stat m_State
     {};
     bool m_bSettled = false;
+    bool m_bHeld = false; // read while held: answers without looking at the file
+    bool m_bMissing = false; // a held file that was not there
     std::string m_Bytes;
     std::shared_ptr<const CKwProfileText> m_Text;
 };
@@ -176,6 +178,13 @@ const std::shared_ptr<const CKwProfileText>& EmptyProfile()
     return *empty;
 }
 
+// Hold counts by native path, under the profile lock.
+std::map<std::string, int>& HeldProfiles()
+{
+    static auto* held = new std::map<std::string, int>;
+    return *held;
+}
+
 // Called with the profile lock held: a write changes the file under it.
 void ForgetProfile(const std::string& aNative)
 {
@@ -191,10 +200,23 @@ std::shared_ptr<const CKwProfileText> ReadProfile(LPCSTR aFileName)
     std::lock_guard<std::mutex> guard(ProfileLock());
     auto& cache = ProfileCache();
     auto found = cache.find(native);
+    const bool held = HeldProfiles().count(native) != 0;
+    if (held && found != cache.end() && found->second.m_bHeld) {
+        return found->second.m_Text;
+    }
     int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (found != cache.end()) {
             cache.erase(found);
+        }
+        if (held) {
+            if (cache.size() >= kMaxCachedFiles) {
+                cache.clear();
+            }
+            CKwCachedProfile& entry = cache[native];
+            entry.m_bHeld = true;
+            entry.m_bMissing = true;
+            entry.m_Text = EmptyProfile();
         }
         return EmptyProfile();
     }
@@ -237,6 +259,7 @@ std::shared_ptr<const CKwProfileText> ReadProfile(LPCSTR aFileName)
     CKwCachedProfile& entry = found->second;
     entry.m_State = after;
     entry.m_bSettled = IsSettled(after);
+    entry.m_bHeld = held;
     entry.m_Bytes = std::move(bytes);
     entry.m_Text = text;
     return text;
@@ -400,5 +423,38 @@ BOOL WritePrivateProfileStringA(LPCSTR aSection, LPCSTR aKey, LPCSTR aValue, LPC
         return TRUE;
     }
     return WriteBytes(native, profile.ToBytes());
+}
+
+void KwPlatformHoldProfile(LPCSTR aFileName)
+{
+    if (aFileName == nullptr || *aFileName == '\0') {
+        return;
+    }
+    std::string native = NativeProfilePath(aFileName);
+    std::lock_guard<std::mutex> guard(ProfileLock());
+    ++HeldProfiles()[native];
+}
+
+void KwPlatformReleaseProfile(LPCSTR aFileName)
+{
+    if (aFileName == nullptr || *aFileName == '\0') {
+        return;
+    }
+    std::string native = NativeProfilePath(aFileName);
+    std::lock_guard<std::mutex> guard(ProfileLock());
+    auto held = HeldProfiles().find(native);
+    if (held == HeldProfiles().end() || --held->second > 0) {
+        return;
+    }
+    HeldProfiles().erase(held);
+    auto found = ProfileCache().find(native);
+    if (found == ProfileCache().end()) {
+        return;
+    }
+    if (found->second.m_bMissing) {
+        ProfileCache().erase(found);
+    } else {
+        found->second.m_bHeld = false; // checked against the file again from now on
+    }
 }
 }

@@ -24,8 +24,14 @@
 // end of the file; lines end with "\r\n".
 //
 // A file name without a folder is in the Windows folder (GetWindowsDirectoryA), as on Win32; other names are
-// Windows-form paths (KwPlatformFiles.h). There is no cache: every call reads the file. All calls may come from any
-// thread (one lock for the read-change-write of a write).
+// Windows-form paths (KwPlatformFiles.h). A kept parse is checked against its file on every read. All calls may come
+// from any thread (one lock for the read-change-write of a write).
+//
+// A held file (KwPlatformHoldProfile) is read once and its parse, or its absence, answers every read until the last
+// hold on it is let go: a batch of reads then costs one read of the file. A write through these calls is seen at
+// once; a change another process makes meanwhile is not.
+#include <string>
+
 #include "KwPlatformTypes.h"
 
 extern "C" {
@@ -45,7 +51,26 @@ KW_PLATFORM_EXPORT DWORD GetPrivateProfileSectionNamesA(LPSTR aBuffer, DWORD aSi
 // section or key name, and a line break in any text give FALSE (ERROR_INVALID_PARAMETER). Removing from a missing file creates nothing and gives TRUE. FALSE with the last error
 // when the file cannot be written.
 KW_PLATFORM_EXPORT BOOL WritePrivateProfileStringA(LPCSTR aSection, LPCSTR aKey, LPCSTR aValue, LPCSTR aFileName);
+// Holds nest: each hold is let go by one release of the same name.
+KW_PLATFORM_EXPORT void KwPlatformHoldProfile(LPCSTR aFileName);
+KW_PLATFORM_EXPORT void KwPlatformReleaseProfile(LPCSTR aFileName);
 }
+
+// Holds a profile file for the scope.
+class CKwProfileHold
+{
+public:
+    explicit CKwProfileHold(LPCSTR aFileName) : m_strFile(aFileName != nullptr ? aFileName : "")
+    {
+        KwPlatformHoldProfile(m_strFile.c_str());
+    }
+    ~CKwProfileHold() { KwPlatformReleaseProfile(m_strFile.c_str()); }
+    CKwProfileHold(const CKwProfileHold&) = delete;
+    CKwProfileHold& operator=(const CKwProfileHold&) = delete;
+
+private:
+    std::string m_strFile;
+};
 
 inline DWORD GetPrivateProfileString(LPCSTR aSection, LPCSTR aKey, LPCSTR aDefault, LPSTR aBuffer, DWORD aSize,
                                      LPCSTR aFileName)

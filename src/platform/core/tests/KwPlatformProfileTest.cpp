@@ -277,4 +277,46 @@ TEST_F(KwPlatformProfileTest, ChangeOfTheFileBetweenReadsIsSeen)
     }
 }
 
+// A held file answers from the parse it had when first read; writes through the profile functions still show, and
+// once the last hold goes the file is looked at again.
+TEST_F(KwPlatformProfileTest, HeldFileAnswersFromOneParseUntilLetGo)
+{
+    struct CKwStep
+    {
+        const char* m_Name;
+        std::function<void()> m_Do;
+        const char* m_Expected;
+    };
+    const CKwStep steps[] = {
+        {"first read while held", [] {}, "1"},
+        {"changed in place by another writer", [&] { Put("[s]\nk=2\n"); }, "1"},
+        {"removed by another writer", [&] { ASSERT_EQ(0, unlink(m_file.c_str())); }, "1"},
+        {"written by the profile functions",
+         [&] { ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "3", m_file.c_str())); }, "3"},
+        {"changed again by another writer", [&] { Put("[s]\nk=4\n"); }, "3"},
+        {"inner hold let go", [&] { KwPlatformReleaseProfile(m_file.c_str()); }, "3"},
+        {"outer hold let go", [&] { KwPlatformReleaseProfile(m_file.c_str()); }, "4"},
+        {"changed with no hold", [&] { Put("[s]\nk=5\n"); }, "5"},
+    };
+    Put("[s]\nk=1\n");
+    KwPlatformHoldProfile(m_file.c_str());
+    KwPlatformHoldProfile(m_file.c_str());
+    for (const CKwStep& step : steps) {
+        SCOPED_TRACE(step.m_Name);
+        step.m_Do();
+        EXPECT_EQ(step.m_Expected, Get("s", "k"));
+        EXPECT_EQ(strtoul(step.m_Expected, nullptr, 10), GetPrivateProfileIntA("s", "k", 77, m_file.c_str()));
+    }
+
+    // A file missing when first read stays missing for the hold, and is seen once it is let go.
+    const std::string absent = m_dir + "/absent.ini";
+    {
+        CKwProfileHold hold(absent.c_str());
+        EXPECT_EQ(77u, GetPrivateProfileIntA("s", "k", 77, absent.c_str()));
+        std::ofstream(absent, std::ios::binary) << "[s]\nk=6\n";
+        EXPECT_EQ(77u, GetPrivateProfileIntA("s", "k", 77, absent.c_str()));
+    }
+    EXPECT_EQ(6u, GetPrivateProfileIntA("s", "k", 77, absent.c_str()));
+}
+
 } // namespace
