@@ -14,6 +14,8 @@
 #include "UpdateRoster.h"
 #include "AddConfTime.h"
 #include "BulletinShowDlg.h"
+#include "CallingAttendeeDlg.h"
+#include "CallingHostDlg.h"
 #include "CountDownWnd.h"
 #include "CVLWindow.h"
 #include "NetWarningWnd.h"
@@ -101,9 +103,6 @@ KW_MEETCORE_CONF_WINDOW(CVLPanel, "", RGB(224, 232, 243));
 KW_MEETCORE_CONF_WINDOW(CMPWindow, "Media player", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CCBWindow, "Web page", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CNoticeDlg, "Notice", RGB(236, 233, 216));
-// The roll-call dialogs of the frame: the host's and the attendee's answer.
-KW_MEETCORE_CONF_WINDOW(CCallingHostDlg, "Roll call", RGB(236, 233, 216));
-KW_MEETCORE_CONF_WINDOW(CCallingAttendeeDlg, "Roll call", RGB(236, 233, 216));
 
 #undef KW_MEETCORE_CONF_WINDOW
 

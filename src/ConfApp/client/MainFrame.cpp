@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include <cstring>
 #include <algorithm>
 #include <memory>
 
@@ -313,11 +314,11 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
         m_hMenu = nullptr;
         manage.SetMainMenu(nullptr);
     }
-    for (CConfWindowBase* dialog :
-         {static_cast<CConfWindowBase*>(&m_CallingHostDlg), static_cast<CConfWindowBase*>(&m_CallingAttendeeDlg)}) {
-        if (dialog->IsWindow()) {
-            dialog->DestroyWindow();
-        }
+    if (m_CallingHostDlg.IsWindow()) {
+        m_CallingHostDlg.DestroyWindow();
+    }
+    if (m_CallingAttendeeDlg.IsWindow()) {
+        m_CallingAttendeeDlg.DestroyWindow();
     }
     KW_INFO_TRACE("CMainFrame::OnDestroy, exit");
     if (manage.IsSubConf()) {
@@ -381,7 +382,7 @@ LRESULT CMainFrame::OnCallingNotice(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
     if (aLParam == 1) {
         // The local user is no longer host: its roll call ends.
         if (m_CallingHostDlg.IsWindow()) {
-            KW_INFO_TRACE("CMainFrame::OnCallingNotice, host roll call cancelled");
+            m_CallingHostDlg.CancelCalling();
             m_CallingHostDlg.DestroyWindow();
         }
         m_ConfManage->m_bCallingRunning = 0;
@@ -403,9 +404,12 @@ LRESULT CMainFrame::OnCallingNotice(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
         if (::IsIconic(m_hWnd)) {
             SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
         }
-        m_dwCaller = notice->m_dwCaller;
-        m_nCallingLimit = notice->m_nTimeLimit;
-        m_CallingAttendeeDlg.Create(m_hWnd, RECT{0, 0, 300, 160}, WS_POPUP | WS_CAPTION);
+        LONGLONG address = 0;
+        memcpy(&address, notice->m_VirtualIP, sizeof(address));
+        CQuenSID caller(notice->m_dwCaller);
+        caller.SetVirtualIP(address);
+        m_CallingAttendeeDlg.SetCallingParam(notice->m_nTimeLimit, caller);
+        m_CallingAttendeeDlg.Create(m_hWnd);
         m_CallingAttendeeDlg.ShowWindow(SW_SHOW);
     }
     return 0;

@@ -161,7 +161,6 @@ public:
     // web service address.
     static CKwString BuildNetworkReportUrl(const CConfManage& aManage);
     BOOL IsTopmost() const { return m_bTopmost; }
-    const std::vector<DWORD>& GetRollCallAnswers() const { return m_RollCallAnswers; }
     CCallingHostDlg& GetCallingHostDlg() { return m_CallingHostDlg; }
     CCallingAttendeeDlg& GetCallingAttendeeDlg() { return m_CallingAttendeeDlg; }
 
@@ -188,7 +187,4 @@ private:
     DWORD m_bCreated = 0; // its WM_CREATE ran: only such a frame ends the thread's loop
     HACCEL m_hAccel = nullptr;
     DWORD m_bTopmost = 0;
-    DWORD m_dwCaller = 0; // the host whose roll call the answer window answers
-    int m_nCallingLimit = 0;
-    std::vector<DWORD> m_RollCallAnswers; // the nodes the host's roll-call window heard
 };

@@ -280,7 +280,7 @@ LRESULT CMainFrame::OnSynPresent(WORD, WORD, HWND, BOOL&)
 LRESULT CMainFrame::OnCallingHost(WORD, WORD, HWND, BOOL&)
 {
     if (!m_CallingHostDlg.IsWindow()) {
-        m_CallingHostDlg.Create(m_hWnd, RECT{0, 0, 300, 200}, WS_POPUP | WS_CAPTION);
+        m_CallingHostDlg.Create(m_hWnd);
         m_CallingHostDlg.ShowWindow(SW_SHOW);
     }
     return 0;
@@ -336,7 +336,7 @@ LRESULT CMainFrame::OnLockedNotice(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CMainFrame::OnCallingResponse(UINT, WPARAM aWParam, LPARAM, BOOL&)
 {
     if (m_CallingHostDlg.IsWindow()) {
-        m_RollCallAnswers.push_back(static_cast<DWORD>(aWParam));
+        m_CallingHostDlg.AddResponse(static_cast<DWORD>(aWParam));
     }
     return 0;
 }

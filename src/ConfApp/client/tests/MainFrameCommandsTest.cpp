@@ -206,8 +206,10 @@ TEST_F(MainFrameCommandsTest, RollCallWindowsOpenCloseAndCountAnswers)
     ASSERT_TRUE(
         m_Host.PumpUntil([&] { return Frame(*m_pAnn).GetCallingAttendeeDlg().IsWindow(); }, "the answer window"));
     ASSERT_EQ(ann.CallingResponse(chair.m_ConfCreateInfo.m_UserInfo.GetUserId()), 0);
-    ASSERT_TRUE(m_Host.PumpUntil([&] { return Frame(*m_pChair).GetRollCallAnswers().size() == 1; }, "the answer"));
-    EXPECT_EQ(Frame(*m_pChair).GetRollCallAnswers()[0], ann.m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer());
+    ASSERT_TRUE(
+        m_Host.PumpUntil([&] { return Frame(*m_pChair).GetCallingHostDlg().GetAnswered().size() == 1; }, "the answer"));
+    EXPECT_EQ(Frame(*m_pChair).GetCallingHostDlg().GetAnswered()[0],
+              ann.m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer());
     ASSERT_EQ(chair.Calling(FALSE, 0), 0);
     ASSERT_TRUE(m_Host.PumpUntil([&] { return !Frame(*m_pAnn).GetCallingAttendeeDlg().IsWindow(); }, "the stop"));
     // The host is no longer host: its window ends.

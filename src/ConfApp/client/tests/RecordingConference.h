@@ -47,7 +47,11 @@ public:
     int SetUserStatus(DWORD, DWORD, const CQuenSID&) override { return 0; }
     int SetConferenceStatus(CONF_STATUS_TYPE) override { return 0; }
     int EjectUser(const CQuenSID&) override { return 0; }
-    int SendData(const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) override { return 0; }
+    int SendData(const CQuenSID& aTo, DATA_Priority, DWORD, DWORD aLength, const char* aData) override
+    {
+        m_Data.push_back(CSent{aTo.GetBuffer(), CKwString(aData, aLength)});
+        return 0;
+    }
     int CreateSession(const CSessionKey&, WORD, CQuenResource*, const CKwString&) override { return 0; }
     int CloseSession(const CSessionKey&, int) override { return 0; }
     int SetOption(DWORD, void*) override { return 0; }
@@ -72,6 +76,12 @@ public:
         bool operator==(const CH323Invite&) const = default;
     };
     std::vector<CH323Invite> m_H323;
+    struct CSent
+    {
+        DWORD m_dwTo;
+        CKwString m_strBytes; // the encoded conference message
+    };
+    std::vector<CSent> m_Data;
 };
 
 } // namespace MeetCoreWindowKit
