@@ -159,13 +159,14 @@ void EachRoom(benchmark::State& aState, F&& aCancel)
         aState.SkipWithError("espeak-ng and sox are needed");
         return;
     }
+    // The rooms are made and the outputs sized before timing (each canceller writes every frame), so that the
+    // first benchmark to run is not charged with them.
     std::vector<int16_t> out[kRooms];
+    for (int room = 0; room < kRooms; ++room)
+        out[room].assign(Scene(doubleTalk, room).near.size(), 0);
     for (auto _ : aState) {
-        for (int room = 0; room < kRooms; ++room) {
-            const Loopback& scene = Scene(doubleTalk, room);
-            out[room].assign(scene.near.size(), 0);
-            aCancel(scene, out[room]);
-        }
+        for (int room = 0; room < kRooms; ++room)
+            aCancel(Scene(doubleTalk, room), out[room]);
     }
     double sum = 0;
     double low = 99;
