@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <functional>
 #include <mutex>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "KwPlatformDebug.h"
 #include "KwPlatformTestPump.h"
 #include "ZrResults.h"
+#include "ZrTestLogCapture.h"
 
 namespace {
 
@@ -44,40 +43,15 @@ private:
     std::vector<std::string> m_entries;
 };
 
-// The log lines written while it lives, without their time prefix.
-class LogCapture
+// Index of the first captured line holding the text, or -1.
+int FindLine(const ZrTestLogCapture& aLog, const std::string& aText)
 {
-public:
-    LogCapture() { KwPlatformDebugCaptureStart(); }
-    ~LogCapture() { KwPlatformDebugCaptureStop(); }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::istringstream text(KwPlatformDebugCaptured());
-        std::string line;
-        while (std::getline(text, line)) {
-            size_t end = line.find("] ");
-            lines.push_back(end != std::string::npos ? line.substr(end + 2) : line);
-        }
-        return lines;
-    }
-    size_t Count(const std::string& aText) const
-    {
-        std::vector<std::string> lines = Lines();
-        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& aLine) {
-            return aLine.find(aText) != std::string::npos;
-        }));
-    }
-    // Index of the first line holding the text, or -1.
-    int Find(const std::string& aText) const
-    {
-        std::vector<std::string> lines = Lines();
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find(aText) != std::string::npos)
-                return static_cast<int>(i);
-        return -1;
-    }
-};
+    std::vector<std::string> lines = aLog.Lines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(aText) != std::string::npos)
+            return static_cast<int>(i);
+    return -1;
+}
 
 class TestEvent : public IZrEvent
 {
@@ -196,7 +170,7 @@ private:
 TEST(VDChannelBaseTest, SetStateActsOnlyOnAChangeOfTheFlag)
 {
     Journal journal;
-    LogCapture log;
+    ZrTestLogCapture log;
     TestChannel channel(journal, false);
     ASSERT_TRUE(channel.Init(4));
     for (int state : {1, 1, 0, 0, 1})
@@ -229,7 +203,7 @@ TEST(VDChannelBaseTest, PlayChannelsFollowANewSsrcAndCaptureChannelsKeepTheFirst
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keepsFirst ? "capture" : "play");
         Journal journal;
-        LogCapture log;
+        ZrTestLogCapture log;
         TestChannel channel(journal, c.keepsFirst);
         ASSERT_TRUE(channel.Init(5));
         EXPECT_FALSE(channel.HasSsrc());
@@ -263,7 +237,7 @@ TEST(VDChannelBaseTest, InitFailsAndLetsTheAdapterGoWhenItsSessionCannotBeMade)
 TEST(VDChannelBaseTest, DeletionEndsTheWorkerBeforeItClosesTheSession)
 {
     Journal journal;
-    LogCapture log;
+    ZrTestLogCapture log;
     {
         TestChannel channel(journal, false);
         ASSERT_TRUE(channel.Init(7));
@@ -272,10 +246,10 @@ TEST(VDChannelBaseTest, DeletionEndsTheWorkerBeforeItClosesTheSession)
     }
     EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"adapter:bound 7", "run:work", "release:work",
                                                            "adapter:closed, task gone", "adapter:deleted"}));
-    int stopped = log.Find("Info: VDThreadTask::Stop: VideoChannel(7) success");
-    int stopLine = log.Find("VDChannelBase::~VDChannelBase: Stop task thread, channel id:(7)");
-    int closeLine = log.Find("VDChannelBase::~VDChannelBase: delete rtp session channel id:(7)");
-    int deleted = log.Find("DELETE VideoChannel(7) success");
+    int stopped = FindLine(log, "Info: VDThreadTask::Stop: VideoChannel(7) success");
+    int stopLine = FindLine(log, "VDChannelBase::~VDChannelBase: Stop task thread, channel id:(7)");
+    int closeLine = FindLine(log, "VDChannelBase::~VDChannelBase: delete rtp session channel id:(7)");
+    int deleted = FindLine(log, "DELETE VideoChannel(7) success");
     EXPECT_GE(stopped, 0);
     EXPECT_LT(stopped, stopLine);
     EXPECT_LT(stopLine, closeLine);
@@ -333,7 +307,7 @@ TEST_F(VDThreadTaskTest, EventsFromSeveralThreadsRunOnceEachInTheirPostingOrder)
 
 TEST_F(VDThreadTaskTest, PostingAfterStopIsRefusedAndTheEventDisposedOf)
 {
-    LogCapture log;
+    ZrTestLogCapture log;
     ASSERT_TRUE(m_task->Start(0));
     EXPECT_EQ(m_task->PostEvent(new TestEvent(m_journal, "before")), 0);
     EXPECT_TRUE(m_task->Stop());
