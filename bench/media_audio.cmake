@@ -24,3 +24,9 @@ if(TARGET DravoAudio_objects AND KW_BENCH_WEBRTC_APM_FOUND)
 else()
   message(WARNING "media_audio_echo bench left out: libwebrtc-audio-processing-dev is needed")
 endif()
+if(TARGET DravoAudio_objects AND KW_BENCH_AUDIO_SPEEXDSP)
+  kw_bench(media_audio_jitter SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media_audio_jitter.cpp
+           LIBS DravoAudio_objects dravort kwsound ${KW_BENCH_AUDIO_SPEEXDSP})
+  # The network traces are the engine's tests' own.
+  target_include_directories(media_audio_jitter PRIVATE ${PROJECT_SOURCE_DIR}/src/media/audio/Engine/tests)
+endif()

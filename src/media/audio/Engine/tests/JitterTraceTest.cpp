@@ -11,45 +11,15 @@
 
 #include "AudioDecoder.h"
 #include "G711.h"
+#include "JitterTraceModels.h"
 
 namespace {
 
 constexpr int kTraceFrame = 160;
 
-struct NetworkModel
-{
-    const char* name;
-    double goodToBad; // Gilbert-Elliott transitions per packet
-    double badToGood;
-    double lossInBad;
-    double meanDelayMs;
-    double spreadMs; // Gaussian sigma, or the Pareto scale when pareto
-    bool pareto;
-    double spikeChance; // a delay spike of 300 ms
-    double drift; // sender clock rate against ours
-    int expansionAllowance; // for late arrivals
-};
-
-struct TraceArrival
-{
-    double atMs;
-    std::vector<uint8_t> packet;
-};
-
 std::vector<uint8_t> TracePacket(uint16_t aSequence, uint32_t aTimestamp, std::mt19937& aRandom)
 {
-    std::vector<uint8_t> packet = {0x80,
-                                   0,
-                                   static_cast<uint8_t>(aSequence >> 8),
-                                   static_cast<uint8_t>(aSequence),
-                                   static_cast<uint8_t>(aTimestamp >> 24),
-                                   static_cast<uint8_t>(aTimestamp >> 16),
-                                   static_cast<uint8_t>(aTimestamp >> 8),
-                                   static_cast<uint8_t>(aTimestamp),
-                                   1,
-                                   2,
-                                   3,
-                                   4};
+    std::vector<uint8_t> packet = TraceRtpHead(aSequence, aTimestamp);
     std::vector<int16_t> pcm(kTraceFrame);
     std::normal_distribution<double> noise(0, 300);
     for (int i = 0; i < kTraceFrame; ++i)
@@ -67,35 +37,10 @@ class JitterTrace : public ::testing::TestWithParam<NetworkModel>
 TEST_P(JitterTrace, PlaysEveryBlockWithBoundedDelay)
 {
     const NetworkModel& model = GetParam();
-    std::mt19937 random(20261227);
-    std::uniform_real_distribution<double> uniform(0, 1);
-    std::normal_distribution<double> gauss(0, 1);
-
-    // Ten seconds of 20 ms packets through the network.
-    std::vector<TraceArrival> arrivals;
-    bool bad = false;
-    int lost = 0;
     const int packets = 500;
-    for (int n = 0; n < packets; ++n) {
-        bad = bad ? uniform(random) >= model.badToGood : uniform(random) < model.goodToBad;
-        const double lossChance = bad ? model.lossInBad : 0.002;
-        std::vector<uint8_t> packet =
-            TracePacket(static_cast<uint16_t>(n), static_cast<uint32_t>(n * kTraceFrame), random);
-        if (uniform(random) < lossChance) {
-            ++lost;
-            continue;
-        }
-        double delay = model.meanDelayMs;
-        if (model.pareto)
-            delay += model.spreadMs * (std::pow(1 - uniform(random), -1.0 / 2.5) - 1);
-        else
-            delay += model.spreadMs * gauss(random);
-        if (uniform(random) < model.spikeChance)
-            delay += 300;
-        arrivals.push_back({n * 20.0 * model.drift + std::max(0.0, delay), std::move(packet)});
-    }
-    std::stable_sort(arrivals.begin(), arrivals.end(),
-                     [](const TraceArrival& a, const TraceArrival& b) { return a.atMs < b.atMs; });
+    const NetworkTrace trace = MakeNetworkTrace(model, packets, TracePacket);
+    const std::vector<TraceArrival>& arrivals = trace.arrivals;
+    const int lost = trace.lost;
 
     JbInstance* jb = nullptr;
     ASSERT_EQ(0, JbCreate(&jb));
@@ -145,16 +90,7 @@ TEST_P(JitterTrace, PlaysEveryBlockWithBoundedDelay)
     EXPECT_LE(expanded, 6 * lost + model.expansionAllowance) << model.name;
 }
 
-const NetworkModel kTraceModels[] = {
-    {"clean", 0.0, 1.0, 0.0, 40, 2, false, 0.0, 1.0, 0},
-    {"gauss_jitter", 0.01, 0.5, 0.3, 60, 15, false, 0.0, 1.0, 100},
-    {"pareto_bursty", 0.03, 0.3, 0.6, 40, 8, true, 0.0, 1.0, 100},
-    {"spikes", 0.0, 1.0, 0.0, 50, 5, false, 0.02, 1.0, 100},
-    {"sender_fast", 0.0, 1.0, 0.0, 50, 5, false, 0.0, 0.995, 10},
-    {"sender_slow", 0.0, 1.0, 0.0, 50, 5, false, 0.0, 1.005, 40},
-};
-
-INSTANTIATE_TEST_SUITE_P(Models, JitterTrace, ::testing::ValuesIn(kTraceModels),
+INSTANTIATE_TEST_SUITE_P(Models, JitterTrace, ::testing::ValuesIn(kJitterTraceModels),
                          [](const ::testing::TestParamInfo<NetworkModel>& aInfo) { return aInfo.param.name; });
 
 } // namespace
