@@ -28,18 +28,6 @@ constexpr int kPictureBitmap = 104;
 constexpr int kPictureCount = 17;
 constexpr int kSearchTextMax = 260;
 
-CKwString ResourceString(UINT aId)
-{
-    char text[256] = {};
-    int n = ::LoadStringA(KwMeetCoreResourceInstance(), aId, text, sizeof(text));
-    return CKwString(text, static_cast<size_t>(std::max(n, 0)));
-}
-
-bool IsManagerRole(DWORD aRole)
-{
-    return CConfManage::IsHostRole(aRole) || CConfManage::IsPresentorRole(aRole) || CConfManage::IsAssistantRole(aRole);
-}
-
 // A change record of aType for aNode's row at aOld / aNew.
 VLChange Change(DWORD aType, int aOld, int aNew, VistorList* aNode)
 {
@@ -56,6 +44,18 @@ VLChange Change(DWORD aType, int aOld, int aNew, VistorList* aNode)
 
 } // namespace
 
+CKwString CVLWindow::ResourceString(UINT aId)
+{
+    char text[512] = {};
+    int n = ::LoadStringA(KwMeetCoreResourceInstance(), aId, text, sizeof(text));
+    return CKwString(text, static_cast<size_t>(std::max(n, 0)));
+}
+
+bool CVLWindow::IsManagerRole(DWORD aRole)
+{
+    return CConfManage::IsHostRole(aRole) || CConfManage::IsPresentorRole(aRole) || CConfManage::IsAssistantRole(aRole);
+}
+
 CVLWindow::CVLWindow(CConfManage* aManage) : m_pManage(aManage)
 {
     m_hWhiteBrush = ::CreateSolidBrush(RGB(255, 255, 255));
@@ -70,6 +70,7 @@ CVLWindow::~CVLWindow()
     if (m_hWhiteBrush != nullptr) {
         ::DeleteObject(m_hWhiteBrush);
     }
+    DestroyContextMenu();
 }
 
 HWND CVLWindow::Create(HWND aParent, const RECT& aRect, DWORD aStyle, const char* aText)
@@ -89,7 +90,7 @@ BOOL CVLWindow::Frozen() const
 
 BOOL CVLWindow::VideoReady() const
 {
-    return m_pManage->m_VideoManage.IsComponentReady();
+    return Ready(m_pManage->m_VideoManage);
 }
 
 DWORD CVLWindow::ItemData(int aRow) const
@@ -365,6 +366,7 @@ void CVLWindow::UpdateTitle(int aCount)
 void CVLWindow::ResetList()
 {
     ++m_nResets;
+    DestroyContextMenu();
     m_pManage->m_ConfVLManage.RemoveAll();
     m_nAttendees = 0;
     m_nAudience = 0;

@@ -3,6 +3,8 @@
 // caption that counts the attendees and a search box that filters the rows by name. Roster updates change the
 // model and then the rows; while the controller rejoins after a lost connection the rows stay frozen and a
 // one-minute timer rebuilds them from the model. UI thread only.
+#include <functional>
+
 #include "CVLListCtrl.h"
 #include "ConfVLManage.h"
 #include "KwAtlWindow.h"
@@ -12,6 +14,7 @@
 #include "UpdateRoster.h"
 
 class CConfManage;
+class CComponentManage;
 
 // Status and privilege bits the rows show.
 constexpr DWORD KW_STATE_CAMERA = 0x80000000u;
@@ -22,6 +25,32 @@ constexpr DWORD KW_STATE_HAND = 0x00400000u;
 constexpr DWORD KW_STATE_NEW_SUB = 0x00200000u;
 constexpr DWORD KW_PRI_ANNOTATE = 0x10000000u;
 constexpr DWORD KW_PRI_SPEAK = 0x04000000u;
+constexpr DWORD KW_STATE_MICROPHONE = 0x40000000u;
+constexpr DWORD KW_STATE_NO_VIDEO = 0x01000000u; // videos of others may not be opened
+constexpr DWORD KW_PRI_PRIVATE_CHAT = 0x00200000u;
+constexpr DWORD KW_PRI_VIEW_VIDEO = 0x40000000u;
+
+// The context menu's commands.
+constexpr UINT IDM_POP_HAND_DOWN = 40054;
+constexpr UINT IDM_POP_ALL_HANDS_DOWN = 40055;
+constexpr UINT IDM_POP_PRIVILEGE = 40056;
+constexpr UINT IDM_POP_PRIVATE_CHAT = 40057;
+constexpr UINT IDM_POP_VIEW_VIDEO = 40058;
+constexpr UINT IDM_POP_VIDEO_CANCEL = 40059;
+constexpr UINT IDM_POP_ALLOW_AUDIO = 40060;
+constexpr UINT IDM_POP_AUDIO_CANCEL = 40061;
+constexpr UINT IDM_POP_EJECT = 40065;
+constexpr UINT IDM_POP_ROLE2HOST = 40066;
+constexpr UINT IDM_POP_ROLE2ASSISTANT = 40067;
+constexpr UINT IDM_POP_ROLE2APRESENTOR = 40068;
+constexpr UINT IDM_POP_ROLE2ATTENDEE = 40069;
+constexpr UINT IDM_POP_ALLOW_SPEAK = 40120;
+constexpr UINT IDM_POP_CANCEL_SPEAK = 40121;
+constexpr UINT IDM_POP_VOLUME = 40122;
+constexpr UINT IDM_POP_H323_CALL = 40123;
+constexpr UINT IDM_POP_AS_USER = 40125;
+constexpr UINT IDM_POP_PLAYER_USER = 40126;
+constexpr UINT IDM_POP_RENAME = 40127;
 
 class KW_MEETCORE_EXPORT CVLWindow : public CWindowImpl<CVLWindow>, public IVisitorListSink
 {
@@ -49,6 +78,9 @@ public:
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_COMMAND, OnCommandMessage)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+    MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
+    MESSAGE_HANDLER(WM_VL_LIST_COMMAND, OnListCommand)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
     NOTIFY_HANDLER(kListId, LVN_ITEMCHANGED, OnItemChanged)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -79,6 +111,17 @@ public:
     void RemoveUser(const CQuenSID* aUser, const CQuenSID* aNode);
     int GetVisitorUpdateCount() const { return m_nVisitorUpdates; }
 
+    // Enables the loaded context menu's items for the selection; -1 picks the popup by the local role. Without a
+    // loaded menu it only computes and logs.
+    void SetMenuStatus(int aSubMenu);
+    // A context menu command for the selected attendee; nothing while commands are off.
+    void OnCommand(WPARAM aCommand);
+    // Opens or closes aNode's video or microphone through the audio and video components.
+    void RequestOP(UINT aCommand, VistorList* aNode, BOOL aUnused);
+    HMENU GetContextMenu() const { return m_hMenu; }
+    // Whether the controller's component of that manager is ready; tests replace it.
+    std::function<BOOL(const CComponentManage&)> m_IsReady;
+
     BOOL IsLinkItem(int aItem) override;
     void OnLinkCtrlClick(HWND aList, int aItem, int aFlag) override;
 
@@ -100,12 +143,21 @@ public:
     LRESULT OnCommandMessage(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnCtlColorEdit(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnItemChanged(int aId, LPNMHDR aHeader, BOOL& aHandled);
+    LRESULT OnRButtonDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnContextMenu(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnListCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
     HWND m_hLayoutButton = nullptr; // the picture button that opens the layout bar
 
 private:
+    static CKwString ResourceString(UINT aId);
+    static bool IsManagerRole(DWORD aRole);
     BOOL Frozen() const;
+    BOOL Ready(const CComponentManage& aManage) const;
+    void DestroyContextMenu();
+    void SetRole(const CQuenRosterInfo& aInfo, DWORD aNewRole);
+    void LowerHand(const CQuenRosterInfo& aInfo);
     BOOL VideoReady() const;
     DWORD ItemData(int aRow) const;
     void SetPictures(int aRow, const VistorList& aNode, BOOL aChild);
@@ -118,6 +170,8 @@ private:
     CConfManage* m_pManage;
     CVLListCtrl m_VisitorListViewCtrl;
     HIMAGELIST m_hImages = nullptr;
+    HMENU m_hMenu = nullptr; // the last context menu, kept until the next one
+    BOOL m_bRightClick = FALSE;
     HBRUSH m_hWhiteBrush = nullptr;
     HWND m_hSearchBox = nullptr;
     DWORD m_dwSelected = 0; // node id of the selected row, kept across refills

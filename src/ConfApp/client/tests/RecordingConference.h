@@ -6,7 +6,7 @@
 
 namespace MeetCoreWindowKit {
 
-// Records the role changes, the roster updates and the H.323 invitations; everything else does nothing.
+// Records role and status changes, ejections, roster updates, data and H.323 invitations; the rest does nothing.
 class CRecordingConference : public IConference
 {
 public:
@@ -44,9 +44,17 @@ public:
         return 0;
     }
     int SetUserPriviledge(WORD, CUpdatePriviledge*) override { return 0; }
-    int SetUserStatus(DWORD, DWORD, const CQuenSID&) override { return 0; }
+    int SetUserStatus(DWORD aOldStatus, DWORD aNewStatus, const CQuenSID& aUserID) override
+    {
+        m_Statuses.push_back(CRoleChange{aOldStatus, aNewStatus, aUserID.GetBuffer()});
+        return 0;
+    }
     int SetConferenceStatus(CONF_STATUS_TYPE) override { return 0; }
-    int EjectUser(const CQuenSID&) override { return 0; }
+    int EjectUser(const CQuenSID& aUserID) override
+    {
+        m_Ejected.push_back(aUserID.GetBuffer());
+        return 0;
+    }
     int SendData(const CQuenSID& aTo, DATA_Priority, DWORD, DWORD aLength, const char* aData) override
     {
         m_Data.push_back(CSent{aTo.GetBuffer(), CKwString(aData, aLength)});
@@ -66,6 +74,8 @@ public:
     }
 
     std::vector<CRoleChange> m_Roles;
+    std::vector<CRoleChange> m_Statuses; // old and new status words
+    std::vector<DWORD> m_Ejected;
     std::vector<CQuenRosterInfo> m_Rosters;
     struct CH323Invite
     {
