@@ -21,12 +21,15 @@ else 404. ANSWER is an object, or a list of objects answered in turn (the last o
 """
 import base64
 import json
+import os
+import signal
 import socketserver
 import sys
 import threading
 import time
 
 LOG_LOCK = threading.Lock()
+IN_FLIGHT = [0]  # answers being sent to recorded requests, under LOG_LOCK
 COUNT_LOCK = threading.Lock()
 COUNTS = {}
 CONNECTIONS = [0]
@@ -146,13 +149,26 @@ class Handler(socketserver.BaseRequestHandler):
             record = {"method": method, "target": target, "version": version, "headers": headers,
                       "body": body.decode("latin-1"), "raw": base64.b64encode(raw).decode("ascii"),
                       "connection": self.connection_id}
+            answer = pick(load_script(self.server.script_path), target.split("?")[0])
+            # A plain or chunked answer to a recorded request is in flight until sent: a test that stops the server
+            # once it saw the request must not cut it off, or the client takes it for a failure and tries again
+            # later, perhaps at another test's server on the same port.
+            counted = answer.get("mode", "plain") in ("plain", "chunked")
             with LOG_LOCK:
                 self.server.requests += 1
                 with open("%s.%d.raw" % (self.server.log_path, self.server.requests), "wb") as f:
                     f.write(raw)
                 with open(self.server.log_path, "a", encoding="utf-8") as f:
                     f.write(json.dumps(record) + "\n")
-            if not self.answer(pick(load_script(self.server.script_path), target.split("?")[0]), lower):
+                if counted:
+                    IN_FLIGHT[0] += 1
+            try:
+                answered = self.answer(answer, lower)
+            finally:
+                if counted:
+                    with LOG_LOCK:
+                        IN_FLIGHT[0] -= 1
+            if not answered:
                 return
             if lower.get("connection", "").lower() == "close" or version == "HTTP/1.0":
                 return
@@ -207,10 +223,24 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
     allow_reuse_address = True
 
 
+# Stopping (SIGTERM) lets the answers in flight go out first, for at most 0.8 s (the test's stop waits 1 s).
+def stop_after_answers(signum, frame):
+    def finish():
+        deadline = time.monotonic() + 0.8
+        while time.monotonic() < deadline:
+            with LOG_LOCK:
+                if IN_FLIGHT[0] == 0:
+                    break
+            time.sleep(0.005)
+        os._exit(0)
+    threading.Thread(target=finish, daemon=True).start()
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__)
         return 2
+    signal.signal(signal.SIGTERM, stop_after_answers)
     server = Server(("127.0.0.1", 0), Handler)
     server.log_path, server.script_path, server.requests = argv[1], argv[2], 0
     open(server.log_path, "a").close()
