@@ -16,6 +16,9 @@
 #include "KwUserResources.h"
 #include "KwUserWindows.h"
 #include "MeetCoreResources.h"
+#include "RenameUserDlg.h"
+#include "UpdatePriviledge.h"
+#include "UserPrivilegeDlg.h"
 
 namespace {
 
@@ -343,6 +346,31 @@ void CVLWindow::OnCommand(WPARAM aCommand)
     case IDM_POP_HAND_DOWN:
         LowerHand(info);
         break;
+    case IDM_POP_PRIVILEGE:
+        if (CConfManage::IsPlainAttendee(role)) {
+            CUserPrivilegeDlg dialog(m_pManage);
+            dialog.SetRosterRecord(info);
+            dialog.m_nCheckState = CUserPrivilegeDlg::StatesOfWord(info.GetPri());
+            // The dialog runs its own loop: the node may be gone when it returns.
+            const CQuenSID user = info.GetUserId();
+            const DWORD old = info.GetPri();
+            if (dialog.DoModal(::GetActiveWindow()) == IDOK) {
+                CUpdatePriviledge change;
+                change.m_UserId = user;
+                change.m_dwOldPriviledge = old;
+                change.m_dwNewPriviledge = CUserPrivilegeDlg::WordOfStates(dialog.m_nCheckState);
+                if (change.m_dwNewPriviledge != old && m_pManage->GetConference() != nullptr) {
+                    m_pManage->GetConference()->SetUserPriviledge(1, &change);
+                }
+            }
+        }
+        break;
+    case IDM_POP_RENAME: {
+        CQuenRosterInfo user = info;
+        CRenameUserDlg dialog(m_pManage, &user);
+        dialog.DoModal(::GetActiveWindow());
+        break;
+    }
     case IDM_POP_EJECT: {
         const CKwString& wide = info.GetImUserName();
         std::string name = KwUtf16ToUtf8(reinterpret_cast<const char16_t*>(wide.data()), wide.size() / 2);

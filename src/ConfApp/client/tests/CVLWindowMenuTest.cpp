@@ -9,10 +9,12 @@
 #include "CVLWindow.h"
 #include "ConfManage.h"
 #include "KwTestClockHeld.h"
+#include "KwUserDialogs.h"
 #include "KwUserMenus.h"
 #include "KwUserMessageBox.h"
 #include "MeetCoreWindowKit.h"
 #include "RecordingConference.h"
+#include "UserPrivilegeDlg.h"
 #include "UpdateRoster.h"
 
 using namespace MeetCoreWindowKit;
@@ -457,6 +459,31 @@ TEST_F(VLWindowMenuTest, EjectOnlyAfterYes)
     // All hands down needs no selection; nothing at all while the commands are off.
     m_Window.OnCommand(IDM_POP_ALL_HANDS_DOWN);
     EXPECT_EQ(m_Conference.m_Statuses, (std::vector<CChange>{{KW_STATE_HAND, 0, Id(12)}}));
+}
+
+TEST_F(VLWindowMenuTest, RightsDialogSendsTheChangedPrivilegeOnlyOnOk)
+{
+    constexpr DWORD kOld = 0x80000000u | 0x00000005u; // bits below 17 have no box and are dropped
+    Join(Rec(10, "Me", ROLE_HOST), {Rec(11, "Ann", ROLE_ATTENDEE, 0, kOld)});
+    Select(11);
+    bool preset = false;
+    for (int button : {IDCANCEL, IDOK}) {
+        KwPlatformDialogSteps steps;
+        steps.m_Ready = [&] {
+            HWND dialog = KwPlatformModalDialog();
+            if (dialog == nullptr) {
+                return false;
+            }
+            // Box 0 holds bit 31.
+            preset = SendMessageW(GetDlgItem(dialog, CUserPrivilegeDlg::kBoxIds[0]), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            return true;
+        };
+        steps.m_Button = button;
+        KwPlatformDialogPushSteps(steps);
+        m_Window.OnCommand(IDM_POP_PRIVILEGE);
+        EXPECT_TRUE(preset);
+    }
+    EXPECT_EQ(m_Conference.m_Privileges, (std::vector<CChange>{{kOld, 0x80000000u, Id(11)}}));
 }
 
 } // namespace vlmenu

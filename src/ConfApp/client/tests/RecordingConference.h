@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "IConference.h"
+#include "UpdatePriviledge.h"
 
 namespace MeetCoreWindowKit {
 
@@ -43,7 +44,14 @@ public:
         m_Roles.push_back(CRoleChange{aOldRole, aNewRole, aUserID.GetBuffer()});
         return 0;
     }
-    int SetUserPriviledge(WORD, CUpdatePriviledge*) override { return 0; }
+    int SetUserPriviledge(WORD aCount, CUpdatePriviledge* aChanges) override
+    {
+        for (WORD i = 0; i < aCount; ++i) {
+            m_Privileges.push_back(CRoleChange{aChanges[i].m_dwOldPriviledge, aChanges[i].m_dwNewPriviledge,
+                                               aChanges[i].m_UserId.GetBuffer()});
+        }
+        return 0;
+    }
     int SetUserStatus(DWORD aOldStatus, DWORD aNewStatus, const CQuenSID& aUserID) override
     {
         m_Statuses.push_back(CRoleChange{aOldStatus, aNewStatus, aUserID.GetBuffer()});
@@ -76,6 +84,7 @@ public:
     std::vector<CRoleChange> m_Roles;
     std::vector<CRoleChange> m_Statuses; // old and new status words
     std::vector<DWORD> m_Ejected;
+    std::vector<CRoleChange> m_Privileges; // old and new privilege words
     std::vector<CQuenRosterInfo> m_Rosters;
     struct CH323Invite
     {
