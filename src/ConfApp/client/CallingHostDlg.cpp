@@ -22,6 +22,7 @@ namespace {
 constexpr UINT kExportTitle = 8620;
 constexpr UINT kAnsweredHeading = 8621;
 constexpr UINT kNotAnsweredHeading = 8622;
+constexpr UINT kStopCaption = 8623;
 constexpr int kFirstLimit = 30;
 constexpr int kLimitStep = 15;
 constexpr int kLimitEnd = 75;
@@ -72,12 +73,14 @@ LRESULT CCallingHostDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     RECT client{};
     GetClientRect(&client);
     const int middle = client.right / 2;
+    char caption[32] = {};
+    ::GetDlgItemTextA(m_hWnd, kStartId, caption, sizeof(caption));
+    m_strStart = caption;
+    // No disabled pictures: a disabled button shows its face with its caption greyed.
     if (InitDialogBmpButton(m_hWnd, *m_pStart, kStartId, 283, 284)) {
-        m_pStart->SetBmpDisable(285);
         PlaceButton(*m_pStart, middle - 85);
     }
     if (InitDialogBmpButton(m_hWnd, *m_pExport, kExportId, 289, 290)) {
-        m_pExport->SetBmpDisable(291);
         PlaceButton(*m_pExport, middle + 5);
         ::EnableWindow(m_pExport->m_hWnd, FALSE); // nothing to export before a roll call
     }
@@ -127,7 +130,8 @@ void CCallingHostDlg::Start()
     ::EnableWindow(GetDlgItem(kTimeListId), FALSE);
     ::EnableWindow(GetDlgItem(kExportId), FALSE);
     m_nTimer = SetTimer(kTimerId, kTickMs);
-    m_pStart->SetBitmaps(286, 287, 287, 288);
+    m_pStart->SetBitmaps(286, 287, 287);
+    m_pStart->SetCaption(CConfManage::LoadResString(kStopCaption).c_str());
     m_pStart->Invalidate();
     m_pManage->Calling(TRUE, m_nSecondsLeft);
 }
@@ -140,7 +144,8 @@ void CCallingHostDlg::EndCall()
     }
     ::EnableWindow(GetDlgItem(kTimeListId), TRUE);
     ::EnableWindow(GetDlgItem(kExportId), TRUE);
-    m_pStart->SetBitmaps(283, 284, 284, 285);
+    m_pStart->SetBitmaps(283, 284, 284);
+    m_pStart->SetCaption(m_strStart.c_str());
     m_pStart->Invalidate();
 }
 

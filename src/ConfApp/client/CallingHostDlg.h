@@ -93,4 +93,5 @@ private:
     std::vector<DWORD> m_Answered;
     std::vector<DWORD> m_NotAnswered;
     std::map<DWORD, CKwString> m_Called; // node id to its roster name (UTF-16LE bytes)
+    CKwString m_strStart; // the start button's own caption
 };

@@ -65,6 +65,7 @@ public:
     COMMAND_RANGE_HANDLER(40111, 40112, OnVideoLoop)
     COMMAND_ID_HANDLER(40114, OnSynPresentorPosition)
     COMMAND_ID_HANDLER(40118, OnCallingHost)
+    COMMAND_ID_HANDLER(40127, OnBulletin)
     COMMAND_ID_HANDLER(40119, OnDualScreen)
     COMMAND_ID_HANDLER(40128, OnSynPresent)
     COMMAND_ID_HANDLER(59392, OnViewToolBar)
@@ -148,6 +149,7 @@ public:
     LRESULT OnVideoLoop(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnSynPresentorPosition(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnCallingHost(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnBulletin(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnDualScreen(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnSynPresent(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnViewToolBar(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);

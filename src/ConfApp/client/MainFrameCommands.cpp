@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "BulletinDlg.h"
 #include "CCodeConvert.h"
 #include "ConfManage.h"
 #include "ConfWebaDlg.h"
@@ -283,6 +284,14 @@ LRESULT CMainFrame::OnCallingHost(WORD, WORD, HWND, BOOL&)
         m_CallingHostDlg.Create(m_hWnd);
         m_CallingHostDlg.ShowWindow(SW_SHOW);
     }
+    return 0;
+}
+
+LRESULT CMainFrame::OnBulletin(WORD, WORD, HWND, BOOL&)
+{
+    CBulletinDlg dialog(m_ConfManage);
+    HWND owner = ::GetActiveWindow();
+    dialog.DoModal(owner != nullptr ? owner : m_hWnd);
     return 0;
 }
 

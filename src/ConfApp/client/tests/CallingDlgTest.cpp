@@ -10,11 +10,10 @@
 #include "CallingAttendeeDlg.h"
 #include "CallingHostDlg.h"
 #include "ConfManage.h"
-#include "KwMessageBlock.h"
 #include "KwTestClockHeld.h"
 #include "KwTestTempDir.h"
+#include "KwTestWindowGolden.h"
 #include "MeetCoreWindowKit.h"
-#include "QuenConfMsg.h"
 #include "QuenRosterInfo.h"
 #include "RecordingConference.h"
 
@@ -23,15 +22,6 @@ using namespace MeetCoreWindowKit;
 namespace {
 
 constexpr DWORD kSelf = 5;
-constexpr DWORD kAllUsers = 0xA11;
-
-std::string Message(BYTE aType, const std::string& aText)
-{
-    const CQuenConfMsg unit(aType, 0, aText);
-    CKwMessageBlock block(unit.GetLength());
-    EXPECT_EQ(unit.Encode(block), 0);
-    return block.FlattenChained();
-}
 
 std::string Utf16(const std::string& aAscii)
 {
@@ -57,7 +47,7 @@ protected:
     {
         m_Manage.SetMainWnd(m_Frame.m_hWnd);
         m_Manage.SetConference(&m_Conference);
-        m_Manage.m_AllUserChannelID = CQuenSID(kAllUsers);
+        m_Manage.m_AllUserChannelID = CQuenSID(kRecordedAllUsers);
         m_Manage.m_ConfCreateInfo.m_UserInfo.SetUserId(CQuenSID(kSelf));
     }
     ~CallingDlgTest() override
@@ -130,7 +120,7 @@ TEST_F(CallingDlgTest, HostCallsOnlyOthersWhoAreNeitherHostNorAudience)
         Press(m_Host.m_hWnd, CCallingHostDlg::kStartId);
         ASSERT_TRUE(m_Host.IsCalling());
         EXPECT_EQ(m_Host.GetCalled(), (std::map<DWORD, CKwString>{{3, Utf16("Al")}, {7, Utf16("Bo")}}));
-        EXPECT_EQ(Sent(), (std::vector<std::pair<DWORD, std::string>>{{kAllUsers, Message(10, text)}}));
+        EXPECT_EQ(Sent(), (std::vector<std::pair<DWORD, std::string>>{{kRecordedAllUsers, EncodedConfMsg(10, text)}}));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m_Host.m_hWnd, CCallingHostDlg::kTimeListId)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(m_Host.m_hWnd, CCallingHostDlg::kExportId)));
         SendMessageA(m_Host.m_hWnd, WM_CLOSE, 0, 0);
@@ -146,7 +136,7 @@ TEST_F(CallingDlgTest, HostCallsOnlyOthersWhoAreNeitherHostNorAudience)
         char stop[32];
         snprintf(stop, sizeof(stop), "%010d%010d", 0, left);
         ASSERT_EQ(m_Conference.m_Data.size(), 2u);
-        EXPECT_EQ(Sent()[1].second, Message(10, stop)) << "the stop carries the seconds left";
+        EXPECT_EQ(Sent()[1].second, EncodedConfMsg(10, stop)) << "the stop carries the seconds left";
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_Host.m_hWnd, CCallingHostDlg::kExportId)));
         EXPECT_EQ(Label(m_Host.m_hWnd, CCallingHostDlg::kCountId), "");
     }
@@ -243,7 +233,27 @@ TEST_F(CallingDlgTest, AttendeeAnswersClosesOrTimesOut)
         EXPECT_FALSE(m_Attendee.IsWindow());
         ASSERT_EQ(m_Conference.m_Data.size(), c.m_nSent);
         if (c.m_nSent == 1) {
-            EXPECT_EQ(Sent()[0], std::make_pair(DWORD{0x77}, Message(11, "")));
+            EXPECT_EQ(Sent()[0], std::make_pair(DWORD{0x77}, EncodedConfMsg(11, "")));
         }
+    }
+}
+
+TEST_F(CallingDlgTest, DialogsLookAsDuringARollCall)
+{
+    Meeting();
+    OpenHost();
+    Press(m_Host.m_hWnd, CCallingHostDlg::kStartId);
+    m_Host.AddResponse(3);
+    Advance(1000, 100);
+    m_Attendee.SetCallingParam(30, CQuenSID(9));
+    ASSERT_NE(m_Attendee.Create(m_Frame.m_hWnd), nullptr);
+    Advance(1000, 100);
+    const std::pair<HWND, const char*> kLooks[] = {{m_Host.m_hWnd, "meetcore-rollcall-host"},
+                                                   {m_Attendee.m_hWnd, "meetcore-rollcall-attendee"}};
+    for (const auto& [window, golden] : kLooks) {
+        SCOPED_TRACE(golden);
+        ShowWindow(window, SW_SHOW);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        EXPECT_TRUE(KwTestWindowMatchesGolden(window, golden));
     }
 }

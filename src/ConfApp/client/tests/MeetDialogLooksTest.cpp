@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "BulletinDlg.h"
 #include "ConfManage.h"
 #include "ConfManagers.h"
 #include "KwControlsListView.h"
@@ -97,6 +98,12 @@ TEST_F(MeetDialogLooksTest, SmallDialogsMatchTheirPictures)
         {"meetcore-subconf-settings",
          [this](HWND aParent) {
              CSubConfTimeDlg dialog(&m_Sub);
+             return dialog.DoModal(aParent);
+         }},
+        {"meetcore-bulletin",
+         [this](HWND aParent) {
+             m_Main.InitFonts(); // the labels draw in the meeting's font
+             CBulletinDlg dialog(&m_Main);
              return dialog.DoModal(aParent);
          }},
         {"meetcore-subconf-invite",

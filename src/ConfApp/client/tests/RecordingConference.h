@@ -1,11 +1,28 @@
 #pragma once
 // A conference for the dialogs' tests that records what the dialogs send.
+#include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "IConference.h"
+#include "KwMessageBlock.h"
+#include "QuenConfMsg.h"
 #include "UpdatePriviledge.h"
 
 namespace MeetCoreWindowKit {
+
+// Where the tests' controllers send what goes to everyone.
+constexpr DWORD kRecordedAllUsers = 0xA11;
+
+// The bytes a conference message of aType with aText is sent as.
+inline std::string EncodedConfMsg(BYTE aType, const std::string& aText)
+{
+    const CQuenConfMsg unit(aType, 0, aText);
+    CKwMessageBlock block(unit.GetLength());
+    EXPECT_EQ(unit.Encode(block), 0);
+    return block.FlattenChained();
+}
 
 // Records role and status changes, ejections, roster updates, data and H.323 invitations; the rest does nothing.
 class CRecordingConference : public IConference
