@@ -12,36 +12,12 @@
 
 #include "KwPlatformTestPump.h"
 #include "ZrResults.h"
+#include "ZrTestJournal.h"
 #include "ZrTestLogCapture.h"
 
 namespace {
 
 constexpr DWORD kPatienceMs = 20000;
-
-// What the doubles saw, in order.
-class Journal
-{
-public:
-    void Add(const std::string& aEntry)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_entries.push_back(aEntry);
-    }
-    std::vector<std::string> Entries()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_entries;
-    }
-    size_t Count(const std::string& aEntry)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return static_cast<size_t>(std::count(m_entries.begin(), m_entries.end(), aEntry));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_entries;
-};
 
 // Index of the first captured line holding the text, or -1.
 int FindLine(const ZrTestLogCapture& aLog, const std::string& aText)
@@ -56,7 +32,7 @@ int FindLine(const ZrTestLogCapture& aLog, const std::string& aText)
 class TestEvent : public IZrEvent
 {
 public:
-    TestEvent(Journal& aJournal, std::string aName, std::function<void()> aWork = nullptr)
+    TestEvent(ZrTestJournal& aJournal, std::string aName, std::function<void()> aWork = nullptr)
         : m_journal(aJournal), m_name(std::move(aName)), m_work(std::move(aWork))
     {}
     HRESULT Execute() override
@@ -73,7 +49,7 @@ public:
     }
 
 private:
-    Journal& m_journal;
+    ZrTestJournal& m_journal;
     std::string m_name;
     std::function<void()> m_work;
 };
@@ -81,7 +57,7 @@ private:
 class TestAdapter : public VDRtpAdapter
 {
 public:
-    TestAdapter(Journal& aJournal, bool aSessionMade) : m_journal(aJournal), m_bSessionMade(aSessionMade) {}
+    TestAdapter(ZrTestJournal& aJournal, bool aSessionMade) : m_journal(aJournal), m_bSessionMade(aSessionMade) {}
     ~TestAdapter() override { m_journal.Add("adapter:deleted"); }
     bool CreateRTPSession() override { return m_bSessionMade; }
     void Bind(VDChannelBase* aChannel, int aChannelId) override
@@ -101,7 +77,7 @@ public:
     }
 
 private:
-    Journal& m_journal;
+    ZrTestJournal& m_journal;
     bool m_bSessionMade;
     VDChannelBase* m_pChannel = nullptr;
 };
@@ -109,7 +85,7 @@ private:
 class TestChannel : public VDChannelBase
 {
 public:
-    TestChannel(Journal& aJournal, bool aKeepsFirstSsrc, bool aSessionMade = true)
+    TestChannel(ZrTestJournal& aJournal, bool aKeepsFirstSsrc, bool aSessionMade = true)
         : m_journal(aJournal), m_bKeepsFirst(aKeepsFirstSsrc), m_bSessionMade(aSessionMade)
     {}
     ~TestChannel() override { StopTask(); }
@@ -136,7 +112,7 @@ protected:
     VDRtpAdapter* NewRtpAdapter() override { return new TestAdapter(m_journal, m_bSessionMade); }
 
 private:
-    Journal& m_journal;
+    ZrTestJournal& m_journal;
     bool m_bKeepsFirst;
     bool m_bSessionMade;
     int m_nRounds = 0;
@@ -169,7 +145,7 @@ private:
 
 TEST(VDChannelBaseTest, SetStateActsOnlyOnAChangeOfTheFlag)
 {
-    Journal journal;
+    ZrTestJournal journal;
     ZrTestLogCapture log;
     TestChannel channel(journal, false);
     ASSERT_TRUE(channel.Init(4));
@@ -202,7 +178,7 @@ TEST(VDChannelBaseTest, PlayChannelsFollowANewSsrcAndCaptureChannelsKeepTheFirst
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keepsFirst ? "capture" : "play");
-        Journal journal;
+        ZrTestJournal journal;
         ZrTestLogCapture log;
         TestChannel channel(journal, c.keepsFirst);
         ASSERT_TRUE(channel.Init(5));
@@ -224,7 +200,7 @@ TEST(VDChannelBaseTest, PlayChannelsFollowANewSsrcAndCaptureChannelsKeepTheFirst
 
 TEST(VDChannelBaseTest, InitFailsAndLetsTheAdapterGoWhenItsSessionCannotBeMade)
 {
-    Journal journal;
+    ZrTestJournal journal;
     {
         TestChannel channel(journal, false, false);
         EXPECT_FALSE(channel.Init(6));
@@ -236,7 +212,7 @@ TEST(VDChannelBaseTest, InitFailsAndLetsTheAdapterGoWhenItsSessionCannotBeMade)
 
 TEST(VDChannelBaseTest, DeletionEndsTheWorkerBeforeItClosesTheSession)
 {
-    Journal journal;
+    ZrTestJournal journal;
     ZrTestLogCapture log;
     {
         TestChannel channel(journal, false);
@@ -265,7 +241,7 @@ protected:
         ASSERT_TRUE(m_channel.Init(8));
         m_task = m_channel.GetThreadTask();
     }
-    Journal m_journal;
+    ZrTestJournal m_journal;
     TestChannel m_channel{m_journal, false};
     VDThreadTask* m_task = nullptr;
 };
@@ -343,7 +319,7 @@ TEST_F(VDThreadTaskTest, TheChannelsWorkRunsOnlyWhileTheTaskIsEnabled)
 {
     for (int enable : {0, 1}) {
         SCOPED_TRACE(enable);
-        Journal journal;
+        ZrTestJournal journal;
         TestChannel channel(journal, true);
         channel.m_nBusyRounds = enable ? 5 : 0;
         ASSERT_TRUE(channel.Init(1));
