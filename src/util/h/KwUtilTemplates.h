@@ -102,7 +102,8 @@ private:
 
 // Single-thread reference count whose last release deletes the object from a zero-delay timer of the
 // releasing thread: an object released inside one of its own callbacks is still alive when the callback
-// returns. Used by objects of one thread (the network library's transports and channels).
+// returns. Used by objects of one thread (the network library's transports and channels). A thread without a
+// timer queue (one whose loop has ended, at shutdown) deletes at once: nothing would ever run the timer.
 class CKwReferenceControlSingleThread : public CKwReferenceControlT<CKwMutexNullSingleThread>,
                                         public CKwTimerDeleteT<CKwReferenceControlSingleThread>
 {
@@ -111,7 +112,11 @@ public:
     ~CKwReferenceControlSingleThread() override {}
 
 protected:
-    void OnReferenceDestroy() override { CKwTimerDeleteT<CKwReferenceControlSingleThread>::Launch(); }
+    void OnReferenceDestroy() override
+    {
+        if (KW_FAILED(CKwTimerDeleteT<CKwReferenceControlSingleThread>::Launch()))
+            delete this;
+    }
 };
 
 // Lazy process-wide object: CKwSingletonT<Type>::Instance() creates a holder on first use under the thread

@@ -279,6 +279,23 @@ TEST(CKwTimerDeleteTTest, ThreadWithoutTimerQueueKeepsTheObject)
     delete pObject;
 }
 
+// At shutdown the network's objects can be released on a thread whose loop has ended: the last release must not
+// leave them behind.
+TEST(CKwTimerDeleteTTest, LastReleaseOnAThreadWithoutTimerQueueDeletesAtOnce)
+{
+    CTaskThread task(FALSE);
+    ASSERT_NE(nullptr, task.m_pThread);
+    int destroyed = 0;
+    DWORD deletedOn = 0;
+    RunOn(task.m_pThread, [&] {
+        auto* p = new CSingleThreadObject(&destroyed, &deletedOn);
+        p->AddReference();
+        p->ReleaseReference();
+    });
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(task.m_pThread->GetThreadId(), deletedOn);
+}
+
 namespace {
 
 std::atomic<int> g_Constructed{0};
