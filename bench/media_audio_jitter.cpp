@@ -1,7 +1,8 @@
-// The engine's jitter buffer beside speexdsp's and a fixed-depth buffer (60 ms past the first arrival) on the same
-// seeded network traces the engine's tests play. Each packet's samples name its sequence, so what each buffer
-// played is read back from its output: per model, the share of sent packets never played (lost or late) and the
-// mean delay from sending to playing a packet. The time is that of playing the whole ten-second trace.
+// The engine's jitter buffer beside speexdsp's and a fixed-depth buffer on the same seeded network traces the
+// engine's tests play: per model, the share of sent packets never played (lost or late) and the mean delay from
+// sending to playing a packet. The fixed buffer plays 60 ms past the first arrival, and again at the depth that gives
+// our mean delay on that trace, the fair mark for our late loss. Each packet's samples name its sequence. The time is
+// that of playing the whole ten-second trace.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,21 +53,24 @@ struct Playout
         if (aSequence >= 0 && aSequence < kPackets && playedAtMs[static_cast<size_t>(aSequence)] < 0)
             playedAtMs[static_cast<size_t>(aSequence)] = aNowMs;
     }
+    int PlayedCount() const
+    {
+        return static_cast<int>(std::count_if(playedAtMs.begin(), playedAtMs.end(), [](double t) { return t >= 0; }));
+    }
+    double MeanDelayMs(const NetworkTrace& aTrace) const
+    {
+        double delay = 0;
+        for (const TraceArrival& arrival : aTrace.arrivals)
+            if (playedAtMs[static_cast<size_t>(arrival.sequence)] >= 0)
+                delay += playedAtMs[static_cast<size_t>(arrival.sequence)] - arrival.sentMs;
+        const int played = PlayedCount();
+        return played ? delay / played : 0;
+    }
     void Report(benchmark::State& aState, const NetworkTrace& aTrace) const
     {
-        std::vector<double> sent(kPackets, 0);
-        for (const TraceArrival& arrival : aTrace.arrivals)
-            sent[static_cast<size_t>(arrival.sequence)] = arrival.sentMs;
-        int played = 0;
-        double delay = 0;
-        for (size_t n = 0; n < playedAtMs.size(); ++n)
-            if (playedAtMs[n] >= 0) {
-                ++played;
-                delay += playedAtMs[n] - sent[n];
-            }
-        aState.counters["late_lost_pct"] = 100.0 * (kPackets - played) / kPackets;
+        aState.counters["late_lost_pct"] = 100.0 * (kPackets - PlayedCount()) / kPackets;
         aState.counters["net_lost_pct"] = 100.0 * aTrace.lost / kPackets;
-        aState.counters["mean_delay_ms"] = played ? delay / played : 0;
+        aState.counters["mean_delay_ms"] = MeanDelayMs(aTrace);
     }
 };
 
@@ -92,17 +96,20 @@ public:
                     ++votes[static_cast<size_t>(c)];
                     break;
                 }
-        for (int c = 0; c < kNames; ++c) {
-            if (votes[static_cast<size_t>(c)] * 4 < aCount)
-                continue;
-            int sequence = m_last - ((m_last - c) % kNames + kNames) % kNames;
-            if (m_last - sequence > kNames / 2)
-                sequence += kNames;
-            if (sequence < 0 || sequence >= kPackets)
-                continue;
-            m_last = std::max(m_last, sequence);
-            aPlayout.Played(sequence, aNowMs);
-        }
+        for (int c = 0; c < kNames; ++c)
+            if (votes[static_cast<size_t>(c)] * 4 >= aCount)
+                NameCode(c, aNowMs, aPlayout);
+    }
+    // The packet of code aCode nearest the last one named.
+    void NameCode(int aCode, double aNowMs, Playout& aPlayout)
+    {
+        int sequence = m_last - ((m_last - aCode) % kNames + kNames) % kNames;
+        if (m_last - sequence > kNames / 2)
+            sequence += kNames;
+        if (sequence < 0 || sequence >= kPackets)
+            return;
+        m_last = std::max(m_last, sequence);
+        aPlayout.Played(sequence, aNowMs);
     }
 
 private:
@@ -110,33 +117,74 @@ private:
     int m_last = 0;
 };
 
+// What our buffer hands its decoder is played, but a packet faded in after a loss or cut by a pitch period keeps
+// none of its codes in the output; the decoder names it. Such a packet counts from its decoding plus 20 ms, the most
+// the sync buffer holds in front of it; one heard at full level counts from the block that names it.
+constexpr double kSyncBufferMs = 20;
+
+struct DecodeLog
+{
+    double nowMs = 0;
+    Namer namer;
+    Playout decoded;
+};
+
+int LoggingDecode(void* aInstance, const uint8_t* aBytes, int aLength, int16_t* aOut, int16_t* aSpeechType)
+{
+    auto* log = static_cast<DecodeLog*>(aInstance);
+    if (aLength > 0)
+        log->namer.NameCode(aBytes[0], log->nowMs + kSyncBufferMs, log->decoded);
+    return g_ULawDecoderPlugin.decode(ULawDecoder_Instance(), aBytes, aLength, aOut, aSpeechType);
+}
+
+int LoggingConceal(void*, int16_t* aOut, int aFrames)
+{
+    return g_ULawDecoderPlugin.conceal(ULawDecoder_Instance(), aOut, aFrames);
+}
+
+const AudioDecoderPlugin kLoggingULaw = {LoggingDecode, LoggingConceal, g_ULawDecoderPlugin.check};
+
+bool PlayOurs(const NetworkTrace& aTrace, Playout* aPlayout)
+{
+    DecodeLog log;
+    Namer namer;
+    Playout heard;
+    JbInstance* jb = nullptr;
+    if (JbCreate(&jb) != 0)
+        return false;
+    const JbDecoder ulaw{&kLoggingULaw, &log};
+    JbInitCodec(jb, &ulaw, 8000, 0);
+    size_t next = 0;
+    for (int call = 0; call < kPackets * 2 + 60; ++call) {
+        const double now = call * 10.0;
+        log.nowMs = now;
+        for (; next < aTrace.arrivals.size() && aTrace.arrivals[next].atMs <= now; ++next) {
+            const std::vector<uint8_t>& p = aTrace.arrivals[next].packet;
+            JbRecIn(jb, p.data(), static_cast<int>(p.size()), static_cast<uint32_t>(now * 16));
+        }
+        int16_t block[160];
+        int length = 0;
+        if (JbRecOut(jb, block, &length, nullptr) == 0)
+            namer.Name(block, length, now, heard);
+    }
+    JbFree(jb);
+    *aPlayout = Playout();
+    for (size_t n = 0; n < heard.playedAtMs.size(); ++n) {
+        const double at = heard.playedAtMs[n] >= 0 ? heard.playedAtMs[n] : log.decoded.playedAtMs[n];
+        aPlayout->Played(static_cast<int>(n), at);
+    }
+    return true;
+}
+
 void Ours(benchmark::State& aState, const NetworkModel* aModel)
 {
     const NetworkTrace& trace = Trace(*aModel);
     Playout playout;
     for (auto _ : aState) {
-        playout = Playout();
-        Namer namer;
-        JbInstance* jb = nullptr;
-        if (JbCreate(&jb) != 0) {
+        if (!PlayOurs(trace, &playout)) {
             aState.SkipWithError("JbCreate");
             return;
         }
-        const JbDecoder ulaw{&g_ULawDecoderPlugin, ULawDecoder_Instance()};
-        JbInitCodec(jb, &ulaw, 8000, 0);
-        size_t next = 0;
-        for (int call = 0; call < kPackets * 2 + 60; ++call) {
-            const double now = call * 10.0;
-            for (; next < trace.arrivals.size() && trace.arrivals[next].atMs <= now; ++next) {
-                const std::vector<uint8_t>& p = trace.arrivals[next].packet;
-                JbRecIn(jb, p.data(), static_cast<int>(p.size()), static_cast<uint32_t>(now * 16));
-            }
-            int16_t block[160];
-            int length = 0;
-            if (JbRecOut(jb, block, &length, nullptr) == 0)
-                namer.Name(block, length, now, playout);
-        }
-        JbFree(jb);
     }
     playout.Report(aState, trace);
 }
@@ -175,25 +223,55 @@ void Speex(benchmark::State& aState, const NetworkModel* aModel)
     playout.Report(aState, trace);
 }
 
-// Packet n plays kFixedDepthMs after the first arrival plus 20 ms per packet since the first, if it came by then.
+// Packet n plays aDepthMs after the first arrival plus 20 ms per packet since the first, if it came by then.
+Playout PlayFixed(const NetworkTrace& aTrace, double aDepthMs)
+{
+    Playout playout;
+    std::vector<double> arrived(kPackets, -1);
+    for (const TraceArrival& arrival : aTrace.arrivals)
+        arrived[static_cast<size_t>(arrival.sequence)] = arrival.atMs;
+    const TraceArrival& first = aTrace.arrivals.front();
+    for (int n = 0; n < kPackets; ++n) {
+        const double at = first.atMs + aDepthMs + 20.0 * (n - first.sequence);
+        if (arrived[static_cast<size_t>(n)] >= 0 && arrived[static_cast<size_t>(n)] <= at)
+            playout.Played(n, at);
+    }
+    return playout;
+}
+
 void FixedDepth(benchmark::State& aState, const NetworkModel* aModel)
 {
     const NetworkTrace& trace = Trace(*aModel);
     Playout playout;
     for (auto _ : aState) {
-        playout = Playout();
-        std::vector<double> arrived(kPackets, -1);
-        for (const TraceArrival& arrival : trace.arrivals)
-            arrived[static_cast<size_t>(arrival.sequence)] = arrival.atMs;
-        const TraceArrival& first = trace.arrivals.front();
-        for (int n = 0; n < kPackets; ++n) {
-            const double at = first.atMs + kFixedDepthMs + 20.0 * (n - first.sequence);
-            if (arrived[static_cast<size_t>(n)] >= 0 && arrived[static_cast<size_t>(n)] <= at)
-                playout.Played(n, at);
-        }
+        playout = PlayFixed(trace, kFixedDepthMs);
         benchmark::DoNotOptimize(playout.playedAtMs.data());
     }
     playout.Report(aState, trace);
+}
+
+// The depth whose mean delay is ours, to 0.1 ms: the mean delay grows with the depth.
+void FixedAtOurDelay(benchmark::State& aState, const NetworkModel* aModel)
+{
+    const NetworkTrace& trace = Trace(*aModel);
+    Playout ours;
+    if (!PlayOurs(trace, &ours)) {
+        aState.SkipWithError("JbCreate");
+        return;
+    }
+    const double target = ours.MeanDelayMs(trace);
+    Playout playout;
+    double depth = 0;
+    for (auto _ : aState) {
+        double low = 0, high = 1000;
+        while (high - low > 0.1) {
+            depth = (low + high) / 2;
+            playout = PlayFixed(trace, depth);
+            (playout.MeanDelayMs(trace) < target ? low : high) = depth;
+        }
+    }
+    playout.Report(aState, trace);
+    aState.counters["depth_ms"] = depth;
 }
 
 const bool kRegistered = [] {
@@ -201,6 +279,8 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark((std::string("Jitter_Ours/") + model.name).c_str(), Ours, &model);
         benchmark::RegisterBenchmark((std::string("Jitter_Speexdsp/") + model.name).c_str(), Speex, &model);
         benchmark::RegisterBenchmark((std::string("Jitter_FixedDepth60ms/") + model.name).c_str(), FixedDepth, &model);
+        benchmark::RegisterBenchmark((std::string("Jitter_FixedAtOurDelay/") + model.name).c_str(), FixedAtOurDelay,
+                                     &model);
     }
     return true;
 }();
