@@ -31,6 +31,10 @@ BOOL MoveFileExA(LPCSTR aExisting, LPCSTR aNew, DWORD aFlags)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    // Replacing a file deletes it.
+    if (KwFilesHeldWithout(from, FILE_SHARE_DELETE) || KwFilesHeldWithout(to, FILE_SHARE_DELETE)) {
+        return FALSE;
+    }
     if (rename(from.c_str(), to.c_str()) == 0) {
         return TRUE;
     }
@@ -60,4 +64,9 @@ DWORD KwPlatformFileAccess(HANDLE aFile)
         access |= GENERIC_WRITE;
     }
     return access;
+}
+
+BOOL KwPlatformFileIsHeld(LPCSTR aPath, DWORD aShare)
+{
+    return KwFilesNamesAPath(aPath) && KwFilesHeldWithout(KwPlatformToNativePath(aPath), aShare) ? TRUE : FALSE;
 }

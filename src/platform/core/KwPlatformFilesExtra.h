@@ -16,3 +16,7 @@ KW_PLATFORM_EXPORT BOOL MoveFileExA(LPCSTR aExisting, LPCSTR aNew, DWORD aFlags)
 // GENERIC_READ and / or GENERIC_WRITE as the file handle was opened; 0 with ERROR_INVALID_HANDLE for a handle that
 // is no file.
 KW_PLATFORM_EXPORT DWORD KwPlatformFileAccess(HANDLE aFile);
+
+// True when a file handle of this process holds the file at aPath without granting aShare (FILE_SHARE_WRITE,
+// FILE_SHARE_DELETE): what a writer or a delete would be refused with ERROR_SHARING_VIOLATION.
+KW_PLATFORM_EXPORT BOOL KwPlatformFileIsHeld(LPCSTR aPath, DWORD aShare);

@@ -68,6 +68,9 @@ BOOL DeleteFileA(LPCSTR aPath)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    if (KwFilesHeldWithout(native, FILE_SHARE_DELETE)) {
+        return FALSE;
+    }
     if (unlink(native.c_str()) != 0) {
         return KwFilesFailFromErrno(native);
     }
@@ -99,6 +102,10 @@ BOOL CopyFileA(LPCSTR aExisting, LPCSTR aNew, BOOL aFailIfExists)
         if (aFailIfExists) {
             close(in);
             SetLastError(ERROR_FILE_EXISTS);
+            return FALSE;
+        }
+        if (KwFilesHeldWithout(to, FILE_SHARE_WRITE)) {
+            close(in);
             return FALSE;
         }
         if (target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
@@ -164,6 +171,9 @@ BOOL MoveFileA(LPCSTR aExisting, LPCSTR aNew)
     {};
     if (lstat(from.c_str(), &st) != 0) {
         return KwFilesFailFromErrno(from);
+    }
+    if (KwFilesHeldWithout(from, FILE_SHARE_DELETE)) {
+        return FALSE;
     }
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return TRUE;

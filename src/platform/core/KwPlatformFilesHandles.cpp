@@ -5,22 +5,58 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "internal/KwPlatformFilesInternal.h"
 #include "internal/KwPlatformSerialInternal.h"
 
 namespace {
 
+// Share modes hold inside this process only: what each open handle lets others do with its file.
+using CKwHolders = std::multimap<std::pair<dev_t, ino_t>, DWORD>;
+
+std::mutex& HoldersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+CKwHolders& Holders()
+{
+    static CKwHolders holders;
+    return holders;
+}
+
+// Caller holds HoldersLock.
+bool AllHoldersShare(const struct stat& aFile, DWORD aShare)
+{
+    auto range = Holders().equal_range({aFile.st_dev, aFile.st_ino});
+    for (auto it = range.first; it != range.second; ++it) {
+        if ((it->second & aShare) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // An open file of CreateFileA; the descriptor closes with the last user.
 struct CKwFileHandle
 {
     int m_fd = -1;
     std::string m_deleteOnClose; // the name to remove at the end, if asked
+    bool m_bHolds = false;
+    CKwHolders::iterator m_holder;
 
     ~CKwFileHandle()
     {
+        if (m_bHolds) {
+            std::lock_guard<std::mutex> hold(HoldersLock());
+            Holders().erase(m_holder);
+        }
         if (m_fd >= 0) {
             close(m_fd);
         }
@@ -128,6 +164,21 @@ bool Seek(int aFd, LONGLONG aDistance, DWORD aMethod, LONGLONG& aNewPosition)
 
 } // namespace
 
+bool KwFilesHeldWithout(const std::string& aNative, DWORD aShare)
+{
+    struct stat file
+    {};
+    if (lstat(aNative.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) {
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(HoldersLock());
+    if (AllHoldersShare(file, aShare)) {
+        return false;
+    }
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return true;
+}
+
 int KwFilesDescriptorOf(HANDLE aFile)
 {
     std::shared_ptr<CKwFileHandle> file = FileOf(aFile);
@@ -139,7 +190,6 @@ extern "C" {
 HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPSECURITY_ATTRIBUTES aSecurity,
                    DWORD aCreationDisposition, DWORD aFlagsAndAttributes, HANDLE aTemplateFile)
 {
-    (void)aShareMode;
     (void)aSecurity;
     (void)aTemplateFile;
     if (aFileName == nullptr || *aFileName == '\0') {
@@ -195,6 +245,13 @@ HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPS
         flags = O_RDONLY | O_CLOEXEC | O_DIRECTORY;
     }
     mode_t mode = (aFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    // The check, the open and the record are one step, so two writers never both get in.
+    std::unique_lock<std::mutex> holding(HoldersLock());
+    bool writer = (flags & O_ACCMODE) != O_RDONLY; // a truncating open writes too
+    if (existed && S_ISREG(before.st_mode) && writer && !AllHoldersShare(before, FILE_SHARE_WRITE)) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return INVALID_HANDLE_VALUE;
+    }
     int fd = open(native.c_str(), flags, mode);
     if (fd < 0) {
         if (errno == EEXIST) {
@@ -206,6 +263,13 @@ HANDLE CreateFileA(LPCSTR aFileName, DWORD aDesiredAccess, DWORD aShareMode, LPS
     }
     auto file = std::make_shared<CKwFileHandle>();
     file->m_fd = fd;
+    struct stat opened
+    {};
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        file->m_holder = Holders().emplace(std::make_pair(opened.st_dev, opened.st_ino), aShareMode);
+        file->m_bHolds = true;
+    }
+    holding.unlock();
     if ((aFlagsAndAttributes & FILE_FLAG_DELETE_ON_CLOSE) != 0) {
         file->m_deleteOnClose = native;
     }

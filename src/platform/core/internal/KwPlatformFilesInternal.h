@@ -31,6 +31,10 @@ DWORD KwFilesAttributesOf(const std::string& aNative, const std::string& aName, 
 // Writes everything, going on after EINTR and short writes.
 bool KwFilesWriteAll(int aFd, const char* aData, size_t aSize);
 
+// True, with ERROR_SHARING_VIOLATION, when a handle of this process holds the regular file at aNative without
+// granting aShare (FILE_SHARE_WRITE for a writer, FILE_SHARE_DELETE for a delete or rename).
+bool KwFilesHeldWithout(const std::string& aNative, DWORD aShare);
+
 // The descriptor of a file handle (owned by the handle), -1 with ERROR_INVALID_HANDLE for another handle.
 int KwFilesDescriptorOf(HANDLE aFile);
 

@@ -704,3 +704,68 @@ TEST_F(KwPlatformFilesTest, TempNamesAttributesDrivesAndUser)
     EXPECT_TRUE(GetUserNameA(buffer, &size));
     EXPECT_EQ(size, strlen(buffer) + 1);
 }
+
+TEST_F(KwPlatformFilesTest, AHeldFileRefusesWhatItsShareModeWithholdsUntilClosed)
+{
+    struct Operation
+    {
+        const char* what;
+        DWORD needs; // the share a holder must grant
+        std::function<bool()> run;
+    };
+    auto openWriter = [] {
+        HANDLE second = CreateFileA("C:\\held.bin", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+        bool ok = second != INVALID_HANDLE_VALUE;
+        if (ok) {
+            CloseHandle(second);
+        }
+        return ok;
+    };
+    auto truncate = [] {
+        HANDLE second = CreateFileA("C:\\held.bin", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    CREATE_ALWAYS, 0, nullptr);
+        bool ok = second != INVALID_HANDLE_VALUE;
+        if (ok) {
+            CloseHandle(second);
+        }
+        return ok;
+    };
+    const std::vector<Operation> operations = {
+        {"second writer", FILE_SHARE_WRITE, openWriter},
+        {"truncating open", FILE_SHARE_WRITE, truncate},
+        {"copy over it", FILE_SHARE_WRITE, [] { return CopyFileA("C:\\new.bin", "C:\\held.bin", FALSE) != FALSE; }},
+        {"delete", FILE_SHARE_DELETE, [] { return DeleteFileA("C:\\held.bin") != FALSE; }},
+        {"rename away", FILE_SHARE_DELETE, [] { return MoveFileA("C:\\held.bin", "C:\\aside.bin") != FALSE; }},
+        {"replaced by a move", FILE_SHARE_DELETE,
+         [] { return MoveFileExA("C:\\new.bin", "C:\\held.bin", MOVEFILE_REPLACE_EXISTING) != FALSE; }},
+    };
+    const DWORD shares[] = {0, FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+    for (const Operation& operation : operations) {
+        for (DWORD share : shares) {
+            SCOPED_TRACE(std::string(operation.what) + ", share " + std::to_string(share));
+            unlink(Native("aside.bin").c_str());
+            PutBytes("held.bin", "old");
+            PutBytes("new.bin", "new");
+            HANDLE holder = CreateFileA("C:\\held.bin", GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+            bool granted = (share & operation.needs) != 0;
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_EQ(operation.run(), granted);
+            if (!granted) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+                EXPECT_EQ(GetBytes("held.bin"), "old");
+                // A reader is never refused; the close lifts the refusal.
+                HANDLE reader =
+                    CreateFileA("C:\\held.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+                EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+                CloseHandle(reader);
+                CloseHandle(holder);
+                EXPECT_TRUE(operation.run());
+            } else {
+                CloseHandle(holder);
+            }
+        }
+    }
+}
