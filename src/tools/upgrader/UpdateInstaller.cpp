@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "KwPlatformFiles.h"
+#include "KwPlatformFilesExtra.h"
 #include "UpdateLog.h"
 #include "UpdateStopPoint.h"
 
@@ -154,7 +155,8 @@ bool CUpdateInstaller::RenameOne(const std::string& aTarget)
             Log("no backup: ", aTarget);
         }
     }
-    if (rename(staged.c_str(), target.c_str()) != 0) {
+    // Through the platform, so that a file another handle holds is refused, not replaced under it.
+    if (!MoveFileExA(StagedName(aTarget).c_str(), aTarget.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         Log("rename failed: ", aTarget);
         return false;
     }
@@ -185,6 +187,14 @@ bool CUpdateInstaller::Install(const std::vector<Item>& aItems)
             return false;
         }
         At(kStaged, n);
+    }
+    // A file in use cannot be replaced: found before the commit, it keeps every old file.
+    for (const Item& item : aItems) {
+        if (KwPlatformFileIsHeld(item.target.c_str(), FILE_SHARE_DELETE)) {
+            Log("file in use: ", item.target);
+            Recover();
+            return false;
+        }
     }
     if (!WriteSynced(journalNative, std::string(kCommit) + "\n", true)) {
         Recover();

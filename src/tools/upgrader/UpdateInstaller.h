@@ -28,7 +28,7 @@ public:
     explicit CUpdateInstaller(std::string aWorkFolder);
 
     // True when every file was replaced. False (all old files kept, nothing staged left) when a file could not
-    // be staged; a failure after the commit is finished by Recover.
+    // be staged or is held open; a failure after the commit is finished by Recover.
     bool Install(const std::vector<Item>& aItems);
     // Finishes a committed installation or undoes one that was not; nothing to do without a journal.
     // True when no installation is left half done.

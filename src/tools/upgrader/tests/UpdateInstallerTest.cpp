@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KwPlatformFiles.h"
 #include "KwTestChild.h"
 #include "UpdaterTestFolder.h"
 
@@ -147,5 +148,39 @@ TEST_F(UpdateInstallerTest, AKillAtAnyStepLeavesFilesWholeAndTheNextStartMakesTh
             EXPECT_FALSE(std::filesystem::exists(m_Native + "/app/" + name + ".kwnew")) << name;
         }
         EXPECT_FALSE(std::filesystem::exists(m_Native + "/work/install.journal"));
+    }
+}
+
+TEST_F(UpdateInstallerTest, AFileHeldWithoutDeleteSharingKeepsEveryOldFileUntilItIsReleased)
+{
+    struct Case
+    {
+        const char* what;
+        DWORD share;
+        bool installs;
+    } cases[] = {
+        {"held, read sharing only", FILE_SHARE_READ, false},
+        {"held, write sharing", FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+        {"held, delete sharing", FILE_SHARE_READ | FILE_SHARE_DELETE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_Native + "/app");
+        Prepare(m_Native);
+        std::string held = m_Folder + "app\\data.txt";
+        HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        CUpdateInstaller installer(m_Folder + "work");
+        EXPECT_EQ(installer.Install(Items(m_Folder)), c.installs);
+        EXPECT_EQ(InstalledVersion(m_Native), c.installs ? 2 : 1);
+        for (const char* name : kNames) {
+            EXPECT_FALSE(std::filesystem::exists(m_Native + "/app/" + name + ".kwnew")) << name;
+        }
+        EXPECT_FALSE(std::filesystem::exists(m_Native + "/work/install.journal"));
+        CloseHandle(holder);
+        // Released, the same update goes in.
+        EXPECT_TRUE(installer.Install(Items(m_Folder)));
+        EXPECT_EQ(InstalledVersion(m_Native), 2);
+        EXPECT_EQ(KwTestReadFile(m_Native + "/app/data.txt.BACKUP"), Content("data.txt", c.installs ? 2 : 1));
     }
 }
