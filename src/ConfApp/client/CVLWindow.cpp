@@ -143,7 +143,7 @@ void CVLWindow::SetPictures(int aRow, const VistorList& aNode, BOOL aChild)
     if (aChild) {
         return;
     }
-    int talk = (status & KW_STATE_NEW_AUDIO) ? ((status & KW_STATE_SPEAKING) ? 8 : 0) : -1;
+    int talk = (status & KW_STATE_NEW_AUDIO) ? ((status & KW_STATE_NEW_AUDIO_MUTE) ? 8 : 0) : -1;
     int board = ((pri & KW_PRI_ANNOTATE) || IsManagerRole(role)) ? 3 : (pri & KW_PRI_SPEAK) ? 2 : -1;
     int hand = (status & KW_STATE_NEW_SUB) ? 10 : (status & KW_STATE_HAND) ? 6 : -1;
     items.SetItemImage(aRow, COLUMN_HAND, hand);
@@ -250,10 +250,17 @@ int CVLWindow::UpdateVisitor(const VLChange& aChange, BOOL aChild)
             return 0;
         }
         if (node == m_pManage->m_ConfVLManage.GetSelfNode()) {
-            m_bOwnAudioOpen = (node->userInfo.GetStatus() & KW_STATE_NEW_AUDIO) != 0;
+            if ((node->userInfo.GetStatus() & KW_STATE_NEW_AUDIO) != 0) {
+                m_bOwnAudioOpen = TRUE;
+            } else if (m_bOwnAudioOpen) {
+                // The microphone was taken away: the voice component lets it go too.
+                m_bOwnAudioOpen = FALSE;
+                RequestOP(IDM_POP_AUDIO_CANCEL, node, FALSE);
+            }
         }
     }
     ++m_nVisitorUpdates;
+    SetMenuStatus(-1);
     SetRedraw(FALSE);
     int result = 1;
     if (aChange.bChildChanged || (!aChild && aChange.iOldPos != aChange.iNewPos)) {
@@ -289,6 +296,34 @@ int CVLWindow::UpdateVisitor(const VLChange& aChange, BOOL aChild)
     }
     SetRedraw(TRUE);
     return result;
+}
+
+int CVLWindow::FindRow(DWORD aNodeId) const
+{
+    if (m_VisitorListViewCtrl.m_hWnd == nullptr) {
+        return -1;
+    }
+    const int rows = static_cast<int>(::SendMessageW(m_VisitorListViewCtrl, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row) {
+        if (ItemData(row) == aNodeId) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void CVLWindow::SetTalkPicture(DWORD aNode, BOOL aSpeaking)
+{
+    VistorList* node = m_pManage->m_ConfVLManage.FindVisitorListById(aNode);
+    if (node == nullptr || (node->userInfo.GetStatus() & KW_STATE_NEW_AUDIO) == 0) {
+        return;
+    }
+    const int row = FindRow(node->userInfo.User2NodeId());
+    if (row < 0) {
+        return;
+    }
+    const int picture = aSpeaking ? 7 : (node->userInfo.GetStatus() & KW_STATE_NEW_AUDIO_MUTE) != 0 ? 8 : 0;
+    m_VisitorListViewCtrl.Items().SetItemImage(row, COLUMN_TALK, picture);
 }
 
 int CVLWindow::DelVisitor(const VLChange& aChange, BOOL aClearSelection)

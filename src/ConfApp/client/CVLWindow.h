@@ -20,7 +20,7 @@ class CComponentManage;
 constexpr DWORD KW_STATE_CAMERA = 0x80000000u;
 constexpr DWORD KW_STATE_NEW_VIDEO = 0x20000000u;
 constexpr DWORD KW_STATE_NEW_AUDIO = 0x08000000u;
-constexpr DWORD KW_STATE_SPEAKING = 0x02000000u;
+constexpr DWORD KW_STATE_NEW_AUDIO_MUTE = 0x02000000u;
 constexpr DWORD KW_STATE_HAND = 0x00400000u;
 constexpr DWORD KW_STATE_NEW_SUB = 0x00200000u;
 constexpr DWORD KW_PRI_ANNOTATE = 0x10000000u;
@@ -118,6 +118,10 @@ public:
     void OnCommand(WPARAM aCommand);
     // Opens or closes aNode's video or microphone through the audio and video components.
     void RequestOP(UINT aCommand, VistorList* aNode, BOOL aUnused);
+    // The talk picture of aNode's row while its audio is open: 7 speaking, else 8 muted, else 0.
+    void SetTalkPicture(DWORD aNode, BOOL aSpeaking);
+    // The row whose item data is aNodeId, or -1.
+    int FindRow(DWORD aNodeId) const;
     HMENU GetContextMenu() const { return m_hMenu; }
     // Whether the controller's component of that manager is ready; tests replace it.
     std::function<BOOL(const CComponentManage&)> m_IsReady;
@@ -158,6 +162,9 @@ private:
     void DestroyContextMenu();
     void SetRole(const CQuenRosterInfo& aInfo, DWORD aNewRole);
     void LowerHand(const CQuenRosterInfo& aInfo);
+    // Allow speak opens what aNode has and grants the speak right; cancel closes and withdraws it.
+    void Speak(VistorList& aNode, bool aAllow);
+    void PrivateChat(const CQuenRosterInfo& aInfo);
     BOOL VideoReady() const;
     DWORD ItemData(int aRow) const;
     void SetPictures(int aRow, const VistorList& aNode, BOOL aChild);

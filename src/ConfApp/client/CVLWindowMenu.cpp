@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CVLWindow.h"
+#include "ComponentFeatures.h"
 #include "ComponentManage.h"
 #include "ConfManage.h"
 #include "KwLog.h"
@@ -18,6 +19,7 @@
 #include "MeetCoreResources.h"
 #include "RenameUserDlg.h"
 #include "UpdatePriviledge.h"
+#include "UpdateResource.h"
 #include "UserPrivilegeDlg.h"
 
 namespace {
@@ -33,6 +35,9 @@ constexpr UINT kEjectText = 54;
 constexpr UINT kEjectCaption = 55;
 constexpr UINT kAssistantCaption = 5571;
 constexpr UINT kAssistantText = 5572;
+constexpr DWORD kResourceSharing = 8;
+constexpr DWORD kResourcePlayer = 9;
+constexpr UINT kCommandH323Dial = 40115;
 
 bool IsH323(DWORD aRole)
 {
@@ -234,8 +239,24 @@ void CVLWindow::SetMenuStatus(int aSubMenu)
             Gray(menu, IDM_POP_PRIVATE_CHAT, f.m_bChat);
             Pair(menu, IDM_POP_VIEW_VIDEO, IDM_POP_VIDEO_CANCEL, f.m_bVideo, f.m_bCancelVideo);
         }
+        // The attendee that already holds a resource sees it checked and cannot be given it again.
+        bool ownsSharing = false;
+        bool ownsPlayer = false;
+        if (const CQuenResource* sharing = m_pManage->FindResource(kResourceSharing); sel != nullptr && sharing) {
+            const DWORD user = sel->userInfo.GetImUserId().m_dwUserId;
+            ownsSharing = sharing->GetValue() == user;
+            const CQuenResource* player = m_pManage->FindResource(kResourcePlayer);
+            ownsPlayer = player != nullptr && player->GetValue() == user;
+        }
+        if (child) {
+            ownsSharing = ownsPlayer = false;
+        }
+        f.m_bAsUser = f.m_bAsUser && !ownsSharing && !child;
+        f.m_bPlayerUser = f.m_bPlayerUser && !ownsPlayer && !child;
         Gray(menu, IDM_POP_AS_USER, f.m_bAsUser);
+        ::CheckMenuItem(menu, IDM_POP_AS_USER, MF_BYCOMMAND | (ownsSharing ? MF_CHECKED : MF_UNCHECKED));
         Gray(menu, IDM_POP_PLAYER_USER, f.m_bPlayerUser);
+        ::CheckMenuItem(menu, IDM_POP_PLAYER_USER, MF_BYCOMMAND | (ownsPlayer ? MF_CHECKED : MF_UNCHECKED));
         Gray(menu, IDM_POP_VOLUME,
              sel != nullptr && audioReady && (selStatus & KW_STATE_MICROPHONE) != 0 && !IsH323(selRole));
         Gray(menu, IDM_POP_H323_CALL,
@@ -346,6 +367,38 @@ void CVLWindow::OnCommand(WPARAM aCommand)
     case IDM_POP_HAND_DOWN:
         LowerHand(info);
         break;
+    case IDM_POP_VIEW_VIDEO:
+    case IDM_POP_VIDEO_CANCEL:
+    case IDM_POP_ALLOW_AUDIO:
+    case IDM_POP_AUDIO_CANCEL:
+        RequestOP(command, sel, FALSE);
+        break;
+    case IDM_POP_ALLOW_SPEAK:
+    case IDM_POP_CANCEL_SPEAK:
+        Speak(*sel, command == IDM_POP_ALLOW_SPEAK);
+        break;
+    case IDM_POP_AS_USER:
+    case IDM_POP_PLAYER_USER:
+        if (const CQuenResource* resource =
+                m_pManage->FindResource(command == IDM_POP_AS_USER ? kResourceSharing : kResourcePlayer)) {
+            CQuenResource copy(*resource);
+            copy.Reset(resource->GetType(), resource->GetName(), info.GetImUserId().m_dwUserId, resource->GetParam1(),
+                       resource->GetParam2());
+            CUpdateResource update(copy, UPDATE_TYPE_MODIFY);
+            m_pManage->SetConferenceResource(&update, 1);
+        }
+        break;
+    case IDM_POP_PRIVATE_CHAT:
+        PrivateChat(info);
+        break;
+    case IDM_POP_VOLUME:
+        if (IComponentAV* voice = m_pManage->m_VoiceManage.GetFeature<IComponentAV>()) {
+            voice->VolumeControl(info.GetUserId().GetBuffer(), 1);
+        }
+        break;
+    case IDM_POP_H323_CALL:
+        ::PostMessageW(m_pManage->m_hMainWnd, WM_COMMAND, kCommandH323Dial, 0);
+        break;
     case IDM_POP_PRIVILEGE:
         if (CConfManage::IsPlainAttendee(role)) {
             CUserPrivilegeDlg dialog(m_pManage);
@@ -387,4 +440,107 @@ void CVLWindow::OnCommand(WPARAM aCommand)
     }
 }
 
-void CVLWindow::RequestOP(UINT, VistorList*, BOOL) {}
+void CVLWindow::Speak(VistorList& aNode, bool aAllow)
+{
+    const CQuenRosterInfo& info = aNode.userInfo;
+    const DWORD status = info.GetStatus();
+    const DWORD pri = info.GetPri();
+    const bool video = (status & KW_STATE_NEW_VIDEO) != 0;
+    const bool audio = (status & KW_STATE_NEW_AUDIO) != 0;
+    if (aAllow) {
+        if ((status & KW_STATE_CAMERA) != 0 && !video) {
+            RequestOP(IDM_POP_VIEW_VIDEO, &aNode, FALSE);
+        }
+        if ((status & KW_STATE_MICROPHONE) != 0 && !audio) {
+            RequestOP(IDM_POP_ALLOW_AUDIO, &aNode, FALSE);
+        }
+    } else {
+        if (video) {
+            RequestOP(IDM_POP_VIDEO_CANCEL, &aNode, FALSE);
+        }
+        if (audio) {
+            RequestOP(IDM_POP_AUDIO_CANCEL, &aNode, FALSE);
+        }
+    }
+    const DWORD wanted = aAllow ? (pri | KW_PRI_SPEAK) : (pri & ~KW_PRI_SPEAK);
+    KW_INFO_TRACE("CVLWindow::OnCommand, " << (aAllow ? "allow speak" : "cancel speak") << ", nodeID: "
+                                           << info.GetUserId().GetBuffer() << ", dwPriviledge: " << wanted);
+    if (wanted != pri && m_pManage->GetConference() != nullptr) {
+        CUpdatePriviledge change;
+        change.m_UserId = info.GetUserId();
+        change.m_dwOldPriviledge = pri;
+        change.m_dwNewPriviledge = wanted;
+        m_pManage->GetConference()->SetUserPriviledge(1, &change);
+    }
+}
+
+void CVLWindow::PrivateChat(const CQuenRosterInfo& aInfo)
+{
+    IComponentChat* chat = m_pManage->m_ChatManage.GetFeature<IComponentChat>();
+    if (chat == nullptr) {
+        return;
+    }
+    chat->StartPrivateChat(aInfo.GetUserId().GetBuffer(), aInfo.GetImUserName());
+    const int mode = CConfManage::GetLayoutMode(m_pManage->m_nUIType);
+    if (mode != 0 && mode != 1) {
+        return;
+    }
+    if (!m_pManage->m_ChatWindow.IsWindowVisible() && !m_pManage->m_QAWindow.IsWindowVisible()) {
+        // The bottom area is folded away: open it on the chat.
+        m_pManage->m_nBottomShow = 1;
+        m_pManage->m_SplitterB.SetState(1);
+        m_pManage->ForceRelayout();
+    } else {
+        m_pManage->ShowBottomWindow(1);
+    }
+}
+
+void CVLWindow::RequestOP(UINT aCommand, VistorList* aNode, BOOL)
+{
+    if (aNode == nullptr) {
+        return;
+    }
+    const CQuenRosterInfo& info = aNode->userInfo;
+    const DWORD id = info.GetUserId().GetBuffer();
+    const DWORD status = info.GetStatus();
+    const CKwString& wide = info.GetImUserName();
+    const std::string name = KwUtf16ToUtf8(reinterpret_cast<const char16_t*>(wide.data()), wide.size() / 2);
+    IComponentAV* voice = m_pManage->m_VoiceManage.GetFeature<IComponentAV>();
+    IComponentAV* video = m_pManage->m_VideoManage.GetFeature<IComponentAV>();
+    // A camera row's video is opened on its owner's node.
+    const VistorList* owner = aNode->pParent != nullptr ? aNode->pParent : aNode;
+    const DWORD ownerId = owner->userInfo.GetUserId().GetBuffer();
+    switch (aCommand) {
+    case IDM_POP_ALLOW_AUDIO:
+        KW_INFO_TRACE("CVLWindow::RequestOP IDM_POP_ALLOW_AUDIO KW_STATE_NEW_AUDIO_RQ " << name);
+        if (voice != nullptr) {
+            voice->PassMicro(id);
+        }
+        break;
+    case IDM_POP_AUDIO_CANCEL:
+        if ((status & KW_STATE_NEW_AUDIO) != 0) {
+            KW_INFO_TRACE("CVLWindow::RequestOP IDM_POP_AUDIO_CANCEL KW_STATE_NEW_AUDIO " << name);
+        }
+        if (voice != nullptr) {
+            voice->PassBackMicro(id);
+        }
+        break;
+    case IDM_POP_VIEW_VIDEO:
+        KW_INFO_TRACE("CVLWindow::RequestOP IDM_POP_VIEW_VIDEO KW_STATE_NEW_VIDEO_RQ " << name);
+        if (video != nullptr) {
+            video->StartUserVideo(ownerId, CConfVLManage::GetDisplayNodeUserId(aNode));
+        }
+        break;
+    case IDM_POP_VIDEO_CANCEL:
+        if ((status & KW_STATE_NEW_VIDEO) == 0) {
+            break;
+        }
+        KW_INFO_TRACE("CVLWindow::RequestOP IDM_POP_VIDEO_CANCEL KW_STATE_NEW_VIDEO " << name);
+        if (video != nullptr) {
+            video->StopUserVideo(ownerId, CConfVLManage::GetDisplayNodeUserId(aNode));
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -195,6 +195,10 @@ public:
     void NullHandler1(DWORD_PTR aValue);
     // An audio/video manager's component reported itself ready.
     void OnAVComponentAttached(BOOL aVideo);
+    // Opens a local host's or presenter's microphone while it may send audio, gives it back while it may not.
+    void SyncOwnAudio();
+    // The talk picture of aNode's row while its audio is open: speaking, muted or plain.
+    void SetSpeakingIcon(DWORD aNode, DWORD aUnused, BOOL aSpeaking);
 
     // A string of the resource module; empty (and a line) when it has none.
     static CKwString LoadResString(UINT aId);

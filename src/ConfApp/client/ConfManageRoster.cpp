@@ -26,6 +26,7 @@ constexpr DWORD kResourcePlayerUser = 9;
 constexpr DWORD kResourceMaxSubConf = 15;
 constexpr DWORD kResourceMeetingName = 29;
 constexpr DWORD kResourceRights = 31;
+constexpr DWORD kMaySendMedia = KW_STATE_CAMERA | KW_STATE_MICROPHONE; // bits 31 and 30
 // The commands that stop every participant's video or audio, in the third popup of the main menu; a meeting
 // without such channels has no use for them.
 constexpr UINT kCommandStopAllVideo = 40012;
@@ -78,6 +79,12 @@ void CConfManage::OnUserRole(const CQuenSID& aSrcID, const CQuenSID& aUpdatedID,
         self.SetRole(aNewRole);
     }
     ApplyRole(aUpdatedID, aNewRole, aOldRole);
+    const bool gained = ((IsHostRole(aNewRole) || IsPresentorRole(aNewRole)) &&
+                         (IsAssistantRole(aOldRole) || IsPlainAttendee(aOldRole))) ||
+                        (IsHostRole(aNewRole) && IsPresentorRole(aOldRole));
+    if (local && gained) {
+        SyncOwnAudio();
+    }
     ApplyPrivilege(self.GetUserId(), self.GetPri(), self.GetPri());
     m_VLWindow.UpdateVisitor(VLChange(m_ConfVLManage.UpdateRole(aUpdatedID, aNewRole)), 0);
     if (!m_bHostSeen && m_ConfVLManage.GetLatestHost()) {
@@ -110,10 +117,40 @@ void CConfManage::OnUserStatus(const CQuenSID& aSrcID, const CQuenSID& aUpdatedI
     if (!m_ConfVLManage.FindVisitorList(aUpdatedID)) {
         return;
     }
+    bool sync = false;
     if (IsSameNode(aUpdatedID, m_ConfCreateInfo.m_UserInfo.GetUserId())) {
+        const DWORD old = m_ConfCreateInfo.m_UserInfo.GetStatus();
         m_ConfCreateInfo.m_UserInfo.SetStatus(aNewStatus);
+        sync = ((old ^ aNewStatus) & kMaySendMedia) != 0 && m_bAutoAudio != 0;
     }
     m_VLWindow.UpdateVisitor(VLChange(m_ConfVLManage.UpdateStatus(aUpdatedID, aNewStatus)), 0);
+    if (sync) {
+        SyncOwnAudio();
+    }
+    m_VLWindow.UpdateButtons();
+}
+
+void CConfManage::SyncOwnAudio()
+{
+    const DWORD role = m_ConfCreateInfo.m_UserInfo.GetRole();
+    VistorList* self = m_ConfVLManage.FindVisitorList(m_ConfCreateInfo.m_UserInfo.GetUserId());
+    if (m_SubConfManage.IsSubConfActive() || !(IsHostRole(role) || IsPresentorRole(role)) || self == nullptr) {
+        return;
+    }
+    const DWORD status = self->userInfo.GetStatus();
+    if (m_VoiceManage.IsComponentReady() && (status & KW_STATE_MICROPHONE) != 0) {
+        if ((status & KW_STATE_NEW_AUDIO) == 0) {
+            m_VLWindow.RequestOP(IDM_POP_ALLOW_AUDIO, self, FALSE);
+            m_bAutoAudio = 0;
+        }
+    } else if ((status & KW_STATE_NEW_AUDIO) != 0) {
+        m_VLWindow.RequestOP(IDM_POP_AUDIO_CANCEL, self, FALSE);
+    }
+}
+
+void CConfManage::SetSpeakingIcon(DWORD aNode, DWORD, BOOL aSpeaking)
+{
+    m_VLWindow.SetTalkPicture(aNode, aSpeaking);
 }
 
 void CConfManage::ApplyRole(CQuenSID aId, DWORD aNewRole, DWORD aOldRole)

@@ -237,6 +237,10 @@ void CConfManage::AfterComponent(WORD aSessionType, bool aFresh)
 void CConfManage::RemoveAllModules()
 {
     SetUIType(0, 0);
+    if (VistorList* self = m_ConfVLManage.FindVisitorList(m_ConfCreateInfo.m_UserInfo.GetUserId())) {
+        m_VLWindow.RequestOP(IDM_POP_AUDIO_CANCEL, self, TRUE);
+        m_VLWindow.RequestOP(IDM_POP_VIDEO_CANCEL, self, TRUE);
+    }
     const struct
     {
         CComponentManage* m_pManage;

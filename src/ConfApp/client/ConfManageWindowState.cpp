@@ -260,6 +260,7 @@ void CConfManage::OnAVComponentAttached(BOOL aVideo)
             m_bMicOn = 0;
         }
     }
+    SyncOwnAudio();
     const DWORD role = m_ConfCreateInfo.m_UserInfo.GetRole();
     manage.SetUserRole(self, role, role);
 }

@@ -2,11 +2,17 @@
 // them; the role, hand and ejection requests its commands send, the assistant limit and the ejection question.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "CVLWindow.h"
+#include "ComponentContainer.h"
+#include "ComponentFeatures.h"
 #include "ConfManage.h"
 #include "KwTestClockHeld.h"
 #include "KwUserDialogs.h"
@@ -16,6 +22,7 @@
 #include "RecordingConference.h"
 #include "UserPrivilegeDlg.h"
 #include "UpdateRoster.h"
+#include "SessionKey.h"
 
 using namespace MeetCoreWindowKit;
 using CChange = CRecordingConference::CRoleChange;
@@ -48,6 +55,86 @@ DWORD Id(DWORD aNode)
 constexpr DWORD kCamera = KW_STATE_CAMERA;
 constexpr DWORD kMic = KW_STATE_MICROPHONE;
 constexpr DWORD kVideo = KW_STATE_CAMERA | KW_STATE_NEW_VIDEO;
+
+// The calls' words as the fake components log them.
+std::string Int(DWORD aNode)
+{
+    return std::to_string(static_cast<int>(aNode));
+}
+std::string Word(DWORD aNode)
+{
+    return std::to_string(aNode);
+}
+
+// The fake voice, video and chat components that the requests reach, loaded from their own folder; their feature
+// calls are read back from the log they write.
+class CFakeComponents
+{
+public:
+    explicit CFakeComponents(CConfManage& aManage) : m_Manage(aManage)
+    {
+        char folder[] = "/tmp/kwvlrequestXXXXXX";
+        EXPECT_NE(mkdtemp(folder), nullptr);
+        m_strFolder = folder;
+        m_strLog = m_strFolder + "/calls.txt";
+        setenv("KW_FAKE_COMPONENT_LOG", m_strLog.c_str(), 1);
+        CComponentContainer::SetFolder(KW_FAKE_COMPONENT_DIR);
+    }
+    ~CFakeComponents()
+    {
+        for (CComponentManage* manage : {static_cast<CComponentManage*>(&m_Manage.m_VoiceManage),
+                                         static_cast<CComponentManage*>(&m_Manage.m_VideoManage),
+                                         static_cast<CComponentManage*>(&m_Manage.m_ChatManage)}) {
+            manage->RemoveComponentBase(0);
+        }
+        CComponentContainer::SetFolder("");
+        unsetenv("KW_FAKE_COMPONENT_LOG");
+        unlink(m_strLog.c_str());
+        rmdir(m_strFolder.c_str());
+    }
+    CFakeComponents(const CFakeComponents&) = delete;
+    CFakeComponents& operator=(const CFakeComponents&) = delete;
+
+    void Load(CComponentManage& aManage, int aInterface, int aType)
+    {
+        const CSessionKey key(0x4, 1);
+        const CQuenSID self = m_Manage.m_ConfCreateInfo.m_UserInfo.GetUserId();
+        EXPECT_NE(aManage.CreateComponent(aInterface, aType, nullptr, &key,
+                                          reinterpret_cast<ISessionClient*>(&m_nSession),
+                                          &m_Manage.m_ConfCreateInfo.m_UserInfo, 0, &self, &self),
+                  0u);
+    }
+    void LoadVoice() { Load(m_Manage.m_VoiceManage, KW_IID_COMPONENT_AV, KW_COMPONENT_TYPE_VOICE); }
+    void LoadVideo() { Load(m_Manage.m_VideoManage, KW_IID_COMPONENT_AV, KW_COMPONENT_TYPE_VIDEO); }
+    // The requests logged since the last look.
+    std::vector<std::string> Calls()
+    {
+        static const std::set<std::string> kRequests = {"PassMicro",     "PassBackMicro", "StartUserVideo",
+                                                        "StopUserVideo", "VolumeControl", "StartPrivateChat"};
+        std::ifstream in(m_strLog);
+        std::vector<std::string> out;
+        int line = 0;
+        for (std::string text; std::getline(in, text); ++line) {
+            const size_t first = text.find(' ');
+            const size_t second = text.find(' ', first + 1);
+            if (line >= m_nRead && first != std::string::npos &&
+                kRequests.count(text.substr(first + 1, second - first - 1)) != 0) {
+                out.push_back(text);
+            }
+        }
+        m_nRead = line;
+        return out;
+    }
+
+private:
+    CConfManage& m_Manage;
+    std::string m_strFolder;
+    std::string m_strLog;
+    int m_nSession = 0;
+    int m_nRead = 0;
+};
+
+using Calls = std::vector<std::string>;
 
 class VLWindowMenuTest : public ::testing::Test
 {
@@ -484,6 +571,193 @@ TEST_F(VLWindowMenuTest, RightsDialogSendsTheChangedPrivilegeOnlyOnOk)
         EXPECT_TRUE(preset);
     }
     EXPECT_EQ(m_Conference.m_Privileges, (std::vector<CChange>{{kOld, 0x80000000u, Id(11)}}));
+}
+
+TEST_F(VLWindowMenuTest, RequestsReachTheVoiceAndVideoComponents)
+{
+    CFakeComponents fakes(m_Manage);
+    m_Manage.m_ConfCreateInfo.m_dwVideoChannelsForHost = 9;
+    Join(Rec(10, "Me", ROLE_HOST),
+         {Rec(11, "Ann", ROLE_ATTENDEE, kCamera | kMic),
+          Rec(12, "Bob", ROLE_ATTENDEE, kVideo | kMic | KW_STATE_NEW_AUDIO, KW_PRI_SPEAK), Rec(13, "Cy", ROLE_HOST)});
+    m_Manage.m_ConfVLManage.SetGroupMode(TRUE);
+    for (DWORD camera : {21u, 22u}) {
+        ASSERT_TRUE(m_Manage.m_ConfVLManage.AddChildVisitor(Rec(13, "Cy").GetUserId(), Rec(camera, "Cam", 0, kCamera))
+                        .IsSuccess());
+    }
+    m_Window.Refill(TRUE);
+    Pump();
+    fakes.LoadVoice();
+    fakes.LoadVideo();
+    fakes.Calls();
+    const struct
+    {
+        const char* m_pszWhat;
+        DWORD m_dwSelect;
+        UINT m_nCommand;
+        Calls m_Calls;
+        std::vector<CChange> m_Privileges;
+    } cases[] = {
+        {"give the microphone", 11, IDM_POP_ALLOW_AUDIO, {"kwav PassMicro " + Int(Id(11))}, {}},
+        {"take it back", 12, IDM_POP_AUDIO_CANCEL, {"kwav PassBackMicro " + Int(Id(12))}, {}},
+        {"open a video on the attendee's own node",
+         11,
+         IDM_POP_VIEW_VIDEO,
+         {"kwav StartUserVideo " + Word(Id(11)) + " 0"},
+         {}},
+        {"close an open video", 12, IDM_POP_VIDEO_CANCEL, {"kwav StopUserVideo " + Word(Id(12)) + " 0"}, {}},
+        {"a video that is not open is not closed", 11, IDM_POP_VIDEO_CANCEL, {}, {}},
+        {"a camera row opens on its owner with the camera shown",
+         21,
+         IDM_POP_VIEW_VIDEO,
+         {"kwav StartUserVideo " + Word(Id(13)) + " " + Word(Id(21))},
+         {}},
+        {"allow speak opens what is there and grants the right",
+         11,
+         IDM_POP_ALLOW_SPEAK,
+         {"kwav StartUserVideo " + Word(Id(11)) + " 0", "kwav PassMicro " + Int(Id(11))},
+         {{0, KW_PRI_SPEAK, Id(11)}}},
+        {"cancel speak closes both and withdraws it",
+         12,
+         IDM_POP_CANCEL_SPEAK,
+         {"kwav StopUserVideo " + Word(Id(12)) + " 0", "kwav PassBackMicro " + Int(Id(12))},
+         {{KW_PRI_SPEAK, 0, Id(12)}}},
+        {"allow speak with everything open only grants", 12, IDM_POP_ALLOW_SPEAK, {}, {}},
+        {"volume", 11, IDM_POP_VOLUME, {"kwav VolumeControl " + Int(Id(11))}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        m_Conference.m_Privileges.clear();
+        Select(c.m_dwSelect);
+        m_Window.OnCommand(c.m_nCommand);
+        EXPECT_EQ(fakes.Calls(), c.m_Calls);
+        EXPECT_EQ(m_Conference.m_Privileges, c.m_Privileges);
+    }
+    m_Window.RequestOP(IDM_POP_ALLOW_AUDIO, nullptr, FALSE);
+    EXPECT_TRUE(fakes.Calls().empty());
+    // Without the video component only the voice is asked.
+    m_Manage.m_VideoManage.RemoveComponentBase(0);
+    fakes.Calls();
+    Select(11);
+    m_Window.OnCommand(IDM_POP_ALLOW_SPEAK);
+    EXPECT_EQ(fakes.Calls(), (Calls{"kwav PassMicro " + Int(Id(11))}));
+}
+
+TEST_F(VLWindowMenuTest, OwnMicrophoneFollowsTheRightToSendAudio)
+{
+    CFakeComponents fakes(m_Manage);
+    const struct
+    {
+        const char* m_pszWhat;
+        DWORD m_dwRole;
+        DWORD m_dwStatus;
+        bool m_bReady;
+        Calls m_Calls;
+    } cases[] = {
+        {"a host that may send audio gets the microphone", ROLE_HOST, kMic, true, {"kwav PassMicro " + Int(Id(10))}},
+        {"a presenter whose audio is open keeps it", ROLE_PRESENTOR, kMic | KW_STATE_NEW_AUDIO, true, {}},
+        {"a host that may no longer send gives it back",
+         ROLE_HOST,
+         KW_STATE_NEW_AUDIO,
+         true,
+         {"kwav PassBackMicro " + Int(Id(10))}},
+        {"a plain attendee is left alone", ROLE_ATTENDEE, kMic, true, {}},
+        {"nothing before the voice component is ready", ROLE_PRESENTOR, kMic, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        m_Window.DestroyWindow();
+        m_Window.ResetList();
+        m_Manage.m_bHostSeen = c.m_bReady ? 1 : 0;
+        Join(Rec(10, "Me", c.m_dwRole, c.m_dwStatus), {Rec(11, "Ann")});
+        if (!m_Manage.m_VoiceManage.HasComponent()) {
+            fakes.LoadVoice();
+        }
+        fakes.Calls();
+        m_Manage.m_bAutoAudio = 1;
+        m_Manage.SyncOwnAudio();
+        EXPECT_EQ(fakes.Calls(), c.m_Calls);
+        EXPECT_EQ(m_Manage.m_bAutoAudio, c.m_Calls.size() == 1 && c.m_dwStatus == kMic ? 0u : 1u);
+    }
+    // A status change of the right to send runs it again while it is wanted.
+    m_Window.DestroyWindow();
+    m_Window.ResetList();
+    m_Manage.m_bHostSeen = 1;
+    Join(Rec(10, "Me", ROLE_HOST), {Rec(11, "Ann")});
+    fakes.Calls();
+    m_Manage.m_bAutoAudio = 1;
+    m_Manage.OnUserStatus(Rec(10, "x").GetUserId(), Rec(10, "x").GetUserId(), 0, kMic);
+    EXPECT_EQ(fakes.Calls(), (Calls{"kwav PassMicro " + Int(Id(10))}));
+    m_Manage.OnUserStatus(Rec(10, "x").GetUserId(), Rec(10, "x").GetUserId(), kMic, kMic | KW_STATE_HAND);
+    EXPECT_TRUE(fakes.Calls().empty()) << "only the right to send runs it";
+}
+
+TEST_F(VLWindowMenuTest, LeavingCancelsOwnAudioAndVideoBeforeTheComponentsGo)
+{
+    CFakeComponents fakes(m_Manage);
+    Join(Rec(10, "Me", ROLE_HOST, kVideo | kMic | KW_STATE_NEW_AUDIO), {Rec(11, "Ann")});
+    fakes.LoadVoice();
+    fakes.LoadVideo();
+    fakes.Calls();
+    m_Manage.RemoveAllModules();
+    EXPECT_EQ(fakes.Calls(), (Calls{"kwav PassBackMicro " + Int(Id(10)), "kwav StopUserVideo " + Word(Id(10)) + " 0"}));
+}
+
+TEST_F(VLWindowMenuTest, SpeakingPictureOnlyForOpenAudio)
+{
+    Join(Rec(10, "Me", ROLE_HOST),
+         {Rec(11, "Ann", ROLE_ATTENDEE, KW_STATE_NEW_AUDIO),
+          Rec(12, "Bob", ROLE_ATTENDEE, KW_STATE_NEW_AUDIO | KW_STATE_NEW_AUDIO_MUTE), Rec(13, "Cy")});
+    auto Talk = [&](DWORD aNode) {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = m_Window.FindRow(Rec(aNode, "x").User2NodeId());
+        item.iSubItem = CVLWindow::COLUMN_TALK;
+        SendMessageW(m_Window.GetList().m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    };
+    const struct
+    {
+        DWORD m_dwNode;
+        BOOL m_bSpeaking;
+        int m_nPicture;
+    } cases[] = {{11, TRUE, 7}, {11, FALSE, 0}, {12, TRUE, 7}, {12, FALSE, 8}, {13, TRUE, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_dwNode);
+        m_Manage.SetSpeakingIcon(Id(c.m_dwNode), 0, c.m_bSpeaking);
+        EXPECT_EQ(Talk(c.m_dwNode), c.m_nPicture);
+    }
+}
+
+TEST_F(VLWindowMenuTest, ResourceItemsShowTheHolderAndHandTheResourceOver)
+{
+    m_Manage.m_bMainConf = 0;
+    for (DWORD type : {8u, 9u}) {
+        CQuenResource resource;
+        resource.Reset(static_cast<RESOURCE_TYPE>(type), "", type == 8 ? 11 : 12, 0, 0);
+        m_Manage.m_ResourceList.Add(resource);
+    }
+    Join(Rec(10, "Me", ROLE_HOST), {Rec(11, "Ann"), Rec(12, "Bob")});
+    Select(11);
+    Items items = Menu();
+    EXPECT_EQ(items[IDM_POP_AS_USER], "gc") << "the holder is checked and cannot be given it again";
+    EXPECT_EQ(items[IDM_POP_PLAYER_USER], "e");
+    Select(12);
+    items = Menu();
+    EXPECT_EQ(items[IDM_POP_AS_USER], "e");
+    EXPECT_EQ(items[IDM_POP_PLAYER_USER], "gc");
+    m_Window.OnCommand(IDM_POP_AS_USER);
+    ASSERT_EQ(m_Conference.m_Resources.size(), 1u);
+    EXPECT_EQ(static_cast<DWORD>(m_Conference.m_Resources[0].m_Resource.GetType()), 8u);
+    EXPECT_EQ(m_Conference.m_Resources[0].m_Resource.GetValue(), 12u);
+    EXPECT_EQ(m_Conference.m_Resources[0].m_UpdateType, UPDATE_TYPE_MODIFY);
+    // The H.323 call goes to the main window as its dialling command.
+    m_Manage.m_hMainWnd = m_Parent.m_hWnd;
+    m_Window.OnCommand(IDM_POP_H323_CALL);
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, m_Parent.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 40115u);
+    m_Manage.m_hMainWnd = nullptr;
 }
 
 } // namespace vlmenu

@@ -195,8 +195,8 @@ TEST_F(VLWindowTest, PicturesFollowStatusPrivilegeAndRole)
     } cases[] = {
         {ROLE_ATTENDEE, 0, 0, -1, -1, -1},
         {ROLE_ATTENDEE, KW_STATE_NEW_AUDIO, 0, 0, -1, -1},
-        {ROLE_ATTENDEE, KW_STATE_NEW_AUDIO | KW_STATE_SPEAKING, 0, 8, -1, -1},
-        {ROLE_ATTENDEE, KW_STATE_SPEAKING, 0, -1, -1, -1}, // speaking without open audio shows nothing
+        {ROLE_ATTENDEE, KW_STATE_NEW_AUDIO | KW_STATE_NEW_AUDIO_MUTE, 0, 8, -1, -1},
+        {ROLE_ATTENDEE, KW_STATE_NEW_AUDIO_MUTE, 0, -1, -1, -1}, // muted without open audio shows nothing
         {ROLE_ATTENDEE, KW_STATE_HAND, KW_PRI_SPEAK, -1, 2, 6},
         {ROLE_ATTENDEE, KW_STATE_HAND | KW_STATE_NEW_SUB, KW_PRI_SPEAK | KW_PRI_ANNOTATE, -1, 3, 10},
         {ROLE_PRESENTOR, 0, 0, -1, 3, -1},
@@ -329,7 +329,7 @@ TEST_F(VLWindowTest, ControlsArePlacedForTheWindowSize)
 TEST_F(VLWindowTest, TheListLooksAsAUserSeesIt)
 {
     Roster({{UPDATE_TYPE_ADD, Rec(11, "Helen Host", ROLE_HOST, KW_STATE_NEW_AUDIO)},
-            {UPDATE_TYPE_ADD, Rec(12, "Pete Presenter", ROLE_PRESENTOR, KW_STATE_NEW_AUDIO | KW_STATE_SPEAKING)},
+            {UPDATE_TYPE_ADD, Rec(12, "Pete Presenter", ROLE_PRESENTOR, KW_STATE_NEW_AUDIO | KW_STATE_NEW_AUDIO_MUTE)},
             {UPDATE_TYPE_ADD, Rec(13, "Bea Assistant", ROLE_ASSISTANT)},
             {UPDATE_TYPE_ADD, Rec(14, "Ann Attendee", ROLE_ATTENDEE, KW_STATE_HAND, KW_PRI_SPEAK)},
             {UPDATE_TYPE_ADD, Rec(15, "Carl in a sub-conference", ROLE_ATTENDEE, KW_STATE_NEW_SUB)},

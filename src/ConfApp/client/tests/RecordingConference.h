@@ -9,6 +9,7 @@
 #include "KwMessageBlock.h"
 #include "QuenConfMsg.h"
 #include "UpdatePriviledge.h"
+#include "UpdateResource.h"
 
 namespace MeetCoreWindowKit {
 
@@ -24,7 +25,8 @@ inline std::string EncodedConfMsg(BYTE aType, const std::string& aText)
     return block.FlattenChained();
 }
 
-// Records role and status changes, ejections, roster updates, data and H.323 invitations; the rest does nothing.
+// Records role and status changes, ejections, roster and resource updates, data and H.323 invitations; the rest does
+// nothing.
 class CRecordingConference : public IConference
 {
 public:
@@ -49,7 +51,13 @@ public:
     }
     int DestorySubConference(const CKwString&) override { return 0; }
     int UpdateSubConference(WORD, CUpdateSubConference*) override { return 0; }
-    int UpdateResource(WORD, CUpdateResource*) override { return 0; }
+    int UpdateResource(WORD aCount, CUpdateResource* aResources) override
+    {
+        for (WORD i = 0; i < aCount; ++i) {
+            m_Resources.push_back(aResources[i]);
+        }
+        return 0;
+    }
     int UpdateChannel(WORD, CUpdateChannel*) override { return 0; }
     int UpdateRoster(const CQuenRosterInfo& aInfo) override
     {
@@ -103,6 +111,7 @@ public:
     std::vector<DWORD> m_Ejected;
     std::vector<CRoleChange> m_Privileges; // old and new privilege words
     std::vector<CQuenRosterInfo> m_Rosters;
+    std::vector<CUpdateResource> m_Resources;
     struct CH323Invite
     {
         CKwString m_strServer;

@@ -199,13 +199,15 @@ public:
     {
         return Call("PassBackMicro", static_cast<int>(aNode));
     }
-    int StartUserVideo(DWORD aNode, DWORD) override
+    int StartUserVideo(DWORD aNode, DWORD aDisplayed) override
     {
-        return Call("StartUserVideo", static_cast<int>(aNode));
+        Note("StartUserVideo " + std::to_string(aNode) + " " + std::to_string(aDisplayed));
+        return 0;
     }
-    int StopUserVideo(DWORD aNode, DWORD) override
+    int StopUserVideo(DWORD aNode, DWORD aDisplayed) override
     {
-        return Call("StopUserVideo", static_cast<int>(aNode));
+        Note("StopUserVideo " + std::to_string(aNode) + " " + std::to_string(aDisplayed));
+        return 0;
     }
     int PauseVideo(DWORD aChannel, int) override
     {
