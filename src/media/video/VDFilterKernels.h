@@ -1,0 +1,51 @@
+#pragma once
+// The processor-specific row routines of the capture filters and the deinterlacer. Each routine of a set is chosen
+// from the runtime's CPU feature word: packed brightness and sharpen with MMX, the byte-averaging blend with SSE,
+// the 128-bit blend and line average with SSE2. The forms differ on purpose in three places only: the packed
+// brightness forms treat the fourth byte like the colour bytes (the plain ones write 0 there), the packed sharpen
+// uses the strength rounded down to a multiple of 4, and the SSE blends round where the plain and MMX ones truncate.
+// The sets are constant; the current choice is one process-wide word, written at registration (or by a test).
+#include <cstdint>
+
+struct VDFilterKernels
+{
+    // aPixels XRGB pixels in place: each colour byte x becomes min(255, x * aContrast / 16 + aBrightness).
+    void (*brightAdd)(uint8_t* aRow, int32_t aPixels, int32_t aContrast, int32_t aBrightness);
+    // The same with max(0, ... - aAmount).
+    void (*brightSub)(uint8_t* aRow, int32_t aPixels, int32_t aContrast, int32_t aAmount);
+    // Output pixels 1 .. aPixels - 2 of one sharpened row from the rows above, at and below (XRGB).
+    void (*sharpenInterior)(uint8_t* aOut, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow,
+                            int32_t aPixels, int32_t aStrength);
+    // aBytes of the vertical [1 2 1] blend of three rows.
+    void (*blendRow)(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow, int32_t aBytes);
+    // aBytes of the rounded-up average of two rows.
+    void (*averageRow)(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aBytes);
+    // Edge-directed costs of aPixels positions for the offset aK: 19 |dB| + 183 |dG| + 54 |dR| between
+    // aAbove[x + aK] and aBelow[x - aK]; both rows are readable 4 pixels beyond either end.
+    void (*edgeCosts)(uint32_t* aCosts, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aPixels, int32_t aK);
+};
+
+// The set for a feature word (ZR_CPU_MMX 0x02, ZR_CPU_SSE 0x40, ZR_CPU_SSE2 0x80); never null.
+const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures);
+// The process-wide set: the one last chosen with VDFilterKernels_Use, else the runtime's CPU record's.
+const VDFilterKernels* VDFilterKernels_Current();
+// Chooses the process-wide set from a feature word.
+void VDFilterKernels_Use(uint32_t aFeatures);
+
+namespace vdfilter {
+// The forms' pieces, for the tables.
+void BrightAddPlain(uint8_t* aRow, int32_t aPixels, int32_t aContrast, int32_t aBrightness);
+void BrightSubPlain(uint8_t* aRow, int32_t aPixels, int32_t aContrast, int32_t aAmount);
+void SharpenInteriorPlain(uint8_t* aOut, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow,
+                          int32_t aPixels, int32_t aStrength);
+void BlendRowPlain(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow, int32_t aBytes);
+void AverageRowPlain(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aBytes);
+void EdgeCostsPlain(uint32_t* aCosts, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aPixels, int32_t aK);
+// Null where the build has no SSE2.
+extern void (*const BrightAddPacked)(uint8_t*, int32_t, int32_t, int32_t);
+extern void (*const BrightSubPacked)(uint8_t*, int32_t, int32_t, int32_t);
+extern void (*const SharpenInteriorPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t);
+extern void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t);
+extern void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t);
+extern void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t);
+} // namespace vdfilter

@@ -1,0 +1,169 @@
+// The packed forms, written with SSE2: the "MMX" pieces compute the MMX routines' arithmetic 16 bytes at a time.
+#include "VDFilterKernels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace vdfilter {
+namespace {
+
+inline uint8_t Clamp255(int32_t aValue)
+{
+    return static_cast<uint8_t>(aValue < 0 ? 0 : (aValue > 255 ? 255 : aValue));
+}
+
+// All four bytes, as the packed routines treat them.
+void BrightBytes(uint8_t* aRow, int32_t aBytes, int32_t aContrast, int32_t aOffset)
+{
+    for (int32_t i = 0; i < aBytes; ++i)
+        aRow[i] = Clamp255(((aRow[i] * aContrast) >> 4) + aOffset);
+}
+
+template <bool kAdd>
+void BrightPacked(uint8_t* aRow, int32_t aPixels, int32_t aContrast, int32_t aAmount)
+{
+    int32_t i = 0;
+    // 16-bit lanes hold x * contrast / 16 and the offset without wrapping inside these bounds.
+    if (aContrast >= 0 && aContrast <= 256 && aAmount >= 0 && aAmount <= 0x7000) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c = _mm_set1_epi16(static_cast<int16_t>(aContrast));
+        const __m128i b = _mm_set1_epi16(static_cast<int16_t>(aAmount));
+        for (; i + 4 <= aPixels; i += 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(aRow + 4 * i);
+            __m128i v = _mm_loadu_si128(p);
+            __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), c), 4);
+            __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), c), 4);
+            if constexpr (kAdd) {
+                lo = _mm_adds_epu16(lo, b);
+                hi = _mm_adds_epu16(hi, b);
+            } else {
+                lo = _mm_subs_epu16(lo, b);
+                hi = _mm_subs_epu16(hi, b);
+            }
+            _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+        }
+    }
+    BrightBytes(aRow + 4 * i, 4 * (aPixels - i), aContrast, kAdd ? aAmount : -aAmount);
+}
+
+// Packed sharpen of pixels [aFrom, aTo) with the strength 4 t: c + floor(t (8c - sum) / 64) per byte.
+void SharpenScalar(uint8_t* aOut, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow, int32_t aFrom,
+                   int32_t aTo, int32_t aT)
+{
+    for (int32_t x = aFrom; x < aTo; ++x) {
+        const int32_t o = 4 * x;
+        for (int c = 0; c < 3; ++c) {
+            int32_t sum = aAbove[o - 4 + c] + aAbove[o + c] + aAbove[o + 4 + c] + aRow[o - 4 + c] + aRow[o + 4 + c] +
+                          aBelow[o - 4 + c] + aBelow[o + c] + aBelow[o + 4 + c];
+            int32_t d = 8 * aRow[o + c] - sum;
+            aOut[o + c] = Clamp255(aRow[o + c] + ((aT * d) >> 6));
+        }
+        aOut[o + 3] = 0;
+    }
+}
+
+inline __m128i Sum3(const uint8_t* aRow, __m128i aZero, bool aHigh, bool aMiddle)
+{
+    __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow - 4));
+    __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow));
+    __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + 4));
+    auto widen = [&](__m128i v) { return aHigh ? _mm_unpackhi_epi8(v, aZero) : _mm_unpacklo_epi8(v, aZero); };
+    __m128i s = _mm_add_epi16(widen(l), widen(r));
+    return aMiddle ? s : _mm_add_epi16(s, widen(m));
+}
+
+void SharpenInteriorPackedImpl(uint8_t* aOut, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow,
+                               int32_t aPixels, int32_t aStrength)
+{
+    const int32_t t = aStrength >> 2;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tt = _mm_set1_epi16(static_cast<int16_t>(t));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    int32_t x = 1;
+    for (; x + 5 <= aPixels; x += 4) {
+        const int32_t o = 4 * x;
+        __m128i half[2];
+        for (int h = 0; h < 2; ++h) {
+            bool high = h == 1;
+            __m128i sum =
+                _mm_add_epi16(_mm_add_epi16(Sum3(aAbove + o, zero, high, false), Sum3(aBelow + o, zero, high, false)),
+                              Sum3(aRow + o, zero, high, true));
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + o));
+            c = high ? _mm_unpackhi_epi8(c, zero) : _mm_unpacklo_epi8(c, zero);
+            __m128i d = _mm_sub_epi16(_mm_slli_epi16(c, 3), sum);
+            half[h] = _mm_add_epi16(c, _mm_srai_epi16(_mm_mullo_epi16(d, tt), 6));
+        }
+        __m128i out = _mm_and_si128(_mm_packus_epi16(half[0], half[1]), colour);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + o), out);
+    }
+    SharpenScalar(aOut, aAbove, aRow, aBelow, x, aPixels - 1, t);
+}
+
+void BlendRowPackedImpl(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow,
+                        int32_t aBytes)
+{
+    const __m128i q = _mm_set1_epi8(0x3F), h = _mm_set1_epi8(0x7F);
+    int32_t i = 0;
+    for (; i + 16 <= aBytes; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAbove + i));
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBelow + i));
+        __m128i v = _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(a, 2), q), _mm_and_si128(_mm_srli_epi16(b, 2), q));
+        v = _mm_add_epi8(v, _mm_and_si128(_mm_srli_epi16(m, 1), h));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + i), v);
+    }
+    BlendRowPlain(aDst + i, aAbove + i, aRow + i, aBelow + i, aBytes - i);
+}
+
+void BlendRowAverageImpl(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow,
+                         int32_t aBytes)
+{
+    const __m128i one = _mm_set1_epi8(1);
+    int32_t i = 0;
+    for (; i + 16 <= aBytes; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAbove + i));
+        __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBelow + i));
+        __m128i floorAvg = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + i), _mm_avg_epu8(floorAvg, m));
+    }
+    for (; i < aBytes; ++i)
+        aDst[i] = static_cast<uint8_t>((((aAbove[i] + aBelow[i]) >> 1) + aRow[i] + 1) >> 1);
+}
+
+void AverageRowWideImpl(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aBytes)
+{
+    int32_t i = 0;
+    for (; i + 16 <= aBytes; i += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAbove + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aBelow + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + i), _mm_avg_epu8(a, b));
+    }
+    AverageRowPlain(aDst + i, aAbove + i, aBelow + i, aBytes - i);
+}
+
+} // namespace
+
+void (*const BrightAddPacked)(uint8_t*, int32_t, int32_t, int32_t) = BrightPacked<true>;
+void (*const BrightSubPacked)(uint8_t*, int32_t, int32_t, int32_t) = BrightPacked<false>;
+void (*const SharpenInteriorPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t,
+                                    int32_t) = SharpenInteriorPackedImpl;
+void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = BlendRowPackedImpl;
+void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = BlendRowAverageImpl;
+void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t) = AverageRowWideImpl;
+
+} // namespace vdfilter
+
+#else
+
+namespace vdfilter {
+void (*const BrightAddPacked)(uint8_t*, int32_t, int32_t, int32_t) = nullptr;
+void (*const BrightSubPacked)(uint8_t*, int32_t, int32_t, int32_t) = nullptr;
+void (*const SharpenInteriorPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t,
+                                    int32_t) = nullptr;
+void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
+void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
+void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
+} // namespace vdfilter
+
+#endif
