@@ -130,6 +130,7 @@ void MixingChannel::Unlist(size_t aIndex)
 {
     m_list[aIndex]->m_active.store(0);
     m_list[aIndex]->m_listed.store(0);
+    m_list[aIndex]->ClearStarted();
     m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(aIndex));
     m_firstId.store(m_list.empty() ? 0 : m_list.front()->Id());
 }

@@ -205,7 +205,7 @@ void PlayChannel::PutPacket_A(uint8_t* aPacket, int aLength)
     m_put = &PlayChannel::PutPacket;
     m_get = &PlayChannel::GetAudioData_A;
     m_packets = 0;
-    m_started = 1;
+    m_started.store(1);
     ReleasePacket(aPacket, aLength);
 }
 

@@ -28,7 +28,9 @@ public:
 
     int Id() const { return m_id; }
     uint32_t Ssrc() const { return m_ssrc; }
-    bool IsStarted() const { return m_started != 0; }
+    // Set by the first packet, cleared when the channel leaves the mix (engine thread reads it).
+    bool IsStarted() const { return m_started.load() != 0; }
+    void ClearStarted() { m_started.store(0); }
     int OutputSamples() const { return m_outputSamples; }
     std::atomic<int32_t> m_active{0};
     std::atomic<int32_t> m_listed{0};
@@ -56,7 +58,7 @@ private:
     SoundEngine* m_owner;
     int m_id;
     uint32_t m_ssrc = 0;
-    int m_started = 0;
+    std::atomic<int> m_started{0};
     int16_t* m_block = nullptr;
     int16_t* m_pcmInput = nullptr;
     int m_packets = 0;

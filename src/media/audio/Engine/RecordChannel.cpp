@@ -233,6 +233,7 @@ int RecordChannel::StartCapture()
         m_silentUnits = 0;
         m_comfortNoise = 0;
         m_packetsSent = 0;
+        m_meter.Reset();
         ResetPacket();
         OnResetPreprocessCtrl();
         if (m_captureRate == m_codecRate) {
@@ -281,6 +282,8 @@ void RecordChannel::OnRecordReady(void* aSelf, const int16_t* aSamples, int aCou
     SoundEngine_Guard(
         "RecordChannel::OnRecordReady",
         [&] {
+            // Before the block is posted: once it is coded its level is in the meter.
+            self->m_meter.Feed(aSamples, aCount);
             int level = BlockLevel(aSamples, aCount);
             int16_t* copy = Samples(aCount);
             if (!copy)
@@ -344,6 +347,7 @@ void RecordChannel::DoPacketAndSend(const int16_t* aBlock, int aLevel)
     if (!speech) {
         ++m_silentUnits;
         m_levelSum -= std::min(m_levelSum, static_cast<uint32_t>(aLevel));
+        m_meter.ResetLevel();
     } else {
         if (m_silentUnits > 2)
             m_marker = true;

@@ -18,6 +18,7 @@
 
 #include "AudioCapture.h"
 #include "AudioEventThread.h"
+#include "AudioLevelMeter.h"
 #include "KwPlatformTypes.h"
 #include "ZrSimpleRtpHeader.h"
 
@@ -60,6 +61,8 @@ public:
     // The played mix of 10 ms at the capture rate, for the conversation's export (playback thread).
     void PutMixedPlayback(const int16_t* aSamples, int aCount);
     std::atomic<int> m_export{0};
+    // 0..9 from the captured blocks; 0 in silence.
+    int Level() const { return m_meter.Level(); }
 
     // For tests: the capture, the blocks the channel thread has coded, and the channel thread's id.
     AudioCapture* Capture() { return m_capture; }
@@ -122,6 +125,8 @@ private:
     // 32 bits: the head's 16-bit word would overflow for loud blocks at 48 kHz over several blocks.
     uint32_t m_levelSum = 0;
     int m_budget = 10;
+    // Fed on the capture thread, its level cleared on the channel thread in silence.
+    AudioLevelMeter m_meter;
 
     AudioEventThread m_worker;
     std::atomic<uint64_t> m_blocksDone{0};

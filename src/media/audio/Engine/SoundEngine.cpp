@@ -869,6 +869,12 @@ int SoundEngine::ReceivePacket(int aChannel, const uint8_t* aPacket, int aLength
     return mixing ? mixing->ReceivePacket(aChannel, aPacket, aLength) : SE_STATUS_NOT_RUNNING;
 }
 
+int SoundEngine::GetRecordLevel()
+{
+    RecordChannel* record = m_record.load();
+    return record ? record->Level() : 0;
+}
+
 int SoundEngine::GetPlaybackLevel()
 {
     MixingChannel* mixing = m_mixing.load();

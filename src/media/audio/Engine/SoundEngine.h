@@ -65,7 +65,7 @@ public:
     int Stop(int aChannel) override;
     int GetChannelStatus(int aChannel) override;
     int ReceivePacket(int aChannel, const uint8_t* aPacket, int aLength) override;
-    int GetRecordLevel() override { return 0; }
+    int GetRecordLevel() override;
     int GetPlaybackLevel() override;
     const char* GetVersion() override;
 

@@ -19,6 +19,7 @@
 #include "KwTestSox.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
+#include "PlayChannel.h"
 #include "SoundEngineModuleForTesting.h"
 #include "SoundEngineResults.h"
 #include "SoundEngineTestKit.h"
@@ -214,6 +215,29 @@ TEST_F(MixingChannelTest, PlaybackChannelIdsStartStopAndStatus)
     EXPECT_EQ(m_engine->GetChannelStatus(2), SE_ERR_NO_CHANNEL);
     EXPECT_EQ(m_engine->GetChannelStatus(-2), SE_STATUS_NOT_RUNNING);
     EXPECT_EQ(m_engine->CreatePlaybackChannel(&result), 1) << "an empty list starts at 1";
+}
+
+TEST_F(MixingChannelTest, ChannelsLeavingTheMixAreNoLongerStarted)
+{
+    Make(SE_CODEC_PCMA);
+    int result = 0;
+    ASSERT_EQ(m_engine->CreatePlaybackChannel(&result), 1);
+    ASSERT_EQ(m_engine->CreatePlaybackChannel(&result), 2);
+    ASSERT_EQ(m_engine->Start(-2), SE_OK);
+    for (int source = 1; source <= 2; ++source) {
+        std::vector<uint8_t> packet = OwnPacket(source, 1, 0);
+        ASSERT_EQ(m_engine->ReceivePacket(-1, packet.data(), static_cast<int>(packet.size())), SE_OK);
+    }
+    Play(2);
+    SoundEngine* engine = static_cast<SoundEngine*>(m_engine);
+    EXPECT_TRUE(engine->FindPlayChannel(1)->IsStarted());
+    EXPECT_TRUE(engine->FindPlayChannel(2)->IsStarted());
+    ASSERT_EQ(m_engine->Stop(1), SE_OK);
+    Play(1);
+    EXPECT_FALSE(engine->FindPlayChannel(1)->IsStarted()) << "taken out of the mix";
+    EXPECT_TRUE(engine->FindPlayChannel(2)->IsStarted());
+    ASSERT_EQ(m_engine->Stop(-2), SE_OK);
+    EXPECT_FALSE(engine->FindPlayChannel(2)->IsStarted()) << "the mix stopped";
 }
 
 TEST_F(MixingChannelTest, ReceivePacketBeforeInitializeIsNotPlaying)

@@ -238,6 +238,30 @@ TEST_F(RecordChannelTest, LevelOfLoudPacketsIsTheAverageOfItsBlocks)
     }
 }
 
+TEST_F(RecordChannelTest, RecordLevelFollowsTheMicrophoneAndStartsAfreshWithEachCapture)
+{
+    KwSoundTestDevice mic;
+    mic.m_name = "mic";
+    mic.m_source = KwSoundTestDevice::Source::Function;
+    mic.m_function = [](uint64_t aFrame, DWORD) { return static_cast<int16_t>(aFrame % 2 ? 20000 : -20000); };
+    ASSERT_TRUE(KwSoundTestPlug(mic));
+    Make(SE_CODEC_PCMU, 1, false);
+    EXPECT_EQ(m_engine->SetAGCStatus(0), 0);
+    EXPECT_EQ(m_engine->SetVADStatus(0), 0);
+    EXPECT_EQ(m_engine->SetDenoiseStatus(0), 0);
+    EXPECT_EQ(m_engine->GetRecordLevel(), 0) << "no record channel";
+    ASSERT_EQ(m_engine->CreateRecordChannel(9), 0);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(m_engine->Start(0), 0);
+        Run(10);
+        EXPECT_EQ(m_engine->GetRecordLevel(), 0) << "not before the eleventh block";
+        Run(1);
+        EXPECT_EQ(m_engine->GetRecordLevel(), 8) << "peak 20000";
+        m_engine->Stop(0);
+    }
+}
+
 DWORD g_teardownThread = 0;
 
 // The canceller was once destroyed on the caller's thread while the channel thread could be inside it.
