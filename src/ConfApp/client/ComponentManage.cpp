@@ -60,6 +60,7 @@ DWORD_PTR CComponentManage::CreateComponent(int aInterfaceId, int aComponentType
         m_SessionKey = *aKey;
     }
     m_SessResource.clear();
+    OnComponentCreated();
     return reinterpret_cast<DWORD_PTR>(feature);
 }
 

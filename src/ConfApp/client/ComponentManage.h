@@ -53,6 +53,9 @@ public:
     int OnComponentNotify(int, void*) override { return 0; }
 
 protected:
+    // After a creation that gave the feature interface.
+    virtual void OnComponentCreated() {}
+
     CConfManage* m_pManage;
     int m_nInterfaceId = KW_IID_COMPONENT_BASE;
     int m_nComponentType = 0;

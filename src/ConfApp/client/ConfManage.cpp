@@ -105,6 +105,7 @@ CConfManage::CConfManage()
       m_CountDownWnd(this), m_NoticeDlg(this)
 {
     m_ConfCreateInfo.m_dwReconnectLimit = 600000;
+    m_VideoManage.SetVideoMark(TRUE);
     m_hBrushDark = CreateSolidBrush(RGB(68, 107, 156));
     m_hBrushLight = CreateSolidBrush(RGB(224, 232, 243));
     m_hBrushFace = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));

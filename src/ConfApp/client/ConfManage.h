@@ -21,6 +21,7 @@
 
 class CMainFrame;
 class CMarquee;
+class CQuenConfChannRspn;
 class CQuenConfMsg;
 class CQuenConfPduBase;
 
@@ -199,6 +200,10 @@ public:
     void SyncOwnAudio();
     // The talk picture of aNode's row while its audio is open: speaking, muted or plain.
     void SetSpeakingIcon(DWORD aNode, DWORD aUnused, BOOL aSpeaking);
+    // The recorder loaded (1), or a box says it cannot be (0).
+    int LoadRecorder();
+    // A main menu command 40001 to 40039 for the audio/video and document managers.
+    void OnComponentCommand(UINT aCommand);
 
     // A string of the resource module; empty (and a line) when it has none.
     static CKwString LoadResString(UINT aId);
@@ -425,10 +430,16 @@ public:
     DWORD m_bTopMost = 0; // "always on top" (40074)
     DWORD m_bCaptureHide = 0; // the window hides while the screen is captured (40124)
     DWORD m_bBulletinSmall = 1; // the bulletin strip's short height
+    DWORD m_bKeyboardHeld = 0; // the document component has the keys; the view leaves them alone
+    DWORD m_bBottomNews = 0; // chat or questions arrived while no bottom window was open
+    DWORD m_dwModuleAlerts = 0; // pane commands 40243 on as bits whose button wants attention
+    // The pane's toolbar button wants attention unless its pane is the one shown.
+    void AlertModule(UINT aCommand);
 
 private:
     void HandleConfUnit(CQuenConfPduBase& aUnit, const CQuenSID& aSrcID);
     void HandleConfMsg(const CQuenConfMsg& aMsg, const CQuenSID& aSrcID);
+    void OnChannelAnswer(const CQuenConfChannRspn& aAnswer);
     void OnLayoutAnswer(const CKwString& aText);
     struct CSessionTarget;
     CSessionTarget TargetOf(WORD aSessionType);

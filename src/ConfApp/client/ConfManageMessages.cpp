@@ -15,6 +15,7 @@
 #include "KwMessageBlock.h"
 #include "KwUserWindows.h"
 #include "MeetCoreSound.h"
+#include "QuenChannInfo.h"
 #include "QuenConfChannRspn.h"
 #include "QuenConfMsg.h"
 #include "QuenConfOptRspn.h"
@@ -218,13 +219,72 @@ void CConfManage::HandleConfUnit(CQuenConfPduBase& aUnit, const CQuenSID& aSrcID
         const CQuenconfRostNum& number = static_cast<CQuenconfRostNum&>(aUnit);
         KW_INFO_TRACE("CConfManage::OnReceiveData QUEN_CONF_ROSTER_NUMBER, num=" << number.GeTtotalNum());
         m_nRosterTotal = number.GeTtotalNum();
+        m_VLWindow.UpdateTitle(m_nRosterTotal);
         break;
     }
     case QUEN_CONF_CHANN_RSPN:
         KW_INFO_TRACE(">>>>>>AV Response");
+        OnChannelAnswer(static_cast<CQuenConfChannRspn&>(aUnit));
         break;
     default:
         break;
+    }
+}
+
+// The server gives (3) or takes back (4) the local user's microphone or camera.
+void CConfManage::OnChannelAnswer(const CQuenConfChannRspn& aAnswer)
+{
+    const BYTE channel = aAnswer.GetChanType();
+    const bool voice = channel == 1 || channel == 2;
+    const bool video = channel == 1 || channel == 3;
+    const DWORD self = m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer();
+    for (WORD i = 0; i < aAnswer.GetInfoNum(); ++i) {
+        CQuenChannInfo record;
+        if (aAnswer.GetChannInfo(i, record) != 0) {
+            continue;
+        }
+        const DWORD node = record.m_Sid.GetBuffer();
+        VistorList* local = m_ConfVLManage.FindVisitorListById(node);
+        if (local == nullptr || local->userInfo.GetUserId().GetBuffer() != self) {
+            // Another participant's answer is the sub-conference panel's, which keeps nothing of it.
+            continue;
+        }
+        KW_INFO_TRACE(
+            ">>>>>>AV Response for Main Conference UserID=" << node << " ChanType=" << static_cast<unsigned>(channel));
+        const BYTE operation = record.m_byType;
+        if (operation != 3 && operation != 4) {
+            continue;
+        }
+        const bool give = operation == 3;
+        if (voice) {
+            if (IComponentAV* av = m_VoiceManage.GetComponentAV()) {
+                if (give) {
+                    av->PassMicro(self);
+                    m_bMicOn = 1;
+                    KW_INFO_TRACE("CConfManage::OnReceiveData PassMicro " << local->userInfo.GetImUserName());
+                } else {
+                    av->PassBackMicro(self);
+                    m_bMicOn = 0;
+                    KW_INFO_TRACE("CConfManage::OnReceiveData PassBackMicro " << local->userInfo.GetImUserName());
+                }
+            }
+        }
+        VistorList* camera = local->pChildList ? local->pChildList->GetHead() : nullptr;
+        if (video && camera != nullptr) {
+            if (IComponentAV* av = m_VideoManage.GetComponentAV()) {
+                const DWORD id = camera->userInfo.GetUserId().GetBuffer();
+                const DWORD user = CConfVLManage::GetDisplayNodeUserId(camera);
+                if (give) {
+                    av->StartUserVideo(id, user);
+                    m_bVideoOn = 1;
+                    KW_INFO_TRACE("CConfManage::OnReceiveData StartVideo " << camera->userInfo.GetImUserName());
+                } else {
+                    av->StopUserVideo(id, user);
+                    m_bVideoOn = 0;
+                    KW_INFO_TRACE("CConfManage::OnReceiveData CloseVideo " << camera->userInfo.GetImUserName());
+                }
+            }
+        }
     }
 }
 

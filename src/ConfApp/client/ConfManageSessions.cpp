@@ -246,16 +246,17 @@ void CConfManage::RemoveAllModules()
         CComponentManage* m_pManage;
         const char* m_Line;
     } modules[] = {
-        {&m_CBManage, "Remove Brower module"},     {&m_FTManage, "Remove Filetransfer module"},
-        {&m_DVManage, "Remove Docview module"},    {&m_ChatManage, "Remove Chat module"},
-        {&m_QAManage, "Remove Q&A module"},        {&m_ASManage, "Remove AS module"},
-        {&m_VoiceManage, "Remove Audio module"},   {&m_VideoManage, "Remove Vidoe module"},
-        {&m_MPManage, "Remove Player module"},     {&m_PollingManage, "Remove Poll module"},
-        {&m_RecordManage, "Remove Record module"},
+        {&m_CBManage, "Remove Brower module"},   {&m_FTManage, "Remove Filetransfer module"},
+        {&m_DVManage, "Remove Docview module"},  {&m_ChatManage, "Remove Chat module"},
+        {&m_QAManage, "Remove Q&A module"},      {&m_ASManage, "Remove AS module"},
+        {&m_VoiceManage, "Remove Audio module"}, {&m_VideoManage, "Remove Vidoe module"},
+        {&m_MPManage, "Remove Player module"},   {&m_PollingManage, "Remove Poll module"},
     };
     for (const auto& module : modules) {
         KW_INFO_TRACE(module.m_Line);
         module.m_pManage->RemoveComponentBase(kReasonRemovedLocally);
     }
+    KW_INFO_TRACE("Remove Record module");
+    m_RecordManage.Destroy();
     KW_INFO_TRACE("Remove All module");
 }

@@ -8,6 +8,7 @@
 #include "KwGdiFonts.h"
 #include "KwLog.h"
 #include "KwUserMenus.h"
+#include "KwUserMessageBox.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
 #include "controls/CMarquee.h"
@@ -263,4 +264,34 @@ void CConfManage::OnAVComponentAttached(BOOL aVideo)
     SyncOwnAudio();
     const DWORD role = m_ConfCreateInfo.m_UserInfo.GetRole();
     manage.SetUserRole(self, role, role);
+}
+
+int CConfManage::LoadRecorder()
+{
+    KW_INFO_TRACE("m_ConfManage.m_RecordManage.Load()");
+    if (m_RecordManage.IsCreated()) {
+        return 1;
+    }
+    m_RecordManage.SetParentWnd(m_hMainWnd);
+    if (m_RecordManage.Create()) {
+        return 1;
+    }
+    const CKwString text = LoadResString(42);
+    const CKwString caption = LoadResString(43);
+    MessageBoxA(m_hMainWnd, text.c_str(), caption.c_str(), MB_OK);
+    return 0;
+}
+
+void CConfManage::OnComponentCommand(UINT aCommand)
+{
+    m_VoiceManage.OnCommand(aCommand, m_hMenu);
+    m_VideoManage.OnCommand(aCommand, m_hMenu);
+    m_DVManage.OnCommand(aCommand, m_hMenu);
+}
+
+void CConfManage::AlertModule(UINT aCommand)
+{
+    if (aCommand >= 40243 && aCommand <= 40250 && aCommand != m_dwSelectedPane) {
+        m_dwModuleAlerts |= 1u << (aCommand - 40243);
+    }
 }

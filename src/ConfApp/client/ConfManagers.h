@@ -2,6 +2,7 @@
 // The least forms of what the controller holds beside its windows: the attendee list model, the sub-conference
 // list and record and the component managers. Each is bound to its controller and keeps only
 // the state the controller reads today; the later parts fill them in place. UI thread only.
+#include "AVManage.h"
 #include "BulletinMsg.h"
 #include "ComponentManage.h"
 #include "ConfVLManage.h"
@@ -9,6 +10,7 @@
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 #include "QuenSubConference.h"
+#include "RecordManage.h"
 #include "SessionKey.h"
 
 class CConfManage;
@@ -53,54 +55,112 @@ private:
     CSubConfInfo* m_pHead = nullptr;
 };
 
-// The voice or the video manager, by its session type.
-class KW_MEETCORE_EXPORT CAVManage : public CComponentManage
-{
-public:
-    CAVManage(CConfManage* aManage, DWORD aSessionType)
-        : CComponentManage(aManage, ".\\kwav.dll"), m_dwSessionType(aSessionType)
-    {}
-    void SetAttached(BOOL aAttached) { m_bAttached = aAttached; }
-    BOOL IsAttached() const { return m_bAttached; }
-    DWORD GetSessionType() const { return m_dwSessionType; }
-    // Lets the devices go for a sub-conference.
-    void UnloadDevice() {}
-
-private:
-    DWORD m_dwSessionType;
-    BOOL m_bAttached = FALSE;
-};
-
 // The document-sharing manager: its component, once loaded, and the key of its session.
-class KW_MEETCORE_EXPORT CDVManage : public CComponentManage
+class KW_MEETCORE_EXPORT CDVManage : public CComponentManage, public IContainerDV
 {
 public:
     explicit CDVManage(CConfManage* aManage) : CComponentManage(aManage, ".\\kwds.dll") {}
-    BOOL HasComponent() const override { return m_pComponent != nullptr ? TRUE : FALSE; }
-    IComponentDV* GetComponent() const { return m_pComponent; }
+    BOOL HasComponent() const override { return GetComponent() != nullptr ? TRUE : FALSE; }
+    IComponentDV* GetComponent() const { return m_pComponent ? m_pComponent : GetFeature<IComponentDV>(); }
     void SetComponent(IComponentDV* aComponent) { m_pComponent = aComponent; }
     const CSessionKey& GetSessionKey() const { return m_Key; }
     void SetSessionKey(const CSessionKey& aKey) { m_Key = aKey; }
+    // The main menu's document commands 40002, 40003, 40004 and 40014; nothing without a component.
+    void OnCommand(UINT aCommand, HMENU aMenu);
+
+    int QueryInterface(int aId, void** aOut) override;
+    int OnComponentNotify(int aKind, void* aData) override;
+    int ToggleFullScreen() override;
+    int OnDVCommand(int aType, void* aData) override;
+    int ShowStatusTip(const CKwString* aText) override;
+
+protected:
+    void OnComponentCreated() override;
 
 private:
     IComponentDV* m_pComponent = nullptr;
     CSessionKey m_Key;
 };
 
-#define KW_MEETCORE_MANAGER(name, file)                                          \
-    class KW_MEETCORE_EXPORT name : public CComponentManage                      \
-    {                                                                            \
-    public:                                                                      \
-        explicit name(CConfManage* aManage) : CComponentManage(aManage, file) {} \
-    }
+// The chat manager: news in the bottom window, and the component's requests for the bottom windows.
+class KW_MEETCORE_EXPORT CChatManage : public CComponentManage, public IContainerChat
+{
+public:
+    explicit CChatManage(CConfManage* aManage) : CComponentManage(aManage, ".\\kwchat.dll") {}
+    int QueryInterface(int aId, void** aOut) override;
+    int OnComponentNotify(int aKind, void* aData) override;
+    int ShowModule(int aInterfaceId) override;
+    int GetConferenceName(CKwString& aName) override;
+};
 
-KW_MEETCORE_MANAGER(CQAManage, ".\\kwqa.dll");
-KW_MEETCORE_MANAGER(CChatManage, ".\\kwchat.dll");
-KW_MEETCORE_MANAGER(CPollingManage, ".\\kwpolling.dll");
-KW_MEETCORE_MANAGER(CFTManage, ".\\kwft.dll");
-KW_MEETCORE_MANAGER(CASManage, ".\\kwas.dll");
-KW_MEETCORE_MANAGER(CRecordManage, ".\\kwrecorder.dll");
-KW_MEETCORE_MANAGER(CCBManage, ".\\kwcb.dll");
-KW_MEETCORE_MANAGER(CMPManage, ".\\kwmp.dll");
+// The application sharing manager: the component hides and shows the meeting while it shares.
+class KW_MEETCORE_EXPORT CASManage : public CComponentManage, public IContainerAS
+{
+public:
+    explicit CASManage(CConfManage* aManage) : CComponentManage(aManage, ".\\kwas.dll") {}
+    int QueryInterface(int aId, void** aOut) override;
+    int OnComponentNotify(int aKind, void* aData) override;
+    int ResumeVideo() override;
+    int ShowConference(int aShow) override;
+    DWORD GetPlayerState() override;
+    int ToggleLocalAudio(DWORD aWord) override;
+    DWORD IsLocalAudioOn() override;
+    int CanSpeak() override;
+    HWND GetMainWindow() override;
+    int GetConferenceName(CKwString& aName) override;
+};
 
-#undef KW_MEETCORE_MANAGER
+// The media player manager.
+class KW_MEETCORE_EXPORT CMPManage : public CComponentManage, public IContainerMedia
+{
+public:
+    explicit CMPManage(CConfManage* aManage) : CComponentManage(aManage, ".\\kwmp.dll") {}
+    int QueryInterface(int aId, void** aOut) override;
+    int OnComponentNotify(int aKind, void* aData) override;
+    int ActivatePlayer(DWORD aFirst, DWORD aSecond) override;
+    DWORD GetShareState() override;
+};
+
+// The managers whose container interface is a marker: aAlert is the pane command that gets the toolbar's
+// attention on news (0: none), aMarkerId the id the marker answers (0: none).
+class KW_MEETCORE_EXPORT CMarkerManage : public CComponentManage
+{
+public:
+    CMarkerManage(CConfManage* aManage, const char* aFileName, int aMarkerId, UINT aAlert)
+        : CComponentManage(aManage, aFileName), m_nMarkerId(aMarkerId), m_nAlert(aAlert)
+    {}
+    int QueryInterface(int aId, void** aOut) override;
+    int OnComponentNotify(int aKind, void* aData) override;
+
+private:
+    struct CMarker : IContainerFT, IContainerQA, IContainerPolling, IContainerCB
+    {};
+    CMarker m_Marker;
+    int m_nMarkerId;
+    UINT m_nAlert;
+};
+
+class KW_MEETCORE_EXPORT CFTManage : public CMarkerManage
+{
+public:
+    explicit CFTManage(CConfManage* aManage);
+};
+
+class KW_MEETCORE_EXPORT CQAManage : public CMarkerManage
+{
+public:
+    explicit CQAManage(CConfManage* aManage);
+    int OnComponentNotify(int aKind, void* aData) override;
+};
+
+class KW_MEETCORE_EXPORT CPollingManage : public CMarkerManage
+{
+public:
+    explicit CPollingManage(CConfManage* aManage);
+};
+
+class KW_MEETCORE_EXPORT CCBManage : public CMarkerManage
+{
+public:
+    explicit CCBManage(CConfManage* aManage);
+};

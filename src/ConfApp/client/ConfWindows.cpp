@@ -57,6 +57,58 @@ LRESULT CConfWindowBase::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+LRESULT CAVWindow::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_pManage->m_VideoManage.MoveVideo(m_hWnd, &client);
+    return 0;
+}
+
+LRESULT CAVWindow::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL& aHandled)
+{
+    if (m_pManage->m_bAVFloating == 0) {
+        aHandled = FALSE;
+        return 0;
+    }
+    // SC_MOVE by the caption: the floating window moves by its client area.
+    ::SendMessageA(m_hWnd, WM_SYSCOMMAND, 0xF012, 0);
+    return 0;
+}
+
+LRESULT CAVWindow::OnSysCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
+{
+    if ((aWParam & 0xFFF0) == SC_MAXIMIZE) {
+        m_pManage->ToggleAVWindowFloating();
+    }
+    aHandled = FALSE;
+    return 0;
+}
+
+LRESULT CAVWindow::OnGetMinMaxInfo(UINT, WPARAM, LPARAM aLParam, BOOL& aHandled)
+{
+    if (!m_bMinSize || aLParam == 0) {
+        aHandled = FALSE;
+        return 0;
+    }
+    auto* info = reinterpret_cast<MINMAXINFO*>(aLParam);
+    info->ptMinTrackSize.x = 300;
+    info->ptMinTrackSize.y = 300;
+    return 0;
+}
+
+LRESULT CAVWindow::OnToggleFloating(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_pManage->ToggleAVWindowFloating();
+    return 0;
+}
+
+LRESULT CAVWindow::OnDockCollapsed(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_pManage->DockCollapsedAVWindow();
+    return 0;
+}
+
 namespace {
 
 CMainFrame* SubConfFrame(CConfManage* aManage)

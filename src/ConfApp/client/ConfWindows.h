@@ -94,7 +94,6 @@ KW_MEETCORE_CONF_WINDOW(CDVWindow, "Documents", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CVoiceWindow, "Voice", RGB(243, 246, 251));
 KW_MEETCORE_CONF_WINDOW(CQAWindow, "Questions and answers", RGB(250, 246, 236));
 KW_MEETCORE_CONF_WINDOW(CFTWindow, "File transfer", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CAVWindow, "Video", RGB(40, 48, 60));
 KW_MEETCORE_CONF_WINDOW(CConfSummaryPanel, "Meeting summary", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CPollingWindow, "Polling", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CChatWindow, "Chat", RGB(250, 246, 236));
@@ -105,6 +104,39 @@ KW_MEETCORE_CONF_WINDOW(CCBWindow, "Web page", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CNoticeDlg, "Notice", RGB(236, 233, 216));
 
 #undef KW_MEETCORE_CONF_WINDOW
+
+// The video component's parent ("AV_WINDOW"): floats or docks, and while floating is dragged by its client area.
+class KW_MEETCORE_EXPORT CAVWindow : public CConfWindowBase
+{
+public:
+    static constexpr UINT WM_TOGGLE_FLOATING = WM_USER + 12345;
+    static constexpr UINT WM_DOCK_COLLAPSED = WM_USER + 12346;
+
+    BEGIN_MSG_MAP(CAVWindow)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_SYSCOMMAND, OnSysCommand)
+    MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+    MESSAGE_HANDLER(WM_TOGGLE_FLOATING, OnToggleFloating)
+    MESSAGE_HANDLER(WM_DOCK_COLLAPSED, OnDockCollapsed)
+    CHAIN_MSG_MAP(CConfWindowBase)
+    END_MSG_MAP()
+
+    explicit CAVWindow(CConfManage* aManage) : CConfWindowBase(aManage, "Video", RGB(40, 48, 60)) {}
+    // While set the window keeps at least 300 by 300 pixels.
+    void SetMinSizeMark(BOOL aOn) { m_bMinSize = aOn; }
+    BOOL GetMinSizeMark() const { return m_bMinSize; }
+
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnLButtonDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSysCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnGetMinMaxInfo(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnToggleFloating(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnDockCollapsed(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
+private:
+    BOOL m_bMinSize = FALSE;
+};
 
 // The module toolbar: one button per pane command, one of them selected.
 class KW_MEETCORE_EXPORT CConfToolBar : public CConfWindowBase

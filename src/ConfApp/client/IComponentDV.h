@@ -28,4 +28,12 @@ public:
     virtual void TransferDocuments(const std::vector<DWORD>& aDocIDs, const _TConInfo& aMainConf,
                                    const CSessionKey& aMainKey, const _TConInfo& aSubConf,
                                    const CSessionKey& aSubKey) = 0;
+    // The host's commands; a component that lacks one answers 0 and does nothing.
+    virtual int OpenDocument(DWORD, DWORD) { return 0; }
+    virtual int ShareWhiteboard() { return 0; }
+    virtual int DocumentCommand(DWORD) { return 0; }
+    virtual int SetSyncMode(DWORD, DWORD) { return 0; }
+    virtual int CaptureScreen() { return 0; }
+    virtual int SetCaptureWindow(HWND, DWORD*) { return 0; }
+    virtual int SetFrameWindow(HWND) { return 0; }
 };
