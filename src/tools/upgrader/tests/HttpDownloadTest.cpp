@@ -13,6 +13,7 @@
 #include "DownloadClientImp.h"
 #include "HttpClient.h"
 #include "HttpException.h"
+#include "KwInetSettings.h"
 #include "KwPlatformRegistry.h"
 #include "KwTestCerts.h"
 #include "KwTestDaemons.h"
@@ -83,9 +84,12 @@ protected:
         ASSERT_TRUE(m_Ca.Make(m_Native, "kwtestca"));
         ASSERT_TRUE(m_Ca.Issue("server", "IP:127.0.0.1"));
         ASSERT_TRUE(m_Other.Make(m_Native, "otherca"));
-        ASSERT_TRUE(kwtestdaemon::StartNginx(m_Nginx, m_Native, true, " ssl",
-                                             "    ssl_certificate " + m_Ca.Path("server.pem") +
-                                                 ";\n    ssl_certificate_key " + m_Ca.Path("server.key") + ";\n"))
+        kwtestdaemon::WriteWholeFile(m_Native + "/htpasswd", "u:{PLAIN}secret\n");
+        ASSERT_TRUE(
+            kwtestdaemon::StartNginx(m_Nginx, m_Native, true, " ssl",
+                                     "    ssl_certificate " + m_Ca.Path("server.pem") + ";\n    ssl_certificate_key " +
+                                         m_Ca.Path("server.key") + ";\n    location /files/auth/ { root " + m_Native +
+                                         "; auth_basic \"u\"; auth_basic_user_file " + m_Native + "/htpasswd; }\n"))
             << m_Nginx.Output();
         SetCaFile(m_Ca.CaFile());
         std::filesystem::create_directories(m_Native + "/work");
@@ -93,6 +97,7 @@ protected:
     }
     void TearDown() override
     {
+        KwInetSetCredentialsPrompt(nullptr, nullptr);
         m_Nginx.Stop();
         CUpdaterTestFolder::TearDown();
     }
@@ -127,6 +132,28 @@ protected:
 
     CKwTestCa m_Ca, m_Other;
     kwtestdaemon::CKwHttpDaemon m_Nginx;
+};
+
+// Answers password prompts from a script; once the script is used up every prompt is cancelled.
+struct CScriptedPrompt
+{
+    std::vector<std::pair<std::string, std::string>> answers;
+    int asked = 0;
+    std::string where;
+
+    static bool Answer(void* aContext, bool aProxy, const char* aHost, WORD aPort, std::string& aUser,
+                       std::string& aPassword)
+    {
+        auto* self = static_cast<CScriptedPrompt*>(aContext);
+        self->where = std::string(aProxy ? "proxy " : "") + aHost + ":" + std::to_string(aPort);
+        size_t at = static_cast<size_t>(self->asked++);
+        if (at >= self->answers.size()) {
+            return false;
+        }
+        aUser = self->answers[at].first;
+        aPassword = self->answers[at].second;
+        return true;
+    }
 };
 
 } // namespace
@@ -337,4 +364,48 @@ TEST_F(HttpDownloadTest, AnArchiveThatCannotBeUnpackedIsStillReported)
     EXPECT_EQ(http.FetchTask(&task), 0);
     EXPECT_EQ(sink.Reports().size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(m_Native + "/temp/broken.bin"));
+}
+
+TEST_F(HttpDownloadTest, APasswordChallengeIsRetriedWithThePromptsAnswerOrEndsCancelled)
+{
+    std::string bytes = Serve("auth/member.bin", 5000);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> answers;
+        int code;
+        const char* text;
+        int asked;
+    } cases[] = {
+        {"right password", {{"u", "secret"}}, kDownloadSuccess, "", 1},
+        {"wrong, then right", {{"u", "nope"}, {"u", "secret"}}, kDownloadSuccess, "", 2},
+        // Every attempt asks once and is cancelled; the third reports.
+        {"cancelled", {}, kHttpAuthCancelled, "HttpSendRequest error - proxy, man cancel", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_Native + "/temp/member.bin");
+        CScriptedPrompt prompt;
+        prompt.answers = c.answers;
+        KwInetSetCredentialsPrompt(&CScriptedPrompt::Answer, &prompt);
+        CDownloadClientImp client;
+        CRecordingSink sink;
+        DownloadTask task = Task("member.bin", 5000, &sink);
+        snprintf(task.url, sizeof(task.url), "%sauth/member.bin", Root().c_str());
+        UpdateFileRecord record = task.file;
+        ASSERT_EQ(client.AddDLItem(&sink, &record, (m_Folder + "work").c_str(), (m_Folder + "temp").c_str()), 0);
+        CHttpClient http(&client);
+        for (int attempt = 1; attempt <= 3 && sink.Reports().empty(); ++attempt) {
+            http.FetchTask(&task);
+        }
+        std::vector<Report> reports = sink.Reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].code, c.code);
+        EXPECT_EQ(reports[0].description, c.text);
+        EXPECT_EQ(prompt.asked, c.asked);
+        EXPECT_EQ(prompt.where, "127.0.0.1:" + std::to_string(m_Nginx.Port()));
+        if (c.code == kDownloadSuccess) {
+            EXPECT_EQ(KwTestReadFile(m_Native + "/temp/member.bin"), bytes);
+        }
+    }
 }
