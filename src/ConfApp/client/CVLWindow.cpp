@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "ComponentFeatures.h"
 #include "ConfManage.h"
+#include "CPellamBmpButton.h"
+#include "CPellamEditBox.h"
+#include "ConfSuperclass.h"
 #include "KwControls.h"
 #include "KwControlsStandard.h"
 #include "KwGdiDc.h"
@@ -27,6 +31,27 @@ constexpr COLORREF kCueColour = RGB(204, 204, 204);
 constexpr int kPictureBitmap = 104;
 constexpr int kPictureCount = 17;
 constexpr int kSearchTextMax = 260;
+constexpr UINT kHandPictures[] = {261, 262, 263};
+constexpr UINT kSpeakOff = 205;
+constexpr UINT kSpeakOn = 206;
+constexpr UINT kSpeakOpen[] = {202, 277, 276};
+constexpr UINT kLayoutOff = 207;
+constexpr UINT kLayoutOn[] = {191, 274, 275};
+constexpr UINT kSearchPicture = 259;
+constexpr UINT kClearPicture = 260;
+constexpr UINT kFoundPicture = 130;
+constexpr UINT kHandTip = 46;
+constexpr UINT kHandRaisedTip = 60;
+constexpr DWORD kPriLayout = 0x00040000u;
+constexpr DWORD kPriSpeakButton = 0x80000000u;
+
+void Pictures(CPellamBmpButton& aButton, UINT aNormal, UINT aPressed, UINT aHover)
+{
+    aButton.SetBitmaps(aNormal, aPressed, aHover);
+    if (aButton.m_hWnd != nullptr) {
+        aButton.Invalidate();
+    }
+}
 
 // A change record of aType for aNode's row at aOld / aNew.
 VLChange Change(DWORD aType, int aOld, int aNew, VistorList* aNode)
@@ -56,7 +81,10 @@ bool CVLWindow::IsManagerRole(DWORD aRole)
     return CConfManage::IsHostRole(aRole) || CConfManage::IsPresentorRole(aRole) || CConfManage::IsAssistantRole(aRole);
 }
 
-CVLWindow::CVLWindow(CConfManage* aManage) : m_pManage(aManage)
+CVLWindow::CVLWindow(CConfManage* aManage)
+    : m_pManage(aManage), m_pHandButton(std::make_unique<CPellamBmpButton>()),
+      m_pSpeakButton(std::make_unique<CPellamBmpButton>()), m_pLayoutButton(std::make_unique<CPellamBmpButton>()),
+      m_pSearchButton(std::make_unique<CPellamBmpButton>()), m_pSearchEdit(std::make_unique<CPellamEditBox>())
 {
     m_hWhiteBrush = ::CreateSolidBrush(RGB(255, 255, 255));
     m_VisitorListViewCtrl.SetVLManage(&aManage->m_ConfVLManage);
@@ -71,6 +99,37 @@ CVLWindow::~CVLWindow()
         ::DeleteObject(m_hWhiteBrush);
     }
     DestroyContextMenu();
+}
+
+HWND CVLWindow::GetHandButton() const
+{
+    return m_pHandButton->m_hWnd;
+}
+
+HWND CVLWindow::GetSpeakButton() const
+{
+    return m_pSpeakButton->m_hWnd;
+}
+
+HWND CVLWindow::GetLayoutButton() const
+{
+    return m_pLayoutButton->m_hWnd;
+}
+
+HWND CVLWindow::GetSearchButton() const
+{
+    return m_pSearchButton->m_hWnd;
+}
+
+UINT CVLWindow::GetButtonPicture(HWND aButton) const
+{
+    for (const CPellamBmpButton* button :
+         {m_pHandButton.get(), m_pSpeakButton.get(), m_pLayoutButton.get(), m_pSearchButton.get()}) {
+        if (aButton != nullptr && button->m_hWnd == aButton) {
+            return button->GetNormalId();
+        }
+    }
+    return 0;
 }
 
 HWND CVLWindow::Create(HWND aParent, const RECT& aRect, DWORD aStyle, const char* aText)
@@ -128,18 +187,23 @@ void CVLWindow::SetName(int aRow, const CQuenRosterInfo& aInfo)
     m_VisitorListViewCtrl.Items().SetItemText(aRow, COLUMN_NAME, reinterpret_cast<LPCWSTR>(name.c_str()));
 }
 
+int CVLWindow::CameraPicture(const VistorList& aNode, BOOL aChild) const
+{
+    const DWORD status = aNode.userInfo.GetStatus();
+    if ((aChild || ChildCount(aNode) <= 1) && VideoReady() && (status & KW_STATE_CAMERA)) {
+        const bool open = (status & KW_STATE_NEW_VIDEO) != 0;
+        return (aNode.userInfo.GetRole() & KW_ROLE_H323) ? (open ? 15 : 16) : (open ? 4 : 14);
+    }
+    return -1;
+}
+
 void CVLWindow::SetPictures(int aRow, const VistorList& aNode, BOOL aChild)
 {
     CUListViewCtrlS items = m_VisitorListViewCtrl.Items();
     const DWORD status = aNode.userInfo.GetStatus();
     const DWORD role = aNode.userInfo.GetRole();
     const DWORD pri = aNode.userInfo.GetPri();
-    int camera = -1;
-    if ((aChild || ChildCount(aNode) <= 1) && VideoReady() && (status & KW_STATE_CAMERA)) {
-        const bool open = (status & KW_STATE_NEW_VIDEO) != 0;
-        camera = (role & KW_ROLE_H323) ? (open ? 15 : 16) : (open ? 4 : 14);
-    }
-    items.SetItemImage(aRow, COLUMN_ICON, camera);
+    items.SetItemImage(aRow, COLUMN_ICON, CameraPicture(aNode, aChild));
     if (aChild) {
         return;
     }
@@ -510,16 +574,150 @@ void CVLWindow::RemoveUser(const CQuenSID* aUser, const CQuenSID* aNode)
 
 BOOL CVLWindow::IsLinkItem(int aItem)
 {
-    LVITEMW item{};
-    item.mask = LVIF_IMAGE;
-    item.iItem = aItem;
-    if (!VideoReady() || !::SendMessageW(m_VisitorListViewCtrl, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) {
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    const VistorList* node = model.FindVisitorListById(ItemData(aItem));
+    if (node == nullptr || !VideoReady()) {
         return FALSE;
     }
-    return item.iImage == 4 || item.iImage == 14 || item.iImage == 15 || item.iImage == 16;
+    const DWORD status = node->userInfo.GetStatus();
+    if ((status & KW_STATE_CAMERA) == 0 || (status & KW_STATE_NEW_SUB) != 0) {
+        return FALSE;
+    }
+    const CQuenRosterInfo& me = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    const bool host = CConfManage::IsHostRole(me.GetRole());
+    if (!IsManagerRole(me.GetRole()) &&
+        ((me.GetRole() & KW_ROLE_ATTENDEE) == 0 || (me.GetPri() & KW_PRI_VIEW_VIDEO) == 0)) {
+        return FALSE;
+    }
+    const DWORD limit =
+        host ? m_pManage->m_ConfCreateInfo.m_dwVideoChannelsForHost : m_pManage->m_ConfCreateInfo.m_dwVideoChannels;
+    if ((status & KW_STATE_NEW_VIDEO) == 0 && static_cast<DWORD>(model.GetOpenVideoCount()) >= limit) {
+        return FALSE;
+    }
+    return host || (me.GetStatus() & KW_STATE_NO_VIDEO) == 0;
 }
 
-void CVLWindow::OnLinkCtrlClick(HWND, int, int) {}
+void CVLWindow::OnLinkCtrlClick(HWND, int aItem, int aFlag)
+{
+    KW_INFO_TRACE("OnLinkCtrlClick");
+    VistorList* node = m_pManage->m_ConfVLManage.FindVisitorListById(ItemData(aItem));
+    if (aFlag == 0 && node != nullptr) {
+        RequestOP((node->userInfo.GetStatus() & KW_STATE_NEW_VIDEO) != 0 ? IDM_POP_VIDEO_CANCEL : IDM_POP_VIEW_VIDEO,
+                  node, FALSE);
+    }
+}
+
+void CVLWindow::SetDeviceStatus(CQuenSID aNode, DWORD aStatus)
+{
+    VistorList* node = m_pManage->m_ConfVLManage.FindVisitorList(aNode);
+    if (node == nullptr) {
+        return;
+    }
+    CQuenRosterInfo& me = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    IConference* conference = m_pManage->GetConference();
+    if (node->userInfo.GetUserId().GetBuffer() == me.GetUserId().GetBuffer() && aStatus != me.GetStatus() &&
+        conference != nullptr) {
+        conference->SetUserStatus(me.GetStatus(), aStatus, me.GetUserId());
+        me.SetStatus(aStatus);
+        return;
+    }
+    // Another attendee's status comes with the server's update: the model already holds it.
+    const int row = FindRow(node->userInfo.User2NodeId());
+    if (row >= 0 && VideoReady() && (node->userInfo.GetStatus() & KW_STATE_CAMERA) != 0) {
+        const bool child = node->pParent != nullptr && node->pParent != node;
+        m_VisitorListViewCtrl.Items().SetItemImage(row, COLUMN_ICON, CameraPicture(*node, child));
+    }
+}
+
+void CVLWindow::SetHandTip(BOOL aRaised)
+{
+    m_pHandButton->SetToolTip(ResourceString(aRaised ? kHandRaisedTip : kHandTip).c_str());
+}
+
+void CVLWindow::UpdateButtons()
+{
+    if (m_pHandButton->m_hWnd == nullptr) {
+        return;
+    }
+    const CQuenRosterInfo& me = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    const DWORD role = me.GetRole();
+    const DWORD pri = me.GetPri();
+    const DWORD status = me.GetStatus();
+    const bool host = CConfManage::IsHostRole(role);
+    const bool manager = IsManagerRole(role);
+    m_pHandButton->ShowWindow(host || CConfManage::IsPresentorRole(role) ? SW_HIDE : SW_SHOW);
+    m_pHandButton->EnableWindow(m_pManage->m_bHostSeen != 0);
+    bool speak = Ready(m_pManage->m_VoiceManage) && (status & KW_STATE_MICROPHONE) != 0 &&
+                 ((pri & kPriSpeakButton) != 0 || manager);
+    bool layout = (pri & kPriLayout) != 0 || manager;
+    if (!m_bCommandsEnabled) {
+        speak = layout = false;
+    }
+    m_pSpeakButton->SetCursor(speak ? m_hHandCursor : m_hArrowCursor);
+    m_pSpeakButton->EnableWindow(speak);
+    m_pLayoutButton->SetCursor(layout ? m_hHandCursor : m_hArrowCursor);
+    m_pLayoutButton->EnableWindow(layout);
+    if (speak && (status & KW_STATE_NEW_AUDIO) != 0) {
+        Pictures(*m_pSpeakButton, kSpeakOpen[0], kSpeakOpen[1], kSpeakOpen[2]);
+    } else {
+        const UINT picture = speak ? kSpeakOn : kSpeakOff;
+        Pictures(*m_pSpeakButton, picture, picture, picture);
+    }
+    if (layout) {
+        Pictures(*m_pLayoutButton, kLayoutOn[0], kLayoutOn[1], kLayoutOn[2]);
+    } else {
+        Pictures(*m_pLayoutButton, kLayoutOff, kLayoutOff, kLayoutOff);
+    }
+    if (IComponentAS* sharing = m_pManage->m_ASManage.GetFeature<IComponentAS>()) {
+        sharing->UpdateShareBar();
+    }
+    SendMessage(WM_SIZE, 0, 0);
+}
+
+void CVLWindow::CommandHandler(HWND aControl, WORD)
+{
+    CQuenRosterInfo& me = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    const DWORD role = me.GetRole();
+    if (aControl == m_pHandButton->m_hWnd) {
+        if (CConfManage::IsPlainAttendee(role) || CConfManage::IsAssistantRole(role)) {
+            const DWORD old = me.GetStatus();
+            const DWORD status = old ^ KW_STATE_HAND;
+            if (IConference* conference = m_pManage->GetConference()) {
+                conference->SetUserStatus(old, status, me.GetUserId());
+            }
+            me.SetStatus(status);
+        }
+        m_pHandButton->HideToolTip();
+        ::SetFocus(m_VisitorListViewCtrl);
+    } else if (aControl == m_pSpeakButton->m_hWnd) {
+        if (VistorList* self = m_pManage->m_ConfVLManage.FindVisitorList(me.GetUserId())) {
+            const bool open = (self->userInfo.GetStatus() & KW_STATE_NEW_AUDIO) != 0;
+            RequestOP(open ? IDM_POP_AUDIO_CANCEL : IDM_POP_ALLOW_AUDIO, self, FALSE);
+        }
+    } else if (aControl == m_pLayoutButton->m_hWnd) {
+        if (!IsManagerRole(role) && (me.GetPri() & kPriLayout) == 0) {
+            return;
+        }
+        CWindowPositionBar& bar = m_pManage->m_PositionBar;
+        if (!bar.IsWindow()) {
+            return;
+        }
+        if (!bar.IsWindowVisible()) {
+            RECT client{};
+            ::GetClientRect(m_pManage->m_hMainWnd, &client);
+            const int top = client.bottom - 300;
+            bar.SetWindowPos(HWND_TOP, 4, top, 224, 242, SWP_SHOWWINDOW);
+            bar.SetFocus();
+            KW_INFO_TRACE("CVLWindow::CommandHandler Postion Windows ,top:" << top << " bottom: " << client.bottom - 58
+                                                                            << " left: " << 4 << " right: " << 228);
+        } else {
+            bar.ShowWindow(SW_HIDE);
+            Invalidate();
+        }
+    } else if (aControl == m_pSearchButton->m_hWnd) {
+        ShowCue();
+    }
+}
 
 LRESULT CVLWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
@@ -554,15 +752,39 @@ LRESULT CVLWindow::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         ::SendMessageW(m_VisitorListViewCtrl, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c),
                        reinterpret_cast<LPARAM>(&column));
     }
-    m_hSearchBox =
-        ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_WANTRETURN, 0, 0, 10, 10, m_hWnd,
-                          reinterpret_cast<HMENU>(static_cast<intptr_t>(kSearchBoxId)), nullptr, nullptr);
+    m_hHandCursor = ::LoadCursorA(nullptr, IDC_HAND);
+    m_hArrowCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    const struct
+    {
+        CPellamBmpButton* m_pButton;
+        const char* m_pszName;
+    } buttons[] = {{m_pHandButton.get(), "HAND"},
+                   {m_pLayoutButton.get(), "WINDOWS_POSITION"},
+                   {m_pSpeakButton.get(), "APPLY_SPEAK"}};
+    for (const auto& button : buttons) {
+        if (HWND window = KwConfCreateSuperclassChild(m_hWnd, button.m_pszName, "BUTTON", 0)) {
+            button.m_pButton->SubclassWindow(window);
+        }
+    }
+    m_hLayoutButton = m_pLayoutButton->m_hWnd;
+    m_pHandButton->SetBitmaps(kHandPictures[0], kHandPictures[1], kHandPictures[2]);
+    SetHandTip(FALSE);
+    m_pLayoutButton->SetBitmaps(kLayoutOff, kLayoutOff, kLayoutOff);
+    m_pSpeakButton->SetBitmaps(kSpeakOff, kSpeakOff, kSpeakOff);
+    m_pSearchEdit->Create(m_hWnd, RECT{0, 0, 10, 10}, nullptr, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_WANTRETURN,
+                          0, kSearchBoxId);
+    m_hSearchBox = m_pSearchEdit->m_hWnd;
+    if (HWND window = KwConfCreateSuperclassChild(m_hWnd, "BUTTON_SEARCH", "BUTTON", 0)) {
+        m_pSearchButton->SubclassWindow(window);
+        m_pSearchButton->SetBkColor(RGB(255, 255, 255));
+    }
     if (m_pManage->m_hFont != nullptr) {
         ::SendMessageW(m_hSearchBox, WM_SETFONT, reinterpret_cast<WPARAM>(m_pManage->m_hFont), FALSE);
     }
     m_strCue = ResourceString(95);
     ShowCue();
     UpdateTitle(-1);
+    UpdateButtons();
     return 0;
 }
 
@@ -573,6 +795,11 @@ void CVLWindow::ShowCue()
     if (m_hSearchBox != nullptr) {
         ::SetWindowTextA(m_hSearchBox, m_strCue.c_str()); // its change notice runs the filter rule
         ::InvalidateRect(m_hSearchBox, nullptr, TRUE);
+    }
+    if (m_pSearchButton->m_hWnd != nullptr) {
+        Pictures(*m_pSearchButton, kSearchPicture, kSearchPicture, kSearchPicture);
+        m_pSearchButton->EnableWindow(FALSE);
+        m_pSearchButton->ShowWindow(SW_SHOW);
     }
 }
 
@@ -594,14 +821,48 @@ void CVLWindow::SearchTextChanged()
         }
         m_strFilter = typed;
     }
+    if (m_pSearchButton->m_hWnd != nullptr) {
+        if (typed.empty()) {
+            m_pSearchButton->ShowWindow(SW_HIDE);
+        } else {
+            m_pSearchButton->ShowWindow(SW_SHOW);
+            m_pSearchButton->EnableWindow(TRUE);
+            Pictures(*m_pSearchButton, kClearPicture, kClearPicture, kClearPicture);
+        }
+    }
     if (m_VisitorListViewCtrl.m_hWnd != nullptr) {
         ::InvalidateRect(m_VisitorListViewCtrl, nullptr, TRUE);
     }
 }
 
+LRESULT CVLWindow::OnSearchEnter(UINT, WPARAM, LPARAM, BOOL&)
+{
+    char text[kSearchTextMax + 1] = {};
+    ::GetWindowTextA(m_hSearchBox, text, sizeof(text));
+    const CKwString typed(text);
+    const bool same =
+        typed.size() == m_strFilter.size() &&
+        std::equal(typed.begin(), typed.end(), m_strFilter.begin(), [](char aLeft, char aRight) {
+            return std::tolower(static_cast<unsigned char>(aLeft)) == std::tolower(static_cast<unsigned char>(aRight));
+        });
+    if (!same) {
+        m_strFilter = typed;
+        Refill(FALSE);
+        Pictures(*m_pSearchButton, kFoundPicture, kFoundPicture, kFoundPicture);
+    }
+    return 0;
+}
+
 LRESULT CVLWindow::OnCommandMessage(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
 {
-    if (LOWORD(aWParam) != kSearchBoxId || reinterpret_cast<HWND>(aLParam) != m_hSearchBox) {
+    const HWND control = reinterpret_cast<HWND>(aLParam);
+    if (control != nullptr && HIWORD(aWParam) == BN_CLICKED &&
+        (control == m_pHandButton->m_hWnd || control == m_pSpeakButton->m_hWnd || control == m_pLayoutButton->m_hWnd ||
+         control == m_pSearchButton->m_hWnd)) {
+        CommandHandler(control, HIWORD(aWParam));
+        return 0;
+    }
+    if (LOWORD(aWParam) != kSearchBoxId || control != m_hSearchBox) {
         aHandled = FALSE;
         return 0;
     }
@@ -614,6 +875,7 @@ LRESULT CVLWindow::OnCommandMessage(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& 
         if (!m_bSearchEditing) {
             m_bSearchEditing = TRUE;
             ::SetWindowTextA(m_hSearchBox, "");
+            m_pSearchButton->ShowWindow(SW_HIDE);
         }
         break;
     case EN_KILLFOCUS:
@@ -672,6 +934,10 @@ LRESULT CVLWindow::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     m_rcTitle = RECT{-20, t + 2, -20 + (w - 20), t + 2 + 16};
     m_rcSearch = RECT{0, t + 20, w, t + 20 + 18};
     ::MoveWindow(m_hSearchBox, 0, t + 20 + 2, std::max(0, w - 20), 16, TRUE);
+    ::MoveWindow(*m_pSearchButton, w - 20, t + 20 + 1, 20, 17, TRUE);
+    ::MoveWindow(*m_pHandButton, w - 40, 1, 20, 20, TRUE);
+    ::MoveWindow(*m_pSpeakButton, 5, h - 32, 108, 26, TRUE);
+    ::MoveWindow(*m_pLayoutButton, 118, h - 32, 108, 26, TRUE);
     ::MoveWindow(m_VisitorListViewCtrl, 0, t + 39, w, std::max(0, h - 44 - (t + 39)), TRUE);
     ::SendMessageW(m_VisitorListViewCtrl, LVM_SETCOLUMNWIDTH, COLUMN_NAME, kNameWidth);
     return 0;
@@ -776,6 +1042,7 @@ LRESULT CVLWindow::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
 {
     m_hImages = nullptr; // the list destroys them
     m_hSearchBox = nullptr;
+    m_hLayoutButton = nullptr;
     aHandled = FALSE;
     return 0;
 }

@@ -4,6 +4,7 @@
 // model and then the rows; while the controller rejoins after a lost connection the rows stay frozen and a
 // one-minute timer rebuilds them from the model. UI thread only.
 #include <functional>
+#include <memory>
 
 #include "CVLListCtrl.h"
 #include "ConfVLManage.h"
@@ -15,6 +16,8 @@
 
 class CConfManage;
 class CComponentManage;
+class CPellamBmpButton;
+class CPellamEditBox;
 
 // Status and privilege bits the rows show.
 constexpr DWORD KW_STATE_CAMERA = 0x80000000u;
@@ -61,6 +64,7 @@ public:
     static constexpr UINT kReconnectDelay = 60000;
     static constexpr int kListId = 111;
     static constexpr int kSearchBoxId = 1001;
+    static constexpr UINT kSearchEnterMessage = 0x8888; // the search box's Enter
     static constexpr int kNameWidth = 137;
     enum Column
     {
@@ -82,6 +86,7 @@ public:
     MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
     MESSAGE_HANDLER(WM_VL_LIST_COMMAND, OnListCommand)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
+    MESSAGE_HANDLER(kSearchEnterMessage, OnSearchEnter)
     NOTIFY_HANDLER(kListId, LVN_ITEMCHANGED, OnItemChanged)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     REFLECT_NOTIFICATIONS()
@@ -97,7 +102,15 @@ public:
 
     // Empties the model and the rows, the filter and the selection.
     void ResetList();
-    void UpdateButtons() {}
+    // The raise-hand, apply-to-speak and layout buttons by the local role, rights and audio.
+    void UpdateButtons();
+    // A click of one of the window's buttons.
+    void CommandHandler(HWND aControl, WORD aCode);
+    // After a device status command: the local user's status goes to the conference, another's camera picture is
+    // drawn again from the model.
+    void SetDeviceStatus(CQuenSID aNode, DWORD aStatus);
+    // The raise-hand button's tip for the local hand.
+    void SetHandTip(BOOL aRaised);
     int GetResetCount() const { return m_nResets; }
     void OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster);
     // Row operations after a model change: 1 on success or with nothing to do, 0 on an inconsistent record.
@@ -138,6 +151,12 @@ public:
     BOOL AreCommandsEnabled() const { return m_bCommandsEnabled; }
     RECT GetTitleRect() const { return m_rcTitle; }
     RECT GetSearchRect() const { return m_rcSearch; }
+    HWND GetHandButton() const;
+    HWND GetSpeakButton() const;
+    HWND GetLayoutButton() const;
+    HWND GetSearchButton() const;
+    // The normal picture a button of the window shows, 0 for another window.
+    UINT GetButtonPicture(HWND aButton) const;
 
     LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
@@ -146,6 +165,7 @@ public:
     LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnCommandMessage(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnCtlColorEdit(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSearchEnter(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnItemChanged(int aId, LPNMHDR aHeader, BOOL& aHandled);
     LRESULT OnRButtonDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnContextMenu(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
@@ -170,12 +190,20 @@ private:
     void SetPictures(int aRow, const VistorList& aNode, BOOL aChild);
     void SetName(int aRow, const CQuenRosterInfo& aInfo);
     int ChildCount(const VistorList& aNode) const;
+    int CameraPicture(const VistorList& aNode, BOOL aChild) const;
     void SetRedraw(BOOL aOn);
     void SearchTextChanged();
     void ShowCue();
 
     CConfManage* m_pManage;
     CVLListCtrl m_VisitorListViewCtrl;
+    std::unique_ptr<CPellamBmpButton> m_pHandButton;
+    std::unique_ptr<CPellamBmpButton> m_pSpeakButton;
+    std::unique_ptr<CPellamBmpButton> m_pLayoutButton;
+    std::unique_ptr<CPellamBmpButton> m_pSearchButton; // search picture while the cue shows, clear while typing
+    std::unique_ptr<CPellamEditBox> m_pSearchEdit;
+    HCURSOR m_hHandCursor = nullptr;
+    HCURSOR m_hArrowCursor = nullptr;
     HIMAGELIST m_hImages = nullptr;
     HMENU m_hMenu = nullptr; // the last context menu, kept until the next one
     BOOL m_bRightClick = FALSE;

@@ -121,6 +121,7 @@ void CConfManage::OnUserStatus(const CQuenSID& aSrcID, const CQuenSID& aUpdatedI
     if (IsSameNode(aUpdatedID, m_ConfCreateInfo.m_UserInfo.GetUserId())) {
         const DWORD old = m_ConfCreateInfo.m_UserInfo.GetStatus();
         m_ConfCreateInfo.m_UserInfo.SetStatus(aNewStatus);
+        m_VLWindow.SetHandTip((aNewStatus & KW_STATE_HAND) != 0);
         sync = ((old ^ aNewStatus) & kMaySendMedia) != 0 && m_bAutoAudio != 0;
     }
     m_VLWindow.UpdateVisitor(VLChange(m_ConfVLManage.UpdateStatus(aUpdatedID, aNewStatus)), 0);

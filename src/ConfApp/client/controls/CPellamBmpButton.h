@@ -62,6 +62,7 @@ public:
     BOOL m_bIconGap = FALSE;
 
     CPellamToolTip* GetToolTipObject() const { return m_pToolTip; }
+    UINT GetNormalId() const { return m_nNormalId; }
     BOOL IsHovering() const { return m_bHovering; }
 
     LRESULT OnMouseMove(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);

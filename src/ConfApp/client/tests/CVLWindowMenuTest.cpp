@@ -223,6 +223,21 @@ protected:
         return out;
     }
 
+    // The picture a column of aNode's row shows, -1 for none.
+    int Picture(DWORD aNode, int aColumn)
+    {
+        LVITEMW item{};
+        item.mask = LVIF_IMAGE;
+        item.iItem = m_Window.FindRow(Rec(aNode, "x").User2NodeId());
+        item.iSubItem = aColumn;
+        SendMessageW(m_Window.GetList().m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    }
+    void Click(HWND aButton)
+    {
+        SendMessageW(m_Window.m_hWnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(aButton));
+    }
+
     CKwTestClockHeld m_Clock;
     CMeetCoreResources m_Resources;
     CMeetCoreParent m_Parent{400, 500};
@@ -708,14 +723,6 @@ TEST_F(VLWindowMenuTest, SpeakingPictureOnlyForOpenAudio)
     Join(Rec(10, "Me", ROLE_HOST),
          {Rec(11, "Ann", ROLE_ATTENDEE, KW_STATE_NEW_AUDIO),
           Rec(12, "Bob", ROLE_ATTENDEE, KW_STATE_NEW_AUDIO | KW_STATE_NEW_AUDIO_MUTE), Rec(13, "Cy")});
-    auto Talk = [&](DWORD aNode) {
-        LVITEMW item{};
-        item.mask = LVIF_IMAGE;
-        item.iItem = m_Window.FindRow(Rec(aNode, "x").User2NodeId());
-        item.iSubItem = CVLWindow::COLUMN_TALK;
-        SendMessageW(m_Window.GetList().m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        return item.iImage;
-    };
     const struct
     {
         DWORD m_dwNode;
@@ -725,7 +732,7 @@ TEST_F(VLWindowMenuTest, SpeakingPictureOnlyForOpenAudio)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.m_dwNode);
         m_Manage.SetSpeakingIcon(Id(c.m_dwNode), 0, c.m_bSpeaking);
-        EXPECT_EQ(Talk(c.m_dwNode), c.m_nPicture);
+        EXPECT_EQ(Picture(c.m_dwNode, CVLWindow::COLUMN_TALK), c.m_nPicture);
     }
 }
 
@@ -758,6 +765,183 @@ TEST_F(VLWindowMenuTest, ResourceItemsShowTheHolderAndHandTheResourceOver)
     ASSERT_TRUE(PeekMessageW(&message, m_Parent.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE));
     EXPECT_EQ(message.wParam, 40115u);
     m_Manage.m_hMainWnd = nullptr;
+}
+
+TEST_F(VLWindowMenuTest, ButtonsFollowRoleRightsAndOwnAudio)
+{
+    const struct
+    {
+        const char* m_pszWhat;
+        DWORD m_dwRole;
+        DWORD m_dwStatus;
+        DWORD m_dwPri;
+        bool m_bHandShown;
+        UINT m_nSpeak; // its picture
+        bool m_bSpeak;
+        UINT m_nLayout;
+        bool m_bLayout;
+    } cases[] = {
+        {"a plain attendee without rights", ROLE_ATTENDEE, kMic, 0, true, 205, false, 207, false},
+        {"with the speak and layout rights", ROLE_ATTENDEE, kMic, 0x80000000u | 0x00040000u, true, 206, true, 191,
+         true},
+        {"the right without a microphone", ROLE_ATTENDEE, 0, 0x80000000u, true, 205, false, 207, false},
+        {"a host with the microphone open", ROLE_HOST, kMic | KW_STATE_NEW_AUDIO, 0, false, 202, true, 191, true},
+        {"a presenter has no hand to raise", ROLE_PRESENTOR, kMic, 0, false, 206, true, 191, true},
+        {"an assistant", ROLE_ASSISTANT, kMic, 0, true, 206, true, 191, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        m_Window.DestroyWindow();
+        m_Window.ResetList();
+        Join(Rec(10, "Me", c.m_dwRole, c.m_dwStatus, c.m_dwPri), {Rec(11, "Ann", ROLE_HOST)});
+        m_Window.UpdateButtons();
+        EXPECT_EQ(IsWindowVisible(m_Window.GetHandButton()) != FALSE, c.m_bHandShown);
+        EXPECT_TRUE(IsWindowEnabled(m_Window.GetHandButton())) << "a host is present";
+        EXPECT_EQ(m_Window.GetButtonPicture(m_Window.GetSpeakButton()), c.m_nSpeak);
+        EXPECT_EQ(IsWindowEnabled(m_Window.GetSpeakButton()) != FALSE, c.m_bSpeak);
+        EXPECT_EQ(m_Window.GetButtonPicture(m_Window.GetLayoutButton()), c.m_nLayout);
+        EXPECT_EQ(IsWindowEnabled(m_Window.GetLayoutButton()) != FALSE, c.m_bLayout);
+    }
+}
+
+TEST_F(VLWindowMenuTest, HandAndSpeakButtonsChangeTheLocalUser)
+{
+    CFakeComponents fakes(m_Manage);
+    Join(Rec(10, "Me", ROLE_ATTENDEE, kMic, 0x80000000u), {Rec(11, "Ann", ROLE_HOST)});
+    fakes.LoadVoice();
+    fakes.Calls();
+    Click(m_Window.GetHandButton());
+    Click(m_Window.GetHandButton());
+    EXPECT_EQ(m_Conference.m_Statuses,
+              (std::vector<CChange>{{kMic, kMic | KW_STATE_HAND, Id(10)}, {kMic | KW_STATE_HAND, kMic, Id(10)}}));
+    EXPECT_EQ(m_Manage.m_ConfCreateInfo.m_UserInfo.GetStatus(), kMic);
+    EXPECT_EQ(GetFocus(), m_Window.GetList().m_hWnd);
+    // Apply to speak asks for the microphone, and with it open gives it back; its picture follows.
+    Click(m_Window.GetSpeakButton());
+    EXPECT_EQ(fakes.Calls(), (Calls{"kwav PassMicro " + Int(Id(10))}));
+    m_Manage.OnUserStatus(Rec(10, "x").GetUserId(), Rec(10, "x").GetUserId(), kMic, kMic | KW_STATE_NEW_AUDIO);
+    EXPECT_EQ(m_Window.GetButtonPicture(m_Window.GetSpeakButton()), 202u);
+    Click(m_Window.GetSpeakButton());
+    EXPECT_EQ(fakes.Calls(), (Calls{"kwav PassBackMicro " + Int(Id(10))}));
+    // The server taking the microphone away makes the voice component let it go as well.
+    m_Manage.OnUserStatus(Rec(10, "x").GetUserId(), Rec(10, "x").GetUserId(), kMic | KW_STATE_NEW_AUDIO, kMic);
+    EXPECT_EQ(fakes.Calls(), (Calls{"kwav PassBackMicro " + Int(Id(10))}));
+    EXPECT_EQ(m_Window.GetButtonPicture(m_Window.GetSpeakButton()), 206u);
+    // A host has no hand to raise.
+    m_Conference.m_Statuses.clear();
+    m_Manage.m_ConfCreateInfo.m_UserInfo.SetRole(ROLE_HOST);
+    Click(m_Window.GetHandButton());
+    EXPECT_TRUE(m_Conference.m_Statuses.empty());
+}
+
+TEST_F(VLWindowMenuTest, CameraLinksFollowRightsAndTheVideoLimit)
+{
+    CFakeComponents fakes(m_Manage);
+    const struct
+    {
+        const char* m_pszWhat;
+        CQuenRosterInfo m_Me;
+        std::vector<CQuenRosterInfo> m_Others;
+        bool m_bLink; // for node 11
+    } cases[] = {
+        {"a manager's link to a closed camera",
+         Rec(10, "Me", ROLE_ASSISTANT),
+         {Rec(11, "Ann", ROLE_ATTENDEE, kCamera)},
+         true},
+        {"no camera, no link", Rec(10, "Me", ROLE_ASSISTANT), {Rec(11, "Ann")}, false},
+        {"a camera in a sub-conference",
+         Rec(10, "Me", ROLE_ASSISTANT),
+         {Rec(11, "Ann", ROLE_ATTENDEE, kCamera | KW_STATE_NEW_SUB)},
+         false},
+        {"a plain attendee needs the video right", Rec(10, "Me"), {Rec(11, "Ann", ROLE_ATTENDEE, kCamera)}, false},
+        {"which it has",
+         Rec(10, "Me", ROLE_ATTENDEE, 0, KW_PRI_VIEW_VIDEO),
+         {Rec(11, "Ann", ROLE_ATTENDEE, kCamera)},
+         true},
+        {"videos at the limit",
+         Rec(10, "Me", ROLE_ASSISTANT),
+         {Rec(11, "Ann", ROLE_ATTENDEE, kCamera), Rec(12, "Bob", ROLE_ATTENDEE, kVideo),
+          Rec(13, "Cy", ROLE_ATTENDEE, kVideo)},
+         false},
+        {"an open video stays a link at the limit",
+         Rec(10, "Me", ROLE_ASSISTANT),
+         {Rec(11, "Ann", ROLE_ATTENDEE, kVideo), Rec(12, "Bob", ROLE_ATTENDEE, kVideo)},
+         true},
+        {"others' videos barred for me",
+         Rec(10, "Me", ROLE_ASSISTANT, KW_STATE_NO_VIDEO),
+         {Rec(11, "Ann", ROLE_ATTENDEE, kCamera)},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        m_Window.DestroyWindow();
+        m_Window.ResetList();
+        Join(c.m_Me, c.m_Others);
+        EXPECT_EQ(m_Window.IsLinkItem(m_Window.FindRow(Rec(11, "x").User2NodeId())) != FALSE, c.m_bLink);
+    }
+    // A click on the link opens a closed video and closes an open one.
+    m_Window.DestroyWindow();
+    m_Window.ResetList();
+    Join(Rec(10, "Me", ROLE_HOST), {Rec(11, "Ann", ROLE_ATTENDEE, kCamera), Rec(12, "Bob", ROLE_ATTENDEE, kVideo)});
+    fakes.LoadVideo();
+    fakes.Calls();
+    HWND list = m_Window.GetList().m_hWnd;
+    m_Window.OnLinkCtrlClick(list, m_Window.FindRow(Rec(11, "x").User2NodeId()), 0);
+    m_Window.OnLinkCtrlClick(list, m_Window.FindRow(Rec(12, "x").User2NodeId()), 0);
+    m_Window.OnLinkCtrlClick(list, m_Window.FindRow(Rec(12, "x").User2NodeId()), 1);
+    EXPECT_EQ(fakes.Calls(),
+              (Calls{"kwav StartUserVideo " + Word(Id(11)) + " 0", "kwav StopUserVideo " + Word(Id(12)) + " 0"}));
+}
+
+TEST_F(VLWindowMenuTest, DeviceStatusGoesOutOnlyForTheLocalUser)
+{
+    Join(Rec(10, "Me", ROLE_HOST, kMic), {Rec(11, "Ann", ROLE_ATTENDEE, kCamera)});
+    m_Window.SetDeviceStatus(Rec(10, "x").GetUserId(), kMic | kCamera);
+    m_Window.SetDeviceStatus(Rec(10, "x").GetUserId(), kMic | kCamera); // unchanged: nothing more
+    EXPECT_EQ(m_Conference.m_Statuses, (std::vector<CChange>{{kMic, kMic | kCamera, Id(10)}}));
+    EXPECT_EQ(m_Manage.m_ConfCreateInfo.m_UserInfo.GetStatus(), kMic | kCamera);
+    // Another attendee's camera picture is drawn again from the model; the word given is not used.
+    // The audio/video manager's device handling keeps the camera bits in the model.
+    m_Manage.m_ConfVLManage.FindVisitorList(Rec(11, "x").GetUserId())->userInfo.SetStatus(kVideo);
+    EXPECT_EQ(Picture(11, CVLWindow::COLUMN_ICON), 14);
+    m_Window.SetDeviceStatus(Rec(11, "x").GetUserId(), 0);
+    EXPECT_EQ(Picture(11, CVLWindow::COLUMN_ICON), 4);
+    EXPECT_EQ(m_Conference.m_Statuses.size(), 1u);
+}
+
+TEST_F(VLWindowMenuTest, SearchButtonClearsAndEnterFilters)
+{
+    Join(Rec(10, "Me", ROLE_HOST), {Rec(11, "Ann"), Rec(12, "Bob")});
+    HWND box = m_Window.GetSearchBox();
+    HWND button = m_Window.GetSearchButton();
+    auto Rows = [&] { return static_cast<int>(SendMessageW(m_Window.GetList().m_hWnd, LVM_GETITEMCOUNT, 0, 0)); };
+    EXPECT_EQ(m_Window.GetButtonPicture(button), 259u);
+    EXPECT_FALSE(IsWindowEnabled(button));
+    SetFocus(box);
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(button)) << "an empty box has nothing to clear";
+    SetWindowTextA(box, "an");
+    Pump();
+    EXPECT_EQ(Rows(), 2) << "me and Ann";
+    EXPECT_TRUE(IsWindowVisible(button));
+    EXPECT_TRUE(IsWindowEnabled(button));
+    EXPECT_EQ(m_Window.GetButtonPicture(button), 260u);
+    // Enter with the same text in other letters changes nothing; another text filters and marks the button.
+    SetWindowTextA(box, "AN");
+    SendMessageW(m_Window.m_hWnd, WM_COMMAND, MAKEWPARAM(CVLWindow::kSearchBoxId, EN_UPDATE),
+                 reinterpret_cast<LPARAM>(box));
+    SendMessageW(box, WM_KEYDOWN, VK_RETURN, 0);
+    Pump();
+    EXPECT_EQ(Rows(), 2);
+    Click(button);
+    Pump();
+    EXPECT_EQ(Rows(), 3) << "the cue is back and every row with it";
+    EXPECT_EQ(m_Window.GetButtonPicture(button), 259u);
+    EXPECT_FALSE(IsWindowEnabled(button));
+    EXPECT_TRUE(IsWindowVisible(button));
+    char text[64] = {};
+    GetWindowTextA(box, text, sizeof(text));
+    EXPECT_STREQ(text, "Search attendees");
 }
 
 } // namespace vlmenu
