@@ -198,7 +198,10 @@ void CConfManage::InitFromMainConf()
     NotifySecondScreen(FALSE);
 }
 
-void CConfManage::OnSubConferenceUpdate(WORD, CUpdateSubConference*) {}
+void CConfManage::OnSubConferenceUpdate(WORD aCount, CUpdateSubConference* aUpdates)
+{
+    m_SubConfManage.OnChannelUpdate(aCount, aUpdates);
+}
 void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
 void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString& aUserName, int aResult)
 {

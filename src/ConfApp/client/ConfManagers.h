@@ -22,6 +22,7 @@ struct KW_MEETCORE_EXPORT CSubConfInfo
     CQuenSubConference m_SubConf;
     CSubConfInfo* m_pNext = nullptr;
     CSubConfInfo* m_pPrev = nullptr;
+    DWORD m_bEntered = 0; // set when the user accepted an invitation to it
 
     // The node that owns the sub-conference.
     DWORD GetOwnerNodeId() const { return m_SubConf.m_dwWord1; }

@@ -227,33 +227,3 @@ private:
     BOOL m_bSynOn = FALSE;
     HFONT m_hFont = nullptr;
 };
-
-// The sub-conference panel.
-class KW_MEETCORE_EXPORT CSubConfManage : public CConfWindowBase
-{
-public:
-    explicit CSubConfManage(CConfManage* aManage) : CConfWindowBase(aManage, "Sub-conferences", RGB(255, 255, 255)) {}
-    // A creation waits this long for its own sub-conference to be announced.
-    static constexpr UINT kPendingTimer = 10;
-    static constexpr UINT kPendingMs = 10000;
-    // Ends a creation dialog that is open (IDCANCEL).
-    void CloseSubConfDialog();
-    // What a confirmed creation leaves for the panel: the nodes to invite, whether the creator enters, the
-    // controller and conference made for the new sub-conference and its password, awaited in the announcement.
-    std::vector<DWORD> m_InvitedIds;
-    BOOL m_bInviteSelf = FALSE;
-    CConfManage* m_pPreparedManage = nullptr;
-    IConference* m_pPreparedConf = nullptr;
-    CKwString m_strSubConfCheck;
-    HWND m_hOpenDialog = nullptr; // the creation dialog while it runs
-    void UpdateSubConfList() {}
-    void ClearLists() {}
-    // The sub-conference this controller entered: its controller and frame (m_pSubConf, its m_pConfFrame).
-    // Active while that frame is a window.
-    BOOL IsSubConfActive() const;
-    // Its frame shown maximised, or hidden.
-    void ShowSubConfFrame();
-    void HideSubConfFrame();
-    // Its frame destroyed (the sub-conference's controller leaves with it).
-    void DestroySubConfFrame();
-};

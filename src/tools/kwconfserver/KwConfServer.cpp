@@ -401,6 +401,15 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
                            UPDATE_TYPE_ADD)};
         CQuenSvrUpdateConfChannelIndicationPdu chan(kServerSID, node, 2, channels);
         Send(aPeer, chan);
+        if (!meeting.subConfs.empty()) {
+            std::vector<CUpdateSubConference> known;
+            for (const CQuenSubConference& record : meeting.subConfs) {
+                known.push_back(CUpdateSubConference(UPDATE_TYPE_ADD, record));
+            }
+            CQuenSvrUpdateSubConferenceIndicationPdu subs(kServerSID, node, static_cast<WORD>(known.size()),
+                                                          known.data());
+            Send(aPeer, subs);
+        }
         return;
     }
     case QUEN_PDU_LEAVE_CONF_RQST: {
@@ -441,6 +450,21 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         const CQuenSvrUpdateSubConferencePdu& rqst = static_cast<const CQuenSvrUpdateSubConferencePdu&>(aPdu);
         CQuenSvrUpdateSubConferenceIndicationPdu ind(rqst.GetsrcID(), CQuenSID(), rqst.GetNumSubConference(),
                                                      rqst.GetUpdateSubConferences());
+        std::vector<CQuenSubConference>& kept = m_Meetings[conf].subConfs;
+        const CUpdateSubConference* entries = rqst.GetUpdateSubConferences();
+        for (WORD i = 0; entries != nullptr && i < rqst.GetNumSubConference(); ++i) {
+            const CQuenSubConference& record = entries[i].m_SubConference;
+            auto it = std::find(kept.begin(), kept.end(), record);
+            if (entries[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
+                if (it != kept.end()) {
+                    kept.erase(it);
+                }
+            } else if (it != kept.end()) {
+                *it = record;
+            } else if (entries[i].m_UpdateType == UPDATE_TYPE_ADD) {
+                kept.push_back(record);
+            }
+        }
         Broadcast(conf, ind);
         return;
     }
@@ -616,4 +640,10 @@ void CKwConfServer::CutMeeting(const std::string& aConfID)
         pPeer->m_bEnrolled = false;
         pPeer->Close();
     }
+}
+
+size_t CKwConfServer::SubConfCount(const std::string& aConfID) const
+{
+    auto it = m_Meetings.find(aConfID);
+    return it != m_Meetings.end() ? it->second.subConfs.size() : 0;
 }

@@ -13,6 +13,8 @@
 // Test modes: a script (expected units with the reply to give each: an answer with a code, silence, a close that
 // refuses the resume, a redirect) consumed in order, and, when turned on, a recording of every received unit.
 //
+// Sub-conferences: the meeting keeps those announced and not yet removed; a newcomer gets them after its roster.
+//
 // Sessions: creates them on request and announces them to every participant, enrols participants with an
 // identifier of their own in the session, keeps each session's roster and channels, reflects resources, channels
 // and user status to the session's members and routes session data by its destination (a member's identifier or
@@ -33,6 +35,7 @@
 #include "KwTimerWrapper.h"
 #include "QuenRosterInfo.h"
 #include "QuenSID.h"
+#include "QuenSubConference.h"
 #include "QuenSvrPduBase.h"
 #include "SessRosterInfo.h"
 #include "SessionKey.h"
@@ -117,6 +120,8 @@ public:
     size_t RosterSize(const std::string& aConfID) const;
     size_t PeerCount() const { return m_Peers.size(); }
     size_t SessionCount(const std::string& aConfID) const;
+    // The sub-conferences the meeting's members announced and did not remove.
+    size_t SubConfCount(const std::string& aConfID) const;
     // The data connections bound so far.
     size_t BoundDataCount() const;
     WORD GetDataPort() const { return m_wDataPort; }
@@ -153,6 +158,7 @@ private:
     {
         std::vector<CKwConfServerPeer*> members; // enrolled, in enrol order
         std::vector<CSession> sessions;
+        std::vector<CQuenSubConference> subConfs; // announced and not removed, for newcomers
     };
 
     bool TakeStep(WORD aType, CStep& aStep);
