@@ -523,3 +523,18 @@ function(kw_resource_module name source)
   add_library(${name} SHARED)
   kw_resource_table(${name} ${source})
 endfunction()
+
+# kw_version_record(<target> [VERSION a.b.c.d]): the version record of one of our modules, which
+# GetFileVersionInfoA (src/platform/core/KwPlatformVersionInfo.h) reads from the file; KW_PRODUCT_VERSION unless
+# given.
+set(KW_PRODUCT_VERSION "1.0.0.1" CACHE STRING "Version recorded in the project's own modules")
+function(kw_version_record target)
+  cmake_parse_arguments(KW "" "VERSION" "" ${ARGN})
+  if(NOT KW_VERSION)
+    set(KW_VERSION ${KW_PRODUCT_VERSION})
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.c)
+  file(CONFIGURE OUTPUT ${out} CONTENT
+       "/* The version record of ${target}. */\n__attribute__((used, retain, section(\".kwversion\"))) static const char kRecord[] =\n    \"KwVersionRecord 1\\nProductName=${PROJECT_NAME}\\nFileVersion=${KW_VERSION}\\n\";\n")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -10,6 +10,7 @@
 
 #include "KwPlatformFiles.h"
 #include "KwPlatformProfile.h"
+#include "KwPlatformVersionInfo.h"
 #include "UpdateFileRecord.h"
 #include "UpdateLog.h"
 #include "UpdatePaths.h"
@@ -166,10 +167,25 @@ void CVersionComparison::UpdateSuccess()
 
 bool CVersionComparison::GetFileVersionText(const char* aPath, char aOut[128])
 {
-    // No module here carries a version record yet: every file is compared through the version lists.
-    (void)aPath;
     aOut[0] = '\0';
-    return false;
+    DWORD handle = 0;
+    DWORD size = aPath != nullptr ? GetFileVersionInfoSizeA(aPath, &handle) : 0;
+    if (size == 0) {
+        return false;
+    }
+    std::vector<char> block(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoA(aPath, handle, size, block.data()) ||
+        !VerQueryValueA(block.data(), "\\", reinterpret_cast<LPVOID*>(&fixed), &length) ||
+        length < sizeof(VS_FIXEDFILEINFO)) {
+        return false;
+    }
+    snprintf(aOut, 128, "%u,%u,%u,%u", static_cast<unsigned>(fixed->dwFileVersionMS >> 16),
+             static_cast<unsigned>(fixed->dwFileVersionMS & 0xFFFF),
+             static_cast<unsigned>(fixed->dwFileVersionLS >> 16),
+             static_cast<unsigned>(fixed->dwFileVersionLS & 0xFFFF));
+    return true;
 }
 
 bool CVersionComparison::FileExists(const char* aPath)

@@ -3,11 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "KwPlatformFiles.h"
 #include "KwTestTempDir.h"
+
+// The folder of the test program, where the build puts the library and the driving program too.
+inline std::string UpdaterBinFolder()
+{
+    char path[4096] = {};
+    ssize_t size = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::string exe(path, size > 0 ? static_cast<size_t>(size) : 0);
+    return exe.substr(0, exe.rfind('/'));
+}
 
 class CUpdaterTestFolder : public ::testing::Test
 {

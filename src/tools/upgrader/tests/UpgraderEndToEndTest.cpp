@@ -25,14 +25,6 @@
 
 namespace {
 
-std::string BinFolder()
-{
-    char path[4096] = {};
-    ssize_t size = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string exe(path, size > 0 ? static_cast<size_t>(size) : 0);
-    return exe.substr(0, exe.rfind('/'));
-}
-
 void SetKey(const char* aKey, const char* aName, const std::string& aValue)
 {
     HKEY key = nullptr;
@@ -155,7 +147,7 @@ protected:
     // With aStopAt the library halts at that step and the driving program is killed there.
     DriverRun Drive(const std::vector<std::string>& aSource = {}, const std::string& aStopAt = std::string())
     {
-        std::string bin = BinFolder();
+        std::string bin = UpdaterBinFolder();
         std::filesystem::create_directories(m_Native + "/bin");
         std::filesystem::copy_file(bin + "/upgrader_driver", m_Native + "/bin/upgrader_driver",
                                    std::filesystem::copy_options::overwrite_existing);

@@ -132,3 +132,35 @@ TEST_F(VersionListTest, TheUpdatingListMergesIntoTheLastingOneOnSuccess)
     GetPrivateProfileStringA("file", "bin\\a.bin", "", value, sizeof(value), list.c_str());
     EXPECT_STREQ(value, "1.0.0.2");
 }
+
+TEST_F(VersionListTest, AModuleWithARecordComparesByItAndStaysOutOfTheLists)
+{
+    std::filesystem::create_directories(m_Native + "/bin");
+    std::filesystem::copy_file(UpdaterBinFolder() + "/libupgrader.so", m_Native + "/bin/upgrader.dll");
+    std::ofstream(m_Native + "/bin/plain.dll") << "no record";
+    std::string module = m_Folder + "bin\\upgrader.dll";
+    std::string plain = m_Folder + "bin\\plain.dll";
+    char text[128] = {};
+    ASSERT_TRUE(CVersionComparison::GetFileVersionText(module.c_str(), text));
+    EXPECT_TRUE(CVersionComparison::SameVersion(text, KW_TEST_RECORDED_VERSION)) << text;
+    EXPECT_EQ(strchr(text, '.'), nullptr) << text; // four numbers joined by commas
+    EXPECT_FALSE(CVersionComparison::GetFileVersionText(plain.c_str(), text));
+
+    // The list says otherwise: the record wins.
+    std::string list = m_Folder + "update.ver";
+    ASSERT_TRUE(WritePrivateProfileStringA("file", "bin\\upgrader.dll", "9.9.9.9", list.c_str()));
+    CVersionComparison versions(m_Folder.c_str());
+    UpdateFileRecord same = Record("upgrader.dll", KW_TEST_RECORDED_VERSION, 1);
+    UpdateFileRecord listed = Record("upgrader.dll", "9.9.9.9", 1);
+    EXPECT_EQ(versions.IsFileCurrent(&same, m_Folder.c_str()), 1);
+    EXPECT_EQ(versions.IsFileCurrent(&listed, m_Folder.c_str()), 0);
+
+    // Only a file without a record is listed.
+    versions.AddUnversionedFile(&same, module.c_str());
+    EXPECT_FALSE(std::filesystem::exists(m_Native + "/updating.ver"));
+    UpdateFileRecord other = Record("plain.dll", "1.0.0.3", 1);
+    versions.AddUnversionedFile(&other, plain.c_str());
+    char value[64] = {};
+    GetPrivateProfileStringA("file", "bin\\plain.dll", "", value, sizeof(value), (m_Folder + "updating.ver").c_str());
+    EXPECT_STREQ(value, "1.0.0.3");
+}
