@@ -308,6 +308,7 @@ public:
     DWORD m_bRecreating = 0;
     DWORD m_bRecreateLeavePending = 0; // CreateConference's leave is not answered yet
     DWORD m_bConnect = 0;
+    DWORD m_bHoldHotKeys = 0; // the document view keeps the view's hot keys for itself
     DWORD m_bLeftByServer = 0;
     DWORD m_bReconnectTimerSet = 0;
     DWORD m_bReConnectNext = 0;

@@ -4,9 +4,12 @@
 #include <ctime>
 
 #include "CColorLabel.h"
+#include "CPellamBmpButton.h"
+#include "ConfSuperclass.h"
 #include "ConfManage.h"
 #include "ConfWindows.h"
 #include "IConference.h"
+#include "KwGdiBlit.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
@@ -39,6 +42,13 @@ constexpr struct
     {"KBYTE_IN", 418, 56, 57},
 };
 constexpr int kGraphFromRight = 146;
+constexpr UINT kClockPicture = 187;
+constexpr UINT kGetBackPictures[] = {188, 312, 313, 314};
+constexpr UINT kSynOnPicture = 281;
+constexpr UINT kSynOffPicture = 258;
+constexpr UINT kSeparatorPicture = 311;
+constexpr UINT kCommandSynchronise = 40128;
+constexpr int kSeparatorsFromRight[] = {70, 196, 427};
 
 CKwString ResourceString(UINT aId)
 {
@@ -49,13 +59,107 @@ CKwString ResourceString(UINT aId)
 
 } // namespace
 
-CConfStatusBar::CConfStatusBar(CConfManage* aManage) : CConfWindowBase(aManage, "", kBarFace) {}
+CConfStatusBar::CConfStatusBar(CConfManage* aManage)
+    : CConfWindowBase(aManage, "", kBarFace), m_pTimeButton(std::make_unique<CPellamBmpButton>()),
+      m_pGetBackButton(std::make_unique<CPellamBmpButton>()), m_pSynButton(std::make_unique<CPellamBmpButton>())
+{}
 
 CConfStatusBar::~CConfStatusBar()
 {
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) {
         ::DestroyWindow(m_hWnd);
     }
+    if (m_hSeparator != nullptr) {
+        ::DeleteObject(m_hSeparator);
+    }
+}
+
+HWND CConfStatusBar::GetTimeButton() const
+{
+    return m_pTimeButton->m_hWnd;
+}
+
+HWND CConfStatusBar::GetGetBackButton() const
+{
+    return m_pGetBackButton->m_hWnd;
+}
+
+HWND CConfStatusBar::GetSynWindowButton() const
+{
+    return m_pSynButton->m_hWnd;
+}
+
+UINT CConfStatusBar::GetButtonPicture(HWND aButton) const
+{
+    for (const CPellamBmpButton* button : {m_pTimeButton.get(), m_pGetBackButton.get(), m_pSynButton.get()}) {
+        if (aButton != nullptr && button->m_hWnd == aButton) {
+            return button->GetNormalId();
+        }
+    }
+    return 0;
+}
+
+void CConfStatusBar::ShowGetBackButton(BOOL aShow)
+{
+    m_bGetBackShown = aShow;
+    if (m_pGetBackButton->m_hWnd != nullptr) {
+        m_pGetBackButton->ShowWindow(aShow ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void CConfStatusBar::EnableGetBackButton(BOOL aEnable)
+{
+    m_bGetBackEnabled = aEnable;
+    if (m_pGetBackButton->m_hWnd != nullptr) {
+        m_pGetBackButton->EnableWindow(aEnable);
+    }
+}
+
+void CConfStatusBar::ShowSynWindowButton(BOOL aShow)
+{
+    const DWORD role = m_pManage->m_ConfCreateInfo.m_UserInfo.GetRole();
+    m_bSynShown = aShow && (CConfManage::IsHostRole(role) || CConfManage::IsPresentorRole(role)) ? TRUE : FALSE;
+    if (m_pSynButton->m_hWnd != nullptr) {
+        m_pSynButton->ShowWindow(m_bSynShown ? SW_SHOW : SW_HIDE);
+    }
+}
+
+void CConfStatusBar::SetSynWindowState(BOOL aOn)
+{
+    m_bSynOn = aOn;
+    const UINT picture = aOn ? kSynOnPicture : kSynOffPicture;
+    m_pSynButton->SetBitmaps(picture, picture, picture);
+    if (m_pSynButton->m_hWnd != nullptr) {
+        m_pSynButton->Invalidate();
+    }
+}
+
+LRESULT CConfStatusBar::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+{
+    const HWND control = reinterpret_cast<HWND>(aLParam);
+    if (HIWORD(aWParam) != BN_CLICKED || control == nullptr || !::IsWindowVisible(control)) {
+        aHandled = control != nullptr && HIWORD(aWParam) == BN_CLICKED;
+        return 0;
+    }
+    CConfManage& manage = *m_pManage;
+    if (control == m_pGetBackButton->m_hWnd) {
+        // Full screen falls back to the standard layout; the second screen's layout to its one-screen form.
+        int back = manage.m_nPrevUIType;
+        if (back == 4 || back == 5) {
+            back = 0;
+            manage.m_nPrevUIType = 0;
+        } else if (back == 6) {
+            back = 1;
+        }
+        manage.SetUIType(back, TRUE);
+        ShowGetBackButton(manage.m_nUIType == 4 || manage.m_nUIType == 5 ? TRUE : FALSE);
+    } else if (control == m_pSynButton->m_hWnd) {
+        const UINT picture = manage.m_dwSyncWord == 0 ? kSynOnPicture : kSynOffPicture;
+        m_pSynButton->SetBitmaps(picture, picture, picture);
+        m_pSynButton->Invalidate();
+        ::SendMessageW(manage.m_hMainWnd, WM_COMMAND, kCommandSynchronise, 0);
+    }
+    return 0;
 }
 
 void CConfStatusBar::SetStatusText(const CKwString& aText)
@@ -106,9 +210,49 @@ LRESULT CConfStatusBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_Labels[i]->SetTextColor(RGB(51, 51, 51));
         SetLabel(static_cast<Label>(i), kLabels[i].m_nCaption != 0 ? ResourceString(kLabels[i].m_nCaption) : "");
     }
+    const struct
+    {
+        CPellamBmpButton* m_pButton;
+        const char* m_pszName;
+    } buttons[] = {
+        {m_pTimeButton.get(), "TIME"}, {m_pGetBackButton.get(), "GET_BACK"}, {m_pSynButton.get(), "SYN_WINDOW"}};
+    HCURSOR hand = ::LoadCursorA(nullptr, IDC_HAND);
+    for (const auto& button : buttons) {
+        if (HWND window = KwConfCreateSuperclassChild(m_hWnd, button.m_pszName, "BUTTON", 0)) {
+            button.m_pButton->SubclassWindow(window);
+            button.m_pButton->SetBkColor(kBarFace);
+            if (button.m_pButton != m_pTimeButton.get()) {
+                button.m_pButton->SetCursor(hand);
+            }
+        }
+    }
+    m_pTimeButton->SetBitmaps(kClockPicture, kClockPicture, kClockPicture);
+    m_pGetBackButton->SetBitmaps(kGetBackPictures[0], kGetBackPictures[1], kGetBackPictures[2], kGetBackPictures[3]);
+    SetSynWindowState(m_bSynOn);
+    ShowGetBackButton(m_bGetBackShown);
+    EnableGetBackButton(m_bGetBackEnabled);
+    m_pSynButton->ShowWindow(SW_HIDE);
+    m_bSynShown = FALSE;
     RefreshValues(m_Load.IsMeasuring() ? m_Load.GetHistory()[CConfLoadMeter::kHistory - 1] : -1);
     SetTimer(kRefreshTimer, kRefreshPeriod);
     return 0;
+}
+
+void CConfStatusBar::PlaceButtons(const RECT& aClient)
+{
+    const int h = static_cast<int>(aClient.bottom - aClient.top);
+    const int r = aClient.right;
+    if (m_pTimeButton->m_hWnd != nullptr) {
+        ::MoveWindow(*m_pTimeButton, r - 62, aClient.top + 4, 14, std::max(0, h - 8), TRUE);
+    }
+    // Without the video bar the two buttons sit right of where it would be.
+    const int top = (h - 14) / 2;
+    if (m_pGetBackButton->m_hWnd != nullptr) {
+        ::MoveWindow(*m_pGetBackButton, r - 482, top, 52, 14, TRUE);
+    }
+    if (m_pSynButton->m_hWnd != nullptr) {
+        ::MoveWindow(*m_pSynButton, r - 593, top, 99, 14, TRUE);
+    }
 }
 
 LRESULT CConfStatusBar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
@@ -121,6 +265,7 @@ LRESULT CConfStatusBar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
                          std::max(0, static_cast<int>(c.bottom - 2 - (c.top + 4))), TRUE);
         }
     }
+    PlaceButtons(c);
     return 0;
 }
 
@@ -227,6 +372,19 @@ LRESULT CConfStatusBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     Line(kTopLine, c.top);
     Line(kLightLine, c.top + 1);
     Line(kLightLine, c.bottom - 1);
+    if (m_hSeparator == nullptr) {
+        m_hSeparator = ::LoadBitmapA(KwMeetCoreResourceInstance(), MAKEINTRESOURCEA(kSeparatorPicture));
+    }
+    BITMAP size{};
+    if (m_hSeparator != nullptr && ::GetObjectA(m_hSeparator, sizeof(size), &size) != 0) {
+        HDC memory = ::CreateCompatibleDC(dc);
+        HGDIOBJ oldPicture = ::SelectObject(memory, m_hSeparator);
+        for (int fromRight : kSeparatorsFromRight) {
+            ::BitBlt(dc, c.right - fromRight, c.top + 2, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+        }
+        ::SelectObject(memory, oldPicture);
+        ::DeleteDC(memory);
+    }
     DrawGraph(dc);
     if (!m_strStatus.empty()) {
         HGDIOBJ old =

@@ -24,7 +24,8 @@ public:
     CConfView& operator=(const CConfView&) = delete;
     ~CConfView() override;
 
-    // The main view's message filter: nothing of the components yet takes keys first.
+    // The main frame's message filter: forwards to an open sub-conference window, lets the co-browsing component see
+    // the message, and turns Esc and a few Ctrl combinations into frame commands. Never eats the message.
     BOOL PreTranslateMessage(MSG* aMsg);
 
     LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);

@@ -23,6 +23,7 @@
 
 class CConfManage;
 class CColorLabel;
+class CPellamBmpButton;
 class IConference;
 
 class CDVWindow;
@@ -180,6 +181,7 @@ public:
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
@@ -189,10 +191,16 @@ public:
 
     void SetStatusText(const CKwString& aText);
     const CKwString& GetStatusText() const { return m_strStatus; }
-    void ShowGetBackButton(BOOL aShow) { m_bGetBackShown = aShow; }
-    void EnableGetBackButton(BOOL aEnable) { m_bGetBackEnabled = aEnable; }
-    void ShowSynWindowButton(BOOL aShow) { m_bSynShown = aShow; }
-    void SetSynWindowState(BOOL aOn) { m_bSynOn = aOn; }
+    void ShowGetBackButton(BOOL aShow);
+    void EnableGetBackButton(BOOL aEnable);
+    // Shown as asked for a host or presenter, hidden for everyone else.
+    void ShowSynWindowButton(BOOL aShow);
+    void SetSynWindowState(BOOL aOn);
+    HWND GetTimeButton() const;
+    HWND GetGetBackButton() const;
+    HWND GetSynWindowButton() const;
+    // The normal picture a button of the bar shows, 0 for another window.
+    UINT GetButtonPicture(HWND aButton) const;
     void SetFont(HFONT aFont) { m_hFont = aFont; }
     BOOL IsGetBackShown() const { return m_bGetBackShown; }
     BOOL IsGetBackEnabled() const { return m_bGetBackEnabled; }
@@ -210,15 +218,21 @@ public:
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnTimer(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 private:
     void SetLabel(Label aLabel, const CKwString& aText);
+    void PlaceButtons(const RECT& aClient);
     void RefreshValues(int aLoad);
     void DrawGraph(HDC aDc);
 
     CConfLoadMeter m_Load;
     std::unique_ptr<CColorLabel> m_Labels[LABEL_COUNT];
+    std::unique_ptr<CPellamBmpButton> m_pTimeButton;
+    std::unique_ptr<CPellamBmpButton> m_pGetBackButton;
+    std::unique_ptr<CPellamBmpButton> m_pSynButton;
+    HBITMAP m_hSeparator = nullptr; // loaded on the first paint
     CKwString m_strLabels[LABEL_COUNT];
     CKwString m_strStatus;
     BOOL m_bGetBackShown = FALSE;

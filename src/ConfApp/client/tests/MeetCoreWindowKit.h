@@ -81,7 +81,7 @@ public:
 };
 
 // A borderless top-level window at (kLeft, kTop), erased in one colour, keeping the private messages it gets
-// (WM_USER to 0xBFFF) with a copy of a splitter-style record when lParam points at one.
+// (WM_USER to 0xBFFF) with a copy of a splitter-style record when lParam points at one, and the commands it is sent.
 class CMeetCoreParent
 {
 public:
@@ -114,11 +114,16 @@ public:
 
     HWND m_hWnd = nullptr;
     std::vector<CPrivate> m_Private;
+    std::vector<WPARAM> m_Commands;
 
 private:
     static LRESULT CALLBACK Proc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     {
         auto* self = reinterpret_cast<CMeetCoreParent*>(GetWindowLongPtrA(aWindow, GWLP_USERDATA));
+        if (self != nullptr && aMessage == WM_COMMAND) {
+            self->m_Commands.push_back(aWParam);
+            return 0;
+        }
         if (self != nullptr && aMessage >= WM_USER && aMessage < 0xC000) {
             self->m_Private.push_back(CPrivate{aMessage, aWParam, aLParam});
             return 0;
