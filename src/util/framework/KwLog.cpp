@@ -487,7 +487,7 @@ private:
     }
 
     // Each nap ends in a thread switch: at 200 µs they took a quarter of a meeting join's time on one core.
-    static const int kNapMicroseconds = 2000;
+    static constexpr int kNapMicroseconds = 2000;
 
     std::mutex m_Mutex;
     std::condition_variable m_Wake;
