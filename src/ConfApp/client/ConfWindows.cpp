@@ -2,6 +2,7 @@
 
 #include "ConfManage.h"
 #include "MainFrame.h"
+#include "SplitterBar.h"
 
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
@@ -106,5 +107,68 @@ LRESULT CAVWindow::OnToggleFloating(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CAVWindow::OnDockCollapsed(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_pManage->DockCollapsedAVWindow();
+    return 0;
+}
+
+LRESULT CVLPanel::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_pManage->LayoutLeftPane(m_hWnd, FALSE);
+    return 0;
+}
+
+LRESULT CVLPanel::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT c{};
+    GetClientRect(&c);
+    HBRUSH face = ::CreateSolidBrush(RGB(224, 232, 243));
+    ::FillRect(dc, &c, face);
+    ::DeleteObject(face);
+    HPEN edge = ::CreatePen(PS_SOLID, 1, RGB(149, 167, 192));
+    HGDIOBJ old = ::SelectObject(dc, edge);
+    ::MoveToEx(dc, c.right - 1, 0, nullptr);
+    ::LineTo(dc, c.right - 1, c.bottom);
+    const KwAtl::CWindow& upper = m_pManage->m_AVWindow;
+    if (upper.m_hWnd != nullptr && ::IsWindowVisible(upper.m_hWnd)) {
+        RECT r{};
+        ::GetWindowRect(upper.m_hWnd, &r);
+        const int y = r.bottom - r.top;
+        ::MoveToEx(dc, 0, y, nullptr);
+        ::LineTo(dc, c.right - 2, y);
+        ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
+        ::MoveToEx(dc, 0, y + 1, nullptr);
+        ::LineTo(dc, c.right - 2, y + 1);
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(edge);
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CVLPanel::OnSplitterMove(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
+{
+    const auto* record = reinterpret_cast<const CSplitterNotify*>(aLParam);
+    CConfManage& manage = *m_pManage;
+    if (record == nullptr || aWParam != SPLITTER_DRAG_HORZ || record->m_hWnd != manage.m_SplitterD.m_hWnd) {
+        return 0;
+    }
+    auto Place = [this](HWND aWindow) {
+        RECT r{};
+        ::GetWindowRect(aWindow, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(&r), 2);
+        return r;
+    };
+    RECT bar = Place(manage.m_SplitterD.m_hWnd);
+    RECT upper = Place(manage.m_AVWindow.m_hWnd);
+    RECT list = Place(manage.m_VLWindow.m_hWnd);
+    const int height = bar.bottom - bar.top;
+    bar.top -= record->m_nDistance;
+    bar.bottom = bar.top + height;
+    ::MoveWindow(manage.m_SplitterD.m_hWnd, bar.left, bar.top, bar.right - bar.left, height, TRUE);
+    ::MoveWindow(manage.m_AVWindow.m_hWnd, upper.left, upper.top, upper.right - upper.left, bar.top - upper.top, TRUE);
+    ::MoveWindow(manage.m_VLWindow.m_hWnd, list.left, bar.bottom, list.right - list.left, list.bottom - bar.bottom,
+                 TRUE);
+    Invalidate();
     return 0;
 }

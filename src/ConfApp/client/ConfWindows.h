@@ -18,6 +18,8 @@
 #include "CallingHostDlg.h"
 #include "CountDownWnd.h"
 #include "CVLWindow.h"
+#include "ConfToolBar.h"
+#include "ConfWindowBase.h"
 #include "NetWarningWnd.h"
 #include "WindowPositionBar.h"
 
@@ -50,40 +52,6 @@ class CAddConfTime;
 class CCountDownWnd;
 class CNoticeDlg;
 
-// A conference window bound to its controller. Create makes it a window of the one class of the least forms, which
-// fills its client area with its face colour and writes its name in the middle (the name in the window text).
-class KW_MEETCORE_EXPORT CConfWindowBase : public CWindowImpl<CConfWindowBase>
-{
-public:
-    DECLARE_WND_CLASS_EX(reinterpret_cast<LPCWSTR>(u"KwConfWindow"), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, -1)
-
-    BEGIN_MSG_MAP(CConfWindowBase)
-    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-    MESSAGE_HANDLER(WM_PAINT, OnPaint)
-    END_MSG_MAP()
-
-    CConfWindowBase(CConfManage* aManage, const char* aName, COLORREF aFace)
-        : m_pManage(aManage), m_pszName(aName), m_Face(aFace)
-    {}
-    CConfWindowBase(const CConfWindowBase&) = delete;
-    CConfWindowBase& operator=(const CConfWindowBase&) = delete;
-    ~CConfWindowBase() override;
-
-    // A child (or, with aParent 0, a top-level window) of aParent with aStyle at aRect; aText, when given, is the
-    // window text instead of the name.
-    HWND Create(HWND aParent, const RECT& aRect, DWORD aStyle, const char* aText = nullptr);
-    const char* GetName() const { return m_pszName; }
-    COLORREF GetFace() const { return m_Face; }
-
-    LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
-    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
-
-protected:
-    CConfManage* m_pManage;
-    const char* m_pszName;
-    COLORREF m_Face;
-};
-
 #define KW_MEETCORE_CONF_WINDOW(name, text, face)                                     \
     class KW_MEETCORE_EXPORT name : public CConfWindowBase                            \
     {                                                                                 \
@@ -99,7 +67,6 @@ KW_MEETCORE_CONF_WINDOW(CConfSummaryPanel, "Meeting summary", RGB(255, 255, 255)
 KW_MEETCORE_CONF_WINDOW(CPollingWindow, "Polling", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CChatWindow, "Chat", RGB(250, 246, 236));
 KW_MEETCORE_CONF_WINDOW(CASWindow, "Application sharing", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CVLPanel, "", RGB(224, 232, 243));
 KW_MEETCORE_CONF_WINDOW(CMPWindow, "Media player", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CCBWindow, "Web page", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CNoticeDlg, "Notice", RGB(236, 233, 216));
@@ -139,17 +106,24 @@ private:
     BOOL m_bMinSize = FALSE;
 };
 
-// The module toolbar: one button per pane command, one of them selected.
-class KW_MEETCORE_EXPORT CConfToolBar : public CConfWindowBase
+// The left pane: the upper pane window (the video), a splitter bar and the attendee list under it; the bar's drag
+// moves the border between the two.
+class KW_MEETCORE_EXPORT CVLPanel : public CConfWindowBase
 {
 public:
-    explicit CConfToolBar(CConfManage* aManage) : CConfWindowBase(aManage, "Toolbar", RGB(201, 215, 235)) {}
-    void UpdateButtons() {}
-    void SelectCommand(DWORD aCommand) { m_dwSelected = aCommand; }
-    DWORD GetSelectedCommand() const { return m_dwSelected; }
+    BEGIN_MSG_MAP(CVLPanel)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(2025, OnSplitterMove)
+    REFLECT_NOTIFICATIONS()
+    END_MSG_MAP()
 
-private:
-    DWORD m_dwSelected = 0;
+    explicit CVLPanel(CConfManage* aManage) : CConfWindowBase(aManage, "", RGB(224, 232, 243)) {}
+
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSplitterMove(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 };
 
 // The status bar along the bottom of the meeting window: from the right the time since joining, the processor

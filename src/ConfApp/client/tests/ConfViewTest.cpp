@@ -10,6 +10,7 @@
 #include "ConfView.h"
 #include "ConfWindows.h"
 #include "MainFrame.h"
+#include "SplitterBar.h"
 #include "KwTestClockHeld.h"
 #include "KwUserInput.h"
 #include "MeetCoreWindowKit.h"
@@ -210,6 +211,38 @@ TEST_F(ConfViewTest, StatusBarLooksAsAUserSeesIt)
     bar.SetStatusText("Recording");
     Pump();
     EXPECT_TRUE(KwTestWindowMatchesGolden(bar.m_hWnd, "meetcore-status-bar"));
+}
+
+TEST_F(ConfViewTest, LeftPaneSplitterMovesTheBorderBetweenVideoAndList)
+{
+    HWND panel = m_Manage.m_VLPanel.m_hWnd;
+    auto Place = [panel](HWND aWindow) {
+        RECT r{};
+        GetWindowRect(aWindow, &r);
+        MapWindowPoints(nullptr, panel, reinterpret_cast<LPPOINT>(&r), 2);
+        return r;
+    };
+    ASSERT_EQ(GetParent(m_Manage.m_AVWindow.m_hWnd), panel) << "the standard layout keeps the video in the pane";
+    const RECT video = Place(m_Manage.m_AVWindow.m_hWnd);
+    const RECT bar = Place(m_Manage.m_SplitterD.m_hWnd);
+    const RECT list = Place(m_Manage.m_VLWindow.m_hWnd);
+    ASSERT_EQ(video.bottom, bar.top);
+    ASSERT_EQ(bar.bottom, list.top);
+    CSplitterNotify drag;
+    drag.m_hWnd = m_Manage.m_SplitterD.m_hWnd;
+    drag.m_nDistance = 30; // dragged 30 pixels up
+    SendMessageW(panel, WM_SPLITTER_NOTIFY, SPLITTER_DRAG_HORZ, reinterpret_cast<LPARAM>(&drag));
+    EXPECT_EQ(Place(m_Manage.m_SplitterD.m_hWnd).top, bar.top - 30);
+    EXPECT_EQ(Place(m_Manage.m_SplitterD.m_hWnd).bottom, bar.bottom - 30);
+    EXPECT_EQ(Place(m_Manage.m_AVWindow.m_hWnd).bottom, video.bottom - 30);
+    EXPECT_EQ(Place(m_Manage.m_VLWindow.m_hWnd).top, list.top - 30);
+    EXPECT_EQ(Place(m_Manage.m_VLWindow.m_hWnd).bottom, list.bottom) << "the list keeps its bottom";
+    // Another bar's notice, or a click, moves nothing.
+    drag.m_hWnd = m_Manage.m_SplitterA.m_hWnd;
+    SendMessageW(panel, WM_SPLITTER_NOTIFY, SPLITTER_DRAG_HORZ, reinterpret_cast<LPARAM>(&drag));
+    drag.m_hWnd = m_Manage.m_SplitterD.m_hWnd;
+    SendMessageW(panel, WM_SPLITTER_NOTIFY, SPLITTER_CLICK_HORZ, reinterpret_cast<LPARAM>(&drag));
+    EXPECT_EQ(Place(m_Manage.m_SplitterD.m_hWnd).top, bar.top - 30);
 }
 
 } // namespace confview

@@ -22,7 +22,7 @@ using namespace MeetCoreWindowKit;
 
 namespace {
 
-std::string Utf16Bytes(const std::u16string& aText)
+std::string RenameBytes(const std::u16string& aText)
 {
     std::string bytes;
     for (char16_t ch : aText) {
@@ -59,7 +59,7 @@ protected:
         m_Manage.SetConference(&m_Conference);
         m_User.SetUserId(CQuenSID(0x4711));
         m_User.SetRole(0x10000003);
-        m_User.SetImUserName(Utf16Bytes(kOldName));
+        m_User.SetImUserName(RenameBytes(kOldName));
         Clear();
     }
     ~RenameUserDlgTest() override
@@ -181,7 +181,7 @@ TEST_F(RenameUserDlgTest, OkSendsTheTrimmedNameOrRefusesAnEmptyOne)
         CRenameUserDlg dialog(&m_Manage, &m_User);
         const INT_PTR result = dialog.DoModal(m_Frame.m_hWnd);
         EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
-        EXPECT_EQ(m_User.GetImUserName(), Utf16Bytes(kOldName)) << "the given record is left as it is";
+        EXPECT_EQ(m_User.GetImUserName(), RenameBytes(kOldName)) << "the given record is left as it is";
         const std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
         if (c.m_bRefused) {
             EXPECT_EQ(result, IDCANCEL);
@@ -203,7 +203,7 @@ TEST_F(RenameUserDlgTest, OkSendsTheTrimmedNameOrRefusesAnEmptyOne)
         }
         ASSERT_EQ(m_Conference.m_Rosters.size(), 1u);
         const CQuenRosterInfo& sent = m_Conference.m_Rosters[0];
-        EXPECT_EQ(sent.GetImUserName(), Utf16Bytes(c.m_pszSent));
+        EXPECT_EQ(sent.GetImUserName(), RenameBytes(c.m_pszSent));
         EXPECT_EQ(sent.GetUserId().GetBuffer(), 0x4711u) << "the rest of the record copied";
         EXPECT_EQ(sent.GetRole(), 0x10000003u);
     }
