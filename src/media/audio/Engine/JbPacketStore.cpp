@@ -28,9 +28,10 @@ JbPacketStore::~JbPacketStore()
 
 void JbPacketStore::Empty()
 {
-    for (Slot& slot : m_slots)
-        slot.kind = 0;
+    for (int i = 0; i < m_end; ++i)
+        m_slots[i].kind = 0;
     m_count = 0;
+    m_end = 0;
 }
 
 void JbPacketStore::SetCapacityForPacketSize(int aSamples8k)
@@ -55,6 +56,8 @@ void JbPacketStore::Remove(int aSlot)
         m_slots[aSlot].kind = 0;
         --m_count;
     }
+    while (m_end > 0 && m_slots[m_end - 1].kind == 0)
+        --m_end;
 }
 
 bool JbPacketStore::Insert(uint32_t aTimestamp, int aKind, const uint8_t* aPayload, int aLength)
@@ -69,12 +72,14 @@ bool JbPacketStore::Insert(uint32_t aTimestamp, int aKind, const uint8_t* aPaylo
         return false;
     }
     if (aKind == kKindSpeech) {
-        for (int i = 0; i < kMaxSlots; ++i) {
+        for (int i = 0; i < m_end; ++i) {
             if (m_slots[i].kind == kKindComfortNoise)
                 Remove(i);
         }
     }
     m_slots[free] = {aTimestamp, aKind, aLength};
+    if (free >= m_end)
+        m_end = free + 1;
     if (aLength > 0)
         std::memcpy(m_area + static_cast<size_t>(free) * kMaxPayload, aPayload, static_cast<size_t>(aLength));
     ++m_count;
@@ -83,8 +88,8 @@ bool JbPacketStore::Insert(uint32_t aTimestamp, int aKind, const uint8_t* aPaylo
 
 bool JbPacketStore::HasSpeechAt(uint32_t aTimestamp) const
 {
-    for (const Slot& slot : m_slots) {
-        if (slot.kind == kKindSpeech && slot.timestamp == aTimestamp)
+    for (int i = 0; i < m_end; ++i) {
+        if (m_slots[i].kind == kKindSpeech && m_slots[i].timestamp == aTimestamp)
             return true;
     }
     return false;
@@ -93,7 +98,7 @@ bool JbPacketStore::HasSpeechAt(uint32_t aTimestamp) const
 int JbPacketStore::TakeSpeech(uint32_t aTimestamp, uint8_t* aOut)
 {
     int found = -1;
-    for (int i = 0; i < kMaxSlots; ++i) {
+    for (int i = 0; i < m_end; ++i) {
         if (m_slots[i].kind == 0)
             continue;
         if (m_slots[i].kind == kKindSpeech && m_slots[i].timestamp == aTimestamp && found < 0)
@@ -111,7 +116,7 @@ int JbPacketStore::TakeSpeech(uint32_t aTimestamp, uint8_t* aOut)
 
 bool JbPacketStore::DropSpeech(uint32_t aTimestamp)
 {
-    for (int i = 0; i < kMaxSlots; ++i) {
+    for (int i = 0; i < m_end; ++i) {
         if (m_slots[i].kind == kKindSpeech && m_slots[i].timestamp == aTimestamp) {
             Remove(i);
             return true;
@@ -122,7 +127,7 @@ bool JbPacketStore::DropSpeech(uint32_t aTimestamp)
 
 bool JbPacketStore::DropComfortNoise()
 {
-    for (int i = kMaxSlots - 1; i >= 0; --i) {
+    for (int i = m_end - 1; i >= 0; --i) {
         if (m_slots[i].kind == kKindComfortNoise) {
             Remove(i);
             return true;
@@ -134,17 +139,17 @@ bool JbPacketStore::DropComfortNoise()
 bool JbPacketStore::HasOnlyComfortNoise() const
 {
     bool any = false;
-    for (const Slot& slot : m_slots) {
-        if (slot.kind == kKindSpeech)
+    for (int i = 0; i < m_end; ++i) {
+        if (m_slots[i].kind == kKindSpeech)
             return false;
-        any = any || slot.kind == kKindComfortNoise;
+        any = any || m_slots[i].kind == kKindComfortNoise;
     }
     return any;
 }
 
 bool JbPacketStore::LatestTimestamp(uint32_t* aTimestamp) const
 {
-    for (int i = kMaxSlots - 1; i >= 0; --i) {
+    for (int i = m_end - 1; i >= 0; --i) {
         if (m_slots[i].kind == kKindSpeech) {
             *aTimestamp = m_slots[i].timestamp;
             return true;
@@ -158,7 +163,7 @@ int JbPacketStore::CutTo(int aKeep)
     int discarded = 0;
     while (m_count > aKeep) {
         int oldest = -1;
-        for (int i = 0; i < kMaxSlots; ++i) {
+        for (int i = 0; i < m_end; ++i) {
             if (m_slots[i].kind != 0 &&
                 (oldest < 0 || static_cast<int32_t>(m_slots[i].timestamp - m_slots[oldest].timestamp) < 0))
                 oldest = i;

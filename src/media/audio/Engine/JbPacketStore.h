@@ -53,4 +53,5 @@ private:
     uint8_t* m_area = nullptr;
     int m_capacity = 52;
     int m_count = 0;
+    int m_end = 0; // one past the highest occupied slot: no scan looks beyond it
 };
