@@ -30,3 +30,15 @@ if(TARGET DravoAudio_objects AND KW_BENCH_AUDIO_SPEEXDSP)
   # The network traces are the engine's tests' own.
   target_include_directories(media_audio_jitter PRIVATE ${PROJECT_SOURCE_DIR}/src/media/audio/Engine/tests)
 endif()
+find_library(KW_BENCH_AUDIO_SPANDSP spandsp)
+find_path(KW_BENCH_AUDIO_SPANDSP_INCLUDE spandsp/plc.h)
+if(TARGET DravoAudio_objects AND KW_BENCH_AUDIO_SPANDSP AND KW_BENCH_AUDIO_SPANDSP_INCLUDE)
+  kw_bench(media_audio_conceal SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media_audio_conceal.cpp
+           LIBS DravoAudio_objects dravort kwsound ${KW_BENCH_AUDIO_SPANDSP})
+else()
+  message(WARNING "media_audio_conceal bench left out: libspandsp-dev is needed")
+endif()
+if(TARGET DravoAudio_objects)
+  kw_bench(media_audio_mix SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/media_audio_mix.cpp
+           LIBS DravoAudio_objects dravort kwsound)
+endif()

@@ -6,7 +6,7 @@
 // two seconds (mean, lowest and highest over the rooms), µs per 10 ms frame. Then noise suppression
 // alone on speech under white noise (5 dB SNR): the gain in segmental SNR of ours and of webrtc's.
 //
-// The speech comes from espeak-ng and sox, run once into a scratch folder; sox in its repeatable mode, since its
+// The speech comes from espeak-ng and sox (media_audio_speech.h), sox in its repeatable mode, since its
 // dither is otherwise seeded from the time, and the canceller in double talk is sensitive to the far end's lowest bit
 // (one dither against another moved its ERLE by up to 10 dB). For that reason each figure is the mean over several
 // rooms, each with its own room noise and its own dither of the far end.
@@ -28,6 +28,7 @@ extern "C" {
 
 #include "SpeexEchoQueue.h"
 #include "SpeexPreprocessor.h"
+#include "media_audio_speech.h"
 #include "webrtc/modules/audio_processing/include/audio_processing.h"
 #include "webrtc/modules/interface/module_common_types.h"
 
@@ -41,28 +42,7 @@ constexpr size_t kSettle = 200; // frames (2 s) before ERLE counts
 
 std::vector<int16_t> Speak(const char* aVoice, const char* aText)
 {
-    char folder[] = "/tmp/kwbenchaudioXXXXXX";
-    if (!mkdtemp(folder))
-        return {};
-    std::string wav = std::string(folder) + "/s.wav";
-    std::string raw = std::string(folder) + "/s.raw";
-    std::string command = std::string("espeak-ng -v ") + aVoice + " -w " + wav + " \"" + aText + "\" && sox -R " + wav +
-                          " -r 16000 -c 1 -b 16 -e signed -t raw " + raw;
-    std::vector<int16_t> samples;
-    if (std::system(command.c_str()) == 0) {
-        if (FILE* file = std::fopen(raw.c_str(), "rb")) {
-            int16_t block[4096];
-            size_t got;
-            while ((got = std::fread(block, 2, 4096, file)) > 0)
-                samples.insert(samples.end(), block, block + got);
-            std::fclose(file);
-        }
-    }
-    std::remove(wav.c_str());
-    std::remove(raw.c_str());
-    std::remove(folder);
-    samples.resize(samples.size() / kFrame * kFrame);
-    return samples;
+    return BenchSpeech(aVoice, aText, kRate, kFrame);
 }
 
 struct Loopback
