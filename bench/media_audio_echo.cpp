@@ -162,9 +162,13 @@ void EachRoom(benchmark::State& aState, F&& aCancel)
     aState.counters["ERLE_max_dB"] = high;
 }
 
+// Second argument: which of a period's two frames reaches the record thread first; the engine takes them in the
+// order they come. 0: the played far end, so the queue pairs each capture frame with the far end 30 ms earlier;
+// 1: the captured frame, so the pairing is 40 ms, the echo's own delay.
 void Echo_Ours(benchmark::State& aState)
 {
-    EachRoom(aState, [](const Loopback& aScene, std::vector<int16_t>& aOut) {
+    const bool captureFirst = aState.range(1) != 0;
+    EachRoom(aState, [captureFirst](const Loopback& aScene, std::vector<int16_t>& aOut) {
         SpeexPreprocessor* pre = SpeexPreprocessor::Create(kFrame, kRate);
         SpeexEchoQueue* echo = nullptr;
         pre->Control(SE_PREPROCESS_CREATE_ECHO, &echo);
@@ -174,11 +178,14 @@ void Echo_Ours(benchmark::State& aState)
         pre->Control(SPEEX_PREPROCESS_SET_AGC, &off);
         for (size_t f = 0; f < aScene.Frames(); ++f) {
             const size_t at = f * kFrame;
-            echo->Push(aScene.far.data() + at);
+            if (!captureFirst)
+                echo->Push(aScene.far.data() + at);
             int16_t* frame = aOut.data() + at;
             if (echo->Cancel(aScene.near.data() + at, frame) == 0)
                 std::memcpy(frame, aScene.near.data() + at, kFrame * 2);
             pre->Run(frame, nullptr);
+            if (captureFirst)
+                echo->Push(aScene.far.data() + at);
         }
         delete pre;
     });
@@ -345,8 +352,8 @@ void Denoise_Webrtc(benchmark::State& aState)
 
 } // namespace
 
-// Argument: 0 silent near end, 1 double talk.
-BENCHMARK(Echo_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// First argument: 0 silent near end, 1 double talk.
+BENCHMARK(Echo_Ours)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(Echo_RawSpeexdsp)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(Echo_Webrtc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Denoise_Ours)->Unit(benchmark::kMillisecond);
