@@ -160,7 +160,7 @@ std::shared_ptr<CKwGdiBitmap> KwGdiNewBitmap(int aWidth, int aHeight, int aBpp, 
     bmp->m_Bpp = aBpp;
     bmp->m_TopDown = aTopDown;
     bmp->m_Stride = static_cast<int>(((static_cast<long long>(aWidth) * aBpp + 31) / 32) * 4);
-    bmp->m_Store.assign(static_cast<size_t>(bmp->m_Stride) * aHeight + 16, 0);
+    bmp->m_Store.resize(static_cast<size_t>(bmp->m_Stride) * aHeight + 16); // zeroed by its allocator
     bmp->m_Bits = bmp->m_Store.data();
     bmp->m_Colors = DefaultColors(aBpp);
     return bmp;

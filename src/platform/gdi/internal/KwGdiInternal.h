@@ -1,11 +1,14 @@
 #pragma once
 // Shared inside kwgdi: the object records behind the handles, the pixel stores, the clip and span machinery.
 // Every entry point takes the layer's lock for its whole call, so records are only touched under it.
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KwGdiPalettes.h"
@@ -34,6 +37,42 @@ struct CKwGdiObject
     bool m_DeletePending = false;
 };
 
+// Memory that comes zeroed from calloc, and whose default-constructed elements are left as they are: a large pixel
+// store is then fresh pages the kernel zeroes as they are first drawn on, and a surface replaced before it is painted
+// (a window resized while it is laid out) costs no fill.
+template <class T>
+struct CKwZeroedAllocator
+{
+    using value_type = T;
+    CKwZeroedAllocator() = default;
+    template <class U>
+    CKwZeroedAllocator(const CKwZeroedAllocator<U>&) noexcept
+    {}
+    T* allocate(size_t aCount)
+    {
+        void* p = std::calloc(aCount, sizeof(T));
+        if (p == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* aPointer, size_t) noexcept { std::free(aPointer); }
+    template <class U>
+    void construct(U* aPointer) noexcept
+    {
+        ::new (static_cast<void*>(aPointer)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* aPointer, Args&&... aArgs)
+    {
+        ::new (static_cast<void*>(aPointer)) U(std::forward<Args>(aArgs)...);
+    }
+    template <class U>
+    bool operator==(const CKwZeroedAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
 // A pixel store: 1, 4, 8, 24 or 32 bits per pixel, rows 4-byte aligned, top-down or bottom-up in memory.
 // Pixel values are palette indexes up to 8 bits and 0x00RRGGBB above.
 struct CKwGdiBitmap : CKwGdiObject
@@ -45,7 +84,7 @@ struct CKwGdiBitmap : CKwGdiObject
     int m_Stride = 0;
     bool m_TopDown = true;
     bool m_IsDib = false;
-    std::vector<BYTE> m_Store; // 16 bytes of slack after the last row keep wide reads inside
+    std::vector<BYTE, CKwZeroedAllocator<BYTE>> m_Store; // 16 bytes of slack after the last row keep wide reads inside
     BYTE* m_Bits = nullptr;
     // Memory of someone else's that m_Bits lies in (KwPlatformCreateDibOver), released with the last holder.
     std::shared_ptr<void> m_External;
