@@ -1,21 +1,29 @@
 // Downloads from nginx over TLS with the test's own authority trusted.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DownloadClientImp.h"
 #include "HttpClient.h"
 #include "HttpException.h"
 #include "KwInetSettings.h"
+#include "KwPlatformClock.h"
 #include "KwPlatformRegistry.h"
 #include "KwTestCerts.h"
+#include "KwTestClockHeld.h"
 #include "KwTestDaemons.h"
 #include "KwTestTool.h"
 #include "UpdateIntegrity.h"
@@ -49,6 +57,13 @@ public:
         m_Changed.wait_for(hold, std::chrono::seconds(120), [&] { return m_Reports.size() >= aCount; });
         return m_Reports;
     }
+    // A moment for the workers to act on a step of the held clock; a report ends it early.
+    void Pause()
+    {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        size_t seen = m_Reports.size();
+        m_Changed.wait_for(hold, std::chrono::milliseconds(50), [&] { return m_Reports.size() != seen; });
+    }
     std::vector<Report> Reports()
     {
         std::lock_guard<std::mutex> hold(m_Lock);
@@ -59,6 +74,114 @@ private:
     std::mutex m_Lock;
     std::condition_variable m_Changed;
     std::vector<Report> m_Reports;
+};
+
+// Moves the held clock 10 ms at a time until aDone holds (the step count only ends a hung test).
+bool AdvanceUntil(CRecordingSink& aSink, const std::function<bool()>& aDone)
+{
+    for (int step = 0; step < 3000; ++step) {
+        if (aDone()) {
+            return true;
+        }
+        KwPlatformClockAdvance(10);
+        aSink.Pause();
+    }
+    return aDone();
+}
+
+// A mirror of one file: the head and the first part go at once, the rest only once released, so a download from
+// it stays under way for as long as the test needs, however fast or slow the machine.
+class CHeldMirror
+{
+public:
+    explicit CHeldMirror(std::string aBody) : m_Body(std::move(aBody)) {}
+    ~CHeldMirror()
+    {
+        Release();
+        if (m_Listen >= 0) {
+            shutdown(m_Listen, SHUT_RDWR); // ends an accept that nobody answered
+        }
+        if (m_Thread.joinable()) {
+            m_Thread.join();
+        }
+        if (m_Listen >= 0) {
+            close(m_Listen);
+        }
+    }
+    bool Start()
+    {
+        m_Listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Listen < 0 || bind(m_Listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_Listen, 4) != 0 || getsockname(m_Listen, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return false;
+        }
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+        return true;
+    }
+    std::string Root() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/files/"; }
+    bool Holding()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        return m_bHolding;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> hold(m_Lock);
+        m_bReleased = true;
+        m_Changed.notify_all();
+    }
+
+private:
+    static void SendAll(int aSocket, const std::string& aBytes)
+    {
+        for (size_t done = 0; done < aBytes.size();) {
+            ssize_t sent = send(aSocket, aBytes.data() + done, aBytes.size() - done, MSG_NOSIGNAL);
+            if (sent <= 0) {
+                return;
+            }
+            done += static_cast<size_t>(sent);
+        }
+    }
+    void Serve()
+    {
+        int client = accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            return;
+        }
+        std::string request;
+        char chunk[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t got = recv(client, chunk, sizeof(chunk), 0);
+            if (got <= 0) {
+                break;
+            }
+            request.append(chunk, static_cast<size_t>(got));
+        }
+        size_t first = m_Body.size() / 4;
+        SendAll(client, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_Body.size()) +
+                            "\r\nConnection: close\r\n\r\n" + m_Body.substr(0, first));
+        {
+            std::unique_lock<std::mutex> hold(m_Lock);
+            m_bHolding = true;
+            m_Changed.wait(hold, [&] { return m_bReleased; });
+        }
+        SendAll(client, m_Body.substr(first));
+        close(client);
+    }
+
+    std::string m_Body;
+    int m_Listen = -1;
+    unsigned short m_Port = 0;
+    std::thread m_Thread;
+    std::mutex m_Lock;
+    std::condition_variable m_Changed;
+    bool m_bHolding = false;
+    bool m_bReleased = false;
 };
 
 void SetCaFile(const std::string& aPath)
@@ -407,5 +530,59 @@ TEST_F(HttpDownloadTest, APasswordChallengeIsRetriedWithThePromptsAnswerOrEndsCa
         if (c.code == kDownloadSuccess) {
             EXPECT_EQ(KwTestReadFile(m_Native + "/temp/member.bin"), bytes);
         }
+    }
+}
+
+TEST_F(HttpDownloadTest, AnIdleFastMirrorTakesOverADownloadStalledPastFiveSeconds)
+{
+    CKwTestClockHeld clock;
+    DWORD yes = 1;
+    UpdaterSetSetting("AllowHttp", REG_DWORD, &yes, sizeof(yes));
+    std::string bytes = Serve("big.bin", 40000);
+    // Large enough that the fast mirror's speed stays far above the average, however long the held clock runs.
+    Serve("small.bin", 1000000);
+    CHeldMirror stalled(bytes);
+    ASSERT_TRUE(stalled.Start());
+    CRecordingSink sink;
+    CDownloadClientImp client;
+    UpdateFileRecord big = Task("big.bin", 40000, &sink).file;
+    UpdateFileRecord small = Task("small.bin", 1000000, &sink).file;
+    snprintf(big.url, sizeof(big.url), "%s", "big.bin");
+    snprintf(small.url, sizeof(small.url), "%s", "small.bin");
+    std::string work = m_Folder + "work";
+    std::string temp = m_Folder + "temp";
+
+    // The stalled mirror's worker takes the large file alone, not before this reading of the clock.
+    const ULONGLONG before = GetTickCount64();
+    ASSERT_EQ(client.AddDLItem(&sink, &big, work.c_str(), temp.c_str()), 0);
+    ASSERT_EQ(client.AddSource(stalled.Root().c_str(), 1), 0);
+    ASSERT_TRUE(AdvanceUntil(sink, [&] { return stalled.Holding(); }));
+    // The fast one comes later, fetches the small file and so has a speed; nothing is taken over yet.
+    ASSERT_EQ(client.AddDLItem(&sink, &small, work.c_str(), temp.c_str()), 0);
+    ASSERT_EQ(client.AddSource(Root().c_str(), 1), 0);
+    ASSERT_TRUE(AdvanceUntil(sink, [&] { return sink.Reports().size() == 1; }));
+    EXPECT_EQ(sink.Reports()[0].fileName, "small.bin");
+    if (GetTickCount64() - before <= 5000) {
+        EXPECT_EQ(KwTestReadFile(m_Native + "/access.log").find("big.bin"), std::string::npos);
+    }
+
+    // Past five seconds the fast mirror fetches a second copy into its own folder and reports the file.
+    KwPlatformClockAdvance(5000);
+    ASSERT_TRUE(AdvanceUntil(sink, [&] { return sink.Reports().size() == 2; }));
+    std::vector<Report> reports = sink.Reports();
+    EXPECT_EQ(reports[1].fileName, "big.bin");
+    EXPECT_EQ(reports[1].code, kDownloadSuccess);
+    EXPECT_NE(KwTestReadFile(m_Native + "/access.log").find("GET /files/big.bin"), std::string::npos);
+    EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1bin/big.bin"), bytes);
+
+    // The stalled copy ends later: no second report, the reported file stays whole, no copy is left over.
+    stalled.Release();
+    client.StopAll();
+    EXPECT_EQ(sink.Reports().size(), 2u);
+    EXPECT_EQ(KwTestReadFile(m_Native + "/temp/1bin/big.bin"), bytes);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Native + "/temp/1bin")) {
+        EXPECT_TRUE(entry.path() == std::filesystem::path(m_Native + "/temp/1bin/big.bin") ||
+                    entry.path().filename() == "small.bin" || entry.is_directory())
+            << entry.path();
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "KwPlatformFiles.h"
+#include "KwPlatformFilesExtra.h"
 #include "KwTestChild.h"
 #include "UpdaterTestFolder.h"
 
@@ -183,4 +186,41 @@ TEST_F(UpdateInstallerTest, AFileHeldWithoutDeleteSharingKeepsEveryOldFileUntilI
         EXPECT_EQ(InstalledVersion(m_Native), 2);
         EXPECT_EQ(KwTestReadFile(m_Native + "/app/data.txt.BACKUP"), Content("data.txt", c.installs ? 2 : 1));
     }
+}
+
+TEST_F(UpdateInstallerTest, DownloadsOnAnotherFileSystemGoInWhole)
+{
+    // A tmpfs stands for a temporary folder on another drive.
+    std::string other = "/dev/shm/kwupgraderXXXXXX";
+    struct stat here = {};
+    struct stat there = {};
+    if (mkdtemp(other.data()) == nullptr || stat(m_Native.c_str(), &here) != 0 || stat(other.c_str(), &there) != 0 ||
+        here.st_dev == there.st_dev) {
+        rmdir(other.c_str());
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    }
+    Prepare(m_Native);
+    std::vector<CUpdateInstaller::Item> items = Items(m_Folder);
+    for (size_t n = 0; n < items.size(); ++n) {
+        std::ofstream(other + "/" + kNames[n], std::ios::binary) << Content(kNames[n], 2);
+        items[n].source = KwPlatformFromNativePath((other + "/" + kNames[n]).c_str());
+    }
+    CUpdateInstaller installer(m_Folder + "work");
+    EXPECT_TRUE(installer.Install(items));
+    EXPECT_EQ(InstalledVersion(m_Native), 2);
+    for (const char* name : kNames) {
+        EXPECT_EQ(KwTestReadFile(m_Native + "/app/" + name + ".BACKUP"), Content(name, 1));
+        EXPECT_FALSE(std::filesystem::exists(m_Native + "/app/" + name + ".kwnew"));
+    }
+
+    // The platform's move: a copy only when allowed, the source gone after it.
+    std::string moved = KwPlatformFromNativePath((other + "/" + kNames[0]).c_str());
+    std::string target = m_Folder + "app\\moved.sh";
+    EXPECT_FALSE(MoveFileExA(moved.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SAME_DEVICE));
+    EXPECT_TRUE(std::filesystem::exists(other + "/" + kNames[0]));
+    EXPECT_TRUE(MoveFileExA(moved.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+    EXPECT_EQ(KwTestReadFile(m_Native + "/app/moved.sh"), Content(kNames[0], 2));
+    EXPECT_FALSE(std::filesystem::exists(other + "/" + kNames[0]));
+    EXPECT_TRUE(KwTestRemoveTree(other));
 }

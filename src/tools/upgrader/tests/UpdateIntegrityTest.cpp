@@ -14,19 +14,6 @@
 #include "UpdaterTestFolder.h"
 #include "UpdaterTestSigner.h"
 
-namespace {
-
-void SetSetting(const char* aName, DWORD aType, const void* aValue, DWORD aSize)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\Updater", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                             nullptr, &key, nullptr));
-    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, aName, 0, aType, static_cast<const BYTE*>(aValue), aSize));
-    RegCloseKey(key);
-}
-
-} // namespace
-
 TEST(UpdateIntegrityTest, OnlyTheDescriptionSignedByThePinnedKeyIsTrusted)
 {
     CUpdaterTestSigner signer;
@@ -83,14 +70,14 @@ TEST_F(UpdateIntegritySettingsTest, TheKeyAndTheHttpAllowanceComeFromTheSettings
 
     CUpdaterTestSigner signer;
     std::string hex = signer.PublicKeyHex();
-    SetSetting("PublicKey", REG_SZ, hex.c_str(), static_cast<DWORD>(hex.size() + 1));
+    UpdaterSetSetting("PublicKey", REG_SZ, hex.c_str(), static_cast<DWORD>(hex.size() + 1));
     EXPECT_EQ(CUpdateIntegrity::PinnedPublicKey(), signer.PublicKey());
     for (std::string bad : {hex.substr(2), hex + "00", "zz" + hex.substr(2)}) {
-        SetSetting("PublicKey", REG_SZ, bad.c_str(), static_cast<DWORD>(bad.size() + 1));
+        UpdaterSetSetting("PublicKey", REG_SZ, bad.c_str(), static_cast<DWORD>(bad.size() + 1));
         EXPECT_EQ(CUpdateIntegrity::PinnedPublicKey(), "") << bad;
     }
     DWORD yes = 1;
-    SetSetting("AllowHttp", REG_DWORD, &yes, sizeof(yes));
+    UpdaterSetSetting("AllowHttp", REG_DWORD, &yes, sizeof(yes));
     EXPECT_TRUE(CUpdateIntegrity::HttpAllowed());
 }
 

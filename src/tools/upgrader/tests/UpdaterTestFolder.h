@@ -8,6 +8,7 @@
 #include <string>
 
 #include "KwPlatformFiles.h"
+#include "KwPlatformRegistry.h"
 #include "KwTestTempDir.h"
 
 // The folder of the test program, where the build puts the library and the driving program too.
@@ -17,6 +18,16 @@ inline std::string UpdaterBinFolder()
     ssize_t size = readlink("/proc/self/exe", path, sizeof(path) - 1);
     std::string exe(path, size > 0 ? static_cast<size_t>(size) : 0);
     return exe.substr(0, exe.rfind('/'));
+}
+
+// One of the updater's settings in the registry.
+inline void UpdaterSetSetting(const char* aName, DWORD aType, const void* aValue, DWORD aSize)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\Updater", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    EXPECT_EQ(ERROR_SUCCESS, RegSetValueExA(key, aName, 0, aType, static_cast<const BYTE*>(aValue), aSize));
+    RegCloseKey(key);
 }
 
 class CUpdaterTestFolder : public ::testing::Test
