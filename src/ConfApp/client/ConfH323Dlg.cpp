@@ -25,6 +25,8 @@ namespace {
 
 constexpr UINT kH323AlreadyIn = 5589;
 constexpr UINT kH323Caption = 5587;
+constexpr UINT kNoticeFailed = 5586;
+constexpr UINT kNoticeJoined = 5588;
 constexpr int kH323ReadLimit = 260;
 
 CKwString H323FilePath(const char* aFileName)
@@ -117,11 +119,14 @@ void CConfH323Dlg::OnInviteAnswer(CConfManage* aManage, int aResult, const CKwSt
 {
     const CKwString& server = aManage->m_strH323Server;
     const CKwString& address = aManage->m_strH323Address;
+    const CKwString caption = CConfManage::LoadResString(kH323Caption);
     if (aResult != 0) {
         KW_INFO_TRACE("h323 invite fail: server: " << server << " ip: " << address << " username: " << aUserName.size()
                                                    << " bytes");
+        aManage->m_NoticeDlg.Show(caption, CConfManage::LoadResString(kNoticeFailed));
         return;
     }
+    aManage->m_NoticeDlg.Show(caption, CConfManage::LoadResString(kNoticeJoined));
     KW_INFO_TRACE("h323 invite succ: server: " << server << " ip: " << address << " username: " << aUserName.size()
                                                << " bytes");
     auto holds = [](const std::vector<CKwString>& aList, const CKwString& aEntry) {

@@ -11,6 +11,7 @@
 #include "ConfNetworkDetector.h"
 #include "ConfResourceList.h"
 #include "ConfWindows.h"
+#include "NoticeDlg.h"
 #include "SubConfManage.h"
 #include "SplitterBar.h"
 #include "IConference.h"

@@ -18,11 +18,11 @@
 namespace {
 
 using CParticipant = CKwTestMeetingHost::CParticipant;
-constexpr UINT kMsgInvitation = 10025;
-constexpr UINT kMsgSubConfBack = 10029;
+constexpr UINT kSubConfMsgInvitation = 10025;
+constexpr UINT kSubConfMsgBack = 10029;
 
 // The conference messages of type 5 the server carried: (destination, text).
-std::vector<std::pair<DWORD, std::string>> Invitations(const CKwConfServer& aServer)
+std::vector<std::pair<DWORD, std::string>> SubConfInvitations(const CKwConfServer& aServer)
 {
     std::vector<std::pair<DWORD, std::string>> out;
     for (const CKwConfServer::CRecord& r : aServer.Records()) {
@@ -52,7 +52,7 @@ std::vector<std::pair<DWORD, std::string>> Invitations(const CKwConfServer& aSer
     return out;
 }
 
-size_t CountOf(const CParticipant& aWho, UINT aMessage)
+size_t SubConfCountOf(const CParticipant& aWho, UINT aMessage)
 {
     size_t n = 0;
     for (const CKwTestMeetingHost::CFrameEvent& e : aWho.m_FrameEvents) {
@@ -61,7 +61,7 @@ size_t CountOf(const CParticipant& aWho, UINT aMessage)
     return n;
 }
 
-CKwString Utf16Bytes(const std::u16string& aText)
+CKwString SubConfName(const std::u16string& aText)
 {
     CKwString out;
     for (char16_t c : aText) {
@@ -120,7 +120,7 @@ protected:
         record.m_dwWord2 = aOpen;
         record.m_ConfInfo = m.m_ConfDetail;
         record.m_ConfInfo.m_confID.clear();
-        record.m_ConfInfo.m_strConfName = Utf16Bytes(u"Team");
+        record.m_ConfInfo.m_strConfName = SubConfName(u"Team");
         record.m_ConfInfo.m_wMaxAttendee = 21;
         record.m_ConfInfo.m_strPassword = CSubConfCreateDlg::MakePassword();
         panel.m_InvitedIds = std::move(aInvited);
@@ -186,12 +186,13 @@ TEST_F(SubConfManageTest, AnnouncedSubConferenceReachesEveryPanelAndTheCreatorIn
     EXPECT_TRUE(chair.m_strSubConfCheck.empty());
     EXPECT_TRUE(IsWindowEnabled(chair.GetCreateButton()));
     const CKwString id = Panel(m_pChair).GetRowNode(0)->m_SubConf.m_ConfInfo.m_confID;
-    ASSERT_TRUE(m_Host.PumpUntil([&] { return CountOf(*m_pAnn, kMsgInvitation) == 1; }, "the invitation"));
-    const auto invitations = Invitations(m_Host.Server());
+    ASSERT_TRUE(
+        m_Host.PumpUntil([&] { return SubConfCountOf(*m_pAnn, kSubConfMsgInvitation) == 1; }, "the invitation"));
+    const auto invitations = SubConfInvitations(m_Host.Server());
     ASSERT_EQ(invitations.size(), 1u);
     EXPECT_EQ(invitations[0].first, Node(m_pAnn));
     EXPECT_EQ(invitations[0].second, id);
-    EXPECT_EQ(CountOf(*m_pBob, kMsgInvitation), 0u);
+    EXPECT_EQ(SubConfCountOf(*m_pBob, kSubConfMsgInvitation), 0u);
     EXPECT_EQ(m_Host.Server().SubConfCount("M1"), 1u);
 
     // A newcomer hears of it with its roster.
@@ -243,7 +244,7 @@ TEST_F(SubConfManageTest, OwnAnnouncementAfterThePendingTimeThrowsThePreparedAwa
     m_Host.Settle();
     EXPECT_EQ(chair.m_pPreparedManage, nullptr);
     EXPECT_EQ(chair.m_pPreparedConf, nullptr);
-    EXPECT_TRUE(Invitations(m_Host.Server()).empty());
+    EXPECT_TRUE(SubConfInvitations(m_Host.Server()).empty());
     // Open entry: a join link for everyone.
     for (CParticipant* who : {m_pChair, m_pAnn, m_pBob}) {
         EXPECT_EQ(Panel(who).GetCellText(0, 0, CSubConfManage::COLUMN_JOIN), u"Join");
@@ -267,7 +268,7 @@ TEST_F(SubConfManageTest, RightsAndLimitsDecideTheCreateButtonAndLockedRowsOffer
         CQuenSubConference r;
         r.m_ImUserId = M(m_pBob).m_ConfCreateInfo.m_UserInfo.GetImUserId();
         r.m_ConfInfo.m_confID = "M1_sub_" + std::to_string(i);
-        r.m_ConfInfo.m_strConfName = Utf16Bytes(names[i]);
+        r.m_ConfInfo.m_strConfName = SubConfName(names[i]);
         r.m_dwWord1 = i == 1 ? 1u : 0u;
         r.m_dwWord2 = 1;
         updates.push_back(CUpdateSubConference(UPDATE_TYPE_ADD, r));
@@ -334,7 +335,7 @@ TEST_F(SubConfManageTest, EnteringRunsItsOwnControllerAndFrameAndLeavingShowsThe
     // Ann leaves: her main frame hears she is back, and the sub-conference runs on for the chair.
     M(m_pAnn).m_pSubConf->m_pConfFrame->DestroyWindow();
     ASSERT_TRUE(m_Host.PumpUntil([&] { return m_Host.Server().RosterSize(id) == 1; }, "Ann out", 2000));
-    EXPECT_EQ(CountOf(*m_pAnn, kMsgSubConfBack), 1u);
+    EXPECT_EQ(SubConfCountOf(*m_pAnn, kSubConfMsgBack), 1u);
     EXPECT_FALSE(ann.IsSubConfActive());
     EXPECT_TRUE(Panel(m_pChair).IsSubConfActive());
 }

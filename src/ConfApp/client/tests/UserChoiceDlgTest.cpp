@@ -35,8 +35,8 @@ CQuenRosterInfo ChoiceRec(DWORD aNode, const char* aName, DWORD aStatus = 0)
     return info;
 }
 
-constexpr DWORD kCam = KW_STATE_CAMERA;
-constexpr DWORD kOpen = KW_STATE_CAMERA | KW_STATE_NEW_VIDEO;
+constexpr DWORD kChoiceCam = KW_STATE_CAMERA;
+constexpr DWORD kChoiceOpen = KW_STATE_CAMERA | KW_STATE_NEW_VIDEO;
 
 class UserChoiceDlgTest : public ::testing::Test
 {
@@ -47,13 +47,13 @@ protected:
         CConfVLManage& model = m_Manage.m_ConfVLManage;
         // Ann has one camera, Bob two (the second open), Cy a child without the camera bit, Dee none.
         model.AddVisitorList(ChoiceRec(11, "Ann"), nullptr);
-        model.AddChildVisitor(ChoiceRec(11, "Ann").GetUserId(), ChoiceRec(21, "Ann cam", kCam));
+        model.AddChildVisitor(ChoiceRec(11, "Ann").GetUserId(), ChoiceRec(21, "Ann cam", kChoiceCam));
         model.AddVisitorList(ChoiceRec(12, "Bob"), nullptr);
-        model.AddChildVisitor(ChoiceRec(12, "Bob").GetUserId(), ChoiceRec(22, "Bob front", kCam));
-        model.AddChildVisitor(ChoiceRec(12, "Bob").GetUserId(), ChoiceRec(23, "Bob desk", kOpen));
+        model.AddChildVisitor(ChoiceRec(12, "Bob").GetUserId(), ChoiceRec(22, "Bob front", kChoiceCam));
+        model.AddChildVisitor(ChoiceRec(12, "Bob").GetUserId(), ChoiceRec(23, "Bob desk", kChoiceOpen));
         model.AddVisitorList(ChoiceRec(13, "Cy"), nullptr);
         model.AddChildVisitor(ChoiceRec(13, "Cy").GetUserId(), ChoiceRec(24, "Cy cam", 0));
-        model.AddVisitorList(ChoiceRec(14, "Dee", kCam), nullptr);
+        model.AddVisitorList(ChoiceRec(14, "Dee", kChoiceCam), nullptr);
     }
 
     void Open(int aMode)
