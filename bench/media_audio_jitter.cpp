@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,15 @@ constexpr int kPackets = 500;
 constexpr int kNames = 112; // mu-law codes 0..111, far from silence and each a sample value of its own
 constexpr double kFixedDepthMs = 60;
 
-// Every sample of packet n is the mu-law code n mod kNames.
+// Packet n is a 100 Hz square wave whose level is the mu-law code n mod kNames, so that a concealment repeats a
+// 10 ms pitch period as it would of a voice: a constant repeats at the shortest lag searched, and the playout gave a
+// late packet up after one 2.5 ms expansion.
 std::vector<uint8_t> NamedPacket(uint16_t aSequence, uint32_t aTimestamp, std::mt19937&)
 {
     std::vector<uint8_t> packet = TraceRtpHead(aSequence, aTimestamp);
-    packet.resize(12 + 160, static_cast<uint8_t>(aSequence % kNames));
+    const uint8_t code = static_cast<uint8_t>(aSequence % kNames);
+    for (int i = 0; i < 160; ++i)
+        packet.push_back(i % 80 < 40 ? code : static_cast<uint8_t>(code | 0x80));
     return packet;
 }
 
@@ -74,7 +79,7 @@ struct Playout
     }
 };
 
-// Which packets a 10 ms block played: each code that at least a quarter of its samples decode from, taken for
+// Which packets a 10 ms block played: each code that at least a quarter of its samples decode from (either sign), for
 // the packet of that code nearest the last one named. Stretching may cut a packet to a third of its samples, so
 // a packet counts as played with its first such block.
 class Namer
@@ -92,7 +97,7 @@ public:
         std::array<int, kNames> votes{};
         for (int i = 0; i < aCount; ++i)
             for (int c = 0; c < kNames; ++c)
-                if (aBlock[i] == m_values[static_cast<size_t>(c)]) {
+                if (std::abs(aBlock[i]) == std::abs(m_values[static_cast<size_t>(c)])) {
                     ++votes[static_cast<size_t>(c)];
                     break;
                 }
