@@ -23,9 +23,10 @@
 // With --tap DIR the bytes of connection n are written to DIR/conn<n>.up (client to target) and .down as they
 // are forwarded. The end of standard input ends the relay, as "quit" does.
 //
-//   kwfaultrelay --udp --listen ADDR --target ADDR [--seed N]
+//   kwfaultrelay --udp --listen ADDR --target ADDR [--seed N] [--tap DIR]
 // relays datagrams instead: every client address gets a socket of its own towards the target, so the target sees
-// one peer per client. Commands take a direction, up (client to target), down or both:
+// one peer per client. With --tap DIR every datagram it forwards goes into DIR/udp.pcap (IPv4 on raw links, from the
+// client's port to the target's port and back), as it leaves. Commands take a direction, up (client to target), down or both:
 //   loss DIR PERCENT       drops that share of datagrams
 //   dup DIR PERCENT        sends that share twice
 //   reorder DIR PERCENT [MS]  holds that share MS longer (default 30), so later ones overtake them
@@ -622,12 +623,57 @@ struct CUdpPending
     }
 };
 
+// A classic pcap file of the forwarded datagrams (no checksums: tshark does not check them by default).
+class CUdpTap
+{
+public:
+    ~CUdpTap()
+    {
+        if (m_pFile)
+            fclose(m_pFile);
+    }
+    bool Open(const std::string& aPath)
+    {
+        m_pFile = fopen(aPath.c_str(), "wb");
+        if (!m_pFile)
+            return false;
+        const uint32_t head[] = {0xA1B2C3D4, 0x00040002, 0, 0, 65535, 101};
+        fwrite(head, sizeof(head), 1, m_pFile);
+        return true;
+    }
+    void Add(const sockaddr_in& aFrom, const sockaddr_in& aTo, const std::string& aData)
+    {
+        if (!m_pFile)
+            return;
+        auto now = std::chrono::duration_cast<std::chrono::microseconds>(CClock::now().time_since_epoch()).count();
+        uint32_t length = static_cast<uint32_t>(28 + aData.size());
+        const uint32_t record[] = {static_cast<uint32_t>(now / 1000000), static_cast<uint32_t>(now % 1000000), length,
+                                   length};
+        fwrite(record, sizeof(record), 1, m_pFile);
+        uint8_t header[28] = {0x45, 0, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length), 0, 0, 0x40, 0,
+                              64,   17};
+        std::memcpy(header + 12, &aFrom.sin_addr, 4);
+        std::memcpy(header + 16, &aTo.sin_addr, 4);
+        std::memcpy(header + 20, &aFrom.sin_port, 2);
+        std::memcpy(header + 22, &aTo.sin_port, 2);
+        uint16_t udp = htons(static_cast<uint16_t>(8 + aData.size()));
+        std::memcpy(header + 24, &udp, 2);
+        fwrite(header, sizeof(header), 1, m_pFile);
+        fwrite(aData.data(), 1, aData.size(), m_pFile);
+        fflush(m_pFile);
+    }
+
+private:
+    FILE* m_pFile = nullptr;
+};
+
 class CUdpRelay
 {
 public:
     CUdpRelay(const sockaddr_in& aListen, const sockaddr_in& aTarget, unsigned aSeed)
         : m_addrListen(aListen), m_addrTarget(aTarget), m_Random(aSeed)
     {}
+    bool Tap(const std::string& aFolder) { return m_Tap.Open(aFolder + "/udp.pcap"); }
 
     bool Listen()
     {
@@ -755,11 +801,15 @@ private:
         while (!m_Pending.empty() && m_Pending.top().m_Due <= now) {
             const CUdpPending& p = m_Pending.top();
             if (p.m_nFlow < m_Flows.size()) {
-                if (p.m_bUp)
+                const sockaddr_in& client = m_Flows[p.m_nFlow]->m_addrClient;
+                if (p.m_bUp) {
                     send(m_Flows[p.m_nFlow]->m_nSocket, p.m_strData.data(), p.m_strData.size(), 0);
-                else
+                    m_Tap.Add(client, m_addrTarget, p.m_strData);
+                } else {
                     sendto(m_nListen, p.m_strData.data(), p.m_strData.size(), 0,
-                           reinterpret_cast<const sockaddr*>(&m_Flows[p.m_nFlow]->m_addrClient), sizeof(sockaddr_in));
+                           reinterpret_cast<const sockaddr*>(&client), sizeof(sockaddr_in));
+                    m_Tap.Add(m_addrTarget, client, p.m_strData);
+                }
             }
             m_Pending.pop();
         }
@@ -822,6 +872,7 @@ private:
     std::mt19937 m_Random;
     int m_nListen = -1;
     CUdpFaults m_Up, m_Down;
+    CUdpTap m_Tap;
     std::vector<std::unique_ptr<CUdpFlow>> m_Flows;
     std::priority_queue<CUdpPending, std::vector<CUdpPending>, std::greater<CUdpPending>> m_Pending;
     unsigned long long m_ullSeq = 0;
@@ -845,9 +896,13 @@ int RunTcp(const sockaddr_in& aListen, const sockaddr_in& aTarget, unsigned aSee
     return relay.Run();
 }
 
-int RunUdp(const sockaddr_in& aListen, const sockaddr_in& aTarget, unsigned aSeed)
+int RunUdp(const sockaddr_in& aListen, const sockaddr_in& aTarget, unsigned aSeed, const std::string& aTap)
 {
     CUdpRelay relay(aListen, aTarget, aSeed);
+    if (!aTap.empty() && !relay.Tap(aTap)) {
+        Say("TAP FAILED");
+        return 2;
+    }
     if (!relay.Listen()) {
         Say("LISTEN FAILED");
         return 2;
@@ -896,6 +951,6 @@ int main(int argc, char** argv)
         return 1;
     }
     if (bUdp)
-        return RunUdp(addrListen, addrTarget, nSeed);
+        return RunUdp(addrListen, addrTarget, nSeed, strTap);
     return RunTcp(addrListen, addrTarget, nSeed, strTap);
 }

@@ -1,0 +1,244 @@
+// Two kwvoicecall processes carry a spoken call over UDP through kwfaultrelay, which drops, reorders and delays
+// the datagrams of one direction: the speech that comes out of the far end is aligned with what went in and
+// measured (delay mouth to ear, SNR, segmental SNR), its concealed frames set against the relay's drops, and the
+// relay's capture read by tshark.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KwTestChild.h"
+#include "KwTestSox.h"
+#include "KwTestSpeech.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+
+namespace {
+
+std::vector<int16_t> Samples(const std::string& aPath)
+{
+    std::string raw = KwTestSoxRawSamples(aPath);
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+// The lag of aOut behind aIn with the largest correlation, coarse on 4-sample sums, then exact around it.
+long BestLag(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aMaxLag)
+{
+    auto correlate = [&](long aLag, int aStep) {
+        double sum = 0;
+        for (size_t i = 0; i + static_cast<size_t>(aLag) < aOut.size() && i < aIn.size(); i += aStep)
+            sum += static_cast<double>(aIn[i]) * aOut[i + static_cast<size_t>(aLag)];
+        return sum;
+    };
+    long best = 0;
+    double bestValue = -1e300;
+    for (long lag = 0; lag < aMaxLag; lag += 4) {
+        double value = correlate(lag, 4);
+        if (value > bestValue) {
+            bestValue = value;
+            best = lag;
+        }
+    }
+    long coarse = best;
+    bestValue = -1e300;
+    for (long lag = std::max(0L, coarse - 8); lag <= coarse + 8; ++lag) {
+        double value = correlate(lag, 1);
+        if (value > bestValue) {
+            bestValue = value;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+struct Quality
+{
+    double m_snr;
+    double m_segmentalSnr;
+};
+
+// With the output scaled to the input by least squares: SNR over the speech, and the mean over the 20-ms segments
+// that hold speech of each one's SNR (limited to -10 .. 35 dB).
+Quality Measure(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aLag)
+{
+    size_t count = std::min(aIn.size(), aOut.size() - static_cast<size_t>(aLag));
+    double dot = 0, outEnergy = 0;
+    for (size_t i = 0; i < count; ++i) {
+        dot += static_cast<double>(aIn[i]) * aOut[i + aLag];
+        outEnergy += static_cast<double>(aOut[i + aLag]) * aOut[i + aLag];
+    }
+    double gain = outEnergy > 0 ? dot / outEnergy : 0;
+    double signal = 0, noise = 0, segments = 0, segmentSum = 0;
+    for (size_t start = 0; start + 320 <= count; start += 320) {
+        double s = 0, n = 0;
+        for (size_t i = start; i < start + 320; ++i) {
+            double error = aIn[i] - gain * aOut[i + aLag];
+            s += static_cast<double>(aIn[i]) * aIn[i];
+            n += error * error;
+        }
+        signal += s;
+        noise += n;
+        if (s / 320 > 1e4) {
+            segmentSum += std::clamp(10 * std::log10(s / std::max(n, 1.0)), -10.0, 35.0);
+            ++segments;
+        }
+    }
+    return {10 * std::log10(signal / std::max(noise, 1.0)), segments > 0 ? segmentSum / segments : 0};
+}
+
+long long Field(const std::string& aLine, const std::string& aName)
+{
+    size_t at = aLine.find(aName + "=");
+    return at == std::string::npos ? -1 : std::atoll(aLine.c_str() + at + aName.size() + 1);
+}
+
+std::string LastLine(CKwTestProcess& aChild, const std::string& aPrefix, std::string* aStart = nullptr)
+{
+    std::string line, last;
+    while (aChild.ReadLine(line, 30000)) {
+        if (aStart && line.rfind("START ", 0) == 0)
+            *aStart = line.substr(6);
+        if (line.rfind(aPrefix, 0) == 0)
+            last = line;
+    }
+    return last;
+}
+
+TEST(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
+{
+    std::string folder = KwTestMakeTempDir("voice-call");
+    std::string speech = folder + "/speech.wav";
+    ASSERT_TRUE(KwTestSpeech(
+        speech, {"The quick brown fox jumps over the lazy dog.", "Voice over the network, measured at both ends."}));
+    std::vector<int16_t> sent = Samples(speech);
+    ASSERT_GT(sent.size(), 16000u * 3);
+    ASSERT_TRUE(KwTestUseTool("tshark"));
+    const int seconds = static_cast<int>(sent.size() / 16000) + 2;
+    struct Row
+    {
+        int m_engine;
+        int m_loss;
+        double m_minSnr, m_minSegmental, m_maxDelayMs;
+    };
+    // Bounds set from a first run (the closing note has its figures). The audio engine's noise suppression and gain
+    // control reshape the waveform, so its SNR stays near 0 dB however clean the path.
+    const Row rows[] = {{0, 0, 5.0, 3.0, 300},
+                        {0, 1, 5.0, 3.0, 300},
+                        {0, 5, 4.5, 3.0, 300},
+                        {0, 10, 3.5, 2.5, 300},
+                        {1, 5, -3.0, -3.0, 450}};
+    for (const Row& row : rows) {
+        std::string name = std::to_string(row.m_engine) + "-" + std::to_string(row.m_loss);
+        SCOPED_TRACE("back end " + std::to_string(row.m_engine) + ", loss " + std::to_string(row.m_loss) + " %");
+        std::string out = folder + "/heard" + name + ".wav";
+        std::string tap = folder + "/tap" + name;
+        ASSERT_EQ(0, KwTestRunCommand({"mkdir", "-p", tap}).status);
+        CKwTestProcess listener, relay, speaker;
+        ASSERT_TRUE(
+            listener.Start({KwTestBuildProgram("kwvoicecall"), "--engine", std::to_string(row.m_engine), "--listen",
+                            "0", "--peer", "127.0.0.1:9", "--out", out, "--seconds", std::to_string(seconds + 1)},
+                           CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
+        std::string line = listener.ReadLine();
+        ASSERT_EQ(0u, line.rfind("LISTEN ", 0)) << line;
+        std::string listenerPort = line.substr(7);
+        ASSERT_TRUE(
+            relay.Start({KwTestBuildProgram("kwfaultrelay"), "--udp", "--listen", "127.0.0.1:0", "--target",
+                         "127.0.0.1:" + listenerPort, "--seed", "7", "--tap", tap},
+                        CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
+        line = relay.ReadLine();
+        ASSERT_EQ(0u, line.rfind("LISTEN ", 0)) << line;
+        std::string relayPort = line.substr(7);
+        relay.ReadLine(); // SEED
+        EXPECT_EQ(0u, relay.Command("loss up " + std::to_string(row.m_loss)).rfind("OK", 0));
+        EXPECT_EQ(0u, relay.Command("reorder up 5 15").rfind("OK", 0));
+        EXPECT_EQ(0u, relay.Command("delay up 20").rfind("OK", 0));
+        ASSERT_TRUE(
+            speaker.Start({KwTestBuildProgram("kwvoicecall"), "--engine", std::to_string(row.m_engine), "--listen", "0",
+                           "--peer", "127.0.0.1:" + relayPort, "--in", speech, "--seconds", std::to_string(seconds)},
+                          CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
+        std::string speakerStart, listenerStart;
+        std::string speakerDone = LastLine(speaker, "DONE", &speakerStart);
+        std::string listenerDone = LastLine(listener, "DONE", &listenerStart);
+        std::string stats = relay.Command("stats");
+        relay.Finish();
+        ASSERT_FALSE(speakerDone.empty());
+        ASSERT_FALSE(listenerDone.empty());
+        long long dropped = Field(stats, "dropped");
+        long long upward = Field(stats, "up");
+        long long concealed = Field(listenerDone, "concealed");
+        long long late = Field(listenerDone, "late");
+        EXPECT_EQ(Field(speakerDone, "sent"), upward) << stats;
+
+        std::vector<int16_t> heard = Samples(out);
+        ASSERT_GT(heard.size(), sent.size());
+        long lag = BestLag(sent, heard, 16000);
+        double startGapMs =
+            (std::stod(listenerStart) - std::stod(speakerStart)) / 1e6; // the listener started first: negative
+        double delayMs = startGapMs + lag / 16.0;
+        Quality quality = Measure(sent, heard, lag);
+
+        // The tap holds what the relay let through: its sequence numbers miss the relay's drops. The kit's joined
+        // packets carry their first frame's length where RFC 3550 has a profile word, so tshark reads the pair level
+        // as an extension length and marks them malformed past the fixed header; the audio engine's are plain RTP.
+        std::string pcap = tap + "/udp.pcap";
+        std::string decode = "udp.port==" + listenerPort + ",rtp";
+        KwTestCommandResult fields =
+            KwTestRunCommand({"tshark", "-r", pcap, "-d", decode, "-T", "fields", "-e", "rtp.seq"});
+        ASSERT_EQ(0, fields.status) << fields.output;
+        std::set<long> sequences;
+        std::istringstream seqs(fields.output);
+        long first = -1, previous = -1, unwrapped = 0;
+        for (std::string seq; std::getline(seqs, seq);) {
+            if (seq.empty())
+                continue;
+            long value = std::atol(seq.c_str());
+            if (first < 0)
+                first = unwrapped = value;
+            else
+                unwrapped += static_cast<int16_t>(value - previous);
+            previous = value;
+            sequences.insert(unwrapped);
+        }
+        ASSERT_FALSE(sequences.empty());
+        // A joined packet is numbered as its first frame: the kit's numbers go up by two a packet.
+        long step = row.m_engine == 0 ? 2 : 1;
+        long long tsharkLost =
+            (*sequences.rbegin() - *sequences.begin()) / step + 1 - static_cast<long long>(sequences.size());
+        KwTestCommandResult malformed = KwTestRunCommand(
+            {"tshark", "-r", pcap, "-d", decode, "-Y", "_ws.malformed", "-T", "fields", "-e", "frame.number"});
+        long long malformedCount = std::count(malformed.output.begin(), malformed.output.end(), '\n');
+        if (row.m_engine == 1) {
+            EXPECT_EQ(0, malformedCount) << malformed.output;
+            KwTestCommandResult streams =
+                KwTestRunCommand({"tshark", "-r", pcap, "-d", decode, "-q", "-z", "rtp,streams"});
+            ASSERT_EQ(0, streams.status);
+            EXPECT_NE(std::string::npos, streams.output.find(" " + std::to_string(dropped) + " (")) << streams.output;
+        }
+        printf("VOICECALL engine=%d loss=%d%% dropped=%lld/%lld concealed=%lld late=%lld tshark_lost=%lld "
+               "malformed=%lld delay_ms=%.1f snr_db=%.2f segsnr_db=%.2f\n",
+               row.m_engine, row.m_loss, dropped, upward, concealed, late, tsharkLost, malformedCount, delayMs,
+               quality.m_snr, quality.m_segmentalSnr);
+        EXPECT_EQ(dropped, tsharkLost);
+        if (row.m_engine == 0) {
+            // Each packet carries two frames; a lost one is stood in for, and so is one that came after its turn
+            // (and a few while the stream starts and ends).
+            EXPECT_GE(concealed, 2 * dropped);
+            EXPECT_LE(concealed, 2 * dropped + 2 * late + 16);
+        }
+        EXPECT_GT(delayMs, 20.0);
+        EXPECT_LT(delayMs, row.m_maxDelayMs);
+        EXPECT_GT(quality.m_snr, row.m_minSnr);
+        EXPECT_GT(quality.m_segmentalSnr, row.m_minSegmental);
+    }
+    KwTestRemoveTree(folder);
+}
+
+} // namespace
