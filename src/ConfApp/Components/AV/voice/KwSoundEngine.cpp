@@ -95,7 +95,7 @@ CKwSoundEngine::~CKwSoundEngine()
     KW_STATE_TRACE_THIS("CKwSoundEngine::~CKwSoundEngine, delete list...");
     {
         CKwMutexGuard held(m_fileLock);
-        m_recorded.clear();
+        m_recordedCount = 0;
         if (m_micFile)
             fclose(m_micFile);
         if (m_playFile)
@@ -518,7 +518,7 @@ void CKwSoundEngine::CountRaw(const char* aWhat)
         m_rawSince = now;
     if (now - m_rawSince >= kRawReportMs) {
         KW_INFO_TRACE_THIS("Voip Rec info- " << aWhat << m_rawCount
-                                             << ", buffer list size: " << static_cast<unsigned>(m_recorded.size()));
+                                             << ", buffer list size: " << static_cast<unsigned>(m_recordedCount));
         m_rawCount = 0;
         m_rawSince = now;
     }
@@ -533,18 +533,14 @@ void CKwSoundEngine::OnRawDataForChannel(int aChannel, const int16_t* aSamples, 
         CountRaw(". coming rec pcm data: ");
         if (m_sendPaused)
             return;
-        std::vector<int16_t> block(aSamples, aSamples + kBlockSamples);
         if (m_micFile)
-            (void)fwrite(block.data(), 1, kBlockBytes, m_micFile);
-        m_recorded.push_back(std::move(block));
-        // Nothing may take blocks for a while (playback stopped): only the newest ones are kept.
-        while (m_recorded.size() > kMaxRecordedBlocks)
-            m_recorded.pop_front();
-        if (m_playPaused && !m_recorded.empty()) {
-            SendPcm(m_recorded.front().data(),
+            (void)fwrite(aSamples, 1, kBlockBytes, m_micFile);
+        PushRecorded(aSamples);
+        if (m_playPaused && m_recordedCount > 0) {
+            SendPcm(OldestRecorded(),
                     "CKwSoundEngine::OnRawDataForPlay, rec stop SendPCMData SOUNDENGINE_RECORD_CHANNEL_ID catch "
                     "error.");
-            m_recorded.pop_front();
+            PopRecorded();
         }
     } else if (aChannel == SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID) {
         CountRaw(". coming mix play pcm data: ");
@@ -553,17 +549,17 @@ void CKwSoundEngine::OnRawDataForChannel(int aChannel, const int16_t* aSamples, 
                 int16_t silence[kBlockSamples] = {};
                 SendPcm(silence, "CKwSoundEngine::OnRecordedRawData, both stop SendPCMData "
                                  "SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID catch error.");
-                m_recorded.clear();
+                m_recordedCount = 0;
             }
             return;
         }
         int16_t mixed[kBlockSamples];
         std::memcpy(mixed, aSamples, kBlockBytes);
-        if (!m_recorded.empty()) {
-            const std::vector<int16_t>& recorded = m_recorded.front();
+        if (m_recordedCount > 0) {
+            const int16_t* recorded = OldestRecorded();
             for (int i = 0; i < kBlockSamples; ++i)
                 mixed[i] = static_cast<int16_t>(std::clamp(mixed[i] + recorded[i], -32768, 32767));
-            m_recorded.pop_front();
+            PopRecorded();
         }
         SendPcm(mixed, "CKwSoundEngine::OnRecordedRawData, SendPCMData SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID catch "
                        "error.");
@@ -576,7 +572,22 @@ void CKwSoundEngine::OnRawDataForChannel(int aChannel, const int16_t* aSamples, 
 size_t CKwSoundEngine::RecordedBlocks()
 {
     CKwMutexGuard held(m_fileLock);
-    return m_recorded.size();
+    return m_recordedCount;
+}
+
+void CKwSoundEngine::PushRecorded(const int16_t* aBlock)
+{
+    // Nothing may take blocks for a while (playback stopped): only the newest ones are kept.
+    if (m_recordedCount == kMaxRecordedBlocks)
+        PopRecorded();
+    std::memcpy(m_recorded[(m_recordedFirst + m_recordedCount) % kMaxRecordedBlocks], aBlock, kBlockBytes);
+    ++m_recordedCount;
+}
+
+void CKwSoundEngine::PopRecorded()
+{
+    m_recordedFirst = (m_recordedFirst + 1) % kMaxRecordedBlocks;
+    --m_recordedCount;
 }
 
 void CKwSoundEngine::OnChannelStarted(int aChannel)

@@ -3,7 +3,6 @@
 // sink hands the caller every RTP packet (channel 0) and the conversation as 10-ms PCM blocks (channel -1).
 #include <cstdint>
 #include <cstdio>
-#include <list>
 #include <string>
 #include <vector>
 
@@ -94,6 +93,9 @@ private:
     void SendPcm(const int16_t* aBlock, const char* aFailure);
     void CountRaw(const char* aWhat);
     void Notify(unsigned aMessage, uintptr_t aWParam, intptr_t aLParam);
+    void PushRecorded(const int16_t* aBlock);
+    const int16_t* OldestRecorded() const { return m_recorded[m_recordedFirst]; }
+    void PopRecorded();
 
     std::string m_settingsPath;
     int m_g711FramesPerPacket = 3;
@@ -109,7 +111,10 @@ private:
     volatile int m_playPaused = 1;
     volatile int m_sendPaused = 1;
     volatile int m_firstDataSeen = 0;
-    std::list<std::vector<int16_t>> m_recorded;
+    // The recorded blocks, oldest first, in a ring of kMaxRecordedBlocks (no allocation on the indicate thread).
+    int16_t m_recorded[kMaxRecordedBlocks][kBlockSamples];
+    size_t m_recordedFirst = 0;
+    size_t m_recordedCount = 0;
     void* m_window = nullptr;
     int m_packetMode = 1;
     int m_receivedPackets = 0;
