@@ -71,9 +71,7 @@ VLChange Change(DWORD aType, int aOld, int aNew, VistorList* aNode)
 
 CKwString CVLWindow::ResourceString(UINT aId)
 {
-    char text[512] = {};
-    int n = ::LoadStringA(KwMeetCoreResourceInstance(), aId, text, sizeof(text));
-    return CKwString(text, static_cast<size_t>(std::max(n, 0)));
+    return KwMeetCoreString(aId);
 }
 
 bool CVLWindow::IsManagerRole(DWORD aRole)

@@ -50,13 +50,6 @@ constexpr UINT kSeparatorPicture = 311;
 constexpr UINT kCommandSynchronise = 40128;
 constexpr int kSeparatorsFromRight[] = {70, 196, 427};
 
-CKwString ResourceString(UINT aId)
-{
-    char text[256] = {};
-    int n = ::LoadStringA(KwMeetCoreResourceInstance(), aId, text, sizeof(text));
-    return CKwString(text, static_cast<size_t>(std::max(n, 0)));
-}
-
 } // namespace
 
 CConfStatusBar::CConfStatusBar(CConfManage* aManage)
@@ -208,7 +201,7 @@ LRESULT CConfStatusBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_Labels[i]->SetTransparent(TRUE);
         m_Labels[i]->SetFont(font);
         m_Labels[i]->SetTextColor(RGB(51, 51, 51));
-        SetLabel(static_cast<Label>(i), kLabels[i].m_nCaption != 0 ? ResourceString(kLabels[i].m_nCaption) : "");
+        SetLabel(static_cast<Label>(i), kLabels[i].m_nCaption != 0 ? KwMeetCoreString(kLabels[i].m_nCaption) : "");
     }
     const struct
     {

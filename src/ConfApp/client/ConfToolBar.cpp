@@ -349,16 +349,6 @@ void CConfToolBar::SetModuleAlert(DWORD aCommand)
     }
 }
 
-LRESULT CConfToolBar::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
-{
-    RECT r{};
-    GetClientRect(&r);
-    HBRUSH brush = ::CreateSolidBrush(kToolFace);
-    ::FillRect(reinterpret_cast<HDC>(aWParam), &r, brush);
-    ::DeleteObject(brush);
-    return 1;
-}
-
 LRESULT CConfToolBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     PAINTSTRUCT paint;

@@ -2,8 +2,11 @@
 
 #include "ConfManage.h"
 #include "MainFrame.h"
+#include "MeetCoreResources.h"
+#include "KwPlatformCodePages.h"
 #include "SplitterBar.h"
 
+#include "KwGdiBlit.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
@@ -170,5 +173,97 @@ LRESULT CVLPanel::OnSplitterMove(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
     ::MoveWindow(manage.m_VLWindow.m_hWnd, list.left, bar.bottom, list.right - list.left, list.bottom - bar.bottom,
                  TRUE);
     Invalidate();
+    return 0;
+}
+
+namespace {
+
+constexpr UINT kSummaryTitle = 10;
+constexpr UINT kSummaryCourse = 1;
+constexpr UINT kSummaryName = 2;
+constexpr UINT kSummaryHost = 3;
+constexpr UINT kSummaryHostKey = 53;
+constexpr UINT kSummaryPicture = 132;
+
+// UTF-16LE bytes of the roster as UTF-8.
+CKwString Utf8Of(const CKwString& aWide)
+{
+    const std::string text = KwUtf16ToUtf8(reinterpret_cast<const char16_t*>(aWide.data()), aWide.size() / 2);
+    return CKwString(text.data(), text.size());
+}
+
+} // namespace
+
+CConfSummaryPanel::~CConfSummaryPanel()
+{
+    if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) {
+        ::DestroyWindow(m_hWnd);
+    }
+    if (m_hPicture != nullptr) {
+        ::DeleteObject(m_hPicture);
+    }
+}
+
+std::vector<CKwString> CConfSummaryPanel::GetLines() const
+{
+    const CConfManage& manage = *m_pManage;
+    const CConfCreateInfo& info = manage.m_ConfCreateInfo;
+    std::vector<CKwString> lines;
+    if (manage.IsSubConf()) {
+        lines.push_back(KwMeetCoreString(kSummaryCourse) + info.m_strCourseNum);
+    }
+    lines.push_back(KwMeetCoreString(kSummaryName) + Utf8Of(info.m_strConfName));
+    CKwString host = KwMeetCoreString(kSummaryHost);
+    if (const VistorList* latest = manage.m_ConfVLManage.GetLatestHost()) {
+        host += Utf8Of(latest->userInfo.GetImUserName());
+    }
+    lines.push_back(host);
+    if (CConfManage::IsHostRole(info.m_UserInfo.GetRole())) {
+        lines.push_back(KwMeetCoreString(kSummaryHostKey) + info.m_strHostKey);
+    }
+    return lines;
+}
+
+LRESULT CConfSummaryPanel::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT c{};
+    GetClientRect(&c);
+    ::FillRect(dc, &c, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    if (m_hPicture == nullptr) {
+        m_hPicture = ::LoadBitmapA(KwMeetCoreResourceInstance(), MAKEINTRESOURCEA(kSummaryPicture));
+    }
+    BITMAP size{};
+    if (m_hPicture != nullptr && ::GetObjectA(m_hPicture, sizeof(size), &size) != 0) {
+        HDC memory = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(memory, m_hPicture);
+        ::BitBlt(dc, c.right - size.bmWidth, c.bottom - size.bmHeight, size.bmWidth, size.bmHeight, memory, 0, 0,
+                 SRCCOPY);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+    }
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(51, 51, 51));
+    HGDIOBJ oldFont = ::SelectObject(dc, m_pManage->m_hFont != nullptr ? static_cast<HGDIOBJ>(m_pManage->m_hFont)
+                                                                       : ::GetStockObject(DEFAULT_GUI_FONT));
+    const CKwString title = KwMeetCoreString(kSummaryTitle);
+    ::TextOutA(dc, 14, 14, title.c_str(), static_cast<int>(title.size()));
+    int y = 44;
+    for (const CKwString& line : GetLines()) {
+        ::TextOutA(dc, 34, y, line.c_str(), static_cast<int>(line.size()));
+        y += 20;
+    }
+    ::SelectObject(dc, oldFont);
+    HPEN edge = ::CreatePen(PS_SOLID, 1, RGB(149, 167, 192));
+    HGDIOBJ oldPen = ::SelectObject(dc, edge);
+    ::MoveToEx(dc, c.left, c.top, nullptr);
+    ::LineTo(dc, c.right - 1, c.top);
+    ::LineTo(dc, c.right - 1, c.bottom - 1);
+    ::LineTo(dc, c.left, c.bottom - 1);
+    ::LineTo(dc, c.left, c.top);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(edge);
+    ::EndPaint(m_hWnd, &paint);
     return 0;
 }

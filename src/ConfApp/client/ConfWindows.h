@@ -63,7 +63,6 @@ KW_MEETCORE_CONF_WINDOW(CDVWindow, "Documents", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CVoiceWindow, "Voice", RGB(243, 246, 251));
 KW_MEETCORE_CONF_WINDOW(CQAWindow, "Questions and answers", RGB(250, 246, 236));
 KW_MEETCORE_CONF_WINDOW(CFTWindow, "File transfer", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CConfSummaryPanel, "Meeting summary", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CPollingWindow, "Polling", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CChatWindow, "Chat", RGB(250, 246, 236));
 KW_MEETCORE_CONF_WINDOW(CASWindow, "Application sharing", RGB(255, 255, 255));
@@ -103,6 +102,27 @@ public:
 
 private:
     BOOL m_bMinSize = FALSE;
+};
+
+// The meeting summary: the meeting's name, its host and, for the host, the host key, over a picture in the corner.
+class KW_MEETCORE_EXPORT CConfSummaryPanel : public CConfWindowBase
+{
+public:
+    BEGIN_MSG_MAP(CConfSummaryPanel)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    END_MSG_MAP()
+
+    explicit CConfSummaryPanel(CConfManage* aManage) : CConfWindowBase(aManage, "", RGB(255, 255, 255)) {}
+    ~CConfSummaryPanel() override;
+
+    // The lines the panel writes below its title, in order.
+    std::vector<CKwString> GetLines() const;
+
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
+private:
+    HBITMAP m_hPicture = nullptr; // loaded on the first paint
 };
 
 // The left pane: the upper pane window (the video), a splitter bar and the attendee list under it; the bar's drag

@@ -2,6 +2,7 @@
 
 #include "KwAtlWindow.h"
 #include "KwMeetCtlResources.h"
+#include "KwUserResources.h"
 #include "MeetCoreModule.h"
 
 void KwMeetCoreSetResourceInstance(HINSTANCE aResources)
@@ -13,4 +14,11 @@ void KwMeetCoreSetResourceInstance(HINSTANCE aResources)
 HINSTANCE KwMeetCoreResourceInstance()
 {
     return KwAtl::ResourceInstance();
+}
+
+CKwString KwMeetCoreString(UINT aId)
+{
+    char text[512] = {};
+    const int n = ::LoadStringA(KwMeetCoreResourceInstance(), aId, text, sizeof(text));
+    return CKwString(text, static_cast<size_t>(n > 0 ? n : 0));
 }

@@ -245,4 +245,38 @@ TEST_F(ConfViewTest, LeftPaneSplitterMovesTheBorderBetweenVideoAndList)
     EXPECT_EQ(Place(m_Manage.m_SplitterD.m_hWnd).top, bar.top - 30);
 }
 
+TEST_F(ConfViewTest, SummaryShowsTheMeetingItsHostAndForTheHostTheKey)
+{
+    auto Wide = [](const char* aText) {
+        CKwString bytes;
+        for (const char* p = aText; *p; ++p) {
+            bytes.push_back(*p);
+            bytes.push_back('\0');
+        }
+        return bytes;
+    };
+    CConfCreateInfo& info = m_Manage.m_ConfCreateInfo;
+    info.m_strConfName = Wide("Weekly review");
+    info.m_strHostKey = "4711";
+    info.m_strCourseNum = "C-12";
+    Me(ROLE_ATTENDEE);
+    CConfSummaryPanel& panel = m_Manage.m_SummaryPanel;
+    EXPECT_EQ(panel.GetLines(), (std::vector<CKwString>{"Meeting: Weekly review", "Host: "})) << "no host yet";
+    const CQuenRosterInfo host(CQuenSID(CQuenSID::SID_TYPE_2, 1, 11, 0, 0), CCmUserID(7, 11), Wide("Helen Host"),
+                               ROLE_HOST, 0, "");
+    ASSERT_TRUE(m_Manage.m_ConfVLManage.AddVisitorList(host, nullptr).IsSuccess());
+    Me(ROLE_HOST);
+    EXPECT_EQ(panel.GetLines(),
+              (std::vector<CKwString>{"Meeting: Weekly review", "Host: Helen Host", "Host key: 4711"}));
+    // A sub-conference names its course first.
+    m_Manage.m_bMainConf = 0;
+    EXPECT_EQ(panel.GetLines().size(), 4u);
+    EXPECT_EQ(panel.GetLines().front(), "Course: C-12");
+    m_Manage.m_bMainConf = 1;
+    panel.SetParent(nullptr);
+    panel.SetWindowPos(nullptr, 0, 0, 420, 240, SWP_NOZORDER | SWP_SHOWWINDOW);
+    Pump();
+    EXPECT_TRUE(KwTestWindowMatchesGolden(panel.m_hWnd, "meetcore-summary"));
+}
+
 } // namespace confview
