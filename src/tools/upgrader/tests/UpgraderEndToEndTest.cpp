@@ -17,6 +17,7 @@
 #include "KwTestCerts.h"
 #include "KwTestChild.h"
 #include "KwTestDaemons.h"
+#include "KwTestRecordingServer.h"
 #include "KwTestTool.h"
 #include "UpdateIntegrity.h"
 #include "UpdateZip.h"
@@ -65,8 +66,9 @@ protected:
         }
         ASSERT_TRUE(m_Ca.Make(m_Native, "kwtestca"));
         ASSERT_TRUE(m_Ca.Issue("server", "IP:127.0.0.1"));
-        const std::string tls = "    ssl_certificate " + m_Ca.Path("server.pem") + ";\n    ssl_certificate_key " +
-                                m_Ca.Path("server.key") + ";\n";
+        m_strTls = "    ssl_certificate " + m_Ca.Path("server.pem") + ";\n    ssl_certificate_key " +
+                   m_Ca.Path("server.key") + ";\n";
+        const std::string& tls = m_strTls;
         for (const char* folder : {"/a", "/b", "/work", "/work/bin", "/temp"}) {
             std::filesystem::create_directories(m_Native + folder);
         }
@@ -124,7 +126,8 @@ protected:
                "UrlCount=1\r\nUrl1=" +
                Root(m_B) +
                "\r\n"
-               "ErrorMessage=Install the client again.\r\n"
+               "ErrorMessage=Install the client again.\r\n" +
+               (m_strReportUrl.empty() ? std::string() : "ReportErrorURL=" + m_strReportUrl + "\r\n") +
                "[Main]\r\nFileCount=3\r\n"
                "File1=kwmeet.dll;" +
                size("kwmeet.dll") + ";;" + size("kwmeet.dll") +
@@ -148,10 +151,11 @@ protected:
     DriverRun Drive(const std::vector<std::string>& aSource = {}, const std::string& aStopAt = std::string())
     {
         std::string bin = UpdaterBinFolder();
-        std::filesystem::create_directories(m_Native + "/bin");
-        std::filesystem::copy_file(bin + "/upgrader_driver", m_Native + "/bin/upgrader_driver",
+        std::string program = m_Native + m_strProgramFolder;
+        std::filesystem::create_directories(program);
+        std::filesystem::copy_file(bin + "/upgrader_driver", program + "/upgrader_driver",
                                    std::filesystem::copy_options::overwrite_existing);
-        std::vector<std::string> argv = {m_Native + "/bin/upgrader_driver",
+        std::vector<std::string> argv = {program + "/upgrader_driver",
                                          "--library",
                                          bin + "/libupgrader.so",
                                          "--root",
@@ -194,7 +198,7 @@ protected:
         }
         return run;
     }
-    std::string UpdateLog() { return kwtestdaemon::ReadWholeFile(m_Native + "/bin/log_update.log"); }
+    std::string UpdateLog() { return kwtestdaemon::ReadWholeFile(m_Native + m_strProgramFolder + "/log_update.log"); }
     std::string Installed(const std::string& aRelative)
     {
         return kwtestdaemon::ReadWholeFile(m_Native + "/work/" + aRelative);
@@ -211,6 +215,9 @@ protected:
     }
 
     CKwTestCa m_Ca;
+    std::string m_strTls; // the mirrors' TLS lines
+    std::string m_strProgramFolder = "/bin"; // where the driving program runs from, below the test's folder
+    std::string m_strReportUrl; // the description's report address, none when empty
     kwtestdaemon::CKwHttpDaemon m_A, m_B;
     CUpdaterTestSigner m_Signer;
     std::map<std::string, std::string> m_Served;
@@ -452,3 +459,65 @@ TEST_F(UpgraderEndToEndTest, KilledAtAnyStepTheNextStartLeavesTheFilesAllOldOrAl
 }
 
 } // namespace
+
+TEST_F(UpgraderEndToEndTest, AFailedUpdateSendsItsLogOverHttpsToTheDescriptionsHost)
+{
+    ASSERT_TRUE(KwTestUseTool("python3") && KwTestUseTool("unzip"));
+    std::filesystem::create_directories(m_Native + "/recorder");
+    CKwTestRecordingServer recorder;
+    unsigned short port = recorder.Start(m_Native + "/recorder", R"({"default": {"status": 200, "body": "ok"}})");
+    ASSERT_NE(port, 0);
+    // The description's own mirror takes the report over TLS and hands it to the recorder behind it.
+    m_A.Stop();
+    ASSERT_TRUE(kwtestdaemon::StartNginx(
+        m_A, m_Native + "/a", true, " ssl",
+        m_strTls + "    location /customer-support/ { proxy_pass http://127.0.0.1:" + std::to_string(port) + "; }\n"))
+        << m_A.Output();
+    m_strReportUrl = "https://127.0.0.1:" + std::to_string(m_A.Port()) + "/";
+    m_Conf = Description();
+    Publish(m_Conf, m_Signer.Sign(m_Conf));
+    for (const char* mirror : {"/a", "/b"}) {
+        std::filesystem::remove(m_Native + mirror + "/files/upd/run.sh");
+    }
+    // Installed as a client does it: the library, its log and the sender's copy in the work folder.
+    m_strProgramFolder = "/work";
+    std::string sender = m_Native + "/work/VTLQuenSend";
+    std::filesystem::copy_file(UpdaterBinFolder() + "/QuenSend", sender);
+    std::filesystem::permissions(sender, std::filesystem::perms::owner_all);
+    // The sender's own log, single-instance name and hand-over stay in the test's folder.
+    std::filesystem::create_directories(m_Native + "/appdata/XW/logs");
+    setenv("KW_APPDATA_DIR", (m_Native + "/appdata").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", m_Native.c_str(), 1);
+
+    DriverRun run = Drive();
+    EXPECT_EQ(run.statuses.back(), "104 100") << run.Text();
+    ASSERT_TRUE(recorder.WaitForRequests(1)) << UpdateLog();
+    CKwTestRecordingServer::Request report = recorder.Requests()[0];
+    EXPECT_EQ(report.method, "POST");
+    const std::string start =
+        "/customer-support/KWInterface/report?reportTitle=updatefailture&conferenceType=0&"
+        "reportType=1&reportContent=Cann%27t+download+conference+client+beacuse+network+error%21+";
+    EXPECT_EQ(report.target.substr(0, start.size()), start) << report.target;
+    const std::string end = "&reporterLanguage=en&1&";
+    ASSERT_GE(report.target.size(), end.size());
+    EXPECT_EQ(report.target.substr(report.target.size() - end.size()), end) << report.target;
+    EXPECT_EQ(report.Header("Content-Type"), "application/octet-stream");
+    kwtestdaemon::WriteWholeFile(m_Native + "/posted.zip", report.body);
+    CKwTestProcess unzip;
+    ASSERT_TRUE(
+        unzip.Start({"unzip", "-t", m_Native + "/posted.zip"}, CKwTestProcess::PIPE_OUTPUT, m_Native + "/unzip.err"));
+    std::string listing;
+    for (std::string line; unzip.ReadLine(line, 30000);) {
+        listing += line + "\n";
+    }
+    unzip.Wait(30000);
+    EXPECT_EQ(unzip.ExitCode(), 0) << listing;
+    EXPECT_NE(listing.find("log_update.log"), std::string::npos) << listing;
+    // Posted, the archive goes.
+    for (int wait = 0; wait < 600 && std::filesystem::exists(m_Native + "/work/log_update.zip"); ++wait) {
+        usleep(50000);
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Native + "/work/log_update.zip"));
+    unsetenv("KW_APPDATA_DIR");
+    unsetenv("XDG_RUNTIME_DIR");
+}
