@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "IVideoEncoder.h"
+
 namespace h264test {
 
 constexpr int kWidth = 176;
@@ -29,6 +31,21 @@ inline std::vector<uint8_t> Picture(int aIndex)
             v[y * (kWidth / 2) + x] = 240;
             u[y * (kWidth / 2) + x] = 90;
         }
+    return p;
+}
+
+// The encoder set-up of the stream tests: one reference, no key picture but the first, every picture coded.
+inline VideoEncoderInitParam StreamParams(int aQp)
+{
+    VideoEncoderInitParam p{};
+    p.nWidth = kWidth;
+    p.nHeight = kHeight;
+    p.nKeyFrameInterval = 300;
+    p.nReferenceFrames = 1;
+    p.nFrameRate = 15;
+    p.nInputFormat = 24;
+    p.nQp = aQp;
+    p.nFramePeriod = 1;
     return p;
 }
 

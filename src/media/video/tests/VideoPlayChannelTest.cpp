@@ -15,9 +15,10 @@
 #include "VideoPacketizer.h"
 #include "ZrTestLogCapture.h"
 
+namespace playtest {
 namespace {
 
-constexpr DWORD kPatienceMs = 20000;
+constexpr DWORD kPlayPatienceMs = 20000;
 constexpr uint32_t kSsrc = 0x11223344;
 
 using Bytes = std::vector<uint8_t>;
@@ -163,7 +164,7 @@ protected:
     void Send(const Bytes& aPacket) { m_channel->ReceivePacket(aPacket.data(), static_cast<int>(aPacket.size())); }
     bool WaitForDecodes(size_t aCount)
     {
-        return KwPlatformPumpUntil([&] { return m_journal.Count() >= aCount; }, kPatienceMs, "decoded pictures");
+        return KwPlatformPumpUntil([&] { return m_journal.Count() >= aCount; }, kPlayPatienceMs, "decoded pictures");
     }
 
     ZrTestLogCapture m_log;
@@ -269,8 +270,8 @@ TEST_F(VideoPlayChannelTest, ALossInsideAPictureIsLoggedAndCounted)
 TEST_F(VideoPlayChannelTest, PayloadType34SwitchesToH263AndOtherTypesAreRefused)
 {
     Send(Rtp(96, 1, 1000, {0x41, 1}));
-    ASSERT_TRUE(
-        KwPlatformPumpUntil([&] { return m_log.Count("unsupported rtp type:96") == 1; }, kPatienceMs, "refused type"));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return m_log.Count("unsupported rtp type:96") == 1; }, kPlayPatienceMs,
+                                    "refused type"));
     EXPECT_EQ(m_channel->GetCodec(), 0);
     // A mode A payload (4-byte header), then the next picture's.
     Send(Rtp(34, 2, 1000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x81, 0x23}));
@@ -384,15 +385,7 @@ TEST(VideoPlayChannelStreamTest, OurEncodedStreamWithLossesPlaysBackThroughTheRe
     channel.SetState(1);
     IVideoEncoder* encoder = nullptr;
     ASSERT_EQ(CreateH264Encoder(&encoder), 1);
-    VideoEncoderInitParam p{};
-    p.nWidth = h264test::kWidth;
-    p.nHeight = h264test::kHeight;
-    p.nKeyFrameInterval = 300;
-    p.nReferenceFrames = 1;
-    p.nFrameRate = 15;
-    p.nInputFormat = 24;
-    p.nQp = 22;
-    p.nFramePeriod = 1;
+    VideoEncoderInitParam p = h264test::StreamParams(22);
     ASSERT_EQ(encoder->Init(&p, 0), 0);
     CVideoPacketizer packetizer;
     packetizer.SetFecPercent(100);
@@ -417,7 +410,7 @@ TEST(VideoPlayChannelStreamTest, OurEncodedStreamWithLossesPlaysBackThroughTheRe
     }
     DestroyH264Encoder(encoder);
     // The last picture waits for a next one.
-    ASSERT_TRUE(KwPlatformPumpUntil([&] { return channel.GetDisplayQueueLength() == kPictures - 1; }, kPatienceMs,
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return channel.GetDisplayQueueLength() == kPictures - 1; }, kPlayPatienceMs,
                                     "decoded pictures"));
     for (int tick = 0; tick < 100 && sink.lumas.size() < kPictures - 1; ++tick)
         channel.ShowNextPicture();
@@ -431,3 +424,4 @@ TEST(VideoPlayChannelStreamTest, OurEncodedStreamWithLossesPlaysBackThroughTheRe
 }
 
 } // namespace
+} // namespace playtest
