@@ -6,11 +6,11 @@
 #include "ZrLog.h"
 
 namespace {
-constexpr int kSessionMode = 1;
+constexpr int kAtSessionMode = 1;
 
 // Runs aCall; an exception is logged and clears aTarget, so later calls skip it.
 template <typename T, typename F>
-void Guarded(T*& aTarget, const char* aWhere, F&& aCall)
+void AtSessionGuarded(T*& aTarget, const char* aWhere, F&& aCall)
 {
     if (aTarget == nullptr)
         return;
@@ -38,7 +38,7 @@ CAtRtpSession::~CAtRtpSession()
 bool CAtRtpSession::CreateRTPSession()
 {
     try {
-        ::CreateRTPSession(this, kSessionMode, &m_pSession, 0, true, 0, false);
+        ::CreateRTPSession(this, kAtSessionMode, &m_pSession, 0, true, 0, false);
         if (m_pSession != nullptr)
             m_pSession->Start();
     } catch (...) {
@@ -59,7 +59,7 @@ int CAtRtpSession::InputRtpData(const uint8_t* aData, int aLength, uint32_t aSsr
     if (aData == nullptr || aLength <= 0)
         return kRtpNullArgument;
     int result = 0;
-    Guarded(m_pSession, "Input", [&](CRTPSession* aSession) {
+    AtSessionGuarded(m_pSession, "Input", [&](CRTPSession* aSession) {
         result = aSession->InputReceivedRtpData(aData, static_cast<uint32_t>(aLength), aSsrc);
     });
     return result;
@@ -83,7 +83,7 @@ int CAtRtpSession::Send(const uint8_t* aPayload, uint32_t aLength, int aIgnored,
                         uint32_t aSsrc)
 {
     int result = -1;
-    Guarded(m_pSession, "Send", [&](CRTPSession* aSession) {
+    AtSessionGuarded(m_pSession, "Send", [&](CRTPSession* aSession) {
         result = aSession->SendDataEx(aPayload, aLength, aIgnored, aPayloadType, aTimestamp, aSeq, aExtension,
                                       aExtensionLength, aTag, aMarker, aSsrc);
     });
@@ -93,13 +93,14 @@ int CAtRtpSession::Send(const uint8_t* aPayload, uint32_t aLength, int aIgnored,
 int CAtRtpSession::SendAppValue(uint32_t aValue)
 {
     int result = -1;
-    Guarded(m_pSession, "SendAppValue", [&](CRTPSession* aSession) { result = aSession->SendAppValue(aValue); });
+    AtSessionGuarded(m_pSession, "SendAppValue",
+                     [&](CRTPSession* aSession) { result = aSession->SendAppValue(aValue); });
     return result;
 }
 
 void CAtRtpSession::OnSendRtcpPacket(const uint8_t* aBytes, uint32_t aLength, int, uint32_t)
 {
-    Guarded(m_pEngineSink, "OnSendRtcpPacket", [&](ZrVideoEngineSink* aSink) {
+    AtSessionGuarded(m_pEngineSink, "OnSendRtcpPacket", [&](ZrVideoEngineSink* aSink) {
         aSink->OnSendRtcpIndication(m_nChannelId, aBytes, static_cast<int>(aLength));
     });
 }
@@ -108,7 +109,7 @@ void CAtRtpSession::OnSendRtpPacket(CRTPPacket* aPacket)
 {
     if (aPacket == nullptr)
         return;
-    Guarded(m_pEngineSink, "OnSendRtpPacket", [&](ZrVideoEngineSink* aSink) {
+    AtSessionGuarded(m_pEngineSink, "OnSendRtpPacket", [&](ZrVideoEngineSink* aSink) {
         aSink->OnSendDataIndication(m_nChannelId, aPacket->GetBuffer(), static_cast<int>(aPacket->GetTotalLength()),
                                     static_cast<int>(aPacket->m_tag));
     });
@@ -120,17 +121,19 @@ void CAtRtpSession::OnRTPFrameRecvIndicate(const uint8_t* aPacket, uint32_t aLen
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "CAtRtpSession::OnRTPFrameRecvIndicate: m_pVideoRtpSink does not exit");
         return;
     }
-    Guarded(m_pVideoRtpSink, "OnRTPFrameRecvIndicate",
-            [&](VDChannelBase* aChannel) { aChannel->OnRtpFrameReceived(aPacket, static_cast<int>(aLength)); });
+    AtSessionGuarded(m_pVideoRtpSink, "OnRTPFrameRecvIndicate", [&](VDChannelBase* aChannel) {
+        aChannel->OnRtpFrameReceived(aPacket, static_cast<int>(aLength));
+    });
 }
 
 void CAtRtpSession::OnRtcpReportBlock(const RtcpReport& aReport, uint32_t aReporter)
 {
-    Guarded(m_pVideoRtpSink, "OnRtcpReportBlock",
-            [&](VDChannelBase* aChannel) { aChannel->OnReportBlockReceived(aReporter, aReport.lossRate); });
+    AtSessionGuarded(m_pVideoRtpSink, "OnRtcpReportBlock",
+                     [&](VDChannelBase* aChannel) { aChannel->OnReportBlockReceived(aReporter, aReport.lossRate); });
 }
 
 void CAtRtpSession::OnAppValue(uint32_t aValue)
 {
-    Guarded(m_pVideoRtpSink, "OnAppValue", [&](VDChannelBase* aChannel) { aChannel->OnAppValueReceived(aValue); });
+    AtSessionGuarded(m_pVideoRtpSink, "OnAppValue",
+                     [&](VDChannelBase* aChannel) { aChannel->OnAppValueReceived(aValue); });
 }

@@ -8,21 +8,21 @@
 #include "ZrLog.h"
 
 namespace {
-constexpr DWORD kTickMs = 30;
-constexpr DWORD kThreadWaitMs = 1000;
+constexpr DWORD kEngineTickMs = 30;
+constexpr DWORD kEngineThreadWaitMs = 1000;
 constexpr int kFirstPlayChannelId = kVideoCaptureChannelCount;
 
-unsigned Tag(const void* aPointer)
+unsigned EngineTag(const void* aPointer)
 {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(aPointer));
 }
 
-const char* YesNo(bool aOn)
+const char* EngineYesNo(bool aOn)
 {
     return aOn ? "TRUE" : "FALSE";
 }
 
-bool IsCaptureChannel(int aChannel)
+bool IsEngineCaptureChannel(int aChannel)
 {
     return aChannel >= 0 && aChannel < kVideoCaptureChannelCount;
 }
@@ -48,7 +48,7 @@ int VideoEngineCommandThread::ThreadMessageProc(uint32_t aId, uint32_t, uint32_t
     if (m_pEngine == nullptr) {
         ZR_LOG_WRITE_A(ZrLogLevelWarning,
                        "CCommandMsgThread::ThreadMessageProc: parameter not right.video engine is 0x%.8x",
-                       Tag(m_pEngine));
+                       EngineTag(m_pEngine));
         return 1;
     }
     auto* channel = reinterpret_cast<VideoPlayChannel*>(static_cast<uintptr_t>(uint64_t{aExtra} << 32 | aLParam));
@@ -110,7 +110,7 @@ int VideoEngine::Initialize(ZrVideoEngineSink* aSink)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo,
                    "VideoEngine::Initialize: s_hNotifyWnd:0x%.8x, m_pCapSystem:0x%.8x, m_bInitialed:%d, Version = %s",
-                   Tag(VideoEngine_GetNotifyWindow()), 0u, m_bInitialed.load(), VideoEngine_GetProductText());
+                   EngineTag(VideoEngine_GetNotifyWindow()), 0u, m_bInitialed.load(), VideoEngine_GetProductText());
     if (aSink == nullptr) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Initialize: No sink.");
         return VE_BAD_ARGUMENT;
@@ -149,7 +149,7 @@ int VideoEngine::Destroy()
         if (m_pCommandThread->IsRunning()) {
             m_pCommandThread->PostMsg(kVideoCmdQuit, 0, 0, 0);
             // A thread is never killed: one still busy is waited for by its destructor.
-            if (m_pCommandThread->WaitForExit(kThreadWaitMs) == 0)
+            if (m_pCommandThread->WaitForExit(kEngineThreadWaitMs) == 0)
                 ZR_LOG_WRITE_A(ZrLogLevelWarning, "VideoEngine::Destroy: command thread still busy");
         }
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Destroy: delete command thread");
@@ -184,14 +184,14 @@ void VideoEngine::DestroyPlayList()
 int VideoEngine::SetEngineApplyMode(uint8_t aPeerToPeer)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetEngineApplyMode: Set apply mode, using p2p mode: %s",
-                   YesNo(aPeerToPeer != 0));
+                   EngineYesNo(aPeerToPeer != 0));
     m_bApplyMode.store(aPeerToPeer != 0 ? 1 : 0);
     return VE_OK;
 }
 
 int VideoEngine::SetSessionModePLC(uint8_t aOn)
 {
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetSessionModePLC: Set session plc mode:%s", YesNo(aOn != 0));
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetSessionModePLC: Set session plc mode:%s", EngineYesNo(aOn != 0));
     uint8_t on = aOn != 0 ? 1 : 0;
     if (IsPeerToPeer() || on == m_bSessionModePLC)
         return VE_OK;
@@ -203,7 +203,7 @@ int VideoEngine::SetSessionModePLC(uint8_t aOn)
 int VideoEngine::SetH264CompatibilityFlag(int aChannel, uint8_t aOn)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetH264CompatibilityFlag(channel:%d, %s): Set H264 compatible or not",
-                   aChannel, YesNo(aOn != 0));
+                   aChannel, EngineYesNo(aOn != 0));
     return VE_OK;
 }
 
@@ -248,7 +248,7 @@ int VideoEngine::CreatePlayChannel(int* aCode)
     }
     code = VE_OK;
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::CreatePlayChannel: success. new channel ID = %d.", id);
-    if (!m_theDecodeIndicate.IsTimerRunning() && m_theDecodeIndicate.Start(kTickMs))
+    if (!m_theDecodeIndicate.IsTimerRunning() && m_theDecodeIndicate.Start(kEngineTickMs))
         ZR_LOG_WRITE_A(ZrLogLevelInfo,
                        "VideoEngine::CreatePlayChannel: m_theDecodeIndicate start, timer thread ID: %d.",
                        static_cast<int>(m_theDecodeIndicate.GetThreadId()));
@@ -272,7 +272,7 @@ int VideoEngine::SetCaptureDataSink(int aChannel, ZrCaptureDataSink* aSink)
     if (aChannel == -1) {
         ZR_LOG_WRITE_A(ZrLogLevelInfo,
                        "VideoEngine::SetCaptureDataSink(Id = %d): pSink = 0x%08x, set all cap channel's sink NULL",
-                       aChannel, Tag(aSink));
+                       aChannel, EngineTag(aSink));
         return VE_OK;
     }
     ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::SetCaptureDataSink(Id = %d): error, does not find the channel",
@@ -295,14 +295,14 @@ bool VideoEngine::EnsureCommandThread(const char* aWarning, int aChannel)
     if (m_pCommandThread->IsRunning())
         return true;
     ZR_LOG_WRITE_A(ZrLogLevelWarning, aWarning, aChannel);
-    m_pCommandThread->WaitForExit(kThreadWaitMs);
+    m_pCommandThread->WaitForExit(kEngineThreadWaitMs);
     return m_pCommandThread->StartThread();
 }
 
 int VideoEngine::DeleteChannel(int aChannel)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::DeleteChannel(%d)", aChannel);
-    if (IsCaptureChannel(aChannel)) {
+    if (IsEngineCaptureChannel(aChannel)) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::DeleteChannel(%d), cannot find capture channel", aChannel);
         return VE_INVALID_CHANNEL;
     }
@@ -345,14 +345,14 @@ int VideoEngine::Start(int aChannel)
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start: invalid channel:%d", aChannel);
         return VE_INVALID_CHANNEL;
     }
-    if (IsCaptureChannel(aChannel)) {
+    if (IsEngineCaptureChannel(aChannel)) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start(%d): CaptureChannel is invalidate", aChannel);
         return VE_INVALID_CHANNEL;
     }
     VideoPlayChannel* channel = FindPlayChannel(aChannel);
     if (channel == nullptr || m_pCommandThread == nullptr) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start(%d), cannot start play channel, m_pCommandThread:0x%.8x",
-                       aChannel, Tag(m_pCommandThread));
+                       aChannel, EngineTag(m_pCommandThread));
         return VE_INVALID_CHANNEL;
     }
     if (EnsureCommandThread("VideoEngine::Start(%d), m_pCommandThread is not active, so start it", aChannel))
@@ -367,7 +367,7 @@ int VideoEngine::Stop(int aChannel, int aShutdownCamera)
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Stop: invalid channel :%d", aChannel);
         return VE_INVALID_CHANNEL;
     }
-    if (IsCaptureChannel(aChannel)) {
+    if (IsEngineCaptureChannel(aChannel)) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Stop(CaptureChannel:%d),  channel node does not exit", aChannel);
         return VE_INVALID_CHANNEL;
     }
@@ -435,7 +435,7 @@ int VideoEngine::ReceiveData(int aChannel, const uint8_t* aData, int aLength)
 {
     if (aData == nullptr || aLength <= 0)
         return VE_BAD_ARGUMENT;
-    VideoPlayChannel* channel = IsCaptureChannel(aChannel) ? nullptr : FindPlayChannel(aChannel);
+    VideoPlayChannel* channel = IsEngineCaptureChannel(aChannel) ? nullptr : FindPlayChannel(aChannel);
     if (channel == nullptr) {
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::ReceiveData(nChannelID = %d), Invalid channel", aChannel);
         return VE_INVALID_CHANNEL;
@@ -472,7 +472,7 @@ VIDEO_NETWORK_STATUS* VideoEngine::GetNetworkStatus(int)
 int VideoEngine::SetPlayChannelNeedKeyFrame(int aChannel)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetPlayChannelNeedKeyFrame(nChannelIndex=%d)", aChannel);
-    VideoPlayChannel* channel = IsCaptureChannel(aChannel) ? nullptr : FindPlayChannel(aChannel);
+    VideoPlayChannel* channel = IsEngineCaptureChannel(aChannel) ? nullptr : FindPlayChannel(aChannel);
     if (channel == nullptr) {
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetPlayChannelNeedKeyFrame(nChannelIndex=%d): invalid channel",
                        aChannel);
@@ -576,7 +576,7 @@ void VideoEngine::RecoverTimer()
     m_theDecodeIndicate.Shutdown();
     m_theDecodeIndicate.SetTimerCallback(MakeDelegate(this, &VideoEngine::OnDisplayTick));
     m_theDecodeIndicate.SetExceptHandler(MakeDelegate(this, &VideoEngine::OnDisplayTimerException));
-    m_theDecodeIndicate.Start(kTickMs);
+    m_theDecodeIndicate.Start(kEngineTickMs);
     ZR_LOG_WRITE_A(ZrLogLevelWarning,
                    "VideoEngine: RecoverTimer():display timer thread  exit singularly, so recover it now, new thread "
                    "ID:%d",

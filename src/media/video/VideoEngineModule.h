@@ -27,3 +27,35 @@ const char* VideoEngine_GetProductText();
 char* VideoEngine_ProductTextBuffer(size_t* aSize);
 // Posts to the notify window; false, with a line, when there is none.
 bool VideoEngine_PostNotifyMsg(UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+
+constexpr UINT kVideoMsgDeviceChange = 537;
+constexpr DWORD kThreadStopWaitMs = 1000;
+
+// What a version resource holds; a null field could not be read.
+struct VideoEngineVersionRecord
+{
+    const char* productName;
+    const char* fileVersion;
+    const char* buildDate;
+};
+// "<product> <file version with its digits and one point for each run of others> Build Date: <date>"; without a
+// record the engine's own name, version and date.
+void VideoEngine_BuildProductText(const VideoEngineVersionRecord* aRecord);
+
+// The entry's work: false when the system version cannot be read (the library must not load).
+bool VideoEngine_Attach(HMODULE aModule);
+void VideoEngine_Detach();
+int VideoEngine_IsNT();
+int VideoEngine_IsNewerThanXP();
+
+// The registration record's callbacks.
+void* DravoVideo_GetEngine();
+void* DravoVideo_CreateSubTool(uint32_t aToolId);
+LRESULT DravoVideo_OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam);
+
+// The makers of the sub-tools (the video view, the camera control) and the views' stretch quality, set by the
+// code that provides them; a tool without a maker is not created.
+using VideoSubToolFactory = void* (*)();
+void VideoEngine_SetSubToolFactory(uint32_t aToolId, VideoSubToolFactory aFactory);
+using VideoStretchQualityHandler = void (*)(int aQuality);
+void VideoEngine_SetStretchQualityHandler(VideoStretchQualityHandler aHandler);

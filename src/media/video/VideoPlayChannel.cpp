@@ -13,26 +13,26 @@
 #include "ZrPixmapAccess.h"
 
 namespace {
-constexpr int kCodecH264 = 0;
-constexpr int kCodecH263 = 1;
-constexpr int kNalFuA = 28;
-constexpr DWORD kLossWindowMs = 120000;
-constexpr uint16_t kOlderSequence = 0x8000; // a step this large or more goes backwards
-constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
-constexpr uint8_t kH263PictureEnd[4] = {0, 0, 0x80, 0x02};
-constexpr int kH263Duration = 10;
-constexpr int kMaxDisplayed = 40;
-constexpr int kDroppedWhenFull = 10;
-constexpr int kIdleTicksBeforeReset = 16;
+constexpr int kPlayCodecH264 = 0;
+constexpr int kPlayCodecH263 = 1;
+constexpr int kPlayNalFuA = 28;
+constexpr DWORD kPlayLossWindowMs = 120000;
+constexpr uint16_t kPlayOlderSequence = 0x8000; // a step this large or more goes backwards
+constexpr uint8_t kPlayStartCode[4] = {0, 0, 0, 1};
+constexpr uint8_t kPlayH263PictureEnd[4] = {0, 0, 0x80, 0x02};
+constexpr int kPlayH263Duration = 10;
+constexpr int kPlayMaxDisplayed = 40;
+constexpr int kPlayDroppedWhenFull = 10;
+constexpr int kPlayIdleTicksBeforeReset = 16;
 
-unsigned Tag(const void* aPointer)
+unsigned PlayTag(const void* aPointer)
 {
     return static_cast<unsigned>(reinterpret_cast<uintptr_t>(aPointer));
 }
 
 // Where the payload starts and how long it is, by RFC 3550: the extension's length words and the padding are
 // checked against the packet, so a peer's header cannot make us read outside it. False when they do not fit.
-bool FindPayload(const uint8_t* aPacket, int aLength, int& aOffset, int& aPayloadLength)
+bool FindPlayPayload(const uint8_t* aPacket, int aLength, int& aOffset, int& aPayloadLength)
 {
     if (aPacket == nullptr || aLength < 12 || (aPacket[0] >> 6) != 2)
         return false;
@@ -57,7 +57,7 @@ bool FindPayload(const uint8_t* aPacket, int aLength, int& aOffset, int& aPayloa
     return true;
 }
 
-void FreePicture(ZrPixmap* aPicture)
+void FreePlayPicture(ZrPixmap* aPicture)
 {
     if (aPicture != nullptr)
         ZrPixmap_DestroyLinear(aPicture);
@@ -90,7 +90,7 @@ VideoPlayChannel::VideoPlayChannel(ZrVideoEngineSink* aEngineSink, std::function
       m_bReceived(0), m_nReceiveCalls(0), m_nUpcallCalls(0), m_nAssemblyCalls(0), m_nDecodeCalls(0),
       m_nDecodedPictures(0), m_bRestartAssembly(0)
 {
-    m_nCodec = kCodecH264;
+    m_nCodec = kPlayCodecH264;
 }
 
 VideoPlayChannel::~VideoPlayChannel()
@@ -100,7 +100,7 @@ VideoPlayChannel::~VideoPlayChannel()
     ReleaseDecoder();
     std::lock_guard<std::mutex> hold(m_displayLock);
     for (DisplayPicture& picture : m_displayQueue)
-        FreePicture(picture.pPicture);
+        FreePlayPicture(picture.pPicture);
     m_displayQueue.clear();
 }
 
@@ -129,7 +129,7 @@ bool VideoPlayChannel::Init(int aChannelId)
 
 const char* VideoPlayChannel::CodecName(int aCodec) const
 {
-    return aCodec == kCodecH264 ? "H264" : aCodec == kCodecH263 ? "H263" : "Unknown";
+    return aCodec == kPlayCodecH264 ? "H264" : aCodec == kPlayCodecH263 ? "H263" : "Unknown";
 }
 
 bool VideoPlayChannel::InitDecoder()
@@ -138,17 +138,18 @@ bool VideoPlayChannel::InitDecoder()
     if (m_pDecoder != nullptr)
         return true;
     int codec = GetCodec();
-    if (codec != kCodecH264 && codec != kCodecH263) {
+    if (codec != kPlayCodecH264 && codec != kPlayCodecH263) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "InitDecoder: Unknown codec");
         return false;
     }
     m_pDecoder = NewDecoder(codec);
     if (m_pDecoder == nullptr) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, codec == kCodecH264 ? "InitDecoder: h264 error" : "InitDecoder: h263 error");
+        ZR_LOG_WRITE_A(ZrLogLevelError,
+                       codec == kPlayCodecH264 ? "InitDecoder: h264 error" : "InitDecoder: h263 error");
         return false;
     }
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoPlayChannel %d :: InitDecoder: create %s decoder successfully", m_nChannelId,
-                   codec == kCodecH264 ? "h264" : "h263");
+                   codec == kPlayCodecH264 ? "h264" : "h263");
     m_pDecoder->SetOutputFormat(VIDEO_DECODER_OUTPUT_I420);
     // The assembly state is the worker's: it starts afresh at its next round (this may run on the command thread).
     __atomic_store_n(&m_bRestartAssembly, 1, __ATOMIC_SEQ_CST);
@@ -182,7 +183,7 @@ void VideoPlayChannel::ReleaseDecoder()
 IVideoDecoder* VideoPlayChannel::NewDecoder(int aCodec)
 {
     IVideoDecoder* decoder = nullptr;
-    if (aCodec == kCodecH264)
+    if (aCodec == kPlayCodecH264)
         CreateH264Decoder(&decoder);
     else
         CreateH263Decoder(&decoder);
@@ -191,7 +192,7 @@ IVideoDecoder* VideoPlayChannel::NewDecoder(int aCodec)
 
 void VideoPlayChannel::DeleteDecoder(int aCodec, IVideoDecoder* aDecoder)
 {
-    if (aCodec == kCodecH263)
+    if (aCodec == kPlayCodecH263)
         DestroyH263Decoder(aDecoder);
     else
         DestroyH264Decoder(aDecoder);
@@ -247,16 +248,18 @@ int VideoPlayChannel::OnRtpFrameReceived(const uint8_t* aData, int aLength)
         ZR_LOG_WRITE_A(ZrLogLevelWarning,
                        "VideoPlayChannel(ID = %d, SSRC = %d), DecoderGetIncomingRtpPacket: can not received packet, "
                        "m_bIsAcitve:%d, m_pDecoder:0x%08x",
-                       m_nChannelId, m_nSsrc, IsActive(), Tag(m_pDecoder));
+                       m_nChannelId, m_nSsrc, IsActive(), PlayTag(m_pDecoder));
         return 1;
     }
     if (aData == nullptr || aLength < 12)
         return 1;
     int type = aData[1] & 0x7F;
     int codec = GetCodec();
-    int expected = codec == kCodecH264 ? VideoPacketization::kH264PayloadType : VideoPacketization::kH263PayloadType;
+    int expected =
+        codec == kPlayCodecH264 ? VideoPacketization::kH264PayloadType : VideoPacketization::kH263PayloadType;
     if (type != expected) {
-        int other = codec == kCodecH264 ? VideoPacketization::kH263PayloadType : VideoPacketization::kH264PayloadType;
+        int other =
+            codec == kPlayCodecH264 ? VideoPacketization::kH263PayloadType : VideoPacketization::kH264PayloadType;
         // Another stream type: the current one keeps decoding (the packet is not ours to switch on).
         if (type != other) {
             ZR_LOG_WRITE_A(ZrLogLevelWarning,
@@ -267,7 +270,7 @@ int VideoPlayChannel::OnRtpFrameReceived(const uint8_t* aData, int aLength)
         }
         m_pThreadTask->SetEnableTask(0);
         ReleaseDecoder();
-        __atomic_store_n(&m_nCodec, codec == kCodecH264 ? kCodecH263 : kCodecH264, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&m_nCodec, codec == kPlayCodecH264 ? kPlayCodecH263 : kPlayCodecH264, __ATOMIC_SEQ_CST);
         ZR_LOG_WRITE_A(ZrLogLevelInfo,
                        "VideoPlayChannel(ID = %d, SSRC = %d), DecoderGetIncomingRtpPacket: changed rtp type:%d, so "
                        "change decoder",
@@ -283,7 +286,7 @@ int VideoPlayChannel::OnRtpFrameReceived(const uint8_t* aData, int aLength)
 
     int offset = 0;
     int payload = 0;
-    if (!FindPayload(aData, aLength, offset, payload) || payload <= 0 ||
+    if (!FindPlayPayload(aData, aLength, offset, payload) || payload <= 0 ||
         payload > static_cast<int>(VideoPacketization::kSlotPayloadSize)) {
         ZR_LOG_WRITE_A(ZrLogLevelWarning,
                        "VideoPlayChannel(ID = %d, SSRC = %d), DecoderGetIncomingRtpPacket: payload does not fit, "
@@ -367,9 +370,9 @@ void VideoPlayChannel::DoThreadTask()
         return;
     RestartAssemblyIfAsked();
     int codec = GetCodec();
-    if (codec == kCodecH264)
+    if (codec == kPlayCodecH264)
         DecodeH264();
-    else if (codec == kCodecH263)
+    else if (codec == kPlayCodecH263)
         DecodeH263();
     else
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoPlayChannel %d::DoThreadTask:codec type is not right", m_nChannelId);
@@ -398,7 +401,7 @@ void VideoPlayChannel::CountSequence(uint16_t aSequence)
 {
     if (m_bHasLastSequence) {
         auto gap = static_cast<uint16_t>(aSequence - m_nLastSequence);
-        if (gap > 1 && gap < kOlderSequence) {
+        if (gap > 1 && gap < kPlayOlderSequence) {
             ZR_LOG_WRITE_A(ZrLogLevelWarning,
                            "VideoPlayChannel(ID=%d, SSRC=%d), DecodeH264: lost packet num: %d, first lost packet seq "
                            "num: %d",
@@ -409,7 +412,7 @@ void VideoPlayChannel::CountSequence(uint16_t aSequence)
         m_nBaseSequence = aSequence;
     }
     DWORD now = timeGetTime();
-    if (now - m_nWindowStart > kLossWindowMs) {
+    if (now - m_nWindowStart > kPlayLossWindowMs) {
         auto total = static_cast<uint16_t>(aSequence - m_nBaseSequence);
         m_fLossRate = total != 0 ? static_cast<float>(m_nLostPackets) / total : 0.0f;
         ZR_LOG_WRITE_A(ZrLogLevelInfo,
@@ -445,7 +448,7 @@ void VideoPlayChannel::DecodeH264()
                 m_nFrameTimestamp = oldest->nTimestamp;
             }
             int type = oldest->payload[0] & 0x1F;
-            bool media = (type >= 1 && type <= 23) || type == kNalFuA;
+            bool media = (type >= 1 && type <= 23) || type == kPlayNalFuA;
             bool fec = type == VideoPacketization::kFecPacketType;
             VideoPacketSlot* slot = (media || fec) ? TakeFrameSlot() : nullptr;
             if (slot != nullptr) {
@@ -479,11 +482,11 @@ void VideoPlayChannel::AssembleH264(uint32_t aNextTimestamp)
         uint32_t length = slot->nPayloadLength;
         int type = payload[0] & 0x1F;
         if (type >= 1 && type <= 23) {
-            m_assembly.insert(m_assembly.end(), kStartCode, kStartCode + 4);
+            m_assembly.insert(m_assembly.end(), kPlayStartCode, kPlayStartCode + 4);
             m_assembly.insert(m_assembly.end(), payload, payload + length);
-        } else if (type == kNalFuA && length >= 2) {
+        } else if (type == kPlayNalFuA && length >= 2) {
             if ((payload[1] & 0x80) != 0) {
-                m_assembly.insert(m_assembly.end(), kStartCode, kStartCode + 4);
+                m_assembly.insert(m_assembly.end(), kPlayStartCode, kPlayStartCode + 4);
                 m_assembly.push_back(static_cast<uint8_t>((payload[0] & 0xE0) | (payload[1] & 0x1F)));
                 m_assembly.insert(m_assembly.end(), payload + 2, payload + length);
             } else if (haveAppended && slot->nSequence == static_cast<uint16_t>(lastAppended + 1)) {
@@ -531,9 +534,9 @@ void VideoPlayChannel::DecodeH263()
             ZR_LOG_WRITE_A(ZrLogLevelWarning, "DisplayH263FrameThread(%d), m_nPktlensInBuffer is not right:%d",
                            m_nChannelId, 0);
         } else {
-            m_assembly.insert(m_assembly.end(), kH263PictureEnd, kH263PictureEnd + 4);
+            m_assembly.insert(m_assembly.end(), kPlayH263PictureEnd, kPlayH263PictureEnd + 4);
             uint32_t flag = m_nLossFlag;
-            Decode(m_assembly.data(), static_cast<int>(m_assembly.size()), kH263Duration, m_nFrameTimestamp, flag);
+            Decode(m_assembly.data(), static_cast<int>(m_assembly.size()), kPlayH263Duration, m_nFrameTimestamp, flag);
         }
         ResetPicture(nextTimestamp);
         return;
@@ -547,13 +550,13 @@ void VideoPlayChannel::DecodeH263()
     }
     if (m_bHasLastSequence) {
         auto gap = static_cast<uint16_t>(oldest->nSequence - m_nLastSequence);
-        if (gap >= 2 && gap < kOlderSequence) {
+        if (gap >= 2 && gap < kPlayOlderSequence) {
             ZR_LOG_WRITE_A(ZrLogLevelWarning,
                            "DisplayH263FrameThread(%d), h.263 packet lost, lost pack num:%d, start sn:%d", m_nChannelId,
                            gap - 1, static_cast<uint16_t>(m_nLastSequence + 1));
             m_nLostPackets += gap - 1u;
             m_nLossFlag = 1;
-        } else if ((gap == 0 || gap >= kOlderSequence) && m_nPacketsInFrame > 0) {
+        } else if ((gap == 0 || gap >= kPlayOlderSequence) && m_nPacketsInFrame > 0) {
             ZR_LOG_WRITE_A(ZrLogLevelWarning,
                            "DisplayH263FrameThread(%d), h.263 packet  repeat,so delete it, curr pack num:%d, prev seq "
                            "num:%d",
@@ -622,7 +625,7 @@ void VideoPlayChannel::Decode(const uint8_t* aData, int aLength, int aDurationMs
             got = m_pDecoder->DecodeFrame(aData, length, &output, &outputLength, &width, &height, aFlag);
         } catch (...) {
             ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoPlayChannel (%d)::Decode: OutPic.data = 0x%08x, out_len = %d",
-                           m_nChannelId, Tag(output), outputLength);
+                           m_nChannelId, PlayTag(output), outputLength);
             got = false;
         }
         if (got && output != nullptr && width > 0 && height > 0) {
@@ -653,7 +656,7 @@ void VideoPlayChannel::AddDecodedPicture(const uint8_t* aPicture, int aWidth, in
     try {
         m_displayQueue.push_back(DisplayPicture{picture, aDurationMs * 9 / 10, aDurationMs * 9 / 10, aTimestamp});
     } catch (const std::bad_alloc&) {
-        FreePicture(picture);
+        FreePlayPicture(picture);
         return;
     }
     PaceDisplayQueue();
@@ -663,9 +666,9 @@ void VideoPlayChannel::PaceDisplayQueue()
 {
     // Each picture is shortened from its own duration by the backlog's tier, not again on every arrival: a
     // backlog of 17 plays at two thirds, not at two thirds of two thirds.
-    if (m_displayQueue.size() > static_cast<size_t>(kMaxDisplayed)) {
-        for (int i = 0; i < kDroppedWhenFull; ++i) {
-            FreePicture(m_displayQueue.front().pPicture);
+    if (m_displayQueue.size() > static_cast<size_t>(kPlayMaxDisplayed)) {
+        for (int i = 0; i < kPlayDroppedWhenFull; ++i) {
+            FreePlayPicture(m_displayQueue.front().pPicture);
             m_displayQueue.pop_front();
         }
         for (size_t i = 1; i < m_displayQueue.size(); ++i)
@@ -704,7 +707,7 @@ void VideoPlayChannel::ShowNextPicture()
                 m_nCarriedMs += kTickMs;
             }
             m_nIdleTicks = 0;
-        } else if (++m_nIdleTicks > kIdleTicksBeforeReset) {
+        } else if (++m_nIdleTicks > kPlayIdleTicksBeforeReset) {
             m_nCarriedMs = 0;
             m_nElapsedMs = kTickMs;
         }
@@ -720,7 +723,7 @@ void VideoPlayChannel::ShowNextPicture()
                            m_nChannelId);
         }
     }
-    FreePicture(shown.pPicture);
+    FreePlayPicture(shown.pPicture);
 }
 
 size_t VideoPlayChannel::GetDisplayQueueLength()

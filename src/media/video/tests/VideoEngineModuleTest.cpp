@@ -1,0 +1,107 @@
+#include "VideoEngineModule.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "VideoEngine.h"
+#include "ZrTestLogCapture.h"
+
+namespace moduletest {
+namespace {
+
+class NullSink : public ZrVideoEngineSink
+{
+public:
+    void OnSendDataIndication(int, const uint8_t*, int, int) override {}
+    void OnSendRtcpIndication(int, const uint8_t*, int) override {}
+    void OnVideoSrcChanged(int, int) override {}
+    void OnSendPicForLocalDisplay(int, ZrPixmap*, float, uint32_t) override {}
+};
+
+int g_lastQuality = -1;
+int g_views = 0;
+int g_control = 0;
+
+TEST(VideoEngineModuleTest, TheProductTextJoinsNameVersionAndDate)
+{
+    struct Row
+    {
+        VideoEngineVersionRecord record;
+        bool hasRecord;
+        const char* text;
+    } rows[] = {
+        {{"Vantorel Video Engine", "4115, 805, 0, 1", "2010-08-05"},
+         true,
+         "Vantorel Video Engine 4115.805.0.1 Build Date: 2010-08-05"},
+        {{"Cam", "1 ,, 2-3", "d"}, true, "Cam 1.2.3 Build Date: d"},
+        {{nullptr, nullptr, nullptr}, true, "Vantorel Video Engine  4115.805.0.1 Build Date: 2010-08-05"},
+        {{"", "7", ""}, true, " 7 Build Date: "},
+        {{}, false, "Vantorel Video Engine 4115.805.0.1 Build Date: 2010-08-05"},
+    };
+    for (const Row& row : rows) {
+        VideoEngine_BuildProductText(row.hasRecord ? &row.record : nullptr);
+        EXPECT_STREQ(VideoEngine_GetProductText(), row.text);
+    }
+}
+
+TEST(VideoEngineModuleTest, GetEngineHandsOutOneCountedEngine)
+{
+    auto* engine = static_cast<ZrVideoEngine*>(DravoVideo_GetEngine());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->GetRefCount(), 1);
+    EXPECT_EQ(DravoVideo_GetEngine(), engine);
+    EXPECT_EQ(engine->GetRefCount(), 2);
+    EXPECT_EQ(engine->Destroy(), 1);
+    EXPECT_EQ(engine->Destroy(), 0);
+    EXPECT_EQ(VideoEngine_GetInstance(), nullptr);
+}
+
+TEST(VideoEngineModuleTest, SubToolsComeFromTheirMakersAndUnknownIdsGiveNone)
+{
+    EXPECT_EQ(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW), nullptr) << "no maker yet";
+    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_VIEW, [] { return static_cast<void*>(new int(++g_views)); });
+    static int control = 0;
+    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_CAMERA_CONTROL, [] {
+        ++g_control;
+        return static_cast<void*>(&control);
+    });
+    auto* first = static_cast<int*>(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW));
+    auto* second = static_cast<int*>(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    delete first;
+    delete second;
+    EXPECT_EQ(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_CAMERA_CONTROL), &control);
+    EXPECT_EQ(DravoVideo_CreateSubTool(0x10002), nullptr);
+    EXPECT_EQ(DravoVideo_CreateSubTool(0x10000), nullptr);
+    EXPECT_EQ(g_control, 1);
+    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_VIEW, nullptr);
+    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_CAMERA_CONTROL, nullptr);
+}
+
+TEST(VideoEngineModuleTest, NotifyMessagesWaitForAnInitialisedEngine)
+{
+    ZrTestLogCapture log;
+    VideoEngine_SetStretchQualityHandler([](int aQuality) { g_lastQuality = aQuality; });
+    // No engine, then an engine not yet initialised: nothing is done, a device change included.
+    DravoVideo_OnNotify(kVideoMsgStretchQuality, 3, 0);
+    auto* engine = static_cast<ZrVideoEngine*>(DravoVideo_GetEngine());
+    for (UINT message : {kVideoMsgDeviceChange, kVideoMsgRecoverTimer, kVideoMsgStretchQuality})
+        DravoVideo_OnNotify(message, 3, 0);
+    EXPECT_EQ(g_lastQuality, -1);
+    EXPECT_EQ(log.Count("RecoverTimer()"), 0u);
+    EXPECT_EQ(log.Count("OnDeviceChannged"), 0u);
+    NullSink sink;
+    ASSERT_EQ(engine->Initialize(&sink), VE_OK);
+    DravoVideo_OnNotify(kVideoMsgStretchQuality, 2, 0);
+    EXPECT_EQ(g_lastQuality, 2);
+    DravoVideo_OnNotify(kVideoMsgRecoverTimer, 0, 0);
+    EXPECT_EQ(log.Count("RecoverTimer():display timer thread  exit singularly, so recover it now"), 1u);
+    EXPECT_TRUE(static_cast<VideoEngine*>(engine)->IsDisplayTimerRunning());
+    EXPECT_EQ(engine->Destroy(), 0);
+    VideoEngine_SetStretchQualityHandler(nullptr);
+}
+
+} // namespace
+} // namespace moduletest
