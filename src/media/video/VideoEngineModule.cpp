@@ -7,7 +7,9 @@
 
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
+#include "CVideoViewBase.h"
 #include "VideoEngine.h"
+#include "visca/VISCA_CameraControl.h"
 #include "ZrLog.h"
 #include "ZrThreadWithEventQueue.h"
 
@@ -74,8 +76,17 @@ struct VideoSubTool
     uint32_t id;
     VideoSubToolFactory factory;
 };
-VideoSubTool g_videoSubTools[2] = {{DRAVO_TOOL_VIDEO_VIEW, nullptr}, {DRAVO_TOOL_VIDEO_CAMERA_CONTROL, nullptr}};
-std::atomic<VideoStretchQualityHandler> g_videoStretchQuality{nullptr};
+void* NewVideoView()
+{
+    return CreateVideoView();
+}
+void* TheCameraControl()
+{
+    return VISCA_CameraControl::Instance();
+}
+VideoSubTool g_videoSubTools[2] = {{DRAVO_TOOL_VIDEO_VIEW, NewVideoView},
+                                   {DRAVO_TOOL_VIDEO_CAMERA_CONTROL, TheCameraControl}};
+std::atomic<VideoStretchQualityHandler> g_videoStretchQuality{VD_SetStretchQuality};
 int32_t g_videoIsNT = 0;
 int32_t g_videoIsNewerThanXP = 0;
 

@@ -53,8 +53,8 @@ void* DravoVideo_GetEngine();
 void* DravoVideo_CreateSubTool(uint32_t aToolId);
 LRESULT DravoVideo_OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
-// The makers of the sub-tools (the video view, the camera control) and the views' stretch quality, set by the
-// code that provides them; a tool without a maker is not created.
+// The makers of the sub-tools (a new video view; the one camera control) and the views' stretch quality; tests put
+// their own in place, and a tool without a maker is not created.
 using VideoSubToolFactory = void* (*)();
 void VideoEngine_SetSubToolFactory(uint32_t aToolId, VideoSubToolFactory aFactory);
 using VideoStretchQualityHandler = void (*)(int aQuality);

@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "CVideoViewBase.h"
 #include "VideoEngine.h"
+#include "visca/VISCA_CameraControl.h"
 #include "ZrTestLogCapture.h"
 
 namespace moduletest {
@@ -20,8 +22,6 @@ public:
 };
 
 int g_lastQuality = -1;
-int g_views = 0;
-int g_control = 0;
 
 TEST(VideoEngineModuleTest, TheProductTextJoinsNameVersionAndDate)
 {
@@ -57,27 +57,25 @@ TEST(VideoEngineModuleTest, GetEngineHandsOutOneCountedEngine)
     EXPECT_EQ(VideoEngine_GetInstance(), nullptr);
 }
 
-TEST(VideoEngineModuleTest, SubToolsComeFromTheirMakersAndUnknownIdsGiveNone)
+TEST(VideoEngineModuleTest, SubToolsAreNewViewsOrTheOneCameraControlAndUnknownIdsGiveNone)
 {
-    EXPECT_EQ(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW), nullptr) << "no maker yet";
-    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_VIEW, [] { return static_cast<void*>(new int(++g_views)); });
-    static int control = 0;
-    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_CAMERA_CONTROL, [] {
-        ++g_control;
-        return static_cast<void*>(&control);
-    });
-    auto* first = static_cast<int*>(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW));
-    auto* second = static_cast<int*>(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW));
+    auto* first = static_cast<VideoView*>(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW));
+    auto* second = static_cast<VideoView*>(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW));
     ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    delete first;
-    delete second;
-    EXPECT_EQ(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_CAMERA_CONTROL), &control);
-    EXPECT_EQ(DravoVideo_CreateSubTool(0x10002), nullptr);
-    EXPECT_EQ(DravoVideo_CreateSubTool(0x10000), nullptr);
-    EXPECT_EQ(g_control, 1);
+    first->Destroy();
+    second->Destroy();
+    void* control = DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_CAMERA_CONTROL);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_CAMERA_CONTROL), control);
+    static_cast<VISCA_CameraControl*>(control)->Delete();
+    for (uint32_t id : {0x10002u, 0x10000u, 0u})
+        EXPECT_EQ(DravoVideo_CreateSubTool(id), nullptr) << id;
+    // Without a maker there is no tool.
     VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_VIEW, nullptr);
-    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_CAMERA_CONTROL, nullptr);
+    EXPECT_EQ(DravoVideo_CreateSubTool(DRAVO_TOOL_VIDEO_VIEW), nullptr);
+    VideoEngine_SetSubToolFactory(DRAVO_TOOL_VIDEO_VIEW, [] { return static_cast<void*>(CreateVideoView()); });
 }
 
 TEST(VideoEngineModuleTest, NotifyMessagesWaitForAnInitialisedEngine)
@@ -100,7 +98,7 @@ TEST(VideoEngineModuleTest, NotifyMessagesWaitForAnInitialisedEngine)
     EXPECT_EQ(log.Count("RecoverTimer():display timer thread  exit singularly, so recover it now"), 1u);
     EXPECT_TRUE(static_cast<VideoEngine*>(engine)->IsDisplayTimerRunning());
     EXPECT_EQ(engine->Destroy(), 0);
-    VideoEngine_SetStretchQualityHandler(nullptr);
+    VideoEngine_SetStretchQualityHandler(VD_SetStretchQuality);
 }
 
 } // namespace
