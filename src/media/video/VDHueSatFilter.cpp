@@ -62,7 +62,7 @@ void VDHueSatFilter::BuildLightnessTables()
         m_sat[c] = static_cast<int32_t>((static_cast<int64_t>(c) * m_s16 + 32768) >> 16);
 }
 
-uint32_t VDHueSatFilter::MapPixel(uint32_t aPixel, int32_t aWheel) const
+uint32_t VDHueSatFilter::MapPixel(uint32_t aPixel, int32_t aWheelSectors, int32_t aWheelRest) const
 {
     const int32_t b = aPixel & 0xFF, g = (aPixel >> 8) & 0xFF, r = (aPixel >> 16) & 0xFF;
     const int32_t hi = std::max({r, g, b}), lo = std::min({r, g, b});
@@ -91,8 +91,8 @@ uint32_t VDHueSatFilter::MapPixel(uint32_t aPixel, int32_t aWheel) const
     const int32_t c2 = ((l2n + cn) >> 1) - ((l2n - cn) >> 1);
     if (chroma == 0)
         return m_grey[newMin];
-    int32_t q = static_cast<int32_t>((static_cast<uint32_t>(pos) * m_reciprocal[chroma] + 32768) >> 16) + aWheel % 255;
-    sector += aWheel / 255;
+    int32_t q = static_cast<int32_t>((static_cast<uint32_t>(pos) * m_reciprocal[chroma] + 32768) >> 16) + aWheelRest;
+    sector += aWheelSectors;
     if (q >= 255) {
         q -= 255;
         sector += 1;
@@ -100,7 +100,9 @@ uint32_t VDHueSatFilter::MapPixel(uint32_t aPixel, int32_t aWheel) const
     const uint32_t ramp = static_cast<uint32_t>((c2 * q + 128) >> 8);
     const uint32_t full = m_grey[c2];
     const uint32_t base = m_grey[newMin];
-    switch (sector % 6) {
+    if (sector >= 6) // at most 5 + 5 + 1
+        sector -= 6;
+    switch (sector) {
     case 0:
         return base + (full & 0xFF00FFu) - ramp;
     case 1:
@@ -127,11 +129,12 @@ void VDHueSatFilter::Process(ZrPixmap** aFrame, bool)
         wheel += 1530;
     else if (wheel > 1529)
         wheel -= 1530;
+    const int32_t sectors = wheel / 255, rest = wheel % 255;
     for (int32_t y = 0; y < px.height; ++y) {
         uint8_t* row = px.data + static_cast<intptr_t>(y) * px.pitch;
         for (int32_t x = 0; x < px.width; ++x) {
             uint8_t* p = row + 4 * x;
-            uint32_t v = MapPixel(static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16), wheel);
+            uint32_t v = MapPixel(static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16), sectors, rest);
             p[0] = static_cast<uint8_t>(v);
             p[1] = static_cast<uint8_t>(v >> 8);
             p[2] = static_cast<uint8_t>(v >> 16);

@@ -24,7 +24,7 @@ public:
 
 private:
     void BuildLightnessTables();
-    uint32_t MapPixel(uint32_t aPixel, int32_t aWheel) const;
+    uint32_t MapPixel(uint32_t aPixel, int32_t aWheelSectors, int32_t aWheelRest) const;
 
     bool m_bEnabled = false;
     VDHueSatParams m_params{0, 0, 0};
