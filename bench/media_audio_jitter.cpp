@@ -1,8 +1,9 @@
 // The engine's jitter buffer beside speexdsp's and a fixed-depth buffer on the same seeded network traces the
-// engine's tests play: per model, the share of sent packets never played (lost or late) and the mean delay from
-// sending to playing a packet. The fixed buffer plays 60 ms past the first arrival, and again at the depth that gives
-// our mean delay on that trace, the fair mark for our late loss. Each packet's samples name its sequence. The time is
-// that of playing the whole ten-second trace.
+// engine's tests play: per model, the share of sent packets never played (lost or late), the mean and the
+// 95th-percentile delay from sending to playing a packet, and for the two buffers the time per 10 ms of sound. The
+// fixed buffer plays 60 ms past the first arrival, and again at the depth that gives our mean delay on that trace,
+// the fair mark for our late loss. Each packet's samples name its sequence. The time is that of playing the whole
+// ten-second trace.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -71,11 +72,29 @@ struct Playout
         const int played = PlayedCount();
         return played ? delay / played : 0;
     }
+    double Percentile95DelayMs(const NetworkTrace& aTrace) const
+    {
+        std::vector<double> delays;
+        for (const TraceArrival& arrival : aTrace.arrivals)
+            if (playedAtMs[static_cast<size_t>(arrival.sequence)] >= 0)
+                delays.push_back(playedAtMs[static_cast<size_t>(arrival.sequence)] - arrival.sentMs);
+        if (delays.empty())
+            return 0;
+        std::sort(delays.begin(), delays.end());
+        return delays[(delays.size() - 1) * 95 / 100];
+    }
     void Report(benchmark::State& aState, const NetworkTrace& aTrace) const
     {
         aState.counters["late_lost_pct"] = 100.0 * (kPackets - PlayedCount()) / kPackets;
         aState.counters["net_lost_pct"] = 100.0 * aTrace.lost / kPackets;
         aState.counters["mean_delay_ms"] = MeanDelayMs(aTrace);
+        aState.counters["p95_delay_ms"] = Percentile95DelayMs(aTrace);
+    }
+    // The time per 10 ms of the trace's sound, in ns (shown with the unit "s").
+    static void ReportBlockTime(benchmark::State& aState)
+    {
+        aState.counters["ns_per_10ms"] = benchmark::Counter(
+            kPackets * 2 * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 };
 
@@ -192,6 +211,7 @@ void Ours(benchmark::State& aState, const NetworkModel* aModel)
         }
     }
     playout.Report(aState, trace);
+    Playout::ReportBlockTime(aState);
 }
 
 void Speex(benchmark::State& aState, const NetworkModel* aModel)
@@ -226,6 +246,7 @@ void Speex(benchmark::State& aState, const NetworkModel* aModel)
         jitter_buffer_destroy(jb);
     }
     playout.Report(aState, trace);
+    Playout::ReportBlockTime(aState);
 }
 
 // Packet n plays aDepthMs after the first arrival plus 20 ms per packet since the first, if it came by then.
