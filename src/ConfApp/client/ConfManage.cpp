@@ -493,6 +493,8 @@ void CConfManage::LoadConfig(const char* aPath)
     info.m_dwFeedbackWindow = ReadNumber("FeedbackWindow") == 1 ? 1 : 0;
     if (IsGiven(text = ReadString("WebServiceIP"))) {
         info.m_strWebServiceIP = text;
+        // Reports and feedback go to the same service.
+        CKwMeetDiagnose::Instance().SetOption(KW_DIAG_OPTION_WEB_SERVICE, &info.m_strWebServiceIP);
     }
     if (IsGiven(text = ReadString("ConferenceSurveyUrl"))) {
         info.m_strSurveyUrl = text;

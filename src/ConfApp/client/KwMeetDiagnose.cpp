@@ -57,6 +57,17 @@ BOOL CKwMeetDiagnose::GetOption(DWORD aOption, void* aValue) const
     return TRUE;
 }
 
+void CKwMeetDiagnose::SendFeedBack()
+{
+    ++m_nFeedbacks;
+    CDebug::SendFeedBack();
+}
+
+void CKwMeetDiagnose::SendReportToWebService()
+{
+    CDebug::SendReportToWebService();
+}
+
 void CKwMeetDiagnose::Reset()
 {
     m_ConfInfo = _TConInfo();

@@ -33,9 +33,12 @@ public:
     // Option 2: TRUE when the library holds no mutex handle (it closed the one it was given, or was given none).
     // Other options answer nothing: FALSE.
     BOOL GetOption(DWORD aOption, void* aValue) const;
-    // The feedback dialog and its upload belong to the diagnostics library, which has no dialog yet: the request
-    // is counted.
-    void SendFeedBack() { ++m_nFeedbacks; }
+    // The library's feedback dialog, and its upload on OK; counted.
+    void SendFeedBack();
+    // The library's problem report dialog, and its upload on OK.
+    void SendReportToWebService();
+    // The web service address handed to the library last.
+    const CKwString& GetWebService() const { return m_strWebService; }
 
     const _TConInfo& GetConfInfo() const { return m_ConfInfo; }
     int GetConfInfoCount() const { return m_nConfInfos; }

@@ -54,6 +54,7 @@ public:
     COMMAND_ID_HANDLER(40078, OnSynPosition)
     COMMAND_ID_HANDLER(40081, OnUserSetting)
     COMMAND_ID_HANDLER(40085, OnHelp)
+    COMMAND_ID_HANDLER(40101, OnReportProblem)
     COMMAND_RANGE_HANDLER(40088, 40095, OnLayoutCommand)
     COMMAND_ID_HANDLER(40103, OnLockConference)
     COMMAND_ID_HANDLER(40104, OnNetworkReport)
@@ -138,6 +139,7 @@ public:
     // Position sync; aControl is the command's lParam: 1 from the loop of all videos.
     LRESULT OnSynPosition(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnUserSetting(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnReportProblem(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnHelp(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnLayoutCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnLockConference(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);

@@ -358,3 +358,10 @@ LRESULT CMainFrame::OnTimeNotice(UINT, WPARAM, LPARAM aLParam, BOOL&)
     ::MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_ICONEXCLAMATION);
     return 0;
 }
+
+LRESULT CMainFrame::OnReportProblem(WORD, WORD, HWND, BOOL&)
+{
+    KW_INFO_TRACE("CMainFrame::OnReportProblem");
+    CKwMeetDiagnose::Instance().SendReportToWebService();
+    return 0;
+}

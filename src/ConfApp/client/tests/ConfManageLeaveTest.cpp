@@ -2,6 +2,8 @@
 // going; the end pages afterwards, only web addresses and each once.
 #include <gtest/gtest.h>
 
+#include "KwUserDialogs.h"
+
 #include "KwPlatformShell.h"
 #include "KwTestLogProbe.h"
 #include "KwTestMeetingHost.h"
@@ -167,11 +169,22 @@ TEST(ConfManageLeaveTest, EndPagesByRoleEachOnceAndOnlyWebAddresses)
 TEST(ConfManageLeaveTest, FeedbackIsAskedForOnceWhenTheFileWantsIt)
 {
     CKwMeetDiagnose::Instance().Reset();
+    KwPlatformDialogClearSteps();
+    KwPlatformDialogSteps cancel;
+    cancel.m_Ready = [] { return KwPlatformModalDialog() != nullptr; };
+    cancel.m_Button = IDCANCEL;
+    KwPlatformDialogPushSteps(cancel);
+    const size_t before = KwPlatformDialogBoxRecords().size();
     CConfManage m;
     m.m_ConfCreateInfo.m_dwFeedbackWindow = 1;
     m.OnMeetingEnd();
     m.OnMeetingEnd();
     EXPECT_EQ(CKwMeetDiagnose::Instance().GetFeedbackCount(), 1);
+    // The library's feedback dialog, once.
+    const std::vector<KwPlatformDialogBoxRecord> shown = KwPlatformDialogBoxRecords();
+    ASSERT_EQ(shown.size(), before + 1);
+    EXPECT_EQ(shown.back().m_Template, 1101u);
+    EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
 }
 
 TEST(ConfManageLeaveTest, SubConferenceReturnsToTheMainConference)

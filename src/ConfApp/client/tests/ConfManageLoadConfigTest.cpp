@@ -104,6 +104,7 @@ TEST_F(ConfManageLoadConfigTest, KeysAndConversions)
            {"ConfRights", "4"},
            {"SingleServer", "1"},
            {"FeedbackWindow", "2"},
+           {"WebServiceIP", "http://svc.example/report"},
            {"UserID", "77"},
            {"SiteID", "5"},
            {"VideoChannels", "2"},
@@ -132,6 +133,9 @@ TEST_F(ConfManageLoadConfigTest, KeysAndConversions)
     EXPECT_EQ(1u, info.m_dwSingleServer);
     EXPECT_EQ(0u, info.m_dwFeedbackWindow);
     EXPECT_EQ(CCmUserID(5, 77), info.m_UserInfo.GetImUserId());
+    // The diagnostics library reports to the same service.
+    EXPECT_EQ("http://svc.example/report", CKwMeetDiagnose::Instance().GetWebService());
+    CKwMeetDiagnose::Instance().Reset();
 }
 
 TEST_F(ConfManageLoadConfigTest, RolesIgnoreCase)

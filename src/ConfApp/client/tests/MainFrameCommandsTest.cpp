@@ -261,3 +261,16 @@ TEST_F(MainFrameCommandsTest, NoticesAndPagesOfTheFrame)
     EXPECT_EQ(opened[0].rfind("https://svc.example/customer-support/", 0), 0u);
     EXPECT_EQ(opened[1], CConfManage::LoadResString(59));
 }
+
+TEST_F(MainFrameCommandsTest, ProblemReportCommandOpensTheDiagnosticsReportDialog)
+{
+    KwPlatformDialogSteps cancel;
+    cancel.m_Ready = [] { return KwPlatformModalDialog() != nullptr; };
+    cancel.m_Button = IDCANCEL;
+    KwPlatformDialogPushSteps(cancel);
+    Command(*m_pAnn, 40101);
+    const std::vector<KwPlatformDialogBoxRecord> shown = KwPlatformDialogBoxRecords();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].m_Template, 1100u);
+    EXPECT_EQ(shown[0].m_Result, 0);
+}

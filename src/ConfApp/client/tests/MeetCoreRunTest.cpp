@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "KwUserDialogs.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -187,8 +189,14 @@ TEST_F(MeetCoreRunTest, FrameThatCannotBeMadeAsksForFeedbackAndEndsTheRun)
 {
     g_bFailCreate = true;
     const int before = CKwMeetDiagnose::Instance().GetFeedbackCount();
+    // The diagnostics library's feedback dialog is answered with Cancel.
+    KwPlatformDialogSteps cancel;
+    cancel.m_Ready = [] { return KwPlatformModalDialog() != nullptr; };
+    cancel.m_Button = IDCANCEL;
+    KwPlatformDialogPushSteps(cancel);
     EXPECT_EQ(0, Launch());
     EXPECT_EQ(before + 1, CKwMeetDiagnose::Instance().GetFeedbackCount());
+    EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
     const std::vector<std::string> expected = {"frame", "LoadConfig " + MeetingFile(), "destroy", "~frame", "~manage"};
     EXPECT_EQ(expected, Events());
     EXPECT_EQ(-1, TakeQuit());

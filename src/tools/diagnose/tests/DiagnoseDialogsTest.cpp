@@ -6,7 +6,9 @@
 
 #include "Debug.h"
 #include "DebugConfInfo.h"
+#include "KwPlatformFiles.h"
 #include "KwPlatformProcess.h"
+#include "KwPlatformProfile.h"
 #include "KwPlatformShell.h"
 #include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
@@ -213,18 +215,41 @@ TEST_F(DiagnoseDialogsTest, FeedbackAboveThreeNeedsACommentAndSendsTheLogs)
     }
 }
 
-TEST_F(DiagnoseDialogsTest, TheWebPageButtonOpensTheServiceWithoutABrandingFile)
+TEST_F(DiagnoseDialogsTest, TheWebPageButtonOpensTheBrandedPageOrElseTheService)
 {
     const std::string url = "http://127.0.0.1:9/service";
     ASSERT_EQ(CDebug::SetOption(1, const_cast<char*>(url.c_str())), KW_DEBUG_OK);
-    KwPlatformShellRecord(true);
-    KwPlatformDialogPushSteps(Step({}, 1109));
-    KwPlatformDialogPushSteps(Step({}, IDCANCEL));
-    CDebug::SendFeedBack();
-    std::vector<CKwShellCall> calls = KwPlatformShellCalls();
-    KwPlatformShellRecord(false);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].m_Operation, "open");
-    EXPECT_EQ(calls[0].m_File, url);
-    EXPECT_TRUE(NothingStarted());
+    // The branding folder beside the library, inside the build folder.
+    const std::string folder = KwDebugFolderOf(KwDebugResourceModulePath()) + "Custom";
+    const std::string ini = folder + "\\custom.ini";
+    struct CCase
+    {
+        const char* m_pszName;
+        const char* m_pszClickUrl; // null: no branding file
+        std::string m_Opened;
+    } const cases[] = {
+        {"no branding file", nullptr, url},
+        {"a branded page", "https://brand.example/welcome", "https://brand.example/welcome"},
+        {"an empty click_url", "", url},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        DeleteFileA(ini.c_str());
+        if (c.m_pszClickUrl != nullptr) {
+            CreateDirectoryA(folder.c_str(), nullptr);
+            ASSERT_TRUE(WritePrivateProfileStringA("Custom_Define", "click_url", c.m_pszClickUrl, ini.c_str()));
+        }
+        KwPlatformShellRecord(true);
+        KwPlatformDialogPushSteps(Step({}, 1109));
+        KwPlatformDialogPushSteps(Step({}, IDCANCEL));
+        CDebug::SendFeedBack();
+        std::vector<CKwShellCall> calls = KwPlatformShellCalls();
+        KwPlatformShellRecord(false);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].m_Operation, "open");
+        EXPECT_EQ(calls[0].m_File, c.m_Opened);
+        EXPECT_TRUE(NothingStarted());
+    }
+    DeleteFileA(ini.c_str());
+    RemoveDirectoryA(folder.c_str());
 }
