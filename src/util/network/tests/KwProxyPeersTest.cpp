@@ -191,11 +191,14 @@ std::string WriteIeRegistry(const std::string& aFolder, const std::string& aProx
 }
 
 // kwpeer's arguments for 64 KiB through a word of lower type 0x8000 (never direct) to the echo server at aPort.
+// The client ends by itself once its bytes have come back from the echo server: by then the server has every one,
+// however long the proxy took.
 std::vector<std::string> ConnectArgs(WORD aPort)
 {
-    return {
-        "--connect", "8000", "127.0.0.1:" + std::to_string(aPort), "--mode", "send", "--bytes", "65536", "--show-peer",
-        "--timeout", "30000"};
+    std::vector<std::string> args = {"--connect", "8000", "127.0.0.1:" + std::to_string(aPort), "--show-peer"};
+    args.insert(args.end(), {"--mode", "send", "--bytes", "65536", "--count", "65536"});
+    args.insert(args.end(), {"--timeout", "30000", "--ignore-stdin"});
+    return args;
 }
 
 // A kwpeer client with the environment given connects through its proxy, with the server as its peer, and the
@@ -206,10 +209,9 @@ void ExpectKwpeerThroughItsProxy(CEchoServer& aServer, const std::vector<std::st
     ASSERT_TRUE(client.Start(ConnectArgs(aServer.Port()), "kwpeer", aEnv));
     EXPECT_EQ("CONNECTED type=0x1", client.ReadLine());
     EXPECT_EQ("PEER 127.0.0.1:" + std::to_string(aServer.Port()), client.ReadLine());
-    KwPlatformPumpFor(300);
+    client.Finish();
     std::string strCounters = aServer.Finish();
     EXPECT_NE(std::string::npos, strCounters.find("rx_bytes=65536")) << strCounters;
-    client.Finish();
 }
 
 } // namespace
@@ -539,7 +541,6 @@ TEST(CKwProxyPeersTest, KwpeerAnswersAProxyChallengeFromItsEnvironmentOrThePromp
         std::string strRest = client.Finish();
         if (c.m_bConnects) {
             EXPECT_EQ("CONNECTED type=0x1", strFirst);
-            KwPlatformPumpFor(300);
             std::string strCounters = server.Finish();
             EXPECT_NE(std::string::npos, strCounters.find("rx_bytes=65536")) << strCounters;
         } else {
