@@ -117,6 +117,21 @@ void CConfStatusBar::ShowSynWindowButton(BOOL aShow)
     }
 }
 
+void CConfStatusBar::ShowTipText(const char* aText)
+{
+    m_strTip = aText != nullptr ? aText : "";
+    if (m_pTip && m_pTip->m_hWnd != nullptr) {
+        m_pTip->SetText(m_strTip.c_str());
+        m_pTip->ShowWindow(SW_SHOW);
+        SetTimer(kTipTimer, kTipPeriod);
+    }
+}
+
+BOOL CConfStatusBar::IsTipShown() const
+{
+    return m_pTip && m_pTip->m_hWnd != nullptr && m_pTip->IsWindowVisible();
+}
+
 void CConfStatusBar::SetSynWindowState(BOOL aOn)
 {
     m_bSynOn = aOn;
@@ -219,6 +234,13 @@ LRESULT CConfStatusBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             }
         }
     }
+    m_pTip = std::make_unique<CColorLabel>();
+    RECT none{};
+    m_pTip->Create(m_hWnd, none, nullptr, WS_CHILD);
+    m_pTip->SetFillColor(kBarFace);
+    m_pTip->SetTransparent(TRUE);
+    m_pTip->SetFont(font);
+    m_pTip->SetTextColor(RGB(51, 51, 51));
     m_pTimeButton->SetBitmaps(kClockPicture, kClockPicture, kClockPicture);
     m_pGetBackButton->SetBitmaps(kGetBackPictures[0], kGetBackPictures[1], kGetBackPictures[2], kGetBackPictures[3]);
     SetSynWindowState(m_bSynOn);
@@ -245,6 +267,13 @@ void CConfStatusBar::PlaceButtons(const RECT& aClient)
     }
     if (m_pSynButton->m_hWnd != nullptr) {
         ::MoveWindow(*m_pSynButton, r - 593, top, 99, 14, TRUE);
+    }
+    if (m_pTip && m_pTip->m_hWnd != nullptr) {
+        ::MoveWindow(m_pTip->m_hWnd, aClient.left + 4, aClient.top + 4, std::max(0, r - 793 - (aClient.left + 4)),
+                     std::max(0, h - 6), TRUE);
+        if (m_pTip->IsWindowVisible()) {
+            m_pTip->SetText(m_strTip.c_str());
+        }
     }
 }
 
@@ -306,6 +335,14 @@ void CConfStatusBar::Refresh()
 
 LRESULT CConfStatusBar::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
 {
+    if (aWParam == kTipTimer) {
+        // The hint has had its ten seconds.
+        KillTimer(kTipTimer);
+        if (m_pTip && m_pTip->m_hWnd != nullptr) {
+            m_pTip->ShowWindow(SW_HIDE);
+        }
+        return 0;
+    }
     if (aWParam != kRefreshTimer) {
         aHandled = FALSE;
         return 0;
@@ -395,6 +432,7 @@ LRESULT CConfStatusBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CConfStatusBar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
 {
     KillTimer(kRefreshTimer);
+    KillTimer(kTipTimer);
     aHandled = FALSE;
     return 0;
 }

@@ -153,6 +153,8 @@ class KW_MEETCORE_EXPORT CConfStatusBar : public CConfWindowBase
 public:
     static constexpr UINT_PTR kRefreshTimer = 0x9000;
     static constexpr UINT kRefreshPeriod = 1500;
+    static constexpr UINT_PTR kTipTimer = 0x9001;
+    static constexpr UINT kTipPeriod = 10000;
     static constexpr DWORD kOptionBytesOut = 4100;
     static constexpr DWORD kOptionBytesIn = 4101;
     static constexpr int kGraphWidth = CConfLoadMeter::kHistory;
@@ -189,6 +191,10 @@ public:
     // Shown as asked for a host or presenter, hidden for everyone else.
     void ShowSynWindowButton(BOOL aShow);
     void SetSynWindowState(BOOL aOn);
+    // A hint on the left of the bar for ten seconds; null shows an empty one.
+    void ShowTipText(const char* aText);
+    const CKwString& GetTipText() const { return m_strTip; }
+    BOOL IsTipShown() const;
     HWND GetTimeButton() const;
     HWND GetGetBackButton() const;
     HWND GetSynWindowButton() const;
@@ -226,6 +232,8 @@ private:
     std::unique_ptr<CPellamBmpButton> m_pGetBackButton;
     std::unique_ptr<CPellamBmpButton> m_pSynButton;
     HBITMAP m_hSeparator = nullptr; // loaded on the first paint
+    std::unique_ptr<CColorLabel> m_pTip;
+    CKwString m_strTip;
     CKwString m_strLabels[LABEL_COUNT];
     CKwString m_strStatus;
     BOOL m_bGetBackShown = FALSE;

@@ -155,4 +155,20 @@ TEST_F(ConfStatusBarTest, LabelsLieFromTheRightEdge)
     EXPECT_EQ(m_pBar->GetLabelText(CConfStatusBar::LABEL_CPU_CAPTION), "CPU");
 }
 
+TEST_F(ConfStatusBarTest, TipShowsLeftOfTheButtonsForTenSeconds)
+{
+    m_pBar->MoveWindow(0, 0, 1200, 22);
+    EXPECT_FALSE(m_pBar->IsTipShown());
+    m_pBar->ShowTipText("Your microphone is on");
+    EXPECT_TRUE(m_pBar->IsTipShown());
+    EXPECT_EQ(m_pBar->GetTipText(), "Your microphone is on");
+    Advance(9990, 10);
+    EXPECT_TRUE(m_pBar->IsTipShown());
+    Advance(20, 10);
+    EXPECT_FALSE(m_pBar->IsTipShown());
+    m_pBar->ShowTipText(nullptr);
+    EXPECT_TRUE(m_pBar->IsTipShown());
+    EXPECT_EQ(m_pBar->GetTipText(), "");
+}
+
 } // namespace
