@@ -5,44 +5,19 @@
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "ZrPixmapAccess.h"
 
 namespace {
 
 constexpr int kCacheSlots = 4;
 std::atomic<HDC> g_dcCache[kCacheSlots];
 
-int32_t FormatOf(int aBits, DWORD aCompression, const DWORD* aMasks)
-{
-    if (aCompression == BI_RGB) {
-        switch (aBits) {
-        case 16:
-            return ZR_PIXMAP_XRGB1555;
-        case 24:
-            return ZR_PIXMAP_RGB888;
-        case 32:
-            return ZR_PIXMAP_XRGB8888;
-        default:
-            return ZR_PIXMAP_NULL;
-        }
-    }
-    if (aCompression != BI_BITFIELDS || aMasks == nullptr)
-        return ZR_PIXMAP_NULL;
-    if (aBits == 16 && aMasks[0] == 0x7C00 && aMasks[1] == 0x3E0 && aMasks[2] == 0x1F)
-        return ZR_PIXMAP_XRGB1555;
-    if (aBits == 16 && aMasks[0] == 0xF800 && aMasks[1] == 0x7E0 && aMasks[2] == 0x1F)
-        return ZR_PIXMAP_RGB565;
-    if (aMasks[0] == 0xFF0000 && aMasks[1] == 0xFF00 && aMasks[2] == 0xFF)
-        return aBits == 24 ? ZR_PIXMAP_RGB888 : (aBits == 32 ? ZR_PIXMAP_XRGB8888 : ZR_PIXMAP_NULL);
-    return ZR_PIXMAP_NULL;
-}
-
 } // namespace
 
 BOOL CRenderImage::CreateEx(int aWidth, int aHeight, int aBitsPerPixel, DWORD aCompression, const DWORD* aMasks)
 {
     Destroy();
-    const int32_t format = FormatOf(aBitsPerPixel, aCompression, aMasks);
-    if (format == ZR_PIXMAP_NULL || aWidth <= 0 || aHeight <= 0)
+    if (aWidth <= 0 || aHeight <= 0 || (aCompression == BI_BITFIELDS && aMasks == nullptr))
         return FALSE;
     struct
     {
@@ -58,6 +33,12 @@ BOOL CRenderImage::CreateEx(int aWidth, int aHeight, int aBitsPerPixel, DWORD aC
     if (aCompression == BI_BITFIELDS)
         for (int i = 0; i < 3; ++i)
             info.masks[i] = aMasks[i];
+    // The runtime's reading of the header; only the direct-colour formats have a pixmap form here.
+    int variant = 0;
+    const int32_t format = ZrPixmap_GetFormatFromBitmapInfo(&info.header, &variant);
+    if (format != ZR_PIXMAP_XRGB1555 && format != ZR_PIXMAP_RGB565 && format != ZR_PIXMAP_RGB888 &&
+        format != ZR_PIXMAP_XRGB8888)
+        return FALSE;
     void* bits = nullptr;
     m_hBitmap =
         CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);

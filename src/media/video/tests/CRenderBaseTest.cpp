@@ -240,3 +240,43 @@ TEST(CRenderBaseTest, BannerOntoAnotherSizeAndBadPropertiesAreRefused)
     EXPECT_TRUE(render.SetBannerProperty(&off));
     EXPECT_EQ(render.Banner(), nullptr);
 }
+
+TEST(CRenderImageTest, FormatsFromTheHeaderAndDcsBackToTheCache)
+{
+    // The drawing layer makes 24- and 32-bit sections; the masks of a 32-bit one must be the XRGB ones.
+    const DWORD xrgb[3] = {0xFF0000, 0xFF00, 0xFF}, odd[3] = {0xFF, 0xFF00, 0xFF0000};
+    struct Case
+    {
+        int bits;
+        DWORD compression;
+        const DWORD* masks;
+        int32_t format; // ZR_PIXMAP_NULL: refused
+    } cases[] = {{32, BI_RGB, nullptr, ZR_PIXMAP_XRGB8888},    {24, BI_RGB, nullptr, ZR_PIXMAP_RGB888},
+                 {32, BI_BITFIELDS, xrgb, ZR_PIXMAP_XRGB8888}, {32, BI_BITFIELDS, odd, ZR_PIXMAP_NULL},
+                 {8, BI_RGB, nullptr, ZR_PIXMAP_NULL},         {32, BI_BITFIELDS, nullptr, ZR_PIXMAP_NULL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.bits << " bits, compression " << c.compression);
+        CRenderImage image;
+        EXPECT_EQ(image.CreateEx(5, 3, c.bits, c.compression, c.masks) != FALSE, c.format != ZR_PIXMAP_NULL);
+        if (c.format != ZR_PIXMAP_NULL) {
+            ASSERT_NE(image.GetPixmap(), nullptr);
+            EXPECT_EQ(image.GetPixmap()->format, c.format);
+            EXPECT_EQ(image.GetPixmap()->pitch, (5 * c.bits + 31) / 32 * 4);
+        } else {
+            EXPECT_EQ(image.GetPixmap(), nullptr);
+        }
+    }
+    CRenderImage::FreeDcCache();
+    CRenderImage a, b;
+    ASSERT_TRUE(a.CreateEx(2, 2, 32, BI_RGB, nullptr) && b.CreateEx(2, 2, 32, BI_RGB, nullptr));
+    HDC first = a.GetDC();
+    EXPECT_EQ(a.GetDC(), first) << "a second call counts";
+    a.ReleaseDC();
+    EXPECT_EQ(CRenderImage::CachedDcs(), 0);
+    a.ReleaseDC();
+    EXPECT_EQ(CRenderImage::CachedDcs(), 1);
+    EXPECT_EQ(b.GetDC(), first) << "the cached DC serves the next image";
+    b.ReleaseDC();
+    CRenderImage::FreeDcCache();
+    EXPECT_EQ(CRenderImage::CachedDcs(), 0);
+}
