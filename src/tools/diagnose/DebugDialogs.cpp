@@ -12,6 +12,7 @@
 #include "KwPlatformProfile.h"
 #include "KwPlatformShell.h"
 #include "KwUserDialogs.h"
+#include "KwUserImages.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
@@ -28,6 +29,8 @@ constexpr COLORREF kBackground = RGB(0xE0, 0xE8, 0xF3);
 struct CKwDebugDialogInput
 {
     HBRUSH m_hBackground = nullptr; // the light background behind the dialog and its labels
+    HMODULE m_hModule = nullptr; // the resource module the dialog comes from
+    HICON m_hFileIcon = nullptr; // the branding icon, when its file loaded
 };
 
 struct CKwDebugReportInput : CKwDebugDialogInput
@@ -121,6 +124,19 @@ void OpenWebPage(HWND aDialog)
     ShellExecuteA(aDialog, "open", page, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+// The dialog's icons: the branding folder's icon file when it loads, else the library's own.
+void SetDialogIcons(HWND aDialog, CKwDebugDialogInput& aInput)
+{
+    const std::string file = KwDebugFolderOf(KwDebugResourceModulePath()) + "Custom\\MeetCore.ico";
+    aInput.m_hFileIcon = static_cast<HICON>(LoadImageA(nullptr, file.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
+    HICON icon =
+        aInput.m_hFileIcon != nullptr ? aInput.m_hFileIcon : LoadIconA(aInput.m_hModule, MAKEINTRESOURCEA(1131));
+    if (icon == nullptr)
+        return;
+    SendMessageA(aDialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(aDialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
 INT_PTR CALLBACK FeedbackProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     INT_PTR result = FALSE;
@@ -128,6 +144,7 @@ INT_PTR CALLBACK FeedbackProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARA
     if (input == nullptr)
         return result;
     if (aMessage == WM_INITDIALOG) {
+        SetDialogIcons(aDialog, *input);
         SendDlgItemMessageA(aDialog, 1110, BM_SETCHECK, BST_CHECKED, 0);
         SendDlgItemMessageA(aDialog, kCommentItem, EM_LIMITTEXT, sizeof(CKwDebugFeedbackInput::m_szComment) - 1, 0);
         return TRUE;
@@ -172,10 +189,15 @@ INT_PTR RunDialog(int aTemplate, DLGPROC aProc, CKwDebugDialogInput& aInput)
     // The dialog's edit boxes and buttons.
     InitCommonControls();
     aInput.m_hBackground = CreateSolidBrush(kBackground);
+    aInput.m_hModule = module;
     INT_PTR answer = DialogBoxParamA(module, MAKEINTRESOURCEA(aTemplate), GetActiveWindow(), aProc,
                                      reinterpret_cast<LPARAM>(&aInput));
     DeleteObject(aInput.m_hBackground);
     aInput.m_hBackground = nullptr;
+    if (aInput.m_hFileIcon != nullptr) {
+        DestroyIcon(aInput.m_hFileIcon);
+        aInput.m_hFileIcon = nullptr;
+    }
     FreeLibrary(module);
     return answer;
 }

@@ -1,6 +1,7 @@
 // The report and feedback dialogs as a user meets them: how they look, what a missing text says, and what OK sends.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,11 @@
 #include "KwTestRecordingServer.h"
 #include "KwTestTempDir.h"
 #include "KwTestWindowGolden.h"
+#include "KwGdiObjects.h"
 #include "KwUserDialogs.h"
+#include "KwUserImages.h"
 #include "KwUserMessageBox.h"
+#include "KwUserSystem.h"
 #include "KwUserWindows.h"
 #include "internal/DebugText.h"
 
@@ -251,5 +255,76 @@ TEST_F(DiagnoseDialogsTest, TheWebPageButtonOpensTheBrandedPageOrElseTheService)
         EXPECT_TRUE(NothingStarted());
     }
     DeleteFileA(ini.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+namespace {
+
+// A square icon file of aSize pixels, one 32-bit image.
+void WriteDiagnoseIcon(const std::string& aPath, int aSize)
+{
+    const uint32_t pixels = static_cast<uint32_t>(aSize * aSize * 4);
+    const uint32_t mask = static_cast<uint32_t>((aSize + 31) / 32 * 4 * aSize);
+    std::string bytes;
+    auto put = [&bytes](uint32_t aValue, int aCount) {
+        for (int i = 0; i < aCount; ++i) {
+            bytes.push_back(static_cast<char>((aValue >> (8 * i)) & 0xFF));
+        }
+    };
+    put(0, 2), put(1, 2), put(1, 2);
+    put(static_cast<uint32_t>(aSize), 1), put(static_cast<uint32_t>(aSize), 1), put(0, 2), put(1, 2), put(32, 2);
+    put(40 + pixels + mask, 4), put(22, 4);
+    put(40, 4), put(static_cast<uint32_t>(aSize), 4), put(static_cast<uint32_t>(aSize * 2), 4), put(1, 2);
+    put(32, 2), put(0, 4), put(pixels + mask, 4), put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    for (uint32_t i = 0; i < pixels / 4; ++i) {
+        put(0xFF2060C0u, 4);
+    }
+    bytes.append(mask, '\0');
+    std::ofstream(KwPlatformToNativePath(aPath.c_str()), std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST_F(DiagnoseDialogsTest, TheFeedbackDialogWearsTheBrandingIconOrElseItsOwn)
+{
+    const std::string folder = KwDebugFolderOf(KwDebugResourceModulePath()) + "Custom";
+    const std::string file = folder + "\\MeetCore.ico";
+    for (const int branded : {0, 48}) {
+        SCOPED_TRACE(branded);
+        DeleteFileA(file.c_str());
+        if (branded != 0) {
+            CreateDirectoryA(folder.c_str(), nullptr);
+            WriteDiagnoseIcon(file, branded);
+        }
+        int width[2] = {-1, -1};
+        KwPlatformDialogSteps look;
+        look.m_Ready = [&width] {
+            HWND dialog = KwPlatformModalDialog();
+            if (dialog == nullptr) {
+                return false;
+            }
+            for (int which : {ICON_SMALL, ICON_BIG}) {
+                auto icon = reinterpret_cast<HICON>(SendMessageA(dialog, WM_GETICON, which, 0));
+                ICONINFO info{};
+                if (icon != nullptr && GetIconInfo(icon, &info)) {
+                    BITMAP bitmap{};
+                    GetObjectA(info.hbmColor, sizeof(bitmap), &bitmap);
+                    width[which] = bitmap.bmWidth;
+                    DeleteObject(info.hbmColor);
+                    DeleteObject(info.hbmMask);
+                }
+            }
+            return true;
+        };
+        look.m_Button = IDCANCEL;
+        KwPlatformDialogPushSteps(look);
+        CDebug::SendFeedBack();
+        EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
+        // The library's own icon comes at the system's icon size.
+        const int expected = branded != 0 ? branded : GetSystemMetrics(SM_CXICON);
+        EXPECT_EQ(width[ICON_BIG], expected);
+        EXPECT_EQ(width[ICON_SMALL], expected);
+    }
+    DeleteFileA(file.c_str());
     RemoveDirectoryA(folder.c_str());
 }
