@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include "H263Decoder.h"
+#include "media_h26x_plain.h"
 
 namespace {
 
@@ -98,34 +99,7 @@ BENCHMARK(BM_H263Wrapper)->Unit(benchmark::kMillisecond);
 
 void BM_H263PlainAvcodec(benchmark::State& state)
 {
-    std::vector<std::vector<uint8_t>> pictures = CodedPictures();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H263);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    if (pictures.empty() || context == nullptr || frame == nullptr || packet == nullptr) {
-        state.SkipWithError("no decoder");
-        return;
-    }
-    context->thread_count = 1;
-    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    avcodec_open2(context, codec, nullptr);
-    size_t k = 0;
-    int64_t shown = 0;
-    for (auto _ : state) {
-        std::vector<uint8_t>& picture = pictures[k++ % pictures.size()];
-        packet->data = picture.data();
-        packet->size = static_cast<int>(picture.size());
-        avcodec_send_packet(context, packet);
-        shown += avcodec_receive_frame(context, frame) == 0 ? 1 : 0;
-        av_frame_unref(frame);
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["shown"] = static_cast<double>(shown) / static_cast<double>(state.iterations());
-    packet->data = nullptr;
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
+    RunPlainAvcodecDecoder(state, AV_CODEC_ID_H263, CodedPictures());
 }
 BENCHMARK(BM_H263PlainAvcodec)->Unit(benchmark::kMillisecond);
 

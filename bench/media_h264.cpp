@@ -15,6 +15,7 @@ extern "C" {
 
 #include "H264Decoder.h"
 #include "H264Encoder.h"
+#include "media_h26x_plain.h"
 
 namespace {
 
@@ -183,32 +184,7 @@ BENCHMARK(BM_Decoder)->Unit(benchmark::kMillisecond);
 
 void BM_PlainAvcodec(benchmark::State& state)
 {
-    std::vector<std::vector<uint8_t>> units = AccessUnits();
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    if (units.empty() || context == nullptr || frame == nullptr || packet == nullptr) {
-        state.SkipWithError("no decoder");
-        return;
-    }
-    context->thread_count = 1;
-    context->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    avcodec_open2(context, codec, nullptr);
-    size_t k = 0;
-    for (auto _ : state) {
-        std::vector<uint8_t>& unit = units[k++ % units.size()];
-        packet->data = unit.data();
-        packet->size = static_cast<int>(unit.size());
-        avcodec_send_packet(context, packet);
-        benchmark::DoNotOptimize(avcodec_receive_frame(context, frame));
-        av_frame_unref(frame);
-    }
-    state.SetItemsProcessed(state.iterations());
-    packet->data = nullptr;
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
+    RunPlainAvcodecDecoder(state, AV_CODEC_ID_H264, AccessUnits());
 }
 BENCHMARK(BM_PlainAvcodec)->Unit(benchmark::kMillisecond);
 

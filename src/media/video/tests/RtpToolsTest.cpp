@@ -17,6 +17,7 @@
 #include "KwTestFields.h"
 #include "KwTestPcap.h"
 #include "KwTestPorts.h"
+#include "KwTestUdp.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 #include "RtpSession.h"
@@ -169,20 +170,6 @@ struct CountingSink : IRTPSessionSink
     void OnAppValue(uint32_t) override {}
 };
 
-int BindUdp(unsigned short aPort)
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(aPort);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
 } // namespace
 
 TEST(RtpToolsTest, FfmpegStreamIsReceivedWithoutLossAndLowJitter)
@@ -191,8 +178,8 @@ TEST(RtpToolsTest, FfmpegStreamIsReceivedWithoutLossAndLowJitter)
     int rtpFd = -1, rtcpFd = -1;
     unsigned short port = KwTestListenOnSomePort([&](unsigned short p) {
         p &= 0xFFFE;
-        rtpFd = BindUdp(p);
-        rtcpFd = rtpFd >= 0 ? BindUdp(static_cast<unsigned short>(p + 1)) : -1;
+        rtpFd = KwTestBindLoopbackUdp(p);
+        rtcpFd = rtpFd >= 0 ? KwTestBindLoopbackUdp(static_cast<unsigned short>(p + 1)) : -1;
         if (rtcpFd < 0 && rtpFd >= 0) {
             close(rtpFd);
             rtpFd = -1;

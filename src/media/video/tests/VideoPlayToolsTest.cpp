@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "H263Encoder.h"
 #include "H264Encoder.h"
 #include "H264TestPictures.h"
 #include "KwPlatformTestPump.h"
@@ -26,6 +25,7 @@
 #include "KwTestFields.h"
 #include "KwTestPcap.h"
 #include "KwTestPorts.h"
+#include "KwTestUdp.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 #include "RtpWire.h"
@@ -39,21 +39,6 @@ constexpr DWORD kToolPatienceMs = 30000;
 constexpr int kSourceWidth = 176;
 constexpr int kSourceHeight = 144;
 constexpr int kSourcePictures = 30;
-
-int BindLoopbackUdp(unsigned short aPort)
-{
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(aPort);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        if (fd >= 0)
-            close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // Keeps each shown picture's luma by its RTP timestamp.
 class LumaSink : public ZrVideoEngineSink
@@ -104,7 +89,7 @@ TEST(VideoPlayToolsTest, FfmpegH264RtpIsPlayedBackCloseToItsSource)
     ASSERT_FALSE(dir.empty());
     int fd = -1;
     unsigned short port = KwTestListenOnSomePort([&](unsigned short p) {
-        fd = BindLoopbackUdp(static_cast<unsigned short>(p & 0xFFFE));
+        fd = KwTestBindLoopbackUdp(static_cast<unsigned short>(p & 0xFFFE));
         return fd >= 0;
     });
     ASSERT_NE(port, 0);
@@ -299,22 +284,12 @@ TEST(VideoPlayToolsTest, TsharkSeesOurSingleAndFragmentedNalUnitsAndABaselineStr
     EXPECT_TRUE(sawEntropy);
 }
 
-// Sends our coded pictures, with their parity packets, as RTP from a UDP socket to aPort.
-void SendOurStream(bool aH263, unsigned short aPort, int aPictures)
+// Sends our coded H.264 pictures, with their parity packets, as RTP from a UDP socket to aPort.
+void SendOurStream(unsigned short aPort, int aPictures)
 {
     IVideoEncoder* encoder = nullptr;
     VideoEncoderInitParam p = h264test::StreamParams(6);
-    if (aH263) {
-        ASSERT_EQ(CreateH263Encoder(&encoder), 1);
-        p = VideoEncoderInitParam{};
-        p.nWidth = kSourceWidth;
-        p.nHeight = kSourceHeight;
-        p.nFrameRate = 15;
-        p.nQp = 4;
-        p.nKeyInterval = 10;
-    } else {
-        ASSERT_EQ(CreateH264Encoder(&encoder), 1);
-    }
+    ASSERT_EQ(CreateH264Encoder(&encoder), 1);
     ASSERT_EQ(encoder->Init(&p, 0), 0);
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(fd, 0);
@@ -326,8 +301,8 @@ void SendOurStream(bool aH263, unsigned short aPort, int aPictures)
     packetizer.SetFecPercent(50);
     uint16_t sequence = 1000;
     for (int i = 0; i < aPictures; ++i) {
-        uint8_t* payloads[H263_MAX_PAYLOADS] = {};
-        int32_t sizes[H263_MAX_PAYLOADS] = {};
+        uint8_t* payloads[1000] = {};
+        int32_t sizes[1000] = {};
         uint8_t kind = 0;
         std::vector<uint8_t> picture = h264test::Picture(i);
         ASSERT_NE(encoder->Encode(picture.data(), payloads, sizes, &kind), 0);
@@ -342,15 +317,11 @@ void SendOurStream(bool aH263, unsigned short aPort, int aPictures)
             sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         };
         uint32_t timestamp = 1000 + 6000u * i;
-        int sent = aH263 ? packetizer.PacketizeH263(payloads, sizes, timestamp, sequence, send)
-                         : packetizer.PacketizeH264(payloads, sizes, timestamp, sequence, send);
+        int sent = packetizer.PacketizeH264(payloads, sizes, timestamp, sequence, send);
         EXPECT_GT(sent, 0) << i;
     }
     close(fd);
-    if (aH263)
-        DestroyH263Encoder(encoder);
-    else
-        DestroyH264Encoder(encoder);
+    DestroyH264Encoder(encoder);
 }
 
 TEST(VideoPlayToolsTest, FfmpegDecodesOurH264RtpFromAnSdpFile)
@@ -370,7 +341,7 @@ TEST(VideoPlayToolsTest, FfmpegDecodesOurH264RtpFromAnSdpFile)
         // A port free now; ffmpeg binds it from the description.
         int probe = -1;
         unsigned short port = KwTestListenOnSomePort([&](unsigned short p) {
-            probe = BindLoopbackUdp(static_cast<unsigned short>(p & 0xFFFE));
+            probe = KwTestBindLoopbackUdp(static_cast<unsigned short>(p & 0xFFFE));
             return probe >= 0;
         });
         ASSERT_NE(port, 0);
@@ -414,13 +385,13 @@ TEST(VideoPlayToolsTest, FfmpegDecodesOurH264RtpFromAnSdpFile)
         // Sent once ffmpeg holds the port.
         ASSERT_TRUE(KwPlatformPumpUntil(
             [&] {
-                int fd = BindLoopbackUdp(port);
+                int fd = KwTestBindLoopbackUdp(port);
                 if (fd >= 0)
                     close(fd);
                 return fd < 0;
             },
             kToolPatienceMs, "ffmpeg listening"));
-        SendOurStream(row.h263, port, kSent);
+        SendOurStream(port, kSent);
         const size_t frameBytes = kSourceWidth * kSourceHeight * 3 / 2;
         ASSERT_TRUE(KwPlatformPumpUntil(
             [&] {
