@@ -95,6 +95,10 @@ int GetModuleDirectory(HMODULE aModule, CKwString& aFolder)
     return 0;
 }
 
+namespace {
+constexpr DWORD kConfStatusLocked = 4;
+} // namespace
+
 CConfManage::CConfManage()
     : m_ConfVLManage(this), m_VideoManage(this, 0x20), m_VoiceManage(this, 0x10), m_DVManage(this), m_QAManage(this),
       m_ChatManage(this), m_PollingManage(this), m_FTManage(this), m_ASManage(this), m_RecordManage(this),
@@ -202,7 +206,23 @@ void CConfManage::OnSubConferenceUpdate(WORD aCount, CUpdateSubConference* aUpda
 {
     m_SubConfManage.OnChannelUpdate(aCount, aUpdates);
 }
-void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) {}
+void CConfManage::OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE aStatus)
+{
+    KW_INFO_TRACE("CConfManage::OnConferenceStatus");
+    m_dwLastConfStatus = static_cast<DWORD>(aStatus);
+    const DWORD locked = (m_dwLastConfStatus & kConfStatusLocked) != 0 ? 1 : 0;
+    if (IsSubConf() && locked != m_bLocked && m_pMainConf != nullptr) {
+        CSubConfInfo* own = m_pMainConf->m_SubConfList.Find(m_OwnSubConf.m_SubConf);
+        IConference* main = m_pMainConf->GetConference();
+        if (own != nullptr && main != nullptr) {
+            CUpdateSubConference update(UPDATE_TYPE_MODIFY, own->m_SubConf);
+            update.m_SubConference.m_dwWord2 = locked; // the lock word
+            main->UpdateSubConference(1, &update);
+        }
+    }
+    m_bLocked = locked;
+    m_ToolBar.UpdateButtons();
+}
 void CConfManage::OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString& aUserName, int aResult)
 {
     CConfH323Dlg::OnInviteAnswer(this, aResult, aUserName);

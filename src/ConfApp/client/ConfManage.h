@@ -96,6 +96,10 @@ public:
     // The controller's own.
     virtual void OnEjectUser(const CQuenSID& aUserID);
     virtual void OnBulletinMsg(const CBulletinMsg& aBulletin);
+    // The bulletin strip at the top right of the main window, short or tall.
+    void PlaceBulletinWindow(DWORD aUnused, BOOL aShort);
+    // Forgets the current bulletin.
+    void ClearBulletin();
 
     // --- conference messages (ConfManageMessages.cpp) ---
     // One message unit to aDestination: 0 sent, -1 not (no conference, or it could not be encoded or sent).
@@ -443,6 +447,9 @@ private:
     void HandleConfUnit(CQuenConfPduBase& aUnit, const CQuenSID& aSrcID);
     void HandleConfMsg(const CQuenConfMsg& aMsg, const CQuenSID& aSrcID);
     void OnChannelAnswer(const CQuenConfChannRspn& aAnswer);
+    // A host's bulletin shown here (and in an open sub-conference), once per bulletin; or cleared.
+    void OnBulletinReceived(const CKwString& aText);
+    void OnBulletinCleared();
     void OnLayoutAnswer(const CKwString& aText);
     struct CSessionTarget;
     CSessionTarget TargetOf(WORD aSessionType);

@@ -37,6 +37,9 @@ constexpr UINT kMsgCallingResponse = 10033;
 constexpr UINT kMsgTimeNotice = 10124;
 constexpr UINT kMsgBulletin = 10125;
 constexpr UINT kCmdSynPresentor = 40128;
+constexpr int kBulletinWidth = 720;
+constexpr int kBulletinShort = 22;
+constexpr int kBulletinTall = 52;
 // The module commands a type 4 may select, and the panes a type 2 may show.
 constexpr DWORD kFirstModule = 40243;
 constexpr DWORD kLastModule = 40250;
@@ -364,6 +367,19 @@ void CConfManage::HandleConfMsg(const CQuenConfMsg& aMsg, const CQuenSID& aSrcID
             SendMessageA(m_hMainWnd, WM_COMMAND, kCmdSynPresentor, 0);
         }
         break;
+    case 16:
+    case 17:
+        // Only a host shows or clears the bulletin.
+        if (!IsHostRole(senderRole)) {
+            KW_WARNING_TRACE("CConfManage::OnReceiveData, bulletin from a non-host dropped, from=" << sender);
+            break;
+        }
+        if (type == 16) {
+            OnBulletinReceived(text);
+        } else {
+            OnBulletinCleared();
+        }
+        break;
     case 13:
         KW_INFO_TRACE("CConfManage::OnReceiveData Receice Msg = " << 13);
         m_dwPositionWord = aMsg.GetVal();
@@ -557,6 +573,65 @@ void CConfManage::RequestPresentorDV()
     if (m_AllUserChannelID.GetBuffer() != 0 && presenter != nullptr) {
         SendConfMsg(3, 0, CKwString(), &presenter->userInfo.GetUserId(), m_pConference);
     }
+}
+
+void CConfManage::OnBulletinReceived(const CKwString& aText)
+{
+    CBulletinMsg bulletin;
+    if (!bulletin.Decode(reinterpret_cast<const BYTE*>(aText.data()), static_cast<DWORD>(aText.size()))) {
+        return;
+    }
+    if (bulletin.IsSame(m_CurBulletin)) {
+        return;
+    }
+    std::vector<CConfManage*> shown;
+    if (IsSubConfWindowOpen()) {
+        shown.push_back(m_pSubConf);
+    }
+    shown.push_back(this);
+    for (CConfManage* manage : shown) {
+        manage->m_CurBulletin = bulletin;
+        manage->PlaceBulletinWindow(0, bulletin.m_nFontSize == CBulletinMsg::kSmallFont ? TRUE : FALSE);
+        manage->m_BulletinShowDlg.SetMsg(bulletin);
+        manage->m_BulletinShowDlg.ShowBulletin(100, TRUE);
+    }
+}
+
+void CConfManage::OnBulletinCleared()
+{
+    std::vector<CConfManage*> shown;
+    if (IsSubConfWindowOpen()) {
+        shown.push_back(m_pSubConf);
+    }
+    shown.push_back(this);
+    for (CConfManage* manage : shown) {
+        if (manage->m_BulletinShowDlg.IsWindow()) {
+            manage->m_BulletinShowDlg.ShowWindow(SW_HIDE);
+        }
+        manage->m_CurBulletin.Reset();
+    }
+}
+
+void CConfManage::PlaceBulletinWindow(DWORD, BOOL aShort)
+{
+    HWND strip = m_BulletinShowDlg.m_hWnd;
+    if (strip == nullptr || m_hMainWnd == nullptr) {
+        return;
+    }
+    ::SetParent(strip, m_hMainWnd);
+    ::SetWindowLongW(strip, GWL_STYLE, (::GetWindowLongW(strip, GWL_STYLE) & ~WS_THICKFRAME) | WS_CHILD);
+    ::SetWindowLongW(strip, GWL_EXSTYLE, ::GetWindowLongW(strip, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    RECT main{};
+    ::GetClientRect(m_hMainWnd, &main);
+    ::SetWindowPos(strip, HWND_TOP, main.right - 2 - kBulletinWidth, 3, kBulletinWidth,
+                   aShort ? kBulletinShort : kBulletinTall, SWP_SHOWWINDOW);
+}
+
+void CConfManage::ClearBulletin()
+{
+    m_CurBulletin.Reset();
+    m_CurBulletin.m_strId.clear();
+    m_CurBulletin.m_dwReserved = 0;
 }
 
 void CConfManage::OnBulletinMsg(const CBulletinMsg& aBulletin)

@@ -47,6 +47,20 @@ void CConfManage::OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster)
 {
     KW_INFO_TRACE("CConfManage::OnConferenceRoster");
     m_VLWindow.OnConferenceRoster(aCount, aRoster);
+    const bool host = IsHostRole(m_ConfCreateInfo.m_UserInfo.GetRole());
+    if (aCount == 0 || aRoster == nullptr ||
+        !((!m_CurBulletin.IsEmpty() && m_pConference != nullptr && host) || m_bResendBulletin)) {
+        return;
+    }
+    // Newcomers see the bulletin that shows.
+    CKwString encoded;
+    if (m_CurBulletin.Encode(encoded)) {
+        SendConfMsg(16, 0, encoded, &aRoster[0].m_RosterInfo.GetUserId(), m_pConference);
+        KW_INFO_TRACE("CConfManage::OnRosterUpdate Send Bulletin.ID:" << m_CurBulletin.m_strId);
+    }
+    if (!host) {
+        m_bResendBulletin = 0;
+    }
 }
 
 void CConfManage::OnUserRole(const CQuenSID& aSrcID, const CQuenSID& aUpdatedID, DWORD aOldRole, DWORD aNewRole)
@@ -215,13 +229,20 @@ void CConfManage::OnConferenceResourceUpdate(WORD aCount, CUpdateResource* aReso
             break;
         }
         switch (static_cast<DWORD>(resource.GetType())) {
-        case kResourceMaxVideo:
+        case kResourceMaxVideo: {
+            // The layout is made for the first count; -1 keeps SetUIType from skipping it as a repeat.
+            const bool first = info.m_dwVideoChannels == 0;
             info.m_dwVideoChannels = resource.GetValue();
-            KW_INFO_TRACE("Get MaxVideo = " << info.m_dwVideoChannels);
+            KW_INFO_TRACE("CConfManage::OnConferenceResourceUpdate MaxVideo = " << info.m_dwVideoChannels);
             if (info.m_dwVideoChannels == 0) {
                 RemoveMenu(GetSubMenu(m_hMenu, kMenuWithStopAll), kCommandStopAllVideo, MF_BYCOMMAND);
             }
+            if (first) {
+                m_nUIType = -1;
+                SetUIType(0, 0);
+            }
             break;
+        }
         case kResourceMaxAudio:
             info.m_dwAudioChannels = resource.GetValue();
             KW_INFO_TRACE("CConfManage::OnJoinConferenceConfirm MaxAudio = " << info.m_dwAudioChannels);

@@ -123,6 +123,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_CmdBar.AttachMenu(m_hMenu);
     m_CmdBar.LoadImages(kResourceId);
     ::SetMenu(m_hWnd, nullptr);
+    manage.InitFonts();
     CreateSimpleReBar(kReBarStyle, kReBarId);
     AddSimpleReBarBand(m_CmdBar.m_hWnd);
     if (manage.m_hFont != nullptr) {

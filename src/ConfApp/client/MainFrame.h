@@ -50,6 +50,21 @@ public:
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     COMMAND_ID_HANDLER(40000, OnExitCommand)
     COMMAND_ID_HANDLER(40053, OnExitCommand)
+    COMMAND_RANGE_HANDLER(40001, 40039, OnComponentCommand)
+    COMMAND_ID_HANDLER(40051, OnRecord)
+    COMMAND_ID_HANDLER(40052, OnRights)
+    COMMAND_ID_HANDLER(40102, OnAVWizard)
+    COMMAND_ID_HANDLER(40106, OnSubConfSettings)
+    COMMAND_ID_HANDLER(40107, OnSubConfInvite)
+    COMMAND_ID_HANDLER(40115, OnH323)
+    COMMAND_ID_HANDLER(40122, OnH323)
+    COMMAND_ID_HANDLER(40117, OnScreenCap)
+    COMMAND_ID_HANDLER(40124, OnScreenCapHideBack)
+    COMMAND_ID_HANDLER(40129, OnClearBulletin)
+    MESSAGE_HANDLER(10028, OnSubConfEntered)
+    MESSAGE_HANDLER(10029, OnSubConfBack)
+    MESSAGE_HANDLER(10125, OnBulletinRecord)
+    MESSAGE_HANDLER(1624, OnBulletinFinished)
     COMMAND_ID_HANDLER(40074, OnAlwaysOnTop)
     COMMAND_ID_HANDLER(40078, OnSynPosition)
     COMMAND_ID_HANDLER(40081, OnUserSetting)
@@ -160,6 +175,28 @@ public:
     LRESULT OnLockedNotice(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnCallingResponse(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnTimeNotice(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
+    // --- the components, the recorder, rights, sub-conferences and the bulletin (MainFrameMeeting.cpp) ---
+    LRESULT OnComponentCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnRecord(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    // One privilege update with the attendees whose word the checked rights change.
+    LRESULT OnRights(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnAVWizard(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnSubConfSettings(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnSubConfInvite(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnH323(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnScreenCap(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnScreenCapHideBack(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnClearBulletin(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    // Application sharing (40248): refused while the player plays.
+    LRESULT OnAppShare();
+    LRESULT OnSubConfEntered(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    // wParam: whether to tell the user, lParam: which notice.
+    LRESULT OnSubConfBack(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    // wParam: the bulletin to show.
+    LRESULT OnBulletinRecord(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    // The strip scrolled its passes: a bulletin of ours is cleared for everybody.
+    LRESULT OnBulletinFinished(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
     // The network report page's address: values percent-encoded as UTF-8, numbers as numbers; empty without the
     // web service address.

@@ -31,6 +31,8 @@ constexpr CONF_STATUS_TYPE kStatusLock = static_cast<CONF_STATUS_TYPE>(4);
 constexpr CONF_STATUS_TYPE kStatusUnlock = static_cast<CONF_STATUS_TYPE>(2);
 constexpr int kVideoLoop = 1;
 constexpr int kAllVideoLoop = 2;
+constexpr DWORD kAVCmdAllVideoLoop = 15;
+constexpr DWORD kAVCmdVideoLoop = 16;
 
 // The UI type of each layout command 40088 to 40095.
 constexpr int kLayoutTypes[] = {0, 1, 2, 3, 4, 5, 7, 8};
@@ -165,10 +167,13 @@ LRESULT CMainFrame::OnDualScreen(WORD, WORD, HWND, BOOL&)
 
 LRESULT CMainFrame::OnModuleCommand(WORD, WORD aId, HWND, BOOL&)
 {
-    // Application sharing comes with its component.
-    if (aId != 40248) {
-        m_ConfManage->OnOPShow(aId);
+    if (aId == 40248) {
+        return OnAppShare();
     }
+    if (m_ConfManage->m_ASWindow.IsWindow()) {
+        m_ConfManage->m_ASWindow.ShowWindow(SW_HIDE);
+    }
+    m_ConfManage->OnOPShow(aId);
     return 0;
 }
 
@@ -212,8 +217,14 @@ LRESULT CMainFrame::OnVideoLoop(WORD, WORD aId, HWND, BOOL&)
     if (mode == kAllVideoLoop) {
         KW_INFO_TRACE("CMainFrame::OnConfAllLoop");
     }
+    IComponentAV* video = manage.m_VideoManage.GetComponentAV();
+    const DWORD own = mode == kVideoLoop ? kAVCmdVideoLoop : kAVCmdAllVideoLoop;
+    const DWORD other = mode == kVideoLoop ? kAVCmdAllVideoLoop : kAVCmdVideoLoop;
     if (manage.m_nVideoLoop == mode) {
         KW_INFO_TRACE("CMainFrame::OnVideoLoop, stop, mode=" << mode);
+        if (video != nullptr) {
+            video->HandleAVCmd(own, 0);
+        }
         manage.m_nVideoLoop = 0;
         return 0;
     }
@@ -224,9 +235,15 @@ LRESULT CMainFrame::OnVideoLoop(WORD, WORD aId, HWND, BOOL&)
     if (mode == kAllVideoLoop) {
         SendMessage(WM_COMMAND, 40078, 1);
     }
-    // The video component runs the loop once it is there; the frame keeps the mode and the numbers.
     KW_INFO_TRACE("CMainFrame::OnVideoLoop, start, mode=" << mode << ", interval=" << dialog.m_nInterval
                                                           << ", count=" << dialog.m_nCount);
+    if (video != nullptr) {
+        // Two 16-bit words: the videos at once, then the seconds each shows.
+        if (manage.m_nVideoLoop != 0) {
+            video->HandleAVCmd(other, 0);
+        }
+        video->HandleAVCmd(own, static_cast<DWORD_PTR>(MAKELONG(dialog.m_nCount, dialog.m_nInterval)));
+    }
     manage.m_nVideoLoop = mode;
     manage.m_nLoopInterval = dialog.m_nInterval;
     manage.m_nLoopCount = dialog.m_nCount;
