@@ -463,7 +463,11 @@ void CConfManage::OnCalling(CKwString aText, const CQuenSID* aSource)
     notice.m_dwCaller = aSource->GetBuffer();
     const LONGLONG address = aSource->GetVirtualIP();
     memcpy(notice.m_VirtualIP, &address, sizeof(notice.m_VirtualIP));
-    // The frame frees the block.
+    // The frame frees the block; without a frame to take it, nothing is made.
+    if (!IsWindow(m_hMainWnd)) {
+        KW_WARNING_TRACE("CConfManage::OnCalling, no frame for the roll call, from=" << aSource->GetBuffer());
+        return;
+    }
     auto* block = new CKwCallingNotice(notice);
     SendMessageA(m_hMainWnd, kMsgCalling, reinterpret_cast<WPARAM>(block), 0);
 }

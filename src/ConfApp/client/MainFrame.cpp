@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ConfManage.h"
+#include "CustomConfig.h"
 #include "DualScreen.h"
 #include "KwLog.h"
 #include "KwPlatformClock.h"
@@ -31,6 +32,8 @@ constexpr DWORD kRecordingLoadBit = 1u << 22;
 constexpr int kLastErrorNoRetry = 40207;
 
 constexpr UINT kStringTitle = 101;
+constexpr UINT kStringSubConfTitle = 8557;
+constexpr UINT kCmdAbout = 40040;
 constexpr UINT kStringMeeting = 6;
 constexpr UINT kStringExitCaption = 11;
 constexpr UINT kStringExitQuestion = 12;
@@ -104,6 +107,44 @@ HWND CMainFrame::CreateEx(HWND aParent, RECT aRect, DWORD aStyle, DWORD aExStyle
     return window;
 }
 
+void CMainFrame::ApplyBranding()
+{
+    CCustomConfig& custom = CCustomConfig::Instance();
+    custom.Init();
+    CKwString caption = custom.GetAppTitle();
+    if (m_ConfManage->IsSubConf() && custom.FileExists()) {
+        caption = custom.GetAppSubTitle();
+        if (caption.empty()) {
+            caption = ResString(kStringSubConfTitle);
+        }
+    }
+    if (!caption.empty()) {
+        ::SetWindowTextA(m_hWnd, caption.c_str());
+    }
+    if (HICON icon = custom.GetIcon()) {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    const CKwString click = custom.GetClickUrl();
+    m_strClickUrl = CCustomConfig::IsNull(click) ? CKwString() : click.substr(0, CCustomConfig::kValueRoom - 1);
+    if (m_hMenu == nullptr) {
+        return;
+    }
+    switch (custom.GetAboutItem()) {
+    case CCustomConfig::kAboutItemDisabled:
+        ::EnableMenuItem(m_hMenu, kCmdAbout, MF_BYCOMMAND | MF_GRAYED);
+        break;
+    case CCustomConfig::kAboutItemRemoved:
+        if (HMENU last = ::GetSubMenu(m_hMenu, ::GetMenuItemCount(m_hMenu) - 1)) {
+            ::DeleteMenu(last, 2, MF_BYPOSITION);
+            ::DeleteMenu(last, 1, MF_BYPOSITION);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     CConfManage& manage = *m_ConfManage;
@@ -159,7 +200,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
     CKwString avFile = manage.GetHostFolder() + "quenav.ini";
     m_dwUseMirrorDriver = ::GetPrivateProfileIntA("AVsetting", "UseMirrorDriver", 1, avFile.c_str());
-    // The branding file's title, icon, link and About item come with the branding reader.
+    ApplyBranding();
 
     CountMonitors();
     m_bWizardRunning = 0;

@@ -51,6 +51,7 @@ public:
     COMMAND_ID_HANDLER(40000, OnExitCommand)
     COMMAND_ID_HANDLER(40053, OnExitCommand)
     COMMAND_RANGE_HANDLER(40001, 40039, OnComponentCommand)
+    COMMAND_ID_HANDLER(40040, OnAbout)
     COMMAND_ID_HANDLER(40051, OnRecord)
     COMMAND_ID_HANDLER(40052, OnRights)
     COMMAND_ID_HANDLER(40102, OnAVWizard)
@@ -178,6 +179,7 @@ public:
 
     // --- the components, the recorder, rights, sub-conferences and the bulletin (MainFrameMeeting.cpp) ---
     LRESULT OnComponentCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnAbout(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnRecord(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     // One privilege update with the attendees whose word the checked rights change.
     LRESULT OnRights(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
@@ -213,6 +215,8 @@ private:
     void LeaveAndClose(const char* aAtOnce, const char* aLater);
     void CountMonitors();
     void CutSubConfMenu();
+    // Caption, icon, link target and About item from the branding folder.
+    void ApplyBranding();
     CKwString ResString(UINT aId) const;
 
     CConfManage* m_ConfManage;
@@ -228,4 +232,5 @@ private:
     DWORD m_bCreated = 0; // its WM_CREATE ran: only such a frame ends the thread's loop
     HACCEL m_hAccel = nullptr;
     DWORD m_bTopmost = 0;
+    CKwString m_strClickUrl; // the menu bar's link target; it shows only with a logo, and none is configured
 };

@@ -1,5 +1,6 @@
 // The frame's commands for the components, the recorder, the rights, the sub-conference and the bulletin, and
 // the controller's messages about entering and leaving a sub-conference.
+#include "AboutDlg.h"
 #include "ComponentFeatures.h"
 #include "ConfH323Dlg.h"
 #include "ConfManage.h"
@@ -61,6 +62,13 @@ void SetOwnStatusBit(CConfManage& aManage, DWORD aBit, bool aOn)
 LRESULT CMainFrame::OnComponentCommand(WORD, WORD aId, HWND, BOOL&)
 {
     m_ConfManage->OnComponentCommand(aId);
+    return 0;
+}
+
+LRESULT CMainFrame::OnAbout(WORD, WORD, HWND, BOOL&)
+{
+    CAboutDlg dialog(m_ConfManage);
+    dialog.DoModal(m_hWnd);
     return 0;
 }
 

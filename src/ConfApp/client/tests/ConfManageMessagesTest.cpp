@@ -356,3 +356,13 @@ TEST(ConfManageMessagesAloneTest, NoSynchronisationBeforeTheAllUsersChannelIsKno
     host.Settle();
     EXPECT_TRUE(Carried(host.Server()).empty());
 }
+
+TEST(ConfManageMessagesAloneTest, RollCallWithoutAFrameLeavesNoNoticeBehind)
+{
+    // Under the leak checker the notice a frame never took was reported at the end of the run.
+    CConfManage m;
+    m.m_ConfCreateInfo.m_UserInfo = CQuenRosterInfo(CQuenSID(0x100), CCmUserID(1, 1), "m", KW_ROLE_ATTENDEE, 0, "");
+    const CQuenSID host(0x200);
+    m.OnCalling("00000000010000000060", &host);
+    EXPECT_EQ(m.m_hMainWnd, nullptr);
+}
