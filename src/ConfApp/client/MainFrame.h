@@ -62,6 +62,7 @@ public:
     COMMAND_ID_HANDLER(40117, OnScreenCap)
     COMMAND_ID_HANDLER(40124, OnScreenCapHideBack)
     COMMAND_ID_HANDLER(40129, OnClearBulletin)
+    MESSAGE_HANDLER(10025, OnSubInvite)
     MESSAGE_HANDLER(10028, OnSubConfEntered)
     MESSAGE_HANDLER(10029, OnSubConfBack)
     MESSAGE_HANDLER(10125, OnBulletinRecord)
@@ -192,6 +193,8 @@ public:
     LRESULT OnClearBulletin(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     // Application sharing (40248): refused while the player plays.
     LRESULT OnAppShare();
+    // wParam: the inviter's node id, lParam: the sub-conference's node in the list. One question at a time.
+    LRESULT OnSubInvite(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSubConfEntered(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     // wParam: whether to tell the user, lParam: which notice.
     LRESULT OnSubConfBack(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);

@@ -1,6 +1,7 @@
 // The frame's commands for the components, the recorder, the rights, the sub-conference and the bulletin, and
 // the controller's messages about entering and leaving a sub-conference.
 #include "AboutDlg.h"
+#include "CCodeConvert.h"
 #include "ComponentFeatures.h"
 #include "ConfH323Dlg.h"
 #include "ConfManage.h"
@@ -26,6 +27,11 @@ constexpr UINT kStringInviteLockedCaption = 8561;
 constexpr UINT kStringBackNotice = 8558;
 constexpr UINT kStringBackOther = 8559;
 constexpr UINT kStringSubConfCaption = 28;
+constexpr UINT kStringInvite = 8564;
+constexpr UINT kStringSubInviteCaption = 8563;
+constexpr UINT kStringOwnInvite = 8566;
+constexpr UINT kStringWizardRunning = 40292;
+constexpr UINT kStringSubConfLocked = 65;
 constexpr DWORD kAVWizardStart = 10;
 constexpr DWORD kAVWizardEnd = 9;
 
@@ -55,6 +61,31 @@ void SetOwnStatusBit(CConfManage& aManage, DWORD aBit, bool aOn)
         conference->SetUserStatus(old, status, self.GetUserId());
     }
     self.SetStatus(status);
+}
+
+// A name of the roster (UTF-16LE bytes) for a message box.
+CKwString InviteAnsi(const CKwString& aUtf16)
+{
+    const CKwString utf8 = CConfManage::Utf16BytesToUtf8(aUtf16);
+    CCodeConvert convert(utf8.data(), static_cast<int>(utf8.size()), CCodeConvert::KIND_UTF8);
+    return convert.GetAnsi() != nullptr ? CKwString(convert.GetAnsi()) : utf8;
+}
+
+// A text with its first two %s filled in, in order.
+CKwString FormatTwo(const CKwString& aPattern, const char* aFirst, const char* aSecond)
+{
+    CKwString out;
+    const char* values[] = {aFirst, aSecond};
+    size_t used = 0;
+    for (size_t i = 0; i < aPattern.size(); ++i) {
+        if (used < 2 && aPattern[i] == '%' && i + 1 < aPattern.size() && aPattern[i + 1] == 's') {
+            out += values[used++];
+            ++i;
+        } else {
+            out += aPattern[i];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -256,6 +287,74 @@ LRESULT CMainFrame::OnAppShare()
         sharing->LaunchAppShare(m_dwUseMirrorDriver);
     }
     manage.m_VideoManage.Pause(TRUE, FALSE);
+    return 0;
+}
+
+LRESULT CMainFrame::OnSubInvite(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
+{
+    CConfManage& manage = *m_ConfManage;
+    const DWORD inviter = static_cast<DWORD>(aWParam);
+    const auto* record = reinterpret_cast<const CSubConfInfo*>(aLParam);
+    if (record == nullptr) {
+        return 0;
+    }
+    // The list may change while the question is open: the record is copied and its node found again after.
+    const CQuenSubConference invited = record->m_SubConf;
+    KW_INFO_TRACE("CMainFrame::OnSubInvite from user=" << inviter
+                                                       << " to Join AgentSess=" << invited.m_ConfInfo.m_confID);
+    const VistorList* who = manage.m_ConfVLManage.FindVisitorListById(inviter);
+    const CKwString inviterName = who != nullptr ? InviteAnsi(who->userInfo.GetImUserName()) : CKwString("Unkown");
+    const CKwString subName = InviteAnsi(invited.m_ConfInfo.m_strConfName);
+    const bool own = invited.m_dwWord1 == manage.m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer();
+    const CQuenSID to(inviter);
+    auto closeOwn = [&] {
+        if (own) {
+            KW_INFO_TRACE("CMainFrame::OnSubInvite close the AgentSess!");
+            manage.m_SubConfManage.DestroySubConf(manage.m_SubConfList.Find(invited));
+        }
+    };
+    if (m_bInviteBusy || manage.m_SubConfManage.IsSubConfActive()) {
+        KW_INFO_TRACE("CMainFrame::OnSubInvite myself is busy!");
+        if (who != nullptr) {
+            manage.SendConfMsg(6, 0, CKwString(), &to, manage.GetConference());
+        }
+        closeOwn();
+        return 0;
+    }
+    m_bInviteBusy = 1;
+    TellSubConfState(manage, 1);
+    const CKwString question =
+        FormatTwo(ResString(own ? kStringOwnInvite : kStringInvite), subName.c_str(), inviterName.c_str());
+    const CKwString caption = ResString(kStringSubInviteCaption);
+    int answer = IDCANCEL;
+    for (;;) {
+        answer = ::MessageBoxA(m_hWnd, question.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION);
+        if (answer != IDOK || !m_bWizardRunning) {
+            break;
+        }
+        const CKwString busy = ResString(kStringWizardRunning);
+        ::MessageBoxA(m_hWnd, busy.c_str(), caption.c_str(), MB_ICONEXCLAMATION);
+    }
+    if (answer == IDOK) {
+        CSubConfInfo* node = manage.m_SubConfList.Find(invited);
+        const CKwString subCaption = ResString(kStringSubConfCaption);
+        if (node == nullptr) {
+            const CKwString text = ResString(kStringBackNotice);
+            ::MessageBoxA(m_hWnd, text.c_str(), subCaption.c_str(), MB_ICONEXCLAMATION);
+        } else if (node->m_SubConf.m_dwWord2 != 0) {
+            const CKwString text = ResString(kStringSubConfLocked);
+            ::MessageBoxA(m_hWnd, text.c_str(), subCaption.c_str(), MB_ICONEXCLAMATION);
+        } else {
+            manage.m_SubConfManage.CloseSubConfDialog();
+            manage.m_SubConfManage.CreateSubConfFrame(node);
+        }
+    } else {
+        if (manage.GetConference() != nullptr && who != nullptr) {
+            manage.SendConfMsg(7, 0, CKwString(), &to, manage.GetConference());
+        }
+        closeOwn();
+    }
+    m_bInviteBusy = 0;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ComponentContainer.h"
+#include "FakeComponentCalls.h"
 #include "ConfManage.h"
 #include "KwMessageBlock.h"
 #include "KwUserWindows.h"
@@ -68,18 +69,7 @@ protected:
         rmdir(m_Folder.c_str());
     }
 
-    std::vector<std::string> TakeCalls()
-    {
-        std::vector<std::string> lines;
-        {
-            std::ifstream in(m_Log);
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-        }
-        unlink(m_Log.c_str());
-        return lines;
-    }
+    std::vector<std::string> TakeCalls() { return TakeFakeComponentCalls(m_Log); }
     // Only the feature calls of the fakes, in order.
     std::vector<std::string> FeatureCalls(const char* aPrefix)
     {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ComponentContainer.h"
+#include "FakeComponentCalls.h"
 #include "MeetCoreCapture.h"
 #include "KwTestMeetingHost.h"
 #include "KwTestTool.h"
@@ -63,18 +64,7 @@ protected:
     }
 
     // The fakes' calls since the last look.
-    std::vector<std::string> TakeCalls()
-    {
-        std::vector<std::string> lines;
-        {
-            std::ifstream in(m_Log);
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-        }
-        unlink(m_Log.c_str());
-        return lines;
-    }
+    std::vector<std::string> TakeCalls() { return TakeFakeComponentCalls(m_Log); }
     static bool Has(const std::vector<std::string>& aCalls, const std::string& aCall)
     {
         for (const std::string& line : aCalls) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ComponentContainer.h"
+#include "FakeComponentCalls.h"
 #include "KwTestMeetingHost.h"
 #include "KwUserDialogs.h"
 #include "KwUserMessageBox.h"
@@ -91,18 +92,7 @@ protected:
     {
         SendMessageA(aWho.m_hFrame, WM_COMMAND, aId, aParam);
     }
-    std::vector<std::string> TakeCalls()
-    {
-        std::vector<std::string> lines;
-        {
-            std::ifstream in(m_Log);
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-        }
-        unlink(m_Log.c_str());
-        return lines;
-    }
+    std::vector<std::string> TakeCalls() { return TakeFakeComponentCalls(m_Log); }
 
     CKwTestMeetingHost m_Host;
     CParticipant* m_pChair = nullptr;
@@ -318,4 +308,44 @@ TEST_F(MainFrameMeetingTest, FrameCreationMakesTheSharedFonts)
         EXPECT_NE(who->m_pManage->GetFont(), nullptr);
         EXPECT_NE(who->m_pManage->GetBoldFont(), nullptr);
     }
+}
+
+TEST_F(MainFrameMeetingTest, AnInvitationIsAnsweredOnceAndBusyWhileAnotherWaits)
+{
+    CConfManage& ann = *m_pAnn->m_pManage;
+    const DWORD chair = m_pChair->m_pManage->m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer();
+    CQuenSubConference sub;
+    sub.m_ConfInfo.m_confID = "SUB-1";
+    sub.m_dwWord1 = chair;
+    ann.m_SubConfList.Add(sub);
+    CSubConfInfo* node = ann.m_SubConfList.FindById("SUB-1");
+    ASSERT_NE(node, nullptr);
+    Record(*m_pAnn);
+    // A second invitation while the question is open is answered busy (6); the declined first one then 7.
+    bool again = false;
+    KwPlatformMessageBoxSetObserver([&](const KwPlatformMessageBoxRecord&) {
+        if (!again) {
+            again = true;
+            SendMessageA(m_pAnn->m_hFrame, 10025, chair, reinterpret_cast<LPARAM>(node));
+        }
+    });
+    KwPlatformMessageBoxPushAnswer(IDCANCEL);
+    SendMessageA(m_pAnn->m_hFrame, 10025, chair, reinterpret_cast<LPARAM>(node));
+    KwPlatformMessageBoxSetObserver({});
+    // Accepted while locked: the lock notice, nothing sent.
+    node->m_SubConf.m_dwWord2 = 1;
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    SendMessageA(m_pAnn->m_hFrame, 10025, chair, reinterpret_cast<LPARAM>(node));
+    ASSERT_EQ(m_Recording.m_Data.size(), 2u);
+    EXPECT_EQ(TypeOf(m_Recording.m_Data[0]), 6);
+    EXPECT_EQ(TypeOf(m_Recording.m_Data[1]), 7);
+    EXPECT_EQ(m_Recording.m_Data[1].m_dwTo, chair);
+    const std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].m_text, CConfManage::LoadResString(65));
+    EXPECT_EQ(boxes[0].m_type & MB_OKCANCEL, static_cast<UINT>(MB_OKCANCEL));
+    // No record: nothing asked.
+    SendMessageA(m_pAnn->m_hFrame, 10025, chair, 0);
+    EXPECT_EQ(KwPlatformMessageBoxRecords().size(), 3u);
 }
