@@ -166,9 +166,8 @@ TEST(VideoPlayToolsTest, FfmpegH264RtpIsPlayedBackCloseToItsSource)
     close(fd);
     ASSERT_GT(packets, static_cast<uint32_t>(kSourcePictures));
 
-    // The RTP session takes a new source from its second packet on, so the first group of pictures (its
-    // parameter sets are that packet) is lost; the last picture waits for a next one that never comes.
-    ASSERT_TRUE(KwPlatformPumpUntil([&] { return sink.Lumas().size() >= kSourcePictures - 11; }, kToolPatienceMs,
+    // Every picture shows but the last, which waits for a next one that never comes.
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return sink.Lumas().size() >= kSourcePictures - 1; }, kToolPatienceMs,
                                     "pictures shown"));
     std::ifstream file(source, std::ios::binary);
     std::vector<uint8_t> frames((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
