@@ -286,3 +286,19 @@ void Dravo_SetDestroyWaitLimit(DWORD aMilliseconds)
 {
     g_nDestroyWaitLimit = aMilliseconds;
 }
+
+std::string DravoDottedVersion(const char* aText)
+{
+    std::string version;
+    bool inRun = false;
+    for (const char* at = aText; *at; ++at) {
+        if (*at >= '0' && *at <= '9') {
+            version += *at;
+            inRun = false;
+        } else if (!inRun) {
+            version += '.';
+            inRun = true;
+        }
+    }
+    return version;
+}

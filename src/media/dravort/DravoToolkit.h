@@ -12,6 +12,7 @@
 // CleanupNotifyInEngine must come from one thread at a time (registration runs inside LoadEngine's library load);
 // the records, the window handle and the destroy event have no lock.
 #include <cstdint>
+#include <string>
 
 #include "DravortExport.h"
 #include "KwPlatformMsgQueue.h"
@@ -75,3 +76,7 @@ DRAVORT_EXPORT void Zr_UnregisterAllDravoToolkit();
 // milliseconds of the platform clock.
 DRAVORT_EXPORT HWND Dravo_GetNotifyWindow();
 DRAVORT_EXPORT void Dravo_SetDestroyWaitLimit(DWORD aMilliseconds);
+
+// An engine's file version as its description shows it: the digits kept, each run of other characters one "."
+// ("4115, 805, 0, 1" gives "4115.805.0.1").
+DRAVORT_EXPORT std::string DravoDottedVersion(const char* aText);

@@ -8,6 +8,7 @@
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
 #include "CVideoViewBase.h"
+#include "DravoToolkit.h"
 #include "VideoEngine.h"
 #include "visca/VISCA_CameraControl.h"
 #include "ZrLog.h"
@@ -111,22 +112,6 @@ bool ReadVideoSystemVersion()
     return true;
 }
 
-// Digits kept, each run of other characters one ".".
-std::string VideoDottedVersion(const char* aText)
-{
-    std::string version;
-    bool inRun = false;
-    for (const char* at = aText; *at; ++at) {
-        if (*at >= '0' && *at <= '9') {
-            version += *at;
-            inRun = false;
-        } else if (!inRun) {
-            version += '.';
-            inRun = true;
-        }
-    }
-    return version;
-}
 } // namespace
 
 void VideoEngine_BuildProductText(const VideoEngineVersionRecord* aRecord)
@@ -137,7 +122,7 @@ void VideoEngine_BuildProductText(const VideoEngineVersionRecord* aRecord)
     if (aRecord != nullptr) {
         text += aRecord->productName != nullptr ? aRecord->productName : kVideoEngineName;
         text += ' ';
-        text += aRecord->fileVersion != nullptr ? VideoDottedVersion(aRecord->fileVersion) : kVideoEngineVersion;
+        text += aRecord->fileVersion != nullptr ? DravoDottedVersion(aRecord->fileVersion) : kVideoEngineVersion;
         text += " Build Date: ";
         text += aRecord->buildDate != nullptr ? aRecord->buildDate : kVideoEngineBuildDate;
     }

@@ -8,6 +8,7 @@
 
 #include "AudioDev.h"
 #include "AudioDevManager.h"
+#include "DravoToolkit.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
@@ -63,23 +64,6 @@ DravoEngineDescriptor Describe(HMODULE aModule)
     return descriptor;
 }
 
-// Digits kept, each run of other characters one ".".
-std::string DottedVersion(const char* aText)
-{
-    std::string version;
-    bool inRun = false;
-    for (const char* at = aText; *at; ++at) {
-        if (*at >= '0' && *at <= '9') {
-            version += *at;
-            inRun = false;
-        } else if (!inRun) {
-            version += '.';
-            inRun = true;
-        }
-    }
-    return version;
-}
-
 void ReportApiError(const char* aExpression)
 {
     DWORD error = GetLastError();
@@ -123,7 +107,7 @@ void SoundEngine_BuildDescriptionFrom(const SoundEngineVersionRecord* aRecord)
                       kSoundEngineVersion, kSoundEngineBuildDate);
         return;
     }
-    std::string version = aRecord->fileVersion ? DottedVersion(aRecord->fileVersion) : kSoundEngineVersion;
+    std::string version = aRecord->fileVersion ? DravoDottedVersion(aRecord->fileVersion) : kSoundEngineVersion;
     std::snprintf(g_description, sizeof(g_description), "%s %s Build Date: %s",
                   aRecord->productName ? aRecord->productName : kSoundEngineName, version.c_str(),
                   aRecord->buildDate ? aRecord->buildDate : kSoundEngineBuildDate);
