@@ -14,6 +14,11 @@
 #include "DrCpuId.h"
 #include "ZrbaseExport.h"
 
+// The media runtime exports functions of some of these names. A program or library that calls the runtime's function
+// would bind this library's variable of the same symbol whenever this library comes first in its lookup order, and
+// jump into the variable's bytes; those variables take symbols of their own ("ZrBase_" and the name without "Zr_").
+#define ZRBASE_OWN_SYMBOL(aName) __asm__("ZrBase_" #aName)
+
 extern "C" {
 ZRBASE_EXPORT extern struct ZR_CPU_INFO ZR_CPU_INFO;
 
@@ -25,21 +30,22 @@ ZRBASE_EXPORT extern double (*Zr_Sin)(double);
 ZRBASE_EXPORT extern double (*Zr_Cos)(double);
 ZRBASE_EXPORT extern double (*Zr_Tan)(double);
 // x87 always, with the control word's rounding mode.
-ZRBASE_EXPORT extern int32_t (*Zr_RoundF)(float);
-ZRBASE_EXPORT extern int32_t (*Zr_Round)(double);
+ZRBASE_EXPORT extern int32_t (*Zr_RoundF)(float) ZRBASE_OWN_SYMBOL(RoundF);
+ZRBASE_EXPORT extern int32_t (*Zr_Round)(double) ZRBASE_OWN_SYMBOL(Round);
 // SSE kernels when ZR_CPU_SSE is set, else x87.
-ZRBASE_EXPORT extern float (*Zr_SqrtF)(float);
-ZRBASE_EXPORT extern float (*Zr_RSqrtF)(float);
-ZRBASE_EXPORT extern int32_t (*Zr_TruncateF)(float);
+ZRBASE_EXPORT extern float (*Zr_SqrtF)(float) ZRBASE_OWN_SYMBOL(SqrtF);
+ZRBASE_EXPORT extern float (*Zr_RSqrtF)(float) ZRBASE_OWN_SYMBOL(RSqrtF);
+ZRBASE_EXPORT extern int32_t (*Zr_TruncateF)(float) ZRBASE_OWN_SYMBOL(TruncateF);
 // SSE2 kernels when ZR_CPU_SSE2 is set, else x87.
-ZRBASE_EXPORT extern double (*Zr_Sqrt)(double);
-ZRBASE_EXPORT extern double (*Zr_RSqrt)(double);
-ZRBASE_EXPORT extern int32_t (*Zr_Truncate)(double);
+ZRBASE_EXPORT extern double (*Zr_Sqrt)(double) ZRBASE_OWN_SYMBOL(Sqrt);
+ZRBASE_EXPORT extern double (*Zr_RSqrt)(double) ZRBASE_OWN_SYMBOL(RSqrt);
+ZRBASE_EXPORT extern int32_t (*Zr_Truncate)(double) ZRBASE_OWN_SYMBOL(Truncate);
 
 // Upward copies of non-overlapping ranges; they return the byte count they were given. Zr_FastMemcpy finishes by
 // itself; a row loop calls Zr_FastMemcpyPartial for each piece and Zr_FastMemcpyEnd once after the last, before
 // any x87 arithmetic (the MMX and SSE kernels leave the MMX state and streaming stores open until then).
-ZRBASE_EXPORT extern uint32_t (*Zr_FastMemcpy)(void* aDst, const void* aSrc, uint32_t aCount);
+ZRBASE_EXPORT extern uint32_t (*Zr_FastMemcpy)(void* aDst, const void* aSrc, uint32_t aCount)
+    ZRBASE_OWN_SYMBOL(FastMemcpy);
 ZRBASE_EXPORT extern uint32_t (*Zr_FastMemcpyPartial)(void* aDst, const void* aSrc, uint32_t aCount);
 ZRBASE_EXPORT extern void (*Zr_FastMemcpyEnd)();
 

@@ -1,7 +1,8 @@
 // zrbase and dravort export the same names with different contracts (Zr_FastMemcpy is a kernel variable returning
 // the count in one and a function returning the destination in the other). Loaded into one process in either
-// order, each library's own calls must reach its own definitions. Each TEST loads them in its own order, so it
-// needs a process of its own (as under CTest).
+// order, each library's own calls must reach its own definitions. zrbase's kernel variables whose names are the
+// runtime's functions carry symbols of their own, so a third module calling the runtime's function never binds a
+// variable. Each TEST loads them in its own order, so it needs a process of its own (as under CTest).
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -62,9 +63,8 @@ void CheckEachBindsToItsOwn(void* aZr, void* aDr, void* aFirst)
 {
     ASSERT_NE(aZr, nullptr);
     ASSERT_NE(aDr, nullptr);
-    // The names really clash: the process-wide lookup finds the first library loaded.
-    for (const char* name :
-         {"Zr_FastMemcpy", "Zr_MemcpyRect", "Zr_TruncateF", "Zr_MempoolAlloc", "Zr_MempoolFree", "Zr_CryptoEncrypt"}) {
+    // Functions of both under one name really clash: the process-wide lookup finds the first library loaded.
+    for (const char* name : {"Zr_MemcpyRect", "Zr_MempoolAlloc", "Zr_MempoolFree", "Zr_CryptoEncrypt"}) {
         SCOPED_TRACE(name);
         void* inZr = dlsym(aZr, name);
         void* inDr = dlsym(aDr, name);
@@ -74,14 +74,22 @@ void CheckEachBindsToItsOwn(void* aZr, void* aDr, void* aFirst)
         EXPECT_EQ(dlsym(RTLD_DEFAULT, name), aFirst == aZr ? inZr : inDr);
     }
 
-    auto* zrCopy = static_cast<ZrCopyKernel*>(dlsym(aZr, "Zr_FastMemcpy"));
+    // A kernel variable and a function never share a symbol: whichever came first, the runtime's function is found.
+    for (const char* name : {"Zr_FastMemcpy", "Zr_TruncateF", "Zr_Truncate", "Zr_RoundF", "Zr_Round", "Zr_SqrtF",
+                             "Zr_Sqrt", "Zr_RSqrtF", "Zr_RSqrt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(dlsym(aZr, name), nullptr) << "zrbase's variable under the runtime's name";
+        EXPECT_EQ(dlsym(RTLD_DEFAULT, name), dlsym(aDr, name));
+    }
+
+    auto* zrCopy = static_cast<ZrCopyKernel*>(dlsym(aZr, "ZrBase_FastMemcpy"));
     auto* zrPartial = static_cast<ZrCopyKernel*>(dlsym(aZr, "Zr_FastMemcpyPartial"));
     auto* zrEnd = static_cast<ZrEndKernel*>(dlsym(aZr, "Zr_FastMemcpyEnd"));
     auto zrRect = reinterpret_cast<MemcpyRect>(dlsym(aZr, "Zr_MemcpyRect"));
     auto drCopy = reinterpret_cast<DrCopy>(dlsym(aDr, "Zr_FastMemcpy"));
     auto drRect = reinterpret_cast<MemcpyRect>(dlsym(aDr, "Zr_MemcpyRect"));
     auto drStrcpy = reinterpret_cast<DrStrcpy>(dlsym(aDr, "Zr_FastStrcpy"));
-    auto* zrTruncateF = static_cast<DrTruncateF*>(dlsym(aZr, "Zr_TruncateF"));
+    auto* zrTruncateF = static_cast<DrTruncateF*>(dlsym(aZr, "ZrBase_TruncateF"));
     auto drTruncateF = reinterpret_cast<DrTruncateF>(dlsym(aDr, "Zr_TruncateF"));
     ASSERT_TRUE(zrCopy && zrPartial && zrEnd && zrRect && drCopy && drRect && drStrcpy && zrTruncateF && drTruncateF);
 
