@@ -13,6 +13,9 @@ work="$dir/fuzz-run"; mkdir -p "$work/conf"
 failures="$dir/fuzz-failures.log"; rm -f "$failures"
 printf '[LOG]\r\nLOG_ENABLE=FALSE\r\n' > "$work/conf/vtorel.ini"
 export KW_APPDATA_DIR="$work/appdata"
+# A home of the run's own: what a target keeps in per-user folders (the audio engine's, say) stays in the build.
+export HOME="$work/home"
+mkdir -p "$HOME"
 
 targets=()
 for f in "$dir"/bin/fuzz_*; do
