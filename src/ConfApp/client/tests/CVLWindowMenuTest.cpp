@@ -20,6 +20,7 @@
 #include "KwUserMessageBox.h"
 #include "MeetCoreWindowKit.h"
 #include "RecordingConference.h"
+#include "RosterTestRecords.h"
 #include "UserPrivilegeDlg.h"
 #include "UpdateRoster.h"
 #include "SessionKey.h"
@@ -29,23 +30,8 @@ using CChange = CRecordingConference::CRoleChange;
 
 namespace vlmenu {
 
-CKwString Utf16Name(const char* aText)
-{
-    CKwString bytes;
-    for (const char* p = aText; *p; ++p) {
-        bytes.push_back(*p);
-        bytes.push_back('\0');
-    }
-    return bytes;
-}
-
-CQuenRosterInfo Rec(DWORD aNode, const char* aName, DWORD aRole = ROLE_ATTENDEE, DWORD aStatus = 0, DWORD aPri = 0)
-{
-    CQuenRosterInfo info(CQuenSID(CQuenSID::SID_TYPE_2, 1, aNode, 0, 0), CCmUserID(7, aNode), Utf16Name(aName), aRole,
-                         aPri, "");
-    info.SetStatus(aStatus);
-    return info;
-}
+using rostertest::Rec;
+using rostertest::Utf16Name;
 
 DWORD Id(DWORD aNode)
 {

@@ -14,29 +14,15 @@
 #include "KwTestClockHeld.h"
 #include "KwTestWindowGolden.h"
 #include "MeetCoreWindowKit.h"
+#include "RosterTestRecords.h"
 #include "UpdateRoster.h"
 
 using namespace MeetCoreWindowKit;
 
 namespace {
 
-CKwString Utf16Name(const char* aText)
-{
-    CKwString bytes;
-    for (const char* p = aText; *p; ++p) {
-        bytes.push_back(*p);
-        bytes.push_back('\0');
-    }
-    return bytes;
-}
-
-CQuenRosterInfo Rec(DWORD aNode, const char* aName, DWORD aRole = ROLE_ATTENDEE, DWORD aStatus = 0, DWORD aPri = 0)
-{
-    CQuenRosterInfo info(CQuenSID(CQuenSID::SID_TYPE_2, 1, aNode, 0, 0), CCmUserID(7, aNode), Utf16Name(aName), aRole,
-                         aPri, "");
-    info.SetStatus(aStatus);
-    return info;
-}
+using rostertest::Rec;
+using rostertest::Utf16Name;
 
 struct Entry
 {

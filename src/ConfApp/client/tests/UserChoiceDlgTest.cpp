@@ -12,25 +12,16 @@
 #include "KwTestGolden.h"
 #include "KwTestLogProbe.h"
 #include "MeetCoreWindowKit.h"
+#include "RosterTestRecords.h"
 
 using namespace MeetCoreWindowKit;
 
 namespace {
 
-CKwString ChoiceName(const char* aText)
-{
-    CKwString bytes;
-    for (const char* p = aText; *p; ++p) {
-        bytes.push_back(*p);
-        bytes.push_back('\0');
-    }
-    return bytes;
-}
-
 CQuenRosterInfo ChoiceRec(DWORD aNode, const char* aName, DWORD aStatus = 0)
 {
-    CQuenRosterInfo info(CQuenSID(CQuenSID::SID_TYPE_2, 1, aNode, 0, 0), CCmUserID(7, aNode), ChoiceName(aName),
-                         KW_ROLE_ATTENDEE, 0, "");
+    CQuenRosterInfo info(CQuenSID(CQuenSID::SID_TYPE_2, 1, aNode, 0, 0), CCmUserID(7, aNode),
+                         rostertest::Utf16Name(aName), KW_ROLE_ATTENDEE, 0, "");
     info.SetStatus(aStatus);
     return info;
 }
