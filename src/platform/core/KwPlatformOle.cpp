@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "KwPlatformComClasses.h"
 #include "internal/KwPlatformOleInternal.h"
 
 extern "C" {
@@ -101,7 +102,11 @@ HRESULT CoCreateInstance(REFCLSID aClass, IUnknown* aOuter, DWORD aContext, REFI
     if (!(aContext & CLSCTX_INPROC_SERVER))
         return REGDB_E_CLASSNOTREG;
     IUnknown* object = NULL;
-    HRESULT hr = KwPlatformCreateScriptEngine(aClass, object);
+    HRESULT hr;
+    if (KwPlatformClassMaker maker = KwPlatformFindClass(aClass))
+        hr = maker(&object);
+    else
+        hr = KwPlatformCreateScriptEngine(aClass, object);
     if (FAILED(hr))
         return hr;
     hr = object->QueryInterface(aIid, aObject);

@@ -1,6 +1,6 @@
 #pragma once
 // The COM object core: identifiers, IUnknown and IDispatch, system strings (BSTR), variants and
-// CoCreateInstance. The only class that can be created is the script engine of KwPlatformActiveScript.h.
+// CoCreateInstance of the script engine (KwPlatformActiveScript.h) and of the registered classes.
 //
 // BSTR: UTF-16 (char16_t) with its byte length kept in front, NUL-terminated; SysFreeString(NULL) is allowed.
 // Interfaces are pure abstract with the Win32 slot order; objects count references themselves.
@@ -126,7 +126,8 @@ KW_PLATFORM_EXPORT void VariantInit(VARIANT* aVariant);
 KW_PLATFORM_EXPORT HRESULT VariantClear(VARIANT* aVariant);
 
 // CLSCTX_INPROC_SERVER only, no outer object (CLASS_E_NOAGGREGATION). REGDB_E_CLASSNOTREG for every class but
-// the script engine's. The calling thread need not have started COM: an engine lives on its creator's thread.
+// the script engine's and those registered (KwPlatformComClasses.h). The calling thread need not have started
+// COM: an engine lives on its creator's thread.
 KW_PLATFORM_EXPORT HRESULT CoCreateInstance(REFCLSID aClass, IUnknown* aOuter, DWORD aContext, REFIID aIid,
                                             void** aObject);
 }
