@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "MirrorTestRects.h"
+
+#include <vector>
+
+#include "Region.h"
+
+namespace {
+
+std::vector<RECT> Rects(const CRegion& aRegion, BOOL aLeftToRight = TRUE, BOOL aTopDown = TRUE)
+{
+    std::vector<RECT> list;
+    aRegion.GetRects(list, aLeftToRight, aTopDown);
+    return list;
+}
+
+void ExpectRects(const std::vector<RECT>& aGot, const std::vector<RECT>& aWant)
+{
+    ASSERT_EQ(aGot.size(), aWant.size());
+    for (size_t i = 0; i < aWant.size(); ++i) {
+        EXPECT_TRUE(SameRect(aGot[i], aWant[i])) << "rect " << i << ": " << aGot[i].left << "," << aGot[i].top << ","
+                                                 << aGot[i].right << "," << aGot[i].bottom;
+    }
+}
+
+} // namespace
+
+TEST(CRegionTest, EmptyRectanglesLeaveARegionUnchanged)
+{
+    const RECT cases[] = {{10, 10, 10, 50}, {10, 10, 50, 10}, {50, 10, 10, 20}, {0, 0, 0, 0}};
+    for (const RECT& r : cases) {
+        CRegion region(RECT{0, 0, 5, 5});
+        region.AddRect(r);
+        EXPECT_EQ(region.GetRectCount(), 1);
+        EXPECT_TRUE(SameRect(region.GetBoundingRect(), RECT{0, 0, 5, 5}));
+        EXPECT_TRUE(CRegion(r).IsEmpty());
+    }
+}
+
+TEST(CRegionTest, OverlappingRectanglesListInBandsInEveryOrder)
+{
+    // Two overlapping squares: bands (0..10: one box), (10..20: one merged box), (20..30: one box); and a band
+    // with two boxes to see the order inside a band.
+    CRegion region(RECT{0, 0, 20, 20});
+    region.AddRect(RECT{10, 10, 30, 30});
+    ExpectRects(Rects(region), {{0, 0, 20, 10}, {0, 10, 30, 20}, {10, 20, 30, 30}});
+
+    CRegion two(RECT{0, 0, 10, 10});
+    two.AddRect(RECT{20, 0, 30, 10});
+    two.AddRect(RECT{0, 20, 5, 30});
+    two.AddRect(RECT{8, 20, 9, 30});
+    struct Case
+    {
+        BOOL m_LeftToRight;
+        BOOL m_TopDown;
+        std::vector<RECT> m_Want;
+    };
+    const Case cases[] = {
+        {TRUE, TRUE, {{0, 0, 10, 10}, {20, 0, 30, 10}, {0, 20, 5, 30}, {8, 20, 9, 30}}},
+        {FALSE, FALSE, {{8, 20, 9, 30}, {0, 20, 5, 30}, {20, 0, 30, 10}, {0, 0, 10, 10}}},
+        {TRUE, FALSE, {{0, 20, 5, 30}, {8, 20, 9, 30}, {0, 0, 10, 10}, {20, 0, 30, 10}}},
+        {FALSE, TRUE, {{20, 0, 30, 10}, {0, 0, 10, 10}, {8, 20, 9, 30}, {0, 20, 5, 30}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "order " << c.m_LeftToRight << c.m_TopDown);
+        ExpectRects(Rects(two, c.m_LeftToRight, c.m_TopDown), c.m_Want);
+    }
+}
+
+TEST(CRegionTest, AnEmptyRegionListsNothing)
+{
+    CRegion region;
+    std::vector<RECT> list{{1, 2, 3, 4}};
+    EXPECT_FALSE(region.GetRects(list, TRUE, TRUE));
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_TRUE(region.IsEmpty());
+}
+
+TEST(CRegionTest, ClearedRegionReportsNoBoundingBox)
+{
+    CRegion region(RECT{10, 10, 150, 80});
+    region.Clear();
+    EXPECT_TRUE(region.IsEmpty());
+    EXPECT_EQ(region.GetRectCount(), 0);
+    EXPECT_TRUE(SameRect(region.GetBoundingRect(), RECT{0, 0, 0, 0}));
+    // A rectangle added after the clear is the whole region.
+    region.AddRect(RECT{200, 200, 210, 220});
+    EXPECT_TRUE(SameRect(region.GetBoundingRect(), RECT{200, 200, 210, 220}));
+}
+
+TEST(CRegionTest, RectanglesBeyondSixteenBitsAreClampedNotWrapped)
+{
+    CRegion region(RECT{30000, 0, 35000, 10});
+    EXPECT_TRUE(SameRect(region.GetBoundingRect(), RECT{30000, 0, 32767, 10}));
+    CRegion below(RECT{-40000, -40000, -30000, 5});
+    EXPECT_TRUE(SameRect(below.GetBoundingRect(), RECT{-32768, -32768, -30000, 5}));
+    // Wholly beyond: nothing.
+    EXPECT_TRUE(CRegion(RECT{40000, 0, 50000, 10}).IsEmpty());
+}
+
+TEST(CRegionTest, SetOperationsAndCopiesAreIndependent)
+{
+    const CRegion a(RECT{0, 0, 100, 100});
+    const CRegion b(RECT{50, 50, 150, 150});
+    EXPECT_TRUE(SameRect(a.Intersect(b).GetBoundingRect(), RECT{50, 50, 100, 100}));
+    EXPECT_TRUE(SameRect(a.Union(b).GetBoundingRect(), RECT{0, 0, 150, 150}));
+    ExpectRects(Rects(a.Subtract(b)), {{0, 0, 100, 50}, {0, 50, 50, 100}});
+
+    CRegion copy(a);
+    copy.Translate(10, -5);
+    EXPECT_TRUE(SameRect(copy.GetBoundingRect(), RECT{10, -5, 110, 95}));
+    EXPECT_TRUE(SameRect(a.GetBoundingRect(), RECT{0, 0, 100, 100}));
+    CRegion assigned;
+    assigned = b;
+    assigned.SubtractWith(a);
+    EXPECT_EQ(b.GetRectCount(), 1);
+    EXPECT_EQ(assigned.GetRectCount(), 2);
+    assigned.Reset(RECT{1, 1, 2, 2});
+    ExpectRects(Rects(assigned), {{1, 1, 2, 2}});
+}
