@@ -1,0 +1,111 @@
+#include "tools/AtnPolygonTool.h"
+
+#include <new>
+
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwUserInput.h"
+#include "KwUserPaint.h"
+#include "objects/AtnDrawScope.h"
+#include "objects/AtnPolygonObject.h"
+#include "tools/Atn2PointDrawingTool.h"
+#include "tools/AtnDrawToolMgrImpl.h"
+
+LRESULT CAtnPolygonTool::OnLButtonDown(IAtnEventSink* aHost, HWND aWindow, int aX, int aY)
+{
+    if (aHost == nullptr) {
+        return 1;
+    }
+    if (!m_bTracking) {
+        HDC dc = BeginPress(aHost, aWindow, aX, aY);
+        if (dc == nullptr) {
+            return 1;
+        }
+        m_hDC = dc;
+        m_hWnd = aWindow;
+        m_nSavedDC = SaveDC(dc);
+        SelectObject(dc, GetStockObject(WHITE_PEN));
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        SetROP2(dc, R2_XORPEN);
+        SetCapture(aWindow);
+        m_bTracking = true;
+        m_Points.clear();
+    } else {
+        // Later clicks are tested the same way; the state saved at the first stays.
+        aHost->PrepareDC(m_hDC);
+        SIZE size = aHost->GetDrawingSize();
+        if (AtnOutsideDrawing(size, AtnToLogical(m_hDC, aX, aY), aX, aY)) {
+            return 1;
+        }
+    }
+    POINT logical = AtnToLogical(m_hDC, aX, aY);
+    POINT vertex = logical;
+    if (m_Points.size() <= 1) {
+        m_ptRubberStart = logical;
+        m_ptRubberEnd = logical;
+    } else {
+        vertex = m_ptRubberEnd;
+        m_ptRubberStart = m_ptRubberEnd;
+    }
+    m_Points.push_back(vertex);
+    DrawTracker(m_hDC);
+    return 0;
+}
+
+LRESULT CAtnPolygonTool::OnMouseMove(IAtnEventSink* aHost, HWND, int aX, int aY)
+{
+    if (!m_bTracking) {
+        return 0;
+    }
+    POINT logical = AtnToLogical(m_hDC, aX, aY);
+    if (logical.x != m_ptRubberEnd.x || logical.y != m_ptRubberEnd.y) {
+        DrawTracker(m_hDC);
+        m_ptRubberEnd = AtnClampToDrawing(aHost, logical);
+        DrawTracker(m_hDC);
+    }
+    return 0;
+}
+
+LRESULT CAtnPolygonTool::OnLButtonUp(IAtnEventSink*, HWND)
+{
+    return 0;
+}
+
+LRESULT CAtnPolygonTool::OnRButtonUp(IAtnEventSink* aHost, HWND)
+{
+    if (!m_bTracking) {
+        return 0;
+    }
+    if (m_Points.size() > 1) {
+        m_Points.push_back(m_Points.front());
+    }
+    // The last rubber segment goes before the DC is given back.
+    DrawTracker(m_hDC);
+    LRESULT result = FinishStroke(aHost);
+    m_Points.clear();
+    return result;
+}
+
+CAtnObject* CAtnPolygonTool::CreateObject()
+{
+    CAtnPolygonObject* object = new (std::nothrow) CAtnPolygonObject(m_Points);
+    if (object != nullptr && m_pOwner != nullptr) {
+        object->SetColor(m_pOwner->GetColor());
+        object->SetPenWidth(m_pOwner->GetLineWidth());
+    }
+    return object;
+}
+
+void CAtnPolygonTool::DrawTracker(HDC aDC)
+{
+    if (m_pOwner == nullptr || aDC == nullptr) {
+        return;
+    }
+    CAtnDrawScope scope(aDC, CreatePen(PS_SOLID, m_pOwner->GetLineWidth(), m_pOwner->GetColor() ^ 0xFFFFFF), nullptr,
+                        false);
+    if (m_bTracking) {
+        MoveToEx(aDC, m_ptRubberStart.x, m_ptRubberStart.y, nullptr);
+        LineTo(aDC, m_ptRubberEnd.x, m_ptRubberEnd.y);
+    }
+}
