@@ -16,6 +16,7 @@
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
+#include "internal/DebugImageButton.h"
 #include "internal/DebugText.h"
 
 namespace {
@@ -31,7 +32,24 @@ struct CKwDebugDialogInput
     HBRUSH m_hBackground = nullptr; // the light background behind the dialog and its labels
     HMODULE m_hModule = nullptr; // the resource module the dialog comes from
     HICON m_hFileIcon = nullptr; // the branding icon, when its file loaded
+    CKwDebugImageButton m_Buttons[3]; // OK, Cancel and the web page's
 };
+
+struct CKwDebugButtonBitmaps
+{
+    int m_nItem;
+    int m_nFirstBitmap; // normal; active and disabled follow
+};
+
+constexpr CKwDebugButtonBitmaps kButtonBitmaps[] = {{IDOK, 1122}, {IDCANCEL, 1119}, {1109, 1125}};
+
+// The dialog's first aCount of OK, Cancel and the web page's button drawn from their bitmaps.
+void MakeImageButtons(HWND aDialog, CKwDebugDialogInput& aInput, size_t aCount)
+{
+    for (size_t i = 0; i < aCount; ++i)
+        aInput.m_Buttons[i].Attach(aDialog, kButtonBitmaps[i].m_nItem, aInput.m_hModule,
+                                   kButtonBitmaps[i].m_nFirstBitmap);
+}
 
 struct CKwDebugReportInput : CKwDebugDialogInput
 {
@@ -54,6 +72,11 @@ CKwDebugDialogInput* SharedMessage(HWND aDialog, UINT aMessage, WPARAM aWParam, 
     if (aMessage == WM_CTLCOLORDLG || aMessage == WM_CTLCOLORSTATIC) {
         SetBkMode(reinterpret_cast<HDC>(aWParam), TRANSPARENT);
         aResult = reinterpret_cast<INT_PTR>(input->m_hBackground);
+    } else if (aMessage == WM_DRAWITEM) {
+        for (const CKwDebugImageButton& button : input->m_Buttons) {
+            if (button.DrawItem(reinterpret_cast<const DRAWITEMSTRUCT*>(aLParam)))
+                aResult = TRUE;
+        }
     }
     return nullptr;
 }
@@ -65,6 +88,7 @@ INT_PTR CALLBACK ReportProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARAM 
     if (input == nullptr)
         return result;
     if (aMessage == WM_INITDIALOG) {
+        MakeImageButtons(aDialog, *input, 2);
         SendDlgItemMessageA(aDialog, kTitleItem, EM_LIMITTEXT, sizeof(CKwDebugReportInput::m_szTitle) - 1, 0);
         SendDlgItemMessageA(aDialog, kTextItem, EM_LIMITTEXT, sizeof(CKwDebugReportInput::m_szText) - 1, 0);
         return TRUE;
@@ -145,6 +169,7 @@ INT_PTR CALLBACK FeedbackProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARA
         return result;
     if (aMessage == WM_INITDIALOG) {
         SetDialogIcons(aDialog, *input);
+        MakeImageButtons(aDialog, *input, 3);
         SendDlgItemMessageA(aDialog, 1110, BM_SETCHECK, BST_CHECKED, 0);
         SendDlgItemMessageA(aDialog, kCommentItem, EM_LIMITTEXT, sizeof(CKwDebugFeedbackInput::m_szComment) - 1, 0);
         return TRUE;

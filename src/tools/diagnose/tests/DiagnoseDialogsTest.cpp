@@ -11,13 +11,19 @@
 #include "KwPlatformProcess.h"
 #include "KwPlatformProfile.h"
 #include "KwPlatformShell.h"
+#include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
 #include "KwTestRecordingServer.h"
 #include "KwTestTempDir.h"
 #include "KwTestWindowGolden.h"
+#include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
+#include "KwControlsStandard.h"
 #include "KwUserDialogs.h"
+#include "KwUserInput.h"
+#include "KwUserPaint.h"
 #include "KwUserImages.h"
 #include "KwUserMessageBox.h"
 #include "KwUserSystem.h"
@@ -327,4 +333,134 @@ TEST_F(DiagnoseDialogsTest, TheFeedbackDialogWearsTheBrandingIconOrElseItsOwn)
     }
     DeleteFileA(file.c_str());
     RemoveDirectoryA(folder.c_str());
+}
+
+namespace {
+
+// The top of a button's face, a point of no letter, as the button paints it now.
+COLORREF FaceOf(HWND aButton)
+{
+    RedrawWindow(aButton, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(aButton);
+    COLORREF colour = GetPixel(dc, 4, 4);
+    ReleaseDC(aButton, dc);
+    return colour;
+}
+
+void MoveMouseTo(HWND aWindow, int aX, int aY)
+{
+    POINT p{aX, aY};
+    ClientToScreen(aWindow, &p);
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, p.x, p.y);
+    KwPlatformSettle({}, 2000);
+}
+
+} // namespace
+
+TEST_F(DiagnoseDialogsTest, ImageButtonsTakeTheirBitmapsShapeAndStates)
+{
+    constexpr COLORREF kNormal = RGB(0xF9, 0xFB, 0xFF);
+    constexpr COLORREF kActive = RGB(0xFF, 0xF8, 0xE5);
+    constexpr COLORREF kDisabled = RGB(0xF1, 0xF1, 0xF1);
+    const struct
+    {
+        int m_item;
+        int m_width; // the normal bitmap's
+    } buttons[] = {{IDOK, 68}, {IDCANCEL, 68}, {1109, 92}};
+    bool looked = false;
+    KwPlatformDialogSteps look;
+    look.m_Ready = [&]() -> bool {
+        HWND dialog = KwPlatformModalDialog();
+        if (dialog == nullptr)
+            return false;
+        looked = true;
+        for (const auto& b : buttons) {
+            SCOPED_TRACE(b.m_item);
+            HWND button = GetDlgItem(dialog, b.m_item);
+            RECT r{};
+            GetWindowRect(button, &r);
+            EXPECT_EQ(r.right - r.left, b.m_width);
+            EXPECT_EQ(r.bottom - r.top, 24);
+            // Shaped like the bitmap: its magenta corners are not the window's.
+            HRGN shape = KwPlatformWindowRegion(button);
+            EXPECT_NE(shape, nullptr);
+            if (shape == nullptr)
+                continue;
+            EXPECT_FALSE(PtInRegion(shape, 0, 0));
+            EXPECT_FALSE(PtInRegion(shape, b.m_width - 1, 23));
+            EXPECT_TRUE(PtInRegion(shape, 1, 1));
+            EXPECT_TRUE(PtInRegion(shape, b.m_width / 2, 12));
+
+            EXPECT_EQ(FaceOf(button), kNormal);
+            // Hovering counts after 50 ms of rest; leaving gives the normal face back.
+            MoveMouseTo(button, 10, 10);
+            MoveMouseTo(button, 11, 10);
+            KwPlatformClockAdvance(40);
+            KwPlatformSettle({}, 2000);
+            EXPECT_EQ(FaceOf(button), kNormal);
+            KwPlatformClockAdvance(20);
+            KwPlatformSettle({}, 2000);
+            EXPECT_EQ(FaceOf(button), kActive);
+            MoveMouseTo(dialog, 5, 5);
+            EXPECT_EQ(FaceOf(button), kNormal);
+            // The focus and a press show the active face too.
+            SetFocus(button);
+            EXPECT_EQ(FaceOf(button), kActive);
+            SetFocus(GetDlgItem(dialog, 1106));
+            SendMessageA(button, BM_SETSTATE, TRUE, 0);
+            EXPECT_EQ(FaceOf(button), kActive);
+            SendMessageA(button, BM_SETSTATE, FALSE, 0);
+            EnableWindow(button, FALSE);
+            EXPECT_EQ(FaceOf(button), kDisabled);
+            EnableWindow(button, TRUE);
+        }
+        return true;
+    };
+    look.m_Button = IDCANCEL;
+    KwPlatformDialogPushSteps(look);
+    CDebug::SendFeedBack();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
+}
+
+TEST_F(DiagnoseDialogsTest, EnterOnAFocusedImageButtonIsThatButtonsCommand)
+{
+    const std::string url = "http://127.0.0.1:9/service";
+    ASSERT_EQ(CDebug::SetOption(1, const_cast<char*>(url.c_str())), KW_DEBUG_OK);
+    // A step that puts the focus on aItem and presses Enter there.
+    auto enterOn = [](int aItem) {
+        KwPlatformDialogSteps step;
+        step.m_Ready = [aItem] {
+            HWND dialog = KwPlatformModalDialog();
+            if (dialog == nullptr)
+                return false;
+            SetFocus(GetDlgItem(dialog, aItem));
+            return true;
+        };
+        step.m_Keys = {VK_RETURN};
+        return step;
+    };
+    struct
+    {
+        void (*m_run)();
+        int m_item;
+        size_t m_opened; // pages the shell was asked to open
+    } const cases[] = {{&CDebug::SendFeedBack, 1109, 1},
+                       {&CDebug::SendFeedBack, IDCANCEL, 0},
+                       {&CDebug::SendReportToWebService, IDCANCEL, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_item);
+        KwPlatformShellRecord(true);
+        KwPlatformDialogPushSteps(enterOn(c.m_item));
+        // The web page leaves the dialog open; Cancel's Enter closes it before this step.
+        KwPlatformDialogPushSteps(Step({}, IDCANCEL));
+        c.m_run();
+        std::vector<CKwShellCall> calls = KwPlatformShellCalls();
+        KwPlatformShellRecord(false);
+        EXPECT_EQ(calls.size(), c.m_opened);
+        EXPECT_EQ(KwPlatformDialogBoxRecords().back().m_Result, 0);
+        // Closed by Cancel's own Enter, the dialog never took the second step, which stays for the next dialog.
+        EXPECT_EQ(KwPlatformDialogPendingSteps(), c.m_item == IDCANCEL ? 1u : 0u);
+        KwPlatformDialogClearSteps();
+    }
 }
