@@ -2,6 +2,7 @@
 // stop and answer send, the count-downs and how each window ends, and the export's bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,11 +11,15 @@
 #include "CallingAttendeeDlg.h"
 #include "CallingHostDlg.h"
 #include "ConfManage.h"
+#include "KwPlatformFiles.h"
+#include "KwTestChild.h"
 #include "KwTestClockHeld.h"
 #include "KwTestTempDir.h"
+#include "KwTestTool.h"
 #include "KwTestWindowGolden.h"
 #include "MeetCoreWindowKit.h"
 #include "QuenRosterInfo.h"
+#include "KwUserPickers.h"
 #include "RecordingConference.h"
 
 using namespace MeetCoreWindowKit;
@@ -192,6 +197,67 @@ TEST_F(CallingDlgTest, ExportWritesAnsweredBesideNotAnsweredAsUtf16)
 
     m_Manage.m_ConfCreateInfo.m_strConfName = Utf16("Q3: plan/\"go\"?");
     EXPECT_EQ(m_Host.DefaultFileName(), "Q3 plango-Roll call");
+}
+
+namespace {
+
+// What an outside program prints for aArgs.
+std::string ToolOutput(const std::vector<std::string>& aArgs)
+{
+    CKwTestProcess tool;
+    if (!tool.Start(aArgs, CKwTestProcess::PIPE_OUTPUT))
+        return "";
+    std::string out = tool.ReadAll();
+    tool.Wait(30000);
+    return out;
+}
+
+} // namespace
+
+TEST_F(CallingDlgTest, ExportAsksWhereAndWritesUtf16TextThatToolsRead)
+{
+    Meeting();
+    AddUser(11, "Cy", 0);
+    m_Manage.m_ConfCreateInfo.m_strConfName = Utf16("Weekly");
+    OpenHost();
+    Press(m_Host.m_hWnd, CCallingHostDlg::kStartId);
+    m_Host.AddResponse(7);
+    Press(m_Host.m_hWnd, CCallingHostDlg::kStartId);
+    const std::string dir = KwTestMakeTempDir("kwrollcallsave");
+    ASSERT_TRUE(KwTestIsScratchFolder(dir));
+    const std::string file = dir + "/calls.csv";
+    KwPlatformPickerClearScript();
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen);
+        KwPlatformPickerClearRecords();
+        KwPlatformPickerAnswer answer;
+        answer.m_Kind = KW_PICKER_SAVE;
+        answer.m_Ok = chosen;
+        answer.m_Paths = {KwPlatformFromNativePath((dir + "/calls").c_str())}; // the default extension follows
+        KwPlatformPickerPushAnswer(answer);
+        Press(m_Host.m_hWnd, CCallingHostDlg::kExportId);
+        const std::vector<KwPlatformPickerRecord> pickers = KwPlatformPickerRecords();
+        ASSERT_EQ(pickers.size(), 1u);
+        EXPECT_EQ(pickers[0].m_Kind, static_cast<UINT>(KW_PICKER_SAVE));
+        EXPECT_EQ(pickers[0].m_Filter, "Text Files (*.csv)|*.csv");
+        EXPECT_EQ(pickers[0].m_InitialFile, "Weekly-Roll call");
+        EXPECT_EQ(pickers[0].m_Flags & (OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST),
+                  static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST));
+        EXPECT_EQ(std::filesystem::exists(file), chosen) << "a cancelled save writes nothing";
+    }
+    // Read back as a person's tools see it: UTF-16 with its mark, tab columns and CR LF rows.
+    if (KwTestUseTool("file")) {
+        EXPECT_NE(ToolOutput({"file", "-b", file}).find("UTF-16, little-endian text"), std::string::npos);
+    }
+    if (KwTestUseTool("iconv")) {
+        EXPECT_EQ(ToolOutput({"iconv", "-f", "UTF-16LE", "-t", "UTF-8", file}),
+                  "\xEF\xBB\xBF"
+                  "Answered\tNot answered\r\nBo\tAl\r\n\tCy\r\n");
+    }
+    if (KwTestUseTool("xxd")) {
+        EXPECT_EQ(ToolOutput({"xxd", "-p", "-l", "6", file}), "fffe41006e00\n");
+    }
+    KwTestRemoveTree(dir);
 }
 
 TEST_F(CallingDlgTest, AttendeeAnswersClosesOrTimesOut)
