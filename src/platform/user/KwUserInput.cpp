@@ -652,6 +652,7 @@ HCURSOR SetCursor(HCURSOR aCursor)
         input.m_CursorShape = aCursor;
     }
     if (old != aCursor) {
+        KwUserScreenCursor(aCursor);
         if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
             presenter->m_Cursor(KwPlatformCursorId(aCursor));
     }

@@ -469,6 +469,11 @@ HDC BeginPaint(HWND aWindow, LPPAINTSTRUCT aPaint)
     return dc;
 }
 
+HBITMAP KwUserComposeScreen()
+{
+    return ComposeScreen();
+}
+
 BOOL EndPaint(HWND aWindow, const PAINTSTRUCT* aPaint)
 {
     if (aPaint == nullptr)

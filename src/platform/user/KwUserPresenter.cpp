@@ -62,9 +62,6 @@ const KwPlatformPresenter* KwPlatformPresenterOn()
 
 void KwUserPresentChanged(HWND aWindow)
 {
-    const KwPlatformPresenter* presenter = KwPlatformPresenterOn();
-    if (presenter == nullptr)
-        return;
     std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
     if (!wnd)
         return;
@@ -73,15 +70,26 @@ void KwUserPresentChanged(HWND aWindow)
         if (wnd->m_Parent != nullptr || wnd->m_MessageOnly)
             return;
     }
-    presenter->m_Changed(aWindow);
+    KwUserScreenChanged(aWindow);
+    if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
+        presenter->m_Changed(aWindow);
 }
 
 void KwUserPresentPainted(HWND aTopLevel, const RECT& aRect)
 {
     if (aRect.right <= aRect.left || aRect.bottom <= aRect.top)
         return;
+    KwUserScreenPainted(aTopLevel, aRect);
     if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
         presenter->m_Painted(aTopLevel, aRect);
+}
+
+bool KwUserScreenWanted()
+{
+    if (!Wanted())
+        return false;
+    KwPlatformPresenterOn();
+    return true;
 }
 
 HBITMAP KwUserPresentSurface(HWND aTopLevel, int aWidth, int aHeight)

@@ -113,4 +113,13 @@ void KwUserPresentPainted(HWND aTopLevel, const RECT& aRect);
 // A top-level window's surface in memory the display reads (NULL: none); the layer is about to draw into one.
 HBITMAP KwUserPresentSurface(HWND aTopLevel, int aWidth, int aHeight);
 void KwUserPresentDrawing(HWND aTopLevel);
+// The screen source's watchers (KwUserScreenSource.h): a top-level window changed or painted (surface
+// coordinates), or the cursor changed. KwUserScreenWanted: the presenter's switch asks for a real display (the
+// presenter's library, which installs its screen source, is loaded then).
+void KwUserScreenChanged(HWND aTopLevel);
+void KwUserScreenPainted(HWND aTopLevel, const RECT& aRect);
+void KwUserScreenCursor(HCURSOR aCursor);
+bool KwUserScreenWanted();
+// The virtual screen composed now (the layer's own bitmap: read it, keep no handle).
+HBITMAP KwUserComposeScreen();
 LRESULT KwUserDefaultPaint(HWND aWindow, UINT aMessage, WPARAM aWParam);
