@@ -128,4 +128,4 @@ private:
 
 // The settings file the voice engine reads: KW_QUENAV_INI when set, else "quenav.ini" in the user's settings
 // folder (Windows form).
-std::string KwVoiceSettingsPath();
+KW_VOIP_EXPORT std::string KwVoiceSettingsPath();

@@ -1,0 +1,121 @@
+// The library's entry points and its start-up: the resource library beside it, or no load at all.
+#include <cstring>
+
+#include "ComponentContract.h"
+#include "KwAtlWindow.h"
+#include "KwLog.h"
+#include "KwPlatformFiles.h"
+#include "KwPlatformModules.h"
+#include "avComponentVoip.h"
+
+namespace {
+
+constexpr DWORD kMaxOwnPath = 259;
+
+struct CAVLibraryState
+{
+    KwAtl::CAppModule* m_pModule = nullptr;
+    HMODULE m_hResources = nullptr;
+};
+
+CAVLibraryState& State()
+{
+    static CAVLibraryState state;
+    return state;
+}
+
+// Process attach: the resource library comes from this library's own folder.
+BOOL AVStartUp(HINSTANCE aSelf, const char* aOwnPath)
+{
+    CAVLibraryState& state = State();
+    state.m_pModule = new KwAtl::CAppModule;
+    state.m_pModule->Init(nullptr, aSelf);
+    char path[kMaxOwnPath + 32] = {};
+    size_t length = aOwnPath != nullptr ? strnlen(aOwnPath, kMaxOwnPath) : 0;
+    memcpy(path, aOwnPath, length);
+    char* slash = strrchr(path, '\\');
+    if (slash == nullptr) {
+        slash = strrchr(path, '/');
+    }
+    strcpy(slash != nullptr ? slash + 1 : path, "kwcomptres.dll");
+    state.m_hResources = LoadLibraryA(path);
+    if (state.m_hResources == nullptr) {
+        state.m_pModule->Term();
+        delete state.m_pModule;
+        state.m_pModule = nullptr;
+        return FALSE;
+    }
+    state.m_pModule->SetResourceInstance(state.m_hResources);
+    return TRUE;
+}
+
+__attribute__((constructor)) void AVProcessAttach()
+{
+    HMODULE self = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&AVProcessAttach));
+    char path[kMaxOwnPath + 1] = {};
+    GetModuleFileNameA(self, path, kMaxOwnPath + 1);
+    if (!AVStartUp(self, path)) {
+        KwPlatformModuleAttachFailed("kwav");
+    }
+}
+
+__attribute__((destructor)) void AVProcessDetach()
+{
+    CAVLibraryState& state = State();
+    if (state.m_pModule == nullptr) {
+        return;
+    }
+    if (state.m_hResources != nullptr) {
+        FreeLibrary(state.m_hResources);
+        state.m_hResources = nullptr;
+    }
+    state.m_pModule->SetResourceInstance(nullptr);
+    state.m_pModule->Term();
+    delete state.m_pModule;
+    state.m_pModule = nullptr;
+}
+
+} // namespace
+
+HINSTANCE KwAVResourceInstance()
+{
+    return State().m_hResources;
+}
+
+KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int aType)
+{
+    if (aParent == nullptr) {
+        KW_ERROR_TRACE("VTNewInstance, hWndParent is NULL.");
+        return 0;
+    }
+    CAVComponentBase* component = nullptr;
+    if (static_cast<WORD>(aType) == KW_COMPONENT_TYPE_VOICE) {
+        component = new (std::nothrow) CVoipComponent(aParent);
+    }
+    if (component == nullptr) {
+        KW_ERROR_TRACE("VTNewInstance, new CAVComponentBase is NULL.");
+        return 0;
+    }
+    KW_INFO_TRACE("VTNewInstance, create new instance pSession:" << (const void*)component);
+    return reinterpret_cast<DWORD_PTR>(component);
+}
+
+KW_COMPONENT_ENTRY IComponentBase* VTGetComponentBase(DWORD_PTR aInstance)
+{
+    if (aInstance == 0) {
+        KW_INFO_TRACE("VTGetComponentBase, the instance is NULL.");
+        return nullptr;
+    }
+    return static_cast<IComponentBase*>(reinterpret_cast<CAVComponentBase*>(aInstance));
+}
+
+KW_COMPONENT_ENTRY void VTDeleteInstance(DWORD_PTR aInstance)
+{
+    if (aInstance == 0) {
+        KW_INFO_TRACE("DestoryAVcompSession, Error for the interface already NULL");
+        return;
+    }
+    KW_INFO_TRACE("DestoryAVcompSession, enter: " << (const void*)aInstance);
+    delete reinterpret_cast<CAVComponentBase*>(aInstance);
+    KW_INFO_TRACE("DestoryAVcompSession, leave.");
+}

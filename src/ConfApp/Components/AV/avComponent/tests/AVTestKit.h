@@ -1,0 +1,127 @@
+#pragma once
+// What the component's tests share: a settings file of their own, the recording engine reset, a voice component
+// with its session and container doubles, and small builders of roster records and units.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "KwMessageBlock.h"
+#include "KwPlatformClock.h"
+#include "KwPlatformProfile.h"
+#include "KwTestAVContainer.h"
+#include "KwTestSessionClient.h"
+#include "KwTestTempDir.h"
+#include "KwTestVoiceEngine.h"
+#include "avComponentVoip.h"
+
+// The local user and two others, on different nodes (ids as the server makes them: node in bits 8 to 19).
+constexpr DWORD kAVLocalUser = 0x01100105;
+constexpr DWORD kAVHostUser = 0x01100201;
+constexpr DWORD kAVOtherUser = 0x01100302;
+
+inline HWND AVTestParent()
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4242));
+}
+
+class AVTestSettings : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        m_folder = KwTestMakeTempDir("kwav-");
+        m_settings = m_folder + "/quenav.ini";
+        setenv("KW_QUENAV_INI", m_settings.c_str(), 1);
+        // The channel waits 100 ms after it stops sending: virtual time runs fast here.
+        KwPlatformClockSetSpeed(1000.0);
+        CKwTestVoiceEngine::Instance().Reset();
+    }
+    void TearDown() override
+    {
+        unsetenv("KW_QUENAV_INI");
+        KwTestRemoveTree(m_folder);
+    }
+    void Write(const char* aKey, const std::string& aValue)
+    {
+        WritePrivateProfileStringA(KW_AV_SETTINGS_SECTION, aKey, aValue.c_str(), m_settings.c_str());
+    }
+    int Read(const char* aKey, int aDefault = -12345)
+    {
+        return static_cast<int>(GetPrivateProfileIntA(KW_AV_SETTINGS_SECTION, aKey, aDefault, m_settings.c_str()));
+    }
+    CKwTestVoiceEngine& Engine() { return CKwTestVoiceEngine::Instance(); }
+
+    std::string m_folder;
+    std::string m_settings;
+};
+
+inline CQuenRosterInfo AVRoster(DWORD aId, DWORD aRole = 0, DWORD aStatus = 0)
+{
+    CQuenRosterInfo info;
+    info.SetUserId(CQuenSID(aId));
+    info.SetRole(aRole);
+    info.SetStatus(aStatus);
+    return info;
+}
+
+inline CUpdateSessRoster AVSessRoster(DWORD aId, CUpdateType aKind, DWORD aStatus = 0)
+{
+    return CUpdateSessRoster(aKind, CSessRosterInfo(CQuenSID(aId), aStatus, CKwString()));
+}
+
+template <class Pdu>
+std::string AVEncode(const Pdu& aPdu)
+{
+    CKwMessageBlock block(aPdu.GetLength());
+    EXPECT_EQ(aPdu.Encode(block), 0);
+    return block.FlattenChained();
+}
+
+// A voice component taken through the client core's start-up up to the enrol confirmation.
+class AVVoiceFixture : public AVTestSettings
+{
+public:
+    void SetUp() override
+    {
+        AVTestSettings::SetUp();
+        m_session.m_references = 1;
+    }
+    void TearDown() override
+    {
+        m_component.reset();
+        AVTestSettings::TearDown();
+    }
+    CVoipComponent& Make(DWORD aRole = 0, DWORD aMeetingType = 0)
+    {
+        m_component = std::make_unique<CVoipComponent>(AVTestParent());
+        CQuenRosterInfo me = AVRoster(kAVLocalUser, aRole);
+        m_component->SetUserInfo(&me);
+        m_component->SetMeetingType(aMeetingType);
+        return *m_component;
+    }
+    // Initialise, attach and confirm; the session roster holds the three users.
+    CVoipComponent& Enrolled(DWORD aRole = 0, DWORD aMeetingType = 0)
+    {
+        CVoipComponent& component = Make(aRole, aMeetingType);
+        EXPECT_EQ(component.Initialize(&m_container, KW_COMPONENT_TYPE_VOICE), 0);
+        EXPECT_EQ(component.Attach(&m_session), 0);
+        component.OnEnrollConfirm(0, CQuenSID(kAVLocalUser), CQuenSID(0x01000000), CQuenSID(0x01000001));
+        CUpdateSessRoster roster[] = {AVSessRoster(kAVLocalUser, UPDATE_TYPE_ADD),
+                                      AVSessRoster(kAVHostUser, UPDATE_TYPE_ADD),
+                                      AVSessRoster(kAVOtherUser, UPDATE_TYPE_ADD)};
+        component.OnRosterUpdateIndication(3, roster);
+        component.SetUserRole(kAVHostUser, 0, ROLE_HOST);
+        return component;
+    }
+    void Receive(DWORD aSource, DWORD aFlag, const std::string& aBytes)
+    {
+        m_component->OnReceiveData(CQuenSID(aSource), CQuenSID(kAVLocalUser), DATA_PRIORITY_HIGH, aFlag,
+                                   static_cast<DWORD>(aBytes.size()), aBytes.data());
+    }
+
+    CKwTestSessionClient m_session;
+    CKwTestAVContainer m_container;
+    std::unique_ptr<CVoipComponent> m_component;
+};
