@@ -12,7 +12,9 @@ namespace {
 // The V's three points in the rectangle of the two points.
 void VMark(const RECT& aSpan, POINT aPoints[3])
 {
-    aPoints[0] = POINT{aSpan.left, static_cast<LONG>(aSpan.top + (aSpan.bottom - aSpan.top) * 0.6666666666666666)};
+    // The product in extended precision, as peers compute it: 90 * 0.6666666666666666 truncates to 59, not 60.
+    long double height = static_cast<long double>(aSpan.bottom - aSpan.top) * 0.6666666666666666;
+    aPoints[0] = POINT{aSpan.left, static_cast<LONG>(aSpan.top + height)};
     aPoints[1] = POINT{(aSpan.left + aSpan.right) / 2, aSpan.bottom};
     aPoints[2] = POINT{aSpan.right, aSpan.top};
 }

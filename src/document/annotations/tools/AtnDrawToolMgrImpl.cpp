@@ -84,7 +84,7 @@ CAtnDrawingTool* MakeTool(unsigned aType)
 
 CAtnDrawToolMgrImpl::CAtnDrawToolMgrImpl()
 {
-    m_LogFont.lfHeight = -RoundedMulDiv(kTextPoints, DesktopPixelsPerInch(), 72);
+    m_LogFont.lfHeight = TextFontHeight(DesktopPixelsPerInch());
     strncpy(m_LogFont.lfFaceName, "Arial", sizeof(m_LogFont.lfFaceName));
 }
 
@@ -93,6 +93,11 @@ CAtnDrawToolMgrImpl::~CAtnDrawToolMgrImpl()
     for (CAtnDrawingTool* tool : m_Tools) {
         delete tool;
     }
+}
+
+LONG CAtnDrawToolMgrImpl::TextFontHeight(int aPixelsPerInch)
+{
+    return -RoundedMulDiv(kTextPoints, aPixelsPerInch, 72);
 }
 
 int CAtnDrawToolMgrImpl::SelectTool(int aType)

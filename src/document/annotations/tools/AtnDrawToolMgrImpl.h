@@ -34,6 +34,9 @@ public:
     LOGFONTA* GetLogFont() override { return &m_LogFont; }
     void SetLogFont(const LOGFONTA* aFont) override;
 
+    // The text font's height: 16 points at aPixelsPerInch.
+    static LONG TextFontHeight(int aPixelsPerInch);
+
     CAtnDrawingTool* FindTool(int aType);
     // The tool of the type, registered when the list has none: rebuilding the palette reuses the set it holds.
     CAtnDrawingTool* FindOrAddTool(unsigned aType);

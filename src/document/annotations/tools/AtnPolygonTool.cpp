@@ -1,5 +1,6 @@
 #include "tools/AtnPolygonTool.h"
 
+#include <cstring>
 #include <new>
 
 #include "KwGdiDc.h"
@@ -31,6 +32,7 @@ LRESULT CAtnPolygonTool::OnLButtonDown(IAtnEventSink* aHost, HWND aWindow, int a
         SetCapture(aWindow);
         m_bTracking = true;
         m_Points.clear();
+        m_Drawn.clear();
     } else {
         // Later clicks are tested the same way; the state saved at the first stays.
         aHost->PrepareDC(m_hDC);
@@ -80,8 +82,7 @@ LRESULT CAtnPolygonTool::OnRButtonUp(IAtnEventSink* aHost, HWND)
     if (m_Points.size() > 1) {
         m_Points.push_back(m_Points.front());
     }
-    // The last rubber segment goes before the DC is given back.
-    DrawTracker(m_hDC);
+    EraseSegments();
     LRESULT result = FinishStroke(aHost);
     m_Points.clear();
     return result;
@@ -107,5 +108,34 @@ void CAtnPolygonTool::DrawTracker(HDC aDC)
     if (m_bTracking) {
         MoveToEx(aDC, m_ptRubberStart.x, m_ptRubberStart.y, nullptr);
         LineTo(aDC, m_ptRubberEnd.x, m_ptRubberEnd.y);
+        // What is on the window: a segment drawn twice in a row is gone again.
+        CSegment segment{m_ptRubberStart, m_ptRubberEnd};
+        if (!m_Drawn.empty() && memcmp(&m_Drawn.back(), &segment, sizeof(segment)) == 0) {
+            m_Drawn.pop_back();
+        } else {
+            m_Drawn.push_back(segment);
+        }
     }
+}
+
+void CAtnPolygonTool::EraseSegments()
+{
+    if (m_hDC != nullptr && m_pOwner != nullptr) {
+        CAtnDrawScope scope(m_hDC, CreatePen(PS_SOLID, m_pOwner->GetLineWidth(), m_pOwner->GetColor() ^ 0xFFFFFF),
+                            nullptr, false);
+        for (const CSegment& segment : m_Drawn) {
+            MoveToEx(m_hDC, segment.m_From.x, segment.m_From.y, nullptr);
+            LineTo(m_hDC, segment.m_To.x, segment.m_To.y);
+        }
+    }
+    m_Drawn.clear();
+}
+
+void CAtnPolygonTool::CancelTool()
+{
+    if (m_bTracking) {
+        // The outline drawn so far goes with the polygon.
+        EraseSegments();
+    }
+    CAtnMultiPointDrawingTool::CancelTool();
 }

@@ -12,8 +12,18 @@ public:
     LRESULT OnRButtonUp(IAtnEventSink* aHost, HWND aWindow) override;
     CAtnObject* CreateObject() override;
     void DrawTracker(HDC aDC) override;
+    void CancelTool() override;
 
 private:
+    // XORs away every segment still on the window.
+    void EraseSegments();
+
+    struct CSegment
+    {
+        POINT m_From;
+        POINT m_To;
+    };
+    std::vector<CSegment> m_Drawn;
     POINT m_ptRubberStart{0, 0};
     POINT m_ptRubberEnd{0, 0};
 };
