@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "KwPlatformCodePages.h"
 #include "KwPlatformFiles.h"
 
 namespace {
@@ -118,4 +119,19 @@ int _unlink(const char* aPath)
         return -1;
     }
     return Result(unlink(NativeEntry(aPath).c_str()));
+}
+
+FILE* _wfopen(const WCHAR* aPath, const WCHAR* aMode)
+{
+    if (aPath == nullptr || aMode == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string path = KwUtf16ToUtf8(aPath, std::char_traits<char16_t>::length(aPath));
+    std::string mode = KwUtf16ToUtf8(aMode, std::char_traits<char16_t>::length(aMode));
+    if (path.empty() || mode.empty()) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    return fopen(KwPlatformToNativePath(path.c_str()).c_str(), mode.c_str());
 }

@@ -7,6 +7,7 @@
 // entry without _A_SUBDIR, and _rmdir or _unlink of a link take away the link itself. A walk that descends only
 // into _A_SUBDIR entries therefore stays inside the tree it started in.
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "KwPlatformTypes.h"
@@ -41,4 +42,6 @@ KW_PLATFORM_EXPORT int _findclose(intptr_t aHandle);
 KW_PLATFORM_EXPORT int _mkdir(const char* aPath);
 KW_PLATFORM_EXPORT int _rmdir(const char* aPath); // empty folders only; a link is not a folder (ENOTDIR)
 KW_PLATFORM_EXPORT int _unlink(const char* aPath); // not a folder; a link goes, not what it points to
+// fopen of a wide (UTF-16) path and mode; NULL with errno set (EINVAL for NULL arguments or text that is not UTF-16).
+KW_PLATFORM_EXPORT FILE* _wfopen(const WCHAR* aPath, const WCHAR* aMode);
 }

@@ -111,6 +111,9 @@ typedef WIN32_FIND_DATAA* PWIN32_FIND_DATAA;
 
 // Windows-form path -> Linux path, and back (rules above). A null argument gives "".
 KW_PLATFORM_EXPORT std::string KwPlatformToNativePath(const char* aWindowsPath);
+// Test: GetDiskFreeSpaceEx of the folder (a Windows-form path, as the call is given it) answers aFreeBytes for both
+// free counts instead of measuring (a full disk without filling one); a negative value removes the override.
+KW_PLATFORM_EXPORT void KwPlatformSetDiskFreeSpace(const char* aFolder, LONGLONG aFreeBytes);
 KW_PLATFORM_EXPORT std::string KwPlatformFromNativePath(const char* aNativePath);
 
 // fopen with a Windows-form path. Modes as fopen ("r", "w", "a", "+", "b", "x" with "w"), plus:
@@ -197,6 +200,8 @@ KW_PLATFORM_EXPORT BOOL SetFileAttributesA(LPCSTR aPath, DWORD aAttributes);
 KW_PLATFORM_EXPORT UINT GetTempFileNameA(LPCSTR aPathName, LPCSTR aPrefix, UINT aUnique, LPSTR aTempFileName);
 // Sizes of the file system holding the folder (NULL: the current folder). Any output may be NULL.
 KW_PLATFORM_EXPORT BOOL GetDiskFreeSpaceExA(LPCSTR aDirectory, ULARGE_INTEGER* aFreeToCaller, ULARGE_INTEGER* aTotal,
+                                            ULARGE_INTEGER* aTotalFree);
+KW_PLATFORM_EXPORT BOOL GetDiskFreeSpaceExW(LPCWSTR aDirectory, ULARGE_INTEGER* aFreeToCaller, ULARGE_INTEGER* aTotal,
                                             ULARGE_INTEGER* aTotalFree);
 // Bit 2 (C:) always, and the bit of every letter X with env KW_DRIVE_X_ROOT.
 KW_PLATFORM_EXPORT DWORD GetLogicalDrives();

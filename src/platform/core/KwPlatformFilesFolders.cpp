@@ -9,9 +9,31 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
+#include "KwPlatformCodePages.h"
 #include "internal/KwPlatformFilesInternal.h"
+
+namespace {
+
+// The test overrides of free space, by folder as the call names it.
+std::atomic<int> g_freeSpaceOverrides{0};
+
+std::mutex& FreeSpaceOverrideLock()
+{
+    static std::mutex* s_lock = new std::mutex;
+    return *s_lock;
+}
+
+std::map<std::string, LONGLONG>& FreeSpaceOverrides()
+{
+    static auto* s_overrides = new std::map<std::string, LONGLONG>;
+    return *s_overrides;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -323,19 +345,49 @@ BOOL GetDiskFreeSpaceExA(LPCSTR aDirectory, ULARGE_INTEGER* aFreeToCaller, ULARG
         return KwFilesFailFromErrno(native);
     }
     ULONGLONG unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    ULONGLONG available = static_cast<ULONGLONG>(fs.f_bavail) * unit;
+    ULONGLONG free = static_cast<ULONGLONG>(fs.f_bfree) * unit;
+    if (g_freeSpaceOverrides.load() > 0 && aDirectory != nullptr) {
+        std::lock_guard<std::mutex> guard(FreeSpaceOverrideLock());
+        auto it = FreeSpaceOverrides().find(aDirectory);
+        if (it != FreeSpaceOverrides().end()) {
+            available = free = static_cast<ULONGLONG>(it->second);
+        }
+    }
     if (aFreeToCaller != nullptr) {
-        aFreeToCaller->QuadPart = static_cast<ULONGLONG>(fs.f_bavail) * unit;
+        aFreeToCaller->QuadPart = available;
     }
     if (aTotal != nullptr) {
         aTotal->QuadPart = static_cast<ULONGLONG>(fs.f_blocks) * unit;
     }
     if (aTotalFree != nullptr) {
-        aTotalFree->QuadPart = static_cast<ULONGLONG>(fs.f_bfree) * unit;
+        aTotalFree->QuadPart = free;
     }
     return TRUE;
 }
 
+BOOL GetDiskFreeSpaceExW(LPCWSTR aDirectory, ULARGE_INTEGER* aFreeToCaller, ULARGE_INTEGER* aTotal,
+                         ULARGE_INTEGER* aTotalFree)
+{
+    if (aDirectory == nullptr) {
+        return GetDiskFreeSpaceExA(nullptr, aFreeToCaller, aTotal, aTotalFree);
+    }
+    std::string path = KwUtf16ToUtf8(aDirectory, std::char_traits<char16_t>::length(aDirectory));
+    return GetDiskFreeSpaceExA(path.c_str(), aFreeToCaller, aTotal, aTotalFree);
+}
+
 } // extern "C"
+
+void KwPlatformSetDiskFreeSpace(const char* aFolder, LONGLONG aFreeBytes)
+{
+    std::lock_guard<std::mutex> guard(FreeSpaceOverrideLock());
+    if (aFreeBytes < 0) {
+        FreeSpaceOverrides().erase(aFolder);
+    } else {
+        FreeSpaceOverrides()[aFolder] = aFreeBytes;
+    }
+    g_freeSpaceOverrides = static_cast<int>(FreeSpaceOverrides().size());
+}
 
 BOOL KwPlatformTakePrivateFolder(const char* aPath)
 {
