@@ -147,6 +147,14 @@ public:
         ClientToScreen(Area(), &corner);
         OffsetRect(&aRect, corner.x, corner.y);
     }
+    // The host's mapping of the area's DCs (none by default).
+    void SetPrepareDC(std::function<void(HDC)> aPrepare) { m_Prepare = std::move(aPrepare); }
+    void PrepareDC(HDC aDC) override
+    {
+        if (m_Prepare) {
+            m_Prepare(aDC);
+        }
+    }
     // Smaller than the area: presses beyond it are outside the drawing.
     void SetDrawingSize(SIZE aSize) { m_Size = aSize; }
     SIZE GetDrawingSize() override
@@ -228,4 +236,5 @@ private:
     std::vector<std::string> m_Calls;
     std::vector<CAtnObjectBase*> m_Objects;
     SIZE m_Size{0, 0};
+    std::function<void(HDC)> m_Prepare;
 };
