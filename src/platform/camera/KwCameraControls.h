@@ -114,12 +114,13 @@ public:
         long m_flags = kFlagManual;
     };
 
+    virtual ~CKwCameraAmplifier() = default;
     void Add(int aId, const Property& aProperty);
-    // E_PROP_ID_UNSUPPORTED for an id the device does not have.
-    HRESULT Range(int aId, long* aMin, long* aMax, long* aStep, long* aDefault, long* aCaps) const;
-    HRESULT Get(int aId, long* aValue, long* aFlags) const;
+    // E_PROP_ID_UNSUPPORTED for an id the device does not have. A back end over a real device overrides them.
+    virtual HRESULT Range(int aId, long* aMin, long* aMax, long* aStep, long* aDefault, long* aCaps) const;
+    virtual HRESULT Get(int aId, long* aValue, long* aFlags) const;
     // E_INVALIDARG for a value outside the range (a device clamps nothing).
-    HRESULT Set(int aId, long aValue, long aFlags);
+    virtual HRESULT Set(int aId, long aValue, long aFlags);
 
 private:
     mutable std::mutex m_lock;
