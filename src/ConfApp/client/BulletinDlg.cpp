@@ -8,14 +8,19 @@
 #include "CFlatComboBox.h"
 #include "CPellamBmpButton.h"
 #include "ConfManage.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiBlit.h"
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
 #include "KwLog.h"
 #include "KwPlatformGuid.h"
 #include "KwPlatformMessageBox.h"
 #include "KwUserDialogs.h"
+#include "KwUserImages.h"
+#include "KwUserPaint.h"
 #include "KwUserPickers.h"
 #include "KwUserWindows.h"
+#include "MeetCoreResources.h"
 #include "MeetDialogShared.h"
 #include "UString.h"
 
@@ -32,6 +37,9 @@ constexpr int kLabelIds[] = {1130, 1131, 1132, 1143};
 constexpr int kReadLimit = 4096;
 constexpr int kBulletinLargeHeight = -38;
 constexpr int kBulletinSmallHeight = -15;
+constexpr UINT kPicture = 40297;
+constexpr int kPictureX = 70;
+constexpr int kPictureY = 8;
 
 HFONT BulletinFont(int aHeight)
 {
@@ -85,8 +93,8 @@ CBulletinDlg::CBulletinDlg(CConfManage* aManage)
 
 CBulletinDlg::~CBulletinDlg()
 {
-    for (HGDIOBJ object :
-         {static_cast<HGDIOBJ>(m_hBrush), static_cast<HGDIOBJ>(m_hLargeFont), static_cast<HGDIOBJ>(m_hSmallFont)}) {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(m_hBrush), static_cast<HGDIOBJ>(m_hLargeFont),
+                           static_cast<HGDIOBJ>(m_hSmallFont), static_cast<HGDIOBJ>(m_hPicture)}) {
         if (object != nullptr) {
             ::DeleteObject(object);
         }
@@ -104,6 +112,7 @@ LRESULT CBulletinDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
         m_hBrush = ::CreateSolidBrush(kMeetStaticBack);
         m_hLargeFont = BulletinFont(kBulletinLargeHeight);
         m_hSmallFont = BulletinFont(kBulletinSmallHeight);
+        m_hPicture = ::LoadBitmapA(KwMeetCoreResourceInstance(), MAKEINTRESOURCEA(kPicture));
     }
     ::SendDlgItemMessageW(m_hWnd, kTextId, EM_LIMITTEXT, kMaxText, 0);
     HFONT dialogFont = m_pManage->m_hFont != nullptr
@@ -139,6 +148,22 @@ LRESULT CBulletinDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CBulletinDlg::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
 {
     return OnEraseBkgndFill(m_pManage, m_hWnd, reinterpret_cast<HDC>(aWParam));
+}
+
+LRESULT CBulletinDlg::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    BITMAP size{};
+    if (m_hPicture != nullptr && ::GetObjectA(m_hPicture, sizeof(size), &size) != 0) {
+        HDC source = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(source, m_hPicture);
+        ::BitBlt(dc, kPictureX, kPictureY, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+        ::SelectObject(source, old);
+        ::DeleteDC(source);
+    }
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
 }
 
 LRESULT CBulletinDlg::OnCtlColorStatic(UINT, WPARAM aWParam, LPARAM, BOOL&)
@@ -280,6 +305,7 @@ LRESULT CBulletinDlg::OnCmd(WORD, WORD aId, HWND, BOOL&)
     ::SendMessageA(m_pManage->m_hMainWnd, kMsgShowBulletin, reinterpret_cast<WPARAM>(&bulletin), 0);
     KW_INFO_TRACE("CBulletinDlg::OnCmd Send Bulletin ID:" << id << " Msg:" << CConfManage::Utf16BytesToUtf8(bytes));
     m_pManage->m_CurBulletin = decoded;
+    m_pManage->m_dwBulletinSender = m_pManage->m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer();
     m_pManage->m_bResendBulletin = 1;
     EndDialog(IDOK);
     return 0;

@@ -35,6 +35,7 @@ public:
     BEGIN_MSG_MAP(CBulletinDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColorStatic)
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -60,6 +61,7 @@ public:
 
     LRESULT OnInitDialog(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnCtlColorStatic(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnCtlColorEdit(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
@@ -81,6 +83,7 @@ private:
     COLORREF m_crColor = RGB(255, 0, 0);
     int m_nSizeFlag = 1;
     HBRUSH m_hBrush = nullptr;
+    HBITMAP m_hPicture = nullptr; // the heading picture 40297
     HFONT m_hLargeFont = nullptr;
     HFONT m_hSmallFont = nullptr;
 };

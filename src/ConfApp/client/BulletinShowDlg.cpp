@@ -224,8 +224,15 @@ LRESULT CBulletinShowDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
     return 0;
 }
 
-LRESULT CBulletinShowDlg::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CBulletinShowDlg::OnLButtonDown(UINT, WPARAM, LPARAM aLParam, BOOL&)
 {
+    // A host closes the bulletin with a press on its icon's column, which the text never covers.
+    const int x = GET_X_LPARAM(aLParam);
+    if (x >= 0 && x < kIconSize && m_pManage != nullptr &&
+        CConfManage::IsHostRole(m_pManage->m_ConfCreateInfo.m_UserInfo.GetRole())) {
+        Finish();
+        return 0;
+    }
     // Dragged by the strip itself, as by a caption.
     ::ReleaseCapture();
     ::SendMessageW(m_hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);

@@ -1,6 +1,6 @@
 #pragma once
 // CBulletinShowDlg: the strip "BULLET_WINDOW" in which a bulletin's text scrolls right to left, a given number of
-// passes, then hides itself and tells its parent (1624). Drawing happens on its 100-ms timer, into a memory bitmap
+// passes, then hides itself and tells its parent (1624), as it does when a host presses its icon. Drawing happens on its 100-ms timer, into a memory bitmap
 // copied to the window. UI thread only.
 #include <vector>
 

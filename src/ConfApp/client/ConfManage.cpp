@@ -126,6 +126,10 @@ CConfManage::CConfManage()
 CConfManage::~CConfManage()
 {
     KW_INFO_TRACE("CConfManage::~CConfManage, int");
+    // An entered sub-conference's controller and frame end with the main one.
+    if (!IsSubConf()) {
+        m_SubConfManage.TakeDownSubConf();
+    }
     for (HGDIOBJ* object : {reinterpret_cast<HGDIOBJ*>(&m_hFont), reinterpret_cast<HGDIOBJ*>(&m_hBoldFont),
                             reinterpret_cast<HGDIOBJ*>(&m_hBrushDark), reinterpret_cast<HGDIOBJ*>(&m_hBrushLight),
                             reinterpret_cast<HGDIOBJ*>(&m_hBrushFace)}) {

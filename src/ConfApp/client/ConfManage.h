@@ -129,6 +129,8 @@ public:
     // In a new sub-conference controller, after m_pMainConf, m_pConfFrame and the own record are set: takes the
     // main controller's settings. Nothing in a main controller.
     void InitFromMainConf();
+    // The entered sub-conference's controller, frame and conference taken down and freed.
+    void TakeDownSubConf() { m_SubConfManage.TakeDownSubConf(); }
     bool IsSubConf() const { return m_bMainConf == 0; }
     // The main controller's sub-conference frame is a window.
     bool IsSubConfWindowOpen() const;
@@ -303,6 +305,7 @@ public:
     CConfDetailInfo m_ConfDetail;
     CKwString m_strBulletinID;
     CBulletinMsg m_CurBulletin;
+    DWORD m_dwBulletinSender = 0; // the user id of who sent the current bulletin, when it was this client
     CMarquee* m_pMarquee = nullptr;
     IConference* m_pConference = nullptr;
 

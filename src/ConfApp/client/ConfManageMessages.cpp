@@ -635,7 +635,8 @@ void CConfManage::ClearBulletin()
 {
     m_CurBulletin.Reset();
     m_CurBulletin.m_strId.clear();
-    m_CurBulletin.m_dwReserved = 0;
+    m_strBulletinID.clear();
+    m_dwBulletinSender = 0;
 }
 
 void CConfManage::OnBulletinMsg(const CBulletinMsg& aBulletin)

@@ -346,6 +346,7 @@ LRESULT CMainFrame::OnSubInvite(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
             ::MessageBoxA(m_hWnd, text.c_str(), subCaption.c_str(), MB_ICONEXCLAMATION);
         } else {
             manage.m_SubConfManage.CloseSubConfDialog();
+            node->m_bEntered = 1; // its join link stays offered after leaving
             manage.m_SubConfManage.CreateSubConfFrame(node);
         }
     } else {
@@ -418,7 +419,9 @@ LRESULT CMainFrame::OnBulletinRecord(UINT, WPARAM aWParam, LPARAM, BOOL&)
 LRESULT CMainFrame::OnBulletinFinished(UINT, WPARAM, LPARAM, BOOL&)
 {
     CConfManage& manage = *m_ConfManage;
-    if (manage.m_strBulletinID == std::to_string(manage.m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer())) {
+    // Only the sender's strip ends the bulletin for everyone.
+    if (manage.m_dwBulletinSender != 0 &&
+        manage.m_dwBulletinSender == manage.m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer()) {
         manage.SendConfMsg(17, 0, CKwString(), &manage.m_AllUserChannelID, manage.GetConference());
     }
     manage.ClearBulletin();

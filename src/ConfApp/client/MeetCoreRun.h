@@ -52,17 +52,7 @@ public:
         const int result = loop.Run();
         module.AppModule().RemoveMessageLoop();
 
-        if (TManage* sub = manage->m_pSubConf) {
-            if (sub->m_pConfFrame != nullptr) {
-                if (sub->m_pConfFrame->IsWindow()) {
-                    sub->m_pConfFrame->DestroyWindow();
-                }
-                delete sub->m_pConfFrame;
-                sub->m_pConfFrame = nullptr;
-            }
-            delete sub;
-            manage->m_pSubConf = nullptr;
-        }
+        manage->TakeDownSubConf();
         delete frame;
         KW_INFO_TRACE("MeetCore DLL Exit");
         KW_INFO_TRACE("MeetCore SendFeedBack");

@@ -37,6 +37,8 @@ std::u16string BulletinText(HWND aDialog, int aId)
     return std::u16string(text);
 }
 
+constexpr DWORD kBulletinSelf = 6;
+
 class BulletinDlgTest : public ::testing::Test
 {
 protected:
@@ -45,6 +47,7 @@ protected:
         m_Manage.SetMainWnd(m_Frame.m_hWnd);
         m_Manage.SetConference(&m_Conference);
         m_Manage.m_AllUserChannelID = CQuenSID(kRecordedAllUsers);
+        m_Manage.m_ConfCreateInfo.m_UserInfo.SetUserId(CQuenSID(kBulletinSelf));
         Clear();
     }
     ~BulletinDlgTest() override
@@ -150,6 +153,7 @@ TEST_F(BulletinDlgTest, OkSendsTheBulletinAsChosenOrRefusesWhatIsMissing)
         EXPECT_EQ(m_Conference.m_Data[0].m_strBytes, EncodedConfMsg(16, encoded));
         EXPECT_TRUE(m_Manage.m_CurBulletin.IsSame(expected));
         EXPECT_EQ(m_Manage.m_bResendBulletin, 1u);
+        EXPECT_EQ(m_Manage.m_dwBulletinSender, kBulletinSelf) << "the strip's end closes it everywhere";
     }
 }
 

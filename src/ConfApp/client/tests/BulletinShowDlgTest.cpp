@@ -177,3 +177,36 @@ TEST_F(BulletinShowDlgTest, ShowsTheTextInItsColourBesideTheIcon)
         m_Strip.DestroyWindow();
     }
 }
+
+TEST_F(BulletinShowDlgTest, AHostsPressOnTheIconClosesTheBulletinAndOtherPressesDoNot)
+{
+    const struct
+    {
+        DWORD m_dwRole;
+        int m_nX;
+        bool m_bCloses;
+    } kCases[] = {
+        {KW_ROLE_HOST, 5, true}, // the icon's column
+        {KW_ROLE_HOST, 17, true}, // its last pixel
+        {KW_ROLE_HOST, 18, false}, // the text
+        {KW_ROLE_HOST, 300, false}, {0, 5, false}, // an attendee only moves the strip
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.m_nX);
+        SCOPED_TRACE(c.m_dwRole);
+        m_Frame.m_Private.clear();
+        m_Manage.m_ConfCreateInfo.m_UserInfo.SetRole(c.m_dwRole);
+        Make(22);
+        m_Strip.SetMsg(Bulletin(u"Welcome", CBulletinMsg::kSmallFont, 3));
+        SendMessageA(m_Strip.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.m_nX, 10));
+        Pump();
+        EXPECT_EQ(m_Strip.GetState() == CBulletinShowDlg::kStateFinished, c.m_bCloses);
+        EXPECT_EQ(m_Strip.IsWindowVisible() == FALSE, c.m_bCloses);
+        EXPECT_EQ(FinishedCount(), c.m_bCloses ? 1u : 0u);
+        // A closed strip's timer is stopped.
+        const int scroll = m_Strip.GetScrollPos();
+        Advance(500);
+        EXPECT_EQ(m_Strip.GetScrollPos() == scroll, c.m_bCloses);
+        m_Strip.DestroyWindow();
+    }
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BulletinShowDlg.h"
 #include "ComponentContainer.h"
 #include "FakeComponentCalls.h"
 #include "KwTestMeetingHost.h"
@@ -167,6 +168,30 @@ TEST_F(MainFrameMeetingTest, ClearingTheBulletinTellsEverybodyOnlyFromAHost)
             EXPECT_EQ(TypeOf(m_Recording.m_Data[0]), 17);
             EXPECT_EQ(m_Recording.m_Data[0].m_dwTo, m.m_AllUserChannelID.GetBuffer());
         }
+        m_Recording.m_Data.clear();
+        m.SetConference(m_pReal);
+    }
+}
+
+TEST_F(MainFrameMeetingTest, OnlyTheSendersFinishedStripClosesTheBulletinEverywhere)
+{
+    for (CParticipant* who : {m_pChair, m_pAnn}) {
+        const bool sender = who == m_pAnn; // an attendee may send one too
+        SCOPED_TRACE(sender ? "sender" : "receiver");
+        CConfManage& m = *who->m_pManage;
+        m.m_CurBulletin = Bulletin("{2}", 1);
+        m.m_strBulletinID = "{2}";
+        m.m_dwBulletinSender = sender ? m.m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer() : 0;
+        Record(*who);
+        SendMessageA(who->m_hFrame, CBulletinShowDlg::kFinished, 0, 0);
+        ASSERT_EQ(m_Recording.m_Data.size(), sender ? 1u : 0u);
+        if (sender) {
+            EXPECT_EQ(TypeOf(m_Recording.m_Data[0]), 17);
+            EXPECT_EQ(m_Recording.m_Data[0].m_dwTo, m.m_AllUserChannelID.GetBuffer());
+        }
+        EXPECT_TRUE(m.m_CurBulletin.IsEmpty());
+        EXPECT_TRUE(m.m_strBulletinID.empty());
+        EXPECT_EQ(m.m_dwBulletinSender, 0u);
         m_Recording.m_Data.clear();
         m.SetConference(m_pReal);
     }
@@ -348,4 +373,31 @@ TEST_F(MainFrameMeetingTest, AnInvitationIsAnsweredOnceAndBusyWhileAnotherWaits)
     // No record: nothing asked.
     SendMessageA(m_pAnn->m_hFrame, 10025, chair, 0);
     EXPECT_EQ(KwPlatformMessageBoxRecords().size(), 3u);
+}
+
+TEST_F(MainFrameMeetingTest, AcceptingAnInvitationMarksItsSubConferenceEntered)
+{
+    CConfManage& chair = *m_pChair->m_pManage;
+    CConfManage& ann = *m_pAnn->m_pManage;
+    CQuenSubConference record;
+    record.m_ImUserId = chair.m_ConfCreateInfo.m_UserInfo.GetImUserId();
+    record.m_ConfInfo = chair.m_ConfDetail;
+    record.m_ConfInfo.m_confID.clear();
+    record.m_ConfInfo.m_strConfName = CKwString("T\0e\0a\0m\0", 8);
+    record.m_ConfInfo.m_wMaxAttendee = 21;
+    ASSERT_EQ(chair.GetConference()->CreateSubConference(record, record.m_ImUserId, nullptr, nullptr), 0);
+    ASSERT_TRUE(m_Host.PumpUntil([&] { return ann.m_SubConfList.GetCount() == 1; }, "the announcement"));
+    CSubConfInfo* node = ann.m_SubConfList.FindById(record.m_ConfInfo.m_confID);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->m_bEntered, 0u);
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    SendMessageA(m_pAnn->m_hFrame, 10025, chair.m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer(),
+                 reinterpret_cast<LPARAM>(node));
+    EXPECT_EQ(node->m_bEntered, 1u);
+    ASSERT_NE(ann.m_pSubConf, nullptr);
+    EXPECT_EQ(ann.m_pSubConf->m_OwnSubConf.m_bEntered, 1u) << "the sub-conference's controller has its copy";
+    ASSERT_TRUE(m_Host.PumpUntil([&] { return m_Host.Server().RosterSize(record.m_ConfInfo.m_confID) == 1; },
+                                 "Ann in it", 2000));
+    ann.TakeDownSubConf();
+    EXPECT_EQ(ann.m_pSubConf, nullptr);
 }

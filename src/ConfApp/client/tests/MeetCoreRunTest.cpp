@@ -41,6 +41,7 @@ struct CTestManage
     ~CTestManage() { Events().push_back("~manage"); }
     void LoadConfig(const char* aPath) { Events().push_back(std::string("LoadConfig ") + aPath); }
     void OnMeetingEnd() { Events().push_back("OnMeetingEnd"); }
+    void TakeDownSubConf();
 
     DWORD m_bMainConf = 0;
     HWND m_hHostWnd = nullptr;
@@ -106,6 +107,22 @@ public:
     CTestManage* m_pManage;
     bool m_bCreated = false;
 };
+
+// As the controller does: the sub-conference's frame window, its frame object, then its controller.
+void CTestManage::TakeDownSubConf()
+{
+    if (m_pSubConf == nullptr) {
+        return;
+    }
+    if (m_pSubConf->m_pConfFrame != nullptr) {
+        if (m_pSubConf->m_pConfFrame->IsWindow()) {
+            m_pSubConf->m_pConfFrame->DestroyWindow();
+        }
+        delete m_pSubConf->m_pConfFrame;
+    }
+    delete m_pSubConf;
+    m_pSubConf = nullptr;
+}
 
 using CRun = CMeetCoreRun<CTestManage, CTestFrame>;
 

@@ -91,7 +91,9 @@ protected:
     void TearDown() override
     {
         for (auto& who : m_Host.Participants()) {
-            who->m_pManage->m_SubConfManage.TakeDownSubConf();
+            if (m_bTakeDown) {
+                who->m_pManage->m_SubConfManage.TakeDownSubConf();
+            }
         }
         m_Host.Settle();
     }
@@ -105,6 +107,7 @@ protected:
         return who;
     }
 
+    bool m_bTakeDown = true; // false: the main controllers' end frees what was entered
     static CConfManage& M(CParticipant* aWho) { return *aWho->m_pManage; }
     static CSubConfManage& Panel(CParticipant* aWho) { return aWho->m_pManage->m_SubConfManage; }
     static DWORD Node(CParticipant* aWho) { return M(aWho).m_ConfCreateInfo.m_UserInfo.GetUserId().GetBuffer(); }
@@ -337,5 +340,19 @@ TEST_F(SubConfManageTest, EnteringRunsItsOwnControllerAndFrameAndLeavingShowsThe
     ASSERT_TRUE(m_Host.PumpUntil([&] { return m_Host.Server().RosterSize(id) == 1; }, "Ann out", 2000));
     EXPECT_EQ(SubConfCountOf(*m_pAnn, kSubConfMsgBack), 1u);
     EXPECT_FALSE(ann.IsSubConfActive());
+    EXPECT_TRUE(Panel(m_pChair).IsSubConfActive());
+}
+
+TEST_F(SubConfManageTest, EnteredSubConferenceIsFreedWhenTheMainControllerEnds)
+{
+    // Nothing takes it down before the participants' controllers go: the leak checker sees what stays.
+    m_bTakeDown = false;
+    Create(TRUE, {}, 1);
+    ASSERT_TRUE(AllHaveRows(0, 1));
+    CConfManage& chair = M(m_pChair);
+    ASSERT_NE(chair.m_pSubConf, nullptr);
+    const std::string id = chair.m_pSubConf->m_OwnSubConf.m_SubConf.m_ConfInfo.m_confID;
+    ASSERT_TRUE(
+        m_Host.PumpUntil([&] { return m_Host.Server().RosterSize(id) == 1; }, "the sub-conference's join", 2000));
     EXPECT_TRUE(Panel(m_pChair).IsSubConfActive());
 }
