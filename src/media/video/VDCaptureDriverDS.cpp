@@ -217,6 +217,7 @@ bool VDCaptureDriverDS::Init(HWND aParentWindow, int aChannelIndex)
     if (FAILED(hr = Step("find video format config if"))) {
         return FailInit("find video format config if", hr);
     }
+    DiscoverCrossbars();
     if (FAILED(hr = Step("find graph control interface"))) {
         return FailInit("find graph control interface", hr);
     }
@@ -234,6 +235,7 @@ bool VDCaptureDriverDS::Init(HWND aParentWindow, int aChannelIndex)
                                  }),
                   m_sizes.end());
     SortSizes();
+    RouteRememberedInput();
     return true;
 }
 

@@ -7,6 +7,7 @@
 // thread through VDVideoGrabberCallback.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CKwCameraDevice.h"
@@ -14,6 +15,7 @@
 #include "VDCaptureSink.h"
 #include "VDVideoGrabberCallback.h"
 #include "ZrPixmap.h"
+#include "ZrString.h"
 
 // A bitmap header with what follows it, as the driver hands formats out ({length, buffer} from pool 0).
 struct VDFormatBuffer
@@ -65,6 +67,38 @@ public:
     void SetProperty(int aId, int aValue, bool aAuto);
     void GetPropertyRange(int aId, int* aMin, int* aMax, int* aStep, int* aDefault, bool* aCanAuto, bool* aCanManual);
 
+    // Crossbar sources: the inputs that can reach the video (audio) decoder output, the current one -1 when none.
+    int GetVideoSourceCount() const;
+    const char* GetVideoSourceName(int aIndex) const;
+    int GetVideoSource() const { return m_videoSource; }
+    bool SetVideoSource(int aIndex);
+    int GetAudioSourceCount() const;
+    const char* GetAudioSourceName(int aIndex) const;
+    int GetAudioSource() const { return m_audioSource; }
+    bool SetAudioSource(int aIndex);
+    int GetAudioSourceForVideoSource(int aIndex) const;
+    // Audio stays off in this system; with one of these on at Init the audio crossbar is looked for too.
+    void SetAudioCaptureOn(bool aOn);
+    void SetAudioAnalysisOn(bool aOn);
+    bool IsAudioCaptureOn() const { return false; }
+
+    bool SetTunerChannel(long aChannel);
+    long GetTunerChannel() const;
+    bool GetTunerChannelRange(long* aMin, long* aMax) const;
+    int GetTunerGranularity() const;
+    int GetTunerFrequency() const;
+    bool SetTunerFrequency(int aHz);
+    int GetTunerInputType() const;
+    void SetTunerInputType(int aType);
+
+    // Dialog types 0-2 the VFW dialogs, 3-8 the property pages of the capture pin, preview pin, capture filter,
+    // crossbar, upstream crossbar and TV tuner.
+    bool IsDriverDialogSupported(int aType) const;
+    void DisplayDriverDialog(HWND aWindow, int aType);
+    // "Crossbar.ini" beside the program, section CROSSBAR, key VINPUTIDX; tests point it elsewhere.
+    static std::string DefaultCrossbarFile();
+    void SetCrossbarFile(std::string aPath) { m_crossbarFile = std::move(aPath); }
+
     // Told when the graph is torn down (the engine stops its frame-rate monitor).
     void SetTearDownHook(std::function<void()> aHook) { m_tearDownHook = std::move(aHook); }
     CKwCameraDevice& Device() { return *m_device; }
@@ -76,6 +110,12 @@ public:
         std::vector<uint8_t> m_header; // a BITMAPINFOHEADER and what follows it
         int64_t m_period;
         const BITMAPINFOHEADER* Header() const { return reinterpret_cast<const BITMAPINFOHEADER*>(m_header.data()); }
+    };
+    struct CrossbarSource
+    {
+        int m_pin;
+        int m_type;
+        ZrStringA m_name;
     };
     struct SizeEntry
     {
@@ -97,6 +137,14 @@ public:
 
 private:
     HRESULT Step(const char* aStep) const;
+    void DiscoverCrossbars();
+    int EnumerateCrossbarSources(std::vector<CrossbarSource>& aList, CKwCameraCrossbar* aCrossbar, int aOutput);
+    int GetRoutedSourceIndex(const std::vector<CrossbarSource>& aList, CKwCameraCrossbar* aCrossbar, int aOutput);
+    void RouteRememberedInput();
+    bool SetSource(std::vector<CrossbarSource>& aList, CKwCameraCrossbar* aCrossbar, int aOutput, int* aCurrent,
+                   int aIndex);
+    std::vector<std::string> PagesOf(int aType) const;
+    bool ShowPropertyPages(int aType, HWND aWindow);
     bool FailInit(const char* aText, HRESULT aResult);
     bool BuildSizes();
     void ProbeStandardSizes();
@@ -132,6 +180,18 @@ private:
     uint32_t m_startTime = 0;
     VDVideoGrabberCallback m_videoCallback;
     std::function<void()> m_tearDownHook;
+    std::string m_crossbarFile = DefaultCrossbarFile();
+    CKwCameraCrossbar* m_videoCrossbar = nullptr;
+    CKwCameraCrossbar* m_audioCrossbar = nullptr;
+    int m_videoOutput = -1;
+    int m_audioOutput = -1;
+    std::vector<CrossbarSource> m_videoSources;
+    std::vector<CrossbarSource> m_audioSources;
+    int m_videoSource = -1;
+    int m_audioSource = -1;
+    bool m_audioCapture = false;
+    bool m_audioAnalysis = false;
+    bool m_audioPlayback = false;
 };
 
 // The subtype of a bitmap header (with aLength bytes of it readable), or, for a FOURCC of none of the known ones,

@@ -245,6 +245,24 @@ void VDCaptureDriverDS::Restart()
 
 void VDCaptureDriverDS::UpdateSourcesAndFormat()
 {
+    if (m_audioCrossbar != nullptr) {
+        const int source = GetRoutedSourceIndex(m_audioSources, m_audioCrossbar, m_audioOutput);
+        if (source != m_audioSource && source >= 0) {
+            m_audioSource = source;
+            if (m_captureSink != nullptr) {
+                m_captureSink->CapEvent(VD_CAP_EVENT_AUDIO_SOURCE, source);
+            }
+        }
+    }
+    if (m_videoCrossbar != nullptr) {
+        const int source = GetRoutedSourceIndex(m_videoSources, m_videoCrossbar, m_videoOutput);
+        if (source != m_videoSource) {
+            m_videoSource = source;
+            if (m_captureSink != nullptr) {
+                m_captureSink->CapEvent(VD_CAP_EVENT_VIDEO_SOURCE, source);
+            }
+        }
+    }
     if (m_captureSink == nullptr) {
         return;
     }
