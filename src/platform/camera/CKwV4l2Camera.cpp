@@ -278,7 +278,10 @@ void CKwV4l2Camera::ReadModes()
                 }
             }
             Mode mode{{PixelOf(description.pixelformat), width, height, period}, description.pixelformat};
-            (description.pixelformat == V4L2_PIX_FMT_MJPEG ? compressed : m_modes).push_back(mode);
+            // A size its pixel format cannot have (an odd YUYV width) is no mode.
+            if (KwCameraFrameBytes(mode.m_format.m_pixel, width, height) != 0) {
+                (description.pixelformat == V4L2_PIX_FMT_MJPEG ? compressed : m_modes).push_back(mode);
+            }
             if (!discrete) {
                 break;
             }

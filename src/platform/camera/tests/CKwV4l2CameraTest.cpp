@@ -217,6 +217,20 @@ TEST_F(CKwV4l2CameraTest, PictureControlsAreTheAmplifier)
     EXPECT_EQ(CKwCameraAmplifier::kFlagManual, flags);
 }
 
+TEST(CKwV4l2CameraOpenTest, AnOddYuyvWidthIsNoFormat)
+{
+    // Such frames have no size of their own: listed, they went to the sink as empty frames.
+    CKwSoftV4l2Bus bus;
+    KwSoftV4l2Spec spec;
+    spec.m_modes = {{V4L2_PIX_FMT_YUYV, 321, 240, {30}},
+                    {V4L2_PIX_FMT_YUV420, 320, 241, {30}},
+                    {V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
+    bus.Add("/dev/kwsoft/video4", spec);
+    auto camera = CKwV4l2Camera::Open(bus.Calls(), "/dev/kwsoft/video4");
+    ASSERT_NE(nullptr, camera);
+    EXPECT_EQ((std::vector<KwCameraFormat>{{KwCameraPixel::Yuy2, 320, 240, 333333}}), camera->Formats());
+}
+
 TEST(CKwV4l2CameraOpenTest, NodesThatAreNoStreamingCaptureDeviceAreRefused)
 {
     CKwSoftV4l2Bus bus;
@@ -240,6 +254,7 @@ TEST(CKwV4l2CameraOpenTest, NodesThatAreNoStreamingCaptureDeviceAreRefused)
     EXPECT_EQ(EIO, error);
     auto camera = CKwV4l2Camera::Open(bus.Calls(), "/dev/kwsoft/video3", &error);
     ASSERT_NE(nullptr, camera);
+    EXPECT_EQ((std::vector<KwCameraFormat>{{KwCameraPixel::Yuy2, 320, 240, 333333}}), camera->Formats());
     // Not on USB: the bus and node name it.
     EXPECT_EQ("@device:pnp:\\\\?\\v4l2#usb-0000:00:14.0-1#/dev/kwsoft/video3", camera->Identity().m_displayName);
 }
