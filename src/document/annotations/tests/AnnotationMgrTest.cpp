@@ -30,9 +30,7 @@ std::vector<int> ToolTypes(CAtnDrawToolMgrImpl& aTools)
 
 int PaletteWidth(CAnnotationMgrImpl& aMgr)
 {
-    RECT rect{};
-    GetWindowRect(aMgr.GetPalette()->m_hWnd, &rect);
-    return rect.right - rect.left;
+    return aMgr.GetPalette()->GetCreatedWidth();
 }
 
 } // namespace

@@ -1,0 +1,265 @@
+// The tool palette on a headless host window: its buttons and groups, the lists that long and right presses open,
+// the commands, the colour and font dialogs, and docking by dragging.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AtnTestHost.h"
+#include "KwControlsStandard.h"
+#include "KwPlatformClock.h"
+#include "KwTestWindowGolden.h"
+#include "KwUserPickers.h"
+#include "internal/AnnotationMgrImpl.h"
+#include "palette/AtnBitmapButton.h"
+#include "palette/AtnDropDownWnd.h"
+#include "palette/AtnPalette.h"
+#include "palette/AtnToolBarCaption.h"
+#include "palette/AtnToolBarPanel.h"
+#include "tools/AtnDrawToolMgrImpl.h"
+#include "tools/AtnDrawingTool.h"
+
+namespace {
+
+class CAtnPaletteTest : public ::testing::Test
+{
+protected:
+    CAtnPaletteTest() : m_Host(400, 300) {}
+    void SetUp() override
+    {
+        KwPlatformClockSetManual(true);
+        m_Host.Mgr().ShowToolBar(m_Host.Area(), 0x1FF800, 1);
+        CAtnTestHost::Settle();
+        m_Host.Calls().clear();
+    }
+    void TearDown() override { KwPlatformClockSetManual(false); }
+
+    CAnnotationMgrImpl& Impl() { return static_cast<CAnnotationMgrImpl&>(m_Host.Mgr()); }
+    CAtnPalette& Palette() { return *Impl().GetPalette(); }
+    CAtnDrawToolMgrImpl& Tools() { return *Impl().GetToolMgr(); }
+    int CurrentTool()
+    {
+        CAtnDrawingTool* tool = Tools().GetCurrentTool();
+        return tool != nullptr ? tool->GetType() : 0;
+    }
+    POINT Centre(HWND aWindow)
+    {
+        RECT rect;
+        GetWindowRect(aWindow, &rect);
+        return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+    void Advance(int aMs)
+    {
+        KwPlatformClockAdvance(aMs);
+        CAtnTestHost::Settle();
+    }
+    void Inject(UINT aAction, POINT aAt)
+    {
+        KwPlatformInjectMouse(aAction, aAt.x, aAt.y);
+        CAtnTestHost::Settle();
+    }
+    // Apart from the click before, so that it is no double click.
+    void Click(HWND aWindow)
+    {
+        Advance(1000);
+        POINT at = Centre(aWindow);
+        Inject(KW_MOUSE_MOVE, at);
+        Inject(KW_MOUSE_LEFT_DOWN, at);
+        Inject(KW_MOUSE_LEFT_UP, at);
+    }
+    HWND Button(int aIndex) { return Palette().GetButton(aIndex)->m_hWnd; }
+    bool ListShown(int aGroup) { return IsWindowVisible(Palette().GetList(aGroup)->m_hWnd) != FALSE; }
+
+    CAtnTestHost m_Host;
+};
+
+} // namespace
+
+TEST_F(CAtnPaletteTest, ButtonsSelectTheirGroupsTools)
+{
+    ASSERT_EQ(Palette().GetButtonCount(), 10);
+    const int kKinds[] = {0, 1, 1, 3, 1, 2, 1, 2, 0, 2};
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(Palette().GetDesc(i).m_nKind, kKinds[i]);
+    }
+    const struct
+    {
+        int m_button;
+        int m_tool;
+    } kRows[] = {{0, 12}, {1, 7}, {2, 1}, {4, 10}, {6, 13}, {8, 16}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_button);
+        Click(Button(row.m_button));
+        EXPECT_EQ(CurrentTool(), row.m_tool);
+        EXPECT_TRUE(Palette().GetDesc(row.m_button).m_bSelected);
+    }
+    Click(Button(8)); // a selected button's click deselects it
+    EXPECT_EQ(CurrentTool(), 0);
+    EXPECT_FALSE(Palette().GetDesc(8).m_bSelected);
+}
+
+TEST_F(CAtnPaletteTest, CommandButtonsAndTheWidthListSelectNoTool)
+{
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Kind = KW_PICKER_COLOR;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    cancel.m_Kind = KW_PICKER_FONT;
+    KwPlatformPickerPushAnswer(cancel);
+    for (int button : {3, 5, 7, 9}) {
+        Click(Button(button));
+        EXPECT_EQ(CurrentTool(), 0);
+        // Its list opens on a plain click, and goes when the focus goes elsewhere.
+        EXPECT_EQ(ListShown(3), button == 3);
+    }
+    EXPECT_EQ(m_Host.Calls(), (std::vector<std::string>{"command 2 data 0"}));
+    EXPECT_EQ(KwPlatformPickerPendingAnswers(), 0u);
+
+    // Its items set the width; the button keeps its own look and the tool stays.
+    Click(Button(2));
+    Click(Button(3));
+    Click(Palette().GetList(3)->GetItem(4)->m_hWnd);
+    EXPECT_EQ(Tools().GetLineWidth(), 30);
+    EXPECT_EQ(CurrentTool(), 1);
+    EXPECT_FALSE(ListShown(3));
+    EXPECT_EQ(Palette().GetDesc(3).m_Bitmaps[0], 20318u);
+}
+
+TEST_F(CAtnPaletteTest, LongAndRightPressesOpenAGroupsList)
+{
+    POINT shapes = Centre(Button(1));
+    Inject(KW_MOUSE_MOVE, shapes);
+    Inject(KW_MOUSE_LEFT_DOWN, shapes);
+    Advance(299);
+    EXPECT_FALSE(ListShown(1));
+    Inject(KW_MOUSE_LEFT_UP, shapes); // released early: no list
+    Advance(10);
+    EXPECT_FALSE(ListShown(1));
+
+    Advance(1000);
+    Inject(KW_MOUSE_LEFT_DOWN, shapes);
+    Advance(300);
+    EXPECT_TRUE(ListShown(1));
+    Inject(KW_MOUSE_LEFT_UP, shapes);
+    // Its second item picks the rectangle and the group button takes its look.
+    Click(Palette().GetList(1)->GetItem(1)->m_hWnd);
+    EXPECT_EQ(CurrentTool(), 6);
+    EXPECT_EQ(Palette().GetDesc(1).m_Bitmaps[0], 20210u);
+    EXPECT_FALSE(ListShown(1));
+
+    POINT lines = Centre(Button(2));
+    Inject(KW_MOUSE_MOVE, lines);
+    Inject(KW_MOUSE_RIGHT_DOWN, lines);
+    EXPECT_TRUE(ListShown(2));
+    Inject(KW_MOUSE_RIGHT_UP, lines);
+}
+
+TEST_F(CAtnPaletteTest, SecondEraserItemSendsTheClearCommand)
+{
+    POINT erasers = Centre(Button(6));
+    Inject(KW_MOUSE_MOVE, erasers);
+    Inject(KW_MOUSE_RIGHT_DOWN, erasers);
+    Inject(KW_MOUSE_RIGHT_UP, erasers);
+    m_Host.Calls().clear();
+    Click(Palette().GetList(6)->GetItem(1)->m_hWnd);
+    EXPECT_EQ(m_Host.Calls(), (std::vector<std::string>{"command 1 data 0"}));
+    EXPECT_EQ(Palette().GetDesc(6).m_Bitmaps[0], 20302u);
+}
+
+TEST_F(CAtnPaletteTest, PressedLookFollowsTheCursorAcrossTheEdge)
+{
+    CAtnBitmapButton& button = *Palette().GetButton(0);
+    POINT inside = Centre(button.m_hWnd);
+    POINT outside{inside.x, inside.y + 60};
+    Inject(KW_MOUSE_MOVE, inside);
+    Inject(KW_MOUSE_LEFT_DOWN, inside);
+    EXPECT_NE(button.GetState() & BST_PUSHED, 0u);
+    Inject(KW_MOUSE_MOVE, outside);
+    EXPECT_EQ(button.GetState() & BST_PUSHED, 0u);
+    Inject(KW_MOUSE_MOVE, inside);
+    EXPECT_NE(button.GetState() & BST_PUSHED, 0u);
+    Inject(KW_MOUSE_LEFT_UP, inside);
+}
+
+TEST_F(CAtnPaletteTest, ColourAndFontDialogsSetTheRegistry)
+{
+    EXPECT_EQ(Palette().FontToOffer().lfHeight, -21);
+    EXPECT_STREQ(Palette().FontToOffer().lfFaceName, "Arial");
+    KwPlatformPickerAnswer colour;
+    colour.m_Kind = KW_PICKER_COLOR;
+    colour.m_Color = RGB(0, 128, 255);
+    KwPlatformPickerPushAnswer(colour);
+    KwPlatformPickerAnswer font;
+    font.m_Kind = KW_PICKER_FONT;
+    font.m_Face = "Arial";
+    font.m_Height = -40;
+    font.m_Color = RGB(0, 160, 0);
+    KwPlatformPickerPushAnswer(font);
+    KwPlatformPickerClearRecords();
+    Click(Button(5));
+    Click(Button(7));
+    EXPECT_EQ(Tools().GetColor(), RGB(0, 128, 255));
+    EXPECT_EQ(Tools().GetLogFont()->lfHeight, -40);
+    EXPECT_EQ(Tools().GetToolColor(16), RGB(0, 160, 0));
+    // The last height for every palette of the process from now on.
+    EXPECT_EQ(Palette().FontToOffer().lfHeight, -40);
+    std::vector<KwPlatformPickerRecord> records = KwPlatformPickerRecords();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].m_Owner, Palette().m_hWnd);
+    EXPECT_EQ(records[1].m_Flags & (CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT),
+              CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT);
+}
+
+// Docking by dragging the panel: the bands along the edges, the cursor kept inside, the ghost frame erased.
+TEST_F(CAtnPaletteTest, DraggingDocksInTheEdgeBands)
+{
+    const CAtnToolBarLayout& layout = Palette().GetLayout();
+    int w = Palette().GetHorizontalLength();
+    int l = Palette().GetVerticalLength();
+    RECT bar;
+    GetWindowRect(Palette().m_hWnd, &bar);
+    EXPECT_EQ(Palette().GetDockPosition(), kAtnDockRight);
+    EXPECT_EQ(bar.right - bar.left, layout.m_nThickness);
+    HWND panel = Palette().GetPanel()->m_hWnd;
+    RECT panelRect;
+    GetWindowRect(panel, &panelRect);
+    POINT grip{panelRect.left + 3, panelRect.top + 3};
+    POINT area{0, 0};
+    ClientToScreen(m_Host.Area(), &area);
+    std::vector<COLORREF> before = m_Host.AreaPixels();
+
+    Inject(KW_MOUSE_MOVE, grip);
+    Inject(KW_MOUSE_LEFT_DOWN, grip);
+    Inject(KW_MOUSE_MOVE, POINT{area.x + 150, area.y + 150});
+    Inject(KW_MOUSE_MOVE, POINT{area.x + 120, area.y + 20});
+    Inject(KW_MOUSE_LEFT_UP, POINT{area.x + 120, area.y + 20});
+    EXPECT_EQ(Palette().GetDockPosition(), kAtnDockTop);
+    GetWindowRect(Palette().m_hWnd, &bar);
+    EXPECT_EQ(bar.top, area.y);
+    EXPECT_EQ(bar.bottom - bar.top, layout.m_nThickness);
+    EXPECT_EQ(bar.right - bar.left, w);
+
+    GetWindowRect(panel, &panelRect);
+    grip = POINT{panelRect.left + 3, panelRect.top + 3};
+    Inject(KW_MOUSE_MOVE, grip);
+    Inject(KW_MOUSE_LEFT_DOWN, grip);
+    Inject(KW_MOUSE_MOVE, POINT{area.x - 40, area.y + 150}); // outside: pulled back 5 pixels in
+    POINT cursor{0, 0};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, area.x + 5);
+    Inject(KW_MOUSE_MOVE, POINT{area.x + 20, area.y + 150});
+    Inject(KW_MOUSE_LEFT_UP, POINT{area.x + 20, area.y + 150});
+    EXPECT_EQ(Palette().GetDockPosition(), kAtnDockLeft);
+    GetWindowRect(Palette().m_hWnd, &bar);
+    EXPECT_EQ(bar.left, area.x);
+    EXPECT_EQ(bar.right - bar.left, layout.m_nThickness);
+    EXPECT_EQ(bar.bottom - bar.top, l);
+}
+
+TEST_F(CAtnPaletteTest, DockedAndFloatingPictures)
+{
+    EXPECT_TRUE(KwTestWindowMatchesGolden(m_Host.Top(), "atn-palette-docked"));
+    Palette().SetDockPosition(kAtnFloating);
+    CAtnTestHost::Settle();
+    EXPECT_TRUE(KwTestWindowMatchesGolden(m_Host.Top(), "atn-palette-floating"));
+}
