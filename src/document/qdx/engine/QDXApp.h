@@ -1,0 +1,58 @@
+#pragma once
+// The engine object: its documents, its remote view and (in the windowed modes) its frame. The root command
+// target. User-interface thread only.
+#include "QDXProvider.h"
+#include "engine/QDXCmdBase.h"
+
+class CQDXDocList;
+class CQDXDocument;
+class CQDXRemoteView;
+
+// A remote peer may make at most this many documents in one engine.
+constexpr size_t kQDXMaxRemoteDocuments = 64;
+
+class CQDXApp : public IQDXProvider, public CQDXCmdTarget
+{
+public:
+    CQDXApp(HWND aParent, int aMode);
+    ~CQDXApp() override;
+
+    int SetOption(int aType, int aReserved, ULONG_PTR aValue) override;
+    int SetSink(IQDXProviderSink* aSink) override;
+    int Command(int aType, int aSize, void* aArgs) override;
+    ULONG_PTR GetMainWindow() override { return 0; }
+    int PduProcess(int aFlag, int aLength, const void* aData) override;
+
+    void OnCmdMessage(CQDXCmdBase* aCmd) override;
+    void HandleCmdMessage(CQDXCmdBase* aCmd) override;
+
+    CQDXDocument* FindDocument(int aId);
+    void AttachDocument(CQDXDocument* aDocument);
+    void DetachDocument(CQDXDocument* aDocument);
+    // Reads a .qdx file into a new document under aId, announces it and its pages, and drops it again.
+    int Load(int aId, const char* aPath);
+
+    bool IsImportStopped() const { return m_bStopImport != 0; }
+    void SetStopImport(BYTE aStop) { m_bStopImport = aStop; }
+    BYTE GetCanControl() const { return m_bCanControl; }
+    CQDXRemoteView* GetRemoteView() const { return m_pRemoteView; }
+    CQDXDocument* GetCurrentDocument() const { return m_pActiveDocument; }
+    CQDXDocList* GetDocList() const { return m_pDocList; }
+    int GetReadyFlag() const { return m_nReady; }
+    int GetMode() const { return m_nMode; }
+
+private:
+    void NewBlankDocument();
+    void SaveById(int aId, const char* aPath);
+
+    int m_nMode;
+    int m_nDocCounter = 0;
+    BYTE m_bCanControl = 1;
+    HWND m_hOwner;
+    IQDXProviderSink* m_pSink = nullptr;
+    CQDXDocList* m_pDocList;
+    CQDXRemoteView* m_pRemoteView;
+    CQDXDocument* m_pActiveDocument = nullptr;
+    BYTE m_bStopImport = 0;
+    int m_nReady = 0;
+};

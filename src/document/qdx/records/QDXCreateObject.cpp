@@ -1,0 +1,61 @@
+#include "records/QDXCreateObject.h"
+
+#include <new>
+
+#include "records/QDXBitmap.h"
+#include "records/QDXBitmapBlt.h"
+#include "records/QDXBrush.h"
+#include "records/QDXClip.h"
+#include "records/QDXDrawingGlyph.h"
+#include "records/QDXFont.h"
+#include "records/QDXFontDescriptor.h"
+#include "records/QDXGlyphOutline.h"
+#include "records/QDXPath.h"
+#include "records/QDXPattern.h"
+#include "records/QDXPen.h"
+#include "records/QDXRawData.h"
+#include "records/QDXRegion.h"
+#include "records/QDXRegionDraw.h"
+#include "records/QDXStringObject.h"
+#include "util/QDXTrace.h"
+
+CQDXObject* CreateObject(DWORD aType, BYTE aShapeKind, BYTE aAutoShapeType, BYTE aAdjustCount)
+{
+    (void)aShapeKind, (void)aAutoShapeType, (void)aAdjustCount;
+    BYTE type = BYTE(aType);
+    switch (type) {
+    case 1:
+        return new (std::nothrow) CQDXPath;
+    case 2:
+        return new (std::nothrow) CQDXPattern;
+    case 3:
+        return new (std::nothrow) CQDXBitmapBlt;
+    case 4:
+        return new (std::nothrow) CQDXRegionDraw;
+    case 6:
+        return new (std::nothrow) CQDXClip;
+    case 7:
+        return new (std::nothrow) CQDXDrawingGlyph;
+    case 16:
+        return new (std::nothrow) CQDXRawData;
+    case 32:
+        return new (std::nothrow) CQDXPen;
+    case 33:
+        return new (std::nothrow) CQDXBrush;
+    case 34:
+        return new (std::nothrow) CQDXBitmap;
+    case 35:
+        return new (std::nothrow) CQDXRegion;
+    case 36:
+        return new (std::nothrow) CQDXFontDescriptor;
+    case 37:
+        return new (std::nothrow) CQDXFont;
+    case 39:
+        return new (std::nothrow) CQDXGlyphOutline;
+    case 48:
+        return new (std::nothrow) CQDXStringObject;
+    default:
+        QDXTrace("Unknow ObjectType = %x", unsigned(type));
+        return nullptr;
+    }
+}

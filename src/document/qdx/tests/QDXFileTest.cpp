@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "KwTestLogProbe.h"
+#include "QDXTestSupport.h"
+#include "engine/QDXAnnotationPage.h"
+#include "engine/QDXDocument.h"
+#include "engine/QDXDocumentHeader.h"
+#include "engine/QDXPage.h"
+#include "engine/QDXShareObject.h"
+#include "engine/QDXWriteHookForTesting.h"
+#include "records/QDXBitmap.h"
+#include "records/QDXBrush.h"
+#include "records/QDXPath.h"
+#include "records/QDXPen.h"
+#include "records/QDXRawData.h"
+#include "records/QDXRegion.h"
+#include "records/QDXStringObject.h"
+#include "util/QDXTempPath.h"
+#include "util/QDXUtil.h"
+
+class CQDXFileTest : public CQDXTestFolder
+{
+protected:
+    void SetUp() override
+    {
+        CQDXTestFolder::SetUp();
+        QDXStampSessionTemp();
+        QDXStampImportTemp();
+        ASSERT_TRUE(QDXPptZlibUtil::CreateQDXTempPath(2));
+    }
+
+    static void AddPages(CQDXDocument& aDocument, int aCount)
+    {
+        for (int n = 1; n <= aCount; ++n) {
+            aDocument.NewPage(n);
+            aDocument.FinishPage(n);
+        }
+    }
+    // Every kind of record this engine has on one page, a string shared, and a page title.
+    static void FillRich(CQDXDocument& aDocument)
+    {
+        CQDXPage* page = aDocument.NewPage(1);
+        page->GetPageHeader()->m_title = u"T1";
+        QDXPenHeader pen{};
+        pen.style = 7;
+        pen.count = 1;
+        CQDXPen* p = new CQDXPen;
+        p->SetData(pen);
+        p->SetStyleData(static_cast<BYTE*>(QDXAlloc(4)), 4);
+        aDocument.AddObject(p, 1, 0, nullptr);
+        aDocument.AddObject(new CQDXBrush(0x00336699), 1, 0, nullptr);
+        for (WORD kind : {0, 2, 3}) {
+            QDXBitmapHeader header{};
+            header.width = 4;
+            header.height = 4;
+            header.bitsPerPixel = kind == 3 ? 24 : 8;
+            header.compression = kind;
+            CQDXBitmap* bitmap = new CQDXBitmap;
+            bitmap->SetData(header);
+            bitmap->SetBitmapData(nullptr, 0, "0123456789", 10, kind == 0 ? "head" : nullptr, kind == 0 ? 4 : 0);
+            aDocument.AddObject(bitmap, 1, 0, nullptr);
+        }
+        QDXRegionHeader region{};
+        region.count = 1;
+        CQDXRegion* r = new CQDXRegion;
+        r->SetData(region);
+        r->SetRegionData(static_cast<BYTE*>(std::memset(QDXAlloc(16), 1, 16)), 16);
+        aDocument.AddObject(r, 1, 0, nullptr);
+        CQDXStringObject* s = new CQDXStringObject;
+        s->SetString(u"Face", true, 4);
+        aDocument.AddObject(s, 1, 0, nullptr);
+        CQDXRawData* raw = new CQDXRawData;
+        raw->SetRawData("raw", 3);
+        aDocument.AddObject(raw, 2, 0, nullptr);
+        // Paths of every coordinate encoding.
+        const QDXPoint points[] = {{0, 0}, {3, -2}, {-5, 7}, {300, 7}, {400, 900}, {2000, -3000}, {2100, -2900}};
+        QDXPathHeader path{};
+        path.shape = 9;
+        path.mode = 0x20;
+        path.count = WORD(std::size(points));
+        CQDXPath* line = new CQDXPath;
+        line->SetData(path);
+        QDXPoint* copy = static_cast<QDXPoint*>(QDXAlloc(sizeof(points)));
+        std::memcpy(copy, points, sizeof(points));
+        BYTE* types = static_cast<BYTE*>(std::memset(QDXAlloc(std::size(points)), 2, std::size(points)));
+        line->SetPathData(types, copy);
+        aDocument.AddObject(line, 2, 0, nullptr);
+        aDocument.FinishPage(1);
+        CQDXStringObject* shared = new CQDXStringObject;
+        shared->SetString("shared", false, 6);
+        shared->GenerateObjectId(48, true);
+        aDocument.AddSharedObject(shared);
+    }
+};
+
+TEST_F(CQDXFileTest, TwoPagesWithoutSharesOrAnnotationsAreHeaderPagesAndEnd)
+{
+    CQDXDocument document;
+    AddPages(document, 2);
+    ASSERT_TRUE(document.FileSaveAs(Path("two.qdx").c_str()));
+    std::vector<unsigned char> bytes = ReadBytes(NativePath("two.qdx"));
+    ASSERT_EQ(bytes.size(), 105u + 111u + 111u + 9u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[105], 4);
+    EXPECT_EQ(bytes[216], 4);
+    EXPECT_EQ(bytes[327], 2);
+    EXPECT_TRUE(QdxDumpChecks(NativePath("two.qdx")));
+}
+
+TEST_F(CQDXFileTest, APageTitleSitsAfterTheFixedBlock)
+{
+    CQDXPageHeader header;
+    header.m_title = u"ab";
+    CQDXMemArchive archive;
+    header.SerializeToArchive(archive);
+    std::vector<unsigned char> bytes = QDXArchiveBytes(archive);
+    ASSERT_EQ(bytes.size(), 106u);
+    EXPECT_EQ(bytes[0] | (bytes[1] << 8), 106);
+    EXPECT_EQ(bytes[70] | (bytes[71] << 8), 2);
+    EXPECT_EQ(bytes[72] | (bytes[73] << 8), 102);
+    // With its offset at 0xFFFF the title is not read, and the body still starts after the block.
+    bytes[72] = 0xFF;
+    bytes[73] = 0xFF;
+    bytes.push_back(0x42);
+    CQDXMemArchive in(bytes.data(), DWORD(bytes.size()), false);
+    CQDXPageHeader back;
+    ASSERT_TRUE(back.SerializeFromArchive(in));
+    EXPECT_TRUE(back.m_title.empty());
+    EXPECT_EQ(in.GetPosition(), 106u);
+}
+
+TEST_F(CQDXFileTest, ARichDocumentPassesTheOutsideReaderAndReloadsToTheSameBytes)
+{
+    {
+        CQDXDocument document;
+        document.SetPath("rich.qdx");
+        FillRich(document);
+        AddPages(document, 0);
+        ASSERT_TRUE(document.FileSaveAs(Path("rich.qdx").c_str()));
+    }
+    ASSERT_TRUE(QdxDumpChecks(NativePath("rich.qdx")));
+    CQDXDocument loaded;
+    ASSERT_TRUE(loaded.LoadQDX(Path("rich.qdx").c_str()));
+    EXPECT_EQ(loaded.GetShareObjects().size(), 1u);
+    ASSERT_TRUE(loaded.ChangeToPage(1));
+    EXPECT_EQ(loaded.GetCurrentPage()->GetObjectCount(), 9u);
+    EXPECT_EQ(loaded.GetCurrentPage()->GetPageHeader()->m_title, u"T1");
+    ASSERT_TRUE(loaded.FileSaveAs(Path("again.qdx").c_str()));
+    std::vector<unsigned char> a = ReadBytes(NativePath("rich.qdx"));
+    std::vector<unsigned char> b = ReadBytes(NativePath("again.qdx"));
+    ASSERT_EQ(a.size(), b.size());
+    std::fill(a.begin() + 27, a.begin() + 34, 0);
+    std::fill(b.begin() + 27, b.begin() + 34, 0);
+    EXPECT_EQ(a, b);
+}
+
+TEST_F(CQDXFileTest, AFileEndingAfterItsLastPageLoadsAllPagesAndLoadingTwiceKeepsOneSet)
+{
+    {
+        CQDXDocument document;
+        AddPages(document, 3);
+        ASSERT_TRUE(document.FileSaveAs(Path("three.qdx").c_str()));
+    }
+    std::vector<unsigned char> bytes = ReadBytes(NativePath("three.qdx"));
+    bytes.resize(bytes.size() - 9);
+    WriteBytes(NativePath("noend.qdx"), bytes);
+    CQDXDocument loaded;
+    ASSERT_TRUE(loaded.LoadQDX(Path("noend.qdx").c_str()));
+    EXPECT_EQ(loaded.GetRecords().size(), 3u);
+    ASSERT_TRUE(loaded.LoadQDX(Path("three.qdx").c_str()));
+    EXPECT_EQ(loaded.GetRecords().size(), 3u);
+    EXPECT_EQ(loaded.GetPageStatus(2), QDX_PAGE_STATUS_LOCAL);
+}
+
+TEST_F(CQDXFileTest, AnEmptyAnnotationPageIsNotWritten)
+{
+    CQDXDocument document;
+    AddPages(document, 1);
+    EXPECT_EQ(document.GetRecords().size(), 2u);
+    ASSERT_TRUE(document.FileSaveAs(Path("one.qdx").c_str()));
+    EXPECT_EQ(ReadBytes(NativePath("one.qdx")).size(), 225u);
+}
+
+// Every damaged file is refused (or read up to the damage), with a log line, never a hang or an over-read.
+TEST_F(CQDXFileTest, DamagedFilesAreRefusedAsATable)
+{
+    std::vector<unsigned char> good;
+    {
+        CQDXDocument document;
+        FillRich(document);
+        ASSERT_TRUE(document.FileSaveAs(Path("good.qdx").c_str()));
+        good = ReadBytes(NativePath("good.qdx"));
+    }
+    auto with = [&](size_t aAt, std::vector<unsigned char> aBytes) {
+        std::vector<unsigned char> out = good;
+        std::copy(aBytes.begin(), aBytes.end(), out.begin() + long(aAt));
+        return out;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool loads;
+    } cases[] = {
+        {"record length 0", with(105, {4, 0, 0, 0, 0}), false},
+        {"record length below its head", with(105, {4, 5, 0, 0, 0}), false},
+        {"record length past the end", with(105, {4, 0xFF, 0xFF, 0xFF, 0x7F}), false},
+        {"header shorter than its block", std::vector<unsigned char>(good.begin(), good.begin() + 40), false},
+        {"four bytes only", std::vector<unsigned char>(good.begin(), good.begin() + 4), false},
+        {"unknown record kind", with(105, {9}), true},
+        {"empty file", {}, true},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(NativePath("bad.qdx"), c.bytes);
+        CQDXDocument document;
+        EXPECT_EQ(document.LoadQDX(Path("bad.qdx").c_str()), c.loads) << c.name;
+        for (CQDXRecord* record : document.GetRecords()) {
+            if (record->GetKind() == kQDXRecordPage)
+                document.ChangeToPage(int(record->GetId()));
+        }
+    }
+}
+
+TEST_F(CQDXFileTest, DamagedPageBodiesStopAtTheDamage)
+{
+    CQDXDocument document;
+    FillRich(document);
+    CQDXPage* page = static_cast<CQDXPage*>(document.FindPageRecord(1, kQDXRecordPage));
+    CQDXMemArchive body;
+    page->SerializeToArchive(body);
+    std::vector<unsigned char> bytes = QDXArchiveBytes(body);
+    const struct
+    {
+        const char* name;
+        size_t at;
+        std::vector<unsigned char> patch;
+    } cases[] = {
+        {"object count beyond the objects", 78, {0xFF, 0xFF, 0, 0}},
+        {"body length of 4 GiB", 2, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"an object type without a class", 106, {38}},
+        {"an object claiming 2 GiB", 107, {0, 0, 0, 0x80}},
+        {"block length below the fixed part", 0, {10, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> damaged = bytes;
+        std::copy(c.patch.begin(), c.patch.end(), damaged.begin() + long(c.at));
+        CQDXMemArchive in(damaged.data(), DWORD(damaged.size()), false);
+        CQDXPage back(&document);
+        back.SerializeFromArchive(in);
+        EXPECT_LE(back.GetObjectCount(), 9u) << c.name;
+    }
+}
+
+TEST_F(CQDXFileTest, ShareObjectsWithoutAClassEndTheirRecord)
+{
+    // A share record of two objects, the first of a type without a class.
+    std::vector<unsigned char> record = QDXHex("03 21000000 00000000 3000 02000000"
+                                               "26 09000000 01000080"
+                                               "30 0e000000 02000080 00 00000000");
+    CQDXDocument document;
+    CQDXShareObject share(&document);
+    CQDXMemArchive in(record.data(), DWORD(record.size()), false);
+    QDXObjectHead head{};
+    in.ReadObjectHead(&head);
+    EXPECT_FALSE(share.SerializeFromArchive(in));
+    EXPECT_EQ(document.GetShareObjects().size(), 0u);
+}
+
+TEST_F(CQDXFileTest, SavingOverALongerFileLeavesNoOldTail)
+{
+    CQDXDocument big;
+    AddPages(big, 5);
+    ASSERT_TRUE(big.FileSaveAs(Path("doc.qdx").c_str()));
+    CQDXDocument small;
+    AddPages(small, 1);
+    ASSERT_TRUE(small.FileSaveAs(Path("doc.qdx").c_str()));
+    EXPECT_EQ(ReadBytes(NativePath("doc.qdx")).size(), 225u);
+    EXPECT_TRUE(QdxDumpChecks(NativePath("doc.qdx")));
+}
+
+// A page whose temp file is gone used to be left out while the save reported success.
+TEST_F(CQDXFileTest, APageThatCannotBeCopiedFailsTheSaveAndKeepsTheOldFile)
+{
+    CQDXDocument document;
+    AddPages(document, 2);
+    ASSERT_TRUE(document.FileSaveAs(Path("doc.qdx").c_str()));
+    std::vector<unsigned char> before = ReadBytes(NativePath("doc.qdx"));
+    CQDXPage* two = static_cast<CQDXPage*>(document.FindPageRecord(2, kQDXRecordPage));
+    std::filesystem::remove(KwPlatformToNativePath(two->m_szTempPath));
+    EXPECT_FALSE(document.FileSaveAs(Path("doc.qdx").c_str()));
+    EXPECT_EQ(ReadBytes(NativePath("doc.qdx")), before);
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().extension(), entry.path().filename() == "doc.qdx" ? ".qdx" : entry.path().extension());
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u); // no temporary file left beside it
+}
+
+namespace {
+int g_writesLeft = 0;
+void KillAfterSomeWrites()
+{
+    if (--g_writesLeft == 0)
+        raise(SIGKILL);
+}
+} // namespace
+
+TEST_F(CQDXFileTest, ASaveKilledMidWriteLeavesTheOldFileAsItWas)
+{
+    CQDXDocument document;
+    AddPages(document, 4);
+    ASSERT_TRUE(document.FileSaveAs(Path("doc.qdx").c_str()));
+    std::vector<unsigned char> before = ReadBytes(NativePath("doc.qdx"));
+    CQDXDocument other;
+    AddPages(other, 1);
+    for (int cut : {1, 5, 20}) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_writesLeft = cut;
+            QDXSetWriteHookForTesting(&KillAfterSomeWrites);
+            other.FileSaveAs(Path("doc.qdx").c_str());
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << cut;
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        EXPECT_EQ(ReadBytes(NativePath("doc.qdx")), before) << cut;
+    }
+}

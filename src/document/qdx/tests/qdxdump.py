@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""An independent reader of page-document files (.qdx), written from the file's byte tables.
+
+    qdxdump.py FILE [--check]
+
+Prints one line per record and object. With --check it exits 1 at the first disagreement between a length,
+count or offset and the layout (record heads, header block, page header blocks, object bodies, end record).
+"""
+import struct
+import sys
+
+
+class Bad(Exception):
+    pass
+
+
+def head(data, at):
+    if at + 9 > len(data):
+        raise Bad("head at %d runs past the end" % at)
+    return struct.unpack_from("<BII", data, at)
+
+
+def path_length(body):
+    # u8 shape, u8 mode, u8 rop2, u32 pen, [u32 brush], u16 n, u16 rle length, rle pairs, coordinates
+    mode = body[1]
+    at = 7 + (4 if (mode >> 4) >= 2 else 0)
+    n, rle = struct.unpack_from("<HH", body, at)
+    at += 4
+    if n == 0:
+        return at
+    if rle % 2:
+        raise Bad("path run-length data of odd length %d" % rle)
+    covered = 0
+    coords = 0
+    for i in range(0, rle, 2):
+        count, marked = body[at + i], body[at + i + 1]
+        xe, ye = (marked >> 4) & 3, (marked >> 6) & 3
+        if xe == 3:
+            per = 1
+        else:
+            per = (2 if xe == 0 else 1) + {0: 2, 1: 1, 2: 1, 3: 0}[ye]
+        covered += count
+        coords += count * per
+    if covered != n:
+        raise Bad("path runs cover %d points, count says %d" % (covered, n))
+    return at + rle + coords
+
+
+def body_length(kind, body):
+    """The body length (after the 9-byte head) the layout gives, or None when it is not fixed here."""
+    fixed = {2: 21, 3: 41, 4: 14, 6: 5, 7: 18, 36: 54}
+    if kind in fixed:
+        return fixed[kind]
+    if kind == 1:
+        return path_length(body)
+    if kind == 16:
+        return 4 + struct.unpack_from("<I", body, 0)[0]
+    if kind == 32:
+        style, _, _, count = struct.unpack_from("<BHIB", body, 0)
+        return 8 + (4 * count if style == 7 else 0)
+    if kind == 33:
+        return 5 + {2: 3, 3: 1, 5: 4, 128: 4}.get(body[0], 0)
+    if kind == 34:
+        pixels, header = struct.unpack_from("<II", body, 16)
+        return 24 + pixels + header
+    if kind == 35:
+        return 2 + 16 * struct.unpack_from("<H", body, 0)[0]
+    if kind == 37:
+        return 8 + struct.unpack_from("<I", body, 0)[0]
+    if kind == 39:
+        a, b, c = struct.unpack_from("<III", body, 4)
+        return 16 + a + b + c
+    if kind == 48:
+        encoding, count = struct.unpack_from("<BI", body, 0)
+        return 5 + (0 if count == 0 else (2 * count + 2 if encoding == 1 else count + 1))
+    return None
+
+
+def objects(data, at, end, count, where, out):
+    for i in range(count):
+        kind, length, oid = head(data, at)
+        if length < 9 or at + length > end:
+            raise Bad("%s object %d (type %d) of length %d runs past its record" % (where, i, kind, length))
+        expected = body_length(kind, data[at + 9:at + length])
+        if expected is not None and expected + 9 != length:
+            raise Bad("%s object %d (type %d) says %d bytes, its body makes %d" % (where, i, kind, length, expected + 9))
+        out.append("  object type %d length %d id 0x%08x" % (kind, length, oid))
+        at += length
+    if at != end:
+        raise Bad("%s: %d objects end at %d, the record at %d" % (where, count, at, end))
+
+
+def check(data):
+    out = []
+    at = 0
+    saw_end = False
+    first = True
+    while at < len(data):
+        kind, length, rid = head(data, at)
+        if length < 9 or at + length > len(data):
+            raise Bad("record at %d (kind %d) of length %d" % (at, kind, length))
+        end = at + length
+        if first and kind != 1:
+            raise Bad("the first record is of kind %d, not the header" % kind)
+        first = False
+        if kind == 1:
+            magic, version, block = struct.unpack_from("<4sBH", data, at + 9)
+            if magic != b"IQDX" or version != 3:
+                raise Bad("header magic %r version %d" % (magic, version))
+            if block < 96 or length != 9 + block:
+                raise Bad("header block length %d, record length %d" % (block, length))
+            pages = struct.unpack_from("<I", data, at + 38)[0]
+            for t in range(3):
+                tlen, toff = struct.unpack_from("<HI", data, at + 42 + 6 * t)
+                if tlen and toff + 2 * tlen > end:
+                    raise Bad("header text %d outside the header" % (t + 1))
+                if not tlen and toff != 0xFFFFFFFF:
+                    raise Bad("empty header text %d with offset 0x%x" % (t + 1, toff))
+            out.append("header length %d pages %d" % (length, pages))
+        elif kind == 2:
+            if length != 9 or rid != 0:
+                raise Bad("end record of length %d id %d" % (length, rid))
+            saw_end = True
+            out.append("end")
+            at = end
+            break
+        elif kind == 3:
+            table, count = struct.unpack_from("<HI", data, at + 9)
+            out.append("share objects table %d count %d" % (table, count))
+            objects(data, at + 15, end, count, "share table %d" % table, out)
+        elif kind == 4:
+            b = at + 9
+            block, body, pageno = struct.unpack_from("<HIH", data, b)
+            tlen, toff, slen, soff = struct.unpack_from("<HHHH", data, b + 70)
+            count = struct.unpack_from("<I", data, b + 78)[0]
+            if pageno != rid:
+                raise Bad("page record id %d holds page %d" % (rid, pageno))
+            if block != 102 + 2 * tlen + 2 * slen:
+                raise Bad("page %d block length %d with texts %d and %d" % (pageno, block, tlen, slen))
+            if tlen and toff != 102:
+                raise Bad("page %d title at %d" % (pageno, toff))
+            if slen and soff != 102 + 2 * tlen:
+                raise Bad("page %d second text at %d" % (pageno, soff))
+            if 9 + block + body != length:
+                raise Bad("page %d: 9 + block %d + body %d != record %d" % (pageno, block, body, length))
+            out.append("page %d length %d objects %d" % (pageno, length, count))
+            objects(data, b + block, end, count, "page %d" % pageno, out)
+        elif kind == 5:
+            count = struct.unpack_from("<I", data, at + 9)[0]
+            if count == 0:
+                raise Bad("annotation page %d without objects" % rid)
+            out.append("annotations of page %d count %d" % (rid, count))
+            objects(data, at + 13, end, count, "annotations %d" % rid, out)
+        else:
+            out.append("record kind %d length %d (skipped)" % (kind, length))
+        at = end
+    if not saw_end:
+        raise Bad("no end record")
+    if at != len(data):
+        raise Bad("%d bytes after the end record" % (len(data) - at))
+    return out
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    data = open(argv[1], "rb").read()
+    try:
+        lines = check(data)
+    except (Bad, struct.error, IndexError) as e:
+        print("%s: %s" % (argv[1], e))
+        return 1 if "--check" in argv else 0
+    if "--check" not in argv:
+        print("\n".join(lines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,154 @@
+#include "util/QDXGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+int RoundHalfAway(float aValue)
+{
+    return static_cast<int>(aValue < 0 ? aValue - 0.5f : aValue + 0.5f);
+}
+} // namespace
+
+int QDXScalePoints(QDXPoint* aPoints, int aCount, float aFactor)
+{
+    for (int i = 0; aPoints != nullptr && i < aCount; ++i) {
+        aPoints[i].x = RoundHalfAway(aPoints[i].x * aFactor);
+        aPoints[i].y = RoundHalfAway(aPoints[i].y * aFactor);
+    }
+    return 1;
+}
+
+int QDXGetPointsBounds(const QDXPoint* aPoints, int aCount, QDXPoint aOut[2])
+{
+    if (aPoints == nullptr)
+        return 0;
+    aOut[0] = aPoints[0];
+    aOut[1] = aPoints[0];
+    for (int i = 1; i < aCount; ++i) {
+        aOut[0].x = std::min(aOut[0].x, aPoints[i].x);
+        aOut[0].y = std::min(aOut[0].y, aPoints[i].y);
+        aOut[1].x = std::max(aOut[1].x, aPoints[i].x);
+        aOut[1].y = std::max(aOut[1].y, aPoints[i].y);
+    }
+    return 1;
+}
+
+int QDXIsClockwisePolygon(const QDXPoint* aPoints, int aCount)
+{
+    if (aPoints == nullptr || aCount <= 0)
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < aCount; ++i) {
+        const QDXPoint& a = aPoints[i];
+        const QDXPoint& b = aPoints[(i + 1) % aCount];
+        sum += (double(b.x) - a.x) * (double(b.y) + a.y) / 2;
+    }
+    return sum > 0 ? 1 : 0;
+}
+
+void QDXCircleRect(int aCx, int aCy, int aRadius, QDXRect* aOut)
+{
+    *aOut = QDXRect{aCx - aRadius, aCy - aRadius, aCx + aRadius, aCy + aRadius};
+}
+
+int QDXArcEndPoint(int aCx, int aCy, int aRadius, float aStartDegrees, float aSweepDegrees, QDXPoint* aStart,
+                   QDXPoint* aEnd)
+{
+    const double kPi = 3.14159;
+    double s = aStartDegrees * kPi / 180.0;
+    double e = (aStartDegrees + aSweepDegrees) * kPi / 180.0;
+    aStart->x = static_cast<int32_t>(aCx + aRadius * std::cos(s));
+    aStart->y = static_cast<int32_t>(aCy + aRadius * std::sin(s));
+    aEnd->x = static_cast<int32_t>(aCx + aRadius * std::cos(e));
+    aEnd->y = static_cast<int32_t>(aCy + aRadius * std::sin(e));
+    return 1;
+}
+
+int QDXEllipseRadialPoint(int aLeft, int aTop, int aRight, int aBottom, int aPx, int aPy, QDXPoint* aOut)
+{
+    double a = std::abs(aRight - aLeft) / 2.0;
+    double b = std::abs(aBottom - aTop) / 2.0;
+    double cx = (aLeft + aRight) / 2.0;
+    double cy = (aTop + aBottom) / 2.0;
+    double ox;
+    double oy;
+    if (aPx == static_cast<int>(cx)) {
+        ox = 0;
+        oy = cy < aPy ? b : -b;
+    } else if (aPy == static_cast<int>(cy)) {
+        ox = cx < aPx ? a : -a;
+        oy = 0;
+    } else {
+        double k = (aPy - cy) / (aPx - cx);
+        ox = std::sqrt(b * b * a * a / (k * k * a * a + b * b));
+        if (!(aPx > cx))
+            ox = -ox;
+        oy = k * ox;
+    }
+    aOut->x = static_cast<int32_t>(cx + ox + 0.5) - (ox > 0 ? 1 : 0);
+    aOut->y = static_cast<int32_t>(cy + oy + 0.5) - (oy > 0 ? 1 : 0);
+    return 1;
+}
+
+int QDXHitTolerance(int aPenWidth)
+{
+    return std::max(aPenWidth / 2, 1) * 10;
+}
+
+double QDXPointLineDistance(const QDXPoint& aPoint, const QDXPoint& aA, const QDXPoint& aB)
+{
+    double ux = double(aB.x) - aA.x;
+    double uy = double(aB.y) - aA.y;
+    double vx = double(aPoint.x) - aA.x;
+    double vy = double(aPoint.y) - aA.y;
+    double uu = ux * ux + uy * uy;
+    double t = uu == 0 ? 0 : (ux * vx + uy * vy) / uu;
+    double dx = vx - t * ux;
+    double dy = vy - t * uy;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+int QDXHitTestLine(const QDXPoint& aA, const QDXPoint& aB, const QDXPoint& aPoint, int aTolerance)
+{
+    int left = std::min(aA.x, aB.x) - aTolerance;
+    int top = std::min(aA.y, aB.y) - aTolerance;
+    int right = std::max(aA.x, aB.x) + aTolerance;
+    int bottom = std::max(aA.y, aB.y) + aTolerance;
+    if (aPoint.x < left || aPoint.x >= right || aPoint.y < top || aPoint.y >= bottom)
+        return 0;
+    double d = QDXPointLineDistance(aPoint, aA, aB);
+    return (d >= -aTolerance && d <= aTolerance) ? 1 : 0;
+}
+
+void QDXCheckMarkPoints(const QDXPoint& aTopLeft, const QDXPoint& aBottomRight, QDXPoint aOut[3])
+{
+    aOut[0].x = aTopLeft.x;
+    aOut[0].y = static_cast<int32_t>(aTopLeft.y + 2.0 * (aBottomRight.y - aTopLeft.y) / 3.0);
+    aOut[1].x = (aTopLeft.x + aBottomRight.x) / 2;
+    aOut[1].y = aBottomRight.y;
+    aOut[2].x = aBottomRight.x;
+    aOut[2].y = aTopLeft.y;
+}
+
+int QDXArrowHeadPoints(const QDXPoint& aFrom, const QDXPoint& aTo, QDXPoint aOut[3], double aHeadLength,
+                       double aHalfWidth)
+{
+    double dx = double(aTo.x) - aFrom.x;
+    double dy = double(aTo.y) - aFrom.y;
+    double len = std::sqrt(dx * dx + dy * dy);
+    if (aFrom.x == aTo.x && aFrom.y == aTo.y)
+        return 0;
+    double f = aHeadLength > len / 2 ? len / 2 : aHeadLength;
+    int bx = static_cast<int>(aTo.x + f * (aFrom.x - aTo.x) / len);
+    int by = static_cast<int>(aTo.y + f * (aFrom.y - aTo.y) / len);
+    aOut[1].x = static_cast<int32_t>(bx + 1.1 * (aTo.x - bx) + 0.5);
+    aOut[1].y = static_cast<int32_t>(by + 1.1 * (aTo.y - by) + 0.5);
+    int r = static_cast<int>(bx + aHalfWidth * (aTo.x - bx) / f + 0.5);
+    int h = static_cast<int>(by + aHalfWidth * (aTo.y - by) / f + 0.5);
+    aOut[0].x = bx - (h - by);
+    aOut[0].y = by + (r - bx);
+    aOut[2].x = bx + (h - by);
+    aOut[2].y = by - (r - bx);
+    return 1;
+}
