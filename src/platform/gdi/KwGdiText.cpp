@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "KwGdiDc.h"
+#include "KwGdiObjects.h"
 #include "KwGdiRegions.h"
 #include "KwPlatformCodePages.h"
 #include "internal/KwGdiFont.h"
@@ -95,24 +98,61 @@ enum class EKwFamily
     Other
 };
 
+// The faces of the table: the listed ones are what EnumFontFamiliesEx offers; the dialog aliases map to a face
+// without being one. Every face also has the ANSI character set.
+struct CKwFace
+{
+    const char16_t* m_Name;
+    EKwFamily m_Family;
+    BYTE m_CharSet;
+    bool m_bListed;
+};
+
+constexpr CKwFace kFaces[] = {
+    {u"Arial", EKwFamily::Sans, ANSI_CHARSET, true},
+    {u"Tahoma", EKwFamily::Sans, ANSI_CHARSET, true},
+    {u"MS Sans Serif", EKwFamily::Sans, ANSI_CHARSET, true},
+    {u"Microsoft Sans Serif", EKwFamily::Sans, ANSI_CHARSET, true},
+    {u"Verdana", EKwFamily::Sans, ANSI_CHARSET, true},
+    {u"MS Shell Dlg", EKwFamily::Sans, ANSI_CHARSET, false},
+    {u"MS Shell Dlg 2", EKwFamily::Sans, ANSI_CHARSET, false},
+    {u"Times New Roman", EKwFamily::Serif, ANSI_CHARSET, true},
+    {u"Courier New", EKwFamily::Mono, ANSI_CHARSET, true},
+    {u"SimSun", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"NSimSun", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"SimHei", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"Microsoft YaHei", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"MingLiU", EKwFamily::Cjk, CHINESEBIG5_CHARSET, true},
+    {u"PMingLiU", EKwFamily::Cjk, CHINESEBIG5_CHARSET, true},
+    {u"宋体", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"新宋体", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"黑体", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"微软雅黑", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"细明体", EKwFamily::Cjk, CHINESEBIG5_CHARSET, true},
+    {u"新细明体", EKwFamily::Cjk, CHINESEBIG5_CHARSET, true},
+    {u"仿宋", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"楷体", EKwFamily::Cjk, GB2312_CHARSET, true},
+    {u"DejaVu Sans", EKwFamily::Other, ANSI_CHARSET, true},
+};
+
+// aLower (lower case) is the face aName in any case.
+bool SameFace(const std::u16string& aLower, const char16_t* aName)
+{
+    size_t i = 0;
+    for (; aName[i] != 0; ++i) {
+        const char16_t c = (aName[i] >= u'A' && aName[i] <= u'Z') ? static_cast<char16_t>(aName[i] + 32) : aName[i];
+        if (i >= aLower.size() || aLower[i] != c)
+            return false;
+    }
+    return i == aLower.size();
+}
+
 EKwFamily FamilyOf(const LOGFONTW& aLog)
 {
     std::u16string f = Lower(aLog.lfFaceName);
-    static const char16_t* kSans[] = {u"arial",        u"tahoma",         u"ms sans serif", u"microsoft sans serif",
-                                      u"ms shell dlg", u"ms shell dlg 2", u"verdana"};
-    static const char16_t* kCjk[] = {u"simsun", u"nsimsun", u"simhei", u"microsoft yahei", u"mingliu", u"pmingliu",
-                                     u"宋体",   u"新宋体",  u"黑体",   u"微软雅黑",        u"细明体",  u"新细明体",
-                                     u"仿宋",   u"楷体"};
-    for (const char16_t* s : kSans)
-        if (f == s)
-            return EKwFamily::Sans;
-    if (f == u"times new roman")
-        return EKwFamily::Serif;
-    if (f == u"courier new")
-        return EKwFamily::Mono;
-    for (const char16_t* s : kCjk)
-        if (f == s)
-            return EKwFamily::Cjk;
+    for (const CKwFace& face : kFaces)
+        if (face.m_Family != EKwFamily::Other && SameFace(f, face.m_Name))
+            return face.m_Family;
     switch (aLog.lfCharSet) {
     case GB2312_CHARSET:
     case CHINESEBIG5_CHARSET:
@@ -1162,4 +1202,191 @@ int KwPlatformFontFile(HFONT aFont, char* aPath, int aSize)
     std::string file = FileOf(font->m_Log, b, i);
     std::snprintf(aPath, static_cast<size_t>(aSize), "%s", file.c_str());
     return static_cast<int>(std::min<size_t>(file.size(), static_cast<size_t>(aSize - 1)));
+}
+
+namespace {
+
+const char16_t* ScriptOf(BYTE aCharSet)
+{
+    switch (aCharSet) {
+    case GB2312_CHARSET:
+        return u"CHINESE_GB2312";
+    case CHINESEBIG5_CHARSET:
+        return u"CHINESE_BIG5";
+    default:
+        return u"Western";
+    }
+}
+
+DWORD CodePageBitOf(BYTE aCharSet)
+{
+    switch (aCharSet) {
+    case GB2312_CHARSET:
+        return 1u << 18;
+    case CHINESEBIG5_CHARSET:
+        return 1u << 20;
+    default:
+        return 1u; // Latin 1
+    }
+}
+
+void CopyName(WCHAR* aOut, size_t aSize, const char16_t* aName)
+{
+    size_t i = 0;
+    for (; i + 1 < aSize && aName[i] != 0; ++i)
+        aOut[i] = aName[i];
+    aOut[i] = 0;
+}
+
+// The cell height of the listed logical fonts.
+constexpr LONG kListedHeight = 16;
+
+struct CKwListedFont
+{
+    ENUMLOGFONTEXW m_Log;
+    NEWTEXTMETRICEXW m_Metrics;
+};
+
+// The listed faces that aFilter asks for (a face, or all for an empty one; a character set, or all for
+// DEFAULT_CHARSET), each whose file opens, with its metrics at the listed height.
+std::vector<CKwListedFont> ListFonts(const LOGFONTW& aFilter)
+{
+    std::vector<CKwListedFont> out;
+    const std::u16string wanted = Lower(aFilter.lfFaceName);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr)
+        return out;
+    for (const CKwFace& face : kFaces) {
+        if (!face.m_bListed || (!wanted.empty() && !SameFace(wanted, face.m_Name)))
+            continue;
+        LOGFONTW log{};
+        log.lfHeight = kListedHeight;
+        log.lfWeight = FW_NORMAL;
+        log.lfOutPrecision = 3; // OUT_STROKE_PRECIS, as the system lists outline faces
+        log.lfClipPrecision = 2;
+        log.lfQuality = 1;
+        log.lfPitchAndFamily = static_cast<BYTE>(face.m_Family == EKwFamily::Mono    ? FIXED_PITCH | FF_MODERN
+                                                 : face.m_Family == EKwFamily::Serif ? VARIABLE_PITCH | FF_ROMAN
+                                                                                     : VARIABLE_PITCH | FF_SWISS);
+        CopyName(log.lfFaceName, LF_FACESIZE, face.m_Name);
+        bool synthBold = false;
+        bool synthItalic = false;
+        FT_Face file = Open(FileOf(log, synthBold, synthItalic));
+        if (file == nullptr)
+            continue;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(file, FT_SFNT_OS2));
+        const UINT em = file->units_per_EM;
+        const UINT cell = os2 != nullptr ? static_cast<UINT>(os2->usWinAscent + os2->usWinDescent)
+                                         : static_cast<UINT>(file->ascender - file->descender);
+        const UINT average = os2 != nullptr ? static_cast<UINT>(std::max<FT_Short>(os2->xAvgCharWidth, 0)) : 0;
+        FT_Done_Face(file);
+        const BYTE sets[] = {ANSI_CHARSET, face.m_CharSet};
+        for (size_t i = 0; i < (face.m_CharSet == ANSI_CHARSET ? 1u : 2u); ++i) {
+            const BYTE set = sets[i];
+            if (aFilter.lfCharSet != DEFAULT_CHARSET && aFilter.lfCharSet != set)
+                continue;
+            CKwListedFont listed{};
+            listed.m_Log.elfLogFont = log;
+            listed.m_Log.elfLogFont.lfCharSet = set;
+            CopyName(listed.m_Log.elfFullName, LF_FULLFACESIZE, face.m_Name);
+            CopyName(listed.m_Log.elfStyle, LF_FACESIZE, u"Regular");
+            CopyName(listed.m_Log.elfScript, LF_FACESIZE, ScriptOf(set));
+            HFONT font = CreateFontIndirectW(&listed.m_Log.elfLogFont);
+            HGDIOBJ old = SelectObject(dc, font);
+            GetTextMetricsW(dc, reinterpret_cast<LPTEXTMETRICW>(&listed.m_Metrics.ntmTm));
+            SelectObject(dc, old);
+            DeleteObject(font);
+            listed.m_Metrics.ntmTm.ntmFlags = NTM_REGULAR;
+            listed.m_Metrics.ntmTm.ntmSizeEM = em;
+            listed.m_Metrics.ntmTm.ntmCellHeight = cell;
+            listed.m_Metrics.ntmTm.ntmAvgWidth = average;
+            listed.m_Metrics.ntmFontSig.fsCsb[0] = CodePageBitOf(ANSI_CHARSET) | CodePageBitOf(face.m_CharSet);
+            out.push_back(listed);
+        }
+    }
+    DeleteDC(dc);
+    return out;
+}
+
+} // namespace
+
+int EnumFontFamiliesExW(HDC, LPLOGFONTW aFont, FONTENUMPROCW aProc, LPARAM aParam, DWORD)
+{
+    if (aFont == nullptr || aProc == nullptr)
+        return 0;
+    std::vector<CKwListedFont> fonts;
+    {
+        std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+        fonts = ListFonts(*aFont);
+    }
+    // The callback runs without the layer's lock: it may draw.
+    int result = 1;
+    for (const CKwListedFont& f : fonts) {
+        result =
+            aProc(&f.m_Log.elfLogFont, reinterpret_cast<const TEXTMETRICW*>(&f.m_Metrics), TRUETYPE_FONTTYPE, aParam);
+        if (result == 0)
+            break;
+    }
+    return result;
+}
+
+namespace {
+
+struct CKwAnsiEnum
+{
+    FONTENUMPROCA m_Proc;
+    LPARAM m_Param;
+};
+
+void ToAnsi(const WCHAR* aText, char* aOut, int aSize)
+{
+    int n = WideCharToMultiByte(CP_ACP, 0, aText, -1, aOut, aSize, nullptr, nullptr);
+    if (n <= 0)
+        aOut[0] = '\0';
+    aOut[aSize - 1] = '\0';
+}
+
+int CALLBACK AnsiEntry(const LOGFONTW* aFont, const TEXTMETRICW* aMetrics, DWORD aType, LPARAM aParam)
+{
+    const auto* call = reinterpret_cast<const CKwAnsiEnum*>(aParam);
+    const auto* wide = reinterpret_cast<const ENUMLOGFONTEXW*>(aFont);
+    ENUMLOGFONTEXA log{};
+    std::memcpy(&log.elfLogFont, &wide->elfLogFont, offsetof(LOGFONTA, lfFaceName));
+    ToAnsi(wide->elfLogFont.lfFaceName, log.elfLogFont.lfFaceName, LF_FACESIZE);
+    ToAnsi(wide->elfFullName, reinterpret_cast<char*>(log.elfFullName), LF_FULLFACESIZE);
+    ToAnsi(wide->elfStyle, reinterpret_cast<char*>(log.elfStyle), LF_FACESIZE);
+    ToAnsi(wide->elfScript, reinterpret_cast<char*>(log.elfScript), LF_FACESIZE);
+    const auto* metrics = reinterpret_cast<const NEWTEXTMETRICEXW*>(aMetrics);
+    NEWTEXTMETRICEXA ansi{};
+    std::memcpy(&ansi.ntmTm, &metrics->ntmTm, offsetof(TEXTMETRICA, tmFirstChar));
+    ansi.ntmTm.tmFirstChar = 0x20;
+    ansi.ntmTm.tmLastChar = 0xFF;
+    ansi.ntmTm.tmDefaultChar = 0x1F;
+    ansi.ntmTm.tmBreakChar = 0x20;
+    ansi.ntmTm.tmItalic = metrics->ntmTm.tmItalic;
+    ansi.ntmTm.tmUnderlined = metrics->ntmTm.tmUnderlined;
+    ansi.ntmTm.tmStruckOut = metrics->ntmTm.tmStruckOut;
+    ansi.ntmTm.tmPitchAndFamily = metrics->ntmTm.tmPitchAndFamily;
+    ansi.ntmTm.tmCharSet = metrics->ntmTm.tmCharSet;
+    ansi.ntmTm.ntmFlags = metrics->ntmTm.ntmFlags;
+    ansi.ntmTm.ntmSizeEM = metrics->ntmTm.ntmSizeEM;
+    ansi.ntmTm.ntmCellHeight = metrics->ntmTm.ntmCellHeight;
+    ansi.ntmTm.ntmAvgWidth = metrics->ntmTm.ntmAvgWidth;
+    ansi.ntmFontSig = metrics->ntmFontSig;
+    return call->m_Proc(&log.elfLogFont, reinterpret_cast<const TEXTMETRICA*>(&ansi), aType, call->m_Param);
+}
+
+} // namespace
+
+int EnumFontFamiliesExA(HDC aDc, LPLOGFONTA aFont, FONTENUMPROCA aProc, LPARAM aParam, DWORD aFlags)
+{
+    if (aFont == nullptr || aProc == nullptr)
+        return 0;
+    LOGFONTW wide{};
+    std::memcpy(&wide, aFont, offsetof(LOGFONTA, lfFaceName));
+    char face[LF_FACESIZE + 1] = {};
+    std::memcpy(face, aFont->lfFaceName, LF_FACESIZE);
+    MultiByteToWideChar(CP_ACP, 0, face, -1, wide.lfFaceName, LF_FACESIZE - 1);
+    CKwAnsiEnum call{aProc, aParam};
+    return EnumFontFamiliesExW(aDc, &wide, &AnsiEntry, reinterpret_cast<LPARAM>(&call), aFlags);
 }

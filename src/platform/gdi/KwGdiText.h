@@ -5,6 +5,7 @@
 // PMingLiU (also by their Chinese names) and any face asked with a CJK charset -> WenQuanYi Micro Hei; anything
 // else -> DejaVu Sans. Characters the face lacks come from the CJK face. Metrics follow the system's rules for
 // TrueType faces: a negative height is the em size, a positive one the cell height (ascent + descent).
+// EnumFontFamiliesEx lists the same table, never the host's fonts.
 #include "KwGdiFonts.h"
 
 struct TEXTMETRICW
@@ -53,6 +54,60 @@ struct TEXTMETRICA
     BYTE tmPitchAndFamily;
     BYTE tmCharSet;
 };
+// The metrics EnumFontFamiliesEx hands its callback for an outline face.
+struct NEWTEXTMETRICW : TEXTMETRICW
+{
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+struct NEWTEXTMETRICA : TEXTMETRICA
+{
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+struct FONTSIGNATURE
+{
+    DWORD fsUsb[4];
+    DWORD fsCsb[2]; // code pages: bit 0 Latin 1, 18 GB 2312, 20 Big5
+};
+struct NEWTEXTMETRICEXW
+{
+    NEWTEXTMETRICW ntmTm;
+    FONTSIGNATURE ntmFontSig;
+};
+struct NEWTEXTMETRICEXA
+{
+    NEWTEXTMETRICA ntmTm;
+    FONTSIGNATURE ntmFontSig;
+};
+#define LF_FULLFACESIZE 64
+// The record EnumFontFamiliesEx hands its callback as its LOGFONT.
+struct ENUMLOGFONTEXW
+{
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+    WCHAR elfScript[LF_FACESIZE];
+};
+struct ENUMLOGFONTEXA
+{
+    LOGFONTA elfLogFont;
+    BYTE elfFullName[LF_FULLFACESIZE];
+    BYTE elfStyle[LF_FACESIZE];
+    BYTE elfScript[LF_FACESIZE];
+};
+#define RASTER_FONTTYPE 0x0001u
+#define DEVICE_FONTTYPE 0x0002u
+#define TRUETYPE_FONTTYPE 0x0004u
+#define NTM_REGULAR 0x00000040u
+typedef int(CALLBACK* FONTENUMPROCW)(const LOGFONTW* aFont, const TEXTMETRICW* aMetrics, DWORD aType, LPARAM aParam);
+typedef int(CALLBACK* FONTENUMPROCA)(const LOGFONTA* aFont, const TEXTMETRICA* aMetrics, DWORD aType, LPARAM aParam);
+typedef LOGFONTW* LPLOGFONTW;
+typedef LOGFONTA* LPLOGFONTA;
 typedef TEXTMETRICW* LPTEXTMETRICW;
 typedef TEXTMETRICA* LPTEXTMETRICA;
 
@@ -118,4 +173,13 @@ KW_GDI_EXPORT int DrawTextA(HDC aDc, LPCSTR aText, int aCount, LPRECT aRect, UIN
 KW_GDI_EXPORT void KwGdiUseRowBlend(bool aOn);
 // The font file a logical font is drawn with (for tests and for people reading a picture).
 KW_GDI_EXPORT int KwPlatformFontFile(HFONT aFont, char* aPath, int aSize);
+// The faces of the table above whose files open (the dialog aliases MS Shell Dlg and MS Shell Dlg 2 are not
+// faces), one call per face and character set: ANSI for every face, GB 2312 or Big5 beside it for the Chinese
+// ones. aFont's face (any case; empty: every face) and character set (DEFAULT_CHARSET: every one) choose; its
+// other fields and aFlags are not read. The callback gets an ENUMLOGFONTEXW and a NEWTEXTMETRICEXW of a cell
+// height of 16, TRUETYPE_FONTTYPE, and aParam; a 0 from it ends the listing. The last answer of the callback,
+// 1 when it was never called, 0 without a font or a callback.
+KW_GDI_EXPORT int EnumFontFamiliesExW(HDC aDc, LPLOGFONTW aFont, FONTENUMPROCW aProc, LPARAM aParam, DWORD aFlags);
+// The same with names in the ANSI code page (a face it cannot write comes with '?').
+KW_GDI_EXPORT int EnumFontFamiliesExA(HDC aDc, LPLOGFONTA aFont, FONTENUMPROCA aProc, LPARAM aParam, DWORD aFlags);
 }

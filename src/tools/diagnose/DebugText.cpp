@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "KwGdiText.h"
 #include "KwLog.h"
 #include "KwPlatformCodePages.h"
 #include "KwPlatformCrash.h"
@@ -100,10 +101,23 @@ void KwDebugLine(const char* aFormat, ...)
     line[length] = '\0';
 }
 
+int CALLBACK KwDebugFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM aFound)
+{
+    *reinterpret_cast<bool*>(aFound) = true;
+    return 0;
+}
+
 bool KwDebugHasFontFace(const char* aFace)
 {
-    if (g_fontFaces == nullptr)
-        return false;
+    if (g_fontFaces == nullptr) {
+        LOGFONTW filter{};
+        filter.lfCharSet = DEFAULT_CHARSET;
+        if (MultiByteToWideChar(CP_UTF8, 0, aFace, -1, filter.lfFaceName, LF_FACESIZE) <= 0)
+            return false;
+        bool found = false;
+        EnumFontFamiliesExW(nullptr, &filter, &KwDebugFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+        return found;
+    }
     for (const std::string& face : *g_fontFaces) {
         if (face == aFace)
             return true;
@@ -111,10 +125,14 @@ bool KwDebugHasFontFace(const char* aFace)
     return false;
 }
 
-void KwDebugSetFontFacesForTest(const std::vector<std::string>& aFaces)
+void KwDebugSetFontFacesForTest(const std::vector<std::string>* aFaces)
 {
     static std::vector<std::string> faces;
-    faces = aFaces;
+    if (aFaces == nullptr) {
+        g_fontFaces = nullptr;
+        return;
+    }
+    faces = *aFaces;
     g_fontFaces = &faces;
 }
 

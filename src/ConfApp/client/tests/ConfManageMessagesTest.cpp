@@ -366,3 +366,37 @@ TEST(ConfManageMessagesAloneTest, RollCallWithoutAFrameLeavesNoNoticeBehind)
     m.OnCalling("00000000010000000060", &host);
     EXPECT_EQ(m.m_hMainWnd, nullptr);
 }
+
+TEST(ConfManageMessagesAloneTest, ChannelUpdatesKeepTheListAndTheTwoMeetingWideDestinations)
+{
+    CConfManage m;
+    const CQuenSID owner(0x10);
+    const CQuenChannel all(CQuenSID(0x501), owner, 1, "def_channel_all", 0);
+    const CQuenChannel users(CQuenSID(0x502), owner, 2, "def_channel_alluser", 0);
+    const CQuenChannel video(CQuenSID(0x503), owner, 5, "video", 0);
+    std::vector<CUpdateChannel> added = {{all, UPDATE_TYPE_ADD}, {users, UPDATE_TYPE_ADD}, {video, UPDATE_TYPE_ADD}};
+    m.OnChannelUpdate(static_cast<WORD>(added.size()), added.data());
+    EXPECT_EQ(m.m_AllChannelID, CQuenSID(0x501));
+    EXPECT_EQ(m.m_AllUserChannelID, CQuenSID(0x502));
+    ASSERT_NE(m.m_ChannelList.Find(5), nullptr);
+    EXPECT_EQ(m.m_ChannelList.Find(5)->GetName(), "video");
+
+    // A change replaces the record of its kind; another name is only kept; a removal drops it.
+    const CQuenChannel renamed(CQuenSID(0x504), owner, 5, "camera", 0);
+    CUpdateChannel changed(renamed, UPDATE_TYPE_MODIFY);
+    m.OnChannelUpdate(1, &changed);
+    ASSERT_NE(m.m_ChannelList.Find(5), nullptr);
+    EXPECT_EQ(m.m_ChannelList.Find(5)->GetChannelId(), CQuenSID(0x504));
+    EXPECT_EQ(m.m_AllUserChannelID, CQuenSID(0x502));
+    CUpdateChannel removed(renamed, UPDATE_TYPE_REMOVE);
+    m.OnChannelUpdate(1, &removed);
+    EXPECT_EQ(m.m_ChannelList.Find(5), nullptr);
+    EXPECT_NE(m.m_ChannelList.Find(2), nullptr);
+    // The all-users channel moved: messages follow it. No records: nothing changes.
+    const CQuenChannel moved(CQuenSID(0x505), owner, 2, "def_channel_alluser", 0);
+    CUpdateChannel again(moved, UPDATE_TYPE_MODIFY);
+    m.OnChannelUpdate(1, &again);
+    EXPECT_EQ(m.m_AllUserChannelID, CQuenSID(0x505));
+    m.OnChannelUpdate(3, nullptr);
+    EXPECT_EQ(m.m_AllUserChannelID, CQuenSID(0x505));
+}

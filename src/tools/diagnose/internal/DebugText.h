@@ -5,9 +5,9 @@
 #include <vector>
 
 void KwDebugLine(const char* aFormat, ...) __attribute__((format(printf, 1, 2)));
-// The font faces the system offers, as far as the platform knows them; tests set the list.
+// A font face (UTF-8) the system lists; not from a crash filter. Tests may set the list (null: the system's again).
 bool KwDebugHasFontFace(const char* aFace);
-void KwDebugSetFontFacesForTest(const std::vector<std::string>& aFaces);
+void KwDebugSetFontFacesForTest(const std::vector<std::string>* aFaces);
 // A request value in the form the service reads: UTF-8, "+" for a space, "%XX" for every byte but letters, digits
 // and "-_.".
 std::string KwDebugUrlEncode(const std::string& aUtf8);

@@ -159,13 +159,20 @@ TEST(DiagnoseDebugTest, TheCallStackEndsWhereTheFrameChainTurnsDownOrBreaks)
 TEST(DiagnoseDebugTest, TheFontLineOnlyWithTheFaceAndTheOsLineByVersion)
 {
     char font[64];
-    KwDebugSetFontFacesForTest({"Arial", "SimSun"});
+    const std::vector<std::string> latin = {"Arial", "SimSun"};
+    KwDebugSetFontFacesForTest(&latin);
     CDebug::CheckFont(font);
     EXPECT_STREQ(font, "");
-    KwDebugSetFontFacesForTest({"Arial", "宋体"});
+    const std::vector<std::string> chinese = {"Arial", "宋体"};
+    KwDebugSetFontFacesForTest(&chinese);
     CDebug::CheckFont(font);
     EXPECT_STREQ(font, "语言：操作系统支持宋体！\n\n\n");
-    KwDebugSetFontFacesForTest({});
+    // The drawing layer lists the face when its packaged file is there.
+    KwDebugSetFontFacesForTest(nullptr);
+    EXPECT_TRUE(KwDebugHasFontFace("宋体"));
+    EXPECT_FALSE(KwDebugHasFontFace("Comic Sans MS"));
+    CDebug::CheckFont(font);
+    EXPECT_STREQ(font, "语言：操作系统支持宋体！\n\n\n");
 
     EXPECT_STREQ(CDebug::ExceptionName(0xC0000005), "ACCESS_VIOLATION");
     EXPECT_STREQ(CDebug::ExceptionName(0xC00000FD), "STACK_OVERFLOW");
