@@ -1,5 +1,7 @@
 #include "VideoEngine.h"
 
+#include "VDCaptureSystemDS.h"
+
 #include <algorithm>
 #include <new>
 
@@ -110,12 +112,22 @@ int VideoEngine::Initialize(ZrVideoEngineSink* aSink)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo,
                    "VideoEngine::Initialize: s_hNotifyWnd:0x%.8x, m_pCapSystem:0x%.8x, m_bInitialed:%d, Version = %s",
-                   EngineTag(VideoEngine_GetNotifyWindow()), 0u, m_bInitialed.load(), VideoEngine_GetProductText());
+                   EngineTag(VideoEngine_GetNotifyWindow()), EngineTag(m_pCapSystem), m_bInitialed.load(),
+                   VideoEngine_GetProductText());
     if (aSink == nullptr) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Initialize: No sink.");
         return VE_BAD_ARGUMENT;
     }
     m_pSink = aSink;
+    if (m_pCapSystem == nullptr) {
+        m_pCapSystem = CreateCaptureSystem();
+        if (m_pCapSystem == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                           "VideoEngine::Initialize: Insufficient memory to initialize capture system.");
+        } else {
+            m_pCapSystem->Enumerate(1);
+        }
+    }
     if (m_bInitialed.load() != 0) {
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Initialize: Engine is already initialized.");
     } else {
@@ -142,6 +154,8 @@ int VideoEngine::Destroy()
         return left;
     }
     m_bInitialed.store(0);
+    delete m_pCapSystem;
+    m_pCapSystem = nullptr;
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Destroy: stop smooth play.");
     m_theDecodeIndicate.Shutdown();
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Destroy: delete all playback channels.");
@@ -381,14 +395,32 @@ int VideoEngine::Stop(int aChannel, int aShutdownCamera)
     return VE_OK;
 }
 
-int VideoEngine::IsCapturePropertySupported(int)
+int VideoEngine::IsCapturePropertySupported(int aProperty)
 {
-    return VE_NO_DEVICE;
+    if (aProperty < 0 || aProperty > 7) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::IsCapturePropertySupported: capPropId:%d", aProperty);
+        return VE_BAD_PROPERTY;
+    }
+    return VE_OK;
 }
 
-int VideoEngine::GetCapturePropertyInfo(int, int*, int*, int*, int*)
+int VideoEngine::GetCapturePropertyInfo(int aProperty, int* aMin, int* aMax, int* aStep, int* aDefault)
 {
-    return VE_NO_DEVICE;
+    // Noise, brightness, contrast, hue, saturation, sharpen, vertical flip, deinterlace.
+    static const int kInfo[8][4] = {{0, 64, 1, 16},    {-255, 255, 1, 0}, {0, 32, 1, 16}, {-180, 180, 1, 0},
+                                    {-100, 100, 1, 0}, {0, 64, 1, 0},     {0, 1, 1, 0},   {0, 2, 1, 0}};
+    if (aProperty < 0 || aProperty > 7) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::GetCapturePropertyInfo: capPropId:%d", aProperty);
+        return VE_BAD_ARGUMENT;
+    }
+    if (aMin == nullptr || aMax == nullptr || aStep == nullptr || aDefault == nullptr) {
+        return VE_BAD_ARGUMENT;
+    }
+    *aMin = kInfo[aProperty][0];
+    *aMax = kInfo[aProperty][1];
+    *aStep = kInfo[aProperty][2];
+    *aDefault = kInfo[aProperty][3];
+    return VE_OK;
 }
 
 int VideoEngine::GetCapturePropertyInt(int, int, int*)
@@ -413,12 +445,22 @@ int VideoEngine::GetDeviceSupportedCaps(int, int, int*, int*)
 
 int VideoEngine::GetCatureDeviceCount()
 {
-    return 0;
+    if (m_pCapSystem == nullptr) {
+        ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::GetCatureDeviceCount: m_pCapSystem is null");
+        return 0;
+    }
+    const int count = m_pCapSystem->GetDeviceCount();
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::GetCatureDeviceCount: device count is %d", count);
+    return count;
 }
 
-const char* VideoEngine::GetDeviceName(int)
+const char* VideoEngine::GetDeviceName(int aIndex)
 {
-    return nullptr;
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::GetDeviceName:nIndex:%d", aIndex);
+    if (m_pCapSystem == nullptr || aIndex < 0 || aIndex >= m_pCapSystem->GetDeviceCount()) {
+        return nullptr;
+    }
+    return m_pCapSystem->GetDeviceName(aIndex)->c_str();
 }
 
 int VideoEngine::SetCaptureDevice(int, int)

@@ -15,6 +15,7 @@
 #include "ZrVideoEngine.h"
 
 class VideoEngine;
+class VDCaptureSystemDS;
 
 // Command thread messages.
 constexpr uint32_t kVideoCmdQuit = 1024;
@@ -111,6 +112,7 @@ private:
 
     ZrVideoEngineSink* m_pSink;
     VIDEO_PARAMETER_SETTING m_defaultParameters;
+    VDCaptureSystemDS* m_pCapSystem = nullptr; // the cameras; owned
     VIDEO_NETWORK_STATUS m_defaultNetworkStatus;
     VideoEngineCommandThread* m_pCommandThread;
     ZrTimer m_theDecodeIndicate;

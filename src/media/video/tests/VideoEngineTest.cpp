@@ -154,7 +154,7 @@ TEST_F(VideoEngineTest, CallsBeforeInitialiseAndWithBadArgumentsAnswerTheirCodes
     EXPECT_EQ(m_engine->Start(9), VE_INVALID_CHANNEL);
     EXPECT_EQ(m_engine->Stop(9, 0), VE_INVALID_CHANNEL);
     EXPECT_EQ(m_engine->SetPlayChannelNeedKeyFrame(9), 0);
-    // No camera: the capture side answers as it does without one.
+    // No camera plugged: the capture side answers as it does without one.
     int capture = 7;
     EXPECT_EQ(m_engine->CreateCaptureChannel(&capture, 1), VE_NO_DEVICE);
     EXPECT_EQ(capture, -1);

@@ -112,18 +112,9 @@ LRESULT CALLBACK RecordDeviceChange(HWND aWindow, UINT aMessage, WPARAM aWParam,
 
 TEST_F(CKwSyntheticCameraTest, UnpluggedWhileStreamingItStopsAndItsRemovalIsAnnounced)
 {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &RecordDeviceChange;
-    windowClass.lpszClassName = "KwCameraNotifyTest";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "KwCameraNotifyTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HDEVNOTIFY handle = nullptr;
+    HWND window = KwCameraNotifyWindow("KwCameraNotifyTest", &RecordDeviceChange, &handle);
     ASSERT_NE(nullptr, window);
-    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-    filter.dbcc_size = 32;
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = KSCATEGORY_VIDEO;
-    HDEVNOTIFY handle = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-    ASSERT_NE(nullptr, handle);
 
     KwCameraPlug(m_camera);
     ASSERT_EQ(1u, KwCameraDevices().size());

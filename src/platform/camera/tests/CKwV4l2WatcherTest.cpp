@@ -10,6 +10,7 @@
 
 #include "CKwSoftV4l2Bus.h"
 #include "CKwV4l2Watcher.h"
+#include "KwCameraTestKit.h"
 #include "KwCameraRegistry.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwSoundDeviceNotify.h"
@@ -49,18 +50,9 @@ TEST(CKwV4l2WatcherTest, NodesThatComeAndGoArePluggedAndAnnounced)
     const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "kwcamera-watch";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &RecordVideoChange;
-    windowClass.lpszClassName = "KwV4l2WatchTest";
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "KwV4l2WatchTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    HDEVNOTIFY handle = nullptr;
+    HWND window = KwCameraNotifyWindow("KwV4l2WatchTest", &RecordVideoChange, &handle);
     ASSERT_NE(nullptr, window);
-    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-    filter.dbcc_size = 32;
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    filter.dbcc_classguid = KSCATEGORY_VIDEO;
-    HDEVNOTIFY handle = RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-    ASSERT_NE(nullptr, handle);
 
     CKwSoftV4l2Bus bus;
     KwSoftV4l2Spec spec;

@@ -9,6 +9,26 @@
 
 #include "CKwCameraDevice.h"
 #include "KwCameraPattern.h"
+#include "KwCameraRegistry.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwSoundDeviceNotify.h"
+
+// A window of the calling thread with aProcedure, registered for video device-interface changes; null when either
+// fails. The caller unregisters aHandle and destroys the window.
+inline HWND KwCameraNotifyWindow(const char* aClass, WNDPROC aProcedure, HDEVNOTIFY* aHandle)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = aProcedure;
+    windowClass.lpszClassName = aClass;
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, aClass, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = 32;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = KSCATEGORY_VIDEO;
+    *aHandle = window != nullptr ? RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE) : nullptr;
+    return *aHandle != nullptr ? window : nullptr;
+}
 
 class CKwCameraTestSink : public IKwCameraSink
 {
