@@ -288,8 +288,7 @@ void KwUserScreenPainted(HWND aTopLevel, const RECT& aRect)
 
 void KwUserScreenChanged(HWND aTopLevel)
 {
-    if (Headless().m_WatcherCount.load() == 0)
-        return;
+    // Kept without watchers too: one that comes later must still hear the place a window leaves.
     RECT now{};
     const bool shown = IsWindowVisible(aTopLevel) && !IsIconic(aTopLevel) && GetWindowRect(aTopLevel, &now);
     RECT before{};
@@ -305,6 +304,8 @@ void KwUserScreenChanged(HWND aTopLevel)
         if (shown)
             Headless().m_Shown[aTopLevel] = now;
     }
+    if (Headless().m_WatcherCount.load() == 0)
+        return;
     // The place it left shows what lies below it now; the place it took shows it.
     if (was)
         Tell(&before, nullptr);
