@@ -112,8 +112,33 @@ std::string LastLine(CKwTestProcess& aChild, const std::string& aPrefix, std::st
     return last;
 }
 
-TEST(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
+struct CallRow
 {
+    int m_engine;
+    int m_loss;
+    double m_minSnr, m_minSegmental, m_maxDelayMs;
+};
+
+// Bounds set from a first run (the closing note has its figures). The audio engine's noise suppression and gain
+// control reshape the waveform, so its SNR stays near 0 dB however clean the path. Each row is a call of its own
+// in real time, so the rows run side by side as test cases of their own.
+const CallRow kCallRows[] = {{0, 0, 5.0, 3.0, 300},
+                             {0, 1, 5.0, 3.0, 300},
+                             {0, 5, 4.5, 3.0, 300},
+                             {0, 10, 3.5, 2.5, 300},
+                             {1, 5, -3.0, -3.0, 450}};
+
+void PrintTo(const CallRow& aRow, std::ostream* aOut)
+{
+    *aOut << "back end " << aRow.m_engine << ", loss " << aRow.m_loss << " %";
+}
+
+class VoiceCall : public ::testing::TestWithParam<CallRow>
+{};
+
+TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
+{
+    const CallRow& row = GetParam();
     std::string folder = KwTestMakeTempDir("voice-call");
     std::string speech = folder + "/speech.wav";
     ASSERT_TRUE(KwTestSpeech(
@@ -122,20 +147,7 @@ TEST(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
     ASSERT_GT(sent.size(), 16000u * 3);
     ASSERT_TRUE(KwTestUseTool("tshark"));
     const int seconds = static_cast<int>(sent.size() / 16000) + 2;
-    struct Row
     {
-        int m_engine;
-        int m_loss;
-        double m_minSnr, m_minSegmental, m_maxDelayMs;
-    };
-    // Bounds set from a first run (the closing note has its figures). The audio engine's noise suppression and gain
-    // control reshape the waveform, so its SNR stays near 0 dB however clean the path.
-    const Row rows[] = {{0, 0, 5.0, 3.0, 300},
-                        {0, 1, 5.0, 3.0, 300},
-                        {0, 5, 4.5, 3.0, 300},
-                        {0, 10, 3.5, 2.5, 300},
-                        {1, 5, -3.0, -3.0, 450}};
-    for (const Row& row : rows) {
         std::string name = std::to_string(row.m_engine) + "-" + std::to_string(row.m_loss);
         SCOPED_TRACE("back end " + std::to_string(row.m_engine) + ", loss " + std::to_string(row.m_loss) + " %");
         std::string out = folder + "/heard" + name + ".wav";
@@ -240,5 +252,11 @@ TEST(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
     }
     KwTestRemoveTree(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, VoiceCall, ::testing::ValuesIn(kCallRows),
+                         [](const ::testing::TestParamInfo<CallRow>& aInfo) {
+                             return "Engine" + std::to_string(aInfo.param.m_engine) + "Loss" +
+                                    std::to_string(aInfo.param.m_loss);
+                         });
 
 } // namespace
