@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test. Stages: the format check of changed files; the sanitizer
 # build (libraries, programs, tests, fuzz targets and benchmarks, each source compiled once) and the header check in
-# it; the test programs whose code crosses threads (label tsan) under the thread sanitizer; the fuzz targets within one
-# shared time budget; the suite in the sanitizer build. Outside CI the plain build (gcc) comes first. Each stage prints
+# it; the test programs whose code crosses threads (label tsan) under the thread sanitizer, with the fuzz targets
+# beside them within one shared time budget; the suite in the sanitizer build. Outside CI the plain build (gcc) comes first. Each stage prints
 # its wall and CPU time and its ten heaviest compiles; the last lines are the table and the total.
 # KW_FUZZ_SECONDS=0, KW_TSAN=0 or KW_ASAN=0 skip those passes; KW_PLAIN=1 (or 0) makes (or skips) the plain build,
 # KW_PLAIN_TESTS=1 also runs the suite in it.
@@ -40,6 +40,30 @@ stage() {
   [ $rc = 0 ] || status=1
   times+=("$(printf '%-16s %6ss  cpu %6ss  %s' "$name" "$secs" "$cpu" "$([ $rc = 0 ] && echo ok || echo "FAILED ($rc)")")")
   echo "=== stage $name: ${secs}s (cpu ${cpu}s)"
+}
+
+# background_stage NAME command... starts a stage beside the next ones, its output kept until finish_background
+# prints it and records its wall and CPU time (the CPU of what it ran: only it is waited for in between).
+background=""
+background_stage() {
+  background=$1; shift
+  background_t0=$(date +%s); background_log=$(mktemp)
+  echo "=== stage $background: in the background"
+  "$@" > "$background_log" 2>&1 &
+  background_pid=$!
+}
+finish_background() {
+  [ -n "$background" ] || return 0
+  local rc=0 c0 c1
+  child_cpu c0
+  wait "$background_pid" || rc=$?
+  child_cpu c1
+  cat "$background_log"; rm -f "$background_log"
+  local secs=$(( $(date +%s) - background_t0 )) cpu=$(( c1 - c0 ))
+  [ $rc = 0 ] || status=1
+  times+=("$(printf '%-16s %6ss  cpu %6ss  %s' "$background" "$secs" "$cpu" "$([ $rc = 0 ] && echo ok || echo "FAILED ($rc)")")")
+  echo "=== stage $background: ${secs}s (cpu ${cpu}s)"
+  background=""
 }
 
 # build_stage NAME DIR build.sh-args...: a build stage, then the compile seconds of the units it compiled (from the
@@ -105,12 +129,18 @@ checked=$top/build-asan
 if [ "${KW_TSAN:-1}" != 0 ]; then
   KW_TARGETS=kw_tsan_tests build_stage tsan-build "$top/build-tsan" Tsan -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=OFF \
     -DKW_SANITIZER_DEBUG_INFO="${KW_TSAN_DEBUG_INFO:--g0}"
+fi
+# The fuzz targets run for a fixed wall time, beside the thread sanitizer's suite: the suite mostly waits on timers
+# and peers (on two cores it kept about half a core busy), so the fuzzers keep most of the machine and the suite adds
+# little wall time of its own.
+if [ $fuzz = ON ]; then
+  background_stage fuzz "$here/fuzz.sh" "$top/build-asan" "${KW_FUZZ_SECONDS:-300}"
+fi
+if [ "${KW_TSAN:-1}" != 0 ]; then
   stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$test_jobs' --output-on-failure \
      --timeout 240 -L '^tsan\$'"
 fi
-if [ $fuzz = ON ]; then
-  stage fuzz "$here/fuzz.sh" "$top/build-asan" "${KW_FUZZ_SECONDS:-300}"
-fi
+finish_background
 if [ "${KW_ASAN:-1}" != 0 ]; then
   stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest -j '$test_jobs' --output-on-failure --timeout 240"
