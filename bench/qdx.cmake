@@ -1,0 +1,10 @@
+# The page-document engine: a page switch of 10,000 records beside read() and memcpy of its bytes; the path codec
+# beside memcpy; JPEG, PNG and JPGX decoding of 1920x1080 beside libjpeg-turbo's own and libpng's own decoding.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KW_TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+find_package(PNG REQUIRED)
+kw_bench(qdx_engine SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_engine.cpp
+         LIBS QDX_objects kwframework PkgConfig::KW_TURBOJPEG PNG::PNG)
+add_dependencies(qdx_engine kwjpeg kwpack)
+# Like the tests, it reaches the engine's own classes.
+set_property(TARGET qdx_engine PROPERTY KW_IS_TEST ON)
