@@ -59,6 +59,7 @@ CVoipComponent::CVoipComponent(HWND aParent) : CAVComponentBase(aParent)
 
 CVoipComponent::~CVoipComponent()
 {
+    m_pVoipVolumeCtrlPanel.reset();
     CKwMutexGuard guard(m_voipLock);
     m_pVoipChannel.reset();
 }
@@ -104,9 +105,69 @@ int CVoipComponent::Initialize(IContainerBase* aContainer, int aComponentType)
         break;
     }
     g_nHardwareAudioCodec = codec;
+    CreatePresentPanel();
     if (m_nMeetingType != KW_MEETING_EMBEDDED) {
         CreateChannelEngine();
     }
+    return 0;
+}
+
+int CVoipComponent::CreatePresentPanel()
+{
+    if (m_hWndTopParent == nullptr) {
+        KW_AV_ERROR(" CVoipComponent::CreatePresentPanel, m_hWndTopParent is NULL.");
+        return KW_ERROR_NULL_POINTER;
+    }
+    if (m_pVoipVolumeCtrlPanel && ::IsWindow(m_pVoipVolumeCtrlPanel->m_hWnd)) {
+        ::SetParent(m_pVoipVolumeCtrlPanel->m_hWnd, m_hWndTopParent);
+        KW_AV_WARN(" CVoipComponent::CreatePresentPanel, the panel exists already.");
+        return 0;
+    }
+    m_pVoipVolumeCtrlPanel = std::make_unique<CPresentVoip>(this);
+    if (m_pVoipVolumeCtrlPanel->Create(m_hWndTopParent) == nullptr) {
+        KW_AV_ERROR(" CVoipComponent::CreatePresentPanel, create the panel failed: " << ::GetLastError());
+        m_pVoipVolumeCtrlPanel.reset();
+        return KW_ERROR_FAILURE;
+    }
+    RECT client{};
+    ::GetClientRect(m_hWndTopParent, &client);
+    ::MoveWindow(m_pVoipVolumeCtrlPanel->m_hWnd, 0, 0, client.right, client.bottom, FALSE);
+    return 0;
+}
+
+int CVoipComponent::VoipWndCallBack(VoipWndCmd* aCmd)
+{
+    if (aCmd == nullptr) {
+        return 0;
+    }
+    if (!m_pVoipChannel) {
+        KW_AV_WARN(" CVoipComponent::VoipWndCallBack voipchannel null, type: " << aCmd->m_nCmd);
+        return 0;
+    }
+    int* volume = reinterpret_cast<int*>(aCmd->m_nValue);
+    switch (aCmd->m_nCmd) {
+    case KW_VOIP_CMD_MUTE_MICROPHONE:
+        m_pVoipChannel->MuteMicrophone(1, static_cast<int>(aCmd->m_nValue));
+        break;
+    case KW_VOIP_CMD_MUTE_SPEAKER:
+        m_pVoipChannel->MuteMicrophone(0, static_cast<int>(aCmd->m_nValue));
+        break;
+    case KW_VOIP_CMD_GET_MICROPHONE:
+    case KW_VOIP_CMD_GET_SPEAKER:
+        if (volume != nullptr && m_pVoipChannel->HasEngine()) {
+            m_pVoipChannel->GetVolume(volume, aCmd->m_nCmd == KW_VOIP_CMD_GET_MICROPHONE ? 1 : 0);
+        }
+        break;
+    case KW_VOIP_CMD_SET_MICROPHONE:
+        m_pVoipChannel->SetVolume(static_cast<int>(aCmd->m_nValue), 1);
+        break;
+    case KW_VOIP_CMD_SET_SPEAKER:
+        m_pVoipChannel->SetVolume(static_cast<int>(aCmd->m_nValue), 0);
+        break;
+    default:
+        break;
+    }
+    KW_AV_INFO(" CVoipComponent::VoipWndCallBack (" << aCmd->m_nCmd << ") leave.");
     return 0;
 }
 
@@ -124,7 +185,7 @@ int CVoipComponent::CreateChannelEngine()
             CKwMutexGuard guard(m_voipLock);
             m_pVoipChannel = std::move(channel);
         }
-        int rv = m_pVoipChannel->Initlize(this, nullptr);
+        int rv = m_pVoipChannel->Initlize(this, m_pVoipVolumeCtrlPanel ? m_pVoipVolumeCtrlPanel->m_hWnd : nullptr);
         if (rv != 0) {
             KW_AV_ERROR(" CVoipComponent::CreateChannelEngine, Initlize failed. rv: " << rv);
             return rv;
@@ -407,7 +468,16 @@ void CVoipComponent::AfterWizardClose()
 
 int CVoipComponent::PositionChanged(HWND, const RECT*)
 {
-    KW_AV_WARN(" CVoipComponent::PositionChanged, no panel.");
+    if (!m_pVoipVolumeCtrlPanel || !::IsWindow(m_pVoipVolumeCtrlPanel->m_hWnd)) {
+        KW_AV_WARN(" CVoipComponent::PositionChanged, no panel.");
+        return 0;
+    }
+    HWND panel = m_pVoipVolumeCtrlPanel->m_hWnd;
+    ::ShowWindow(panel, SW_SHOWNORMAL);
+    RECT client{};
+    ::GetClientRect(::GetParent(panel), &client);
+    ::MoveWindow(panel, 0, 0, client.right, client.bottom, TRUE);
+    ::SendMessageW(panel, WM_SIZE, 0, 0);
     return 0;
 }
 

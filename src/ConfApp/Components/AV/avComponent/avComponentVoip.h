@@ -4,6 +4,7 @@
 // answers and applies voice parameters (unit 29) and shows who speaks (unit 11).
 #include <memory>
 
+#include "PresentVoip.h"
 #include "QuenResource.h"
 #include "avChannelVoip.h"
 #include "avComponentBase.h"
@@ -39,7 +40,7 @@ const CQuenSID& KwVoipDataSid();
 int KwVoipHardwareAudioCodec();
 int KwVoipMaxNum();
 
-class CVoipComponent : public CAVComponentBase, public IComponentAV
+class CVoipComponent : public CAVComponentBase, public IComponentAV, public tagIVoipPresentWndSink
 {
 public:
     explicit CVoipComponent(HWND aParent);
@@ -81,6 +82,10 @@ public:
     int PositionChanged(HWND aWindow, const RECT* aRect) override;
     int Reserved15(DWORD, DWORD) override { return 0; }
 
+    // tagIVoipPresentWndSink
+    int VoipWndCallBack(VoipWndCmd* aCmd) override;
+
+    int CreatePresentPanel();
     int CreateChannelEngine();
     void ReportVoipStatus(const CQuenSID& aUser);
     int SendVoipNumInfo();
@@ -93,6 +98,7 @@ public:
     BOOL HasMicro() const { return (m_myRosterInfo.GetStatus() & KW_VOIP_STATUS_MICRO) != 0; }
 
     CVoIPChannel* GetVoipChannel() const { return m_pVoipChannel.get(); }
+    CPresentVoip* GetPanel() const { return m_pVoipVolumeCtrlPanel.get(); }
     const CQuenChannel& GetVoipCmdChannel() const { return m_voipCmdChannel; }
     const CQuenResource* GetCodecResource() const { return m_pResForSendTo323.get(); }
     // The user whose voice parameters the settings dialog shows (0: none); only that user's answers count.
@@ -113,6 +119,7 @@ private:
     bool IsLocalNode(DWORD aId) const;
     bool MayCommand(const CQuenSID& aSource) const;
 
+    std::unique_ptr<CPresentVoip> m_pVoipVolumeCtrlPanel;
     std::unique_ptr<CVoIPChannel> m_pVoipChannel;
     CQuenChannel m_voipCmdChannel;
     std::unique_ptr<CQuenResource> m_pResForSendTo323;

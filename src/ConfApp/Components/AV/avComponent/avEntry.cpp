@@ -3,6 +3,7 @@
 
 #include "ComponentContract.h"
 #include "KwAtlWindow.h"
+#include "KwMeetCtlResources.h"
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
@@ -46,6 +47,8 @@ BOOL AVStartUp(HINSTANCE aSelf, const char* aOwnPath)
         return FALSE;
     }
     state.m_pModule->SetResourceInstance(state.m_hResources);
+    // The carried controls take their pictures from the same module.
+    KwMeetCtlSetResourceModule(state.m_hResources);
     return TRUE;
 }
 
@@ -69,6 +72,7 @@ __attribute__((destructor)) void AVProcessDetach()
         FreeLibrary(state.m_hResources);
         state.m_hResources = nullptr;
     }
+    KwMeetCtlSetResourceModule(nullptr);
     state.m_pModule->SetResourceInstance(nullptr);
     state.m_pModule->Term();
     delete state.m_pModule;

@@ -12,15 +12,6 @@ namespace {
 class AVComponentBase : public AVVoiceFixture
 {
 public:
-    static bool Logged(const CKwTestLogProbe& aProbe, const std::string& aText)
-    {
-        for (const std::string& line : aProbe.Lines()) {
-            if (line.find(aText) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
     void TestBody() override {}
 };
 
@@ -77,7 +68,7 @@ TEST(AVComponentBaseScenarios, LifecycleScenarios)
              CVoipComponent& c = t.Make();
              CKwTestLogProbe probe;
              EXPECT_EQ(c.Detach(0), 10008);
-             EXPECT_TRUE(t.Logged(probe, "CAVComponentBase::Detach. m_pSessionClient is NULL."));
+             EXPECT_TRUE(AVLogged(probe, "CAVComponentBase::Detach. m_pSessionClient is NULL."));
              ASSERT_EQ(c.Initialize(&t.m_container, 4), 0);
              EXPECT_EQ(c.Release(), 0);
              EXPECT_FALSE(c.IsInitialized());
@@ -103,15 +94,15 @@ TEST(AVComponentBaseScenarios, LifecycleScenarios)
                                           AVSessRoster(kAVOtherUser | 0x7F, UPDATE_TYPE_ADD)};
              c.OnRosterUpdateIndication(3, first);
              EXPECT_EQ(c.GetRosterCount(), 2u);
-             CUpdateSessRoster second[] = {AVSessRoster(0x01100400, UPDATE_TYPE_ADD),
+             CUpdateSessRoster second[] = {AVSessRoster(0x01200400, UPDATE_TYPE_ADD),
                                            AVSessRoster(kAVHostUser & 0xFFFFFF00u, UPDATE_TYPE_REMOVE),
-                                           AVSessRoster(0x01100500, static_cast<CUpdateType>(7))};
+                                           AVSessRoster(0x01200500, static_cast<CUpdateType>(7))};
              c.OnRosterUpdateIndication(3, second);
              EXPECT_EQ(c.GetRosterCount(), 2u);
-             EXPECT_NE(c.FindSessRoster(CQuenSID(0x01100400)), nullptr);
+             EXPECT_NE(c.FindSessRoster(CQuenSID(0x01200400)), nullptr);
              EXPECT_EQ(c.FindSessRoster(CQuenSID(kAVHostUser & 0xFFFFFF00u)), nullptr);
-             EXPECT_EQ(c.FindSessRoster(CQuenSID(0x01100500)), nullptr);
-             EXPECT_TRUE(t.Logged(probe, "CAVComponentBase::OnRosterUpdate, can not support type. 7"));
+             EXPECT_EQ(c.FindSessRoster(CQuenSID(0x01200500)), nullptr);
+             EXPECT_TRUE(AVLogged(probe, "CAVComponentBase::OnRosterUpdate, can not support type. 7"));
          }},
         {"def_channel_all and a longer name",
          [](AVComponentBase& t) {
@@ -142,7 +133,7 @@ TEST(AVComponentBaseScenarios, LifecycleScenarios)
              fresh.SetUserRole(kAVLocalUser, 0, ROLE_ASSISTANT);
              EXPECT_EQ(fresh.GetAssistantSID().GetBuffer(), kAVLocalUser);
              EXPECT_EQ(fresh.GetMyRosterInfo().GetRole(), 0u);
-             EXPECT_TRUE(t.Logged(probe, "CAVComponentBase::SetUserRole, not enrolled yet."));
+             EXPECT_TRUE(AVLogged(probe, "CAVComponentBase::SetUserRole, not enrolled yet."));
          }},
         {"sending before and after the confirmation",
          [](AVComponentBase& t) {

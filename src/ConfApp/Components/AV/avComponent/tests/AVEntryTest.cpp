@@ -14,13 +14,6 @@ extern "C" IComponentBase* VTGetComponentBase(DWORD_PTR aInstance);
 
 namespace {
 
-bool Logged(const CKwTestLogProbe& aProbe, const std::string& aText)
-{
-    std::vector<std::string> lines = aProbe.Lines();
-    return std::any_of(lines.begin(), lines.end(),
-                       [&](const std::string& aLine) { return aLine.find(aText) != std::string::npos; });
-}
-
 using AVEntry = AVTestSettings;
 
 TEST_F(AVEntry, TypesAndParentsGiveAComponentOrNullWithTheirLines)
@@ -46,7 +39,7 @@ TEST_F(AVEntry, TypesAndParentsGiveAComponentOrNullWithTheirLines)
         CKwTestLogProbe probe;
         DWORD_PTR instance = VTNewInstance(c.m_parent, c.m_type);
         EXPECT_EQ(instance != 0, c.m_made);
-        EXPECT_TRUE(Logged(probe, c.m_line));
+        EXPECT_TRUE(AVLogged(probe, c.m_line));
         if (instance == 0) {
             continue;
         }
@@ -60,7 +53,7 @@ TEST_F(AVEntry, TypesAndParentsGiveAComponentOrNullWithTheirLines)
         EXPECT_NE(av, nullptr);
         base->Release();
         VTDeleteInstance(instance);
-        EXPECT_TRUE(Logged(probe, "DestoryAVcompSession, leave."));
+        EXPECT_TRUE(AVLogged(probe, "DestoryAVcompSession, leave."));
     }
 }
 
@@ -69,7 +62,7 @@ TEST_F(AVEntry, NullInstancesOnlyLog)
     CKwTestLogProbe probe;
     EXPECT_EQ(VTGetComponentBase(0), nullptr);
     VTDeleteInstance(0);
-    EXPECT_TRUE(Logged(probe, "DestoryAVcompSession, Error for the interface already NULL"));
+    EXPECT_TRUE(AVLogged(probe, "DestoryAVcompSession, Error for the interface already NULL"));
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // with its session and container doubles, and small builders of roster records and units.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -11,15 +14,16 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformProfile.h"
 #include "KwTestAVContainer.h"
+#include "KwTestLogProbe.h"
 #include "KwTestSessionClient.h"
 #include "KwTestTempDir.h"
 #include "KwTestVoiceEngine.h"
 #include "avComponentVoip.h"
 
 // The local user and two others, on different nodes (ids as the server makes them: node in bits 8 to 19).
-constexpr DWORD kAVLocalUser = 0x01100105;
-constexpr DWORD kAVHostUser = 0x01100201;
-constexpr DWORD kAVOtherUser = 0x01100302;
+constexpr DWORD kAVLocalUser = 0x01200105;
+constexpr DWORD kAVHostUser = 0x01200201;
+constexpr DWORD kAVOtherUser = 0x01200302;
 
 inline HWND AVTestParent()
 {
@@ -69,6 +73,30 @@ inline CQuenRosterInfo AVRoster(DWORD aId, DWORD aRole = 0, DWORD aStatus = 0)
 inline CUpdateSessRoster AVSessRoster(DWORD aId, CUpdateType aKind, DWORD aStatus = 0)
 {
     return CUpdateSessRoster(aKind, CSessRosterInfo(CQuenSID(aId), aStatus, CKwString()));
+}
+
+// An RTP packet of aLength bytes with the SSRC aSsrc and a payload that differs byte by byte.
+inline std::string AVRtp(DWORD aSsrc, size_t aLength = 40)
+{
+    std::string packet(aLength, '\0');
+    for (size_t i = 0; i < aLength; ++i) {
+        packet[i] = static_cast<char>(i * 7 + 1);
+    }
+    const uint32_t ssrc = htonl(aSsrc);
+    if (aLength >= 12) {
+        memcpy(packet.data() + 8, &ssrc, 4);
+    }
+    return packet;
+}
+
+inline bool AVLogged(const CKwTestLogProbe& aProbe, const std::string& aText)
+{
+    for (const std::string& line : aProbe.Lines()) {
+        if (line.find(aText) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 template <class Pdu>
