@@ -9,6 +9,10 @@ CKwTestVoiceEngine& CKwTestVoiceEngine::Instance()
 int CKwTestVoiceEngine::Note(const std::string& aOperation, std::initializer_list<long long> aArgs)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_quiet) {
+        auto it = m_results.find(aOperation);
+        return it != m_results.end() ? it->second : 0;
+    }
     std::string line = aOperation;
     for (long long arg : aArgs) {
         line += " " + std::to_string(arg);
@@ -75,6 +79,7 @@ void CKwTestVoiceEngine::Reset()
     m_holdersOnCreate = 1;
     m_createGivesNull = false;
     m_soundDeviceRefusals = 0;
+    m_quiet = false;
     m_transport = nullptr;
     m_holders = 0;
     m_destroyed = 0;
@@ -146,6 +151,9 @@ int CKwTestVoiceEngine::IVEReceivedRTPPacket(int aChannel, const void* aData, in
 {
     int rv = Note("IVEReceivedRTPPacket", {aChannel, aLength});
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_quiet) {
+        return rv;
+    }
     m_packets.emplace_back(static_cast<const char*>(aData), static_cast<size_t>(aLength));
     return rv;
 }

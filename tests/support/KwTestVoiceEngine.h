@@ -22,6 +22,7 @@ public:
     std::map<std::string, int> m_results; // result by operation name (0 when absent)
     std::map<int, int> m_volumes{{0, 50}, {1, 60}}; // IVEGetVolume by selector
     int m_soundDeviceRefusals = 0; // IVESetSoundDevices fails this many times
+    bool m_quiet = false; // nothing is recorded (for benchmarks: results only)
 
     // What the engine saw.
     std::vector<std::string> Calls() const;

@@ -409,11 +409,79 @@ int CVoipComponent::UnloadDevice()
 int CVoipComponent::VolumeControl(DWORD aNode, int)
 {
     KW_AV_INFO(" CVoipComponent::VolumeControl, userid: " << aNode);
-    if (FindSessRoster(CQuenSID(aNode)) == nullptr) {
+    const CSessRosterInfo* record = FindSessRoster(CQuenSID(aNode));
+    if (record == nullptr) {
         KW_AV_WARN(" CVoipComponent::VolumeControl, can not find id: " << aNode);
         return 0;
     }
+    if (m_setVoipPanel.m_hWnd == nullptr || !::IsWindow(m_setVoipPanel.m_hWnd)) {
+        KW_AV_INFO(" CVoipComponent::PopUpSetWindow, create pop window.");
+        if (m_setVoipPanel.Create(::GetDesktopWindow()) == nullptr) {
+            KW_AV_ERROR(" CVoipComponent::PopUpSetWindow, create popwnd error.");
+            return 0;
+        }
+    }
+    m_setVoipPanel.SetUserId(aNode);
+    const CSessRosterInfo shown = *record;
+    for (int i = 0; i < KW_VOIP_SETTING_COUNT; ++i) {
+        int value = 0;
+        GetVoipParam(i, &value, shown);
+        m_setVoipPanel.SetParam(i, value);
+    }
+    m_setVoipPanel.SetSink(this);
+    HWND dialog = m_setVoipPanel.m_hWnd;
+    ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RECT area{};
+    HWND owner = ::GetWindow(dialog, GW_OWNER);
+    if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
+        ::GetWindowRect(owner, &area);
+    } else {
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    }
+    RECT own{};
+    ::GetWindowRect(dialog, &own);
+    const int width = own.right - own.left;
+    const int height = own.bottom - own.top;
+    int x = area.left + (area.right - area.left - width) / 2;
+    int y = area.top + (area.bottom - area.top - height) / 2;
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    x = std::max(static_cast<int>(work.left), std::min(x, static_cast<int>(work.right) - width));
+    y = std::max(static_cast<int>(work.top), std::min(y, static_cast<int>(work.bottom) - height));
+    ::SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::ShowWindow(dialog, SW_SHOWNORMAL);
     return 0;
+}
+
+void CVoipComponent::GetVoipParam(int aIndex, int* aValue, const CSessRosterInfo& aRecord)
+{
+    if (IsLocalNode(aRecord.GetUserId().GetBuffer())) {
+        if (m_pVoipChannel) {
+            m_pVoipChannel->GetParam(aIndex, aValue);
+        }
+        return;
+    }
+    CQuenAVCPduVoipParam request(m_myRosterInfo.GetUserId(), aRecord.GetUserId(), 1, 0, static_cast<DWORD>(aIndex),
+                                 static_cast<DWORD>(aValue != nullptr ? *aValue : 0));
+    SendVoipParamPdu(request, aRecord.GetUserId());
+}
+
+void CVoipComponent::OnSetVoipParam(int aIndex, int aValue, DWORD aUserId)
+{
+    KW_AV_INFO(" CVoipComponent::OnSetVoipParam, Enter. userid:" << aUserId);
+    if (IsLocalNode(aUserId)) {
+        if (m_pVoipChannel) {
+            m_pVoipChannel->SetParam(aIndex, aValue);
+        }
+        return;
+    }
+    const CSessRosterInfo* record = FindSessRoster(CQuenSID(aUserId));
+    if (record == nullptr) {
+        return;
+    }
+    CQuenAVCPduVoipParam request(m_myRosterInfo.GetUserId(), record->GetUserId(), 0, 1, static_cast<DWORD>(aIndex),
+                                 static_cast<DWORD>(aValue));
+    SendVoipParamPdu(request, record->GetUserId());
 }
 
 int CVoipComponent::HandleAVCmd(DWORD aType, DWORD_PTR aValue)
@@ -755,11 +823,11 @@ int CVoipComponent::HandleVoipParam(const CQuenAVCPduVoipParam* aPdu, const CQue
         return 0;
     }
     // An answer counts only from the user whose parameters are shown.
-    if (m_nShownUser == 0 || !SameNode(aSource.GetBuffer(), m_nShownUser) ||
-        !SameNode(aPdu->GetSrcId().GetBuffer(), m_nShownUser)) {
+    const DWORD shown = m_setVoipPanel.GetUserId();
+    if (shown == 0 || !SameNode(aSource.GetBuffer(), shown) || !SameNode(aPdu->GetSrcId().GetBuffer(), shown)) {
         KW_AV_WARN(" CVoipComponent::HandleVoipParam, answer refused from " << aSource.GetBuffer());
         return KW_ERROR_INVALID_ARG;
     }
-    m_answeredParams[index] = ClampParam(index, static_cast<int>(aPdu->GetValue()));
+    m_setVoipPanel.SetParam(static_cast<int>(index), ClampParam(index, static_cast<int>(aPdu->GetValue())));
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "PresentVoip.h"
 #include "QuenResource.h"
+#include "SetVoipPanel.h"
 #include "avChannelVoip.h"
 #include "avComponentBase.h"
 
@@ -40,7 +41,10 @@ const CQuenSID& KwVoipDataSid();
 int KwVoipHardwareAudioCodec();
 int KwVoipMaxNum();
 
-class CVoipComponent : public CAVComponentBase, public IComponentAV, public tagIVoipPresentWndSink
+class CVoipComponent : public CAVComponentBase,
+                       public IComponentAV,
+                       public tagIVoipPresentWndSink,
+                       public ISetVoipPanelSink
 {
 public:
     explicit CVoipComponent(HWND aParent);
@@ -84,6 +88,9 @@ public:
 
     // tagIVoipPresentWndSink
     int VoipWndCallBack(VoipWndCmd* aCmd) override;
+    // ISetVoipPanelSink
+    void OnSetVoipParam(int aIndex, int aValue, DWORD aUserId) override;
+    void GetVoipParam(int aIndex, int* aValue, const CSessRosterInfo& aRecord);
 
     int CreatePresentPanel();
     int CreateChannelEngine();
@@ -101,12 +108,7 @@ public:
     CPresentVoip* GetPanel() const { return m_pVoipVolumeCtrlPanel.get(); }
     const CQuenChannel& GetVoipCmdChannel() const { return m_voipCmdChannel; }
     const CQuenResource* GetCodecResource() const { return m_pResForSendTo323.get(); }
-    // The user whose voice parameters the settings dialog shows (0: none); only that user's answers count.
-    void SetShownUser(DWORD aNode) { m_nShownUser = aNode; }
-    int GetAnsweredParam(int aIndex) const
-    {
-        return aIndex >= 0 && aIndex < KW_VOIP_SETTING_COUNT ? m_answeredParams[aIndex] : 0;
-    }
+    CSetVoipPanel& GetSetVoipPanel() { return m_setVoipPanel; }
 
 private:
     int AddResource(const CQuenResource& aResource);
@@ -124,6 +126,5 @@ private:
     CQuenChannel m_voipCmdChannel;
     std::unique_ptr<CQuenResource> m_pResForSendTo323;
     CKwMutexThread m_voipLock;
-    DWORD m_nShownUser = 0;
-    int m_answeredParams[KW_VOIP_SETTING_COUNT] = {};
+    CSetVoipPanel m_setVoipPanel;
 };

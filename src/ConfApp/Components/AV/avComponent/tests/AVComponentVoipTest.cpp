@@ -23,14 +23,7 @@ public:
     void SetUp() override
     {
         AVVoiceFixture::SetUp();
-        KwSoundUseTestDevices();
-        KwSoundTestDevice out;
-        out.m_name = "Speakers";
-        out.m_capture = false;
-        KwSoundTestPlug(out);
-        KwSoundTestDevice in;
-        in.m_name = "Microphone";
-        KwSoundTestPlug(in);
+        AVPlugTestDevices();
     }
     void AddCommandChannel()
     {
@@ -367,11 +360,11 @@ TEST_F(AVComponentVoip, VoiceParametersAnswerAnyoneButChangeOnlyAtTheHostsWord)
     EXPECT_EQ(channel->GetSetting(KW_VOIP_VAD), 1);
     EXPECT_EQ(Read("Voip_VolumeOut"), 100);
     // Answers count only from the user shown.
-    component.SetShownUser(kAVOtherUser & 0xFFFFFF00u);
+    component.GetSetVoipPanel().SetUserId(kAVOtherUser & 0xFFFFFF00u);
     Receive(kAVHostUser, 1, unit(kAVHostUser, kAVLocalUser, 0, 0, KW_VOIP_VOLUME_IN, 33));
-    EXPECT_EQ(component.GetAnsweredParam(KW_VOIP_VOLUME_IN), 0);
-    Receive(kAVOtherUser, 1, unit(kAVOtherUser, kAVLocalUser, 0, 0, KW_VOIP_VOLUME_IN, 33));
-    EXPECT_EQ(component.GetAnsweredParam(KW_VOIP_VOLUME_IN), 33);
+    EXPECT_EQ(component.GetSetVoipPanel().GetReceived(KW_VOIP_VOLUME_IN), 0);
+    Receive(kAVOtherUser, 1, unit(kAVOtherUser, kAVLocalUser, 0, 0, KW_VOIP_VOLUME_IN, 133));
+    EXPECT_EQ(component.GetSetVoipPanel().GetReceived(KW_VOIP_VOLUME_IN), 100);
 }
 
 TEST_F(AVComponentVoip, RefusedDevicesAreReportedAsNotReady)

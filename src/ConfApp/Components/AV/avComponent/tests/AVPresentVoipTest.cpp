@@ -18,14 +18,7 @@ public:
     void SetUp() override
     {
         AVVoiceFixture::SetUp();
-        KwSoundUseTestDevices();
-        KwSoundTestDevice out;
-        out.m_name = "Speakers";
-        out.m_capture = false;
-        KwSoundTestPlug(out);
-        KwSoundTestDevice in;
-        in.m_name = "Microphone";
-        KwSoundTestPlug(in);
+        AVPlugTestDevices();
         InitCommonControls();
         m_parent = std::make_unique<CMeetCtlParent>(170, 24);
     }

@@ -13,6 +13,7 @@
 #include "KwMessageBlock.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformProfile.h"
+#include "KwSoundTestDevices.h"
 #include "KwTestAVContainer.h"
 #include "KwTestLogProbe.h"
 #include "KwTestSessionClient.h"
@@ -60,6 +61,19 @@ public:
     std::string m_folder;
     std::string m_settings;
 };
+
+// The test sound devices with one speaker and one microphone.
+inline void AVPlugTestDevices()
+{
+    KwSoundUseTestDevices();
+    KwSoundTestDevice out;
+    out.m_name = "Speakers";
+    out.m_capture = false;
+    KwSoundTestPlug(out);
+    KwSoundTestDevice in;
+    in.m_name = "Microphone";
+    KwSoundTestPlug(in);
+}
 
 inline CQuenRosterInfo AVRoster(DWORD aId, DWORD aRole = 0, DWORD aStatus = 0)
 {
