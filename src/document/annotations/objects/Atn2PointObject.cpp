@@ -34,11 +34,5 @@ int CAtn2PointObject::Deserialize(CZMArchive& aArchive)
 
 RECT CAtn2PointObject::PenGrownRect() const
 {
-    RECT rect = AtnSpan(m_x1, m_y1, m_x2, m_y2);
-    int grow = (m_nPenWidth / 2) * 2;
-    rect.left -= grow;
-    rect.top -= grow;
-    rect.right += grow;
-    rect.bottom += grow;
-    return rect;
+    return AtnGrow(AtnSpan(m_x1, m_y1, m_x2, m_y2), (m_nPenWidth / 2) * 2);
 }

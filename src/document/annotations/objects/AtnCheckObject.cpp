@@ -13,9 +13,9 @@ namespace {
 void VMark(const RECT& aSpan, POINT aPoints[3])
 {
     // The product in extended precision, as peers compute it: 90 * 0.6666666666666666 truncates to 59, not 60.
-    long double height = static_cast<long double>(aSpan.bottom - aSpan.top) * 0.6666666666666666;
+    long double height = (static_cast<long double>(aSpan.bottom) - aSpan.top) * 0.6666666666666666;
     aPoints[0] = POINT{aSpan.left, static_cast<LONG>(aSpan.top + height)};
-    aPoints[1] = POINT{(aSpan.left + aSpan.right) / 2, aSpan.bottom};
+    aPoints[1] = POINT{static_cast<LONG>((static_cast<long long>(aSpan.left) + aSpan.right) / 2), aSpan.bottom};
     aPoints[2] = POINT{aSpan.right, aSpan.top};
 }
 
@@ -43,7 +43,7 @@ void CAtnCheckObject::OnAtnDraw(DRAWCONTEXT& aContext)
 int CAtnCheckObject::HitTest(int aX, int aY)
 {
     POINT p{aX, aY};
-    int t = std::max(m_nPenWidth / 2, 1) * 2;
+    int t = std::min(std::max(m_nPenWidth / 2, 1), 0x3FFFFFFF) * 2;
     if (m_byStyle == 1) {
         POINT v[3];
         VMark(AtnSpan(m_x1, m_y1, m_x2, m_y2), v);

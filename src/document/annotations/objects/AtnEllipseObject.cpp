@@ -10,8 +10,8 @@ namespace {
 // Inside the ellipse inscribed in aRect (as an elliptic region would count it: the centre of the pixel).
 bool InEllipse(const RECT& aRect, int aX, int aY)
 {
-    double a = (aRect.right - aRect.left) / 2.0;
-    double b = (aRect.bottom - aRect.top) / 2.0;
+    double a = (static_cast<double>(aRect.right) - aRect.left) / 2.0;
+    double b = (static_cast<double>(aRect.bottom) - aRect.top) / 2.0;
     if (a <= 0 || b <= 0) {
         return false;
     }
@@ -37,14 +37,14 @@ int CAtnEllipseObject::HitTest(int aX, int aY)
 {
     int t = AtnTolerance(m_nPenWidth, 0);
     RECT span = AtnSpan(m_x1, m_y1, m_x2, m_y2);
-    RECT outer{span.left - t, span.top - t, span.right + t, span.bottom + t};
+    RECT outer = AtnGrow(span, t);
     if (aX < outer.left || aX >= outer.right || aY < outer.top || aY >= outer.bottom) {
         return FALSE;
     }
     if (!InEllipse(outer, aX, aY)) {
         return FALSE;
     }
-    RECT inner{span.left + t, span.top + t, span.right - t, span.bottom - t};
+    RECT inner = AtnGrow(span, -t);
     if (inner.right > inner.left && inner.bottom > inner.top && InEllipse(inner, aX, aY)) {
         return FALSE;
     }

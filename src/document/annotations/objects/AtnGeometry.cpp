@@ -1,6 +1,7 @@
 #include "objects/AtnGeometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 BOOL CalcArrowHead(const POINT& aFrom, const POINT& aTo, double aLength, double aHalfWidth, POINT aHead[3])
@@ -12,14 +13,16 @@ BOOL CalcArrowHead(const POINT& aFrom, const POINT& aTo, double aLength, double 
         return FALSE;
     }
     double length = aLength > distance / 2 ? distance / 2 : aLength;
-    POINT base{static_cast<LONG>(aTo.x + dx * length / distance), static_cast<LONG>(aTo.y + dy * length / distance)};
+    POINT base{AtnSaturate(std::trunc(aTo.x + dx * length / distance)),
+               AtnSaturate(std::trunc(aTo.y + dy * length / distance))};
     double ux = static_cast<double>(aTo.x) - base.x;
     double uy = static_cast<double>(aTo.y) - base.y;
-    LONG nx = static_cast<LONG>(base.x + ux * aHalfWidth / length + 0.5) - base.x;
-    LONG ny = static_cast<LONG>(base.y + uy * aHalfWidth / length + 0.5) - base.y;
-    aHead[0] = POINT{base.x - ny, base.y + nx};
-    aHead[1] = POINT{static_cast<LONG>(base.x + 1.1 * ux + 0.5), static_cast<LONG>(base.y + 1.1 * uy + 0.5)};
-    aHead[2] = POINT{base.x + ny, base.y - nx};
+    long long nx = static_cast<long long>(std::trunc(base.x + ux * aHalfWidth / length + 0.5)) - base.x;
+    long long ny = static_cast<long long>(std::trunc(base.y + uy * aHalfWidth / length + 0.5)) - base.y;
+    aHead[0] = POINT{AtnSaturate(base.x - ny), AtnSaturate(base.y + nx)};
+    aHead[1] =
+        POINT{AtnSaturate(std::trunc(base.x + 1.1 * ux + 0.5)), AtnSaturate(std::trunc(base.y + 1.1 * uy + 0.5))};
+    aHead[2] = POINT{AtnSaturate(base.x + ny), AtnSaturate(base.y - nx)};
     return TRUE;
 }
 
@@ -63,9 +66,8 @@ BOOL AtnHitSegment(const POINT& aPoint, const POINT& aFrom, const POINT& aTo, in
     if (aFrom.x == aTo.x && aFrom.y == aTo.y) {
         return FALSE;
     }
-    RECT box = AtnSpan(aFrom.x, aFrom.y, aTo.x, aTo.y);
-    if (aPoint.x < box.left - aTolerance || aPoint.x >= box.right + aTolerance || aPoint.y < box.top - aTolerance ||
-        aPoint.y >= box.bottom + aTolerance) {
+    RECT box = AtnGrow(AtnSpan(aFrom.x, aFrom.y, aTo.x, aTo.y), aTolerance);
+    if (aPoint.x < box.left || aPoint.x >= box.right || aPoint.y < box.top || aPoint.y >= box.bottom) {
         return FALSE;
     }
     double vx = static_cast<double>(aTo.x) - aFrom.x;
@@ -81,4 +83,25 @@ BOOL AtnHitSegment(const POINT& aPoint, const POINT& aFrom, const POINT& aTo, in
 RECT AtnSpan(int aX1, int aY1, int aX2, int aY2)
 {
     return RECT{std::min(aX1, aX2), std::min(aY1, aY2), std::max(aX1, aX2), std::max(aY1, aY2)};
+}
+
+LONG AtnSaturate(long long aValue)
+{
+    return static_cast<LONG>(std::clamp<long long>(aValue, INT_MIN, INT_MAX));
+}
+
+LONG AtnSaturate(double aValue)
+{
+    if (!(aValue > INT_MIN)) {
+        return INT_MIN;
+    }
+    return aValue < INT_MAX ? static_cast<LONG>(aValue) : INT_MAX;
+}
+
+RECT AtnGrow(const RECT& aRect, int aBy)
+{
+    return RECT{AtnSaturate(static_cast<long long>(aRect.left) - aBy),
+                AtnSaturate(static_cast<long long>(aRect.top) - aBy),
+                AtnSaturate(static_cast<long long>(aRect.right) + aBy),
+                AtnSaturate(static_cast<long long>(aRect.bottom) + aBy)};
 }

@@ -11,5 +11,11 @@ void AtnArrowSize(int aWidth, int& aLength, int& aHalfWidth);
 int AtnTolerance(int aWidth, int aExtra);
 // aPoint within aTolerance of the segment (and inside its box grown by it); a segment of one point is never hit.
 BOOL AtnHitSegment(const POINT& aPoint, const POINT& aFrom, const POINT& aTo, int aTolerance);
+// Peer coordinates may lie anywhere in 32 bits: sums and products saturate instead of overflowing.
+LONG AtnSaturate(long long aValue);
+LONG AtnSaturate(double aValue);
+// aRect grown by aBy on every side (saturating).
+RECT AtnGrow(const RECT& aRect, int aBy);
+
 // The rectangle spanned by two points (left <= right, top <= bottom).
 RECT AtnSpan(int aX1, int aY1, int aX2, int aY2);

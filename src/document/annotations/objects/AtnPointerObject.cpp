@@ -1,5 +1,7 @@
 #include "objects/AtnPointerObject.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 #include "KwGdiDraw.h"
@@ -9,6 +11,7 @@
 #include "KwLog.h"
 #include "internal/AnnotationMgrImpl.h"
 #include "internal/AtnCharset.h"
+#include "objects/AtnGeometry.h"
 
 int CAtnPointerObject::Serialize(CZMArchive& aArchive)
 {
@@ -89,8 +92,9 @@ void CAtnPointerObject::SetText(const WCHAR* aText)
 void CAtnPointerObject::OnAtnDraw(DRAWCONTEXT& aContext)
 {
     HDC dc = aContext.m_hDC;
-    LONG x = m_x;
-    LONG y = m_y;
+    // The outline reaches 100 units left and 10 up and down of the tip, wherever a peer put it.
+    LONG x = std::clamp<LONG>(m_x, INT_MIN + 128, INT_MAX);
+    LONG y = std::clamp<LONG>(m_y, INT_MIN + 16, INT_MAX - 16);
     HBRUSH brush = CreateSolidBrush(m_Color);
     POINT outline[6] = {{x, y}, {x - 20, y - 10}, {x - 100, y - 10}, {x - 100, y + 10}, {x - 20, y + 10}, {x, y}};
     HRGN region = CreatePolygonRgn(outline, 6, WINDING);
@@ -114,5 +118,6 @@ void CAtnPointerObject::OnAtnDraw(DRAWCONTEXT& aContext)
 
 RECT CAtnPointerObject::CalcObjectRect()
 {
-    return RECT{m_x - 100, m_y - 50, m_x + 30, m_y + 50};
+    return RECT{AtnSaturate(static_cast<long long>(m_x) - 100), AtnSaturate(static_cast<long long>(m_y) - 50),
+                AtnSaturate(static_cast<long long>(m_x) + 30), AtnSaturate(static_cast<long long>(m_y) + 50)};
 }

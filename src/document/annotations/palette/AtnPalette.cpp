@@ -321,7 +321,7 @@ LOGFONTA CAtnPalette::FontToOffer()
         ::ReleaseDC(m_hWnd, dc);
     }
     if (m_pToolMgr != nullptr) {
-        strncpy(font.lfFaceName, m_pToolMgr->GetLogFont()->lfFaceName, sizeof(font.lfFaceName) - 1);
+        memcpy(font.lfFaceName, m_pToolMgr->GetLogFont()->lfFaceName, sizeof(font.lfFaceName) - 1);
     }
     return font;
 }

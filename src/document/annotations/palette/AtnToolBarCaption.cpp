@@ -29,12 +29,6 @@ LRESULT CAtnToolBarCaption::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CAtnToolBarCaption::OnMouse(UINT aMessage, WPARAM, LPARAM, BOOL&)
 {
-    if (aMessage == WM_LBUTTONDOWN) {
-        m_Drag.OnLButtonDown(m_hWnd, m_Bar);
-    } else if (aMessage == WM_MOUSEMOVE) {
-        m_Drag.OnMouseMove(m_hWnd, m_Bar);
-    } else {
-        m_Drag.OnLButtonUp(m_hWnd, m_Bar);
-    }
+    m_Drag.OnMouseMessage(aMessage, m_hWnd, m_Bar);
     return 0;
 }

@@ -35,6 +35,17 @@ POINT ClientToWindowOffset(HWND aHost)
 
 } // namespace
 
+void CAtnToolBarDrag::OnMouseMessage(UINT aMessage, HWND aWindow, CAtnToolBar& aBar)
+{
+    if (aMessage == WM_LBUTTONDOWN) {
+        OnLButtonDown(aWindow, aBar);
+    } else if (aMessage == WM_MOUSEMOVE) {
+        OnMouseMove(aWindow, aBar);
+    } else if (aMessage == WM_LBUTTONUP) {
+        OnLButtonUp(aWindow, aBar);
+    }
+}
+
 void CAtnToolBarDrag::OnLButtonDown(HWND aWindow, CAtnToolBar& aBar)
 {
     SetCapture(aWindow);

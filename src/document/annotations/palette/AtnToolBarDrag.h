@@ -15,6 +15,8 @@ public:
     void OnLButtonDown(HWND aWindow, CAtnToolBar& aBar);
     void OnMouseMove(HWND aWindow, CAtnToolBar& aBar);
     void OnLButtonUp(HWND aWindow, CAtnToolBar& aBar);
+    // The caption's and the panel's mouse messages: press, move, release.
+    void OnMouseMessage(UINT aMessage, HWND aWindow, CAtnToolBar& aBar);
     bool IsDragging() const { return m_bDragging; }
 
 private:

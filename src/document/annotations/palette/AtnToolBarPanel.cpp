@@ -88,12 +88,6 @@ LRESULT CAtnToolBarPanel::OnOpenList(UINT, WPARAM aWParam, LPARAM, BOOL&)
 
 LRESULT CAtnToolBarPanel::OnMouse(UINT aMessage, WPARAM, LPARAM, BOOL&)
 {
-    if (aMessage == WM_LBUTTONDOWN) {
-        m_Drag.OnLButtonDown(m_hWnd, m_Bar);
-    } else if (aMessage == WM_MOUSEMOVE) {
-        m_Drag.OnMouseMove(m_hWnd, m_Bar);
-    } else {
-        m_Drag.OnLButtonUp(m_hWnd, m_Bar);
-    }
+    m_Drag.OnMouseMessage(aMessage, m_hWnd, m_Bar);
     return 0;
 }

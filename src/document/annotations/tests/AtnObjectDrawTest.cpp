@@ -99,6 +99,32 @@ TEST(CAtnObjectHitTest, LinesRectanglesEllipsesAndMarks)
     EXPECT_FALSE(CAtnPolylineObject(std::vector<POINT>{{3, 3}}).PickedObject(POINT{3, 3}));
 }
 
+// Peers may send any coordinates and widths: rectangles saturate and hit tests answer without overflowing.
+TEST(CAtnObjectHitTest, ExtremeCoordinatesSaturateInsteadOfOverflowing)
+{
+    const LONG kMax = 0x7FFFFFFF;
+    const LONG kMin = -kMax - 1;
+    CAtnLineObject line(POINT{kMax, kMax}, POINT{kMin, kMin});
+    line.SetPenWidth(kMax);
+    line.SetStyle(3);
+    RECT r = line.GetObjectRect();
+    EXPECT_EQ(r.left, kMin);
+    EXPECT_EQ(r.right, kMax);
+    EXPECT_FALSE(line.PickedObject(POINT{kMax, kMin}));
+    CAtnEllipseObject ellipse(POINT{kMin, kMin}, POINT{kMax, kMax});
+    ellipse.SetPenWidth(kMax);
+    EXPECT_TRUE(ellipse.PickedObject(POINT{0, kMin}));
+    CAtnCheckObject check(POINT{kMin, kMin}, POINT{kMax, kMax});
+    check.SetPenWidth(kMax);
+    check.PickedObject(POINT{0, 0});
+    CAtnPointerObject pointer(POINT{kMin, kMax});
+    r = pointer.GetObjectRect();
+    EXPECT_EQ(r.left, kMin);
+    EXPECT_EQ(r.bottom, kMax);
+    POINT head[3];
+    EXPECT_TRUE(CalcArrowHead(POINT{kMin, kMin}, POINT{kMax, kMax}, 80, 80, head));
+}
+
 TEST(CAtnObjectHitTest, RectanglesOfEveryKind)
 {
     CAtnLineObject line(POINT{10, 20}, POINT{0, 0});

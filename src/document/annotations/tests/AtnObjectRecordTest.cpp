@@ -203,6 +203,9 @@ TEST(CAtnObjectRecordTest, CountsBeyondTheRecordAreRefused)
     std::string points = Record(polyline);
     DWORD huge = 0x1FFFFFFF;
     memcpy(points.data() + 28, &huge, 4);
+    std::string fewer = Record(polyline);
+    DWORD three = 3; // one point more than the record holds
+    memcpy(fewer.data() + 28, &three, 4);
 
     CAtnPointerObject pointer(POINT{9, 9});
     pointer.SetText(u"Al");
@@ -216,7 +219,7 @@ TEST(CAtnObjectRecordTest, CountsBeyondTheRecordAreRefused)
     int big = 0x7FFFFFFF;
     memcpy(chars.data() + 99, &big, 4);
 
-    for (const std::string& bytes : {points, label, chars}) {
+    for (const std::string& bytes : {points, fewer, label, chars}) {
         int result = -1;
         CObjectPtr object = Rebuild(bytes, &result);
         EXPECT_EQ(result, FALSE);

@@ -34,27 +34,7 @@ POINT AtnClampToDrawing(IAtnEventSink* aHost, POINT aPoint)
 LRESULT CAtn2PointDrawingTool::ProcessToolMessage(IAtnEventSink* aHost, HWND aWindow, UINT aMessage, WPARAM, LPARAM,
                                                   BOOL& aHandled)
 {
-    aHandled = FALSE;
-    POINT cursor = CursorInClient(aWindow);
-    switch (aMessage) {
-    case WM_CANCELMODE:
-        CancelTool();
-        aHandled = TRUE;
-        return 0;
-    case WM_SETCURSOR:
-        return OnSetCursor(aHost, aHandled);
-    case WM_MOUSEMOVE:
-        aHandled = TRUE;
-        return OnMouseMove(aHost, aWindow, cursor.x, cursor.y);
-    case WM_LBUTTONDOWN:
-        aHandled = TRUE;
-        return OnLButtonDown(aHost, aWindow, cursor.x, cursor.y);
-    case WM_LBUTTONUP:
-        aHandled = TRUE;
-        return OnLButtonUp(aHost, aWindow);
-    default:
-        return 0;
-    }
+    return DispatchStroke(*this, aHost, aWindow, aMessage, aHandled, false);
 }
 
 LRESULT CAtn2PointDrawingTool::OnLButtonDown(IAtnEventSink* aHost, HWND aWindow, int aX, int aY)
@@ -92,12 +72,7 @@ LRESULT CAtn2PointDrawingTool::OnMouseMove(IAtnEventSink* aHost, HWND, int aX, i
     if (!m_bTracking) {
         return 0;
     }
-    POINT logical = AtnToLogical(m_hDC, aX, aY);
-    if (logical.x != m_ptEnd.x || logical.y != m_ptEnd.y) {
-        DrawTracker(m_hDC);
-        m_ptEnd = AtnClampToDrawing(aHost, logical);
-        DrawTracker(m_hDC);
-    }
+    AtnMoveRubberEnd(m_ptEnd, AtnToLogical(m_hDC, aX, aY), aHost, [this] { DrawTracker(m_hDC); });
     return 0;
 }
 

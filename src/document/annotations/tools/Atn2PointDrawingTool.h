@@ -14,6 +14,8 @@ public:
     virtual LRESULT OnLButtonDown(IAtnEventSink* aHost, HWND aWindow, int aX, int aY);
     virtual LRESULT OnMouseMove(IAtnEventSink* aHost, HWND aWindow, int aX, int aY);
     virtual LRESULT OnLButtonUp(IAtnEventSink* aHost, HWND aWindow);
+    // Two-point tools have no right-button stroke.
+    LRESULT OnRButtonUp(IAtnEventSink*, HWND) { return 0; }
     virtual CAtnObject* CreateObject() { return nullptr; }
     virtual void DrawTracker(HDC) {}
 
@@ -38,3 +40,16 @@ private:
 POINT AtnToLogical(HDC aDC, int aX, int aY);
 bool AtnOutsideDrawing(const SIZE& aSize, const POINT& aLogical, int aDeviceX, int aDeviceY);
 POINT AtnClampToDrawing(IAtnEventSink* aHost, POINT aPoint);
+
+// Moves a rubber band's end to a new logical point (clamped into the drawing): the XOR preview is drawn once to
+// erase it and once more after the move; an unchanged point draws nothing.
+template <class TDraw>
+void AtnMoveRubberEnd(POINT& aEnd, POINT aLogical, IAtnEventSink* aHost, TDraw aDraw)
+{
+    if (aLogical.x == aEnd.x && aLogical.y == aEnd.y) {
+        return;
+    }
+    aDraw();
+    aEnd = AtnClampToDrawing(aHost, aLogical);
+    aDraw();
+}

@@ -3,6 +3,7 @@
 // annotation objects and hands them to the host. Created and owned by the registry. UI thread only.
 #include "AtnEventSink.h"
 #include "KwPlatformModules.h"
+#include "KwUserTypes.h"
 
 class CAtnDrawToolMgrImpl;
 class CAnnotationMgrImpl;
@@ -42,6 +43,40 @@ protected:
     // The pointer in aWindow's client points (the handlers use it, not lParam).
     static POINT CursorInClient(HWND aWindow);
     CAnnotationMgrImpl* GetMgr() const;
+    // The stroke tools' dispatch: cancel, cursor, and the mouse handlers with the cursor in client points
+    // (aRightUp: WM_RBUTTONUP too).
+    template <class TTool>
+    LRESULT DispatchStroke(TTool& aTool, IAtnEventSink* aHost, HWND aWindow, UINT aMessage, BOOL& aHandled,
+                           bool aRightUp)
+    {
+        aHandled = FALSE;
+        POINT cursor = CursorInClient(aWindow);
+        switch (aMessage) {
+        case WM_CANCELMODE:
+            aTool.CancelTool();
+            aHandled = TRUE;
+            return 0;
+        case WM_SETCURSOR:
+            return OnSetCursor(aHost, aHandled);
+        case WM_MOUSEMOVE:
+            aHandled = TRUE;
+            return aTool.OnMouseMove(aHost, aWindow, cursor.x, cursor.y);
+        case WM_LBUTTONDOWN:
+            aHandled = TRUE;
+            return aTool.OnLButtonDown(aHost, aWindow, cursor.x, cursor.y);
+        case WM_LBUTTONUP:
+            aHandled = TRUE;
+            return aTool.OnLButtonUp(aHost, aWindow);
+        case WM_RBUTTONUP:
+            if (!aRightUp) {
+                return 0;
+            }
+            aHandled = TRUE;
+            return aTool.OnRButtonUp(aHost, aWindow);
+        default:
+            return 0;
+        }
+    }
     // Stamps a finished object, hands it to the host and repaints its rectangle grown by 25.
     void HandOver(IAtnEventSink* aHost, CAtnObject* aObject);
 

@@ -15,30 +15,7 @@ constexpr size_t kPointGrowth = 16;
 LRESULT CAtnMultiPointDrawingTool::ProcessToolMessage(IAtnEventSink* aHost, HWND aWindow, UINT aMessage, WPARAM, LPARAM,
                                                       BOOL& aHandled)
 {
-    aHandled = FALSE;
-    POINT cursor = CursorInClient(aWindow);
-    switch (aMessage) {
-    case WM_CANCELMODE:
-        CancelTool();
-        aHandled = TRUE;
-        return 0;
-    case WM_SETCURSOR:
-        return OnSetCursor(aHost, aHandled);
-    case WM_MOUSEMOVE:
-        aHandled = TRUE;
-        return OnMouseMove(aHost, aWindow, cursor.x, cursor.y);
-    case WM_LBUTTONDOWN:
-        aHandled = TRUE;
-        return OnLButtonDown(aHost, aWindow, cursor.x, cursor.y);
-    case WM_LBUTTONUP:
-        aHandled = TRUE;
-        return OnLButtonUp(aHost, aWindow);
-    case WM_RBUTTONUP:
-        aHandled = TRUE;
-        return OnRButtonUp(aHost, aWindow);
-    default:
-        return 0;
-    }
+    return DispatchStroke(*this, aHost, aWindow, aMessage, aHandled, true);
 }
 
 HDC CAtnMultiPointDrawingTool::BeginPress(IAtnEventSink* aHost, HWND aWindow, int aX, int aY)

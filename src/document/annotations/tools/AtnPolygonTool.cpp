@@ -60,12 +60,7 @@ LRESULT CAtnPolygonTool::OnMouseMove(IAtnEventSink* aHost, HWND, int aX, int aY)
     if (!m_bTracking) {
         return 0;
     }
-    POINT logical = AtnToLogical(m_hDC, aX, aY);
-    if (logical.x != m_ptRubberEnd.x || logical.y != m_ptRubberEnd.y) {
-        DrawTracker(m_hDC);
-        m_ptRubberEnd = AtnClampToDrawing(aHost, logical);
-        DrawTracker(m_hDC);
-    }
+    AtnMoveRubberEnd(m_ptRubberEnd, AtnToLogical(m_hDC, aX, aY), aHost, [this] { DrawTracker(m_hDC); });
     return 0;
 }
 

@@ -29,7 +29,7 @@ public:
     virtual void OnLButtonDown(IAtnEventSink* aHost, HWND aWindow, int aX, int aY);
     virtual void OnKeyDown(IAtnEventSink* aHost, HWND aWindow, UINT aKey);
     virtual void OnChar(IAtnEventSink* aHost, HWND aWindow, UINT aCode);
-    virtual void OnKillFocus(IAtnEventSink* aHost, HWND aWindow) { EndEdit(); }
+    virtual void OnKillFocus(IAtnEventSink*, HWND) { EndEdit(); }
     // Redraws the text in progress on a DC the host paints.
     virtual void PaintText(HDC aDC);
     virtual CAtnObject* CreateObject();
