@@ -10,6 +10,7 @@
 #include "KwUserMessageBox.h"
 #include "KwUserWindows.h"
 #include "MainFrame.h"
+#include "WizardAV.h"
 #include "SubConfInviteDlg.h"
 #include "SubConfTimeDlg.h"
 #include "UserPrivilegeDlg.h"
@@ -158,10 +159,14 @@ LRESULT CMainFrame::OnAVWizard(WORD, WORD, HWND, BOOL&)
 {
     CConfManage& manage = *m_ConfManage;
     std::vector<IComponentAV*> ready;
+    DWORD mask = 0;
+    DWORD bit = 1; // 1 the voice component, 2 the video component
     for (CAVManage* av : {&manage.m_VoiceManage, &manage.m_VideoManage}) {
         if (av->IsComponentReady() && av->GetComponentAV() != nullptr) {
             ready.push_back(av->GetComponentAV());
+            mask |= bit;
         }
+        bit <<= 1;
     }
     if (ready.empty()) {
         return 0;
@@ -170,7 +175,8 @@ LRESULT CMainFrame::OnAVWizard(WORD, WORD, HWND, BOOL&)
         av->HandleAVCmd(kAVWizardStart, 0);
     }
     m_bWizardRunning = 1;
-    // The settings wizard itself belongs to the audio/video settings; the components hear it start and end.
+    AVWizardRun(m_hWnd, &m_bWizardRunning, mask);
+    AVWizardClose();
     for (IComponentAV* av : ready) {
         av->HandleAVCmd(kAVWizardEnd, 0);
     }
