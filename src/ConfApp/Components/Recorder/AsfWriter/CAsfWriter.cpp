@@ -95,6 +95,8 @@ int CAsfWriter::SetFileName(const WCHAR* aPath)
     if (m_file == nullptr) {
         return ASF_E_OPEN;
     }
+    setvbuf(m_file, nullptr, _IONBF, 0); // every write goes out whole at once
+    m_position = 0;
     std::u16string path(aPath);
     size_t cut = path.find_last_of(u"\\/");
     m_folder = cut == std::u16string::npos ? std::u16string() : path.substr(0, cut == 0 ? 1 : cut);
@@ -258,11 +260,14 @@ int CAsfWriter::Write(const BYTE* aData, size_t aSize, ULONGLONG aOffset)
         free.QuadPart < aSize) {
         return ASF_E_DISK_FULL;
     }
-    if (fseeko(m_file, static_cast<off_t>(aOffset), SEEK_SET) != 0 || fwrite(aData, 1, aSize, m_file) != aSize ||
-        fflush(m_file) != 0) {
+    // Packets follow one another: a seek only for the header and after a failed write.
+    if ((aOffset != m_position && fseeko(m_file, static_cast<off_t>(aOffset), SEEK_SET) != 0) ||
+        fwrite(aData, 1, aSize, m_file) != aSize || fflush(m_file) != 0) {
         clearerr(m_file);
+        m_position = ~0ull;
         return ASF_E_DISK_FULL;
     }
+    m_position = aOffset + aSize;
     return ASF_OK;
 }
 

@@ -50,6 +50,7 @@ private:
     void Finish();
 
     FILE* m_file = nullptr;
+    ULONGLONG m_position = 0; // where the file stands, ~0 when unknown
     std::u16string m_folder; // where free space is measured; empty: the current folder
     bool m_headerWritten = false;
     size_t m_headerSize = 0; // the Header Object and the Data Object's head

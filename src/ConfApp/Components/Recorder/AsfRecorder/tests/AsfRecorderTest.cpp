@@ -14,6 +14,7 @@
 #include "KwSoundDirectSound.h"
 #include "KwSoundTestDevices.h"
 #include "KwTestChild.h"
+#include "KwTestFfprobe.h"
 #include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
 #include "KwTestTempDir.h"
@@ -25,34 +26,11 @@ constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u);
 constexpr DWORD kWidth = 320;
 constexpr DWORD kHeight = 240;
 
-// What ffprobe says, as flat key=value lines.
-std::map<std::string, std::string> Probe(const std::vector<std::string>& aArgs)
-{
-    std::vector<std::string> argv = {"ffprobe", "-v", "error"};
-    argv.insert(argv.end(), aArgs.begin(), aArgs.end());
-    argv.insert(argv.end(), {"-of", "flat"});
-    KwTestCommandResult result = KwTestRunCommand(argv);
-    EXPECT_EQ(0, result.status);
-    std::map<std::string, std::string> values;
-    std::istringstream lines(result.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string value = line.substr(eq + 1);
-        if (value.size() >= 2 && value.front() == '"')
-            value = value.substr(1, value.size() - 2);
-        values[line.substr(0, eq)] = value;
-    }
-    return values;
-}
-
 // The presentation times (ms) of one stream's packets.
 std::vector<long> PacketTimes(const std::string& aPath, const char* aStream)
 {
     std::map<std::string, std::string> packets =
-        Probe({"-select_streams", aStream, "-show_entries", "packet=pts", aPath});
+        KwTestFfprobe({"-select_streams", aStream, "-show_entries", "packet=pts", aPath});
     std::vector<long> times;
     for (size_t i = 0; packets.count("packets.packet." + std::to_string(i) + ".pts"); ++i)
         times.push_back(std::stol(packets["packets.packet." + std::to_string(i) + ".pts"]));
@@ -160,8 +138,8 @@ TEST_F(AsfRecorderTest, TheCapturedToneAndTheBottomUpPictureComeOutAsTheyWentIn)
     EXPECT_EQ(0, m_recorder->GetWriteResult());
 
     std::map<std::string, std::string> info =
-        Probe({"-count_packets", "-show_entries", "stream=codec_name,width,height,sample_rate,channels,nb_read_packets",
-               m_path});
+        KwTestFfprobe({"-count_packets", "-show_entries",
+                       "stream=codec_name,width,height,sample_rate,channels,nb_read_packets", m_path});
     EXPECT_EQ("wmv2", info["streams.stream.0.codec_name"]);
     EXPECT_EQ("320", info["streams.stream.0.width"]);
     EXPECT_EQ("wmav2", info["streams.stream.1.codec_name"]);
@@ -302,7 +280,7 @@ TEST_F(AsfRecorderTest, ACaptureDeviceThatCannotOpenLeavesAnEmptySoundStream)
     Run(1000, true, false);
     ASSERT_EQ(S_OK, m_recorder->UnInit());
     std::map<std::string, std::string> info =
-        Probe({"-count_packets", "-show_entries", "stream=codec_name,nb_read_packets", m_path});
+        KwTestFfprobe({"-count_packets", "-show_entries", "stream=codec_name,nb_read_packets", m_path});
     EXPECT_EQ("wmav2", info["streams.stream.1.codec_name"]);
     const std::string audioPackets = info["streams.stream.1.nb_read_packets"];
     EXPECT_TRUE(audioPackets == "0" || audioPackets == "N/A") << audioPackets;

@@ -15,6 +15,7 @@
 #include "IAsfWriter.h"
 #include "KwDmo.h"
 #include "KwTestChild.h"
+#include "KwTestFfprobe.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 
@@ -161,29 +162,6 @@ EncodedStreams Encode(double aSeconds)
     return streams;
 }
 
-// ffprobe's answers as key=value lines.
-std::map<std::string, std::string> Probe(const std::vector<std::string>& aArgs)
-{
-    std::vector<std::string> argv = {"ffprobe", "-v", "error"};
-    argv.insert(argv.end(), aArgs.begin(), aArgs.end());
-    argv.insert(argv.end(), {"-of", "flat"});
-    KwTestCommandResult result = KwTestRunCommand(argv);
-    std::map<std::string, std::string> values;
-    EXPECT_EQ(0, result.status);
-    std::istringstream lines(result.output);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        std::string value = line.substr(eq + 1);
-        if (value.size() >= 2 && value.front() == '"')
-            value = value.substr(1, value.size() - 2);
-        values[line.substr(0, eq)] = value;
-    }
-    return values;
-}
-
 class AsfWriterPlayersTest : public ::testing::Test
 {
 protected:
@@ -257,11 +235,11 @@ TEST_F(AsfWriterPlayersTest, FfprobeAndMediainfoReadEverySampleAtTheDeclaredForm
     ASSERT_GT(streams.m_samples.size(), 40u);
     DestroyAsfWriter(WriteFile(streams, -1));
 
-    std::map<std::string, std::string> info =
-        Probe({"-count_packets", "-show_entries",
-               "format=format_name,duration:stream=codec_name,codec_tag_string,width,height,sample_rate,channels,"
-               "nb_read_packets",
-               m_path});
+    std::map<std::string, std::string> info = KwTestFfprobe(
+        {"-count_packets", "-show_entries",
+         "format=format_name,duration:stream=codec_name,codec_tag_string,width,height,sample_rate,channels,"
+         "nb_read_packets",
+         m_path});
     EXPECT_EQ("asf", info["format.format_name"]);
     EXPECT_EQ("wmv2", info["streams.stream.0.codec_name"]);
     EXPECT_EQ("WMV2", info["streams.stream.0.codec_tag_string"]);
@@ -277,8 +255,8 @@ TEST_F(AsfWriterPlayersTest, FfprobeAndMediainfoReadEverySampleAtTheDeclaredForm
     // Every payload reassembles into frames the decoders take.
     EXPECT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-xerror", "-i", m_path, "-f", "null", "-"}).status);
     // A seek to 3 s lands at the key frame before it or later.
-    std::map<std::string, std::string> seek =
-        Probe({"-read_intervals", "3%+0.5", "-select_streams", "v", "-show_entries", "packet=pts_time", m_path});
+    std::map<std::string, std::string> seek = KwTestFfprobe(
+        {"-read_intervals", "3%+0.5", "-select_streams", "v", "-show_entries", "packet=pts_time", m_path});
     ASSERT_TRUE(seek.count("packets.packet.0.pts_time"));
     EXPECT_LE(std::stod(seek["packets.packet.0.pts_time"]), 3.0);
     EXPECT_EQ(
@@ -312,7 +290,7 @@ TEST_F(AsfWriterPlayersTest, ARecordingKilledMidwayIsReadableUpToItsLastWholePac
     ASSERT_EQ(child, waitpid(child, &status, 0));
     ASSERT_TRUE(WIFSIGNALED(status));
     std::map<std::string, std::string> info =
-        Probe({"-count_packets", "-show_entries", "stream=codec_name,nb_read_packets", m_path});
+        KwTestFfprobe({"-count_packets", "-show_entries", "stream=codec_name,nb_read_packets", m_path});
     EXPECT_EQ("wmv2", info["streams.stream.0.codec_name"]);
     EXPECT_EQ("wmav2", info["streams.stream.1.codec_name"]);
     // Most of what was written is in whole packets.
