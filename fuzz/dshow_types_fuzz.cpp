@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     // Up to four types, each: selector byte, format length byte, the format's bytes.
     for (int round = 0; round < 4 && at + 2 <= aSize; ++round) {
         uint8_t pick = aData[at++];
-        size_t length = std::min<size_t>(aData[at++] * 2, aSize - at);
+        size_t wanted = aData[at++] * 2u;
+        size_t length = std::min<size_t>(wanted, aSize - at);
         std::vector<BYTE> format(aData + at, aData + at + length);
         at += length;
         DMO_MEDIA_TYPE type{};
