@@ -81,13 +81,14 @@ HRESULT CAsfRecorder::Init(const AsfRecordParam* aParam, void*)
         return kAccessDenied;
     }
     m_state = STATE_PAUSED;
+    // Before the capture thread starts: it ends on this event.
+    ResetEvent(m_stopEvent);
     KW_INFO_TRACE("CAsfRecorder::CreateCapModule()");
     if (!CreateCapModule()) {
         KW_INFO_TRACE("CAsfRecorder::InitAsfWriter() Create Cap Module Failed.");
         UnInit();
         return kAccessDenied;
     }
-    ResetEvent(m_stopEvent);
     KW_INFO_TRACE("CAsfRecorder::Init() Leave");
     return S_OK;
 }
@@ -561,17 +562,16 @@ void CAsfRecorder::CaptureLoop()
     KW_INFO_TRACE("CAsfRecorder::DirectSound Capture Thread Begin");
     std::vector<BYTE> copy(kCaptureCopy);
     while (m_state != STATE_IDLE) {
-        if (m_state == STATE_PAUSED) {
-            // Paused: look again in 100 ms, or end at once on the stop event.
-            if (WaitForSingleObject(m_stopEvent, kPausedTick) == WAIT_OBJECT_0 && m_state == STATE_IDLE) {
-                break;
-            }
-            continue;
-        }
+        // Paused, the state is looked at again every 100 ms; a block captured after the resume wakes the thread
+        // at once, and whatever is there is read then.
+        const bool paused = m_state == STATE_PAUSED;
         HANDLE events[2] = {m_stopEvent, m_soundReady};
-        DWORD woke = WaitForMultipleObjects(2, events, FALSE, INFINITE);
+        DWORD woke = WaitForMultipleObjects(2, events, FALSE, paused ? kPausedTick : INFINITE);
         if (woke == WAIT_OBJECT_0 || m_state == STATE_IDLE) {
             break;
+        }
+        if (m_state != STATE_RUNNING) {
+            continue;
         }
         DWORD position = 0;
         m_captureBuffer->GetCurrentPosition(nullptr, &position);

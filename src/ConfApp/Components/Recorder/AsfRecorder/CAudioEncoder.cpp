@@ -5,6 +5,7 @@
 
 #include "CMediaBuffer.h"
 #include "KwLog.h"
+#include "KwPlatformFiles.h"
 #include "KwPlatformRegistry.h"
 
 namespace {
@@ -41,11 +42,11 @@ void CAudioEncoder::OpenWaveCopy(WORD aChannels, WORD aBits, DWORD aRate)
     }
     // Beside the log file: the user's own folder.
     std::string folder = CKwLog::Instance()->GetFileName();
-    size_t cut = folder.find_last_of('/');
+    size_t cut = folder.find_last_of("\\/");
     if (cut == std::string::npos) {
         return;
     }
-    m_wave = fopen((folder.substr(0, cut) + "/Recorder.wav").c_str(), "wb");
+    m_wave = fopen(KwPlatformToNativePath((folder.substr(0, cut) + "\\Recorder.wav").c_str()).c_str(), "wb");
     if (m_wave == nullptr) {
         return;
     }

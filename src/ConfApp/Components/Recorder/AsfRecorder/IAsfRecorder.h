@@ -6,7 +6,7 @@
 
 #define KWASFRECORDER_EXPORT __attribute__((visibility("default")))
 
-enum _CodecType
+enum _CodecType : int
 {
     CODEC_MSS2 = 0, // the Windows Media screen codec
     CODEC_WMV2 = 1, // the Windows Media video codec

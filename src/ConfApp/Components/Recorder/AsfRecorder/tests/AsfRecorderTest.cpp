@@ -10,7 +10,9 @@
 
 #include "CAsfRecorder.h"
 #include "KwPlatformClock.h"
+#include "KwLog.h"
 #include "KwPlatformFiles.h"
+#include "KwPlatformRegistry.h"
 #include "KwSoundDirectSound.h"
 #include "KwSoundTestDevices.h"
 #include "KwTestChild.h"
@@ -111,7 +113,8 @@ protected:
                            m_recorder->Ticks() >= ticks;
                 },
                 [&] { return static_cast<long long>(m_recorder->FramesEncoded() + m_recorder->SoundClock()); }))
-                << "at " << done << " ms";
+                << "at " << done << " ms: frames " << m_recorder->FramesEncoded() << "/" << frames << ", sound "
+                << m_recorder->SoundClock() << "/" << sound << ", ticks " << m_recorder->Ticks() << "/" << ticks;
         }
     }
 
@@ -199,7 +202,7 @@ TEST_F(AsfRecorderTest, FrameTimesStepAtTheRateAndAPauseIsCutOut)
     Run(10000, false, false);
     EXPECT_EQ(soundBefore, m_recorder->SoundClock()); // no sound while paused
     ASSERT_EQ(S_OK, m_recorder->Pause(0));
-    Run(1000);
+    Run(1000, true, false);
     ASSERT_EQ(S_OK, m_recorder->UnInit());
     std::vector<long> times = PacketTimes(m_path, "v");
     ASSERT_GE(times.size(), 8u);
@@ -309,4 +312,66 @@ TEST_F(AsfRecorderTest, AFullDiskStopsTheRecordingWithOneReport)
     ASSERT_EQ(S_OK, m_recorder->Stop());
     EXPECT_EQ(size, KwTestReadFile(m_path).size());
     EXPECT_EQ(1u, probe.CountContaining("Stream Failed."));
+}
+
+namespace {
+
+// A registry of the test's own for the setting (the log folder is the test run's, in the build folder).
+class AsfRecorderDebugCopyTest : public AsfRecorderTest
+{
+protected:
+    void SetUp() override
+    {
+        m_home = KwTestMakeTempDir("asfrecorderhome");
+        ASSERT_TRUE(KwTestIsScratchFolder(m_home));
+        setenv("KW_REGISTRY_FILE", (m_home + "/registry.txt").c_str(), 1);
+        AsfRecorderTest::SetUp();
+    }
+    void TearDown() override
+    {
+        AsfRecorderTest::TearDown();
+        KwTestRemoveTree(m_home);
+    }
+    std::string m_home;
+};
+
+} // namespace
+
+// Every recording's sound was also left in a fixed file at the root for anyone to read.
+TEST_F(AsfRecorderDebugCopyTest, TheDebugWaveCopyIsKeptOnlyWithTheUsersSettingBesideTheLog)
+{
+    const std::string log = CKwLog::Instance()->GetFileName();
+    const size_t cut = log.find_last_of("\\/");
+    ASSERT_NE(std::string::npos, cut) << "no log file: " << log;
+    const std::string copy = KwPlatformToNativePath((log.substr(0, cut) + "\\Recorder.wav").c_str());
+    std::remove(copy.c_str());
+    auto record = [&] {
+        ASSERT_EQ(S_OK, m_recorder->Init(&m_param, nullptr));
+        ASSERT_EQ(S_OK, m_recorder->Start());
+        Run(1000);
+        ASSERT_EQ(S_OK, m_recorder->UnInit());
+    };
+    record();
+    EXPECT_TRUE(KwTestReadFile(copy).empty());
+    EXPECT_TRUE(KwTestReadFile("/Recorder.wav").empty());
+
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kw\\Recorder", 0, nullptr, 0, KEY_WRITE,
+                                             nullptr, &key, nullptr));
+    DWORD on = 1;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegSetValueExA(key, "DebugWaveCopy", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof(on)));
+    record();
+    RegDeleteValueA(key, "DebugWaveCopy");
+    RegCloseKey(key);
+    const std::string wave = KwTestReadFile(copy);
+    std::remove(copy.c_str());
+    ASSERT_GT(wave.size(), 44u);
+    uint32_t riff = 0;
+    uint32_t data = 0;
+    std::memcpy(&riff, &wave[4], 4);
+    std::memcpy(&data, &wave[40], 4);
+    EXPECT_EQ(wave.size() - 8, riff);
+    EXPECT_EQ(wave.size() - 44, data);
+    EXPECT_GE(data, 32000u * 3 / 4); // most of the second of 16 kHz 16-bit sound
 }
