@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "AVManage.h"
 #include "ComponentFeatures.h"
 #include "ConfManage.h"
 #include "CPellamBmpButton.h"
@@ -22,8 +23,31 @@
 #include "KwUserResources.h"
 #include "KwUserWindows.h"
 #include "MeetCoreResources.h"
+#include "UpdatePriviledge.h"
+#include "UpdateResource.h"
+#include "UserDataInfo.h"
 
 namespace {
+
+constexpr DWORD kRoleH323 = 0x00000001u; // a terminal brought in through an MCU
+constexpr DWORD kResourceSharing = 8;
+constexpr DWORD kResourcePlayer = 9;
+constexpr BYTE kPairMcuAddress = 6;
+
+// The MCU address an H.323 entry carries in its extension data; empty when it has none.
+CKwString McuAddress(const CQuenRosterInfo& aInfo)
+{
+    CUserDataInfo data(aInfo.GetExtension());
+    (void)data.Decode(); // the items before a cut stay usable
+    tagUserInfoPair pair{0, nullptr, 0};
+    data.GetPaireType(kPairMcuAddress, pair);
+    if (pair.pValue == nullptr || pair.wLength < 2) {
+        return CKwString();
+    }
+    const BYTE* bytes = static_cast<const BYTE*>(pair.pValue);
+    const size_t length = std::min<size_t>(static_cast<size_t>(bytes[0] | (bytes[1] << 8)), pair.wLength - 2u);
+    return CKwString(reinterpret_cast<const char*>(bytes + 2), length);
+}
 
 constexpr COLORREF kFace = RGB(224, 232, 243);
 constexpr COLORREF kLine = RGB(181, 197, 220);
@@ -498,45 +522,33 @@ void CVLWindow::OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster)
             model.DelVisitorList(self);
         }
     }
+    bool removed = false;
     for (WORD i = 0; aRoster != nullptr && i < aCount; ++i) {
-        const CQuenRosterInfo& info = aRoster[i].m_RosterInfo;
-        const CQuenSID& id = info.GetUserId();
-        KW_INFO_TRACE("CVLWindow::OnConferenceRoster, type=" << static_cast<int>(aRoster[i].m_UpdateType)
-                                                             << ",id=" << id << ",role=" << info.GetRole());
-        if (aRoster[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
-            if (m_dwSelected == info.User2NodeId()) {
-                m_dwSelected = 0;
-            }
-            if (!model.DelAudience(id)) {
-                VLChange change = model.DelVisitorList(info);
-                if (change.IsSuccess()) {
-                    DelVisitor(change, TRUE);
-                }
-            }
-            continue;
-        }
-        if (aRoster[i].m_UpdateType != UPDATE_TYPE_ADD && aRoster[i].m_UpdateType != UPDATE_TYPE_MODIFY) {
-            continue;
-        }
-        if ((info.GetRole() & VL_ROLE_AUDIENCE) != 0 && !model.FindVisitorList(id)) {
-            model.AddAudience(info);
-            continue;
-        }
-        model.DelAudience(id);
-        if (model.FindVisitorList(id)) {
-            UpdateVisitor(model.UpdateVisitorList(info), FALSE);
-            continue;
-        }
-        VLChange& change = model.AddVisitorList(info, nullptr);
-        if (change.IsSuccess() && !AddVisitor(change, FALSE)) {
-            model.DelVisitorList(info);
-            KW_ERROR_TRACE("CVLWindow::OnConferenceRoster if(!AddVisitor(pRoster[dwPos].rosterInfo))");
+        // A copy: a replaced older entry re-enters this method before the entry is done.
+        const CQuenRosterInfo info = aRoster[i].m_RosterInfo;
+        const CUpdateType type = aRoster[i].m_UpdateType;
+        CKwString name;
+        CConfVLManage::NameToString(info.GetImUserName(), name);
+        KW_INFO_TRACE("CVLWindow::OnConferenceRoster Total = "
+                      << aCount << ", Pos = " << i << ", Updatetype = " << static_cast<int>(type) << ", Userid = "
+                      << info.GetImUserId().m_dwUserId << ", Nodeid = " << info.GetUserId() << ", Username = " << name);
+        if (type == UPDATE_TYPE_REMOVE) {
+            removed = true;
+            RosterRemove(info, name);
+        } else if (type == UPDATE_TYPE_ADD ||
+                   (type == UPDATE_TYPE_MODIFY && !model.FindVisitorList(info.GetUserId()))) {
+            RosterAdd(info, name);
+        } else if (type == UPDATE_TYPE_MODIFY) {
+            RosterModify(info, name);
         }
     }
     UpdateTitle(-1);
     SetRedraw(TRUE);
     if (before <= 1 && m_VisitorListViewCtrl.m_hWnd != nullptr) {
         ::InvalidateRect(m_VisitorListViewCtrl, nullptr, TRUE);
+    }
+    if (removed && CConfManage::IsHostRole(self.GetRole())) {
+        HandResourcesToPresentor();
     }
     if (!m_pManage->m_bHostSeen && model.GetLatestHost()) {
         m_pManage->m_bHostSeen = 1;
@@ -555,6 +567,213 @@ void CVLWindow::OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster)
         if (!m_bSetTimer && m_hWnd != nullptr) {
             m_bSetTimer = TRUE;
             SetTimer(kReconnectTimer, kReconnectDelay);
+        }
+    }
+}
+
+void CVLWindow::RosterAdd(const CQuenRosterInfo& aInfo, const CKwString& aName)
+{
+    KW_INFO_TRACE("CVLWindow::OnConferenceRoster UPDATE_TYPE_ADD  Name = " << aName << " Role = " << aInfo.GetRole()
+                                                                           << " Pri = " << aInfo.GetPri());
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    CQuenRosterInfo& self = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    const CQuenSID& id = aInfo.GetUserId();
+    const bool own = id.GetBuffer() == self.GetUserId().GetBuffer();
+    if (own) {
+        if (((self.GetStatus() | aInfo.GetStatus()) & KW_STATE_NEW_SUB) != 0) {
+            KW_ERROR_TRACE("CVLWindow::OnConferenceRoster Have KW_STATE_NEW_SUB");
+        }
+        self = aInfo;
+    } else if (aInfo.GetImUserId() == self.GetImUserId()) {
+        // Another login of the local user: the list keeps this one.
+        if ((aInfo.GetRole() & VL_ROLE_AUDIENCE) != 0 && model.FindAudienceByImUserId(aInfo.GetImUserId())) {
+            KW_INFO_TRACE("CVLWindow::OnConferenceRoster Same Userid To Me Audience");
+            return;
+        }
+        if (model.FindByImUserId(aInfo.GetImUserId())) {
+            KW_INFO_TRACE("CVLWindow::OnConferenceRoster Same Userid To Me");
+            return;
+        }
+    }
+    VistorList* older = model.FindByImUserId(aInfo.GetImUserId());
+    if (older == nullptr) {
+        older = model.FindAudienceByImUserId(aInfo.GetImUserId());
+    }
+    if (older != nullptr && older->userInfo.GetUserId().GetBuffer() != id.GetBuffer()) {
+        KW_WARNING_TRACE("CVLWindow::OnConferenceRoster Same Userid");
+        CUpdateRoster replaced;
+        replaced.m_UpdateType = UPDATE_TYPE_REMOVE;
+        replaced.m_RosterInfo = older->userInfo;
+        OnConferenceRoster(1, &replaced);
+        KW_INFO_TRACE("CVLWindow::OnConferenceRoster Same Userid Remove");
+    }
+    if ((aInfo.GetRole() & VL_ROLE_AUDIENCE) != 0 && !model.FindVisitorList(id)) {
+        if (model.AddAudience(aInfo)) {
+            // The newcomer gets the presenter's view.
+            m_pManage->SynPresentorDV();
+            m_pManage->SynPresentorPosition();
+        }
+        return;
+    }
+    model.DelAudience(id);
+    if (model.FindVisitorList(id)) {
+        UpdateVisitor(VLChange(model.UpdateVisitorList(aInfo)), FALSE);
+    } else {
+        const VLChange change = model.AddVisitorList(aInfo, nullptr);
+        if (!change.IsSuccess()) {
+            return;
+        }
+        if ((aInfo.GetRole() & kRoleH323) != 0) {
+            const CKwString mcu = McuAddress(aInfo);
+            std::vector<CKwString>& list = m_pManage->m_H323MCUIPList;
+            if (!mcu.empty() && std::find(list.begin(), list.end(), mcu) == list.end()) {
+                KW_INFO_TRACE("add H323MCUIP=" << mcu);
+                list.push_back(mcu);
+            }
+        }
+        if (!AddVisitor(change, FALSE)) {
+            model.DelVisitorList(aInfo);
+            KW_ERROR_TRACE("CVLWindow::OnConferenceRoster if(!AddVisitor(pRoster[dwPos].rosterInfo))");
+        }
+    }
+    IConference* conference = m_pManage->GetConference();
+    if (m_pManage->m_bPriviledgeHandOver != 0 && aInfo.IsHost() && conference != nullptr) {
+        CUpdatePriviledge update;
+        update.m_dwOldPriviledge = aInfo.GetPri();
+        update.m_dwNewPriviledge = self.GetPri();
+        update.m_UserId = id;
+        conference->SetUserPriviledge(1, &update);
+        m_pManage->m_bPriviledgeHandOver = 0;
+    }
+    if (own && (self.GetRole() & ROLE_PRESENTOR) != 0) {
+        for (DWORD type : {kResourceSharing, kResourcePlayer}) {
+            const CQuenResource* resource = m_pManage->FindResource(type);
+            if (resource == nullptr || resource->GetValue() == 0) {
+                SendResourceOwner(
+                    CQuenResource(static_cast<RESOURCE_TYPE>(type), CKwString(), self.GetImUserId().m_dwUserId),
+                    UPDATE_TYPE_ADD);
+            }
+        }
+        if (CConfManage::IsHostRole(self.GetRole())) {
+            m_pManage->PublishRightsResource(TRUE);
+        }
+    }
+    if (CConfManage::IsHostRole(self.GetRole())) {
+        m_pManage->SynPresentorDV();
+        m_pManage->SynPresentorPosition();
+    }
+}
+
+void CVLWindow::RosterRemove(const CQuenRosterInfo& aInfo, const CKwString& aName)
+{
+    KW_INFO_TRACE("CVLWindow::OnConferenceRoster UPDATE_TYPE_REMOVE  Name = " << aName << " Role = " << aInfo.GetRole()
+                                                                              << " Pri = " << aInfo.GetPri());
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    const CQuenRosterInfo& self = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    if (m_dwSelected == aInfo.User2NodeId()) {
+        m_dwSelected = 0;
+    }
+    if (!model.DelAudience(aInfo.GetUserId())) {
+        const VLChange change = model.DelVisitorList(aInfo);
+        if (change.IsSuccess()) {
+            if ((aInfo.GetRole() & kRoleH323) != 0) {
+                const CKwString mcu = McuAddress(aInfo);
+                std::vector<CKwString>& list = m_pManage->m_H323MCUIPList;
+                if (!mcu.empty() && std::find(list.begin(), list.end(), mcu) != list.end()) {
+                    KW_INFO_TRACE("remove H323MCUIP=" << mcu);
+                    list.erase(std::remove(list.begin(), list.end(), mcu), list.end());
+                }
+            }
+            DelVisitor(change, TRUE);
+        }
+    }
+    if ((self.GetRole() & ROLE_PRESENTOR) != 0) {
+        // What the leaver held comes back to the presenter here.
+        for (DWORD type : {kResourceSharing, kResourcePlayer}) {
+            const CQuenResource* resource = m_pManage->FindResource(type);
+            if (resource != nullptr && resource->GetValue() == aInfo.GetImUserId().m_dwUserId) {
+                SendResourceOwner(
+                    CQuenResource(static_cast<RESOURCE_TYPE>(type), CKwString(), self.GetImUserId().m_dwUserId),
+                    UPDATE_TYPE_ADD);
+            }
+        }
+    }
+    KW_INFO_TRACE("CVLWindow::OnConferenceRoster UPDATE_TYPE_REMOVE, End");
+}
+
+void CVLWindow::RosterModify(const CQuenRosterInfo& aInfo, const CKwString& aName)
+{
+    KW_INFO_TRACE("CVLWindow::OnConferenceRoster UPDATE_TYPE_MODIFY  Name = " << aName << " Role = " << aInfo.GetRole()
+                                                                              << " Pri = " << aInfo.GetPri());
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    CQuenRosterInfo& self = m_pManage->m_ConfCreateInfo.m_UserInfo;
+    const bool own = aInfo.GetUserId().GetBuffer() == self.GetUserId().GetBuffer();
+    model.DelAudience(aInfo.GetUserId());
+    const VLChange change = model.UpdateVisitorList(aInfo);
+    if (own) {
+        self = aInfo;
+    }
+    UpdateVisitor(change, FALSE);
+    if (change.IsSuccess() && change.pVistorList != nullptr && change.pVistorList->pChildList != nullptr) {
+        // Camera rows carry the owner's name: give them the new one.
+        CKwString prefix("\x14\x25", 2);
+        prefix += change.userInfo_bak.GetImUserName();
+        std::vector<CAVCameraInfo> cameras;
+        for (VistorList* child = change.pVistorList->pChildList->GetHead(); child != nullptr; child = child->pNext) {
+            CKwString rest = child->userInfo.GetImUserName();
+            if (const size_t at = rest.find(prefix); at != CKwString::npos) {
+                rest.erase(at, prefix.size());
+            }
+            cameras.push_back(CAVCameraInfo{child->userInfo.GetUserId().GetBuffer(), rest, rest});
+        }
+        for (CAVCameraInfo& camera : cameras) {
+            m_pManage->m_VideoManage.OnCameraInfoUpdate(2, aInfo.GetUserId().GetBuffer(), &camera);
+        }
+    }
+    if (own && m_pManage->IsSubConfWindowOpen() && m_pManage->m_pMainConf != nullptr) {
+        CConfManage& main = *m_pManage->m_pMainConf;
+        const VistorList* there = main.m_ConfVLManage.FindByImUserId(self.GetImUserId());
+        if (there != nullptr && there->userInfo.GetImUserName() != aInfo.GetImUserName() &&
+            main.GetConference() != nullptr) {
+            CQuenRosterInfo renamed = there->userInfo;
+            renamed.SetImUserName(aInfo.GetImUserName());
+            main.GetConference()->UpdateRoster(renamed);
+        }
+    }
+    m_pManage->UpdateUserName(aInfo.GetUserId().GetBuffer(), aInfo.GetImUserName());
+}
+
+void CVLWindow::SendResourceOwner(const CQuenResource& aResource, CUpdateType aKind)
+{
+    CUpdateResource update(aResource, aKind);
+    m_pManage->SetConferenceResource(&update, 1);
+}
+
+void CVLWindow::HandResourcesToPresentor()
+{
+    CConfVLManage& model = m_pManage->m_ConfVLManage;
+    const VistorList* presentor = model.GetLatestPresentor();
+    if (presentor == nullptr) {
+        return;
+    }
+    auto listed = [&model](DWORD aUser) {
+        for (const VistorList* head : {model.GetHead(), model.GetAudienceHead()}) {
+            for (const VistorList* node = head; node != nullptr; node = node->pNext) {
+                if (node->userInfo.GetImUserId().m_dwUserId == aUser) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    for (DWORD type : {kResourceSharing, kResourcePlayer}) {
+        const CQuenResource* resource = m_pManage->FindResource(type);
+        if (resource != nullptr && !listed(resource->GetValue())) {
+            // The controller's copy keeps its owner until the server answers.
+            CQuenResource copy(*resource);
+            copy.Reset(resource->GetType(), resource->GetName(), presentor->userInfo.GetImUserId().m_dwUserId,
+                       resource->GetParam1(), resource->GetParam2());
+            SendResourceOwner(copy, UPDATE_TYPE_MODIFY);
         }
     }
 }

@@ -18,6 +18,7 @@ class CConfManage;
 class CComponentManage;
 class CPellamBmpButton;
 class CPellamEditBox;
+class CQuenResource;
 
 // Status and privilege bits the rows show.
 constexpr DWORD KW_STATE_CAMERA = 0x80000000u;
@@ -194,6 +195,13 @@ private:
     void SetRedraw(BOOL aOn);
     void SearchTextChanged();
     void ShowCue();
+    // One entry of a roster update each.
+    void RosterAdd(const CQuenRosterInfo& aInfo, const CKwString& aName);
+    void RosterRemove(const CQuenRosterInfo& aInfo, const CKwString& aName);
+    void RosterModify(const CQuenRosterInfo& aInfo, const CKwString& aName);
+    void SendResourceOwner(const CQuenResource& aResource, CUpdateType aKind);
+    // After a removal: what no listed user holds any more goes to the latest presenter.
+    void HandResourcesToPresentor();
 
     CConfManage* m_pManage;
     CVLListCtrl m_VisitorListViewCtrl;

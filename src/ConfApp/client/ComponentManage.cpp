@@ -115,6 +115,13 @@ void CComponentManage::SetUserRole(DWORD aNode, DWORD aOldRole, DWORD aNewRole)
     m_dwLastRole = aNewRole;
 }
 
+void CComponentManage::UpdateUserName(DWORD aNode, const CKwString& aName)
+{
+    if (m_pComponentBase) {
+        m_pComponentBase->UpdateUserName(aNode, aName);
+    }
+}
+
 void CComponentManage::SetUserPrivilege(DWORD aNode, DWORD aOldPrivilege, DWORD aNewPrivilege)
 {
     if (m_pComponentBase && aNewPrivilege != m_dwLastPrivilege) {

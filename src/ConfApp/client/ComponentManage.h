@@ -44,6 +44,8 @@ public:
     const CSessionKey* GetSessionKey() const { return &m_SessionKey; }
     void SetUserRole(DWORD aNode, DWORD aOldRole, DWORD aNewRole);
     void SetUserPrivilege(DWORD aNode, DWORD aOldPrivilege, DWORD aNewPrivilege);
+    // A participant's rename on to the component, when there is one.
+    void UpdateUserName(DWORD aNode, const CKwString& aName);
 
     int QueryInterface(int aId, void** aOut) override;
     void Reserved(DWORD) override {}

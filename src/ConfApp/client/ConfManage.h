@@ -156,6 +156,10 @@ public:
     // The description's extend text: the four hardware pairs.
     CKwString BuildExtendText() const;
     int SetConferenceResource(CUpdateResource* aResources, WORD aCount);
+    // Brings the local rights word to the conference's rights resource, once unless aAgain.
+    void PublishRightsResource(BOOL aAgain);
+    // A participant's new name on to every component manager.
+    void UpdateUserName(DWORD aNode, const CKwString& aName);
     // Posts the state report to the main frame.
     void UpdateNetworkIndicator();
 
@@ -292,6 +296,7 @@ public:
     std::vector<CKwString> m_H323IPList; // "h323ip.ini"
     std::vector<CKwString> m_H323ServerList; // "h323server.ini"
     std::vector<CKwString> m_H323InvitedList; // the terminals brought into the meeting
+    std::vector<CKwString> m_H323MCUIPList; // the MCUs of the H.323 terminals in the roster
     CKwString m_strH323Server; // of the invitation waiting for its answer
     CKwString m_strH323Address;
     std::vector<CKwString> m_DialledList; // dialled in this conference
@@ -339,6 +344,7 @@ public:
     DWORD m_bResendBulletin = 0;
     DWORD m_bHostLost = 0;
     DWORD m_bHostSeen = 0;
+    DWORD m_bPriviledgeHandOver = 0; // the next host to join gets the local privilege word
     DWORD m_bAutoAudio = 0;
     DWORD m_bLeaving = 0;
     DWORD m_bCloseConfirmed = 0;

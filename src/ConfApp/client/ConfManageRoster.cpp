@@ -206,6 +206,31 @@ void CConfManage::ApplyPrivilege(CQuenSID aId, DWORD aPrivilege, DWORD aOldPrivi
     }
 }
 
+void CConfManage::PublishRightsResource(BOOL aAgain)
+{
+    const CQuenRosterInfo& self = m_ConfCreateInfo.m_UserInfo;
+    const CQuenResource* rights = FindResource(kResourceRights);
+    if (rights == nullptr || (m_bRightsPublished != 0 && !aAgain)) {
+        return;
+    }
+    if (rights->GetValue() == self.GetPri()) {
+        m_bRightsPublished = 1;
+    } else if (m_pConference) {
+        CUpdatePriviledge update;
+        update.m_dwOldPriviledge = self.GetPri();
+        update.m_dwNewPriviledge = rights->GetValue();
+        update.m_UserId = self.GetUserId();
+        m_bRightsPublished = m_pConference->SetUserPriviledge(1, &update) == 0 ? 1 : 0;
+    }
+}
+
+void CConfManage::UpdateUserName(DWORD aNode, const CKwString& aName)
+{
+    for (CComponentManage* manage : Managers(*this)) {
+        manage->UpdateUserName(aNode, aName);
+    }
+}
+
 void CConfManage::OnConferenceResourceUpdate(WORD aCount, CUpdateResource* aResources)
 {
     KW_INFO_TRACE("CConfManage::OnConferenceResourceUpdate");
@@ -270,17 +295,7 @@ void CConfManage::OnConferenceResourceUpdate(WORD aCount, CUpdateResource* aReso
         }
     }
     CQuenRosterInfo& self = info.m_UserInfo;
-    if (const CQuenResource* rights = FindResource(kResourceRights); rights && m_bRightsPublished == 0) {
-        if (rights->GetValue() == self.GetPri()) {
-            m_bRightsPublished = 1;
-        } else if (m_pConference) {
-            CUpdatePriviledge update;
-            update.m_dwOldPriviledge = self.GetPri();
-            update.m_dwNewPriviledge = rights->GetValue();
-            update.m_UserId = self.GetUserId();
-            m_bRightsPublished = m_pConference->SetUserPriviledge(1, &update) == 0 ? 1 : 0;
-        }
-    }
+    PublishRightsResource(FALSE);
     const DWORD userId = self.GetImUserId().m_dwUserId;
     // A free sharing or player resource goes to the first presenter that sees it free.
     auto claim = [this, userId](const CQuenResource& aResource) {

@@ -1,7 +1,9 @@
 // The attendee list's context menu: the items each local role may use for the selected row, as the platform shows
-// them; the role, hand and ejection requests its commands send, the assistant limit and the ejection question.
+// them; the role, hand and ejection requests its commands send, the assistant limit and the ejection question; what
+// roster updates send on: replaced logins, MCU addresses, the privilege hand-over, resources 8 and 9, renames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AVManage.h"
 #include "CVLWindow.h"
 #include "ComponentContainer.h"
 #include "ComponentFeatures.h"
@@ -21,6 +24,7 @@
 #include "MeetCoreWindowKit.h"
 #include "RecordingConference.h"
 #include "RosterTestRecords.h"
+#include "UserDataInfo.h"
 #include "UserPrivilegeDlg.h"
 #include "UpdateRoster.h"
 #include "SessionKey.h"
@@ -93,10 +97,10 @@ public:
     void LoadVoice() { Load(m_Manage.m_VoiceManage, KW_IID_COMPONENT_AV, KW_COMPONENT_TYPE_VOICE); }
     void LoadVideo() { Load(m_Manage.m_VideoManage, KW_IID_COMPONENT_AV, KW_COMPONENT_TYPE_VIDEO); }
     // The requests logged since the last look.
-    std::vector<std::string> Calls()
+    std::vector<std::string> Calls(const std::set<std::string>& kRequests = {"PassMicro", "PassBackMicro",
+                                                                             "StartUserVideo", "StopUserVideo",
+                                                                             "VolumeControl", "StartPrivateChat"})
     {
-        static const std::set<std::string> kRequests = {"PassMicro",     "PassBackMicro", "StartUserVideo",
-                                                        "StopUserVideo", "VolumeControl", "StartPrivateChat"};
         std::ifstream in(m_strLog);
         std::vector<std::string> out;
         int line = 0;
@@ -222,6 +226,44 @@ protected:
     void Click(HWND aButton)
     {
         SendMessageW(m_Window.m_hWnd, WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(aButton));
+    }
+    void Roster(CUpdateType aType, const std::vector<CQuenRosterInfo>& aEntries)
+    {
+        std::vector<CUpdateRoster> batch(aEntries.size());
+        for (size_t i = 0; i < aEntries.size(); ++i) {
+            batch[i].m_UpdateType = aType;
+            batch[i].m_RosterInfo = aEntries[i];
+        }
+        m_Window.OnConferenceRoster(static_cast<WORD>(batch.size()), batch.data());
+        Pump();
+    }
+    // An empty list again, then me and the others, with nothing recorded yet.
+    void Refresh(const CQuenRosterInfo& aMe, const std::vector<CQuenRosterInfo>& aOthers)
+    {
+        m_Window.ResetList();
+        m_Manage.m_ResourceList.RemoveAll();
+        m_Manage.m_ConfCreateInfo.m_UserInfo = aMe;
+        Roster(UPDATE_TYPE_ADD, aOthers);
+        m_Conference.m_Resources.clear();
+        m_Conference.m_Privileges.clear();
+    }
+    // The nodes of a model list, sorted.
+    static std::vector<DWORD> Nodes(const VistorList* aHead)
+    {
+        std::vector<DWORD> out;
+        for (const VistorList* node = aHead; node != nullptr; node = node->pNext) {
+            out.push_back(node->userInfo.User2NodeId());
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::vector<DWORD> NodeIds(std::vector<DWORD> aNodes)
+    {
+        for (DWORD& node : aNodes) {
+            node = Rec(node, "x").User2NodeId();
+        }
+        std::sort(aNodes.begin(), aNodes.end());
+        return aNodes;
     }
 
     CKwTestClockHeld m_Clock;
@@ -572,6 +614,217 @@ TEST_F(VLWindowMenuTest, RightsDialogSendsTheChangedPrivilegeOnlyOnOk)
         EXPECT_TRUE(preset);
     }
     EXPECT_EQ(m_Conference.m_Privileges, (std::vector<CChange>{{kOld, 0x80000000u, Id(11)}}));
+}
+
+// Node aNode logged in as the user of node aUser.
+CQuenRosterInfo Login(DWORD aNode, DWORD aUser, const char* aName, DWORD aRole = ROLE_ATTENDEE)
+{
+    CQuenRosterInfo info = Rec(aNode, aName, aRole);
+    info.SetImUserId(CCmUserID(7, aUser));
+    return info;
+}
+
+TEST_F(VLWindowMenuTest, SameUserIdEntriesReplaceTheOlderNodeOrAreDropped)
+{
+    Join(Rec(10, "Me"), {});
+    const struct
+    {
+        const char* m_pszWhat;
+        CQuenRosterInfo m_Entry;
+        std::vector<DWORD> m_Listed;
+        std::vector<DWORD> m_Audience;
+    } cases[] = {
+        {"Ann's second login replaces her first", Login(21, 11, "Ann"), {10, 12, 21}, {}},
+        {"Ann's login as audience takes her row away", Login(22, 11, "Ann", VL_ROLE_AUDIENCE), {10, 12}, {22}},
+        {"a login with the local user's id is dropped", Login(23, 10, "Me"), {10, 11, 12}, {}},
+        {"and so is one as audience", Login(24, 10, "Me", VL_ROLE_AUDIENCE), {10, 11, 12}, {}},
+        {"the same node again is only an update", Rec(11, "Annie"), {10, 11, 12}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        Refresh(Rec(10, "Me"), {Rec(11, "Ann"), Rec(12, "Bob")});
+        Select(11);
+        ASSERT_NE(m_Window.GetSelectedNode(), nullptr);
+        Roster(UPDATE_TYPE_ADD, {c.m_Entry});
+        EXPECT_EQ(Nodes(m_Manage.m_ConfVLManage.GetHead()), NodeIds(c.m_Listed));
+        EXPECT_EQ(Nodes(m_Manage.m_ConfVLManage.GetAudienceHead()), NodeIds(c.m_Audience));
+        EXPECT_EQ(static_cast<int>(SendMessageW(m_Window.GetList().m_hWnd, LVM_GETITEMCOUNT, 0, 0)),
+                  static_cast<int>(c.m_Listed.size()));
+        const bool annGone = !m_Manage.m_ConfVLManage.FindVisitorList(Rec(11, "x").GetUserId());
+        EXPECT_EQ(m_Window.GetSelectedNode() == nullptr, annGone) << "the replaced node's selection goes with it";
+    }
+}
+
+// An H.323 terminal reached through the MCU at aMcu (none for an empty text).
+CQuenRosterInfo Terminal(DWORD aNode, const char* aMcu, DWORD aRole = ROLE_ATTENDEE | 0x1u)
+{
+    CQuenRosterInfo info = Rec(aNode, "T", aRole);
+    if (*aMcu != '\0') {
+        const CKwString address(aMcu);
+        CKwString extension;
+        EXPECT_EQ(CUserDataInfo::ConvertDataToString(CKwString(), tagUserInfoPair{6, &address, 0}, extension), 0);
+        info.SetExtension(extension);
+    }
+    return info;
+}
+
+TEST_F(VLWindowMenuTest, McuAddressesFollowTheTerminalsOfTheRoster)
+{
+    Join(Rec(10, "Me", ROLE_HOST), {});
+    using List = std::vector<CKwString>;
+    const struct
+    {
+        const char* m_pszWhat;
+        CUpdateType m_Type;
+        CQuenRosterInfo m_Entry;
+        List m_Mcus;
+    } steps[] = {
+        {"a terminal brings its MCU", UPDATE_TYPE_ADD, Terminal(31, "10.0.0.9"), {"10.0.0.9"}},
+        {"a second one behind it adds nothing", UPDATE_TYPE_ADD, Terminal(32, "10.0.0.9"), {"10.0.0.9"}},
+        {"another MCU", UPDATE_TYPE_ADD, Terminal(33, "10.0.0.7"), {"10.0.0.9", "10.0.0.7"}},
+        {"an address without the terminal bit",
+         UPDATE_TYPE_ADD,
+         Terminal(34, "10.0.0.5", ROLE_ATTENDEE),
+         {"10.0.0.9", "10.0.0.7"}},
+        {"a terminal without an address", UPDATE_TYPE_ADD, Terminal(35, ""), {"10.0.0.9", "10.0.0.7"}},
+        {"a leaving terminal takes its MCU", UPDATE_TYPE_REMOVE, Terminal(31, "10.0.0.9"), {"10.0.0.7"}},
+        {"one never listed takes nothing", UPDATE_TYPE_REMOVE, Terminal(36, "10.0.0.7"), {"10.0.0.7"}},
+        {"the last one", UPDATE_TYPE_REMOVE, Terminal(33, "10.0.0.7"), {}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.m_pszWhat);
+        Roster(s.m_Type, {s.m_Entry});
+        EXPECT_EQ(m_Manage.m_H323MCUIPList, s.m_Mcus);
+    }
+}
+
+TEST_F(VLWindowMenuTest, PrivilegeHandOverGoesToTheFirstHostThatJoins)
+{
+    Join(Rec(10, "Me", ROLE_ATTENDEE, 0, 0x1234u), {});
+    m_Manage.m_bPriviledgeHandOver = 1;
+    m_Conference.m_Privileges.clear();
+    Roster(UPDATE_TYPE_ADD, {Rec(11, "Ann", ROLE_PRESENTOR, 0, 0x0Fu)});
+    EXPECT_TRUE(m_Conference.m_Privileges.empty()) << "only a host gets it";
+    EXPECT_EQ(m_Manage.m_bPriviledgeHandOver, 1u);
+    Roster(UPDATE_TYPE_ADD, {Rec(12, "Hal", ROLE_HOST, 0, 0x0Fu)});
+    EXPECT_EQ(m_Conference.m_Privileges, (std::vector<CChange>{{0x0Fu, 0x1234u, Id(12)}}));
+    EXPECT_EQ(m_Manage.m_bPriviledgeHandOver, 0u);
+    Roster(UPDATE_TYPE_ADD, {Rec(13, "Hugo", ROLE_HOST, 0, 0x0Fu)});
+    EXPECT_EQ(m_Conference.m_Privileges.size(), 1u) << "once";
+}
+
+TEST_F(VLWindowMenuTest, SharingAndPlayerResourcesFollowPresentorsAndLeavers)
+{
+    Join(Rec(10, "Me"), {});
+    struct CSent
+    {
+        DWORD m_dwType;
+        DWORD m_dwOwner;
+        CUpdateType m_Kind;
+        bool operator==(const CSent&) const = default;
+    };
+    using Owners = std::vector<std::pair<DWORD, DWORD>>; // resource type, owner
+    const struct
+    {
+        const char* m_pszWhat;
+        DWORD m_dwMyRole;
+        Owners m_Held;
+        CUpdateType m_Type;
+        CQuenRosterInfo m_Entry;
+        std::vector<CSent> m_Sent;
+        std::vector<CChange> m_Privileges;
+    } cases[] = {
+        {"a presenter's own entry claims both when there are none",
+         ROLE_PRESENTOR,
+         {},
+         UPDATE_TYPE_ADD,
+         Rec(10, "Me", ROLE_PRESENTOR),
+         {{8, 10, UPDATE_TYPE_ADD}, {9, 10, UPDATE_TYPE_ADD}},
+         {}},
+        {"only the one without an owner",
+         ROLE_PRESENTOR,
+         {{8, 0}, {9, 55}},
+         UPDATE_TYPE_ADD,
+         Rec(10, "Me", ROLE_PRESENTOR),
+         {{8, 10, UPDATE_TYPE_ADD}},
+         {}},
+        {"an attendee claims nothing", ROLE_ATTENDEE, {}, UPDATE_TYPE_ADD, Rec(10, "Me"), {}, {}},
+        {"another's entry claims nothing", ROLE_PRESENTOR, {}, UPDATE_TYPE_ADD, Rec(13, "Cy"), {}, {}},
+        {"a presenting host also brings its rights to the rights resource",
+         ROLE_HOST | ROLE_PRESENTOR,
+         {{8, 11}, {9, 11}, {31, 0x77}},
+         UPDATE_TYPE_ADD,
+         Rec(10, "Me", ROLE_HOST | ROLE_PRESENTOR),
+         {},
+         {{0, 0x77, Id(10)}}},
+        {"a presenter takes back what a leaver held",
+         ROLE_PRESENTOR,
+         {{8, 11}, {9, 12}},
+         UPDATE_TYPE_REMOVE,
+         Rec(11, "Ann"),
+         {{8, 10, UPDATE_TYPE_ADD}},
+         {}},
+        {"a host hands what nobody listed holds to the latest presenter",
+         ROLE_HOST,
+         {{8, 12}, {9, 10}},
+         UPDATE_TYPE_REMOVE,
+         Rec(12, "Bob"),
+         {{8, 11, UPDATE_TYPE_MODIFY}},
+         {}},
+        {"a host without a presenter keeps them where they are",
+         ROLE_HOST,
+         {{8, 12}},
+         UPDATE_TYPE_REMOVE,
+         Rec(11, "Ann", ROLE_PRESENTOR),
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        Refresh(Rec(10, "Me", c.m_dwMyRole), {Rec(11, "Ann", ROLE_PRESENTOR), Rec(12, "Bob")});
+        for (const auto& [type, owner] : c.m_Held) {
+            m_Manage.m_ResourceList.Add(CQuenResource(static_cast<RESOURCE_TYPE>(type), CKwString(), owner));
+        }
+        Roster(c.m_Type, {c.m_Entry});
+        std::vector<CSent> sent;
+        for (const CUpdateResource& update : m_Conference.m_Resources) {
+            sent.push_back(CSent{update.m_Resource.GetType(), update.m_Resource.GetValue(), update.m_UpdateType});
+        }
+        EXPECT_EQ(sent, c.m_Sent);
+        EXPECT_EQ(m_Conference.m_Privileges, c.m_Privileges);
+        for (const auto& [type, owner] : c.m_Held) {
+            EXPECT_EQ(m_Manage.FindResource(type)->GetValue(), owner) << "the server's answer moves it here";
+        }
+    }
+}
+
+TEST_F(VLWindowMenuTest, RenameReachesTheCameraRowsAndEveryComponent)
+{
+    CFakeComponents fakes(m_Manage);
+    Join(Rec(10, "Me", ROLE_HOST), {Rec(11, "Ann", ROLE_ATTENDEE, kCamera)});
+    fakes.LoadVoice();
+    fakes.LoadVideo();
+    m_Manage.m_ConfVLManage.SetGroupMode(TRUE);
+    for (DWORD camera : {21u, 22u}) {
+        CAVCameraInfo info{Rec(camera, "x").GetUserId().GetBuffer(), Utf16Name(camera == 21 ? " front" : " desk"),
+                           "dev"};
+        m_Manage.m_VideoManage.OnCameraInfoUpdate(0, Id(11), &info);
+    }
+    fakes.Calls();
+    Roster(UPDATE_TYPE_MODIFY, {Rec(11, "Annie", ROLE_ATTENDEE, kCamera)});
+    std::vector<CKwString> names;
+    const VistorList* ann = m_Manage.m_ConfVLManage.FindVisitorList(Rec(11, "x").GetUserId());
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(ann->pChildList, nullptr);
+    for (const VistorList* child = ann->pChildList->GetHead(); child != nullptr; child = child->pNext) {
+        names.push_back(child->userInfo.GetImUserName());
+    }
+    const CKwString corner("\x14\x25", 2);
+    EXPECT_EQ(names, (std::vector<CKwString>{corner + Utf16Name("Annie") + Utf16Name(" front"),
+                                             corner + Utf16Name("Annie") + Utf16Name(" desk")}));
+    EXPECT_EQ(fakes.Calls({"UpdateUserName"}),
+              (Calls{"kwav UpdateUserName " + Int(Id(11)), "kwav UpdateUserName " + Int(Id(11))}))
+        << "the voice and the video component";
 }
 
 TEST_F(VLWindowMenuTest, RequestsReachTheVoiceAndVideoComponents)
