@@ -325,3 +325,25 @@ TEST_F(CQDXCodecTest, DamagedPngsAreRefused)
         EXPECT_EQ(image.GetPixels(), nullptr);
     }
 }
+
+TEST_F(CQDXCodecTest, AMissingLibraryAnswersMinusOneUntilItIsThere)
+{
+    CQDXPackLib pack("nosuchpack.dll");
+    BYTE in[64] = {};
+    BYTE out[64];
+    int length = sizeof(out);
+    EXPECT_FALSE(pack.Load());
+    EXPECT_EQ(pack.Compress(in, sizeof(in), out, &length), -1);
+    DWORD packed = 0;
+    EXPECT_EQ(pack.CompressBuffer(in, sizeof(in), &packed), nullptr);
+    pack.SetLibraryName("kwpack.dll");
+    length = sizeof(out);
+    EXPECT_EQ(pack.Compress(in, sizeof(in), out, &length), 0);
+    EXPECT_GT(length, 0);
+    CQDXJpegLib jpeg("nosuchjpeg.dll");
+    BYTE* bmp = nullptr;
+    int bmpLength = 0;
+    EXPECT_EQ(jpeg.JPEGtoBMP(in, sizeof(in), &bmp, &bmpLength), -1);
+    jpeg.SetLibraryName(nullptr);
+    EXPECT_FALSE(jpeg.Load());
+}

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "KwTestLogProbe.h"
 #include "util/QDXGeometry.h"
+#include "util/QDXTrace.h"
 #include "util/QDXUtil.h"
 
 TEST(QDXUtilTest, CharsetsMapToTheirCodePagesAndUnknownToZero)
@@ -189,4 +193,19 @@ TEST(QDXUtilTest, EllipseAndPolygonGeometry)
     QDXCircleRect(5, 6, 2, &rect);
     EXPECT_EQ(rect.left, 3);
     EXPECT_EQ(rect.bottom, 8);
+}
+
+// A message past the trace's buffer is cut there, not written beyond it.
+TEST(QDXTraceTest, LongMessagesAreCutAndCarryThePrefix)
+{
+    CKwTestLogProbe log;
+    std::string path(3000, 'p');
+    QDXTrace("CQDXDocument::LoadQDX(). %s", path.c_str());
+    KwLogWaitWrittenForTest();
+    std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    const std::string& line = lines.back();
+    size_t at = line.find("QDX CQDXDocument::LoadQDX(). ppp");
+    ASSERT_NE(at, std::string::npos) << line.substr(0, 80);
+    EXPECT_LE(line.size() - at, 1028u);
 }

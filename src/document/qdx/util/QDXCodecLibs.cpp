@@ -29,18 +29,12 @@ bool SameName(const char* aHeld, const char* aName)
 }
 } // namespace
 
-CQDXJpegLib::CQDXJpegLib(const char* aName)
+CQDXLibraryBinding::~CQDXLibraryBinding()
 {
-    SetLibraryName(aName);
-}
-
-CQDXJpegLib::~CQDXJpegLib()
-{
-    Unload();
     QDXFree(m_pName);
 }
 
-void CQDXJpegLib::SetLibraryName(const char* aName)
+void CQDXLibraryBinding::SetLibraryName(const char* aName)
 {
     if (SameName(m_pName, aName))
         return;
@@ -49,7 +43,7 @@ void CQDXJpegLib::SetLibraryName(const char* aName)
     m_pName = QDXStrDup(aName);
 }
 
-bool CQDXJpegLib::Load()
+bool CQDXLibraryBinding::Load()
 {
     if (m_pName == nullptr)
         return false;
@@ -58,24 +52,46 @@ bool CQDXJpegLib::Load()
     m_hModule = LoadBeside(m_pName);
     if (m_hModule == nullptr)
         return false;
-    m_pBMPtoJPEG = reinterpret_cast<ToJpegFn>(GetProcAddress(m_hModule, "BMPtoJPEG"));
-    m_pJPEGtoBMP = reinterpret_cast<ToBmpFn>(GetProcAddress(m_hModule, "JPEGtoBMP"));
-    m_pFreeMemory = reinterpret_cast<FreeFn>(GetProcAddress(m_hModule, "FreeMemory"));
-    if (m_pBMPtoJPEG == nullptr || m_pJPEGtoBMP == nullptr || m_pFreeMemory == nullptr) {
+    if (!BindEntries()) {
         Unload();
         return false;
     }
+    return true;
+}
+
+void CQDXLibraryBinding::Unload()
+{
+    if (m_hModule != nullptr)
+        FreeLibrary(m_hModule);
+    m_hModule = nullptr;
+    ClearEntries();
+}
+
+CQDXJpegLib::CQDXJpegLib(const char* aName)
+{
+    SetLibraryName(aName);
+}
+
+CQDXJpegLib::~CQDXJpegLib()
+{
+    Unload();
+}
+
+bool CQDXJpegLib::BindEntries()
+{
+    m_pBMPtoJPEG = reinterpret_cast<ToJpegFn>(GetProcAddress(m_hModule, "BMPtoJPEG"));
+    m_pJPEGtoBMP = reinterpret_cast<ToBmpFn>(GetProcAddress(m_hModule, "JPEGtoBMP"));
+    m_pFreeMemory = reinterpret_cast<FreeFn>(GetProcAddress(m_hModule, "FreeMemory"));
+    if (m_pBMPtoJPEG == nullptr || m_pJPEGtoBMP == nullptr || m_pFreeMemory == nullptr)
+        return false;
     m_pGetJpegInfo = GetProcAddress(m_hModule, "GetJpegInfo");
     m_pScaleJpeg = GetProcAddress(m_hModule, "ScaleJpeg");
     m_pBreakJpeg = GetProcAddress(m_hModule, "BreakJpeg");
     return true;
 }
 
-void CQDXJpegLib::Unload()
+void CQDXJpegLib::ClearEntries()
 {
-    if (m_hModule != nullptr)
-        FreeLibrary(m_hModule);
-    m_hModule = nullptr;
     m_pBMPtoJPEG = nullptr;
     m_pJPEGtoBMP = nullptr;
     m_pFreeMemory = nullptr;
@@ -117,41 +133,17 @@ CQDXPackLib::CQDXPackLib(const char* aName)
 CQDXPackLib::~CQDXPackLib()
 {
     Unload();
-    QDXFree(m_pName);
 }
 
-void CQDXPackLib::SetLibraryName(const char* aName)
+bool CQDXPackLib::BindEntries()
 {
-    if (SameName(m_pName, aName))
-        return;
-    Unload();
-    QDXFree(m_pName);
-    m_pName = QDXStrDup(aName);
-}
-
-bool CQDXPackLib::Load()
-{
-    if (m_pName == nullptr)
-        return false;
-    if (m_hModule != nullptr)
-        return true;
-    m_hModule = LoadBeside(m_pName);
-    if (m_hModule == nullptr)
-        return false;
     m_pCompress = reinterpret_cast<PackFn>(GetProcAddress(m_hModule, "Compress"));
     m_pDecompress = reinterpret_cast<PackFn>(GetProcAddress(m_hModule, "Decompress"));
-    if (m_pCompress == nullptr || m_pDecompress == nullptr) {
-        Unload();
-        return false;
-    }
-    return true;
+    return m_pCompress != nullptr && m_pDecompress != nullptr;
 }
 
-void CQDXPackLib::Unload()
+void CQDXPackLib::ClearEntries()
 {
-    if (m_hModule != nullptr)
-        FreeLibrary(m_hModule);
-    m_hModule = nullptr;
     m_pCompress = nullptr;
     m_pDecompress = nullptr;
 }

@@ -1,19 +1,13 @@
 #pragma once
 // The JPEG codec library kwjpeg, bound by name from the program's folder on first use; a missing library is looked
 // for again at every call, and each call then answers -1. User-interface thread.
-#include "KwPlatformTypes.h"
+#include "util/QDXLibraryBinding.h"
 
-class CQDXJpegLib
+class CQDXJpegLib : public CQDXLibraryBinding
 {
 public:
     explicit CQDXJpegLib(const char* aName = "kwjpeg.dll");
-    CQDXJpegLib(const CQDXJpegLib&) = delete;
-    CQDXJpegLib& operator=(const CQDXJpegLib&) = delete;
-    ~CQDXJpegLib();
-
-    void SetLibraryName(const char* aName);
-    bool Load();
-    void Unload();
+    ~CQDXJpegLib() override;
 
     int BMPtoJPEG(const BYTE* aDib, int aLength, int aQuality, BYTE** aOut, int* aOutLength);
     int JPEGtoBMP(const BYTE* aJpeg, int aLength, BYTE** aOut, int* aOutLength);
@@ -23,12 +17,13 @@ public:
     static CQDXJpegLib& Shared();
 
 private:
+    bool BindEntries() override;
+    void ClearEntries() override;
+
     typedef int (*ToJpegFn)(const BYTE*, int, int, BYTE**, int*);
     typedef int (*ToBmpFn)(const BYTE*, int, BYTE**, int*);
     typedef void (*FreeFn)(void*);
 
-    char* m_pName = nullptr;
-    HMODULE m_hModule = nullptr;
     ToJpegFn m_pBMPtoJPEG = nullptr;
     ToBmpFn m_pJPEGtoBMP = nullptr;
     FreeFn m_pFreeMemory = nullptr;

@@ -1,22 +1,16 @@
 #pragma once
 // The packing library kwpack, bound as CQDXJpegLib binds kwjpeg, and the engine's packed stream over it:
 // the packed bytes, then u32 packed length and u32 unpacked length.
-#include "KwPlatformTypes.h"
+#include "util/QDXLibraryBinding.h"
 
 // A packed stream may claim at most this much unpacked; more is taken as damage.
 constexpr DWORD kQDXMaxUnpackedBytes = 48u * 1024u * 1024u;
 
-class CQDXPackLib
+class CQDXPackLib : public CQDXLibraryBinding
 {
 public:
     explicit CQDXPackLib(const char* aName = "kwpack.dll");
-    CQDXPackLib(const CQDXPackLib&) = delete;
-    CQDXPackLib& operator=(const CQDXPackLib&) = delete;
-    ~CQDXPackLib();
-
-    void SetLibraryName(const char* aName);
-    bool Load();
-    void Unload();
+    ~CQDXPackLib() override;
 
     int Compress(const BYTE* aIn, int aLength, BYTE* aOut, int* aOutLength);
     int Decompress(const BYTE* aIn, int aLength, BYTE* aOut, int* aOutLength);
@@ -28,10 +22,11 @@ public:
     static CQDXPackLib& Shared();
 
 private:
+    bool BindEntries() override;
+    void ClearEntries() override;
+
     typedef int (*PackFn)(const BYTE*, int, BYTE*, int*);
 
-    char* m_pName = nullptr;
-    HMODULE m_hModule = nullptr;
     PackFn m_pCompress = nullptr;
     PackFn m_pDecompress = nullptr;
 };
