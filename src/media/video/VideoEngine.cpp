@@ -1,5 +1,7 @@
 #include "VideoEngine.h"
 
+#include "KwCameraRegistry.h"
+#include "KwSoundDeviceNotify.h"
 #include "VDCaptureSystemDS.h"
 
 #include <algorithm>
@@ -441,6 +443,49 @@ int VideoEngine::GetNumberOfDeviceSupportedCaps(int)
 int VideoEngine::GetDeviceSupportedCaps(int, int, int*, int*)
 {
     return VE_NO_DEVICE;
+}
+
+int VideoEngine::OnDeviceChannged(WPARAM aWParam, LPARAM aLParam)
+{
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(aLParam);
+    if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) {
+        if (aWParam == DBT_DEVNODES_CHANGED) {
+            ZR_LOG_WRITE_A(
+                ZrLogLevelWarning,
+                "CVideoEngine::OnDeviceChannged: message's type is not right, wParam is DBT_DEVNODES_CHANGED.");
+        } else {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                           "CVideoEngine::OnDeviceChannged: message's type is not right, wParam:%d, lParam:%d, device "
+                           "type:%d.",
+                           static_cast<int>(aWParam), static_cast<int>(aLParam),
+                           header != nullptr ? static_cast<int>(header->dbch_devicetype) : 0);
+        }
+        return 0;
+    }
+    const auto* record = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(aLParam);
+    if (!IsEqualGUID(record->dbcc_classguid, KSCATEGORY_VIDEO)) {
+        ZR_LOG_WRITE_A(ZrLogLevelWarning, "CVideoEngine::OnDeviceChannged: message's class id is not  right.");
+        return 0;
+    }
+    if (aWParam != DBT_DEVICEARRIVAL && aWParam != DBT_DEVICEREMOVECOMPLETE) {
+        ZR_LOG_WRITE_A(ZrLogLevelWarning,
+                       "CVideoEngine::OnDeviceChannged: message's type is not device plus in or out.");
+        return 0;
+    }
+    OnVideoSrcChanged(aWParam == DBT_DEVICEARRIVAL);
+    return 1;
+}
+
+void VideoEngine::OnVideoSrcChanged(bool aPlugIn)
+{
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::OnVideoSrcChanged: IsPlugIn: %s", aPlugIn ? "TRUE" : "FALSE");
+    // No capture channel holds a camera yet, so only the list changes and the host hears of it.
+    if (m_pCapSystem != nullptr) {
+        m_pCapSystem->Enumerate(0);
+    }
+    if (m_pSink != nullptr) {
+        m_pSink->OnVideoSrcChanged(0, aPlugIn ? 2 : 1);
+    }
 }
 
 int VideoEngine::GetCatureDeviceCount()

@@ -88,6 +88,9 @@ public:
     bool IsSessionModePLC() const { return m_bSessionModePLC != 0; }
     // Registers the timer's callbacks again and starts it (after its thread ended by an exception).
     void RecoverTimer();
+    // A camera came or went (the notify window's WM_DEVICECHANGE): 1 when it was one of the video class.
+    int OnDeviceChannged(WPARAM aWParam, LPARAM aLParam);
+    void OnVideoSrcChanged(bool aPlugIn);
     bool IsDisplayTimerRunning() { return m_theDecodeIndicate.IsTimerRunning() != 0; }
     VideoEngineCommandThread* GetCommandThread() const { return m_pCommandThread; }
     VideoPlayChannel* FindPlayChannel(int aChannel) const;

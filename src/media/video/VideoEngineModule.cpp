@@ -213,9 +213,7 @@ LRESULT DravoVideo_OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
         return 0;
     switch (aMessage) {
     case kVideoMsgDeviceChange:
-        // No camera management in this engine: a device change has no channel to reach.
-        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::OnDeviceChannged: wParam:%d", static_cast<int>(aWParam));
-        break;
+        return engine->OnDeviceChannged(aWParam, aLParam);
     case kVideoMsgCaptureFps:
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::OnNotify: channel %d measured %d fps",
                        static_cast<int>(aWParam >> 8), static_cast<int>(aWParam & 0xFF));

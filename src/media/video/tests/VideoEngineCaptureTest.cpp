@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "KwCameraRegistry.h"
+#include "KwSoundDeviceNotify.h"
 #include "VDCaptureTestKit.h"
 #include "VideoEngine.h"
+#include "VideoEngineModule.h"
 #include "ZrTestLogCapture.h"
 
 namespace {
@@ -60,6 +64,46 @@ TEST(VideoEngineCaptureTest, CapturePropertiesAndTheirRanges)
     EXPECT_EQ(VE_BAD_ARGUMENT, engine->GetCapturePropertyInfo(8, &value, &value, &value, &value));
     EXPECT_EQ(1u, log.Count("VideoEngine::IsCapturePropertySupported: capPropId:8"));
     EXPECT_EQ(1u, log.Count("VideoEngine::GetCapturePropertyInfo: capPropId:8"));
+    while (engine->Destroy() > 0) {
+    }
+}
+
+class VideoEngineSourceSink : public VideoEngineCaptureSink
+{
+public:
+    void OnVideoSrcChanged(int aChannel, int aState) override { m_changes.emplace_back(aChannel, aState); }
+    std::vector<std::pair<int, int>> m_changes;
+};
+
+TEST(VideoEngineCaptureTest, CamerasComingAndGoingReachTheHostAndTheList)
+{
+    VideoEngineSourceSink sink;
+    auto* engine = new VideoEngine();
+    ASSERT_EQ(VE_OK, engine->Initialize(&sink));
+    EXPECT_EQ(0, engine->GetCatureDeviceCount());
+    auto camera = VDTestCamera("Webcam", VDUsbDisplay(825), {{KwCameraPixel::Yuy2, 320, 240, 333333}});
+    KwCameraPlug(camera, false);
+    DEV_BROADCAST_DEVICEINTERFACE_W record{};
+    record.dbcc_size = sizeof(record);
+    record.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    record.dbcc_classguid = KSCATEGORY_VIDEO;
+    EXPECT_EQ(1, DravoVideo_OnNotify(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&record)));
+    EXPECT_EQ(1, engine->GetCatureDeviceCount());
+    KwCameraUnplug(camera, false);
+    EXPECT_EQ(1, engine->OnDeviceChannged(DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&record)));
+    EXPECT_EQ(0, engine->GetCatureDeviceCount());
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}, {0, 1}}), sink.m_changes);
+    // Other classes and messages are logged and left.
+    ZrTestLogCapture log;
+    record.dbcc_classguid = KSCATEGORY_AUDIO;
+    EXPECT_EQ(0, engine->OnDeviceChannged(DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&record)));
+    record.dbcc_classguid = KSCATEGORY_VIDEO;
+    EXPECT_EQ(0, engine->OnDeviceChannged(0x8006, reinterpret_cast<LPARAM>(&record)));
+    EXPECT_EQ(0, engine->OnDeviceChannged(DBT_DEVNODES_CHANGED, 0));
+    EXPECT_EQ(1u, log.Count("message's class id is not  right."));
+    EXPECT_EQ(1u, log.Count("message's type is not device plus in or out."));
+    EXPECT_EQ(1u, log.Count("wParam is DBT_DEVNODES_CHANGED."));
+    EXPECT_EQ(2u, sink.m_changes.size());
     while (engine->Destroy() > 0) {
     }
 }
