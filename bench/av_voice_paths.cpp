@@ -11,15 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "KwTestAVContainer.h"
-#include "KwTestSessionClient.h"
-#include "KwTestVoiceEngine.h"
-#include "avComponentVoip.h"
+#include "KwTestEnrolledVoice.h"
 
 namespace {
 
-constexpr DWORD kLocal = 0x01200105;
-constexpr DWORD kOther = 0x01200302;
+constexpr DWORD kLocal = CKwTestEnrolledVoice<>::kLocal;
+constexpr DWORD kOther = CKwTestEnrolledVoice<>::kOther;
 
 // The session's copy of each sent packet, into one buffer.
 class CopyingSession : public CKwTestSessionClient
@@ -34,33 +31,19 @@ public:
     std::string m_copy;
 };
 
-struct Voice
+// The recording engine records nothing while a path is measured.
+struct Voice : CKwTestEnrolledVoice<CopyingSession>
 {
-    explicit Voice(bool aEncrypt)
+    explicit Voice(bool aEncrypt) : CKwTestEnrolledVoice<CopyingSession>(Quiet(aEncrypt)) {}
+    ~Voice() { CKwTestVoiceEngine::Instance().m_quiet = false; }
+    static bool Quiet(bool aEncrypt)
     {
         setenv("KW_QUENAV_INI", "bench-quenav.ini", 1);
         setenv("KW_SOUND_BACKEND", "none", 1);
         CKwTestVoiceEngine::Instance().Reset();
         CKwTestVoiceEngine::Instance().m_quiet = true;
-        m_session.m_references = 1;
-        m_session.m_options[4354] = aEncrypt ? 1 : 0;
-        m_component = std::make_unique<CVoipComponent>(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4242)));
-        CQuenRosterInfo me;
-        me.SetUserId(CQuenSID(kLocal));
-        m_component->SetUserInfo(&me);
-        m_component->Initialize(&m_container, 4);
-        m_component->Attach(&m_session);
-        m_component->OnEnrollConfirm(0, CQuenSID(kLocal), CQuenSID(1), CQuenSID(2));
+        return aEncrypt;
     }
-    ~Voice()
-    {
-        m_component->Release();
-        m_component.reset();
-        CKwTestVoiceEngine::Instance().m_quiet = false;
-    }
-    CopyingSession m_session;
-    CKwTestAVContainer m_container;
-    std::unique_ptr<CVoipComponent> m_component;
 };
 
 std::string Packet(size_t aLength, DWORD aSsrc)

@@ -11,43 +11,12 @@
 #include <string>
 
 #include "KwPlatformClock.h"
-#include "KwTestAVContainer.h"
-#include "KwTestSessionClient.h"
-#include "KwTestVoiceEngine.h"
-#include "avComponentVoip.h"
+#include "KwTestEnrolledVoice.h"
 
 namespace {
 
-constexpr DWORD kLocal = 0x01200105;
-constexpr DWORD kHost = 0x01200201;
-constexpr DWORD kOther = 0x01200302;
-
-struct Voice
-{
-    Voice()
-    {
-        CKwTestVoiceEngine::Instance().m_quiet = true;
-        m_session.m_references = 1;
-        m_component = std::make_unique<CVoipComponent>(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4242)));
-        CQuenRosterInfo me;
-        me.SetUserId(CQuenSID(kLocal));
-        m_component->SetUserInfo(&me);
-        m_component->Initialize(&m_container, 4);
-        m_component->Attach(&m_session);
-        m_component->OnEnrollConfirm(0, CQuenSID(kLocal), CQuenSID(1), CQuenSID(2));
-        CUpdateSessRoster roster[] = {
-            CUpdateSessRoster(UPDATE_TYPE_ADD, CSessRosterInfo(CQuenSID(kLocal), 0, CKwString())),
-            CUpdateSessRoster(UPDATE_TYPE_ADD, CSessRosterInfo(CQuenSID(kOther), 0, CKwString()))};
-        m_component->OnRosterUpdateIndication(2, roster);
-        m_component->SetUserRole(kHost, 0, ROLE_HOST);
-        m_component->GetSetVoipPanel().SetUserId(kOther & 0xFFFFFF00u);
-    }
-    CKwTestSessionClient m_session;
-    CKwTestAVContainer m_container;
-    std::unique_ptr<CVoipComponent> m_component;
-};
-
-Voice* g_voice = nullptr;
+using CVoice = CKwTestEnrolledVoice<>;
+CVoice* g_voice = nullptr;
 
 } // namespace
 
@@ -56,7 +25,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     setenv("KW_QUENAV_INI", "quenav.ini", 1);
     setenv("KW_SOUND_BACKEND", "none", 1);
     KwPlatformClockSetSpeed(100000.0);
-    g_voice = new Voice;
+    CKwTestVoiceEngine::Instance().m_quiet = true;
+    g_voice = new CVoice;
+    g_voice->m_component->GetSetVoipPanel().SetUserId(CVoice::kOther & 0xFFFFFF00u);
     return 0;
 }
 
@@ -71,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     g_voice->m_session.m_resources.clear();
     g_voice->m_container.m_commands.clear();
     g_voice->m_container.m_speakers.clear();
-    const DWORD sources[] = {kHost, kOther, kLocal, 0};
+    const DWORD sources[] = {CVoice::kHost, CVoice::kOther, CVoice::kLocal, 0};
     size_t at = 1;
     while (at + 4 <= aSize) {
         const DWORD flag = aData[at] % 4 == 3 ? 3 : 1;
@@ -82,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
         // The session's buffer lives only during the call: a copy of its own, so reads past it are caught.
         std::unique_ptr<char[]> bytes(new char[length]);
         memcpy(bytes.get(), aData + at, length);
-        g_voice->m_component->OnReceiveData(CQuenSID(source), CQuenSID(kLocal), DATA_PRIORITY_HIGH, flag,
+        g_voice->m_component->OnReceiveData(CQuenSID(source), CQuenSID(CVoice::kLocal), DATA_PRIORITY_HIGH, flag,
                                             static_cast<DWORD>(length), bytes.get());
         at += length;
     }

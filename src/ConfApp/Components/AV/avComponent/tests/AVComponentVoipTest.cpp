@@ -35,19 +35,9 @@ public:
     std::vector<CQuenAVCPduPassOrBackMicro> Passes()
     {
         std::vector<CQuenAVCPduPassOrBackMicro> passes;
-        for (const CKwTestSessionClient::Sent& sent : m_session.SentData()) {
-            if (sent.m_flag != 1 || sent.m_bytes.empty() || sent.m_bytes[0] != QUEN_AVC_PASS_OR_BACK_MICRO) {
-                continue;
-            }
-            CKwMessageBlock block(static_cast<DWORD>(sent.m_bytes.size()), sent.m_bytes.data(),
-                                  CKwMessageBlock::DONT_DELETE, static_cast<DWORD>(sent.m_bytes.size()));
-            CQuenAVCPduBase* raw = nullptr;
-            EXPECT_EQ(CQuenAVCPduBase::DecodePDU(block, raw), 0);
-            std::unique_ptr<CQuenAVCPduBase> pdu(raw);
-            if (pdu) {
-                passes.push_back(static_cast<const CQuenAVCPduPassOrBackMicro&>(*pdu));
-            }
-        }
+        AVForSentUnits<CQuenAVCPduPassOrBackMicro>(
+            m_session, QUEN_AVC_PASS_OR_BACK_MICRO,
+            [&](DWORD, const CQuenAVCPduPassOrBackMicro& aPdu) { passes.push_back(aPdu); });
         return passes;
     }
     std::vector<CKwTestSessionClient::Sent> SentOfFlag(DWORD aFlag)

@@ -44,20 +44,12 @@ public:
     std::vector<VoipParam> Sent()
     {
         std::vector<VoipParam> out;
-        for (const CKwTestSessionClient::Sent& sent : m_session.SentData()) {
-            if (sent.m_flag != 1 || sent.m_bytes.empty() || sent.m_bytes[0] != QUEN_AVC_VOIP_PARAM) {
-                continue;
-            }
-            CKwMessageBlock block(static_cast<DWORD>(sent.m_bytes.size()), sent.m_bytes.data(),
-                                  CKwMessageBlock::DONT_DELETE, static_cast<DWORD>(sent.m_bytes.size()));
-            CQuenAVCPduBase* raw = nullptr;
-            EXPECT_EQ(CQuenAVCPduBase::DecodePDU(block, raw), 0);
-            std::unique_ptr<CQuenAVCPduBase> pdu(raw);
-            const auto& param = static_cast<const CQuenAVCPduVoipParam&>(*pdu);
-            EXPECT_EQ(sent.m_dst, param.GetDestId().GetBuffer());
-            out.push_back(
-                {param.GetDestId().GetBuffer(), param.IsGet(), param.IsSet(), param.GetType(), param.GetValue()});
-        }
+        AVForSentUnits<CQuenAVCPduVoipParam>(m_session, QUEN_AVC_VOIP_PARAM,
+                                             [&](DWORD aDst, const CQuenAVCPduVoipParam& aParam) {
+                                                 EXPECT_EQ(aDst, aParam.GetDestId().GetBuffer());
+                                                 out.push_back({aParam.GetDestId().GetBuffer(), aParam.IsGet(),
+                                                                aParam.IsSet(), aParam.GetType(), aParam.GetValue()});
+                                             });
         return out;
     }
     void Answer(DWORD aFrom, DWORD aIndex, DWORD aValue)

@@ -19,6 +19,7 @@
 #include "KwTestSessionClient.h"
 #include "KwTestTempDir.h"
 #include "KwTestVoiceEngine.h"
+#include "QuenAVCPdu.h"
 #include "avComponentVoip.h"
 
 // The local user and two others, on different nodes (ids as the server makes them: node in bits 8 to 19).
@@ -119,6 +120,26 @@ std::string AVEncode(const Pdu& aPdu)
     CKwMessageBlock block(aPdu.GetLength());
     EXPECT_EQ(aPdu.Encode(block), 0);
     return block.FlattenChained();
+}
+
+// Each unit of type aType the session was asked to send as a unit (data flag 1), decoded, to aTake (destination,
+// unit).
+template <class Unit, class Take>
+void AVForSentUnits(const CKwTestSessionClient& aSession, BYTE aType, Take aTake)
+{
+    for (const CKwTestSessionClient::Sent& sent : aSession.SentData()) {
+        if (sent.m_flag != 1 || sent.m_bytes.empty() || static_cast<BYTE>(sent.m_bytes[0]) != aType) {
+            continue;
+        }
+        CKwMessageBlock block(static_cast<DWORD>(sent.m_bytes.size()), sent.m_bytes.data(),
+                              CKwMessageBlock::DONT_DELETE, static_cast<DWORD>(sent.m_bytes.size()));
+        CQuenAVCPduBase* raw = nullptr;
+        EXPECT_EQ(CQuenAVCPduBase::DecodePDU(block, raw), 0);
+        std::unique_ptr<CQuenAVCPduBase> pdu(raw);
+        if (pdu) {
+            aTake(sent.m_dst, static_cast<const Unit&>(*pdu));
+        }
+    }
 }
 
 // A voice component taken through the client core's start-up up to the enrol confirmation.
