@@ -66,8 +66,14 @@ BOOL AtnHitSegment(const POINT& aPoint, const POINT& aFrom, const POINT& aTo, in
     if (aFrom.x == aTo.x && aFrom.y == aTo.y) {
         return FALSE;
     }
-    RECT box = AtnGrow(AtnSpan(aFrom.x, aFrom.y, aTo.x, aTo.y), aTolerance);
-    if (aPoint.x < box.left || aPoint.x >= box.right || aPoint.y < box.top || aPoint.y >= box.bottom) {
+    // The box grown by the tolerance, in 64 bits: peer coordinates may lie at the 32-bit limits.
+    long long x = aPoint.x;
+    long long y = aPoint.y;
+    long long grow = aTolerance;
+    if (x < static_cast<long long>(std::min(aFrom.x, aTo.x)) - grow ||
+        x >= static_cast<long long>(std::max(aFrom.x, aTo.x)) + grow ||
+        y < static_cast<long long>(std::min(aFrom.y, aTo.y)) - grow ||
+        y >= static_cast<long long>(std::max(aFrom.y, aTo.y)) + grow) {
         return FALSE;
     }
     double vx = static_cast<double>(aTo.x) - aFrom.x;

@@ -10,6 +10,7 @@
 #include "KwPlatformClock.h"
 #include "KwTestWindowGolden.h"
 #include "KwUserPickers.h"
+#include "KwUserSystem.h"
 #include "internal/AnnotationMgrImpl.h"
 #include "palette/AtnBitmapButton.h"
 #include "palette/AtnDropDownWnd.h"
@@ -262,4 +263,39 @@ TEST_F(CAtnPaletteTest, DockedAndFloatingPictures)
     Palette().SetDockPosition(kAtnFloating);
     CAtnTestHost::Settle();
     EXPECT_TRUE(KwTestWindowMatchesGolden(m_Host.Top(), "atn-palette-floating"));
+}
+
+TEST_F(CAtnPaletteTest, ListsOfAFloatingBarNearTheScreensBottomOpenAbove)
+{
+    int screen = GetSystemMetrics(SM_CYSCREEN);
+    SetWindowPos(m_Host.Top(), nullptr, CAtnTestHost::kLeft, screen - 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Palette().SetDockPosition(kAtnFloating);
+    CAtnTestHost::Settle();
+    POINT shapes = Centre(Button(1));
+    Inject(KW_MOUSE_MOVE, shapes);
+    Inject(KW_MOUSE_RIGHT_DOWN, shapes);
+    Inject(KW_MOUSE_RIGHT_UP, shapes);
+    ASSERT_TRUE(ListShown(1));
+    RECT list;
+    GetWindowRect(Palette().GetList(1)->m_hWnd, &list);
+    RECT button;
+    GetWindowRect(Button(1), &button);
+    EXPECT_EQ(list.bottom, button.top);
+    EXPECT_EQ(list.bottom - list.top, 5 * 21 + Palette().GetLayout().m_nListMargin);
+}
+
+TEST_F(CAtnPaletteTest, DisabledButtonsShowTheirDisabledPicture)
+{
+    HWND pointer = Button(0);
+    HDC dc = GetDC(pointer);
+    COLORREF normal = GetPixel(dc, 1, 1);
+    ReleaseDC(pointer, dc);
+    EnableWindow(pointer, FALSE);
+    InvalidateRect(pointer, nullptr, FALSE);
+    CAtnTestHost::Settle();
+    dc = GetDC(pointer);
+    COLORREF disabled = GetPixel(dc, 1, 1);
+    ReleaseDC(pointer, dc);
+    EXPECT_EQ(normal, RGB(201, 215, 235));
+    EXPECT_EQ(disabled, RGB(210, 210, 210));
 }
