@@ -2,15 +2,16 @@
 
 #include <cstdlib>
 
-bool CKwTestXvfb::Start(int aWidth, int aHeight)
+bool CKwTestXvfb::Start(int aWidth, int aHeight, int aDepth, const std::vector<std::string>& aExtra)
 {
     std::string xvfb = KwTestFindProgram("Xvfb");
     if (xvfb.empty())
         return false;
     // -displayfd 1: it takes the first free display and writes its number on standard output once it listens.
-    std::string screen = std::to_string(aWidth) + "x" + std::to_string(aHeight) + "x24";
-    if (!m_Server.Start({xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
-                        CKwTestProcess::PIPE_OUTPUT))
+    std::string screen = std::to_string(aWidth) + "x" + std::to_string(aHeight) + "x" + std::to_string(aDepth);
+    std::vector<std::string> argv{xvfb, "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+    argv.insert(argv.end(), aExtra.begin(), aExtra.end());
+    if (!m_Server.Start(argv, CKwTestProcess::PIPE_OUTPUT))
         return false;
     std::string number = m_Server.ReadLine(60000);
     if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {

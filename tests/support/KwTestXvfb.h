@@ -14,8 +14,9 @@ public:
     CKwTestXvfb& operator=(const CKwTestXvfb&) = delete;
     ~CKwTestXvfb() { Stop(); }
 
-    // Starts it with a screen of aWidth x aHeight: false when Xvfb is missing or gave no display number in time.
-    bool Start(int aWidth = 1280, int aHeight = 1024);
+    // Starts it with a screen of aWidth x aHeight x aDepth and aExtra arguments: false when Xvfb is missing or
+    // gave no display number in time.
+    bool Start(int aWidth = 1280, int aHeight = 1024, int aDepth = 24, const std::vector<std::string>& aExtra = {});
     // ":N", empty before Start.
     const std::string& Display() const { return m_Display; }
     // DISPLAY of this process names it; with aPresenter, KW_DISPLAY=x11 asks the window layer to show its windows

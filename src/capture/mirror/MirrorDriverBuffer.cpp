@@ -9,6 +9,28 @@
 #include "KwUserWindows.h"
 #include "MirrorDriverManager.h"
 
+namespace {
+
+// Slices are short (a quarter of a block line: 32 bytes at 32 bits): words compared inline beat a memcmp call.
+bool SameBytes(const BYTE* aA, const BYTE* aB, size_t aCount)
+{
+    size_t i = 0;
+    for (; i + 8 <= aCount; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, aA + i, 8);
+        std::memcpy(&b, aB + i, 8);
+        if (a != b)
+            return false;
+    }
+    for (; i < aCount; ++i) {
+        if (aA[i] != aB[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 CMirrorDriverBuffer::CMirrorDriverBuffer() = default;
 
 CMirrorDriverBuffer::~CMirrorDriverBuffer() = default;
@@ -109,9 +131,9 @@ void CMirrorDriverBuffer::CheckRect(CRegion& aChanged, CRegion& aCached, const R
             for (LONG y = top; y < rowEnd; ++y) {
                 const size_t at = static_cast<size_t>(y) * m_Stride + static_cast<size_t>(left) * bytes;
                 const size_t offset = slice * m_Phase;
-                if (std::memcmp(m_MainBuffer + at + offset, m_BackBuffer.data() + at + offset, slice) == 0) {
+                if (SameBytes(m_MainBuffer + at + offset, m_BackBuffer.data() + at + offset, slice)) {
                     if (y != rowEnd - 1)
-                        m_Phase = (m_Phase + 1) % m_Accuracy;
+                        m_Phase = m_Phase + 1 == m_Accuracy ? 0 : m_Phase + 1;
                     continue;
                 }
                 const LONG changedTop = narrow ? y : top;

@@ -1,0 +1,225 @@
+// The capture over a real X server (Xvfb at 24 and 16 bits): a test client's window drawn, moved and partly
+// redrawn; the delivered regions, the frame buffer against the server's own root image, the screen record.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "KwTestFolders.h"
+#include "KwTestGolden.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+#include "KwTestXvfb.h"
+#include "KwUserScreenSource.h"
+#include "MirrorDriverImplement.h"
+#include "MirrorTestSink.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// A plain X client of its own: one window it fills and moves.
+class CKwTestXClient
+{
+public:
+    bool Open(const std::string& aDisplay)
+    {
+        m_Connection = xcb_connect(aDisplay.c_str(), nullptr);
+        if (xcb_connection_has_error(m_Connection))
+            return false;
+        m_Screen = xcb_setup_roots_iterator(xcb_get_setup(m_Connection)).data;
+        m_Window = xcb_generate_id(m_Connection);
+        const uint32_t values[] = {m_Screen->black_pixel, 1};
+        xcb_create_window(m_Connection, XCB_COPY_FROM_PARENT, m_Window, m_Screen->root, 20, 30, 64, 48, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, m_Screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        m_Gc = xcb_generate_id(m_Connection);
+        xcb_create_gc(m_Connection, m_Gc, m_Window, 0, nullptr);
+        xcb_map_window(m_Connection, m_Window);
+        Sync();
+        return true;
+    }
+    ~CKwTestXClient()
+    {
+        if (m_Connection != nullptr)
+            xcb_disconnect(m_Connection);
+    }
+    // A colour of the screen's visual from 8-bit channels.
+    uint32_t Pixel(int aRed, int aGreen, int aBlue)
+    {
+        xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(
+            m_Connection,
+            xcb_alloc_color(m_Connection, m_Screen->default_colormap, static_cast<uint16_t>(aRed * 257),
+                            static_cast<uint16_t>(aGreen * 257), static_cast<uint16_t>(aBlue * 257)),
+            nullptr);
+        const uint32_t pixel = reply != nullptr ? reply->pixel : 0;
+        free(reply);
+        return pixel;
+    }
+    void Fill(uint32_t aPixel, int aX, int aY, int aW, int aH)
+    {
+        xcb_change_gc(m_Connection, m_Gc, XCB_GC_FOREGROUND, &aPixel);
+        const xcb_rectangle_t r{static_cast<int16_t>(aX), static_cast<int16_t>(aY), static_cast<uint16_t>(aW),
+                                static_cast<uint16_t>(aH)};
+        xcb_poly_fill_rectangle(m_Connection, m_Window, m_Gc, 1, &r);
+        Sync();
+    }
+    void Move(int aX, int aY)
+    {
+        const uint32_t values[] = {static_cast<uint32_t>(aX), static_cast<uint32_t>(aY)};
+        xcb_configure_window(m_Connection, m_Window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        Sync();
+    }
+    void Sync() { free(xcb_get_input_focus_reply(m_Connection, xcb_get_input_focus(m_Connection), nullptr)); }
+
+private:
+    xcb_connection_t* m_Connection = nullptr;
+    xcb_screen_t* m_Screen = nullptr;
+    xcb_window_t m_Window = 0;
+    xcb_gcontext_t m_Gc = 0;
+};
+
+class MirrorX11Test : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xwd", "convert"}) {
+            KW_TEST_REQUIRE_TOOL(tool);
+        }
+        m_Dir = KwTestMakeTempDir("kwmirror");
+        KwPlatformClockSetManual(true);
+    }
+    void TearDown() override
+    {
+        if (m_Driver != nullptr) {
+            m_Driver->UnSink(&m_Sink);
+            m_Driver->Destroy();
+        }
+        KwPlatformClockSetManual(false);
+        if (!m_Dir.empty())
+            KwTestRemoveTree(m_Dir);
+    }
+    // The root's pixels as the server gives them to xwd, read by ImageMagick as 8-bit RGB.
+    std::vector<unsigned char> RootImage()
+    {
+        const std::string out = m_Dir + "/root.rgb";
+        KwTestCommandResult r = m_Xvfb.Run({"sh", "-c", "xwd -root -silent | convert xwd:- -depth 8 rgb:" + out});
+        EXPECT_EQ(r.status, 0) << r.output;
+        std::ifstream in(out, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    CKwTestXvfb m_Xvfb;
+    std::string m_Dir;
+    IMirrorDriver* m_Driver = nullptr;
+    CKwTestMirrorSink m_Sink;
+};
+
+} // namespace
+
+TEST_P(MirrorX11Test, MovedAndRedrawnWindowIsCapturedAsTheServerShowsIt)
+{
+    const int depth = GetParam();
+    ASSERT_TRUE(m_Xvfb.Start(kWidth, kHeight, depth)) << "Xvfb did not start";
+    m_Xvfb.Use(true);
+    CKwTestXClient client;
+    ASSERT_TRUE(client.Open(m_Xvfb.Display()));
+    const uint32_t red = client.Pixel(200, 40, 40);
+    const uint32_t blue = client.Pixel(30, 60, 220);
+    client.Fill(red, 0, 0, 64, 48);
+
+    ASSERT_STREQ(KwPlatformScreen()->m_Name, "x11");
+    m_Driver = CMirrorDriverImplement::Instance();
+    ASSERT_NE(m_Driver, nullptr);
+    ASSERT_EQ(m_Driver->SetSink(&m_Sink), 0);
+    ASSERT_TRUE(m_Sink.AdvanceUntil([&] { return m_Sink.Updates() > 0; }));
+
+    const MirrorScreenInfo info = m_Sink.Info();
+    EXPECT_EQ(info.width, kWidth);
+    EXPECT_EQ(info.height, kHeight);
+    EXPECT_EQ(info.trueColour, 1);
+    EXPECT_EQ(info.bigEndian, 0);
+    if (depth == 24) {
+        EXPECT_EQ(info.bitsPerPixel, 32);
+        EXPECT_EQ(info.depth, 32);
+        EXPECT_EQ(info.redMax, 255);
+        EXPECT_EQ(info.greenMax, 255);
+        EXPECT_EQ(info.blueMax, 255);
+        EXPECT_EQ(info.redShift, 16);
+        EXPECT_EQ(info.greenShift, 8);
+        EXPECT_EQ(info.blueShift, 0);
+    } else {
+        EXPECT_EQ(info.bitsPerPixel, 16);
+        EXPECT_EQ(info.redMax, 31);
+        EXPECT_EQ(info.greenMax, 63);
+        EXPECT_EQ(info.blueMax, 31);
+        EXPECT_EQ(info.redShift, 11);
+        EXPECT_EQ(info.greenShift, 5);
+        EXPECT_EQ(info.blueShift, 0);
+    }
+
+    m_Sink.Forget();
+    client.Move(220, 160);
+    client.Fill(red, 0, 0, 64, 48);
+    client.Fill(blue, 8, 8, 16, 12);
+    const RECT before{20, 30, 84, 78};
+    const RECT after{220, 160, 284, 208};
+    ASSERT_TRUE(m_Sink.AdvanceUntil([&] {
+        const CRegion all = m_Sink.AllChanged();
+        return RegionCovers(all, before) && RegionCovers(all, after);
+    }));
+    // Nothing but the two places.
+    CRegion places(before);
+    places.AddRect(after);
+    EXPECT_TRUE(m_Sink.AllChanged().Subtract(places).IsEmpty());
+
+    // The frame buffer holds what the server's own image holds.
+    const std::vector<unsigned char> root = RootImage();
+    ASSERT_EQ(root.size(), static_cast<size_t>(kWidth * kHeight * 3));
+    const BYTE* frame = m_Sink.Buffer();
+    ASSERT_NE(frame, nullptr);
+    int differing = 0;
+    std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        int r, g, b;
+        if (depth == 24) {
+            b = frame[i * 4];
+            g = frame[i * 4 + 1];
+            r = frame[i * 4 + 2];
+        } else {
+            const int p = frame[i * 2] | (frame[i * 2 + 1] << 8);
+            // Widened as ImageMagick widens: the high bits repeated into the low ones.
+            r = ((p >> 11) & 31) << 3 | ((p >> 13) & 7);
+            g = ((p >> 5) & 63) << 2 | ((p >> 9) & 3);
+            b = (p & 31) << 3 | ((p >> 2) & 7);
+        }
+        picture[i] = static_cast<uint32_t>(r << 16 | g << 8 | b);
+        if (r != root[i * 3] || g != root[i * 3 + 1] || b != root[i * 3 + 2])
+            ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+    if (depth == 24) {
+        EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/x11-capture.png", kWidth, kHeight, picture));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, MirrorX11Test, testing::Values(24, 16));
+
+TEST(MirrorX11RefusalTest, ADisplayWithoutDamageIsRefusedByName)
+{
+    KW_TEST_REQUIRE_TOOL("Xvfb");
+    CKwTestXvfb xvfb;
+    ASSERT_TRUE(xvfb.Start(kWidth, kHeight, 24, {"-extension", "DAMAGE"}));
+    xvfb.Use(true);
+    const KwPlatformScreenSource* source = KwPlatformScreen();
+    ASSERT_STREQ(source->m_Name, "x11");
+    char why[128] = {};
+    EXPECT_FALSE(source->m_Open(why, sizeof(why)));
+    EXPECT_NE(std::string(why).find("DAMAGE"), std::string::npos) << why;
+}
