@@ -19,18 +19,11 @@
 
 namespace {
 
-struct CKwScreenWatcher
-{
-    KwPlatformScreenNotice m_Notice;
-    void* m_Context;
-};
-
 struct CKwHeadlessScreen
 {
     std::mutex m_Mutex;
     int m_Bits = 32;
-    std::vector<CKwScreenWatcher> m_Watchers;
-    std::atomic<int> m_WatcherCount{0};
+    CKwScreenWatchers m_Watchers;
     // Where each shown top-level window was last told to be, for the area a move or a hide uncovers.
     std::unordered_map<HWND, RECT> m_Shown;
     // Nearest palette index of each 5-5-5 colour, made on the first 8-bit copy.
@@ -193,21 +186,7 @@ BOOL HeadlessCopy(const RECT& aRect, BYTE* aBits, int aStride)
 
 BOOL HeadlessWatch(KwPlatformScreenNotice aNotice, void* aContext)
 {
-    CKwHeadlessScreen& screen = Headless();
-    std::lock_guard<std::mutex> lock(screen.m_Mutex);
-    auto it = std::find_if(screen.m_Watchers.begin(), screen.m_Watchers.end(),
-                           [&](const CKwScreenWatcher& w) { return w.m_Context == aContext; });
-    if (aNotice == nullptr) {
-        if (it == screen.m_Watchers.end())
-            return FALSE;
-        screen.m_Watchers.erase(it);
-    } else {
-        if (it != screen.m_Watchers.end())
-            return FALSE;
-        screen.m_Watchers.push_back(CKwScreenWatcher{aNotice, aContext});
-    }
-    screen.m_WatcherCount.store(static_cast<int>(screen.m_Watchers.size()));
-    return TRUE;
+    return Headless().m_Watchers.Watch(aNotice, aContext);
 }
 
 BOOL HeadlessCursorPos(POINT& aPoint)
@@ -220,13 +199,7 @@ const KwPlatformScreenSource kHeadless = {"headless",      HeadlessOpen,  Headle
 
 void Tell(const RECT* aRect, HCURSOR aCursor)
 {
-    std::vector<CKwScreenWatcher> watchers;
-    {
-        std::lock_guard<std::mutex> lock(Headless().m_Mutex);
-        watchers = Headless().m_Watchers;
-    }
-    for (const CKwScreenWatcher& w : watchers)
-        w.m_Notice(w.m_Context, aRect, aCursor);
+    Headless().m_Watchers.Tell(aRect, aCursor);
 }
 
 } // namespace
@@ -275,7 +248,7 @@ BOOL KwPlatformSetScreenProfile(int aBits)
 
 void KwUserScreenPainted(HWND aTopLevel, const RECT& aRect)
 {
-    if (Headless().m_WatcherCount.load() == 0)
+    if (Headless().m_Watchers.Empty())
         return;
     RECT w{};
     if (!GetWindowRect(aTopLevel, &w) || !IsWindowVisible(aTopLevel))
@@ -304,7 +277,7 @@ void KwUserScreenChanged(HWND aTopLevel)
         if (shown)
             Headless().m_Shown[aTopLevel] = now;
     }
-    if (Headless().m_WatcherCount.load() == 0)
+    if (Headless().m_Watchers.Empty())
         return;
     // The place it left shows what lies below it now; the place it took shows it.
     if (was)
@@ -315,7 +288,35 @@ void KwUserScreenChanged(HWND aTopLevel)
 
 void KwUserScreenCursor(HCURSOR aCursor)
 {
-    if (Headless().m_WatcherCount.load() == 0)
+    if (Headless().m_Watchers.Empty())
         return;
     Tell(nullptr, aCursor);
+}
+
+BOOL CKwScreenWatchers::Watch(KwPlatformScreenNotice aNotice, void* aContext)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto it = std::find_if(m_List.begin(), m_List.end(), [&](const CKwWatcher& w) { return w.m_Context == aContext; });
+    if (aNotice == nullptr) {
+        if (it == m_List.end())
+            return FALSE;
+        m_List.erase(it);
+    } else {
+        if (it != m_List.end())
+            return FALSE;
+        m_List.push_back(CKwWatcher{aNotice, aContext});
+    }
+    m_Count.store(static_cast<int>(m_List.size()));
+    return TRUE;
+}
+
+void CKwScreenWatchers::Tell(const RECT* aRect, HCURSOR aCursor)
+{
+    std::vector<CKwWatcher> list;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        list = m_List;
+    }
+    for (const CKwWatcher& w : list)
+        w.m_Notice(w.m_Context, aRect, aCursor);
 }

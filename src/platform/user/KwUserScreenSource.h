@@ -8,6 +8,10 @@
 // Threads: every call may come from any thread. Notices run on the thread that changed the screen (a window's
 // own thread headless, the display's event thread on X11), with no lock of the layer held: a watcher posts
 // them on and returns.
+#include <atomic>
+#include <mutex>
+#include <vector>
+
 #include "KwUserTypes.h"
 
 struct RGBQUAD;
@@ -43,6 +47,25 @@ struct KwPlatformScreenSource
     // Adds a watcher (FALSE when it is there already), or with a NULL notice removes aContext's.
     BOOL (*m_Watch)(KwPlatformScreenNotice aNotice, void* aContext);
     BOOL (*m_CursorPos)(POINT& aPoint);
+};
+
+// A source's watchers by m_Watch's rules (one per context); Tell runs the notices outside the list's lock.
+class KW_USER_EXPORT CKwScreenWatchers
+{
+public:
+    BOOL Watch(KwPlatformScreenNotice aNotice, void* aContext);
+    void Tell(const RECT* aRect, HCURSOR aCursor);
+    bool Empty() const { return m_Count.load() == 0; }
+
+private:
+    struct CKwWatcher
+    {
+        KwPlatformScreenNotice m_Notice;
+        void* m_Context;
+    };
+    std::mutex m_Mutex;
+    std::vector<CKwWatcher> m_List;
+    std::atomic<int> m_Count{0};
 };
 
 extern "C" {

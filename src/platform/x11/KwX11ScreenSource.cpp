@@ -22,12 +22,6 @@
 
 namespace {
 
-struct CKwX11ScreenWatcher
-{
-    KwPlatformScreenNotice m_Notice;
-    void* m_Context;
-};
-
 struct CKwX11ScreenState
 {
     std::mutex m_Mutex; // the fields below, and the copies
@@ -51,7 +45,6 @@ struct CKwX11ScreenState
     uint8_t m_FixesEvent = 0;
     uint8_t m_RandrEvent = 0;
     bool m_Randr = false;
-    std::vector<CKwX11ScreenWatcher> m_Watchers;
 };
 
 CKwX11ScreenState& ScreenState()
@@ -60,15 +53,16 @@ CKwX11ScreenState& ScreenState()
     return *screen;
 }
 
+// Apart from the state's lock: a notice never waits for a copy.
+CKwScreenWatchers& Watchers()
+{
+    static CKwScreenWatchers* watchers = new CKwScreenWatchers;
+    return *watchers;
+}
+
 void TellScreenWatchers(const RECT* aRect, HCURSOR aCursor)
 {
-    std::vector<CKwX11ScreenWatcher> watchers;
-    {
-        std::lock_guard<std::mutex> lock(ScreenState().m_Mutex);
-        watchers = ScreenState().m_Watchers;
-    }
-    for (const CKwX11ScreenWatcher& w : watchers)
-        w.m_Notice(w.m_Context, aRect, aCursor);
+    Watchers().Tell(aRect, aCursor);
 }
 
 void ScreenEvents(xcb_connection_t* aConnection, uint8_t aDamage, uint8_t aFixes, uint8_t aRandr, bool aHasRandr)
@@ -294,20 +288,7 @@ UINT X11Palette(RGBQUAD*, UINT)
 
 BOOL X11Watch(KwPlatformScreenNotice aNotice, void* aContext)
 {
-    CKwX11ScreenState& x = ScreenState();
-    std::lock_guard<std::mutex> lock(x.m_Mutex);
-    auto it = std::find_if(x.m_Watchers.begin(), x.m_Watchers.end(),
-                           [&](const CKwX11ScreenWatcher& w) { return w.m_Context == aContext; });
-    if (aNotice == nullptr) {
-        if (it == x.m_Watchers.end())
-            return FALSE;
-        x.m_Watchers.erase(it);
-        return TRUE;
-    }
-    if (it != x.m_Watchers.end())
-        return FALSE;
-    x.m_Watchers.push_back(CKwX11ScreenWatcher{aNotice, aContext});
-    return TRUE;
+    return Watchers().Watch(aNotice, aContext);
 }
 
 BOOL X11CursorPos(POINT& aPoint)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "KwGdiDc.h"
@@ -57,6 +58,13 @@ protected:
         m_Driver = CMirrorDriverImplement::Instance();
         return m_Driver;
     }
+    // A sink that outlives the capture (freed after TearDown ends it), registered.
+    CKwTestMirrorSink& Sink()
+    {
+        m_Sinks.push_back(std::make_unique<CKwTestMirrorSink>());
+        Register(*m_Sinks.back());
+        return *m_Sinks.back();
+    }
     void Register(CKwTestMirrorSink& aSink)
     {
         ASSERT_EQ(m_Driver->SetSink(&aSink), 0);
@@ -70,6 +78,7 @@ protected:
         aSink.Forget();
     }
 
+    std::vector<std::unique_ptr<CKwTestMirrorSink>> m_Sinks;
     IMirrorDriver* m_Driver = nullptr;
     std::vector<CKwTestMirrorSink*> m_Registered;
 };
@@ -161,8 +170,7 @@ TEST_F(CMirrorCaptureTest, FrequencyIsClampedToThirtyRoundsASecond)
 TEST_F(CMirrorCaptureTest, PaintedWindowIsDeliveredAndCopiedIntoTheFrameBuffer)
 {
     ASSERT_NE(Start(), nullptr);
-    CKwTestMirrorSink sink;
-    Register(sink);
+    CKwTestMirrorSink& sink = Sink();
     FirstRound(sink);
     const RECT place{200, 100, 264, 140};
     HWND w = SolidWindow(RGB(10, 20, 30), place);
@@ -179,8 +187,7 @@ TEST_F(CMirrorCaptureTest, PaintedWindowIsDeliveredAndCopiedIntoTheFrameBuffer)
 TEST_F(CMirrorCaptureTest, DrawsOffTheScreenChangeNothingAndUserPlusTwoTakesAll)
 {
     ASSERT_NE(Start(), nullptr);
-    CKwTestMirrorSink sink;
-    Register(sink);
+    CKwTestMirrorSink& sink = Sink();
     FirstRound(sink);
     const DWORD thread = Manager()->GetThread()->GetThreadId();
     const UINT draw = CMirrorDriverManager::DrawMessage();
@@ -198,8 +205,7 @@ TEST_F(CMirrorCaptureTest, DrawsOffTheScreenChangeNothingAndUserPlusTwoTakesAll)
 TEST_F(CMirrorCaptureTest, NothingIsDeliveredWhileNotRecording)
 {
     ASSERT_NE(Start(), nullptr);
-    CKwTestMirrorSink sink;
-    Register(sink);
+    CKwTestMirrorSink& sink = Sink();
     FirstRound(sink);
     Manager()->SetRecordState(0);
     HWND w = SolidWindow(RGB(200, 0, 0), RECT{10, 10, 90, 90});
@@ -215,8 +221,7 @@ TEST_F(CMirrorCaptureTest, NothingIsDeliveredWhileNotRecording)
 TEST_F(CMirrorCaptureTest, AResolutionChangeRestartsTheCaptureInOrder)
 {
     ASSERT_NE(Start(), nullptr);
-    CKwTestMirrorSink sink;
-    Register(sink);
+    CKwTestMirrorSink& sink = Sink();
     FirstRound(sink);
     const RECT one{0, 0, 800, 600};
     ASSERT_TRUE(KwPlatformSetMonitors(&one, 1));
@@ -237,8 +242,7 @@ TEST_F(CMirrorCaptureTest, AResolutionChangeRestartsTheCaptureInOrder)
 TEST_F(CMirrorCaptureTest, ADraggedForegroundWindowDeliversItsNewPlace)
 {
     ASSERT_NE(Start(), nullptr);
-    CKwTestMirrorSink sink;
-    Register(sink);
+    CKwTestMirrorSink& sink = Sink();
     HWND w = SolidWindow(RGB(0, 128, 0), RECT{100, 100, 200, 180});
     SetForegroundWindow(w);
     FirstRound(sink);
@@ -254,8 +258,7 @@ TEST_F(CMirrorCaptureTest, ADraggedForegroundWindowDeliversItsNewPlace)
 TEST_F(CMirrorCaptureTest, QuietFiveSecondsPollsTheWholeScreen)
 {
     ASSERT_NE(Start(), nullptr);
-    CKwTestMirrorSink sink;
-    Register(sink);
+    CKwTestMirrorSink& sink = Sink();
     HWND w = SolidWindow(RGB(50, 50, 50), RECT{300, 300, 400, 400});
     FirstRound(sink);
     // Pixels change while the hooks are off, as a change the hooks missed.
@@ -319,8 +322,7 @@ TEST_F(CMirrorCaptureTest, OtherWindowsAreNeitherMovedNorGrown)
     RECT before{};
     GetWindowRect(w, &before);
     ASSERT_NE(Start(), nullptr);
-    CKwTestMirrorSink sink;
-    Register(sink);
+    CKwTestMirrorSink& sink = Sink();
     FirstRound(sink);
     m_Driver->UnSink(&sink);
     m_Registered.clear();

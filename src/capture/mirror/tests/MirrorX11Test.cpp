@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -170,9 +171,17 @@ TEST_P(MirrorX11Test, MovedAndRedrawnWindowIsCapturedAsTheServerShowsIt)
     client.Fill(blue, 8, 8, 16, 12);
     const RECT before{20, 30, 84, 78};
     const RECT after{220, 160, 284, 208};
+    // The server's pixel values at (x, y) of the frame buffer; the fills come in rounds of their own.
+    const int bytes = depth == 24 ? 4 : 2;
+    auto frameAt = [&](int aX, int aY) {
+        uint32_t value = 0;
+        std::memcpy(&value, m_Sink.Buffer() + (aY * kWidth + aX) * bytes, bytes);
+        return value;
+    };
     ASSERT_TRUE(m_Sink.AdvanceUntil([&] {
         const CRegion all = m_Sink.AllChanged();
-        return RegionCovers(all, before) && RegionCovers(all, after);
+        return RegionCovers(all, before) && RegionCovers(all, after) && frameAt(232, 172) == blue &&
+               frameAt(270, 200) == red;
     }));
     // Nothing but the two places.
     CRegion places(before);
