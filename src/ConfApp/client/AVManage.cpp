@@ -218,7 +218,7 @@ int CAVManage::OnAVCommand(int aType, void* aData)
     return 0;
 }
 
-// The attendee list shows the local row with the device bit; the settings record keeps its word.
+// The attendee list shows the local row with the device bit and gives the word to the conference.
 void CAVManage::ShowDeviceBit(DWORD aBit, BOOL aOn)
 {
     const CQuenSID& self = m_pManage->m_ConfCreateInfo.m_UserInfo.GetUserId();
@@ -232,6 +232,7 @@ void CAVManage::ShowDeviceBit(DWORD aBit, BOOL aOn)
         return;
     }
     m_pManage->m_VLWindow.UpdateVisitor(m_pManage->m_ConfVLManage.UpdateStatus(self, status), FALSE);
+    m_pManage->m_VLWindow.SetDeviceStatus(self, status);
 }
 
 void CAVManage::OnDeviceStatus(DWORD aNode, DWORD aStatus, DWORD aChannel)

@@ -1148,6 +1148,37 @@ TEST_F(VLWindowMenuTest, DeviceStatusGoesOutOnlyForTheLocalUser)
     EXPECT_EQ(m_Conference.m_Statuses.size(), 1u);
 }
 
+TEST_F(VLWindowMenuTest, DeviceBitsOfTheAudioVideoManagerGoOutThroughTheList)
+{
+    constexpr DWORD kBit23 = 0x00800000u;
+    constexpr DWORD kBit24 = KW_STATE_NO_VIDEO;
+    Join(Rec(10, "Me", ROLE_ATTENDEE, kMic, KW_PRI_VIEW_VIDEO), {Rec(11, "Ann", ROLE_ATTENDEE, kCamera)});
+    const int ann = m_Window.FindRow(Rec(11, "x").User2NodeId());
+    EXPECT_TRUE(m_Window.IsLinkItem(ann));
+    const struct
+    {
+        const char* m_pszWhat;
+        int m_nCommand;
+        int m_nFlag;
+        std::vector<CChange> m_Sent;
+    } steps[] = {
+        {"bit 23 on", AV_DEVICE_BIT_23, 1, {{kMic, kMic | kBit23, Id(10)}}},
+        {"bit 24 on", AV_DEVICE_BIT_24, 1, {{kMic | kBit23, kMic | kBit23 | kBit24, Id(10)}}},
+        {"bit 24 again: nothing", AV_DEVICE_BIT_24, 1, {}},
+        {"bit 23 off", AV_DEVICE_BIT_23, 0, {{kMic | kBit23 | kBit24, kMic | kBit24, Id(10)}}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.m_pszWhat);
+        m_Conference.m_Statuses.clear();
+        int flag = s.m_nFlag;
+        m_Manage.m_VideoManage.OnAVCommand(s.m_nCommand, &flag);
+        EXPECT_EQ(m_Conference.m_Statuses, s.m_Sent);
+        EXPECT_EQ(m_Manage.m_ConfCreateInfo.m_UserInfo.GetStatus(),
+                  m_Manage.m_ConfVLManage.FindVisitorList(Rec(10, "x").GetUserId())->userInfo.GetStatus());
+    }
+    EXPECT_FALSE(m_Window.IsLinkItem(ann)) << "with bit 24 an attendee may not open videos";
+}
+
 TEST_F(VLWindowMenuTest, SearchButtonClearsAndEnterFilters)
 {
     Join(Rec(10, "Me", ROLE_HOST), {Rec(11, "Ann"), Rec(12, "Bob")});
