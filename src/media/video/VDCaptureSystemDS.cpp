@@ -5,6 +5,8 @@
 #include <string>
 
 #include "KwCameraRegistry.h"
+#include "KwPlatformModules.h"
+#include "KwSoundDeviceNotify.h"
 #include "VDCaptureDriverDS.h"
 #include "ZrLog.h"
 
@@ -91,6 +93,51 @@ VDCaptureDriverDS* VDCaptureSystemDS::CreateDriver(int aIndex)
         return nullptr;
     }
     return new (std::nothrow) VDCaptureDriverDS(m_devices[aIndex].m_device);
+}
+
+namespace {
+
+HDEVNOTIFY g_videoNotify = nullptr;
+
+} // namespace
+
+bool RegisterVideoDeviceNotify(HWND aWindow)
+{
+    using RegisterFn = HDEVNOTIFY (*)(HANDLE, LPVOID, DWORD);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    if (user32 == nullptr) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VD_RegDeviceNotify:get user32 module handle error.");
+        return false;
+    }
+    auto registerFn = reinterpret_cast<RegisterFn>(GetProcAddress(user32, "RegisterDeviceNotificationW"));
+    if (registerFn == nullptr) {
+        registerFn = reinterpret_cast<RegisterFn>(GetProcAddress(user32, "RegisterDeviceNotificationA"));
+    }
+    if (registerFn == nullptr) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VD_RegDeviceNotify end failed.");
+        return false;
+    }
+    DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = KSCATEGORY_VIDEO;
+    g_videoNotify = registerFn(aWindow, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VD_RegDeviceNotify end %d.", g_videoNotify != nullptr ? 1 : 0);
+    return g_videoNotify != nullptr;
+}
+
+void UnregisterVideoDeviceNotify()
+{
+    using UnregisterFn = BOOL (*)(HDEVNOTIFY);
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    auto unregisterFn = user32 != nullptr
+                            ? reinterpret_cast<UnregisterFn>(GetProcAddress(user32, "UnregisterDeviceNotification"))
+                            : nullptr;
+    if (unregisterFn != nullptr && g_videoNotify != nullptr) {
+        unregisterFn(g_videoNotify);
+    }
+    g_videoNotify = nullptr;
+    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VD_UnRegDeviceNotify end.");
 }
 
 const char16_t* GetConnectorName(long aType)

@@ -39,5 +39,9 @@ private:
 VDCaptureSystemDS* CreateCaptureSystem();
 // Appends the devices of the camera layer to aList, as Enumerate names them.
 void EnumerateCaptureDevices(std::vector<VDCaptureSystemDS::Entry>& aList, int aTestFlag);
+// Device-interface notifications of cameras to aWindow (WM_DEVICECHANGE), bound by name from "user32"; true when
+// registered. One registration for the process.
+bool RegisterVideoDeviceNotify(HWND aWindow);
+void UnregisterVideoDeviceNotify();
 // The physical connector names of crossbar pins.
 const char16_t* GetConnectorName(long aType);

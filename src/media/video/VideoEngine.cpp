@@ -129,6 +129,9 @@ int VideoEngine::Initialize(ZrVideoEngineSink* aSink)
         } else {
             m_pCapSystem->Enumerate(1);
         }
+        if (HWND window = VideoEngine_GetNotifyWindow()) {
+            RegisterVideoDeviceNotify(window);
+        }
     }
     if (m_bInitialed.load() != 0) {
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Initialize: Engine is already initialized.");
@@ -156,6 +159,9 @@ int VideoEngine::Destroy()
         return left;
     }
     m_bInitialed.store(0);
+    if (m_pCapSystem != nullptr) {
+        UnregisterVideoDeviceNotify();
+    }
     delete m_pCapSystem;
     m_pCapSystem = nullptr;
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Destroy: stop smooth play.");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "KwCameraRegistry.h"
+#include "KwPlatformMsgQueue.h"
 #include "KwSoundDeviceNotify.h"
 #include "VDCaptureTestKit.h"
 #include "VideoEngine.h"
@@ -106,6 +107,44 @@ TEST(VideoEngineCaptureTest, CamerasComingAndGoingReachTheHostAndTheList)
     EXPECT_EQ(2u, sink.m_changes.size());
     while (engine->Destroy() > 0) {
     }
+}
+
+LRESULT CALLBACK ForwardToEngine(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_DEVICECHANGE) {
+        return DravoVideo_OnNotify(aMessage, aWParam, aLParam);
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST(VideoEngineCaptureTest, TheNotifyWindowHearsOfCamerasOnceInitialised)
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &ForwardToEngine;
+    windowClass.lpszClassName = "VideoEngineNotifyTest";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "VideoEngineNotifyTest", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    const HWND before = VideoEngine_GetNotifyWindow();
+    VideoEngine_SetNotifyWindow(window);
+    VideoEngineSourceSink sink;
+    auto* engine = new VideoEngine();
+    ZrTestLogCapture log;
+    ASSERT_EQ(VE_OK, engine->Initialize(&sink));
+    EXPECT_EQ(1u, log.Count("VD_RegDeviceNotify end 1."));
+    auto camera = VDTestCamera("Webcam", VDUsbDisplay(825), {{KwCameraPixel::Yuy2, 320, 240, 333333}});
+    KwCameraPlug(camera); // announced: sent to the window, on this thread
+    EXPECT_EQ(1, engine->GetCatureDeviceCount());
+    KwCameraUnplug(camera);
+    EXPECT_EQ(0, engine->GetCatureDeviceCount());
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}, {0, 1}}), sink.m_changes);
+    while (engine->Destroy() > 0) {
+    }
+    EXPECT_EQ(1u, log.Count("VD_UnRegDeviceNotify end."));
+    // Unregistered: a later camera reaches nobody.
+    EXPECT_EQ(0, KwSoundAnnounceDeviceInterface(KSCATEGORY_VIDEO, DBT_DEVICEARRIVAL, "x"));
+    VideoEngine_SetNotifyWindow(before);
+    DestroyWindow(window);
 }
 
 } // namespace
