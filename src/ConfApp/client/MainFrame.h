@@ -52,6 +52,7 @@ public:
     COMMAND_ID_HANDLER(40053, OnExitCommand)
     COMMAND_RANGE_HANDLER(40001, 40039, OnComponentCommand)
     COMMAND_ID_HANDLER(40040, OnAbout)
+    COMMAND_ID_HANDLER(40100, OnModuleCheck)
     COMMAND_ID_HANDLER(40051, OnRecord)
     COMMAND_ID_HANDLER(40052, OnRights)
     COMMAND_ID_HANDLER(40102, OnAVWizard)
@@ -181,6 +182,7 @@ public:
     // --- the components, the recorder, rights, sub-conferences and the bulletin (MainFrameMeeting.cpp) ---
     LRESULT OnComponentCommand(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnAbout(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
+    LRESULT OnModuleCheck(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     LRESULT OnRecord(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);
     // One privilege update with the attendees whose word the checked rights change.
     LRESULT OnRights(WORD aCode, WORD aId, HWND aControl, BOOL& aHandled);

@@ -10,6 +10,7 @@
 #include "KwUserMessageBox.h"
 #include "KwUserWindows.h"
 #include "MainFrame.h"
+#include "ModuleCheckDlg.h"
 #include "WizardAV.h"
 #include "SubConfInviteDlg.h"
 #include "SubConfTimeDlg.h"
@@ -100,6 +101,13 @@ LRESULT CMainFrame::OnComponentCommand(WORD, WORD aId, HWND, BOOL&)
 LRESULT CMainFrame::OnAbout(WORD, WORD, HWND, BOOL&)
 {
     CAboutDlg dialog(m_ConfManage);
+    dialog.DoModal(m_hWnd);
+    return 0;
+}
+
+LRESULT CMainFrame::OnModuleCheck(WORD, WORD, HWND, BOOL&)
+{
+    CModuleCheckDlg dialog(m_ConfManage);
     dialog.DoModal(m_hWnd);
     return 0;
 }

@@ -155,12 +155,14 @@ TEST_F(MainFrameCommandsTest, CommandsOpenTheirDialogsAndTheVideoLoopsToggle)
     press(IDOK);
     Command(*m_pAnn, 40112);
     EXPECT_EQ(ann.m_nVideoLoop, 2);
+    press(IDOK);
+    Command(*m_pAnn, 40100);
     std::vector<UINT> templates;
     for (const KwPlatformDialogBoxRecord& r : KwPlatformDialogBoxRecords()) {
         EXPECT_EQ(r.m_Owner, m_pAnn->m_hFrame);
         templates.push_back(r.m_Template);
     }
-    EXPECT_EQ(templates, (std::vector<UINT>{190, 8508, 8510, 8510, 8510}));
+    EXPECT_EQ(templates, (std::vector<UINT>{190, 8508, 8510, 8510, 8510, 218}));
     EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
 }
 

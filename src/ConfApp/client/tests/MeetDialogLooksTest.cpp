@@ -12,6 +12,7 @@
 #include "KwTestClockHeld.h"
 #include "KwUserDialogs.h"
 #include "MeetCoreWindowKit.h"
+#include "ModuleCheckDlg.h"
 #include "NumberInputDlg.h"
 #include "SubConfInviteDlg.h"
 #include "SubConfTimeDlg.h"
@@ -104,6 +105,12 @@ TEST_F(MeetDialogLooksTest, SmallDialogsMatchTheirPictures)
          [this](HWND aParent) {
              m_Main.InitFonts(); // the labels draw in the meeting's font
              CBulletinDlg dialog(&m_Main);
+             return dialog.DoModal(aParent);
+         }},
+        {"meetcore-feature-check",
+         [this](HWND aParent) {
+             m_Main.InitFonts();
+             CModuleCheckDlg dialog(&m_Main);
              return dialog.DoModal(aParent);
          }},
         {"meetcore-subconf-invite",

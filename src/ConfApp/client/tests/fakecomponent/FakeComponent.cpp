@@ -140,9 +140,16 @@ public:
     {
         return Call("QueryState", aWhat);
     }
-    int CheckFailure(CKwString&, CKwString&) override
+    int CheckFailure(CKwString& aTitle, CKwString& aText) override
     {
-        return 1;
+        // env KW_FAKE_CHECK_FAILURE: the component reports that it fails, with that text.
+        const char* failure = getenv("KW_FAKE_CHECK_FAILURE");
+        if (failure == nullptr) {
+            return 1;
+        }
+        aTitle = FAKE_NAME;
+        aText = failure;
+        return 0;
     }
     int SetSubConference() override
     {
