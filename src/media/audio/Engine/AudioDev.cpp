@@ -4,6 +4,7 @@
 #include <cwctype>
 
 #include "AudioWave.h"
+#include "Mixer_Api.h"
 #include "SoundEngineModule.h"
 #include "SoundEngineResults.h"
 #include "ZrLog.h"
@@ -80,6 +81,13 @@ bool SameInstance(const std::u16string& aFirst, const std::u16string& aSecond)
     return true;
 }
 
+AudioMixer* MakeWinMmMixer()
+{
+    return new Mixer_Api();
+}
+
+std::atomic<AudioMixerFactory> g_mixerFactory{MakeWinMmMixer};
+
 } // namespace
 
 std::u16string AudioDev_FunctionInstance(bool aCapture, int aDeviceId)
@@ -150,14 +158,21 @@ int AudioDev::Init()
 // A mixer is kept only when one was found; without one both devices count as usable.
 void AudioDev::OpenMixer()
 {
-    if (!m_mixer)
-        m_mixer = new Mixer_Api();
+    if (!m_mixer) {
+        m_mixer = g_mixerFactory.load()();
+        m_mixerMissing = m_mixer == nullptr;
+    }
     if (m_mixer && !m_mixer->Open(SoundEngine_GetNotifyWindow(), InputDeviceId(), OutputDeviceId())) {
         delete m_mixer;
         m_mixer = nullptr;
     }
-    m_inputOk = !m_mixer || m_mixer->IsInputDeviceOk();
-    m_outputOk = !m_mixer || m_mixer->IsOutputDeviceOk();
+    m_inputOk = !m_mixer || m_mixer->IsInputOpen();
+    m_outputOk = !m_mixer || m_mixer->IsOutputOpen();
+}
+
+void AudioDev_SetMixerFactory(AudioMixerFactory aFactory)
+{
+    g_mixerFactory.store(aFactory ? aFactory : MakeWinMmMixer);
 }
 
 void AudioDev::Close()

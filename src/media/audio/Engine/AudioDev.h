@@ -10,7 +10,7 @@
 #include <string>
 
 #include "IAudioDevManager.h"
-#include "Mixer_Api.h"
+#include "AudioMixer.h"
 #include "KwSoundWave.h"
 
 constexpr int AUDIODEV_KIND_RECORD = 1;
@@ -63,7 +63,9 @@ public:
     void SetOutputOff(bool aOff) { m_outputOff.exchange(aOff); }
     int References() const { return m_references; }
     // The devices' mixer, null when none was found.
-    Mixer_Api* Mixer() const { return m_mixer; }
+    AudioMixer* Mixer() const { return m_mixer; }
+    // The factory gave no mixer (no memory), as against a mixer that found no device.
+    bool MixerMissing() const { return m_mixerMissing; }
 
 private:
     BOOL FindFormat(bool aCapture, WAVEFORMATEX* aFormat, int aDeviceId);
@@ -71,7 +73,8 @@ private:
 
     void OpenMixer();
 
-    Mixer_Api* m_mixer = nullptr;
+    AudioMixer* m_mixer = nullptr;
+    bool m_mixerMissing = false;
     int m_references = 0;
     int m_input = 0;
     int m_output = 0;
@@ -84,6 +87,9 @@ private:
     std::u16string m_inputInstance;
     std::u16string m_outputInstance;
 };
+
+// The factory of every device object's mixer from now on; null restores the WinMM mixer's.
+void AudioDev_SetMixerFactory(AudioMixerFactory aFactory);
 
 // The function instance identifier of a wave device (−1 the mapper); empty when it has none.
 std::u16string AudioDev_FunctionInstance(bool aCapture, int aDeviceId);

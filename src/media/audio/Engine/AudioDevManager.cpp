@@ -68,7 +68,7 @@ int AudioDevManager::SetDefaultAudioDevice(int aInput, int aOutput)
 
 namespace {
 
-Mixer_Api* TheMixer()
+AudioMixer* TheMixer()
 {
     AudioDev* device = SoundEngine_GetDevice();
     return device ? device->Mixer() : nullptr;
@@ -78,15 +78,15 @@ Mixer_Api* TheMixer()
 
 int AudioDevManager::GetDeviceMicphoneCount()
 {
-    if (Mixer_Api* mixer = TheMixer())
-        return mixer->GetDeviceMicphoneCount();
+    if (AudioMixer* mixer = TheMixer())
+        return mixer->GetMicphoneCount();
     ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, get device micphone count failed!");
     return 0;
 }
 
 const char* AudioDevManager::GetDeviceMicphoneName(int aIndex, int* aSelected)
 {
-    if (Mixer_Api* mixer = TheMixer())
+    if (AudioMixer* mixer = TheMixer())
         return mixer->GetDeviceMicphoneName(aIndex, aSelected);
     ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, get device micphone name failed!");
     return nullptr;
@@ -94,7 +94,7 @@ const char* AudioDevManager::GetDeviceMicphoneName(int aIndex, int* aSelected)
 
 int AudioDevManager::SelectDefaultMicphone(int aIndex)
 {
-    if (Mixer_Api* mixer = TheMixer())
+    if (AudioMixer* mixer = TheMixer())
         return mixer->SelectDefaultMicphone(aIndex);
     ZR_LOG_WRITE_A(ZrLogLevelError, "SoundEngine is not initialized properly, select default micphone failed!");
     return SE_ERR_NOT_INITIALIZED;
@@ -102,7 +102,7 @@ int AudioDevManager::SelectDefaultMicphone(int aIndex)
 
 int AudioDevManager::SetVolume(int aKind, int aPercent)
 {
-    Mixer_Api* mixer = TheMixer();
+    AudioMixer* mixer = TheMixer();
     int percent = aPercent > 100 ? 100 : aPercent;
     if (!mixer || (aKind != 0 && aKind != 1))
         return 0;
@@ -111,7 +111,7 @@ int AudioDevManager::SetVolume(int aKind, int aPercent)
 
 int AudioDevManager::GetVolume(int aKind)
 {
-    Mixer_Api* mixer = TheMixer();
+    AudioMixer* mixer = TheMixer();
     if (!mixer || (aKind != 0 && aKind != 1))
         return kDefaultVolume;
     return aKind == 0 ? mixer->GetOutputVolume() : mixer->GetInputVolume();

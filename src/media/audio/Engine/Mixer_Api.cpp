@@ -508,7 +508,7 @@ BOOL Mixer_Api::SetOutputVolume(int aPercent)
 
 const char* Mixer_Api::GetDeviceMicphoneName(int aIndex, int* aSelected)
 {
-    if (aIndex < 0 || aIndex >= GetDeviceMicphoneCount()) {
+    if (aIndex < 0 || aIndex >= GetMicphoneCount()) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "GetDeviceMicphoneName(%d): Out of bound", aIndex);
         return nullptr;
     }
@@ -529,7 +529,7 @@ const char* Mixer_Api::GetDeviceMicphoneName(int aIndex, int* aSelected)
 
 int Mixer_Api::SelectDefaultMicphone(int aIndex)
 {
-    if (aIndex < 0 || aIndex >= GetDeviceMicphoneCount()) {
+    if (aIndex < 0 || aIndex >= GetMicphoneCount()) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "SelectDefaultMicphone(%d): Out of bound", aIndex);
         return 8215;
     }
@@ -549,27 +549,29 @@ int Mixer_Api::MuteKind(const MIXERLINEA& aLine) const
     return aLine.dwComponentType == MIXERLINE_COMPONENTTYPE_DST_WAVEIN ? 1 : 0;
 }
 
-BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aControlId)
+BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, WPARAM aWParam, LPARAM aLParam)
 {
-    if (!aMixer || (aMixer != m_input && aMixer != m_output))
+    HMIXER mixer = reinterpret_cast<HMIXER>(aWParam);
+    DWORD controlId = static_cast<DWORD>(aLParam);
+    if (!mixer || (mixer != m_input && mixer != m_output))
         return FALSE;
     MIXERCONTROLA control{};
     control.cbStruct = sizeof(control);
     MIXERLINECONTROLSA request{};
     request.cbStruct = sizeof(request);
-    request.dwControlID = aControlId;
+    request.dwControlID = controlId;
     request.cControls = 1;
     request.cbmxctrl = sizeof(MIXERCONTROLA);
     request.pamxctrl = &control;
     MMRESULT result =
-        mixerGetLineControlsA(Object(aMixer), &request, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYID);
+        mixerGetLineControlsA(Object(mixer), &request, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYID);
     if (result != MMSYSERR_NOERROR) {
         ZR_LOG_WRITE_A(ZrLogLevelError,
                        "Mixer_Api::OnMixerControlChanged: failed to call mixerGetLineControls, err = %u", result);
         return FALSE;
     }
     MIXERLINEA line{};
-    if (!ReadLine(aMixer, request.dwLineID, &line)) {
+    if (!ReadLine(mixer, request.dwLineID, &line)) {
         ZR_LOG_WRITE_A(ZrLogLevelError, "Mixer_Api::OnMixerControlChanged: failed to call mixerGetLineInfo, err = %u",
                        static_cast<unsigned>(MIXERR_INVALLINE));
         return FALSE;
@@ -583,25 +585,25 @@ BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD
     LONG value = 0;
     if ((kind == MIXERCONTROL_CONTROLTYPE_ONOFF || kind == MIXERCONTROL_CONTROLTYPE_LOUDNESS) &&
         line.dwComponentType == MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE) {
-        if (ReadValue(aMixer, aControlId, &value))
+        if (ReadValue(mixer, controlId, &value))
             tell("ISoundEngineSink->OnMicBoostOnOff",
                  [&](ISoundEngineSink* aSink) { aSink->OnMicBoostOnOff(control.szName, line.szName, value); });
     } else if (kind == MIXERCONTROL_CONTROLTYPE_MUTE) {
-        if (ReadValue(aMixer, aControlId, &value)) {
+        if (ReadValue(mixer, controlId, &value)) {
             int muteKind = MuteKind(line);
             tell("ISoundEngineSink->OnSysMute",
                  [&](ISoundEngineSink* aSink) { aSink->OnSysMute(muteKind, line.szName, value); });
         }
     } else if (IsLevel(control)) {
-        if (aMixer == m_output &&
+        if (mixer == m_output &&
             ((m_master.Set() && line.dwLineID == m_master.line) || (m_wave.Set() && line.dwLineID == m_wave.line))) {
             if (aEngine)
                 aEngine->TellSysVolume(0, GetOutputVolume());
-        } else if (aMixer == m_input && m_record.Set() && line.dwLineID == m_record.line) {
+        } else if (mixer == m_input && m_record.Set() && line.dwLineID == m_record.line) {
             if (aEngine)
                 aEngine->TellSysVolume(1, GetInputVolume());
         }
-    } else if ((kind == MIXERCONTROL_CONTROLTYPE_MUX || kind == MIXERCONTROL_CONTROLTYPE_MIXER) && aMixer == m_input &&
+    } else if ((kind == MIXERCONTROL_CONTROLTYPE_MUX || kind == MIXERCONTROL_CONTROLTYPE_MIXER) && mixer == m_input &&
                m_selectedSource) {
         DWORD selected = SelectedSource();
         MIXERLINEA source{};
@@ -616,15 +618,16 @@ BOOL Mixer_Api::OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD
     return TRUE;
 }
 
-BOOL Mixer_Api::OnMixerLineChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aLineId)
+BOOL Mixer_Api::OnMixerLineChanged(SoundEngine* aEngine, WPARAM aWParam, LPARAM aLParam)
 {
-    if (aMixer == m_output &&
-        ((m_master.Set() && aLineId == m_master.line) || (m_wave.Set() && aLineId == m_wave.line))) {
+    HMIXER mixer = reinterpret_cast<HMIXER>(aWParam);
+    DWORD lineId = static_cast<DWORD>(aLParam);
+    if (mixer == m_output && ((m_master.Set() && lineId == m_master.line) || (m_wave.Set() && lineId == m_wave.line))) {
         if (aEngine)
             aEngine->TellSysVolume(0, GetOutputVolume());
     }
     DWORD recordLine = m_selectedSource ? SelectedSource() : m_record.line;
-    if (aMixer == m_input && recordLine != kNone && aLineId == recordLine) {
+    if (mixer == m_input && recordLine != kNone && lineId == recordLine) {
         if (m_selectedSource)
             (void)UpdateCurrentInputCtr(recordLine);
         if (aEngine)

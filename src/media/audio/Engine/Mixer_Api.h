@@ -7,41 +7,40 @@
 #include <cstdint>
 #include <vector>
 
+#include "AudioMixer.h"
 #include "KwPlatformTypes.h"
 #include "KwSoundMixer.h"
 
-class SoundEngine;
-
-class Mixer_Api
+class Mixer_Api final : public AudioMixer
 {
 public:
     static void* operator new(size_t aSize) noexcept;
     static void operator delete(void* aBlock);
     Mixer_Api() = default;
-    ~Mixer_Api();
+    ~Mixer_Api() override;
     Mixer_Api(const Mixer_Api&) = delete;
     Mixer_Api& operator=(const Mixer_Api&) = delete;
 
     // TRUE when at least one mixer was opened. aWindow gets the mixers' change messages.
-    BOOL Open(HWND aWindow, int aInputDeviceId, int aOutputDeviceId);
-    void Close();
-    BOOL IsInputDeviceOk() const { return m_input != nullptr; }
-    BOOL IsOutputDeviceOk() const { return m_output != nullptr; }
+    BOOL Open(HWND aWindow, int aInputDeviceId, int aOutputDeviceId) override;
+    void Close() override;
+    BOOL IsInputOpen() const override { return m_input != nullptr; }
+    BOOL IsOutputOpen() const override { return m_output != nullptr; }
     // Percent; −1 without the mixer or its level.
-    int GetOutputVolume();
-    int GetInputVolume();
-    BOOL SetOutputVolume(int aPercent);
+    int GetOutputVolume() override;
+    int GetInputVolume() override;
+    BOOL SetOutputVolume(int aPercent) override;
     // Held to 5 .. 95 percent.
-    BOOL SetInputVolume(int aPercent);
-    int GetDeviceMicphoneCount() const { return static_cast<int>(m_microphones.size()); }
-    const char* GetDeviceMicphoneName(int aIndex, int* aSelected);
+    BOOL SetInputVolume(int aPercent) override;
+    int GetMicphoneCount() const override { return static_cast<int>(m_microphones.size()); }
+    const char* GetDeviceMicphoneName(int aIndex, int* aSelected) override;
     // 0, 8201 when the selection failed, 8215 for an index out of range.
-    int SelectDefaultMicphone(int aIndex);
+    int SelectDefaultMicphone(int aIndex) override;
 
-    // The notify window's MM_MIXM_CONTROL_CHANGE and MM_MIXM_LINE_CHANGE of one of this object's mixers, told to the
-    // engine's sink; FALSE for another mixer or a control or line that cannot be read.
-    BOOL OnMixerControlChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aControlId);
-    BOOL OnMixerLineChanged(SoundEngine* aEngine, HMIXER aMixer, DWORD aLineId);
+    // A change of one of this object's mixers (wParam the mixer, lParam the control or line), told to the engine's
+    // sink; FALSE for another mixer or a control or line that cannot be read.
+    BOOL OnMixerControlChanged(SoundEngine* aEngine, WPARAM aMixer, LPARAM aControlId) override;
+    BOOL OnMixerLineChanged(SoundEngine* aEngine, WPARAM aMixer, LPARAM aLineId) override;
 
     DWORD MonitorLine() const { return m_monitorLine; }
 

@@ -7,36 +7,38 @@
 #include <cstddef>
 #include <string>
 
+#include "AudioMixer.h"
 #include "KwPlatformTypes.h"
 #include "KwSoundEndpoints.h"
 
-class Mixer_Vista
+class Mixer_Vista final : public AudioMixer
 {
 public:
     static void* operator new(size_t aSize) noexcept;
     static void operator delete(void* aBlock);
     Mixer_Vista() = default;
-    ~Mixer_Vista();
+    ~Mixer_Vista() override;
     Mixer_Vista(const Mixer_Vista&) = delete;
     Mixer_Vista& operator=(const Mixer_Vista&) = delete;
 
     // Wave-in and wave-out device numbers, -1 the default endpoint. 1 when both endpoints are open, else 0 (every
     // failure but an endpoint that matches no id is logged).
-    BOOL Open(HWND aWindow, int aInputDeviceId, int aOutputDeviceId);
-    void Close();
-    BOOL IsInputOpen() const { return m_inputVolume != nullptr; }
-    BOOL IsOutputOpen() const { return m_outputVolume != nullptr; }
+    BOOL Open(HWND aWindow, int aInputDeviceId, int aOutputDeviceId) override;
+    void Close() override;
+    BOOL IsInputOpen() const override { return m_inputVolume != nullptr; }
+    BOOL IsOutputOpen() const override { return m_outputVolume != nullptr; }
     // Percent, -1 while closed.
-    int GetOutputVolume();
-    int GetInputVolume();
-    BOOL SetOutputVolume(int aPercent);
+    int GetOutputVolume() override;
+    int GetInputVolume() override;
+    BOOL SetOutputVolume(int aPercent) override;
     // Held to 5 .. 95 percent.
-    BOOL SetInputVolume(int aPercent);
-    int GetMicphoneCount() const { return 0; }
-    int GetDeviceMicphoneName(int, char*) const { return 0; }
-    int SelectDefaultMicphone(int) const { return 8215; }
-    int OnMixerControlChanged(void*, WPARAM, LPARAM) const { return 1; }
-    int OnMixerLineChanged(void*, WPARAM, LPARAM) const { return 1; }
+    BOOL SetInputVolume(int aPercent) override;
+    // Endpoints have no microphone lines.
+    int GetMicphoneCount() const override { return 0; }
+    const char* GetDeviceMicphoneName(int, int*) override { return nullptr; }
+    int SelectDefaultMicphone(int) override { return 8215; }
+    BOOL OnMixerControlChanged(SoundEngine*, WPARAM, LPARAM) override { return 1; }
+    BOOL OnMixerLineChanged(SoundEngine*, WPARAM, LPARAM) override { return 1; }
 
 private:
     class Callback;

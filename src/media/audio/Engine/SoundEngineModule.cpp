@@ -33,7 +33,9 @@ const SoundEngineVersionRecord kVersionRecord = {"Vantorel Audio Engine", "3, 2,
 // Identifies the library to the runtime; only its presence is required.
 const uint32_t kModuleData[4] = {0x4F44554Eu, 3, 2, 422};
 
-bool ReadSystemVersion()
+} // namespace
+
+bool SoundEngine_ReadSystemVersion()
 {
     OSVERSIONINFOEXA extended{};
     extended.dwOSVersionInfoSize = sizeof(extended);
@@ -48,6 +50,8 @@ bool ReadSystemVersion()
     g_isVista = g_isNT && basic.dwMajorVersion >= 6 ? 1 : 0;
     return true;
 }
+
+namespace {
 
 DravoEngineDescriptor Describe(HMODULE aModule)
 {
@@ -75,7 +79,7 @@ void ReportApiError(const char* aExpression)
 
 bool SoundEngine_Attach(HMODULE aModule)
 {
-    if (!ReadSystemVersion())
+    if (!SoundEngine_ReadSystemVersion())
         return false;
     SoundEngine_BuildDescription(aModule);
     DravoEngineDescriptor descriptor = Describe(aModule);
@@ -100,17 +104,18 @@ void SoundEngine_Detach()
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "SoundEngine.Terminate");
 }
 
-void SoundEngine_BuildDescriptionFrom(const SoundEngineVersionRecord* aRecord)
+void SoundEngine_BuildDescriptionFrom(const SoundEngineVersionRecord* aRecord,
+                                      const SoundEngineVersionRecord& aDefaults)
 {
     if (!aRecord) {
-        std::snprintf(g_description, sizeof(g_description), "%s%s Build Date: %s", kSoundEngineName,
-                      kSoundEngineVersion, kSoundEngineBuildDate);
+        std::snprintf(g_description, sizeof(g_description), "%s%s Build Date: %s", aDefaults.productName,
+                      aDefaults.fileVersion, aDefaults.buildDate);
         return;
     }
-    std::string version = aRecord->fileVersion ? DravoDottedVersion(aRecord->fileVersion) : kSoundEngineVersion;
+    std::string version = aRecord->fileVersion ? DravoDottedVersion(aRecord->fileVersion) : aDefaults.fileVersion;
     std::snprintf(g_description, sizeof(g_description), "%s %s Build Date: %s",
-                  aRecord->productName ? aRecord->productName : kSoundEngineName, version.c_str(),
-                  aRecord->buildDate ? aRecord->buildDate : kSoundEngineBuildDate);
+                  aRecord->productName ? aRecord->productName : aDefaults.productName, version.c_str(),
+                  aRecord->buildDate ? aRecord->buildDate : aDefaults.buildDate);
 }
 
 bool SoundEngine_BuildDescription(HMODULE)
@@ -138,6 +143,11 @@ int SoundEngine_IsVistaOrLater()
 int SoundEngine_IsNT()
 {
     return g_isNT;
+}
+
+void SoundEngine_SetNotifyWindow(HWND aWindow)
+{
+    g_notifyWindow.store(aWindow);
 }
 
 void SoundEngine_SetNotifyWindowForTesting(HWND aWindow)
@@ -228,14 +238,13 @@ LRESULT SoundEngine_NotifyProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
         return 0;
     AudioDev* device = g_device.load();
     RecordChannel* record = engine->Record();
-    Mixer_Api* mixer = device ? device->Mixer() : nullptr;
+    AudioMixer* mixer = device ? device->Mixer() : nullptr;
     // While the microphone records, the mixer's changes are the gain control's own.
     if (mixer && !(record && record->IsCapturing())) {
-        HMIXER handle = reinterpret_cast<HMIXER>(aWParam);
         if (aMessage == SE_WM_MIXER_LINE_CHANGE)
-            (void)mixer->OnMixerLineChanged(engine, handle, static_cast<DWORD>(aLParam));
+            (void)mixer->OnMixerLineChanged(engine, aWParam, aLParam);
         else if (aMessage == SE_WM_MIXER_CONTROL_CHANGE)
-            (void)mixer->OnMixerControlChanged(engine, handle, static_cast<DWORD>(aLParam));
+            (void)mixer->OnMixerControlChanged(engine, aWParam, aLParam);
         else if (aMessage == SE_WM_MIC_VOLUME && static_cast<int>(aWParam) != engine->InputVolume())
             (void)mixer->SetInputVolume(static_cast<int>(aWParam) > 5 ? static_cast<int>(aWParam) : 5);
     }

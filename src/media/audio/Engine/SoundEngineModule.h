@@ -52,8 +52,17 @@ void* CreateAudioDevManager(uint32_t aToolId);
 LRESULT SoundEngine_NotifyProc(UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 bool SoundEngine_CreateInternalDevMgr();
 bool SoundEngine_BuildDescription(HMODULE aModule);
-// The description from a version record; null as a library without a version resource.
-void SoundEngine_BuildDescriptionFrom(const SoundEngineVersionRecord* aRecord);
+constexpr SoundEngineVersionRecord kSoundEngineVersionDefaults = {kSoundEngineName, kSoundEngineVersion,
+                                                                  kSoundEngineBuildDate};
+// The description from a version record, aDefaults standing in for its missing values; null as a library without
+// a version resource.
+void SoundEngine_BuildDescriptionFrom(const SoundEngineVersionRecord* aRecord,
+                                      const SoundEngineVersionRecord& aDefaults = kSoundEngineVersionDefaults);
+// The NT and Vista flags from the system version (the extended record, else the plain one); false when neither
+// could be read, the flags unchanged.
+bool SoundEngine_ReadSystemVersion();
+// For a library that makes its notify window itself.
+void SoundEngine_SetNotifyWindow(HWND aWindow);
 
 HWND SoundEngine_GetNotifyWindow();
 int SoundEngine_IsVistaOrLater();

@@ -112,12 +112,12 @@ TEST_F(MixerApiTest, OpeningSelectsTheMicrophoneUnmutesWaveAndMutesTheMonitor)
 {
     Mixer_Api mixer;
     ASSERT_TRUE(mixer.Open(m_window, 0, 0));
-    EXPECT_TRUE(mixer.IsInputDeviceOk());
-    EXPECT_TRUE(mixer.IsOutputDeviceOk());
+    EXPECT_TRUE(mixer.IsInputOpen());
+    EXPECT_TRUE(mixer.IsOutputOpen());
     EXPECT_EQ(m_card.Value(m_card.monitorMute), 1) << "the monitor path is muted";
     EXPECT_EQ(m_card.Value(m_card.waveMute), 0) << "the wave-out line is open";
     EXPECT_EQ(m_card.Values(m_card.mux), (std::vector<LONG>{1, 0, 0})) << "the microphone records";
-    ASSERT_EQ(mixer.GetDeviceMicphoneCount(), 1);
+    ASSERT_EQ(mixer.GetMicphoneCount(), 1);
     int selected = 0;
     EXPECT_STREQ(mixer.GetDeviceMicphoneName(0, &selected), "Microphone");
     EXPECT_EQ(selected, 1);
