@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "KwTestLogProbe.h"
@@ -81,6 +82,29 @@ TEST(QDXUtilTest, TwoOperandRasterOperationsMapBothWays)
     EXPECT_EQ(QDXRop2ToRop3(0, true), 0x00F00021u);
     EXPECT_EQ(QDXRop2ToRop3(17, true), 0x00F00021u);
     EXPECT_EQ(QDXRop2ToRop3(0x00CC0020, false), 13u);
+}
+
+// Every index keeps itself in the high word and no two share an operation code; the named codes and the
+// two-operand table, which come from elsewhere, pin the low words.
+TEST(QDXUtilTest, StyleBytesMapToTheirTernaryCodes)
+{
+    std::set<DWORD> lowWords;
+    for (int index = 0; index < 256; ++index) {
+        DWORD code = QDXMapStyleByte(BYTE(index));
+        EXPECT_EQ(code >> 16, DWORD(index)) << index;
+        lowWords.insert(code & 0xFFFF);
+    }
+    EXPECT_EQ(lowWords.size(), 256u);
+    // SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, SRCERASE, NOTSRCCOPY, NOTSRCERASE, MERGECOPY, MERGEPAINT, PATPAINT,
+    // DSTINVERT, DSna.
+    const DWORD named[] = {0x00CC0020u, 0x00EE0086u, 0x008800C6u, 0x00660046u, 0x00440328u, 0x00330008u,
+                           0x001100A6u, 0x00C000CAu, 0x00BB0226u, 0x00FB0A09u, 0x00550009u, 0x00220326u};
+    for (DWORD code : named)
+        EXPECT_EQ(QDXMapStyleByte(BYTE(code >> 16)), code) << std::hex << code;
+    for (DWORD key = 1; key <= 16; ++key) {
+        DWORD rop3 = QDXRop2ToRop3(key, true);
+        EXPECT_EQ(QDXMapStyleByte(BYTE(rop3 >> 16)), rop3) << key;
+    }
 }
 
 // Every index against its truth table: the pattern counts when flipping P changes the result for some S, D.

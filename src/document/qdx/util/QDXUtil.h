@@ -65,6 +65,8 @@ BYTE QDXDefaultCharsetOf(WORD aLanguageId);
 
 // The two-operand raster operation (1..16) and the ternary code of the same operation with the pattern for the pen.
 DWORD QDXRop2ToRop3(DWORD aKey, bool aToRop3);
+// The full 32-bit ternary raster-operation code of an operation index (0xCC gives SRCCOPY 0x00CC0020).
+DWORD QDXMapStyleByte(BYTE aIndex);
 // Whether a ternary operation index reads the pattern or the source.
 bool QDXRopUsesPattern(BYTE aIndex);
 bool QDXRopUsesSource(BYTE aIndex);
