@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "records/QDXAnnotPointList.h"
+#include "records/QDXAnnotText.h"
+#include "records/QDXAnnotTwoPoint.h"
 #include "records/QDXBitmap.h"
 #include "records/QDXBitmapBlt.h"
 #include "records/QDXBrush.h"
@@ -17,6 +20,7 @@
 #include "records/QDXRegion.h"
 #include "records/QDXRegionDraw.h"
 #include "records/QDXStringObject.h"
+#include "records/QDXText.h"
 #include "util/QDXTrace.h"
 
 CQDXObject* CreateObject(DWORD aType, BYTE aShapeKind, BYTE aAutoShapeType, BYTE aAdjustCount)
@@ -32,6 +36,8 @@ CQDXObject* CreateObject(DWORD aType, BYTE aShapeKind, BYTE aAutoShapeType, BYTE
         return new (std::nothrow) CQDXBitmapBlt;
     case 4:
         return new (std::nothrow) CQDXRegionDraw;
+    case 5:
+        return new (std::nothrow) CQDXText;
     case 6:
         return new (std::nothrow) CQDXClip;
     case 7:
@@ -54,6 +60,26 @@ CQDXObject* CreateObject(DWORD aType, BYTE aShapeKind, BYTE aAutoShapeType, BYTE
         return new (std::nothrow) CQDXGlyphOutline;
     case 48:
         return new (std::nothrow) CQDXStringObject;
+    case 64:
+        return new (std::nothrow) CQDXAnnotLine;
+    case 65:
+        return new (std::nothrow) CQDXAnnotRect;
+    case 66:
+        return new (std::nothrow) CQDXAnnotEllipse;
+    case 67:
+        return new (std::nothrow) CQDXAnnotCheckMark;
+    case 68:
+        return new (std::nothrow) CQDXAnnotXCheckMark;
+    case 69:
+        return new (std::nothrow) CQDXAnnotFreeHand;
+    case 70:
+        return new (std::nothrow) CQDXAnnotHilight;
+    case 71:
+        return new (std::nothrow) CQDXAnnotText;
+    case 72:
+        return new (std::nothrow) CQDXPointer;
+    case 73:
+        return new (std::nothrow) CQDXAnnotPolygon;
     default:
         QDXTrace("Unknow ObjectType = %x", unsigned(type));
         return nullptr;

@@ -14,13 +14,18 @@
 #include "engine/QDXPage.h"
 #include "engine/QDXShareObject.h"
 #include "engine/QDXWriteHookForTesting.h"
+#include "records/QDXAnnotPointList.h"
+#include "records/QDXAnnotText.h"
+#include "records/QDXAnnotTwoPoint.h"
 #include "records/QDXBitmap.h"
+#include "records/QDXCreateObject.h"
 #include "records/QDXBrush.h"
 #include "records/QDXPath.h"
 #include "records/QDXPen.h"
 #include "records/QDXRawData.h"
 #include "records/QDXRegion.h"
 #include "records/QDXStringObject.h"
+#include "records/QDXText.h"
 #include "util/QDXTempPath.h"
 #include "util/QDXUtil.h"
 
@@ -185,6 +190,64 @@ TEST_F(CQDXFileTest, AnEmptyAnnotationPageIsNotWritten)
     EXPECT_EQ(document.GetRecords().size(), 2u);
     ASSERT_TRUE(document.FileSaveAs(Path("one.qdx").c_str()));
     EXPECT_EQ(ReadBytes(NativePath("one.qdx")).size(), 225u);
+}
+
+// A text run goes out in its page, marks of every kind in their annotation page, and both come back.
+TEST_F(CQDXFileTest, TextRunsAndAnnotationsOfEveryKindAreSavedAndLoadedBack)
+{
+    std::vector<BYTE> types;
+    {
+        CQDXDocument document;
+        document.NewPage(1);
+        QDXTextHeader run{};
+        run.options = kQDXTextAdvances;
+        run.count = 2;
+        auto* text = new CQDXText;
+        text->SetData(run);
+        const int32_t advances[2] = {7, 9};
+        text->SetAdvances(reinterpret_cast<const BYTE*>(advances), sizeof(advances));
+        document.AddObject(text, 2, 0, nullptr);
+        document.FinishPage(1);
+        auto* annotations = static_cast<CQDXAnnotationPage*>(document.FindPageRecord(1, kQDXRecordAnnotation));
+        ASSERT_NE(annotations, nullptr);
+        for (BYTE type = 64; type <= 73; ++type) {
+            auto* mark = static_cast<CQDXIDObject*>(CreateObject(type, 0, 0, 0));
+            ASSERT_NE(mark, nullptr);
+            if (auto* stroke = dynamic_cast<CQDXAnnotPointList*>(mark)) {
+                tagQDXAnnotPointList data{};
+                data.width = 2;
+                data.count = 2;
+                stroke->SetData(&data);
+                CQDXPointArray points;
+                points.Add(0, 0, false);
+                points.Add(type, 7, false);
+                stroke->SetPoints(points);
+            } else if (auto* pointer = dynamic_cast<CQDXPointer*>(mark)) {
+                auto* label = static_cast<char16_t*>(QDXAlloc(4));
+                label[0] = u'K', label[1] = 0;
+                pointer->SetText(label, 1);
+            }
+            annotations->AddObject(mark, false);
+            types.push_back(type);
+        }
+        ASSERT_TRUE(document.FileSaveAs(Path("marks.qdx").c_str()));
+    }
+    EXPECT_TRUE(QdxDumpChecks(NativePath("marks.qdx")));
+    CQDXDocument loaded;
+    ASSERT_TRUE(loaded.LoadQDX(Path("marks.qdx").c_str()));
+    auto* annotations = static_cast<CQDXAnnotationPage*>(loaded.FindPageRecord(1, kQDXRecordAnnotation));
+    ASSERT_NE(annotations, nullptr);
+    std::vector<BYTE> back;
+    for (CQDXIDObject* mark : annotations->GetObjects())
+        back.push_back(mark->GetType());
+    EXPECT_EQ(back, types);
+    ASSERT_TRUE(loaded.FileSaveAs(Path("again.qdx").c_str()));
+    std::vector<unsigned char> first = ReadBytes(NativePath("marks.qdx"));
+    std::vector<unsigned char> second = ReadBytes(NativePath("again.qdx"));
+    ASSERT_EQ(first.size(), second.size());
+    std::fill(first.begin() + 27, first.begin() + 34, 0);
+    std::fill(second.begin() + 27, second.begin() + 34, 0);
+    EXPECT_EQ(first, second);
 }
 
 // Every damaged file is refused (or read up to the damage), with a log line, never a hang or an over-read.

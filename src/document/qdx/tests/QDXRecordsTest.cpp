@@ -7,6 +7,9 @@
 
 #include "KwTestLogProbe.h"
 #include "QDXTestSupport.h"
+#include "records/QDXAnnotPointList.h"
+#include "records/QDXAnnotText.h"
+#include "records/QDXAnnotTwoPoint.h"
 #include "records/QDXBitmap.h"
 #include "records/QDXBitmapBlt.h"
 #include "records/QDXBrush.h"
@@ -23,6 +26,7 @@
 #include "records/QDXRegion.h"
 #include "records/QDXRegionDraw.h"
 #include "records/QDXStringObject.h"
+#include "records/QDXText.h"
 #include "util/QDXUtil.h"
 
 namespace {
@@ -53,6 +57,29 @@ CQDXPen* MakePen(BYTE aStyle, BYTE aCount)
     CQDXPen* pen = new CQDXPen;
     pen->SetData(header);
     return pen;
+}
+// A run of aCount characters holding aCount advances of 10, 20, 30 ...
+CQDXText* MakeText(BYTE aOptions, DWORD aCount)
+{
+    QDXTextHeader header{};
+    header.head.kind = 9; // the record keeps its own type
+    header.x = -7, header.y = 900;
+    header.text[0] = 0xCC;
+    header.options = aOptions;
+    header.count = aCount;
+    header.stringId = 0x80000001;
+    header.fontId = 0x80000002;
+    header.effectsId = kQDXTextNoEffects;
+    header.alignment = 0x40 | 0x02;
+    header.clip = {1, 2, 3, 4};
+    header.outputOptions = 0x10;
+    CQDXText* text = new CQDXText;
+    text->SetData(header);
+    std::vector<int32_t> advances;
+    for (DWORD i = 0; i < aCount; ++i)
+        advances.push_back(int32_t(10 * (i + 1)));
+    text->SetAdvances(reinterpret_cast<const BYTE*>(advances.data()), DWORD(advances.size() * 4));
+    return text;
 }
 } // namespace
 
@@ -215,6 +242,8 @@ TEST(QDXRecordsTest, EachRecordWritesItsLengthAndReadsBackTheSameBytes)
          },
          23},
         {"clip", [] { return new CQDXClip; }, 14},
+        {"text with three advances", [] { return MakeText(kQDXTextAdvances | kQDXTextWide, 3); }, 63 + 12},
+        {"text whose advances are not flagged", [] { return MakeText(kQDXTextWide, 3); }, 63},
         {"drawing glyph", [] { return static_cast<CQDXIDObject*>(CreateObject(7, 255, 255, 0)); }, 27},
     };
     for (const Case& c : cases) {
@@ -268,6 +297,9 @@ TEST(QDXRecordsTest, DamagedLengthsFailTheReadWithoutAllocating)
          "22 21000000 00000000 0100 0100 18 00 00 00000000 00000000 03 00001000 00000000"},
         {"glyph outline past the end", "27 19000000 00000000 0000 0000 ffffff00 00000000 00000000"},
         {"font past the end", "25 11000000 00000000 ffffff7f 00000000"},
+        {"stroke claiming 2^32-1 points", "45 13000000 00000000 00 0200 ff0000 ffffffff"},
+        {"annotation text face past the end",
+         "47 2f000000 00000000 00 ff0000 00000000 00000000 000000000000 00 0000000000000000 00 0000 ffffff00"},
     };
     for (const auto& c : cases) {
         std::vector<unsigned char> bytes = QDXHex(c.hex);
@@ -280,7 +312,8 @@ TEST(QDXRecordsTest, DamagedLengthsFailTheReadWithoutAllocating)
 
 TEST(QDXRecordsTest, FactoryMakesEachTypeAndLogsUnknownOnes)
 {
-    const BYTE known[] = {1, 2, 3, 4, 6, 7, 16, 32, 33, 34, 35, 36, 37, 39, 48};
+    const BYTE known[] = {1,  2,  3,  4,  5,  6,  7,  16, 32, 33, 34, 35, 36,
+                          37, 39, 48, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73};
     for (BYTE type : known) {
         std::unique_ptr<CQDXIDObject> object(static_cast<CQDXIDObject*>(CreateObject(type, 255, 255, 0)));
         ASSERT_TRUE(object) << int(type);
@@ -289,6 +322,12 @@ TEST(QDXRecordsTest, FactoryMakesEachTypeAndLogsUnknownOnes)
     std::unique_ptr<CQDXIDObject> pen(static_cast<CQDXIDObject*>(CreateObject(0x120, 255, 255, 0)));
     ASSERT_TRUE(pen);
     EXPECT_EQ(pen->GetType(), 32); // only the low byte counts
+    std::unique_ptr<CQDXObject> line(CreateObject(0x140, 255, 255, 0));
+    EXPECT_NE(dynamic_cast<CQDXAnnotLine*>(line.get()), nullptr);
+    std::unique_ptr<CQDXObject> pointer(CreateObject(72, 255, 255, 0));
+    EXPECT_NE(dynamic_cast<CQDXPointer*>(pointer.get()), nullptr);
+    std::unique_ptr<CQDXObject> polygon(CreateObject(73, 255, 255, 0));
+    EXPECT_NE(dynamic_cast<CQDXAnnotPolygon*>(polygon.get()), nullptr);
     CKwTestLogProbe log;
     EXPECT_EQ(CreateObject(38, 255, 255, 0), nullptr);
     KwLogWaitWrittenForTest();
@@ -465,4 +504,265 @@ TEST(QDXPathCodecTest, PathRecordsRoundTripAndDamagedPointDataLeavesNoPoints)
     EXPECT_TRUE(back.SerializeFromArchive(in));
     EXPECT_EQ(back.GetHeader().count, 0);
     EXPECT_EQ(back.GetPoints(), nullptr);
+}
+
+namespace {
+char16_t* Chars(const std::u16string& aText)
+{
+    auto* chars = static_cast<char16_t*>(QDXAlloc((aText.size() + 1) * sizeof(char16_t)));
+    std::copy(aText.begin(), aText.end(), chars);
+    chars[aText.size()] = 0;
+    return chars;
+}
+
+CQDXAnnotObj* MakeTwoPoint(CQDXAnnotTwoPoint* aRecord, int aX1, int aY1, int aX2, int aY2, int aWidth)
+{
+    tagQDXAnnotTwoPoint data{};
+    data.type = 99; // the class keeps its own type
+    data.arrows = 2;
+    data.x1 = aX1, data.y1 = aY1, data.x2 = aX2, data.y2 = aY2;
+    data.width = int16_t(aWidth);
+    data.red = 0x11, data.green = 0x22, data.blue = 0x33;
+    aRecord->SetData(&data);
+    return aRecord;
+}
+
+CQDXAnnotPointList* MakeStroke(CQDXAnnotPointList* aRecord, std::vector<QDXPoint> aPoints, int aWidth)
+{
+    tagQDXAnnotPointList data{};
+    data.flag = 1;
+    data.width = int16_t(aWidth);
+    data.red = 0xFF;
+    data.count = DWORD(aPoints.size());
+    aRecord->SetData(&data);
+    CQDXPointArray points;
+    for (const QDXPoint& p : aPoints)
+        points.Add(p.x, p.y, false);
+    aRecord->SetPoints(points);
+    return aRecord;
+}
+
+CQDXAnnotText* MakeText(const std::u16string& aFace, const std::u16string& aText)
+{
+    tagQDXAnnotText data{};
+    data.red = 1, data.green = 2, data.blue = 3;
+    data.x = -40, data.y = 70000;
+    data.reserved4 = 9, data.reserved10 = 0xBEEF;
+    data.font.height = -24;
+    data.font.weight = 700;
+    auto* text = new CQDXAnnotText;
+    text->SetData(&data);
+    text->SetFaceName(aFace.empty() ? nullptr : Chars(aFace), DWORD(aFace.size()));
+    text->SetText(aText.empty() ? nullptr : Chars(aText), DWORD(aText.size()));
+    return text;
+}
+
+CQDXPointer* MakePointer(const std::u16string& aLabel)
+{
+    tagQDXAnnotPointer data{};
+    data.x = 300, data.y = 400;
+    auto* pointer = new CQDXPointer;
+    pointer->SetData(&data);
+    pointer->SetColor(0x00112233);
+    if (!aLabel.empty())
+        pointer->SetText(Chars(aLabel), DWORD(aLabel.size()));
+    return pointer;
+}
+} // namespace
+
+// Every annotation type: the stored length, the head's length and the same bytes after a read through the factory.
+TEST(QDXAnnotationRecordsTest, EachWritesItsLengthAndReadsBackTheSameBytes)
+{
+    const struct
+    {
+        const char* name;
+        std::function<CQDXAnnotObj*()> make;
+        BYTE type;
+        size_t length;
+    } cases[] = {
+        {"line", [] { return MakeTwoPoint(new CQDXAnnotLine, 1, 2, -300, 40000, 4); }, 64, 31},
+        {"rectangle", [] { return MakeTwoPoint(new CQDXAnnotRect, 0, 0, 10, 10, 0); }, 65, 31},
+        {"ellipse", [] { return MakeTwoPoint(new CQDXAnnotEllipse, 5, 5, 1, 1, 1); }, 66, 31},
+        {"check mark", [] { return MakeTwoPoint(new CQDXAnnotCheckMark, 0, 0, 9, 9, 2); }, 67, 31},
+        {"cross mark", [] { return MakeTwoPoint(new CQDXAnnotXCheckMark, 0, 0, 9, 9, 2); }, 68, 31},
+        {"free hand of 3 points",
+         [] {
+             return MakeStroke(new CQDXAnnotFreeHand, {{0, 0}, {5, -5}, {9, 1}}, 2);
+         },
+         69, 19 + 24},
+        {"highlighter of 2 points",
+         [] {
+             return MakeStroke(new CQDXAnnotHilight, {{0, 0}, {1000, 0}}, 3);
+         },
+         70, 19 + 16},
+        {"polygon of 9 points",
+         [] {
+             std::vector<QDXPoint> points;
+             for (int i = 0; i < 9; ++i)
+                 points.push_back({i * 10, i * i});
+             return MakeStroke(new CQDXAnnotPolygon, points, 1);
+         },
+         73, 19 + 72},
+        {"stroke without points", [] { return MakeStroke(new CQDXAnnotFreeHand, {}, 1); }, 69, 19},
+        {"text", [] { return MakeText(u"Arial", u"ab\rc\u00e9"); }, 71, 47 + 10 + 10},
+        {"text without face or text", [] { return MakeText(u"", u""); }, 71, 47},
+        {"pointer with a label", [] { return MakePointer(u"Ann"); }, 72, 21 + 6},
+        {"pointer without a label", [] { return MakePointer(u""); }, 72, 21},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<CQDXAnnotObj> record(c.make());
+        EXPECT_EQ(record->GetType(), c.type) << c.name;
+        std::vector<unsigned char> bytes = Serialise(*record);
+        ASSERT_EQ(bytes.size(), c.length) << c.name;
+        EXPECT_EQ(bytes[0], c.type) << c.name;
+        EXPECT_EQ(record->GetLength(), c.length) << c.name;
+        EXPECT_EQ(RoundTrip(bytes), bytes) << c.name;
+    }
+}
+
+TEST(QDXAnnotationRecordsTest, ReadingKeepsTheFieldsButNotTheTextsFontAttributes)
+{
+    std::unique_ptr<CQDXAnnotText> text(MakeText(u"A face name of forty characters, exactly", u"one\rtwo"));
+    std::vector<unsigned char> bytes = Serialise(*text);
+    CQDXMemArchive in(bytes.data(), DWORD(bytes.size()), false);
+    CQDXAnnotText back;
+    ASSERT_TRUE(back.SerializeFromArchive(in));
+    EXPECT_EQ(std::u16string(back.GetFaceName(), back.GetFaceNameLength()),
+              u"A face name of forty characters, exactly");
+    EXPECT_EQ(std::u16string(back.GetText(), back.GetTextLength()), u"one\rtwo");
+    EXPECT_EQ(back.GetData().x, -40);
+    EXPECT_EQ(back.GetData().y, 70000);
+    EXPECT_EQ(back.GetData().blue, 3);
+    EXPECT_EQ(back.GetData().reserved10, 0xBEEF);
+    EXPECT_EQ(back.GetData().font.height, 0);
+    EXPECT_EQ(back.GetData().font.weight, 0);
+
+    // A label of an odd remaining byte count reads as whole characters only.
+    std::vector<unsigned char> odd = QDXHex("48 1a000000 07000000 112233 2c010000 90010000 00 410042 00");
+    CQDXMemArchive oddIn(odd.data(), DWORD(odd.size()), false);
+    CQDXPointer pointer;
+    ASSERT_TRUE(pointer.SerializeFromArchive(oddIn));
+    EXPECT_EQ(std::u16string(pointer.GetLabel(), pointer.GetLabelLength()), u"AB");
+    EXPECT_EQ(pointer.GetData().x, 300);
+    EXPECT_EQ(pointer.GetObjectId(), 7u);
+}
+
+TEST(QDXAnnotationRecordsTest, TransformMapsPointsAndWidthsAndNarrowsTwoPointCoordinates)
+{
+    std::unique_ptr<CQDXAnnotLine> line(
+        static_cast<CQDXAnnotLine*>(MakeTwoPoint(new CQDXAnnotLine, 30, 50, 10, 80010, 6)));
+    line->Transform(2, 2, 10, 10, 1, 1);
+    EXPECT_EQ(line->GetData().x1, 10);
+    EXPECT_EQ(line->GetData().y1, 20);
+    EXPECT_EQ(line->GetData().x2, 0);
+    EXPECT_EQ(line->GetData().y2, -25536); // 40000 in 16 bits
+    EXPECT_EQ(line->GetData().width, 3);
+    EXPECT_FLOAT_EQ(line->GetHeadLength(), 4.0f);
+
+    std::unique_ptr<CQDXAnnotHilight> stroke(
+        static_cast<CQDXAnnotHilight*>(MakeStroke(new CQDXAnnotHilight, {{10, 20}, {100, 40}}, 6)));
+    stroke->Transform(2, 2, 0, 0, 1, 1);
+    CQDXPointArray points;
+    stroke->GetPoints(&points);
+    ASSERT_EQ(points.GetCount(), 2);
+    EXPECT_EQ(points.GetData()[1].x, 50);
+    EXPECT_EQ(points.GetData()[1].y, 20);
+    EXPECT_EQ(stroke->GetHeader()->width, 3);
+    EXPECT_EQ(stroke->GetStrokeWidth(), 5);
+    EXPECT_EQ(stroke->GetBounds().left, 5);
+    EXPECT_EQ(stroke->GetBounds().bottom, 20);
+}
+
+TEST(QDXAnnotationRecordsTest, PickingFollowsTheOutlineOfEachMark)
+{
+    std::unique_ptr<CQDXAnnotObj> rect(MakeTwoPoint(new CQDXAnnotRect, 0, 0, 1000, 1000, 2));
+    std::unique_ptr<CQDXAnnotObj> ellipse(MakeTwoPoint(new CQDXAnnotEllipse, 0, 0, 1000, 1000, 2));
+    std::unique_ptr<CQDXAnnotPointList> polygon(MakeStroke(new CQDXAnnotPolygon, {{0, 0}, {100, 0}, {100, 100}}, 2));
+    std::unique_ptr<CQDXAnnotPointList> single(MakeStroke(new CQDXAnnotFreeHand, {{5, 5}}, 2));
+    const struct
+    {
+        const char* name;
+        CQDXObject* record;
+        int x, y;
+        bool hit;
+    } cases[] = {
+        {"rectangle centre", rect.get(), 500, 500, false},
+        {"rectangle top edge", rect.get(), 500, 0, true},
+        {"rectangle left edge", rect.get(), 0, 500, true},
+        {"ellipse centre", ellipse.get(), 500, 500, false},
+        {"ellipse outline", ellipse.get(), 500, 2, true},
+        {"ellipse corner outside the ring", ellipse.get(), 5, 5, false},
+        {"polygon edge", polygon.get(), 50, 0, true},
+        {"polygon closing edge only", polygon.get(), 50, 50, false},
+        {"one-point stroke", single.get(), 5, 5, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.record->HitTest(c.x, c.y, 0), c.hit) << c.name;
+
+    QDXRect bounds{};
+    single->GetRect(&bounds);
+    EXPECT_EQ(bounds.right, 2); // a single point leaves the bounds as they were
+    QDXRect lineBounds{};
+    std::unique_ptr<CQDXAnnotObj> line(MakeTwoPoint(new CQDXAnnotLine, 10, 10, 0, 0, 3));
+    line->GetRect(&lineBounds);
+    EXPECT_EQ(lineBounds.left, -15);
+    EXPECT_EQ(lineBounds.bottom, 25);
+}
+
+TEST(QDXAnnotationRecordsTest, PointArrayGrowsByEightAndRefusesRepeatsWhenAskedTo)
+{
+    CQDXPointArray points;
+    for (int i = 0; i < 9; ++i)
+        ASSERT_EQ(points.Add(i, -i, true), 1);
+    EXPECT_EQ(points.GetCount(), 9);
+    EXPECT_EQ(points.Add(3, -3, true), 0);
+    EXPECT_EQ(points.GetCount(), 9);
+    EXPECT_EQ(points.Add(3, -3, false), 1);
+    EXPECT_EQ(points.Find({8, -8}), 8);
+    CQDXPointArray copy(points);
+    EXPECT_EQ(copy.GetCount(), 10);
+    EXPECT_EQ(copy.GetData()[9].x, 3);
+}
+
+TEST(QDXRecordsTest, TextRunsKeepTheirFieldsAndFlaggedAdvances)
+{
+    std::unique_ptr<CQDXText> text(MakeText(kQDXTextAdvances, 3));
+    EXPECT_EQ(text->GetType(), 5);
+    EXPECT_EQ(text->SumAdvances(2), 30);
+    EXPECT_EQ(text->SumAdvances(99), 60); // no further than the advances held
+    EXPECT_EQ(text->GetDataLength(), 84u);
+    std::vector<unsigned char> bytes = Serialise(*text);
+    CQDXMemArchive in(bytes.data(), DWORD(bytes.size()), false);
+    CQDXText back;
+    ASSERT_TRUE(back.SerializeFromArchive(in));
+    const QDXTextHeader& h = back.GetHeader();
+    EXPECT_EQ(h.x, -7);
+    EXPECT_EQ(h.y, 900);
+    EXPECT_EQ(h.text[0], 0xCC);
+    EXPECT_EQ(h.stringId, 0x80000001u);
+    EXPECT_EQ(h.fontId, 0x80000002u);
+    EXPECT_EQ(h.effectsId, kQDXTextNoEffects);
+    EXPECT_EQ(h.alignment, 0x42);
+    EXPECT_EQ(h.clip.bottom, 4);
+    EXPECT_EQ(h.outputOptions, 0x10u);
+    EXPECT_EQ(back.SumAdvances(3), 60);
+
+    std::unique_ptr<CQDXText> plain(MakeText(0, 3));
+    std::vector<unsigned char> plainBytes = Serialise(*plain);
+    CQDXMemArchive plainIn(plainBytes.data(), DWORD(plainBytes.size()), false);
+    CQDXText plainBack;
+    ASSERT_TRUE(plainBack.SerializeFromArchive(plainIn));
+    EXPECT_EQ(plainBack.GetAdvances().m_nLength, 0u);
+
+    // Advances the record's bytes cannot hold fail the read.
+    std::vector<unsigned char> cut(bytes.begin(), bytes.end() - 5);
+    CQDXMemArchive cutIn(cut.data(), DWORD(cut.size()), false);
+    CQDXText damaged;
+    EXPECT_FALSE(damaged.SerializeFromArchive(cutIn));
+
+    BYTE red[3] = {0xFF, 0, 0};
+    text->OverrideTextColor(red);
+    text->OverrideTextColor(red); // a second override keeps the first saved colour
+    text->RestoreTextColor();
+    EXPECT_EQ(text->GetHeader().text[0], 0xCC);
 }

@@ -48,11 +48,14 @@ def path_length(body):
 
 def body_length(kind, body):
     """The body length (after the 9-byte head) the layout gives, or None when it is not fixed here."""
-    fixed = {2: 21, 3: 41, 4: 14, 6: 5, 7: 18, 36: 54}
+    fixed = {2: 21, 3: 41, 4: 14, 6: 5, 7: 18, 36: 54, 64: 22, 65: 22, 66: 22, 67: 22, 68: 22}
     if kind in fixed:
         return fixed[kind]
     if kind == 1:
         return path_length(body)
+    if kind == 5:
+        options, count = body[14], struct.unpack_from("<I", body, 17)[0]
+        return 54 + (4 * count if options & 0x40 else 0)
     if kind == 16:
         return 4 + struct.unpack_from("<I", body, 0)[0]
     if kind == 32:
@@ -73,12 +76,24 @@ def body_length(kind, body):
     if kind == 48:
         encoding, count = struct.unpack_from("<BI", body, 0)
         return 5 + (0 if count == 0 else (2 * count + 2 if encoding == 1 else count + 1))
+    if kind in (69, 70, 73):
+        return 10 + 8 * struct.unpack_from("<I", body, 6)[0]
+    if kind == 71:
+        faces = struct.unpack_from("<I", body, 30)[0]
+        texts = struct.unpack_from("<I", body, 34 + 2 * faces)[0]
+        return 38 + 2 * faces + 2 * texts
+    if kind == 72:
+        if (len(body) - 12) % 2:
+            raise Bad("pointer label of odd byte count %d" % (len(body) - 12))
+        return len(body)
     return None
 
 
-def objects(data, at, end, count, where, out):
+def objects(data, at, end, count, where, out, kinds=None):
     for i in range(count):
         kind, length, oid = head(data, at)
+        if kinds is not None and kind not in kinds:
+            raise Bad("%s object %d of type %d" % (where, i, kind))
         if length < 9 or at + length > end:
             raise Bad("%s object %d (type %d) of length %d runs past its record" % (where, i, kind, length))
         expected = body_length(kind, data[at + 9:at + length])
@@ -150,7 +165,7 @@ def check(data):
             if count == 0:
                 raise Bad("annotation page %d without objects" % rid)
             out.append("annotations of page %d count %d" % (rid, count))
-            objects(data, at + 13, end, count, "annotations %d" % rid, out)
+            objects(data, at + 13, end, count, "annotations %d" % rid, out, range(64, 74))
         else:
             out.append("record kind %d length %d (skipped)" % (kind, length))
         at = end

@@ -1,0 +1,209 @@
+#include "records/QDXAnnotText.h"
+
+#include "util/QDXTrace.h"
+#include "util/QDXUtil.h"
+
+namespace {
+
+void WriteChars(CQDXArchive& aArchive, const char16_t* aChars, DWORD aLength)
+{
+    for (DWORD i = 0; i < aLength; ++i)
+        aArchive.WriteWord(aChars ? WORD(aChars[i]) : WORD(0));
+}
+
+// aLength characters and a terminator, zeroed, then the stored characters; null when they are not all there.
+char16_t* ReadChars(CQDXArchive& aArchive, DWORD aLength)
+{
+    if (!aArchive.CanRead(aLength, 2)) {
+        QDXTrace("annotation text of %u characters runs past its data", unsigned(aLength));
+        return nullptr;
+    }
+    auto* chars = static_cast<char16_t*>(QDXAlloc((size_t(aLength) + 1) * sizeof(char16_t)));
+    if (chars == nullptr)
+        return nullptr;
+    for (DWORD i = 0; i <= aLength; ++i)
+        chars[i] = 0;
+    for (DWORD i = 0; i < aLength; ++i) {
+        WORD c = 0;
+        aArchive.ReadWord(c);
+        chars[i] = char16_t(c);
+    }
+    return chars;
+}
+
+} // namespace
+
+CQDXAnnotText::CQDXAnnotText()
+{
+    m_head.kind = 71;
+    m_data.type = 71;
+}
+
+CQDXAnnotText::~CQDXAnnotText()
+{
+    QDXFree(m_pFaceName);
+    QDXFree(m_pText);
+}
+
+void CQDXAnnotText::SetData(const tagQDXAnnotText* aData)
+{
+    if (aData == nullptr)
+        return;
+    m_data = *aData;
+    TakeHead(aData->length, aData->id);
+    m_data.type = m_head.kind;
+}
+
+void CQDXAnnotText::SetFaceName(char16_t* aName, DWORD aLength)
+{
+    QDXFree(m_pFaceName);
+    m_pFaceName = aName;
+    m_nFaceLength = aName ? aLength : 0;
+}
+
+void CQDXAnnotText::SetText(char16_t* aText, DWORD aLength)
+{
+    QDXFree(m_pText);
+    m_pText = aText;
+    m_nTextLength = aText ? aLength : 0;
+}
+
+void CQDXAnnotText::WriteBody(CQDXArchive& aArchive)
+{
+    const tagQDXAnnotText& d = m_data;
+    aArchive.WriteByte(d.reserved).WriteByte(d.red).WriteByte(d.green).WriteByte(d.blue);
+    aArchive.WriteDWord(DWORD(d.x)).WriteDWord(DWORD(d.y));
+    aArchive.WriteWord(d.reserved1).WriteWord(d.reserved2).WriteWord(d.reserved3).WriteByte(d.reserved4);
+    aArchive.WriteWord(d.reserved5).WriteWord(d.reserved6).WriteWord(d.reserved7).WriteWord(d.reserved8);
+    aArchive.WriteByte(d.reserved9).WriteWord(d.reserved10);
+    aArchive.WriteDWord(m_nFaceLength);
+    WriteChars(aArchive, m_pFaceName, m_nFaceLength);
+    aArchive.WriteDWord(m_nTextLength);
+    WriteChars(aArchive, m_pText, m_nTextLength);
+}
+
+bool CQDXAnnotText::SerializeToArchive(CQDXArchive& aArchive)
+{
+    return WriteFramedTo(aArchive, m_data.length);
+}
+
+bool CQDXAnnotText::SerializeFromArchive(CQDXArchive& aArchive)
+{
+    aArchive.ReadObjectHead(&m_head);
+    tagQDXAnnotText& d = m_data;
+    d = tagQDXAnnotText{};
+    DWORD x = 0, y = 0;
+    aArchive.ReadByte(d.reserved).ReadByte(d.red).ReadByte(d.green).ReadByte(d.blue).ReadDWord(x).ReadDWord(y);
+    aArchive.ReadWord(d.reserved1).ReadWord(d.reserved2).ReadWord(d.reserved3).ReadByte(d.reserved4);
+    aArchive.ReadWord(d.reserved5).ReadWord(d.reserved6).ReadWord(d.reserved7).ReadWord(d.reserved8);
+    aArchive.ReadByte(d.reserved9).ReadWord(d.reserved10);
+    d.type = m_head.kind, d.length = m_head.length, d.id = m_head.id;
+    d.x = int32_t(x), d.y = int32_t(y);
+    DWORD faceLength = 0;
+    aArchive.ReadDWord(faceLength);
+    if (faceLength > 0) {
+        char16_t* face = ReadChars(aArchive, faceLength);
+        if (face == nullptr)
+            return false;
+        SetFaceName(face, faceLength);
+    }
+    DWORD textLength = 0;
+    aArchive.ReadDWord(textLength);
+    if (textLength > 0) {
+        char16_t* text = ReadChars(aArchive, textLength);
+        if (text == nullptr)
+            return false;
+        SetText(text, textLength);
+    }
+    return true;
+}
+
+void CQDXAnnotText::GetRect(QDXRect* aRect)
+{
+    if (aRect != nullptr)
+        *aRect = {m_drawn.left - 56, m_drawn.top - 56, m_drawn.right + 280, m_drawn.bottom + 56};
+}
+
+bool CQDXAnnotText::HitTest(int aX, int aY, ULONG_PTR aThird)
+{
+    (void)aThird;
+    QDXRect r{};
+    GetRect(&r);
+    return aX >= r.left && aX < r.right && aY >= r.top && aY < r.bottom;
+}
+
+CQDXPointer::CQDXPointer()
+{
+    m_head.kind = 72;
+    m_data.type = 72;
+}
+
+CQDXPointer::~CQDXPointer()
+{
+    QDXFree(m_pLabel);
+}
+
+void CQDXPointer::SetData(const tagQDXAnnotPointer* aData)
+{
+    if (aData == nullptr)
+        return;
+    m_data = *aData;
+    TakeHead(aData->length, aData->id);
+    m_data.type = m_head.kind;
+}
+
+void CQDXPointer::SetText(char16_t* aLabel, DWORD aLength)
+{
+    QDXFree(m_pLabel);
+    m_pLabel = aLabel;
+    m_nLabelLength = aLabel ? aLength : 0;
+}
+
+void CQDXPointer::SetColor(DWORD aColor)
+{
+    m_data.red = BYTE(aColor), m_data.green = BYTE(aColor >> 8), m_data.blue = BYTE(aColor >> 16);
+}
+
+void CQDXPointer::WriteBody(CQDXArchive& aArchive)
+{
+    const tagQDXAnnotPointer& d = m_data;
+    aArchive.WriteByte(d.red).WriteByte(d.green).WriteByte(d.blue).WriteDWord(DWORD(d.x)).WriteDWord(DWORD(d.y));
+    aArchive.WriteByte(d.reserved);
+    WriteChars(aArchive, m_pLabel, m_nLabelLength);
+}
+
+bool CQDXPointer::SerializeToArchive(CQDXArchive& aArchive)
+{
+    return WriteFramedTo(aArchive, m_data.length);
+}
+
+// The label has no length of its own: it fills what the head's length leaves after the fixed fields.
+bool CQDXPointer::SerializeFromArchive(CQDXArchive& aArchive)
+{
+    DWORD start = aArchive.GetPosition();
+    aArchive.ReadObjectHead(&m_head);
+    tagQDXAnnotPointer& d = m_data;
+    DWORD x = 0, y = 0;
+    aArchive.ReadByte(d.red).ReadByte(d.green).ReadByte(d.blue).ReadDWord(x).ReadDWord(y).ReadByte(d.reserved);
+    d.type = m_head.kind, d.length = m_head.length, d.id = m_head.id;
+    d.x = int32_t(x), d.y = int32_t(y);
+    DWORD consumed = aArchive.GetPosition() - start;
+    if (m_head.length <= consumed)
+        return true;
+    DWORD remaining = m_head.length - consumed;
+    char16_t* label = ReadChars(aArchive, remaining / 2);
+    if (label == nullptr)
+        return false;
+    if (remaining % 2) {
+        BYTE odd = 0;
+        aArchive.ReadByte(odd);
+    }
+    SetText(label, remaining / 2);
+    return true;
+}
+
+void CQDXPointer::GetRect(QDXRect* aRect)
+{
+    if (aRect != nullptr)
+        *aRect = {m_bounds.left - 1, m_bounds.top - 1, m_bounds.right + 1, m_bounds.bottom + 1};
+}

@@ -1,0 +1,101 @@
+#include "records/QDXText.h"
+
+#include <cstring>
+
+CQDXText::CQDXText()
+{
+    m_head.kind = 5;
+    m_header.effectsId = kQDXTextNoEffects;
+    m_header.head = m_head;
+}
+
+void CQDXText::SetData(const QDXTextHeader& aHeader)
+{
+    m_header = aHeader;
+    m_head = QDXObjectHead{};
+    m_head.kind = 5;
+    m_header.head = m_head;
+}
+
+bool CQDXText::SetAdvances(const BYTE* aData, DWORD aLength)
+{
+    if (aData == nullptr || aLength == 0) {
+        m_advances.Free();
+        return true;
+    }
+    return m_advances.Copy(aData, aLength);
+}
+
+int CQDXText::SumAdvances(DWORD aCount) const
+{
+    DWORD held = m_advances.m_nLength / 4;
+    DWORD n = aCount < held ? aCount : held;
+    int sum = 0;
+    for (DWORD i = 0; i < n; ++i) {
+        int32_t advance = 0;
+        std::memcpy(&advance, m_advances.m_pData + 4 * i, 4);
+        sum += advance;
+    }
+    return sum;
+}
+
+void CQDXText::OverrideTextColor(const BYTE aColor[3])
+{
+    if (m_bColorOverridden)
+        return;
+    std::memcpy(m_savedColor, m_header.text, 3);
+    std::memcpy(m_header.text, aColor, 3);
+    m_bColorOverridden = true;
+}
+
+void CQDXText::RestoreTextColor()
+{
+    if (!m_bColorOverridden)
+        return;
+    std::memcpy(m_header.text, m_savedColor, 3);
+    m_bColorOverridden = false;
+}
+
+// The advances go out exactly when the options say so, count of them, so the reader takes back what it finds.
+void CQDXText::WriteBody(CQDXArchive& aArchive)
+{
+    const QDXTextHeader& h = m_header;
+    aArchive.WriteDWord(DWORD(h.x)).WriteDWord(DWORD(h.y));
+    for (BYTE c : h.background)
+        aArchive.WriteByte(c);
+    for (BYTE c : h.text)
+        aArchive.WriteByte(c);
+    aArchive.WriteByte(h.options).WriteWord(h.reserved).WriteDWord(h.count).WriteDWord(h.stringId);
+    aArchive.WriteDWord(h.fontId).WriteDWord(h.effectsId).WriteByte(h.alignment);
+    aArchive.WriteDWord(DWORD(h.clip.left)).WriteDWord(DWORD(h.clip.top));
+    aArchive.WriteDWord(DWORD(h.clip.right)).WriteDWord(DWORD(h.clip.bottom));
+    aArchive.WriteDWord(h.outputOptions);
+    if (h.options & kQDXTextAdvances)
+        m_advances.WriteTo(aArchive, h.count * 4);
+}
+
+bool CQDXText::SerializeFromArchive(CQDXArchive& aArchive)
+{
+    aArchive.ReadObjectHead(&m_head);
+    QDXTextHeader& h = m_header;
+    h = QDXTextHeader{};
+    h.head = m_head;
+    DWORD x = 0, y = 0;
+    aArchive.ReadDWord(x).ReadDWord(y);
+    h.x = int32_t(x), h.y = int32_t(y);
+    for (BYTE& c : h.background)
+        aArchive.ReadByte(c);
+    for (BYTE& c : h.text)
+        aArchive.ReadByte(c);
+    aArchive.ReadByte(h.options).ReadWord(h.reserved).ReadDWord(h.count).ReadDWord(h.stringId);
+    aArchive.ReadDWord(h.fontId).ReadDWord(h.effectsId).ReadByte(h.alignment);
+    DWORD l = 0, t = 0, r = 0, b = 0;
+    aArchive.ReadDWord(l).ReadDWord(t).ReadDWord(r).ReadDWord(b).ReadDWord(h.outputOptions);
+    h.clip = {int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
+    m_advances.Free();
+    if (!(h.options & kQDXTextAdvances))
+        return true;
+    if (!aArchive.CanRead(h.count, 4))
+        return false;
+    return m_advances.ReadFrom(aArchive, h.count * 4);
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Text record (type 5): one run of text by reference to its string, font-descriptor and effects records.
+#include "records/QDXIDObject.h"
+#include "records/QDXRecordBuffer.h"
+
+constexpr BYTE kQDXTextOpaque = 0x01;
+constexpr BYTE kQDXTextWide = 0x10;
+constexpr BYTE kQDXTextAdvances = 0x40;
+constexpr BYTE kQDXTextRightToLeft = 0x80;
+constexpr DWORD kQDXTextNoEffects = 0xFFFFFFFFu;
+
+struct QDXTextHeader
+{
+    QDXObjectHead head;
+    int32_t x;
+    int32_t y;
+    BYTE background[3];
+    BYTE text[3];
+    BYTE options;
+    WORD reserved;
+    DWORD count;
+    DWORD stringId;
+    DWORD fontId;
+    DWORD effectsId; // kQDXTextNoEffects or 0: none
+    BYTE alignment;
+    QDXRect clip;
+    DWORD outputOptions;
+};
+
+class CQDXText : public CQDXIDObject
+{
+public:
+    CQDXText();
+    DWORD GetDataLength() override { return 72 + m_advances.m_nLength; }
+    bool SerializeToArchive(CQDXArchive& aArchive) override { return WriteFramed(aArchive); }
+    bool SerializeFromArchive(CQDXArchive& aArchive) override;
+
+    void SetData(const QDXTextHeader& aHeader);
+    // A copy of the advances (u32 each); none when either is 0.
+    bool SetAdvances(const BYTE* aData, DWORD aLength);
+    const QDXTextHeader& GetHeader() const { return m_header; }
+    const QDXRecordBuffer& GetAdvances() const { return m_advances; }
+    // The sum of the first aCount advances, at most as many as are held.
+    int SumAdvances(DWORD aCount) const;
+
+    void OverrideTextColor(const BYTE aColor[3]);
+    void RestoreTextColor();
+
+protected:
+    void WriteBody(CQDXArchive& aArchive) override;
+
+private:
+    QDXTextHeader m_header{};
+    QDXRecordBuffer m_advances;
+    bool m_bColorOverridden = false;
+    BYTE m_savedColor[3] = {};
+};
