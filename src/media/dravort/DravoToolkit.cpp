@@ -287,6 +287,22 @@ void Dravo_SetDestroyWaitLimit(DWORD aMilliseconds)
     g_nDestroyWaitLimit = aMilliseconds;
 }
 
+bool DravoReadSystemVersion(int32_t* aIsNT, int32_t* aIsNewerThanXP)
+{
+    OSVERSIONINFOEXA extended{};
+    extended.dwOSVersionInfoSize = sizeof(extended);
+    OSVERSIONINFOA& basic = reinterpret_cast<OSVERSIONINFOA&>(extended);
+    if (!GetVersionExA(&basic)) {
+        basic = OSVERSIONINFOA{};
+        basic.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+        if (!GetVersionExA(&basic))
+            return false;
+    }
+    *aIsNT = basic.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
+    *aIsNewerThanXP = *aIsNT && basic.dwMajorVersion > 5 ? 1 : 0;
+    return true;
+}
+
 std::string DravoDottedVersion(const char* aText)
 {
     std::string version;

@@ -77,6 +77,10 @@ DRAVORT_EXPORT void Zr_UnregisterAllDravoToolkit();
 DRAVORT_EXPORT HWND Dravo_GetNotifyWindow();
 DRAVORT_EXPORT void Dravo_SetDestroyWaitLimit(DWORD aMilliseconds);
 
+// The running system as the engines ask it at load: whether it is of the NT line and newer than version 5 (XP),
+// from the extended version record or, where that is refused, the plain one. False when neither can be read.
+DRAVORT_EXPORT bool DravoReadSystemVersion(int32_t* aIsNT, int32_t* aIsNewerThanXP);
+
 // An engine's file version as its description shows it: the digits kept, each run of other characters one "."
 // ("4115, 805, 0, 1" gives "4115.805.0.1").
 DRAVORT_EXPORT std::string DravoDottedVersion(const char* aText);

@@ -96,22 +96,6 @@ const VideoEngineVersionRecord kVideoVersionRecord = {"Vantorel Video Engine", "
 // Identifies the library to the runtime; only its presence is required.
 const uint32_t kVideoModuleData[4] = {0x4F444956u, 4115, 805, 1};
 
-bool ReadVideoSystemVersion()
-{
-    OSVERSIONINFOEXA extended{};
-    extended.dwOSVersionInfoSize = sizeof(extended);
-    OSVERSIONINFOA& basic = reinterpret_cast<OSVERSIONINFOA&>(extended);
-    if (!GetVersionExA(&basic)) {
-        basic = OSVERSIONINFOA{};
-        basic.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
-        if (!GetVersionExA(&basic))
-            return false;
-    }
-    g_videoIsNT = basic.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
-    g_videoIsNewerThanXP = g_videoIsNT && basic.dwMajorVersion > 5 ? 1 : 0;
-    return true;
-}
-
 } // namespace
 
 void VideoEngine_BuildProductText(const VideoEngineVersionRecord* aRecord)
@@ -133,7 +117,7 @@ void VideoEngine_BuildProductText(const VideoEngineVersionRecord* aRecord)
 
 bool VideoEngine_Attach(HMODULE aModule)
 {
-    if (!ReadVideoSystemVersion())
+    if (!DravoReadSystemVersion(&g_videoIsNT, &g_videoIsNewerThanXP))
         return false;
     // The library carries its version record in its own data, so every file of it has one.
     VideoEngine_BuildProductText(&kVideoVersionRecord);

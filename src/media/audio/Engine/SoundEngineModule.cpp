@@ -37,18 +37,7 @@ const uint32_t kModuleData[4] = {0x4F44554Eu, 3, 2, 422};
 
 bool SoundEngine_ReadSystemVersion()
 {
-    OSVERSIONINFOEXA extended{};
-    extended.dwOSVersionInfoSize = sizeof(extended);
-    OSVERSIONINFOA& basic = reinterpret_cast<OSVERSIONINFOA&>(extended);
-    if (!GetVersionExA(&basic)) {
-        basic = OSVERSIONINFOA{};
-        basic.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
-        if (!GetVersionExA(&basic))
-            return false;
-    }
-    g_isNT = basic.dwPlatformId == VER_PLATFORM_WIN32_NT ? 1 : 0;
-    g_isVista = g_isNT && basic.dwMajorVersion >= 6 ? 1 : 0;
-    return true;
+    return DravoReadSystemVersion(&g_isNT, &g_isVista);
 }
 
 namespace {
