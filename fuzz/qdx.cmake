@@ -1,8 +1,7 @@
 # The page-document engine's readers of outside bytes: files, page bodies, units, records, pictures and packed
-# streams. They reach the engine's own classes as its tests do.
+# streams.
 foreach(t loadqdx page pdu readobject jpgx png decompress)
   kw_fuzz(qdx_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_${t}_fuzz.cpp LIBS QDX_objects kwframework)
-  set_property(TARGET fuzz_qdx_${t} PROPERTY KW_IS_TEST ON)
 endforeach()
 foreach(t loadqdx page pdu readobject jpgx png decompress)
   # The codec libraries are loaded by name from the program's folder.
