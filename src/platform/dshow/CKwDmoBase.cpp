@@ -381,6 +381,18 @@ const VIDEOINFOHEADER* KwDmoVideoInfo(const DMO_MEDIA_TYPE& aType)
     return reinterpret_cast<const VIDEOINFOHEADER*>(aType.pbFormat);
 }
 
+HRESULT KwDmoMakePcmTypeLike(DMO_MEDIA_TYPE* aType, const WAVEFORMATEX& aLike)
+{
+    WAVEFORMATEX format{};
+    format.wFormatTag = WAVE_FORMAT_PCM;
+    format.nChannels = aLike.nChannels;
+    format.nSamplesPerSec = aLike.nSamplesPerSec;
+    format.wBitsPerSample = 16;
+    format.nBlockAlign = static_cast<WORD>(2 * aLike.nChannels);
+    format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
+    return KwDmoMakeWaveType(aType, MEDIASUBTYPE_PCM, format, nullptr, 0);
+}
+
 HRESULT KwDmoMakeWaveType(DMO_MEDIA_TYPE* aType, const GUID& aSubtype, const WAVEFORMATEX& aFormat, const BYTE* aExtra,
                           WORD aExtraSize)
 {

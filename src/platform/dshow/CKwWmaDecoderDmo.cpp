@@ -76,15 +76,7 @@ HRESULT CKwWmaDecoderDmo::OutputTypeAt(DWORD aIndex, DMO_MEDIA_TYPE* aType)
     if (aIndex > 0) {
         return DMO_E_NO_MORE_ITEMS;
     }
-    const WAVEFORMATEX* input = KwDmoWaveFormat(InputType());
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = input->nChannels;
-    format.nSamplesPerSec = input->nSamplesPerSec;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<WORD>(2 * input->nChannels);
-    format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
-    return KwDmoMakeWaveType(aType, MEDIASUBTYPE_PCM, format, nullptr, 0);
+    return KwDmoMakePcmTypeLike(aType, *KwDmoWaveFormat(InputType()));
 }
 
 bool CKwWmaDecoderDmo::AcceptsInput(const DMO_MEDIA_TYPE& aType)

@@ -98,15 +98,7 @@ HRESULT CKwWmaEncoderDmo::InputTypeAt(DWORD aIndex, DMO_MEDIA_TYPE* aType)
     if (aIndex > 0) {
         return DMO_E_NO_MORE_ITEMS;
     }
-    const WAVEFORMATEX* output = KwDmoWaveFormat(OutputType());
-    WAVEFORMATEX format{};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = output->nChannels;
-    format.nSamplesPerSec = output->nSamplesPerSec;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = static_cast<WORD>(2 * output->nChannels);
-    format.nAvgBytesPerSec = format.nBlockAlign * format.nSamplesPerSec;
-    return KwDmoMakeWaveType(aType, MEDIASUBTYPE_PCM, format, nullptr, 0);
+    return KwDmoMakePcmTypeLike(aType, *KwDmoWaveFormat(OutputType()));
 }
 
 bool CKwWmaEncoderDmo::AcceptsOutput(const DMO_MEDIA_TYPE& aType)

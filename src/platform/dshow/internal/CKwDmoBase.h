@@ -95,5 +95,7 @@ const VIDEOINFOHEADER* KwDmoVideoInfo(const DMO_MEDIA_TYPE& aType);
 // A sound type with a WAVEFORMATEX and aExtra bytes after it.
 HRESULT KwDmoMakeWaveType(DMO_MEDIA_TYPE* aType, const GUID& aSubtype, const WAVEFORMATEX& aFormat, const BYTE* aExtra,
                           WORD aExtraSize);
+// The 16-bit PCM type of aLike's channels and rate: the one type a codec offers on its uncompressed side.
+HRESULT KwDmoMakePcmTypeLike(DMO_MEDIA_TYPE* aType, const WAVEFORMATEX& aLike);
 // A type without a format block.
 HRESULT KwDmoMakePartialType(DMO_MEDIA_TYPE* aType, const GUID& aMajor, const GUID& aSubtype);
