@@ -96,6 +96,16 @@ int CComponentManage::ReattachComponent(ISessionClient* aSession, const CQuenRos
     return m_pComponentBase->Attach(aSession);
 }
 
+int CComponentManage::Move(const RECT* aRect)
+{
+    return m_pComponentBase != nullptr ? m_pComponentBase->Move(aRect) : 0;
+}
+
+int CComponentManage::CheckFailure(CKwString& aTitle, CKwString& aText)
+{
+    return m_pComponentBase != nullptr ? m_pComponentBase->CheckFailure(aTitle, aText) : 0;
+}
+
 BOOL CComponentManage::IsComponentReady() const
 {
     if (!m_pComponentBase) {

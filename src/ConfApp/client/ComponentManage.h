@@ -41,6 +41,9 @@ public:
     // 1 without a component; else what the component's Attach gave.
     int ReattachComponent(ISessionClient* aSession, const CQuenRosterInfo* aUserInfo);
     BOOL IsComponentReady() const;
+    // Forwarders to the component; without one they do nothing and give 0.
+    int Move(const RECT* aRect);
+    int CheckFailure(CKwString& aTitle, CKwString& aText);
     const CSessionKey* GetSessionKey() const { return &m_SessionKey; }
     void SetUserRole(DWORD aNode, DWORD aOldRole, DWORD aNewRole);
     void SetUserPrivilege(DWORD aNode, DWORD aOldPrivilege, DWORD aNewPrivilege);

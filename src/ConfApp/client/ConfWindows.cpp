@@ -13,6 +13,7 @@
 #include "KwGdiText.h"
 #include "KwUserDialogs.h"
 #include "KwUserPaint.h"
+#include "KwTrace.h"
 #include "KwUserWindows.h"
 
 CConfWindowBase::~CConfWindowBase()
@@ -58,6 +59,99 @@ LRESULT CConfWindowBase::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         ::SelectObject(dc, old);
     }
     ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+namespace {
+
+constexpr UINT kCmdLayoutFull = 40094;
+constexpr UINT kCmdLayoutFullWide = 40095;
+constexpr UINT kCmdSynPosition = 40078;
+constexpr int kUITypeFull = 7;
+
+CComponentManage& HostManager(CConfManage& aManage, CConfHostWindow::Host aHost)
+{
+    switch (aHost) {
+    case CConfHostWindow::HOST_DOCUMENT:
+        return aManage.m_DVManage;
+    case CConfHostWindow::HOST_FILES:
+        return aManage.m_FTManage;
+    case CConfHostWindow::HOST_CHAT:
+        return aManage.m_ChatManage;
+    case CConfHostWindow::HOST_QA:
+        return aManage.m_QAManage;
+    case CConfHostWindow::HOST_POLLING:
+        return aManage.m_PollingManage;
+    case CConfHostWindow::HOST_SHARING:
+        return aManage.m_ASManage;
+    case CConfHostWindow::HOST_PLAYER:
+        return aManage.m_MPManage;
+    case CConfHostWindow::HOST_WEB:
+        break;
+    }
+    return aManage.m_CBManage;
+}
+
+} // namespace
+
+LRESULT CConfHostWindow::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HostManager(*m_pManage, m_eHost).Move(&client);
+    return 0;
+}
+
+LRESULT CConfHostWindow::OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+{
+    if (m_ePaint == PAINT_NONE) {
+        return CConfWindowBase::OnEraseBkgnd(aMessage, aWParam, aLParam, aHandled);
+    }
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    ::FillRect(reinterpret_cast<HDC>(aWParam), &client, m_pManage->m_hBrushLight);
+    return 1;
+}
+
+LRESULT CConfHostWindow::OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+{
+    if (m_ePaint == PAINT_NONE) {
+        return CConfWindowBase::OnPaint(aMessage, aWParam, aLParam, aHandled);
+    }
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT c{};
+    ::GetClientRect(m_hWnd, &c);
+    HBRUSH fill = ::CreateSolidBrush(m_ePaint == PAINT_FILL ? kFill : RGB(255, 255, 255));
+    ::FillRect(dc, &c, fill);
+    ::DeleteObject(fill);
+    if (m_ePaint == PAINT_FRAMED) {
+        HPEN pen = ::CreatePen(PS_SOLID, 1, kFrame);
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        ::MoveToEx(dc, c.left, c.top, nullptr);
+        ::LineTo(dc, c.right, c.top);
+        ::MoveToEx(dc, c.left, c.top, nullptr);
+        ::LineTo(dc, c.left, c.bottom);
+        ::MoveToEx(dc, c.left, c.bottom - 1, nullptr);
+        ::LineTo(dc, c.right, c.bottom - 1);
+        ::MoveToEx(dc, c.right - 1, c.top, nullptr);
+        ::LineTo(dc, c.right - 1, c.bottom);
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+    }
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CCBWindow::OnFullScreen(UINT, WPARAM, LPARAM, BOOL&)
+{
+    KW_INFO_TRACE("CCBWindow::OnFullScreen");
+    CConfManage& manage = *m_pManage;
+    const UINT layout = manage.m_nUIType != kUITypeFull ? kCmdLayoutFull : kCmdLayoutFullWide;
+    ::SendMessageA(manage.m_hMainWnd, WM_COMMAND, layout, 0);
+    if ((manage.m_ConfCreateInfo.m_UserInfo.GetRole() & KW_ROLE_PRESENTOR) != 0) {
+        ::SendMessageA(manage.m_hMainWnd, WM_COMMAND, kCmdSynPosition, 1);
+    }
     return 0;
 }
 

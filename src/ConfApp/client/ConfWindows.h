@@ -59,17 +59,94 @@ class CNoticeDlg;
         explicit name(CConfManage* aManage) : CConfWindowBase(aManage, text, face) {} \
     }
 
-KW_MEETCORE_CONF_WINDOW(CDVWindow, "Documents", RGB(255, 255, 255));
 KW_MEETCORE_CONF_WINDOW(CVoiceWindow, "Voice", RGB(243, 246, 251));
-KW_MEETCORE_CONF_WINDOW(CQAWindow, "Questions and answers", RGB(250, 246, 236));
-KW_MEETCORE_CONF_WINDOW(CFTWindow, "File transfer", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CPollingWindow, "Polling", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CChatWindow, "Chat", RGB(250, 246, 236));
-KW_MEETCORE_CONF_WINDOW(CASWindow, "Application sharing", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CMPWindow, "Media player", RGB(255, 255, 255));
-KW_MEETCORE_CONF_WINDOW(CCBWindow, "Web page", RGB(255, 255, 255));
 
 #undef KW_MEETCORE_CONF_WINDOW
+
+// The parent of one feature's component: it keeps the component over its client area and hands the notifications
+// of the component's controls back to them.
+class KW_MEETCORE_EXPORT CConfHostWindow : public CConfWindowBase
+{
+public:
+    enum Host
+    {
+        HOST_DOCUMENT = 0,
+        HOST_FILES,
+        HOST_CHAT,
+        HOST_QA,
+        HOST_POLLING,
+        HOST_SHARING,
+        HOST_PLAYER,
+        HOST_WEB
+    };
+    // What the window paints where its component leaves a gap: its name on a plain face, a fill, or white inside a
+    // one-pixel frame.
+    enum Paint
+    {
+        PAINT_NONE = 0,
+        PAINT_FILL,
+        PAINT_FRAMED
+    };
+    static constexpr COLORREF kFill = 0xEBD7C9;
+    static constexpr COLORREF kFrame = 0xC0A795;
+
+    BEGIN_MSG_MAP(CConfHostWindow)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    if (m_bReflect) {
+        REFLECT_NOTIFICATIONS()
+    }
+    END_MSG_MAP()
+
+    CConfHostWindow(CConfManage* aManage, const char* aName, Host aHost, Paint aPaint, BOOL aReflect)
+        : CConfWindowBase(aManage, aName, RGB(255, 255, 255)), m_eHost(aHost), m_ePaint(aPaint), m_bReflect(aReflect)
+    {}
+
+    Host GetHost() const { return m_eHost; }
+
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+
+private:
+    Host m_eHost;
+    Paint m_ePaint;
+    BOOL m_bReflect;
+};
+
+#define KW_MEETCORE_HOST_WINDOW(name, text, host, paint, reflect)                                     \
+    class KW_MEETCORE_EXPORT name : public CConfHostWindow                                            \
+    {                                                                                                 \
+    public:                                                                                           \
+        explicit name(CConfManage* aManage) : CConfHostWindow(aManage, text, host, paint, reflect) {} \
+    }
+
+KW_MEETCORE_HOST_WINDOW(CDVWindow, "Documents", HOST_DOCUMENT, PAINT_FILL, FALSE);
+KW_MEETCORE_HOST_WINDOW(CFTWindow, "File transfer", HOST_FILES, PAINT_NONE, TRUE);
+KW_MEETCORE_HOST_WINDOW(CChatWindow, "Chat", HOST_CHAT, PAINT_NONE, FALSE);
+KW_MEETCORE_HOST_WINDOW(CQAWindow, "Questions and answers", HOST_QA, PAINT_NONE, TRUE);
+KW_MEETCORE_HOST_WINDOW(CPollingWindow, "Polling", HOST_POLLING, PAINT_FRAMED, TRUE);
+KW_MEETCORE_HOST_WINDOW(CASWindow, "Application sharing", HOST_SHARING, PAINT_FRAMED, TRUE);
+KW_MEETCORE_HOST_WINDOW(CMPWindow, "Media player", HOST_PLAYER, PAINT_FILL, FALSE);
+
+#undef KW_MEETCORE_HOST_WINDOW
+
+// The co-browsing component's parent; the component asks it for the full-window layout with message 4024.
+class KW_MEETCORE_EXPORT CCBWindow : public CConfHostWindow
+{
+public:
+    static constexpr UINT WM_FULL_SCREEN = 4024;
+
+    BEGIN_MSG_MAP(CCBWindow)
+    MESSAGE_HANDLER(WM_FULL_SCREEN, OnFullScreen)
+    CHAIN_MSG_MAP(CConfHostWindow)
+    END_MSG_MAP()
+
+    explicit CCBWindow(CConfManage* aManage) : CConfHostWindow(aManage, "Web page", HOST_WEB, PAINT_NONE, TRUE) {}
+
+    LRESULT OnFullScreen(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+};
 
 // The video component's parent ("AV_WINDOW"): floats or docks, and while floating is dragged by its client area.
 class KW_MEETCORE_EXPORT CAVWindow : public CConfWindowBase

@@ -171,7 +171,7 @@ void CModuleCheckDlg::FillRows(HWND aList)
         CKwString failureText;
         BOOL ready = FALSE;
         if (f.m_pFeature->IsComponentReady()) {
-            ready = f.m_pFeature->GetComponent()->CheckFailure(failureTitle, failureText) != 0 ? TRUE : FALSE;
+            ready = f.m_pFeature->CheckFailure(failureTitle, failureText) != 0 ? TRUE : FALSE;
         }
         if (ready && f.m_nRow == ROW_VOICE) {
             ready = (manage.m_ConfCreateInfo.m_UserInfo.GetStatus() & kAudioAllowed) != 0 ? TRUE : FALSE;

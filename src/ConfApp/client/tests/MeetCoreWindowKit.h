@@ -11,6 +11,7 @@
 #include "KwPlatformTestPump.h"
 #include "KwTestWindowGolden.h"
 #include "KwUserInput.h"
+#include "KwUserSystem.h"
 #include "KwUserWindows.h"
 #include "MeetCoreResources.h"
 

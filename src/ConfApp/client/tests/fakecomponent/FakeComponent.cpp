@@ -132,9 +132,9 @@ public:
     {
         return Call("SetOnlineWorkMode", aMode);
     }
-    int Move(const RECT*) override
+    int Move(const RECT* aRect) override
     {
-        return Call("Move", 0);
+        return Call("Move", aRect != nullptr ? aRect->right - aRect->left : -1);
     }
     int QueryState(int aWhat) override
     {
