@@ -1,5 +1,6 @@
 #include "records/QDXText.h"
 
+#include <cstdlib>
 #include <cstring>
 
 CQDXText::CQDXText()
@@ -98,4 +99,72 @@ bool CQDXText::SerializeFromArchive(CQDXArchive& aArchive)
     if (!aArchive.CanRead(h.count, 4))
         return false;
     return m_advances.ReadFrom(aArchive, h.count * 4);
+}
+
+namespace {
+constexpr BYTE kAlignTop = 0x01;
+constexpr BYTE kAlignBaseline = 0x02;
+constexpr BYTE kAlignBottom = 0x04;
+constexpr BYTE kAlignLeft = 0x10;
+constexpr BYTE kAlignRight = 0x20;
+constexpr BYTE kAlignCentre = 0x40;
+} // namespace
+
+void CQDXText::ComputeTextBounds(const CQDXFontDescriptor* aFont, QDXRect* aOut) const
+{
+    if (aOut == nullptr)
+        return;
+    const int x = m_header.x, y = m_header.y;
+    *aOut = {x, y, x + 1, y + 1};
+    if (aFont == nullptr)
+        return;
+    const QDXFontDescriptorHeader& font = aFont->GetHeader();
+    const int a = font.metrics[0], d = font.metrics[1];
+    const int h = std::abs(int32_t(font.dwords[2]));
+    const int g = SumAdvances(m_header.count);
+    const int half = int(g * 0.5 + 0.5);
+    const BYTE align = m_header.alignment;
+    int lo = 0, hi = 0; // the across-the-line span, then the along-the-line span
+    if (font.escapement == 900 || font.escapement == 2700) {
+        const bool up = font.escapement == 900;
+        if (align & kAlignTop)
+            lo = up ? x : x - h, hi = up ? x + h : x;
+        else if (align & kAlignBaseline)
+            lo = up ? x - a : x - d, hi = up ? x + d : x + a;
+        else if (align & kAlignBottom)
+            lo = up ? x - h : x, hi = up ? x : x + h;
+        else
+            lo = up ? x : x - h, hi = up ? x + h : x;
+        aOut->left = lo, aOut->right = hi;
+        if (align & kAlignLeft)
+            lo = up ? y - g : y, hi = up ? y : y + g;
+        else if (align & kAlignCentre)
+            lo = y - half, hi = y + half;
+        else if (align & kAlignRight)
+            lo = up ? y : y - g, hi = up ? y + g : y;
+        else
+            lo = up ? y - g : y, hi = up ? y : y + g;
+        aOut->top = lo, aOut->bottom = hi;
+    } else {
+        if (align & kAlignTop)
+            lo = y, hi = y + h;
+        else if (align & kAlignBaseline)
+            lo = y - a, hi = y + d;
+        else if (align & kAlignBottom)
+            lo = y - h, hi = y;
+        else
+            lo = y, hi = y + h;
+        aOut->top = lo, aOut->bottom = hi;
+        if (align & kAlignLeft)
+            lo = x, hi = x + g;
+        else if (align & kAlignCentre)
+            lo = x - half, hi = x + half;
+        else if (align & kAlignRight)
+            lo = x - g, hi = x;
+        else
+            lo = x, hi = x + g;
+        aOut->left = lo, aOut->right = hi;
+    }
+    if (font.bytes[0] & 1)
+        aOut->right += int(std::abs(aOut->bottom - aOut->top) * 0.239);
 }

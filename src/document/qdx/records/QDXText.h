@@ -1,5 +1,6 @@
 #pragma once
 // Text record (type 5): one run of text by reference to its string, font-descriptor and effects records.
+#include "records/QDXFontDescriptor.h"
 #include "records/QDXIDObject.h"
 #include "records/QDXRecordBuffer.h"
 
@@ -42,6 +43,10 @@ public:
     const QDXRecordBuffer& GetAdvances() const { return m_advances; }
     // The sum of the first aCount advances, at most as many as are held.
     int SumAdvances(DWORD aCount) const;
+
+    // The run's extent from its reference point, alignment, advances and font (escapement 900 and 2700 turn it);
+    // a one-unit rectangle without a font.
+    void ComputeTextBounds(const CQDXFontDescriptor* aFont, QDXRect* aOut) const;
 
     void OverrideTextColor(const BYTE aColor[3]);
     void RestoreTextColor();

@@ -766,3 +766,55 @@ TEST(QDXRecordsTest, TextRunsKeepTheirFieldsAndFlaggedAdvances)
     text->RestoreTextColor();
     EXPECT_EQ(text->GetHeader().text[0], 0xCC);
 }
+
+// x = 100, y = 200; advances 50 + 51; ascent 16, descent 4, height 20.
+TEST(QDXRecordsTest, TextBoundsFollowAlignmentEscapementAndItalic)
+{
+    const struct
+    {
+        const char* name;
+        BYTE alignment;
+        WORD escapement;
+        BYTE italic;
+        QDXRect bounds;
+    } cases[] = {
+        {"top left", 0x11, 0, 0, {100, 200, 201, 220}},
+        {"baseline centre", 0x42, 0, 0, {49, 184, 151, 204}},
+        {"bottom right", 0x24, 0, 0, {-1, 180, 100, 200}},
+        {"no flags", 0x00, 0, 0, {100, 200, 201, 220}},
+        {"italic top left", 0x11, 0, 1, {100, 200, 205, 220}},
+        {"up, baseline left", 0x12, 900, 0, {84, 99, 104, 200}},
+        {"up, top right", 0x21, 900, 0, {100, 200, 120, 301}},
+        {"down, bottom left", 0x14, 2700, 0, {100, 200, 120, 301}},
+        {"down, baseline centre", 0x42, 2700, 0, {96, 149, 116, 251}},
+    };
+    for (const auto& c : cases) {
+        QDXTextHeader header{};
+        header.x = 100, header.y = 200;
+        header.count = 2;
+        header.options = kQDXTextAdvances;
+        header.alignment = c.alignment;
+        CQDXText text;
+        text.SetData(header);
+        const int32_t advances[2] = {50, 51};
+        text.SetAdvances(reinterpret_cast<const BYTE*>(advances), sizeof(advances));
+        QDXFontDescriptorHeader fontHeader{};
+        fontHeader.metrics[0] = 16, fontHeader.metrics[1] = 4;
+        fontHeader.dwords[2] = DWORD(-20);
+        fontHeader.escapement = c.escapement;
+        fontHeader.bytes[0] = c.italic;
+        CQDXFontDescriptor font;
+        font.SetData(fontHeader);
+        QDXRect r{};
+        text.ComputeTextBounds(&font, &r);
+        EXPECT_EQ(r.left, c.bounds.left) << c.name;
+        EXPECT_EQ(r.top, c.bounds.top) << c.name;
+        EXPECT_EQ(r.right, c.bounds.right) << c.name;
+        EXPECT_EQ(r.bottom, c.bounds.bottom) << c.name;
+    }
+    CQDXText lone;
+    QDXRect r{};
+    lone.ComputeTextBounds(nullptr, &r);
+    EXPECT_EQ(r.right, 1);
+    EXPECT_EQ(r.bottom, 1);
+}
