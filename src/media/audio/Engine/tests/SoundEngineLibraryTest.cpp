@@ -6,12 +6,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "AudioDev.h"
 #include "KwPlatformDebug.h"
 #include "KwPlatformModules.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwSoundBackend.h"
+#include "KwSoundMixerModel.h"
+#include "KwSoundTestDevices.h"
 #include "KwUserWindows.h"
 #include "Mixer_Api.h"
 #include "Mixer_Vista.h"
@@ -198,6 +203,61 @@ TEST_F(SoundEngineLibraryTest, EntryPointsWindowMixerChoiceAndVersionText)
     std::remove((folder + "/first.log").c_str());
     std::remove((folder + "/second.log").c_str());
     std::remove(folder.c_str());
+}
+
+// A card whose microphone is the recording source, for the gain control's volume messages.
+struct MicCard
+{
+    std::shared_ptr<CKwSoundMixerModel> mixer = std::make_shared<CKwSoundMixerModel>("Card");
+    DWORD micLevel = 0;
+
+    MicCard()
+    {
+        DWORD record =
+            mixer->AddDestination(MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Recording", 2, MIXERLINE_TARGETTYPE_WAVEIN, 0);
+        DWORD mic = mixer->AddSource(record, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Microphone", 1);
+        micLevel = mixer->AddControl(mic, MIXERCONTROL_CONTROLTYPE_VOLUME, "Mic Volume", 0, 65535, 20000, true);
+        (void)mixer->AddList(record, MIXERCONTROL_CONTROLTYPE_MUX, "Source", {mic}, {true});
+        DWORD speakers =
+            mixer->AddDestination(MIXERLINE_COMPONENTTYPE_DST_SPEAKERS, "Speakers", 2, MIXERLINE_TARGETTYPE_WAVEOUT, 0);
+        (void)mixer->AddControl(speakers, MIXERCONTROL_CONTROLTYPE_VOLUME, "Master", 0, 65535, 65535);
+        for (DWORD id : {record, mic, speakers})
+            mixer->SetLineFlags(id, MIXERLINE_LINEF_ACTIVE);
+    }
+    LONG Level() const
+    {
+        std::vector<LONG> values;
+        EXPECT_EQ(mixer->Get(micLevel, &values), MMSYSERR_NOERROR);
+        return values.empty() ? -1 : values[0];
+    }
+};
+
+TEST_F(SoundEngineLibraryTest, GainControlVolumeReachesTheMixerOnlyWhenItDiffersFromTheRememberedOne)
+{
+    KwSoundUseTestDevices();
+    MicCard card;
+    for (bool capture : {true, false}) {
+        KwSoundTestDevice device;
+        device.m_name = capture ? "mic" : "speaker";
+        device.m_capture = capture;
+        device.m_mixer = card.mixer;
+        ASSERT_TRUE(KwSoundTestPlug(device));
+    }
+    Load(VER_PLATFORM_WIN32_NT, 5, 1);
+    auto* engine = static_cast<SoundEngine*>(SoundEngineLibrary_GetEngine());
+    ASSERT_NE(nullptr, engine);
+    ASSERT_NE(nullptr, dynamic_cast<Mixer_Api*>(SoundEngine_GetDevice()->Mixer()));
+    // Opening set the microphone to 95 and told the engine so.
+    ASSERT_EQ(95, engine->InputVolume());
+    HWND window = SoundEngine_GetNotifyWindow();
+    ASSERT_EQ(MMSYSERR_NOERROR, card.mixer->Set(card.micLevel, {1000}));
+    EXPECT_EQ(0, SendMessageA(window, WM_APP + 0x128, 95, 0));
+    EXPECT_EQ(1000, card.Level());
+    EXPECT_EQ(0, SendMessageA(window, WM_APP + 0x128, 40, 0));
+    EXPECT_EQ(static_cast<LONG>(40 * 655.35), card.Level());
+    engine->Destroy();
+    SoundEngineLibrary_Detach();
+    KwSoundSetBackend(nullptr);
 }
 
 } // namespace
