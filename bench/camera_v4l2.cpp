@@ -22,11 +22,11 @@ namespace {
 
 const char* const kNode = "/dev/kwbench/video0";
 
-KwSoftV4l2Spec Spec()
+KwSoftV4l2Setup DeviceSetup()
 {
-    KwSoftV4l2Spec spec;
-    spec.m_modes = {{V4L2_PIX_FMT_YUYV, 640, 480, {30}}};
-    return spec;
+    KwSoftV4l2Setup setup;
+    setup.m_modes = {{V4L2_PIX_FMT_YUYV, 640, 480, {30}}};
+    return setup;
 }
 
 class CKwCountingSink : public IKwCameraSink
@@ -61,7 +61,7 @@ void BM_CameraStream(benchmark::State& aState)
 {
     KwPlatformClockSetSpeed(10000.0);
     CKwSoftV4l2Bus bus;
-    bus.Add(kNode, Spec());
+    bus.Add(kNode, DeviceSetup());
     auto camera = CKwV4l2Camera::Open(bus.Calls(), kNode);
     CKwCountingSink sink;
     if (!camera || FAILED(camera->Start(&sink))) {
@@ -82,7 +82,7 @@ void BM_PlainMmapLoop(benchmark::State& aState)
 {
     KwPlatformClockSetSpeed(10000.0);
     CKwSoftV4l2Bus bus;
-    bus.Add(kNode, Spec());
+    bus.Add(kNode, DeviceSetup());
     const KwV4l2Calls& calls = bus.Calls();
     const int fd = calls.m_open(kNode);
     v4l2_format format{};

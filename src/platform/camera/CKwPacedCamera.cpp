@@ -26,10 +26,10 @@ uint64_t DueMs(uint64_t aT0, uint64_t aFrame, int64_t aPeriod)
 
 } // namespace
 
-CKwPacedCamera::CKwPacedCamera(const KwPacedCameraSpec& aSpec) : CKwCameraDevice(aSpec.m_identity), m_spec(aSpec)
+CKwPacedCamera::CKwPacedCamera(const KwPacedCameraSetup& aSetup) : CKwCameraDevice(aSetup.m_identity), m_setup(aSetup)
 {
-    if (!m_spec.m_formats.empty()) {
-        m_format = m_spec.m_formats.front();
+    if (!m_setup.m_formats.empty()) {
+        m_format = m_setup.m_formats.front();
     }
     m_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     // A wait's time-out counts from when it begins: an advance just before would be missed until the next one.
@@ -65,21 +65,21 @@ void CKwPacedCamera::Advanced(void* aCamera)
 
 std::vector<KwCameraFormat> CKwPacedCamera::Formats() const
 {
-    return m_spec.m_formats;
+    return m_setup.m_formats;
 }
 
 bool CKwPacedCamera::Accepts(const KwCameraFormat& aFormat) const
 {
-    for (const KwCameraFormat& listed : m_spec.m_formats) {
+    for (const KwCameraFormat& listed : m_setup.m_formats) {
         if (listed.m_pixel != aFormat.m_pixel) {
             continue;
         }
         if (listed.m_width == aFormat.m_width && listed.m_height == aFormat.m_height) {
             return true;
         }
-        if (m_spec.m_anySize && aFormat.m_width > 0 && aFormat.m_height > 0 && aFormat.m_width % 8 == 0 &&
-            aFormat.m_height % 8 == 0 && aFormat.m_width <= m_spec.m_maxWidth &&
-            aFormat.m_height <= m_spec.m_maxHeight) {
+        if (m_setup.m_anySize && aFormat.m_width > 0 && aFormat.m_height > 0 && aFormat.m_width % 8 == 0 &&
+            aFormat.m_height % 8 == 0 && aFormat.m_width <= m_setup.m_maxWidth &&
+            aFormat.m_height <= m_setup.m_maxHeight) {
             return true;
         }
     }
@@ -102,7 +102,7 @@ HRESULT CKwPacedCamera::SetFormat(const KwCameraFormat& aFormat)
     m_format = aFormat;
     if (m_format.m_framePeriod <= 0) {
         // The period of the listed format of that pixel format.
-        for (const KwCameraFormat& listed : m_spec.m_formats) {
+        for (const KwCameraFormat& listed : m_setup.m_formats) {
             if (listed.m_pixel == aFormat.m_pixel) {
                 m_format.m_framePeriod = listed.m_framePeriod;
                 break;

@@ -11,7 +11,7 @@
 
 #include "CKwCameraDevice.h"
 
-struct KwPacedCameraSpec
+struct KwPacedCameraSetup
 {
     KwCameraIdentity m_identity;
     std::vector<KwCameraFormat> m_formats;
@@ -36,7 +36,7 @@ public:
     uint64_t Delivered() const;
 
 protected:
-    explicit CKwPacedCamera(const KwPacedCameraSpec& aSpec);
+    explicit CKwPacedCamera(const KwPacedCameraSetup& aSetup);
     // Draws frame aFrame of the stream in aFormat into aBuffer (KwCameraFrameBytes of it); returns the bytes used,
     // 0 to deliver nothing. Called on the streaming thread only.
     virtual size_t Draw(uint64_t aFrame, const KwCameraFormat& aFormat, uint8_t* aBuffer) = 0;
@@ -48,7 +48,7 @@ private:
     void Loop();
     bool Accepts(const KwCameraFormat& aFormat) const;
 
-    KwPacedCameraSpec m_spec;
+    KwPacedCameraSetup m_setup;
     mutable std::mutex m_lock;
     std::condition_variable m_changed;
     KwCameraFormat m_format;

@@ -39,7 +39,7 @@ struct SoftBuffer
 
 struct SoftNode
 {
-    KwSoftV4l2Spec m_spec;
+    KwSoftV4l2Setup m_setup;
     bool m_gone = false;
     size_t m_mode = 0;
     int m_rate = 30;
@@ -59,7 +59,7 @@ KwCameraPixel PatternPixel(uint32_t aFormat)
                                             : KwCameraPixel::None;
 }
 
-uint32_t ImageBytes(const KwSoftV4l2Spec::Mode& aMode)
+uint32_t ImageBytes(const KwSoftV4l2Setup::Mode& aMode)
 {
     if (aMode.m_pixelFormat == V4L2_PIX_FMT_MJPEG) {
         return uint32_t(aMode.m_width) * uint32_t(aMode.m_height) * 2;
@@ -158,7 +158,7 @@ struct CKwSoftV4l2Bus::Impl
         if (owed > aNode.m_next + kSoftMaxBehind) {
             aNode.m_next = owed - 1;
         }
-        const KwSoftV4l2Spec::Mode& mode = aNode.m_spec.m_modes[aNode.m_mode];
+        const KwSoftV4l2Setup::Mode& mode = aNode.m_setup.m_modes[aNode.m_mode];
         while (aNode.m_next < owed) {
             auto queued = std::find_if(aNode.m_buffers.begin(), aNode.m_buffers.end(), [](const SoftBuffer& aBuffer) {
                 return aBuffer.m_state == SoftBuffer::State::Queued;
@@ -170,7 +170,7 @@ struct CKwSoftV4l2Bus::Impl
             uint32_t used = 0;
             if (mode.m_pixelFormat == V4L2_PIX_FMT_MJPEG) {
                 const std::vector<uint8_t> jpeg =
-                    aNode.m_spec.m_jpeg ? aNode.m_spec.m_jpeg(frame, mode) : std::vector<uint8_t>();
+                    aNode.m_setup.m_jpeg ? aNode.m_setup.m_jpeg(frame, mode) : std::vector<uint8_t>();
                 if (jpeg.empty() || jpeg.size() > queued->m_bytes.size()) {
                     continue;
                 }
@@ -211,16 +211,16 @@ int CKwSoftV4l2Bus::Impl::Ioctl(int aFd, unsigned long aRequest, void* aArgument
         return Fail(error);
     }
     SoftNode& n = *node;
-    const auto& modes = n.m_spec.m_modes;
+    const auto& modes = n.m_setup.m_modes;
     switch (aRequest) {
     case VIDIOC_QUERYCAP: {
         auto* caps = static_cast<v4l2_capability*>(aArgument);
         std::memset(caps, 0, sizeof(*caps));
         std::strncpy(reinterpret_cast<char*>(caps->driver), "kwsoftv4l2", sizeof(caps->driver) - 1);
-        std::strncpy(reinterpret_cast<char*>(caps->card), n.m_spec.m_card.c_str(), sizeof(caps->card) - 1);
-        std::strncpy(reinterpret_cast<char*>(caps->bus_info), n.m_spec.m_bus.c_str(), sizeof(caps->bus_info) - 1);
-        caps->capabilities = n.m_spec.m_caps | V4L2_CAP_DEVICE_CAPS;
-        caps->device_caps = n.m_spec.m_caps;
+        std::strncpy(reinterpret_cast<char*>(caps->card), n.m_setup.m_card.c_str(), sizeof(caps->card) - 1);
+        std::strncpy(reinterpret_cast<char*>(caps->bus_info), n.m_setup.m_bus.c_str(), sizeof(caps->bus_info) - 1);
+        caps->capabilities = n.m_setup.m_caps | V4L2_CAP_DEVICE_CAPS;
+        caps->device_caps = n.m_setup.m_caps;
         return 0;
     }
     case VIDIOC_ENUM_FMT: {
@@ -421,9 +421,9 @@ int CKwSoftV4l2Bus::Impl::Ioctl(int aFd, unsigned long aRequest, void* aArgument
     case VIDIOC_S_CTRL: {
         const uint32_t id = aRequest == VIDIOC_QUERYCTRL ? static_cast<v4l2_queryctrl*>(aArgument)->id
                                                          : static_cast<v4l2_control*>(aArgument)->id;
-        auto control = std::find_if(n.m_spec.m_controls.begin(), n.m_spec.m_controls.end(),
-                                    [&](const KwSoftV4l2Spec::Control& aControl) { return aControl.m_id == id; });
-        if (control == n.m_spec.m_controls.end()) {
+        auto control = std::find_if(n.m_setup.m_controls.begin(), n.m_setup.m_controls.end(),
+                                    [&](const KwSoftV4l2Setup::Control& aControl) { return aControl.m_id == id; });
+        if (control == n.m_setup.m_controls.end()) {
             return Fail(EINVAL);
         }
         if (aRequest == VIDIOC_QUERYCTRL) {
@@ -557,10 +557,10 @@ CKwSoftV4l2Bus::CKwSoftV4l2Bus() : m_impl(std::make_unique<Impl>())
             const size_t slash = path.rfind('/');
             const std::string prefix = "/sys/class/video4linux/" + path.substr(slash + 1) + "/device/../";
             if (aPath == prefix + "idVendor") {
-                return node->m_spec.m_vendor;
+                return node->m_setup.m_vendor;
             }
             if (aPath == prefix + "idProduct") {
-                return node->m_spec.m_product;
+                return node->m_setup.m_product;
             }
         }
         return std::string();
@@ -572,12 +572,12 @@ CKwSoftV4l2Bus::~CKwSoftV4l2Bus()
     KwPlatformClockRemoveHook(m_impl->m_hook);
 }
 
-void CKwSoftV4l2Bus::Add(const std::string& aPath, const KwSoftV4l2Spec& aSpec)
+void CKwSoftV4l2Bus::Add(const std::string& aPath, const KwSoftV4l2Setup& aSetup)
 {
     auto node = std::make_shared<SoftNode>();
-    node->m_spec = aSpec;
-    if (!aSpec.m_modes.empty() && !aSpec.m_modes.front().m_rates.empty()) {
-        node->m_rate = aSpec.m_modes.front().m_rates.front();
+    node->m_setup = aSetup;
+    if (!aSetup.m_modes.empty() && !aSetup.m_modes.front().m_rates.empty()) {
+        node->m_rate = aSetup.m_modes.front().m_rates.front();
     }
     std::lock_guard<std::mutex> guard(m_impl->m_lock);
     m_impl->m_nodes[aPath] = node;

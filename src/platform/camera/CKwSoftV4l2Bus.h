@@ -16,7 +16,7 @@
 #include "KwCameraExport.h"
 #include "KwV4l2Calls.h"
 
-struct KwSoftV4l2Spec
+struct KwSoftV4l2Setup
 {
     struct Mode
     {
@@ -53,7 +53,7 @@ public:
     CKwSoftV4l2Bus& operator=(const CKwSoftV4l2Bus&) = delete;
 
     // A node at aPath ("<folder>/videoN"), listed by the table's m_list for its folder.
-    void Add(const std::string& aPath, const KwSoftV4l2Spec& aSpec);
+    void Add(const std::string& aPath, const KwSoftV4l2Setup& aSetup);
     // Unplugs the node: it leaves the list, its open descriptors fail with ENODEV, waiting polls wake.
     void Unplug(const std::string& aPath);
     const KwV4l2Calls& Calls() const;

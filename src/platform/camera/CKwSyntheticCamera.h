@@ -8,7 +8,7 @@
 class KW_CAMERA_EXPORT CKwSyntheticCamera : public CKwPacedCamera
 {
 public:
-    explicit CKwSyntheticCamera(const KwPacedCameraSpec& aSpec);
+    explicit CKwSyntheticCamera(const KwPacedCameraSetup& aSetup);
     ~CKwSyntheticCamera() override;
 
     // A USB camera named aName (display name with vid/pid) listing every drawable format at 176x144, 320x240,

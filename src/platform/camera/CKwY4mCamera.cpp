@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-CKwY4mCamera::CKwY4mCamera(const KwPacedCameraSpec& aSpec, std::unique_ptr<CKwY4mReader> aReader)
-    : CKwPacedCamera(aSpec), m_reader(std::move(aReader))
+CKwY4mCamera::CKwY4mCamera(const KwPacedCameraSetup& aSetup, std::unique_ptr<CKwY4mReader> aReader)
+    : CKwPacedCamera(aSetup), m_reader(std::move(aReader))
 {}
 
 CKwY4mCamera::~CKwY4mCamera()
@@ -23,11 +23,11 @@ std::shared_ptr<CKwY4mCamera> CKwY4mCamera::Open(const std::string& aPath, const
     if (result != KW_Y4M_OK) {
         return nullptr;
     }
-    KwPacedCameraSpec spec;
-    spec.m_identity = aIdentity;
+    KwPacedCameraSetup setup;
+    setup.m_identity = aIdentity;
     const int64_t period = int64_t(10000000) * reader->RateDenominator() / reader->RateNumerator();
-    spec.m_formats.push_back({KwCameraPixel::I420, reader->Width(), reader->Height(), period});
-    return std::make_shared<CKwY4mCamera>(spec, std::move(reader));
+    setup.m_formats.push_back({KwCameraPixel::I420, reader->Width(), reader->Height(), period});
+    return std::make_shared<CKwY4mCamera>(setup, std::move(reader));
 }
 
 size_t CKwY4mCamera::Draw(uint64_t aFrame, const KwCameraFormat& aFormat, uint8_t* aBuffer)

@@ -14,7 +14,7 @@ public:
     static std::shared_ptr<CKwY4mCamera> Open(const std::string& aPath, const KwCameraIdentity& aIdentity,
                                               int* aResult = nullptr);
 
-    CKwY4mCamera(const KwPacedCameraSpec& aSpec, std::unique_ptr<CKwY4mReader> aReader);
+    CKwY4mCamera(const KwPacedCameraSetup& aSetup, std::unique_ptr<CKwY4mReader> aReader);
 
 protected:
     size_t Draw(uint64_t aFrame, const KwCameraFormat& aFormat, uint8_t* aBuffer) override;

@@ -95,14 +95,14 @@ CKwCameraCrossbar* CKwCameraCrossbar::Upstream() const
     return m_upstream;
 }
 
-CKwCameraTuner::CKwCameraTuner(const Spec& aSpec)
-    : m_spec(aSpec), m_channel(aSpec.m_minChannel), m_frequency(aSpec.m_minFrequency)
+CKwCameraTuner::CKwCameraTuner(const Setup& aSetup)
+    : m_setup(aSetup), m_channel(aSetup.m_minChannel), m_frequency(aSetup.m_minFrequency)
 {}
 
 HRESULT CKwCameraTuner::SetChannel(long aChannel)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (aChannel < m_spec.m_minChannel || aChannel > m_spec.m_maxChannel) {
+    if (aChannel < m_setup.m_minChannel || aChannel > m_setup.m_maxChannel) {
         return E_INVALIDARG;
     }
     m_channel = aChannel;
@@ -119,7 +119,7 @@ long CKwCameraTuner::Channel() const
 HRESULT CKwCameraTuner::SetFrequency(long aHz)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (aHz < m_spec.m_minFrequency || aHz > m_spec.m_maxFrequency) {
+    if (aHz < m_setup.m_minFrequency || aHz > m_setup.m_maxFrequency) {
         return E_INVALIDARG;
     }
     m_frequency = aHz;

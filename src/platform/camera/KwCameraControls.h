@@ -67,7 +67,7 @@ private:
 class KW_CAMERA_EXPORT CKwCameraTuner
 {
 public:
-    struct Spec
+    struct Setup
     {
         bool m_tv = true; // a TV tuner (with an input type) rather than a plain one
         long m_minChannel = 2;
@@ -77,9 +77,9 @@ public:
         long m_granularity = 62500;
     };
 
-    explicit CKwCameraTuner(const Spec& aSpec);
+    explicit CKwCameraTuner(const Setup& aSetup);
 
-    const Spec& Describe() const { return m_spec; }
+    const Setup& Describe() const { return m_setup; }
     HRESULT SetChannel(long aChannel);
     long Channel() const;
     HRESULT SetFrequency(long aHz); // E_INVALIDARG outside the range
@@ -90,7 +90,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    Spec m_spec;
+    Setup m_setup;
     long m_channel;
     long m_frequency;
     bool m_cable = false;

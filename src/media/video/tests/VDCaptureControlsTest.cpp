@@ -122,7 +122,7 @@ TEST_F(VDCaptureControlsTest, AudioSourcesFollowTheVideoSourcesKind)
 
 TEST_F(VDCaptureControlsTest, TunerBoundsAndAmplifierRanges)
 {
-    m_camera->SetTuner(std::make_unique<CKwCameraTuner>(CKwCameraTuner::Spec{}));
+    m_camera->SetTuner(std::make_unique<CKwCameraTuner>(CKwCameraTuner::Setup{}));
     auto amplifier = std::make_unique<CKwCameraAmplifier>();
     amplifier->Add(1, {-10, 10, 2, 0, 3, 4, 1});
     m_camera->SetAmplifier(std::move(amplifier));

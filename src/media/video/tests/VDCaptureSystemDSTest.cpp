@@ -58,16 +58,16 @@ TEST_F(VDCaptureSystemDSTest, UsbCamerasComeFirstInReverseAndEveryNameCarriesIts
 
 TEST_F(VDCaptureSystemDSTest, TheTestRenderSkipsCamerasOnlyWhenAsked)
 {
-    KwPacedCameraSpec spec;
-    spec.m_identity = {"Broken", VDUsbDisplay(803), true, true, false};
-    spec.m_formats = {{KwCameraPixel::Yuy2, 320, 240, 333333}};
-    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(spec), false);
-    spec.m_identity = {"Unbindable", VDUsbDisplay(804), true, false, true};
-    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(spec), false);
-    spec.m_identity = {"No bag", VDUsbDisplay(805), false, true, true};
-    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(spec), false);
-    spec.m_identity = {"", VDUsbDisplay(806), true, true, true};
-    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(spec), false);
+    KwPacedCameraSetup setup;
+    setup.m_identity = {"Broken", VDUsbDisplay(803), true, true, false};
+    setup.m_formats = {{KwCameraPixel::Yuy2, 320, 240, 333333}};
+    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
+    setup.m_identity = {"Unbindable", VDUsbDisplay(804), true, false, true};
+    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
+    setup.m_identity = {"No bag", VDUsbDisplay(805), false, true, true};
+    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
+    setup.m_identity = {"", VDUsbDisplay(806), true, true, true};
+    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
     VDCaptureSystemDS system;
     ZrTestLogCapture log;
     EXPECT_EQ(nullptr, system.Enumerate(1));

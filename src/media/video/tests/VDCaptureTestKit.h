@@ -12,12 +12,12 @@
 inline std::shared_ptr<CKwSyntheticCamera> VDTestCamera(const std::string& aName, const std::string& aDisplay,
                                                         std::vector<KwCameraFormat> aFormats, bool aAnySize = false)
 {
-    KwPacedCameraSpec spec;
-    spec.m_identity.m_friendlyName = aName;
-    spec.m_identity.m_displayName = aDisplay;
-    spec.m_formats = std::move(aFormats);
-    spec.m_anySize = aAnySize;
-    return std::make_shared<CKwSyntheticCamera>(spec);
+    KwPacedCameraSetup setup;
+    setup.m_identity.m_friendlyName = aName;
+    setup.m_identity.m_displayName = aDisplay;
+    setup.m_formats = std::move(aFormats);
+    setup.m_anySize = aAnySize;
+    return std::make_shared<CKwSyntheticCamera>(setup);
 }
 
 inline std::string VDUsbDisplay(int aProduct)

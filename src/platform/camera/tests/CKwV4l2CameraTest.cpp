@@ -61,19 +61,19 @@ protected:
     void SetUp() override
     {
         KwPlatformClockSetManual(true);
-        KwSoftV4l2Spec spec;
-        spec.m_card = "Soft Camera [HD]";
-        spec.m_modes = {{V4L2_PIX_FMT_YUYV, 640, 480, {30, 15}},
-                        {V4L2_PIX_FMT_YUYV, 320, 240, {30}},
-                        {V4L2_PIX_FMT_YUV420, 320, 240, {30}},
-                        {V4L2_PIX_FMT_MJPEG, 320, 240, {30}}, // a raw format has it: not listed again
-                        {V4L2_PIX_FMT_MJPEG, 1280, 720, {30}},
-                        {V4L2_PIX_FMT_RGB565, 320, 240, {30}}}; // a format the back end does not take
-        spec.m_controls = {{V4L2_CID_BRIGHTNESS, -64, 64, 1, 0}, {V4L2_CID_GAIN, 0, 100, 1, 50}};
-        spec.m_jpeg = [](uint64_t aFrame, const KwSoftV4l2Spec::Mode& aMode) {
+        KwSoftV4l2Setup setup;
+        setup.m_card = "Soft Camera [HD]";
+        setup.m_modes = {{V4L2_PIX_FMT_YUYV, 640, 480, {30, 15}},
+                         {V4L2_PIX_FMT_YUYV, 320, 240, {30}},
+                         {V4L2_PIX_FMT_YUV420, 320, 240, {30}},
+                         {V4L2_PIX_FMT_MJPEG, 320, 240, {30}}, // a raw format has it: not listed again
+                         {V4L2_PIX_FMT_MJPEG, 1280, 720, {30}},
+                         {V4L2_PIX_FMT_RGB565, 320, 240, {30}}}; // a format the back end does not take
+        setup.m_controls = {{V4L2_CID_BRIGHTNESS, -64, 64, 1, 0}, {V4L2_CID_GAIN, 0, 100, 1, 50}};
+        setup.m_jpeg = [](uint64_t aFrame, const KwSoftV4l2Setup::Mode& aMode) {
             return PatternJpeg(aFrame, aMode.m_width, aMode.m_height);
         };
-        m_bus.Add(kNode, spec);
+        m_bus.Add(kNode, setup);
     }
     void TearDown() override { KwPlatformClockSetManual(false); }
 
@@ -221,11 +221,11 @@ TEST(CKwV4l2CameraOpenTest, AnOddYuyvWidthIsNoFormat)
 {
     // Such frames have no size of their own: listed, they went to the sink as empty frames.
     CKwSoftV4l2Bus bus;
-    KwSoftV4l2Spec spec;
-    spec.m_modes = {{V4L2_PIX_FMT_YUYV, 321, 240, {30}},
-                    {V4L2_PIX_FMT_YUV420, 320, 241, {30}},
-                    {V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
-    bus.Add("/dev/kwsoft/video4", spec);
+    KwSoftV4l2Setup setup;
+    setup.m_modes = {{V4L2_PIX_FMT_YUYV, 321, 240, {30}},
+                     {V4L2_PIX_FMT_YUV420, 320, 241, {30}},
+                     {V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
+    bus.Add("/dev/kwsoft/video4", setup);
     auto camera = CKwV4l2Camera::Open(bus.Calls(), "/dev/kwsoft/video4");
     ASSERT_NE(nullptr, camera);
     EXPECT_EQ((std::vector<KwCameraFormat>{{KwCameraPixel::Yuy2, 320, 240, 333333}}), camera->Formats());
@@ -234,11 +234,11 @@ TEST(CKwV4l2CameraOpenTest, AnOddYuyvWidthIsNoFormat)
 TEST(CKwV4l2CameraOpenTest, NodesThatAreNoStreamingCaptureDeviceAreRefused)
 {
     CKwSoftV4l2Bus bus;
-    KwSoftV4l2Spec output;
+    KwSoftV4l2Setup output;
     output.m_caps = V4L2_CAP_VIDEO_OUTPUT | V4L2_CAP_STREAMING;
     output.m_modes = {{V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
     bus.Add("/dev/kwsoft/video1", output);
-    KwSoftV4l2Spec noFormats;
+    KwSoftV4l2Setup noFormats;
     noFormats.m_modes = {{V4L2_PIX_FMT_RGB565, 320, 240, {30}}};
     bus.Add("/dev/kwsoft/video2", noFormats);
     int error = 0;
@@ -246,7 +246,7 @@ TEST(CKwV4l2CameraOpenTest, NodesThatAreNoStreamingCaptureDeviceAreRefused)
     EXPECT_EQ(EINVAL, error);
     EXPECT_EQ(nullptr, CKwV4l2Camera::Open(bus.Calls(), "/dev/kwsoft/video2", &error));
     bus.Faults().Inject("VIDIOC_QUERYCAP", EIO, 1);
-    KwSoftV4l2Spec plain;
+    KwSoftV4l2Setup plain;
     plain.m_modes = {{V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
     plain.m_vendor.clear();
     bus.Add("/dev/kwsoft/video3", plain);

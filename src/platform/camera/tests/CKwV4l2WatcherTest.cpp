@@ -55,18 +55,18 @@ TEST(CKwV4l2WatcherTest, NodesThatComeAndGoArePluggedAndAnnounced)
     ASSERT_NE(nullptr, window);
 
     CKwSoftV4l2Bus bus;
-    KwSoftV4l2Spec spec;
-    spec.m_modes = {{V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
+    KwSoftV4l2Setup setup;
+    setup.m_modes = {{V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
     const std::string first = (folder / "video0").string();
     const std::string second = (folder / "video1").string();
-    bus.Add(first, spec);
+    bus.Add(first, setup);
     {
         CKwV4l2Watcher watcher(bus.Calls(), folder.string());
         ASSERT_TRUE(watcher.Start());
         EXPECT_EQ(1u, watcher.Count());
         ASSERT_EQ(1u, KwCameraDevices().size());
         // Found at the start: not announced.
-        bus.Add(second, spec);
+        bus.Add(second, setup);
         std::ofstream(second).put('\n');
         ASSERT_TRUE(PumpUntil(1));
         EXPECT_EQ(WPARAM(DBT_DEVICEARRIVAL), g_events[0]);
