@@ -3,7 +3,8 @@
 # (default $KW_FUZZ_SECONDS, else 300) shared by all of them, $KW_JOBS at a time. Each target gets its share of what
 # is left of the budget when it starts (at least 1 s), so adding targets does not lengthen the stage, and the time a
 # target spends loading its corpus beyond its share is taken from those after it; every target still runs.
-# Targets run in a folder whose settings switch the log off, so refused inputs don't fill the disk with lines.
+# Targets run in a folder whose settings switch the log off, so refused inputs don't fill the disk with lines. One input
+# that runs for 30 s fails its target (libFuzzer's own limit is 20 minutes, which a hang would spend of the stage).
 # fuzz/corpus/<target without fuzz_>.options may hold extra flags for one target (later flags win).
 set -uo pipefail
 dir=$(cd "$1" && pwd); budget=${2:-${KW_FUZZ_SECONDS:-300}}
@@ -46,7 +47,7 @@ run_one() {
   [ -d "$seeds" ] || seeds=""
   optfile="$src/fuzz/corpus/${name#fuzz_}.options"
   [ -f "$optfile" ] && read -ra opts < "$optfile"
-  if ! (cd "$work" && "$f" -max_total_time="$secs" -rss_limit_mb=2048 -malloc_limit_mb=256 "${opts[@]}" \
+  if ! (cd "$work" && "$f" -max_total_time="$secs" -timeout=30 -rss_limit_mb=2048 -malloc_limit_mb=256 "${opts[@]}" \
           -print_final_stats=1 "$corpus" ${seeds:+"$seeds"} > "$dir/$name.log" 2>&1); then
     echo "FAILED $name"; tail -60 "$dir/$name.log"
     # The run's own last lines (the suite runs after this stage) show only the gist, kept here for them.

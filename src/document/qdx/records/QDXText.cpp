@@ -96,9 +96,14 @@ bool CQDXText::SerializeFromArchive(CQDXArchive& aArchive)
     m_advances.Free();
     if (!(h.options & kQDXTextAdvances))
         return true;
-    if (!aArchive.CanRead(h.count, 4))
+    if (!aArchive.CanRead(h.count, 4) || !m_advances.ReadFrom(aArchive, h.count * 4)) {
+        // A page keeps an object whose read failed; written again, it must not pad a count it never held.
+        m_advances.Free();
+        h.options &= BYTE(~kQDXTextAdvances);
+        h.count = 0;
         return false;
-    return m_advances.ReadFrom(aArchive, h.count * 4);
+    }
+    return true;
 }
 
 namespace {

@@ -759,6 +759,16 @@ TEST(QDXRecordsTest, TextRunsKeepTheirFieldsAndFlaggedAdvances)
     CQDXMemArchive cutIn(cut.data(), DWORD(cut.size()), false);
     CQDXText damaged;
     EXPECT_FALSE(damaged.SerializeFromArchive(cutIn));
+    // Kept by its page and written again, it is a whole record without advances, not a count's worth of padding.
+    EXPECT_EQ(Serialise(damaged).size(), plainBytes.size());
+    std::vector<unsigned char> huge = bytes;
+    const size_t countAt = bytes.size() - 3 * 4 - 4 * 4 - 4 - 1 - 4 - 4 - 4 - 4;
+    ASSERT_EQ(huge[countAt], 3);
+    huge[countAt + 3] = 0x40; // 0x40000003 advances claimed
+    CQDXMemArchive hugeIn(huge.data(), DWORD(huge.size()), false);
+    CQDXText claimed;
+    EXPECT_FALSE(claimed.SerializeFromArchive(hugeIn));
+    EXPECT_EQ(Serialise(claimed).size(), plainBytes.size());
 
     BYTE red[3] = {0xFF, 0, 0};
     text->OverrideTextColor(red);
