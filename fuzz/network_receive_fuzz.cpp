@@ -131,12 +131,19 @@ sockaddr_in Loopback(WORD aPort)
     return sin;
 }
 
-// Waits (real time, bounded) until aDone holds; false when it never did.
-bool WaitFor(const std::function<bool()>& aDone, DWORD aMs = 5000)
+// Waits until aDone holds, for as long as the receiver keeps taking bytes: a loaded machine may hold the network
+// thread back for seconds. False after aStallMs without progress (at most 20 s: under the run's limit for one input).
+bool WaitFor(const CReceiver& aReceiver, const std::function<bool()>& aDone, DWORD aStallMs = 20000)
 {
-    for (DWORD waited = 0; waited < aMs; ++waited) {
+    long long last = -1;
+    for (DWORD still = 0; still < aStallMs; ++still) {
         if (aDone())
             return true;
+        long long now = (long long)aReceiver.m_nBytes + aReceiver.m_nReceives + aReceiver.m_nDisconnects;
+        if (now != last) {
+            last = now;
+            still = 0;
+        }
         Sleep(1);
     }
     return aDone();
@@ -162,8 +169,8 @@ void RunInput(CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize
     closesocket(s);
     if (aStack.m_dwType == KW_CONN_TCP) {
         // Plain TCP: exactly the bytes sent, then the close.
-        KwFuzzCheck(
-            WaitFor([&] { return receiver.m_nBytes >= aSize && receiver.m_nDisconnects > nDisconnectsBefore; }));
+        KwFuzzCheck(WaitFor(
+            receiver, [&] { return receiver.m_nBytes >= aSize && receiver.m_nDisconnects > nDisconnectsBefore; }));
         OnNetworkVoid(
             [&] { KwFuzzCheck(receiver.m_strData == std::string(reinterpret_cast<const char*>(aData), aSize)); });
     }
@@ -194,7 +201,7 @@ void RunInput(CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize
         // Loopback too drops datagrams once the endpoint's socket buffer is full, as it can be while the network
         // thread lags under load, so no more than 64 KiB of them are on their way at a time.
         if (bDelivered)
-            KwFuzzCheck(WaitFor([&] { return receiver.m_nBytes + 65536 >= nSentBytes + len; }));
+            KwFuzzCheck(WaitFor(receiver, [&] { return receiver.m_nBytes + 65536 >= nSentBytes + len; }));
         if (sendto(s, reinterpret_cast<const char*>(aData) + pos, (int)len, 0, reinterpret_cast<sockaddr*>(&to),
                    sizeof(to)) != (int)len)
             continue;
@@ -205,7 +212,9 @@ void RunInput(CStack& aStack, unsigned aSeed, const uint8_t* aData, size_t aSize
         }
         pos += len;
     }
-    const bool bAll = WaitFor([&] { return receiver.m_nReceives >= (int)sent.size(); });
+    // A datagram may be lost (the checks below allow it), so this wait is short.
+    const bool bAll = WaitFor(
+        receiver, [&] { return receiver.m_nReceives >= (int)sent.size(); }, 5000);
     OnNetworkVoid([&] {
         // Each delivery is one datagram whole, in the order sent, and none twice. Only a datagram that found the
         // socket buffer full may be missing: the oversized ones fill it too until the endpoint reads and drops them.

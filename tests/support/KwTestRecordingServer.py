@@ -156,8 +156,11 @@ class Handler(socketserver.BaseRequestHandler):
             counted = answer.get("mode", "plain") in ("plain", "chunked")
             with LOG_LOCK:
                 self.server.requests += 1
-                with open("%s.%d.raw" % (self.server.log_path, self.server.requests), "wb") as f:
+                # Whole or not at all: a test reading the requests while this one is written must not see it cut.
+                name = "%s.%d.raw" % (self.server.log_path, self.server.requests)
+                with open(name + ".part", "wb") as f:
                     f.write(raw)
+                os.rename(name + ".part", name)
                 with open(self.server.log_path, "a", encoding="utf-8") as f:
                     f.write(json.dumps(record) + "\n")
                 if counted:

@@ -11,8 +11,11 @@ extern "C" {
 
 namespace {
 
+// A damaged stream can decode to NaN, which has no integer value: it becomes silence.
 int16_t ToS16(float aValue)
 {
+    if (std::isnan(aValue))
+        return 0;
     float scaled = std::nearbyint(aValue * 32768.0f);
     return static_cast<int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <random>
 
 #include "QDXTestSupport.h"
@@ -324,6 +325,29 @@ TEST_F(CQDXCodecTest, DamagedPngsAreRefused)
         EXPECT_FALSE(image.Load(c.bytes.data(), DWORD(c.bytes.size()))) << c.name;
         EXPECT_EQ(image.GetPixels(), nullptr);
     }
+}
+
+// A whole, valid picture of 7,100 × 7,100 grey pixels (zero rows pack to a few tens of kilobytes): decoded it would
+// take 200 MB, more than any page needs.
+TEST_F(CQDXCodecTest, APictureOfOverFiftyMillionPixelsIsRefused)
+{
+    std::string file = NativePath("huge.png");
+    std::string script = NativePath("huge.py");
+    std::ofstream(script) << "import struct, sys, zlib\n"
+                             "def chunk(kind, data):\n"
+                             "    return struct.pack('>I', len(data)) + kind + data + "
+                             "struct.pack('>I', zlib.crc32(kind + data))\n"
+                             "side = 7100\n"
+                             "head = struct.pack('>IIBBBBB', side, side, 8, 0, 0, 0, 0)\n"
+                             "rows = zlib.compress(bytes((side + 1) * side), 9)\n"
+                             "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', head) + "
+                             "chunk(b'IDAT', rows) + chunk(b'IEND', b''))\n";
+    ASSERT_TRUE(RunTool("/usr/bin/python3 '" + script + "' '" + file + "'"));
+    std::vector<unsigned char> png = ReadBytes(file);
+    ASSERT_LT(png.size(), 1000000u);
+    PngImage image;
+    EXPECT_FALSE(image.Load(png.data(), DWORD(png.size())));
+    EXPECT_EQ(image.GetPixels(), nullptr);
 }
 
 TEST_F(CQDXCodecTest, AMissingLibraryAnswersMinusOneUntilItIsThere)

@@ -10,6 +10,10 @@
 
 namespace {
 constexpr uint32_t kMaxPngSide = 16384;
+// A page's picture: 50 million pixels (200 MB decoded) is far beyond any page, and a forged header that asks for more
+// must not take the memory. libpng's own allocations for one chunk (text, profiles) have their own cap.
+constexpr size_t kMaxPngPixels = 50u * 1000 * 1000;
+constexpr png_alloc_size_t kMaxPngChunkBytes = 8u * 1000 * 1000;
 
 struct Reader
 {
@@ -84,6 +88,7 @@ bool PngImage::Load(const BYTE* aData, DWORD aLength)
     }
     png_set_read_fn(png, &reader, ReadBytes);
     png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     png_read_info(png, info);
     // Palette and low-depth grey become 8-bit samples, tRNS an alpha channel; 16-bit samples keep their high byte;
     // libpng itself lays the rows out as blue, green, red, alpha (alpha 0 where the picture has none).
@@ -100,7 +105,7 @@ bool PngImage::Load(const BYTE* aData, DWORD aLength)
     png_read_update_info(png, info);
     uint32_t width = png_get_image_width(png, info);
     uint32_t height = png_get_image_height(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4) {
+    if (png_get_rowbytes(png, info) != size_t(width) * 4 || size_t(width) * height > kMaxPngPixels) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
