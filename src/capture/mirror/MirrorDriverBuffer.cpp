@@ -181,6 +181,13 @@ void CMirrorDriverBuffer::GrabRect(const RECT& aRect)
     m_Manager->CopyScreenRect(aRect, m_MainBuffer, m_Stride);
 }
 
+void CMirrorDriverBuffer::GrabMouse()
+{
+    if (!Matches())
+        return;
+    m_Manager->DrawCursor(m_MainBuffer, m_Stride);
+}
+
 void CMirrorDriverBuffer::PollScreen(CRegion& aRegion, const RECT& aRect)
 {
     GrabRect(aRect);

@@ -30,6 +30,8 @@ public:
     // Brings aRegion's areas from the screen, rectangles of touching bands merged into one copy.
     void GrabRegion(const CRegion& aRegion);
     void GrabRect(const RECT& aRect);
+    // Draws the cursor (through the manager) into the main buffer.
+    void GrabMouse();
     // Full-screen poll: every window whose pixel on a 4-pixel grid differs enters aRegion whole.
     void PollScreen(CRegion& aRegion, const RECT& aRect);
     // The next comparison sees everything as changed.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
 #include "KwGdiObjects.h"
 #include "KwLog.h"
 #include "KwPlatformCopyData.h"
@@ -10,6 +12,7 @@
 #include "KwPlatformModules.h"
 #include "KwPlatformThreads.h"
 #include "KwUserDisplayDevices.h"
+#include "KwUserImages.h"
 #include "KwUserRegisteredMessages.h"
 #include "KwUserSystem.h"
 #include "MirrorCopyData.h"
@@ -26,6 +29,69 @@ constexpr UINT kTimerPeriod = 100;
 constexpr const char* kSinkClass = "Vantorel Desktop Sink";
 // A loop that does not end within this long is let go (it is never killed).
 constexpr int kEndWaitMs = 5000;
+
+bool EmptyRect(const RECT& aRect)
+{
+    return aRect.right <= aRect.left || aRect.bottom <= aRect.top;
+}
+
+// A pixel of the capture's format as a 32-bit DIB's (blue, green, red, 0) and back; palette pixels take the
+// nearest entry.
+DWORD PixelToRgb(const BYTE* aPixel, const MirrorScreenInfo& aInfo, const RGBQUAD* aPalette)
+{
+    switch (aInfo.bitsPerPixel) {
+    case 32:
+        return (static_cast<DWORD>(aPixel[2]) << 16) | (static_cast<DWORD>(aPixel[1]) << 8) | aPixel[0];
+    case 16: {
+        const DWORD v = static_cast<DWORD>(aPixel[0]) | (static_cast<DWORD>(aPixel[1]) << 8);
+        auto part = [&](int aShift, int aMax) -> DWORD {
+            return aMax == 0 ? 0 : (((v >> aShift) & aMax) * 255 + aMax / 2) / aMax;
+        };
+        return (part(aInfo.redShift, aInfo.redMax) << 16) | (part(aInfo.greenShift, aInfo.greenMax) << 8) |
+               part(aInfo.blueShift, aInfo.blueMax);
+    }
+    default: {
+        const RGBQUAD& c = aPalette[aPixel[0]];
+        return (static_cast<DWORD>(c.rgbRed) << 16) | (static_cast<DWORD>(c.rgbGreen) << 8) | c.rgbBlue;
+    }
+    }
+}
+
+void RgbToPixel(DWORD aRgb, BYTE* aPixel, const MirrorScreenInfo& aInfo, const RGBQUAD* aPalette)
+{
+    const int r = (aRgb >> 16) & 255, g = (aRgb >> 8) & 255, b = aRgb & 255;
+    switch (aInfo.bitsPerPixel) {
+    case 32:
+        aPixel[0] = static_cast<BYTE>(b);
+        aPixel[1] = static_cast<BYTE>(g);
+        aPixel[2] = static_cast<BYTE>(r);
+        break;
+    case 16: {
+        auto part = [](int aValue, int aShift, int aMax) -> DWORD {
+            return static_cast<DWORD>((aValue * aMax + 127) / 255) << aShift;
+        };
+        const DWORD v = part(r, aInfo.redShift, aInfo.redMax) | part(g, aInfo.greenShift, aInfo.greenMax) |
+                        part(b, aInfo.blueShift, aInfo.blueMax);
+        aPixel[0] = static_cast<BYTE>(v);
+        aPixel[1] = static_cast<BYTE>(v >> 8);
+        break;
+    }
+    default: {
+        int best = 0;
+        int bestDistance = 1 << 30;
+        for (int i = 0; i < 256; ++i) {
+            const int dr = r - aPalette[i].rgbRed, dg = g - aPalette[i].rgbGreen, db = b - aPalette[i].rgbBlue;
+            const int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        aPixel[0] = static_cast<BYTE>(best);
+        break;
+    }
+    }
+}
 
 } // namespace
 
@@ -69,6 +135,7 @@ CMirrorDriverManager::~CMirrorDriverManager()
     if (m_Thread != nullptr)
         EndRecord();
     delete m_Buffer;
+    ForgetDisplayCursor();
     if (m_Hooks != nullptr)
         FreeLibrary(m_Hooks);
 }
@@ -410,4 +477,152 @@ void CMirrorDriverManager::BroadcastScreenInfo()
 bool CMirrorDriverManager::GetCursorPos(POINT& aPoint) const
 {
     return m_Source != nullptr && m_Source->m_CursorPos(aPoint);
+}
+
+void CMirrorDriverManager::ForgetDisplayCursor()
+{
+    if (m_DisplayCursorIcon != nullptr)
+        DestroyIcon(m_DisplayCursorIcon);
+    m_DisplayCursorIcon = nullptr;
+    m_DisplayCursorSerial = 0;
+}
+
+HICON CMirrorDriverManager::DisplayCursorIcon(POINT& aHotspot)
+{
+    if (m_Source == nullptr || m_Source->m_CursorImage == nullptr || !m_Source->m_CursorImage(m_DisplayCursor))
+        return nullptr;
+    const CKwScreenCursor& c = m_DisplayCursor;
+    if (m_DisplayCursorIcon != nullptr && m_DisplayCursorSerial == c.m_Serial) {
+        aHotspot = c.m_Hotspot;
+        return m_DisplayCursorIcon;
+    }
+    ForgetDisplayCursor();
+    // On a canvas of the system cursor size, so that drawing at that size never stretches the picture.
+    const int w = GetSystemMetrics(SM_CXCURSOR), h = GetSystemMetrics(SM_CYCURSOR);
+    if (w <= 0 || h <= 0)
+        return nullptr;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (colour == nullptr)
+        return nullptr;
+    // The mask: 1 (see-through) where the picture is transparent, rows padded to 16 bits.
+    const int maskStride = ((w + 15) / 16) * 2;
+    std::vector<BYTE> mask(static_cast<size_t>(maskStride) * h, 0xFF);
+    DWORD* out = static_cast<DWORD*>(bits);
+    for (int y = 0; y < h && y < c.m_Height; ++y) {
+        for (int x = 0; x < w && x < c.m_Width; ++x) {
+            const DWORD p = c.m_Pixels[static_cast<size_t>(y) * c.m_Width + x];
+            out[static_cast<size_t>(y) * w + x] = p;
+            if ((p >> 24) >= 128)
+                mask[static_cast<size_t>(y) * maskStride + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
+        }
+    }
+    HBITMAP maskBitmap = CreateBitmap(w, h, 1, 1, mask.data());
+    ICONINFO icon{};
+    icon.fIcon = FALSE;
+    icon.xHotspot = static_cast<DWORD>(std::max<LONG>(c.m_Hotspot.x, 0));
+    icon.yHotspot = static_cast<DWORD>(std::max<LONG>(c.m_Hotspot.y, 0));
+    icon.hbmMask = maskBitmap;
+    icon.hbmColor = colour;
+    m_DisplayCursorIcon = maskBitmap != nullptr ? CreateIconIndirect(&icon) : nullptr;
+    if (maskBitmap != nullptr)
+        DeleteObject(maskBitmap);
+    DeleteObject(colour);
+    if (m_DisplayCursorIcon == nullptr)
+        return nullptr;
+    m_DisplayCursorSerial = c.m_Serial;
+    aHotspot = c.m_Hotspot;
+    return m_DisplayCursorIcon;
+}
+
+void CMirrorDriverManager::DrawCursor(BYTE* aBits, int aStride)
+{
+    const RECT last = m_CursorRect;
+    POINT at{0, 0};
+    if (m_Cursor == nullptr || aBits == nullptr || !GetCursorPos(at)) {
+        // Nothing to draw: the last picture gives way to the screen's pixels.
+        if (!EmptyRect(last))
+            CopyScreenRect(last, aBits, aStride);
+        m_CursorRect = RECT{0, 0, 0, 0};
+        return;
+    }
+    HICON icon = m_Cursor;
+    ICONINFO info{};
+    if (GetIconInfo(icon, &info)) {
+        at.x -= static_cast<LONG>(info.xHotspot);
+        at.y -= static_cast<LONG>(info.yHotspot);
+        DeleteObject(info.hbmMask);
+        if (info.hbmColor != nullptr)
+            DeleteObject(info.hbmColor);
+    } else {
+        // Not one of the layer's icons: the display's own picture of its current pointer, where it has one.
+        POINT hotspot{0, 0};
+        icon = DisplayCursorIcon(hotspot);
+        at.x -= hotspot.x;
+        at.y -= hotspot.y;
+    }
+    at.x -= m_ScreenOffset.x;
+    at.y -= m_ScreenOffset.y;
+    const RECT full{at.x, at.y, at.x + GetSystemMetrics(SM_CXCURSOR), at.y + GetSystemMetrics(SM_CYCURSOR)};
+    const RECT r{std::max(full.left, m_ScreenRect.left), std::max(full.top, m_ScreenRect.top),
+                 std::min(full.right, m_ScreenRect.right), std::min(full.bottom, m_ScreenRect.bottom)};
+    // The screen's own pixels under the last and the new picture: a cursor is never drawn over a picture of
+    // itself (an inverting or shaded one would wear the pixels away).
+    if (!EmptyRect(last))
+        CopyScreenRect(last, aBits, aStride);
+    if (EmptyRect(r)) {
+        m_CursorRect = RECT{0, 0, 0, 0};
+        return;
+    }
+    m_CursorRect = r;
+    CopyScreenRect(r, aBits, aStride);
+    if (icon == nullptr || m_DriverFlag.load() != 0)
+        return;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO dib{};
+    dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    dib.bmiHeader.biWidth = w;
+    dib.bmiHeader.biHeight = -h;
+    dib.bmiHeader.biPlanes = 1;
+    dib.bmiHeader.biBitCount = 32;
+    dib.bmiHeader.biCompression = BI_RGB;
+    void* canvasBits = nullptr;
+    HBITMAP canvas = CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &canvasBits, nullptr, 0);
+    HDC dc = canvas != nullptr ? CreateCompatibleDC(nullptr) : nullptr;
+    if (dc == nullptr) {
+        if (canvas != nullptr)
+            DeleteObject(canvas);
+        return;
+    }
+    HGDIOBJ old = SelectObject(dc, canvas);
+    const int bytes = m_ScreenInfo.bitsPerPixel / 8;
+    DWORD* px = static_cast<DWORD*>(canvasBits);
+    std::vector<DWORD> before(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = aBits + static_cast<size_t>(r.top + y) * aStride + static_cast<size_t>(r.left) * bytes;
+        for (int x = 0; x < w; ++x)
+            before[static_cast<size_t>(y) * w + x] = PixelToRgb(row + x * bytes, m_ScreenInfo, m_BitmapInfo.bmiColors);
+    }
+    std::memcpy(px, before.data(), before.size() * sizeof(DWORD));
+    DrawIconEx(dc, full.left - r.left, full.top - r.top, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+    GdiFlush();
+    // Only the pixels the picture touched: the rest keep the screen's exact values.
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = aBits + static_cast<size_t>(r.top + y) * aStride + static_cast<size_t>(r.left) * bytes;
+        for (int x = 0; x < w; ++x) {
+            const DWORD now = px[static_cast<size_t>(y) * w + x] & 0xFFFFFF;
+            if (now != before[static_cast<size_t>(y) * w + x])
+                RgbToPixel(now, row + x * bytes, m_ScreenInfo, m_BitmapInfo.bmiColors);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(canvas);
 }

@@ -65,6 +65,11 @@ public:
     void OnDisplayChange();
     void SetCursorToDraw(HCURSOR aCursor) { m_Cursor = aCursor; }
     HCURSOR GetCursorToDraw() const { return m_Cursor; }
+    // Draws the cursor to draw at the pointer into aBits (the main buffer, rows aStride bytes apart) over the
+    // screen's own pixels there, and keeps its rectangle (capture coordinates, clipped; empty when none is drawn).
+    void DrawCursor(BYTE* aBits, int aStride);
+    const RECT& GetCursorRect() const { return m_CursorRect; }
+    void SetCursorRect(const RECT& aRect) { m_CursorRect = aRect; }
 
     void BroadcastScreenInfo();
     const MirrorScreenInfo* GetScreenInfo() const { return &m_ScreenInfo; }
@@ -101,6 +106,8 @@ private:
     int InitBitmap();
     int InitWindow();
     void EnumMonitors();
+    HICON DisplayCursorIcon(POINT& aHotspot);
+    void ForgetDisplayCursor();
     static LRESULT CALLBACK SinkProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
 
     CMirrorDriverImplement* m_Owner = nullptr;
@@ -130,6 +137,12 @@ private:
     HWND m_SinkWindow = nullptr;
     UINT_PTR m_TimerId = 0;
     HCURSOR m_Cursor = nullptr;
+    RECT m_CursorRect{0, 0, 0, 0};
+    // The display's own pointer picture (where the cursor to draw is none of the layer's icons), made into an
+    // icon once per picture.
+    CKwScreenCursor m_DisplayCursor;
+    HICON m_DisplayCursorIcon = nullptr;
+    DWORD m_DisplayCursorSerial = 0;
 
     HMODULE m_Hooks = nullptr;
     KwSetHooksProc m_SetHooks = nullptr;

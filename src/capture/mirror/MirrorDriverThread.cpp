@@ -38,6 +38,11 @@ bool Empty(const RECT& aRect)
     return aRect.right <= aRect.left || aRect.bottom <= aRect.top;
 }
 
+bool SameRect(const RECT& aA, const RECT& aB)
+{
+    return aA.left == aB.left && aA.top == aB.top && aA.right == aB.right && aA.bottom == aB.bottom;
+}
+
 RECT Less(const RECT& aRect, const POINT& aOffset)
 {
     return RECT{aRect.left - aOffset.x, aRect.top - aOffset.y, aRect.right - aOffset.x, aRect.bottom - aOffset.y};
@@ -173,10 +178,10 @@ void CMirrorDriverThread::OnThreadRun()
                 const RECT in = Clip(r, manager->GetScreenRect());
                 if (!Empty(in))
                     pending.AddRect(in);
-            } else if (msg.message == CMirrorDriverManager::MouseMessage()) {
-                manager->SetCursorToDraw(reinterpret_cast<HCURSOR>(msg.wParam));
-            } else if (msg.message == WM_USER) {
-                manager->SetCursorToDraw(GetCursor());
+            } else if (msg.message == CMirrorDriverManager::MouseMessage() || msg.message == WM_USER) {
+                const HCURSOR shape = msg.message == WM_USER ? GetCursor() : reinterpret_cast<HCURSOR>(msg.wParam);
+                m_CursorChanged = m_CursorChanged || shape != manager->GetCursorToDraw();
+                manager->SetCursorToDraw(shape);
             } else if (msg.message == WM_USER + 2) {
                 pending.AddRect(manager->GetScreenRect());
             } else {
@@ -242,7 +247,7 @@ void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate
     if (manager->IsDisplayChanged()) {
         aPending.Clear();
         aUpdate.Clear();
-        m_CursorRect = RECT{0, 0, 0, 0};
+        manager->SetCursorRect(RECT{0, 0, 0, 0});
         const MirrorScreenInfo before = *manager->GetScreenInfo();
         KW_INFO_TRACE("CMirrorDriverThread::OnThreadRun.DoUpdatePauseFlag.true");
         if (owner != nullptr)
@@ -257,8 +262,16 @@ void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate
             owner->BroadcastPauseFlag(0);
         manager->SethookMechanism(1, 0);
         const MirrorScreenInfo* now = manager->GetScreenInfo();
-        if (now->width != before.width || now->height != before.height)
+        if (now->width != before.width || now->height != before.height) {
+            POINT at{0, 0};
+            manager->GetCursorPos(at);
+            const POINT offset = manager->GetScreenOffset();
+            at.x -= offset.x;
+            at.y -= offset.y;
+            manager->SetCursorRect(
+                RECT{at.x, at.y, at.x + GetSystemMetrics(SM_CXCURSOR), at.y + GetSystemMetrics(SM_CYCURSOR)});
             aClipped.SetClipRegion(CRegion(manager->GetScreenRect()));
+        }
         manager->ClearDisplayChanged();
         manager->SetHookChanged(manager->AreHooksWanted());
         buffer->ForceFullCompare();
@@ -267,24 +280,33 @@ void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate
         manager->BroadcastScreenInfo();
     }
 
-    if (aPending.IsEmpty())
-        return;
-
+    // Read before the round may end: a pointer moving over a still screen is itself a change to show.
     bool moved = false;
     POINT cursor{0, 0};
     if (manager->GetCursorPos(cursor) && (cursor.x != m_LastCursor.x || cursor.y != m_LastCursor.y)) {
         m_LastCursor = cursor;
         moved = true;
     }
-
     const DWORD now = GetTickCount();
     if (moved)
         m_LastMouseMove = now;
+    const bool cursorShown = manager->GetCursorToDraw() != nullptr || !Empty(manager->GetCursorRect());
+    const bool cursorWork = (moved || m_CursorChanged) && cursorShown;
+    m_CursorChanged = false;
+    if (aPending.IsEmpty() && !cursorWork)
+        return;
+
     buffer->SetAccuracy(4);
     if (now - m_LastMouseMove > kFullPollQuiet) {
         buffer->PollScreen(aPending, manager->GetScreenRect());
         m_LastMouseMove = now;
     }
+
+    // The old cursor picture is checked again where the pointer left.
+    const RECT& screen = manager->GetScreenRect();
+    const RECT lastCursor = manager->GetCursorRect();
+    if (moved && !Empty(Clip(lastCursor, screen)))
+        aPending.AddRect(Clip(lastCursor, screen));
 
     // The foreground window's move: its new place is a copy of its old one.
     HWND foreground = GetForegroundWindow();
@@ -302,7 +324,6 @@ void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate
         m_ForegroundRect = after;
         if (!Empty(before) && !Empty(after) && (before.left != after.left || before.top != after.top)) {
             const POINT delta{after.left - before.left, after.top - before.top};
-            const RECT& screen = manager->GetScreenRect();
             RECT dest = Clip(after, screen);
             dest = Clip(RECT{dest.left - delta.x, dest.top - delta.y, dest.right - delta.x, dest.bottom - delta.y},
                         screen);
@@ -313,6 +334,14 @@ void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate
     }
 
     buffer->GrabRegion(aPending);
+    buffer->GrabMouse();
+    // A new place, or a picture of another size, is checked whole; a picture that went is checked where it was.
+    const RECT drawn = Clip(manager->GetCursorRect(), screen);
+    const bool shifted = !SameRect(drawn, Clip(lastCursor, screen));
+    if ((moved || shifted) && !Empty(drawn))
+        aPending.AddRect(drawn);
+    if (shifted && !Empty(Clip(lastCursor, screen)))
+        aPending.AddRect(Clip(lastCursor, screen));
     const CRegion toCheck(aPending);
     aPending.Clear();
     if (!toCheck.IsEmpty()) {

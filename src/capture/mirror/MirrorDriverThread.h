@@ -50,7 +50,7 @@ private:
     DWORD m_LastMouseMove = 0;
     DWORD m_LastPoll = 0;
     POINT m_LastCursor{0, 0};
-    RECT m_CursorRect{0, 0, 0, 0};
+    bool m_CursorChanged = false; // another picture to draw since the last round
     HWND m_Foreground = nullptr;
     RECT m_ForegroundRect{0, 0, 0, 0};
     int m_Period = 33;

@@ -194,8 +194,13 @@ BOOL HeadlessCursorPos(POINT& aPoint)
     return GetCursorPos(&aPoint);
 }
 
-const KwPlatformScreenSource kHeadless = {"headless",      HeadlessOpen,  HeadlessFormat,   HeadlessCopy,
-                                          HeadlessPalette, HeadlessWatch, HeadlessCursorPos};
+BOOL HeadlessCursorImage(CKwScreenCursor&)
+{
+    return FALSE;
+}
+
+const KwPlatformScreenSource kHeadless = {"headless",      HeadlessOpen,  HeadlessFormat,    HeadlessCopy,
+                                          HeadlessPalette, HeadlessWatch, HeadlessCursorPos, HeadlessCursorImage};
 
 void Tell(const RECT* aRect, HCURSOR aCursor)
 {

@@ -30,6 +30,17 @@ struct CKwScreenFormat
     DWORD m_BlueMask = 0;
 };
 
+// The pointer's picture as the display shows it: ARGB pixels, straight alpha, row by row; the serial changes with
+// the picture.
+struct CKwScreenCursor
+{
+    int m_Width = 0;
+    int m_Height = 0;
+    POINT m_Hotspot = {0, 0};
+    DWORD m_Serial = 0;
+    std::vector<DWORD> m_Pixels;
+};
+
 // What changed: aRect (screen coordinates, not clipped) was drawn, or, with aRect NULL, the cursor is aCursor now.
 typedef void (*KwPlatformScreenNotice)(void* aContext, const RECT* aRect, HCURSOR aCursor);
 
@@ -47,6 +58,9 @@ struct KwPlatformScreenSource
     // Adds a watcher (FALSE when it is there already), or with a NULL notice removes aContext's.
     BOOL (*m_Watch)(KwPlatformScreenNotice aNotice, void* aContext);
     BOOL (*m_CursorPos)(POINT& aPoint);
+    // The display's current pointer picture; FALSE where it has none of its own (headless: the layer's cursors
+    // are icons the caller draws itself).
+    BOOL (*m_CursorImage)(CKwScreenCursor& aCursor);
 };
 
 // A source's watchers by m_Watch's rules (one per context); Tell runs the notices outside the list's lock.

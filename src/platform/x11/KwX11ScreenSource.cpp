@@ -306,7 +306,47 @@ BOOL X11CursorPos(POINT& aPoint)
     return TRUE;
 }
 
-const KwPlatformScreenSource kX11Screen = {"x11", X11Open, X11Format, X11Copy, X11Palette, X11Watch, X11CursorPos};
+BOOL X11CursorImage(CKwScreenCursor& aCursor)
+{
+    CKwX11ScreenState& x = ScreenState();
+    std::lock_guard<std::mutex> lock(x.m_Mutex);
+    if (!x.m_Open)
+        return FALSE;
+    xcb_xfixes_get_cursor_image_reply_t* reply =
+        xcb_xfixes_get_cursor_image_reply(x.m_Connection, xcb_xfixes_get_cursor_image(x.m_Connection), nullptr);
+    if (reply == nullptr)
+        return FALSE;
+    const size_t count = static_cast<size_t>(reply->width) * reply->height;
+    const int length = xcb_xfixes_get_cursor_image_cursor_image_length(reply);
+    if (count == 0 || length < 0 || static_cast<size_t>(length) < count) {
+        free(reply);
+        return FALSE;
+    }
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply);
+    aCursor.m_Width = reply->width;
+    aCursor.m_Height = reply->height;
+    aCursor.m_Hotspot = POINT{reply->xhot, reply->yhot};
+    aCursor.m_Serial = reply->cursor_serial;
+    aCursor.m_Pixels.resize(count);
+    // The server's pixels carry premultiplied alpha.
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        const uint32_t a = p >> 24;
+        if (a == 0 || a == 255) {
+            aCursor.m_Pixels[i] = a == 0 ? 0 : p;
+            continue;
+        }
+        const uint32_t r = std::min<uint32_t>(255, (((p >> 16) & 255) * 255 + a / 2) / a);
+        const uint32_t g = std::min<uint32_t>(255, (((p >> 8) & 255) * 255 + a / 2) / a);
+        const uint32_t b = std::min<uint32_t>(255, ((p & 255) * 255 + a / 2) / a);
+        aCursor.m_Pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    free(reply);
+    return TRUE;
+}
+
+const KwPlatformScreenSource kX11Screen = {"x11",      X11Open,  X11Format,    X11Copy,
+                                           X11Palette, X11Watch, X11CursorPos, X11CursorImage};
 
 __attribute__((constructor)) void InstallScreenSource()
 {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "KwGdiDc.h"
+#include "KwGdiBitmaps.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwUserImages.h"
 #include "KwUserInput.h"
 #include "MirrorDriverBuffer.h"
 #include "KwPlatformModules.h"
@@ -333,3 +335,106 @@ TEST_F(CMirrorCaptureTest, OtherWindowsAreNeitherMovedNorGrown)
     EXPECT_TRUE(SameRect(before, after));
     DestroyWindow(w);
 }
+
+namespace {
+
+// A 32 x 32 cursor whose picture is an 8 x 8 red square at its top left, hotspot (2, 3); the rest lets the
+// screen through.
+HCURSOR RedSquareCursor()
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 32;
+    info.bmiHeader.biHeight = -32;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    BYTE mask[32 * 4];
+    std::memset(mask, 0xFF, sizeof(mask));
+    for (int y = 0; y < 8; ++y) {
+        mask[y * 4] = 0;
+        for (int x = 0; x < 8; ++x)
+            static_cast<DWORD*>(bits)[y * 32 + x] = 0x00FF0000;
+    }
+    HBITMAP maskBitmap = CreateBitmap(32, 32, 1, 1, mask);
+    ICONINFO icon{FALSE, 2, 3, maskBitmap, colour};
+    HCURSOR cursor = CreateIconIndirect(&icon);
+    DeleteObject(maskBitmap);
+    DeleteObject(colour);
+    return cursor;
+}
+
+class CMirrorCursorTest : public CMirrorCaptureTest, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        CMirrorCaptureTest::SetUp();
+        ASSERT_TRUE(KwPlatformSetScreenProfile(GetParam()));
+    }
+    void TearDown() override
+    {
+        CMirrorCaptureTest::TearDown();
+        SetCursor(nullptr);
+        KwPlatformSetScreenProfile(32);
+    }
+    // Whether the frame's pixel at (aX, aY) shows pure red in the capture's format.
+    bool IsRed(CKwTestMirrorSink& aSink, int aX, int aY)
+    {
+        const BYTE* p = Pixel(aSink, aX, aY);
+        switch (GetParam()) {
+        case 32:
+            return p[0] == 0 && p[1] == 0 && p[2] == 255;
+        case 16:
+            return p[0] == 0x00 && p[1] == 0xF8;
+        default: {
+            const RGBQUAD& c = Manager()->GetBitmapInfo().bmiColors[p[0]];
+            return c.rgbRed == 255 && c.rgbGreen == 0 && c.rgbBlue == 0;
+        }
+        }
+    }
+    const BYTE* Pixel(CKwTestMirrorSink& aSink, int aX, int aY)
+    {
+        const int bytes = aSink.Info().bitsPerPixel / 8;
+        return aSink.Buffer() + (static_cast<size_t>(aY) * aSink.Info().width + aX) * bytes;
+    }
+};
+
+} // namespace
+
+TEST_P(CMirrorCursorTest, CursorIsDrawnAtThePointerAndLeavesNoTraceWhereItWas)
+{
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 702, 503);
+    ASSERT_NE(Start(), nullptr);
+    CKwTestMirrorSink& sink = Sink();
+    FirstRound(sink);
+    const int bytes = GetParam() / 8 == 3 ? 4 : GetParam() / 8;
+    std::vector<BYTE> screen(Pixel(sink, 704, 504), Pixel(sink, 704, 504) + bytes);
+    HCURSOR cursor = RedSquareCursor();
+    ASSERT_NE(cursor, nullptr);
+    // A new cursor reaches the capture through the hooks; the pointer then moves over a still screen.
+    SetCursor(cursor);
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 502, 403);
+    const RECT square{500, 400, 508, 408};
+    ASSERT_TRUE(sink.AdvanceUntil(
+        [&] { return RegionCovers(sink.AllChanged(), square) && IsRed(sink, 500, 400) && IsRed(sink, 507, 407); }));
+    // Only the picture: the pixel beside it and the cursor's see-through part keep the screen's values.
+    EXPECT_FALSE(IsRed(sink, 508, 404));
+    EXPECT_FALSE(IsRed(sink, 510, 410));
+
+    sink.Forget();
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 702, 503);
+    ASSERT_TRUE(sink.AdvanceUntil([&] { return IsRed(sink, 704, 504) && RegionCovers(sink.AllChanged(), square); }));
+    EXPECT_FALSE(IsRed(sink, 504, 404));
+    EXPECT_EQ(std::vector<BYTE>(Pixel(sink, 504, 404), Pixel(sink, 504, 404) + bytes), screen);
+
+    // A cleared cursor goes from the frame too.
+    sink.Forget();
+    SetCursor(nullptr);
+    ASSERT_TRUE(sink.AdvanceUntil([&] { return !IsRed(sink, 704, 504); }));
+    EXPECT_EQ(std::vector<BYTE>(Pixel(sink, 704, 504), Pixel(sink, 704, 504) + bytes), screen);
+    DestroyCursor(cursor);
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CMirrorCursorTest, testing::Values(32, 16, 8));
