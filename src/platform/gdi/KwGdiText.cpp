@@ -1390,3 +1390,87 @@ int EnumFontFamiliesExA(HDC aDc, LPLOGFONTA aFont, FONTENUMPROCA aProc, LPARAM a
     CKwAnsiEnum call{aProc, aParam};
     return EnumFontFamiliesExW(aDc, &wide, &AnsiEntry, reinterpret_cast<LPARAM>(&call), aFlags);
 }
+
+namespace {
+
+// The next stop after aX (both from the tab origin): aSpace wide beyond the last listed stop.
+int NextTabStop(int aX, int aTabCount, const INT* aTabStops, int aDefault, int aSpace)
+{
+    if (aTabCount <= 0 || aTabStops == nullptr || (aTabCount == 1 && aTabStops[0] <= 0))
+        return (aX / aDefault + 1) * aDefault;
+    if (aTabCount == 1)
+        return (aX / aTabStops[0] + 1) * aTabStops[0];
+    for (int i = 0; i < aTabCount; ++i) {
+        int stop = std::abs(aTabStops[i]);
+        if (stop > aX)
+            return stop;
+    }
+    return aX + aSpace;
+}
+
+// Lays out the runs between tabs from aX: aRun(run x, start, length) for each; the extent from aX.
+template <class TRun>
+DWORD TabbedRuns(HDC aDc, const WCHAR* aText, int aCount, int aX, int aTabCount, const INT* aTabStops, int aTabOrigin,
+                 TRun aRun)
+{
+    TEXTMETRICW metrics{};
+    if (!GetTextMetricsW(aDc, &metrics))
+        return 0;
+    SIZE space{0, 0};
+    GetTextExtentPoint32W(aDc, u" ", 1, &space);
+    int defaultTab = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth * 8 : 8;
+    int x = aX;
+    int start = 0;
+    for (int i = 0; i <= aCount; ++i) {
+        if (i < aCount && aText[i] != u'\t')
+            continue;
+        if (i > start) {
+            SIZE size{0, 0};
+            GetTextExtentPoint32W(aDc, aText + start, i - start, &size);
+            aRun(x, start, i - start);
+            x += size.cx;
+        }
+        if (i < aCount)
+            x = aTabOrigin + NextTabStop(x - aTabOrigin, aTabCount, aTabStops, defaultTab, space.cx);
+        start = i + 1;
+    }
+    return static_cast<DWORD>((x - aX) & 0xFFFF) | (static_cast<DWORD>(metrics.tmHeight & 0xFFFF) << 16);
+}
+
+} // namespace
+
+LONG TabbedTextOutW(HDC aDc, int aX, int aY, LPCWSTR aText, int aCount, int aTabCount, const INT* aTabStops,
+                    int aTabOrigin)
+{
+    if (aCount < 0 || (aText == nullptr && aCount > 0))
+        return 0;
+    return static_cast<LONG>(
+        TabbedRuns(aDc, aText, aCount, aX, aTabCount, aTabStops, aTabOrigin,
+                   [&](int aRunX, int aStart, int aLength) { TextOutW(aDc, aRunX, aY, aText + aStart, aLength); }));
+}
+
+LONG TabbedTextOutA(HDC aDc, int aX, int aY, LPCSTR aText, int aCount, int aTabCount, const INT* aTabStops,
+                    int aTabOrigin)
+{
+    if (aCount < 0 || (aText == nullptr && aCount > 0))
+        return 0;
+    std::u16string w = FromAnsi(aText, aCount);
+    return TabbedTextOutW(aDc, aX, aY, reinterpret_cast<const WCHAR*>(w.data()), static_cast<int>(w.size()), aTabCount,
+                          aTabStops, aTabOrigin);
+}
+
+DWORD GetTabbedTextExtentW(HDC aDc, LPCWSTR aText, int aCount, int aTabCount, const INT* aTabStops)
+{
+    if (aCount < 0 || (aText == nullptr && aCount > 0))
+        return 0;
+    return TabbedRuns(aDc, aText, aCount, 0, aTabCount, aTabStops, 0, [](int, int, int) {});
+}
+
+DWORD GetTabbedTextExtentA(HDC aDc, LPCSTR aText, int aCount, int aTabCount, const INT* aTabStops)
+{
+    if (aCount < 0 || (aText == nullptr && aCount > 0))
+        return 0;
+    std::u16string w = FromAnsi(aText, aCount);
+    return GetTabbedTextExtentW(aDc, reinterpret_cast<const WCHAR*>(w.data()), static_cast<int>(w.size()), aTabCount,
+                                aTabStops);
+}

@@ -165,6 +165,16 @@ KW_GDI_EXPORT BOOL ExtTextOutW(HDC aDc, int aX, int aY, UINT aOptions, const REC
                                const INT* aDx);
 KW_GDI_EXPORT BOOL ExtTextOutA(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, LPCSTR aText, UINT aCount,
                                const INT* aDx);
+// Text with tabs expanded, as the system's calls: no stops (aTabCount 0) puts one every eight average character
+// widths, one stop puts one every aTabStops[0] units, several are the stops themselves, and a tab beyond the last
+// is as wide as a space. Stops count from aTabOrigin (the measure's from the text's start). The extent's width in
+// the low 16 bits and the font's height in the high 16 bits; 0 on error.
+KW_GDI_EXPORT LONG TabbedTextOutW(HDC aDc, int aX, int aY, LPCWSTR aText, int aCount, int aTabCount,
+                                  const INT* aTabStops, int aTabOrigin);
+KW_GDI_EXPORT LONG TabbedTextOutA(HDC aDc, int aX, int aY, LPCSTR aText, int aCount, int aTabCount,
+                                  const INT* aTabStops, int aTabOrigin);
+KW_GDI_EXPORT DWORD GetTabbedTextExtentW(HDC aDc, LPCWSTR aText, int aCount, int aTabCount, const INT* aTabStops);
+KW_GDI_EXPORT DWORD GetTabbedTextExtentA(HDC aDc, LPCSTR aText, int aCount, int aTabCount, const INT* aTabStops);
 // aCount -1: up to the terminating 0. The height of the text drawn (or measured with DT_CALCRECT), 0 on error.
 KW_GDI_EXPORT int DrawTextW(HDC aDc, LPCWSTR aText, int aCount, LPRECT aRect, UINT aFormat);
 KW_GDI_EXPORT int DrawTextA(HDC aDc, LPCSTR aText, int aCount, LPRECT aRect, UINT aFormat);

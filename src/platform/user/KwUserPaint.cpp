@@ -451,6 +451,7 @@ HDC BeginPaint(HWND aWindow, LPPAINTSTRUCT aPaint)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    KwUserCaretPainting(aWindow, true);
     bool erase = false;
     bool frame = false;
     HRGN update = TakeUpdate(aWindow, erase, frame);
@@ -479,6 +480,7 @@ BOOL EndPaint(HWND aWindow, const PAINTSTRUCT* aPaint)
     if (aPaint == nullptr)
         return FALSE;
     ReleaseDC(aWindow, aPaint->hdc);
+    KwUserCaretPainting(aWindow, false);
     return TRUE;
 }
 

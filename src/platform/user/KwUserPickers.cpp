@@ -6,7 +6,11 @@
 
 #include "KwPlatformCodePages.h"
 #include "KwPlatformCom.h"
+#include "KwUserDialogs.h"
+#include "KwUserRegisteredMessages.h"
+#include "KwUserWindows.h"
 #include "internal/KwUserInternal.h"
+#include "internal/KwUserTemplateWriter.h"
 
 namespace {
 
@@ -221,6 +225,122 @@ BOOL FilePicker(OFN* aDialog, UINT aKind)
     return TRUE;
 }
 
+// The hooked pickers' dialogs: the system's children in a layout of our own (dialog units), every message to the
+// hook.
+constexpr DWORD kPushButton = 0x0000u;
+constexpr DWORD kAutoCheckBox = 0x0003u;
+constexpr DWORD kGroupBox = 0x0007u;
+constexpr DWORD kDropDownList = 0x0003u | 0x00200000u; // and a vertical scroll bar
+constexpr int kNoId = 0xFFFF;
+
+struct CKwHooked
+{
+    LPCCHOOKPROC m_Hook;
+    LPARAM m_Structure;
+};
+
+INT_PTR CALLBACK HookedProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_INITDIALOG) {
+        auto* hooked = reinterpret_cast<CKwHooked*>(aLParam);
+        SetWindowLongPtrW(aDialog, DWLP_USER, reinterpret_cast<LONG_PTR>(hooked));
+        return static_cast<INT_PTR>(hooked->m_Hook(aDialog, aMessage, aWParam, hooked->m_Structure));
+    }
+    auto* hooked = reinterpret_cast<CKwHooked*>(GetWindowLongPtrW(aDialog, DWLP_USER));
+    return hooked == nullptr ? FALSE : static_cast<INT_PTR>(hooked->m_Hook(aDialog, aMessage, aWParam, aLParam));
+}
+
+std::vector<unsigned char> ColorTemplate()
+{
+    CKwTemplateWriter w;
+    w.U32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
+    w.U32(0);
+    w.Rect(0, 0, 148, 186);
+    w.U16(8);
+    w.Text(u"Color");
+    w.Text(u"MS Shell Dlg");
+    w.U16(8);
+    w.Item(0, 4, 4, 140, 9, kNoId, u"STATIC", u"&Basic colors:");
+    w.Item(WS_TABSTOP, 4, 14, 140, 86, COLOR_BOX1, u"STATIC", u"");
+    w.Item(0, 4, 106, 140, 9, kNoId, u"STATIC", u"&Custom colors:");
+    w.Item(WS_TABSTOP, 4, 116, 140, 28, COLOR_CUSTOM1, u"STATIC", u"");
+    w.Item(WS_TABSTOP | kPushButton, 4, 150, 140, 14, COLOR_MIX, u"BUTTON", u"&Define Custom Colors >>");
+    w.Item(WS_TABSTOP | BS_DEFPUSHBUTTON, 4, 168, 44, 14, IDOK, u"BUTTON", u"OK");
+    w.Item(WS_TABSTOP | kPushButton, 52, 168, 44, 14, IDCANCEL, u"BUTTON", u"Cancel");
+    w.Item(WS_TABSTOP | kPushButton, 100, 168, 44, 14, pshHelp, u"BUTTON", u"&Help");
+    return w.Bytes();
+}
+
+std::vector<unsigned char> FontTemplate(bool aEffects)
+{
+    CKwTemplateWriter w;
+    w.U32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
+    w.U32(0);
+    w.Rect(0, 0, 264, 188);
+    w.U16(8);
+    w.Text(u"Font");
+    w.Text(u"MS Shell Dlg");
+    w.U16(aEffects ? 16 : 11);
+    w.Item(0, 6, 4, 94, 9, kNoId, u"STATIC", u"&Font:");
+    w.Item(WS_TABSTOP | kDropDownList, 6, 14, 94, 76, cmb1, u"COMBOBOX", u"");
+    w.Item(0, 108, 4, 64, 9, kNoId, u"STATIC", u"Font st&yle:");
+    w.Item(WS_TABSTOP | kDropDownList, 108, 14, 64, 76, cmb2, u"COMBOBOX", u"");
+    w.Item(0, 180, 4, 32, 9, kNoId, u"STATIC", u"&Size:");
+    w.Item(WS_TABSTOP | kDropDownList, 180, 14, 32, 76, cmb3, u"COMBOBOX", u"");
+    if (aEffects) {
+        w.Item(kGroupBox, 6, 96, 84, 64, grp1, u"BUTTON", u"Effects");
+        w.Item(WS_TABSTOP | kAutoCheckBox, 12, 108, 70, 10, chx1, u"BUTTON", u"Stri&keout");
+        w.Item(WS_TABSTOP | kAutoCheckBox, 12, 120, 70, 10, chx2, u"BUTTON", u"&Underline");
+        w.Item(0, 12, 134, 70, 9, kNoId, u"STATIC", u"&Color:");
+        w.Item(WS_TABSTOP | kDropDownList, 12, 144, 70, 100, cmb4, u"COMBOBOX", u"");
+    }
+    w.Item(kGroupBox, 98, 96, 116, 64, grp2, u"BUTTON", u"Sample");
+    w.Item(0, 104, 108, 104, 46, stc5, u"STATIC", u"AaBbYyZz");
+    w.Item(WS_TABSTOP | BS_DEFPUSHBUTTON, 218, 6, 42, 14, IDOK, u"BUTTON", u"OK");
+    w.Item(WS_TABSTOP | kPushButton, 218, 23, 42, 14, IDCANCEL, u"BUTTON", u"Cancel");
+    w.Item(WS_TABSTOP | kPushButton, 218, 40, 42, 14, pshHelp, u"BUTTON", u"&Help");
+    return w.Bytes();
+}
+
+// Makes the hooked dialog (WM_INITDIALOG reaches the hook), shows it with its owner disabled, and records what it
+// shows; NULL when it could not be made.
+HWND OpenHooked(const std::vector<unsigned char>& aTemplate, HWND aOwner, CKwHooked* aHooked,
+                KwPlatformPickerRecord* aRecord)
+{
+    HWND dialog = KwUserCreateDialogIndirect(aTemplate.data(), aTemplate.size(), aOwner, &HookedProc,
+                                             reinterpret_cast<LPARAM>(aHooked));
+    if (dialog == nullptr) {
+        KwUserNote(std::string(NameOf(aRecord->m_Kind)) + ": its dialog could not be made");
+        return nullptr;
+    }
+    if (aOwner != nullptr)
+        EnableWindow(aOwner, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    aRecord->m_bHooked = true;
+    GetWindowRect(dialog, &aRecord->m_DialogRect);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    aRecord->m_ClientSize = SIZE{client.right, client.bottom};
+    aRecord->m_bTopmost = (GetWindowLongW(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect{};
+        GetWindowRect(child, &rect);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<LPPOINT>(&rect), 2);
+        aRecord->m_Items.push_back(
+            KwPlatformPickerItem{GetDlgCtrlID(child), (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0, rect});
+    }
+    return dialog;
+}
+
+void CloseHooked(HWND aDialog, HWND aOwner)
+{
+    if (aDialog == nullptr)
+        return;
+    if (aOwner != nullptr)
+        EnableWindow(aOwner, TRUE);
+    DestroyWindow(aDialog);
+}
+
 template <class CC>
 BOOL ColorPicker(CC* aDialog)
 {
@@ -231,13 +351,25 @@ BOOL ColorPicker(CC* aDialog)
     }
     KwPlatformPickerRecord record{
         KW_PICKER_COLOR, aDialog->hwndOwner, {}, {}, {}, {}, aDialog->Flags, false, {}, false};
+    bool hooked = (aDialog->Flags & CC_ENABLEHOOK) && aDialog->lpfnHook != nullptr;
+    CKwHooked hook{aDialog->lpfnHook, reinterpret_cast<LPARAM>(aDialog)};
+    HWND dialog = hooked ? OpenHooked(ColorTemplate(), aDialog->hwndOwner, &hook, &record) : nullptr;
+    static const UINT okMessage = RegisterWindowMessageA(COLOROKSTRINGA);
     KwPlatformPickerAnswer answer;
-    record.m_bScripted = TakeAnswer(KW_PICKER_COLOR, &answer);
-    record.m_Answer = answer;
-    if (answer.m_Ok) {
+    COLORREF initial = aDialog->rgbResult;
+    for (;;) {
+        record.m_bScripted = TakeAnswer(KW_PICKER_COLOR, &answer);
+        if (!answer.m_Ok)
+            break;
         aDialog->rgbResult = answer.m_Color & 0x00FFFFFFu;
-        record.m_Ok = true;
+        if (dialog == nullptr || aDialog->lpfnHook(dialog, okMessage, 0, reinterpret_cast<LPARAM>(aDialog)) == 0)
+            break;
+        aDialog->rgbResult = initial; // refused: the dialog stays for the next answer
+        ++record.m_nRefused;
     }
+    CloseHooked(dialog, aDialog->hwndOwner);
+    record.m_Answer = answer;
+    record.m_Ok = answer.m_Ok;
     Record(record);
     return answer.m_Ok ? TRUE : FALSE;
 }
@@ -261,8 +393,14 @@ BOOL FontPicker(CF* aDialog)
                                   false,
                                   {},
                                   false};
+    bool hooked = (aDialog->Flags & CF_ENABLEHOOK) && aDialog->lpfnHook != nullptr;
+    CKwHooked hook{aDialog->lpfnHook, reinterpret_cast<LPARAM>(aDialog)};
+    HWND dialog = hooked
+                      ? OpenHooked(FontTemplate((aDialog->Flags & CF_EFFECTS) != 0), aDialog->hwndOwner, &hook, &record)
+                      : nullptr;
     KwPlatformPickerAnswer answer;
     record.m_bScripted = TakeAnswer(KW_PICKER_FONT, &answer);
+    CloseHooked(dialog, aDialog->hwndOwner);
     record.m_Answer = answer;
     if (answer.m_Ok) {
         std::basic_string<C> face;

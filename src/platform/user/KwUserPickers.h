@@ -12,6 +12,11 @@
 // bytes. Cancel gives FALSE with CommDlgExtendedError 0.
 // Colour picker: rgbResult. Font picker: the face, height, weight, italic state into lpLogFont, iPointSize (tenths
 // of a point) and, with CF_EFFECTS, rgbColors.
+// With CC_ENABLEHOOK / CF_ENABLEHOOK the colour and font pickers make a real dialog first, with the children of the
+// system's (below), hand every message of it to the hook (WM_INITDIALOG with the picker's structure in lParam),
+// show it, and record where it stands and which children show before taking the answer. The colour picker then
+// asks the hook with the registered message "commdlg_ColorOK" (lParam: the structure, rgbResult already the
+// answer): nonzero refuses the colour, and the next scripted answer is taken with the dialog still up.
 // Any thread; the script and the records are process-wide.
 #include <string>
 #include <vector>
@@ -34,9 +39,11 @@
 #define CC_RGBINIT 0x00000001u
 #define CC_FULLOPEN 0x00000002u
 #define CC_PREVENTFULLOPEN 0x00000004u
+#define CC_ENABLEHOOK 0x00000010u
 #define CC_ANYCOLOR 0x00000100u
 
 #define CF_SCREENFONTS 0x00000001u
+#define CF_ENABLEHOOK 0x00000008u
 #define CF_INITTOLOGFONTSTRUCT 0x00000040u
 #define CF_EFFECTS 0x00000100u
 #define CF_LIMITSIZE 0x00002000u
@@ -51,6 +58,22 @@
 #define BIF_USENEWUI (BIF_NEWDIALOGSTYLE | BIF_EDITBOX)
 #define BIF_NONEWFOLDERBUTTON 0x00000200u
 #define BIF_BROWSEINCLUDEFILES 0x00004000u
+
+// The children of the hooked pickers' dialogs.
+#define COLOR_MIX 719 // "Define Custom Colors >>"
+#define COLOR_BOX1 720 // the basic colours' grid
+#define COLOR_CUSTOM1 721 // the custom colours' grid
+#define pshHelp 0x040e
+#define chx1 0x0410 // strikeout
+#define chx2 0x0411 // underline
+#define grp1 0x0430 // effects
+#define grp2 0x0431 // sample
+#define stc5 0x0444 // the sample's text
+#define cmb1 0x0470 // face
+#define cmb2 0x0471 // style
+#define cmb3 0x0472 // size
+#define cmb4 0x0473 // colour
+#define COLOROKSTRINGA "commdlg_ColorOK"
 
 #define FNERR_BUFFERTOOSMALL 0x3003u
 #define CDERR_STRUCTSIZE 0x0001u
@@ -273,6 +296,14 @@ struct KwPlatformPickerAnswer
     INT m_PointSize = 0; // tenths of a point
 };
 
+// A child of a hooked picker's dialog after the hook's WM_INITDIALOG; its place in the dialog's client.
+struct KwPlatformPickerItem
+{
+    int m_Id;
+    bool m_bVisible;
+    RECT m_Rect;
+};
+
 // One shown picker. Texts as UTF-8; a filter's pairs joined by '|'.
 struct KwPlatformPickerRecord
 {
@@ -286,6 +317,14 @@ struct KwPlatformPickerRecord
     bool m_Ok;
     KwPlatformPickerAnswer m_Answer;
     bool m_bScripted;
+    // Hooked pickers: the dialog's window rectangle (screen) and client size, its topmost state and children after
+    // WM_INITDIALOG, and the colours the hook refused.
+    bool m_bHooked = false;
+    RECT m_DialogRect{};
+    SIZE m_ClientSize{};
+    bool m_bTopmost = false;
+    std::vector<KwPlatformPickerItem> m_Items{};
+    int m_nRefused = 0;
 };
 
 KW_USER_EXPORT void KwPlatformPickerPushAnswer(const KwPlatformPickerAnswer& aAnswer);

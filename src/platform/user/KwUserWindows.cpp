@@ -482,6 +482,7 @@ void CKwUserLayer::OnWindowDestroying(HWND aWindow)
         }
     }
     KwUserInputWindowGoing(aWindow);
+    KwUserCaretWindowGoing(aWindow);
 }
 
 // After its WM_NCDESTROY: out of the Z-order, its region to the drawing layer, its update region and surface gone.

@@ -518,3 +518,56 @@ TEST(KwGdiTextTest, RowBlendGivesThePixelsOfThePlainBlend)
         EXPECT_NE(out[1], out[2]) << c.height; // the text drew something
     }
 }
+
+TEST(KwGdiTextTest, TabbedTextStopsAtItsTabsAndDrawsTheRunsThere)
+{
+    HFONT f = Font(u"Arial", -13);
+    CKwTestSurface s(200, 20);
+    SelectObject(s.Dc(), f);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(s.Dc(), &tm);
+    int a = Extent(s.Dc(), u"a").cx;
+    int b = Extent(s.Dc(), u"b").cx;
+    int space = Extent(s.Dc(), u" ").cx;
+    ASSERT_LT(a, 30);
+    const INT one[] = {30};
+    const INT some[] = {a + 2, 60};
+    struct CKwCase
+    {
+        const char* m_Name;
+        std::u16string m_Text;
+        int m_Count;
+        const INT* m_Stops;
+        int m_Width;
+    } cases[] = {
+        {"no stops: eight average widths", u"a\tb", 0, nullptr, tm.tmAveCharWidth * 8 + b},
+        {"one stop repeats", u"a\tb\tb", 1, one, 60 + b},
+        {"listed stops, then a space", u"a\tb\ta\tb", 2, some, 60 + a + space + b},
+        {"no tab", u"ab", 0, nullptr, Extent(s.Dc(), u"ab").cx},
+    };
+    for (const CKwCase& c : cases) {
+        DWORD extent =
+            GetTabbedTextExtentW(s.Dc(), W(c.m_Text.c_str()), static_cast<int>(c.m_Text.size()), c.m_Count, c.m_Stops);
+        EXPECT_EQ(static_cast<int>(extent & 0xFFFF), c.m_Width) << c.m_Name;
+        EXPECT_EQ(static_cast<int>(extent >> 16), tm.tmHeight) << c.m_Name;
+    }
+    EXPECT_EQ(GetTabbedTextExtentA(s.Dc(), "a\tb", 3, 1, one), GetTabbedTextExtentW(s.Dc(), W(u"a\tb"), 3, 1, one));
+    EXPECT_EQ(GetTabbedTextExtentW(s.Dc(), nullptr, 2, 0, nullptr), 0u);
+
+    // Drawn: each run where its stop is, counted from the tab origin, and the same pixels as the runs drawn alone.
+    SetBkMode(s.Dc(), TRANSPARENT);
+    LONG drawn = TabbedTextOutA(s.Dc(), 15, 2, "a\tb", 3, 1, one, 5);
+    EXPECT_EQ(static_cast<int>(drawn & 0xFFFF), 35 - 15 + b);
+    CKwTestSurface runs(200, 20);
+    SelectObject(runs.Dc(), f);
+    SetBkMode(runs.Dc(), TRANSPARENT);
+    TextOutW(runs.Dc(), 15, 2, W(u"a"), 1);
+    TextOutW(runs.Dc(), 35, 2, W(u"b"), 1);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ(GetPixel(s.Dc(), x, y), GetPixel(runs.Dc(), x, y)) << x << ", " << y;
+    EXPECT_NE(Ink(s, 200, 20).right, 0);
+    SelectObject(s.Dc(), GetStockObject(SYSTEM_FONT));
+    SelectObject(runs.Dc(), GetStockObject(SYSTEM_FONT));
+    DeleteObject(f);
+}

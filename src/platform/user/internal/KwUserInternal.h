@@ -64,6 +64,9 @@ bool KwUserFocusPending();
 HWND KwUserSetMenuKeys(HWND aPopup);
 // The window is being destroyed: focus, activation, capture and mouse tracking leave it and its children.
 void KwUserInputWindowGoing(HWND aWindow);
+// The caret (KwUserCaret.cpp) comes off its window while BeginPaint ... EndPaint paint it, and goes with it.
+void KwUserCaretPainting(HWND aWindow, bool aBegin);
+void KwUserCaretWindowGoing(HWND aWindow);
 // The next top-level window that may take activation when aLeaving goes away, or NULL.
 HWND KwUserNextActivatable(HWND aLeaving);
 // TranslateMessage of the layer: WM_CHAR / WM_SYSCHAR for WM_KEYDOWN / WM_SYSKEYDOWN.

@@ -1,4 +1,5 @@
-// Painting windows: surfaces, child DCs as views, update regions, the virtual screen, a golden picture.
+// Painting windows: surfaces, child DCs as views, update regions, the virtual screen, a golden picture; the caret
+// drawn inverted into its window, off while the window paints, gone with its window; the beep's record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "KwGdiText.h"
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
+#include "KwUserCaret.h"
 #include "KwUserPaint.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
@@ -342,3 +344,136 @@ TEST(KwUserPaintTest, WhatAWindowUncoversOrNewlyShowsIsPaintedAndAHiddenOneStays
     EXPECT_EQ(SurfacePixel(top, 3, 3), kWhite);
     DestroyWindow(top);
 }
+
+namespace KwUserCaretCases {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+LRESULT CALLBACK WhiteProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(aWindow, &ps);
+        FillRect(dc, &ps.rcPaint, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        EndPaint(aWindow, &ps);
+        return 0;
+    }
+    return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+}
+
+class KwUserCaretTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = WhiteProc;
+        wc.lpszClassName = "KwCaretTestWhite";
+        RegisterClassA(&wc);
+        m_hWnd = CreateWindowExA(0, "KwCaretTestWhite", "", WS_POPUP | WS_VISIBLE, 10, 10, 40, 30, nullptr, nullptr,
+                                 nullptr, nullptr);
+        ASSERT_NE(m_hWnd, nullptr);
+        UpdateWindow(m_hWnd);
+    }
+    void TearDown() override
+    {
+        DestroyCaret();
+        if (IsWindow(m_hWnd))
+            DestroyWindow(m_hWnd);
+    }
+    COLORREF Pixel(int aX, int aY)
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, KwPlatformWindowSurface(m_hWnd));
+        COLORREF c = GetPixel(dc, aX, aY);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return c;
+    }
+    // How many pixels of the window are black.
+    int BlackPixels()
+    {
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                n += Pixel(x, y) == kBlack ? 1 : 0;
+        return n;
+    }
+    HWND m_hWnd = nullptr;
+};
+
+TEST_F(KwUserCaretTest, ShownCaretIsInvertedAndLeavesNoTrace)
+{
+    ASSERT_TRUE(CreateCaret(m_hWnd, nullptr, 0, 12));
+    EXPECT_EQ(KwPlatformCaret().m_nWidth, GetSystemMetrics(SM_CXBORDER));
+    EXPECT_TRUE(SetCaretPos(5, 4));
+    EXPECT_EQ(BlackPixels(), 0) << "a new caret is hidden";
+    EXPECT_TRUE(ShowCaret(m_hWnd));
+    EXPECT_EQ(Pixel(5, 4), kBlack);
+    EXPECT_EQ(Pixel(5, 15), kBlack);
+    EXPECT_EQ(Pixel(5, 16), kWhite);
+    EXPECT_EQ(BlackPixels(), 12 * GetSystemMetrics(SM_CXBORDER));
+    EXPECT_FALSE(ShowCaret(m_hWnd)) << "shown once, not twice";
+
+    // Moving takes it off its old place.
+    SetCaretPos(20, 8);
+    EXPECT_EQ(Pixel(5, 4), kWhite);
+    EXPECT_EQ(Pixel(20, 8), kBlack);
+    POINT at{};
+    EXPECT_TRUE(GetCaretPos(&at));
+    EXPECT_EQ(at.x, 20);
+    EXPECT_EQ(at.y, 8);
+
+    // Hides count: two hides need two shows.
+    HideCaret(nullptr);
+    HideCaret(m_hWnd);
+    EXPECT_EQ(BlackPixels(), 0);
+    ShowCaret(m_hWnd);
+    EXPECT_EQ(BlackPixels(), 0);
+    ShowCaret(m_hWnd);
+    EXPECT_EQ(Pixel(20, 8), kBlack);
+
+    // Painting over it: off for the paint, on again after, once.
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+    UpdateWindow(m_hWnd);
+    EXPECT_EQ(Pixel(20, 8), kBlack);
+    EXPECT_EQ(BlackPixels(), 12 * GetSystemMetrics(SM_CXBORDER));
+
+    EXPECT_TRUE(DestroyCaret());
+    EXPECT_EQ(BlackPixels(), 0);
+    EXPECT_FALSE(DestroyCaret());
+    EXPECT_FALSE(SetCaretPos(1, 1));
+}
+
+TEST_F(KwUserCaretTest, CaretBelongsToItsWindowAndGoesWithIt)
+{
+    EXPECT_FALSE(CreateCaret(nullptr, nullptr, 2, 2));
+    HWND other = CreateWindowExA(0, "KwCaretTestWhite", "", WS_POPUP | WS_VISIBLE, 60, 10, 20, 20, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_TRUE(CreateCaret(m_hWnd, nullptr, 3, 5));
+    EXPECT_FALSE(ShowCaret(other));
+    EXPECT_FALSE(HideCaret(other));
+    // A second caret replaces the first, and takes its pixels off.
+    ShowCaret(m_hWnd);
+    EXPECT_EQ(BlackPixels(), 15);
+    ASSERT_TRUE(CreateCaret(other, nullptr, 2, 2));
+    EXPECT_EQ(BlackPixels(), 0);
+    EXPECT_EQ(KwPlatformCaret().m_hWnd, other);
+    EXPECT_EQ(KwPlatformCaret().m_nHidden, 1);
+    DestroyWindow(other);
+    EXPECT_EQ(KwPlatformCaret().m_hWnd, nullptr);
+    EXPECT_FALSE(ShowCaret(nullptr));
+}
+
+TEST(KwUserBeepTest, BeepsAreRecordedInOrder)
+{
+    KwPlatformClearBeeps();
+    EXPECT_TRUE(MessageBeep(0));
+    EXPECT_TRUE(MessageBeep(0x30));
+    EXPECT_EQ(KwPlatformBeeps(), (std::vector<UINT>{0, 0x30}));
+    KwPlatformClearBeeps();
+    EXPECT_TRUE(KwPlatformBeeps().empty());
+}
+
+} // namespace KwUserCaretCases

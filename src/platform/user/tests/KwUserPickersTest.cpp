@@ -2,11 +2,15 @@
 // buffers too small, several names, colours and fonts, cancel and the unscripted path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "KwPlatformCom.h"
+#include "KwUserDialogs.h"
 #include "KwUserPickers.h"
+#include "KwUserRegisteredMessages.h"
+#include "KwUserWindows.h"
 #include "KwUserScript.h"
 
 namespace KwUserPickersCases {
@@ -204,6 +208,126 @@ TEST_F(KwUserPickersTest, ColourAndFontPickers)
     EXPECT_EQ(cf.iPointSize, 100);
     EXPECT_EQ(cf.rgbColors, RGB(255, 0, 0));
     EXPECT_EQ(KwPlatformPickerRecords().back().m_InitialFile, "Arial");
+}
+
+// What the hooks saw, and what they answer the colour's OK with (refusing the first colour).
+struct CKwHookLog
+{
+    std::vector<UINT> m_Messages;
+    LPARAM m_InitParam = 0;
+    HWND m_Dialog = nullptr;
+    bool m_bCgridThere = false;
+    std::vector<COLORREF> m_Offered;
+};
+CKwHookLog g_Hook;
+
+UINT_PTR CALLBACK ColourHook(HWND aDialog, UINT aMessage, WPARAM, LPARAM aLParam)
+{
+    g_Hook.m_Messages.push_back(aMessage);
+    if (aMessage == WM_INITDIALOG) {
+        g_Hook.m_InitParam = aLParam;
+        g_Hook.m_Dialog = aDialog;
+        g_Hook.m_bCgridThere = GetDlgItem(aDialog, COLOR_BOX1) != nullptr && GetDlgItem(aDialog, IDOK) != nullptr &&
+                               GetDlgItem(aDialog, IDCANCEL) != nullptr;
+        ShowWindow(GetDlgItem(aDialog, COLOR_CUSTOM1), SW_HIDE);
+        SetWindowPos(aDialog, HWND_TOPMOST, 300, 200, 0, 0, SWP_NOSIZE);
+        return TRUE;
+    }
+    if (aMessage == RegisterWindowMessageA("commdlg_ColorOK")) {
+        auto* cc = reinterpret_cast<CHOOSECOLORA*>(aLParam);
+        g_Hook.m_Offered.push_back(cc->rgbResult);
+        return g_Hook.m_Offered.size() == 1 ? 1 : 0;
+    }
+    return 0;
+}
+
+TEST_F(KwUserPickersTest, HookedPickersShowTheirDialogToTheHookFirst)
+{
+    g_Hook = CKwHookLog{};
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "KwPickersTestOwner";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, "KwPickersTestOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    KwPlatformPickerAnswer colour;
+    colour.m_Kind = KW_PICKER_COLOR;
+    colour.m_Color = RGB(9, 9, 9);
+    KwPlatformPickerPushAnswer(colour);
+    colour.m_Color = RGB(0, 128, 255);
+    KwPlatformPickerPushAnswer(colour);
+    CHOOSECOLORA cc{};
+    cc.lStructSize = sizeof cc;
+    cc.hwndOwner = owner;
+    cc.rgbResult = RGB(1, 2, 3);
+    cc.Flags = CC_RGBINIT | CC_ENABLEHOOK;
+    cc.lpfnHook = &ColourHook;
+    ASSERT_TRUE(ChooseColorA(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(0, 128, 255));
+    EXPECT_EQ(g_Hook.m_InitParam, reinterpret_cast<LPARAM>(&cc));
+    EXPECT_TRUE(g_Hook.m_bCgridThere);
+    EXPECT_EQ(g_Hook.m_Offered, (std::vector<COLORREF>{RGB(9, 9, 9), RGB(0, 128, 255)}));
+    EXPECT_FALSE(IsWindow(g_Hook.m_Dialog)) << "the dialog goes when the picker returns";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+
+    KwPlatformPickerRecord record = KwPlatformPickerRecords().back();
+    EXPECT_TRUE(record.m_bHooked);
+    EXPECT_EQ(record.m_nRefused, 1);
+    EXPECT_TRUE(record.m_bTopmost);
+    EXPECT_EQ(record.m_DialogRect.left, 300);
+    EXPECT_EQ(record.m_DialogRect.top, 200);
+    std::vector<int> shown;
+    std::vector<int> hidden;
+    for (const KwPlatformPickerItem& item : record.m_Items)
+        (item.m_bVisible ? shown : hidden).push_back(item.m_Id);
+    EXPECT_EQ(hidden, (std::vector<int>{COLOR_CUSTOM1}));
+    EXPECT_EQ(shown.size(), 7u);
+    for (int id : {COLOR_BOX1, COLOR_MIX, IDOK, IDCANCEL, pshHelp})
+        EXPECT_NE(std::find(shown.begin(), shown.end(), id), shown.end()) << id;
+
+    // Cancelled: the hook saw its dialog; the colour stays.
+    g_Hook = CKwHookLog{};
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Kind = KW_PICKER_COLOR;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    EXPECT_FALSE(ChooseColorA(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(0, 128, 255));
+    EXPECT_NE(g_Hook.m_Dialog, nullptr);
+    EXPECT_TRUE(g_Hook.m_Offered.empty());
+
+    // The font picker's hook gets its dialog with the effects' children; without CF_ENABLEHOOK no dialog is made.
+    g_Hook = CKwHookLog{};
+    KwPlatformPickerAnswer font;
+    font.m_Kind = KW_PICKER_FONT;
+    font.m_Face = "Arial";
+    font.m_Height = -21;
+    KwPlatformPickerPushAnswer(font);
+    LOGFONTA lf{};
+    CHOOSEFONTA cf{};
+    cf.lStructSize = sizeof cf;
+    cf.hwndOwner = owner;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_ENABLEHOOK;
+    cf.lpfnHook = [](HWND aDialog, UINT aMessage, WPARAM, LPARAM aLParam) -> UINT_PTR {
+        if (aMessage == WM_INITDIALOG) {
+            g_Hook.m_InitParam = aLParam;
+            g_Hook.m_bCgridThere = GetDlgItem(aDialog, cmb1) != nullptr && GetDlgItem(aDialog, chx2) != nullptr &&
+                                   GetDlgItem(aDialog, cmb4) != nullptr;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(ChooseFontA(&cf));
+    EXPECT_EQ(lf.lfHeight, -21);
+    EXPECT_EQ(g_Hook.m_InitParam, reinterpret_cast<LPARAM>(&cf));
+    EXPECT_TRUE(g_Hook.m_bCgridThere);
+    EXPECT_TRUE(KwPlatformPickerRecords().back().m_bHooked);
+    KwPlatformPickerPushAnswer(font);
+    cf.Flags = CF_SCREENFONTS;
+    ASSERT_TRUE(ChooseFontA(&cf));
+    EXPECT_FALSE(KwPlatformPickerRecords().back().m_bHooked);
+    DestroyWindow(owner);
 }
 
 std::string g_Unscripted;
