@@ -14,6 +14,7 @@
 #include "internal/AnnotationMgrImpl.h"
 #include "internal/AtnCharset.h"
 #include "internal/AtnModule.h"
+#include "palette/AtnColorDialog.h"
 #include "tools/AtnDrawToolMgrImpl.h"
 #include "tools/AtnDrawingTool.h"
 
@@ -297,16 +298,51 @@ void CAtnPalette::SendHostCommand(int aCommand)
     }
 }
 
+void CAtnPalette::ColorDialogAnchor(POINT* aAnchor, int* aDirection)
+{
+    POINT cursor{0, 0};
+    ::GetCursorPos(&cursor);
+    RECT bar;
+    ::GetWindowRect(m_hWnd, &bar);
+    switch (GetDockPosition()) {
+    case kAtnDockTop:
+        *aAnchor = POINT{cursor.x, bar.bottom};
+        *aDirection = CAtnColorDialog::kBelow;
+        break;
+    case kAtnDockLeft:
+        *aAnchor = POINT{bar.right, cursor.y};
+        *aDirection = CAtnColorDialog::kRight;
+        break;
+    case kAtnDockRight:
+        *aAnchor = POINT{bar.left, cursor.y};
+        *aDirection = CAtnColorDialog::kLeft;
+        break;
+    case kAtnDockBottom:
+        *aAnchor = POINT{cursor.x, bar.top - (bar.bottom - bar.top)};
+        *aDirection = CAtnColorDialog::kAbove;
+        break;
+    default: {
+        RECT parent{bar};
+        HWND parentWindow = ::GetParent(m_hWnd);
+        if (parentWindow != nullptr) {
+            ::GetWindowRect(parentWindow, &parent);
+        }
+        bool below = parent.bottom - bar.bottom > 200;
+        *aAnchor = POINT{cursor.x, below ? bar.bottom : bar.top};
+        *aDirection = below ? CAtnColorDialog::kBelow : CAtnColorDialog::kAbove;
+        break;
+    }
+    }
+}
+
 void CAtnPalette::ChooseColor()
 {
-    CHOOSECOLORA choose{};
-    choose.lStructSize = sizeof(choose);
-    choose.hwndOwner = m_hWnd;
-    choose.rgbResult = m_pToolMgr->GetColor();
-    choose.lpCustColors = CustomColors();
-    choose.Flags = CC_RGBINIT;
-    if (ChooseColorA(&choose)) {
-        m_pToolMgr->SetColor(choose.rgbResult);
+    POINT anchor{0, 0};
+    int direction = CAtnColorDialog::kBelow;
+    ColorDialogAnchor(&anchor, &direction);
+    CAtnColorDialog dialog(m_pToolMgr->GetColor(), anchor, direction);
+    if (dialog.DoModal(m_hWnd, CustomColors())) {
+        m_pToolMgr->SetColor(dialog.GetColor());
     }
 }
 
@@ -333,7 +369,9 @@ void CAtnPalette::ChooseFont()
     choose.lStructSize = sizeof(choose);
     choose.hwndOwner = m_hWnd;
     choose.lpLogFont = &font;
-    choose.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT;
+    choose.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK;
+    // Hooked only so that the dialog is the palette's; it keeps its default behaviour.
+    choose.lpfnHook = [](HWND, UINT, WPARAM, LPARAM) -> UINT_PTR { return 0; };
     choose.rgbColors = m_pToolMgr->GetToolColor(16);
     if (ChooseFontA(&choose)) {
         LastFontHeight() = font.lfHeight;

@@ -44,6 +44,8 @@ public:
 private:
     void RegisterTools(DWORD aMaskBit);
     void SendHostCommand(int aCommand);
+    // Where the colour dialog opens: by the dock position, beside the bar at the cursor.
+    void ColorDialogAnchor(POINT* aAnchor, int* aDirection);
     void ChooseColor();
     void ChooseFont();
 

@@ -2,6 +2,7 @@
 // the commands, the colour and font dialogs, and docking by dragging.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "KwUserSystem.h"
 #include "internal/AnnotationMgrImpl.h"
 #include "palette/AtnBitmapButton.h"
+#include "palette/AtnColorDialog.h"
 #include "palette/AtnDropDownWnd.h"
 #include "palette/AtnPalette.h"
 #include "palette/AtnToolBarCaption.h"
@@ -207,8 +209,83 @@ TEST_F(CAtnPaletteTest, ColourAndFontDialogsSetTheRegistry)
     std::vector<KwPlatformPickerRecord> records = KwPlatformPickerRecords();
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].m_Owner, Palette().m_hWnd);
-    EXPECT_EQ(records[1].m_Flags & (CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT),
-              CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT);
+    EXPECT_EQ(records[1].m_Flags, CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_ENABLEHOOK);
+    EXPECT_TRUE(records[1].m_bHooked);
+
+    // The colour dialog shows its grid, OK and Cancel only, and opens to the left of the bar docked at the right,
+    // centred on the cursor's height.
+    EXPECT_EQ(records[0].m_Flags, CC_RGBINIT | CC_ENABLEHOOK);
+    ASSERT_TRUE(records[0].m_bHooked);
+    EXPECT_TRUE(records[0].m_bTopmost);
+    std::vector<int> shown;
+    RECT ok{};
+    RECT cancel{};
+    for (const KwPlatformPickerItem& item : records[0].m_Items) {
+        if (item.m_bVisible)
+            shown.push_back(item.m_Id);
+        if (item.m_Id == IDOK)
+            ok = item.m_Rect;
+        if (item.m_Id == IDCANCEL)
+            cancel = item.m_Rect;
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<int>{IDOK, IDCANCEL, COLOR_BOX1}));
+    SIZE client = records[0].m_ClientSize;
+    EXPECT_EQ(ok.left, 25);
+    EXPECT_EQ(ok.top, client.cy - 27);
+    EXPECT_EQ(cancel.left, 115);
+    EXPECT_EQ(cancel.top, client.cy - 27);
+    RECT bar;
+    GetWindowRect(Palette().m_hWnd, &bar);
+    POINT cursor = Centre(Button(5));
+    EXPECT_EQ(records[0].m_DialogRect.left, bar.left - client.cx);
+    EXPECT_EQ(records[0].m_DialogRect.top, cursor.y - client.cy / 2);
+}
+
+TEST_F(CAtnPaletteTest, ColourDialogOpensBesideTheBarByItsDockPosition)
+{
+    const POINT anchor{500, 400};
+    const SIZE size{200, 100};
+    const struct
+    {
+        int m_Direction;
+        POINT m_At;
+    } kRows[] = {{CAtnColorDialog::kBelow, {400, 400}},
+                 {CAtnColorDialog::kRight, {500, 350}},
+                 {CAtnColorDialog::kLeft, {300, 350}},
+                 {CAtnColorDialog::kAbove, {400, 300}}};
+    for (const auto& row : kRows) {
+        POINT at = CAtnColorDialog::PlaceFor(anchor, row.m_Direction, size);
+        EXPECT_EQ(at.x, row.m_At.x) << row.m_Direction;
+        EXPECT_EQ(at.y, row.m_At.y) << row.m_Direction;
+    }
+    // Docked at the top: below the bar at the cursor's x.
+    RECT panelRect;
+    GetWindowRect(Palette().GetPanel()->m_hWnd, &panelRect);
+    POINT grip{panelRect.left + 3, panelRect.top + 3};
+    POINT area{0, 0};
+    ClientToScreen(m_Host.Area(), &area);
+    Inject(KW_MOUSE_MOVE, grip);
+    Inject(KW_MOUSE_LEFT_DOWN, grip);
+    Inject(KW_MOUSE_MOVE, POINT{area.x + 150, area.y + 150});
+    Inject(KW_MOUSE_MOVE, POINT{area.x + 120, area.y + 20});
+    Inject(KW_MOUSE_LEFT_UP, POINT{area.x + 120, area.y + 20});
+    ASSERT_EQ(Palette().GetDockPosition(), kAtnDockTop);
+    KwPlatformPickerAnswer colour;
+    colour.m_Kind = KW_PICKER_COLOR;
+    colour.m_Color = RGB(1, 2, 3);
+    KwPlatformPickerPushAnswer(colour);
+    KwPlatformPickerClearRecords();
+    Click(Button(5));
+    EXPECT_EQ(Tools().GetColor(), RGB(1, 2, 3));
+    ASSERT_EQ(KwPlatformPickerRecords().size(), 1u);
+    KwPlatformPickerRecord record = KwPlatformPickerRecords()[0];
+    RECT bar;
+    GetWindowRect(Palette().m_hWnd, &bar);
+    POINT cursor = Centre(Button(5));
+    EXPECT_EQ(record.m_DialogRect.left, cursor.x - record.m_ClientSize.cx / 2);
+    EXPECT_EQ(record.m_DialogRect.top, bar.bottom);
+    EXPECT_EQ(record.m_nRefused, 0);
 }
 
 // Docking by dragging the panel: the bands along the edges, the cursor kept inside, the ghost frame erased.

@@ -11,7 +11,7 @@
 #include "internal/AnnotationMgrImpl.h"
 #include "objects/AtnTextObject.h"
 #include "tools/AtnDrawToolMgrImpl.h"
-#include "tools/AtnTextSupport.h"
+#include "KwUserCaret.h"
 #include "tools/AtnTextTool.h"
 
 namespace {
@@ -73,8 +73,9 @@ TEST_F(CAtnTextToolTest, TypedLinesBecomeOneObjectOnCtrlEnter)
     Click(20, 60);
     int h = LineHeight();
     EXPECT_EQ(m_pTool->GetOrigin().y, 60 - h);
-    EXPECT_TRUE(AtnCaret().m_bExists);
-    EXPECT_EQ(AtnCaret().m_nHeight, h);
+    EXPECT_EQ(KwPlatformCaret().m_hWnd, m_Host.Area());
+    EXPECT_TRUE(KwPlatformCaret().m_bDrawn);
+    EXPECT_EQ(KwPlatformCaret().m_nHeight, h);
     EXPECT_EQ(GetFocus(), m_Host.Area());
     Type("ab");
     Key(VK_RETURN);
@@ -89,7 +90,7 @@ TEST_F(CAtnTextToolTest, TypedLinesBecomeOneObjectOnCtrlEnter)
     EXPECT_EQ(text->GetLogFont().lfHeight, -21);
     // Handed over without a repaint: the text is on the window already.
     EXPECT_EQ(m_Host.Calls(), (std::vector<std::string>{"added 168 id 65636 user 65536"}));
-    EXPECT_FALSE(AtnCaret().m_bExists);
+    EXPECT_EQ(KwPlatformCaret().m_hWnd, nullptr);
     EXPECT_FALSE(m_pTool->IsEditing());
 }
 
@@ -163,9 +164,9 @@ TEST_F(CAtnTextToolTest, TabsExpandFromTheTextOrigin)
     int tab = metrics.tmAveCharWidth * 8;
     Type("a");
     Key(VK_TAB);
-    EXPECT_EQ(AtnCaret().m_Position.x, 20 + tab);
+    EXPECT_EQ(KwPlatformCaret().m_Position.x, 20 + tab);
     Type("a");
-    EXPECT_EQ(AtnCaret().m_Position.x, 20 + tab + a.cx);
+    EXPECT_EQ(KwPlatformCaret().m_Position.x, 20 + tab + a.cx);
 }
 
 // Double-byte characters: the first byte draws nothing, the pair draws once; caret moves and deletes take both.
@@ -201,7 +202,9 @@ TEST_F(CAtnTextToolTest, DoubleByteCharactersStayTogether)
         Type(row.m_character);
         SendMessageW(m_Host.Area(), WM_CHAR, 10, 0);
         CAtnTextObject* text = static_cast<CAtnTextObject*>(m_Host.Objects().back());
-        std::u16string expected = AtnAnsiToWide(row.m_character, 2) + u"x";
+        char16_t wide[2] = {};
+        ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, row.m_character, 2, wide, 2), 1);
+        std::u16string expected = std::u16string(wide, 1) + u"x";
         EXPECT_EQ(text->GetText(), expected);
         EXPECT_EQ(text->GetText().size(), 2u);
     }
@@ -212,15 +215,15 @@ TEST_F(CAtnTextToolTest, TheLimitsBeepAndDropTheInput)
 {
     m_Host.SetPrepareDC([](HDC aDC) { SetWindowOrgEx(aDC, 32700, 32650, nullptr); });
     Click(20, 60);
-    int beeps = AtnBeepCount();
+    int beeps = static_cast<int>(KwPlatformBeeps().size());
     Type("WWWWWWWWWW");
-    EXPECT_EQ(AtnBeepCount(), beeps + 10 - static_cast<int>(m_pTool->GetLines()[0].size()));
+    EXPECT_EQ(static_cast<int>(KwPlatformBeeps().size()), beeps + 10 - static_cast<int>(m_pTool->GetLines()[0].size()));
     EXPECT_LT(m_pTool->GetLines()[0].size(), 10u);
     EXPECT_GT(m_pTool->GetLines()[0].size(), 0u);
-    beeps = AtnBeepCount();
+    beeps = static_cast<int>(KwPlatformBeeps().size());
     for (int i = 0; i < 10; ++i) {
         Key(VK_RETURN);
     }
     EXPECT_LT(m_pTool->GetLines().size(), 10u);
-    EXPECT_EQ(AtnBeepCount(), beeps + 11 - static_cast<int>(m_pTool->GetLines().size()));
+    EXPECT_EQ(static_cast<int>(KwPlatformBeeps().size()), beeps + 11 - static_cast<int>(m_pTool->GetLines().size()));
 }

@@ -9,13 +9,14 @@
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwPlatformCodePages.h"
+#include "KwPlatformMessageBox.h"
+#include "KwUserCaret.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
 #include "internal/AnnotationMgrImpl.h"
 #include "objects/AtnTextObject.h"
 #include "tools/AtnDrawToolMgrImpl.h"
-#include "tools/AtnTextSupport.h"
 
 namespace {
 
@@ -25,6 +26,17 @@ constexpr size_t kLineGrowth = 16;
 bool IsWindows9x()
 {
     return (GetVersion() & 0x80000000u) != 0;
+}
+
+// The ANSI bytes in UTF-16 of the system code page, as the NT branch measures and draws them.
+std::u16string WideOfAnsi(const char* aText, int aCount)
+{
+    int units = aCount > 0 ? MultiByteToWideChar(CP_ACP, 0, aText, aCount, nullptr, 0) : 0;
+    std::u16string wide(static_cast<size_t>(std::max(units, 0)), u'\0');
+    if (units > 0) {
+        MultiByteToWideChar(CP_ACP, 0, aText, aCount, wide.data(), units);
+    }
+    return wide;
 }
 
 bool IsLead(char aByte)
@@ -149,10 +161,10 @@ int CAtnTextTool::LineWidth(const std::string& aLine, int aCount) const
     }
     DWORD extent = 0;
     if (IsWindows9x()) {
-        extent = AtnGetTabbedTextExtentA(m_hDC, aLine.data(), aCount);
+        extent = GetTabbedTextExtentA(m_hDC, aLine.data(), aCount, 0, nullptr);
     } else {
-        std::u16string wide = AtnAnsiToWide(aLine.data(), aCount);
-        extent = AtnGetTabbedTextExtentW(m_hDC, wide.data(), static_cast<int>(wide.size()));
+        std::u16string wide = WideOfAnsi(aLine.data(), aCount);
+        extent = GetTabbedTextExtentW(m_hDC, wide.data(), static_cast<int>(wide.size()), 0, nullptr);
     }
     return static_cast<int>(extent & 0xFFFF);
 }
@@ -174,8 +186,8 @@ void CAtnTextTool::OnLButtonDown(IAtnEventSink* aHost, HWND aWindow, int aX, int
     m_nOriginY = origin.y - h;
     POINT corners[2] = {{0, 0}, {h, h}};
     LPtoDP(m_hDC, corners, 2);
-    AtnCreateCaret(aWindow, 0, std::abs(static_cast<int>(corners[1].y - corners[0].y)));
-    AtnShowCaret();
+    CreateCaret(aWindow, nullptr, 0, std::abs(static_cast<int>(corners[1].y - corners[0].y)));
+    ShowCaret(nullptr);
     MoveCaret();
     SetFocus(aWindow);
 }
@@ -189,7 +201,7 @@ void CAtnTextTool::MoveCaret()
     const std::string& line = m_Lines[m_nRow];
     POINT caret{m_nOriginX + (m_nColumn == 0 ? 0 : LineWidth(line, m_nColumn)), m_nOriginY + m_nRow * h};
     LPtoDP(m_hDC, &caret, 1);
-    AtnSetCaretPos(caret.x, caret.y);
+    SetCaretPos(caret.x, caret.y);
 }
 
 void CAtnTextTool::OnKeyDown(IAtnEventSink* aHost, HWND, UINT aKey)
@@ -275,7 +287,7 @@ void CAtnTextTool::InsertByte(BYTE aByte)
         try {
             line.reserve(capacity + kLineGrowth);
         } catch (const std::bad_alloc&) {
-            AtnMessageBeep();
+            MessageBeep(MB_OK);
             return;
         }
         capacity += kLineGrowth;
@@ -286,14 +298,14 @@ void CAtnTextTool::InsertByte(BYTE aByte)
         m_bLeadPending = IsDBCSLeadByte(aByte) != FALSE;
     }
     char single = static_cast<char>(aByte);
-    int byteWidth = static_cast<int>(AtnGetTabbedTextExtentA(m_hDC, &single, 1) & 0xFFFF);
+    int byteWidth = static_cast<int>(GetTabbedTextExtentA(m_hDC, &single, 1, 0, nullptr) & 0xFFFF);
     if (m_bLeadPending) {
         byteWidth *= 2;
     }
     int lineWidth =
-        static_cast<int>(AtnGetTabbedTextExtentA(m_hDC, line.data(), static_cast<int>(line.size())) & 0xFFFF);
+        static_cast<int>(GetTabbedTextExtentA(m_hDC, line.data(), static_cast<int>(line.size()), 0, nullptr) & 0xFFFF);
     if (m_nOriginX + lineWidth + byteWidth >= kLimit) {
-        AtnMessageBeep();
+        MessageBeep(MB_OK);
         return;
     }
     bool inside = m_nColumn < static_cast<int>(line.size());
@@ -348,22 +360,22 @@ void CAtnTextTool::DrawRow(int aRow)
     if (m_pHost == nullptr || m_hDC == nullptr) {
         return;
     }
-    AtnHideCaret();
+    HideCaret(nullptr);
     int saved = SaveDC(m_hDC);
     SetBkMode(m_hDC, TRANSPARENT);
     SetTextColor(m_hDC, m_pOwner != nullptr ? m_pOwner->GetToolColor(kType) : 255);
     int h = LineHeight(m_hDC);
     const std::string& line = m_Lines[aRow];
     if (IsWindows9x()) {
-        AtnTabbedTextOutA(m_hDC, m_nOriginX, m_nOriginY + aRow * h, line.data(), static_cast<int>(line.size()),
-                          m_nOriginX);
+        TabbedTextOutA(m_hDC, m_nOriginX, m_nOriginY + aRow * h, line.data(), static_cast<int>(line.size()), 0, nullptr,
+                       m_nOriginX);
     } else {
-        std::u16string wide = AtnAnsiToWide(line.data(), static_cast<int>(line.size()));
-        AtnTabbedTextOutW(m_hDC, m_nOriginX, m_nOriginY + aRow * h, wide.data(), static_cast<int>(wide.size()),
-                          m_nOriginX);
+        std::u16string wide = WideOfAnsi(line.data(), static_cast<int>(line.size()));
+        TabbedTextOutW(m_hDC, m_nOriginX, m_nOriginY + aRow * h, wide.data(), static_cast<int>(wide.size()), 0, nullptr,
+                       m_nOriginX);
     }
     RestoreDC(m_hDC, saved);
-    AtnShowCaret();
+    ShowCaret(nullptr);
 }
 
 void CAtnTextTool::DeleteAtCaret()
@@ -408,7 +420,7 @@ void CAtnTextTool::NewLine()
 {
     int h = LineHeight(m_hDC);
     if (m_nOriginY + (static_cast<int>(m_Lines.size()) + 1) * h >= kLimit) {
-        AtnMessageBeep();
+        MessageBeep(MB_OK);
         return;
     }
     std::string& line = m_Lines[m_nRow];
@@ -418,7 +430,7 @@ void CAtnTextTool::NewLine()
         m_Lines.insert(m_Lines.begin() + m_nRow + 1, tail);
         m_Capacity.insert(m_Capacity.begin() + m_nRow + 1, std::max(kLineCapacity, tail.size() + 1));
     } catch (const std::bad_alloc&) {
-        AtnMessageBeep();
+        MessageBeep(MB_OK);
         return;
     }
     if (atEnd) {
@@ -437,8 +449,8 @@ void CAtnTextTool::EndEdit()
     if (m_pHost == nullptr) {
         return;
     }
-    AtnHideCaret();
-    AtnDestroyCaret();
+    HideCaret(nullptr);
+    DestroyCaret();
     bool any = std::any_of(m_Lines.begin(), m_Lines.end(), [](const std::string& aLine) { return !aLine.empty(); });
     if (any) {
         // No rectangle is repainted here: the text is on the window already.
@@ -488,15 +500,15 @@ void CAtnTextTool::PaintText(HDC aDC)
     }
     int h = LineHeight(aDC);
     for (size_t i = 0; i < m_Lines.size(); ++i) {
-        AtnTabbedTextOutA(aDC, m_nOriginX, m_nOriginY + static_cast<int>(i) * h, m_Lines[i].data(),
-                          static_cast<int>(m_Lines[i].size()), m_nOriginX);
+        TabbedTextOutA(aDC, m_nOriginX, m_nOriginY + static_cast<int>(i) * h, m_Lines[i].data(),
+                       static_cast<int>(m_Lines[i].size()), 0, nullptr, m_nOriginX);
     }
     RestoreDC(aDC, saved);
     if (GetFocus() == m_hWnd) {
         POINT corners[2] = {{0, 0}, {h, h}};
         LPtoDP(m_hDC, corners, 2);
-        AtnCreateCaret(m_hWnd, 0, std::abs(static_cast<int>(corners[1].y - corners[0].y)));
-        AtnShowCaret();
+        CreateCaret(m_hWnd, nullptr, 0, std::abs(static_cast<int>(corners[1].y - corners[0].y)));
+        ShowCaret(nullptr);
     }
     MoveCaret();
 }
