@@ -658,6 +658,9 @@ void CVLWindow::RosterAdd(const CQuenRosterInfo& aInfo, const CKwString& aName)
             m_pManage->PublishRightsResource(TRUE);
         }
     }
+    if (!CConfManage::IsPlainAttendee(self.GetRole())) {
+        m_pManage->StartRefreshTimer();
+    }
     if (CConfManage::IsHostRole(self.GetRole())) {
         m_pManage->SynPresentorDV();
         m_pManage->SynPresentorPosition();
@@ -685,6 +688,9 @@ void CVLWindow::RosterRemove(const CQuenRosterInfo& aInfo, const CKwString& aNam
                 }
             }
             DelVisitor(change, TRUE);
+        }
+        if (!CConfManage::IsPlainAttendee(self.GetRole())) {
+            m_pManage->StartRefreshTimer();
         }
     }
     if ((self.GetRole() & ROLE_PRESENTOR) != 0) {

@@ -104,9 +104,9 @@ CConfManage::CConfManage()
       m_ChatManage(this), m_PollingManage(this), m_FTManage(this), m_ASManage(this), m_RecordManage(this),
       m_CBManage(this), m_DVWindow(this), m_VoiceWindow(this), m_QAWindow(this), m_FTWindow(this), m_AVWindow(this),
       m_SummaryPanel(this), m_PollingWindow(this), m_ChatWindow(this), m_VLWindow(this), m_ToolBar(this),
-      m_StatusBar(this), m_ASWindow(this), m_VLPanel(this), m_PositionBar(this), m_MPManage(this), m_MPWindow(this),
-      m_SubConfManage(this), m_BulletinShowDlg(this), m_CBWindow(this), m_NetWarningWnd(this), m_AddConfTime(this),
-      m_CountDownWnd(this), m_NoticeDlg(this)
+      m_VideoBarHost(this), m_StatusBar(this), m_ASWindow(this), m_VLPanel(this), m_PositionBar(this), m_MPManage(this),
+      m_MPWindow(this), m_SubConfManage(this), m_BulletinShowDlg(this), m_CBWindow(this), m_NetWarningWnd(this),
+      m_AddConfTime(this), m_CountDownWnd(this), m_NoticeDlg(this)
 {
     m_ConfCreateInfo.m_dwReconnectLimit = 600000;
     m_VideoManage.SetVideoMark(TRUE);

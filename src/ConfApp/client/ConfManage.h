@@ -273,6 +273,7 @@ public:
     CChatWindow m_ChatWindow;
     CVLWindow m_VLWindow;
     CConfToolBar m_ToolBar;
+    CVideoBarHost m_VideoBarHost; // a child of the status bar's window: declared first, it outlives that window
     CConfStatusBar m_StatusBar;
     CASWindow m_ASWindow;
     CVLPanel m_VLPanel;
@@ -410,6 +411,10 @@ public:
     // tick flashes the caption, for 10 s.
     void StartFlashTimer();
     void OnFlashTimer();
+    // The windows are laid out again 600 ms after a roster change that a host, presenter or assistant sees, once for
+    // a burst of changes; not while the conference is being made again, whose roster refill follows.
+    void StartRefreshTimer();
+    void OnRefreshTimer();
 
     // The UI types' layout modes.
     static int GetLayoutMode(int aType);

@@ -6,6 +6,7 @@
 #include "KwLog.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
+#include "MainFrame.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ constexpr DWORD kPaneSubConf = 40250;
 constexpr DWORD kLayoutPanes[] = {kPaneSummary, kPaneDocuments, kPaneFiles,  kPaneWeb,
                                   kPanePolling, kPaneMedia,     kPaneSubConf};
 constexpr UINT kSyncPositionCommand = 40078;
-constexpr UINT_PTR kFlashTimer = 0x6000;
+constexpr UINT_PTR kFlashTimer = TIME_CONF_FLASH;
+constexpr UINT kRefreshDelay = 600;
 constexpr UINT kFlashStep = 600;
 constexpr int kFlashTime = 10000;
 
@@ -871,6 +873,23 @@ void CConfManage::StartFlashTimer()
     }
     m_nFlashCount = 0;
     ::SetTimer(m_hMainWnd, kFlashTimer, kFlashStep, nullptr);
+}
+
+void CConfManage::StartRefreshTimer()
+{
+    if (m_hMainWnd == nullptr || m_bCreating) {
+        return;
+    }
+    // Its own id: the flash timer's would flash the caption at every roster change.
+    ::SetTimer(m_hMainWnd, TIME_CONF_REFRESH, kRefreshDelay, nullptr);
+}
+
+void CConfManage::OnRefreshTimer()
+{
+    if (m_hMainWnd != nullptr) {
+        ::KillTimer(m_hMainWnd, TIME_CONF_REFRESH);
+    }
+    ForceRelayout();
 }
 
 void CConfManage::OnFlashTimer()

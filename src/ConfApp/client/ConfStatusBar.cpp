@@ -49,6 +49,7 @@ constexpr UINT kSynOffPicture = 258;
 constexpr UINT kSeparatorPicture = 311;
 constexpr UINT kCommandSynchronise = 40128;
 constexpr int kSeparatorsFromRight[] = {70, 196, 427};
+constexpr int kVideoBarSeparator = 623;
 
 } // namespace
 
@@ -115,6 +116,14 @@ void CConfStatusBar::ShowSynWindowButton(BOOL aShow)
     if (m_pSynButton->m_hWnd != nullptr) {
         m_pSynButton->ShowWindow(m_bSynShown ? SW_SHOW : SW_HIDE);
     }
+}
+
+BOOL CConfStatusBar::IsVideoBarShown() const
+{
+    return m_pManage->m_VideoManage.IsComponentReady() &&
+                   (m_pManage->m_ConfCreateInfo.m_UserInfo.GetStatus() & KW_STATE_MICROPHONE) != 0
+               ? TRUE
+               : FALSE;
 }
 
 void CConfStatusBar::ShowTipText(const char* aText)
@@ -237,6 +246,9 @@ LRESULT CConfStatusBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_pTip = std::make_unique<CColorLabel>();
     RECT none{};
     m_pTip->Create(m_hWnd, none, nullptr, WS_CHILD);
+    if (!m_pManage->m_VideoBarHost.IsWindow()) {
+        m_pManage->m_VideoBarHost.Create(m_hWnd, none, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    }
     m_pTip->SetFillColor(kBarFace);
     m_pTip->SetTransparent(TRUE);
     m_pTip->SetFont(font);
@@ -261,12 +273,20 @@ void CConfStatusBar::PlaceButtons(const RECT& aClient)
         ::MoveWindow(*m_pTimeButton, r - 62, aClient.top + 4, 14, std::max(0, h - 8), TRUE);
     }
     // Without the video bar the two buttons sit right of where it would be.
+    const BOOL videoBar = IsVideoBarShown();
+    CVideoBarHost& host = m_pManage->m_VideoBarHost;
+    if (host.IsWindow()) {
+        if (videoBar) {
+            ::MoveWindow(host.m_hWnd, r - 614, aClient.top + 2, 184, std::max(0, h - 4), TRUE);
+        }
+        host.ShowWindow(videoBar ? SW_SHOW : SW_HIDE);
+    }
     const int top = (h - 14) / 2;
     if (m_pGetBackButton->m_hWnd != nullptr) {
-        ::MoveWindow(*m_pGetBackButton, r - 482, top, 52, 14, TRUE);
+        ::MoveWindow(*m_pGetBackButton, r - (videoBar ? 678 : 482), top, 52, 14, TRUE);
     }
     if (m_pSynButton->m_hWnd != nullptr) {
-        ::MoveWindow(*m_pSynButton, r - 593, top, 99, 14, TRUE);
+        ::MoveWindow(*m_pSynButton, r - (videoBar ? 789 : 593), top, 99, 14, TRUE);
     }
     if (m_pTip && m_pTip->m_hWnd != nullptr) {
         ::MoveWindow(m_pTip->m_hWnd, aClient.left + 4, aClient.top + 4, std::max(0, r - 793 - (aClient.left + 4)),
@@ -411,6 +431,9 @@ LRESULT CConfStatusBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         HGDIOBJ oldPicture = ::SelectObject(memory, m_hSeparator);
         for (int fromRight : kSeparatorsFromRight) {
             ::BitBlt(dc, c.right - fromRight, c.top + 2, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+        }
+        if (IsVideoBarShown()) {
+            ::BitBlt(dc, c.right - kVideoBarSeparator, c.top + 2, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
         }
         ::SelectObject(memory, oldPicture);
         ::DeleteDC(memory);

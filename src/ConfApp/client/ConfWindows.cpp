@@ -143,6 +143,38 @@ LRESULT CConfHostWindow::OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, 
     return 0;
 }
 
+LRESULT CVideoBarHost::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    m_pManage->m_VideoManage.Move(&client);
+    return 0;
+}
+
+LRESULT CVideoBarHost::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint;
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT c{};
+    ::GetClientRect(m_hWnd, &c);
+    const struct
+    {
+        RECT m_Rect;
+        COLORREF m_Colour;
+    } kAreas[] = {
+        {c, kFace},
+        {RECT{c.left, c.bottom - 2, c.right, c.bottom - 1}, RGB(255, 255, 255)},
+        {RECT{c.left, c.bottom - 1, c.right, c.bottom}, kBottomLine},
+    };
+    for (const auto& area : kAreas) {
+        HBRUSH brush = ::CreateSolidBrush(area.m_Colour);
+        ::FillRect(dc, &area.m_Rect, brush);
+        ::DeleteObject(brush);
+    }
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
 LRESULT CCBWindow::OnFullScreen(UINT, WPARAM, LPARAM, BOOL&)
 {
     KW_INFO_TRACE("CCBWindow::OnFullScreen");

@@ -42,6 +42,7 @@ class CConfToolBar;
 class CConfStatusBar;
 class CASWindow;
 class CVLPanel;
+class CVideoBarHost;
 class CWindowPositionBar;
 class CMPWindow;
 class CSubConfManage;
@@ -131,6 +132,25 @@ KW_MEETCORE_HOST_WINDOW(CASWindow, "Application sharing", HOST_SHARING, PAINT_FR
 KW_MEETCORE_HOST_WINDOW(CMPWindow, "Media player", HOST_PLAYER, PAINT_FILL, FALSE);
 
 #undef KW_MEETCORE_HOST_WINDOW
+
+// The video component's bar in the status bar: keeps the bar over its client area and draws the bar's bottom edge.
+class KW_MEETCORE_EXPORT CVideoBarHost : public CConfWindowBase
+{
+public:
+    static constexpr COLORREF kFace = RGB(224, 232, 243);
+    static constexpr COLORREF kBottomLine = RGB(149, 167, 192);
+
+    BEGIN_MSG_MAP(CVideoBarHost)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    END_MSG_MAP()
+
+    explicit CVideoBarHost(CConfManage* aManage) : CConfWindowBase(aManage, "", kFace) {}
+
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+};
 
 // The co-browsing component's parent; the component asks it for the full-window layout with message 4024.
 class KW_MEETCORE_EXPORT CCBWindow : public CConfHostWindow
@@ -281,6 +301,8 @@ public:
     BOOL IsGetBackShown() const { return m_bGetBackShown; }
     BOOL IsGetBackEnabled() const { return m_bGetBackEnabled; }
     BOOL IsSynWindowShown() const { return m_bSynShown; }
+    // The video component's bar shows while that component is ready and the local status has the microphone bit.
+    BOOL IsVideoBarShown() const;
 
     // What a label shows, and where it lies in the bar.
     CKwString GetLabelText(Label aLabel) const;

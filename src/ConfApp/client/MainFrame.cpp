@@ -507,6 +507,9 @@ LRESULT CMainFrame::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
     case TIME_CONF_HANDCLAP:
         manage.PlayHandclap();
         break;
+    case TIME_CONF_REFRESH:
+        manage.OnRefreshTimer();
+        break;
     case TIME_CONF_SUBCONF:
         // The sub-conference's frame stands in for this one while it runs.
         if (manage.m_SubConfManage.IsSubConfActive()) {

@@ -19,6 +19,7 @@ constexpr UINT_PTR TIME_CONF_RECONNECT = 0x5000;
 constexpr UINT_PTR TIME_CONF_FLASH = 0x6000;
 constexpr UINT_PTR TIME_CONF_SUBCONF = 0x7000; // 500 ms while a sub-conference is entered
 constexpr UINT_PTR TIME_CONF_HANDCLAP = 0x9000; // 500 ms while the applause plays
+constexpr UINT_PTR TIME_CONF_REFRESH = 0xA000; // 600 ms after a roster change: the layout again
 // lParam of message 3025 (0: created with every requested session).
 constexpr LPARAM KW_CONF_CREATE_NORMAL = 1;
 constexpr LPARAM KW_CONF_CREATE_ERROR = 2;

@@ -7,6 +7,7 @@
 #include "ConfManage.h"
 #include "IComponentDV.h"
 #include "KwLog.h"
+#include "KwPlatformProfile.h"
 #include "KwUserMessageBox.h"
 #include "KwUserWindows.h"
 #include "MainFrame.h"

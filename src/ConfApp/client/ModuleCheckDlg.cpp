@@ -15,7 +15,8 @@
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
 #include "MeetDialogShared.h"
-#include "UIListView.h"
+#include "EditableListView.h"
+#include "SkinHeaderCtrl.h"
 
 namespace {
 
@@ -27,9 +28,6 @@ constexpr UINT kStringFrameState = 89;
 constexpr int kColumnWidths[CModuleCheckDlg::kColumnCount - 1] = {110, 110, 150};
 constexpr int kFixedColumnsWidth = 370;
 constexpr DWORD kAudioAllowed = 0x40000000u;
-constexpr COLORREF kFailedText = RGB(192, 0, 0);
-constexpr COLORREF kGridLine = RGB(192, 192, 192);
-constexpr int kCellRead = 512;
 
 enum Row
 {
@@ -83,7 +81,7 @@ BOOL HasLocalCamera(CConfManage& aManage)
 
 CModuleCheckDlg::CModuleCheckDlg(CConfManage* aManage)
     : m_pManage(aManage), m_pOK(std::make_unique<CPellamBmpButton>()), m_pCancel(std::make_unique<CPellamBmpButton>()),
-      m_pHeader(std::make_unique<CUIHeaderCtrl>())
+      m_pHeader(std::make_unique<CSkinHeaderCtrl>()), m_pList(std::make_unique<CEditableListView>())
 {}
 
 CModuleCheckDlg::~CModuleCheckDlg()
@@ -125,13 +123,19 @@ void CModuleCheckDlg::InitList(HWND aList)
     }
     HWND header = reinterpret_cast<HWND>(::SendMessageW(aList, LVM_GETHEADER, 0, 0));
     if (header != nullptr && m_pHeader->SubclassWindow(header)) {
-        m_pHeader->SetBackColor(kHeaderBack);
+        m_pHeader->SetBkColor(kHeaderBack);
         if (font != nullptr) {
             m_pHeader->SetFont(font);
         }
     }
     const LONG_PTR style = ::GetWindowLongPtrW(aList, GWL_STYLE);
     ::SetWindowLongPtrW(aList, GWL_STYLE, (style & ~LONG_PTR{LVS_SMALLICON}) | LVS_REPORT | LVS_OWNERDRAWFIXED);
+    if (m_pList->SubclassWindow(aList)) {
+        m_pList->SetFontColor(RGB(0, 0, 0));
+        if (font != nullptr) {
+            m_pList->SetFont(font);
+        }
+    }
     ::SendMessageW(aList, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
     RECT client{};
     ::GetClientRect(aList, &client);
@@ -208,57 +212,13 @@ LRESULT CModuleCheckDlg::OnCtlColor(UINT, WPARAM aWParam, LPARAM, BOOL&)
     return reinterpret_cast<LRESULT>(m_hBrush);
 }
 
-// The list draws no cell of its own: each row comes here whole, a cell a column, centred as the titles are.
-LRESULT CModuleCheckDlg::OnDrawItem(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
-{
-    const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(aLParam);
-    if (draw == nullptr || draw->CtlType != ODT_LISTVIEW || static_cast<int>(aWParam) != kListId) {
-        aHandled = FALSE;
-        return 0;
-    }
-    HDC dc = draw->hDC;
-    RECT row = draw->rcItem;
-    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
-    ::FillRect(dc, &row, white);
-    ::DeleteObject(white);
-    HGDIOBJ oldFont = nullptr;
-    if (HFONT font = m_pManage->GetFont()) {
-        oldFont = ::SelectObject(dc, font);
-    }
-    HPEN grid = ::CreatePen(PS_SOLID, 1, kGridLine);
-    HGDIOBJ oldPen = ::SelectObject(dc, grid);
-    ::SetBkMode(dc, TRANSPARENT);
-    int left = row.left;
-    for (int c = 0; c < kColumnCount; ++c) {
-        const int width = static_cast<int>(::SendMessageW(draw->hwndItem, LVM_GETCOLUMNWIDTH, c, 0));
-        WCHAR text[kCellRead] = {};
-        LVITEMW item{};
-        item.iSubItem = c;
-        item.pszText = text;
-        item.cchTextMax = kCellRead;
-        ::SendMessageW(draw->hwndItem, LVM_GETITEMTEXTW, draw->itemID, reinterpret_cast<LPARAM>(&item));
-        RECT cell{left + 2, row.top, left + width - 2, row.bottom};
-        const bool failed = c == 1 && static_cast<LPARAM>(draw->itemData) == kRowFailed;
-        ::SetTextColor(dc, failed ? kFailedText : RGB(0, 0, 0));
-        ::DrawTextW(dc, text, -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-        left += width;
-        ::MoveToEx(dc, left - 1, row.top, nullptr);
-        ::LineTo(dc, left - 1, row.bottom);
-    }
-    ::MoveToEx(dc, row.left, row.bottom - 1, nullptr);
-    ::LineTo(dc, row.right, row.bottom - 1);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(grid);
-    if (oldFont != nullptr) {
-        ::SelectObject(dc, oldFont);
-    }
-    return TRUE;
-}
-
 LRESULT CModuleCheckDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
 {
     if (m_pHeader->m_hWnd != nullptr) {
         m_pHeader->UnsubclassWindow();
+    }
+    if (m_pList->m_hWnd != nullptr) {
+        m_pList->UnsubclassWindow();
     }
     for (CPellamBmpButton* button : {m_pOK.get(), m_pCancel.get()}) {
         if (button->m_hWnd != nullptr) {

@@ -10,7 +10,8 @@
 
 class CConfManage;
 class CPellamBmpButton;
-class CUIHeaderCtrl;
+class CEditableListView;
+class CSkinHeaderCtrl;
 
 class KW_MEETCORE_EXPORT CModuleCheckDlg : public CDialogImpl<CModuleCheckDlg>
 {
@@ -36,11 +37,10 @@ public:
     MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColor)
     MESSAGE_HANDLER(WM_CTLCOLORLISTBOX, OnCtlColor)
     MESSAGE_HANDLER(WM_CTLCOLORDLG, OnCtlColor)
-    MESSAGE_HANDLER(WM_DRAWITEM, OnDrawItem)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     COMMAND_ID_HANDLER(IDOK, OnClose)
     COMMAND_ID_HANDLER(IDCANCEL, OnClose)
-    REFLECT_NOTIFICATIONS() // the picture buttons draw themselves
+    REFLECT_NOTIFICATIONS() // the picture buttons and the list draw themselves
     END_MSG_MAP()
 
     explicit CModuleCheckDlg(CConfManage* aManage);
@@ -53,7 +53,6 @@ public:
     LRESULT OnInitDialog(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnCtlColor(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
-    LRESULT OnDrawItem(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnClose(WORD aNotify, WORD aId, HWND aControl, BOOL& aHandled);
 
@@ -65,5 +64,6 @@ private:
     HBRUSH m_hBrush = nullptr;
     std::unique_ptr<CPellamBmpButton> m_pOK;
     std::unique_ptr<CPellamBmpButton> m_pCancel;
-    std::unique_ptr<CUIHeaderCtrl> m_pHeader;
+    std::unique_ptr<CSkinHeaderCtrl> m_pHeader;
+    std::unique_ptr<CEditableListView> m_pList;
 };

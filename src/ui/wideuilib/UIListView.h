@@ -90,6 +90,9 @@ public:
     void SetPictureNum(int aCount) { m_nPictureCount = aCount; }
     int IsEditing() const { return m_bEditing; }
     HWND GetEditorWindow() const { return m_InPlaceEdit.m_hWnd; }
+    // The cell the editor is over, -1 without one.
+    int GetEditorRow() const { return m_InPlaceEdit.IsWindow() ? m_InPlaceEdit.GetRow() : -1; }
+    int GetEditorColumn() const { return m_InPlaceEdit.IsWindow() ? m_InPlaceEdit.GetColumn() : -1; }
 
     // IListViewSink: the list itself hears nothing.
     void OnGetItemTextColor(HWND, LPARAM, COLORREF*) override {}

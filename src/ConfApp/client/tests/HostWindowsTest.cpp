@@ -218,3 +218,69 @@ TEST_F(HostWindowsTest, WebPageFullWindowPicksTheLayoutAndSyncsForAPresenter)
 }
 
 } // namespace
+
+namespace {
+
+// The status bar with a video bar host inside it once the video component is ready and the local user may speak.
+TEST_F(HostWindowsTest, VideoBarHostShowsInTheStatusBarAndKeepsTheBarOverItself)
+{
+    CConfStatusBar& bar = m_Manage.m_StatusBar;
+    CVideoBarHost& host = m_Manage.m_VideoBarHost;
+    m_Manage.m_bHostSeen = 1; // components count as ready only once a host was seen
+    ASSERT_NE(bar.Create(m_Frame.m_hWnd, RECT{0, 0, 900, 24}, WS_CHILD | WS_VISIBLE), nullptr);
+    ASSERT_TRUE(host.IsWindow());
+    EXPECT_EQ(host.GetParent(), bar.m_hWnd);
+    auto Left = [&](HWND aWindow) {
+        RECT r{};
+        ::GetWindowRect(aWindow, &r);
+        ::MapWindowPoints(nullptr, bar.m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const struct
+    {
+        const char* m_pszWhat;
+        bool m_bVideo;
+        DWORD m_dwStatus;
+        bool m_bShown;
+    } kCases[] = {
+        {"no video component", false, KW_STATE_MICROPHONE, false},
+        {"video without the microphone bit", true, 0, false},
+        {"video and the microphone bit", true, KW_STATE_MICROPHONE, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        if (c.m_bVideo && !m_Manage.m_VideoManage.IsComponentReady()) {
+            const CSessionKey key(0x20, 1);
+            ASSERT_EQ(
+                m_Manage.m_VideoManage.CreateComponent(nullptr, &key, reinterpret_cast<ISessionClient*>(&m_Session),
+                                                       &m_Manage.m_ConfCreateInfo.m_UserInfo, 0, nullptr, nullptr),
+                0);
+        }
+        m_Manage.m_ConfCreateInfo.m_UserInfo.SetStatus(c.m_dwStatus);
+        MoveCalls();
+        bar.MoveWindow(0, 0, 900, 24, TRUE);
+        bar.MoveWindow(0, 0, 880, 24, TRUE);
+        EXPECT_EQ(host.IsWindowVisible() != FALSE, c.m_bShown);
+        EXPECT_EQ(bar.IsVideoBarShown() != FALSE, c.m_bShown);
+        // The two buttons make room for the video bar.
+        EXPECT_EQ(Left(bar.GetGetBackButton()).left, 880 - (c.m_bShown ? 678 : 482));
+        EXPECT_EQ(Left(bar.GetSynWindowButton()).left, 880 - (c.m_bShown ? 789 : 593));
+        if (!c.m_bShown) {
+            continue;
+        }
+        const RECT placed = Left(host.m_hWnd);
+        EXPECT_EQ(placed.left, 880 - 614);
+        EXPECT_EQ(placed.right, 880 - 430);
+        EXPECT_EQ(placed.top, 2);
+        EXPECT_EQ(placed.bottom, 22);
+        EXPECT_EQ(MoveCalls(), std::vector<std::string>{"kwav Move 184"});
+        RedrawWindow(host.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_EQ(KwTestWindowPixel(host.m_hWnd, 90, 5), CVideoBarHost::kFace);
+        EXPECT_EQ(KwTestWindowPixel(host.m_hWnd, 90, 18), RGB(255, 255, 255));
+        EXPECT_EQ(KwTestWindowPixel(host.m_hWnd, 90, 19), CVideoBarHost::kBottomLine);
+    }
+    bar.DestroyWindow();
+    EXPECT_FALSE(host.IsWindow());
+}
+
+} // namespace

@@ -329,6 +329,46 @@ TEST_F(MainFrameTest, ActivationStopsTheFlashingCaption)
     EXPECT_EQ(m_Manage->m_nFlashCount, 0);
 }
 
+// The layout refresh after a roster change ran on the flash timer's id, so each change flashed the caption.
+TEST_F(MainFrameTest, RosterRefreshLaysOutAgainWithoutFlashingTheCaption)
+{
+    Open(false);
+    m_Frame->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    m_Manage->m_bCreating = 0;
+    CVLPanel& panel = m_Manage->m_VLPanel;
+    ASSERT_TRUE(panel.IsWindow());
+    // The panel's place in the frame, and a height of 1 that only a new layout mends.
+    auto Place = [&] {
+        RECT r{};
+        panel.GetWindowRect(&r);
+        MapWindowPoints(nullptr, panel.GetParent(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const RECT placed = Place();
+    ASSERT_GT(placed.bottom - placed.top, 1);
+    auto Squash = [&] { panel.MoveWindow(placed.left, placed.top, placed.right - placed.left, 1, FALSE); };
+    Squash();
+    // A burst of changes lays out once, 600 ms after the last start.
+    m_Manage->StartRefreshTimer();
+    Advance(300);
+    m_Manage->StartRefreshTimer();
+    Advance(500);
+    EXPECT_EQ(Place().bottom - Place().top, 1);
+    Advance(100);
+    const RECT again = Place();
+    EXPECT_TRUE(EqualRect(&again, &placed));
+    Advance(1200);
+    EXPECT_EQ(m_Manage->m_nFlashCount, 0);
+    EXPECT_FALSE(KwPlatformWindowAttention(m_Frame->m_hWnd));
+
+    // While the conference is being made again the refill's changes wait for it.
+    m_Manage->m_bCreating = 1;
+    Squash();
+    m_Manage->StartRefreshTimer();
+    Advance(1200);
+    EXPECT_EQ(Place().bottom - Place().top, 1);
+}
+
 TEST_F(MainFrameTest, ConnectCheckRetriesWithinTheReconnectTimeThenGivesUp)
 {
     // A sub-conference's controller without a conference object: each creation only marks itself as creating.
