@@ -102,7 +102,8 @@ struct CKwMmTimerEvent
 constexpr MMRESULT kInvalidParam = 11; // MMSYSERR_INVALPARAM
 
 // One thread serves every timer. It waits on an event with the time to the next due timer: a platform wait, so a
-// clock advance ends it.
+// clock advance ends it. An advance between reading the time and entering that wait would be lost (the wait counts
+// from its own start), so every advance also sets the event.
 struct CKwMmTimerThread
 {
     std::mutex m_lock;
@@ -203,6 +204,7 @@ MMRESULT timeSetEvent(UINT aDelay, UINT aResolution, LPTIMECALLBACK aCallback, D
             thread.m_thread = worker.get_id();
             worker.detach();
             KwPlatformClockAddDueSource(NextDue, &thread);
+            KwPlatformClockAddHook([](void* aWake) { SetEvent(static_cast<HANDLE>(aWake)); }, thread.m_wake);
             thread.m_started = true;
         }
         id = thread.m_nextId++;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "KwPlatformClock.h"
@@ -67,7 +69,11 @@ TEST_F(KwPlatformMmTimerTest, OneShotTimersFireOnceInDueOrderOnTheAdvanceThatMak
     EXPECT_EQ(std::vector<DWORD_PTR>({2}), m_fired.WaitFor(1));
     KwPlatformClockAdvance(40);
     EXPECT_EQ(std::vector<DWORD_PTR>({2, 1}), m_fired.WaitFor(2));
-    // Gone once fired.
+    // Gone once fired. The callback records before it returns, so a third timer's callback shows the thread is
+    // past the second.
+    ASSERT_NE(0u, timeSetEvent(1, 1, OnMmTimer, 3, TIME_ONESHOT));
+    KwPlatformClockAdvance(1);
+    EXPECT_EQ(3u, m_fired.WaitFor(3).size());
     EXPECT_EQ(11u, timeKillEvent(later));
     EXPECT_EQ(11u, timeKillEvent(sooner));
 }
@@ -128,4 +134,60 @@ TEST_F(KwPlatformMmTimerTest, RefusesWhatTheDeviceCannotDo)
     }
     EXPECT_EQ(11u, timeKillEvent(0));
     EXPECT_EQ(11u, timeKillEvent(0xFFFFFF));
+}
+
+namespace {
+
+// A one-shot timer that sets itself again from its callback, as a frame timer does, then counts.
+struct CRearming
+{
+    std::mutex m_lock;
+    UINT m_id = 0;
+    bool m_stop = false;
+    std::atomic<unsigned> m_count{0};
+};
+CRearming g_rearming;
+
+void CALLBACK OnRearm(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_rearming.m_lock);
+        if (!g_rearming.m_stop)
+            g_rearming.m_id = timeSetEvent(10, 1, OnRearm, 0, TIME_ONESHOT);
+    }
+    g_rearming.m_count.fetch_add(1);
+}
+
+} // namespace
+
+TEST_F(KwPlatformMmTimerTest, AnAdvanceWhileTheTimerThreadGoesBackToItsWaitIsNotLost)
+{
+    {
+        std::lock_guard<std::mutex> guard(g_rearming.m_lock);
+        g_rearming.m_count = 0;
+        g_rearming.m_stop = false;
+        g_rearming.m_id = timeSetEvent(10, 1, OnRearm, 0, TIME_ONESHOT);
+        ASSERT_NE(0u, g_rearming.m_id);
+    }
+    unsigned lost = 0;
+    for (unsigned i = 1; i <= 4000 && lost == 0; ++i) {
+        // Each advance follows the callback after a spin of its own length, so that some land while the timer
+        // thread goes back to its wait; real time only bounds a failure, the clock does not move meanwhile.
+        for (volatile unsigned spin = 0; spin < (i % 97) * 20; ++spin) {
+        }
+        KwPlatformClockAdvance(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (g_rearming.m_count.load() < i && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (g_rearming.m_count.load() < i)
+            lost = i;
+    }
+    UINT last;
+    {
+        std::lock_guard<std::mutex> guard(g_rearming.m_lock);
+        g_rearming.m_stop = true;
+        last = g_rearming.m_id;
+    }
+    timeKillEvent(last);
+    EXPECT_EQ(0u, lost) << "the timer missed advance " << lost;
 }

@@ -99,7 +99,7 @@ protected:
     }
 
     // Moves the clock aMs in steps of 250 ms, each time until the timer has ticked and, when asked, encoded a frame
-    // and the captured sound has caught up with it.
+    // and the captured sound has caught up with it. A paused step has only the tick to show for it.
     void Run(DWORD aMs, bool aFrames = true, bool aSound = true)
     {
         for (DWORD done = 0; done < aMs; done += 250) {
@@ -112,7 +112,10 @@ protected:
                     return m_recorder->FramesEncoded() >= frames && m_recorder->SoundClock() >= sound &&
                            m_recorder->Ticks() >= ticks;
                 },
-                [&] { return static_cast<long long>(m_recorder->FramesEncoded() + m_recorder->SoundClock()); }))
+                [&] {
+                    return static_cast<long long>(m_recorder->FramesEncoded()) + m_recorder->SoundClock() +
+                           m_recorder->Ticks();
+                }))
                 << "at " << done << " ms: frames " << m_recorder->FramesEncoded() << "/" << frames << ", sound "
                 << m_recorder->SoundClock() << "/" << sound << ", ticks " << m_recorder->Ticks() << "/" << ticks;
         }
