@@ -2,12 +2,16 @@
 
 #include "KwCameraRegistry.h"
 #include "KwSoundDeviceNotify.h"
+#include "CaptureNode.h"
+#include "VDCaptureDriverDS.h"
 #include "VDCaptureSystemDS.h"
+#include "VideoCaptureChannel.h"
 
 #include <algorithm>
 #include <new>
 
 #include "DravoToolkit.h"
+#include "KwPlatformModules.h"
 #include "VideoEngineModule.h"
 #include "ZrLog.h"
 
@@ -15,6 +19,7 @@ namespace {
 constexpr DWORD kEngineTickMs = 30;
 constexpr DWORD kEngineThreadWaitMs = 1000;
 constexpr int kFirstPlayChannelId = kVideoCaptureChannelCount;
+constexpr int kFpsCheckTicks = 1000; // every 30 s
 
 unsigned EngineTag(const void* aPointer)
 {
@@ -101,6 +106,15 @@ VideoEngine::VideoEngine()
 {
     VideoEngine_SetInstance(this);
     EngineAddRef(1, DRAVO_ENGINE_VIDEO);
+    if (HMODULE ntdll = LoadLibraryA("ntdll")) {
+        m_pfnQuerySystemInformation =
+            reinterpret_cast<PFN_NtQuerySystemInformation>(GetProcAddress(ntdll, "NtQuerySystemInformation"));
+    }
+    uint8_t basic[44] = {};
+    if (m_pfnQuerySystemInformation != nullptr &&
+        m_pfnQuerySystemInformation(SYSTEM_BASIC_INFORMATION_CLASS, basic, sizeof(basic), nullptr) == 0 &&
+        basic[40] != 0)
+        m_nProcessors = basic[40];
 }
 
 VideoEngine::~VideoEngine()
@@ -146,6 +160,9 @@ int VideoEngine::Initialize(ZrVideoEngineSink* aSink)
         m_theDecodeIndicate.SetTimerCallback(MakeDelegate(this, &VideoEngine::OnDisplayTick));
         m_theDecodeIndicate.SetExceptHandler(MakeDelegate(this, &VideoEngine::OnDisplayTimerException));
         m_bInitialed.store(1);
+        for (CaptureNode* node : m_captureNodes)
+            if (node->m_pChannel.load() != nullptr)
+                node->m_bCapFormatChannged.store(1);
     }
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Initialize: succeed.");
     return VE_OK;
@@ -162,6 +179,10 @@ int VideoEngine::Destroy()
     if (m_pCapSystem != nullptr) {
         UnregisterVideoDeviceNotify();
     }
+    std::vector<CaptureNode*> nodes;
+    nodes.swap(m_captureNodes);
+    for (CaptureNode* node : nodes)
+        DestroyCaptureNode(node);
     delete m_pCapSystem;
     m_pCapSystem = nullptr;
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Destroy: stop smooth play.");
@@ -208,24 +229,6 @@ int VideoEngine::SetEngineApplyMode(uint8_t aPeerToPeer)
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetEngineApplyMode: Set apply mode, using p2p mode: %s",
                    EngineYesNo(aPeerToPeer != 0));
     m_bApplyMode.store(aPeerToPeer != 0 ? 1 : 0);
-    return VE_OK;
-}
-
-int VideoEngine::SetSessionModePLC(uint8_t aOn)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetSessionModePLC: Set session plc mode:%s", EngineYesNo(aOn != 0));
-    uint8_t on = aOn != 0 ? 1 : 0;
-    if (IsPeerToPeer() || on == m_bSessionModePLC)
-        return VE_OK;
-    // No capture channel exists to take the frame period.
-    m_bSessionModePLC = on;
-    return VE_OK;
-}
-
-int VideoEngine::SetH264CompatibilityFlag(int aChannel, uint8_t aOn)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetH264CompatibilityFlag(channel:%d, %s): Set H264 compatible or not",
-                   aChannel, EngineYesNo(aOn != 0));
     return VE_OK;
 }
 
@@ -277,31 +280,6 @@ int VideoEngine::CreatePlayChannel(int* aCode)
     return id;
 }
 
-int VideoEngine::CreateCaptureChannel(int* aChannel, uint32_t)
-{
-    if (aChannel != nullptr)
-        *aChannel = -1;
-    if (m_bInitialed.load() == 0) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::CreateCaptureChannel: Not initialed.");
-        return VE_NOT_INITIALISED;
-    }
-    ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::CreateCaptureChannel: no capture device");
-    return VE_NO_DEVICE;
-}
-
-int VideoEngine::SetCaptureDataSink(int aChannel, ZrCaptureDataSink* aSink)
-{
-    if (aChannel == -1) {
-        ZR_LOG_WRITE_A(ZrLogLevelInfo,
-                       "VideoEngine::SetCaptureDataSink(Id = %d): pSink = 0x%08x, set all cap channel's sink NULL",
-                       aChannel, EngineTag(aSink));
-        return VE_OK;
-    }
-    ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::SetCaptureDataSink(Id = %d): error, does not find the channel",
-                   aChannel);
-    return VE_INVALID_CHANNEL;
-}
-
 VideoPlayChannel* VideoEngine::FindPlayChannel(int aChannel) const
 {
     for (VideoPlayChannel* channel : m_playChannels)
@@ -325,8 +303,15 @@ int VideoEngine::DeleteChannel(int aChannel)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::DeleteChannel(%d)", aChannel);
     if (IsEngineCaptureChannel(aChannel)) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::DeleteChannel(%d), cannot find capture channel", aChannel);
-        return VE_INVALID_CHANNEL;
+        CaptureNode* node = FindCaptureNode(aChannel);
+        if (node == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::DeleteChannel(%d), cannot find capture channel", aChannel);
+            return VE_INVALID_CHANNEL;
+        }
+        m_captureNodes.erase(std::find(m_captureNodes.begin(), m_captureNodes.end(), node));
+        DestroyCaptureNode(node);
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::DeleteChannel(CAPTURE_CHANNEL:%d): stop capture.", aChannel);
+        return VE_OK;
     }
     auto at = std::find_if(m_playChannels.begin(), m_playChannels.end(),
                            [aChannel](VideoPlayChannel* aPlay) { return aPlay->GetChannelId() == aChannel; });
@@ -344,18 +329,6 @@ int VideoEngine::DeleteChannel(int aChannel)
     return VE_OK;
 }
 
-int VideoEngine::SetCaptureParameter(int aChannel, uint32_t, VIDEO_PARAMETER_SETTING*)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::SetCaptureParameter(%d): no capture device", aChannel);
-    return VE_NO_DEVICE;
-}
-
-int VideoEngine::StartPreview(int aChannel)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::StartPreview(%d): No capture device.", aChannel);
-    return VE_NO_DEVICE;
-}
-
 int VideoEngine::Start(int aChannel)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Start(%d)", aChannel);
@@ -368,8 +341,32 @@ int VideoEngine::Start(int aChannel)
         return VE_INVALID_CHANNEL;
     }
     if (IsEngineCaptureChannel(aChannel)) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start(%d): CaptureChannel is invalidate", aChannel);
-        return VE_INVALID_CHANNEL;
+        CaptureNode* node = FindCaptureNode(aChannel);
+        if (node == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start(%d): CaptureChannel is invalidate", aChannel);
+            return VE_INVALID_CHANNEL;
+        }
+        VideoCaptureChannel* capture = node->m_pChannel.load();
+        if (capture == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start: CaptureChannel(%d) is invalid", aChannel);
+            return VE_INVALID_CHANNEL;
+        }
+        if (node->m_pCapDriver == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start(%d): No capture device.", aChannel);
+            return VE_NO_DEVICE;
+        }
+        const int code = StartPreview(aChannel);
+        std::lock_guard<std::recursive_mutex> guard(node->m_lock);
+        if (node->m_pCapDriver == nullptr || !node->m_pCapDriver->IsGraphActive()) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Start(%d): CaptureChannel start failed, return value:%d",
+                           aChannel, code);
+            return code;
+        }
+        if (capture->IsActive())
+            ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Start(%d): CaptureChannel is active", aChannel);
+        else
+            capture->SetState(1);
+        return VE_OK;
     }
     VideoPlayChannel* channel = FindPlayChannel(aChannel);
     if (channel == nullptr || m_pCommandThread == nullptr) {
@@ -390,8 +387,26 @@ int VideoEngine::Stop(int aChannel, int aShutdownCamera)
         return VE_INVALID_CHANNEL;
     }
     if (IsEngineCaptureChannel(aChannel)) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Stop(CaptureChannel:%d),  channel node does not exit", aChannel);
-        return VE_INVALID_CHANNEL;
+        CaptureNode* node = FindCaptureNode(aChannel);
+        if (node == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Stop(CaptureChannel:%d),  channel node does not exit",
+                           aChannel);
+            return VE_INVALID_CHANNEL;
+        }
+        VideoCaptureChannel* capture = node->m_pChannel.load();
+        if (capture == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::Stop(CaptureChannel:%d), invalid channel", aChannel);
+            return VE_INVALID_CHANNEL;
+        }
+        if (aShutdownCamera != 0) {
+            std::lock_guard<std::recursive_mutex> guard(node->m_lock);
+            if (node->m_pCapDriver != nullptr && node->m_pCapDriver->IsGraphActive())
+                node->m_pCapDriver->CaptureStop();
+        }
+        capture->StopChannel(aShutdownCamera);
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::Stop(nChannel = %d, ShutdownCamera=%d), the encoding is stopped.",
+                       aChannel, aShutdownCamera);
+        return VE_OK;
     }
     VideoPlayChannel* channel = FindPlayChannel(aChannel);
     if (channel == nullptr) {
@@ -401,54 +416,6 @@ int VideoEngine::Stop(int aChannel, int aShutdownCamera)
     if (EnsureCommandThread("VideoEngine::Stop(%d), m_pCommandThread is not active, so start it", aChannel))
         m_pCommandThread->PostChannelMsg(kVideoCmdStopChannel, channel);
     return VE_OK;
-}
-
-int VideoEngine::IsCapturePropertySupported(int aProperty)
-{
-    if (aProperty < 0 || aProperty > 7) {
-        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::IsCapturePropertySupported: capPropId:%d", aProperty);
-        return VE_BAD_PROPERTY;
-    }
-    return VE_OK;
-}
-
-int VideoEngine::GetCapturePropertyInfo(int aProperty, int* aMin, int* aMax, int* aStep, int* aDefault)
-{
-    // Noise, brightness, contrast, hue, saturation, sharpen, vertical flip, deinterlace.
-    static const int kInfo[8][4] = {{0, 64, 1, 16},    {-255, 255, 1, 0}, {0, 32, 1, 16}, {-180, 180, 1, 0},
-                                    {-100, 100, 1, 0}, {0, 64, 1, 0},     {0, 1, 1, 0},   {0, 2, 1, 0}};
-    if (aProperty < 0 || aProperty > 7) {
-        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::GetCapturePropertyInfo: capPropId:%d", aProperty);
-        return VE_BAD_ARGUMENT;
-    }
-    if (aMin == nullptr || aMax == nullptr || aStep == nullptr || aDefault == nullptr) {
-        return VE_BAD_ARGUMENT;
-    }
-    *aMin = kInfo[aProperty][0];
-    *aMax = kInfo[aProperty][1];
-    *aStep = kInfo[aProperty][2];
-    *aDefault = kInfo[aProperty][3];
-    return VE_OK;
-}
-
-int VideoEngine::GetCapturePropertyInt(int, int, int*)
-{
-    return VE_NO_DEVICE;
-}
-
-int VideoEngine::SetCaptureProperty(int, int, int, int)
-{
-    return VE_NO_DEVICE;
-}
-
-int VideoEngine::GetNumberOfDeviceSupportedCaps(int)
-{
-    return 0;
-}
-
-int VideoEngine::GetDeviceSupportedCaps(int, int, int*, int*)
-{
-    return VE_NO_DEVICE;
 }
 
 int VideoEngine::OnDeviceChannged(WPARAM aWParam, LPARAM aLParam)
@@ -482,52 +449,22 @@ int VideoEngine::OnDeviceChannged(WPARAM aWParam, LPARAM aLParam)
     return 1;
 }
 
-void VideoEngine::OnVideoSrcChanged(bool aPlugIn)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::OnVideoSrcChanged: IsPlugIn: %s", aPlugIn ? "TRUE" : "FALSE");
-    // No capture channel holds a camera yet, so only the list changes and the host hears of it.
-    if (m_pCapSystem != nullptr) {
-        m_pCapSystem->Enumerate(0);
-    }
-    if (m_pSink != nullptr) {
-        m_pSink->OnVideoSrcChanged(0, aPlugIn ? 2 : 1);
-    }
-}
-
-int VideoEngine::GetCatureDeviceCount()
-{
-    if (m_pCapSystem == nullptr) {
-        ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::GetCatureDeviceCount: m_pCapSystem is null");
-        return 0;
-    }
-    const int count = m_pCapSystem->GetDeviceCount();
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::GetCatureDeviceCount: device count is %d", count);
-    return count;
-}
-
-const char* VideoEngine::GetDeviceName(int aIndex)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::GetDeviceName:nIndex:%d", aIndex);
-    if (m_pCapSystem == nullptr || aIndex < 0 || aIndex >= m_pCapSystem->GetDeviceCount()) {
-        return nullptr;
-    }
-    return m_pCapSystem->GetDeviceName(aIndex)->c_str();
-}
-
-int VideoEngine::SetCaptureDevice(int, int)
-{
-    return VE_NO_DEVICE;
-}
-
-int VideoEngine::SwitchCamera(int, int)
-{
-    return VE_NO_DEVICE;
-}
-
 int VideoEngine::ReceiveData(int aChannel, const uint8_t* aData, int aLength)
 {
     if (aData == nullptr || aLength <= 0)
         return VE_BAD_ARGUMENT;
+    if (IsEngineCaptureChannel(aChannel)) {
+        CaptureNode* node = FindCaptureNode(aChannel);
+        VideoCaptureChannel* capture = node != nullptr ? node->m_pChannel.load() : nullptr;
+        if (capture != nullptr) {
+            try {
+                capture->ReceiveRtpOrRtcpPacket(aData, aLength);
+            } catch (...) {
+                ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::ReceiveData(nChannelID = %d), exception", aChannel);
+            }
+            return VE_OK;
+        }
+    }
     VideoPlayChannel* channel = IsEngineCaptureChannel(aChannel) ? nullptr : FindPlayChannel(aChannel);
     if (channel == nullptr) {
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::ReceiveData(nChannelID = %d), Invalid channel", aChannel);
@@ -539,27 +476,6 @@ int VideoEngine::ReceiveData(int aChannel, const uint8_t* aData, int aLength)
         ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::ReceiveData(nChannelID = %d), exception", aChannel);
     }
     return VE_OK;
-}
-
-int VideoEngine::SetSenderTransportType(int aChannel, int aType)
-{
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetSenderTransportType:nChannel:%d, type:%d", aChannel, aType);
-    return VE_OK;
-}
-
-VIDEO_PARAMETER_SETTING* VideoEngine::GetCaptureParameter(int)
-{
-    return &m_defaultParameters;
-}
-
-int VideoEngine::UpdateEncoderParameter(int, VIDEO_PARAMETER_SETTING*, int, int)
-{
-    return 0;
-}
-
-VIDEO_NETWORK_STATUS* VideoEngine::GetNetworkStatus(int)
-{
-    return &m_defaultNetworkStatus;
 }
 
 int VideoEngine::SetPlayChannelNeedKeyFrame(int aChannel)
@@ -587,16 +503,6 @@ int VideoEngine::SetStretchQuality(int aQuality)
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::SetStretchQuality: quality = %d", aQuality);
     VideoEngine_PostNotifyMsg(kVideoMsgStretchQuality, static_cast<WPARAM>(aQuality), 0);
     return VE_OK;
-}
-
-BOOL VideoEngine::IsDriverSupportedDialog(HWND, int, int)
-{
-    return FALSE;
-}
-
-int VideoEngine::DisplayDriverDialog(HWND, int, int)
-{
-    return VE_FORMAT_REFUSED;
 }
 
 void VideoEngine::OnStartChannel(VideoPlayChannel* aChannel)
@@ -653,6 +559,10 @@ DWORD VideoEngine::OnDisplayTick()
     VideoEngineCommandThread* thread = m_pCommandThread;
     if (thread != nullptr && thread->IsRunning())
         thread->PostMsg(kVideoCmdShowPictures, 0, 0, 0);
+    if (m_bFpsMonitor.load() != 0 && m_nFpsTicks.fetch_add(1) + 1 >= kFpsCheckTicks) {
+        m_nFpsTicks.store(0);
+        CpuUsageFpsControl(true);
+    }
     return 0;
 }
 

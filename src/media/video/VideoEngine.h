@@ -1,21 +1,25 @@
 #pragma once
 // The video engine object: play channels from id 4 up, driven by the command thread and paced by a 30 ms display
-// timer; ids 0 to 3 are capture channels. The capture side is not part of this engine yet: its calls answer as
-// they do when no camera is there.
+// timer; capture channels 0 to 3, each with a capture node that binds it to a camera.
 //
-// Threads: interface calls from the client's thread (the play list changes only there); the command thread runs
-// channel activation, deletion and display (the active vector is its own); the timer thread only posts to it.
+// Threads: interface calls from the client's thread (the play and node lists change only there); the command thread
+// runs channel activation, deletion and display (the active vector is its own); the timer thread posts to it and
+// runs the processor-load check; the notify window's thread brings camera changes and measured frame rates.
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "CCommandMsgThread.h"
+#include "KwPlatformSysInfo.h"
 #include "VideoPlayChannel.h"
 #include "ZrTimer.h"
 #include "ZrVideoEngine.h"
 
+class CaptureNode;
+class VideoCaptureChannel;
 class VideoEngine;
 class VDCaptureSystemDS;
+class VDCaptureDriverDS;
 
 // Command thread messages.
 constexpr uint32_t kVideoCmdQuit = 1024;
@@ -94,6 +98,13 @@ public:
     bool IsDisplayTimerRunning() { return m_theDecodeIndicate.IsTimerRunning() != 0; }
     VideoEngineCommandThread* GetCommandThread() const { return m_pCommandThread; }
     VideoPlayChannel* FindPlayChannel(int aChannel) const;
+    CaptureNode* FindCaptureNode(int aChannel) const;
+    // Message 1040: the frame rate the driver of channel aWParam >> 8 measured.
+    void OnCaptureFps(WPARAM aWParam);
+    void EnableFpsMonitor(bool aOn);
+    bool IsFpsMonitorOn() const { return m_bFpsMonitor.load() != 0; }
+    // Samples the processor use; with aAct lowers or restores the running cameras' frame rates.
+    void CpuUsageFpsControl(bool aAct);
 
     // The command thread's work.
     void OnStartChannel(VideoPlayChannel* aChannel);
@@ -105,6 +116,7 @@ protected:
     ~VideoEngine() override;
     // The play channel to initialise; null when none can be made.
     virtual VideoPlayChannel* NewPlayChannel();
+    virtual VideoCaptureChannel* NewCaptureChannel();
 
 private:
     DWORD OnDisplayTick();
@@ -112,6 +124,13 @@ private:
     // Starts a command thread that is not running, with the caller's warning; true when it runs.
     bool EnsureCommandThread(const char* aWarning, int aChannel);
     void DestroyPlayList();
+    void DestroyCaptureNode(CaptureNode* aNode);
+    int StartCapture(int aChannel);
+    // Stops the channel of the node with camera shutdown, and the camera with it.
+    void StopNodeChannel(CaptureNode* aNode);
+    // A driver of device aDevice, initialised for (0, aChannel); the code when none.
+    VDCaptureDriverDS* MakeDriver(int aDevice, int aChannel, int* aCode);
+    int DialogCode(int aDialogType) const;
 
     ZrVideoEngineSink* m_pSink;
     VIDEO_PARAMETER_SETTING m_defaultParameters;
@@ -126,4 +145,12 @@ private:
     std::vector<VideoPlayChannel*> m_activeChannels;
     std::atomic<uint8_t> m_bApplyMode;
     uint8_t m_bSessionModePLC;
+    std::vector<CaptureNode*> m_captureNodes;
+    PFN_NtQuerySystemInformation m_pfnQuerySystemInformation = nullptr;
+    int m_nProcessors = 1;
+    bool m_bHasCpuSample = false;
+    uint64_t m_cpuIdle = 0;
+    uint64_t m_cpuTime = 0;
+    std::atomic<int> m_bFpsMonitor{0};
+    std::atomic<int> m_nFpsTicks{0};
 };

@@ -199,8 +199,7 @@ LRESULT DravoVideo_OnNotify(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     case kVideoMsgDeviceChange:
         return engine->OnDeviceChannged(aWParam, aLParam);
     case kVideoMsgCaptureFps:
-        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::OnNotify: channel %d measured %d fps",
-                       static_cast<int>(aWParam >> 8), static_cast<int>(aWParam & 0xFF));
+        engine->OnCaptureFps(aWParam);
         break;
     case kVideoMsgStopThread: {
         auto* thread = reinterpret_cast<ZrThreadWithEventQueue*>(aLParam);

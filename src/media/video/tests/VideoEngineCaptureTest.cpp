@@ -93,7 +93,8 @@ TEST(VideoEngineCaptureTest, CamerasComingAndGoingReachTheHostAndTheList)
     KwCameraUnplug(camera, false);
     EXPECT_EQ(1, engine->OnDeviceChannged(DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&record)));
     EXPECT_EQ(0, engine->GetCatureDeviceCount());
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}, {0, 1}}), sink.m_changes);
+    // A removal is told to each capture channel; there is none.
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}}), sink.m_changes);
     // Other classes and messages are logged and left.
     ZrTestLogCapture log;
     record.dbcc_classguid = KSCATEGORY_AUDIO;
@@ -104,7 +105,7 @@ TEST(VideoEngineCaptureTest, CamerasComingAndGoingReachTheHostAndTheList)
     EXPECT_EQ(1u, log.Count("message's class id is not  right."));
     EXPECT_EQ(1u, log.Count("message's type is not device plus in or out."));
     EXPECT_EQ(1u, log.Count("wParam is DBT_DEVNODES_CHANGED."));
-    EXPECT_EQ(2u, sink.m_changes.size());
+    EXPECT_EQ(1u, sink.m_changes.size());
     while (engine->Destroy() > 0) {
     }
 }
@@ -137,7 +138,7 @@ TEST(VideoEngineCaptureTest, TheNotifyWindowHearsOfCamerasOnceInitialised)
     EXPECT_EQ(1, engine->GetCatureDeviceCount());
     KwCameraUnplug(camera);
     EXPECT_EQ(0, engine->GetCatureDeviceCount());
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}, {0, 1}}), sink.m_changes);
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 2}}), sink.m_changes);
     while (engine->Destroy() > 0) {
     }
     EXPECT_EQ(1u, log.Count("VD_UnRegDeviceNotify end."));

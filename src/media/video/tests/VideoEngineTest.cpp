@@ -154,11 +154,12 @@ TEST_F(VideoEngineTest, CallsBeforeInitialiseAndWithBadArgumentsAnswerTheirCodes
     EXPECT_EQ(m_engine->Start(9), VE_INVALID_CHANNEL);
     EXPECT_EQ(m_engine->Stop(9, 0), VE_INVALID_CHANNEL);
     EXPECT_EQ(m_engine->SetPlayChannelNeedKeyFrame(9), 0);
-    // No camera plugged: the capture side answers as it does without one.
+    // No camera plugged: a capture channel is made, but has no camera to start.
     int capture = 7;
-    EXPECT_EQ(m_engine->CreateCaptureChannel(&capture, 1), VE_NO_DEVICE);
-    EXPECT_EQ(capture, -1);
-    EXPECT_EQ(m_engine->Start(0), VE_INVALID_CHANNEL);
+    EXPECT_EQ(m_engine->CreateCaptureChannel(&capture, 1), VE_OK);
+    EXPECT_EQ(capture, 0);
+    EXPECT_EQ(m_engine->Start(0), VE_NO_DEVICE);
+    EXPECT_EQ(m_engine->Start(1), VE_INVALID_CHANNEL);
     EXPECT_EQ(m_engine->GetCatureDeviceCount(), 0);
     VIDEO_PARAMETER_SETTING zero{};
     EXPECT_EQ(std::memcmp(m_engine->GetCaptureParameter(3), &zero, sizeof(zero)), 0);
