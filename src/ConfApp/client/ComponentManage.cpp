@@ -96,9 +96,24 @@ int CComponentManage::ReattachComponent(ISessionClient* aSession, const CQuenRos
     return m_pComponentBase->Attach(aSession);
 }
 
+int CComponentManage::Show(int aShow)
+{
+    return m_pComponentBase != nullptr ? m_pComponentBase->Show(aShow) : 0;
+}
+
+int CComponentManage::SetSubConfState(int aState)
+{
+    return m_pComponentBase != nullptr ? m_pComponentBase->SetSubConfState(aState) : 0;
+}
+
 int CComponentManage::Move(const RECT* aRect)
 {
     return m_pComponentBase != nullptr ? m_pComponentBase->Move(aRect) : 0;
+}
+
+int CComponentManage::QueryState(int aWhat)
+{
+    return m_pComponentBase != nullptr ? m_pComponentBase->QueryState(aWhat) : 0;
 }
 
 int CComponentManage::CheckFailure(CKwString& aTitle, CKwString& aText)

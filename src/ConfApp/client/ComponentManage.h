@@ -42,7 +42,10 @@ public:
     int ReattachComponent(ISessionClient* aSession, const CQuenRosterInfo* aUserInfo);
     BOOL IsComponentReady() const;
     // Forwarders to the component; without one they do nothing and give 0.
+    int Show(int aShow);
+    int SetSubConfState(int aState);
     int Move(const RECT* aRect);
+    int QueryState(int aWhat);
     int CheckFailure(CKwString& aTitle, CKwString& aText);
     const CSessionKey* GetSessionKey() const { return &m_SessionKey; }
     void SetUserRole(DWORD aNode, DWORD aOldRole, DWORD aNewRole);

@@ -213,15 +213,13 @@ void CConfManage::AfterComponent(WORD aSessionType, bool aFresh)
         }
         break;
     case kSessionVoice:
-        if (IComponentBase* voice = m_VoiceManage.GetComponent()) {
-            voice->Show(1);
-        }
+        m_VoiceManage.Show(1);
         break;
     case kSessionVideo:
         if (IComponentAV* video = m_VideoManage.GetFeature<IComponentAV>()) {
             video->SetVideoQuality(info.m_dwVideoQuality, 0);
             video->HandleAVCmd(info.m_dwVideoFullScreenFlag, 0);
-            m_VideoManage.GetComponent()->Show(1);
+            m_VideoManage.Show(1);
         }
         break;
     case kSessionPlayer:

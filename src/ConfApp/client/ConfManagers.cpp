@@ -352,8 +352,7 @@ int CASManage::ShowConference(int aShow)
 
 DWORD CASManage::GetPlayerState()
 {
-    IComponentBase* player = m_pManage != nullptr ? m_pManage->m_MPManage.GetComponent() : nullptr;
-    return player != nullptr ? static_cast<DWORD>(player->QueryState(0)) : 0;
+    return m_pManage != nullptr ? static_cast<DWORD>(m_pManage->m_MPManage.QueryState(0)) : 0;
 }
 
 int CASManage::ToggleLocalAudio(DWORD)
@@ -428,8 +427,7 @@ int CMPManage::ActivatePlayer(DWORD, DWORD)
 
 DWORD CMPManage::GetShareState()
 {
-    IComponentBase* sharing = m_pManage != nullptr ? m_pManage->m_ASManage.GetComponent() : nullptr;
-    return sharing != nullptr ? static_cast<DWORD>(sharing->QueryState(0)) : 0;
+    return m_pManage != nullptr ? static_cast<DWORD>(m_pManage->m_ASManage.QueryState(0)) : 0;
 }
 
 int CMarkerManage::QueryInterface(int aId, void** aOut)

@@ -48,9 +48,7 @@ std::vector<CComponentManage*> StageManagers(CConfManage& aManage)
 void TellSubConfState(CConfManage& aManage, int aState)
 {
     for (CComponentManage* manage : StageManagers(aManage)) {
-        if (IComponentBase* component = manage->GetComponent()) {
-            component->SetSubConfState(aState);
-        }
+        manage->SetSubConfState(aState);
     }
 }
 
@@ -287,8 +285,7 @@ LRESULT CMainFrame::OnClearBulletin(WORD, WORD, HWND, BOOL&)
 LRESULT CMainFrame::OnAppShare()
 {
     CConfManage& manage = *m_ConfManage;
-    IComponentBase* player = manage.m_MPManage.GetComponent();
-    if (player != nullptr && player->QueryState(0) != 0) {
+    if (manage.m_MPManage.QueryState(0) != 0) {
         const CKwString text = ResString(kStringSharingBusy);
         const CKwString caption = ResString(kStringSharingCaption);
         ::MessageBoxA(m_hWnd, text.c_str(), caption.c_str(), MB_OK);

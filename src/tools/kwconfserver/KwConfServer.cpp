@@ -10,6 +10,8 @@
 #include "QuenSvrConfApplicationData.h"
 #include "QuenSvrEnrollConfRqstPdu.h"
 #include "QuenSvrEnrollConfRspnPdu.h"
+#include "QuenSvrInviteH323UserRqstPdu.h"
+#include "QuenSvrInviteH323UserRspnPdu.h"
 #include "QuenSvrJoinConfRqstPdu.h"
 #include "QuenSvrJoinConfRspnPdu.h"
 #include "QuenSvrKickUserOutRqstPdu.h"
@@ -515,6 +517,14 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         CQuenSvrLeaveNotifyPdu notify(kServerSID, CQuenSID(), rqst.GetKickedID(), kEjected);
         Send(pKicked, notify);
         Remove(pKicked, true);
+        return;
+    }
+    case QUEN_PDU_INVITE_H323_USER_RQST: {
+        // No terminal is dialled here: the answer names what was asked, with the scripted result (0 without one).
+        const CQuenSvrInviteH323UserRqstPdu& rqst = static_cast<const CQuenSvrInviteH323UserRqstPdu&>(aPdu);
+        CQuenSvrInviteH323UserRspnPdu rspn(kServerSID, aPeer->m_Roster.GetUserId(), rqst.GetH323GatewayIP(),
+                                           rqst.GetH323MCUIP(), rqst.GetH323UserName(), step.result);
+        Send(aPeer, rspn);
         return;
     }
     case QUEN_PDU_CONF_APPLICATION_DATA: {

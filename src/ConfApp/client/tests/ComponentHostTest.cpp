@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -229,3 +230,37 @@ TEST_F(ComponentHostTest, LibrariesComeByFullPathFromTheClientCoresFolder)
 }
 
 } // namespace
+
+TEST_F(ComponentHostTest, ForwardersReachOnlyAHeldComponent)
+{
+    CComponentManage manage(nullptr, ".\\kwfake.dll");
+    const RECT rect{0, 0, 40, 10};
+    const struct
+    {
+        const char* m_pszCall;
+        std::function<int()> m_Forward;
+    } kCases[] = {
+        {"kwfake Show 1", [&] { return manage.Show(1); }},
+        {"kwfake SetSubConfState 2", [&] { return manage.SetSubConfState(2); }},
+        {"kwfake Move 40", [&] { return manage.Move(&rect); }},
+        {"kwfake QueryState 22", [&] { return manage.QueryState(22); }},
+        {"kwfake UpdateUserName 7",
+         [&] {
+             manage.UpdateUserName(7, "N");
+             return 0;
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.m_pszCall);
+        EXPECT_EQ(c.m_Forward(), 0);
+        EXPECT_TRUE(Calls().empty()) << "no component, no call";
+    }
+    ASSERT_NE(CreateIn(manage), 0u);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.m_pszCall);
+        unlink(m_Log.c_str());
+        c.m_Forward();
+        EXPECT_EQ(Calls(), std::vector<std::string>{c.m_pszCall});
+    }
+    manage.RemoveComponentBase(0);
+}

@@ -13,6 +13,7 @@
 #include "QuenConfOptRspn.h"
 #include "QuenConfTipsInfo.h"
 #include "QuenSvrConfApplicationData.h"
+#include "QuenSvrInviteH323UserRqstPdu.h"
 
 namespace {
 
@@ -399,4 +400,57 @@ TEST(ConfManageMessagesAloneTest, ChannelUpdatesKeepTheListAndTheTwoMeetingWideD
     EXPECT_EQ(m.m_AllUserChannelID, CQuenSID(0x505));
     m.OnChannelUpdate(3, nullptr);
     EXPECT_EQ(m.m_AllUserChannelID, CQuenSID(0x505));
+}
+
+// An H.323 invitation goes to the server with its three names, and the server's answer reaches the inviter's notice
+// window with its result.
+TEST_F(ConfManageMessagesTest, H323InvitationIsAnsweredWithTheServersResult)
+{
+    CConfManage& chair = *m_pChair->m_pManage;
+    // No addresses to remember: the address files of the client's folder belong to the dialog's test.
+    chair.m_strH323Server.clear();
+    chair.m_strH323Address.clear();
+    const CKwString name("R\0o\0o\0m\0", 8);
+    const struct
+    {
+        const char* m_pszWhat;
+        bool m_bScripted;
+        int m_nResult;
+        UINT m_nNotice;
+    } kCases[] = {
+        {"accepted", false, 0, 5588},
+        {"refused", true, 7, 5586},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.m_pszWhat);
+        if (c.m_bScripted) {
+            m_Host.Server().Script({QUEN_PDU_INVITE_H323_USER_RQST, CKwConfServer::ACTION_ANSWER, c.m_nResult, {}});
+        }
+        chair.m_NoticeDlg.SetText("", "");
+        if (chair.m_NoticeDlg.IsWindow()) {
+            chair.m_NoticeDlg.DestroyWindow();
+        }
+        ASSERT_EQ(chair.GetConference()->InviteH323User("gk.example.org", "10.0.0.5", name, 0), 0);
+        const CKwString expected = CConfManage::LoadResString(c.m_nNotice);
+        ASSERT_TRUE(m_Host.PumpUntil(
+            [&] { return chair.m_NoticeDlg.IsWindow() && chair.m_NoticeDlg.GetText() == expected; }, "the answer"));
+    }
+    size_t asked = 0;
+    for (const CKwConfServer::CRecord& r : m_Host.Server().Records()) {
+        if (r.type != QUEN_PDU_INVITE_H323_USER_RQST) {
+            continue;
+        }
+        CKwMessageBlock block(static_cast<DWORD>(r.bytes.size()), r.bytes.data(), CKwMessageBlock::DONT_DELETE,
+                              static_cast<DWORD>(r.bytes.size()));
+        CQuenSvrPduBase* pdu = nullptr;
+        ASSERT_EQ(CQuenSvrPduBase::DecodePdu(block, pdu), 0);
+        auto* rqst = static_cast<CQuenSvrInviteH323UserRqstPdu*>(pdu);
+        EXPECT_EQ(rqst->GetH323GatewayIP(), "gk.example.org");
+        EXPECT_EQ(rqst->GetH323MCUIP(), "10.0.0.5");
+        EXPECT_EQ(rqst->GetH323UserName(), name);
+        pdu->ReleaseReference();
+        ++asked;
+    }
+    EXPECT_EQ(asked, 2u);
+    chair.m_NoticeDlg.DestroyWindow();
 }
