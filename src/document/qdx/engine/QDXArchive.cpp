@@ -1,5 +1,7 @@
 #include "engine/QDXArchive.h"
 
+#include <cstring>
+
 #include "engine/QDXObject.h"
 #include "records/QDXCreateObject.h"
 
@@ -130,6 +132,51 @@ CQDXArchive& CQDXArchive::ReadColor(DWORD& aColor)
     BYTE bytes[4] = {0, 0, 0, 0};
     Read(bytes, 4);
     aColor = (DWORD(bytes[0]) << 24) | DWORD(bytes[1]) | (DWORD(bytes[2]) << 8) | (DWORD(bytes[3]) << 16);
+    return *this;
+}
+
+CQDXArchive& CQDXArchive::WriteFloat(float aValue)
+{
+    DWORD bits = 0;
+    std::memcpy(&bits, &aValue, 4);
+    return WriteDWord(bits);
+}
+
+CQDXArchive& CQDXArchive::WriteBytes(const BYTE* aBytes, DWORD aCount)
+{
+    for (DWORD i = 0; i < aCount; ++i)
+        WriteByte(aBytes[i]);
+    return *this;
+}
+
+CQDXArchive& CQDXArchive::ReadInt(int32_t& aValue)
+{
+    DWORD value = 0;
+    ReadDWord(value);
+    aValue = int32_t(value);
+    return *this;
+}
+
+CQDXArchive& CQDXArchive::ReadShort(int16_t& aValue)
+{
+    WORD value = 0;
+    ReadWord(value);
+    aValue = int16_t(value);
+    return *this;
+}
+
+CQDXArchive& CQDXArchive::ReadFloat(float& aValue)
+{
+    DWORD bits = 0;
+    ReadDWord(bits);
+    std::memcpy(&aValue, &bits, 4);
+    return *this;
+}
+
+CQDXArchive& CQDXArchive::ReadBytes(BYTE* aBytes, DWORD aCount)
+{
+    for (DWORD i = 0; i < aCount; ++i)
+        ReadByte(aBytes[i]);
     return *this;
 }
 

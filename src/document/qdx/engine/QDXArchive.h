@@ -14,6 +14,8 @@ struct QDXObjectHead
     BYTE kind;
     DWORD length;
     DWORD id;
+
+    bool operator==(const QDXObjectHead&) const = default;
 };
 
 // Records read from outside may claim at most this much for one buffer; more is taken as damage.
@@ -67,6 +69,15 @@ public:
     CQDXArchive& ReadDWord(DWORD& aValue);
     CQDXArchive& ReadRect(QDXRect& aRect);
     CQDXArchive& ReadColor(DWORD& aColor);
+    // Signed words, floats as their bit patterns, and runs of single bytes.
+    CQDXArchive& WriteInt(int32_t aValue) { return WriteDWord(DWORD(aValue)); }
+    CQDXArchive& WriteShort(int16_t aValue) { return WriteWord(WORD(aValue)); }
+    CQDXArchive& WriteFloat(float aValue);
+    CQDXArchive& WriteBytes(const BYTE* aBytes, DWORD aCount);
+    CQDXArchive& ReadInt(int32_t& aValue);
+    CQDXArchive& ReadShort(int16_t& aValue);
+    CQDXArchive& ReadFloat(float& aValue);
+    CQDXArchive& ReadBytes(BYTE* aBytes, DWORD aCount);
 
     // The bytes left to read: what every length and count read from outside is checked against.
     DWORD GetRemaining();

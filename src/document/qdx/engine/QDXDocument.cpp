@@ -206,6 +206,13 @@ void CQDXDocument::SetWorkingPage(CQDXPage* aPage)
     m_pWorkingPage = aPage;
 }
 
+CQDXPage* CQDXDocument::GetReadingPage() const
+{
+    if (m_pReadingPage != nullptr)
+        return m_pReadingPage;
+    return m_pLoadingPage != nullptr ? m_pLoadingPage : m_pCurrentPage;
+}
+
 void CQDXDocument::SetLoadingPage(CQDXPage* aPage)
 {
     if (aPage != m_pLoadingPage && m_pLoadingPage != nullptr) {

@@ -45,6 +45,10 @@ public:
     void SetCurrentPage(CQDXPage* aPage);
     void SetWorkingPage(CQDXPage* aPage);
     void SetLoadingPage(CQDXPage* aPage);
+    // The page whose body is being read (records refer to records read before them), else the loading page, else
+    // the current one.
+    CQDXPage* GetReadingPage() const;
+    void SetReadingPage(CQDXPage* aPage) { m_pReadingPage = aPage; }
     bool ChangeToPage(int aPageNo);
     void NextPage();
     void PreviousPage();
@@ -88,6 +92,7 @@ private:
     CQDXPage* m_pCurrentPage = nullptr;
     CQDXPage* m_pWorkingPage = nullptr;
     CQDXPage* m_pLoadingPage = nullptr;
+    CQDXPage* m_pReadingPage = nullptr;
     CQDXAnnotationPage* m_pCurrentAnnotation = nullptr;
     CQDXAnnotationPage* m_pWorkingAnnotation = nullptr;
     CQDXRecord* m_pHeaderRecord;

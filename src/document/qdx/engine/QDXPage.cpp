@@ -1,5 +1,6 @@
 #include "engine/QDXPage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -9,12 +10,20 @@
 #include "engine/QDXDocument.h"
 #include "engine/QDXFileArchive.h"
 #include "engine/QDXMemArchive.h"
+#include "records/QDXEffect.h"
 #include "records/QDXIDObject.h"
+#include "records/QDXShape.h"
 #include "util/QDXTempPath.h"
 #include "util/QDXTrace.h"
 
 namespace {
 constexpr BYTE kEffectType = 93;
+
+DWORD EffectIndex(CQDXIDObject* aEffect)
+{
+    auto* effect = dynamic_cast<CQDXEffect*>(aEffect);
+    return effect != nullptr ? effect->GetIndex() : 0;
+}
 } // namespace
 
 CQDXPage::CQDXPage(CQDXDocument* aDocument) : CQDXRecord(aDocument), m_pHeader(new CQDXPageHeader)
@@ -142,9 +151,32 @@ DWORD CQDXPage::AddEffect(CQDXIDObject* aEffect)
     }
     if (id == 0)
         id = aEffect->GenerateObjectId(GetPageNo(), false);
-    // Effects keep their order of arrival until the effect records bring their own index.
-    m_effects.push_back(aEffect);
+    // Ordered by index; equal indices keep their order of arrival.
+    DWORD index = EffectIndex(aEffect);
+    auto at = std::find_if(m_effects.begin(), m_effects.end(),
+                           [index](CQDXIDObject* aOther) { return EffectIndex(aOther) > index; });
+    m_effects.insert(at, aEffect);
     return id;
+}
+
+CQDXShape* CQDXPage::FindShapeById(DWORD aKey)
+{
+    for (auto& entry : m_objects) {
+        auto* shape = dynamic_cast<CQDXShape*>(entry.second);
+        if (shape != nullptr && shape->GetImporterWord() == aKey)
+            return shape;
+    }
+    return nullptr;
+}
+
+CQDXShape* CQDXPage::FindShapeByKey(int32_t aKey)
+{
+    for (auto& entry : m_objects) {
+        auto* shape = dynamic_cast<CQDXShape*>(entry.second);
+        if (shape != nullptr && shape->GetSourceIndex() == aKey)
+            return shape;
+    }
+    return nullptr;
 }
 
 CQDXIDObject* CQDXPage::GetObjectByID(DWORD aId)
@@ -237,6 +269,12 @@ bool CQDXPage::SerializeFromArchive(CQDXArchive& aArchive)
         return false;
     }
     CQDXMemArchive body(data, size, true);
+    // Groups and text boxes find the records read before them on this page.
+    CQDXPage* reading = nullptr;
+    if (m_pDocument != nullptr) {
+        reading = m_pDocument->GetReadingPage();
+        m_pDocument->SetReadingPage(this);
+    }
     for (DWORD i = 0; i < m_pHeader->m_dwObjectCount; ++i) {
         DWORD start = body.GetPosition();
         DWORD length = 0;
@@ -257,6 +295,8 @@ bool CQDXPage::SerializeFromArchive(CQDXArchive& aArchive)
         if (body.GetPosition() != start + length)
             body.Seek(0, LONG(start + length));
     }
+    if (m_pDocument != nullptr)
+        m_pDocument->SetReadingPage(reading);
     QDXTrace("CQDXPage::SerializeFromArchive.End");
     return true;
 }

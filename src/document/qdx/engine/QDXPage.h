@@ -36,8 +36,12 @@ public:
     DWORD AddObject(CQDXIDObject* aObject, int aMode, int aFlag);
     DWORD AddEffect(CQDXIDObject* aEffect);
     CQDXIDObject* GetObjectByID(DWORD aId);
+    // The first shape whose importer word, or source index, is aKey; null when none.
+    class CQDXShape* FindShapeById(DWORD aKey);
+    class CQDXShape* FindShapeByKey(int32_t aKey);
     size_t GetObjectCount() const { return m_objects.size(); }
     const std::map<DWORD, CQDXIDObject*>& GetObjects() const { return m_objects; }
+    const std::vector<CQDXIDObject*>& GetEffects() const { return m_effects; }
     bool ClearAllObjects();
     bool ClearTimeLine();
 

@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/QDXDocument.h"
+#include "engine/QDXPage.h"
+
 CQDXText::CQDXText()
 {
     m_head.kind = 5;
@@ -172,4 +175,24 @@ void CQDXText::ComputeTextBounds(const CQDXFontDescriptor* aFont, QDXRect* aOut)
     }
     if (font.bytes[0] & 1)
         aOut->right += int(std::abs(aOut->bottom - aOut->top) * 0.239);
+}
+
+void CQDXText::GetTextColor(BYTE aOut[3]) const
+{
+    aOut[0] = m_header.text[0], aOut[1] = m_header.text[1], aOut[2] = m_header.text[2];
+}
+
+void CQDXText::GetBoundRect(QDXRect* aOut)
+{
+    if (aOut == nullptr)
+        return;
+    if (m_bounds.left == 0 && m_bounds.top == 0 && m_bounds.right == 0 && m_bounds.bottom == 0) {
+        CQDXPage* page = m_pDocument != nullptr ? m_pDocument->GetCurrentPage() : nullptr;
+        if (page == nullptr && m_pDocument != nullptr)
+            page = m_pDocument->GetReadingPage();
+        CQDXIDObject* font = page != nullptr ? page->GetObjectByID(m_header.fontId) : nullptr;
+        ComputeTextBounds(font != nullptr && font->GetType() == 36 ? static_cast<CQDXFontDescriptor*>(font) : nullptr,
+                          &m_bounds);
+    }
+    *aOut = m_bounds;
 }

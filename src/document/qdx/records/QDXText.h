@@ -50,6 +50,13 @@ public:
 
     void OverrideTextColor(const BYTE aColor[3]);
     void RestoreTextColor();
+    // The text colour as drawn (the override included).
+    void GetTextColor(BYTE aOut[3]) const;
+
+    void SetParagraph(class CQDXParagraph* aParagraph) { m_pParagraph = aParagraph; }
+    class CQDXParagraph* GetParagraph() const { return m_pParagraph; }
+    // The text bounds with the font descriptor of the record's page, computed once.
+    void GetBoundRect(QDXRect* aOut);
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;
@@ -59,4 +66,6 @@ private:
     QDXRecordBuffer m_advances;
     bool m_bColorOverridden = false;
     BYTE m_savedColor[3] = {};
+    class CQDXParagraph* m_pParagraph = nullptr;
+    QDXRect m_bounds{};
 };

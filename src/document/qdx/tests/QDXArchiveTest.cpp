@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cstring>
 
 #include "QDXTestSupport.h"
+#include "records/QDXShapeKinds.h"
 #include "engine/QDXArrayBase.h"
 #include "engine/QDXFileArchive.h"
 #include "engine/QDXMemArchive.h"
@@ -92,12 +95,15 @@ TEST(QDXArchiveTest, SeekPastAGivenBufferNeitherExtendsItNorReadsBeyond)
 
 TEST(QDXArchiveTest, ReadObjectPeeksAShortShapeRecordWithinItsBytes)
 {
-    // A shape head (kind 81, length 12) with kind byte 1: the auto-shape bytes at 41, 42 lie outside it.
+    // A shape head (kind 81, length 12) with kind byte 1: the auto-shape bytes at 41, 42 lie outside it, in what
+    // follows, which says freeform there.
     std::vector<unsigned char> bytes = QDXHex("51 0c000000 01000000 01 0000");
+    bytes.resize(50, 0);
+    bytes[41] = 202;
     CQDXMemArchive archive(bytes.data(), DWORD(bytes.size()), false);
     DWORD length = 0;
-    CQDXObject* object = archive.ReadObject(&length);
-    EXPECT_EQ(object, nullptr); // no shape classes in this engine yet
+    std::unique_ptr<CQDXObject> object(archive.ReadObject(&length));
+    EXPECT_NE(dynamic_cast<CQDXShapeAutoBoxedShape*>(object.get()), nullptr);
     EXPECT_EQ(length, 12u);
     EXPECT_EQ(archive.GetPosition(), 0u);
 }

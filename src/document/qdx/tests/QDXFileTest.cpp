@@ -19,6 +19,13 @@
 #include "records/QDXAnnotTwoPoint.h"
 #include "records/QDXBitmap.h"
 #include "records/QDXCreateObject.h"
+#include "records/QDXEffect.h"
+#include "records/QDXFormats.h"
+#include "records/QDXPptxPropertyEx.h"
+#include "records/QDXShapeGeneral.h"
+#include "records/QDXShapeGroup.h"
+#include "records/QDXShapeKinds.h"
+#include "records/QDXTextBox.h"
 #include "records/QDXBrush.h"
 #include "records/QDXPath.h"
 #include "records/QDXPen.h"
@@ -248,6 +255,163 @@ TEST_F(CQDXFileTest, TextRunsAndAnnotationsOfEveryKindAreSavedAndLoadedBack)
     std::fill(first.begin() + 27, first.begin() + 34, 0);
     std::fill(second.begin() + 27, second.begin() + 34, 0);
     EXPECT_EQ(first, second);
+}
+
+// A slide: a group of every shape kind, their formats, a text box with a paragraph and its run, an effect.
+TEST_F(CQDXFileTest, ASlideOfShapesPassesTheOutsideReaderAndReadsBackToTheSameBytes)
+{
+    auto owned = [](const void* aData, size_t aBytes) {
+        return static_cast<BYTE*>(std::memcpy(QDXAlloc(DWORD(aBytes)), aData, aBytes));
+    };
+    {
+        CQDXDocument document;
+        CQDXPage* page = document.NewPage(1);
+        document.SetCurrentPage(page);
+        auto add = [&document](CQDXIDObject* aRecord) { return document.AddObject(aRecord, 2, 0, nullptr); };
+        QDXFillFormatBlock fill{};
+        fill.kind = 3;
+        const QDXFillStop stops[2] = {{0, 1, 2, 3, 0}, {100, 4, 5, 6, 0}};
+        fill.stopCount = 2;
+        fill.stops = stops;
+        auto* fillFormat = new CQDXFillFormat;
+        fillFormat->SetData(fill);
+        DWORD fillId = add(fillFormat);
+        QDXLineFormatBlock line{};
+        line.kind = 2;
+        line.width = 40;
+        line.arrowHeads = 1;
+        auto* lineFormat = new CQDXStrokeLineFormat;
+        lineFormat->SetData(line);
+        const QDXArrowHeads arrows{2, 1, 1, 0, 0, 0};
+        lineFormat->SetArrowHeads(reinterpret_cast<QDXArrowHeads*>(owned(&arrows, sizeof(arrows))));
+        DWORD lineId = add(lineFormat);
+        QDXShadowFormatBlock shadow{};
+        shadow.type = 4;
+        shadow.offsetX = 60;
+        auto* shadowFormat = new CQDXShadowFormat;
+        shadowFormat->SetData(shadow);
+        DWORD shadowId = add(shadowFormat);
+        add(new CQDXThreeDFormat);
+        add(new CQDXActionSettings);
+        add(new CQDXAnimationSettings);
+        auto* extended = new CQDXPptxPropertyEx;
+        const float softEdge = 4;
+        extended->SetSoftEdge(&softEdge);
+        QDXPptxColor solid{1, 2, 3, 255};
+        extended->SetSolidColor(&solid);
+        DWORD extendedId = add(extended);
+        QDXTextHeader run{};
+        run.count = 2;
+        auto* text = new CQDXText;
+        text->SetData(run);
+        DWORD textId = add(text);
+        QDXParagraphBlock paragraphBlock{};
+        paragraphBlock.width = 500;
+        paragraphBlock.characterCount = 2;
+        paragraphBlock.runCount = 1;
+        auto* paragraph = new CQDXParagraph;
+        paragraph->SetData(paragraphBlock);
+        const QDXParagraphRun runs[1] = {{0, 2, {9, 9, 9}, 0, textId, 0}};
+        const char16_t characters[2] = {u'O', u'K'};
+        paragraph->SetText(owned(runs, sizeof(runs)), sizeof(runs), owned(characters, 4), 4);
+        DWORD paragraphId = add(paragraph);
+        QDXRulerBlock rulerBlock{};
+        rulerBlock.levelCount = 1;
+        auto* ruler = new CQDXRuler;
+        ruler->SetData(rulerBlock);
+        const QDXRulerLevel level{100, 200};
+        ruler->SetLevels(owned(&level, 4), 4, nullptr, 0);
+        add(ruler);
+        QDXTextBoxBlock boxBlock{};
+        boxBlock.paragraphCount = 1;
+        auto* box = new CQDXTextBox;
+        box->SetData(boxBlock);
+        box->SetParagraphIds(owned(&paragraphId, 4), 4);
+        DWORD boxId = add(box);
+
+        std::vector<CQDXShape*> shapes;
+        auto* general = new CQDXShapeGeneral;
+        general->AddRecord(new CQDXBrush(0x00FF0000));
+        shapes.push_back(general);
+        shapes.push_back(new CQDXShapePicture);
+        auto* media = new CQDXShapeMedia;
+        media->SetMediaInfo(1, 5);
+        shapes.push_back(media);
+        auto* boxed = new CQDXShapeAutoBoxedShape;
+        boxed->SetTextBoxId(boxId);
+        shapes.push_back(boxed);
+        auto* adjusted = new CQDXShapeAutoShape;
+        const BYTE pair[2] = {3, 1};
+        adjusted->SetAutoShapeType(pair);
+        const int32_t adjust = 5400;
+        adjusted->SetAdjustValues(owned(&adjust, 4), 4);
+        shapes.push_back(adjusted);
+        auto* freeform = new CQDXShapeAutoFreeform;
+        freeform->SetPathCount({202, 0, 1});
+        const int32_t point[2] = {3, 4};
+        const BYTE command = 0;
+        freeform->SetPathData(owned(point, 8), 8, owned(&command, 1), 1);
+        shapes.push_back(freeform);
+        auto* polyline = new CQDXShapeAutoPolyline;
+        polyline->SetPathCount({201, 0, 1});
+        polyline->SetAdjustValues(owned(point, 8), 8);
+        shapes.push_back(polyline);
+        auto* group = new CQDXShapeGroup;
+        int x = 0;
+        for (CQDXShape* shape : shapes) {
+            shape->SetSize(200, 100);
+            shape->SetFillFormatId(fillId);
+            shape->SetLineFormatId(lineId);
+            shape->SetShadowFormatId(shadowId);
+            shape->SetShapeFlags(kQDXShapeHasShadow);
+            shape->SetTextBoxId(shape == boxed ? boxId : kQDXNoId);
+            shape->SetPptxPropertyEx(shape == adjusted ? extendedId : kQDXNoId);
+            add(shape);
+            auto* item = static_cast<QDXShapeItem*>(QDXAlloc(sizeof(QDXShapeItem)));
+            *item = {x, 2 * x, shape};
+            x += 300;
+            group->AddShape(item);
+        }
+        // A group that was written once holds its true length in the copy of its head (a re-save's form).
+        CQDXMemArchive scratch;
+        group->SerializeToArchive(scratch);
+        DWORD groupId = add(group);
+        QDXEffectBlock effectBlock{};
+        effectBlock.shapeId = groupId;
+        effectBlock.propertyType = 104;
+        auto* effect = new CQDXEffect;
+        effect->SetData(effectBlock);
+        page->AddEffect(effect);
+        document.FinishPage(1);
+        ASSERT_TRUE(document.FileSaveAs(Path("slide.qdx").c_str()));
+    }
+    ASSERT_TRUE(QdxDumpChecks(NativePath("slide.qdx")));
+    CQDXDocument loaded;
+    ASSERT_TRUE(loaded.LoadQDX(Path("slide.qdx").c_str()));
+    ASSERT_TRUE(loaded.ChangeToPage(1));
+    CQDXPage* page = loaded.GetCurrentPage();
+    CQDXShapeGroup* group = nullptr;
+    for (auto& entry : page->GetObjects()) {
+        if (entry.second->GetType() == 80)
+            group = static_cast<CQDXShapeGroup*>(entry.second);
+    }
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetShapeCount(), 7);
+    EXPECT_EQ(page->GetEffects().size(), 1u);
+    CQDXShape* boxed = group->GetShape(3)->shape;
+    ASSERT_NE(boxed->GetTextBox(), nullptr);
+    ASSERT_NE(boxed->GetTextBox()->GetParagraph(0), nullptr);
+    EXPECT_EQ(boxed->GetTextBox()->GetParagraph(0)->GetRunTextCount(), 1);
+    EXPECT_NE(group->GetShape(4)->shape->GetPptxPropertyEx(), nullptr);
+    EXPECT_EQ(group->GetShape(6)->x, 1800);
+    // The page read back writes the record it was read from.
+    std::vector<unsigned char> file = ReadBytes(NativePath("slide.qdx"));
+    ASSERT_GT(file.size(), 105u + 9);
+    ASSERT_EQ(file[105], kQDXRecordPage);
+    DWORD length = DWORD(file[106]) | DWORD(file[107]) << 8 | DWORD(file[108]) << 16 | DWORD(file[109]) << 24;
+    CQDXMemArchive again;
+    ASSERT_TRUE(page->SerializeToArchive(again));
+    EXPECT_EQ(QDXArchiveBytes(again), std::vector<unsigned char>(file.begin() + 105 + 9, file.begin() + 105 + length));
 }
 
 // Every damaged file is refused (or read up to the damage), with a log line, never a hang or an over-read.

@@ -86,7 +86,108 @@ def body_length(kind, body):
         if (len(body) - 12) % 2:
             raise Bad("pointer label of odd byte count %d" % (len(body) - 12))
         return len(body)
+    if kind == 80:
+        flags, items = body[9], body[10]
+        return 43 + (16 if flags & 0x80 else 0) + 12 * items
+    if kind == 81:
+        return shape_length(body)
+    fixed_shapes = {84: 38, 85: 25, 86: 10, 87: 77}
+    if kind in fixed_shapes:
+        return fixed_shapes[kind]
+    if kind == 82:
+        fill = body[0]
+        if fill == 3:
+            return 19 + 8 * struct.unpack_from("<I", body, 15)[0]
+        return {1: 9, 2: 12, 4: 9, 6: 9}.get(fill, 5)
+    if kind == 83:
+        colour = {1: 4, 2: 7}.get(body[1], 0)
+        return 9 + colour + (6 if body[8 + colour] else 0)
+    if kind == 90:
+        return 22 + 4 * struct.unpack_from("<H", body, 20)[0]
+    if kind == 91:
+        levels, tabs = struct.unpack_from("<HH", body, 0)
+        return 6 + 4 * levels + 3 * tabs
+    if kind == 92:
+        chars, runs = struct.unpack_from("<IH", body, 52)
+        return 58 + 19 * runs + 2 * chars
+    if kind == 93:
+        prop = struct.unpack_from("<I", body, 109)[0]
+        return 113 + (4 if prop in (100, 103, 104, 106, 109, 112) else 0)
+    if kind == 94:
+        return extended_length(body)
     return None
+
+
+def shape_length(body):
+    # the 32-byte base, then the kind's own body
+    kind = body[0]
+    if kind == 0:
+        n = struct.unpack_from("<H", body, 32)[0]
+        at = 38
+        for i in range(n):
+            rkind, rlength, _ = head(body, at)
+            if rlength < 9 or at + rlength > len(body):
+                raise Bad("general shape record %d of length %d runs past the shape" % (i, rlength))
+            expected = body_length(rkind, body[at + 9:at + rlength])
+            if expected is not None and expected + 9 != rlength:
+                raise Bad("general shape record %d (type %d) says %d bytes, its body makes %d"
+                          % (i, rkind, rlength, expected + 9))
+            at += rlength
+        return at + 6
+    if kind == 13:
+        return 54
+    if kind == 16:
+        return 33 + (4 if body[32] in (1, 2) else 0)
+    if kind == 1:
+        auto = body[32]
+        if auto in (201, 202):
+            n = struct.unpack_from("<H", body, 33)[0]
+            return 35 + (9 if auto == 202 else 8) * n
+        return 34 + 4 * body[33]
+    raise Bad("shape of unknown kind %d" % kind)
+
+
+def gradient_length(body, at):
+    # u16 u16 u32 u16 u16 f32 n u8, two rectangles, n again, u32 u32, then n stops of 8 bytes
+    n = struct.unpack_from("<I", body, at + 16)[0]
+    again = struct.unpack_from("<I", body, at + 53)[0]
+    if n != again:
+        raise Bad("gradient stop counts %d and %d differ" % (n, again))
+    return 65 + 8 * n
+
+
+def extended_length(body):
+    fill, effects, extras = struct.unpack_from("<III", body, 0)
+    at = 12
+    if fill & 1:
+        at += gradient_length(body, at)
+    elif fill & 2:
+        at += 4
+    elif fill & 4:
+        kind = body[at]
+        if kind == 6:
+            a = struct.unpack_from("<I", body, at + 54 + 32)[0]
+            b = struct.unpack_from("<I", body, at + 54 + 36)[0]
+            at += 54 + 48 + a + b
+        elif kind == 2:
+            at += 54
+        else:
+            raise Bad("picture fill of kind %d" % kind)
+    for bit, size in ((1, 8), (2, 34), (4, 16), (8, 50), (16, 4)):
+        if effects & bit:
+            at += size
+    if extras & 1:
+        at += 33
+    if extras & 2:
+        kind = struct.unpack_from("<H", body, at)[0]
+        at += 2
+        if kind == 1:
+            at += 4
+        elif kind == 3:
+            at += gradient_length(body, at)
+    if extras & 4:
+        at += 1
+    return at
 
 
 def objects(data, at, end, count, where, out, kinds=None):

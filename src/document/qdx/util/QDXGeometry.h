@@ -16,6 +16,8 @@ struct QDXRect
     int32_t top;
     int32_t right;
     int32_t bottom;
+
+    bool operator==(const QDXRect&) const = default;
 };
 
 // Each coordinate times the factor, rounded half away from zero.
