@@ -305,6 +305,10 @@ set(KW_TEST_PCH_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds;-Wno-stringop
 set(KW_TEST_OPTIMIZE $<$<CONFIG:Asan,Tsan>:-O0>)
 # Where the build also makes the fuzz targets, the tests' own code goes without the fuzzer's coverage.
 set(KW_TEST_COVERAGE $<$<BOOL:${KW_BUILD_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
+# Under Asan the tests' own code keeps the address checks but not the undefined-behaviour ones, and carries no line
+# tables: together they cost a fifth to a half of a test file's compile. The libraries keep both, and a failed
+# expectation names its line anyway; a report in test code still names the function.
+set(KW_TEST_SANITIZE $<$<CONFIG:Asan>:-fno-sanitize=undefined;-g0>)
 function(kw_test_pch)
   if(TARGET kw_test_pch)
     return()
@@ -314,7 +318,8 @@ function(kw_test_pch)
   add_executable(kw_test_pch ${CMAKE_BINARY_DIR}/kw_test_pch.cpp)
   target_link_libraries(kw_test_pch PRIVATE GTest::gtest)
   target_precompile_headers(kw_test_pch PRIVATE ${KW_TEST_PCH_HEADERS})
-  target_compile_options(kw_test_pch PRIVATE ${KW_TEST_PCH_OPTIONS} ${KW_TEST_OPTIMIZE} ${KW_TEST_COVERAGE})
+  target_compile_options(kw_test_pch PRIVATE ${KW_TEST_PCH_OPTIONS} ${KW_TEST_OPTIMIZE} ${KW_TEST_COVERAGE}
+    ${KW_TEST_SANITIZE})
   set_target_properties(kw_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
 endfunction()
 
@@ -366,7 +371,7 @@ function(kw_test name)
   # The test support brings the one main and the shared helpers.
   target_link_libraries(${name} PRIVATE ${KW_LIBS} kwtestsupport)
   set_property(TARGET ${name} PROPERTY KW_IS_TEST ON)
-  target_compile_options(${name} PRIVATE ${KW_TEST_COVERAGE})
+  target_compile_options(${name} PRIVATE ${KW_TEST_COVERAGE} ${KW_TEST_SANITIZE})
   if(NOT KW_OPTIMIZED)
     target_compile_options(${name} PRIVATE ${KW_TEST_OPTIMIZE})
   endif()

@@ -244,13 +244,14 @@ TEST_F(CKwAcceptorTcpTest, OutOfDescriptorsBacksOffAndAcceptsAgainLater)
     for (size_t i = 0; i < kPeers; ++i)
         vPeers.push_back(std::make_unique<CPlainSocket>(SOCK_STREAM));
     // The sanitizers' type checks want a descriptor the first time they meet a type: let them meet the back-off's
-    // calls (a timer scheduled, the queue calling the wrapper, the acceptor called as a timer sink) while descriptors
-    // are there.
+    // calls (a timer scheduled, the queue calling the wrapper, the wrapper calling the acceptor as its sink) while
+    // descriptors are there. The checks live in the libraries' code, not in this file's, so the calls go through it.
     OnNetworkVoid([&] {
         CKwTimerWrapper warm;
         warm.Schedule(m_pAcceptor, CKwTimeValue(10L), 1);
         warm.Cancel();
-        static_cast<CKwTimerWrapperSink*>(m_pAcceptor)->OnTimer(&warm); // listening already: no change
+        // Listening already: no change.
+        static_cast<IKwTimerHandler&>(warm).OnTimeout(CKwTimeValue(), static_cast<CKwTimerWrapperSink*>(m_pAcceptor));
     });
     CFlagSink tick;
     CKwTimerWrapper* pTick = NULL;
