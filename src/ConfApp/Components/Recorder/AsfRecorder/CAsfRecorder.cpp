@@ -361,14 +361,17 @@ HRESULT CAsfRecorder::Stop()
     KW_INFO_TRACE("CAsfRecorder::Stop()");
     m_state = STATE_IDLE;
     // The timer is not re-armed again, and no tick runs once this returns.
+    UINT timer = 0;
     {
         std::unique_lock<std::mutex> guard(m_timerLock);
         m_stopping = true;
         m_tickDone.wait(guard, [this] { return !m_inTick; });
-        if (m_timerId != 0) {
-            timeKillEvent(m_timerId);
-            m_timerId = 0;
-        }
+        timer = m_timerId;
+        m_timerId = 0;
+    }
+    // Outside the lock: a tick that has just begun waits for it, and the kill waits for that tick to end.
+    if (timer != 0) {
+        timeKillEvent(timer);
     }
     SetEvent(m_stopEvent);
     if (m_captureThread != nullptr) {

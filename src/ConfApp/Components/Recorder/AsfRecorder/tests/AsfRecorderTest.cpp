@@ -317,6 +317,20 @@ TEST_F(AsfRecorderTest, AFullDiskStopsTheRecordingWithOneReport)
     EXPECT_EQ(1u, probe.CountContaining("Stream Failed."));
 }
 
+TEST_F(AsfRecorderTest, AStopAsATickBeginsEndsWithoutADeadlock)
+{
+    // The first tick is due at once after each advance; the stop comes after a spin of varying length, so that in
+    // some rounds it meets a tick that has begun but not yet taken the timer's lock. A deadlock hangs the test.
+    for (unsigned i = 0; i < 150; ++i) {
+        ASSERT_EQ(S_OK, m_recorder->Init(&m_param, nullptr));
+        ASSERT_EQ(S_OK, m_recorder->Start());
+        KwPlatformClockAdvance(100);
+        for (volatile unsigned spin = 0; spin < i * 37 % 101 * 300; ++spin) {
+        }
+        ASSERT_EQ(S_OK, m_recorder->UnInit());
+    }
+}
+
 namespace {
 
 // A registry of the test's own for the setting (the log folder is the test run's, in the build folder).
