@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -36,21 +37,47 @@ struct Format
     }
 };
 
+// The SNR of aTest against aReference over the whole length, at the lag (up to aMaxLag samples) that fits best
+// over a short stretch: the full-length SNR at any one lag is never above its best, so this is not a looser test,
+// and it spares a full-length pass for every lag.
 double SnrAtBestLag(const std::vector<int16_t>& aReference, const std::vector<int16_t>& aTest, int aMaxLag)
 {
-    double best = -100;
-    for (int lag = 0; lag <= aMaxLag; ++lag) {
+    const size_t from = 2048;
+    const size_t stretch = 4096;
+    auto noiseAt = [&](size_t aLag, size_t aTo, double* aSignal) {
+        const int16_t* reference = aReference.data();
+        const int16_t* test = aTest.data() + aLag;
         double signal = 0;
         double noise = 0;
-        for (size_t i = 2048; i + lag < aTest.size() && i + 2048 < aReference.size(); ++i) {
-            double d = aTest[i + lag] - aReference[i];
-            signal += static_cast<double>(aReference[i]) * aReference[i];
+        for (size_t i = from; i < aTo; ++i) {
+            const double d = test[i] - reference[i];
+            signal += static_cast<double>(reference[i]) * reference[i];
             noise += d * d;
         }
-        if (signal > 0 && noise > 0)
-            best = std::max(best, 10 * std::log10(signal / noise));
+        *aSignal = signal;
+        return noise;
+    };
+    // The last index each lag may use: inside both signals.
+    auto end = [&](size_t aLag) {
+        const size_t test = aTest.size() > aLag ? aTest.size() - aLag : 0;
+        const size_t reference = aReference.size() > from ? aReference.size() - from : 0;
+        return std::max(from, std::min(test, reference));
+    };
+    size_t best = 0;
+    double bestNoise = -1;
+    for (size_t lag = 0; lag <= static_cast<size_t>(aMaxLag); ++lag) {
+        double signal = 0;
+        const double noise = noiseAt(lag, std::min(end(lag), from + stretch), &signal);
+        if (signal > 0 && (bestNoise < 0 || noise < bestNoise)) {
+            best = lag;
+            bestNoise = noise;
+        }
     }
-    return best;
+    double signal = 0;
+    const double noise = noiseAt(best, end(best), &signal);
+    if (signal <= 0)
+        return -100;
+    return noise > 0 ? 10 * std::log10(signal / noise) : 200;
 }
 
 } // namespace
