@@ -1,0 +1,365 @@
+// The whole road of a camera's pictures: the synthetic camera, the capture channel and its encoder, RTP over
+// loopback UDP into a play channel, and the pictures it shows, compared with the ones captured; what was sent is
+// read back by ffprobe and ffmpeg.
+#include <poll.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CKwSyntheticCamera.h"
+#include "KwCameraRegistry.h"
+#include "KwPlatformClock.h"
+#include "KwTestChild.h"
+#include "KwTestFfprobe.h"
+#include "KwTestGolden.h"
+#include "KwTestRfc2190.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+#include "KwTestUdp.h"
+#include "VDCaptureTestKit.h"
+#include "VideoEngine.h"
+#include "ZrPixmapAccess.h"
+#include "ZrPxBlit.h"
+
+namespace road {
+namespace {
+
+constexpr int kWidth = 352;
+constexpr int kHeight = 288;
+constexpr int kFrames = 24;
+
+// A picture as 0x00RRGGBB pixels, top row first.
+struct RgbPicture
+{
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint32_t> m_pixels;
+
+    uint32_t At(int aX, int aY) const { return m_pixels[size_t(aY) * m_width + aX]; }
+    // The frame number the pattern draws along the top: 16 blocks, most significant first.
+    int Number() const
+    {
+        int number = 0;
+        for (int bit = 0; bit < 16; ++bit) {
+            const uint32_t p = At((2 + bit) * m_width / 20 + m_width / 40, m_height / 32);
+            const int luma = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
+            number = number << 1 | (luma > 128 ? 1 : 0);
+        }
+        return number;
+    }
+};
+
+// aBottomUp: the pixmap's first row is the picture's last one.
+RgbPicture ToRgb(const ZrPixmap* aPicture, bool aBottomUp)
+{
+    RgbPicture out;
+    ZrPixmap* rgb = ZrPixmap_CreateLinear(ZR_PIXMAP_XRGB8888, aPicture->width, aPicture->height, 4);
+    if (rgb == nullptr)
+        return out;
+    ZrPixmap_BltEz(rgb, aPicture);
+    out.m_width = aPicture->width;
+    out.m_height = aPicture->height;
+    out.m_pixels.resize(size_t(out.m_width) * out.m_height);
+    for (int y = 0; y < out.m_height; ++y) {
+        const int row = aBottomUp ? out.m_height - 1 - y : y;
+        const auto* source = reinterpret_cast<const uint32_t*>(rgb->data + ptrdiff_t(rgb->pitch) * row);
+        for (int x = 0; x < out.m_width; ++x)
+            out.m_pixels[size_t(y) * out.m_width + x] = source[x] & 0xFFFFFF;
+    }
+    ZrPixmap_DestroyLinear(rgb);
+    return out;
+}
+
+double Psnr(const RgbPicture& aA, const RgbPicture& aB)
+{
+    double sum = 0;
+    for (size_t i = 0; i < aA.m_pixels.size(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double d = double(aA.m_pixels[i] >> shift & 0xFF) - double(aB.m_pixels[i] >> shift & 0xFF);
+            sum += d * d;
+        }
+    const double mse = sum / (aA.m_pixels.size() * 3.0);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Sends the capture channel's packets over loopback UDP and keeps each picture the play channel shows.
+class RoadSink : public ZrVideoEngineSink
+{
+public:
+    void OnSendDataIndication(int, const uint8_t* aData, int aLength, int) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_sent.emplace_back(aData, aData + aLength);
+        sendto(m_socket, aData, size_t(aLength), 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof(m_to));
+    }
+    void OnSendRtcpIndication(int, const uint8_t*, int) override {}
+    void OnVideoSrcChanged(int, int) override {}
+    void OnSendPicForLocalDisplay(int, ZrPixmap* aPicture, float, uint32_t) override
+    {
+        RgbPicture shown = ToRgb(aPicture, true); // handed over bottom-up
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_shown[shown.Number()] = std::move(shown);
+    }
+    std::map<int, RgbPicture> Shown()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_shown;
+    }
+    std::vector<std::vector<uint8_t>> Sent()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_sent;
+    }
+
+    int m_socket = -1;
+    sockaddr_in m_to{};
+
+private:
+    std::mutex m_lock;
+    std::vector<std::vector<uint8_t>> m_sent;
+    std::map<int, RgbPicture> m_shown;
+};
+
+class RoadPreview : public ZrCaptureDataSink
+{
+public:
+    void OnCapturePicForLocalDisplay(int, ZrPixmap* aPicture) override
+    {
+        RgbPicture captured = ToRgb(aPicture, false);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_captured[captured.Number()] = std::move(captured);
+    }
+    std::map<int, RgbPicture> Captured()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_captured;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_captured.size();
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<int, RgbPicture> m_captured;
+};
+
+// The coded stream in the RTP packets: H.264 NAL units with start codes (parity packets left out), or the H.263
+// bits of the RFC 2190 payloads.
+std::vector<uint8_t> ElementaryStream(const std::vector<std::vector<uint8_t>>& aPackets, int aCodec)
+{
+    std::vector<uint8_t> out;
+    KwTestH263Stream h263;
+    for (const std::vector<uint8_t>& packet : aPackets) {
+        if (packet.size() < 14)
+            continue;
+        const size_t header = 12 + 4 * size_t(packet[0] & 0x0F);
+        const uint8_t* payload = packet.data() + header;
+        const size_t size = packet.size() - header;
+        if (aCodec == 1) {
+            h263.AddPayload(payload, int(size));
+            continue;
+        }
+        const int type = payload[0] & 0x1F;
+        static const uint8_t kStart[] = {0, 0, 0, 1};
+        if (type >= 1 && type <= 23) {
+            out.insert(out.end(), kStart, kStart + 4);
+            out.insert(out.end(), payload, payload + size);
+        } else if (type == 28 && size > 2) {
+            if (payload[1] & 0x80) {
+                out.insert(out.end(), kStart, kStart + 4);
+                out.push_back(uint8_t((payload[0] & 0xE0) | (payload[1] & 0x1F)));
+            }
+            out.insert(out.end(), payload + 2, payload + size);
+        }
+    }
+    return aCodec == 1 ? h263.Bytes() : out;
+}
+
+struct RoadCase
+{
+    const char* m_name;
+    KwCameraPixel m_pixel;
+    int m_codec;
+    const char* m_ffmpegFormat;
+    const char* m_codecName;
+};
+
+class VideoCaptureRoadTest : public ::testing::TestWithParam<RoadCase>
+{
+protected:
+    void SetUp() override
+    {
+        KwPlatformClockSetManual(true);
+        m_dir = KwTestMakeTempDir("kwroad");
+        m_receiver = KwTestBindLoopbackUdp(0);
+        ASSERT_GE(m_receiver, 0);
+        socklen_t length = sizeof(m_sink.m_to);
+        getsockname(m_receiver, reinterpret_cast<sockaddr*>(&m_sink.m_to), &length);
+        m_sink.m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+    }
+    void TearDown() override
+    {
+        m_quit = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_engine != nullptr) {
+            m_engine->SetCaptureDataSink(-1, nullptr);
+            while (m_engine->Destroy() > 0) {
+            }
+        }
+        KwCameraUnplugAll();
+        close(m_receiver);
+        close(m_sink.m_socket);
+        KwPlatformClockSetManual(false);
+        KwTestRemoveTree(m_dir);
+    }
+    void Receive(int aChannel)
+    {
+        m_thread = std::thread([this, aChannel] {
+            std::vector<uint8_t> buffer(4096);
+            while (!m_quit) {
+                pollfd wait{m_receiver, POLLIN, 0};
+                if (poll(&wait, 1, 10) <= 0)
+                    continue;
+                const ssize_t n = recv(m_receiver, buffer.data(), buffer.size(), 0);
+                if (n > 0)
+                    m_engine->ReceiveData(aChannel, buffer.data(), int(n));
+            }
+        });
+    }
+
+    std::string m_dir;
+    int m_receiver = -1;
+    RoadSink m_sink;
+    RoadPreview m_preview;
+    VideoEngine* m_engine = nullptr;
+    std::atomic<bool> m_quit{false};
+    std::thread m_thread;
+};
+
+TEST_P(VideoCaptureRoadTest, CapturedPicturesArriveCodedSentAndShown)
+{
+    const RoadCase& c = GetParam();
+    KwPacedCameraSetup setup;
+    setup.m_identity.m_friendlyName = "Road";
+    setup.m_identity.m_displayName = VDUsbDisplay(825);
+    setup.m_formats = {{c.m_pixel, kWidth, kHeight, 666666}};
+    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
+    m_engine = new VideoEngine();
+    ASSERT_EQ(VE_OK, m_engine->Initialize(&m_sink));
+    int capture = -1;
+    ASSERT_EQ(VE_OK, m_engine->CreateCaptureChannel(&capture, 0x4B570001));
+    ASSERT_EQ(VE_OK, m_engine->SetCaptureDevice(capture, 0));
+    VIDEO_PARAMETER_SETTING p{};
+    p.codec = c.m_codec;
+    p.width = kWidth;
+    p.height = kHeight;
+    p.fps = 15;
+    p.keyFrameInterval = 300;
+    p.refeFrame = 1;
+    p.bitrate = 768000;
+    p.iFramePeriod = 1;
+    ASSERT_EQ(VE_OK, m_engine->SetCaptureParameter(capture, 0x4B570001, &p));
+    ASSERT_EQ(VE_OK, m_engine->SetCaptureDataSink(capture, &m_preview));
+    int code = 0;
+    const int play = m_engine->CreatePlayChannel(&code);
+    ASSERT_EQ(VE_OK, code);
+    ASSERT_EQ(VE_OK, m_engine->Start(play));
+    Receive(play);
+    ASSERT_EQ(VE_OK, m_engine->Start(capture));
+
+    // A frame at a time: each is captured, then coded and sent before the next.
+    for (int frame = 0; frame < kFrames; ++frame) {
+        const size_t captured = m_preview.Count();
+        const size_t sent = m_sink.Sent().size();
+        for (int step = 0; step < 40 && m_preview.Count() == captured; ++step) {
+            KwPlatformClockAdvance(34);
+            for (int wait = 0; wait < 20 && m_preview.Count() == captured; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int wait = 0; wait < 1000 && m_preview.Count() > captured && m_sink.Sent().size() == sent; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The play side shows what came, one display tick at a time.
+    for (int tick = 0; tick < 200 && m_sink.Shown().size() + 3 < m_preview.Count(); ++tick) {
+        KwPlatformClockAdvance(30);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const std::map<int, RgbPicture> captured = m_preview.Captured();
+    const std::map<int, RgbPicture> shown = m_sink.Shown();
+    ASSERT_GE(captured.size(), size_t(kFrames / 2));
+    ASSERT_GE(shown.size(), size_t(kFrames / 3));
+    double worst = 99;
+    int matched = 0;
+    for (const auto& [number, picture] : shown) {
+        auto at = captured.find(number);
+        if (at == captured.end() || picture.m_width != kWidth)
+            continue;
+        worst = std::min(worst, Psnr(at->second, picture));
+        ++matched;
+    }
+    EXPECT_GE(matched, kFrames / 3);
+    EXPECT_GT(worst, 28.0) << c.m_name;
+    RecordProperty("worst_psnr_db", std::to_string(worst));
+    // Upright and in its colours: the red patch is at the top left.
+    const RgbPicture& last = shown.rbegin()->second;
+    const uint32_t red = last.At(kWidth / 4, kHeight / 4);
+    EXPECT_GT(int(red >> 16 & 0xFF), 180) << std::hex << red;
+    EXPECT_LT(int(red >> 8 & 0xFF), 80) << std::hex << red;
+    EXPECT_LT(int(red & 0xFF), 80) << std::hex << red;
+
+    // What a user sees of it, and what outside tools read of the stream.
+    const std::vector<uint8_t> stream = ElementaryStream(m_sink.Sent(), c.m_codec);
+    const std::string es = m_dir + "/sent." + c.m_ffmpegFormat;
+    std::ofstream(es, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), std::streamsize(stream.size()));
+    if (!KwTestUseTool("ffmpeg") || !KwTestUseTool("ffprobe"))
+        return;
+    const std::string rgb = m_dir + "/shown.rgb";
+    {
+        std::ofstream out(rgb, std::ios::binary);
+        for (uint32_t pixel : last.m_pixels) {
+            const char bytes[3] = {char(pixel >> 16), char(pixel >> 8), char(pixel)};
+            out.write(bytes, 3);
+        }
+    }
+    const std::string png = KwTestPictureDir() + "/capture-road-" + c.m_name + ".png";
+    EXPECT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+                                   std::to_string(kWidth) + "x" + std::to_string(kHeight), "-i", rgb, png})
+                     .status);
+    std::map<std::string, std::string> probe =
+        KwTestFfprobe({"-f", c.m_ffmpegFormat, "-show_entries", "stream=codec_name,width,height", es});
+    EXPECT_EQ(c.m_codecName, probe["streams.stream.0.codec_name"]);
+    EXPECT_EQ(std::to_string(kWidth), probe["streams.stream.0.width"]);
+    EXPECT_EQ(std::to_string(kHeight), probe["streams.stream.0.height"]);
+    const std::string decoded = m_dir + "/decoded.yuv";
+    ASSERT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-y", "-f", c.m_ffmpegFormat, "-i", es, "-f", "rawvideo",
+                                   "-pix_fmt", "yuv420p", decoded})
+                     .status);
+    const size_t bytes = KwTestReadFile(decoded).size();
+    const size_t pictureBytes = size_t(kWidth) * kHeight * 3 / 2;
+    EXPECT_EQ(0u, bytes % pictureBytes);
+    EXPECT_GE(bytes / pictureBytes, size_t(kFrames / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, VideoCaptureRoadTest,
+                         ::testing::Values(RoadCase{"Rgb24H264", KwCameraPixel::Rgb24, 0, "h264", "h264"},
+                                           RoadCase{"Yuy2H263", KwCameraPixel::Yuy2, 1, "h263", "h263"}),
+                         [](const ::testing::TestParamInfo<RoadCase>& aInfo) {
+                             return std::string(aInfo.param.m_name);
+                         });
+
+} // namespace
+} // namespace road
