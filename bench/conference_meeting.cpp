@@ -167,6 +167,7 @@ void BM_ConfMessageRoundTrip(benchmark::State& aState)
 }
 BENCHMARK(BM_ConfMessageRoundTrip)
     ->Arg(1)
+    ->Arg(2)
     ->Arg(50)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()

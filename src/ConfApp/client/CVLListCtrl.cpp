@@ -299,22 +299,51 @@ void CVLListCtrl::RoleLook(LPARAM aData, std::u16string& aSuffix, COLORREF& aCol
     if (node == nullptr) {
         return;
     }
-    if (node == m_pVLManage->GetLatestHost()) {
+    CRoleHolders read;
+    if (!m_bPainting) {
+        ReadRoleHolders(read);
+    }
+    const CRoleHolders& holders = m_bPainting ? m_PaintRoles : read;
+    if (node == holders.m_pHost) {
         aSuffix = ResourceText(8584);
         aColor = RGB(153, 0, 0);
         return;
     }
-    if (node == m_pVLManage->GetLatestPresentor()) {
+    if (node == holders.m_pPresentor) {
         aSuffix = ResourceText(8585);
         aColor = RGB(51, 102, 204);
         return;
     }
-    // The model hands over a list of its own making.
-    std::unique_ptr<std::vector<VistorList*>> assistants(m_pVLManage->GetAssistantList());
-    if (assistants && std::find(assistants->begin(), assistants->end(), node) != assistants->end()) {
+    if (std::find(holders.m_Assistants.begin(), holders.m_Assistants.end(), node) != holders.m_Assistants.end()) {
         aSuffix = ResourceText(8586);
         aColor = RGB(0, 155, 0);
     }
+}
+
+void CVLListCtrl::ReadRoleHolders(CRoleHolders& aHolders) const
+{
+    aHolders = CRoleHolders();
+    if (m_pVLManage == nullptr) {
+        return;
+    }
+    aHolders.m_pHost = m_pVLManage->GetLatestHost();
+    aHolders.m_pPresentor = m_pVLManage->GetLatestPresentor();
+    // The model hands over a list of its own making.
+    std::unique_ptr<std::vector<VistorList*>> assistants(m_pVLManage->GetAssistantList());
+    if (assistants) {
+        aHolders.m_Assistants = std::move(*assistants);
+    }
+}
+
+// Each row asks who holds the roles: for a paint of many rows the model is walked once, not once a row.
+LRESULT CVLListCtrl::OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL&)
+{
+    ReadRoleHolders(m_PaintRoles);
+    m_bPainting = true;
+    const LRESULT result = DefWindowProc(aMessage, aWParam, aLParam);
+    m_bPainting = false;
+    m_PaintRoles = CRoleHolders();
+    return result;
 }
 
 void CVLListCtrl::MeasureItem(LPMEASUREITEMSTRUCT aItem)
@@ -395,7 +424,14 @@ void CVLListCtrl::DrawItem(LPDRAWITEMSTRUCT aItem)
             ::SelectObject(dc, oldFont);
         }
     }
-    DrawGrid(dc);
+    // The grid lies over every row: drawn after the last row the paint reaches it comes out as it would drawn
+    // after each row, at a fraction of the cost.
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    if (row + 1 >= static_cast<int>(::SendMessageW(m_hWnd, LVM_GETITEMCOUNT, 0, 0)) ||
+        aItem->rcItem.bottom >= client.bottom) {
+        DrawGrid(dc);
+    }
 }
 
 void CVLListCtrl::DrawGrid(HDC aDc)

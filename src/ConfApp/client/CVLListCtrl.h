@@ -4,6 +4,7 @@
 // video the owner says may be opened. Menus, the right button and every command go on to the parent (commands as
 // message 3026). The parent must reflect WM_DRAWITEM and WM_MEASUREITEM. UI thread only.
 #include <string>
+#include <vector>
 
 #include "KwAtlWindow.h"
 #include "KwMeetCoreExport.h"
@@ -12,6 +13,7 @@
 #include "UToolTip.h"
 
 class CConfVLManage;
+struct VistorList;
 class CVLListCtrl;
 
 constexpr UINT WM_VL_LIST_COMMAND = 3026;
@@ -82,6 +84,7 @@ public:
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
     CHAIN_MSG_MAP_ALT(COwnerDraw<CVLListCtrl>, 1)
     END_MSG_MAP()
 
@@ -120,12 +123,21 @@ public:
     LRESULT OnCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnKillFocus(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnMouseMove(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
     // Shared by every list: the last drawn row height and the row under the mouse at the last move.
     static int s_nRowHeight;
     static int s_nLastHover;
 
 private:
+    // Who holds the roles that name a row, read from the model once for a whole paint.
+    struct CRoleHolders
+    {
+        const VistorList* m_pHost = nullptr;
+        const VistorList* m_pPresentor = nullptr;
+        std::vector<VistorList*> m_Assistants;
+    };
+    void ReadRoleHolders(CRoleHolders& aHolders) const;
     void DrawGrid(HDC aDc);
     int HeaderBottom() const;
     int ImageOf(int aItem, int aSubItem) const;
@@ -139,4 +151,7 @@ private:
     IVisitorListSink* m_pSink = nullptr;
     CVLLinkButton m_LinkButton;
     int m_nNameColumn = 2;
+    // Valid while a paint runs.
+    CRoleHolders m_PaintRoles;
+    bool m_bPainting = false;
 };
