@@ -206,6 +206,10 @@ int CMirrorDriverManager::StartMirror()
     EnsureTimer();
     m_Buffer->SetManager(this);
     m_ScreenRect = RECT{0, 0, m_ScreenInfo.width, m_ScreenInfo.height};
+    // A display that shows a pointer of its own always has one: drawn from the start, and after a restart that
+    // the hooks' notices of a change may have missed.
+    if (m_Cursor == nullptr && m_Source->m_CursorImage != nullptr && m_Source->m_CursorImage(m_DisplayCursor))
+        m_Cursor = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(m_DisplayCursor.m_Serial));
     return 1;
 }
 

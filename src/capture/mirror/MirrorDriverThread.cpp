@@ -212,6 +212,29 @@ void CMirrorDriverThread::OnThreadRun()
     SetLoopActive(false);
 }
 
+void CMirrorDriverThread::ChooseHooks()
+{
+    CMirrorDriverManager* manager = m_Manager;
+    if (!manager->IsHookChanged())
+        return;
+    if (manager->AreHooksWanted()) {
+        int tries = 0;
+        for (;;) {
+            manager->StartStophookdll(1);
+            if (manager->AreHooksRunning())
+                break;
+            Sleep(100);
+            if (++tries == kHookTries) {
+                MessageBoxA(manager->GetSinkWindow(), "Hook Dll error , please retry again!", "Hint Info", MB_OK);
+                break;
+            }
+        }
+    } else {
+        manager->StartStophookdll(0);
+    }
+    manager->SetHookChanged(false);
+}
+
 void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate, CClippedUpdateTracker& aClipped,
                                 bool& aLeave)
 {
@@ -220,24 +243,7 @@ void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate
     CMirrorDriverBuffer* buffer = manager->GetBuffer();
     manager->EnsureTimer();
 
-    if (manager->IsHookChanged()) {
-        if (manager->AreHooksWanted()) {
-            int tries = 0;
-            for (;;) {
-                manager->StartStophookdll(1);
-                if (manager->AreHooksRunning())
-                    break;
-                Sleep(100);
-                if (++tries == kHookTries) {
-                    MessageBoxA(manager->GetSinkWindow(), "Hook Dll error , please retry again!", "Hint Info", MB_OK);
-                    break;
-                }
-            }
-        } else {
-            manager->StartStophookdll(0);
-        }
-        manager->SetHookChanged(false);
-    }
+    ChooseHooks();
 
     if (manager->GetRecordState() != 1) {
         aPending.Clear();
@@ -274,6 +280,8 @@ void CMirrorDriverThread::Round(CRegion& aPending, CSimpleUpdateTracker& aUpdate
         }
         manager->ClearDisplayChanged();
         manager->SetHookChanged(manager->AreHooksWanted());
+        // Reporting again before the whole screen is grabbed below: nothing drawn between the two is lost.
+        ChooseHooks();
         buffer->ForceFullCompare();
         InvalidateRect(nullptr, nullptr, TRUE);
         aPending.AddRect(manager->GetScreenRect());

@@ -39,6 +39,8 @@ private:
     void Round(class CRegion& aPending, class CSimpleUpdateTracker& aUpdate, class CClippedUpdateTracker& aClipped,
                bool& aLeave);
     void SetLoopActive(bool aActive);
+    // Starts or stops the hooks when their state changed; a box after 21 failed starts.
+    void ChooseHooks();
 
     CMirrorDriverManager* m_Manager = nullptr;
     std::atomic<bool> m_Running{false};

@@ -78,14 +78,19 @@ void ScreenEvents(xcb_connection_t* aConnection, uint8_t aDamage, uint8_t aFixes
             TellScreenWatchers(nullptr, reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(c->cursor_serial)));
         } else if (aHasRandr && type == aRandr + XCB_RANDR_SCREEN_CHANGE_NOTIFY) {
             const auto* s = reinterpret_cast<const xcb_randr_screen_change_notify_event_t*>(event);
+            bool changed = false;
             {
                 std::lock_guard<std::mutex> lock(ScreenState().m_Mutex);
+                changed = ScreenState().m_Width != s->width || ScreenState().m_Height != s->height;
                 ScreenState().m_Width = s->width;
                 ScreenState().m_Height = s->height;
             }
+            // The layer's monitors follow, which tells every top-level window WM_DISPLAYCHANGE. The notice that
+            // comes at once on selecting them, or one for an output switched off, leaves the size as it was:
+            // no change for anyone to restart on.
             const RECT monitor{0, 0, s->width, s->height};
-            // The layer's monitors follow, which tells every top-level window WM_DISPLAYCHANGE.
-            KwPlatformSetMonitors(&monitor, 1);
+            if (changed)
+                KwPlatformSetMonitors(&monitor, 1);
         }
         free(event);
     }

@@ -1,7 +1,10 @@
 // The capture object's sink contract and the capture loop over the headless screen, on the manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -9,8 +12,10 @@
 #include "KwGdiBitmaps.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwTestLogProbe.h"
 #include "KwUserImages.h"
 #include "KwUserInput.h"
+#include "KwUserMessageBox.h"
 #include "MirrorDriverBuffer.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformScreenSaver.h"
@@ -22,10 +27,13 @@
 #include "MirrorDriverImplement.h"
 #include "MirrorDriverManager.h"
 #include "MirrorDriverThread.h"
+#include "MirrorResources.h"
 #include "MirrorTestRects.h"
 #include "MirrorTestSink.h"
 
 namespace {
+
+constexpr UINT kWmPaletteChanged = 0x0311;
 
 // A shown pop-up of one colour that paints itself.
 HWND SolidWindow(COLORREF aColour, RECT aRect)
@@ -290,6 +298,107 @@ TEST_F(CMirrorCaptureTest, QuietFiveSecondsPollsTheWholeScreen)
     ASSERT_TRUE(sink.AdvanceUntil([&] { return RegionCovers(sink.AllChanged(), RECT{340, 340, 360, 360}); }));
     DestroyWindow(w);
     FreeLibrary(hooks);
+}
+
+TEST_F(CMirrorCaptureTest, OnlyWindowsXpWithTheFirstServicePackIsRefusedWithABox)
+{
+    const struct
+    {
+        DWORD m_Major;
+        DWORD m_Minor;
+        const char* m_Pack;
+        bool m_Refused;
+    } cases[] = {{5, 1, "Service Pack 1", true},
+                 {5, 1, "Service Pack 2", false},
+                 {5, 1, "Service Pack 1a", false},
+                 {5, 2, "Service Pack 1", false},
+                 {6, 1, "Service Pack 1", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_Major << "." << c.m_Minor << " " << c.m_Pack);
+        KwPlatformSetVersionProfile(VER_PLATFORM_WIN32_NT, c.m_Major, c.m_Minor, 2600, c.m_Pack);
+        KwPlatformMessageBoxClearRecords();
+        IMirrorDriver* driver = CMirrorDriverImplement::Instance();
+        const std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+        if (c.m_Refused) {
+            EXPECT_EQ(driver, nullptr);
+            EXPECT_EQ(CMirrorDriverImplement::Current(), nullptr);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].m_text, KwMirrorString(20107));
+            EXPECT_EQ(boxes[0].m_caption, KwMirrorString(20105));
+            EXPECT_FALSE(boxes[0].m_text.empty());
+            EXPECT_EQ(boxes[0].m_type & MB_TYPEMASK, MB_OK);
+        } else {
+            EXPECT_NE(driver, nullptr);
+            EXPECT_TRUE(boxes.empty());
+            if (driver != nullptr)
+                driver->Destroy();
+        }
+    }
+    KwPlatformSetVersionProfile(VER_PLATFORM_WIN32_NT, 6, 1, 7601, "Service Pack 1");
+}
+
+TEST_F(CMirrorCaptureTest, HooksThatCannotStartGiveOneBoxAfterTwentyOneTriesAndCaptureGoesOn)
+{
+    ASSERT_NE(Start(), nullptr);
+    // The first round has not run (the clock stands): hooks of someone else already hold the capture thread, so
+    // the library refuses it its own.
+    const DWORD thread = Manager()->GetThread()->GetThreadId();
+    HMODULE hooks = LoadLibraryA("kwhooks.dll");
+    ASSERT_NE(hooks, nullptr);
+    auto unset = reinterpret_cast<KwUnSetHooksProc>(GetProcAddress(hooks, "UnSetHooks"));
+    auto set = reinterpret_cast<KwSetHooksProc>(GetProcAddress(hooks, "SetHooks"));
+    ASSERT_EQ(set(thread, WM_APP + 100, WM_APP + 101, WM_APP + 102), 1);
+    CKwTestLogProbe log;
+    auto tries = [&] {
+        size_t n = 0;
+        for (const std::string& line : log.Lines())
+            n += line.find("CMirrorDriverManager::StartStophookdll,enable:1") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    std::atomic<size_t> triesAtBox{0};
+    KwPlatformMessageBoxClearRecords();
+    KwPlatformMessageBoxSetObserver([&](const KwPlatformMessageBoxRecord&) { triesAtBox = tries(); });
+    CKwTestMirrorSink& sink = Sink();
+    ASSERT_TRUE(sink.AdvanceUntil([&] { return !KwPlatformMessageBoxRecords().empty(); }, 100));
+    KwPlatformMessageBoxSetObserver({});
+    std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_text, "Hook Dll error , please retry again!");
+    EXPECT_EQ(boxes[0].m_caption, "Hint Info");
+    EXPECT_EQ(boxes[0].m_owner, Manager()->GetSinkWindow());
+    EXPECT_EQ(triesAtBox.load(), 21u);
+
+    // Without hooks the round goes on: a whole-screen check is still delivered, and no box comes again.
+    ASSERT_TRUE(sink.AdvanceUntil([&] { return sink.Updates() > 0; }));
+    sink.Forget();
+    Manager()->GetBuffer()->ForceFullCompare();
+    PostThreadMessageA(thread, WM_USER + 2, 0, 0);
+    ASSERT_TRUE(sink.AdvanceUntil([&] { return RegionCovers(sink.AllChanged(), RECT{0, 0, 1024, 768}); }));
+    EXPECT_EQ(KwPlatformMessageBoxRecords().size(), 1u);
+    EXPECT_EQ(tries(), 21u);
+    unset(thread);
+    FreeLibrary(hooks);
+}
+
+TEST_F(CMirrorCaptureTest, APaletteThatCannotBeRebuiltEndsTheCapture)
+{
+    ASSERT_TRUE(KwPlatformSetScreenProfile(8));
+    ASSERT_NE(Start(), nullptr);
+    CKwTestMirrorSink& sink = Sink();
+    FirstRound(sink);
+    // The display gives no palette any more: the rebuild on the change that follows fails before any round
+    // could restart the capture.
+    ASSERT_TRUE(KwPlatformSetScreenProfile(32));
+    PostMessageA(Manager()->GetSinkWindow(), kWmPaletteChanged, 0, 0);
+    ASSERT_TRUE(sink.AdvanceUntil([&] {
+        const std::vector<std::string> e = sink.Events();
+        return !e.empty() && e.back() == "pause 1";
+    }));
+    sink.AdvanceUntil([] { return false; }, 33, 5);
+    const std::vector<std::string> events = sink.Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "pause 0"), 0);
+    EXPECT_EQ(events.back(), "pause 1");
+    EXPECT_FALSE(Manager()->GetThread()->IsLoopActive());
 }
 
 TEST_F(CMirrorCaptureTest, ScreenSaverStateAtStartIsRestored)

@@ -1,8 +1,10 @@
 // The capture over a real X server (Xvfb at 24 and 16 bits): a test client's window drawn, moved and partly
 // redrawn; the delivered regions, the frame buffer against the server's own root image, the screen record.
 #include <gtest/gtest.h>
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -77,6 +79,45 @@ public:
         Sync();
     }
     void Sync() { free(xcb_get_input_focus_reply(m_Connection, xcb_get_input_focus(m_Connection), nullptr)); }
+    // The cursor font's cross on the window: the pointer over it shows another cursor.
+    void CrossCursor()
+    {
+        const xcb_font_t font = xcb_generate_id(m_Connection);
+        xcb_open_font(m_Connection, font, 6, "cursor");
+        const xcb_cursor_t cursor = xcb_generate_id(m_Connection);
+        xcb_create_glyph_cursor(m_Connection, cursor, font, font, 30, 31, 0, 0, 0, 65535, 65535, 65535);
+        xcb_change_window_attributes(m_Connection, m_Window, XCB_CW_CURSOR, &cursor);
+        Sync();
+    }
+    void Pointer(int aX, int aY)
+    {
+        xcb_warp_pointer(m_Connection, XCB_NONE, m_Screen->root, 0, 0, 0, 0, static_cast<int16_t>(aX),
+                         static_cast<int16_t>(aY));
+        Sync();
+    }
+    // The screen made smaller, as a display settings change would: the output off, then the new size.
+    bool Resize(int aWidth, int aHeight)
+    {
+        free(xcb_randr_query_version_reply(m_Connection, xcb_randr_query_version(m_Connection, 1, 5), nullptr));
+        xcb_randr_get_screen_resources_current_reply_t* res = xcb_randr_get_screen_resources_current_reply(
+            m_Connection, xcb_randr_get_screen_resources_current(m_Connection, m_Screen->root), nullptr);
+        if (res == nullptr)
+            return false;
+        const xcb_randr_crtc_t* crtcs = xcb_randr_get_screen_resources_current_crtcs(res);
+        for (int i = 0; i < xcb_randr_get_screen_resources_current_crtcs_length(res); ++i) {
+            free(xcb_randr_set_crtc_config_reply(m_Connection,
+                                                 xcb_randr_set_crtc_config(m_Connection, crtcs[i], XCB_CURRENT_TIME,
+                                                                           res->config_timestamp, 0, 0, XCB_NONE,
+                                                                           XCB_RANDR_ROTATION_ROTATE_0, 0, nullptr),
+                                                 nullptr));
+        }
+        free(res);
+        xcb_generic_error_t* error = xcb_request_check(
+            m_Connection, xcb_randr_set_screen_size_checked(m_Connection, m_Screen->root, static_cast<uint16_t>(aWidth),
+                                                            static_cast<uint16_t>(aHeight), 50, 40));
+        free(error);
+        return error == nullptr;
+    }
 
 private:
     xcb_connection_t* m_Connection = nullptr;
@@ -134,6 +175,8 @@ TEST_P(MirrorX11Test, MovedAndRedrawnWindowIsCapturedAsTheServerShowsIt)
     const uint32_t red = client.Pixel(200, 40, 40);
     const uint32_t blue = client.Pixel(30, 60, 220);
     client.Fill(red, 0, 0, 64, 48);
+    // The pointer rests over the root, away from the window; the capture draws it, the server's image has none.
+    client.Pointer(300, 16);
 
     ASSERT_STREQ(KwPlatformScreen()->m_Name, "x11");
     m_Driver = CMirrorDriverImplement::Instance();
@@ -178,44 +221,148 @@ TEST_P(MirrorX11Test, MovedAndRedrawnWindowIsCapturedAsTheServerShowsIt)
         std::memcpy(&value, m_Sink.Buffer() + (aY * kWidth + aX) * bytes, bytes);
         return value;
     };
+    // The server has drawn everything (each request was synced): its own image is what the frame must come to.
+    const std::vector<unsigned char> root = RootImage();
+    ASSERT_EQ(root.size(), static_cast<size_t>(kWidth * kHeight * 3));
+    std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight);
+    CKwScreenCursor shown;
+    ASSERT_TRUE(KwPlatformScreen()->m_CursorImage(shown));
+    const RECT pointer{300 - shown.m_Hotspot.x, 16 - shown.m_Hotspot.y, 300 - shown.m_Hotspot.x + 32,
+                       16 - shown.m_Hotspot.y + 32};
+    auto differing = [&] {
+        const BYTE* frame = m_Sink.Buffer();
+        int n = 0;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            int r, g, b;
+            if (depth == 24) {
+                b = frame[i * 4];
+                g = frame[i * 4 + 1];
+                r = frame[i * 4 + 2];
+            } else {
+                const int p = frame[i * 2] | (frame[i * 2 + 1] << 8);
+                // Widened as ImageMagick widens: the high bits repeated into the low ones.
+                r = ((p >> 11) & 31) << 3 | ((p >> 13) & 7);
+                g = ((p >> 5) & 63) << 2 | ((p >> 9) & 3);
+                b = (p & 31) << 3 | ((p >> 2) & 7);
+            }
+            picture[i] = static_cast<uint32_t>(r << 16 | g << 8 | b);
+            const int x = i % kWidth, y = i / kWidth;
+            const bool underPointer = x >= pointer.left && x < pointer.right && y >= pointer.top && y < pointer.bottom;
+            if (!underPointer && (r != root[i * 3] || g != root[i * 3 + 1] || b != root[i * 3 + 2]))
+                ++n;
+        }
+        return n;
+    };
+    // Waits for the capture's own progress only: the damage of both places delivered and the frame equal to the
+    // server's image (a late notice of an earlier drawing no longer passes for the move's).
+    ASSERT_NE(m_Sink.Buffer(), nullptr);
     ASSERT_TRUE(m_Sink.AdvanceUntil([&] {
         const CRegion all = m_Sink.AllChanged();
         return RegionCovers(all, before) && RegionCovers(all, after) && frameAt(232, 172) == blue &&
-               frameAt(270, 200) == red;
+               frameAt(270, 200) == red && differing() == 0;
     }));
-    // Nothing but the two places.
-    CRegion places(before);
-    places.AddRect(after);
+    // Nothing but the two places, to the 32-pixel blocks of a check that took in more than the damage (the whole
+    // screen after a restart, when the presenter's own start tells the windows of a display change).
+    auto blocks = [](const RECT& aRect) {
+        return RECT{aRect.left / 32 * 32, aRect.top / 32 * 32, (aRect.right + 31) / 32 * 32,
+                    (aRect.bottom + 31) / 32 * 32};
+    };
+    CRegion places(blocks(before));
+    places.AddRect(blocks(after));
     EXPECT_TRUE(m_Sink.AllChanged().Subtract(places).IsEmpty());
-
-    // The frame buffer holds what the server's own image holds.
-    const std::vector<unsigned char> root = RootImage();
-    ASSERT_EQ(root.size(), static_cast<size_t>(kWidth * kHeight * 3));
-    const BYTE* frame = m_Sink.Buffer();
-    ASSERT_NE(frame, nullptr);
-    int differing = 0;
-    std::vector<uint32_t> picture(static_cast<size_t>(kWidth) * kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i) {
-        int r, g, b;
-        if (depth == 24) {
-            b = frame[i * 4];
-            g = frame[i * 4 + 1];
-            r = frame[i * 4 + 2];
-        } else {
-            const int p = frame[i * 2] | (frame[i * 2 + 1] << 8);
-            // Widened as ImageMagick widens: the high bits repeated into the low ones.
-            r = ((p >> 11) & 31) << 3 | ((p >> 13) & 7);
-            g = ((p >> 5) & 63) << 2 | ((p >> 9) & 3);
-            b = (p & 31) << 3 | ((p >> 2) & 7);
-        }
-        picture[i] = static_cast<uint32_t>(r << 16 | g << 8 | b);
-        if (r != root[i * 3] || g != root[i * 3 + 1] || b != root[i * 3 + 2])
-            ++differing;
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differing(), 0);
     if (depth == 24) {
         EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/x11-capture.png", kWidth, kHeight, picture));
     }
+}
+
+TEST_P(MirrorX11Test, TheServersCursorIsDrawnWhereThePointerIs)
+{
+    const int depth = GetParam();
+    ASSERT_TRUE(m_Xvfb.Start(kWidth, kHeight, depth)) << "Xvfb did not start";
+    m_Xvfb.Use(true);
+    CKwTestXClient client;
+    ASSERT_TRUE(client.Open(m_Xvfb.Display()));
+    const uint32_t red = client.Pixel(200, 40, 40);
+    client.Fill(red, 0, 0, 64, 48);
+    client.CrossCursor();
+    client.Pointer(250, 200);
+    m_Driver = CMirrorDriverImplement::Instance();
+    ASSERT_NE(m_Driver, nullptr);
+    ASSERT_EQ(m_Driver->SetSink(&m_Sink), 0);
+    ASSERT_TRUE(m_Sink.AdvanceUntil([&] { return m_Sink.Updates() > 0; }));
+
+    // Over the window the server shows the cross; the change of cursor reaches the capture as a notice.
+    m_Sink.Forget();
+    client.Pointer(52, 54);
+    CKwScreenCursor cross;
+    ASSERT_TRUE(KwPlatformScreen()->m_CursorImage(cross));
+    ASSERT_GT(cross.m_Width, 0);
+    const int bytes = depth == 24 ? 4 : 2;
+    auto frameAt = [&](int aX, int aY) {
+        uint32_t value = 0;
+        std::memcpy(&value, m_Sink.Buffer() + (aY * kWidth + aX) * bytes, bytes);
+        return value;
+    };
+    auto asFrame = [&](DWORD aArgb) -> uint32_t {
+        const uint32_t r = (aArgb >> 16) & 255, g = (aArgb >> 8) & 255, b = aArgb & 255;
+        if (depth == 24)
+            return r << 16 | g << 8 | b;
+        return ((r * 31 + 127) / 255) << 11 | ((g * 63 + 127) / 255) << 5 | ((b * 31 + 127) / 255);
+    };
+    const int left = 52 - cross.m_Hotspot.x, top = 54 - cross.m_Hotspot.y;
+    // The picture's opaque pixels, at the pointer less the hotspot; each check counts the ones it found.
+    auto opaqueShown = [&](bool aShown) {
+        int seen = 0;
+        for (int y = 0; y < cross.m_Height && y < 32; ++y) {
+            for (int x = 0; x < cross.m_Width && x < 32; ++x) {
+                const DWORD p = cross.m_Pixels[static_cast<size_t>(y) * cross.m_Width + x];
+                if ((p >> 24) != 255 || left + x < 0 || top + y < 0 || left + x >= kWidth || top + y >= kHeight)
+                    continue;
+                const uint32_t want = aShown ? asFrame(p) : red;
+                if (frameAt(left + x, top + y) != want)
+                    return -1;
+                ++seen;
+            }
+        }
+        return seen;
+    };
+    const RECT place{std::max(left, 0), std::max(top, 0), std::min(left + 32, kWidth), std::min(top + 32, kHeight)};
+    ASSERT_TRUE(m_Sink.AdvanceUntil(
+        [&] { return opaqueShown(true) > 0 && !m_Sink.AllChanged().Intersect(CRegion(place)).IsEmpty(); }));
+
+    // Back over the root: where the cross was, the window's own pixels again.
+    m_Sink.Forget();
+    client.Pointer(250, 200);
+    ASSERT_TRUE(m_Sink.AdvanceUntil(
+        [&] { return opaqueShown(false) > 0 && !m_Sink.AllChanged().Intersect(CRegion(place)).IsEmpty(); }));
+}
+
+TEST_P(MirrorX11Test, AScreenMadeSmallerRestartsTheCaptureAtItsNewSize)
+{
+    ASSERT_TRUE(m_Xvfb.Start(kWidth, kHeight, GetParam())) << "Xvfb did not start";
+    m_Xvfb.Use(true);
+    CKwTestXClient client;
+    ASSERT_TRUE(client.Open(m_Xvfb.Display()));
+    m_Driver = CMirrorDriverImplement::Instance();
+    ASSERT_NE(m_Driver, nullptr);
+    ASSERT_EQ(m_Driver->SetSink(&m_Sink), 0);
+    ASSERT_TRUE(m_Sink.AdvanceUntil([&] { return m_Sink.Updates() > 0; }));
+    m_Sink.Forget();
+    ASSERT_TRUE(client.Resize(200, 150));
+    ASSERT_TRUE(m_Sink.AdvanceUntil([&] {
+        const std::vector<std::string> e = m_Sink.Events();
+        return std::count(e.begin(), e.end(), "pause 0") == 1 &&
+               RegionCovers(m_Sink.AllChanged(), RECT{0, 0, 200, 150});
+    }));
+    const std::vector<std::string> events = m_Sink.Events();
+    const auto restart = std::find(events.begin(), events.end(), "pause 1");
+    const std::vector<std::string> want = {"pause 1", "info 200x150", "pause 0", "info 200x150"};
+    ASSERT_GE(events.end() - restart, 4);
+    EXPECT_EQ(std::vector<std::string>(restart, restart + 4), want);
+    EXPECT_EQ(m_Sink.Info().width, 200);
+    EXPECT_EQ(m_Sink.Info().height, 150);
+    EXPECT_TRUE(m_Sink.AllChanged().Subtract(CRegion(RECT{0, 0, 200, 150})).IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, MirrorX11Test, testing::Values(24, 16));
