@@ -360,7 +360,50 @@ HBITMAP CreateDIBSection(HDC aDc, const BITMAPINFO* aInfo, UINT aUsage, void** a
     }
     if (aBits != nullptr)
         *aBits = bmp->m_Bits;
+    bmp->m_Blank = aBits == nullptr;
     return static_cast<HBITMAP>(KwGdiAdd(bmp));
+}
+
+BOOL KwPlatformResizeDib(HBITMAP aBitmap, int aWidth, int aHeight)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    auto bmp = KwGdiFindAs<CKwGdiBitmap>(aBitmap, EKwGdiKind::Bitmap);
+    if (!bmp || !bmp->m_IsDib || bmp->m_Bpp != 32 || !bmp->m_TopDown || bmp->m_External.use_count() != 0 ||
+        bmp->m_SelectedCount != 0 || bmp->m_SelectedInto != nullptr || bmp->m_DeletePending || aWidth <= 0 ||
+        aHeight <= 0 || static_cast<long long>(aWidth) * aHeight > kMaxPixels) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const size_t oldStride = static_cast<size_t>(bmp->m_Stride);
+    const size_t newStride = static_cast<size_t>(aWidth) * 4;
+    const size_t newSize = newStride * static_cast<size_t>(aHeight) + 16;
+    // A blank store has nothing to keep: fresh zeroed memory, none of it touched.
+    const size_t rows = bmp->m_Blank ? 0 : static_cast<size_t>(std::min(aHeight, bmp->m_Height));
+    if (rows == 0) {
+        bmp->m_Store.resize(0);
+        bmp->m_Store.resize(newSize);
+    } else if (newStride > oldStride) {
+        // Wider rows move down from the last, each followed by its new zero columns.
+        bmp->m_Store.resize(std::max(newSize, bmp->m_Store.size()));
+        BYTE* base = bmp->m_Store.data();
+        for (size_t y = rows; y-- > 0;) {
+            std::memmove(base + y * newStride, base + y * oldStride, oldStride);
+            std::memset(base + y * newStride + oldStride, 0, newStride - oldStride);
+        }
+        bmp->m_Store.resize(newSize);
+    } else {
+        BYTE* base = bmp->m_Store.data();
+        for (size_t y = 1; newStride != oldStride && y < rows; ++y)
+            std::memmove(base + y * newStride, base + y * oldStride, newStride);
+        bmp->m_Store.resize(newSize);
+    }
+    if (rows != 0)
+        std::memset(bmp->m_Store.data() + rows * newStride, 0, newSize - rows * newStride);
+    bmp->m_Bits = bmp->m_Store.data();
+    bmp->m_Width = aWidth;
+    bmp->m_Height = aHeight;
+    bmp->m_Stride = static_cast<int>(newStride);
+    return TRUE;
 }
 
 HBITMAP KwPlatformCreateDibOver(int aWidth, int aHeight, void* aBits, size_t aBytes, void (*aRelease)(void*),
@@ -472,6 +515,7 @@ int SetDIBits(HDC aDc, HBITMAP aBitmap, UINT aStart, UINT aLines, const void* aB
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
+    bmp->m_Blank = false;
     int copied = 0;
     for (UINT i = 0; i < aLines; ++i) {
         long long line = static_cast<long long>(aStart) + i;

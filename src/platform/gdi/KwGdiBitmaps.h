@@ -36,3 +36,6 @@ KW_GDI_EXPORT UINT SetDIBColorTable(HDC aDc, UINT aStart, UINT aCount, const RGB
 // bad size or too little memory (aRelease is not called then).
 KW_GDI_EXPORT HBITMAP KwPlatformCreateDibOver(int aWidth, int aHeight, void* aBits, size_t aBytes,
                                               void (*aRelease)(void*), void* aContext);
+// A 32-bit top-down DIB section in the layer's own memory that no DC holds takes a new size in place, its handle
+// kept: the picture stays where it still fits, the rest is zero. FALSE (nothing changed) for any other bitmap.
+KW_GDI_EXPORT BOOL KwPlatformResizeDib(HBITMAP aBitmap, int aWidth, int aHeight);

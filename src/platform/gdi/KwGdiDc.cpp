@@ -842,7 +842,7 @@ BOOL GetMiterLimit(HDC aDc, FLOAT* aLimit)
 int GetDeviceCaps(HDC aDc, int aIndex)
 {
     return WithDc<int>(aDc, 0, [&](CKwGdiDc& aD) {
-        CKwGdiBitmap* target = aD.Target();
+        const CKwGdiBitmap* target = aD.Store();
         int bits = aD.m_Memory ? (target ? target->m_Bpp : 1) : g_ScreenBits.load();
         int width = target ? target->m_Width : 0;
         int height = target ? target->m_Height : 0;

@@ -172,6 +172,7 @@ int GetObjectImpl(HGDIOBJ aObject, int aSize, LPVOID aBuffer, bool aWide)
         }
         ds.dsBm.bmWidthBytes = bmp.m_Stride;
         ds.dsBm.bmBits = bmp.m_Bits;
+        bmp.m_Blank = false; // its bits may be written through the pointer
         ds.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
         ds.dsBmih.biWidth = bmp.m_Width;
         ds.dsBmih.biHeight = bmp.m_TopDown ? -bmp.m_Height : bmp.m_Height;

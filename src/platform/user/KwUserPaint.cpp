@@ -27,6 +27,7 @@ struct CKwPaintState
     bool m_Erase = false;
     bool m_Frame = false; // WM_NCPAINT owed
     HBITMAP m_Surface = nullptr; // top-level windows
+    SIZE m_Size{0, 0}; // the surface's
 };
 
 struct CKwPaint
@@ -82,10 +83,14 @@ HBITMAP Surface(HWND aRoot)
     KwPlatformPresenterOn();
     std::lock_guard<std::mutex> lock(Paint().m_Mutex);
     CKwPaintState& s = Paint().m_Windows[aRoot];
-    BITMAP bm{};
-    if (s.m_Surface != nullptr && GetObjectA(s.m_Surface, sizeof(bm), &bm) && bm.bmWidth == w && bm.bmHeight == h)
+    if (s.m_Surface != nullptr && s.m_Size.cx == w && s.m_Size.cy == h)
         return s.m_Surface;
     HBITMAP fresh = KwUserPresentSurface(aRoot, w, h);
+    // Our own store takes the new size in place: no fresh pages to fault in, no copy.
+    if (fresh == nullptr && s.m_Surface != nullptr && KwPlatformResizeDib(s.m_Surface, w, h)) {
+        s.m_Size = SIZE{w, h};
+        return s.m_Surface;
+    }
     if (fresh == nullptr)
         fresh = NewSurface(w, h);
     if (fresh == nullptr)
@@ -103,6 +108,7 @@ HBITMAP Surface(HWND aRoot)
         DeleteObject(s.m_Surface);
     }
     s.m_Surface = fresh;
+    s.m_Size = SIZE{w, h};
     return fresh;
 }
 

@@ -37,40 +37,56 @@ struct CKwGdiObject
     bool m_DeletePending = false;
 };
 
-// Memory that comes zeroed from calloc, and whose default-constructed elements are left as they are: a large pixel
-// store is then fresh pages the kernel zeroes as they are first drawn on, and a surface replaced before it is painted
-// (a window resized while it is laid out) costs no fill.
-template <class T>
-struct CKwZeroedAllocator
+// A pixel store's memory. It comes zeroed from calloc: a large store is fresh pages the kernel zeroes as they are
+// first drawn on, and a surface replaced before it is painted costs no fill. resize keeps the bytes and zeroes what it
+// adds; realloc moves a large store's pages to their new place instead of copying them.
+class CKwGdiPixelMemory
 {
-    using value_type = T;
-    CKwZeroedAllocator() = default;
-    template <class U>
-    CKwZeroedAllocator(const CKwZeroedAllocator<U>&) noexcept
-    {}
-    T* allocate(size_t aCount)
+public:
+    CKwGdiPixelMemory() = default;
+    CKwGdiPixelMemory(const CKwGdiPixelMemory& aOther) { assign(aOther.m_Data, aOther.m_Data + aOther.m_Size); }
+    CKwGdiPixelMemory& operator=(const CKwGdiPixelMemory& aOther)
     {
-        void* p = std::calloc(aCount, sizeof(T));
+        if (this != &aOther)
+            assign(aOther.m_Data, aOther.m_Data + aOther.m_Size);
+        return *this;
+    }
+    ~CKwGdiPixelMemory() { std::free(m_Data); }
+    BYTE* data() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    void resize(size_t aSize)
+    {
+        if (m_Size == 0) {
+            std::free(m_Data);
+            m_Data = static_cast<BYTE*>(std::calloc(aSize == 0 ? 1 : aSize, 1));
+            if (m_Data == nullptr)
+                throw std::bad_alloc();
+        } else if (aSize != m_Size) {
+            void* p = std::realloc(m_Data, aSize == 0 ? 1 : aSize);
+            if (p == nullptr)
+                throw std::bad_alloc();
+            m_Data = static_cast<BYTE*>(p);
+            if (aSize > m_Size)
+                std::memset(m_Data + m_Size, 0, aSize - m_Size);
+        }
+        m_Size = aSize;
+    }
+    void assign(const BYTE* aBegin, const BYTE* aEnd)
+    {
+        const size_t n = static_cast<size_t>(aEnd - aBegin);
+        BYTE* p = static_cast<BYTE*>(std::malloc(n == 0 ? 1 : n));
         if (p == nullptr)
             throw std::bad_alloc();
-        return static_cast<T*>(p);
+        if (n != 0)
+            std::memcpy(p, aBegin, n);
+        std::free(m_Data);
+        m_Data = p;
+        m_Size = n;
     }
-    void deallocate(T* aPointer, size_t) noexcept { std::free(aPointer); }
-    template <class U>
-    void construct(U* aPointer) noexcept
-    {
-        ::new (static_cast<void*>(aPointer)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* aPointer, Args&&... aArgs)
-    {
-        ::new (static_cast<void*>(aPointer)) U(std::forward<Args>(aArgs)...);
-    }
-    template <class U>
-    bool operator==(const CKwZeroedAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+
+private:
+    BYTE* m_Data = nullptr;
+    size_t m_Size = 0;
 };
 
 // A pixel store: 1, 4, 8, 24 or 32 bits per pixel, rows 4-byte aligned, top-down or bottom-up in memory.
@@ -84,8 +100,10 @@ struct CKwGdiBitmap : CKwGdiObject
     int m_Stride = 0;
     bool m_TopDown = true;
     bool m_IsDib = false;
-    std::vector<BYTE, CKwZeroedAllocator<BYTE>> m_Store; // 16 bytes of slack after the last row keep wide reads inside
+    CKwGdiPixelMemory m_Store; // 16 bytes of slack after the last row keep wide reads inside
     BYTE* m_Bits = nullptr;
+    // Made without a pointer to its bits and never reached since (no DC, no bits handed out): all zero.
+    bool m_Blank = false;
     // Memory of someone else's that m_Bits lies in (KwPlatformCreateDibOver), released with the last holder.
     std::shared_ptr<void> m_External;
     std::vector<RGBQUAD> m_Colors; // the colour table of indexed stores
@@ -240,7 +258,16 @@ struct CKwGdiDc : CKwGdiObject
     CKwGdiDcState m_State;
     std::vector<CKwGdiDcState> m_Saved;
 
-    CKwGdiBitmap* Target() const { return m_Memory ? m_State.m_Bitmap.get() : m_Surface.get(); }
+    // The store the DC draws on; reaching it ends the store's blank state.
+    CKwGdiBitmap* Target() const
+    {
+        CKwGdiBitmap* target = Store();
+        if (target != nullptr)
+            target->m_Blank = false;
+        return target;
+    }
+    // The same without drawing on it (its format and size).
+    CKwGdiBitmap* Store() const { return m_Memory ? m_State.m_Bitmap.get() : m_Surface.get(); }
 };
 
 // The layer's lock and handle table.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "KwGdiBlit.h"
 #include "KwGdiTestSurface.h"
@@ -173,3 +176,178 @@ TEST(KwGdiBitmapsTest, ADibOverLentMemoryDrawsThereAndGivesItBackOnce)
 }
 
 } // namespace
+
+namespace {
+
+constexpr COLORREF kUnset = 0xFFFFFFFF;
+
+// A 32-bit top-down section made as the window layer makes its surfaces: no pointer to its bits.
+HBITMAP PlainSection(int aWidth, int aHeight)
+{
+    BITMAPINFO bi = Header(aWidth, -aHeight, 32);
+    return CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+}
+
+COLORREF Mark(int aX, int aY)
+{
+    return RGB(10 + aX, 20 + aY, 200);
+}
+
+// The first pixel of the bitmap that is not the expected one, as "(x, y)", or "".
+std::string FirstDifference(HBITMAP aBitmap, int aWidth, int aHeight, const std::function<COLORREF(int, int)>& aExpect)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, aBitmap);
+    std::string out;
+    for (int y = 0; y < aHeight && out.empty(); ++y)
+        for (int x = 0; x < aWidth && out.empty(); ++x)
+            if (GetPixel(dc, x, y) != aExpect(x, y))
+                out = "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return out;
+}
+
+} // namespace
+
+TEST(KwGdiBitmapsTest, AResizedSectionKeepsItsPictureWhereItStillFitsAndItsHandle)
+{
+    constexpr int kW = 7;
+    constexpr int kH = 5;
+    struct CKwCase
+    {
+        const char* m_Name;
+        std::function<void(HBITMAP)> m_Draw; // puts Mark(x, y) on every pixel
+    };
+    auto fillBits = [](BYTE* aBits, int aStride) {
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const COLORREF c = Mark(x, y);
+                const uint32_t v = (static_cast<uint32_t>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+                std::memcpy(aBits + static_cast<size_t>(y) * aStride + x * 4, &v, 4);
+            }
+    };
+    const std::vector<CKwCase> cases = {
+        {"memory DC",
+         [](HBITMAP b) {
+             HDC dc = CreateCompatibleDC(nullptr);
+             HGDIOBJ old = SelectObject(dc, b);
+             for (int y = 0; y < kH; ++y)
+                 for (int x = 0; x < kW; ++x)
+                     SetPixel(dc, x, y, Mark(x, y));
+             SelectObject(dc, old);
+             DeleteDC(dc);
+         }},
+        {"view DC",
+         [](HBITMAP b) {
+             HDC dc = KwPlatformCreateViewDc(b, POINT{0, 0}, nullptr, nullptr);
+             for (int y = 0; y < kH; ++y)
+                 for (int x = 0; x < kW; ++x)
+                     SetPixel(dc, x, y, Mark(x, y));
+             DeleteDC(dc);
+         }},
+        {"bits of GetObject",
+         [&](HBITMAP b) {
+             DIBSECTION ds{};
+             ASSERT_EQ(GetObject(b, sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
+             fillBits(static_cast<BYTE*>(ds.dsBm.bmBits), ds.dsBm.bmWidthBytes);
+         }},
+        {"SetDIBits",
+         [&](HBITMAP b) {
+             std::vector<BYTE> bits(kW * 4 * kH);
+             fillBits(bits.data(), kW * 4);
+             BITMAPINFO bi = Header(kW, -kH, 32);
+             ASSERT_EQ(SetDIBits(nullptr, b, 0, kH, bits.data(), &bi, DIB_RGB_COLORS), kH);
+         }},
+        {"nothing", [](HBITMAP) {}},
+    };
+    // Wider and taller, narrower and shorter, and each way across.
+    const std::vector<SIZE> sizes = {{10, 8}, {4, 3}, {10, 3}, {4, 8}, {kW, kH + 2}, {kW + 3, kH}};
+    for (const CKwCase& c : cases) {
+        for (SIZE to : sizes) {
+            SCOPED_TRACE(std::string(c.m_Name) + " to " + std::to_string(to.cx) + "x" + std::to_string(to.cy));
+            HBITMAP b = PlainSection(kW, kH);
+            ASSERT_NE(b, nullptr);
+            c.m_Draw(b);
+            const bool drawn = std::strcmp(c.m_Name, "nothing") != 0;
+            ASSERT_TRUE(KwPlatformResizeDib(b, to.cx, to.cy));
+            BITMAP bm{};
+            ASSERT_TRUE(GetObject(b, sizeof(bm), &bm));
+            EXPECT_EQ(bm.bmWidth, to.cx);
+            EXPECT_EQ(bm.bmHeight, to.cy);
+            EXPECT_EQ(bm.bmWidthBytes, to.cx * 4);
+            EXPECT_EQ(FirstDifference(
+                          b, to.cx, to.cy,
+                          [&](int aX, int aY) { return drawn && aX < kW && aY < kH ? Mark(aX, aY) : RGB(0, 0, 0); }),
+                      "");
+            // Drawn on again at the new size, it grows back keeping that too.
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, b);
+            SetPixel(dc, to.cx - 1, to.cy - 1, RGB(1, 2, 3));
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            ASSERT_TRUE(KwPlatformResizeDib(b, 12, 9));
+            EXPECT_EQ(FirstDifference(b, 12, 9,
+                                      [&](int aX, int aY) {
+                                          if (aX == to.cx - 1 && aY == to.cy - 1)
+                                              return RGB(1, 2, 3);
+                                          bool kept =
+                                              drawn && aX < std::min<int>(kW, to.cx) && aY < std::min<int>(kH, to.cy);
+                                          return kept ? Mark(aX, aY) : RGB(0, 0, 0);
+                                      }),
+                      "");
+            DeleteObject(b);
+        }
+    }
+}
+
+TEST(KwGdiBitmapsTest, OnlyAnUnheldSectionOfItsOwnMemoryIsResized)
+{
+    std::vector<uint32_t> lent(4 * 4 + 4, 0);
+    HBITMAP over = KwPlatformCreateDibOver(4, 4, lent.data(), lent.size() * 4, nullptr, nullptr);
+    BITMAPINFO bottomUp = Header(4, 4, 32);
+    BITMAPINFO narrow = Header(4, -4, 24);
+    HBITMAP held = PlainSection(4, 4);
+    HDC holder = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(holder, held);
+    HBITMAP viewed = PlainSection(4, 4);
+    HDC view = KwPlatformCreateViewDc(viewed, POINT{0, 0}, nullptr, nullptr);
+    HBITMAP plain = PlainSection(4, 4);
+    struct CKwCase
+    {
+        const char* m_Name;
+        HBITMAP m_Bitmap;
+        SIZE m_To;
+    };
+    const std::vector<CKwCase> cases = {
+        {"over lent memory", over, {6, 6}},
+        {"bottom-up", CreateDIBSection(nullptr, &bottomUp, DIB_RGB_COLORS, nullptr, nullptr, 0), {6, 6}},
+        {"24 bits", CreateDIBSection(nullptr, &narrow, DIB_RGB_COLORS, nullptr, nullptr, 0), {6, 6}},
+        {"device bitmap", CreateBitmap(4, 4, 1, 32, nullptr), {6, 6}},
+        {"in a memory DC", held, {6, 6}},
+        {"under a view DC", viewed, {6, 6}},
+        {"no width", plain, {0, 6}},
+        {"no height", plain, {6, -1}},
+        {"not a bitmap", static_cast<HBITMAP>(GetStockObject(BLACK_BRUSH)), {6, 6}},
+    };
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        ASSERT_NE(c.m_Bitmap, nullptr);
+        EXPECT_FALSE(KwPlatformResizeDib(c.m_Bitmap, c.m_To.cx, c.m_To.cy));
+        BITMAP bm{};
+        if (GetObjectType(c.m_Bitmap) == OBJ_BITMAP) {
+            ASSERT_TRUE(GetObject(c.m_Bitmap, sizeof(bm), &bm));
+            EXPECT_EQ(bm.bmWidth, 4);
+            EXPECT_EQ(bm.bmHeight, 4);
+        }
+    }
+    SelectObject(holder, old);
+    DeleteDC(holder);
+    DeleteDC(view);
+    EXPECT_TRUE(KwPlatformResizeDib(held, 6, 6));
+    EXPECT_TRUE(KwPlatformResizeDib(viewed, 6, 6));
+    for (const CKwCase& c : cases)
+        if (c.m_Bitmap != plain && GetObjectType(c.m_Bitmap) == OBJ_BITMAP)
+            DeleteObject(c.m_Bitmap);
+    DeleteObject(plain);
+}

@@ -477,3 +477,34 @@ TEST(KwUserBeepTest, BeepsAreRecordedInOrder)
 }
 
 } // namespace KwUserCaretCases
+
+TEST(KwUserPaintTest, AResizedTopLevelKeepsItsPictureWhereItStillFitsAlsoUnderAHeldDc)
+{
+    const char* white = CKwPaintClass::Register("KwPaintWhite", COLOR_WINDOW);
+    const COLORREF kWhite = GetSysColor(COLOR_WINDOW);
+    const UINT quiet = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOREDRAW;
+    // Wider and taller, narrower and shorter, across; with a DC of it held through the resize or none.
+    const std::vector<SIZE> sizes = {{130, 90}, {60, 40}, {130, 40}, {60, 90}};
+    for (bool held : {false, true}) {
+        for (SIZE to : sizes) {
+            SCOPED_TRACE(std::to_string(to.cx) + "x" + std::to_string(to.cy) + (held ? " held" : ""));
+            HWND top = Make(white, u"", WS_POPUP | WS_VISIBLE, RECT{200, 100, 300, 160});
+            Pump();
+            Mark(top, RECT{50, 30, 56, 36});
+            HDC dc = held ? GetDC(top) : nullptr;
+            SetWindowPos(top, nullptr, 0, 0, to.cx, to.cy, quiet);
+            const RECT old{0, 0, 100, 60};
+            const RECT mark{50, 30, 56, 36};
+            EXPECT_EQ(FirstDifference(top,
+                                      [&](int aX, int aY) {
+                                          if (!Inside(old, aX, aY))
+                                              return RGB(0, 0, 0); // nothing painted there yet
+                                          return Inside(mark, aX, aY) ? RGB(0, 0, 0) : kWhite;
+                                      }),
+                      "");
+            if (dc != nullptr)
+                ReleaseDC(top, dc);
+            DestroyWindow(top);
+        }
+    }
+}
