@@ -166,10 +166,11 @@ void CConfManage::InitFonts()
     const CKwString face = LoadResString(kStringFontFace);
     const int size = std::atoi(LoadResString(kStringFontSize).c_str());
     if (m_hFont == nullptr) {
-        HDC screen = GetDC(nullptr);
+        // A memory DC has the screen's resolution without composing the screen's picture.
+        HDC screen = CreateCompatibleDC(nullptr);
         const int perInch = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
         if (screen != nullptr) {
-            ReleaseDC(nullptr, screen);
+            DeleteDC(screen);
         }
         // Tenths of a point to the em height in pixels.
         const int height = -static_cast<int>((static_cast<long long>(size) * perInch + 360) / 720);

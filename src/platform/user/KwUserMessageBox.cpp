@@ -386,7 +386,8 @@ INT_PTR CALLBACK BoxProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARAM aLP
 // The box's template: icon, text and a centred row of buttons, sized by the text's measure in the box's font.
 std::vector<unsigned char> BoxTemplate(const CKwBox& aBox, const std::u16string& aText, const std::u16string& aCaption)
 {
-    HDC screen = GetDC(nullptr);
+    // Measured on a memory DC: the screen's would compose the whole screen's picture first.
+    HDC screen = CreateCompatibleDC(nullptr);
     HFONT font = BoxFont();
     HGDIOBJ old = SelectObject(screen, font);
     RECT measured{0, 0, kMaxTextPixels, 0};
@@ -394,7 +395,7 @@ std::vector<unsigned char> BoxTemplate(const CKwBox& aBox, const std::u16string&
               DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     SelectObject(screen, old);
     DeleteObject(font);
-    ReleaseDC(nullptr, screen);
+    DeleteDC(screen);
     int textCx = (static_cast<int>(measured.right) * 4 + 5) / 6;
     int textCy = (static_cast<int>(measured.bottom) * 8 + 12) / 13;
     int iconCx = aBox.m_Icon != nullptr ? kIconSize + kMargin : 0;
