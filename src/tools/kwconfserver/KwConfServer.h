@@ -19,7 +19,10 @@
 // identifier of their own in the session, keeps each session's roster and channels, reflects resources, channels
 // and user status to the session's members and routes session data by its destination (a member's identifier or
 // a channel of the session). Voice: a participant's data connection is bound by its bind request; its audio goes
-// to the other members of the voice session as combined audio packets, on their data connections when bound.
+// to the other members of the voice session as combined audio packets, on their data connections when bound, each
+// RTP packet marked with its speaker's mixing slot (1 to 3) in the top bits of its payload head. A voice session has
+// the command channel "def_channel_all" (type 4) from its start: a member gets it with its roster, and what is sent
+// to it reaches every member, the sender too.
 // Shared data: once ServeSharedData is called (the block store in serving mode), share-data units of enrolled
 // participants reach the meeting's serving group (KwConfServerShareData.h).
 //
@@ -33,6 +36,7 @@
 
 #include "IConnProvider.h"
 #include "KwTimerWrapper.h"
+#include "QuenChannel.h"
 #include "QuenRosterInfo.h"
 #include "QuenSID.h"
 #include "QuenSubConference.h"
@@ -127,6 +131,8 @@ public:
     WORD GetDataPort() const { return m_wDataPort; }
     // Optional observer of every received unit (after it is recorded).
     std::function<void(const CRecord&)> m_OnRecord;
+    // Optional observer of every voice packet relayed, as the members get it, with its speaker's identifier.
+    std::function<void(const CQuenSID&, const std::string&)> m_OnVoice;
     void SetBacklogLimit(size_t aBytes) { m_nBacklogLimit = aBytes; }
     size_t GetBacklogLimit() const { return m_nBacklogLimit; }
 
@@ -153,6 +159,7 @@ private:
         CQuenSID id; // the session server's identifier
         std::vector<CSessMember> members;
         std::vector<CQuenSID> channels;
+        std::vector<CQuenChannel> own; // the channels the server made with the session
     };
     struct CMeeting
     {

@@ -1,6 +1,8 @@
 // kwconfserver: a global controller and a conference server on 127.0.0.1 for tests and the demo.
-//   kwconfserver [--port N] [--ignore-stdin]   serves until standard input ends (or SIGTERM; with --ignore-stdin only
-//                                               then); prints "PORT n" once listening
+//   kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE]
+//                             serves until standard input ends (or SIGTERM; with --ignore-stdin only then); prints
+//                             "PORT n" once listening; with --voice-tap every relayed voice packet goes into the pcap
+//                             FILE as a UDP datagram to port 5004
 //   kwconfserver --demo       serves, starts two kwconfclient processes that meet each other, and reports
 // Both serve shared-data sessions from a block store of the process (its folder as the platform chooses it).
 #include <spawn.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "KwConfServer.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestPcap.h"
 #include "KwThreadManager.h"
 
 extern char** environ;
@@ -159,6 +163,7 @@ int main(int argc, char** argv)
     WORD port = 0;
     bool demo = false;
     bool ignoreStdin = false;
+    std::string voiceTap;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -167,8 +172,10 @@ int main(int argc, char** argv)
             ignoreStdin = true;
         } else if (arg == "--demo") {
             demo = true;
+        } else if (arg == "--voice-tap" && i + 1 < argc) {
+            voiceTap = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: kwconfserver [--port N] [--ignore-stdin] | --demo\n");
+            std::fprintf(stderr, "usage: kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE] | --demo\n");
             return 2;
         }
     }
@@ -182,6 +189,19 @@ int main(int argc, char** argv)
     }
     CKwConfServer server;
     server.ServeSharedData();
+    KwTestPcap tap;
+    if (!voiceTap.empty()) {
+        if (!tap.Open(voiceTap)) {
+            std::printf("TAP FAILED %s\n", voiceTap.c_str());
+            return 2;
+        }
+        server.m_OnVoice = [&tap](const CQuenSID& aFrom, const std::string& aPacket) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            tap.Add(static_cast<uint16_t>(40000 + (aFrom.GetBuffer() & 0xFF)), 5004,
+                    reinterpret_cast<const uint8_t*>(aPacket.data()), aPacket.size(),
+                    static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        };
+    }
     if (StartOnFreePort(server, port) != 0) {
         std::printf("LISTEN FAILED\n");
         return 2;
@@ -200,5 +220,7 @@ int main(int argc, char** argv)
     }
     server.Stop();
     KwPlatformPumpFor(100);
+    server.m_OnVoice = nullptr;
+    tap.Close();
     return 0;
 }

@@ -29,6 +29,21 @@ namespace {
 
 const CQuenSID kServerSID(KW_CONF_SERVER_SID);
 constexpr WORD kVoiceSession = 0x10;
+// The voice session's command channel.
+constexpr BYTE kVoiceCommandChannel = 4;
+constexpr DWORD kVoiceCommandChannelBase = 0x01610000;
+// The mixing slots a listener's audio engine plays from (its play channels 1 to 3).
+constexpr int kMixSlots = 3;
+
+// Writes the speaker's slot into the top bits of an RTP packet's payload head (version 2, no extension, no
+// contributing sources, so the head is at byte 12); other packets pass as they are.
+void MarkMixSlot(std::string& aPacket, int aSlot)
+{
+    if (aPacket.size() < 14 || (static_cast<unsigned char>(aPacket[0]) & 0xDF) != 0x80) {
+        return;
+    }
+    aPacket[12] = static_cast<char>((static_cast<unsigned char>(aPacket[12]) & 0x0F) | (aSlot << 4));
+}
 
 } // namespace
 
@@ -166,13 +181,18 @@ void CKwConfServer::SendVoice(CKwConfServerPeer* aPeer, const std::string& aByte
             continue;
         }
         const CQuenSID from = pFrom->id;
+        std::string bytes = aBytes;
+        MarkMixSlot(bytes, static_cast<int>((pFrom - s.members.data()) % kMixSlots) + 1);
+        if (m_OnVoice) {
+            m_OnVoice(from, bytes);
+        }
         SendToMembers(s, [&](CSessMember& m) {
             if (m.peer == pOwner) {
                 return;
             }
             // One packet per unit: the mix of a single speaker.
-            CKwMessageBlock packet(static_cast<DWORD>(aBytes.size()));
-            packet.Write(aBytes.data(), static_cast<DWORD>(aBytes.size()));
+            CKwMessageBlock packet(static_cast<DWORD>(bytes.size()));
+            packet.Write(bytes.data(), static_cast<DWORD>(bytes.size()));
             MIX_SELECTED_CHANNEL channel;
             channel.pPacket = &packet;
             CQuenSvrAudioCombineData pdu(from, m.id, &channel, 1);
@@ -226,7 +246,13 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         if (created) {
             CSession s;
             s.key = key;
-            s.id = CQuenSID(CQuenSID::SID_TYPE_4, 1, m_dwNextSession++, 0, 0);
+            s.id = CQuenSID(CQuenSID::SID_TYPE_4, 1, m_dwNextSession, 0, 0);
+            if (key.nSessionType == kVoiceSession) {
+                const CQuenSID channel(kVoiceCommandChannelBase + m_dwNextSession);
+                s.own.push_back(CQuenChannel(channel, s.id, kVoiceCommandChannel, "def_channel_all", 0));
+                s.channels.push_back(channel);
+            }
+            ++m_dwNextSession;
             m_Meetings[conf].sessions.push_back(s);
             pSession = &m_Meetings[conf].sessions.back();
         }
@@ -309,6 +335,15 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 Send(m.peer, pdu);
             }
         });
+        if (!session.own.empty()) {
+            std::vector<CUpdateChannel> channels;
+            for (const CQuenChannel& c : session.own) {
+                channels.push_back(CUpdateChannel(c, UPDATE_TYPE_ADD));
+            }
+            CQuenSvrUpdateSessChannelIndicationPdu ind(session.id, id, static_cast<WORD>(channels.size()),
+                                                       channels.data());
+            Send(aPeer, ind);
+        }
         return true;
     }
     case QUEN_PDU_USER_DETACH_RQST: {
@@ -406,8 +441,12 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         }
         const bool toChannel =
             std::find(pSession->channels.begin(), pSession->channels.end(), dst) != pSession->channels.end();
+        // The voice command channel carries the host's word to every member, its own included.
+        const bool toAll = std::any_of(pSession->own.begin(), pSession->own.end(), [&](const CQuenChannel& c) {
+            return c.GetChannelId() == dst && c.GetChannelType() == kVoiceCommandChannel;
+        });
         SendToMembers(*pSession, [&](CSessMember& m) {
-            if (toChannel ? m.peer != aPeer : m.id == dst) {
+            if (toAll || (toChannel ? m.peer != aPeer : m.id == dst)) {
                 Send(m.peer, aPdu);
             }
         });

@@ -112,6 +112,7 @@ int CAVComponentBase::Attach(ISessionClient* aSession)
         KW_AV_ERROR(" CAVCompSession::StartSession, m_pSessionClient->OpenWith failed.");
         return KW_ERROR_FAILURE;
     }
+    ReadEncryptOption();
     if (JoinSession() != 0) {
         KW_AV_WARN(" CAVComponentBase::Attach, StartSession error.");
         return KW_ERROR_FAILURE;
@@ -213,6 +214,7 @@ void CAVComponentBase::OnEnrollConfirm(int aResult, const CQuenSID& aUserID, con
     }
     m_myRosterInfo.SetUserId(aUserID);
     m_topSID = aTopServerID;
+    ReadEncryptOption();
     m_nEnrollStatus = 2;
     OnUserJoinSession(0);
     KW_AV_INFO(" CAVComponentBase::OnEnrollConfirm. Leave");
@@ -337,20 +339,28 @@ BOOL CAVComponentBase::HasUserEnrolled()
     return m_nEnrollStatus == 2;
 }
 
+// The session answers options on its own thread only; the media threads' packets use what was read there.
+void CAVComponentBase::ReadEncryptOption()
+{
+    DWORD encrypt = 0;
+    if (m_pSessionClient != nullptr) {
+        m_pSessionClient->GetOpt(KW_SESSION_OPTION_ENCRYPT, &encrypt);
+    }
+    m_bEncrypt = encrypt != 0 ? TRUE : FALSE;
+}
+
 BOOL CAVComponentBase::NeedEncryptData()
 {
     if (m_pSessionClient == nullptr) {
         return FALSE;
     }
-    DWORD encrypt = 0;
-    m_pSessionClient->GetOpt(KW_SESSION_OPTION_ENCRYPT, &encrypt);
+    const BOOL encrypt = m_bEncrypt.load();
     // The local setting may not send voice in clear where the conference encrypts: peers would decrypt noise.
-    if (encrypt != 0 && (m_nIntergrateValue & KW_AV_NO_ENCRYPTION) != 0 && !m_bPlainWarned) {
-        m_bPlainWarned = TRUE;
+    if (encrypt && (m_nIntergrateValue & KW_AV_NO_ENCRYPTION) != 0 && !m_bPlainWarned.exchange(TRUE)) {
         KW_AV_WARN(" CAVComponentBase::NeedEncryptData, IntergrateValue asks for no encryption; the conference "
                    "encrypts, so the data stays encrypted.");
     }
-    return encrypt != 0 ? TRUE : FALSE;
+    return encrypt;
 }
 
 int CAVComponentBase::SendData(const CQuenSID& aDst, const char* aData, DWORD aLength, DATA_Priority aPriority,

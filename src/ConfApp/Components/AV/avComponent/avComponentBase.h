@@ -1,6 +1,7 @@
 #pragma once
 // What the voice and the video component share: the client core's base interface, the session sink, the session
 // roster and the sending of units. Media is left to the derived component through the hooks below.
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -94,6 +95,7 @@ public:
     CSessRosterInfo* FindSessRoster(const CQuenSID& aKey);
     std::unique_ptr<CSessRosterInfo> TakeSessRoster(const CQuenSID& aKey);
     BOOL HasUserEnrolled();
+    // Any thread: the session's answer as read on its own thread (at Attach and at the enrol answer).
     BOOL NeedEncryptData();
     void SendUpCommand(int aCommand, void* aData);
     void UpdateUserStatus(const CQuenSID& aUser, DWORD aOldStatus, DWORD aNewStatus);
@@ -134,7 +136,11 @@ protected:
     volatile int m_nEnrollStatus = 0;
     std::map<CQuenSID, std::unique_ptr<CSessRosterInfo>> m_mapSessRoster;
     DWORD m_nIntergrateValue = 0;
-    BOOL m_bPlainWarned = FALSE;
+    std::atomic<BOOL> m_bEncrypt{FALSE};
+    std::atomic<BOOL> m_bPlainWarned{FALSE};
+
+private:
+    void ReadEncryptOption();
 };
 
 // Log lines of the components: "Module: <type>" before the text, " this=<address>" after it.

@@ -4,11 +4,14 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AVTestKit.h"
+#include "KwTestEnrolledVoice.h"
 #include "KwSoundTestDevices.h"
 #include "KwTestLogProbe.h"
 #include "QuenAVCPdu.h"
@@ -193,6 +196,40 @@ TEST_F(AVComponentVoip, VoicePacketsAreEncryptedFromByteSixteenBothWays)
     Receive(kAVOtherUser, 3, AVRtp(kAVOtherUser, 16));
     EXPECT_EQ(Engine().Packets(), (std::vector<std::string>{peer, AVRtp(kAVOtherUser, 16)}));
     (void)component;
+}
+
+// The conference's session answers options on its own thread only.
+struct CThreadBoundSession : CKwTestSessionClient
+{
+    int GetOpt(DWORD aType, void* aValue) override
+    {
+        m_offThread += std::this_thread::get_id() != m_owner ? 1 : 0;
+        return CKwTestSessionClient::GetOpt(aType, aValue);
+    }
+    std::thread::id m_owner = std::this_thread::get_id();
+    std::atomic<int> m_offThread{0};
+};
+
+TEST_F(AVComponentVoip, VoiceOnMediaThreadsDoesNotAskTheSessionForItsOptions)
+{
+    CKwTestEnrolledVoice<CThreadBoundSession> voice(true);
+    ASSERT_NE(Engine().Transport(), nullptr);
+    const std::string peer = AVRtp(CKwTestEnrolledVoice<>::kOther);
+    std::thread media([&] {
+        std::string packet = AVRtp(0);
+        Engine().Transport()->SendPacket(0, packet.data(), static_cast<int>(packet.size()), 0);
+        const std::string ciphered = peer.substr(0, 16) + CKwTestSessionClient::Xor(peer.substr(16));
+        voice.m_component->OnReceiveData(CQuenSID(CKwTestEnrolledVoice<>::kOther), KwVoipDataSid(), DATA_PRIORITY_HIGH,
+                                         3, static_cast<DWORD>(ciphered.size()), ciphered.data());
+    });
+    media.join();
+    EXPECT_EQ(voice.m_session.m_offThread.load(), 0);
+    // Both ways still ciphered behind the head, as the session said on its own thread.
+    ASSERT_FALSE(voice.m_session.SentData().empty());
+    const std::string sent = voice.m_session.SentData().back().m_bytes;
+    EXPECT_EQ(sent.substr(16), CKwTestSessionClient::Xor(AVRtp(CKwTestEnrolledVoice<>::kLocal).substr(16)));
+    ASSERT_FALSE(Engine().Packets().empty());
+    EXPECT_EQ(Engine().Packets().back(), peer);
 }
 
 TEST_F(AVComponentVoip, VoicePayloadsBeyondTheCipherBufferAreDropped)

@@ -1,0 +1,369 @@
+// Two kwavhost processes, a host and a guest, meet on the loopback conference server with the real voice engine
+// and hear each other: the listener's speaker file is set against what the talker's microphone played, the
+// microphone's state is followed in the device status both see, and the server's tap of the relayed packets is
+// read by tshark.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KwTestChild.h"
+#include "KwTestSox.h"
+#include "KwTestSpeech.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+
+namespace {
+
+constexpr uint32_t kMicroBit = 0x08000000u;
+constexpr long kRate = 16000;
+constexpr size_t kSegment = 320; // 20 ms
+// A host's seconds past which nothing more is waited for.
+constexpr long long kMostTicks = 25;
+
+std::vector<int16_t> Samples(const std::string& aPath)
+{
+    std::string raw = KwTestSoxRawSamples(aPath);
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+double Rms(const std::vector<int16_t>& aSamples, size_t aFrom, size_t aTo)
+{
+    aTo = std::min(aTo, aSamples.size());
+    double sum = 0;
+    for (size_t i = aFrom; i < aTo; ++i) {
+        sum += static_cast<double>(aSamples[i]) * aSamples[i];
+    }
+    return aTo > aFrom ? std::sqrt(sum / static_cast<double>(aTo - aFrom)) : 0;
+}
+
+// The lag of aOut behind aIn with the largest correlation, coarse (4-sample steps of the lag, every 8th sample),
+// then exact around it.
+long BestLag(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aMaxLag)
+{
+    auto correlate = [&](long aLag, size_t aStep) {
+        double sum = 0;
+        for (size_t i = 0; i + static_cast<size_t>(aLag) < aOut.size() && i < aIn.size(); i += aStep) {
+            sum += static_cast<double>(aIn[i]) * aOut[i + static_cast<size_t>(aLag)];
+        }
+        return sum;
+    };
+    long best = 0;
+    double bestValue = -1e300;
+    for (long lag = 0; lag < aMaxLag; lag += 4) {
+        const double value = correlate(lag, 8);
+        if (value > bestValue) {
+            bestValue = value;
+            best = lag;
+        }
+    }
+    const long coarse = best;
+    bestValue = -1e300;
+    for (long lag = std::max(0L, coarse - 8); lag <= coarse + 8; ++lag) {
+        const double value = correlate(lag, 1);
+        if (value > bestValue) {
+            bestValue = value;
+            best = lag;
+        }
+    }
+    return best;
+}
+
+// With the output scaled to the input by least squares, the SNR over the input's length.
+double Snr(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aLag)
+{
+    const size_t count = std::min(aIn.size(), aOut.size() - static_cast<size_t>(aLag));
+    double dot = 0, outEnergy = 0;
+    for (size_t i = 0; i < count; ++i) {
+        dot += static_cast<double>(aIn[i]) * aOut[i + aLag];
+        outEnergy += static_cast<double>(aOut[i + aLag]) * aOut[i + aLag];
+    }
+    const double gain = outEnergy > 0 ? dot / outEnergy : 0;
+    double signal = 0, noise = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double error = aIn[i] - gain * aOut[i + aLag];
+        signal += static_cast<double>(aIn[i]) * aIn[i];
+        noise += error * error;
+    }
+    return 10 * std::log10(signal / std::max(noise, 1.0));
+}
+
+long long Field(const std::string& aLine, const std::string& aName)
+{
+    const size_t at = aLine.find(aName + "=");
+    return at == std::string::npos ? -1 : std::atoll(aLine.c_str() + at + aName.size() + 1);
+}
+
+// One kwavhost and what it said so far.
+struct CHostEnd
+{
+    CKwTestProcess m_process;
+    std::vector<std::string> m_lines;
+    uint32_t m_node = 0;
+    uint32_t m_id = 0; // its identifier in the voice session
+
+    // Reads lines until one satisfies aDone; false at the end of its output or once the host ran too long.
+    template <class Done>
+    bool Until(Done aDone)
+    {
+        std::string line;
+        while (m_process.ReadLine(line, 30000)) {
+            m_lines.push_back(line);
+            if (aDone(line)) {
+                return true;
+            }
+            if (line.rfind("TICK ", 0) == 0 && std::atoll(line.c_str() + 5) > kMostTicks) {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool UntilPrefix(const std::string& aPrefix)
+    {
+        return Until([&](const std::string& aLine) { return aLine.rfind(aPrefix, 0) == 0; });
+    }
+    // Until the device status of aNode's user says its microphone is open (or closed).
+    bool UntilMicro(uint32_t aNode, bool aOpen)
+    {
+        return Until([&](const std::string& aLine) {
+            if (aLine.rfind("STATUS ", 0) != 0 ||
+                (static_cast<uint32_t>(Field(aLine, "user")) & 0xFFFFFF00u) != aNode) {
+                return false;
+            }
+            const uint32_t status =
+                static_cast<uint32_t>(std::stoul(aLine.substr(aLine.find("status=") + 7), nullptr, 16));
+            return ((status & kMicroBit) != 0) == aOpen;
+        });
+    }
+    std::string Last(const std::string& aPrefix) const
+    {
+        for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
+            if (it->rfind(aPrefix, 0) == 0) {
+                return *it;
+            }
+        }
+        return std::string();
+    }
+};
+
+struct CallRow
+{
+    const char* m_name;
+    bool m_guestTalks; // the host passes the microphone to the guest, who talks; else the host talks
+    const char* m_action; // after two seconds of talk: "" (none), "mute" (the talker), "back" (the host)
+    bool m_encrypt;
+};
+
+void PrintTo(const CallRow& aRow, std::ostream* aOut)
+{
+    *aOut << aRow.m_name;
+}
+
+// Each row is a call of its own in real time, so the rows run side by side as test cases of their own.
+const CallRow kCallRows[] = {{"HostSpeechReachesTheGuest", false, "", true},
+                             {"MuteSilencesTheListener", false, "mute", false},
+                             {"PassedMicrophoneTalksUntilTakenBack", true, "back", true}};
+
+class AVVoiceCall : public ::testing::TestWithParam<CallRow>
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = KwTestMakeTempDir("kwav-call");
+        ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
+        m_tap = m_folder + "/voice.pcap";
+        ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver"), "--voice-tap", m_tap},
+                                   CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
+        const std::string line = m_server.ReadLine();
+        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
+        m_port = line.substr(5);
+    }
+    void TearDown() override
+    {
+        m_server.Finish();
+        KwTestRemoveTree(m_folder);
+    }
+
+    void StartHost(CHostEnd& aEnd, const std::string& aName, int aUser, bool aHost,
+                   const std::vector<std::string>& aDevices)
+    {
+        std::vector<std::string> args = {KwTestBuildProgram("kwavhost"),
+                                         "--controller",
+                                         "127.0.0.1:" + m_port,
+                                         "--conf",
+                                         "voice-meeting",
+                                         "--user",
+                                         std::to_string(aUser),
+                                         "--name",
+                                         aName,
+                                         "--settings",
+                                         m_folder + "/" + aName + "-quenav.ini"};
+        if (aHost) {
+            args.push_back("--host");
+        }
+        if (GetParam().m_encrypt) {
+            args.insert(args.end(), {"--key", "voice-word"});
+        }
+        args.insert(args.end(), aDevices.begin(), aDevices.end());
+        ASSERT_TRUE(aEnd.m_process.Start(args, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
+                                                   CKwTestProcess::INHERIT_ERROR));
+        ASSERT_TRUE(aEnd.UntilPrefix("JOINED ")) << aName;
+        aEnd.m_node = static_cast<uint32_t>(Field(aEnd.m_lines.back(), "node"));
+    }
+
+    static void Ready(CHostEnd& aEnd)
+    {
+        ASSERT_TRUE(aEnd.UntilPrefix("READY ")) << aEnd.m_lines.size();
+        EXPECT_EQ(0, Field(aEnd.m_lines.back(), "result"));
+        EXPECT_EQ(1, Field(aEnd.m_lines.back(), "state")) << "the devices are usable";
+        aEnd.m_id = static_cast<uint32_t>(Field(aEnd.m_lines.back(), "user"));
+    }
+
+    // The listener's ticks go on for aSeconds more.
+    static void Listen(CHostEnd& aListener, int aSeconds)
+    {
+        const std::string tick = aListener.Last("TICK ");
+        const long long from = tick.empty() ? 0 : std::atoll(tick.c_str() + 5);
+        ASSERT_TRUE(aListener.Until([&](const std::string& aLine) {
+            return aLine.rfind("TICK ", 0) == 0 && std::atoll(aLine.c_str() + 5) >= from + aSeconds;
+        }));
+    }
+
+    static void Quit(CHostEnd& aEnd)
+    {
+        aEnd.m_process.WriteLine("quit");
+        EXPECT_TRUE(aEnd.UntilPrefix("LEFT")) << aEnd.m_lines.size();
+        EXPECT_TRUE(aEnd.m_process.Wait(30000));
+        EXPECT_EQ(0, aEnd.m_process.ExitCode());
+    }
+
+    std::string m_folder;
+    std::string m_tap;
+    std::string m_port;
+    CKwTestProcess m_server;
+};
+
+TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
+{
+    const CallRow& row = GetParam();
+    ASSERT_TRUE(KwTestUseTool("sox"));
+    ASSERT_TRUE(KwTestUseTool("tshark"));
+    const bool action = row.m_action[0] != '\0';
+    // Speech where it is measured, an endless tone where only its end is.
+    const std::string speech = m_folder + "/speech.wav";
+    if (!action) {
+        ASSERT_TRUE(KwTestSpeech(speech, {"The quick brown fox jumps over the lazy dog."}));
+    }
+    const std::vector<std::string> talks =
+        action ? std::vector<std::string>{"--tone", "700"} : std::vector<std::string>{"--in", speech};
+    const std::string heard = m_folder + "/heard.wav";
+    const std::vector<std::string> hears = {"--out", heard};
+
+    // The guest is in the session before the host comes and opens its microphone.
+    CHostEnd host, guest;
+    StartHost(guest, "Bob", 12, false, row.m_guestTalks ? talks : hears);
+    Ready(guest);
+    StartHost(host, "Ada", 11, true, row.m_guestTalks ? hears : talks);
+    Ready(host);
+    CHostEnd& talker = row.m_guestTalks ? guest : host;
+    CHostEnd& listener = row.m_guestTalks ? host : guest;
+    // The host opens its own microphone once the command channel is there; both see it.
+    ASSERT_TRUE(host.UntilMicro(host.m_node, true));
+    ASSERT_TRUE(guest.UntilMicro(host.m_node, true));
+    if (row.m_guestTalks) {
+        host.m_process.WriteLine("pass " + std::to_string(guest.m_node));
+        ASSERT_TRUE(guest.UntilMicro(guest.m_node, true));
+        ASSERT_TRUE(host.UntilMicro(guest.m_node, true));
+    }
+    Listen(listener, action ? 2 : 4);
+    if (action) {
+        CHostEnd& actor = std::string(row.m_action) == "mute" ? talker : host;
+        const std::string verb = row.m_action;
+        actor.m_process.WriteLine(verb == "back" ? "back " + std::to_string(guest.m_node) : verb);
+        ASSERT_TRUE(actor.UntilPrefix("DONE " + verb));
+        if (verb == "mute") {
+            ASSERT_TRUE(talker.UntilPrefix("MUTE "));
+            EXPECT_EQ(1, Field(talker.m_lines.back(), "muted")) << "the panel's button is down";
+        } else {
+            ASSERT_TRUE(guest.UntilMicro(guest.m_node, false));
+            ASSERT_TRUE(host.UntilMicro(guest.m_node, false));
+        }
+        Listen(listener, 2);
+    }
+    Quit(talker);
+    Quit(listener);
+    m_server.Finish();
+
+    const std::vector<int16_t> out = Samples(heard);
+    ASSERT_GT(out.size(), static_cast<size_t>(2 * kRate));
+    // The loudest second of what the listener heard, and its last second.
+    double loudest = 0;
+    for (size_t from = 0; from + kRate <= out.size(); from += kSegment) {
+        loudest = std::max(loudest, Rms(out, from, from + kRate));
+    }
+    const double tail = Rms(out, out.size() - kRate, out.size());
+    if (action) {
+        printf("AVCALL %s loudest=%.0f tail=%.1f\n", row.m_name, loudest, tail);
+        EXPECT_GT(loudest, 500.0) << "the talker was heard";
+        EXPECT_LT(tail, loudest / 100) << "and then no more";
+    } else {
+        const std::vector<int16_t> in = Samples(speech);
+        const long lag = BestLag(in, out, static_cast<long>(out.size() - in.size()));
+        const double snr = Snr(in, out, lag);
+        printf("AVCALL %s loudest=%.0f lag_ms=%.1f snr_db=%.2f\n", row.m_name, loudest, lag / 16.0, snr);
+        EXPECT_GT(loudest, 500.0);
+        // Runs gave 3.9 to 5.8 dB: the engine's noise suppression and gain control reshape the waveform. The gain
+        // fitted to the input keeps the figure at 0 dB or more for any output, so the bound stays clear of that.
+        EXPECT_GT(snr, 2.0);
+    }
+
+    // The relayed packets: RTP from the talker's session identifier with its sequence unbroken, the payload head
+    // in clear (encryption begins behind it) and its length word true to the packet.
+    KwTestCommandResult fields =
+        KwTestRunCommand({"tshark", "-r", m_tap, "-d", "udp.port==5004,rtp", "-T", "fields", "-E", "separator=,", "-e",
+                          "rtp.ssrc", "-e", "rtp.seq", "-e", "rtp.payload"});
+    ASSERT_EQ(0, fields.status) << fields.output;
+    std::set<long> sequences;
+    size_t packets = 0, heads = 0;
+    long previous = -1, unwrapped = 0;
+    std::istringstream lines(fields.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> parts;
+        std::istringstream split(line);
+        for (std::string part; std::getline(split, part, ',');) {
+            parts.push_back(part);
+        }
+        if (parts.size() < 3 || std::stoul(parts[0], nullptr, 16) != talker.m_id) {
+            continue;
+        }
+        ++packets;
+        const long sequence = std::atol(parts[1].c_str());
+        unwrapped = previous < 0 ? sequence : unwrapped + static_cast<int16_t>(sequence - previous);
+        previous = sequence;
+        sequences.insert(unwrapped);
+        std::string payload = parts[2];
+        payload.erase(std::remove(payload.begin(), payload.end(), ':'), payload.end());
+        if (payload.size() >= 8) {
+            // The server's mixing slot on top, then the frame's length (none in a comfort noise packet).
+            const unsigned long word = std::stoul(payload.substr(0, 4), nullptr, 16);
+            const unsigned long length = word & 0x0FFF;
+            heads += (word >> 12) >= 1 && (word >> 12) <= 3 && (length == 0 || length == payload.size() / 2 - 4);
+        }
+    }
+    ASSERT_GT(packets, 30u) << fields.output.substr(0, 2000);
+    EXPECT_EQ(packets, heads);
+    EXPECT_EQ(static_cast<long>(packets), *sequences.rbegin() - *sequences.begin() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AVVoiceCall, ::testing::ValuesIn(kCallRows),
+                         [](const ::testing::TestParamInfo<CallRow>& aInfo) { return aInfo.param.m_name; });
+
+} // namespace
