@@ -1,8 +1,8 @@
 // kwconfserver: a global controller and a conference server on 127.0.0.1 for tests and the demo.
 //   kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE]
 //                             serves until standard input ends (or SIGTERM; with --ignore-stdin only then); prints
-//                             "PORT n" once listening; with --voice-tap every relayed voice packet goes into the pcap
-//                             FILE as a UDP datagram to port 5004
+//                             "PORT n" once listening; with --voice-tap every relayed voice packet goes into FILE
+//                             as its length (4 bytes, little-endian) and its bytes
 //   kwconfserver --demo       serves, starts two kwconfclient processes that meet each other, and reports
 // Both serve shared-data sessions from a block store of the process (its folder as the platform chooses it).
 #include <spawn.h>
@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +23,6 @@
 #include "KwConfServer.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
-#include "KwTestPcap.h"
 #include "KwThreadManager.h"
 
 extern char** environ;
@@ -189,17 +187,20 @@ int main(int argc, char** argv)
     }
     CKwConfServer server;
     server.ServeSharedData();
-    KwTestPcap tap;
+    FILE* tap = nullptr;
     if (!voiceTap.empty()) {
-        if (!tap.Open(voiceTap)) {
+        tap = std::fopen(voiceTap.c_str(), "wb");
+        if (tap == nullptr) {
             std::printf("TAP FAILED %s\n", voiceTap.c_str());
             return 2;
         }
-        server.m_OnVoice = [&tap](const CQuenSID& aFrom, const std::string& aPacket) {
-            const auto now = std::chrono::steady_clock::now().time_since_epoch();
-            tap.Add(static_cast<uint16_t>(40000 + (aFrom.GetBuffer() & 0xFF)), 5004,
-                    reinterpret_cast<const uint8_t*>(aPacket.data()), aPacket.size(),
-                    static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+        server.m_OnVoice = [tap](const CQuenSID&, const std::string& aPacket) {
+            const uint32_t length = static_cast<uint32_t>(aPacket.size());
+            const unsigned char head[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                                           static_cast<unsigned char>(length >> 16),
+                                           static_cast<unsigned char>(length >> 24)};
+            std::fwrite(head, 1, sizeof(head), tap);
+            std::fwrite(aPacket.data(), 1, aPacket.size(), tap);
         };
     }
     if (StartOnFreePort(server, port) != 0) {
@@ -221,6 +222,8 @@ int main(int argc, char** argv)
     server.Stop();
     KwPlatformPumpFor(100);
     server.m_OnVoice = nullptr;
-    tap.Close();
+    if (tap != nullptr) {
+        std::fclose(tap);
+    }
     return 0;
 }

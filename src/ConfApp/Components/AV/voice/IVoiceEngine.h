@@ -14,6 +14,14 @@ constexpr CodecEngineType CODEC_ENGINE_VXWC = 1;
 
 // A codec as the back end in use names it; on input only the codec type is read (an RTP payload type for the kit's
 // back end, the audio engine's codec type for the other).
+// What IVEGetMicInfo fills with the audio engine's back end: the microphone's name and whether it is the selected
+// one (the first back end fills nothing).
+struct KwVoiceMicInfo
+{
+    char m_szName[260];
+    uint32_t m_dwSelected;
+};
+
 struct VoiceCodecDesc
 {
     int32_t codecType;

@@ -1,6 +1,7 @@
 #include "KwSoundEngine.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -472,8 +473,11 @@ int CKwSoundEngine::GetMicName(int aIndex, void* aName)
     const char* name = m_paudioDevManager->GetDeviceMicphoneName(aIndex, &selected);
     if (!name)
         return KW_ERROR_FAILURE;
-    if (aName)
-        std::strcpy(static_cast<char*>(aName), name);
+    if (aName) {
+        KwVoiceMicInfo* info = static_cast<KwVoiceMicInfo*>(aName);
+        std::snprintf(info->m_szName, sizeof(info->m_szName), "%s", name);
+        info->m_dwSelected = selected != 0 ? 1 : 0;
+    }
     return 0;
 }
 

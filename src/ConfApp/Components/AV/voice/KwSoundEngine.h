@@ -69,6 +69,7 @@ public:
     int SetVolume(int aVolume, int aInput);
     int GetVolume(uint16_t* aVolume, int aInput);
     int GetNoOfMics();
+    // Fills a KwVoiceMicInfo: the name and the selected flag.
     int GetMicName(int aIndex, void* aName);
     int SetMicIndex(int aIndex);
     int StartRecordMicrophone(const char* aFile);

@@ -15,6 +15,7 @@
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformProfile.h"
 #include "KwSoundEngine.h"
+#include "KwSoundMixerModel.h"
 #include "KwSoundTestDevices.h"
 #include "KwTestTempDir.h"
 #include "KwVoiceEngineManager.h"
@@ -282,6 +283,43 @@ TEST_F(VoipSoundEngine, EveryReceivedPacketCountsAndThe1501stIsLogged)
     // Paused, packets are dropped without reaching the engine.
     ASSERT_EQ(0, m_manager.IVESetPlayStatus(1));
     EXPECT_EQ(0, m_manager.IVEReceivedRTPPacket(-1, "x", 1));
+}
+
+// A card with two microphones on its recording MUX: each is named, and the one the engine selected says so.
+TEST_F(VoipSoundEngine, MicrophoneInfoSaysWhichMicrophoneIsSelected)
+{
+    KwSoundUseTestDevices();
+    auto mixer = std::make_shared<CKwSoundMixerModel>("Card");
+    const DWORD record =
+        mixer->AddDestination(MIXERLINE_COMPONENTTYPE_DST_WAVEIN, "Recording", 2, MIXERLINE_TARGETTYPE_WAVEIN, 0);
+    const DWORD front = mixer->AddSource(record, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Front Mic", 1);
+    const DWORD rear = mixer->AddSource(record, MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE, "Rear Mic", 1);
+    mixer->AddList(record, MIXERCONTROL_CONTROLTYPE_MUX, "Source", {front, rear}, {true, false});
+    for (DWORD id : {record, front, rear}) {
+        mixer->SetLineFlags(id, MIXERLINE_LINEF_ACTIVE);
+    }
+    for (bool capture : {true, false}) {
+        KwSoundTestDevice device;
+        device.m_name = capture ? "mic" : "speaker";
+        device.m_capture = capture;
+        device.m_mixer = mixer;
+        ASSERT_TRUE(KwSoundTestPlug(device));
+    }
+    Init();
+    ASSERT_EQ(m_manager.IVEGetNoOfMics(), 2);
+    for (int chosen : {1, 0}) {
+        SCOPED_TRACE(chosen);
+        ASSERT_EQ(m_manager.IVESetMicIndex(chosen), 0);
+        KwVoiceMicInfo infos[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(m_manager.IVEGetMicInfo(i, &infos[i]), 0);
+            EXPECT_EQ(infos[i].m_dwSelected, i == chosen ? 1u : 0u);
+        }
+        EXPECT_STREQ(infos[0].m_szName, "Front Mic");
+        EXPECT_STREQ(infos[1].m_szName, "Rear Mic");
+    }
+    m_manager.IVETerminate();
+    KwSoundSetBackend(nullptr);
 }
 
 } // namespace

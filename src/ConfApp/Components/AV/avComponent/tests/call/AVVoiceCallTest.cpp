@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <sstream>
@@ -14,8 +15,10 @@
 #include <vector>
 
 #include "KwTestChild.h"
+#include "KwTestPcap.h"
 #include "KwTestSox.h"
 #include "KwTestSpeech.h"
+#include "KwTestSpeechQuality.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 
@@ -27,14 +30,6 @@ constexpr size_t kSegment = 320; // 20 ms
 // A host's seconds past which nothing more is waited for.
 constexpr long long kMostTicks = 25;
 
-std::vector<int16_t> Samples(const std::string& aPath)
-{
-    std::string raw = KwTestSoxRawSamples(aPath);
-    std::vector<int16_t> samples(raw.size() / 2);
-    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-    return samples;
-}
-
 double Rms(const std::vector<int16_t>& aSamples, size_t aFrom, size_t aTo)
 {
     aTo = std::min(aTo, aSamples.size());
@@ -43,57 +38,6 @@ double Rms(const std::vector<int16_t>& aSamples, size_t aFrom, size_t aTo)
         sum += static_cast<double>(aSamples[i]) * aSamples[i];
     }
     return aTo > aFrom ? std::sqrt(sum / static_cast<double>(aTo - aFrom)) : 0;
-}
-
-// The lag of aOut behind aIn with the largest correlation, coarse (4-sample steps of the lag, every 8th sample),
-// then exact around it.
-long BestLag(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aMaxLag)
-{
-    auto correlate = [&](long aLag, size_t aStep) {
-        double sum = 0;
-        for (size_t i = 0; i + static_cast<size_t>(aLag) < aOut.size() && i < aIn.size(); i += aStep) {
-            sum += static_cast<double>(aIn[i]) * aOut[i + static_cast<size_t>(aLag)];
-        }
-        return sum;
-    };
-    long best = 0;
-    double bestValue = -1e300;
-    for (long lag = 0; lag < aMaxLag; lag += 4) {
-        const double value = correlate(lag, 8);
-        if (value > bestValue) {
-            bestValue = value;
-            best = lag;
-        }
-    }
-    const long coarse = best;
-    bestValue = -1e300;
-    for (long lag = std::max(0L, coarse - 8); lag <= coarse + 8; ++lag) {
-        const double value = correlate(lag, 1);
-        if (value > bestValue) {
-            bestValue = value;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-// With the output scaled to the input by least squares, the SNR over the input's length.
-double Snr(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aLag)
-{
-    const size_t count = std::min(aIn.size(), aOut.size() - static_cast<size_t>(aLag));
-    double dot = 0, outEnergy = 0;
-    for (size_t i = 0; i < count; ++i) {
-        dot += static_cast<double>(aIn[i]) * aOut[i + aLag];
-        outEnergy += static_cast<double>(aOut[i + aLag]) * aOut[i + aLag];
-    }
-    const double gain = outEnergy > 0 ? dot / outEnergy : 0;
-    double signal = 0, noise = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const double error = aIn[i] - gain * aOut[i + aLag];
-        signal += static_cast<double>(aIn[i]) * aIn[i];
-        noise += error * error;
-    }
-    return 10 * std::log10(signal / std::max(noise, 1.0));
 }
 
 long long Field(const std::string& aLine, const std::string& aName)
@@ -179,7 +123,7 @@ protected:
     {
         m_folder = KwTestMakeTempDir("kwav-call");
         ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
-        m_tap = m_folder + "/voice.pcap";
+        m_tap = m_folder + "/voice.tap";
         ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver"), "--voice-tap", m_tap},
                                    CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
         const std::string line = m_server.ReadLine();
@@ -235,6 +179,30 @@ protected:
         ASSERT_TRUE(aListener.Until([&](const std::string& aLine) {
             return aLine.rfind("TICK ", 0) == 0 && std::atoll(aLine.c_str() + 5) >= from + aSeconds;
         }));
+    }
+
+    // The server's tap (each packet as its length and its bytes) as UDP datagrams to port 5004, 20 ms apart.
+    bool TapToPcap(const std::string& aPcap) const
+    {
+        FILE* in = std::fopen(m_tap.c_str(), "rb");
+        KwTestPcap out;
+        if (in == nullptr || !out.Open(aPcap)) {
+            if (in != nullptr) {
+                std::fclose(in);
+            }
+            return false;
+        }
+        unsigned char head[4];
+        std::vector<uint8_t> packet;
+        for (uint64_t at = 0; std::fread(head, 1, 4, in) == 4; at += 20000) {
+            packet.resize(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
+            if (std::fread(packet.data(), 1, packet.size(), in) != packet.size()) {
+                break;
+            }
+            out.Add(40000, 5004, packet.data(), packet.size(), at);
+        }
+        std::fclose(in);
+        return true;
     }
 
     static void Quit(CHostEnd& aEnd)
@@ -302,7 +270,7 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
     Quit(listener);
     m_server.Finish();
 
-    const std::vector<int16_t> out = Samples(heard);
+    const std::vector<int16_t> out = KwTestSoxSamples(heard);
     ASSERT_GT(out.size(), static_cast<size_t>(2 * kRate));
     // The loudest second of what the listener heard, and its last second.
     double loudest = 0;
@@ -315,9 +283,10 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
         EXPECT_GT(loudest, 500.0) << "the talker was heard";
         EXPECT_LT(tail, loudest / 100) << "and then no more";
     } else {
-        const std::vector<int16_t> in = Samples(speech);
-        const long lag = BestLag(in, out, static_cast<long>(out.size() - in.size()));
-        const double snr = Snr(in, out, lag);
+        const std::vector<int16_t> in = KwTestSoxSamples(speech);
+        // The speaker's file holds no silence before the first packet: the speech comes within a second.
+        const long lag = KwTestBestLag(in, out, std::min(kRate, static_cast<long>(out.size() - in.size())));
+        const double snr = KwTestMeasureSpeech(in, out, lag).m_snr;
         printf("AVCALL %s loudest=%.0f lag_ms=%.1f snr_db=%.2f\n", row.m_name, loudest, lag / 16.0, snr);
         EXPECT_GT(loudest, 500.0);
         // Runs gave 3.9 to 5.8 dB: the engine's noise suppression and gain control reshape the waveform. The gain
@@ -327,8 +296,10 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
 
     // The relayed packets: RTP from the talker's session identifier with its sequence unbroken, the payload head
     // in clear (encryption begins behind it) and its length word true to the packet.
+    const std::string pcap = m_folder + "/voice.pcap";
+    ASSERT_TRUE(TapToPcap(pcap));
     KwTestCommandResult fields =
-        KwTestRunCommand({"tshark", "-r", m_tap, "-d", "udp.port==5004,rtp", "-T", "fields", "-E", "separator=,", "-e",
+        KwTestRunCommand({"tshark", "-r", pcap, "-d", "udp.port==5004,rtp", "-T", "fields", "-E", "separator=,", "-e",
                           "rtp.ssrc", "-e", "rtp.seq", "-e", "rtp.payload"});
     ASSERT_EQ(0, fields.status) << fields.output;
     std::set<long> sequences;

@@ -16,83 +16,11 @@
 #include "KwTestChild.h"
 #include "KwTestSox.h"
 #include "KwTestSpeech.h"
+#include "KwTestSpeechQuality.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 
 namespace {
-
-std::vector<int16_t> Samples(const std::string& aPath)
-{
-    std::string raw = KwTestSoxRawSamples(aPath);
-    std::vector<int16_t> samples(raw.size() / 2);
-    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-    return samples;
-}
-
-// The lag of aOut behind aIn with the largest correlation, coarse on 4-sample sums, then exact around it.
-long BestLag(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aMaxLag)
-{
-    auto correlate = [&](long aLag, int aStep) {
-        double sum = 0;
-        for (size_t i = 0; i + static_cast<size_t>(aLag) < aOut.size() && i < aIn.size(); i += aStep)
-            sum += static_cast<double>(aIn[i]) * aOut[i + static_cast<size_t>(aLag)];
-        return sum;
-    };
-    long best = 0;
-    double bestValue = -1e300;
-    for (long lag = 0; lag < aMaxLag; lag += 4) {
-        double value = correlate(lag, 4);
-        if (value > bestValue) {
-            bestValue = value;
-            best = lag;
-        }
-    }
-    long coarse = best;
-    bestValue = -1e300;
-    for (long lag = std::max(0L, coarse - 8); lag <= coarse + 8; ++lag) {
-        double value = correlate(lag, 1);
-        if (value > bestValue) {
-            bestValue = value;
-            best = lag;
-        }
-    }
-    return best;
-}
-
-struct Quality
-{
-    double m_snr;
-    double m_segmentalSnr;
-};
-
-// With the output scaled to the input by least squares: SNR over the speech, and the mean over the 20-ms segments
-// that hold speech of each one's SNR (limited to -10 .. 35 dB).
-Quality Measure(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut, long aLag)
-{
-    size_t count = std::min(aIn.size(), aOut.size() - static_cast<size_t>(aLag));
-    double dot = 0, outEnergy = 0;
-    for (size_t i = 0; i < count; ++i) {
-        dot += static_cast<double>(aIn[i]) * aOut[i + aLag];
-        outEnergy += static_cast<double>(aOut[i + aLag]) * aOut[i + aLag];
-    }
-    double gain = outEnergy > 0 ? dot / outEnergy : 0;
-    double signal = 0, noise = 0, segments = 0, segmentSum = 0;
-    for (size_t start = 0; start + 320 <= count; start += 320) {
-        double s = 0, n = 0;
-        for (size_t i = start; i < start + 320; ++i) {
-            double error = aIn[i] - gain * aOut[i + aLag];
-            s += static_cast<double>(aIn[i]) * aIn[i];
-            n += error * error;
-        }
-        signal += s;
-        noise += n;
-        if (s / 320 > 1e4) {
-            segmentSum += std::clamp(10 * std::log10(s / std::max(n, 1.0)), -10.0, 35.0);
-            ++segments;
-        }
-    }
-    return {10 * std::log10(signal / std::max(noise, 1.0)), segments > 0 ? segmentSum / segments : 0};
-}
 
 long long Field(const std::string& aLine, const std::string& aName)
 {
@@ -143,7 +71,7 @@ TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
     std::string speech = folder + "/speech.wav";
     ASSERT_TRUE(KwTestSpeech(
         speech, {"The quick brown fox jumps over the lazy dog.", "Voice over the network, measured at both ends."}));
-    std::vector<int16_t> sent = Samples(speech);
+    std::vector<int16_t> sent = KwTestSoxSamples(speech);
     ASSERT_GT(sent.size(), 16000u * 3);
     ASSERT_TRUE(KwTestUseTool("tshark"));
     const int seconds = static_cast<int>(sent.size() / 16000) + 2;
@@ -189,13 +117,13 @@ TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
         long long late = Field(listenerDone, "late");
         EXPECT_EQ(Field(speakerDone, "sent"), upward) << stats;
 
-        std::vector<int16_t> heard = Samples(out);
+        std::vector<int16_t> heard = KwTestSoxSamples(out);
         ASSERT_GT(heard.size(), sent.size());
-        long lag = BestLag(sent, heard, 16000);
+        long lag = KwTestBestLag(sent, heard, 16000);
         double startGapMs =
             (std::stod(listenerStart) - std::stod(speakerStart)) / 1e6; // the listener started first: negative
         double delayMs = startGapMs + lag / 16.0;
-        Quality quality = Measure(sent, heard, lag);
+        KwTestSpeechQuality quality = KwTestMeasureSpeech(sent, heard, lag);
 
         // The tap holds what the relay let through: its sequence numbers miss the relay's drops. The kit's joined
         // packets carry their first frame's length where RFC 3550 has a profile word, so tshark reads the pair level
