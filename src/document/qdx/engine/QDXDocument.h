@@ -49,6 +49,8 @@ public:
     // the current one.
     CQDXPage* GetReadingPage() const;
     void SetReadingPage(CQDXPage* aPage) { m_pReadingPage = aPage; }
+    // Where records resolve the ids they refer to: the current page, else the reading page.
+    CQDXPage* GetLookupPage() const { return m_pCurrentPage != nullptr ? m_pCurrentPage : GetReadingPage(); }
     bool ChangeToPage(int aPageNo);
     void NextPage();
     void PreviousPage();

@@ -1,8 +1,13 @@
 #include "records/QDXAnnotPointList.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "util/QDXTrace.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "util/QDXPenScope.h"
+#include "util/QDXUtil.h"
 
 CQDXAnnotPointList::CQDXAnnotPointList(BYTE aType)
 {
@@ -136,4 +141,58 @@ void CQDXAnnotHilight::Transform(float aFromX, float aFromY, float aOriginX, flo
 {
     CQDXAnnotPointList::Transform(aFromX, aFromY, aOriginX, aOriginY, aToX, aToY);
     m_nStrokeWidth = QDXFloatToInt(float(m_nStrokeWidth) / std::min(aFromX, aFromY) * std::min(aToX, aToY));
+}
+
+namespace {
+std::vector<POINT> DrawnPoints(const QDXPoint* aPoints, int aCount)
+{
+    std::vector<POINT> points;
+    points.reserve(static_cast<size_t>(aCount));
+    for (int i = 0; i < aCount; ++i)
+        points.push_back({aPoints[i].x, aPoints[i].y});
+    return points;
+}
+} // namespace
+
+void CQDXAnnotPointList::Draw(void* aContext)
+{
+    int count = UsedCount();
+    if (aContext == nullptr || count < 2)
+        return;
+    HDC dc = *static_cast<HDC*>(aContext);
+    std::vector<POINT> points = DrawnPoints(m_points.GetData(), count);
+    CQDXPenScope pen(dc, m_data.width, DrawColor(m_data.red, m_data.green, m_data.blue));
+    DrawPoints(dc, points.data(), count);
+}
+
+void CQDXAnnotPointList::DrawPoints(void* aDc, const void* aPoints, int aCount)
+{
+    Polyline(static_cast<HDC>(aDc), static_cast<const POINT*>(aPoints), aCount);
+}
+
+void CQDXAnnotPolygon::DrawPoints(void* aDc, const void* aPoints, int aCount)
+{
+    HDC dc = static_cast<HDC>(aDc);
+    const POINT* p = static_cast<const POINT*>(aPoints);
+    MoveToEx(dc, p[0].x, p[0].y, nullptr);
+    for (int i = 1; i < aCount; ++i)
+        LineTo(dc, p[i].x, p[i].y);
+    LineTo(dc, p[0].x, p[0].y);
+}
+
+// The highlighter's own colour and stroke width; opaque strokes copy, others mask what lies under them.
+void CQDXAnnotHilight::Draw(void* aContext)
+{
+    int count = UsedCount();
+    if (aContext == nullptr || count < 2)
+        return;
+    HDC dc = *static_cast<HDC*>(aContext);
+    std::vector<POINT> points = DrawnPoints(m_points.GetData(), count);
+    DWORD color = IsSelected()
+                      ? 0x96FFFFu
+                      : QDXColorRGB(DWORD(m_data.red) | (DWORD(m_data.green) << 8) | (DWORD(m_data.blue) << 16));
+    CQDXPenScope pen(dc, m_nStrokeWidth, color);
+    int rop = SetROP2(dc, m_data.flag == 1 ? R2_COPYPEN : R2_MASKPEN);
+    Polyline(dc, points.data(), count);
+    SetROP2(dc, rop);
 }

@@ -19,6 +19,8 @@ class CQDXAnnotPointList : public CQDXAnnotObj
 public:
     explicit CQDXAnnotPointList(BYTE aType);
 
+    // aContext points to the device context.
+    void Draw(void* aContext) override;
     void Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY) override;
     DWORD GetDataLength() override { return 24 + m_data.count; }
     bool SerializeToArchive(CQDXArchive& aArchive) override;
@@ -40,6 +42,8 @@ protected:
     // The points that count: at most the array's own.
     int UsedCount() const;
     virtual int Tolerance() const { return QDXHitTolerance(m_data.width); }
+    // The points as the drawing layer takes them; a free-hand stroke by default.
+    virtual void DrawPoints(void* aDc, const void* aPoints, int aCount);
 
     tagQDXAnnotPointList m_data{};
     CQDXPointArray m_points;
@@ -56,6 +60,7 @@ class CQDXAnnotHilight : public CQDXAnnotPointList
 {
 public:
     CQDXAnnotHilight() : CQDXAnnotPointList(70) {}
+    void Draw(void* aContext) override;
     void Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY) override;
     int GetStrokeWidth() const { return m_nStrokeWidth; }
 
@@ -70,4 +75,7 @@ class CQDXAnnotPolygon : public CQDXAnnotPointList
 {
 public:
     CQDXAnnotPolygon() : CQDXAnnotPointList(73) {}
+
+protected:
+    void DrawPoints(void* aDc, const void* aPoints, int aCount) override;
 };

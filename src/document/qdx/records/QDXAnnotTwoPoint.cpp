@@ -1,9 +1,15 @@
 #include "records/QDXAnnotTwoPoint.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "util/QDXGeometry.h"
 #include "util/QDXUtil.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
+#include "util/QDXPenScope.h"
 
 namespace {
 
@@ -169,4 +175,80 @@ bool CQDXAnnotXCheckMark::HitShape(const QDXPoint& aPoint, int aTolerance)
     const tagQDXAnnotTwoPoint& d = m_data;
     return QDXHitTestLine({d.x1, d.y1}, {d.x2, d.y2}, aPoint, aTolerance) ||
            QDXHitTestLine({d.x1, d.y2}, {d.x2, d.y1}, aPoint, aTolerance);
+}
+
+void CQDXAnnotTwoPoint::Draw(void* aContext)
+{
+    if (aContext == nullptr)
+        return;
+    HDC dc = *static_cast<HDC*>(aContext);
+    DWORD color = DrawColor(m_data.red, m_data.green, m_data.blue);
+    CQDXPenScope pen(dc, m_data.width, color);
+    DrawShape(dc, color);
+}
+
+void CQDXAnnotLine::DrawShape(void* aDc, DWORD aColor)
+{
+    HDC dc = static_cast<HDC>(aDc);
+    MoveToEx(dc, m_data.x1, m_data.y1, nullptr);
+    LineTo(dc, m_data.x2, m_data.y2);
+    if (m_data.arrows == 0)
+        return;
+    HBRUSH brush = CreateSolidBrush(aColor);
+    auto head = [&](const QDXPoint& aFrom, const QDXPoint& aTo) {
+        QDXPoint p[3];
+        if (!QDXArrowHeadPoints(aFrom, aTo, p, m_fHeadLength, m_fHeadHalfWidth))
+            return;
+        const POINT polygon[4] = {{p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y}, {p[0].x, p[0].y}};
+        HRGN region = CreatePolygonRgn(polygon, 4, WINDING);
+        if (region != nullptr) {
+            FillRgn(dc, region, brush);
+            DeleteObject(region);
+        }
+    };
+    const QDXPoint a{m_data.x1, m_data.y1}, b{m_data.x2, m_data.y2};
+    head(a, b);
+    if (m_data.arrows >= 2)
+        head(b, a);
+    DeleteObject(brush);
+}
+
+void CQDXAnnotRect::DrawShape(void* aDc, DWORD aColor)
+{
+    (void)aColor;
+    HDC dc = static_cast<HDC>(aDc);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, m_data.x1, m_data.y1, m_data.x2, m_data.y2);
+    SelectObject(dc, old);
+}
+
+void CQDXAnnotEllipse::DrawShape(void* aDc, DWORD aColor)
+{
+    (void)aColor;
+    HDC dc = static_cast<HDC>(aDc);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Ellipse(dc, m_data.x1, m_data.y1, m_data.x2, m_data.y2);
+    SelectObject(dc, old);
+}
+
+void CQDXAnnotCheckMark::DrawShape(void* aDc, DWORD aColor)
+{
+    (void)aColor;
+    HDC dc = static_cast<HDC>(aDc);
+    QDXRect r = Normalised();
+    QDXPoint p[3];
+    QDXCheckMarkPoints({r.left, r.top}, {r.right, r.bottom}, p);
+    MoveToEx(dc, p[0].x, p[0].y, nullptr);
+    LineTo(dc, p[1].x, p[1].y);
+    LineTo(dc, p[2].x, p[2].y);
+}
+
+void CQDXAnnotXCheckMark::DrawShape(void* aDc, DWORD aColor)
+{
+    (void)aColor;
+    HDC dc = static_cast<HDC>(aDc);
+    MoveToEx(dc, m_data.x1, m_data.y1, nullptr);
+    LineTo(dc, m_data.x2, m_data.y2);
+    MoveToEx(dc, m_data.x1, m_data.y2, nullptr);
+    LineTo(dc, m_data.x2, m_data.y1);
 }

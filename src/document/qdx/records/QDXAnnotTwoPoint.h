@@ -19,6 +19,8 @@ class CQDXAnnotTwoPoint : public CQDXAnnotObj
 public:
     explicit CQDXAnnotTwoPoint(BYTE aType);
 
+    // aContext points to the device context.
+    void Draw(void* aContext) override;
     void Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY) override;
     DWORD GetDataLength() override { return 40; }
     bool SerializeToArchive(CQDXArchive& aArchive) override;
@@ -36,6 +38,8 @@ protected:
     QDXRect Normalised() const;
     virtual int Margin() const { return m_data.width; }
     virtual bool HitShape(const QDXPoint& aPoint, int aTolerance) = 0;
+    // With the record's pen selected; aColor is the drawing colour.
+    virtual void DrawShape(void* aDc, DWORD aColor) = 0;
 
     tagQDXAnnotTwoPoint m_data{};
 };
@@ -51,6 +55,7 @@ public:
 protected:
     int Margin() const override { return 5 * m_data.width; }
     bool HitShape(const QDXPoint& aPoint, int aTolerance) override;
+    void DrawShape(void* aDc, DWORD aColor) override;
 
 private:
     float m_fHeadHalfWidth = 2.0f;
@@ -65,6 +70,7 @@ public:
 protected:
     int Margin() const override { return m_data.width == 0 ? 1 : m_data.width; }
     bool HitShape(const QDXPoint& aPoint, int aTolerance) override;
+    void DrawShape(void* aDc, DWORD aColor) override;
 };
 
 class CQDXAnnotEllipse : public CQDXAnnotTwoPoint
@@ -75,6 +81,7 @@ public:
 protected:
     int Margin() const override { return m_data.width == 0 ? 1 : m_data.width; }
     bool HitShape(const QDXPoint& aPoint, int aTolerance) override;
+    void DrawShape(void* aDc, DWORD aColor) override;
 };
 
 class CQDXAnnotCheckMark : public CQDXAnnotTwoPoint
@@ -84,6 +91,7 @@ public:
 
 protected:
     bool HitShape(const QDXPoint& aPoint, int aTolerance) override;
+    void DrawShape(void* aDc, DWORD aColor) override;
 };
 
 class CQDXAnnotXCheckMark : public CQDXAnnotTwoPoint
@@ -93,4 +101,5 @@ public:
 
 protected:
     bool HitShape(const QDXPoint& aPoint, int aTolerance) override;
+    void DrawShape(void* aDc, DWORD aColor) override;
 };

@@ -56,10 +56,7 @@ bool CQDXFillFormat::ReadBody(CQDXArchive& aArchive)
         aArchive.ReadByte(b.gradient[0]).ReadByte(b.gradient[1]).ReadByte(b.gradient[2]);
         aArchive.ReadByte(b.gradient[4]).ReadByte(b.gradient[5]).ReadFloat(b.gradientValue);
         aArchive.ReadByte(b.gradient[3]).ReadDWord(b.stopCount);
-        if (b.stopCount == 0)
-            break;
-        if (!aArchive.CanRead(b.stopCount, 8) || !m_stops.ReadFrom(aArchive, b.stopCount * 8)) {
-            QDXTrace("fill of %u gradient stops runs past its data", unsigned(b.stopCount));
+        if (!m_stops.ReadList(aArchive, b.stopCount, 8, "fill gradient stops")) {
             b.stopCount = 0;
             return false;
         }

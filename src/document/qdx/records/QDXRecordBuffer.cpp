@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "util/QDXTrace.h"
 #include "util/QDXUtil.h"
 
 void QDXRecordBuffer::Free()
@@ -66,4 +67,20 @@ void QDXRecordBuffer::WriteTo(CQDXArchive& aArchive, DWORD aLength) const
         aArchive.Write(kZeros, n);
         left -= n;
     }
+}
+
+bool QDXCanReadList(CQDXArchive& aArchive, uint64_t aCount, uint64_t aSize, const char* aWhat)
+{
+    if (aArchive.CanRead(aCount, aSize))
+        return true;
+    QDXTrace("%s of %llu entries runs past its data", aWhat, static_cast<unsigned long long>(aCount));
+    return false;
+}
+
+bool QDXRecordBuffer::ReadList(CQDXArchive& aArchive, DWORD aCount, DWORD aSize, const char* aWhat)
+{
+    Free();
+    if (aCount == 0)
+        return true;
+    return QDXCanReadList(aArchive, aCount, aSize, aWhat) && ReadFrom(aArchive, aCount * aSize);
 }

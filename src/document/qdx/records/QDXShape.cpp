@@ -26,14 +26,6 @@ int32_t RoundAway(double aValue)
 {
     return int32_t(aValue < 0 ? aValue - 0.5 : aValue + 0.5);
 }
-
-void Unite(QDXRect& aRect, const QDXRect& aOther)
-{
-    aRect.left = std::min(aRect.left, aOther.left);
-    aRect.top = std::min(aRect.top, aOther.top);
-    aRect.right = std::max(aRect.right, aOther.right);
-    aRect.bottom = std::max(aRect.bottom, aOther.bottom);
-}
 } // namespace
 
 CQDXShape::CQDXShape()
@@ -100,10 +92,7 @@ bool CQDXShape::SerializeFromArchive(CQDXArchive& aArchive)
 
 CQDXPage* CQDXShape::ReferencePage()
 {
-    if (m_pDocument == nullptr)
-        return nullptr;
-    CQDXPage* page = m_pDocument->GetCurrentPage();
-    return page != nullptr ? page : m_pDocument->GetReadingPage();
+    return m_pDocument != nullptr ? m_pDocument->GetLookupPage() : nullptr;
 }
 
 // A failed look-up is not remembered: the record may arrive later.
@@ -165,8 +154,7 @@ bool CQDXShape::IsFilledOrLined()
 
 void CQDXShape::CalcDisplayBoundRect()
 {
-    const QDXRect& d = m_displayBounds;
-    if (d.left != 0 || d.top != 0 || d.right != 0 || d.bottom != 0)
+    if (!QDXIsRectZero(m_displayBounds))
         return;
     m_shapeRect = {m_position.x, m_position.y, m_position.x + m_size.x, m_position.y + m_size.y};
     m_displayBounds = m_shapeRect;
@@ -174,7 +162,7 @@ void CQDXShape::CalcDisplayBoundRect()
     InflateDisplayBoundRect(m_displayBounds, m_rotation);
     if (CQDXTextBox* box = GetTextBox()) {
         box->CalcBounds();
-        Unite(m_displayBounds, box->GetBounds());
+        QDXUnionRect(m_displayBounds, box->GetBounds());
     }
 }
 
@@ -277,7 +265,7 @@ void CQDXShape::InflateByShadowFormat(QDXRect& aRect)
     default:
         break;
     }
-    Unite(aRect, s);
+    QDXUnionRect(aRect, s);
 }
 
 void CQDXShape::InflateByThreeDFormat(QDXRect& aRect)
@@ -333,7 +321,7 @@ void CQDXShape::InflateByShadowFormatEx(QDXRect& aRect)
     s.bottom += oy;
     QDXTrace("CQDXShape::InflateByShadowFormatEx.shadowrect(%ld,%ld,%ld,%ld)", long(s.left), long(s.top), long(s.right),
              long(s.bottom));
-    Unite(aRect, s);
+    QDXUnionRect(aRect, s);
 }
 
 void CQDXShape::InflateByGlowFormat(QDXRect& aRect)

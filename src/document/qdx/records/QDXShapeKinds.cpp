@@ -2,21 +2,6 @@
 
 #include "util/QDXTrace.h"
 
-namespace {
-// A list the record's bytes cannot hold is damage: it is refused before anything is allocated.
-bool ReadList(CQDXArchive& aArchive, QDXRecordBuffer& aBuffer, DWORD aCount, DWORD aSize, const char* aWhat)
-{
-    aBuffer.Free();
-    if (aCount == 0)
-        return true;
-    if (!aArchive.CanRead(aCount, aSize) || !aBuffer.ReadFrom(aArchive, aCount * aSize)) {
-        QDXTrace("shape %s of %u entries runs past its data", aWhat, unsigned(aCount));
-        return false;
-    }
-    return true;
-}
-} // namespace
-
 CQDXShapePicture::~CQDXShapePicture()
 {
     QDXTrace("CQDXShapePicture::~CQDXShapePicture(). ID:%d", int(m_head.id));
@@ -78,7 +63,7 @@ void CQDXShapeAutoShape::WriteKindBody(CQDXArchive& aArchive)
 bool CQDXShapeAutoShape::SerializeFromArchive(CQDXArchive& aArchive)
 {
     CQDXShapeAutoBoxedShape::SerializeFromArchive(aArchive);
-    if (ReadList(aArchive, m_values, m_adjustCount, 4, "adjust values"))
+    if (m_values.ReadList(aArchive, m_adjustCount, 4, "shape adjust values"))
         return true;
     m_adjustCount = 0;
     return false;
@@ -102,7 +87,8 @@ bool CQDXShapeAutoFreeform::SerializeFromArchive(CQDXArchive& aArchive)
     ReadBase(aArchive);
     aArchive.ReadByte(m_autoType).ReadWord(m_nCount);
     m_commands.Free();
-    if (ReadList(aArchive, m_points, m_nCount, 8, "points") && ReadList(aArchive, m_commands, m_nCount, 1, "commands"))
+    if (m_points.ReadList(aArchive, m_nCount, 8, "shape points") &&
+        m_commands.ReadList(aArchive, m_nCount, 1, "shape commands"))
         return true;
     m_points.Free();
     m_nCount = 0;
@@ -119,7 +105,7 @@ bool CQDXShapeAutoPolyline::SerializeFromArchive(CQDXArchive& aArchive)
 {
     ReadBase(aArchive);
     aArchive.ReadByte(m_autoType).ReadWord(m_nCount);
-    if (ReadList(aArchive, m_points, m_nCount, 8, "points"))
+    if (m_points.ReadList(aArchive, m_nCount, 8, "shape points"))
         return true;
     m_nCount = 0;
     return false;

@@ -187,9 +187,7 @@ void CQDXText::GetBoundRect(QDXRect* aOut)
     if (aOut == nullptr)
         return;
     if (m_bounds.left == 0 && m_bounds.top == 0 && m_bounds.right == 0 && m_bounds.bottom == 0) {
-        CQDXPage* page = m_pDocument != nullptr ? m_pDocument->GetCurrentPage() : nullptr;
-        if (page == nullptr && m_pDocument != nullptr)
-            page = m_pDocument->GetReadingPage();
+        CQDXPage* page = m_pDocument != nullptr ? m_pDocument->GetLookupPage() : nullptr;
         CQDXIDObject* font = page != nullptr ? page->GetObjectByID(m_header.fontId) : nullptr;
         ComputeTextBounds(font != nullptr && font->GetType() == 36 ? static_cast<CQDXFontDescriptor*>(font) : nullptr,
                           &m_bounds);

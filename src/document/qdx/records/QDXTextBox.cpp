@@ -12,17 +12,6 @@
 #include "util/QDXUtil.h"
 
 namespace {
-bool IsEmpty(const QDXRect& aRect)
-{
-    return aRect.left == 0 && aRect.top == 0 && aRect.right == 0 && aRect.bottom == 0;
-}
-
-void Unite(QDXRect& aRect, const QDXRect& aOther)
-{
-    aRect = {std::min(aRect.left, aOther.left), std::min(aRect.top, aOther.top), std::max(aRect.right, aOther.right),
-             std::max(aRect.bottom, aOther.bottom)};
-}
-
 // Blocks compare without their length and id: a record filed on a page equals a fresh copy.
 template <typename Block>
 bool BlocksEqual(Block aA, Block aB)
@@ -46,21 +35,9 @@ void CopyBlock(Block& aTarget, const Block& aSource, BYTE aType)
     aTarget.head.kind = aType;
 }
 
-// A list the record's bytes cannot hold is refused before anything is allocated.
-bool CanHold(CQDXArchive& aArchive, DWORD aCount, DWORD aSize, const char* aWhat)
-{
-    if (aArchive.CanRead(aCount, aSize))
-        return true;
-    QDXTrace("%s of %u entries runs past its data", aWhat, unsigned(aCount));
-    return false;
-}
-
 CQDXPage* PageOf(CQDXDocument* aDocument)
 {
-    if (aDocument == nullptr)
-        return nullptr;
-    CQDXPage* page = aDocument->GetCurrentPage();
-    return page != nullptr ? page : aDocument->GetReadingPage();
+    return aDocument != nullptr ? aDocument->GetLookupPage() : nullptr;
 }
 } // namespace
 
@@ -105,8 +82,7 @@ bool CQDXTextBox::SerializeFromArchive(CQDXArchive& aArchive)
     m_ids.Free();
     if (m_block.paragraphCount == 0)
         return true;
-    if (!CanHold(aArchive, m_block.paragraphCount, 4, "text box paragraph list") ||
-        !m_ids.ReadFrom(aArchive, DWORD(m_block.paragraphCount) * 4)) {
+    if (!m_ids.ReadList(aArchive, m_block.paragraphCount, 4, "text box paragraph list")) {
         m_block.paragraphCount = 0;
         return false;
     }
@@ -142,7 +118,7 @@ CQDXParagraph* CQDXTextBox::GetParagraph(int aIndex) const
 
 void CQDXTextBox::CalcBounds()
 {
-    if (m_paragraphs.GetCount() == 0 || !IsEmpty(m_bounds))
+    if (m_paragraphs.GetCount() == 0 || !QDXIsRectZero(m_bounds))
         return;
     QDXRect bounds{};
     bool first = true;
@@ -158,7 +134,7 @@ void CQDXTextBox::CalcBounds()
         } else if (bounds.bottom == bounds.top || bounds.right == bounds.left) {
             bounds = r;
         } else if (r.right > r.left && r.bottom > r.top) {
-            Unite(bounds, r);
+            QDXUnionRect(bounds, r);
         }
     }
     if (m_pOwner != nullptr && m_pOwner->GetRotation() != 0) {
@@ -176,7 +152,7 @@ void CQDXTextBox::CalcBounds()
             if (i == 0)
                 turned = {x, y, x, y};
             else
-                Unite(turned, {x, y, x, y});
+                QDXUnionRect(turned, {x, y, x, y});
         }
         bounds = turned;
     }
@@ -184,8 +160,8 @@ void CQDXTextBox::CalcBounds()
         if (CQDXShadowFormat* shadow = m_pOwner->GetShadowFormat()) {
             const QDXShadowFormatBlock& b = *shadow->GetHeader();
             if (b.type == 1 || b.type == 2 || b.type == 5 || b.type == 6 || b.type == 14)
-                Unite(bounds, {bounds.left + b.offsetX, bounds.top + b.offsetY, bounds.right + b.offsetX,
-                               bounds.bottom + b.offsetY});
+                QDXUnionRect(bounds, {bounds.left + b.offsetX, bounds.top + b.offsetY, bounds.right + b.offsetX,
+                                      bounds.bottom + b.offsetY});
         }
     }
     m_bounds = bounds;
@@ -236,7 +212,7 @@ bool CQDXRuler::SerializeFromArchive(CQDXArchive& aArchive)
     aArchive.ReadWord(m_block.levelCount).ReadWord(m_block.tabCount).ReadWord(m_block.value);
     m_levels.Free();
     m_tabs.Free();
-    if (!CanHold(aArchive, DWORD(m_block.levelCount) * 4 + DWORD(m_block.tabCount) * 3, 1, "ruler") ||
+    if (!QDXCanReadList(aArchive, uint64_t(m_block.levelCount) * 4 + uint64_t(m_block.tabCount) * 3, 1, "ruler") ||
         !m_levels.ReadFrom(aArchive, DWORD(m_block.levelCount) * 4)) {
         m_block.levelCount = m_block.tabCount = 0;
         return false;
@@ -321,11 +297,7 @@ bool CQDXParagraph::SerializeFromArchive(CQDXArchive& aArchive)
     aArchive.ReadDWord(b.characterCount).ReadWord(b.runCount);
     m_runs.Free();
     m_characters.Free();
-    if (!CanHold(aArchive,
-                 uint64_t(b.runCount) * 19 + uint64_t(b.characterCount) * 2 > 0xFFFFFFFFu
-                     ? 0xFFFFFFFFu
-                     : DWORD(uint64_t(b.runCount) * 19 + uint64_t(b.characterCount) * 2),
-                 1, "paragraph")) {
+    if (!QDXCanReadList(aArchive, uint64_t(b.runCount) * 19 + uint64_t(b.characterCount) * 2, 1, "paragraph")) {
         b.runCount = 0;
         b.characterCount = 0;
         return false;
@@ -387,20 +359,20 @@ void CQDXParagraph::InitializeText()
 
 void CQDXParagraph::GetBounds(QDXRect* aOut)
 {
-    if (IsEmpty(m_bounds) && m_runTexts.GetCount() > 0) {
+    if (QDXIsRectZero(m_bounds) && m_runTexts.GetCount() > 0) {
         QDXRect r{};
         m_runTexts.GetAt(0)->GetBoundRect(&r);
         for (int i = 1; i < m_runTexts.GetCount(); ++i) {
             QDXRect other{};
             m_runTexts.GetAt(i)->GetBoundRect(&other);
-            Unite(r, other);
+            QDXUnionRect(r, other);
         }
         if (r.left == r.right)
             r.right = r.left + m_block.width;
         if (m_pBullet != nullptr) {
             QDXRect bullet{};
             m_pBullet->GetBoundRect(&bullet);
-            Unite(r, bullet);
+            QDXUnionRect(r, bullet);
         }
         int32_t dx = (r.right - r.left) >> 5, dy = (r.bottom - r.top) >> 5;
         m_bounds = {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};

@@ -8,6 +8,7 @@
 #include "QDXTestSupport.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
+#include "records/QDXBrush.h"
 #include "records/QDXCreateObject.h"
 #include "records/QDXEffect.h"
 #include "records/QDXFontDescriptor.h"

@@ -152,3 +152,14 @@ int QDXArrowHeadPoints(const QDXPoint& aFrom, const QDXPoint& aTo, QDXPoint aOut
     aOut[2].y = by - (r - bx);
     return 1;
 }
+
+void QDXUnionRect(QDXRect& aRect, const QDXRect& aOther)
+{
+    aRect = {std::min(aRect.left, aOther.left), std::min(aRect.top, aOther.top), std::max(aRect.right, aOther.right),
+             std::max(aRect.bottom, aOther.bottom)};
+}
+
+bool QDXIsRectZero(const QDXRect& aRect)
+{
+    return aRect.left == 0 && aRect.top == 0 && aRect.right == 0 && aRect.bottom == 0;
+}

@@ -22,6 +22,10 @@ struct QDXRect
 
 // Each coordinate times the factor, rounded half away from zero.
 int QDXScalePoints(QDXPoint* aPoints, int aCount, float aFactor);
+// aRect grows to take in aOther (min left and top, max right and bottom).
+void QDXUnionRect(QDXRect& aRect, const QDXRect& aOther);
+// All four sides 0: a rectangle not computed yet.
+bool QDXIsRectZero(const QDXRect& aRect);
 // Minimum and maximum x and y; the first point alone for a count of 0 or 1. 0 for a null array.
 int QDXGetPointsBounds(const QDXPoint* aPoints, int aCount, QDXPoint aOut[2]);
 int QDXIsClockwisePolygon(const QDXPoint* aPoints, int aCount);
