@@ -7,6 +7,7 @@
 #include "KwPlatformClock.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformThreads.h"
+#include "KwPlatformVirtualMemory.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXFileArchive.h"
 #include "engine/QDXMemArchive.h"
@@ -18,6 +19,37 @@
 
 namespace {
 constexpr BYTE kEffectType = 93;
+
+// A page body of its own pages: a large block taken from and given back to the heap on every page switch would
+// make the allocator merge all the small blocks the page's records just freed, which costs more than reading.
+class CQDXPageBodyBuffer
+{
+public:
+    explicit CQDXPageBodyBuffer(DWORD aSize)
+    {
+        if (aSize < kOwnPagesFrom) {
+            m_pData = static_cast<BYTE*>(QDXAlloc(aSize == 0 ? 1 : aSize));
+            return;
+        }
+        m_pData = static_cast<BYTE*>(VirtualAlloc(nullptr, aSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        m_bOwnPages = true;
+    }
+    ~CQDXPageBodyBuffer()
+    {
+        if (m_bOwnPages)
+            VirtualFree(m_pData, 0, MEM_RELEASE);
+        else
+            QDXFree(m_pData);
+    }
+    CQDXPageBodyBuffer(const CQDXPageBodyBuffer&) = delete;
+    CQDXPageBodyBuffer& operator=(const CQDXPageBodyBuffer&) = delete;
+    BYTE* Data() const { return m_pData; }
+
+private:
+    static constexpr DWORD kOwnPagesFrom = 64 * 1024;
+    BYTE* m_pData = nullptr;
+    bool m_bOwnPages = false;
+};
 
 DWORD EffectIndex(CQDXIDObject* aEffect)
 {
@@ -34,8 +66,7 @@ CQDXPage::CQDXPage(CQDXDocument* aDocument) : CQDXRecord(aDocument), m_pHeader(n
 
 CQDXPage::~CQDXPage()
 {
-    for (auto& entry : m_objects)
-        delete entry.second;
+    m_objects.DeleteAll();
     for (CQDXIDObject* effect : m_effects)
         delete effect;
     delete m_pHeader;
@@ -103,12 +134,9 @@ DWORD CQDXPage::FileObject(CQDXIDObject* aObject)
 {
     WORD pageNo = GetPageNo();
     DWORD id = aObject->GenerateObjectId(pageNo, false);
-    for (DWORD tries = 0; m_objects.count(id) != 0 && tries < kQDXSerialMask; ++tries)
+    for (DWORD tries = 0; m_objects.Contains(id) && tries < kQDXSerialMask; ++tries)
         id = aObject->GenerateObjectId(pageNo, false);
-    auto it = m_objects.find(id);
-    if (it != m_objects.end() && it->second != aObject)
-        delete it->second;
-    m_objects[id] = aObject;
+    m_objects.Put(id, aObject);
     return id;
 }
 
@@ -119,10 +147,7 @@ DWORD CQDXPage::AddObject(CQDXIDObject* aObject, int aMode, int aFlag)
         return 0;
     DWORD id = aObject->GetObjectId();
     if (id != 0) {
-        auto it = m_objects.find(id);
-        if (it != m_objects.end() && it->second != aObject)
-            delete it->second;
-        m_objects[id] = aObject;
+        m_objects.Put(id, aObject);
         return 0;
     }
     if (aMode == 1) {
@@ -190,8 +215,7 @@ CQDXIDObject* CQDXPage::GetObjectByID(DWORD aId)
                  long(GetPageNo()));
         return nullptr;
     }
-    auto it = m_objects.find(aId);
-    return it == m_objects.end() ? nullptr : it->second;
+    return m_objects.Find(aId);
 }
 
 bool CQDXPage::ClearAllObjects()
@@ -199,9 +223,7 @@ bool CQDXPage::ClearAllObjects()
     QDXTrace("CQDXPage::ClearAllObjects.PAGENO:%ld", long(GetPageNo()));
     ClearTimeLine();
     QDXTrace("CQDXPage::ClearAllObjects(). Size = %d", int(m_objects.size()));
-    for (auto& entry : m_objects)
-        delete entry.second;
-    m_objects.clear();
+    m_objects.DeleteAll();
     QDXTrace("CQDXPage::ClearAllObjects().Page No = %d, Drawing Objects Size = %d", int(GetPageNo()), 0);
     m_bInMemory = 0;
     return true;
@@ -257,18 +279,18 @@ bool CQDXPage::SerializeFromArchive(CQDXArchive& aArchive)
                  long(aArchive.GetRemaining()));
         return false;
     }
-    BYTE* data = static_cast<BYTE*>(QDXAlloc(size));
+    CQDXPageBodyBuffer buffer(size);
+    BYTE* data = buffer.Data();
     if (data == nullptr) {
         QDXTrace("CQDXPage::SerializeFromArchive.alloc error , size : %ld", long(size));
         return false;
     }
     DWORD read = aArchive.Read(data, size);
     if (read != size) {
-        QDXFree(data);
         QDXTrace("CQDXPage::SerializeFromArchive.read error , size : %ld , ReadByte:%ld", long(size), long(read));
         return false;
     }
-    CQDXMemArchive body(data, size, true);
+    CQDXMemArchive body(data, size, false);
     // Groups and text boxes find the records read before them on this page.
     CQDXPage* reading = nullptr;
     if (m_pDocument != nullptr) {

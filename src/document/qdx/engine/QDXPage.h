@@ -1,11 +1,11 @@
 #pragma once
 // One page of a document: its header, its objects by id, its effects and the step its animation stands at.
 // Pages not shown live in their temp page files (the page record exactly as in a .qdx file).
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/QDXPageHeader.h"
+#include "engine/QDXObjectTable.h"
 #include "engine/QDXRecord.h"
 
 class CQDXIDObject;
@@ -40,7 +40,7 @@ public:
     class CQDXShape* FindShapeById(DWORD aKey);
     class CQDXShape* FindShapeByKey(int32_t aKey);
     size_t GetObjectCount() const { return m_objects.size(); }
-    const std::map<DWORD, CQDXIDObject*>& GetObjects() const { return m_objects; }
+    const CQDXObjectTable& GetObjects() const { return m_objects; }
     const std::vector<CQDXIDObject*>& GetEffects() const { return m_effects; }
     bool ClearAllObjects();
     bool ClearTimeLine();
@@ -60,7 +60,7 @@ private:
     DWORD FileObject(CQDXIDObject* aObject);
 
     CQDXPageHeader* m_pHeader;
-    std::map<DWORD, CQDXIDObject*> m_objects;
+    CQDXObjectTable m_objects;
     std::vector<CQDXIDObject*> m_effects;
     QDXTransition m_transition{};
     std::u16string m_title;

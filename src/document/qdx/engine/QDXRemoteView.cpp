@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "KwPlatformClock.h"
+#include "KwPlatformFiles.h"
 #include "engine/QDXApp.h"
 #include "engine/QDXDocList.h"
 #include "engine/QDXDocument.h"

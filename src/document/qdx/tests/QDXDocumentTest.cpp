@@ -7,6 +7,7 @@
 #include "engine/QDXAnnotationPage.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXDocumentHeader.h"
+#include "engine/QDXObjectTable.h"
 #include "engine/QDXPage.h"
 #include "engine/QDXViewBase.h"
 #include "records/QDXPen.h"
@@ -220,4 +221,44 @@ TEST_F(CQDXDocumentTest, RemovingTheTempFoldersNeverFollowsALink)
     EXPECT_TRUE(std::filesystem::exists(NativePath("outside/keep.txt")));
     EXPECT_EQ(std::filesystem::status(m_dir + "/cache/QDX").permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
+}
+
+namespace {
+// A record that counts its own deletion.
+class CQDXCountedRecord : public CQDXIDObject
+{
+public:
+    CQDXCountedRecord(DWORD aId, int& aDeleted) : m_deleted(aDeleted) { SetObjectId(aId); }
+    ~CQDXCountedRecord() override { ++m_deleted; }
+
+private:
+    int& m_deleted;
+};
+} // namespace
+
+TEST(QDXObjectTableTest, IdsInAnyOrderAreFoundInOrderAndTheLaterOfAnIdWins)
+{
+    int deleted = 0;
+    std::vector<CQDXIDObject*> kept;
+    {
+        CQDXObjectTable table;
+        for (DWORD id : {5u, 9u, 2u, 7u, 9u, 1u, 2u}) {
+            auto* record = new CQDXCountedRecord(id, deleted);
+            table.Put(id, record);
+            kept.push_back(record);
+        }
+        EXPECT_EQ(table.Find(9), kept[4]);
+        EXPECT_EQ(table.Find(2), kept[6]);
+        EXPECT_EQ(deleted, 2) << "the earlier records of ids 9 and 2 went";
+        EXPECT_EQ(table.Find(3), nullptr);
+        std::vector<DWORD> ids;
+        for (const auto& entry : table)
+            ids.push_back(entry.first);
+        EXPECT_EQ(ids, (std::vector<DWORD>{1, 2, 5, 7, 9}));
+        table.Put(7, kept[3]); // the same object again stays
+        EXPECT_EQ(deleted, 2);
+        table.Put(12, new CQDXCountedRecord(12, deleted));
+        EXPECT_EQ(table.size(), 6u);
+    }
+    EXPECT_EQ(deleted, 8);
 }
