@@ -2,12 +2,17 @@
 // and the registry's settings.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AtnTestHost.h"
+#include "KwPlatformFiles.h"
+#include "KwTestFolders.h"
 #include "KwTestLogProbe.h"
 #include "internal/AnnotationMgrImpl.h"
+#include "internal/AtnModule.h"
 #include "palette/AtnPalette.h"
 #include "tools/AtnDrawToolMgrImpl.h"
 #include "tools/AtnDrawingTool.h"
@@ -165,4 +170,26 @@ TEST(CAtnDrawToolMgrImplTest, SettingsAndTheirToolOverrides)
     tools.SetLogFont(&font);
     tools.SetLogFont(nullptr);
     EXPECT_EQ(tools.GetLogFont()->lfHeight, -40);
+}
+
+// The resource library is taken from the library's own folder only: a folder without it refuses the start-up,
+// even with the current directory where a copy is, and keeps what was loaded before.
+TEST(CAtnModuleTest, StartUpWithoutTheResourceLibraryBesideItFails)
+{
+    std::string empty = KwTestScratchDir() + "/atn-no-resources";
+    std::filesystem::create_directories(empty);
+    char program[260] = {};
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(std::filesystem::read_symlink("/proc/self/exe").parent_path());
+    HINSTANCE before = AtnGetResourceInstance();
+    ASSERT_NE(before, nullptr);
+    EXPECT_FALSE(AtnStartUp(nullptr, (empty + "/libkwannotations.so").c_str()));
+    std::filesystem::current_path(here);
+    EXPECT_EQ(AtnGetResourceInstance(), before);
+    EXPECT_NE(AtnGetModuleInstance(), nullptr);
+    // Beside the program, where the build puts it, it loads.
+    EXPECT_TRUE(AtnStartUp(AtnGetModuleInstance(), program));
+    EXPECT_NE(AtnGetResourceInstance(), nullptr);
+    FreeLibrary(before); // the second start-up took one more reference
 }

@@ -10,15 +10,18 @@
 #include "KwControlsStandard.h"
 #include "KwPlatformClock.h"
 #include "KwTestWindowGolden.h"
+#include "KwUserImages.h"
 #include "KwUserPickers.h"
 #include "KwUserSystem.h"
 #include "internal/AnnotationMgrImpl.h"
+#include "internal/AtnModule.h"
 #include "palette/AtnBitmapButton.h"
 #include "palette/AtnColorDialog.h"
 #include "palette/AtnDropDownWnd.h"
 #include "palette/AtnPalette.h"
 #include "palette/AtnToolBarCaption.h"
 #include "palette/AtnToolBarPanel.h"
+#include "palette/CPellamToolTip.h"
 #include "tools/AtnDrawToolMgrImpl.h"
 #include "tools/AtnDrawingTool.h"
 
@@ -375,4 +378,123 @@ TEST_F(CAtnPaletteTest, DisabledButtonsShowTheirDisabledPicture)
     ReleaseDC(pointer, dc);
     EXPECT_EQ(normal, RGB(201, 215, 235));
     EXPECT_EQ(disabled, RGB(210, 210, 210));
+}
+
+// Each tool's cursor: its bitmap with magenta clear, at the hot spot of its row; the text tool takes the I-beam.
+TEST_F(CAtnPaletteTest, ToolCursorsHaveTheirHotSpots)
+{
+    const struct
+    {
+        int m_Type;
+        DWORD m_HotX;
+        DWORD m_HotY;
+    } kRows[] = {{12, 36, 19}, {7, 4, 16}, {6, 5, 17}, {15, 10, 18}, {8, 5, 7},   {9, 6, 16},
+                 {1, 8, 16},   {4, 9, 14}, {5, 9, 14}, {10, 7, 17},  {11, 6, 17}, {13, 2, 17}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_Type);
+        CAtnDrawingTool* tool = Tools().FindTool(row.m_Type);
+        ASSERT_NE(tool, nullptr);
+        ICONINFO info{};
+        ASSERT_TRUE(GetIconInfo(tool->GetCursor(), &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, row.m_HotX);
+        EXPECT_EQ(info.yHotspot, row.m_HotY);
+        // Magenta is clear: white in the mask, black in the colour bitmap.
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, info.hbmMask);
+        bool clearCorner = GetPixel(dc, 0, 0) == RGB(255, 255, 255);
+        SelectObject(dc, info.hbmColor);
+        EXPECT_EQ(clearCorner, GetPixel(dc, 0, 0) == RGB(0, 0, 0));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(info.hbmMask);
+        DeleteObject(info.hbmColor);
+    }
+    EXPECT_EQ(Tools().FindTool(16)->GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+
+    // A bitmap the module lacks leaves the tool's cursor as it was.
+    CAtnDrawingTool* line = Tools().FindTool(1);
+    HCURSOR before = line->GetCursor();
+    line->LoadToolCursor(AtnGetResourceInstance(), 1, 0, 0);
+    EXPECT_EQ(line->GetCursor(), before);
+}
+
+// A floating bar moves by its caption: dropped in the middle it floats where the ghost frame was, dropped in a
+// band it docks; the ghost frame leaves no trace on the host.
+TEST_F(CAtnPaletteTest, CaptionDragMovesTheFloatingBar)
+{
+    Palette().SetDockPosition(kAtnFloating);
+    CAtnTestHost::Settle();
+    HWND caption = Palette().GetCaption()->m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(caption));
+    HWND host = Palette().GetHostWindow();
+    ASSERT_EQ(GetParent(Palette().m_hWnd), host);
+    auto barInHost = [&] {
+        RECT bar;
+        GetWindowRect(Palette().m_hWnd, &bar);
+        MapWindowPoints(nullptr, host, reinterpret_cast<LPPOINT>(&bar), 2);
+        return bar;
+    };
+    RECT start = barInHost();
+    RECT captionRect;
+    GetWindowRect(caption, &captionRect);
+    // Past the label's end, the caption's own.
+    POINT grip{captionRect.right - 10, captionRect.top + 8};
+    ASSERT_EQ(WindowFromPoint(grip), caption);
+    POINT origin{0, 0};
+    ClientToScreen(host, &origin);
+    LONG grabX = grip.x - origin.x - start.left;
+    LONG grabY = grip.y - origin.y - start.top;
+
+    Inject(KW_MOUSE_MOVE, grip);
+    Inject(KW_MOUSE_LEFT_DOWN, grip);
+    Inject(KW_MOUSE_MOVE, POINT{origin.x + 300, origin.y + 140});
+    Inject(KW_MOUSE_MOVE, POINT{origin.x + 320, origin.y + 150});
+    Inject(KW_MOUSE_LEFT_UP, POINT{origin.x + 320, origin.y + 150});
+    EXPECT_EQ(Palette().GetDockPosition(), kAtnFloating);
+    RECT moved = barInHost();
+    EXPECT_EQ(moved.left, 320 - grabX);
+    EXPECT_EQ(moved.top, 150 - grabY);
+    EXPECT_EQ(moved.right - moved.left, start.right - start.left);
+
+    GetWindowRect(caption, &captionRect);
+    grip = POINT{captionRect.right - 10, captionRect.top + 8};
+    Inject(KW_MOUSE_MOVE, grip);
+    Inject(KW_MOUSE_LEFT_DOWN, grip);
+    Inject(KW_MOUSE_MOVE, POINT{origin.x + 300, origin.y + 100});
+    Inject(KW_MOUSE_MOVE, POINT{origin.x + 300, origin.y + 20});
+    Inject(KW_MOUSE_LEFT_UP, POINT{origin.x + 300, origin.y + 20});
+    EXPECT_EQ(Palette().GetDockPosition(), kAtnDockTop);
+    EXPECT_EQ(barInHost().top, 0);
+    EXPECT_FALSE(IsWindowVisible(caption));
+}
+
+// The hint shows 100 ms after the pointer comes over its button, under the cursor, and goes when it leaves.
+TEST_F(CAtnPaletteTest, ToolTipShowsWhenItsTimerFiresAndGoesOnLeave)
+{
+    CAtnBitmapButton* button = Palette().GetButton(0);
+    CPellamToolTip* tip = button->GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    Advance(1000);
+    POINT at = Centre(button->m_hWnd);
+    Inject(KW_MOUSE_MOVE, at);
+    EXPECT_TRUE(tip->IsShowing());
+    EXPECT_FALSE(IsWindowVisible(tip->m_hWnd));
+    Advance(CPellamToolTip::kTimerPeriod - 1);
+    EXPECT_FALSE(IsWindowVisible(tip->m_hWnd));
+    Advance(1);
+    ASSERT_TRUE(IsWindowVisible(tip->m_hWnd));
+    EXPECT_EQ(tip->GetText(), Palette().GetDesc(0).m_ToolTip);
+    RECT rect;
+    GetWindowRect(tip->m_hWnd, &rect);
+    EXPECT_EQ(rect.left, at.x);
+    EXPECT_EQ(rect.top, at.y + 20);
+    EXPECT_NE(GetWindowLongW(tip->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+
+    Inject(KW_MOUSE_MOVE, POINT{CAtnTestHost::kLeft + 5, CAtnTestHost::kTop + 5});
+    EXPECT_FALSE(tip->IsShowing());
+    EXPECT_FALSE(IsWindowVisible(tip->m_hWnd));
+    // The timer went with it: no late show.
+    Advance(CPellamToolTip::kTimerPeriod);
+    EXPECT_FALSE(IsWindowVisible(tip->m_hWnd));
 }

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "AtnCanvas.h"
 #include "AtnTestHost.h"
 #include "KwGdiText.h"
 #include "KwPlatformCodePages.h"
+#include "KwUserCaret.h"
 #include "internal/AnnotationMgrImpl.h"
 #include "objects/AtnTextObject.h"
 #include "tools/AtnDrawToolMgrImpl.h"
-#include "KwUserCaret.h"
 #include "tools/AtnTextTool.h"
 
 namespace {
@@ -226,4 +227,45 @@ TEST_F(CAtnTextToolTest, TheLimitsBeepAndDropTheInput)
     }
     EXPECT_LT(m_pTool->GetLines().size(), 10u);
     EXPECT_EQ(static_cast<int>(KwPlatformBeeps().size()), beeps + 11 - static_cast<int>(m_pTool->GetLines().size()));
+}
+
+// The host's repaint draws the text in progress as the edit draws it, and puts the caret back while focused.
+TEST_F(CAtnTextToolTest, PaintTextDrawsTheEditsLinesOnTheHostsDC)
+{
+    CAtnCanvas idle(200, 120);
+    m_pTool->PaintText(idle.DC());
+    for (int y = 0; y < 120; y += 3)
+        for (int x = 0; x < 200; x += 3)
+            ASSERT_EQ(idle.Pixel(x, y), RGB(255, 255, 255)) << "no edit open";
+
+    Click(20, 60);
+    Type("ab");
+    Key(VK_TAB);
+    Type("c");
+    Key(VK_RETURN);
+    Type("d");
+    ASSERT_EQ(m_pTool->GetLines(), (std::vector<std::string>{"ab\tc", "d"}));
+    CAtnCanvas painted(200, 120);
+    m_pTool->PaintText(painted.DC());
+
+    CAtnCanvas expected(200, 120);
+    HFONT font = CreateFontIndirectA(Impl().GetToolMgr()->GetLogFont());
+    HGDIOBJ old = SelectObject(expected.DC(), font);
+    SetBkMode(expected.DC(), TRANSPARENT);
+    SetTextColor(expected.DC(), Impl().GetToolMgr()->GetToolColor(CAtnTextTool::kType));
+    POINT origin = m_pTool->GetOrigin();
+    int h = LineHeight();
+    TabbedTextOutA(expected.DC(), origin.x, origin.y, "ab\tc", 4, 0, nullptr, origin.x);
+    TabbedTextOutA(expected.DC(), origin.x, origin.y + h, "d", 1, 0, nullptr, origin.x);
+    SelectObject(expected.DC(), old);
+    DeleteObject(font);
+    int ink = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) {
+            ASSERT_EQ(painted.Pixel(x, y), expected.Pixel(x, y)) << x << ", " << y;
+            ink += painted.Pixel(x, y) != RGB(255, 255, 255) ? 1 : 0;
+        }
+    EXPECT_GT(ink, 0);
+    EXPECT_EQ(KwPlatformCaret().m_hWnd, m_Host.Area());
+    EXPECT_EQ(KwPlatformCaret().m_nHidden, 0);
 }

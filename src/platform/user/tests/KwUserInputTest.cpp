@@ -191,6 +191,56 @@ TEST(KwUserInputTest, HoverAndLeaveComeOnThePlatformClock)
     DestroyWindow(wnd);
 }
 
+// TME_CANCEL takes back only the kinds it names, of the window it names.
+TEST(KwUserInputTest, CancelledLeaveTrackingSendsNoLeave)
+{
+    CKwTestClockHeld clock;
+    HWND wnd = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 100, 100});
+    HWND other = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{200, 0, 300, 100});
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 50, 50);
+    Pump();
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, wnd, 50};
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    TRACKMOUSEEVENT cancelLeave{sizeof(TRACKMOUSEEVENT), TME_CANCEL | TME_LEAVE, wnd, 0};
+    ASSERT_TRUE(TrackMouseEvent(&cancelLeave));
+    Log().Clear();
+    // The hover still comes; the leave does not.
+    KwPlatformClockAdvance(50);
+    Pump();
+    EXPECT_EQ(Log().Messages(wnd, {WM_MOUSEHOVER}), std::vector<UINT>{WM_MOUSEHOVER});
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 150, 150);
+    Pump();
+    EXPECT_TRUE(Log().Messages(wnd, {WM_MOUSELEAVE}).empty());
+
+    // A cancel naming another window leaves this one's tracking alone.
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 50, 50);
+    Pump();
+    TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, wnd, 0};
+    ASSERT_TRUE(TrackMouseEvent(&leave));
+    TRACKMOUSEEVENT cancelOther{sizeof(TRACKMOUSEEVENT), TME_CANCEL | TME_LEAVE, other, 0};
+    ASSERT_TRUE(TrackMouseEvent(&cancelOther));
+    Log().Clear();
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 150, 150);
+    Pump();
+    EXPECT_EQ(Log().Messages(wnd, {WM_MOUSELEAVE}), std::vector<UINT>{WM_MOUSELEAVE});
+
+    // Cancelling the hover keeps the leave.
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 50, 50);
+    Pump();
+    ASSERT_TRUE(TrackMouseEvent(&track));
+    TRACKMOUSEEVENT cancelHover{sizeof(TRACKMOUSEEVENT), TME_CANCEL | TME_HOVER, wnd, 0};
+    ASSERT_TRUE(TrackMouseEvent(&cancelHover));
+    Log().Clear();
+    KwPlatformClockAdvance(100);
+    Pump();
+    EXPECT_TRUE(Log().Messages(wnd, {WM_MOUSEHOVER}).empty());
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 150, 150);
+    Pump();
+    EXPECT_EQ(Log().Messages(wnd, {WM_MOUSELEAVE}), std::vector<UINT>{WM_MOUSELEAVE});
+    DestroyWindow(other);
+    DestroyWindow(wnd);
+}
+
 TEST(KwUserInputTest, FocusChangesCarryThePartnerWindow)
 {
     HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 300, 300});
