@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "KwPlatformTypes.h"
+#include "KwGdiTypes.h"
 
 struct AtnButtonDesc
 {
@@ -24,6 +24,17 @@ struct AtnButtonDesc
     std::string m_ToolTip;
     int m_nCombosBefore = 0;
     int m_nOwnerCombosBefore = 0;
+};
+
+// A combo box of the bar, standing before the button at its position; an owner-drawn one (CZMComboBox) has its
+// text colour and the panel's background.
+struct AtnComboDesc
+{
+    int m_nPosition = 0;
+    int m_nWidth = 0;
+    bool m_bOwnerDrawn = false;
+    COLORREF m_TextColor = 0;
+    std::vector<std::string> m_Strings;
 };
 
 struct AtnButtonGroup

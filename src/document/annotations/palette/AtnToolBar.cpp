@@ -13,6 +13,7 @@
 #include "palette/AtnDropDownWnd.h"
 #include "palette/AtnToolBarCaption.h"
 #include "palette/AtnToolBarPanel.h"
+#include "palette/CZMComboBox.h"
 
 CAtnToolBarLayout CAtnToolBarLayout::ForThisSystem()
 {
@@ -42,6 +43,9 @@ void CAtnToolBar::DestroyBar()
     m_hWnd = nullptr;
     m_Lists.clear();
     m_ButtonObjects.clear();
+    m_OwnerCombos.clear();
+    m_ComboWindows.clear();
+    m_Combos.clear();
     m_pPanel.reset();
     m_pCaption.reset();
     m_Buttons.clear();
@@ -147,6 +151,60 @@ void CAtnToolBar::CreateButtons(HWND aPanel)
             button.SetIndex(desc.m_nIndex);
         }
     }
+    m_ComboWindows.clear();
+    m_OwnerCombos.clear();
+    for (const AtnComboDesc& desc : m_Combos) {
+        HWND window = nullptr;
+        if (desc.m_bOwnerDrawn) {
+            auto combo = std::make_unique<CZMComboBox>();
+            window = combo->CreateList(aPanel, RECT{0, 0, desc.m_nWidth, kAtnCellHeight});
+            if (window != nullptr) {
+                combo->SetColors(desc.m_TextColor, m_PanelColor);
+                combo->SetStrings(desc.m_Strings);
+            }
+            m_OwnerCombos.push_back(std::move(combo));
+        } else {
+            // Its list scrolls by itself: WS_VSCROLL here would put a bar beside the field.
+            window = ::CreateWindowExW(0, u"COMBOBOX", nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER | CBS_DROPDOWNLIST, 0,
+                                       0, desc.m_nWidth, kAtnComboListHeight, aPanel, nullptr, nullptr, nullptr);
+            ::SendMessageW(window, CB_RESETCONTENT, 0, 0);
+            for (const std::string& text : desc.m_Strings) {
+                ::SendMessageA(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            }
+            ::SendMessageW(window, CB_SETCURSEL, 0, 0);
+        }
+        m_ComboWindows.push_back(window);
+    }
+}
+
+HWND CAtnToolBar::GetComboWindow(int aIndex) const
+{
+    return aIndex >= 0 && aIndex < static_cast<int>(m_ComboWindows.size()) ? m_ComboWindows[static_cast<size_t>(aIndex)]
+                                                                           : nullptr;
+}
+
+int CAtnToolBar::FindCombo(HWND aWindow, bool aOwnerDrawn) const
+{
+    int index = 0;
+    for (size_t i = 0; i < m_ComboWindows.size() && i < m_Combos.size(); ++i) {
+        if (m_Combos[i].m_bOwnerDrawn != aOwnerDrawn) {
+            continue;
+        }
+        if (aWindow != nullptr && m_ComboWindows[i] == aWindow) {
+            return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
+int CAtnToolBar::ComboWidthBefore(int aPosition) const
+{
+    int width = 0;
+    for (const AtnComboDesc& desc : m_Combos) {
+        width += desc.m_nPosition <= aPosition ? desc.m_nWidth : 0;
+    }
+    return width;
 }
 
 LRESULT CAtnToolBar::OnSize(UINT, WPARAM, LPARAM, BOOL&)

@@ -15,6 +15,7 @@ class CAtnBitmapButton;
 class CAtnDropDownWnd;
 class CAtnToolBarCaption;
 class CAtnToolBarPanel;
+class CZMComboBox;
 
 class CAtnToolBar : public CWindowImpl<CAtnToolBar>
 {
@@ -47,6 +48,7 @@ public:
     // Set-up, before the window is made.
     void AddButton(const AtnButtonDesc& aDesc) { m_Buttons.push_back(aDesc); }
     void AddGroup(int aIndex, const AtnButtonGroup& aGroup) { m_Groups[aIndex] = aGroup; }
+    void AddCombo(const AtnComboDesc& aDesc) { m_Combos.push_back(aDesc); }
     void SetCaptionText(const std::string& aText) { m_CaptionText = aText; }
     // The bar owns the font.
     void SetCaptionFont(HFONT aFont) { m_hCaptionFont = aFont; }
@@ -64,6 +66,15 @@ public:
     // The index of the panel button with that window, or -1.
     int FindButton(HWND aWindow) const;
     const AtnButtonGroup* GetGroup(int aIndex) const;
+    // Combo boxes in the order they were added; plain and owner-drawn ones are each counted on their own in the
+    // hooks (OnComboSelect, OnOwnerComboSelect).
+    int GetComboCount() const { return static_cast<int>(m_Combos.size()); }
+    const AtnComboDesc& GetComboDesc(int aIndex) const { return m_Combos[static_cast<size_t>(aIndex)]; }
+    HWND GetComboWindow(int aIndex) const;
+    // The index among the combo boxes of its kind of the one with that window, or -1.
+    int FindCombo(HWND aWindow, bool aOwnerDrawn) const;
+    // The widths of the combo boxes standing before the button at aPosition.
+    int ComboWidthBefore(int aPosition) const;
     CAtnDropDownWnd* GetList(int aIndex) const;
     CAtnToolBarPanel* GetPanel() const { return m_pPanel.get(); }
     CAtnToolBarCaption* GetCaption() const { return m_pCaption.get(); }
@@ -101,6 +112,9 @@ private:
     std::vector<AtnButtonDesc> m_Buttons;
     std::map<int, AtnButtonGroup> m_Groups;
     std::vector<std::unique_ptr<CAtnBitmapButton>> m_ButtonObjects;
+    std::vector<AtnComboDesc> m_Combos;
+    std::vector<HWND> m_ComboWindows;
+    std::vector<std::unique_ptr<CZMComboBox>> m_OwnerCombos;
     std::string m_CaptionText;
     HFONT m_hCaptionFont = nullptr;
     HWND m_hHost = nullptr;

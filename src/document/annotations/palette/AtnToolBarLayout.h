@@ -23,5 +23,6 @@ enum
 constexpr int kAtnCellWidth = 25;
 constexpr int kAtnCellHeight = 21;
 constexpr int kAtnCaptionHeight = 19;
+constexpr int kAtnComboListHeight = 260; // a plain combo box with its list dropped
 constexpr int kAtnDropZone = 60;
 constexpr int kAtnCursorInset = 5;

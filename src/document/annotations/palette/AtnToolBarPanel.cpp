@@ -6,6 +6,7 @@
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
 #include "palette/AtnBitmapButton.h"
+#include "KwControlsStandard.h"
 #include "palette/AtnToolBar.h"
 
 LRESULT CAtnToolBarPanel::OnCreate(UINT, WPARAM, LPARAM, BOOL& aHandled)
@@ -17,18 +18,34 @@ LRESULT CAtnToolBarPanel::OnCreate(UINT, WPARAM, LPARAM, BOOL& aHandled)
 
 LRESULT CAtnToolBarPanel::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
+    bool vertical = m_nDockPosition == kAtnDockLeft || m_nDockPosition == kAtnDockRight;
+    int left = m_nDockPosition == kAtnFloating ? 6 : 10;
     int count = m_Bar.GetButtonCount();
     for (int i = 0; i < count; ++i) {
         CAtnBitmapButton* button = m_Bar.GetButton(i);
         if (button == nullptr || button->m_hWnd == nullptr) {
             continue;
         }
-        if (m_nDockPosition == kAtnDockLeft || m_nDockPosition == kAtnDockRight) {
+        if (vertical) {
             ::MoveWindow(button->m_hWnd, 0, 10 + kAtnCellHeight * i, kAtnCellWidth, kAtnCellHeight, TRUE);
         } else {
-            int left = m_nDockPosition == kAtnFloating ? 6 : 10;
-            ::MoveWindow(button->m_hWnd, left + kAtnCellWidth * i, 2, kAtnCellWidth, kAtnCellHeight, TRUE);
+            ::MoveWindow(button->m_hWnd, left + kAtnCellWidth * i + m_Bar.ComboWidthBefore(i), 2, kAtnCellWidth,
+                         kAtnCellHeight, TRUE);
         }
+    }
+    // Combo boxes stay where they are while the bar stands on a side.
+    int earlier = 0;
+    for (int i = 0; i < m_Bar.GetComboCount() && !vertical; ++i) {
+        const AtnComboDesc& desc = m_Bar.GetComboDesc(i);
+        HWND combo = m_Bar.GetComboWindow(i);
+        if (combo != nullptr) {
+            // The height it was made with is its list's; the field keeps its own.
+            RECT field;
+            ::GetWindowRect(combo, &field);
+            ::MoveWindow(combo, desc.m_nPosition * kAtnCellWidth + left + earlier, 2, desc.m_nWidth,
+                         field.bottom - field.top, TRUE);
+        }
+        earlier += desc.m_nWidth;
     }
     return 0;
 }
@@ -71,6 +88,12 @@ LRESULT CAtnToolBarPanel::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CAtnToolBarPanel::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
 {
+    int combo = m_Bar.FindCombo(reinterpret_cast<HWND>(aLParam), false);
+    if (combo >= 0 && HIWORD(aWParam) == CBN_SELENDOK) {
+        m_Bar.OnComboSelect(combo,
+                            static_cast<int>(::SendMessageW(reinterpret_cast<HWND>(aLParam), CB_GETCURSEL, 0, 0)));
+        return 0;
+    }
     if (aLParam == 0 || HIWORD(aWParam) != 0) {
         aHandled = FALSE;
         return 0;
@@ -83,6 +106,15 @@ LRESULT CAtnToolBarPanel::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& 
 LRESULT CAtnToolBarPanel::OnOpenList(UINT, WPARAM aWParam, LPARAM, BOOL&)
 {
     m_Bar.OpenList(static_cast<int>(aWParam), true);
+    return 0;
+}
+
+LRESULT CAtnToolBarPanel::OnOwnerComboSelect(UINT, WPARAM aWParam, LPARAM aLParam, BOOL&)
+{
+    int combo = m_Bar.FindCombo(reinterpret_cast<HWND>(aWParam), true);
+    if (combo >= 0) {
+        m_Bar.OnOwnerComboSelect(combo, aLParam);
+    }
     return 0;
 }
 

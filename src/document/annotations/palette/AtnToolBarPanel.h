@@ -19,6 +19,7 @@ public:
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(kOpenList, OnOpenList)
+    MESSAGE_HANDLER(kOwnerComboSelect, OnOwnerComboSelect)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnMouse)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouse)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnMouse)
@@ -26,6 +27,7 @@ public:
     END_MSG_MAP()
 
     static constexpr UINT kOpenList = 4124;
+    static constexpr UINT kOwnerComboSelect = 5124;
 
     explicit CAtnToolBarPanel(CAtnToolBar& aBar) : m_Bar(aBar) {}
 
@@ -40,6 +42,7 @@ public:
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnOpenList(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnOwnerComboSelect(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnMouse(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 private:

@@ -73,6 +73,15 @@ protected:
         Inject(KW_MOUSE_LEFT_DOWN, at);
         Inject(KW_MOUSE_LEFT_UP, at);
     }
+    // A left-button drag from aFrom through aVia to aTo.
+    void Drag(POINT aFrom, POINT aVia, POINT aTo)
+    {
+        Inject(KW_MOUSE_MOVE, aFrom);
+        Inject(KW_MOUSE_LEFT_DOWN, aFrom);
+        Inject(KW_MOUSE_MOVE, aVia);
+        Inject(KW_MOUSE_MOVE, aTo);
+        Inject(KW_MOUSE_LEFT_UP, aTo);
+    }
     HWND Button(int aIndex) { return Palette().GetButton(aIndex)->m_hWnd; }
     bool ListShown(int aGroup) { return IsWindowVisible(Palette().GetList(aGroup)->m_hWnd) != FALSE; }
 
@@ -268,11 +277,7 @@ TEST_F(CAtnPaletteTest, ColourDialogOpensBesideTheBarByItsDockPosition)
     POINT grip{panelRect.left + 3, panelRect.top + 3};
     POINT area{0, 0};
     ClientToScreen(m_Host.Area(), &area);
-    Inject(KW_MOUSE_MOVE, grip);
-    Inject(KW_MOUSE_LEFT_DOWN, grip);
-    Inject(KW_MOUSE_MOVE, POINT{area.x + 150, area.y + 150});
-    Inject(KW_MOUSE_MOVE, POINT{area.x + 120, area.y + 20});
-    Inject(KW_MOUSE_LEFT_UP, POINT{area.x + 120, area.y + 20});
+    Drag(grip, POINT{area.x + 150, area.y + 150}, POINT{area.x + 120, area.y + 20});
     ASSERT_EQ(Palette().GetDockPosition(), kAtnDockTop);
     KwPlatformPickerAnswer colour;
     colour.m_Kind = KW_PICKER_COLOR;
@@ -309,11 +314,7 @@ TEST_F(CAtnPaletteTest, DraggingDocksInTheEdgeBands)
     ClientToScreen(m_Host.Area(), &area);
     std::vector<COLORREF> before = m_Host.AreaPixels();
 
-    Inject(KW_MOUSE_MOVE, grip);
-    Inject(KW_MOUSE_LEFT_DOWN, grip);
-    Inject(KW_MOUSE_MOVE, POINT{area.x + 150, area.y + 150});
-    Inject(KW_MOUSE_MOVE, POINT{area.x + 120, area.y + 20});
-    Inject(KW_MOUSE_LEFT_UP, POINT{area.x + 120, area.y + 20});
+    Drag(grip, POINT{area.x + 150, area.y + 150}, POINT{area.x + 120, area.y + 20});
     EXPECT_EQ(Palette().GetDockPosition(), kAtnDockTop);
     GetWindowRect(Palette().m_hWnd, &bar);
     EXPECT_EQ(bar.top, area.y);
@@ -446,11 +447,7 @@ TEST_F(CAtnPaletteTest, CaptionDragMovesTheFloatingBar)
     LONG grabX = grip.x - origin.x - start.left;
     LONG grabY = grip.y - origin.y - start.top;
 
-    Inject(KW_MOUSE_MOVE, grip);
-    Inject(KW_MOUSE_LEFT_DOWN, grip);
-    Inject(KW_MOUSE_MOVE, POINT{origin.x + 300, origin.y + 140});
-    Inject(KW_MOUSE_MOVE, POINT{origin.x + 320, origin.y + 150});
-    Inject(KW_MOUSE_LEFT_UP, POINT{origin.x + 320, origin.y + 150});
+    Drag(grip, POINT{origin.x + 300, origin.y + 140}, POINT{origin.x + 320, origin.y + 150});
     EXPECT_EQ(Palette().GetDockPosition(), kAtnFloating);
     RECT moved = barInHost();
     EXPECT_EQ(moved.left, 320 - grabX);
@@ -459,11 +456,7 @@ TEST_F(CAtnPaletteTest, CaptionDragMovesTheFloatingBar)
 
     GetWindowRect(caption, &captionRect);
     grip = POINT{captionRect.right - 10, captionRect.top + 8};
-    Inject(KW_MOUSE_MOVE, grip);
-    Inject(KW_MOUSE_LEFT_DOWN, grip);
-    Inject(KW_MOUSE_MOVE, POINT{origin.x + 300, origin.y + 100});
-    Inject(KW_MOUSE_MOVE, POINT{origin.x + 300, origin.y + 20});
-    Inject(KW_MOUSE_LEFT_UP, POINT{origin.x + 300, origin.y + 20});
+    Drag(grip, POINT{origin.x + 300, origin.y + 100}, POINT{origin.x + 300, origin.y + 20});
     EXPECT_EQ(Palette().GetDockPosition(), kAtnDockTop);
     EXPECT_EQ(barInHost().top, 0);
     EXPECT_FALSE(IsWindowVisible(caption));
@@ -497,4 +490,102 @@ TEST_F(CAtnPaletteTest, ToolTipShowsWhenItsTimerFiresAndGoesOnLeave)
     // The timer went with it: no late show.
     Advance(CPellamToolTip::kTimerPeriod);
     EXPECT_FALSE(IsWindowVisible(tip->m_hWnd));
+}
+
+namespace {
+
+// A bar that records its combo boxes' hooks.
+class CAtnComboBar : public CAtnToolBar
+{
+public:
+    void OnComboSelect(int aIndex, int aSelection) override
+    {
+        m_Calls.push_back("combo " + std::to_string(aIndex) + " selection " + std::to_string(aSelection));
+    }
+    void OnOwnerComboSelect(int aIndex, LPARAM aData) override
+    {
+        m_Calls.push_back("owner combo " + std::to_string(aIndex) + " data " + std::to_string(aData));
+    }
+    std::vector<std::string> m_Calls;
+};
+
+RECT InParent(HWND aWindow)
+{
+    RECT rect;
+    GetWindowRect(aWindow, &rect);
+    MapWindowPoints(nullptr, GetParent(aWindow), reinterpret_cast<LPPOINT>(&rect), 2);
+    return rect;
+}
+
+} // namespace
+
+// Combo boxes stand between the buttons, filled and set to their first string; their choices reach the hooks.
+TEST(CAtnToolBarComboTest, CombosStandBetweenTheButtonsAndReportChoices)
+{
+    CAtnTestHost host(400, 300);
+    CAtnComboBar bar;
+    for (int i = 0; i < 3; ++i) {
+        AtnButtonDesc desc;
+        desc.m_nIndex = i;
+        desc.m_Bitmaps = {20202, 20203, 20204, 20205};
+        bar.AddButton(desc);
+    }
+    AtnComboDesc plain;
+    plain.m_nPosition = 1;
+    plain.m_nWidth = 60;
+    plain.m_Strings = {"one", "two", "three"};
+    bar.AddCombo(plain);
+    AtnComboDesc owner;
+    owner.m_nPosition = 2;
+    owner.m_nWidth = 50;
+    owner.m_bOwnerDrawn = true;
+    owner.m_TextColor = RGB(0, 0, 128);
+    owner.m_Strings = {"x", "y"};
+    bar.AddCombo(owner);
+    bar.SetPanelBkColor(RGB(201, 215, 235));
+    bar.SetHostWindow(host.Area());
+    ASSERT_NE(bar.Create(host.Area(), RECT{0, 0, 300, 31}, u"toolbar", WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE),
+              nullptr);
+    bar.SetHostWindow(host.Area());
+    bar.SetDockPosition(kAtnDockTop);
+    CAtnTestHost::Settle();
+
+    HWND first = bar.GetComboWindow(0);
+    HWND second = bar.GetComboWindow(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(InParent(bar.GetButton(0)->m_hWnd).left, 10);
+    EXPECT_EQ(InParent(bar.GetButton(1)->m_hWnd).left, 10 + 25 + 60);
+    EXPECT_EQ(InParent(bar.GetButton(2)->m_hWnd).left, 10 + 50 + 60 + 50);
+    RECT at = InParent(first);
+    EXPECT_EQ(at.left, 25 + 10);
+    EXPECT_EQ(at.top, 2);
+    EXPECT_EQ(at.right - at.left, 60);
+    EXPECT_LE(at.bottom - at.top, kAtnCellHeight) << "the field keeps its height";
+    at = InParent(second);
+    EXPECT_EQ(at.left, 50 + 10 + 60);
+    EXPECT_EQ(at.right - at.left, 50);
+    EXPECT_EQ(SendMessageW(first, CB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(first, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(second, CB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(second, CB_GETCURSEL, 0, 0), 0);
+    char name[32] = {};
+    GetClassNameA(second, name, sizeof name);
+    EXPECT_STREQ(name, "CZMComboBox");
+
+    // The choices, as the controls tell their parent of them.
+    HWND panel = bar.GetPanel()->m_hWnd;
+    SendMessageW(first, CB_SETCURSEL, 2, 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(first), CBN_SELENDOK), reinterpret_cast<LPARAM>(first));
+    SendMessageW(second, CB_SETCURSEL, 1, 0);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(second), CBN_SELENDOK), reinterpret_cast<LPARAM>(second));
+    EXPECT_EQ(bar.m_Calls, (std::vector<std::string>{"combo 0 selection 2", "owner combo 0 data 1"}));
+
+    // Standing on a side, the bar leaves its combo boxes where they were.
+    RECT before = InParent(second);
+    bar.SetDockPosition(kAtnDockLeft);
+    CAtnTestHost::Settle();
+    EXPECT_EQ(InParent(second).left, before.left);
+    bar.DestroyBar();
+    EXPECT_EQ(bar.GetComboCount(), 0);
 }
