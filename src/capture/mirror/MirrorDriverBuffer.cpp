@@ -122,28 +122,80 @@ void CMirrorDriverBuffer::CheckRect(CRegion& aChanged, CRegion& aCached, const R
     const int width = rect.right - rect.left;
     const bool narrow = width < 16;
     const int block = narrow ? 8 : width < 32 ? 16 : 32;
+    const int columns = (width + block - 1) / block;
+    const size_t rowBytes = static_cast<size_t>(width) * bytes;
+    BYTE* back = m_BackBuffer.data();
+    m_ChangedTop.resize(static_cast<size_t>(columns));
     for (LONG top = rect.top; top < rect.bottom; top += block) {
         const LONG rowEnd = std::min<LONG>(top + block, rect.bottom);
-        for (LONG left = rect.left; left < rect.right; left += block) {
-            const LONG colEnd = std::min<LONG>(left + block, rect.right);
-            const size_t lineBytes = static_cast<size_t>(colEnd - left) * bytes;
-            const size_t slice = lineBytes / m_Accuracy;
-            for (LONG y = top; y < rowEnd; ++y) {
-                const size_t at = static_cast<size_t>(y) * m_Stride + static_cast<size_t>(left) * bytes;
-                const size_t offset = slice * m_Phase;
-                if (SameBytes(m_MainBuffer + at + offset, m_BackBuffer.data() + at + offset, slice)) {
-                    if (y != rowEnd - 1)
-                        m_Phase = m_Phase + 1 == m_Accuracy ? 0 : m_Phase + 1;
-                    continue;
+        const int lines = static_cast<int>(rowEnd - top);
+        // First in memory order, a whole row at a time (most are equal): which block lines differ anywhere in the
+        // span their slices sample. Walking a block's lines instead crosses a row's width at every step, which
+        // neither the caches nor the prefetcher follow.
+        m_LineDiffers.assign(static_cast<size_t>(lines) * columns, 0);
+        bool any = false;
+        for (int y = 0; y < lines; ++y) {
+            const size_t at = static_cast<size_t>(top + y) * m_Stride + static_cast<size_t>(rect.left) * bytes;
+            if (SameBytes(m_MainBuffer + at, back + at, rowBytes))
+                continue;
+            for (int c = 0; c < columns; ++c) {
+                const LONG left = rect.left + static_cast<LONG>(c) * block;
+                const size_t lineBytes = static_cast<size_t>(std::min<LONG>(left + block, rect.right) - left) * bytes;
+                const size_t span = lineBytes / m_Accuracy * m_Accuracy;
+                const size_t from = at + static_cast<size_t>(c) * block * bytes;
+                if (!SameBytes(m_MainBuffer + from, back + from, span)) {
+                    m_LineDiffers[static_cast<size_t>(y) * columns + c] = 1;
+                    any = true;
                 }
-                const LONG changedTop = narrow ? y : top;
-                aChanged.AddRect(RECT{left, changedTop, colEnd, rowEnd});
-                for (LONG line = changedTop; line < rowEnd; ++line) {
-                    const size_t from = static_cast<size_t>(line) * m_Stride + static_cast<size_t>(left) * bytes;
-                    std::memcpy(m_BackBuffer.data() + from, m_MainBuffer + from, lineBytes);
-                }
-                break;
             }
+        }
+        if (!any) {
+            // Each block's equal lines move the phase on, all but its last.
+            m_Phase = static_cast<int>((m_Phase + static_cast<long long>(columns) * (lines - 1)) % m_Accuracy);
+            continue;
+        }
+        // Then block by block as the phase moves: the sampled slice of each line that differs somewhere.
+        bool changed = false;
+        for (int c = 0; c < columns; ++c) {
+            const LONG left = rect.left + static_cast<LONG>(c) * block;
+            const size_t lineBytes = static_cast<size_t>(std::min<LONG>(left + block, rect.right) - left) * bytes;
+            const size_t slice = lineBytes / m_Accuracy;
+            m_ChangedTop[static_cast<size_t>(c)] = rowEnd;
+            for (int y = 0; y < lines; ++y) {
+                if (m_LineDiffers[static_cast<size_t>(y) * columns + c] != 0) {
+                    const size_t at =
+                        static_cast<size_t>(top + y) * m_Stride + static_cast<size_t>(left) * bytes + slice * m_Phase;
+                    if (!SameBytes(m_MainBuffer + at, back + at, slice)) {
+                        m_ChangedTop[static_cast<size_t>(c)] = narrow ? top + y : top;
+                        changed = true;
+                        break;
+                    }
+                }
+                if (y != lines - 1)
+                    m_Phase = m_Phase + 1 == m_Accuracy ? 0 : m_Phase + 1;
+            }
+        }
+        if (!changed)
+            continue;
+        // Neighbouring changed blocks from the same line on are one rectangle and one copy a line.
+        for (int c = 0; c < columns;) {
+            const LONG from = m_ChangedTop[static_cast<size_t>(c)];
+            if (from == rowEnd) {
+                ++c;
+                continue;
+            }
+            int end = c + 1;
+            while (end < columns && m_ChangedTop[static_cast<size_t>(end)] == from)
+                ++end;
+            const LONG left = rect.left + static_cast<LONG>(c) * block;
+            const LONG right = std::min<LONG>(rect.left + static_cast<LONG>(end) * block, rect.right);
+            aChanged.AddRect(RECT{left, from, right, rowEnd});
+            const size_t runBytes = static_cast<size_t>(right - left) * bytes;
+            for (LONG line = from; line < rowEnd; ++line) {
+                const size_t at = static_cast<size_t>(line) * m_Stride + static_cast<size_t>(left) * bytes;
+                std::memcpy(back + at, m_MainBuffer + at, runBytes);
+            }
+            c = end;
         }
     }
 }

@@ -55,6 +55,9 @@ private:
     std::vector<BYTE> m_Own;
     std::vector<BYTE> m_BackBuffer;
     size_t m_Size = 0;
+    // CheckRect's scratch: which block lines of a block row differ, and where each changed block starts.
+    std::vector<BYTE> m_LineDiffers;
+    std::vector<LONG> m_ChangedTop;
     int m_Accuracy = 4;
     int m_Phase = 0;
     unsigned m_Grabs = 0;

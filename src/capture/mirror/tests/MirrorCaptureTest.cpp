@@ -386,8 +386,13 @@ TEST_F(CMirrorCaptureTest, APaletteThatCannotBeRebuiltEndsTheCapture)
     ASSERT_NE(Start(), nullptr);
     CKwTestMirrorSink& sink = Sink();
     FirstRound(sink);
-    // The display gives no palette any more: the rebuild on the change that follows fails before any round
-    // could restart the capture.
+    // One more round with the clock then left standing: no round is due until it moves again.
+    sink.Forget();
+    PostThreadMessageA(Manager()->GetThread()->GetThreadId(), WM_USER + 2, 0, 0);
+    KwPlatformClockAdvance(33);
+    ASSERT_TRUE(sink.AdvanceUntil([&] { return sink.Updates() > 0; }, 0));
+    // The display gives no palette any more: the rebuild on the change that follows fails before a round could
+    // restart the capture.
     ASSERT_TRUE(KwPlatformSetScreenProfile(32));
     PostMessageA(Manager()->GetSinkWindow(), kWmPaletteChanged, 0, 0);
     ASSERT_TRUE(sink.AdvanceUntil([&] {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "KwPlatformCopyData.h"
@@ -241,5 +243,121 @@ TEST_F(CMirrorBufferTest, CopyDataReportsBecomeDrawMessagesForTheTagOnly)
         EXPECT_EQ(static_cast<DWORD>(draws[0].lParam), (400u << 16) | 300u);
         EXPECT_EQ(draws[1].wParam, (700u << 16) | 900u);
         EXPECT_EQ(static_cast<DWORD>(draws[1].lParam), (768u << 16) | 1024u);
+    }
+}
+
+namespace {
+
+// The comparison as the capture defines it, block by block down each block's lines, over plain copies.
+struct CKwReferenceCompare
+{
+    std::vector<BYTE> m_Main;
+    std::vector<BYTE> m_Back;
+    int m_Stride = 0;
+    int m_Width = 0;
+    int m_Height = 0;
+    int m_Bytes = 4;
+    int m_Accuracy = 4;
+    int m_Phase = 0;
+
+    CRegion Check(RECT aRect)
+    {
+        CRegion changed;
+        RECT rect{std::max<LONG>(aRect.left, 0), std::max<LONG>(aRect.top, 0), std::min<LONG>(aRect.right, m_Width),
+                  std::min<LONG>(aRect.bottom, m_Height)};
+        if (rect.right <= rect.left || rect.bottom <= rect.top)
+            return changed;
+        if (m_Bytes == 1)
+            rect.left &= ~3L;
+        else if (m_Bytes == 2)
+            rect.left &= ~1L;
+        const int width = rect.right - rect.left;
+        const bool narrow = width < 16;
+        const int block = narrow ? 8 : width < 32 ? 16 : 32;
+        for (LONG top = rect.top; top < rect.bottom; top += block) {
+            const LONG rowEnd = std::min<LONG>(top + block, rect.bottom);
+            for (LONG left = rect.left; left < rect.right; left += block) {
+                const LONG colEnd = std::min<LONG>(left + block, rect.right);
+                const size_t lineBytes = static_cast<size_t>(colEnd - left) * m_Bytes;
+                const size_t slice = lineBytes / m_Accuracy;
+                for (LONG y = top; y < rowEnd; ++y) {
+                    const size_t at = static_cast<size_t>(y) * m_Stride + static_cast<size_t>(left) * m_Bytes;
+                    const size_t offset = slice * m_Phase;
+                    if (std::memcmp(&m_Main[at + offset], &m_Back[at + offset], slice) == 0) {
+                        if (y != rowEnd - 1)
+                            m_Phase = (m_Phase + 1) % m_Accuracy;
+                        continue;
+                    }
+                    const LONG changedTop = narrow ? y : top;
+                    changed.AddRect(RECT{left, changedTop, colEnd, rowEnd});
+                    for (LONG line = changedTop; line < rowEnd; ++line) {
+                        const size_t from = static_cast<size_t>(line) * m_Stride + static_cast<size_t>(left) * m_Bytes;
+                        std::memcpy(&m_Back[from], &m_Main[from], lineBytes);
+                    }
+                    break;
+                }
+            }
+        }
+        return changed;
+    }
+};
+
+bool SameRegion(const CRegion& aA, const CRegion& aB)
+{
+    return CRegion(aA).Subtract(aB).IsEmpty() && CRegion(aB).Subtract(aA).IsEmpty();
+}
+
+} // namespace
+
+TEST_F(CMirrorBufferTest, BlockComparisonReportsWhatABlockByBlockScanReports)
+{
+    // Random changes and rectangles at every depth and accuracy: the regions, the back buffer and the phase
+    // carried from call to call are those of the plain scan down each block.
+    const struct
+    {
+        int m_Bits;
+        int m_Accuracy;
+    } cases[] = {{32, 4}, {32, 1}, {32, 3}, {16, 4}, {16, 2}, {8, 4}, {8, 5}};
+    std::mt19937 random(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m_Bits << " bits, accuracy " << c.m_Accuracy);
+        Start(c.m_Bits);
+        m_Buffer->ForceFullCompare();
+        Settle();
+        CKwReferenceCompare reference;
+        reference.m_Stride = m_Buffer->Stride();
+        reference.m_Width = 1024;
+        reference.m_Height = 768;
+        reference.m_Bytes = c.m_Bits / 8;
+        reference.m_Accuracy = c.m_Accuracy;
+        BYTE* main = m_Buffer->MainBuffer();
+        const size_t size = m_Buffer->Size();
+        reference.m_Back.assign(m_Buffer->BackBuffer(), m_Buffer->BackBuffer() + size);
+        m_Buffer->SetAccuracy(c.m_Accuracy);
+        for (int round = 0; round < 40; ++round) {
+            // A few small patches and scattered bytes.
+            for (int p = 0; p < 6; ++p) {
+                const int x = static_cast<int>(random() % 1000), y = static_cast<int>(random() % 760);
+                const int w = 1 + static_cast<int>(random() % 24), h = 1 + static_cast<int>(random() % 8);
+                for (int yy = y; yy < std::min(y + h, 768); ++yy) {
+                    for (int xx = x * reference.m_Bytes; xx < std::min(x + w, 1024) * reference.m_Bytes; ++xx)
+                        main[static_cast<size_t>(yy) * m_Buffer->Stride() + xx] ^=
+                            static_cast<BYTE>(1 + random() % 255);
+                }
+            }
+            for (int p = 0; p < 50; ++p)
+                main[random() % size] ^= 0x10;
+            reference.m_Main.assign(main, main + size);
+            const int x = static_cast<int>(random() % 1000), y = static_cast<int>(random() % 740);
+            const RECT rect = round % 5 == 0 ? RECT{0, 0, 1024, 768}
+                                             : RECT{x, y, x + 1 + static_cast<int>(random() % 300),
+                                                    y + 1 + static_cast<int>(random() % 200)};
+            const CRegion want = reference.Check(rect);
+            const CRegion got = Check(rect);
+            ASSERT_TRUE(SameRegion(got, want)) << "round " << round;
+            ASSERT_EQ(std::memcmp(m_Buffer->BackBuffer(), reference.m_Back.data(), size), 0) << "round " << round;
+        }
+        m_Manager->StopMirror();
+        m_Manager.reset();
     }
 }
