@@ -397,12 +397,14 @@ function(kw_test name)
     target_link_libraries(${name} PRIVATE GTest::gmock)
   endif()
   # Tests run through env so that they see the build's folders and keep their files (logs, settings) inside it.
-  # The log makes the folder when it is missing; it is made here as well for tests that look into it first.
-  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata)
+  # The log makes the folder when it is missing; it is made here as well for tests that look into it first. Each
+  # program has its own: every process of it writes a log file, and every start lists the log folder for its clean-up,
+  # which one folder for the whole suite made a tenth or more of a test program's start.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-appdata/${name})
   # The folders go by the environment, not by definitions, so no compile names a checkout (KwTestFolders.h). The
   # cache folder too: a program the tests start (confhost) makes the user's cache folder, else under the home.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata;KW_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache;KW_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/tests;KW_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch")
+    "env;KW_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;KW_APPDATA_DIR=${CMAKE_BINARY_DIR}/test-appdata/${name};KW_CACHE_DIR=${CMAKE_BINARY_DIR}/test-cache;KW_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}/tests;KW_TEST_SCRATCH=${CMAKE_BINARY_DIR}/test-scratch")
   set(props TIMEOUT ${KW_TIMEOUT})
   if(KW_LOCK)
     list(APPEND props RESOURCE_LOCK ${KW_LOCK})

@@ -1,6 +1,7 @@
 #include "KwPlatformFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "internal/KwPlatformFilesInternal.h"
@@ -40,11 +42,14 @@ bool WildcardMatch(const char* aPattern, const char* aName)
     return *aPattern == '\0';
 }
 
-bool CaseLess(const std::string& aLeft, const std::string& aRight)
+// The name with ASCII letters lowered: the key of the listing's order.
+std::string LowerKey(const char* aName)
 {
-    return std::lexicographical_compare(aLeft.begin(), aLeft.end(), aRight.begin(), aRight.end(), [](char a, char b) {
-        return tolower(static_cast<unsigned char>(a)) < tolower(static_cast<unsigned char>(b));
-    });
+    std::string key(aName);
+    for (char& c : key) {
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
+    return key;
 }
 
 struct CKwFindState
@@ -70,12 +75,14 @@ CKwFindTable& FindTable()
     return *s_table;
 }
 
-bool FillEntry(const std::string& aFolder, const std::string& aName, WIN32_FIND_DATAA& aData)
+// aDirFd: the folder opened, so each entry is looked up from it rather than by its whole path again.
+bool FillEntry(const std::string& aFolder, int aDirFd, const std::string& aName, WIN32_FIND_DATAA& aData)
 {
     std::string native = aFolder == "/" ? "/" + aName : aFolder + "/" + aName;
     struct stat st
     {};
-    if (lstat(native.c_str(), &st) != 0 || aName.size() >= MAX_PATH) {
+    int rc = aDirFd >= 0 ? fstatat(aDirFd, aName.c_str(), &st, AT_SYMLINK_NOFOLLOW) : lstat(native.c_str(), &st);
+    if (rc != 0 || aName.size() >= MAX_PATH) {
         return false;
     }
     memset(&aData, 0, sizeof(aData));
@@ -114,7 +121,7 @@ HANDLE FindFirstFileA(LPCSTR aPattern, LPWIN32_FIND_DATAA aData)
     CKwFindState state;
     if (pattern.find_first_of("*?") == std::string::npos) {
         WIN32_FIND_DATAA entry;
-        if (!FillEntry(folder, pattern, entry)) {
+        if (!FillEntry(folder, -1, pattern, entry)) {
             struct stat st
             {};
             SetLastError(stat(folder.c_str(), &st) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
@@ -127,21 +134,23 @@ HANDLE FindFirstFileA(LPCSTR aPattern, LPWIN32_FIND_DATAA aData)
             SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
             return INVALID_HANDLE_VALUE;
         }
-        std::vector<std::string> names;
+        // Each name beside its lowered form, so that sorting compares plain bytes.
+        std::vector<std::pair<std::string, std::string>> names;
         while (dirent* item = readdir(dir)) {
             if (WildcardMatch(pattern.c_str(), item->d_name)) {
-                names.emplace_back(item->d_name);
+                names.emplace_back(LowerKey(item->d_name), item->d_name);
             }
         }
-        closedir(dir);
-        // A snapshot in name order: deleting entries while listing them is safe and the order is stable.
-        std::sort(names.begin(), names.end(), CaseLess);
-        for (const std::string& name : names) {
+        // A snapshot in name order, case ignored (names equal but for case in byte order): deleting entries while
+        // listing them is safe and the order is stable.
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
             WIN32_FIND_DATAA entry;
-            if (FillEntry(folder, name, entry)) {
+            if (FillEntry(folder, dirfd(dir), name.second, entry)) {
                 state.m_entries.push_back(entry);
             }
         }
+        closedir(dir);
     }
     if (state.m_entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
