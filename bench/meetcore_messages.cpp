@@ -129,6 +129,13 @@ public:
     }
     CMeeting(const CMeeting&) = delete;
     CMeeting& operator=(const CMeeting&) = delete;
+    bool Entered(benchmark::State& aState)
+    {
+        if (!m_bReady) {
+            aState.SkipWithError("the meeting was not entered");
+        }
+        return m_bReady;
+    }
 
     bool m_bReady = false;
     CCore m_Host;
@@ -138,8 +145,7 @@ public:
 void BM_MeetCoreHandclap(benchmark::State& aState)
 {
     CMeeting meeting;
-    if (!meeting.m_bReady) {
-        aState.SkipWithError("the meeting was not entered");
+    if (!meeting.Entered(aState)) {
         return;
     }
     CConfManage& host = *meeting.m_Host.m_pManage;
@@ -166,8 +172,7 @@ BENCHMARK(BM_MeetCoreHandclap)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_MeetCoreRollCallAnswer(benchmark::State& aState)
 {
     CMeeting meeting;
-    if (!meeting.m_bReady) {
-        aState.SkipWithError("the meeting was not entered");
+    if (!meeting.Entered(aState)) {
         return;
     }
     CConfManage& host = *meeting.m_Host.m_pManage;

@@ -35,6 +35,16 @@ std::ostream& operator<<(std::ostream& aOut, const CSent& aSent)
                 << aSent.m_dwValue << " \"" << aSent.m_Text << "\"}";
 }
 
+// A unit the server read, decoded; the caller releases it. Null when it does not decode.
+CQuenSvrPduBase* Decoded(const CKwConfServer::CRecord& aRecord)
+{
+    CKwMessageBlock block(static_cast<DWORD>(aRecord.bytes.size()), aRecord.bytes.data(), CKwMessageBlock::DONT_DELETE,
+                          static_cast<DWORD>(aRecord.bytes.size()));
+    CQuenSvrPduBase* pdu = nullptr;
+    EXPECT_EQ(CQuenSvrPduBase::DecodePdu(block, pdu), 0);
+    return pdu;
+}
+
 // The conference messages the server carried, in order.
 std::vector<CSent> Carried(const CKwConfServer& aServer)
 {
@@ -43,10 +53,7 @@ std::vector<CSent> Carried(const CKwConfServer& aServer)
         if (r.type != QUEN_PDU_CONF_APPLICATION_DATA) {
             continue;
         }
-        CKwMessageBlock block(static_cast<DWORD>(r.bytes.size()), r.bytes.data(), CKwMessageBlock::DONT_DELETE,
-                              static_cast<DWORD>(r.bytes.size()));
-        CQuenSvrPduBase* pdu = nullptr;
-        EXPECT_EQ(CQuenSvrPduBase::DecodePdu(block, pdu), 0);
+        CQuenSvrPduBase* pdu = Decoded(r);
         if (pdu == nullptr) {
             continue;
         }
@@ -440,10 +447,8 @@ TEST_F(ConfManageMessagesTest, H323InvitationIsAnsweredWithTheServersResult)
         if (r.type != QUEN_PDU_INVITE_H323_USER_RQST) {
             continue;
         }
-        CKwMessageBlock block(static_cast<DWORD>(r.bytes.size()), r.bytes.data(), CKwMessageBlock::DONT_DELETE,
-                              static_cast<DWORD>(r.bytes.size()));
-        CQuenSvrPduBase* pdu = nullptr;
-        ASSERT_EQ(CQuenSvrPduBase::DecodePdu(block, pdu), 0);
+        CQuenSvrPduBase* pdu = Decoded(r);
+        ASSERT_NE(pdu, nullptr);
         auto* rqst = static_cast<CQuenSvrInviteH323UserRqstPdu*>(pdu);
         EXPECT_EQ(rqst->GetH323GatewayIP(), "gk.example.org");
         EXPECT_EQ(rqst->GetH323MCUIP(), "10.0.0.5");
