@@ -11,9 +11,12 @@
 
 #include "AnnotationMgr.h"
 #include "KwAtlWindow.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiBlit.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwGdiPng.h"
 #include "KwPlatformTestPump.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
@@ -127,17 +130,23 @@ public:
     // The pixels of the drawing area as the screen shows them (0x00RRGGBB per pixel).
     std::vector<COLORREF> AreaPixels()
     {
+        // One copy of the area, not a pixel at a time: each pixel read works out the window's clipping again.
         RECT client;
         GetClientRect(Area(), &client);
         HDC dc = GetDC(Area());
-        std::vector<COLORREF> pixels;
-        for (int y = 0; y < client.bottom; ++y) {
-            for (int x = 0; x < client.right; ++x) {
-                pixels.push_back(GetPixel(dc, x, y));
-            }
-        }
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteDC(memory);
         ReleaseDC(Area(), dc);
-        return pixels;
+        int width = 0;
+        int height = 0;
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(KwGdiCapture(bitmap, width, height, pixels));
+        DeleteObject(bitmap);
+        return std::vector<COLORREF>(pixels.begin(), pixels.end());
     }
 
     void GetDrawingRect(RECT& aRect) override
