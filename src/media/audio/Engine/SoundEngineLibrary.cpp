@@ -47,9 +47,7 @@ HWND CreateNotifyWindow()
     }
     if (window && IsWindow(window))
         return window;
-    DWORD error = GetLastError();
-    DWORD code = static_cast<int32_t>(error) > 0 ? (0x80070000u | (error & 0xFFFFu)) : error;
-    ZR_DBGLOG_WRITE_API_ERROR_IMPL(__FILE__, __LINE__, "SoundEngine_CreateInternalNotifyWnd", code);
+    SoundEngine_ReportApiError(__FILE__, __LINE__, "SoundEngine_CreateInternalNotifyWnd");
     return nullptr;
 }
 

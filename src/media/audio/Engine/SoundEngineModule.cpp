@@ -57,14 +57,15 @@ DravoEngineDescriptor Describe(HMODULE aModule)
     return descriptor;
 }
 
-void ReportApiError(const char* aExpression)
+} // namespace
+
+void SoundEngine_ReportApiError(const char* aFile, int aLine, const char* aExpression)
 {
+    // The last error as an HRESULT: 0x8007xxxx above 0, else as it is.
     DWORD error = GetLastError();
     DWORD code = static_cast<int32_t>(error) > 0 ? (0x80070000u | (error & 0xFFFFu)) : error;
-    ZR_DBGLOG_WRITE_API_ERROR_IMPL("soundEngineMgr", __LINE__, aExpression, code);
+    ZR_DBGLOG_WRITE_API_ERROR_IMPL(aFile, aLine, aExpression, code);
 }
-
-} // namespace
 
 bool SoundEngine_Attach(HMODULE aModule)
 {
@@ -194,7 +195,7 @@ void* GetISoundEngine()
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "+------------------SoundEngine API: GetISoundEngine------------------+");
     if (!SoundEngine_CreateInternalDevMgr()) {
-        ReportApiError("SoundEngine_CreateInternalDevMgr");
+        SoundEngine_ReportApiError("soundEngineMgr", __LINE__, "SoundEngine_CreateInternalDevMgr");
         return nullptr;
     }
     if (SoundEngine* engine = g_engine.load())
@@ -210,7 +211,7 @@ void* CreateAudioDevManager(uint32_t)
 {
     ZR_LOG_WRITE_A(ZrLogLevelInfo, "+------------------SoundEngine API: CreateAudioDevManager------------------+");
     if (!SoundEngine_CreateInternalDevMgr()) {
-        ReportApiError("SoundEngine_CreateInternalDevMgr");
+        SoundEngine_ReportApiError("soundEngineMgr", __LINE__, "SoundEngine_CreateInternalDevMgr");
         return nullptr;
     }
     AudioDevManager* manager = new AudioDevManager();

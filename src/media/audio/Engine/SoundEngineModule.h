@@ -63,6 +63,8 @@ void SoundEngine_BuildDescriptionFrom(const SoundEngineVersionRecord* aRecord,
 bool SoundEngine_ReadSystemVersion();
 // For a library that makes its notify window itself.
 void SoundEngine_SetNotifyWindow(HWND aWindow);
+// Logs a failed system call with the calling thread's last error.
+void SoundEngine_ReportApiError(const char* aFile, int aLine, const char* aExpression);
 
 HWND SoundEngine_GetNotifyWindow();
 int SoundEngine_IsVistaOrLater();
