@@ -17,12 +17,14 @@
 #include "KwSoundBackend.h"
 #include "KwSoundMixerModel.h"
 #include "KwSoundTestDevices.h"
+#include "KwTestClockHeld.h"
 #include "KwUserWindows.h"
 #include "Mixer_Api.h"
 #include "Mixer_Vista.h"
 #include "SoundEngine.h"
 #include "SoundEngineModule.h"
 #include "SoundEngineModuleForTesting.h"
+#include "SoundEngineResults.h"
 #include "SoundEngineTestKit.h"
 #include "ZrLog.h"
 
@@ -203,6 +205,77 @@ TEST_F(SoundEngineLibraryTest, EntryPointsWindowMixerChoiceAndVersionText)
     std::remove((folder + "/first.log").c_str());
     std::remove((folder + "/second.log").c_str());
     std::remove(folder.c_str());
+}
+
+// A window procedure whose windows cannot be made, as with no memory left.
+LRESULT CALLBACK RefusingProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == WM_CREATE) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return -1;
+    }
+    return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST_F(SoundEngineLibraryTest, ANotifyWindowThatCannotBeMadeGivesNoEngineAndOneApiErrorLine)
+{
+    Load(VER_PLATFORM_WIN32_NT, 6, 1);
+    // The class is there already, with a procedure that refuses: the library's own registration fails quietly.
+    WNDCLASSW refusing{};
+    refusing.lpfnWndProc = RefusingProc;
+    refusing.hInstance = GetModuleHandleA(nullptr);
+    refusing.lpszClassName = u"IRDADEGNTY";
+    ASSERT_NE(0, RegisterClassW(&refusing));
+    (void)TakeEngineLines();
+    EXPECT_EQ(nullptr, SoundEngineLibrary_GetEngine());
+    EXPECT_EQ(nullptr, SoundEngine_GetNotifyWindow());
+    EXPECT_EQ(nullptr, SoundEngine_GetInstance());
+    const std::vector<std::string> lines = TakeEngineLines();
+    EXPECT_EQ(1, CountLines(lines, "\"SoundEngine_CreateInternalNotifyWnd\" failed with error 0x80070008"))
+        << ::testing::PrintToString(lines);
+    // With the class the library's own again, the next call makes the window and the engine.
+    ASSERT_NE(0, UnregisterClassW(u"IRDADEGNTY", GetModuleHandleA(nullptr)));
+    EXPECT_NE(nullptr, SoundEngineLibrary_GetEngine());
+    EXPECT_TRUE(IsWindow(SoundEngine_GetNotifyWindow()));
+}
+
+TEST_F(SoundEngineLibraryTest, MixingThreadNoticesReachTheEngineOnlyWithItInWParam)
+{
+    CKwTestClockHeld clock;
+    KwSoundUseTestDevices();
+    for (bool capture : {true, false}) {
+        KwSoundTestDevice device;
+        device.m_name = capture ? "mic" : "speaker";
+        device.m_capture = capture;
+        ASSERT_TRUE(KwSoundTestPlug(device));
+    }
+    Load(VER_PLATFORM_WIN32_NT, 6, 1);
+    auto* engine = static_cast<SoundEngine*>(SoundEngineLibrary_GetEngine());
+    ASSERT_NE(nullptr, engine);
+    RecordingSink sink;
+    ASSERT_EQ(0, engine->Initialize({&sink, SE_CODEC_PCMA, 1, 0}));
+    HWND window = SoundEngine_GetNotifyWindow();
+    const WPARAM self = reinterpret_cast<WPARAM>(static_cast<ISoundEngine*>(engine));
+    struct Case
+    {
+        UINT message;
+        WPARAM wParam;
+        int restarts; // a notice of the mixing thread's failure starts the mixing again
+    } cases[] = {
+        {SE_WM_MIXING_THREAD_EXCEPT, self, 1},     {SE_WM_MIXING_THREAD_EXCEPT, 0, 0},
+        {SE_WM_MIXING_THREAD_EXCEPT, self + 8, 0}, {SE_WM_MIXING_THREAD_EXCEPT - 1, self, 0},
+        {SE_WM_INDICATE_THREAD_EXCEPT, self, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.message << " " << (c.wParam == self));
+        (void)TakeEngineLines();
+        EXPECT_EQ(0, SendMessageA(window, c.message, c.wParam, 0));
+        EXPECT_EQ(c.restarts, CountLines(TakeEngineLines(), "MixingChannel::DoInitialize"));
+        EXPECT_NE(nullptr, engine->Mixing());
+    }
+    engine->Destroy();
+    SoundEngineLibrary_Detach();
+    KwSoundSetBackend(nullptr);
 }
 
 // A card whose microphone is the recording source, for the gain control's volume messages.
