@@ -1,15 +1,22 @@
 // The settings wizard's video page over the recording video engine that the media runtime loads: the engine
 // reference rule, no camera, a stored camera beyond the count, the tabs' order and activity, one or several cameras,
-// the preview path from a capture thread and the order of closing.
+// the preview path from a capture thread and the order of closing; and the preview over the real engine.
 #include "WizardVideoPanel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <thread>
 
+#include "CKwSyntheticCamera.h"
+#include "KwCameraRegistry.h"
 #include "KwControlsStandard.h"
+#include "KwPlatformClock.h"
 #include "KwPlatformFiles.h"
+#include "KwTestLogProbe.h"
 #include "MeetCoreWindowKit.h"
 #include "WizardTestKit.h"
 #include "WizardVideoName.h"
@@ -197,6 +204,86 @@ TEST_F(WizardVideoPanelTest, PicturesFromTheCaptureThreadResizeTheViewOncePerSiz
     capture.join();
     EXPECT_EQ(m_pVideo->m_nResizes, 3);
     EXPECT_EQ(m_pVideo->m_nBlts, 8);
+}
+
+// The page over the real video engine, as the session component leaves it: initialised, with capture channel 0.
+class WizardRealVideoTest : public CWizardFixture
+{
+protected:
+    class QuietSink : public ZrVideoEngineSink
+    {
+    public:
+        void OnSendDataIndication(int, const uint8_t*, int, int) override {}
+        void OnSendRtcpIndication(int, const uint8_t*, int) override {}
+        void OnVideoSrcChanged(int, int) override {}
+        void OnSendPicForLocalDisplay(int, ZrPixmap*, float, uint32_t) override {}
+    };
+
+    WizardRealVideoTest()
+    {
+        // One size only: the page's 320x240 is matched to it, so the pictures come at the camera's size.
+        KwPacedCameraSetup setup;
+        setup.m_identity.m_friendlyName = "Wizard Cam";
+        setup.m_identity.m_displayName = "@device:pnp:\\\\?\\usb#vid_046d&pid_0825&mi_00#{65e8773d}\\global";
+        setup.m_formats = {{KwCameraPixel::Yuy2, 640, 480, 666666}};
+        KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
+        const char* bin = std::getenv("KW_TEST_BIN_DIR");
+        const std::string runtime = std::string(bin != nullptr ? bin : ".") + "/libdravort.so";
+        RuntimePath().assign(runtime.begin(), runtime.end());
+        EXPECT_TRUE(Zr_InitModuleFolder(FolderQuery));
+        EXPECT_TRUE(GetDravoToolkit()->LoadEngine(DRAVO_ENGINE_VIDEO));
+        m_pEngine = static_cast<ZrVideoEngine*>(GetDravoToolkit()->GetEngine(DRAVO_ENGINE_VIDEO));
+    }
+    ~WizardRealVideoTest() override
+    {
+        if (m_Page.m_hWnd != nullptr) {
+            m_Page.DestroyWindow();
+        }
+        if (m_pEngine != nullptr) {
+            m_pEngine->SetCaptureDataSink(-1, nullptr);
+            while (m_pEngine->Destroy() > 0) {
+            }
+        }
+        KwCameraUnplugAll();
+        KwPlatformClockSetManual(false);
+    }
+
+    CMeetCoreResources m_Resources;
+    CMeetCoreParent m_Parent{700, 420};
+    CWizardVideoPanel m_Page;
+    QuietSink m_Sink;
+    ZrVideoEngine* m_pEngine = nullptr;
+};
+
+TEST_F(WizardRealVideoTest, ThePreviewGetsTheCamerasPicturesFromTheEngine)
+{
+    ASSERT_NE(m_pEngine, nullptr);
+    ASSERT_EQ(m_pEngine->Initialize(&m_Sink), 0);
+    int channel = -1;
+    ASSERT_EQ(m_pEngine->CreateCaptureChannel(&channel, 123), 0);
+    ASSERT_EQ(channel, 0);
+    // A first opening binds the camera; parameters are matched to a bound camera's sizes only.
+    {
+        CWizardVideoPanel first;
+        ASSERT_TRUE(first.CreatePage(m_Parent.m_hWnd));
+        first.DestroyWindow();
+    }
+    CKwTestLogProbe log;
+    ASSERT_TRUE(m_Page.CreatePage(m_Parent.m_hWnd));
+    m_Page.ShowWindow(SW_SHOW);
+    Pump();
+    ASSERT_TRUE(m_Page.IsUsable());
+    // The camera's pace from here on; the pages' own waits (the PTZ port's) ran on the real clock.
+    KwPlatformClockSetManual(true);
+    const std::string resized = "resize view buffer: 640x480";
+    for (int step = 0; step < 300 && log.CountContaining(resized) == 0; ++step) {
+        KwPlatformClockAdvance(34);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    KwPlatformClockSetManual(false);
+    EXPECT_EQ(log.CountContaining(resized), 1u);
+    m_Page.DestroyWindow();
+    EXPECT_EQ(log.CountContaining("pxData is NULL"), 0u);
 }
 
 } // namespace
