@@ -22,7 +22,7 @@
 // to the other members of the voice session as combined audio packets, on their data connections when bound, each
 // RTP packet marked with its speaker's mixing slot (1 to 3) in the top bits of its payload head. A voice session has
 // the command channel "def_channel_all" (type 4) from its start: a member gets it with its roster, and what is sent
-// to it reaches every member, the sender too.
+// to it reaches every member, the sender too. A newcomer to any session gets the latest resource of each type.
 // Shared data: once ServeSharedData is called (the block store in serving mode), share-data units of enrolled
 // participants reach the meeting's serving group (KwConfServerShareData.h).
 //
@@ -37,6 +37,7 @@
 #include "IConnProvider.h"
 #include "KwTimerWrapper.h"
 #include "QuenChannel.h"
+#include "QuenResource.h"
 #include "QuenRosterInfo.h"
 #include "QuenSID.h"
 #include "QuenSubConference.h"
@@ -160,6 +161,7 @@ private:
         std::vector<CSessMember> members;
         std::vector<CQuenSID> channels;
         std::vector<CQuenChannel> own; // the channels the server made with the session
+        std::vector<CQuenResource> resources; // the latest of each type, for newcomers
     };
     struct CMeeting
     {

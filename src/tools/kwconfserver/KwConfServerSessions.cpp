@@ -335,6 +335,15 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 Send(m.peer, pdu);
             }
         });
+        if (!session.resources.empty()) {
+            std::vector<CUpdateResource> resources;
+            for (const CQuenResource& r : session.resources) {
+                resources.push_back(CUpdateResource(r, UPDATE_TYPE_ADD));
+            }
+            CQuenSvrUpdateSessResourceIndicationPdu ind(session.id, id, static_cast<WORD>(resources.size()),
+                                                        resources.data());
+            Send(aPeer, ind);
+        }
         if (!session.own.empty()) {
             std::vector<CUpdateChannel> channels;
             for (const CQuenChannel& c : session.own) {
@@ -366,6 +375,22 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         CSession* pSession = FindOwnSession(conf, aPeer, rqst.GetsrcID(), "resource update");
         if (!pSession) {
             return true;
+        }
+        const CUpdateResource* pUpdates = rqst.GetUpdateResources();
+        for (WORD i = 0; pUpdates && i < rqst.GetNumResource(); ++i) {
+            std::vector<CQuenResource>& kept = pSession->resources;
+            const RESOURCE_TYPE type = pUpdates[i].m_Resource.GetType();
+            auto it =
+                std::find_if(kept.begin(), kept.end(), [&](const CQuenResource& r) { return r.GetType() == type; });
+            if (pUpdates[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
+                if (it != kept.end()) {
+                    kept.erase(it);
+                }
+            } else if (it != kept.end()) {
+                *it = pUpdates[i].m_Resource;
+            } else {
+                kept.push_back(pUpdates[i].m_Resource);
+            }
         }
         SendToMembers(*pSession, [&](CSessMember& m) {
             CQuenSvrUpdateSessResourceIndicationPdu ind(rqst.GetsrcID(), m.id, rqst.GetNumResource(),

@@ -1,6 +1,6 @@
 // The loopback server's voice session as the voice component needs it: its command channel, handed to each member
-// with its enrolment and heard by every member, the sender too; and each relayed RTP packet marked with its
-// speaker's mixing slot.
+// with its enrolment and heard by every member, the sender too; the session's resources for a latecomer; and each
+// relayed RTP packet marked with its speaker's mixing slot.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +36,30 @@ public:
 private:
     std::mutex m_ChannelLock;
     std::vector<CQuenChannel> m_Channels;
+};
+
+// A member that keeps the resources it is told of, as type and value.
+class CResourceSink : public CSessionSink
+{
+public:
+    void OnUpdateResource(WORD aCount, CUpdateResource* aResources) override
+    {
+        for (WORD i = 0; aResources != nullptr && i < aCount; ++i) {
+            std::lock_guard<std::mutex> lock(m_KeptLock);
+            m_Kept.emplace_back(static_cast<int>(aResources[i].m_Resource.GetType()),
+                                aResources[i].m_Resource.GetValue());
+        }
+        CSessionSink::OnUpdateResource(aCount, aResources);
+    }
+    std::vector<std::pair<int, DWORD>> Kept()
+    {
+        std::lock_guard<std::mutex> lock(m_KeptLock);
+        return m_Kept;
+    }
+
+private:
+    std::mutex m_KeptLock;
+    std::vector<std::pair<int, DWORD>> m_Kept;
 };
 
 class CKwConfServerVoiceTest : public CConfSessionLoopbackTest
@@ -74,6 +98,8 @@ protected:
     ISessionClient* m_pSecond = nullptr;
     CChannelSink m_First;
     CChannelSink m_Second;
+    CResourceSink m_EarlyResources;
+    CResourceSink m_LateResources;
 };
 
 TEST_F(CKwConfServerVoiceTest, CommandChannelComesWithTheEnrolmentAndReachesEveryMember)
@@ -94,6 +120,40 @@ TEST_F(CKwConfServerVoiceTest, CommandChannelComesWithTheEnrolmentAndReachesEver
         EXPECT_EQ(got.id, Impl(m_pFirst)->GetOwnID());
         EXPECT_EQ(got.id2, channel.GetChannelId());
     }
+}
+
+// The gateway's codec and the speaker count, set before the second member came, reach it with its enrolment: the
+// latest of each type, without one removed.
+TEST_F(CKwConfServerVoiceTest, ALatecomerGetsTheLatestResourceOfEachType)
+{
+    CClient& a = NewClient(1);
+    CClient& b = NewClient(2);
+    JoinHere(a);
+    JoinHere(b);
+    ISessionClient* first = Create(a, kVoice);
+    ISessionClient* second = Indicated(b, kVoice);
+    ASSERT_TRUE(first && second);
+    CResourceSink& early = m_EarlyResources;
+    ASSERT_EQ(first->OpenWith(&early), 0);
+    ASSERT_EQ(first->Enroll(0, nullptr, CSessRosterInfo(), 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return early.CountOf("Enroll") == 1; }, 15000));
+    CUpdateResource updates[] = {
+        CUpdateResource(CQuenResource(static_cast<RESOURCE_TYPE>(27), "", 46), UPDATE_TYPE_ADD),
+        CUpdateResource(CQuenResource(static_cast<RESOURCE_TYPE>(5), "", 16), UPDATE_TYPE_ADD),
+        CUpdateResource(CQuenResource(static_cast<RESOURCE_TYPE>(27), "", 40), UPDATE_TYPE_MODIFY),
+        CUpdateResource(CQuenResource(static_cast<RESOURCE_TYPE>(9), "", 1), UPDATE_TYPE_ADD),
+        CUpdateResource(CQuenResource(static_cast<RESOURCE_TYPE>(9), "", 1), UPDATE_TYPE_REMOVE)};
+    for (CUpdateResource& update : updates) {
+        ASSERT_EQ(first->UpdateResource(1, &update), 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return early.CountOf("Resource") == 5; }));
+
+    CResourceSink& late = m_LateResources;
+    ASSERT_EQ(second->OpenWith(&late), 0);
+    ASSERT_EQ(second->Enroll(0, nullptr, CSessRosterInfo(), 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return late.CountOf("Resource") == 1; }, 15000));
+    const std::vector<std::pair<int, DWORD>> expected = {{27, 40}, {5, 16}};
+    EXPECT_EQ(late.Kept(), expected);
 }
 
 TEST_F(CKwConfServerVoiceTest, RelayedRtpCarriesItsSpeakersMixingSlot)
