@@ -93,6 +93,19 @@ void RgbToPixel(DWORD aRgb, BYTE* aPixel, const MirrorScreenInfo& aInfo, const R
     }
 }
 
+// A 32-bit top-down DIB section of aWidth x aHeight; NULL when it cannot be made.
+HBITMAP NewDib32(int aWidth, int aHeight, void** aBits)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = aWidth;
+    info.bmiHeader.biHeight = -aHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, aBits, nullptr, 0);
+}
+
 } // namespace
 
 UINT CMirrorDriverManager::DrawMessage()
@@ -505,15 +518,8 @@ HICON CMirrorDriverManager::DisplayCursorIcon(POINT& aHotspot)
     const int w = GetSystemMetrics(SM_CXCURSOR), h = GetSystemMetrics(SM_CYCURSOR);
     if (w <= 0 || h <= 0)
         return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP colour = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP colour = NewDib32(w, h, &bits);
     if (colour == nullptr)
         return nullptr;
     // The mask: 1 (see-through) where the picture is transparent, rows padded to 16 bits.
@@ -590,15 +596,8 @@ void CMirrorDriverManager::DrawCursor(BYTE* aBits, int aStride)
     if (icon == nullptr || m_DriverFlag.load() != 0)
         return;
     const int w = r.right - r.left, h = r.bottom - r.top;
-    BITMAPINFO dib{};
-    dib.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    dib.bmiHeader.biWidth = w;
-    dib.bmiHeader.biHeight = -h;
-    dib.bmiHeader.biPlanes = 1;
-    dib.bmiHeader.biBitCount = 32;
-    dib.bmiHeader.biCompression = BI_RGB;
     void* canvasBits = nullptr;
-    HBITMAP canvas = CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &canvasBits, nullptr, 0);
+    HBITMAP canvas = NewDib32(w, h, &canvasBits);
     HDC dc = canvas != nullptr ? CreateCompatibleDC(nullptr) : nullptr;
     if (dc == nullptr) {
         if (canvas != nullptr)

@@ -157,6 +157,23 @@ protected:
         return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
     }
 
+    // Xvfb at the case's depth, used by the process, and a client of its own on it.
+    void StartServer(CKwTestXClient& aClient)
+    {
+        ASSERT_TRUE(m_Xvfb.Start(kWidth, kHeight, GetParam())) << "Xvfb did not start";
+        m_Xvfb.Use(true);
+        ASSERT_TRUE(aClient.Open(m_Xvfb.Display()));
+    }
+    // The capture with the test's sink, once its first round is delivered.
+    void StartCapture()
+    {
+        ASSERT_STREQ(KwPlatformScreen()->m_Name, "x11");
+        m_Driver = CMirrorDriverImplement::Instance();
+        ASSERT_NE(m_Driver, nullptr);
+        ASSERT_EQ(m_Driver->SetSink(&m_Sink), 0);
+        ASSERT_TRUE(m_Sink.AdvanceUntil([&] { return m_Sink.Updates() > 0; }));
+    }
+
     CKwTestXvfb m_Xvfb;
     std::string m_Dir;
     IMirrorDriver* m_Driver = nullptr;
@@ -168,21 +185,15 @@ protected:
 TEST_P(MirrorX11Test, MovedAndRedrawnWindowIsCapturedAsTheServerShowsIt)
 {
     const int depth = GetParam();
-    ASSERT_TRUE(m_Xvfb.Start(kWidth, kHeight, depth)) << "Xvfb did not start";
-    m_Xvfb.Use(true);
     CKwTestXClient client;
-    ASSERT_TRUE(client.Open(m_Xvfb.Display()));
+    ASSERT_NO_FATAL_FAILURE(StartServer(client));
     const uint32_t red = client.Pixel(200, 40, 40);
     const uint32_t blue = client.Pixel(30, 60, 220);
     client.Fill(red, 0, 0, 64, 48);
     // The pointer rests over the root, away from the window; the capture draws it, the server's image has none.
     client.Pointer(300, 16);
 
-    ASSERT_STREQ(KwPlatformScreen()->m_Name, "x11");
-    m_Driver = CMirrorDriverImplement::Instance();
-    ASSERT_NE(m_Driver, nullptr);
-    ASSERT_EQ(m_Driver->SetSink(&m_Sink), 0);
-    ASSERT_TRUE(m_Sink.AdvanceUntil([&] { return m_Sink.Updates() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
 
     const MirrorScreenInfo info = m_Sink.Info();
     EXPECT_EQ(info.width, kWidth);
@@ -279,18 +290,13 @@ TEST_P(MirrorX11Test, MovedAndRedrawnWindowIsCapturedAsTheServerShowsIt)
 TEST_P(MirrorX11Test, TheServersCursorIsDrawnWhereThePointerIs)
 {
     const int depth = GetParam();
-    ASSERT_TRUE(m_Xvfb.Start(kWidth, kHeight, depth)) << "Xvfb did not start";
-    m_Xvfb.Use(true);
     CKwTestXClient client;
-    ASSERT_TRUE(client.Open(m_Xvfb.Display()));
+    ASSERT_NO_FATAL_FAILURE(StartServer(client));
     const uint32_t red = client.Pixel(200, 40, 40);
     client.Fill(red, 0, 0, 64, 48);
     client.CrossCursor();
     client.Pointer(250, 200);
-    m_Driver = CMirrorDriverImplement::Instance();
-    ASSERT_NE(m_Driver, nullptr);
-    ASSERT_EQ(m_Driver->SetSink(&m_Sink), 0);
-    ASSERT_TRUE(m_Sink.AdvanceUntil([&] { return m_Sink.Updates() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
 
     // Over the window the server shows the cross; the change of cursor reaches the capture as a notice.
     m_Sink.Forget();
@@ -340,14 +346,9 @@ TEST_P(MirrorX11Test, TheServersCursorIsDrawnWhereThePointerIs)
 
 TEST_P(MirrorX11Test, AScreenMadeSmallerRestartsTheCaptureAtItsNewSize)
 {
-    ASSERT_TRUE(m_Xvfb.Start(kWidth, kHeight, GetParam())) << "Xvfb did not start";
-    m_Xvfb.Use(true);
     CKwTestXClient client;
-    ASSERT_TRUE(client.Open(m_Xvfb.Display()));
-    m_Driver = CMirrorDriverImplement::Instance();
-    ASSERT_NE(m_Driver, nullptr);
-    ASSERT_EQ(m_Driver->SetSink(&m_Sink), 0);
-    ASSERT_TRUE(m_Sink.AdvanceUntil([&] { return m_Sink.Updates() > 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartServer(client));
+    ASSERT_NO_FATAL_FAILURE(StartCapture());
     m_Sink.Forget();
     ASSERT_TRUE(client.Resize(200, 150));
     ASSERT_TRUE(m_Sink.AdvanceUntil([&] {
