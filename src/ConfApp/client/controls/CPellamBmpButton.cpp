@@ -88,9 +88,18 @@ void CPellamBmpButton::FreeBitmap(int aSlot)
 
 void CPellamBmpButton::LoadSlot(int aSlot, UINT aId)
 {
+    HINSTANCE module = KwMeetCtlResourceModule();
+    // The bars set their buttons' pictures again on every refresh: the same picture stays loaded.
+    if (aId != 0 && m_hBitmaps[aSlot] != nullptr && m_nLoadedIds[aSlot] == aId && m_hLoadedFrom[aSlot] == module) {
+        return;
+    }
     FreeBitmap(aSlot);
-    if (aId != 0 && KwMeetCtlResourceModule() != nullptr) {
-        m_hBitmaps[aSlot] = LoadBitmapA(KwMeetCtlResourceModule(), MAKEINTRESOURCEA(aId & 0xFFFF));
+    m_nLoadedIds[aSlot] = 0;
+    m_hLoadedFrom[aSlot] = nullptr;
+    if (aId != 0 && module != nullptr) {
+        m_hBitmaps[aSlot] = LoadBitmapA(module, MAKEINTRESOURCEA(aId & 0xFFFF));
+        m_nLoadedIds[aSlot] = aId;
+        m_hLoadedFrom[aSlot] = module;
     }
 }
 

@@ -105,6 +105,8 @@ protected:
     HIMAGELIST m_hImageList = nullptr;
     int m_nImages[4] = {};
     HBITMAP m_hBitmaps[4] = {};
+    UINT m_nLoadedIds[4] = {}; // the picture each slot holds, and from which module
+    HINSTANCE m_hLoadedFrom[4] = {};
     char m_szCaption[kCaptionLength + 1] = {};
     HFONT m_hFont = nullptr;
     COLORREF m_EmptyColor = 15;

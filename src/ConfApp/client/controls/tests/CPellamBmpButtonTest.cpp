@@ -53,6 +53,14 @@ struct CButtonFixture
 
 using CBmpFixture = CButtonFixture<CPellamBmpButton>;
 
+// Shows which bitmap each picture slot holds.
+class CSlotsButton : public CPellamBmpButton
+{
+public:
+    HBITMAP Normal() const { return m_hBitmaps[PICTURE_NORMAL]; }
+    HBITMAP Pressed() const { return m_hBitmaps[PICTURE_PRESSED]; }
+};
+
 } // namespace
 
 TEST(CPellamBmpButtonTest, SubclassingMakesItOwnerDrawnAndTakesTheCaption)
@@ -326,4 +334,28 @@ TEST(CPellamHoldButtonTest, PressAndReleasePostOneThenZero)
     // A second release posts nothing more.
     f.Up(10, 10);
     EXPECT_EQ(2u, f.m_Parent.Private(CPellamHoldButton::kHoldMessage).size());
+}
+
+TEST(CPellamBmpButtonTest, SettingThePicturesAgainKeepsTheLoadedOnesAndANewOneShows)
+{
+    CButtonFixture<CSlotsButton> f;
+    f.m_Button.SetBitmaps(kNormalId, kPressedId, kHoverId);
+    const HBITMAP normal = f.m_Button.Normal();
+    const HBITMAP pressed = f.m_Button.Pressed();
+    ASSERT_NE(normal, nullptr);
+    f.m_Button.SetBitmaps(kNormalId, kPressedId, kHoverId);
+    EXPECT_EQ(normal, f.m_Button.Normal());
+    EXPECT_EQ(pressed, f.m_Button.Pressed());
+    EXPECT_EQ(kNormal, f.Centre());
+    // Another picture in a slot is loaded and drawn; none leaves it empty.
+    f.m_Button.SetBitmaps(kHoverId, kPressedId, kHoverId);
+    EXPECT_EQ(kHover, f.Centre());
+    EXPECT_EQ(pressed, f.m_Button.Pressed());
+    f.m_Button.SetBitmaps(kNormalId, 0, kHoverId);
+    EXPECT_EQ(kNormal, f.Centre());
+    EXPECT_EQ(f.m_Button.Pressed(), nullptr);
+    // Without the resource library nothing is kept.
+    KwMeetCtlSetResourceModule(nullptr);
+    f.m_Button.SetBitmaps(kNormalId, kPressedId, kHoverId);
+    EXPECT_EQ(f.m_Button.Normal(), nullptr);
 }
