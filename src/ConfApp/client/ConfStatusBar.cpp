@@ -270,27 +270,27 @@ void CConfStatusBar::PlaceButtons(const RECT& aClient)
     const int h = static_cast<int>(aClient.bottom - aClient.top);
     const int r = aClient.right;
     if (m_pTimeButton->m_hWnd != nullptr) {
-        ::MoveWindow(*m_pTimeButton, r - 62, aClient.top + 4, 14, std::max(0, h - 8), TRUE);
+        ::MoveWindow(*m_pTimeButton, r - 62, aClient.top + 4, 14, std::max(0, h - 8), FALSE);
     }
     // Without the video bar the two buttons sit right of where it would be.
     const BOOL videoBar = IsVideoBarShown();
     CVideoBarHost& host = m_pManage->m_VideoBarHost;
     if (host.IsWindow()) {
         if (videoBar) {
-            ::MoveWindow(host.m_hWnd, r - 614, aClient.top + 2, 184, std::max(0, h - 4), TRUE);
+            ::MoveWindow(host.m_hWnd, r - 614, aClient.top + 2, 184, std::max(0, h - 4), FALSE);
         }
         host.ShowWindow(videoBar ? SW_SHOW : SW_HIDE);
     }
     const int top = (h - 14) / 2;
     if (m_pGetBackButton->m_hWnd != nullptr) {
-        ::MoveWindow(*m_pGetBackButton, r - (videoBar ? 678 : 482), top, 52, 14, TRUE);
+        ::MoveWindow(*m_pGetBackButton, r - (videoBar ? 678 : 482), top, 52, 14, FALSE);
     }
     if (m_pSynButton->m_hWnd != nullptr) {
-        ::MoveWindow(*m_pSynButton, r - (videoBar ? 789 : 593), top, 99, 14, TRUE);
+        ::MoveWindow(*m_pSynButton, r - (videoBar ? 789 : 593), top, 99, 14, FALSE);
     }
     if (m_pTip && m_pTip->m_hWnd != nullptr) {
         ::MoveWindow(m_pTip->m_hWnd, aClient.left + 4, aClient.top + 4, std::max(0, r - 793 - (aClient.left + 4)),
-                     std::max(0, h - 6), TRUE);
+                     std::max(0, h - 6), FALSE);
         if (m_pTip->IsWindowVisible()) {
             m_pTip->SetText(m_strTip.c_str());
         }
@@ -304,10 +304,12 @@ LRESULT CConfStatusBar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     for (int i = 0; i < LABEL_COUNT; ++i) {
         if (m_Labels[i] && m_Labels[i]->m_hWnd != nullptr) {
             ::MoveWindow(m_Labels[i]->m_hWnd, c.right - kLabels[i].m_nFromRight, c.top + 4, kLabels[i].m_nWidth,
-                         std::max(0, static_cast<int>(c.bottom - 2 - (c.top + 4))), TRUE);
+                         std::max(0, static_cast<int>(c.bottom - 2 - (c.top + 4))), FALSE);
         }
     }
     PlaceButtons(c);
+    // Placed without drawing, each child at once; the bar and all of them paint once at the new size.
+    ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     return 0;
 }
 

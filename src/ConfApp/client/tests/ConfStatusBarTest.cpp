@@ -172,3 +172,25 @@ TEST_F(ConfStatusBarTest, TipShowsLeftOfTheButtonsForTenSeconds)
 }
 
 } // namespace
+
+TEST_F(ConfStatusBarTest, ResizedWithoutRedrawItStillPaintsAsOneMadeAtThatSize)
+{
+    // The parent moves the bar without drawing; the bar lays its children out and paints once all the same.
+    m_pBar->MoveWindow(0, 0, 640, 22, FALSE);
+    CConfManage manage;
+    CConfStatusBar fresh(&manage);
+    ASSERT_NE(fresh.Create(m_Parent.m_hWnd, RECT{0, 30, 640, 52}, WS_CHILD | WS_VISIBLE), nullptr);
+    Pump();
+    HDC resized = GetDC(m_pBar->m_hWnd);
+    HDC made = GetDC(fresh.m_hWnd);
+    int differ = 0;
+    for (int y = 0; y < 22; ++y)
+        for (int x = 0; x < 640; ++x)
+            differ += GetPixel(resized, x, y) != GetPixel(made, x, y) ? 1 : 0;
+    ReleaseDC(fresh.m_hWnd, made);
+    ReleaseDC(m_pBar->m_hWnd, resized);
+    EXPECT_EQ(differ, 0);
+    RECT pending{};
+    EXPECT_FALSE(::GetUpdateRect(m_pBar->m_hWnd, &pending, FALSE));
+    fresh.DestroyWindow();
+}
