@@ -241,6 +241,38 @@ TEST(KwUserInputTest, CancelledLeaveTrackingSendsNoLeave)
     DestroyWindow(wnd);
 }
 
+// SetCursorPos is a move as injected: the cursor, the window under it (or the capture) and the leave tracking.
+TEST(KwUserInputTest, SetCursorPosMovesLikeAnInjectedMove)
+{
+    HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 100, 100});
+    HWND b = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{200, 0, 300, 100});
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 50, 50);
+    Pump();
+    TRACKMOUSEEVENT leave{sizeof(TRACKMOUSEEVENT), TME_LEAVE, a, 0};
+    ASSERT_TRUE(TrackMouseEvent(&leave));
+    Log().Clear();
+    ASSERT_TRUE(SetCursorPos(250, 40));
+    Pump();
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, 250);
+    EXPECT_EQ(at.y, 40);
+    EXPECT_EQ(Log().Messages(b, {WM_MOUSEMOVE}), std::vector<UINT>{WM_MOUSEMOVE});
+    EXPECT_EQ(Log().Messages(a, {WM_MOUSELEAVE, WM_MOUSEMOVE}), std::vector<UINT>{WM_MOUSELEAVE});
+
+    // Under capture the move goes to the capture, in its client coordinates.
+    SetCapture(a);
+    Log().Clear();
+    SetCursorPos(260, 50);
+    Pump();
+    ASSERT_EQ(Log().Messages(a, {WM_MOUSEMOVE}), std::vector<UINT>{WM_MOUSEMOVE});
+    EXPECT_EQ(Log().All().back().m_LParam, MAKELPARAM(260, 50));
+    EXPECT_TRUE(Log().Messages(b, {WM_MOUSEMOVE}).empty());
+    ReleaseCapture();
+    DestroyWindow(b);
+    DestroyWindow(a);
+}
+
 TEST(KwUserInputTest, FocusChangesCarryThePartnerWindow)
 {
     HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 300, 300});
