@@ -155,6 +155,9 @@ struct QDXPptxPropertySet
 };
 
 void QDXFreePropertySet(QDXPptxPropertySet* aSet);
+// Unites aRect with the box of its outer shadow (scaled, aligned, skewed, moved); aOwner names the caller in the
+// log lines, aPi is the caller's value of pi.
+void QDXInflateByOuterShadow(QDXRect& aRect, const QDXPptxOuterShadow& aShadow, double aPi, const char* aOwner);
 // Path kind from the two rectangles (1 to 5, else 0); stored in the gradient and returned.
 WORD QDXGradientPathKind(QDXPptxGradient* aGradient);
 float QDXGradientTakeSecondValue(QDXPptxGradient* aGradient);

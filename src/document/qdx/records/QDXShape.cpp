@@ -22,10 +22,6 @@ int32_t AtLeastOnePoint(int32_t aLength)
     return aLength / 20 == 0 ? kMinLength : aLength;
 }
 
-int32_t RoundAway(double aValue)
-{
-    return int32_t(aValue < 0 ? aValue - 0.5 : aValue + 0.5);
-}
 } // namespace
 
 CQDXShape::CQDXShape()
@@ -280,48 +276,9 @@ void CQDXShape::InflateByThreeDFormat(QDXRect& aRect)
 void CQDXShape::InflateByShadowFormatEx(QDXRect& aRect)
 {
     CQDXPptxPropertyEx* pptx = GetPptxPropertyEx();
-    const QDXPptxOuterShadow* sh = pptx != nullptr ? pptx->GetPropertySet()->outerShadow : nullptr;
-    if (sh == nullptr)
-        return;
-    QDXTrace("CQDXShape::InflateByShadowFormatEx:tyep:%ld,rect(%ld,%ld,%ld,%ld),s(%.2lf,%lf),k(%.2lf,%.2lf),dist:%.2lf,"
-             "dir:%.2lf",
-             long(sh->alignment), long(aRect.left), long(aRect.top), long(aRect.right), long(aRect.bottom),
-             double(sh->scaleX), double(sh->scaleY), double(sh->skewX), double(sh->skewY), double(sh->distance),
-             double(sh->direction));
-    const double toRadians = 3.14159265358979 / 180.0;
-    int32_t width = aRect.right - aRect.left, height = aRect.bottom - aRect.top;
-    int32_t m = std::fabs(sh->scaleX) > 0 ? RoundAway(width * double(sh->scaleX) / 100) : width;
-    int32_t n = std::fabs(sh->scaleY) > 0 ? RoundAway(height * double(sh->scaleY) / 100) : height;
-    int32_t ox = RoundAway(std::cos(sh->direction * toRadians) * sh->distance);
-    int32_t oy = RoundAway(std::sin(sh->direction * toRadians) * sh->distance);
-    int32_t skew = std::fabs(sh->skewX) > 0 ? RoundAway(-std::tan(sh->skewX * toRadians) * height) : 0;
-    int32_t cx = (aRect.left + aRect.right) / 2, cy = (aRect.top + aRect.bottom) / 2;
-    QDXRect s = aRect;
-    DWORD align = sh->alignment;
-    if (align <= 8) {
-        // Horizontally: centred, left-aligned or right-aligned by column.
-        if (align % 3 == 0)
-            s.left = cx - m / 2;
-        else if (align % 3 == 1)
-            s.left = aRect.left;
-        else
-            s.left = aRect.right - m;
-        s.right = s.left + m;
-        if (align <= 2) {
-            s.top = n > 0 ? aRect.bottom - n : aRect.bottom;
-            s.bottom = n > 0 ? aRect.bottom : aRect.bottom - n;
-        } else {
-            s.top = align <= 5 ? cy - n / 2 : aRect.top;
-            s.bottom = s.top + n;
-        }
-    }
-    s.left += ox + std::min(skew, 0);
-    s.right += ox + std::max(skew, 0);
-    s.top += oy;
-    s.bottom += oy;
-    QDXTrace("CQDXShape::InflateByShadowFormatEx.shadowrect(%ld,%ld,%ld,%ld)", long(s.left), long(s.top), long(s.right),
-             long(s.bottom));
-    QDXUnionRect(aRect, s);
+    const QDXPptxOuterShadow* shadow = pptx != nullptr ? pptx->GetPropertySet()->outerShadow : nullptr;
+    if (shadow != nullptr)
+        QDXInflateByOuterShadow(aRect, *shadow, 3.14159265358979, "CQDXShape");
 }
 
 void CQDXShape::InflateByGlowFormat(QDXRect& aRect)

@@ -5,6 +5,9 @@
 
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
+#include "records/QDXPptxPropertyEx.h"
+#include "records/QDXTextBox.h"
+#include "util/QDXTrace.h"
 
 CQDXText::CQDXText()
 {
@@ -186,11 +189,58 @@ void CQDXText::GetBoundRect(QDXRect* aOut)
 {
     if (aOut == nullptr)
         return;
-    if (m_bounds.left == 0 && m_bounds.top == 0 && m_bounds.right == 0 && m_bounds.bottom == 0) {
+    if (QDXIsRectZero(m_bounds)) {
         CQDXPage* page = m_pDocument != nullptr ? m_pDocument->GetLookupPage() : nullptr;
         CQDXIDObject* font = page != nullptr ? page->GetObjectByID(m_header.fontId) : nullptr;
         ComputeTextBounds(font != nullptr && font->GetType() == 36 ? static_cast<CQDXFontDescriptor*>(font) : nullptr,
                           &m_bounds);
+        CQDXIDObject* found = page != nullptr && m_header.effectsId != kQDXTextNoEffects
+                                  ? page->GetObjectByID(m_header.effectsId)
+                                  : nullptr;
+        if (auto* effects = dynamic_cast<CQDXPptxPropertyEx*>(found)) {
+            QDXTrace("InflateDisplayBoundRect.pptx");
+            InflateByShadowFormatEx(m_bounds, *effects);
+            InflateByLineWidth(m_bounds, *effects);
+            InflateByReflectionFormat(m_bounds, *effects);
+        }
     }
     *aOut = m_bounds;
+}
+
+void CQDXText::InflateByShadowFormatEx(QDXRect& aRect, const CQDXPptxPropertyEx& aEffects)
+{
+    if (const QDXPptxOuterShadow* shadow = aEffects.GetPropertySet()->outerShadow)
+        QDXInflateByOuterShadow(aRect, *shadow, 3.14159, "CQDXText");
+}
+
+// The outline's width is kept in English metric units: 635 to a page unit.
+void CQDXText::InflateByLineWidth(QDXRect& aRect, const CQDXPptxPropertyEx& aEffects)
+{
+    const QDXPptxTextEffect* outline = aEffects.GetPropertySet()->textEffect;
+    if (outline == nullptr)
+        return;
+    int32_t w = int32_t(outline->width / 635);
+    if (w / 20 == 0)
+        w = 20;
+    aRect.right += w, aRect.bottom += w, aRect.left -= w / 2, aRect.top -= w / 2;
+}
+
+void CQDXText::InflateByReflectionFormat(QDXRect& aRect, const CQDXPptxPropertyEx& aEffects)
+{
+    const QDXPptxReflection* reflection = aEffects.GetPropertySet()->reflection;
+    if (reflection == nullptr)
+        return;
+    double distance = reflection->values[1], start = reflection->values[6], end = reflection->values[7];
+    QDXTrace("CQDXShape::InflateByReflectionFormat.fDist:%.2lf,endPos:%0.2lf", distance, end);
+    BYTE orientation = 0;
+    if (m_pParagraph != nullptr && m_pParagraph->GetTextBox() != nullptr)
+        orientation = m_pParagraph->GetTextBox()->GetHeader()->orientation;
+    auto span = [&](int32_t aSize) {
+        double size = aSize == 0 ? 1 : aSize;
+        return int32_t(double(int32_t(size * end / 100 + 0.5) - int32_t(size * start / 100 + 0.5)) + 0.5);
+    };
+    if (orientation >= 2 && orientation <= 5)
+        aRect.left -= span(aRect.right - aRect.left) + int32_t(distance);
+    else
+        aRect.bottom += int32_t(distance) + span(aRect.bottom - aRect.top);
 }

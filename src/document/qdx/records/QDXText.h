@@ -55,8 +55,12 @@ public:
 
     void SetParagraph(class CQDXParagraph* aParagraph) { m_pParagraph = aParagraph; }
     class CQDXParagraph* GetParagraph() const { return m_pParagraph; }
-    // The text bounds with the font descriptor of the record's page, computed once.
+    // The text bounds with the font descriptor of the record's page and the inflations of its extended effects
+    // (outer shadow, outline width, reflection), computed once.
     void GetBoundRect(QDXRect* aOut);
+    void InflateByShadowFormatEx(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
+    void InflateByLineWidth(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
+    void InflateByReflectionFormat(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;

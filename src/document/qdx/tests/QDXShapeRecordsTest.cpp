@@ -733,3 +733,46 @@ TEST(QDXShapeRecordsTest, APageKeepsItsEffectsInIndexOrder)
     const std::vector<std::pair<DWORD, BYTE>> expected = {{1, 11}, {1, 13}, {2, 12}, {3, 10}};
     EXPECT_EQ(order, expected);
 }
+
+TEST(QDXShapeRecordsTest, TextBoundsTakeInTheRunsOutlineAndReflection)
+{
+    for (BYTE orientation : {0, 2}) {
+        CQDXShapePage page;
+        QDXFontDescriptorHeader font{};
+        font.metrics[0] = 200, font.metrics[1] = 50;
+        font.dwords[2] = 250;
+        auto* descriptor = new CQDXFontDescriptor;
+        descriptor->SetData(font);
+        auto* effects = Extended([](CQDXPptxPropertyEx& r) {
+            QDXPptxTextEffect outline{};
+            outline.width = 635 * 40; // 2 points
+            r.SetTextEffect(&outline);
+            QDXPptxReflection reflection{};
+            reflection.values[1] = 10.9f, reflection.values[6] = 0, reflection.values[7] = 50;
+            r.SetReflection(&reflection);
+        });
+        QDXTextHeader run{};
+        run.x = 1000, run.y = 1000;
+        run.alignment = 0x10 | 0x01;
+        run.fontId = page.Add(descriptor);
+        run.effectsId = page.Add(effects);
+        auto* text = new CQDXText;
+        text->SetData(run);
+        page.Add(text);
+        QDXTextBoxBlock block{};
+        block.orientation = orientation;
+        CQDXTextBox box;
+        box.SetData(block);
+        std::unique_ptr<CQDXParagraph> paragraph(Paragraph({}, u""));
+        paragraph->SetTextBox(&box);
+        text->SetParagraph(paragraph.get());
+        QDXRect r{};
+        text->GetBoundRect(&r);
+        // (1000, 1000, 1000, 1250), grown by the 40-unit outline, then by the reflection: half the height below,
+        // or half the width to the left for vertical text, plus the distance.
+        if (orientation == 0)
+            EXPECT_EQ(r, (QDXRect{980, 980, 1040, 1290 + 155 + 10}));
+        else
+            EXPECT_EQ(r, (QDXRect{980 - 30 - 10, 980, 1040, 1290}));
+    }
+}
