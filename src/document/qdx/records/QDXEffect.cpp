@@ -1,28 +1,5 @@
 #include "records/QDXEffect.h"
 
-CQDXEffect::CQDXEffect()
-{
-    m_head.kind = 93;
-    m_block.head.kind = 93;
-}
-
-void CQDXEffect::SetData(const QDXEffectBlock& aBlock)
-{
-    m_block = aBlock;
-    m_block.head.kind = 93;
-    m_head = m_block.head;
-}
-
-bool CQDXEffect::IsEqual(CQDXIDObject* aOther)
-{
-    if (aOther == nullptr || aOther->GetType() != GetType())
-        return false;
-    QDXEffectBlock a = m_block, b = static_cast<CQDXEffect*>(aOther)->m_block;
-    // The head as filed (length, id) is not an attribute of the effect.
-    a.head = b.head = QDXObjectHead{};
-    return a == b;
-}
-
 bool CQDXEffect::HasPropertyValue(DWORD aPropertyType)
 {
     switch (aPropertyType) {
@@ -58,18 +35,9 @@ void CQDXEffect::WriteBody(CQDXArchive& aArchive)
         aArchive.WriteDWord(b.propertyValue);
 }
 
-bool CQDXEffect::SerializeToArchive(CQDXArchive& aArchive)
-{
-    WriteFramed(aArchive);
-    m_block.head = m_head;
-    return true;
-}
-
-bool CQDXEffect::SerializeFromArchive(CQDXArchive& aArchive)
+bool CQDXEffect::ReadBody(CQDXArchive& aArchive)
 {
     QDXEffectBlock& b = m_block;
-    aArchive.ReadObjectHead(&m_head);
-    b.head = m_head;
     aArchive.ReadDWord(b.shapeId).ReadDWord(b.index).ReadByte(b.effectType).ReadByte(b.exit);
     aArchive.ReadDWord(b.textRangeStart).ReadDWord(b.textRangeLength).ReadDWord(b.paragraph);
     aArchive.ReadByte(b.afterEffect).ReadByte(b.animateBackground).ReadByte(b.animateTextInReverse);

@@ -1,7 +1,7 @@
 #pragma once
 // One animation effect of a page (record type 93): the block of attributes the importers fill from a
 // presentation's time line, and the play state the time-line player drives.
-#include "records/QDXIDObject.h"
+#include "records/QDXBlockRecord.h"
 
 struct QDXEffectBlock
 {
@@ -34,18 +34,11 @@ struct QDXEffectBlock
     bool operator==(const QDXEffectBlock&) const = default;
 };
 
-class CQDXEffect : public CQDXIDObject
+class CQDXEffect : public CQDXBlockRecord<QDXEffectBlock, 93>
 {
 public:
-    CQDXEffect();
     DWORD GetDataLength() override { return 140; }
-    bool SerializeToArchive(CQDXArchive& aArchive) override;
-    bool SerializeFromArchive(CQDXArchive& aArchive) override;
-    bool HitTest(int, int, ULONG_PTR) override { return true; }
-    bool IsEqual(CQDXIDObject* aOther) override;
 
-    void SetData(const QDXEffectBlock& aBlock);
-    const QDXEffectBlock* GetHeader() const { return &m_block; }
     DWORD GetIndex() const { return m_block.index; }
     int32_t GetStep() const { return m_nStep; }
     void SetStep(int32_t aStep) { m_nStep = aStep; }
@@ -60,9 +53,9 @@ public:
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;
+    bool ReadBody(CQDXArchive& aArchive) override;
 
 private:
-    QDXEffectBlock m_block{};
     int32_t m_nStep = -1;
     int32_t m_nStartTime = -1;
     DWORD m_dwFlags = 0;

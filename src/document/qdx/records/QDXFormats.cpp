@@ -5,7 +5,7 @@
 
 void CQDXFillFormat::SetData(const QDXFillFormatBlock& aBlock)
 {
-    CQDXFormatRecord::SetData(aBlock);
+    CQDXBlockRecord::SetData(aBlock);
     m_block.stops = nullptr;
     m_stops.Free();
     if (aBlock.kind == 3 && aBlock.stopCount > 0 && aBlock.stops != nullptr)
@@ -73,7 +73,7 @@ bool CQDXFillFormat::ReadBody(CQDXArchive& aArchive)
 
 bool CQDXStrokeLineFormat::IsEqual(CQDXIDObject* aOther)
 {
-    return CQDXFormatRecord::IsEqual(aOther) && m_arrows.Equals(static_cast<CQDXStrokeLineFormat*>(aOther)->m_arrows);
+    return CQDXBlockRecord::IsEqual(aOther) && m_arrows.Equals(static_cast<CQDXStrokeLineFormat*>(aOther)->m_arrows);
 }
 
 void CQDXStrokeLineFormat::SetArrowHeads(QDXArrowHeads* aArrows)

@@ -2,7 +2,7 @@
 // The format records a shape refers to by id: fill (82), line (83), action (84) and animation (85) settings,
 // shadow (86) and 3-D (87). Each is one fixed block the importer prepares (head included); fill and line own one
 // buffer besides. Equal blocks make equal records, so a page keeps one of each.
-#include "records/QDXIDObject.h"
+#include "records/QDXBlockRecord.h"
 #include "records/QDXRecordBuffer.h"
 
 struct QDXFillStop
@@ -132,53 +132,7 @@ struct QDXThreeDFormatBlock
     bool operator==(const QDXThreeDFormatBlock&) const = default;
 };
 
-// The part every format record shares: a block whose head is the record's, compared without the length and id.
-template <typename Block, BYTE kType>
-class CQDXFormatRecord : public CQDXIDObject
-{
-public:
-    CQDXFormatRecord()
-    {
-        m_block.head.kind = kType;
-        m_head.kind = kType;
-    }
-
-    bool HitTest(int, int, ULONG_PTR) override { return true; }
-    bool SerializeToArchive(CQDXArchive& aArchive) override
-    {
-        WriteFramed(aArchive);
-        m_block.head = m_head;
-        return true;
-    }
-    bool SerializeFromArchive(CQDXArchive& aArchive) override
-    {
-        aArchive.ReadObjectHead(&m_head);
-        m_block.head = m_head;
-        return ReadBody(aArchive);
-    }
-    bool IsEqual(CQDXIDObject* aOther) override
-    {
-        if (aOther == nullptr || aOther->GetType() != kType)
-            return false;
-        Block a = m_block, b = static_cast<CQDXFormatRecord*>(aOther)->m_block;
-        a.head = b.head = QDXObjectHead{kType, 0, 0};
-        return a == b;
-    }
-    void SetData(const Block& aBlock)
-    {
-        m_block = aBlock;
-        m_block.head.kind = kType;
-        m_head = m_block.head;
-    }
-    const Block* GetHeader() const { return &m_block; }
-
-protected:
-    virtual bool ReadBody(CQDXArchive& aArchive) = 0;
-
-    Block m_block{};
-};
-
-class CQDXFillFormat : public CQDXFormatRecord<QDXFillFormatBlock, 82>
+class CQDXFillFormat : public CQDXBlockRecord<QDXFillFormatBlock, 82>
 {
 public:
     DWORD GetDataLength() override { return 40; }
@@ -193,7 +147,7 @@ private:
     QDXRecordBuffer m_stops;
 };
 
-class CQDXStrokeLineFormat : public CQDXFormatRecord<QDXLineFormatBlock, 83>
+class CQDXStrokeLineFormat : public CQDXBlockRecord<QDXLineFormatBlock, 83>
 {
 public:
     DWORD GetDataLength() override { return m_arrows.m_pData != nullptr ? 34 : 28; }
@@ -210,7 +164,7 @@ private:
     QDXRecordBuffer m_arrows;
 };
 
-class CQDXActionSettings : public CQDXFormatRecord<QDXActionSettingsBlock, 84>
+class CQDXActionSettings : public CQDXBlockRecord<QDXActionSettingsBlock, 84>
 {
 public:
     DWORD GetDataLength() override { return 68; }
@@ -220,7 +174,7 @@ protected:
     bool ReadBody(CQDXArchive& aArchive) override;
 };
 
-class CQDXAnimationSettings : public CQDXFormatRecord<QDXAnimationSettingsBlock, 85>
+class CQDXAnimationSettings : public CQDXBlockRecord<QDXAnimationSettingsBlock, 85>
 {
 public:
     DWORD GetDataLength() override { return 48; }
@@ -230,7 +184,7 @@ protected:
     bool ReadBody(CQDXArchive& aArchive) override;
 };
 
-class CQDXShadowFormat : public CQDXFormatRecord<QDXShadowFormatBlock, 86>
+class CQDXShadowFormat : public CQDXBlockRecord<QDXShadowFormatBlock, 86>
 {
 public:
     DWORD GetDataLength() override { return 24; }
@@ -240,7 +194,7 @@ protected:
     bool ReadBody(CQDXArchive& aArchive) override;
 };
 
-class CQDXThreeDFormat : public CQDXFormatRecord<QDXThreeDFormatBlock, 87>
+class CQDXThreeDFormat : public CQDXBlockRecord<QDXThreeDFormatBlock, 87>
 {
 public:
     DWORD GetDataLength() override { return 104; }

@@ -12,53 +12,15 @@
 #include "util/QDXUtil.h"
 
 namespace {
-// Blocks compare without their length and id: a record filed on a page equals a fresh copy.
-template <typename Block>
-bool BlocksEqual(Block aA, Block aB)
-{
-    aA.head.length = aB.head.length = 0;
-    aA.head.id = aB.head.id = 0;
-    return aA == aB;
-}
-
-template <typename Block>
-void ZeroBlock(Block& aBlock, BYTE aType)
-{
-    aBlock = Block{};
-    aBlock.head.kind = aType;
-}
-
-template <typename Block>
-void CopyBlock(Block& aTarget, const Block& aSource, BYTE aType)
-{
-    aTarget = aSource;
-    aTarget.head.kind = aType;
-}
-
 CQDXPage* PageOf(CQDXDocument* aDocument)
 {
     return aDocument != nullptr ? aDocument->GetLookupPage() : nullptr;
 }
 } // namespace
 
-CQDXTextBox::CQDXTextBox()
-{
-    ZeroBlock(m_block, 90);
-    m_head.kind = 90;
-}
-
-void CQDXTextBox::SetData(const QDXTextBoxBlock& aBlock)
-{
-    CopyBlock(m_block, aBlock, 90);
-    m_head = m_block.head;
-}
-
 bool CQDXTextBox::IsEqual(CQDXIDObject* aOther)
 {
-    if (aOther == nullptr || aOther->GetType() != 90)
-        return false;
-    auto* other = static_cast<CQDXTextBox*>(aOther);
-    return BlocksEqual(m_block, other->m_block) && m_ids.Equals(other->m_ids);
+    return CQDXBlockRecord::IsEqual(aOther) && m_ids.Equals(static_cast<CQDXTextBox*>(aOther)->m_ids);
 }
 
 void CQDXTextBox::WriteBody(CQDXArchive& aArchive)
@@ -70,10 +32,8 @@ void CQDXTextBox::WriteBody(CQDXArchive& aArchive)
     m_ids.WriteTo(aArchive, DWORD(m_block.paragraphCount) * 4);
 }
 
-bool CQDXTextBox::SerializeFromArchive(CQDXArchive& aArchive)
+bool CQDXTextBox::ReadBody(CQDXArchive& aArchive)
 {
-    aArchive.ReadObjectHead(&m_head);
-    m_block.head = m_head;
     for (int32_t& margin : m_block.margins)
         aArchive.ReadInt(margin);
     aArchive.ReadByte(m_block.orientation).ReadByte(m_block.wordWrap).ReadByte(m_block.horizontalAnchor);
@@ -167,18 +127,6 @@ void CQDXTextBox::CalcBounds()
     m_bounds = bounds;
 }
 
-CQDXRuler::CQDXRuler()
-{
-    ZeroBlock(m_block, 91);
-    m_head.kind = 91;
-}
-
-void CQDXRuler::SetData(const QDXRulerBlock& aBlock)
-{
-    CopyBlock(m_block, aBlock, 91);
-    m_head = m_block.head;
-}
-
 void CQDXRuler::SetLevels(BYTE* aLevels, DWORD aLevelBytes, BYTE* aTabs, DWORD aTabBytes)
 {
     m_levels.Take(aLevels, aLevelBytes);
@@ -187,10 +135,10 @@ void CQDXRuler::SetLevels(BYTE* aLevels, DWORD aLevelBytes, BYTE* aTabs, DWORD a
 
 bool CQDXRuler::IsEqual(CQDXIDObject* aOther)
 {
-    if (aOther == nullptr || aOther->GetType() != 91)
+    if (!CQDXBlockRecord::IsEqual(aOther))
         return false;
     auto* other = static_cast<CQDXRuler*>(aOther);
-    return BlocksEqual(m_block, other->m_block) && m_levels.Equals(other->m_levels) && m_tabs.Equals(other->m_tabs);
+    return m_levels.Equals(other->m_levels) && m_tabs.Equals(other->m_tabs);
 }
 
 void CQDXRuler::WriteBody(CQDXArchive& aArchive)
@@ -205,10 +153,8 @@ void CQDXRuler::WriteBody(CQDXArchive& aArchive)
     }
 }
 
-bool CQDXRuler::SerializeFromArchive(CQDXArchive& aArchive)
+bool CQDXRuler::ReadBody(CQDXArchive& aArchive)
 {
-    aArchive.ReadObjectHead(&m_head);
-    m_block.head = m_head;
     aArchive.ReadWord(m_block.levelCount).ReadWord(m_block.tabCount).ReadWord(m_block.value);
     m_levels.Free();
     m_tabs.Free();
@@ -230,18 +176,6 @@ bool CQDXRuler::SerializeFromArchive(CQDXArchive& aArchive)
     return true;
 }
 
-CQDXParagraph::CQDXParagraph()
-{
-    ZeroBlock(m_block, 92);
-    m_head.kind = 92;
-}
-
-void CQDXParagraph::SetData(const QDXParagraphBlock& aBlock)
-{
-    CopyBlock(m_block, aBlock, 92);
-    m_head = m_block.head;
-}
-
 void CQDXParagraph::SetText(BYTE* aRuns, DWORD aRunBytes, BYTE* aCharacters, DWORD aCharacterBytes)
 {
     m_runs.Take(aRuns, aRunBytes);
@@ -250,12 +184,7 @@ void CQDXParagraph::SetText(BYTE* aRuns, DWORD aRunBytes, BYTE* aCharacters, DWO
 
 bool CQDXParagraph::IsEqual(CQDXIDObject* aOther)
 {
-    if (aOther == nullptr || aOther->GetType() != 92)
-        return false;
-    auto* other = static_cast<CQDXParagraph*>(aOther);
-    QDXParagraphBlock a = m_block, b = other->m_block;
-    a.unstored = b.unstored = 0;
-    return BlocksEqual(a, b) && m_runs.Equals(other->m_runs);
+    return CQDXBlockRecord::IsEqual(aOther) && m_runs.Equals(static_cast<CQDXParagraph*>(aOther)->m_runs);
 }
 
 void CQDXParagraph::WriteBody(CQDXArchive& aArchive)
@@ -281,11 +210,9 @@ void CQDXParagraph::WriteBody(CQDXArchive& aArchive)
     m_characters.WriteTo(aArchive, b.characterCount * 2);
 }
 
-bool CQDXParagraph::SerializeFromArchive(CQDXArchive& aArchive)
+bool CQDXParagraph::ReadBody(CQDXArchive& aArchive)
 {
     QDXParagraphBlock& b = m_block;
-    aArchive.ReadObjectHead(&m_head);
-    b.head = m_head;
     aArchive.ReadInt(b.left).ReadInt(b.top).ReadInt(b.width).ReadInt(b.height);
     aArchive.ReadByte(b.indentLevel).ReadByte(b.language).ReadByte(b.alignment).ReadByte(b.baselineAlignment);
     for (QDXSpacing* s : {&b.after, &b.before, &b.within})

@@ -2,6 +2,7 @@
 // The text of a shape: a text box (type 90) lists its paragraphs (type 92) by id; a paragraph refers to the text
 // runs (type 5) that draw it; a ruler (type 91) keeps the indent levels and tab stops of a text box.
 #include "engine/QDXArrayBase.h"
+#include "records/QDXBlockRecord.h"
 #include "records/QDXRecordBuffer.h"
 #include "records/QDXShape.h"
 
@@ -19,18 +20,11 @@ struct QDXTextBoxBlock
     bool operator==(const QDXTextBoxBlock&) const = default;
 };
 
-class CQDXTextBox : public CQDXIDObject
+class CQDXTextBox : public CQDXBlockRecord<QDXTextBoxBlock, 90>
 {
 public:
-    CQDXTextBox();
     DWORD GetDataLength() override { return DWORD(m_block.paragraphCount) * 4 + 40; }
-    bool SerializeToArchive(CQDXArchive& aArchive) override { return WriteFramed(aArchive); }
-    bool SerializeFromArchive(CQDXArchive& aArchive) override;
-    bool HitTest(int, int, ULONG_PTR) override { return true; }
     bool IsEqual(CQDXIDObject* aOther) override;
-
-    void SetData(const QDXTextBoxBlock& aBlock);
-    const QDXTextBoxBlock* GetHeader() const { return &m_block; }
     // Takes ownership of a QDXAlloc'd array of u32 ids.
     void SetParagraphIds(BYTE* aIds, DWORD aBytes) { m_ids.Take(aIds, aBytes); }
     const QDXRecordBuffer& GetParagraphIds() const { return m_ids; }
@@ -45,9 +39,9 @@ public:
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;
+    bool ReadBody(CQDXArchive& aArchive) override;
 
 private:
-    QDXTextBoxBlock m_block{};
     QDXRecordBuffer m_ids;
     CQDXArrayBase<class CQDXParagraph*, 16> m_paragraphs;
     CQDXShape* m_pOwner = nullptr;
@@ -77,28 +71,22 @@ struct QDXRulerTab
     WORD position;
 };
 
-class CQDXRuler : public CQDXIDObject
+class CQDXRuler : public CQDXBlockRecord<QDXRulerBlock, 91>
 {
 public:
-    CQDXRuler();
     DWORD GetDataLength() override { return (DWORD(m_block.levelCount) + m_block.tabCount) * 4 + 20; }
-    bool SerializeToArchive(CQDXArchive& aArchive) override { return WriteFramed(aArchive); }
-    bool SerializeFromArchive(CQDXArchive& aArchive) override;
-    bool HitTest(int, int, ULONG_PTR) override { return true; }
     bool IsEqual(CQDXIDObject* aOther) override;
 
-    void SetData(const QDXRulerBlock& aBlock);
     // Takes ownership of both QDXAlloc'd arrays.
     void SetLevels(BYTE* aLevels, DWORD aLevelBytes, BYTE* aTabs, DWORD aTabBytes);
-    const QDXRulerBlock* GetHeader() const { return &m_block; }
     const QDXRecordBuffer& GetLevels() const { return m_levels; }
     const QDXRecordBuffer& GetTabs() const { return m_tabs; }
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;
+    bool ReadBody(CQDXArchive& aArchive) override;
 
 private:
-    QDXRulerBlock m_block{};
     QDXRecordBuffer m_levels;
     QDXRecordBuffer m_tabs;
 };
@@ -143,18 +131,12 @@ struct QDXParagraphRun
     DWORD effectsId; // 0 none
 };
 
-class CQDXParagraph : public CQDXIDObject
+class CQDXParagraph : public CQDXBlockRecord<QDXParagraphBlock, 92>
 {
 public:
-    CQDXParagraph();
     DWORD GetDataLength() override { return 20 * DWORD(m_block.runCount) + 2 * m_block.characterCount + 84; }
-    bool SerializeToArchive(CQDXArchive& aArchive) override { return WriteFramed(aArchive); }
-    bool SerializeFromArchive(CQDXArchive& aArchive) override;
-    bool HitTest(int, int, ULONG_PTR) override { return true; }
     bool IsEqual(CQDXIDObject* aOther) override;
 
-    void SetData(const QDXParagraphBlock& aBlock);
-    const QDXParagraphBlock* GetHeader() const { return &m_block; }
     // Takes ownership of both QDXAlloc'd arrays (20-byte runs, u16 characters).
     void SetText(BYTE* aRuns, DWORD aRunBytes, BYTE* aCharacters, DWORD aCharacterBytes);
     const QDXRecordBuffer& GetRuns() const { return m_runs; }
@@ -173,12 +155,12 @@ public:
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;
+    bool ReadBody(CQDXArchive& aArchive) override;
 
 private:
     const QDXParagraphRun* Runs() const { return reinterpret_cast<const QDXParagraphRun*>(m_runs.m_pData); }
     CQDXPage* ReferencePage();
 
-    QDXParagraphBlock m_block{};
     QDXRecordBuffer m_runs;
     QDXRecordBuffer m_characters;
     CQDXTextBox* m_pTextBox = nullptr;
