@@ -1,6 +1,6 @@
 // The whole road of a camera's pictures: the synthetic camera, the capture channel and its encoder, RTP over
 // loopback UDP into a play channel, and the pictures it shows, compared with the ones captured; what was sent is
-// read back by ffprobe and ffmpeg.
+// read back by ffprobe, ffmpeg and tshark.
 #include <poll.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@
 #include "KwPlatformClock.h"
 #include "KwTestChild.h"
 #include "KwTestFfprobe.h"
+#include "KwTestFields.h"
 #include "KwTestGolden.h"
+#include "KwTestPcap.h"
 #include "KwTestRfc2190.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
@@ -352,6 +354,43 @@ TEST_P(VideoCaptureRoadTest, CapturedPicturesArriveCodedSentAndShown)
     const size_t pictureBytes = size_t(kWidth) * kHeight * 3 / 2;
     EXPECT_EQ(0u, bytes % pictureBytes);
     EXPECT_GE(bytes / pictureBytes, size_t(kFrames / 2));
+
+    // The RTP headers as an outside dissector reads them: one sequence, the channel's SSRC, the 90 kHz clock at 15
+    // pictures a second, the marker on each picture's last packet.
+    if (!KwTestUseTool("tshark"))
+        return;
+    const std::vector<std::vector<uint8_t>> sentPackets = m_sink.Sent();
+    const std::string pcapFile = m_dir + "/sent.pcap";
+    {
+        KwTestPcap pcap;
+        ASSERT_TRUE(pcap.Open(pcapFile));
+        uint64_t clock = 1700000000ull * 1000000;
+        for (const std::vector<uint8_t>& packet : sentPackets)
+            pcap.Add(5004, 5004, packet.data(), packet.size(), clock += 1000);
+        pcap.Close();
+    }
+    KwTestCommandResult fields =
+        KwTestRunCommand({"tshark", "-r", pcapFile, "-d", "udp.port==5004,rtp", "-T", "fields", "-e", "rtp.seq", "-e",
+                          "rtp.timestamp", "-e", "rtp.ssrc", "-e", "rtp.marker", "-e", "rtp.p_type"});
+    ASSERT_EQ(0, fields.status);
+    const std::vector<std::vector<std::string>> rows = KwTestSplitRows(fields.output);
+    ASSERT_EQ(sentPackets.size(), rows.size());
+    const std::string payloadType = c.m_codec == 0 ? "98" : "34";
+    std::map<long long, int> markers;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(5u, rows[i].size()) << i;
+        EXPECT_EQ(std::to_string((1000 + i) % 65536), rows[i][0]) << i;
+        EXPECT_EQ("0x4b570001", rows[i][2]) << i;
+        EXPECT_EQ(payloadType, rows[i][4]) << i;
+        const long long stamp = std::stoll(rows[i][1]);
+        if (i == 0)
+            EXPECT_EQ(1000, stamp);
+        markers[stamp] += rows[i][3] == "1" ? 1 : 0;
+        if (i > 0)
+            EXPECT_EQ(0, (stamp - std::stoll(rows[i - 1][1])) % 6000) << i;
+    }
+    for (const auto& [stamp, count] : markers)
+        EXPECT_EQ(1, count) << stamp;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoCaptureRoadTest,
