@@ -663,7 +663,6 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
     auto* node = new VistorList;
     node->userInfo = aInfo;
     node->pParent = aParent ? aParent : node;
-    node->pChildList = std::make_unique<CConfVLManage>(nullptr);
     m_vlChange.pVistorList = node;
     m_VisitorIds[IdWord(aInfo)] = node;
     if (GetCount() == 1) {
@@ -844,7 +843,7 @@ void CConfVLManage::DestroyNode(VistorList* aNode)
 // Keeps the set of nodes with cameras; true when the parent has cameras now.
 bool CConfVLManage::ChildListChanged(VistorList* aParent, const VistorList* /*aChild*/)
 {
-    const bool has = aParent->pChildList->GetCount() > 0;
+    const bool has = aParent->pChildList && aParent->pChildList->GetCount() > 0;
     if (has) {
         m_Parents.insert(aParent);
     } else {
@@ -859,8 +858,12 @@ VLChange& CConfVLManage::AddChildVisitor(const CQuenSID& aParentId, const CQuenR
     m_vlChange.Reset(VLChange::VL_UPDATE);
     VistorList* parent = FindVisitorList(aParentId);
     if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 ||
-        parent->pChildList->FindVisitorList(aChild.GetUserId())) {
+        (parent->pChildList && parent->pChildList->FindVisitorList(aChild.GetUserId()))) {
         return m_vlChange;
+    }
+    // Made with the first camera: most attendees never have one.
+    if (!parent->pChildList) {
+        parent->pChildList = std::make_unique<CConfVLManage>(nullptr);
     }
     m_vlChange.userInfo_bak = parent->userInfo;
     m_vlChange.pVistorList = parent;
@@ -899,7 +902,7 @@ VLChange& CConfVLManage::DelChildVisitor(const CQuenSID& aParentId, const CQuenS
 {
     m_vlChange.Reset(VLChange::VL_UPDATE);
     VistorList* parent = FindVisitorList(aParentId);
-    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 ||
+    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 || !parent->pChildList ||
         !parent->pChildList->FindVisitorList(aChildId)) {
         return m_vlChange;
     }
@@ -925,7 +928,7 @@ VLChange& CConfVLManage::UpdateChildVisitor(const CQuenSID& aParentId, const CQu
 {
     m_vlChange.Reset(VLChange::VL_UPDATE);
     VistorList* parent = FindVisitorList(aParentId);
-    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 ||
+    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 || !parent->pChildList ||
         !parent->pChildList->FindVisitorList(aChild.GetUserId())) {
         return m_vlChange;
     }

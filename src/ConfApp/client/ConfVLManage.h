@@ -43,7 +43,7 @@ struct KW_MEETCORE_EXPORT VistorList
     DWORD dwSortKey = 0;
     VistorList* pNext = nullptr;
     VistorList* pPrev = nullptr;
-    std::unique_ptr<CConfVLManage> pChildList;
+    std::unique_ptr<CConfVLManage> pChildList; // the cameras; null until the first one
     VistorList* pParent = nullptr;
 
 private:
