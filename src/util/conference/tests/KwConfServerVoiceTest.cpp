@@ -15,51 +15,46 @@ namespace {
 
 const CSessionKey kVoice(KW_SESS_TYPE_VOIP_PC, 0);
 
-// A member that keeps the channels it is told of.
-class CChannelSink : public CSessionSink
+// A member that keeps the channels and the resources (as type and value) it is told of.
+class CKeepingSink : public CSessionSink
 {
 public:
     void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override
     {
-        for (WORD i = 0; aChannels != nullptr && i < aCount; ++i) {
-            std::lock_guard<std::mutex> lock(m_ChannelLock);
-            m_Channels.push_back(aChannels[i].m_Channel);
+        {
+            std::lock_guard<std::mutex> lock(m_KeptLock);
+            for (WORD i = 0; aChannels != nullptr && i < aCount; ++i) {
+                m_Channels.push_back(aChannels[i].m_Channel);
+            }
         }
         CSessionSink::OnChannelUpdate(aCount, aChannels);
     }
-    std::vector<CQuenChannel> Channels()
-    {
-        std::lock_guard<std::mutex> lock(m_ChannelLock);
-        return m_Channels;
-    }
-
-private:
-    std::mutex m_ChannelLock;
-    std::vector<CQuenChannel> m_Channels;
-};
-
-// A member that keeps the resources it is told of, as type and value.
-class CResourceSink : public CSessionSink
-{
-public:
     void OnUpdateResource(WORD aCount, CUpdateResource* aResources) override
     {
-        for (WORD i = 0; aResources != nullptr && i < aCount; ++i) {
+        {
             std::lock_guard<std::mutex> lock(m_KeptLock);
-            m_Kept.emplace_back(static_cast<int>(aResources[i].m_Resource.GetType()),
-                                aResources[i].m_Resource.GetValue());
+            for (WORD i = 0; aResources != nullptr && i < aCount; ++i) {
+                m_Resources.emplace_back(static_cast<int>(aResources[i].m_Resource.GetType()),
+                                         aResources[i].m_Resource.GetValue());
+            }
         }
         CSessionSink::OnUpdateResource(aCount, aResources);
     }
-    std::vector<std::pair<int, DWORD>> Kept()
+    std::vector<CQuenChannel> Channels()
     {
         std::lock_guard<std::mutex> lock(m_KeptLock);
-        return m_Kept;
+        return m_Channels;
+    }
+    std::vector<std::pair<int, DWORD>> Resources()
+    {
+        std::lock_guard<std::mutex> lock(m_KeptLock);
+        return m_Resources;
     }
 
 private:
     std::mutex m_KeptLock;
-    std::vector<std::pair<int, DWORD>> m_Kept;
+    std::vector<CQuenChannel> m_Channels;
+    std::vector<std::pair<int, DWORD>> m_Resources;
 };
 
 class CKwConfServerVoiceTest : public CConfSessionLoopbackTest
@@ -77,7 +72,7 @@ protected:
         ASSERT_TRUE(m_pFirst && m_pSecond);
         for (const auto& member : {std::pair{m_pFirst, &m_First}, std::pair{m_pSecond, &m_Second}}) {
             ISessionClient* session = member.first;
-            CChannelSink* sink = member.second;
+            CKeepingSink* sink = member.second;
             ASSERT_EQ(session->OpenWith(sink), 0);
             ASSERT_EQ(session->Enroll(0, nullptr, CSessRosterInfo(), 0), 0);
             ASSERT_TRUE(PumpUntil([&] { return sink->CountOf("Enroll") == 1; }, 15000));
@@ -96,10 +91,8 @@ protected:
 
     ISessionClient* m_pFirst = nullptr;
     ISessionClient* m_pSecond = nullptr;
-    CChannelSink m_First;
-    CChannelSink m_Second;
-    CResourceSink m_EarlyResources;
-    CResourceSink m_LateResources;
+    CKeepingSink m_First;
+    CKeepingSink m_Second;
 };
 
 TEST_F(CKwConfServerVoiceTest, CommandChannelComesWithTheEnrolmentAndReachesEveryMember)
@@ -114,7 +107,7 @@ TEST_F(CKwConfServerVoiceTest, CommandChannelComesWithTheEnrolmentAndReachesEver
     // The host's word on it: the sender hears it as well as the other member.
     ASSERT_EQ(m_pFirst->SendData(channel.GetChannelId(), DATA_PRIORITY_HIGH, 1, 4, "pass"), 0);
     ASSERT_TRUE(PumpUntil([&] { return m_First.CountOf("Data") == 1 && m_Second.CountOf("Data") == 1; }));
-    for (CChannelSink* sink : {&m_First, &m_Second}) {
+    for (CKeepingSink* sink : {&m_First, &m_Second}) {
         const CSessionSink::CCall got = sink->Calls("Data")[0];
         EXPECT_EQ(got.bytes, "pass");
         EXPECT_EQ(got.id, Impl(m_pFirst)->GetOwnID());
@@ -133,7 +126,7 @@ TEST_F(CKwConfServerVoiceTest, ALatecomerGetsTheLatestResourceOfEachType)
     ISessionClient* first = Create(a, kVoice);
     ISessionClient* second = Indicated(b, kVoice);
     ASSERT_TRUE(first && second);
-    CResourceSink& early = m_EarlyResources;
+    CKeepingSink& early = m_First;
     ASSERT_EQ(first->OpenWith(&early), 0);
     ASSERT_EQ(first->Enroll(0, nullptr, CSessRosterInfo(), 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return early.CountOf("Enroll") == 1; }, 15000));
@@ -148,12 +141,12 @@ TEST_F(CKwConfServerVoiceTest, ALatecomerGetsTheLatestResourceOfEachType)
     }
     ASSERT_TRUE(PumpUntil([&] { return early.CountOf("Resource") == 5; }));
 
-    CResourceSink& late = m_LateResources;
+    CKeepingSink& late = m_Second;
     ASSERT_EQ(second->OpenWith(&late), 0);
     ASSERT_EQ(second->Enroll(0, nullptr, CSessRosterInfo(), 0), 0);
     ASSERT_TRUE(PumpUntil([&] { return late.CountOf("Resource") == 1; }, 15000));
     const std::vector<std::pair<int, DWORD>> expected = {{27, 40}, {5, 16}};
-    EXPECT_EQ(late.Kept(), expected);
+    EXPECT_EQ(late.Resources(), expected);
 }
 
 TEST_F(CKwConfServerVoiceTest, RelayedRtpCarriesItsSpeakersMixingSlot)
