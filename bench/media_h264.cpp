@@ -16,6 +16,7 @@ extern "C" {
 #include "H264Decoder.h"
 #include "H264Encoder.h"
 #include "media_h26x_plain.h"
+#include "media_x264_plain.h"
 
 namespace {
 
@@ -76,34 +77,7 @@ BENCHMARK(BM_Wrapper)->Unit(benchmark::kMillisecond);
 void BM_PlainX264(benchmark::State& state)
 {
     std::vector<std::vector<uint8_t>> pictures = Pictures();
-    x264_param_t p;
-    x264_param_default(&p);
-    p.i_log_level = X264_LOG_NONE;
-    p.i_threads = 1;
-    p.i_lookahead_threads = 1;
-    p.i_sync_lookahead = 0;
-    p.rc.i_lookahead = 0;
-    p.rc.b_mb_tree = 0;
-    p.i_bframe = 0;
-    p.b_annexb = 0;
-    p.b_repeat_headers = 1;
-    p.i_csp = X264_CSP_I420;
-    p.i_width = kWidth;
-    p.i_height = kHeight;
-    p.i_frame_reference = 1;
-    p.i_dpb_size = 16;
-    p.i_fps_num = 15;
-    p.i_fps_den = 1;
-    p.b_vfr_input = 0;
-    p.i_keyint_max = kPictures;
-    p.i_keyint_min = 1;
-    p.i_scenecut_threshold = 0;
-    p.rc.i_rc_method = X264_RC_ABR;
-    p.rc.i_bitrate = 384;
-    p.rc.i_vbv_max_bitrate = 384;
-    p.rc.i_vbv_buffer_size = 384;
-    x264_param_apply_profile(&p, "baseline");
-    x264_t* h = x264_encoder_open(&p);
+    x264_t* h = OpenPlainX264(kWidth, kHeight, kPictures, 384);
     if (h == nullptr) {
         state.SkipWithError("x264 does not open");
         return;
