@@ -1,5 +1,11 @@
 #include "records/QDXAnnotText.h"
 
+#include "KwGdiDc.h"
+#include "KwGdiFonts.h"
+#include "KwGdiObjects.h"
+#include "KwGdiText.h"
+#include "util/QDXPenScope.h"
+
 #include "util/QDXTrace.h"
 #include "util/QDXUtil.h"
 
@@ -206,4 +212,63 @@ void CQDXPointer::GetRect(QDXRect* aRect)
 {
     if (aRect != nullptr)
         *aRect = {m_bounds.left - 1, m_bounds.top - 1, m_bounds.right + 1, m_bounds.bottom + 1};
+}
+
+void* CQDXPointer::CreateLabelFont() const
+{
+    if (m_pLabel == nullptr || m_nLabelLength == 0)
+        return nullptr;
+    const DWORD draftQuality = 1;
+    return CreateFontW(13, 0, 0, 0, 700, 0, 0, 0, QDXDefaultCharset(), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       draftQuality, DEFAULT_PITCH, u"Times New Roman");
+}
+
+CQDXPointer::Box CQDXPointer::Measure(void* aFont) const
+{
+    if (aFont == nullptr)
+        return {36, 25, 0, 0};
+    SIZE extent{};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(aFont));
+    GetTextExtentPoint32W(dc, m_pLabel, int(m_nLabelLength), &extent);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    int s = int(extent.cy * 1.2);
+    int height = s > 25 ? s : 25;
+    return {int(extent.cx) + 40, height, 13, (height - s) / 2 + 1};
+}
+
+void CQDXPointer::ComputeBounds()
+{
+    HFONT font = static_cast<HFONT>(CreateLabelFont());
+    Box box = Measure(font);
+    if (font != nullptr)
+        DeleteObject(font);
+    m_bounds = {m_data.x, m_data.y, m_data.x + box.width, m_data.y + box.height};
+}
+
+// Always in its own colour: a pointer is never selected.
+void CQDXPointer::Draw(void* aContext)
+{
+    if (aContext == nullptr)
+        return;
+    HDC dc = *static_cast<HDC*>(aContext);
+    DWORD color = QDXColorRGB(DWORD(m_data.red) | (DWORD(m_data.green) << 8) | (DWORD(m_data.blue) << 16));
+    HFONT font = static_cast<HFONT>(CreateLabelFont());
+    Box box = Measure(font);
+    {
+        CQDXPenScope pen(dc, 1, color);
+        HBRUSH brush = CreateSolidBrush(color);
+        HGDIOBJ old = SelectObject(dc, brush);
+        QDXDrawPointerShape(dc, box.width, box.height, m_data.x, m_data.y);
+        SelectObject(dc, old);
+        DeleteObject(brush);
+        if (font != nullptr) {
+            HGDIOBJ oldFont = SelectObject(dc, font);
+            TextOutW(dc, m_data.x + box.textX, m_data.y + box.textY, m_pLabel, int(m_nLabelLength));
+            SelectObject(dc, oldFont);
+        }
+    }
+    if (font != nullptr)
+        DeleteObject(font);
 }

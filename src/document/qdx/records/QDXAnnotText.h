@@ -75,6 +75,9 @@ public:
     CQDXPointer();
     ~CQDXPointer() override;
 
+    // aContext points to the device context.
+    void Draw(void* aContext) override;
+
     DWORD GetDataLength() override { return 28 + m_nLabelLength; }
     bool SerializeToArchive(CQDXArchive& aArchive) override;
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
@@ -84,6 +87,9 @@ public:
     // Takes ownership of a QDXAlloc buffer of aLength characters.
     void SetText(char16_t* aLabel, DWORD aLength);
     virtual void SetColor(DWORD aColor);
+    // Measures the pointer box (with its label's font) and sets the bounds from it.
+    virtual void ComputeBounds();
+    const QDXRect& GetBounds() const { return m_bounds; }
 
     const tagQDXAnnotPointer& GetData() const { return m_data; }
     const char16_t* GetLabel() const { return m_pLabel; }
@@ -93,6 +99,14 @@ protected:
     void WriteBody(CQDXArchive& aArchive) override;
 
 private:
+    struct Box
+    {
+        int width, height, textX, textY;
+    };
+    // The box of the arrow and where the label goes; aFont the label font (null without a label).
+    Box Measure(void* aFont) const;
+    void* CreateLabelFont() const;
+
     tagQDXAnnotPointer m_data{};
     char16_t* m_pLabel = nullptr;
     DWORD m_nLabelLength = 0;

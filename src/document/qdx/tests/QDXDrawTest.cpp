@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
 #include "records/QDXAnnotPointList.h"
+#include "records/QDXAnnotText.h"
 #include "records/QDXAnnotTwoPoint.h"
 
 namespace {
@@ -115,4 +117,44 @@ TEST(QDXDrawTest, MarksTakeTheirColourPenAndRasterRules)
             dark += still.At(x, y) != RGB(255, 255, 255);
     }
     EXPECT_LE(dark, 1);
+}
+
+TEST(QDXDrawTest, APointerIsAnArrowBoxWideEnoughForItsLabel)
+{
+    tagQDXAnnotPointer data{};
+    data.red = 200;
+    data.x = 10, data.y = 20;
+    CQDXPointer bare;
+    bare.SetData(&data);
+    bare.ComputeBounds();
+    EXPECT_EQ(bare.GetBounds(), (QDXRect{10, 20, 46, 45}));
+    QDXRect r{};
+    bare.GetRect(&r);
+    EXPECT_EQ(r, (QDXRect{9, 19, 47, 46}));
+    CQDXCanvas canvas(120, 60, RGB(255, 255, 255));
+    bare.SetSelected(1); // a pointer keeps its own colour
+    canvas.Draw(bare);
+    EXPECT_EQ(canvas.At(10 + 35, 20 + 12), RGB(200, 0, 0)) << "the tip";
+    EXPECT_EQ(canvas.At(10 + 5, 20 + 12), RGB(200, 0, 0)) << "the filled shaft";
+    EXPECT_EQ(canvas.At(10 + 5, 20 + 2), RGB(255, 255, 255)) << "above the shaft";
+
+    CQDXPointer labelled;
+    labelled.SetData(&data);
+    auto* label = static_cast<char16_t*>(QDXAlloc(2 * 4));
+    std::copy_n(u"Anna", 4, label);
+    labelled.SetText(label, 4);
+    labelled.ComputeBounds();
+    const QDXRect& b = labelled.GetBounds();
+    EXPECT_GT(b.right - b.left, 40) << "the label's width and 40";
+    EXPECT_GE(b.bottom - b.top, 25);
+    CQDXCanvas text(120, 60, RGB(255, 255, 255));
+    SetTextColor(text.Dc(), RGB(0, 0, 0));
+    SetBkMode(text.Dc(), TRANSPARENT);
+    text.Draw(labelled);
+    int black = 0;
+    for (int y = b.top; y < b.bottom; ++y) {
+        for (int x = b.left + 13; x < b.right - 14; ++x)
+            black += text.At(x, y) == RGB(0, 0, 0);
+    }
+    EXPECT_GT(black, 10) << "the label is drawn over the arrow";
 }

@@ -1,6 +1,7 @@
 #include "util/QDXPenScope.h"
 
 #include "KwGdiDc.h"
+#include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwGdiRegions.h"
 
@@ -19,4 +20,14 @@ CQDXPenScope::~CQDXPenScope()
     if (m_hPen != nullptr)
         DeleteObject(m_hPen);
     RestoreDC(m_hDc, m_nSaved);
+}
+
+void QDXDrawPointerShape(HDC aDc, int aWidth, int aHeight, int aX, int aY)
+{
+    const int w = aWidth, h = aHeight;
+    POINT p[10] = {{w - 1, (h - 1) / 2}, {w - 12, 1},     {w - 14, 1},     {w - 14, 6},     {0, 6},
+                   {0, h - 7},           {w - 14, h - 7}, {w - 14, h - 2}, {w - 12, h - 2}, {w - 1, (h - 1) / 2}};
+    for (POINT& point : p)
+        point.x += aX, point.y += aY;
+    Polygon(aDc, p, 10);
 }

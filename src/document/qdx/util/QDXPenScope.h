@@ -3,6 +3,10 @@
 // mark's width and colour selected; all put back when the scope ends.
 #include "KwGdiTypes.h"
 
+// The pointer's arrow: a ten-point polygon pointing right in a aWidth x aHeight box at (aX, aY), drawn with the
+// context's pen and brush.
+void QDXDrawPointerShape(HDC aDc, int aWidth, int aHeight, int aX, int aY);
+
 class CQDXPenScope
 {
 public:
