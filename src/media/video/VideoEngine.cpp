@@ -180,7 +180,10 @@ int VideoEngine::Destroy()
         UnregisterVideoDeviceNotify();
     }
     std::vector<CaptureNode*> nodes;
-    nodes.swap(m_captureNodes);
+    {
+        std::lock_guard<std::mutex> guard(m_nodeListLock);
+        nodes.swap(m_captureNodes);
+    }
     for (CaptureNode* node : nodes)
         DestroyCaptureNode(node);
     delete m_pCapSystem;
@@ -308,7 +311,10 @@ int VideoEngine::DeleteChannel(int aChannel)
             ZR_LOG_WRITE_A(ZrLogLevelError, "VideoEngine::DeleteChannel(%d), cannot find capture channel", aChannel);
             return VE_INVALID_CHANNEL;
         }
-        m_captureNodes.erase(std::find(m_captureNodes.begin(), m_captureNodes.end(), node));
+        {
+            std::lock_guard<std::mutex> guard(m_nodeListLock);
+            m_captureNodes.erase(std::find(m_captureNodes.begin(), m_captureNodes.end(), node));
+        }
         DestroyCaptureNode(node);
         ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoEngine::DeleteChannel(CAPTURE_CHANNEL:%d): stop capture.", aChannel);
         return VE_OK;

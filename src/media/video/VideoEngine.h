@@ -7,6 +7,7 @@
 // runs the processor-load check; the notify window's thread brings camera changes and measured frame rates.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "CCommandMsgThread.h"
@@ -145,7 +146,8 @@ private:
     std::vector<VideoPlayChannel*> m_activeChannels;
     std::atomic<uint8_t> m_bApplyMode;
     uint8_t m_bSessionModePLC;
-    std::vector<CaptureNode*> m_captureNodes;
+    std::vector<CaptureNode*> m_captureNodes; // changed on the client's thread only
+    std::mutex m_nodeListLock; // for its changes and the timer thread's walk over it
     PFN_NtQuerySystemInformation m_pfnQuerySystemInformation = nullptr;
     int m_nProcessors = 1;
     bool m_bHasCpuSample = false;

@@ -95,6 +95,7 @@ int VideoEngine::CreateCaptureChannel(int* aChannel, uint32_t aSsrc)
     if (channel != nullptr && channel->Init(id, aSsrc, node)) {
         node->m_pChannel.store(channel);
         try {
+            std::lock_guard<std::mutex> guard(m_nodeListLock);
             m_captureNodes.push_back(node);
             added = true;
         } catch (const std::bad_alloc&) {
@@ -814,6 +815,7 @@ void VideoEngine::CpuUsageFpsControl(bool aAct)
     const int percent = static_cast<int>(usage);
     if (percent <= 1)
         return;
+    std::lock_guard<std::mutex> list(m_nodeListLock);
     for (CaptureNode* node : m_captureNodes) {
         std::lock_guard<std::recursive_mutex> guard(node->m_lock);
         VDCaptureDriverDS* driver = node->m_pCapDriver;
