@@ -104,105 +104,143 @@ CConfVLManage::~CConfVLManage()
     RemoveAll();
 }
 
-// --- the tree index -------------------------------------------------------------------------------------------
+// --- the tree index
+// -------------------------------------------------------------------------------------------
 
-void CConfVLManage::Pull(VistorList* aNode)
+int CConfVLManage::AllocSlot(VistorList* aNode)
 {
+    m_Tree.emplace_back();
+    m_Tree.back().pNode = aNode;
+    aNode->m_nSlot = static_cast<int>(m_Tree.size()) - 1;
+    return aNode->m_nSlot;
+}
+
+// The last slot moves into the freed one, so the array stays dense.
+void CConfVLManage::FreeSlot(VistorList* aNode)
+{
+    const int at = aNode->m_nSlot;
+    const int last = static_cast<int>(m_Tree.size()) - 1;
+    aNode->m_nSlot = -1;
+    if (at < 0) {
+        return;
+    }
+    if (at != last) {
+        Slot& moved = m_Tree[at] = m_Tree[last];
+        moved.pNode->m_nSlot = at;
+        if (moved.nUp >= 0) {
+            Slot& up = m_Tree[moved.nUp];
+            (up.nLeft == last ? up.nLeft : up.nRight) = at;
+        } else if (m_nRoot == last) {
+            m_nRoot = at;
+        }
+        if (moved.nLeft >= 0) {
+            m_Tree[moved.nLeft].nUp = at;
+        }
+        if (moved.nRight >= 0) {
+            m_Tree[moved.nRight].nUp = at;
+        }
+    }
+    m_Tree.pop_back();
+}
+
+void CConfVLManage::Pull(int aSlot)
+{
+    Slot& slot = m_Tree[aSlot];
     int count = 1;
-    int placed = aNode->m_bAudience ? 0 : 1;
-    int rows = aNode->m_nRows;
-    int hidden = aNode->m_nHidden;
-    ULONGLONG least = aNode->m_bAudience ? kNoKey : aNode->dwSortKey;
-    if (const VistorList* left = aNode->m_pLeft) {
-        count += left->m_nSubCount;
-        placed += left->m_nSubPlaced;
-        rows += left->m_nSubRows;
-        hidden += left->m_nSubHidden;
-        least = std::min(least, left->m_qwSubMinKey);
+    int placed = slot.bAudience ? 0 : 1;
+    int rows = slot.nRows;
+    int hidden = slot.nHidden;
+    ULONGLONG least = slot.bAudience ? kNoKey : slot.dwKey;
+    if (slot.nLeft >= 0) {
+        const Slot& left = m_Tree[slot.nLeft];
+        count += left.nSubCount;
+        placed += left.nSubPlaced;
+        rows += left.nSubRows;
+        hidden += left.nSubHidden;
+        least = std::min(least, left.qwSubMinKey);
     }
-    if (const VistorList* right = aNode->m_pRight) {
-        count += right->m_nSubCount;
-        placed += right->m_nSubPlaced;
-        rows += right->m_nSubRows;
-        hidden += right->m_nSubHidden;
-        least = std::min(least, right->m_qwSubMinKey);
+    if (slot.nRight >= 0) {
+        const Slot& right = m_Tree[slot.nRight];
+        count += right.nSubCount;
+        placed += right.nSubPlaced;
+        rows += right.nSubRows;
+        hidden += right.nSubHidden;
+        least = std::min(least, right.qwSubMinKey);
     }
-    aNode->m_nSubCount = count;
-    aNode->m_nSubPlaced = placed;
-    aNode->m_nSubRows = rows;
-    aNode->m_nSubHidden = hidden;
-    aNode->m_qwSubMinKey = least;
+    slot.nSubCount = count;
+    slot.nSubPlaced = placed;
+    slot.nSubRows = rows;
+    slot.nSubHidden = hidden;
+    slot.qwSubMinKey = least;
 }
 
-// Turns the node above aNode into its child.
-void CConfVLManage::RotateUp(VistorList* aNode)
+// Turns the slot above aSlot into its child.
+void CConfVLManage::RotateUp(int aSlot)
 {
-    VistorList* up = aNode->m_pUp;
-    VistorList* top = up->m_pUp;
-    if (up->m_pLeft == aNode) {
-        up->m_pLeft = aNode->m_pRight;
-        if (up->m_pLeft) {
-            up->m_pLeft->m_pUp = up;
+    Slot& node = m_Tree[aSlot];
+    const int upAt = node.nUp;
+    Slot& up = m_Tree[upAt];
+    const int top = up.nUp;
+    if (up.nLeft == aSlot) {
+        up.nLeft = node.nRight;
+        if (up.nLeft >= 0) {
+            m_Tree[up.nLeft].nUp = upAt;
         }
-        aNode->m_pRight = up;
+        node.nRight = upAt;
     } else {
-        up->m_pRight = aNode->m_pLeft;
-        if (up->m_pRight) {
-            up->m_pRight->m_pUp = up;
+        up.nRight = node.nLeft;
+        if (up.nRight >= 0) {
+            m_Tree[up.nRight].nUp = upAt;
         }
-        aNode->m_pLeft = up;
+        node.nLeft = upAt;
     }
-    up->m_pUp = aNode;
-    aNode->m_pUp = top;
-    if (!top) {
-        m_pRoot = aNode;
-    } else if (top->m_pLeft == up) {
-        top->m_pLeft = aNode;
+    up.nUp = aSlot;
+    node.nUp = top;
+    if (top < 0) {
+        m_nRoot = aSlot;
+    } else if (m_Tree[top].nLeft == upAt) {
+        m_Tree[top].nLeft = aSlot;
     } else {
-        top->m_pRight = aNode;
+        m_Tree[top].nRight = aSlot;
     }
-    Pull(up);
-    Pull(aNode);
+    Pull(upAt);
+    Pull(aSlot);
 }
 
-void CConfVLManage::PullUp(VistorList* aNode)
+void CConfVLManage::PullUp(int aSlot)
 {
-    for (VistorList* node = aNode; node; node = node->m_pUp) {
-        Pull(node);
+    for (int at = aSlot; at >= 0; at = m_Tree[at].nUp) {
+        Pull(at);
     }
 }
 
 template <class TOwn>
-int CConfVLManage::SumBefore(const VistorList* aNode, TOwn aOwn, int VistorList::*aSub)
+int CConfVLManage::SumBefore(int aSlot, TOwn aOwn, int Slot::*aSub) const
 {
-    int sum = aNode->m_pLeft ? aNode->m_pLeft->*aSub : 0;
-    for (const VistorList* node = aNode; node->m_pUp; node = node->m_pUp) {
-        const VistorList* up = node->m_pUp;
-        if (up->m_pRight == node) {
-            sum += aOwn(up) + (up->m_pLeft ? up->m_pLeft->*aSub : 0);
+    const Slot* node = &m_Tree[aSlot];
+    int sum = node->nLeft >= 0 ? m_Tree[node->nLeft].*aSub : 0;
+    for (int at = aSlot; node->nUp >= 0; at = node->nUp, node = &m_Tree[at]) {
+        const Slot& up = m_Tree[node->nUp];
+        if (up.nRight == at) {
+            sum += aOwn(up) + (up.nLeft >= 0 ? m_Tree[up.nLeft].*aSub : 0);
         }
     }
     return sum;
 }
 
-int CConfVLManage::IndexOf(const VistorList* aNode) const
-{
-    return SumBefore(
-        aNode, [](const VistorList*) { return 1; }, &VistorList::m_nSubCount);
-}
-
 VistorList* CConfVLManage::AtIndex(int aIndex) const
 {
-    VistorList* node = m_pRoot;
-    while (node) {
-        const int leftCount = node->m_pLeft ? node->m_pLeft->m_nSubCount : 0;
+    int at = m_nRoot;
+    while (at >= 0) {
+        const Slot& node = m_Tree[at];
+        const int leftCount = node.nLeft >= 0 ? m_Tree[node.nLeft].nSubCount : 0;
         if (aIndex < leftCount) {
-            node = node->m_pLeft;
+            at = node.nLeft;
         } else if (aIndex == leftCount) {
-            return node;
+            return node.pNode;
         } else {
             aIndex -= leftCount + 1;
-            node = node->m_pRight;
+            at = node.nRight;
         }
     }
     return nullptr;
@@ -222,49 +260,56 @@ void CConfVLManage::Link(VistorList* aNode, VistorList* aBefore)
     if (after) {
         after->pPrev = aNode;
     }
-    aNode->m_pLeft = aNode->m_pRight = aNode->m_pUp = nullptr;
+    const int at = aNode->m_nSlot;
+    Slot& slot = m_Tree[at];
+    slot.nLeft = slot.nRight = slot.nUp = -1;
     m_dwSeed ^= m_dwSeed << 13;
     m_dwSeed ^= m_dwSeed >> 17;
     m_dwSeed ^= m_dwSeed << 5;
-    aNode->m_dwPriority = m_dwSeed;
-    Pull(aNode);
-    // As a leaf beside its neighbour in order, then up while its priority is the higher.
-    if (!m_pRoot) {
-        m_pRoot = aNode;
+    slot.dwPriority = m_dwSeed;
+    Pull(at);
+    // As a leaf beside its neighbour in order, then up while its priority is the
+    // higher.
+    if (m_nRoot < 0) {
+        m_nRoot = at;
         return;
     }
-    if (after && !after->m_pLeft) {
-        after->m_pLeft = aNode;
-        aNode->m_pUp = after;
+    const int afterAt = after ? after->m_nSlot : -1;
+    if (afterAt >= 0 && m_Tree[afterAt].nLeft < 0) {
+        m_Tree[afterAt].nLeft = at;
+        slot.nUp = afterAt;
     } else {
-        VistorList* at = after ? after->m_pLeft : m_pRoot;
-        while (at->m_pRight) {
-            at = at->m_pRight;
+        int leaf = afterAt >= 0 ? m_Tree[afterAt].nLeft : m_nRoot;
+        while (m_Tree[leaf].nRight >= 0) {
+            leaf = m_Tree[leaf].nRight;
         }
-        at->m_pRight = aNode;
-        aNode->m_pUp = at;
+        m_Tree[leaf].nRight = at;
+        slot.nUp = leaf;
     }
-    PullUp(aNode->m_pUp);
-    while (aNode->m_pUp && aNode->m_pUp->m_dwPriority < aNode->m_dwPriority) {
-        RotateUp(aNode);
+    PullUp(slot.nUp);
+    while (slot.nUp >= 0 && m_Tree[slot.nUp].dwPriority < slot.dwPriority) {
+        RotateUp(at);
     }
 }
 
 void CConfVLManage::Unlink(VistorList* aNode)
 {
+    const int at = aNode->m_nSlot;
+    Slot& slot = m_Tree[at];
     // Down until it has one child at most, then out.
-    while (aNode->m_pLeft && aNode->m_pRight) {
-        RotateUp(aNode->m_pLeft->m_dwPriority > aNode->m_pRight->m_dwPriority ? aNode->m_pLeft : aNode->m_pRight);
+    while (slot.nLeft >= 0 && slot.nRight >= 0) {
+        RotateUp(m_Tree[slot.nLeft].dwPriority > m_Tree[slot.nRight].dwPriority ? slot.nLeft : slot.nRight);
     }
-    VistorList* child = aNode->m_pLeft ? aNode->m_pLeft : aNode->m_pRight;
-    VistorList* up = aNode->m_pUp;
-    if (child) {
-        child->m_pUp = up;
+    const int child = slot.nLeft >= 0 ? slot.nLeft : slot.nRight;
+    const int up = slot.nUp;
+    if (child >= 0) {
+        m_Tree[child].nUp = up;
     }
-    if (!up) {
-        m_pRoot = child;
+    if (up < 0) {
+        m_nRoot = child;
     } else {
-        (up->m_pLeft == aNode ? up->m_pLeft : up->m_pRight) = child;
+        Slot& upSlot = m_Tree[up];
+        (upSlot.nLeft == at ? upSlot.nLeft : upSlot.nRight) = child;
         PullUp(up);
     }
     if (aNode->pPrev) {
@@ -276,10 +321,11 @@ void CConfVLManage::Unlink(VistorList* aNode)
         aNode->pNext->pPrev = aNode->pPrev;
     }
     aNode->pNext = aNode->pPrev = nullptr;
-    aNode->m_pLeft = aNode->m_pRight = aNode->m_pUp = nullptr;
+    slot.nLeft = slot.nRight = slot.nUp = -1;
 }
 
-// --- rows and filter ------------------------------------------------------------------------------------------
+// --- rows and filter
+// ------------------------------------------------------------------------------------------
 
 int CConfVLManage::ChildCountShown(const VistorList* aNode) const
 {
@@ -292,53 +338,50 @@ int CConfVLManage::ChildCountShown(const VistorList* aNode) const
 
 void CConfVLManage::RefreshNode(VistorList* aNode)
 {
+    const int at = aNode->m_nSlot;
+    Slot& slot = m_Tree[at];
     const bool audience = (aNode->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
     const int rows = 1 + ChildCountShown(aNode);
     const int hidden = IsMatchFilter(aNode) ? 0 : rows;
-    if (audience == aNode->m_bAudience && rows == aNode->m_nRows && hidden == aNode->m_nHidden) {
+    if (audience == slot.bAudience && rows == slot.nRows && hidden == slot.nHidden) {
         return;
     }
-    aNode->m_bAudience = audience;
-    aNode->m_nRows = rows;
-    aNode->m_nHidden = hidden;
-    if (aNode->m_pUp || aNode == m_pRoot) {
-        PullUp(aNode);
+    slot.bAudience = audience;
+    slot.nRows = rows;
+    slot.nHidden = hidden;
+    if (slot.nUp >= 0 || at == m_nRoot) {
+        PullUp(at);
     } else {
-        Pull(aNode);
+        Pull(at);
     }
 }
 
 void CConfVLManage::RefreshAll()
 {
-    std::vector<VistorList*> nodes;
-    nodes.reserve(m_VisitorIds.size());
     for (VistorList* node = m_pVisitorHead; node; node = node->pNext) {
-        nodes.push_back(node);
+        Slot& slot = m_Tree[node->m_nSlot];
+        slot.bAudience = (node->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
+        slot.nRows = 1 + ChildCountShown(node);
+        slot.nHidden = IsMatchFilter(node) ? 0 : slot.nRows;
     }
-    // Children before parents: rebuild the sums bottom up by refreshing every node, then pulling by depth.
-    for (VistorList* node : nodes) {
-        node->m_bAudience = (node->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
-        node->m_nRows = 1 + ChildCountShown(node);
-        node->m_nHidden = IsMatchFilter(node) ? 0 : node->m_nRows;
-    }
-    // A post-order pass over the tree.
-    std::vector<std::pair<VistorList*, bool>> stack;
-    if (m_pRoot) {
-        stack.emplace_back(m_pRoot, false);
+    // A post-order pass over the tree: children before parents.
+    std::vector<std::pair<int, bool>> stack;
+    if (m_nRoot >= 0) {
+        stack.emplace_back(m_nRoot, false);
     }
     while (!stack.empty()) {
-        auto [node, done] = stack.back();
+        auto [at, done] = stack.back();
         stack.pop_back();
         if (done) {
-            Pull(node);
+            Pull(at);
             continue;
         }
-        stack.emplace_back(node, true);
-        if (node->m_pLeft) {
-            stack.emplace_back(node->m_pLeft, false);
+        stack.emplace_back(at, true);
+        if (m_Tree[at].nLeft >= 0) {
+            stack.emplace_back(m_Tree[at].nLeft, false);
         }
-        if (node->m_pRight) {
-            stack.emplace_back(node->m_pRight, false);
+        if (m_Tree[at].nRight >= 0) {
+            stack.emplace_back(m_Tree[at].nRight, false);
         }
     }
 }
@@ -349,7 +392,7 @@ int CConfVLManage::GetItemIndex(const VistorList* aNode) const
         return -1;
     }
     return SumBefore(
-        aNode, [](const VistorList* aUp) { return aUp->m_nRows; }, &VistorList::m_nSubRows);
+        aNode->m_nSlot, [](const Slot& aUp) { return aUp.nRows; }, &Slot::nSubRows);
 }
 
 int CConfVLManage::GetHiddenCountBefore(const VistorList* aNode) const
@@ -358,7 +401,7 @@ int CConfVLManage::GetHiddenCountBefore(const VistorList* aNode) const
         return 0;
     }
     return SumBefore(
-        aNode, [](const VistorList* aUp) { return aUp->m_nHidden; }, &VistorList::m_nSubHidden);
+        aNode->m_nSlot, [](const Slot& aUp) { return aUp.nHidden; }, &Slot::nSubHidden);
 }
 
 BOOL CConfVLManage::IsMatchFilter(const VistorList* aNode) const
@@ -399,7 +442,8 @@ void CConfVLManage::NameToString(const CKwString& aName, CKwString& aOut)
     aOut = FromWide(NameWide(aName));
 }
 
-// --- placement ------------------------------------------------------------------------------------------------
+// --- placement
+// ------------------------------------------------------------------------------------------------
 
 DWORD CConfVLManage::SortKey(const VistorList* aNode) const
 {
@@ -429,15 +473,16 @@ DWORD CConfVLManage::SortKey(const VistorList* aNode) const
 void CConfVLManage::SetKey(VistorList* aNode, DWORD aKey)
 {
     const bool changed = aNode->dwSortKey != aKey;
-    aNode->dwSortKey = aKey;
+    aNode->dwSortKey = m_Tree[aNode->m_nSlot].dwKey = aKey;
     RefreshNode(aNode);
     if (changed) {
-        PullUp(aNode);
+        PullUp(aNode->m_nSlot);
     }
 }
 
-// The node's row after its placement. Nodes with the audience role keep their place and key; among the others the
-// list stays sorted by key, greater first, a node placed anew after those of equal key.
+// The node's row after its placement. Nodes with the audience role keep their
+// place and key; among the others the list stays sorted by key, greater first,
+// a node placed anew after those of equal key.
 int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
 {
     if (!aNode) {
@@ -452,15 +497,15 @@ int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
         SetKey(aNode, key);
         return 0;
     }
-    auto sameKey = [key](const VistorList* aOther) {
-        return aOther && !aOther->m_bAudience && aOther->dwSortKey == key;
+    auto sameKey = [this, key](const VistorList* aOther) {
+        return aOther && !m_Tree[aOther->m_nSlot].bAudience && aOther->dwSortKey == key;
     };
     if (aOldRow >= 0 && aNode != m_pSelfNode && (sameKey(aNode->pNext) || sameKey(aNode->pPrev))) {
         SetKey(aNode, key);
         return GetItemIndex(aNode);
     }
     Unlink(aNode);
-    aNode->dwSortKey = key;
+    aNode->dwSortKey = m_Tree[aNode->m_nSlot].dwKey = key;
     RefreshNode(aNode);
     return Insert(aNode);
 }
@@ -469,51 +514,56 @@ int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
 int CConfVLManage::Insert(VistorList* aNode)
 {
     const DWORD key = aNode->dwSortKey;
-    // Placed nodes (no audience role) with a key not less than the node's stand before it.
+    // Placed nodes (no audience role) with a key not less than the node's stand
+    // before it.
     int placed = 0;
     int rows = 0;
-    for (const VistorList* node = m_pRoot; node;) {
-        const VistorList* left = node->m_pLeft;
-        if (left && left->m_qwSubMinKey < key) {
-            node = left;
+    for (int at = m_nRoot; at >= 0;) {
+        const Slot& node = m_Tree[at];
+        const Slot* left = node.nLeft >= 0 ? &m_Tree[node.nLeft] : nullptr;
+        if (left && left->qwSubMinKey < key) {
+            at = node.nLeft;
             continue;
         }
-        placed += left ? left->m_nSubPlaced : 0;
-        rows += left ? left->m_nSubRows : 0;
-        if (!node->m_bAudience && node->dwSortKey < key) {
+        placed += left ? left->nSubPlaced : 0;
+        rows += left ? left->nSubRows : 0;
+        if (!node.bAudience && node.dwKey < key) {
             break;
         }
-        placed += node->m_bAudience ? 0 : 1;
-        rows += node->m_nRows;
-        node = node->m_pRight;
+        placed += node.bAudience ? 0 : 1;
+        rows += node.nRows;
+        at = node.nRight;
     }
     VistorList* before = nullptr;
     if (placed > 0) {
         // Right after the last of them.
         int remaining = placed;
-        VistorList* node = m_pRoot;
-        while (node) {
-            const int leftPlaced = node->m_pLeft ? node->m_pLeft->m_nSubPlaced : 0;
+        int at = m_nRoot;
+        while (at >= 0) {
+            const Slot& node = m_Tree[at];
+            const int leftPlaced = node.nLeft >= 0 ? m_Tree[node.nLeft].nSubPlaced : 0;
             if (remaining <= leftPlaced) {
-                node = node->m_pLeft;
+                at = node.nLeft;
                 continue;
             }
             remaining -= leftPlaced;
-            if (!node->m_bAudience && remaining == 1) {
-                before = node;
+            if (!node.bAudience && remaining == 1) {
+                before = node.pNode;
                 break;
             }
-            remaining -= node->m_bAudience ? 0 : 1;
-            node = node->m_pRight;
+            remaining -= node.bAudience ? 0 : 1;
+            at = node.nRight;
         }
     }
-    // Audience nodes between the placed ones shift the row; without them the walk has counted it.
-    const bool audienceInList = m_pRoot && m_pRoot->m_nSubCount != m_pRoot->m_nSubPlaced;
+    // Audience nodes between the placed ones shift the row; without them the walk
+    // has counted it.
+    const bool audienceInList = m_nRoot >= 0 && m_Tree[m_nRoot].nSubCount != m_Tree[m_nRoot].nSubPlaced;
     Link(aNode, before);
     return audienceInList || placed == 0 ? GetItemIndex(aNode) : rows;
 }
 
-// --- lookups --------------------------------------------------------------------------------------------------
+// --- lookups
+// --------------------------------------------------------------------------------------------------
 
 VistorList* CConfVLManage::FindByKey(DWORD aKey, bool aDeep) const
 {
@@ -651,7 +701,8 @@ DWORD CConfVLManage::GetDisplayNodeUserId(const VistorList* aNode)
     return 0;
 }
 
-// --- changes --------------------------------------------------------------------------------------------------
+// --- changes
+// --------------------------------------------------------------------------------------------------
 
 VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList* aParent)
 {
@@ -663,18 +714,20 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
     auto* node = new VistorList;
     node->userInfo = aInfo;
     node->pParent = aParent ? aParent : node;
+    AllocSlot(node);
     m_vlChange.pVistorList = node;
     m_VisitorIds[IdWord(aInfo)] = node;
     if (GetCount() == 1) {
         node->dwJoinTick = VL_JOIN_TICK_FIRST;
         m_pSelfNode = node;
-        node->dwSortKey = SortKey(node);
+        node->dwSortKey = m_Tree[node->m_nSlot].dwKey = SortKey(node);
         RefreshNode(node);
         Link(node, nullptr);
         m_vlChange.iNewPos = 0;
         return m_vlChange;
     }
-    // Joins are stamped from the tick count, raised past the last join so that joins within one tick stay in order.
+    // Joins are stamped from the tick count, raised past the last join so that
+    // joins within one tick stay in order.
     DWORD tick = GetTickCount();
     if (m_bJoined && static_cast<LONG>(tick - m_dwLastJoinTick) <= 0) {
         tick = m_dwLastJoinTick + 1;
@@ -687,7 +740,7 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
         RefreshNode(node);
         Link(node, GetCount() > 1 ? AtIndex(GetCount() - 2) : nullptr);
     } else {
-        node->dwSortKey = SortKey(node);
+        node->dwSortKey = m_Tree[node->m_nSlot].dwKey = SortKey(node);
         RefreshNode(node);
         row = Insert(node);
     }
@@ -834,6 +887,7 @@ void CConfVLManage::DestroyNode(VistorList* aNode)
 {
     m_VisitorIds.erase(IdWord(aNode->userInfo));
     m_Parents.erase(aNode);
+    FreeSlot(aNode);
     if (aNode == m_pSelfNode) {
         m_pSelfNode = nullptr;
     }
@@ -880,8 +934,9 @@ VLChange& CConfVLManage::AddChildVisitor(const CQuenSID& aParentId, const CQuenR
     return EndChildChange(parent);
 }
 
-// The change record of a camera child's add, removal or update: its rows counted among the shown ones, or the
-// parent's removal when the filter no longer shows it.
+// The change record of a camera child's add, removal or update: its rows
+// counted among the shown ones, or the parent's removal when the filter no
+// longer shows it.
 VLChange& CConfVLManage::EndChildChange(VistorList* aParent)
 {
     if (IsMatchFilter(aParent)) {
@@ -1011,7 +1066,8 @@ void CConfVLManage::RemoveAll()
     FreeList(m_pVisitorHead);
     FreeList(m_pAudienceHead);
     m_pAudienceTail = nullptr;
-    m_pRoot = nullptr;
+    m_Tree.clear();
+    m_nRoot = -1;
     m_VisitorIds.clear();
     m_AudienceIds.clear();
     m_Parents.clear();

@@ -1,11 +1,15 @@
 #pragma once
-// The attendee list model: every participant of the roster as a node in display order, and for every change the
-// record that tells the attendee list window which row to insert, redraw, move or delete. Participants with the
-// audience role wait in a second list in arrival order; in group mode a participant's cameras are child rows.
+// The attendee list model: every participant of the roster as a node in display
+// order, and for every change the record that tells the attendee list window
+// which row to insert, redraw, move or delete. Participants with the audience
+// role wait in a second list in arrival order; in group mode a participant's
+// cameras are child rows.
 //
-// The visitor list is a doubly linked list in display order, indexed by a balanced tree (a treap) whose subtrees
-// carry their row counts, hidden rows and least sort key, so a placement and a row index take O(log n) in place of
-// walks of the list; nodes are found through a table by identifier. UI thread only; no lock.
+// The visitor list is a doubly linked list in display order, indexed by a
+// balanced tree (a treap, kept in an array apart from the nodes) whose subtrees
+// carry their row counts, hidden rows and least sort key, so a placement and a
+// row index take O(log n) in place of walks of the list; nodes are found
+// through a table by identifier. UI thread only; no lock.
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -48,19 +52,7 @@ struct KW_MEETCORE_EXPORT VistorList
 
 private:
     friend class CConfVLManage;
-    // The tree index of the visitor list.
-    VistorList* m_pLeft = nullptr;
-    VistorList* m_pRight = nullptr;
-    VistorList* m_pUp = nullptr;
-    DWORD m_dwPriority = 0;
-    bool m_bAudience = false;
-    int m_nRows = 1; // own rows: 1, plus its children in group mode
-    int m_nHidden = 0; // own rows the filter hides
-    int m_nSubCount = 1; // nodes in the subtree
-    int m_nSubPlaced = 0; // nodes without the audience role in the subtree
-    int m_nSubRows = 1; // rows in the subtree
-    int m_nSubHidden = 0; // hidden rows in the subtree
-    ULONGLONG m_qwSubMinKey = 0; // least key of a node without the audience role (above 32 bits: none)
+    int m_nSlot = -1; // its entry in the model's tree index
 };
 
 // What a changing operation did, for the attendee list window.
@@ -159,15 +151,36 @@ private:
     void FreeList(VistorList*& aHead);
     void RefreshNode(VistorList* aNode);
     void RefreshAll();
-    // The tree index.
-    // What the nodes before aNode in list order add up to: aOwn of each node, aSub of each whole subtree.
+    // The tree index: small entries in one array, apart from the nodes, so that
+    // its walks and sums stay in cache.
+    struct Slot
+    {
+        int nLeft = -1;
+        int nRight = -1;
+        int nUp = -1;
+        DWORD dwPriority = 0;
+        DWORD dwKey = 0; // the node's sort key
+        bool bAudience = false;
+        int nRows = 1; // own rows: 1, plus its children in group mode
+        int nHidden = 0; // own rows the filter hides
+        int nSubCount = 1; // nodes in the subtree
+        int nSubPlaced = 0; // nodes without the audience role in the subtree
+        int nSubRows = 1; // rows in the subtree
+        int nSubHidden = 0; // hidden rows in the subtree
+        ULONGLONG qwSubMinKey = 0; // least key of a node without the audience role
+            // (above 32 bits: none)
+        VistorList* pNode = nullptr;
+    };
+    int AllocSlot(VistorList* aNode);
+    void FreeSlot(VistorList* aNode);
+    // What the slots before aSlot in list order add up to: aOwn of each slot,
+    // aSub of each whole subtree.
     template <class TOwn>
-    static int SumBefore(const VistorList* aNode, TOwn aOwn, int VistorList::*aSub);
-    void Pull(VistorList* aNode);
-    void PullUp(VistorList* aNode);
-    int IndexOf(const VistorList* aNode) const;
+    int SumBefore(int aSlot, TOwn aOwn, int Slot::*aSub) const;
+    void Pull(int aSlot);
+    void PullUp(int aSlot);
     VistorList* AtIndex(int aIndex) const;
-    void RotateUp(VistorList* aNode);
+    void RotateUp(int aSlot);
     void Link(VistorList* aNode, VistorList* aBefore);
     void Unlink(VistorList* aNode);
     int MoveToSortedPos(VistorList* aNode, int aOldRow);
@@ -186,7 +199,8 @@ private:
     std::u16string m_wstrFilter;
     BOOL m_bGroupMode = FALSE;
 
-    VistorList* m_pRoot = nullptr;
+    std::vector<Slot> m_Tree;
+    int m_nRoot = -1;
     std::unordered_map<DWORD, VistorList*> m_VisitorIds;
     std::unordered_map<DWORD, VistorList*> m_AudienceIds;
     std::unordered_set<VistorList*> m_Parents; // nodes with cameras, searched for a camera's identifier
