@@ -324,7 +324,7 @@ function(kw_test_pch)
 endfunction()
 
 # kw_test(<name> SOURCES files... [LIBS libs...] [TIMEOUT seconds] [GMOCK] [OPTIMIZED | OPTIMIZED_FILES files...]
-#         [COMPILE_OPTIONS opts...] [ALONE files...] [LOCK name])
+#         [COMPILE_OPTIONS opts...] [ALONE files...] [LOCK name] [SERIAL])
 # One test program; every TEST is its own CTest case and runs in its own process, which suits process-wide
 # singletons that cannot be re-created.
 # With KW_TEST_UNITY its files compile in batches of KW_TEST_UNITY_BATCH (GoogleTest's headers cost more than most
@@ -332,11 +332,12 @@ endfunction()
 # A program with COMPILE_OPTIONS or OPTIMIZED builds a precompiled header of its own (the shared one suits the shared
 # flags only).
 # LOCK: its cases never run beside each other (they share fixed addresses or ports).
+# SERIAL: its cases run with nothing else of the suite beside them (they load the whole machine and measure it).
 function(kw_test name)
   if(NOT KW_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KW "GMOCK;OPTIMIZED" "TIMEOUT;LOCK" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE;OPTIMIZED_FILES" ${ARGN})
+  cmake_parse_arguments(KW "GMOCK;OPTIMIZED;SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS;COMPILE_OPTIONS;ALONE;OPTIMIZED_FILES" ${ARGN})
   if(NOT KW_TIMEOUT)
     set(KW_TIMEOUT 60)
   endif()
@@ -408,6 +409,9 @@ function(kw_test name)
   set(props TIMEOUT ${KW_TIMEOUT})
   if(KW_LOCK)
     list(APPEND props RESOURCE_LOCK ${KW_LOCK})
+  endif()
+  if(KW_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   if(name IN_LIST KW_TSAN_TESTS)
     list(APPEND props LABELS tsan)

@@ -156,8 +156,21 @@ int CConfLoadMeter::ProcessLoad(DWORD aOwnId, int& aMax, std::string& aName)
         }
         at += next;
     }
+    // Each process's time since the last sample (all of it for one not seen before). The share is of what they
+    // gained together: the difference of the two totals would lose the time of processes that ended in between,
+    // and with it turn negative, so every share would read 0.
     CSharedSample& shared = Shared();
-    const DWORD totalChange = static_cast<DWORD>(total - shared.m_qwTotal);
+    const bool first = shared.m_Previous.empty();
+    std::vector<DWORD> gains;
+    gains.reserve(sample.size());
+    ULONGLONG totalChange = 0;
+    for (const auto& [id, value] : sample) {
+        auto found = shared.m_Previous.find(id);
+        const DWORD gain =
+            first || found == shared.m_Previous.end() ? value : static_cast<DWORD>(value - found->second);
+        gains.push_back(gain);
+        totalChange += gain;
+    }
     const DWORD ownChange = static_cast<DWORD>(own - shared.m_qwOwn);
     shared.m_qwTotal = total;
     shared.m_qwOwn = own;
@@ -165,20 +178,12 @@ int CConfLoadMeter::ProcessLoad(DWORD aOwnId, int& aMax, std::string& aName)
     DWORD busiest = 0;
     if (totalChange != 0) {
         ownLoad = static_cast<int>(static_cast<ULONGLONG>(ownChange) * 100 / totalChange);
-        const bool first = shared.m_Previous.empty();
-        for (const auto& [id, value] : sample) {
-            int load = 0;
-            auto found = shared.m_Previous.find(id);
-            if (first || found == shared.m_Previous.end()) {
-                load = static_cast<int>(static_cast<ULONGLONG>(value) * 100 / totalChange);
-            } else {
-                load = static_cast<int>(static_cast<ULONGLONG>(static_cast<DWORD>(value - found->second)) * 100 /
-                                        totalChange);
-            }
-            shared.m_Previous[id] = value;
+        for (size_t i = 0; i < sample.size(); ++i) {
+            const int load = static_cast<int>(static_cast<ULONGLONG>(gains[i]) * 100 / totalChange);
+            shared.m_Previous[sample[i].first] = sample[i].second;
             if (load > aMax) {
                 aMax = load;
-                busiest = id;
+                busiest = sample[i].first;
             }
         }
     }

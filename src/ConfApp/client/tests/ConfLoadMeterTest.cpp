@@ -150,6 +150,34 @@ TEST_F(ConfLoadMeterTest, TwoHighSamplesInARowNameTheBusiestProcess)
     EXPECT_EQ(HighLines(), 1);
 }
 
+// A process that ends between two samples takes its time out of the total: the shares are of what the others gained,
+// not of a total that went down.
+TEST_F(ConfLoadMeterTest, AProcessEndingBetweenSamplesLeavesTheSharesOfTheOthers)
+{
+    const DWORD self = static_cast<DWORD>(getpid());
+    m_Processes = {{self, 10.0}, {1, 2.0}, {4242, 50.0}};
+    Feed();
+    CConfLoadMeter meter;
+    meter.Sample();
+    CKwTestLogProbe log;
+    m_Processes[self] += 3.0;
+    m_Processes[1] += 1.0;
+    EXPECT_EQ(Step(0.3, meter), 95);
+    m_Processes.erase(4242);
+    std::filesystem::remove_all(m_Dir + "/proc/4242");
+    m_Processes[self] += 1.0;
+    m_Processes[1] += 3.0;
+    EXPECT_EQ(Step(0.3, meter), 95);
+    std::string line;
+    for (const std::string& l : log.Lines()) {
+        if (l.find("Max Process Name= ") != std::string::npos) {
+            line = l;
+        }
+    }
+    EXPECT_NE(line.find(" 95%, Conf= 25%, Max Process Name= "), std::string::npos) << line;
+    EXPECT_NE(line.find(", Max CpuUse= 75%"), std::string::npos) << line;
+}
+
 TEST(ConfLoadMeterTexts, GraphRowsTimeAndRates)
 {
     const int g = 20;
