@@ -36,7 +36,7 @@ SIZE BitmapSize(HBITMAP aBitmap)
 
 CPellamBmpButton::~CPellamBmpButton()
 {
-    for (int slot = 0; slot < 4; ++slot) {
+    for (int slot = 0; slot < kPictureSlots; ++slot) {
         FreeBitmap(slot);
     }
     if (m_hImageList != nullptr) {
@@ -80,10 +80,18 @@ BOOL CPellamBmpButton::SubclassWindow(HWND aWindow)
 
 void CPellamBmpButton::FreeBitmap(int aSlot)
 {
-    if (m_hBitmaps[aSlot] != nullptr) {
-        DeleteObject(m_hBitmaps[aSlot]);
-        m_hBitmaps[aSlot] = nullptr;
+    HBITMAP bitmap = m_hBitmaps[aSlot];
+    m_hBitmaps[aSlot] = nullptr;
+    if (bitmap == nullptr) {
+        return;
     }
+    // Slots of the same picture share one bitmap: the last of them deletes it.
+    for (HBITMAP other : m_hBitmaps) {
+        if (other == bitmap) {
+            return;
+        }
+    }
+    DeleteObject(bitmap);
 }
 
 void CPellamBmpButton::LoadSlot(int aSlot, UINT aId)
@@ -97,7 +105,14 @@ void CPellamBmpButton::LoadSlot(int aSlot, UINT aId)
     m_nLoadedIds[aSlot] = 0;
     m_hLoadedFrom[aSlot] = nullptr;
     if (aId != 0 && module != nullptr) {
-        m_hBitmaps[aSlot] = LoadBitmapA(module, MAKEINTRESOURCEA(aId & 0xFFFF));
+        for (int other = 0; other < kPictureSlots && m_hBitmaps[aSlot] == nullptr; ++other) {
+            if (m_hBitmaps[other] != nullptr && m_nLoadedIds[other] == aId && m_hLoadedFrom[other] == module) {
+                m_hBitmaps[aSlot] = m_hBitmaps[other];
+            }
+        }
+        if (m_hBitmaps[aSlot] == nullptr) {
+            m_hBitmaps[aSlot] = LoadBitmapA(module, MAKEINTRESOURCEA(aId & 0xFFFF));
+        }
         m_nLoadedIds[aSlot] = aId;
         m_hLoadedFrom[aSlot] = module;
     }

@@ -104,9 +104,10 @@ protected:
     UINT m_nHoverId = 0;
     HIMAGELIST m_hImageList = nullptr;
     int m_nImages[4] = {};
-    HBITMAP m_hBitmaps[4] = {};
-    UINT m_nLoadedIds[4] = {}; // the picture each slot holds, and from which module
-    HINSTANCE m_hLoadedFrom[4] = {};
+    static constexpr int kPictureSlots = 4;
+    HBITMAP m_hBitmaps[kPictureSlots] = {};
+    UINT m_nLoadedIds[kPictureSlots] = {}; // the picture each slot holds, and from which module
+    HINSTANCE m_hLoadedFrom[kPictureSlots] = {};
     char m_szCaption[kCaptionLength + 1] = {};
     HFONT m_hFont = nullptr;
     COLORREF m_EmptyColor = 15;

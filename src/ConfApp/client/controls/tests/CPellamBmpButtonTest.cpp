@@ -354,6 +354,17 @@ TEST(CPellamBmpButtonTest, SettingThePicturesAgainKeepsTheLoadedOnesAndANewOneSh
     f.m_Button.SetBitmaps(kNormalId, 0, kHoverId);
     EXPECT_EQ(kNormal, f.Centre());
     EXPECT_EQ(f.m_Button.Pressed(), nullptr);
+    // One picture in several slots is one bitmap, kept while any slot still shows it.
+    f.m_Button.SetBitmaps(kPressedId, kPressedId, kPressedId);
+    const HBITMAP shared = f.m_Button.Normal();
+    EXPECT_EQ(shared, f.m_Button.Pressed());
+    f.m_Button.SetBitmaps(kNormalId, kPressedId, kHoverId);
+    EXPECT_EQ(shared, f.m_Button.Pressed());
+    EXPECT_EQ(static_cast<DWORD>(OBJ_BITMAP), GetObjectType(shared));
+    EXPECT_EQ(kNormal, f.Centre());
+    f.m_Button.SetCheckMode(TRUE);
+    f.m_Button.SetCheck(TRUE);
+    EXPECT_EQ(kPressed, f.Centre());
     // Without the resource library nothing is kept.
     KwMeetCtlSetResourceModule(nullptr);
     f.m_Button.SetBitmaps(kNormalId, kPressedId, kHoverId);
