@@ -563,21 +563,22 @@ void CMirrorDriverManager::DrawCursor(BYTE* aBits, int aStride)
         m_CursorRect = RECT{0, 0, 0, 0};
         return;
     }
-    HICON icon = m_Cursor;
+    // A display that shows a pointer of its own gives the picture the person sees (its notices' handles are its
+    // own, never the layer's icons); else the cursor to draw is one of the layer's icons.
+    POINT hotspot{0, 0};
+    HICON icon = DisplayCursorIcon(hotspot);
     ICONINFO info{};
-    if (GetIconInfo(icon, &info)) {
-        at.x -= static_cast<LONG>(info.xHotspot);
-        at.y -= static_cast<LONG>(info.yHotspot);
+    if (icon == nullptr && GetIconInfo(m_Cursor, &info)) {
+        icon = m_Cursor;
+        hotspot = POINT{static_cast<LONG>(info.xHotspot), static_cast<LONG>(info.yHotspot)};
         DeleteObject(info.hbmMask);
         if (info.hbmColor != nullptr)
             DeleteObject(info.hbmColor);
-    } else {
-        // Not one of the layer's icons: the display's own picture of its current pointer, where it has one.
-        POINT hotspot{0, 0};
-        icon = DisplayCursorIcon(hotspot);
-        at.x -= hotspot.x;
-        at.y -= hotspot.y;
+    } else if (icon == nullptr) {
+        icon = m_Cursor;
     }
+    at.x -= hotspot.x;
+    at.y -= hotspot.y;
     at.x -= m_ScreenOffset.x;
     at.y -= m_ScreenOffset.y;
     const RECT full{at.x, at.y, at.x + GetSystemMetrics(SM_CXCURSOR), at.y + GetSystemMetrics(SM_CYCURSOR)};
