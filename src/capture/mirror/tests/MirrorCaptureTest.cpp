@@ -386,11 +386,11 @@ TEST_F(CMirrorCaptureTest, APaletteThatCannotBeRebuiltEndsTheCapture)
     ASSERT_NE(Start(), nullptr);
     CKwTestMirrorSink& sink = Sink();
     FirstRound(sink);
-    // One more round with the clock then left standing: no round is due until it moves again.
+    // One more round, the clock moved a millisecond at a time and then left standing: no round is due until it
+    // moves on by a whole period.
     sink.Forget();
     PostThreadMessageA(Manager()->GetThread()->GetThreadId(), WM_USER + 2, 0, 0);
-    KwPlatformClockAdvance(33);
-    ASSERT_TRUE(sink.AdvanceUntil([&] { return sink.Updates() > 0; }, 0));
+    ASSERT_TRUE(sink.AdvanceUntil([&] { return sink.Updates() > 0; }, 1));
     // The display gives no palette any more: the rebuild on the change that follows fails before a round could
     // restart the capture.
     ASSERT_TRUE(KwPlatformSetScreenProfile(32));
