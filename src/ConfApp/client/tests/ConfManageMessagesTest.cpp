@@ -7,6 +7,7 @@
 
 #include "KwTestLogProbe.h"
 #include "KwTestMeetingHost.h"
+#include "MeetCoreCapture.h"
 #include "MeetCoreSound.h"
 #include "QuenConfMsg.h"
 #include "QuenConfNeedCreateSession.h"
@@ -236,6 +237,30 @@ TEST_F(ConfManageMessagesTest, RequestsAreAnsweredToTheSender)
     chair.m_dwSyncWord = 1;
     ASSERT_EQ(chair.SynPresentorDV(), 0);
     ASSERT_TRUE(m_Host.PumpUntil([&] { return ann.m_dwSyncWord == 1; }, "the synchronisation word"));
+}
+
+// tshark on the server's port: a conference message goes to the server as the data of unit 25, byte for byte.
+TEST_F(ConfManageMessagesTest, CapturedConferenceMessageTravelsInsideUnit25)
+{
+    CKwTestCapture capture;
+    int port = 0;
+    KW_MEETCORE_REQUIRE_CAPTURE(m_Host, capture, port);
+    Send(*m_pChair, 9, 0, "", nullptr);
+    ASSERT_TRUE(capture.Stop());
+    const CKwConfServer::CRecord* unit = nullptr;
+    for (const CKwConfServer::CRecord& r : m_Host.Server().Records()) {
+        if (r.type == QUEN_PDU_CONF_APPLICATION_DATA) {
+            unit = &r;
+        }
+    }
+    ASSERT_NE(unit, nullptr);
+    const std::string message = Message(9, 0, "");
+    EXPECT_NE(unit->bytes.find(message), std::string::npos) << "the message is the unit's data";
+    bool onTheWire = false;
+    for (const KwTestTcpFlow& flow : capture.TcpFlows()) {
+        onTheWire = onTheWire || (flow.dstPort == port && flow.bytes.find(unit->bytes) != std::string::npos);
+    }
+    EXPECT_TRUE(onTheWire) << "unit 25 with the message, as the client sent it to the server";
 }
 
 TEST_F(ConfManageMessagesTest, HandclapPlaysOnceEverywhereAndASecondDoesNotRestartIt)
