@@ -318,6 +318,15 @@ TEST_F(CQDXCodecTest, DamagedPngsAreRefused)
         {"signature only", std::vector<unsigned char>(good.begin(), good.begin() + 8)},
         {"cut in the data", std::vector<unsigned char>(good.begin(), good.begin() + long(good.size() / 2))},
         {"not a png", QDXHex("0001020304050607080910")},
+        // A text chunk that claims 1.9 GB after the header.
+        {"chunk longer than the file",
+         [&] {
+             std::vector<unsigned char> bytes(good.begin(), good.begin() + 33);
+             for (unsigned char b : QDXHex("709CFA7F74455874"))
+                 bytes.push_back(b);
+             bytes.insert(bytes.end(), good.begin() + 33, good.end());
+             return bytes;
+         }()},
         {"empty", {}},
     };
     for (const auto& c : cases) {

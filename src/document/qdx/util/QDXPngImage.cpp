@@ -31,6 +31,25 @@ void ReadBytes(png_structp aPng, png_bytep aOut, png_size_t aCount)
     reader->m_nAt += aCount;
 }
 
+// Every chunk lies within the bytes: the file is whole in memory, so a chunk that claims more than is left is damaged,
+// and libpng would take the memory it claims before reading it.
+bool ChunksFit(const BYTE* aData, size_t aLength)
+{
+    size_t at = 8;
+    while (at < aLength) {
+        if (aLength - at < 12)
+            return false;
+        const size_t length =
+            size_t(aData[at]) << 24 | size_t(aData[at + 1]) << 16 | size_t(aData[at + 2]) << 8 | size_t(aData[at + 3]);
+        if (length > aLength - at - 12)
+            return false;
+        if (std::memcmp(aData + at + 4, "IEND", 4) == 0)
+            return true;
+        at += 12 + length;
+    }
+    return true;
+}
+
 void OnWarning(png_structp, png_const_charp) {}
 
 // Damaged input is an answer (false), not a message on the error stream.
@@ -66,7 +85,7 @@ bool PngImage::Load(const BYTE* aData, DWORD aLength)
 {
     m_bSuccess = false;
     Free();
-    if (aData == nullptr || aLength < 8 || png_sig_cmp(aData, 0, 8) != 0)
+    if (aData == nullptr || aLength < 8 || png_sig_cmp(aData, 0, 8) != 0 || !ChunksFit(aData, aLength))
         return false;
     // The library's own version, not a fixed old one that libpng 1.6 refuses.
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
