@@ -29,10 +29,11 @@ uint8_t Chroma(uint8_t aValue)
 
 } // namespace
 
-CKwMjpegDecoder::CKwMjpegDecoder() : m_impl(new Impl)
+CKwMjpegDecoder::CKwMjpegDecoder(KwCameraPixel aCompression) : m_impl(new Impl)
 {
     av_log_set_level(AV_LOG_QUIET);
-    if (const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG)) {
+    const AVCodecID id = aCompression == KwCameraPixel::Dv ? AV_CODEC_ID_DVVIDEO : AV_CODEC_ID_MJPEG;
+    if (const AVCodec* codec = avcodec_find_decoder(id)) {
         m_impl->m_context = avcodec_alloc_context3(codec);
         if (m_impl->m_context != nullptr && avcodec_open2(m_impl->m_context, codec, nullptr) < 0) {
             avcodec_free_context(&m_impl->m_context);
@@ -86,6 +87,10 @@ bool CKwMjpegDecoder::Decode(const uint8_t* aData, size_t aSize, int aWidth, int
     case AV_PIX_FMT_YUVJ444P:
     case AV_PIX_FMT_YUV444P:
         chromaShiftX = chromaShiftY = 0;
+        break;
+    case AV_PIX_FMT_YUV411P: // 60-Hz DV
+        chromaShiftX = 2;
+        chromaShiftY = 0;
         break;
     default:
         av_frame_unref(m_impl->m_frame);

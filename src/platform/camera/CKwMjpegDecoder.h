@@ -1,14 +1,16 @@
 #pragma once
-// Motion-JPEG frames to I420 (studio range) through libavcodec. Outside input: a frame that does not decode, or
-// decodes to another size, gives false. One thread uses a decoder at a time.
+// Motion-JPEG (or DV) frames to I420 (studio range) through libavcodec. Outside input: a frame that does not decode,
+// or decodes to another size, gives false. One thread uses a decoder at a time.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "KwCameraFormat.h"
+
 class CKwMjpegDecoder
 {
 public:
-    CKwMjpegDecoder();
+    explicit CKwMjpegDecoder(KwCameraPixel aCompression = KwCameraPixel::Mjpeg);
     ~CKwMjpegDecoder();
     CKwMjpegDecoder(const CKwMjpegDecoder&) = delete;
     CKwMjpegDecoder& operator=(const CKwMjpegDecoder&) = delete;
