@@ -81,6 +81,7 @@ public:
     // The strip's tabs by identifier, in their order.
     std::vector<DWORD> TabIds() const;
     WORD CameraCount() const { return m_wCameraCount; }
+    VideoView* GetVideoView() const { return m_pVideoView; }
     const std::vector<CWizardVideoName*>& NameTabs() const { return m_NameTabs; }
     const std::vector<CWizardVideoParam*>& ParamTabs() const { return m_ParamTabs; }
     const std::vector<CWizardVideoProperty*>& PropertyTabs() const { return m_PropertyTabs; }
