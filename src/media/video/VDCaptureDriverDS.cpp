@@ -152,6 +152,10 @@ VDCaptureDriverDS::VDCaptureDriverDS(std::shared_ptr<CKwCameraDevice> aDevice) :
 VDCaptureDriverDS::~VDCaptureDriverDS()
 {
     Shutdown();
+    // A frame period set outside a lock runs the device without a built graph; it must not outlive the callback.
+    if (m_graphActive) {
+        StopGraph();
+    }
 }
 
 HRESULT VDCaptureDriverDS::Step(const char* aStep) const
@@ -197,17 +201,35 @@ bool VDCaptureDriverDS::Init(HWND aParentWindow, int aChannelIndex)
     if (FAILED(hr = Step("add capture filter"))) {
         return FailInit("add capture filter", hr);
     }
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VDCaptureDriverDS::GetDevType, not dv format type.");
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, "VDCaptureDriverDS::GetDevType, unknow device type.");
-    ZR_LOG_WRITE_A(ZrLogLevelInfo, " It is normal device. this=%p", static_cast<void*>(this));
-    if (FAILED(hr = Step("find WDM capture pin"))) {
-        return FailInit("find WDM capture pin", hr);
+    m_isDv = false;
+    const bool dvDevice = m_device->IsDv() && m_device->CurrentFormat().m_pixel == KwCameraPixel::Dv;
+    if (dvDevice) {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VDCaptureDriverDS::GetDevType, this is DV device.");
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "DShow::Init: detect DV device.");
+        if (FAILED(hr = InitDv())) {
+            return false;
+        }
+    } else {
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VDCaptureDriverDS::GetDevType, not dv format type.");
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VDCaptureDriverDS::GetDevType, unknow device type.");
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, " It is normal device. this=%p", static_cast<void*>(this));
+        if (FAILED(hr = Step("find WDM capture pin"))) {
+            return FailInit("find WDM capture pin", hr);
+        }
     }
-    for (const KwCameraFormat& format : m_device->Formats()) {
+    if (m_isDv) {
+        // The decoder's output is the one media type; the camcorder's own size and period.
         auto type = std::make_unique<MediaType>();
-        type->m_header = HeaderOf(format);
-        type->m_period = format.m_framePeriod;
+        type->m_header = HeaderOf(CaptureFormat());
+        type->m_period = GetFramePeriod();
         m_mediaTypes.push_back(std::move(type));
+    } else if (!dvDevice) {
+        for (const KwCameraFormat& format : m_device->Formats()) {
+            auto type = std::make_unique<MediaType>();
+            type->m_header = HeaderOf(format);
+            type->m_period = format.m_framePeriod;
+            m_mediaTypes.push_back(std::move(type));
+        }
     }
     if (!BuildSizes()) {
         return false; // the objects made so far stay, as with a device that gives no period
@@ -237,6 +259,44 @@ bool VDCaptureDriverDS::Init(HWND aParentWindow, int aChannelIndex)
     SortSizes();
     RouteRememberedInput();
     return true;
+}
+
+HRESULT VDCaptureDriverDS::InitDv()
+{
+    HRESULT hr = Step("create DV splitter");
+    if (FAILED(hr)) {
+        ZR_LOG_WRITE_A(ZrLogLevelWarning, "DShow::Init: can't create DVSplitter.");
+    }
+    if (FAILED(Step("create DV decoder"))) {
+        // No capture pin: no media type is found and Init fails on its empty size list.
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "DShow::Init: can't create DVDecoder.");
+        return S_OK;
+    }
+    m_dvDecoder = std::make_unique<CKwDvDecoder>(&m_videoCallback);
+    if (SUCCEEDED(hr)) {
+        m_dvSplitter = std::make_unique<CKwDvSplitter>(m_dvDecoder.get());
+    }
+    if (FAILED(hr = Step("connect capture -> dv decoder."))) {
+        FailInit("connect capture -> dv decoder.", hr);
+        return hr;
+    }
+    if (FAILED(hr = Step("find DV decoder video output."))) {
+        FailInit("find DV decoder video output.", hr);
+        return hr;
+    }
+    m_isDv = true;
+    return S_OK;
+}
+
+KwCameraFormat VDCaptureDriverDS::CaptureFormat() const
+{
+    const KwCameraFormat current = m_device->CurrentFormat();
+    if (!m_isDv || current.m_pixel != KwCameraPixel::Dv) {
+        return current;
+    }
+    KwCameraFormat output = m_dvDecoder->OutputFormat(current);
+    output.m_framePeriod = GetFramePeriod();
+    return output;
 }
 
 bool VDCaptureDriverDS::BuildSizes()
@@ -494,7 +554,7 @@ bool VDCaptureDriverDS::MakeClosestResolution(int* aWidth, int* aHeight, VDForma
 
 bool VDCaptureDriverDS::GetVideoFormat(VDFormatBuffer* aFormat) const
 {
-    const KwCameraFormat current = m_device->CurrentFormat();
+    const KwCameraFormat current = CaptureFormat();
     if (current.m_pixel == KwCameraPixel::None) {
         Zr_MempoolFree(nullptr, aFormat->header);
         *aFormat = {};
@@ -517,6 +577,18 @@ bool VDCaptureDriverDS::SetVideoFormat(const BITMAPINFOHEADER* aHeader, uint32_t
 {
     if (aHeader == nullptr || aLength < sizeof(BITMAPINFOHEADER)) {
         return false;
+    }
+    if (m_isDv) {
+        // The camcorder's format stays; the decoder's display resolution follows the width asked for.
+        const long level = aHeader->biWidth >= 640  ? KW_DV_DISPLAY_FULL
+                           : aHeader->biWidth > 180 ? KW_DV_DISPLAY_HALF
+                                                    : KW_DV_DISPLAY_QUARTER;
+        TearDownGraph();
+        m_dvDecoder->put_IPDisplay(level);
+        ZR_LOG_WRITE_A(ZrLogLevelInfo, "VideoLog_DV capture level: %ld this=0x%p", level, static_cast<void*>(this));
+        const std::vector<uint8_t> output = HeaderOf(CaptureFormat());
+        ComputeLayout(*reinterpret_cast<const BITMAPINFOHEADER*>(output.data()));
+        return true;
     }
     int64_t period = GetFramePeriod();
     VDMediaSubtype subtype{};

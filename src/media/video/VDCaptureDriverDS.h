@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "CKwCameraDevice.h"
+#include "CKwDvDecoder.h"
+#include "CKwDvSplitter.h"
 #include "KwPlatformBitmap.h"
 #include "VDCaptureSink.h"
 #include "VDVideoGrabberCallback.h"
@@ -102,6 +104,10 @@ public:
     // Told when the graph is torn down (the engine stops its frame-rate monitor).
     void SetTearDownHook(std::function<void()> aHook) { m_tearDownHook = std::move(aHook); }
     CKwCameraDevice& Device() { return *m_device; }
+    // A DV camcorder's frames pass the splitter (null when it could not be made) and the decoder.
+    bool IsDv() const { return m_isDv; }
+    CKwDvSplitter* DvSplitter() const { return m_dvSplitter.get(); }
+    CKwDvDecoder* DvDecoder() const { return m_dvDecoder.get(); }
     VDVideoGrabberCallback& FrameCallback() { return m_videoCallback; }
     const ZrPixmapLayout& Layout() const { return m_layout; }
 
@@ -146,6 +152,9 @@ private:
     std::vector<std::string> PagesOf(int aType) const;
     bool ShowPropertyPages(int aType, HWND aWindow);
     bool FailInit(const char* aText, HRESULT aResult);
+    HRESULT InitDv();
+    // The format frames reach the grabber in: the device's, or for DV the decoder's output.
+    KwCameraFormat CaptureFormat() const;
     bool BuildSizes();
     void ProbeStandardSizes();
     void ProbeLargeSizes();
@@ -179,6 +188,9 @@ private:
     int m_captureRunOption = 0;
     uint32_t m_startTime = 0;
     VDVideoGrabberCallback m_videoCallback;
+    bool m_isDv = false;
+    std::unique_ptr<CKwDvDecoder> m_dvDecoder; // feeds m_videoCallback
+    std::unique_ptr<CKwDvSplitter> m_dvSplitter; // feeds m_dvDecoder
     std::function<void()> m_tearDownHook;
     std::string m_crossbarFile = DefaultCrossbarFile();
     CKwCameraCrossbar* m_videoCrossbar = nullptr;

@@ -74,7 +74,14 @@ void VDCaptureDriverDS::SetFramePeriod(int aPeriod)
     StopGraph();
     const bool dv = m_device->CurrentFormat().m_pixel == KwCameraPixel::Dv;
     m_videoCallback.SetTargetFps(dv ? 10000000 / GetFramePeriod() : fps);
-    if (!dv) {
+    if (dv && m_isDv) {
+        // A slow consumer takes every second camcorder frame from the splitter.
+        if (m_dvSplitter == nullptr) {
+            ZR_LOG_WRITE_A(ZrLogLevelWarning, "DShow::SetFramePeriod: QI IDVSplitter failed.");
+        } else {
+            m_dvSplitter->DiscardAlternateVideoFrames(fps <= 14);
+        }
+    } else if (!dv) {
         KwCameraFormat format = m_device->CurrentFormat();
         format.m_framePeriod = aPeriod;
         if (FAILED(m_device->SetFormat(format))) {
@@ -104,6 +111,9 @@ bool VDCaptureDriverDS::BuildGraph()
         "switch sample grabber to continuous", "SetBufferSamples False",     "set video sample grabber format",
         "find sample grabber input",           "find sample grabber output", "connect capture -> grabber."};
     for (const char* step : kSteps) {
+        if (m_isDv && std::strcmp(step, "connect capture -> grabber.") == 0) {
+            step = "connect dv capture -> grabber.";
+        }
         const HRESULT hr = Step(step);
         if (FAILED(hr)) {
             ZR_LOG_WRITE_A(ZrLogLevelWarning, "DShowFailed while BuildGraph: %s: [%08lx]", step,
@@ -191,7 +201,11 @@ bool VDCaptureDriverDS::StartGraph()
     m_videoCallback.Block(false);
     HRESULT hr = Step("run graph");
     if (SUCCEEDED(hr)) {
-        hr = m_device->Start(&m_videoCallback);
+        IKwCameraSink* first = &m_videoCallback;
+        if (m_isDv) {
+            first = m_dvSplitter != nullptr ? static_cast<IKwCameraSink*>(m_dvSplitter.get()) : m_dvDecoder.get();
+        }
+        hr = m_device->Start(first);
     }
     if (SUCCEEDED(hr) && !WaitForState("GetState run")) {
         ZR_LOG_WRITE_A(ZrLogLevelWarning, "CapDShow: Filter graph took more than 30 seconds to transition state.");

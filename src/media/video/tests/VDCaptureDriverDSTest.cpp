@@ -275,6 +275,117 @@ TEST_F(VDCaptureGraphTest, StateTransitionsAreWaitedForInSecondSteps)
     m_driver->Device().Faults().Clear();
 }
 
+TEST(VDCaptureDriverDSTest, ADriverDestroyedWhileItsUnbuiltGraphRunsStopsTheDevice)
+{
+    KwPlatformClockSetManual(true);
+    auto camera = VDTestCamera("Cam", VDUsbDisplay(825), {{KwCameraPixel::I420, 320, 240, 333333}});
+    {
+        VDCaptureDriverDS driver(camera);
+        ASSERT_TRUE(driver.Init(nullptr, 0));
+        driver.SetFramePeriod(666666); // outside a lock: the graph runs unbuilt
+        ASSERT_TRUE(driver.IsGraphActive());
+    }
+    EXPECT_FALSE(camera->IsStreaming());
+    KwPlatformClockSetManual(false);
+}
+
+TEST(VDCaptureDvTest, ACamcorderIsCapturedThroughTheSplitterAndTheDecoder)
+{
+    KwPlatformClockSetManual(true);
+    auto camera = CKwSyntheticCamera::MakeDv("DV Camcorder");
+    VDCaptureDriverDS driver(camera);
+    ZrTestLogCapture log;
+    ASSERT_TRUE(driver.Init(nullptr, 0));
+    EXPECT_EQ(1u, log.Count("DShow::Init: detect DV device."));
+    ASSERT_TRUE(driver.IsDv());
+    ASSERT_NE(nullptr, driver.DvSplitter());
+    // The decoder's output is the format; asking for a smaller width halves or quarters the decoded picture.
+    const Sizes sizes = SizesOf(driver);
+    EXPECT_NE(sizes.end(), std::find(sizes.begin(), sizes.end(), std::make_pair(720, 480)));
+    struct Row
+    {
+        int m_width;
+        long m_level;
+        int m_outWidth;
+    };
+    log.Clear();
+    for (const Row& row :
+         {Row{320, KW_DV_DISPLAY_HALF, 360}, Row{160, KW_DV_DISPLAY_QUARTER, 180}, Row{720, KW_DV_DISPLAY_FULL, 720}}) {
+        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER),          row.m_width, row.m_width * 3 / 4, 1, 12,
+                                KwCameraFourcc('I', '4', '2', '0')};
+        ASSERT_TRUE(driver.SetVideoFormat(&header, sizeof(header)));
+        EXPECT_EQ(row.m_level, driver.DvDecoder()->get_IPDisplay());
+        VDFormatBuffer format;
+        ASSERT_TRUE(driver.GetVideoFormat(&format));
+        EXPECT_EQ(row.m_outWidth, format.header->biWidth);
+        Zr_MempoolFree(nullptr, format.header);
+    }
+    EXPECT_EQ(1u, log.Count("VideoLog_DV capture level: 1002"));
+
+    // 10 a second asked: the splitter takes every second frame, the callback aims at the camcorder's rate.
+    VDTestCaptureSink sink;
+    driver.LockUpdate();
+    driver.SetCallback(&sink);
+    driver.SetFramePeriod(1000000);
+    driver.SetCaptureRunOption(1);
+    driver.UnlockUpdate();
+    ASSERT_TRUE(driver.IsGraphActive());
+    EXPECT_TRUE(driver.DvSplitter()->DiscardsAlternateVideoFrames());
+    EXPECT_EQ(29, driver.FrameCallback().TargetFps());
+    EXPECT_EQ(720, driver.Layout().width);
+    EXPECT_EQ(ZR_PIXMAP_YUV420, driver.Layout().format);
+    for (uint64_t i = 1; i <= 8; ++i) {
+        for (int wait = 0; wait < 5000 && camera->Delivered() < i; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(i, camera->Delivered());
+        KwPlatformClockAdvance(34);
+    }
+    for (int wait = 0; wait < 5000 && sink.Frames() < 2; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    driver.CaptureStop();
+    // Eight or nine frames: half pass the splitter, half of those the callback before its first measurement.
+    EXPECT_GE(sink.Frames(), 2u);
+    EXPECT_LE(sink.Frames(), 3u);
+    EXPECT_EQ(720, sink.Last().width);
+    EXPECT_EQ(480, sink.Last().height);
+    driver.Shutdown();
+    KwPlatformClockSetManual(false);
+}
+
+TEST(VDCaptureDvTest, MissingDvFiltersAreLoggedAndWithoutADecoderInitFails)
+{
+    auto camera = CKwSyntheticCamera::MakeDv("DV Camcorder", true);
+    {
+        camera->Faults().Inject("create DV splitter", E_FAIL, 1);
+        VDCaptureDriverDS driver(camera);
+        ZrTestLogCapture log;
+        ASSERT_TRUE(driver.Init(nullptr, 0));
+        EXPECT_EQ(1u, log.Count("DShow::Init: can't create DVSplitter."));
+        EXPECT_EQ(nullptr, driver.DvSplitter());
+        EXPECT_EQ(400000, driver.GetFramePeriod());
+        driver.SetFramePeriod(1000000);
+        EXPECT_EQ(1u, log.Count("DShow::SetFramePeriod: QI IDVSplitter failed."));
+    }
+    {
+        camera->Faults().Inject("create DV decoder", E_FAIL, 1);
+        VDCaptureDriverDS driver(camera);
+        ZrTestLogCapture log;
+        EXPECT_FALSE(driver.Init(nullptr, 0));
+        EXPECT_EQ(1u, log.Count("DShow::Init: can't create DVDecoder."));
+        EXPECT_FALSE(driver.IsDv());
+        EXPECT_EQ(0, driver.GetSizeCount());
+    }
+    {
+        camera->Faults().Inject("connect capture -> dv decoder.", E_FAIL, 1);
+        VDCaptureDriverDS driver(camera);
+        ZrTestLogCapture log;
+        EXPECT_FALSE(driver.Init(nullptr, 0));
+        EXPECT_EQ(1u, log.Count("DShowFailed while Init: connect capture -> dv decoder.: [80004005]"));
+    }
+}
+
 struct ThinningCase
 {
     int m_deviceFps;
