@@ -1,14 +1,16 @@
 // The settings wizard's audio page over a recording voice engine and the sound layer's test devices: the engine
 // rule, the device lists with a device whose capabilities cannot be read, the tests on the manual clock with their
-// limits, the level meter's bars, and Apply then Cancel.
+// limits, the level meter's bars, and Apply then Cancel; and a recording over the real voice engine read back by sox.
 #include "WizardAudioPanel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
+#include "IVoiceEngine.h"
 #include "KwControlsStandard.h"
 #include "KwControlsTrackBar.h"
 #include "KwGdiDc.h"
@@ -335,6 +337,88 @@ TEST_F(WizardAudioPanelTest, TwoMicrophonesCheckTheSelectedOneOrNone)
         EXPECT_TRUE(::IsWindowVisible(page.GetDlgItem(3790)) || !::IsWindowVisible(page.m_hWnd));
         page.DestroyWindow();
     }
+}
+
+// The page over the real voice engine, started as the voice component leaves it in a meeting (its devices chosen, the
+// record channel sending), with a microphone that hears a tone.
+class WizardRealVoiceTest : public WizardAudioPanelTest
+{
+protected:
+    WizardRealVoiceTest()
+    {
+        KwSoundTestDevice mic;
+        mic.m_name = "Desk Mic";
+        mic.m_source = KwSoundTestDevice::Source::Tone;
+        mic.m_frequency = 500.0;
+        mic.m_amplitude = 8000.0;
+        KwSoundTestPlug(mic);
+        setenv("KW_QUENAV_INI", (m_strFolder + "/voice.ini").c_str(), 1);
+        const char* bin = std::getenv("KW_TEST_BIN_DIR");
+        const std::string runtime = std::string(bin != nullptr ? bin : ".") + "/libdravort.so";
+        RuntimePath().assign(runtime.begin(), runtime.end());
+        EXPECT_TRUE(Zr_InitModuleFolder(FolderQuery));
+        KwWizardSetVoiceEngineForTesting(nullptr, nullptr);
+    }
+    ~WizardRealVoiceTest() override
+    {
+        if (m_Page.m_hWnd != nullptr) {
+            m_Page.DestroyWindow();
+        }
+        if (m_pEngine != nullptr) {
+            m_pEngine->IVEStopSend(m_nRecord);
+            m_pEngine->IVEDeleteRecordChannel(m_nRecord);
+            m_pEngine->IVETerminate();
+            DestroyIVoiceEngine(m_pEngine);
+        }
+        unsetenv("KW_QUENAV_INI");
+    }
+    // One level tick, and the mic's stream moved on by it: the engine's capture keeps up with the clock.
+    void TickHeard()
+    {
+        const uint64_t before = KwSoundTestFrames("Desk Mic");
+        Tick();
+        for (int i = 0; i < 10000 && KwSoundTestFrames("Desk Mic") == before; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    IVoiceEngine* m_pEngine = nullptr;
+    int m_nRecord = -1;
+};
+
+TEST_F(WizardRealVoiceTest, TheRecordingHoldsFifteenSecondsOfWhatTheMicrophoneHeard)
+{
+    KW_TEST_REQUIRE_TOOL("sox");
+    ASSERT_EQ(CreateIVoiceEngine(nullptr, &m_pEngine), 1);
+    ASSERT_EQ(m_pEngine->IVEInit(CODEC_ENGINE_VXWC, nullptr), 0);
+    ASSERT_EQ(m_pEngine->IVESetSoundDevices(0, 0), 0);
+    m_nRecord = m_pEngine->IVECreateRecordChannel();
+    ASSERT_GE(m_nRecord, 0);
+    ASSERT_EQ(m_pEngine->IVEStartSend(m_nRecord), 0);
+    ASSERT_EQ(m_pEngine->IVESetRecordStatus(0), 0);
+    Open();
+    Click(3783);
+    ASSERT_TRUE(m_Page.IsRecording());
+    for (int i = 0; i < 150; ++i) {
+        TickHeard();
+    }
+    KwPlatformClockAdvance(1);
+    Tick();
+    ASSERT_FALSE(m_Page.IsRecording());
+    const std::string file = m_strFolder + "/RecDate.dat";
+    // sox writes its figures to the error stream.
+    const KwTestCommandResult stat =
+        KwTestRunCommand({"sh", "-c", "sox -t raw -r 16000 -e signed -b 16 -c 1 \"$0\" -n stat 2>&1", file});
+    ASSERT_EQ(stat.status, 0) << stat.output;
+    auto value = [&](const std::string& aName) {
+        const size_t at = stat.output.find(aName + ":");
+        return at == std::string::npos ? -1.0 : std::atof(stat.output.c_str() + at + aName.size() + 1);
+    };
+    // Blocks still on their way when the tick stopped it may be missing; never more than the 15.1 s the clock moved.
+    EXPECT_GT(value("Length (seconds)"), 14.5) << stat.output;
+    EXPECT_LE(value("Length (seconds)"), 15.11) << stat.output;
+    EXPECT_NEAR(value("Rough   frequency"), 500.0, 25.0) << stat.output;
+    EXPECT_NEAR(value("Maximum amplitude"), 8000.0 / 32768.0, 0.02) << stat.output;
 }
 
 } // namespace
