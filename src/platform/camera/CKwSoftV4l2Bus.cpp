@@ -50,6 +50,8 @@ struct SoftNode
     uint64_t m_fills = 0;
     uint64_t m_dequeued = 0;
     std::map<uint32_t, int> m_values;
+    uint32_t m_input = 0;
+    uint32_t m_frequency = 0;
 };
 
 KwCameraPixel PatternPixel(uint32_t aFormat)
@@ -104,6 +106,18 @@ const char* StepName(unsigned long aRequest)
         return "VIDIOC_G_CTRL";
     case VIDIOC_S_CTRL:
         return "VIDIOC_S_CTRL";
+    case VIDIOC_ENUMINPUT:
+        return "VIDIOC_ENUMINPUT";
+    case VIDIOC_G_INPUT:
+        return "VIDIOC_G_INPUT";
+    case VIDIOC_S_INPUT:
+        return "VIDIOC_S_INPUT";
+    case VIDIOC_G_TUNER:
+        return "VIDIOC_G_TUNER";
+    case VIDIOC_G_FREQUENCY:
+        return "VIDIOC_G_FREQUENCY";
+    case VIDIOC_S_FREQUENCY:
+        return "VIDIOC_S_FREQUENCY";
     default:
         return "ioctl";
     }
@@ -449,6 +463,69 @@ int CKwSoftV4l2Bus::Impl::Ioctl(int aFd, unsigned long aRequest, void* aArgument
         n.m_values[id] = value->value;
         return 0;
     }
+    case VIDIOC_ENUMINPUT: {
+        auto* input = static_cast<v4l2_input*>(aArgument);
+        const uint32_t index = input->index;
+        std::vector<KwSoftV4l2Setup::Input> inputs = n.m_setup.m_inputs;
+        if (inputs.empty()) {
+            inputs.push_back({"Camera 1", V4L2_INPUT_TYPE_CAMERA});
+        }
+        if (index >= inputs.size()) {
+            return Fail(EINVAL);
+        }
+        std::memset(input, 0, sizeof(*input));
+        input->index = index;
+        std::strncpy(reinterpret_cast<char*>(input->name), inputs[index].m_name.c_str(), sizeof(input->name) - 1);
+        input->type = inputs[index].m_type;
+        return 0;
+    }
+    case VIDIOC_G_INPUT:
+        *static_cast<int*>(aArgument) = int(n.m_input);
+        return 0;
+    case VIDIOC_S_INPUT: {
+        const int index = *static_cast<int*>(aArgument);
+        if (index < 0 || size_t(index) >= std::max<size_t>(1, n.m_setup.m_inputs.size())) {
+            return Fail(EINVAL);
+        }
+        if (n.m_streaming) {
+            return Fail(EBUSY);
+        }
+        n.m_input = uint32_t(index);
+        return 0;
+    }
+    case VIDIOC_G_TUNER:
+    case VIDIOC_G_FREQUENCY:
+    case VIDIOC_S_FREQUENCY: {
+        const bool hasTuner = std::any_of(n.m_setup.m_inputs.begin(), n.m_setup.m_inputs.end(),
+                                          [](const auto& aInput) { return aInput.m_type == V4L2_INPUT_TYPE_TUNER; });
+        if (!hasTuner) {
+            return Fail(ENOTTY);
+        }
+        if (aRequest == VIDIOC_G_TUNER) {
+            auto* tuner = static_cast<v4l2_tuner*>(aArgument);
+            if (tuner->index != 0) {
+                return Fail(EINVAL);
+            }
+            std::memset(tuner, 0, sizeof(*tuner));
+            std::strncpy(reinterpret_cast<char*>(tuner->name), "Television", sizeof(tuner->name) - 1);
+            tuner->type = V4L2_TUNER_ANALOG_TV;
+            tuner->rangelow = n.m_setup.m_tunerLow;
+            tuner->rangehigh = n.m_setup.m_tunerHigh;
+            return 0;
+        }
+        auto* frequency = static_cast<v4l2_frequency*>(aArgument);
+        if (frequency->tuner != 0) {
+            return Fail(EINVAL);
+        }
+        if (aRequest == VIDIOC_G_FREQUENCY) {
+            frequency->type = V4L2_TUNER_ANALOG_TV;
+            frequency->frequency = n.m_frequency != 0 ? n.m_frequency : n.m_setup.m_tunerLow;
+            return 0;
+        }
+        // Drivers clamp to the tuner's range.
+        n.m_frequency = std::clamp(frequency->frequency, n.m_setup.m_tunerLow, n.m_setup.m_tunerHigh);
+        return 0;
+    }
     default:
         return Fail(ENOTTY);
     }
@@ -633,4 +710,18 @@ int CKwSoftV4l2Bus::Control(const std::string& aPath, uint32_t aId) const
     }
     auto value = it->second->m_values.find(aId);
     return value == it->second->m_values.end() ? 0 : value->second;
+}
+
+int CKwSoftV4l2Bus::Input(const std::string& aPath) const
+{
+    std::lock_guard<std::mutex> guard(m_impl->m_lock);
+    auto it = m_impl->m_nodes.find(aPath);
+    return it == m_impl->m_nodes.end() ? -1 : int(it->second->m_input);
+}
+
+uint32_t CKwSoftV4l2Bus::Frequency(const std::string& aPath) const
+{
+    std::lock_guard<std::mutex> guard(m_impl->m_lock);
+    auto it = m_impl->m_nodes.find(aPath);
+    return it == m_impl->m_nodes.end() ? 0 : it->second->m_frequency;
 }

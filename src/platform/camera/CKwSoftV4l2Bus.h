@@ -40,6 +40,16 @@ struct KwSoftV4l2Setup
     std::string m_product = "0825";
     std::vector<Mode> m_modes;
     std::vector<Control> m_controls;
+    struct Input
+    {
+        std::string m_name;
+        uint32_t m_type = 2; // V4L2_INPUT_TYPE_CAMERA; 1 a tuner's (tuner 0)
+    };
+    // VIDIOC_ENUMINPUT's list; empty: one camera input.
+    std::vector<Input> m_inputs;
+    // Tuner 0's range, in 62.5-kHz steps, when an input is a tuner's.
+    uint32_t m_tunerLow = 704;
+    uint32_t m_tunerHigh = 15328;
     // Motion-JPEG frame aFrame of a mode; empty leaves the frame out.
     std::function<std::vector<uint8_t>(uint64_t aFrame, const Mode& aMode)> m_jpeg;
 };
@@ -63,6 +73,9 @@ public:
     uint64_t Dequeued(const std::string& aPath) const;
     int Mapped() const;
     int Control(const std::string& aPath, uint32_t aId) const;
+    // The input selected (VIDIOC_S_INPUT) and tuner 0's frequency in 62.5-kHz steps.
+    int Input(const std::string& aPath) const;
+    uint32_t Frequency(const std::string& aPath) const;
 
 private:
     struct Impl;

@@ -165,6 +165,75 @@ std::string DisplayName(const KwV4l2Calls& aCalls, const std::string& aPath, con
     return std::string("@device:pnp:\\\\?\\v4l2#") + aBus + "#" + aPath;
 }
 
+// The device's inputs (VIDIOC_ENUMINPUT) as a crossbar with one video output; routing selects the input.
+class CKwV4l2Crossbar : public CKwCameraCrossbar
+{
+public:
+    CKwV4l2Crossbar(const KwV4l2Calls& aCalls, int aFd, std::vector<Pin> aInputs)
+        : CKwCameraCrossbar(std::move(aInputs), {KW_CAMERA_VIDEO_DECODER}), m_calls(aCalls), m_fd(aFd)
+    {}
+
+    HRESULT Route(int aOutput, int aInput) override
+    {
+        // A V4L2 device always takes one input; -1 only disconnects the model.
+        if (aInput >= 0) {
+            if (!CanRoute(aOutput, aInput)) {
+                return E_INVALIDARG;
+            }
+            int index = aInput;
+            if (m_calls.m_ioctl(m_fd, VIDIOC_S_INPUT, &index) != 0) {
+                return errno == ENODEV ? KW_CAMERA_E_GONE : E_FAIL;
+            }
+        }
+        return CKwCameraCrossbar::Route(aOutput, aInput);
+    }
+
+private:
+    KwV4l2Calls m_calls;
+    int m_fd;
+};
+
+// Tuner 0 of the device: its range from VIDIOC_G_TUNER, frequencies set with VIDIOC_S_FREQUENCY. Channels stay
+// the model's (V4L2 has no channel numbers).
+class CKwV4l2Tuner : public CKwCameraTuner
+{
+public:
+    CKwV4l2Tuner(const KwV4l2Calls& aCalls, int aFd, const Setup& aSetup, long aUnit)
+        : CKwCameraTuner(aSetup), m_calls(aCalls), m_fd(aFd), m_unit(aUnit)
+    {}
+
+    HRESULT SetFrequency(long aHz) override
+    {
+        if (aHz < Describe().m_minFrequency || aHz > Describe().m_maxFrequency) {
+            return E_INVALIDARG;
+        }
+        v4l2_frequency frequency{};
+        frequency.tuner = 0;
+        frequency.type = Describe().m_tv ? V4L2_TUNER_ANALOG_TV : V4L2_TUNER_RADIO;
+        frequency.frequency = static_cast<uint32_t>(aHz / m_unit);
+        if (m_calls.m_ioctl(m_fd, VIDIOC_S_FREQUENCY, &frequency) != 0) {
+            return errno == ENODEV ? KW_CAMERA_E_GONE : E_FAIL;
+        }
+        return CKwCameraTuner::SetFrequency(aHz);
+    }
+
+private:
+    KwV4l2Calls m_calls;
+    int m_fd;
+    long m_unit; // Hz of one V4L2 frequency step
+};
+
+int InputType(const v4l2_input& aInput)
+{
+    if (aInput.type == V4L2_INPUT_TYPE_TUNER) {
+        return KW_CAMERA_VIDEO_TUNER;
+    }
+    const char* name = reinterpret_cast<const char*>(aInput.name);
+    return std::strstr(name, "S-Video") != nullptr || std::strstr(name, "SVideo") != nullptr
+               ? KW_CAMERA_VIDEO_SVIDEO
+               : KW_CAMERA_VIDEO_COMPOSITE;
+}
+
 } // namespace
 
 std::shared_ptr<CKwV4l2Camera> CKwV4l2Camera::Open(const KwV4l2Calls& aCalls, const std::string& aPath, int* aError)
@@ -209,6 +278,7 @@ CKwV4l2Camera::CKwV4l2Camera(const KwV4l2Calls& aCalls, const std::string& aPath
 {
     ReadModes();
     ReadControls();
+    ReadInputs();
     v4l2_format format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (m_calls.m_ioctl(m_fd, VIDIOC_G_FMT, &format) == 0) {
@@ -312,6 +382,48 @@ void CKwV4l2Camera::ReadControls()
     if (any) {
         SetAmplifier(std::move(amplifier));
     }
+}
+
+void CKwV4l2Camera::ReadInputs()
+{
+    std::vector<CKwCameraCrossbar::Pin> pins;
+    bool tunerInput = false;
+    for (uint32_t index = 0; index < 64; ++index) {
+        v4l2_input input{};
+        input.index = index;
+        if (m_calls.m_ioctl(m_fd, VIDIOC_ENUMINPUT, &input) != 0) {
+            break;
+        }
+        pins.push_back({InputType(input), true});
+        tunerInput = tunerInput || input.type == V4L2_INPUT_TYPE_TUNER;
+    }
+    // A camera with its one sensor has no crossbar.
+    if (pins.size() > 1 || tunerInput) {
+        auto crossbar = std::make_unique<CKwV4l2Crossbar>(m_calls, m_fd, pins);
+        int current = 0;
+        if (m_calls.m_ioctl(m_fd, VIDIOC_G_INPUT, &current) == 0 && current >= 0 && size_t(current) < pins.size()) {
+            crossbar->CKwCameraCrossbar::Route(0, current);
+        }
+        SetCrossbar(std::move(crossbar));
+    }
+    v4l2_tuner tuner{};
+    tuner.index = 0;
+    if (!tunerInput || m_calls.m_ioctl(m_fd, VIDIOC_G_TUNER, &tuner) != 0 || tuner.rangehigh <= tuner.rangelow) {
+        return;
+    }
+    const long unit = (tuner.capability & V4L2_TUNER_CAP_LOW) != 0 ? 62 : 62500; // 62.5 Hz rounded down
+    CKwCameraTuner::Setup setup;
+    setup.m_tv = tuner.type == V4L2_TUNER_ANALOG_TV;
+    setup.m_minFrequency = long(tuner.rangelow) * unit;
+    setup.m_maxFrequency = long(tuner.rangehigh) * unit;
+    setup.m_granularity = unit;
+    auto model = std::make_unique<CKwV4l2Tuner>(m_calls, m_fd, setup, unit);
+    v4l2_frequency frequency{};
+    frequency.tuner = 0;
+    if (m_calls.m_ioctl(m_fd, VIDIOC_G_FREQUENCY, &frequency) == 0) {
+        model->CKwCameraTuner::SetFrequency(long(frequency.frequency) * unit);
+    }
+    SetTuner(std::move(model));
 }
 
 std::vector<KwCameraFormat> CKwV4l2Camera::Formats() const

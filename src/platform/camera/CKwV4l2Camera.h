@@ -1,7 +1,8 @@
 #pragma once
 // A V4L2 capture device over a system-call table (KwV4l2Calls.h): its formats (YUYV and YUV 4:2:0 as they come,
 // Motion-JPEG decoded to I420 where the device has no raw format of that size), the format and frame period set with
-// VIDIOC_S_FMT and VIDIOC_S_PARM, mmap streaming on a thread of its own, and the picture controls as its amplifier.
+// VIDIOC_S_FMT and VIDIOC_S_PARM, mmap streaming on a thread of its own, the picture controls as its amplifier, and
+// its inputs as a crossbar with tuner 0 as its tuner (when it has more than one input or a tuner's).
 // Unplugged while streaming (ENODEV), the stream ends and the sink is not called again.
 // Threads as CKwCameraDevice.h says.
 #include <atomic>
@@ -52,6 +53,7 @@ public:
 private:
     void ReadModes();
     void ReadControls();
+    void ReadInputs();
     void Loop();
     void ReleaseBuffers();
     HRESULT Failed(const char* aStep) const;

@@ -39,6 +39,7 @@ public:
     };
 
     CKwCameraCrossbar(std::vector<Pin> aInputs, std::vector<int> aOutputTypes);
+    virtual ~CKwCameraCrossbar() = default;
 
     int InputCount() const;
     int OutputCount() const;
@@ -48,7 +49,8 @@ public:
     // A routable input of the output's kind (video inputs to video outputs, audio to audio).
     bool CanRoute(int aOutput, int aInput) const;
     // aInput -1 disconnects the output; E_INVALIDARG for an index out of range or an input that cannot be routed.
-    HRESULT Route(int aOutput, int aInput);
+    // A back end over a real device overrides it.
+    virtual HRESULT Route(int aOutput, int aInput);
     // The input routed to the output, -1 when none; E_INVALIDARG for an output out of range.
     HRESULT Routed(int aOutput, int* aInput) const;
     // A crossbar in front of this one, null when none (not owned).
@@ -78,11 +80,13 @@ public:
     };
 
     explicit CKwCameraTuner(const Setup& aSetup);
+    virtual ~CKwCameraTuner() = default;
 
     const Setup& Describe() const { return m_setup; }
     HRESULT SetChannel(long aChannel);
     long Channel() const;
-    HRESULT SetFrequency(long aHz); // E_INVALIDARG outside the range
+    // E_INVALIDARG outside the range. A back end over a real device overrides it.
+    virtual HRESULT SetFrequency(long aHz);
     long Frequency() const;
     void SetCable(bool aCable);
     bool Cable() const;

@@ -311,8 +311,13 @@ TEST(VDCaptureDvTest, ACamcorderIsCapturedThroughTheSplitterAndTheDecoder)
     log.Clear();
     for (const Row& row :
          {Row{320, KW_DV_DISPLAY_HALF, 360}, Row{160, KW_DV_DISPLAY_QUARTER, 180}, Row{720, KW_DV_DISPLAY_FULL, 720}}) {
-        BITMAPINFOHEADER header{sizeof(BITMAPINFOHEADER),          row.m_width, row.m_width * 3 / 4, 1, 12,
-                                KwCameraFourcc('I', '4', '2', '0')};
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof(header);
+        header.biWidth = row.m_width;
+        header.biHeight = row.m_width * 3 / 4;
+        header.biPlanes = 1;
+        header.biBitCount = 12;
+        header.biCompression = KwCameraFourcc('I', '4', '2', '0');
         ASSERT_TRUE(driver.SetVideoFormat(&header, sizeof(header)));
         EXPECT_EQ(row.m_level, driver.DvDecoder()->get_IPDisplay());
         VDFormatBuffer format;

@@ -217,6 +217,68 @@ TEST_F(CKwV4l2CameraTest, PictureControlsAreTheAmplifier)
     EXPECT_EQ(CKwCameraAmplifier::kFlagManual, flags);
 }
 
+TEST(CKwV4l2CameraOpenTest, InputsAreTheCrossbarAndTunerZeroTheTuner)
+{
+    CKwSoftV4l2Bus bus;
+    KwSoftV4l2Setup setup;
+    setup.m_card = "Soft Capture Card";
+    setup.m_modes = {{V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
+    setup.m_inputs = {{"Television", V4L2_INPUT_TYPE_TUNER},
+                      {"Composite1", V4L2_INPUT_TYPE_CAMERA},
+                      {"S-Video", V4L2_INPUT_TYPE_CAMERA}};
+    const char* const node = "/dev/kwsoft/video5";
+    bus.Add(node, setup);
+    auto card = CKwV4l2Camera::Open(bus.Calls(), node);
+    ASSERT_NE(nullptr, card);
+    CKwCameraCrossbar* crossbar = card->Crossbar();
+    ASSERT_NE(nullptr, crossbar);
+    ASSERT_EQ(3, crossbar->InputCount());
+    ASSERT_EQ(1, crossbar->OutputCount());
+    int type = 0, routed = -2;
+    const int types[] = {KW_CAMERA_VIDEO_TUNER, KW_CAMERA_VIDEO_COMPOSITE, KW_CAMERA_VIDEO_SVIDEO};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(crossbar->InputType(i, &type));
+        EXPECT_EQ(types[i], type) << i;
+    }
+    // The device's current input is the routed one; routing selects another on the device.
+    ASSERT_EQ(S_OK, crossbar->Routed(0, &routed));
+    EXPECT_EQ(0, routed);
+    ASSERT_EQ(S_OK, crossbar->Route(0, 2));
+    EXPECT_EQ(2, bus.Input(node));
+    EXPECT_EQ(E_INVALIDARG, crossbar->Route(0, 3));
+    bus.Faults().Inject("VIDIOC_S_INPUT", EIO, 1);
+    EXPECT_EQ(E_FAIL, crossbar->Route(0, 1));
+    ASSERT_EQ(S_OK, crossbar->Routed(0, &routed));
+    EXPECT_EQ(2, routed);
+    EXPECT_EQ(2, bus.Input(node));
+
+    // Tuner 0: its range in 62.5-kHz steps, frequencies set on the device.
+    CKwCameraTuner* tuner = card->Tuner();
+    ASSERT_NE(nullptr, tuner);
+    EXPECT_EQ(44000000, tuner->Describe().m_minFrequency);
+    EXPECT_EQ(958000000, tuner->Describe().m_maxFrequency);
+    EXPECT_EQ(62500, tuner->Describe().m_granularity);
+    ASSERT_EQ(S_OK, tuner->SetFrequency(175250000));
+    EXPECT_EQ(2804u, bus.Frequency(node));
+    EXPECT_EQ(175250000, tuner->Frequency());
+    EXPECT_EQ(E_INVALIDARG, tuner->SetFrequency(43000000));
+    EXPECT_EQ(2804u, bus.Frequency(node));
+
+    // Unplugged, routing answers that the device is gone.
+    bus.Unplug(node);
+    EXPECT_EQ(KW_CAMERA_E_GONE, crossbar->Route(0, 1));
+    EXPECT_EQ(KW_CAMERA_E_GONE, tuner->SetFrequency(175250000));
+
+    // A camera with its one input has neither.
+    KwSoftV4l2Setup camera;
+    camera.m_modes = {{V4L2_PIX_FMT_YUYV, 320, 240, {30}}};
+    bus.Add("/dev/kwsoft/video6", camera);
+    auto plain = CKwV4l2Camera::Open(bus.Calls(), "/dev/kwsoft/video6");
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(nullptr, plain->Crossbar());
+    EXPECT_EQ(nullptr, plain->Tuner());
+}
+
 TEST(CKwV4l2CameraOpenTest, AnOddYuyvWidthIsNoFormat)
 {
     // Such frames have no size of their own: listed, they went to the sink as empty frames.
