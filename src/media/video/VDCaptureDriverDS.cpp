@@ -257,6 +257,10 @@ bool VDCaptureDriverDS::Init(HWND aParentWindow, int aChannelIndex)
                                  }),
                   m_sizes.end());
     SortSizes();
+    if (m_audioCapture || m_audioAnalysis) {
+        BuildAudioDevices();
+        SetAudioDevice(0);
+    }
     RouteRememberedInput();
     return true;
 }

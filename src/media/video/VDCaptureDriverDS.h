@@ -79,6 +79,22 @@ public:
     int GetAudioSource() const { return m_audioSource; }
     bool SetAudioSource(int aIndex);
     int GetAudioSourceForVideoSource(int aIndex) const;
+    // Audio devices: the capture filter's own sound first (integrated), then the audio input devices; built at Init
+    // when audio is wanted. Selecting one rebuilds the graph.
+    int GetAudioDeviceCount() const { return static_cast<int>(m_audioDevices.size()); }
+    const char* GetAudioDeviceName(int aIndex) const;
+    int GetAudioDevice() const { return m_audioDevice; }
+    bool IsAudioDeviceIntegrated(int aIndex) const;
+    bool SetAudioDevice(int aIndex);
+    // The mixer inputs of the selected audio device; -1 disables them all.
+    int GetAudioInputCount() const;
+    const char* GetAudioInputName(int aIndex) const;
+    int GetAudioInput() const;
+    bool SetAudioInput(int aIndex);
+    // The chosen audio format (a WAVEFORMATEX block), empty when none.
+    const std::vector<uint8_t>& AudioFormat() const { return m_audioFormat; }
+    // Every audio format the selected device lists, as kept (neighbouring equal ones once).
+    const std::vector<std::vector<uint8_t>>& AudioFormats() const { return m_audioFormats; }
     // Audio stays off in this system; with one of these on at Init the audio crossbar is looked for too.
     void SetAudioCaptureOn(bool aOn);
     void SetAudioAnalysisOn(bool aOn);
@@ -201,6 +217,20 @@ private:
     std::vector<CrossbarSource> m_audioSources;
     int m_videoSource = -1;
     int m_audioSource = -1;
+    struct AudioDevice
+    {
+        std::shared_ptr<CKwCameraAudio> m_device; // null: the capture filter's own sound
+        std::string m_name;
+    };
+    void BuildAudioDevices();
+    std::vector<AudioDevice> m_audioDevices;
+    int m_audioDevice = -1;
+    std::shared_ptr<CKwCameraAudio> m_audioFilter; // bound from the selected device
+    CKwCameraAudio* m_audioPin = nullptr; // whose output is the selected audio pin
+    std::vector<std::string> m_audioInputs;
+    int m_audioInput = -1;
+    std::vector<std::vector<uint8_t>> m_audioFormats;
+    std::vector<uint8_t> m_audioFormat;
     bool m_audioCapture = false;
     bool m_audioAnalysis = false;
     bool m_audioPlayback = false;

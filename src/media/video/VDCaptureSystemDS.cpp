@@ -101,6 +101,11 @@ HDEVNOTIFY g_videoNotify = nullptr;
 
 } // namespace
 
+bool EnsureSampleGrabberRegistered()
+{
+    return false;
+}
+
 bool RegisterVideoDeviceNotify(HWND aWindow)
 {
     using RegisterFn = HDEVNOTIFY (*)(HANDLE, LPVOID, DWORD);

@@ -42,6 +42,9 @@ void EnumerateCaptureDevices(std::vector<VDCaptureSystemDS::Entry>& aList, int a
 // Device-interface notifications of cameras to aWindow (WM_DEVICECHANGE), bound by name from "user32"; true when
 // registered. One registration for the process.
 bool RegisterVideoDeviceNotify(HWND aWindow);
+// True only when a missing sample grabber had to be registered; the driver's grabber is its own frame callback,
+// always there, so this answers false.
+bool EnsureSampleGrabberRegistered();
 void UnregisterVideoDeviceNotify();
 // The physical connector names of crossbar pins.
 const char16_t* GetConnectorName(long aType);

@@ -136,6 +136,7 @@ int VideoEngine::Initialize(ZrVideoEngineSink* aSink)
     }
     m_pSink = aSink;
     if (m_pCapSystem == nullptr) {
+        EnsureSampleGrabberRegistered();
         m_pCapSystem = CreateCaptureSystem();
         if (m_pCapSystem == nullptr) {
             ZR_LOG_WRITE_A(ZrLogLevelWarning,

@@ -34,3 +34,8 @@ bool CKwCameraDevice::IsGone() const
 {
     return m_gone;
 }
+
+void CKwCameraDevice::SetAudio(std::unique_ptr<CKwCameraAudio> aAudio)
+{
+    m_audio = std::move(aAudio);
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CKwCameraAudio.h"
 #include "KwCameraControls.h"
 #include "KwCameraExport.h"
 #include "KwCameraFormat.h"
@@ -61,12 +62,15 @@ public:
     CKwCameraCrossbar* UpstreamCrossbar() const { return m_upstream.get(); }
     CKwCameraTuner* Tuner() const { return m_tuner.get(); }
     CKwCameraAmplifier* Amplifier() const { return m_amplifier.get(); }
+    // The device's own sound, null when it has none.
+    CKwCameraAudio* Audio() const { return m_audio.get(); }
     CKwCameraDialogs& Dialogs() { return m_dialogs; }
     CKwCameraFaults& Faults() { return m_faults; }
 
     void SetCrossbar(std::unique_ptr<CKwCameraCrossbar> aCrossbar, std::unique_ptr<CKwCameraCrossbar> aUpstream = {});
     void SetTuner(std::unique_ptr<CKwCameraTuner> aTuner);
     void SetAmplifier(std::unique_ptr<CKwCameraAmplifier> aAmplifier);
+    void SetAudio(std::unique_ptr<CKwCameraAudio> aAudio);
 
     // Unplugged: streaming ends (the sink is not called again) and Start, SetFormat answer KW_CAMERA_E_GONE.
     virtual void MarkGone();
@@ -81,6 +85,7 @@ private:
     std::unique_ptr<CKwCameraCrossbar> m_upstream;
     std::unique_ptr<CKwCameraTuner> m_tuner;
     std::unique_ptr<CKwCameraAmplifier> m_amplifier;
+    std::unique_ptr<CKwCameraAudio> m_audio;
     CKwCameraDialogs m_dialogs;
     CKwCameraFaults m_faults;
     std::atomic<bool> m_gone{false};

@@ -12,6 +12,7 @@ struct KwCameraList
 {
     std::mutex m_lock;
     std::vector<std::shared_ptr<CKwCameraDevice>> m_devices;
+    std::vector<std::shared_ptr<CKwCameraAudio>> m_audio;
 };
 
 KwCameraList& List()
@@ -64,4 +65,29 @@ void KwCameraUnplugAll()
 {
     std::lock_guard<std::mutex> guard(List().m_lock);
     List().m_devices.clear();
+    List().m_audio.clear();
+}
+
+std::vector<std::shared_ptr<CKwCameraAudio>> KwCameraAudioDevices()
+{
+    std::lock_guard<std::mutex> guard(List().m_lock);
+    return List().m_audio;
+}
+
+void KwCameraPlugAudio(std::shared_ptr<CKwCameraAudio> aDevice)
+{
+    std::lock_guard<std::mutex> guard(List().m_lock);
+    List().m_audio.push_back(std::move(aDevice));
+}
+
+bool KwCameraUnplugAudio(const std::shared_ptr<CKwCameraAudio>& aDevice)
+{
+    std::lock_guard<std::mutex> guard(List().m_lock);
+    auto& list = List().m_audio;
+    auto it = std::find(list.begin(), list.end(), aDevice);
+    if (it == list.end()) {
+        return false;
+    }
+    list.erase(it);
+    return true;
 }

@@ -21,3 +21,9 @@ KW_CAMERA_EXPORT void KwCameraPlug(std::shared_ptr<CKwCameraDevice> aDevice, boo
 KW_CAMERA_EXPORT bool KwCameraUnplug(const std::shared_ptr<CKwCameraDevice>& aDevice, bool aAnnounce = true);
 // Test: takes every device off the list, without announcing.
 KW_CAMERA_EXPORT void KwCameraUnplugAll();
+
+// Audio input devices, which a driver offers beside a camera's own sound, in the order they were plugged.
+KW_CAMERA_EXPORT std::vector<std::shared_ptr<CKwCameraAudio>> KwCameraAudioDevices();
+KW_CAMERA_EXPORT void KwCameraPlugAudio(std::shared_ptr<CKwCameraAudio> aDevice);
+// False when it was not plugged.
+KW_CAMERA_EXPORT bool KwCameraUnplugAudio(const std::shared_ptr<CKwCameraAudio>& aDevice);

@@ -2,8 +2,10 @@
 // "Crossbar.ini".
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include "KwCameraRegistry.h"
 #include "KwPlatformErrors.h"
 #include "KwPlatformProfile.h"
 #include "VDCaptureDriverDS.h"
@@ -237,3 +239,92 @@ TEST_F(VDCaptureControlsTest, VfwDialogsStopTheGraphAndRebuildWhenTheyCannotConn
 }
 
 } // namespace
+
+namespace {
+
+// A WAVEFORMATEX block of aTag with aExtra bytes after it, aTail more bytes beyond what cbSize says.
+std::vector<uint8_t> WaveFormat(uint16_t aTag, uint32_t aRate, uint16_t aExtra, size_t aTail = 0)
+{
+    std::vector<uint8_t> block(18 + aExtra + aTail, 0xEE);
+    const uint16_t channels = 1, align = 2, bits = 16;
+    const uint32_t bytesPerSecond = aRate * 2;
+    std::memcpy(block.data(), &aTag, 2);
+    std::memcpy(block.data() + 2, &channels, 2);
+    std::memcpy(block.data() + 4, &aRate, 4);
+    std::memcpy(block.data() + 8, &bytesPerSecond, 4);
+    std::memcpy(block.data() + 12, &align, 2);
+    std::memcpy(block.data() + 14, &bits, 2);
+    std::memcpy(block.data() + 16, &aExtra, 2);
+    return block;
+}
+
+} // namespace
+
+TEST(VDCaptureAudioTest, AudioDevicesTheirInputsAndFormats)
+{
+    auto camera = VDTestCamera("Camcorder", VDUsbDisplay(825), {{KwCameraPixel::Yuy2, 320, 240, 333333}});
+    // Its own sound: a PCM block with bytes past cbSize, the same again, a coded format with its extra bytes, one
+    // whose cbSize runs past the block, and one too short to be a format.
+    std::vector<uint8_t> overlong = WaveFormat(2, 22050, 8);
+    overlong.resize(20);
+    camera->SetAudio(std::make_unique<CKwCameraAudio>(
+        "Camcorder Audio", std::vector<CKwCameraAudio::Input>{},
+        std::vector<std::vector<uint8_t>>{WaveFormat(1, 48000, 0, 4), WaveFormat(1, 48000, 0, 4),
+                                          WaveFormat(2, 32000, 2), overlong, std::vector<uint8_t>(10, 0)}));
+    auto microphone = std::make_shared<CKwCameraAudio>(
+        "USB Microphone", std::vector<CKwCameraAudio::Input>{{"Line", false}, {"Microphone", true}, {"CD", true}},
+        std::vector<std::vector<uint8_t>>{WaveFormat(1, 16000, 0)});
+    KwCameraPlugAudio(microphone);
+
+    VDCaptureDriverDS driver(camera);
+    driver.SetAudioCaptureOn(true);
+    ASSERT_TRUE(driver.Init(nullptr, 0));
+    ASSERT_EQ(2, driver.GetAudioDeviceCount());
+    EXPECT_STREQ("Camcorder Audio", driver.GetAudioDeviceName(0));
+    EXPECT_STREQ("USB Microphone", driver.GetAudioDeviceName(1));
+    EXPECT_EQ(nullptr, driver.GetAudioDeviceName(2));
+    EXPECT_TRUE(driver.IsAudioDeviceIntegrated(0));
+    EXPECT_FALSE(driver.IsAudioDeviceIntegrated(1));
+    // Device 0 is chosen at Init: the camera's own pin, without mixer inputs.
+    EXPECT_EQ(0, driver.GetAudioDevice());
+    EXPECT_EQ(0, driver.GetAudioInputCount());
+    EXPECT_EQ(-1, driver.GetAudioInput());
+    EXPECT_FALSE(driver.SetAudioInput(0));
+    EXPECT_TRUE(driver.SetAudioInput(-1));
+    const std::vector<std::vector<uint8_t>> kept = {WaveFormat(1, 48000, 0), WaveFormat(2, 32000, 2)};
+    EXPECT_EQ(kept, driver.AudioFormats());
+    EXPECT_EQ(kept[0], driver.AudioFormat());
+
+    // The microphone: its inputs, the first enabled one current; choosing one turns every other off.
+    ASSERT_TRUE(driver.SetAudioDevice(1));
+    ASSERT_EQ(3, driver.GetAudioInputCount());
+    EXPECT_STREQ("CD", driver.GetAudioInputName(2));
+    EXPECT_EQ(1, driver.GetAudioInput());
+    EXPECT_TRUE(driver.SetAudioInput(2));
+    EXPECT_FALSE(microphone->IsEnabled(0));
+    EXPECT_FALSE(microphone->IsEnabled(1));
+    EXPECT_TRUE(microphone->IsEnabled(2));
+    EXPECT_TRUE(driver.SetAudioInput(-1));
+    EXPECT_FALSE(microphone->IsEnabled(2));
+    EXPECT_FALSE(driver.SetAudioInput(3));
+    EXPECT_EQ(WaveFormat(1, 16000, 0), driver.AudioFormat());
+
+    // An index outside the list selects none; a device whose filter cannot be made leaves no audio pin.
+    EXPECT_TRUE(driver.SetAudioDevice(7));
+    EXPECT_EQ(-1, driver.GetAudioDevice());
+    EXPECT_TRUE(driver.AudioFormat().empty());
+    microphone->Faults().Inject("create audio filter", E_FAIL, 1);
+    ZrTestLogCapture log;
+    EXPECT_TRUE(driver.SetAudioDevice(1));
+    EXPECT_EQ(1u, log.Count("Failed to create audio filter: -2147467259"));
+    EXPECT_EQ(0, driver.GetAudioInputCount());
+    EXPECT_EQ(-1, driver.GetAudioInput());
+    EXPECT_FALSE(driver.SetAudioInput(-1));
+    driver.Shutdown();
+    EXPECT_TRUE(KwCameraUnplugAudio(microphone));
+
+    // Audio not wanted: no list is built.
+    VDCaptureDriverDS silent(camera);
+    ASSERT_TRUE(silent.Init(nullptr, 0));
+    EXPECT_EQ(0, silent.GetAudioDeviceCount());
+}
