@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CKwSoftV4l2Bus.h"
+#include "CKwV4l2Camera.h"
 #include "KwCameraRegistry.h"
 #include "KwPlatformErrors.h"
 #include "KwPlatformProfile.h"
@@ -239,6 +241,30 @@ TEST_F(VDCaptureControlsTest, VfwDialogsStopTheGraphAndRebuildWhenTheyCannotConn
 }
 
 } // namespace
+
+TEST_F(VDCaptureControlsTest, AV4l2CaptureCardGetsItsCompositeInputAndTunerFrequencyOnTheDevice)
+{
+    CKwSoftV4l2Bus bus;
+    KwSoftV4l2Setup setup;
+    setup.m_card = "Soft Capture Card";
+    setup.m_modes = {{KwCameraFourcc('Y', 'U', 'Y', 'V'), 320, 240, {30}}};
+    setup.m_inputs = {{"Television", 1}, {"S-Video", 2}, {"Composite1", 2}}; // the tuner's selected
+    const char* const node = "/dev/kwsoft/video7";
+    bus.Add(node, setup);
+    auto card = CKwV4l2Camera::Open(bus.Calls(), node);
+    ASSERT_NE(nullptr, card);
+    VDCaptureDriverDS driver(card);
+    driver.SetCrossbarFile((m_folder / "Crossbar.ini").string());
+    ASSERT_TRUE(driver.Init(nullptr, 0));
+    EXPECT_EQ(2, driver.GetVideoSource());
+    EXPECT_EQ(2, bus.Input(node));
+    EXPECT_TRUE(driver.SetVideoSource(1));
+    EXPECT_EQ(1, bus.Input(node));
+    EXPECT_TRUE(driver.SetTunerFrequency(175250000));
+    EXPECT_EQ(2804u, bus.Frequency(node));
+    EXPECT_FALSE(driver.SetTunerFrequency(958000001));
+    EXPECT_EQ(2804u, bus.Frequency(node));
+}
 
 namespace {
 
