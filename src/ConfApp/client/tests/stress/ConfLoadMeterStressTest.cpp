@@ -10,6 +10,7 @@
 #include "KwPlatformTestPump.h"
 #include "KwTestChild.h"
 #include "KwTestLogProbe.h"
+#include "KwTestTempDir.h"
 #include "KwTestTool.h"
 
 namespace {
@@ -71,7 +72,12 @@ TEST(ConfLoadMeterStressTest, UnderStressTheLoadFollowsTopsAndTheHighLoadLineNam
         60000, "the stress to load the machine"));
     // The same second through both: top's second report covers the time from its start, and so does the meter's
     // sample after it.
+    // top keeps its settings under the home folder: it gets one of its own, inside the test's folder.
+    const std::string home = KwTestMakeTempDir("kwtophome");
+    ASSERT_FALSE(home.empty());
     CKwTestProcess top;
+    top.SetEnv("HOME", home);
+    top.SetEnv("XDG_CONFIG_HOME", home + "/.config");
     ASSERT_TRUE(top.Start({"top", "-b", "-n", "2", "-d", "1"}, CKwTestProcess::PIPE_OUTPUT));
     meter.Sample();
     const std::string output = top.ReadAll(60000);
@@ -95,4 +101,5 @@ TEST(ConfLoadMeterStressTest, UnderStressTheLoadFollowsTopsAndTheHighLoadLineNam
         << line << " (a worker's share: " << worker << "%)";
     EXPECT_GE(busiest, worker - 2) << line;
     stress.Stop();
+    KwTestRemoveTree(home);
 }
