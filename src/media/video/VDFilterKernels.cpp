@@ -113,7 +113,8 @@ const Sets& GetSets()
     return sets;
 }
 
-std::atomic<const VDFilterKernels*> g_current{nullptr};
+// Plain until the module registers and chooses from the CPU record.
+std::atomic<const VDFilterKernels*> g_current{&kPlain};
 
 } // namespace
 
@@ -131,13 +132,7 @@ const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures)
 
 const VDFilterKernels* VDFilterKernels_Current()
 {
-    const VDFilterKernels* set = g_current.load(std::memory_order_acquire);
-    if (set == nullptr) {
-        set = VDFilterKernels_For(Zr_GetCpuInfo()->features);
-        const VDFilterKernels* none = nullptr;
-        g_current.compare_exchange_strong(none, set, std::memory_order_acq_rel);
-    }
-    return set;
+    return g_current.load(std::memory_order_acquire);
 }
 
 void VDFilterKernels_Use(uint32_t aFeatures)

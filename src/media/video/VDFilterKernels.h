@@ -27,7 +27,7 @@ struct VDFilterKernels
 
 // The set for a feature word (ZR_CPU_MMX 0x02, ZR_CPU_SSE 0x40, ZR_CPU_SSE2 0x80); never null.
 const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures);
-// The process-wide set: the one last chosen with VDFilterKernels_Use, else the runtime's CPU record's.
+// The process-wide set: the one last chosen with VDFilterKernels_Use (the module's registration), else the plain one.
 const VDFilterKernels* VDFilterKernels_Current();
 // Chooses the process-wide set from a feature word.
 void VDFilterKernels_Use(uint32_t aFeatures);

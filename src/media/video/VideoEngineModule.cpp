@@ -7,8 +7,11 @@
 
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
+#include "CRenderImage.h"
 #include "CVideoViewBase.h"
+#include "DrCpuInfo.h"
 #include "DravoToolkit.h"
+#include "VDFilterKernels.h"
 #include "VideoEngine.h"
 #include "visca/VISCA_CameraControl.h"
 #include "ZrLog.h"
@@ -121,6 +124,7 @@ bool VideoEngine_Attach(HMODULE aModule)
         return false;
     // The library carries its version record in its own data, so every file of it has one.
     VideoEngine_BuildProductText(&kVideoVersionRecord);
+    VDFilterKernels_Use(Zr_GetCpuInfo()->features);
     DravoEngineDescriptor descriptor{};
     descriptor.pfnGetEngine = DravoVideo_GetEngine;
     descriptor.pfnCreateSubTool = DravoVideo_CreateSubTool;
@@ -145,6 +149,8 @@ void VideoEngine_Detach()
     DravoEngineDescriptor none{};
     RegisterEngine(&none, static_cast<int32_t>(sizeof(none)), DRAVO_ENGINE_VIDEO);
     VideoEngine_SetNotifyWindow(nullptr);
+    // The cached DCs belong to the drawing layer, which outlives this library.
+    CRenderImage::FreeDcCache();
 }
 
 int VideoEngine_IsNT()

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "CRenderImage.h"
 #include "CVideoViewBase.h"
+#include "DrCpuInfo.h"
+#include "KwGdiObjects.h"
+#include "VDFilterKernels.h"
 #include "VideoEngine.h"
 #include "visca/VISCA_CameraControl.h"
 #include "ZrTestLogCapture.h"
@@ -99,6 +103,27 @@ TEST(VideoEngineModuleTest, NotifyMessagesWaitForAnInitialisedEngine)
     EXPECT_TRUE(static_cast<VideoEngine*>(engine)->IsDisplayTimerRunning());
     EXPECT_EQ(engine->Destroy(), 0);
     VideoEngine_SetStretchQualityHandler(VD_SetStretchQuality);
+}
+
+TEST(VideoEngineModuleTest, RegistrationChoosesTheFilterFormsAndUnloadFreesTheDcCache)
+{
+    VDFilterKernels_Use(0);
+    ASSERT_TRUE(VideoEngine_Attach(nullptr));
+    EXPECT_EQ(VDFilterKernels_Current(), VDFilterKernels_For(Zr_GetCpuInfo()->features));
+
+    CRenderImage::FreeDcCache();
+    HDC cached = nullptr;
+    {
+        CRenderImage image;
+        ASSERT_TRUE(image.CreateEx(4, 4, 32, BI_RGB, nullptr));
+        cached = image.GetDC();
+        image.ReleaseDC();
+    }
+    ASSERT_EQ(CRenderImage::CachedDcs(), 1);
+    VideoEngine_Detach();
+    EXPECT_EQ(CRenderImage::CachedDcs(), 0);
+    EXPECT_EQ(GetObjectType(cached), 0u) << "the cached DC is deleted, not just forgotten";
+    EXPECT_EQ(VideoEngine_GetNotifyWindow(), nullptr);
 }
 
 } // namespace
