@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -232,4 +234,24 @@ TEST(QDXTraceTest, LongMessagesAreCutAndCarryThePrefix)
     size_t at = line.find("QDX CQDXDocument::LoadQDX(). ppp");
     ASSERT_NE(at, std::string::npos) << line.substr(0, 80);
     EXPECT_LE(line.size() - at, 1028u);
+}
+
+TEST(QDXUtilTest, FormulaResultsSaturateIntoTheIntRange)
+{
+    const struct
+    {
+        double value;
+        int expected;
+    } cases[] = {{std::nan(""), 0},
+                 {std::numeric_limits<double>::infinity(), 2147483647},
+                 {-std::numeric_limits<double>::infinity(), -2147483647 - 1},
+                 {3e9, 2147483647},
+                 {-3e9, -2147483647 - 1},
+                 {2147483646.9, 2147483646},
+                 {-7.9, -7},
+                 {7.9, 7}};
+    for (const auto& c : cases)
+        EXPECT_EQ(QDXSaturateInt(c.value), c.expected) << c.value;
+    EXPECT_EQ(QDXFloatToInt(std::sqrt(-1.0f)), 0);
+    EXPECT_EQ(QDXRoundFloat(1e20f), 2147483647);
 }

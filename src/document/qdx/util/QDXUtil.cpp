@@ -55,14 +55,25 @@ char16_t* QDXWcsDup(const char16_t* aText)
     return copy;
 }
 
+int QDXSaturateInt(double aValue)
+{
+    if (std::isnan(aValue))
+        return 0;
+    if (aValue >= 2147483647.0)
+        return 2147483647;
+    if (aValue <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(aValue);
+}
+
 int QDXFloatToInt(float aValue)
 {
-    return static_cast<int>(aValue);
+    return QDXSaturateInt(aValue);
 }
 
 int QDXRoundFloat(float aValue)
 {
-    return static_cast<int>(aValue + 0.5f);
+    return QDXSaturateInt(aValue + 0.5f);
 }
 
 float QDXFabs(float aValue)

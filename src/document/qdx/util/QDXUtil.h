@@ -42,8 +42,11 @@ inline DWORD QDXColorRGB(DWORD aColor)
     return aColor & 0xFFFFFFu;
 }
 
-int QDXFloatToInt(float aValue); // toward zero
-int QDXRoundFloat(float aValue); // the integer part of x + 0.5
+// Toward zero; NaN gives 0 and anything past the int range its nearest end. Every formula, trigonometric or
+// scaled result becomes an int through this.
+int QDXSaturateInt(double aValue);
+int QDXFloatToInt(float aValue); // toward zero, saturating
+int QDXRoundFloat(float aValue); // the integer part of x + 0.5, saturating
 float QDXFabs(float aValue);
 float QDXCos(float aRadians);
 float QDXSin(float aRadians);
