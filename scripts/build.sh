@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/env.sh"
 dir=${1:-$top/build}; type=${2:-RelWithDebInfo}; shift $(( $# > 2 ? 2 : $# ))
 # The sanitizer builds use clang: it compiles them in about 60 % of gcc's time, and its sanitizers check more (float
-# casts, enum loads, invalid objects behind a virtual call). CC and CXX choose another compiler.
+# casts, enum loads). CC and CXX choose another compiler.
 compiler=()
 case $type in
   Asan|Tsan)
