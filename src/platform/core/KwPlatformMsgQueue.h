@@ -203,6 +203,9 @@ KW_PLATFORM_EXPORT BOOL DestroyWindow(HWND aWindow);
 KW_PLATFORM_EXPORT BOOL IsWindow(HWND aWindow);
 // The owner's thread id (GetCurrentThreadId of the creating thread), 0 for an invalid window.
 KW_PLATFORM_EXPORT DWORD GetWindowThreadProcessId(HWND aWindow, LPDWORD aProcessId);
+// Test: GetWindowThreadProcessId gives aProcessId for the window from now on (0: this process again). FALSE for
+// an invalid window.
+KW_PLATFORM_EXPORT BOOL KwPlatformSetWindowProcessId(HWND aWindow, DWORD aProcessId);
 
 // Window longs. Success leaves the last error untouched, so a caller that clears it first can tell a previous
 // value of 0 from a failure. Failure: 0 with ERROR_INVALID_WINDOW_HANDLE or ERROR_INVALID_INDEX (an index whose

@@ -2,6 +2,7 @@
 // The window table inside kwplatform: classes, window records and their longs, behind one lock of their own. Every
 // window is one record here; the window layer (kwuser) keeps what it adds (geometry, Z-order, text) in the same
 // record and reaches the records through KwPlatformWindowLayer.h.
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ struct CKwWindow
 {
     uintptr_t m_Id = 0;
     DWORD m_ThreadId = 0;
+    std::atomic<DWORD> m_ProcessId{0}; // 0: this process; a test may tag a window as another process's
     std::shared_ptr<CKwMsgQueue> m_Queue;
     std::shared_ptr<CKwWndClass> m_Class;
     // m_Proc, m_Instance, m_UserData, m_CtrlId and m_Extra are guarded by the window table's lock.

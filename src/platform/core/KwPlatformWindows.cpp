@@ -625,9 +625,21 @@ DWORD GetWindowThreadProcessId(HWND aWindow, LPDWORD aProcessId)
         return 0;
     }
     if (aProcessId != nullptr) {
-        *aProcessId = GetCurrentProcessId();
+        const DWORD tagged = wnd->m_ProcessId;
+        *aProcessId = tagged != 0 ? tagged : GetCurrentProcessId();
     }
     return wnd->m_ThreadId;
+}
+
+BOOL KwPlatformSetWindowProcessId(HWND aWindow, DWORD aProcessId)
+{
+    std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
+    if (!wnd) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    wnd->m_ProcessId = aProcessId;
+    return TRUE;
 }
 
 namespace {

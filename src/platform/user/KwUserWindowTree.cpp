@@ -528,6 +528,18 @@ HRGN KwPlatformWindowRegion(HWND aWindow)
         aWindow, nullptr, [&](CKwWindow& aWnd) -> HRGN { return reinterpret_cast<HRGN>(aWnd.m_Region); }, 0);
 }
 
+int GetWindowRgn(HWND aWindow, HRGN aRegion)
+{
+    std::shared_ptr<CKwWindow> wnd = KwUserFind(aWindow);
+    if (!wnd || aRegion == nullptr)
+        return ERROR;
+    // Copied under the lock: the window's thread may hand the region back to be freed meanwhile.
+    std::lock_guard<std::mutex> lock(KwUserLock());
+    if (wnd->m_Region == 0)
+        return ERROR;
+    return CombineRgn(aRegion, reinterpret_cast<HRGN>(wnd->m_Region), nullptr, RGN_COPY);
+}
+
 void KwUserFreeRegion(uintptr_t aRegion)
 {
     void (*deleter)(HRGN) = g_RegionDeleter.load();

@@ -122,6 +122,9 @@ KW_USER_EXPORT int GetWindowTextLengthW(HWND aWindow);
 
 // The window takes the region handle (and frees the one it had through the region deleter). NULL removes it.
 KW_USER_EXPORT int SetWindowRgn(HWND aWindow, HRGN aRegion, BOOL aRedraw);
+// Copies the window's region (window points) into aRegion: its kind (SIMPLEREGION, COMPLEXREGION, NULLREGION), or
+// ERROR when the window has none or either handle is invalid.
+KW_USER_EXPORT int GetWindowRgn(HWND aWindow, HRGN aRegion);
 
 // The W forms of the core's calls: the same queue, the same records.
 KW_USER_EXPORT LRESULT DefWindowProcW(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);

@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
 #include "KwPlatformTestPump.h"
 #include "KwPlatformThreads.h"
 #include "KwTestWindowLog.h"
@@ -557,6 +559,32 @@ TEST(KwUserWindowsTest, SecondMonitorWidensTheVirtualScreen)
     EXPECT_FALSE(KwPlatformSetMonitors(two, 3));
     EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(212, 208, 200));
     DestroyWindow(onSecond);
+}
+
+// A recorder reads other windows' shapes and owners: a copy of the shape, and the owner a test gave the window.
+TEST(KwUserWindowsTest, GetWindowRgnCopiesTheShapeAndAWindowMayBeTaggedAsAnotherProcesss)
+{
+    HWND wnd = MakeWindow(WS_POPUP | WS_VISIBLE);
+    HRGN copy = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetWindowRgn(wnd, copy), ERROR) << "no shape set";
+    SetWindowRgn(wnd, CreateEllipticRgn(0, 0, 40, 30), FALSE);
+    EXPECT_EQ(GetWindowRgn(wnd, copy), COMPLEXREGION);
+    EXPECT_TRUE(EqualRgn(copy, KwPlatformWindowRegion(wnd)));
+    SetWindowRgn(wnd, CreateRectRgn(0, 0, 5, 5), FALSE);
+    EXPECT_EQ(GetWindowRgn(wnd, copy), SIMPLEREGION) << "the copy is the caller's own";
+    RECT box{};
+    GetRgnBox(copy, &box);
+    EXPECT_EQ(box.right, 5);
+
+    DWORD owner = 0;
+    GetWindowThreadProcessId(wnd, &owner);
+    EXPECT_EQ(owner, GetCurrentProcessId());
+    EXPECT_TRUE(KwPlatformSetWindowProcessId(wnd, 4242));
+    GetWindowThreadProcessId(wnd, &owner);
+    EXPECT_EQ(owner, 4242u);
+    DeleteObject(copy);
+    DestroyWindow(wnd);
+    EXPECT_FALSE(KwPlatformSetWindowProcessId(wnd, 1));
 }
 
 } // namespace KwUserWindowsCases
