@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "KwGdiMetafile.h"
 #include "KwGdiObjects.h"
 #include "internal/KwGdiFont.h"
 #include "internal/KwGdiInternal.h"
@@ -12,6 +13,8 @@
 namespace {
 
 std::atomic<int> g_ScreenBits{32};
+std::atomic<int> g_ScreenMmWidth{-1};
+std::atomic<int> g_ScreenMmHeight{-1};
 
 void Hold(CKwGdiObject* aObject)
 {
@@ -372,6 +375,12 @@ HDC KwPlatformCreateViewDc(HBITMAP aSurface, POINT aOrigin, HRGN aVisible, HWND 
 void KwPlatformSetScreenBitsPixel(int aBits)
 {
     g_ScreenBits.store(aBits);
+}
+
+void KwPlatformSetScreenMillimetres(int aWidth, int aHeight)
+{
+    g_ScreenMmWidth.store(aWidth);
+    g_ScreenMmHeight.store(aHeight);
 }
 
 BOOL DeleteDC(HDC aDc)
@@ -855,10 +864,10 @@ int GetDeviceCaps(HDC aDc, int aIndex)
             return width;
         case VERTRES:
             return height;
-        case HORZSIZE: // millimetres at 96 dots per inch
-            return width * 254 / 960;
+        case HORZSIZE: // millimetres at 96 dots per inch unless the screen's profile says otherwise
+            return !aD.m_Memory && g_ScreenMmWidth.load() >= 0 ? g_ScreenMmWidth.load() : width * 254 / 960;
         case VERTSIZE:
-            return height * 254 / 960;
+            return !aD.m_Memory && g_ScreenMmHeight.load() >= 0 ? g_ScreenMmHeight.load() : height * 254 / 960;
         case LOGPIXELSX:
         case LOGPIXELSY:
             return 96;
