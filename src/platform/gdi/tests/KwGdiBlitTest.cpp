@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "KwGdiPaths.h"
 
@@ -749,4 +750,76 @@ TEST(KwGdiBlitTest, SolidFillSetsEveryPixelOfItsSpansAndNoOther)
             ASSERT_EQ(dst.Bytes(), expect) << length << " pixels from " << left;
         }
     }
+}
+
+// Transfers that combine, stretch or convert leave alpha 0 on what they write (the alpha blend computes one), so
+// masks pre-filled with 0xFFFFFFFF tell the pixels drawn on. An unstretched copy between 32-bit stores keeps the
+// source's fourth byte, as the system's does: copies of pictures with alpha (icons) rely on it.
+TEST(KwGdiBlitTest, TransfersLeaveAlphaZeroOnWhatTheyWriteButPlainCopiesKeepIt)
+{
+    auto dib = [](HDC aDc, DWORD aFill, DWORD** aBits) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 8;
+        info.bmiHeader.biHeight = -8;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(aDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        *aBits = static_cast<DWORD*>(bits);
+        std::fill(*aBits, *aBits + 64, aFill);
+        return bitmap;
+    };
+    HDC srcDc = CreateCompatibleDC(nullptr);
+    DWORD* src = nullptr;
+    HBITMAP srcBitmap = dib(srcDc, 0xFF336699u, &src);
+    HGDIOBJ oldSrc = SelectObject(srcDc, srcBitmap);
+    BITMAPINFO srcInfo{};
+    srcInfo.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, 0, 0, 0, 0, 0, 0};
+    struct Case
+    {
+        const char* name;
+        void (*draw)(HDC aDst, HDC aSrc, const void* aBits, const BITMAPINFO* aInfo);
+    };
+    const Case cases[] = {
+        {"BitBlt and", [](HDC d, HDC s, const void*, const BITMAPINFO*) { BitBlt(d, 0, 0, 4, 4, s, 0, 0, SRCAND); }},
+        {"StretchBlt",
+         [](HDC d, HDC s, const void*, const BITMAPINFO*) { StretchBlt(d, 0, 0, 4, 4, s, 0, 0, 2, 2, SRCCOPY); }},
+        {"StretchBlt halftone",
+         [](HDC d, HDC s, const void*, const BITMAPINFO*) {
+             SetStretchBltMode(d, HALFTONE);
+             StretchBlt(d, 0, 0, 4, 4, s, 0, 0, 8, 8, SRCCOPY);
+         }},
+        {"StretchDIBits",
+         [](HDC d, HDC, const void* b, const BITMAPINFO* i) {
+             StretchDIBits(d, 0, 0, 4, 4, 0, 0, 8, 8, b, i, DIB_RGB_COLORS, SRCCOPY);
+         }},
+    };
+    for (const Case& c : cases) {
+        HDC dstDc = CreateCompatibleDC(nullptr);
+        DWORD* dst = nullptr;
+        HBITMAP dstBitmap = dib(dstDc, 0xFFFFFFFFu, &dst);
+        HGDIOBJ old = SelectObject(dstDc, dstBitmap);
+        c.draw(dstDc, srcDc, src, &srcInfo);
+        EXPECT_EQ(dst[2 * 8 + 2] >> 24, 0u) << c.name;
+        EXPECT_EQ(dst[2 * 8 + 2] & 0xFFFFFFu, 0x336699u) << c.name;
+        EXPECT_EQ(dst[7 * 8 + 7] >> 24, 0xFFu) << c.name << ": outside the transfer";
+        SelectObject(dstDc, old);
+        DeleteObject(dstBitmap);
+        DeleteDC(dstDc);
+    }
+    HDC copyDc = CreateCompatibleDC(nullptr);
+    DWORD* copy = nullptr;
+    HBITMAP copyBitmap = dib(copyDc, 0, &copy);
+    HGDIOBJ oldCopy = SelectObject(copyDc, copyBitmap);
+    src[0] = 0x80336699u;
+    BitBlt(copyDc, 0, 0, 2, 2, srcDc, 0, 0, SRCCOPY);
+    EXPECT_EQ(copy[0], 0x80336699u);
+    EXPECT_EQ(copy[1], 0xFF336699u);
+    SelectObject(copyDc, oldCopy);
+    DeleteObject(copyBitmap);
+    DeleteDC(copyDc);
+    SelectObject(srcDc, oldSrc);
+    DeleteObject(srcBitmap);
+    DeleteDC(srcDc);
 }
