@@ -1,0 +1,458 @@
+#include "render/QDXDibSection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
+#include "KwGdiObjects.h"
+#include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
+#include "KwPlatformErrors.h"
+#include "util/QDXCanvasRegion.h"
+#include "util/QDXColorHsl.h"
+#include "util/QDXCpuInfo.h"
+#include "util/QDXTrace.h"
+#include "util/QDXUtil.h"
+
+namespace {
+
+constexpr int kMaxSide = 100000;
+constexpr long long kMaxPixels = 100000000;
+
+struct Extents
+{
+    SIZE window;
+    SIZE viewport;
+    int mapMode;
+};
+
+Extents ExtentsOf(HDC aDc)
+{
+    Extents e{};
+    GetWindowExtEx(aDc, &e.window);
+    GetViewportExtEx(aDc, &e.viewport);
+    e.mapMode = GetMapMode(aDc);
+    if (e.window.cx == 0)
+        e.window.cx = 1;
+    if (e.window.cy == 0)
+        e.window.cy = 1;
+    return e;
+}
+
+void TakeMapping(HDC aDc, const Extents& aExtents)
+{
+    SetMapMode(aDc, aExtents.mapMode);
+    SetWindowExtEx(aDc, aExtents.window.cx, aExtents.window.cy, nullptr);
+    SetViewportExtEx(aDc, aExtents.viewport.cx, aExtents.viewport.cy, nullptr);
+}
+
+void ReplayPath(HDC aDc, const POINT* aPoints, const BYTE* aTypes, int aCount)
+{
+    BeginPath(aDc);
+    PolyDraw(aDc, aPoints, aTypes, aCount);
+    EndPath(aDc);
+}
+
+} // namespace
+
+BLENDFUNCTION QDXBlendFunction(DWORD aBlendWord)
+{
+    return BLENDFUNCTION{BYTE(aBlendWord & 0xFF), BYTE((aBlendWord >> 8) & 0xFF), BYTE((aBlendWord >> 16) & 0xFF),
+                         BYTE((aBlendWord >> 24) & 0xFF)};
+}
+
+BYTE QDXTransparencyToAlpha(int aPercent)
+{
+    return BYTE(255 - aPercent * 255 / 100);
+}
+
+CQDXDibSection::CQDXDibSection(HDC aDc)
+{
+    m_bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    m_bmi.bmiHeader.biPlanes = 1;
+    m_bmi.bmiHeader.biBitCount = 32;
+    m_bmi.bmiHeader.biCompression = 0;
+    QDXCpuDescription cpu;
+    m_bMmx = (QDXDetectCpuFeatures(&cpu) & kQDXCpuMmx) != 0 ? 1 : 0;
+    QDXAttachDC(aDc);
+}
+
+CQDXDibSection::~CQDXDibSection()
+{
+    GdiFlush();
+    if (m_hDC != nullptr) {
+        SelectObject(m_hDC, m_hPrevBitmap);
+        if (m_hBitmap != nullptr && !DeleteObject(m_hBitmap))
+            QDXTrace("CQDXDibSection::~CQDXDibSection.Delete m_hBitmap error:%ul", unsigned(GetLastError()));
+        if (!DeleteDC(m_hDC))
+            QDXTrace("CQDXDibSection::~CQDXDibSection.Delete m_hDC error:%ul", unsigned(GetLastError()));
+        m_hDC = nullptr;
+        m_hBitmap = nullptr;
+        m_hPrevBitmap = nullptr;
+    }
+    QDXTrace("CQDXDibSection::~CQDXDibSection");
+}
+
+void CQDXDibSection::Release()
+{
+    if (m_hDC != nullptr) {
+        if (m_hPrevBitmap != nullptr)
+            SelectObject(m_hDC, m_hPrevBitmap);
+        if (m_hBitmap != nullptr)
+            DeleteObject(m_hBitmap);
+        DeleteDC(m_hDC);
+    }
+    m_hDC = nullptr;
+    m_hBitmap = nullptr;
+    m_hPrevBitmap = nullptr;
+    m_pBits = nullptr;
+}
+
+bool CQDXDibSection::QDXAttachDC(HDC aDc)
+{
+    if (aDc == nullptr)
+        return false;
+    Release();
+    m_hDC = CreateCompatibleDC(aDc);
+    return m_hDC != nullptr;
+}
+
+bool CQDXDibSection::QDXCreateDibSection(int aWidth, int aHeight)
+{
+    m_nWidth = aWidth;
+    m_nHeight = aHeight;
+    QDXTrace("CQDXDibSection::QDXCreateDibSection.Width:%ld,Height:%ld.", long(aWidth), long(aHeight));
+    if (m_hDC == nullptr || aWidth <= 0 || aWidth > kMaxSide || aHeight <= 0 || aHeight > kMaxSide ||
+        static_cast<long long>(aWidth) * aHeight > kMaxPixels) {
+        QDXTrace("CQDXDibSection::QDXCreateDibSection.paramenters error");
+        throw kQDXCanvasError;
+    }
+    if (m_hPrevBitmap != nullptr)
+        SelectObject(m_hDC, m_hPrevBitmap);
+    if (m_hBitmap != nullptr)
+        DeleteObject(m_hBitmap);
+    m_hBitmap = nullptr;
+    m_hPrevBitmap = nullptr;
+    m_pBits = nullptr;
+    BITMAPINFOHEADER& h = m_bmi.bmiHeader;
+    h.biWidth = aWidth;
+    h.biHeight = -aHeight;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    h.biCompression = 0;
+    h.biSizeImage = DWORD(aWidth) * DWORD(aHeight) * 4u;
+    h.biXPelsPerMeter = 0;
+    h.biYPelsPerMeter = 0;
+    h.biClrUsed = 0;
+    h.biClrImportant = 0;
+    void* bits = nullptr;
+    m_hBitmap = CreateDIBSection(m_hDC, &m_bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (m_hBitmap == nullptr || bits == nullptr) {
+        QDXTrace("CQDXDibSection::QDXCreateDibSection.CreateDIBSection error");
+        if (m_hBitmap != nullptr)
+            DeleteObject(m_hBitmap);
+        m_hBitmap = nullptr;
+        throw kQDXCanvasError;
+    }
+    m_pBits = static_cast<DWORD*>(bits);
+    m_hPrevBitmap = SelectObject(m_hDC, m_hBitmap);
+    QDXTrace("CQDXDibSection::QDXCreateDibSection.Width:%ld,Height:%ld.end", long(aWidth), long(aHeight));
+    return true;
+}
+
+bool CQDXDibSection::QDXBitBlt(int aX, int aY, int aWidth, int aHeight, CQDXDibSection* aSource, int aSrcX, int aSrcY,
+                               int aRop)
+{
+    QDXTrace("CQDXDibSection::QDXBitBlt.(x,y,w,h,fromX,fromY):%ld,%ld,%ld,%ld,%ld,%ld,dwRop:%ld", long(aX), long(aY),
+             long(aWidth), long(aHeight), long(aSrcX), long(aSrcY), long(aRop));
+    if (aSource == nullptr || !HasPixels() || !aSource->HasPixels() || (aRop != 0 && aRop != 1))
+        return false;
+    if (aRop == 0 && aX == 0 && aY == 0 && aSrcX == 0 && aSrcY == 0 && aWidth == m_nWidth && aHeight == m_nHeight &&
+        aSource->m_nWidth == m_nWidth && aSource->m_nHeight == m_nHeight) {
+        std::memmove(m_pBits, aSource->m_pBits, size_t(m_nWidth) * size_t(m_nHeight) * 4u);
+        return true;
+    }
+    // 64-bit so that clipping far-off origins cannot overflow.
+    long long x = aX, y = aY, w = aWidth, h = aHeight, sx = aSrcX, sy = aSrcY;
+    auto clip = [](long long& aFirst, long long& aOther, long long& aLength) {
+        if (aFirst < 0) {
+            aLength += aFirst;
+            aOther -= aFirst;
+            aFirst = 0;
+        }
+    };
+    clip(x, sx, w);
+    clip(y, sy, h);
+    clip(sx, x, w);
+    clip(sy, y, h);
+    if (x >= m_nWidth || y >= m_nHeight || sx >= aSource->m_nWidth || sy >= aSource->m_nHeight)
+        return true;
+    w = std::min({w, m_nWidth - x, aSource->m_nWidth - sx});
+    h = std::min({h, m_nHeight - y, aSource->m_nHeight - sy});
+    if (w <= 0 || h <= 0)
+        return true;
+    if (aRop == 1) {
+        AlphaBlend(m_hDC, int(x), int(y), int(w), int(h), aSource->m_hDC, int(sx), int(sy), int(w), int(h),
+                   QDXBlendFunction(kQDXBlendOpaque));
+    } else {
+        // Rows may overlap when a canvas copies onto itself.
+        for (long long r = 0; r < h; ++r)
+            std::memmove(m_pBits + (y + r) * m_nWidth + x, aSource->m_pBits + (sy + r) * aSource->m_nWidth + sx,
+                         size_t(w) * 4u);
+    }
+    QDXTrace("CQDXDibSection::QDXBitBlt.end");
+    return true;
+}
+
+bool CQDXDibSection::QDXAlphaBlend(int aX, int aY, int aWidth, int aHeight, CQDXDibSection* aSource, int aSrcX,
+                                   int aSrcY, int aSrcWidth, int aSrcHeight, DWORD aBlendWord)
+{
+    QDXTrace("CQDXDibSection::QDXAlphaBlend");
+    if (aSource == nullptr || !HasPixels() || !aSource->HasPixels())
+        return false;
+    return QDXAlphaBlend(m_hDC, aX, aY, aWidth, aHeight, aSource, aSrcX, aSrcY, aSrcWidth, aSrcHeight, aBlendWord);
+}
+
+bool CQDXDibSection::QDXAlphaBlend(HDC aTarget, int aX, int aY, int aWidth, int aHeight, CQDXDibSection* aSource,
+                                   int aSrcX, int aSrcY, int aSrcWidth, int aSrcHeight, DWORD aBlendWord)
+{
+    if (aTarget == nullptr || aSource == nullptr || !aSource->HasPixels())
+        return false;
+    const bool ontoThis = aTarget == m_hDC;
+    const BLENDFUNCTION blend = QDXBlendFunction(aBlendWord);
+    auto direct = [&](HDC aSrcDc, int aSx, int aSy, int aSw, int aSh) {
+        BOOL ok = AlphaBlend(aTarget, aX, aY, aWidth, aHeight, aSrcDc, aSx, aSy, aSw, aSh, blend);
+        if (!ok && ontoThis)
+            QDXTrace("CQDXDibSection::QDXAlphaBlend.error:0x%08lx", static_cast<unsigned long>(GetLastError()));
+        return ok != 0;
+    };
+    if (std::abs(aSrcWidth - aWidth) <= 2 && std::abs(aSrcHeight - aHeight) <= 2)
+        return direct(aSource->m_hDC, aSrcX, aSrcY, aSrcWidth, aSrcHeight);
+
+    const Extents source = ExtentsOf(aSource->m_hDC);
+    const Extents target = ExtentsOf(aTarget);
+    const long long vpS = source.viewport.cx, winS = source.window.cx;
+    const long long vpT = target.viewport.cx, winT = target.window.cx;
+    if (!ontoThis) {
+        // Large rescalings go straight to the blend; the two-pass filter pays off only on small ones.
+        const long long srcArea = (aSrcWidth * vpS / winS) * vpS * aSrcHeight / winS;
+        const long long dstArea = (aWidth * vpT / winT) * vpT * aHeight / winT;
+        if (srcArea > 250000 && dstArea > 250000)
+            return direct(aSource->m_hDC, aSrcX, aSrcY, aSrcWidth, aSrcHeight);
+    }
+
+    // Colour and alpha scaled apart by the halftone filter, then joined again.
+    CQDXDibSection copy(aTarget);
+    copy.QDXCreateDibSection(int(aSrcWidth * vpS / winS), int(aSrcHeight * vpS / winS));
+    TakeMapping(copy.m_hDC, source);
+    AlphaBlend(copy.m_hDC, 0, 0, aSrcWidth, aSrcHeight, aSource->m_hDC, aSrcX, aSrcY, aSrcWidth, aSrcHeight,
+               QDXBlendFunction(kQDXBlendOpaque));
+    const int dw = QDXSaturateInt(double(aWidth) * double(vpT) / double(winT) + 0.99);
+    const int dh = QDXSaturateInt(double(aHeight) * double(vpT) / double(winT) + 0.99);
+    CQDXDibSection colour(aTarget);
+    CQDXDibSection alpha(aTarget);
+    colour.QDXCreateDibSection(dw, dh);
+    alpha.QDXCreateDibSection(dw, dh);
+    for (CQDXDibSection* canvas : {&colour, &alpha}) {
+        TakeMapping(canvas->m_hDC, target);
+        SetStretchBltMode(canvas->m_hDC, HALFTONE);
+    }
+    StretchBlt(colour.m_hDC, 0, 0, aWidth, aHeight, copy.m_hDC, 0, 0, aSrcWidth, aSrcHeight, SRCCOPY);
+    const size_t copyCount = copy.GetPixelCount();
+    for (size_t i = 0; i < copyCount; ++i)
+        copy.m_pBits[i] >>= 24;
+    StretchBlt(alpha.m_hDC, 0, 0, aWidth, aHeight, copy.m_hDC, 0, 0, aSrcWidth, aSrcHeight, SRCCOPY);
+    const size_t count = colour.GetPixelCount();
+    for (size_t i = 0; i < count; ++i)
+        colour.m_pBits[i] = (colour.m_pBits[i] & 0x00FFFFFFu) | (alpha.m_pBits[i] << 24);
+    BOOL ok = AlphaBlend(aTarget, aX, aY, aWidth, aHeight, colour.m_hDC, 0, 0, aWidth, aHeight, blend);
+    if (!ok && ontoThis)
+        QDXTrace("CQDXDibSection::QDXAlphaBlend.error:0x%08lx", static_cast<unsigned long>(GetLastError()));
+    return ok != 0;
+}
+
+DWORD CQDXDibSection::QDXPremultiply(DWORD aPixel, int aAlpha) const
+{
+    const DWORD a = DWORD(aAlpha) & 0xFFu;
+    DWORD out = a << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const DWORD x = ((aPixel >> shift) & 0xFFu) * a;
+        const DWORD c = m_bMmx != 0 ? x >> 8 : (x + (x >> 8)) >> 8;
+        out |= c << shift;
+    }
+    return out;
+}
+
+void CQDXDibSection::QDXFill(BYTE aRed, BYTE aGreen, BYTE aBlue, BYTE aAlpha)
+{
+    if (m_pBits == nullptr)
+        return;
+    const DWORD word = DWORD(aAlpha) << 24 | DWORD(aRed) << 16 | DWORD(aGreen) << 8 | aBlue;
+    const size_t count = GetPixelCount();
+    for (size_t i = 0; i < count; ++i)
+        m_pBits[i] = word;
+}
+
+void CQDXDibSection::QDXRecolor(COLORREF aColor)
+{
+    if (m_pBits == nullptr || m_bRecolored != 0)
+        return;
+    m_bRecolored = 1;
+    const DWORD colour = DWORD(GetRValue(aColor)) << 16 | DWORD(GetGValue(aColor)) << 8 | GetBValue(aColor);
+    const size_t count = GetPixelCount();
+    for (size_t i = 0; i < count; ++i)
+        if ((m_pBits[i] & 0xFF000000u) != 0)
+            m_pBits[i] = (m_pBits[i] & 0xFF000000u) | colour;
+}
+
+bool CQDXDibSection::QDXApplyMaskAlpha(const CQDXDibSection& aMask, int aAlpha)
+{
+    if (aMask.m_nWidth != m_nWidth || aMask.m_nHeight != m_nHeight || m_pBits == nullptr || aMask.m_pBits == nullptr)
+        return false;
+    const size_t count = GetPixelCount();
+    for (size_t i = 0; i < count; ++i) {
+        if ((aMask.m_pBits[i] & 0xFF000000u) != 0)
+            continue;
+        m_pBits[i] = aAlpha == 255 ? (m_pBits[i] | 0xFF000000u) : QDXPremultiply(m_pBits[i], aAlpha);
+    }
+    return true;
+}
+
+bool CQDXDibSection::FillMask(CQDXDibSection& aMask, const POINT* aPoints, const BYTE* aTypes, int aCount,
+                              HBRUSH aBrush) const
+{
+    aMask.QDXCreateDibSection(m_nWidth, m_nHeight);
+    SetGraphicsMode(aMask.m_hDC, GM_ADVANCED);
+    XFORM world{};
+    if (GetWorldTransform(m_hDC, &world))
+        SetWorldTransform(aMask.m_hDC, &world);
+    aMask.QDXFill(255, 255, 255, 255);
+    HGDIOBJ old = SelectObject(aMask.m_hDC, aBrush);
+    ReplayPath(aMask.m_hDC, aPoints, aTypes, aCount);
+    FillPath(aMask.m_hDC);
+    SelectObject(aMask.m_hDC, old);
+    return true;
+}
+
+bool CQDXDibSection::QDXFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush, int aTransparency)
+{
+    if (m_hDC == nullptr || m_hBitmap == nullptr || aBrush == nullptr)
+        return false;
+    HGDIOBJ old = SelectObject(m_hDC, aBrush);
+    ReplayPath(m_hDC, aPoints, aTypes, aCount);
+    FillPath(m_hDC);
+    SelectObject(m_hDC, old);
+    if (aTransparency == 100)
+        return true;
+    CQDXDibSection mask(m_hDC);
+    FillMask(mask, aPoints, aTypes, aCount, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
+    QDXApplyMaskAlpha(mask, QDXTransparencyToAlpha(aTransparency));
+    return true;
+}
+
+bool CQDXDibSection::QDXLightenPath(const POINT* aPoints, const BYTE* aTypes, int aCount, int aPercent)
+{
+    if (!HasPixels())
+        return false;
+    CQDXDibSection mask(m_hDC);
+    HBRUSH brush = CreateSolidBrush(0x010101);
+    FillMask(mask, aPoints, aTypes, aCount, brush);
+    DeleteObject(brush);
+    const size_t count = GetPixelCount();
+    for (size_t i = 0; i < count; ++i) {
+        if ((mask.m_pBits[i] & 0xFF000000u) != 0)
+            continue;
+        const DWORD pixel = m_pBits[i];
+        const DWORD a = pixel >> 24;
+        DWORD r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+        if (a > 0 && a < 255) {
+            r = (r * 255 / a) & 0xFF;
+            g = (g * 255 / a) & 0xFF;
+            b = (b * 255 / a) & 0xFF;
+        }
+        const DWORD adjusted = QDXAdjustColorHsl(RGB(r, g, b), 0, aPercent - 100);
+        r = GetRValue(adjusted);
+        g = GetGValue(adjusted);
+        b = GetBValue(adjusted);
+        if (a > 0 && a < 255) {
+            r = r * a / 255;
+            g = g * a / 255;
+            b = b * a / 255;
+        }
+        m_pBits[i] = a << 24 | r << 16 | g << 8 | b;
+    }
+    return true;
+}
+
+bool CQDXDibSection::QDXLightenPathAt(int aDx, int aDy, const POINT* aPoints, const BYTE* aTypes, int aCount,
+                                      int aPercent)
+{
+    if (aPercent == 100)
+        return true;
+    if (aCount <= 0)
+        return QDXLightenPath(aPoints, aTypes, aCount, aPercent);
+    std::vector<POINT> moved(aPoints, aPoints + aCount);
+    for (POINT& p : moved) {
+        p.x -= aDx;
+        p.y -= aDy;
+    }
+    return QDXLightenPath(moved.data(), aTypes, aCount, aPercent);
+}
+
+bool CQDXDibSection::QDXRGBForAlphaBlend()
+{
+    QDXTrace("CQDXDibSection::QDXRGBForAlphaBlend.Width:%ld,Height:%ld.", long(m_nWidth), long(m_nHeight));
+    if (!HasPixels())
+        return false;
+    const size_t count = GetPixelCount();
+    for (size_t i = 0; i < count; ++i) {
+        const DWORD a = m_pBits[i] >> 24;
+        if (a < 255)
+            m_pBits[i] = QDXPremultiply(m_pBits[i], int(a));
+    }
+    return true;
+}
+
+int CQDXDibSection::QDXAlphaToRegion(QDXRegion& aRegion) const
+{
+    if (!HasPixels())
+        return 1;
+    // Region coordinates are 16-bit: pixels beyond them are left out.
+    const int width = std::min(m_nWidth, 32767);
+    const int height = std::min(m_nHeight, 32767);
+    for (int y = 0; y < height; ++y) {
+        const DWORD* row = m_pBits + size_t(y) * size_t(m_nWidth);
+        int x = 0;
+        while (x < width) {
+            while (x < width && row[x] < 0x01000000u)
+                ++x;
+            if (x == width)
+                break;
+            const int start = x;
+            while (x < width && row[x] >= 0x01000000u)
+                ++x;
+            aRegion = aRegion + QDXRegion(start, y, x, y + 1);
+        }
+    }
+    return 1;
+}
+
+bool CQDXDibSection::QDXRegionToHrgn(QDXRegion aRegion, HRGN* aOut) const
+{
+    std::vector<QDXRegionRect> boxes;
+    QDXRectListOffsetSweep(aRegion, boxes, true, true);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const QDXRegionRect& b = boxes[i];
+        if (i == 0) {
+            *aOut = CreateRectRgn(b.left, b.top, b.right, b.bottom);
+            continue;
+        }
+        HRGN more = CreateRectRgn(b.left, b.top, b.right, b.bottom);
+        CombineRgn(*aOut, *aOut, more, RGN_OR);
+        DeleteObject(more);
+    }
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The renderer's off-screen surface: a 32-bit top-down DIB section in its own memory DC, pixels 0xAARRGGBB,
+// premultiplied where they are composed with per-pixel alpha. Drawing-layer calls leave alpha 0 on what they
+// touch, so a mask canvas filled with 0xFFFFFFFF tells painted pixels (alpha 0) from untouched ones.
+#include "KwGdiBlit.h"
+#include "KwGdiTypes.h"
+
+class QDXRegion;
+
+// Thrown by QDXCreateDibSection; page drawing catches it.
+constexpr int kQDXCanvasError = 1;
+// Source over, constant alpha 255, per-pixel alpha.
+constexpr DWORD kQDXBlendOpaque = 0x01FF0000u;
+
+BLENDFUNCTION QDXBlendFunction(DWORD aBlendWord);
+// 255 - t * 255 / 100 for a transparency percentage.
+BYTE QDXTransparencyToAlpha(int aPercent);
+
+class CQDXDibSection
+{
+public:
+    explicit CQDXDibSection(HDC aDc);
+    ~CQDXDibSection();
+    CQDXDibSection(const CQDXDibSection&) = delete;
+    CQDXDibSection& operator=(const CQDXDibSection&) = delete;
+
+    bool QDXAttachDC(HDC aDc);
+    // Throws kQDXCanvasError for a size outside 1..100000 each, more than 100000000 pixels, or no bitmap.
+    bool QDXCreateDibSection(int aWidth, int aHeight);
+    // rop 0 copies, 1 blends; clipped to both canvases.
+    bool QDXBitBlt(int aX, int aY, int aWidth, int aHeight, CQDXDibSection* aSource, int aSrcX, int aSrcY, int aRop);
+    bool QDXAlphaBlend(int aX, int aY, int aWidth, int aHeight, CQDXDibSection* aSource, int aSrcX, int aSrcY,
+                       int aSrcWidth, int aSrcHeight, DWORD aBlendWord);
+    bool QDXAlphaBlend(HDC aTarget, int aX, int aY, int aWidth, int aHeight, CQDXDibSection* aSource, int aSrcX,
+                       int aSrcY, int aSrcWidth, int aSrcHeight, DWORD aBlendWord);
+    DWORD QDXPremultiply(DWORD aPixel, int aAlpha) const;
+    void QDXFill(BYTE aRed, BYTE aGreen, BYTE aBlue, BYTE aAlpha);
+    // Once per canvas.
+    void QDXRecolor(COLORREF aColor);
+    bool QDXApplyMaskAlpha(const CQDXDibSection& aMask, int aAlpha);
+    bool QDXFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush, int aTransparency);
+    bool QDXLightenPath(const POINT* aPoints, const BYTE* aTypes, int aCount, int aPercent);
+    bool QDXLightenPathAt(int aDx, int aDy, const POINT* aPoints, const BYTE* aTypes, int aCount, int aPercent);
+    bool QDXRGBForAlphaBlend();
+    // Every run of pixels with alpha not 0 joins the region.
+    int QDXAlphaToRegion(QDXRegion& aRegion) const;
+    // The region, taken over, as one drawing-layer region; an empty one leaves *aRegion as it was.
+    bool QDXRegionToHrgn(QDXRegion aRegion, HRGN* aOut) const;
+
+    HDC GetDC() const { return m_hDC; }
+    DWORD* GetBits() const { return m_pBits; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    size_t GetPixelCount() const { return m_pBits != nullptr ? m_bmi.bmiHeader.biSizeImage / 4u : 0u; }
+    bool HasPixels() const { return m_pBits != nullptr && m_nWidth > 0 && m_nHeight > 0; }
+    bool GetMmxFlag() const { return m_bMmx != 0; }
+    // Both roundings of the premultiplication run in tests whatever the processor.
+    void SetMmxFlagForTesting(bool aOn) { m_bMmx = aOn ? 1 : 0; }
+
+private:
+    void Release();
+    // A canvas of this one's size on this DC, filled with 0xFFFFFFFF, the path filled on it with aBrush.
+    bool FillMask(CQDXDibSection& aMask, const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush) const;
+
+    HDC m_hDC = nullptr;
+    DWORD* m_pBits = nullptr;
+    HBITMAP m_hBitmap = nullptr;
+    HGDIOBJ m_hPrevBitmap = nullptr;
+    BITMAPINFO m_bmi{};
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    BYTE m_bMmx = 0;
+    BYTE m_bRecolored = 0;
+};
