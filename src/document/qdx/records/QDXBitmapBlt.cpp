@@ -1,4 +1,9 @@
 #include "records/QDXBitmapBlt.h"
+#include "KwGdiTypes.h"
+#include "records/QDXBitmap.h"
+#include "records/QDXBrush.h"
+#include "records/QDXRecordRefs.h"
+#include "render/QDXGdiDraw.h"
 
 CQDXBitmapBlt::CQDXBitmapBlt()
 {
@@ -32,4 +37,18 @@ bool CQDXBitmapBlt::SerializeFromArchive(CQDXArchive& aArchive)
     }
     aArchive.ReadByte(m_header.ropIndex).ReadDWord(m_header.bitmapId).ReadDWord(m_header.brushId);
     return true;
+}
+
+void CQDXBitmapBlt::Draw(void* aContext)
+{
+    if (aContext == nullptr)
+        return;
+    const QDXBitmapBltHeader& h = m_header;
+    std::unique_ptr<CQDXBrush> inlineBrush;
+    const CQDXBrush* brush = QDXResolveBrush(m_pDocument, h.brushId, inlineBrush);
+    // Looked up on every draw: the picture may be replaced.
+    const auto* bitmap = static_cast<const CQDXBitmap*>(QDXFindRecord(m_pDocument, h.bitmapId, 34));
+    QDXDrawBitBlt(static_cast<HDC*>(aContext), h.rect[0], h.rect[1], h.rect[4], h.rect[5], h.rect[2], h.rect[3],
+                  h.rect[6], h.rect[7], RGB(h.background[0], h.background[1], h.background[2]),
+                  RGB(h.text[0], h.text[1], h.text[2]), h.ropIndex, brush, bitmap, m_pDocument);
 }

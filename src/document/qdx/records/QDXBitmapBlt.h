@@ -21,6 +21,8 @@ public:
     bool SerializeToArchive(CQDXArchive& aArchive) override { return WriteFramed(aArchive); }
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
     void SetData(const QDXBitmapBltHeader& aHeader);
+    // aContext: the target, a pointer to the surface's DC.
+    void Draw(void* aContext) override;
     const QDXBitmapBltHeader& GetHeader() const { return m_header; }
 
 protected:

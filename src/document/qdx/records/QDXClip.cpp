@@ -1,4 +1,7 @@
 #include "records/QDXClip.h"
+#include "records/QDXRecordRefs.h"
+#include "records/QDXRegion.h"
+#include "render/QDXGdiDraw.h"
 
 CQDXClip::CQDXClip()
 {
@@ -24,4 +27,14 @@ bool CQDXClip::SerializeFromArchive(CQDXArchive& aArchive)
     m_header.head = m_head;
     aArchive.ReadByte(m_header.mode).ReadDWord(m_header.regionId);
     return true;
+}
+
+void CQDXClip::Draw(void* aContext)
+{
+    if (aContext == nullptr)
+        return;
+    const auto* region = m_header.regionId != 0
+                             ? static_cast<const CQDXRegion*>(QDXFindRecord(m_pDocument, m_header.regionId, 35))
+                             : nullptr;
+    QDXDrawClip(static_cast<HDC*>(aContext), m_header.mode, region);
 }

@@ -1,4 +1,10 @@
 #include "records/QDXPath.h"
+#include "KwGdiTypes.h"
+#include "records/QDXBrush.h"
+#include "records/QDXPen.h"
+#include "records/QDXRecordRefs.h"
+#include "render/QDXGdiConvert.h"
+#include "render/QDXGdiDraw.h"
 
 #include <vector>
 
@@ -96,4 +102,19 @@ bool CQDXPath::SerializeFromArchive(CQDXArchive& aArchive)
     m_pPoints = points;
     m_pTypes = types;
     return true;
+}
+
+void CQDXPath::Draw(void* aContext)
+{
+    if (aContext == nullptr || m_pPoints == nullptr || m_pTypes == nullptr)
+        return;
+    const QDXPathHeader& h = m_header;
+    int paint = 0, fill = 0, bk = 0;
+    QDXUnpackPathFlags(h.mode, &paint, &fill, &bk);
+    std::unique_ptr<CQDXBrush> inlineBrush;
+    const CQDXBrush* brush = QDXResolveBrush(m_pDocument, h.brushId, inlineBrush);
+    const auto* pen = static_cast<const CQDXPen*>(QDXFindRecord(m_pDocument, h.penId, 32));
+    QDXDrawPath(static_cast<HDC*>(aContext), h.shape, h.count, m_pTypes, m_pPoints, paint, fill, bk,
+                RGB(h.background[0], h.background[1], h.background[2]), RGB(h.text[0], h.text[1], h.text[2]), h.rop2,
+                pen, brush, m_pDocument);
 }

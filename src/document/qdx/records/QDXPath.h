@@ -27,6 +27,8 @@ public:
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
 
     void SetData(const QDXPathHeader& aHeader);
+    // aContext: the target, a pointer to the surface's DC.
+    void Draw(void* aContext) override;
     // Takes ownership of two QDXAlloc arrays of the header's point count.
     void SetPathData(BYTE* aTypes, QDXPoint* aPoints);
     const QDXPathHeader& GetHeader() const { return m_header; }

@@ -1,4 +1,8 @@
 #include "records/QDXPattern.h"
+#include "KwGdiTypes.h"
+#include "records/QDXBrush.h"
+#include "records/QDXRecordRefs.h"
+#include "render/QDXGdiDraw.h"
 
 CQDXPattern::CQDXPattern()
 {
@@ -32,4 +36,16 @@ bool CQDXPattern::SerializeFromArchive(CQDXArchive& aArchive)
     m_header.width = int32_t(v[2]);
     m_header.height = int32_t(v[3]);
     return true;
+}
+
+void CQDXPattern::Draw(void* aContext)
+{
+    if (aContext == nullptr)
+        return;
+    const QDXPatternHeader& h = m_header;
+    std::unique_ptr<CQDXBrush> inlineBrush;
+    const CQDXBrush* brush = QDXResolveBrush(m_pDocument, h.brushId, inlineBrush);
+    QDXDrawPattern(static_cast<HDC*>(aContext), POINT{h.left, h.top}, SIZE{h.width, h.height},
+                   RGB(h.background[0], h.background[1], h.background[2]), RGB(h.text[0], h.text[1], h.text[2]),
+                   h.ropIndex, brush, m_pDocument);
 }

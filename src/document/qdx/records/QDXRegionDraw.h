@@ -23,6 +23,8 @@ public:
     bool SerializeToArchive(CQDXArchive& aArchive) override { return WriteFramed(aArchive); }
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
     void SetData(const QDXRegionDrawHeader& aHeader);
+    // aContext: the target, a pointer to the surface's DC.
+    void Draw(void* aContext) override;
     const QDXRegionDrawHeader& GetHeader() const { return m_header; }
 
 protected:

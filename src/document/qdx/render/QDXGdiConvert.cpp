@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr UINT kDibPatternPt = 6; // BS_DIBPATTERNPT
 // Pictures over this many bytes of bits are refused before anything is allocated.
 constexpr uint64_t kMaxDibBits = 200u * 1024u * 1024u;
 
@@ -327,7 +326,7 @@ LOGBRUSH* QDXNewDibPatternBrush(const CQDXBrush* aBrush, const CQDXBitmap* aBitm
         QDXFree(packed);
         return nullptr;
     }
-    brush->lbStyle = kDibPatternPt;
+    brush->lbStyle = kQDXBrushDibPatternPt;
     brush->lbColor = DIB_RGB_COLORS;
     brush->lbHatch = reinterpret_cast<ULONG_PTR>(packed);
     return brush;

@@ -42,7 +42,8 @@ bool QDXGetBitmapBits(const CQDXBitmap* aBitmap, QDXDibParts* aOut);
 void QDXFreeDibParts(QDXDibParts* aParts);
 // Header, colour table and bits in one block; bits the record lacks are zero. Null for a damaged header.
 BYTE* QDXNewPackedDib(const CQDXBitmap* aBitmap, DWORD* aLength = nullptr);
-// A DIB pattern brush description (style BS_DIBPATTERNPT) whose hatch holds the packed bitmap: free both.
+constexpr UINT kQDXBrushDibPatternPt = 6; // BS_DIBPATTERNPT
+// A DIB pattern brush description (style kQDXBrushDibPatternPt) whose hatch holds the packed bitmap: free both.
 LOGBRUSH* QDXNewDibPatternBrush(const CQDXBrush* aBrush, const CQDXBitmap* aBitmap);
 
 void QDXUnpackPathFlags(BYTE aPacked, int* aPaintKind, int* aFillMode, int* aBkMode);

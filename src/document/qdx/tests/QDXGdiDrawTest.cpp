@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
+#include "KwTestFolders.h"
+#include "KwTestGolden.h"
+#include "engine/QDXDocument.h"
+#include "engine/QDXPage.h"
+#include "records/QDXBitmap.h"
+#include "records/QDXBitmapBlt.h"
+#include "records/QDXBrush.h"
+#include "records/QDXClip.h"
+#include "records/QDXPath.h"
+#include "records/QDXPattern.h"
+#include "records/QDXPen.h"
+#include "records/QDXRegion.h"
+#include "records/QDXRegionDraw.h"
+#include "render/QDXDibSection.h"
+#include "render/QDXGdiDraw.h"
+#include "util/QDXDib.h"
+#include "util/QDXUtil.h"
+
+namespace {
+
+// A white canvas and a page whose pens, brushes, regions and bitmaps the records name by id.
+class QDXGdiDrawTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_screen = CreateCompatibleDC(nullptr);
+        m_page = m_document.NewPage(1);
+        m_document.SetCurrentPage(m_page);
+    }
+    void TearDown() override
+    {
+        m_canvas.reset();
+        DeleteDC(m_screen);
+    }
+
+    CQDXDibSection& Canvas(int aWidth, int aHeight)
+    {
+        m_canvas = std::make_unique<CQDXDibSection>(m_screen);
+        m_canvas->QDXCreateDibSection(aWidth, aHeight);
+        m_canvas->QDXFill(255, 255, 255, 0);
+        return *m_canvas;
+    }
+    void Draw(CQDXIDObject& aRecord)
+    {
+        aRecord.SetDocument(&m_document);
+        m_targetDc = m_canvas->GetDC();
+        aRecord.Draw(&m_targetDc);
+    }
+    DWORD Add(CQDXIDObject* aRecord) { return m_document.AddObject(aRecord, 2, 0, nullptr); }
+    DWORD Pen(BYTE aStyle, WORD aWidth, DWORD aColor)
+    {
+        auto* pen = new CQDXPen();
+        QDXPenHeader h{};
+        h.style = aStyle, h.width = aWidth, h.color = aColor;
+        pen->SetData(h);
+        return Add(pen);
+    }
+    DWORD Brush(BYTE aStyle, COLORREF aColor, BYTE aHatch = 0, DWORD aBitmapId = 0)
+    {
+        auto* brush = new CQDXBrush();
+        QDXBrushHeader h{};
+        h.head.kind = 33;
+        h.style = aStyle, h.red = GetRValue(aColor), h.green = GetGValue(aColor), h.blue = GetBValue(aColor);
+        h.hatch = aHatch, h.bitmapId = aBitmapId;
+        brush->SetData(h);
+        return Add(brush);
+    }
+    DWORD Region(const std::vector<RECT>& aRects)
+    {
+        auto* region = new CQDXRegion();
+        QDXRegionHeader h{};
+        h.count = WORD(aRects.size());
+        region->SetData(h);
+        BYTE* data = static_cast<BYTE*>(QDXAlloc(aRects.size() * 16));
+        std::memcpy(data, aRects.data(), aRects.size() * 16);
+        region->SetRegionData(data, DWORD(aRects.size() * 16));
+        return Add(region);
+    }
+    // A bitmap record of 32-bit (or 1-bit) rows, bottom-up as packed bitmaps store them.
+    DWORD Bitmap(int aWidth, int aHeight, int aBits, const std::vector<BYTE>& aRows)
+    {
+        std::vector<BYTE> header(40 + (aBits == 1 ? 8 : 0), 0);
+        QDXBitmapInfoHeader info{40, aWidth, aHeight, 1, WORD(aBits), 0, 0, 0, 0, aBits == 1 ? 2u : 0u, 0};
+        std::memcpy(header.data(), &info, 40);
+        if (aBits == 1)
+            std::memset(header.data() + 44, 0xFF, 3); // entry 0 black, entry 1 white
+        auto* bitmap = new CQDXBitmap();
+        bitmap->SetBitmapData(nullptr, 0, aRows.data(), DWORD(aRows.size()), header.data(), DWORD(header.size()));
+        return Add(bitmap);
+    }
+    std::unique_ptr<CQDXPath> Path(BYTE aShape, BYTE aMode, std::vector<QDXPoint> aPoints, std::vector<BYTE> aTypes,
+                                   DWORD aPen, DWORD aBrush)
+    {
+        auto path = std::make_unique<CQDXPath>();
+        QDXPathHeader h{};
+        h.shape = aShape, h.mode = aMode, h.rop2 = R2_COPYPEN, h.penId = aPen, h.brushId = aBrush;
+        h.count = WORD(aPoints.size());
+        path->SetData(h);
+        aTypes.resize(aPoints.size(), PT_LINETO);
+        BYTE* types = static_cast<BYTE*>(QDXAlloc(aTypes.size()));
+        std::memcpy(types, aTypes.data(), aTypes.size());
+        auto* points = static_cast<QDXPoint*>(QDXAlloc(aPoints.size() * sizeof(QDXPoint)));
+        std::memcpy(points, aPoints.data(), aPoints.size() * sizeof(QDXPoint));
+        path->SetPathData(types, points);
+        return path;
+    }
+    COLORREF At(int aX, int aY) const
+    {
+        const DWORD p = m_canvas->GetBits()[aY * m_canvas->GetWidth() + aX];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    static std::string Golden(const char* aName) { return KwTestSourceDir() + "/golden/" + aName + ".png"; }
+
+    HDC m_screen = nullptr;
+    HDC m_targetDc = nullptr;
+    CQDXDocument m_document;
+    CQDXPage* m_page = nullptr;
+    std::unique_ptr<CQDXDibSection> m_canvas;
+};
+
+std::vector<QDXPoint> Moved(std::vector<QDXPoint> aPoints, int aDx, int aDy)
+{
+    for (QDXPoint& p : aPoints)
+        p.x += aDx, p.y += aDy;
+    return aPoints;
+}
+
+constexpr BYTE M = PT_MOVETO, L = PT_LINETO, B = PT_BEZIERTO, C = PT_CLOSEFIGURE;
+
+} // namespace
+
+// Every primitive code in a column, every paint kind in a row (fill mode alternate on even rows, winding on odd).
+TEST_F(QDXGdiDrawTest, PathRecordsDrawEveryPrimitiveInEveryPaintKind)
+{
+    const struct
+    {
+        std::vector<QDXPoint> points;
+        std::vector<BYTE> types;
+    } shapes[16] = {
+        {},
+        {{{4, 6}, {26, 22}}, {}},
+        {{{3, 3}, {27, 27}, {27, 15}, {15, 3}}, {}},
+        {{{3, 3}, {27, 27}, {27, 15}, {15, 3}}, {}},
+        {{{3, 3}, {27, 27}, {27, 15}, {15, 3}}, {}},
+        {{{4, 4}, {8, 8}}, {}},
+        {{{3, 3}, {27, 27}, {10, 10}}, {}},
+        {{{3, 3}, {27, 27}}, {}},
+        {{{3, 4}, {26, 25}}, {}},
+        {{{3, 26}, {10, 4}, {18, 26}, {26, 4}}, {}},
+        {{{4, 24}, {4, 6}, {14, 2}, {26, 10}, {26, 24}}, {M, L, B, B, B | C}},
+        {{{15, 3}, {27, 27}, {3, 27}}, {}},
+        {{{15, 2}, {22, 27}, {3, 11}, {27, 11}, {8, 27}}, {M, L, L, L, L | C}},
+        {{{3, 26}, {8, 0}, {22, 30}, {27, 4}}, {}},
+        {{{3, 3}, {27, 3}, {27, 20}, {15, 30}, {3, 20}}, {M, L, B, B, B}},
+        {{{3, 3}, {27, 3}, {27, 27}, {3, 27}}, {M, L, L, L | C}},
+    };
+    CQDXDibSection& canvas = Canvas(15 * 30, 4 * 30);
+    const DWORD pen = Pen(0, 2, RGB(200, 0, 0));
+    const DWORD brush = Brush(0, RGB(80, 140, 230));
+    for (int kind = 0; kind < 4; ++kind)
+        for (int shape = 1; shape <= 15; ++shape) {
+            const BYTE mode = BYTE(kind << 4 | (kind & 1));
+            auto path = Path(BYTE(shape), mode, Moved(shapes[shape].points, (shape - 1) * 30, kind * 30),
+                             shapes[shape].types, pen, brush);
+            Draw(*path);
+        }
+    EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-paths"), canvas.GetDC()));
+}
+
+TEST_F(QDXGdiDrawTest, PathEdgeCases)
+{
+    Canvas(60, 40);
+    const DWORD pen = Pen(0, 1, RGB(0, 0, 0));
+    const DWORD brush = Brush(0, RGB(0, 0, 255));
+    // A zero-width ellipse still draws two pixels wide.
+    Draw(*Path(1, 0, {{5, 5}, {5, 25}}, {}, pen, brush));
+    EXPECT_NE(At(5, 15), RGB(255, 255, 255));
+    EXPECT_NE(At(6, 15), RGB(255, 255, 255));
+    EXPECT_EQ(At(7, 15), RGB(255, 255, 255));
+    // A rectangle reaches 18 units past its corner.
+    Draw(*Path(5, 0, {{20, 2}, {22, 4}}, {}, pen, brush));
+    EXPECT_EQ(At(39, 21), RGB(0, 0, 0));
+    EXPECT_EQ(At(40, 21), RGB(255, 255, 255));
+    // A path thinner than a pixel is widened to one when stroked and filled, not when only stroked: 15 logical
+    // units to the pixel, a band from y 150 to 155 falls on one device row.
+    CQDXDibSection& mapped = Canvas(60, 40);
+    SetMapMode(mapped.GetDC(), MM_ANISOTROPIC);
+    SetWindowExtEx(mapped.GetDC(), 15, 15, nullptr);
+    SetViewportExtEx(mapped.GetDC(), 1, 1, nullptr);
+    const DWORD nullPen = Pen(5, 1, 0);
+    const std::vector<QDXPoint> band = {{75, 150}, {750, 150}, {750, 155}, {75, 155}};
+    Draw(*Path(10, 0x20, band, {M, L, L, L | C}, nullPen, brush));
+    EXPECT_EQ(At(20, 10), RGB(0, 0, 255));
+    Draw(*Path(10, 0x00, Moved(band, 0, 150), {M, L, L, L | C}, nullPen, brush));
+    EXPECT_EQ(At(20, 20), RGB(255, 255, 255));
+    SetMapMode(mapped.GetDC(), MM_TEXT);
+    // Points the primitive needs but the record lacks draw nothing.
+    Draw(*Path(2, 0, {{1, 1}, {30, 30}}, {}, pen, brush));
+    Draw(*Path(14, 0, {{1, 1}, {30, 30}, {5, 5}}, {M, B, B}, pen, brush));
+    EXPECT_EQ(At(10, 30), RGB(255, 255, 255));
+}
+
+TEST_F(QDXGdiDrawTest, PatternAndRegionRecords)
+{
+    CQDXDibSection& canvas = Canvas(200, 70);
+    const struct
+    {
+        BYTE style;
+        BYTE hatch;
+        BYTE rop;
+    } patterns[] = {{0, 0, 0xF0}, {2, 2, 0xF0}, {2, 5, 0xF0}, {0, 0, 0x5A}, {0, 0, 0x55}};
+    // A grey band underneath shows what the inverting operations do.
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    RECT band{0, 10, 200, 20};
+    FillRect(canvas.GetDC(), &band, grey);
+    DeleteObject(grey);
+    for (int i = 0; i < 5; ++i) {
+        CQDXPattern pattern;
+        QDXPatternHeader h{};
+        h.left = 5 + i * 38, h.top = 2, h.width = 32, h.height = 28;
+        h.text[0] = 255, h.ropIndex = patterns[i].rop;
+        h.brushId = Brush(patterns[i].style, RGB(0, 120, 0), patterns[i].hatch);
+        pattern.SetData(h);
+        Draw(pattern);
+    }
+    const DWORD region = Region({{5, 40, 30, 65}, {15, 50, 40, 60}});
+    for (int op = 0; op < 4; ++op) {
+        CQDXRegionDraw draw;
+        QDXRegionDrawHeader h{};
+        h.operation = BYTE(op), h.frameWidth = 3, h.frameHeight = 2, h.rop2 = R2_COPYPEN;
+        h.brushId = Brush(op == 3 ? 2 : 0, RGB(160, 0, 160), 4);
+        h.regionId = Region({{5 + op * 48, 38, 30 + op * 48, 66}, {20 + op * 48, 48, 44 + op * 48, 58}});
+        draw.SetData(h);
+        Draw(draw);
+    }
+    (void)region;
+    EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-patterns-regions"), canvas.GetDC()));
+
+    // A brush whose hatch the layer does not know makes the pattern fail and draw nothing.
+    Canvas(20, 20);
+    CQDXPattern bad;
+    QDXPatternHeader h{};
+    h.width = 20, h.height = 20, h.ropIndex = 0xF0, h.brushId = Brush(2, RGB(0, 0, 0), 7);
+    bad.SetData(h);
+    bad.SetDocument(&m_document);
+    const CQDXBrush* brush = static_cast<CQDXBrush*>(m_page->GetObjectByID(h.brushId));
+    m_targetDc = m_canvas->GetDC();
+    EXPECT_EQ(QDXDrawPattern(&m_targetDc, POINT{0, 0}, SIZE{20, 20}, 0, 0, 0xF0, brush, &m_document), 0);
+    EXPECT_EQ(At(10, 10), RGB(255, 255, 255));
+    RGNDATA data{};
+    EXPECT_EQ(QDXDrawRegionRecord(&m_targetDc, 4, 1, 1, 0, 0, R2_COPYPEN, nullptr, &data), 0);
+}
+
+// Each mode combines a clip rectangle with the clip that was there (the left half), then a fill shows the clip.
+TEST_F(QDXGdiDrawTest, ClipRecordsCombineByTheirMode)
+{
+    CQDXDibSection& canvas = Canvas(6 * 44, 44);
+    const int modes[] = {0, 1, 2, 3, 4, 8};
+    HBRUSH fill = CreateSolidBrush(RGB(0, 90, 200));
+    for (int i = 0; i < 6; ++i) {
+        const int x = i * 44;
+        HRGN base = CreateRectRgn(x + 2, 2, x + 22, 42);
+        SelectClipRgn(canvas.GetDC(), base);
+        DeleteObject(base);
+        CQDXClip clip;
+        QDXClipHeader h{};
+        h.mode = BYTE(modes[i]);
+        h.regionId = modes[i] == 8 ? Region({{10, 0, 0, 0}}) : Region({{x + 12, 12, x + 40, 32}});
+        clip.SetData(h);
+        Draw(clip);
+        RECT all{x, 0, x + 44, 44};
+        FillRect(canvas.GetDC(), &all, fill);
+        SelectClipRgn(canvas.GetDC(), nullptr);
+    }
+    DeleteObject(fill);
+    EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-clips"), canvas.GetDC()));
+
+    // Without a region, mode 0 removes the clip and any other mode is refused.
+    m_targetDc = canvas.GetDC();
+    IntersectClipRect(m_targetDc, 0, 0, 5, 5);
+    EXPECT_EQ(QDXSelectClipRegion(&m_targetDc, 3, nullptr), 0);
+    EXPECT_EQ(QDXSelectClipRegion(&m_targetDc, 0, nullptr), 1);
+    RECT box{};
+    GetClipBox(m_targetDc, &box);
+    EXPECT_EQ(box.right, 6 * 44);
+    RGNDATA data{};
+    EXPECT_EQ(QDXSelectClipRegion(&m_targetDc, 5, &data), 0);
+}
+
+TEST_F(QDXGdiDrawTest, BitBltRecordsStretchPicturesAndKeepMasksPure)
+{
+    CQDXDibSection& canvas = Canvas(120, 50);
+    // A 4 x 4 picture of four colour quarters (32-bit, bottom-up), stretched to 40 x 40.
+    std::vector<BYTE> rows;
+    for (int y = 3; y >= 0; --y)
+        for (int x = 0; x < 4; ++x) {
+            const COLORREF c =
+                y < 2 ? (x < 2 ? RGB(220, 0, 0) : RGB(0, 160, 0)) : (x < 2 ? RGB(0, 0, 220) : RGB(240, 200, 0));
+            rows.insert(rows.end(), {GetBValue(c), GetGValue(c), GetRValue(c), 0});
+        }
+    CQDXBitmapBlt picture;
+    QDXBitmapBltHeader h{};
+    const int32_t rect[8] = {5, 5, 40, 40, 0, 0, 4, 4};
+    std::memcpy(h.rect, rect, sizeof(rect));
+    h.ropIndex = 0xCC, h.brushId = 0xFFFFFFFF, h.bitmapId = Bitmap(4, 4, 32, rows);
+    picture.SetData(h);
+    Draw(picture);
+    // A 1-bit checkerboard mask of 5 x 5, ANDed at 40 x 40 over a grey field: only black or the grey remains.
+    HBRUSH grey = CreateSolidBrush(RGB(150, 150, 150));
+    RECT field{60, 5, 110, 45};
+    FillRect(canvas.GetDC(), &field, grey);
+    DeleteObject(grey);
+    std::vector<BYTE> mask;
+    for (int y = 0; y < 5; ++y)
+        mask.insert(mask.end(), {BYTE(y % 2 == 0 ? 0xA8 : 0x50), 0, 0, 0});
+    CQDXBitmapBlt masked;
+    const int32_t maskRect[8] = {65, 5, 40, 40, 0, 0, 5, 5};
+    std::memcpy(h.rect, maskRect, sizeof(maskRect));
+    h.ropIndex = 0x88, h.bitmapId = Bitmap(5, 5, 1, mask);
+    masked.SetData(h);
+    Draw(masked);
+    std::set<COLORREF> colours;
+    for (int y = 5; y < 45; ++y)
+        for (int x = 65; x < 105; ++x)
+            colours.insert(At(x, y));
+    EXPECT_EQ(colours, (std::set<COLORREF>{RGB(0, 0, 0), RGB(150, 150, 150)}));
+    EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-bitblt"), canvas.GetDC()));
+
+    // A pattern-only transfer, and a bitmap whose rows are missing draws zeros rather than reading past them.
+    CQDXBitmapBlt patternOnly;
+    const int32_t small[8] = {110, 0, 10, 10, 0, 0, 10, 10};
+    std::memcpy(h.rect, small, sizeof(small));
+    h.ropIndex = 0x00, h.bitmapId = 0xFFFFFFFF; // BLACKNESS
+    patternOnly.SetData(h);
+    Draw(patternOnly);
+    EXPECT_EQ(At(115, 5), RGB(0, 0, 0));
+    CQDXBitmapBlt shortRows;
+    h.ropIndex = 0xCC, h.bitmapId = Bitmap(64, 64, 32, std::vector<BYTE>(16, 0xFF));
+    const int32_t big[8] = {0, 45, 64, 5, 0, 0, 64, 5};
+    std::memcpy(h.rect, big, sizeof(big));
+    shortRows.SetData(h);
+    Draw(shortRows);
+    EXPECT_EQ(At(30, 47), RGB(0, 0, 0));
+}
