@@ -217,7 +217,7 @@ void BM_LibyuvBlend(benchmark::State& aState)
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_BrightCont)->DenseRange(0, 2);
 BENCHMARK(BM_LibyuvShade);
-BENCHMARK(BM_HueSat)->Arg(0);
+BENCHMARK(BM_HueSat)->DenseRange(0, 2);
 BENCHMARK(BM_LibyuvColorMatrix);
 BENCHMARK(BM_Noise)->Arg(0);
 BENCHMARK(BM_Sharpen)->DenseRange(0, 2);

@@ -1,5 +1,6 @@
 #include "VDFilterKernels.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -73,6 +74,77 @@ void EdgeCostsPlain(uint32_t* aCosts, const uint8_t* aAbove, const uint8_t* aBel
     }
 }
 
+namespace {
+
+uint32_t HueSatPixel(uint32_t aPixel, const VDHueSatRow& aMap)
+{
+    const int32_t b = aPixel & 0xFF, g = (aPixel >> 8) & 0xFF, r = (aPixel >> 16) & 0xFF;
+    const int32_t hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    const int32_t chroma = hi - lo, l2 = hi + lo;
+    int32_t sector, pos, candidate;
+    if (r >= g) {
+        sector = 1;
+        pos = g - b;
+        candidate = r;
+    } else {
+        sector = 3;
+        pos = b - r;
+        candidate = g;
+    }
+    if (b > candidate) {
+        sector = 5;
+        pos = r - g;
+    }
+    if (pos < 0) {
+        sector -= 1;
+        pos += chroma;
+    }
+    const int32_t l2n = aMap.lightA[l2];
+    const int32_t cn = std::min(aMap.sat[chroma], aMap.lightB[l2]);
+    const uint32_t newMin = static_cast<uint32_t>((l2n - cn) >> 1);
+    const uint32_t c2 = static_cast<uint32_t>(((l2n + cn) >> 1) - ((l2n - cn) >> 1));
+    const uint32_t base = newMin * 0x010101u;
+    if (chroma == 0)
+        return base;
+    int32_t q = static_cast<int32_t>((static_cast<uint32_t>(pos) * aMap.reciprocal[chroma] + 32768) >> 16) + aMap.rest;
+    sector += aMap.sectors;
+    if (q >= 255) {
+        q -= 255;
+        sector += 1;
+    }
+    const uint32_t ramp = (c2 * static_cast<uint32_t>(q) + 128) >> 8;
+    const uint32_t full = c2 * 0x010101u;
+    if (sector >= 6) // at most 5 + 5 + 1
+        sector -= 6;
+    switch (sector) {
+    case 0:
+        return base + (full & 0xFF00FFu) - ramp;
+    case 1:
+        return base + (full & 0xFF0000u) + (ramp << 8);
+    case 2:
+        return base + (full & 0xFFFF00u) - (ramp << 16);
+    case 3:
+        return base + (full & 0x00FF00u) + ramp;
+    case 4:
+        return base + (full & 0x00FFFFu) - (ramp << 8);
+    default:
+        return base + (full & 0x0000FFu) + (ramp << 16);
+    }
+}
+
+} // namespace
+
+void HueSatRowPlain(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap)
+{
+    for (int32_t x = 0; x < aPixels; ++x, aRow += 4) {
+        const uint32_t v = HueSatPixel(static_cast<uint32_t>(aRow[0]) | (aRow[1] << 8) | (aRow[2] << 16), aMap);
+        aRow[0] = static_cast<uint8_t>(v);
+        aRow[1] = static_cast<uint8_t>(v >> 8);
+        aRow[2] = static_cast<uint8_t>(v >> 16);
+        aRow[3] = 0;
+    }
+}
+
 } // namespace vdfilter
 
 namespace {
@@ -85,8 +157,8 @@ T Or(T aWide, T aPlain)
     return aWide != nullptr ? aWide : aPlain;
 }
 
-const VDFilterKernels kPlain = {BrightAddPlain, BrightSubPlain,  SharpenInteriorPlain,
-                                BlendRowPlain,  AverageRowPlain, EdgeCostsPlain};
+const VDFilterKernels kPlain = {BrightAddPlain,  BrightSubPlain, SharpenInteriorPlain, BlendRowPlain,
+                                AverageRowPlain, EdgeCostsPlain, HueSatRowPlain};
 
 // Built on first use: the packed pieces live in another file.
 struct Sets
@@ -99,11 +171,13 @@ struct Sets
                Or(SharpenInteriorPacked, SharpenInteriorPlain),
                Or(BlendRowPacked, BlendRowPlain),
                AverageRowPlain,
-               EdgeCostsPlain};
+               EdgeCostsPlain,
+               HueSatRowPlain};
         sse = mmx;
         sse.blendRow = Or(BlendRowAverage, mmx.blendRow);
         sse2 = sse;
         sse2.averageRow = Or(AverageRowWide, AverageRowPlain);
+        sse2.hueSatRow = Or(HueSatRowPacked, HueSatRowPlain);
     }
 };
 

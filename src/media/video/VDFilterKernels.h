@@ -4,8 +4,23 @@
 // the 128-bit blend and line average with SSE2. The forms differ on purpose in three places only: the packed
 // brightness forms treat the fourth byte like the colour bytes (the plain ones write 0 there), the packed sharpen
 // uses the strength rounded down to a multiple of 4, and the SSE blends round where the plain and MMX ones truncate.
+// The hue, saturation and lightness mapping has a 128-bit form with SSE2 that gives the plain bytes exactly.
 // The sets are constant; the current choice is one process-wide word, written at registration (or by a test).
 #include <cstdint>
+
+// One frame's hue, saturation and lightness mapping: the filter's tables for the plain form and the scales they are
+// built from for the packed one.
+struct VDHueSatRow
+{
+    const uint32_t* reciprocal; // 256 entries, 0xFF0000 / c
+    const int32_t* lightA; // 512 entries
+    const int32_t* lightB; // 512 entries
+    const int32_t* sat; // 256 entries, (c * satScale + 2048) >> 12
+    int32_t sectors, rest; // the wheel offset
+    int32_t satScale;
+    int32_t lightScale; // lightA[i] = (lightScale * i + 128) >> 8, mirrored about 511 when not darkening
+    bool darken;
+};
 
 struct VDFilterKernels
 {
@@ -23,6 +38,8 @@ struct VDFilterKernels
     // Edge-directed costs of aPixels positions for the offset aK: 19 |dB| + 183 |dG| + 54 |dR| between
     // aAbove[x + aK] and aBelow[x - aK]; both rows are readable 4 pixels beyond either end.
     void (*edgeCosts)(uint32_t* aCosts, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aPixels, int32_t aK);
+    // aPixels XRGB pixels in place through the hue, saturation and lightness mapping; the fourth byte becomes 0.
+    void (*hueSatRow)(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap);
 };
 
 // The set for a feature word (ZR_CPU_MMX 0x02, ZR_CPU_SSE 0x40, ZR_CPU_SSE2 0x80); never null.
@@ -41,6 +58,7 @@ void SharpenInteriorPlain(uint8_t* aOut, const uint8_t* aAbove, const uint8_t* a
 void BlendRowPlain(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow, int32_t aBytes);
 void AverageRowPlain(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aBytes);
 void EdgeCostsPlain(uint32_t* aCosts, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aPixels, int32_t aK);
+void HueSatRowPlain(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap);
 // Null where the build has no SSE2.
 extern void (*const BrightAddPacked)(uint8_t*, int32_t, int32_t, int32_t);
 extern void (*const BrightSubPacked)(uint8_t*, int32_t, int32_t, int32_t);
@@ -48,4 +66,5 @@ extern void (*const SharpenInteriorPacked)(uint8_t*, const uint8_t*, const uint8
 extern void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t);
 extern void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t);
 extern void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t);
+extern void (*const HueSatRowPacked)(uint8_t*, int32_t, const VDHueSatRow&);
 } // namespace vdfilter

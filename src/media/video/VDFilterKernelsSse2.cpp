@@ -142,6 +142,101 @@ void AverageRowWideImpl(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aBe
     AverageRowPlain(aDst + i, aAbove + i, aBelow + i, aBytes - i);
 }
 
+// 32-bit lanes holding values in 0 .. 32767 compare as their low 16-bit halves.
+inline __m128i Min15(__m128i aA, __m128i aB)
+{
+    return _mm_min_epi16(aA, aB);
+}
+inline __m128i Max15(__m128i aA, __m128i aB)
+{
+    return _mm_max_epi16(aA, aB);
+}
+inline __m128i Select(__m128i aMask, __m128i aYes, __m128i aNo)
+{
+    return _mm_or_si128(_mm_and_si128(aMask, aYes), _mm_andnot_si128(aMask, aNo));
+}
+
+// The plain mapping four pixels at a time, every table entry computed from the scales instead of looked up. The
+// reciprocal is exact in single precision: 0xFF0000 and the products below stay under 2^24, and a quotient's
+// rounding error stays under the distance 1 / c to the next integer.
+void HueSatRowPackedImpl(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap)
+{
+    int32_t x = 0;
+    // The 16-bit products need the scales of the parameter ranges.
+    if (aMap.satScale >= 0 && aMap.satScale <= 8192 && aMap.lightScale >= 0 && aMap.lightScale <= 256) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i byte = _mm_set1_epi32(0xFF);
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i satScale = _mm_set1_epi32(aMap.satScale);
+        const __m128i lightScale = _mm_set1_epi32(aMap.lightScale);
+        const __m128i flip = _mm_set1_epi32(aMap.darken ? 0 : -1);
+        const __m128i flipBase = _mm_set1_epi32(aMap.darken ? 0 : 511);
+        const __m128i rest = _mm_set1_epi32(aMap.rest);
+        const __m128i sectors = _mm_set1_epi32(aMap.sectors);
+        const __m128 numerator = _mm_set1_ps(16711680.0f);
+        auto mirror = [&](__m128i aV) { return _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(aV, flip), flip), flipBase); };
+        for (; x + 4 <= aPixels; x += 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(aRow + 4 * x);
+            const __m128i v = _mm_loadu_si128(p);
+            const __m128i b = _mm_and_si128(v, byte);
+            const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 8), byte);
+            const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 16), byte);
+            const __m128i hi = Max15(Max15(r, g), b), lo = Min15(Min15(r, g), b);
+            const __m128i chroma = _mm_sub_epi32(hi, lo), l2 = _mm_add_epi32(hi, lo);
+
+            const __m128i greenAbove = _mm_cmpgt_epi32(g, r);
+            __m128i sector = Select(greenAbove, _mm_set1_epi32(3), one);
+            __m128i pos = Select(greenAbove, _mm_sub_epi32(b, r), _mm_sub_epi32(g, b));
+            const __m128i blueAbove = _mm_cmpgt_epi32(b, Select(greenAbove, g, r));
+            sector = Select(blueAbove, _mm_set1_epi32(5), sector);
+            pos = Select(blueAbove, _mm_sub_epi32(r, g), pos);
+            const __m128i negative = _mm_cmpgt_epi32(zero, pos);
+            sector = _mm_add_epi32(sector, negative);
+            pos = _mm_add_epi32(pos, _mm_and_si128(negative, chroma));
+
+            const __m128i scaled =
+                _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(lightScale, mirror(l2)), _mm_set1_epi32(128)), 8);
+            const __m128i l2n = mirror(scaled);
+            const __m128i lightB = Min15(l2n, _mm_sub_epi32(_mm_set1_epi32(511), l2n));
+            const __m128i sat =
+                _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(satScale, chroma), _mm_set1_epi32(2048)), 12);
+            const __m128i cn = Min15(sat, lightB);
+            const __m128i newMin = _mm_srli_epi32(_mm_sub_epi32(l2n, cn), 1);
+            const __m128i c2 = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(l2n, cn), 1), newMin);
+
+            const __m128i reciprocal = _mm_cvttps_epi32(_mm_div_ps(numerator, _mm_cvtepi32_ps(Max15(chroma, one))));
+            const __m128i product = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(pos), _mm_cvtepi32_ps(reciprocal)));
+            __m128i q = _mm_add_epi32(_mm_srli_epi32(_mm_add_epi32(product, _mm_set1_epi32(32768)), 16), rest);
+            sector = _mm_add_epi32(sector, sectors);
+            const __m128i wraps = _mm_cmpgt_epi32(q, _mm_set1_epi32(254));
+            q = _mm_sub_epi32(q, _mm_and_si128(wraps, _mm_set1_epi32(255)));
+            sector = _mm_sub_epi32(sector, wraps);
+            sector =
+                _mm_sub_epi32(sector, _mm_and_si128(_mm_cmpgt_epi32(sector, _mm_set1_epi32(5)), _mm_set1_epi32(6)));
+            // c2 q < 65536: the low 16-bit product is the whole one.
+            const __m128i ramp = _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(c2, q), _mm_set1_epi32(128)), 8);
+            const __m128i fall = _mm_sub_epi32(c2, ramp);
+
+            const __m128i s0 = _mm_cmpeq_epi32(sector, zero), s1 = _mm_cmpeq_epi32(sector, one);
+            const __m128i s2 = _mm_cmpeq_epi32(sector, _mm_set1_epi32(2)),
+                          s3 = _mm_cmpeq_epi32(sector, _mm_set1_epi32(3));
+            const __m128i s4 = _mm_cmpeq_epi32(sector, _mm_set1_epi32(4)),
+                          s5 = _mm_cmpeq_epi32(sector, _mm_set1_epi32(5));
+            const __m128i outB = _mm_or_si128(_mm_or_si128(_mm_and_si128(s0, fall), _mm_and_si128(s3, ramp)),
+                                              _mm_and_si128(_mm_or_si128(s4, s5), c2));
+            const __m128i outG = _mm_or_si128(_mm_or_si128(_mm_and_si128(s1, ramp), _mm_and_si128(s4, fall)),
+                                              _mm_and_si128(_mm_or_si128(s2, s3), c2));
+            const __m128i outR = _mm_or_si128(_mm_or_si128(_mm_and_si128(s2, fall), _mm_and_si128(s5, ramp)),
+                                              _mm_and_si128(_mm_or_si128(s0, s1), c2));
+            __m128i out = _mm_add_epi32(outB, newMin);
+            out = _mm_or_si128(out, _mm_slli_epi32(_mm_add_epi32(outG, newMin), 8));
+            out = _mm_or_si128(out, _mm_slli_epi32(_mm_add_epi32(outR, newMin), 16));
+            _mm_storeu_si128(p, out);
+        }
+    }
+    HueSatRowPlain(aRow + 4 * x, aPixels - x, aMap);
+}
+
 } // namespace
 
 void (*const BrightAddPacked)(uint8_t*, int32_t, int32_t, int32_t) = BrightPacked<true>;
@@ -151,6 +246,7 @@ void (*const SharpenInteriorPacked)(uint8_t*, const uint8_t*, const uint8_t*, co
 void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = BlendRowPackedImpl;
 void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = BlendRowAverageImpl;
 void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t) = AverageRowWideImpl;
+void (*const HueSatRowPacked)(uint8_t*, int32_t, const VDHueSatRow&) = HueSatRowPackedImpl;
 
 } // namespace vdfilter
 
@@ -164,6 +260,7 @@ void (*const SharpenInteriorPacked)(uint8_t*, const uint8_t*, const uint8_t*, co
 void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
 void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
 void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
+void (*const HueSatRowPacked)(uint8_t*, int32_t, const VDHueSatRow&) = nullptr;
 } // namespace vdfilter
 
 #endif

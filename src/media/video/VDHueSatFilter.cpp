@@ -1,7 +1,8 @@
 #include "VDHueSatFilter.h"
 
-#include <algorithm>
 #include <cmath>
+
+#include "VDFilterKernels.h"
 
 VDHueSatFilter::VDHueSatFilter()
 {
@@ -14,8 +15,6 @@ bool VDHueSatFilter::Configure(const ZrPixmapLayout&)
     m_reciprocal[0] = 0;
     for (uint32_t c = 1; c < 256; ++c)
         m_reciprocal[c] = 0xFF0000u / c;
-    for (uint32_t v = 0; v < 256; ++v)
-        m_grey[v] = v * 0x010101u;
     BuildLightnessTables();
     return false;
 }
@@ -54,68 +53,14 @@ void VDHueSatFilter::BuildLightnessTables()
 {
     const bool darken = m_l16 <= 127;
     const int32_t k = darken ? ((m_l16 + 128) >> 8) + 256 : 256 - ((m_l16 + 128) >> 8);
+    m_darken = darken;
+    m_lightScale = k;
     for (int32_t i = 0; i < 512; ++i) {
         m_lightA[i] = darken ? (k * i + 128) >> 8 : 511 - ((k * (511 - i) + 128) >> 8);
         m_lightB[i] = m_lightA[i] < 256 ? m_lightA[i] : 511 - m_lightA[i];
     }
     for (int32_t c = 0; c < 256; ++c)
         m_sat[c] = static_cast<int32_t>((static_cast<int64_t>(c) * m_s16 + 32768) >> 16);
-}
-
-uint32_t VDHueSatFilter::MapPixel(uint32_t aPixel, int32_t aWheelSectors, int32_t aWheelRest) const
-{
-    const int32_t b = aPixel & 0xFF, g = (aPixel >> 8) & 0xFF, r = (aPixel >> 16) & 0xFF;
-    const int32_t hi = std::max({r, g, b}), lo = std::min({r, g, b});
-    const int32_t chroma = hi - lo, l2 = hi + lo;
-    int32_t sector, pos, candidate;
-    if (r >= g) {
-        sector = 1;
-        pos = g - b;
-        candidate = r;
-    } else {
-        sector = 3;
-        pos = b - r;
-        candidate = g;
-    }
-    if (b > candidate) {
-        sector = 5;
-        pos = r - g;
-    }
-    if (pos < 0) {
-        sector -= 1;
-        pos += chroma;
-    }
-    const int32_t l2n = m_lightA[l2];
-    const int32_t cn = std::min(m_sat[chroma], m_lightB[l2]);
-    const int32_t newMin = (l2n - cn) >> 1;
-    const int32_t c2 = ((l2n + cn) >> 1) - ((l2n - cn) >> 1);
-    if (chroma == 0)
-        return m_grey[newMin];
-    int32_t q = static_cast<int32_t>((static_cast<uint32_t>(pos) * m_reciprocal[chroma] + 32768) >> 16) + aWheelRest;
-    sector += aWheelSectors;
-    if (q >= 255) {
-        q -= 255;
-        sector += 1;
-    }
-    const uint32_t ramp = static_cast<uint32_t>((c2 * q + 128) >> 8);
-    const uint32_t full = m_grey[c2];
-    const uint32_t base = m_grey[newMin];
-    if (sector >= 6) // at most 5 + 5 + 1
-        sector -= 6;
-    switch (sector) {
-    case 0:
-        return base + (full & 0xFF00FFu) - ramp;
-    case 1:
-        return base + (full & 0xFF0000u) + (ramp << 8);
-    case 2:
-        return base + (full & 0xFFFF00u) - (ramp << 16);
-    case 3:
-        return base + (full & 0x00FF00u) + ramp;
-    case 4:
-        return base + (full & 0x00FFFFu) - (ramp << 8);
-    default:
-        return base + (full & 0x0000FFu) + (ramp << 16);
-    }
 }
 
 void VDHueSatFilter::Process(ZrPixmap** aFrame, bool)
@@ -129,16 +74,10 @@ void VDHueSatFilter::Process(ZrPixmap** aFrame, bool)
         wheel += 1530;
     else if (wheel > 1529)
         wheel -= 1530;
-    const int32_t sectors = wheel / 255, rest = wheel % 255;
-    for (int32_t y = 0; y < px.height; ++y) {
-        uint8_t* row = px.data + static_cast<intptr_t>(y) * px.pitch;
-        for (int32_t x = 0; x < px.width; ++x) {
-            uint8_t* p = row + 4 * x;
-            uint32_t v = MapPixel(static_cast<uint32_t>(p[0]) | (p[1] << 8) | (p[2] << 16), sectors, rest);
-            p[0] = static_cast<uint8_t>(v);
-            p[1] = static_cast<uint8_t>(v >> 8);
-            p[2] = static_cast<uint8_t>(v >> 16);
-            p[3] = 0;
-        }
-    }
+    // The saturation table is (c * s16 + 32768) >> 16, and s16 is a multiple of 16.
+    const VDHueSatRow map = {m_reciprocal, m_lightA,   m_lightB,     m_sat,   wheel / 255,
+                             wheel % 255,  m_s16 >> 4, m_lightScale, m_darken};
+    const VDFilterKernels* k = VDFilterKernels_Current();
+    for (int32_t y = 0; y < px.height; ++y)
+        k->hueSatRow(px.data + static_cast<intptr_t>(y) * px.pitch, px.width, map);
 }

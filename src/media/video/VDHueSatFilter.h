@@ -24,7 +24,6 @@ public:
 
 private:
     void BuildLightnessTables();
-    uint32_t MapPixel(uint32_t aPixel, int32_t aWheelSectors, int32_t aWheelRest) const;
 
     bool m_bEnabled = false;
     VDHueSatParams m_params{0, 0, 0};
@@ -32,8 +31,9 @@ private:
     int32_t m_s16 = 65536;
     int32_t m_l16 = 0;
     uint32_t m_reciprocal[256];
-    uint32_t m_grey[256];
     int32_t m_lightA[512];
     int32_t m_lightB[512];
     int32_t m_sat[256];
+    int32_t m_lightScale = 256;
+    bool m_darken = true;
 };

@@ -199,6 +199,56 @@ TEST(VDHueSatFilterTest, AllZeroDisablesAndKeepsTheFrame)
     EXPECT_EQ(now->hue, 0);
 }
 
+TEST(VDHueSatFilterTest, EveryFormGivesThePlainBytes)
+{
+    // Every mix of these levels (ties between the channels included), every chroma with two positions on the wheel,
+    // then a scene; 27 wide leaves a tail.
+    const uint8_t levels[] = {0, 1, 2, 3, 17, 63, 64, 100, 127, 128, 129, 170, 191, 200, 238, 253, 254, 255};
+    std::vector<uint32_t> colours;
+    for (uint8_t r : levels)
+        for (uint8_t g : levels)
+            for (uint8_t b : levels)
+                colours.push_back(0x5A000000u | b | (g << 8) | (r << 16));
+    for (uint32_t c = 0; c < 256; ++c) {
+        colours.push_back((c << 16) | ((c / 3) << 8));
+        colours.push_back(0xFF0000u | ((255 - c + c * 5 / 7) << 8) | (255 - c));
+    }
+    constexpr int32_t kWidth = 27;
+    const auto mixRows = static_cast<int32_t>((colours.size() + kWidth - 1) / kWidth);
+    VDTestFrame source(kWidth, mixRows + 40);
+    source.FillScene(5);
+    for (size_t i = 0; i < colours.size(); ++i)
+        source.Set(static_cast<int32_t>(i % kWidth), static_cast<int32_t>(i / kWidth), colours[i]);
+    const VDHueSatParams settings[] = {{180, 0, 0},    {-180, 100, 0},   {1, -100, 100}, {-1, 37, -100},
+                                       {90, 100, 100}, {-97, -63, 51},   {45, 0, -1},    {0, 0, 1},
+                                       {179, -1, 0},   {-45, 100, -100}, {121, 50, 99},  {0, 100, 0}};
+    for (const VDHueSatParams& p : settings) {
+        VDTestFrame plain(source);
+        {
+            VDTestUseForm use(0);
+            VDHueSatFilter filter;
+            ASSERT_TRUE(filter.SetParams(&p));
+            ZrPixmap* px = &plain.px;
+            filter.Process(&px, false);
+        }
+        for (const VDTestForm& form : kVDTestForms) {
+            SCOPED_TRACE(::testing::Message()
+                         << form.name << " " << p.hue << "/" << p.saturation << "/" << p.lightness);
+            VDTestUseForm use(form.features);
+            VDTestFrame frame(source);
+            VDHueSatFilter filter;
+            ASSERT_TRUE(filter.SetParams(&p));
+            ZrPixmap* px = &frame.px;
+            filter.Process(&px, false);
+            for (int32_t y = 0; y < frame.height; ++y)
+                for (int32_t x = 0; x < frame.width; ++x)
+                    ASSERT_EQ(frame.Get(x, y), plain.Get(x, y))
+                        << "at " << x << "," << y << " from " << std::hex << source.Get(x, y);
+            EXPECT_EQ(frame.bytes, plain.bytes) << "the padding beyond the rows is kept";
+        }
+    }
+}
+
 TEST(VDSharpenFilterTest, FlatFrameKeepsTheInteriorAndLowersTheBorderInEveryForm)
 {
     for (const VDTestForm& form : kVDTestForms) {
