@@ -751,9 +751,11 @@ namespace {
 
 // The source pixel of each destination pixel (nearest, no mirroring) inside the destination's clip, handed to
 // aPixel(target, x, y, source, sx, sy). False with ERROR_INVALID_PARAMETER for what the blending calls refuse.
-template <class F>
+// An unstretched run of a row may go to aRow(target, x0, x1, y, source, sx0, sy) first; it answers whether it did
+// the run.
+template <class F, class R>
 BOOL ForEachMapped(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
-                   int aHeightSrc, F aPixel)
+                   int aHeightSrc, F aPixel, R aRow)
 {
     std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
     std::shared_ptr<CKwGdiDc> dst = KwGdiFindDc(aDest);
@@ -794,10 +796,14 @@ BOOL ForEachMapped(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc,
     std::vector<LONG> xs(static_cast<size_t>(w));
     for (LONG i = 0; i < w; ++i)
         xs[static_cast<size_t>(i)] = s.x + static_cast<LONG>((2LL * i + 1) * sw / (2LL * w));
+    const bool unstretched = w == sw && h == sh;
     for (const RECT& c : KwGdiClipRects(*dst)) {
         RECT r = KwGdiIntersect(c, RECT{a.x, a.y, a.x + w, a.y + h});
         for (LONG y = r.top; y < r.bottom; ++y) {
             int sy = static_cast<int>(s.y + (2LL * (y - a.y) + 1) * sh / (2LL * h));
+            if (unstretched && r.left < r.right &&
+                aRow(*target, r.left, r.right, y, *source, static_cast<LONG>(s.x + (r.left - a.x)), sy))
+                continue;
             for (LONG x = r.left; x < r.right; ++x)
                 aPixel(*target, static_cast<int>(x), static_cast<int>(y), *source,
                        static_cast<int>(xs[static_cast<size_t>(x - a.x)]), sy);
@@ -830,6 +836,68 @@ inline uint32_t Mul255(uint32_t aA, uint32_t aB)
     return (aA * aB + 127) / 255;
 }
 
+// One source-over pixel: every byte scaled by the constant alpha (a source without per-pixel alpha is opaque) over
+// the destination byte scaled by what the source leaves.
+inline uint32_t BlendPixel(uint32_t aS, uint32_t aD, uint32_t aConstant, bool aPerPixel)
+{
+    uint32_t sa = aPerPixel ? Mul255(aS >> 24, aConstant) : aConstant;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t sc = (aS >> shift) & 0xFF;
+        if (!aPerPixel && shift == 24)
+            sc = 255;
+        uint32_t v = Mul255(sc, aConstant) + Mul255((aD >> shift) & 0xFF, 255 - sa);
+        out |= std::min<uint32_t>(v, 255) << shift;
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+// (a b + 127) / 255 in 16-bit lanes as ((a b + 128) 257) >> 16, equal for all bytes a and b.
+inline __m128i Mul255x8(__m128i aA, __m128i aB)
+{
+    return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(aA, aB), _mm_set1_epi16(128)), _mm_set1_epi16(257));
+}
+#endif
+
+// BlendPixel along a row of 32-bit pixels, four at a time where it can.
+void BlendRow32(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aCount, uint32_t aConstant,
+                bool aPerPixel)
+{
+    LONG i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i constant = _mm_set1_epi16(static_cast<int16_t>(aConstant));
+    const __m128i full = _mm_set1_epi16(255);
+    // Without per-pixel alpha the source's fourth byte counts as 255.
+    const __m128i opaque = aPerPixel ? zero : _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i keep = _mm_sub_epi16(full, constant);
+    for (; i + 4 <= aCount; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aSrc + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aDst + i));
+        __m128i half[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128i sc = h == 0 ? _mm_unpacklo_epi8(s, zero) : _mm_unpackhi_epi8(s, zero);
+            const __m128i dc = h == 0 ? _mm_unpacklo_epi8(d, zero) : _mm_unpackhi_epi8(d, zero);
+            __m128i left = keep;
+            if (aPerPixel) {
+                const __m128i a =
+                    _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+                left = _mm_sub_epi16(full, Mul255x8(a, constant));
+            }
+            sc = _mm_or_si128(sc, opaque);
+            half[h] = _mm_add_epi16(Mul255x8(sc, constant), Mul255x8(dc, left));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + i), _mm_packus_epi16(half[0], half[1]));
+    }
+#endif
+    for (; i < aCount; ++i)
+        aDst[i] = BlendPixel(aSrc[i], aDst[i], aConstant, aPerPixel);
+}
+
+// For the transfers without a row form.
+constexpr auto kNoRows = [](CKwGdiBitmap&, LONG, LONG, LONG, const CKwGdiBitmap&, LONG, int) { return false; };
+
 } // namespace
 
 BOOL AlphaBlend(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
@@ -841,33 +909,33 @@ BOOL AlphaBlend(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, in
     }
     const uint32_t constant = aBlend.SourceConstantAlpha;
     const bool perPixel = (aBlend.AlphaFormat & AC_SRC_ALPHA) != 0;
-    return ForEachMapped(aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidthSrc, aHeightSrc,
-                         [&](CKwGdiBitmap& aTarget, int aDx, int aDy, const CKwGdiBitmap& aSource, int aSx, int aSy) {
-                             uint32_t s = ReadBgra(aSource, aSx, aSy);
-                             uint32_t d = ReadBgra(aTarget, aDx, aDy);
-                             uint32_t sa = perPixel ? Mul255(s >> 24, constant) : constant;
-                             uint32_t out = 0;
-                             for (int shift = 0; shift < 32; shift += 8) {
-                                 uint32_t sc = (s >> shift) & 0xFF;
-                                 if (!perPixel && shift == 24)
-                                     sc = 255;
-                                 uint32_t v = Mul255(sc, constant) + Mul255((d >> shift) & 0xFF, 255 - sa);
-                                 out |= std::min<uint32_t>(v, 255) << shift;
-                             }
-                             WriteBgra(aTarget, aDx, aDy, out);
-                         });
+    return ForEachMapped(
+        aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidthSrc, aHeightSrc,
+        [&](CKwGdiBitmap& aTarget, int aDx, int aDy, const CKwGdiBitmap& aSource, int aSx, int aSy) {
+            WriteBgra(aTarget, aDx, aDy,
+                      BlendPixel(ReadBgra(aSource, aSx, aSy), ReadBgra(aTarget, aDx, aDy), constant, perPixel));
+        },
+        [&](CKwGdiBitmap& aTarget, LONG aX0, LONG aX1, LONG aY, const CKwGdiBitmap& aSource, LONG aSx, int aSy) {
+            if (aTarget.m_Bpp != 32 || aSource.m_Bpp != 32 || !g_BlitRows.load(std::memory_order_relaxed))
+                return false;
+            BlendRow32(reinterpret_cast<uint32_t*>(aTarget.Row(static_cast<int>(aY))) + aX0,
+                       reinterpret_cast<const uint32_t*>(aSource.Row(aSy)) + aSx, aX1 - aX0, constant, perPixel);
+            return true;
+        });
 }
 
 BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
                     int aHeightSrc, UINT aKey)
 {
     const COLORREF key = aKey & 0x00FFFFFFu;
-    return ForEachMapped(aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidthSrc, aHeightSrc,
-                         [&](CKwGdiBitmap& aTarget, int aDx, int aDy, const CKwGdiBitmap& aSource, int aSx, int aSy) {
-                             COLORREF c = aSource.ColorOf(aSource.Get(aSx, aSy));
-                             if (c != key)
-                                 aTarget.Set(aDx, aDy, aTarget.ValueOf(c));
-                         });
+    return ForEachMapped(
+        aDest, aX, aY, aWidth, aHeight, aSrc, aXSrc, aYSrc, aWidthSrc, aHeightSrc,
+        [&](CKwGdiBitmap& aTarget, int aDx, int aDy, const CKwGdiBitmap& aSource, int aSx, int aSy) {
+            COLORREF c = aSource.ColorOf(aSource.Get(aSx, aSy));
+            if (c != key)
+                aTarget.Set(aDx, aDy, aTarget.ValueOf(c));
+        },
+        kNoRows);
 }
 
 void KwGdiUseBlitRows(bool aOn)

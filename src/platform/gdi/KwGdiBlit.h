@@ -35,7 +35,7 @@ KW_GDI_EXPORT BOOL AlphaBlend(HDC aDest, int aX, int aY, int aWidth, int aHeight
 KW_GDI_EXPORT BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc,
                                   int aWidthSrc, int aHeightSrc, UINT aKey);
 // Whether 32-bit transfers take their row forms (on by default): a stretched copy gathers a row once and copies it
-// for the destination rows that repeat it, an operation under a solid brush runs four pixels at a time. Off, every
-// pixel is mapped and operated on alone; both give the same pixels.
+// for the destination rows that repeat it, an operation under a solid brush and an unstretched AlphaBlend run four
+// pixels at a time. Off, every pixel is mapped and operated on alone; both give the same pixels.
 KW_GDI_EXPORT void KwGdiUseBlitRows(bool aOn);
 }

@@ -432,6 +432,54 @@ TEST(KwGdiBlitTest, StretchedCopyByRowsGivesThePixelsOfThePlainTransfer)
     }
 }
 
+TEST(KwGdiBlitTest, AlphaBlendFourAtATimeGivesThePixelsOfThePlainOne)
+{
+    struct Case
+    {
+        BYTE constant, format;
+        int dx, dy, w, h, sx, sy;
+        bool clipped, sameDc;
+    } cases[] = {
+        {255, AC_SRC_ALPHA, 1, 1, 37, 9, 0, 0, false, false},
+        {255, 0, 3, 2, 30, 7, 2, 1, false, false},
+        {0, AC_SRC_ALPHA, 0, 0, 37, 9, 0, 0, false, false},
+        {0, 0, 2, 1, 33, 8, 1, 1, true, false},
+        {102, 0, 1, 1, 37, 9, 0, 0, true, false},
+        {77, AC_SRC_ALPHA, 4, 0, 29, 11, 5, 0, true, false},
+        {128, AC_SRC_ALPHA, 3, 2, 21, 6, 0, 0, false, true},
+        {1, 0, -3, -1, 37, 9, 0, 0, false, false},
+    };
+    // Every alpha next to every colour byte, and destination bytes of their own.
+    CKwTestSurface src(37, 11);
+    auto* sp = static_cast<uint32_t*>(src.Bits());
+    for (uint32_t i = 0; i < 37 * 11; ++i)
+        sp[i] = ((i * 7) & 0xFF) << 24 | ((i * 13 + 5) & 0xFF) << 16 | ((i * 101) & 0xFF) << 8 | ((255 - i) & 0xFF);
+    for (const Case& c : cases) {
+        std::vector<BYTE> out[2];
+        for (int form = 0; form < 2; ++form) {
+            KwGdiUseBlitRows(form == 1);
+            CKwTestSurface dst(41, 11);
+            auto* dp = static_cast<uint32_t*>(dst.Bits());
+            for (uint32_t i = 0; i < 41 * 11; ++i)
+                dp[i] = ((i * 3) & 0xFF) << 24 | ((i * 29) & 0xFF) << 16 | ((i ^ 0x5A) & 0xFF) << 8 | ((i * 17) & 0xFF);
+            if (c.clipped) {
+                HRGN a = CreateRectRgn(0, 0, 14, 11);
+                HRGN b = CreateRectRgn(19, 2, 41, 8);
+                CombineRgn(a, a, b, RGN_OR);
+                SelectClipRgn(dst.Dc(), a);
+                DeleteObject(a);
+                DeleteObject(b);
+            }
+            EXPECT_TRUE(AlphaBlend(dst.Dc(), c.dx, c.dy, c.w, c.h, c.sameDc ? dst.Dc() : src.Dc(), c.sx, c.sy, c.w, c.h,
+                                   BLENDFUNCTION{AC_SRC_OVER, 0, c.constant, c.format}));
+            const BYTE* bits = static_cast<const BYTE*>(dst.Bits());
+            out[form].assign(bits, bits + 41 * 11 * 4);
+        }
+        KwGdiUseBlitRows(true);
+        EXPECT_EQ(out[0], out[1]) << int(c.constant) << "/" << int(c.format) << " at " << c.dx << "," << c.dy;
+    }
+}
+
 TEST(KwGdiBlitTest, OperationsUnderASolidBrushFourAtATimeGiveThePixelsOfThePlainOnes)
 {
     const DWORD rops[] = {0x00B8074Au, 0x00E20746u, 0x001D0000u, 0x00960000u, 0x006A0000u, 0x00CA0749u, 0x00010000u};
