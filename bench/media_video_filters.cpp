@@ -2,13 +2,15 @@
 // libyuv's colour-matrix and shading calls (the same per-pixel kind of work), pixman's 3x3 convolution for the
 // sharpen, libyuv's ARGBInterpolate for the deinterlace blend, and memcpy of the frame as the floor. The renderer's
 // resample of a 640x480 picture to a 1280x960 display beside libyuv ARGBScale (box, bilinear), and the banner's
-// band blend beside libyuv ARGBBlend.
+// band blend beside libyuv ARGBBlend of the same band.
 //   media_video_filters --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <pixman.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "CRenderBase.h"
@@ -180,36 +182,52 @@ void BM_LibyuvScale(benchmark::State& aState)
     aState.SetBytesProcessed(aState.iterations() * 1280 * 960 * 4);
 }
 
-void BM_BannerBlend(benchmark::State& aState)
+// A banner over the whole buffer at the top: 100 % down, 40 % see-through, one line of text.
+struct BannerBench
 {
     CBenchView view;
-    view.m_banner.nBgPosPercent = 100;
-    view.m_banner.nBgHeightPercent = 100;
-    view.m_banner.nBgTransPercent = 40;
-    view.m_banner.dwBgColor = 0x00802010;
-    view.m_banner.lfFont.lfHeight = -16;
-    std::strcpy(view.m_banner.lfFont.lfFaceName, "Arial");
-    view.m_banner.dwTextColor = 0x00FFFFFF;
-    view.m_banner.strText = "Weekly meeting";
-    view.m_banner.nMilliSeconds = 1000;
-    view.m_banner.bEnable = TRUE;
-    CRenderBase render(view);
-    render.TargetRectChanged(kW, kH); // no resample: the banner's blend alone over the buffer
-    CBanner* banner = render.Banner();
+    std::unique_ptr<CRenderBase> render;
+    BannerBench()
+    {
+        view.m_banner.nBgPosPercent = 100;
+        view.m_banner.nBgHeightPercent = 100;
+        view.m_banner.nBgTransPercent = 40;
+        view.m_banner.dwBgColor = 0x00802010;
+        view.m_banner.lfFont.lfHeight = -16;
+        std::strcpy(view.m_banner.lfFont.lfFaceName, "Arial");
+        view.m_banner.dwTextColor = 0x00FFFFFF;
+        view.m_banner.strText = "Weekly meeting";
+        view.m_banner.nMilliSeconds = 1000;
+        view.m_banner.bEnable = TRUE;
+        render = std::make_unique<CRenderBase>(view);
+        render->TargetRectChanged(kW, kH); // no resample: the banner's blend alone over the buffer
+        render->Banner()->CreateBannerBuffer(kW, kH);
+    }
+};
+
+void BM_BannerBlend(benchmark::State& aState)
+{
+    BannerBench bench;
+    CBanner* banner = bench.render->Banner();
     CRenderImage image;
     image.CreateEx(kW, kH, 32, BI_RGB, nullptr);
-    banner->CreateBannerBuffer(kW, kH);
     for (auto _ : aState)
         banner->BltBanner(&image, FALSE);
     aState.SetBytesProcessed(aState.iterations() * kW * banner->BandHeight() * 4);
 }
 
-void BM_LibyuvBlend(benchmark::State& aState)
+// The same work: the banner blends its band twice (background, then text).
+void BM_LibyuvBlendBand(benchmark::State& aState)
 {
+    BannerBench bench;
+    const int rows = bench.render->Banner()->BandHeight();
+    aState.SetLabel(std::to_string(rows) + " rows, twice");
     Frame a(ZR_PIXMAP_XRGB8888, kW, kH), b(ZR_PIXMAP_XRGB8888, kW, kH), out(ZR_PIXMAP_XRGB8888, kW, kH);
-    for (auto _ : aState)
-        libyuv::ARGBBlend(a->data, a->pitch, b->data, b->pitch, out->data, out->pitch, kW, kH);
-    aState.SetBytesProcessed(aState.iterations() * kW * kH * 4);
+    for (auto _ : aState) {
+        libyuv::ARGBBlend(a->data, a->pitch, out->data, out->pitch, out->data, out->pitch, kW, rows);
+        libyuv::ARGBBlend(b->data, b->pitch, out->data, out->pitch, out->data, out->pitch, kW, rows);
+    }
+    aState.SetBytesProcessed(aState.iterations() * kW * rows * 4);
 }
 
 } // namespace
@@ -227,5 +245,5 @@ BENCHMARK(BM_LibyuvInterpolate);
 BENCHMARK(BM_RenderResample)->Arg(0)->Arg(1);
 BENCHMARK(BM_LibyuvScale)->Arg(libyuv::kFilterBox)->Arg(libyuv::kFilterBilinear);
 BENCHMARK(BM_BannerBlend);
-BENCHMARK(BM_LibyuvBlend);
+BENCHMARK(BM_LibyuvBlendBand);
 BENCHMARK_MAIN();

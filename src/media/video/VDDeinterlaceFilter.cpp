@@ -5,7 +5,6 @@
 #include "VDFilterKernels.h"
 #include "ZrMempool.h"
 #include "ZrPixmapAccess.h"
-#include "ZrPxBlit.h"
 
 namespace {
 
@@ -57,6 +56,24 @@ void VDDeinterlace_Blend(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, 
                     Row(aSrc, aSrcPitch, r + 1), aRowBytes);
     HalfSum(Row(aDst, aDstPitch, aRows - 1), Row(aSrc, aSrcPitch, aRows - 2), Row(aSrc, aSrcPitch, aRows - 1),
             aRowBytes);
+}
+
+void VDDeinterlace_BlendInPlace(uint8_t* aData, int32_t aPitch, int32_t aRowBytes, int32_t aRows, uint8_t* aKeep,
+                                int32_t aKeepPitch)
+{
+    if (aRows < 2 || aRowBytes <= 0)
+        return;
+    const VDFilterKernels* k = VDFilterKernels_Current();
+    uint8_t* const kept[2] = {aKeep, aKeep + aKeepPitch};
+    const auto bytes = static_cast<size_t>(aRowBytes);
+    std::memcpy(kept[0], aData, bytes);
+    HalfSum(aData, kept[0], Row(aData, aPitch, 1), aRowBytes);
+    for (int32_t r = 1; r + 1 < aRows; ++r) {
+        std::memcpy(kept[r & 1], Row(aData, aPitch, r), bytes);
+        k->blendRow(Row(aData, aPitch, r), kept[(r - 1) & 1], kept[r & 1], Row(aData, aPitch, r + 1), aRowBytes);
+    }
+    uint8_t* last = Row(aData, aPitch, aRows - 1);
+    HalfSum(last, kept[aRows & 1], last, aRowBytes);
 }
 
 void VDDeinterlace_LineAverage(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch,
@@ -176,6 +193,5 @@ void VDDeinterlaceFilter::Process(ZrPixmap** aFrame, bool)
     if (frame->data == nullptr || frame->format != ZR_PIXMAP_XRGB8888 || frame->width != m_pWork->width ||
         frame->height != m_pWork->height)
         return;
-    VDDeinterlace_Blend(m_pWork->data, m_pWork->pitch, frame->data, frame->pitch, m_rowBytes, m_pWork->height, 0);
-    ZrPixmap_BltEz(frame, m_pWork);
+    VDDeinterlace_BlendInPlace(frame->data, frame->pitch, m_rowBytes, m_pWork->height, m_pWork->data, m_pWork->pitch);
 }

@@ -84,6 +84,21 @@ TEST(VDDeinterlaceFilterTest, FormsAgreeInPairsAndModesDoNotChangeTheOutput)
         ASSERT_TRUE(out[2][i] - out[0][i] >= 0 && out[2][i] - out[0][i] <= 2) << i;
 }
 
+TEST(VDDeinterlaceFilterTest, InPlaceGivesTheBlendIntoAnotherPixmap)
+{
+    for (const VDTestForm& form : kVDTestForms) {
+        VDTestUseForm use(form.features);
+        for (int32_t rows : {2, 3, 4, 9}) {
+            SCOPED_TRACE(::testing::Message() << form.name << ", " << rows << " rows");
+            VDTestFrame frame(37, rows);
+            frame.FillScene(static_cast<uint32_t>(rows));
+            VDTestFrame want(frame);
+            VDDeinterlace_Blend(want.bytes.data(), want.pitch, frame.bytes.data(), frame.pitch, 37 * 4, rows, 0);
+            EXPECT_EQ(Deinterlace(frame, 2), want.bytes);
+        }
+    }
+}
+
 TEST(VDDeinterlaceFilterTest, OtherFormatsAndModesAreRefused)
 {
     VDDeinterlaceFilter filter;
