@@ -1,5 +1,5 @@
-// Each capture filter on a 640x480 XRGB frame per form of its row routines (plain, MMX, SSE2 feature words), beside
-// libyuv's colour-matrix and shading calls (the same per-pixel kind of work), pixman's 3x3 convolution for the
+// Each capture filter on a 640x480 XRGB frame per form of its row routines (plain, MMX, SSE2 feature words, AVX2)
+// beside libyuv's colour-matrix and shading calls (the same per-pixel kind of work), pixman's 3x3 convolution for the
 // sharpen, libyuv's ARGBInterpolate for the deinterlace blend, and memcpy of the frame as the floor. The renderer's
 // resample of a 640x480 picture to a 1280x960 display beside libyuv ARGBScale (box, bilinear), and the banner's
 // band blend beside libyuv ARGBBlend of the same band.
@@ -26,8 +26,9 @@
 namespace {
 
 constexpr int kW = 640, kH = 480;
-const uint32_t kForms[] = {0, ZR_CPU_MMX, ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2};
-const char* const kFormNames[] = {"plain", "mmx", "sse2"};
+const uint32_t kForms[] = {0, ZR_CPU_MMX, ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2};
+const uint32_t kFormVectors[] = {0, 0, 0, ZR_CPU_VECTOR_AVX2};
+const char* const kFormNames[] = {"plain", "mmx", "sse2", "avx2"};
 
 ZrPixmapLayout LayoutOf(const ZrPixmap* aPx)
 {
@@ -41,7 +42,7 @@ ZrPixmapLayout LayoutOf(const ZrPixmap* aPx)
 
 void RunFilter(benchmark::State& aState, VDVideoFilter& aFilter, const void* aParams)
 {
-    VDFilterKernels_Use(kForms[aState.range(0)]);
+    VDFilterKernels_Use(kForms[aState.range(0)], kFormVectors[aState.range(0)]);
     aState.SetLabel(kFormNames[aState.range(0)]);
     Frame frame(ZR_PIXMAP_XRGB8888, kW, kH);
     aFilter.Configure(LayoutOf(frame.p));
@@ -52,7 +53,7 @@ void RunFilter(benchmark::State& aState, VDVideoFilter& aFilter, const void* aPa
         benchmark::DoNotOptimize(px->data);
     }
     aState.SetBytesProcessed(aState.iterations() * kW * kH * 4);
-    VDFilterKernels_Use(Zr_GetCpuInfo()->features);
+    VDFilterKernels_Use(Zr_GetCpuInfo()->features, Zr_GetCpuVectorRecord());
 }
 
 void BM_Memcpy(benchmark::State& aState)
@@ -233,14 +234,14 @@ void BM_LibyuvBlendBand(benchmark::State& aState)
 } // namespace
 
 BENCHMARK(BM_Memcpy);
-BENCHMARK(BM_BrightCont)->DenseRange(0, 2);
+BENCHMARK(BM_BrightCont)->DenseRange(0, 3);
 BENCHMARK(BM_LibyuvShade);
-BENCHMARK(BM_HueSat)->DenseRange(0, 2);
+BENCHMARK(BM_HueSat)->DenseRange(0, 3);
 BENCHMARK(BM_LibyuvColorMatrix);
 BENCHMARK(BM_Noise)->Arg(0);
 BENCHMARK(BM_Sharpen)->DenseRange(0, 2);
 BENCHMARK(BM_PixmanConvolution);
-BENCHMARK(BM_Deinterlace)->DenseRange(0, 2);
+BENCHMARK(BM_Deinterlace)->DenseRange(0, 3);
 BENCHMARK(BM_LibyuvInterpolate);
 BENCHMARK(BM_RenderResample)->Arg(0)->Arg(1);
 BENCHMARK(BM_LibyuvScale)->Arg(libyuv::kFilterBox)->Arg(libyuv::kFilterBilinear);

@@ -192,13 +192,15 @@ std::atomic<const VDFilterKernels*> g_current{&kPlain};
 
 } // namespace
 
-const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures)
+const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures, uint32_t aVectors)
 {
     const Sets& sets = GetSets();
     if ((aFeatures & ZR_CPU_MMX) == 0)
         return &kPlain;
-    if (aFeatures & ZR_CPU_SSE2)
-        return &sets.sse2;
+    if (aFeatures & ZR_CPU_SSE2) {
+        const VDFilterKernels* avx2 = (aVectors & ZR_CPU_VECTOR_AVX2) != 0 ? Avx2Kernels(sets.sse2) : nullptr;
+        return avx2 != nullptr ? avx2 : &sets.sse2;
+    }
     if (aFeatures & ZR_CPU_SSE)
         return &sets.sse;
     return &sets.mmx;
@@ -209,7 +211,7 @@ const VDFilterKernels* VDFilterKernels_Current()
     return g_current.load(std::memory_order_acquire);
 }
 
-void VDFilterKernels_Use(uint32_t aFeatures)
+void VDFilterKernels_Use(uint32_t aFeatures, uint32_t aVectors)
 {
-    g_current.store(VDFilterKernels_For(aFeatures), std::memory_order_release);
+    g_current.store(VDFilterKernels_For(aFeatures, aVectors), std::memory_order_release);
 }

@@ -4,7 +4,8 @@
 // the 128-bit blend and line average with SSE2. The forms differ on purpose in three places only: the packed
 // brightness forms treat the fourth byte like the colour bytes (the plain ones write 0 there), the packed sharpen
 // uses the strength rounded down to a multiple of 4, and the SSE blends round where the plain and MMX ones truncate.
-// The hue, saturation and lightness mapping has a 128-bit form with SSE2 that gives the plain bytes exactly.
+// The hue, saturation and lightness mapping has a 128-bit form with SSE2 that gives the plain bytes exactly. Where
+// the processor has AVX2, 256-bit forms of the SSE2 ones take their place with the same bytes.
 // The sets are constant; the current choice is one process-wide word, written at registration (or by a test).
 #include <cstdint>
 
@@ -42,12 +43,13 @@ struct VDFilterKernels
     void (*hueSatRow)(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap);
 };
 
-// The set for a feature word (ZR_CPU_MMX 0x02, ZR_CPU_SSE 0x40, ZR_CPU_SSE2 0x80); never null.
-const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures);
+// The set for a feature word (ZR_CPU_MMX 0x02, ZR_CPU_SSE 0x40, ZR_CPU_SSE2 0x80) and the runtime's vector record
+// (ZR_CPU_VECTOR_AVX2 with SSE2 takes the AVX2 forms where the processor has them); never null.
+const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures, uint32_t aVectors = 0);
 // The process-wide set: the one last chosen with VDFilterKernels_Use (the module's registration), else the plain one.
 const VDFilterKernels* VDFilterKernels_Current();
-// Chooses the process-wide set from a feature word.
-void VDFilterKernels_Use(uint32_t aFeatures);
+// Chooses the process-wide set from a feature word and a vector record.
+void VDFilterKernels_Use(uint32_t aFeatures, uint32_t aVectors = 0);
 
 namespace vdfilter {
 // The forms' pieces, for the tables.
@@ -67,4 +69,7 @@ extern void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, co
 extern void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t);
 extern void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t);
 extern void (*const HueSatRowPacked)(uint8_t*, int32_t, const VDHueSatRow&);
+// The SSE2 set with the AVX2 brightness, averaging blend and hue mapping (the SSE2 forms' bytes); null where the
+// build or the processor has no AVX2.
+const VDFilterKernels* Avx2Kernels(const VDFilterKernels& aSse2);
 } // namespace vdfilter

@@ -124,7 +124,7 @@ bool VideoEngine_Attach(HMODULE aModule)
         return false;
     // The library carries its version record in its own data, so every file of it has one.
     VideoEngine_BuildProductText(&kVideoVersionRecord);
-    VDFilterKernels_Use(Zr_GetCpuInfo()->features);
+    VDFilterKernels_Use(Zr_GetCpuInfo()->features, Zr_GetCpuVectorRecord());
     DravoEngineDescriptor descriptor{};
     descriptor.pfnGetEngine = DravoVideo_GetEngine;
     descriptor.pfnCreateSubTool = DravoVideo_CreateSubTool;

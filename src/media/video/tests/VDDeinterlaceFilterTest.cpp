@@ -30,7 +30,7 @@ TEST(VDDeinterlaceFilterTest, TwoRowsBothBecomeTheTruncatingAverage)
 {
     for (const VDTestForm& form : kVDTestForms) {
         SCOPED_TRACE(form.name);
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         VDTestFrame frame(9, 2);
         frame.FillScene(11);
         VDTestFrame before(frame);
@@ -48,7 +48,7 @@ TEST(VDDeinterlaceFilterTest, WhiteAndBlackRowsRoundByForm)
 {
     for (const VDTestForm& form : kVDTestForms) {
         SCOPED_TRACE(form.name);
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         VDTestFrame frame(10, 8);
         for (int32_t y = 0; y < 8; ++y)
             for (int32_t x = 0; x < 10; ++x)
@@ -67,7 +67,7 @@ TEST(VDDeinterlaceFilterTest, FormsAgreeInPairsAndModesDoNotChangeTheOutput)
 {
     std::vector<std::vector<uint8_t>> out;
     for (const VDTestForm& form : kVDTestForms) {
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         VDTestFrame frame(37, 9);
         frame.FillScene(21);
         out.push_back(Deinterlace(frame));
@@ -87,7 +87,7 @@ TEST(VDDeinterlaceFilterTest, FormsAgreeInPairsAndModesDoNotChangeTheOutput)
 TEST(VDDeinterlaceFilterTest, InPlaceGivesTheBlendIntoAnotherPixmap)
 {
     for (const VDTestForm& form : kVDTestForms) {
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         for (int32_t rows : {2, 3, 4, 9}) {
             SCOPED_TRACE(::testing::Message() << form.name << ", " << rows << " rows");
             VDTestFrame frame(37, rows);
@@ -127,7 +127,7 @@ TEST(VDDeinterlaceFilterTest, OtherFormatsAndModesAreRefused)
 TEST(VDDeinterlaceFilterTest, LineAverageWritesOnlyTheOtherField)
 {
     for (const VDTestForm& form : kVDTestForms) {
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         for (int32_t keep : {0, 1}) {
             SCOPED_TRACE(std::string(form.name) + " keep " + std::to_string(keep));
             VDTestFrame src(9, 7), dst(9, 7, 0x5A5A5A5Au);
@@ -202,7 +202,7 @@ TEST(VDDeinterlaceFilterTest, BlendIsWithinOneOfLibpostprocLinearBlend)
     ASSERT_EQ(ref.size(), static_cast<size_t>(4 * w) * h);
     for (const VDTestForm& form : kVDTestForms) {
         SCOPED_TRACE(form.name);
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         VDTestFrame ours(frame);
         Deinterlace(ours);
         // The inner rows: the rounding forms within one; the truncating ones up to two below, never above.

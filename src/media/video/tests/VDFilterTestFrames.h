@@ -14,6 +14,7 @@ struct VDTestForm
     uint32_t features;
     bool packed; // the MMX routines of brightness and sharpen
     bool averaging; // the SSE blends
+    uint32_t vectors = 0; // the AVX2 forms, where the processor has them (else the SSE2 ones again)
 };
 
 inline const VDTestForm kVDTestForms[] = {
@@ -21,14 +22,16 @@ inline const VDTestForm kVDTestForms[] = {
     {"mmx", ZR_CPU_MMX, true, false},
     {"sse", ZR_CPU_MMX | ZR_CPU_SSE, true, true},
     {"sse2", ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, true, true},
+    {"avx2", ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, true, true, ZR_CPU_VECTOR_AVX2},
 };
 
 // Forces one form for the scope.
 class VDTestUseForm
 {
 public:
-    explicit VDTestUseForm(uint32_t aFeatures) { VDFilterKernels_Use(aFeatures); }
-    ~VDTestUseForm() { VDFilterKernels_Use(Zr_GetCpuInfo()->features); }
+    explicit VDTestUseForm(uint32_t aFeatures, uint32_t aVectors = 0) { VDFilterKernels_Use(aFeatures, aVectors); }
+    explicit VDTestUseForm(const VDTestForm& aForm) : VDTestUseForm(aForm.features, aForm.vectors) {}
+    ~VDTestUseForm() { VDFilterKernels_Use(Zr_GetCpuInfo()->features, Zr_GetCpuVectorRecord()); }
     VDTestUseForm(const VDTestUseForm&) = delete;
     VDTestUseForm& operator=(const VDTestUseForm&) = delete;
 };

@@ -27,7 +27,7 @@ TEST(VDBrightContFilterTest, XrgbFramesFollowTheFormulaInEveryForm)
         int brightness, contrast;
     } cases[] = {{10, 16}, {255, 16}, {0, 32}, {0, 0}, {-40, 0}, {-30, 20}, {100, 3}, {-255, 32}};
     for (const VDTestForm& form : kVDTestForms) {
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(form.name) + " b=" + std::to_string(c.brightness) +
                          " c=" + std::to_string(c.contrast));
@@ -234,7 +234,7 @@ TEST(VDHueSatFilterTest, EveryFormGivesThePlainBytes)
         for (const VDTestForm& form : kVDTestForms) {
             SCOPED_TRACE(::testing::Message()
                          << form.name << " " << p.hue << "/" << p.saturation << "/" << p.lightness);
-            VDTestUseForm use(form.features);
+            VDTestUseForm use(form);
             VDTestFrame frame(source);
             VDHueSatFilter filter;
             ASSERT_TRUE(filter.SetParams(&p));
@@ -252,7 +252,7 @@ TEST(VDHueSatFilterTest, EveryFormGivesThePlainBytes)
 TEST(VDSharpenFilterTest, FlatFrameKeepsTheInteriorAndLowersTheBorderInEveryForm)
 {
     for (const VDTestForm& form : kVDTestForms) {
-        VDTestUseForm use(form.features);
+        VDTestUseForm use(form);
         for (uint32_t level : {0x00646464u, 0x00000000u}) {
             SCOPED_TRACE(std::string(form.name) + (level ? " grey" : " black"));
             VDTestFrame frame(11, 6, level | 0x55000000u);

@@ -109,7 +109,7 @@ TEST(VideoEngineModuleTest, RegistrationChoosesTheFilterFormsAndUnloadFreesTheDc
 {
     VDFilterKernels_Use(0);
     ASSERT_TRUE(VideoEngine_Attach(nullptr));
-    EXPECT_EQ(VDFilterKernels_Current(), VDFilterKernels_For(Zr_GetCpuInfo()->features));
+    EXPECT_EQ(VDFilterKernels_Current(), VDFilterKernels_For(Zr_GetCpuInfo()->features, Zr_GetCpuVectorRecord()));
 
     CRenderImage::FreeDcCache();
     HDC cached = nullptr;

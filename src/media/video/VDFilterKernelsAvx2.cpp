@@ -1,0 +1,173 @@
+// The AVX2 forms of the packed brightness, the averaging blend and the hue, saturation and lightness mapping: the
+// SSE2 forms' arithmetic 32 bytes at a time, so their bytes are the SSE2 ones. Compiled for AVX2 function by
+// function; used only when the processor reports AVX2.
+#include "VDFilterKernels.h"
+
+#include "DrCpuInfo.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#define VD_AVX2 __attribute__((target("avx2")))
+
+namespace vdfilter {
+namespace {
+
+template <bool kAdd>
+VD_AVX2 void BrightAvx2(uint8_t* aRow, int32_t aPixels, int32_t aContrast, int32_t aAmount)
+{
+    int32_t i = 0;
+    if (aContrast >= 0 && aContrast <= 256 && aAmount >= 0 && aAmount <= 0x7000) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i c = _mm256_set1_epi16(static_cast<int16_t>(aContrast));
+        const __m256i b = _mm256_set1_epi16(static_cast<int16_t>(aAmount));
+        for (; i + 8 <= aPixels; i += 8) {
+            auto* p = reinterpret_cast<__m256i*>(aRow + 4 * i);
+            const __m256i v = _mm256_loadu_si256(p);
+            __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), c), 4);
+            __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), c), 4);
+            if constexpr (kAdd) {
+                lo = _mm256_adds_epu16(lo, b);
+                hi = _mm256_adds_epu16(hi, b);
+            } else {
+                lo = _mm256_subs_epu16(lo, b);
+                hi = _mm256_subs_epu16(hi, b);
+            }
+            _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
+        }
+    }
+    (kAdd ? BrightAddPacked : BrightSubPacked)(aRow + 4 * i, aPixels - i, aContrast, aAmount);
+}
+
+VD_AVX2 void BlendRowAverageAvx2Impl(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aRow, const uint8_t* aBelow,
+                                     int32_t aBytes)
+{
+    const __m256i one = _mm256_set1_epi8(1);
+    int32_t i = 0;
+    for (; i + 32 <= aBytes; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aAbove + i));
+        const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRow + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aBelow + i));
+        const __m256i floorAvg = _mm256_sub_epi8(_mm256_avg_epu8(a, b), _mm256_and_si256(_mm256_xor_si256(a, b), one));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + i), _mm256_avg_epu8(floorAvg, m));
+    }
+    BlendRowAverage(aDst + i, aAbove + i, aRow + i, aBelow + i, aBytes - i);
+}
+
+VD_AVX2 inline __m256i Mirror(__m256i aV, __m256i aFlip, __m256i aFlipBase)
+{
+    return _mm256_add_epi32(_mm256_sub_epi32(_mm256_xor_si256(aV, aFlip), aFlip), aFlipBase);
+}
+
+// The SSE2 form's steps eight pixels at a time; see there.
+VD_AVX2 void HueSatRowAvx2Impl(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap)
+{
+    int32_t x = 0;
+    if (aMap.satScale >= 0 && aMap.satScale <= 8192 && aMap.lightScale >= 0 && aMap.lightScale <= 256) {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i byte = _mm256_set1_epi32(0xFF);
+        const __m256i one = _mm256_set1_epi32(1);
+        const __m256i satScale = _mm256_set1_epi32(aMap.satScale);
+        const __m256i lightScale = _mm256_set1_epi32(aMap.lightScale);
+        const __m256i flip = _mm256_set1_epi32(aMap.darken ? 0 : -1);
+        const __m256i flipBase = _mm256_set1_epi32(aMap.darken ? 0 : 511);
+        const __m256i rest = _mm256_set1_epi32(aMap.rest);
+        const __m256i sectors = _mm256_set1_epi32(aMap.sectors);
+        const __m256 numerator = _mm256_set1_ps(16711680.0f);
+        for (; x + 8 <= aPixels; x += 8) {
+            auto* p = reinterpret_cast<__m256i*>(aRow + 4 * x);
+            const __m256i v = _mm256_loadu_si256(p);
+            const __m256i b = _mm256_and_si256(v, byte);
+            const __m256i g = _mm256_and_si256(_mm256_srli_epi32(v, 8), byte);
+            const __m256i r = _mm256_and_si256(_mm256_srli_epi32(v, 16), byte);
+            const __m256i hi = _mm256_max_epi32(_mm256_max_epi32(r, g), b);
+            const __m256i lo = _mm256_min_epi32(_mm256_min_epi32(r, g), b);
+            const __m256i chroma = _mm256_sub_epi32(hi, lo), l2 = _mm256_add_epi32(hi, lo);
+
+            const __m256i greenAbove = _mm256_cmpgt_epi32(g, r);
+            __m256i sector = _mm256_blendv_epi8(one, _mm256_set1_epi32(3), greenAbove);
+            __m256i pos = _mm256_blendv_epi8(_mm256_sub_epi32(g, b), _mm256_sub_epi32(b, r), greenAbove);
+            const __m256i blueAbove = _mm256_cmpgt_epi32(b, _mm256_blendv_epi8(r, g, greenAbove));
+            sector = _mm256_blendv_epi8(sector, _mm256_set1_epi32(5), blueAbove);
+            pos = _mm256_blendv_epi8(pos, _mm256_sub_epi32(r, g), blueAbove);
+            const __m256i negative = _mm256_cmpgt_epi32(zero, pos);
+            sector = _mm256_add_epi32(sector, negative);
+            pos = _mm256_add_epi32(pos, _mm256_and_si256(negative, chroma));
+
+            const __m256i scaled = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(lightScale, Mirror(l2, flip, flipBase)), _mm256_set1_epi32(128)), 8);
+            const __m256i l2n = Mirror(scaled, flip, flipBase);
+            const __m256i lightB = _mm256_min_epi32(l2n, _mm256_sub_epi32(_mm256_set1_epi32(511), l2n));
+            const __m256i sat =
+                _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(satScale, chroma), _mm256_set1_epi32(2048)), 12);
+            const __m256i cn = _mm256_min_epi32(sat, lightB);
+            const __m256i newMin = _mm256_srli_epi32(_mm256_sub_epi32(l2n, cn), 1);
+            const __m256i c2 = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_add_epi32(l2n, cn), 1), newMin);
+
+            const __m256i reciprocal =
+                _mm256_cvttps_epi32(_mm256_div_ps(numerator, _mm256_cvtepi32_ps(_mm256_max_epi32(chroma, one))));
+            const __m256i product =
+                _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(pos), _mm256_cvtepi32_ps(reciprocal)));
+            __m256i q =
+                _mm256_add_epi32(_mm256_srli_epi32(_mm256_add_epi32(product, _mm256_set1_epi32(32768)), 16), rest);
+            sector = _mm256_add_epi32(sector, sectors);
+            const __m256i wraps = _mm256_cmpgt_epi32(q, _mm256_set1_epi32(254));
+            q = _mm256_sub_epi32(q, _mm256_and_si256(wraps, _mm256_set1_epi32(255)));
+            sector = _mm256_sub_epi32(sector, wraps);
+            sector = _mm256_sub_epi32(
+                sector, _mm256_and_si256(_mm256_cmpgt_epi32(sector, _mm256_set1_epi32(5)), _mm256_set1_epi32(6)));
+            const __m256i ramp =
+                _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(c2, q), _mm256_set1_epi32(128)), 8);
+            const __m256i fall = _mm256_sub_epi32(c2, ramp);
+
+            const __m256i s0 = _mm256_cmpeq_epi32(sector, zero), s1 = _mm256_cmpeq_epi32(sector, one);
+            const __m256i s2 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(2));
+            const __m256i s3 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(3));
+            const __m256i s4 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(4));
+            const __m256i s5 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(5));
+            const __m256i outB =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(s0, fall), _mm256_and_si256(s3, ramp)),
+                                _mm256_and_si256(_mm256_or_si256(s4, s5), c2));
+            const __m256i outG =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(s1, ramp), _mm256_and_si256(s4, fall)),
+                                _mm256_and_si256(_mm256_or_si256(s2, s3), c2));
+            const __m256i outR =
+                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(s2, fall), _mm256_and_si256(s5, ramp)),
+                                _mm256_and_si256(_mm256_or_si256(s0, s1), c2));
+            __m256i out = _mm256_add_epi32(outB, newMin);
+            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_add_epi32(outG, newMin), 8));
+            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_add_epi32(outR, newMin), 16));
+            _mm256_storeu_si256(p, out);
+        }
+    }
+    HueSatRowPacked(aRow + 4 * x, aPixels - x, aMap);
+}
+
+} // namespace
+
+const VDFilterKernels* Avx2Kernels(const VDFilterKernels& aSse2)
+{
+    // SSE2 is part of AVX2, so the SSE2 set's pieces exist here.
+    static const VDFilterKernels avx2 = [&aSse2] {
+        VDFilterKernels k = aSse2;
+        k.brightAdd = BrightAvx2<true>;
+        k.brightSub = BrightAvx2<false>;
+        k.blendRow = BlendRowAverageAvx2Impl;
+        k.hueSatRow = HueSatRowAvx2Impl;
+        return k;
+    }();
+    return (Zr_GetCpuVectorRecord() & ZR_CPU_VECTOR_AVX2) != 0 ? &avx2 : nullptr;
+}
+
+} // namespace vdfilter
+
+#else
+
+namespace vdfilter {
+const VDFilterKernels* Avx2Kernels(const VDFilterKernels&)
+{
+    return nullptr;
+}
+} // namespace vdfilter
+
+#endif
