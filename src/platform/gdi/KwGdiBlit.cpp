@@ -12,6 +12,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "internal/KwGdiDib.h"
 #include "internal/KwGdiInternal.h"
@@ -860,11 +863,72 @@ inline __m128i Mul255x8(__m128i aA, __m128i aB)
 }
 #endif
 
-// BlendPixel along a row of 32-bit pixels, four at a time where it can.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KW_GDI_AVX2 __attribute__((target("avx2")))
+
+KW_GDI_AVX2 inline __m256i Mul255x16(__m256i aA, __m256i aB)
+{
+    return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(aA, aB), _mm256_set1_epi16(128)),
+                              _mm256_set1_epi16(257));
+}
+
+// The SSE2 row's arithmetic eight pixels at a time; answers how many pixels it did.
+KW_GDI_AVX2 LONG BlendRow32Avx2(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aCount,
+                                uint32_t aConstant, bool aPerPixel)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i constant = _mm256_set1_epi16(static_cast<int16_t>(aConstant));
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i opaque = aPerPixel ? zero : _mm256_set1_epi64x(0x00FF000000000000LL);
+    const __m256i keep = _mm256_sub_epi16(full, constant);
+    LONG i = 0;
+    for (; i + 8 <= aCount; i += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc + i));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aDst + i));
+        __m256i half[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i sc = h == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
+            const __m256i dc = h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
+            __m256i left = keep;
+            if (aPerPixel) {
+                const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)),
+                                                         _MM_SHUFFLE(3, 3, 3, 3));
+                left = _mm256_sub_epi16(full, Mul255x16(a, constant));
+            }
+            sc = _mm256_or_si256(sc, opaque);
+            half[h] = _mm256_add_epi16(aConstant == 255 ? sc : Mul255x16(sc, constant), Mul255x16(dc, left));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + i), _mm256_packus_epi16(half[0], half[1]));
+    }
+    return i;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#else
+LONG BlendRow32Avx2(uint32_t*, const uint32_t*, LONG, uint32_t, bool)
+{
+    return 0;
+}
+bool HasAvx2()
+{
+    return false;
+}
+#endif
+
+std::atomic<bool> g_RowsSse2Only{false};
+
+// BlendPixel along a row of 32-bit pixels, eight or four at a time where it can. A constant alpha of 255 leaves
+// the source bytes as they are (x 255 / 255 rounds back to x).
 void BlendRow32(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aCount, uint32_t aConstant,
                 bool aPerPixel)
 {
     LONG i = 0;
+    if (HasAvx2() && !g_RowsSse2Only.load(std::memory_order_relaxed))
+        i = BlendRow32Avx2(aDst, aSrc, aCount, aConstant, aPerPixel);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i constant = _mm_set1_epi16(static_cast<int16_t>(aConstant));
@@ -886,7 +950,7 @@ void BlendRow32(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG
                 left = _mm_sub_epi16(full, Mul255x8(a, constant));
             }
             sc = _mm_or_si128(sc, opaque);
-            half[h] = _mm_add_epi16(Mul255x8(sc, constant), Mul255x8(dc, left));
+            half[h] = _mm_add_epi16(aConstant == 255 ? sc : Mul255x8(sc, constant), Mul255x8(dc, left));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + i), _mm_packus_epi16(half[0], half[1]));
     }
@@ -941,6 +1005,11 @@ BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc
 void KwGdiUseBlitRows(bool aOn)
 {
     g_BlitRows.store(aOn, std::memory_order_relaxed);
+}
+
+void KwGdiKeepRowsToSse2(bool aOn)
+{
+    g_RowsSse2Only.store(aOn, std::memory_order_relaxed);
 }
 
 bool KwGdiBlitRowsOn()

@@ -38,4 +38,6 @@ KW_GDI_EXPORT BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHe
 // for the destination rows that repeat it, an operation under a solid brush and an unstretched AlphaBlend run four
 // pixels at a time. Off, every pixel is mapped and operated on alone; both give the same pixels.
 KW_GDI_EXPORT void KwGdiUseBlitRows(bool aOn);
+// Test hook: the row forms that have a 256-bit form keep to their 128-bit one even where the processor has AVX2.
+KW_GDI_EXPORT void KwGdiKeepRowsToSse2(bool aOn);
 }

@@ -455,9 +455,11 @@ TEST(KwGdiBlitTest, AlphaBlendFourAtATimeGivesThePixelsOfThePlainOne)
     for (uint32_t i = 0; i < 37 * 11; ++i)
         sp[i] = ((i * 7) & 0xFF) << 24 | ((i * 13 + 5) & 0xFF) << 16 | ((i * 101) & 0xFF) << 8 | ((255 - i) & 0xFF);
     for (const Case& c : cases) {
-        std::vector<BYTE> out[2];
-        for (int form = 0; form < 2; ++form) {
-            KwGdiUseBlitRows(form == 1);
+        // Plain, then 128-bit, then 256-bit where the processor has it.
+        std::vector<BYTE> out[3];
+        for (int form = 0; form < 3; ++form) {
+            KwGdiUseBlitRows(form != 0);
+            KwGdiKeepRowsToSse2(form == 1);
             CKwTestSurface dst(41, 11);
             auto* dp = static_cast<uint32_t*>(dst.Bits());
             for (uint32_t i = 0; i < 41 * 11; ++i)
@@ -476,7 +478,9 @@ TEST(KwGdiBlitTest, AlphaBlendFourAtATimeGivesThePixelsOfThePlainOne)
             out[form].assign(bits, bits + 41 * 11 * 4);
         }
         KwGdiUseBlitRows(true);
+        KwGdiKeepRowsToSse2(false);
         EXPECT_EQ(out[0], out[1]) << int(c.constant) << "/" << int(c.format) << " at " << c.dx << "," << c.dy;
+        EXPECT_EQ(out[0], out[2]) << int(c.constant) << "/" << int(c.format) << " at " << c.dx << "," << c.dy;
     }
 }
 
