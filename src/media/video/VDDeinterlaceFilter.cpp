@@ -64,6 +64,10 @@ void VDDeinterlace_BlendInPlace(uint8_t* aData, int32_t aPitch, int32_t aRowByte
     if (aRows < 2 || aRowBytes <= 0)
         return;
     const VDFilterKernels* k = VDFilterKernels_Current();
+    if (k->blendInPlace != nullptr) {
+        k->blendInPlace(aData, aPitch, aRowBytes, aRows);
+        return;
+    }
     uint8_t* const kept[2] = {aKeep, aKeep + aKeepPitch};
     const auto bytes = static_cast<size_t>(aRowBytes);
     std::memcpy(kept[0], aData, bytes);

@@ -145,6 +145,23 @@ void HueSatRowPlain(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap)
     }
 }
 
+void BlendInPlaceTail(uint8_t* aData, int32_t aPitch, int32_t aFrom, int32_t aRowBytes, int32_t aRows)
+{
+    for (int32_t i = aFrom; i < aRowBytes; ++i) {
+        uint8_t* p = aData + i;
+        int32_t above = p[0], at = p[aPitch];
+        p[0] = static_cast<uint8_t>((above >> 1) + (at >> 1));
+        p += aPitch;
+        for (int32_t r = 1; r + 1 < aRows; ++r, p += aPitch) {
+            const int32_t below = p[aPitch];
+            *p = static_cast<uint8_t>((((above + below) >> 1) + at + 1) >> 1);
+            above = at;
+            at = below;
+        }
+        *p = static_cast<uint8_t>((above >> 1) + (at >> 1));
+    }
+}
+
 } // namespace vdfilter
 
 namespace {
@@ -158,7 +175,7 @@ T Or(T aWide, T aPlain)
 }
 
 const VDFilterKernels kPlain = {BrightAddPlain,  BrightSubPlain, SharpenInteriorPlain, BlendRowPlain,
-                                AverageRowPlain, EdgeCostsPlain, HueSatRowPlain};
+                                AverageRowPlain, EdgeCostsPlain, HueSatRowPlain,       nullptr};
 
 // Built on first use: the packed pieces live in another file.
 struct Sets
@@ -172,9 +189,11 @@ struct Sets
                Or(BlendRowPacked, BlendRowPlain),
                AverageRowPlain,
                EdgeCostsPlain,
-               HueSatRowPlain};
+               HueSatRowPlain,
+               nullptr};
         sse = mmx;
         sse.blendRow = Or(BlendRowAverage, mmx.blendRow);
+        sse.blendInPlace = BlendRowAverage != nullptr ? BlendInPlaceWide : nullptr;
         sse2 = sse;
         sse2.averageRow = Or(AverageRowWide, AverageRowPlain);
         sse2.hueSatRow = Or(HueSatRowPacked, HueSatRowPlain);

@@ -41,6 +41,9 @@ struct VDFilterKernels
     void (*edgeCosts)(uint32_t* aCosts, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aPixels, int32_t aK);
     // aPixels XRGB pixels in place through the hue, saturation and lightness mapping; the fourth byte becomes 0.
     void (*hueSatRow)(uint8_t* aRow, int32_t aPixels, const VDHueSatRow& aMap);
+    // The whole deinterlace blend of aRows >= 2 rows over the frame itself, column by column (each byte read and
+    // written once), for the sets with the averaging blend; null where the set blends row by row.
+    void (*blendInPlace)(uint8_t* aData, int32_t aPitch, int32_t aRowBytes, int32_t aRows);
 };
 
 // The set for a feature word (ZR_CPU_MMX 0x02, ZR_CPU_SSE 0x40, ZR_CPU_SSE2 0x80) and the runtime's vector record
@@ -69,6 +72,9 @@ extern void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, co
 extern void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t);
 extern void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t);
 extern void (*const HueSatRowPacked)(uint8_t*, int32_t, const VDHueSatRow&);
+extern void (*const BlendInPlaceWide)(uint8_t*, int32_t, int32_t, int32_t);
+// The averaging blend in place of byte columns [aFrom, aRowBytes), one at a time.
+void BlendInPlaceTail(uint8_t* aData, int32_t aPitch, int32_t aFrom, int32_t aRowBytes, int32_t aRows);
 // The SSE2 set with the AVX2 brightness, averaging blend and hue mapping (the SSE2 forms' bytes); null where the
 // build or the processor has no AVX2.
 const VDFilterKernels* Avx2Kernels(const VDFilterKernels& aSse2);

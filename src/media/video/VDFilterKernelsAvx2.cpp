@@ -1,5 +1,6 @@
-// The AVX2 forms of the packed brightness, the averaging blend and the hue, saturation and lightness mapping: the
-// SSE2 forms' arithmetic 32 bytes at a time, so their bytes are the SSE2 ones. Compiled for AVX2 function by
+// The AVX2 forms of the packed brightness, the averaging blend (by rows, and over a whole frame in place) and the
+// hue, saturation and lightness mapping: the SSE2 forms' arithmetic 32 bytes at a time, so their bytes are the SSE2
+// ones. Compiled for AVX2 function by
 // function; used only when the processor reports AVX2.
 #include "VDFilterKernels.h"
 
@@ -52,6 +53,54 @@ VD_AVX2 void BlendRowAverageAvx2Impl(uint8_t* aDst, const uint8_t* aAbove, const
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + i), _mm256_avg_epu8(floorAvg, m));
     }
     BlendRowAverage(aDst + i, aAbove + i, aRow + i, aBelow + i, aBytes - i);
+}
+
+VD_AVX2 inline __m256i HalfSumAvx2(__m256i aA, __m256i aB)
+{
+    const __m256i low7 = _mm256_set1_epi8(0x7F);
+    return _mm256_add_epi8(_mm256_and_si256(_mm256_srli_epi16(aA, 1), low7),
+                           _mm256_and_si256(_mm256_srli_epi16(aB, 1), low7));
+}
+
+VD_AVX2 inline __m256i BlendAvx2(__m256i aA, __m256i aM, __m256i aB)
+{
+    const __m256i floorAvg =
+        _mm256_sub_epi8(_mm256_avg_epu8(aA, aB), _mm256_and_si256(_mm256_xor_si256(aA, aB), _mm256_set1_epi8(1)));
+    return _mm256_avg_epu8(floorAvg, aM);
+}
+
+// One 64-byte column (a cache line) down the frame: the rows above and at stay in registers, so nothing is copied.
+VD_AVX2 inline void BlendColumnAvx2(uint8_t* aColumn, int32_t aPitch, int32_t aRows)
+{
+    auto* c = reinterpret_cast<__m256i*>(aColumn);
+    __m256i above0 = _mm256_loadu_si256(c), above1 = _mm256_loadu_si256(c + 1);
+    auto* n = reinterpret_cast<__m256i*>(aColumn + aPitch);
+    __m256i at0 = _mm256_loadu_si256(n), at1 = _mm256_loadu_si256(n + 1);
+    _mm256_storeu_si256(c, HalfSumAvx2(above0, at0));
+    _mm256_storeu_si256(c + 1, HalfSumAvx2(above1, at1));
+    uint8_t* p = aColumn + aPitch;
+    for (int32_t r = 1; r + 1 < aRows; ++r, p += aPitch) {
+        auto* q = reinterpret_cast<__m256i*>(p);
+        auto* b = reinterpret_cast<__m256i*>(p + aPitch);
+        const __m256i below0 = _mm256_loadu_si256(b), below1 = _mm256_loadu_si256(b + 1);
+        _mm256_storeu_si256(q, BlendAvx2(above0, at0, below0));
+        _mm256_storeu_si256(q + 1, BlendAvx2(above1, at1, below1));
+        above0 = at0;
+        above1 = at1;
+        at0 = below0;
+        at1 = below1;
+    }
+    auto* q = reinterpret_cast<__m256i*>(p);
+    _mm256_storeu_si256(q, HalfSumAvx2(above0, at0));
+    _mm256_storeu_si256(q + 1, HalfSumAvx2(above1, at1));
+}
+
+VD_AVX2 void BlendInPlaceAvx2Impl(uint8_t* aData, int32_t aPitch, int32_t aRowBytes, int32_t aRows)
+{
+    int32_t i = 0;
+    for (; i + 64 <= aRowBytes; i += 64)
+        BlendColumnAvx2(aData + i, aPitch, aRows);
+    BlendInPlaceWide(aData + i, aPitch, aRowBytes - i, aRows);
 }
 
 VD_AVX2 inline __m256i Mirror(__m256i aV, __m256i aFlip, __m256i aFlipBase)
@@ -154,6 +203,7 @@ const VDFilterKernels* Avx2Kernels(const VDFilterKernels& aSse2)
         k.brightSub = BrightAvx2<false>;
         k.blendRow = BlendRowAverageAvx2Impl;
         k.hueSatRow = HueSatRowAvx2Impl;
+        k.blendInPlace = BlendInPlaceAvx2Impl;
         return k;
     }();
     return (Zr_GetCpuVectorRecord() & ZR_CPU_VECTOR_AVX2) != 0 ? &avx2 : nullptr;

@@ -131,6 +131,58 @@ void BlendRowAverageImpl(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aR
         aDst[i] = static_cast<uint8_t>((((aAbove[i] + aBelow[i]) >> 1) + aRow[i] + 1) >> 1);
 }
 
+inline __m128i HalfSum16(__m128i aA, __m128i aB)
+{
+    const __m128i low7 = _mm_set1_epi8(0x7F);
+    return _mm_add_epi8(_mm_and_si128(_mm_srli_epi16(aA, 1), low7), _mm_and_si128(_mm_srli_epi16(aB, 1), low7));
+}
+
+inline __m128i Blend16(__m128i aA, __m128i aM, __m128i aB)
+{
+    const __m128i floorAvg = _mm_sub_epi8(_mm_avg_epu8(aA, aB), _mm_and_si128(_mm_xor_si128(aA, aB), _mm_set1_epi8(1)));
+    return _mm_avg_epu8(floorAvg, aM);
+}
+
+inline __m128i Load16(const uint8_t* aAt)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt));
+}
+
+inline void Store16(uint8_t* aAt, __m128i aV)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(aAt), aV);
+}
+
+// One column of two 16-byte vectors down the frame, the rows above and at kept in registers.
+void BlendColumnSse2(uint8_t* aColumn, int32_t aPitch, int32_t aRows)
+{
+    __m128i above0 = Load16(aColumn), above1 = Load16(aColumn + 16);
+    __m128i at0 = Load16(aColumn + aPitch), at1 = Load16(aColumn + aPitch + 16);
+    Store16(aColumn, HalfSum16(above0, at0));
+    Store16(aColumn + 16, HalfSum16(above1, at1));
+    uint8_t* p = aColumn + aPitch;
+    for (int32_t r = 1; r + 1 < aRows; ++r, p += aPitch) {
+        const __m128i below0 = Load16(p + aPitch), below1 = Load16(p + aPitch + 16);
+        Store16(p, Blend16(above0, at0, below0));
+        Store16(p + 16, Blend16(above1, at1, below1));
+        above0 = at0;
+        above1 = at1;
+        at0 = below0;
+        at1 = below1;
+    }
+    Store16(p, HalfSum16(above0, at0));
+    Store16(p + 16, HalfSum16(above1, at1));
+}
+
+// 32-byte columns, so that each cache line is read and written in two passes.
+void BlendInPlaceWideImpl(uint8_t* aData, int32_t aPitch, int32_t aRowBytes, int32_t aRows)
+{
+    int32_t i = 0;
+    for (; i + 32 <= aRowBytes; i += 32)
+        BlendColumnSse2(aData + i, aPitch, aRows);
+    BlendInPlaceTail(aData, aPitch, i, aRowBytes, aRows);
+}
+
 void AverageRowWideImpl(uint8_t* aDst, const uint8_t* aAbove, const uint8_t* aBelow, int32_t aBytes)
 {
     int32_t i = 0;
@@ -247,6 +299,7 @@ void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uin
 void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = BlendRowAverageImpl;
 void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t) = AverageRowWideImpl;
 void (*const HueSatRowPacked)(uint8_t*, int32_t, const VDHueSatRow&) = HueSatRowPackedImpl;
+void (*const BlendInPlaceWide)(uint8_t*, int32_t, int32_t, int32_t) = BlendInPlaceWideImpl;
 
 } // namespace vdfilter
 
@@ -261,6 +314,7 @@ void (*const BlendRowPacked)(uint8_t*, const uint8_t*, const uint8_t*, const uin
 void (*const BlendRowAverage)(uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
 void (*const AverageRowWide)(uint8_t*, const uint8_t*, const uint8_t*, int32_t) = nullptr;
 void (*const HueSatRowPacked)(uint8_t*, int32_t, const VDHueSatRow&) = nullptr;
+void (*const BlendInPlaceWide)(uint8_t*, int32_t, int32_t, int32_t) = nullptr;
 } // namespace vdfilter
 
 #endif

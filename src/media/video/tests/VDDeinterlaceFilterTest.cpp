@@ -88,12 +88,13 @@ TEST(VDDeinterlaceFilterTest, InPlaceGivesTheBlendIntoAnotherPixmap)
 {
     for (const VDTestForm& form : kVDTestForms) {
         VDTestUseForm use(form);
+        // 45 pixels: 64-byte, 32-byte and byte columns.
         for (int32_t rows : {2, 3, 4, 9}) {
             SCOPED_TRACE(::testing::Message() << form.name << ", " << rows << " rows");
-            VDTestFrame frame(37, rows);
+            VDTestFrame frame(45, rows);
             frame.FillScene(static_cast<uint32_t>(rows));
             VDTestFrame want(frame);
-            VDDeinterlace_Blend(want.bytes.data(), want.pitch, frame.bytes.data(), frame.pitch, 37 * 4, rows, 0);
+            VDDeinterlace_Blend(want.bytes.data(), want.pitch, frame.bytes.data(), frame.pitch, 45 * 4, rows, 0);
             EXPECT_EQ(Deinterlace(frame, 2), want.bytes);
         }
     }
