@@ -42,6 +42,12 @@ public:
     bool QDXLightenPath(const POINT* aPoints, const BYTE* aTypes, int aCount, int aPercent);
     bool QDXLightenPathAt(int aDx, int aDy, const POINT* aPoints, const BYTE* aTypes, int aCount, int aPercent);
     bool QDXRGBForAlphaBlend();
+    // A 3 x 3 blur of the pixels the mask selects (alpha 0, green byte at most aSpan); blue 0 clears them.
+    bool QDXGaussMix(const CQDXDibSection& aMask, unsigned aSpan);
+    // Fades what is drawn towards its outline over aWidth pixels.
+    bool QDXSoftEdge(int aWidth);
+    // A halo of aWidth pixels around what is drawn, its grey falling towards the outer edge.
+    bool QDXGlow(int aWidth, COLORREF aColor, int aTransparency);
     // Every run of pixels with alpha not 0 joins the region.
     int QDXAlphaToRegion(QDXRegion& aRegion) const;
     // The region, taken over, as one drawing-layer region; an empty one leaves *aRegion as it was.

@@ -10,6 +10,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiPaths.h"
 #include "KwGdiRegions.h"
+#include "KwGdiText.h"
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
 #include "engine/QDXDocument.h"
@@ -23,6 +24,8 @@
 #include "records/QDXPen.h"
 #include "records/QDXRegion.h"
 #include "records/QDXRegionDraw.h"
+#include "records/QDXFontDescriptor.h"
+#include "records/QDXStringObject.h"
 #include "render/QDXDibSection.h"
 #include "render/QDXGdiDraw.h"
 #include "util/QDXDib.h"
@@ -354,4 +357,62 @@ TEST_F(QDXGdiDrawTest, BitBltRecordsStretchPicturesAndKeepMasksPure)
     shortRows.SetData(h);
     Draw(shortRows);
     EXPECT_EQ(At(30, 47), RGB(0, 0, 0));
+}
+
+// Alignment flags against a cross at each reference point, a clipped run, and a run that goes on where the DC's
+// current position is.
+TEST_F(QDXGdiDrawTest, TextRecordsAlignClipAndContinue)
+{
+    CQDXDibSection& canvas = Canvas(300, 120);
+    auto* face = new CQDXStringObject();
+    face->SetString("Arial", false, 5);
+    auto* font = new CQDXFontDescriptor();
+    QDXFontDescriptorHeader fh{};
+    fh.dwords[0] = Add(face);
+    fh.dwords[2] = 16;
+    fh.dwords[6] = 400;
+    fh.bytes[6] = 3; // no smoothing
+    font->SetData(fh);
+    Add(font);
+    CQDXStringObject text;
+    text.SetString("Ag", false, 2);
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(180, 180, 180));
+    HGDIOBJ oldPen = SelectObject(canvas.GetDC(), grey);
+    m_targetDc = canvas.GetDC();
+    QDXResetLastTextPointForTesting();
+    const struct
+    {
+        POINT at;
+        BYTE alignment;
+    } runs[] = {{{30, 20}, 0x10 | 0x01}, {{100, 20}, 0x40 | 0x02}, {{170, 20}, 0x20 | 0x04},
+                {{30, 60}, 0x00},        {{100, 60}, 0x40 | 0x01}, {{170, 60}, 0x20 | 0x02}};
+    for (const auto& r : runs) {
+        MoveToEx(m_targetDc, r.at.x - 4, r.at.y, nullptr);
+        LineTo(m_targetDc, r.at.x + 5, r.at.y);
+        MoveToEx(m_targetDc, r.at.x, r.at.y - 4, nullptr);
+        LineTo(m_targetDc, r.at.x, r.at.y + 5);
+        EXPECT_EQ(QDXDrawText(nullptr, &m_targetDc, 0, QDXRect{0, 0, 0, 0}, r.at, RGB(255, 255, 0), RGB(0, 0, 160), 0,
+                              2, r.alignment, &text, font, nullptr, &m_document),
+                  1);
+    }
+    SelectObject(canvas.GetDC(), oldPen);
+    DeleteObject(grey);
+    // Opaque and clipped to the left half of its box.
+    QDXDrawText(nullptr, &m_targetDc, ETO_CLIPPED | ETO_OPAQUE, QDXRect{230, 10, 245, 40}, POINT{230, 12},
+                RGB(255, 220, 220), RGB(160, 0, 0), 0x01, 2, 0x11, &text, font, nullptr, &m_document);
+    // The second of two runs at one point with the continue flag starts at the current position.
+    QDXDrawText(nullptr, &m_targetDc, 0, QDXRect{0, 0, 0, 0}, POINT{230, 100}, 0, RGB(0, 120, 0), 0, 2, 0x80 | 0x12,
+                &text, font, nullptr, &m_document);
+    MoveToEx(m_targetDc, 260, 100, nullptr);
+    QDXDrawText(nullptr, &m_targetDc, 0, QDXRect{0, 0, 0, 0}, POINT{230, 100}, 0, RGB(0, 120, 0), 0, 2, 0x80 | 0x12,
+                &text, font, nullptr, &m_document);
+    EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-text"), canvas.GetDC()));
+
+    // No characters: nothing drawn and the DC as it was.
+    SetTextColor(m_targetDc, RGB(1, 2, 3));
+    POINT origin{0, 0};
+    EXPECT_EQ(QDXDrawTextRecord(nullptr, &m_targetDc, 0, QDXRect{}, &origin, 0, RGB(9, 9, 9), 0, 0, 0, "x", nullptr,
+                                font, nullptr),
+              1);
+    EXPECT_EQ(GetTextColor(m_targetDc), RGB(1, 2, 3));
 }
