@@ -49,6 +49,74 @@ inline long KwTestBestLag(const std::vector<int16_t>& aIn, const std::vector<int
     return best;
 }
 
+// aOut cut to aIn's length and timing where a jitter buffer stretched or shrank it (concealment, acceleration)
+// and its playback began at any point: the start is found on 10-ms loudness envelopes over all of aOut, then each
+// 100 ms of speech takes the lag within 40 ms of the last one that correlates best. Quiet stretches keep the lag
+// before them. Samples past aOut's end are 0.
+inline std::vector<int16_t> KwTestTrackSpeech(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut)
+{
+    constexpr size_t kBlock = 160, kChunk = 1600;
+    constexpr long kWindow = 640;
+    auto envelope = [&](const std::vector<int16_t>& aSamples) {
+        std::vector<double> levels(aSamples.size() / kBlock);
+        for (size_t b = 0; b < levels.size(); ++b) {
+            double sum = 0;
+            for (size_t i = b * kBlock; i < (b + 1) * kBlock; ++i)
+                sum += static_cast<double>(aSamples[i]) * aSamples[i];
+            levels[b] = std::sqrt(sum / kBlock);
+        }
+        return levels;
+    };
+    const std::vector<double> in = envelope(aIn), out = envelope(aOut);
+    long lag = 0;
+    double best = -1;
+    for (size_t start = 0; start < out.size(); ++start) {
+        double sum = 0;
+        for (size_t b = 0; b < in.size() && start + b < out.size(); ++b)
+            sum += in[b] * out[start + b];
+        if (sum > best) {
+            best = sum;
+            lag = static_cast<long>(start * kBlock);
+        }
+    }
+    auto at = [&](size_t aIndex, long aLag) {
+        const long index = static_cast<long>(aIndex) + aLag;
+        return index >= 0 && index < static_cast<long>(aOut.size()) ? aOut[static_cast<size_t>(index)] : int16_t(0);
+    };
+    std::vector<int16_t> aligned(aIn.size());
+    for (size_t from = 0; from < aIn.size(); from += kChunk) {
+        const size_t to = std::min(aIn.size(), from + kChunk);
+        double energy = 0;
+        for (size_t i = from; i < to; ++i)
+            energy += static_cast<double>(aIn[i]) * aIn[i];
+        if (energy / static_cast<double>(to - from) > 1e5) {
+            auto correlate = [&](long aLag, size_t aStep) {
+                double sum = 0;
+                for (size_t i = from; i < to; i += aStep)
+                    sum += static_cast<double>(aIn[i]) * at(i, aLag);
+                return sum;
+            };
+            auto search = [&](long aFrom, long aTo, long aStep) {
+                long found = aFrom;
+                double value = -1e300;
+                for (long candidate = aFrom; candidate <= aTo; candidate += aStep) {
+                    const double sum = correlate(candidate, static_cast<size_t>(aStep));
+                    if (sum > value) {
+                        value = sum;
+                        found = candidate;
+                    }
+                }
+                return found;
+            };
+            const long coarse = search(lag - kWindow, lag + kWindow, 4);
+            lag = search(coarse - 4, coarse + 4, 1);
+        }
+        for (size_t i = from; i < to; ++i)
+            aligned[i] = at(i, lag);
+    }
+    return aligned;
+}
+
 struct KwTestSpeechQuality
 {
     double m_snr;

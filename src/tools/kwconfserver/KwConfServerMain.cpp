@@ -201,6 +201,8 @@ int main(int argc, char** argv)
                                            static_cast<unsigned char>(length >> 24)};
             std::fwrite(head, 1, sizeof(head), tap);
             std::fwrite(aPacket.data(), 1, aPacket.size(), tap);
+            // Whole packets at once: a reader follows the call while it goes on.
+            std::fflush(tap);
         };
     }
     if (StartOnFreePort(server, port) != 0) {

@@ -54,6 +54,16 @@ struct CHostEnd
     uint32_t m_node = 0;
     uint32_t m_id = 0; // its identifier in the voice session
 
+    // One line if it comes within aMs; false once the host ended or ran too long.
+    bool Poll(int aMs)
+    {
+        std::string line;
+        if (!m_process.ReadLine(line, aMs)) {
+            return m_process.IsRunning();
+        }
+        m_lines.push_back(line);
+        return line.rfind("TICK ", 0) != 0 || std::atoll(line.c_str() + 5) <= kMostTicks;
+    }
     // Reads lines until one satisfies aDone; false at the end of its output or once the host ran too long.
     template <class Done>
     bool Until(Done aDone)
@@ -171,37 +181,92 @@ protected:
         aEnd.m_id = static_cast<uint32_t>(Field(aEnd.m_lines.back(), "user"));
     }
 
-    // The listener's ticks go on for aSeconds more.
-    static void Listen(CHostEnd& aListener, int aSeconds)
+    // The listener's ticks go on for aSeconds more: its speaker plays what its jitter buffer holds.
+    static bool Listen(CHostEnd& aListener, int aSeconds)
     {
         const std::string tick = aListener.Last("TICK ");
         const long long from = tick.empty() ? 0 : std::atoll(tick.c_str() + 5);
-        ASSERT_TRUE(aListener.Until([&](const std::string& aLine) {
+        return aListener.Until([&](const std::string& aLine) {
             return aLine.rfind("TICK ", 0) == 0 && std::atoll(aLine.c_str() + 5) >= from + aSeconds;
-        }));
+        });
     }
 
-    // The server's tap (each packet as its length and its bytes) as UDP datagrams to port 5004, 20 ms apart.
-    bool TapToPcap(const std::string& aPcap) const
+    // The packets the server relayed so far, from its tap (each packet as its length and its bytes).
+    std::vector<std::vector<uint8_t>> ReadTap() const
     {
+        std::vector<std::vector<uint8_t>> packets;
         FILE* in = std::fopen(m_tap.c_str(), "rb");
-        KwTestPcap out;
-        if (in == nullptr || !out.Open(aPcap)) {
-            if (in != nullptr) {
-                std::fclose(in);
-            }
-            return false;
+        if (in == nullptr) {
+            return packets;
         }
         unsigned char head[4];
-        std::vector<uint8_t> packet;
-        for (uint64_t at = 0; std::fread(head, 1, 4, in) == 4; at += 20000) {
-            packet.resize(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
+        while (std::fread(head, 1, 4, in) == 4) {
+            std::vector<uint8_t> packet(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
             if (std::fread(packet.data(), 1, packet.size(), in) != packet.size()) {
                 break;
             }
-            out.Add(40000, 5004, packet.data(), packet.size(), at);
+            packets.push_back(std::move(packet));
         }
         std::fclose(in);
+        return packets;
+    }
+
+    // The talker's packets relayed so far and the samples of sound they span, by their RTP timestamps.
+    std::pair<size_t, long> Relayed(uint32_t aSsrc) const
+    {
+        size_t count = 0;
+        uint32_t first = 0, span = 0;
+        for (const std::vector<uint8_t>& packet : ReadTap()) {
+            if (packet.size() < 12 ||
+                (uint32_t{packet[8]} << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]) != aSsrc) {
+                continue;
+            }
+            const uint32_t stamp = uint32_t{packet[4]} << 24 | packet[5] << 16 | packet[6] << 8 | packet[7];
+            first = count++ == 0 ? stamp : first;
+            span = std::max(span, stamp - first);
+        }
+        return {count, static_cast<long>(span)};
+    }
+
+    // Waits on the packets, not the time: until the server relayed aSamples of the talker's sound (at its 16-kHz RTP
+    // clock), reading the listener's lines meanwhile.
+    bool UntilRelayed(CHostEnd& aListener, const CHostEnd& aTalker, long aSamples) const
+    {
+        while (Relayed(aTalker.m_id).second < aSamples) {
+            if (!aListener.Poll(50)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Until a second of the listener's passed with nothing more relayed from the talker.
+    bool UntilTalkerStops(CHostEnd& aListener, const CHostEnd& aTalker) const
+    {
+        for (size_t before = Relayed(aTalker.m_id).first;;) {
+            if (!Listen(aListener, 1)) {
+                return false;
+            }
+            const size_t now = Relayed(aTalker.m_id).first;
+            if (now == before) {
+                return true;
+            }
+            before = now;
+        }
+    }
+
+    // The tap as UDP datagrams to port 5004, 20 ms apart.
+    bool TapToPcap(const std::string& aPcap) const
+    {
+        KwTestPcap out;
+        if (!out.Open(aPcap)) {
+            return false;
+        }
+        uint64_t at = 0;
+        for (const std::vector<uint8_t>& packet : ReadTap()) {
+            out.Add(40000, 5004, packet.data(), packet.size(), at);
+            at += 20000;
+        }
         return true;
     }
 
@@ -227,8 +292,11 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
     const bool action = row.m_action[0] != '\0';
     // Speech where it is measured, an endless tone where only its end is.
     const std::string speech = m_folder + "/speech.wav";
+    std::vector<int16_t> in;
     if (!action) {
         ASSERT_TRUE(KwTestSpeech(speech, {"The quick brown fox jumps over the lazy dog."}));
+        in = KwTestSoxSamples(speech);
+        ASSERT_FALSE(in.empty());
     }
     const std::vector<std::string> talks =
         action ? std::vector<std::string>{"--tone", "700"} : std::vector<std::string>{"--in", speech};
@@ -251,7 +319,9 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
         ASSERT_TRUE(guest.UntilMicro(guest.m_node, true));
         ASSERT_TRUE(host.UntilMicro(guest.m_node, true));
     }
-    Listen(listener, action ? 2 : 4);
+    // Two seconds of the tone, or the whole speech file, reach the server first: on a loaded machine the talker may
+    // begin late, and the listener's own seconds say nothing of what was sent.
+    ASSERT_TRUE(UntilRelayed(listener, talker, action ? 2 * kRate : static_cast<long>(in.size())));
     if (action) {
         CHostEnd& actor = std::string(row.m_action) == "mute" ? talker : host;
         const std::string verb = row.m_action;
@@ -264,8 +334,10 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
             ASSERT_TRUE(guest.UntilMicro(guest.m_node, false));
             ASSERT_TRUE(host.UntilMicro(guest.m_node, false));
         }
-        Listen(listener, 2);
+        // The talker goes quiet, then what the listener still holds plays out.
+        ASSERT_TRUE(UntilTalkerStops(listener, talker));
     }
+    ASSERT_TRUE(Listen(listener, 2));
     Quit(talker);
     Quit(listener);
     m_server.Finish();
@@ -283,14 +355,14 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
         EXPECT_GT(loudest, 500.0) << "the talker was heard";
         EXPECT_LT(tail, loudest / 100) << "and then no more";
     } else {
-        const std::vector<int16_t> in = KwTestSoxSamples(speech);
-        // The speaker's file holds no silence before the first packet: the speech comes within a second.
-        const long lag = KwTestBestLag(in, out, std::min(kRate, static_cast<long>(out.size() - in.size())));
-        const double snr = KwTestMeasureSpeech(in, out, lag).m_snr;
-        printf("AVCALL %s loudest=%.0f lag_ms=%.1f snr_db=%.2f\n", row.m_name, loudest, lag / 16.0, snr);
+        // The speaker may play silence for a while before the first packet, and the jitter buffer stretches and
+        // shrinks what it plays under load: the speech is followed along the output before it is measured.
+        const double snr = KwTestMeasureSpeech(in, KwTestTrackSpeech(in, out), 0).m_snr;
+        printf("AVCALL %s loudest=%.0f snr_db=%.2f\n", row.m_name, loudest, snr);
         EXPECT_GT(loudest, 500.0);
-        // Runs gave 3.9 to 5.8 dB: the engine's noise suppression and gain control reshape the waveform. The gain
-        // fitted to the input keeps the figure at 0 dB or more for any output, so the bound stays clear of that.
+        // Runs gave 4.1 to 5.4 dB, quiet or with twelve busy processes on two cores: the engine's noise suppression
+        // and gain control reshape the waveform. The gain fitted to the input keeps the figure at 0 dB or more for
+        // any output (unrelated sound tracked this way gives about 0.1 dB), so the bound stays clear of that.
         EXPECT_GT(snr, 2.0);
     }
 
