@@ -32,7 +32,7 @@
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
-#include "KwSoundTestDevices.h"
+#include "KwVoiceToolDevices.h"
 #include "KwThreadManager.h"
 #include "KwUserDialogs.h"
 #include "KwUserInput.h"
@@ -332,25 +332,6 @@ struct CActions
     }
 };
 
-bool PlugDevices(const std::string& aIn, double aTone, const std::string& aOut)
-{
-    KwSoundUseTestDevices();
-    KwSoundTestDevice microphone;
-    microphone.m_name = "Microphone";
-    if (!aIn.empty()) {
-        microphone.m_source = KwSoundTestDevice::Source::WaveFile;
-        microphone.m_file = aIn;
-    } else if (aTone > 0) {
-        microphone.m_source = KwSoundTestDevice::Source::Tone;
-        microphone.m_frequency = aTone;
-    }
-    KwSoundTestDevice speaker;
-    speaker.m_name = "Speakers";
-    speaker.m_capture = false;
-    speaker.m_file = aOut;
-    return KwSoundTestPlug(speaker) && KwSoundTestPlug(microphone);
-}
-
 int Usage()
 {
     std::fprintf(stderr, "usage: kwavhost --controller HOST:PORT --conf ID --user N --name NAME [--host] [--key WORD] "
@@ -404,7 +385,7 @@ int main(int argc, char** argv)
     if (!settings.empty()) {
         setenv("KW_QUENAV_INI", settings.c_str(), 1);
     }
-    if (!PlugDevices(in, tone, out)) {
+    if (!KwVoicePlugToolDevices("Microphone", in, tone, "Speakers", out)) {
         Say("FAILED devices");
         return 2;
     }

@@ -25,7 +25,7 @@
 #include <thread>
 
 #include "IVoiceEngine.h"
-#include "KwSoundTestDevices.h"
+#include "KwVoiceToolDevices.h"
 #include "KwVoiceKitControl.h"
 
 namespace {
@@ -137,21 +137,7 @@ int main(int argc, char** argv)
     fflush(stdout);
 
     if (!alsa) {
-        KwSoundUseTestDevices();
-        KwSoundTestDevice microphone;
-        microphone.m_name = "microphone";
-        if (!in.empty()) {
-            microphone.m_source = KwSoundTestDevice::Source::WaveFile;
-            microphone.m_file = in;
-        } else if (tone > 0) {
-            microphone.m_source = KwSoundTestDevice::Source::Tone;
-            microphone.m_frequency = tone;
-        }
-        KwSoundTestDevice speaker;
-        speaker.m_name = "speaker";
-        speaker.m_capture = false;
-        speaker.m_file = out;
-        if (!KwSoundTestPlug(microphone) || !KwSoundTestPlug(speaker)) {
+        if (!KwVoicePlugToolDevices("microphone", in, tone, "speaker", out)) {
             fprintf(stderr, "kwvoicecall: the devices cannot be made (%s)\n", in.c_str());
             return 1;
         }
