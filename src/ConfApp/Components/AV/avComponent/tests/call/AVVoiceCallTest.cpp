@@ -3,12 +3,15 @@
 // microphone's state is followed in the device status both see, and the server's tap of the relayed packets is
 // read by tshark.
 #include <gtest/gtest.h>
+#include <speex/speex.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -255,6 +258,70 @@ protected:
         }
     }
 
+    // The meeting's key stream, worked out by openssl alone: AES-256 in output feedback from the meeting's fixed
+    // vector, under the MD5 of its word followed by the MD5 of its identifier and password (none here).
+    std::vector<uint8_t> KeyStream(const std::string& aWord, const std::string& aConf, size_t aBytes) const
+    {
+        auto md5 = [&](const std::string& aText) {
+            const std::string file = m_folder + "/md5-input";
+            std::ofstream(file, std::ios::binary) << aText;
+            const KwTestCommandResult digest = KwTestRunCommand({"openssl", "dgst", "-md5", "-r", file});
+            return digest.status == 0 ? digest.output.substr(0, 32) : std::string();
+        };
+        const std::string key = md5(aWord) + md5(aConf);
+        const std::string zeros = m_folder + "/zeros", stream = m_folder + "/stream";
+        std::ofstream(zeros, std::ios::binary) << std::string(aBytes, '\0');
+        if (key.size() != 64 || KwTestRunCommand({"openssl", "enc", "-aes-256-ofb", "-K", key, "-iv",
+                                                  "56544F52454C2D49562D30315A33871C", "-in", zeros, "-out", stream})
+                                        .status != 0) {
+            return {};
+        }
+        std::ifstream in(stream, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The talker's relayed speech decoded by libspeex at its RTP timestamps, each packet's bytes from 16 on first
+    // XORed with aKeyStream (none: as they travel). A frame the decoder refuses stays silent.
+    std::vector<int16_t> DecodeRelayed(uint32_t aSsrc, const std::vector<uint8_t>& aKeyStream) const
+    {
+        constexpr size_t kClearHead = 16, kFrame = 320;
+        std::vector<int16_t> out;
+        void* decoder = speex_decoder_init(speex_lib_get_mode(SPEEX_MODEID_WB));
+        SpeexBits bits;
+        speex_bits_init(&bits);
+        bool first = true;
+        uint32_t start = 0;
+        for (const std::vector<uint8_t>& packet : ReadTap()) {
+            if (packet.size() <= kClearHead ||
+                (uint32_t{packet[8]} << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]) != aSsrc) {
+                continue;
+            }
+            const uint32_t stamp = uint32_t{packet[4]} << 24 | packet[5] << 16 | packet[6] << 8 | packet[7];
+            start = first ? stamp : start;
+            first = false;
+            const size_t length = (packet[12] << 8 | packet[13]) & 0x0FFF;
+            if (length == 0 || kClearHead + length > packet.size()) {
+                continue; // comfort noise
+            }
+            std::vector<char> frames(length);
+            for (size_t i = 0; i < length; ++i) {
+                frames[i] = static_cast<char>(packet[kClearHead + i] ^ (i < aKeyStream.size() ? aKeyStream[i] : 0));
+            }
+            speex_bits_read_from(&bits, frames.data(), static_cast<int>(length));
+            size_t at = stamp - start;
+            for (int frame = 0; frame < 4 && speex_bits_remaining(&bits) >= 8; ++frame, at += kFrame) {
+                out.resize(std::max(out.size(), at + kFrame));
+                if (speex_decode_int(decoder, &bits, out.data() + at) != 0) {
+                    std::fill(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + kFrame), 0);
+                    break;
+                }
+            }
+        }
+        speex_bits_destroy(&bits);
+        speex_decoder_destroy(decoder);
+        return out;
+    }
+
     // The tap as UDP datagrams to port 5004, 20 ms apart.
     bool TapToPcap(const std::string& aPcap) const
     {
@@ -364,6 +431,19 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
         // and gain control reshape the waveform. The gain fitted to the input keeps the figure at 0 dB or more for
         // any output (unrelated sound tracked this way gives about 0.1 dB), so the bound stays clear of that.
         EXPECT_GT(snr, 2.0);
+    }
+
+    if (!action) {
+        // What lies behind the clear head is the speech only for one who holds the meeting's word.
+        ASSERT_TRUE(KwTestUseTool("openssl"));
+        const std::vector<uint8_t> stream = KeyStream("voice-word", "voice-meeting", 1500);
+        ASSERT_EQ(1500u, stream.size());
+        const double opened =
+            KwTestMeasureSpeech(in, KwTestTrackSpeech(in, DecodeRelayed(talker.m_id, stream)), 0).m_snr;
+        const double wire = KwTestMeasureSpeech(in, KwTestTrackSpeech(in, DecodeRelayed(talker.m_id, {})), 0).m_snr;
+        printf("AVCALL %s decrypted_snr_db=%.2f wire_snr_db=%.2f\n", row.m_name, opened, wire);
+        EXPECT_GT(opened, 2.0);
+        EXPECT_LT(wire, 1.0);
     }
 
     // The relayed packets: RTP from the talker's session identifier with its sequence unbroken, the payload head
