@@ -14,6 +14,7 @@
 #include "KwPlatformProfile.h"
 #include "KwPlatformRegistry.h"
 #include "KwUserSystem.h"
+#include "KwVoiceSettings.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ BOOL CConfManage::IsMeetingFileKept()
 
 void CConfManage::WriteAVSettings(const char* aPath)
 {
-    CKwString target = m_strHostFolder + "quenav.ini";
+    const CKwString target = KwVoiceSettingsPath();
     const char* file = target.c_str();
     auto write = [file](const char* aKey, DWORD aValue) {
         WritePrivateProfileStringA("AVsetting", aKey, std::to_string(aValue).c_str(), file);

@@ -221,9 +221,10 @@ public:
     static CKwString LoadResString(UINT aId);
 
     // Reads the file (a path without ':' lies in the host folder) into the record and the members, writes
-    // "quenav.ini" and deletes the file unless the registry keeps it; a kept file has its secrets masked.
+    // "quenav.ini" (where KwVoiceSettingsPath puts it) and deletes the file unless the registry keeps it; a kept
+    // file has its secrets masked.
     void LoadConfig(const char* aPath);
-    // Section "AVsetting" of "quenav.ini" in the host folder.
+    // Section "AVsetting" of "quenav.ini".
     void WriteAVSettings(const char* aPath);
     // True when "SaveConfig" under HKCU "Software\Vantorel\Debug\Config" reads 1.
     static BOOL IsMeetingFileKept();

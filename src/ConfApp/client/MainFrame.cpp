@@ -15,6 +15,7 @@
 #include "KwUserResources.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
+#include "KwVoiceSettings.h"
 #include "MeetCoreModule.h"
 #include "MeetCoreResources.h"
 
@@ -198,7 +199,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     SetTimer(TIME_CONF_CONNECT, kConnectInterval);
     m_bShowPending = 1;
 
-    CKwString avFile = manage.GetHostFolder() + "quenav.ini";
+    const CKwString avFile = KwVoiceSettingsPath();
     m_dwUseMirrorDriver = ::GetPrivateProfileIntA("AVsetting", "UseMirrorDriver", 1, avFile.c_str());
     ApplyBranding();
 

@@ -10,6 +10,7 @@
 #include "KwPlatformProfile.h"
 #include "KwUserMessageBox.h"
 #include "KwUserWindows.h"
+#include "KwVoiceSettings.h"
 #include "MainFrame.h"
 #include "ModuleCheckDlg.h"
 #include "WizardAV.h"
@@ -187,7 +188,7 @@ LRESULT CMainFrame::OnAVWizard(WORD, WORD, HWND, BOOL&)
     for (IComponentAV* av : ready) {
         av->HandleAVCmd(kAVWizardEnd, 0);
     }
-    const CKwString avFile = manage.GetHostFolder() + "quenav.ini";
+    const CKwString avFile = KwVoiceSettingsPath();
     m_dwUseMirrorDriver = ::GetPrivateProfileIntA("AVsetting", "UseMirrorDriver", 1, avFile.c_str());
     ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     m_bWizardRunning = 0;

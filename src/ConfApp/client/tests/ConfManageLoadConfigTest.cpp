@@ -1,6 +1,7 @@
 // The meeting parameter file as the web page leaves it (written here by crudini), read into the settings record.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <string>
@@ -27,9 +28,13 @@ protected:
         KwPlatformRegistryUseFile(m_dir + "/registry.txt");
         m_file = m_dir + "/Vantorel.ini";
         m_manage.SetHostFolder(KwPlatformFromNativePath(m_dir.c_str()) + "\\");
+        // The settings file away from the host folder, where the voice engine reads it.
+        ASSERT_EQ(0, mkdir((m_dir + "/home").c_str(), 0700));
+        setenv("KW_QUENAV_INI", (m_dir + "/home/quenav.ini").c_str(), 1);
     }
     void TearDown() override
     {
+        unsetenv("KW_QUENAV_INI");
         KwPlatformRegistryUseFile(std::string());
         KwTestRemoveTree(m_dir);
     }
@@ -204,7 +209,7 @@ TEST_F(ConfManageLoadConfigTest, SettingsFileReadBackByCrudini)
            {"netbandwidth", "6"},
            {"resolution", "7"}});
     Load();
-    std::string settings = m_dir + "/quenav.ini";
+    std::string settings = m_dir + "/home/quenav.ini";
     const std::pair<const char*, const char*> expected[] = {
         {"IntergrateValue", "9"},    {"Hardwareresolution", "1"}, {"Hardwarenetbandwidth", "2"},
         {"Hardwarevideocodec", "3"}, {"Hardwareaudiocodec", "4"}, {"VideoQuality", "5"},

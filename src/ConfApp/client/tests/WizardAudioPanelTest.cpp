@@ -352,7 +352,6 @@ protected:
         mic.m_frequency = 500.0;
         mic.m_amplitude = 8000.0;
         KwSoundTestPlug(mic);
-        setenv("KW_QUENAV_INI", (m_strFolder + "/voice.ini").c_str(), 1);
         const char* bin = std::getenv("KW_TEST_BIN_DIR");
         const std::string runtime = std::string(bin != nullptr ? bin : ".") + "/libdravort.so";
         RuntimePath().assign(runtime.begin(), runtime.end());
@@ -370,7 +369,6 @@ protected:
             m_pEngine->IVETerminate();
             DestroyIVoiceEngine(m_pEngine);
         }
-        unsetenv("KW_QUENAV_INI");
     }
     // One level tick, and the mic's stream moved on by it: the engine's capture keeps up with the clock.
     void TickHeard()

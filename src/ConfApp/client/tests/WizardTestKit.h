@@ -3,7 +3,9 @@
 // that the media runtime loads from its own folder, a scratch folder that stands for the host program's, and the
 // settings file read back through crudini.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -189,6 +191,9 @@ protected:
     {
         m_strFolder = KwTestMakeTempDir("kwwizard");
         KwWizardSetHostFolderForTesting(m_strFolder.c_str());
+        // The settings file away from the host folder, where the voice engine reads it.
+        mkdir((m_strFolder + "/home").c_str(), 0700);
+        setenv("KW_QUENAV_INI", Ini().c_str(), 1);
         VoiceDouble() = &m_Voice;
         KwWizardSetVoiceEngineForTesting(CreateDouble, DestroyDouble);
         KwPlatformDialogClearSteps();
@@ -207,10 +212,11 @@ protected:
         KwWizardSetVoiceEngineForTesting(nullptr, nullptr);
         VoiceDouble() = nullptr;
         KwWizardSetHostFolderForTesting(nullptr);
+        unsetenv("KW_QUENAV_INI");
         KwTestRemoveTree(m_strFolder);
     }
 
-    std::string Ini() const { return m_strFolder + "/quenav.ini"; }
+    std::string Ini() const { return m_strFolder + "/home/quenav.ini"; }
     // A key as crudini reads it ("" when missing).
     std::string Crudini(const std::string& aSection, const std::string& aKey) const
     {

@@ -5,6 +5,7 @@
 
 #include "KwPlatformFiles.h"
 #include "KwPlatformProfile.h"
+#include "KwVoiceSettings.h"
 #include "WizardSettingsForTesting.h"
 
 namespace {
@@ -45,7 +46,7 @@ CKwString KwWizardHostFile(const char* aName)
 
 CKwString KwWizardSettingsPath()
 {
-    return KwWizardHostFile("quenav.ini");
+    return KwVoiceSettingsPath();
 }
 
 int KwWizardReadInt(const char* aSection, const char* aKey, int aDefault)

@@ -1,6 +1,6 @@
 #pragma once
-// The audio/video settings file "quenav.ini" beside the host program (the running executable), its integer keys,
-// and the other files the wizard keeps there. Any thread.
+// The audio/video settings file "quenav.ini" (at the voice engine's one path for it), its integer keys, and the
+// other files the wizard keeps beside the host program (the running executable). Any thread.
 #include "KwMeetCoreExport.h"
 #include "KwString.h"
 
@@ -8,6 +8,7 @@ constexpr const char* kWizardSection = "AVsetting";
 
 // The host program's folder, ending with its separator.
 KW_MEETCORE_EXPORT CKwString KwWizardHostFolder();
+// "quenav.ini", where every library that reads it finds it.
 KW_MEETCORE_EXPORT CKwString KwWizardSettingsPath();
 // aName in the host program's folder.
 KW_MEETCORE_EXPORT CKwString KwWizardHostFile(const char* aName);

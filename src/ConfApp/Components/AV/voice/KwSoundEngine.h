@@ -10,6 +10,7 @@
 #include "ISoundEngine.h"
 #include "ISoundEngineSink.h"
 #include "IVoiceEngine.h"
+#include "KwVoiceSettings.h"
 #include "KwUtilClasses.h"
 
 class CKwSoundEngine : public ISoundEngineSink
@@ -126,7 +127,3 @@ private:
     uint64_t m_rawCount = 0;
     uint64_t m_rawSince = 0;
 };
-
-// The settings file the voice engine reads: KW_QUENAV_INI when set, else "quenav.ini" in the user's settings
-// folder (Windows form).
-KW_VOIP_EXPORT std::string KwVoiceSettingsPath();
