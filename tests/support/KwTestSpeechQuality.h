@@ -51,8 +51,8 @@ inline long KwTestBestLag(const std::vector<int16_t>& aIn, const std::vector<int
 
 // aOut cut to aIn's length and timing where a jitter buffer stretched or shrank it (concealment, acceleration)
 // and its playback began at any point: the start is found on 10-ms loudness envelopes over all of aOut, then each
-// 100 ms of speech takes the lag within 40 ms of the last one that correlates best. Quiet stretches keep the lag
-// before them. Samples past aOut's end are 0.
+// 100 ms of speech takes the lag within 40 ms of the last one that correlates best, where it beats the last one by
+// 5 %. Quiet stretches keep the lag before them. Samples past aOut's end are 0.
 inline std::vector<int16_t> KwTestTrackSpeech(const std::vector<int16_t>& aIn, const std::vector<int16_t>& aOut)
 {
     constexpr size_t kBlock = 160, kChunk = 1600;
@@ -90,17 +90,21 @@ inline std::vector<int16_t> KwTestTrackSpeech(const std::vector<int16_t>& aIn, c
         for (size_t i = from; i < to; ++i)
             energy += static_cast<double>(aIn[i]) * aIn[i];
         if (energy / static_cast<double>(to - from) > 1e5) {
-            auto correlate = [&](long aLag, size_t aStep) {
-                double sum = 0;
-                for (size_t i = from; i < to; i += aStep)
-                    sum += static_cast<double>(aIn[i]) * at(i, aLag);
-                return sum;
+            // Normalised by the output's energy there: a louder stretch of output does not win for being loud.
+            auto correlate = [&](long aLag) {
+                double sum = 0, energy = 1;
+                for (size_t i = from; i < to; ++i) {
+                    const double sample = at(i, aLag);
+                    sum += aIn[i] * sample;
+                    energy += sample * sample;
+                }
+                return sum / std::sqrt(energy);
             };
             auto search = [&](long aFrom, long aTo, long aStep) {
                 long found = aFrom;
                 double value = -1e300;
                 for (long candidate = aFrom; candidate <= aTo; candidate += aStep) {
-                    const double sum = correlate(candidate, static_cast<size_t>(aStep));
+                    const double sum = correlate(candidate);
                     if (sum > value) {
                         value = sum;
                         found = candidate;
@@ -108,8 +112,13 @@ inline std::vector<int16_t> KwTestTrackSpeech(const std::vector<int16_t>& aIn, c
                 }
                 return found;
             };
-            const long coarse = search(lag - kWindow, lag + kWindow, 4);
-            lag = search(coarse - 4, coarse + 4, 1);
+            const long coarse = search(lag - kWindow, lag + kWindow, 2);
+            const long found = search(coarse - 2, coarse + 2, 1);
+            // A lag moves only for a clearly better fit: where nothing stretched, the chunks keep one alignment.
+            const double kept = correlate(lag);
+            if (kept <= 0 || correlate(found) > 1.05 * kept) {
+                lag = found;
+            }
         }
         for (size_t i = from; i < to; ++i)
             aligned[i] = at(i, lag);

@@ -427,7 +427,7 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
         const double snr = KwTestMeasureSpeech(in, KwTestTrackSpeech(in, out), 0).m_snr;
         printf("AVCALL %s loudest=%.0f snr_db=%.2f\n", row.m_name, loudest, snr);
         EXPECT_GT(loudest, 500.0);
-        // Runs gave 4.1 to 5.4 dB, quiet or with twelve busy processes on two cores: the engine's noise suppression
+        // Runs gave 4 to 6 dB, quiet or with twelve busy processes on two cores: the engine's noise suppression
         // and gain control reshape the waveform. The gain fitted to the input keeps the figure at 0 dB or more for
         // any output (unrelated sound tracked this way gives about 0.1 dB), so the bound stays clear of that.
         EXPECT_GT(snr, 2.0);

@@ -48,13 +48,11 @@ struct CallRow
 };
 
 // Bounds set from a first run (the closing note has its figures). The audio engine's noise suppression and gain
-// control reshape the waveform, so its SNR stays near 0 dB however clean the path. Each row is a call of its own
-// in real time, so the rows run side by side as test cases of their own.
-const CallRow kCallRows[] = {{0, 0, 5.0, 3.0, 300},
-                             {0, 1, 5.0, 3.0, 300},
-                             {0, 5, 4.5, 3.0, 300},
-                             {0, 10, 3.5, 2.5, 300},
-                             {1, 5, -3.0, -3.0, 450}};
+// control reshape the waveform, so its SNR stays lower however clean the path (4.8 dB, where one lag for the whole
+// output gave 0.3 before its jitter buffer's stretches were followed). Each row is a call of its own in real time,
+// so the rows run side by side as test cases of their own.
+const CallRow kCallRows[] = {
+    {0, 0, 5.0, 3.0, 300}, {0, 1, 5.0, 3.0, 300}, {0, 5, 4.5, 3.0, 300}, {0, 10, 3.5, 2.5, 300}, {1, 5, 2.0, 1.5, 450}};
 
 void PrintTo(const CallRow& aRow, std::ostream* aOut)
 {
@@ -123,7 +121,8 @@ TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
         double startGapMs =
             (std::stod(listenerStart) - std::stod(speakerStart)) / 1e6; // the listener started first: negative
         double delayMs = startGapMs + lag / 16.0;
-        KwTestSpeechQuality quality = KwTestMeasureSpeech(sent, heard, lag);
+        // Under load the jitter buffer stretches and shrinks what it plays: the speech is followed along the output.
+        KwTestSpeechQuality quality = KwTestMeasureSpeech(sent, KwTestTrackSpeech(sent, heard), 0);
 
         // The tap holds what the relay let through: its sequence numbers miss the relay's drops. The kit's joined
         // packets carry their first frame's length where RFC 3550 has a profile word, so tshark reads the pair level
@@ -150,8 +149,10 @@ TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
         ASSERT_FALSE(sequences.empty());
         // A joined packet is numbered as its first frame: the kit's numbers go up by two a packet.
         long step = row.m_engine == 0 ? 2 : 1;
-        long long tsharkLost =
+        // The relay's drops as the tap shows them: gaps in the numbers, and any drops past the last packet through.
+        long long tsharkGaps =
             (*sequences.rbegin() - *sequences.begin()) / step + 1 - static_cast<long long>(sequences.size());
+        long long tsharkLost = upward - static_cast<long long>(sequences.size());
         KwTestCommandResult malformed = KwTestRunCommand(
             {"tshark", "-r", pcap, "-d", decode, "-Y", "_ws.malformed", "-T", "fields", "-e", "frame.number"});
         long long malformedCount = std::count(malformed.output.begin(), malformed.output.end(), '\n');
@@ -167,6 +168,7 @@ TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
                row.m_engine, row.m_loss, dropped, upward, concealed, late, tsharkLost, malformedCount, delayMs,
                quality.m_snr, quality.m_segmentalSnr);
         EXPECT_EQ(dropped, tsharkLost);
+        EXPECT_LE(tsharkGaps, tsharkLost);
         if (row.m_engine == 0) {
             // Each packet carries two frames; a lost one is stood in for, and so is one that came after its turn
             // (and a few while the stream starts and ends).
