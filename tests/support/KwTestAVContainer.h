@@ -18,7 +18,15 @@ public:
     {
         int m_type;
         const void* m_address;
-        std::vector<DWORD> m_words; // the status block of command 6
+        std::vector<DWORD> m_words; // the status block of command 6, the word of command 17
+    };
+    // A camera notice: kind (0 added, 1 removed, 2 changed), owner, channel and name (UTF-16LE bytes).
+    struct Camera
+    {
+        int m_kind;
+        DWORD m_user;
+        DWORD m_channel;
+        CKwString m_name;
     };
     struct Speaker
     {
@@ -89,11 +97,26 @@ public:
         if (aType == 6 && aData != nullptr) {
             const DWORD* words = static_cast<const DWORD*>(aData);
             command.m_words.assign(words, words + 3);
+        } else if (aType == 17 && aData != nullptr) {
+            command.m_words.assign(1, *static_cast<const DWORD*>(aData));
         }
         m_commands.push_back(command);
         return 0;
     }
-    int OnCameraInfoUpdate(int, DWORD, void*) override { return 0; }
+    int OnCameraInfoUpdate(int aKind, DWORD aUser, void* aCamera) override
+    {
+        // The video component's notice: channel id, then the name.
+        struct Notice
+        {
+            DWORD m_channel;
+            CKwString m_name;
+            CKwString m_second;
+        };
+        const Notice* notice = static_cast<const Notice*>(aCamera);
+        m_cameras.push_back({aKind, aUser, notice != nullptr ? notice->m_channel : 0,
+                             notice != nullptr ? notice->m_name : CKwString()});
+        return 0;
+    }
 
     std::vector<Command> CommandsOf(int aType) const
     {
@@ -114,4 +137,5 @@ public:
     std::vector<Command> m_commands;
     std::vector<Speaker> m_speakers;
     std::vector<Joined> m_joined;
+    std::vector<Camera> m_cameras;
 };

@@ -7,6 +7,7 @@
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
+#include "avComponentVideo.h"
 #include "avComponentVoip.h"
 
 namespace {
@@ -95,6 +96,8 @@ KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int aType)
     CAVComponentBase* component = nullptr;
     if (static_cast<WORD>(aType) == KW_COMPONENT_TYPE_VOICE) {
         component = new (std::nothrow) CVoipComponent(aParent);
+    } else if (static_cast<WORD>(aType) == KW_COMPONENT_TYPE_VIDEO) {
+        component = new (std::nothrow) CVideoComponent(aParent);
     }
     if (component == nullptr) {
         KW_ERROR_TRACE("VTNewInstance, new CAVComponentBase is NULL.");

@@ -28,8 +28,7 @@ TEST_F(AVEntry, TypesAndParentsGiveAComponentOrNullWithTheirLines)
     };
     const Case cases[] = {
         {"voice", AVTestParent(), 4, true, "VTNewInstance, create new instance pSession:"},
-        // The video component is not part of this library yet.
-        {"video", AVTestParent(), 5, false, "VTNewInstance, new CAVComponentBase is NULL."},
+        {"video", AVTestParent(), 5, true, "VTNewInstance, create new instance pSession:"},
         {"type 6", AVTestParent(), 6, false, "VTNewInstance, new CAVComponentBase is NULL."},
         {"type 0", AVTestParent(), 0, false, "VTNewInstance, new CAVComponentBase is NULL."},
         {"null parent", nullptr, 4, false, "VTNewInstance, hWndParent is NULL."},

@@ -1,0 +1,1375 @@
+#include "avComponentVideo.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "KwDebug.h"
+#include "KwError.h"
+#include "KwLog.h"
+#include "KwMessageBlock.h"
+#include "KwPlatformClock.h"
+#include "KwUserWindows.h"
+#include "QuenAVCPdu.h"
+
+namespace {
+
+constexpr CUpdateType kUpdateSubscribe = static_cast<CUpdateType>(3);
+constexpr CUpdateType kUpdateUnsubscribe = static_cast<CUpdateType>(4);
+constexpr DWORD kOptionTransport = 4353;
+constexpr DWORD kStatIntervalSeconds = 2;
+constexpr int kVideoRtpHead = 12;
+constexpr int kIgnoredWord = 66;
+constexpr int kUnitWidth = 320;
+constexpr int kUnitHeight = 240;
+constexpr int kHardwareCodecH263 = 34;
+constexpr int kHardwareCodecH264 = 98;
+constexpr DWORD kModuleVideo = 32;
+
+int g_hardwareVideoCodec = 1;
+DWORD g_lastCameraStart = 0;
+bool g_lastCameraStartSet = false;
+
+DWORD NodeOf(const CQuenSID& aSid)
+{
+    return aSid.GetNodeId().GetBuffer();
+}
+
+bool SameNode(const CQuenSID& aFirst, const CQuenSID& aSecond)
+{
+    return NodeOf(aFirst) == NodeOf(aSecond);
+}
+
+template <class Unit>
+std::string EncodeUnit(const Unit& aUnit)
+{
+    CKwMessageBlock block(aUnit.GetLength());
+    if (aUnit.Encode(block) != 0) {
+        return std::string();
+    }
+    return block.FlattenChained();
+}
+
+} // namespace
+
+void CVideoComponent::SetLastCameraStart(DWORD aTime)
+{
+    g_lastCameraStart = aTime;
+    g_lastCameraStartSet = true;
+}
+
+CVideoComponent::CVideoComponent(HWND aParent) : CAVComponentBase(aParent)
+{
+    m_nModule = kModuleVideo;
+    m_nMeetingType = 0;
+    m_nPrivilege = 0;
+}
+
+CVideoComponent::~CVideoComponent()
+{
+    m_pVideoChannel.reset();
+    m_pVideoPresentPanel.reset();
+    if (m_statTimer.IsScheduled()) {
+        m_statTimer.Cancel();
+    }
+    KW_AV_STAT(" CVideoComponent::~CVideoComponent() leave.");
+}
+
+int CVideoComponent::Initialize(IContainerBase* aContainer, int aComponentType)
+{
+    KW_AV_STAT(" CVideoComponent::Initialize. Enter");
+    int rv = CAVComponentBase::Initialize(aContainer, aComponentType);
+    if (rv != 0) {
+        return rv;
+    }
+    m_pVideoChannel.reset();
+    if (m_nMeetingType == KW_VIDEO_MEETING_EMBEDDED) {
+        SaveSettingInt(KW_AV_SETTINGS_SECTION, "MultiCameraEnable", 0);
+        SaveSettingInt(KW_AV_SETTINGS_SECTION, "cloudEnable", 0);
+    }
+    const int integrate = KwAVReadSettingInt("IntergrateValue", 0);
+    KW_AV_STAT(" CVideoComponent::Initialize. IntergrateValue: " << integrate);
+    if ((integrate & 0x20) == 0) {
+        SaveSettingInt(KW_AV_SETTINGS_SECTION, "MultiCameraEnable", 0);
+        SaveSettingInt(KW_AV_SETTINGS_SECTION, "UsingSignleCamera", 1);
+    } else {
+        SaveSettingInt(KW_AV_SETTINGS_SECTION, "MultiCameraEnable", 1);
+    }
+    const int codec = KwAVReadSettingInt("hardwarevideocodec", 1);
+    g_hardwareVideoCodec = codec == kHardwareCodecH263 ? 1 : (codec == kHardwareCodecH264 ? 0 : codec);
+    CreatePresentPanel(m_hWndTopParent);
+    if (m_nMeetingType != KW_VIDEO_MEETING_EMBEDDED) {
+        CreateChannelEngine();
+    }
+    KW_AV_STAT(" CVideoComponent::Initialize. Leave");
+    return 0;
+}
+
+int CVideoComponent::CreatePresentPanel(HWND aParent)
+{
+    KW_AV_STAT(" CVideoComponent::CreatePresentPanel. Enter");
+    if (m_nMeetingType == KW_VIDEO_MEETING_EMBEDDED) {
+        KW_AV_INFO(" CVideoComponent::CreatePresentPanel. YP conf type, not create panel self.");
+        return 0;
+    }
+    if (aParent == nullptr || !IsWindow(aParent)) {
+        KW_AV_ERROR(" CVideoComponent::CreatePresentPanel, m_hWndTopParent is NULL.");
+        return KW_ERROR_NULL_POINTER;
+    }
+    if (m_pVideoPresentPanel != nullptr && m_pVideoPresentPanel->GetHwnd() != nullptr) {
+        SetParent(m_pVideoPresentPanel->GetHwnd(), aParent);
+        KW_AV_WARN(" CVideoComponent::CreatePresentPanel, m_pVideoPresentPanel exist.");
+        return 0;
+    }
+    m_pVideoPresentPanel = std::make_unique<CVideoPresentWnd>();
+    if (m_pVideoPresentPanel->Create(aParent) == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::CreatePresentPanel, can not create VideoPresentWnd.");
+        m_pVideoPresentPanel.reset();
+        return KW_ERROR_FAILURE;
+    }
+    KW_AV_STAT(" CVideoComponent::CreatePresentPanel. Leave");
+    return 0;
+}
+
+int CVideoComponent::CreateChannelEngine()
+{
+    KW_AV_STAT(" CVideoComponent::CreateChannelEngine Enter");
+    if (m_pVideoChannel != nullptr) {
+        KW_AV_INFO(" CVideoComponent::CreateChannelEngine, videoChannel arleady exist.");
+    } else {
+        m_pVideoChannel = std::make_unique<CVideoChannel>();
+        m_pVideoChannel->SetDeviceChangeHandler([this] { ReassignCameras(); });
+        HWND panel = m_pVideoPresentPanel != nullptr ? m_pVideoPresentPanel->GetHwnd() : nullptr;
+        int rv = m_pVideoChannel->Initlize(this, panel);
+        if (rv != 0) {
+            KW_AV_ERROR(" CVideoComponent::CreateChannelEngine, m_pVideoChannel->Initlize failed. ");
+            return rv;
+        }
+    }
+    if (m_pSessionClient != nullptr && m_pVideoChannel->GetEngine() != nullptr) {
+        DWORD transport = 0;
+        m_pSessionClient->GetOpt(kOptionTransport, &transport);
+        m_pVideoChannel->SetTansPortType(transport != 0 ? 2 : 1);
+    }
+    UpdateDeviceStatus(m_myRosterInfo.GetUserId().GetBuffer(), 0);
+    KW_AV_STAT(" CVideoComponent::CreateChannelEngine Leave");
+    return 0;
+}
+
+void CVideoComponent::ReassignCameras()
+{
+    // A camera came or went: the slots follow the devices, and the announced channels follow the slots.
+    if (m_pVideoChannel == nullptr) {
+        return;
+    }
+    m_pVideoChannel->ResetCameraIndex();
+    UpdateDeviceStatus(m_myRosterInfo.GetUserId().GetBuffer(), 0);
+}
+
+void CVideoComponent::UpdateDeviceStatus(DWORD aId, DWORD aChannelFlag)
+{
+    DWORD record[3] = {aId, 0, 0};
+    if (aChannelFlag == 0) {
+        if (SameNode(CQuenSID(aId), m_myRosterInfo.GetUserId())) {
+            DWORD status = m_myRosterInfo.GetStatus();
+            const bool device = m_pVideoChannel != nullptr && m_pVideoChannel->GetEngine() != nullptr &&
+                                m_pVideoChannel->UpdateDeviceCount() > 0;
+            status = device ? (status | KW_VIDEO_STATUS_DEVICE) : (status & ~KW_VIDEO_STATUS_DEVICE);
+            m_myRosterInfo.SetStatus(status);
+            record[1] = status;
+        } else {
+            const CSessRosterInfo* roster = FindSessRoster(CQuenSID(aId));
+            if (roster == nullptr) {
+                // An unknown user has no status to report: a record with empty fields would clear theirs.
+                KW_AV_WARN(" CVideoComponent::UpdateDeviceStatus, user not in roster: " << aId);
+                return;
+            }
+            record[1] = roster->GetSessWord();
+        }
+    } else {
+        const CQuenChannel* channel = FindChannel(CQuenSID(aId));
+        if (channel == nullptr) {
+            KW_AV_WARN(" CVideoComponent::UpdateDeviceStatus, channel not found: " << aId);
+            return;
+        }
+        record[0] = channel->GetOwnerId().GetBuffer();
+        record[1] = 0x80000000u | ((channel->GetChannelWord() & av_Channel_subed) != 0 ? 0x20000000u : 0u);
+        record[2] = aId;
+    }
+    KW_AV_STAT(" CVideoComponent::UpdateDeviceStatus, id: " << record[0] << ", status: " << record[1]);
+    SendUpCommand(KW_VIDEO_CMD_DEVICE_STATUS, record);
+}
+
+int CVideoComponent::CheckDevice(DWORD, DWORD* aState)
+{
+    if (aState != nullptr) {
+        *aState = 0;
+    }
+    int rv = 0;
+    if (m_pVideoChannel == nullptr) {
+        rv = CreateChannelEngine();
+    }
+    if (m_pVideoChannel != nullptr && m_pVideoChannel->GetEngine() != nullptr) {
+        const int count = m_pVideoChannel->UpdateDeviceCount();
+        if (aState != nullptr) {
+            *aState = static_cast<DWORD>(count);
+        }
+        return count;
+    }
+    return rv;
+}
+
+int CVideoComponent::SetVideoWnd(HWND* aWindows, int aCount)
+{
+    const int count = aCount & 0xFF;
+    if (aWindows == nullptr || count == 0) {
+        KW_AV_WARN(" CVideoComponent::SetVideoWnd param NULL or num zero.");
+        return 0;
+    }
+    if (m_nMeetingType != KW_VIDEO_MEETING_EMBEDDED) {
+        if (CreatePresentPanel(aWindows[0]) != 0) {
+            KW_AV_ERROR(" CVideoComponent::SetVideoWnd createpresentpanel failed.");
+        }
+        return 0;
+    }
+    // The host program's records: a window and the participant whose video belongs in it.
+    const YPPlayWnd* records = reinterpret_cast<const YPPlayWnd*>(aWindows);
+    m_ypWnds.assign(records, records + count);
+    return 0;
+}
+
+int CVideoComponent::LoadDevice()
+{
+    KW_AV_STAT(" CVideoComponent::LoadDevice.");
+    CreateChannelEngine();
+    CreateLocalVideoChannel();
+    for (auto& entry : m_mapVideoChannel) {
+        CQuenChannel* record = entry.second.get();
+        if ((record->GetChannelWord() & av_Channel_subed) == 0) {
+            continue;
+        }
+        CUpdateChannel update(*record, kUpdateSubscribe);
+        if (UpdateChannel(&update) != 0) {
+            KW_AV_WARN(" CVideoComponent::LoadDevice subChannel failed.");
+        }
+        AttachPlayWnd(record);
+    }
+    if (m_pVideoPresentPanel != nullptr && m_pVideoChannel != nullptr) {
+        m_pVideoChannel->SetView43Mode(m_pVideoPresentPanel->Is43());
+    }
+    return 0;
+}
+
+int CVideoComponent::UnloadDevice()
+{
+    KW_AV_STAT(" CVideoComponent::UnloadDevice.");
+    DestroyLocalVideoChannel();
+    m_pVideoChannel.reset();
+    return 0;
+}
+
+void CVideoComponent::OnUserJoinSession(int aResult)
+{
+    DWORD devices = 0;
+    CheckDevice(0, &devices);
+    if (m_pContainerAV != nullptr) {
+        m_pContainerAV->OnAVComponentReady(m_myRosterInfo.GetUserId().GetBuffer(), devices,
+                                           static_cast<DWORD>(aResult));
+    }
+    if (aResult == 0) {
+        if (devices != 0) {
+            CreateLocalVideoChannel();
+        }
+        m_statTimer.Schedule(this, CKwTimeValue(kStatIntervalSeconds, 0), 0);
+    }
+    if (!GetPriviledge(2)) {
+        return;
+    }
+    // The host takes back the view it may have left synchronised on the server.
+    const DWORD self = m_myRosterInfo.GetUserId().GetBuffer();
+    CUpdateResource sync(CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 0, self),
+                         UPDATE_TYPE_REMOVE);
+    if (UpdateResource(&sync) != 0) {
+        KW_AV_ERROR(" CVideoComponent::OnUserJoinSession UpdateResource for sync failed.");
+        return;
+    }
+    CUpdateResource loop(CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_LOOP_NUM), CKwString(), 0, self),
+                         UPDATE_TYPE_REMOVE);
+    if (UpdateResource(&loop) != 0) {
+        KW_AV_ERROR(" CVideoComponent::OnUserJoinSession UpdateResource for loop failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::OnUserJoinSession remove sync and loop res from svr.");
+}
+
+int CVideoComponent::CreateLocalVideoChannel()
+{
+    KW_AV_INFO(" CVideoComponent::CreateLocalVideoChannel()");
+    if ((m_myRosterInfo.GetRole() & KW_VIDEO_ROLE_AUDIENCE) != 0 || m_pVideoChannel == nullptr) {
+        return 0;
+    }
+    std::vector<CCameraChannelInfo> cameras;
+    m_pVideoChannel->GetCameraChannelInfo(cameras);
+    for (size_t p = 0; p < cameras.size(); ++p) {
+        const CCameraChannelInfo& camera = cameras[p];
+        KW_AV_INFO(" CVideoChannel::CreateLocalVideoChannel, ("
+                   << camera.cameraIndex << " | " << camera.channelId.GetBuffer() << " | " << camera.cameraName.size()
+                   << ")");
+        if (camera.cameraIndex < 0) {
+            continue;
+        }
+        CKwString data(1, static_cast<char>(p + 1));
+        data += camera.cameraName;
+        CQuenChannel channel(CQuenSID(), m_myRosterInfo.GetUserId(), KW_VIDEO_CHANNEL_TYPE, data, 0);
+        CUpdateChannel update(channel, UPDATE_TYPE_ADD);
+        if (UpdateChannel(&update) != 0) {
+            KW_AV_WARN(" CVideoComponent::CreateLocalVideoChannel add a channnel failed.");
+        }
+    }
+    return 0;
+}
+
+int CVideoComponent::DestroyLocalVideoChannel()
+{
+    KW_AV_INFO(" CVideoComponent::DestroyLocalVideoChannel()");
+    for (auto& entry : m_mapVideoChannel) {
+        const CQuenChannel& record = *entry.second;
+        if (!SameNode(record.GetOwnerId(), m_myRosterInfo.GetUserId())) {
+            continue;
+        }
+        CUpdateChannel update(record, UPDATE_TYPE_REMOVE);
+        if (UpdateChannel(&update) != 0) {
+            KW_AV_WARN(" CVideoComponent::DestroyLocalVideoChannel del a channnel failed.");
+        } else {
+            KW_AV_INFO(" CVideoComponent::DestroyLocalVideoChannel del: " << record.GetChannelId().GetBuffer());
+        }
+    }
+    return 0;
+}
+
+void CVideoComponent::OnDetach(int aReason)
+{
+    KW_AV_STAT(" CVideoComponent::OnDetach enter.");
+    if (m_pVideoChannel != nullptr) {
+        m_pVideoChannel->StopSend(TRUE, static_cast<DWORD>(-1));
+    }
+    DestroyLocalVideoChannel();
+    for (auto& entry : m_mapVideoChannel) {
+        DetachPlayWnd(entry.second.get());
+    }
+    m_mapVideoChannel.clear();
+    m_mapVideoUser.clear();
+    for (auto& resource : m_resources) {
+        resource.reset();
+    }
+    if (m_statTimer.IsScheduled()) {
+        m_statTimer.Cancel();
+    }
+    CAVComponentBase::OnDetach(aReason);
+    KW_AV_STAT(" CVideoComponent::OnDetach enter.");
+}
+
+void CVideoComponent::OnTimer(CKwTimerWrapper* aId)
+{
+    if (aId != &m_statTimer) {
+        return;
+    }
+    // The rate display's tick: the counts start again.
+    CKwMutexGuard guard(m_bytesLock);
+    for (auto& entry : m_mapRecvBytes) {
+        entry.second = 0;
+    }
+}
+
+void CVideoComponent::AddRecvBytes(DWORD aChannelId, uint64_t aBytes)
+{
+    CKwMutexGuard guard(m_bytesLock);
+    m_mapRecvBytes[CQuenSID(aChannelId)] += aBytes;
+}
+
+uint64_t CVideoComponent::RecvBytes(DWORD aChannelId)
+{
+    CKwMutexGuard guard(m_bytesLock);
+    auto it = m_mapRecvBytes.find(CQuenSID(aChannelId));
+    return it != m_mapRecvBytes.end() ? it->second : 0;
+}
+
+CQuenResource* CVideoComponent::ResourceOf(DWORD aType)
+{
+    if (aType < KW_VIDEO_RES_SEND_TO_323 || aType > KW_VIDEO_RES_PIP) {
+        return nullptr;
+    }
+    return m_resources[aType - KW_VIDEO_RES_SEND_TO_323].get();
+}
+
+void CVideoComponent::OnUpdateResource(WORD aCount, CUpdateResource* aResources)
+{
+    for (WORD i = 0; aResources != nullptr && i < aCount; ++i) {
+        const CUpdateResource& update = aResources[i];
+        const DWORD type = update.m_Resource.GetType();
+        if (type < KW_VIDEO_RES_SEND_TO_323 || type > KW_VIDEO_RES_PIP) {
+            continue;
+        }
+        std::unique_ptr<CQuenResource>& slot = m_resources[type - KW_VIDEO_RES_SEND_TO_323];
+        if (update.m_UpdateType == UPDATE_TYPE_REMOVE) {
+            slot.reset();
+        } else {
+            slot = std::make_unique<CQuenResource>(update.m_Resource);
+        }
+        if (type == KW_VIDEO_RES_SYNC) {
+            DWORD sync = slot != nullptr ? (slot->GetValue() & 8) : 0;
+            SendUpCommand(KW_VIDEO_CMD_SYNC, &sync);
+        }
+    }
+}
+
+BOOL CVideoComponent::IsSyncVideo()
+{
+    const CQuenResource* sync = ResourceOf(KW_VIDEO_RES_SYNC);
+    return sync != nullptr && (sync->GetValue() & 8) != 0;
+}
+
+BOOL CVideoComponent::GetPriviledge(int aKind)
+{
+    if (aKind == 2) {
+        return (m_myRosterInfo.GetRole() & KW_VIDEO_ROLE_HOST) != 0;
+    }
+    return FALSE;
+}
+
+bool CVideoComponent::FromHost(const CQuenSID& aSender)
+{
+    return aSender.GetBuffer() != 0 && m_hostSID.GetBuffer() != 0 && SameNode(aSender, m_hostSID);
+}
+
+// ---- channel records and the video user map ----
+
+CQuenChannel* CVideoComponent::FindChannel(const CQuenSID& aChannelId)
+{
+    auto it = m_mapVideoChannel.find(aChannelId);
+    return it != m_mapVideoChannel.end() ? it->second.get() : nullptr;
+}
+
+BOOL CVideoComponent::IsLocalChannel(const CQuenSID& aChannelId)
+{
+    const CQuenChannel* record = FindChannel(aChannelId);
+    return record != nullptr && SameNode(record->GetOwnerId(), m_myRosterInfo.GetUserId());
+}
+
+BOOL CVideoComponent::HasMustSubChannel()
+{
+    for (auto& entry : m_mapVideoChannel) {
+        if ((entry.second->GetChannelWord() & av_Channel_mustsub) != 0) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+CKwString CVideoComponent::GetCameraNameFromData(const CQuenChannel& aChannel)
+{
+    const CKwString& data = aChannel.GetName();
+    CKwString name;
+    const size_t chars = data.size() > 1 ? (data.size() - 1) / 2 : 0;
+    for (size_t i = 0; i < chars; ++i) {
+        const char low = data[1 + 2 * i];
+        const char high = data[2 + 2 * i];
+        if (low == 0 && high == 0) {
+            break;
+        }
+        name.push_back(low);
+        name.push_back(high);
+    }
+    return name;
+}
+
+int CVideoComponent::GetEncodeIdFromData(const CQuenChannel& aChannel)
+{
+    const CKwString& data = aChannel.GetName();
+    return data.empty() ? -1 : static_cast<signed char>(data[0]) - 1;
+}
+
+void CVideoComponent::OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels)
+{
+    KW_AV_STAT(" CVideoComponent::OnChannelUpdate. Enter");
+    CAVComponentBase::OnChannelUpdate(aCount, aChannels);
+    static const char* const kPrefixes[] = {
+        " CVideoComponent::OnChannelUpdate, add channel: ", " CVideoComponent::OnChannelUpdate, remove channel: ",
+        " CVideoComponent::OnChannelUpdate, modify channel: ", " CVideoComponent::OnChannelUpdate, sub channel: ",
+        " CVideoComponent::OnChannelUpdate, unsub channel: "};
+    for (WORD i = 0; aChannels != nullptr && i < aCount; ++i) {
+        const CUpdateChannel& entry = aChannels[i];
+        int rv = 0;
+        switch (static_cast<int>(entry.m_UpdateType)) {
+        case UPDATE_TYPE_ADD:
+            rv = AddVideoChannel(entry.m_Channel);
+            break;
+        case UPDATE_TYPE_REMOVE:
+            rv = RemoveVideoChannel(entry.m_Channel);
+            break;
+        case UPDATE_TYPE_MODIFY:
+            rv = ModifyVideoChannel(entry.m_Channel);
+            break;
+        case kUpdateSubscribe:
+            rv = SubVideoChannel(entry);
+            break;
+        case kUpdateUnsubscribe:
+            rv = UnSubVideoChannel(entry);
+            break;
+        default:
+            KW_AV_ERROR(" CVideoComponent::OnChannelUpdate, CUpdateType is not support. ");
+            return;
+        }
+        if (rv != 0) {
+            KW_AV_WARN(kPrefixes[static_cast<int>(entry.m_UpdateType)] << entry.m_Channel.GetChannelId().GetBuffer()
+                                                                       << " failed.");
+        }
+    }
+}
+
+int CVideoComponent::AddVideoChannel(const CQuenChannel& aChannel)
+{
+    const CQuenSID& id = aChannel.GetChannelId();
+    KW_AV_STAT(" CVideoComponent::AddVideoChannel channel: " << id.GetBuffer() << ", type: "
+                                                             << static_cast<int>(aChannel.GetChannelType())
+                                                             << ", ownid: " << aChannel.GetOwnerId().GetBuffer());
+    if (aChannel.GetChannelType() != KW_VIDEO_CHANNEL_TYPE) {
+        KW_AV_INFO(" CVideoComponent::AddVideoChannel no need to save.");
+        return 0;
+    }
+    auto record = std::make_unique<CQuenChannel>(aChannel);
+    record->SetChannelWord(0);
+    const DWORD incoming = aChannel.GetChannelWord();
+    if ((incoming & av_Channel_263video) != 0) {
+        record->SetChannelWord(av_Channel_263video);
+        m_b263ChannelAdded = TRUE;
+    }
+    CQuenChannel* stored = record.get();
+    m_mapVideoChannel[id] = std::move(record);
+    PushInVideoUserMap(aChannel);
+    if (!GetPriviledge(2) && IsSyncVideo()) {
+        SyncVideoBaseOnSetter(aChannel);
+    }
+    if ((incoming & av_Channel_pause) != 0) {
+        stored->SetChannelWord(stored->GetChannelWord() | av_Channel_pause);
+    }
+    UpdateDeviceStatus(id.GetBuffer(), 1);
+    if ((incoming & av_Channel_mustsub) != 0) {
+        stored->SetChannelWord(stored->GetChannelWord() | av_Channel_mustsub);
+        SwitchVideo(stored, (incoming & av_Channel_subed) != 0, FALSE, FALSE);
+        DWORD bound = 1;
+        SendUpCommand(KW_VIDEO_CMD_SYNC, &bound);
+    }
+    if ((incoming & av_Channel_fullscreen) != 0) {
+        stored->SetChannelWord(stored->GetChannelWord() | av_Channel_fullscreen);
+    }
+    KW_AV_STAT(" CVideoComponent::AddVideoChannel Leave.");
+    return 0;
+}
+
+int CVideoComponent::RemoveVideoChannel(const CQuenChannel& aChannel)
+{
+    KW_AV_STAT(" CVideoComponent::RemoveVideoChannel channel: " << aChannel.GetChannelId().GetBuffer());
+    auto it = m_mapVideoChannel.find(aChannel.GetChannelId());
+    std::unique_ptr<CQuenChannel> record;
+    if (it != m_mapVideoChannel.end()) {
+        record = std::move(it->second);
+        m_mapVideoChannel.erase(it);
+        DetachPlayWnd(record.get());
+    }
+    PopFromVideoUserMap(aChannel);
+    KW_AV_STAT(" CVideoComponent::RemoveVideoChannel Leave.");
+    return 0;
+}
+
+int CVideoComponent::ModifyVideoChannel(const CQuenChannel& aChannel)
+{
+    KW_AV_STAT(" CVideoComponent::ModifyVideoChannel channel: " << aChannel.GetChannelId().GetBuffer()
+                                                                << ", status: " << aChannel.GetChannelWord());
+    CQuenChannel* stored = FindChannel(aChannel.GetChannelId());
+    if (stored == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::ModifyVideoChannel no channel exist.");
+        return KW_ERROR_NULL_POINTER;
+    }
+    if (stored->GetName() != aChannel.GetName()) {
+        stored->SetName(aChannel.GetName());
+        ModifyCameraInfo(*stored);
+    }
+    const DWORD incoming = aChannel.GetChannelWord();
+    if (!GetPriviledge(2)) {
+        if ((incoming & av_Channel_mustsub) != 0) {
+            DWORD word = stored->GetChannelWord() | av_Channel_mustsub;
+            word = (word & ~av_Channel_fullscreen) | (incoming & av_Channel_fullscreen);
+            stored->SetChannelWord(word);
+            SwitchVideo(stored, (incoming & av_Channel_subed) != 0, FALSE, FALSE);
+            DWORD bound = 1;
+            SendUpCommand(KW_VIDEO_CMD_SYNC, &bound);
+        } else if ((stored->GetChannelWord() & av_Channel_mustsub) != 0) {
+            stored->SetChannelWord(stored->GetChannelWord() & ~av_Channel_mustsub);
+            if (!IsSyncVideo() || (incoming & av_Channel_subed) == 0) {
+                TurnOffChannel(stored, FALSE);
+            }
+            DWORD bound = HasMustSubChannel() || IsSyncVideo() ? 1 : 0;
+            SendUpCommand(KW_VIDEO_CMD_SYNC, &bound);
+        } else if (HasMustSubChannel()) {
+            SwitchVideo(stored, FALSE, FALSE, FALSE);
+        }
+    }
+    const DWORD word = stored->GetChannelWord();
+    stored->SetChannelWord((incoming & av_Channel_pause) != 0 ? (word | av_Channel_pause) : (word & ~av_Channel_pause));
+    if (!GetPriviledge(2) && IsSyncVideo()) {
+        const DWORD now = stored->GetChannelWord();
+        stored->SetChannelWord((now & ~av_Channel_fullscreen) | (incoming & av_Channel_fullscreen));
+        if ((now & av_Channel_loop) == 0 && (incoming & av_Channel_loop) != 0 && (now & av_Channel_subed) != 0) {
+            SwitchVideo(stored, FALSE, FALSE, FALSE);
+        } else {
+            SwitchVideo(stored, (incoming & av_Channel_subed) != 0, FALSE, (incoming & av_Channel_loop) != 0);
+        }
+    }
+    KW_AV_STAT(" CVideoComponent::ModifyVideoChannel Leave.");
+    return 0;
+}
+
+int CVideoComponent::PushInVideoUserMap(const CQuenChannel& aChannel)
+{
+    KW_AV_INFO(" CVideoComponent::PushInVideoUserMap user: " << aChannel.GetOwnerId().GetBuffer()
+                                                             << ", channel: " << aChannel.GetChannelId().GetBuffer());
+    {
+        CKwMutexGuard guard(m_bytesLock);
+        m_mapRecvBytes[aChannel.GetChannelId()] = 0;
+    }
+    auto info = std::make_unique<CCameraChannelInfo>();
+    info->channelId = aChannel.GetChannelId();
+    info->cameraName = GetCameraNameFromData(aChannel);
+    info->encodeId = GetEncodeIdFromData(aChannel);
+    CCameraChannelInfo* camera = info.get();
+    m_mapVideoUser[aChannel.GetOwnerId()].push_back(std::move(info));
+    if (m_pVideoChannel != nullptr && SameNode(aChannel.GetOwnerId(), m_myRosterInfo.GetUserId())) {
+        m_pVideoChannel->SetCameraSsrcId(camera->channelId, static_cast<unsigned>(camera->encodeId),
+                                         camera->cameraName);
+    }
+    if (m_pContainerAV == nullptr) {
+        KW_AV_WARN(" CVideoComponent::PushInVideoUserMap m_pContainerAV NULL.");
+    } else {
+        CCameraInfo notice{camera->channelId.GetBuffer(), camera->cameraName, CKwString()};
+        m_pContainerAV->OnCameraInfoUpdate(0, aChannel.GetOwnerId().GetBuffer(), &notice);
+    }
+    KW_AV_INFO(" CVideoComponent::PushInVideoUserMap Leave.");
+    return 0;
+}
+
+int CVideoComponent::PopFromVideoUserMap(const CQuenChannel& aChannel)
+{
+    KW_AV_INFO(" CVideoComponent::PopFromVideoUserMap user: " << aChannel.GetOwnerId().GetBuffer()
+                                                              << ", channel: " << aChannel.GetChannelId().GetBuffer());
+    auto user = m_mapVideoUser.find(aChannel.GetOwnerId());
+    if (user == m_mapVideoUser.end()) {
+        KW_AV_WARN(" CVideoComponent::PopFromVideoUserMap not find this camera's info.");
+        KW_AV_INFO(" CVideoComponent::PopFromVideoUserMap Leave.");
+        return 0;
+    }
+    auto& cameras = user->second;
+    auto it = std::find_if(cameras.begin(), cameras.end(), [&](const std::unique_ptr<CCameraChannelInfo>& aInfo) {
+        return aInfo->channelId == aChannel.GetChannelId();
+    });
+    if (it == cameras.end()) {
+        KW_AV_WARN(" CVideoComponent::PopFromVideoUserMap not find this camera's info1.");
+        return KW_ERROR_NOT_AVAILABLE;
+    }
+    std::unique_ptr<CCameraChannelInfo> camera = std::move(*it);
+    cameras.erase(it);
+    if (m_pVideoChannel != nullptr && SameNode(aChannel.GetOwnerId(), m_myRosterInfo.GetUserId())) {
+        KW_AV_INFO(" CVideoComponent::PopFromVideoUserMap remove local channel.");
+        m_pVideoChannel->SetCameraSsrcId(CQuenSID(), static_cast<unsigned>(camera->encodeId), camera->cameraName);
+    }
+    KW_AV_INFO(" CVideoComponent::PopFromVideoUserMap erase channel: " << camera->channelId.GetBuffer());
+    if (m_pContainerAV == nullptr) {
+        KW_AV_WARN(" CVideoComponent::PopFromVideoUserMap m_pContainerAV NULL.");
+    } else {
+        CCameraInfo notice{camera->channelId.GetBuffer(), camera->cameraName, CKwString()};
+        m_pContainerAV->OnCameraInfoUpdate(1, aChannel.GetOwnerId().GetBuffer(), &notice);
+    }
+    KW_AV_INFO(" CVideoComponent::PopFromVideoUserMap Leave.");
+    return 0;
+}
+
+void CVideoComponent::ModifyCameraInfo(const CQuenChannel& aChannel)
+{
+    KW_AV_INFO(" CVideoComponent::ModifyCameraInfo user: " << aChannel.GetOwnerId().GetBuffer());
+    CCameraChannelInfo* camera = FindCamChannel(aChannel.GetOwnerId(), aChannel.GetChannelId());
+    if (camera == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::ModifyCameraInfo cannot find CameraInfo.");
+        return;
+    }
+    camera->cameraName = GetCameraNameFromData(aChannel);
+    if (m_pContainerAV == nullptr) {
+        KW_AV_WARN(" CVideoComponent::ModifyCameraInfo m_pContainerAV NULL.");
+    } else {
+        CCameraInfo notice{camera->channelId.GetBuffer(), camera->cameraName, CKwString()};
+        m_pContainerAV->OnCameraInfoUpdate(2, aChannel.GetOwnerId().GetBuffer(), &notice);
+    }
+    KW_AV_STAT(" CVideoComponent::ModifyCameraInfo Leave.");
+}
+
+CCameraChannelInfo* CVideoComponent::FindCamChannel(const CQuenSID& aUser, const CQuenSID& aChannel)
+{
+    CCameraChannelInfo* found = nullptr;
+    auto user = m_mapVideoUser.find(aUser);
+    if (user != m_mapVideoUser.end()) {
+        for (auto& camera : user->second) {
+            if (aChannel.GetBuffer() == 0 || camera->channelId == aChannel) {
+                found = camera.get();
+                break;
+            }
+        }
+    }
+    KW_AV_INFO(" CVideoComponent::FindCamChannel Leave.");
+    return found;
+}
+
+// ---- viewing ----
+
+int CVideoComponent::GetMaxVideoNum()
+{
+    KW_AV_INFO(" CVideoComponent::GetMaxVideoNum attendee: " << m_nMaxVideoNumAttendee
+                                                             << ", host: " << m_nMaxVideoNumHost);
+    return (m_myRosterInfo.GetRole() & KW_VIDEO_ROLE_HOST) != 0 ? m_nMaxVideoNumHost : m_nMaxVideoNumAttendee;
+}
+
+int CVideoComponent::OpenUserVideo(DWORD aUserId, DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::SwitchVideo Enter. On: " << 1);
+    if (!HasUserEnrolled()) {
+        KW_AV_WARN(" CVideoComponent::SwitchVideo, HasUserEnrolled false.");
+        return KW_ERROR_NOT_AVAILABLE;
+    }
+    CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::SwitchVideo, channel: " << aChannelId << " not exist.");
+        return KW_ERROR_FAILURE;
+    }
+    if ((record->GetChannelWord() & av_Channel_subed) != 0) {
+        KW_AV_INFO(" CVideoComponent::SwitchVideo, channel already subed, return.");
+        FullScreenVideo(record);
+        return 0;
+    }
+    if (TurnOnChannel(record, TRUE, FALSE) != 0) {
+        KW_AV_ERROR(" CVideoComponent::SwitchVideo, TurnOnChannel: " << aUserId << " failed.");
+        return KW_ERROR_FAILURE;
+    }
+    KW_AV_INFO(" CVideoComponent::SwitchVideo Leave.");
+    return 0;
+}
+
+int CVideoComponent::CloseUserVideo(DWORD aUserId, DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::SwitchVideo Enter. On: " << 0);
+    if (!HasUserEnrolled()) {
+        KW_AV_WARN(" CVideoComponent::SwitchVideo, HasUserEnrolled false.");
+        return KW_ERROR_NOT_AVAILABLE;
+    }
+    CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::SwitchVideo, channel: " << aChannelId << " not exist.");
+        return KW_ERROR_FAILURE;
+    }
+    if ((record->GetChannelWord() & av_Channel_loop) != 0) {
+        KW_AV_INFO(" CVideoComponent::SwitchVideo, channel is in loop, can not close from here.");
+        return 0;
+    }
+    if (TurnOffChannel(record, FALSE) != 0) {
+        KW_AV_ERROR(" CVideoComponent::SwitchVideo, TurnOffChannel: " << aUserId << " failed.");
+        return KW_ERROR_FAILURE;
+    }
+    KW_AV_INFO(" CVideoComponent::SwitchVideo Leave.");
+    return 0;
+}
+
+int CVideoComponent::SwitchVideo(CQuenChannel* aRecord, BOOL aOn, BOOL aCtrl, BOOL aLoop)
+{
+    KW_AV_INFO(" CVideoComponent::SwitchVideo Enter. Id|On|Ctrl|Loop: " << aRecord->GetChannelId().GetBuffer() << "| "
+                                                                        << aOn << "| " << aCtrl << "| " << aLoop);
+    if (!HasUserEnrolled()) {
+        KW_AV_WARN(" CVideoComponent::SwitchVideo, HasUserEnrolled false.");
+        return KW_ERROR_NOT_AVAILABLE;
+    }
+    if (!aOn) {
+        return TurnOffChannel(aRecord, aLoop);
+    }
+    if ((aRecord->GetChannelWord() & av_Channel_subed) != 0) {
+        KW_AV_INFO(" CVideoComponent::SwitchVideo, channel already subed, return.");
+        FullScreenVideo(aRecord);
+        return 0;
+    }
+    return TurnOnChannel(aRecord, aCtrl, aLoop);
+}
+
+int CVideoComponent::TurnOnChannel(CQuenChannel* aRecord, BOOL aCtrl, BOOL aLoop)
+{
+    const CQuenSID id = aRecord->GetChannelId();
+    KW_AV_INFO(" CVideoComponent::TurnOnChannel (" << id.GetBuffer() << ") bCtrl: " << aCtrl);
+    if (aCtrl) {
+        int viewed = 0;
+        for (auto& entry : m_mapVideoChannel) {
+            viewed += (entry.second->GetChannelWord() & av_Channel_subed) != 0 ? 1 : 0;
+        }
+        if (viewed >= GetMaxVideoNum()) {
+            KW_AV_WARN(" CVideoComponent::TurnOnChannel, already end to max video num");
+            return KW_ERROR_INVALID_ARG;
+        }
+    }
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::TurnOnChannel m_pVideoChannel is NULL.");
+    } else if (IsLocalChannel(id)) {
+        m_pVideoChannel->StartSend(FALSE, id.GetBuffer());
+    }
+    DWORD word = aRecord->GetChannelWord() | av_Channel_subed;
+    word = aLoop ? (word | av_Channel_loop) : (word & ~av_Channel_loop);
+    aRecord->SetChannelWord(word);
+    CUpdateChannel update(*aRecord, kUpdateSubscribe);
+    if (UpdateChannel(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::TurnOnChannel UpdateChannel failed.");
+        return KW_ERROR_FAILURE;
+    }
+    if (GetPriviledge(2) && (IsSyncVideo() || (word & av_Channel_mustsub) != 0)) {
+        CUpdateChannel publish(*aRecord, UPDATE_TYPE_MODIFY);
+        if (UpdateChannel(&publish) != 0) {
+            KW_AV_ERROR(" CVideoComponent::TurnOnChannel UpdateChannel modify failed.");
+        }
+    }
+    if (AttachPlayWnd(aRecord) != 0) {
+        KW_AV_ERROR(" CVideoComponent::TurnOnChannel AttachPlayWnd failed.");
+        return KW_ERROR_FAILURE;
+    }
+    UpdateDeviceStatus(id.GetBuffer(), 1);
+    KW_AV_INFO(" CVideoComponent::TurnOnChannel Leave.");
+    return 0;
+}
+
+int CVideoComponent::TurnOffChannel(CQuenChannel* aRecord, BOOL aLoop)
+{
+    const CQuenSID id = aRecord->GetChannelId();
+    KW_AV_INFO(" CVideoComponent::TurnOffChannel (" << id.GetBuffer() << ") ");
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::TurnOffChannel m_pVideoChannel is NULL.");
+    }
+    DWORD word = aRecord->GetChannelWord() & ~av_Channel_subed;
+    aRecord->SetChannelWord(word);
+    if (aLoop) {
+        if ((word & av_Channel_loop) == 0) {
+            return 0;
+        }
+    } else {
+        word &= ~av_Channel_loop;
+    }
+    word &= ~(av_Channel_fullscreen | av_Channel_pause);
+    aRecord->SetChannelWord(word);
+    CUpdateChannel update(*aRecord, kUpdateUnsubscribe);
+    if (UpdateChannel(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::TurnOffChannel UpdateChannel failed.");
+        return KW_ERROR_FAILURE;
+    }
+    if (GetPriviledge(2) && (IsSyncVideo() || (word & av_Channel_mustsub) != 0)) {
+        aRecord->SetChannelWord(word & ~av_Channel_mustsub);
+        CUpdateChannel publish(*aRecord, UPDATE_TYPE_MODIFY);
+        if (UpdateChannel(&publish) != 0) {
+            KW_AV_ERROR(" CVideoComponent::TurnOffChannel UpdateChannel modify failed.");
+        }
+    }
+    if (DetachPlayWnd(aRecord) != 0) {
+        KW_AV_ERROR(" CVideoComponent::TurnOffChannel DetachPlayWnd failed.");
+    }
+    UpdateDeviceStatus(id.GetBuffer(), 1);
+    KW_AV_INFO(" CVideoComponent::TurnOffChannel Leave.");
+    return 0;
+}
+
+void CVideoComponent::CloseAllVideo()
+{
+    KW_AV_INFO(" CVideoComponent::CloseAllVideo enter.");
+    for (auto& entry : m_mapVideoChannel) {
+        TurnOffChannel(entry.second.get(), FALSE);
+    }
+    KW_AV_INFO(" CVideoComponent::CloseAllVideo leave.");
+}
+
+int CVideoComponent::SyncVideoBaseOnSetter(const CQuenChannel& aChannel)
+{
+    KW_AV_STAT(" CVideoComponent::SyncVideoBaseOnSetter channel: " << aChannel.GetChannelId().GetBuffer());
+    CQuenChannel* stored = FindChannel(aChannel.GetChannelId());
+    if (stored == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::SyncVideoBaseOnSetter no channel exist.");
+        return KW_ERROR_NULL_POINTER;
+    }
+    const DWORD incoming = aChannel.GetChannelWord();
+    if (((stored->GetChannelWord() ^ incoming) & av_Channel_subed) != 0) {
+        return SwitchVideo(stored, (incoming & av_Channel_subed) != 0, FALSE, (incoming & av_Channel_loop) != 0);
+    }
+    return 0;
+}
+
+// ---- play windows ----
+
+int CVideoComponent::AttachPlayWnd(CQuenChannel* aRecord)
+{
+    const DWORD start = timeGetTime();
+    const CQuenSID id = aRecord->GetChannelId();
+    KW_AV_INFO(" CVideoComponent::AttachPlayWnd: " << id.GetBuffer() << ". time: " << start);
+    if (m_nMeetingType == KW_VIDEO_MEETING_EMBEDDED) {
+        return AttachYPPlayWnd(*aRecord);
+    }
+    if (m_pVideoPresentPanel == nullptr && CreatePresentPanel(m_hWndTopParent) != 0) {
+        KW_AV_ERROR(" CVideoComponent::AttachPlayWnd, panel is NULL and recreate failed.");
+        return KW_ERROR_NOT_INITIALIZED;
+    }
+    CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(id.GetBuffer());
+    if (wnd == nullptr) {
+        wnd = m_pVideoPresentPanel->CreateVideoPlayWnd(id.GetBuffer());
+    }
+    if (wnd == nullptr) {
+        KW_AV_WARN(" CVideoComponent::AttachPlayWnd, can not get a wnd: " << id.GetBuffer());
+        return KW_ERROR_NOT_AVAILABLE;
+    }
+    wnd->SetUserFlags(aRecord->GetChannelWord());
+    if (m_pVideoChannel != nullptr) {
+        if (!IsLocalChannel(id)) {
+            m_pVideoChannel->UpdateUser(id.GetBuffer(), 0);
+        }
+        ShowWndEntry entry{wnd->GetHwnd(), id.GetBuffer()};
+        m_pVideoChannel->SetShowWnd(&entry, 1, nullptr);
+    }
+    wnd->SetFullScreen((aRecord->GetChannelWord() & av_Channel_fullscreen) != 0);
+    m_pVideoPresentPanel->RelayoutVideo();
+    KW_AV_INFO(" CVideoComponent::AttachPlayWnd Leave: " << id.GetBuffer() << ". time: " << timeGetTime() - start);
+    return 0;
+}
+
+int CVideoComponent::DetachPlayWnd(CQuenChannel* aRecord)
+{
+    const CQuenSID id = aRecord->GetChannelId();
+    KW_AV_INFO(" CVideoComponent::DetachPlayWnd: " << id.GetBuffer());
+    if (m_nMeetingType == KW_VIDEO_MEETING_EMBEDDED) {
+        return DetachYPPlayWnd(*aRecord);
+    }
+    if (m_pVideoPresentPanel == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::DetachPlayWnd, m_pVideoPresentPanel is NULL.");
+        return KW_ERROR_NOT_INITIALIZED;
+    }
+    CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(id.GetBuffer());
+    if (wnd == nullptr) {
+        KW_AV_WARN(" CVideoComponent::DetachPlayWnd, wnd not exist.");
+        return 0;
+    }
+    wnd->SetFullScreen(FALSE);
+    if (m_pVideoChannel != nullptr) {
+        ShowWndEntry entry{nullptr, id.GetBuffer()};
+        m_pVideoChannel->SetShowWnd(&entry, 1, nullptr);
+        if (!IsLocalChannel(id)) {
+            m_pVideoChannel->UpdateUser(id.GetBuffer(), 1);
+        }
+    }
+    m_pVideoPresentPanel->RemovePlayWnd(id.GetBuffer());
+    KW_AV_INFO(" CVideoComponent::DetachPlayWnd Leave.");
+    return 0;
+}
+
+int CVideoComponent::AttachYPPlayWnd(const CQuenChannel& aRecord)
+{
+    const CQuenSID id = aRecord.GetChannelId();
+    KW_AV_INFO(" CVideoComponent::AttachYPPlayWnd: " << id.GetBuffer());
+    const YPPlayWnd* found = nullptr;
+    for (const YPPlayWnd& wnd : m_ypWnds) {
+        if (SameNode(CQuenSID(wnd.userId), aRecord.GetOwnerId())) {
+            found = &wnd;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        KW_AV_WARN(" CVideoComponent::AttachYPPlayWnd not find this channel's wnd.");
+        return KW_ERROR_FAILURE;
+    }
+    if (m_pVideoChannel != nullptr) {
+        if (!IsLocalChannel(id)) {
+            m_pVideoChannel->UpdateUser(id.GetBuffer(), 0);
+        }
+        ShowWndEntry entry{found->hWnd, id.GetBuffer()};
+        m_pVideoChannel->SetShowWnd(&entry, 1, nullptr);
+    }
+    KW_AV_INFO(" CVideoComponent::AttachYPPlayWnd: " << id.GetBuffer() << " leave.");
+    return 0;
+}
+
+int CVideoComponent::DetachYPPlayWnd(const CQuenChannel& aRecord)
+{
+    const CQuenSID id = aRecord.GetChannelId();
+    KW_AV_INFO(" CVideoComponent::DetachYPPlayWnd: " << id.GetBuffer());
+    if (m_pVideoChannel != nullptr) {
+        ShowWndEntry entry{nullptr, id.GetBuffer()};
+        m_pVideoChannel->SetShowWnd(&entry, 1, nullptr);
+        if (!IsLocalChannel(id)) {
+            m_pVideoChannel->UpdateUser(id.GetBuffer(), 1);
+        }
+    }
+    KW_AV_INFO(" CVideoComponent::DetachYPPlayWnd: " << id.GetBuffer() << " leave.");
+    return 0;
+}
+
+void CVideoComponent::FullScreenVideo(CQuenChannel* aRecord)
+{
+    KW_AV_INFO(" CVideoComponent::FullScreenVideo Enter.");
+    CVideoPlayWnd* wnd = m_pVideoPresentPanel != nullptr
+                             ? m_pVideoPresentPanel->FindPlayWnd(aRecord->GetChannelId().GetBuffer())
+                             : nullptr;
+    if (wnd == nullptr) {
+        KW_AV_WARN(" CVideoComponent::FullScreenVideo can not find play wnd.");
+    } else {
+        wnd->SetFullScreen((aRecord->GetChannelWord() & av_Channel_fullscreen) != 0);
+        wnd->SetUserFlags(aRecord->GetChannelWord());
+    }
+    KW_AV_INFO(" CVideoComponent::FullScreenVideo leave.");
+}
+
+int CVideoComponent::HandleAVCmd(DWORD aType, DWORD_PTR aValue)
+{
+    const DWORD* value = reinterpret_cast<const DWORD*>(aValue);
+    switch (aType) {
+    case 19:
+        if (value != nullptr) {
+            m_nMaxVideoNumAttendee = static_cast<int>(*value);
+        }
+        break;
+    case 20:
+        if (value != nullptr) {
+            m_nMaxVideoNumHost = static_cast<int>(*value);
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// ---- subscriptions and sending ----
+
+int CVideoComponent::SubVideoChannel(const CUpdateChannel& aUpdate)
+{
+    const CQuenChannel& channel = aUpdate.m_Channel;
+    KW_AV_STAT(" CVideoComponent::SubVideoChannel channel: " << channel.GetChannelId().GetBuffer()
+                                                             << ", status: " << channel.GetChannelWord()
+                                                             << ", ownid: " << channel.GetOwnerId().GetBuffer());
+    if (!SameNode(channel.GetOwnerId(), m_myRosterInfo.GetUserId()) ||
+        SameNode(aUpdate.m_Id, m_myRosterInfo.GetUserId())) {
+        return 0;
+    }
+    CCameraChannelInfo* camera = FindCamChannel(channel.GetOwnerId(), channel.GetChannelId());
+    if (camera == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::SubVideoChannel camerainfo not in list.");
+        return 0;
+    }
+    if (!camera->subscribers.insert(aUpdate.m_Id).second) {
+        KW_AV_WARN(" CVideoComponent::SubVideoChannel user(" << aUpdate.m_Id.GetBuffer() << ") already in subed list.");
+    }
+    NotifyInitParamAndProperty(channel.GetChannelId(), aUpdate.m_Id);
+    const DWORD now = timeGetTime();
+    if (!g_lastCameraStartSet) {
+        SetLastCameraStart(now);
+    }
+    const DWORD elapsed = now - g_lastCameraStart;
+    KW_AV_INFO(" CVideoComponent::SubVideoChannel local channel: " << channel.GetChannelId().GetBuffer()
+                                                                   << ", remote size: " << camera->subscribers.size()
+                                                                   << ", elips: " << elapsed);
+    if (camera->subscribers.empty()) {
+        return 0;
+    }
+    const CQuenChannel* stored = FindChannel(channel.GetChannelId());
+    if (stored != nullptr && (stored->GetChannelWord() & av_Channel_pause) != 0) {
+        return 0;
+    }
+    if (camera->subscribers.size() <= KW_VIDEO_FREE_STARTS || elapsed >= KW_VIDEO_RESTART_PAUSE_MS) {
+        SetLastCameraStart(now);
+        AutoSwitchCamera(channel, TRUE);
+    } else {
+        KW_AV_INFO(" CVideoComponent::SubVideoChannel local channel: " << channel.GetChannelId().GetBuffer()
+                                                                       << " already open and too much to open.");
+    }
+    return 0;
+}
+
+int CVideoComponent::UnSubVideoChannel(const CUpdateChannel& aUpdate)
+{
+    const CQuenChannel& channel = aUpdate.m_Channel;
+    KW_AV_STAT(" CVideoComponent::UnSubVideoChannel channel: " << channel.GetChannelId().GetBuffer()
+                                                               << ", status: " << channel.GetChannelWord()
+                                                               << ", ownid: " << channel.GetOwnerId().GetBuffer());
+    if (!SameNode(channel.GetOwnerId(), m_myRosterInfo.GetUserId()) ||
+        SameNode(aUpdate.m_Id, m_myRosterInfo.GetUserId())) {
+        return 0;
+    }
+    CCameraChannelInfo* camera = FindCamChannel(channel.GetOwnerId(), channel.GetChannelId());
+    if (camera == nullptr) {
+        KW_AV_WARN(" CVideoComponent::UnSubVideoChannel camerainfo not in list.");
+        return 0;
+    }
+    if (camera->subscribers.erase(aUpdate.m_Id) == 0) {
+        KW_AV_WARN(" CVideoComponent::UnSubVideoChannel user(" << aUpdate.m_Id.GetBuffer() << ") not in subed list.");
+    }
+    if (camera->subscribers.empty()) {
+        AutoSwitchCamera(channel, FALSE);
+    }
+    KW_AV_INFO(" CVideoComponent::UnSubVideoChannel local channel: " << channel.GetChannelId().GetBuffer());
+    int index = 1;
+    for (const CQuenSID& viewer : camera->subscribers) {
+        KW_AV_INFO("  Remote viewer id: " << viewer.GetBuffer() << ", index: " << index++);
+    }
+    return 0;
+}
+
+void CVideoComponent::AutoSwitchCamera(const CQuenChannel& aChannel, BOOL aOn)
+{
+    CKwMutexGuard guard(m_lock);
+    const CQuenSID id = aChannel.GetChannelId();
+    KW_AV_INFO(" CVideoComponent::AutoSwitchCamera, bOn = " << aOn << ", channelId: " << id.GetBuffer());
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::AutoSwitchCamera, videochannel is NULL.");
+        return;
+    }
+    if (!SameNode(aChannel.GetOwnerId(), m_myRosterInfo.GetUserId())) {
+        KW_AV_INFO(" CVideoComponent::AutoSwitchCamera, not local channel, return it.");
+        return;
+    }
+    if (aOn) {
+        m_pVideoChannel->StartSend(TRUE, id.GetBuffer());
+    } else {
+        m_pVideoChannel->StopSend(FALSE, id.GetBuffer());
+    }
+}
+
+void CVideoComponent::NotifyInitParamAndProperty(const CQuenSID& aChannelId, const CQuenSID& aSubscriber)
+{
+    if (m_pVideoChannel == nullptr) {
+        return;
+    }
+    VideoCaptureParam param{};
+    m_pVideoChannel->GetCaptureParam(&param, aChannelId.GetBuffer());
+    int properties[KW_FILTER_COUNT] = {};
+    for (int i = 0; i < KW_FILTER_COUNT; ++i) {
+        m_pVideoChannel->GetCaptureProperty(i, &properties[i], aChannelId.GetBuffer());
+    }
+    BYTE flags = static_cast<BYTE>((param.bVBR != 0 ? 1 : 0) | (properties[KW_FILTER_NOISE] > 0 ? 2 : 0) |
+                                   (properties[KW_FILTER_FLIPV] != 0 ? 4 : 0) |
+                                   (properties[KW_FILTER_DEINTERLACE] != 0 ? 8 : 0));
+    CQuenAVCPduVideoParamInit unit(m_myRosterInfo.GetUserId(), aChannelId, static_cast<BYTE>(param.nResolution),
+                                   static_cast<DWORD>(param.nBitRate), static_cast<BYTE>(param.nFps),
+                                   static_cast<BYTE>(param.nCodecType), static_cast<short>(properties[1]),
+                                   static_cast<char>(properties[2]), static_cast<char>(properties[3]),
+                                   static_cast<char>(properties[4]), static_cast<char>(properties[5]), flags);
+    const std::string bytes = EncodeUnit(unit);
+    if (!bytes.empty()) {
+        SendData(aSubscriber, bytes.data(), static_cast<DWORD>(bytes.size()), DATA_PRIORITY_HIGH, KW_AV_DATA_UNIT);
+    }
+}
+
+int CVideoComponent::SendComponentData(const CQuenSID& aDst, const char* aData, DWORD aLength, DATA_Priority aPriority,
+                                       DWORD aType)
+{
+    if (!HasUserEnrolled()) {
+        KW_AV_WARN(" CVideoComponent::SendComponentData, HasUserEnrolled false.");
+        return KW_ERROR_NOT_AVAILABLE;
+    }
+    if (aType < 4 || aType > 8) {
+        KW_AV_WARN(" CVideoComponent::SendComponentData, type: " << aType << " should not come here.");
+        return 0;
+    }
+    int rv = m_pSessionClient->SendData(aDst, aPriority, aType, aLength, aData);
+    if (rv != 0) {
+        KW_AV_ERROR(" CVideoComponent::SendComponentData, send data failed.");
+        return rv;
+    }
+    AddRecvBytes(aDst.GetBuffer(), aLength);
+    return 0;
+}
+
+// ---- units ----
+
+void CVideoComponent::OnReceiveData(const CQuenSID& aSrc, const CQuenSID&, DATA_Priority, DWORD aFlag, DWORD aLength,
+                                    const char* aData)
+{
+    KW_ASSERTE_RETURN_VOID(aData);
+    CKwMessageBlock block(aLength, aData, CKwMessageBlock::DONT_DELETE, aLength);
+    CQuenAVCPduBase* raw = nullptr;
+    int rv = CQuenAVCPduBase::DecodePDU(block, raw);
+    std::unique_ptr<CQuenAVCPduBase> pdu(raw);
+    if (rv != 0) {
+        KW_AV_ERROR(" CVideoComponent::OnReceiveData, CQuenAVCPduBase::DecodePDU() fail. Len:" << aLength
+                                                                                               << ". Flag:" << aFlag);
+        return;
+    }
+    const int type = pdu != nullptr ? pdu->GetType() : 0;
+    switch (type) {
+    case QUEN_AVC_VIDEO_DATA:
+        HandleVideoData(pdu.get());
+        break;
+    case QUEN_AVC_SUBSCRIBE:
+        KW_AV_INFO(" CVideoComponent::HandleVideoSubscribe, Enter.");
+        break;
+    case QUEN_AVC_VIDEO_LOOP:
+    case QUEN_AVC_VIDEO_H323_INDICATION:
+    case QUEN_AVC_VIDEO_SYNC_INDICATION:
+    case QUEN_AVC_START_VIDEO_BFRAME:
+        break;
+    case QUEN_AVC_VIDEO_PARAM:
+        HandleVideoParam(aSrc, pdu.get());
+        break;
+    case QUEN_AVC_VIDEO_FILTER_PARAM:
+        HandleVideoFilterParam(aSrc, pdu.get());
+        break;
+    case QUEN_AVC_VIDEO_CTRL_INDICATION:
+        HandleVideoCtrlIndication(aSrc, pdu.get());
+        break;
+    case QUEN_AVC_VIDEO_PARAM_INIT:
+        HandleVideoParamInit(aSrc, pdu.get());
+        break;
+    default:
+        KW_AV_WARN(" CVideoComponent::OnReceiveData, type(" << type << ") not support.");
+        break;
+    }
+}
+
+int CVideoComponent::HandleVideoData(const CQuenAVCPduBase* aPdu)
+{
+    KW_ASSERTE_RETURN(aPdu, KW_ERROR_INVALID_ARG);
+    const auto* unit = static_cast<const CQuenAVCPduVideoData*>(aPdu);
+    const CKwMessageBlock* data = unit->GetData();
+    const CKwString packet = data != nullptr ? data->FlattenChained() : CKwString();
+    // The SSRC comes from the peer's RTP head: a packet without one is refused before it is read.
+    if (packet.size() < static_cast<size_t>(kVideoRtpHead)) {
+        KW_AV_ERROR(" CVideoComponent::HandleVideoData, Error to get video data. ");
+        return KW_ERROR_FAILURE;
+    }
+    uint32_t ssrc = 0;
+    memcpy(&ssrc, packet.data() + 8, sizeof(ssrc));
+    ssrc = ntohl(ssrc);
+    if (m_pVideoChannel != nullptr) {
+        m_pVideoChannel->OnReceivedPacket(ssrc, reinterpret_cast<const uint8_t*>(packet.data()),
+                                          static_cast<int>(packet.size()));
+    }
+    AddRecvBytes(ssrc, unit->GetVideoDataLen());
+    return 0;
+}
+
+int CVideoComponent::HandleVideoParamInit(const CQuenSID&, const CQuenAVCPduBase* aPdu)
+{
+    const auto* unit = static_cast<const CQuenAVCPduVideoParamInit*>(aPdu);
+    KW_AV_INFO(" CVideoComponent::HandleVideoParamInit, [srcid|ssrcid]: " << unit->GetSrcId().GetBuffer() << " | "
+                                                                          << unit->GetDestId().GetBuffer());
+    if (m_pVideoChannel == nullptr || SameNode(unit->GetSrcId(), m_myRosterInfo.GetUserId())) {
+        return 0;
+    }
+    // Only a remote camera's copy is filled: a local camera's values are its owner's.
+    if (IsLocalChannel(unit->GetDestId())) {
+        return 0;
+    }
+    VideoCaptureParam param{unit->GetFps(),
+                            kIgnoredWord,
+                            unit->GetSizeType(),
+                            kUnitWidth,
+                            kUnitHeight,
+                            static_cast<int32_t>(unit->GetBitType()),
+                            0,
+                            unit->GetCodec(),
+                            unit->IsVBRFlag() ? 1 : 0};
+    const DWORD dest = unit->GetDestId().GetBuffer();
+    m_pVideoChannel->SetCaptureParam(&param, dest);
+    const int properties[KW_FILTER_COUNT] = {
+        unit->GetNoiseReduction(), unit->GetBrightness(), unit->GetContrast(),     unit->GetHue(),
+        unit->GetSaturation(),     unit->GetSharpness(),  unit->IsFlipV() ? 1 : 0, unit->IsDeinterlace() ? 1 : 0};
+    for (int i = 0; i < KW_FILTER_COUNT; ++i) {
+        m_pVideoChannel->SetCaptureProperty(i, properties[i], dest);
+    }
+    return 0;
+}
+
+int CVideoComponent::HandleVideoParam(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu)
+{
+    const auto* unit = static_cast<const CQuenAVCPduVideoParam*>(aPdu);
+    KW_AV_INFO(" CVideoComponent::HandleVideoParam, [srcid|ssrcid|bset|bget]: "
+               << unit->GetSrcId().GetBuffer() << " | " << unit->GetDestId().GetBuffer() << " | " << unit->IsSet()
+               << " | " << unit->IsGet());
+    if (unit->IsGet() != 0) {
+        return 0;
+    }
+    VideoCaptureParam param{unit->GetFps(),
+                            kIgnoredWord,
+                            unit->GetSizeType(),
+                            kUnitWidth,
+                            kUnitHeight,
+                            static_cast<int32_t>(unit->GetBitType()),
+                            0,
+                            unit->GetCodec(),
+                            unit->IsVBRFlag() != 0 ? 1 : 0};
+    const DWORD dest = unit->GetDestId().GetBuffer();
+    if (unit->IsSet() != 0) {
+        if (m_pVideoChannel == nullptr || !IsLocalChannel(unit->GetDestId())) {
+            return 0;
+        }
+        // Only the host changes a camera, and a change keeps the camera's sending state: a paused or unwatched
+        // camera stays so.
+        if (!FromHost(aSender)) {
+            KW_AV_WARN(" CVideoComponent::HandleVideoParam, set from " << aSender.GetBuffer() << " refused.");
+            return 0;
+        }
+        BOOL local = FALSE;
+        CameraChannel* camera = m_pVideoChannel->FindChannel(dest, &local);
+        const BOOL sending = camera != nullptr && camera->m_bsendind;
+        if (sending) {
+            m_pVideoChannel->StopSend(TRUE, dest);
+        }
+        m_pVideoChannel->SetCaptureParam(&param, dest);
+        if (sending) {
+            m_pVideoChannel->StartSend(TRUE, dest);
+        }
+        return 0;
+    }
+    if (m_pVideoChannel != nullptr && !SameNode(unit->GetSrcId(), m_myRosterInfo.GetUserId()) &&
+        !IsLocalChannel(unit->GetDestId())) {
+        m_pVideoChannel->SetCaptureParam(&param, dest);
+    }
+    return 0;
+}
+
+int CVideoComponent::HandleVideoFilterParam(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu)
+{
+    const auto* unit = static_cast<const CQuenAVCPduVideoFilterParam*>(aPdu);
+    if (unit->IsGet() != 0 || m_pVideoChannel == nullptr) {
+        return 0;
+    }
+    const DWORD dest = unit->GetDestId().GetBuffer();
+    if (unit->IsSet() != 0) {
+        if (IsLocalChannel(unit->GetDestId()) && !FromHost(aSender)) {
+            KW_AV_WARN(" CVideoComponent::HandleVideoFilterParam, set from " << aSender.GetBuffer() << " refused.");
+            return 0;
+        }
+        m_pVideoChannel->SetCaptureProperty(static_cast<int>(unit->GetType()), unit->GetValue(), dest);
+        return 0;
+    }
+    if (!SameNode(unit->GetSrcId(), m_myRosterInfo.GetUserId()) && !IsLocalChannel(unit->GetDestId())) {
+        m_pVideoChannel->SetCaptureProperty(static_cast<int>(unit->GetType()), unit->GetValue(), dest);
+    }
+    return 0;
+}
+
+int CVideoComponent::HandleVideoCtrlIndication(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu)
+{
+    const auto* unit = static_cast<const CQuenAVCPduVideoCtrlIndication*>(aPdu);
+    if (!IsLocalChannel(unit->GetDestId()) || m_pVideoChannel == nullptr) {
+        return 0;
+    }
+    if (!FromHost(aSender)) {
+        KW_AV_WARN(" CVideoComponent::HandleVideoCtrlIndication, control from " << aSender.GetBuffer() << " refused.");
+        return 0;
+    }
+    m_pVideoChannel->CloudCtrlCamera(static_cast<int>(unit->GetAction()), unit->GetDestId().GetBuffer());
+    return 0;
+}

@@ -1,0 +1,190 @@
+#pragma once
+// The video component: the video session's component. It announces the local cameras as channels of the session,
+// keeps every video channel record and the cameras of each participant, views channels by subscribing to them,
+// starts a local camera while somebody watches it, and feeds received video data to the video channel.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ComponentFeatures.h"
+#include "KwTimerWrapper.h"
+#include "KwUtilClasses.h"
+#include "QuenResource.h"
+#include "avChannelVideo.h"
+#include "avComponentBase.h"
+#include "avVideoPresentWnd.h"
+
+class CQuenAVCPduBase;
+
+// Flags of a video channel record.
+constexpr DWORD av_Channel_subed = 0x01;
+constexpr DWORD av_Channel_mustsub = 0x02;
+constexpr DWORD av_Channel_pause = 0x04;
+constexpr DWORD av_Channel_loop = 0x10;
+constexpr DWORD av_Channel_263video = 0x40;
+constexpr DWORD av_Channel_fullscreen = 0x80;
+
+constexpr BYTE KW_VIDEO_CHANNEL_TYPE = 5;
+constexpr DWORD KW_VIDEO_MEETING_EMBEDDED = 0x2000;
+// Role bits of the local user.
+constexpr DWORD KW_VIDEO_ROLE_HOST = 0x80000000u;
+constexpr DWORD KW_VIDEO_ROLE_PRESENTER = 0x40000000u;
+constexpr DWORD KW_VIDEO_ROLE_AUDIENCE = 0x2u;
+// Status bit of a user with a capture device.
+constexpr DWORD KW_VIDEO_STATUS_DEVICE = 0x80000000u;
+// The client core's commands.
+constexpr int KW_VIDEO_CMD_DEVICE_STATUS = 6;
+constexpr int KW_VIDEO_CMD_SYNC = 17;
+// Session resources of the video session.
+constexpr DWORD KW_VIDEO_RES_SEND_TO_323 = 22;
+constexpr DWORD KW_VIDEO_RES_LOOP_NUM = 23;
+constexpr DWORD KW_VIDEO_RES_SYNC = 24;
+constexpr DWORD KW_VIDEO_RES_LAYOUT = 25;
+constexpr DWORD KW_VIDEO_RES_PIP = 26;
+// A camera starts again for more than this many viewers only after the pause below.
+constexpr size_t KW_VIDEO_FREE_STARTS = 5;
+constexpr DWORD KW_VIDEO_RESTART_PAUSE_MS = 10000;
+
+// A window of the host program for a participant's video, in embedded meetings.
+struct YPPlayWnd
+{
+    HWND hWnd;
+    DWORD userId;
+};
+
+// The notice of a camera for the client core.
+struct CCameraInfo
+{
+    DWORD channelId;
+    CKwString cameraName;
+    CKwString second;
+};
+
+class CVideoComponent : public CAVComponentBase, public IComponentAV, public CKwTimerWrapperSink
+{
+public:
+    explicit CVideoComponent(HWND aParent);
+    ~CVideoComponent() override;
+
+    // IComponentBase
+    int Initialize(IContainerBase* aContainer, int aComponentType) override;
+
+    // ISessionClientSink
+    void OnDetach(int aReason) override;
+    void OnUpdateResource(WORD aCount, CUpdateResource* aResources) override;
+    void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override;
+    void OnReceiveData(const CQuenSID& aSrc, const CQuenSID& aDst, DATA_Priority aPriority, DWORD aFlag, DWORD aLength,
+                       const char* aData) override;
+
+    // CAVComponentBase
+    void OnUserJoinSession(int aResult) override;
+    int SendComponentData(const CQuenSID& aDst, const char* aData, DWORD aLength, DATA_Priority aPriority,
+                          DWORD aType) override;
+
+    // IComponentAV
+    int GetDeviceState(DWORD aReserved, DWORD* aState) override { return CheckDevice(aReserved, aState); }
+    int SetVideoQuality(DWORD, DWORD) override { return 0; }
+    int SetVideoWnd(HWND* aWindows, int aCount) override;
+    int Reserved3(DWORD) override { return 0; }
+    int LoadDevice() override;
+    int UnloadDevice() override;
+    int VolumeControl(DWORD, int) override { return 0; }
+    int PassMicro(DWORD) override { return 0; }
+    int PassBackMicro(DWORD) override { return 0; }
+    int StartUserVideo(DWORD aUserId, DWORD aChannelId) override { return OpenUserVideo(aUserId, aChannelId); }
+    int StopUserVideo(DWORD aUserId, DWORD aChannelId) override { return CloseUserVideo(aUserId, aChannelId); }
+    int PauseVideo(DWORD, int) override { return 0; }
+    int HandleAVCmd(DWORD aType, DWORD_PTR aValue) override;
+    int Reserved13(DWORD, DWORD) override { return 0; }
+    int PositionChanged(HWND, const RECT*) override { return 0; }
+    int Reserved15(DWORD, DWORD) override { return 0; }
+
+    // CKwTimerWrapperSink
+    void OnTimer(CKwTimerWrapper* aId) override;
+
+    int CheckDevice(DWORD aReserved, DWORD* aState);
+    int CreatePresentPanel(HWND aParent);
+    int CreateChannelEngine();
+    int CreateLocalVideoChannel();
+    int DestroyLocalVideoChannel();
+    void UpdateDeviceStatus(DWORD aId, DWORD aChannelFlag);
+    int OpenUserVideo(DWORD aUserId, DWORD aChannelId);
+    int CloseUserVideo(DWORD aUserId, DWORD aChannelId);
+
+    // Channel records and the video user map.
+    int AddVideoChannel(const CQuenChannel& aChannel);
+    int RemoveVideoChannel(const CQuenChannel& aChannel);
+    int ModifyVideoChannel(const CQuenChannel& aChannel);
+    int PushInVideoUserMap(const CQuenChannel& aChannel);
+    int PopFromVideoUserMap(const CQuenChannel& aChannel);
+    void ModifyCameraInfo(const CQuenChannel& aChannel);
+    CCameraChannelInfo* FindCamChannel(const CQuenSID& aUser, const CQuenSID& aChannel);
+    CQuenChannel* FindChannel(const CQuenSID& aChannelId);
+    BOOL IsLocalChannel(const CQuenSID& aChannelId);
+    BOOL HasMustSubChannel();
+    static CKwString GetCameraNameFromData(const CQuenChannel& aChannel);
+    static int GetEncodeIdFromData(const CQuenChannel& aChannel);
+
+    // Viewing.
+    int SwitchVideo(CQuenChannel* aRecord, BOOL aOn, BOOL aCtrl, BOOL aLoop);
+    int TurnOnChannel(CQuenChannel* aRecord, BOOL aCtrl, BOOL aLoop);
+    int TurnOffChannel(CQuenChannel* aRecord, BOOL aLoop);
+    int GetMaxVideoNum();
+    void CloseAllVideo();
+    int SyncVideoBaseOnSetter(const CQuenChannel& aChannel);
+    BOOL GetPriviledge(int aKind);
+    BOOL IsSyncVideo();
+
+    // Play windows.
+    int AttachPlayWnd(CQuenChannel* aRecord);
+    int DetachPlayWnd(CQuenChannel* aRecord);
+    int AttachYPPlayWnd(const CQuenChannel& aRecord);
+    int DetachYPPlayWnd(const CQuenChannel& aRecord);
+    void FullScreenVideo(CQuenChannel* aRecord);
+
+    // Subscriptions and units.
+    int SubVideoChannel(const CUpdateChannel& aUpdate);
+    int UnSubVideoChannel(const CUpdateChannel& aUpdate);
+    void AutoSwitchCamera(const CQuenChannel& aChannel, BOOL aOn);
+    int HandleVideoData(const CQuenAVCPduBase* aPdu);
+    int HandleVideoParamInit(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu);
+    int HandleVideoParam(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu);
+    int HandleVideoFilterParam(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu);
+    int HandleVideoCtrlIndication(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu);
+    void NotifyInitParamAndProperty(const CQuenSID& aChannelId, const CQuenSID& aSubscriber);
+
+    // Tests and the statistics: the bytes counted for a channel since the last tick.
+    uint64_t RecvBytes(DWORD aChannelId);
+    CVideoChannel* GetVideoChannel() const { return m_pVideoChannel.get(); }
+    CVideoPresentWnd* GetPanel() const { return m_pVideoPresentPanel.get(); }
+    const std::map<CQuenSID, std::unique_ptr<CQuenChannel>>& Channels() const { return m_mapVideoChannel; }
+    const std::map<CQuenSID, std::vector<std::unique_ptr<CCameraChannelInfo>>>& VideoUsers() const
+    {
+        return m_mapVideoUser;
+    }
+    const std::vector<YPPlayWnd>& YPWnds() const { return m_ypWnds; }
+    BOOL IsStatTimerScheduled() const { return m_statTimer.IsScheduled(); }
+    // The process-wide time of the last camera start (tests move it).
+    static void SetLastCameraStart(DWORD aTime);
+
+private:
+    void AddRecvBytes(DWORD aChannelId, uint64_t aBytes);
+    bool FromHost(const CQuenSID& aSender);
+    CQuenResource* ResourceOf(DWORD aType);
+    void ReassignCameras();
+
+    int m_nMaxVideoNumAttendee = 16;
+    int m_nMaxVideoNumHost = 16;
+    std::unique_ptr<CVideoChannel> m_pVideoChannel;
+    std::unique_ptr<CVideoPresentWnd> m_pVideoPresentPanel;
+    std::vector<YPPlayWnd> m_ypWnds;
+    std::map<CQuenSID, std::unique_ptr<CQuenChannel>> m_mapVideoChannel;
+    std::map<CQuenSID, std::vector<std::unique_ptr<CCameraChannelInfo>>> m_mapVideoUser;
+    // Reached from the engine's encoding threads as well: every use takes m_bytesLock.
+    std::map<CQuenSID, uint64_t> m_mapRecvBytes;
+    CKwMutexThread m_bytesLock;
+    std::unique_ptr<CQuenResource> m_resources[5];
+    CKwMutexThread m_lock;
+    BOOL m_b263ChannelAdded = FALSE;
+    CKwTimerWrapper m_statTimer;
+};

@@ -1,0 +1,525 @@
+// The video component over the recording engine: its start-up, the channel records and cameras of the session,
+// viewing with its limits and the host's rules, subscriptions to local cameras, and the units it receives.
+#include <arpa/inet.h>
+
+#include <thread>
+
+#include "AVVideoKit.h"
+#include "KwTestClockHeld.h"
+#include "KwUserWindows.h"
+#include "QuenAVCPdu.h"
+#include "avComponentVideo.h"
+
+namespace {
+
+constexpr CUpdateType kSubscribe = static_cast<CUpdateType>(3);
+constexpr CUpdateType kUnsubscribe = static_cast<CUpdateType>(4);
+constexpr DWORD kViewerBase = 0x01200700;
+
+HWND MakeParent()
+{
+    static const char* kClass = "AVVideoTestParent";
+    static bool registered = [] {
+        WNDCLASSEXA wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = kClass;
+        return RegisterClassExA(&wc) != 0;
+    }();
+    (void)registered;
+    return CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A channel record as the server hands it out.
+CQuenChannel VideoRecord(DWORD aChannel, DWORD aOwner, const std::string& aData = std::string("\x01", 1),
+                         DWORD aFlags = 0, BYTE aType = KW_VIDEO_CHANNEL_TYPE)
+{
+    return CQuenChannel(CQuenSID(aChannel), CQuenSID(aOwner), aType, CKwString(aData), aFlags);
+}
+
+class AVVideoComponent : public AVVideoTest
+{
+public:
+    void SetUp() override
+    {
+        AVVideoTest::SetUp();
+        m_session.m_references = 1;
+        m_parent = MakeParent();
+        CVideoComponent::SetLastCameraStart(timeGetTime());
+    }
+    void TearDown() override
+    {
+        m_component.reset();
+        if (m_parent != nullptr) {
+            DestroyWindow(m_parent);
+        }
+        AVVideoTest::TearDown();
+    }
+    CVideoComponent& Make(std::vector<std::string> aDevices, DWORD aRole = 0, DWORD aMeetingType = 0)
+    {
+        Engine().Reset(std::move(aDevices));
+        m_component = std::make_unique<CVideoComponent>(m_parent);
+        CQuenRosterInfo me = AVRoster(kAVLocalUser, aRole);
+        m_component->SetUserInfo(&me);
+        m_component->SetMeetingType(aMeetingType);
+        EXPECT_EQ(m_component->Initialize(&m_container, KW_COMPONENT_TYPE_VIDEO), 0);
+        return *m_component;
+    }
+    // Made, attached and enrolled; the host is kAVHostUser unless the local user is.
+    CVideoComponent& Enrolled(std::vector<std::string> aDevices, DWORD aRole = 0)
+    {
+        CVideoComponent& component = Make(std::move(aDevices), aRole);
+        EXPECT_EQ(component.Attach(&m_session), 0);
+        component.OnEnrollConfirm(0, CQuenSID(kAVLocalUser), CQuenSID(0x01000000), CQuenSID(0x01000001));
+        CUpdateSessRoster roster[] = {AVSessRoster(kAVLocalUser, UPDATE_TYPE_ADD),
+                                      AVSessRoster(kAVHostUser, UPDATE_TYPE_ADD),
+                                      AVSessRoster(kAVOtherUser, UPDATE_TYPE_ADD)};
+        component.OnRosterUpdateIndication(3, roster);
+        component.SetUserRole((aRole & ROLE_HOST) != 0 ? kAVLocalUser : kAVHostUser, 0, ROLE_HOST);
+        return component;
+    }
+    void Update(const CQuenChannel& aChannel, CUpdateType aKind, DWORD aCause = 0)
+    {
+        CUpdateChannel update(aChannel, aKind);
+        update.m_Id = CQuenSID(aCause);
+        m_component->OnChannelUpdate(1, &update);
+    }
+    void Receive(DWORD aSource, const std::string& aBytes)
+    {
+        m_component->OnReceiveData(CQuenSID(aSource), CQuenSID(kAVLocalUser), DATA_PRIORITY_HIGH, 1,
+                                   static_cast<DWORD>(aBytes.size()), aBytes.data());
+    }
+    void ClearRecords()
+    {
+        m_session.m_channels.clear();
+        m_session.m_resources.clear();
+        m_session.ClearSent();
+    }
+    // The channel updates the component asked the session for, as "kind id".
+    std::vector<std::string> ChannelUpdates()
+    {
+        std::vector<std::string> out;
+        for (const CUpdateChannel& update : m_session.m_channels) {
+            out.push_back(std::to_string(static_cast<int>(update.m_UpdateType)) + " " +
+                          std::to_string(update.m_Channel.GetChannelId().GetBuffer()));
+        }
+        return out;
+    }
+
+    HWND m_parent = nullptr;
+    CKwTestSessionClient m_session;
+    CKwTestAVContainer m_container;
+    std::unique_ptr<CVideoComponent> m_component;
+};
+
+TEST_F(AVVideoComponent, InitializeMakesThePanelAndTheChannelUnlessEmbedded)
+{
+    CVideoComponent& normal = Make({"Cam A"});
+    ASSERT_NE(normal.GetPanel(), nullptr);
+    EXPECT_NE(normal.GetPanel()->GetHwnd(), nullptr);
+    EXPECT_NE(normal.GetVideoChannel(), nullptr);
+    EXPECT_EQ(Read("UsingSignleCamera"), 1);
+    EXPECT_EQ(Read("MultiCameraEnable"), 0);
+
+    Write("IntergrateValue", "32");
+    CVideoComponent& embedded = Make({"Cam A"}, 0, KW_VIDEO_MEETING_EMBEDDED);
+    EXPECT_EQ(embedded.GetPanel(), nullptr);
+    EXPECT_EQ(embedded.GetVideoChannel(), nullptr);
+    EXPECT_EQ(Read("cloudEnable"), 0);
+    EXPECT_EQ(Read("MultiCameraEnable"), 1) << "several cameras allowed by IntergrateValue";
+
+    YPPlayWnd windows[3] = {{m_parent, kAVHostUser}, {m_parent, kAVOtherUser}, {m_parent, kAVLocalUser}};
+    embedded.SetVideoWnd(reinterpret_cast<HWND*>(windows), 3);
+    EXPECT_EQ(embedded.YPWnds().size(), 3u);
+    embedded.SetVideoWnd(reinterpret_cast<HWND*>(windows), 0);
+    EXPECT_EQ(embedded.YPWnds().size(), 3u) << "a count of 0 keeps the windows";
+    DWORD devices = 9;
+    EXPECT_EQ(embedded.CheckDevice(0, &devices), 1) << "the first device check makes the channel";
+    EXPECT_EQ(devices, 1u);
+}
+
+TEST_F(AVVideoComponent, JoiningAnnouncesEachLocalCameraAndStartsTheStatistics)
+{
+    Write("IntergrateValue", "32");
+    Write("UsingSignleCamera", "0");
+    WriteIn("Cam A", "cameraEnable", "1");
+    WriteIn("Cam B", "cameraEnable", "1");
+    CVideoComponent& component = Enrolled({"Cam A", "Cam B"});
+    ASSERT_EQ(m_container.m_joined.size(), 1u);
+    EXPECT_EQ(m_container.m_joined[0].m_state, 2u);
+    EXPECT_TRUE(component.IsStatTimerScheduled());
+
+    const std::vector<CUpdateChannel> adds = m_session.m_channels;
+    ASSERT_EQ(adds.size(), 2u);
+    for (size_t p = 0; p < adds.size(); ++p) {
+        const CQuenChannel& channel = adds[p].m_Channel;
+        EXPECT_EQ(adds[p].m_UpdateType, UPDATE_TYPE_ADD);
+        EXPECT_EQ(channel.GetOwnerId().GetBuffer(), kAVLocalUser);
+        EXPECT_EQ(channel.GetChannelId().GetBuffer(), 0u);
+        EXPECT_EQ(channel.GetChannelType(), KW_VIDEO_CHANNEL_TYPE);
+        EXPECT_EQ(channel.GetName(), std::string(1, static_cast<char>(p + 1)) + AVUtf16("_" + std::to_string(p + 1)));
+    }
+    EXPECT_TRUE(m_session.m_resources.empty()) << "only a host withdraws the view resources";
+}
+
+TEST_F(AVVideoComponent, AnAudienceAnnouncesNothingAndAHostWithdrawsTheViewResources)
+{
+    Enrolled({"Cam A"}, KW_VIDEO_ROLE_AUDIENCE);
+    EXPECT_TRUE(m_session.m_channels.empty());
+
+    Enrolled({"Cam A"}, ROLE_HOST);
+    const std::vector<CUpdateResource> resources = m_session.m_resources;
+    ASSERT_EQ(resources.size(), 2u);
+    EXPECT_EQ(resources[0].m_Resource.GetType(), KW_VIDEO_RES_SYNC);
+    EXPECT_EQ(resources[1].m_Resource.GetType(), KW_VIDEO_RES_LOOP_NUM);
+    for (const CUpdateResource& resource : resources) {
+        EXPECT_EQ(resource.m_UpdateType, UPDATE_TYPE_REMOVE);
+        EXPECT_EQ(resource.m_Resource.GetValue(), 0u);
+    }
+
+    // A refused enrolment starts nothing but the host still takes its resources back.
+    ClearRecords();
+    CVideoComponent& refused = Make({"Cam A"}, ROLE_HOST);
+    refused.Attach(&m_session);
+    refused.OnEnrollConfirm(10015, CQuenSID(kAVLocalUser), CQuenSID(), CQuenSID());
+    EXPECT_FALSE(refused.IsStatTimerScheduled());
+    EXPECT_TRUE(m_session.m_channels.empty());
+    EXPECT_EQ(m_session.m_resources.size(), 2u);
+}
+
+TEST_F(AVVideoComponent, ChannelUpdatesKeepTheRecordsAndTheCameraList)
+{
+    CVideoComponent& component = Enrolled({});
+    const std::string named = std::string("\x02", 1) + AVUtf16("Desk");
+    CUpdateChannel batch[] = {
+        CUpdateChannel(VideoRecord(kAVRemoteCamera, kAVOtherUser, named), UPDATE_TYPE_ADD),
+        CUpdateChannel(VideoRecord(0x01200306, kAVOtherUser, std::string("\x01", 1), 0, 4), UPDATE_TYPE_ADD),
+        CUpdateChannel(VideoRecord(0x01200307, kAVOtherUser), static_cast<CUpdateType>(7)),
+        CUpdateChannel(VideoRecord(0x01200308, kAVOtherUser), UPDATE_TYPE_ADD),
+    };
+    component.OnChannelUpdate(4, batch);
+    EXPECT_EQ(component.Channels().size(), 1u) << "other types are not kept, and kind 7 ends the batch";
+    CCameraChannelInfo* camera = component.FindCamChannel(CQuenSID(kAVOtherUser), CQuenSID(0));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->cameraName, AVUtf16("Desk"));
+    EXPECT_EQ(camera->encodeId, 1);
+    ASSERT_EQ(m_container.m_cameras.size(), 1u);
+    EXPECT_EQ(m_container.m_cameras[0].m_kind, 0);
+    EXPECT_EQ(m_container.m_cameras[0].m_channel, kAVRemoteCamera);
+    EXPECT_EQ(m_container.m_cameras[0].m_name, AVUtf16("Desk"));
+
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x02", 1) + AVUtf16("Door")), UPDATE_TYPE_MODIFY);
+    ASSERT_EQ(m_container.m_cameras.size(), 2u);
+    EXPECT_EQ(m_container.m_cameras[1].m_kind, 2);
+    EXPECT_EQ(m_container.m_cameras[1].m_name, AVUtf16("Door"));
+
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser), UPDATE_TYPE_REMOVE);
+    EXPECT_TRUE(component.Channels().empty());
+    ASSERT_EQ(m_container.m_cameras.size(), 3u);
+    EXPECT_EQ(m_container.m_cameras[2].m_kind, 1);
+    EXPECT_EQ(component.FindCamChannel(CQuenSID(kAVOtherUser), CQuenSID(0)), nullptr);
+    EXPECT_EQ(component.VideoUsers().count(CQuenSID(kAVOtherUser)), 1u) << "the user's list stays, empty";
+}
+
+TEST_F(AVVideoComponent, CameraNamesAndSlotsAreReadFromTheChannelData)
+{
+    const struct
+    {
+        std::string data;
+        std::string name;
+        int encodeId;
+    } rows[] = {
+        {"", "", -1},
+        {std::string("\x01", 1), "", 0},
+        {std::string("\x00", 1) + AVUtf16("A"), AVUtf16("A"), -1},
+        {std::string("\x03", 1) + AVUtf16("Camera") + std::string("\x00\x00", 2) + AVUtf16("rest"), AVUtf16("Camera"),
+         2},
+        {std::string("\x01", 1) + AVUtf16("AB") + "x", AVUtf16("AB"), 0},
+    };
+    for (const auto& row : rows) {
+        const CQuenChannel channel = VideoRecord(kAVRemoteCamera, kAVOtherUser, row.data);
+        EXPECT_EQ(CVideoComponent::GetCameraNameFromData(channel), row.name);
+        EXPECT_EQ(CVideoComponent::GetEncodeIdFromData(channel), row.encodeId);
+    }
+}
+
+TEST_F(AVVideoComponent, DetachingEmptiesEverything)
+{
+    CVideoComponent& component = Enrolled({"Cam A"});
+    Update(VideoRecord(kAVLocalCamera, kAVLocalUser), UPDATE_TYPE_ADD);
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser), UPDATE_TYPE_ADD);
+    CUpdateResource sync(CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 8), UPDATE_TYPE_ADD);
+    component.OnUpdateResource(1, &sync);
+    EXPECT_TRUE(component.IsSyncVideo());
+    ClearRecords();
+    component.OnDetach(0);
+    EXPECT_TRUE(component.Channels().empty());
+    EXPECT_TRUE(component.VideoUsers().empty());
+    EXPECT_FALSE(component.IsSyncVideo());
+    EXPECT_FALSE(component.IsStatTimerScheduled());
+    EXPECT_EQ(ChannelUpdates(), std::vector<std::string>{"1 " + std::to_string(kAVLocalCamera)})
+        << "only the local camera's channel is withdrawn";
+}
+
+TEST_F(AVVideoComponent, ViewingIsLimitedForTheUserButNotForTheHostsRule)
+{
+    CVideoComponent& component = Enrolled({"Cam A"});
+    DWORD limit = 2;
+    component.HandleAVCmd(19, reinterpret_cast<DWORD_PTR>(&limit));
+    Update(VideoRecord(kAVLocalCamera, kAVLocalUser), UPDATE_TYPE_ADD);
+    for (DWORD i = 0; i < 3; ++i) {
+        Update(VideoRecord(kAVRemoteCamera + 0x100 * i, kAVOtherUser + 0x100 * i), UPDATE_TYPE_ADD);
+    }
+    EXPECT_EQ(component.OpenUserVideo(kAVLocalUser, kAVLocalCamera), 0);
+    EXPECT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+    CKwTestLogProbe probe;
+    EXPECT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera + 0x100), KW_ERROR_FAILURE);
+    EXPECT_TRUE(AVLogged(probe, "already end to max video num"));
+    EXPECT_EQ(component.OpenUserVideo(kAVOtherUser, 0x01200999), KW_ERROR_FAILURE) << "no such channel";
+
+    // The host's must-view channel is viewed past the limit.
+    Update(VideoRecord(kAVRemoteCamera + 0x200, kAVOtherUser + 0x200, std::string("\x01", 1),
+                       av_Channel_mustsub | av_Channel_subed),
+           UPDATE_TYPE_MODIFY);
+    EXPECT_NE(component.FindChannel(CQuenSID(kAVRemoteCamera + 0x200))->GetChannelWord() & av_Channel_subed, 0u);
+    ASSERT_NE(component.GetPanel(), nullptr);
+    EXPECT_EQ(component.GetPanel()->PlayWndCount(), 3u);
+    EXPECT_EQ(Engine().PlayChannels().size(), 2u) << "one play channel per viewed remote camera";
+
+    // Viewing publishes a subscription; opening again sends nothing.
+    const size_t before = m_session.m_channels.size();
+    EXPECT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+    EXPECT_EQ(m_session.m_channels.size(), before);
+    EXPECT_EQ(component.CloseUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+    EXPECT_EQ(ChannelUpdates().back(), "4 " + std::to_string(kAVRemoteCamera));
+    EXPECT_EQ(component.GetPanel()->PlayWndCount(), 2u);
+}
+
+TEST_F(AVVideoComponent, TheHostsMustViewRulesBindAndReleaseTheParticipant)
+{
+    CVideoComponent& component = Enrolled({});
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x01", 1), av_Channel_mustsub | av_Channel_subed),
+           UPDATE_TYPE_ADD);
+    EXPECT_NE(component.FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord() & av_Channel_subed, 0u);
+    ASSERT_FALSE(m_container.CommandsOf(KW_VIDEO_CMD_SYNC).empty());
+    EXPECT_EQ(m_container.CommandsOf(KW_VIDEO_CMD_SYNC).back().m_words, std::vector<DWORD>{1});
+
+    // Must-view with the viewing bit clear switches the channel off.
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x01", 1), av_Channel_mustsub), UPDATE_TYPE_MODIFY);
+    EXPECT_EQ(component.FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord() & av_Channel_subed, 0u);
+
+    // The host releases the last must-view channel, the view not synchronised: the participant is free.
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x01", 1), 0), UPDATE_TYPE_MODIFY);
+    EXPECT_EQ(m_container.CommandsOf(KW_VIDEO_CMD_SYNC).back().m_words, std::vector<DWORD>{0});
+    EXPECT_EQ(component.FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord() & av_Channel_mustsub, 0u);
+}
+
+// The local camera kAVLocalCamera, announced and stored; returns the component.
+class AVVideoSubscriptions : public AVVideoComponent
+{
+public:
+    CVideoComponent& WithLocalCamera(DWORD aFlags = 0)
+    {
+        CVideoComponent& component = Enrolled({"Cam A"});
+        Update(VideoRecord(kAVLocalCamera, kAVLocalUser, std::string("\x01", 1), aFlags), UPDATE_TYPE_ADD);
+        ClearRecords();
+        return component;
+    }
+    void Subscribe(DWORD aViewer, CUpdateType aKind = kSubscribe)
+    {
+        Update(VideoRecord(kAVLocalCamera, kAVLocalUser), aKind, aViewer);
+    }
+    size_t Starts() { return Engine().Calls("Start 0").size(); }
+};
+
+TEST_F(AVVideoSubscriptions, ACameraStartsForItsViewersWithAPauseForLargeAudiences)
+{
+    // The pause is measured on the platform's clock, which only the test moves here.
+    CKwTestClockHeld held;
+    CVideoComponent::SetLastCameraStart(timeGetTime());
+    WithLocalCamera();
+    Subscribe(kAVLocalUser + 1);
+    EXPECT_EQ(Starts(), 0u) << "a subscription from the local node is not a viewer";
+    for (DWORD i = 1; i <= 5; ++i) {
+        Subscribe(kViewerBase + 0x100 * i);
+    }
+    EXPECT_EQ(Starts(), 5u);
+    Subscribe(kViewerBase + 0x600);
+    EXPECT_EQ(Starts(), 5u) << "the sixth viewer within 10 s starts nothing";
+
+    CVideoComponent::SetLastCameraStart(timeGetTime() - KW_VIDEO_RESTART_PAUSE_MS);
+    Subscribe(kViewerBase + 0x700);
+    EXPECT_EQ(Starts(), 6u) << "the seventh viewer after 10 s starts the camera again";
+    Subscribe(kViewerBase + 0x800);
+    EXPECT_EQ(Starts(), 6u) << "and the time starts again";
+
+    // Every viewer gets the camera's settings.
+    size_t inits = 0;
+    AVForSentUnits<CQuenAVCPduVideoParamInit>(m_session, QUEN_AVC_VIDEO_PARAM_INIT,
+                                              [&](DWORD, const CQuenAVCPduVideoParamInit& aUnit) {
+                                                  EXPECT_EQ(aUnit.GetDestId().GetBuffer(), kAVLocalCamera);
+                                                  EXPECT_EQ(aUnit.GetSrcId().GetBuffer(), kAVLocalUser);
+                                                  ++inits;
+                                              });
+    EXPECT_EQ(inits, 8u);
+}
+
+TEST_F(AVVideoSubscriptions, APausedCameraRecordsItsViewerButStaysPaused)
+{
+    CVideoComponent& component = WithLocalCamera(av_Channel_pause);
+    Subscribe(kAVOtherUser);
+    EXPECT_EQ(Starts(), 0u);
+    CCameraChannelInfo* camera = component.FindCamChannel(CQuenSID(kAVLocalUser), CQuenSID(kAVLocalCamera));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->subscribers.count(CQuenSID(kAVOtherUser)), 1u);
+    EXPECT_EQ(m_session.SentData().size(), 1u) << "the settings went to the viewer";
+}
+
+TEST_F(AVVideoSubscriptions, TheLastViewerLeavingStopsTheCamera)
+{
+    WithLocalCamera();
+    Subscribe(kAVOtherUser);
+    Subscribe(kAVHostUser);
+    Subscribe(kAVOtherUser, kUnsubscribe);
+    EXPECT_TRUE(Engine().Calls("Stop").empty());
+    Subscribe(kAVHostUser, kUnsubscribe);
+    EXPECT_EQ(Engine().Calls("Stop"), std::vector<std::string>{"Stop 0 0"});
+    EXPECT_FALSE(m_component->GetVideoChannel()->Slot(0).m_bsendind);
+}
+
+TEST_F(AVVideoSubscriptions, VideoPacketsLeaveToTheChannelAndAreCounted)
+{
+    CVideoComponent& component = WithLocalCamera();
+    Subscribe(kAVOtherUser);
+    CVideoChannel* channel = component.GetVideoChannel();
+    const std::string packet = AVRtp(0, 100);
+    channel->OnSendDataIndication(0, reinterpret_cast<const uint8_t*>(packet.data()), 100, 1);
+    std::vector<CKwTestSessionClient::Sent> sent = m_session.SentData();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].m_flag, 4u);
+    EXPECT_EQ(sent[1].m_dst, kAVLocalCamera);
+    EXPECT_EQ(component.RecvBytes(kAVLocalCamera), 101u);
+    EXPECT_EQ(component.SendComponentData(CQuenSID(kAVLocalCamera), "x", 1, DATA_PRIORITY_HIGH, 9), 0);
+    EXPECT_EQ(m_session.SentData().size(), 2u) << "type 9 is not video";
+}
+
+class AVVideoUnits : public AVVideoComponent
+{
+public:
+    CVideoComponent& Ready()
+    {
+        CVideoComponent& component = Enrolled({"Cam A"});
+        Update(VideoRecord(kAVLocalCamera, kAVLocalUser), UPDATE_TYPE_ADD);
+        Update(VideoRecord(kAVRemoteCamera, kAVOtherUser), UPDATE_TYPE_ADD);
+        EXPECT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+        return component;
+    }
+    std::string VideoUnit(const std::string& aPacket) { return std::string(1, '\x0e') + aPacket; }
+};
+
+TEST_F(AVVideoUnits, VideoDataReachesThePlayChannelOfItsSsrc)
+{
+    CVideoComponent& component = Ready();
+    const std::string packet = AVRtp(kAVRemoteCamera, 80);
+    Receive(kAVOtherUser, VideoUnit(packet));
+    ASSERT_EQ(Engine().Received().size(), 1u);
+    EXPECT_EQ(Engine().Received()[0], std::to_string(*Engine().PlayChannels().begin()) + " " + packet);
+    EXPECT_EQ(component.RecvBytes(kAVRemoteCamera), 80u);
+
+    // A channel never seen gets its count; a packet without an RTP head is refused before its SSRC is read.
+    Receive(kAVOtherUser, VideoUnit(AVRtp(0x01200999, 20)));
+    EXPECT_EQ(component.RecvBytes(0x01200999), 20u);
+    CKwTestLogProbe probe;
+    Receive(kAVOtherUser, VideoUnit(std::string(11, '\x7f')));
+    EXPECT_TRUE(AVLogged(probe, "Error to get video data."));
+    EXPECT_EQ(Engine().Received().size(), 1u);
+    EXPECT_EQ(component.RecvBytes(0x7f7f7f7f), 0u);
+}
+
+TEST_F(AVVideoUnits, OnlyTheHostChangesALocalCameraAndNeverUnpausesIt)
+{
+    Ready();
+    const CQuenSID camera(kAVLocalCamera);
+    const std::string set =
+        AVEncode(CQuenAVCPduVideoParam(CQuenSID(kAVLocalUser), camera, 1, 0, 4, 393216, 10, 1, KW_VIDEO_CODEC_H264));
+    Receive(kAVOtherUser, set);
+    EXPECT_EQ(m_component->GetVideoChannel()->Slot(0).m_videoParam.width, 320) << "a participant's change is refused";
+
+    Engine().Reset({"Cam A"});
+    Receive(kAVHostUser, set);
+    EXPECT_EQ(m_component->GetVideoChannel()->Slot(0).m_videoParam.width, 640);
+    EXPECT_TRUE(Engine().Calls("Start ").empty()) << "the camera was not sending and stays so";
+    EXPECT_EQ(ReadIn("Cam A", "resolution"), 3);
+
+    const std::string filter = AVEncode(CQuenAVCPduVideoFilterParam(CQuenSID(kAVLocalUser), camera, 0, 1, 1, -30));
+    Receive(kAVOtherUser, filter);
+    EXPECT_TRUE(Engine().Calls("SetCaptureProperty").empty());
+    Receive(kAVHostUser, filter);
+    EXPECT_EQ(Engine().Calls("SetCaptureProperty"), std::vector<std::string>{"SetCaptureProperty 0 1 -30 1"});
+}
+
+TEST_F(AVVideoUnits, CameraControlIsTakenFromTheHostForOwnChannelsOnly)
+{
+    Ready();
+    CKwTestLogProbe probe;
+    Receive(kAVHostUser, AVEncode(CQuenAVCPduVideoCtrlIndication(CQuenSID(kAVRemoteCamera), 5)));
+    EXPECT_FALSE(AVLogged(probe, "CloudCtrlCamera, action"));
+    Receive(kAVOtherUser, AVEncode(CQuenAVCPduVideoCtrlIndication(CQuenSID(kAVLocalCamera), 5)));
+    EXPECT_FALSE(AVLogged(probe, "CloudCtrlCamera, action"));
+    Receive(kAVHostUser, AVEncode(CQuenAVCPduVideoCtrlIndication(CQuenSID(kAVLocalCamera), 5)));
+    EXPECT_TRUE(AVLogged(probe, "CloudCtrlCamera, action: 5"));
+}
+
+TEST_F(AVVideoUnits, OtherTypesAreDroppedWithAWarningOrSilently)
+{
+    Ready();
+    CKwTestLogProbe probe;
+    Receive(kAVOtherUser, AVEncode(CQuenAVCPduVoipParam(CQuenSID(kAVOtherUser), CQuenSID(kAVLocalUser), 0, 1, 0, 5)));
+    EXPECT_TRUE(AVLogged(probe, "CVideoComponent::OnReceiveData, type(29) not support."));
+    Receive(kAVOtherUser, std::string("\x14", 1));
+    EXPECT_TRUE(AVLogged(probe, "CVideoComponent::OnReceiveData, type(0) not support."));
+    Receive(kAVOtherUser, std::string("\x19\x01", 2));
+    EXPECT_TRUE(AVLogged(probe, "DecodePDU() fail"));
+}
+
+TEST_F(AVVideoUnits, ByteCountsStayWholeAcrossTheEncodingThreads)
+{
+    CVideoComponent& component = Ready();
+    constexpr int kPackets = 3000;
+    std::vector<std::thread> senders;
+    for (DWORD t = 0; t < 3; ++t) {
+        senders.emplace_back([&, t] {
+            for (int i = 0; i < kPackets; ++i) {
+                (void)component.SendComponentData(CQuenSID(0x01200a00 + t), "abcd", 4, DATA_PRIORITY_HIGH, 5);
+            }
+        });
+    }
+    for (DWORD i = 0; i < 300; ++i) {
+        Receive(kAVOtherUser, VideoUnit(AVRtp(0x01300000 + i, 12)));
+    }
+    for (std::thread& sender : senders) {
+        sender.join();
+    }
+    for (DWORD t = 0; t < 3; ++t) {
+        EXPECT_EQ(component.RecvBytes(0x01200a00 + t), 4u * kPackets);
+    }
+    EXPECT_EQ(component.RecvBytes(0x01300000 + 299), 12u);
+}
+
+TEST_F(AVVideoUnits, DeviceStatusIsReportedOnlyForKnownUsersAndChannels)
+{
+    CVideoComponent& component = Ready();
+    m_container.m_commands.clear();
+    component.UpdateDeviceStatus(0x01200e01, 0);
+    component.UpdateDeviceStatus(0x01200999, 1);
+    EXPECT_TRUE(m_container.CommandsOf(KW_VIDEO_CMD_DEVICE_STATUS).empty());
+    component.UpdateDeviceStatus(kAVRemoteCamera, 1);
+    component.UpdateDeviceStatus(kAVLocalUser, 0);
+    const auto commands = m_container.CommandsOf(KW_VIDEO_CMD_DEVICE_STATUS);
+    ASSERT_EQ(commands.size(), 2u);
+    EXPECT_EQ(commands[0].m_words, (std::vector<DWORD>{kAVOtherUser, 0xA0000000u, kAVRemoteCamera}));
+    EXPECT_EQ(commands[1].m_words[0], kAVLocalUser);
+    EXPECT_NE(commands[1].m_words[1] & KW_VIDEO_STATUS_DEVICE, 0u);
+}
+
+} // namespace
