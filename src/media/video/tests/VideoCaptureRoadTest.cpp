@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -48,12 +49,14 @@ struct RgbPicture
     std::vector<uint32_t> m_pixels;
 
     uint32_t At(int aX, int aY) const { return m_pixels[size_t(aY) * m_width + aX]; }
-    // The frame number the pattern draws along the top: 16 blocks, most significant first.
+    // The frame number the pattern draws along the top: 16 blocks, each w/20 wide rounded down, most significant
+    // first. Read at exact twentieths, the low bits drift onto their neighbours and two frames share a number.
     int Number() const
     {
+        const int block = m_width / 20;
         int number = 0;
         for (int bit = 0; bit < 16; ++bit) {
-            const uint32_t p = At((2 + bit) * m_width / 20 + m_width / 40, m_height / 32);
+            const uint32_t p = At((2 + bit) * block + block / 2, m_height / 16 / 2);
             const int luma = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3;
             number = number << 1 | (luma > 128 ? 1 : 0);
         }
@@ -112,6 +115,11 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown[shown.Number()] = std::move(shown);
     }
+    size_t ShownCount()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_shown.size();
+    }
     std::map<int, RgbPicture> Shown()
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -139,6 +147,7 @@ public:
     {
         RgbPicture captured = ToRgb(aPicture, false);
         std::lock_guard<std::mutex> guard(m_lock);
+        m_order.push_back(captured.Number());
         m_captured[captured.Number()] = std::move(captured);
     }
     std::map<int, RgbPicture> Captured()
@@ -149,12 +158,19 @@ public:
     size_t Count()
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        return m_captured.size();
+        return m_order.size();
+    }
+    // The frame numbers in the order the pictures came.
+    std::vector<int> Order()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_order;
     }
 
 private:
     std::mutex m_lock;
     std::map<int, RgbPicture> m_captured;
+    std::vector<int> m_order;
 };
 
 // The coded stream in the RTP packets: H.264 NAL units with start codes (parity packets left out), or the H.263
@@ -258,7 +274,8 @@ TEST_P(VideoCaptureRoadTest, CapturedPicturesArriveCodedSentAndShown)
     setup.m_identity.m_friendlyName = "Road";
     setup.m_identity.m_displayName = VDUsbDisplay(825);
     setup.m_formats = {{c.m_pixel, kWidth, kHeight, 666666}};
-    KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
+    const auto camera = std::make_shared<CKwSyntheticCamera>(setup);
+    KwCameraPlug(camera, false);
     m_engine = new VideoEngine();
     ASSERT_EQ(VE_OK, m_engine->Initialize(&m_sink));
     int capture = -1;
@@ -282,37 +299,50 @@ TEST_P(VideoCaptureRoadTest, CapturedPicturesArriveCodedSentAndShown)
     Receive(play);
     ASSERT_EQ(VE_OK, m_engine->Start(capture));
 
-    // A frame at a time: each is captured, then coded and sent before the next.
+    // A camera period a step: 67 ms against 66.67, so exactly one frame falls due at each of the first 200 steps.
+    // Each frame is delivered, and one the driver passes on is coded and sent, before the clock moves again; on a
+    // loaded machine the road only takes longer.
+    const auto waitFor = [](const std::function<bool()>& aDone) {
+        return KwTestWaitWhileProgressing(
+            aDone, [] { return 0LL; }, 30000);
+    };
+    ASSERT_TRUE(waitFor([&] { return camera->Delivered() > 0; }));
     for (int frame = 0; frame < kFrames; ++frame) {
+        const uint64_t delivered = camera->Delivered();
         const size_t captured = m_preview.Count();
         const size_t sent = m_sink.Sent().size();
-        for (int step = 0; step < 40 && m_preview.Count() == captured; ++step) {
-            KwPlatformClockAdvance(34);
-            for (int wait = 0; wait < 20 && m_preview.Count() == captured; ++wait)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        for (int wait = 0; wait < 1000 && m_preview.Count() > captured && m_sink.Sent().size() == sent; ++wait)
+        KwPlatformClockAdvance(67);
+        ASSERT_TRUE(waitFor([&] { return camera->Delivered() > delivered; })) << frame;
+        if (m_preview.Count() > captured)
+            ASSERT_TRUE(waitFor([&] { return m_sink.Sent().size() > sent; })) << frame;
+    }
+    // The play side shows what came, a display tick at a time, for as long as pictures keep coming out. The newest
+    // one stays behind until the next one's first packet; the ticks let the camera deliver a few more, which are
+    // shown or not.
+    const size_t expected = m_preview.Count() - 1;
+    KwTestWaitWhileProgressing(
+        [&] {
+            KwPlatformClockAdvance(30);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // The play side shows what came, one display tick at a time.
-    for (int tick = 0; tick < 200 && m_sink.Shown().size() + 3 < m_preview.Count(); ++tick) {
-        KwPlatformClockAdvance(30);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+            return m_sink.ShownCount() >= expected;
+        },
+        [&] { return static_cast<long long>(m_sink.ShownCount()); }, 10000);
+    const std::vector<int> order = m_preview.Order();
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()) &&
+                std::adjacent_find(order.begin(), order.end()) == order.end())
+        << "captured frame numbers out of order or repeated";
     const std::map<int, RgbPicture> captured = m_preview.Captured();
     const std::map<int, RgbPicture> shown = m_sink.Shown();
     ASSERT_GE(captured.size(), size_t(kFrames / 2));
-    ASSERT_GE(shown.size(), size_t(kFrames / 3));
+    EXPECT_GE(shown.size(), expected);
+    ASSERT_FALSE(shown.empty());
     double worst = 99;
-    int matched = 0;
     for (const auto& [number, picture] : shown) {
         auto at = captured.find(number);
-        if (at == captured.end() || picture.m_width != kWidth)
-            continue;
+        ASSERT_NE(captured.end(), at) << "shown picture " << number << " was never captured";
+        ASSERT_EQ(kWidth, picture.m_width);
         worst = std::min(worst, Psnr(at->second, picture));
-        ++matched;
     }
-    EXPECT_GE(matched, kFrames / 3);
     EXPECT_GT(worst, 28.0) << c.m_name;
     RecordProperty("worst_psnr_db", std::to_string(worst));
     // Upright and in its colours: the red patch is at the top left.
