@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "H263Encoder.h"
 #include "H264Encoder.h"
 #include "H264TestPictures.h"
 #include "KwPlatformTestPump.h"
@@ -283,12 +284,13 @@ TEST(VideoPlayToolsTest, TsharkSeesOurSingleAndFragmentedNalUnitsAndABaselineStr
     EXPECT_TRUE(sawEntropy);
 }
 
-// Sends our coded H.264 pictures, with their parity packets, as RTP from a UDP socket to aPort.
-void SendOurStream(unsigned short aPort, int aPictures)
+// Sends our coded pictures as the capture channel does, as RTP from a UDP socket to aPort: H.264 with its parity
+// packets, or H.263 in RFC 2190 payloads.
+void SendOurStream(unsigned short aPort, int aPictures, bool aH263)
 {
     IVideoEncoder* encoder = nullptr;
     VideoEncoderInitParam p = h264test::StreamParams(6);
-    ASSERT_EQ(CreateH264Encoder(&encoder), 1);
+    ASSERT_EQ(aH263 ? CreateH263Encoder(&encoder) : CreateH264Encoder(&encoder), 1);
     ASSERT_EQ(encoder->Init(&p, 0), 0);
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(fd, 0);
@@ -316,14 +318,18 @@ void SendOurStream(unsigned short aPort, int aPictures)
             sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
         };
         uint32_t timestamp = 1000 + 6000u * i;
-        int sent = packetizer.PacketizeH264(payloads, sizes, timestamp, sequence, send);
+        int sent = aH263 ? packetizer.PacketizeH263(payloads, sizes, timestamp, sequence, send)
+                         : packetizer.PacketizeH264(payloads, sizes, timestamp, sequence, send);
         EXPECT_GT(sent, 0) << i;
     }
     close(fd);
-    DestroyH264Encoder(encoder);
+    if (aH263)
+        DestroyH263Encoder(encoder);
+    else
+        DestroyH264Encoder(encoder);
 }
 
-TEST(VideoPlayToolsTest, FfmpegDecodesOurH264RtpFromAnSdpFile)
+TEST(VideoPlayToolsTest, FfmpegDecodesOurH264AndH263RtpFromAnSdpFile)
 {
     KW_TEST_REQUIRE_TOOL("ffmpeg");
     std::string dir = KwTestMakeTempDir("playsdp");
@@ -334,7 +340,8 @@ TEST(VideoPlayToolsTest, FfmpegDecodesOurH264RtpFromAnSdpFile)
     {
         bool h263;
         const char* media;
-    } rows[] = {{false, "98\na=rtpmap:98 H264/90000\na=fmtp:98 packetization-mode=1\n"}};
+    } rows[] = {{false, "98\na=rtpmap:98 H264/90000\na=fmtp:98 packetization-mode=1\n"},
+                {true, "34\na=rtpmap:34 H263/90000\n"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.h263 ? "H.263" : "H.264");
         // A port free now; ffmpeg binds it from the description.
@@ -390,7 +397,7 @@ TEST(VideoPlayToolsTest, FfmpegDecodesOurH264RtpFromAnSdpFile)
                 return fd < 0;
             },
             kToolPatienceMs, "ffmpeg listening"));
-        SendOurStream(port, kSent);
+        SendOurStream(port, kSent, row.h263);
         const size_t frameBytes = kSourceWidth * kSourceHeight * 3 / 2;
         ASSERT_TRUE(KwPlatformPumpUntil(
             [&] {
