@@ -716,8 +716,8 @@ void VideoPlayChannel::ShowNextPicture()
         return;
     if (m_pEngineSink != nullptr) {
         try {
-            m_pEngineSink->OnSendPicForLocalDisplay(m_nChannelId, ZrPixmap_FlipV(shown.pPicture), m_fLossRate,
-                                                    shown.nTimestamp);
+            // Upright: the views' images are top-down, so a flipped picture would show upside down.
+            m_pEngineSink->OnSendPicForLocalDisplay(m_nChannelId, shown.pPicture, m_fLossRate, shown.nTimestamp);
         } catch (...) {
             ZR_LOG_WRITE_A(ZrLogLevelError, "VideoPlayChannel(%d)::ShowNextPicture: exception in the sink",
                            m_nChannelId);

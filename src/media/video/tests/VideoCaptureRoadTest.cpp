@@ -64,8 +64,7 @@ struct RgbPicture
     }
 };
 
-// aBottomUp: the pixmap's first row is the picture's last one.
-RgbPicture ToRgb(const ZrPixmap* aPicture, bool aBottomUp)
+RgbPicture ToRgb(const ZrPixmap* aPicture)
 {
     RgbPicture out;
     ZrPixmap* rgb = ZrPixmap_CreateLinear(ZR_PIXMAP_XRGB8888, aPicture->width, aPicture->height, 4);
@@ -76,8 +75,7 @@ RgbPicture ToRgb(const ZrPixmap* aPicture, bool aBottomUp)
     out.m_height = aPicture->height;
     out.m_pixels.resize(size_t(out.m_width) * out.m_height);
     for (int y = 0; y < out.m_height; ++y) {
-        const int row = aBottomUp ? out.m_height - 1 - y : y;
-        const auto* source = reinterpret_cast<const uint32_t*>(rgb->data + ptrdiff_t(rgb->pitch) * row);
+        const auto* source = reinterpret_cast<const uint32_t*>(rgb->data + ptrdiff_t(rgb->pitch) * y);
         for (int x = 0; x < out.m_width; ++x)
             out.m_pixels[size_t(y) * out.m_width + x] = source[x] & 0xFFFFFF;
     }
@@ -111,7 +109,7 @@ public:
     void OnVideoSrcChanged(int, int) override {}
     void OnSendPicForLocalDisplay(int, ZrPixmap* aPicture, float, uint32_t) override
     {
-        RgbPicture shown = ToRgb(aPicture, true); // handed over bottom-up
+        RgbPicture shown = ToRgb(aPicture);
         std::lock_guard<std::mutex> guard(m_lock);
         m_shown[shown.Number()] = std::move(shown);
     }
@@ -145,7 +143,7 @@ class RoadPreview : public ZrCaptureDataSink
 public:
     void OnCapturePicForLocalDisplay(int, ZrPixmap* aPicture) override
     {
-        RgbPicture captured = ToRgb(aPicture, false);
+        RgbPicture captured = ToRgb(aPicture);
         std::lock_guard<std::mutex> guard(m_lock);
         m_order.push_back(captured.Number());
         m_captured[captured.Number()] = std::move(captured);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CRenderBase.h"
 #include "H264Encoder.h"
 #include "H264TestPictures.h"
 #include "KwPlatformTestPump.h"
@@ -109,11 +110,10 @@ public:
     void OnVideoSrcChanged(int, int) override {}
     void OnSendPicForLocalDisplay(int aChannelId, ZrPixmap* aPicture, float, uint32_t aTimestamp) override
     {
-        // Flipped: the top row is the last one in memory.
-        const uint8_t* top = aPicture->data + static_cast<ptrdiff_t>(aPicture->pitch) * (aPicture->height - 1);
-        shown.push_back({aChannelId, aPicture->width, aPicture->height, aPicture->pitch, top[0], aTimestamp});
+        shown.push_back(
+            {aChannelId, aPicture->width, aPicture->height, aPicture->pitch, aPicture->data[0], aTimestamp});
         Bytes luma;
-        for (int y = aPicture->height - 1; y >= 0; --y) {
+        for (int y = 0; y < aPicture->height; ++y) {
             const uint8_t* row = aPicture->data + static_cast<ptrdiff_t>(aPicture->pitch) * y;
             luma.insert(luma.end(), row, row + aPicture->width);
         }
@@ -370,11 +370,63 @@ TEST_F(VideoPlayChannelTest, PicturesShowWhenDueAndALastOneAtTheNextTick)
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(m_sink.shown[i].channel, 4);
         EXPECT_EQ(m_sink.shown[i].width, 4);
-        EXPECT_LT(m_sink.shown[i].pitch, 0) << "handed over bottom-up";
+        EXPECT_GT(m_sink.shown[i].pitch, 0) << "handed over upright";
         EXPECT_EQ(m_sink.shown[i].firstLuma, 7);
         EXPECT_EQ(m_sink.shown[i].timestamp, 500 + 100 * i);
     }
     EXPECT_EQ(m_channel->GetDisplayQueueLength(), 0u);
+}
+
+// What a view's renderer makes of a shown picture: its images are top-down, so the picture's top row must be the
+// first one of the display image.
+class ViewSink : public RecordingSink
+{
+public:
+    ViewSink() : m_render(m_view) { m_render.TargetRectChanged(4, 2); }
+    void OnSendPicForLocalDisplay(int aChannelId, ZrPixmap* aPicture, float aLoss, uint32_t aTimestamp) override
+    {
+        m_render.Blt(aPicture);
+        RecordingSink::OnSendPicForLocalDisplay(aChannelId, aPicture, aLoss, aTimestamp);
+    }
+    // The grey level of display pixel (0, aY).
+    int Grey(int aY)
+    {
+        const ZrPixmap* image = m_render.GetDisplayImage();
+        return image->data[static_cast<ptrdiff_t>(image->pitch) * aY + 1];
+    }
+
+private:
+    class View : public IRenderView
+    {
+    public:
+        HWND GetRenderWindow() const override { return nullptr; }
+        RECT GetDisplayRect() const override { return {0, 0, 4, 2}; }
+        SIZE GetBufferSize() const override { return {4, 2}; }
+        HRGN GetMarginRegion() const override { return nullptr; }
+        COLORREF GetBackgroundColor() const override { return 0; }
+        const VDTextAttributes& GetTextItems() const override { return m_items; }
+        const tagBannerProperty& GetBannerProperty() const override { return m_banner; }
+        void SetScreenCovered(BOOL) override {}
+
+    private:
+        VDTextAttributes m_items;
+        tagBannerProperty m_banner{};
+    } m_view;
+    CRenderBase m_render;
+};
+
+TEST(VideoPlayChannelViewTest, ARemotePictureShowsUprightInAView)
+{
+    ViewSink sink;
+    TestPlayChannel channel(&sink, nullptr);
+    ASSERT_TRUE(channel.Init(4));
+    // White on top, black below, neutral chroma.
+    const uint8_t picture[12] = {235, 235, 235, 235, 16, 16, 16, 16, 128, 128, 128, 128};
+    channel.AddDecodedPicture(picture, 4, 2, 100, 500);
+    channel.ShowNextPicture();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_GT(sink.Grey(0), 200) << "the top row is at the top";
+    EXPECT_LT(sink.Grey(1), 50);
 }
 
 TEST(VideoPlayChannelStreamTest, OurEncodedStreamWithLossesPlaysBackThroughTheRealDecoder)

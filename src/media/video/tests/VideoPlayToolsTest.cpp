@@ -51,8 +51,7 @@ public:
     void OnSendPicForLocalDisplay(int, ZrPixmap* aPicture, float, uint32_t aTimestamp) override
     {
         std::vector<uint8_t> luma;
-        // Handed over bottom-up: the top row is the last one in memory.
-        for (int y = aPicture->height - 1; y >= 0; --y) {
+        for (int y = 0; y < aPicture->height; ++y) {
             const uint8_t* row = aPicture->data + static_cast<ptrdiff_t>(aPicture->pitch) * y;
             luma.insert(luma.end(), row, row + aPicture->width);
         }
