@@ -1,0 +1,401 @@
+#include "CVidRecorderManager.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "CVidRecorderThread.h"
+#include "KwError.h"
+#include "KwPlatformModules.h"
+#include "KwPlatformThreads.h"
+#include "KwTrace.h"
+
+namespace {
+
+int FrameRowBytes(int aWidth, int aBits)
+{
+    return ((aWidth * aBits) / 8 + 3) & ~3;
+}
+
+} // namespace
+
+CVidRecorderManager::CVidRecorderManager(int aArg, int aKind) : m_Kind(aKind)
+{
+    m_Priority = aKind != 0 ? 50 : 100;
+    m_Frequency = 10;
+    m_FullFrameTime = 30;
+    m_Quality = 50;
+
+    m_Thread = new (std::nothrow) CVidRecorderThread;
+    if (m_Thread != nullptr && m_Thread->Init(this) == 0) {
+        delete m_Thread;
+        m_Thread = nullptr;
+    }
+    HMODULE module = LoadLibraryA("kwMirrorDriver.dll");
+    if (module != nullptr)
+        BindMirrorDriver(module, aArg);
+}
+
+CVidRecorderManager::~CVidRecorderManager()
+{
+    // The capture library goes first, so that none of its calls meets a source half torn down.
+    ReleaseMirrorDriver();
+    StopThread();
+    {
+        CKwMutexGuard guard(m_ListLock);
+        m_ShareApps.clear();
+    }
+    CKwMutexGuard guard(m_FrameLock);
+    delete[] m_FrameBuffer;
+    m_FrameBuffer = nullptr;
+    m_FrameSize = 0;
+    std::free(m_RuledLine);
+    std::free(m_PlainLine);
+    m_RuledLine = m_PlainLine = nullptr;
+}
+
+void CVidRecorderManager::StopThread()
+{
+    if (m_Thread == nullptr)
+        return;
+    m_Thread->Stop();
+    if (m_ChangeEvent != nullptr)
+        SetEvent(m_ChangeEvent);
+    m_Thread->Join();
+    m_Thread->Destory(0);
+    m_Thread = nullptr;
+}
+
+void CVidRecorderManager::SetState(int aState)
+{
+    m_RecordState.store(aState);
+    if (m_ChangeEvent != nullptr)
+        SetEvent(m_ChangeEvent);
+}
+
+void CVidRecorderManager::OnBusyCleared()
+{
+    std::lock_guard<std::mutex> lock(m_BusyMutex);
+    m_BusyCleared.notify_all();
+}
+
+void CVidRecorderManager::WaitNotBusy()
+{
+    if (m_ChangeEvent != nullptr)
+        SetEvent(m_ChangeEvent);
+    std::unique_lock<std::mutex> lock(m_BusyMutex);
+    m_BusyCleared.wait(lock, [this] { return !m_Busy.load() || m_Thread == nullptr || !m_Thread->IsRunning(); });
+}
+
+int CVidRecorderManager::Start(IRecorderVideoSourceSink* aSink, int aBitsPerPixel)
+{
+    if (!HasMirrorDriver() || m_Thread == nullptr || m_Failed.load() || m_RecordState.load() == RECORD_RECORDING)
+        return KW_ERROR_FAILURE;
+    m_Sink = aSink;
+    EmptyShareApps();
+    m_Desktop.store(0);
+    m_BitsPerPixel = aBitsPerPixel;
+    if (aSink != nullptr) {
+        VideoSourceFormat format{};
+        DWORD size;
+        {
+            CKwMutexGuard buffer(m_BufferLock);
+            CKwMutexGuard frame(m_FrameLock);
+            m_CaptureRowBytes = FrameRowBytes(m_ScreenFormat.width, m_ScreenFormat.bitsPerPixel);
+            ResizeFrameLocked();
+            format = {sizeof(VideoSourceFormat), m_ScreenFormat.width, m_ScreenFormat.height,
+                      static_cast<uint16_t>(m_BitsPerPixel), 0};
+            size = m_FrameSize;
+        }
+        aSink->OnScreenInfo(&format, size);
+    }
+    SetUnDispLineDib();
+    return KW_OK;
+}
+
+void CVidRecorderManager::ResizeFrameLocked()
+{
+    const DWORD size = static_cast<DWORD>(m_ScreenFormat.height) * FrameRowBytes(m_ScreenFormat.width, m_BitsPerPixel);
+    if (size == m_FrameSize && (m_FrameBuffer != nullptr || size == 0))
+        return;
+    delete[] m_FrameBuffer;
+    m_FrameBuffer = nullptr;
+    m_FrameSize = 0;
+    if (size == 0)
+        return;
+    m_FrameBuffer = new (std::nothrow) BYTE[size];
+    if (m_FrameBuffer == nullptr) {
+        KW_WARNING_TRACE_THIS("CVidRecorderManager::OnScreenInfo new buffer error.");
+        return;
+    }
+    std::memset(m_FrameBuffer, 0, size);
+    m_FrameSize = size;
+}
+
+BOOL CVidRecorderManager::HasFrameBuffer()
+{
+    CKwMutexGuard guard(m_FrameLock);
+    return m_FrameBuffer != nullptr;
+}
+
+int CVidRecorderManager::BeginRecord()
+{
+    KW_INFO_TRACE_THIS("CVidRecorderManager::BeginRecord.");
+    if (m_Thread == nullptr || m_Failed.load() || !m_Thread->IsRunning() || m_RecordState.load() == RECORD_RECORDING)
+        return 0;
+    SetState(RECORD_RECORDING);
+    return 1;
+}
+
+int CVidRecorderManager::PauseRecord(int aPause)
+{
+    KW_INFO_TRACE_THIS("CVidRecorderManager::PauseRecord.");
+    if (m_Thread == nullptr || !m_Thread->IsRunning() || m_RecordState.load() == RECORD_STOPPED)
+        return 0;
+    if (aPause != 0) {
+        SetState(RECORD_PAUSED);
+        WaitNotBusy();
+    } else {
+        SetState(RECORD_RECORDING);
+    }
+    return 1;
+}
+
+void CVidRecorderManager::EndRecord()
+{
+    KW_INFO_TRACE_THIS("CVidRecorderManager::EndRecord.");
+    if (m_RecordState.load() == RECORD_STOPPED)
+        return;
+    SetState(RECORD_STOPPED);
+    WaitNotBusy();
+    EmptyShareApps();
+}
+
+void CVidRecorderManager::GetFrame()
+{
+    if (m_Sink == nullptr)
+        return;
+    CKwMutexGuard guard(m_FrameLock);
+    if (m_RecordState.load() == RECORD_RECORDING) {
+        const VideoFrameRef frame = {m_FrameBuffer, m_FrameSize};
+        m_Sink->OnVideoFrame(&frame);
+    } else {
+        m_Sink->OnVideoFrame(nullptr);
+    }
+}
+
+int CVidRecorderManager::IsPointVisible(const POINT* aPoint)
+{
+    if (m_Desktop.load() != 0)
+        return 1;
+    if (m_Thread == nullptr || aPoint == nullptr)
+        return 0;
+    for (const RECT& r : m_Thread->GetHiddenRects()) {
+        if (r.left <= aPoint->x && aPoint->x < r.right && r.top <= aPoint->y && aPoint->y < r.bottom)
+            return 0;
+    }
+    return 1;
+}
+
+int CVidRecorderManager::AddRecordProgID(DWORD aProcessId)
+{
+    KW_INFO_TRACE("CVidRecorderManager::AddRecordProgID , PROCESSID:" << aProcessId << " this=" << (const void*)this);
+    return AddShareApp(aProcessId);
+}
+
+int CVidRecorderManager::DelRecordProgID(DWORD aProcessId)
+{
+    KW_INFO_TRACE("CVidRecorderManager::DelRecordProgID , PROCESSID:" << aProcessId << " this=" << (const void*)this);
+    return DeleteShareApp(aProcessId);
+}
+
+int CVidRecorderManager::SaveRecordFromDesktop(int aDesktop)
+{
+    KW_INFO_TRACE_THIS("CVidRecorderManager::SaveRecordFromDesktop " << aDesktop);
+    SetRecordDesktop(aDesktop);
+    return 1;
+}
+
+void CVidRecorderManager::OnMirrorError(int aCode, const char* aText)
+{
+    // The capture library's thread, under its sink-list lock: the recording thread is told to end but not waited
+    // for (it may be asking that lock for the highest-priority sink); the source's owner joins it.
+    m_Failed.store(TRUE);
+    m_RecordState.store(RECORD_STOPPED);
+    if (m_Thread != nullptr)
+        m_Thread->Stop();
+    if (m_ChangeEvent != nullptr)
+        SetEvent(m_ChangeEvent);
+    {
+        CKwMutexGuard guard(m_ListLock);
+        m_ShareApps.clear();
+    }
+    if (m_Sink != nullptr)
+        m_Sink->OnFailure(aCode, aText);
+}
+
+void CVidRecorderManager::OnScreenInfo(BYTE* aFrameBuffer, MirrorScreenInfo* aInfo, int aAlternateLayout)
+{
+    KW_INFO_TRACE_THIS("CVidRecorderManager::OnScreenInfo.");
+    if (aInfo == nullptr)
+        return;
+    // No wait for the recording thread here (the capture library holds its sink-list lock): the new buffer and
+    // format are swapped in under the locks every copy takes, and the next pass is a full frame.
+    VideoSourceFormat format{};
+    DWORD size;
+    {
+        CKwMutexGuard change(m_ChangeLock);
+        CKwMutexGuard buffer(m_BufferLock);
+        CKwMutexGuard frame(m_FrameLock);
+        m_ChangeRegion.Clear();
+        m_CaptureBuffer = aFrameBuffer;
+        std::memcpy(&m_ScreenFormat, aInfo, sizeof(m_ScreenFormat));
+        m_ScreenRect = {0, 0, m_ScreenFormat.width, m_ScreenFormat.height};
+        m_CaptureRowBytes = FrameRowBytes(m_ScreenFormat.width, m_ScreenFormat.bitsPerPixel);
+        ResizeFrameLocked();
+        m_AlternateLayout = aAlternateLayout;
+        format = {sizeof(VideoSourceFormat), m_ScreenFormat.width, m_ScreenFormat.height,
+                  static_cast<uint16_t>(m_BitsPerPixel), 0};
+        size = m_FrameSize;
+    }
+    SetUnDispLineDib();
+    AddFullScreen();
+    if (m_Sink != nullptr)
+        m_Sink->OnScreenInfo(&format, size);
+}
+
+void CVidRecorderManager::OnAppListOrDeskFlagChanged()
+{
+    AddFullScreen();
+}
+
+void CVidRecorderManager::AddFullScreen()
+{
+    KW_INFO_TRACE_THIS("CVidRecorderManager::AddFullScreen.");
+    if (m_Thread != nullptr)
+        m_Thread->RequestFullFrame();
+}
+
+void CVidRecorderManager::SetUnDispLineDib()
+{
+    CKwMutexGuard guard(m_FrameLock);
+    std::free(m_RuledLine);
+    std::free(m_PlainLine);
+    m_RuledLine = m_PlainLine = nullptr;
+    const int width = m_ScreenFormat.width;
+    const size_t row = static_cast<size_t>(FrameRowBytes(width, m_BitsPerPixel));
+    if (row == 0)
+        return;
+    BYTE* ruled = static_cast<BYTE*>(std::malloc(row));
+    if (ruled == nullptr) {
+        KW_ERROR_TRACE_THIS("CVidRecorderManager.SetUnDispLineDib.Malloc Buffer error.");
+        return;
+    }
+    BYTE* plain = static_cast<BYTE*>(std::malloc(row));
+    if (plain == nullptr) {
+        KW_ERROR_TRACE_THIS("CVidRecorderManager.SetUnDispLineDib.Malloc Buffer error.");
+        std::free(ruled);
+        return;
+    }
+    std::memset(ruled, 50, row);
+    std::memset(plain, 50, row);
+    if (m_BitsPerPixel == 32 || m_BitsPerPixel == 24) {
+        const int bytes = m_BitsPerPixel / 8;
+        static const BYTE light[4] = {150, 100, 100, 0};
+        static const BYTE dark[4] = {100, 50, 50, 0};
+        for (int x = 0; x < width; ++x) {
+            std::memcpy(ruled + x * bytes, light, bytes);
+            std::memcpy(plain + x * bytes, x % 10 == 0 ? light : dark, bytes);
+        }
+    }
+    m_RuledLine = ruled;
+    m_PlainLine = plain;
+}
+
+void CVidRecorderManager::FillHidden(const RECT& aRect)
+{
+    CKwMutexGuard guard(m_FrameLock);
+    int x = aRect.left, y = aRect.top, w = aRect.right - aRect.left, h = aRect.bottom - aRect.top;
+    if (!ClipRect(&x, &y, &w, &h, m_ScreenRect.left, m_ScreenRect.top, m_ScreenRect.right - m_ScreenRect.left,
+                  m_ScreenRect.bottom - m_ScreenRect.top))
+        return;
+    if (m_FrameBuffer == nullptr)
+        return;
+    const int height = m_ScreenFormat.height;
+    const int rowBytes = FrameRowBytes(m_ScreenFormat.width, m_BitsPerPixel);
+    const int from = x * m_BitsPerPixel / 8;
+    const int to = (x + w) * m_BitsPerPixel / 8;
+    for (int row = y; row < y + h; ++row) {
+        BYTE* line = m_FrameBuffer + static_cast<size_t>(height - 1 - row) * rowBytes;
+        if (m_RuledLine != nullptr && m_PlainLine != nullptr) {
+            const BYTE* pattern = row % 10 == 0 ? m_RuledLine : m_PlainLine;
+            std::memcpy(line + from, pattern + from, to - from);
+        } else {
+            std::memset(line + from, 100, to - from);
+        }
+    }
+}
+
+int CVidRecorderManager::GetDibFromMirrorBuffer(RECT& aRect, int aBitsPerPixel, BYTE** aOut, DWORD* aOutSize,
+                                                BOOL aAllocate)
+{
+    (void)aBitsPerPixel;
+    (void)aOut;
+    (void)aOutSize;
+    (void)aAllocate;
+    CKwMutexGuard buffer(m_BufferLock);
+    const int captureBits = m_ScreenFormat.bitsPerPixel;
+    if (m_BitsPerPixel < 24 || m_CaptureBuffer == nullptr || m_CaptureRowBytes <= 0 ||
+        (captureBits != 32 && captureBits != 16))
+        return 0;
+    int x = aRect.left, y = aRect.top, w = aRect.right - aRect.left, h = aRect.bottom - aRect.top;
+    if (!ClipRect(&x, &y, &w, &h, m_ScreenRect.left, m_ScreenRect.top, m_ScreenRect.right - m_ScreenRect.left,
+                  m_ScreenRect.bottom - m_ScreenRect.top))
+        return 0;
+    aRect = {x, y, x + w, y + h};
+    CKwMutexGuard frame(m_FrameLock);
+    if (m_FrameBuffer == nullptr)
+        return 0;
+    const int height = m_ScreenFormat.height;
+    const int outBytes = m_BitsPerPixel / 8;
+    const int outRow = FrameRowBytes(m_ScreenFormat.width, m_BitsPerPixel);
+    const int inBytes = captureBits / 8;
+    for (int row = y; row < y + h; ++row) {
+        const BYTE* src = m_CaptureBuffer + static_cast<size_t>(row) * m_CaptureRowBytes + x * inBytes;
+        BYTE* dst = m_FrameBuffer + static_cast<size_t>(height - 1 - row) * outRow + x * outBytes;
+        if (captureBits == 32 && outBytes == 4 && m_AlternateLayout == 0) {
+            std::memcpy(dst, src, static_cast<size_t>(w) * 4);
+            continue;
+        }
+        if (captureBits == 16 && outBytes == 4 && m_AlternateLayout == 0) {
+            // The common 5-6-5 screen, one word in and one out per pixel.
+            for (int col = 0; col < w; ++col) {
+                uint16_t s;
+                std::memcpy(&s, src + col * 2, 2);
+                const uint32_t v = (s & 0xF800u) << 8 | (s & 0x07E0u) << 5 | (s & 0x001Fu) << 3;
+                std::memcpy(dst + col * 4, &v, 4);
+            }
+            continue;
+        }
+        for (int col = 0; col < w; ++col, dst += outBytes) {
+            uint32_t v;
+            if (captureBits == 32) {
+                v = static_cast<uint32_t>(src[col * 4]) | static_cast<uint32_t>(src[col * 4 + 1]) << 8 |
+                    static_cast<uint32_t>(src[col * 4 + 2]) << 16 | static_cast<uint32_t>(src[col * 4 + 3]) << 24;
+                if (m_AlternateLayout != 0)
+                    v = ((v & 0xFFu) << 8 | (v >> 8 & 0xFFu) | (v & 0x00FF0000u));
+            } else {
+                const uint32_t s = static_cast<uint32_t>(src[col * 2]) | static_cast<uint32_t>(src[col * 2 + 1]) << 8;
+                if (m_AlternateLayout != 0)
+                    v = (s & 0xF800u) << 8 | (s & 0x001Fu) << 5 | ((s >> 2) & 0x1F8u);
+                else
+                    v = (s & 0xF800u) << 8 | (s & 0x07E0u) << 5 | (s & 0x001Fu) << 3;
+            }
+            dst[0] = static_cast<BYTE>(v);
+            dst[1] = static_cast<BYTE>(v >> 8);
+            dst[2] = static_cast<BYTE>(v >> 16);
+            if (outBytes == 4)
+                dst[3] = static_cast<BYTE>(v >> 24);
+        }
+    }
+    return 1;
+}
