@@ -144,6 +144,18 @@ protected:
     ~IComponentPlayer() = default;
 };
 
+// What VTPutConfInfo is given; the recorder copies what it needs.
+struct KW_MEETCORE_EXPORT CRecorderConfInfo
+{
+    std::string confID;
+    std::string confName;
+    WORD nodeID = 0;
+    std::string userName;
+    WORD userID = 0;
+    WORD nodeID2 = 0;
+    std::string userName2;
+};
+
 // The meeting recorder: the handle its library's VTNewInstance gives is this pointer.
 class IComponentRecorder
 {

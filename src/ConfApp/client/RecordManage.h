@@ -11,18 +11,6 @@
 
 class CConfManage;
 
-// What VTPutConfInfo is given; the recorder copies what it needs.
-struct KW_MEETCORE_EXPORT CRecorderConfInfo
-{
-    std::string confID;
-    std::string confName;
-    WORD nodeID = 0;
-    std::string userName;
-    WORD userID = 0;
-    WORD nodeID2 = 0;
-    std::string userName2;
-};
-
 typedef DWORD_PTR (*PFN_VTRecorderNew)(HWND aParent, int aReserved);
 typedef void (*PFN_VTRecorderDelete)(DWORD_PTR aRecorder);
 typedef void (*PFN_VTRecorderShow)(DWORD_PTR aRecorder, int aShow);
