@@ -412,14 +412,16 @@ HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth
 HRGN ExtCreateRegion(const void* aXform, DWORD aCount, const RGNDATA* aData)
 {
     if (aXform != nullptr || aData == nullptr || aCount < sizeof(RGNDATAHEADER) ||
-        aData->rdh.dwSize < sizeof(RGNDATAHEADER) || aData->rdh.iType != RDH_RECTANGLES ||
+        aData->rdh.dwSize < sizeof(RGNDATAHEADER) || aData->rdh.dwSize > aCount || aData->rdh.iType != RDH_RECTANGLES ||
         aData->rdh.nCount > (aCount - aData->rdh.dwSize) / sizeof(RECT)) {
         KwGdiNote("ExtCreateRegion refused a damaged region record");
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::vector<RECT> rects(aData->rdh.nCount);
-    std::memcpy(rects.data(), reinterpret_cast<const BYTE*>(aData) + aData->rdh.dwSize, rects.size() * sizeof(RECT));
+    if (!rects.empty())
+        std::memcpy(rects.data(), reinterpret_cast<const BYTE*>(aData) + aData->rdh.dwSize,
+                    rects.size() * sizeof(RECT));
     return AddRegion(BandsOfRects(rects));
 }
 
@@ -438,7 +440,8 @@ DWORD GetRegionData(HRGN aRegion, DWORD aCount, RGNDATA* aData)
     aData->rdh.nCount = static_cast<DWORD>(rects.size());
     aData->rdh.nRgnSize = static_cast<DWORD>(rects.size() * sizeof(RECT));
     aData->rdh.rcBound = region->Box();
-    std::memcpy(reinterpret_cast<BYTE*>(aData) + sizeof(RGNDATAHEADER), rects.data(), rects.size() * sizeof(RECT));
+    if (!rects.empty())
+        std::memcpy(reinterpret_cast<BYTE*>(aData) + sizeof(RGNDATAHEADER), rects.data(), rects.size() * sizeof(RECT));
     return need;
 }
 

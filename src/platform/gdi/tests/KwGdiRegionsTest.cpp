@@ -79,6 +79,26 @@ TEST(KwGdiRegionsTest, RegionDataRoundTripsAndDamagedRecordsAreRefused)
     DeleteObject(copy);
 }
 
+// The header's own size larger than the record: the rectangles would be read from past its end. A record of no
+// rectangles is an empty region, both ways.
+TEST(KwGdiRegionsTest, AHeaderLargerThanItsRecordIsRefused)
+{
+    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    rd->rdh = RGNDATAHEADER{0x10000000u, RDH_RECTANGLES, 1, 0, RECT{0, 0, 0, 0}};
+    EXPECT_EQ(ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd), nullptr);
+    rd->rdh.dwSize = sizeof(RGNDATAHEADER);
+    rd->rdh.nCount = 0;
+    HRGN empty = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+    ASSERT_NE(empty, nullptr);
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(empty, &box), NULLREGION);
+    RGNDATAHEADER header{};
+    EXPECT_EQ(GetRegionData(empty, sizeof(header), reinterpret_cast<RGNDATA*>(&header)), sizeof(header));
+    EXPECT_EQ(header.nCount, 0u);
+    DeleteObject(empty);
+}
+
 TEST(KwGdiRegionsTest, OverlappingRectanglesOfARecordMerge)
 {
     std::vector<BYTE> data(sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
