@@ -1,0 +1,3 @@
+# The recorder's reading of a window's shape into its window record.
+kw_fuzz(recorder_window_shape SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/recorder_window_shape_fuzz.cpp LIBS vidrecorder_objects)
+target_include_directories(fuzz_recorder_window_shape PRIVATE ${CMAKE_SOURCE_DIR}/src/ConfApp/Components/Recorder/VidRecorder)
