@@ -4,3 +4,5 @@ kw_fuzz(mediaplayer_h264 SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mediaplayer_h264_fu
 # arbitrary input cut anywhere.
 kw_fuzz(mediaplayer_aac SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mediaplayer_aac_fuzz.cpp LIBS kwmpcodec_objects)
 kw_fuzz(mediaplayer_ac3 SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mediaplayer_ac3_fuzz.cpp LIBS kwmpcodec_objects)
+# The demultiplexer over an arbitrary file: its streams chosen, pictures and sound read, a seek.
+kw_fuzz(mediaplayer_xsplitter SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mediaplayer_xsplitter_fuzz.cpp LIBS kwmpcodec_objects)
