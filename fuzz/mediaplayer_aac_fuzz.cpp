@@ -7,6 +7,7 @@
 
 #include "CAACDecoder.h"
 #include "KwFuzzCheck.h"
+#include "KwFuzzFrames.h"
 
 // FAAD2 itself loses a few blocks on some damaged frames (its own allocations, freed by nothing it offers); every
 // other leak still counts.
@@ -29,16 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     if (!decoder.Init(codecData.data(), static_cast<int>(codecData.size())))
         return 0;
     std::vector<BYTE> out(65536);
-    while (at + 2 <= aSize) {
-        size_t length = static_cast<size_t>(aData[at]) | static_cast<size_t>(aData[at + 1]) << 8;
-        at += 2;
-        if (length > aSize - at)
-            length = aSize - at;
-        const std::vector<BYTE> frame(aData + at, aData + at + length);
-        at += length;
+    KwFuzzForEachFrame(aData, aSize, at, [&](const std::vector<BYTE>& aFrame) {
         int outLength = static_cast<int>(out.size());
-        if (decoder.Decode(frame.data(), static_cast<int>(frame.size()), out.data(), &outLength))
+        if (decoder.Decode(aFrame.data(), static_cast<int>(aFrame.size()), out.data(), &outLength))
             KwFuzzCheck(outLength >= 0 && outLength <= static_cast<int>(out.size()) && outLength % 2 == 0);
-    }
+    });
     return 0;
 }

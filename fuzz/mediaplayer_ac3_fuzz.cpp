@@ -6,6 +6,7 @@
 
 #include "CAC3Decoder.h"
 #include "KwFuzzCheck.h"
+#include "KwFuzzFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
 {
@@ -13,19 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize)
     if (!decoder.IsOpen())
         return 0;
     std::vector<BYTE> out(204800);
-    size_t at = 0;
-    while (at + 2 <= aSize) {
-        size_t length = static_cast<size_t>(aData[at]) | static_cast<size_t>(aData[at + 1]) << 8;
-        at += 2;
-        if (length > aSize - at)
-            length = aSize - at;
-        const std::vector<BYTE> piece(aData + at, aData + at + length);
-        at += length;
+    KwFuzzForEachFrame(aData, aSize, 0, [&](const std::vector<BYTE>& aPiece) {
         int outLength = static_cast<int>(out.size());
-        if (decoder.Decode(piece.data(), static_cast<int>(piece.size()), out.data(), &outLength))
+        if (decoder.Decode(aPiece.data(), static_cast<int>(aPiece.size()), out.data(), &outLength))
             KwFuzzCheck(outLength > 0 && outLength <= static_cast<int>(out.size()) && outLength % 1024 == 0);
         else
             KwFuzzCheck(outLength == 0);
-    }
+    });
     return 0;
 }

@@ -49,6 +49,21 @@ double SideFrequency(const std::vector<BYTE>& aPcm, int aSide, int aRate)
     return to > from ? crossings * static_cast<double>(aRate) / static_cast<double>(to - from) : 0;
 }
 
+struct SoundFormat
+{
+    bool m_ok = false;
+    WORD m_channels = 0;
+    WORD m_bits = 0;
+    DWORD m_rate = 0;
+};
+
+SoundFormat SoundFormatOf(CXSplitter& aSplitter)
+{
+    SoundFormat format;
+    format.m_ok = aSplitter.GetAudioFormat(&format.m_channels, &format.m_bits, &format.m_rate);
+    return format;
+}
+
 struct SplitPicture
 {
     std::vector<BYTE> m_rgb;
@@ -141,14 +156,12 @@ TEST_F(XSplitterTest, FlashVideoGivesFfmpegsPicturesAtTheirTimesAndTheTone)
     ASSERT_TRUE(splitter.GetVideoSize(&width, &height));
     EXPECT_EQ(160, width);
     EXPECT_EQ(120, height);
-    WORD channels = 0;
-    WORD bits = 0;
-    DWORD rate = 0;
-    ASSERT_TRUE(splitter.GetAudioFormat(&channels, &bits, &rate));
+    const SoundFormat format = SoundFormatOf(splitter);
+    ASSERT_TRUE(format.m_ok);
     // FAAD2 gives the mono stream as two sides: announced as it comes.
-    EXPECT_EQ(2, channels);
-    EXPECT_EQ(16, bits);
-    EXPECT_EQ(44100u, rate);
+    EXPECT_EQ(2, format.m_channels);
+    EXPECT_EQ(16, format.m_bits);
+    EXPECT_EQ(44100u, format.m_rate);
     auto probe = KwTestFfprobe({"-show_format", path});
     EXPECT_NEAR(std::stod(probe["format.duration"]) * 1e7, static_cast<double>(splitter.GetDuration()), 400000);
 
@@ -183,10 +196,7 @@ TEST_F(XSplitterTest, ScreenVideoInFlashVideoIsConvertedFromItsOwnFormat)
         Make("screen.flv", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10", "-t", "1", "-c:v", "flashsv"});
     CXSplitter splitter;
     ASSERT_EQ(S_OK, splitter.Load(Wide(path).c_str()));
-    WORD channels = 0;
-    WORD bits = 0;
-    DWORD rate = 0;
-    EXPECT_FALSE(splitter.GetAudioFormat(&channels, &bits, &rate));
+    EXPECT_FALSE(SoundFormatOf(splitter).m_ok);
     const std::vector<SplitPicture> pictures = ReadPictures(splitter);
     const std::vector<std::string> expected = FfmpegPictures(path, 160, 120);
     ASSERT_EQ(10u, pictures.size());
@@ -206,12 +216,10 @@ TEST_F(XSplitterTest, SixChannelAc3InRealMediaIsAnnouncedAsTheStereoItDecodesTo)
     CXSplitter splitter;
     ASSERT_EQ(S_OK, splitter.Load(Wide(path).c_str()));
     EXPECT_EQ(1u, log.Count("info: MediaPlayer::CXSplitter::Use LibA52."));
-    WORD channels = 0;
-    WORD bits = 0;
-    DWORD rate = 0;
-    ASSERT_TRUE(splitter.GetAudioFormat(&channels, &bits, &rate));
-    EXPECT_EQ(2, channels);
-    EXPECT_EQ(44100u, rate);
+    const SoundFormat format = SoundFormatOf(splitter);
+    ASSERT_TRUE(format.m_ok);
+    EXPECT_EQ(2, format.m_channels);
+    EXPECT_EQ(44100u, format.m_rate);
     const std::vector<BYTE> pcm = ReadSound(splitter);
     EXPECT_EQ(0u, pcm.size() % 4);
     EXPECT_GT(pcm.size(), 44100u * 4);
@@ -249,13 +257,11 @@ TEST_F(XSplitterTest, SoundThatChangesItsLayoutMidWayComesOutInTheAnnouncedForma
     std::ofstream(path, std::ios::binary) << KwTestReadFile(mono) << KwTestReadFile(stereo);
     CXSplitter splitter;
     ASSERT_EQ(S_OK, splitter.Load(Wide(path).c_str()));
-    WORD channels = 0;
-    WORD bits = 0;
-    DWORD rate = 0;
-    ASSERT_TRUE(splitter.GetAudioFormat(&channels, &bits, &rate));
+    const SoundFormat format = SoundFormatOf(splitter);
+    ASSERT_TRUE(format.m_ok);
     const std::vector<BYTE> pcm = ReadSound(splitter);
     // Two seconds in the announced format, whichever half it was taken from.
-    const double second = static_cast<double>(rate) * channels * 2;
+    const double second = static_cast<double>(format.m_rate) * format.m_channels * 2;
     EXPECT_NEAR(2 * second, static_cast<double>(pcm.size()), 0.1 * second);
 }
 
