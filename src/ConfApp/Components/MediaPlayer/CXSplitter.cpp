@@ -13,6 +13,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_argb.h>
+
 #include "CAACDecoder.h"
 #include "CAC3Decoder.h"
 #include "KwLog.h"
@@ -233,8 +235,17 @@ bool CXSplitter::ConvertPicture(BYTE* aBuffer, int* aLength)
     const int64_t length = static_cast<int64_t>(m_width) * m_height * 3;
     if (m_frame->width <= 0 || m_frame->height <= 0 || length > *aLength)
         return false;
-    // From the picture's own format and size (a screen codec gives RGB, a stream may change size mid-way) to
-    // the stream's size.
+    if ((m_frame->format == AV_PIX_FMT_YUV420P || m_frame->format == AV_PIX_FMT_YUVJ420P) &&
+        m_frame->width == m_width && m_frame->height == m_height) {
+        // Most files' pictures: libyuv, at several times libswscale's accurate speed.
+        auto convert = m_frame->format == AV_PIX_FMT_YUV420P ? libyuv::I420ToRGB24 : libyuv::J420ToRGB24;
+        if (convert(m_frame->data[0], m_frame->linesize[0], m_frame->data[1], m_frame->linesize[1], m_frame->data[2],
+                    m_frame->linesize[2], aBuffer, m_width * 3, m_width, m_height) != 0)
+            return false;
+        *aLength = static_cast<int>(length);
+        return true;
+    }
+    // Any other format and size (a screen codec gives RGB, a stream may change size mid-way) to the stream's size.
     m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height,
                                     static_cast<AVPixelFormat>(m_frame->format), m_width, m_height, AV_PIX_FMT_BGR24,
                                     SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);

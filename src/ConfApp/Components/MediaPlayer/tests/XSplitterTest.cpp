@@ -90,14 +90,13 @@ protected:
         return path;
     }
 
-    // ffmpeg's own pictures of the file, by the same conversion.
+    // ffmpeg's own pictures of the file, as "ffmpeg -f rawvideo -pix_fmt bgr24" gives them.
     std::vector<std::string> FfmpegPictures(const std::string& aPath, int aWidth, int aHeight)
     {
         const std::string raw = m_folder + "/pictures.rgb";
-        EXPECT_EQ(
-            0, KwTestRunCommand({"ffmpeg", "-v", "error", "-i", aPath, "-fps_mode", "passthrough", "-sws_flags",
-                                 "bilinear+accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "bgr24", raw})
-                   .status);
+        EXPECT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-i", aPath, "-fps_mode", "passthrough", "-f",
+                                       "rawvideo", "-pix_fmt", "bgr24", raw})
+                         .status);
         const std::string all = KwTestReadFile(raw);
         const size_t size = static_cast<size_t>(aWidth) * aHeight * 3;
         std::vector<std::string> pictures;
