@@ -169,23 +169,20 @@ VD_AVX2 void HueSatRowAvx2Impl(uint8_t* aRow, int32_t aPixels, const VDHueSatRow
                 _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi16(c2, q), _mm256_set1_epi32(128)), 8);
             const __m256i fall = _mm256_sub_epi32(c2, ramp);
 
-            const __m256i s0 = _mm256_cmpeq_epi32(sector, zero), s1 = _mm256_cmpeq_epi32(sector, one);
-            const __m256i s2 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(2));
-            const __m256i s3 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(3));
-            const __m256i s4 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(4));
-            const __m256i s5 = _mm256_cmpeq_epi32(sector, _mm256_set1_epi32(5));
-            const __m256i outB =
-                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(s0, fall), _mm256_and_si256(s3, ramp)),
-                                _mm256_and_si256(_mm256_or_si256(s4, s5), c2));
-            const __m256i outG =
-                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(s1, ramp), _mm256_and_si256(s4, fall)),
-                                _mm256_and_si256(_mm256_or_si256(s2, s3), c2));
-            const __m256i outR =
-                _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(s2, fall), _mm256_and_si256(s5, ramp)),
-                                _mm256_and_si256(_mm256_or_si256(s0, s1), c2));
-            __m256i out = _mm256_add_epi32(outB, newMin);
-            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_add_epi32(outG, newMin), 8));
-            out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_add_epi32(outR, newMin), 16));
+            // Sector s moves channel s % 3 (falling in even sectors, rising in odd ones) and holds channel 2 - s / 2
+            // at c2; the third channel stays at the minimum. The SSE2 form's masks, by variable shifts.
+            const __m256i moving =
+                _mm256_blendv_epi8(fall, ramp, _mm256_cmpeq_epi32(_mm256_and_si256(sector, one), one));
+            const __m256i movingShift = _mm256_slli_epi32(
+                _mm256_sub_epi32(
+                    sector, _mm256_and_si256(_mm256_cmpgt_epi32(sector, _mm256_set1_epi32(2)), _mm256_set1_epi32(3))),
+                3);
+            const __m256i heldShift =
+                _mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(2), _mm256_srli_epi32(sector, 1)), 3);
+            __m256i out =
+                _mm256_or_si256(_mm256_or_si256(newMin, _mm256_slli_epi32(newMin, 8)), _mm256_slli_epi32(newMin, 16));
+            out = _mm256_add_epi32(out, _mm256_sllv_epi32(moving, movingShift));
+            out = _mm256_add_epi32(out, _mm256_sllv_epi32(c2, heldShift));
             _mm256_storeu_si256(p, out);
         }
     }
