@@ -3,3 +3,11 @@ if(TARGET kwtestavdoubles)
   kw_bench(av_voice_paths SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/av_voice_paths.cpp
            LIBS kwav_objects kwtestavdoubles kwmeetctl_objects wideuilib_gdishared_objects)
 endif()
+# The video component's packet paths beside memcpy of their copies (over the recording video engine).
+if(TARGET kwtestavdoubles)
+  kw_bench(av_video_paths SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/av_video_paths.cpp
+           LIBS kwav_objects kwtestavdoubles kwmeetctl_objects wideuilib_gdishared_objects)
+  if(TARGET av_video_paths)
+    target_include_directories(av_video_paths PRIVATE ${CMAKE_SOURCE_DIR}/src/ConfApp/Components/AV/avComponent/tests)
+  endif()
+endif()

@@ -198,6 +198,7 @@ private:
     WORD m_wPort;
     WORD m_wDataPort;
     DWORD m_dwNextSession;
+    DWORD m_dwNextVideoChannel = 0;
     std::vector<std::unique_ptr<CKwConfServerPeer>> m_Peers;
     std::map<std::string, CMeeting> m_Meetings;
     std::deque<CStep> m_Script;

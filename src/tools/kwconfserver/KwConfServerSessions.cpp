@@ -32,6 +32,12 @@ constexpr WORD kVoiceSession = 0x10;
 // The voice session's command channel.
 constexpr BYTE kVoiceCommandChannel = 4;
 constexpr DWORD kVoiceCommandChannelBase = 0x01610000;
+// Video: a camera's channel (type 5) gets its id here; kinds 3 and 4 (subscribe, unsubscribe) name the member
+// who caused them.
+constexpr BYTE kVideoChannel = 5;
+constexpr DWORD kVideoChannelBase = 0x01500011;
+constexpr int kChannelSubscribe = 3;
+constexpr int kChannelUnsubscribe = 4;
 // The mixing slots a listener's audio engine plays from (its play channels 1 to 3).
 constexpr int kMixSlots = 3;
 
@@ -407,6 +413,16 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         }
         CUpdateChannel* pChannels = rqst.GetUpdateChannels();
         for (WORD i = 0; pChannels && i < rqst.GetNumChannel(); ++i) {
+            CUpdateChannel& entry = pChannels[i];
+            const int kind = static_cast<int>(entry.m_UpdateType);
+            if (kind == UPDATE_TYPE_ADD && entry.m_Channel.GetChannelType() == kVideoChannel &&
+                entry.m_Channel.GetChannelId().GetBuffer() == 0) {
+                entry.m_Channel.SetChannelId(CQuenSID(kVideoChannelBase + (m_dwNextVideoChannel++ << 8)));
+            }
+            if (kind == kChannelSubscribe || kind == kChannelUnsubscribe) {
+                entry.m_Id = rqst.GetsrcID();
+                continue;
+            }
             const CQuenSID channel = pChannels[i].m_Channel.GetChannelId();
             std::vector<CQuenSID>& list = pSession->channels;
             if (pChannels[i].m_UpdateType == UPDATE_TYPE_REMOVE) {

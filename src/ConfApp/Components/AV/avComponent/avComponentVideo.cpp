@@ -32,16 +32,6 @@ int g_hardwareVideoCodec = 1;
 DWORD g_lastCameraStart = 0;
 bool g_lastCameraStartSet = false;
 
-DWORD NodeOf(const CQuenSID& aSid)
-{
-    return aSid.GetNodeId().GetBuffer();
-}
-
-bool SameNode(const CQuenSID& aFirst, const CQuenSID& aSecond)
-{
-    return NodeOf(aFirst) == NodeOf(aSecond);
-}
-
 template <class Unit>
 std::string EncodeUnit(const Unit& aUnit)
 {

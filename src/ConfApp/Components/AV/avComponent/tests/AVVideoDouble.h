@@ -98,6 +98,18 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_results[aCall] = aResult;
     }
+    // Quiet: packets and view calls are not kept (benchmarks and fuzz targets run long).
+    void SetQuiet(bool aQuiet)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_bQuiet = aQuiet;
+    }
+    void ClearRecords()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_calls.clear();
+        m_received.clear();
+    }
     void SetNoEngine(bool aNone)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -284,6 +296,9 @@ public:
     int ReceiveData(int aChannel, const uint8_t* aData, int aLength) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (m_bQuiet) {
+            return Result("ReceiveData");
+        }
         m_received.push_back(std::to_string(aChannel) + " " +
                              std::string(reinterpret_cast<const char*>(aData), static_cast<size_t>(aLength)));
         return Result("ReceiveData");
@@ -308,6 +323,9 @@ public:
     void RecordView(const std::string& aCall)
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (m_bQuiet) {
+            return;
+        }
         m_calls.push_back(aCall);
         m_changed.notify_all();
     }
@@ -402,6 +420,7 @@ private:
     int m_references = 0;
     ZrVideoEngineSink* m_pSink = nullptr;
     bool m_bNoEngine = false;
+    bool m_bQuiet = false;
 };
 
 inline BOOL CAVRecordingView::Attach(HWND aWnd, int aWidth, int aHeight, int aMode, const ZrPixmap* aBackground)
