@@ -24,6 +24,8 @@ namespace {
 constexpr unsigned kVolumeNotify = 0x662;
 constexpr unsigned kMuteNotify = 0x663;
 constexpr ULONGLONG kRawReportMs = 60000;
+// Blocks between two looks at the clock for that report: a 10 ms block needs no exact report time.
+constexpr uint64_t kRawClockEvery = 64;
 constexpr const char* kSection = "AVsetting";
 
 int g_avSync = 1;
@@ -516,7 +518,8 @@ void CKwSoundEngine::SendPcm(const int16_t* aBlock, const char* aFailure)
 
 void CKwSoundEngine::CountRaw(const char* aWhat)
 {
-    ++m_rawCount;
+    if (++m_rawCount % kRawClockEvery != 0 && m_rawSince != 0)
+        return;
     ULONGLONG now = GetTickCount64();
     if (m_rawSince == 0)
         m_rawSince = now;
@@ -558,12 +561,13 @@ void CKwSoundEngine::OnRawDataForChannel(int aChannel, const int16_t* aSamples, 
             return;
         }
         int16_t mixed[kBlockSamples];
-        std::memcpy(mixed, aSamples, kBlockBytes);
         if (m_recordedCount > 0) {
             const int16_t* recorded = OldestRecorded();
             for (int i = 0; i < kBlockSamples; ++i)
-                mixed[i] = static_cast<int16_t>(std::clamp(mixed[i] + recorded[i], -32768, 32767));
+                mixed[i] = static_cast<int16_t>(std::clamp(aSamples[i] + recorded[i], -32768, 32767));
             PopRecorded();
+        } else {
+            std::memcpy(mixed, aSamples, kBlockBytes);
         }
         SendPcm(mixed, "CKwSoundEngine::OnRecordedRawData, SendPCMData SOUNDENGINE_MIXED_PLAYING_CHANNEL_ID catch "
                        "error.");
