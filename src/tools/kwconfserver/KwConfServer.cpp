@@ -274,12 +274,13 @@ void CKwConfServer::HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData)
         return;
     }
     std::vector<TransportAddress> addrs = step.addrs;
+    const WORD answerPort = m_wAdvertisedPort != 0 ? m_wAdvertisedPort : m_wPort;
     if (addrs.empty() && step.result == 0) {
         // The client puts in the IP of the controller that answered.
-        addrs.push_back(TransportAddress("0.0.0.0", m_wPort, TRANSPORT_TYPE_TCP));
+        addrs.push_back(TransportAddress("0.0.0.0", answerPort, TRANSPORT_TYPE_TCP));
     }
     CGcClientPduConfPingRspn rspn(rqst->GetConfDetailInfo().m_strClusterID, rqst->GetConfDetailInfo().m_confID, addrs,
-                                  TransportAddress("127.0.0.1", m_wPort, TRANSPORT_TYPE_TCP), step.result, 1);
+                                  TransportAddress("127.0.0.1", answerPort, TRANSPORT_TYPE_TCP), step.result, 1);
     pdu->ReleaseReference();
     CKwMessageBlock block(rspn.GetLength());
     if (rspn.Encode(block) == KW_OK) {
@@ -358,6 +359,9 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         const CQuenSID node(CQuenSID::SID_TYPE_2, 1, m_dwNextNode++, 0, 0);
         aPeer->m_Roster.SetUserId(node);
         std::vector<TransportAddress> data = step.addrs;
+        if (data.empty() && m_wAdvertisedPort) {
+            data.push_back(TransportAddress("127.0.0.1", m_wAdvertisedPort, TRANSPORT_TYPE_TCP));
+        }
         if (data.empty() && m_wDataPort) {
             data.push_back(TransportAddress("127.0.0.1", m_wDataPort, TRANSPORT_TYPE_TCP));
         }

@@ -130,6 +130,9 @@ public:
     // The data connections bound so far.
     size_t BoundDataCount() const;
     WORD GetDataPort() const { return m_wDataPort; }
+    // The port the answers give out for the meeting's addresses, 0 for its own: a relay in front of it then carries
+    // every connection after the first, the data connections too (its own port takes them).
+    WORD m_wAdvertisedPort = 0;
     // Optional observer of every received unit (after it is recorded).
     std::function<void(const CRecord&)> m_OnRecord;
     // Optional observer of every voice packet relayed, as the members get it, with its speaker's identifier.

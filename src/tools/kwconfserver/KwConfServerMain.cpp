@@ -1,8 +1,9 @@
 // kwconfserver: a global controller and a conference server on 127.0.0.1 for tests and the demo.
-//   kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE]
+//   kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE] [--advertise-port N]
 //                             serves until standard input ends (or SIGTERM; with --ignore-stdin only then); prints
 //                             "PORT n" once listening; with --voice-tap every relayed voice packet goes into FILE
-//                             as its length (4 bytes, little-endian) and its bytes
+//                             as its length (4 bytes, little-endian) and its bytes; with --advertise-port its
+//                             answers send the members to that port of 127.0.0.1 (a relay in front of it)
 //   kwconfserver --demo       serves, starts two kwconfclient processes that meet each other, and reports
 // Both serve shared-data sessions from a block store of the process (its folder as the platform chooses it).
 #include <spawn.h>
@@ -162,6 +163,7 @@ int main(int argc, char** argv)
     bool demo = false;
     bool ignoreStdin = false;
     std::string voiceTap;
+    WORD advertise = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -172,8 +174,11 @@ int main(int argc, char** argv)
             demo = true;
         } else if (arg == "--voice-tap" && i + 1 < argc) {
             voiceTap = argv[++i];
+        } else if (arg == "--advertise-port" && i + 1 < argc) {
+            advertise = static_cast<WORD>(std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE] | --demo\n");
+            std::fprintf(stderr, "usage: kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE] "
+                                 "[--advertise-port N] | --demo\n");
             return 2;
         }
     }
@@ -186,6 +191,7 @@ int main(int argc, char** argv)
         return RunDemo();
     }
     CKwConfServer server;
+    server.m_wAdvertisedPort = advertise;
     server.ServeSharedData();
     FILE* tap = nullptr;
     if (!voiceTap.empty()) {

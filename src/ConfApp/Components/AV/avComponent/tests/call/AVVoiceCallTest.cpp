@@ -117,6 +117,7 @@ struct CallRow
     bool m_guestTalks; // the host passes the microphone to the guest, who talks; else the host talks
     const char* m_action; // after two seconds of talk: "" (none), "mute" (the talker), "back" (the host)
     bool m_encrypt;
+    bool m_relayed; // the server sends its members through a relay that delays their links and stalls them
 };
 
 void PrintTo(const CallRow& aRow, std::ostream* aOut)
@@ -125,9 +126,10 @@ void PrintTo(const CallRow& aRow, std::ostream* aOut)
 }
 
 // Each row is a call of its own in real time, so the rows run side by side as test cases of their own.
-const CallRow kCallRows[] = {{"HostSpeechReachesTheGuest", false, "", true},
-                             {"MuteSilencesTheListener", false, "mute", false},
-                             {"PassedMicrophoneTalksUntilTakenBack", true, "back", true}};
+const CallRow kCallRows[] = {{"HostSpeechReachesTheGuest", false, "", true, false},
+                             {"SpeechReachesTheGuestOverDelayedStallingLinks", false, "", true, true},
+                             {"MuteSilencesTheListener", false, "mute", false, false},
+                             {"PassedMicrophoneTalksUntilTakenBack", true, "back", true, false}};
 
 class AVVoiceCall : public ::testing::TestWithParam<CallRow>
 {
@@ -137,14 +139,33 @@ protected:
         m_folder = KwTestMakeTempDir("kwav-call");
         ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
         m_tap = m_folder + "/voice.tap";
-        ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver"), "--voice-tap", m_tap},
-                                   CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
+        std::vector<std::string> server = {KwTestBuildProgram("kwconfserver"), "--voice-tap", m_tap};
+        if (GetParam().m_relayed) {
+            // Every piece held 60 ms, and a twentieth of the segments taken as lost and sent again 200 ms later.
+            ASSERT_TRUE(m_relay.Start({KwTestBuildProgram("kwfaultrelay"), "--listen", "127.0.0.1:0", "--target",
+                                       "127.0.0.1:9", "--seed", "7"},
+                                      CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
+                                          CKwTestProcess::INHERIT_ERROR));
+            const std::string listen = m_relay.ReadLine();
+            ASSERT_EQ(0u, listen.rfind("LISTEN ", 0)) << listen;
+            m_relay.ReadLine(); // SEED
+            server.insert(server.end(), {"--advertise-port", listen.substr(7)});
+        }
+        ASSERT_TRUE(m_server.Start(server, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
         const std::string line = m_server.ReadLine();
         ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
         m_port = line.substr(5);
+        if (GetParam().m_relayed) {
+            ASSERT_EQ(0u, m_relay.Command("target 127.0.0.1:" + m_port).rfind("OK", 0));
+            ASSERT_EQ(0u, m_relay.Command("delay 60").rfind("OK", 0));
+            ASSERT_EQ(0u, m_relay.Command("stall 5").rfind("OK", 0));
+        }
     }
     void TearDown() override
     {
+        if (m_relay.IsRunning()) {
+            m_relay.Finish();
+        }
         m_server.Finish();
         KwTestRemoveTree(m_folder);
     }
@@ -349,6 +370,7 @@ protected:
     std::string m_tap;
     std::string m_port;
     CKwTestProcess m_server;
+    CKwTestProcess m_relay;
 };
 
 TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
@@ -407,6 +429,11 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
     ASSERT_TRUE(Listen(listener, 2));
     Quit(talker);
     Quit(listener);
+    if (row.m_relayed) {
+        const std::string stats = m_relay.Command("stats");
+        printf("AVCALL relay %s\n", stats.c_str());
+        EXPECT_GT(Field(stats, "stalls"), 0) << stats;
+    }
     m_server.Finish();
 
     const std::vector<int16_t> out = KwTestSoxSamples(heard);
@@ -429,8 +456,9 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
         EXPECT_GT(loudest, 500.0);
         // Runs gave 4 to 6 dB, quiet or with twelve busy processes on two cores: the engine's noise suppression
         // and gain control reshape the waveform. The gain fitted to the input keeps the figure at 0 dB or more for
-        // any output (unrelated sound tracked this way gives about 0.1 dB), so the bound stays clear of that.
-        EXPECT_GT(snr, 2.0);
+        // any output (unrelated sound tracked this way gives about 0.1 dB), so the bound stays clear of that. Over the
+        // stalling links the jitter buffer stands in for what came late: 2.3 to 3.5 dB.
+        EXPECT_GT(snr, row.m_relayed ? 1.0 : 2.0);
     }
 
     if (!action) {
