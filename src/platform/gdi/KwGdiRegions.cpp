@@ -73,17 +73,23 @@ void PushBand(std::vector<CKwRgnBand>& aOut, LONG aTop, LONG aBottom, CKwSpans a
     aOut.push_back(CKwRgnBand{aTop, aBottom, std::move(aSpans)});
 }
 
-// Bands of rectangles in any order (each may overlap others).
+// Bands of rectangles in any order (each may overlap others). United pairwise, as a tree: one by one, each union
+// would cost the whole region so far (minutes for the tens of thousands of runs a canvas of text gives).
 std::vector<CKwRgnBand> BandsOfRects(const std::vector<RECT>& aRects)
 {
-    std::vector<CKwRgnBand> out;
-    for (const RECT& r : aRects) {
-        if (KwGdiEmpty(r))
-            continue;
-        std::vector<CKwRgnBand> one{CKwRgnBand{r.top, r.bottom, {{r.left, r.right}}}};
-        out = KwGdiCombineBands(out, one, RGN_OR);
+    std::vector<std::vector<CKwRgnBand>> parts;
+    for (const RECT& r : aRects)
+        if (!KwGdiEmpty(r))
+            parts.push_back({CKwRgnBand{r.top, r.bottom, {{r.left, r.right}}}});
+    while (parts.size() > 1) {
+        std::vector<std::vector<CKwRgnBand>> next;
+        next.reserve((parts.size() + 1) / 2);
+        for (size_t i = 0; i < parts.size(); i += 2)
+            next.push_back(i + 1 < parts.size() ? KwGdiCombineBands(parts[i], parts[i + 1], RGN_OR)
+                                                : std::move(parts[i]));
+        parts = std::move(next);
     }
-    return out;
+    return parts.empty() ? std::vector<CKwRgnBand>{} : std::move(parts[0]);
 }
 
 std::shared_ptr<CKwGdiRegion> FindRegion(HRGN aRegion)
