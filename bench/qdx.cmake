@@ -8,3 +8,8 @@ kw_bench(qdx_engine SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_engine.cpp
 add_dependencies(qdx_engine kwjpeg kwpack)
 # Like the tests, it reaches the engine's own classes.
 set_property(TARGET qdx_engine PROPERTY KW_IS_TEST ON)
+# The canvas and the record drawing beside pixman and cairo doing the same work.
+pkg_check_modules(KW_BENCH_QDX_DRAW REQUIRED IMPORTED_TARGET pixman-1 cairo)
+kw_bench(qdx_render SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_render.cpp
+         LIBS QDX_objects kwframework kwgdi PkgConfig::KW_BENCH_QDX_DRAW)
+set_property(TARGET qdx_render PROPERTY KW_IS_TEST ON)

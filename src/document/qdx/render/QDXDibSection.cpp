@@ -274,18 +274,6 @@ bool CQDXDibSection::QDXAlphaBlend(HDC aTarget, int aX, int aY, int aWidth, int 
     return ok != 0;
 }
 
-DWORD CQDXDibSection::QDXPremultiply(DWORD aPixel, int aAlpha) const
-{
-    const DWORD a = DWORD(aAlpha) & 0xFFu;
-    DWORD out = a << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const DWORD x = ((aPixel >> shift) & 0xFFu) * a;
-        const DWORD c = m_bMmx != 0 ? x >> 8 : (x + (x >> 8)) >> 8;
-        out |= c << shift;
-    }
-    return out;
-}
-
 void CQDXDibSection::QDXFill(BYTE aRed, BYTE aGreen, BYTE aBlue, BYTE aAlpha)
 {
     if (m_pBits == nullptr)
@@ -423,6 +411,9 @@ int CQDXDibSection::QDXAlphaToRegion(QDXRegion& aRegion) const
     // Region coordinates are 16-bit: pixels beyond them are left out.
     const int width = std::min(m_nWidth, 32767);
     const int height = std::min(m_nHeight, 32767);
+    // The runs are found in row order, so the banded region is built in one pass instead of a union per run,
+    // which costs the whole region each time (minutes for a canvas of text).
+    std::vector<QDXRegionRect> runs;
     for (int y = 0; y < height; ++y) {
         const DWORD* row = m_pBits + size_t(y) * size_t(m_nWidth);
         int x = 0;
@@ -434,9 +425,14 @@ int CQDXDibSection::QDXAlphaToRegion(QDXRegion& aRegion) const
             const int start = x;
             while (x < width && row[x] >= 0x01000000u)
                 ++x;
-            aRegion = aRegion + QDXRegion(start, y, x, y + 1);
+            runs.push_back(QDXRegionRect{start, y, x, y + 1});
         }
     }
+    if (runs.empty())
+        return 1;
+    QDXRegion rows;
+    rows.SetFromRows(runs);
+    aRegion.Union(rows);
     return 1;
 }
 
@@ -444,15 +440,22 @@ bool CQDXDibSection::QDXRegionToHrgn(QDXRegion aRegion, HRGN* aOut) const
 {
     std::vector<QDXRegionRect> boxes;
     QDXRectListOffsetSweep(aRegion, boxes, true, true);
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const QDXRegionRect& b = boxes[i];
-        if (i == 0) {
-            *aOut = CreateRectRgn(b.left, b.top, b.right, b.bottom);
-            continue;
-        }
-        HRGN more = CreateRectRgn(b.left, b.top, b.right, b.bottom);
-        CombineRgn(*aOut, *aOut, more, RGN_OR);
-        DeleteObject(more);
-    }
+    if (boxes.empty())
+        return true;
+    // One region from all the boxes at once: OR-ing them in one by one costs the region each time.
+    std::vector<BYTE> block(sizeof(RGNDATAHEADER) + boxes.size() * sizeof(RECT));
+    auto* data = reinterpret_cast<RGNDATA*>(block.data());
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = DWORD(boxes.size());
+    data->rdh.nRgnSize = DWORD(boxes.size() * sizeof(RECT));
+    const QDXRegionRect bounds = aRegion.GetBounds();
+    data->rdh.rcBound = RECT{bounds.left, bounds.top, bounds.right, bounds.bottom};
+    auto* rects = reinterpret_cast<RECT*>(data->Buffer);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        rects[i] = RECT{boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom};
+    HRGN region = ExtCreateRegion(nullptr, DWORD(block.size()), data);
+    if (region != nullptr)
+        *aOut = region;
     return true;
 }

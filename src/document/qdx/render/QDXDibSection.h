@@ -33,7 +33,18 @@ public:
                        int aSrcWidth, int aSrcHeight, DWORD aBlendWord);
     bool QDXAlphaBlend(HDC aTarget, int aX, int aY, int aWidth, int aHeight, CQDXDibSection* aSource, int aSrcX,
                        int aSrcY, int aSrcWidth, int aSrcHeight, DWORD aBlendWord);
-    DWORD QDXPremultiply(DWORD aPixel, int aAlpha) const;
+    // Red and blue in one multiplication (their products cannot meet), green in another.
+    DWORD QDXPremultiply(DWORD aPixel, int aAlpha) const
+    {
+        const DWORD a = DWORD(aAlpha) & 0xFFu;
+        DWORD rb = (aPixel & 0x00FF00FFu) * a;
+        DWORD g = (aPixel & 0x0000FF00u) * a;
+        if (m_bMmx == 0) {
+            rb += (rb >> 8) & 0x00FF00FFu;
+            g += (g >> 8) & 0x0000FF00u;
+        }
+        return a << 24 | ((rb >> 8) & 0x00FF00FFu) | ((g >> 8) & 0x0000FF00u);
+    }
     void QDXFill(BYTE aRed, BYTE aGreen, BYTE aBlue, BYTE aAlpha);
     // Once per canvas.
     void QDXRecolor(COLORREF aColor);

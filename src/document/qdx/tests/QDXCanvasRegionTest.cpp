@@ -105,3 +105,39 @@ TEST(QDXCanvasRegionTest, SweepOrdersBandsAndBoxesByItsFlags)
     QDXRectListOffsetSweep(region, appended, true, true);
     EXPECT_EQ(appended.size(), 5u) << "the listing appends";
 }
+
+TEST(QDXCanvasRegionTest, RowsOfRunsGiveTheRegionTheirUnionsGive)
+{
+    std::mt19937 random(5);
+    for (int round = 0; round < 10; ++round) {
+        std::vector<QDXRegionRect> runs;
+        QDXRegion byUnions;
+        for (int y = 0; y < 30; ++y) {
+            // Some rows repeat the row above, so bands coalesce.
+            if (y > 0 && random() % 3 == 0 && !runs.empty() && runs.back().top == y - 1) {
+                std::vector<QDXRegionRect> above;
+                for (const QDXRegionRect& r : runs)
+                    if (r.top == y - 1)
+                        above.push_back(QDXRegionRect{r.left, y, r.right, y + 1});
+                for (const QDXRegionRect& r : above) {
+                    runs.push_back(r);
+                    byUnions.Union(QDXRegion(r.left, r.top, r.right, r.bottom));
+                }
+                continue;
+            }
+            for (int x = int(random() % 5); x < 60; x += 2 + int(random() % 6)) {
+                const int right = x + 1 + int(random() % 4);
+                runs.push_back(QDXRegionRect{x, y, right, y + 1});
+                byUnions.Union(QDXRegion(x, y, right, y + 1));
+                x = right;
+            }
+        }
+        QDXRegion byRows;
+        byRows.SetFromRows(runs);
+        EXPECT_EQ(Boxes(byRows), Boxes(byUnions)) << "round " << round;
+        EXPECT_EQ(byRows.GetBounds(), byUnions.GetBounds());
+    }
+    QDXRegion none(1, 1, 5, 5);
+    none.SetFromRows({});
+    EXPECT_TRUE(none.IsEmpty());
+}

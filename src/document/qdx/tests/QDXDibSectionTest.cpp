@@ -118,15 +118,23 @@ TEST_F(QDXDibSectionTest, PremultiplyRoundsByTheMmxFlag)
     EXPECT_EQ(canvas.QDXPremultiply(0x12070707u, 73), 0x49010101u);
     canvas.SetMmxFlagForTesting(false);
     EXPECT_EQ(canvas.QDXPremultiply(0x12070707u, 73), 0x49020202u);
-    // The forms differ on about a quarter of all pairs.
+    // Every channel by its formula; the forms differ on about a quarter of all pairs.
     int differ = 0;
-    for (int c = 0; c < 256; ++c)
-        for (int a = 0; a < 256; ++a) {
+    for (DWORD c = 0; c < 256; ++c)
+        for (DWORD a = 0; a < 256; ++a) {
+            const DWORD pixel = 0x5A000000u | c << 16 | (255 - c) << 8 | (c ^ 0x55);
             canvas.SetMmxFlagForTesting(true);
-            const DWORD mmx = canvas.QDXPremultiply(DWORD(c), a);
+            const DWORD mmx = canvas.QDXPremultiply(pixel, int(a));
             canvas.SetMmxFlagForTesting(false);
-            const DWORD plain = canvas.QDXPremultiply(DWORD(c), a);
-            differ += (mmx & 0xFF) != (plain & 0xFF);
+            const DWORD plain = canvas.QDXPremultiply(pixel, int(a));
+            for (int shift = 0; shift < 24; shift += 8) {
+                const DWORD x = ((pixel >> shift) & 0xFF) * a;
+                ASSERT_EQ((mmx >> shift) & 0xFF, x >> 8) << c << "," << a;
+                ASSERT_EQ((plain >> shift) & 0xFF, (x + (x >> 8)) >> 8) << c << "," << a;
+            }
+            ASSERT_EQ(mmx >> 24, a);
+            ASSERT_EQ(plain >> 24, a);
+            differ += (mmx >> 16 & 0xFF) != (plain >> 16 & 0xFF);
         }
     EXPECT_NEAR(differ / 65536.0, 0.23, 0.03);
 }

@@ -6,6 +6,8 @@
 #include <X11/Xregion.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -77,6 +79,58 @@ QDXRegion QDXRegion::operator+(const QDXRegion& aOther) const
     QDXRegion sum(*this);
     sum.Union(aOther);
     return sum;
+}
+
+void QDXRegion::SetFromRows(const std::vector<QDXRegionRect>& aRuns)
+{
+    Clear();
+    std::vector<BOX> boxes;
+    boxes.reserve(aRuns.size());
+    size_t bandStart = 0; // the last band's first box
+    size_t i = 0;
+    while (i < aRuns.size()) {
+        const int y = aRuns[i].top;
+        size_t end = i;
+        while (end < aRuns.size() && aRuns[end].top == y)
+            ++end;
+        const short y1 = ClampCoord(y);
+        const short y2 = ClampCoord(long(y) + 1);
+        // Joins the band above when that ends here and has the same runs.
+        const size_t lastCount = boxes.size() - bandStart;
+        bool same = !boxes.empty() && boxes[bandStart].y2 == y1 && lastCount == end - i;
+        for (size_t k = 0; same && k < lastCount; ++k)
+            same = boxes[bandStart + k].x1 == ClampCoord(aRuns[i + k].left) &&
+                   boxes[bandStart + k].x2 == ClampCoord(aRuns[i + k].right);
+        if (same) {
+            for (size_t k = bandStart; k < boxes.size(); ++k)
+                boxes[k].y2 = y2;
+        } else {
+            bandStart = boxes.size();
+            for (size_t k = i; k < end; ++k) {
+                const short x1 = ClampCoord(aRuns[k].left);
+                const short x2 = ClampCoord(aRuns[k].right);
+                if (x2 > x1 && y2 > y1)
+                    boxes.push_back(BOX{x1, x2, y1, y2});
+            }
+        }
+        i = end;
+    }
+    if (boxes.empty())
+        return;
+    BOX* rects = static_cast<BOX*>(malloc(boxes.size() * sizeof(BOX)));
+    if (rects == nullptr)
+        return;
+    std::memcpy(rects, boxes.data(), boxes.size() * sizeof(BOX));
+    free(m_pRegion->rects);
+    m_pRegion->rects = rects;
+    m_pRegion->size = long(boxes.size());
+    m_pRegion->numRects = long(boxes.size());
+    BOX extents{boxes[0].x1, boxes[0].x2, boxes[0].y1, boxes.back().y2};
+    for (const BOX& b : boxes) {
+        extents.x1 = std::min(extents.x1, b.x1);
+        extents.x2 = std::max(extents.x2, b.x2);
+    }
+    m_pRegion->extents = extents;
 }
 
 bool QDXRegion::IsEmpty() const

@@ -32,6 +32,10 @@ public:
     QDXRegion operator+(const QDXRegion& aOther) const;
     bool IsEmpty() const;
     QDXRegionRect GetBounds() const;
+    // Replaces the region with rows of runs, each one pixel high, given row by row from the top and left to right
+    // inside a row, without overlaps: the banded form is built in one pass, rows with the same runs as the row
+    // above joining its band, as the unions of the runs one by one would leave them.
+    void SetFromRows(const std::vector<QDXRegionRect>& aRuns);
     // The boxes in the region's own order (bands top to bottom, left to right inside a band).
     int GetBoxCount() const;
     QDXRegionRect GetBox(int aIndex) const;

@@ -1,0 +1,300 @@
+// The canvas's pixel work and the record drawing beside pixman and cairo doing the same, in one run:
+//   AlphaBlend (a 1280x720 canvas with per-pixel alpha onto another) / PixmanOver (pixman OVER of the same pixels);
+//   Premultiply (the canvas premultiplied pixel by pixel) / PixmanOver;
+//   GaussMix (a 3x3 blur of the whole canvas) / PixmanConvolution3x3;
+//   AlphaToRegion (a canvas of short runs, as text leaves, to a region and a drawing-layer region) /
+//   PixmanRegionFromRuns (pixman_region32_init_rects of the same runs);
+//   RecordPage (50 filled and stroked paths, Beziers, wide outlines and text runs at 1280x720) / CairoPage.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pixman.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "KwGdiDc.h"
+#include "KwGdiObjects.h"
+#include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
+#include "KwGdiText.h"
+#include "render/QDXDibSection.h"
+#include "render/QDXGdiDraw.h"
+#include "util/QDXCanvasRegion.h"
+
+namespace {
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct Canvases
+{
+    HDC screen = CreateCompatibleDC(nullptr);
+    CQDXDibSection source{screen};
+    CQDXDibSection target{screen};
+    std::vector<uint32_t> pixmanSource;
+    std::vector<uint32_t> pixmanTarget;
+
+    Canvases()
+    {
+        source.QDXCreateDibSection(kWidth, kHeight);
+        target.QDXCreateDibSection(kWidth, kHeight);
+        std::mt19937 random(7);
+        for (size_t i = 0; i < source.GetPixelCount(); ++i) {
+            const uint32_t a = random() & 0xFF;
+            const uint32_t c = (random() & 0xFF) * a / 255;
+            source.GetBits()[i] = a << 24 | c << 16 | c << 8 | c;
+            target.GetBits()[i] = 0xFF404040u;
+        }
+        pixmanSource.assign(source.GetBits(), source.GetBits() + source.GetPixelCount());
+        pixmanTarget.assign(target.GetBits(), target.GetBits() + target.GetPixelCount());
+    }
+    ~Canvases() { DeleteDC(screen); }
+};
+
+void AlphaBlend(benchmark::State& aState)
+{
+    Canvases c;
+    for (auto _ : aState) {
+        c.target.QDXAlphaBlend(0, 0, kWidth, kHeight, &c.source, 0, 0, kWidth, kHeight, kQDXBlendOpaque);
+        benchmark::ClobberMemory();
+    }
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+BENCHMARK(AlphaBlend)->Unit(benchmark::kMillisecond);
+
+void Premultiply(benchmark::State& aState)
+{
+    Canvases c;
+    for (auto _ : aState) {
+        std::memcpy(c.target.GetBits(), c.pixmanSource.data(), c.pixmanSource.size() * 4);
+        c.target.QDXRGBForAlphaBlend();
+        benchmark::ClobberMemory();
+    }
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+BENCHMARK(Premultiply)->Unit(benchmark::kMillisecond);
+
+void PixmanOver(benchmark::State& aState)
+{
+    Canvases c;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanSource.data(), kWidth * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanTarget.data(), kWidth * 4);
+    for (auto _ : aState) {
+        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+BENCHMARK(PixmanOver)->Unit(benchmark::kMillisecond);
+
+void GaussMix(benchmark::State& aState)
+{
+    Canvases c;
+    CQDXDibSection mask(c.screen);
+    mask.QDXCreateDibSection(kWidth, kHeight);
+    mask.QDXFill(0, 0, 1, 0);
+    for (auto _ : aState) {
+        c.source.QDXGaussMix(mask, 255);
+        benchmark::ClobberMemory();
+    }
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+BENCHMARK(GaussMix)->Unit(benchmark::kMillisecond);
+
+void PixmanConvolution3x3(benchmark::State& aState)
+{
+    Canvases c;
+    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanSource.data(), kWidth * 4);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanTarget.data(), kWidth * 4);
+    const double weights[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
+    pixman_fixed_t params[2 + 9] = {pixman_int_to_fixed(3), pixman_int_to_fixed(3)};
+    for (int i = 0; i < 9; ++i)
+        params[2 + i] = pixman_double_to_fixed(weights[i] / 16);
+    pixman_image_set_filter(src, PIXMAN_FILTER_CONVOLUTION, params, 11);
+    for (auto _ : aState) {
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+BENCHMARK(PixmanConvolution3x3)->Unit(benchmark::kMillisecond);
+
+// Rows of short runs two to six pixels long with gaps between, as glyphs leave them.
+std::vector<pixman_box32_t> TextRuns(CQDXDibSection& aCanvas)
+{
+    std::vector<pixman_box32_t> runs;
+    std::mt19937 random(11);
+    aCanvas.QDXFill(0, 0, 0, 0);
+    for (int y = 0; y < kHeight; ++y) {
+        if ((y / 12) % 2 == 1)
+            continue;
+        for (int x = int(random() % 4); x < kWidth - 8;) {
+            const int length = 2 + int(random() % 5);
+            for (int i = 0; i < length; ++i)
+                aCanvas.GetBits()[y * kWidth + x + i] = 0xFF000000u;
+            runs.push_back(pixman_box32_t{x, y, x + length, y + 1});
+            x += length + 1 + int(random() % 4);
+        }
+    }
+    return runs;
+}
+
+void AlphaToRegion(benchmark::State& aState)
+{
+    Canvases c;
+    const size_t runs = TextRuns(c.source).size();
+    for (auto _ : aState) {
+        QDXRegion region;
+        c.source.QDXAlphaToRegion(region);
+        benchmark::DoNotOptimize(region.GetBoxCount());
+    }
+    aState.counters["runs"] = double(runs);
+}
+BENCHMARK(AlphaToRegion)->Unit(benchmark::kMillisecond);
+
+void RegionToHrgn(benchmark::State& aState)
+{
+    Canvases c;
+    TextRuns(c.source);
+    QDXRegion region;
+    c.source.QDXAlphaToRegion(region);
+    for (auto _ : aState) {
+        HRGN hrgn = nullptr;
+        c.source.QDXRegionToHrgn(region, &hrgn);
+        DeleteObject(hrgn);
+    }
+    aState.counters["boxes"] = double(region.GetBoxCount());
+}
+BENCHMARK(RegionToHrgn)->Unit(benchmark::kMillisecond);
+
+void PixmanRegionFromRuns(benchmark::State& aState)
+{
+    Canvases c;
+    const std::vector<pixman_box32_t> runs = TextRuns(c.source);
+    for (auto _ : aState) {
+        pixman_region32_t region;
+        pixman_region32_init_rects(&region, runs.data(), int(runs.size()));
+        benchmark::DoNotOptimize(pixman_region32_n_rects(&region));
+        pixman_region32_fini(&region);
+    }
+    aState.counters["runs"] = double(runs.size());
+}
+BENCHMARK(PixmanRegionFromRuns)->Unit(benchmark::kMillisecond);
+
+// The page: 50 shapes in a 10 x 5 grid, by turns a filled polygon, a stroked and filled Bezier figure, a wide
+// stroked zigzag, and a text run.
+struct PageShape
+{
+    int kind;
+    std::vector<QDXPoint> points;
+    std::vector<BYTE> types;
+};
+
+std::vector<PageShape> PageShapes()
+{
+    std::vector<PageShape> shapes;
+    for (int i = 0; i < 50; ++i) {
+        const int x = (i % 10) * 128 + 10, y = (i / 10) * 144 + 10;
+        PageShape s{i % 4, {}, {}};
+        if (s.kind == 0)
+            s.points = {{x, y + 100}, {x + 54, y}, {x + 108, y + 100}, {x, y + 36}, {x + 108, y + 36}};
+        else if (s.kind == 1)
+            s.points = {{x, y + 60},        {x, y},       {x + 108, y}, {x + 108, y + 60},
+                        {x + 108, y + 120}, {x, y + 120}, {x, y + 60}};
+        else
+            s.points = {{x, y}, {x + 36, y + 120}, {x + 72, y}, {x + 108, y + 120}};
+        s.types.assign(s.points.size(), s.kind == 1 ? PT_BEZIERTO : PT_LINETO);
+        s.types[0] = PT_MOVETO;
+        s.types.back() |= s.kind != 2 ? PT_CLOSEFIGURE : 0;
+        shapes.push_back(s);
+    }
+    return shapes;
+}
+
+void RecordPage(benchmark::State& aState)
+{
+    Canvases c;
+    const std::vector<PageShape> shapes = PageShapes();
+    HDC target = c.target.GetDC();
+    LOGBRUSH brush{BS_SOLID, RGB(40, 120, 220), 0};
+    EXTLOGPEN wide{};
+    wide.elpPenStyle = PS_GEOMETRIC | PS_JOIN_ROUND | PS_ENDCAP_ROUND;
+    wide.elpBrushStyle = BS_SOLID;
+    LOGFONTW font{};
+    font.lfHeight = -24;
+    const char16_t face[] = u"Arial";
+    std::memcpy(font.lfFaceName, face, sizeof(face));
+    HFONT hfont = CreateFontIndirectW(&font);
+    SelectObject(target, hfont);
+    for (auto _ : aState) {
+        for (const PageShape& s : shapes) {
+            if (s.kind == 3) {
+                TextOutW(target, s.points[0].x, s.points[0].y + 40, u"Page text", 9);
+                continue;
+            }
+            wide.elpWidth = s.kind == 2 ? 9 : 2;
+            QDXDrawShapeRecord(&target, 12, WORD(s.points.size()), s.types.data(), s.points.data(), s.kind == 2 ? 0 : 2,
+                               WINDING, TRANSPARENT, 0, 0, R2_COPYPEN, 2, &wide, &brush);
+        }
+        benchmark::ClobberMemory();
+    }
+    DeleteObject(hfont);
+}
+BENCHMARK(RecordPage)->Unit(benchmark::kMillisecond);
+
+void CairoPage(benchmark::State& aState)
+{
+    Canvases c;
+    const std::vector<PageShape> shapes = PageShapes();
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(c.pixmanTarget.data()), CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 24);
+    for (auto _ : aState) {
+        for (const PageShape& s : shapes) {
+            if (s.kind == 3) {
+                cairo_move_to(cr, s.points[0].x, s.points[0].y + 60);
+                cairo_show_text(cr, "Page text");
+                continue;
+            }
+            cairo_new_path(cr);
+            for (size_t i = 0; i < s.points.size(); ++i) {
+                const QDXPoint& p = s.points[i];
+                if (i == 0)
+                    cairo_move_to(cr, p.x, p.y);
+                else if (s.kind == 1 && i + 2 < s.points.size())
+                    cairo_curve_to(cr, p.x, p.y, s.points[i + 1].x, s.points[i + 1].y, s.points[i + 2].x,
+                                   s.points[i + 2].y),
+                        i += 2;
+                else
+                    cairo_line_to(cr, p.x, p.y);
+            }
+            if (s.kind != 2) {
+                cairo_close_path(cr);
+                cairo_set_source_rgb(cr, 0.16, 0.47, 0.86);
+                cairo_fill_preserve(cr);
+            }
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            cairo_set_line_width(cr, s.kind == 2 ? 9 : 2);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+        }
+        cairo_surface_flush(surface);
+        benchmark::ClobberMemory();
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(CairoPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
