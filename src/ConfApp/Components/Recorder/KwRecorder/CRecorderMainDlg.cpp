@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CRecorderFileName.h"
 #include "CRecorderOptionsDlg.h"
 #include "KwGdiObjects.h"
 #include "KwLog.h"
@@ -24,14 +25,6 @@ namespace {
 
 constexpr const char kModuleMutex[] = "Asf_Record_Module_InUse";
 constexpr DWORD kLargestQuietScreen = 1024 * 768;
-
-std::u16string Ascii(const char* aText)
-{
-    std::u16string out;
-    for (const char* p = aText; *p != 0; ++p)
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*p)));
-    return out;
-}
 
 std::string Narrow(const std::u16string& aText)
 {
@@ -62,7 +55,7 @@ std::u16string TwoDigits(unsigned aValue)
 {
     char buf[16];
     snprintf(buf, sizeof(buf), "%02u", aValue);
-    return Ascii(buf);
+    return CRecorderFileName::Ascii(buf);
 }
 
 // The large-screen question: OK or not.
@@ -233,25 +226,9 @@ void CRecorderMainDlg::PutConfInfo(const CRecorderConfInfo* aInfo)
 
 std::u16string CRecorderMainDlg::BuildFileName(const std::u16string& aFolder, const std::u16string& aName)
 {
-    std::u16string name = aName;
-    const size_t first = name.find_first_not_of(u' ');
-    name = first == std::u16string::npos ? std::u16string() : name.substr(first);
-    const size_t last = name.find_last_not_of(u' ');
-    name = last == std::u16string::npos ? std::u16string() : name.substr(0, last + 1);
-    if (name.size() >= 4) {
-        std::u16string tail = name.substr(name.size() - 4);
-        for (char16_t& c : tail)
-            if (c >= u'A' && c <= u'Z')
-                c = static_cast<char16_t>(c - u'A' + u'a');
-        if (tail == u".asf")
-            name.resize(name.size() - 4);
-    }
     SYSTEMTIME t{};
     GetLocalTime(&t);
-    char stamp[64];
-    snprintf(stamp, sizeof(stamp), "%04u-%02u-%02u %02u.%02u.%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute,
-             t.wSecond);
-    return aFolder + name + u"(" + Ascii(stamp) + u").asf";
+    return CRecorderFileName::ForMeeting(aFolder, aName, t);
 }
 
 void CRecorderMainDlg::CloseMutex()
@@ -321,11 +298,7 @@ void CRecorderMainDlg::OnClickedRecord()
     }
 
     // The proposed name without the characters no file name may hold.
-    std::u16string proposed;
-    for (char16_t c : m_ProposedName)
-        if (std::u16string(u"/\\:*?\"<>|").find(c) == std::u16string::npos)
-            proposed.push_back(c);
-    proposed += u".asf";
+    std::u16string proposed = CRecorderFileName::WithoutForbidden(m_ProposedName) + u".asf";
     WCHAR path[MAX_PATH] = {};
     std::memcpy(path, proposed.c_str(), std::min<size_t>(proposed.size(), MAX_PATH - 1) * sizeof(WCHAR));
     WCHAR title[MAX_PATH] = {};

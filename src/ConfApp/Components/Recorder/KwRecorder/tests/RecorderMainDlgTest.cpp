@@ -220,8 +220,22 @@ TEST_F(RecorderMainDlgTest, ALargeScreenAsksFirstAndTheSelfRecorderKeepsTheModul
 TEST_F(RecorderMainDlgTest, ARecordingOfTheScreenAndTheMeetingsSoundIsAnAsfFile)
 {
     KW_TEST_REQUIRE_TOOL("ffprobe");
+    // A window of the meeting client: recorded; the rest of the screen is another's and shows the grid.
+    WNDCLASSA cls{};
+    cls.lpfnWndProc = DefWindowProcA;
+    cls.lpszClassName = "KwRecorderTestClient";
+    RegisterClassA(&cls);
+    const RECT client = {20, 20, 100, 80};
+    HWND own =
+        CreateWindowExA(0, cls.lpszClassName, "client", WS_POPUP | WS_VISIBLE, client.left, client.top,
+                        client.right - client.left, client.bottom - client.top, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
     Record("Weekly plan.asf");
     ASSERT_EQ(m_Dialog->IsRunning(), 1);
+    IRecorderVideoSource* source = IRecorderVideoSource::Create(0, 1);
+    Driver().Report({0, 0, kScreenWidth, kScreenHeight});
+    const POINT outside = {150, 110};
+    ASSERT_TRUE(KwTestAdvanceUntil([&] { return source->IsPointVisible(&outside) == 0; }, "the first pass"));
     HWND wnd = m_Dialog->m_hWnd;
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(wnd, KwRecorderRes::kRecordButton)));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(wnd, KwRecorderRes::kStopButton)));
@@ -258,6 +272,28 @@ TEST_F(RecorderMainDlgTest, ARecordingOfTheScreenAndTheMeetingsSoundIsAnAsfFile)
     EXPECT_EQ(second["streams.stream.0.height"], "96");
     EXPECT_EQ(KwPlatformMessageBoxRecords().size(), 0u);
     KW_TEST_REQUIRE_TOOL("ffmpeg");
+    // The first file's last picture: the client's window as the screen showed it, the grid around it.
+    const KwTestCommandResult raw = KwTestRunCommand(
+        {"ffmpeg", "-v", "error", "-i", m_Dir + "/" + files[0], "-f", "rawvideo", "-pix_fmt", "bgra", "-"});
+    const size_t frame = static_cast<size_t>(kScreenWidth) * kScreenHeight * 4;
+    ASSERT_GE(raw.output.size(), frame);
+    const unsigned char* last = reinterpret_cast<const unsigned char*>(raw.output.data()) + raw.output.size() - frame;
+    double error = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            uint32_t want;
+            if (x >= client.left && x < client.right && y >= client.top && y < client.bottom)
+                want = CFakeMirrorDriver::Pixel32(x, y, 0);
+            else
+                want = y % 10 == 0 || x % 10 == 0 ? 0x646496u : 0x323264u;
+            for (int c = 0; c < 3; ++c) {
+                const double d = double(last[(y * kScreenWidth + x) * 4 + c]) - double((want >> (8 * c)) & 0xFF);
+                error += d * d;
+            }
+        }
+    const double psnr = 10 * std::log10(255.0 * 255.0 / (error / (kScreenWidth * kScreenHeight * 3)));
+    EXPECT_GT(psnr, 30.0) << "dB";
+    DestroyWindow(own);
     for (const std::string& f : files)
         EXPECT_EQ(
             KwTestRunCommand({"ffmpeg", "-v", "error", "-xerror", "-i", m_Dir + "/" + f, "-f", "null", "-"}).status, 0)
