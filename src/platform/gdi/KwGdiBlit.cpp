@@ -893,7 +893,7 @@ KW_GDI_AVX2 LONG BlendRow32Avx2(uint32_t* __restrict aDst, const uint32_t* __res
             if (aPerPixel) {
                 const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)),
                                                          _MM_SHUFFLE(3, 3, 3, 3));
-                left = _mm256_sub_epi16(full, Mul255x16(a, constant));
+                left = _mm256_sub_epi16(full, aConstant == 255 ? a : Mul255x16(a, constant));
             }
             sc = _mm256_or_si256(sc, opaque);
             half[h] = _mm256_add_epi16(aConstant == 255 ? sc : Mul255x16(sc, constant), Mul255x16(dc, left));
@@ -922,7 +922,7 @@ bool HasAvx2()
 std::atomic<bool> g_RowsSse2Only{false};
 
 // BlendPixel along a row of 32-bit pixels, eight or four at a time where it can. A constant alpha of 255 leaves
-// the source bytes as they are (x 255 / 255 rounds back to x).
+// the source bytes and alpha as they are (x 255 / 255 rounds back to x).
 void BlendRow32(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aCount, uint32_t aConstant,
                 bool aPerPixel)
 {
@@ -947,7 +947,7 @@ void BlendRow32(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG
             if (aPerPixel) {
                 const __m128i a =
                     _mm_shufflehi_epi16(_mm_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-                left = _mm_sub_epi16(full, Mul255x8(a, constant));
+                left = _mm_sub_epi16(full, aConstant == 255 ? a : Mul255x8(a, constant));
             }
             sc = _mm_or_si128(sc, opaque);
             half[h] = _mm_add_epi16(aConstant == 255 ? sc : Mul255x8(sc, constant), Mul255x8(dc, left));
