@@ -1,6 +1,7 @@
 // "COMBOBOX": a selection field with a drop-down list ("ComboLBox", a pop-up of its own), an "EDIT" child for the
-// simple and drop-down styles, and CBN_ notifications. The window keeps the height of its field; the height it
-// was made with is the dropped list's. Closing the list by a choice sends CBN_SELENDOK, CBN_CLOSEUP, then
+// simple and drop-down styles, and CBN_ notifications. The window keeps the height of its field; a height it is
+// given (made with, moved or sized to) is the field's and the dropped list's together, the part past the field
+// the list's. WS_VSCROLL is the dropped list's bar, never one beside the field. Closing the list by a choice sends CBN_SELENDOK, CBN_CLOSEUP, then
 // CBN_SELCHANGE when the selection moved; closing without one CBN_SELENDCANCEL and CBN_CLOSEUP.
 //
 // Owner draw (CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE): the parent is asked the height of the field (itemID -1)
@@ -41,6 +42,9 @@ public:
     int m_ItemHeight = 0;
     int m_FieldItemHeight = 0; // 0: the rows' height
     int m_DropHeight = 0;
+    int m_ListTop = 0; // pixels the dropped list is scrolled by
+    bool m_ListBar = false; // made with WS_VSCROLL: the dropped list's
+    bool m_InBar = false; // a press on the dropped list's bar, which the bar tracks
     HWND m_Edit = nullptr;
     HWND m_List = nullptr;
     bool m_Focus = false;
@@ -255,10 +259,13 @@ void PaintList(CKwCombo& aState, HWND aCombo, HWND aList, HDC aDc)
     KwCtlFill(aDc, client, GetSysColor(COLOR_WINDOW));
     HGDIOBJ oldFont = KwCtlSelectFont(aState, aDc);
     SetBkMode(aDc, TRANSPARENT);
-    int top = 0;
+    int top = -aState.m_ListTop;
     for (int i = 0; i < Count(aState); ++i) {
         RECT row{0, top, client.right, top + RowHeight(aState, i, style)};
         top = row.bottom;
+        if (row.bottom <= 0) {
+            continue;
+        }
         if (row.top >= client.bottom) {
             break;
         }
@@ -313,16 +320,76 @@ void Open(CKwCombo& aState, HWND aWindow)
     GetWindowRect(aWindow, &rect);
     int rows = Count(aState) > 0 ? RowTop(aState, Count(aState), StyleOf(aWindow)) : aState.m_ItemHeight;
     int height = std::max(aState.m_ItemHeight + 2, std::min(aState.m_DropHeight, rows + 2));
+    bool bar = aState.m_ListBar && rows + 2 > height;
     aState.m_Hot = aState.m_Selection;
-    aState.m_List = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kListClass, "", WS_POPUP | WS_BORDER, rect.left,
-                                    rect.bottom, rect.right - rect.left, height, nullptr, nullptr, nullptr, nullptr);
+    aState.m_ListTop = 0;
+    aState.m_List =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kListClass, "", WS_POPUP | WS_BORDER | (bar ? WS_VSCROLL : 0),
+                        rect.left, rect.bottom, rect.right - rect.left, height, nullptr, nullptr, nullptr, nullptr);
     if (aState.m_List == nullptr) {
         return;
+    }
+    if (bar) {
+        RECT client{};
+        GetClientRect(aState.m_List, &client);
+        SCROLLINFO info{
+            sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, rows - 1, static_cast<UINT>(client.bottom), 0, 0};
+        SetScrollInfo(aState.m_List, SB_VERT, &info, FALSE);
     }
     SetPropA(aState.m_List, "KwComboOwner", aWindow);
     ShowWindow(aState.m_List, SW_SHOWNA);
     SetCapture(aState.m_List);
     InvalidateRect(aWindow, nullptr, FALSE);
+}
+
+// The dropped list's own bar and the wheel move its rows; the bar's page is the list's height.
+void ScrollList(CKwCombo& aState, HWND aList, UINT aMessage, WPARAM aWParam)
+{
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+    if (!GetScrollInfo(aList, SB_VERT, &info)) {
+        return;
+    }
+    int line = std::max(1, aState.m_ItemHeight);
+    int page = std::max(line, static_cast<int>(info.nPage));
+    int top = aState.m_ListTop;
+    if (aMessage == WM_MOUSEWHEEL) {
+        top -= static_cast<short>(HIWORD(aWParam)) / WHEEL_DELTA * 3 * line;
+    } else {
+        switch (LOWORD(aWParam)) {
+        case SB_LINEUP:
+            top -= line;
+            break;
+        case SB_LINEDOWN:
+            top += line;
+            break;
+        case SB_PAGEUP:
+            top -= page;
+            break;
+        case SB_PAGEDOWN:
+            top += page;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            top = static_cast<int>(HIWORD(aWParam));
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = info.nMax;
+            break;
+        default:
+            return;
+        }
+    }
+    top = std::clamp(top, 0, std::max(0, info.nMax + 1 - static_cast<int>(info.nPage)));
+    if (top != aState.m_ListTop) {
+        aState.m_ListTop = top;
+        info.fMask = SIF_POS;
+        info.nPos = top;
+        SetScrollInfo(aList, SB_VERT, &info, TRUE);
+        InvalidateRect(aList, nullptr, FALSE);
+    }
 }
 
 std::shared_ptr<CKwCombo> OwnerOf(HWND aList, HWND* aCombo)
@@ -348,22 +415,47 @@ LRESULT CALLBACK ListProc(HWND aList, UINT aMessage, WPARAM aWParam, LPARAM aLPa
         return KwCtlPaintMessage(aList, aMessage, aWParam, [&](HDC aDc) { PaintList(*state, combo, aList, aDc); });
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+        ScrollList(*state, aList, aMessage, aWParam);
+        return 0;
     case WM_MOUSEMOVE:
+        if (state->m_InBar) {
+            return DefWindowProcW(aList, aMessage, aWParam, aLParam);
+        }
         if (inside) {
-            int hot = RowAt(*state, p.y, StyleOf(combo));
+            int hot = RowAt(*state, p.y + state->m_ListTop, StyleOf(combo));
             if (hot != state->m_Hot) {
                 state->m_Hot = hot;
                 InvalidateRect(aList, nullptr, FALSE);
             }
         }
         return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
         state->m_IgnoreUp = false;
+        POINT screen = p;
+        ClientToScreen(aList, &screen);
+        RECT frame{};
+        GetWindowRect(aList, &frame);
+        if (!inside && (GetWindowLongW(aList, GWL_STYLE) & WS_VSCROLL) && PtInRect(&frame, screen)) {
+            state->m_InBar = true;
+            return DefWindowProcW(aList, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(screen.x, screen.y));
+        }
         if (!inside) {
             Close(*state, combo, false);
         }
         return 0;
+    }
     case WM_LBUTTONUP:
+        if (state->m_InBar) {
+            // The bar lets the capture go when it is done; the list keeps it while it is dropped.
+            DefWindowProcW(aList, aMessage, aWParam, aLParam);
+            state->m_InBar = false;
+            if (IsWindow(aList) && state->m_List == aList) {
+                SetCapture(aList);
+            }
+            return 0;
+        }
         if (inside) {
             Close(*state, combo, true);
         } else if (!state->m_IgnoreUp) {
@@ -372,7 +464,7 @@ LRESULT CALLBACK ListProc(HWND aList, UINT aMessage, WPARAM aWParam, LPARAM aLPa
         state->m_IgnoreUp = false;
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(aLParam) != aList) {
+        if (reinterpret_cast<HWND>(aLParam) != aList && !state->m_InBar) {
             Close(*state, combo, false);
         }
         return 0;
@@ -446,13 +538,20 @@ std::optional<LRESULT> OnFrame(CKwCombo& aState, HWND aWindow, UINT aMessage, WP
                 s.m_ItemHeight = Measure(s, aWindow, 0);
             }
         }
-        RECT rect{};
-        GetClientRect(aWindow, &rect);
-        s.m_DropHeight = std::max(0, static_cast<int>(rect.bottom) - FieldHeight(s));
-        if (Kind(style) != CBS_SIMPLE) {
-            SetWindowPos(aWindow, nullptr, 0, 0, rect.right, FieldHeight(s),
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        s.m_ListBar = (style & WS_VSCROLL) != 0;
+        if (Kind(style) == CBS_SIMPLE) {
+            RECT client{};
+            GetClientRect(aWindow, &client);
+            s.m_DropHeight = std::max(0, static_cast<int>(client.bottom) - FieldHeight(s));
         }
+        if (style & (WS_VSCROLL | WS_HSCROLL)) {
+            SetWindowLongW(aWindow, GWL_STYLE, static_cast<LONG>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+        }
+        RECT rect{};
+        GetWindowRect(aWindow, &rect);
+        // The handler of WM_WINDOWPOSCHANGING splits the height into the field and the list.
+        SetWindowPos(aWindow, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         if (Kind(style) != CBS_DROPDOWNLIST) {
             DWORD editStyle = WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ((style & WS_DISABLED) ? WS_DISABLED : 0);
             s.m_Edit = s.m_Unicode
@@ -778,6 +877,14 @@ std::optional<LRESULT> OnDropDown(CKwCombo& aState, HWND aWindow, UINT aMessage,
         rect->bottom = rect->top + FieldHeight(s) + s.m_DropHeight;
         return TRUE;
     }
+    case WM_WINDOWPOSCHANGING: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(aLParam);
+        if (pos != nullptr && !(pos->flags & SWP_NOSIZE) && Kind(style) != CBS_SIMPLE) {
+            s.m_DropHeight = std::max(0, pos->cy - FieldHeight(s));
+            pos->cy = FieldHeight(s);
+        }
+        return std::nullopt;
+    }
     case CB_GETITEMHEIGHT:
         return static_cast<int>(aWParam) == -1 ? FieldHeight(s) : RowHeight(s, static_cast<int>(aWParam), style);
     case CB_SETITEMHEIGHT: {
@@ -790,7 +897,7 @@ std::optional<LRESULT> OnDropDown(CKwCombo& aState, HWND aWindow, UINT aMessage,
             if (Kind(style) != CBS_SIMPLE) {
                 RECT rect{};
                 GetWindowRect(aWindow, &rect);
-                SetWindowPos(aWindow, nullptr, 0, 0, rect.right - rect.left, FieldHeight(s),
+                SetWindowPos(aWindow, nullptr, 0, 0, rect.right - rect.left, FieldHeight(s) + s.m_DropHeight,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
         } else if ((style & CBS_OWNERDRAWVARIABLE) && Valid(s, aWParam)) {

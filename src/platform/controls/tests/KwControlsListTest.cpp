@@ -197,6 +197,129 @@ TEST(KwControlsComboBoxTest, ADropDownListOpensChoosesAndClosesInTheSystemsOrder
               (CKwRows{{50, CBN_SELCHANGE}, {50, CBN_DROPDOWN}, {50, CBN_SELENDCANCEL}, {50, CBN_CLOSEUP}}));
 }
 
+// The height a combo is given, made or moved, is its field's and its dropped list's; the field keeps its own.
+TEST(KwControlsComboBoxTest, AGivenHeightIsTheFieldAndTheDroppedListsTogether)
+{
+    enum class EKwResize
+    {
+        None,
+        Move,
+        Place,
+        PlaceNoSize
+    };
+    struct CKwCase
+    {
+        const char* m_Name;
+        DWORD m_Style;
+        EKwResize m_Resize;
+        int m_Given; // the height a resize gives
+        int m_Whole; // the field and the list together after it
+    };
+    const CKwCase cases[] = {
+        {"as made", CBS_DROPDOWNLIST, EKwResize::None, 0, 140},
+        {"MoveWindow", CBS_DROPDOWNLIST, EKwResize::Move, 200, 200},
+        {"SetWindowPos", CBS_DROPDOWN, EKwResize::Place, 90, 90},
+        {"a move alone", CBS_DROPDOWN, EKwResize::PlaceNoSize, 60, 140},
+    };
+    CKwParent parent(300, 300);
+    int id = 60;
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        HWND combo = parent.Make(WC_COMBOBOXA, u"", c.m_Style, RECT{10, 10, 130, 150}, id++);
+        ASSERT_NE(combo, nullptr);
+        for (int i = 0; i < 30; ++i) {
+            Add(combo, CB_ADDSTRING, u"row");
+        }
+        int field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        switch (c.m_Resize) {
+        case EKwResize::None:
+            break;
+        case EKwResize::Move:
+            MoveWindow(combo, 20, 20, 120, c.m_Given, TRUE);
+            break;
+        case EKwResize::Place:
+            SetWindowPos(combo, nullptr, 0, 0, 120, c.m_Given, SWP_NOMOVE | SWP_NOZORDER);
+            break;
+        case EKwResize::PlaceNoSize:
+            SetWindowPos(combo, nullptr, 30, 30, 120, c.m_Given, SWP_NOSIZE | SWP_NOZORDER);
+            break;
+        }
+        RECT rect{};
+        GetWindowRect(combo, &rect);
+        EXPECT_EQ(rect.bottom - rect.top, field);
+        EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), field);
+        RECT dropped{};
+        SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        EXPECT_EQ(dropped.bottom - dropped.top, c.m_Whole);
+        SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        HWND list = GetCapture();
+        ASSERT_NE(list, nullptr);
+        RECT shown{};
+        GetWindowRect(list, &shown);
+        EXPECT_EQ(shown.bottom - shown.top, c.m_Whole - field);
+        SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        DestroyWindow(combo);
+    }
+}
+
+// WS_VSCROLL gives the dropped list a bar, which scrolls its rows; the field has none beside it.
+TEST(KwControlsComboBoxTest, ScrollBarStyleIsTheDroppedListsNotTheFields)
+{
+    CKwParent parent(300, 300);
+    HWND plain = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWNLIST, RECT{10, 10, 130, 110}, 70);
+    HWND barred = parent.Make(WC_COMBOBOXA, u"", CBS_DROPDOWNLIST | WS_VSCROLL, RECT{150, 10, 270, 110}, 71);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(barred, nullptr);
+    for (HWND combo : {plain, barred}) {
+        for (const char16_t* t : {u"r0", u"r1", u"r2", u"r3", u"r4", u"r5", u"r6", u"r7", u"r8", u"r9", u"r10", u"r11",
+                                  u"r12", u"r13", u"r14", u"r15"}) {
+            Add(combo, CB_ADDSTRING, t);
+        }
+    }
+    RECT plainClient{};
+    RECT barredClient{};
+    GetClientRect(plain, &plainClient);
+    GetClientRect(barred, &barredClient);
+    EXPECT_EQ(barredClient.right, plainClient.right) << "no bar beside the field";
+    EXPECT_EQ(barredClient.bottom, plainClient.bottom);
+    EXPECT_FALSE(GetWindowLongW(barred, GWL_STYLE) & WS_VSCROLL);
+
+    SendMessageW(plain, CB_SHOWDROPDOWN, TRUE, 0);
+    EXPECT_FALSE(GetWindowLongW(GetCapture(), GWL_STYLE) & WS_VSCROLL);
+    SendMessageW(plain, CB_SHOWDROPDOWN, FALSE, 0);
+
+    Pump();
+    Log().Clear();
+    SendMessageW(barred, CB_SHOWDROPDOWN, TRUE, 0);
+    HWND list = GetCapture();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(GetWindowLongW(list, GWL_STYLE) & WS_VSCROLL);
+    RECT frame{};
+    RECT client{};
+    GetWindowRect(list, &frame);
+    GetClientRect(list, &client);
+    EXPECT_EQ(client.right, frame.right - frame.left - 2 - GetSystemMetrics(SM_CXVSCROLL));
+    int item = static_cast<int>(SendMessageW(barred, CB_GETITEMHEIGHT, 0, 0));
+    // Two lines down by the bar's lower arrow, then the top row shown is chosen.
+    POINT arrow{frame.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2,
+                frame.bottom - 1 - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    for (int i = 0; i < 2; ++i) {
+        KwPlatformInjectMouse(KW_MOUSE_MOVE, arrow.x, arrow.y);
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, arrow.x, arrow.y);
+        KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, arrow.x, arrow.y);
+        Pump();
+    }
+    EXPECT_TRUE(SendMessageW(barred, CB_GETDROPPEDSTATE, 0, 0)) << "a press on the bar keeps the list";
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 2 * item);
+    POINT top{frame.left + 10, frame.top + 1 + item / 2};
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, top.x, top.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, top.x, top.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, top.x, top.y);
+    Pump();
+    EXPECT_FALSE(SendMessageW(barred, CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_EQ(SendMessageW(barred, CB_GETCURSEL, 0, 0), 2);
+}
+
 TEST(KwControlsComboBoxTest, ADropDownComboTypesInItsEditChildAndPrintsItselfIntoADc)
 {
     CKwParent parent;
