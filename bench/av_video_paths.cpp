@@ -11,16 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "AVVideoDouble.h"
+#include "AVVideoEnrolled.h"
 #include "KwPlatformProfile.h"
-#include "KwTestAVContainer.h"
-#include "KwTestSessionClient.h"
-#include "avComponentVideo.h"
 
 namespace {
 
-constexpr DWORD kLocal = 0x01200105;
-constexpr DWORD kHost = 0x01200201;
+constexpr DWORD kLocal = CAVEnrolledVideo<>::kLocal;
 constexpr DWORD kRemoteBase = 0x01300005;
 constexpr int kRemotes = 16;
 constexpr int kCameras = 4;
@@ -44,57 +40,42 @@ DWORD LocalCamera(int aSlot)
 }
 
 // An enrolled component with four local cameras sending and sixteen remote cameras viewed.
-struct Video
+struct Video : CAVEnrolledVideo<CopyingSession>
 {
-    Video()
+    Video() : CAVEnrolledVideo<CopyingSession>(Devices(), Windows())
+    {
+        for (int slot = 0; slot < kCameras; ++slot) {
+            AddChannel(LocalCamera(slot), kLocal, slot);
+            m_component->GetVideoChannel()->StartSend(TRUE, LocalCamera(slot));
+        }
+        for (int i = 0; i < kRemotes; ++i) {
+            AddChannel(Remote(i), Owner(i), 0);
+        }
+        CAVVideoDouble::Instance().SetQuiet(true);
+    }
+    // The settings that let four cameras send, and the cameras.
+    static std::vector<std::string> Devices()
     {
         setenv("KW_QUENAV_INI", "bench-quenav.ini", 1);
         std::remove("bench-quenav.ini");
         WritePrivateProfileStringA("AVsetting", "IntergrateValue", "32", "bench-quenav.ini");
         WritePrivateProfileStringA("AVsetting", "UsingSignleCamera", "0", "bench-quenav.ini");
-        const char* devices[kCameras] = {"Cam A", "Cam B", "Cam C", "Cam D"};
-        for (const char* device : devices) {
-            WritePrivateProfileStringA(device, "cameraEnable", "1", "bench-quenav.ini");
+        std::vector<std::string> devices = {"Cam A", "Cam B", "Cam C", "Cam D"};
+        for (const std::string& device : devices) {
+            WritePrivateProfileStringA(device.c_str(), "cameraEnable", "1", "bench-quenav.ini");
         }
-        CAVVideoDouble::Install();
-        CAVVideoDouble::Instance().Reset({devices[0], devices[1], devices[2], devices[3]});
-        CVideoChannel::ResetSeeding();
-        m_session.m_references = 1;
-        m_component = std::make_unique<CVideoComponent>(nullptr);
-        CQuenRosterInfo me;
-        me.SetUserId(CQuenSID(kLocal));
-        m_component->SetUserInfo(&me);
-        m_component->SetMeetingType(KW_VIDEO_MEETING_EMBEDDED);
-        m_component->Initialize(&m_container, KW_COMPONENT_TYPE_VIDEO);
+        return devices;
+    }
+    static std::vector<YPPlayWnd> Windows()
+    {
         std::vector<YPPlayWnd> windows;
         for (int i = 0; i < kRemotes; ++i) {
-            windows.push_back({reinterpret_cast<HWND>(static_cast<uintptr_t>(0x100 + i)), Remote(i) - 4});
+            windows.push_back({reinterpret_cast<HWND>(static_cast<uintptr_t>(0x100 + i)), Owner(i)});
         }
-        m_component->SetVideoWnd(reinterpret_cast<HWND*>(windows.data()), kRemotes);
-        m_component->Attach(&m_session);
-        m_component->OnEnrollConfirm(0, CQuenSID(kLocal), CQuenSID(1), CQuenSID(2));
-        m_component->SetUserRole(kHost, 0, ROLE_HOST);
-        for (int slot = 0; slot < kCameras; ++slot) {
-            CUpdateChannel add(CQuenChannel(CQuenSID(LocalCamera(slot)), CQuenSID(kLocal), KW_VIDEO_CHANNEL_TYPE,
-                                            CKwString(1, static_cast<char>(slot + 1)), 0),
-                               UPDATE_TYPE_ADD);
-            m_component->OnChannelUpdate(1, &add);
-            m_component->GetVideoChannel()->StartSend(TRUE, LocalCamera(slot));
-        }
-        for (int i = 0; i < kRemotes; ++i) {
-            CUpdateChannel add(CQuenChannel(CQuenSID(Remote(i)), CQuenSID(Remote(i) - 4), KW_VIDEO_CHANNEL_TYPE,
-                                            CKwString("\x01", 1), 0),
-                               UPDATE_TYPE_ADD);
-            m_component->OnChannelUpdate(1, &add);
-            m_component->OpenUserVideo(Remote(i) - 4, Remote(i));
-        }
-        CAVVideoDouble::Instance().SetQuiet(true);
+        return windows;
     }
     static DWORD Remote(int aIndex) { return kRemoteBase + static_cast<DWORD>(aIndex) * 0x100; }
-
-    CopyingSession m_session;
-    CKwTestAVContainer m_container;
-    std::unique_ptr<CVideoComponent> m_component;
+    static DWORD Owner(int aIndex) { return Remote(aIndex) - 4; }
 };
 
 // One component for every benchmark of the run (built before any thread measures).
@@ -137,7 +118,7 @@ void BM_VideoReceive(benchmark::State& aState)
     for (auto _ : aState) {
         const std::string& unit = units[next];
         next = (next + 1) % units.size();
-        video.m_component->OnReceiveData(CQuenSID(Video::Remote(static_cast<int>(next)) - 4), CQuenSID(kLocal),
+        video.m_component->OnReceiveData(CQuenSID(Video::Owner(static_cast<int>(next))), CQuenSID(kLocal),
                                          DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(unit.size()), unit.data());
     }
     aState.SetBytesProcessed(aState.iterations() * aState.range(0));

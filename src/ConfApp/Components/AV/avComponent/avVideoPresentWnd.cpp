@@ -3,59 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "KwGdiObjects.h"
-#include "KwGdiDraw.h"
 #include "KwLog.h"
 #include "KwUserWindows.h"
 
 namespace {
 
 constexpr const char* kPanelClass = "VideoPresentWnd";
-constexpr const char* kPlayClass = "VideoPlayWnd";
 constexpr int kGap = 2;
 
-LRESULT CALLBACK BlackProc(HWND aWnd, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
-{
-    if (aMessage == WM_ERASEBKGND) {
-        RECT rect{};
-        GetClientRect(aWnd, &rect);
-        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 0));
-        FillRect(reinterpret_cast<HDC>(aWParam), &rect, brush);
-        DeleteObject(brush);
-        return 1;
-    }
-    return DefWindowProcA(aWnd, aMessage, aWParam, aLParam);
-}
-
-void RegisterOnce(const char* aName)
-{
-    WNDCLASSEXA existing{};
-    existing.cbSize = sizeof(existing);
-    if (GetClassInfoExA(nullptr, aName, &existing)) {
-        return;
-    }
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = BlackProc;
-    wc.lpszClassName = aName;
-    RegisterClassExA(&wc);
-}
-
 } // namespace
-
-CVideoPlayWnd::CVideoPlayWnd(HWND aParent, DWORD aChannelId) : m_nChannelId(aChannelId)
-{
-    RegisterOnce(kPlayClass);
-    m_hWnd = CreateWindowExA(0, kPlayClass, kPlayClass, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 320, 240,
-                             aParent, nullptr, nullptr, nullptr);
-}
-
-CVideoPlayWnd::~CVideoPlayWnd()
-{
-    if (m_hWnd != nullptr && IsWindow(m_hWnd)) {
-        DestroyWindow(m_hWnd);
-    }
-}
 
 CVideoPresentWnd::~CVideoPresentWnd()
 {
@@ -67,7 +23,7 @@ CVideoPresentWnd::~CVideoPresentWnd()
 
 HWND CVideoPresentWnd::Create(HWND aParent)
 {
-    RegisterOnce(kPanelClass);
+    KwVideoRegisterBlackClass(kPanelClass);
     RECT rect{};
     GetClientRect(aParent, &rect);
     m_hWnd = CreateWindowExA(0, kPanelClass, kPanelClass, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0,
