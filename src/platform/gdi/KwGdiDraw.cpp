@@ -986,7 +986,11 @@ BOOL PatBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, DWORD aRop)
     CKwGdiPattern p = KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get());
     if (p.m_None)
         p = CKwGdiPattern{}; // a hollow brush reads as 0 bits
-    FillLogicalRect(d, aX, aY, aX + aWidth, aY + aHeight, p, rop);
+    // A record's corner may lie past the int range: it ends there.
+    auto end = [](int aStart, int aLength) {
+        return LONG(std::clamp<int64_t>(int64_t(aStart) + aLength, INT32_MIN, INT32_MAX));
+    };
+    FillLogicalRect(d, aX, aY, end(aX, aWidth), end(aY, aHeight), p, rop);
     return TRUE;
 }
 

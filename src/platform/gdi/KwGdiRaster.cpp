@@ -1,5 +1,6 @@
 // Brush patterns in a target's values and the span filler every fill goes through.
 #include <algorithm>
+#include <climits>
 
 #include "internal/KwGdiInternal.h"
 
@@ -148,7 +149,13 @@ void KwGdiFillSpan(CKwGdiBitmap& aTarget, const std::vector<RECT>& aClip, LONG a
 void KwGdiFillRects(CKwGdiBitmap& aTarget, const std::vector<RECT>& aClip, const std::vector<RECT>& aRects,
                     const CKwGdiPattern& aPattern, unsigned aRop)
 {
+    // Only the rows the clip holds: a rectangle from a record may be two billion rows high.
+    LONG top = LONG_MAX, bottom = LONG_MIN;
+    for (const RECT& c : aClip) {
+        top = std::min(top, c.top);
+        bottom = std::max(bottom, c.bottom);
+    }
     for (const RECT& r : aRects)
-        for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG y = std::max(r.top, top); y < std::min(r.bottom, bottom); ++y)
             KwGdiFillSpan(aTarget, aClip, y, r.left, r.right, aPattern, aRop);
 }

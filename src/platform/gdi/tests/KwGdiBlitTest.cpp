@@ -875,3 +875,22 @@ TEST(KwGdiBlitTest, TransfersLeaveAlphaZeroOnWhatTheyWriteButPlainCopiesKeepIt)
     DeleteObject(srcBitmap);
     DeleteDC(srcDc);
 }
+
+// A pattern transfer two billion rows high (a damaged record's) fills the rows the target has and returns.
+TEST(KwGdiBlitTest, AHugePatternTransferFillsOnlyTheTargetsRows)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, 0, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    EXPECT_TRUE(PatBlt(dc, 2, -2000000000, 3, 2100000000, BLACKNESS));
+    EXPECT_TRUE(PatBlt(dc, 0, -1000000000, 8, 999999999, WHITENESS)) << "all above the target";
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    EXPECT_EQ(pixels[7 * 8 + 3] & 0xFFFFFFu, 0u);
+    EXPECT_EQ(pixels[7 * 8 + 6] & 0xFFFFFFu, 0u) << "untouched";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
