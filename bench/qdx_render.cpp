@@ -52,6 +52,31 @@ struct Canvases
     ~Canvases() { DeleteDC(screen); }
 };
 
+// The same pixels as pixman images.
+struct PixmanImages
+{
+    pixman_image_t* src;
+    pixman_image_t* dst;
+
+    explicit PixmanImages(Canvases& aCanvases)
+        : src(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, aCanvases.pixmanSource.data(), kWidth * 4)),
+          dst(pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, aCanvases.pixmanTarget.data(), kWidth * 4))
+    {}
+    ~PixmanImages()
+    {
+        pixman_image_unref(src);
+        pixman_image_unref(dst);
+    }
+    void Run(benchmark::State& aState, pixman_op_t aOp)
+    {
+        for (auto _ : aState) {
+            pixman_image_composite32(aOp, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+            benchmark::ClobberMemory();
+        }
+        aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+    }
+};
+
 void AlphaBlend(benchmark::State& aState)
 {
     Canvases c;
@@ -78,15 +103,7 @@ BENCHMARK(Premultiply)->Unit(benchmark::kMillisecond);
 void PixmanOver(benchmark::State& aState)
 {
     Canvases c;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanSource.data(), kWidth * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanTarget.data(), kWidth * 4);
-    for (auto _ : aState) {
-        pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+    PixmanImages(c).Run(aState, PIXMAN_OP_OVER);
 }
 BENCHMARK(PixmanOver)->Unit(benchmark::kMillisecond);
 
@@ -107,20 +124,13 @@ BENCHMARK(GaussMix)->Unit(benchmark::kMillisecond);
 void PixmanConvolution3x3(benchmark::State& aState)
 {
     Canvases c;
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanSource.data(), kWidth * 4);
-    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanTarget.data(), kWidth * 4);
+    PixmanImages images(c);
     const double weights[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
     pixman_fixed_t params[2 + 9] = {pixman_int_to_fixed(3), pixman_int_to_fixed(3)};
     for (int i = 0; i < 9; ++i)
         params[2 + i] = pixman_double_to_fixed(weights[i] / 16);
-    pixman_image_set_filter(src, PIXMAN_FILTER_CONVOLUTION, params, 11);
-    for (auto _ : aState) {
-        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+    pixman_image_set_filter(images.src, PIXMAN_FILTER_CONVOLUTION, params, 11);
+    images.Run(aState, PIXMAN_OP_SRC);
 }
 BENCHMARK(PixmanConvolution3x3)->Unit(benchmark::kMillisecond);
 

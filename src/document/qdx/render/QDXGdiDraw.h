@@ -59,6 +59,9 @@ int QDXDrawPathPoints(HDC aDc, const QDXPoint* aPoints, const BYTE* aTypes, WORD
 HPEN QDXCreateRecordPen(int aKind, const void* aPen);
 // A brush of a logical brush, DIB patterns (by pointer) included; null for none.
 HBRUSH QDXCreateRecordBrush(const LOGBRUSH* aBrush);
+// A pattern brush of the built-in 8 x 8 one-bit pattern 1..48 (the DC's text colour for 0 bits, its background
+// colour for 1 bits when used); null for any other index.
+HBRUSH QDXCreatePatternBrush(int aPattern);
 // Operations 0 fill, 1 frame, 2 invert, 3 paint; 0 for any other.
 int QDXDrawRegionRecord(HDC* aTarget, int aOperation, int aFrameWidth, int aFrameHeight, COLORREF aBkColor,
                         COLORREF aTextColor, int aMix, const LOGBRUSH* aBrush, RGNDATA* aData);

@@ -416,3 +416,29 @@ TEST_F(QDXGdiDrawTest, TextRecordsAlignClipAndContinue)
               1);
     EXPECT_EQ(GetTextColor(m_targetDc), RGB(1, 2, 3));
 }
+
+TEST_F(QDXGdiDrawTest, PatternBrushesTakeTheirBitsFromTheTable)
+{
+    EXPECT_EQ(QDXCreatePatternBrush(0), nullptr);
+    EXPECT_EQ(QDXCreatePatternBrush(49), nullptr);
+    const struct
+    {
+        int pattern;
+        BYTE row0, row4;
+    } cases[] = {{1, 0x7F, 0xF7}, {13, 0x00, 0x00}, {30, 0x00, 0x00}, {48, 0xF3, 0xF3}, {36, 0x0F, 0xF0}};
+    for (const auto& c : cases) {
+        CQDXDibSection& canvas = Canvas(8, 8);
+        HBRUSH brush = QDXCreatePatternBrush(c.pattern);
+        ASSERT_NE(brush, nullptr) << c.pattern;
+        SetTextColor(canvas.GetDC(), RGB(255, 0, 0));
+        SetBkColor(canvas.GetDC(), RGB(0, 0, 255));
+        RECT all{0, 0, 8, 8};
+        FillRect(canvas.GetDC(), &all, brush);
+        DeleteObject(brush);
+        for (int x = 0; x < 8; ++x) {
+            const bool one0 = (c.row0 >> (7 - x)) & 1, one4 = (c.row4 >> (7 - x)) & 1;
+            EXPECT_EQ(At(x, 0), one0 ? RGB(0, 0, 255) : RGB(255, 0, 0)) << c.pattern << " x " << x;
+            EXPECT_EQ(At(x, 4), one4 ? RGB(0, 0, 255) : RGB(255, 0, 0)) << c.pattern << " x " << x;
+        }
+    }
+}
