@@ -124,9 +124,13 @@ LRESULT CUTrackBar::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL& aHandled)
 
 LRESULT CUTrackBar::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // The track bar passes the focus on to its parent, unless the parent hands it straight back (a dialog whose
+    // first tab stop it is).
     HWND parent = GetParent();
-    if (parent != nullptr) {
-        ::SetFocus(parent); // the track bar never keeps the focus
+    if (parent != nullptr && !m_bPassingFocus) {
+        m_bPassingFocus = TRUE;
+        ::SetFocus(parent);
+        m_bPassingFocus = FALSE;
     }
     return 0;
 }

@@ -81,6 +81,7 @@ private:
     BOOL m_bDrawChannel = TRUE;
     BOOL m_bDragging = FALSE;
     BOOL m_bButtonDown = FALSE;
+    BOOL m_bPassingFocus = FALSE;
     int m_nOldPos = -1;
     BOOL m_bCanDelGDI = FALSE;
     BOOL m_bRefresh = FALSE;

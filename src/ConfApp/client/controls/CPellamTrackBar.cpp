@@ -222,7 +222,14 @@ LRESULT CPellamTrackBar::OnLButtonUp(UINT aMessage, WPARAM aWParam, LPARAM aLPar
 
 LRESULT CPellamTrackBar::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // The focus goes on to the dialog, which may hand it straight back (a slider as its first tab stop): then the
+    // slider keeps it.
+    if (m_bPassingFocus) {
+        return 0;
+    }
+    m_bPassingFocus = TRUE;
     ::SetFocus(GetParent());
+    m_bPassingFocus = FALSE;
     return 0;
 }
 

@@ -62,5 +62,6 @@ private:
     BOOL m_bThumbLarger = FALSE;
     BOOL m_bDragging = FALSE;
     BOOL m_bMovedWhileDragging = FALSE;
+    BOOL m_bPassingFocus = FALSE;
     int m_nLastPos = -1;
 };

@@ -86,4 +86,27 @@ TEST(CUTrackBarTest, TheChannelShowsThePositionAsAFilledPart)
     EXPECT_EQ(thick, 2); // the default thickness
 }
 
+// The bar passes the focus to its parent; a dialog hands it back to its first tab stop, the bar, which keeps it.
+TEST(CUTrackBarTest, ABarAsTheDialogsFirstTabStopKeepsTheFocus)
+{
+    WNDCLASSW dialogClass{};
+    dialogClass.lpfnWndProc = &DefDlgProcW;
+    dialogClass.cbWndExtra = DLGWINDOWEXTRA;
+    dialogClass.lpszClassName = u"UTrackBarTestDialog";
+    RegisterClassW(&dialogClass);
+    CUTrackBar bar;
+    HWND dialog = CreateWindowExW(0, dialogClass.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 80, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(bar.Create(dialog, RECT{10, 10, 230, 40}, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_NOTICKS, 0,
+                         21, nullptr),
+              nullptr);
+    ASSERT_EQ(GetNextDlgTabItem(dialog, nullptr, FALSE), bar.m_hWnd);
+    SetFocus(bar.m_hWnd);
+    EXPECT_EQ(GetFocus(), bar.m_hWnd);
+    SetFocus(dialog);
+    EXPECT_EQ(GetFocus(), bar.m_hWnd);
+    DestroyWindow(dialog);
+}
+
 } // namespace CUTrackBarTests

@@ -105,3 +105,31 @@ TEST(CPellamTrackBarTest, ChannelFilledUpToThePositionAndThumbPictureKeyed)
     const int cy = (thumb.top + thumb.bottom) / 2;
     EXPECT_EQ(RGB(40, 90, 160), PixelOf(f.m_Window, cx, cy));
 }
+
+// The slider passes the focus to its dialog, and the dialog hands it back to its first tab stop: with the slider
+// that stop, it keeps the focus instead of passing it round until the stack runs out.
+TEST(CPellamTrackBarTest, ASliderAsTheDialogsFirstTabStopKeepsTheFocus)
+{
+    CMeetCtlControllerDouble controller;
+    // A window of the dialog procedure: it hands the focus it gets to its first tab stop.
+    WNDCLASSW dialogClass{};
+    dialogClass.lpfnWndProc = &DefDlgProcW;
+    dialogClass.cbWndExtra = DLGWINDOWEXTRA;
+    dialogClass.lpszClassName = u"PellamTrackBarTestDialog";
+    RegisterClassW(&dialogClass);
+    HWND dialog = CreateWindowExW(0, dialogClass.lpszClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    HWND slider =
+        CreateWindowExA(0, TRACKBAR_CLASSA, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 10, 10,
+                        220, 30, dialog, reinterpret_cast<HMENU>(static_cast<intptr_t>(kTrackId)), nullptr, nullptr);
+    ASSERT_NE(slider, nullptr);
+    CPellamTrackBar track;
+    ASSERT_TRUE(track.SubclassWindow(slider));
+    ASSERT_EQ(GetNextDlgTabItem(dialog, nullptr, FALSE), slider);
+    SetFocus(slider);
+    EXPECT_EQ(GetFocus(), slider);
+    SetFocus(dialog);
+    EXPECT_EQ(GetFocus(), slider) << "the dialog hands the focus to its first tab stop";
+    DestroyWindow(dialog);
+}
