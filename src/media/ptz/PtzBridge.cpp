@@ -93,8 +93,9 @@ void CPtzBridge::Close()
         return;
     }
     m_visca.ClosePort();
+    // The port's own close waits for its thread to end, on the thread's handle: no fixed wait on top, which would
+    // hold the page that reopens the port (and, under a manual clock, never end).
     m_serialPort.Close();
-    Sleep(kCloseWaitMs);
     m_nPort = -1;
     m_nProtocol = -1;
 }

@@ -13,9 +13,6 @@
 class CPtzBridge : public IKWPTZInterface
 {
 public:
-    // Close waits this long (platform clock) after closing the ports.
-    static constexpr DWORD kCloseWaitMs = 500;
-
     CPtzBridge();
     virtual ~CPtzBridge();
 

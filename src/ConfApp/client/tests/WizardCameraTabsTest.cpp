@@ -10,6 +10,7 @@
 #include "KwPlatformFiles.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformSerial.h"
+#include "KwTestClockHeld.h"
 #include "KwTestFakeCamera.h"
 #include "KwUserMessageBox.h"
 #include "MeetCoreWindowKit.h"
@@ -243,7 +244,6 @@ class WizardPtzTabTest : public WizardCameraTabsTest
 protected:
     WizardPtzTabTest()
     {
-        KwPlatformClockSetSpeed(20); // the adapter's close waits 500 ms
         KwPlatformSerialSetPortPath(1, m_Camera.Path().c_str());
         KwPlatformSerialSetPortPath(3, m_Camera3.Path().c_str());
     }
@@ -254,7 +254,6 @@ protected:
         }
         KwPlatformSerialSetPortPath(1, nullptr);
         KwPlatformSerialSetPortPath(3, nullptr);
-        KwPlatformClockSetSpeed(1);
     }
     std::string Stty(const std::string& aPath) { return KwTestRunCommand({"stty", "-F", aPath, "speed"}).output; }
 
@@ -303,6 +302,18 @@ TEST_F(WizardPtzTabTest, ANewBaudRateReopensThePortAndCancelGoesBack)
     EXPECT_EQ(Crudini("AVsetting", "CommIndex"), "0");
     EXPECT_EQ(Crudini("AVsetting", "BaudRate"), "2");
     EXPECT_EQ(Stty(m_Camera.Path()), "9600\n") << "camera 0's tab reopens port 1 as it was";
+}
+
+// Opening the page closes and reopens the ports; a baud change does again. Neither waits for the clock to move.
+TEST_F(WizardPtzTabTest, ThePageOpensAndReopensItsPortsUnderTheManualClock)
+{
+    ASSERT_TRUE(m_Camera.Ok());
+    CKwTestClockHeld clock;
+    CWizardVideoPanel& page = Open();
+    CWizardVideoCloud& second = *page.CloudTabs()[1];
+    Choose(second.m_hWnd, CWizardVideoCloud::kBaudList, 4);
+    EXPECT_EQ(Stty(m_Camera.Path()), "38400\n");
+    page.DestroyWindow();
 }
 
 } // namespace

@@ -65,26 +65,9 @@ TEST_F(CPtzTest, ReopeningWithVisca)
     ASSERT_NE(Bridge().m_dlg.m_hWnd, nullptr) << "the hidden dialog comes with the first frame protocol";
     EXPECT_FALSE(IsWindowVisible(Bridge().m_dlg.m_hWnd));
 
-    // Open with VISCA on the same port closes the frame port first and waits 500 ms of the platform clock.
-    std::atomic<bool> opened{false};
-    std::thread opener([&] {
-        m_Ptz->Open(5, kPort, nullptr);
-        opened = true;
-    });
-    for (int i = 0; i < 10000 && Bridge().m_serialPort.IsOpen(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_FALSE(Bridge().m_serialPort.IsOpen());
-    // The wait may start before or after the first step: either way it ends only once 500 ms have passed.
-    LONGLONG advanced = 0;
-    for (int i = 0; i < 100 && !opened; ++i) {
-        KwPlatformClockAdvance(100);
-        advanced += 100;
-        for (int j = 0; j < 20 && !opened; ++j)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    // The address set is answered at once by the camera, so VISCA's open needs no more time.
-    opener.join();
-    EXPECT_GE(advanced, 500);
+    // Open with VISCA on the same port closes the frame port first, waiting for its thread to end and not for the
+    // held clock; the address set is answered at once by the camera, so VISCA's open needs no time either.
+    m_Ptz->Open(5, kPort, nullptr);
     EXPECT_EQ(m_Camera.Packets().back(), kPtzAddressSet);
     EXPECT_FALSE(Bridge().m_serialPort.IsThreadAlive());
     EXPECT_EQ(Bridge().m_pProtocol, &Bridge().m_visca);
@@ -94,7 +77,7 @@ TEST_F(CPtzTest, ReopeningWithVisca)
 
 TEST_F(CPtzTest, CloseOnAClosedAdapterReturnsAtOnce)
 {
-    CKwTestClockHeld held; // a 500 ms wait would never end on the held clock
+    CKwTestClockHeld held; // a wait of the clock would never end
     m_Ptz->Close();
     m_Ptz->PanTilt(4, 1); // nothing selected: nothing happens
     m_Ptz->SetSpeed(1, 1);
