@@ -6,6 +6,7 @@
 #include "KwGdiTypes.h"
 
 class QDXRegion;
+struct QDXGradientDesc;
 
 // Thrown by QDXCreateDibSection; page drawing catches it.
 constexpr int kQDXCanvasError = 1;
@@ -59,6 +60,11 @@ public:
     bool QDXSoftEdge(int aWidth);
     // A halo of aWidth pixels around what is drawn, its grey falling towards the outer edge.
     bool QDXGlow(int aWidth, COLORREF aColor, int aTransparency);
+    // Fills the path with a linear, radial or rectangular gradient drawn as stepped lines, arcs or frames on
+    // masks; with aMaskMode the painted pixels keep alpha 0. The outline kind is not drawn here. The result of
+    // the final blend when a stop is not opaque, else false.
+    bool QDXGradientFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount, const QDXGradientDesc* aGradient,
+                             bool aMaskMode);
     // Every run of pixels with alpha not 0 joins the region.
     int QDXAlphaToRegion(QDXRegion& aRegion) const;
     // The region, taken over, as one drawing-layer region; an empty one leaves *aRegion as it was.

@@ -1,0 +1,225 @@
+// The canvas's gradient fills: stepped lines, arcs or frames of the stops' colours on masks clipped to the path.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
+#include "render/QDXDibSection.h"
+#include "render/QDXGradient.h"
+#include "util/QDXUtil.h"
+
+namespace {
+
+struct GradientPoint
+{
+    float x, y;
+};
+
+// One step's stroke on the colour mask and, for a colour that is not opaque, in grey on the alpha mask.
+template <typename Draw>
+void Stroke(HDC aColor, HDC aAlpha, DWORD aStopColor, int aWidth, Draw aDraw)
+{
+    const BYTE alpha = BYTE(aStopColor >> 24);
+    for (int pass = 0; pass < 2; ++pass) {
+        HDC dc = pass == 0 ? aColor : aAlpha;
+        if (pass == 1 && (dc == nullptr || alpha == 255))
+            break;
+        const COLORREF colour = pass == 0 ? (aStopColor & 0xFFFFFFu) : RGB(alpha, alpha, alpha);
+        HPEN pen = CreatePen(PS_SOLID, aWidth, colour);
+        if (pen == nullptr)
+            continue;
+        HGDIOBJ old = SelectObject(dc, pen);
+        aDraw(dc);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    }
+}
+
+} // namespace
+
+bool CQDXDibSection::QDXGradientFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount,
+                                         const QDXGradientDesc* aGradient, bool aMaskMode)
+{
+    if (aPoints == nullptr || aTypes == nullptr || aCount <= 0 || aGradient == nullptr || !HasPixels())
+        return false;
+    LONG left = aPoints[0].x, top = aPoints[0].y, right = left, bottom = top;
+    for (int i = 1; i < aCount; ++i) {
+        left = std::min(left, aPoints[i].x), right = std::max(right, aPoints[i].x);
+        top = std::min(top, aPoints[i].y), bottom = std::max(bottom, aPoints[i].y);
+    }
+    BeginPath(m_hDC);
+    PolyDraw(m_hDC, aPoints, aTypes, aCount);
+    EndPath(m_hDC);
+    HRGN clip = PathToRegion(m_hDC);
+
+    bool translucent = false;
+    for (const QDXGradientStop& s : aGradient->stops)
+        translucent = translucent || s.alpha != 255;
+    XFORM world{1, 0, 0, 1, 0, 0};
+    GetWorldTransform(m_hDC, &world);
+    const bool follow = aGradient->rotateWithShape != 0 || aGradient->type == 3;
+    auto makeMask = [&](CQDXDibSection& aMask) {
+        aMask.QDXCreateDibSection(m_nWidth, m_nHeight);
+        SetGraphicsMode(aMask.m_hDC, GM_ADVANCED);
+        if (follow)
+            SetWorldTransform(aMask.m_hDC, &world);
+        aMask.QDXFill(255, 255, 255, 255);
+        SelectClipRgn(aMask.m_hDC, clip);
+    };
+    if (!follow) {
+        // The gradient stays upright: its box takes in the path as the world transform places it.
+        const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        for (const POINT& c : corners) {
+            const LONG x = QDXSaturateInt(c.x * world.eM11 + c.y * world.eM21 + world.eDx);
+            const LONG y = QDXSaturateInt(c.x * world.eM12 + c.y * world.eM22 + world.eDy);
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    CQDXDibSection colour(m_hDC);
+    makeMask(colour);
+    std::unique_ptr<CQDXDibSection> alpha;
+    if (translucent) {
+        alpha = std::make_unique<CQDXDibSection>(m_hDC);
+        makeMask(*alpha);
+    }
+    HDC cdc = colour.m_hDC;
+    HDC adc = alpha != nullptr ? alpha->m_hDC : nullptr;
+    const int step = QDXDevicePixelWidth(m_hDC);
+    QDXGradientRange range = QDXFindGradientStops(0, aGradient->stops);
+    auto colourAt = [&](int aProgress, int aDistance, int aLength) {
+        aProgress = std::min(aProgress, 100);
+        if (aProgress > range.highPosition)
+            range = QDXFindGradientStops(aProgress, aGradient->stops);
+        return QDXGradientColorAt(range, aDistance, aLength);
+    };
+    const LONG width = right - left, height = bottom - top;
+    if (aGradient->type == 0 && height > 0) {
+        const float radians = (aGradient->angle + 270) / 180 * 3.14159f;
+        const float cx = (left + right) * 0.5f, cy = (top + bottom) * 0.5f;
+        const float c = std::cos(radians), s = std::sin(radians);
+        auto turn = [&](float aX, float aY) {
+            return GradientPoint{cx + (aX - cx) * c - (aY - cy) * s, cy + (aX - cx) * s + (aY - cy) * c};
+        };
+        float l = 1e30f, t = 1e30f, r = -1e30f, b = -1e30f;
+        for (const GradientPoint& p : {turn(left, top), turn(right, top), turn(right, bottom), turn(left, bottom)}) {
+            l = std::min(l, p.x), r = std::max(r, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+        }
+        const int bl = QDXSaturateInt(l), bt = QDXSaturateInt(t), br = QDXSaturateInt(r), bb = QDXSaturateInt(b);
+        for (int y = bt; y < bb; y += step) {
+            const DWORD stop = colourAt((y - bt) * 100 / std::max(1, bb - bt), y - bt, bb - bt);
+            const GradientPoint a = turn(float(bl), float(y)), e = turn(float(br), float(y));
+            Stroke(cdc, adc, stop, 2 * step, [&](HDC aDc) {
+                MoveToEx(aDc, QDXSaturateInt(a.x), QDXSaturateInt(a.y), nullptr);
+                LineTo(aDc, QDXSaturateInt(e.x), QDXSaturateInt(e.y));
+            });
+        }
+    } else if (aGradient->type == 1) {
+        int length = QDXSaturateInt(std::sqrt(double(width) * width + double(height) * height));
+        if (aGradient->variant == 3)
+            length = length / 2 + step;
+        for (int r = 0; r < length; r += step) {
+            const DWORD stop = colourAt(r * 100 / length, r, length);
+            Stroke(cdc, adc, stop, 2 * step, [&](HDC aDc) {
+                switch (aGradient->variant) {
+                case 2:
+                    Arc(aDc, left - r, bottom - r, left + r, bottom + r, left + r, bottom, left, bottom - r);
+                    break;
+                case 3: {
+                    const LONG cx = (left + right) / 2, cy = (top + bottom) / 2;
+                    Arc(aDc, cx - r, cy - r, cx + r, cy + r, cx + r, cy, cx + r, cy);
+                    break;
+                }
+                case 4:
+                    Arc(aDc, right - r, top - r, right + r, top + r, right - r, top, right, bottom + r);
+                    break;
+                case 5:
+                    Arc(aDc, left - r, top - r, left + r, top + r, left, top + r, left + r, top);
+                    break;
+                default:
+                    Arc(aDc, right - r, bottom - r, right + r, bottom + r, right, bottom - r, right - r, bottom);
+                    break;
+                }
+            });
+        }
+    } else if (aGradient->type == 2 && width > 0 && height > 0) {
+        int extent = std::max(width, height);
+        const float ru = float(width) * float(step) / float(extent);
+        const float uu = float(height) * float(step) / float(extent);
+        if (aGradient->variant == 3)
+            extent = extent / 2 + step;
+        const LONG cx = (left + right) / 2, cy = (top + bottom) / 2;
+        for (int k = 0; int64_t(k) * step < extent; ++k) {
+            const int d = k * step;
+            const DWORD stop = colourAt(d * 100 / extent, d, extent);
+            const LONG a = QDXSaturateInt((k + 1) * ru), b = QDXSaturateInt((k + 1) * uu);
+            const LONG a0 = QDXSaturateInt(k * ru), b0 = QDXSaturateInt(k * uu);
+            Stroke(cdc, adc, stop, 2 * step, [&](HDC aDc) {
+                switch (aGradient->variant) {
+                case 2: {
+                    const POINT p[] = {{left, bottom - b}, {left + a0, bottom - b}, {left + a0, bottom}};
+                    Polyline(aDc, p, 3);
+                    break;
+                }
+                case 3: {
+                    const POINT p[] = {
+                        {cx - a, cy - b}, {cx + a0, cy - b}, {cx + a0, cy + b0}, {cx - a, cy + b0}, {cx - a, cy - b}};
+                    Polyline(aDc, p, 5);
+                    break;
+                }
+                case 4: {
+                    const POINT p[] = {{right - a, top}, {right - a, top + b0}, {right, top + b0}};
+                    Polyline(aDc, p, 3);
+                    break;
+                }
+                case 5: {
+                    const POINT p[] = {{left + a0, top}, {left + a0, top + b0}, {left, top + b0}};
+                    Polyline(aDc, p, 3);
+                    break;
+                }
+                default: {
+                    const POINT p[] = {{right - a, bottom}, {right - a, bottom - b}, {right, bottom - b}};
+                    Polyline(aDc, p, 3);
+                    break;
+                }
+                }
+            });
+        }
+    }
+    SelectClipRgn(cdc, nullptr);
+    if (adc != nullptr)
+        SelectClipRgn(adc, nullptr);
+    bool result = false;
+    const size_t count = GetPixelCount();
+    if (alpha != nullptr) {
+        for (size_t i = 0; i < count; ++i) {
+            const DWORD c = colour.m_pBits[i];
+            if ((c >> 24) != 0) {
+                colour.m_pBits[i] = 0;
+                continue;
+            }
+            const DWORD a = alpha->m_pBits[i];
+            colour.m_pBits[i] = QDXPremultiply(c, (a >> 24) != 0 ? 255 : int(a & 0xFF));
+        }
+        const XFORM identity{1, 0, 0, 1, 0, 0};
+        SetGraphicsMode(m_hDC, GM_ADVANCED);
+        SetWorldTransform(m_hDC, &identity);
+        SetWorldTransform(cdc, &identity);
+        result = AlphaBlend(m_hDC, 0, 0, m_nWidth, m_nHeight, cdc, 0, 0, m_nWidth, m_nHeight,
+                            QDXBlendFunction(kQDXBlendOpaque)) != 0;
+        SetWorldTransform(m_hDC, &world);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const DWORD c = colour.m_pBits[i];
+            if ((c >> 24) == 0)
+                m_pBits[i] = (c & 0x00FFFFFFu) | (aMaskMode ? 0u : 0xFF000000u);
+        }
+    }
+    if (clip != nullptr)
+        DeleteObject(clip);
+    return result;
+}

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "KwGdiDc.h"
+#include "KwGdiPaths.h"
+#include "KwTestFolders.h"
+#include "KwTestGolden.h"
+#include "render/QDXDibSection.h"
+#include "render/QDXGradient.h"
+
+TEST(QDXGradientTest, StopsAroundAPosition)
+{
+    const std::vector<QDXGradientStop> stops = {
+        {30, 10, 0, 0, 255}, {70, 0, 20, 0, 255}, {50, 0, 0, 30, 128}, {250, 9, 9, 9, 9}};
+    const struct
+    {
+        int position;
+        int low, high;
+        DWORD lowColor, highColor;
+    } cases[] = {
+        {0, 0, 30, 0xFF00000Au, 0xFF00000Au}, // before the first stop: its colour from 0
+        {30, 30, 30, 0xFF00000Au, 0xFF00000Au}, // on a stop
+        {40, 30, 50, 0xFF00000Au, 0x801E0000u},  {60, 50, 70, 0x801E0000u, 0xFF001400u},
+        {90, 70, 100, 0xFF001400u, 0xFF001400u}, // past the last: its colour to 100
+    };
+    for (const auto& c : cases) {
+        const QDXGradientRange r = QDXFindGradientStops(c.position, stops);
+        EXPECT_EQ(r.lowPosition, c.low) << c.position;
+        EXPECT_EQ(r.highPosition, c.high) << c.position;
+        EXPECT_EQ(r.lowColor, c.lowColor) << c.position;
+        EXPECT_EQ(r.highColor, c.highColor) << c.position;
+    }
+    const QDXGradientRange none = QDXFindGradientStops(50, {});
+    EXPECT_EQ(none.lowPosition, -1);
+    EXPECT_EQ(none.highColor, 0xFFFFFFFFu);
+}
+
+TEST(QDXGradientTest, ColourAtADistanceMixesByteByByte)
+{
+    QDXGradientRange r;
+    r.lowPosition = 20, r.lowColor = 0xFF000000u; // opaque black at 20 %
+    r.highPosition = 70, r.highColor = 0x80FF64C8u;
+    const struct
+    {
+        int distance, length;
+        DWORD color;
+    } cases[] = {
+        {0, 200, 0xFF000000u}, // before the low stop: its colour
+        {40, 200, 0xFF000000u}, // on it
+        {90, 200, 0xBF7F3264u}, // half way: t = 50
+        {140, 200, 0x80FF64C8u}, // on the high stop
+        {190, 200, 0x80FF64C8u}, // beyond: clamped
+        {65, 200, 0xDF3F1932u}, // t = 25
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QDXGradientColorAt(r, c.distance, c.length), c.color) << c.distance;
+    r.highColor = r.lowColor;
+    EXPECT_EQ(QDXGradientColorAt(r, 90, 200), 0xFF000000u) << "one colour";
+    r.highColor = 0xFFFFFFFFu;
+    r.highPosition = r.lowPosition;
+    EXPECT_EQ(QDXGradientColorAt(r, 41, 200), 0xFFFFFFFFu) << "a span of 0 counts as 1";
+}
+
+TEST(QDXGradientTest, StepIsAboutOneDevicePixel)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(QDXDevicePixelWidth(dc), 1);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 1440, 1440, nullptr);
+    SetViewportExtEx(dc, 96, 96, nullptr);
+    EXPECT_EQ(QDXDevicePixelWidth(dc), 225) << "trunc(15 * 15 + 0.9)";
+    SetWindowExtEx(dc, 56, 56, nullptr);
+    SetViewportExtEx(dc, 4, 4, nullptr);
+    EXPECT_EQ(QDXDevicePixelWidth(dc), 196);
+    SetMapMode(dc, MM_TEXT);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    const XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
+    SetWorldTransform(dc, &half);
+    EXPECT_EQ(QDXDevicePixelWidth(dc), 2) << "a scaled-down world: two logical units a pixel";
+    DeleteDC(dc);
+}
+
+namespace {
+
+struct GradientCanvas
+{
+    HDC screen = CreateCompatibleDC(nullptr);
+    std::unique_ptr<CQDXDibSection> canvas;
+    GradientCanvas(int aWidth, int aHeight)
+    {
+        canvas = std::make_unique<CQDXDibSection>(screen);
+        canvas->QDXCreateDibSection(aWidth, aHeight);
+        canvas->QDXFill(255, 255, 255, 255);
+    }
+    ~GradientCanvas()
+    {
+        canvas.reset();
+        DeleteDC(screen);
+    }
+    // A 100 x 80 box (or a circle in it) at (x, y).
+    void Fill(int aX, int aY, const QDXGradientDesc& aGradient, bool aRound = false)
+    {
+        std::vector<POINT> p;
+        std::vector<BYTE> t;
+        if (aRound) {
+            for (int i = 0; i < 24; ++i) {
+                const double a = i * 3.14159265 * 2 / 24;
+                p.push_back(POINT{aX + 50 + int(48 * std::cos(a)), aY + 40 + int(38 * std::sin(a))});
+                t.push_back(i == 0 ? PT_MOVETO : PT_LINETO);
+            }
+        } else {
+            p = {{aX, aY}, {aX + 100, aY}, {aX + 100, aY + 80}, {aX, aY + 80}};
+            t = {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO};
+        }
+        t.back() |= PT_CLOSEFIGURE;
+        canvas->QDXGradientFillPath(p.data(), t.data(), int(p.size()), &aGradient, false);
+    }
+};
+
+QDXGradientDesc Gradient(short aType, short aVariant, float aAngle, std::vector<QDXGradientStop> aStops)
+{
+    QDXGradientDesc g;
+    g.type = aType, g.variant = aVariant, g.angle = aAngle, g.stops = std::move(aStops);
+    return g;
+}
+
+const std::vector<QDXGradientStop> kThree = {{0, 220, 30, 30, 255}, {50, 250, 220, 40, 255}, {100, 30, 60, 200, 255}};
+const std::vector<QDXGradientStop> kFading = {{0, 20, 120, 20, 255}, {100, 20, 120, 20, 40}};
+
+} // namespace
+
+TEST(QDXGradientTest, LinearGradientsFollowTheirAngle)
+{
+    GradientCanvas g(340, 100);
+    g.Fill(10, 10, Gradient(0, 0, 0, kThree));
+    g.Fill(120, 10, Gradient(0, 0, 45, kThree));
+    g.Fill(230, 10, Gradient(0, 0, 90, kFading), true);
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/qdx-gradient-linear.png", g.canvas->GetDC()));
+    EXPECT_EQ(g.canvas->GetBits()[5 * 340 + 5], 0xFFFFFFFFu) << "outside the path";
+}
+
+TEST(QDXGradientTest, RadialGradientsStartAtTheirCorner)
+{
+    GradientCanvas g(560, 100);
+    for (short variant = 1; variant <= 5; ++variant)
+        g.Fill(10 + (variant - 1) * 110, 10, Gradient(1, variant, 0, kThree));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/qdx-gradient-radial.png", g.canvas->GetDC()));
+}
+
+TEST(QDXGradientTest, RectangularGradientsAndTranslucentStops)
+{
+    GradientCanvas g(450, 100);
+    g.Fill(10, 10, Gradient(2, 3, 0, kThree));
+    g.Fill(120, 10, Gradient(2, 2, 0, kThree));
+    g.Fill(230, 10, Gradient(2, 5, 0, kThree));
+    g.Fill(340, 10, Gradient(2, 3, 0, kFading));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/qdx-gradient-rectangular.png", g.canvas->GetDC()));
+    // An unknown kind paints nothing and changes nothing.
+    GradientCanvas none(40, 40);
+    const POINT p[] = {{0, 0}, {30, 0}, {30, 30}};
+    const BYTE t[] = {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+    const QDXGradientDesc odd = Gradient(7, 0, 0, kThree);
+    EXPECT_FALSE(none.canvas->QDXGradientFillPath(p, t, 3, &odd, false));
+    EXPECT_EQ(none.canvas->GetBits()[10 * 40 + 20], 0xFFFFFFFFu);
+}
