@@ -2,6 +2,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 
@@ -43,6 +44,18 @@ void KwX11Note(const std::string& aText)
     (void)ignored;
 }
 
+xcb_connection_t* KwX11Connect(const char* aName, int* aScreen)
+{
+    struct sigaction now;
+    std::memset(&now, 0, sizeof now);
+    if (sigaction(SIGPIPE, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) {
+        now.sa_handler = SIG_IGN;
+        sigemptyset(&now.sa_mask);
+        sigaction(SIGPIPE, &now, nullptr);
+    }
+    return xcb_connect(aName, aScreen);
+}
+
 CKwX11Display::~CKwX11Display()
 {
     if (m_Keys != nullptr)
@@ -64,7 +77,7 @@ bool CKwX11Display::Open(std::string& aWhy)
 {
     const char* name = std::getenv("DISPLAY");
     int screenNumber = 0;
-    m_Connection = xcb_connect(name, &screenNumber);
+    m_Connection = KwX11Connect(name, &screenNumber);
     if (m_Connection == nullptr || xcb_connection_has_error(m_Connection)) {
         aWhy = std::string("cannot open display ") + (name != nullptr ? name : "(unset)");
         if (m_Connection != nullptr)
@@ -122,7 +135,7 @@ bool CKwX11Display::Open(std::string& aWhy)
     m_Shm = shm != nullptr && shm->present;
     if (std::getenv("KW_X11_NO_SHM") != nullptr)
         m_Shm = false;
-    m_Paint = xcb_connect(name, nullptr);
+    m_Paint = KwX11Connect(name, nullptr);
     if (m_Paint == nullptr || xcb_connection_has_error(m_Paint)) {
         aWhy = "cannot open a second connection to the display";
         return false;

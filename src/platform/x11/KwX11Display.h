@@ -15,6 +15,9 @@
 
 // A line of the presenter's on standard error.
 void KwX11Note(const std::string& aText);
+// xcb_connect, with SIGPIPE ignored first (unless the program handles it): a write to a display that has just
+// stopped then fails the connection instead of ending the program.
+xcb_connection_t* KwX11Connect(const char* aName, int* aScreen);
 
 struct CKwX11Atoms
 {

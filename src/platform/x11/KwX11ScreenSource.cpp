@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "KwGdiTypes.h"
+#include "KwX11Display.h"
 #include "KwUserSystem.h"
 
 namespace {
@@ -155,7 +156,7 @@ bool AttachScreenShm(CKwX11ScreenState& aX)
 bool OpenScreenLocked(CKwX11ScreenState& aX)
 {
     int number = 0;
-    aX.m_Connection = xcb_connect(nullptr, &number);
+    aX.m_Connection = KwX11Connect(nullptr, &number);
     if (aX.m_Connection == nullptr || xcb_connection_has_error(aX.m_Connection)) {
         aX.m_Why = "no X display";
         return false;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cerrno>
 #include <string>
 
 #include "KwControls.h"
@@ -129,6 +130,22 @@ TEST_F(KwX11Test, WindowsCarryTitlesOwnersAndKindsAndHiddenOnesHaveNone)
     Settle();
     tree = Tool({"xwininfo", "-root", "-tree"});
     EXPECT_EQ(tree.find("\"Top\""), std::string::npos) << tree;
+}
+
+// A display that stops while an image is on its way leaves a write to a closed socket: once the layer has
+// connected, such a write fails (EPIPE) instead of ending the program (SIGPIPE's default).
+TEST_F(KwX11Test, AfterConnectingAWriteToAClosedPeerFailsInsteadOfEndingTheProgram)
+{
+    HWND w = MakeFrame(u"Shown", WS_OVERLAPPEDWINDOW | WS_VISIBLE, RECT{10, 10, 200, 200});
+    Settle();
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    errno = 0;
+    EXPECT_EQ(write(ends[1], "x", 1), -1);
+    EXPECT_EQ(errno, EPIPE);
+    close(ends[1]);
+    DestroyWindow(w);
 }
 
 TEST_F(KwX11Test, WindowManagerMoveAndSizeReachTheLayer)
