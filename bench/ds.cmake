@@ -1,0 +1,13 @@
+# The document sharing component: JPEG and PNG page bodies drawn at 1920x1080 beside libjpeg-turbo's and libpng's
+# own decoding plus pixman scaling the same picture; packed records beside compress2/uncompress; BitmapToRegion of a
+# 1024x768 skin beside pixman_region32_init_rects over the same runs.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(KW_BENCH_DS_TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+pkg_check_modules(KW_BENCH_DS_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+kw_bench(ds_pages SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_pages.cpp
+         LIBS kwds_objects PkgConfig::KW_BENCH_DS_TURBOJPEG PkgConfig::KW_BENCH_DS_PIXMAN PNG::PNG ZLIB::ZLIB)
+add_dependencies(ds_pages kwpack kwjpeg kwpng kwcomptres)
+# Like the tests, it reaches the component's own classes.
+set_property(TARGET ds_pages PROPERTY KW_IS_TEST ON)

@@ -1,0 +1,57 @@
+#include "CDsDocument.h"
+
+#include <algorithm>
+#include <strings.h>
+
+#include "CDsViewBase.h"
+
+CDsDocument::CDsDocument(uint32_t aID, uint32_t aType, const std::string& aFileName)
+    : m_nDocID(aID), m_nType(aType), m_strFileName(aFileName)
+{}
+
+CDsDocument::~CDsDocument() = default;
+
+void CDsDocument::OnCommand(CDsDocCmd& aCmd)
+{
+    for (CDsViewBase* view : m_Views) {
+        view->OnCmdMessage(aCmd);
+        if (aCmd.m_bHandled)
+            return;
+    }
+}
+
+bool CDsDocument::IsPresentationName() const
+{
+    size_t dot = m_strFileName.find_last_of('.');
+    if (dot == std::string::npos)
+        return false;
+    const char* ext = m_strFileName.c_str() + dot;
+    return strcasecmp(ext, ".ppt") == 0 || strcasecmp(ext, ".pps") == 0 || strcasecmp(ext, ".pptx") == 0;
+}
+
+void CDsDocument::AddView(CDsViewBase* aView)
+{
+    if (aView != nullptr && std::find(m_Views.begin(), m_Views.end(), aView) == m_Views.end())
+        m_Views.push_back(aView);
+}
+
+void CDsDocument::SendToViews(CDsDocCmd& aCmd, CDsViewBase* aExcept)
+{
+    for (CDsViewBase* view : m_Views)
+        if (view != aExcept)
+            view->OnDocNotify(aCmd);
+}
+
+CDsBlock* CDsDocument::FindBlock(uint32_t aID) const
+{
+    auto it = m_Blocks.find(aID);
+    return it != m_Blocks.end() ? it->second.get() : nullptr;
+}
+
+void CDsDocument::AddBlock(std::unique_ptr<CDsBlock> aBlock)
+{
+    if (aBlock) {
+        uint32_t id = aBlock->GetID();
+        m_Blocks[id] = std::move(aBlock);
+    }
+}
