@@ -73,10 +73,38 @@ void PushBand(std::vector<CKwRgnBand>& aOut, LONG aTop, LONG aBottom, CKwSpans a
     aOut.push_back(CKwRgnBand{aTop, aBottom, std::move(aSpans)});
 }
 
+// Rectangles that already lie in bands (top to bottom, each band's left to right, none overlapping), as a
+// region's own record lists them, become its bands at once; false when they do not.
+bool AlreadyBanded(const std::vector<RECT>& aRects, std::vector<CKwRgnBand>& aOut)
+{
+    for (const RECT& r : aRects) {
+        if (KwGdiEmpty(r))
+            continue;
+        if (aOut.empty() || r.top != aOut.back().m_Top || r.bottom != aOut.back().m_Bottom) {
+            if (!aOut.empty() && r.top < aOut.back().m_Bottom)
+                return false;
+            aOut.push_back(CKwRgnBand{r.top, r.bottom, {{r.left, r.right}}});
+            continue;
+        }
+        std::pair<LONG, LONG>& last = aOut.back().m_Spans.back();
+        if (r.left < last.second)
+            return false;
+        if (r.left == last.second)
+            last.second = r.right;
+        else
+            aOut.back().m_Spans.emplace_back(r.left, r.right);
+    }
+    return true;
+}
+
 // Bands of rectangles in any order (each may overlap others). United pairwise, as a tree: one by one, each union
 // would cost the whole region so far (minutes for the tens of thousands of runs a canvas of text gives).
 std::vector<CKwRgnBand> BandsOfRects(const std::vector<RECT>& aRects)
 {
+    std::vector<CKwRgnBand> banded;
+    // One pass joins the bands that touch and are alike.
+    if (AlreadyBanded(aRects, banded))
+        return KwGdiCombineBands(banded, {}, RGN_OR);
     std::vector<std::vector<CKwRgnBand>> parts;
     for (const RECT& r : aRects)
         if (!KwGdiEmpty(r))

@@ -99,6 +99,35 @@ TEST(KwGdiRegionsTest, AHeaderLargerThanItsRecordIsRefused)
     DeleteObject(empty);
 }
 
+TEST(KwGdiRegionsTest, EmptyRegionDataIsTheHeaderAloneWithoutANullCopy)
+{
+    HRGN empty = CreateRectRgn(0, 0, 0, 0);
+    RGNDATAHEADER head{};
+    ASSERT_EQ(GetRegionData(empty, sizeof(head), reinterpret_cast<RGNDATA*>(&head)), sizeof(head));
+    EXPECT_EQ(head.nCount, 0u);
+    DeleteObject(empty);
+}
+
+TEST(KwGdiRegionsTest, RecordsAlreadyInBandsGiveTheSameRegionAsAnyOrder)
+{
+    // Rows of runs as a skin gives them, and the same rectangles backwards.
+    std::vector<RECT> rows{{0, 0, 2, 1}, {3, 0, 5, 1}, {5, 0, 6, 1}, {0, 1, 2, 2}, {3, 1, 6, 2}, {1, 3, 2, 4}};
+    auto make = [](const std::vector<RECT>& aRects) {
+        std::vector<BYTE> data(sizeof(RGNDATAHEADER) + aRects.size() * sizeof(RECT));
+        RGNDATAHEADER head{sizeof(RGNDATAHEADER), RDH_RECTANGLES, DWORD(aRects.size()), 0, RECT{0, 0, 0, 0}};
+        std::memcpy(data.data(), &head, sizeof(head));
+        std::memcpy(data.data() + sizeof(head), aRects.data(), aRects.size() * sizeof(RECT));
+        return ExtCreateRegion(nullptr, DWORD(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    };
+    HRGN banded = make(rows);
+    HRGN backwards = make(std::vector<RECT>(rows.rbegin(), rows.rend()));
+    EXPECT_TRUE(EqualRgn(banded, backwards));
+    // The two rows that are alike join into one band of two runs.
+    EXPECT_EQ(GetRegionData(banded, 0, nullptr), sizeof(RGNDATAHEADER) + 3 * sizeof(RECT));
+    DeleteObject(banded);
+    DeleteObject(backwards);
+}
+
 TEST(KwGdiRegionsTest, OverlappingRectanglesOfARecordMerge)
 {
     std::vector<BYTE> data(sizeof(RGNDATAHEADER) + 2 * sizeof(RECT));
