@@ -12,6 +12,8 @@ public:
     CDsMemArchive(const uint8_t* aBytes, size_t aSize) : m_pRead(aBytes), m_nSize(aSize) {}
 
     void Write(const void* aBytes, size_t aLength);
+    // Room for aMore bytes after the position, so that the writes that follow do not grow the buffer again.
+    void Reserve(size_t aMore) { m_Own.reserve(m_nPos + aMore); }
     void WriteU32(uint32_t aValue) { Write(&aValue, 4); }
     bool Read(void* aOut, size_t aLength);
     bool ReadU32(uint32_t& aValue) { return Read(&aValue, 4); }

@@ -1,6 +1,7 @@
 #pragma once
 // The observer registry of the component's application object: observers in the order they came, told in that
 // order.
+#include <cstddef>
 #include <vector>
 
 class CDsObserverList;

@@ -157,8 +157,23 @@ int DrawDib(HDC aDc, int aX, int aY, int aWidth, int aHeight, HGLOBAL aDib, int 
             if (bits <= 8)
                 std::memcpy(bi->bmiColors, bytes + headerSize, palette);
         }
-        result = StretchDIBits(aDc, aX, aY, aWidth, aHeight, aSrcX, aSrcY, aSrcWidth, aSrcHeight,
-                               bytes + headerSize + palette, bi, DIB_RGB_COLORS, aRop);
+        const BYTE* pixels = bytes + headerSize + palette;
+        std::vector<uint32_t> wide;
+        if (bits == 24 && !core) {
+            // Rows of 32 bits take the drawing layer's straight path.
+            wide.resize(size_t(width) * size_t(height));
+            for (uint64_t y = 0; y < height; ++y) {
+                const BYTE* in = pixels + stride * y;
+                uint32_t* out = wide.data() + size_t(width) * y;
+                for (uint64_t x = 0; x < width; ++x, in += 3)
+                    out[x] = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16;
+            }
+            bi->bmiHeader.biBitCount = 32;
+            bi->bmiHeader.biSizeImage = 0;
+            pixels = reinterpret_cast<const BYTE*>(wide.data());
+        }
+        result = StretchDIBits(aDc, aX, aY, aWidth, aHeight, aSrcX, aSrcY, aSrcWidth, aSrcHeight, pixels, bi,
+                               DIB_RGB_COLORS, aRop);
     }
     GlobalUnlock(aDib);
     return result;

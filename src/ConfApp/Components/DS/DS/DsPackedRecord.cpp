@@ -1,5 +1,6 @@
 #include "DsPackedRecord.h"
 
+#include <memory>
 #include <new>
 
 #include "CDsBlock.h"
@@ -10,19 +11,21 @@ int DsWritePackedRecord(CDsMemArchive& aArchive, const uint8_t* aBytes, uint32_t
 {
     if (aBytes == nullptr || aLength == 0)
         return 0;
-    std::vector<uint8_t> packed;
+    // Room the packer fills itself: no zero-filling of a buffer as long as the page.
+    std::unique_ptr<uint8_t[]> packed;
     int packedLength = 0;
     if (aLength > kDsPackThreshold && aLength <= 0x7FFFFFFFu && aPack.IsAvailable()) {
-        packed.resize(aLength);
-        packedLength = static_cast<int>(aLength);
-        if (aPack.Compress(aBytes, static_cast<int>(aLength), packed.data(), &packedLength) != 0 || packedLength <= 0 ||
-            static_cast<uint32_t>(packedLength) >= aLength)
+        packed.reset(new (std::nothrow) uint8_t[aLength]);
+        packedLength = packed ? static_cast<int>(aLength) : 0;
+        if (!packed || aPack.Compress(aBytes, static_cast<int>(aLength), packed.get(), &packedLength) != 0 ||
+            packedLength <= 0 || static_cast<uint32_t>(packedLength) >= aLength)
             packedLength = 0;
     }
+    aArchive.Reserve(8 + static_cast<size_t>(packedLength > 0 ? packedLength : aLength));
     aArchive.WriteU32(aLength);
     aArchive.WriteU32(static_cast<uint32_t>(packedLength));
     if (packedLength > 0)
-        aArchive.Write(packed.data(), static_cast<size_t>(packedLength));
+        aArchive.Write(packed.get(), static_cast<size_t>(packedLength));
     else
         aArchive.Write(aBytes, aLength);
     return 1;
