@@ -1,4 +1,8 @@
 #include "records/QDXText.h"
+#include "records/QDXFontDescriptor.h"
+#include "records/QDXRecordRefs.h"
+#include "records/QDXStringObject.h"
+#include "render/QDXGdiDraw.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -243,4 +247,23 @@ void CQDXText::InflateByReflectionFormat(QDXRect& aRect, const CQDXPptxPropertyE
         aRect.left -= span(aRect.right - aRect.left) + int32_t(distance);
     else
         aRect.bottom += int32_t(distance) + span(aRect.bottom - aRect.top);
+}
+
+void CQDXText::DrawDirectly(HDC* aTarget)
+{
+    if (aTarget == nullptr)
+        return;
+    QDXRect clip = m_header.clip;
+    if (clip.right == clip.left || clip.bottom == clip.top)
+        GetBoundRect(&clip);
+    BYTE colour[3];
+    GetTextColor(colour);
+    const auto* text = static_cast<const CQDXStringObject*>(QDXFindRecord(m_pDocument, m_header.stringId, 48));
+    const auto* font = static_cast<const CQDXFontDescriptor*>(QDXFindRecord(m_pDocument, m_header.fontId, 36));
+    // Advances only when the record holds one for every character.
+    const bool advances = (m_header.options & 0x40) != 0 && m_advances.m_nLength >= 4ull * m_header.count;
+    QDXDrawText(this, aTarget, m_header.outputOptions, clip, POINT{m_header.x, m_header.y},
+                RGB(m_header.background[0], m_header.background[1], m_header.background[2]),
+                RGB(colour[0], colour[1], colour[2]), m_header.options, m_header.count, m_header.alignment, text, font,
+                advances ? reinterpret_cast<const DWORD*>(m_advances.m_pData) : nullptr, m_pDocument);
 }

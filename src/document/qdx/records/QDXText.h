@@ -4,6 +4,10 @@
 #include "records/QDXIDObject.h"
 #include "records/QDXRecordBuffer.h"
 
+// The drawing layer's DC handle, without its headers.
+struct HDC__;
+typedef HDC__* HDC;
+
 constexpr BYTE kQDXTextOpaque = 0x01;
 constexpr BYTE kQDXTextWide = 0x10;
 constexpr BYTE kQDXTextAdvances = 0x40;
@@ -58,6 +62,8 @@ public:
     // The text bounds with the font descriptor of the record's page and the inflations of its extended effects
     // (outer shadow, outline width, reflection), computed once.
     void GetBoundRect(QDXRect* aOut);
+    // Draws the run straight onto a target DC (a canvas's): its stored clip, or its bounds when the clip is empty.
+    void DrawDirectly(HDC* aTarget);
     void InflateByShadowFormatEx(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
     void InflateByLineWidth(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
     void InflateByReflectionFormat(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);

@@ -26,6 +26,7 @@
 #include "records/QDXRegionDraw.h"
 #include "records/QDXFontDescriptor.h"
 #include "records/QDXStringObject.h"
+#include "records/QDXText.h"
 #include "render/QDXDibSection.h"
 #include "render/QDXGdiDraw.h"
 #include "util/QDXDib.h"
@@ -441,4 +442,53 @@ TEST_F(QDXGdiDrawTest, PatternBrushesTakeTheirBitsFromTheTable)
             EXPECT_EQ(At(x, 4), one4 ? RGB(0, 0, 255) : RGB(255, 0, 0)) << c.pattern << " x " << x;
         }
     }
+}
+
+// A run whose clip is empty draws clipped to its bounds; a stored clip cuts it.
+TEST_F(QDXGdiDrawTest, TextRunsDrawDirectlyWithTheirClipOrBounds)
+{
+    auto* face = new CQDXStringObject();
+    face->SetString("Arial", false, 5);
+    auto* font = new CQDXFontDescriptor();
+    QDXFontDescriptorHeader fh{};
+    fh.dwords[0] = Add(face);
+    fh.metrics[0] = 15, fh.metrics[1] = 4;
+    fh.dwords[2] = 16;
+    fh.dwords[6] = 400;
+    fh.bytes[6] = 3;
+    font->SetData(fh);
+    const DWORD fontId = Add(font);
+    auto* chars = new CQDXStringObject();
+    chars->SetString("WWW", false, 3);
+    const DWORD stringId = Add(chars);
+    const DWORD advances[3] = {12, 12, 12};
+    auto run = [&](QDXRect aClip) {
+        auto text = std::make_unique<CQDXText>();
+        QDXTextHeader h{};
+        h.x = 10, h.y = 20, h.options = 0x40, h.count = 3, h.stringId = stringId, h.fontId = fontId;
+        h.effectsId = 0xFFFFFFFF, h.alignment = 0x12, h.clip = aClip, h.outputOptions = ETO_CLIPPED;
+        h.text[2] = 200;
+        text->SetData(h);
+        text->SetAdvances(reinterpret_cast<const BYTE*>(advances), sizeof(advances));
+        text->SetDocument(&m_document);
+        return text;
+    };
+    auto inked = [&](int aLeft, int aRight) {
+        int n = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = aLeft; x < aRight; ++x)
+                n += At(x, y) != RGB(255, 255, 255);
+        return n;
+    };
+    Canvas(80, 40);
+    m_targetDc = m_canvas->GetDC();
+    QDXResetLastTextPointForTesting();
+    run(QDXRect{0, 0, 0, 0})->DrawDirectly(&m_targetDc);
+    EXPECT_GT(inked(10, 46), 0) << "the bounds, 36 units of advances from x 10";
+    EXPECT_EQ(inked(46, 80), 0);
+    Canvas(80, 40);
+    m_targetDc = m_canvas->GetDC();
+    run(QDXRect{0, 0, 22, 40})->DrawDirectly(&m_targetDc);
+    EXPECT_GT(inked(10, 22), 0);
+    EXPECT_EQ(inked(22, 80), 0) << "cut at the stored clip";
 }
