@@ -72,6 +72,21 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return count() >= aTimes; })) << "no " << aLast << " after " << aArgs[0];
         KwPlatformSettle({}, 2000);
     }
+    // Moves the pointer to screen point (aX, aY) and waits for the move that lands at client point aAt: an earlier
+    // move that is still logged does not end the wait.
+    void MoveTo(int aX, int aY, POINT aAt)
+    {
+        Tool({"xdotool", "mousemove", "--sync", std::to_string(aX), std::to_string(aY)});
+        auto landed = [&] {
+            for (const CKwLogged& m : Of(WM_MOUSEMOVE)) {
+                if (GET_X_LPARAM(m.m_LParam) == aAt.x && GET_Y_LPARAM(m.m_LParam) == aAt.y)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(PumpUntil(landed)) << "no move to " << aAt.x << "," << aAt.y;
+        KwPlatformSettle({}, 2000);
+    }
     std::vector<CKwLogged> Of(UINT aMessage)
     {
         std::vector<CKwLogged> out;
@@ -138,9 +153,9 @@ TEST_F(KwX11InputTest, HeldCaptureGrabsThePointerOutsideTheWindow)
     Settle();
     EXPECT_EQ(other.GrabPointer(), XCB_GRAB_STATUS_ALREADY_GRABBED);
     Log().Clear();
-    Do({"mousemove", "--sync", "700", "600"}, WM_MOUSEMOVE);
+    MoveTo(700, 600, POINT{600, 500});
     Do({"click", "1"}, WM_LBUTTONUP);
-    Do({"mousemove", "--sync", "160", "170"}, WM_MOUSEMOVE);
+    MoveTo(160, 170, POINT{60, 70});
     EXPECT_EQ(Log().Messages(m_Window, kButtons), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CAPTURECHANGED}));
     std::vector<CKwLogged> down = Of(WM_LBUTTONDOWN);
     ASSERT_EQ(down.size(), 1u);
