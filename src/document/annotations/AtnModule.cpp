@@ -1,10 +1,9 @@
 // Start-up and shutdown of the library, run by the loader as its entry's process attach and detach.
 #include "internal/AtnModule.h"
 
-#include <string>
-
 #include "KwControls.h"
 #include "KwPlatformFiles.h"
+#include "KwPlatformModules.h"
 
 namespace {
 
@@ -51,10 +50,7 @@ HINSTANCE AtnGetModuleInstance()
 
 BOOL AtnStartUp(HINSTANCE aOwnInstance, const char* aOwnPath)
 {
-    std::string folder = aOwnPath != nullptr ? aOwnPath : "";
-    size_t slash = folder.find_last_of("/\\");
-    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-    HMODULE resources = LoadLibraryA((folder + "kwcomptres.dll").c_str());
+    HMODULE resources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
     if (resources == nullptr) {
         return FALSE;
     }

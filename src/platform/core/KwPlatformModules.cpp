@@ -363,6 +363,18 @@ HMODULE KwPlatformModuleFromAddress(const void* aAddress)
     return Register(dl, false);
 }
 
+HMODULE KwPlatformLoadLibraryBeside(const char* aOwnPath, const char* aName)
+{
+    if (aName == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string path = aOwnPath != nullptr ? aOwnPath : "";
+    const size_t slash = path.find_last_of("/\\");
+    path.resize(slash == std::string::npos ? 0 : slash + 1);
+    return LoadLibraryA((path + aName).c_str());
+}
+
 void KwPlatformModuleAttachFailed(const char* aModuleName)
 {
     const char* name = aModuleName != nullptr ? aModuleName : "?";

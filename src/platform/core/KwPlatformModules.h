@@ -122,6 +122,9 @@ KW_PLATFORM_EXPORT std::string KwPlatformModulePath(HMODULE aModule);
 // The module whose code or data holds aAddress (a library's own handle, e.g. from a function of it), counting no
 // reference; NULL when none.
 KW_PLATFORM_EXPORT HMODULE KwPlatformModuleFromAddress(const void* aAddress);
+// LoadLibraryA of aName from the folder of the file aOwnPath (a library's own path, '\\' or '/' between folders), as
+// a library loads the resources that ship beside it; without a folder in aOwnPath, aName alone.
+KW_PLATFORM_EXPORT HMODULE KwPlatformLoadLibraryBeside(const char* aOwnPath, const char* aName);
 
 // Version profile: default Windows NT 6.1 build 7601 "Service Pack 1". Env KW_OS_VERSION, read once, sets it as
 // "nt:6.1.7601" or "9x:4.10.1998" (family, major.minor[.build]). Tests may set it at run time.

@@ -1,8 +1,6 @@
 // Start-up and shutdown of the library, run by the loader as its entry's process attach and detach.
 #include "internal/UNModule.h"
 
-#include <cstring>
-
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
 #include "KwUserImages.h"
@@ -94,18 +92,7 @@ BOOL UNStartUp(HINSTANCE aOwnInstance, const char* aOwnPath)
     // Without it the rich edit class is missing; the library still loads.
     state.m_RichEdit = LoadLibraryA("RICHED20.DLL");
 
-    char resources[kMaxOwnPath + 32] = {};
-    size_t length = aOwnPath != nullptr ? strnlen(aOwnPath, kMaxOwnPath) : 0;
-    if (length != 0) {
-        memcpy(resources, aOwnPath, length);
-    }
-    char* slash = strrchr(resources, '\\');
-    if (slash == nullptr) {
-        slash = strrchr(resources, '/');
-    }
-    char* tail = slash != nullptr ? slash + 1 : resources;
-    strcpy(tail, "kwcomptres.dll");
-    HMODULE resourceModule = LoadLibraryA(resources);
+    HMODULE resourceModule = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
     if (resourceModule == nullptr) {
         // The library refuses to load; what it loaded goes with it (its exit code does not run after a refusal).
         if (state.m_RichEdit != nullptr) {

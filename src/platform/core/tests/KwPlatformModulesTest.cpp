@@ -9,6 +9,7 @@
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
 #include "KwTestChild.h"
+#include "KwTestTempDir.h"
 
 namespace {
 
@@ -124,6 +125,33 @@ TEST(KwPlatformModulesTest, RealLibraryLoadsByWindowsNameOnceAndUnloads)
     EXPECT_FALSE(FreeLibrary(module));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     EXPECT_EQ(GetProcAddress(module, "KwTestModuleAdd"), nullptr);
+}
+
+// A library's resources come from its own folder, whichever separator its path uses, and from nowhere else.
+TEST(KwPlatformModulesTest, LibrariesLoadFromBesideAGivenFile)
+{
+    char program[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameA(nullptr, program, sizeof(program)), 0u);
+    std::string unix(program);
+    for (char& c : unix) {
+        c = c == '\\' ? '/' : c;
+    }
+    const std::string empty = KwTestMakeTempDir("kw-beside");
+    struct Case
+    {
+        std::string m_ownPath;
+        bool m_found;
+    };
+    const Case cases[] = {{program, true}, {unix, true}, {empty + "/libOwner.so", false}};
+    for (const Case& c : cases) {
+        HMODULE module = KwPlatformLoadLibraryBeside(c.m_ownPath.c_str(), "KwTestModule.dll");
+        EXPECT_EQ(module != nullptr, c.m_found) << c.m_ownPath;
+        if (module != nullptr) {
+            EXPECT_TRUE(FreeLibrary(module));
+        }
+    }
+    EXPECT_EQ(KwPlatformLoadLibraryBeside(program, nullptr), nullptr);
+    KwTestRemoveTree(empty);
 }
 
 TEST(KwPlatformModulesTest, DISABLED_ChildUnloadsAtLastFree)

@@ -1,5 +1,4 @@
 // The library's entry points and its start-up: the resource library beside it, or no load at all.
-#include <cstring>
 
 #include "ComponentContract.h"
 #include "KwAtlWindow.h"
@@ -32,15 +31,7 @@ BOOL AVStartUp(HINSTANCE aSelf, const char* aOwnPath)
     CAVLibraryState& state = State();
     state.m_pModule = new KwAtl::CAppModule;
     state.m_pModule->Init(nullptr, aSelf);
-    char path[kMaxOwnPath + 32] = {};
-    size_t length = aOwnPath != nullptr ? strnlen(aOwnPath, kMaxOwnPath) : 0;
-    memcpy(path, aOwnPath, length);
-    char* slash = strrchr(path, '\\');
-    if (slash == nullptr) {
-        slash = strrchr(path, '/');
-    }
-    strcpy(slash != nullptr ? slash + 1 : path, "kwcomptres.dll");
-    state.m_hResources = LoadLibraryA(path);
+    state.m_hResources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
     if (state.m_hResources == nullptr) {
         state.m_pModule->Term();
         delete state.m_pModule;

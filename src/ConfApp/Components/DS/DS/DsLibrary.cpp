@@ -1,7 +1,5 @@
 #include "DsLibrary.h"
 
-#include <cstring>
-
 #include "DsMetafileRaster.h"
 #include "KwAtlWindow.h"
 #include "KwControls.h"
@@ -49,14 +47,7 @@ BOOL DsStartUp(HINSTANCE aSelf, const char* aOwnPath)
     state.m_pModule = new KwAtl::CAppModule;
     state.m_pModule->Init(nullptr, aSelf);
     // Beside this library: a folder the user happens to be in may hold anything.
-    char path[kMaxOwnPath + 32] = {};
-    size_t length = aOwnPath != nullptr ? strnlen(aOwnPath, kMaxOwnPath) : 0;
-    std::memcpy(path, aOwnPath, length);
-    char* slash = std::strrchr(path, '\\');
-    if (slash == nullptr)
-        slash = std::strrchr(path, '/');
-    std::strcpy(slash != nullptr ? slash + 1 : path, "kwcomptres.dll");
-    state.m_hResources = LoadLibraryA(path);
+    state.m_hResources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
     if (state.m_hResources == nullptr) {
         KW_ERROR_TRACE("DsStartUp. no kwcomptres beside " << (aOwnPath != nullptr ? aOwnPath : ""));
         state.m_pModule->Term();
