@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
@@ -112,16 +113,39 @@ CKwPen PenOf(const CKwDraw& aDraw)
     return pen;
 }
 
-void PenDot(const CKwDraw& aDraw, const CKwPen& aPen, LONG aX, LONG aY)
+// The clip's bounds (empty when there is no clip area): a pen dot wholly outside them draws nothing.
+RECT ClipBounds(const std::vector<RECT>& aClip)
+{
+    RECT bounds{0, 0, 0, 0};
+    for (const RECT& r : aClip) {
+        if (r.left >= r.right || r.top >= r.bottom)
+            continue;
+        if (bounds.left >= bounds.right) {
+            bounds = r;
+            continue;
+        }
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    }
+    return bounds;
+}
+
+void PenDot(const CKwDraw& aDraw, const CKwPen& aPen, LONG aX, LONG aY, const RECT& aBounds)
 {
     if (aPen.m_Width <= 1) {
         KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, aY, aX, aX + 1, aPen.m_Pattern, aPen.m_Rop);
         return;
     }
-    LONG half = (aPen.m_Width - 1) / 2;
-    for (LONG y = aY - half; y < aY - half + aPen.m_Width; ++y)
-        KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, y, aX - half, aX - half + aPen.m_Width, aPen.m_Pattern,
-                      aPen.m_Rop);
+    // Only the rows the clip holds: a pen as wide as a record asks would otherwise cost a span per row it names.
+    const int64_t half = (aPen.m_Width - 1) / 2;
+    const int64_t top = std::max<int64_t>(int64_t{aY} - half, aBounds.top);
+    const int64_t bottom = std::min<int64_t>(int64_t{aY} - half + aPen.m_Width, aBounds.bottom);
+    const LONG left = static_cast<LONG>(std::max<int64_t>(int64_t{aX} - half, INT32_MIN));
+    const LONG right = static_cast<LONG>(std::min<int64_t>(int64_t{aX} - half + aPen.m_Width, INT32_MAX));
+    for (int64_t y = top; y < bottom; ++y)
+        KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, static_cast<LONG>(y), left, right, aPen.m_Pattern, aPen.m_Rop);
 }
 
 // Style of cosmetic dotted and dashed pens: which steps along the line draw.
@@ -132,6 +156,8 @@ bool StyleOn(const CKwPen& aPen, long aStep)
         long total = 0;
         for (DWORD d : aPen.m_UserStyle)
             total += static_cast<long>(d);
+        if (total <= 0)
+            return true; // a style of zero lengths draws the line whole
         long at = aStep % total;
         for (size_t i = 0; i < aPen.m_UserStyle.size(); ++i) {
             if (at < static_cast<long>(aPen.m_UserStyle[i]))
@@ -156,42 +182,63 @@ bool StyleOn(const CKwPen& aPen, long aStep)
     }
 }
 
-// A line in surface coordinates without its last point (Bresenham); a wide pen draws its end point too.
+// A line in surface coordinates without its last point (Bresenham); a wide pen draws its end point too. Only the
+// steps whose dots can reach the clip's bounds are walked, from the state the walk has there, so a line a record
+// names millions of pixels long costs what it draws and gives the same pixels.
 void DeviceLine(const CKwDraw& aDraw, const CKwPen& aPen, POINT aFrom, POINT aTo)
 {
     if (aPen.m_None)
         return;
-    LONG dx = std::abs(aTo.x - aFrom.x);
-    LONG dy = std::abs(aTo.y - aFrom.y);
-    LONG sx = aFrom.x < aTo.x ? 1 : -1;
-    LONG sy = aFrom.y < aTo.y ? 1 : -1;
-    LONG steps = std::max(dx, dy);
-    bool wide = aPen.m_Width > 1;
-    LONG x = aFrom.x;
-    LONG y = aFrom.y;
-    if (dx >= dy) {
-        LONG err = dx / 2;
-        for (LONG i = 0; i < steps + (wide ? 1 : 0); ++i) {
-            if (StyleOn(aPen, i))
-                PenDot(aDraw, aPen, x, y);
+    const RECT bounds = ClipBounds(aDraw.m_Clip);
+    if (bounds.left >= bounds.right)
+        return;
+    const int64_t dx = std::abs(int64_t{aTo.x} - aFrom.x);
+    const int64_t dy = std::abs(int64_t{aTo.y} - aFrom.y);
+    const int64_t sx = aFrom.x < aTo.x ? 1 : -1;
+    const int64_t sy = aFrom.y < aTo.y ? 1 : -1;
+    const bool wide = aPen.m_Width > 1;
+    const int64_t count = std::max(dx, dy) + (wide ? 1 : 0);
+    // The dot at c covers c - half .. c - half + width - 1 on each axis.
+    const int64_t width = std::max(aPen.m_Width, 1);
+    const int64_t half = (width - 1) / 2;
+    const bool xMajor = dx >= dy;
+    const int64_t major = xMajor ? dx : dy;
+    const int64_t minor = xMajor ? dy : dx;
+    const int64_t from = xMajor ? aFrom.x : aFrom.y;
+    const int64_t step = xMajor ? sx : sy;
+    const int64_t low = (xMajor ? bounds.left : bounds.top) - (width - 1 - half);
+    const int64_t high = (xMajor ? bounds.right : bounds.bottom) - 1 + half;
+    int64_t first = step > 0 ? low - from : from - high;
+    int64_t last = step > 0 ? high - from : from - low;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, count - 1);
+    if (first > last)
+        return;
+    // After i steps the error is (major / 2 - i * minor) mod major, and the minor axis has moved once for each
+    // major it took back.
+    int64_t err = major / 2;
+    int64_t minorMoves = 0;
+    if (major > 0 && first > 0) {
+        const int64_t t = major / 2 - first * minor;
+        err = ((t % major) + major) % major;
+        minorMoves = (err - t) / major;
+    }
+    int64_t x = xMajor ? aFrom.x + sx * first : aFrom.x + sx * minorMoves;
+    int64_t y = xMajor ? aFrom.y + sy * minorMoves : aFrom.y + sy * first;
+    for (int64_t i = first; i <= last; ++i) {
+        if (StyleOn(aPen, static_cast<long>(i)) && x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+            PenDot(aDraw, aPen, static_cast<LONG>(x), static_cast<LONG>(y), bounds);
+        if (xMajor)
             x += sx;
-            err -= dy;
-            if (err < 0) {
-                y += sy;
-                err += dx;
-            }
-        }
-    } else {
-        LONG err = dy / 2;
-        for (LONG i = 0; i < steps + (wide ? 1 : 0); ++i) {
-            if (StyleOn(aPen, i))
-                PenDot(aDraw, aPen, x, y);
+        else
             y += sy;
-            err -= dx;
-            if (err < 0) {
+        err -= minor;
+        if (err < 0) {
+            if (xMajor)
+                y += sy;
+            else
                 x += sx;
-                err += dy;
-            }
+            err += major;
         }
     }
 }

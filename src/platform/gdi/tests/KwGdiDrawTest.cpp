@@ -1,6 +1,12 @@
 // Pixels of the drawing calls on small surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "KwGdiRegions.h"
 #include "KwGdiTestSurface.h"
 #include "KwTestFolders.h"
@@ -40,6 +46,77 @@ TEST(KwGdiDrawTest, LinesLeaveOutTheirEndPoint)
         GetCurrentPositionEx(s.Dc(), &pos);
         EXPECT_EQ(pos.x, c.to.x);
     }
+}
+
+// Lines that run far outside the surface draw exactly the pixels a whole walk of their steps would, and a pen as
+// wide as a record may ask covers only the rows the surface has.
+TEST(KwGdiDrawTest, LinesFarOutsideTheSurfaceDrawWhatTheirWholeWalkWould)
+{
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    struct Case
+    {
+        POINT from, to;
+        int width;
+    } cases[] = {
+        {{-1000000, 3}, {1000000, 27}, 1}, {{1000000, 29}, {-1000000, -1}, 1},
+        {{17, -900000}, {23, 900000}, 1},  {{-700001, -500003}, {700033, 500019}, 1},
+        {{-1000000, 3}, {1000000, 27}, 3}, {{5, 2000000}, {35, -2000000}, 4},
+        {{-3, -3}, {44, 33}, 3},
+    };
+    for (const Case& c : cases) {
+        CKwTestSurface s(kWidth, kHeight);
+        HPEN pen = CreatePen(PS_SOLID, c.width, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(s.Dc(), pen);
+        MoveToEx(s.Dc(), c.from.x, c.from.y, nullptr);
+        LineTo(s.Dc(), c.to.x, c.to.y);
+        SelectObject(s.Dc(), old);
+        DeleteObject(pen);
+
+        // The whole walk, every step, with the pen's square dot.
+        std::vector<std::string> want(kHeight, std::string(kWidth, '.'));
+        const int64_t dx = std::abs(int64_t{c.to.x} - c.from.x);
+        const int64_t dy = std::abs(int64_t{c.to.y} - c.from.y);
+        const int64_t sx = c.from.x < c.to.x ? 1 : -1;
+        const int64_t sy = c.from.y < c.to.y ? 1 : -1;
+        const int64_t steps = std::max(dx, dy) + (c.width > 1 ? 1 : 0);
+        const int64_t half = (c.width - 1) / 2;
+        int64_t x = c.from.x;
+        int64_t y = c.from.y;
+        int64_t err = (dx >= dy ? dx : dy) / 2;
+        for (int64_t i = 0; i < steps; ++i) {
+            for (int64_t py = y - half; py < y - half + c.width; ++py)
+                for (int64_t px = x - half; px < x - half + c.width; ++px)
+                    if (px >= 0 && px < kWidth && py >= 0 && py < kHeight)
+                        want[static_cast<size_t>(py)][static_cast<size_t>(px)] = '#';
+            if (dx >= dy) {
+                x += sx;
+                err -= dy;
+                if (err < 0) {
+                    y += sy;
+                    err += dx;
+                }
+            } else {
+                y += sy;
+                err -= dx;
+                if (err < 0) {
+                    x += sx;
+                    err += dy;
+                }
+            }
+        }
+        EXPECT_EQ(s.Art(), want) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y << " width "
+                                 << c.width;
+    }
+
+    CKwTestSurface s(kWidth, kHeight);
+    HPEN pen = CreatePen(PS_SOLID, 200, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(s.Dc(), pen);
+    MoveToEx(s.Dc(), -1000000, 15, nullptr);
+    LineTo(s.Dc(), 1000000, 15);
+    SelectObject(s.Dc(), old);
+    DeleteObject(pen);
+    EXPECT_EQ(s.Art(), std::vector<std::string>(kHeight, std::string(kWidth, '#')));
 }
 
 TEST(KwGdiDrawTest, RectangleDrawsThePenOutlineAndTheBrushInside)
