@@ -192,22 +192,24 @@ BOOL PlayEnhMetaFile(HDC aDc, HENHMETAFILE aEmf, const RECT* aRect)
     double frame[4] = {h.rclFrame.left * perMm[0] / 100, h.rclFrame.top * perMm[1] / 100,
                        h.rclFrame.right * perMm[0] / 100, h.rclFrame.bottom * perMm[1] / 100};
     // A Windows metafile's window maps onto its frame in whole pixels.
-    LONG w = std::max<LONG>(1, static_cast<LONG>(frame[2] - frame[0] + 0.5));
-    LONG hgt = std::max<LONG>(1, static_cast<LONG>(frame[3] - frame[1] + 0.5));
+    // A header's frame and device sizes are the file's word: held to what a LONG carries.
+    auto whole = [](double aLength) { return static_cast<LONG>(std::clamp(aLength + 0.5, 1.0, 1073741824.0)); };
+    LONG w = whole(frame[2] - frame[0]);
+    LONG hgt = whole(frame[3] - frame[1]);
     if (file->m_Windows) {
         frame[2] = frame[0] + w;
         frame[3] = frame[1] + hgt;
     }
     CKwMetaPlayer player(aDc, frame, *aRect, std::max<size_t>(h.nHandles, 1));
     player.SetPixelsPerMm(perMm[0], perMm[1]);
-    bool whole;
+    bool played;
     if (file->m_Windows) {
         player.SetMapMode(MM_ANISOTROPIC);
         player.SetViewportExt(w, hgt);
         player.SetWindowExt(w, hgt);
-        whole = KwGdiPlayWmfRecords(player, file->m_Bytes.data(), file->m_Bytes.size());
+        played = KwGdiPlayWmfRecords(player, file->m_Bytes.data(), file->m_Bytes.size());
     } else {
-        whole = KwGdiPlayEmfRecords(player, file->m_Bytes.data(), file->m_Bytes.size());
+        played = KwGdiPlayEmfRecords(player, file->m_Bytes.data(), file->m_Bytes.size());
     }
-    return whole ? TRUE : FALSE;
+    return played ? TRUE : FALSE;
 }

@@ -2,6 +2,7 @@
 // objects, and what is done with bytes that do not hold together.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -299,6 +300,25 @@ TEST(KwGdiMetafileTest, UnknownRecordsAreSkippedWithOneLineAndCutRecordsEndThePl
     EXPECT_EQ(log, "PlayEnhMetaFile: skipped EMF record 200\n");
     EXPECT_EQ(s.Art(kLegend), (KwArt{"rr..", "rr.."}));
     DeleteEnhMetaFile(emf);
+}
+
+TEST(KwGdiMetafileTest, AHeaderOfFarFetchedSizesPlaysWithoutOverflow)
+{
+    // Frames from one end of a LONG to the other, on devices of 2^31 pixels a millimetre.
+    const RECT frames[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}};
+    for (const RECT& frame : frames) {
+        CEmfWriter w(4, 2);
+        w.Rec(kCreateBrush, Brush(1, RGB(255, 0, 0))).Rec(kSelectObject, {1}).Rec(kBitBlt, Fill(0, 0, 4, 2));
+        std::vector<BYTE> bytes = w.Bytes();
+        std::memcpy(&bytes[24], &frame, sizeof frame);
+        const uint32_t device[4] = {0x7FFFFFFF, 0x7FFFFFFF, 1, 1};
+        std::memcpy(&bytes[72], device, sizeof device);
+        HENHMETAFILE emf = Make(bytes);
+        CKwTestSurface s(4, 2);
+        RECT r{0, 0, 4, 2};
+        EXPECT_TRUE(PlayEnhMetaFile(s.Dc(), emf, &r)) << frame.left;
+        DeleteEnhMetaFile(emf);
+    }
 }
 
 TEST(KwGdiMetafileTest, ObjectsOutsideTheTableAndDeletedSelectionsAreHarmless)
