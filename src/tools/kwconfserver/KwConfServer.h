@@ -48,6 +48,7 @@
 
 class CKwConfServerPeer;
 class CKwConfServerShareData;
+class CUpdateChannel;
 
 // The identifiers the server gives itself and the channels every meeting has.
 constexpr DWORD KW_CONF_SERVER_SID = 0x01400000;
@@ -165,6 +166,8 @@ private:
         std::vector<CQuenSID> channels;
         std::vector<CQuenChannel> own; // the channels the server made with the session
         std::vector<CQuenResource> resources; // the latest of each type, for newcomers
+        std::vector<CQuenChannel> cameras; // video channels members added, for newcomers
+        std::map<DWORD, std::vector<CQuenSID>> viewers; // by video channel id: the members subscribed to it
     };
     struct CMeeting
     {
@@ -190,6 +193,10 @@ private:
     // The session and member that aID names (a member identifier or a channel), or null.
     CSession* FindByDestination(const std::string& aConfID, const CQuenSID& aID);
     CSessMember* FindMember(CSession& aSession, CKwConfServerPeer* aPeer);
+    // A member left the session: it views no camera any more.
+    static void ForgetViewer(CSession& aSession, const CQuenSID& aMember);
+    // Keeps the video channels of a channel update and who subscribes to them.
+    static void KeepCamera(CSession& aSession, const CUpdateChannel& aEntry);
     // The session in which aPeer is the member aID, or null with a log line naming aWhat.
     CSession* FindOwnSession(const std::string& aConfID, CKwConfServerPeer* aPeer, const CQuenSID& aID,
                              const char* aWhat);

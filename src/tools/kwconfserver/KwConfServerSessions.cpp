@@ -127,6 +127,42 @@ CKwConfServer::CSessMember* CKwConfServer::FindMember(CSession& aSession, CKwCon
     return nullptr;
 }
 
+void CKwConfServer::ForgetViewer(CSession& aSession, const CQuenSID& aMember)
+{
+    for (auto& [channel, viewers] : aSession.viewers) {
+        viewers.erase(std::remove(viewers.begin(), viewers.end(), aMember), viewers.end());
+    }
+}
+
+void CKwConfServer::KeepCamera(CSession& aSession, const CUpdateChannel& aEntry)
+{
+    const CQuenChannel& channel = aEntry.m_Channel;
+    const DWORD id = channel.GetChannelId().GetBuffer();
+    auto camera = std::find_if(aSession.cameras.begin(), aSession.cameras.end(),
+                               [&](const CQuenChannel& c) { return c.GetChannelId().GetBuffer() == id; });
+    const int kind = static_cast<int>(aEntry.m_UpdateType);
+    if (kind == kChannelSubscribe || kind == kChannelUnsubscribe) {
+        if (camera == aSession.cameras.end()) {
+            return;
+        }
+        std::vector<CQuenSID>& viewers = aSession.viewers[id];
+        viewers.erase(std::remove(viewers.begin(), viewers.end(), aEntry.m_Id), viewers.end());
+        if (kind == kChannelSubscribe) {
+            viewers.push_back(aEntry.m_Id);
+        }
+    } else if (aEntry.m_UpdateType == UPDATE_TYPE_REMOVE) {
+        if (camera != aSession.cameras.end()) {
+            aSession.cameras.erase(camera);
+        }
+        aSession.viewers.erase(id);
+    } else if (camera != aSession.cameras.end()) {
+        *camera = channel;
+    } else if (channel.GetChannelType() == kVideoChannel) {
+        aSession.cameras.push_back(channel);
+        aSession.viewers[id];
+    }
+}
+
 CKwConfServer::CSession* CKwConfServer::FindOwnSession(const std::string& aConfID, CKwConfServerPeer* aPeer,
                                                        const CQuenSID& aID, const char* aWhat)
 {
@@ -166,6 +202,7 @@ void CKwConfServer::LeaveSessions(CKwConfServerPeer* aPeer)
             continue;
         }
         CUpdateSessRoster gone(UPDATE_TYPE_REMOVE, pMember->roster);
+        ForgetViewer(s, pMember->id);
         s.members.erase(s.members.begin() + (pMember - s.members.data()));
         SendToMembers(s, [&](CSessMember& m) {
             CQuenSvrUpdateSessRosterPdu pdu(s.id, m.id, s.key, 1, &gone);
@@ -350,10 +387,12 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                                                         resources.data());
             Send(aPeer, ind);
         }
-        if (!session.own.empty()) {
+        if (!session.own.empty() || !session.cameras.empty()) {
             std::vector<CUpdateChannel> channels;
-            for (const CQuenChannel& c : session.own) {
-                channels.push_back(CUpdateChannel(c, UPDATE_TYPE_ADD));
+            for (const std::vector<CQuenChannel>* list : {&session.own, &session.cameras}) {
+                for (const CQuenChannel& c : *list) {
+                    channels.push_back(CUpdateChannel(c, UPDATE_TYPE_ADD));
+                }
             }
             CQuenSvrUpdateSessChannelIndicationPdu ind(session.id, id, static_cast<WORD>(channels.size()),
                                                        channels.data());
@@ -368,6 +407,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
             return true;
         }
         CUpdateSessRoster gone(UPDATE_TYPE_REMOVE, pMember->roster);
+        ForgetViewer(*pSession, pMember->id);
         pSession->members.erase(pSession->members.begin() + (pMember - pSession->members.data()));
         CSession& session = *pSession;
         SendToMembers(session, [&](CSessMember& m) {
@@ -421,8 +461,10 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
             }
             if (kind == kChannelSubscribe || kind == kChannelUnsubscribe) {
                 entry.m_Id = rqst.GetsrcID();
+                KeepCamera(*pSession, entry);
                 continue;
             }
+            KeepCamera(*pSession, entry);
             const CQuenSID channel = pChannels[i].m_Channel.GetChannelId();
             std::vector<CQuenSID>& list = pSession->channels;
             if (pChannels[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
@@ -486,8 +528,17 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         const bool toAll = std::any_of(pSession->own.begin(), pSession->own.end(), [&](const CQuenChannel& c) {
             return c.GetChannelId() == dst && c.GetChannelType() == kVoiceCommandChannel;
         });
+        // A camera's pictures go only to those who view it (a copy: a send may end a peer).
+        const DWORD flag = aPdu.GetDataFlag();
+        auto found = pSession->viewers.find(dst.GetBuffer());
+        const bool toViewers = flag >= 4 && flag <= 8 && found != pSession->viewers.end();
+        const std::vector<CQuenSID> viewers = toViewers ? found->second : std::vector<CQuenSID>();
         SendToMembers(*pSession, [&](CSessMember& m) {
-            if (toAll || (toChannel ? m.peer != aPeer : m.id == dst)) {
+            if (toViewers) {
+                if (m.peer != aPeer && std::find(viewers.begin(), viewers.end(), m.id) != viewers.end()) {
+                    Send(m.peer, aPdu);
+                }
+            } else if (toAll || (toChannel ? m.peer != aPeer : m.id == dst)) {
                 Send(m.peer, aPdu);
             }
         });
