@@ -6,6 +6,7 @@
 
 #include "KwPlatformClock.h"
 #include "internal/KwUserInternal.h"
+#include "KwUserHotKeys.h"
 #include "KwUserPresenter.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
@@ -33,6 +34,12 @@ struct CKwClick
     POINT m_Point{0, 0};
     ULONGLONG m_Time = 0;
 };
+
+bool IsModifierKey(UINT aKey)
+{
+    return aKey == VK_SHIFT || aKey == VK_CONTROL || aKey == VK_MENU || aKey == 0x5B || aKey == 0x5C ||
+           (aKey >= 0xA0 && aKey <= 0xA5);
+}
 
 // One pointer, one keyboard, one active window.
 struct CKwInput
@@ -796,6 +803,7 @@ BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown)
     bool ctrl;
     HWND target;
     bool toActive = false;
+    UINT modifiers = 0;
     {
         std::lock_guard<std::mutex> lock(input.m_Mutex);
         BYTE& key = input.m_Keys[aVirtualKey];
@@ -807,6 +815,10 @@ BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown)
         }
         alt = (input.m_Keys[VK_MENU] & 0x80) != 0;
         ctrl = (input.m_Keys[VK_CONTROL] & 0x80) != 0;
+        if (aDown)
+            modifiers = (alt ? MOD_ALT : 0) | (ctrl ? MOD_CONTROL : 0) |
+                        ((input.m_Keys[VK_SHIFT] & 0x80) != 0 ? MOD_SHIFT : 0) |
+                        (((input.m_Keys[0x5B] | input.m_Keys[0x5C]) & 0x80) != 0 ? MOD_WIN : 0);
         target = Live(input.m_MenuKeys);
         if (target == nullptr) {
             target = Live(input.m_Focus);
@@ -815,6 +827,10 @@ BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown)
             target = Live(input.m_Active);
             toActive = true;
         }
+    }
+    // A registered hot key takes the press: nobody gets the key itself.
+    if (aDown && !IsModifierKey(aVirtualKey) && KwPlatformHotKeyPressed(modifiers, aVirtualKey, wasDown)) {
+        return TRUE;
     }
     if (target == nullptr) {
         return TRUE;

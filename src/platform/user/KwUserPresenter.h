@@ -36,6 +36,9 @@ struct KwPlatformPresenter
     // The text another program holds on the display's clipboard: true with it; false when none is there (or the
     // process owns the clipboard itself).
     bool (*m_ClipboardGet)(std::u16string& aText);
+    // Takes (aGrab) or lets go of a hot key (MOD_... modifiers, a virtual key) on the whole display, so its press
+    // comes to KwPlatformHotKeyPressed whichever program has the keyboard: false when another program holds it.
+    bool (*m_HotKey)(UINT aModifiers, UINT aVirtualKey, bool aGrab);
 };
 
 // The presenter registers once, from its library's constructor; the table must outlive the process's use of it.

@@ -39,6 +39,9 @@ const KwPlatformPresenter kPresenter = {
     [](UINT aCursorId) { CKwX11Presenter::Instance().Cursor(aCursorId); },
     [](const std::u16string& aText) { CKwX11Presenter::Instance().Clipboard().Set(aText); },
     [](std::u16string& aText) { return CKwX11Presenter::Instance().Clipboard().Get(aText); },
+    [](UINT aModifiers, UINT aKey, bool aGrab) {
+        return CKwX11Presenter::Instance().GrabHotKey(aModifiers, aKey, aGrab);
+    },
 };
 
 __attribute__((constructor)) void RegisterPresenter()
@@ -425,6 +428,10 @@ void CKwX11Presenter::Handle(xcb_generic_event_t* aEvent, xcb_generic_event_t** 
     case XCB_KEY_RELEASE: {
         auto* e = reinterpret_cast<xcb_key_press_event_t*>(aEvent);
         bool press = (aEvent->response_type & 0x7f) == XCB_KEY_PRESS;
+        if (e->event == m_Display.Screen()->root) {
+            HotKeyEvent(*e);
+            return;
+        }
         if (!press) {
             // The server repeats a held key as release + press at the same time: that is one more press.
             xcb_generic_event_t* after = xcb_poll_for_queued_event(m_Display.Connection());

@@ -40,6 +40,9 @@ public:
     // The layer is about to draw into the window's surface: waits until the display has read the last image.
     void Drawing(HWND aWindow);
     CKwX11Clipboard& Clipboard() { return m_Clipboard; }
+    // Grabs (or lets go of) a hot key on the root window, with and without Caps Lock and Num Lock: false, with
+    // nothing grabbed, when another client holds it (KwX11HotKeys.cpp).
+    bool GrabHotKey(UINT aModifiers, UINT aVirtualKey, bool aGrab);
 
     // A look of aThreadId's queue: its windows' damage goes out.
     void Pass(DWORD aThreadId);
@@ -56,6 +59,8 @@ private:
     void Run();
     void Handle(xcb_generic_event_t* aEvent, xcb_generic_event_t** aNext);
     void PushTo(xcb_window_t aWindow, CKwX11Input aInput);
+    // A key event of a grab on the root window: a press goes to the layer's hot keys.
+    void HotKeyEvent(const xcb_key_press_event_t& aEvent);
     std::shared_ptr<CKwX11Window> Find(HWND aWindow);
     std::shared_ptr<CKwX11Window> FindX(xcb_window_t aWindow);
     CKwX11ThreadSource* SourceOf(DWORD aThreadId);

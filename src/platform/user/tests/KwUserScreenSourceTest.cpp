@@ -15,7 +15,7 @@
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
 
-namespace {
+namespace KwUserScreenSourceCases {
 
 void Pump()
 {
@@ -68,8 +68,6 @@ bool Covers(const std::vector<RECT>& aRects, const RECT& aWant)
     }
     return false;
 }
-
-} // namespace
 
 TEST(KwUserScreenSourceTest, ProfilesGiveTheirFormatAndCopiesKeepTheStride)
 {
@@ -231,3 +229,5 @@ TEST(KwUserScreenSourceTest, RegisteredMessagesAreOnePerName)
     EXPECT_EQ(RegisterWindowMessageA(""), 0u);
     EXPECT_EQ(RegisterWindowMessageA(nullptr), 0u);
 }
+
+} // namespace KwUserScreenSourceCases
