@@ -217,3 +217,4 @@ void KwCtlRegisterHeader();
 void KwCtlRegisterListView();
 void KwCtlRegisterTreeView();
 void KwCtlRegisterReBar();
+void KwCtlRegisterHotKey();
