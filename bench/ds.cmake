@@ -7,7 +7,7 @@ pkg_check_modules(KW_BENCH_DS_PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 kw_bench(ds_pages SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_pages.cpp
-         LIBS kwds_objects PkgConfig::KW_BENCH_DS_TURBOJPEG PkgConfig::KW_BENCH_DS_PIXMAN PNG::PNG ZLIB::ZLIB)
+         LIBS kwds_objects wideuilib_gdishared_objects PkgConfig::KW_BENCH_DS_TURBOJPEG PkgConfig::KW_BENCH_DS_PIXMAN PNG::PNG ZLIB::ZLIB)
 add_dependencies(ds_pages kwpack kwjpeg kwpng kwcomptres)
 # Like the tests, it reaches the component's own classes.
 set_property(TARGET ds_pages PROPERTY KW_IS_TEST ON)

@@ -14,6 +14,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
 #include "KwUserInput.h"
+#include "KwUserOwnerDraw.h"
 #include "internal/KwUserInternal.h"
 #include "KwUserPaint.h"
 #include "KwUserPresenter.h"
@@ -33,6 +34,7 @@ struct CKwMenuItem
     UINT_PTR m_Id = 0;
     std::u16string m_Text;
     HMENU m_Popup = nullptr;
+    ULONG_PTR m_Data = 0; // an owner-drawn item's data: what the caller passed in place of a text
 };
 
 struct CKwMenu
@@ -96,10 +98,13 @@ CKwMenuItem* ItemLocked(HMENU aMenu, UINT aItem, UINT aFlags, int aDepth = 0)
     return nullptr;
 }
 
-CKwMenuItem MakeItem(UINT aFlags, UINT_PTR aId, std::u16string aText)
+CKwMenuItem MakeItem(UINT aFlags, UINT_PTR aId, std::u16string aText, const void* aData)
 {
     CKwMenuItem item;
     item.m_Flags = aFlags & ~MF_BYPOSITION;
+    if (aFlags & MF_OWNERDRAW) {
+        item.m_Data = reinterpret_cast<ULONG_PTR>(aData);
+    }
     if (aFlags & MF_POPUP) {
         item.m_Popup = reinterpret_cast<HMENU>(aId);
     } else {
@@ -271,21 +276,100 @@ struct CKwPopupChoice
     int m_Hot = -1;
 };
 
-// The items top down, one menu row each below a 2-point margin: texts (grey when disabled) and separators.
+// The tops of the popup's rows below a 2-point margin, one more for the end: a menu row each, an owner-drawn item
+// what its owner measured. Kept on the window while it is shown.
+// The owner that draws owner-drawn items goes with them.
+constexpr char kPopupRowsProp[] = "KwPlatformPopupRows";
+
+struct CKwPopupRows
+{
+    std::vector<int> m_Tops;
+    HWND m_Owner = nullptr;
+};
+
+const std::vector<int>* PopupRows(HWND aWindow)
+{
+    const auto* rows = static_cast<const CKwPopupRows*>(GetPropA(aWindow, kPopupRowsProp));
+    return rows != nullptr ? &rows->m_Tops : nullptr;
+}
+
+RECT PopupRowRect(HWND aWindow, int aRow)
+{
+    RECT client{};
+    GetClientRect(aWindow, &client);
+    const std::vector<int>* rows = PopupRows(aWindow);
+    int row = GetSystemMetrics(SM_CYMENU);
+    if (rows != nullptr && aRow + 1 < static_cast<int>(rows->size())) {
+        return RECT{client.left, client.top + (*rows)[aRow], client.right, client.top + (*rows)[aRow + 1]};
+    }
+    return RECT{client.left, client.top + 2 + aRow * row, client.right, client.top + 2 + (aRow + 1) * row};
+}
+
+// Asks the owner for the size of each owner-drawn item (WM_MEASUREITEM, ODT_MENU): the row tops and the widest.
+std::vector<int> MeasurePopup(HMENU aMenu, HWND aOwner, int* aWidest)
+{
+    std::vector<int> tops{2};
+    int count = GetMenuItemCount(aMenu);
+    *aWidest = 0;
+    for (int i = 0; i < count; ++i) {
+        UINT state = GetMenuState(aMenu, static_cast<UINT>(i), MF_BYPOSITION);
+        int height = GetSystemMetrics(SM_CYMENU);
+        if (state & MF_OWNERDRAW) {
+            MEASUREITEMSTRUCT measure{ODT_MENU, 0, GetMenuItemID(aMenu, i), 0, static_cast<UINT>(height), 0};
+            {
+                std::lock_guard<std::mutex> lock(Menus().m_Mutex);
+                CKwMenuItem* item = ItemLocked(aMenu, static_cast<UINT>(i), MF_BYPOSITION);
+                measure.itemData = item != nullptr ? item->m_Data : 0;
+            }
+            SendMessageA(aOwner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+            height = std::clamp(static_cast<int>(measure.itemHeight), 1, 4096);
+            *aWidest = std::max(*aWidest, std::clamp(static_cast<int>(measure.itemWidth), 0, 4096));
+        }
+        tops.push_back(tops.back() + height);
+    }
+    return tops;
+}
+
+// An owner-drawn item is drawn by its owner (WM_DRAWITEM, ODT_MENU, the menu as hwndItem) over its whole row.
+void DrawOwnerItem(HWND aWindow, HDC aDc, HMENU aMenu, int aRow, UINT aState, bool aHot)
+{
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemID = GetMenuItemID(aMenu, aRow);
+    draw.itemAction = ODA_DRAWENTIRE;
+    draw.itemState = (aHot ? ODS_SELECTED : 0) | ((aState & MF_GRAYED) ? ODS_GRAYED : 0) |
+                     ((aState & MF_DISABLED) ? ODS_DISABLED : 0) | ((aState & MF_CHECKED) ? ODS_CHECKED : 0);
+    draw.hwndItem = reinterpret_cast<HWND>(aMenu);
+    draw.hDC = aDc;
+    draw.rcItem = PopupRowRect(aWindow, aRow);
+    {
+        std::lock_guard<std::mutex> lock(Menus().m_Mutex);
+        CKwMenuItem* item = ItemLocked(aMenu, static_cast<UINT>(aRow), MF_BYPOSITION);
+        draw.itemData = item != nullptr ? item->m_Data : 0;
+    }
+    const auto* rows = static_cast<const CKwPopupRows*>(GetPropA(aWindow, kPopupRowsProp));
+    HWND owner = rows != nullptr ? rows->m_Owner : nullptr;
+    int saved = SaveDC(aDc);
+    SendMessageA(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+    RestoreDC(aDc, saved);
+}
+
+// The items top down below a 2-point margin: texts (grey when disabled), separators and owner-drawn items.
 void PaintPopup(HWND aWindow, HDC aDc)
 {
     auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
-    RECT client{};
-    GetClientRect(aWindow, &client);
-    int row = GetSystemMetrics(SM_CYMENU);
     HGDIOBJ oldFont = SelectObject(aDc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(aDc, TRANSPARENT);
     int count = GetMenuItemCount(menu);
     auto* choice = static_cast<CKwPopupChoice*>(GetPropA(aWindow, kPopupChoiceProp));
     int hot = choice != nullptr ? choice->m_Hot : -1;
     for (int i = 0; i < count; ++i) {
-        RECT r{client.left, client.top + 2 + i * row, client.right, client.top + 2 + (i + 1) * row};
+        RECT r = PopupRowRect(aWindow, i);
         UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_OWNERDRAW) {
+            DrawOwnerItem(aWindow, aDc, menu, i, state, i == hot);
+            continue;
+        }
         if (i == hot) {
             FillRect(aDc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
         }
@@ -321,8 +405,13 @@ int PopupRowAt(HWND aWindow, POINT aAt)
         return -1;
     }
     auto menu = reinterpret_cast<HMENU>(GetPropA(aWindow, kPopupMenuProp));
-    int row = (aAt.y - client.top - 2) / std::max(1, GetSystemMetrics(SM_CYMENU));
-    return row < GetMenuItemCount(menu) ? row : -1;
+    int count = GetMenuItemCount(menu);
+    for (int row = 0; row < count; ++row) {
+        if (RECT r = PopupRowRect(aWindow, row); PtInRect(&r, aAt)) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 // The command of the item at a row when a person may choose it, else 0.
@@ -499,6 +588,7 @@ LRESULT CALLBACK PopupProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM a
     }
     if (aMessage == WM_NCDESTROY) {
         RemovePropA(aWindow, kPopupMenuProp);
+        delete static_cast<CKwPopupRows*>(RemovePropA(aWindow, kPopupRowsProp));
     }
     return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
 }
@@ -564,32 +654,32 @@ BOOL IsMenu(HMENU aMenu)
 
 BOOL AppendMenuA(HMENU aMenu, UINT aFlags, UINT_PTR aId, LPCSTR aText)
 {
-    return Insert(aMenu, 0, aFlags, MakeItem(aFlags, aId, TextA(aFlags, aText)), true);
+    return Insert(aMenu, 0, aFlags, MakeItem(aFlags, aId, TextA(aFlags, aText), aText), true);
 }
 
 BOOL AppendMenuW(HMENU aMenu, UINT aFlags, UINT_PTR aId, LPCWSTR aText)
 {
-    return Insert(aMenu, 0, aFlags, MakeItem(aFlags, aId, TextW(aFlags, aText)), true);
+    return Insert(aMenu, 0, aFlags, MakeItem(aFlags, aId, TextW(aFlags, aText), aText), true);
 }
 
 BOOL InsertMenuA(HMENU aMenu, UINT aPosition, UINT aFlags, UINT_PTR aId, LPCSTR aText)
 {
-    return Insert(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextA(aFlags, aText)), false);
+    return Insert(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextA(aFlags, aText), aText), false);
 }
 
 BOOL InsertMenuW(HMENU aMenu, UINT aPosition, UINT aFlags, UINT_PTR aId, LPCWSTR aText)
 {
-    return Insert(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextW(aFlags, aText)), false);
+    return Insert(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextW(aFlags, aText), aText), false);
 }
 
 BOOL ModifyMenuA(HMENU aMenu, UINT aPosition, UINT aFlags, UINT_PTR aId, LPCSTR aText)
 {
-    return Modify(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextA(aFlags, aText)));
+    return Modify(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextA(aFlags, aText), aText));
 }
 
 BOOL ModifyMenuW(HMENU aMenu, UINT aPosition, UINT aFlags, UINT_PTR aId, LPCWSTR aText)
 {
-    return Modify(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextW(aFlags, aText)));
+    return Modify(aMenu, aPosition, aFlags, MakeItem(aFlags, aId, TextW(aFlags, aText), aText));
 }
 
 BOOL RemoveMenu(HMENU aMenu, UINT aPosition, UINT aFlags)
@@ -826,11 +916,17 @@ BOOL TrackPopupMenuEx(HMENU aMenu, UINT aFlags, int aX, int aY, HWND aOwner, LPT
     }
     KwPlatformMenuRecord record{aOwner, aFlags, POINT{aX, aY}, KwPlatformMenuItems(aMenu), 0, false};
     RegisterPopupClass();
-    int height = std::max<int>(1, static_cast<int>(record.m_Items.size())) * GetSystemMetrics(SM_CYMENU) + 6;
-    HWND popup = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "#32768", "",
-                                 WS_POPUP | WS_BORDER, aX, aY, 160, height, aOwner, nullptr, nullptr, nullptr);
-    if (popup != nullptr) {
+    int widest = 0;
+    auto* rows = new CKwPopupRows{MeasurePopup(aMenu, aOwner, &widest), aOwner};
+    int height = (rows->m_Tops.size() > 1 ? rows->m_Tops.back() - 2 : GetSystemMetrics(SM_CYMENU)) + 6;
+    HWND popup =
+        CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, "#32768", "", WS_POPUP | WS_BORDER, aX, aY,
+                        std::max(160, widest + 2), height, aOwner, nullptr, nullptr, nullptr);
+    if (popup == nullptr) {
+        delete rows;
+    } else {
         SetPropA(popup, kPopupMenuProp, reinterpret_cast<HANDLE>(aMenu));
+        SetPropA(popup, kPopupRowsProp, rows);
         ShowWindow(popup, SW_SHOWNA);
     }
     // The owner's queue runs while the menu is up (paint, timers, sockets), until the answer is ready.

@@ -12,6 +12,9 @@
 // unscripted (KwPlatformUnscripted: in a test, that fails the test), unless a presenter shows the windows to a
 // person: then the popup takes the capture and waits for a left-button release, on an enabled item (its command)
 // or outside the menu (dismissed). Every popup is recorded.
+// An MF_OWNERDRAW item keeps the value passed in place of its text as its data; the popup asks its owner for the
+// item's size with WM_MEASUREITEM (ODT_MENU) before it is made and has the owner draw the item's row with
+// WM_DRAWITEM (the menu as hwndItem, ODS_SELECTED / GRAYED / DISABLED / CHECKED, the row as wide as the popup).
 // Threads: menus may be built and read from any thread; TrackPopupMenu runs on the owner's thread.
 #include <functional>
 #include <string>

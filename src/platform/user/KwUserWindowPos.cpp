@@ -103,7 +103,8 @@ bool ContainsLocked(const RECT& aRect, POINT aPoint)
     return aPoint.x >= aRect.left && aPoint.x < aRect.right && aPoint.y >= aRect.top && aPoint.y < aRect.bottom;
 }
 
-// The deepest visible window under the screen point among aList (Z-order), asking WM_NCHITTEST.
+// The deepest visible window under the screen point among aList (Z-order), asking WM_NCHITTEST. A disabled child
+// is passed over, as the system's is: its parent takes the point (and the mouse there).
 HWND HitAmong(const std::vector<HWND>& aList, POINT aPoint)
 {
     for (HWND h : aList) {
@@ -114,7 +115,8 @@ HWND HitAmong(const std::vector<HWND>& aList, POINT aPoint)
         std::vector<HWND> children;
         {
             std::lock_guard<std::mutex> lock(KwUserLock());
-            if (!(wnd->m_Style & WS_VISIBLE) || !ContainsLocked(KwUserWindowRectLocked(*wnd), aPoint)) {
+            if (!(wnd->m_Style & WS_VISIBLE) || !ContainsLocked(KwUserWindowRectLocked(*wnd), aPoint) ||
+                (wnd->m_Style & (WS_CHILD | WS_DISABLED)) == (WS_CHILD | WS_DISABLED)) {
                 continue;
             }
             children = wnd->m_Children;

@@ -7,6 +7,7 @@
 #include "KwTestWindowLog.h"
 #include "KwUserHooks.h"
 #include "KwUserMenus.h"
+#include "KwUserOwnerDraw.h"
 #include "KwGdiDraw.h"
 #include "KwUserPaint.h"
 #include "KwUserScript.h"
@@ -114,6 +115,76 @@ TEST(KwUserMenusTest, PopupClassFollowsTheDropShadowSettingAndTheWindowDrawsItsI
         EXPECT_GT(inked, 10);
     }
     UnhookWindowsHookEx(hook);
+    DestroyMenu(menu);
+    DestroyWindow(owner);
+}
+
+// Owner-drawn items: the owner sizes each row and draws it, with the item's data, state and the popup's width.
+TEST(KwUserMenusTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner)
+{
+    HWND owner = MakeOwner();
+    static const int kFirst = 1;
+    static const int kSecond = 2;
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_OWNERDRAW | MF_CHECKED, 21, reinterpret_cast<LPCSTR>(&kFirst));
+    AppendMenuA(menu, MF_STRING, 22, "&Plain");
+    AppendMenuA(menu, MF_OWNERDRAW | MF_GRAYED, 23, reinterpret_cast<LPCSTR>(&kSecond));
+    struct CKwDrawn
+    {
+        UINT m_Id;
+        UINT m_State;
+        RECT m_Rect;
+        ULONG_PTR m_Data;
+    };
+    std::vector<UINT> measured;
+    std::vector<CKwDrawn> drawn;
+    Log().SetReact([&](HWND aWindow, UINT aMessage, WPARAM, LPARAM aLParam, LRESULT* aResult) {
+        if (aWindow != owner) {
+            return false;
+        }
+        if (aMessage == WM_MEASUREITEM) {
+            auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(m->CtlType, ODT_MENU);
+            measured.push_back(m->itemID);
+            m->itemWidth = m->itemData == reinterpret_cast<ULONG_PTR>(&kFirst) ? 220 : 40;
+            m->itemHeight = m->itemData == reinterpret_cast<ULONG_PTR>(&kFirst) ? 30 : 12;
+            *aResult = TRUE;
+            return true;
+        }
+        if (aMessage == WM_DRAWITEM) {
+            auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(aLParam);
+            EXPECT_EQ(d->hwndItem, reinterpret_cast<HWND>(menu));
+            drawn.push_back(CKwDrawn{d->itemID, d->itemState, d->rcItem, d->itemData});
+            *aResult = TRUE;
+            return true;
+        }
+        return false;
+    });
+    RECT window{};
+    KwPlatformMenuAnswer answer;
+    answer.m_Ready = [&] {
+        GetWindowRect(g_Popup, &window);
+        return !drawn.empty();
+    };
+    HHOOK hook = SetWindowsHookExA(WH_CBT, &PopupHook, nullptr, GetCurrentThreadId());
+    KwPlatformMenuPushAnswer(answer);
+    TrackPopupMenuEx(menu, TPM_RETURNCMD, 10, 10, owner, nullptr);
+    UnhookWindowsHookEx(hook);
+    Log().SetReact(nullptr);
+    EXPECT_EQ(measured, (std::vector<UINT>{21, 23}));
+    int row = GetSystemMetrics(SM_CYMENU);
+    EXPECT_GE(window.right - window.left, 222); // as wide as the widest item
+    EXPECT_GE(window.bottom - window.top, 30 + row + 12 + 6);
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[0].m_Id, 21u);
+    EXPECT_EQ(drawn[0].m_State, ODS_CHECKED);
+    EXPECT_EQ(drawn[0].m_Data, reinterpret_cast<ULONG_PTR>(&kFirst));
+    EXPECT_EQ(drawn[0].m_Rect.top, 2);
+    EXPECT_EQ(drawn[0].m_Rect.bottom, 32);
+    EXPECT_EQ(drawn[1].m_State, ODS_GRAYED);
+    EXPECT_EQ(drawn[1].m_Rect.top, 32 + row); // below the plain row
+    EXPECT_EQ(drawn[1].m_Rect.bottom - drawn[1].m_Rect.top, 12);
+    EXPECT_EQ(drawn[1].m_Rect.right - drawn[1].m_Rect.left, drawn[0].m_Rect.right - drawn[0].m_Rect.left);
     DestroyMenu(menu);
     DestroyWindow(owner);
 }

@@ -541,6 +541,20 @@ TEST(KwUserWindowsTest, WindowFromPointFindsTheDeepestVisibleWindow)
     DestroyWindow(top);
 }
 
+TEST(KwUserWindowsTest, WindowFromPointPassesOverADisabledChild)
+{
+    HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, 0, RECT{100, 100, 300, 300});
+    HWND child = MakeWindow(WS_CHILD | WS_VISIBLE, top, 1, RECT{10, 10, 60, 60});
+    EnableWindow(child, FALSE);
+    EXPECT_EQ(WindowFromPoint(POINT{120, 120}), top);
+    EXPECT_EQ(ChildWindowFromPoint(top, POINT{20, 20}), child); // the unrestricted search still finds it
+    EnableWindow(child, TRUE);
+    EXPECT_EQ(WindowFromPoint(POINT{120, 120}), child);
+    EnableWindow(top, FALSE); // a disabled top-level window is still the one under the point
+    EXPECT_EQ(WindowFromPoint(POINT{120, 120}), top);
+    DestroyWindow(top);
+}
+
 TEST(KwUserWindowsTest, SecondMonitorWidensTheVirtualScreen)
 {
     RECT two[2] = {{0, 0, 1024, 768}, {1024, 0, 2304, 1024}};

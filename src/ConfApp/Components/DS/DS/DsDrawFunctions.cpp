@@ -15,6 +15,7 @@
 #include "KwUserClipboard.h"
 #include "KwUserImages.h"
 #include "KwUserPaint.h"
+#include "UNMaskedBlt.h"
 
 namespace {
 
@@ -192,108 +193,8 @@ void CopyMapping(HDC aTarget, HDC aSource)
 void DrawTransparentBitmap(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP aBitmap, int aSrcX, int aSrcY,
                            COLORREF aTransparent)
 {
-    if (aDc == nullptr || aBitmap == nullptr || aWidth <= 0 || aHeight <= 0)
-        return;
-    POINT size{aWidth, aHeight};
-    DPtoLP(aDc, &size, 1);
-    POINT origin{0, 0};
-    DPtoLP(aDc, &origin, 1);
-    LONG lw = size.x - origin.x;
-    LONG lh = size.y - origin.y;
-    HDC image = CreateCompatibleDC(aDc);
-    HDC source = CreateCompatibleDC(aDc);
-    HDC mask = CreateCompatibleDC(aDc);
-    HBITMAP colour = CreateCompatibleBitmap(aDc, aWidth, aHeight);
-    HBITMAP mono = CreateBitmap(aWidth, aHeight, 1, 1, nullptr);
-    HGDIOBJ oldImage = SelectObject(image, colour);
-    HGDIOBJ oldSource = SelectObject(source, aBitmap);
-    HGDIOBJ oldMask = SelectObject(mask, mono);
-    PatBlt(image, 0, 0, aWidth, aHeight, WHITENESS);
-    PatBlt(mask, 0, 0, aWidth, aHeight, WHITENESS);
-    // Transparent pixels white in the mask, black in the image.
-    SetBkColor(source, aTransparent);
-    SetTextColor(source, RGB(0, 0, 0));
-    BitBlt(mask, 0, 0, aWidth, aHeight, source, aSrcX, aSrcY, SRCCOPY);
-    BitBlt(image, 0, 0, aWidth, aHeight, source, aSrcX, aSrcY, SRCCOPY);
-    BitBlt(image, 0, 0, aWidth, aHeight, mask, 0, 0, 0x220326);
-    CopyMapping(image, aDc);
-    CopyMapping(source, aDc);
-    CopyMapping(mask, aDc);
-    // The mask's white must stay white and its black black on the way into colour.
-    COLORREF text = SetTextColor(aDc, RGB(0, 0, 0));
-    COLORREF back = SetBkColor(aDc, RGB(255, 255, 255));
-    BitBlt(aDc, aX, aY, lw, lh, mask, 0, 0, SRCAND);
-    BitBlt(aDc, aX, aY, lw, lh, image, 0, 0, SRCPAINT);
-    SetTextColor(aDc, text);
-    SetBkColor(aDc, back);
-    SelectObject(image, oldImage);
-    SelectObject(source, oldSource);
-    SelectObject(mask, oldMask);
-    DeleteObject(colour);
-    DeleteObject(mono);
-    DeleteDC(image);
-    DeleteDC(source);
-    DeleteDC(mask);
-}
-
-HRGN BitmapToRegion(HBITMAP aBitmap, COLORREF aTransparent, COLORREF aTolerance)
-{
-    if (aBitmap == nullptr)
-        return nullptr;
-    BITMAP bm{};
-    if (GetObjectA(aBitmap, sizeof(bm), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-        return nullptr;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = bm.bmWidth;
-    info.bmiHeader.biHeight = -bm.bmHeight; // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC copy = CreateCompatibleDC(nullptr);
-    HBITMAP section = CreateDIBSection(copy, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HRGN result = nullptr;
-    if (section != nullptr &&
-        GetDIBits(copy, aBitmap, 0, static_cast<UINT>(bm.bmHeight), bits, &info, DIB_RGB_COLORS) != 0) {
-        const BYTE lo[3] = {GetRValue(aTransparent), GetGValue(aTransparent), GetBValue(aTransparent)};
-        const BYTE hi[3] = {static_cast<BYTE>(std::min(255, lo[0] + GetRValue(aTolerance))),
-                            static_cast<BYTE>(std::min(255, lo[1] + GetGValue(aTolerance))),
-                            static_cast<BYTE>(std::min(255, lo[2] + GetBValue(aTolerance)))};
-        std::vector<RECT> rects;
-        rects.reserve(100);
-        RECT bound{0, 0, 0, 0};
-        const auto* pixels = static_cast<const BYTE*>(bits);
-        for (LONG y = 0; y < bm.bmHeight; ++y) {
-            const BYTE* row = pixels + size_t(y) * size_t(bm.bmWidth) * 4;
-            LONG x = 0;
-            while (x < bm.bmWidth) {
-                auto transparent = [&](LONG aX) {
-                    const BYTE* p = row + size_t(aX) * 4; // blue, green, red, reserved
-                    return p[2] >= lo[0] && p[2] <= hi[0] && p[1] >= lo[1] && p[1] <= hi[1] && p[0] >= lo[2] &&
-                           p[0] <= hi[2];
-                };
-                while (x < bm.bmWidth && transparent(x))
-                    ++x;
-                LONG start = x;
-                while (x < bm.bmWidth && !transparent(x))
-                    ++x;
-                if (x > start) {
-                    if (rects.empty())
-                        bound = RECT{start, y, x, y + 1};
-                    bound = RECT{std::min(bound.left, start), std::min(bound.top, y), std::max(bound.right, x),
-                                 std::max(bound.bottom, y + 1)};
-                    rects.push_back(RECT{start, y, x, y + 1});
-                    if (rects.size() == kRectsPerRegion)
-                        Flush(rects, bound, result);
-                }
-            }
-        }
-        Flush(rects, bound, result);
-    }
-    if (section != nullptr)
-        DeleteObject(section);
-    DeleteDC(copy);
-    return result != nullptr ? result : CreateRectRgn(0, 0, 0, 0);
+    // The work contexts take the target's mapping: a page view draws its bitmaps in its own units.
+    UNMaskedBlt(aDc, aX, aY, aWidth, aHeight, aBitmap, aSrcX, aSrcY, aTransparent, true);
 }
 
 void DrawDropArrow(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, COLORREF aColour, int aSize, BOOL aEnabled)

@@ -3,6 +3,7 @@
 // cursors from bitmaps, small frames and arrows, and the Windows version code. They keep no state.
 #include "KwGdiTypes.h"
 #include "KwUserTypes.h"
+#include "UNBitmapRegion.h"
 
 struct BITMAPCOREHEADER;
 struct _IMAGELIST;
@@ -21,7 +22,6 @@ int DrawDib(HDC aDc, int aX, int aY, int aWidth, int aHeight, HGLOBAL aDib, int 
 void CopyMapping(HDC aTarget, HDC aSource);
 void DrawTransparentBitmap(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP aBitmap, int aSrcX, int aSrcY,
                            COLORREF aTransparent);
-HRGN BitmapToRegion(HBITMAP aBitmap, COLORREF aTransparent, COLORREF aTolerance);
 void DrawDropArrow(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, COLORREF aColour, int aSize, BOOL aEnabled);
 void Draw3dFrame(HDC aDc, const RECT* aRect, COLORREF aColour1, COLORREF aColour2);
 HBITMAP ImageListIconToBitmap(HIMAGELIST aList, int aIndex, COLORREF aBackground);
