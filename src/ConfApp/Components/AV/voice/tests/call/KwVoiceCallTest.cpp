@@ -1,7 +1,7 @@
 // Two kwvoicecall processes carry a spoken call over UDP through kwfaultrelay, which drops, reorders and delays
-// the datagrams of one direction: the speech that comes out of the far end is aligned with what went in and
-// measured (delay mouth to ear, SNR, segmental SNR), its concealed frames set against the relay's drops, and the
-// relay's capture read by tshark.
+// the datagrams of one direction, or meet on the conference server, whose members' links the relay may delay and
+// stall: the speech that comes out of the far end is aligned with what went in and measured (delay mouth to ear,
+// SNR, segmental SNR), its concealed frames set against the relay's drops, and the relay's capture read by tshark.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,5 +188,211 @@ INSTANTIATE_TEST_SUITE_P(Rows, VoiceCall, ::testing::ValuesIn(kCallRows),
                              return "Engine" + std::to_string(aInfo.param.m_engine) + "Loss" +
                                     std::to_string(aInfo.param.m_loss);
                          });
+
+// --- calls through the conference server ------------------------------------------------------------------------
+
+struct MeetingRow
+{
+    const char* m_name;
+    int m_engine;
+    bool m_relayed; // both members reach the server through a relay that delays their links and stalls them
+    double m_minSnr, m_minSegmental, m_maxDelayMs;
+};
+
+void PrintTo(const MeetingRow& aRow, std::ostream* aOut)
+{
+    *aOut << aRow.m_name;
+}
+
+// Bounds set from a first run (the closing note has its figures).
+// The audio engine's noise suppression and gain control reshape the waveform (6.5 dB through the server, 5.9 over
+// the stalling links, where the kit gave 7.7).
+const MeetingRow kMeetingRows[] = {{"AudioEngineThroughTheServer", 1, false, 3.0, 1.5, 450},
+                                   {"AudioEngineOverDelayedStallingLinks", 1, true, 1.0, 0.5, 1200},
+                                   {"VoiceKitThroughTheServer", 0, false, 5.0, 3.0, 300},
+                                   {"VoiceKitOverDelayedStallingLinks", 0, true, 1.0, 0.5, 1200}};
+
+// One kwvoicecall in the meeting and what it said so far.
+struct CMeetingEnd
+{
+    CKwTestProcess m_process;
+    std::string m_joined; // its JOINED line
+    std::string m_start; // its START clock
+    std::string m_last; // its last SECOND or DONE line
+
+    // Reads lines until aDone holds for one; false at the end of its output.
+    template <class Done>
+    bool Until(Done aDone)
+    {
+        std::string line;
+        while (m_process.ReadLine(line, 30000)) {
+            if (line.rfind("JOINED ", 0) == 0)
+                m_joined = line;
+            if (line.rfind("START ", 0) == 0)
+                m_start = line.substr(6);
+            if (line.rfind("SECOND ", 0) == 0 || line.rfind("DONE ", 0) == 0)
+                m_last = line;
+            if (aDone(line))
+                return true;
+        }
+        return false;
+    }
+    bool UntilPrefix(const std::string& aPrefix)
+    {
+        return Until([&](const std::string& aLine) { return aLine.rfind(aPrefix, 0) == 0; });
+    }
+    // Until aField of a second's line reached aValue.
+    bool UntilCount(const std::string& aField, long long aValue)
+    {
+        return Until(
+            [&](const std::string& aLine) { return aLine.rfind("SECOND ", 0) == 0 && Field(aLine, aField) >= aValue; });
+    }
+    bool Quit()
+    {
+        return m_process.WriteLine("quit") && UntilPrefix("DONE ") && m_process.Wait(30000) &&
+               m_process.ExitCode() == 0;
+    }
+};
+
+class VoiceMeetingCall : public ::testing::TestWithParam<MeetingRow>
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = KwTestMakeTempDir("voice-meeting");
+        m_tap = m_folder + "/voice.tap";
+        std::vector<std::string> server = {KwTestBuildProgram("kwconfserver"), "--voice-tap", m_tap};
+        if (GetParam().m_relayed) {
+            // Every piece held 60 ms, and a twentieth of the segments taken as lost and sent again 200 ms later.
+            ASSERT_TRUE(m_relay.Start({KwTestBuildProgram("kwfaultrelay"), "--listen", "127.0.0.1:0", "--target",
+                                       "127.0.0.1:9", "--seed", "7"},
+                                      CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
+                                          CKwTestProcess::INHERIT_ERROR));
+            const std::string listen = m_relay.ReadLine();
+            ASSERT_EQ(0u, listen.rfind("LISTEN ", 0)) << listen;
+            m_relay.ReadLine(); // SEED
+            server.insert(server.end(), {"--advertise-port", listen.substr(7)});
+        }
+        ASSERT_TRUE(m_server.Start(server, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
+        const std::string line = m_server.ReadLine();
+        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
+        m_port = line.substr(5);
+        if (GetParam().m_relayed) {
+            ASSERT_EQ(0u, m_relay.Command("target 127.0.0.1:" + m_port).rfind("OK", 0));
+            ASSERT_EQ(0u, m_relay.Command("delay 60").rfind("OK", 0));
+            ASSERT_EQ(0u, m_relay.Command("stall 5").rfind("OK", 0));
+        }
+    }
+    void TearDown() override
+    {
+        if (m_relay.IsRunning())
+            m_relay.Finish();
+        m_server.Finish();
+        KwTestRemoveTree(m_folder);
+    }
+
+    void Join(CMeetingEnd& aEnd, int aUser, const std::vector<std::string>& aDevices)
+    {
+        std::vector<std::string> args = {KwTestBuildProgram("kwvoicecall"),
+                                         "--engine",
+                                         std::to_string(GetParam().m_engine),
+                                         "--controller",
+                                         "127.0.0.1:" + m_port,
+                                         "--conf",
+                                         "voice-meeting",
+                                         "--user",
+                                         std::to_string(aUser)};
+        args.insert(args.end(), aDevices.begin(), aDevices.end());
+        aEnd.m_process.SetEnv("KW_QUENAV_INI", m_folder + "/quenav-" + std::to_string(aUser) + ".ini");
+        ASSERT_TRUE(aEnd.m_process.Start(args, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
+                                                   CKwTestProcess::INHERIT_ERROR));
+        ASSERT_TRUE(aEnd.UntilPrefix("START ")) << aUser;
+    }
+
+    // The packets the server relayed from aSsrc, from its tap.
+    size_t Relayed(uint32_t aSsrc) const
+    {
+        size_t count = 0;
+        FILE* in = std::fopen(m_tap.c_str(), "rb");
+        if (in == nullptr)
+            return 0;
+        unsigned char head[4];
+        while (std::fread(head, 1, 4, in) == 4) {
+            std::vector<unsigned char> packet(head[0] | head[1] << 8 | head[2] << 16 |
+                                              static_cast<uint32_t>(head[3]) << 24);
+            if (std::fread(packet.data(), 1, packet.size(), in) != packet.size())
+                break;
+            count += packet.size() >= 12 &&
+                     (uint32_t{packet[8]} << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]) == aSsrc;
+        }
+        std::fclose(in);
+        return count;
+    }
+
+    std::string m_folder, m_tap, m_port;
+    CKwTestProcess m_server, m_relay;
+};
+
+TEST_P(VoiceMeetingCall, SpeechThroughTheConferenceServer)
+{
+    const MeetingRow& row = GetParam();
+    const std::string speech = m_folder + "/speech.wav";
+    ASSERT_TRUE(KwTestSpeech(speech, {"The quick brown fox jumps over the lazy dog."}));
+    const std::vector<int16_t> sent = KwTestSoxSamples(speech);
+    ASSERT_GT(sent.size(), 16000u);
+    const std::string heard = m_folder + "/heard.wav";
+
+    // The listener is in the meeting first; the talker's microphone plays the speech, then silence.
+    CMeetingEnd listener, talker;
+    Join(listener, 12, {"--out", heard});
+    Join(talker, 11, {"--in", speech});
+    // Progress, not time: the talker's microphone gave the speech and half a second more, then every packet it
+    // sent reached the listener (TCP loses none), whose speaker then played what its buffer held.
+    ASSERT_TRUE(talker.UntilCount("captured", static_cast<long long>(sent.size()) + 8000));
+    ASSERT_TRUE(talker.Quit());
+    const long long talkerSent = Field(talker.m_last, "sent");
+    ASSERT_GT(talkerSent, static_cast<long long>(sent.size() / 640));
+    ASSERT_TRUE(listener.UntilCount("received", talkerSent));
+    const long long played = Field(listener.m_last, "played");
+    ASSERT_TRUE(listener.UntilCount("played", played + 16000));
+    ASSERT_TRUE(listener.Quit());
+    const long long received = Field(listener.m_last, "received");
+    const long long concealed = Field(listener.m_last, "concealed");
+    const long long late = Field(listener.m_last, "late");
+    long long stalls = 0;
+    if (row.m_relayed) {
+        const std::string stats = m_relay.Command("stats");
+        stalls = Field(stats, "stalls");
+        EXPECT_GT(stalls, 0) << stats;
+    }
+    m_server.Finish();
+
+    const std::vector<int16_t> out = KwTestSoxSamples(heard);
+    ASSERT_GT(out.size(), sent.size());
+    // The listener started first (the gap is negative): its output is looked into from the talker's start on.
+    const double gapMs = (std::stod(listener.m_start) - std::stod(talker.m_start)) / 1e6;
+    const size_t skip = std::min(out.size(), static_cast<size_t>(std::max(0.0, -gapMs * 16)));
+    const long lag = KwTestBestLag(sent, std::vector<int16_t>(out.begin() + static_cast<long>(skip), out.end()), 16000);
+    const double delayMs = gapMs + static_cast<double>(skip + static_cast<size_t>(lag)) / 16.0;
+    const KwTestSpeechQuality quality = KwTestMeasureSpeech(sent, KwTestTrackSpeech(sent, out), 0);
+    printf("VOICEMEETING %s sent=%lld received=%lld concealed=%lld late=%lld stalls=%lld delay_ms=%.1f "
+           "snr_db=%.2f segsnr_db=%.2f\n",
+           row.m_name, talkerSent, received, concealed, late, stalls, delayMs, quality.m_snr, quality.m_segmentalSnr);
+    // The server relayed every packet once, and all of them came through.
+    EXPECT_EQ(talkerSent, received);
+    // The talker's voice identifier is its SSRC: the tap is read after the server ended.
+    EXPECT_EQ(static_cast<size_t>(talkerSent), Relayed(static_cast<uint32_t>(Field(talker.m_joined, "voice"))));
+    if (row.m_engine == 0 && !row.m_relayed) {
+        // Nothing is lost on the way: only a few frames while the stream starts and ends are stood in for.
+        EXPECT_LE(concealed, 2 * late + 16);
+    }
+    EXPECT_GT(delayMs, 20.0);
+    EXPECT_LT(delayMs, row.m_maxDelayMs);
+    EXPECT_GT(quality.m_snr, row.m_minSnr);
+    EXPECT_GT(quality.m_segmentalSnr, row.m_minSegmental);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, VoiceMeetingCall, ::testing::ValuesIn(kMeetingRows),
+                         [](const ::testing::TestParamInfo<MeetingRow>& aInfo) { return aInfo.param.m_name; });
 
 } // namespace
