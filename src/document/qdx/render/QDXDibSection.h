@@ -5,7 +5,9 @@
 #include "KwGdiBlit.h"
 #include "KwGdiTypes.h"
 
+class CQDXBitmap;
 class QDXRegion;
+struct QDXFillDesc;
 struct QDXGradientDesc;
 
 // Thrown by QDXCreateDibSection; page drawing catches it.
@@ -65,6 +67,20 @@ public:
     // the final blend when a stop is not opaque, else false.
     bool QDXGradientFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount, const QDXGradientDesc* aGradient,
                              bool aMaskMode);
+    // Outline (and fill) drawn on a mask, then blended with the transparency's constant alpha. Compound types:
+    // 0 none (the offset form draws nothing), 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple, others
+    // single. aLineEnds: the six bytes of the begin and end arrowheads, or null.
+    bool QDXStrokePath(const POINT* aPoints, const BYTE* aTypes, int aCount, HPEN aPen, int aTransparency,
+                       int aCompound, const BYTE* aLineEnds);
+    bool QDXStrokePathAt(int aDx, int aDy, const POINT* aPoints, const BYTE* aTypes, int aCount, HPEN aPen,
+                         int aTransparency, int aCompound, const BYTE* aLineEnds);
+    bool QDXStrokeAndFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount, HPEN aPen, HBRUSH aBrush,
+                              int aTransparency, int aCompound);
+    bool QDXStrokeAndFillPathAt(int aDx, int aDy, const POINT* aPoints, const BYTE* aTypes, int aCount, HPEN aPen,
+                                HBRUSH aBrush, int aTransparency, int aCompound);
+    // The path less the offset filled by the fill's kind; aGradientMask as for QDXGradientFillPath.
+    bool QDXFillPathByFormat(int aDx, int aDy, const POINT* aPoints, const BYTE* aTypes, int aCount, int aTransparency,
+                             const QDXFillDesc* aFill, bool aGradientMask);
     // Every run of pixels with alpha not 0 joins the region.
     int QDXAlphaToRegion(QDXRegion& aRegion) const;
     // The region, taken over, as one drawing-layer region; an empty one leaves *aRegion as it was.
@@ -84,6 +100,11 @@ private:
     void Release();
     // A canvas of this one's size on this DC, filled with 0xFFFFFFFF, the path filled on it with aBrush.
     bool FillMask(CQDXDibSection& aMask, const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush) const;
+
+    bool StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int aCount, HPEN aPen, HBRUSH aBrush, int aTransparency,
+                      int aCompound, const BYTE* aLineEnds);
+    bool FillPicture(const POINT* aPoints, const BYTE* aTypes, int aCount, const RECT& aBox, int aTransparency,
+                     const CQDXBitmap* aPicture);
 
     HDC m_hDC = nullptr;
     DWORD* m_pBits = nullptr;
