@@ -22,6 +22,7 @@
 #include "VDHueSatFilter.h"
 #include "VDNoiseFilter.h"
 #include "VDSharpenFilter.h"
+#include "ZrPxKernels.h"
 
 namespace {
 
@@ -159,13 +160,23 @@ public:
     tagBannerProperty m_banner{};
 };
 
+// Quality, then the kernel form the resampler is made under (-1: the processor's own).
 void BM_RenderResample(benchmark::State& aState)
 {
+    const int form = static_cast<int>(aState.range(1));
+    if (form >= 0 && ZrPx_GetKernelForm(form) == nullptr) {
+        aState.SkipWithError("form not run by this processor");
+        return;
+    }
     VDStretchQuality() = static_cast<int>(aState.range(0));
-    aState.SetLabel(aState.range(0) ? "quality 1 (type 3)" : "quality 0 (type 2)");
+    ZrPx_SelectKernelForm(form);
+    const char* const forms[] = {"plain", "SSE2", "SSSE3", "AVX2", "AVX2 32-byte", "AVX-512"};
+    aState.SetLabel(std::string(aState.range(0) ? "quality 1 (type 3), " : "quality 0 (type 2), ") +
+                    (form >= 0 ? forms[form] : "own form"));
     CBenchView view;
     CRenderBase render(view);
     render.TargetRectChanged(1280, 960);
+    ZrPx_SelectKernelForm(-1);
     Frame picture(ZR_PIXMAP_XRGB8888, kW, kH);
     for (auto _ : aState)
         render.Blt(picture.p);
@@ -243,7 +254,12 @@ BENCHMARK(BM_Sharpen)->DenseRange(0, 2);
 BENCHMARK(BM_PixmanConvolution);
 BENCHMARK(BM_Deinterlace)->DenseRange(0, 3);
 BENCHMARK(BM_LibyuvInterpolate);
-BENCHMARK(BM_RenderResample)->Arg(0)->Arg(1);
+BENCHMARK(BM_RenderResample)
+    ->Args({0, -1})
+    ->Args({1, -1})
+    ->Args({1, ZR_PX_FORM_AVX2})
+    ->Args({1, ZR_PX_FORM_AVX2_WIDE})
+    ->Args({1, ZR_PX_FORM_AVX512});
 BENCHMARK(BM_LibyuvScale)->Arg(libyuv::kFilterBox)->Arg(libyuv::kFilterBilinear);
 BENCHMARK(BM_BannerBlend);
 BENCHMARK(BM_LibyuvBlendBand);

@@ -381,7 +381,14 @@ public:
                     kRepeatBodies[m_bWide][m_bRepeatUnsigned][pairs - 1](aDst, aSrc, aCount, offsets, weights);
                 }
             } else {
-                (m_bWide ? kWideBodies : kBodies)[pairs - 1](aDst, aSrc, aCount, offsets, weights);
+                // With the AVX2 32-byte or the AVX-512 form, two outputs to a register where the pairs allow.
+                const int32_t done =
+                    m_bTwo ? ZrPxAvx2Horz32PairsTwo(aDst, aSrc, aCount, offsets,
+                                                    reinterpret_cast<const uint8_t*>(m_Two.Weights()), pairs)
+                           : 0;
+                const int64_t k = done;
+                (m_bWide ? kWideBodies : kBodies)[pairs - 1](aDst + 4 * k, aSrc, aCount - done, offsets + k,
+                                                             weights + k * pairs);
             }
             return;
         }
@@ -450,6 +457,11 @@ private:
         }
         m_Repeat.pairs = 0;
         m_Repeat2.pairs = 0;
+        m_bTwo = (m_bAvx512 || m_bAvx2Wide) && pairs >= 2 && m_Two.Reserve(aCount + 1, pairs);
+        if (m_bTwo) {
+            ZrPxAvx2SpreadPairs(reinterpret_cast<uint8_t*>(m_Two.Weights()), reinterpret_cast<const int32_t*>(weights),
+                                aCount, pairs);
+        }
         if (pairs <= 2 && ((int64_t{aStep} * 4) & 0xFFFF) == 0) {
             if (m_bAvx512) {
                 ZrPxBuildRepeatSplit(m_Repeat, offsets, firstPairs, pairs);
@@ -473,6 +485,8 @@ private:
     ZrPxRepeatSplit m_Repeat{};
     ZrPxRepeatSplit2 m_Repeat2{};
     KeptRow m_Kept;
+    bool m_bTwo = false; // m_Two holds the kept weights two outputs to a vector
+    KeptRow m_Two;
 };
 
 class ZrPxHFilter32Mmx final : public HorzPairsFilter

@@ -11,7 +11,8 @@
 // packed-pair and linear bodies 32 bytes to a register; one made while the AVX-512 form is active takes the bodies of
 // ZrPxRowFilterAvx512.h, 64 bytes to a register, for its packed pairs, four-sample phase windows and kept 32-bit
 // linear rows, and one made while the AVX2 32-byte form is active their 256-bit forms (ZrPxRowFilterAvx2.h) for its
-// packed pairs (the same bytes).
+// packed pairs (the same bytes). With either of those two forms, kept 32-bit packed-pair rows take two outputs to a
+// 256-bit register, and vertical phases whose split overflows 16 bits take a wrapping split (the same bytes).
 // A filter is made by a factory (null when there is no memory), used by one stage and thread, and destroyed with
 // Destroy (1). Only the phase filters of the two 8-bit SIMD horizontal classes and the MMX 32-bit horizontal classes
 // keep state (their prepared tables).

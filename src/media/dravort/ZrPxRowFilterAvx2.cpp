@@ -2,6 +2,10 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
 #include "internal/DrTargetCode.h"
 
 bool ZrPxBuildRepeatSplit2(ZrPxRepeatSplit2& aSplit, const int32_t* aOffsets, const int32_t* aPairWords, int32_t aPairs)
@@ -36,9 +40,144 @@ bool ZrPxBuildRepeatSplit2(ZrPxRepeatSplit2& aSplit, const int32_t* aOffsets, co
     return true;
 }
 
+namespace {
+
+int32_t FloorDiv128(int32_t aValue)
+{
+    return aValue >= 0 ? aValue / 128 : -((-aValue + 127) / 128);
+}
+
+// Whether every pair's byte multiply-add of high halves stays exact: 255 times at most 128 either way.
+bool PairsHold(const int32_t* aHigh, const uint8_t* aOrder, int32_t aTaps)
+{
+    for (int32_t j = 0; j < aTaps; j += 2) {
+        int32_t up = 0, down = 0;
+        for (const uint8_t t : {aOrder[j], aOrder[j + 1]}) {
+            (aHigh[t] < 0 ? down : up) += std::abs(aHigh[t]);
+        }
+        if (up > 128 || down > 128) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZrPxBuildWrapSplit(ZrPxWrapSplit& aSplit, const int32_t* aWeights, int32_t aTaps)
+{
+    aSplit.taps = 0;
+    constexpr int32_t kMaxTaps = 16;
+    if (aTaps < 2 || aTaps > kMaxTaps || (aTaps & 1) != 0) {
+        return false;
+    }
+    int32_t high[kMaxTaps], low[kMaxTaps];
+    ZrPxSplitHalves(aWeights, aTaps, high, low);
+    int32_t highUp = 0, highDown = 0, lowUp = 0, lowDown = 0;
+    for (int32_t i = 0; i < aTaps; ++i) {
+        if (high[i] < -128 || high[i] > 127) {
+            return false;
+        }
+        (high[i] < 0 ? highDown : highUp) += std::abs(high[i]);
+        (low[i] < 0 ? lowDown : lowUp) += std::abs(low[i]);
+    }
+    // The low sums stay exact in 16 bits; only the high ones wrap.
+    if (lowUp > 128 || lowDown > 128) {
+        return false;
+    }
+    uint8_t order[kMaxTaps];
+    std::iota(order, order + aTaps, uint8_t{0});
+    if (!PairsHold(high, order, aTaps)) {
+        // The largest high halves beside the smallest.
+        uint8_t sorted[kMaxTaps];
+        std::copy(order, order + aTaps, sorted);
+        std::stable_sort(sorted, sorted + aTaps, [&](uint8_t aA, uint8_t aB) { return high[aA] > high[aB]; });
+        for (int32_t k = 0; k < aTaps / 2; ++k) {
+            order[2 * k] = sorted[k];
+            order[2 * k + 1] = sorted[aTaps - 1 - k];
+        }
+        if (!PairsHold(high, order, aTaps)) {
+            return false;
+        }
+    }
+    // The sum before the shift, H + (L >> 7) + 64, lies in lowest..highest; the bias lifts it to 0 and up.
+    const int32_t lowest = -255 * highDown + FloorDiv128(-255 * lowDown) + 64;
+    const int32_t highest = 255 * highUp + FloorDiv128(255 * lowUp) + 64;
+    const int32_t lift = lowest < 0 ? 128 * ((-lowest + 127) / 128) : 0;
+    if (highest + lift > 65535) {
+        return false;
+    }
+    const int32_t pairs = aTaps / 2;
+    for (int32_t j = 0; j < pairs; ++j) {
+        const auto word = [&](const int32_t* aHalf) {
+            return static_cast<int16_t>(static_cast<uint8_t>(aHalf[order[2 * j]]) |
+                                        static_cast<uint8_t>(aHalf[order[2 * j + 1]]) << 8);
+        };
+        aSplit.pairs[j] = word(high);
+        aSplit.pairs[pairs + j] = word(low);
+    }
+    std::copy(order, order + aTaps, aSplit.order);
+    aSplit.bias = static_cast<int16_t>(static_cast<uint16_t>(lift + 64));
+    aSplit.unbias = static_cast<int16_t>(lift / 128);
+    aSplit.taps = aTaps;
+    return true;
+}
+
+void ZrPxAvx2SpreadPairs(uint8_t* aWeights, const int32_t* aKept, int32_t aCount, int32_t aPairs)
+{
+    // Vector q of outputs (2 m, 2 m + 1): their pair words q, each four times; a missing last output weighs nothing.
+    auto* w = reinterpret_cast<int32_t*>(aWeights);
+    for (int32_t k = 0; k < aCount + (aCount & 1); ++k) {
+        for (int32_t q = 0; q < aPairs; ++q) {
+            const int32_t word = k < aCount ? aKept[(int64_t{k} * aPairs + q) * 4] : 0;
+            std::fill_n(w + (int64_t{k / 2} * aPairs + q) * 8 + 4 * (k & 1), 4, word);
+        }
+    }
+}
+
 DR_TARGET_BEGIN("avx2")
 
 namespace {
+
+// kPairs 2 to 4: every load lies within its output's window.
+template <int32_t kPairs>
+int32_t Horz32PairsTwo(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                       const __m256i* aWeights)
+{
+    const __m256i first = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1, 1, -1,
+                                           5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i second = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1, 12, -1,
+                                            9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    const __m256i round = _mm256_set1_epi32(8192);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    const auto load = [&](int32_t aOut, int64_t aAt) {
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aSrc + aOffsets[aOut + 1] + aAt),
+                                   reinterpret_cast<const __m128i*>(aSrc + aOffsets[aOut] + aAt));
+    };
+    const auto two = [&](int32_t aOut) {
+        const __m256i* w = aWeights + int64_t{aOut / 2} * kPairs;
+        __m256i acc = round;
+        for (int32_t q = 0; q + 2 <= kPairs; q += 2) {
+            const __m256i px = load(aOut, 8 * q);
+            acc = _mm256_add_epi32(acc, _mm256_add_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(px, first), w[q]),
+                                                         _mm256_madd_epi16(_mm256_shuffle_epi8(px, second), w[q + 1])));
+        }
+        if constexpr (kPairs % 2 != 0) {
+            // The last pair from the upper half of the 16 bytes before its end, which the window holds.
+            const __m256i px = load(aOut, 8 * (kPairs - 2));
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(px, second), w[kPairs - 1]));
+        }
+        return _mm256_srai_epi32(acc, 14);
+    };
+    int32_t k = 0;
+    for (; k + 8 <= aCount; k += 8) {
+        const __m256i lo = _mm256_packs_epi32(two(k), two(k + 2)), hi = _mm256_packs_epi32(two(k + 4), two(k + 6));
+        // Lanes (0 2 4 6) and (1 3 5 7): the outputs put back in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + 4 * int64_t{k}),
+                            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(lo, hi), order));
+    }
+    return k;
+}
 
 // (H + (L >> 7) + 64) >> 7 as words (see ZrPxRowFilterAvx512.cpp).
 inline __m256i SplitResult(__m256i aHigh, __m256i aLow)
@@ -47,30 +186,52 @@ inline __m256i SplitResult(__m256i aHigh, __m256i aLow)
     return _mm256_mulhrs_epi16(t, _mm256_set1_epi16(256));
 }
 
-// kTaps > 0: that many rows, unrolled; 0: aTaps rows.
-template <int32_t kTaps>
+// kTaps > 0: that many rows, unrolled; 0: aTaps rows. aWrap: the high sums wrap (ZrPxWrapSplit's bias and unbias).
+template <int32_t kTaps, bool kWrap = false>
 int64_t VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs, int32_t aTaps,
-                  bool aStream)
+                  bool aStream, const ZrPxWrapSplit* aWrap = nullptr)
 {
     if (aBytes < 32) {
         return 0;
     }
     const int32_t pairs = (kTaps > 0 ? kTaps : aTaps) / 2;
     const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 31) == 0;
+    // With a known count the rows and weights stay in registers.
+    constexpr int32_t kKept = kTaps > 0 ? kTaps / 2 : 1;
+    const uint8_t* rows[2 * kKept];
+    __m256i highs[kKept], lows[kKept];
+    for (int32_t j = 0; kTaps > 0 && j < kKept; ++j) {
+        rows[2 * j] = aRows[2 * j];
+        rows[2 * j + 1] = aRows[2 * j + 1];
+        highs[j] = _mm256_set1_epi16(aPairs[j]);
+        lows[j] = _mm256_set1_epi16(aPairs[pairs + j]);
+    }
     const auto block = [&](int64_t aAt) {
         const __m256i zero = _mm256_setzero_si256();
         __m256i highLo = zero, highHi = zero, lowLo = zero, lowHi = zero;
+#pragma GCC unroll 8
         for (int32_t j = 0; j < pairs; ++j) {
-            const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[2 * j] + aAt));
-            const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aRows[2 * j + 1] + aAt));
+            const uint8_t* const a = kTaps > 0 ? rows[2 * j] : aRows[2 * j];
+            const uint8_t* const b = kTaps > 0 ? rows[2 * j + 1] : aRows[2 * j + 1];
+            const __m256i r0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + aAt));
+            const __m256i r1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + aAt));
             const __m256i lo = _mm256_unpacklo_epi8(r0, r1), hi = _mm256_unpackhi_epi8(r0, r1);
-            const __m256i wh = _mm256_set1_epi16(aPairs[j]), wl = _mm256_set1_epi16(aPairs[pairs + j]);
+            const __m256i wh = kTaps > 0 ? highs[j] : _mm256_set1_epi16(aPairs[j]);
+            const __m256i wl = kTaps > 0 ? lows[j] : _mm256_set1_epi16(aPairs[pairs + j]);
             highLo = _mm256_add_epi16(highLo, _mm256_maddubs_epi16(lo, wh));
             highHi = _mm256_add_epi16(highHi, _mm256_maddubs_epi16(hi, wh));
             lowLo = _mm256_add_epi16(lowLo, _mm256_maddubs_epi16(lo, wl));
             lowHi = _mm256_add_epi16(lowHi, _mm256_maddubs_epi16(hi, wl));
         }
         // The unpacks and the pack keep the byte order within each 16-byte lane.
+        if constexpr (kWrap) {
+            const __m256i bias = _mm256_set1_epi16(aWrap->bias), unbias = _mm256_set1_epi16(aWrap->unbias);
+            const auto result = [&](__m256i aHigh, __m256i aLow) {
+                const __m256i t = _mm256_add_epi16(_mm256_add_epi16(aHigh, _mm256_srai_epi16(aLow, 7)), bias);
+                return _mm256_sub_epi16(_mm256_srli_epi16(t, 7), unbias);
+            };
+            return _mm256_packus_epi16(result(highLo, lowLo), result(highHi, lowHi));
+        }
         return _mm256_packus_epi16(SplitResult(highLo, lowLo), SplitResult(highHi, lowHi));
     };
     int64_t x = 0;
@@ -204,6 +365,42 @@ int64_t ZrPxAvx2VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aB
         return VertSplit<8>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
     default:
         return VertSplit<0>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    }
+}
+
+int64_t ZrPxAvx2VertWrapSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const ZrPxWrapSplit& aSplit,
+                              bool aStream)
+{
+    const uint8_t* rows[16];
+    for (int32_t i = 0; i < aSplit.taps; ++i) {
+        rows[i] = aRows[aSplit.order[i]];
+    }
+    switch (aSplit.taps) {
+    case 4:
+        return VertSplit<4, true>(aDst, rows, aBytes, aSplit.pairs, 4, aStream, &aSplit);
+    case 6:
+        return VertSplit<6, true>(aDst, rows, aBytes, aSplit.pairs, 6, aStream, &aSplit);
+    case 8:
+        return VertSplit<8, true>(aDst, rows, aBytes, aSplit.pairs, 8, aStream, &aSplit);
+    default:
+        return aSplit.taps > 0 ? VertSplit<0, true>(aDst, rows, aBytes, aSplit.pairs, aSplit.taps, aStream, &aSplit)
+                               : 0;
+    }
+}
+
+int32_t ZrPxAvx2Horz32PairsTwo(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                               const uint8_t* aWeights, int32_t aPairs)
+{
+    const auto* w = reinterpret_cast<const __m256i*>(aWeights);
+    switch (aPairs) {
+    case 2:
+        return Horz32PairsTwo<2>(aDst, aSrc, aCount, aOffsets, w);
+    case 3:
+        return Horz32PairsTwo<3>(aDst, aSrc, aCount, aOffsets, w);
+    case 4:
+        return Horz32PairsTwo<4>(aDst, aSrc, aCount, aOffsets, w);
+    default:
+        return 0;
     }
 }
 

@@ -5,6 +5,26 @@
 #include "internal/DrAvx512Intrinsics.h"
 #include "internal/DrTargetCode.h"
 
+void ZrPxSplitHalves(const int32_t* aWeights, int32_t aTaps, int32_t* aHigh, int32_t* aLow)
+{
+    int32_t over = 0;
+    for (int32_t i = 0; i < aTaps; ++i) {
+        aHigh[i] = aWeights[i] >> 7; // rounded down: the low halves start at 0..127
+        aLow[i] = aWeights[i] - 128 * aHigh[i];
+        over += aLow[i];
+    }
+    // Rounding the largest low halves up instead moves their excess to the negative part.
+    while (over > 128) {
+        int32_t largest = 0;
+        for (int32_t i = 1; i < aTaps; ++i) {
+            largest = aLow[i] > aLow[largest] ? i : largest;
+        }
+        over -= aLow[largest];
+        aLow[largest] -= 128;
+        ++aHigh[largest];
+    }
+}
+
 bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int8_t* aLow)
 {
     constexpr int32_t kMaxTaps = 16;
@@ -12,22 +32,7 @@ bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int
         return false;
     }
     int32_t high[kMaxTaps], low[kMaxTaps];
-    int32_t over = 0;
-    for (int32_t i = 0; i < aTaps; ++i) {
-        high[i] = aWeights[i] >> 7; // rounded down: the low halves start at 0..127
-        low[i] = aWeights[i] - 128 * high[i];
-        over += low[i];
-    }
-    // Rounding the largest low halves up instead moves their excess to the negative part.
-    while (over > 128) {
-        int32_t largest = 0;
-        for (int32_t i = 1; i < aTaps; ++i) {
-            largest = low[i] > low[largest] ? i : largest;
-        }
-        over -= low[largest];
-        low[largest] -= 128;
-        ++high[largest];
-    }
+    ZrPxSplitHalves(aWeights, aTaps, high, low);
     int32_t parts[4] = {};
     for (int32_t i = 0; i < aTaps; ++i) {
         if (high[i] < -128 || high[i] > 127) {

@@ -233,15 +233,20 @@ class ZrPxVFilterF4 final : public VertTableFilter<float>
 };
 
 // Each phase's weights of a packed-pair table split for the AVX-512 bodies (ZrPxRowFilterAvx512.h): its pair words,
-// the high halves and then the low ones, where the split holds. A phase is split when a row first takes it, so that
-// making a filter costs no more than before (a graph that converts one picture takes a few of its 256 phases).
+// the high halves and then the low ones, where the split holds, else its wrapping split (ZrPxRowFilterAvx2.h) where
+// that holds. A phase is split when a row first takes it, so that making a filter costs no more than before (a graph
+// that converts one picture takes a few of its 256 phases).
 class SplitPhases
 {
 public:
     SplitPhases() = default;
     SplitPhases(const SplitPhases&) = delete;
     SplitPhases& operator=(const SplitPhases&) = delete;
-    ~SplitPhases() { Zr_MempoolAlignedFree(nullptr, m_pWords); }
+    ~SplitPhases()
+    {
+        Zr_MempoolAlignedFree(nullptr, m_pWords);
+        Zr_MempoolAlignedFree(nullptr, m_pWraps);
+    }
 
     // Room for the phases of aPairs, a packed-pair table of aTaps taps that outlives this; false without memory
     // (then no phase holds).
@@ -252,7 +257,13 @@ public:
         }
         m_pWords = static_cast<int16_t*>(
             Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(256 * aTaps * sizeof(int16_t) + 256)));
-        if (m_pWords == nullptr) {
+        m_pWraps = static_cast<ZrPxWrapSplit*>(
+            Zr_MempoolAlignedAlloc(nullptr, 16, static_cast<uint32_t>(256 * sizeof(ZrPxWrapSplit))));
+        if (m_pWords == nullptr || m_pWraps == nullptr) {
+            Zr_MempoolAlignedFree(nullptr, m_pWords);
+            Zr_MempoolAlignedFree(nullptr, m_pWraps);
+            m_pWords = nullptr;
+            m_pWraps = nullptr;
             return false;
         }
         m_pPairs = aPairs;
@@ -266,28 +277,52 @@ public:
         if (m_pWords == nullptr) {
             return nullptr;
         }
-        uint8_t& state = State()[aPhase];
-        int16_t* words = m_pWords + aPhase * m_nTaps;
-        if (state == kUnknown) {
-            const int32_t pairs = m_nTaps / 2;
-            int8_t high[kMaxTaps], low[kMaxTaps];
-            state = ZrPxSplitPairWords(m_pPairs + aPhase * m_nTaps, pairs, 2, high, low) ? kHolds : kFails;
-            for (int32_t j = 0; state == kHolds && j < pairs; ++j) {
-                words[j] = static_cast<int16_t>(static_cast<uint8_t>(high[2 * j]) |
-                                                static_cast<uint8_t>(high[2 * j + 1]) << 8);
-                words[pairs + j] =
-                    static_cast<int16_t>(static_cast<uint8_t>(low[2 * j]) | static_cast<uint8_t>(low[2 * j + 1]) << 8);
-            }
+        Settle(aPhase);
+        return State()[aPhase] == kHolds ? m_pWords + aPhase * m_nTaps : nullptr;
+    }
+    // The wrapping split of a phase whose split does not hold, or null.
+    const ZrPxWrapSplit* Wrap(int32_t aPhase)
+    {
+        if (m_pWords == nullptr) {
+            return nullptr;
         }
-        return state == kHolds ? words : nullptr;
+        Settle(aPhase);
+        return State()[aPhase] == kWraps ? m_pWraps + aPhase : nullptr;
     }
 
 private:
     static constexpr int32_t kMaxTaps = 16;
-    static constexpr uint8_t kUnknown = 0, kHolds = 1, kFails = 2;
+    static constexpr uint8_t kUnknown = 0, kHolds = 1, kFails = 2, kWraps = 3;
     uint8_t* State() const { return reinterpret_cast<uint8_t*>(m_pWords + 256 * m_nTaps); }
+    void Settle(int32_t aPhase)
+    {
+        uint8_t& state = State()[aPhase];
+        if (state != kUnknown) {
+            return;
+        }
+        const int32_t* phase = m_pPairs + aPhase * m_nTaps;
+        int16_t* words = m_pWords + aPhase * m_nTaps;
+        const int32_t pairs = m_nTaps / 2;
+        int8_t high[kMaxTaps], low[kMaxTaps];
+        state = ZrPxSplitPairWords(phase, pairs, 2, high, low) ? kHolds : kFails;
+        for (int32_t j = 0; state == kHolds && j < pairs; ++j) {
+            words[j] =
+                static_cast<int16_t>(static_cast<uint8_t>(high[2 * j]) | static_cast<uint8_t>(high[2 * j + 1]) << 8);
+            words[pairs + j] =
+                static_cast<int16_t>(static_cast<uint8_t>(low[2 * j]) | static_cast<uint8_t>(low[2 * j + 1]) << 8);
+        }
+        if (state == kFails) {
+            int32_t weights[kMaxTaps];
+            for (int32_t j = 0; j < pairs; ++j) {
+                weights[2 * j] = static_cast<int16_t>(phase[2 * j] & 0xFFFF);
+                weights[2 * j + 1] = static_cast<int16_t>(static_cast<uint32_t>(phase[2 * j]) >> 16);
+            }
+            state = ZrPxBuildWrapSplit(m_pWraps[aPhase], weights, m_nTaps) ? kWraps : kFails;
+        }
+    }
 
     int16_t* m_pWords = nullptr; // 256 phases of m_nTaps words, then a state a phase
+    ZrPxWrapSplit* m_pWraps = nullptr; // 256 phases
     const int32_t* m_pPairs = nullptr;
     int32_t m_nTaps = 0;
 };
@@ -321,6 +356,10 @@ private:
             }
             // Rows under 32 bytes take the 16-bit bodies.
             if (ZrPxAvx2VertSplit(aDst, aRows, int64_t{aCount} * kBytes, split, GetTaps(), kStream) > 0) {
+                return;
+            }
+        } else if (const ZrPxWrapSplit* wrap = m_Split.Wrap(Phase(aPos))) {
+            if (ZrPxAvx2VertWrapSplit(aDst, aRows, int64_t{aCount} * kBytes, *wrap, kStream) > 0) {
                 return;
             }
         }

@@ -19,6 +19,26 @@ inline bool ZrPxAvx2WideRows()
 int64_t ZrPxAvx2VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs,
                           int32_t aTaps, bool aStream);
 
+// A phase's weights split into signed bytes, w = 128 h + l, for rows whose high halves do not keep their sum within
+// 16 bits (the positive lobes of a Lanczos or sharp cubic kernel add up past 128): the rows are paired so that each
+// pair's byte multiply-add of the high halves stays exact, and the high sums wrap in 16 bits. Their true value lies in
+// a range under 65536 wide, so adding bias (a multiple of 128, plus the rounding 64) makes it an unsigned word whose
+// logical shift by 7, less unbias, is the result. taps is 0 where no such split holds.
+struct ZrPxWrapSplit
+{
+    uint8_t order[16]; // the rows of pair j: order[2 j], order[2 j + 1]
+    int16_t pairs[16]; // pair words as ZrPxAvx2VertSplit takes them (the high halves, then the low ones)
+    int16_t bias;
+    int16_t unbias;
+    int32_t taps;
+};
+// From aTaps (even, at most 16) weights of one phase; false (aSplit.taps 0) where the split does not hold.
+bool ZrPxBuildWrapSplit(ZrPxWrapSplit& aSplit, const int32_t* aWeights, int32_t aTaps);
+// ZrPxAvx2VertSplit on a wrapping split: the same bytes as the 16-bit bodies; nothing below 32 bytes. Returns the
+// bytes done: aBytes, or 0.
+int64_t ZrPxAvx2VertWrapSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const ZrPxWrapSplit& aSplit,
+                              bool aStream);
+
 // Eight outputs at a time of a 32-bit packed-pair row with 2 or 4 taps whose phases repeat every four outputs: lane L
 // of a register holds outputs 2 L and 2 L + 1 of four, each tap pair's bytes from one 16-byte load a lane (the second
 // output's pair within 8 bytes of the first's). Slot 8 o + 2 c + t of lane L: output 2 L + o's tap 2 q + t in channel
@@ -41,6 +61,15 @@ bool ZrPxBuildRepeatSplit2(ZrPxRepeatSplit2& aSplit, const int32_t* aOffsets, co
 // returns the outputs done, a multiple of 8.
 int32_t ZrPxAvx2Horz32Repeat(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, int64_t aEnd,
                              const ZrPxRepeatSplit2& aSplit);
+
+// The kept 32-bit packed-pair outputs of 2 to 4 tap pairs two to a register, output k in the low lane and k + 1 in
+// the high one, with the arithmetic of the 16-byte kept body (the same bytes). aOffsets: each output's source offset;
+// aKept: the kept body's weight vectors (aPairs an output, each its pair word four times). aWeights: room for
+// (aCount + 1) / 2 x aPairs 32-byte vectors, 32-byte aligned, filled by ZrPxAvx2SpreadPairs. Eight outputs a step; returns the outputs done (a multiple of 8; none for
+// other pair counts).
+void ZrPxAvx2SpreadPairs(uint8_t* aWeights, const int32_t* aKept, int32_t aCount, int32_t aPairs);
+int32_t ZrPxAvx2Horz32PairsTwo(uint8_t* aDst, const uint8_t* aSrc, int32_t aCount, const int32_t* aOffsets,
+                               const uint8_t* aWeights, int32_t aPairs);
 
 // ZrPxAvx512PhaseGroups with the groups built in four lanes (ZrPxBuildPhaseGroups): each lane's eight outputs from
 // one 16-byte load at aStarts[4 g + L]. Up to aGroups groups, 32 bytes each, until one whose first start is -1;

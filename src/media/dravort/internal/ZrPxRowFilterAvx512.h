@@ -29,6 +29,9 @@ inline bool ZrPxAvx512Rows()
 // 0..255 the sums of aHigh[i] x_i and of aLow[i] x_i each stay within -32640..32640 (the positive and the negative
 // parts of each half add up to at most 128). False when no such split was found: the caller takes its 16-bit body.
 bool ZrPxSplitWeights(const int32_t* aWeights, int32_t aTaps, int8_t* aHigh, int8_t* aLow);
+// The halves ZrPxSplitWeights tries, unchecked: the low ones from 0..127, the largest rounded up while their sum is
+// over 128.
+void ZrPxSplitHalves(const int32_t* aWeights, int32_t aTaps, int32_t* aHigh, int32_t* aLow);
 // The same from aPairs packed pair words (ZrPx_PackWeightPairs: the lower tap's weight in the low half) aStride
 // words apart.
 bool ZrPxSplitPairWords(const int32_t* aWords, int32_t aPairs, int32_t aStride, int8_t* aHigh, int8_t* aLow);

@@ -9,6 +9,9 @@
 
 #include "KwPlatformDebug.h"
 #include "ZrPxFilterKernel.h"
+#include "ZrPxKernels.h"
+#include "ZrPxRowFilter.h"
+#include "ZrTestKernelForms.h"
 #include "ZrTestPixmap.h"
 
 namespace {
@@ -242,6 +245,62 @@ TEST(ZrPxResamplerTest, EachFormatResamplesEveryPlane)
                 }
                 EXPECT_TRUE(dst.PaddingIntact()) << what;
                 ZrPixmap_DestroyResampler(r);
+            }
+        }
+    }
+}
+
+// Every kernel form the resampler can be made under gives the bytes of the plain filters (the packed forms also
+// filter byte 3 of a pixel, which the plain ones write 0): the kept and two-at-a-time horizontal rows, the split and
+// wrapping vertical rows, with the row tails of odd widths, going up by two (the renderer's case) and at odd ratios.
+TEST(ZrPxResamplerTest, EveryFormGivesThePlainBytes)
+{
+    struct Case
+    {
+        int32_t format, sw, sh, dw, dh, mode, unwidened;
+        float sharpness;
+    } cases[] = {
+        {ZR_PIXMAP_XRGB8888, 67, 21, 134, 42, ZR_PX_FILTER_LANCZOS3, 1, -0.6f},
+        {ZR_PIXMAP_XRGB8888, 67, 21, 134, 42, ZR_PX_FILTER_CUBIC, 1, -0.6f},
+        {ZR_PIXMAP_XRGB8888, 45, 17, 131, 39, ZR_PX_FILTER_LANCZOS3, 0, -0.5f},
+        {ZR_PIXMAP_XRGB8888, 131, 39, 71, 23, ZR_PX_FILTER_LANCZOS3, 1, -0.75f},
+        {ZR_PIXMAP_XRGB8888, 131, 39, 71, 23, ZR_PX_FILTER_CUBIC, 0, -0.5f},
+        {ZR_PIXMAP_Y8, 75, 19, 150, 38, ZR_PX_FILTER_LANCZOS3, 1, -0.6f},
+        {ZR_PIXMAP_Y8, 150, 38, 97, 21, ZR_PX_FILTER_CUBIC, 1, -0.75f},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) +
+                                 "x" + std::to_string(c.dh) + " mode " + std::to_string(c.mode) + " format " +
+                                 std::to_string(c.format);
+        const int32_t bytes = c.format == ZR_PIXMAP_XRGB8888 ? 4 : 1;
+        CZrTestPixmap src(c.format, c.sw, c.sh);
+        src.FillRandom(uint32_t(c.sw * c.mode + c.dw));
+        const auto run = [&](int64_t aFeatures, int aForm) {
+            ZrPx_SetResampleFeatures(aFeatures);
+            ZrPx_SelectKernelForm(aForm);
+            const Rect dr{0, 0, float(c.dw), float(c.dh)}, sr{0, 0, float(c.sw), float(c.sh)};
+            ZrPxResampler* r = ZrPixmap_CreateResampler(dr.Get(), c.dw, c.dh, c.format, sr.Get(), c.sw, c.sh, c.format,
+                                                        c.mode, c.mode, c.unwidened, c.sharpness);
+            ZrPx_SetResampleFeatures(-1);
+            ZrPx_SelectKernelForm(-1);
+            CZrTestPixmap dst(c.format, c.dw, c.dh);
+            EXPECT_NE(r, nullptr) << what;
+            ZrPxResampler_Process(r, dst.Get(), src.Get());
+            ZrPixmap_DestroyResampler(r);
+            std::vector<uint8_t> out;
+            for (int64_t y = 0; y < c.dh; ++y) {
+                for (int64_t x = 0; x < int64_t{c.dw} * bytes; ++x) {
+                    out.push_back(bytes == 4 && x % 4 == 3 ? 0 : dst.Row(0, y)[x]);
+                }
+            }
+            return out;
+        };
+        const std::vector<uint8_t> plain = run(0, ZR_PX_FORM_PLAIN);
+        for (int form : ZrTestKernelForms()) {
+            const std::vector<uint8_t> got = run(-1, form);
+            ASSERT_EQ(got.size(), plain.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i], plain[i]) << what << " form " << form << " byte " << i;
             }
         }
     }
