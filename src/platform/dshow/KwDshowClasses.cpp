@@ -1,5 +1,6 @@
-// The media objects enter the COM class registry while the library is loaded.
+// The media objects and the filter graph enter the COM class registry while the library is loaded.
 #include "KwPlatformComClasses.h"
+#include "internal/CKwFilterGraph.h"
 #include "internal/CKwWmaDecoderDmo.h"
 #include "internal/CKwWmaEncoderDmo.h"
 #include "internal/CKwWmv2EncoderDmo.h"
@@ -14,6 +15,7 @@ struct CKwDshowClasses
         KwPlatformRegisterClass(CLSID_CWMVEncMediaObject2, CKwWmv2EncoderDmo::Make);
         KwPlatformRegisterClass(CLSID_CWMAEncMediaObject, CKwWmaEncoderDmo::Make);
         KwPlatformRegisterClass(CLSID_CWMADecMediaObject, CKwWmaDecoderDmo::Make);
+        KwPlatformRegisterClass(CLSID_FilterGraph, CKwFilterGraph::Make);
     }
     ~CKwDshowClasses()
     {
@@ -21,6 +23,7 @@ struct CKwDshowClasses
         KwPlatformUnregisterClass(CLSID_CWMVEncMediaObject2);
         KwPlatformUnregisterClass(CLSID_CWMAEncMediaObject);
         KwPlatformUnregisterClass(CLSID_CWMADecMediaObject);
+        KwPlatformUnregisterClass(CLSID_FilterGraph);
     }
 };
 

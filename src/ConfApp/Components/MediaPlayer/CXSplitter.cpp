@@ -17,7 +17,9 @@ extern "C" {
 
 #include "CAACDecoder.h"
 #include "CAC3Decoder.h"
+#include "CXOutPins.h"
 #include "KwLog.h"
+#include "MediaPlayerPath.h"
 #include "KwPlatformCodePages.h"
 #include "KwPlatformErrors.h"
 #include "KwPlatformFiles.h"
@@ -26,21 +28,11 @@ namespace {
 
 constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u); // E_ACCESSDENIED
 constexpr size_t kAudioBufferSize = 1048576;
-constexpr int kMaxPathBytes = 259;
 constexpr int kAacCodecId = 86018;
 constexpr int kAc3CodecId = 86019;
 // What the media player's sound encoder takes.
 constexpr int kMaxChannels = 2;
 constexpr int kMaxSide = 8192;
-
-std::string AnsiPath(LPCWSTR aPath)
-{
-    char path[kMaxPathBytes + 1] = {};
-    if (aPath != nullptr)
-        WideCharToMultiByte(CP_ACP, 0, aPath, -1, path, kMaxPathBytes, nullptr, nullptr);
-    path[kMaxPathBytes] = 0;
-    return path;
-}
 
 void FreePacket(AVPacket* aPacket)
 {
@@ -49,7 +41,9 @@ void FreePacket(AVPacket* aPacket)
 
 } // namespace
 
-CXSplitter::CXSplitter()
+const CLSID CLSID_XSplitter = {0x71245772, 0x8E26, 0x4129, {0xA6, 0x79, 0xEA, 0x6E, 0xA0, 0x24, 0xC6, 0x07}};
+
+CXSplitter::CXSplitter() : CSource(CLSID_XSplitter)
 {
     InitializeCriticalSection(&m_lock);
     KW_INFO_TRACE("MediaPlayer::CXSplitter::CXSplitter()");
@@ -58,15 +52,43 @@ CXSplitter::CXSplitter()
 CXSplitter::~CXSplitter()
 {
     KW_INFO_TRACE("MediaPlayer::CXSplitter::~CXSplitter()");
-    Release();
+    // The pins' workers call in here: they end before anything goes.
+    CSource::Stop();
+    CloseFile();
     DeleteCriticalSection(&m_lock);
 }
 
-HRESULT CXSplitter::Load(LPCWSTR aPath)
+HRESULT CXSplitter::NonDelegatingQueryInterface(REFIID aIid, void** aObject)
+{
+    if (aObject != nullptr && aIid == IID_IFileSourceFilter) {
+        *aObject = static_cast<IFileSourceFilter*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return CSource::NonDelegatingQueryInterface(aIid, aObject);
+}
+
+HRESULT CXSplitter::GetCurFile(LPOLESTR* aPath, AM_MEDIA_TYPE*)
+{
+    if (aPath != nullptr)
+        *aPath = nullptr;
+    return S_OK;
+}
+
+HRESULT CXSplitter::Load(LPCOLESTR aPath, const AM_MEDIA_TYPE*)
 {
     if (m_format != nullptr)
         return kAccessDenied;
-    const std::string path = AnsiPath(aPath);
+    // Pins of an earlier file go unless a graph still holds them.
+    if (m_videoPin != nullptr && !m_videoPin->IsConnected()) {
+        delete m_videoPin;
+        m_videoPin = nullptr;
+    }
+    if (m_audioPin != nullptr && !m_audioPin->IsConnected()) {
+        delete m_audioPin;
+        m_audioPin = nullptr;
+    }
+    const std::string path = MediaPlayerAnsiPath(aPath);
     KW_INFO_TRACE("MediaPlayer::CXSplitter::Load. File = " << path.c_str());
     const std::string native = KwPlatformToNativePath(path.c_str());
     if (avformat_open_input(&m_format, native.c_str(), nullptr, nullptr) < 0) {
@@ -102,7 +124,8 @@ HRESULT CXSplitter::Load(LPCWSTR aPath)
     }
     if (result != S_OK) {
         KW_INFO_TRACE("MediaPlayer::CXSplitter::Load Failed ErrorCode = " << result);
-        Release();
+        CloseFile();
+        DeletePins();
         return result;
     }
     return S_OK;
@@ -130,6 +153,12 @@ HRESULT CXSplitter::OpenVideo(int aIndex)
     if (m_frame == nullptr)
         return E_OUTOFMEMORY;
     m_videoIndex = aIndex;
+    if (m_videoPin == nullptr) {
+        HRESULT made = S_OK;
+        m_videoPin = new (std::nothrow) CXVideoOutPin(&made, this);
+        if (m_videoPin == nullptr)
+            return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
@@ -185,6 +214,12 @@ HRESULT CXSplitter::OpenAudio(int aIndex)
     m_bits = 16;
     m_rate = static_cast<DWORD>(parameters->sample_rate);
     m_audioIndex = aIndex;
+    if (m_audioPin == nullptr) {
+        HRESULT made = S_OK;
+        m_audioPin = new (std::nothrow) CXAudioOutPin(&made, this);
+        if (m_audioPin == nullptr)
+            return E_OUTOFMEMORY;
+    }
     return S_OK;
 }
 
@@ -419,8 +454,17 @@ LONGLONG CXSplitter::GetDuration()
 HRESULT CXSplitter::Stop()
 {
     KW_INFO_TRACE("MediaPlayer::CXSplitter::Stop().");
-    Release();
+    CSource::Stop();
+    CloseFile();
     return S_OK;
+}
+
+void CXSplitter::DeletePins()
+{
+    delete m_videoPin;
+    m_videoPin = nullptr;
+    delete m_audioPin;
+    m_audioPin = nullptr;
 }
 
 void CXSplitter::EmptyQueues()
@@ -433,7 +477,7 @@ void CXSplitter::EmptyQueues()
     m_audioQueue.clear();
 }
 
-void CXSplitter::Release()
+void CXSplitter::CloseFile()
 {
     EnterCriticalSection(&m_lock);
     EmptyQueues();

@@ -6,9 +6,13 @@
 // The render pins' worker threads call GetVideoFrame (video) and GetAudioSamples (audio), each its own stream;
 // the lock guards the file's reading and the packet queues. Load, SeekTo and Stop are called with both workers
 // stopped.
+//
+// As a source filter it offers the video on a CXVideoOutPin and the sound on a CXAudioOutPin, made by Load; the
+// video pin seeks the graph (the audio pin when there is no video).
 #include <deque>
 #include <vector>
 
+#include "KwDshowBase.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformTypes.h"
 
@@ -21,20 +25,28 @@ struct SwsContext;
 struct SwrContext;
 class CAACDecoder;
 class CAC3Decoder;
+class CXVideoOutPin;
+class CXAudioOutPin;
 
-class CXSplitter
+extern const CLSID CLSID_XSplitter;
+
+class CXSplitter : public CSource, public IFileSourceFilter
 {
 public:
     CXSplitter();
-    ~CXSplitter();
+    ~CXSplitter() override;
     CXSplitter(const CXSplitter&) = delete;
     CXSplitter& operator=(const CXSplitter&) = delete;
+    KW_DECLARE_IUNKNOWN(CSource)
+    HRESULT NonDelegatingQueryInterface(REFIID aIid, void** aObject) override;
 
     // S_OK; E_ACCESSDENIED with a file open already; E_NOTIMPL for a file or a chosen stream that cannot be read or
-    // decoded; E_OUTOFMEMORY.
-    HRESULT Load(LPCWSTR aPath);
-    // Closes the file and the decoders.
-    HRESULT Stop();
+    // decoded; E_OUTOFMEMORY. The type is not looked at.
+    HRESULT Load(LPCOLESTR aPath, const AM_MEDIA_TYPE* aType = nullptr) override;
+    // Nothing: no caller asks.
+    HRESULT GetCurFile(LPOLESTR* aPath, AM_MEDIA_TYPE* aType) override;
+    // Stops the pins, then closes the file and the decoders; the pins stay, without a stream.
+    HRESULT Stop() override;
 
     // *aLength: in, the room at aBuffer; out, the bytes of the picture or sound (0: the packet gave none). False at
     // the end of the stream. The time stamp is in milliseconds.
@@ -46,7 +58,9 @@ public:
     bool GetAudioFormat(WORD* aChannels, WORD* aBitsPerSample, DWORD* aSamplesPerSec);
     // 100 ns; 0 without a file.
     LONGLONG GetDuration();
-    bool HasVideoPin() const { return m_videoIndex >= 0; }
+    bool HasVideoPin() const { return m_videoPin != nullptr; }
+    CXVideoOutPin* VideoPin() const { return m_videoPin; }
+    CXAudioOutPin* AudioPin() const { return m_audioPin; }
 
 private:
     HRESULT OpenVideo(int aIndex);
@@ -57,9 +71,12 @@ private:
     bool DecodeAudio(AVPacket* aPacket, BYTE* aBuffer, int* aLength);
     bool ResamplerFits();
     void EmptyQueues();
-    void Release();
+    void CloseFile();
+    void DeletePins();
 
     CRITICAL_SECTION m_lock;
+    CXVideoOutPin* m_videoPin = nullptr;
+    CXAudioOutPin* m_audioPin = nullptr;
     AVFormatContext* m_format = nullptr;
     int m_videoIndex = -1;
     AVCodecContext* m_video = nullptr;

@@ -1,6 +1,9 @@
 #include "IStreamReaderSink.h"
+#include "MediaPlayerPath.h"
 
 #include <cstring>
+
+#include "KwPlatformCodePages.h"
 
 namespace {
 
@@ -43,4 +46,14 @@ int GetMediaFileType(LPCWSTR aPath)
             return entry.m_type;
     }
     return kMediaFileUnknown;
+}
+
+std::string MediaPlayerAnsiPath(LPCWSTR aPath)
+{
+    constexpr int kMaxPathBytes = 259;
+    char path[kMaxPathBytes + 1] = {};
+    if (aPath != nullptr)
+        WideCharToMultiByte(CP_ACP, 0, aPath, -1, path, kMaxPathBytes, nullptr, nullptr);
+    path[kMaxPathBytes] = 0;
+    return path;
 }

@@ -9,6 +9,7 @@
 #include "CXSplitter.h"
 #include "KwPlatformErrors.h"
 #include "KwTestChild.h"
+#include "MediaPlayerTestKit.h"
 #include "KwTestFfprobe.h"
 #include "KwTestLogProbe.h"
 #include "KwTestTempDir.h"
@@ -17,21 +18,6 @@
 namespace {
 
 constexpr HRESULT kAccessDenied = static_cast<HRESULT>(0x80070005u);
-
-std::u16string Wide(const std::string& aText)
-{
-    return std::u16string(aText.begin(), aText.end());
-}
-
-double Psnr(const std::string& aA, const std::vector<BYTE>& aB)
-{
-    double error = 0;
-    for (size_t i = 0; i < aA.size(); ++i) {
-        const double d = static_cast<double>(static_cast<uint8_t>(aA[i])) - aB[i];
-        error += d * d;
-    }
-    return error == 0 ? 100 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(aA.size()) / error);
-}
 
 // Upward zero crossings a second of one side of interleaved stereo, over its middle half.
 double SideFrequency(const std::vector<BYTE>& aPcm, int aSide, int aRate)
