@@ -5,18 +5,22 @@
 // file (or discards), both paced by the clock.
 //
 //   kwavhost --controller HOST:PORT --conf ID --user N --name NAME [--host] [--key WORD] [--settings FILE]
-//            [--in FILE.wav | --tone HZ] [--out FILE.wav] [--timeout MS]
-// --host joins with the host's role; --key encrypts the meeting's data with that word.
+//            [--in FILE.wav | --tone HZ] [--out FILE.wav] [--timeout MS] [--video [--camera NAME]]
+// --host joins with the host's role; --key encrypts the meeting's data with that word. --video holds the video
+// component on the meeting's video session instead, in a 352x288 window, with the video engine; --camera plugs a
+// synthetic camera of that name first.
 // Actions, one a line on standard input: "pass NODE" and "back NODE" (pass the microphone to the node, take it
-// back), "mute" (a click on the panel's microphone button), "quit".
+// back), "mute" (a click on the panel's microphone button), "view USER CHANNEL" (show a user's camera channel),
+// "snap FILE" (the first play window's pixels as a binary PPM), "quit".
 // Lines: "JOINED node=<id>", "START <ns>" (the monotonic clock when the component was made), "READY user=<id>
 // state=<n> result=<n>" once enrolled, "STATUS user=<id> status=<hex>" for each device status the component tells,
-// "MUTE side=<n> muted=<n> at=<ns>", "DONE <action> at=<ns>" after each action, "TICK <n>" each second, "LEFT", or
+// "MUTE side=<n> muted=<n> at=<ns>", "CAMERA kind=<n> owner=<id> channel=<id>" for each camera notice, "DONE <action> at=<ns>" after each action, "TICK <n>" each second, "LEFT", or
 // "FAILED <what>". Exit 0 after "quit", 1 when joining failed, 2 for a usage or loading error.
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -25,10 +29,13 @@
 #include <string>
 #include <thread>
 
+#include "CKwSyntheticCamera.h"
 #include "ComponentContract.h"
 #include "ComponentFeatures.h"
 #include "Conference.h"
 #include "IConference.h"
+#include "KwCameraRegistry.h"
+#include "KwGdiDraw.h"
 #include "KwPlatformModules.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformTestPump.h"
@@ -36,12 +43,15 @@
 #include "KwThreadManager.h"
 #include "KwUserDialogs.h"
 #include "KwUserInput.h"
+#include "KwUserPaint.h"
 #include "KwUserWindows.h"
 
 namespace {
 
 constexpr WORD kVoiceSession = 0x10;
 constexpr int kVoiceComponent = 4;
+constexpr WORD kVideoSession = 0x20;
+constexpr int kVideoComponent = 5;
 constexpr int kMicrophoneButton = 13019;
 constexpr UINT kVoipMute = 1635;
 constexpr int kDeviceStatus = 6;
@@ -134,7 +144,14 @@ public:
         }
         return 0;
     }
-    int OnCameraInfoUpdate(int, DWORD, void*) override { return 0; }
+    int OnCameraInfoUpdate(int aKind, DWORD aOwner, void* aInfo) override
+    {
+        // The notice's record begins with the channel id.
+        const DWORD channel = aInfo != nullptr ? *static_cast<const DWORD*>(aInfo) : 0;
+        Say("CAMERA kind=" + std::to_string(aKind) + " owner=" + std::to_string(aOwner) +
+            " channel=" + std::to_string(channel));
+        return 0;
+    }
 
     std::map<DWORD, CQuenRosterInfo> m_Roster; // by node
     bool m_bReady = false;
@@ -150,7 +167,10 @@ struct CComponentLibrary
 class CHost : public IConferenceSink
 {
 public:
-    CHost(const CComponentLibrary& aLibrary, HWND aWindow) : m_Library(aLibrary), m_hWindow(aWindow) {}
+    CHost(const CComponentLibrary& aLibrary, HWND aWindow, bool aVideo)
+        : m_Library(aLibrary), m_hWindow(aWindow), m_wSession(aVideo ? kVideoSession : kVoiceSession),
+          m_nComponent(aVideo ? kVideoComponent : kVoiceComponent)
+    {}
 
     void OnJoinConferenceConfirm(int aResult, const CQuenRosterInfo& aUserInfo, const CQuenSID&, const CQuenSID&,
                                  DWORD) override
@@ -213,21 +233,21 @@ public:
     void OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) override {}
     void OnDelayTimeIndication(DWORD, DWORD) override {}
 
-    // The voice session's component: made, told who it is and who holds which role, then attached.
+    // The session's component: made, told who it is and who holds which role, then attached.
     void Open(const CSessionKey& aKey, ISessionClient* aSession)
     {
-        if (aKey.nSessionType != kVoiceSession || aSession == nullptr || m_nInstance != 0) {
+        if (aKey.nSessionType != m_wSession || aSession == nullptr || m_nInstance != 0) {
             return;
         }
         Say("START " + std::to_string(MonotonicNs()));
-        m_nInstance = m_Library.m_pNew(m_hWindow, kVoiceComponent);
+        m_nInstance = m_Library.m_pNew(m_hWindow, m_nComponent);
         IComponentBase* base = Base();
         if (base == nullptr) {
             Say("FAILED component");
             return;
         }
         base->SetUserInfo(&m_Me);
-        if (base->Initialize(&m_Container, kVoiceComponent) != 0) {
+        if (base->Initialize(&m_Container, m_nComponent) != 0) {
             Say("FAILED initialize");
             return;
         }
@@ -268,6 +288,17 @@ public:
             verb == "pass" ? m_pAV->PassMicro(node) : m_pAV->PassBackMicro(node);
         } else if (verb == "mute") {
             ClickMicrophone();
+        } else if (verb == "view" && m_pAV != nullptr && space != std::string::npos) {
+            const size_t second = aLine.find(' ', space + 1);
+            const DWORD channel =
+                second == std::string::npos ? 0 : static_cast<DWORD>(std::strtoul(aLine.c_str() + second, nullptr, 10));
+            if (m_pAV->StartUserVideo(node, channel) != 0) {
+                Say("FAILED view");
+            }
+        } else if (verb == "snap" && space != std::string::npos) {
+            if (!Snap(aLine.substr(space + 1))) {
+                Say("FAILED snap");
+            }
         } else {
             return false;
         }
@@ -291,6 +322,31 @@ public:
         KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, point.x, point.y);
     }
 
+    // The first play window of the panel, as the screen shows it, into a binary PPM.
+    bool Snap(const std::string& aFile)
+    {
+        HWND panel = GetWindow(m_hWindow, GW_CHILD);
+        HWND play = panel != nullptr ? GetWindow(panel, GW_CHILD) : nullptr;
+        RECT rect{};
+        if (play == nullptr || !GetClientRect(play, &rect) || rect.right <= 0 || rect.bottom <= 0) {
+            return false;
+        }
+        std::string pixels;
+        HDC dc = GetDC(play);
+        for (int y = 0; y < rect.bottom; ++y) {
+            for (int x = 0; x < rect.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                pixels += static_cast<char>(GetRValue(c));
+                pixels += static_cast<char>(GetGValue(c));
+                pixels += static_cast<char>(GetBValue(c));
+            }
+        }
+        ReleaseDC(play, dc);
+        std::ofstream out(aFile, std::ios::binary);
+        out << "P6\n" << rect.right << " " << rect.bottom << "\n255\n" << pixels;
+        return static_cast<bool>(out);
+    }
+
     int m_nJoin = -1;
     bool m_bLeft = false;
     CQuenRosterInfo m_Me;
@@ -299,6 +355,8 @@ public:
 private:
     CComponentLibrary m_Library;
     HWND m_hWindow;
+    WORD m_wSession;
+    int m_nComponent;
     DWORD_PTR m_nInstance = 0;
     IComponentAV* m_pAV = nullptr;
 };
@@ -335,7 +393,8 @@ struct CActions
 int Usage()
 {
     std::fprintf(stderr, "usage: kwavhost --controller HOST:PORT --conf ID --user N --name NAME [--host] [--key WORD] "
-                         "[--settings FILE] [--in FILE.wav | --tone HZ] [--out FILE.wav] [--timeout MS]\n");
+                         "[--settings FILE] [--in FILE.wav | --tone HZ] [--out FILE.wav] [--timeout MS] "
+                         "[--video [--camera NAME]]\n");
     return 2;
 }
 
@@ -343,9 +402,10 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    std::string controller, conf = "meeting", name = "guest", key, settings, in, out;
+    std::string controller, conf = "meeting", name = "guest", key, settings, in, out, camera;
     DWORD user = 1;
     bool host = false;
+    bool video = false;
     double tone = 0;
     DWORD timeout = 20000;
     for (int i = 1; i < argc; ++i) {
@@ -353,6 +413,8 @@ int main(int argc, char** argv)
         const bool more = i + 1 < argc;
         if (arg == "--host") {
             host = true;
+        } else if (arg == "--video") {
+            video = true;
         } else if (!more) {
             return Usage();
         } else if (arg == "--controller") {
@@ -373,6 +435,8 @@ int main(int argc, char** argv)
             tone = std::atof(argv[++i]);
         } else if (arg == "--out") {
             out = argv[++i];
+        } else if (arg == "--camera") {
+            camera = argv[++i];
         } else if (arg == "--timeout") {
             timeout = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
         } else {
@@ -388,6 +452,9 @@ int main(int argc, char** argv)
     if (!KwVoicePlugToolDevices("Microphone", in, tone, "Speakers", out)) {
         Say("FAILED devices");
         return 2;
+    }
+    if (!camera.empty()) {
+        KwCameraPlug(CKwSyntheticCamera::MakeUsb(camera), false);
     }
     HMODULE library = LoadLibraryA("libkwav.so");
     CComponentLibrary entries;
@@ -407,14 +474,14 @@ int main(int argc, char** argv)
     wc.hInstance = instance;
     wc.lpszClassName = "KwAVHostWindow";
     RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "KwAVHostWindow", "kwavhost", WS_POPUP | WS_VISIBLE, 0, 0, 320, 120, nullptr,
-                                  nullptr, instance, nullptr);
+    HWND window = CreateWindowExA(0, "KwAVHostWindow", "kwavhost", WS_POPUP | WS_VISIBLE, 0, 0, video ? 352 : 320,
+                                  video ? 288 : 120, nullptr, nullptr, instance, nullptr);
     if (window == nullptr) {
         Say("FAILED window");
         return 2;
     }
 
-    CHost client(entries, window);
+    CHost client(entries, window, video);
     IConference* pConf = nullptr;
     const CCmUserID me(1, user);
     if (IConference::CreateInstance(conf, me, &client, pConf) != 0) {
@@ -439,7 +506,7 @@ int main(int argc, char** argv)
         return 1;
     }
     // Everyone asks; the server makes one session and confirms the later askers.
-    if (pConf->CreateSession(CSessionKey(kVoiceSession, 0), 0, nullptr, "") != 0) {
+    if (pConf->CreateSession(CSessionKey(video ? kVideoSession : kVoiceSession, 0), 0, nullptr, "") != 0) {
         Say("FAILED session");
         return 1;
     }

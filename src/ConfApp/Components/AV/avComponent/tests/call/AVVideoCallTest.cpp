@@ -1,0 +1,182 @@
+// Two kwavhost processes meet on the loopback conference server with the real video engine: the host's synthetic
+// camera starts when the guest views its channel, and the guest's play window shows the camera's pattern.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AVCallKit.h"
+#include "KwCameraFormat.h"
+#include "KwCameraPattern.h"
+#include "KwTestChild.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+
+namespace {
+
+using namespace avcall;
+
+// The size the camera channel captures at by default.
+constexpr int kCaptureWidth = 320;
+constexpr int kCaptureHeight = 240;
+
+// An RGB picture, top row first.
+struct CPicture
+{
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint8_t> m_rgb;
+};
+
+bool ReadPpm(const std::string& aFile, CPicture& aPicture)
+{
+    std::ifstream in(aFile, std::ios::binary);
+    std::string magic;
+    int depth = 0;
+    in >> magic >> aPicture.m_width >> aPicture.m_height >> depth;
+    in.get();
+    if (!in || magic != "P6" || depth != 255 || aPicture.m_width <= 0 || aPicture.m_height <= 0) {
+        return false;
+    }
+    aPicture.m_rgb.resize(static_cast<size_t>(aPicture.m_width) * aPicture.m_height * 3);
+    in.read(reinterpret_cast<char*>(aPicture.m_rgb.data()), static_cast<std::streamsize>(aPicture.m_rgb.size()));
+    return static_cast<bool>(in);
+}
+
+// The camera's frame number as the picture carries it.
+int PatternNumber(const CPicture& aPicture)
+{
+    // As a bottom-up BGR bitmap.
+    const int stride = KwCameraRowBytes(KwCameraPixel::Rgb24, aPicture.m_width);
+    std::vector<uint8_t> bgr(static_cast<size_t>(stride) * aPicture.m_height);
+    for (int y = 0; y < aPicture.m_height; ++y) {
+        const uint8_t* from = &aPicture.m_rgb[static_cast<size_t>(y) * aPicture.m_width * 3];
+        uint8_t* to = &bgr[static_cast<size_t>(aPicture.m_height - 1 - y) * stride];
+        for (int x = 0; x < aPicture.m_width; ++x) {
+            to[3 * x] = from[3 * x + 2];
+            to[3 * x + 1] = from[3 * x + 1];
+            to[3 * x + 2] = from[3 * x];
+        }
+    }
+    KwCameraFrame frame;
+    frame.m_format = {KwCameraPixel::Rgb24, aPicture.m_width, aPicture.m_height, 666666};
+    frame.m_data = bgr.data();
+    frame.m_size = bgr.size();
+    frame.m_stride = stride;
+    return KwCameraPatternNumber(frame);
+}
+
+// PSNR of the shown picture against the camera's frame of that number, scaled to the window as the view does.
+double PatternPsnr(const CPicture& aPicture, int aNumber)
+{
+    double squares = 0;
+    for (int y = 0; y < aPicture.m_height; ++y) {
+        for (int x = 0; x < aPicture.m_width; ++x) {
+            const KwCameraRgb want =
+                KwCameraPatternPixel(static_cast<uint64_t>(aNumber), x * kCaptureWidth / aPicture.m_width,
+                                     y * kCaptureHeight / aPicture.m_height, kCaptureWidth, kCaptureHeight);
+            const uint8_t* got = &aPicture.m_rgb[(static_cast<size_t>(y) * aPicture.m_width + x) * 3];
+            for (const auto& [a, b] : {std::pair{got[0], want.m_r}, {got[1], want.m_g}, {got[2], want.m_b}}) {
+                squares += (static_cast<double>(a) - b) * (static_cast<double>(a) - b);
+            }
+        }
+    }
+    const double mse = squares / (static_cast<double>(aPicture.m_rgb.size()));
+    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+class AVVideoCall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = KwTestMakeTempDir("kwav-video");
+        ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
+        ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver")},
+                                   CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
+        const std::string line = m_server.ReadLine();
+        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
+        m_port = line.substr(5);
+    }
+    void TearDown() override
+    {
+        for (CHostEnd* end : {&m_host, &m_guest}) {
+            if (end->m_process.IsRunning()) {
+                end->m_process.Finish();
+            }
+        }
+        m_server.Finish();
+        KwTestRemoveTree(m_folder);
+    }
+
+    void StartHost(CHostEnd& aEnd, const std::string& aName, int aUser, const std::vector<std::string>& aMore)
+    {
+        std::vector<std::string> args = {KwTestBuildProgram("kwavhost"),
+                                         "--controller",
+                                         "127.0.0.1:" + m_port,
+                                         "--conf",
+                                         "video-meeting",
+                                         "--user",
+                                         std::to_string(aUser),
+                                         "--name",
+                                         aName,
+                                         "--settings",
+                                         m_folder + "/" + aName + "-quenav.ini",
+                                         "--video"};
+        args.insert(args.end(), aMore.begin(), aMore.end());
+        ASSERT_TRUE(aEnd.m_process.Start(args, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
+                                                   CKwTestProcess::INHERIT_ERROR));
+        ASSERT_TRUE(aEnd.UntilPrefix("READY ")) << aName;
+        EXPECT_EQ(0, Field(aEnd.m_lines.back(), "result"));
+    }
+
+    std::string m_folder;
+    std::string m_port;
+    CKwTestProcess m_server;
+    CHostEnd m_host;
+    CHostEnd m_guest;
+};
+
+TEST_F(AVVideoCall, TheGuestSeesTheHostsCameraOnceItViewsIt)
+{
+    StartHost(m_host, "host", 1, {"--host", "--camera", "Synthetic Cam"});
+    EXPECT_EQ(1, Field(m_host.m_lines.back(), "state")) << "the host has a camera";
+    StartHost(m_guest, "guest", 2, {});
+    EXPECT_EQ(0, Field(m_guest.m_lines.back(), "state")) << "the guest has none";
+    ASSERT_TRUE(m_guest.Until([](const std::string& aLine) { return aLine.rfind("CAMERA kind=0 ", 0) == 0; }));
+    const std::string camera = m_guest.m_lines.back();
+    m_guest.m_process.WriteLine("view " + std::to_string(Field(camera, "owner")) + " " +
+                                std::to_string(Field(camera, "channel")));
+    ASSERT_TRUE(m_guest.UntilPrefix("DONE view"));
+    // The play window is black until the first pictures are decoded; each look is one snapshot.
+    const std::string file = m_folder + "/shown.ppm";
+    CPicture shown;
+    int number = -1;
+    double psnr = 0;
+    for (int look = 0; look < 12 && psnr < 24; ++look) {
+        m_guest.m_process.WriteLine("snap " + file);
+        ASSERT_TRUE(m_guest.Until([](const std::string& aLine) {
+            return aLine.rfind("DONE snap", 0) == 0 || aLine.rfind("FAILED snap", 0) == 0;
+        }));
+        ASSERT_EQ(0u, m_guest.m_lines.back().rfind("DONE", 0)) << "the guest has a play window";
+        ASSERT_TRUE(ReadPpm(file, shown));
+        number = PatternNumber(shown);
+        psnr = number > 0 ? PatternPsnr(shown, number) : 0;
+        if (psnr < 24) {
+            // Until the next second of the guest's.
+            ASSERT_TRUE(m_guest.UntilPrefix("TICK "));
+        }
+    }
+    EXPECT_GT(number, 0) << "the camera's frame number is read from the shown picture";
+    EXPECT_GE(psnr, 24) << "the shown picture is the camera's, upright, at " << shown.m_width << "x" << shown.m_height;
+    for (CHostEnd* end : {&m_guest, &m_host}) {
+        end->m_process.WriteLine("quit");
+        EXPECT_TRUE(end->UntilPrefix("LEFT"));
+    }
+}
+
+} // namespace
