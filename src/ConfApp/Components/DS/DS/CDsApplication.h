@@ -1,10 +1,22 @@
 #pragma once
-// The least of the component's application object that its pages read: the local node and role, the IMF engine
-// and the two background brushes.
+// The component's application object: the local node and role, the IMF engine, the two background brushes, the
+// documents with the one shown, and the link to the session that the remote view keeps.
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "CDsDocMgr.h"
 #include "CDsImfEngine.h"
+#include "CDsMasterDocHolder.h"
+#include "DsPrivilege.h"
 #include "KwGdiTypes.h"
+
+class CDsRemoteView;
+class CDsViewBase;
+class CUpdateChannel;
+class ISessionClient;
 
 class CDsApplication
 {
@@ -14,9 +26,54 @@ public:
     CDsApplication(const CDsApplication&) = delete;
     CDsApplication& operator=(const CDsApplication&) = delete;
 
-    uint32_t m_nNodeID = 0;
+    // -1 without a client.
+    int Attach(ISessionClient* aClient);
+    void Detach(int aReason);
+    // The channels of type 30 that belong to no one: "def_channel_all" and "def_channel_alluser".
+    void OnChannelUpdate(uint16_t aCount, const CUpdateChannel* aChannels);
+    // The remote view and the view that shows the document (none for presentations without an engine view).
+    void RegisterViews(CDsDocument* aDocument);
+    // Cancels nothing here (no import runs in this half); deletes every document.
+    void DiscardAllDocuments();
+    // Removes and deletes it; the document shown is forgotten with it.
+    void RemoveDocument(uint32_t aDocID);
+    // A document of this participant: its identifier from the session's store (0 without one); raises its start.
+    CDsDocument* CreateLocalDocument(uint32_t aType, const std::string& aFileName, const std::string& aTitle);
+    CDsDocument* GetMasterDoc() const { return m_MasterDoc.GetMasterDoc(); }
+    void SetMasterDoc(CDsDocument* aDocument) { m_MasterDoc.SetMasterDoc(aDocument); }
+    bool IsPresenter() const { return (m_nRole & kDsRolePresenter) != 0; }
+    bool IsInSubConference(uint32_t aDocID) const;
+    CDsRemoteView* GetRemoteView() const { return m_pRemoteView.get(); }
+    // The current presenter's user identifier through the host (0: none).
+    uint32_t QueryPresenter() const { return m_QueryPresenter ? m_QueryPresenter() : 0; }
+
+    uint32_t m_nNodeID = 0; // the first word of the own user identifier
     uint32_t m_nRole = 0;
+    uint32_t m_nPrivilege = 0;
     CDsImfEngine m_ImfEngine;
     HBRUSH m_hDeskBrush; // outside the page
     HBRUSH m_hPageBrush;
+
+    uint32_t m_bReady = 0;
+    uint32_t m_nBroadcastDest = 0;
+    uint32_t m_nBroadcastDestCopy = 0;
+    uint32_t m_nAllUserChannel = 0;
+    uint32_t m_nServerID = 0;
+    uint32_t m_bSyncSwitch = 0;
+    CDsDocMgr m_DocMgr;
+    CDsMasterDocHolder m_MasterDoc;
+    // The main document view (the page view); null in tests without a window.
+    CDsViewBase* m_pDocView = nullptr;
+    // The engine's view of presentations; null without an engine.
+    CDsViewBase* m_pPptView = nullptr;
+    std::vector<uint32_t> m_SubConfDocs;
+    // The host's answer to command 126.
+    std::function<uint32_t()> m_QueryPresenter;
+    uint32_t m_nHostID = 0;
+    // The engine host: current page information (kind 1 or 3) and a page's engine data that arrived.
+    std::function<void(uint32_t)> m_GetCurrentPageInfo;
+    std::function<void(uint32_t, uint32_t, const std::vector<uint8_t>&)> m_ImportPageData;
+
+private:
+    std::unique_ptr<CDsRemoteView> m_pRemoteView;
 };

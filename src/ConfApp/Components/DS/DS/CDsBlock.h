@@ -40,6 +40,9 @@ public:
     // The data into the caller's buffer, at most aCapacity bytes; the count copied.
     uint32_t ReadBytes(uint8_t* aOut, uint32_t aCapacity) const;
     const CDsBlockItem* FindItem(uint32_t aKey) const;
+    // Handed to the session's store once; never cleared.
+    bool IsSent() const { return m_bSent; }
+    void SetSent() { m_bSent = true; }
     // Data form: type, length, bytes. Reading refuses a length beyond the limit or the archive's rest.
     void WriteData(CDsMemArchive& aArchive) const;
     bool ReadData(CDsMemArchive& aArchive);
@@ -52,6 +55,7 @@ private:
     uint32_t m_nType = 0;
     uint32_t m_nLength = 0;
     uint32_t m_nCapacity = 0;
+    bool m_bSent = false;
     std::vector<CDsBlockItem> m_Items;
     std::unique_ptr<uint8_t[]> m_pData;
 };

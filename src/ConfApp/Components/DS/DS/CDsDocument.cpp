@@ -3,16 +3,43 @@
 #include <algorithm>
 #include <strings.h>
 
+#include "CDsPage.h"
 #include "CDsViewBase.h"
+#include "DsCommands.h"
 
 CDsDocument::CDsDocument(uint32_t aID, uint32_t aType, const std::string& aFileName)
     : m_nDocID(aID), m_nType(aType), m_strFileName(aFileName)
 {}
 
-CDsDocument::~CDsDocument() = default;
+// Pages go first: they point at the blocks of the table.
+CDsDocument::~CDsDocument()
+{
+    m_Pages.clear();
+}
+
+CDsPage* CDsDocument::CreatePage()
+{
+    auto page = std::make_unique<CDsPage>(this, m_pApplication);
+    page->SetPageNo(static_cast<int>(m_Pages.size()) + 1);
+    m_Pages.push_back(std::move(page));
+    return m_Pages.back().get();
+}
+
+CDsPage* CDsDocument::GetPage(int aNumber) const
+{
+    for (const auto& page : m_Pages)
+        if (page->GetPageNo() == aNumber)
+            return page.get();
+    return nullptr;
+}
 
 void CDsDocument::OnCommand(CDsDocCmd& aCmd)
 {
+    // Notifications reach every view; the others are raised until one handles them.
+    if (DsCommandRoute(aCmd.m_nCode) == kDsRouteDocNotify) {
+        SendToViews(aCmd);
+        return;
+    }
     for (CDsViewBase* view : m_Views) {
         view->OnCmdMessage(aCmd);
         if (aCmd.m_bHandled)

@@ -29,6 +29,8 @@ public:
     CDsIDObject* GetPageBody() const { return m_pPageBody; }
     uint32_t GetPageBodyBlock() const;
     void SetPageBodyBlock(uint32_t aID) { m_nBodyBlockID = aID; }
+    // The body's block as the description names it, also before the body is there.
+    uint32_t GetBodyBlockID() const { return m_nBodyBlockID; }
     void SetPageNo(int aNumber) { m_nPageNo = aNumber; }
     int GetPageNo() const { return m_nPageNo; }
     void Draw(const CDsPaintContext& aContext);
@@ -68,6 +70,12 @@ public:
     // A word and a byte kept as the page's own 8 bytes; NULL frees them.
     void SetPageChangeState(const uint8_t* aState);
     const uint8_t* GetPageChangeState() const { return m_pChangeState.get(); }
+    CDsDocument* GetDocument() const { return m_pDocument; }
+    // Whether the body and the engine data were handed to the session's store.
+    bool IsBodySent() const { return m_bBodySent; }
+    void SetBodySent() { m_bBodySent = true; }
+    bool IsPageDataSent() const { return m_bPageDataSent; }
+    void SetPageDataSent() { m_bPageDataSent = true; }
 
 private:
     void DropBodies();
@@ -96,5 +104,6 @@ private:
     std::vector<uint8_t> m_PageData;
     uint32_t m_nPageDataBlockID = 0;
     bool m_bPageDataSent = false;
+    bool m_bBodySent = false;
     std::unique_ptr<uint8_t[]> m_pChangeState;
 };
