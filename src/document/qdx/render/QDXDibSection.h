@@ -62,11 +62,15 @@ public:
     bool QDXSoftEdge(int aWidth);
     // A halo of aWidth pixels around what is drawn, its grey falling towards the outer edge.
     bool QDXGlow(int aWidth, COLORREF aColor, int aTransparency);
-    // Fills the path with a linear, radial or rectangular gradient drawn as stepped lines, arcs or frames on
-    // masks; with aMaskMode the painted pixels keep alpha 0. The outline kind is not drawn here. The result of
-    // the final blend when a stop is not opaque, else false.
+    // Fills the path with a linear, radial, rectangular or outline gradient drawn as stepped lines, arcs, frames or
+    // strokes on masks; with aMaskMode the painted pixels keep alpha 0. The result of the final blend when a stop
+    // is not opaque, else false.
     bool QDXGradientFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount, const QDXGradientDesc* aGradient,
                              bool aMaskMode);
+    // The same inside a region (device units, the caller's); false only without one.
+    bool QDXGradientFillRegion(HRGN aRegion, const QDXGradientDesc* aGradient);
+    bool QDXGradientFill(const POINT* aPoints, const BYTE* aTypes, int aCount, const QDXFillDesc* aFill,
+                         bool aMaskMode);
     // Outline (and fill) drawn on a mask, then blended with the transparency's constant alpha. Compound types:
     // 0 none (the offset form draws nothing), 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple, others
     // single. aLineEnds: the six bytes of the begin and end arrowheads, or null.
@@ -101,6 +105,9 @@ private:
     // A canvas of this one's size on this DC, filled with 0xFFFFFFFF, the path filled on it with aBrush.
     bool FillMask(CQDXDibSection& aMask, const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush) const;
 
+    // Without points the region form: box and clip in device units.
+    bool GradientFill(HRGN aClip, RECT aBox, const QDXGradientDesc* aGradient, bool aMaskMode, const POINT* aPoints,
+                      const BYTE* aTypes, int aCount);
     bool StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int aCount, HPEN aPen, HBRUSH aBrush, int aTransparency,
                       int aCompound, const BYTE* aLineEnds);
     bool FillPicture(const POINT* aPoints, const BYTE* aTypes, int aCount, const RECT& aBox, int aTransparency,

@@ -1,5 +1,6 @@
 // The canvas's gradient fills: stepped lines, arcs or frames of the stops' colours on masks clipped to the path.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -9,7 +10,10 @@
 #include "KwGdiPaths.h"
 #include "KwGdiRegions.h"
 #include "render/QDXDibSection.h"
+#include "render/QDXFillDesc.h"
 #include "render/QDXGradient.h"
+#include "util/QDXGeometry.h"
+#include "util/QDXMatrix.h"
 #include "util/QDXUtil.h"
 
 namespace {
@@ -39,6 +43,36 @@ void Stroke(HDC aColor, HDC aAlpha, DWORD aStopColor, int aWidth, Draw aDraw)
     }
 }
 
+// The path flattened on a DC and read back, less the vertices where it turns the other way: a convex outline.
+std::vector<POINT> ConvexOutline(HDC aDc, const POINT* aPoints, const BYTE* aTypes, int aCount)
+{
+    BeginPath(aDc);
+    PolyDraw(aDc, aPoints, aTypes, aCount);
+    EndPath(aDc);
+    FlattenPath(aDc);
+    const int count = GetPath(aDc, nullptr, nullptr, 0);
+    std::vector<POINT> points(size_t(std::max(count, 0)));
+    std::vector<BYTE> types(points.size());
+    if (count <= 0 || GetPath(aDc, points.data(), types.data(), count) != count) {
+        AbortPath(aDc);
+        return {};
+    }
+    AbortPath(aDc);
+    std::vector<QDXPoint> copy;
+    for (const POINT& p : points)
+        copy.push_back(QDXPoint{p.x, p.y});
+    std::vector<int> values(copy.size());
+    // The values index the points put in clockwise order.
+    const bool reversed = QDXIsClockwisePolygon(copy.data(), int(copy.size())) == 0;
+    QDXComputeVertexValues(copy.data(), values.data(), int(copy.size()));
+    std::vector<POINT> kept;
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i)
+        if (values[reversed ? n - 1 - i : i] == 0)
+            kept.push_back(points[i]);
+    return kept;
+}
+
 } // namespace
 
 bool CQDXDibSection::QDXGradientFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount,
@@ -46,16 +80,45 @@ bool CQDXDibSection::QDXGradientFillPath(const POINT* aPoints, const BYTE* aType
 {
     if (aPoints == nullptr || aTypes == nullptr || aCount <= 0 || aGradient == nullptr || !HasPixels())
         return false;
-    LONG left = aPoints[0].x, top = aPoints[0].y, right = left, bottom = top;
+    RECT box{aPoints[0].x, aPoints[0].y, aPoints[0].x, aPoints[0].y};
     for (int i = 1; i < aCount; ++i) {
-        left = std::min(left, aPoints[i].x), right = std::max(right, aPoints[i].x);
-        top = std::min(top, aPoints[i].y), bottom = std::max(bottom, aPoints[i].y);
+        box.left = std::min(box.left, aPoints[i].x), box.right = std::max(box.right, aPoints[i].x);
+        box.top = std::min(box.top, aPoints[i].y), box.bottom = std::max(box.bottom, aPoints[i].y);
     }
     BeginPath(m_hDC);
     PolyDraw(m_hDC, aPoints, aTypes, aCount);
     EndPath(m_hDC);
     HRGN clip = PathToRegion(m_hDC);
+    const bool result = GradientFill(clip, box, aGradient, aMaskMode, aPoints, aTypes, aCount);
+    if (clip != nullptr)
+        DeleteObject(clip);
+    return result;
+}
 
+bool CQDXDibSection::QDXGradientFillRegion(HRGN aRegion, const QDXGradientDesc* aGradient)
+{
+    if (aRegion == nullptr || aGradient == nullptr || !HasPixels())
+        return false;
+    RECT box{};
+    GetRgnBox(aRegion, &box);
+    GradientFill(aRegion, box, aGradient, false, nullptr, nullptr, 0);
+    return true;
+}
+
+bool CQDXDibSection::QDXGradientFill(const POINT* aPoints, const BYTE* aTypes, int aCount, const QDXFillDesc* aFill,
+                                     bool aMaskMode)
+{
+    if (aFill == nullptr)
+        return false;
+    return QDXGradientFillPath(aPoints, aTypes, aCount, &aFill->gradient, aMaskMode);
+}
+
+bool CQDXDibSection::GradientFill(HRGN aClip, RECT aBox, const QDXGradientDesc* aGradient, bool aMaskMode,
+                                  const POINT* aPoints, const BYTE* aTypes, int aCount)
+{
+    // Without points the box and the clip are the region's, in device units.
+    const bool regionForm = aPoints == nullptr;
+    LONG left = aBox.left, top = aBox.top, right = aBox.right, bottom = aBox.bottom;
     bool translucent = false;
     for (const QDXGradientStop& s : aGradient->stops)
         translucent = translucent || s.alpha != 255;
@@ -68,9 +131,9 @@ bool CQDXDibSection::QDXGradientFillPath(const POINT* aPoints, const BYTE* aType
         if (follow)
             SetWorldTransform(aMask.m_hDC, &world);
         aMask.QDXFill(255, 255, 255, 255);
-        SelectClipRgn(aMask.m_hDC, clip);
+        SelectClipRgn(aMask.m_hDC, aClip);
     };
-    if (!follow) {
+    if (!follow && !regionForm) {
         // The gradient stays upright: its box takes in the path as the world transform places it.
         const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
         for (const POINT& c : corners) {
@@ -78,6 +141,21 @@ bool CQDXDibSection::QDXGradientFillPath(const POINT* aPoints, const BYTE* aType
             const LONG y = QDXSaturateInt(c.x * world.eM12 + c.y * world.eM22 + world.eDy);
             left = std::min(left, x), right = std::max(right, x);
             top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    if (regionForm) {
+        // The region's box back in the logical units the masks draw in.
+        CQDXMatrix inverse(world.eM11, world.eM12, world.eM21, world.eM22, world.eDx, world.eDy);
+        if (follow && inverse.Invert() != 0) {
+            const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            left = top = LONG_MAX;
+            right = bottom = LONG_MIN;
+            for (const POINT& c : corners) {
+                float x = 0, y = 0;
+                inverse.TransformPoint(float(c.x), float(c.y), &x, &y);
+                left = std::min(left, LONG(QDXSaturateInt(x))), right = std::max(right, LONG(QDXSaturateInt(x)));
+                top = std::min(top, LONG(QDXSaturateInt(y))), bottom = std::max(bottom, LONG(QDXSaturateInt(y)));
+            }
         }
     }
     CQDXDibSection colour(m_hDC);
@@ -189,6 +267,51 @@ bool CQDXDibSection::QDXGradientFillPath(const POINT* aPoints, const BYTE* aType
                 }
             });
         }
+    } else if (aGradient->type == 3) {
+        // Positions count from the outline inwards.
+        auto outlineColour = [&](int aHalf, int aExtent) {
+            const int progress = std::max(0, 100 - aHalf * 100 / aExtent);
+            DWORD stop = colourAt(progress, 0, 1);
+            QDXGradientRange flipped = range;
+            flipped.lowPosition = 100 - range.lowPosition;
+            flipped.highPosition = 100 - range.highPosition;
+            if (range.lowColor != range.highColor)
+                stop = QDXGradientColorAt(flipped, aHalf, aExtent);
+            return stop;
+        };
+        if (regionForm) {
+            const int extent = std::max(width, height) / 2;
+            for (int h = extent; h > 0; h -= step) {
+                const DWORD stop = outlineColour(h, extent);
+                const BYTE alpha = BYTE(stop >> 24);
+                for (int pass = 0; pass < 2; ++pass) {
+                    HDC dc = pass == 0 ? cdc : adc;
+                    if (pass == 1 && (dc == nullptr || alpha == 255))
+                        break;
+                    HBRUSH brush = CreateSolidBrush(pass == 0 ? (stop & 0xFFFFFFu) : RGB(alpha, alpha, alpha));
+                    if (brush == nullptr)
+                        continue;
+                    FrameRgn(dc, aClip, brush, h, h);
+                    DeleteObject(brush);
+                }
+            }
+        } else {
+            std::vector<POINT> outline = ConvexOutline(cdc, aPoints, aTypes, aCount);
+            if (outline.size() >= 2) {
+                LONG l = outline[0].x, t = outline[0].y, r = l, b = t;
+                for (const POINT& p : outline) {
+                    l = std::min(l, p.x), r = std::max(r, p.x);
+                    t = std::min(t, p.y), b = std::max(b, p.y);
+                }
+                const int extent = std::min(r - l, b - t) / 2;
+                outline.push_back(outline.front());
+                for (int h = extent; h > 0; h -= step) {
+                    const DWORD stop = outlineColour(h, extent);
+                    Stroke(cdc, adc, stop, 2 * h + 2 * step,
+                           [&](HDC aDc) { Polyline(aDc, outline.data(), int(outline.size())); });
+                }
+            }
+        }
     }
     SelectClipRgn(cdc, nullptr);
     if (adc != nullptr)
@@ -216,10 +339,8 @@ bool CQDXDibSection::QDXGradientFillPath(const POINT* aPoints, const BYTE* aType
         for (size_t i = 0; i < count; ++i) {
             const DWORD c = colour.m_pBits[i];
             if ((c >> 24) == 0)
-                m_pBits[i] = (c & 0x00FFFFFFu) | (aMaskMode ? 0u : 0xFF000000u);
+                m_pBits[i] = (c & 0x00FFFFFFu) | (aMaskMode && !regionForm ? 0u : 0xFF000000u);
         }
     }
-    if (clip != nullptr)
-        DeleteObject(clip);
     return result;
 }

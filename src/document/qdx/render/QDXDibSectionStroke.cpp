@@ -329,7 +329,7 @@ bool CQDXDibSection::QDXFillPathByFormat(int aDx, int aDy, const POINT* aPoints,
         break;
     }
     case 3:
-        QDXGradientFillPath(p, aTypes, aCount, &aFill->gradient, aGradientMask);
+        QDXGradientFill(p, aTypes, aCount, aFill, aGradientMask);
         break;
     case 4: {
         BYTE* packed = aFill->texture != nullptr ? QDXNewPackedDib(aFill->texture) : nullptr;

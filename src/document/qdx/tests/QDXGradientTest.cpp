@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "KwGdiDc.h"
+#include "KwGdiObjects.h"
 #include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
 #include "render/QDXDibSection.h"
 #include "render/QDXGradient.h"
+#include "util/QDXGeometry.h"
 
 TEST(QDXGradientTest, StopsAroundAPosition)
 {
@@ -165,4 +169,60 @@ TEST(QDXGradientTest, RectangularGradientsAndTranslucentStops)
     const QDXGradientDesc odd = Gradient(7, 0, 0, kThree);
     EXPECT_FALSE(none.canvas->QDXGradientFillPath(p, t, 3, &odd, false));
     EXPECT_EQ(none.canvas->GetBits()[10 * 40 + 20], 0xFFFFFFFFu);
+}
+
+TEST(QDXGradientTest, OutlineGradientsRunInwardsFromTheOutline)
+{
+    GradientCanvas g(340, 100);
+    g.Fill(10, 10, Gradient(3, 0, 0, kThree));
+    g.Fill(120, 10, Gradient(3, 0, 0, kThree), true);
+    g.Fill(230, 10, Gradient(3, 0, 0, kFading));
+    EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/qdx-gradient-outline.png", g.canvas->GetDC()));
+    // The last stop at the outline, the first at the middle.
+    auto near = [](DWORD aPixel, int aRed, int aGreen, int aBlue) {
+        return std::abs(int((aPixel >> 16) & 0xFF) - aRed) <= 12 &&
+               std::abs(int((aPixel >> 8) & 0xFF) - aGreen) <= 12 && std::abs(int(aPixel & 0xFF) - aBlue) <= 12;
+    };
+    const DWORD* bits = g.canvas->GetBits();
+    EXPECT_TRUE(near(bits[50 * 340 + 11], 30, 60, 200)) << std::hex << bits[50 * 340 + 11];
+    EXPECT_TRUE(near(bits[50 * 340 + 60], 220, 30, 30)) << std::hex << bits[50 * 340 + 60];
+    EXPECT_EQ(bits[5 * 340 + 5], 0xFFFFFFFFu);
+}
+
+TEST(QDXGradientTest, ConcaveVerticesAreMarked)
+{
+    // A square with a notch: only the notch turns the other way (the values index the clockwise copy).
+    const QDXPoint notched[] = {{0, 0}, {100, 0}, {100, 100}, {50, 50}, {0, 100}};
+    int values[5] = {9, 9, 9, 9, 9};
+    ASSERT_EQ(QDXComputeVertexValues(notched, values, 5), 1);
+    EXPECT_EQ(std::vector<int>(values, values + 5), (std::vector<int>{0, 1, 0, 0, 0}));
+    const QDXPoint square[] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+    int none[4] = {};
+    QDXComputeVertexValues(square, none, 4);
+    EXPECT_EQ(std::vector<int>(none, none + 4), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(QDXComputeVertexValues(nullptr, none, 4), 0);
+}
+
+TEST(QDXGradientTest, RegionFormFillsTheRegion)
+{
+    GradientCanvas g(240, 100);
+    HRGN region = CreateRectRgn(10, 10, 110, 90);
+    HRGN notch = CreateRectRgn(40, 40, 80, 90);
+    CombineRgn(region, region, notch, RGN_DIFF);
+    const QDXGradientDesc linear = Gradient(0, 0, 90, kThree);
+    EXPECT_TRUE(g.canvas->QDXGradientFillRegion(region, &linear));
+    const DWORD* bits = g.canvas->GetBits();
+    EXPECT_NE(bits[20 * 240 + 20], bits[20 * 240 + 100]) << "a gradient across";
+    EXPECT_EQ(bits[60 * 240 + 60], 0xFFFFFFFFu) << "the hole in the region";
+    EXPECT_EQ(bits[20 * 240 + 20] >> 24, 0xFFu);
+    // The outline kind frames the region ever narrower.
+    HRGN box = CreateRectRgn(130, 10, 230, 90);
+    const QDXGradientDesc outline = Gradient(3, 0, 0, kThree);
+    EXPECT_TRUE(g.canvas->QDXGradientFillRegion(box, &outline));
+    EXPECT_NE(bits[50 * 240 + 131], bits[50 * 240 + 180]);
+    EXPECT_EQ(bits[50 * 240 + 235], 0xFFFFFFFFu);
+    EXPECT_FALSE(g.canvas->QDXGradientFillRegion(nullptr, &outline));
+    DeleteObject(box);
+    DeleteObject(notch);
+    DeleteObject(region);
 }

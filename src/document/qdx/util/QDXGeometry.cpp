@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 int RoundHalfAway(float aValue)
@@ -162,4 +163,39 @@ void QDXUnionRect(QDXRect& aRect, const QDXRect& aOther)
 bool QDXIsRectZero(const QDXRect& aRect)
 {
     return aRect.left == 0 && aRect.top == 0 && aRect.right == 0 && aRect.bottom == 0;
+}
+
+int QDXComputeVertexValues(const QDXPoint* aPoints, int* aValues, int aCount)
+{
+    if (aPoints == nullptr || aValues == nullptr || aCount <= 0)
+        return 0;
+    std::vector<QDXPoint> p(aPoints, aPoints + aCount);
+    if (QDXIsClockwisePolygon(p.data(), aCount) == 0)
+        std::reverse(p.begin(), p.end());
+    std::fill(aValues, aValues + aCount, 0);
+    int unmarked = aCount;
+    // A triangle left over turns one way only: stop there.
+    for (int i = 0; i < aCount && unmarked > 3;) {
+        if (aValues[i] != 0) {
+            ++i;
+            continue;
+        }
+        int prev = i, next = i;
+        do
+            prev = (prev + aCount - 1) % aCount;
+        while (aValues[prev] != 0);
+        do
+            next = (next + 1) % aCount;
+        while (aValues[next] != 0);
+        const double ax = double(p[i].x) - p[prev].x, ay = double(p[i].y) - p[prev].y;
+        const double bx = double(p[next].x) - p[i].x, by = double(p[next].y) - p[i].y;
+        if (ax * by - ay * bx > 0) {
+            aValues[i] = 1;
+            --unmarked;
+            i = 0;
+            continue;
+        }
+        ++i;
+    }
+    return 1;
 }

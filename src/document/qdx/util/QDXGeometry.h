@@ -29,6 +29,9 @@ bool QDXIsRectZero(const QDXRect& aRect);
 // Minimum and maximum x and y; the first point alone for a count of 0 or 1. 0 for a null array.
 int QDXGetPointsBounds(const QDXPoint* aPoints, int aCount, QDXPoint aOut[2]);
 int QDXIsClockwisePolygon(const QDXPoint* aPoints, int aCount);
+// Marks (1) the vertices where the polygon, put in clockwise order, turns the other way, until none is left; the
+// values index that ordered copy. 0 for no points.
+int QDXComputeVertexValues(const QDXPoint* aPoints, int* aValues, int aCount);
 void QDXCircleRect(int aCx, int aCy, int aRadius, QDXRect* aOut);
 int QDXArcEndPoint(int aCx, int aCy, int aRadius, float aStartDegrees, float aSweepDegrees, QDXPoint* aStart,
                    QDXPoint* aEnd);
