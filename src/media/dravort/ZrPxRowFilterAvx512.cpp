@@ -4,6 +4,7 @@
 
 #include "internal/DrAvx512Intrinsics.h"
 #include "internal/DrTargetCode.h"
+#include "internal/ZrPxRowFilterAvx2.h"
 
 void ZrPxSplitHalves(const int32_t* aWeights, int32_t aTaps, int32_t* aHigh, int32_t* aLow)
 {
@@ -197,13 +198,23 @@ inline __m512i SplitResult(__m512i aHigh, __m512i aLow)
     return _mm512_mulhrs_epi16(t, _mm512_set1_epi16(256));
 }
 
-// kTaps > 0: that many rows, unrolled; 0: aTaps rows. The last block loads and stores only the row's bytes.
-template <int32_t kTaps>
+// kTaps > 0: that many rows, unrolled; 0: aTaps rows. The last block loads and stores only the row's bytes. aWrap:
+// the high sums wrap (ZrPxWrapSplit's bias and unbias).
+template <int32_t kTaps, bool kWrap = false>
 void VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const int16_t* aPairs, int32_t aTaps,
-               bool aStream)
+               bool aStream, const ZrPxWrapSplit* aWrap = nullptr)
 {
     const int32_t pairs = (kTaps > 0 ? kTaps : aTaps) / 2;
     const bool stream = aStream && (reinterpret_cast<uintptr_t>(aDst) & 63) == 0;
+    const auto result = [&](__m512i aHigh, __m512i aLow) {
+        if constexpr (kWrap) {
+            const __m512i t =
+                _mm512_add_epi16(_mm512_add_epi16(aHigh, _mm512_srai_epi16(aLow, 7)), _mm512_set1_epi16(aWrap->bias));
+            return _mm512_sub_epi16(_mm512_srli_epi16(t, 7), _mm512_set1_epi16(aWrap->unbias));
+        } else {
+            return SplitResult(aHigh, aLow);
+        }
+    };
     const auto block = [&](int64_t aAt, __mmask64 aMask) {
         const __m512i zero = _mm512_setzero_si512();
         __m512i highLo = zero, highHi = zero, lowLo = zero, lowHi = zero;
@@ -218,7 +229,7 @@ void VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const
             lowHi = _mm512_add_epi16(lowHi, _mm512_maddubs_epi16(hi, wl));
         }
         // The unpacks and the pack keep the byte order within each 16-byte lane.
-        return _mm512_packus_epi16(SplitResult(highLo, lowLo), SplitResult(highHi, lowHi));
+        return _mm512_packus_epi16(result(highLo, lowLo), result(highHi, lowHi));
     };
     int64_t x = 0;
     for (; x + 64 <= aBytes; x += 64) {
@@ -351,6 +362,27 @@ void ZrPxAvx512VertSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBy
         return VertSplit<8>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
     default:
         return VertSplit<0>(aDst, aRows, aBytes, aPairs, aTaps, aStream);
+    }
+}
+
+void ZrPxAvx512VertWrapSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const ZrPxWrapSplit& aSplit,
+                             bool aStream)
+{
+    const uint8_t* rows[16];
+    for (int32_t i = 0; i < aSplit.taps; ++i) {
+        rows[i] = aRows[aSplit.order[i]];
+    }
+    switch (aSplit.taps) {
+    case 4:
+        return VertSplit<4, true>(aDst, rows, aBytes, aSplit.pairs, 4, aStream, &aSplit);
+    case 6:
+        return VertSplit<6, true>(aDst, rows, aBytes, aSplit.pairs, 6, aStream, &aSplit);
+    case 8:
+        return VertSplit<8, true>(aDst, rows, aBytes, aSplit.pairs, 8, aStream, &aSplit);
+    default:
+        if (aSplit.taps > 0) {
+            VertSplit<0, true>(aDst, rows, aBytes, aSplit.pairs, aSplit.taps, aStream, &aSplit);
+        }
     }
 }
 

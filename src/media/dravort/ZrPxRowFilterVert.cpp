@@ -359,6 +359,10 @@ private:
                 return;
             }
         } else if (const ZrPxWrapSplit* wrap = m_Split.Wrap(Phase(aPos))) {
+            if (m_bAvx512) {
+                ZrPxAvx512VertWrapSplit(aDst, aRows, int64_t{aCount} * kBytes, *wrap, kStream);
+                return;
+            }
             if (ZrPxAvx2VertWrapSplit(aDst, aRows, int64_t{aCount} * kBytes, *wrap, kStream) > 0) {
                 return;
             }

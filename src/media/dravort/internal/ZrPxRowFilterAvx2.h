@@ -38,6 +38,9 @@ bool ZrPxBuildWrapSplit(ZrPxWrapSplit& aSplit, const int32_t* aWeights, int32_t 
 // bytes done: aBytes, or 0.
 int64_t ZrPxAvx2VertWrapSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const ZrPxWrapSplit& aSplit,
                               bool aStream);
+// The same 64 bytes a step with AVX-512, the last block masked: every byte of any length.
+void ZrPxAvx512VertWrapSplit(uint8_t* aDst, const uint8_t* const* aRows, int64_t aBytes, const ZrPxWrapSplit& aSplit,
+                             bool aStream);
 
 // Eight outputs at a time of a 32-bit packed-pair row with 2 or 4 taps whose phases repeat every four outputs: lane L
 // of a register holds outputs 2 L and 2 L + 1 of four, each tap pair's bytes from one 16-byte load a lane (the second
