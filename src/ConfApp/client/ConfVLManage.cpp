@@ -104,149 +104,120 @@ CConfVLManage::~CConfVLManage()
     RemoveAll();
 }
 
-// --- the tree index
-// -------------------------------------------------------------------------------------------
+// --- the index
+// -------------------------------------------------------------------------------------------------
 
-int CConfVLManage::AllocSlot(VistorList* aNode)
+CConfVLManage::Entry CConfVLManage::MakeEntry(VistorList* aNode) const
 {
-    m_Tree.emplace_back();
-    m_Tree.back().pNode = aNode;
-    aNode->m_nSlot = static_cast<int>(m_Tree.size()) - 1;
-    return aNode->m_nSlot;
+    Entry entry;
+    entry.pNode = aNode;
+    entry.dwKey = aNode->dwSortKey;
+    entry.bAudience = (aNode->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
+    entry.nRows = 1 + ChildCountShown(aNode);
+    entry.nHidden = IsMatchFilter(aNode) ? 0 : entry.nRows;
+    return entry;
 }
 
-// The last slot moves into the freed one, so the array stays dense.
-void CConfVLManage::FreeSlot(VistorList* aNode)
+void CConfVLManage::AddToSums(Block& aBlock, const Entry& aEntry, int aSign)
 {
-    const int at = aNode->m_nSlot;
-    const int last = static_cast<int>(m_Tree.size()) - 1;
-    aNode->m_nSlot = -1;
-    if (at < 0) {
-        return;
-    }
-    if (at != last) {
-        Slot& moved = m_Tree[at] = m_Tree[last];
-        moved.pNode->m_nSlot = at;
-        if (moved.nUp >= 0) {
-            Slot& up = m_Tree[moved.nUp];
-            (up.nLeft == last ? up.nLeft : up.nRight) = at;
-        } else if (m_nRoot == last) {
-            m_nRoot = at;
-        }
-        if (moved.nLeft >= 0) {
-            m_Tree[moved.nLeft].nUp = at;
-        }
-        if (moved.nRight >= 0) {
-            m_Tree[moved.nRight].nUp = at;
-        }
-    }
-    m_Tree.pop_back();
+    aBlock.nRows += aSign * aEntry.nRows;
+    aBlock.nHidden += aSign * aEntry.nHidden;
+    aBlock.nPlaced += aSign * (aEntry.bAudience ? 0 : 1);
 }
 
-void CConfVLManage::Pull(int aSlot)
+// The entries of aBlock from aFrom on learn their block.
+void CConfVLManage::Renumber(int aBlock, size_t aFrom)
 {
-    Slot& slot = m_Tree[aSlot];
-    int count = 1;
-    int placed = slot.bAudience ? 0 : 1;
-    int rows = slot.nRows;
-    int hidden = slot.nHidden;
-    ULONGLONG least = slot.bAudience ? kNoKey : slot.dwKey;
-    if (slot.nLeft >= 0) {
-        const Slot& left = m_Tree[slot.nLeft];
-        count += left.nSubCount;
-        placed += left.nSubPlaced;
-        rows += left.nSubRows;
-        hidden += left.nSubHidden;
-        least = std::min(least, left.qwSubMinKey);
+    std::vector<Entry>& entries = m_Blocks[aBlock].entries;
+    for (size_t i = aFrom; i < entries.size(); ++i) {
+        entries[i].pNode->m_nBlock = aBlock;
     }
-    if (slot.nRight >= 0) {
-        const Slot& right = m_Tree[slot.nRight];
-        count += right.nSubCount;
-        placed += right.nSubPlaced;
-        rows += right.nSubRows;
-        hidden += right.nSubHidden;
-        least = std::min(least, right.qwSubMinKey);
-    }
-    slot.nSubCount = count;
-    slot.nSubPlaced = placed;
-    slot.nSubRows = rows;
-    slot.nSubHidden = hidden;
-    slot.qwSubMinKey = least;
 }
 
-// Turns the slot above aSlot into its child.
-void CConfVLManage::RotateUp(int aSlot)
+// Nodes keep only their block: a move then rewrites no other node, and the
+// entry is found in one short pass.
+size_t CConfVLManage::SlotOf(const VistorList* aNode) const
 {
-    Slot& node = m_Tree[aSlot];
-    const int upAt = node.nUp;
-    Slot& up = m_Tree[upAt];
-    const int top = up.nUp;
-    if (up.nLeft == aSlot) {
-        up.nLeft = node.nRight;
-        if (up.nLeft >= 0) {
-            m_Tree[up.nLeft].nUp = upAt;
-        }
-        node.nRight = upAt;
+    const std::vector<Entry>& entries = m_Blocks[aNode->m_nBlock].entries;
+    size_t at = 0;
+    while (entries[at].pNode != aNode) {
+        ++at;
+    }
+    return at;
+}
+
+void CConfVLManage::RenumberOrder(size_t aFrom)
+{
+    for (size_t i = aFrom; i < m_Order.size(); ++i) {
+        m_Blocks[m_Order[i]].nAt = static_cast<int>(i);
+    }
+}
+
+int CConfVLManage::NewBlock(size_t aAt)
+{
+    int id;
+    if (!m_FreeBlocks.empty()) {
+        id = m_FreeBlocks.back();
+        m_FreeBlocks.pop_back();
     } else {
-        up.nRight = node.nLeft;
-        if (up.nRight >= 0) {
-            m_Tree[up.nRight].nUp = upAt;
-        }
-        node.nLeft = upAt;
+        id = static_cast<int>(m_Blocks.size());
+        m_Blocks.emplace_back();
     }
-    up.nUp = aSlot;
-    node.nUp = top;
-    if (top < 0) {
-        m_nRoot = aSlot;
-    } else if (m_Tree[top].nLeft == upAt) {
-        m_Tree[top].nLeft = aSlot;
-    } else {
-        m_Tree[top].nRight = aSlot;
-    }
-    Pull(upAt);
-    Pull(aSlot);
+    Block& block = m_Blocks[id];
+    block = Block();
+    block.entries.reserve(kBlockEntries);
+    m_Order.insert(m_Order.begin() + static_cast<std::ptrdiff_t>(aAt), id);
+    RenumberOrder(aAt);
+    return id;
 }
 
-void CConfVLManage::PullUp(int aSlot)
+void CConfVLManage::DropBlock(int aBlock)
 {
-    for (int at = aSlot; at >= 0; at = m_Tree[at].nUp) {
-        Pull(at);
-    }
+    const size_t at = static_cast<size_t>(m_Blocks[aBlock].nAt);
+    m_Order.erase(m_Order.begin() + static_cast<std::ptrdiff_t>(at));
+    RenumberOrder(at);
+    m_Blocks[aBlock].entries.clear();
+    m_FreeBlocks.push_back(aBlock);
 }
 
-template <class TOwn>
-int CConfVLManage::SumBefore(int aSlot, TOwn aOwn, int Slot::*aSub) const
+template <class TField>
+int CConfVLManage::SumBefore(const VistorList* aNode, TField aField) const
 {
-    const Slot* node = &m_Tree[aSlot];
-    int sum = node->nLeft >= 0 ? m_Tree[node->nLeft].*aSub : 0;
-    for (int at = aSlot; node->nUp >= 0; at = node->nUp, node = &m_Tree[at]) {
-        const Slot& up = m_Tree[node->nUp];
-        if (up.nRight == at) {
-            sum += aOwn(up) + (up.nLeft >= 0 ? m_Tree[up.nLeft].*aSub : 0);
-        }
+    const Block& own = m_Blocks[aNode->m_nBlock];
+    int sum = 0;
+    for (int i = 0; i < own.nAt; ++i) {
+        sum += aField(m_Blocks[m_Order[i]]);
+    }
+    for (const Entry* entry = own.entries.data(); entry->pNode != aNode; ++entry) {
+        sum += aField(*entry);
     }
     return sum;
 }
 
 VistorList* CConfVLManage::AtIndex(int aIndex) const
 {
-    int at = m_nRoot;
-    while (at >= 0) {
-        const Slot& node = m_Tree[at];
-        const int leftCount = node.nLeft >= 0 ? m_Tree[node.nLeft].nSubCount : 0;
-        if (aIndex < leftCount) {
-            at = node.nLeft;
-        } else if (aIndex == leftCount) {
-            return node.pNode;
-        } else {
-            aIndex -= leftCount + 1;
-            at = node.nRight;
+    for (int id : m_Order) {
+        const std::vector<Entry>& entries = m_Blocks[id].entries;
+        if (aIndex < static_cast<int>(entries.size())) {
+            return aIndex >= 0 ? entries[aIndex].pNode : nullptr;
         }
+        aIndex -= static_cast<int>(entries.size());
     }
     return nullptr;
 }
 
 void CConfVLManage::Link(VistorList* aNode, VistorList* aBefore)
+{
+    if (aBefore) {
+        LinkAt(aNode, aBefore, aBefore->m_nBlock, SlotOf(aBefore) + 1);
+    } else {
+        LinkAt(aNode, nullptr, -1, 0);
+    }
+}
+
+// Links aNode after aBefore, whose block is aBlock, at aAt there; at the head
+// for none.
+void CConfVLManage::LinkAt(VistorList* aNode, VistorList* aBefore, int aBlock, size_t aAt)
 {
     VistorList* before = aBefore;
     VistorList* after = before ? before->pNext : m_pVisitorHead;
@@ -260,57 +231,65 @@ void CConfVLManage::Link(VistorList* aNode, VistorList* aBefore)
     if (after) {
         after->pPrev = aNode;
     }
-    const int at = aNode->m_nSlot;
-    Slot& slot = m_Tree[at];
-    slot.nLeft = slot.nRight = slot.nUp = -1;
-    m_dwSeed ^= m_dwSeed << 13;
-    m_dwSeed ^= m_dwSeed >> 17;
-    m_dwSeed ^= m_dwSeed << 5;
-    slot.dwPriority = m_dwSeed;
-    Pull(at);
-    // As a leaf beside its neighbour in order, then up while its priority is the
-    // higher.
-    if (m_nRoot < 0) {
-        m_nRoot = at;
-        return;
-    }
-    const int afterAt = after ? after->m_nSlot : -1;
-    if (afterAt >= 0 && m_Tree[afterAt].nLeft < 0) {
-        m_Tree[afterAt].nLeft = at;
-        slot.nUp = afterAt;
-    } else {
-        int leaf = afterAt >= 0 ? m_Tree[afterAt].nLeft : m_nRoot;
-        while (m_Tree[leaf].nRight >= 0) {
-            leaf = m_Tree[leaf].nRight;
+    int id = aBlock;
+    size_t at = aAt;
+    if (!before) {
+        if (m_Order.empty()) {
+            NewBlock(0);
         }
-        m_Tree[leaf].nRight = at;
-        slot.nUp = leaf;
+        id = m_Order.front();
+        at = 0;
     }
-    PullUp(slot.nUp);
-    while (slot.nUp >= 0 && m_Tree[slot.nUp].dwPriority < slot.dwPriority) {
-        RotateUp(at);
+    if (m_Blocks[id].entries.size() >= kBlockEntries) {
+        // Full: its second half moves into a new block after it.
+        const size_t half = kBlockEntries / 2;
+        const int next = NewBlock(static_cast<size_t>(m_Blocks[id].nAt) + 1);
+        Block& full = m_Blocks[id];
+        Block& moved = m_Blocks[next];
+        moved.entries.assign(full.entries.begin() + static_cast<std::ptrdiff_t>(half), full.entries.end());
+        full.entries.resize(half);
+        for (const Entry& entry : moved.entries) {
+            AddToSums(full, entry, -1);
+            AddToSums(moved, entry, 1);
+        }
+        Renumber(next, 0);
+        if (at > half) {
+            id = next;
+            at -= half;
+        }
     }
+    Block& block = m_Blocks[id];
+    const Entry entry = MakeEntry(aNode);
+    block.entries.insert(block.entries.begin() + static_cast<std::ptrdiff_t>(at), entry);
+    AddToSums(block, entry, 1);
+    aNode->m_nBlock = id;
 }
 
 void CConfVLManage::Unlink(VistorList* aNode)
 {
-    const int at = aNode->m_nSlot;
-    Slot& slot = m_Tree[at];
-    // Down until it has one child at most, then out.
-    while (slot.nLeft >= 0 && slot.nRight >= 0) {
-        RotateUp(m_Tree[slot.nLeft].dwPriority > m_Tree[slot.nRight].dwPriority ? slot.nLeft : slot.nRight);
-    }
-    const int child = slot.nLeft >= 0 ? slot.nLeft : slot.nRight;
-    const int up = slot.nUp;
-    if (child >= 0) {
-        m_Tree[child].nUp = up;
-    }
-    if (up < 0) {
-        m_nRoot = child;
-    } else {
-        Slot& upSlot = m_Tree[up];
-        (upSlot.nLeft == at ? upSlot.nLeft : upSlot.nRight) = child;
-        PullUp(up);
+    if (aNode->m_nBlock >= 0) {
+        const int id = aNode->m_nBlock;
+        Block& block = m_Blocks[id];
+        const size_t at = SlotOf(aNode);
+        AddToSums(block, block.entries[at], -1);
+        block.entries.erase(block.entries.begin() + static_cast<std::ptrdiff_t>(at));
+        aNode->m_nBlock = -1;
+        // A block a quarter full joins the next one where both fit in one.
+        const size_t order = static_cast<size_t>(block.nAt);
+        if (block.entries.empty()) {
+            DropBlock(id);
+        } else if (block.entries.size() < kBlockEntries / 4 && order + 1 < m_Order.size() &&
+                   block.entries.size() + m_Blocks[m_Order[order + 1]].entries.size() <= kBlockEntries) {
+            const int next = m_Order[order + 1];
+            const size_t from = block.entries.size();
+            Block& joined = m_Blocks[id];
+            for (const Entry& entry : m_Blocks[next].entries) {
+                joined.entries.push_back(entry);
+                AddToSums(joined, entry, 1);
+            }
+            Renumber(id, from);
+            DropBlock(next);
+        }
     }
     if (aNode->pPrev) {
         aNode->pPrev->pNext = aNode->pNext;
@@ -321,7 +300,6 @@ void CConfVLManage::Unlink(VistorList* aNode)
         aNode->pNext->pPrev = aNode->pPrev;
     }
     aNode->pNext = aNode->pPrev = nullptr;
-    slot.nLeft = slot.nRight = slot.nUp = -1;
 }
 
 // --- rows and filter
@@ -338,70 +316,43 @@ int CConfVLManage::ChildCountShown(const VistorList* aNode) const
 
 void CConfVLManage::RefreshNode(VistorList* aNode)
 {
-    const int at = aNode->m_nSlot;
-    Slot& slot = m_Tree[at];
-    const bool audience = (aNode->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
-    const int rows = 1 + ChildCountShown(aNode);
-    const int hidden = IsMatchFilter(aNode) ? 0 : rows;
-    if (audience == slot.bAudience && rows == slot.nRows && hidden == slot.nHidden) {
+    if (aNode->m_nBlock < 0) {
         return;
     }
-    slot.bAudience = audience;
-    slot.nRows = rows;
-    slot.nHidden = hidden;
-    if (slot.nUp >= 0 || at == m_nRoot) {
-        PullUp(at);
-    } else {
-        Pull(at);
-    }
+    Block& block = m_Blocks[aNode->m_nBlock];
+    Entry& entry = block.entries[SlotOf(aNode)];
+    const Entry fresh = MakeEntry(aNode);
+    AddToSums(block, entry, -1);
+    entry = fresh;
+    AddToSums(block, entry, 1);
 }
 
 void CConfVLManage::RefreshAll()
 {
-    for (VistorList* node = m_pVisitorHead; node; node = node->pNext) {
-        Slot& slot = m_Tree[node->m_nSlot];
-        slot.bAudience = (node->userInfo.GetRole() & VL_ROLE_AUDIENCE) != 0;
-        slot.nRows = 1 + ChildCountShown(node);
-        slot.nHidden = IsMatchFilter(node) ? 0 : slot.nRows;
-    }
-    // A post-order pass over the tree: children before parents.
-    std::vector<std::pair<int, bool>> stack;
-    if (m_nRoot >= 0) {
-        stack.emplace_back(m_nRoot, false);
-    }
-    while (!stack.empty()) {
-        auto [at, done] = stack.back();
-        stack.pop_back();
-        if (done) {
-            Pull(at);
-            continue;
-        }
-        stack.emplace_back(at, true);
-        if (m_Tree[at].nLeft >= 0) {
-            stack.emplace_back(m_Tree[at].nLeft, false);
-        }
-        if (m_Tree[at].nRight >= 0) {
-            stack.emplace_back(m_Tree[at].nRight, false);
+    for (int id : m_Order) {
+        Block& block = m_Blocks[id];
+        block.nRows = block.nHidden = block.nPlaced = 0;
+        for (Entry& entry : block.entries) {
+            entry = MakeEntry(entry.pNode);
+            AddToSums(block, entry, 1);
         }
     }
 }
 
 int CConfVLManage::GetItemIndex(const VistorList* aNode) const
 {
-    if (!aNode) {
+    if (!aNode || aNode->m_nBlock < 0) {
         return -1;
     }
-    return SumBefore(
-        aNode->m_nSlot, [](const Slot& aUp) { return aUp.nRows; }, &Slot::nSubRows);
+    return SumBefore(aNode, [](const auto& aPart) { return aPart.nRows; });
 }
 
 int CConfVLManage::GetHiddenCountBefore(const VistorList* aNode) const
 {
-    if (!aNode || m_strFilter.empty()) {
+    if (!aNode || aNode->m_nBlock < 0 || m_strFilter.empty()) {
         return 0;
     }
-    return SumBefore(
-        aNode->m_nSlot, [](const Slot& aUp) { return aUp.nHidden; }, &Slot::nSubHidden);
+    return SumBefore(aNode, [](const auto& aPart) { return aPart.nHidden; });
 }
 
 BOOL CConfVLManage::IsMatchFilter(const VistorList* aNode) const
@@ -469,15 +420,11 @@ DWORD CConfVLManage::SortKey(const VistorList* aNode) const
     return part | base;
 }
 
-// A key set in place, the least keys above it brought up to date.
+// A key set in place.
 void CConfVLManage::SetKey(VistorList* aNode, DWORD aKey)
 {
-    const bool changed = aNode->dwSortKey != aKey;
-    aNode->dwSortKey = m_Tree[aNode->m_nSlot].dwKey = aKey;
+    aNode->dwSortKey = aKey;
     RefreshNode(aNode);
-    if (changed) {
-        PullUp(aNode->m_nSlot);
-    }
 }
 
 // The node's row after its placement. Nodes with the audience role keep their
@@ -498,15 +445,15 @@ int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
         return 0;
     }
     auto sameKey = [this, key](const VistorList* aOther) {
-        return aOther && !m_Tree[aOther->m_nSlot].bAudience && aOther->dwSortKey == key;
+        return aOther && aOther->dwSortKey == key && !m_Blocks[aOther->m_nBlock].entries[SlotOf(aOther)].bAudience;
     };
     if (aOldRow >= 0 && aNode != m_pSelfNode && (sameKey(aNode->pNext) || sameKey(aNode->pPrev))) {
+        // In place: the rows before it stay as they were.
         SetKey(aNode, key);
-        return GetItemIndex(aNode);
+        return aOldRow;
     }
     Unlink(aNode);
-    aNode->dwSortKey = m_Tree[aNode->m_nSlot].dwKey = key;
-    RefreshNode(aNode);
+    aNode->dwSortKey = key;
     return Insert(aNode);
 }
 
@@ -514,52 +461,54 @@ int CConfVLManage::MoveToSortedPos(VistorList* aNode, int aOldRow)
 int CConfVLManage::Insert(VistorList* aNode)
 {
     const DWORD key = aNode->dwSortKey;
-    // Placed nodes (no audience role) with a key not less than the node's stand
-    // before it.
-    int placed = 0;
-    int rows = 0;
-    for (int at = m_nRoot; at >= 0;) {
-        const Slot& node = m_Tree[at];
-        const Slot* left = node.nLeft >= 0 ? &m_Tree[node.nLeft] : nullptr;
-        if (left && left->qwSubMinKey < key) {
-            at = node.nLeft;
-            continue;
-        }
-        placed += left ? left->nSubPlaced : 0;
-        rows += left ? left->nSubRows : 0;
-        if (!node.bAudience && node.dwKey < key) {
-            break;
-        }
-        placed += node.bAudience ? 0 : 1;
-        rows += node.nRows;
-        at = node.nRight;
-    }
+    // Placed nodes (no audience role) stand sorted by key, greater first; the
+    // node follows the last of them whose key is not less than its own, and its
+    // row is the rows up to that one.
     VistorList* before = nullptr;
-    if (placed > 0) {
-        // Right after the last of them.
-        int remaining = placed;
-        int at = m_nRoot;
-        while (at >= 0) {
-            const Slot& node = m_Tree[at];
-            const int leftPlaced = node.nLeft >= 0 ? m_Tree[node.nLeft].nSubPlaced : 0;
-            if (remaining <= leftPlaced) {
-                at = node.nLeft;
-                continue;
+    int block = -1;
+    size_t at = 0;
+    int row = 0;
+    int rowsBefore = 0;
+    for (int id : m_Order) {
+        const Block& part = m_Blocks[id];
+        const std::vector<Entry>& entries = part.entries;
+        if (part.nPlaced > 0) {
+            size_t last = entries.size() - 1;
+            int trailing = 0;
+            for (; entries[last].bAudience; --last) {
+                trailing += entries[last].nRows;
             }
-            remaining -= leftPlaced;
-            if (!node.bAudience && remaining == 1) {
-                before = node.pNode;
+            if (entries[last].dwKey < key) {
+                // It stops inside this block, after the last placed entry that
+                // comes before the first placed one of a lesser key.
+                size_t stop = 0;
+                while (entries[stop].bAudience || entries[stop].dwKey >= key) {
+                    ++stop;
+                }
+                size_t follow = stop;
+                while (follow > 0 && entries[follow - 1].bAudience) {
+                    --follow;
+                }
+                if (follow > 0) {
+                    before = entries[follow - 1].pNode;
+                    block = id;
+                    at = follow;
+                    row = rowsBefore;
+                    for (size_t i = 0; i < follow; ++i) {
+                        row += entries[i].nRows;
+                    }
+                }
                 break;
             }
-            remaining -= node.bAudience ? 0 : 1;
-            at = node.nRight;
+            before = entries[last].pNode;
+            block = id;
+            at = last + 1;
+            row = rowsBefore + part.nRows - trailing;
         }
+        rowsBefore += part.nRows;
     }
-    // Audience nodes between the placed ones shift the row; without them the walk
-    // has counted it.
-    const bool audienceInList = m_nRoot >= 0 && m_Tree[m_nRoot].nSubCount != m_Tree[m_nRoot].nSubPlaced;
-    Link(aNode, before);
-    return audienceInList || placed == 0 ? GetItemIndex(aNode) : rows;
+    LinkAt(aNode, before, block, at);
+    return row;
 }
 
 // --- lookups
@@ -714,13 +663,12 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
     auto* node = new VistorList;
     node->userInfo = aInfo;
     node->pParent = aParent ? aParent : node;
-    AllocSlot(node);
     m_vlChange.pVistorList = node;
     m_VisitorIds[IdWord(aInfo)] = node;
     if (GetCount() == 1) {
         node->dwJoinTick = VL_JOIN_TICK_FIRST;
         m_pSelfNode = node;
-        node->dwSortKey = m_Tree[node->m_nSlot].dwKey = SortKey(node);
+        node->dwSortKey = SortKey(node);
         RefreshNode(node);
         Link(node, nullptr);
         m_vlChange.iNewPos = 0;
@@ -740,7 +688,7 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
         RefreshNode(node);
         Link(node, GetCount() > 1 ? AtIndex(GetCount() - 2) : nullptr);
     } else {
-        node->dwSortKey = m_Tree[node->m_nSlot].dwKey = SortKey(node);
+        node->dwSortKey = SortKey(node);
         RefreshNode(node);
         row = Insert(node);
     }
@@ -759,8 +707,8 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
 VLChange& CConfVLManage::UpdateVisitorList(const CQuenRosterInfo& aInfo)
 {
     m_vlChange.Reset(VLChange::VL_UPDATE);
-    VistorList* node = FindVisitorList(aInfo.GetUserId());
-    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+    VistorList* node = FindByKey(IdWord(aInfo), false);
+    if (!node) {
         return m_vlChange;
     }
     if (!IsMatchFilter(node)) {
@@ -791,8 +739,8 @@ VLChange& CConfVLManage::UpdateVisitorList(const CQuenRosterInfo& aInfo)
 VLChange& CConfVLManage::UpdateWord(const CQuenSID& aId, DWORD aValue, EField aField)
 {
     m_vlChange.Reset(VLChange::VL_UPDATE);
-    VistorList* node = FindVisitorList(aId);
-    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+    VistorList* node = FindByKey(aId.GetNodeId().GetBuffer(), false);
+    if (!node) {
         return m_vlChange;
     }
     m_vlChange.userInfo_bak = node->userInfo;
@@ -854,40 +802,44 @@ VLChange& CConfVLManage::DelVisitorList(const CQuenRosterInfo& aInfo)
 {
     m_vlChange.Reset(VLChange::VL_DELETE);
     m_vlChange.userInfo_bak = aInfo;
-    VistorList* node = FindVisitorList(aInfo.GetUserId());
-    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+    VistorList* node = FindByKey(IdWord(aInfo), false);
+    if (!node) {
         return m_vlChange;
     }
-    const int row = GetItemIndex(node);
-    m_vlChange.iChildCount = ChildCountShown(node);
-    if (IsMatchFilter(node)) {
-        m_vlChange.iOldPos = ShownPos(node, row);
-    } else {
-        m_vlChange.iOldPos = row;
-        m_vlChange.userInfo_bak = node->userInfo;
-    }
-    m_vlChange.pVistorList = nullptr;
-    Unlink(node);
-    DestroyNode(node);
-    return m_vlChange;
+    return Remove(node);
 }
 
 VLChange& CConfVLManage::DelVisitorById(const CQuenSID& aId)
 {
     m_vlChange.Reset(VLChange::VL_DELETE);
-    VistorList* node = FindVisitorList(aId);
-    if (!node || m_VisitorIds.count(IdWord(node->userInfo)) == 0) {
+    VistorList* node = FindByKey(aId.GetNodeId().GetBuffer(), false);
+    if (!node) {
         return m_vlChange;
     }
-    const CQuenRosterInfo info = node->userInfo;
-    return DelVisitorList(info);
+    m_vlChange.userInfo_bak = node->userInfo;
+    return Remove(node);
+}
+
+VLChange& CConfVLManage::Remove(VistorList* aNode)
+{
+    const int row = GetItemIndex(aNode);
+    m_vlChange.iChildCount = ChildCountShown(aNode);
+    if (IsMatchFilter(aNode)) {
+        m_vlChange.iOldPos = ShownPos(aNode, row);
+    } else {
+        m_vlChange.iOldPos = row;
+        m_vlChange.userInfo_bak = aNode->userInfo;
+    }
+    m_vlChange.pVistorList = nullptr;
+    Unlink(aNode);
+    DestroyNode(aNode);
+    return m_vlChange;
 }
 
 void CConfVLManage::DestroyNode(VistorList* aNode)
 {
     m_VisitorIds.erase(IdWord(aNode->userInfo));
     m_Parents.erase(aNode);
-    FreeSlot(aNode);
     if (aNode == m_pSelfNode) {
         m_pSelfNode = nullptr;
     }
@@ -1066,8 +1018,9 @@ void CConfVLManage::RemoveAll()
     FreeList(m_pVisitorHead);
     FreeList(m_pAudienceHead);
     m_pAudienceTail = nullptr;
-    m_Tree.clear();
-    m_nRoot = -1;
+    m_Blocks.clear();
+    m_Order.clear();
+    m_FreeBlocks.clear();
     m_VisitorIds.clear();
     m_AudienceIds.clear();
     m_Parents.clear();

@@ -5,10 +5,10 @@
 // role wait in a second list in arrival order; in group mode a participant's
 // cameras are child rows.
 //
-// The visitor list is a doubly linked list in display order, indexed by a
-// balanced tree (a treap, kept in an array apart from the nodes) whose subtrees
-// carry their row counts, hidden rows and least sort key, so a placement and a
-// row index take O(log n) in place of walks of the list; nodes are found
+// The visitor list is a doubly linked list in display order, indexed by an
+// array of blocks of entries in the same order, each block with its row counts,
+// hidden rows and placed nodes, so a placement and a row index sum a few dozen
+// blocks and entries in cache in place of walks of the list; nodes are found
 // through a table by identifier. UI thread only; no lock.
 #include <memory>
 #include <unordered_map>
@@ -52,7 +52,7 @@ struct KW_MEETCORE_EXPORT VistorList
 
 private:
     friend class CConfVLManage;
-    int m_nSlot = -1; // its entry in the model's tree index
+    int m_nBlock = -1; // its block in the model's index
 };
 
 // What a changing operation did, for the attendee list window.
@@ -148,40 +148,43 @@ private:
     int ShownPos(const VistorList* aNode, int aRow) const;
     DWORD SortKey(const VistorList* aNode) const;
     void DestroyNode(VistorList* aNode);
+    VLChange& Remove(VistorList* aNode);
     void FreeList(VistorList*& aHead);
     void RefreshNode(VistorList* aNode);
     void RefreshAll();
-    // The tree index: small entries in one array, apart from the nodes, so that
-    // its walks and sums stay in cache.
-    struct Slot
+    // The index: the list in order, cut into blocks of a few dozen small
+    // entries, each block with its sums, so a row is a short sum and a move
+    // shifts one block.
+    struct Entry
     {
-        int nLeft = -1;
-        int nRight = -1;
-        int nUp = -1;
-        DWORD dwPriority = 0;
+        VistorList* pNode = nullptr;
         DWORD dwKey = 0; // the node's sort key
-        bool bAudience = false;
         int nRows = 1; // own rows: 1, plus its children in group mode
         int nHidden = 0; // own rows the filter hides
-        int nSubCount = 1; // nodes in the subtree
-        int nSubPlaced = 0; // nodes without the audience role in the subtree
-        int nSubRows = 1; // rows in the subtree
-        int nSubHidden = 0; // hidden rows in the subtree
-        ULONGLONG qwSubMinKey = 0; // least key of a node without the audience role
-            // (above 32 bits: none)
-        VistorList* pNode = nullptr;
+        bool bAudience = false;
     };
-    int AllocSlot(VistorList* aNode);
-    void FreeSlot(VistorList* aNode);
-    // What the slots before aSlot in list order add up to: aOwn of each slot,
-    // aSub of each whole subtree.
-    template <class TOwn>
-    int SumBefore(int aSlot, TOwn aOwn, int Slot::*aSub) const;
-    void Pull(int aSlot);
-    void PullUp(int aSlot);
+    struct Block
+    {
+        std::vector<Entry> entries;
+        int nAt = 0; // its place in m_Order
+        int nRows = 0;
+        int nHidden = 0;
+        int nPlaced = 0; // entries without the audience role
+    };
+    static constexpr size_t kBlockEntries = 64;
+    Entry MakeEntry(VistorList* aNode) const;
+    static void AddToSums(Block& aBlock, const Entry& aEntry, int aSign);
+    void Renumber(int aBlock, size_t aFrom);
+    size_t SlotOf(const VistorList* aNode) const;
+    void RenumberOrder(size_t aFrom);
+    int NewBlock(size_t aAt);
+    void DropBlock(int aBlock);
+    // What the entries before aNode in list order add up to.
+    template <class TField>
+    int SumBefore(const VistorList* aNode, TField aField) const;
     VistorList* AtIndex(int aIndex) const;
-    void RotateUp(int aSlot);
     void Link(VistorList* aNode, VistorList* aBefore);
+    void LinkAt(VistorList* aNode, VistorList* aBefore, int aBlock, size_t aAt);
     void Unlink(VistorList* aNode);
     int MoveToSortedPos(VistorList* aNode, int aOldRow);
     int Insert(VistorList* aNode);
@@ -199,8 +202,9 @@ private:
     std::u16string m_wstrFilter;
     BOOL m_bGroupMode = FALSE;
 
-    std::vector<Slot> m_Tree;
-    int m_nRoot = -1;
+    std::vector<Block> m_Blocks; // by identifier; m_Order holds their order
+    std::vector<int> m_Order;
+    std::vector<int> m_FreeBlocks;
     std::unordered_map<DWORD, VistorList*> m_VisitorIds;
     std::unordered_map<DWORD, VistorList*> m_AudienceIds;
     std::unordered_set<VistorList*> m_Parents; // nodes with cameras, searched for a camera's identifier
@@ -208,5 +212,4 @@ private:
     DWORD m_dwLastAudienceTick = 0;
     bool m_bJoined = false;
     bool m_bAudienceJoined = false;
-    DWORD m_dwSeed = 0x9E3779B9u;
 };

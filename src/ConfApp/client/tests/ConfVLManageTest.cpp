@@ -423,18 +423,26 @@ TEST_F(ConfVLManageTest, RandomChangesMatchAPlainSortedModel)
     const char* names[] = {"ann", "Bob", "carl", "Joanna", "dan", "ANNE"};
     const DWORD roles[] = {ROLE_ATTENDEE, ROLE_ATTENDEE, ROLE_HOST, ROLE_PRESENTOR, ROLE_ASSISTANT, VL_ROLE_AUDIENCE};
     const DWORD statuses[] = {0, 0x80000000u, 0x00400000u, 0x00600000u, 0x08000000u};
-    for (int round = 0; round < 20; ++round) {
+    // The later rounds grow to a few hundred nodes and shrink again, so the index
+    // splits and joins its blocks on the way.
+    for (int round = 0; round < 24; ++round) {
+        const bool large = round >= 20;
+        const DWORD users = large ? 600 : 60;
+        const int steps = large ? 2400 : 400;
         CConfVLManage model;
         RefModel ref;
         if (round % 2 == 1) {
             model.SetFilter("an");
             ref.filter = u"an";
         }
-        for (int step = 0; step < 400; ++step) {
-            const DWORD id = 1 + random() % 60;
+        for (int step = 0; step < steps; ++step) {
+            const DWORD id = 1 + random() % users;
             const CQuenSID sid = Sid(id);
             const int at = ref.Find(sid.GetBuffer());
-            const int op = static_cast<int>(random() % 4);
+            int op = static_cast<int>(random() % 4);
+            if (large && random() % 2 == 0) {
+                op = step < steps / 2 ? 0 : 3;
+            }
             SCOPED_TRACE(testing::Message() << "round " << round << " step " << step << " op " << op);
             if (op == 0) {
                 const CQuenRosterInfo info = Rec(id, names[random() % 6], roles[random() % 6], statuses[random() % 5]);
