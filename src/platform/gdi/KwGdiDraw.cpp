@@ -182,6 +182,140 @@ bool StyleOn(const CKwPen& aPen, long aStep)
     }
 }
 
+// Whether painting a pixel twice with the pen's operation gives what painting it once does (copy, merge, mask...).
+// Any binary operation applied three times gives what it gives once, so only the count's parity and whether it
+// reached two matter.
+bool PaintsOnce(unsigned aRop)
+{
+    for (unsigned p = 0; p < 2; ++p) {
+        for (unsigned d = 0; d < 2; ++d) {
+            const unsigned once = (aRop >> (p * 4 + d)) & 1u;
+            if (((aRop >> (p * 4 + once)) & 1u) != once)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The steps of a Bresenham walk whose square dots cover a coordinate, on the major axis (one step a pixel) or the
+// minor one (a move whenever the error runs out).
+class CKwLineSteps
+{
+public:
+    CKwLineSteps(POINT aFrom, POINT aTo, int64_t aWidth)
+    {
+        const int64_t dx = std::abs(int64_t{aTo.x} - aFrom.x);
+        const int64_t dy = std::abs(int64_t{aTo.y} - aFrom.y);
+        m_XMajor = dx >= dy;
+        m_Major = m_XMajor ? dx : dy;
+        m_Minor = m_XMajor ? dy : dx;
+        m_Count = m_Major + 1;
+        m_Start[0] = aFrom.x;
+        m_Start[1] = aFrom.y;
+        m_Step[0] = aFrom.x < aTo.x ? 1 : -1;
+        m_Step[1] = aFrom.y < aTo.y ? 1 : -1;
+        m_Half = (aWidth - 1) / 2;
+        m_Width = aWidth;
+    }
+    int64_t Count() const { return m_Count; }
+    // The coordinate on axis aAxis (0 x, 1 y) of the dot's centre at step aStep.
+    int64_t At(int aAxis, int64_t aStep) const
+    {
+        return m_Start[aAxis] + m_Step[aAxis] * (IsMajor(aAxis) ? aStep : Moves(aStep));
+    }
+    // The steps whose dots cover aValue on axis aAxis, as [first, last] within the walk; first > last for none.
+    std::pair<int64_t, int64_t> Covering(int aAxis, int64_t aValue) const
+    {
+        // A dot at c covers c - half .. c - half + width - 1.
+        const int64_t lo = aValue - (m_Width - 1 - m_Half);
+        const int64_t hi = aValue + m_Half;
+        int64_t a = m_Step[aAxis] > 0 ? lo - m_Start[aAxis] : m_Start[aAxis] - hi;
+        int64_t b = m_Step[aAxis] > 0 ? hi - m_Start[aAxis] : m_Start[aAxis] - lo;
+        if (!IsMajor(aAxis)) {
+            // Moves a..b: from the first step with a moves to the last before the first with b + 1.
+            const int64_t first = FirstWithMoves(a);
+            b = FirstWithMoves(b + 1) - 1;
+            a = first;
+        }
+        return {std::max<int64_t>(a, 0), std::min<int64_t>(b, m_Count - 1)};
+    }
+
+private:
+    bool IsMajor(int aAxis) const { return (aAxis == 0) == m_XMajor; }
+    // After i steps the minor axis has moved ceil((i * minor - major / 2) / major) times, never fewer than none.
+    int64_t Moves(int64_t aStep) const
+    {
+        if (m_Major == 0)
+            return 0;
+        const __int128 t = static_cast<__int128>(aStep) * m_Minor - m_Major / 2;
+        if (t <= 0)
+            return 0;
+        return static_cast<int64_t>((t + m_Major - 1) / m_Major);
+    }
+    int64_t FirstWithMoves(int64_t aMoves) const
+    {
+        if (aMoves <= 0)
+            return 0;
+        if (m_Minor == 0)
+            return m_Count;
+        const __int128 v = (static_cast<__int128>(aMoves) - 1) * m_Major + m_Major / 2;
+        return static_cast<int64_t>(std::min<__int128>(v / m_Minor + 1, m_Count));
+    }
+
+    bool m_XMajor;
+    int64_t m_Major, m_Minor, m_Count, m_Half, m_Width;
+    int64_t m_Start[2], m_Step[2];
+};
+
+// A solid wide line row by row: each row of the clip's bounds takes the span its covering dots make, painted once;
+// where painting twice differs, each pixel is painted as often as dots cover it (odd counts once, even twice),
+// which is what stamping every dot in turn gives. The cost is the rows and columns it reaches, not its length.
+void WideSolidLine(const CKwDraw& aDraw, const CKwPen& aPen, POINT aFrom, POINT aTo, const RECT& aBounds)
+{
+    const int64_t width = aPen.m_Width;
+    const int64_t half = (width - 1) / 2;
+    const CKwLineSteps steps(aFrom, aTo, width);
+    const int64_t top = std::max<int64_t>(std::min<int64_t>(aFrom.y, aTo.y) - half, aBounds.top);
+    const int64_t bottom = std::min<int64_t>(std::max<int64_t>(aFrom.y, aTo.y) - half + width, aBounds.bottom);
+    const bool once = PaintsOnce(aPen.m_Rop);
+    for (int64_t y = top; y < bottom; ++y) {
+        const std::pair<int64_t, int64_t> rowSteps = steps.Covering(1, y);
+        const int64_t r0 = rowSteps.first;
+        const int64_t r1 = rowSteps.second;
+        if (r0 > r1)
+            continue;
+        const int64_t x0 = steps.At(0, r0);
+        const int64_t x1 = steps.At(0, r1);
+        const int64_t left = std::max<int64_t>(std::min(x0, x1) - half, aBounds.left);
+        const int64_t right = std::min<int64_t>(std::max(x0, x1) - half + width, aBounds.right);
+        if (left >= right)
+            continue;
+        const LONG row = static_cast<LONG>(y);
+        if (once) {
+            KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, row, static_cast<LONG>(left), static_cast<LONG>(right),
+                          aPen.m_Pattern, aPen.m_Rop);
+            continue;
+        }
+        auto kind = [&](int64_t aX) {
+            const auto [c0, c1] = steps.Covering(0, aX);
+            const int64_t n = std::min(c1, r1) - std::max(c0, r0) + 1;
+            return n <= 0 ? 0 : (n % 2 == 1 ? 1 : 2);
+        };
+        int64_t runStart = left;
+        int runKind = kind(left);
+        for (int64_t x = left + 1; x <= right; ++x) {
+            const int k = x < right ? kind(x) : -1;
+            if (k == runKind)
+                continue;
+            for (int times = 0; times < runKind; ++times)
+                KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, row, static_cast<LONG>(runStart), static_cast<LONG>(x),
+                              aPen.m_Pattern, aPen.m_Rop);
+            runStart = x;
+            runKind = k;
+        }
+    }
+}
+
 // A line in surface coordinates without its last point (Bresenham); a wide pen draws its end point too. Only the
 // steps whose dots can reach the clip's bounds are walked, from the state the walk has there, so a line a record
 // names millions of pixels long costs what it draws and gives the same pixels.
@@ -192,6 +326,12 @@ void DeviceLine(const CKwDraw& aDraw, const CKwPen& aPen, POINT aFrom, POINT aTo
     const RECT bounds = ClipBounds(aDraw.m_Clip);
     if (bounds.left >= bounds.right)
         return;
+    const bool styled = !aPen.m_UserStyle.empty() || aPen.m_Style == PS_ALTERNATE || aPen.m_Style == PS_DOT ||
+                        aPen.m_Style == PS_DASH || aPen.m_Style == PS_DASHDOT || aPen.m_Style == PS_DASHDOTDOT;
+    if (aPen.m_Width > 1 && !styled) {
+        WideSolidLine(aDraw, aPen, aFrom, aTo, bounds);
+        return;
+    }
     const int64_t dx = std::abs(int64_t{aTo.x} - aFrom.x);
     const int64_t dy = std::abs(int64_t{aTo.y} - aFrom.y);
     const int64_t sx = aFrom.x < aTo.x ? 1 : -1;

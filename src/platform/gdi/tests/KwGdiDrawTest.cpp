@@ -119,6 +119,87 @@ TEST(KwGdiDrawTest, LinesFarOutsideTheSurfaceDrawWhatTheirWholeWalkWould)
     EXPECT_EQ(s.Art(), std::vector<std::string>(kHeight, std::string(kWidth, '#')));
 }
 
+// A wide pen paints each pixel as often as its dots cover it: once for copying, in turn for operations where that
+// differs (an exclusive or undoes an even count; "pen or not destination" gives another colour the second time).
+TEST(KwGdiDrawTest, WideLinesPaintEachPixelAsOftenAsTheirDotsCoverIt)
+{
+    constexpr int kWidth = 24;
+    constexpr int kHeight = 20;
+    struct Line
+    {
+        POINT from, to;
+        int width;
+    } lines[] = {
+        {{2, 3}, {21, 9}, 3},
+        {{4, 18}, {9, 1}, 2},
+        {{1, 1}, {1, 1}, 5},
+        {{20, 2}, {3, 17}, 4},
+        {{-400000, 5}, {400000, 14}, 3},
+        {{12, 900000}, {8, -900000}, 6},
+        {{0, 10}, {23, 10}, 7},
+    };
+    const COLORREF penColour = RGB(200, 40, 90);
+    struct Op
+    {
+        int rop2;
+        uint32_t (*apply)(uint32_t aPen, uint32_t aDest);
+    } ops[] = {
+        {R2_COPYPEN, [](uint32_t aPen, uint32_t) { return aPen; }},
+        {R2_XORPEN, [](uint32_t aPen, uint32_t aDest) { return aPen ^ aDest; }},
+        {R2_MERGEPENNOT, [](uint32_t aPen, uint32_t aDest) { return (aPen | ~aDest) & 0xFFFFFFu; }},
+    };
+    for (const Op& op : ops) {
+        for (const Line& c : lines) {
+            CKwTestSurface s(kWidth, kHeight);
+            SetROP2(s.Dc(), op.rop2);
+            HPEN pen = CreatePen(PS_SOLID, c.width, penColour);
+            HGDIOBJ old = SelectObject(s.Dc(), pen);
+            MoveToEx(s.Dc(), c.from.x, c.from.y, nullptr);
+            LineTo(s.Dc(), c.to.x, c.to.y);
+            SelectObject(s.Dc(), old);
+            DeleteObject(pen);
+
+            // Every step's dot counted where it lands.
+            std::vector<int> covered(kWidth * kHeight, 0);
+            const int64_t dx = std::abs(int64_t{c.to.x} - c.from.x);
+            const int64_t dy = std::abs(int64_t{c.to.y} - c.from.y);
+            const int64_t sx = c.from.x < c.to.x ? 1 : -1;
+            const int64_t sy = c.from.y < c.to.y ? 1 : -1;
+            const int64_t half = (c.width - 1) / 2;
+            int64_t x = c.from.x;
+            int64_t y = c.from.y;
+            int64_t err = std::max(dx, dy) / 2;
+            for (int64_t i = 0; i <= std::max(dx, dy); ++i) {
+                for (int64_t py = std::max<int64_t>(y - half, 0); py < std::min<int64_t>(y - half + c.width, kHeight);
+                     ++py)
+                    for (int64_t px = std::max<int64_t>(x - half, 0);
+                         px < std::min<int64_t>(x - half + c.width, kWidth); ++px)
+                        ++covered[static_cast<size_t>(py * kWidth + px)];
+                int64_t& major = dx >= dy ? x : y;
+                int64_t& minor = dx >= dy ? y : x;
+                major += dx >= dy ? sx : sy;
+                err -= std::min(dx, dy);
+                if (err < 0) {
+                    minor += dx >= dy ? sy : sx;
+                    err += std::max(dx, dy);
+                }
+            }
+            const uint32_t penBits = static_cast<uint32_t>(penColour);
+            int wrong = 0;
+            for (int py = 0; py < kHeight; ++py) {
+                for (int px = 0; px < kWidth; ++px) {
+                    uint32_t want = 0xFFFFFFu;
+                    for (int n = 0; n < covered[static_cast<size_t>(py * kWidth + px)]; ++n)
+                        want = op.apply(penBits, want);
+                    wrong += GetPixel(s.Dc(), px, py) == static_cast<COLORREF>(want) ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "rop " << op.rop2 << ": " << c.from.x << "," << c.from.y << " -> " << c.to.x << ","
+                                << c.to.y << " width " << c.width;
+        }
+    }
+}
+
 TEST(KwGdiDrawTest, RectangleDrawsThePenOutlineAndTheBrushInside)
 {
     CKwTestSurface s(6, 5);
