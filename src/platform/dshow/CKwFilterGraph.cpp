@@ -5,20 +5,6 @@
 
 #include "internal/CKwDefaultRenderers.h"
 
-namespace {
-
-bool HasInputPin(IBaseFilter* aFilter)
-{
-    for (int i = 0; i < aFilter->GetPinCount(); ++i) {
-        PIN_DIRECTION direction;
-        if (aFilter->GetPin(i)->QueryDirection(&direction) == S_OK && direction == PINDIR_INPUT)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 HRESULT CKwFilterGraph::Make(IUnknown** aObject)
 {
     auto* graph = new (std::nothrow) CKwFilterGraph;
@@ -151,13 +137,43 @@ HRESULT CKwFilterGraph::Render(IPin* aOut)
 
 std::vector<IBaseFilter*> CKwFilterGraph::Downstream()
 {
+    // A filter comes after every filter its output pins feed.
     std::vector<IBaseFilter*> order;
-    for (IBaseFilter* filter : m_filters)
-        if (HasInputPin(filter))
-            order.push_back(filter);
-    for (IBaseFilter* filter : m_filters)
-        if (!HasInputPin(filter))
-            order.push_back(filter);
+    auto placed = [&](IBaseFilter* aFilter) { return std::find(order.begin(), order.end(), aFilter) != order.end(); };
+    auto feedsOnlyPlaced = [&](IBaseFilter* aFilter) {
+        for (int i = 0; i < aFilter->GetPinCount(); ++i) {
+            IPin* pin = aFilter->GetPin(i);
+            PIN_DIRECTION direction;
+            IPin* other = nullptr;
+            if (pin->QueryDirection(&direction) != S_OK || direction != PINDIR_OUTPUT ||
+                pin->ConnectedTo(&other) != S_OK)
+                continue;
+            IBaseFilter* next = nullptr;
+            other->QueryFilter(&next);
+            other->Release();
+            const bool ready = next == nullptr || placed(next) ||
+                               std::find(m_filters.begin(), m_filters.end(), next) == m_filters.end();
+            if (next != nullptr)
+                next->Release();
+            if (!ready)
+                return false;
+        }
+        return true;
+    };
+    while (order.size() < m_filters.size()) {
+        bool progress = false;
+        for (IBaseFilter* filter : m_filters) {
+            if (!placed(filter) && feedsOnlyPlaced(filter)) {
+                order.push_back(filter);
+                progress = true;
+            }
+        }
+        if (!progress) {
+            for (IBaseFilter* filter : m_filters)
+                if (!placed(filter))
+                    order.push_back(filter);
+        }
+    }
     return order;
 }
 

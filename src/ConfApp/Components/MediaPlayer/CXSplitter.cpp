@@ -43,7 +43,9 @@ void FreePacket(AVPacket* aPacket)
 
 const CLSID CLSID_XSplitter = {0x71245772, 0x8E26, 0x4129, {0xA6, 0x79, 0xEA, 0x6E, 0xA0, 0x24, 0xC6, 0x07}};
 
-CXSplitter::CXSplitter() : CSource(CLSID_XSplitter)
+CXSplitter::CXSplitter() : CXSplitter(CLSID_XSplitter) {}
+
+CXSplitter::CXSplitter(const CLSID& aClass) : CSource(aClass)
 {
     InitializeCriticalSection(&m_lock);
     KW_INFO_TRACE("MediaPlayer::CXSplitter::CXSplitter()");
@@ -98,6 +100,11 @@ HRESULT CXSplitter::Load(LPCOLESTR aPath, const AM_MEDIA_TYPE*)
     }
     if (avformat_find_stream_info(m_format, nullptr) < 0) {
         KW_INFO_TRACE("MediaPlayer::CXSplitter::Load(), av_find_stream_info Error.");
+        avformat_close_input(&m_format);
+        return E_NOTIMPL;
+    }
+    if (!AcceptsFile(m_format)) {
+        KW_INFO_TRACE("MediaPlayer::CXSplitter::Load(), Not A File Of This Filter: " << m_format->iformat->name);
         avformat_close_input(&m_format);
         return E_NOTIMPL;
     }

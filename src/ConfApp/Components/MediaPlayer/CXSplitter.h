@@ -62,6 +62,11 @@ public:
     CXVideoOutPin* VideoPin() const { return m_videoPin; }
     CXAudioOutPin* AudioPin() const { return m_audioPin; }
 
+protected:
+    explicit CXSplitter(const CLSID& aClass);
+    // Whether the opened file is one this filter takes; any file by default.
+    virtual bool AcceptsFile(const AVFormatContext*) const { return true; }
+
 private:
     HRESULT OpenVideo(int aIndex);
     HRESULT OpenAudio(int aIndex);

@@ -57,7 +57,7 @@ public:
 private:
     CKwFilterGraph() = default;
     ~CKwFilterGraph() override;
-    // Renderers (filters with an input pin) first.
+    // Downstream first: a filter after every filter it feeds.
     std::vector<IBaseFilter*> Downstream();
     // AddRef'ed; null when no source pin seeks.
     IMediaSeeking* Seeker();
