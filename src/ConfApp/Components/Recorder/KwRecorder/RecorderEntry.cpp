@@ -3,6 +3,7 @@
 #include "CRecorderMainDlg.h"
 #include "ComponentContract.h"
 #include "KwAtlWindow.h"
+#include "KwMeetCtlResources.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
 #include "KwTrace.h"
@@ -36,6 +37,8 @@ BOOL RecorderStartUp(HINSTANCE aSelf, const char* aOwnPath)
         return FALSE;
     }
     state.m_pModule->SetResourceInstance(state.m_hResources);
+    // The control family's pictures (the volume slider's thumb) come from the same library.
+    KwMeetCtlSetResourceModule(state.m_hResources);
     return TRUE;
 }
 
@@ -57,6 +60,7 @@ __attribute__((destructor)) void RecorderProcessDetach()
         FreeLibrary(state.m_hResources);
         state.m_hResources = nullptr;
     }
+    KwMeetCtlSetResourceModule(nullptr);
     state.m_pModule->SetResourceInstance(nullptr);
     state.m_pModule->Term();
     delete state.m_pModule;

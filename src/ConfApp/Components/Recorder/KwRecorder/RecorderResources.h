@@ -29,4 +29,39 @@ constexpr UINT kSourceFailedText = 18092;
 constexpr UINT kRecordFailedText = 18099;
 constexpr UINT kModuleInUseText = 18103;
 
+// The self recorder's window, its pictures, texts and menu.
+constexpr UINT kSelfDialog = 18014;
+constexpr UINT kSelfIcon = 18057;
+constexpr int kChooseButton = 18037;
+constexpr UINT kChooseBitmaps[4] = {18039, 18040, 18041, 18042};
+constexpr UINT kChooseText = 18087;
+constexpr int kSoundToggle = 18028;
+constexpr UINT kSoundOnBitmap = 18019;
+constexpr UINT kSoundOffBitmap = 18018;
+constexpr int kVolumeSlider = 18029;
+constexpr UINT kVolumeThumb = 18021;
+constexpr int kHiddenToggle = 18026;
+constexpr UINT kHiddenOnBitmap = 18020;
+constexpr UINT kHiddenOffBitmap = 18016;
+constexpr int kHiddenSlider = 18027;
+constexpr int kElapsedLabel = 18038;
+constexpr UINT kElapsedPrefix = 18089;
+constexpr UINT kBrowseTitleText = 18086;
+constexpr UINT kNothingChosenText = 18088;
+constexpr UINT kNoFolderText = 18090;
+constexpr UINT kNoNameText = 18091;
+constexpr UINT kDuplicateHotKeyText = 18093;
+constexpr UINT kConferenceUsesText = 18102;
+constexpr UINT kTrayMenu = 18058;
+// Commands of the window's and the notification area's menu.
+constexpr int kCmdRecord = 18036;
+constexpr int kCmdPause = 18059;
+constexpr int kCmdStop = 18060;
+constexpr int kCmdSound = 18045;
+constexpr int kCmdExit = 18043;
+constexpr int kCmdInfo = 18044;
+constexpr int kCmdHotKeys = 18046;
+constexpr int kCmdAbout = 18047;
+constexpr int kCmdDevice = 18000;
+
 } // namespace KwRecorderRes
