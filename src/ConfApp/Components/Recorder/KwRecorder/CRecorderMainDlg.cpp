@@ -4,6 +4,7 @@
 
 #include "CRecorderFileName.h"
 #include "CRecorderOptionsDlg.h"
+#include "CRecorderUi.h"
 #include "KwGdiObjects.h"
 #include "KwLog.h"
 #include "KwPlatformClock.h"
@@ -25,31 +26,6 @@ namespace {
 
 constexpr const char kModuleMutex[] = "Asf_Record_Module_InUse";
 constexpr DWORD kLargestQuietScreen = 1024 * 768;
-
-std::string Narrow(const std::u16string& aText)
-{
-    if (aText.empty())
-        return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(aText.c_str()),
-                                      static_cast<int>(aText.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0)
-        WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(aText.c_str()), static_cast<int>(aText.size()),
-                            out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::u16string Widen(const std::string& aText)
-{
-    if (aText.empty())
-        return std::u16string();
-    const int n = MultiByteToWideChar(CP_UTF8, 0, aText.c_str(), static_cast<int>(aText.size()), nullptr, 0);
-    std::u16string out(static_cast<size_t>(n > 0 ? n : 0), u'\0');
-    if (n > 0)
-        MultiByteToWideChar(CP_UTF8, 0, aText.c_str(), static_cast<int>(aText.size()),
-                            reinterpret_cast<LPWSTR>(out.data()), n);
-    return out;
-}
 
 std::u16string TwoDigits(unsigned aValue)
 {
@@ -96,17 +72,12 @@ CRecorderMainDlg::~CRecorderMainDlg()
 
 std::u16string CRecorderMainDlg::Text(UINT aId) const
 {
-    WCHAR buf[512] = {};
-    const int n = LoadStringW(KwAtl::ResourceInstance(), aId, buf, 512);
-    return std::u16string(buf, buf + (n > 0 ? n : 0));
+    return CRecorderUi::Text(aId);
 }
 
 void CRecorderMainDlg::ShowText(UINT aText)
 {
-    const std::u16string caption = Text(kCaption);
-    const std::u16string text = Text(aText);
-    MessageBoxW(m_hWnd, reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(caption.c_str()),
-                MB_OK | MB_ICONINFORMATION);
+    CRecorderUi::ShowText(m_hWnd, aText);
 }
 
 void CRecorderMainDlg::SetTitle(UINT aPrefix, bool aWithTime)
@@ -122,18 +93,7 @@ void CRecorderMainDlg::SetTitle(UINT aPrefix, bool aWithTime)
 void CRecorderMainDlg::SetButton(CUPellamBmpButton& aButton, int aId, int aX, int aY, int aSize,
                                  const UINT (&aBitmaps)[4], UINT aTip)
 {
-    HWND item = ::GetDlgItem(m_hWnd, aId);
-    aButton.SubclassWindow(item);
-    aButton.SetStyle(4);
-    HINSTANCE res = KwAtl::ResourceInstance();
-    aButton.SetBmpNormal(LoadBitmapW(res, MAKEINTRESOURCEW(aBitmaps[0])));
-    aButton.SetBmpOver(LoadBitmapW(res, MAKEINTRESOURCEW(aBitmaps[1])));
-    aButton.SetBmpFocus(LoadBitmapW(res, MAKEINTRESOURCEW(aBitmaps[0])));
-    aButton.SetBmpPushed(LoadBitmapW(res, MAKEINTRESOURCEW(aBitmaps[2])));
-    aButton.SetBmpDisable(LoadBitmapW(res, MAKEINTRESOURCEW(aBitmaps[3])));
-    const std::u16string tip = Text(aTip);
-    aButton.SetToolTip(reinterpret_cast<LPCWSTR>(tip.c_str()));
-    ::MoveWindow(item, aX, aY, aSize, aSize, TRUE);
+    CRecorderUi::SetButton(m_hWnd, aButton, aId, aBitmaps, aTip, aX, aY, aSize);
 }
 
 void CRecorderMainDlg::SetPauseBitmaps()
@@ -221,7 +181,7 @@ LRESULT CRecorderMainDlg::OnCommand(UINT aMessage, WPARAM aWParam, LPARAM aLPara
 
 void CRecorderMainDlg::PutConfInfo(const CRecorderConfInfo* aInfo)
 {
-    m_ProposedName = aInfo != nullptr ? Widen(aInfo->confName) : std::u16string();
+    m_ProposedName = aInfo != nullptr ? CRecorderUi::Widen(aInfo->confName) : std::u16string();
 }
 
 std::u16string CRecorderMainDlg::BuildFileName(const std::u16string& aFolder, const std::u16string& aName)
@@ -320,7 +280,7 @@ void CRecorderMainDlg::OnClickedRecord()
     m_Folder = chosen.substr(0, offset);
     m_Name = chosen.substr(offset);
     m_FileName = BuildFileName(m_Folder, m_Name);
-    KW_INFO_TRACE("CRecorderMainDlg::Asf Record File Name = " << Narrow(m_FileName).c_str()
+    KW_INFO_TRACE("CRecorderMainDlg::Asf Record File Name = " << CRecorderUi::Narrow(m_FileName).c_str()
                                                               << " PathLength = " << m_FileName.size());
     m_bPaused = FALSE;
     m_nSeconds = 0;

@@ -51,7 +51,8 @@ bool CSelfRecordVolume::Walk(const std::u16string& aDevice, bool aSet, double aF
             MIXERLINEA line{};
             line.cbStruct = sizeof line;
             line.dwDestination = destination;
-            if (mixerGetLineInfoA(object, &line, MIXER_GETLINEINFOF_DESTINATION) != MMSYSERR_NOERROR) {
+            if (mixerGetLineInfoA(object, &line, MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_DESTINATION) !=
+                MMSYSERR_NOERROR) {
                 KW_INFO_TRACE("CAsfSelfRecordMainDlg::Asf Self Record " << what
                                                                         << " Volume::mixerGetLineInfo() Failed!");
                 continue;
@@ -65,7 +66,8 @@ bool CSelfRecordVolume::Walk(const std::u16string& aDevice, bool aSet, double aF
             controls.cControls = 1;
             controls.cbmxctrl = sizeof control;
             controls.pamxctrl = &control;
-            if (mixerGetLineControlsA(object, &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE) != MMSYSERR_NOERROR) {
+            if (mixerGetLineControlsA(object, &controls, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
+                MMSYSERR_NOERROR) {
                 KW_INFO_TRACE("CAsfSelfRecordMainDlg::Asf Self Record " << what
                                                                         << " Volume::mixerGetLineControls() Failed!");
                 continue;
@@ -77,7 +79,8 @@ bool CSelfRecordVolume::Walk(const std::u16string& aDevice, bool aSet, double aF
             details.cChannels = 1;
             details.cbDetails = sizeof value;
             details.paDetails = &value;
-            if (mixerGetControlDetailsA(object, &details, MIXER_GETCONTROLDETAILSF_VALUE) != MMSYSERR_NOERROR) {
+            if (mixerGetControlDetailsA(object, &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE) !=
+                MMSYSERR_NOERROR) {
                 if (aSet)
                     KW_INFO_TRACE(
                         "CAsfSelfRecordMainDlg::Asf Self Record Set Volume::mixerGetControlDetails() Failed!");
@@ -94,7 +97,8 @@ bool CSelfRecordVolume::Walk(const std::u16string& aDevice, bool aSet, double aF
                 return true;
             }
             value.dwValue = static_cast<DWORD>(maximum * aFraction);
-            if (mixerSetControlDetails(object, &details, MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR) {
+            if (mixerSetControlDetails(object, &details, MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE) ==
+                MMSYSERR_NOERROR) {
                 KW_INFO_TRACE("CAsfSelfRecordMainDlg::Asf Self Record Set Volume Success Value:" << value.dwValue);
                 mixerClose(mixer);
                 return true;
