@@ -258,6 +258,10 @@ void CQDXText::DrawDirectly(HDC* aTarget)
         GetBoundRect(&clip);
     BYTE colour[3];
     GetTextColor(colour);
+    // The paragraph's state: its colour when an effect set it, its font changes.
+    const QDXDrawState* format = m_pParagraph != nullptr ? &m_pParagraph->GetDrawState() : nullptr;
+    if (format != nullptr && (format->flags & 0x40) != 0)
+        colour[0] = format->fillColor[0], colour[1] = format->fillColor[1], colour[2] = format->fillColor[2];
     const auto* text = static_cast<const CQDXStringObject*>(QDXFindRecord(m_pDocument, m_header.stringId, 48));
     const auto* font = static_cast<const CQDXFontDescriptor*>(QDXFindRecord(m_pDocument, m_header.fontId, 36));
     // Advances only when the record holds one for every character.
@@ -265,5 +269,5 @@ void CQDXText::DrawDirectly(HDC* aTarget)
     QDXDrawText(this, aTarget, m_header.outputOptions, clip, POINT{m_header.x, m_header.y},
                 RGB(m_header.background[0], m_header.background[1], m_header.background[2]),
                 RGB(colour[0], colour[1], colour[2]), m_header.options, m_header.count, m_header.alignment, text, font,
-                advances ? reinterpret_cast<const DWORD*>(m_advances.m_pData) : nullptr, m_pDocument);
+                advances ? reinterpret_cast<const DWORD*>(m_advances.m_pData) : nullptr, m_pDocument, format);
 }

@@ -21,6 +21,7 @@
 #include "records/QDXPen.h"
 #include "records/QDXRecordRefs.h"
 #include "records/QDXRegion.h"
+#include "records/QDXShape.h"
 #include "records/QDXStringObject.h"
 #include "records/QDXText.h"
 #include "render/QDXGdiConvert.h"
@@ -581,7 +582,7 @@ void QDXResetLastTextPointForTesting()
 int QDXDrawTextRecord(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRect& aClip, POINT* aOrigin,
                       COLORREF aBkColor, COLORREF aTextColor, BYTE aFlags, DWORD aCount, BYTE aAlignment,
                       const void* aChars, const char16_t* aFaceName, const CQDXFontDescriptor* aFont,
-                      const DWORD* aAdvances)
+                      const DWORD* aAdvances, const QDXDrawState* aFormat)
 {
     (void)aText;
     if (aCount == 0 || aChars == nullptr)
@@ -635,8 +636,25 @@ int QDXDrawTextRecord(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRec
         font.lfQuality = h.bytes[6];
         font.lfPitchAndFamily = h.bytes[7];
     }
-    for (int i = 0; aFaceName != nullptr && i < LF_FACESIZE - 1 && aFaceName[i] != 0; ++i)
-        font.lfFaceName[i] = aFaceName[i];
+    // A paragraph's own size, styles and face, as its effects set them.
+    const DWORD own = aFormat != nullptr ? aFormat->flags : 0;
+    if ((own & 0x100) != 0 && aFormat->textScale > 0)
+        font.lfHeight = QDXSaturateInt(double(font.lfHeight) * double(aFormat->textScale));
+    if ((own & 0x200) != 0)
+        font.lfWeight = 800;
+    if ((own & 0x400) != 0)
+        font.lfItalic = 1;
+    if ((own & 0x800) != 0)
+        font.lfUnderline = 1;
+    if ((own & 0x80) != 0) {
+        const char* name = aFormat->fontName;
+        const int n = MultiByteToWideChar(0, 0, name, int(strnlen(name, sizeof(aFormat->fontName))),
+                                          reinterpret_cast<LPWSTR>(font.lfFaceName), LF_FACESIZE - 1);
+        font.lfFaceName[std::max(n, 0)] = 0;
+    } else {
+        for (int i = 0; aFaceName != nullptr && i < LF_FACESIZE - 1 && aFaceName[i] != 0; ++i)
+            font.lfFaceName[i] = aFaceName[i];
+    }
     HFONT created = CreateFontIndirectW(&font);
     HGDIOBJ oldFont = created != nullptr ? SelectObject(dc, created) : nullptr;
     RECT clip{aClip.left, aClip.top, aClip.right, aClip.bottom};
@@ -655,7 +673,8 @@ int QDXDrawTextRecord(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRec
 
 int QDXDrawText(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRect& aClip, POINT aOrigin, COLORREF aBkColor,
                 COLORREF aTextColor, BYTE aFlags, DWORD aCount, BYTE aAlignment, const CQDXStringObject* aString,
-                const CQDXFontDescriptor* aFont, const DWORD* aAdvances, CQDXDocument* aDocument)
+                const CQDXFontDescriptor* aFont, const DWORD* aAdvances, CQDXDocument* aDocument,
+                const QDXDrawState* aFormat)
 {
     if (aFont == nullptr || aFont->GetHeader().dwords[2] == 0 || aString == nullptr)
         return 1;
@@ -684,5 +703,5 @@ int QDXDrawText(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRect& aCl
     face.push_back(0);
     POINT origin = aOrigin;
     return QDXDrawTextRecord(aText, aTarget, aOptions, aClip, &origin, aBkColor, aTextColor, aFlags, count, aAlignment,
-                             aString->GetText().m_pData, face.data(), aFont, aAdvances);
+                             aString->GetText().m_pData, face.data(), aFont, aAdvances, aFormat);
 }

@@ -9,6 +9,7 @@ class CQDXPen;
 class CQDXBrush;
 class CQDXRegion;
 class CQDXBitmap;
+struct QDXDrawState;
 class CQDXDocument;
 class CQDXText;
 class CQDXStringObject;
@@ -48,7 +49,8 @@ int QDXDrawBitBlt(HDC* aTarget, int aX, int aY, int aSrcX, int aSrcY, int aWidth
                   const CQDXBitmap* aBitmap, CQDXDocument* aDocument);
 int QDXDrawText(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRect& aClip, POINT aOrigin, COLORREF aBkColor,
                 COLORREF aTextColor, BYTE aFlags, DWORD aCount, BYTE aAlignment, const CQDXStringObject* aString,
-                const CQDXFontDescriptor* aFont, const DWORD* aAdvances, CQDXDocument* aDocument);
+                const CQDXFontDescriptor* aFont, const DWORD* aAdvances, CQDXDocument* aDocument,
+                const QDXDrawState* aFormat = nullptr);
 
 // The drawing calls.
 int QDXDrawShapeRecord(HDC* aTarget, int aShape, WORD aCount, const BYTE* aTypes, const QDXPoint* aPoints,
@@ -77,6 +79,6 @@ int QDXDrawPatBlt(HDC* aTarget, POINT aOrigin, SIZE* aSize, COLORREF aBkColor, C
 int QDXDrawTextRecord(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRect& aClip, POINT* aOrigin,
                       COLORREF aBkColor, COLORREF aTextColor, BYTE aFlags, DWORD aCount, BYTE aAlignment,
                       const void* aChars, const char16_t* aFaceName, const CQDXFontDescriptor* aFont,
-                      const DWORD* aAdvances);
+                      const DWORD* aAdvances, const QDXDrawState* aFormat = nullptr);
 // The last reference point of text drawn with "continue at the current position", process-wide.
 void QDXResetLastTextPointForTesting();

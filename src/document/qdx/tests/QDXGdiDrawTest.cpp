@@ -492,3 +492,52 @@ TEST_F(QDXGdiDrawTest, TextRunsDrawDirectlyWithTheirClipOrBounds)
     EXPECT_GT(inked(10, 22), 0);
     EXPECT_EQ(inked(22, 80), 0) << "cut at the stored clip";
 }
+
+// A paragraph's own size, weight, slant, underline and face override the run's font; without its flags nothing.
+TEST_F(QDXGdiDrawTest, ParagraphFormatOverridesTheRunsFont)
+{
+    auto* font = new CQDXFontDescriptor();
+    QDXFontDescriptorHeader fh{};
+    fh.dwords[2] = 16;
+    fh.dwords[6] = 400;
+    fh.bytes[6] = 3; // no smoothing
+    font->SetData(fh);
+    Add(font);
+    CQDXStringObject text;
+    text.SetString("HHHH", false, 4);
+    // Painted pixels of the run and the rows they take.
+    auto draw = [&](const QDXDrawState* aFormat, int* aRows) {
+        CQDXDibSection& canvas = Canvas(200, 80);
+        m_targetDc = canvas.GetDC();
+        QDXResetLastTextPointForTesting();
+        QDXDrawText(nullptr, &m_targetDc, 0, QDXRect{0, 0, 0, 0}, POINT{10, 10}, 0, RGB(0, 0, 0), 0, 4, 0x11, &text,
+                    font, nullptr, &m_document, aFormat);
+        int painted = 0, top = 80, bottom = -1;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (At(x, y) != RGB(255, 255, 255)) {
+                    ++painted;
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        *aRows = bottom - top + 1;
+        return painted;
+    };
+    int plainRows = 0, rows = 0;
+    const int plain = draw(nullptr, &plainRows);
+    ASSERT_GT(plain, 0);
+    QDXDrawState format{};
+    format.textScale = 2.0f;
+    EXPECT_EQ(draw(&format, &rows), plain) << "no flags: the run's own font";
+    format.flags = 0x100;
+    draw(&format, &rows);
+    EXPECT_GE(rows, plainRows * 2 - 2) << "twice the height";
+    format.flags = 0x200;
+    EXPECT_GT(draw(&format, &rows), plain) << "bold";
+    format.flags = 0x800;
+    draw(&format, &rows);
+    EXPECT_GT(rows, plainRows) << "underlined";
+    format.flags = 0x80;
+    std::strcpy(format.fontName, "Courier New");
+    EXPECT_NE(draw(&format, &rows), plain) << "another face";
+}
