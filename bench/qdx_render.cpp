@@ -4,7 +4,8 @@
 //   GaussMix (a 3x3 blur of the whole canvas) / PixmanConvolution3x3;
 //   AlphaToRegion (a canvas of short runs, as text leaves, to a region and a drawing-layer region) /
 //   PixmanRegionFromRuns (pixman_region32_init_rects of the same runs);
-//   RecordPage (50 filled and stroked paths, Beziers, wide outlines and text runs at 1280x720) / CairoPage.
+//   RecordPage (50 filled and stroked paths, Beziers, wide outlines and text runs at 1280x720) / CairoPage;
+//   GradientLinear, GradientRadial (the whole canvas) / PixmanLinearGradient, PixmanRadialGradient.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
@@ -21,6 +22,7 @@
 #include "KwGdiText.h"
 #include "render/QDXDibSection.h"
 #include "render/QDXGdiDraw.h"
+#include "render/QDXGradient.h"
 #include "util/QDXCanvasRegion.h"
 
 namespace {
@@ -304,6 +306,78 @@ void CairoPage(benchmark::State& aState)
     cairo_surface_destroy(surface);
 }
 BENCHMARK(CairoPage)->Unit(benchmark::kMillisecond);
+
+// A gradient over the whole canvas: stepped lines (linear at 30 degrees) and circles (radial from the centre)
+// beside pixman's gradient images composed onto the same pixels.
+const std::vector<QDXGradientStop> kBenchStops = {
+    {0, 220, 30, 30, 255}, {50, 250, 220, 40, 255}, {100, 30, 60, 200, 255}};
+
+void QdxGradient(benchmark::State& aState, short aType, short aVariant)
+{
+    Canvases c;
+    const POINT box[4] = {{0, 0}, {kWidth, 0}, {kWidth, kHeight}, {0, kHeight}};
+    const BYTE types[4] = {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE};
+    QDXGradientDesc g;
+    g.type = aType, g.variant = aVariant, g.angle = 30, g.stops = kBenchStops;
+    for (auto _ : aState) {
+        c.target.QDXGradientFillPath(box, types, 4, &g, false);
+        benchmark::ClobberMemory();
+    }
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+
+void GradientLinear(benchmark::State& aState)
+{
+    QdxGradient(aState, 0, 0);
+}
+BENCHMARK(GradientLinear)->Unit(benchmark::kMillisecond);
+
+void GradientRadial(benchmark::State& aState)
+{
+    QdxGradient(aState, 1, 3);
+}
+BENCHMARK(GradientRadial)->Unit(benchmark::kMillisecond);
+
+void PixmanGradient(benchmark::State& aState, bool aRadial)
+{
+    Canvases c;
+    pixman_gradient_stop_t stops[3];
+    for (int i = 0; i < 3; ++i) {
+        const QDXGradientStop& s = kBenchStops[size_t(i)];
+        stops[i] =
+            pixman_gradient_stop_t{pixman_double_to_fixed(s.position / 100.0),
+                                   {uint16_t(s.red * 257), uint16_t(s.green * 257), uint16_t(s.blue * 257), 0xFFFF}};
+    }
+    pixman_image_t* gradient = nullptr;
+    if (aRadial) {
+        const pixman_point_fixed_t centre{pixman_int_to_fixed(kWidth / 2), pixman_int_to_fixed(kHeight / 2)};
+        gradient = pixman_image_create_radial_gradient(&centre, &centre, 0, pixman_int_to_fixed(735), stops, 3);
+    } else {
+        const pixman_point_fixed_t from{0, 0};
+        const pixman_point_fixed_t to{pixman_int_to_fixed(kWidth / 2), pixman_int_to_fixed(kHeight)};
+        gradient = pixman_image_create_linear_gradient(&from, &to, stops, 3);
+    }
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, c.pixmanTarget.data(), kWidth * 4);
+    for (auto _ : aState) {
+        pixman_image_composite32(PIXMAN_OP_SRC, gradient, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(dst);
+    pixman_image_unref(gradient);
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+
+void PixmanLinearGradient(benchmark::State& aState)
+{
+    PixmanGradient(aState, false);
+}
+BENCHMARK(PixmanLinearGradient)->Unit(benchmark::kMillisecond);
+
+void PixmanRadialGradient(benchmark::State& aState)
+{
+    PixmanGradient(aState, true);
+}
+BENCHMARK(PixmanRadialGradient)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
