@@ -134,6 +134,20 @@ void PlainSplit8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc
     }
 }
 
+void PlainSplitPacked422(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount, int32_t aUyvy)
+{
+    const int y0 = aUyvy ? 1 : 0;
+    for (int32_t p = 0; p < (aCount + 1) / 2; ++p) {
+        const uint8_t* g = aSrc + 4 * int64_t{p};
+        aY[2 * p] = g[y0];
+        if (2 * p + 1 < aCount) {
+            aY[2 * p + 1] = g[y0 + 2];
+        }
+        aCb[p] = g[1 - y0];
+        aCr[p] = g[3 - y0];
+    }
+}
+
 inline int Clamped(const uint8_t* aC, int32_t aN, int32_t aI)
 {
     return aC[aI < 0 ? 0 : (aI >= aN ? aN - 1 : aI)];
@@ -303,6 +317,7 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainYuvRowsTo8888,
     &PlainYuvRowPairTo8888,
     &PlainSplitDown8888,
+    &PlainSplitPacked422,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)

@@ -31,6 +31,10 @@ typedef void (*ZrPxNoiseKernel)(uint8_t* aPixels, uint8_t* aHistory, int32_t aCo
 // XRGB8888 row split into luma, Cb and Cr rows by the RGB-to-YCbCr rule: (Y, Cb, Cr, source, pixels). The halving
 // form writes Cb and Cr as pfnChromaDown2 makes them of the split's rows: (pixels + 1) / 2 samples each.
 typedef void (*ZrPxYccSplitKernel)(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount);
+// A UYVY or YUYV row split into its luma and its Cb and Cr samples: (Y, Cb, Cr, source, pixels, non-zero for UYVY,
+// whose luma bytes come second). (pixels + 1) / 2 samples each; an odd last pixel reads its whole pair.
+typedef void (*ZrPxPackedSplitKernel)(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount,
+                                      int32_t aUyvy);
 // Chroma downsampler (output, input, input length) and the four-row vertical downsampler (output, rows, samples).
 typedef void (*ZrPxDownKernel)(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength);
 typedef void (*ZrPxRowsDownKernel)(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount);
@@ -91,6 +95,7 @@ struct ZrPxKernelForm
     ZrPxYuvRowsKernel pfnYuvRowsTo8888;
     ZrPxYuvRowPairKernel pfnYuvRowPairTo8888;
     ZrPxYccSplitKernel pfnSplitDown8888; // pfnSplit8888 with its chroma rows halved across in the same pass
+    ZrPxPackedSplitKernel pfnSplitPacked422;
 };
 
 // Null for a form number out of range, or a form this processor cannot run.

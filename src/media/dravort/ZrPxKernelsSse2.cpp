@@ -594,6 +594,34 @@ void Sse2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* a
     ZrPxSplitDown8888Passes(g_ZrPxSse2Form, aY, aCb, aCr, aSrc, aCount, 0);
 }
 
+// Thirty-two pixels from 64 bytes: the luma byte of each word packed, then the chroma bytes, whose words split again
+// into Cb and Cr.
+template <bool kUyvy>
+void SplitPacked422(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    const auto luma = [&](__m128i aV) { return kUyvy ? _mm_srli_epi16(aV, 8) : _mm_and_si128(aV, low); };
+    const auto chroma = [&](__m128i aV) { return kUyvy ? _mm_and_si128(aV, low) : _mm_srli_epi16(aV, 8); };
+    const auto load = [](const uint8_t* aAt) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt)); };
+    const auto store = [](uint8_t* aAt, __m128i aV) { _mm_storeu_si128(reinterpret_cast<__m128i*>(aAt), aV); };
+    int32_t x = 0;
+    for (; x + 32 <= aCount; x += 32) {
+        const uint8_t* s = aSrc + 2 * int64_t{x};
+        const __m128i a = load(s), b = load(s + 16), c = load(s + 32), d = load(s + 48);
+        store(aY + x, _mm_packus_epi16(luma(a), luma(b)));
+        store(aY + x + 16, _mm_packus_epi16(luma(c), luma(d)));
+        const __m128i c0 = _mm_packus_epi16(chroma(a), chroma(b)), c1 = _mm_packus_epi16(chroma(c), chroma(d));
+        store(aCb + x / 2, _mm_packus_epi16(_mm_and_si128(c0, low), _mm_and_si128(c1, low)));
+        store(aCr + x / 2, _mm_packus_epi16(_mm_srli_epi16(c0, 8), _mm_srli_epi16(c1, 8)));
+    }
+    Plain().pfnSplitPacked422(aY + x, aCb + x / 2, aCr + x / 2, aSrc + 2 * int64_t{x}, aCount - x, kUyvy);
+}
+
+void Sse2SplitPacked422(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount, int32_t aUyvy)
+{
+    (aUyvy ? SplitPacked422<true> : SplitPacked422<false>)(aY, aCb, aCr, aSrc, aCount);
+}
+
 } // namespace
 
 const ZrPxKernelForm g_ZrPxSse2Form = {
@@ -602,7 +630,7 @@ const ZrPxKernelForm g_ZrPxSse2Form = {
     &Sse28888To565, &Words8888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
     &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
     &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,
+    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,  &Sse2SplitPacked422,
 };
 
 const ZrPxKernelForm g_ZrPxSsse3Form = {
@@ -611,5 +639,5 @@ const ZrPxKernelForm g_ZrPxSsse3Form = {
     &Sse28888To565, &Ssse38888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
     &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
     &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,
+    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,  &Sse2SplitPacked422,
 };

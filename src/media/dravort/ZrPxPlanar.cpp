@@ -1,5 +1,6 @@
 #include "ZrPxPlanar.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "DrCpuInfo.h"
@@ -190,20 +191,23 @@ void SplitRow(int32_t aSrcFormat, const uint8_t* aSrc, uint8_t* aY, uint8_t* aCb
 {
     using namespace ZrPxTables;
     if (aSrcFormat == ZR_PIXMAP_UYVY || aSrcFormat == ZR_PIXMAP_YUYV) {
-        const int y0 = aSrcFormat == ZR_PIXMAP_UYVY ? 1 : 0;
-        for (int32_t p = 0; p < (aWidth + 1) / 2; ++p) {
-            const uint8_t* g = aSrc + 4 * p;
-            aY[2 * p] = g[y0];
-            if (2 * p + 1 < aWidth) {
-                aY[2 * p + 1] = g[y0 + 2];
-            }
-            aCb[p] = g[1 - y0];
-            aCr[p] = g[3 - y0];
-        }
+        ZrPx_ActiveKernels().pfnSplitPacked422(aY, aCb, aCr, aSrc, aWidth, aSrcFormat == ZR_PIXMAP_UYVY ? 1 : 0);
         return;
     }
     if (aSrcFormat == ZR_PIXMAP_XRGB8888) {
         ZrPx_ActiveKernels().pfnSplit8888(aY, aCb, aCr, aSrc, aWidth);
+        return;
+    }
+    if (aSrcFormat == ZR_PIXMAP_RGB888) {
+        // Through XRGB8888 a stretch at a time: the split's rule is the same for both.
+        const ZrPxKernelForm& k = ZrPx_ActiveKernels();
+        constexpr int32_t kStretch = 256;
+        alignas(16) uint8_t pixels[4 * kStretch];
+        for (int32_t x = 0; x < aWidth; x += kStretch) {
+            const int32_t n = std::min(kStretch, aWidth - x);
+            k.pfn888To8888(pixels, 4 * n, aSrc + 3 * int64_t{x}, 3 * n, n, 1);
+            k.pfnSplit8888(aY + x, aCb + x, aCr + x, pixels, n);
+        }
         return;
     }
     for (int32_t x = 0; x < aWidth; ++x) {
@@ -454,15 +458,26 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
         return 0;
     }
     auto filtered = [&](int aPlane, int64_t aRow) { return work.Row(2 + aPlane * ring + int(aRow % ring)); };
-    // XRGB8888 halved across takes the one-pass split, straight into the ring.
-    const bool halvingSplit = aSrc->format == ZR_PIXMAP_XRGB8888 && horizontal && filter == &ZrPx_ChromaDown2;
+    // XRGB8888 halved across takes the one-pass split, straight into the ring; RGB888 repacked to XRGB8888 first.
+    const bool viaXrgb = aSrc->format == ZR_PIXMAP_RGB888;
+    const bool halvingSplit =
+        (aSrc->format == ZR_PIXMAP_XRGB8888 || viaXrgb) && horizontal && filter == &ZrPx_ChromaDown2;
+    CWorkRows xrgb(halvingSplit && viaXrgb ? 1 : 0, 4 * int64_t{aWidth});
+    if (halvingSplit && viaXrgb && !xrgb.Ok()) {
+        return 0;
+    }
     const ZrPxKernelForm& kernels = ZrPx_ActiveKernels();
     int64_t split = 0; // source rows split and filtered so far
     auto splitUpTo = [&](int64_t aRow) {
         for (; split <= aRow; ++split) {
             if (halvingSplit) {
+                const uint8_t* row = RowOf(aSrc->data, aSrc->pitch, split);
+                if (viaXrgb) {
+                    kernels.pfn888To8888(xrgb.Row(0), 4 * aWidth, row, 3 * aWidth, aWidth, 1);
+                    row = xrgb.Row(0);
+                }
                 kernels.pfnSplitDown8888(RowOf(aDst->data, aDst->pitch, split), filtered(0, split), filtered(1, split),
-                                         RowOf(aSrc->data, aSrc->pitch, split), aWidth);
+                                         row, aWidth);
                 continue;
             }
             uint8_t* cb = horizontal ? work.Row(0) : filtered(0, split);

@@ -180,6 +180,17 @@ TEST(ZrPxKernelTest, EveryFormEqualsThePlainFormOnRandomRows)
                     EXPECT_EQ(gr.Bytes(), wr.Bytes());
                     EXPECT_TRUE(gy.GuardsIntact() && gb.GuardsIntact() && gr.GuardsIntact());
                 }
+                for (int32_t uyvy = 0; uyvy < 2; ++uyvy) {
+                    const size_t samples = size_t(width + 1) / 2;
+                    CGuardedRow wy{size_t(width)}, wb{samples}, wr{samples};
+                    CGuardedRow gy{size_t(width)}, gb{samples}, gr{samples};
+                    plain->pfnSplitPacked422(wy.Data(), wb.Data(), wr.Data(), src.data() + offset, width, uyvy);
+                    form->pfnSplitPacked422(gy.Data(), gb.Data(), gr.Data(), src.data() + offset, width, uyvy);
+                    EXPECT_EQ(gy.Bytes(), wy.Bytes()) << "SplitPacked422 " << uyvy;
+                    EXPECT_EQ(gb.Bytes(), wb.Bytes()) << "SplitPacked422 " << uyvy;
+                    EXPECT_EQ(gr.Bytes(), wr.Bytes()) << "SplitPacked422 " << uyvy;
+                    EXPECT_TRUE(gy.GuardsIntact() && gb.GuardsIntact() && gr.GuardsIntact());
+                }
                 for (int32_t length : {width, 2 * width, 2 * width + 1}) {
                     CGuardedRow want{size_t(length + 1) / 2}, got{size_t(length + 1) / 2};
                     plain->pfnChromaDown2(want.Data(), y, length);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,56 @@ TEST(ZrPxPlanarTest, XrgbToCositedChromaMatchesThePlainForm)
                             << "form " << form << " plane " << plane;
                     }
                     EXPECT_TRUE(got.PaddingIntact());
+                }
+            }
+        }
+    }
+    ZrPx_SelectKernelForm(-1);
+}
+
+// Camera sources into the planar layouts: every form gives the plain form's planes (the packed 4:2:2 split by
+// blocks, RGB888 through XRGB8888 rows), widths past the blocks, padded and bottom-up; and RGB888 gives what
+// XRGB8888 of the same pixels gives.
+TEST(ZrPxPlanarTest, CameraSourcesToPlanarMatchThePlainForm)
+{
+    const int32_t sizes[][2] = {{1, 1}, {3, 2}, {33, 3}, {64, 5}, {65, 4}, {129, 3}, {300, 2}};
+    uint32_t seed = 90;
+    for (int32_t source : {ZR_PIXMAP_YUYV, ZR_PIXMAP_UYVY, ZR_PIXMAP_RGB888}) {
+        for (int32_t format : {ZR_PIXMAP_YUV444, ZR_PIXMAP_YUV422, ZR_PIXMAP_YUV420}) {
+            for (const auto& wh : sizes) {
+                const int32_t w = wh[0], h = wh[1];
+                for (int layout = 0; layout < 2; ++layout, ++seed) {
+                    SCOPED_TRACE(testing::Message()
+                                 << source << " to " << format << " " << w << "x" << h << " layout " << layout);
+                    CZrTestPixmap src(source, w, h, 3 * layout, layout == 1);
+                    src.FillRandom(seed);
+                    ZrPx_SelectKernelForm(ZR_PX_FORM_PLAIN);
+                    CZrTestPixmap want(format, w, h, 2 * layout, layout == 1);
+                    ASSERT_EQ(ZrPx_BltPackedToPlanar(want.Get(), src.Get(), w, h), 1);
+                    if (source == ZR_PIXMAP_RGB888) {
+                        CZrTestPixmap xrgb(ZR_PIXMAP_XRGB8888, w, h);
+                        for (int y = 0; y < h; ++y) {
+                            for (int x = 0; x < w; ++x) {
+                                std::memcpy(xrgb.Row(0, y) + 4 * x, src.Row(0, y) + 3 * x, 3);
+                                xrgb.Row(0, y)[4 * x + 3] = 0;
+                            }
+                        }
+                        CZrTestPixmap fromXrgb(format, w, h, 2 * layout, layout == 1);
+                        ASSERT_EQ(ZrPx_BltPackedToPlanar(fromXrgb.Get(), xrgb.Get(), w, h), 1);
+                        for (int plane = 0; plane < 3; ++plane) {
+                            EXPECT_EQ(fromXrgb.PlaneBytes(plane), want.PlaneBytes(plane)) << "plane " << plane;
+                        }
+                    }
+                    for (int form : ZrTestKernelForms()) {
+                        ZrPx_SelectKernelForm(form);
+                        CZrTestPixmap got(format, w, h, 2 * layout, layout == 1);
+                        ASSERT_EQ(ZrPx_BltPackedToPlanar(got.Get(), src.Get(), w, h), 1);
+                        for (int plane = 0; plane < 3; ++plane) {
+                            EXPECT_EQ(got.PlaneBytes(plane), want.PlaneBytes(plane))
+                                << "form " << form << " plane " << plane;
+                        }
+                        EXPECT_TRUE(got.PaddingIntact());
+                    }
                 }
             }
         }
