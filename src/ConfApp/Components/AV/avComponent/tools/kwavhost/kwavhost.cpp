@@ -325,8 +325,13 @@ public:
     // The first play window of the panel, as the screen shows it, into a binary PPM.
     bool Snap(const std::string& aFile)
     {
+        // The panel holds its caption bar and the client area, which holds the play windows.
         HWND panel = GetWindow(m_hWindow, GW_CHILD);
-        HWND play = panel != nullptr ? GetWindow(panel, GW_CHILD) : nullptr;
+        HWND play = nullptr;
+        for (HWND part = panel != nullptr ? GetWindow(panel, GW_CHILD) : nullptr; part != nullptr && play == nullptr;
+             part = GetWindow(part, GW_HWNDNEXT)) {
+            play = GetWindow(part, GW_CHILD);
+        }
         RECT rect{};
         if (play == nullptr || !GetClientRect(play, &rect) || rect.right <= 0 || rect.bottom <= 0) {
             return false;

@@ -1,0 +1,318 @@
+// The video panel: its caption bar and client area, the arrangement of the play windows, the hit-test zones of the
+// floating panel, floating and docking again, and how it looks with four videos.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KwGdiDc.h"
+#include "KwGdiTypes.h"
+#include "KwTestLogProbe.h"
+#include "MeetCtlTestKit.h"
+#include "avComponentVideo.h"
+#include "avVideoPresentWnd.h"
+
+using namespace MeetCtlTestKit;
+
+namespace {
+
+struct ArrangeRow
+{
+    const char* m_name;
+    int m_width;
+    int m_height;
+    bool m_flat;
+    bool m_43;
+    int m_windows;
+    std::vector<KwVideoCell> m_cells; // in display order
+};
+
+void PrintTo(const ArrangeRow& aRow, std::ostream* aOut)
+{
+    *aOut << aRow.m_name;
+}
+
+KwVideoCell Cell(int aX, int aY, int aWidth, int aHeight)
+{
+    return {aX, aY, aWidth, aHeight, true};
+}
+
+// A panel of 390 x 302 has a client area of 388 x 279.
+const ArrangeRow kArrangeRows[] = {
+    {"Flat43One", 388, 279, true, true, 1, {Cell(1, 1, 370, 276)}},
+    {"Flat43Two", 388, 279, true, true, 2, {Cell(1, 1, 192, 142), Cell(195, 1, 192, 142)}},
+    {"Flat43Three", 388, 279, true, true, 3, {Cell(1, 1, 182, 136), Cell(185, 1, 182, 136), Cell(1, 139, 182, 136)}},
+    {"Flat43Four",
+     388,
+     279,
+     true,
+     true,
+     4,
+     {Cell(1, 1, 182, 136), Cell(185, 1, 182, 136), Cell(1, 139, 182, 136), Cell(185, 139, 182, 136)}},
+    {"Flat43FiveFillsTheFirstRowFirst",
+     388,
+     279,
+     true,
+     true,
+     5,
+     {Cell(1, 1, 126, 94), Cell(129, 1, 126, 94), Cell(1, 97, 126, 94), Cell(129, 97, 126, 94), Cell(257, 1, 126, 94)}},
+    {"Flat169One", 388, 279, true, false, 1, {Cell(1, 1, 386, 216)}},
+    {"Flat169Two", 388, 279, true, false, 2, {Cell(1, 1, 244, 136), Cell(1, 139, 244, 136)}},
+    {"Flat169Three", 388, 279, true, false, 3, {Cell(1, 1, 192, 106), Cell(1, 109, 192, 106), Cell(195, 1, 192, 106)}},
+    {"Primary43One", 388, 279, false, true, 1, {Cell(1, 1, 366, 274)}},
+    {"Primary43Two", 388, 279, false, true, 2, {Cell(1, 1, 254, 190), Cell(257, 1, 126, 94)}},
+    {"Primary43Three", 388, 279, false, true, 3, {Cell(1, 1, 254, 190), Cell(257, 1, 126, 94), Cell(257, 97, 126, 94)}},
+    {"Primary169One", 388, 279, false, false, 1, {Cell(1, 1, 386, 214)}},
+    {"Primary169Two", 388, 279, false, false, 2, {Cell(1, 1, 326, 182), Cell(1, 185, 162, 90)}},
+    {"Flat169OneWide", 400, 300, true, false, 1, {Cell(1, 1, 398, 222)}},
+    {"Flat43TwoInOneRow", 640, 240, true, true, 2, {Cell(1, 1, 318, 238), Cell(321, 1, 318, 238)}},
+    {"Primary43ThreeWide",
+     600,
+     300,
+     false,
+     true,
+     3,
+     {Cell(1, 1, 398, 298), Cell(401, 1, 198, 148), Cell(401, 151, 198, 148)}},
+};
+
+class AVVideoArrange : public ::testing::TestWithParam<ArrangeRow>
+{};
+
+TEST_P(AVVideoArrange, PlacesEachWindowInItsCell)
+{
+    const ArrangeRow& row = GetParam();
+    const std::vector<KwVideoCell> cells = KwVideoArrange(
+        row.m_width, row.m_height, std::vector<BOOL>(static_cast<size_t>(row.m_windows), FALSE), row.m_flat, row.m_43);
+    ASSERT_EQ(cells.size(), row.m_cells.size());
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE("window " + std::to_string(i));
+        EXPECT_TRUE(cells[i].m_placed);
+        EXPECT_EQ(cells[i].m_x, row.m_cells[i].m_x);
+        EXPECT_EQ(cells[i].m_y, row.m_cells[i].m_y);
+        EXPECT_EQ(cells[i].m_width, row.m_cells[i].m_width);
+        EXPECT_EQ(cells[i].m_height, row.m_cells[i].m_height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AVVideoArrange, ::testing::ValuesIn(kArrangeRows));
+
+TEST(AVVideoArrangeFullScreen, WindowsInFullScreenKeepTheirPlace)
+{
+    // The second of three in full screen: the others share the grid as two would.
+    const std::vector<KwVideoCell> cells = KwVideoArrange(388, 279, {FALSE, TRUE, FALSE}, TRUE, TRUE);
+    EXPECT_FALSE(cells[1].m_placed);
+    EXPECT_EQ(cells[2].m_x, 195);
+    EXPECT_EQ(cells[2].m_width, 192);
+    for (BOOL flat : {TRUE, FALSE}) {
+        for (const KwVideoCell& cell : KwVideoArrange(388, 279, {TRUE, TRUE}, flat, TRUE)) {
+            EXPECT_FALSE(cell.m_placed);
+        }
+    }
+}
+
+// The component's side of the panel: it answers the queries and keeps the commands.
+class CPanelSink : public tagIVideoPresentWndSink
+{
+public:
+    void VideoWndCallBack(VideoWndCmd* aCmd) override
+    {
+        DWORD* value = reinterpret_cast<DWORD*>(aCmd->m_dwParam);
+        if (aCmd->m_dwCmd == KW_VIDEO_QUERY_PRIVILEGE) {
+            *value = (*value & m_privileges) != 0 ? 1 : 0;
+        } else if (aCmd->m_dwCmd == KW_VIDEO_QUERY_SYNC_NOT_HOST) {
+            *value = 0;
+        } else {
+            m_commands.push_back({aCmd->m_dwCmd, value != nullptr ? *value : 0});
+        }
+    }
+
+    DWORD m_privileges = 0;
+    std::vector<std::pair<DWORD, DWORD>> m_commands; // code, first word of the record
+};
+
+class AVVideoPanel : public ::testing::Test
+{
+protected:
+    AVVideoPanel() : m_parent(600, 400), m_panel(&m_sink)
+    {
+        EXPECT_NE(m_panel.Create(m_parent.m_hWnd), nullptr);
+        Pump();
+    }
+
+    static RECT Placed(HWND aWnd)
+    {
+        RECT rect{};
+        GetWindowRect(aWnd, &rect);
+        POINT at{rect.left, rect.top};
+        ScreenToClient(GetParent(aWnd), &at);
+        return RECT{at.x, at.y, at.x + rect.right - rect.left, at.y + rect.bottom - rect.top};
+    }
+    // The panel's point in screen coordinates, as WM_NCHITTEST carries it.
+    LRESULT HitAt(int aX, int aY)
+    {
+        POINT point{aX, aY};
+        ClientToScreen(m_panel.m_hWnd, &point);
+        return m_panel.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
+    }
+    void FullScreen(CVideoPlayWnd* aWnd)
+    {
+        aWnd->SetFullScreen(TRUE);
+        m_panel.GetClientWnd().m_bInFullScreen = TRUE;
+    }
+
+    CMeetCtlControllerDouble m_controller;
+    CMeetCtlParent m_parent;
+    CPanelSink m_sink;
+    CVideoPresentWnd m_panel;
+};
+
+TEST_F(AVVideoPanel, FillsItsParentWithTheCaptionBarAboveTheClientArea)
+{
+    const RECT panel = Placed(m_panel.m_hWnd);
+    EXPECT_EQ(panel.left, 0);
+    EXPECT_EQ(panel.top, 0);
+    EXPECT_EQ(panel.right, 601) << "one pixel wider than the parent";
+    EXPECT_EQ(panel.bottom, 400);
+    const RECT caption = Placed(m_panel.GetCaptionWnd().m_hWnd);
+    EXPECT_EQ(caption.left, 0);
+    EXPECT_EQ(caption.top, 0);
+    EXPECT_EQ(caption.right, 601);
+    EXPECT_EQ(caption.bottom, 22);
+    const RECT client = Placed(m_panel.GetClientWnd().m_hWnd);
+    EXPECT_EQ(client.left, 1);
+    EXPECT_EQ(client.top, 22);
+    EXPECT_EQ(client.right - client.left, 599);
+    EXPECT_EQ(client.bottom - client.top, 377);
+    // The parent grows: the panel follows on its next size message.
+    SetWindowPos(m_parent.m_hWnd, nullptr, 0, 0, 700, 450, SWP_NOMOVE | SWP_NOZORDER);
+    m_panel.SendMessage(WM_SIZE, 0, 0);
+    Pump();
+    EXPECT_EQ(Placed(m_panel.m_hWnd).right, 701);
+    EXPECT_EQ(Placed(m_panel.GetClientWnd().m_hWnd).bottom, 449);
+}
+
+TEST_F(AVVideoPanel, PlayWindowsAreArrangedOnceTheClientAreaTakesThePostedSize)
+{
+    for (DWORD id : {0x01500011u, 0x01500111u, 0x01500211u}) {
+        ASSERT_NE(m_panel.CreateVideoPlayWnd(id), nullptr);
+    }
+    EXPECT_EQ(m_panel.CreateVideoPlayWnd(0x01500111u), m_panel.PlayWnd(1)) << "one window per id";
+    m_panel.RelayoutVideo();
+    Pump();
+    const std::vector<KwVideoCell> want = KwVideoArrange(599, 377, {FALSE, FALSE, FALSE}, TRUE, TRUE);
+    for (size_t i = 0; i < 3; ++i) {
+        const RECT got = Placed(m_panel.PlayWnd(i)->GetHwnd());
+        EXPECT_EQ(got.left, want[i].m_x);
+        EXPECT_EQ(got.top, want[i].m_y);
+        EXPECT_EQ(got.right - got.left, want[i].m_width);
+    }
+    m_panel.RemovePlayWnd(0x01500011u);
+    Pump();
+    ASSERT_EQ(m_panel.PlayWndCount(), 2u);
+    EXPECT_EQ(Placed(m_panel.PlayWnd(0)->GetHwnd()).left, 1) << "the rest move up";
+    EXPECT_EQ(m_panel.GetPrimaryPlayWnd()->GetChannelId(), 0x01500111u);
+    EXPECT_TRUE(m_panel.GetClientWnd().RotatePlayWnds(1));
+    EXPECT_EQ(m_panel.GetPrimaryPlayWnd()->GetChannelId(), 0x01500211u);
+    EXPECT_TRUE(m_panel.GetClientWnd().RotatePlayWnds(2)) << "the window count itself changes nothing";
+    EXPECT_FALSE(m_panel.GetClientWnd().RotatePlayWnds(3));
+    EXPECT_EQ(m_panel.GetPrimaryPlayWnd()->GetChannelId(), 0x01500211u);
+}
+
+TEST_F(AVVideoPanel, EdgesResizeOnlyWhileAVideoIsInFullScreen)
+{
+    RECT rect{};
+    GetClientRect(m_panel.m_hWnd, &rect);
+    const int right = rect.right - 1;
+    const int bottom = rect.bottom - 1;
+    EXPECT_EQ(HitAt(2, 200), HTCLIENT) << "docked, the default answer";
+    FullScreen(m_panel.CreateVideoPlayWnd(0x01500011u));
+    const struct
+    {
+        int m_x;
+        int m_y;
+        LRESULT m_hit;
+    } zones[] = {{right - 12, bottom - 12, HTBOTTOMRIGHT},
+                 {right - 12, bottom, HTBOTTOMRIGHT},
+                 {2, 200, HTLEFT},
+                 {right - 2, 200, HTRIGHT},
+                 {300, 2, HTTOP},
+                 {300, bottom - 2, HTBOTTOM},
+                 {2, 2, HTLEFT},
+                 {300, 200, HTNOWHERE},
+                 {right - 14, 200, HTNOWHERE}};
+    for (const auto& zone : zones) {
+        EXPECT_EQ(HitAt(zone.m_x, zone.m_y), zone.m_hit) << zone.m_x << "," << zone.m_y;
+    }
+}
+
+TEST_F(AVVideoPanel, FloatsInTheScreensCornerOnlyForAFullScreenVideo)
+{
+    CKwTestLogProbe log;
+    m_sink.m_privileges = 2;
+    m_panel.SetWndPosTop(TRUE);
+    EXPECT_EQ(log.CountContaining("SetWndPosTop not in screen status."), 1u);
+    EXPECT_EQ(GetParent(m_panel.m_hWnd), m_parent.m_hWnd);
+    CVideoPlayWnd* wnd = m_panel.CreateVideoPlayWnd(0x01500011u);
+    FullScreen(wnd);
+    m_sink.m_privileges = 0;
+    m_panel.SetWndPosTop(TRUE);
+    EXPECT_EQ(log.CountContaining("SetWndPosTop not need set pip view."), 1u) << "without privilege 2";
+    wnd->SetUserFlags(av_Channel_mustsub);
+    m_panel.SetWndPosTop(TRUE);
+    Pump();
+    // The desktop's child is a top-level window.
+    EXPECT_NE(GetParent(m_panel.m_hWnd), m_parent.m_hWnd) << "a must-see video floats without the privilege";
+    EXPECT_TRUE(m_panel.GetClientWnd().m_bInPip);
+    EXPECT_FALSE(m_panel.GetCaptionWnd().IsPopButtonEnabled());
+    HDC screen = GetDC(nullptr);
+    const int width = GetDeviceCaps(screen, HORZRES);
+    const int height = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(nullptr, screen);
+    RECT floating{};
+    GetWindowRect(m_panel.m_hWnd, &floating);
+    EXPECT_EQ(floating.left, width - 320);
+    EXPECT_EQ(floating.top, height - 260);
+    EXPECT_EQ(floating.right, width);
+    EXPECT_EQ(floating.bottom, height);
+    EXPECT_TRUE((GetWindowLongW(m_panel.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+    m_panel.SetWndPosTop(TRUE);
+    EXPECT_EQ(log.CountContaining("SetWndPosTop already in right status."), 1u);
+    EXPECT_TRUE(m_panel.GetClientWnd().m_bInPipPrev);
+
+    m_panel.SetWndPosTop(FALSE);
+    Pump();
+    EXPECT_EQ(GetParent(m_panel.m_hWnd), m_parent.m_hWnd);
+    EXPECT_TRUE(m_panel.GetCaptionWnd().IsPopButtonEnabled()) << "the pop button as it was";
+    EXPECT_EQ(Placed(m_panel.m_hWnd).right, 601) << "docked, it fills its parent again";
+    EXPECT_EQ(Placed(m_panel.m_hWnd).bottom, 400);
+    const std::vector<std::pair<DWORD, DWORD>> pip = {{KW_VIDEO_WND_PIP_VIEW, 1}, {KW_VIDEO_WND_PIP_VIEW, 0}};
+    EXPECT_EQ(m_sink.m_commands, pip);
+}
+
+TEST_F(AVVideoPanel, CommandsOfTheClientAreaReachTheSink)
+{
+    for (LPARAM code : {81, 2, 90}) {
+        m_panel.SendMessage(KW_WM_VIDEO_CMD, 0, code);
+    }
+    ASSERT_EQ(m_sink.m_commands.size(), 3u) << "the component drops the codes it does not know";
+    EXPECT_EQ(m_sink.m_commands[0].first, 81u);
+    CVideoPresentWnd alone;
+    EXPECT_EQ(alone.GetInfoFromSession(63, 0), 0u) << "no sink, no answer";
+    EXPECT_FALSE(alone.GetPriviledgeState(2));
+}
+
+TEST(AVVideoPanelLooks, FourVideosInTheirGrid)
+{
+    CMeetCtlControllerDouble controller;
+    CMeetCtlParent parent(CVideoPresentWnd::kWidth - 1, CVideoPresentWnd::kHeight);
+    CVideoPresentWnd panel;
+    ASSERT_NE(panel.Create(parent.m_hWnd), nullptr);
+    for (DWORD id : {0x01500011u, 0x01500111u, 0x01500211u, 0x01500311u}) {
+        ASSERT_NE(panel.CreateVideoPlayWnd(id), nullptr);
+    }
+    panel.RelayoutVideo();
+    Pump();
+    EXPECT_TRUE(MatchesGolden(parent.m_hWnd, "video-panel-four"));
+}
+
+} // namespace
