@@ -420,11 +420,50 @@ int CKwSoundEngine::OnReceivedRTPData(int aChannel, const void* aPacket, int aLe
         KW_WARNING_TRACE_THIS("CKwSoundEngine::OnReceivedRTPData, m_psoundEngine->ReceivePacket() failed.");
         return KW_ERROR_FAILURE;
     }
+    CountReceived(static_cast<const uint8_t*>(aPacket), aLength);
     if (++m_receivedPackets > 1500) {
         KW_INFO_TRACE_THIS("CKwSoundEngine::OnReceivedRTPData, recv voip data 1500 packet");
         m_receivedPackets = 0;
     }
     return 0;
+}
+
+void CKwSoundEngine::CountReceived(const uint8_t* aPacket, int aLength)
+{
+    if (aPacket == nullptr || aLength < 12 || (aPacket[0] & 0xC0) != 0x80)
+        return;
+    const uint16_t sequence = static_cast<uint16_t>(aPacket[2] << 8 | aPacket[3]);
+    const uint32_t ssrc = static_cast<uint32_t>(aPacket[8]) << 24 | static_cast<uint32_t>(aPacket[9]) << 16 |
+                          static_cast<uint32_t>(aPacket[10]) << 8 | aPacket[11];
+    CKwMutexGuard held(m_streamsLock);
+    ++m_receiveStats.m_received;
+    Stream* stream = nullptr;
+    for (size_t i = 0; i < m_streamCount && !stream; ++i) {
+        if (m_streams[i].m_ssrc == ssrc)
+            stream = &m_streams[i];
+    }
+    if (!stream) {
+        const size_t slot = m_streamCount < kMaxStreams ? m_streamCount++ : m_streamNext++ % kMaxStreams;
+        m_streams[slot] = {ssrc, sequence};
+        return;
+    }
+    const int16_t ahead = static_cast<int16_t>(sequence - stream->m_highest);
+    if (ahead < 0) {
+        ++m_receiveStats.m_late;
+        return;
+    }
+    if (ahead > 1) {
+        // The packets between carried as many frames as this end packs.
+        const int frames = m_psoundEngine->GetFramesPerPacket();
+        m_receiveStats.m_concealed += static_cast<uint64_t>(ahead - 1) * static_cast<uint64_t>(frames > 0 ? frames : 1);
+    }
+    stream->m_highest = sequence;
+}
+
+KwVoiceReceiveStats CKwSoundEngine::ReceiveStats()
+{
+    CKwMutexGuard held(m_streamsLock);
+    return m_receiveStats;
 }
 
 int CKwSoundEngine::SetRTCPId(uint32_t aId)

@@ -10,6 +10,7 @@
 #include "ISoundEngine.h"
 #include "ISoundEngineSink.h"
 #include "IVoiceEngine.h"
+#include "KwVoiceReceiveStats.h"
 #include "KwVoiceSettings.h"
 #include "KwUtilClasses.h"
 
@@ -20,6 +21,8 @@ public:
     static constexpr int kBlockBytes = 320;
     // Recorded blocks kept for mixing at most: the playback that takes them may have stopped.
     static constexpr size_t kMaxRecordedBlocks = 16;
+    // Received streams followed for the concealment count; a further one takes the oldest one's place.
+    static constexpr size_t kMaxStreams = 16;
 
     CKwSoundEngine();
     ~CKwSoundEngine() override;
@@ -82,6 +85,10 @@ public:
     int EnablePlayRTCP(int, int) { return 0; }
     int EnableRecordRTCP(int, int) { return 0; }
     void OnBufferOverflow(int aChannel);
+    // The received streams together (the engine mixes them): every packet handed to the engine, the frames of those
+    // that had not come when a later one of their stream did (the engine stands in for them: it tells no
+    // concealment of its own), and the packets that came after a later one.
+    KwVoiceReceiveStats ReceiveStats();
 
     static int RetriveRawdataCallback(void* aUser, int16_t* aBuffer, int aLength);
 
@@ -98,6 +105,7 @@ private:
     void PushRecorded(const int16_t* aBlock);
     const int16_t* OldestRecorded() const { return m_recorded[m_recordedFirst]; }
     void PopRecorded();
+    void CountReceived(const uint8_t* aPacket, int aLength);
 
     std::string m_settingsPath;
     int m_g711FramesPerPacket = 3;
@@ -126,4 +134,14 @@ private:
     int m_pcmChannel = 0;
     uint64_t m_rawCount = 0;
     uint64_t m_rawSince = 0;
+    struct Stream
+    {
+        uint32_t m_ssrc;
+        uint16_t m_highest; // the highest sequence number so far
+    };
+    CKwMutexThread m_streamsLock;
+    Stream m_streams[kMaxStreams] = {};
+    size_t m_streamCount = 0;
+    size_t m_streamNext = 0; // the slot a new stream takes once all are in use
+    KwVoiceReceiveStats m_receiveStats;
 };

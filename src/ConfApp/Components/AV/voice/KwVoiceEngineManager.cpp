@@ -7,6 +7,8 @@
 #include "KwLog.h"
 #include "KwSoundEngine.h"
 #include "KwVoiceEngineManagerForTesting.h"
+#include "KwVoiceKitControl.h"
+#include "KwVoiceReceiveStats.h"
 
 namespace {
 
@@ -345,4 +347,25 @@ int CKwVoiceEngineManager::IVEEnableRecordRTCP(int aFirst, int aSecond)
 int CKwVoiceEngineManager::IVEReceivedRTPPacket(int aChannel, const void* aData, int aLength)
 {
     KW_FORWARD(ReceivedRTPPacket(aChannel, aData, aLength), OnReceivedRTPData(aChannel, aData, aLength));
+}
+
+bool KwVoiceGetReceiveStats(IVoiceEngine* aEngine, int aChannel, KwVoiceReceiveStats* aStats)
+{
+    auto* manager = dynamic_cast<CKwVoiceEngineManager*>(aEngine);
+    if (!manager || !aStats)
+        return false;
+    if (manager->EngineType() == CODEC_ENGINE_VXWC) {
+        if (!manager->SoundEngine())
+            return false;
+        *aStats = manager->SoundEngine()->ReceiveStats();
+        return true;
+    }
+    if (!manager->GipsEngine())
+        return false;
+    const KwVoiceKitChannelStats kit = KwVoiceKitStats(aChannel);
+    aStats->m_received = kit.m_received;
+    aStats->m_late = kit.m_late;
+    aStats->m_concealed = kit.m_concealed;
+    aStats->m_decoded = kit.m_decoded;
+    return true;
 }

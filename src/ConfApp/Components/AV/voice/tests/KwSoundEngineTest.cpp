@@ -19,6 +19,7 @@
 #include "KwSoundTestDevices.h"
 #include "KwTestTempDir.h"
 #include "KwVoiceEngineManager.h"
+#include "KwVoiceReceiveStats.h"
 #include "KwVoipTestKit.h"
 
 namespace {
@@ -283,6 +284,41 @@ TEST_F(VoipSoundEngine, EveryReceivedPacketCountsAndThe1501stIsLogged)
     // Paused, packets are dropped without reaching the engine.
     ASSERT_EQ(0, m_manager.IVESetPlayStatus(1));
     EXPECT_EQ(0, m_manager.IVEReceivedRTPPacket(-1, "x", 1));
+}
+
+// Streams mixed: two lose packets 3, 4 and 7 of their own (7 comes after 9), a third loses 0 across the wrap of
+// its numbers. Frames are counted as the engine packs them.
+TEST_F(VoipSoundEngine, ConcealedFramesCountThePacketsMissingFromEachStream)
+{
+    KwSoundUseTestDevices();
+    KwSoundTestDevice speaker;
+    speaker.m_name = "speaker";
+    speaker.m_capture = false;
+    ASSERT_TRUE(KwSoundTestPlug(speaker));
+    Init();
+    int channel = m_manager.IVECreatePlayChannel();
+    ASSERT_GT(channel, 0);
+    ASSERT_EQ(0, m_manager.IVEStartPlayout(channel));
+    ASSERT_EQ(0, m_manager.IVESetPlayStatus(0));
+    const long frames = Engine()->GetFramesPerPacket();
+    ASSERT_GT(frames, 0);
+    auto feed = [&](uint8_t aSsrc, uint16_t aSequence) {
+        std::vector<uint8_t> packet = {0x80, 42, 0, 0, 0, 0, 0, 0, 0, 0, 0, aSsrc, 0, 0, 0, 0, 1, 2, 3, 4};
+        packet[2] = static_cast<uint8_t>(aSequence >> 8);
+        packet[3] = static_cast<uint8_t>(aSequence);
+        ASSERT_EQ(0, m_manager.IVEReceivedRTPPacket(-1, packet.data(), static_cast<int>(packet.size())));
+    };
+    for (uint16_t sequence : {0, 1, 2, 5, 6, 8, 9, 7}) {
+        feed(7, sequence);
+        feed(9, static_cast<uint16_t>(100 + sequence));
+    }
+    for (uint16_t sequence : {65533, 65534, 65535, 1})
+        feed(11, sequence);
+    KwVoiceReceiveStats stats;
+    ASSERT_TRUE(KwVoiceGetReceiveStats(&m_manager, channel, &stats));
+    EXPECT_EQ(20u, stats.m_received);
+    EXPECT_EQ(2u, stats.m_late);
+    EXPECT_EQ(static_cast<uint64_t>(7 * frames), stats.m_concealed);
 }
 
 // A card with two microphones on its recording MUX: each is named, and the one the engine selected says so.

@@ -169,12 +169,10 @@ TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
                quality.m_snr, quality.m_segmentalSnr);
         EXPECT_EQ(dropped, tsharkLost);
         EXPECT_LE(tsharkGaps, tsharkLost);
-        if (row.m_engine == 0) {
-            // Each packet carries two frames; a lost one is stood in for, and so is one that came after its turn
-            // (and a few while the stream starts and ends).
-            EXPECT_GE(concealed, 2 * dropped);
-            EXPECT_LE(concealed, 2 * dropped + 2 * late + 16);
-        }
+        // Each packet carries two frames; a lost one is stood in for, and so is one that came after its turn
+        // (and with the kit a few while the stream starts and ends).
+        EXPECT_GE(concealed, 2 * dropped);
+        EXPECT_LE(concealed, 2 * dropped + 2 * late + 16);
         EXPECT_GT(delayMs, 20.0);
         EXPECT_LT(delayMs, row.m_maxDelayMs);
         EXPECT_GT(quality.m_snr, row.m_minSnr);
@@ -382,7 +380,7 @@ TEST_P(VoiceMeetingCall, SpeechThroughTheConferenceServer)
     EXPECT_EQ(talkerSent, received);
     // The talker's voice identifier is its SSRC: the tap is read after the server ended.
     EXPECT_EQ(static_cast<size_t>(talkerSent), Relayed(static_cast<uint32_t>(Field(talker.m_joined, "voice"))));
-    if (row.m_engine == 0 && !row.m_relayed) {
+    if (!row.m_relayed) {
         // Nothing is lost on the way: only a few frames while the stream starts and ends are stood in for.
         EXPECT_LE(concealed, 2 * late + 16);
     }

@@ -11,8 +11,8 @@
 // "START <ns>" (the monotonic clock when capture and playout started), one "SECOND <n> sent=<n> received=<n>
 // concealed=<n> captured=<n> played=<n>" line a second (captured and played: the test devices' frames), and
 // "DONE sent=<n> received=<n> concealed=<n> decoded=<n> late=<n>" at the end: after N seconds, or in a meeting
-// without --seconds when standard input says "quit" or ends. Concealed, decoded and late come from the voice
-// kit's channel (back end 0; 0 for back end 1). Exit 1 on a usage or set-up error.
+// without --seconds when standard input says "quit" or ends. Concealed, decoded and late come from the back end
+// (the kit's channel; the audio engine's back end of every stream, decoded 0). Exit 1 on a usage or set-up error.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -36,7 +36,7 @@
 #include "KwPlatformTestPump.h"
 #include "KwThreadManager.h"
 #include "KwVoiceCallMeeting.h"
-#include "KwVoiceKitControl.h"
+#include "KwVoiceReceiveStats.h"
 #include "KwVoiceToolDevices.h"
 
 namespace {
@@ -291,13 +291,15 @@ int main(int argc, char** argv)
         }
         if (g_quit.load())
             break;
-        KwVoiceKitChannelStats stats = engineType == 0 ? KwVoiceKitStats(play) : KwVoiceKitChannelStats{};
+        KwVoiceReceiveStats stats;
+        (void)KwVoiceGetReceiveStats(engine, play, &stats);
         printf("SECOND %d sent=%llu received=%llu concealed=%llu captured=%llu played=%llu\n", second,
                static_cast<unsigned long long>(sent()), static_cast<unsigned long long>(got()),
                static_cast<unsigned long long>(stats.m_concealed), frames(kMicrophone), frames(kSpeaker));
         fflush(stdout);
     }
-    KwVoiceKitChannelStats stats = engineType == 0 ? KwVoiceKitStats(play) : KwVoiceKitChannelStats{};
+    KwVoiceReceiveStats stats;
+    (void)KwVoiceGetReceiveStats(engine, play, &stats);
     (void)engine->IVEStopSend(record);
     stop = true;
     if (receiver.joinable())
