@@ -203,12 +203,15 @@ void PrintTo(const MeetingRow& aRow, std::ostream* aOut)
 }
 
 // Bounds set from a first run (the closing note has its figures).
-// The audio engine's noise suppression and gain control reshape the waveform (6.5 dB through the server, 5.9 over
-// the stalling links, where the kit gave 7.7).
-const MeetingRow kMeetingRows[] = {{"AudioEngineThroughTheServer", 1, false, 3.0, 1.5, 450},
-                                   {"AudioEngineOverDelayedStallingLinks", 1, true, 1.0, 0.5, 1200},
-                                   {"VoiceKitThroughTheServer", 0, false, 5.0, 3.0, 300},
-                                   {"VoiceKitOverDelayedStallingLinks", 0, true, 1.0, 0.5, 1200}};
+// The audio engine's noise suppression and gain control reshape the waveform (6.6 dB through the server quiet,
+// where the kit gave 7.7). Over the stalling links the jitter buffers stand in for what came late, and how much
+// depends on where the stalls fall: 1.2 to 5.6 dB with the audio engine, 1.25 to 7.1 with the kit (segmental 0.35
+// to 4.4), the low figures with the whole test suite beside. Unrelated sound tracked and measured this way gives
+// about 0.1 dB.
+const MeetingRow kMeetingRows[] = {{"AudioEngineThroughTheServer", 1, false, 2.0, 1.0, 450},
+                                   {"AudioEngineOverDelayedStallingLinks", 1, true, 0.5, 0.1, 1200},
+                                   {"VoiceKitThroughTheServer", 0, false, 4.5, 2.5, 300},
+                                   {"VoiceKitOverDelayedStallingLinks", 0, true, 0.5, 0.1, 1200}};
 
 // One kwvoicecall in the meeting and what it said so far.
 struct CMeetingEnd

@@ -60,7 +60,7 @@ bool ParseAddr(const std::string& aText, sockaddr_in& aAddr)
 }
 
 // The engine's packets to the peer; raw PCM (channel -1) stays here.
-class CUdpTransport : public IVETransport
+class CUdpTransport final : public IVETransport
 {
 public:
     CUdpTransport(int aSocket, const sockaddr_in& aPeer) : m_socket(aSocket), m_peer(aPeer) {}
