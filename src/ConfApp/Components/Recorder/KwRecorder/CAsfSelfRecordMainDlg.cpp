@@ -43,7 +43,7 @@ CKwTimeValue FramePeriod(int aRate)
 
 } // namespace
 
-CAsfSelfRecordMainDlg::CAsfSelfRecordMainDlg()
+CAsfSelfRecordMainDlg::CAsfSelfRecordMainDlg() : CRecorderSourceSink(kMsgScreenInfo, kMsgSourceFailed)
 {
     KW_INFO_TRACE("CAsfSelfRecordMainDlg::Enter CAsfSelfRecordMainDlg()");
     // The old client renamed a system codec file to take it out of use; nothing of ours touches system files.
@@ -699,28 +699,11 @@ bool CAsfSelfRecordMainDlg::InitRecorder()
     return true;
 }
 
-void CAsfSelfRecordMainDlg::OnScreenInfo(const VideoSourceFormat* aFormat, unsigned aFrameSize)
-{
-    // May come on the capture library's thread: the window takes it on its own.
-    if (aFormat == nullptr)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_InfoLock);
-        m_PostedFormat = *aFormat;
-        m_PostedSize = aFrameSize;
-    }
-    ::PostMessageW(m_hWnd, kMsgScreenInfo, 0, 0);
-}
-
 LRESULT CAsfSelfRecordMainDlg::OnScreenInfoPosted(UINT, WPARAM, LPARAM, BOOL&)
 {
     VideoSourceFormat format;
     unsigned size;
-    {
-        std::lock_guard<std::mutex> lock(m_InfoLock);
-        format = m_PostedFormat;
-        size = m_PostedSize;
-    }
+    TakeScreenInfo(format, size);
     KW_INFO_TRACE("CAsfSelfRecordMainDlg::OnScreenInfo " << format.wWidth << ":" << format.wHeight << ", Bit: "
                                                          << format.wBitsPerPixel << ", BufferLen = " << size);
     if (m_pIAsfRecorder == nullptr || (m_nMode != MODE_RECORDING && m_nMode != MODE_PAUSED))
@@ -751,21 +734,6 @@ LRESULT CAsfSelfRecordMainDlg::OnScreenInfoPosted(UINT, WPARAM, LPARAM, BOOL&)
     else
         ::PostMessageW(m_hWnd, kMsgRecordFailed, 0, 0);
     return 0;
-}
-
-void CAsfSelfRecordMainDlg::OnVideoFrame(const VideoFrameRef* aFrame)
-{
-    if (aFrame == nullptr || aFrame->pData == nullptr)
-        return;
-    std::lock_guard<std::mutex> lock(m_RecorderLock);
-    if (m_bInitialized && m_pIAsfRecorder != nullptr)
-        m_pIAsfRecorder->PutVideoFrame(aFrame->pData, std::min<DWORD>(m_FrameSize, aFrame->dwSize));
-}
-
-void CAsfSelfRecordMainDlg::OnFailure(int aCode, const char* aText)
-{
-    KW_INFO_TRACE("CAsfSelfRecordMainDlg::OnFailure Reason:" << aCode << "Msg" << (const void*)aText);
-    ::PostMessageW(m_hWnd, kMsgSourceFailed, 0, 0);
 }
 
 LRESULT CAsfSelfRecordMainDlg::OnSourceFailed(UINT, WPARAM, LPARAM, BOOL&)

@@ -15,6 +15,7 @@
 #include "CRecorderHotKeys.h"
 #include "CSelfRecordTargetDlg.h"
 #include "IAsfRecorder.h"
+#include "CRecorderSourceSink.h"
 #include "IRecorderVideoSource.h"
 #include "KwAtlWindow.h"
 #include "KwTimerWrapper.h"
@@ -22,7 +23,7 @@
 #include "UPellamBmpButton.h"
 
 class CAsfSelfRecordMainDlg : public CDialogImpl<CAsfSelfRecordMainDlg>,
-                              public IRecorderVideoSourceSink,
+                              public CRecorderSourceSink,
                               public CKwTimerWrapperSink
 {
 public:
@@ -71,10 +72,6 @@ public:
     CAsfSelfRecordMainDlg& operator=(const CAsfSelfRecordMainDlg&) = delete;
     ~CAsfSelfRecordMainDlg() override;
 
-    // IRecorderVideoSourceSink.
-    void OnFailure(int aCode, const char* aText) override;
-    void OnScreenInfo(const VideoSourceFormat* aFormat, unsigned aFrameSize) override;
-    void OnVideoFrame(const VideoFrameRef* aFrame) override;
     void OnTimer(CKwTimerWrapper* aId) override;
 
     void OnClickedRecord();
@@ -100,6 +97,7 @@ public:
     static std::u16string BuildFileName(const std::u16string& aFolder, const std::u16string& aName);
 
 private:
+    HWND SinkWindow() const override { return m_hWnd; }
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
@@ -147,7 +145,6 @@ private:
 
     int m_nMode = MODE_IDLE;
     IRecorderVideoSource* m_pIVideoSource = nullptr;
-    IAsfRecorder* m_pIAsfRecorder = nullptr;
     RecordTarget m_Target;
     std::u16string m_FileName;
     std::u16string m_StartTime;
@@ -160,13 +157,7 @@ private:
     CRecorderHotKeys m_HotKeys;
     int m_nSeconds = 0;
 
-    std::mutex m_InfoLock; // the format the source reported last, until the window takes it
-    VideoSourceFormat m_PostedFormat{};
-    unsigned m_PostedSize = 0;
     VideoSourceFormat m_Format{};
-    unsigned m_FrameSize = 0;
-    std::mutex m_RecorderLock; // the recorder against the source's frames
-    BOOL m_bInitialized = FALSE;
 
     CKwTimerWrapper m_ClockTimer;
     CKwTimerWrapper m_FrameTimer;

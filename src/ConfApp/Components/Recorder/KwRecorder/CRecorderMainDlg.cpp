@@ -55,7 +55,7 @@ INT_PTR CALLBACK LargeScreenProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LP
 
 } // namespace
 
-CRecorderMainDlg::CRecorderMainDlg()
+CRecorderMainDlg::CRecorderMainDlg() : CRecorderSourceSink(kMsgScreenInfo, kMsgSourceFailed)
 {
     // The old client renamed a system codec file to take it out of use; nothing of ours touches system files.
     KW_INFO_TRACE("CRecorderMainDlg::CRecorderMainDlg codec file vct3216.acm left as it is.");
@@ -348,28 +348,11 @@ bool CRecorderMainDlg::InitRecorder()
     return true;
 }
 
-void CRecorderMainDlg::OnScreenInfo(const VideoSourceFormat* aFormat, unsigned aFrameSize)
-{
-    // May come on the capture library's thread: the window takes it on its own.
-    if (aFormat == nullptr)
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_InfoLock);
-        m_PostedFormat = *aFormat;
-        m_PostedSize = aFrameSize;
-    }
-    ::PostMessageW(m_hWnd, kMsgScreenInfo, 0, 0);
-}
-
 LRESULT CRecorderMainDlg::OnScreenInfoPosted(UINT, WPARAM, LPARAM, BOOL&)
 {
     VideoSourceFormat format;
     unsigned size;
-    {
-        std::lock_guard<std::mutex> lock(m_InfoLock);
-        format = m_PostedFormat;
-        size = m_PostedSize;
-    }
+    TakeScreenInfo(format, size);
     KW_INFO_TRACE("CRecorderMainDlg::OnScreenInfo" << format.wWidth << ":" << format.wHeight
                                                    << " Bit: " << format.wBitsPerPixel << " BufferLen = " << size);
     if (m_pIAsfRecorder == nullptr)
@@ -400,21 +383,6 @@ LRESULT CRecorderMainDlg::OnScreenInfoPosted(UINT, WPARAM, LPARAM, BOOL&)
     else
         ::PostMessageW(m_hWnd, kMsgRecordFailed, 0, 0);
     return 0;
-}
-
-void CRecorderMainDlg::OnVideoFrame(const VideoFrameRef* aFrame)
-{
-    if (aFrame == nullptr || aFrame->pData == nullptr)
-        return;
-    std::lock_guard<std::mutex> lock(m_RecorderLock);
-    if (m_bInitialized && m_pIAsfRecorder != nullptr)
-        m_pIAsfRecorder->PutVideoFrame(aFrame->pData, std::min<DWORD>(m_FrameSize, aFrame->dwSize));
-}
-
-void CRecorderMainDlg::OnFailure(int aCode, const char* aText)
-{
-    KW_INFO_TRACE("CAsfSelfRecordMainDlg::OnFailure Reason:" << aCode << "Msg" << (const void*)aText);
-    ::PostMessageW(m_hWnd, kMsgSourceFailed, 0, 0);
 }
 
 LRESULT CRecorderMainDlg::OnSourceFailed(UINT, WPARAM, LPARAM, BOOL&)

@@ -11,6 +11,7 @@
 
 #include "IAsfRecorder.h"
 #include "ComponentFeatures.h"
+#include "CRecorderSourceSink.h"
 #include "IRecorderVideoSource.h"
 #include "KwAtlWindow.h"
 #include "KwTimerWrapper.h"
@@ -18,7 +19,7 @@
 
 class CRecorderMainDlg : public CDialogImpl<CRecorderMainDlg>,
                          public IComponentRecorder,
-                         public IRecorderVideoSourceSink,
+                         public CRecorderSourceSink,
                          public CKwTimerWrapperSink
 {
 public:
@@ -57,11 +58,6 @@ public:
     int PutAudioData(const BYTE* aFrame) override;
     int SetVoiceSession(int aOn) override;
 
-    // IRecorderVideoSourceSink.
-    void OnFailure(int aCode, const char* aText) override;
-    void OnScreenInfo(const VideoSourceFormat* aFormat, unsigned aFrameSize) override;
-    void OnVideoFrame(const VideoFrameRef* aFrame) override;
-
     void OnTimer(CKwTimerWrapper* aId) override;
 
     void PutConfInfo(const CRecorderConfInfo* aInfo);
@@ -80,6 +76,7 @@ public:
     static std::u16string BuildFileName(const std::u16string& aFolder, const std::u16string& aName);
 
 private:
+    HWND SinkWindow() const override { return m_hWnd; }
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
@@ -110,19 +107,12 @@ private:
     HBRUSH m_hBack = nullptr;
 
     IRecorderVideoSource* m_pIVideoSource = nullptr;
-    IAsfRecorder* m_pIAsfRecorder = nullptr;
     HANDLE m_hMutex = nullptr;
     BOOL m_bPaused = FALSE;
     int m_nSeconds = 0;
     int m_nFinishTicks = 0;
 
-    std::mutex m_InfoLock; // the format the source reported last, until the window takes it
-    VideoSourceFormat m_PostedFormat{};
-    unsigned m_PostedSize = 0;
-
     VideoSourceFormat m_Format{};
-    unsigned m_FrameSize = 0;
-    BOOL m_bInitialized = FALSE;
 
     std::u16string m_Folder;
     std::u16string m_Name;
@@ -131,7 +121,6 @@ private:
     _CodecType m_Codec = CODEC_MSS2;
     int m_FrameRate = 5;
 
-    std::mutex m_RecorderLock; // the recorder and the sound buffer against the sound's thread
     BYTE m_Audio[kAudioGather] = {};
     DWORD m_AudioFill = 0;
 

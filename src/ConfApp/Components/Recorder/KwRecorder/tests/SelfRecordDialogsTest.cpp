@@ -14,7 +14,7 @@
 #include "CSelfRecordDeviceDlg.h"
 #include "CSelfRecordHotKeyDlg.h"
 #include "CSelfRecordVolume.h"
-#include "FakeMirrorDriver.h"
+#include "SelfRecordTestKit.h"
 #include "KwControlsHotKey.h"
 #include "KwControlsStandard.h"
 #include "KwPlatformThreads.h"
@@ -39,55 +39,12 @@ extern "C" void VTSelfRecordInstance();
 
 namespace SelfRecordDialogsCases {
 
-constexpr char kMicrophone[] = "Test Microphone";
+using namespace SelfRecordTestKit;
 
-class SelfRecordDialogsTest : public ::testing::Test
+class SelfRecordDialogsTest : public CSelfRecordFixture
 {
 protected:
-    void SetUp() override
-    {
-        const RECT monitor = {0, 0, 1024, 768};
-        KwPlatformSetMonitors(&monitor, 1);
-        RegisterFakeMirrorDriver(160, 120);
-        m_Dir = KwTestMakeTempDir("kwselfdialogs");
-        ASSERT_TRUE(KwTestIsScratchFolder(m_Dir));
-        setenv("KW_APPDATA_DIR", m_Dir.c_str(), 1);
-        KwSoundUseTestDevices();
-        KwSoundTestMixerLayout layout;
-        layout.m_name = kMicrophone;
-        m_Mixer = KwSoundTestMakeMixer(layout);
-        KwSoundTestDevice mic;
-        mic.m_name = kMicrophone;
-        mic.m_channels = 2;
-        mic.m_mixer = m_Mixer.m_model;
-        ASSERT_TRUE(KwSoundTestPlug(mic));
-    }
-    void TearDown() override
-    {
-        KwSoundClearFailures();
-        KwTestSettle();
-        UnregisterFakeMirrorDriver();
-        KwPlatformMessageBoxClearScript();
-        KwPlatformDialogClearSteps();
-        KwPlatformMenuClearScript();
-        KwTestRemoveTree(m_Dir);
-    }
     static std::u16string Device() { return u"Test Microphone"; }
-    // One step of the innermost modal dialog: aAct on it (true when done), then aButton.
-    static void InDialog(std::function<void(HWND)> aAct, int aButton)
-    {
-        KwPlatformDialogSteps step;
-        step.m_Ready = [aAct] {
-            aAct(KwPlatformModalDialog());
-            return true;
-        };
-        step.m_Button = aButton;
-        KwPlatformDialogPushSteps(step);
-    }
-
-    CKwTestClockHeld m_Clock;
-    std::string m_Dir;
-    KwSoundTestMixer m_Mixer;
 };
 
 TEST_F(SelfRecordDialogsTest, TheMixerWalkLogsEachFailureAndAnswersOnlyForTheDevicesName)

@@ -14,7 +14,7 @@
 #include "CSelfRecordHotKeyDlg.h"
 #include "CSelfRecordTargetDlg.h"
 #include "CSelfRecordVolume.h"
-#include "FakeMirrorDriver.h"
+#include "SelfRecordTestKit.h"
 #include "KwControlsHotKey.h"
 #include "KwControlsListView.h"
 #include "KwControlsStandard.h"
@@ -45,102 +45,12 @@ extern "C" void VTSelfRecordInstance();
 
 namespace SelfRecordCases {
 
-constexpr int kScreenWidth = 160;
-constexpr int kScreenHeight = 120;
-constexpr char kMicrophone[] = "Test Microphone";
-
+using namespace SelfRecordTestKit;
 using Mode = CAsfSelfRecordMainDlg;
 
-// A step of the innermost modal dialog: aAct runs once on it, then aButton is clicked.
-void InDialog(std::function<void(HWND)> aAct, int aButton)
-{
-    KwPlatformDialogSteps step;
-    step.m_Ready = [aAct] {
-        aAct(KwPlatformModalDialog());
-        return true;
-    };
-    step.m_Button = aButton;
-    KwPlatformDialogPushSteps(step);
-}
-
-class SelfRecordTest : public ::testing::Test
+class SelfRecordTest : public CSelfRecordFixture
 {
 protected:
-    void SetUp() override
-    {
-        const RECT monitor = {0, 0, 1024, 768};
-        KwPlatformSetMonitors(&monitor, 1);
-        RegisterFakeMirrorDriver(kScreenWidth, kScreenHeight);
-        m_Dir = KwTestMakeTempDir("kwselfrecord");
-        ASSERT_TRUE(KwTestIsScratchFolder(m_Dir));
-        setenv("KW_APPDATA_DIR", m_Dir.c_str(), 1);
-        KwSoundUseTestDevices();
-        KwSoundTestMixerLayout layout;
-        layout.m_name = kMicrophone;
-        m_Mixer = KwSoundTestMakeMixer(layout);
-        KwSoundTestDevice mic;
-        mic.m_name = kMicrophone;
-        mic.m_source = KwSoundTestDevice::Source::Tone;
-        mic.m_channels = 2;
-        mic.m_mixer = m_Mixer.m_model;
-        ASSERT_TRUE(KwSoundTestPlug(mic));
-    }
-    void TearDown() override
-    {
-        Close();
-        KwTestSettle();
-        UnregisterFakeMirrorDriver();
-        KwPlatformMessageBoxClearScript();
-        KwPlatformPickerClearScript();
-        KwPlatformDialogClearSteps();
-        KwPlatformMenuClearScript();
-        KwTestRemoveTree(m_Dir);
-    }
-    void Open()
-    {
-        m_Window = new CAsfSelfRecordMainDlg;
-        ASSERT_NE(m_Window->Create(nullptr), nullptr);
-        m_Window->ShowWindow(SW_SHOW);
-        KwTestSettle();
-    }
-    void Close()
-    {
-        if (m_Window == nullptr)
-            return;
-        if (m_Window->IsWindow())
-            m_Window->DestroyWindow();
-        delete m_Window;
-        m_Window = nullptr;
-    }
-    HWND Wnd() const { return m_Window->m_hWnd; }
-    // The selection dialog's answer: the desktop or the programs' windows, the folder picked with the browser.
-    void ChooseToRecord(bool aDesktop, const std::string& aName, int aButton = IDOK)
-    {
-        KwPlatformPickerAnswer folder;
-        folder.m_Kind = KW_PICKER_FOLDER;
-        folder.m_Paths = {m_Dir};
-        KwPlatformPickerPushAnswer(folder);
-        InDialog(
-            [aDesktop, aName](HWND aDialog) {
-                SendDlgItemMessageW(aDialog,
-                                    aDesktop ? CSelfRecordTargetDlg::kDesktop : CSelfRecordTargetDlg::kPrograms,
-                                    BM_CLICK, 0, 0);
-                SendDlgItemMessageW(aDialog, CSelfRecordTargetDlg::kBrowse, BM_CLICK, 0, 0);
-                std::u16string name(aName.begin(), aName.end());
-                SetDlgItemTextW(aDialog, CSelfRecordTargetDlg::kName, reinterpret_cast<LPCWSTR>(name.c_str()));
-            },
-            aButton);
-    }
-    std::vector<std::string> Files() const
-    {
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(m_Dir)) {
-            if (e.path().extension() == ".asf")
-                names.push_back(e.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     // Presses a hot key as the person does: the modifier held, the key taken by its registration.
     static void Press(UINT aModifierKey, UINT aKey)
     {
@@ -150,11 +60,6 @@ protected:
         KwPlatformInjectKey(aModifierKey, false);
         KwTestSettle();
     }
-
-    CKwTestClockHeld m_Clock;
-    std::string m_Dir;
-    KwSoundTestMixer m_Mixer;
-    CAsfSelfRecordMainDlg* m_Window = nullptr;
 };
 
 TEST_F(SelfRecordTest, TheIdleWindowShowsItsButtonsIconAndTheDevicesVolume)
@@ -193,7 +98,7 @@ TEST_F(SelfRecordTest, TheIdleWindowShowsItsButtonsIconAndTheDevicesVolume)
 TEST_F(SelfRecordTest, HotKeysStartPauseAndStopARecordingOfTheDesktop)
 {
     Open();
-    ChooseToRecord(true, "Desk: top?");
+    ChooseToRecord(true, u"Desk: top?");
     Press(VK_MENU, '1');
     ASSERT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
     EXPECT_TRUE(m_Window->GetTarget().m_bDesktop);
@@ -237,7 +142,7 @@ TEST_F(SelfRecordTest, AStartWithNothingChosenOrCancelledStaysIdle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         KwPlatformMessageBoxClearRecords();
-        ChooseToRecord(c.desktop, "x", c.button);
+        ChooseToRecord(c.desktop, u"x", c.button);
         m_Window->OnClickedRecord();
         EXPECT_EQ(m_Window->GetMode(), Mode::MODE_IDLE);
         std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
@@ -253,7 +158,7 @@ TEST_F(SelfRecordTest, TwoChannelSoundFromTheCaptureDeviceIsRecorded)
 {
     KW_TEST_REQUIRE_TOOL("ffprobe");
     Open();
-    ChooseToRecord(true, "stereo");
+    ChooseToRecord(true, u"stereo");
     m_Window->OnClickedRecord();
     ASSERT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
     KwTestAdvance(3000);
@@ -262,7 +167,7 @@ TEST_F(SelfRecordTest, TwoChannelSoundFromTheCaptureDeviceIsRecorded)
     ASSERT_EQ(files.size(), 1u);
     auto info = KwTestFfprobe({"-show_streams", "-show_format", m_Dir + "/" + files[0]});
     EXPECT_EQ(info["streams.stream.0.codec_name"], m_Window->GetCodec() == CODEC_WMV2 ? "wmv2" : "mss2");
-    EXPECT_EQ(info["streams.stream.0.width"], std::to_string(kScreenWidth));
+    EXPECT_EQ(info["streams.stream.0.width"], std::to_string(SelfRecordTestKit::kScreenWidth));
     EXPECT_EQ(info["streams.stream.1.codec_name"], "wmav2");
     EXPECT_EQ(info["streams.stream.1.channels"], "2");
     EXPECT_EQ(info["streams.stream.1.sample_rate"], "16000");
