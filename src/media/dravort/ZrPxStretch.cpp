@@ -314,6 +314,20 @@ ZrPxAxisRuns ZrPx_ClipStretchAxis(int64_t aCount, int64_t& aPosition, int64_t aS
     return runs;
 }
 
+namespace {
+
+// The middle run's pixels by their positions; with the size known each copy is one move.
+template <int kBytes>
+void NearestRun(uint8_t* aOut, const uint8_t* aSrc, int64_t aCount, int64_t aPos, int64_t aStep, int aBytes)
+{
+    const int bytes = kBytes > 0 ? kBytes : aBytes;
+    for (int64_t i = 0; i < aCount; ++i, aPos += aStep) {
+        std::memcpy(aOut + bytes * i, aSrc + bytes * IntPart(aPos), size_t(bytes));
+    }
+}
+
+} // namespace
+
 int32_t ZrPixmap_StretchBltNearest(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, int32_t aDx2, int32_t aDy2,
                                    const ZrPixmap* aSrc, int32_t aSx1, int32_t aSy1, int32_t aSx2, int32_t aSy2)
 {
@@ -335,6 +349,14 @@ int32_t ZrPixmap_StretchBltNearest(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, i
     int64_t posX = geo.posX, posY = geo.posY;
     const ZrPxAxisRuns columns = ZrPx_ClipStretchAxis(geo.columns, posX, geo.stepX, aSrc->width);
     const ZrPxAxisRuns rows = ZrPx_ClipStretchAxis(geo.rows, posY, geo.stepY, aSrc->height);
+    const auto run = bytes == 4   ? &NearestRun<4>
+                     : bytes == 3 ? &NearestRun<3>
+                     : bytes == 2 ? &NearestRun<2>
+                     : bytes == 1 ? &NearestRun<1>
+                                  : &NearestRun<0>;
+    const size_t rowBytes = size_t(bytes) * size_t(columns.lead + columns.middle + columns.trail);
+    const uint8_t* lastOut = nullptr;
+    int64_t lastRow = -1;
     for (int64_t j = 0; j < geo.rows; ++j) {
         int64_t sourceRow;
         if (j < rows.lead) {
@@ -344,16 +366,21 @@ int32_t ZrPixmap_StretchBltNearest(ZrPixmap* aDst, int32_t aDx1, int32_t aDy1, i
         } else {
             sourceRow = rows.trailSample;
         }
-        const uint8_t* src = SrcRow(*aSrc, sourceRow);
         uint8_t* out = DstRow(*aDst, geo.row + j) + bytes * geo.column;
+        // A row enlarged down repeats the one written before it.
+        if (sourceRow == lastRow && aDst != aSrc) {
+            std::memcpy(out, lastOut, rowBytes);
+            continue;
+        }
+        lastRow = sourceRow;
+        lastOut = out;
+        const uint8_t* src = SrcRow(*aSrc, sourceRow);
         int64_t x = 0;
         for (int64_t i = 0; i < columns.lead; ++i, ++x) {
             std::memcpy(out + bytes * x, src + bytes * columns.leadSample, size_t(bytes));
         }
-        int64_t p = posX;
-        for (int64_t i = 0; i < columns.middle; ++i, ++x, p += geo.stepX) {
-            std::memcpy(out + bytes * x, src + bytes * IntPart(p), size_t(bytes));
-        }
+        run(out + bytes * x, src, columns.middle, posX, geo.stepX, bytes);
+        x += columns.middle;
         for (int64_t i = 0; i < columns.trail; ++i, ++x) {
             std::memcpy(out + bytes * x, src + bytes * columns.trailSample, size_t(bytes));
         }

@@ -62,6 +62,55 @@ TEST(ZrPxStretchTest, NearestDoublesAndMirrors)
     EXPECT_EQ(At(shifted, 4, 0), At(wide, 3, 0));
 }
 
+// The nearest stretch of one-, two- and three-byte pixels takes the pixels the four-byte one takes: each source
+// pixel's bytes are its own number, so the results are the first bytes of the four-byte result. Enlarging (rows
+// repeated), reducing, mirrored and from outside the source, at odd sizes.
+TEST(ZrPxStretchTest, NearestTakesThePixelsOfEverySize)
+{
+    struct Case
+    {
+        int32_t sw, sh, dw, dh, sx1, sy1, sx2, sy2;
+    } cases[] = {
+        {7, 5, 19, 13, 0, 0, 7 * kPx, 5 * kPx},
+        {19, 13, 7, 5, 0, 0, 19 * kPx, 13 * kPx},
+        {9, 6, 23, 11, 9 * kPx, 0, 0, 6 * kPx},
+        {9, 6, 13, 17, -2 * kPx, kPx / 3, 11 * kPx, 7 * kPx},
+    };
+    const int32_t formats[] = {ZR_PIXMAP_PAL8, ZR_PIXMAP_RGB565, ZR_PIXMAP_RGB888};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.dw << "x" << c.dh);
+        CZrTestPixmap src(ZR_PIXMAP_XRGB8888, c.sw, c.sh), want(ZR_PIXMAP_XRGB8888, c.dw, c.dh);
+        Number(src);
+        ASSERT_EQ(
+            ZrPixmap_StretchBltNearest(want.Get(), 0, 0, c.dw * kPx, c.dh * kPx, src.Get(), c.sx1, c.sy1, c.sx2, c.sy2),
+            1);
+        for (int bytes = 1; bytes <= 3; ++bytes) {
+            CZrTestPixmap narrow(formats[bytes - 1], c.sw, c.sh), got(formats[bytes - 1], c.dw, c.dh, 3);
+            for (int y = 0; y < c.sh; ++y) {
+                for (int x = 0; x < c.sw; ++x) {
+                    // Numbers that fit the narrow pixel: one byte holds x + 16 y of these sizes.
+                    const uint32_t v = bytes == 1 ? uint32_t(x + 16 * y) : At(src, x, y) >> 8;
+                    std::memcpy(narrow.Row(0, y) + bytes * x, &v, size_t(bytes));
+                }
+            }
+            ASSERT_EQ(ZrPixmap_StretchBltNearest(got.Get(), 0, 0, c.dw * kPx, c.dh * kPx, narrow.Get(), c.sx1, c.sy1,
+                                                 c.sx2, c.sy2),
+                      1);
+            for (int y = 0; y < c.dh; ++y) {
+                for (int x = 0; x < c.dw; ++x) {
+                    const uint32_t from = At(want, x, y);
+                    const uint32_t sx = (from >> 8) & 0xFF, sy = from >> 16;
+                    const uint32_t v = bytes == 1 ? sx + 16 * sy : from >> 8;
+                    uint32_t g = 0;
+                    std::memcpy(&g, got.Row(0, y) + bytes * x, size_t(bytes));
+                    ASSERT_EQ(g, v & ((uint64_t{1} << (8 * bytes)) - 1)) << bytes << " bytes at " << x << "," << y;
+                }
+            }
+            EXPECT_TRUE(got.PaddingIntact());
+        }
+    }
+}
+
 TEST(ZrPxStretchTest, ClipRunsSplitTheAxis)
 {
     struct Case
