@@ -1,8 +1,14 @@
 #pragma once
 // Text record (type 5): one run of text by reference to its string, font-descriptor and effects records.
+#include <memory>
+#include <vector>
+
 #include "records/QDXFontDescriptor.h"
 #include "records/QDXIDObject.h"
 #include "records/QDXRecordBuffer.h"
+
+class CQDXDibSection;
+class CQDXPptxPropertyEx;
 
 // The drawing layer's DC handle, without its headers.
 struct HDC__;
@@ -36,6 +42,7 @@ class CQDXText : public CQDXIDObject
 {
 public:
     CQDXText();
+    ~CQDXText() override;
     DWORD GetDataLength() override { return 72 + m_advances.m_nLength; }
     bool SerializeToArchive(CQDXArchive& aArchive) override { return WriteFramed(aArchive); }
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
@@ -64,6 +71,18 @@ public:
     void GetBoundRect(QDXRect* aOut);
     // Draws the run straight onto a target DC (a canvas's): its stored clip, or its bounds when the clip is empty.
     void DrawDirectly(HDC* aTarget);
+    // The bounds as the text bitmap's logical rectangle, and its corners in the DC's device units.
+    void ComputeDeviceRect(HDC aDc);
+    // The run with its effects in a canvas of its own, of the device rectangle's size (kept while that stays).
+    void CreateTextBitmap(CQDXDibSection* aTarget);
+    // The characters drawn into the DC's path (while capturing) become the outline; strike-out bars from it.
+    void BuildTextPaths(HDC aDc);
+    bool IsCapturing() const { return m_bCapture; }
+    const CQDXDibSection* GetTextBitmap() const;
+    // The text bitmap blended onto the page (a DC*) where the paragraph's state places it; nothing without
+    // a bitmap or a paragraph.
+    void Draw(void* aContext) override;
+    CQDXPptxPropertyEx* GetEffects();
     void InflateByShadowFormatEx(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
     void InflateByLineWidth(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
     void InflateByReflectionFormat(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
@@ -78,4 +97,12 @@ private:
     BYTE m_savedColor[3] = {};
     class CQDXParagraph* m_pParagraph = nullptr;
     QDXRect m_bounds{};
+    QDXRect m_bitmapLogical{};
+    QDXRect m_bitmapDevice{};
+    std::unique_ptr<CQDXDibSection> m_pBitmap;
+    bool m_bCapture = false;
+    std::vector<QDXPoint> m_outline;
+    std::vector<BYTE> m_outlineTypes;
+    std::vector<QDXPoint> m_decoration;
+    std::vector<BYTE> m_decorationTypes;
 };

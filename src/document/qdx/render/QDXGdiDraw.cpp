@@ -584,7 +584,6 @@ int QDXDrawTextRecord(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRec
                       const void* aChars, const char16_t* aFaceName, const CQDXFontDescriptor* aFont,
                       const DWORD* aAdvances, const QDXDrawState* aFormat)
 {
-    (void)aText;
     if (aCount == 0 || aChars == nullptr)
         return 1;
     HDC dc = *aTarget;
@@ -661,8 +660,16 @@ int QDXDrawTextRecord(CQDXText* aText, HDC* aTarget, UINT aOptions, const QDXRec
     std::vector<INT> advances;
     if (aAdvances != nullptr)
         advances.assign(aAdvances, aAdvances + aCount);
+    // A run being captured leaves its glyphs' outline in the path instead of paint.
+    const bool capture = aText != nullptr && aText->IsCapturing();
+    if (capture)
+        BeginPath(dc);
     ExtTextOutW(dc, aOrigin->x, aOrigin->y, aOptions, &clip, reinterpret_cast<LPCWSTR>(text), aCount,
                 advances.empty() ? nullptr : advances.data());
+    if (capture) {
+        EndPath(dc);
+        aText->BuildTextPaths(dc);
+    }
     if (created != nullptr) {
         SelectObject(dc, oldFont);
         DeleteObject(created);

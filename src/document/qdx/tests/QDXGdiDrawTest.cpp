@@ -22,6 +22,7 @@
 #include "records/QDXPath.h"
 #include "records/QDXPattern.h"
 #include "records/QDXPen.h"
+#include "records/QDXPptxPropertyEx.h"
 #include "records/QDXRegion.h"
 #include "records/QDXRegionDraw.h"
 #include "records/QDXFontDescriptor.h"
@@ -64,6 +65,27 @@ protected:
         aRecord.Draw(&m_targetDc);
     }
     DWORD Add(CQDXIDObject* aRecord) { return m_document.AddObject(aRecord, 2, 0, nullptr); }
+    // A font-descriptor record of a face (none for null), pixel height and weight, drawn without smoothing.
+    CQDXFontDescriptor* Font(const char* aFace, DWORD aHeight, DWORD aWeight, DWORD* aId = nullptr, int aAscent = 0,
+                             int aDescent = 0)
+    {
+        QDXFontDescriptorHeader fh{};
+        if (aFace != nullptr) {
+            auto* face = new CQDXStringObject();
+            face->SetString(aFace, false, DWORD(std::strlen(aFace)));
+            fh.dwords[0] = Add(face);
+        }
+        fh.metrics[0] = aAscent, fh.metrics[1] = aDescent;
+        fh.dwords[2] = aHeight;
+        fh.dwords[6] = aWeight;
+        fh.bytes[6] = 3;
+        auto* font = new CQDXFontDescriptor();
+        font->SetData(fh);
+        const DWORD id = Add(font);
+        if (aId != nullptr)
+            *aId = id;
+        return font;
+    }
     DWORD Pen(BYTE aStyle, WORD aWidth, DWORD aColor)
     {
         auto* pen = new CQDXPen();
@@ -496,13 +518,7 @@ TEST_F(QDXGdiDrawTest, TextRunsDrawDirectlyWithTheirClipOrBounds)
 // A paragraph's own size, weight, slant, underline and face override the run's font; without its flags nothing.
 TEST_F(QDXGdiDrawTest, ParagraphFormatOverridesTheRunsFont)
 {
-    auto* font = new CQDXFontDescriptor();
-    QDXFontDescriptorHeader fh{};
-    fh.dwords[2] = 16;
-    fh.dwords[6] = 400;
-    fh.bytes[6] = 3; // no smoothing
-    font->SetData(fh);
-    Add(font);
+    CQDXFontDescriptor* font = Font(nullptr, 16, 400);
     CQDXStringObject text;
     text.SetString("HHHH", false, 4);
     // Painted pixels of the run and the rows they take.
@@ -540,4 +556,99 @@ TEST_F(QDXGdiDrawTest, ParagraphFormatOverridesTheRunsFont)
     format.flags = 0x80;
     std::strcpy(format.fontName, "Courier New");
     EXPECT_NE(draw(&format, &rows), plain) << "another face";
+}
+
+// A run rendered into its own canvas: the glyphs opaque on transparency, an outline and fill from its effects,
+// strike-out bars; the page is drawn on only through a paragraph.
+TEST_F(QDXGdiDrawTest, TextBitmapsCarryTheRunWithItsEffects)
+{
+    DWORD fontId = 0;
+    Font("Arial", 38, 700, &fontId, 30, 8);
+    auto* chars = new CQDXStringObject();
+    chars->SetString("Qx", false, 2);
+    const DWORD stringId = Add(chars);
+    const DWORD advances[2] = {30, 22};
+    auto effects = [&](auto aSet) {
+        auto* record = new CQDXPptxPropertyEx();
+        aSet(*record);
+        return Add(record);
+    };
+    const DWORD none = 0xFFFFFFFFu;
+    const DWORD outlined = effects([](CQDXPptxPropertyEx& r) {
+        QDXPptxTextEffect line{};
+        line.width = 635 * 2;
+        line.color = QDXPptxColor{200, 0, 0, 255};
+        r.SetTextEffect(&line);
+        const QDXPptxColor fill{250, 210, 40, 255};
+        r.SetSolidColor(&fill);
+    });
+    const DWORD struck = effects([](CQDXPptxPropertyEx& r) {
+        QDXPptxBlock1025 block{};
+        block.last = 2;
+        r.SetBlock1025(&block);
+    });
+    CQDXDibSection& page = Canvas(240, 60);
+    HDC pageDc = page.GetDC();
+    auto run = [&](DWORD aEffects) {
+        auto text = std::make_unique<CQDXText>();
+        QDXTextHeader h{};
+        h.x = 10, h.y = 10, h.options = 0x40, h.count = 2, h.stringId = stringId, h.fontId = fontId;
+        h.effectsId = aEffects, h.alignment = 0x11;
+        h.text[0] = 20, h.text[1] = 60, h.text[2] = 160;
+        text->SetData(h);
+        text->SetAdvances(reinterpret_cast<const BYTE*>(advances), sizeof(advances));
+        text->SetDocument(&m_document);
+        QDXResetLastTextPointForTesting();
+        text->ComputeDeviceRect(pageDc);
+        text->CreateTextBitmap(&page);
+        return text;
+    };
+    const std::vector<DWORD> before(page.GetBits(), page.GetBits() + page.GetPixelCount());
+    std::unique_ptr<CQDXText> runs[3] = {run(none), run(outlined), run(struck)};
+    EXPECT_EQ(std::vector<DWORD>(page.GetBits(), page.GetBits() + page.GetPixelCount()), before)
+        << "capturing the outline paints nothing on the target";
+    for (auto& r : runs)
+        ASSERT_NE(r->GetTextBitmap(), nullptr);
+    const CQDXDibSection& plain = *runs[0]->GetTextBitmap();
+    QDXRect bounds{};
+    runs[0]->GetBoundRect(&bounds);
+    EXPECT_EQ(plain.GetWidth(), bounds.right - bounds.left);
+    EXPECT_EQ(plain.GetHeight(), bounds.bottom - bounds.top);
+    int opaque = 0, clear = 0, other = 0;
+    for (size_t i = 0; i < plain.GetPixelCount(); ++i) {
+        const DWORD p = plain.GetBits()[i];
+        opaque += p == 0xFF143CA0u ? 1 : 0;
+        clear += p == 0 ? 1 : 0;
+        other += p != 0xFF143CA0u && p != 0 ? 1 : 0;
+    }
+    EXPECT_GT(opaque, 50) << "the glyphs in the text colour";
+    EXPECT_GT(clear, opaque) << "the rest transparent";
+    EXPECT_EQ(other, 0);
+    // Outline and fill of the effects.
+    const CQDXDibSection& fancy = *runs[1]->GetTextBitmap();
+    int red = 0, yellow = 0;
+    for (size_t i = 0; i < fancy.GetPixelCount(); ++i) {
+        red += fancy.GetBits()[i] == 0xFFC80000u ? 1 : 0;
+        yellow += fancy.GetBits()[i] == 0xFFFAD228u ? 1 : 0;
+    }
+    EXPECT_GT(red, 30);
+    EXPECT_GT(yellow, 10);
+
+    // Drawn without a paragraph, nothing reaches the page.
+    runs[0]->Draw(&pageDc);
+    EXPECT_EQ(std::vector<DWORD>(page.GetBits(), page.GetBits() + page.GetPixelCount()), before);
+
+    // The three bitmaps side by side for the eye.
+    Canvas(240, 60);
+    int x = 4;
+    for (auto& r : runs) {
+        CQDXDibSection* b = const_cast<CQDXDibSection*>(r->GetTextBitmap());
+        // The bitmap's DC still places the run's box; blended as pixels, as the page draw does.
+        const XFORM identity{1, 0, 0, 1, 0, 0};
+        SetWorldTransform(b->GetDC(), &identity);
+        m_canvas->QDXAlphaBlend(x, 4, b->GetWidth(), b->GetHeight(), b, 0, 0, b->GetWidth(), b->GetHeight(),
+                                kQDXBlendOpaque);
+        x += b->GetWidth() + 12;
+    }
+    EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-text-bitmap"), m_canvas->GetDC()));
 }
