@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "KwGdiBitmaps.h"
 #include "KwGdiDc.h"
@@ -396,7 +399,33 @@ bool CQDXDibSection::QDXRGBForAlphaBlend()
     if (!HasPixels())
         return false;
     const size_t count = GetPixelCount();
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at once, each channel a 16-bit product: the same roundings as QDXPremultiply.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colourMask = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i opaque = _mm_set1_epi32(255);
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_pBits + i));
+        const __m128i alpha = _mm_srli_epi32(pixels, 24);
+        const __m128i pair = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+        __m128i half[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i c = h == 0 ? _mm_unpacklo_epi8(pixels, zero) : _mm_unpackhi_epi8(pixels, zero);
+            const __m128i a = h == 0 ? _mm_unpacklo_epi32(pair, pair) : _mm_unpackhi_epi32(pair, pair);
+            __m128i v = _mm_mullo_epi16(c, a);
+            if (m_bMmx == 0)
+                v = _mm_add_epi16(v, _mm_srli_epi16(v, 8));
+            half[h] = _mm_srli_epi16(v, 8);
+        }
+        const __m128i colour = _mm_and_si128(_mm_packus_epi16(half[0], half[1]), colourMask);
+        const __m128i done = _mm_or_si128(colour, _mm_slli_epi32(alpha, 24));
+        const __m128i keep = _mm_cmpeq_epi32(alpha, opaque);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_pBits + i),
+                         _mm_or_si128(_mm_and_si128(keep, pixels), _mm_andnot_si128(keep, done)));
+    }
+#endif
+    for (; i < count; ++i) {
         const DWORD a = m_pBits[i] >> 24;
         if (a < 255)
             m_pBits[i] = QDXPremultiply(m_pBits[i], int(a));

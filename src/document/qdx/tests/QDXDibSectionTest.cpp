@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -395,4 +396,29 @@ TEST_F(QDXDibSectionTest, AlphaRegionEdges)
     std::vector<QDXRegionRect> boxes;
     QDXRectListOffsetSweep(region, boxes, true, true);
     EXPECT_EQ(boxes, (std::vector<QDXRegionRect>{{5, 1, 8, 3}}));
+}
+
+// The canvas-wide premultiply, four pixels at a time and the rest one by one, rounds as QDXPremultiply does
+// under either flag, and leaves opaque pixels as they are.
+TEST_F(QDXDibSectionTest, CanvasPremultiplyMatchesThePixelRule)
+{
+    for (bool mmx : {false, true}) {
+        auto canvas = Canvas(37, 7);
+        canvas->SetMmxFlagForTesting(mmx);
+        std::vector<DWORD> original(canvas->GetPixelCount());
+        DWORD seed = 12345;
+        for (DWORD& p : original) {
+            seed = seed * 1103515245u + 12345u;
+            p = seed;
+        }
+        original[3] |= 0xFF000000u;
+        original[10] &= 0x00FFFFFFu;
+        std::copy(original.begin(), original.end(), canvas->GetBits());
+        ASSERT_TRUE(canvas->QDXRGBForAlphaBlend());
+        for (size_t i = 0; i < original.size(); ++i) {
+            const DWORD a = original[i] >> 24;
+            const DWORD expected = a < 255 ? canvas->QDXPremultiply(original[i], int(a)) : original[i];
+            ASSERT_EQ(canvas->GetBits()[i], expected) << mmx << " " << i;
+        }
+    }
 }
