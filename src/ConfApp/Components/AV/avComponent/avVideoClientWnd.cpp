@@ -209,8 +209,8 @@ CVideoPlayWnd* CVideoClientWnd::CreateVideoPlayWnd(DWORD aUserId)
     if (m_hWnd == nullptr) {
         return nullptr;
     }
-    auto wnd = std::make_unique<CVideoPlayWnd>(m_hWnd, aUserId);
-    if (wnd->GetHwnd() == nullptr) {
+    auto wnd = std::make_unique<CVideoPlayWnd>(this, aUserId);
+    if (wnd->Create(m_hWnd) == nullptr) {
         KW_WARNING_TRACE_THIS("CVideoClientWnd::CreateVideoPlayWnd, can not create VideoPlayWnd.");
         return nullptr;
     }

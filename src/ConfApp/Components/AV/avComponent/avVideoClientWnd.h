@@ -56,6 +56,7 @@ public:
     void SetFirstWnd(DWORD aUserId);
     void ArrangeVideo();
 
+    CVideoPresentWnd* GetPanel() const { return m_pPanel; }
     size_t PlayWndCount() const { return m_vecPlayWnd.size(); }
     CVideoPlayWnd* PlayWnd(size_t aIndex)
     {

@@ -1,32 +1,66 @@
 #pragma once
-// A play window of the video panel: a black child window that a view draws one channel into.
+// A play window of the video panel: a black child window of the client area that a view draws one channel into.
+// It goes to full screen and back (a double click, Esc, or the component), taking another full-screen window out,
+// and keeps the name font sized to its height. Ids below 100 are loop windows, which show whom the rotation puts
+// into them.
+#include "KwAtlWindow.h"
 #include "KwPlatformTypes.h"
 
-// Registers a window class (once) whose windows paint black behind what is drawn into them.
-void KwVideoRegisterBlackClass(const char* aName);
+class CVideoClientWnd;
 
-// One play window: the channel it shows and that channel's flags as the component last gave them.
-class CVideoPlayWnd
+// Commands a play window sends.
+constexpr DWORD KW_VIDEO_WND_PAUSE = 51;
+constexpr DWORD KW_VIDEO_WND_FULL_SCREEN = 52;
+
+class CVideoPlayWnd : public CWindowImpl<CVideoPlayWnd>
 {
 public:
-    CVideoPlayWnd(HWND aParent, DWORD aChannelId);
-    ~CVideoPlayWnd();
+    DECLARE_WND_CLASS_EX(reinterpret_cast<LPCWSTR>(u"VideoPlayWnd"), CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, -1)
+
+    BEGIN_MSG_MAP(CVideoPlayWnd)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    END_MSG_MAP()
+
+    static constexpr DWORD kLoopIdLimit = 100;
+
+    CVideoPlayWnd(CVideoClientWnd* aOwner, DWORD aUserId) : m_pClient(aOwner), m_nChannelId(aUserId) {}
+    ~CVideoPlayWnd() override;
     CVideoPlayWnd(const CVideoPlayWnd&) = delete;
     CVideoPlayWnd& operator=(const CVideoPlayWnd&) = delete;
 
+    // The window as a child of aParent; null when it cannot be made.
+    HWND Create(HWND aParent);
     HWND GetHwnd() const { return m_hWnd; }
     DWORD GetChannelId() const { return m_nChannelId; }
+    BOOL IsLoopWnd() const { return m_nChannelId < kLoopIdLimit; }
+    DWORD GetLoopId() const { return m_nLoopId; }
+    DWORD SetLoopId(DWORD aLoopId) { return m_nLoopId = aLoopId; }
     void SetUserFlags(DWORD aFlags) { m_nFlags = aFlags; }
     DWORD GetUserFlags() const { return m_nFlags; }
-    void SetFullScreen(BOOL aOn) { m_bFullScreen = aOn; }
+    // Into full screen or out of it, when that changes anything.
+    void SetFullScreen(BOOL aOn);
     BOOL IsFullScreen() const { return m_bFullScreen; }
-    void SetPause(BOOL aPause) { m_bPause = aPause; }
+    // Toggles full screen.
+    void FullScreen();
+    // Stores the state and tells the component.
+    void SetPause(BOOL aPause);
     BOOL IsPause() const { return m_bPause; }
+    HFONT GetNameFont() const { return m_hFont; }
+
+    LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnLButtonDblClk(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnKeyDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 private:
-    HWND m_hWnd = nullptr;
-    DWORD m_nChannelId = 0;
+    CVideoClientWnd* m_pClient;
+    DWORD m_nChannelId;
+    DWORD m_nLoopId = 0;
     DWORD m_nFlags = 0;
     BOOL m_bFullScreen = FALSE;
     BOOL m_bPause = FALSE;
+    HFONT m_hFont = nullptr;
 };

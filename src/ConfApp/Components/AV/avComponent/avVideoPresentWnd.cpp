@@ -88,7 +88,7 @@ BOOL CVideoPresentWnd::GetPriviledgeState(DWORD aBit)
     return GetInfoFromSession(KW_VIDEO_QUERY_PRIVILEGE, aBit) != 0 ? TRUE : FALSE;
 }
 
-void CVideoPresentWnd::Send(DWORD aCmd, DWORD_PTR aParam)
+void CVideoPresentWnd::SendCommand(DWORD aCmd, DWORD_PTR aParam)
 {
     if (m_pSink != nullptr) {
         VideoWndCmd cmd{aCmd, aParam};
@@ -151,7 +151,7 @@ void CVideoPresentWnd::SetWndPosTop(BOOL aTop)
         SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOREDRAW);
     }
     BOOL pip = m_client.m_bInPip;
-    Send(KW_VIDEO_WND_PIP_VIEW, reinterpret_cast<DWORD_PTR>(&pip));
+    SendCommand(KW_VIDEO_WND_PIP_VIEW, reinterpret_cast<DWORD_PTR>(&pip));
 }
 
 LRESULT CVideoPresentWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
@@ -281,6 +281,6 @@ LRESULT CVideoPresentWnd::OnRemovePlayWnd(UINT, WPARAM aWParam, LPARAM aLParam, 
 
 LRESULT CVideoPresentWnd::OnVideoCmd(UINT, WPARAM, LPARAM aLParam, BOOL&)
 {
-    Send(static_cast<DWORD>(aLParam), 0);
+    SendCommand(static_cast<DWORD>(aLParam), 0);
     return 0;
 }

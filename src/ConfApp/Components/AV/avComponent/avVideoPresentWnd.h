@@ -74,6 +74,8 @@ public:
     CVideoCaptionWnd& GetCaptionWnd() { return m_caption; }
     tagIVideoPresentWndSink* GetSink() const { return m_pSink; }
 
+    // A command to the component; nothing without a sink.
+    void SendCommand(DWORD aCmd, DWORD_PTR aParam);
     // Floats the panel on top of the desktop (bTop) or docks it again.
     void SetWndPosTop(BOOL aTop);
     // The component's answer to a query; 0 without a sink.
@@ -90,8 +92,6 @@ public:
     LRESULT OnVideoCmd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 private:
-    void Send(DWORD aCmd, DWORD_PTR aParam);
-
     tagIVideoPresentWndSink* m_pSink;
     CVideoClientWnd m_client;
     CVideoCaptionWnd m_caption;

@@ -154,10 +154,15 @@ protected:
         ClientToScreen(m_panel.m_hWnd, &point);
         return m_panel.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(point.x, point.y));
     }
+    // Without privileges, so that the panel stays where it is; the commands so far are dropped.
     void FullScreen(CVideoPlayWnd* aWnd)
     {
+        const DWORD privileges = m_sink.m_privileges;
+        m_sink.m_privileges = 0;
         aWnd->SetFullScreen(TRUE);
-        m_panel.GetClientWnd().m_bInFullScreen = TRUE;
+        EXPECT_TRUE(m_panel.GetClientWnd().m_bInFullScreen);
+        m_sink.m_privileges = privileges;
+        m_sink.m_commands.clear();
     }
 
     CMeetCtlControllerDouble m_controller;
@@ -287,6 +292,101 @@ TEST_F(AVVideoPanel, FloatsInTheScreensCornerOnlyForAFullScreenVideo)
     EXPECT_EQ(Placed(m_panel.m_hWnd).bottom, 400);
     const std::vector<std::pair<DWORD, DWORD>> pip = {{KW_VIDEO_WND_PIP_VIEW, 1}, {KW_VIDEO_WND_PIP_VIEW, 0}};
     EXPECT_EQ(m_sink.m_commands, pip);
+}
+
+// The record of a full-screen command as the sink saw it: entering, and the window's id.
+std::pair<DWORD, DWORD> FullScreenCmd(DWORD aEntering)
+{
+    return {KW_VIDEO_WND_FULL_SCREEN, aEntering};
+}
+
+TEST_F(AVVideoPanel, ASecondFullScreenVideoTakesTheFirstOutAndEscBringsItBack)
+{
+    CVideoPlayWnd* first = m_panel.CreateVideoPlayWnd(0x01500011u);
+    CVideoPlayWnd* second = m_panel.CreateVideoPlayWnd(0x01500111u);
+    HDC screen = GetDC(nullptr);
+    const RECT whole{0, 0, GetDeviceCaps(screen, HORZRES), GetDeviceCaps(screen, VERTRES)};
+    ReleaseDC(nullptr, screen);
+    auto covers = [&](CVideoPlayWnd* aWnd) {
+        RECT rect{};
+        GetWindowRect(aWnd->GetHwnd(), &rect);
+        return EqualRect(&rect, &whole) != 0;
+    };
+    first->SetFullScreen(TRUE);
+    EXPECT_TRUE(first->IsFullScreen());
+    EXPECT_NE(GetParent(first->GetHwnd()), m_panel.GetClientWnd().m_hWnd);
+    EXPECT_TRUE(covers(first)) << "the parent's client area lies on the primary screen";
+    EXPECT_TRUE((GetWindowLongW(first->GetHwnd(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+    EXPECT_TRUE(m_panel.GetClientWnd().m_bInFullScreen);
+
+    m_sink.m_commands.clear();
+    second->SetFullScreen(TRUE);
+    EXPECT_TRUE(second->IsFullScreen());
+    EXPECT_TRUE(covers(second));
+    EXPECT_FALSE(first->IsFullScreen());
+    EXPECT_EQ(GetParent(first->GetHwnd()), m_panel.GetClientWnd().m_hWnd) << "back among the others";
+    EXPECT_EQ(m_panel.GetClientWnd().FindFullScreenWnd(), second);
+    const std::vector<std::pair<DWORD, DWORD>> swap = {FullScreenCmd(1), FullScreenCmd(0)};
+    EXPECT_EQ(m_sink.m_commands, swap);
+
+    CKwTestLogProbe log;
+    SendMessageW(second->GetHwnd(), WM_KEYDOWN, 27, 0);
+    Pump();
+    EXPECT_FALSE(second->IsFullScreen());
+    EXPECT_FALSE(m_panel.GetClientWnd().m_bInFullScreen);
+    EXPECT_EQ(GetParent(second->GetHwnd()), m_panel.GetClientWnd().m_hWnd);
+    EXPECT_EQ(Placed(second->GetHwnd()).left, KwVideoArrange(599, 377, {FALSE, FALSE}, TRUE, TRUE)[1].m_x)
+        << "arranged again, second in the grid";
+    SendMessageW(second->GetHwnd(), WM_KEYDOWN, 27, 0);
+    EXPECT_EQ(log.CountContaining("CVideoPlayWnd::OnKeyDown esc"), 2u);
+    EXPECT_FALSE(second->IsFullScreen()) << "Esc outside full screen only logs";
+}
+
+TEST_F(AVVideoPanel, ADoubleClickGoesFullScreenAsThePrivilegesAllow)
+{
+    const struct
+    {
+        const char* m_name;
+        DWORD m_id;
+        DWORD m_flags;
+        DWORD m_privileges;
+        bool m_full;
+    } rows[] = {{"host privilege", 0x01500011u, 0, 2, true},
+                {"host privilege, must see", 0x01500111u, av_Channel_mustsub, 2, true},
+                {"any video privilege", 0x01500211u, 0, 128, true},
+                {"any video privilege, must see", 0x01500311u, av_Channel_mustsub, 128, false},
+                {"no privilege", 0x01500411u, 0, 0, false},
+                {"loop window", 10, 0, 2, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        CVideoPlayWnd* wnd = m_panel.CreateVideoPlayWnd(row.m_id);
+        wnd->SetUserFlags(row.m_flags);
+        m_sink.m_privileges = row.m_privileges;
+        SendMessageW(wnd->GetHwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(wnd->IsFullScreen() != 0, row.m_full);
+        m_sink.m_privileges = 0;
+        wnd->SetFullScreen(FALSE);
+        m_panel.SetWndPosTop(FALSE);
+    }
+}
+
+TEST_F(AVVideoPanel, TheNameFontFollowsTheWindowHeightAndPausesAreTold)
+{
+    CVideoPlayWnd* wnd = m_panel.CreateVideoPlayWnd(0x01500011u);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    for (const auto& [height, points] : {std::pair{360, 12}, std::pair{200, 9}, std::pair{600, 20}}) {
+        SetWindowPos(wnd->GetHwnd(), nullptr, 0, 0, 300, height, SWP_NOMOVE | SWP_NOZORDER);
+        LOGFONTA font{};
+        ASSERT_EQ(GetObjectA(wnd->GetNameFont(), sizeof(font), &font), static_cast<int>(sizeof(font)));
+        EXPECT_EQ(font.lfHeight, -(points * dpi + 36) / 72) << height << " pixels high";
+    }
+    wnd->SetPause(TRUE);
+    wnd->SetPause(FALSE);
+    const std::vector<std::pair<DWORD, DWORD>> told = {{KW_VIDEO_WND_PAUSE, 0x01500011u},
+                                                       {KW_VIDEO_WND_PAUSE, 0x01500011u}};
+    EXPECT_EQ(m_sink.m_commands, told) << "each record begins with the window's id";
 }
 
 TEST_F(AVVideoPanel, CommandsOfTheClientAreaReachTheSink)
