@@ -6,6 +6,7 @@
 
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
 #include "KwGdiDraw.h"
 #include "KwGdiText.h"
 #include "KwUserSystem.h"
@@ -158,6 +159,13 @@ void Paint(CKwListView& aState, HWND aWindow, HDC aDc)
     cd.nmcd.rc = client;
     cd.clrText = aState.m_Text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : aState.m_Text;
     cd.clrTextBk = aState.m_TextBack == CLR_DEFAULT ? back : aState.m_TextBack;
+    // The header is a child the list's own paint must not cover (its face would stay lost until it repaints).
+    if (aState.m_Header != nullptr && IsWindowVisible(aState.m_Header)) {
+        RECT header{};
+        GetWindowRect(aState.m_Header, &header);
+        MapWindowPoints(nullptr, aWindow, reinterpret_cast<LPPOINT>(&header), 2);
+        ExcludeClipRect(aDc, header.left, header.top, header.right, header.bottom);
+    }
     LRESULT answer = CustomDraw(aWindow, cd, CDDS_PREPAINT);
     if (answer & CDRF_SKIPDEFAULT) {
         return;

@@ -798,3 +798,25 @@ TEST(KwControlsListViewTest, ABarShowsWhenTheRowsOrColumnsOverflowUnlessTheListM
         DestroyWindow(list);
     }
 }
+
+TEST(KwControlsListViewTest, ARepaintOfTheRowsLeavesTheHeaderShown)
+{
+    CKwParent parent;
+    HWND list = LvMakeList(parent, 0, 90);
+    Pump();
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_NE(header, nullptr);
+    RECT place{};
+    GetWindowRect(header, &place);
+    RECT frame{};
+    GetWindowRect(parent.Window(), &frame);
+    // Inside the header, past the first column's text: the header's face.
+    const int x = place.left - frame.left + 60;
+    const int y = place.top - frame.top + (place.bottom - place.top) / 2;
+    EXPECT_EQ(KwTestWindowPixel(parent.Window(), x, y), GetSysColor(COLOR_BTNFACE));
+    // Rows that change repaint the list, not the header over them.
+    LvSetSubText(list, 1, 1, u"2 KB");
+    InvalidateRect(list, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(KwTestWindowPixel(parent.Window(), x, y), GetSysColor(COLOR_BTNFACE));
+}
