@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "CDsPptProvider.h"
+#include "CDsPptView.h"
 #include "CDsRemoteView.h"
 #include "DsCommands.h"
 #include "IConference.h"
@@ -10,15 +12,19 @@
 
 CDsApplication::CDsApplication()
     : m_hDeskBrush(CreateSolidBrush(RGB(128, 128, 128))), m_hPageBrush(CreateSolidBrush(RGB(255, 255, 255))),
-      m_pRemoteView(std::make_unique<CDsRemoteView>(this))
+      m_pRemoteView(std::make_unique<CDsRemoteView>(this)), m_pPptProvider(std::make_unique<CDsPptProvider>(this)),
+      m_pPptViewOwned(std::make_unique<CDsPptView>(this, m_pPptProvider.get()))
 {
     m_DocMgr.m_pApplication = this;
+    m_pPptView = m_pPptViewOwned.get();
 }
 
 CDsApplication::~CDsApplication()
 {
     m_MasterDoc.SetMasterDoc(nullptr);
     m_DocMgr.RemoveAll();
+    m_pPptViewOwned.reset();
+    m_pPptProvider.reset();
     m_pRemoteView.reset();
     DeleteObject(m_hDeskBrush);
     DeleteObject(m_hPageBrush);

@@ -13,6 +13,8 @@
 #include "DsPrivilege.h"
 #include "KwGdiTypes.h"
 
+class CDsPptProvider;
+class CDsPptView;
 class CDsRemoteView;
 class CDsViewBase;
 class CUpdateChannel;
@@ -44,6 +46,7 @@ public:
     bool IsPresenter() const { return (m_nRole & kDsRolePresenter) != 0; }
     bool IsInSubConference(uint32_t aDocID) const;
     CDsRemoteView* GetRemoteView() const { return m_pRemoteView.get(); }
+    CDsPptProvider* GetPptProvider() const { return m_pPptProvider.get(); }
     // The current presenter's user identifier through the host (0: none).
     uint32_t QueryPresenter() const { return m_QueryPresenter ? m_QueryPresenter() : 0; }
 
@@ -64,16 +67,15 @@ public:
     CDsMasterDocHolder m_MasterDoc;
     // The main document view (the page view); null in tests without a window.
     CDsViewBase* m_pDocView = nullptr;
-    // The engine's view of presentations; null without an engine.
+    // The engine's view of presentations.
     CDsViewBase* m_pPptView = nullptr;
     std::vector<uint32_t> m_SubConfDocs;
     // The host's answer to command 126.
     std::function<uint32_t()> m_QueryPresenter;
     uint32_t m_nHostID = 0;
-    // The engine host: current page information (kind 1 or 3) and a page's engine data that arrived.
-    std::function<void(uint32_t)> m_GetCurrentPageInfo;
-    std::function<void(uint32_t, uint32_t, const std::vector<uint8_t>&)> m_ImportPageData;
 
 private:
     std::unique_ptr<CDsRemoteView> m_pRemoteView;
+    std::unique_ptr<CDsPptProvider> m_pPptProvider;
+    std::unique_ptr<CDsPptView> m_pPptViewOwned;
 };

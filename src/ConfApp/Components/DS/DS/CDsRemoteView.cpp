@@ -12,6 +12,7 @@
 #include "CDsImfObject.h"
 #include "CDsMemArchive.h"
 #include "CDsPage.h"
+#include "CDsPptProvider.h"
 #include "CPackLib.h"
 #include "DsCommands.h"
 #include "DsCreateObject.h"
@@ -611,8 +612,7 @@ void CDsRemoteView::Handle_Pdu_SyncV25(CDsPduSyncV25& aPdu, uint32_t aSource)
         if (page == nullptr)
             break;
         if (master->GetType() == kDsDocPresentation) {
-            if (m_pOwner->m_GetCurrentPageInfo)
-                m_pOwner->m_GetCurrentPageInfo(3);
+            m_pOwner->GetPptProvider()->GetCurrentPageInfo(3);
             break;
         }
         CDsPduSyncV25 answer(4, master->GetDocID(), static_cast<UINT>(master->GetCurrentPageNo()), 3);
@@ -945,8 +945,14 @@ void CDsRemoteView::OnRetrieveShareDataConfirm(uint32_t aFile, uint32_t aBlock, 
             return;
         page->SetPageDataBlock(aBlock);
         page->SetPageData(kDsPageDataEngine, data.data(), static_cast<uint32_t>(data.size()));
-        if (m_pOwner->m_ImportPageData) {
-            m_pOwner->m_ImportPageData(doc->GetDocID(), static_cast<uint32_t>(page->GetPageNo()), data);
+        // The engine takes the data; the page keeps it only as the mark that it came.
+        CDsPptProvider* host = m_pOwner->GetPptProvider();
+        if (host->HasEngine()) {
+            host->ImportPageData(doc->GetDocID(), static_cast<uint32_t>(page->GetPageNo()), data.data(),
+                                 static_cast<uint32_t>(data.size()));
+            CDsDocument* master = m_pOwner->GetMasterDoc();
+            if (master == doc && page->GetPageNo() == doc->GetCurrentPageNo())
+                host->PageChange(doc->GetDocID(), static_cast<uint32_t>(page->GetPageNo()), page->GetPageChangeState());
         }
         return;
     }
@@ -1074,8 +1080,7 @@ void CDsRemoteView::HandleChangeDocument(CDsDocument* aDoc)
     if (!m_pOwner->IsPresenter() || m_pSessionClient == nullptr)
         return;
     if (aDoc->GetType() == kDsDocPresentation) {
-        if (m_pOwner->m_GetCurrentPageInfo)
-            m_pOwner->m_GetCurrentPageInfo(1);
+        m_pOwner->GetPptProvider()->GetCurrentPageInfo(1);
         return;
     }
     CDsPduPDDocumentV25 unit(4, OwnNode(), aDoc->GetDocID(), current != nullptr ? aDoc->GetCurrentPageNo() : 0);
@@ -1194,8 +1199,7 @@ void CDsRemoteView::Create_Pdu_SyncV25(CDsDocument* aDoc, uint32_t aParam)
         return;
     if (m_pOwner->IsPresenter() || aParam == 2) {
         if (aDoc->GetType() == kDsDocPresentation) {
-            if (m_pOwner->m_GetCurrentPageInfo)
-                m_pOwner->m_GetCurrentPageInfo(3);
+            m_pOwner->GetPptProvider()->GetCurrentPageInfo(3);
             return;
         }
         CDsPduSyncV25 sync(5, aDoc->GetDocID(), static_cast<UINT>(aDoc->GetCurrentPageNo()), 2);
