@@ -43,6 +43,7 @@
 #include "QuenSubConference.h"
 #include "QuenSvrPduBase.h"
 #include "SessRosterInfo.h"
+#include "KwConfServerDocs.h"
 #include "SessionKey.h"
 #include "TransportAddress.h"
 
@@ -168,6 +169,7 @@ private:
         std::vector<CQuenResource> resources; // the latest of each type, for newcomers
         std::vector<CQuenChannel> cameras; // video channels members added, for newcomers
         std::map<DWORD, std::vector<CQuenSID>> viewers; // by video channel id: the members subscribed to it
+        CKwConfServerDocs docs; // a document-sharing session's announcements, for newcomers
     };
     struct CMeeting
     {

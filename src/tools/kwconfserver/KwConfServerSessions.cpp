@@ -27,6 +27,9 @@
 
 namespace {
 
+// The session kind that shares documents.
+constexpr DWORD kDocumentSession = 0x100;
+
 const CQuenSID kServerSID(KW_CONF_SERVER_SID);
 constexpr WORD kVoiceSession = 0x10;
 // The voice session's command channel.
@@ -398,6 +401,14 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                                                        channels.data());
             Send(aPeer, ind);
         }
+        if (session.key.nSessionType == kDocumentSession) {
+            for (const std::string& info : session.docs.EnrolInfo()) {
+                CKwMessageBlock block(static_cast<DWORD>(info.size()));
+                (void)block.Write(info.data(), static_cast<DWORD>(info.size()));
+                CQuenSvrSessApplicationData pdu(kServerSID, id, static_cast<DATA_Priority>(0), 1, block);
+                Send(aPeer, pdu);
+            }
+        }
         return true;
     }
     case QUEN_PDU_USER_DETACH_RQST: {
@@ -542,6 +553,12 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 Send(m.peer, aPdu);
             }
         });
+        // What a document-sharing session announces to all is told again to those who enrol later.
+        const CKwMessageBlock* pData = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();
+        if (toChannel && pSession->key.nSessionType == kDocumentSession && pData) {
+            const CKwString flat = pData->FlattenChained();
+            pSession->docs.OnUnit(std::string(flat.data(), flat.length()));
+        }
         return true;
     }
     case QUEN_PDU_USER_BIND_DATA_CHANNEL_RQST: {
