@@ -27,9 +27,10 @@
 namespace {
 
 constexpr int kW = 640, kH = 480;
-const uint32_t kForms[] = {0, ZR_CPU_MMX, ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2};
-const uint32_t kFormVectors[] = {0, 0, 0, ZR_CPU_VECTOR_AVX2};
-const char* const kFormNames[] = {"plain", "mmx", "sse2", "avx2"};
+const uint32_t kForms[] = {0, ZR_CPU_MMX, ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2,
+                           ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2};
+const uint32_t kFormVectors[] = {0, 0, 0, ZR_CPU_VECTOR_AVX2, ZR_CPU_VECTOR_AVX2 | ZR_CPU_VECTOR_AVX512};
+const char* const kFormNames[] = {"plain", "mmx", "sse2", "avx2", "avx512"};
 
 ZrPixmapLayout LayoutOf(const ZrPixmap* aPx)
 {
@@ -247,7 +248,7 @@ void BM_LibyuvBlendBand(benchmark::State& aState)
 BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_BrightCont)->DenseRange(0, 3);
 BENCHMARK(BM_LibyuvShade);
-BENCHMARK(BM_HueSat)->DenseRange(0, 3);
+BENCHMARK(BM_HueSat)->DenseRange(0, 4);
 BENCHMARK(BM_LibyuvColorMatrix);
 BENCHMARK(BM_Noise)->Arg(0);
 BENCHMARK(BM_Sharpen)->DenseRange(0, 2);

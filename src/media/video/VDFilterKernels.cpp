@@ -218,7 +218,9 @@ const VDFilterKernels* VDFilterKernels_For(uint32_t aFeatures, uint32_t aVectors
         return &kPlain;
     if (aFeatures & ZR_CPU_SSE2) {
         const VDFilterKernels* avx2 = (aVectors & ZR_CPU_VECTOR_AVX2) != 0 ? Avx2Kernels(sets.sse2) : nullptr;
-        return avx2 != nullptr ? avx2 : &sets.sse2;
+        const VDFilterKernels* avx512 =
+            avx2 != nullptr && (aVectors & ZR_CPU_VECTOR_AVX512) != 0 ? Avx512Kernels(*avx2) : nullptr;
+        return avx512 != nullptr ? avx512 : (avx2 != nullptr ? avx2 : &sets.sse2);
     }
     if (aFeatures & ZR_CPU_SSE)
         return &sets.sse;

@@ -78,4 +78,7 @@ void BlendInPlaceTail(uint8_t* aData, int32_t aPitch, int32_t aFrom, int32_t aRo
 // The SSE2 set with the AVX2 brightness, averaging blend and hue mapping (the SSE2 forms' bytes); null where the
 // build or the processor has no AVX2.
 const VDFilterKernels* Avx2Kernels(const VDFilterKernels& aSse2);
+// The AVX2 set with the AVX-512 hue mapping (the AVX2 form's bytes); null where the build or the processor has no
+// AVX-512 F, BW and VL.
+const VDFilterKernels* Avx512Kernels(const VDFilterKernels& aAvx2);
 } // namespace vdfilter

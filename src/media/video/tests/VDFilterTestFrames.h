@@ -14,7 +14,7 @@ struct VDTestForm
     uint32_t features;
     bool packed; // the MMX routines of brightness and sharpen
     bool averaging; // the SSE blends
-    uint32_t vectors = 0; // the AVX2 forms, where the processor has them (else the SSE2 ones again)
+    uint32_t vectors = 0; // the AVX2 and AVX-512 forms, where the processor has them (else the ones below again)
 };
 
 inline const VDTestForm kVDTestForms[] = {
@@ -23,6 +23,7 @@ inline const VDTestForm kVDTestForms[] = {
     {"sse", ZR_CPU_MMX | ZR_CPU_SSE, true, true},
     {"sse2", ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, true, true},
     {"avx2", ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, true, true, ZR_CPU_VECTOR_AVX2},
+    {"avx512", ZR_CPU_MMX | ZR_CPU_SSE | ZR_CPU_SSE2, true, true, ZR_CPU_VECTOR_AVX2 | ZR_CPU_VECTOR_AVX512},
 };
 
 // Forces one form for the scope.
