@@ -14,6 +14,61 @@ REFERENCE_TIME KwDshowNow()
     return now.QuadPart;
 }
 
+HRESULT KwDshowRgb24Type(CMediaType* aType, LONG aWidth, LONG aHeight, LONG* aSize)
+{
+    auto* info = reinterpret_cast<VIDEOINFO*>(aType->AllocFormat(sizeof(VIDEOINFO)));
+    if (info == nullptr)
+        return E_OUTOFMEMORY;
+    BITMAPINFOHEADER& header = info->bmiHeader;
+    header.biSize = 40;
+    header.biWidth = aWidth;
+    header.biHeight = aHeight;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(aWidth) * 3 * static_cast<DWORD>(aHeight < 0 ? -aHeight : aHeight);
+    aType->majortype = MEDIATYPE_Video;
+    aType->subtype = MEDIASUBTYPE_RGB24;
+    aType->formattype = FORMAT_VideoInfo;
+    aType->bFixedSizeSamples = TRUE;
+    aType->bTemporalCompression = FALSE;
+    aType->lSampleSize = header.biSizeImage;
+    *aSize = static_cast<LONG>(header.biSizeImage);
+    return S_OK;
+}
+
+HRESULT KwDshowPcmType(CMediaType* aType, WORD aChannels, WORD aBitsPerSample, DWORD aSamplesPerSec,
+                       LONG* aBytesPerSecond)
+{
+    auto* format = reinterpret_cast<WAVEFORMATEX*>(aType->AllocFormat(sizeof(WAVEFORMATEX)));
+    if (format == nullptr)
+        return E_OUTOFMEMORY;
+    format->wFormatTag = WAVE_FORMAT_PCM;
+    format->nChannels = aChannels;
+    format->nSamplesPerSec = aSamplesPerSec;
+    format->wBitsPerSample = aBitsPerSample;
+    format->nBlockAlign = static_cast<WORD>(aBitsPerSample * aChannels / 8);
+    format->nAvgBytesPerSec = format->nBlockAlign * aSamplesPerSec;
+    aType->majortype = MEDIATYPE_Audio;
+    aType->subtype = MEDIASUBTYPE_PCM;
+    aType->formattype = FORMAT_WaveFormatEx;
+    aType->bFixedSizeSamples = TRUE;
+    aType->bTemporalCompression = FALSE;
+    aType->lSampleSize = format->nBlockAlign;
+    *aBytesPerSecond = static_cast<LONG>(format->nAvgBytesPerSec);
+    return S_OK;
+}
+
+HRESULT KwDshowOneBuffer(CMemAllocator* aAllocator, ALLOCATOR_PROPERTIES* aRequest, LONG aSize)
+{
+    aRequest->cBuffers = 1;
+    aRequest->cbBuffer = aSize;
+    ALLOCATOR_PROPERTIES actual = {};
+    if (aAllocator->SetProperties(aRequest, &actual) != S_OK || actual.cbBuffer < aRequest->cbBuffer)
+        return E_FAIL;
+    return S_OK;
+}
+
 // --- CMediaType
 
 CMediaType::CMediaType()

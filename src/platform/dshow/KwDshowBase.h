@@ -367,3 +367,12 @@ private:
 
 // The monotonic clock in 100 ns.
 KW_DSHOW_EXPORT REFERENCE_TIME KwDshowNow();
+
+// Uncompressed RGB24 pictures of rows without padding (a negative height: top row first); *aSize is the picture's
+// bytes.
+KW_DSHOW_EXPORT HRESULT KwDshowRgb24Type(CMediaType* aType, LONG aWidth, LONG aHeight, LONG* aSize);
+// PCM sound; *aBytesPerSecond is a second of it.
+KW_DSHOW_EXPORT HRESULT KwDshowPcmType(CMediaType* aType, WORD aChannels, WORD aBitsPerSample, DWORD aSamplesPerSec,
+                                       LONG* aBytesPerSecond);
+// One buffer of aSize bytes; E_FAIL when the allocator grants less.
+KW_DSHOW_EXPORT HRESULT KwDshowOneBuffer(CMemAllocator* aAllocator, ALLOCATOR_PROPERTIES* aRequest, LONG aSize);

@@ -34,12 +34,7 @@ HRESULT CXOutPin::NonDelegatingQueryInterface(REFIID aIid, void** aObject)
 
 HRESULT CXOutPin::DecideBufferSize(CMemAllocator* aAllocator, ALLOCATOR_PROPERTIES* aRequest)
 {
-    aRequest->cBuffers = 1;
-    aRequest->cbBuffer = m_bufferSize;
-    ALLOCATOR_PROPERTIES actual = {};
-    if (aAllocator->SetProperties(aRequest, &actual) != S_OK || actual.cbBuffer < aRequest->cbBuffer)
-        return E_FAIL;
-    return S_OK;
+    return KwDshowOneBuffer(aAllocator, aRequest, m_bufferSize);
 }
 
 HRESULT CXOutPin::FillBuffer(IMediaSample* aSample)
@@ -137,26 +132,8 @@ HRESULT CXVideoOutPin::GetMediaType(CMediaType* aType)
     int height = 0;
     if (!m_splitter->GetVideoSize(&width, &height))
         return E_NOTIMPL;
-    auto* info = reinterpret_cast<VIDEOINFO*>(aType->AllocFormat(sizeof(VIDEOINFO)));
-    if (info == nullptr)
-        return E_OUTOFMEMORY;
-    BITMAPINFOHEADER& header = info->bmiHeader;
-    header.biSize = 40;
-    header.biWidth = width;
-    header.biHeight = -height; // top row first
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    // The splitter's rows have no padding.
-    header.biSizeImage = static_cast<DWORD>(width) * 3 * static_cast<DWORD>(height);
-    aType->majortype = MEDIATYPE_Video;
-    aType->subtype = MEDIASUBTYPE_RGB24;
-    aType->formattype = FORMAT_VideoInfo;
-    aType->bFixedSizeSamples = TRUE;
-    aType->bTemporalCompression = FALSE;
-    aType->lSampleSize = header.biSizeImage;
-    m_bufferSize = static_cast<LONG>(header.biSizeImage);
-    return S_OK;
+    // Top row first; the splitter's rows have no padding.
+    return KwDshowRgb24Type(aType, width, -height, &m_bufferSize);
 }
 
 HRESULT CXVideoOutPin::OnThreadCreate()
@@ -188,24 +165,11 @@ HRESULT CXAudioOutPin::GetMediaType(CMediaType* aType)
     DWORD rate = 0;
     if (!m_splitter->GetAudioFormat(&channels, &bits, &rate))
         return E_NOTIMPL;
-    auto* format = reinterpret_cast<WAVEFORMATEX*>(aType->AllocFormat(sizeof(WAVEFORMATEX)));
-    if (format == nullptr)
-        return E_OUTOFMEMORY;
-    format->wFormatTag = WAVE_FORMAT_PCM;
-    format->nChannels = channels;
-    format->nSamplesPerSec = rate;
-    format->wBitsPerSample = bits;
-    format->nBlockAlign = static_cast<WORD>(bits * channels / 8);
-    format->nAvgBytesPerSec = format->nBlockAlign * rate;
-    aType->majortype = MEDIATYPE_Audio;
-    aType->subtype = MEDIASUBTYPE_PCM;
-    aType->formattype = FORMAT_WaveFormatEx;
-    aType->bFixedSizeSamples = TRUE;
-    aType->bTemporalCompression = FALSE;
-    aType->lSampleSize = format->nBlockAlign;
+    LONG second = 0;
+    const HRESULT result = KwDshowPcmType(aType, channels, bits, rate, &second);
     // Five seconds of sound.
-    m_bufferSize = static_cast<LONG>(format->nAvgBytesPerSec * 5);
-    return S_OK;
+    m_bufferSize = second * 5;
+    return result;
 }
 
 HRESULT CXAudioOutPin::ChangeStart()
