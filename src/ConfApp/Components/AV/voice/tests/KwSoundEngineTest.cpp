@@ -5,15 +5,19 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "DravoToolkit.h"
 #include "ISoundEngine.h"
 #include "KwError.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformProfile.h"
+#include "KwSoundBackend.h"
 #include "KwSoundEngine.h"
 #include "KwSoundMixerModel.h"
 #include "KwSoundTestDevices.h"
@@ -319,6 +323,31 @@ TEST_F(VoipSoundEngine, ConcealedFramesCountThePacketsMissingFromEachStream)
     EXPECT_EQ(20u, stats.m_received);
     EXPECT_EQ(2u, stats.m_late);
     EXPECT_EQ(static_cast<uint64_t>(7 * frames), stats.m_concealed);
+}
+
+// With ALSA as the sound layer's back end and ALSA's file plug-in over its null one as the only device (a
+// configuration of the test's own), the device check goes through ALSA's list. It opens no device (that waits for
+// the next start), so it cannot tell one that would fail to open.
+TEST_F(VoipSoundEngine, DeviceCheckAnswersForTheAlsaDeviceThere)
+{
+    std::ofstream(m_folder + "/asound.conf")
+        << "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" << m_folder << "/out.raw\"\n infile \""
+        << m_folder << "/in.raw\"\n format \"raw\"\n hint { show on description \"File\" }\n}\n";
+    std::ofstream(m_folder + "/in.raw", std::ios::binary) << std::string(3200, '\0');
+    ASSERT_EQ(0, mkdir((m_folder + "/snd").c_str(), 0700));
+    setenv("ALSA_CONFIG_PATH", (m_folder + "/asound.conf").c_str(), 1);
+    setenv("KW_SOUND_DEVICE_FOLDER", (m_folder + "/snd").c_str(), 1);
+    setenv("KW_SOUND_BACKEND", "alsa", 1);
+    KwSoundSetBackend(nullptr);
+    const UINT inputs = waveInGetNumDevs(), outputs = waveOutGetNumDevs();
+    const int there = IsVoiceDeviceEqualNormal(0, 0);
+    setenv("KW_SOUND_BACKEND", "none", 1);
+    unsetenv("ALSA_CONFIG_PATH");
+    unsetenv("KW_SOUND_DEVICE_FOLDER");
+    KwSoundSetBackend(nullptr);
+    EXPECT_EQ(1u, inputs);
+    EXPECT_EQ(1u, outputs);
+    EXPECT_EQ(1, there);
 }
 
 // A card with two microphones on its recording MUX: each is named, and the one the engine selected says so.

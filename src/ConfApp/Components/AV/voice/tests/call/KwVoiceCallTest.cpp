@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -395,5 +396,102 @@ TEST_P(VoiceMeetingCall, SpeechThroughTheConferenceServer)
 
 INSTANTIATE_TEST_SUITE_P(Rows, VoiceMeetingCall, ::testing::ValuesIn(kMeetingRows),
                          [](const ::testing::TestParamInfo<MeetingRow>& aInfo) { return aInfo.param.m_name; });
+
+// --- the system's devices through ALSA ----------------------------------------------------------------------------
+
+// With --alsa both ends open ALSA's default device, here ALSA's file plug-in over its null one in a configuration of
+// the test's own (nothing else listed): the talker's capture reads the speech from a file, the listener's playback
+// writes what it played to one. The null plug-in takes and gives sound as fast as asked, so the call runs many times
+// faster than real time and --seconds bounds it; what is measured is that the sound went the whole way.
+class VoiceCallAlsa : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = KwTestMakeTempDir("voice-alsa");
+        ASSERT_EQ(0, KwTestRunCommand({"mkdir", "-p", m_folder + "/snd"}).status);
+    }
+    void TearDown() override { KwTestRemoveTree(m_folder); }
+
+    // The end's configuration, read by ALSA through the environment of its process.
+    void Configure(CKwTestProcess& aEnd, const std::string& aName)
+    {
+        const std::string config = m_folder + "/" + aName + ".conf";
+        const std::string base = m_folder + "/" + aName;
+        // Apart, as the file plug-in also writes what a stream captures to its output file.
+        std::ofstream(config) << "pcm.kwplay {\n type file\n slave.pcm { type null }\n file \"" << base
+                              << ".out.raw\"\n format \"raw\"\n}\n"
+                              << "pcm.kwrec {\n type file\n slave.pcm { type null }\n file \"/dev/null\"\n infile \""
+                              << base << ".in.raw\"\n format \"raw\"\n}\n"
+                              << "pcm.!default {\n type asym\n playback.pcm \"kwplay\"\n capture.pcm \"kwrec\"\n"
+                              << " hint { show on description \"File\" }\n}\n";
+        aEnd.SetEnv("ALSA_CONFIG_PATH", config);
+        aEnd.SetEnv("KW_SOUND_DEVICE_FOLDER", m_folder + "/snd");
+        aEnd.SetEnv("KW_QUENAV_INI", m_folder + "/" + aName + "-quenav.ini");
+    }
+
+    // The loudest sample of a raw 16-bit file, read in pieces (the unpaced devices write minutes of sound); -1 when
+    // it is missing or empty.
+    long Loudest(const std::string& aName) const
+    {
+        std::ifstream in(m_folder + "/" + aName + ".out.raw", std::ios::binary);
+        std::vector<int16_t> piece(16384);
+        long loudest = -1;
+        while (in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size() * 2)) ||
+               in.gcount() > 0) {
+            const size_t count = static_cast<size_t>(in.gcount()) / 2;
+            for (size_t i = 0; i < count; ++i)
+                loudest = std::max(loudest, std::labs(static_cast<long>(piece[i])));
+            if (!in)
+                break;
+        }
+        return loudest;
+    }
+
+    std::string m_folder;
+};
+
+TEST_P(VoiceCallAlsa, SpeechFromOneFileDeviceIsPlayedToTheOther)
+{
+    const int engine = GetParam();
+    const std::string speech = m_folder + "/speech.wav";
+    ASSERT_TRUE(KwTestSpeech(speech, {"The quick brown fox jumps over the lazy dog."}));
+    const std::string samples = KwTestSoxRawSamples(speech);
+    ASSERT_GT(samples.size(), 32000u);
+    std::ofstream(m_folder + "/talker.in.raw", std::ios::binary) << samples;
+    std::ofstream(m_folder + "/listener.in.raw", std::ios::binary) << std::string(); // silence
+    CKwTestProcess listener, talker;
+    Configure(listener, "listener");
+    Configure(talker, "talker");
+    ASSERT_TRUE(listener.Start({KwTestBuildProgram("kwvoicecall"), "--engine", std::to_string(engine), "--alsa",
+                                "--listen", "0", "--peer", "127.0.0.1:9", "--seconds", "2"},
+                               CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
+    const std::string line = listener.ReadLine();
+    ASSERT_EQ(0u, line.rfind("LISTEN ", 0)) << line;
+    ASSERT_TRUE(talker.Start({KwTestBuildProgram("kwvoicecall"), "--engine", std::to_string(engine), "--alsa",
+                              "--listen", "0", "--peer", "127.0.0.1:" + line.substr(7), "--seconds", "1"},
+                             CKwTestProcess::PIPE_OUTPUT | CKwTestProcess::INHERIT_ERROR));
+    const std::string talkerDone = LastLine(talker, "DONE");
+    const std::string listenerDone = LastLine(listener, "DONE");
+    ASSERT_TRUE(talker.Wait(30000));
+    ASSERT_TRUE(listener.Wait(30000));
+    EXPECT_EQ(0, talker.ExitCode());
+    EXPECT_EQ(0, listener.ExitCode());
+    const long long sent = Field(talkerDone, "sent");
+    printf("VOICEALSA engine=%d talker: %s; listener: %s; loudest heard=%ld, by the talker=%ld\n", engine,
+           talkerDone.c_str(), listenerDone.c_str(), Loudest("listener"), Loudest("talker"));
+    EXPECT_GT(sent, 50);
+    // A burst this fast may overrun the socket's buffer now and then.
+    EXPECT_GT(Field(listenerDone, "received"), sent / 2);
+    // The speech (peaks near 0.4 to 0.8 of full scale) was captured and played; the talker, to whom nothing was
+    // sent, played silence into its file.
+    EXPECT_GT(Loudest("listener"), 3000);
+    EXPECT_EQ(0, Loudest("talker"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, VoiceCallAlsa, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& aInfo) {
+                             return aInfo.param == 0 ? std::string("VoiceKit") : std::string("AudioEngine");
+                         });
 
 } // namespace
