@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "CVidRecorderThread.h"
 #include "KwError.h"
@@ -367,8 +370,25 @@ int CVidRecorderManager::GetDibFromMirrorBuffer(RECT& aRect, int aBitsPerPixel, 
             continue;
         }
         if (captureBits == 16 && outBytes == 4 && m_AlternateLayout == 0) {
-            // The common 5-6-5 screen, one word in and one out per pixel.
-            for (int col = 0; col < w; ++col) {
+            // The common 5-6-5 screen, one word in and one out per pixel; eight at a time where SSE2 is.
+            int col = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i red = _mm_set1_epi32(0xF800);
+            const __m128i green = _mm_set1_epi32(0x07E0);
+            const __m128i blue = _mm_set1_epi32(0x001F);
+            auto widen = [&](__m128i aPixels) {
+                return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(aPixels, red), 8),
+                                                 _mm_slli_epi32(_mm_and_si128(aPixels, green), 5)),
+                                    _mm_slli_epi32(_mm_and_si128(aPixels, blue), 3));
+            };
+            for (; col + 8 <= w; col += 8) {
+                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + col * 2));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col * 4), widen(_mm_unpacklo_epi16(s, zero)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col * 4 + 16), widen(_mm_unpackhi_epi16(s, zero)));
+            }
+#endif
+            for (; col < w; ++col) {
                 uint16_t s;
                 std::memcpy(&s, src + col * 2, 2);
                 const uint32_t v = (s & 0xF800u) << 8 | (s & 0x07E0u) << 5 | (s & 0x001Fu) << 3;

@@ -119,7 +119,12 @@ TEST_F(VidRecorderSourceTest, CopiesConvertEachCaptureDepthToTheFrame)
         const int bytes = c.m_OutBits / 8;
         const int row = ((kWidth * c.m_OutBits) / 8 + 3) & ~3;
         ASSERT_EQ(m_Sink.m_Frame.size(), static_cast<size_t>(row) * kHeight);
-        for (const POINT p : {POINT{0, 0}, POINT{13, 7}, POINT{kWidth - 1, kHeight - 1}}) {
+        // Every pixel: the copies go several pixels at a time.
+        std::vector<POINT> points;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                points.push_back(POINT{x, y});
+        for (const POINT p : points) {
             const BYTE* px = m_Sink.m_Frame.data() + static_cast<size_t>(kHeight - 1 - p.y) * row + p.x * bytes;
             uint32_t want;
             if (c.m_OutBits == 16) {
