@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -225,4 +226,58 @@ TEST(QDXGradientTest, RegionFormFillsTheRegion)
     DeleteObject(box);
     DeleteObject(notch);
     DeleteObject(region);
+}
+
+// The marks are those of the plain scan (restart at the first vertex after every mark) on jagged outlines.
+TEST(QDXGradientTest, ConcaveVertexMarksMatchTheRestartingScan)
+{
+    auto scan = [](std::vector<QDXPoint> aPoints) {
+        const int n = int(aPoints.size());
+        if (QDXIsClockwisePolygon(aPoints.data(), n) == 0)
+            std::reverse(aPoints.begin(), aPoints.end());
+        std::vector<int> marks(static_cast<size_t>(n), 0);
+        int unmarked = n;
+        for (int i = 0; i < n && unmarked > 3;) {
+            if (marks[size_t(i)] != 0) {
+                ++i;
+                continue;
+            }
+            int a = i, c = i;
+            do
+                a = (a + n - 1) % n;
+            while (marks[size_t(a)] != 0);
+            do
+                c = (c + 1) % n;
+            while (marks[size_t(c)] != 0);
+            const double ax = double(aPoints[size_t(i)].x) - aPoints[size_t(a)].x;
+            const double ay = double(aPoints[size_t(i)].y) - aPoints[size_t(a)].y;
+            const double bx = double(aPoints[size_t(c)].x) - aPoints[size_t(i)].x;
+            const double by = double(aPoints[size_t(c)].y) - aPoints[size_t(i)].y;
+            if (ax * by - ay * bx > 0) {
+                marks[size_t(i)] = 1;
+                --unmarked;
+                i = 0;
+                continue;
+            }
+            ++i;
+        }
+        return marks;
+    };
+    DWORD seed = 7;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % 1000u);
+    };
+    for (int round = 0; round < 40; ++round) {
+        // A star-like ring: random radii around the centre, so that many vertices turn back.
+        const int n = 5 + round * 3;
+        std::vector<QDXPoint> ring;
+        for (int k = 0; k < n; ++k) {
+            const double a = k * 6.2831853 / n, r = 100 + next() / 4;
+            ring.push_back(QDXPoint{int(500 + r * std::cos(a)), int(500 + r * std::sin(a))});
+        }
+        std::vector<int> values(ring.size());
+        QDXComputeVertexValues(ring.data(), values.data(), int(ring.size()));
+        EXPECT_EQ(values, scan(ring)) << "round " << round;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace {
@@ -173,29 +174,41 @@ int QDXComputeVertexValues(const QDXPoint* aPoints, int* aValues, int aCount)
     if (QDXIsClockwisePolygon(p.data(), aCount) == 0)
         std::reverse(p.begin(), p.end());
     std::fill(aValues, aValues + aCount, 0);
+    // The unmarked vertices as a ring; a scan from 0 marks the first that turns the other way, so the ones that do
+    // are kept in order, and marking one changes only its two neighbours: n log n instead of a rescan per mark.
+    std::vector<int> before(static_cast<size_t>(aCount)), after(static_cast<size_t>(aCount));
+    for (int i = 0; i < aCount; ++i) {
+        before[size_t(i)] = (i + aCount - 1) % aCount;
+        after[size_t(i)] = (i + 1) % aCount;
+    }
+    auto turnsBack = [&](int i) {
+        const QDXPoint& a = p[size_t(before[size_t(i)])];
+        const QDXPoint& b = p[size_t(i)];
+        const QDXPoint& c = p[size_t(after[size_t(i)])];
+        const double ax = double(b.x) - a.x, ay = double(b.y) - a.y;
+        const double bx = double(c.x) - b.x, by = double(c.y) - b.y;
+        return ax * by - ay * bx > 0;
+    };
+    std::set<int> backwards;
+    for (int i = 0; i < aCount; ++i)
+        if (turnsBack(i))
+            backwards.insert(i);
     int unmarked = aCount;
     // A triangle left over turns one way only: stop there.
-    for (int i = 0; i < aCount && unmarked > 3;) {
-        if (aValues[i] != 0) {
-            ++i;
-            continue;
+    while (!backwards.empty() && unmarked > 3) {
+        const int i = *backwards.begin();
+        backwards.erase(backwards.begin());
+        aValues[i] = 1;
+        --unmarked;
+        const int a = before[size_t(i)], c = after[size_t(i)];
+        after[size_t(a)] = c;
+        before[size_t(c)] = a;
+        for (int n : {a, c}) {
+            if (turnsBack(n))
+                backwards.insert(n);
+            else
+                backwards.erase(n);
         }
-        int prev = i, next = i;
-        do
-            prev = (prev + aCount - 1) % aCount;
-        while (aValues[prev] != 0);
-        do
-            next = (next + 1) % aCount;
-        while (aValues[next] != 0);
-        const double ax = double(p[i].x) - p[prev].x, ay = double(p[i].y) - p[prev].y;
-        const double bx = double(p[next].x) - p[i].x, by = double(p[next].y) - p[i].y;
-        if (ax * by - ay * bx > 0) {
-            aValues[i] = 1;
-            --unmarked;
-            i = 0;
-            continue;
-        }
-        ++i;
     }
     return 1;
 }
