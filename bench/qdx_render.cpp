@@ -5,11 +5,13 @@
 //   AlphaToRegion (a canvas of short runs, as text leaves, to a region and a drawing-layer region) /
 //   PixmanRegionFromRuns (pixman_region32_init_rects of the same runs);
 //   RecordPage (50 filled and stroked paths, Beziers, wide outlines and text runs at 1280x720) / CairoPage;
-//   GradientLinear, GradientRadial (the whole canvas) / PixmanLinearGradient, PixmanRadialGradient.
+//   GradientLinear, GradientRadial (the whole canvas) / PixmanLinearGradient, PixmanRadialGradient;
+//   VertexValues (the outline gradient's reduction of a 2,000-point outline) / MonotoneChainHull.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -24,6 +26,7 @@
 #include "render/QDXGdiDraw.h"
 #include "render/QDXGradient.h"
 #include "util/QDXCanvasRegion.h"
+#include "util/QDXGeometry.h"
 
 namespace {
 constexpr int kWidth = 1280;
@@ -378,6 +381,57 @@ void PixmanRadialGradient(benchmark::State& aState)
     PixmanGradient(aState, true);
 }
 BENCHMARK(PixmanRadialGradient)->Unit(benchmark::kMillisecond);
+
+// The vertices an outline gradient drops (those turning the other way) on a 2,000-point jagged outline, beside
+// Andrew's monotone-chain convex hull of the same points, the bound of what that reduction needs.
+std::vector<QDXPoint> JaggedOutline()
+{
+    std::vector<QDXPoint> ring;
+    std::mt19937 random(5);
+    for (int k = 0; k < 2000; ++k) {
+        const double a = k * 6.2831853 / 2000, r = 300 + double(random() % 200);
+        ring.push_back(QDXPoint{int(640 + r * std::cos(a)), int(360 + r * std::sin(a))});
+    }
+    return ring;
+}
+
+void VertexValues(benchmark::State& aState)
+{
+    const std::vector<QDXPoint> ring = JaggedOutline();
+    std::vector<int> values(ring.size());
+    for (auto _ : aState) {
+        QDXComputeVertexValues(ring.data(), values.data(), int(ring.size()));
+        benchmark::DoNotOptimize(values.data());
+    }
+}
+BENCHMARK(VertexValues)->Unit(benchmark::kMillisecond);
+
+void MonotoneChainHull(benchmark::State& aState)
+{
+    const std::vector<QDXPoint> ring = JaggedOutline();
+    for (auto _ : aState) {
+        std::vector<QDXPoint> p = ring;
+        std::sort(p.begin(), p.end(),
+                  [](const QDXPoint& a, const QDXPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        std::vector<QDXPoint> hull(2 * p.size());
+        size_t k = 0;
+        auto cross = [](const QDXPoint& o, const QDXPoint& a, const QDXPoint& b) {
+            return double(a.x - o.x) * (b.y - o.y) - double(a.y - o.y) * (b.x - o.x);
+        };
+        for (size_t i = 0; i < p.size(); ++i) {
+            while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0)
+                --k;
+            hull[k++] = p[i];
+        }
+        for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+            while (k >= t && cross(hull[k - 2], hull[k - 1], p[i - 1]) <= 0)
+                --k;
+            hull[k++] = p[i - 1];
+        }
+        benchmark::DoNotOptimize(k);
+    }
+}
+BENCHMARK(MonotoneChainHull)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
