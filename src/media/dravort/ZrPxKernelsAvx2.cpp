@@ -391,6 +391,27 @@ void Avx2Split8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
     g_ZrPxSsse3Form.pfnSplit8888(aY + i, aCb + i, aCr + i, aSrc + 4 * i, aCount - i);
 }
 
+// Eight pixels from two 16-byte loads 12 bytes apart, one shuffle per lane: the loop stops while the second read
+// still lies inside the row; the rest as the SSSE3 form.
+void Avx2888To8888(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_t aSrcPitch, int32_t aWidth,
+                   int32_t aRows)
+{
+    ZrPxRows::Each(aDst, aDstPitch, aSrc, aSrcPitch, aRows, [&](uint8_t* d, const uint8_t* s) {
+        const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
+                                                 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        int32_t x = 0;
+        for (; 3 * int64_t{x} + 28 <= 3 * int64_t{aWidth}; x += 8) {
+            const uint8_t* at = s + 3 * int64_t{x};
+            const __m256i v =
+                _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(at + 12), reinterpret_cast<const __m128i*>(at));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * int64_t{x}), _mm256_shuffle_epi8(v, shuffle));
+        }
+        if (x < aWidth) {
+            g_ZrPxSsse3Form.pfn888To8888(d + 4 * int64_t{x}, 0, s + 3 * int64_t{x}, 0, aWidth - x, 1);
+        }
+    });
+}
+
 // 32-bit lanes of two registers picked as the float shuffle does.
 template <int kSelect>
 inline __m256i Lanes(__m256i aA, __m256i aB)
@@ -827,6 +848,7 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.name = "AVX2";
         f.pfnYuvTo8888 = &Avx2YuvTo8888;
         f.pfnSplit8888 = &Avx2Split8888;
+        f.pfn888To8888 = &Avx2888To8888;
         f.pfnStretchRow8888 = &Avx2StretchRow8888;
         f.pfnBlend8888 = &Avx2Blend8888;
         f.pfnNoiseRow = &Avx2NoiseRow;
