@@ -34,6 +34,11 @@ KW_GDI_EXPORT BOOL AlphaBlend(HDC aDest, int aX, int aY, int aWidth, int aHeight
 // The source stretched by the nearest pixel, its pixels of the key colour left out.
 KW_GDI_EXPORT BOOL TransparentBlt(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc,
                                   int aWidthSrc, int aHeightSrc, UINT aKey);
+// The source rectangle onto the parallelogram whose upper-left, upper-right and lower-left corners aPoints gives.
+// Only the right-angle turns and mirrors of the same size are served, each pixel onto one pixel; any other
+// parallelogram, a mask or a turning transform is refused with ERROR_INVALID_PARAMETER.
+KW_GDI_EXPORT BOOL PlgBlt(HDC aDest, const POINT* aPoints, HDC aSrc, int aXSrc, int aYSrc, int aWidth, int aHeight,
+                          HBITMAP aMask, int aXMask, int aYMask);
 // Whether 32-bit transfers take their row forms (on by default): a stretched copy gathers a row once and copies it
 // for the destination rows that repeat it, an operation under a solid brush and an unstretched AlphaBlend run four
 // pixels at a time. Off, every pixel is mapped and operated on alone; both give the same pixels.

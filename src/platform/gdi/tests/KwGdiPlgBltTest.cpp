@@ -1,0 +1,86 @@
+// The parallelogram transfer for right-angle turns and mirrors: each case as the picture it leaves.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "KwGdiBlit.h"
+#include "KwGdiRegions.h"
+#include "KwGdiTestSurface.h"
+#include "KwPlatformErrors.h"
+
+namespace {
+
+const std::map<COLORREF, char> kPlgLegend = {{RGB(255, 0, 0), 'R'},   {RGB(0, 255, 0), 'G'},   {RGB(0, 0, 255), 'B'},
+                                             {RGB(0, 255, 255), 'C'}, {RGB(255, 0, 255), 'M'}, {RGB(255, 255, 0), 'Y'}};
+
+// RGB over CMY.
+void PaintSource(CKwTestSurface& aSurface)
+{
+    const COLORREF colors[2][3] = {{RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)},
+                                   {RGB(0, 255, 255), RGB(255, 0, 255), RGB(255, 255, 0)}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            SetPixel(aSurface.Dc(), x, y, colors[y][x]);
+}
+
+} // namespace
+
+TEST(KwGdiPlgBltTest, RightAngleTurnsAndMirrorsRemapEveryPixel)
+{
+    struct Case
+    {
+        const char* m_Name;
+        int m_Width;
+        int m_Height;
+        POINT m_Points[3];
+        std::vector<std::string> m_Art;
+    };
+    const Case cases[] = {
+        {"as it is", 3, 2, {{0, 0}, {3, 0}, {0, 2}}, {"RGB", "CMY"}},
+        {"a quarter turn clockwise", 2, 3, {{2, 0}, {2, 3}, {0, 0}}, {"CR", "MG", "YB"}},
+        {"a half turn", 3, 2, {{3, 2}, {0, 2}, {3, 0}}, {"YMC", "BGR"}},
+        {"a quarter turn back", 2, 3, {{0, 3}, {0, 0}, {2, 3}}, {"BY", "GM", "RC"}},
+        {"mirrored", 3, 2, {{3, 0}, {0, 0}, {3, 2}}, {"BGR", "YMC"}},
+        {"turned into a larger surface at an offset", 4, 4, {{3, 1}, {3, 4}, {1, 1}}, {"....", ".CR.", ".MG.", ".YB."}},
+        {"partly outside the surface", 2, 2, {{2, 0}, {2, 3}, {0, 0}}, {"CR", "MG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        CKwTestSurface src(3, 2);
+        PaintSource(src);
+        CKwTestSurface dst(c.m_Width, c.m_Height);
+        EXPECT_TRUE(PlgBlt(dst.Dc(), c.m_Points, src.Dc(), 0, 0, 3, 2, nullptr, 0, 0));
+        EXPECT_EQ(dst.Art(kPlgLegend), c.m_Art);
+    }
+}
+
+TEST(KwGdiPlgBltTest, TheClipHoldsAndOtherParallelogramsAreRefused)
+{
+    CKwTestSurface src(3, 2);
+    PaintSource(src);
+    CKwTestSurface dst(2, 3);
+    IntersectClipRect(dst.Dc(), 0, 1, 2, 3);
+    const POINT turn[3] = {{2, 0}, {2, 3}, {0, 0}};
+    EXPECT_TRUE(PlgBlt(dst.Dc(), turn, src.Dc(), 0, 0, 3, 2, nullptr, 0, 0));
+    EXPECT_EQ(dst.Art(kPlgLegend), (std::vector<std::string>{"..", "MG", "YB"}));
+    // A source part: the middle column and the right one.
+    CKwTestSurface part(2, 2);
+    const POINT straight[3] = {{0, 0}, {2, 0}, {0, 2}};
+    EXPECT_TRUE(PlgBlt(part.Dc(), straight, src.Dc(), 1, 0, 2, 2, nullptr, 0, 0));
+    EXPECT_EQ(part.Art(kPlgLegend), (std::vector<std::string>{"GB", "MY"}));
+
+    const POINT sheared[3] = {{0, 0}, {3, 0}, {1, 2}};
+    const POINT scaled[3] = {{0, 0}, {6, 0}, {0, 2}};
+    const POINT flat[3] = {{0, 0}, {3, 0}, {3, 0}};
+    for (const POINT* points : {sheared, scaled, flat}) {
+        SetLastError(0);
+        EXPECT_FALSE(PlgBlt(part.Dc(), points, src.Dc(), 0, 0, 3, 2, nullptr, 0, 0));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    }
+    HBITMAP mask = CreateBitmap(3, 2, 1, 1, nullptr);
+    EXPECT_FALSE(PlgBlt(part.Dc(), straight, src.Dc(), 0, 0, 3, 2, mask, 0, 0));
+    DeleteObject(mask);
+    EXPECT_EQ(part.Art(kPlgLegend), (std::vector<std::string>{"GB", "MY"}));
+}
