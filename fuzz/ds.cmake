@@ -1,10 +1,12 @@
-# The document sharing component's readers of outside bytes: page descriptions, page body blocks, packed records
-# and packed bitmaps drawn; and the drawing layer's metafile players.
-foreach(t pagedesc body packed drawdib)
+# The document sharing component's readers of outside bytes: page descriptions, page body blocks, packed records,
+# packed bitmaps drawn, the session's units and the engine's units; and the drawing layer's metafile players.
+foreach(t pagedesc body packed drawdib units engine)
   kw_fuzz(ds_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_${t}_fuzz.cpp LIBS kwds_objects wideuilib_gdishared_objects)
   # The codec libraries are loaded by name from the program's folder.
   add_dependencies(fuzz_ds_${t} kwpack kwjpeg kwpng kwcomptres)
 endforeach()
+# The session's units arrive over the session double of the tests.
+target_include_directories(fuzz_ds_units PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
 foreach(t emf wmf)
   kw_fuzz(gdi_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/gdi_${t}_fuzz.cpp LIBS kwgdi)
 endforeach()
