@@ -357,3 +357,24 @@ int GetOSVersionCode()
         return minor == 0 ? 6 : minor == 2 ? 8 : (minor == 1 && extended) ? 7 : 0;
     return major == 6 ? 9 : 0;
 }
+
+HBITMAP CopyBitmapRect(HBITMAP aBitmap, int aLeft, int aTop, int aRight, int aBottom)
+{
+    if (aBitmap == nullptr || aRight <= aLeft || aBottom <= aTop)
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP copy = CreateCompatibleBitmap(screen, aRight - aLeft, aBottom - aTop);
+    HDC target = CreateCompatibleDC(screen);
+    HDC source = CreateCompatibleDC(screen);
+    if (copy != nullptr && target != nullptr && source != nullptr) {
+        HGDIOBJ oldTarget = SelectObject(target, copy);
+        HGDIOBJ oldSource = SelectObject(source, aBitmap);
+        BitBlt(target, 0, 0, aRight - aLeft, aBottom - aTop, source, aLeft, aTop, SRCCOPY);
+        SelectObject(source, oldSource);
+        SelectObject(target, oldTarget);
+    }
+    DeleteDC(source);
+    DeleteDC(target);
+    ReleaseDC(nullptr, screen);
+    return copy;
+}

@@ -26,6 +26,8 @@ void DrawDropArrow(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, COLORR
 void Draw3dFrame(HDC aDc, const RECT* aRect, COLORREF aColour1, COLORREF aColour2);
 HBITMAP ImageListIconToBitmap(HIMAGELIST aList, int aIndex, COLORREF aBackground);
 void GetBitmapSize(HBITMAP aBitmap, SIZE* aSize);
+// A new screen-compatible bitmap holding that part of aBitmap (NULL for none).
+HBITMAP CopyBitmapRect(HBITMAP aBitmap, int aLeft, int aTop, int aRight, int aBottom);
 void SplitMaskAndColour(HBITMAP aBitmap, COLORREF aTransparent, HBITMAP* aMask, HBITMAP* aColour);
 HCURSOR CreateCursorFromBitmap(HBITMAP aBitmap, DWORD aHotX, DWORD aHotY, COLORREF aTransparent);
 

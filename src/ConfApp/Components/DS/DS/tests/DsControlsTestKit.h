@@ -4,6 +4,7 @@
 // golden pictures of the parent.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ public:
     DECLARE_WND_CLASS_EX(reinterpret_cast<LPCWSTR>(u"DsTestParent"), 0, COLOR_BTNFACE)
 
     BEGIN_MSG_MAP(CDsTestParent)
+    MESSAGE_RANGE_HANDLER(0, 0xFFFF, OnAny)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
@@ -56,8 +58,18 @@ public:
     std::vector<std::pair<int, int>> m_Commands; // (id, code) of WM_COMMAND
     std::vector<NMHDR> m_Notes; // WM_NOTIFY headers
     std::vector<WPARAM> m_NoteParams; // and their wParam
+    // What the parent answers a WM_NOTIFY with, when set.
+    std::function<LRESULT(NMHDR*)> m_Answer;
+    // Takes any message first when set: true when it answered (in *aResult).
+    std::function<bool(UINT, WPARAM, LPARAM, LRESULT*)> m_React;
 
 private:
+    LRESULT OnAny(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+    {
+        LRESULT result = 0;
+        aHandled = m_React && m_React(aMessage, aWParam, aLParam, &result);
+        return result;
+    }
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     {
         PAINTSTRUCT paint;
@@ -80,6 +92,9 @@ private:
     {
         m_Notes.push_back(*reinterpret_cast<const NMHDR*>(aLParam));
         m_NoteParams.push_back(aWParam);
+        if (m_Answer) {
+            return m_Answer(reinterpret_cast<NMHDR*>(aLParam));
+        }
         aHandled = FALSE;
         return 0;
     }
