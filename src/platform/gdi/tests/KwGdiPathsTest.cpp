@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "KwGdiBlit.h"
 #include "KwGdiPaths.h"
 #include "KwGdiRegions.h"
 #include "KwGdiTestSurface.h"

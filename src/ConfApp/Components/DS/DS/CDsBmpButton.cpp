@@ -14,6 +14,7 @@
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
+#include "KwPlatformModules.h"
 #include "KwUserImages.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"

@@ -13,6 +13,7 @@
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
+#include "KwPlatformModules.h"
 #include "KwUserImages.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"

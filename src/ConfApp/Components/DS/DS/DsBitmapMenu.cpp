@@ -8,6 +8,7 @@
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
+#include "KwPlatformModules.h"
 #include "KwUserImages.h"
 #include "KwUserMenus.h"
 #include "KwUserOwnerDraw.h"

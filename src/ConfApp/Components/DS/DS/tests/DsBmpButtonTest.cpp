@@ -14,27 +14,6 @@ using namespace DsControlsTestKit;
 
 namespace {
 
-// A picture of one colour with a magenta square in its top-left corner.
-HBITMAP MakePicture(int aWidth, int aHeight, COLORREF aColour)
-{
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, aWidth, aHeight);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, aWidth, aHeight};
-    HBRUSH brush = CreateSolidBrush(aColour);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    RECT corner{0, 0, aWidth / 3, aHeight / 3};
-    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
-    FillRect(dc, &corner, key);
-    DeleteObject(key);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return bitmap;
-}
-
 HWND MakeButton(CZMBmpButton& aButton, CDsTestParent& aParent, RECT aRect, const char16_t* aText, int aId, DWORD aStyle)
 {
     aButton.SetButtonStyle(aStyle);
@@ -77,9 +56,9 @@ TEST(DsBmpButtonTest, StylesDrawTheirFacesAndBitmaps)
 {
     MouseToScreen(0, 0);
     CDsTestParent parent(300, 150);
-    HBITMAP blue = MakePicture(16, 12, RGB(40, 90, 200));
-    HBITMAP green = MakePicture(60, 19, RGB(40, 160, 80));
-    HBITMAP grey = MakePicture(16, 12, RGB(150, 150, 150));
+    HBITMAP blue = MakePicture(16, 12, RGB(40, 90, 200), true);
+    HBITMAP green = MakePicture(60, 19, RGB(40, 160, 80), true);
+    HBITMAP grey = MakePicture(16, 12, RGB(150, 150, 150), true);
     struct CMade
     {
         DWORD m_Style;

@@ -12,6 +12,8 @@
 #include "KwAtlWindow.h"
 #include "KwControls.h"
 #include "KwControlsTestKit.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwPlatformClock.h"
@@ -99,6 +101,29 @@ private:
         return 0;
     }
 };
+
+// A picture of one colour, with a magenta square in its top-left third when asked.
+inline HBITMAP MakePicture(int aWidth, int aHeight, COLORREF aColour, bool aKeyedCorner = false)
+{
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, aWidth, aHeight);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, aWidth, aHeight};
+    HBRUSH brush = CreateSolidBrush(aColour);
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    if (aKeyedCorner) {
+        RECT corner{0, 0, aWidth / 3, aHeight / 3};
+        HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &corner, key);
+        DeleteObject(key);
+    }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return bitmap;
+}
 
 // The manual clock moved in steps of 10 ms, the queue run after each.
 inline void Advance(int aMs)

@@ -18,26 +18,6 @@
 
 using namespace DsControlsTestKit;
 
-namespace {
-
-HBITMAP Solid(int aWidth, int aHeight, COLORREF aColour)
-{
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, aWidth, aHeight);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, aWidth, aHeight};
-    HBRUSH brush = CreateSolidBrush(aColour);
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return bitmap;
-}
-
-} // namespace
-
 TEST(DsBitmapMenuTest, PicturesReplaceTheResourcePopupsFirstItem)
 {
     CDsTestParent parent;
@@ -66,8 +46,8 @@ TEST(DsBitmapMenuTest, PicturesReplaceTheResourcePopupsFirstItem)
     ASSERT_EQ(records.size(), 1u);
     EXPECT_TRUE(records[0].m_Items.empty());
     // Two pictures, the second checked: owner-drawn items of the width of the first picture + 3.
-    HBITMAP red = Solid(40, 14, RGB(200, 30, 30));
-    HBITMAP blue = Solid(40, 14, RGB(30, 30, 200));
+    HBITMAP red = MakePicture(40, 14, RGB(200, 30, 30));
+    HBITMAP blue = MakePicture(40, 14, RGB(30, 30, 200));
     AddBitmapMenuItem(red, FALSE, 501);
     AddBitmapMenuItem(blue, TRUE, 502);
     KwPlatformMenuAnswer answer;
