@@ -25,6 +25,7 @@
 #include "KwUserDialogs.h"
 #include "KwUserHotKeys.h"
 #include "KwUserInput.h"
+#include "KwUserMenus.h"
 #include "KwUserMessageBox.h"
 #include "KwUserPickers.h"
 #include "KwUserSystem.h"
@@ -150,6 +151,46 @@ TEST_F(SelfRecordSessionTest, ClosingTheWindowWhileRecordingFinishesTheFile)
     ASSERT_EQ(files.size(), 1u);
     auto info = KwTestFfprobe({"-show_format", m_Dir + "/" + files[0]});
     EXPECT_NEAR(std::atof(info["format.duration"].c_str()), 2.0, 1.0);
+}
+
+TEST_F(SelfRecordSessionTest, ANewScreenSizeGoesOnInASecondFile)
+{
+    KW_TEST_REQUIRE_TOOL("ffprobe");
+    Open();
+    StartOnTheDesktop(u"sizes");
+    ASSERT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
+    KwTestAdvance(2000);
+    const std::u16string first = m_Window->GetFileName();
+    Driver().SetScreen(128, 96, 32);
+    Driver().ScreenChanged();
+    KwTestSettle();
+    KwTestAdvance(2000);
+    EXPECT_NE(m_Window->GetFileName(), first) << "named with the new time";
+    // The window's own menu, opened while recording: record and the device choice greyed, sound checked.
+    KwPlatformMenuClearRecords();
+    KwPlatformMenuPushCommand(0);
+    SendMessageW(m_Window->m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_Window->m_hWnd), MAKELPARAM(20, 20));
+    KwTestSettle();
+    std::vector<KwPlatformMenuRecord> menus = KwPlatformMenuRecords();
+    ASSERT_EQ(menus.size(), 1u);
+    std::vector<UINT> greyed;
+    bool soundChecked = false;
+    for (const KwPlatformMenuItemRecord& item : menus[0].m_Items) {
+        if (item.m_Id != 0 && (item.m_State & MF_GRAYED) != 0)
+            greyed.push_back(item.m_Id);
+        if (item.m_Id == KwRecorderRes::kCmdSound)
+            soundChecked = (item.m_State & MF_CHECKED) != 0;
+    }
+    EXPECT_EQ(greyed, (std::vector<UINT>{KwRecorderRes::kCmdRecord, KwRecorderRes::kCmdDevice}));
+    EXPECT_TRUE(soundChecked);
+    m_Window->OnClickedStop();
+    std::vector<std::string> files = Files();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> widths;
+    for (const std::string& f : files)
+        widths.push_back(KwTestFfprobe({"-show_streams", m_Dir + "/" + f})["streams.stream.0.width"]);
+    std::sort(widths.begin(), widths.end());
+    EXPECT_EQ(widths, (std::vector<std::string>{"128", "160"}));
 }
 
 } // namespace SelfRecordSessionCases
