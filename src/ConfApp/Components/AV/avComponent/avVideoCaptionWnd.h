@@ -21,6 +21,8 @@ public:
     void Set43(BOOL a43) { m_b43 = a43; }
     BOOL IsFlat() const { return m_bFlat; }
     void SetFlat(BOOL aFlat) { m_bFlat = aFlat; }
+    BOOL IsSync() const { return m_bSync; }
+    void SetSyncStatus(BOOL aSync) { m_bSync = aSync; }
     BOOL IsPop() const { return m_bPop; }
     void SetPopStatus(BOOL aPop) { m_bPop = aPop; }
     BOOL IsPopButtonEnabled() const { return m_bPopEnabled; }
@@ -40,6 +42,7 @@ private:
     BOOL m_b43 = TRUE;
     BOOL m_bFlat = TRUE;
     BOOL m_bPop = FALSE;
+    BOOL m_bSync = FALSE;
     BOOL m_bPopEnabled = TRUE;
     BOOL m_bHide = FALSE;
     BOOL m_bHideVisible = FALSE;

@@ -8,6 +8,7 @@
 #include "KwGdiObjects.h"
 #include "KwGdiTypes.h"
 #include "KwLog.h"
+#include "KwUserMenus.h"
 #include "KwUserResources.h"
 #include "KwUserWindows.h"
 #include "avComponentVideo.h"
@@ -21,6 +22,18 @@ namespace {
 constexpr UINT kFontFaceString = 110;
 constexpr int kMinFontTenths = 90;
 constexpr WPARAM kEscape = 27;
+constexpr UINT kMenu = 13017;
+constexpr DWORD kQueryOwnVideo = 61;
+constexpr DWORD kQuery323User = 65;
+constexpr DWORD kQuery323Exists = 66;
+constexpr DWORD kQueryPipSync = 70;
+constexpr DWORD kQueryMustSeeNotHost = 72;
+
+bool SameUser(DWORD aFirst, DWORD aSecond)
+{
+    // Ids compared with their sequence part cleared.
+    return (aFirst & 0xFFFFFF00u) == (aSecond & 0xFFFFFF00u);
+}
 
 // The component's font face: its resource string, else SimSun by its own name.
 std::string FontFace()
@@ -185,4 +198,117 @@ LRESULT CVideoPlayWnd::OnKeyDown(UINT, WPARAM aWParam, LPARAM, BOOL&)
         }
     }
     return 0;
+}
+
+LRESULT CVideoPlayWnd::OnRButtonUp(UINT, WPARAM, LPARAM aLParam, BOOL&)
+{
+    const POINT point{static_cast<short>(LOWORD(aLParam)), static_cast<short>(HIWORD(aLParam))};
+    RECT rect{};
+    GetClientRect(&rect);
+    if (PtInRect(&rect, point)) {
+        HandlePopupMenu(point);
+    }
+    return 0;
+}
+
+void CVideoPlayWnd::HandlePopupMenu(POINT aPoint)
+{
+    CVideoPresentWnd* panel = m_pClient != nullptr ? m_pClient->GetPanel() : nullptr;
+    HINSTANCE resources = KwAVResourceInstance();
+    HMENU menu = resources != nullptr ? LoadMenuA(resources, MAKEINTRESOURCEA(kMenu)) : nullptr;
+    HMENU popup = menu != nullptr ? GetSubMenu(menu, 0) : nullptr;
+    if (panel == nullptr || popup == nullptr) {
+        KW_WARNING_TRACE_THIS("CVideoPlayWnd::HandlePopupMenu, no menu.");
+        if (menu != nullptr) {
+            DestroyMenu(menu);
+        }
+        return;
+    }
+    auto set = [&](UINT aItem, bool aEnabled, bool aChecked = false) {
+        EnableMenuItem(popup, aItem, MF_BYCOMMAND | (aEnabled ? MF_ENABLED : MF_GRAYED));
+        CheckMenuItem(popup, aItem, MF_BYCOMMAND | (aChecked ? MF_CHECKED : MF_UNCHECKED));
+    };
+    const bool fs = m_pClient->m_bInFullScreen != 0;
+    const bool sync = panel->GetCaptionWnd().IsSync() != 0;
+    const bool must = (m_nFlags & av_Channel_mustsub) != 0;
+    const bool h323 = (m_nFlags & av_Channel_263video) != 0;
+    const bool p2 = panel->GetPriviledgeState(2) != 0;
+    const DWORD user323 = panel->GetInfoFromSession(kQuery323User, 0);
+    KW_INFO_TRACE_THIS("CVideoPlayWnd::HandlePopupMenu get send2323id: "
+                       << user323 << ", SET323 privi: " << panel->GetPriviledgeState(4) << ", b323video: " << h323);
+    const bool pipSync = panel->GetInfoFromSession(kQueryPipSync, 0) != 0;
+    if (IsLoopWnd()) {
+        for (UINT item : {13024u, 13026u, 13027u, 13038u, 13040u, 13041u, 13042u, 13190u, 13191u, 13193u}) {
+            set(item, false);
+        }
+        set(13044, fs);
+        set(13192, true, m_bShowStat != 0);
+    } else {
+        m_bSendTo323 = user323 != 0 && SameUser(user323, m_nChannelId);
+        const bool own = panel->GetInfoFromSession(kQueryOwnVideo, m_nChannelId) != 0;
+        set(13024, p2 || (panel->GetPriviledgeState(128) && !must) || m_bFullScreen, m_bFullScreen != 0);
+        set(13026, !sync && !must, m_bPause != 0);
+        set(13027, panel->GetPriviledgeState(8) != 0);
+        set(13038, (panel->GetPriviledgeState(32) || own) && !h323);
+        set(13040, panel->GetPriviledgeState(16) && !h323);
+        set(13041, panel->GetPriviledgeState(4) && !h323 && panel->GetInfoFromSession(kQuery323Exists, 0) != 0,
+            m_bSendTo323 != 0);
+        set(13042, !sync && p2, !sync && must);
+        set(13044, p2 && !m_bFullScreen && fs);
+        set(13190, fs && p2, pipSync);
+        set(13191, fs && p2, m_pClient->m_bInPip != 0);
+        set(13192, true, m_bShowStat != 0);
+        set(13193, !fs && (panel->GetInfoFromSession(kQueryMustSeeNotHost, 0) != 0 ||
+                           panel->GetInfoFromSession(KW_VIDEO_QUERY_SYNC_NOT_HOST, 0) != 0));
+    }
+    POINT at = aPoint;
+    ::ClientToScreen(m_hWnd, &at);
+    const UINT chosen =
+        static_cast<UINT>(TrackPopupMenu(popup, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr));
+    DestroyMenu(menu);
+    DWORD record[2] = {0, 0};
+    switch (chosen) {
+    case 13024:
+        FullScreen();
+        break;
+    case 13026:
+        SetPause(!m_bPause);
+        break;
+    case 13027:
+        panel->SendCommand(KW_VIDEO_WND_TURN_OFF, m_nChannelId);
+        break;
+    case 13038:
+        panel->SendCommand(KW_VIDEO_WND_SETTINGS, m_nChannelId);
+        break;
+    case 13041:
+        m_bSendTo323 = !m_bSendTo323;
+        panel->SendCommand(KW_VIDEO_WND_SEND_TO_323, m_bSendTo323 ? m_nChannelId : 0);
+        break;
+    case 13042:
+        m_bMustSub = !must;
+        record[0] = static_cast<DWORD>(m_bMustSub);
+        record[1] = m_nChannelId;
+        panel->SendCommand(KW_VIDEO_WND_MUST_SEE, reinterpret_cast<DWORD_PTR>(record));
+        break;
+    case 13044:
+        panel->PostMessage(KW_WM_VIDEO_CMD, 0, KW_VIDEO_WND_CORE_REQUEST);
+        break;
+    case 13190:
+        record[0] = pipSync ? 0 : 1;
+        record[1] = static_cast<DWORD>(m_pClient->m_bInPip);
+        panel->SendCommand(KW_VIDEO_WND_PIP_SYNC, reinterpret_cast<DWORD_PTR>(record));
+        break;
+    case 13191:
+        panel->SetWndPosTop(!m_pClient->m_bInPip);
+        break;
+    case 13192:
+        m_bShowStat = !m_bShowStat;
+        break;
+    case 13193:
+        panel->SendCommand(KW_VIDEO_WND_FOLLOW_HOST_PIP, 0);
+        break;
+    default:
+        // Dismissed, or the camera control, whose tool bar is not shown here.
+        break;
+    }
 }

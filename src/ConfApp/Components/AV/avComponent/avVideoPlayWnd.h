@@ -11,6 +11,13 @@ class CVideoClientWnd;
 // Commands a play window sends.
 constexpr DWORD KW_VIDEO_WND_PAUSE = 51;
 constexpr DWORD KW_VIDEO_WND_FULL_SCREEN = 52;
+constexpr DWORD KW_VIDEO_WND_MUST_SEE = 5;
+constexpr DWORD KW_VIDEO_WND_SETTINGS = 53;
+constexpr DWORD KW_VIDEO_WND_SEND_TO_323 = 54;
+constexpr DWORD KW_VIDEO_WND_TURN_OFF = 55;
+constexpr DWORD KW_VIDEO_WND_PIP_SYNC = 57;
+constexpr DWORD KW_VIDEO_WND_CORE_REQUEST = 81;
+constexpr DWORD KW_VIDEO_WND_FOLLOW_HOST_PIP = 83;
 
 class CVideoPlayWnd : public CWindowImpl<CVideoPlayWnd>
 {
@@ -22,6 +29,7 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
     END_MSG_MAP()
 
     static constexpr DWORD kLoopIdLimit = 100;
@@ -49,11 +57,15 @@ public:
     void SetPause(BOOL aPause);
     BOOL IsPause() const { return m_bPause; }
     HFONT GetNameFont() const { return m_hFont; }
+    BOOL IsShowStat() const { return m_bShowStat; }
+    // The context menu at a point of the window, its items as the privileges and the video allow.
+    void HandlePopupMenu(POINT aPoint);
 
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnLButtonDblClk(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnKeyDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnRButtonUp(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 private:
     CVideoClientWnd* m_pClient;
@@ -62,5 +74,8 @@ private:
     DWORD m_nFlags = 0;
     BOOL m_bFullScreen = FALSE;
     BOOL m_bPause = FALSE;
+    BOOL m_bMustSub = FALSE;
+    BOOL m_bSendTo323 = FALSE;
+    BOOL m_bShowStat = FALSE;
     HFONT m_hFont = nullptr;
 };

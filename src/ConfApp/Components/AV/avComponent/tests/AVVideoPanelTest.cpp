@@ -2,12 +2,14 @@
 // floating panel, floating and docking again, and how it looks with four videos.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "KwGdiDc.h"
 #include "KwGdiTypes.h"
 #include "KwTestLogProbe.h"
+#include "KwUserMenus.h"
 #include "MeetCtlTestKit.h"
 #include "avComponentVideo.h"
 #include "avVideoPresentWnd.h"
@@ -116,17 +118,26 @@ class CPanelSink : public tagIVideoPresentWndSink
 public:
     void VideoWndCallBack(VideoWndCmd* aCmd) override
     {
+        const DWORD code = aCmd->m_dwCmd;
+        // These carry a value; the others the address of a record.
+        if (code == KW_VIDEO_WND_SETTINGS || code == KW_VIDEO_WND_SEND_TO_323 || code == KW_VIDEO_WND_TURN_OFF ||
+            code == KW_VIDEO_WND_CORE_REQUEST || code == KW_VIDEO_WND_FOLLOW_HOST_PIP || code < 3 || code > 83) {
+            m_commands.push_back({code, static_cast<DWORD>(aCmd->m_dwParam)});
+            return;
+        }
         DWORD* value = reinterpret_cast<DWORD*>(aCmd->m_dwParam);
-        if (aCmd->m_dwCmd == KW_VIDEO_QUERY_PRIVILEGE) {
+        if (code == KW_VIDEO_QUERY_PRIVILEGE) {
             *value = (*value & m_privileges) != 0 ? 1 : 0;
-        } else if (aCmd->m_dwCmd == KW_VIDEO_QUERY_SYNC_NOT_HOST) {
-            *value = 0;
+        } else if (code >= 61 && code <= 72) {
+            auto it = m_answers.find(code);
+            *value = it != m_answers.end() ? it->second : 0;
         } else {
-            m_commands.push_back({aCmd->m_dwCmd, value != nullptr ? *value : 0});
+            m_commands.push_back({code, value != nullptr ? *value : 0});
         }
     }
 
     DWORD m_privileges = 0;
+    std::map<DWORD, DWORD> m_answers; // queries other than privileges; 0 when not listed
     std::vector<std::pair<DWORD, DWORD>> m_commands; // code, first word of the record
 };
 
@@ -387,6 +398,122 @@ TEST_F(AVVideoPanel, TheNameFontFollowsTheWindowHeightAndPausesAreTold)
     const std::vector<std::pair<DWORD, DWORD>> told = {{KW_VIDEO_WND_PAUSE, 0x01500011u},
                                                        {KW_VIDEO_WND_PAUSE, 0x01500011u}};
     EXPECT_EQ(m_sink.m_commands, told) << "each record begins with the window's id";
+}
+
+// The state bits an item had when the menu was shown.
+UINT ShownState(const KwPlatformMenuRecord& aMenu, UINT aItem)
+{
+    for (const KwPlatformMenuItemRecord& item : aMenu.m_Items) {
+        if (item.m_Id == aItem) {
+            return item.m_State;
+        }
+    }
+    ADD_FAILURE() << "no item " << aItem;
+    return 0;
+}
+
+TEST_F(AVVideoPanel, MenuItemsFollowThePrivilegesAndTheChoiceReachesTheSink)
+{
+    constexpr DWORD kId = 0x01500011u;
+    const struct
+    {
+        const char* m_name;
+        DWORD m_id;
+        DWORD m_flags;
+        DWORD m_privileges;
+        std::map<DWORD, DWORD> m_answers;
+        std::vector<UINT> m_enabled;
+        std::vector<UINT> m_grayed;
+        UINT m_choice;
+        std::vector<std::pair<DWORD, DWORD>> m_commands;
+    } rows[] = {
+        {"host turns a video off",
+         kId,
+         0,
+         2 | 8,
+         {},
+         {13024, 13026, 13027, 13042, 13192},
+         {13038, 13041, 13044, 13190},
+         13027,
+         {{KW_VIDEO_WND_TURN_OFF, kId}}},
+        {"an attendee's grayed choice is dismissed",
+         kId,
+         0,
+         0,
+         {},
+         {13026, 13192},
+         {13024, 13027, 13040, 13042},
+         13027,
+         {}},
+        {"the owner opens the settings of its own video",
+         kId,
+         0,
+         0,
+         {{61, 1}},
+         {13038},
+         {13041},
+         13038,
+         {{KW_VIDEO_WND_SETTINGS, kId}}},
+        {"a must-see video is not paused but made free",
+         kId,
+         av_Channel_mustsub,
+         2,
+         {},
+         {13042},
+         {13026},
+         13042,
+         {{KW_VIDEO_WND_MUST_SEE, 0}}},
+        {"to the gateway", kId, 0, 4, {{66, 1}}, {13041}, {}, 13041, {{KW_VIDEO_WND_SEND_TO_323, kId}}},
+        {"off the gateway it goes to",
+         kId | 0x05,
+         0,
+         4,
+         {{66, 1}, {65, kId}},
+         {13041},
+         {},
+         13041,
+         {{KW_VIDEO_WND_SEND_TO_323, 0}}},
+        {"a gateway video has no settings", kId, 0x40, 4 | 16 | 32, {{66, 1}}, {}, {13038, 13040, 13041}, 0, {}},
+        {"pausing is told", kId, 0, 0, {}, {13026}, {}, 13026, {{KW_VIDEO_WND_PAUSE, kId}}},
+        {"a loop window only shows statistics",
+         10,
+         0,
+         2 | 8,
+         {},
+         {13192},
+         {13024, 13026, 13027, 13042, 13044},
+         13192,
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        CVideoPlayWnd* wnd = m_panel.CreateVideoPlayWnd(row.m_id);
+        m_panel.RelayoutVideo();
+        Pump();
+        wnd->SetUserFlags(row.m_flags);
+        m_sink.m_privileges = row.m_privileges;
+        m_sink.m_answers = row.m_answers;
+        m_sink.m_commands.clear();
+        KwPlatformMenuClearRecords();
+        KwPlatformMenuPushCommand(row.m_choice);
+        SendMessageW(wnd->GetHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+        const std::vector<KwPlatformMenuRecord> shown = KwPlatformMenuRecords();
+        ASSERT_EQ(shown.size(), 1u);
+        for (UINT item : row.m_enabled) {
+            EXPECT_EQ(ShownState(shown[0], item) & MF_GRAYED, 0u) << item << " enabled";
+        }
+        for (UINT item : row.m_grayed) {
+            EXPECT_NE(ShownState(shown[0], item) & MF_GRAYED, 0u) << item << " grayed";
+        }
+        EXPECT_EQ(m_sink.m_commands, row.m_commands);
+        m_panel.RemovePlayWnd(row.m_id);
+    }
+    CVideoPlayWnd* loop = m_panel.CreateVideoPlayWnd(10);
+    m_panel.RelayoutVideo();
+    Pump();
+    KwPlatformMenuPushCommand(13192);
+    SendMessageW(loop->GetHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_TRUE(loop->IsShowStat()) << "statistics shown once chosen";
 }
 
 TEST_F(AVVideoPanel, CommandsOfTheClientAreaReachTheSink)
