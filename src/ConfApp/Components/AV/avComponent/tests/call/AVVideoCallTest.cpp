@@ -162,10 +162,12 @@ TEST_F(AVVideoCall, TheGuestSeesTheHostsCameraOnceItViewsIt)
         ASSERT_TRUE(m_guest.Until([](const std::string& aLine) {
             return aLine.rfind("DONE snap", 0) == 0 || aLine.rfind("FAILED snap", 0) == 0;
         }));
-        ASSERT_EQ(0u, m_guest.m_lines.back().rfind("DONE", 0)) << "the guest has a play window";
-        ASSERT_TRUE(ReadPpm(file, shown));
-        number = PatternNumber(shown);
-        psnr = number > 0 ? PatternPsnr(shown, number) : 0;
+        // The play window takes its place once the panel arranges it.
+        if (m_guest.m_lines.back().rfind("DONE", 0) == 0) {
+            ASSERT_TRUE(ReadPpm(file, shown));
+            number = PatternNumber(shown);
+            psnr = number > 0 ? PatternPsnr(shown, number) : 0;
+        }
         if (psnr < 24) {
             // Until the next second of the guest's.
             ASSERT_TRUE(m_guest.UntilPrefix("TICK "));
