@@ -25,6 +25,7 @@
 #include "KwTestSpeechQuality.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
+#include "KwTestVoiceServer.h"
 
 namespace {
 
@@ -70,35 +71,12 @@ protected:
     {
         m_folder = KwTestMakeTempDir("kwav-call");
         ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
-        m_tap = m_folder + "/voice.tap";
-        std::vector<std::string> server = {KwTestBuildProgram("kwconfserver"), "--voice-tap", m_tap};
-        if (GetParam().m_relayed) {
-            // Every piece held 60 ms, and a twentieth of the segments taken as lost and sent again 200 ms later.
-            ASSERT_TRUE(m_relay.Start({KwTestBuildProgram("kwfaultrelay"), "--listen", "127.0.0.1:0", "--target",
-                                       "127.0.0.1:9", "--seed", "7"},
-                                      CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
-                                          CKwTestProcess::INHERIT_ERROR));
-            const std::string listen = m_relay.ReadLine();
-            ASSERT_EQ(0u, listen.rfind("LISTEN ", 0)) << listen;
-            m_relay.ReadLine(); // SEED
-            server.insert(server.end(), {"--advertise-port", listen.substr(7)});
-        }
-        ASSERT_TRUE(m_server.Start(server, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
-        const std::string line = m_server.ReadLine();
-        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
-        m_port = line.substr(5);
-        if (GetParam().m_relayed) {
-            ASSERT_EQ(0u, m_relay.Command("target 127.0.0.1:" + m_port).rfind("OK", 0));
-            ASSERT_EQ(0u, m_relay.Command("delay 60").rfind("OK", 0));
-            ASSERT_EQ(0u, m_relay.Command("stall 5").rfind("OK", 0));
-        }
+        ASSERT_TRUE(m_voice.Start(m_folder + "/voice.tap", GetParam().m_relayed));
+        m_port = m_voice.m_port;
     }
     void TearDown() override
     {
-        if (m_relay.IsRunning()) {
-            m_relay.Finish();
-        }
-        m_server.Finish();
+        m_voice.Finish();
         KwTestRemoveTree(m_folder);
     }
 
@@ -147,25 +125,7 @@ protected:
         });
     }
 
-    // The packets the server relayed so far, from its tap (each packet as its length and its bytes).
-    std::vector<std::vector<uint8_t>> ReadTap() const
-    {
-        std::vector<std::vector<uint8_t>> packets;
-        FILE* in = std::fopen(m_tap.c_str(), "rb");
-        if (in == nullptr) {
-            return packets;
-        }
-        unsigned char head[4];
-        while (std::fread(head, 1, 4, in) == 4) {
-            std::vector<uint8_t> packet(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
-            if (std::fread(packet.data(), 1, packet.size(), in) != packet.size()) {
-                break;
-            }
-            packets.push_back(std::move(packet));
-        }
-        std::fclose(in);
-        return packets;
-    }
+    std::vector<std::vector<uint8_t>> ReadTap() const { return m_voice.ReadTap(); }
 
     // The talker's packets relayed so far and the samples of sound they span, by their RTP timestamps.
     std::pair<size_t, long> Relayed(uint32_t aSsrc) const
@@ -299,10 +259,8 @@ protected:
     }
 
     std::string m_folder;
-    std::string m_tap;
     std::string m_port;
-    CKwTestProcess m_server;
-    CKwTestProcess m_relay;
+    CKwTestVoiceServer m_voice;
 };
 
 TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
@@ -362,11 +320,11 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
     Quit(talker);
     Quit(listener);
     if (row.m_relayed) {
-        const std::string stats = m_relay.Command("stats");
+        const std::string stats = m_voice.m_relay.Command("stats");
         printf("AVCALL relay %s\n", stats.c_str());
         EXPECT_GT(Field(stats, "stalls"), 0) << stats;
     }
-    m_server.Finish();
+    m_voice.Finish();
 
     const std::vector<int16_t> out = KwTestSoxSamples(heard);
     ASSERT_GT(out.size(), static_cast<size_t>(2 * kRate));

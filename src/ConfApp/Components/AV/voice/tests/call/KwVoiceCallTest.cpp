@@ -20,6 +20,7 @@
 #include "KwTestSpeechQuality.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
+#include "KwTestVoiceServer.h"
 
 namespace {
 
@@ -262,34 +263,12 @@ protected:
     void SetUp() override
     {
         m_folder = KwTestMakeTempDir("voice-meeting");
-        m_tap = m_folder + "/voice.tap";
-        std::vector<std::string> server = {KwTestBuildProgram("kwconfserver"), "--voice-tap", m_tap};
-        if (GetParam().m_relayed) {
-            // Every piece held 60 ms, and a twentieth of the segments taken as lost and sent again 200 ms later.
-            ASSERT_TRUE(m_relay.Start({KwTestBuildProgram("kwfaultrelay"), "--listen", "127.0.0.1:0", "--target",
-                                       "127.0.0.1:9", "--seed", "7"},
-                                      CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
-                                          CKwTestProcess::INHERIT_ERROR));
-            const std::string listen = m_relay.ReadLine();
-            ASSERT_EQ(0u, listen.rfind("LISTEN ", 0)) << listen;
-            m_relay.ReadLine(); // SEED
-            server.insert(server.end(), {"--advertise-port", listen.substr(7)});
-        }
-        ASSERT_TRUE(m_server.Start(server, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
-        const std::string line = m_server.ReadLine();
-        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
-        m_port = line.substr(5);
-        if (GetParam().m_relayed) {
-            ASSERT_EQ(0u, m_relay.Command("target 127.0.0.1:" + m_port).rfind("OK", 0));
-            ASSERT_EQ(0u, m_relay.Command("delay 60").rfind("OK", 0));
-            ASSERT_EQ(0u, m_relay.Command("stall 5").rfind("OK", 0));
-        }
+        ASSERT_TRUE(m_voice.Start(m_folder + "/voice.tap", GetParam().m_relayed));
+        m_port = m_voice.m_port;
     }
     void TearDown() override
     {
-        if (m_relay.IsRunning())
-            m_relay.Finish();
-        m_server.Finish();
+        m_voice.Finish();
         KwTestRemoveTree(m_folder);
     }
 
@@ -315,24 +294,15 @@ protected:
     size_t Relayed(uint32_t aSsrc) const
     {
         size_t count = 0;
-        FILE* in = std::fopen(m_tap.c_str(), "rb");
-        if (in == nullptr)
-            return 0;
-        unsigned char head[4];
-        while (std::fread(head, 1, 4, in) == 4) {
-            std::vector<unsigned char> packet(head[0] | head[1] << 8 | head[2] << 16 |
-                                              static_cast<uint32_t>(head[3]) << 24);
-            if (std::fread(packet.data(), 1, packet.size(), in) != packet.size())
-                break;
+        for (const std::vector<uint8_t>& packet : m_voice.ReadTap()) {
             count += packet.size() >= 12 &&
                      (uint32_t{packet[8]} << 24 | packet[9] << 16 | packet[10] << 8 | packet[11]) == aSsrc;
         }
-        std::fclose(in);
         return count;
     }
 
-    std::string m_folder, m_tap, m_port;
-    CKwTestProcess m_server, m_relay;
+    std::string m_folder, m_port;
+    CKwTestVoiceServer m_voice;
 };
 
 TEST_P(VoiceMeetingCall, SpeechThroughTheConferenceServer)
@@ -363,11 +333,11 @@ TEST_P(VoiceMeetingCall, SpeechThroughTheConferenceServer)
     const long long late = Field(listener.m_last, "late");
     long long stalls = 0;
     if (row.m_relayed) {
-        const std::string stats = m_relay.Command("stats");
+        const std::string stats = m_voice.m_relay.Command("stats");
         stalls = Field(stats, "stalls");
         EXPECT_GT(stalls, 0) << stats;
     }
-    m_server.Finish();
+    m_voice.Finish();
 
     const std::vector<int16_t> out = KwTestSoxSamples(heard);
     ASSERT_GT(out.size(), sent.size());
