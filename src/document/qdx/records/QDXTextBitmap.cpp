@@ -15,6 +15,7 @@
 #include "records/QDXTextBox.h"
 #include "render/QDXDibSection.h"
 #include "render/QDXGdiConvert.h"
+#include "render/QDXGradient.h"
 #include "util/QDXColorHsl.h"
 #include "util/QDXMatrix.h"
 #include "util/QDXTrace.h"
@@ -32,6 +33,24 @@ BYTE Alpha(const QDXPptxColor& aColor)
 int TransparencyOf(BYTE aAlpha)
 {
     return 100 - aAlpha * 100 / 255;
+}
+
+// The run's gradient as the canvas fills it: style and origin words, angle, stops in percent; the outline kind
+// becomes the rectangular one from the centre, which follows the glyphs' boxes.
+QDXGradientDesc QDXTextGradient(const QDXPptxGradient& aGradient)
+{
+    QDXGradientDesc g;
+    g.type = short(aGradient.word0);
+    g.variant = short(aGradient.word1);
+    g.angle = aGradient.first;
+    if (g.type == 3) {
+        g.type = 2;
+        g.variant = 3;
+    }
+    for (const QDXPptxStop& s : aGradient.stops)
+        g.stops.push_back(QDXGradientStop{int32_t(std::min<DWORD>(s.position, 100)), s.color.red, s.color.green,
+                                          s.color.blue, s.color.extra});
+    return g;
 }
 
 } // namespace
@@ -163,6 +182,7 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
     const QDXPptxColor* solid = set != nullptr ? set->solidColor : nullptr;
     const QDXPptxTextEffect* line = set != nullptr ? set->textEffect : nullptr;
     const bool outlined = line != nullptr && Alpha(line->color) != 0;
+    const QDXPptxGradient* gradient = set != nullptr ? set->gradientFill : nullptr;
     auto drawText = [&] {
         HDC own = dc;
         DrawDirectly(&own);
@@ -182,14 +202,21 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
             }
         }
     };
-    if (outlined) {
+    if (outlined || gradient != nullptr) {
         m_pBitmap->QDXFill(0, 0, 0, 0);
+        if (gradient != nullptr) {
+            const QDXGradientDesc fill = QDXTextGradient(*gradient);
+            m_pBitmap->QDXGradientFillPath(outline.data(), m_outlineTypes.data(), int(outline.size()), &fill, false);
+            if (!decoration.empty())
+                m_pBitmap->QDXGradientFillPath(decoration.data(), m_decorationTypes.data(), int(decoration.size()),
+                                               &fill, false);
+        }
         // The outline's width is kept in English metric units: 635 to a page unit.
         LOGBRUSH brush{BS_SOLID, RGB(line->color.red, line->color.green, line->color.blue), 0};
         const DWORD width = std::max<DWORD>(1, line->width / 635);
         HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND, width, &brush, 0, nullptr);
         const int transparency = TransparencyOf(Alpha(line->color));
-        if (solid != nullptr) {
+        if (solid != nullptr && gradient == nullptr) {
             HBRUSH fill = CreateSolidBrush(RGB(solid->red, solid->green, solid->blue));
             m_pBitmap->QDXFillPath(outline.data(), m_outlineTypes.data(), int(outline.size()), fill,
                                    TransparencyOf(Alpha(*solid)));
@@ -198,7 +225,7 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
                                        TransparencyOf(Alpha(*solid)));
             DeleteObject(fill);
         }
-        if (pen != nullptr) {
+        if (pen != nullptr && outlined) {
             m_pBitmap->QDXStrokePath(outline.data(), m_outlineTypes.data(), int(outline.size()), pen, transparency, 1,
                                      nullptr);
             if (!decoration.empty())

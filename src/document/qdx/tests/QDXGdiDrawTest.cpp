@@ -587,6 +587,16 @@ TEST_F(QDXGdiDrawTest, TextBitmapsCarryTheRunWithItsEffects)
         block.last = 2;
         r.SetBlock1025(&block);
     });
+    const DWORD graded = effects([](CQDXPptxPropertyEx& r) {
+        QDXPptxGradient g{};
+        g.word0 = 0, g.first = 0; // linear at 0 degrees: left to right
+        g.stops = {{0, {230, 40, 40, 255}}, {100, {40, 60, 220, 255}}};
+        r.SetGradientFill(&g);
+        QDXPptxTextEffect line{};
+        line.width = 635;
+        line.color = QDXPptxColor{20, 20, 20, 255};
+        r.SetTextEffect(&line);
+    });
     CQDXDibSection& page = Canvas(240, 60);
     HDC pageDc = page.GetDC();
     auto run = [&](DWORD aEffects) {
@@ -604,7 +614,7 @@ TEST_F(QDXGdiDrawTest, TextBitmapsCarryTheRunWithItsEffects)
         return text;
     };
     const std::vector<DWORD> before(page.GetBits(), page.GetBits() + page.GetPixelCount());
-    std::unique_ptr<CQDXText> runs[3] = {run(none), run(outlined), run(struck)};
+    std::unique_ptr<CQDXText> runs[4] = {run(none), run(outlined), run(struck), run(graded)};
     EXPECT_EQ(std::vector<DWORD>(page.GetBits(), page.GetBits() + page.GetPixelCount()), before)
         << "capturing the outline paints nothing on the target";
     for (auto& r : runs)
@@ -634,12 +644,20 @@ TEST_F(QDXGdiDrawTest, TextBitmapsCarryTheRunWithItsEffects)
     EXPECT_GT(red, 30);
     EXPECT_GT(yellow, 10);
 
+    // A gradient across the glyphs, outlined.
+    const CQDXDibSection& shaded = *runs[3]->GetTextBitmap();
+    std::set<DWORD> colours;
+    for (size_t i = 0; i < shaded.GetPixelCount(); ++i)
+        if (shaded.GetBits()[i] >> 24 == 255 && shaded.GetBits()[i] != 0xFF141414u)
+            colours.insert(shaded.GetBits()[i]);
+    EXPECT_GT(colours.size(), 8u) << "many steps of the gradient";
+
     // Drawn without a paragraph, nothing reaches the page.
     runs[0]->Draw(&pageDc);
     EXPECT_EQ(std::vector<DWORD>(page.GetBits(), page.GetBits() + page.GetPixelCount()), before);
 
-    // The three bitmaps side by side for the eye.
-    Canvas(240, 60);
+    // The bitmaps side by side for the eye.
+    Canvas(300, 60);
     int x = 4;
     for (auto& r : runs) {
         CQDXDibSection* b = const_cast<CQDXDibSection*>(r->GetTextBitmap());
