@@ -412,6 +412,37 @@ void Avx2888To8888(uint8_t* aDst, int32_t aDstPitch, const uint8_t* aSrc, int32_
     });
 }
 
+// Sixty-four pixels from 128 bytes as the SSE2 form's masks and packs, each pack's quarters put back in order; the
+// rest as the SSE2 form.
+template <bool kUyvy>
+void SplitPacked422(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const auto luma = [&](__m256i aV) { return kUyvy ? _mm256_srli_epi16(aV, 8) : _mm256_and_si256(aV, low); };
+    const auto chroma = [&](__m256i aV) { return kUyvy ? _mm256_and_si256(aV, low) : _mm256_srli_epi16(aV, 8); };
+    const auto pack = [&](__m256i aA, __m256i aB) {
+        return _mm256_permute4x64_epi64(_mm256_packus_epi16(aA, aB), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    const auto load = [&](const uint8_t* aAt) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aAt)); };
+    const auto store = [&](uint8_t* aAt, __m256i aV) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(aAt), aV); };
+    int32_t x = 0;
+    for (; x + 64 <= aCount; x += 64) {
+        const uint8_t* s = aSrc + 2 * int64_t{x};
+        const __m256i a = load(s), b = load(s + 32), c = load(s + 64), d = load(s + 96);
+        store(aY + x, pack(luma(a), luma(b)));
+        store(aY + x + 32, pack(luma(c), luma(d)));
+        const __m256i c0 = pack(chroma(a), chroma(b)), c1 = pack(chroma(c), chroma(d));
+        store(aCb + x / 2, pack(_mm256_and_si256(c0, low), _mm256_and_si256(c1, low)));
+        store(aCr + x / 2, pack(_mm256_srli_epi16(c0, 8), _mm256_srli_epi16(c1, 8)));
+    }
+    g_ZrPxSsse3Form.pfnSplitPacked422(aY + x, aCb + x / 2, aCr + x / 2, aSrc + 2 * int64_t{x}, aCount - x, kUyvy);
+}
+
+void Avx2SplitPacked422(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount, int32_t aUyvy)
+{
+    (aUyvy ? SplitPacked422<true> : SplitPacked422<false>)(aY, aCb, aCr, aSrc, aCount);
+}
+
 // 32-bit lanes of two registers picked as the float shuffle does.
 template <int kSelect>
 inline __m256i Lanes(__m256i aA, __m256i aB)
@@ -849,6 +880,7 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnYuvTo8888 = &Avx2YuvTo8888;
         f.pfnSplit8888 = &Avx2Split8888;
         f.pfn888To8888 = &Avx2888To8888;
+        f.pfnSplitPacked422 = &Avx2SplitPacked422;
         f.pfnStretchRow8888 = &Avx2StretchRow8888;
         f.pfnBlend8888 = &Avx2Blend8888;
         f.pfnNoiseRow = &Avx2NoiseRow;
