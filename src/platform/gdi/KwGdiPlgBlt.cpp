@@ -52,6 +52,29 @@ BOOL PlgBlt(HDC aDest, const POINT* aPoints, HDC aSrc, int aXSrc, int aYSrc, int
     const LONG ox = p0.x + std::min<LONG>(0, u.x) + std::min<LONG>(0, v.x);
     const LONG oy = p0.y + std::min<LONG>(0, u.y) + std::min<LONG>(0, v.y);
     const std::vector<RECT> clip = KwGdiClipRects(*dst);
+    // The turned rectangle within one clip rectangle and the source within its store, 32 bits each: no checks.
+    const LONG w = aWidth - 1;
+    const LONG h = aHeight - 1;
+    const RECT box{ox + std::min<LONG>(0, w * u.x) + std::min<LONG>(0, h * v.x),
+                   oy + std::min<LONG>(0, w * u.y) + std::min<LONG>(0, h * v.y),
+                   ox + std::max<LONG>(0, w * u.x) + std::max<LONG>(0, h * v.x) + 1,
+                   oy + std::max<LONG>(0, w * u.y) + std::max<LONG>(0, h * v.y) + 1};
+    if (from->m_Bpp == 32 && to->m_Bpp == 32 && clip.size() == 1 && box.left >= clip[0].left &&
+        box.top >= clip[0].top && box.right <= clip[0].right && box.bottom <= clip[0].bottom && s0.x >= 0 &&
+        s0.y >= 0 && s0.x + aWidth <= from->m_Width && s0.y + aHeight <= from->m_Height) {
+        // One step along a source row moves the destination by a pixel or a row.
+        const ptrdiff_t stride = (to->m_TopDown ? 1 : -1) * static_cast<ptrdiff_t>(to->m_Stride / 4);
+        const ptrdiff_t stepX = u.x + u.y * stride;
+        const ptrdiff_t stepY = v.x + v.y * stride;
+        uint32_t* first = reinterpret_cast<uint32_t*>(to->Row(static_cast<int>(oy))) + ox;
+        for (int y = 0; y < aHeight; ++y) {
+            const uint32_t* in = reinterpret_cast<const uint32_t*>(from->Row(static_cast<int>(s0.y + y))) + s0.x;
+            uint32_t* out = first + y * stepY;
+            for (int x = 0; x < aWidth; ++x, out += stepX)
+                *out = in[x] & 0x00FFFFFFu;
+        }
+        return TRUE;
+    }
     const bool same = from->m_Bpp == to->m_Bpp && !from->Indexed();
     for (int y = 0; y < aHeight; ++y) {
         const LONG sy = s0.y + y;

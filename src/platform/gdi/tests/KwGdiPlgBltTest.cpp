@@ -34,23 +34,31 @@ TEST(KwGdiPlgBltTest, RightAngleTurnsAndMirrorsRemapEveryPixel)
         const char* m_Name;
         int m_Width;
         int m_Height;
+        bool m_TopDown;
         POINT m_Points[3];
         std::vector<std::string> m_Art;
     };
     const Case cases[] = {
-        {"as it is", 3, 2, {{0, 0}, {3, 0}, {0, 2}}, {"RGB", "CMY"}},
-        {"a quarter turn clockwise", 2, 3, {{2, 0}, {2, 3}, {0, 0}}, {"CR", "MG", "YB"}},
-        {"a half turn", 3, 2, {{3, 2}, {0, 2}, {3, 0}}, {"YMC", "BGR"}},
-        {"a quarter turn back", 2, 3, {{0, 3}, {0, 0}, {2, 3}}, {"BY", "GM", "RC"}},
-        {"mirrored", 3, 2, {{3, 0}, {0, 0}, {3, 2}}, {"BGR", "YMC"}},
-        {"turned into a larger surface at an offset", 4, 4, {{3, 1}, {3, 4}, {1, 1}}, {"....", ".CR.", ".MG.", ".YB."}},
-        {"partly outside the surface", 2, 2, {{2, 0}, {2, 3}, {0, 0}}, {"CR", "MG"}},
+        {"as it is", 3, 2, true, {{0, 0}, {3, 0}, {0, 2}}, {"RGB", "CMY"}},
+        {"a quarter turn clockwise", 2, 3, true, {{2, 0}, {2, 3}, {0, 0}}, {"CR", "MG", "YB"}},
+        {"a half turn", 3, 2, true, {{3, 2}, {0, 2}, {3, 0}}, {"YMC", "BGR"}},
+        {"a quarter turn back", 2, 3, true, {{0, 3}, {0, 0}, {2, 3}}, {"BY", "GM", "RC"}},
+        {"mirrored", 3, 2, true, {{3, 0}, {0, 0}, {3, 2}}, {"BGR", "YMC"}},
+        {"turned into a larger surface at an offset",
+         4,
+         4,
+         true,
+         {{3, 1}, {3, 4}, {1, 1}},
+         {"....", ".CR.", ".MG.", ".YB."}},
+        {"partly outside the surface", 2, 2, true, {{2, 0}, {2, 3}, {0, 0}}, {"CR", "MG"}},
+        {"a quarter turn into a bottom-up surface", 2, 3, false, {{2, 0}, {2, 3}, {0, 0}}, {"CR", "MG", "YB"}},
+        {"a half turn into a bottom-up surface", 3, 2, false, {{3, 2}, {0, 2}, {3, 0}}, {"YMC", "BGR"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m_Name);
         CKwTestSurface src(3, 2);
         PaintSource(src);
-        CKwTestSurface dst(c.m_Width, c.m_Height);
+        CKwTestSurface dst(c.m_Width, c.m_Height, 32, c.m_TopDown);
         EXPECT_TRUE(PlgBlt(dst.Dc(), c.m_Points, src.Dc(), 0, 0, 3, 2, nullptr, 0, 0));
         EXPECT_EQ(dst.Art(kPlgLegend), c.m_Art);
     }
@@ -65,6 +73,10 @@ TEST(KwGdiPlgBltTest, TheClipHoldsAndOtherParallelogramsAreRefused)
     const POINT turn[3] = {{2, 0}, {2, 3}, {0, 0}};
     EXPECT_TRUE(PlgBlt(dst.Dc(), turn, src.Dc(), 0, 0, 3, 2, nullptr, 0, 0));
     EXPECT_EQ(dst.Art(kPlgLegend), (std::vector<std::string>{"..", "MG", "YB"}));
+    // Into 24 bits: each pixel converted on its way.
+    CKwTestSurface deep(2, 3, 24);
+    EXPECT_TRUE(PlgBlt(deep.Dc(), turn, src.Dc(), 0, 0, 3, 2, nullptr, 0, 0));
+    EXPECT_EQ(deep.Art(kPlgLegend), (std::vector<std::string>{"CR", "MG", "YB"}));
     // A source part: the middle column and the right one.
     CKwTestSurface part(2, 2);
     const POINT straight[3] = {{0, 0}, {2, 0}, {0, 2}};
