@@ -159,7 +159,9 @@ int DrawDib(HDC aDc, int aX, int aY, int aWidth, int aHeight, HGLOBAL aDib, int 
                 std::memcpy(bi->bmiColors, bytes + headerSize, palette);
         }
         const BYTE* pixels = bytes + headerSize + palette;
-        std::vector<uint32_t> wide;
+        // The widened rows of the last page a thread drew stay for the next: a page's worth of fresh memory each
+        // time costs more in page faults than the widening itself.
+        thread_local std::vector<uint32_t> wide;
         if (bits == 24 && !core) {
             // Rows of 32 bits take the drawing layer's straight path.
             wide.resize(size_t(width) * size_t(height));
