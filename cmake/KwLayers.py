@@ -206,7 +206,7 @@ def check(layers, commands, root):
 PLATFORM_LAYERS = ["kwplatform", "kwgdi", "kwuser", "kwx11", "kwcontrols"]
 # Device libraries beside the layers: each stands on the layers it names only, and no layer stands on one.
 PLATFORM_SIBLINGS = {"kwsound": ["kwplatform"], "kwinet": ["kwplatform"], "kwvoicekit": ["kwplatform", "kwsound"],
-                     "kwcamera": ["kwplatform", "kwsound"], "kwdshow": ["kwplatform"]}
+                     "kwcamera": ["kwplatform", "kwsound"], "kwdshow": ["kwplatform", "kwsound"]}
 
 
 def check_platform_order(layers):

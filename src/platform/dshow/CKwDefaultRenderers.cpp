@@ -1,7 +1,11 @@
 #include "internal/CKwDefaultRenderers.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
+
+#include "KwPlatformThreads.h"
 
 namespace {
 
@@ -70,7 +74,129 @@ HRESULT CKwVideoRenderer::DoRenderSample(IMediaSample* aSample)
     return S_OK;
 }
 
-CKwAudioRenderer::CKwAudioRenderer() : CKwTapRenderer(kSoundRendererClass, u"Audio Renderer") {}
+CKwAudioRenderer::CKwAudioRenderer() : CKwTapRenderer(kSoundRendererClass, u"Audio Renderer")
+{
+    m_returned = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+}
+
+CKwAudioRenderer::~CKwAudioRenderer()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        if (m_device != nullptr) {
+            ResetDevice();
+            for (WAVEHDR& header : m_headers)
+                if ((header.dwFlags & WHDR_PREPARED) != 0)
+                    waveOutUnprepareHeader(m_device, &header, sizeof(header));
+            waveOutClose(m_device);
+            m_device = nullptr;
+        }
+    }
+    CloseHandle(m_returned);
+}
+
+void CKwAudioRenderer::ResetDevice()
+{
+    if (m_device != nullptr)
+        waveOutReset(m_device);
+    SetEvent(m_returned);
+}
+
+HRESULT CKwAudioRenderer::Stop()
+{
+    m_dropping = true;
+    const HRESULT result = CKwTapRenderer::Stop();
+    std::lock_guard<std::mutex> lock(m_deviceLock);
+    ResetDevice();
+    return result;
+}
+
+HRESULT CKwAudioRenderer::Pause()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        if (m_device != nullptr && State() == State_Running)
+            waveOutPause(m_device);
+    }
+    m_dropping = false;
+    return CKwTapRenderer::Pause();
+}
+
+HRESULT CKwAudioRenderer::Run(REFERENCE_TIME aStart)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_deviceLock);
+        if (m_device != nullptr)
+            waveOutRestart(m_device);
+    }
+    m_dropping = false;
+    return CKwTapRenderer::Run(aStart);
+}
+
+HRESULT CKwAudioRenderer::BeginFlush()
+{
+    m_dropping = true;
+    const HRESULT result = CKwTapRenderer::BeginFlush();
+    std::lock_guard<std::mutex> lock(m_deviceLock);
+    ResetDevice();
+    return result;
+}
+
+HRESULT CKwAudioRenderer::EndFlush()
+{
+    m_dropping = false;
+    return CKwTapRenderer::EndFlush();
+}
+
+bool CKwAudioRenderer::Play(const BYTE* aData, LONG aLength)
+{
+    std::unique_lock<std::mutex> lock(m_deviceLock);
+    if (m_device == nullptr && !m_noDevice)
+        m_noDevice = waveOutOpen(&m_device, WAVE_MAPPER, &m_format, reinterpret_cast<DWORD_PTR>(m_returned), 0,
+                                 CALLBACK_EVENT) != MMSYSERR_NOERROR;
+    if (m_device == nullptr) {
+        m_noDevice = true;
+        return false;
+    }
+    WAVEHDR* free = nullptr;
+    int index = 0;
+    while (free == nullptr) {
+        if (m_dropping)
+            return false;
+        for (index = 0; index < kBuffers && free == nullptr; ++index)
+            if ((m_headers[index].dwFlags & WHDR_INQUEUE) == 0)
+                free = &m_headers[index];
+        if (free == nullptr) {
+            lock.unlock();
+            WaitForSingleObject(m_returned, INFINITE);
+            lock.lock();
+        }
+    }
+    --index;
+    if ((free->dwFlags & WHDR_PREPARED) != 0)
+        waveOutUnprepareHeader(m_device, free, sizeof(*free));
+    std::vector<BYTE>& buffer = m_buffers[index];
+    buffer.assign(aData, aData + aLength);
+    // Hundredths of a decibel.
+    const double gain = std::pow(10.0, static_cast<double>(m_volume) / 2000.0);
+    if (gain < 1.0 && m_format.wBitsPerSample == 16) {
+        for (size_t i = 0; i + 1 < buffer.size(); i += 2) {
+            int16_t sample;
+            std::memcpy(&sample, &buffer[i], 2);
+            sample = static_cast<int16_t>(std::lround(sample * gain));
+            std::memcpy(&buffer[i], &sample, 2);
+        }
+    } else if (gain < 1.0) {
+        for (BYTE& sample : buffer)
+            sample = static_cast<BYTE>(std::lround((sample - 128) * gain) + 128);
+    }
+    *free = {};
+    free->lpData = reinterpret_cast<LPSTR>(buffer.data());
+    free->dwBufferLength = static_cast<DWORD>(buffer.size());
+    if (waveOutPrepareHeader(m_device, free, sizeof(*free)) != MMSYSERR_NOERROR)
+        return false;
+    return waveOutWrite(m_device, free, sizeof(*free)) == MMSYSERR_NOERROR;
+}
 
 HRESULT CKwAudioRenderer::CheckMediaType(const AM_MEDIA_TYPE* aType)
 {
@@ -104,5 +230,7 @@ HRESULT CKwAudioRenderer::DoRenderSample(IMediaSample* aSample)
     rendered.samplesPerSec = m_format.nSamplesPerSec;
     rendered.volume = m_volume;
     Tap(&rendered);
+    if (data != nullptr && rendered.length > 0)
+        Play(data, rendered.length);
     return S_OK;
 }

@@ -1,7 +1,11 @@
 #pragma once
-// The default renderers Render adds: RGB24 pictures into a video window, PCM sound at a volume. Each hands what it
-// renders to the test tap set when it was made.
+// The default renderers Render adds: RGB24 pictures into a video window, PCM sound at a volume into the sound
+// layer's default playback device (played as it comes; without a device the sound goes nowhere). Each hands what
+// it renders to the test tap set when it was made.
+#include <vector>
+
 #include "KwDshowBase.h"
+#include "KwSoundWave.h"
 
 class CKwTapRenderer : public CBaseRenderer
 {
@@ -44,12 +48,31 @@ class CKwAudioRenderer : public CKwTapRenderer
 {
 public:
     CKwAudioRenderer();
+    ~CKwAudioRenderer() override;
     HRESULT CheckMediaType(const AM_MEDIA_TYPE* aType) override;
     HRESULT SetMediaType(const CMediaType& aType) override;
     HRESULT DoRenderSample(IMediaSample* aSample) override;
+    HRESULT Stop() override;
+    HRESULT Pause() override;
+    HRESULT Run(REFERENCE_TIME aStart) override;
+    HRESULT BeginFlush() override;
+    HRESULT EndFlush() override;
 
     std::atomic<LONG> m_volume{0};
 
 private:
+    static constexpr int kBuffers = 8;
+    // Waits for a free buffer; false when there is no device, or the renderer stops or flushes meanwhile.
+    bool Play(const BYTE* aData, LONG aLength);
+    // Under m_deviceLock: every queued buffer back.
+    void ResetDevice();
+
     WAVEFORMATEX m_format = {};
+    std::mutex m_deviceLock;
+    HWAVEOUT m_device = nullptr;
+    bool m_noDevice = false;
+    std::atomic<bool> m_dropping{false};
+    HANDLE m_returned = nullptr;
+    WAVEHDR m_headers[kBuffers] = {};
+    std::vector<BYTE> m_buffers[kBuffers];
 };

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "CRenderImp.h"
@@ -12,7 +14,10 @@
 #include "IMPAudioCodec.h"
 #include "KwDshowBase.h"
 #include "KwTestClockHeld.h"
+#include "KwSoundTestDevices.h"
+#include "KwTestChild.h"
 #include "KwTestLogProbe.h"
+#include "KwTestTempDir.h"
 #include "KwUserWindows.h"
 
 namespace {
@@ -96,6 +101,8 @@ class RenderImpTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // No playback device unless a test plugs one: the sound goes nowhere.
+        KwSoundUseTestDevices();
         WNDCLASSW area{};
         area.lpfnWndProc = &DefWindowProcW;
         area.lpszClassName = u"RenderImpTestArea";
@@ -315,6 +322,60 @@ TEST_F(RenderImpTest, WithoutAGraphEveryControlFails)
     CKwTestLogProbe log;
     EXPECT_FALSE(m_render->OpenLocalFile(m_area, u"/nowhere/movie.swf"));
     EXPECT_EQ(1u, log.Count("info: MediaPlayer::CRenderImp::OpenLocalFile. File = /nowhere/movie.swf"));
+}
+
+TEST_F(RenderImpTest, TheSoundOfA440HzToneIsPlayedAt440Hz)
+{
+    const std::string folder = KwTestMakeTempDir("kwmprender");
+    ASSERT_TRUE(KwTestIsScratchFolder(folder));
+    KwSoundTestDevice speaker;
+    speaker.m_name = "tone speaker";
+    speaker.m_capture = false;
+    speaker.m_preferred = true;
+    speaker.m_file = folder + "/played.wav";
+    ASSERT_TRUE(KwSoundTestPlug(speaker));
+    EncodeSound();
+    Tap tap;
+    ASSERT_TRUE(m_render->Open(m_area, false, 0, 0, true, m_tag, m_channels, m_bits, m_rate, m_blockAlign, m_avgBytes,
+                               m_codec.data(), static_cast<DWORD>(m_codec.size())));
+    for (size_t i = 0; i < m_sound.m_blocks.size(); ++i)
+        ASSERT_TRUE(m_render->PutAudioFrame(m_sound.m_times[i], m_sound.m_blocks[i].data(),
+                                            static_cast<int>(m_sound.m_blocks[i].size())));
+    CKwTestClockHeld clock;
+    ASSERT_TRUE(m_render->Run());
+    // Each block plays when due; the device takes one period of it at a time as the clock moves.
+    auto played = [&] {
+        const auto sound = tap.Samples(2);
+        uint64_t frames = 0;
+        for (const auto& one : sound)
+            frames += static_cast<uint64_t>(one.m_length) / 4;
+        return sound.size() == m_sound.m_blocks.size() && KwSoundTestFrames(speaker.m_name) >= frames;
+    };
+    // The streaming thread needs turns between the steps: each step waits briefly for the next sample.
+    for (int step = 0; step < 20000 && !played(); ++step) {
+        KwPlatformClockAdvance(10);
+        std::unique_lock<std::mutex> lock(tap.m_lock);
+        tap.m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(played());
+    EXPECT_TRUE(m_render->Close());
+    m_render.reset();
+    const std::string wave = KwTestReadFile(speaker.m_file);
+    ASSERT_GT(wave.size(), 44u + 22050u * 2);
+    std::vector<int16_t> left;
+    for (size_t at = 44; at + 4 <= wave.size(); at += 4) {
+        int16_t sample;
+        std::memcpy(&sample, &wave[at], 2);
+        left.push_back(sample);
+    }
+    int crossings = 0;
+    const size_t from = left.size() / 4;
+    const size_t to = left.size() * 3 / 4;
+    for (size_t i = from + 1; i < to; ++i)
+        crossings += left[i - 1] < 0 && left[i] >= 0;
+    EXPECT_NEAR(440.0, crossings * 22050.0 / static_cast<double>(to - from), 5.0);
+    KwSoundTestUnplug(speaker.m_name);
+    KwTestRemoveTree(folder);
 }
 
 } // namespace
