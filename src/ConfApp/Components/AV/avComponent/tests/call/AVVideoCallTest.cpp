@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "AVCallKit.h"
 #include "KwCameraFormat.h"
 #include "KwCameraPattern.h"
+#include "KwTestCapture.h"
 #include "KwTestChild.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
@@ -134,51 +136,105 @@ protected:
         EXPECT_EQ(0, Field(aEnd.m_lines.back(), "result"));
     }
 
+    // The host with the camera and the guest, who views its channel and looks at the play window until it shows
+    // the camera's pattern (or twelve looks passed); the channel id is kept.
+    void ViewAndLook()
+    {
+        StartHost(m_host, "host", 1, {"--host", "--camera", "Synthetic Cam"});
+        EXPECT_EQ(1, Field(m_host.m_lines.back(), "state")) << "the host has a camera";
+        StartHost(m_guest, "guest", 2, {});
+        EXPECT_EQ(0, Field(m_guest.m_lines.back(), "state")) << "the guest has none";
+        ASSERT_TRUE(m_guest.Until([](const std::string& aLine) { return aLine.rfind("CAMERA kind=0 ", 0) == 0; }));
+        const std::string camera = m_guest.m_lines.back();
+        m_channel = static_cast<uint32_t>(Field(camera, "channel"));
+        m_guest.m_process.WriteLine("view " + std::to_string(Field(camera, "owner")) + " " + std::to_string(m_channel));
+        ASSERT_TRUE(m_guest.UntilPrefix("DONE view"));
+        // The play window is black until the first pictures are decoded; each look is one snapshot.
+        const std::string file = m_folder + "/shown.ppm";
+        for (int look = 0; look < 12 && m_psnr < 24; ++look) {
+            m_guest.m_process.WriteLine("snap " + file);
+            ASSERT_TRUE(m_guest.Until([](const std::string& aLine) {
+                return aLine.rfind("DONE snap", 0) == 0 || aLine.rfind("FAILED snap", 0) == 0;
+            }));
+            // The play window takes its place once the panel arranges it.
+            if (m_guest.m_lines.back().rfind("DONE", 0) == 0) {
+                ASSERT_TRUE(ReadPpm(file, m_shown));
+                m_number = PatternNumber(m_shown);
+                m_psnr = m_number > 0 ? PatternPsnr(m_shown, m_number) : 0;
+            }
+            if (m_psnr < 24) {
+                // Until the next second of the guest's.
+                ASSERT_TRUE(m_guest.UntilPrefix("TICK "));
+            }
+        }
+    }
+    void Leave()
+    {
+        for (CHostEnd* end : {&m_guest, &m_host}) {
+            end->m_process.WriteLine("quit");
+            EXPECT_TRUE(end->UntilPrefix("LEFT"));
+        }
+    }
+
     std::string m_folder;
     std::string m_port;
     CKwTestProcess m_server;
     CHostEnd m_host;
     CHostEnd m_guest;
+    uint32_t m_channel = 0;
+    CPicture m_shown;
+    int m_number = -1;
+    double m_psnr = 0;
 };
 
 TEST_F(AVVideoCall, TheGuestSeesTheHostsCameraOnceItViewsIt)
 {
-    StartHost(m_host, "host", 1, {"--host", "--camera", "Synthetic Cam"});
-    EXPECT_EQ(1, Field(m_host.m_lines.back(), "state")) << "the host has a camera";
-    StartHost(m_guest, "guest", 2, {});
-    EXPECT_EQ(0, Field(m_guest.m_lines.back(), "state")) << "the guest has none";
-    ASSERT_TRUE(m_guest.Until([](const std::string& aLine) { return aLine.rfind("CAMERA kind=0 ", 0) == 0; }));
-    const std::string camera = m_guest.m_lines.back();
-    m_guest.m_process.WriteLine("view " + std::to_string(Field(camera, "owner")) + " " +
-                                std::to_string(Field(camera, "channel")));
-    ASSERT_TRUE(m_guest.UntilPrefix("DONE view"));
-    // The play window is black until the first pictures are decoded; each look is one snapshot.
-    const std::string file = m_folder + "/shown.ppm";
-    CPicture shown;
-    int number = -1;
-    double psnr = 0;
-    for (int look = 0; look < 12 && psnr < 24; ++look) {
-        m_guest.m_process.WriteLine("snap " + file);
-        ASSERT_TRUE(m_guest.Until([](const std::string& aLine) {
-            return aLine.rfind("DONE snap", 0) == 0 || aLine.rfind("FAILED snap", 0) == 0;
-        }));
-        // The play window takes its place once the panel arranges it.
-        if (m_guest.m_lines.back().rfind("DONE", 0) == 0) {
-            ASSERT_TRUE(ReadPpm(file, shown));
-            number = PatternNumber(shown);
-            psnr = number > 0 ? PatternPsnr(shown, number) : 0;
+    ViewAndLook();
+    EXPECT_GT(m_number, 0) << "the camera's frame number is read from the shown picture";
+    EXPECT_GE(m_psnr, 24) << "the shown picture is the camera's, upright, at " << m_shown.m_width << "x"
+                          << m_shown.m_height;
+    Leave();
+}
+
+// What the server relays to the guest, as tshark captured it: RTP packets (behind the unit's type byte 14) whose
+// synchronisation source is the camera's channel id.
+TEST_F(AVVideoCall, TheRelayedPacketsCarryTheChannelIdAsTheirSource)
+{
+    KW_TEST_REQUIRE_TOOL("tshark");
+    CKwTestCapture capture;
+    std::string why = capture.Start(m_folder, "tcp port " + m_port);
+    if (why.empty()) {
+        why = capture.WaitCapturing();
+    }
+    if (!why.empty()) {
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "no capture: " << why;
         }
-        if (psnr < 24) {
-            // Until the next second of the guest's.
-            ASSERT_TRUE(m_guest.UntilPrefix("TICK "));
+        GTEST_SKIP() << "no capture: " << why;
+    }
+    ViewAndLook();
+    ASSERT_GE(m_psnr, 24);
+    // Two seconds more of pictures.
+    for (int tick = 0; tick < 2; ++tick) {
+        ASSERT_TRUE(m_guest.UntilPrefix("TICK "));
+    }
+    Leave();
+    ASSERT_TRUE(capture.Stop());
+    size_t ours = 0;
+    for (const KwTestTcpFlow& flow : capture.TcpFlows()) {
+        if (flow.srcPort != std::stoi(m_port)) {
+            continue;
+        }
+        const std::string source = {static_cast<char>(m_channel >> 24), static_cast<char>(m_channel >> 16),
+                                    static_cast<char>(m_channel >> 8), static_cast<char>(m_channel)};
+        // The source sits at bytes 8 to 11 of the packet, which follows the type byte.
+        for (size_t at = flow.bytes.find(source); at != std::string::npos; at = flow.bytes.find(source, at + 1)) {
+            if (at >= 9 && flow.bytes[at - 9] == 14 && (static_cast<uint8_t>(flow.bytes[at - 8]) & 0xC0) == 0x80) {
+                ++ours;
+            }
         }
     }
-    EXPECT_GT(number, 0) << "the camera's frame number is read from the shown picture";
-    EXPECT_GE(psnr, 24) << "the shown picture is the camera's, upright, at " << shown.m_width << "x" << shown.m_height;
-    for (CHostEnd* end : {&m_guest, &m_host}) {
-        end->m_process.WriteLine("quit");
-        EXPECT_TRUE(end->UntilPrefix("LEFT"));
-    }
+    EXPECT_GE(ours, 10u) << "packets of channel " << m_channel << " on the wire";
 }
 
 } // namespace
