@@ -242,6 +242,16 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
         m_pBitmap->QDXFillPath(decoration.data(), m_decorationTypes.data(), int(decoration.size()), bars, 0);
         DeleteObject(bars);
     }
+    // The effects that work on the drawn pixels: a softened edge, then a glow around the glyphs.
+    if (set != nullptr && (set->softEdge != nullptr || set->glow != nullptr)) {
+        SetWorldTransform(dc, &kTextIdentity);
+        if (set->softEdge != nullptr)
+            m_pBitmap->QDXSoftEdge(QDXSaturateInt(*set->softEdge));
+        if (const QDXPptxGlow* halo = set->glow)
+            m_pBitmap->QDXGlow(QDXSaturateInt(halo->radius), RGB(halo->color.red, halo->color.green, halo->color.blue),
+                               (255 - Alpha(halo->color)) * 100 / 255);
+        SetWorldTransform(dc, &place);
+    }
 }
 
 void CQDXText::Draw(void* aContext)

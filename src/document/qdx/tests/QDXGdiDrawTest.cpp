@@ -596,6 +596,8 @@ TEST_F(QDXGdiDrawTest, TextBitmapsCarryTheRunWithItsEffects)
         line.width = 635;
         line.color = QDXPptxColor{20, 20, 20, 255};
         r.SetTextEffect(&line);
+        const QDXPptxGlow halo{5, {40, 200, 90, 255}};
+        r.SetGlow(&halo);
     });
     CQDXDibSection& page = Canvas(240, 60);
     HDC pageDc = page.GetDC();
@@ -651,6 +653,13 @@ TEST_F(QDXGdiDrawTest, TextBitmapsCarryTheRunWithItsEffects)
         if (shaded.GetBits()[i] >> 24 == 255 && shaded.GetBits()[i] != 0xFF141414u)
             colours.insert(shaded.GetBits()[i]);
     EXPECT_GT(colours.size(), 8u) << "many steps of the gradient";
+    int halo = 0;
+    for (size_t i = 0; i < shaded.GetPixelCount(); ++i) {
+        const DWORD p = shaded.GetBits()[i], a = p >> 24;
+        // Premultiplied green of the glow, fading outwards.
+        halo += a > 0 && a < 255 && ((p >> 8) & 0xFF) > ((p >> 16) & 0xFF) ? 1 : 0;
+    }
+    EXPECT_GT(halo, 50) << "a glow around the glyphs";
 
     // Drawn without a paragraph, nothing reaches the page.
     runs[0]->Draw(&pageDc);
