@@ -1,6 +1,6 @@
 // The recorder's screen source over a 1920x1080 capture buffer, beside the plain ways of doing the same in one run:
-//   BM_SourceCopy/32|565/full|small  the source's copy of changed rectangles into its bottom-up frame (the whole
-//                                    screen, or 1,000 scattered 16x16 rectangles), 32 or 5-6-5 bits captured;
+//   BM_SourceCopy/32|565/full|small  one pass's copy of changed rectangles into the source's bottom-up frame (the
+//                                    whole screen, or 1,000 scattered 16x16 rectangles), 32 or 5-6-5 bits captured;
 //   BM_Memcpy/full|small             memcpy of the same rows (32-bit);
 //   BM_Libyuv/32|565/full|small      libyuv's ARGBCopy / RGB565ToARGB of the same rectangles, flipped;
 //   BM_RegionFromHrgn / BM_PixmanFromRects  a 1920x1080 elliptic window shape into the window record's region,
@@ -61,11 +61,10 @@ void BM_SourceCopy(benchmark::State& aState)
 {
     const int bits = aState.range(0) == 0 ? 32 : 16;
     CVidRecorderManager* source = Source(bits);
-    const std::vector<RECT> rects = Rects(aState.range(1) == 0);
-    for (auto _ : aState) {
-        for (RECT r : rects)
-            benchmark::DoNotOptimize(source->GetDibFromMirrorBuffer(r, 32, nullptr, nullptr, FALSE));
-    }
+    // A pass of the recording thread: every changed rectangle at once.
+    std::vector<RECT> rects = Rects(aState.range(1) == 0);
+    for (auto _ : aState)
+        benchmark::DoNotOptimize(source->CopyRects(rects));
     IRecorderVideoSource::Destroy(1);
     UnregisterFakeMirrorDriver();
 }

@@ -346,6 +346,22 @@ int CVidRecorderManager::GetDibFromMirrorBuffer(RECT& aRect, int aBitsPerPixel, 
     (void)aOutSize;
     (void)aAllocate;
     CKwMutexGuard buffer(m_BufferLock);
+    CKwMutexGuard frame(m_FrameLock);
+    return CopyLocked(aRect);
+}
+
+int CVidRecorderManager::CopyRects(std::vector<RECT>& aRects)
+{
+    CKwMutexGuard buffer(m_BufferLock);
+    CKwMutexGuard frame(m_FrameLock);
+    int copied = 0;
+    for (RECT& r : aRects)
+        copied += CopyLocked(r);
+    return copied;
+}
+
+int CVidRecorderManager::CopyLocked(RECT& aRect)
+{
     const int captureBits = m_ScreenFormat.bitsPerPixel;
     if (m_BitsPerPixel < 24 || m_CaptureBuffer == nullptr || m_CaptureRowBytes <= 0 ||
         (captureBits != 32 && captureBits != 16))
@@ -355,7 +371,6 @@ int CVidRecorderManager::GetDibFromMirrorBuffer(RECT& aRect, int aBitsPerPixel, 
                   m_ScreenRect.bottom - m_ScreenRect.top))
         return 0;
     aRect = {x, y, x + w, y + h};
-    CKwMutexGuard frame(m_FrameLock);
     if (m_FrameBuffer == nullptr)
         return 0;
     const int height = m_ScreenFormat.height;

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The screen video source: the capture sink that keeps a bottom-up frame of 24 or 32 bits per pixel, updated from
 // the capture library's screen copy by its recording thread, and hands it to the recorder on request.
 //
@@ -38,6 +39,8 @@ public:
     // Copies the rectangle (cut to the screen; aRect becomes the part copied) from the capture buffer into the
     // frame; the last three arguments are not read. 1 done, 0 nothing copied.
     int GetDibFromMirrorBuffer(RECT& aRect, int aBitsPerPixel, BYTE** aOut, DWORD* aOutSize, BOOL aAllocate) override;
+    // The same for every rectangle of a pass, the locks taken once; how many were copied.
+    int CopyRects(std::vector<RECT>& aRects);
 
     // Paints the grid over a rectangle of the frame (screen points).
     void FillHidden(const RECT& aRect);
@@ -48,6 +51,8 @@ public:
 
 protected:
     void OnBusyCleared() override;
+    // One rectangle's copy, with the buffer and frame locks held.
+    int CopyLocked(RECT& aRect);
 
 private:
     // Sizes the frame for the last screen format (zeroed when it changes); under the frame lock.

@@ -195,17 +195,16 @@ std::vector<RECT> CVidRecorderThread::GetHiddenRects()
 void CVidRecorderThread::CopyRects(const CScreenRegion& aRegion)
 {
     const RECT screen = m_Source->GetScreenRect();
-    const int bits = std::max(m_Source->GetBitsPerPixel(), 16);
     std::vector<RECT> rects;
     aRegion.GetRects(rects);
-    for (RECT r : rects) {
+    for (RECT& r : rects) {
         r.left = std::max(r.left, LONG{0});
         r.top = std::max(r.top, LONG{0});
         r.right = std::min(r.right, screen.right);
         r.bottom = std::min(r.bottom, screen.bottom);
-        if (m_Source->HasFrameBuffer())
-            m_Source->GetDibFromMirrorBuffer(r, bits, nullptr, nullptr, FALSE);
     }
+    if (m_Source->HasFrameBuffer())
+        m_Source->CopyRects(rects);
 }
 
 void CVidRecorderThread::HideRects(const CScreenRegion& aRegion)
