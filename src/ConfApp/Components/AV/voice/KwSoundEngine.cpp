@@ -97,7 +97,7 @@ CKwSoundEngine::~CKwSoundEngine()
     m_window = nullptr;
     KW_STATE_TRACE_THIS("CKwSoundEngine::~CKwSoundEngine, delete list...");
     {
-        CKwMutexGuard held(m_fileLock);
+        std::lock_guard<std::recursive_mutex> held(m_fileLock);
         m_recordedCount = 0;
         if (m_micFile)
             fclose(m_micFile);
@@ -574,7 +574,7 @@ void CKwSoundEngine::OnRawDataForChannel(int aChannel, const int16_t* aSamples, 
 {
     if (aCount != kBlockSamples || !aSamples)
         return;
-    CKwMutexGuard held(m_fileLock);
+    std::lock_guard<std::recursive_mutex> held(m_fileLock);
     if (aChannel == SOUNDENGINE_RECORD_CHANNEL_ID) {
         CountRaw(". coming rec pcm data: ");
         if (m_sendPaused)
@@ -618,7 +618,7 @@ void CKwSoundEngine::OnRawDataForChannel(int aChannel, const int16_t* aSamples, 
 
 size_t CKwSoundEngine::RecordedBlocks()
 {
-    CKwMutexGuard held(m_fileLock);
+    std::lock_guard<std::recursive_mutex> held(m_fileLock);
     return m_recordedCount;
 }
 
@@ -727,7 +727,7 @@ void CKwSoundEngine::OnMicBoostOnOff(const char* aControlName, const char* aLine
 int CKwSoundEngine::StartRecordMicrophone(const char* aFile)
 {
     KW_STATE_TRACE_THIS("CKwSoundEngine::StartRecordMicrophone, enter.");
-    CKwMutexGuard held(m_fileLock);
+    std::lock_guard<std::recursive_mutex> held(m_fileLock);
     if (!aFile || !*aFile) {
         KW_ERROR_TRACE_THIS("CKwSoundEngine::StartRecordMicrophone, file name error.");
         return KW_ERROR_INVALID_ARG;
@@ -745,7 +745,7 @@ int CKwSoundEngine::StartRecordMicrophone(const char* aFile)
 int CKwSoundEngine::StopRecordMicrophone()
 {
     KW_STATE_TRACE_THIS("CKwSoundEngine::StopRecordMicrophone, enter.");
-    CKwMutexGuard held(m_fileLock);
+    std::lock_guard<std::recursive_mutex> held(m_fileLock);
     if (m_micFile)
         fclose(m_micFile);
     m_micFile = nullptr;
@@ -771,7 +771,7 @@ int CKwSoundEngine::PlayaPcmfile(const char* aFile)
         }
         (void)m_psoundEngine->Start(m_pcmChannel);
     }
-    CKwMutexGuard held(m_fileLock);
+    std::lock_guard<std::recursive_mutex> held(m_fileLock);
     if (m_playFile)
         fclose(m_playFile);
     m_playFile = fopen(aFile, "rb");
@@ -794,7 +794,7 @@ int CKwSoundEngine::RetriveRawdataCallback(void* aUser, int16_t* aBuffer, int aL
         return KW_ERROR_FAILURE;
     }
     // Under the file lock: StopPlayPCM and PlayaPcmfile close the file on another thread.
-    CKwMutexGuard held(self->m_fileLock);
+    std::lock_guard<std::recursive_mutex> held(self->m_fileLock);
     if (!self->m_playFile || feof(self->m_playFile))
         return 0;
     return fread(aBuffer, 1, kBlockBytes, self->m_playFile) == static_cast<size_t>(kBlockBytes) ? kBlockSamples : 0;
@@ -810,7 +810,7 @@ int CKwSoundEngine::StopPlayPCM(int aDelete)
             m_pcmChannel = 0;
         }
     }
-    CKwMutexGuard held(m_fileLock);
+    std::lock_guard<std::recursive_mutex> held(m_fileLock);
     if (m_playFile)
         fclose(m_playFile);
     m_playFile = nullptr;

@@ -3,6 +3,7 @@
 // sink hands the caller every RTP packet (channel 0) and the conversation as 10-ms PCM blocks (channel -1).
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,7 +129,9 @@ private:
     void* m_window = nullptr;
     int m_packetMode = 1;
     int m_receivedPackets = 0;
-    CKwMutexThread m_fileLock;
+    // Taken on every 10-ms block of both directions: the standard lock, with none of the platform's owner
+    // bookkeeping. Re-entrant, as the transport is called under it and may come back.
+    std::recursive_mutex m_fileLock;
     FILE* m_micFile = nullptr;
     FILE* m_playFile = nullptr;
     int m_pcmChannel = 0;
