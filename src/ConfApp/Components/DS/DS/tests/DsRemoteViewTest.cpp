@@ -776,3 +776,92 @@ TEST_F(CDsLinkFixture, TheEnrolInformationIsAppliedUntilAForeignUnitOrABodyThatW
     EXPECT_EQ(probe.CountContaining("ERROR:"), 1u);
     EXPECT_EQ(late.m_Session.m_decrypts, 4);
 }
+
+TEST_F(CDsLinkFixture, AnnouncementsFollowTheSwitchThePresenterAndTheLink)
+{
+    CPeer& a = Join(kUserA);
+    a.m_App.m_nRole = kDsRolePresenter;
+    auto sent = [&] {
+        std::vector<std::pair<WORD, BYTE>> units;
+        for (const auto& s : a.m_Session.SentData())
+            units.emplace_back(TypeOf(s.m_bytes), ActionOf(s.m_bytes));
+        a.m_Session.ClearSent();
+        return units;
+    };
+    using Units = std::vector<std::pair<WORD, BYTE>>;
+    CDsDocument* doc = a.m_App.CreateLocalDocument(1, "a.emf", "A");
+    sent();
+    // Page 1 with the switch off: the page only; on: the position too, with document parameter 1.
+    AddPage(doc, 0x100);
+    EXPECT_EQ(sent(), (Units{{DS_PDU_PD_PAGE_V25, 1}}));
+    a.m_App.m_bSyncSwitch = 1;
+    CDsDocument* other = a.m_App.CreateLocalDocument(1, "b.emf", "B");
+    sent();
+    AddPage(other, 0x200);
+    auto bytes = a.m_Session.SentData();
+    EXPECT_EQ(sent(), (Units{{DS_PDU_PD_PAGE_V25, 1}, {DS_PDU_SYNC_V25, 2}}));
+    ASSERT_EQ(bytes.size(), 2u);
+    CZMMemArchive in(reinterpret_cast<BYTE*>(bytes[1].m_bytes.data()), static_cast<DWORD>(bytes[1].m_bytes.size()), 0);
+    CDsPduSyncV25 sync;
+    sync.SerializeFromArchive(in);
+    EXPECT_EQ(sync.GetDocParam(), 1u);
+
+    // Closing with a next document that has no current page: the close alone.
+    CDsDocument* empty = a.m_App.CreateLocalDocument(1, "c.emf", "C");
+    sent();
+    a.Remote().HandleCloseDocument(doc, empty);
+    EXPECT_EQ(sent(), (Units{{DS_PDU_PD_DOCUMENT_V25, 3}}));
+    a.Remote().HandleCloseDocument(doc, other);
+    EXPECT_EQ(sent(), (Units{{DS_PDU_PD_DOCUMENT_V25, 3}, {DS_PDU_SYNC_V25, 2}}));
+
+    // Clearing on a page whose document is gone: one error line for each kind, nothing sent.
+    {
+        CKwTestLogProbe probe;
+        CDsDocument gone(99, 1, "gone");
+        CDsPage* page = gone.CreatePage();
+        a.Remote().HandleClearAnnotation(page, 0, false);
+        a.Remote().HandleClearAnnotation(page, 0, true);
+        EXPECT_EQ(probe.CountContaining("ERROR: CDsRemoteView::HandleClearAnnotation. Owner doc is null"), 2u);
+        EXPECT_TRUE(sent().empty());
+    }
+
+    // A sub-conference transfer leaves out what the manager does not know.
+    a.Remote().SendSubConfTransfer({other->GetDocID(), 4711, empty->GetDocID()}, "one", 1, 2, "two", 3, 4);
+    bytes = a.m_Session.SentData();
+    ASSERT_EQ(bytes.size(), 1u);
+    CZMMemArchive tin(reinterpret_cast<BYTE*>(bytes[0].m_bytes.data()), static_cast<DWORD>(bytes[0].m_bytes.size()), 0);
+    CDsPduSubConfTransferV25 transfer;
+    transfer.SerializeFromArchive(tin);
+    EXPECT_EQ(transfer.m_DocumentIds, (std::vector<DWORD>{other->GetDocID(), empty->GetDocID()}));
+    EXPECT_EQ(transfer.m_strSecondText, CKwString("two"));
+    sent();
+
+    // Detached: local changes send nothing until a client is attached again.
+    a.Remote().OnDetach(3);
+    EXPECT_EQ(a.m_App.m_bReady, 0u);
+    EXPECT_EQ(a.m_App.m_nBroadcastDest, 0u);
+    EXPECT_EQ(a.m_Session.m_calls.back(), "OpenWith null");
+    AddPage(other, 0x201);
+    CDsDocCmd cmd(CMD_DOC_VIEW_SYNC);
+    cmd.m_pObject = other;
+    other->OnCommand(cmd);
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(CDsLinkFixture, AFailedEnrolmentLeavesTheLinkNotReadyAndNewPagesQueued)
+{
+    m_Peers.push_back(std::make_unique<CPeer>(m_Bus, kUserA, &m_nPresenter));
+    CPeer& a = *m_Peers.back();
+    a.m_Session.m_results["EnrollConfirm"] = 20005;
+    ASSERT_EQ(a.m_App.Attach(&a.m_Session), 0);
+    m_Bus.Pump();
+    EXPECT_EQ(a.m_App.m_bReady, 0u);
+    a.m_Session.m_enrolledNow = true; // the store would take it: the link is what holds it back
+    CDsDocument* doc = a.m_App.CreateLocalDocument(1, "a.emf", "A");
+    a.m_Session.ClearSent();
+    AddPage(doc, 0x100);
+    ASSERT_EQ(a.Remote().PendingSends().size(), 2u);
+    EXPECT_EQ(a.Remote().PendingSends().back().m_nKind, 0);
+    EXPECT_EQ(a.Remote().PendingSends().back().m_nBlock, 0x100u);
+    EXPECT_TRUE(m_Bus.m_store.empty());
+}
