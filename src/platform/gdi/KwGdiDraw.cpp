@@ -395,18 +395,19 @@ void FillBands(const CKwDraw& aDraw, const std::vector<CKwRgnBand>& aBands, cons
 // The inside of polygons of pixel points. Under an outline it is the polygon through the pixels' centres, where
 // the outline drawn over the same points runs, so that fill and outline meet on slanted edges too (taken at the
 // points' corners, as a region of the polygon is, a shallow edge's fill can stop a pixel short of its outline).
-std::vector<CKwRgnBand> InsideBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode,
-                                    bool aOutlined)
+std::vector<CKwRgnBand> InsideBands(const CKwDraw& aDraw, const POINT* aPoints, const INT* aCounts, int aPolygons,
+                                    int aFillMode, bool aOutlined)
 {
+    const RECT bounds = ClipBounds(aDraw.m_Clip);
     if (!aOutlined)
-        return KwGdiPolygonBands(aPoints, aCounts, aPolygons, aFillMode);
+        return KwGdiPolygonBands(aPoints, aCounts, aPolygons, aFillMode, bounds.top, bounds.bottom);
     std::vector<CKwGdiPolygonF> polygons(static_cast<size_t>(aPolygons));
     for (int poly = 0; poly < aPolygons; ++poly) {
         for (int i = 0; i < aCounts[poly]; ++i)
             polygons[static_cast<size_t>(poly)].push_back(CKwGdiPointF{aPoints[i].x + 0.5, aPoints[i].y + 0.5});
         aPoints += aCounts[poly];
     }
-    return KwGdiPolygonBandsF(polygons, aFillMode);
+    return KwGdiPolygonBandsF(polygons, aFillMode, bounds.top, bounds.bottom);
 }
 
 unsigned BrushRop(const CKwDraw& aDraw)
@@ -438,7 +439,8 @@ void StrokeLines(const CKwDraw& aDraw, const CKwPen& aPen, const std::vector<CKw
             line.m_Points.push_back(CKwGdiPointF{p.x + 0.5, p.y + 0.5});
         KwGdiStrokePolygons(aPen.m_Stroke, line, polygons);
     }
-    FillBands(aDraw, KwGdiPolygonBandsF(polygons, WINDING), aPen.m_Pattern, aPen.m_Rop);
+    const RECT bounds = ClipBounds(aDraw.m_Clip);
+    FillBands(aDraw, KwGdiPolygonBandsF(polygons, WINDING, bounds.top, bounds.bottom), aPen.m_Pattern, aPen.m_Rop);
 }
 
 // How far a PS_INSIDEFRAME geometric pen's figure moves in from the bounding rectangle so that the stroke stays
@@ -487,7 +489,7 @@ BOOL PolyPolygonImpl(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPol
     for (size_t i = 0; i < total; ++i)
         dev[i] = KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y);
     CKwPen pen = PenOf(d);
-    FillBands(d, InsideBands(dev.data(), aCounts, aPolygons, d.m_Dc->m_State.m_PolyFillMode, !pen.m_None),
+    FillBands(d, InsideBands(d, dev.data(), aCounts, aPolygons, d.m_Dc->m_State.m_PolyFillMode, !pen.m_None),
               KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
     std::vector<CKwGdiFlatFigure> lines;
     size_t at = 0;
@@ -1019,7 +1021,7 @@ void KwGdiFillAndStroke(CKwGdiDc& aDc, const std::vector<CKwGdiFlatFigure>& aFig
         }
         if (!counts.empty())
             FillBands(d,
-                      InsideBands(points.data(), counts.data(), static_cast<int>(counts.size()),
+                      InsideBands(d, points.data(), counts.data(), static_cast<int>(counts.size()),
                                   aDc.m_State.m_PolyFillMode, aStroke && !PenOf(d).m_None),
                       KwGdiBrushPattern(aDc, aDc.m_State.m_Brush.get()), BrushRop(d));
     }

@@ -200,7 +200,8 @@ std::vector<CKwRgnBand> KwGdiCombineBands(const std::vector<CKwRgnBand>& aA, con
     return out;
 }
 
-std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode)
+std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode,
+                                          LONG aTop, LONG aBottom)
 {
     std::vector<CKwGdiPolygonF> polygons(static_cast<size_t>(std::max(aPolygons, 0)));
     const POINT* p = aPoints;
@@ -210,10 +211,11 @@ std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCoun
                 CKwGdiPointF{static_cast<double>(p[i].x), static_cast<double>(p[i].y)});
         p += aCounts[poly];
     }
-    return KwGdiPolygonBandsF(polygons, aFillMode);
+    return KwGdiPolygonBandsF(polygons, aFillMode, aTop, aBottom);
 }
 
-std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode)
+std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode, LONG aTop,
+                                           LONG aBottom)
 {
     struct CKwEdge
     {
@@ -251,8 +253,8 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
         return out;
     // Rows by their pixel centres; edges enter the active list by their top.
     std::sort(edges.begin(), edges.end(), [](const CKwEdge& aA, const CKwEdge& aB) { return aA.y0 < aB.y0; });
-    LONG y0 = static_cast<LONG>(std::floor(std::max(top, -2147483000.0)));
-    LONG y1 = static_cast<LONG>(std::ceil(std::min(bottom, 2147483000.0)));
+    LONG y0 = std::max(static_cast<LONG>(std::floor(std::max(top, -2147483000.0))), aTop);
+    LONG y1 = std::min(static_cast<LONG>(std::ceil(std::min(bottom, 2147483000.0))), aBottom);
     std::vector<const CKwEdge*> active;
     size_t next = 0;
     std::vector<std::pair<double, int>> cross;

@@ -669,7 +669,13 @@ void FillLogical(CKwTextDc& aText, const std::vector<CKwGdiFigure>& aFigures, CO
 {
     CKwGdiBitmap& target = *aText.m_Dc->Target();
     CKwGdiPattern p = KwGdiSolidPattern(target, aColor);
-    for (const CKwRgnBand& b : KwGdiPolygonBandsF(SurfacePolygons(*aText.m_Dc, aFigures), WINDING))
+    LONG top = INT32_MAX;
+    LONG bottom = INT32_MIN;
+    for (const RECT& r : aClip) {
+        top = std::min(top, r.top);
+        bottom = std::max(bottom, r.bottom);
+    }
+    for (const CKwRgnBand& b : KwGdiPolygonBandsF(SurfacePolygons(*aText.m_Dc, aFigures), WINDING, top, bottom))
         for (LONG y = b.m_Top; y < b.m_Bottom; ++y)
             for (const auto& s : b.m_Spans)
                 KwGdiFillSpan(target, aClip, y, s.first, s.second, p, 0xF0);

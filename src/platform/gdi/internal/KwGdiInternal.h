@@ -150,7 +150,8 @@ struct CKwGdiRegion : CKwGdiObject
 std::vector<CKwRgnBand> KwGdiCombineBands(const std::vector<CKwRgnBand>& aA, const std::vector<CKwRgnBand>& aB,
                                           int aMode);
 // Bands of the pixels whose centres lie inside the polygons, by the fill mode.
-std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode);
+std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode,
+                                          LONG aTop = INT32_MIN, LONG aBottom = INT32_MAX);
 // The same for polygons of points between pixels (a pixel's centre is at + 0.5).
 struct CKwGdiPointF
 {
@@ -158,7 +159,10 @@ struct CKwGdiPointF
     double m_Y;
 };
 using CKwGdiPolygonF = std::vector<CKwGdiPointF>;
-std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode);
+// Drawing passes the rows its clip holds (aTop to aBottom): a polygon a record names millions of rows tall then
+// costs what it paints.
+std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode,
+                                           LONG aTop = INT32_MIN, LONG aBottom = INT32_MAX);
 
 // A logical palette: its entries as the caller gave them.
 struct CKwGdiPalette : CKwGdiObject

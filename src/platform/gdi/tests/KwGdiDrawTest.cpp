@@ -200,6 +200,17 @@ TEST(KwGdiDrawTest, WideLinesPaintEachPixelAsOftenAsTheirDotsCoverIt)
     }
 }
 
+// A polygon billions of rows tall is filled over the rows the surface has, not walked and kept row by row.
+TEST(KwGdiDrawTest, APolygonFarTallerThanTheSurfaceFillsOnlyItsRows)
+{
+    CKwTestSurface s(40, 30);
+    SelectObject(s.Dc(), GetStockObject(BLACK_BRUSH));
+    SelectObject(s.Dc(), GetStockObject(NULL_PEN));
+    const POINT far[] = {{-2000000000, 15}, {2000000000, -2000000000}, {2000000000, 2000000000}};
+    EXPECT_TRUE(Polygon(s.Dc(), far, 3));
+    EXPECT_EQ(s.Art(), std::vector<std::string>(30, std::string(40, '#')));
+}
+
 TEST(KwGdiDrawTest, RectangleDrawsThePenOutlineAndTheBrushInside)
 {
     CKwTestSurface s(6, 5);
