@@ -604,6 +604,31 @@ LRESULT CZMBmpButton::OnTimer(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
     return 0;
 }
 
+// A menu's row is the system's menu height; anything else is one line of the button's font.
+LRESULT CZMBmpButton::OnMeasureItem(UINT, WPARAM, LPARAM aLParam, BOOL&)
+{
+    auto* item = reinterpret_cast<LPMEASUREITEMSTRUCT>(aLParam);
+    if (item == nullptr) {
+        return FALSE;
+    }
+    if (item->CtlType == ODT_MENU) {
+        item->itemHeight = static_cast<UINT>(::GetSystemMetrics(SM_CYMENU));
+        return TRUE;
+    }
+    HDC dc = ::GetDC(m_hWnd);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    HGDIOBJ old = ::SelectObject(dc, m_hFont != nullptr ? m_hFont : ::GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICW metrics{};
+    if (::GetTextMetricsW(dc, &metrics)) {
+        item->itemHeight = static_cast<UINT>(metrics.tmHeight);
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    return TRUE;
+}
+
 LRESULT CZMBmpButton::OnCancelMode(UINT, WPARAM, LPARAM, BOOL&)
 {
     return 0;

@@ -41,6 +41,7 @@ public:
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(OCM_DRAWITEM, OnDrawItem)
+    MESSAGE_HANDLER(OCM_MEASUREITEM, OnMeasureItem)
     MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
     MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
@@ -95,6 +96,7 @@ public:
     LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDrawItem(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnMeasureItem(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnReflectedCommand(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnMouseMove(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnMouseHover(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);

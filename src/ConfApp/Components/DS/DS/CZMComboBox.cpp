@@ -1,11 +1,15 @@
 #include "CZMComboBox.h"
 
+#include <string_view>
+
 #include "DsDrawFunctions.h"
 #include "KwControls.h"
 #include "KwControlsStandard.h"
 #include "KwGdiDc.h"
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwPlatformThreads.h"
 #include "KwUserInput.h"
 #include "KwUserPaint.h"
 #include "KwUserSystem.h"
@@ -14,6 +18,32 @@
 namespace {
 
 constexpr int kWindowsXp = 7;
+
+constexpr char16_t kListClass[] = u"ComboLBox";
+
+struct CKwLift
+{
+    RECT m_Box;
+    DWORD m_Process;
+};
+
+BOOL CALLBACK LiftList(HWND aWindow, LPARAM aParam)
+{
+    const auto* lift = reinterpret_cast<const CKwLift*>(aParam);
+    WCHAR name[16] = {};
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(aWindow, &process);
+    if (process != lift->m_Process || ::GetClassNameW(aWindow, name, 16) == 0 ||
+        std::u16string_view(reinterpret_cast<const char16_t*>(name)) != kListClass) {
+        return TRUE;
+    }
+    RECT rect{};
+    ::GetWindowRect(aWindow, &rect);
+    ::SetWindowLongW(aWindow, GWL_STYLE, ::GetWindowLongW(aWindow, GWL_STYLE) | WS_CHILD);
+    ::SetWindowPos(aWindow, nullptr, rect.left, lift->m_Box.top - (rect.bottom - rect.top), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
 
 void ComboFrame(HDC aDc, const RECT& aRect, COLORREF aColour)
 {
@@ -50,6 +80,21 @@ LRESULT CZMComboBox::OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOO
     return result;
 }
 
+LRESULT CZMComboBox::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
+{
+    LiftDroppedLists();
+    aHandled = FALSE;
+    return 0;
+}
+
+// Every list the process has dropped ends on the box's top edge, keeping its size.
+void CZMComboBox::LiftDroppedLists() const
+{
+    CKwLift lift{{}, ::GetCurrentProcessId()};
+    ::GetWindowRect(m_hWnd, &lift.m_Box);
+    ::EnumWindows(&LiftList, reinterpret_cast<LPARAM>(&lift));
+}
+
 void CZMComboBox::DrawFrame(HDC aDc) const
 {
     RECT client{};
@@ -77,6 +122,9 @@ LRESULT CZMComboBox::OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL
 {
     // The system box paints first; the frame and button go over it.
     DefWindowProc(aMessage, aWParam, aLParam);
+    if (m_bHot) {
+        LiftDroppedLists();
+    }
     HDC dc = ::GetDC(m_hWnd);
     if (dc != nullptr) {
         DrawFrame(dc);

@@ -1,7 +1,8 @@
 #pragma once
 // CZMComboBox: the component's flat combo box, a superclass of the system combo box. Over the system's painting it
 // draws a white band inside the border, a grey frame and its own drop button (light blue while the mouse is over
-// the box or its edit field); the edit and list backgrounds are white. UI thread only.
+// the box or its edit field); the edit and list backgrounds are white. Its dropped list opens upwards: the box
+// sits at the bottom of the sharing frame. UI thread only.
 #include "KwAtlWindow.h"
 
 class CZMComboBox
@@ -17,6 +18,7 @@ public:
 
     BEGIN_MSG_MAP(CZMComboBox)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
     MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
@@ -40,6 +42,7 @@ public:
     HWND GetEditWindow() const { return m_Edit.m_hWnd; }
 
     LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnMouseMove(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnMouseLeave(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
@@ -49,6 +52,7 @@ public:
 private:
     void DrawFrame(HDC aDc) const;
     bool CursorInside() const;
+    void LiftDroppedLists() const;
 
     CContainedWindow m_Edit;
     BOOL m_bHot = FALSE;

@@ -1,5 +1,5 @@
 // The skinned button: its height and face by the window's height, the faces of its styles (golden), the split
-// button's drop area, the toggle, Enter through the dialog code, and the hint of a disabled button.
+// button's drop area, the toggle, Enter through the dialog code, the hint of a disabled button, and its measuring.
 #include <gtest/gtest.h>
 
 #include "CPellamToolTip.h"
@@ -7,6 +7,8 @@
 #include "DsControlsTestKit.h"
 #include "KwControlsStandard.h"
 #include "KwGdiDc.h"
+#include "KwGdiFonts.h"
+#include "KwGdiText.h"
 #include "KwUserDialogs.h"
 #include "KwUserInput.h"
 
@@ -196,4 +198,53 @@ TEST(DsBmpButtonTest, ADisabledButtonShowsItsHintWhileTheCursorRestsOnIt)
     Advance(100);
     EXPECT_FALSE(button.IsMouseOver());
     EXPECT_FALSE(button.GetToolTipObject()->IsShown());
+}
+
+TEST(DsBmpButtonTest, MeasuringAnswersTheMenuHeightOrOneLineOfTheFont)
+{
+    auto lineOf = [](HFONT aFont) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, aFont);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        return static_cast<UINT>(metrics.tmHeight);
+    };
+    auto bigFont = [] { return CreateFontA(-30, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Sans"); };
+    HFONT big = bigFont();
+    const UINT gui = lineOf(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)));
+    const UINT tall = lineOf(big);
+    DeleteObject(big);
+    ASSERT_GT(tall, gui); // the rows below tell the two fonts apart
+    struct CCase
+    {
+        const char* m_Name;
+        UINT m_Type;
+        bool m_BigFont;
+        UINT m_Height;
+    };
+    const CCase cases[] = {
+        {"menu", ODT_MENU, true, static_cast<UINT>(GetSystemMetrics(SM_CYMENU))},
+        {"button, its own font", ODT_BUTTON, false, gui},
+        {"button, a font it was given", ODT_BUTTON, true, tall},
+    };
+    CDsTestParent parent;
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        CZMBmpButton button;
+        HWND window = MakeButton(button, parent, RECT{10, 10, 90, 30}, u"Go", 730, 3);
+        if (c.m_BigFont) {
+            button.SetButtonFont(bigFont());
+        }
+        MEASUREITEMSTRUCT item{c.m_Type, 730, 0, 0, 0, 0};
+        // Menus are not reflected by the parent; the button is asked itself.
+        if (c.m_Type == ODT_MENU) {
+            EXPECT_TRUE(SendMessageW(window, OCM_MEASUREITEM, 730, reinterpret_cast<LPARAM>(&item)));
+        } else {
+            EXPECT_TRUE(SendMessageW(parent.m_hWnd, WM_MEASUREITEM, 730, reinterpret_cast<LPARAM>(&item)));
+        }
+        EXPECT_EQ(item.itemHeight, c.m_Height);
+        button.DestroyWindow();
+    }
 }
