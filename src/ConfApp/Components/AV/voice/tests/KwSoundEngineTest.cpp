@@ -52,6 +52,20 @@ protected:
         EXPECT_EQ(0, m_manager.IVEInit(CODEC_ENGINE_VXWC, aWindow));
         return *m_manager.SoundEngine();
     }
+    // A play channel playing: the engine plays only with a playback device.
+    void StartPlaying(int& aChannel)
+    {
+        KwSoundUseTestDevices();
+        KwSoundTestDevice speaker;
+        speaker.m_name = "speaker";
+        speaker.m_capture = false;
+        ASSERT_TRUE(KwSoundTestPlug(speaker));
+        Init();
+        aChannel = m_manager.IVECreatePlayChannel();
+        ASSERT_GT(aChannel, 0);
+        ASSERT_EQ(0, m_manager.IVEStartPlayout(aChannel));
+        ASSERT_EQ(0, m_manager.IVESetPlayStatus(0));
+    }
     static ISoundEngine* Engine() { return static_cast<ISoundEngine*>(GetDravoToolkit()->GetEngine(0)); }
     static std::vector<int16_t> Block(int16_t aValue, int aCount = 160) { return std::vector<int16_t>(aCount, aValue); }
     static int16_t First(const CKwVoipTestTransport::Sent& aSent)
@@ -264,17 +278,8 @@ TEST_F(VoipSoundEngine, VolumeAndMuteChangesReachTheHostWindow)
 TEST_F(VoipSoundEngine, EveryReceivedPacketCountsAndThe1501stIsLogged)
 {
     CKwTestLogProbe log;
-    // The engine plays only with a playback device.
-    KwSoundUseTestDevices();
-    KwSoundTestDevice speaker;
-    speaker.m_name = "speaker";
-    speaker.m_capture = false;
-    ASSERT_TRUE(KwSoundTestPlug(speaker));
-    Init();
-    int channel = m_manager.IVECreatePlayChannel();
-    ASSERT_GT(channel, 0);
-    ASSERT_EQ(0, m_manager.IVEStartPlayout(channel));
-    ASSERT_EQ(0, m_manager.IVESetPlayStatus(0));
+    int channel = 0;
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(channel));
     std::vector<uint8_t> packet = {0x80, 42, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
     for (int i = 0; i < 1501; ++i) {
         packet[2] = static_cast<uint8_t>(i >> 8);
@@ -294,16 +299,8 @@ TEST_F(VoipSoundEngine, EveryReceivedPacketCountsAndThe1501stIsLogged)
 // its numbers. Frames are counted as the engine packs them.
 TEST_F(VoipSoundEngine, ConcealedFramesCountThePacketsMissingFromEachStream)
 {
-    KwSoundUseTestDevices();
-    KwSoundTestDevice speaker;
-    speaker.m_name = "speaker";
-    speaker.m_capture = false;
-    ASSERT_TRUE(KwSoundTestPlug(speaker));
-    Init();
-    int channel = m_manager.IVECreatePlayChannel();
-    ASSERT_GT(channel, 0);
-    ASSERT_EQ(0, m_manager.IVEStartPlayout(channel));
-    ASSERT_EQ(0, m_manager.IVESetPlayStatus(0));
+    int channel = 0;
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(channel));
     const long frames = Engine()->GetFramesPerPacket();
     ASSERT_GT(frames, 0);
     auto feed = [&](uint8_t aSsrc, uint16_t aSequence) {
