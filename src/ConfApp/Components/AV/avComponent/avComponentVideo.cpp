@@ -113,7 +113,7 @@ int CVideoComponent::CreatePresentPanel(HWND aParent)
         KW_AV_WARN(" CVideoComponent::CreatePresentPanel, m_pVideoPresentPanel exist.");
         return 0;
     }
-    m_pVideoPresentPanel = std::make_unique<CVideoPresentWnd>();
+    m_pVideoPresentPanel = std::make_unique<CVideoPresentWnd>(this);
     if (m_pVideoPresentPanel->Create(aParent) == nullptr) {
         KW_AV_ERROR(" CVideoComponent::CreatePresentPanel, can not create VideoPresentWnd.");
         m_pVideoPresentPanel.reset();
@@ -423,10 +423,29 @@ BOOL CVideoComponent::IsSyncVideo()
 
 BOOL CVideoComponent::GetPriviledge(int aKind)
 {
-    if (aKind == 2) {
-        return (m_myRosterInfo.GetRole() & KW_VIDEO_ROLE_HOST) != 0;
+    KW_AV_INFO(" CVideoComponent::GetPriviledge type: " << aKind);
+    const DWORD role = m_myRosterInfo.GetRole();
+    const bool host = (role & ROLE_HOST) != 0;
+    const bool audience = (role & KW_VIDEO_ROLE_AUDIENCE) != 0;
+    const bool presenter = (role & (ROLE_PRESENTOR | ROLE_ASSISTANT)) != 0;
+    const bool free = !IsSyncVideo() && !HasMustSubChannel();
+    switch (aKind) {
+    case 1:
+        return !audience && (host || (free && (presenter || (m_nPrivilege & 0x20000000u) != 0)));
+    case 2:
+    case 4:
+    case 32:
+        return host;
+    case 8:
+        return !audience && (host || (free && (presenter || (m_nPrivilege & 0x40000000u) != 0)));
+    case 16:
+        return !audience && (host || presenter);
+    case 64:
+    case 128:
+        return !audience && (host || !IsSyncVideo());
+    default:
+        return FALSE;
     }
-    return FALSE;
 }
 
 bool CVideoComponent::FromHost(const CQuenSID& aSender)
@@ -1362,4 +1381,352 @@ int CVideoComponent::HandleVideoCtrlIndication(const CQuenSID& aSender, const CQ
     }
     m_pVideoChannel->CloudCtrlCamera(static_cast<int>(unit->GetAction()), unit->GetDestId().GetBuffer());
     return 0;
+}
+
+// ---- the panel's commands and queries ----
+
+void CVideoComponent::VideoWndCallBack(VideoWndCmd* aCmd)
+{
+    if (aCmd == nullptr || aCmd->m_dwCmd < 3 || aCmd->m_dwCmd > 83) {
+        return;
+    }
+    const DWORD code = aCmd->m_dwCmd;
+    auto* words = reinterpret_cast<DWORD*>(aCmd->m_dwParam);
+    const auto value = static_cast<DWORD>(aCmd->m_dwParam);
+    switch (code) {
+    case 5:
+        if (words != nullptr) {
+            if (words[1] == 0) {
+                SetSyncVideo(words[0]);
+            } else {
+                SetMustSubChannel(words[0], words[1]);
+            }
+        }
+        break;
+    case 7: {
+        DWORD hide = value;
+        SendUpCommand(21, &hide);
+        break;
+    }
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+        CloudCtrlCamera(static_cast<int>(code - 10), value);
+        break;
+    case 19:
+        CloudCtrlCamera(7, value);
+        break;
+    case 20:
+        CloudCtrlCamera(8, value);
+        break;
+    case KW_VIDEO_WND_PAUSE:
+        if (words != nullptr) {
+            PauseView(words[0], words[1]);
+        }
+        break;
+    case KW_VIDEO_WND_FULL_SCREEN:
+        if (words != nullptr) {
+            FullScreenMode(words[1], words[0]);
+        }
+        break;
+    case KW_VIDEO_WND_TURN_OFF:
+        if (CQuenChannel* record = FindChannel(CQuenSID(value)); record != nullptr) {
+            TurnOffChannel(record, FALSE);
+        }
+        break;
+    case KW_VIDEO_WND_PIP_SYNC:
+        if (words != nullptr) {
+            NotifyPipSync(words[0], words[1]);
+        }
+        break;
+    case KW_VIDEO_WND_PIP_VIEW:
+        if (words != nullptr) {
+            NotifyPipView(words[0]);
+        }
+        break;
+    case KW_VIDEO_WND_CORE_REQUEST: {
+        HWND panel = m_pVideoPresentPanel != nullptr ? m_pVideoPresentPanel->GetHwnd() : nullptr;
+        SendUpCommand(23, panel);
+        break;
+    }
+    default:
+        if (code >= 61 && code <= 72 && words != nullptr) {
+            *words = AnswerQuery(code, *words);
+        }
+        break;
+    }
+}
+
+DWORD CVideoComponent::AnswerQuery(DWORD aCode, DWORD aIn)
+{
+    const bool host = (m_myRosterInfo.GetRole() & ROLE_HOST) != 0;
+    switch (aCode) {
+    case 61:
+        return IsLocalChannel(CQuenSID(aIn));
+    case 63:
+        return static_cast<DWORD>(GetMaxVideoNum());
+    case 64:
+        return static_cast<DWORD>(m_mapVideoChannel.size());
+    case 65: {
+        const CQuenResource* gateway = ResourceOf(KW_VIDEO_RES_SEND_TO_323);
+        return gateway != nullptr ? gateway->GetValue() : 0;
+    }
+    case 66:
+        return m_b263ChannelAdded;
+    case KW_VIDEO_QUERY_PRIVILEGE:
+        return GetPriviledge(static_cast<int>(aIn));
+    case KW_VIDEO_QUERY_SYNC_NOT_HOST:
+        return !host && IsSyncVideo() ? 1 : 0;
+    case 70:
+        return IsPipSync();
+    case 72:
+        return !host && HasMustSubChannel() ? 1 : 0;
+    default:
+        // 67 and 71 carry nothing the windows read; a view object does not fit the answer word.
+        return 0;
+    }
+}
+
+DWORD CVideoComponent::IsPipSync()
+{
+    const CQuenResource* pip = ResourceOf(KW_VIDEO_RES_PIP);
+    return pip != nullptr ? (pip->GetValue() & 0x100) : 0;
+}
+
+BOOL CVideoComponent::IsChannelPaused(const CQuenSID& aChannelId)
+{
+    const CQuenChannel* record = FindChannel(aChannelId);
+    return record != nullptr && (record->GetChannelWord() & av_Channel_pause) != 0;
+}
+
+void CVideoComponent::RefreshPlayWnd(const CQuenChannel& aRecord)
+{
+    CVideoPlayWnd* wnd = m_pVideoPresentPanel != nullptr
+                             ? m_pVideoPresentPanel->FindPlayWnd(aRecord.GetChannelId().GetBuffer())
+                             : nullptr;
+    if (wnd != nullptr) {
+        wnd->SetUserFlags(aRecord.GetChannelWord());
+    }
+}
+
+CQuenResource* CVideoComponent::OwnResource(DWORD aType, CUpdateType& aKind)
+{
+    std::unique_ptr<CQuenResource>& slot = m_resources[aType - KW_VIDEO_RES_SEND_TO_323];
+    aKind = slot != nullptr ? UPDATE_TYPE_MODIFY : UPDATE_TYPE_ADD;
+    if (slot == nullptr) {
+        slot = std::make_unique<CQuenResource>(static_cast<RESOURCE_TYPE>(aType), CKwString(), 0);
+    }
+    return slot.get();
+}
+
+int CVideoComponent::SetSyncVideo(BOOL aSync)
+{
+    KW_AV_INFO(" CVideoComponent::SetSyncVideo, bSync: " << aSync);
+    CUpdateType kind = UPDATE_TYPE_ADD;
+    CQuenResource* sync = OwnResource(KW_VIDEO_RES_SYNC, kind);
+    DWORD word = sync->GetValue();
+    if (m_pVideoPresentPanel != nullptr) {
+        word = m_pVideoPresentPanel->Is43() ? (word | 0x20) : (word & ~0x20u);
+    }
+    word = aSync ? (word | 8) : (word & ~8u);
+    sync->Reset(sync->GetType(), sync->GetName(), word, sync->GetParam1(), sync->GetParam2());
+    CUpdateResource update(*sync, kind);
+    if (UpdateResource(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::SetSyncVideo UpdateResource failed.");
+        return KW_ERROR_FAILURE;
+    }
+    KW_AV_INFO(" CVideoComponent::SetSyncVideo Leave.");
+    return 0;
+}
+
+void CVideoComponent::SetMustSubChannel(BOOL aSet, DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::SetMustSubChannel channel(" << aChannelId << ") set: " << aSet);
+    CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::SetMustSubVideo, channel: " << aChannelId << " not exist.");
+        return;
+    }
+    CVideoPlayWnd* wnd = m_pVideoPresentPanel != nullptr ? m_pVideoPresentPanel->FindPlayWnd(aChannelId) : nullptr;
+    if (wnd != nullptr && wnd->IsPause()) {
+        wnd->SetPause(FALSE);
+        KW_AV_INFO(" CVideoComponent::SetMustSubVideo, un-pause pause status.");
+    }
+    const DWORD word = record->GetChannelWord();
+    record->SetChannelWord(aSet ? (word | av_Channel_mustsub) : (word & ~av_Channel_mustsub));
+    RefreshPlayWnd(*record);
+    CUpdateChannel update(*record, UPDATE_TYPE_MODIFY);
+    if (UpdateChannel(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::SetMustSubVideo UpdateChannel failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::SetMustSubChannel Leave.");
+}
+
+void CVideoComponent::CloudCtrlCamera(int aAction, DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::CloudCtrlCamera, dwuserid: " << aChannelId);
+    if (IsLocalChannel(CQuenSID(aChannelId))) {
+        if (m_pVideoChannel != nullptr) {
+            m_pVideoChannel->CloudCtrlCamera(aAction, aChannelId);
+        }
+    } else {
+        const std::string bytes =
+            EncodeUnit(CQuenAVCPduVideoCtrlIndication(CQuenSID(aChannelId), static_cast<DWORD>(aAction)));
+        if (bytes.empty()) {
+            KW_AV_ERROR(" CVideoComponent::CloudCtrlCamera, Encode block failed.");
+            return;
+        }
+        SendData(m_channelAll.GetChannelId(), bytes.data(), static_cast<DWORD>(bytes.size()), DATA_PRIORITY_HIGH, 1);
+    }
+    KW_AV_INFO(" CVideoComponent::CloudCtrlCamera, Leave.");
+}
+
+int CVideoComponent::PauseView(DWORD aChannelId, BOOL aPause)
+{
+    KW_AV_INFO(" CVideoComponent::PauseView, Enter.");
+    CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::PauseView, channel: " << aChannelId << " not exist.");
+        return KW_ERROR_FAILURE;
+    }
+    return IsLocalChannel(record->GetChannelId()) ? PauseLocalChannel(record, aPause)
+                                                  : PauseRemoteChannel(record, aPause);
+}
+
+int CVideoComponent::PauseVideo(DWORD aChannelId, int aPause)
+{
+    KW_AV_INFO(" CVideoComponent::PauseVideo, Enter. id|pause: " << aChannelId << " | " << aPause);
+    CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::PauseVideo, channel: " << aChannelId << " not exist.");
+        return 0;
+    }
+    if (!IsLocalChannel(record->GetChannelId())) {
+        return PauseRemoteChannel(record, aPause);
+    }
+    // In the synchronised view the client core cannot pause a local camera.
+    return IsSyncVideo() ? 0 : PauseLocalChannel(record, aPause);
+}
+
+int CVideoComponent::PauseLocalChannel(CQuenChannel* aRecord, BOOL aPause)
+{
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::PauseLocalChannel m_pVideoChannel NULL.");
+        return KW_ERROR_NULL_POINTER;
+    }
+    const DWORD id = aRecord->GetChannelId().GetBuffer();
+    const DWORD word = aRecord->GetChannelWord();
+    if (aPause) {
+        m_pVideoChannel->StopSend(TRUE, id);
+        aRecord->SetChannelWord(word | av_Channel_pause);
+    } else {
+        m_pVideoChannel->StartSend(FALSE, id);
+        aRecord->SetChannelWord(word & ~av_Channel_pause);
+    }
+    CUpdateChannel update(*aRecord, UPDATE_TYPE_MODIFY);
+    if (UpdateChannel(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::PauseLocalChannel UpdateChannel failed.");
+        return KW_ERROR_FAILURE;
+    }
+    RefreshPlayWnd(*aRecord);
+    return 0;
+}
+
+int CVideoComponent::PauseRemoteChannel(CQuenChannel* aRecord, BOOL aPause)
+{
+    KW_AV_INFO(" CVideoComponent::PauseRemoteChannel Enter.");
+    const DWORD word = aRecord->GetChannelWord();
+    if ((word & av_Channel_subed) == 0) {
+        KW_AV_INFO(" CVideoComponent::PauseRemoteChannel channel not subed, no senses for pause.");
+        return 0;
+    }
+    CUpdateChannel update(*aRecord, aPause ? kUpdateUnsubscribe : kUpdateSubscribe);
+    if (UpdateChannel(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::PauseRemoteChannel UpdateChannel failed.");
+        return KW_ERROR_FAILURE;
+    }
+    // Still viewed while paused.
+    aRecord->SetChannelWord(aPause ? (word | av_Channel_pause) : (word & ~av_Channel_pause));
+    RefreshPlayWnd(*aRecord);
+    KW_AV_INFO(" CVideoComponent::PauseRemoteChannel Leave.");
+    return 0;
+}
+
+void CVideoComponent::FullScreenMode(DWORD aChannelId, BOOL aScreen)
+{
+    KW_AV_INFO(" CVideoComponent::FullScreenMode, enter id: " << aChannelId);
+    NotifyFullScreen(aChannelId, aScreen);
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::FullScreenMode, m_pVideoChannel null.");
+        return;
+    }
+    m_pVideoChannel->FullScreen(aChannelId, aScreen);
+}
+
+void CVideoComponent::NotifyFullScreen(DWORD aChannelId, BOOL aScreen)
+{
+    KW_AV_INFO(" CVideoComponent::NotifyFullScreen, enter id: " << aChannelId << ", bscreen: " << aScreen);
+    if (!GetPriviledge(2)) {
+        return;
+    }
+    CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr) {
+        KW_AV_WARN(" CVideoComponent::NotifyFullScreen, can not find channel id: " << aChannelId);
+        return;
+    }
+    const DWORD word = record->GetChannelWord();
+    record->SetChannelWord(aScreen ? (word | av_Channel_fullscreen) : (word & ~av_Channel_fullscreen));
+    if (IsSyncVideo() || (word & av_Channel_mustsub) != 0) {
+        CUpdateChannel update(*record, UPDATE_TYPE_MODIFY);
+        if (UpdateChannel(&update) != 0) {
+            KW_AV_ERROR(" CVideoComponent::NotifyFullScreen UpdateChannel modify failed.");
+        }
+    }
+    KW_AV_INFO(" CVideoComponent::NotifyFullScreen leave.");
+}
+
+void CVideoComponent::NotifyPipSync(BOOL aPip, BOOL aPipView)
+{
+    KW_AV_INFO(" CVideoComponent::NotifyPipSync, bPip: " << aPip);
+    if (!GetPriviledge(2)) {
+        KW_AV_WARN(" CVideoComponent::NotifyPipSync, no priviledge to operate here.");
+        return;
+    }
+    CUpdateType kind = UPDATE_TYPE_ADD;
+    CQuenResource* pip = OwnResource(KW_VIDEO_RES_PIP, kind);
+    DWORD word = pip->GetValue() & ~0x300u;
+    word |= (aPip ? 0x100u : 0) | (aPipView ? 0x200u : 0);
+    pip->Reset(pip->GetType(), pip->GetName(), word, pip->GetParam1(), pip->GetParam2());
+    CUpdateResource update(*pip, kind);
+    if (UpdateResource(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::NotifyPipSync UpdateResource failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::NotifyPipSync Leave.");
+}
+
+void CVideoComponent::NotifyPipView(BOOL aPipView)
+{
+    KW_AV_INFO(" CVideoComponent::NotifyPipView, bPip: " << aPipView);
+    if (!GetPriviledge(2)) {
+        KW_AV_WARN(" CVideoComponent::NotifyPipView, no priviledge to operate here.");
+        return;
+    }
+    if (IsPipSync() == 0) {
+        KW_AV_INFO(" CVideoComponent::NotifyPipView, not sync pip view.");
+        return;
+    }
+    CQuenResource* pip = ResourceOf(KW_VIDEO_RES_PIP);
+    const DWORD word = aPipView ? (pip->GetValue() | 0x200u) : (pip->GetValue() & ~0x200u);
+    pip->Reset(pip->GetType(), pip->GetName(), word, pip->GetParam1(), pip->GetParam2());
+    CUpdateResource update(*pip, UPDATE_TYPE_MODIFY);
+    if (UpdateResource(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::NotifyPipView UpdateResource failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::NotifyPipView Leave.");
 }

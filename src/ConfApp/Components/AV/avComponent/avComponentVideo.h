@@ -60,7 +60,10 @@ struct CCameraInfo
     CKwString second;
 };
 
-class CVideoComponent : public CAVComponentBase, public IComponentAV, public CKwTimerWrapperSink
+class CVideoComponent : public CAVComponentBase,
+                        public IComponentAV,
+                        public CKwTimerWrapperSink,
+                        public tagIVideoPresentWndSink
 {
 public:
     explicit CVideoComponent(HWND aParent);
@@ -93,7 +96,7 @@ public:
     int PassBackMicro(DWORD) override { return 0; }
     int StartUserVideo(DWORD aUserId, DWORD aChannelId) override { return OpenUserVideo(aUserId, aChannelId); }
     int StopUserVideo(DWORD aUserId, DWORD aChannelId) override { return CloseUserVideo(aUserId, aChannelId); }
-    int PauseVideo(DWORD, int) override { return 0; }
+    int PauseVideo(DWORD aChannelId, int aPause) override;
     int HandleAVCmd(DWORD aType, DWORD_PTR aValue) override;
     int Reserved13(DWORD, DWORD) override { return 0; }
     int PositionChanged(HWND, const RECT*) override { return 0; }
@@ -101,6 +104,9 @@ public:
 
     // CKwTimerWrapperSink
     void OnTimer(CKwTimerWrapper* aId) override;
+
+    // tagIVideoPresentWndSink: the panel's commands and queries.
+    void VideoWndCallBack(VideoWndCmd* aCmd) override;
 
     int CheckDevice(DWORD aReserved, DWORD* aState);
     int CreatePresentPanel(HWND aParent);
@@ -134,6 +140,20 @@ public:
     int SyncVideoBaseOnSetter(const CQuenChannel& aChannel);
     BOOL GetPriviledge(int aKind);
     BOOL IsSyncVideo();
+    DWORD IsPipSync();
+    BOOL IsChannelPaused(const CQuenSID& aChannelId);
+    int SetSyncVideo(BOOL aSync);
+    void SetMustSubChannel(BOOL aSet, DWORD aChannelId);
+
+    // Window commands.
+    void CloudCtrlCamera(int aAction, DWORD aChannelId);
+    int PauseView(DWORD aChannelId, BOOL aPause);
+    int PauseLocalChannel(CQuenChannel* aRecord, BOOL aPause);
+    int PauseRemoteChannel(CQuenChannel* aRecord, BOOL aPause);
+    void FullScreenMode(DWORD aChannelId, BOOL aScreen);
+    void NotifyFullScreen(DWORD aChannelId, BOOL aScreen);
+    void NotifyPipSync(BOOL aPip, BOOL aPipView);
+    void NotifyPipView(BOOL aPipView);
 
     // Play windows.
     int AttachPlayWnd(CQuenChannel* aRecord);
@@ -171,6 +191,11 @@ private:
     void AddRecvBytes(DWORD aChannelId, uint64_t aBytes);
     bool FromHost(const CQuenSID& aSender);
     CQuenResource* ResourceOf(DWORD aType);
+    // The window shows the record's flags again.
+    void RefreshPlayWnd(const CQuenChannel& aRecord);
+    // The component's copy of a resource, made when missing; the update kind to send it with.
+    CQuenResource* OwnResource(DWORD aType, CUpdateType& aKind);
+    DWORD AnswerQuery(DWORD aCode, DWORD aIn);
     void ReassignCameras();
 
     int m_nMaxVideoNumAttendee = 16;

@@ -226,9 +226,27 @@ BOOL CVideoClientWnd::RemoveVideoPlayWnd(DWORD aUserId, HWND aWnd)
     }
     KW_INFO_TRACE_THIS("CVideoClientWnd::RemoveVideoPlayWnd userid|loopid: " << wnd->GetChannelId() << "| 0");
     wnd->SetFullScreen(FALSE);
-    m_vecPlayWnd.erase(std::find_if(m_vecPlayWnd.begin(), m_vecPlayWnd.end(),
-                                    [&](const std::unique_ptr<CVideoPlayWnd>& aWnd) { return aWnd.get() == wnd; }));
+    auto it = std::find_if(m_vecPlayWnd.begin(), m_vecPlayWnd.end(),
+                           [&](const std::unique_ptr<CVideoPlayWnd>& aWnd) { return aWnd.get() == wnd; });
+    // A window's own menu can turn its video off: it is freed only after it returns from that message.
+    if (wnd->GetCurrentMessage() != nullptr) {
+        if (wnd->m_hWnd != nullptr) {
+            wnd->ShowWindow(SW_HIDE);
+        }
+        m_vecRetired.push_back(std::move(*it));
+        if (m_hWnd != nullptr) {
+            PostMessage(KW_WM_VIDEO_FREE_PLAYWND);
+        }
+    }
+    m_vecPlayWnd.erase(it);
     return TRUE;
+}
+
+LRESULT CVideoClientWnd::OnFreePlayWnd(UINT, WPARAM, LPARAM, BOOL&)
+{
+    std::erase_if(m_vecRetired,
+                  [](const std::unique_ptr<CVideoPlayWnd>& aWnd) { return aWnd->GetCurrentMessage() == nullptr; });
+    return 0;
 }
 
 CVideoPlayWnd* CVideoClientWnd::FindWnd(DWORD aUserId, HWND aWnd)
@@ -335,6 +353,8 @@ LRESULT CVideoClientWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
 {
     KW_INFO_TRACE_THIS("CVideoClientWnd::OnDestroy");
     m_vecPlayWnd.clear();
+    BOOL handled = TRUE;
+    OnFreePlayWnd(0, 0, 0, handled);
     KW_INFO_TRACE_THIS("CVideoClientWnd::OnDestroy End.");
     aHandled = FALSE;
     return 0;

@@ -11,6 +11,9 @@
 
 class CVideoPresentWnd;
 
+// Frees the play windows that were removed while they handled a message.
+constexpr UINT KW_WM_VIDEO_FREE_PLAYWND = WM_USER + 1004;
+
 // Where the arrangement puts one play window; windows in full screen are not placed.
 struct KwVideoCell
 {
@@ -36,6 +39,7 @@ public:
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(KW_WM_VIDEO_FREE_PLAYWND, OnFreePlayWnd)
     END_MSG_MAP()
 
     explicit CVideoClientWnd(CVideoPresentWnd* aPanel) : m_pPanel(aPanel) {}
@@ -71,8 +75,11 @@ public:
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnFreePlayWnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 private:
     CVideoPresentWnd* m_pPanel;
     std::vector<std::unique_ptr<CVideoPlayWnd>> m_vecPlayWnd;
+    // Removed, hidden, freed once they return from their message.
+    std::vector<std::unique_ptr<CVideoPlayWnd>> m_vecRetired;
 };

@@ -6,6 +6,7 @@
 
 #include "AVVideoKit.h"
 #include "KwTestClockHeld.h"
+#include "KwUserMenus.h"
 #include "KwUserWindows.h"
 #include "QuenAVCPdu.h"
 #include "avComponentVideo.h"
@@ -520,6 +521,95 @@ TEST_F(AVVideoUnits, DeviceStatusIsReportedOnlyForKnownUsersAndChannels)
     EXPECT_EQ(commands[0].m_words, (std::vector<DWORD>{kAVOtherUser, 0xA0000000u, kAVRemoteCamera}));
     EXPECT_EQ(commands[1].m_words[0], kAVLocalUser);
     EXPECT_NE(commands[1].m_words[1] & KW_VIDEO_STATUS_DEVICE, 0u);
+}
+
+// The panel's windows ask the real component: a play window of another participant's video, as a role and the
+// session's view state make the privileges.
+class AVVideoWindowCommands : public AVVideoComponent
+{
+public:
+    CVideoPlayWnd* Viewed(DWORD aRole, bool aSync, DWORD aFlags)
+    {
+        CVideoComponent& component = Enrolled({}, aRole);
+        if (aSync) {
+            CUpdateResource sync(CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 8),
+                                 UPDATE_TYPE_ADD);
+            component.OnUpdateResource(1, &sync);
+        }
+        Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x01", 1), aFlags), UPDATE_TYPE_ADD);
+        if ((aFlags & av_Channel_subed) == 0) {
+            EXPECT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+        }
+        CVideoPlayWnd* wnd =
+            component.GetPanel() != nullptr ? component.GetPanel()->FindPlayWnd(kAVRemoteCamera) : nullptr;
+        if (wnd != nullptr) {
+            // Placed as the posted arrangement would, without running the message loop.
+            SetWindowPos(wnd->GetHwnd(), nullptr, 1, 1, 176, 144, SWP_NOZORDER);
+        }
+        ClearRecords();
+        Engine().ClearRecords();
+        return wnd;
+    }
+    DWORD Word() { return m_component->FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord(); }
+};
+
+UINT ItemState(const KwPlatformMenuRecord& aMenu, UINT aItem)
+{
+    for (const KwPlatformMenuItemRecord& item : aMenu.m_Items) {
+        if (item.m_Id == aItem) {
+            return item.m_State;
+        }
+    }
+    ADD_FAILURE() << "no item " << aItem;
+    return 0;
+}
+
+TEST_F(AVVideoWindowCommands, ADoubleClickAndTheMenuFollowTheComponentsPrivileges)
+{
+    const DWORD kMust = av_Channel_mustsub | av_Channel_subed;
+    const struct
+    {
+        const char* m_name;
+        DWORD m_role;
+        bool m_sync;
+        DWORD m_flags;
+        bool m_full; // a double click goes full screen
+        bool m_turnOff; // 13027 enabled, and choosing it turns the video off
+        bool m_mustSee; // 13042 enabled
+    } rows[] = {{"host", ROLE_HOST, false, 0, true, true, true},
+                {"host, must see", ROLE_HOST, false, kMust, true, true, true},
+                {"host, synchronised", ROLE_HOST, true, 0, true, true, true},
+                {"attendee", 0, false, 0, true, false, false},
+                {"attendee, must see", 0, false, kMust, false, false, false},
+                {"attendee, synchronised", 0, true, 0, false, false, false},
+                {"presenter", ROLE_PRESENTOR, false, 0, true, true, false},
+                {"presenter beside a must-see video", ROLE_PRESENTOR, false, kMust, false, false, false},
+                {"audience", KW_VIDEO_ROLE_AUDIENCE, false, 0, false, false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        CVideoPlayWnd* wnd = Viewed(row.m_role, row.m_sync, row.m_flags);
+        ASSERT_NE(wnd, nullptr);
+        SendMessageW(wnd->GetHwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+        EXPECT_EQ(wnd->IsFullScreen() != 0, row.m_full);
+        const bool host = (row.m_role & ROLE_HOST) != 0;
+        EXPECT_EQ((Word() & av_Channel_fullscreen) != 0, row.m_full && host) << "only the host's record changes";
+        EXPECT_EQ(Engine().Calls("SetDisplayMode").size(), row.m_full ? 1u : 0u) << "the view is told";
+        if (wnd->IsFullScreen()) {
+            SendMessageW(wnd->GetHwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+            ASSERT_FALSE(wnd->IsFullScreen());
+            m_component->GetPanel()->SetWndPosTop(FALSE);
+        }
+
+        KwPlatformMenuClearRecords();
+        KwPlatformMenuPushCommand(13027);
+        SendMessageW(wnd->GetHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+        const std::vector<KwPlatformMenuRecord> shown = KwPlatformMenuRecords();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ((ItemState(shown[0], 13027) & MF_GRAYED) == 0, row.m_turnOff);
+        EXPECT_EQ((ItemState(shown[0], 13042) & MF_GRAYED) == 0, row.m_mustSee);
+        EXPECT_EQ((Word() & av_Channel_subed) == 0, row.m_turnOff) << "the choice reached the component";
+        EXPECT_EQ(m_component->GetPanel()->PlayWndCount(), row.m_turnOff ? 0u : 1u);
+    }
 }
 
 } // namespace
