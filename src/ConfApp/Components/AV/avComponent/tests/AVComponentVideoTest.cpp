@@ -612,4 +612,81 @@ TEST_F(AVVideoWindowCommands, ADoubleClickAndTheMenuFollowTheComponentsPrivilege
     }
 }
 
+TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
+{
+    constexpr DWORD kUnviewed = kAVRemoteCamera + 0x100;
+    for (const DWORD role : {DWORD{0}, ROLE_HOST}) {
+        const bool host = role != 0;
+        SCOPED_TRACE(host ? "host" : "attendee");
+        CVideoComponent& component = Enrolled({"Cam A"}, role);
+        Update(VideoRecord(kAVLocalCamera, kAVLocalUser), UPDATE_TYPE_ADD);
+        Update(VideoRecord(kAVRemoteCamera, kAVOtherUser), UPDATE_TYPE_ADD);
+        Update(VideoRecord(kUnviewed, kAVOtherUser + 0x100), UPDATE_TYPE_ADD);
+        ASSERT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+        CUpdateResource sync(CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 8),
+                             UPDATE_TYPE_ADD);
+        component.OnUpdateResource(1, &sync);
+        CVideoPresentWnd& panel = *component.GetPanel();
+        ClearRecords();
+
+        const struct
+        {
+            DWORD m_code;
+            DWORD m_in;
+            DWORD m_answer;
+        } queries[] = {{61, kAVLocalCamera, 1},
+                       {61, kAVRemoteCamera, 0},
+                       {64, 0, 3},
+                       {69, 0, host ? 0u : 1u},
+                       {72, 0, 0},
+                       {68, 2, host ? 1u : 0u},
+                       {68, 128, host ? 1u : 0u},
+                       {70, 0, 0},
+                       {66, 0, 0}};
+        for (const auto& query : queries) {
+            EXPECT_EQ(panel.GetInfoFromSession(query.m_code, query.m_in), query.m_answer)
+                << query.m_code << " " << query.m_in;
+        }
+
+        // Codes out of range and a missing record are dropped before anything is read.
+        component.VideoWndCallBack(nullptr);
+        for (DWORD code : {2u, 84u}) {
+            VideoWndCmd cmd{code, 0x10};
+            component.VideoWndCallBack(&cmd);
+        }
+        EXPECT_TRUE(ChannelUpdates().empty());
+
+        // Pausing a viewed video unsubscribes it and keeps it viewed; an unviewed one sends nothing.
+        DWORD pause[2] = {kAVRemoteCamera, 1};
+        panel.SendCommand(KW_VIDEO_WND_PAUSE, reinterpret_cast<DWORD_PTR>(pause));
+        EXPECT_EQ(Word() & (av_Channel_pause | av_Channel_subed), av_Channel_pause | av_Channel_subed);
+        pause[1] = 0;
+        panel.SendCommand(KW_VIDEO_WND_PAUSE, reinterpret_cast<DWORD_PTR>(pause));
+        EXPECT_EQ(Word() & av_Channel_pause, 0u);
+        DWORD unviewed[2] = {kUnviewed, 1};
+        panel.SendCommand(KW_VIDEO_WND_PAUSE, reinterpret_cast<DWORD_PTR>(unviewed));
+        EXPECT_EQ(ChannelUpdates(), (std::vector<std::string>{"4 " + std::to_string(kAVRemoteCamera),
+                                                              "3 " + std::to_string(kAVRemoteCamera)}));
+
+        // A pan button on another participant's video sends one camera unit to everybody; on one's own camera
+        // nothing leaves.
+        panel.SendCommand(11, kAVRemoteCamera);
+        panel.SendCommand(19, kAVLocalCamera);
+        const auto sent = m_session.SentData();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].m_dst, component.GetChannelAll().GetChannelId().GetBuffer());
+        EXPECT_EQ(sent[0].m_bytes, AVEncode(CQuenAVCPduVideoCtrlIndication(CQuenSID(kAVRemoteCamera), 1)));
+
+        // Only the host makes the picture in picture everybody's.
+        DWORD pip[2] = {1, 1};
+        panel.SendCommand(KW_VIDEO_WND_PIP_SYNC, reinterpret_cast<DWORD_PTR>(pip));
+        ASSERT_EQ(m_session.m_resources.size(), host ? 1u : 0u);
+        if (host) {
+            EXPECT_EQ(m_session.m_resources[0].m_UpdateType, UPDATE_TYPE_ADD);
+            EXPECT_EQ(m_session.m_resources[0].m_Resource.GetValue(), 0x300u);
+            EXPECT_EQ(panel.GetInfoFromSession(70, 0), 0x100u);
+        }
+    }
+}
+
 } // namespace
