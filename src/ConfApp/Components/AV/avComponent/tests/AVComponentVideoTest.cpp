@@ -6,7 +6,6 @@
 
 #include "AVVideoKit.h"
 #include "KwTestClockHeld.h"
-#include "KwUserMenus.h"
 #include "KwUserWindows.h"
 #include "QuenAVCPdu.h"
 #include "avComponentVideo.h"
@@ -553,17 +552,6 @@ public:
     DWORD Word() { return m_component->FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord(); }
 };
 
-UINT ItemState(const KwPlatformMenuRecord& aMenu, UINT aItem)
-{
-    for (const KwPlatformMenuItemRecord& item : aMenu.m_Items) {
-        if (item.m_Id == aItem) {
-            return item.m_State;
-        }
-    }
-    ADD_FAILURE() << "no item " << aItem;
-    return 0;
-}
-
 TEST_F(AVVideoWindowCommands, ADoubleClickAndTheMenuFollowTheComponentsPrivileges)
 {
     const DWORD kMust = av_Channel_mustsub | av_Channel_subed;
@@ -605,8 +593,8 @@ TEST_F(AVVideoWindowCommands, ADoubleClickAndTheMenuFollowTheComponentsPrivilege
         SendMessageW(wnd->GetHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
         const std::vector<KwPlatformMenuRecord> shown = KwPlatformMenuRecords();
         ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ((ItemState(shown[0], 13027) & MF_GRAYED) == 0, row.m_turnOff);
-        EXPECT_EQ((ItemState(shown[0], 13042) & MF_GRAYED) == 0, row.m_mustSee);
+        EXPECT_EQ((AVShownState(shown[0], 13027) & MF_GRAYED) == 0, row.m_turnOff);
+        EXPECT_EQ((AVShownState(shown[0], 13042) & MF_GRAYED) == 0, row.m_mustSee);
         EXPECT_EQ((Word() & av_Channel_subed) == 0, row.m_turnOff) << "the choice reached the component";
         EXPECT_EQ(m_component->GetPanel()->PlayWndCount(), row.m_turnOff ? 0u : 1u);
     }

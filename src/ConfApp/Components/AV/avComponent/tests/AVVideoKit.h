@@ -8,6 +8,7 @@
 
 #include "AVTestKit.h"
 #include "AVVideoDouble.h"
+#include "KwUserMenus.h"
 #include "avChannelVideo.h"
 
 constexpr DWORD kAVVideoModule = 32;
@@ -112,4 +113,16 @@ inline std::string AVUtf16(const std::string& aText)
         out.push_back('\0');
     }
     return out;
+}
+
+// The state bits an item had when the menu was shown.
+inline UINT AVShownState(const KwPlatformMenuRecord& aMenu, UINT aItem)
+{
+    for (const KwPlatformMenuItemRecord& item : aMenu.m_Items) {
+        if (item.m_Id == aItem) {
+            return item.m_State;
+        }
+    }
+    ADD_FAILURE() << "no item " << aItem;
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AVVideoKit.h"
 #include "KwGdiDc.h"
 #include "KwGdiTypes.h"
 #include "KwTestLogProbe.h"
@@ -400,18 +401,6 @@ TEST_F(AVVideoPanel, TheNameFontFollowsTheWindowHeightAndPausesAreTold)
     EXPECT_EQ(m_sink.m_commands, told) << "each record begins with the window's id";
 }
 
-// The state bits an item had when the menu was shown.
-UINT ShownState(const KwPlatformMenuRecord& aMenu, UINT aItem)
-{
-    for (const KwPlatformMenuItemRecord& item : aMenu.m_Items) {
-        if (item.m_Id == aItem) {
-            return item.m_State;
-        }
-    }
-    ADD_FAILURE() << "no item " << aItem;
-    return 0;
-}
-
 TEST_F(AVVideoPanel, MenuItemsFollowThePrivilegesAndTheChoiceReachesTheSink)
 {
     constexpr DWORD kId = 0x01500011u;
@@ -500,10 +489,10 @@ TEST_F(AVVideoPanel, MenuItemsFollowThePrivilegesAndTheChoiceReachesTheSink)
         const std::vector<KwPlatformMenuRecord> shown = KwPlatformMenuRecords();
         ASSERT_EQ(shown.size(), 1u);
         for (UINT item : row.m_enabled) {
-            EXPECT_EQ(ShownState(shown[0], item) & MF_GRAYED, 0u) << item << " enabled";
+            EXPECT_EQ(AVShownState(shown[0], item) & MF_GRAYED, 0u) << item << " enabled";
         }
         for (UINT item : row.m_grayed) {
-            EXPECT_NE(ShownState(shown[0], item) & MF_GRAYED, 0u) << item << " grayed";
+            EXPECT_NE(AVShownState(shown[0], item) & MF_GRAYED, 0u) << item << " grayed";
         }
         EXPECT_EQ(m_sink.m_commands, row.m_commands);
         m_panel.RemovePlayWnd(row.m_id);
