@@ -135,14 +135,22 @@ void CConfVLManage::Renumber(int aBlock, size_t aFrom)
 }
 
 // Nodes keep only their block: a move then rewrites no other node, and the
-// entry is found in one short pass.
+// entry is found in one short pass, or at once where the last one found, or
+// its neighbour, stands.
 size_t CConfVLManage::SlotOf(const VistorList* aNode) const
 {
     const std::vector<Entry>& entries = m_Blocks[aNode->m_nBlock].entries;
+    for (size_t at : {m_nSlotHint, m_nSlotHint + 1, m_nSlotHint - 1}) {
+        if (at < entries.size() && entries[at].pNode == aNode) {
+            m_nSlotHint = at;
+            return at;
+        }
+    }
     size_t at = 0;
     while (entries[at].pNode != aNode) {
         ++at;
     }
+    m_nSlotHint = at;
     return at;
 }
 
@@ -188,9 +196,11 @@ int CConfVLManage::SumBefore(const VistorList* aNode, TField aField) const
     for (int i = 0; i < own.nAt; ++i) {
         sum += aField(m_Blocks[m_Order[i]]);
     }
-    for (const Entry* entry = own.entries.data(); entry->pNode != aNode; ++entry) {
+    const Entry* entry = own.entries.data();
+    for (; entry->pNode != aNode; ++entry) {
         sum += aField(*entry);
     }
+    m_nSlotHint = static_cast<size_t>(entry - own.entries.data());
     return sum;
 }
 

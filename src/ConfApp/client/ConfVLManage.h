@@ -205,6 +205,7 @@ private:
     std::vector<Block> m_Blocks; // by identifier; m_Order holds their order
     std::vector<int> m_Order;
     std::vector<int> m_FreeBlocks;
+    mutable size_t m_nSlotHint = 0; // where the last entry looked for stood
     std::unordered_map<DWORD, VistorList*> m_VisitorIds;
     std::unordered_map<DWORD, VistorList*> m_AudienceIds;
     std::unordered_set<VistorList*> m_Parents; // nodes with cameras, searched for a camera's identifier
