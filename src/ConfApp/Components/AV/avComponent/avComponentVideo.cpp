@@ -408,11 +408,47 @@ void CVideoComponent::OnUpdateResource(WORD aCount, CUpdateResource* aResources)
         } else {
             slot = std::make_unique<CQuenResource>(update.m_Resource);
         }
+        const bool host = (m_myRosterInfo.GetRole() & ROLE_HOST) != 0;
+        if (type == KW_VIDEO_RES_SYNC && slot == nullptr && m_pVideoPresentPanel != nullptr) {
+            m_pVideoPresentPanel->GetCaptionWnd().SetSyncStatus(FALSE);
+        } else if ((type == KW_VIDEO_RES_SYNC || type == KW_VIDEO_RES_LAYOUT) && !host) {
+            SyncVideoLayout();
+        }
         if (type == KW_VIDEO_RES_SYNC) {
             DWORD sync = slot != nullptr ? (slot->GetValue() & 8) : 0;
             SendUpCommand(KW_VIDEO_CMD_SYNC, &sync);
         }
     }
+}
+
+void CVideoComponent::SyncVideoLayout()
+{
+    if (m_pVideoPresentPanel == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::SyncVideoLayout panel NULL.");
+        return;
+    }
+    CVideoCaptionWnd& caption = m_pVideoPresentPanel->GetCaptionWnd();
+    if (!IsSyncVideo()) {
+        caption.SetSyncStatus(FALSE);
+        return;
+    }
+    // The host's own view is the model; everybody else mirrors it.
+    if ((m_myRosterInfo.GetRole() & ROLE_HOST) != 0) {
+        return;
+    }
+    caption.SetSyncStatus(TRUE);
+    const BOOL b43 = (ResourceOf(KW_VIDEO_RES_SYNC)->GetValue() & 0x20) != 0;
+    caption.Set43(b43);
+    if (m_pVideoChannel != nullptr) {
+        m_pVideoChannel->SetView43Mode(b43);
+    }
+    if (const CQuenResource* layout = ResourceOf(KW_VIDEO_RES_LAYOUT); layout != nullptr) {
+        m_pVideoPresentPanel->GetClientWnd().SetFirstWnd(layout->GetValue());
+        caption.SetFlat(layout->GetValue() == 0);
+    } else {
+        KW_AV_WARN(" CVideoComponent::SyncVideoLayout m_pResForVLayout null");
+    }
+    m_pVideoPresentPanel->RelayoutVideo();
 }
 
 BOOL CVideoComponent::IsSyncVideo()

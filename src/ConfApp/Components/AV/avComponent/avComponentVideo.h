@@ -140,6 +140,8 @@ public:
     int SyncVideoBaseOnSetter(const CQuenChannel& aChannel);
     BOOL GetPriviledge(int aKind);
     BOOL IsSyncVideo();
+    // A participant's panel takes over the host's synchronised view.
+    void SyncVideoLayout();
     DWORD IsPipSync();
     BOOL IsChannelPaused(const CQuenSID& aChannelId);
     int SetSyncVideo(BOOL aSync);

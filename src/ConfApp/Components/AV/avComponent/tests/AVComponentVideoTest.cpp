@@ -677,4 +677,43 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
     }
 }
 
+TEST_F(AVVideoWindowCommands, AParticipantMirrorsTheHostsSynchronisedView)
+{
+    constexpr DWORD kSecond = kAVRemoteCamera + 0x100;
+    for (const DWORD role : {DWORD{0}, ROLE_HOST}) {
+        const bool host = role != 0;
+        SCOPED_TRACE(host ? "host" : "attendee");
+        CVideoComponent& component = Enrolled({}, role);
+        Update(VideoRecord(kAVRemoteCamera, kAVOtherUser), UPDATE_TYPE_ADD);
+        Update(VideoRecord(kSecond, kAVOtherUser + 0x100), UPDATE_TYPE_ADD);
+        ASSERT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+        ASSERT_EQ(component.OpenUserVideo(kAVOtherUser, kSecond), 0);
+        CVideoPresentWnd& panel = *component.GetPanel();
+        CVideoPlayWnd* wnd = panel.FindPlayWnd(kAVRemoteCamera);
+        SetWindowPos(wnd->GetHwnd(), nullptr, 1, 1, 176, 144, SWP_NOZORDER);
+        auto pauseEnabled = [&] {
+            KwPlatformMenuClearRecords();
+            KwPlatformMenuPushCommand(0);
+            SendMessageW(wnd->GetHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+            const std::vector<KwPlatformMenuRecord> shown = KwPlatformMenuRecords();
+            return shown.size() == 1 && (AVShownState(shown[0], 13026) & MF_GRAYED) == 0;
+        };
+
+        CUpdateResource updates[] = {
+            {CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_LAYOUT), CKwString(), kSecond), UPDATE_TYPE_ADD},
+            {CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 8), UPDATE_TYPE_ADD}};
+        component.OnUpdateResource(2, updates);
+        EXPECT_EQ(panel.GetCaptionWnd().IsSync() != 0, !host);
+        EXPECT_EQ(panel.Is43() != 0, host) << "bit 0x20 clear: 16:9";
+        EXPECT_EQ(panel.IsFlat() != 0, host);
+        EXPECT_EQ(panel.PlayWnd(0)->GetChannelId(), host ? kAVRemoteCamera : kSecond) << "the host's first video";
+        EXPECT_EQ(pauseEnabled(), host) << "a mirrored view is not paused";
+
+        CUpdateResource off(updates[1].m_Resource, UPDATE_TYPE_REMOVE);
+        component.OnUpdateResource(1, &off);
+        EXPECT_FALSE(panel.GetCaptionWnd().IsSync());
+        EXPECT_TRUE(pauseEnabled());
+    }
+}
+
 } // namespace
