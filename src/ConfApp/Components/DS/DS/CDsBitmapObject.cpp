@@ -1,5 +1,7 @@
 #include "CDsBitmapObject.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "DsDrawFunctions.h"
@@ -68,9 +70,13 @@ int CDsBitmapObject::Decode()
             mmW = 320;
         if (mmH == 0)
             mmH = 240;
+        // The header's sizes are the picture's word: a size past what a LONG holds is held at its bounds.
+        auto scaled = [](LONG aPixels, int aMm, int aPx) {
+            const int64_t v = int64_t{aPixels} * aMm * 20 / aPx;
+            return static_cast<LONG>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+        };
         if (pxW > 0 && pxH > 0)
-            SetSize(static_cast<LONG>(static_cast<double>(int64_t(h.biWidth) * mmW * 20) / pxW),
-                    static_cast<LONG>(static_cast<double>(int64_t(h.biHeight) * mmH * 20) / pxH));
+            SetSize(scaled(h.biWidth, mmW, pxW), scaled(h.biHeight, mmH, pxH));
     }
     return 1;
 }
