@@ -69,10 +69,10 @@ TEST_P(VoiceCall, SpeechOverUdpThroughLossReorderingAndJitter)
     const CallRow& row = GetParam();
     std::string folder = KwTestMakeTempDir("voice-call");
     std::string speech = folder + "/speech.wav";
-    // One sentence: the call runs in real time and each second costs every row.
-    ASSERT_TRUE(KwTestSpeech(speech, {"Voice over the network, measured at both ends."}));
+    ASSERT_TRUE(KwTestSpeech(
+        speech, {"The quick brown fox jumps over the lazy dog.", "Voice over the network, measured at both ends."}));
     std::vector<int16_t> sent = KwTestSoxSamples(speech);
-    ASSERT_GT(sent.size(), 16000u * 2);
+    ASSERT_GT(sent.size(), 16000u * 3);
     ASSERT_TRUE(KwTestUseTool("tshark"));
     const int seconds = static_cast<int>(sent.size() / 16000) + 2;
     {
