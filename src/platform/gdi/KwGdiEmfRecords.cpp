@@ -224,7 +224,8 @@ bool TextRecord(CKwMetaPlayer& aP, const CKwMetaRecord& aR, bool aWide)
     const RECT* r = shown != 0 ? &rect : nullptr;
     if (aWide) {
         std::vector<WCHAR> text(n);
-        std::memcpy(text.data(), aR.At(at), static_cast<size_t>(n) * 2);
+        if (n > 0)
+            std::memcpy(text.data(), aR.At(at), static_cast<size_t>(n) * 2);
         ExtTextOutW(aP.Dc(), x, y, shown, r, text.data(), n, dx.empty() ? nullptr : dx.data());
     } else {
         ExtTextOutA(aP.Dc(), x, y, shown, r, reinterpret_cast<const char*>(aR.At(at)), n,

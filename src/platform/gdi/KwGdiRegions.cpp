@@ -253,8 +253,8 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
         return out;
     // Rows by their pixel centres; edges enter the active list by their top.
     std::sort(edges.begin(), edges.end(), [](const CKwEdge& aA, const CKwEdge& aB) { return aA.y0 < aB.y0; });
-    LONG y0 = std::max(static_cast<LONG>(std::floor(std::max(top, -2147483000.0))), aTop);
-    LONG y1 = std::min(static_cast<LONG>(std::ceil(std::min(bottom, 2147483000.0))), aBottom);
+    LONG y0 = std::max(static_cast<LONG>(std::floor(std::clamp(top, -2147483000.0, 2147483000.0))), aTop);
+    LONG y1 = std::min(static_cast<LONG>(std::ceil(std::clamp(bottom, -2147483000.0, 2147483000.0))), aBottom);
     std::vector<const CKwEdge*> active;
     size_t next = 0;
     std::vector<std::pair<double, int>> cross;
@@ -267,7 +267,8 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
         if (active.empty()) {
             if (next == edges.size())
                 break;
-            y = std::max(y, static_cast<LONG>(std::ceil(edges[next].y0 - 0.5)) - 1); // on to the next edge's row
+            // on to the next edge's row
+            y = std::max(y, static_cast<LONG>(std::ceil(std::min(edges[next].y0, 2147483000.0) - 0.5)) - 1);
             continue;
         }
         cross.clear();
@@ -402,8 +403,8 @@ HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
     std::vector<CKwRgnBand> bands;
     double cx = (aLeft + aRight) / 2.0;
     double cy = (aTop + aBottom) / 2.0;
-    double rx = std::abs(aRight - aLeft) / 2.0;
-    double ry = std::abs(aBottom - aTop) / 2.0;
+    double rx = std::abs(static_cast<double>(aRight) - aLeft) / 2.0;
+    double ry = std::abs(static_cast<double>(aBottom) - aTop) / 2.0;
     for (LONG y = std::min(aTop, aBottom); ry > 0 && rx > 0 && y < std::max(aTop, aBottom); ++y) {
         double t = (y + 0.5 - cy) / ry;
         if (t * t >= 1.0)
@@ -425,8 +426,8 @@ HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth
     LONG right = std::max(aLeft, aRight);
     LONG top = std::min(aTop, aBottom);
     LONG bottom = std::max(aTop, aBottom);
-    double rx = std::min<double>(std::abs(aWidth), right - left) / 2.0;
-    double ry = std::min<double>(std::abs(aHeight), bottom - top) / 2.0;
+    double rx = std::min(std::abs(static_cast<double>(aWidth)), static_cast<double>(right) - left) / 2.0;
+    double ry = std::min(std::abs(static_cast<double>(aHeight)), static_cast<double>(bottom) - top) / 2.0;
     for (LONG y = top; y < bottom; ++y) {
         double py = y + 0.5;
         double inset = 0;
