@@ -770,13 +770,14 @@ std::vector<POINT> ArcPoints(int aLeft, int aTop, int aRight, int aBottom, int a
                              int aYEnd, int aDirection)
 {
     // The curve runs over the pixels the ellipse covers: right and bottom are left out, as for Ellipse.
-    double cx = (std::min(aLeft, aRight) + std::max(aLeft, aRight) - 1) / 2.0;
-    double cy = (std::min(aTop, aBottom) + std::max(aTop, aBottom) - 1) / 2.0;
-    double rx = std::max(std::abs(aRight - aLeft) - 1, 0) / 2.0;
-    double ry = std::max(std::abs(aBottom - aTop) - 1, 0) / 2.0;
+    // In doubles: a record's corners can lie a whole int apart.
+    double cx = (static_cast<double>(std::min(aLeft, aRight)) + std::max(aLeft, aRight) - 1) / 2.0;
+    double cy = (static_cast<double>(std::min(aTop, aBottom)) + std::max(aTop, aBottom) - 1) / 2.0;
+    double rx = std::max(std::abs(static_cast<double>(aRight) - aLeft) - 1, 0.0) / 2.0;
+    double ry = std::max(std::abs(static_cast<double>(aBottom) - aTop) - 1, 0.0) / 2.0;
     double a0 = EllipseAngle(cx, cy, rx, ry, aXStart, aYStart);
     double sweep = Sweep(a0, EllipseAngle(cx, cy, rx, ry, aXEnd, aYEnd), aDirection);
-    int steps = std::clamp(static_cast<int>(std::fabs(sweep) * std::max(rx, ry) / 2.0), 4, 720);
+    int steps = static_cast<int>(std::clamp(std::fabs(sweep) * std::max(rx, ry) / 2.0, 4.0, 720.0));
     std::vector<POINT> points;
     for (int i = 0; i <= steps; ++i) {
         double a = a0 + sweep * i / steps;
@@ -790,10 +791,10 @@ std::vector<POINT> ArcPoints(int aLeft, int aTop, int aRight, int aBottom, int a
 CKwGdiFigure ArcFigure(int aLeft, int aTop, int aRight, int aBottom, int aXStart, int aYStart, int aXEnd, int aYEnd,
                        int aDirection, BYTE aStart)
 {
-    double cx = (aLeft + aRight) / 2.0;
-    double cy = (aTop + aBottom) / 2.0;
-    double rx = std::abs(aRight - aLeft) / 2.0;
-    double ry = std::abs(aBottom - aTop) / 2.0;
+    double cx = (static_cast<double>(aLeft) + aRight) / 2.0;
+    double cy = (static_cast<double>(aTop) + aBottom) / 2.0;
+    double rx = std::abs(static_cast<double>(aRight) - aLeft) / 2.0;
+    double ry = std::abs(static_cast<double>(aBottom) - aTop) / 2.0;
     double a0 = EllipseAngle(cx, cy, rx, ry, aXStart, aYStart);
     double sweep = Sweep(a0, EllipseAngle(cx, cy, rx, ry, aXEnd, aYEnd), aDirection);
     CKwGdiFigure f{CKwGdiFigurePoint{aStart, cx + rx * std::cos(a0), cy - ry * std::sin(a0)}};
@@ -886,7 +887,7 @@ BOOL AngleArc(HDC aDc, int aX, int aY, DWORD aRadius, FLOAT aStartAngle, FLOAT a
         KwGdiFindDc(aDc)->m_State.m_Path.m_NewFigure = false;
         return TRUE;
     }
-    int steps = std::clamp(static_cast<int>(std::fabs(sweep) * r / 2.0), 4, 1440);
+    int steps = static_cast<int>(std::clamp(std::fabs(sweep) * r / 2.0, 4.0, 1440.0));
     std::vector<POINT> points;
     for (int i = 0; i <= steps; ++i) {
         double a = a0 + sweep * i / steps;
@@ -904,11 +905,13 @@ BOOL Pie(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aXStart, int
     std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
     int dir = Direction(aDc);
     CKwGdiFigure f = ArcFigure(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir, PT_MOVETO);
-    f.push_back(CKwGdiFigurePoint{PT_LINETO | PT_CLOSEFIGURE, (aLeft + aRight) / 2.0, (aTop + aBottom) / 2.0});
+    f.push_back(CKwGdiFigurePoint{PT_LINETO | PT_CLOSEFIGURE, (static_cast<double>(aLeft) + aRight) / 2.0,
+                                  (static_cast<double>(aTop) + aBottom) / 2.0});
     if (Record(aDc, f, true))
         return TRUE;
     std::vector<POINT> points = ArcPoints(aLeft, aTop, aRight, aBottom, aXStart, aYStart, aXEnd, aYEnd, dir);
-    points.push_back(POINT{(aLeft + aRight) / 2, (aTop + aBottom) / 2});
+    points.push_back(
+        POINT{static_cast<LONG>((int64_t{aLeft} + aRight) / 2), static_cast<LONG>((int64_t{aTop} + aBottom) / 2)});
     return Polygon(aDc, points.data(), static_cast<int>(points.size()));
 }
 

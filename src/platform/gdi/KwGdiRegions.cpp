@@ -401,8 +401,8 @@ HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
 {
     // Pixel centres inside the ellipse inscribed in the rectangle.
     std::vector<CKwRgnBand> bands;
-    double cx = (aLeft + aRight) / 2.0;
-    double cy = (aTop + aBottom) / 2.0;
+    double cx = (static_cast<double>(aLeft) + aRight) / 2.0;
+    double cy = (static_cast<double>(aTop) + aBottom) / 2.0;
     double rx = std::abs(static_cast<double>(aRight) - aLeft) / 2.0;
     double ry = std::abs(static_cast<double>(aBottom) - aTop) / 2.0;
     for (LONG y = std::min(aTop, aBottom); ry > 0 && rx > 0 && y < std::max(aTop, aBottom); ++y) {

@@ -45,7 +45,7 @@ void Push(std::vector<CKwGdiPolygonF>& aOut, CKwGdiPolygonF aPolygon)
 void Circle(std::vector<CKwGdiPolygonF>& aOut, Pt aCentre, double aRadius)
 {
     // Sides of about a pixel keep the polygon within a small part of a pixel of the circle.
-    int n = std::clamp(static_cast<int>(std::ceil(2 * kPi * aRadius)), 8, 512);
+    int n = static_cast<int>(std::clamp(std::ceil(2 * kPi * aRadius), 8.0, 512.0));
     CKwGdiPolygonF p;
     for (int i = 0; i < n; ++i) {
         double a = 2 * kPi * i / n;

@@ -663,18 +663,25 @@ std::vector<CKwGdiPolygonF> SurfacePolygons(const CKwGdiDc& aDc, const std::vect
     return out;
 }
 
-// Fills logical polygons in a colour inside the clip.
-void FillLogical(CKwTextDc& aText, const std::vector<CKwGdiFigure>& aFigures, COLORREF aColor,
-                 const std::vector<RECT>& aClip)
+// The rows a clip holds, for scans that need only those.
+std::pair<LONG, LONG> ClipRows(const std::vector<RECT>& aClip)
 {
-    CKwGdiBitmap& target = *aText.m_Dc->Target();
-    CKwGdiPattern p = KwGdiSolidPattern(target, aColor);
     LONG top = INT32_MAX;
     LONG bottom = INT32_MIN;
     for (const RECT& r : aClip) {
         top = std::min(top, r.top);
         bottom = std::max(bottom, r.bottom);
     }
+    return {top, bottom};
+}
+
+// Fills logical polygons in a colour inside the clip.
+void FillLogical(CKwTextDc& aText, const std::vector<CKwGdiFigure>& aFigures, COLORREF aColor,
+                 const std::vector<RECT>& aClip)
+{
+    CKwGdiBitmap& target = *aText.m_Dc->Target();
+    CKwGdiPattern p = KwGdiSolidPattern(target, aColor);
+    const auto [top, bottom] = ClipRows(aClip);
     for (const CKwRgnBand& b : KwGdiPolygonBandsF(SurfacePolygons(*aText.m_Dc, aFigures), WINDING, top, bottom))
         for (LONG y = b.m_Top; y < b.m_Bottom; ++y)
             for (const auto& s : b.m_Spans)
@@ -728,8 +735,10 @@ BOOL OutlineText(CKwTextDc& aText, POINT aStart, UINT aOptions, const RECT* aRec
             KwGdiRectFigure(aRect->left, aRect->top, aRect->right, aRect->bottom, AD_COUNTERCLOCKWISE)};
         if (aOptions & ETO_OPAQUE)
             FillLogical(aText, box, s.m_BkColor, clip);
-        if (aOptions & ETO_CLIPPED)
-            clip = KwGdiClipToBands(clip, KwGdiPolygonBandsF(SurfacePolygons(dc, box), WINDING));
+        if (aOptions & ETO_CLIPPED) {
+            const auto [top, bottom] = ClipRows(clip);
+            clip = KwGdiClipToBands(clip, KwGdiPolygonBandsF(SurfacePolygons(dc, box), WINDING, top, bottom));
+        }
     }
     if (s.m_BkMode == OPAQUE && !(aOptions & ETO_OPAQUE))
         FillLogical(aText,
