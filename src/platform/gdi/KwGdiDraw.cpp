@@ -688,17 +688,19 @@ BOOL Ellipse(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
         return TRUE;
     }
     RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
-    HRGN outer = CreateEllipticRgn(r.left, r.top, r.right, r.bottom);
-    auto o = RegionOf(outer);
+    // Only the rows the clip holds; a pen's inset is held to what a LONG carries.
+    const RECT bounds = ClipBounds(d.m_Clip);
     CKwPen pen = PenOf(d);
-    LONG w = pen.m_None ? 0 : pen.m_Width;
-    HRGN inner = CreateEllipticRgn(r.left + w, r.top + w, r.right - w, r.bottom - w);
-    auto i = RegionOf(inner);
-    FillBands(d, i->m_Bands, KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
+    const int64_t w = pen.m_None ? 0 : pen.m_Width;
+    auto moved = [](LONG aValue, int64_t aBy) {
+        return static_cast<LONG>(std::clamp<int64_t>(aValue + aBy, INT32_MIN, INT32_MAX));
+    };
+    std::vector<CKwRgnBand> outer = KwGdiEllipseBands(r.left, r.top, r.right, r.bottom, bounds.top, bounds.bottom);
+    std::vector<CKwRgnBand> inner = KwGdiEllipseBands(moved(r.left, w), moved(r.top, w), moved(r.right, -w),
+                                                      moved(r.bottom, -w), bounds.top, bounds.bottom);
+    FillBands(d, inner, KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
     if (!pen.m_None)
-        FillBands(d, KwGdiCombineBands(o->m_Bands, i->m_Bands, RGN_DIFF), pen.m_Pattern, pen.m_Rop);
-    DeleteObject(outer);
-    DeleteObject(inner);
+        FillBands(d, KwGdiCombineBands(outer, inner, RGN_DIFF), pen.m_Pattern, pen.m_Rop);
     return TRUE;
 }
 

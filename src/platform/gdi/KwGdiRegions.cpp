@@ -397,7 +397,8 @@ HRGN CreatePolyPolygonRgn(const POINT* aPoints, const INT* aCounts, int aPolygon
     return AddRegion(KwGdiPolygonBands(aPoints, aCounts, aPolygons, aFillMode));
 }
 
-HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
+std::vector<CKwRgnBand> KwGdiEllipseBands(LONG aLeft, LONG aTop, LONG aRight, LONG aBottom, LONG aFirstRow,
+                                          LONG aEndRow)
 {
     // Pixel centres inside the ellipse inscribed in the rectangle.
     std::vector<CKwRgnBand> bands;
@@ -405,7 +406,9 @@ HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
     double cy = (static_cast<double>(aTop) + aBottom) / 2.0;
     double rx = std::abs(static_cast<double>(aRight) - aLeft) / 2.0;
     double ry = std::abs(static_cast<double>(aBottom) - aTop) / 2.0;
-    for (LONG y = std::min(aTop, aBottom); ry > 0 && rx > 0 && y < std::max(aTop, aBottom); ++y) {
+    const LONG first = std::max(std::min(aTop, aBottom), aFirstRow);
+    const LONG end = std::min(std::max(aTop, aBottom), aEndRow);
+    for (LONG y = first; ry > 0 && rx > 0 && y < end; ++y) {
         double t = (y + 0.5 - cy) / ry;
         if (t * t >= 1.0)
             continue;
@@ -415,7 +418,12 @@ HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
         if (x1 > x0)
             PushBand(bands, y, y + 1, {{x0, x1}});
     }
-    return AddRegion(std::move(bands));
+    return bands;
+}
+
+HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
+{
+    return AddRegion(KwGdiEllipseBands(aLeft, aTop, aRight, aBottom, INT32_MIN, INT32_MAX));
 }
 
 HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth, int aHeight)

@@ -644,7 +644,7 @@ std::vector<CKwGdiPolygonF> SurfacePolygons(const CKwGdiDc& aDc, const std::vect
                 double length = std::hypot(p1.m_X - p0.m_X, p1.m_Y - p0.m_Y) +
                                 std::hypot(p2.m_X - p1.m_X, p2.m_Y - p1.m_Y) +
                                 std::hypot(p3.m_X - p2.m_X, p3.m_Y - p2.m_Y);
-                int steps = std::clamp(static_cast<int>(length), 2, 64);
+                int steps = std::isfinite(length) ? static_cast<int>(std::clamp(length, 2.0, 64.0)) : 64;
                 for (int k = 1; k <= steps; ++k) {
                     double t = static_cast<double>(k) / steps;
                     double u = 1 - t;
@@ -768,9 +768,11 @@ BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, cons
             unit += codes[i] >= 0x10000 ? 2 : 1;
         }
     }
-    LONG width = 0;
+    // Advances are the caller's (or a record's): their sum is held to what a LONG carries.
+    int64_t total = 0;
     for (int a : adv)
-        width += a;
+        total += a;
+    const LONG width = static_cast<LONG>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
     POINT start = (s.m_TextAlign & TA_UPDATECP) ? s.m_Pos : POINT{aX, aY};
     if (KwGdiPathRecording(*t.m_Dc) || KwGdiWorldReshapes(*t.m_Dc))
         return OutlineText(t, start, aOptions, aRect, codes, adv, width);
