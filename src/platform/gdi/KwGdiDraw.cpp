@@ -654,11 +654,14 @@ BOOL Rectangle(HDC aDc, int aLeft, int aTop, int aRight, int aBottom)
         FillDeviceRect(d, RECT{r.left, r.top, r.right - 1, r.bottom - 1}, brush, BrushRop(d));
         return TRUE;
     }
-    if (r.right - r.left < 2 || r.bottom - r.top < 2) {
+    // Corners a record names can lie a whole int apart: sizes in 64 bits.
+    const int64_t width = int64_t{r.right} - r.left;
+    const int64_t height = int64_t{r.bottom} - r.top;
+    if (width < 2 || height < 2) {
         FillDeviceRect(d, r, pen.m_Pattern, pen.m_Rop);
         return TRUE;
     }
-    LONG w = std::min<LONG>(pen.m_Width, std::min(r.right - r.left, r.bottom - r.top) / 2);
+    LONG w = static_cast<LONG>(std::min<int64_t>(pen.m_Width, std::min(width, height) / 2));
     FillDeviceRect(d, RECT{r.left + w, r.top + w, r.right - w, r.bottom - w}, brush, BrushRop(d));
     FillDeviceRect(d, RECT{r.left, r.top, r.right, r.top + w}, pen.m_Pattern, pen.m_Rop);
     FillDeviceRect(d, RECT{r.left, r.bottom - w, r.right, r.bottom}, pen.m_Pattern, pen.m_Rop);
@@ -725,20 +728,21 @@ BOOL RoundRect(HDC aDc, int aLeft, int aTop, int aRight, int aBottom, int aWidth
         return TRUE;
     }
     RECT r = DeviceRect(*d.m_Dc, aLeft, aTop, aRight, aBottom);
-    LONG cw = std::abs(KwGdiScaleX(*d.m_Dc, aWidth));
-    LONG ch = std::abs(KwGdiScaleY(*d.m_Dc, aHeight));
-    HRGN outer = CreateRoundRectRgn(r.left, r.top, r.right, r.bottom, cw, ch);
-    auto o = RegionOf(outer);
+    const int64_t cw = std::abs(int64_t{KwGdiScaleX(*d.m_Dc, aWidth)});
+    const int64_t ch = std::abs(int64_t{KwGdiScaleY(*d.m_Dc, aHeight)});
+    // Only the rows the clip holds; a pen's inset is held to what a LONG carries.
+    const RECT bounds = ClipBounds(d.m_Clip);
+    auto held = [](int64_t aValue) { return static_cast<LONG>(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX)); };
     CKwPen pen = PenOf(d);
-    LONG w = pen.m_None ? 0 : pen.m_Width;
-    HRGN inner = CreateRoundRectRgn(r.left + w, r.top + w, r.right - w, r.bottom - w, std::max<LONG>(cw - 2 * w, 0),
-                                    std::max<LONG>(ch - 2 * w, 0));
-    auto i = RegionOf(inner);
-    FillBands(d, i->m_Bands, KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
+    const int64_t w = pen.m_None ? 0 : pen.m_Width;
+    std::vector<CKwRgnBand> outer =
+        KwGdiRoundRectBands(r.left, r.top, r.right, r.bottom, held(cw), held(ch), bounds.top, bounds.bottom);
+    std::vector<CKwRgnBand> inner = KwGdiRoundRectBands(
+        held(r.left + w), held(r.top + w), held(r.right - w), held(r.bottom - w),
+        held(std::max<int64_t>(cw - 2 * w, 0)), held(std::max<int64_t>(ch - 2 * w, 0)), bounds.top, bounds.bottom);
+    FillBands(d, inner, KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
     if (!pen.m_None)
-        FillBands(d, KwGdiCombineBands(o->m_Bands, i->m_Bands, RGN_DIFF), pen.m_Pattern, pen.m_Rop);
-    DeleteObject(outer);
-    DeleteObject(inner);
+        FillBands(d, KwGdiCombineBands(outer, inner, RGN_DIFF), pen.m_Pattern, pen.m_Rop);
     return TRUE;
 }
 

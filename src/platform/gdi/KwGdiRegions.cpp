@@ -426,7 +426,8 @@ HRGN CreateEllipticRgn(int aLeft, int aTop, int aRight, int aBottom)
     return AddRegion(KwGdiEllipseBands(aLeft, aTop, aRight, aBottom, INT32_MIN, INT32_MAX));
 }
 
-HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth, int aHeight)
+std::vector<CKwRgnBand> KwGdiRoundRectBands(LONG aLeft, LONG aTop, LONG aRight, LONG aBottom, LONG aWidth, LONG aHeight,
+                                            LONG aFirstRow, LONG aEndRow)
 {
     // Pixel centres inside the rectangle less the corners outside their ellipses.
     std::vector<CKwRgnBand> bands;
@@ -436,7 +437,7 @@ HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth
     LONG bottom = std::max(aTop, aBottom);
     double rx = std::min(std::abs(static_cast<double>(aWidth)), static_cast<double>(right) - left) / 2.0;
     double ry = std::min(std::abs(static_cast<double>(aHeight)), static_cast<double>(bottom) - top) / 2.0;
-    for (LONG y = top; y < bottom; ++y) {
+    for (LONG y = std::max(top, aFirstRow); y < std::min(bottom, aEndRow); ++y) {
         double py = y + 0.5;
         double inset = 0;
         double dy = py < top + ry ? top + ry - py : py > bottom - ry ? py - (bottom - ry) : 0;
@@ -451,7 +452,12 @@ HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth
         if (x1 > x0)
             PushBand(bands, y, y + 1, {{x0, x1}});
     }
-    return AddRegion(std::move(bands));
+    return bands;
+}
+
+HRGN CreateRoundRectRgn(int aLeft, int aTop, int aRight, int aBottom, int aWidth, int aHeight)
+{
+    return AddRegion(KwGdiRoundRectBands(aLeft, aTop, aRight, aBottom, aWidth, aHeight, INT32_MIN, INT32_MAX));
 }
 
 HRGN ExtCreateRegion(const void* aXform, DWORD aCount, const RGNDATA* aData)

@@ -598,13 +598,15 @@ void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32
     COLORREF colour = aText.m_Dc->m_State.m_TextColor;
     uint32_t solid = target.ValueOf(colour);
     const bool rows = target.m_Bpp == 32 && g_RowBlend.load(std::memory_order_relaxed);
-    LONG pen = aX;
+    // Advances are a record's word: positions go in 64 bits and are held to what a LONG carries.
+    auto held = [](int64_t aValue) { return static_cast<LONG>(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX)); };
+    int64_t pen = aX;
     for (size_t i = 0; i < aCodes.size(); ++i) {
         const CKwGlyph& g = GlyphOf(*aText.m_Font, aCodes[i]);
-        LONG gx = pen + g.m_Left;
-        LONG gy = aBaseline - g.m_Top;
+        LONG gx = held(pen + g.m_Left);
+        LONG gy = held(int64_t{aBaseline} - g.m_Top);
         for (const RECT& r : aClip) {
-            RECT box = KwGdiIntersect(r, RECT{gx, gy, gx + g.m_Width, gy + g.m_Rows});
+            RECT box = KwGdiIntersect(r, RECT{gx, gy, held(int64_t{gx} + g.m_Width), held(int64_t{gy} + g.m_Rows)});
             if (rows)
                 BlendRows32(target, g, gx, gy, box, solid);
             else
@@ -614,14 +616,14 @@ void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32
     }
     const LOGFONTW& log = aText.m_Log->m_Log;
     CKwGdiPattern line = KwGdiSolidPattern(target, colour);
-    auto rule = [&](LONG aY) {
+    auto rule = [&](int64_t aY) {
         for (LONG t = 0; t < aText.m_Font->m_UnderlineThick; ++t)
-            KwGdiFillSpan(target, aClip, aY + t, aX, pen, line, 0xF0);
+            KwGdiFillSpan(target, aClip, held(aY + t), aX, held(pen), line, 0xF0);
     };
     if (log.lfUnderline)
-        rule(aBaseline + aText.m_Font->m_UnderlinePos);
+        rule(int64_t{aBaseline} + aText.m_Font->m_UnderlinePos);
     if (log.lfStrikeOut)
-        rule(aBaseline - aText.m_Font->m_StrikePos);
+        rule(int64_t{aBaseline} - aText.m_Font->m_StrikePos);
 }
 
 // Logical polygons through the DC's transforms to surface points, curves cut into lines of about a pixel.

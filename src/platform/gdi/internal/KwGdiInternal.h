@@ -162,6 +162,9 @@ using CKwGdiPolygonF = std::vector<CKwGdiPointF>;
 // Bands of the pixel centres inside the ellipse inscribed in the rectangle, rows aFirstRow to aEndRow only.
 std::vector<CKwRgnBand> KwGdiEllipseBands(LONG aLeft, LONG aTop, LONG aRight, LONG aBottom, LONG aFirstRow,
                                           LONG aEndRow);
+// The same for a rectangle with corners rounded by ellipses aWidth by aHeight.
+std::vector<CKwRgnBand> KwGdiRoundRectBands(LONG aLeft, LONG aTop, LONG aRight, LONG aBottom, LONG aWidth, LONG aHeight,
+                                            LONG aFirstRow, LONG aEndRow);
 // Drawing passes the rows its clip holds (aTop to aBottom): a polygon a record names millions of rows tall then
 // costs what it paints.
 std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode,
