@@ -29,6 +29,12 @@
 
 namespace {
 
+// Positions a record's advances and sizes add up to, held to what a LONG carries.
+LONG HeldToLong(int64_t aValue)
+{
+    return static_cast<LONG>(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX));
+}
+
 constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation/";
 constexpr const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/";
 constexpr const char* kCjkFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -598,8 +604,8 @@ void DrawRun(CKwTextDc& aText, LONG aX, LONG aBaseline, const std::vector<uint32
     COLORREF colour = aText.m_Dc->m_State.m_TextColor;
     uint32_t solid = target.ValueOf(colour);
     const bool rows = target.m_Bpp == 32 && g_RowBlend.load(std::memory_order_relaxed);
-    // Advances are a record's word: positions go in 64 bits and are held to what a LONG carries.
-    auto held = [](int64_t aValue) { return static_cast<LONG>(std::clamp<int64_t>(aValue, INT32_MIN, INT32_MAX)); };
+    // Advances are a record's word: positions go in 64 bits.
+    const auto held = HeldToLong;
     int64_t pen = aX;
     for (size_t i = 0; i < aCodes.size(); ++i) {
         const CKwGlyph& g = GlyphOf(*aText.m_Font, aCodes[i]);
@@ -722,7 +728,9 @@ BOOL OutlineText(CKwTextDc& aText, POINT aStart, UINT aOptions, const RECT* aRec
     if (log.lfStrikeOut)
         rule(baseline - font.m_StrikePos);
     if (s.m_TextAlign & TA_UPDATECP)
-        s.m_Pos.x = aStart.x + (horizontal == TA_RIGHT ? -aWidth : horizontal == TA_CENTER ? 0 : aWidth);
+        s.m_Pos.x = HeldToLong(int64_t{aStart.x} + (horizontal == TA_RIGHT    ? -int64_t{aWidth}
+                                                    : horizontal == TA_CENTER ? 0
+                                                                              : aWidth));
     if (KwGdiPathRecording(dc)) {
         POINT pos = s.m_Pos;
         for (const CKwGdiFigure& f : glyphs)
@@ -780,11 +788,13 @@ BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, cons
         return OutlineText(t, start, aOptions, aRect, codes, adv, width);
     POINT d = KwGdiToDevice(*t.m_Dc, start.x, start.y);
     UINT horizontal = s.m_TextAlign & TA_CENTER;
-    LONG left = horizontal == TA_CENTER ? d.x - width / 2 : horizontal == TA_RIGHT ? d.x - width : d.x;
+    LONG left = HeldToLong(horizontal == TA_CENTER  ? int64_t{d.x} - width / 2
+                           : horizontal == TA_RIGHT ? int64_t{d.x} - width
+                                                    : d.x);
     UINT vertical = s.m_TextAlign & TA_BASELINE;
-    LONG baseline = vertical == TA_BASELINE ? d.y
-                    : vertical == TA_BOTTOM ? d.y - t.m_Font->m_Descent
-                                            : d.y + t.m_Font->m_Ascent;
+    LONG baseline = HeldToLong(vertical == TA_BASELINE ? d.y
+                               : vertical == TA_BOTTOM ? int64_t{d.y} - t.m_Font->m_Descent
+                                                       : int64_t{d.y} + t.m_Font->m_Ascent);
     std::vector<RECT> clip = KwGdiClipRects(*t.m_Dc);
     RECT devRect{0, 0, 0, 0};
     if (aRect != nullptr) {
@@ -805,11 +815,14 @@ BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, cons
     }
     if (s.m_BkMode == OPAQUE && !(aOptions & ETO_OPAQUE))
         KwGdiFillRects(*t.m_Dc->Target(), clip,
-                       {RECT{left, baseline - t.m_Font->m_Ascent, left + width, baseline + t.m_Font->m_Descent}},
+                       {RECT{left, HeldToLong(int64_t{baseline} - t.m_Font->m_Ascent),
+                             HeldToLong(int64_t{left} + width), HeldToLong(int64_t{baseline} + t.m_Font->m_Descent)}},
                        KwGdiSolidPattern(*t.m_Dc->Target(), s.m_BkColor), 0xF0);
     DrawRun(t, left, baseline, codes, adv, clip);
     if (s.m_TextAlign & TA_UPDATECP)
-        s.m_Pos.x = start.x + (horizontal == TA_RIGHT ? -width : horizontal == TA_CENTER ? 0 : width);
+        s.m_Pos.x = HeldToLong(int64_t{start.x} + (horizontal == TA_RIGHT    ? -int64_t{width}
+                                                   : horizontal == TA_CENTER ? 0
+                                                                             : width));
     return TRUE;
 }
 
