@@ -60,10 +60,10 @@ public:
         m_changed.notify_all();
     }
 
-    bool WaitFor(const std::function<bool()>& aDone)
+    bool WaitFor(const std::function<bool()>& aDone, std::chrono::milliseconds aWait = std::chrono::seconds(60))
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(60), aDone);
+        return m_changed.wait_for(lock, aWait, aDone);
     }
     size_t Count(int aType)
     {
@@ -230,11 +230,23 @@ TEST_F(StreamReaderTest, ASeekFlushesBothPinsAndTheStreamStartsAgainAtZero)
     const size_t soundBefore = m_sink.Samples(2).size();
     CKwTestLogProbe log;
     ASSERT_TRUE(m_reader->SeekTo(2000));
-    ASSERT_TRUE(m_sink.WaitFor(
-        [&] { return m_sink.m_flushes.size() == 2 && m_sink.Count(1) > before && m_sink.Count(2) > soundBefore; }));
+    // Samples already on their way may arrive after the flush: wait for both pins to have started again.
+    const char* videoStart = "info: MediaPlayer::CXVideoOutPin::OnThreadStartPlay() m_Start = 2000";
+    const char* soundStart = "info: MediaPlayer::CXAudioOutPin::OnThreadStartPlay() m_Start = 2000";
+    // The log lines wake no one: the condition is looked at again every 50 ms, for a minute at most.
+    bool restarted = false;
+    for (int i = 0; i < 1200 && !restarted; ++i) {
+        restarted = m_sink.WaitFor(
+            [&] {
+                return m_sink.m_flushes.size() == 2 && m_sink.Count(1) > before && m_sink.Count(2) > soundBefore &&
+                       log.Count(videoStart) >= 1 && log.Count(soundStart) >= 1;
+            },
+            std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(restarted);
     EXPECT_EQ(1u, log.Count("info: MediaPlayer::CXVideoOutPin::ChangeStart()"));
-    EXPECT_EQ(1u, log.Count("info: MediaPlayer::CXVideoOutPin::OnThreadStartPlay() m_Start = 2000"));
-    EXPECT_EQ(1u, log.Count("info: MediaPlayer::CXAudioOutPin::OnThreadStartPlay() m_Start = 2000"));
+    EXPECT_EQ(1u, log.Count(videoStart));
+    EXPECT_EQ(1u, log.Count(soundStart));
     std::vector<int> flushes = m_sink.m_flushes;
     std::sort(flushes.begin(), flushes.end());
     EXPECT_EQ((std::vector<int>{1, 2}), flushes);
