@@ -50,7 +50,7 @@ CAsfSelfRecordMainDlg::CAsfSelfRecordMainDlg() : CRecorderSourceSink(kMsgScreenI
     KW_INFO_TRACE("CAsfSelfRecordMainDlg::CAsfSelfRecordMainDlg codec file vct3216.acm left as it is.");
     if (!IsCodecAvailable(CODEC_MSS2))
         m_Codec = CODEC_WMV2;
-    m_pIAsfRecorder = CreateAsfRecorder();
+    m_pIAsfRecorder = CreateRecorder();
     if (m_pIAsfRecorder == nullptr)
         KW_INFO_TRACE("CAsfSelfRecordMainDlg::CreateAsfRecorder Failed!");
     KW_INFO_TRACE("CAsfSelfRecordMainDlg::Leave CAsfSelfRecordMainDlg()"
@@ -66,7 +66,7 @@ CAsfSelfRecordMainDlg::~CAsfSelfRecordMainDlg()
     }
     if (m_pIAsfRecorder != nullptr) {
         std::lock_guard<std::mutex> lock(m_RecorderLock);
-        DeleteAsfRecorder(m_pIAsfRecorder);
+        DeleteRecorder(m_pIAsfRecorder);
         m_pIAsfRecorder = nullptr;
     }
     if (m_hBack != nullptr)

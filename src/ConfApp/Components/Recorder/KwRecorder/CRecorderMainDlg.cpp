@@ -208,7 +208,7 @@ void CRecorderMainDlg::AbortStart(bool aSource, bool aRecorder)
     }
     if (aRecorder && m_pIAsfRecorder != nullptr) {
         std::lock_guard<std::mutex> lock(m_RecorderLock);
-        DeleteAsfRecorder(m_pIAsfRecorder);
+        DeleteRecorder(m_pIAsfRecorder);
         m_pIAsfRecorder = nullptr;
     }
     CloseMutex();
@@ -245,7 +245,7 @@ void CRecorderMainDlg::OnClickedRecord()
         CloseMutex();
         return;
     }
-    IAsfRecorder* recorder = CreateAsfRecorder();
+    IAsfRecorder* recorder = CreateRecorder();
     KW_INFO_TRACE("CRecorderMainDlg::OnClickedRecord()"
                   << ", m_pIAsfRecorder : " << (void*)recorder);
     if (recorder == nullptr) {
@@ -561,7 +561,7 @@ void CRecorderMainDlg::Finish()
         if (m_pIAsfRecorder != nullptr) {
             m_pIAsfRecorder->Stop();
             m_pIAsfRecorder->UnInit();
-            DeleteAsfRecorder(m_pIAsfRecorder);
+            DeleteRecorder(m_pIAsfRecorder);
             m_pIAsfRecorder = nullptr;
         }
         m_bInitialized = FALSE;

@@ -1,9 +1,43 @@
 #include "CRecorderSourceSink.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include "CRecorderFactoryForTesting.h"
 
 #include "KwTrace.h"
 #include "KwUserWindows.h"
+
+namespace {
+
+std::atomic<KwRecorderCreateAsfFn> g_CreateRecorder{nullptr};
+std::atomic<KwRecorderDeleteAsfFn> g_DeleteRecorder{nullptr};
+
+} // namespace
+
+void KwRecorderSetAsfRecorderForTesting(KwRecorderCreateAsfFn aCreate, KwRecorderDeleteAsfFn aDelete)
+{
+    g_CreateRecorder.store(aCreate);
+    g_DeleteRecorder.store(aDelete);
+}
+
+IAsfRecorder* CRecorderSourceSink::CreateRecorder()
+{
+    const KwRecorderCreateAsfFn create = g_CreateRecorder.load();
+    const KwRecorderDeleteAsfFn remove = g_DeleteRecorder.load();
+    if (create == nullptr || remove == nullptr) {
+        m_DeleteRecorder = &DeleteAsfRecorder;
+        return CreateAsfRecorder();
+    }
+    m_DeleteRecorder = remove;
+    return create();
+}
+
+void CRecorderSourceSink::DeleteRecorder(IAsfRecorder* aRecorder)
+{
+    if (aRecorder != nullptr && m_DeleteRecorder != nullptr)
+        m_DeleteRecorder(aRecorder);
+}
 
 void CRecorderSourceSink::OnScreenInfo(const VideoSourceFormat* aFormat, unsigned aFrameSize)
 {

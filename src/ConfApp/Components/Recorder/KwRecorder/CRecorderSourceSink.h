@@ -24,6 +24,9 @@ protected:
     virtual HWND SinkWindow() const = 0;
     // The format the source reported last (on the window's thread, after aInfoMessage).
     void TakeScreenInfo(VideoSourceFormat& aFormat, unsigned& aFrameSize);
+    // The ASF recorder's factory, or the test's in its place; a recorder goes back to the one that made it.
+    IAsfRecorder* CreateRecorder();
+    void DeleteRecorder(IAsfRecorder* aRecorder);
 
     std::mutex m_RecorderLock; // the recorder against the source's frames
     IAsfRecorder* m_pIAsfRecorder = nullptr;
@@ -31,6 +34,7 @@ protected:
     unsigned m_FrameSize = 0;
 
 private:
+    void (*m_DeleteRecorder)(IAsfRecorder*) = nullptr;
     UINT m_InfoMessage;
     UINT m_FailMessage;
     std::mutex m_InfoLock; // the format the source reported last, until the window takes it

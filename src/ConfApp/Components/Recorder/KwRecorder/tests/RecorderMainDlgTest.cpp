@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "AsfRecorderDouble.h"
 #include "CRecorderMainDlg.h"
 #include "FakeMirrorDriver.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
 #include "KwTestFfprobe.h"
+#include "KwTestLogProbe.h"
 #include "KwTestSettle.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
@@ -313,6 +315,64 @@ TEST_F(RecorderMainDlgTest, AFileThatCannotBeWrittenEndsTheRecordingAndSaysSo)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].m_text, "Recording failed and was stopped.");
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(m_Dialog->m_hWnd, KwRecorderRes::kRecordButton)));
+}
+
+TEST_F(RecorderMainDlgTest, AFullVideoQueuePausesTheRecordingUntilASecondLater)
+{
+    CAsfRecorderDouble::CInstalled recorders;
+    CKwTestLogProbe log;
+    Record("Queued");
+    ASSERT_EQ(m_Dialog->IsRunning(), 1);
+    // Eleven seconds of frames at 5 a second: above the ten the recorder may fall behind.
+    CAsfRecorderDouble::SetRemain(4, 55);
+    Run(2000);
+    EXPECT_TRUE(m_Dialog->IsPaused());
+    EXPECT_EQ(log.CountContaining("CRecorderMainDlg::For Good Performace we Must stop Work Now"), 1u);
+    CAsfRecorderDouble::SetRemain(0, 50);
+    Run(1000);
+    EXPECT_FALSE(m_Dialog->IsPaused());
+    EXPECT_EQ(log.CountContaining("CRecorderMainDlg::We ReStart Now!"), 1u);
+    // Ten seconds behind is not above the limit.
+    Run(4000);
+    EXPECT_FALSE(m_Dialog->IsPaused());
+    EXPECT_EQ(CAsfRecorderDouble::TakePauses(), (std::vector<int>{1, 0}));
+    // Paused by hand, the recording waits for the hand: the check does not look and nothing restarts it.
+    CAsfRecorderDouble::SetRemain(0, 100);
+    m_Dialog->OnClickedPause();
+    Run(5000);
+    EXPECT_TRUE(m_Dialog->IsPaused());
+    EXPECT_EQ(CAsfRecorderDouble::TakePauses(), (std::vector<int>{1}));
+    CAsfRecorderDouble::SetRemain(0, 0);
+    StopAndFinish();
+}
+
+TEST_F(RecorderMainDlgTest, TheFinishWaitsWhileBothQueuesHoldSomethingForThirtySecondsAtMost)
+{
+    CAsfRecorderDouble::CInstalled recorders;
+    const struct
+    {
+        DWORD audio;
+        DWORD video;
+        int seconds; // from the stop to the end
+    } cases[] = {{3, 4, 30}, {0, 4, 1}, {3, 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "audio " << c.audio << ", video " << c.video);
+        CKwTestLogProbe log;
+        Record("Draining");
+        ASSERT_EQ(m_Dialog->IsRunning(), 1);
+        Run(1000);
+        CAsfRecorderDouble::SetRemain(c.audio, c.video);
+        m_Dialog->OnClickedStop();
+        int seconds = 0;
+        while (m_Dialog->IsRunning() != 0 && seconds < 40) {
+            KwTestAdvance(1000);
+            ++seconds;
+        }
+        EXPECT_EQ(seconds, c.seconds);
+        EXPECT_EQ(log.CountContaining(", TimeLimit = 30, TimeNeed = " + std::to_string(c.seconds)), 1u);
+        EXPECT_EQ(log.CountContaining(", Time Spend = "), static_cast<size_t>(c.seconds - 1));
+        CAsfRecorderDouble::SetRemain(0, 0);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The self recorder's recordings from start to file: its hot-key file, choosing again while recording, a capture
-// library that is missing, and closing the window in the middle of a recording.
+// library that is missing, closing the window in the middle of a recording, a file that can no longer be written,
+// and a recorder that falls behind.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AsfRecorderDouble.h"
 #include "CAsfSelfRecordMainDlg.h"
 #include "CRecorderHotKeys.h"
 #include "CSelfRecordHotKeyDlg.h"
@@ -15,10 +17,12 @@
 #include "KwControlsHotKey.h"
 #include "KwControlsListView.h"
 #include "KwControlsStandard.h"
+#include "KwPlatformFiles.h"
 #include "KwPlatformThreads.h"
 #include "KwSoundTestDevices.h"
 #include "KwTestClockHeld.h"
 #include "KwTestFfprobe.h"
+#include "KwTestLogProbe.h"
 #include "KwTestSettle.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
@@ -191,6 +195,68 @@ TEST_F(SelfRecordSessionTest, ANewScreenSizeGoesOnInASecondFile)
         widths.push_back(KwTestFfprobe({"-show_streams", m_Dir + "/" + f})["streams.stream.0.width"]);
     std::sort(widths.begin(), widths.end());
     EXPECT_EQ(widths, (std::vector<std::string>{"128", "160"}));
+}
+
+TEST_F(SelfRecordSessionTest, AFileThatCannotBeWrittenStopsTheRecordingAndSaysSo)
+{
+    KW_TEST_REQUIRE_TOOL("ffprobe");
+    Open();
+    StartOnTheDesktop(u"full");
+    ASSERT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
+    KwTestAdvance(1000);
+    KwPlatformSetDiskFreeSpace(m_Dir.c_str(), 0);
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    const bool stopped =
+        KwTestAdvanceUntil([&] { return m_Window->GetMode() == Mode::MODE_IDLE; }, "the recording's end", 20000);
+    KwPlatformSetDiskFreeSpace(m_Dir.c_str(), -1);
+    ASSERT_TRUE(stopped);
+    std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_text, "Recording failed and was stopped.");
+    EXPECT_EQ(boxes[0].m_caption, "Meeting Recorder");
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Wnd(), KwRecorderRes::kRecordButton)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Wnd(), KwRecorderRes::kStopButton)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Wnd(), KwRecorderRes::kPauseButton)));
+
+    // The recorder outlives the failure: the next recording is a whole file.
+    StartOnTheDesktop(u"again");
+    ASSERT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
+    KwTestAdvance(2000);
+    m_Window->OnClickedStop();
+    const std::vector<std::string> files = Files();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files[0].rfind("again(", 0), 0u) << files[0];
+    auto info = KwTestFfprobe({"-show_format", m_Dir + "/" + files[0]});
+    EXPECT_NEAR(std::atof(info["format.duration"].c_str()), 2.0, 1.0);
+}
+
+TEST_F(SelfRecordSessionTest, AFullVideoQueuePausesTheRecordingUntilASecondLater)
+{
+    CAsfRecorderDouble::CInstalled recorders;
+    Open();
+    CKwTestLogProbe log;
+    StartOnTheDesktop(u"queued");
+    ASSERT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
+    // Eleven seconds of frames at 5 a second: above the ten the recorder may fall behind.
+    CAsfRecorderDouble::SetRemain(4, 55);
+    KwTestAdvance(2000);
+    EXPECT_EQ(m_Window->GetMode(), Mode::MODE_PAUSED);
+    EXPECT_EQ(log.CountContaining("CAsfSelfRecordMainDlg::For Good Performace we Must stop Work Now"), 1u);
+    CAsfRecorderDouble::SetRemain(0, 50);
+    KwTestAdvance(1000);
+    EXPECT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
+    EXPECT_EQ(log.CountContaining("CAsfSelfRecordMainDlg::We ReStart Now"), 1u);
+    // Ten seconds behind is not above the limit.
+    KwTestAdvance(4000);
+    EXPECT_EQ(m_Window->GetMode(), Mode::MODE_RECORDING);
+    EXPECT_EQ(CAsfRecorderDouble::TakePauses(), (std::vector<int>{1, 0}));
+    // Paused by hand, the recording waits for the hand: the check does not look and nothing restarts it.
+    CAsfRecorderDouble::SetRemain(0, 100);
+    m_Window->OnClickedPause();
+    KwTestAdvance(5000);
+    EXPECT_EQ(m_Window->GetMode(), Mode::MODE_PAUSED);
+    EXPECT_EQ(CAsfRecorderDouble::TakePauses(), (std::vector<int>{1}));
+    m_Window->OnClickedStop();
 }
 
 } // namespace SelfRecordSessionCases
