@@ -265,7 +265,8 @@ int CKwSoundEngine::SetSoundDevice(int aInput, int aOutput)
     int result = m_paudioDevManager->SetDefaultAudioDevice(m_inputDevice, m_outputDevice);
     AudioDeviceInfo input = m_paudioDevManager->GetDeviceInfo(1, m_inputDevice);
     AudioDeviceInfo output = m_paudioDevManager->GetDeviceInfo(2, m_outputDevice);
-    if (result == 0) {
+    // The manager takes a number past its list as the default device; only a description says the device is there.
+    if (result == 0 && input.kind == 1 && output.kind == 2) {
         KW_INFO_TRACE_THIS("VoipLog_CKwSoundEngine::SetSoundDevice, waveIn " << input.name << " waveOut " << output.name
                                                                              << " are setted.");
         return 0;

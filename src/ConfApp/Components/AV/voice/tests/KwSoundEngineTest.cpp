@@ -322,29 +322,84 @@ TEST_F(VoipSoundEngine, ConcealedFramesCountThePacketsMissingFromEachStream)
     EXPECT_EQ(static_cast<uint64_t>(7 * frames), stats.m_concealed);
 }
 
-// With ALSA as the sound layer's back end and ALSA's file plug-in over its null one as the only device (a
-// configuration of the test's own), the device check goes through ALSA's list. It opens no device (that waits for
-// the next start), so it cannot tell one that would fail to open.
+// The device check over the test devices (one microphone, one speaker): 1 only when both numbers name a device
+// the sound layer can describe. The manager takes a number past its list as the default device, so only the
+// descriptions tell a missing one.
+TEST_F(VoipSoundEngine, DeviceCheckAnswersOnlyForDevicesThere)
+{
+    struct Row
+    {
+        const char* m_what;
+        int m_in, m_out;
+        const char* m_refused; // the description call the driver answers with "no driver"
+        int m_answer;
+    };
+    const Row rows[] = {
+        {"both in the list", 0, 0, nullptr, 1},
+        {"both past the list", 4, 4, nullptr, 0},
+        {"the microphone past the list", 1, 0, nullptr, 0},
+        {"the speaker past the list", 0, 1, nullptr, 0},
+        {"a number past 16 bits is taken as its low 16 bits", 0x10000, 0x10000, nullptr, 1},
+        {"the microphone's driver is gone", 0, 0, "waveInGetDevCapsA", 0},
+        {"the speaker's driver is gone", 0, 0, "waveOutGetDevCapsA", 0},
+    };
+    KwSoundUseTestDevices();
+    for (bool capture : {true, false}) {
+        KwSoundTestDevice device;
+        device.m_name = capture ? "mic" : "speaker";
+        device.m_capture = capture;
+        ASSERT_TRUE(KwSoundTestPlug(device));
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_what);
+        if (row.m_refused)
+            KwSoundInjectFailure(row.m_refused, MMSYSERR_NODRIVER, 1000);
+        EXPECT_EQ(row.m_answer, IsVoiceDeviceEqualNormal(row.m_in, row.m_out));
+        KwSoundClearFailures();
+    }
+    KwSoundSetBackend(nullptr);
+}
+
+// With ALSA as the sound layer's back end and a configuration of the test's own, the device check goes through
+// ALSA's list: ALSA's file plug-in over its null one is a device there; a card that does not exist is listed by
+// none. The check opens no device (that waits for the next start).
 TEST_F(VoipSoundEngine, DeviceCheckAnswersForTheAlsaDeviceThere)
 {
-    std::ofstream(m_folder + "/asound.conf")
-        << "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" << m_folder << "/out.raw\"\n infile \""
-        << m_folder << "/in.raw\"\n format \"raw\"\n hint { show on description \"File\" }\n}\n";
+    const std::string file = "pcm.!default {\n type file\n slave.pcm { type null }\n file \"" + m_folder +
+                             "/out.raw\"\n infile \"" + m_folder +
+                             "/in.raw\"\n format \"raw\"\n hint { show on description \"File\" }\n}\n";
+    const std::string missingCard = "pcm.!default {\n type hw\n card 7\n}\n";
+    struct Row
+    {
+        const char* m_what;
+        const std::string& m_config;
+        UINT m_devices; // each way
+        int m_in, m_out;
+        int m_answer;
+    };
+    const Row rows[] = {
+        {"the file device", file, 1, 0, 0, 1},
+        {"past the list", file, 1, 4, 4, 0},
+        {"the speaker past the list", file, 1, 0, 1, 0},
+        {"a card that is not there", missingCard, 0, 0, 0, 0},
+    };
     std::ofstream(m_folder + "/in.raw", std::ios::binary) << std::string(3200, '\0');
     ASSERT_EQ(0, mkdir((m_folder + "/snd").c_str(), 0700));
     setenv("ALSA_CONFIG_PATH", (m_folder + "/asound.conf").c_str(), 1);
     setenv("KW_SOUND_DEVICE_FOLDER", (m_folder + "/snd").c_str(), 1);
-    setenv("KW_SOUND_BACKEND", "alsa", 1);
-    KwSoundSetBackend(nullptr);
-    const UINT inputs = waveInGetNumDevs(), outputs = waveOutGetNumDevs();
-    const int there = IsVoiceDeviceEqualNormal(0, 0);
-    setenv("KW_SOUND_BACKEND", "none", 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.m_what);
+        std::ofstream(m_folder + "/asound.conf", std::ios::trunc) << row.m_config;
+        setenv("KW_SOUND_BACKEND", "alsa", 1);
+        KwSoundSetBackend(nullptr);
+        EXPECT_EQ(row.m_devices, waveInGetNumDevs());
+        EXPECT_EQ(row.m_devices, waveOutGetNumDevs());
+        EXPECT_EQ(row.m_answer, IsVoiceDeviceEqualNormal(row.m_in, row.m_out));
+        setenv("KW_SOUND_BACKEND", "none", 1);
+        KwSoundSetBackend(nullptr);
+    }
     unsetenv("ALSA_CONFIG_PATH");
     unsetenv("KW_SOUND_DEVICE_FOLDER");
-    KwSoundSetBackend(nullptr);
-    EXPECT_EQ(1u, inputs);
-    EXPECT_EQ(1u, outputs);
-    EXPECT_EQ(1, there);
 }
 
 // A card with two microphones on its recording MUX: each is named, and the one the engine selected says so.
