@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cctype>
+#include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -387,6 +388,13 @@ public:
         m_Done.wait(theLock, [&] { return m_pBusy != &aFile; });
     }
 
+    // Whether the writing thread has started (and not ended for a fork).
+    bool Running()
+    {
+        std::lock_guard<std::mutex> theGuard(m_Mutex);
+        return m_bRunning;
+    }
+
     // Until everything handed over so far is on disk.
     void WaitWritten()
     {
@@ -707,6 +715,35 @@ void CKwLog::Destroy()
     delete pLog;
 }
 
+namespace {
+
+constexpr int kExitWaitMs = 200;
+constexpr int kExitPollMs = 5;
+
+// The threads of this process (the "num_threads" field of /proc/self/stat), or a large count when it cannot be
+// read, so the exit waits its whole time.
+long ProcessThreadCount()
+{
+    char szStat[1024];
+    FILE* pFile = ::fopen("/proc/self/stat", "r");
+    if (!pFile)
+        return LONG_MAX;
+    const size_t n = ::fread(szStat, 1, sizeof(szStat) - 1, pFile);
+    ::fclose(pFile);
+    szStat[n] = '\0';
+    // The command name in parentheses may hold spaces and parentheses: the fields start after the last ')'.
+    const char* p = ::strrchr(szStat, ')');
+    if (!p)
+        return LONG_MAX;
+    // State, ppid, pgrp, session, tty_nr, tpgid, flags, minflt, cminflt, majflt, cmajflt, utime, stime, cutime,
+    // cstime, priority, nice: 17 fields, then num_threads.
+    for (int nField = 0; nField < 18 && p; ++nField)
+        p = ::strchr(p + 1, ' ');
+    return p ? ::strtol(p + 1, NULL, 10) : LONG_MAX;
+}
+
+} // namespace
+
 void CKwLogImpl::CloseAtExit()
 {
     CKwLog* pLog = CKwLog::s_kwLog;
@@ -715,9 +752,12 @@ void CKwLogImpl::CloseAtExit()
         return;
     }
     KW_INFO_TRACE("CKwLog::CloseAtExit s_kwLog=" << (const void*)pLog);
-    // Give threads still logging a moment. The object is not freed: a thread that outlived the shutdown may
-    // still be writing through it.
-    ::Sleep(200);
+    // Give threads still logging a moment, but no longer than one is left that could: once this thread and the
+    // log's own writer are all the process holds, no line can come. The object is not freed: a thread that
+    // outlived the shutdown may still be writing through it.
+    const long nOwn = CKwLogWriterThread::Instance().Running() ? 2 : 1;
+    for (int nWaited = 0; nWaited < kExitWaitMs && ProcessThreadCount() > nOwn; nWaited += kExitPollMs)
+        ::Sleep(kExitPollMs);
     std::lock_guard<std::recursive_mutex> theGuard(pLog->m_pImpl->m_Mutex);
     CKwLogFileList::Instance().CloseAll();
 }

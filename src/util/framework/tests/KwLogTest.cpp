@@ -501,6 +501,40 @@ TEST(CKwLogTest, LinesOfAThreadThatOutlivesTheExitNeverEmptyTheLog)
     EXPECT_NE(std::string::npos, text.find("late line"));
 }
 
+// The exit waits for other threads only while there are some: a line that a living thread writes once the exit has
+// begun is still in the file (the exit of a process with no other thread does not wait at all).
+TEST(CKwLogTest, TheExitWaitsForAThreadStillRunning)
+{
+    CLogHome home;
+    static std::atomic<bool> s_bExiting{false};
+    EXPECT_EXIT(
+        {
+            CKwLog::Destroy();
+            CKwLog::Instance()->TraceString(0, 0, "kept line");
+            // Registered after the log's own exit handler, so it runs before it.
+            ::atexit([] { s_bExiting = true; });
+            std::thread([] {
+                while (!s_bExiting)
+                    ::Sleep(1);
+                CKwLog::Instance()->TraceString(0, 0, "line once the exit began");
+                for (;;)
+                    ::Sleep(1000);
+            }).detach();
+            exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Both lines in the one file, before its trailer: the file was not closed under the living thread.
+    std::string text;
+    for (const auto& entry : fs::directory_iterator(home.LogsDir())) {
+        std::string one = CKwTestHome::ReadNative(entry.path().string());
+        if (one.find("kept line") != std::string::npos)
+            text = one;
+    }
+    const size_t nLate = text.find("line once the exit began");
+    ASSERT_NE(std::string::npos, nLate);
+    EXPECT_LT(nLate, text.find(">>>>> End of Log <<<<<"));
+}
+
 // Error lines are written by their callers, other lines by the log's writer thread: from many threads at once
 // both stay whole, each once, in one file with one trailer.
 TEST(CKwLogTest, LinesFromManyThreadsStayWhole)
