@@ -148,8 +148,9 @@ bool CQDXDibSection::GradientFill(HRGN aClip, RECT aBox, const QDXGradientDesc* 
         CQDXMatrix inverse(world.eM11, world.eM12, world.eM21, world.eM22, world.eDx, world.eDy);
         if (follow && inverse.Invert() != 0) {
             const POINT corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-            left = top = LONG_MAX;
-            right = bottom = LONG_MIN;
+            // LONG is 32 bits here: the C limits would wrap.
+            left = top = INT_MAX;
+            right = bottom = INT_MIN;
             for (const POINT& c : corners) {
                 float x = 0, y = 0;
                 inverse.TransformPoint(float(c.x), float(c.y), &x, &y);

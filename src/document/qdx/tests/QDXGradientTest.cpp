@@ -226,6 +226,20 @@ TEST(QDXGradientTest, RegionFormFillsTheRegion)
     DeleteObject(box);
     DeleteObject(notch);
     DeleteObject(region);
+
+    // Under an identity world transform a gradient that follows the shape lies where an upright one does.
+    for (short type : {short(0), short(2)}) {
+        GradientCanvas upright(120, 100), following(120, 100);
+        HRGN square = CreateRectRgn(10, 10, 110, 90);
+        QDXGradientDesc g0 = Gradient(type, 3, 0, kThree);
+        upright.canvas->QDXGradientFillRegion(square, &g0);
+        g0.rotateWithShape = 1;
+        following.canvas->QDXGradientFillRegion(square, &g0);
+        EXPECT_EQ(std::vector<DWORD>(following.canvas->GetBits(), following.canvas->GetBits() + 120 * 100),
+                  std::vector<DWORD>(upright.canvas->GetBits(), upright.canvas->GetBits() + 120 * 100))
+            << "type " << type;
+        DeleteObject(square);
+    }
 }
 
 // The marks are those of the plain scan (restart at the first vertex after every mark) on jagged outlines.
