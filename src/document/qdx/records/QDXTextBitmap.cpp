@@ -9,6 +9,7 @@
 #include "KwGdiPaths.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
+#include "records/QDXPptxEffects.h"
 #include "records/QDXPptxPropertyEx.h"
 #include "records/QDXShape.h"
 #include "records/QDXText.h"
@@ -177,8 +178,20 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
     const DWORD glow = QDXAdjustColorHsl(textColour, dark ? 50 : 20, 0);
     m_pBitmap->QDXFill(GetRValue(glow), GetGValue(glow), GetBValue(glow), 255);
 
+    // The effects as the target shows them: lengths in its pixels; a line-colour animation alone fills the glyphs
+    // with that colour.
     const CQDXPptxPropertyEx* effects = GetEffects();
-    const QDXPptxPropertySet* set = effects != nullptr ? effects->GetPropertySet() : nullptr;
+    CQDXPptxPropertyEx scaled;
+    if (effects != nullptr) {
+        scaled.SetAll(*effects->GetPropertySet());
+        QDXScaleShapeFormatsToDC(target, &scaled);
+        if (format != nullptr && format->flags == 0x20) {
+            const QDXPptxColor animated{format->lineColor[0], format->lineColor[1], format->lineColor[2], 255};
+            scaled.SetSolidColor(&animated);
+            scaled.SetGradientFill(nullptr);
+        }
+    }
+    const QDXPptxPropertySet* set = effects != nullptr ? scaled.GetPropertySet() : nullptr;
     const QDXPptxColor* solid = set != nullptr ? set->solidColor : nullptr;
     const QDXPptxTextEffect* line = set != nullptr ? set->textEffect : nullptr;
     const bool outlined = line != nullptr && Alpha(line->color) != 0;
@@ -211,9 +224,9 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
                 m_pBitmap->QDXGradientFillPath(decoration.data(), m_decorationTypes.data(), int(decoration.size()),
                                                &fill, false);
         }
-        // The outline's width is kept in English metric units: 635 to a page unit.
-        LOGBRUSH brush{BS_SOLID, RGB(line->color.red, line->color.green, line->color.blue), 0};
-        const DWORD width = std::max<DWORD>(1, line->width / 635);
+        // The scaled width is the target's pixels, the outline path its logical units.
+        const DWORD width = outlined ? DWORD(std::max(1, QDXDevToLogLength(target, int(line->width)))) : 1;
+        LOGBRUSH brush{BS_SOLID, outlined ? RGB(line->color.red, line->color.green, line->color.blue) : 0u, 0};
         HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND, width, &brush, 0, nullptr);
         const int transparency = TransparencyOf(Alpha(line->color));
         if (solid != nullptr && gradient == nullptr) {
@@ -242,15 +255,10 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
         m_pBitmap->QDXFillPath(decoration.data(), m_decorationTypes.data(), int(decoration.size()), bars, 0);
         DeleteObject(bars);
     }
-    // The effects that work on the drawn pixels: a softened edge, then a glow around the glyphs.
-    if (set != nullptr && (set->softEdge != nullptr || set->glow != nullptr)) {
-        SetWorldTransform(dc, &kTextIdentity);
-        if (set->softEdge != nullptr)
-            m_pBitmap->QDXSoftEdge(QDXSaturateInt(*set->softEdge));
-        if (const QDXPptxGlow* halo = set->glow)
-            m_pBitmap->QDXGlow(QDXSaturateInt(halo->radius), RGB(halo->color.red, halo->color.green, halo->color.blue),
-                               (255 - Alpha(halo->color)) * 100 / 255);
-        SetWorldTransform(dc, &place);
+    // The effects that work on the drawn pixels: soft edge, glow, outer shadow and reflection.
+    if (effects != nullptr) {
+        QDXRect drawn{};
+        QDXRenderPptxPropertyEx(m_pBitmap.get(), &scaled, this, &drawn);
     }
 }
 
@@ -270,15 +278,32 @@ void CQDXText::Draw(void* aContext)
         {QDXSaturateInt(state.left + (b.left - q.left) * kx), QDXSaturateInt(state.top + (b.top - q.top) * ky)},
         {0, 0}};
     at[1] = POINT{at[0].x + QDXSaturateInt((b.right - b.left) * kx), at[0].y + QDXSaturateInt((b.bottom - b.top) * ky)};
-    POINT centre{state.left + state.refX, state.top + state.refY};
+    const POINT offset{state.left + state.refX, state.top + state.refY};
+    POINT centre = offset;
     LPtoDP(dc, at, 2);
     LPtoDP(dc, &centre, 1);
+    // The shape's turn about its own centre, carried along with the paragraph's offset; a vertically flipped
+    // shape turns its text by half a turn more.
+    short rho = 0;
+    POINT pivot{0, 0};
+    const CQDXTextBox* box = m_pParagraph->GetTextBox();
+    if (CQDXShape* shape = box != nullptr ? box->GetOwnerShape() : nullptr) {
+        rho = short(shape->GetRotation());
+        if ((shape->GetShapeFlags() & 0x08) != 0)
+            rho = short(rho + 1800);
+        const QDXRect r = shape->GetShapeRect();
+        pivot = POINT{QDXSaturateInt((double(r.left) + r.right) / 2 + offset.x - (double(q.left) + q.right) / 2),
+                      QDXSaturateInt((double(r.top) + r.bottom) / 2 + offset.y - (double(q.top) + q.bottom) / 2)};
+        LPtoDP(dc, &pivot, 1);
+    }
     const int saved = SaveDC(dc);
     SetMapMode(dc, MM_TEXT);
     SetViewportOrgEx(dc, 0, 0, nullptr);
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SetGraphicsMode(dc, GM_ADVANCED);
     CQDXMatrix turn;
+    if (rho != 0)
+        turn.RotateAbout(QDXTenthDegreeToRadian(rho), float(pivot.x), float(pivot.y));
     if (const short r = short(state.rotation); r != 0) {
         QDXTrace("CQDXText::DrawTextBitmap:Rotation:%lf,pos:%ld,%ld", double(QDXTenthDegreeToRadian(r)), long(centre.x),
                  long(centre.y));

@@ -152,6 +152,8 @@ public:
     CQDXText* GetBulletText() const { return m_pBullet; }
     void SetAnimated(BYTE aFlag) { m_bAnimated = aFlag; }
     const QDXDrawState& GetDrawState() const { return m_drawState; }
+    // The text box's per-paragraph placement and animation state.
+    void SetDrawState(const QDXDrawState& aState) { m_drawState = aState; }
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;

@@ -1,6 +1,7 @@
 #include "render/QDXGdiConvert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -71,6 +72,14 @@ int QDXLogToDevX(HDC aDc, int aLength)
 {
     const Mapping m = MappingOf(aDc);
     return RoundHalfAway(double(aLength) * m.viewportExt.cx / m.windowExt.cx);
+}
+
+int QDXDevToLogLength(HDC aDc, int aLength)
+{
+    POINT ends[2] = {{0, 0}, {0, aLength}};
+    if (aDc == nullptr || !DPtoLP(aDc, ends, 2))
+        return aLength;
+    return QDXSaturateInt(std::round(std::hypot(double(ends[1].x - ends[0].x), double(ends[1].y - ends[0].y))));
 }
 
 SIZE QDXLogToDevSize(HDC aDc, SIZE aSize)

@@ -16,6 +16,9 @@ void QDXLogToDevPoint(HDC aDc, const POINT* aSource, int aCount, POINT* aDest, i
 // The length, or the logical length of one pixel when it would be thinner; the horizontal extents for both axes.
 int QDXMinDevLength(const HDC* aTarget, int aLength);
 float QDXTenthDegreeToRadian(short aTenths);
+// A vertical length of pixels in the context's logical units: the distance between the logical images of (0, 0)
+// and (0, aLength), rounded.
+int QDXDevToLogLength(HDC aDc, int aLength);
 
 RGNDATA* QDXNewRegionData(const CQDXRegion* aRegion);
 LOGBRUSH* QDXNewLogBrush(const CQDXBrush* aBrush);

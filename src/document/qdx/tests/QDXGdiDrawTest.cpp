@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -22,12 +24,15 @@
 #include "records/QDXPath.h"
 #include "records/QDXPattern.h"
 #include "records/QDXPen.h"
+#include "records/QDXPptxEffects.h"
 #include "records/QDXPptxPropertyEx.h"
 #include "records/QDXRegion.h"
 #include "records/QDXRegionDraw.h"
+#include "records/QDXShapeKinds.h"
 #include "records/QDXFontDescriptor.h"
 #include "records/QDXStringObject.h"
 #include "records/QDXText.h"
+#include "records/QDXTextBox.h"
 #include "render/QDXDibSection.h"
 #include "render/QDXGdiDraw.h"
 #include "util/QDXDib.h"
@@ -678,4 +683,314 @@ TEST_F(QDXGdiDrawTest, TextBitmapsCarryTheRunWithItsEffects)
         x += b->GetWidth() + 12;
     }
     EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-text-bitmap"), m_canvas->GetDC()));
+}
+
+namespace {
+
+// A run of a paragraph in a text box of a shape, as a page holds it: the text bitmap placed by the paragraph's
+// state and turned with its shape.
+struct QDXShapedRun
+{
+    CQDXText* text = nullptr;
+    CQDXParagraph* paragraph = nullptr;
+    CQDXShape* shape = nullptr;
+};
+
+// Runs of "Hx" in bold Arial (no glyph reaches past the run's box), their effects set by a callback.
+class QDXTextBitmapTest : public QDXGdiDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        QDXGdiDrawTest::SetUp();
+        Font("Arial", 38, 700, &m_fontId, 30, 8);
+        auto* chars = new CQDXStringObject();
+        chars->SetString("Hx", false, 2);
+        m_stringId = Add(chars);
+    }
+    DWORD Effects(const std::function<void(CQDXPptxPropertyEx&)>& aSet)
+    {
+        auto* record = new CQDXPptxPropertyEx();
+        aSet(*record);
+        return Add(record);
+    }
+    QDXTextHeader Header(int aX, int aY, DWORD aEffects) const
+    {
+        QDXTextHeader h{};
+        h.x = aX, h.y = aY, h.options = 0x40, h.count = 2, h.stringId = m_stringId, h.fontId = m_fontId;
+        h.effectsId = aEffects, h.alignment = 0x11;
+        h.text[0] = 20, h.text[1] = 60, h.text[2] = 160;
+        return h;
+    }
+    CQDXText* NewRun(int aX, int aY, DWORD aEffects)
+    {
+        auto* text = new CQDXText();
+        text->SetData(Header(aX, aY, aEffects));
+        const DWORD advances[2] = {30, 22};
+        text->SetAdvances(reinterpret_cast<const BYTE*>(advances), sizeof(advances));
+        text->SetDocument(&m_document);
+        return text;
+    }
+    // The run inside a shape of (aLeft, aTop, aSize, aSize); the paragraph's state places it where it was laid out.
+    QDXShapedRun Shaped(int aX, int aY, DWORD aEffects, int aLeft, int aTop, int aSize, WORD aRotation, BYTE aFlags)
+    {
+        QDXShapedRun s;
+        s.text = NewRun(aX, aY, aEffects);
+        const DWORD textId = Add(s.text);
+        const std::vector<QDXParagraphRun> runs = {{0, 2, {}, 0, textId, 0}};
+        QDXParagraphBlock block{};
+        block.characterCount = 2, block.runCount = 1;
+        s.paragraph = new CQDXParagraph();
+        s.paragraph->SetData(block);
+        auto* runBytes = static_cast<BYTE*>(QDXAlloc(sizeof(QDXParagraphRun)));
+        std::memcpy(runBytes, runs.data(), sizeof(QDXParagraphRun));
+        auto* characters = static_cast<BYTE*>(QDXAlloc(4));
+        std::memcpy(characters, u"Hx", 4);
+        s.paragraph->SetText(runBytes, sizeof(QDXParagraphRun), characters, 4);
+        const DWORD paragraphId = Add(s.paragraph);
+        QDXTextBoxBlock boxBlock{};
+        boxBlock.paragraphCount = 1;
+        auto* box = new CQDXTextBox();
+        box->SetData(boxBlock);
+        auto* ids = static_cast<BYTE*>(QDXAlloc(4));
+        std::memcpy(ids, &paragraphId, 4);
+        box->SetParagraphIds(ids, 4);
+        const DWORD boxId = Add(box);
+        auto* shape = new CQDXShapeAutoBoxedShape();
+        shape->SetSize(aSize, aSize);
+        shape->SetFillFormatId(kQDXNoId), shape->SetLineFormatId(kQDXNoId), shape->SetShadowFormatId(kQDXNoId);
+        shape->SetPptxPropertyEx(kQDXNoId);
+        shape->SetTextBoxId(boxId);
+        shape->SetRotation(aRotation);
+        shape->SetShapeFlags(aFlags);
+        Add(shape);
+        shape->SetPosition(aLeft, aTop);
+        s.shape = shape;
+        EXPECT_EQ(shape->GetTextBox(), box);
+        QDXRect q{};
+        s.paragraph->GetBounds(&q);
+        QDXDrawState state{};
+        state.left = q.left, state.top = q.top, state.width = q.right - q.left, state.height = q.bottom - q.top;
+        state.refX = state.width / 2, state.refY = state.height / 2;
+        s.paragraph->SetDrawState(state);
+        return s;
+    }
+    void Render(CQDXText& aText, CQDXDibSection& aTarget)
+    {
+        QDXResetLastTextPointForTesting();
+        aText.ComputeDeviceRect(aTarget.GetDC());
+        aText.CreateTextBitmap(&aTarget);
+    }
+    static std::vector<DWORD> Pixels(const CQDXDibSection& aCanvas)
+    {
+        return std::vector<DWORD>(aCanvas.GetBits(), aCanvas.GetBits() + aCanvas.GetPixelCount());
+    }
+    // The box of the pixels unlike aBackground.
+    static RECT Painted(const CQDXDibSection& aCanvas, DWORD aBackground)
+    {
+        RECT r{aCanvas.GetWidth(), aCanvas.GetHeight(), 0, 0};
+        for (int y = 0; y < aCanvas.GetHeight(); ++y)
+            for (int x = 0; x < aCanvas.GetWidth(); ++x)
+                if (aCanvas.GetBits()[size_t(y) * size_t(aCanvas.GetWidth()) + size_t(x)] != aBackground)
+                    r = RECT{std::min(r.left, LONG(x)), std::min(r.top, LONG(y)), std::max(r.right, LONG(x + 1)),
+                             std::max(r.bottom, LONG(y + 1))};
+        return r;
+    }
+
+    DWORD m_fontId = 0;
+    DWORD m_stringId = 0;
+};
+
+} // namespace
+
+TEST_F(QDXTextBitmapTest, EffectLengthsAreScaledToTheTargetsPixels)
+{
+    // 2.5 pixels a logical unit; each length rounded half away from zero first.
+    CQDXDibSection& target = Canvas(20, 20);
+    HDC dc = target.GetDC();
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 10, 10, nullptr);
+    SetViewportExtEx(dc, 25, 25, nullptr);
+    CQDXPptxPropertyEx record;
+    const QDXPptxGlow glow{2.4f, {1, 2, 3, 4}};
+    const float softEdge = 1.0f;
+    QDXPptxOuterShadow shadow{};
+    shadow.value = 3.5f, shadow.distance = -1.5f, shadow.direction = 45, shadow.scaleX = 90;
+    QDXPptxReflection reflection{};
+    reflection.values[1] = 4.0f, reflection.values[7] = 50.0f;
+    QDXPptxTextEffect line{};
+    line.width = 635 * 2 + 400; // 2.63 page units
+    record.SetGlow(&glow), record.SetSoftEdge(&softEdge), record.SetOuterShadow(&shadow);
+    record.SetReflection(&reflection), record.SetTextEffect(&line);
+    QDXScaleShapeFormatsToDC(dc, &record);
+    const QDXPptxPropertySet& s = *record.GetPropertySet();
+    const struct
+    {
+        const char* what;
+        double got, want;
+    } cases[] = {
+        {"glow radius 2.4 -> 2", s.glow->radius, 5},
+        {"soft edge 1 -> 2.5, half away", *s.softEdge, 3},
+        {"shadow blur 3.5 -> 4", s.outerShadow->value, 10},
+        {"shadow distance -1.5 -> -2", s.outerShadow->distance, -5},
+        {"shadow direction kept", s.outerShadow->direction, 45},
+        {"shadow scale kept", s.outerShadow->scaleX, 90},
+        {"reflection distance", s.reflection->values[1], 10},
+        {"reflection end position kept", s.reflection->values[7], 50},
+        {"outline width in pixels", double(s.textEffect->width), 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+    QDXScaleShapeFormatsToDC(dc, nullptr);
+}
+
+// A line-colour animation alone fills the outlined glyphs with its colour instead of the run's fill.
+TEST_F(QDXTextBitmapTest, ALineColourAnimationFillsTheGlyphs)
+{
+    const DWORD outlined = Effects([](CQDXPptxPropertyEx& r) {
+        QDXPptxTextEffect line{};
+        line.width = 635;
+        line.color = QDXPptxColor{200, 0, 0, 255};
+        r.SetTextEffect(&line);
+        const QDXPptxColor fill{250, 210, 40, 255};
+        r.SetSolidColor(&fill);
+    });
+    CQDXDibSection& page = Canvas(200, 200);
+    auto count = [](const CQDXDibSection& aBitmap, DWORD aPixel) {
+        return std::count(aBitmap.GetBits(), aBitmap.GetBits() + aBitmap.GetPixelCount(), aPixel);
+    };
+    for (const DWORD flags : {0x20u, 0x60u, 0x0u}) {
+        QDXShapedRun s = Shaped(60, 80, outlined, 36, 50, 100, 0, 0);
+        QDXDrawState state = s.paragraph->GetDrawState();
+        state.flags = flags;
+        state.lineColor[0] = 0, state.lineColor[1] = 160, state.lineColor[2] = 0;
+        state.fillColor[0] = 0, state.fillColor[1] = 0, state.fillColor[2] = 200;
+        s.paragraph->SetDrawState(state);
+        Render(*s.text, page);
+        ASSERT_NE(s.text->GetTextBitmap(), nullptr);
+        const CQDXDibSection& b = *s.text->GetTextBitmap();
+        const bool animated = flags == 0x20;
+        EXPECT_EQ(count(b, 0xFF00A000u) > 10, animated) << std::hex << flags;
+        EXPECT_EQ(count(b, 0xFFFAD228u) > 10, !animated) << std::hex << flags;
+        EXPECT_GT(count(b, 0xFFC80000u), 30) << "the outline keeps its colour";
+    }
+}
+
+// The bitmap is turned with its shape about the shape's centre; a vertically flipped shape turns it half round.
+TEST_F(QDXTextBitmapTest, TextTurnsWithItsShape)
+{
+    struct Case
+    {
+        WORD rotation;
+        BYTE flags;
+    };
+    std::vector<std::vector<DWORD>> drawn;
+    std::vector<RECT> boxes;
+    for (const Case c : {Case{0, 0}, Case{900, 0}, Case{1800, 0}, Case{0, 0x08}, Case{900, 0x08}, Case{2700, 0}}) {
+        CQDXDibSection& page = Canvas(200, 200);
+        page.QDXFill(255, 255, 255, 255);
+        HDC dc = page.GetDC();
+        QDXShapedRun s = Shaped(60, 80, 0, 36, 50, 100, c.rotation, c.flags);
+        Render(*s.text, page);
+        s.text->Draw(&dc);
+        drawn.push_back(Pixels(page));
+        boxes.push_back(Painted(page, 0xFFFFFFFFu));
+    }
+    const RECT upright = boxes[0], quarter = boxes[1];
+    ASSERT_LT(upright.left, upright.right);
+    EXPECT_GT(upright.right - upright.left, upright.bottom - upright.top) << "a line of text lies flat";
+    EXPECT_LT(quarter.right - quarter.left, quarter.bottom - quarter.top) << "a quarter turn stands it up";
+    // About the shape's centre (86, 100): the turned box keeps its centre within a pixel or two.
+    const int cx = (upright.left + upright.right) / 2, cy = (upright.top + upright.bottom) / 2;
+    const int qx = (quarter.left + quarter.right) / 2, qy = (quarter.top + quarter.bottom) / 2;
+    EXPECT_NEAR(qx - 86, -(cy - 100), 3);
+    EXPECT_NEAR(qy - 100, cx - 86, 3);
+    EXPECT_NE(drawn[2], drawn[0]);
+    EXPECT_EQ(drawn[3], drawn[2]) << "flipped: half a turn";
+    EXPECT_EQ(drawn[4], drawn[5]) << "flipped and a quarter: three quarters";
+}
+
+// An outer shadow behind the glyphs and a reflection below them, inside the run's widened bitmap.
+TEST_F(QDXTextBitmapTest, ShadowsAndReflectionsAreDrawnAroundTheGlyphs)
+{
+    const DWORD shadowed = Effects([](CQDXPptxPropertyEx& r) {
+        QDXPptxOuterShadow shadow{};
+        shadow.distance = 6, shadow.direction = 45, shadow.scaleX = 100, shadow.scaleY = 100, shadow.alignment = 0;
+        shadow.color = QDXPptxColor{0, 0, 0, 128};
+        r.SetOuterShadow(&shadow);
+    });
+    const DWORD reflected = Effects([](CQDXPptxPropertyEx& r) {
+        QDXPptxReflection reflection{};
+        reflection.values[1] = 3; // distance
+        reflection.values[4] = 60, reflection.values[5] = 0; // start alpha and position
+        reflection.values[6] = 0, reflection.values[7] = 60; // end alpha and position
+        r.SetReflection(&reflection);
+    });
+    CQDXDibSection& page = Canvas(240, 120);
+    std::unique_ptr<CQDXText> plain(NewRun(10, 10, kQDXTextNoEffects)), shadow(NewRun(10, 10, shadowed)),
+        mirror(NewRun(10, 10, reflected));
+    for (CQDXText* t : {plain.get(), shadow.get(), mirror.get()}) {
+        Render(*t, page);
+        ASSERT_NE(t->GetTextBitmap(), nullptr);
+    }
+    auto opaque = [](const CQDXDibSection& aBitmap) {
+        return std::count_if(aBitmap.GetBits(), aBitmap.GetBits() + aBitmap.GetPixelCount(),
+                             [](DWORD p) { return p >> 24 == 255; });
+    };
+    const CQDXDibSection& p = *plain->GetTextBitmap();
+    const CQDXDibSection& s = *shadow->GetTextBitmap();
+    const CQDXDibSection& m = *mirror->GetTextBitmap();
+
+    // The shadow: half-transparent black (premultiplied 0x80000000) down and to the right, the glyphs over it.
+    EXPECT_EQ(opaque(s), opaque(p)) << "the glyphs are written back whole";
+    const RECT glyphs = Painted(p, 0);
+    int behind = 0;
+    for (int y = 0; y < s.GetHeight(); ++y)
+        for (int x = 0; x < s.GetWidth(); ++x)
+            behind += s.GetBits()[size_t(y) * size_t(s.GetWidth()) + size_t(x)] == 0x80000000u ? 1 : 0;
+    EXPECT_GT(behind, 50);
+    const RECT all = Painted(s, 0);
+    EXPECT_EQ(all.left, glyphs.left);
+    EXPECT_EQ(all.top, glyphs.top);
+    EXPECT_EQ(all.right, glyphs.right + 4) << "cos 45 x 6, truncated";
+    EXPECT_EQ(all.bottom, glyphs.bottom + 4);
+
+    // The reflection: the glyphs as they were, a gap of 3 rows, then the glyphs' last row first, fading.
+    const int w = m.GetWidth();
+    const RECT body = Painted(m, 0);
+    ASSERT_GT(m.GetHeight(), glyphs.bottom + 3);
+    EXPECT_EQ(opaque(m), opaque(p)) << "no glyph row lost";
+    for (int y = glyphs.bottom; y < glyphs.bottom + 3; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(m.GetBits()[size_t(y * w + x)], 0u) << "the gap at row " << y;
+    const int last = glyphs.bottom - 1, first = glyphs.bottom + 3;
+    int mirrored = 0;
+    for (int x = 0; x < w; ++x) {
+        const bool ink = p.GetBits()[size_t(last * w + x)] != 0;
+        const DWORD a = m.GetBits()[size_t(first * w + x)] >> 24;
+        EXPECT_EQ(a != 0, ink) << "column " << x;
+        EXPECT_LT(a, 255u);
+        mirrored += ink ? 1 : 0;
+    }
+    EXPECT_GT(mirrored, 0);
+    EXPECT_GT(body.bottom, first + 10) << "the reflection runs on below";
+    EXPECT_LT(m.GetBits()[size_t((body.bottom - 1) * w + (glyphs.left + glyphs.right) / 2)] >> 24, 128u);
+
+    // The bitmaps for the eye, each over a grey square so the transparency shows.
+    CQDXDibSection& sheet = Canvas(230, 76);
+    sheet.QDXFill(255, 255, 255, 255);
+    int x = 6;
+    for (CQDXText* t : {plain.get(), shadow.get(), mirror.get()}) {
+        auto* b = const_cast<CQDXDibSection*>(t->GetTextBitmap());
+        const XFORM identity{1, 0, 0, 1, 0, 0};
+        SetWorldTransform(b->GetDC(), &identity);
+        HBRUSH grey = CreateSolidBrush(RGB(200, 200, 200));
+        const RECT under{x, 6, x + b->GetWidth(), 6 + b->GetHeight()};
+        FillRect(sheet.GetDC(), &under, grey);
+        DeleteObject(grey);
+        sheet.QDXAlphaBlend(x, 6, b->GetWidth(), b->GetHeight(), b, 0, 0, b->GetWidth(), b->GetHeight(),
+                            kQDXBlendOpaque);
+        x += b->GetWidth() + 16;
+    }
+    EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-text-effects"), sheet.GetDC()));
 }
