@@ -134,6 +134,16 @@ void KwVideoSetGatewayDefaults(int aSizeIndex, int aSteps)
     g_gatewaySteps = aSteps;
 }
 
+int KwVideoGatewaySizeIndex()
+{
+    return g_gatewaySizeIndex;
+}
+
+int KwVideoGatewaySteps()
+{
+    return g_gatewaySteps;
+}
+
 CameraChannel::CameraChannel() = default;
 
 CameraChannel::~CameraChannel()

@@ -62,6 +62,8 @@ std::string KwVideoDeviceSection(const char* aName);
 const char* KwVideoFilterKey(int aType);
 // The gateway's size index and bandwidth steps (process-wide), reloaded from the settings by the video channel.
 void KwVideoSetGatewayDefaults(int aSizeIndex, int aSteps);
+int KwVideoGatewaySizeIndex();
+int KwVideoGatewaySteps();
 
 class CameraChannel
 {

@@ -13,6 +13,8 @@
 #include "KwPlatformClock.h"
 #include "KwUserWindows.h"
 #include "QuenAVCPdu.h"
+#include "ZrPixmapAccess.h"
+#include "ZrPxBlit.h"
 
 namespace {
 
@@ -64,6 +66,10 @@ CVideoComponent::~CVideoComponent()
     if (m_statTimer.IsScheduled()) {
         m_statTimer.Cancel();
     }
+    if (m_loopTimer.IsScheduled()) {
+        m_loopTimer.Cancel();
+    }
+    FreeLoopPictures();
     KW_AV_STAT(" CVideoComponent::~CVideoComponent() leave.");
 }
 
@@ -349,6 +355,7 @@ void CVideoComponent::OnDetach(int aReason)
     for (auto& entry : m_mapVideoChannel) {
         DetachPlayWnd(entry.second.get());
     }
+    m_vecLoopChannel.clear();
     m_mapVideoChannel.clear();
     m_mapVideoUser.clear();
     for (auto& resource : m_resources) {
@@ -363,6 +370,11 @@ void CVideoComponent::OnDetach(int aReason)
 
 void CVideoComponent::OnTimer(CKwTimerWrapper* aId)
 {
+    if (aId == &m_loopTimer) {
+        KW_AV_INFO(" CVideoComponent::OnTimer loopTimer, time: " << timeGetTime());
+        LoopingVideoProc();
+        return;
+    }
     if (aId != &m_statTimer) {
         return;
     }
@@ -396,29 +408,190 @@ CQuenResource* CVideoComponent::ResourceOf(DWORD aType)
 
 void CVideoComponent::OnUpdateResource(WORD aCount, CUpdateResource* aResources)
 {
+    KW_AV_INFO(" CVideoComponent::OnUpdateResource Enter.");
     for (WORD i = 0; aResources != nullptr && i < aCount; ++i) {
         const CUpdateResource& update = aResources[i];
-        const DWORD type = update.m_Resource.GetType();
-        if (type < KW_VIDEO_RES_SEND_TO_323 || type > KW_VIDEO_RES_PIP) {
-            continue;
-        }
-        std::unique_ptr<CQuenResource>& slot = m_resources[type - KW_VIDEO_RES_SEND_TO_323];
-        if (update.m_UpdateType == UPDATE_TYPE_REMOVE) {
-            slot.reset();
-        } else {
-            slot = std::make_unique<CQuenResource>(update.m_Resource);
-        }
-        const bool host = (m_myRosterInfo.GetRole() & ROLE_HOST) != 0;
-        if (type == KW_VIDEO_RES_SYNC && slot == nullptr && m_pVideoPresentPanel != nullptr) {
-            m_pVideoPresentPanel->GetCaptionWnd().SetSyncStatus(FALSE);
-        } else if ((type == KW_VIDEO_RES_SYNC || type == KW_VIDEO_RES_LAYOUT) && !host) {
-            SyncVideoLayout();
-        }
-        if (type == KW_VIDEO_RES_SYNC) {
-            DWORD sync = slot != nullptr ? (slot->GetValue() & 8) : 0;
-            SendUpCommand(KW_VIDEO_CMD_SYNC, &sync);
+        switch (update.m_UpdateType) {
+        case UPDATE_TYPE_ADD:
+            if (AddResource(update.m_Resource) != 0) {
+                KW_AV_WARN(" CVideoComponent::OnUpdateResource, add res failed.");
+            }
+            break;
+        case UPDATE_TYPE_REMOVE:
+            RemoveResource(update.m_Resource);
+            break;
+        case UPDATE_TYPE_MODIFY:
+            if (ModifyResource(update.m_Resource) != 0) {
+                KW_AV_WARN(" CVideoComponent::OnUpdateResource, modify res failed.");
+            }
+            break;
+        default:
+            break;
         }
     }
+}
+
+void CVideoComponent::PutOn323(DWORD aChannelId, BOOL aOn)
+{
+    if (aChannelId <= 10) {
+        return;
+    }
+    if (IsLocalChannel(CQuenSID(aChannelId))) {
+        SyncVideoCodec4Send323(CQuenSID(aChannelId), aOn);
+    } else if (m_pVideoChannel != nullptr) {
+        m_pVideoChannel->SetSend2323(aChannelId, aOn);
+    }
+}
+
+void CVideoComponent::ApplyLoopNum(DWORD aCount)
+{
+    if (aCount != 0) {
+        CreateLoopPlayWnd(static_cast<int>(aCount));
+    } else {
+        DestroyLoopPlayWnd();
+    }
+}
+
+int CVideoComponent::AddResource(const CQuenResource& aRecord)
+{
+    const DWORD type = aRecord.GetType();
+    const DWORD value = aRecord.GetValue();
+    KW_AV_INFO(" CVideoComponent::AddResource, value: " << value << ", ownid: " << aRecord.GetParam1()
+                                                        << ", type: " << type);
+    if (type < KW_VIDEO_RES_SEND_TO_323 || type > KW_VIDEO_RES_PIP) {
+        KW_AV_INFO(" CVideoComponent::AddResource no use or not support now.");
+        return 0;
+    }
+    m_resources[type - KW_VIDEO_RES_SEND_TO_323] = std::make_unique<CQuenResource>(aRecord);
+    const bool host = GetPriviledge(2) != 0;
+    switch (type) {
+    case KW_VIDEO_RES_SEND_TO_323:
+        KW_AV_INFO(" CVideoComponent::AddResource m_pResForSendTo323: " << value);
+        PutOn323(value, TRUE);
+        break;
+    case KW_VIDEO_RES_LOOP_NUM:
+        ApplyLoopNum(value);
+        break;
+    case KW_VIDEO_RES_SYNC: {
+        if ((value & 8) != 0) {
+            if (host) {
+                ModifyAllVideoChannels(FALSE);
+            } else {
+                if (m_pVideoPresentPanel != nullptr) {
+                    m_pVideoPresentPanel->GetCaptionWnd().StopLoop(FALSE);
+                }
+                SyncVideoLayout();
+            }
+        }
+        DWORD sync = value & 8;
+        SendUpCommand(KW_VIDEO_CMD_SYNC, &sync);
+        break;
+    }
+    case KW_VIDEO_RES_LAYOUT:
+        if (!host) {
+            SyncVideoLayout();
+        }
+        break;
+    default:
+        if (!host) {
+            SyncVideoPip();
+        }
+        break;
+    }
+    return 0;
+}
+
+int CVideoComponent::ModifyResource(const CQuenResource& aRecord)
+{
+    const DWORD type = aRecord.GetType();
+    const DWORD value = aRecord.GetValue();
+    KW_AV_INFO(" CVideoComponent::ModifyResource, value: " << value << ", ownid: " << aRecord.GetParam1()
+                                                           << ", type: " << type);
+    if (type < KW_VIDEO_RES_SEND_TO_323 || type > KW_VIDEO_RES_PIP) {
+        return 0;
+    }
+    std::unique_ptr<CQuenResource>& slot = m_resources[type - KW_VIDEO_RES_SEND_TO_323];
+    if (slot == nullptr) {
+        static const char* const kMissing[] = {" CVideoComponent::ModifyResource m_pResForSendTo323 NULL.",
+                                               " CVideoComponent::ModifyResource m_pResForLoopNum NULL.",
+                                               " CVideoComponent::ModifyResource m_pResForSyncVideo NULL."};
+        if (type <= KW_VIDEO_RES_SYNC) {
+            KW_AV_ERROR(kMissing[type - KW_VIDEO_RES_SEND_TO_323]);
+        }
+        return KW_ERROR_NULL_POINTER;
+    }
+    const DWORD before = slot->GetValue();
+    *slot = aRecord;
+    const bool host = GetPriviledge(2) != 0;
+    switch (type) {
+    case KW_VIDEO_RES_SEND_TO_323:
+        KW_AV_INFO(" CVideoComponent::ModifyResource RESOURCE_SENDTO323_INFO: " << value);
+        if (value != before) {
+            PutOn323(value, TRUE);
+            PutOn323(before, FALSE);
+        }
+        break;
+    case KW_VIDEO_RES_LOOP_NUM:
+        ApplyLoopNum(value);
+        if (m_pVideoPresentPanel != nullptr && !host) {
+            m_pVideoPresentPanel->GetCaptionWnd().SetLoopStatus(value, IsSyncVideo());
+        }
+        break;
+    case KW_VIDEO_RES_SYNC: {
+        if ((value & 8) != 0) {
+            if (host) {
+                ModifyAllVideoChannels(FALSE);
+            } else if (m_pVideoPresentPanel != nullptr) {
+                m_pVideoPresentPanel->GetCaptionWnd().StopLoop(FALSE);
+            }
+        }
+        if (!host) {
+            SyncVideoLayout();
+        }
+        DWORD sync = value & 8;
+        SendUpCommand(KW_VIDEO_CMD_SYNC, &sync);
+        break;
+    }
+    case KW_VIDEO_RES_LAYOUT:
+        if (!host) {
+            SyncVideoLayout();
+        }
+        break;
+    default:
+        if (!host) {
+            SyncVideoPip();
+        }
+        break;
+    }
+    return 0;
+}
+
+int CVideoComponent::RemoveResource(const CQuenResource& aRecord)
+{
+    const DWORD type = aRecord.GetType();
+    KW_AV_INFO(" CVideoComponent::RemoveResource, value: " << aRecord.GetValue() << ", ownid: " << aRecord.GetParam1()
+                                                           << ", type: " << type);
+    if (type < KW_VIDEO_RES_SEND_TO_323 || type > KW_VIDEO_RES_PIP) {
+        KW_AV_INFO(" CVideoComponent::RemoveResource no use or not support now.");
+        return 0;
+    }
+    if (type == KW_VIDEO_RES_LOOP_NUM) {
+        DestroyLoopPlayWnd();
+    }
+    m_resources[type - KW_VIDEO_RES_SEND_TO_323].reset();
+    const bool host = GetPriviledge(2) != 0;
+    if (type == KW_VIDEO_RES_SYNC) {
+        if (m_pVideoPresentPanel != nullptr) {
+            m_pVideoPresentPanel->GetCaptionWnd().SetSyncStatus(FALSE);
+        }
+        DWORD sync = 0;
+        SendUpCommand(KW_VIDEO_CMD_SYNC, &sync);
+    } else if (type == KW_VIDEO_RES_LAYOUT && !host) {
+        SyncVideoLayout();
+    } else if (type == KW_VIDEO_RES_PIP && !host) {
+        SyncVideoPip();
+    }
+    return 0;
 }
 
 void CVideoComponent::SyncVideoLayout()
@@ -428,27 +601,40 @@ void CVideoComponent::SyncVideoLayout()
         return;
     }
     CVideoCaptionWnd& caption = m_pVideoPresentPanel->GetCaptionWnd();
-    if (!IsSyncVideo()) {
-        caption.SetSyncStatus(FALSE);
-        return;
-    }
-    // The host's own view is the model; everybody else mirrors it.
-    if ((m_myRosterInfo.GetRole() & ROLE_HOST) != 0) {
-        return;
-    }
-    caption.SetSyncStatus(TRUE);
-    const BOOL b43 = (ResourceOf(KW_VIDEO_RES_SYNC)->GetValue() & 0x20) != 0;
-    caption.Set43(b43);
-    if (m_pVideoChannel != nullptr) {
-        m_pVideoChannel->SetView43Mode(b43);
-    }
-    if (const CQuenResource* layout = ResourceOf(KW_VIDEO_RES_LAYOUT); layout != nullptr) {
-        m_pVideoPresentPanel->GetClientWnd().SetFirstWnd(layout->GetValue());
-        caption.SetFlat(layout->GetValue() == 0);
+    if (IsSyncVideo()) {
+        // The host's own view is the model; everybody else mirrors it.
+        if (GetPriviledge(2)) {
+            return;
+        }
+        caption.SetSyncStatus(TRUE);
+        const BOOL b43 = (ResourceOf(KW_VIDEO_RES_SYNC)->GetValue() & 0x20) != 0;
+        caption.SetView43Status(b43, FALSE);
+        if (m_pVideoChannel != nullptr) {
+            m_pVideoChannel->SetView43Mode(b43);
+        }
+        if (const CQuenResource* layout = ResourceOf(KW_VIDEO_RES_LAYOUT); layout != nullptr) {
+            m_pVideoPresentPanel->GetClientWnd().SetFirstWnd(layout->GetValue());
+            caption.SetFlatStatus(layout->GetValue() == 0, FALSE);
+        } else {
+            KW_AV_WARN(" CVideoComponent::SyncVideoLayout m_pResForVLayout null");
+        }
+        const CQuenResource* loop = ResourceOf(KW_VIDEO_RES_LOOP_NUM);
+        caption.SetLoopStatus(loop != nullptr ? loop->GetValue() : 0, TRUE);
+        m_pVideoPresentPanel->RelayoutVideo();
+        m_pVideoPresentPanel->UpdateButtonState();
     } else {
-        KW_AV_WARN(" CVideoComponent::SyncVideoLayout m_pResForVLayout null");
+        caption.SetSyncStatus(FALSE);
+        caption.SetFlatStatus(TRUE, TRUE);
+        caption.SetView43Status(TRUE, TRUE);
+        m_pVideoPresentPanel->UpdateButtonState();
+        if (!GetPriviledge(2)) {
+            CancelSyncLoop();
+            if (!HasMustSubChannel()) {
+                CloseAllVideo();
+            }
+        }
     }
-    m_pVideoPresentPanel->RelayoutVideo();
+    SyncVideoPip();
 }
 
 BOOL CVideoComponent::IsSyncVideo()
@@ -587,15 +773,36 @@ int CVideoComponent::AddVideoChannel(const CQuenChannel& aChannel)
     auto record = std::make_unique<CQuenChannel>(aChannel);
     record->SetChannelWord(0);
     const DWORD incoming = aChannel.GetChannelWord();
-    if ((incoming & av_Channel_263video) != 0) {
-        record->SetChannelWord(av_Channel_263video);
-        m_b263ChannelAdded = TRUE;
-    }
     CQuenChannel* stored = record.get();
     m_mapVideoChannel[id] = std::move(record);
+    if ((incoming & av_Channel_263video) != 0) {
+        KW_AV_INFO(" VideoComponent::AddVideoChannel av_Channel_263video addin: " << id.GetBuffer());
+        stored->SetChannelWord(av_Channel_263video);
+        if (!m_b263ChannelAdded) {
+            m_b263ChannelAdded = TRUE;
+            const CQuenResource* gateway = ResourceOf(KW_VIDEO_RES_SEND_TO_323);
+            if (gateway == nullptr || gateway->GetValue() <= 10) {
+                ChooseDefault323(" CVideoComponent::AddVideoChannel set 323user's default watch channel: ",
+                                 " CVideoComponent::AddVideoChannel 323user coming but local presentor hasn't camera.");
+            } else {
+                if (IsLocalChannel(CQuenSID(gateway->GetValue()))) {
+                    SyncVideoCodec4Send323(CQuenSID(gateway->GetValue()), TRUE);
+                }
+                KW_AV_INFO(" VideoComponent::AddVideoChannel sendTo323id: " << gateway->GetValue());
+            }
+        }
+    }
+    if (IsLocalChannel(id) && Names323(aChannel)) {
+        SetSend323sChannel(id.GetBuffer());
+    }
     PushInVideoUserMap(aChannel);
     if (!GetPriviledge(2) && IsSyncVideo()) {
         SyncVideoBaseOnSetter(aChannel);
+        const CQuenResource* layout = ResourceOf(KW_VIDEO_RES_LAYOUT);
+        if (layout != nullptr && m_pVideoPresentPanel != nullptr && SameNode(CQuenSID(layout->GetValue()), id)) {
+            KW_AV_INFO(" CVideoComponent::AddVideoChannel set to first for sync");
+            m_pVideoPresentPanel->GetClientWnd().SetFirstWnd(layout->GetValue());
+        }
     }
     if ((incoming & av_Channel_pause) != 0) {
         stored->SetChannelWord(stored->GetChannelWord() | av_Channel_pause);
@@ -624,6 +831,12 @@ int CVideoComponent::RemoveVideoChannel(const CQuenChannel& aChannel)
         m_mapVideoChannel.erase(it);
         DetachPlayWnd(record.get());
     }
+    if (m_b263ChannelAdded && Names323(aChannel)) {
+        KW_AV_INFO(" VideoComponent::RemoveVideoChannel: " << aChannel.GetChannelId().GetBuffer()
+                                                           << " was setted send to 323");
+        ChooseDefault323(" CVideoComponent::RemoveVideoChannel set 323 to receive presentor's channel: ",
+                         " CVideoComponent::RemoveVideoChannel 323user coming but local presentor hasn't camera.");
+    }
     PopFromVideoUserMap(aChannel);
     KW_AV_STAT(" CVideoComponent::RemoveVideoChannel Leave.");
     return 0;
@@ -648,9 +861,13 @@ int CVideoComponent::ModifyVideoChannel(const CQuenChannel& aChannel)
             DWORD word = stored->GetChannelWord() | av_Channel_mustsub;
             word = (word & ~av_Channel_fullscreen) | (incoming & av_Channel_fullscreen);
             stored->SetChannelWord(word);
+            if (m_pVideoPresentPanel != nullptr) {
+                m_pVideoPresentPanel->GetCaptionWnd().StopLoop(FALSE);
+            }
             SwitchVideo(stored, (incoming & av_Channel_subed) != 0, FALSE, FALSE);
             DWORD bound = 1;
             SendUpCommand(KW_VIDEO_CMD_SYNC, &bound);
+            SyncVideoPip();
         } else if ((stored->GetChannelWord() & av_Channel_mustsub) != 0) {
             stored->SetChannelWord(stored->GetChannelWord() & ~av_Channel_mustsub);
             if (!IsSyncVideo() || (incoming & av_Channel_subed) == 0) {
@@ -658,12 +875,14 @@ int CVideoComponent::ModifyVideoChannel(const CQuenChannel& aChannel)
             }
             DWORD bound = HasMustSubChannel() || IsSyncVideo() ? 1 : 0;
             SendUpCommand(KW_VIDEO_CMD_SYNC, &bound);
+            SyncVideoPip();
         } else if (HasMustSubChannel()) {
             SwitchVideo(stored, FALSE, FALSE, FALSE);
         }
     }
     const DWORD word = stored->GetChannelWord();
     stored->SetChannelWord((incoming & av_Channel_pause) != 0 ? (word | av_Channel_pause) : (word & ~av_Channel_pause));
+    UpdateVideoDisplayName(stored);
     if (!GetPriviledge(2) && IsSyncVideo()) {
         const DWORD now = stored->GetChannelWord();
         stored->SetChannelWord((now & ~av_Channel_fullscreen) | (incoming & av_Channel_fullscreen));
@@ -672,6 +891,7 @@ int CVideoComponent::ModifyVideoChannel(const CQuenChannel& aChannel)
         } else {
             SwitchVideo(stored, (incoming & av_Channel_subed) != 0, FALSE, (incoming & av_Channel_loop) != 0);
         }
+        SyncVideoPip();
     }
     KW_AV_STAT(" CVideoComponent::ModifyVideoChannel Leave.");
     return 0;
@@ -685,6 +905,7 @@ int CVideoComponent::PushInVideoUserMap(const CQuenChannel& aChannel)
         CKwMutexGuard guard(m_bytesLock);
         m_mapRecvBytes[aChannel.GetChannelId()] = 0;
     }
+    AddtoLoopChannelList(aChannel.GetChannelId().GetBuffer());
     auto info = std::make_unique<CCameraChannelInfo>();
     info->channelId = aChannel.GetChannelId();
     info->cameraName = GetCameraNameFromData(aChannel);
@@ -709,6 +930,7 @@ int CVideoComponent::PopFromVideoUserMap(const CQuenChannel& aChannel)
 {
     KW_AV_INFO(" CVideoComponent::PopFromVideoUserMap user: " << aChannel.GetOwnerId().GetBuffer()
                                                               << ", channel: " << aChannel.GetChannelId().GetBuffer());
+    DelfromLoopChannelList(aChannel.GetChannelId().GetBuffer(), TRUE);
     auto user = m_mapVideoUser.find(aChannel.GetOwnerId());
     if (user == m_mapVideoUser.end()) {
         KW_AV_WARN(" CVideoComponent::PopFromVideoUserMap not find this camera's info.");
@@ -873,6 +1095,9 @@ int CVideoComponent::TurnOnChannel(CQuenChannel* aRecord, BOOL aCtrl, BOOL aLoop
     DWORD word = aRecord->GetChannelWord() | av_Channel_subed;
     word = aLoop ? (word | av_Channel_loop) : (word & ~av_Channel_loop);
     aRecord->SetChannelWord(word);
+    if (!aLoop) {
+        DelfromLoopChannelList(id.GetBuffer(), FALSE);
+    }
     CUpdateChannel update(*aRecord, kUpdateSubscribe);
     if (UpdateChannel(&update) != 0) {
         KW_AV_ERROR(" CVideoComponent::TurnOnChannel UpdateChannel failed.");
@@ -908,6 +1133,8 @@ int CVideoComponent::TurnOffChannel(CQuenChannel* aRecord, BOOL aLoop)
         }
     } else {
         word &= ~av_Channel_loop;
+        aRecord->SetChannelWord(word);
+        AddtoLoopChannelList(id.GetBuffer());
     }
     word &= ~(av_Channel_fullscreen | av_Channel_pause);
     aRecord->SetChannelWord(word);
@@ -969,24 +1196,44 @@ int CVideoComponent::AttachPlayWnd(CQuenChannel* aRecord)
         KW_AV_ERROR(" CVideoComponent::AttachPlayWnd, panel is NULL and recreate failed.");
         return KW_ERROR_NOT_INITIALIZED;
     }
-    CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(id.GetBuffer());
-    if (wnd == nullptr) {
-        wnd = m_pVideoPresentPanel->CreateVideoPlayWnd(id.GetBuffer());
-    }
-    if (wnd == nullptr) {
-        KW_AV_WARN(" CVideoComponent::AttachPlayWnd, can not get a wnd: " << id.GetBuffer());
-        return KW_ERROR_NOT_AVAILABLE;
+    const bool loop = (aRecord->GetChannelWord() & av_Channel_loop) != 0;
+    CVideoPlayWnd* wnd = nullptr;
+    if (loop) {
+        wnd = m_pVideoPresentPanel->FindPlayWnd(id.GetBuffer(), nullptr, TRUE);
+        if (wnd == nullptr) {
+            KW_AV_WARN(" CVideoComponent::AttachPlayWnd, can not find a loop wnd for channel: " << id.GetBuffer());
+            return KW_ERROR_NOT_INITIALIZED;
+        }
+    } else {
+        wnd = m_pVideoPresentPanel->FindPlayWnd(id.GetBuffer(), nullptr, FALSE);
+        if (wnd == nullptr) {
+            wnd = m_pVideoPresentPanel->CreateVideoPlayWnd(id.GetBuffer());
+        }
+        if (wnd == nullptr) {
+            KW_AV_WARN(" CVideoComponent::AttachPlayWnd, can not get a wnd: " << id.GetBuffer());
+            return KW_ERROR_NOT_AVAILABLE;
+        }
     }
     wnd->SetUserFlags(aRecord->GetChannelWord());
     if (m_pVideoChannel != nullptr) {
+        const ZrPixmap* last = nullptr;
+        if (loop) {
+            LoopWnd& kept = m_mapWndChannel[wnd->GetHwnd()];
+            kept.m_channelId = id.GetBuffer();
+            last = kept.m_picture;
+        }
         if (!IsLocalChannel(id)) {
             m_pVideoChannel->UpdateUser(id.GetBuffer(), 0);
         }
         ShowWndEntry entry{wnd->GetHwnd(), id.GetBuffer()};
-        m_pVideoChannel->SetShowWnd(&entry, 1, nullptr);
+        m_pVideoChannel->SetShowWnd(&entry, 1, last);
     }
+    UpdateVideoDisplayName(aRecord);
     wnd->SetFullScreen((aRecord->GetChannelWord() & av_Channel_fullscreen) != 0);
     m_pVideoPresentPanel->RelayoutVideo();
+    if ((aRecord->GetChannelWord() & av_Channel_fullscreen) != 0) {
+        SyncVideoPip();
+    }
     KW_AV_INFO(" CVideoComponent::AttachPlayWnd Leave: " << id.GetBuffer() << ". time: " << timeGetTime() - start);
     return 0;
 }
@@ -1002,20 +1249,31 @@ int CVideoComponent::DetachPlayWnd(CQuenChannel* aRecord)
         KW_AV_ERROR(" CVideoComponent::DetachPlayWnd, m_pVideoPresentPanel is NULL.");
         return KW_ERROR_NOT_INITIALIZED;
     }
-    CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(id.GetBuffer());
+    CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(id.GetBuffer(), nullptr, FALSE);
     if (wnd == nullptr) {
         KW_AV_WARN(" CVideoComponent::DetachPlayWnd, wnd not exist.");
         return 0;
     }
     wnd->SetFullScreen(FALSE);
+    const bool loop = (aRecord->GetChannelWord() & av_Channel_loop) != 0;
     if (m_pVideoChannel != nullptr) {
+        if (loop) {
+            KeepLoopPicture(wnd->GetHwnd(), id.GetBuffer());
+        }
         ShowWndEntry entry{nullptr, id.GetBuffer()};
         m_pVideoChannel->SetShowWnd(&entry, 1, nullptr);
         if (!IsLocalChannel(id)) {
             m_pVideoChannel->UpdateUser(id.GetBuffer(), 1);
         }
     }
-    m_pVideoPresentPanel->RemovePlayWnd(id.GetBuffer());
+    if (loop) {
+        // The loop window stays with the picture it showed.
+        wnd->SetLoopId(0);
+        aRecord->SetChannelWord(aRecord->GetChannelWord() & ~av_Channel_loop);
+    } else {
+        m_pVideoPresentPanel->RemovePlayWnd(id.GetBuffer());
+    }
+    m_pVideoPresentPanel->RelayoutVideo();
     KW_AV_INFO(" CVideoComponent::DetachPlayWnd Leave.");
     return 0;
 }
@@ -1430,6 +1688,27 @@ void CVideoComponent::VideoWndCallBack(VideoWndCmd* aCmd)
     auto* words = reinterpret_cast<DWORD*>(aCmd->m_dwParam);
     const auto value = static_cast<DWORD>(aCmd->m_dwParam);
     switch (code) {
+    case 3:
+    case 4:
+        NotifyVideoLayout();
+        break;
+    case 6:
+        if (words != nullptr) {
+            SetLoopVideo(words[0], words[1]);
+        }
+        break;
+    case 8:
+        NotifyViewSizeChange();
+        break;
+    case 53:
+        PopUpSetWindow(value);
+        break;
+    case 54:
+        SetSend323sChannel(value);
+        break;
+    case 83:
+        SyncVideoPipToHost();
+        break;
     case 5:
         if (words != nullptr) {
             if (words[1] == 0) {
@@ -1538,14 +1817,28 @@ BOOL CVideoComponent::IsChannelPaused(const CQuenSID& aChannelId)
     return record != nullptr && (record->GetChannelWord() & av_Channel_pause) != 0;
 }
 
-void CVideoComponent::RefreshPlayWnd(const CQuenChannel& aRecord)
+void CVideoComponent::UpdateVideoDisplayName(CQuenChannel* aRecord)
 {
-    CVideoPlayWnd* wnd = m_pVideoPresentPanel != nullptr
-                             ? m_pVideoPresentPanel->FindPlayWnd(aRecord.GetChannelId().GetBuffer())
-                             : nullptr;
-    if (wnd != nullptr) {
-        wnd->SetUserFlags(aRecord.GetChannelWord());
+    KW_AV_INFO(" CVideoComponent::UpdateVideoDisplayName channel: " << aRecord->GetChannelId().GetBuffer());
+    if (m_pVideoPresentPanel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::UpdateVideoDisplayName m_pVideoPresentPanel NULL. ");
+        return;
     }
+    CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(aRecord->GetChannelId().GetBuffer(), nullptr, FALSE);
+    if (wnd == nullptr) {
+        return;
+    }
+    wnd->SetUserFlags(aRecord->GetChannelWord());
+    CKwString name;
+    if (m_pContainerBase == nullptr) {
+        KW_AV_WARN(" CVideoComponent::AttachPlayWnd, m_pContainerBase is null.");
+    } else {
+        m_pContainerBase->GetUserName(aRecord->GetOwnerId().GetBuffer() & 0xFFFFFF00u, name);
+    }
+    if ((aRecord->GetChannelWord() & av_Channel_263video) == 0) {
+        name += GetCameraNameFromData(*aRecord);
+    }
+    wnd->SetVideoDispName(std::u16string(reinterpret_cast<const char16_t*>(name.data()), name.size() / 2));
 }
 
 CQuenResource* CVideoComponent::OwnResource(DWORD aType, CUpdateType& aKind)
@@ -1574,6 +1867,7 @@ int CVideoComponent::SetSyncVideo(BOOL aSync)
         KW_AV_ERROR(" CVideoComponent::SetSyncVideo UpdateResource failed.");
         return KW_ERROR_FAILURE;
     }
+    NotifyVideoLayout();
     KW_AV_INFO(" CVideoComponent::SetSyncVideo Leave.");
     return 0;
 }
@@ -1593,12 +1887,13 @@ void CVideoComponent::SetMustSubChannel(BOOL aSet, DWORD aChannelId)
     }
     const DWORD word = record->GetChannelWord();
     record->SetChannelWord(aSet ? (word | av_Channel_mustsub) : (word & ~av_Channel_mustsub));
-    RefreshPlayWnd(*record);
+    UpdateVideoDisplayName(record);
     CUpdateChannel update(*record, UPDATE_TYPE_MODIFY);
     if (UpdateChannel(&update) != 0) {
         KW_AV_ERROR(" CVideoComponent::SetMustSubVideo UpdateChannel failed.");
         return;
     }
+    ModifyAllVideoChannels(TRUE);
     KW_AV_INFO(" CVideoComponent::SetMustSubChannel Leave.");
 }
 
@@ -1668,7 +1963,7 @@ int CVideoComponent::PauseLocalChannel(CQuenChannel* aRecord, BOOL aPause)
         KW_AV_ERROR(" CVideoComponent::PauseLocalChannel UpdateChannel failed.");
         return KW_ERROR_FAILURE;
     }
-    RefreshPlayWnd(*aRecord);
+    UpdateVideoDisplayName(aRecord);
     return 0;
 }
 
@@ -1687,7 +1982,7 @@ int CVideoComponent::PauseRemoteChannel(CQuenChannel* aRecord, BOOL aPause)
     }
     // Still viewed while paused.
     aRecord->SetChannelWord(aPause ? (word | av_Channel_pause) : (word & ~av_Channel_pause));
-    RefreshPlayWnd(*aRecord);
+    UpdateVideoDisplayName(aRecord);
     KW_AV_INFO(" CVideoComponent::PauseRemoteChannel Leave.");
     return 0;
 }
@@ -1765,4 +2060,474 @@ void CVideoComponent::NotifyPipView(BOOL aPipView)
         return;
     }
     KW_AV_INFO(" CVideoComponent::NotifyPipView Leave.");
+}
+
+// ---- publishing the host's view ----
+
+void CVideoComponent::NotifyVideoLayout()
+{
+    KW_AV_INFO(" CVideoComponent::NotifyVideoLayout Enter.");
+    if (!GetPriviledge(2) || !IsSyncVideo()) {
+        return;
+    }
+    CUpdateType kind = UPDATE_TYPE_ADD;
+    CQuenResource* layout = OwnResource(KW_VIDEO_RES_LAYOUT, kind);
+    DWORD value = layout->GetValue();
+    if (m_pVideoPresentPanel != nullptr) {
+        value = m_pVideoPresentPanel->IsFlat() ? 0 : m_pVideoPresentPanel->GetClientWnd().GetFirstPlayUser();
+    }
+    layout->Reset(layout->GetType(), layout->GetName(), value, m_myRosterInfo.GetUserId().GetBuffer(),
+                  layout->GetParam2());
+    CUpdateResource update(*layout, kind);
+    if (UpdateResource(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::NotifyVideoLayout UpdateResource failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::NotifyVideoLayout Leave.");
+}
+
+void CVideoComponent::NotifyViewSizeChange()
+{
+    KW_AV_INFO(" CVideoComponent::NotifyViewSizeChange Enter.");
+    const BOOL b43 = m_pVideoPresentPanel != nullptr ? m_pVideoPresentPanel->Is43() : TRUE;
+    if (m_pVideoChannel != nullptr) {
+        m_pVideoChannel->SetView43Mode(b43);
+    }
+    if (!GetPriviledge(2) || !IsSyncVideo()) {
+        return;
+    }
+    CQuenResource* sync = ResourceOf(KW_VIDEO_RES_SYNC);
+    if (sync == nullptr) {
+        KW_AV_WARN(" CVideoComponent::NotifyViewSizeChange m_pResForSyncVideo null.");
+        return;
+    }
+    const DWORD value = b43 ? (sync->GetValue() | 0x20u) : (sync->GetValue() & ~0x20u);
+    sync->Reset(sync->GetType(), sync->GetName(), value, m_myRosterInfo.GetUserId().GetBuffer(), sync->GetParam2());
+    CUpdateResource update(*sync, UPDATE_TYPE_MODIFY);
+    if (UpdateResource(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::NotifyViewSizeChange UpdateResource failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::NotifyViewSizeChange Leave.");
+}
+
+void CVideoComponent::SetVideoLoopNum(WORD aCount, BOOL aCheckPriviledge)
+{
+    KW_AV_INFO(" CVideoComponent::SetVideoLoopNum count: " << aCount);
+    if (aCheckPriviledge && !GetPriviledge(2)) {
+        KW_AV_INFO(" CVideoComponent::SetVideoLoopNum, local hasn't sync priviledge, so not sync to server. ");
+        return;
+    }
+    CUpdateType kind = UPDATE_TYPE_ADD;
+    CQuenResource* loop = OwnResource(KW_VIDEO_RES_LOOP_NUM, kind);
+    loop->Reset(loop->GetType(), loop->GetName(), aCount, m_myRosterInfo.GetUserId().GetBuffer(), loop->GetParam2());
+    CUpdateResource update(*loop, kind);
+    if (UpdateResource(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::SetVideoLoopNum UpdateResource failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::SetVideoLoopNum Leave.");
+}
+
+void CVideoComponent::SetSend323sChannel(DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::SetSend323sChannel channel: " << aChannelId);
+    CUpdateType kind = UPDATE_TYPE_ADD;
+    CQuenResource* gateway = OwnResource(KW_VIDEO_RES_SEND_TO_323, kind);
+    if (aChannelId == 0 && gateway->GetValue() != 0 && IsLocalChannel(CQuenSID(gateway->GetValue()))) {
+        SyncVideoCodec4Send323(CQuenSID(gateway->GetValue()), FALSE);
+    }
+    // The copy changes when the session echoes the update.
+    CQuenResource record(*gateway);
+    record.Reset(record.GetType(), record.GetName(), aChannelId, m_myRosterInfo.GetUserId().GetBuffer(),
+                 record.GetParam2());
+    CUpdateResource update(record, kind);
+    if (UpdateResource(&update) != 0) {
+        KW_AV_ERROR(" CVideoComponent::SetSend323sChannel UpdateResource failed.");
+        return;
+    }
+    KW_AV_INFO(" CVideoComponent::SetSend323sChannel Leave.");
+}
+
+bool CVideoComponent::Names323(const CQuenChannel& aRecord)
+{
+    const CQuenResource* gateway = ResourceOf(KW_VIDEO_RES_SEND_TO_323);
+    return gateway != nullptr && SameNode(CQuenSID(gateway->GetValue()), aRecord.GetChannelId());
+}
+
+void CVideoComponent::ChooseDefault323(const char* aFound, const char* aMissing)
+{
+    if ((m_myRosterInfo.GetRole() & ROLE_PRESENTOR) == 0) {
+        return;
+    }
+    CCameraChannelInfo* camera = FindCamChannel(m_myRosterInfo.GetUserId(), CQuenSID());
+    if (camera == nullptr) {
+        KW_AV_WARN(aMissing);
+        return;
+    }
+    SetSend323sChannel(camera->channelId.GetBuffer());
+    KW_AV_INFO(aFound << camera->channelId.GetBuffer());
+}
+
+void CVideoComponent::SyncVideoCodec4Send323(const CQuenSID& aChannelId, BOOL aSend)
+{
+    KW_AV_INFO(" CVideoComponent::SyncVideoCodec4Send323 channelid: " << aChannelId.GetBuffer() << " | " << aSend);
+    if (m_pVideoChannel == nullptr) {
+        return;
+    }
+    const DWORD id = aChannelId.GetBuffer();
+    VideoCaptureParam param{15, kIgnoredWord, 3, 320, 240, 0, 0, 0, 1};
+    m_pVideoChannel->GetCaptureParam(&param, id);
+    m_pVideoChannel->SetSend2323(id, aSend);
+    const bool change =
+        aSend ? (param.nCodecType != g_hardwareVideoCodec || param.nResolution != KwVideoGatewaySizeIndex() + 1 ||
+                 param.nBitRate / 131072 != KwVideoGatewaySteps())
+              : param.nCodecType != 0;
+    if (change) {
+        param.nCodecType = aSend ? g_hardwareVideoCodec : 0;
+        m_pVideoChannel->StopSend(TRUE, id);
+        m_pVideoChannel->SetCaptureParam(&param, id);
+        NotifyCapParam(&param, aChannelId);
+    }
+    m_pVideoChannel->StartSend(TRUE, id);
+    KW_AV_INFO(" CVideoComponent::SyncVideoCodec4Send323 Leave.");
+}
+
+void CVideoComponent::NotifyCapParam(const VideoCaptureParam* aParam, const CQuenSID& aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::NotifyCapParam, id: " << aChannelId.GetBuffer() << ", param: " << aParam->nResolution
+                                                        << "-" << aParam->nBitRate << "-" << aParam->nFps << "-"
+                                                        << aParam->bVBR << "-" << aParam->nCodecType);
+    const std::string bytes = EncodeUnit(
+        CQuenAVCPduVideoParam(m_myRosterInfo.GetUserId(), aChannelId, 0, 0, static_cast<WORD>(aParam->nResolution),
+                              static_cast<DWORD>(aParam->nBitRate), static_cast<WORD>(aParam->nFps), aParam->bVBR,
+                              static_cast<WORD>(aParam->nCodecType)));
+    if (bytes.empty()) {
+        KW_AV_WARN(" CVideoComponent::NotifyCapParam, Encode failed.");
+        return;
+    }
+    SendData(m_channelAll.GetChannelId(), bytes.data(), static_cast<DWORD>(bytes.size()), DATA_PRIORITY_HIGH,
+             KW_AV_DATA_UNIT);
+}
+
+void CVideoComponent::ModifyAllVideoChannels(BOOL aUse4MustSub)
+{
+    KW_AV_INFO(" CVideoComponent::ModifyAllVideoChannels enter buse4MustSub: " << aUse4MustSub);
+    if (!aUse4MustSub) {
+        SetVideoLoopNum(m_nLoopVideoNum, TRUE);
+    }
+    for (auto& entry : m_mapVideoChannel) {
+        CQuenChannel* record = entry.second.get();
+        if (record == nullptr) {
+            KW_AV_WARN(" CVideoComponent::ModifyAllVideoChannels iter NULL.");
+            continue;
+        }
+        CQuenChannel copy(*record);
+        if (!aUse4MustSub) {
+            DWORD word = record->GetChannelWord() & ~av_Channel_mustsub;
+            if (!IsLocalChannel(record->GetChannelId())) {
+                word &= ~av_Channel_pause;
+            }
+            record->SetChannelWord(word);
+            UpdateVideoDisplayName(record);
+            copy = *record;
+        } else if ((record->GetChannelWord() & av_Channel_mustsub) == 0) {
+            copy.SetChannelWord(record->GetChannelWord() & ~av_Channel_subed);
+        }
+        // A must-see channel goes as it stands: everybody views it.
+        CUpdateChannel update(copy, UPDATE_TYPE_MODIFY);
+        if (UpdateChannel(&update) != 0) {
+            KW_AV_ERROR(" CVideoComponent::ModifyAllVideoChannels UpdateChannel failed.");
+        }
+    }
+    KW_AV_INFO(" CVideoComponent::ModifyAllVideoChannels Leave.");
+}
+
+void CVideoComponent::SyncVideoPipToHost()
+{
+    KW_AV_INFO(" CVideoComponent::SyncVideoPipToHost enter.");
+    for (auto& entry : m_mapVideoChannel) {
+        if ((entry.second->GetChannelWord() & av_Channel_fullscreen) != 0) {
+            FullScreenVideo(entry.second.get());
+            KW_AV_INFO(" CVideoComponent::SyncVideoPipToHost leave.");
+            return;
+        }
+    }
+    KW_AV_INFO(" CVideoComponent::SyncVideoPipToHost no fullscreen channel, no need to sync.");
+}
+
+void CVideoComponent::SyncVideoPip()
+{
+    KW_AV_INFO(" CVideoComponent::SyncVideoPip enter.");
+    if (m_pVideoPresentPanel == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::SyncVideoPip panel NULL.");
+        return;
+    }
+    BOOL top = FALSE;
+    bool full = false;
+    for (auto& entry : m_mapVideoChannel) {
+        full = full || (entry.second->GetChannelWord() & av_Channel_fullscreen) != 0;
+    }
+    const CQuenResource* pip = ResourceOf(KW_VIDEO_RES_PIP);
+    if (pip != nullptr && (pip->GetValue() & 0x100) != 0 && full && (IsSyncVideo() || HasMustSubChannel())) {
+        KW_AV_INFO(" CVideoComponent::SyncVideoPip On");
+        if (GetPriviledge(2)) {
+            return;
+        }
+        top = (pip->GetValue() & 0x200) != 0;
+    }
+    m_pVideoPresentPanel->SetWndPosTop(top);
+    m_pVideoPresentPanel->UpdateButtonState();
+    KW_AV_INFO(" CVideoComponent::SyncVideoPip leave.");
+}
+
+void CVideoComponent::CancelSyncLoop()
+{
+    for (auto& entry : m_mapVideoChannel) {
+        if (entry.second == nullptr) {
+            KW_AV_WARN(" CVideoComponent::CancelSyncLoop iter null.");
+            continue;
+        }
+        if ((entry.second->GetChannelWord() & av_Channel_loop) != 0) {
+            TurnOffChannel(entry.second.get(), TRUE);
+        }
+    }
+    m_nLoopVideoNum = 0;
+    m_nLoopInterval = 0;
+    DestroyLoopPlayWnd();
+    if (m_pVideoPresentPanel != nullptr) {
+        m_pVideoPresentPanel->GetCaptionWnd().SetLoopStatus(FALSE, FALSE);
+    }
+}
+
+void CVideoComponent::PopUpSetWindow(DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::PopUpSetWindow, enter id: " << aChannelId);
+    CVideoPlayWnd* wnd =
+        m_pVideoPresentPanel != nullptr ? m_pVideoPresentPanel->FindPlayWnd(aChannelId, nullptr, FALSE) : nullptr;
+    if (wnd != nullptr && wnd->IsPause()) {
+        wnd->SetPause(FALSE);
+        KW_AV_INFO(" CVideoComponent::HandleVideoSubscribe, local is pause.");
+    }
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_ERROR(" CVideoComponent::PopUpSetWindow, videochannel is null.");
+        return;
+    }
+    // The settings dialog itself comes with the camera settings.
+    KW_AV_WARN(" CVideoComponent::PopUpSetWindow, create popwnd error.");
+}
+
+// ---- the video loop ----
+
+void CVideoComponent::SetLoopVideo(DWORD aLoopElips, DWORD aCount)
+{
+    KW_AV_INFO(" CVideoComponent::SetLoopVideo, dwLoopElips: " << aLoopElips << ", dwCount: " << aCount);
+    if (aLoopElips != 0 && aCount != 0) {
+        m_nLoopInterval = static_cast<WORD>(aLoopElips);
+        m_nLoopVideoNum = static_cast<WORD>(aCount);
+        StartVideoLoop();
+    } else {
+        StopVideoLoop();
+    }
+    KW_AV_INFO(" CVideoComponent::SetLoopVideo, Leave.");
+}
+
+void CVideoComponent::StartVideoLoop()
+{
+    FreeLoopPictures();
+    if (IsSyncVideo()) {
+        KW_AV_INFO(" CVideoComponent::StartVideoLoop in sync status, so notify loop info.");
+        SetVideoLoopNum(m_nLoopVideoNum, TRUE);
+    }
+    CreateLoopPlayWnd(m_nLoopVideoNum);
+    RebuildLoopChannelList();
+    m_nLoopIntervalMs = static_cast<DWORD>(m_nLoopInterval) * 1000;
+    if (m_loopTimer.IsScheduled()) {
+        m_loopTimer.Cancel();
+    }
+    m_loopTimer.Schedule(this, CKwTimeValue(m_nLoopIntervalMs / 1000, (m_nLoopIntervalMs % 1000) * 1000), 0);
+    LoopingVideoProc();
+}
+
+void CVideoComponent::StopVideoLoop()
+{
+    KW_AV_INFO(" CVideoComponent::StopVideoLoop Enter.");
+    if (!m_loopTimer.IsScheduled()) {
+        KW_AV_INFO(" CVideoComponent::StopVideoLoop not in loop status. return");
+        return;
+    }
+    m_loopTimer.Cancel();
+    m_nLoopIntervalMs = 0;
+    m_nLoopVideoNum = 0;
+    m_nLoopInterval = 0;
+    LoopingVideoProc();
+    DestroyLoopPlayWnd();
+    if (IsSyncVideo()) {
+        KW_AV_INFO(" CVideoComponent::StopVideoLoop in sync status, so notify loop info.");
+        SetVideoLoopNum(0, TRUE);
+    }
+    FreeLoopPictures();
+}
+
+void CVideoComponent::LoopingVideoProc()
+{
+    KW_AV_STAT(" CVideoComponent::LoopingVideoProc Enter. loopvec size: " << m_vecLoopChannel.size()
+                                                                          << ", time: " << timeGetTime());
+    const size_t step = m_nLoopVideoNum;
+    if (m_vecLoopChannel.size() > step) {
+        std::rotate(m_vecLoopChannel.begin(), m_vecLoopChannel.begin() + static_cast<std::ptrdiff_t>(step),
+                    m_vecLoopChannel.end());
+    }
+    // Switching can change the list (a channel that left, the loop's end): every step looks at it again.
+    for (size_t i = m_vecLoopChannel.size(); i-- > 0;) {
+        if (i >= m_vecLoopChannel.size()) {
+            continue;
+        }
+        CQuenChannel* entry = m_vecLoopChannel[i];
+        auto found = std::find_if(m_mapVideoChannel.begin(), m_mapVideoChannel.end(),
+                                  [&](const auto& aPair) { return aPair.second.get() == entry; });
+        if (found == m_mapVideoChannel.end()) {
+            KW_AV_WARN(" CVideoComponent::LoopingVideoProc channel not in channel map.");
+            m_vecLoopChannel.erase(m_vecLoopChannel.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if ((entry->GetChannelWord() & av_Channel_fullscreen) != 0) {
+            continue;
+        }
+        if (i < step) {
+            TurnOnChannel(entry, TRUE, TRUE);
+        } else {
+            TurnOffChannel(entry, TRUE);
+        }
+    }
+    KW_AV_STAT(" CVideoComponent::LoopingVideoProc Leave.");
+}
+
+void CVideoComponent::CreateLoopPlayWnd(int aTotal)
+{
+    KW_AV_INFO(" CVideoComponent::CreateLoopPlayWnd, total: " << aTotal);
+    const int total = std::min(aTotal, static_cast<int>(KW_VIDEO_LOOP_SLOTS));
+    for (int slot = 0; slot < total && m_pVideoPresentPanel != nullptr; ++slot) {
+        const DWORD id = static_cast<DWORD>(slot) + KW_VIDEO_LOOP_FIRST_ID;
+        if (m_pVideoPresentPanel->FindPlayWnd(id, nullptr, FALSE) != nullptr) {
+            continue;
+        }
+        CVideoPlayWnd* wnd = m_pVideoPresentPanel->CreateVideoPlayWnd(id);
+        if (wnd == nullptr) {
+            KW_AV_WARN(" CVideoComponent::CreateLoopPlayWnd, can not get a wnd: " << id);
+            continue;
+        }
+        wnd->SetCameraState(0);
+    }
+    if (m_pVideoPresentPanel != nullptr) {
+        m_pVideoPresentPanel->RelayoutVideo();
+    }
+    KW_AV_INFO(" CVideoComponent::CreateLoopPlayWnd, Leave.");
+}
+
+void CVideoComponent::DestroyLoopPlayWnd()
+{
+    KW_AV_INFO(" CVideoComponent::DestroyLoopPlayWnd");
+    if (m_pVideoPresentPanel == nullptr) {
+        return;
+    }
+    for (DWORD id = KW_VIDEO_LOOP_FIRST_ID; id < KW_VIDEO_LOOP_FIRST_ID + KW_VIDEO_LOOP_SLOTS; ++id) {
+        CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(id, nullptr, FALSE);
+        if (wnd == nullptr) {
+            continue;
+        }
+        if (m_pVideoChannel != nullptr) {
+            m_pVideoChannel->Detach4Wnd(wnd->GetHwnd());
+        }
+        m_pVideoPresentPanel->RemovePlayWnd(0, wnd->GetHwnd());
+    }
+    m_pVideoPresentPanel->RelayoutVideo();
+}
+
+void CVideoComponent::AddtoLoopChannelList(DWORD aChannelId)
+{
+    for (const CQuenChannel* entry : m_vecLoopChannel) {
+        if (SameNode(entry->GetChannelId(), CQuenSID(aChannelId))) {
+            return;
+        }
+    }
+    CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr || record->GetChannelType() != KW_VIDEO_CHANNEL_TYPE ||
+        (record->GetChannelWord() & av_Channel_subed) != 0) {
+        return;
+    }
+    m_vecLoopChannel.push_back(record);
+    KW_AV_INFO(" CVideoComponent::AddtoLoopChannelList : " << aChannelId);
+}
+
+void CVideoComponent::DelfromLoopChannelList(DWORD aChannelId, BOOL aRestart)
+{
+    auto it = std::find_if(m_vecLoopChannel.begin(), m_vecLoopChannel.end(), [&](const CQuenChannel* aEntry) {
+        return SameNode(aEntry->GetChannelId(), CQuenSID(aChannelId));
+    });
+    if (it != m_vecLoopChannel.end()) {
+        KW_AV_INFO(" CVideoComponent::DelfromLoopChannelList erase: " << aChannelId);
+        m_vecLoopChannel.erase(it);
+    }
+    if (m_vecLoopChannel.size() <= m_nLoopVideoNum && m_pVideoPresentPanel != nullptr) {
+        KW_AV_INFO(" CVideoComponent::DelfromLoopChannelList small than loop num, so stop loop.");
+        m_pVideoPresentPanel->GetCaptionWnd().StopLoop(TRUE);
+        return;
+    }
+    if (m_loopTimer.IsScheduled() && aRestart) {
+        LoopingVideoProc();
+    }
+}
+
+void CVideoComponent::RebuildLoopChannelList()
+{
+    m_vecLoopChannel.clear();
+    for (auto& entry : m_mapVideoChannel) {
+        if (entry.second->GetChannelType() == KW_VIDEO_CHANNEL_TYPE &&
+            (entry.second->GetChannelWord() & av_Channel_subed) == 0) {
+            m_vecLoopChannel.push_back(entry.second.get());
+        }
+    }
+}
+
+const ZrPixmap* CVideoComponent::LoopPicture(HWND aWnd) const
+{
+    auto it = m_mapWndChannel.find(aWnd);
+    return it != m_mapWndChannel.end() ? it->second.m_picture : nullptr;
+}
+
+void CVideoComponent::KeepLoopPicture(HWND aWnd, DWORD aChannelId)
+{
+    auto it = m_mapWndChannel.find(aWnd);
+    if (it == m_mapWndChannel.end()) {
+        KW_AV_WARN(" CVideoComponent::DetachPlayWnd, wnd not exist in m_mapWndChannel.");
+        return;
+    }
+    VideoView* view = m_pVideoChannel->GetViewPoint(aChannelId);
+    const ZrPixmap* current = view != nullptr ? view->GetDisplayImage() : nullptr;
+    if (current == nullptr) {
+        KW_AV_WARN(" CVideoComponent::DetachPlayWnd, GetPixmap failed!");
+        return;
+    }
+    ZrPixmap*& kept = it->second.m_picture;
+    if (kept != nullptr && (kept->width != current->width || kept->height != current->height)) {
+        ZrPixmap_DestroyLinear(kept);
+        kept = nullptr;
+    }
+    if (kept == nullptr) {
+        kept = ZrPixmap_CreateLinear(current->format, current->width, current->height, 4);
+    }
+    if (kept != nullptr) {
+        ZrPixmap_BltEz(kept, current);
+    }
+}
+
+void CVideoComponent::FreeLoopPictures()
+{
+    for (auto& entry : m_mapWndChannel) {
+        if (entry.second.m_picture != nullptr) {
+            ZrPixmap_DestroyLinear(entry.second.m_picture);
+        }
+    }
+    m_mapWndChannel.clear();
 }

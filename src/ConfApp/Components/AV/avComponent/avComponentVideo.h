@@ -15,6 +15,7 @@
 #include "avVideoPresentWnd.h"
 
 class CQuenAVCPduBase;
+struct ZrPixmap;
 
 // Flags of a video channel record.
 constexpr DWORD av_Channel_subed = 0x01;
@@ -44,6 +45,9 @@ constexpr DWORD KW_VIDEO_RES_PIP = 26;
 // A camera starts again for more than this many viewers only after the pause below.
 constexpr size_t KW_VIDEO_FREE_STARTS = 5;
 constexpr DWORD KW_VIDEO_RESTART_PAUSE_MS = 10000;
+// Loop play windows take the ids from 10 up.
+constexpr DWORD KW_VIDEO_LOOP_FIRST_ID = 10;
+constexpr DWORD KW_VIDEO_LOOP_SLOTS = 50;
 
 // A window of the host program for a participant's video, in embedded meetings.
 struct YPPlayWnd
@@ -146,6 +150,33 @@ public:
     BOOL IsChannelPaused(const CQuenSID& aChannelId);
     int SetSyncVideo(BOOL aSync);
     void SetMustSubChannel(BOOL aSet, DWORD aChannelId);
+    void NotifyVideoLayout();
+    void NotifyViewSizeChange();
+    void SetVideoLoopNum(WORD aCount, BOOL aCheckPriviledge);
+    void SetSend323sChannel(DWORD aChannelId);
+    void SyncVideoCodec4Send323(const CQuenSID& aChannelId, BOOL aSend);
+    void NotifyCapParam(const VideoCaptureParam* aParam, const CQuenSID& aChannelId);
+    void ModifyAllVideoChannels(BOOL aUse4MustSub);
+    void UpdateVideoDisplayName(CQuenChannel* aRecord);
+    void SyncVideoPipToHost();
+    void SyncVideoPip();
+    void CancelSyncLoop();
+    void PopUpSetWindow(DWORD aChannelId);
+
+    // The video loop.
+    void SetLoopVideo(DWORD aLoopElips, DWORD aCount);
+    void StartVideoLoop();
+    void StopVideoLoop();
+    void LoopingVideoProc();
+    void CreateLoopPlayWnd(int aTotal);
+    void DestroyLoopPlayWnd();
+    void AddtoLoopChannelList(DWORD aChannelId);
+    void DelfromLoopChannelList(DWORD aChannelId, BOOL aRestart);
+    void RebuildLoopChannelList();
+    BOOL IsLoopRunning() const { return m_loopTimer.IsScheduled(); }
+    const std::vector<CQuenChannel*>& LoopChannels() const { return m_vecLoopChannel; }
+    // The picture a loop window keeps of the channel it showed last; null when none.
+    const ZrPixmap* LoopPicture(HWND aWnd) const;
 
     // Window commands.
     void CloudCtrlCamera(int aAction, DWORD aChannelId);
@@ -193,8 +224,15 @@ private:
     void AddRecvBytes(DWORD aChannelId, uint64_t aBytes);
     bool FromHost(const CQuenSID& aSender);
     CQuenResource* ResourceOf(DWORD aType);
-    // The window shows the record's flags again.
-    void RefreshPlayWnd(const CQuenChannel& aRecord);
+    int AddResource(const CQuenResource& aRecord);
+    int ModifyResource(const CQuenResource& aRecord);
+    int RemoveResource(const CQuenResource& aRecord);
+    // Puts a channel on the H.323 gateway or takes it off; ids of 10 or less name none.
+    void PutOn323(DWORD aChannelId, BOOL aOn);
+    void ApplyLoopNum(DWORD aCount);
+    // The channel the gateway resource names is of the record's node.
+    bool Names323(const CQuenChannel& aRecord);
+    void ChooseDefault323(const char* aFound, const char* aMissing);
     // The component's copy of a resource, made when missing; the update kind to send it with.
     CQuenResource* OwnResource(DWORD aType, CUpdateType& aKind);
     DWORD AnswerQuery(DWORD aCode, DWORD aIn);
@@ -214,4 +252,18 @@ private:
     CKwMutexThread m_lock;
     BOOL m_b263ChannelAdded = FALSE;
     CKwTimerWrapper m_statTimer;
+    CKwTimerWrapper m_loopTimer;
+    WORD m_nLoopInterval = 0;
+    WORD m_nLoopVideoNum = 0;
+    DWORD m_nLoopIntervalMs = 0;
+    std::vector<CQuenChannel*> m_vecLoopChannel;
+    // A loop window's last picture (owned) and the channel it showed last.
+    struct LoopWnd
+    {
+        ZrPixmap* m_picture = nullptr;
+        DWORD m_channelId = 0;
+    };
+    std::map<HWND, LoopWnd> m_mapWndChannel;
+    void FreeLoopPictures();
+    void KeepLoopPicture(HWND aWnd, DWORD aChannelId);
 };

@@ -5,6 +5,8 @@
 #include "KwAtlWindow.h"
 #include "KwPlatformTypes.h"
 
+class CVideoPresentWnd;
+
 class CVideoCaptionWnd : public CWindowImpl<CVideoCaptionWnd>
 {
 public:
@@ -17,6 +19,7 @@ public:
 
     static constexpr int kHeight = 22;
 
+    void SetPanel(CVideoPresentWnd* aPanel) { m_pPanel = aPanel; }
     BOOL Is43() const { return m_b43; }
     void Set43(BOOL a43) { m_b43 = a43; }
     BOOL IsFlat() const { return m_bFlat; }
@@ -34,12 +37,33 @@ public:
         m_bHideVisible = aShowButton;
     }
     BOOL IsHide() const { return m_bHide; }
+    BOOL IsShowName() const { return m_bShowName; }
+    BOOL IsLoopOn() const { return m_bLoopOn; }
+    BOOL IsAlterByHost() const { return m_bAlterByHost; }
+    BOOL IsFlatEnabled() const { return m_bFlatEnabled; }
+    BOOL Is43Enabled() const { return m_b43Enabled; }
+
+    // Ends the user's own rotation (with a warning when it ran and aWarn is set) and tells the component.
+    void StopLoop(BOOL aWarn);
+    // The rotation the host imposes (aByHost), or the end of it.
+    void SetLoopStatus(BOOL aOn, BOOL aByHost);
+    // With aEnable clear the host imposes the arrangement; the component rearranges.
+    void SetFlatStatus(BOOL aFlat, BOOL aEnable);
+    void SetView43Status(BOOL a43, BOOL aEnable);
+    void Toggle43();
+    void UpdateButtonState();
 
     LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
 
 private:
+    CVideoPresentWnd* m_pPanel = nullptr;
     BOOL m_b43 = TRUE;
+    BOOL m_b43Enabled = TRUE;
+    BOOL m_bFlatEnabled = TRUE;
+    BOOL m_bShowName = TRUE;
+    BOOL m_bAlterByHost = FALSE;
+    BOOL m_bLoopOn = FALSE;
     BOOL m_bFlat = TRUE;
     BOOL m_bPop = FALSE;
     BOOL m_bSync = FALSE;

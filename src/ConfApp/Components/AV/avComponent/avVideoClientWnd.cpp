@@ -224,7 +224,8 @@ BOOL CVideoClientWnd::RemoveVideoPlayWnd(DWORD aUserId, HWND aWnd)
     if (wnd == nullptr) {
         return FALSE;
     }
-    KW_INFO_TRACE_THIS("CVideoClientWnd::RemoveVideoPlayWnd userid|loopid: " << wnd->GetChannelId() << "| 0");
+    KW_INFO_TRACE_THIS("CVideoClientWnd::RemoveVideoPlayWnd userid|loopid: " << wnd->GetChannelId() << "| "
+                                                                             << wnd->GetLoopId());
     wnd->SetFullScreen(FALSE);
     auto it = std::find_if(m_vecPlayWnd.begin(), m_vecPlayWnd.end(),
                            [&](const std::unique_ptr<CVideoPlayWnd>& aWnd) { return aWnd.get() == wnd; });
@@ -252,11 +253,44 @@ LRESULT CVideoClientWnd::OnFreePlayWnd(UINT, WPARAM, LPARAM, BOOL&)
 CVideoPlayWnd* CVideoClientWnd::FindWnd(DWORD aUserId, HWND aWnd)
 {
     for (auto& wnd : m_vecPlayWnd) {
-        if (aWnd != nullptr ? wnd->GetHwnd() == aWnd : wnd->GetChannelId() == aUserId) {
+        if (aWnd != nullptr ? wnd->GetHwnd() == aWnd
+                            : (wnd->GetChannelId() == aUserId || (aUserId != 0 && wnd->GetLoopId() == aUserId))) {
             return wnd.get();
         }
     }
     return nullptr;
+}
+
+CVideoPlayWnd* CVideoClientWnd::FindWndForLoop(DWORD aLoopId)
+{
+    KW_INFO_TRACE_THIS("CVideoClientWnd::FindWndForLoop, Enter.");
+    for (auto& wnd : m_vecPlayWnd) {
+        if (wnd->IsLoopWnd()) {
+            KW_INFO_TRACE_THIS("CVideoClientWnd::FindWndForLoop("
+                               << aLoopId << ") index|loopid: " << wnd->GetChannelId() << " | " << wnd->GetLoopId());
+            if (wnd->GetLoopId() == aLoopId) {
+                return wnd.get();
+            }
+        }
+    }
+    for (auto& wnd : m_vecPlayWnd) {
+        if (wnd->IsLoopWnd() && wnd->GetLoopId() == 0) {
+            KW_INFO_TRACE_THIS("CVideoClientWnd::FindWndForLoop 0 index|loopid: " << wnd->GetChannelId() << " | "
+                                                                                  << wnd->GetLoopId());
+            wnd->SetLoopId(aLoopId);
+            return wnd.get();
+        }
+    }
+    return nullptr;
+}
+
+DWORD CVideoClientWnd::GetFirstPlayUser()
+{
+    if (m_vecPlayWnd.empty()) {
+        return 0;
+    }
+    const CVideoPlayWnd& first = *m_vecPlayWnd.front();
+    return first.IsLoopWnd() ? first.GetLoopId() : first.GetChannelId();
 }
 
 CVideoPlayWnd* CVideoClientWnd::FindFullScreenWnd()
@@ -291,7 +325,7 @@ bool CVideoClientWnd::RotatePlayWnds(size_t aIndex)
 void CVideoClientWnd::SetFirstWnd(DWORD aUserId)
 {
     for (size_t i = 0; i < m_vecPlayWnd.size(); ++i) {
-        if (m_vecPlayWnd[i]->GetChannelId() == aUserId) {
+        if (m_vecPlayWnd[i]->GetChannelId() == aUserId || (aUserId != 0 && m_vecPlayWnd[i]->GetLoopId() == aUserId)) {
             RotatePlayWnds(i);
             return;
         }

@@ -52,6 +52,10 @@ public:
     // Removes the window of the id (or of the handle, when not null): whether there was one.
     BOOL RemoveVideoPlayWnd(DWORD aUserId, HWND aWnd);
     CVideoPlayWnd* FindWnd(DWORD aUserId, HWND aWnd);
+    // A loop window showing the id, else a free one that takes it.
+    CVideoPlayWnd* FindWndForLoop(DWORD aLoopId);
+    // The id the first window shows: a loop window's loop id, else its own.
+    DWORD GetFirstPlayUser();
     CVideoPlayWnd* FindFullScreenWnd();
     // The first window not in full screen.
     CVideoPlayWnd* GetPrimaryPlayWnd();

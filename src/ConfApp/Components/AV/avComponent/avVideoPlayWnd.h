@@ -3,6 +3,8 @@
 // It goes to full screen and back (a double click, Esc, or the component), taking another full-screen window out,
 // and keeps the name font sized to its height. Ids below 100 are loop windows, which show whom the rotation puts
 // into them.
+#include <string>
+
 #include "KwAtlWindow.h"
 #include "KwPlatformTypes.h"
 
@@ -47,6 +49,10 @@ public:
     DWORD GetLoopId() const { return m_nLoopId; }
     DWORD SetLoopId(DWORD aLoopId) { return m_nLoopId = aLoopId; }
     void SetUserFlags(DWORD aFlags) { m_nFlags = aFlags; }
+    void SetCameraState(int aState) { m_nCameraState = aState; }
+    int GetCameraState() const { return m_nCameraState; }
+    void SetVideoDispName(const std::u16string& aName) { m_strDispName = aName; }
+    const std::u16string& GetDisplayName() const { return m_strDispName; }
     DWORD GetUserFlags() const { return m_nFlags; }
     // Into full screen or out of it, when that changes anything.
     void SetFullScreen(BOOL aOn);
@@ -72,6 +78,8 @@ private:
     DWORD m_nChannelId;
     DWORD m_nLoopId = 0;
     DWORD m_nFlags = 0;
+    int m_nCameraState = 0;
+    std::u16string m_strDispName;
     BOOL m_bFullScreen = FALSE;
     BOOL m_bPause = FALSE;
     BOOL m_bMustSub = FALSE;

@@ -88,6 +88,11 @@ BOOL CVideoPresentWnd::GetPriviledgeState(DWORD aBit)
     return GetInfoFromSession(KW_VIDEO_QUERY_PRIVILEGE, aBit) != 0 ? TRUE : FALSE;
 }
 
+void CVideoPresentWnd::UpdateButtonState()
+{
+    m_caption.UpdateButtonState();
+}
+
 void CVideoPresentWnd::SendCommand(DWORD aCmd, DWORD_PTR aParam)
 {
     if (m_pSink != nullptr) {

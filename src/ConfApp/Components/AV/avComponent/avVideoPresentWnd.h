@@ -52,7 +52,10 @@ public:
     static constexpr int kWidth = 390;
     static constexpr int kHeight = 302;
 
-    explicit CVideoPresentWnd(tagIVideoPresentWndSink* aSink = nullptr) : m_pSink(aSink), m_client(this) {}
+    explicit CVideoPresentWnd(tagIVideoPresentWndSink* aSink = nullptr) : m_pSink(aSink), m_client(this)
+    {
+        m_caption.SetPanel(this);
+    }
     ~CVideoPresentWnd() override;
     CVideoPresentWnd(const CVideoPresentWnd&) = delete;
     CVideoPresentWnd& operator=(const CVideoPresentWnd&) = delete;
@@ -61,6 +64,10 @@ public:
     HWND Create(HWND aParent);
     HWND GetHwnd() const { return m_hWnd; }
     CVideoPlayWnd* FindPlayWnd(DWORD aChannelId) { return m_client.FindWnd(aChannelId, nullptr); }
+    CVideoPlayWnd* FindPlayWnd(DWORD aId, HWND aWnd, BOOL aLoop)
+    {
+        return aLoop ? m_client.FindWndForLoop(aId) : m_client.FindWnd(aId, aWnd);
+    }
     CVideoPlayWnd* CreateVideoPlayWnd(DWORD aChannelId);
     void RemovePlayWnd(DWORD aChannelId, HWND aWnd = nullptr);
     // The arrangement runs in the client area once it takes the posted size message.
@@ -81,6 +88,8 @@ public:
     // The component's answer to a query; 0 without a sink.
     DWORD GetInfoFromSession(DWORD aCode, DWORD aArg);
     BOOL GetPriviledgeState(DWORD aBit);
+    // The caption bar's buttons follow the local user's privileges.
+    void UpdateButtonState();
 
     LRESULT OnCreate(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnDestroy(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);

@@ -8,6 +8,7 @@
 #include "KwTestClockHeld.h"
 #include "KwUserWindows.h"
 #include "QuenAVCPdu.h"
+#include "ZrPixmapAccess.h"
 #include "avComponentVideo.h"
 
 namespace {
@@ -102,6 +103,18 @@ public:
         for (const CUpdateChannel& update : m_session.m_channels) {
             out.push_back(std::to_string(static_cast<int>(update.m_UpdateType)) + " " +
                           std::to_string(update.m_Channel.GetChannelId().GetBuffer()));
+        }
+        return out;
+    }
+
+    // The resource updates the component asked the session for, as "kind type=value".
+    std::vector<std::string> ResourceUpdates()
+    {
+        std::vector<std::string> out;
+        for (const CUpdateResource& update : m_session.m_resources) {
+            out.push_back(std::to_string(static_cast<int>(update.m_UpdateType)) + " " +
+                          std::to_string(static_cast<int>(update.m_Resource.GetType())) + "=" +
+                          std::to_string(update.m_Resource.GetValue()));
         }
         return out;
     }
@@ -312,6 +325,50 @@ TEST_F(AVVideoComponent, TheHostsMustViewRulesBindAndReleaseTheParticipant)
     Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x01", 1), 0), UPDATE_TYPE_MODIFY);
     EXPECT_EQ(m_container.CommandsOf(KW_VIDEO_CMD_SYNC).back().m_words, std::vector<DWORD>{0});
     EXPECT_EQ(component.FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord() & av_Channel_mustsub, 0u);
+}
+
+TEST_F(AVVideoComponent, AnH323TerminalIsSentThePresentersCameraInTheGatewaysCodec)
+{
+    CVideoComponent& component = Enrolled({"Cam A"}, ROLE_PRESENTOR);
+    Update(VideoRecord(kAVLocalCamera, kAVLocalUser), UPDATE_TYPE_ADD);
+    ClearRecords();
+    constexpr DWORD kTerminal = kAVRemoteCamera + 0x100;
+    Update(VideoRecord(kTerminal, kAVOtherUser + 0x100, std::string("\x01", 1), av_Channel_263video), UPDATE_TYPE_ADD);
+    EXPECT_EQ(component.GetPanel()->GetInfoFromSession(66, 0), 1u);
+    EXPECT_EQ(component.FindChannel(CQuenSID(kTerminal))->GetChannelWord(), av_Channel_263video);
+    EXPECT_EQ(ResourceUpdates(), std::vector<std::string>{"0 22=" + std::to_string(kAVLocalCamera)})
+        << "the presenter's first camera goes to the gateway";
+    Update(VideoRecord(kTerminal + 0x100, kAVOtherUser + 0x200, std::string("\x01", 1), av_Channel_263video),
+           UPDATE_TYPE_ADD);
+    EXPECT_EQ(ResourceUpdates().size(), 1u) << "only the first terminal chooses";
+
+    // The session's echo switches the camera to the gateway's codec and tells everybody its parameters.
+    ClearRecords();
+    Engine().ClearRecords();
+    CUpdateResource echo(
+        m_session.m_resources.empty()
+            ? CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SEND_TO_323), CKwString(), kAVLocalCamera)
+            : m_session.m_resources[0].m_Resource,
+        UPDATE_TYPE_ADD);
+    component.OnUpdateResource(1, &echo);
+    EXPECT_EQ(component.GetPanel()->GetInfoFromSession(65, 0), kAVLocalCamera);
+    VideoCaptureParam param{};
+    component.GetVideoChannel()->GetCaptureParam(&param, kAVLocalCamera);
+    EXPECT_EQ(param.nCodecType, 1) << "the gateway's H.263";
+    std::vector<WORD> codecs;
+    AVForSentUnits<CQuenAVCPduVideoParam>(m_session, 25, [&](DWORD aDst, const CQuenAVCPduVideoParam& aUnit) {
+        EXPECT_EQ(aDst, component.GetChannelAll().GetChannelId().GetBuffer());
+        EXPECT_EQ(aUnit.GetDestId().GetBuffer(), kAVLocalCamera);
+        codecs.push_back(aUnit.GetCodec());
+    });
+    EXPECT_EQ(codecs, std::vector<WORD>{1});
+
+    // Taking it off the gateway (channel 0) returns the camera to H.264 before the record goes out.
+    ClearRecords();
+    component.SetSend323sChannel(0);
+    component.GetVideoChannel()->GetCaptureParam(&param, kAVLocalCamera);
+    EXPECT_EQ(param.nCodecType, 0);
+    EXPECT_EQ(ResourceUpdates(), std::vector<std::string>{"2 22=0"});
 }
 
 // The local camera kAVLocalCamera, announced and stored; returns the component.
@@ -674,7 +731,118 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
             EXPECT_EQ(m_session.m_resources[0].m_Resource.GetValue(), 0x300u);
             EXPECT_EQ(panel.GetInfoFromSession(70, 0), 0x100u);
         }
+
+        // The host publishes its view from the caption bar's commands; a participant only switches the
+        // synchronised view, which its bar offers only to the host. The participant mirrors 16:9 (bit 0x20 clear).
+        const std::string r = std::to_string(kAVRemoteCamera);
+        DWORD syncOn[2] = {1, 0};
+        DWORD syncOff[2] = {0, 0};
+        const struct
+        {
+            BOOL m_flat;
+            DWORD m_code;
+            DWORD_PTR m_param;
+            std::vector<std::string> m_host;
+            std::vector<std::string> m_attendee;
+        } commands[] = {{FALSE, 4, 0, {"0 25=" + r}, {}},
+                        {TRUE, 3, 0, {"2 25=0"}, {}},
+                        {TRUE, 8, 0, {"2 24=40"}, {}},
+                        {TRUE, 54, kAVRemoteCamera, {"0 22=" + r}, {"0 22=" + r}},
+                        {TRUE, 5, reinterpret_cast<DWORD_PTR>(syncOn), {"2 24=40", "2 25=0"}, {"2 24=8"}},
+                        {TRUE, 5, reinterpret_cast<DWORD_PTR>(syncOff), {"2 24=32"}, {"2 24=0"}},
+                        {TRUE, 4, 0, {}, {}}};
+        for (const auto& command : commands) {
+            SCOPED_TRACE(command.m_code);
+            m_session.m_resources.clear();
+            panel.GetCaptionWnd().SetFlatStatus(command.m_flat, FALSE);
+            panel.SendCommand(command.m_code, command.m_param);
+            EXPECT_EQ(ResourceUpdates(), host ? command.m_host : command.m_attendee);
+        }
+        EXPECT_EQ(panel.GetInfoFromSession(65, 0), 0u) << "the gateway's channel changes with the session's echo";
+
+        // Must see: the record goes out, then every other record, not viewed, so that everybody follows.
+        ClearRecords();
+        DWORD must[2] = {1, kAVRemoteCamera};
+        panel.SendCommand(5, reinterpret_cast<DWORD_PTR>(must));
+        EXPECT_NE(Word() & av_Channel_mustsub, 0u);
+        const std::vector<std::string> updates = ChannelUpdates();
+        ASSERT_EQ(updates.size(), 4u);
+        EXPECT_EQ(updates[0], "2 " + r);
+        for (const CUpdateChannel& update : m_session.m_channels) {
+            const bool remote = update.m_Channel.GetChannelId().GetBuffer() == kAVRemoteCamera;
+            EXPECT_EQ((update.m_Channel.GetChannelWord() & av_Channel_subed) != 0, remote)
+                << update.m_Channel.GetChannelId().GetBuffer();
+        }
     }
+}
+
+TEST_F(AVVideoWindowCommands, TheLoopShowsTheUnviewedVideosInTurnAndKeepsTheirLastPictures)
+{
+    CVideoComponent& component = Enrolled({});
+    std::vector<DWORD> ids;
+    for (DWORD k = 0; k < 5; ++k) {
+        ids.push_back(kAVRemoteCamera + k * 0x100);
+        Update(VideoRecord(ids.back(), kAVOtherUser + k * 0x100), UPDATE_TYPE_ADD);
+    }
+    CVideoPresentWnd& panel = *component.GetPanel();
+    ZrPixmap* picture = ZrPixmap_CreateLinear(ZR_PIXMAP_XRGB8888, 176, 144, 4);
+    ASSERT_NE(picture, nullptr);
+    Engine().SetDisplayImage(picture);
+    // The videos the loop shows.
+    auto shown = [&] {
+        std::vector<DWORD> out;
+        for (const auto& entry : component.Channels()) {
+            const DWORD word = entry.second->GetChannelWord();
+            if ((word & (av_Channel_subed | av_Channel_loop)) == (av_Channel_subed | av_Channel_loop)) {
+                out.push_back(entry.first.GetBuffer());
+            }
+        }
+        return out;
+    };
+
+    // Two videos a step over A B C D E: C D, then E A, then B C; the loop's two windows are all there is.
+    DWORD loop[2] = {30, 2};
+    panel.SendCommand(6, reinterpret_cast<DWORD_PTR>(loop));
+    ASSERT_TRUE(component.IsLoopRunning());
+    EXPECT_EQ(shown(), (std::vector<DWORD>{ids[2], ids[3]}));
+    EXPECT_EQ(panel.PlayWndCount(), 2u);
+    component.LoopingVideoProc();
+    EXPECT_EQ(shown(), (std::vector<DWORD>{ids[0], ids[4]}));
+    EXPECT_EQ(panel.PlayWndCount(), 2u);
+    // The window that showed C keeps its picture, and A starts over it.
+    for (size_t i = 0; i < panel.PlayWndCount(); ++i) {
+        HWND wnd = panel.PlayWnd(i)->GetHwnd();
+        const ZrPixmap* kept = component.LoopPicture(wnd);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_NE(kept, picture);
+        EXPECT_EQ(kept->width, 176);
+        bool drawnOver = false;
+        for (CAVRecordingView* view : Engine().Views()) {
+            drawnOver = drawnOver || (view->m_hWnd == wnd && view->m_pBackground == kept);
+        }
+        EXPECT_TRUE(drawnOver);
+    }
+    component.LoopingVideoProc();
+    EXPECT_EQ(shown(), (std::vector<DWORD>{ids[1], ids[2]}));
+
+    // A video the user opens leaves the loop; one the loop shows cannot be closed by the user.
+    EXPECT_EQ(component.OpenUserVideo(kAVOtherUser, ids[0]), 0);
+    EXPECT_EQ(component.LoopChannels().size(), 4u);
+    EXPECT_EQ(component.CloseUserVideo(kAVOtherUser, ids[1]), 0);
+    EXPECT_NE(component.FindChannel(CQuenSID(ids[1]))->GetChannelWord() & av_Channel_subed, 0u);
+
+    // A video the host makes everybody's ends the loop: its videos go off and its windows away.
+    Update(VideoRecord(ids[3], kAVOtherUser + 0x300, std::string("\x01", 1), av_Channel_mustsub | av_Channel_subed),
+           UPDATE_TYPE_MODIFY);
+    EXPECT_FALSE(component.IsLoopRunning());
+    EXPECT_EQ(shown(), std::vector<DWORD>{});
+    std::vector<DWORD> windows;
+    for (size_t i = 0; i < panel.PlayWndCount(); ++i) {
+        windows.push_back(panel.PlayWnd(i)->GetChannelId());
+    }
+    EXPECT_EQ(windows, (std::vector<DWORD>{ids[0], ids[3]}));
+    m_component.reset();
+    ZrPixmap_DestroyLinear(picture);
 }
 
 TEST_F(AVVideoWindowCommands, AParticipantMirrorsTheHostsSynchronisedView)
@@ -699,9 +867,10 @@ TEST_F(AVVideoWindowCommands, AParticipantMirrorsTheHostsSynchronisedView)
             return shown.size() == 1 && (AVShownState(shown[0], 13026) & MF_GRAYED) == 0;
         };
 
+        // In the order the host publishes them: the synchronised view, then its layout.
         CUpdateResource updates[] = {
-            {CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_LAYOUT), CKwString(), kSecond), UPDATE_TYPE_ADD},
-            {CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 8), UPDATE_TYPE_ADD}};
+            {CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 8), UPDATE_TYPE_ADD},
+            {CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_LAYOUT), CKwString(), kSecond), UPDATE_TYPE_ADD}};
         component.OnUpdateResource(2, updates);
         EXPECT_EQ(panel.GetCaptionWnd().IsSync() != 0, !host);
         EXPECT_EQ(panel.Is43() != 0, host) << "bit 0x20 clear: 16:9";
@@ -709,10 +878,24 @@ TEST_F(AVVideoWindowCommands, AParticipantMirrorsTheHostsSynchronisedView)
         EXPECT_EQ(panel.PlayWnd(0)->GetChannelId(), host ? kAVRemoteCamera : kSecond) << "the host's first video";
         EXPECT_EQ(pauseEnabled(), host) << "a mirrored view is not paused";
 
-        CUpdateResource off(updates[1].m_Resource, UPDATE_TYPE_REMOVE);
+        CUpdateResource off(updates[0].m_Resource, UPDATE_TYPE_REMOVE);
         component.OnUpdateResource(1, &off);
         EXPECT_FALSE(panel.GetCaptionWnd().IsSync());
         EXPECT_TRUE(pauseEnabled());
+
+        // The host switching the synchronised view off closes the participant's videos; the host keeps its own.
+        component.OnUpdateResource(1, &updates[0]);
+        ClearRecords();
+        CUpdateResource cleared(CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SYNC), CKwString(), 0),
+                                UPDATE_TYPE_MODIFY);
+        component.OnUpdateResource(1, &cleared);
+        EXPECT_FALSE(panel.GetCaptionWnd().IsSync());
+        EXPECT_TRUE(panel.GetCaptionWnd().IsFlatEnabled() && panel.GetCaptionWnd().Is43Enabled());
+        EXPECT_EQ(panel.PlayWndCount(), host ? 2u : 0u);
+        EXPECT_EQ(ChannelUpdates().size(), host ? 0u : 2u) << "one unsubscription a video";
+        const auto sync = m_container.CommandsOf(KW_VIDEO_CMD_SYNC);
+        ASSERT_FALSE(sync.empty());
+        EXPECT_EQ(sync.back().m_words, std::vector<DWORD>{0});
     }
 }
 

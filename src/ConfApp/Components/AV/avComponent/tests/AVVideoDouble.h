@@ -36,7 +36,7 @@ public:
     void StretchBlt(const ZrPixmap*) override {}
     BOOL SetTextAttributes(const VDTextAttributes*) override { return TRUE; }
     BOOL SetBannerProperty(const tagBannerProperty*) override { return TRUE; }
-    ZrPixmap* GetDisplayImage() override { return nullptr; }
+    ZrPixmap* GetDisplayImage() override;
 
     HWND m_hWnd = nullptr;
     int m_nMode = 0;
@@ -90,6 +90,7 @@ public:
         m_received.clear();
         m_nextPlay = kVideoCaptureChannelCount;
         m_references = 0;
+        m_pDisplayImage = nullptr;
         m_pSink = nullptr;
         m_bNoEngine = false;
     }
@@ -99,6 +100,17 @@ public:
         m_results[aCall] = aResult;
     }
     // Quiet: packets and view calls are not kept (benchmarks and fuzz targets run long).
+    // The picture every view holds on the screen (none by default).
+    void SetDisplayImage(ZrPixmap* aPicture)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pDisplayImage = aPicture;
+    }
+    ZrPixmap* DisplayImage()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_pDisplayImage;
+    }
     void SetQuiet(bool aQuiet)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -421,7 +433,13 @@ private:
     ZrVideoEngineSink* m_pSink = nullptr;
     bool m_bNoEngine = false;
     bool m_bQuiet = false;
+    ZrPixmap* m_pDisplayImage = nullptr;
 };
+
+inline ZrPixmap* CAVRecordingView::GetDisplayImage()
+{
+    return m_owner.DisplayImage();
+}
 
 inline BOOL CAVRecordingView::Attach(HWND aWnd, int aWidth, int aHeight, int aMode, const ZrPixmap* aBackground)
 {
