@@ -105,3 +105,14 @@ CDsDocument* CDsApplication::CreateLocalDocument(uint32_t aType, const std::stri
     doc->OnCommand(cmd);
     return doc;
 }
+
+void CDsApplication::OnViewMoved()
+{
+    CDsDocument* doc = GetMasterDoc();
+    if (doc == nullptr || !IsPresenter() || m_pRemoteView == nullptr)
+        return;
+    CDsDocCmd cmd(CMD_DOC_VIEW_SYNC);
+    cmd.m_nDocID = doc->GetDocID();
+    cmd.m_pObject = doc;
+    m_pRemoteView->OnCmdMessage(cmd);
+}

@@ -18,6 +18,7 @@ class CDsPptView;
 class CDsRemoteView;
 class CDsViewBase;
 class CUpdateChannel;
+class IDsWbTool;
 class ISessionClient;
 
 class CDsApplication
@@ -70,6 +71,15 @@ public:
     // The engine's view of presentations.
     CDsViewBase* m_pPptView = nullptr;
     std::vector<uint32_t> m_SubConfDocs;
+    // The current whiteboard tool (not owned; none: the view only scrolls).
+    IDsWbTool* m_pCurrentTool = nullptr;
+    std::u16string m_wstrUserName;
+    // The host's container: its answer to OnDVCommand (none: 0).
+    std::function<int(int)> m_DVCommand;
+    // The frame's zoom list shows the document's zoom again.
+    std::function<void()> m_RefreshZoomList;
+    // The page view moved: a presenter sends the view position to the others.
+    void OnViewMoved();
     // The host's answer to command 126.
     std::function<uint32_t()> m_QueryPresenter;
     uint32_t m_nHostID = 0;

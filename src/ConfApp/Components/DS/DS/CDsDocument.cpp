@@ -6,6 +6,7 @@
 #include "CDsPage.h"
 #include "CDsViewBase.h"
 #include "DsCommands.h"
+#include "KwLog.h"
 
 CDsDocument::CDsDocument(uint32_t aID, uint32_t aType, const std::string& aFileName)
     : m_nDocID(aID), m_nType(aType), m_strFileName(aFileName)
@@ -81,4 +82,14 @@ void CDsDocument::AddBlock(std::unique_ptr<CDsBlock> aBlock)
         uint32_t id = aBlock->GetID();
         m_Blocks[id] = std::move(aBlock);
     }
+}
+
+void CDsDocument::DrawPage(HDC aDc, const RECT& aRect)
+{
+    CDsPage* page = GetCurrentPage();
+    if (page == nullptr) {
+        KW_ERROR_TRACE("CDsDoc::DrawPage, pPage = NULL, DocID: " << m_nDocID);
+        return;
+    }
+    page->Draw(CDsPaintContext{aDc, 0, aRect});
 }

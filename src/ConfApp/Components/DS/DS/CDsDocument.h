@@ -9,6 +9,7 @@
 
 #include "CDsBlock.h"
 #include "CDsDocCmd.h"
+#include "KwGdiTypes.h"
 
 class CDsApplication;
 class CDsPage;
@@ -51,6 +52,8 @@ public:
     CDsPage* GetCurrentPage() const { return GetPage(m_nCurrentPage); }
     int GetCurrentPageNo() const { return m_nCurrentPage; }
     void SetCurrentPage(int aNumber) { m_nCurrentPage = aNumber; }
+    // The current page into the logical rectangle of aDc.
+    void DrawPage(HDC aDc, const RECT& aRect);
 
     uint32_t m_nOwnerNode = 0;
     uint32_t m_bLocal = 1; // 0 for documents made from units

@@ -3,6 +3,7 @@
 // from a process-wide counter and a rectangle in page units; the head (type, owner, serial) is what it writes
 // first.
 #include <cstdint>
+#include <string>
 
 #include "CDsMemArchive.h"
 #include "KwGdiTypes.h"
@@ -38,6 +39,9 @@ public:
     // Page bodies build their picture here; annotations answer their hit test.
     virtual int Decode() { return 0; }
     virtual int HitTest(LONG, LONG) { return 0; }
+    // Pointers with a label (type 167) take both; the other objects ignore them.
+    virtual void SetColorIndex(uint32_t) {}
+    virtual void SetLabel(const std::u16string&) {}
 
     uint32_t GetObjType() const { return m_nType; }
     uint32_t GetOwner() const { return m_nOwner; }

@@ -67,6 +67,10 @@ void CDsPage::PushBlock(CDsIDObject* aBody, bool aOwned, int aActivate, int aTak
     if (m_pDocument != nullptr && m_pDocument->IsPresentationName()) {
         m_nShownWidth = m_nWidth;
         m_nShownHeight = m_nHeight;
+    } else {
+        // The shown size clips the unturned page too: it follows the body's size, as it does for a page read
+        // from its description, so the sharer sees the page as the others do.
+        SetRotation(m_nRotation);
     }
     if (m_pDocument != nullptr) {
         CDsDocCmd cmd(CMD_DOC_ACTIVE_PAGE);
