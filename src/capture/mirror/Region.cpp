@@ -6,6 +6,7 @@
 #include <X11/Xregion.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -17,22 +18,60 @@ long ClampCoord(long aValue)
     return std::min(std::max(aValue, kMinCoord), kMaxCoord);
 }
 
-void UniteRect(Region aRegion, const RECT& aRect)
+// Clamped first: a rectangle beyond the 16-bit range would otherwise wrap into a wrong place. False when empty.
+bool ClampedBox(const RECT& aRect, BOX& aBox)
 {
-    // Clamped first: a rectangle beyond the 16-bit range would otherwise wrap into a wrong place.
     const long left = ClampCoord(aRect.left);
     const long top = ClampCoord(aRect.top);
     const long right = ClampCoord(aRect.right);
     const long bottom = ClampCoord(aRect.bottom);
     if (right <= left || bottom <= top) {
+        return false;
+    }
+    aBox.x1 = static_cast<short>(left);
+    aBox.y1 = static_cast<short>(top);
+    aBox.x2 = static_cast<short>(right);
+    aBox.y2 = static_cast<short>(bottom);
+    return true;
+}
+
+void UniteRect(Region aRegion, const RECT& aRect)
+{
+    BOX b;
+    if (!ClampedBox(aRect, b)) {
         return;
     }
     XRectangle r;
-    r.x = static_cast<short>(left);
-    r.y = static_cast<short>(top);
-    r.width = static_cast<unsigned short>(right - left);
-    r.height = static_cast<unsigned short>(bottom - top);
+    r.x = b.x1;
+    r.y = b.y1;
+    r.width = static_cast<unsigned short>(b.x2 - b.x1);
+    r.height = static_cast<unsigned short>(b.y2 - b.y1);
     XUnionRectWithRegion(&r, aRegion, aRegion);
+}
+
+// Rectangles in no particular order, united in pairs: n log n, where one at a time would be n squared.
+void UniteInPairs(Region aRegion, const RECT* aRects, size_t aCount)
+{
+    std::vector<Region> parts;
+    parts.reserve(aCount);
+    for (size_t i = 0; i < aCount; ++i) {
+        BOX b;
+        if (ClampedBox(aRects[i], b)) {
+            parts.push_back(XCreateRegion());
+            UniteRect(parts.back(), aRects[i]);
+        }
+    }
+    for (size_t step = 1; step < parts.size(); step *= 2) {
+        for (size_t i = 0; i + step < parts.size(); i += 2 * step) {
+            XUnionRegion(parts[i], parts[i + step], parts[i]);
+        }
+    }
+    if (!parts.empty()) {
+        XUnionRegion(parts[0], aRegion, aRegion);
+    }
+    for (Region part : parts) {
+        XDestroyRegion(part);
+    }
 }
 
 RECT BoxRect(const BOX& aBox)
@@ -89,6 +128,85 @@ void CRegion::Translate(int aDx, int aDy)
 void CRegion::AddRect(const RECT& aRect)
 {
     UniteRect(m_Region, aRect);
+}
+
+void CRegion::SetRects(const RECT* aRects, size_t aCount)
+{
+    Clear();
+    if (aRects == nullptr || aCount == 0) {
+        return;
+    }
+    if (m_Region->size < static_cast<long>(aCount)) {
+        BOX* grown = static_cast<BOX*>(std::realloc(m_Region->rects, aCount * sizeof(BOX)));
+        if (grown == nullptr) {
+            UniteInPairs(m_Region, aRects, aCount);
+            return;
+        }
+        m_Region->rects = grown;
+        m_Region->size = static_cast<long>(aCount);
+    }
+    BOX* boxes = m_Region->rects;
+    long count = 0;
+    long band = 0; // the first box of the band being filled
+    long above = -1; // the first box of the band above it
+    // A band that ends merges into the band above when the two touch and hold the same spans, as X's own
+    // operations leave them.
+    auto endBand = [&] {
+        const long size = count - band;
+        if (above >= 0 && band - above == size && boxes[above].y2 == boxes[band].y1) {
+            bool same = true;
+            for (long i = 0; i < size && same; ++i) {
+                same = boxes[above + i].x1 == boxes[band + i].x1 && boxes[above + i].x2 == boxes[band + i].x2;
+            }
+            if (same) {
+                for (long i = 0; i < size; ++i) {
+                    boxes[above + i].y2 = boxes[band].y2;
+                }
+                count = band;
+                band = above;
+            }
+        }
+        above = band;
+        band = count;
+    };
+    for (size_t i = 0; i < aCount; ++i) {
+        BOX b;
+        if (!ClampedBox(aRects[i], b)) {
+            continue;
+        }
+        if (count > band) {
+            BOX& last = boxes[count - 1];
+            const bool sameBand = b.y1 == last.y1 && b.y2 == last.y2;
+            if ((sameBand && b.x1 < last.x2) || (!sameBand && b.y1 < last.y2)) {
+                // Out of a region's order (clamping can make it so too): the general way.
+                Clear();
+                UniteInPairs(m_Region, aRects, aCount);
+                return;
+            }
+            if (sameBand) {
+                if (b.x1 == last.x2) {
+                    last.x2 = b.x2;
+                } else {
+                    boxes[count++] = b;
+                }
+                continue;
+            }
+            endBand();
+        }
+        boxes[count++] = b;
+    }
+    if (count == 0) {
+        return;
+    }
+    endBand();
+    m_Region->numRects = count;
+    BOX& extents = m_Region->extents;
+    extents = boxes[0];
+    extents.y2 = boxes[count - 1].y2;
+    for (long i = 1; i < count; ++i) {
+        extents.x1 = std::min(extents.x1, boxes[i].x1);
+        extents.x2 = std::max(extents.x2, boxes[i].x2);
+    }
 }
 
 void CRegion::IntersectWith(const CRegion& aOther)

@@ -3,6 +3,7 @@
 // to right), over the X client library's region functions; no display is needed. Coordinates inside a region are
 // signed 16-bit: every rectangle is clamped to that range before it enters, so nothing wraps. Rectangles are
 // (left, top, right, bottom) with right and bottom exclusive. Not thread-safe: one owner at a time.
+#include <cstddef>
 #include <vector>
 
 #include "KwGdiTypes.h"
@@ -26,6 +27,10 @@ public:
     void Translate(int aDx, int aDy);
     // Unites one rectangle in; an empty one changes nothing.
     void AddRect(const RECT& aRect);
+    // Makes the region the union of aCount rectangles. In a region's own order (bands top-down, the rectangles of
+    // a band left to right and apart, as GetRects(TRUE, TRUE) lists them) they are taken in one pass; in any other
+    // order they are united in pairs.
+    void SetRects(const RECT* aRects, size_t aCount);
 
     void IntersectWith(const CRegion& aOther);
     void UnionWith(const CRegion& aOther);

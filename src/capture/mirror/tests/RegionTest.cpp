@@ -2,6 +2,7 @@
 
 #include "MirrorTestRects.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "Region.h"
@@ -118,4 +119,52 @@ TEST(CRegionTest, SetOperationsAndCopiesAreIndependent)
     EXPECT_EQ(assigned.GetRectCount(), 2);
     assigned.Reset(RECT{1, 1, 2, 2});
     ExpectRects(Rects(assigned), {{1, 1, 2, 2}});
+}
+
+TEST(CRegionTest, SetRectsGivesWhatUnitingOneAtATimeGives)
+{
+    // Each list against the same rectangles united one by one: the same bands, merged and coalesced alike.
+    const std::vector<std::vector<RECT>> lists = {
+        {},
+        {{5, 5, 5, 9}, {0, 0, 0, 0}},
+        // A region's own order: two bands of two, touching spans merged, identical bands one under the other.
+        {{0, 0, 10, 5}, {20, 0, 30, 5}, {0, 5, 10, 9}, {20, 5, 30, 9}, {0, 9, 4, 12}, {4, 9, 8, 12}},
+        // Bands apart, and a band of the same spans after a gap (not coalesced).
+        {{0, 0, 10, 5}, {0, 7, 10, 9}, {3, 9, 6, 10}},
+        // Out of order: overlapping, bottom-up, a band's rectangles right to left.
+        {{0, 0, 20, 20}, {10, 10, 30, 30}},
+        {{0, 20, 5, 30}, {0, 0, 10, 10}},
+        {{20, 0, 30, 10}, {0, 0, 10, 10}},
+        // Clamping makes two bands one, overlapping.
+        {{0, 40000, 10, 50000}, {5, 60000, 20, 70000}},
+    };
+    for (const std::vector<RECT>& list : lists) {
+        SCOPED_TRACE(testing::Message() << list.size() << " rectangles, first top "
+                                        << (list.empty() ? 0 : list[0].top));
+        CRegion one;
+        for (const RECT& r : list)
+            one.AddRect(r);
+        CRegion set(RECT{100, 100, 200, 200});
+        set.SetRects(list.data(), list.size());
+        ExpectRects(Rects(set), Rects(one));
+        EXPECT_TRUE(SameRect(set.GetBoundingRect(), one.GetBoundingRect()));
+        EXPECT_TRUE(set.Subtract(one).IsEmpty() && one.Subtract(set).IsEmpty());
+    }
+    // The rectangles of regions made of random ones: one pass gives the same region back.
+    uint32_t seed = 11;
+    auto next = [&seed](int aRange) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(aRange));
+    };
+    for (int round = 0; round < 20; ++round) {
+        CRegion made;
+        for (int i = 0; i < 30; ++i) {
+            const int x = next(200), y = next(200);
+            made.AddRect(RECT{x, y, x + 1 + next(40), y + 1 + next(40)});
+        }
+        const std::vector<RECT> own = Rects(made);
+        CRegion set;
+        set.SetRects(own.data(), own.size());
+        ExpectRects(Rects(set), own);
+    }
 }

@@ -300,7 +300,8 @@ int CMirrorDriverProviderSinkBase::ClipRect(int* aX, int* aY, int* aW, int* aH, 
 void CMirrorDriverProviderSinkBase::RegionFromHrgn(CScreenRegion& aRegion, int aLeft, int aTop, int aRight, int aBottom,
                                                    HRGN aShape)
 {
-    // The shape's own rectangles give the same pixels as a point-by-point scan of it, at a fraction of the cost.
+    // The shape's own rectangles give the same pixels as a point-by-point scan of it, at a fraction of the cost;
+    // moved and cut to the window they keep their band order, so the region takes them in one pass.
     aRegion.Clear();
     const DWORD bytes = GetRegionData(aShape, 0, nullptr);
     if (bytes < sizeof(RGNDATAHEADER))
@@ -311,10 +312,9 @@ void CMirrorDriverProviderSinkBase::RegionFromHrgn(CScreenRegion& aRegion, int a
         return;
     const DWORD room = static_cast<DWORD>((bytes - sizeof(RGNDATAHEADER)) / sizeof(RECT));
     const DWORD count = std::min(rgn->rdh.nCount, room);
-    const RECT* rects = reinterpret_cast<const RECT*>(data.data() + sizeof(RGNDATAHEADER));
+    RECT* rects = reinterpret_cast<RECT*>(data.data() + sizeof(RGNDATAHEADER));
     const RECT window = {aLeft, aTop, aRight, aBottom};
-    std::vector<CScreenRegion> parts;
-    parts.reserve(count);
+    DWORD kept = 0;
     for (DWORD i = 0; i < count; ++i) {
         // A shape may hold any coordinates: cut to the window before anything can overflow.
         const RECT r = {static_cast<LONG>(std::max<long long>(rects[i].left + 0LL + aLeft, window.left)),
@@ -322,14 +322,9 @@ void CMirrorDriverProviderSinkBase::RegionFromHrgn(CScreenRegion& aRegion, int a
                         static_cast<LONG>(std::min<long long>(rects[i].right + 0LL + aLeft, window.right)),
                         static_cast<LONG>(std::min<long long>(rects[i].bottom + 0LL + aTop, window.bottom))};
         if (r.left < r.right && r.top < r.bottom)
-            parts.emplace_back(r);
+            rects[kept++] = r;
     }
-    // United in pairs, a shape of n rows costs n log n rather than the n squared of one rectangle at a time.
-    for (size_t step = 1; step < parts.size(); step *= 2)
-        for (size_t i = 0; i + step < parts.size(); i += 2 * step)
-            parts[i].UnionWith(parts[i + step]);
-    if (!parts.empty())
-        aRegion = parts[0];
+    aRegion.SetRects(rects, kept);
 }
 
 void CMirrorDriverProviderSinkBase::ClearWindows()
