@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "KwGdiDc.h"
@@ -214,6 +215,25 @@ std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCoun
     return KwGdiPolygonBandsF(polygons, aFillMode, aTop, aBottom);
 }
 
+namespace {
+
+// std::ceil without the library call the baseline instruction set needs; the same value for every finite double.
+inline double Ceil(double aValue)
+{
+    if (!(std::fabs(aValue) < 0x1p52))
+        return std::ceil(aValue);
+    const double t = static_cast<double>(static_cast<long long>(aValue));
+    return t < aValue ? t + 1 : t;
+}
+
+// The pixel column or row whose centre a scan position reaches first, held inside a LONG.
+inline LONG PixelAt(double aValue)
+{
+    return static_cast<LONG>(Ceil(std::clamp(aValue, -2147483000.0, 2147483000.0) - 0.5));
+}
+
+} // namespace
+
 std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode, LONG aTop,
                                            LONG aBottom)
 {
@@ -221,8 +241,13 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
     {
         double x0, y0, x1, y1;
         int dir;
+        LONG row; // the first row whose centre the edge reaches
     };
     std::vector<CKwEdge> edges;
+    size_t points = 0;
+    for (const CKwGdiPolygonF& poly : aPolygons)
+        points += poly.size();
+    edges.reserve(points);
     double top = 0;
     double bottom = 0;
     bool first = true;
@@ -241,23 +266,51 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
             bottom = std::max(bottom, a.m_Y);
             if (a.m_Y == b.m_Y || !std::isfinite(b.m_Y) || !std::isfinite(b.m_X))
                 continue;
+            // An edge between two rows' pixel centres never crosses one: it changes no row.
+            const double lo = std::min(a.m_Y, b.m_Y), hi = std::max(a.m_Y, b.m_Y);
+            const LONG row = PixelAt(lo);
+            if (std::fabs(lo) < 0x1p50 && std::fabs(hi) < 0x1p50 && Ceil(lo - 0.5) == Ceil(hi - 0.5))
+                continue;
             // Kept with y0 < y1 and the direction apart.
             if (a.m_Y < b.m_Y)
-                edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X, b.m_Y, 1});
+                edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X, b.m_Y, 1, row});
             else
-                edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X, a.m_Y, -1});
+                edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X, a.m_Y, -1, row});
         }
     }
     std::vector<CKwRgnBand> out;
     if (edges.empty())
         return out;
-    // Rows by their pixel centres; edges enter the active list by their top.
-    std::sort(edges.begin(), edges.end(), [](const CKwEdge& aA, const CKwEdge& aB) { return aA.y0 < aB.y0; });
+    // Rows by their pixel centres; edges enter the active list by their top, so they are ordered by the first
+    // row whose centre they reach: counted into place when those rows are few, as a stroke's many small pieces
+    // are, sorted otherwise.
+    auto firstRow = [](const CKwEdge& aE) { return aE.row; };
+    LONG lowest = firstRow(edges.front()), highest = lowest;
+    for (const CKwEdge& e : edges) {
+        lowest = std::min(lowest, firstRow(e));
+        highest = std::max(highest, firstRow(e));
+    }
+    const long long rowsSpanned = static_cast<long long>(highest) - lowest + 1;
+    if (rowsSpanned <= 4 * static_cast<long long>(edges.size()) + 4096) {
+        std::vector<uint32_t> starts(static_cast<size_t>(rowsSpanned) + 1, 0);
+        for (const CKwEdge& e : edges)
+            ++starts[static_cast<size_t>(firstRow(e) - lowest) + 1];
+        for (size_t i = 1; i < starts.size(); ++i)
+            starts[i] += starts[i - 1];
+        std::vector<CKwEdge> ordered(edges.size());
+        for (const CKwEdge& e : edges)
+            ordered[starts[static_cast<size_t>(firstRow(e) - lowest)]++] = e;
+        edges.swap(ordered);
+    } else {
+        std::sort(edges.begin(), edges.end(), [](const CKwEdge& aA, const CKwEdge& aB) { return aA.y0 < aB.y0; });
+    }
     LONG y0 = std::max(static_cast<LONG>(std::floor(std::clamp(top, -2147483000.0, 2147483000.0))), aTop);
     LONG y1 = std::min(static_cast<LONG>(std::ceil(std::clamp(bottom, -2147483000.0, 2147483000.0))), aBottom);
     std::vector<const CKwEdge*> active;
     size_t next = 0;
     std::vector<std::pair<double, int>> cross;
+    // One row's spans, copied out only when they start a new band.
+    CKwSpans spans;
     for (LONG y = y0; y < y1; ++y) {
         double cy = y + 0.5;
         while (next < edges.size() && edges[next].y0 <= cy)
@@ -275,7 +328,7 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
         for (const CKwEdge* e : active)
             cross.emplace_back(e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
         std::sort(cross.begin(), cross.end());
-        CKwSpans spans;
+        spans.clear();
         int winding = 0;
         for (size_t i = 0; i + 1 < cross.size(); ++i) {
             winding += aFillMode == WINDING ? cross[i].second : 1;
@@ -283,8 +336,8 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
             if (!inside)
                 continue;
             // Pixels whose centre x + 0.5 lies in [cross_i, cross_i+1).
-            LONG x0 = static_cast<LONG>(std::ceil(std::clamp(cross[i].first, -2147483000.0, 2147483000.0) - 0.5));
-            LONG x1 = static_cast<LONG>(std::ceil(std::clamp(cross[i + 1].first, -2147483000.0, 2147483000.0) - 0.5));
+            LONG x0 = PixelAt(cross[i].first);
+            LONG x1 = PixelAt(cross[i + 1].first);
             if (x1 <= x0)
                 continue;
             if (!spans.empty() && spans.back().second >= x0)
@@ -292,7 +345,12 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
             else
                 spans.emplace_back(x0, x1);
         }
-        PushBand(out, y, y + 1, std::move(spans));
+        if (spans.empty())
+            continue;
+        if (!out.empty() && out.back().m_Bottom == y && out.back().m_Spans == spans)
+            out.back().m_Bottom = y + 1;
+        else
+            out.push_back(CKwRgnBand{y, y + 1, spans});
     }
     return out;
 }

@@ -42,15 +42,31 @@ void Push(std::vector<CKwGdiPolygonF>& aOut, CKwGdiPolygonF aPolygon)
     aOut.push_back(std::move(aPolygon));
 }
 
+// The unit circle's n corners, worked out once for each n: a page of round joins asks for the same few.
+const std::vector<Pt>& UnitCircle(int aCorners)
+{
+    thread_local std::vector<std::vector<Pt>> tables(513);
+    std::vector<Pt>& t = tables[static_cast<size_t>(aCorners)];
+    if (t.empty()) {
+        t.reserve(static_cast<size_t>(aCorners));
+        for (int i = 0; i < aCorners; ++i) {
+            double a = 2 * kPi * i / aCorners;
+            t.push_back(Pt{std::cos(a), std::sin(a)});
+        }
+    }
+    return t;
+}
+
 void Circle(std::vector<CKwGdiPolygonF>& aOut, Pt aCentre, double aRadius)
 {
     // Sides of about a pixel keep the polygon within a small part of a pixel of the circle.
-    int n = static_cast<int>(std::clamp(std::ceil(2 * kPi * aRadius), 8.0, 512.0));
-    CKwGdiPolygonF p;
-    for (int i = 0; i < n; ++i) {
-        double a = 2 * kPi * i / n;
-        p.push_back(Pt{aCentre.m_X + aRadius * std::cos(a), aCentre.m_Y + aRadius * std::sin(a)});
-    }
+    const double corners = std::clamp(std::ceil(2 * kPi * aRadius), 8.0, 512.0);
+    if (!(corners >= 8)) // no radius at all: nothing to draw
+        return;
+    const std::vector<Pt>& unit = UnitCircle(static_cast<int>(corners));
+    CKwGdiPolygonF p(unit.size());
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] = Pt{aCentre.m_X + aRadius * unit[i].m_X, aCentre.m_Y + aRadius * unit[i].m_Y};
     Push(aOut, std::move(p));
 }
 
@@ -61,6 +77,9 @@ void StrokeRun(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, bool
     double hw = aStroke.m_Width / 2;
     size_t n = aPoints.size();
     size_t segments = aClosed ? n : n - 1;
+    // A piece for each segment and each corner, and the two caps (dashes keep the vector's own growth).
+    if (aOut.empty())
+        aOut.reserve(2 * n + 2);
     auto dir = [&](size_t aSeg) {
         Pt d = Sub(aPoints[(aSeg + 1) % n], aPoints[aSeg]);
         return Mul(d, 1 / Length(d));
