@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <map>
 
+#include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
 
 namespace {
@@ -16,7 +18,103 @@ std::mutex g_tapLock;
 KwRenderTap g_tap = nullptr;
 void* g_tapContext = nullptr;
 
+std::atomic<const KwDshowVideoPainter*> g_painter{nullptr};
+
+constexpr const char* kVideoWindowClass = "KwVideoRendererWindow";
+// Posted by the streaming thread: a new picture is there to draw.
+constexpr UINT kPictureArrived = WM_APP + 0x3A1;
+constexpr UINT kFirstKey = 0x0100, kLastKey = 0x0109, kFirstMouse = 0x0200, kLastMouse = 0x020E;
+
 } // namespace
+
+struct KwVideoPicture
+{
+    BITMAPINFOHEADER m_header;
+    std::vector<BYTE> m_bits;
+};
+
+struct KwVideoWindowState
+{
+    std::mutex m_lock;
+    std::shared_ptr<const KwVideoPicture> m_picture;
+    HWND m_drain = nullptr;
+    std::atomic<bool> m_posted{false};
+};
+
+namespace {
+
+std::mutex g_windowsLock;
+std::map<HWND, std::shared_ptr<KwVideoWindowState>> g_windows;
+
+std::shared_ptr<KwVideoWindowState> StateOf(HWND aWindow)
+{
+    std::lock_guard<std::mutex> lock(g_windowsLock);
+    const auto found = g_windows.find(aWindow);
+    return found == g_windows.end() ? nullptr : found->second;
+}
+
+void Draw(HWND aWindow, bool aPaint, const std::shared_ptr<KwVideoWindowState>& aState)
+{
+    const KwDshowVideoPainter* painter = g_painter;
+    std::shared_ptr<const KwVideoPicture> picture;
+    if (aState != nullptr) {
+        std::lock_guard<std::mutex> lock(aState->m_lock);
+        picture = aState->m_picture;
+    }
+    if (painter != nullptr)
+        painter->m_Draw(aWindow, aPaint, picture ? &picture->m_header : nullptr,
+                        picture ? picture->m_bits.data() : nullptr);
+    else if (aPaint)
+        DefWindowProcA(aWindow, WM_PAINT, 0, 0);
+}
+
+LRESULT CALLBACK VideoWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == kPictureArrived || aMessage == WM_PAINT) {
+        std::shared_ptr<KwVideoWindowState> state = StateOf(aWindow);
+        if (state != nullptr)
+            state->m_posted = false;
+        Draw(aWindow, aMessage == WM_PAINT, state);
+        return 0;
+    }
+    if (aMessage == WM_NCDESTROY) {
+        // Its owner went first.
+        std::lock_guard<std::mutex> lock(g_windowsLock);
+        g_windows.erase(aWindow);
+    }
+    if ((aMessage >= kFirstKey && aMessage <= kLastKey) || (aMessage >= kFirstMouse && aMessage <= kLastMouse)) {
+        // The drain takes the input over the picture; the window sits at its owner's origin.
+        std::shared_ptr<KwVideoWindowState> state = StateOf(aWindow);
+        HWND drain = nullptr;
+        if (state != nullptr) {
+            std::lock_guard<std::mutex> lock(state->m_lock);
+            drain = state->m_drain;
+        }
+        if (drain != nullptr) {
+            PostMessageA(drain, aMessage, aWParam, aLParam);
+            return 0;
+        }
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+bool RegisterVideoWindowClass()
+{
+    static const bool registered = [] {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = &VideoWindowProc;
+        windowClass.lpszClassName = kVideoWindowClass;
+        return RegisterClassA(&windowClass) != 0;
+    }();
+    return registered;
+}
+
+} // namespace
+
+void KwDshowSetVideoPainter(const KwDshowVideoPainter* aPainter)
+{
+    g_painter = aPainter;
+}
 
 void KwDshowSetRenderTap(KwRenderTap aTap, void* aContext)
 {
@@ -38,7 +136,81 @@ void CKwTapRenderer::Tap(KwRenderedSample* aSample)
         m_tap(m_tapContext, aSample);
 }
 
-CKwVideoRenderer::CKwVideoRenderer() : CKwTapRenderer(kVideoRendererClass, u"Video Renderer") {}
+CKwVideoRenderer::CKwVideoRenderer()
+    : CKwTapRenderer(kVideoRendererClass, u"Video Renderer"), m_state(std::make_shared<KwVideoWindowState>())
+{}
+
+CKwVideoRenderer::~CKwVideoRenderer()
+{
+    std::lock_guard<std::mutex> lock(m_windowLock);
+    DropWindow();
+}
+
+HWND CKwVideoRenderer::Window()
+{
+    std::lock_guard<std::mutex> lock(g_windowsLock);
+    for (const auto& [window, state] : g_windows)
+        if (state == m_state)
+            return window;
+    return nullptr;
+}
+
+void CKwVideoRenderer::DropWindow()
+{
+    HWND window = Window();
+    if (window == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_windowsLock);
+        g_windows.erase(window);
+    }
+    // A window is destroyed on its own thread: elsewhere it is asked to close.
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId())
+        DestroyWindow(window);
+    else
+        PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+void CKwVideoRenderer::SetOwner(OAHWND aOwner)
+{
+    const auto owner = reinterpret_cast<HWND>(aOwner);
+    if (owner == reinterpret_cast<HWND>(m_owner) && Window() != nullptr)
+        return;
+    DropWindow();
+    m_owner = aOwner;
+    if (owner == nullptr || !RegisterVideoWindowClass())
+        return;
+    HWND window = CreateWindowExA(0, kVideoWindowClass, "ActiveMovie Window", WS_CHILD | WS_CLIPSIBLINGS | WS_VISIBLE,
+                                  m_left, m_top, m_width, m_height, owner, nullptr, nullptr, nullptr);
+    if (window == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_windowsLock);
+        g_windows[window] = m_state;
+    }
+    // Whatever was shown before goes into the new window at once.
+    m_state->m_posted = true;
+    PostMessageA(window, kPictureArrived, 0, 0);
+}
+
+void CKwVideoRenderer::SetPlace(LONG aLeft, LONG aTop, LONG aWidth, LONG aHeight)
+{
+    m_left = aLeft;
+    m_top = aTop;
+    m_width = aWidth;
+    m_height = aHeight;
+    const KwDshowVideoPainter* painter = g_painter;
+    HWND window = Window();
+    if (painter != nullptr && window != nullptr)
+        painter->m_Place(window, aLeft, aTop, aWidth, aHeight);
+}
+
+void CKwVideoRenderer::SetDrain(OAHWND aDrain)
+{
+    m_drain = aDrain;
+    std::lock_guard<std::mutex> lock(m_state->m_lock);
+    m_state->m_drain = reinterpret_cast<HWND>(aDrain);
+}
 
 HRESULT CKwVideoRenderer::CheckMediaType(const AM_MEDIA_TYPE* aType)
 {
@@ -71,6 +243,30 @@ HRESULT CKwVideoRenderer::DoRenderSample(IMediaSample* aSample)
     rendered.width = m_pictureWidth;
     rendered.height = m_pictureHeight;
     Tap(&rendered);
+    const LONG rows = m_pictureHeight < 0 ? -m_pictureHeight : m_pictureHeight;
+    const LONG size = m_pictureWidth * 3 * rows;
+    // An empty sample (a frame that did not decode) leaves the last picture shown.
+    if (data == nullptr || rendered.length < size || size <= 0)
+        return S_OK;
+    auto picture = std::make_shared<KwVideoPicture>();
+    picture->m_header = {};
+    picture->m_header.biSize = sizeof(BITMAPINFOHEADER);
+    picture->m_header.biWidth = m_pictureWidth;
+    picture->m_header.biHeight = m_pictureHeight;
+    picture->m_header.biPlanes = 1;
+    picture->m_header.biBitCount = 24;
+    picture->m_header.biCompression = BI_RGB;
+    picture->m_header.biSizeImage = static_cast<DWORD>(size);
+    picture->m_bits.assign(data, data + size);
+    {
+        std::lock_guard<std::mutex> lock(m_state->m_lock);
+        m_state->m_picture = std::move(picture);
+    }
+    if (!m_state->m_posted.exchange(true)) {
+        HWND window = Window();
+        if (window == nullptr || !PostMessageA(window, kPictureArrived, 0, 0))
+            m_state->m_posted = false;
+    }
     return S_OK;
 }
 

@@ -362,7 +362,7 @@ CKwAudioRenderer* CKwFilterGraph::AudioRenderer()
 
 HRESULT CKwFilterGraph::put_Owner(OAHWND aOwner)
 {
-    KW_WITH_VIDEO(video->m_owner = aOwner);
+    KW_WITH_VIDEO(video->SetOwner(aOwner));
 }
 
 HRESULT CKwFilterGraph::get_Owner(OAHWND* aOwner)
@@ -381,7 +381,7 @@ HRESULT CKwFilterGraph::SetWindowPosition(LONG aLeft, LONG aTop, LONG aWidth, LO
 {
     if (aWidth < 0 || aHeight < 0)
         return E_INVALIDARG;
-    KW_WITH_VIDEO(video->m_left = aLeft; video->m_top = aTop; video->m_width = aWidth; video->m_height = aHeight);
+    KW_WITH_VIDEO(video->SetPlace(aLeft, aTop, aWidth, aHeight));
 }
 
 HRESULT CKwFilterGraph::GetWindowPosition(LONG* aLeft, LONG* aTop, LONG* aWidth, LONG* aHeight)
@@ -398,7 +398,7 @@ HRESULT CKwFilterGraph::SetWindowForeground(LONG)
 
 HRESULT CKwFilterGraph::put_MessageDrain(OAHWND aDrain)
 {
-    KW_WITH_VIDEO(video->m_drain = aDrain);
+    KW_WITH_VIDEO(video->SetDrain(aDrain));
 }
 
 HRESULT CKwFilterGraph::get_FullScreenMode(LONG* aMode)

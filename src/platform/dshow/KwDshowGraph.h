@@ -225,3 +225,16 @@ typedef void (*KwRenderTap)(void* aContext, const KwRenderedSample* aSample);
 
 // Test: every default renderer made from now on calls the tap (null: none).
 KW_DSHOW_EXPORT void KwDshowSetRenderTap(KwRenderTap aTap, void* aContext);
+
+// The default video renderer shows its pictures in a child window of its owner, made on the thread that sets the
+// owner; geometry and drawing belong to the window layer, which this library does not link, so a library above it
+// registers them once (without them the window only keeps its picture). Both run on the window's thread.
+struct KwDshowVideoPainter
+{
+    // Places the window in its parent's client area.
+    BOOL (*m_Place)(HWND aWindow, int aX, int aY, int aWidth, int aHeight);
+    // Draws the picture (24-bit rows as the header says) over the whole client area, black while aHeader is NULL;
+    // aPaint: answering WM_PAINT.
+    void (*m_Draw)(HWND aWindow, bool aPaint, const BITMAPINFOHEADER* aHeader, const BYTE* aBits);
+};
+KW_DSHOW_EXPORT void KwDshowSetVideoPainter(const KwDshowVideoPainter* aPainter);

@@ -1,5 +1,6 @@
 #include "CRenderImp.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -7,8 +8,13 @@
 #include "CFrameFifo.h"
 #include "CStreamRenderSource.h"
 #include "CVideoCodec.h"
+#include "KwGdiBlit.h"
+#include "KwGdiDc.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
 #include "KwLog.h"
 #include "KwPlatformErrors.h"
+#include "KwUserPaint.h"
 #include "KwUserWindows.h"
 #include "MediaPlayerPath.h"
 
@@ -24,6 +30,42 @@ void ReleaseInterface(Interface*& aInterface)
         aInterface->Release();
     aInterface = nullptr;
 }
+
+// The default video renderer's window drawn through the window layer.
+BOOL PlaceVideo(HWND aWindow, int aX, int aY, int aWidth, int aHeight)
+{
+    return SetWindowPos(aWindow, nullptr, aX, aY, aWidth, aHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void DrawVideo(HWND aWindow, bool aPaint, const BITMAPINFOHEADER* aHeader, const BYTE* aBits)
+{
+    PAINTSTRUCT paint;
+    HDC dc = aPaint ? BeginPaint(aWindow, &paint) : GetDC(aWindow);
+    if (dc == nullptr)
+        return;
+    RECT client = {};
+    GetClientRect(aWindow, &client);
+    if (aHeader != nullptr && aBits != nullptr) {
+        BITMAPINFO info = {};
+        info.bmiHeader = *aHeader;
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, aHeader->biWidth, std::abs(aHeader->biHeight), aBits,
+                      &info, DIB_RGB_COLORS, SRCCOPY);
+    } else {
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    if (aPaint)
+        EndPaint(aWindow, &paint);
+    else
+        ReleaseDC(aWindow, dc);
+}
+
+const KwDshowVideoPainter kVideoPainter = {&PlaceVideo, &DrawVideo};
+
+struct CVideoPainterRegistration
+{
+    CVideoPainterRegistration() { KwDshowSetVideoPainter(&kVideoPainter); }
+} g_videoPainter;
 
 } // namespace
 

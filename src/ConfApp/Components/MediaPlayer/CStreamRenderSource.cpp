@@ -110,6 +110,14 @@ HRESULT CRenderOutPin::FillBuffer(IMediaSample* aSample)
     if (!given)
         return S_FALSE;
     aSample->SetActualDataLength(length);
+    // The sound decoder gives nothing for its first frames: the sound takes its time base from the first frame
+    // that holds some, so that it starts with the first picture; the empty ones go at once.
+    if (m_first && !m_video && length == 0) {
+        REFERENCE_TIME start = 0;
+        REFERENCE_TIME end = 1;
+        aSample->SetTime(&start, &end);
+        return S_OK;
+    }
     if (m_first) {
         m_first = false;
         m_timeBase = stamp;

@@ -2,6 +2,7 @@
 // The default renderers Render adds: RGB24 pictures into a video window, PCM sound at a volume into the sound
 // layer's default playback device (played as it comes; without a device the sound goes nowhere). Each hands what
 // it renders to the test tap set when it was made.
+#include <memory>
 #include <vector>
 
 #include "KwDshowBase.h"
@@ -20,13 +21,24 @@ private:
     void* m_tapContext;
 };
 
+struct KwVideoWindowState;
+
 class CKwVideoRenderer : public CKwTapRenderer
 {
 public:
     CKwVideoRenderer();
+    ~CKwVideoRenderer() override;
     HRESULT CheckMediaType(const AM_MEDIA_TYPE* aType) override;
     HRESULT SetMediaType(const CMediaType& aType) override;
     HRESULT DoRenderSample(IMediaSample* aSample) override;
+
+    // Under m_windowLock, on the thread the window is to belong to: a new owner takes a new window (0: none).
+    void SetOwner(OAHWND aOwner);
+    // Under m_windowLock.
+    void SetPlace(LONG aLeft, LONG aTop, LONG aWidth, LONG aHeight);
+    void SetDrain(OAHWND aDrain);
+    // The renderer's own window (NULL without an owner).
+    HWND Window();
 
     std::mutex m_windowLock;
     OAHWND m_owner = 0;
@@ -40,8 +52,12 @@ public:
     LONG m_cursorHidden = 0;
 
 private:
+    void DropWindow();
+
     LONG m_pictureWidth = 0;
     LONG m_pictureHeight = 0;
+    // Shared with the window's procedure, which may run after the renderer went.
+    std::shared_ptr<KwVideoWindowState> m_state;
 };
 
 class CKwAudioRenderer : public CKwTapRenderer

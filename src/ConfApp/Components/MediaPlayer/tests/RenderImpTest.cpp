@@ -13,12 +13,22 @@
 #include "CVideoCodec.h"
 #include "IMPAudioCodec.h"
 #include "KwDshowBase.h"
+#include "KwGdiBitmaps.h"
+#include "KwGdiBlit.h"
+#include "KwGdiDc.h"
+#include "KwGdiObjects.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestClockHeld.h"
 #include "KwSoundTestDevices.h"
 #include "KwTestChild.h"
 #include "KwTestLogProbe.h"
 #include "KwTestTempDir.h"
+#include "KwTestTool.h"
+#include "KwTestXvfb.h"
+#include "KwUserPaint.h"
+#include "KwUserPresenter.h"
 #include "KwUserWindows.h"
+#include "MediaPlayerTestKit.h"
 
 namespace {
 
@@ -166,6 +176,68 @@ protected:
                               m_codec.data(), static_cast<DWORD>(m_codec.size()));
     }
 
+    // ffmpeg's test pattern turning through the hues, 176x144 at 25 a second, as bgr24 rows top first; with
+    // aThrough420 as it comes back from the 4:2:0 sampling any H.264 stream has (the best a decoder can show).
+    std::vector<std::string> PatternPictures(const std::string& aFolder, int aCount, bool aThrough420)
+    {
+        const std::string raw = aFolder + (aThrough420 ? "/pattern420.bgr" : "/pattern.bgr");
+        const std::string filter = std::string("hue=H=2*PI*t") + (aThrough420 ? ",format=yuv420p" : "");
+        EXPECT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=176x144:rate=25",
+                                       "-vf", filter, "-frames:v", std::to_string(aCount), "-f", "rawvideo", "-pix_fmt",
+                                       "bgr24", raw})
+                         .status);
+        const std::string all = KwTestReadFile(raw);
+        std::vector<std::string> pictures;
+        for (size_t at = 0; at + kPictureBytes <= all.size(); at += kPictureBytes)
+            pictures.push_back(all.substr(at, kPictureBytes));
+        EXPECT_EQ(static_cast<size_t>(aCount), pictures.size());
+        return pictures;
+    }
+
+    // The pictures through the H.264 encoder, rows kept in their order.
+    static std::vector<std::vector<BYTE>> EncodeAll(const std::vector<std::string>& aPictures)
+    {
+        CVideoCodec encoder(true);
+        EXPECT_TRUE(encoder.Open(176, 144, 176, 144, 25, 800000));
+        std::vector<std::vector<BYTE>> frames;
+        for (const std::string& picture : aPictures) {
+            BYTE* out = nullptr;
+            int length = 0;
+            BYTE key = 0;
+            std::vector<BYTE> rows(picture.begin(), picture.end());
+            EXPECT_TRUE(encoder.Encode(rows.data(), static_cast<int>(rows.size()), &out, &length, &key));
+            frames.emplace_back(out, out + length);
+        }
+        encoder.Close();
+        return frames;
+    }
+
+    // What the area's client shows, as bgr24 rows top first.
+    std::vector<BYTE> AreaPicture()
+    {
+        HDC dc = GetDC(m_area);
+        HDC memory = CreateCompatibleDC(dc);
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = 176;
+        info.bmiHeader.biHeight = -144;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP picture = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, picture);
+        BitBlt(memory, 0, 0, 176, 144, dc, 0, 0, SRCCOPY);
+        std::vector<BYTE> rows(static_cast<const BYTE*>(bits), static_cast<const BYTE*>(bits) + kPictureBytes);
+        SelectObject(memory, old);
+        DeleteObject(picture);
+        DeleteDC(memory);
+        ReleaseDC(m_area, dc);
+        return rows;
+    }
+
+    static constexpr size_t kPictureBytes = 176 * 144 * 3;
+
     int AudioEmptyNotices()
     {
         int count = 0;
@@ -219,6 +291,119 @@ TEST_F(RenderImpTest, QueuedFramesAreDecodedAndShownAtTheirTimes)
     EXPECT_EQ(0, m_render->GetVideoFrameCount());
     EXPECT_TRUE(m_render->Stop());
     EXPECT_TRUE(m_render->Close());
+}
+
+TEST_F(RenderImpTest, ThePictureOfItsTimeIsDrawnIntoTheAreaAndTheSoundStartsWithTheFirst)
+{
+    KW_TEST_REQUIRE_TOOL("ffmpeg");
+    const std::string folder = KwTestMakeTempDir("kwmpdraw");
+    ASSERT_TRUE(KwTestIsScratchFolder(folder));
+    KwSoundTestDevice speaker;
+    speaker.m_name = "picture speaker";
+    speaker.m_capture = false;
+    speaker.m_preferred = true;
+    ASSERT_TRUE(KwSoundTestPlug(speaker));
+    const auto pattern = PatternPictures(folder, 10, false);
+    const auto best = PatternPictures(folder, 10, true);
+    ASSERT_EQ(10u, pattern.size());
+    ASSERT_EQ(10u, best.size());
+    const auto frames = EncodeAll(pattern);
+    EncodeSound();
+    ShowWindow(m_area, SW_SHOWNA);
+    Tap tap;
+    // Negative height: the rows come top first, as the readers give them.
+    ASSERT_TRUE(m_render->Open(m_area, true, 176, -144, true, m_tag, m_channels, m_bits, m_rate, m_blockAlign,
+                               m_avgBytes, m_codec.data(), static_cast<DWORD>(m_codec.size())));
+    for (size_t i = 0; i < frames.size(); ++i)
+        ASSERT_TRUE(m_render->PutVideoFrame(static_cast<LONGLONG>(i) * 400000, frames[i].data(),
+                                            static_cast<int>(frames[i].size())));
+    for (size_t i = 0; i < m_sound.m_blocks.size(); ++i)
+        ASSERT_TRUE(m_render->PutAudioFrame(m_sound.m_times[i], m_sound.m_blocks[i].data(),
+                                            static_cast<int>(m_sound.m_blocks[i].size())));
+    CKwTestClockHeld clock;
+    const LONGLONG started = KwDshowNow();
+    ASSERT_TRUE(m_render->Run());
+    // Ten milliseconds a step up to the sixth picture (200 ms), noting when the speaker first moved sound.
+    LONGLONG heard = -1;
+    for (int step = 0; step < 20000 && tap.Samples(1).size() < 6; ++step) {
+        if (heard < 0 && KwSoundTestFrames(speaker.m_name) > 0)
+            heard = KwDshowNow() - started;
+        if (tap.Samples(1).size() < 6 && (step % 2) == 1)
+            KwPlatformClockAdvance(10);
+        std::unique_lock<std::mutex> lock(tap.m_lock);
+        tap.m_changed.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    const auto shown = tap.Samples(1);
+    ASSERT_EQ(6u, shown.size());
+    ASSERT_GE(heard, 0) << "no sound before the sixth picture";
+    const LONGLONG firstPicture = shown[0].m_clock - started;
+    EXPECT_LE(std::llabs(heard - firstPicture), 400000)
+        << "sound at " << heard / 10000 << " ms, the first picture at " << firstPicture / 10000 << " ms";
+    // The picture of 200 ms reaches the area once the window's thread drew it.
+    std::vector<BYTE> drawn;
+    KwPlatformPumpUntil(
+        [&] {
+            drawn = AreaPicture();
+            return Psnr(best[5], drawn) >= 33.0;
+        },
+        20000);
+    EXPECT_GE(Psnr(best[5], drawn), 33.0);
+    EXPECT_GT(Psnr(best[5], drawn), Psnr(best[4], drawn) + 3);
+    EXPECT_GT(Psnr(best[5], drawn), Psnr(best[6], drawn) + 3);
+    EXPECT_TRUE(m_render->Close());
+    KwSoundTestUnplug(speaker.m_name);
+    KwTestRemoveTree(folder);
+}
+
+TEST_F(RenderImpTest, OnAnXDisplayTheAreaShowsWhatItsSurfaceHolds)
+{
+    for (const char* tool : {"ffmpeg", "Xvfb", "import", "compare"})
+        KW_TEST_REQUIRE_TOOL(tool);
+    CKwTestXvfb xvfb;
+    ASSERT_TRUE(xvfb.Start(640, 480)) << "Xvfb did not start";
+    xvfb.Use(true);
+    const std::string folder = KwTestMakeTempDir("kwmpxdraw");
+    ASSERT_TRUE(KwTestIsScratchFolder(folder));
+    const auto pattern = PatternPictures(folder, 3, false);
+    ASSERT_EQ(3u, pattern.size());
+    const auto frames = EncodeAll(pattern);
+    const int x = 60, y = 40;
+    SetWindowPos(m_area, nullptr, x, y, 176, 144, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    Tap tap;
+    ASSERT_TRUE(m_render->Open(m_area, true, 176, -144, false, 0, 0, 0, 0, 0, 0, nullptr, 0));
+    for (size_t i = 0; i < frames.size(); ++i)
+        ASSERT_TRUE(m_render->PutVideoFrame(static_cast<LONGLONG>(i) * 400000, frames[i].data(),
+                                            static_cast<int>(frames[i].size())));
+    CKwTestClockHeld clock;
+    ASSERT_TRUE(m_render->Run());
+    ASSERT_TRUE(tap.WaitFor(1, 1));
+    std::vector<BYTE> drawn;
+    KwPlatformPumpUntil(
+        [&] {
+            drawn = AreaPicture();
+            return Psnr(pattern[0], drawn) >= 20.0;
+        },
+        20000);
+    ASSERT_GE(Psnr(pattern[0], drawn), 20.0) << "the first picture was not drawn";
+    ASSERT_NE(KwPlatformPresenterOn(), nullptr) << "the presenter did not come up";
+    const std::string own = folder + "/surface.png", shown = folder + "/screen.png";
+    ASSERT_TRUE(KwPlatformSaveWindowPng(m_area, own.c_str()));
+    // The presenter copies the surface after the paint; the screen catches up.
+    long differ = -1;
+    const std::string crop = "176x144+" + std::to_string(x) + "+" + std::to_string(y);
+    KwPlatformPumpUntil(
+        [&] {
+            if (xvfb.Run({"import", "-window", "root", "-crop", crop, "+repage", shown}).status != 0)
+                return false;
+            const KwTestCommandResult r =
+                xvfb.Run({"sh", "-c", "compare -metric AE '" + shown + "' '" + own + "' null: 2>&1"});
+            differ = (r.status == 0 || r.status == 1) ? std::stol(r.output) : -1;
+            return differ == 0;
+        },
+        20000);
+    EXPECT_EQ(0, differ) << "pixels of the screen that differ from the area's surface";
+    EXPECT_TRUE(m_render->Close());
+    KwTestRemoveTree(folder);
 }
 
 TEST_F(RenderImpTest, EachTakeThatEmptiesTheSoundQueuePostsOneNotice)
