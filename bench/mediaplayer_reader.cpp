@@ -2,12 +2,17 @@
 // ffmpeg in a folder of its own) into RGB24 pictures, beside what ffmpeg does with the same file: pictures per
 // second, no clock.
 //   BM_XSplitter        CXSplitter::GetVideoFrame until the end;
+//   BM_ReaderGraph      the file reader's graph (splitter, pins, renderer, sink) with the clock out of the way;
 //   BM_PlainDecode      libavformat and libavcodec decoding to nothing (ffmpeg -f null);
 //   BM_PlainConvert     that loop plus libswscale to BGR24 (ffmpeg -f rawvideo -pix_fmt bgr24).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,8 +22,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "CStreamReader.h"
 #include "CXSplitter.h"
 #include "KwTestChild.h"
+#include "KwTestClockHeld.h"
 
 namespace {
 
@@ -85,7 +92,62 @@ void BM_XSplitter(benchmark::State& state)
     }
     state.SetItemsProcessed(pictures);
 }
-BENCHMARK(BM_XSplitter)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XSplitter)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reader's whole graph over the same file: the splitter's pin, the catching renderer and the owner's sink,
+// with the clock held and moved past the file's end, so that no picture waits for its time.
+class CCountingSink : public IStreamReaderSink
+{
+public:
+    void OnSample(const StreamSample* aSample) override
+    {
+        if (aSample->sampleType == kStreamSampleVideo && aSample->length > 0)
+            ++m_pictures;
+    }
+    void OnStreamEnd(int aType) override
+    {
+        if (aType != kStreamSampleVideo)
+            return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    void OnStreamFlush(int) override {}
+    void WaitForTheEnd()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        m_changed.wait(lock, [&] { return m_ended; });
+        m_ended = false;
+    }
+    std::atomic<int64_t> m_pictures{0};
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_ended = false;
+};
+
+void BM_ReaderGraph(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::string path = Files().File(width, height);
+    const std::u16string wide(path.begin(), path.end());
+    CCountingSink sink;
+    CKwTestClockHeld clock;
+    for (auto _ : state) {
+        std::unique_ptr<IStreamReader> reader(CreateStreamReader(&sink));
+        if (reader->OpenFile(wide.c_str()) != kOpenFileReady || !reader->Run()) {
+            state.SkipWithError("no graph");
+            return;
+        }
+        KwPlatformClockAdvance(3600 * 1000);
+        sink.WaitForTheEnd();
+        reader->CloseFile();
+    }
+    state.SetItemsProcessed(sink.m_pictures);
+}
+BENCHMARK(BM_ReaderGraph)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ffmpeg's loop over the same file: every picture decoded, and converted when asked.
 void PlainLoop(benchmark::State& state, bool aConvert)
@@ -147,13 +209,13 @@ void BM_PlainDecode(benchmark::State& state)
 {
     PlainLoop(state, false);
 }
-BENCHMARK(BM_PlainDecode)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainDecode)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlainConvert(benchmark::State& state)
 {
     PlainLoop(state, true);
 }
-BENCHMARK(BM_PlainConvert)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainConvert)->Args({640, 480})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

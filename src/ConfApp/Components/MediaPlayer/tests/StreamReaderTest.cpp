@@ -302,6 +302,27 @@ TEST_F(StreamReaderTest, FilesThatCannotBeReadAreRefusedWithTheirResult)
     }
 }
 
+TEST_F(StreamReaderTest, AnAviOfNeitherPicturesNorSoundIsNotConnected)
+{
+    KW_TEST_REQUIRE_TOOL("ffmpeg");
+    // A picture stream's header retyped from "vids" to "dats": libavformat reads one data stream and nothing else.
+    const std::string pictures =
+        Make("pictures.avi", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25", "-t", "1", "-c:v", "mpeg4"});
+    std::string file = KwTestReadFile(pictures);
+    const size_t type = file.find("vids");
+    ASSERT_NE(std::string::npos, type);
+    file.replace(type, 4, "dats");
+    const std::string data = m_folder + "/data.avi";
+    std::ofstream(data, std::ios::binary) << file;
+    CKwTestLogProbe log;
+    EXPECT_EQ(kOpenFileNotConnected, m_reader->OpenFile(Wide(data).c_str()));
+    MediaFileDesc desc = {};
+    EXPECT_FALSE(m_reader->GetMediaDesc(&desc));
+    EXPECT_EQ(1u, log.Count("info: MediaPlayer::CStreamReader::Stream Source Has No Vdieo And Audio."));
+    EXPECT_EQ(1u, log.Count("info: MediaPlayer::CStreamReader::Connect Filter Error."));
+    EXPECT_FALSE(m_reader->CloseFile());
+}
+
 TEST_F(StreamReaderTest, AnOpenFileOnAnOpenReaderFailsAndReleasesTheGraph)
 {
     KW_TEST_REQUIRE_TOOL("ffmpeg");
