@@ -2,6 +2,7 @@
 
 #include "KwControls.h"
 #include "KwLog.h"
+#include "KwPlatformAxHost.h"
 #include "KwPlatformModules.h"
 #include "KwUtils.h"
 #include "KwMeetDiagnose.h"
@@ -14,22 +15,6 @@ const char kSingleInstanceName[] = "OnlyOneConfHost";
 constexpr UINT kStringAlreadyRunningCaption = 92;
 constexpr UINT kStringAlreadyRunningText = 93;
 constexpr DWORD kCommonControlClasses = 0x404; // the bar and cool-bar classes
-
-// The ActiveX host class of the window library: nothing is hosted, the class only has to exist.
-void RegisterActiveXHostClass(HINSTANCE aInstance)
-{
-    static bool s_bRegistered = false;
-    if (s_bRegistered) {
-        return;
-    }
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = aInstance;
-    wc.lpszClassName = "AtlAxWin";
-    s_bRegistered = RegisterClassExA(&wc) != 0;
-}
 
 HINSTANCE LoadResourceLibrary()
 {
@@ -111,7 +96,8 @@ void CMeetCoreModule::StartUp(HINSTANCE aInstance)
     controls.dwICC = kCommonControlClasses;
     InitCommonControlsEx(&controls);
     AppModule().Init(nullptr, aInstance);
-    RegisterActiveXHostClass(aInstance);
+    // The window library's ActiveX host class.
+    AtlAxWinInit();
     if (m_hRichEdit == nullptr) {
         CKwString path;
         GetRichEditModulePath(path);

@@ -13,6 +13,8 @@
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwLog.h"
+#include "KwPlatformAxHost.h"
+#include "KwShockwaveFlash.h"
 #include "KwPlatformErrors.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
@@ -404,7 +406,7 @@ bool CRenderImp::UpdateRect(const RECT* aRect)
 bool CRenderImp::Run()
 {
     if (m_flashWindow != nullptr)
-        return false;
+        return m_flash != nullptr && m_flash->Play() == S_OK;
     if (m_control == nullptr)
         return false;
     if (FAILED(m_control->Run())) {
@@ -417,7 +419,7 @@ bool CRenderImp::Run()
 bool CRenderImp::Pause()
 {
     if (m_flashWindow != nullptr)
-        return false;
+        return m_flash != nullptr && m_flash->Back() == S_OK;
     if (m_control == nullptr)
         return false;
     if (FAILED(m_control->Pause())) {
@@ -462,8 +464,11 @@ bool CRenderImp::CanSeek()
 bool CRenderImp::Stop()
 {
     KW_INFO_TRACE("MediaPlayer::CRenderImp::Stop() In");
-    if (m_flashWindow != nullptr)
+    if (m_flashWindow != nullptr) {
+        if (m_flash != nullptr)
+            m_flash->Stop();
         return true;
+    }
     if (m_control == nullptr)
         return false;
     if (m_videoQueue != nullptr)
@@ -490,6 +495,9 @@ bool CRenderImp::Close()
         Release();
         return true;
     }
+    if (m_flash != nullptr)
+        m_flash->Release();
+    m_flash = nullptr;
     DestroyWindow(m_flashWindow);
     m_flashWindow = nullptr;
     return true;
@@ -523,20 +531,50 @@ bool CRenderImp::SetVolume(LONG aVolume)
 bool CRenderImp::OpenLocalFile(HWND aWindow, LPCWSTR aPath)
 {
     KW_INFO_TRACE("MediaPlayer::CRenderImp::OpenLocalFile. File = " << MediaPlayerAnsiPath(aPath).c_str());
-    // No Flash control is installed: the host window would have nothing to hold.
-    (void)aWindow;
-    KW_INFO_TRACE("MediaPlayer::CRenderImp::Create Flash Ocx Error. ID = " << GetLastError());
-    return false;
+    AtlAxWinInit();
+    RECT client = {};
+    GetClientRect(aWindow, &client);
+    HWND host =
+        CreateWindowExA(0, "AtlAxWin", "ShockwaveFlash.ShockwaveFlash", WS_CHILD | WS_VISIBLE, client.left, client.top,
+                        client.right - client.left, client.bottom - client.top, aWindow, nullptr, nullptr, nullptr);
+    IUnknown* control = nullptr;
+    IShockwaveFlash* flash = nullptr;
+    if (host == nullptr || AtlAxGetControl(host, &control) != S_OK ||
+        control->QueryInterface(IID_IShockwaveFlash, reinterpret_cast<void**>(&flash)) != S_OK) {
+        const DWORD error = GetLastError();
+        if (control != nullptr)
+            control->Release();
+        if (host != nullptr)
+            DestroyWindow(host);
+        KW_INFO_TRACE("MediaPlayer::CRenderImp::Create Flash Ocx Error. ID = " << error);
+        return false;
+    }
+    control->Release();
+    BSTR mode = SysAllocString(u" ");
+    flash->put_WMode(mode);
+    SysFreeString(mode);
+    BSTR movie = SysAllocString(aPath);
+    flash->put_Movie(movie);
+    SysFreeString(movie);
+    m_flashWindow = host;
+    m_flash = flash;
+    return true;
 }
 
 int CRenderImp::GetFlashTotalFrames()
 {
-    return m_flashWindow != nullptr ? -1 : 0;
+    if (m_flashWindow == nullptr)
+        return 0;
+    LONG frames = -1;
+    return m_flash != nullptr && m_flash->get_TotalFrames(&frames) == S_OK ? frames : -1;
 }
 
 int CRenderImp::GetFlashCurrentFrame()
 {
-    return m_flashWindow != nullptr ? -1 : 0;
+    if (m_flashWindow == nullptr)
+        return 0;
+    LONG frame = -1;
+    return m_flash != nullptr && m_flash->CurrentFrame(&frame) == S_OK ? frame : -1;
 }
 
 void CRenderImp::Release()

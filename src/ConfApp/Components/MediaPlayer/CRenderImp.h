@@ -13,6 +13,7 @@ class CFrameFifo;
 class CVideoCodec;
 class CDMOAudioDecoder;
 class CStreamRenderSource;
+class IShockwaveFlash;
 
 constexpr UINT kRenderAudioQueueEmpty = 0x0400 + 2; // WM_USER+2
 
@@ -109,5 +110,6 @@ private:
     int m_audioFrameSize = 0;
     bool m_hasVideo = false;
     HWND m_flashWindow = nullptr;
+    IShockwaveFlash* m_flash = nullptr;
     HWND m_display = nullptr;
 };

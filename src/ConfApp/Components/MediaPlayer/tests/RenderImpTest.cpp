@@ -4,15 +4,20 @@
 #include <cmath>
 #include <cstring>
 #include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "CRenderImp.h"
 #include "CVideoCodec.h"
 #include "IMPAudioCodec.h"
 #include "KwDshowBase.h"
+#include "KwPlatformComClasses.h"
+#include "KwShockwaveFlash.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
 #include "KwGdiDc.h"
@@ -492,6 +497,89 @@ TEST_F(RenderImpTest, WhilePausedWithoutAPictureTheGraphCannotSeek)
     EXPECT_EQ(1u, log.Count("info: MediaPlayer::CRenderImp::Graph Builder Already Exist."));
 }
 
+// ffmpeg's movie of 12 frames at 10 a second, as written (FWS), compressed (CWS) and as an LZMA one (ZWS), which
+// the control does not read.
+std::string FlashMovie(const std::string& aFolder, char aKind)
+{
+    const std::string plain = aFolder + "/plain.swf";
+    EXPECT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10",
+                                   "-frames:v", "12", "-f", "swf", plain})
+                     .status);
+    std::string movie = KwTestReadFile(plain);
+    EXPECT_GT(movie.size(), 8u);
+    if (aKind == 'C') {
+        uLongf length = compressBound(static_cast<uLong>(movie.size()));
+        std::string body(length, '\0');
+        EXPECT_EQ(Z_OK,
+                  compress(reinterpret_cast<Bytef*>(&body[0]), &length,
+                           reinterpret_cast<const Bytef*>(movie.data()) + 8, static_cast<uLong>(movie.size() - 8)));
+        movie = movie.substr(0, 8) + body.substr(0, length);
+    }
+    movie[0] = aKind;
+    const std::string path = aFolder + "/movie-" + aKind + ".swf";
+    std::ofstream(path, std::ios::binary) << movie;
+    return path;
+}
+
+TEST_F(RenderImpTest, AFlashMovieCountsItsFramesOnTheClockInItsHostWindow)
+{
+    KW_TEST_REQUIRE_TOOL("ffmpeg");
+    const std::string folder = KwTestMakeTempDir("kwmpflash");
+    ASSERT_TRUE(KwTestIsScratchFolder(folder));
+    for (const char kind : {'F', 'C'}) {
+        SCOPED_TRACE(kind);
+        const std::string path = FlashMovie(folder, kind);
+        CKwTestClockHeld clock;
+        std::unique_ptr<IRender> render(CreateRender());
+        CKwTestLogProbe log;
+        ASSERT_TRUE(render->OpenLocalFile(m_area, Wide(path).c_str()));
+        EXPECT_EQ(1u, log.Count("info: MediaPlayer::CRenderImp::OpenLocalFile. File = " + path));
+        EXPECT_EQ(12, render->GetFlashTotalFrames());
+        EXPECT_EQ(0, render->GetFlashCurrentFrame());
+        // The movie plays once loaded: 10 frames a second.
+        KwPlatformClockAdvance(250);
+        EXPECT_EQ(2, render->GetFlashCurrentFrame());
+        // A pause steps one frame back and halts there.
+        ASSERT_TRUE(render->Pause());
+        EXPECT_EQ(1, render->GetFlashCurrentFrame());
+        KwPlatformClockAdvance(500);
+        EXPECT_EQ(1, render->GetFlashCurrentFrame());
+        ASSERT_TRUE(render->Run());
+        KwPlatformClockAdvance(300);
+        EXPECT_EQ(4, render->GetFlashCurrentFrame());
+        // The last frame is followed by the first.
+        KwPlatformClockAdvance(1000);
+        EXPECT_EQ(2, render->GetFlashCurrentFrame());
+        // Seeking and the volume are the movie's own business.
+        EXPECT_TRUE(render->SeekTo(5000));
+        EXPECT_TRUE(render->SetVolume(-5000));
+        EXPECT_TRUE(render->Stop());
+        KwPlatformClockAdvance(1000);
+        EXPECT_EQ(2, render->GetFlashCurrentFrame());
+        EXPECT_TRUE(render->Close());
+        EXPECT_EQ(0, render->GetFlashTotalFrames());
+    }
+    // A movie the control cannot read leaves it without frames; without the control the host has nothing to give.
+    {
+        std::unique_ptr<IRender> render(CreateRender());
+        ASSERT_TRUE(render->OpenLocalFile(m_area, Wide(FlashMovie(folder, 'Z')).c_str()));
+        EXPECT_EQ(0, render->GetFlashTotalFrames());
+        EXPECT_EQ(0, render->GetFlashCurrentFrame());
+    }
+    const KwPlatformClassMaker control = KwPlatformFindClass(CLSID_ShockwaveFlash);
+    ASSERT_NE(nullptr, control);
+    ASSERT_TRUE(KwPlatformUnregisterClass(CLSID_ShockwaveFlash));
+    {
+        std::unique_ptr<IRender> render(CreateRender());
+        CKwTestLogProbe log;
+        EXPECT_FALSE(render->OpenLocalFile(m_area, Wide(FlashMovie(folder, 'F')).c_str()));
+        EXPECT_EQ(1u, log.CountContaining("MediaPlayer::CRenderImp::Create Flash Ocx Error. ID = "));
+        EXPECT_EQ(0, render->GetFlashTotalFrames());
+    }
+    KwPlatformRegisterClass(CLSID_ShockwaveFlash, control);
+    KwTestRemoveTree(folder);
+}
+
 TEST_F(RenderImpTest, WithoutAGraphEveryControlFails)
 {
     EXPECT_FALSE(m_render->Run());
@@ -505,8 +593,10 @@ TEST_F(RenderImpTest, WithoutAGraphEveryControlFails)
     EXPECT_FALSE(m_render->IsFullScreen());
     EXPECT_EQ(0, m_render->GetFlashTotalFrames());
     CKwTestLogProbe log;
-    EXPECT_FALSE(m_render->OpenLocalFile(m_area, u"/nowhere/movie.swf"));
+    // A missing movie: the control is there, with no frames.
+    EXPECT_TRUE(m_render->OpenLocalFile(m_area, u"/nowhere/movie.swf"));
     EXPECT_EQ(1u, log.Count("info: MediaPlayer::CRenderImp::OpenLocalFile. File = /nowhere/movie.swf"));
+    EXPECT_EQ(0, m_render->GetFlashTotalFrames());
 }
 
 TEST_F(RenderImpTest, TheSoundOfA440HzToneIsPlayedAt440Hz)
