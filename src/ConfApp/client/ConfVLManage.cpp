@@ -490,10 +490,20 @@ int CConfVLManage::Insert(VistorList* aNode)
             }
             if (entries[last].dwKey < key) {
                 // It stops inside this block, after the last placed entry that
-                // comes before the first placed one of a lesser key.
+                // comes before the first placed one of a lesser key. A block of
+                // placed entries only is sorted: a binary search finds it, and
+                // where every entry is one row the rows before it are its place.
+                const bool allPlaced = static_cast<size_t>(part.nPlaced) == entries.size();
                 size_t stop = 0;
-                while (entries[stop].bAudience || entries[stop].dwKey >= key) {
-                    ++stop;
+                if (allPlaced) {
+                    stop = static_cast<size_t>(
+                        std::partition_point(entries.begin(), entries.end(),
+                                             [key](const Entry& aEntry) { return aEntry.dwKey >= key; }) -
+                        entries.begin());
+                } else {
+                    while (entries[stop].bAudience || entries[stop].dwKey >= key) {
+                        ++stop;
+                    }
                 }
                 size_t follow = stop;
                 while (follow > 0 && entries[follow - 1].bAudience) {
@@ -504,8 +514,12 @@ int CConfVLManage::Insert(VistorList* aNode)
                     block = id;
                     at = follow;
                     row = rowsBefore;
-                    for (size_t i = 0; i < follow; ++i) {
-                        row += entries[i].nRows;
+                    if (allPlaced && static_cast<size_t>(part.nRows) == entries.size()) {
+                        row += static_cast<int>(follow);
+                    } else {
+                        for (size_t i = 0; i < follow; ++i) {
+                            row += entries[i].nRows;
+                        }
                     }
                 }
                 break;
@@ -521,14 +535,93 @@ int CConfVLManage::Insert(VistorList* aNode)
     return row;
 }
 
+// --- the identifier table
+// --------------------------------------------------------------------------------------------------
+
+VistorList* CConfVLManage::CIdTable::Find(DWORD aKey) const
+{
+    if (m_nCount == 0) {
+        return nullptr;
+    }
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t i = Home(aKey);; i = (i + 1) & mask) {
+        const Slot& slot = m_Slots[i];
+        if (slot.pNode == nullptr || slot.dwKey == aKey) {
+            return slot.pNode;
+        }
+    }
+}
+
+void CConfVLManage::CIdTable::Set(DWORD aKey, VistorList* aNode)
+{
+    if (2 * (m_nCount + 1) > m_Slots.size()) {
+        Grow();
+    }
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = Home(aKey);
+    while (m_Slots[i].pNode != nullptr && m_Slots[i].dwKey != aKey) {
+        i = (i + 1) & mask;
+    }
+    if (m_Slots[i].pNode == nullptr) {
+        ++m_nCount;
+    }
+    m_Slots[i] = {aKey, aNode};
+}
+
+void CConfVLManage::CIdTable::Erase(DWORD aKey)
+{
+    if (m_nCount == 0) {
+        return;
+    }
+    const size_t mask = m_Slots.size() - 1;
+    size_t hole = Home(aKey);
+    while (m_Slots[hole].dwKey != aKey || m_Slots[hole].pNode == nullptr) {
+        if (m_Slots[hole].pNode == nullptr) {
+            return;
+        }
+        hole = (hole + 1) & mask;
+    }
+    // Backward shift: each later slot of the run moves into the hole unless its home lies cyclically in
+    // (hole, slot], so every key stays reachable from its home without tombstones.
+    for (size_t i = (hole + 1) & mask; m_Slots[i].pNode != nullptr; i = (i + 1) & mask) {
+        const size_t home = Home(m_Slots[i].dwKey);
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_Slots[hole] = m_Slots[i];
+            hole = i;
+        }
+    }
+    m_Slots[hole] = Slot();
+    --m_nCount;
+}
+
+void CConfVLManage::CIdTable::Clear()
+{
+    m_Slots.assign(m_Slots.size(), Slot());
+    m_nCount = 0;
+}
+
+void CConfVLManage::CIdTable::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_Slots);
+    const size_t size = old.empty() ? 64 : 2 * old.size();
+    m_Slots.assign(size, Slot());
+    m_nShift = 32 - static_cast<unsigned>(__builtin_ctzll(size));
+    m_nCount = 0;
+    for (const Slot& slot : old) {
+        if (slot.pNode != nullptr) {
+            Set(slot.dwKey, slot.pNode);
+        }
+    }
+}
+
 // --- lookups
 // --------------------------------------------------------------------------------------------------
 
 VistorList* CConfVLManage::FindByKey(DWORD aKey, bool aDeep) const
 {
-    const auto found = m_VisitorIds.find(aKey);
-    if (found != m_VisitorIds.end()) {
-        return found->second;
+    if (VistorList* found = m_VisitorIds.Find(aKey)) {
+        return found;
     }
     if (aDeep) {
         for (const VistorList* parent : m_Parents) {
@@ -552,8 +645,7 @@ VistorList* CConfVLManage::FindVisitorListById(DWORD aId) const
 
 VistorList* CConfVLManage::FindAudience(const CQuenSID& aId) const
 {
-    const auto found = m_AudienceIds.find(aId.GetNodeId().GetBuffer());
-    return found != m_AudienceIds.end() ? found->second : nullptr;
+    return m_AudienceIds.Find(aId.GetNodeId().GetBuffer());
 }
 
 VistorList* CConfVLManage::FindByImUserId(const CCmUserID& aId) const
@@ -674,7 +766,7 @@ VLChange& CConfVLManage::AddVisitorList(const CQuenRosterInfo& aInfo, VistorList
     node->userInfo = aInfo;
     node->pParent = aParent ? aParent : node;
     m_vlChange.pVistorList = node;
-    m_VisitorIds[IdWord(aInfo)] = node;
+    m_VisitorIds.Set(IdWord(aInfo), node);
     if (GetCount() == 1) {
         node->dwJoinTick = VL_JOIN_TICK_FIRST;
         m_pSelfNode = node;
@@ -848,7 +940,7 @@ VLChange& CConfVLManage::Remove(VistorList* aNode)
 
 void CConfVLManage::DestroyNode(VistorList* aNode)
 {
-    m_VisitorIds.erase(IdWord(aNode->userInfo));
+    m_VisitorIds.Erase(IdWord(aNode->userInfo));
     m_Parents.erase(aNode);
     if (aNode == m_pSelfNode) {
         m_pSelfNode = nullptr;
@@ -873,7 +965,7 @@ VLChange& CConfVLManage::AddChildVisitor(const CQuenSID& aParentId, const CQuenR
 {
     m_vlChange.Reset(VLChange::VL_UPDATE);
     VistorList* parent = FindVisitorList(aParentId);
-    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 ||
+    if (!parent || !m_VisitorIds.Find(IdWord(parent->userInfo)) ||
         (parent->pChildList && parent->pChildList->FindVisitorList(aChild.GetUserId()))) {
         return m_vlChange;
     }
@@ -919,7 +1011,7 @@ VLChange& CConfVLManage::DelChildVisitor(const CQuenSID& aParentId, const CQuenS
 {
     m_vlChange.Reset(VLChange::VL_UPDATE);
     VistorList* parent = FindVisitorList(aParentId);
-    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 || !parent->pChildList ||
+    if (!parent || !m_VisitorIds.Find(IdWord(parent->userInfo)) || !parent->pChildList ||
         !parent->pChildList->FindVisitorList(aChildId)) {
         return m_vlChange;
     }
@@ -945,7 +1037,7 @@ VLChange& CConfVLManage::UpdateChildVisitor(const CQuenSID& aParentId, const CQu
 {
     m_vlChange.Reset(VLChange::VL_UPDATE);
     VistorList* parent = FindVisitorList(aParentId);
-    if (!parent || m_VisitorIds.count(IdWord(parent->userInfo)) == 0 || !parent->pChildList ||
+    if (!parent || !m_VisitorIds.Find(IdWord(parent->userInfo)) || !parent->pChildList ||
         !parent->pChildList->FindVisitorList(aChild.GetUserId())) {
         return m_vlChange;
     }
@@ -986,7 +1078,7 @@ BOOL CConfVLManage::AddAudience(const CQuenRosterInfo& aInfo)
         m_pAudienceHead = node;
     }
     m_pAudienceTail = node;
-    m_AudienceIds[IdWord(aInfo)] = node;
+    m_AudienceIds.Set(IdWord(aInfo), node);
     return TRUE;
 }
 
@@ -1006,7 +1098,7 @@ BOOL CConfVLManage::DelAudience(const CQuenSID& aId)
     } else {
         m_pAudienceTail = node->pPrev;
     }
-    m_AudienceIds.erase(IdWord(node->userInfo));
+    m_AudienceIds.Erase(IdWord(node->userInfo));
     if (node == m_pSelfNode) {
         m_pSelfNode = nullptr;
     }
@@ -1031,8 +1123,8 @@ void CConfVLManage::RemoveAll()
     m_Blocks.clear();
     m_Order.clear();
     m_FreeBlocks.clear();
-    m_VisitorIds.clear();
-    m_AudienceIds.clear();
+    m_VisitorIds.Clear();
+    m_AudienceIds.Clear();
     m_Parents.clear();
     m_pSelfNode = nullptr;
 }

@@ -112,8 +112,8 @@ public:
     VistorList* GetAudienceHead() const { return m_pAudienceHead; }
     VistorList* GetSelfNode() const { return m_pSelfNode; }
     const VLChange& GetLastChange() const { return m_vlChange; }
-    int GetCount() const { return static_cast<int>(m_VisitorIds.size()); }
-    int GetAudienceCount() const { return static_cast<int>(m_AudienceIds.size()); }
+    int GetCount() const { return static_cast<int>(m_VisitorIds.Size()); }
+    int GetAudienceCount() const { return static_cast<int>(m_AudienceIds.Size()); }
     VistorList* FindVisitorList(const CQuenSID& aId) const;
     VistorList* FindAudience(const CQuenSID& aId) const;
     VistorList* FindVisitorListById(DWORD aId) const;
@@ -172,6 +172,29 @@ private:
         int nPlaced = 0; // entries without the audience role
     };
     static constexpr size_t kBlockEntries = 64;
+    // Nodes by identifier word: open addressing with linear probes, so a lookup is one or two cache lines and a
+    // node added or removed allocates nothing (the table only grows, at half full).
+    class CIdTable
+    {
+    public:
+        VistorList* Find(DWORD aKey) const;
+        void Set(DWORD aKey, VistorList* aNode);
+        void Erase(DWORD aKey);
+        size_t Size() const { return m_nCount; }
+        void Clear();
+
+    private:
+        struct Slot
+        {
+            DWORD dwKey = 0;
+            VistorList* pNode = nullptr; // null: free
+        };
+        size_t Home(DWORD aKey) const { return (aKey * 0x9E3779B1u) >> m_nShift; }
+        void Grow();
+        std::vector<Slot> m_Slots;
+        unsigned m_nShift = 32;
+        size_t m_nCount = 0;
+    };
     Entry MakeEntry(VistorList* aNode) const;
     static void AddToSums(Block& aBlock, const Entry& aEntry, int aSign);
     void Renumber(int aBlock, size_t aFrom);
@@ -206,8 +229,8 @@ private:
     std::vector<int> m_Order;
     std::vector<int> m_FreeBlocks;
     mutable size_t m_nSlotHint = 0; // where the last entry looked for stood
-    std::unordered_map<DWORD, VistorList*> m_VisitorIds;
-    std::unordered_map<DWORD, VistorList*> m_AudienceIds;
+    CIdTable m_VisitorIds;
+    CIdTable m_AudienceIds;
     std::unordered_set<VistorList*> m_Parents; // nodes with cameras, searched for a camera's identifier
     DWORD m_dwLastJoinTick = 0;
     DWORD m_dwLastAudienceTick = 0;
