@@ -1,5 +1,6 @@
 #include "DsLibrary.h"
 
+#include "CScreenCapture.h"
 #include "DsMetafileRaster.h"
 #include "KwAtlWindow.h"
 #include "KwControls.h"
@@ -67,6 +68,7 @@ void DsShutDown()
     CDsLibraryState& state = State();
     if (state.m_pModule == nullptr)
         return;
+    CScrnCapDestructorMgr::ShutDown();
     if (state.m_hResources != nullptr) {
         FreeLibrary(state.m_hResources);
         state.m_hResources = nullptr;
