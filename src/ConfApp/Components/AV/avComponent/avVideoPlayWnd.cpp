@@ -46,16 +46,15 @@ std::string FontFace()
     return "\xcb\xce\xcc\xe5";
 }
 
-// A font of aTenths tenths of a point against the screen.
-HFONT PointFont(int aTenths)
+} // namespace
+
+HFONT KwVideoPointFont(int aTenths)
 {
     HDC screen = GetDC(nullptr);
     const int height = -(aTenths * GetDeviceCaps(screen, LOGPIXELSY) + 360) / 720;
     ReleaseDC(nullptr, screen);
     return CreateFontA(height, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, FontFace().c_str());
 }
-
-} // namespace
 
 CVideoPlayWnd::~CVideoPlayWnd()
 {
@@ -171,7 +170,7 @@ LRESULT CVideoPlayWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     if (m_hFont != nullptr) {
         DeleteObject(m_hFont);
     }
-    m_hFont = PointFont(std::max(static_cast<int>(rect.bottom - rect.top) / 3, kMinFontTenths));
+    m_hFont = KwVideoPointFont(std::max(static_cast<int>(rect.bottom - rect.top) / 3, kMinFontTenths));
     return 0;
 }
 

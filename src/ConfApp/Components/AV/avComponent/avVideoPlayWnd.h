@@ -21,6 +21,9 @@ constexpr DWORD KW_VIDEO_WND_PIP_SYNC = 57;
 constexpr DWORD KW_VIDEO_WND_CORE_REQUEST = 81;
 constexpr DWORD KW_VIDEO_WND_FOLLOW_HOST_PIP = 83;
 
+// A font of aTenths tenths of a point against the screen, in the component's face.
+HFONT KwVideoPointFont(int aTenths);
+
 class CVideoPlayWnd : public CWindowImpl<CVideoPlayWnd>
 {
 public:

@@ -16,6 +16,7 @@ constexpr int kBorder = 5;
 constexpr int kCorner = 13;
 constexpr int kPipWidth = 320;
 constexpr int kPipHeight = 260;
+constexpr int kFontTenths = 90;
 constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 void Line(HDC aDc, int aX0, int aY0, int aX1, int aY1)
@@ -31,6 +32,9 @@ CVideoPresentWnd::~CVideoPresentWnd()
     KW_INFO_TRACE_THIS("CVideoPresentWnd::~CVideoPresentWnd, enter.");
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd)) {
         DestroyWindow();
+    }
+    if (m_hFont != nullptr) {
+        DeleteObject(m_hFont);
     }
     KW_INFO_TRACE_THIS("CVideoPresentWnd::~CVideoPresentWnd, end.");
 }
@@ -86,6 +90,23 @@ BOOL CVideoPresentWnd::GetPriviledgeState(DWORD aBit)
         return FALSE;
     }
     return GetInfoFromSession(KW_VIDEO_QUERY_PRIVILEGE, aBit) != 0 ? TRUE : FALSE;
+}
+
+HFONT CVideoPresentWnd::GetFont()
+{
+    if (m_hFont == nullptr) {
+        m_hFont = KwVideoPointFont(kFontTenths);
+    }
+    return m_hFont;
+}
+
+void CVideoPresentWnd::ShowAllNameLabels(BOOL)
+{
+    for (size_t i = 0; i < m_client.PlayWndCount(); ++i) {
+        if (CVideoPlayWnd* wnd = m_client.PlayWnd(i); wnd != nullptr && wnd->m_hWnd != nullptr) {
+            wnd->Invalidate();
+        }
+    }
 }
 
 void CVideoPresentWnd::UpdateButtonState()
@@ -161,6 +182,7 @@ void CVideoPresentWnd::SetWndPosTop(BOOL aTop)
 
 LRESULT CVideoPresentWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    GetFont();
     RECT none{0, 0, 0, 0};
     m_client.Create(m_hWnd, none, reinterpret_cast<LPCWSTR>(u"VideoClientWnd"), kStyle);
     m_caption.Create(m_hWnd, none, reinterpret_cast<LPCWSTR>(u"VideoCaptionWnd"), kStyle);

@@ -79,6 +79,10 @@ public:
     BOOL IsFlat() const { return m_caption.IsFlat(); }
     CVideoClientWnd& GetClientWnd() { return m_client; }
     CVideoCaptionWnd& GetCaptionWnd() { return m_caption; }
+    // The panel's 9-point font: the caption's title and the statistics text.
+    HFONT GetFont();
+    // The play windows show or hide their names at their next painting.
+    void ShowAllNameLabels(BOOL aShow);
     tagIVideoPresentWndSink* GetSink() const { return m_pSink; }
 
     // A command to the component; nothing without a sink.
@@ -108,4 +112,5 @@ private:
     HWND m_hDockParent = nullptr;
     BOOL m_bPopEnabled = TRUE;
     BOOL m_bHideVisible = FALSE;
+    HFONT m_hFont = nullptr;
 };

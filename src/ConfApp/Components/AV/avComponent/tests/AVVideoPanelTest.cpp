@@ -2,6 +2,7 @@
 // floating panel, floating and docking again, and how it looks with four videos.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,12 +11,16 @@
 #include "KwGdiDc.h"
 #include "KwGdiTypes.h"
 #include "KwTestLogProbe.h"
+#include "KwMeetCtlResources.h"
 #include "KwUserMenus.h"
+#include "KwUserMessageBox.h"
 #include "MeetCtlTestKit.h"
 #include "avComponentVideo.h"
 #include "avVideoPresentWnd.h"
 
 using namespace MeetCtlTestKit;
+
+HINSTANCE KwAVResourceInstance();
 
 namespace {
 
@@ -122,7 +127,8 @@ public:
         const DWORD code = aCmd->m_dwCmd;
         // These carry a value; the others the address of a record.
         if (code == KW_VIDEO_WND_SETTINGS || code == KW_VIDEO_WND_SEND_TO_323 || code == KW_VIDEO_WND_TURN_OFF ||
-            code == KW_VIDEO_WND_CORE_REQUEST || code == KW_VIDEO_WND_FOLLOW_HOST_PIP || code < 3 || code > 83) {
+            code == KW_VIDEO_WND_CORE_REQUEST || code == KW_VIDEO_WND_FOLLOW_HOST_PIP || code == 7 || code < 3 ||
+            code > 83) {
             m_commands.push_back({code, static_cast<DWORD>(aCmd->m_dwParam)});
             return;
         }
@@ -147,6 +153,8 @@ class AVVideoPanel : public ::testing::Test
 protected:
     AVVideoPanel() : m_parent(600, 400), m_panel(&m_sink)
     {
+        // The pictures come from the component's resources, as the library's load sets them.
+        KwMeetCtlSetResourceModule(KwAVResourceInstance());
         EXPECT_NE(m_panel.Create(m_parent.m_hWnd), nullptr);
         Pump();
     }
@@ -517,9 +525,107 @@ TEST_F(AVVideoPanel, CommandsOfTheClientAreaReachTheSink)
     EXPECT_FALSE(alone.GetPriviledgeState(2));
 }
 
+TEST_F(AVVideoPanel, TheCaptionBarsButtonsSitBesideItsTitleAndEachClickIsReported)
+{
+    CVideoCaptionWnd& caption = m_panel.GetCaptionWnd();
+    using B = CVideoCaptionWnd;
+    auto placed = [&](B::Button aButton) { return Placed(caption.GetButton(aButton).m_hWnd); };
+    const RECT title = caption.GetTitleRect();
+    EXPECT_EQ(title.left, 5);
+    EXPECT_GT(title.right, title.left) << "the title is \"" << caption.GetTitle() << "\"";
+    int x = title.right + 10;
+    for (B::Button button : {B::kName, B::kFlat, B::kPrimary, B::kSync, B::kLoop, B::k43}) {
+        EXPECT_EQ(placed(button).left, x) << button;
+        EXPECT_EQ(placed(button).top, 2);
+        EXPECT_EQ(placed(button).right - placed(button).left, 22);
+        x += 23;
+    }
+    EXPECT_EQ(placed(B::kPopButton).left, 601 - 27);
+    EXPECT_EQ(placed(B::kHideButton).left, 601 - 54);
+    EXPECT_FALSE(IsWindowVisible(caption.GetButton(B::kHideButton).m_hWnd));
+
+    // Without privileges the arrangement, the synchronised view and the rotation are the host's.
+    m_panel.UpdateButtonState();
+    for (B::Button button : {B::kFlat, B::kPrimary, B::kSync, B::kLoop, B::k43}) {
+        EXPECT_FALSE(IsWindowEnabled(caption.GetButton(button).m_hWnd)) << button;
+    }
+    m_sink.m_privileges = 0xFF;
+    m_panel.UpdateButtonState();
+    ASSERT_NE(m_panel.CreateVideoPlayWnd(0x01500011), nullptr);
+    ASSERT_NE(m_panel.CreateVideoPlayWnd(0x01500111), nullptr);
+    m_panel.PlayWnd(1)->SetVideoDispName(u"Second");
+
+    const struct
+    {
+        B::Button m_button;
+        std::vector<std::pair<DWORD, DWORD>> m_commands;
+        std::function<bool()> m_state;
+    } clicks[] = {
+        {B::kName, {{2, 0}}, [&] { return !caption.IsShowName(); }},
+        {B::kPrimary, {{4, 0}}, [&] { return !caption.IsFlat() && m_panel.PlayWnd(0)->GetChannelId() == 0x01500111; }},
+        {B::kFlat, {{3, 0}}, [&] { return caption.IsFlat() != 0; }},
+        {B::kSync, {{5, 1}}, [&] { return caption.IsSync() != 0; }},
+        {B::kSync, {{5, 0}}, [&] { return !caption.IsSync(); }},
+        {B::kLoop, {{6, 60}}, [&] { return caption.IsLoopOn() != 0; }},
+        {B::kLoop, {{6, 0}}, [&] { return !caption.IsLoopOn(); }},
+        {B::k43, {{8, 0}}, [&] { return !caption.Is43(); }},
+        {B::kPopButton,
+         {},
+         [&] {
+             const auto pops = m_parent.Private(WM_USER + 12345);
+             return caption.IsPop() && pops.size() == 1 && pops[0].wParam == 1 &&
+                    IsWindowVisible(caption.GetButton(B::kHideButton).m_hWnd);
+         }},
+        {B::kHideButton, {{7, 1}}, [&] { return caption.IsHide() && m_parent.Private(WM_USER + 12346).size() == 1; }},
+        {B::kHideButton, {{7, 0}}, [&] { return !caption.IsHide(); }}};
+    int side = 0;
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.m_button);
+        m_sink.m_commands.clear();
+        // The arrangement's menu offers both windows; the second is chosen.
+        KwPlatformMenuClearRecords();
+        KwPlatformMenuPushCommand(2001);
+        // Alternate sides, so that two clicks on one button are no double click.
+        side = 1 - side;
+        ClickAt(caption.GetButton(click.m_button).m_hWnd, 3 + 14 * side, 5);
+        EXPECT_EQ(m_sink.m_commands, click.m_commands);
+        EXPECT_TRUE(click.m_state());
+    }
+
+    // The rotation ends with a warning only while it runs.
+    ClickAt(caption.GetButton(B::kLoop).m_hWnd, 10, 12);
+    m_sink.m_commands.clear();
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    caption.StopLoop(TRUE);
+    caption.StopLoop(TRUE);
+    const auto boxes = KwPlatformMessageBoxRecords();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().m_caption, "Video rotation");
+    EXPECT_EQ(m_sink.m_commands, (std::vector<std::pair<DWORD, DWORD>>{{6, 0}, {6, 0}}));
+    EXPECT_FALSE(caption.IsLoopOn());
+    EXPECT_EQ(KwPlatformMessageBoxPendingAnswers(), 0u);
+}
+
+TEST_F(AVVideoPanel, TheCaptionBarLooksAsItShould)
+{
+    CVideoCaptionWnd& caption = m_panel.GetCaptionWnd();
+    m_sink.m_privileges = 0xFF;
+    m_panel.UpdateButtonState();
+    // The host's synchronised view in the primary arrangement, the panel floating.
+    caption.SetSyncStatus(TRUE);
+    caption.SetFlatStatus(FALSE, FALSE);
+    caption.SetFlatStatus(FALSE, TRUE);
+    caption.SetPopStatus(TRUE);
+    caption.SetHideStatus(FALSE, TRUE);
+    MouseToScreen(2000, 2000);
+    Pump();
+    EXPECT_TRUE(MatchesGolden(caption.m_hWnd, "video-caption-bar"));
+}
+
 TEST(AVVideoPanelLooks, FourVideosInTheirGrid)
 {
     CMeetCtlControllerDouble controller;
+    KwMeetCtlSetResourceModule(KwAVResourceInstance());
     CMeetCtlParent parent(CVideoPresentWnd::kWidth - 1, CVideoPresentWnd::kHeight);
     CVideoPresentWnd panel;
     ASSERT_NE(panel.Create(parent.m_hWnd), nullptr);
