@@ -45,14 +45,24 @@ CKwGdiFigure Directed(CKwGdiFigure aFigure, int aDirection)
     return aDirection == AD_CLOCKWISE ? Reverse(aFigure) : aFigure;
 }
 
+// std::lround, half away from zero, without its library call for the values a surface meets.
+LONG RoundHalfAway(double aValue)
+{
+    if (!(std::fabs(aValue) < 0x1p52))
+        return static_cast<LONG>(std::lround(aValue));
+    double t = static_cast<double>(static_cast<long long>(aValue));
+    const double fraction = aValue - t;
+    t += fraction >= 0.5 ? 1 : (fraction <= -0.5 ? -1 : 0);
+    return static_cast<LONG>(static_cast<long long>(t));
+}
+
 // A device point of the DC (before its surface origin) for a logical one.
 POINT MapPoint(const CKwGdiDc& aDc, double aX, double aY)
 {
     double x = 0;
     double y = 0;
     KwGdiToDeviceF(aDc, aX, aY, x, y);
-    return POINT{static_cast<LONG>(std::lround(x - aDc.m_Origin.x)),
-                 static_cast<LONG>(std::lround(y - aDc.m_Origin.y))};
+    return POINT{RoundHalfAway(x - aDc.m_Origin.x), RoundHalfAway(y - aDc.m_Origin.y)};
 }
 
 // Appends the figure to aPath; a figure that goes on from the current position starts one there when needed.
