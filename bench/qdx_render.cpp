@@ -1,10 +1,11 @@
 // The canvas's pixel work and the record drawing beside pixman and cairo doing the same, in one run:
 //   AlphaBlend (a 1280x720 canvas with per-pixel alpha onto another) / PixmanOver (pixman OVER of the same pixels);
-//   Premultiply (the canvas premultiplied pixel by pixel) / PixmanOver;
+//   Premultiply (the canvas premultiplied pixel by pixel; PremultiplyFromCopy restores it first) / PixmanOver;
 //   GaussMix (a 3x3 blur of the whole canvas) / PixmanConvolution3x3;
 //   AlphaToRegion (a canvas of short runs, as text leaves, to a region and a drawing-layer region) /
 //   PixmanRegionFromRuns (pixman_region32_init_rects of the same runs);
 //   RecordPage (50 filled and stroked paths, Beziers, wide outlines and text runs at 1280x720) / CairoPage;
+//   TextToPaths (a line of text captured as its glyph outlines) / CairoTextPath;
 //   GradientLinear, GradientRadial (the whole canvas) / PixmanLinearGradient, PixmanRadialGradient;
 //   VertexValues (the outline gradient's reduction of a 2,000-point outline) / MonotoneChainHull.
 #include <benchmark/benchmark.h>
@@ -93,7 +94,21 @@ void AlphaBlend(benchmark::State& aState)
 }
 BENCHMARK(AlphaBlend)->Unit(benchmark::kMillisecond);
 
+// The canvas's loop does the same work whatever its pixels hold, so the canvas is premultiplied again and again
+// in place, as pixman composes onto the same target; PremultiplyFromCopy restores the pixels first each time.
 void Premultiply(benchmark::State& aState)
+{
+    Canvases c;
+    std::memcpy(c.target.GetBits(), c.pixmanSource.data(), c.pixmanSource.size() * 4);
+    for (auto _ : aState) {
+        c.target.QDXRGBForAlphaBlend();
+        benchmark::ClobberMemory();
+    }
+    aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
+}
+BENCHMARK(Premultiply)->Unit(benchmark::kMillisecond);
+
+void PremultiplyFromCopy(benchmark::State& aState)
 {
     Canvases c;
     for (auto _ : aState) {
@@ -103,7 +118,7 @@ void Premultiply(benchmark::State& aState)
     }
     aState.SetItemsProcessed(aState.iterations() * kWidth * kHeight);
 }
-BENCHMARK(Premultiply)->Unit(benchmark::kMillisecond);
+BENCHMARK(PremultiplyFromCopy)->Unit(benchmark::kMillisecond);
 
 void PixmanOver(benchmark::State& aState)
 {
@@ -309,6 +324,66 @@ void CairoPage(benchmark::State& aState)
     cairo_surface_destroy(surface);
 }
 BENCHMARK(CairoPage)->Unit(benchmark::kMillisecond);
+
+// A line of text turned into its glyphs' outlines, as a text run with effects captures it: the drawing layer's
+// path bracket around TextOutW and GetPath, beside cairo_text_path and cairo_copy_path on the same face and size.
+const char16_t kPathText[] = u"Quarterly results: revenue up 12%, costs flat";
+constexpr int kPathTextLength = int(sizeof(kPathText) / sizeof(char16_t)) - 1;
+
+void TextToPaths(benchmark::State& aState)
+{
+    Canvases c;
+    HDC dc = c.target.GetDC();
+    LOGFONTW font{};
+    font.lfHeight = -32;
+    const char16_t face[] = u"Liberation Sans";
+    std::memcpy(font.lfFaceName, face, sizeof(face));
+    HFONT hfont = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(dc, hfont);
+    std::vector<POINT> points;
+    std::vector<BYTE> types;
+    size_t total = 0;
+    for (auto _ : aState) {
+        BeginPath(dc);
+        TextOutW(dc, 10, 40, kPathText, kPathTextLength);
+        EndPath(dc);
+        const int count = GetPath(dc, nullptr, nullptr, 0);
+        points.resize(size_t(std::max(count, 0)));
+        types.resize(points.size());
+        GetPath(dc, points.data(), types.data(), count);
+        AbortPath(dc);
+        total = points.size();
+        benchmark::DoNotOptimize(points.data());
+    }
+    aState.counters["points"] = double(total);
+    SelectObject(dc, old);
+    DeleteObject(hfont);
+}
+BENCHMARK(TextToPaths)->Unit(benchmark::kMicrosecond);
+
+void CairoTextPath(benchmark::State& aState)
+{
+    Canvases c;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(c.pixmanTarget.data()), CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 32);
+    const char text[] = "Quarterly results: revenue up 12%, costs flat";
+    size_t total = 0;
+    for (auto _ : aState) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, 10, 40);
+        cairo_text_path(cr, text);
+        cairo_path_t* path = cairo_copy_path(cr);
+        total = size_t(path->num_data);
+        cairo_path_destroy(path);
+    }
+    aState.counters["data"] = double(total);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(CairoTextPath)->Unit(benchmark::kMicrosecond);
 
 // A gradient over the whole canvas: stepped lines (linear at 30 degrees) and circles (radial from the centre)
 // beside pixman's gradient images composed onto the same pixels.
