@@ -76,11 +76,11 @@ public:
             m_pReactor->RemoveHandler(this, IKwEventHandler::ALL_EVENTS_MASK);
             CKwTransportTcp* pTrpt = m_pTransport;
             m_pTransport = NULL;
-            // The transport was never handed out: this is its only reference. Closing at once (non-zero
-            // reason) drops the half-made connection; the object goes from a zero timer.
-            pTrpt->AddReference();
+            // The transport was never handed out nor registered: nothing else holds it, so it goes here. Closing
+            // at once (non-zero reason) drops the half-made connection. A zero timer would wait on the closing
+            // thread's queue, which may never run again (a close after the loop ended, at the process's end).
             pTrpt->Disconnect(KW_ERROR_NETWORK_ABORTED);
-            pTrpt->ReleaseReference();
+            delete pTrpt;
         }
         CancelResolve_i();
         return 0;

@@ -3,6 +3,7 @@
 // held: time-outs and the reports put on zero-delay timers come on the ticks the test gives.
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
+#include "internal/KwConnectorTcpT.h"
 #include "transport/KwConnectorWrapper.h"
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
@@ -315,4 +316,43 @@ TEST(CKwConnectorWrapperTest, CancelledOrDroppedConnectionsLeaveNothingBehind)
     KwTestAdvance(2 * kKwTestTickMs);
     OnNetworkVoid([&] { pTcp->ReleaseReference(); });
     KwTestAdvance(2 * kKwTestTickMs);
+}
+
+namespace {
+
+struct CCountingUpper
+{
+    void OnConnectIndication(int, IKwTransport*, IKwConnectorInternal*) { ++m_nIndications; }
+    int m_nIndications = 0;
+};
+
+} // namespace
+
+// Connects still under way when their connectors close: on their reactor's thread, and after that thread stopped
+// (the process's clean-up closes what the network thread left). What a close owned may not wait for a timer that
+// no loop runs again, neither the ended reactor's nor the closing thread's; the sanitizer build's leak check finds
+// what would stay behind. The clock is held, so no zero-delay timer runs before the end either.
+TEST(CKwConnectorTcpTest, ConnectsClosedUnderWayLeaveNothingBehindAtTheEnd)
+{
+    CKwTestClockHeld held;
+    CSilentPort silent;
+    CKwThread* pThread = NULL;
+    ASSERT_EQ(KW_OK, CKwThreadManager::Instance()->CreateReactorThread(5101, CKwThreadManager::CreateNetworkReactor(),
+                                                                       pThread));
+    CCountingUpper upper;
+    const CKwInetAddr peer = Loopback(silent.Port());
+    CKwConnectorTcpT<CCountingUpper>* pLeft = NULL;
+    EXPECT_EQ(KW_OK, KwTestRunOn(pThread, [&] {
+                  auto* pClosed = new CKwConnectorTcpT<CCountingUpper>(pThread->GetReactor(), upper);
+                  EXPECT_EQ(0, pClosed->Connect(peer));
+                  EXPECT_EQ(0, pClosed->Close());
+                  delete pClosed;
+                  pLeft = new CKwConnectorTcpT<CCountingUpper>(pThread->GetReactor(), upper);
+                  EXPECT_EQ(0, pLeft->Connect(peer));
+                  return pThread->Stop(NULL);
+              }));
+    EXPECT_EQ(KW_OK, pThread->Join(10000));
+    delete pLeft;
+    pThread->Destory(0);
+    EXPECT_EQ(0, upper.m_nIndications);
 }

@@ -37,6 +37,10 @@ public:
     int OnOutput(KW_HANDLE aFd = KW_INVALID_HANDLE) override;
 
 protected:
+    // A connector deletes the transport of a connect it closed, which nobody else ever held.
+    template <class UpperType>
+    friend class CKwConnectorTcpT;
+
     ~CKwTransportTcp() override;
     [[nodiscard]] int Open_t() override;
     int Close_t(int aReason) override;
