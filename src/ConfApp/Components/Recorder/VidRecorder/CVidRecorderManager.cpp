@@ -5,7 +5,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KW_RECORDER_AVX2 1
+#endif
 
+#include "CVidRecorderCopyForTesting.h"
 #include "CVidRecorderThread.h"
 #include "KwError.h"
 #include "KwPlatformModules.h"
@@ -19,7 +24,117 @@ int FrameRowBytes(int aWidth, int aBits)
     return ((aWidth * aBits) / 8 + 3) & ~3;
 }
 
+// A row of 32-bit pixels. The many short rows of small changes are copied in place, where a call of memcpy would
+// cost as much as the copy; long rows go to memcpy.
+inline void CopyRow32(BYTE* aOut, const BYTE* aIn, size_t aBytes)
+{
+#if defined(__SSE2__)
+    if (aBytes >= 16 && aBytes <= 128) {
+        size_t at = 0;
+        for (; at + 16 <= aBytes; at += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + at),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(aIn + at)));
+        // The last pixels again with the ones before them: one more full step, inside the row.
+        if (at != aBytes)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + aBytes - 16),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(aIn + aBytes - 16)));
+        return;
+    }
+#endif
+    std::memcpy(aOut, aIn, aBytes);
+}
+
+// 5-6-5 pixels widened to 32 bits, the bits the 5-6-5 form lacks left zero: the low word of each is blue and
+// green ((s << 3) & 0xF8 | (s << 5) & 0xFC00), the high word red ((s >> 8) & 0xF8).
+inline void Widen565Tail(BYTE* aOut, const BYTE* aIn, int aFrom, int aCount)
+{
+    for (int col = aFrom; col < aCount; ++col) {
+        uint16_t s;
+        std::memcpy(&s, aIn + col * 2, 2);
+        const uint32_t v = (s & 0xF800u) << 8 | (s & 0x07E0u) << 5 | (s & 0x001Fu) << 3;
+        std::memcpy(aOut + col * 4, &v, 4);
+    }
+}
+
+// A rectangle of aRows rows of aCount pixels; the output rows aOutStep apart (negative: bottom-up).
+void Widen565Rect(BYTE* aOut, ptrdiff_t aOutStep, const BYTE* aIn, size_t aInStep, int aCount, int aRows)
+{
+    for (int row = 0; row < aRows; ++row) {
+        BYTE* out = aOut + row * aOutStep;
+        const BYTE* in = aIn + row * aInStep;
+        int col = 0;
+#if defined(__SSE2__)
+        const __m128i blue = _mm_set1_epi16(0x00F8);
+        const __m128i green = _mm_set1_epi16(static_cast<short>(0xFC00));
+        for (; col + 8 <= aCount; col += 8) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + col * 2));
+            const __m128i low =
+                _mm_or_si128(_mm_and_si128(_mm_slli_epi16(s, 3), blue), _mm_and_si128(_mm_slli_epi16(s, 5), green));
+            const __m128i high = _mm_and_si128(_mm_srli_epi16(s, 8), blue);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + col * 4), _mm_unpacklo_epi16(low, high));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + col * 4 + 16), _mm_unpackhi_epi16(low, high));
+        }
+#endif
+        Widen565Tail(out, in, col, aCount);
+    }
+}
+
+#if defined(KW_RECORDER_AVX2)
+// The same sixteen pixels at a time.
+__attribute__((target("avx2"))) void Widen565RectAvx2(BYTE* aOut, ptrdiff_t aOutStep, const BYTE* aIn, size_t aInStep,
+                                                      int aCount, int aRows)
+{
+    const __m256i blue = _mm256_set1_epi16(0x00F8);
+    const __m256i green = _mm256_set1_epi16(static_cast<short>(0xFC00));
+    for (int row = 0; row < aRows; ++row) {
+        BYTE* out = aOut + row * aOutStep;
+        const BYTE* in = aIn + row * aInStep;
+        int col = 0;
+        for (; col + 16 <= aCount; col += 16) {
+            // Pixels 0-3 and 8-11 in the low half, 4-7 and 12-15 in the high: the halves' own interleaving then
+            // leaves pixels 0-7 in the first store and 8-15 in the second.
+            const __m256i s =
+                _mm256_permute4x64_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + col * 2)), 0xD8);
+            const __m256i low = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(s, 3), blue),
+                                                _mm256_and_si256(_mm256_slli_epi16(s, 5), green));
+            const __m256i high = _mm256_and_si256(_mm256_srli_epi16(s, 8), blue);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + col * 4), _mm256_unpacklo_epi16(low, high));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + col * 4 + 32), _mm256_unpackhi_epi16(low, high));
+        }
+        Widen565Tail(out, in, col, aCount);
+    }
+}
+#endif
+
+using KwWidenRectFn = void (*)(BYTE*, ptrdiff_t, const BYTE*, size_t, int, int);
+
+KwWidenRectFn Widen565()
+{
+#if defined(KW_RECORDER_AVX2)
+    static const KwWidenRectFn s_Widen = __builtin_cpu_supports("avx2") ? &Widen565RectAvx2 : &Widen565Rect;
+    return s_Widen;
+#else
+    return &Widen565Rect;
+#endif
+}
+
 } // namespace
+
+bool KwRecorderWiden565ForTesting(bool aWide, BYTE* aOut, ptrdiff_t aOutStep, const BYTE* aIn, size_t aInStep,
+                                  int aCount, int aRows)
+{
+    if (!aWide) {
+        Widen565Rect(aOut, aOutStep, aIn, aInStep, aCount, aRows);
+        return true;
+    }
+#if defined(KW_RECORDER_AVX2)
+    if (__builtin_cpu_supports("avx2")) {
+        Widen565RectAvx2(aOut, aOutStep, aIn, aInStep, aCount, aRows);
+        return true;
+    }
+#endif
+    return false;
+}
 
 CVidRecorderManager::CVidRecorderManager(int aArg, int aKind) : m_Kind(aKind)
 {
@@ -377,40 +492,23 @@ int CVidRecorderManager::CopyLocked(RECT& aRect)
     const int outBytes = m_BitsPerPixel / 8;
     const int outRow = FrameRowBytes(m_ScreenFormat.width, m_BitsPerPixel);
     const int inBytes = captureBits / 8;
+    const BYTE* const in = m_CaptureBuffer + x * inBytes;
+    const size_t inRow = static_cast<size_t>(m_CaptureRowBytes);
+    BYTE* const out = m_FrameBuffer + x * outBytes;
+    // The frame is bottom-up: screen row r is frame row height - 1 - r.
+    auto outLine = [&](int aRow) { return out + static_cast<size_t>(height - 1 - aRow) * outRow; };
+    if (outBytes == 4 && m_AlternateLayout == 0) {
+        if (captureBits == 32) {
+            for (int row = y; row < y + h; ++row)
+                CopyRow32(outLine(row), in + row * inRow, static_cast<size_t>(w) * 4);
+        } else {
+            Widen565()(outLine(y), -static_cast<ptrdiff_t>(outRow), in + y * inRow, inRow, w, h);
+        }
+        return 1;
+    }
     for (int row = y; row < y + h; ++row) {
-        const BYTE* src = m_CaptureBuffer + static_cast<size_t>(row) * m_CaptureRowBytes + x * inBytes;
-        BYTE* dst = m_FrameBuffer + static_cast<size_t>(height - 1 - row) * outRow + x * outBytes;
-        if (captureBits == 32 && outBytes == 4 && m_AlternateLayout == 0) {
-            std::memcpy(dst, src, static_cast<size_t>(w) * 4);
-            continue;
-        }
-        if (captureBits == 16 && outBytes == 4 && m_AlternateLayout == 0) {
-            // The common 5-6-5 screen, one word in and one out per pixel; eight at a time where SSE2 is.
-            int col = 0;
-#if defined(__SSE2__)
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i red = _mm_set1_epi32(0xF800);
-            const __m128i green = _mm_set1_epi32(0x07E0);
-            const __m128i blue = _mm_set1_epi32(0x001F);
-            auto widen = [&](__m128i aPixels) {
-                return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(aPixels, red), 8),
-                                                 _mm_slli_epi32(_mm_and_si128(aPixels, green), 5)),
-                                    _mm_slli_epi32(_mm_and_si128(aPixels, blue), 3));
-            };
-            for (; col + 8 <= w; col += 8) {
-                const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + col * 2));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col * 4), widen(_mm_unpacklo_epi16(s, zero)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + col * 4 + 16), widen(_mm_unpackhi_epi16(s, zero)));
-            }
-#endif
-            for (; col < w; ++col) {
-                uint16_t s;
-                std::memcpy(&s, src + col * 2, 2);
-                const uint32_t v = (s & 0xF800u) << 8 | (s & 0x07E0u) << 5 | (s & 0x001Fu) << 3;
-                std::memcpy(dst + col * 4, &v, 4);
-            }
-            continue;
-        }
+        const BYTE* src = in + row * inRow;
+        BYTE* dst = outLine(row);
         for (int col = 0; col < w; ++col, dst += outBytes) {
             uint32_t v;
             if (captureBits == 32) {

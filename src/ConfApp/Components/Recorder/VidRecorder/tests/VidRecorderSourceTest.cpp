@@ -1,5 +1,7 @@
 #include "VidRecorderTestKit.h"
 
+#include "CVidRecorderCopyForTesting.h"
+
 using namespace VidRecorderTestKit;
 
 namespace {
@@ -144,6 +146,83 @@ TEST_F(VidRecorderSourceTest, CopiesConvertEachCaptureDepthToTheFrame)
             EXPECT_EQ(got, want) << "at " << p.x << "," << p.y;
         }
         IRecorderVideoSource::Destroy(1);
+    }
+}
+
+// Rectangles of every width the copies take in pieces (wide steps, narrow steps, single pixels, whole rows) at
+// odd places: each pixel of the rectangle converted, nothing beside it written.
+TEST_F(VidRecorderSourceTest, RectanglesOfAnyWidthCopyExactlyTheirPixels)
+{
+    for (int bits : {32, 16}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits captured");
+        Driver().SetScreen(kWidth, kHeight, bits);
+        CVidRecorderManager* source = Make();
+        ASSERT_EQ(source->Start(&m_Sink, 32), 0);
+        source->SaveRecordFromDesktop(1);
+        ASSERT_EQ(source->BeginRecord(), 1);
+        ReportAndWait(source, {0, 0, 1, 1});
+        m_Sink.m_Frame.clear();
+        source->GetFrame();
+        std::vector<BYTE> want = m_Sink.m_Frame;
+        ASSERT_EQ(want.size(), static_cast<size_t>(kWidth) * 4 * kHeight);
+        int seed = 1;
+        for (int width : {1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 40, 63, kWidth}) {
+            const int x = (width * 5) % (kWidth - width + 1), y = width % 20;
+            const RECT r = {x, y, x + width, y + 3};
+            seed = seed * 7 % 31 + 1; // every red value the 5-6-5 form holds, in turn
+            // The whole capture changes, the rectangle to another pattern again: only the rectangle is copied.
+            Driver().Paint({0, 0, kWidth, kHeight}, seed ^ 0x10);
+            Driver().Paint(r, seed);
+            for (int py = r.top; py < r.bottom; ++py)
+                for (int px = r.left; px < r.right; ++px) {
+                    const uint32_t s = CFakeMirrorDriver::Pixel16(px, py, seed);
+                    const uint32_t v = bits == 32 ? CFakeMirrorDriver::Pixel32(px, py, seed)
+                                                  : (s & 0xF800u) << 8 | (s & 0x07E0u) << 5 | (s & 0x001Fu) << 3;
+                    std::memcpy(want.data() + static_cast<size_t>(kHeight - 1 - py) * kWidth * 4 + px * 4, &v, 4);
+                }
+            std::vector<RECT> rects = {r};
+            EXPECT_EQ(source->CopyRects(rects), 1);
+            m_Sink.m_Frame.clear();
+            source->GetFrame();
+            ASSERT_EQ(m_Sink.m_Frame.size(), want.size());
+            const auto diff = std::mismatch(want.begin(), want.end(), m_Sink.m_Frame.begin());
+            EXPECT_TRUE(diff.first == want.end())
+                << "width " << width << ": first difference at byte " << (diff.first - want.begin());
+        }
+        IRecorderVideoSource::Destroy(1);
+    }
+}
+
+// Both widening kernels (the machine picks one) on every 5-6-5 value, in rows of widths that leave every tail.
+TEST(VidRecorderCopyKernelTest, BothWideningKernelsGiveEveryValueItsPixel)
+{
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "sixteen at a time" : "eight at a time");
+        for (int width : {1, 7, 8, 9, 15, 16, 17, 23, 31, 33, 47}) {
+            const int rows = (65536 + width - 1) / width;
+            std::vector<uint16_t> in(static_cast<size_t>(rows) * width);
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = static_cast<uint16_t>(i);
+            // Bottom-up, with a spare pixel after each row that must stay as it is.
+            const size_t outRow = static_cast<size_t>(width + 1) * 4;
+            std::vector<uint32_t> out(static_cast<size_t>(rows) * (width + 1), 0xDEADBEEFu);
+            BYTE* last = reinterpret_cast<BYTE*>(out.data()) + (rows - 1) * outRow;
+            if (!KwRecorderWiden565ForTesting(wide, last, -static_cast<ptrdiff_t>(outRow),
+                                              reinterpret_cast<const BYTE*>(in.data()), static_cast<size_t>(width) * 2,
+                                              width, rows)) {
+                ASSERT_TRUE(wide);
+                continue;
+            }
+            int wrong = 0;
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c <= width; ++c) {
+                    const uint32_t s = in[static_cast<size_t>(r) * width + std::min(c, width - 1)];
+                    const uint32_t want =
+                        c == width ? 0xDEADBEEFu : (s & 0xF800u) << 8 | (s & 0x07E0u) << 5 | (s & 0x001Fu) << 3;
+                    wrong += out[static_cast<size_t>(rows - 1 - r) * (width + 1) + c] != want ? 1 : 0;
+                }
+            EXPECT_EQ(wrong, 0) << "rows of " << width;
+        }
     }
 }
 
