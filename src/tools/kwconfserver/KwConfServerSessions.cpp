@@ -35,6 +35,8 @@ constexpr WORD kVoiceSession = 0x10;
 // The voice session's command channel.
 constexpr BYTE kVoiceCommandChannel = 4;
 constexpr DWORD kVoiceCommandChannelBase = 0x01610000;
+constexpr BYTE kDocumentChannel = 30;
+constexpr DWORD kDocumentChannelBase = 0x01620000;
 // Video: a camera's channel (type 5) gets its id here; kinds 3 and 4 (subscribe, unsubscribe) name the member
 // who caused them.
 constexpr BYTE kVideoChannel = 5;
@@ -297,6 +299,14 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 const CQuenSID channel(kVoiceCommandChannelBase + m_dwNextSession);
                 s.own.push_back(CQuenChannel(channel, s.id, kVoiceCommandChannel, "def_channel_all", 0));
                 s.channels.push_back(channel);
+            } else if (key.nSessionType == kDocumentSession) {
+                // Document sharing speaks on two channels of its own session, told to each member as it enrols.
+                const CQuenSID all(kDocumentChannelBase + 2 * m_dwNextSession);
+                const CQuenSID allUser(kDocumentChannelBase + 2 * m_dwNextSession + 1);
+                s.own.push_back(CQuenChannel(all, s.id, kDocumentChannel, "def_channel_all", 0));
+                s.own.push_back(CQuenChannel(allUser, s.id, kDocumentChannel, "def_channel_alluser", 0));
+                s.channels.push_back(all);
+                s.channels.push_back(allUser);
             }
             ++m_dwNextSession;
             m_Meetings[conf].sessions.push_back(s);
