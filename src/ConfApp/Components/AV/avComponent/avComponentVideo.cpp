@@ -378,10 +378,26 @@ void CVideoComponent::OnTimer(CKwTimerWrapper* aId)
     if (aId != &m_statTimer) {
         return;
     }
-    // The rate display's tick: the counts start again.
-    CKwMutexGuard guard(m_bytesLock);
-    for (auto& entry : m_mapRecvBytes) {
-        entry.second = 0;
+    // The received bit rates since the last refresh; the counts start again.
+    static DWORD s_lastTick = 0;
+    const DWORD now = timeGetTime();
+    const DWORD elapsed = now - s_lastTick;
+    std::vector<std::pair<DWORD, uint64_t>> rates;
+    {
+        CKwMutexGuard guard(m_bytesLock);
+        if (elapsed == 0 || m_pVideoPresentPanel == nullptr || m_mapRecvBytes.empty()) {
+            return;
+        }
+        for (auto& entry : m_mapRecvBytes) {
+            rates.emplace_back(entry.first.GetBuffer(), entry.second * 8 / elapsed);
+            entry.second = 0;
+        }
+        s_lastTick = now;
+    }
+    for (const auto& rate : rates) {
+        if (CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(rate.first, nullptr, FALSE); wnd != nullptr) {
+            wnd->SetStatText(std::to_string(rate.second) + " kbps");
+        }
     }
 }
 
@@ -1767,6 +1783,12 @@ void CVideoComponent::VideoWndCallBack(VideoWndCmd* aCmd)
         SendUpCommand(23, panel);
         break;
     }
+    case KW_VIDEO_QUERY_VIEW:
+        // The view object needs the whole pointer-wide word.
+        if (auto* slot = reinterpret_cast<DWORD_PTR*>(aCmd->m_dwParam); slot != nullptr) {
+            *slot = reinterpret_cast<DWORD_PTR>(GetVideoViewPoint(static_cast<DWORD>(*slot)));
+        }
+        break;
     default:
         if (code >= 61 && code <= 72 && words != nullptr) {
             *words = AnswerQuery(code, *words);
@@ -1803,6 +1825,15 @@ DWORD CVideoComponent::AnswerQuery(DWORD aCode, DWORD aIn)
         // 67 and 71 carry nothing the windows read; a view object does not fit the answer word.
         return 0;
     }
+}
+
+VideoView* CVideoComponent::GetVideoViewPoint(DWORD aUserId)
+{
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::GetVideoViewPoint failed.");
+        return nullptr;
+    }
+    return m_pVideoChannel->GetViewPoint(aUserId);
 }
 
 DWORD CVideoComponent::IsPipSync()

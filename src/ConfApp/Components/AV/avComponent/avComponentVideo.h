@@ -147,6 +147,7 @@ public:
     // A participant's panel takes over the host's synchronised view.
     void SyncVideoLayout();
     DWORD IsPipSync();
+    VideoView* GetVideoViewPoint(DWORD aUserId);
     BOOL IsChannelPaused(const CQuenSID& aChannelId);
     int SetSyncVideo(BOOL aSync);
     void SetMustSubChannel(BOOL aSet, DWORD aChannelId);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "CCodeConvert.h"
 #include "KwGdiDc.h"
+#include "KwGdiText.h"
 #include "KwGdiDraw.h"
 #include "KwGdiFonts.h"
 #include "KwGdiObjects.h"
@@ -11,6 +13,7 @@
 #include "KwUserMenus.h"
 #include "KwUserResources.h"
 #include "KwUserWindows.h"
+#include "VideoView.h"
 #include "avComponentVideo.h"
 #include "avVideoClientWnd.h"
 #include "avVideoPresentWnd.h"
@@ -28,6 +31,21 @@ constexpr DWORD kQuery323User = 65;
 constexpr DWORD kQuery323Exists = 66;
 constexpr DWORD kQueryPipSync = 70;
 constexpr DWORD kQueryMustSeeNotHost = 72;
+constexpr UINT kPausedText = 13035;
+constexpr UINT kMustSeeText = 13043;
+constexpr UINT kLoopText = 13039;
+constexpr COLORREF kStatColour = RGB(0, 0, 255);
+
+std::u16string LoadWide(UINT aId)
+{
+    char16_t text[128] = {};
+    HINSTANCE resources = KwAVResourceInstance();
+    if (resources == nullptr ||
+        LoadStringW(resources, aId, reinterpret_cast<LPWSTR>(text), static_cast<int>(std::size(text))) <= 0) {
+        return std::u16string();
+    }
+    return text;
+}
 
 bool SameUser(DWORD aFirst, DWORD aSecond)
 {
@@ -153,6 +171,86 @@ void CVideoPlayWnd::FullScreen()
     m_pClient->m_bInFullScreen = TRUE;
 }
 
+void CVideoPlayWnd::SetVideoDispName(const std::u16string& aName)
+{
+    m_strDispName = aName;
+    const bool paused = (m_nFlags & av_Channel_pause) != 0;
+    std::u16string prefix;
+    if (IsLoopWnd() && m_nLoopId != 0) {
+        prefix = LoadWide(kLoopText) + (paused ? LoadWide(kPausedText) : std::u16string());
+    } else if ((m_nFlags & av_Channel_mustsub) != 0) {
+        prefix = LoadWide(kMustSeeText) + (paused ? LoadWide(kPausedText) : std::u16string());
+    } else if (paused) {
+        prefix = LoadWide(kPausedText);
+    }
+    const std::u16string text = prefix + aName;
+    CCodeConvert convert(reinterpret_cast<const WCHAR*>(text.c_str()), static_cast<int>(text.size()));
+    m_strDispText = convert.GetAnsi() != nullptr ? convert.GetAnsi() : "";
+    UpdateTextOverlay();
+}
+
+void CVideoPlayWnd::SetStatText(const std::string& aText)
+{
+    m_strStatText = aText;
+    UpdateTextOverlay();
+}
+
+void CVideoPlayWnd::UpdateTextOverlay()
+{
+    CVideoPresentWnd* panel = m_pClient != nullptr ? m_pClient->GetPanel() : nullptr;
+    if (panel == nullptr || m_hWnd == nullptr) {
+        return;
+    }
+    RECT rect{};
+    GetClientRect(&rect);
+    SIZE stat{0, 0};
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = SelectObject(dc, panel->GetFont());
+    GetTextExtentPoint32A(dc, "0", 1, &stat);
+    SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    const VDTextAttributes items = {{5, 5, m_hFont, 0, m_strDispText.c_str(), panel->GetCaptionWnd().IsShowName()},
+                                    {static_cast<int>(rect.left) + 5, static_cast<int>(rect.bottom - stat.cy - 5),
+                                     panel->GetFont(), kStatColour, m_strStatText.c_str(), m_bShowStat}};
+    VideoView* view = panel->GetViewFromSession(IsLoopWnd() ? m_nLoopId : m_nChannelId);
+    if (view != nullptr && !view->SetTextAttributes(&items)) {
+        KW_WARNING_TRACE_THIS("pView->SetTextAttributes failed.");
+    }
+}
+
+LRESULT CVideoPlayWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint{};
+    ::BeginPaint(m_hWnd, &paint);
+    UpdateTextOverlay();
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CVideoPlayWnd::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CVideoPresentWnd* panel = m_pClient != nullptr ? m_pClient->GetPanel() : nullptr;
+    if (panel == nullptr || panel->m_hWnd == nullptr) {
+        return 0;
+    }
+    if (m_bFullScreen) {
+        // The full-screen video comes forward; the floating panel stays above it.
+        panel->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        panel->SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        panel->SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        return 0;
+    }
+    if (HWND container = panel->GetParent(); container != nullptr) {
+        ::SendMessageW(container, WM_LBUTTONDOWN, 0, 0);
+    }
+    if (m_pClient->m_bInFullScreen) {
+        panel->SendMessage(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
+    }
+    return 0;
+}
+
 LRESULT CVideoPlayWnd::OnEraseBkgnd(UINT, WPARAM aWParam, LPARAM, BOOL&)
 {
     RECT rect{};
@@ -171,6 +269,7 @@ LRESULT CVideoPlayWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
         DeleteObject(m_hFont);
     }
     m_hFont = KwVideoPointFont(std::max(static_cast<int>(rect.bottom - rect.top) / 3, kMinFontTenths));
+    UpdateTextOverlay();
     return 0;
 }
 

@@ -31,7 +31,9 @@ public:
 
     BEGIN_MSG_MAP(CVideoPlayWnd)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
@@ -54,8 +56,15 @@ public:
     void SetUserFlags(DWORD aFlags) { m_nFlags = aFlags; }
     void SetCameraState(int aState) { m_nCameraState = aState; }
     int GetCameraState() const { return m_nCameraState; }
-    void SetVideoDispName(const std::u16string& aName) { m_strDispName = aName; }
+    // The name over the video, after its state's prefix (loop, must see, paused).
+    void SetVideoDispName(const std::u16string& aName);
     const std::u16string& GetDisplayName() const { return m_strDispName; }
+    const std::string& GetDisplayText() const { return m_strDispText; }
+    void SetStatText(const std::string& aText);
+    const std::string& GetStatText() const { return m_strStatText; }
+    void SetShowStat(BOOL aShow) { m_bShowStat = aShow; }
+    // The name and the statistics drawn over the video by its view.
+    void UpdateTextOverlay();
     DWORD GetUserFlags() const { return m_nFlags; }
     // Into full screen or out of it, when that changes anything.
     void SetFullScreen(BOOL aOn);
@@ -72,6 +81,8 @@ public:
 
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnPaint(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
+    LRESULT OnLButtonDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnLButtonDblClk(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnKeyDown(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnRButtonUp(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
@@ -83,6 +94,9 @@ private:
     DWORD m_nFlags = 0;
     int m_nCameraState = 0;
     std::u16string m_strDispName;
+    // In the ANSI code page, with the prefix: what the view draws.
+    std::string m_strDispText;
+    std::string m_strStatText;
     BOOL m_bFullScreen = FALSE;
     BOOL m_bPause = FALSE;
     BOOL m_bMustSub = FALSE;

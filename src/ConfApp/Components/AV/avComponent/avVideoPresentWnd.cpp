@@ -83,6 +83,17 @@ DWORD CVideoPresentWnd::GetInfoFromSession(DWORD aCode, DWORD aArg)
     return value;
 }
 
+VideoView* CVideoPresentWnd::GetViewFromSession(DWORD aId)
+{
+    if (m_pSink == nullptr) {
+        return nullptr;
+    }
+    DWORD_PTR value = aId;
+    VideoWndCmd cmd{KW_VIDEO_QUERY_VIEW, reinterpret_cast<DWORD_PTR>(&value)};
+    m_pSink->VideoWndCallBack(&cmd);
+    return reinterpret_cast<VideoView*>(value);
+}
+
 BOOL CVideoPresentWnd::GetPriviledgeState(DWORD aBit)
 {
     if (m_pSink == nullptr) {
@@ -104,7 +115,8 @@ void CVideoPresentWnd::ShowAllNameLabels(BOOL)
 {
     for (size_t i = 0; i < m_client.PlayWndCount(); ++i) {
         if (CVideoPlayWnd* wnd = m_client.PlayWnd(i); wnd != nullptr && wnd->m_hWnd != nullptr) {
-            wnd->Invalidate();
+            // The view draws the overlay over its pictures: it takes the change at once.
+            wnd->UpdateTextOverlay();
         }
     }
 }

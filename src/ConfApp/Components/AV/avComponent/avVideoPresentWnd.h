@@ -10,6 +10,8 @@
 #include "avVideoClientWnd.h"
 #include "avVideoPlayWnd.h"
 
+class VideoView;
+
 // A command or a query of the panel's windows: the code, then a value or the address of a small record.
 struct VideoWndCmd
 {
@@ -28,6 +30,7 @@ protected:
 
 // Commands and queries the panel itself sends.
 constexpr DWORD KW_VIDEO_WND_PIP_VIEW = 58;
+constexpr DWORD KW_VIDEO_QUERY_VIEW = 71;
 constexpr DWORD KW_VIDEO_QUERY_PRIVILEGE = 68;
 constexpr DWORD KW_VIDEO_QUERY_SYNC_NOT_HOST = 69;
 constexpr UINT KW_WM_VIDEO_REMOVE_PLAYWND = WM_USER + 1002;
@@ -81,7 +84,7 @@ public:
     CVideoCaptionWnd& GetCaptionWnd() { return m_caption; }
     // The panel's 9-point font: the caption's title and the statistics text.
     HFONT GetFont();
-    // The play windows show or hide their names at their next painting.
+    // The play windows show or hide their names.
     void ShowAllNameLabels(BOOL aShow);
     tagIVideoPresentWndSink* GetSink() const { return m_pSink; }
 
@@ -91,6 +94,8 @@ public:
     void SetWndPosTop(BOOL aTop);
     // The component's answer to a query; 0 without a sink.
     DWORD GetInfoFromSession(DWORD aCode, DWORD aArg);
+    // The view that shows an id (query 71, answered in a pointer-wide word); null without one.
+    VideoView* GetViewFromSession(DWORD aId);
     BOOL GetPriviledgeState(DWORD aBit);
     // The caption bar's buttons follow the local user's privileges.
     void UpdateButtonState();

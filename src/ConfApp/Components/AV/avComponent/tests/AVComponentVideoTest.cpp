@@ -776,6 +776,45 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
     }
 }
 
+TEST_F(AVVideoWindowCommands, ThePlayWindowShowsTheNameAndStateOverTheVideo)
+{
+    CVideoComponent& component = Enrolled({});
+    const std::u16string ann = u"Ann";
+    m_container.m_names[kAVOtherUser & 0xFFFFFF00u] = CKwString(reinterpret_cast<const char*>(ann.data()), 6);
+    const std::u16string cam = u"Cam";
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser,
+                       std::string("\x01", 1) + std::string(reinterpret_cast<const char*>(cam.data()), 6)),
+           UPDATE_TYPE_ADD);
+    ASSERT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+    CVideoPresentWnd& panel = *component.GetPanel();
+    CVideoPlayWnd* wnd = panel.FindPlayWnd(kAVRemoteCamera);
+    ASSERT_NE(wnd, nullptr);
+    SetWindowPos(wnd->GetHwnd(), nullptr, 1, 1, 176, 144, SWP_NOZORDER);
+    auto overlay = [&] {
+        for (CAVRecordingView* view : Engine().Views()) {
+            if (view->m_hWnd == wnd->GetHwnd()) {
+                std::lock_guard<std::mutex> guard(Engine().Lock());
+                return view->m_texts;
+            }
+        }
+        return std::vector<std::pair<std::string, BOOL>>{};
+    };
+    std::vector<std::pair<std::string, BOOL>> texts = overlay();
+    ASSERT_EQ(texts.size(), 2u) << "the name and the statistics";
+    EXPECT_EQ(texts[0], (std::pair<std::string, BOOL>{"AnnCam", TRUE}));
+    EXPECT_EQ(texts[1].second, FALSE);
+
+    DWORD pause[2] = {kAVRemoteCamera, 1};
+    panel.SendCommand(KW_VIDEO_WND_PAUSE, reinterpret_cast<DWORD_PTR>(pause));
+    EXPECT_EQ(overlay()[0].first, "Paused: AnnCam");
+
+    // The caption's name button hides the names.
+    SendMessageW(panel.GetCaptionWnd().m_hWnd, WM_COMMAND, 0,
+                 reinterpret_cast<LPARAM>(panel.GetCaptionWnd().GetButton(CVideoCaptionWnd::kName).m_hWnd));
+    EXPECT_FALSE(panel.GetCaptionWnd().IsShowName());
+    EXPECT_EQ(overlay()[0], (std::pair<std::string, BOOL>{"Paused: AnnCam", FALSE}));
+}
+
 TEST_F(AVVideoWindowCommands, TheLoopShowsTheUnviewedVideosInTurnAndKeepsTheirLastPictures)
 {
     CVideoComponent& component = Enrolled({});

@@ -34,7 +34,7 @@ public:
     BOOL ResizeBuffer(int aWidth, int aHeight, const ZrPixmap*) override;
     void Blt(const ZrPixmap* aPicture) override;
     void StretchBlt(const ZrPixmap*) override {}
-    BOOL SetTextAttributes(const VDTextAttributes*) override { return TRUE; }
+    BOOL SetTextAttributes(const VDTextAttributes* aItems) override;
     BOOL SetBannerProperty(const tagBannerProperty*) override { return TRUE; }
     ZrPixmap* GetDisplayImage() override;
 
@@ -44,6 +44,8 @@ public:
     int m_nHeight = 0;
     int m_nBlts = 0;
     const ZrPixmap* m_pBackground = nullptr;
+    // The texts of the last overlay, each with whether it shows.
+    std::vector<std::pair<std::string, BOOL>> m_texts;
 
 private:
     CAVVideoDouble& m_owner;
@@ -435,6 +437,16 @@ private:
     bool m_bQuiet = false;
     ZrPixmap* m_pDisplayImage = nullptr;
 };
+
+inline BOOL CAVRecordingView::SetTextAttributes(const VDTextAttributes* aItems)
+{
+    std::lock_guard<std::mutex> guard(m_owner.Lock());
+    m_texts.clear();
+    for (const VDTextAttribute& item : *aItems) {
+        m_texts.emplace_back(item.strText != nullptr ? item.strText : "", item.bVisible);
+    }
+    return TRUE;
+}
 
 inline ZrPixmap* CAVRecordingView::GetDisplayImage()
 {
