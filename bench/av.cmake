@@ -11,3 +11,12 @@ if(TARGET kwtestavdoubles)
     target_include_directories(av_video_paths PRIVATE ${CMAKE_SOURCE_DIR}/src/ConfApp/Components/AV/avComponent/tests)
   endif()
 endif()
+# The video panel's paint of sixteen play windows over the real video engine's views, beside plain BitBlts of
+# their pictures (the engine is loaded from bin/).
+if(TARGET kwav_objects AND TARGET DravoVideo)
+  kw_bench(av_panel_paint SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/av_panel_paint.cpp
+           LIBS kwav_objects kwmeetctl_objects wideuilib_gdishared_objects dravort DravoVideo_interface)
+  if(TARGET av_panel_paint)
+    add_dependencies(av_panel_paint DravoVideo kwcomptres)
+  endif()
+endif()
