@@ -77,6 +77,10 @@ DWORD CVideoPresentWnd::GetInfoFromSession(DWORD aCode, DWORD aArg)
         KW_WARNING_TRACE_THIS("CVideoPresentWnd::GetInfoFromSession: " << aCode << ", sink null.");
         return 0;
     }
+    if (aCode == KW_VIDEO_QUERY_VIEW) {
+        // Its answer is pointer-wide: GetViewFromSession asks it.
+        return 0;
+    }
     DWORD value = aArg;
     VideoWndCmd cmd{aCode, reinterpret_cast<DWORD_PTR>(&value)};
     m_pSink->VideoWndCallBack(&cmd);
