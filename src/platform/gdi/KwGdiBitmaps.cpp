@@ -1,7 +1,12 @@
 #include "KwGdiBitmaps.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "KwGdiObjects.h"
 #include "internal/KwGdiDib.h"
@@ -78,6 +83,114 @@ uint32_t CKwGdiBitmap::Get(int aX, int aY) const
     default:
         return reinterpret_cast<const uint32_t*>(row)[aX] & 0x00FFFFFFu;
     }
+}
+
+namespace {
+
+// From this size a store is a mapping of its own (a 1024x768 surface is 3 MiB).
+constexpr size_t kMappedStore = size_t(1) << 21;
+constexpr size_t kHugePage = size_t(1) << 21;
+
+size_t MappedSize(size_t aSize)
+{
+    return (aSize + kHugePage - 1) & ~(kHugePage - 1);
+}
+
+BYTE* MapStore(size_t aMapped)
+{
+    void* p = ::mmap(nullptr, aMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    // Advice only: without huge pages the store works the same.
+    ::madvise(p, aMapped, MADV_HUGEPAGE);
+    return static_cast<BYTE*>(p);
+}
+
+// Zeroes [aFrom, aTo) of a mapping: whole pages go back to the kernel, which gives them again zeroed when they are
+// next touched, so a large cleared part costs no writes now.
+void ZeroMapped(BYTE* aData, size_t aFrom, size_t aTo)
+{
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t first = (aFrom + page - 1) & ~(page - 1);
+    const size_t last = aTo & ~(page - 1);
+    if (first >= last || ::madvise(aData + first, last - first, MADV_DONTNEED) != 0) {
+        std::memset(aData + aFrom, 0, aTo - aFrom);
+        return;
+    }
+    std::memset(aData + aFrom, 0, first - aFrom);
+    std::memset(aData + last, 0, aTo - last);
+}
+
+} // namespace
+
+void CKwGdiPixelMemory::Release()
+{
+    if (m_Mapped != 0)
+        ::munmap(m_Data, m_Mapped);
+    else
+        std::free(m_Data);
+    m_Data = nullptr;
+    m_Size = 0;
+    m_Mapped = 0;
+}
+
+void CKwGdiPixelMemory::resize(size_t aSize)
+{
+    if (m_Mapped != 0 && aSize == 0) {
+        Release();
+    }
+    if (m_Mapped != 0) {
+        if (aSize > m_Mapped) {
+            const size_t mapped = MappedSize(aSize);
+            void* p = ::mremap(m_Data, m_Mapped, mapped, MREMAP_MAYMOVE);
+            if (p == MAP_FAILED)
+                throw std::bad_alloc();
+            m_Data = static_cast<BYTE*>(p);
+            m_Mapped = mapped;
+        }
+        if (aSize > m_Size)
+            ZeroMapped(m_Data, m_Size, aSize);
+        m_Size = aSize;
+        return;
+    }
+    if (m_Size == 0 || aSize >= kMappedStore) {
+        // A new store, or one that grows into a mapping: fresh zeroed memory, the old bytes copied.
+        BYTE* p = nullptr;
+        size_t mapped = 0;
+        if (aSize >= kMappedStore) {
+            mapped = MappedSize(aSize);
+            p = MapStore(mapped);
+        } else {
+            p = static_cast<BYTE*>(std::calloc(aSize == 0 ? 1 : aSize, 1));
+        }
+        if (p == nullptr)
+            throw std::bad_alloc();
+        if (m_Size != 0)
+            std::memcpy(p, m_Data, std::min(m_Size, aSize));
+        Release();
+        m_Data = p;
+        m_Mapped = mapped;
+    } else if (aSize != m_Size) {
+        void* p = std::realloc(m_Data, aSize == 0 ? 1 : aSize);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        m_Data = static_cast<BYTE*>(p);
+        if (aSize > m_Size)
+            std::memset(m_Data + m_Size, 0, aSize - m_Size);
+    }
+    m_Size = aSize;
+}
+
+void CKwGdiPixelMemory::assign(const BYTE* aBegin, const BYTE* aEnd)
+{
+    const size_t n = static_cast<size_t>(aEnd - aBegin);
+    CKwGdiPixelMemory copy;
+    copy.resize(n);
+    if (n != 0)
+        std::memcpy(copy.m_Data, aBegin, n);
+    std::swap(m_Data, copy.m_Data);
+    std::swap(m_Size, copy.m_Size);
+    std::swap(m_Mapped, copy.m_Mapped);
 }
 
 void CKwGdiBitmap::Set(int aX, int aY, uint32_t aValue)

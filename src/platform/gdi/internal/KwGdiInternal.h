@@ -37,9 +37,10 @@ struct CKwGdiObject
     bool m_DeletePending = false;
 };
 
-// A pixel store's memory. It comes zeroed from calloc: a large store is fresh pages the kernel zeroes as they are
-// first drawn on, and a surface replaced before it is painted costs no fill. resize keeps the bytes and zeroes what it
-// adds; realloc moves a large store's pages to their new place instead of copying them.
+// A pixel store's memory. It comes zeroed: a large store is fresh pages the kernel zeroes as they are first drawn on,
+// and a surface replaced before it is painted costs no fill. resize keeps the bytes and zeroes what it adds. Stores of
+// a window's size and up are mappings of their own that ask for huge pages: a first fill of a 1024x768 surface takes a
+// few page faults in place of hundreds, and a grown one moves its pages (mremap) instead of copying them.
 class CKwGdiPixelMemory
 {
 public:
@@ -51,42 +52,17 @@ public:
             assign(aOther.m_Data, aOther.m_Data + aOther.m_Size);
         return *this;
     }
-    ~CKwGdiPixelMemory() { std::free(m_Data); }
+    ~CKwGdiPixelMemory() { Release(); }
     BYTE* data() const { return m_Data; }
     size_t size() const { return m_Size; }
-    void resize(size_t aSize)
-    {
-        if (m_Size == 0) {
-            std::free(m_Data);
-            m_Data = static_cast<BYTE*>(std::calloc(aSize == 0 ? 1 : aSize, 1));
-            if (m_Data == nullptr)
-                throw std::bad_alloc();
-        } else if (aSize != m_Size) {
-            void* p = std::realloc(m_Data, aSize == 0 ? 1 : aSize);
-            if (p == nullptr)
-                throw std::bad_alloc();
-            m_Data = static_cast<BYTE*>(p);
-            if (aSize > m_Size)
-                std::memset(m_Data + m_Size, 0, aSize - m_Size);
-        }
-        m_Size = aSize;
-    }
-    void assign(const BYTE* aBegin, const BYTE* aEnd)
-    {
-        const size_t n = static_cast<size_t>(aEnd - aBegin);
-        BYTE* p = static_cast<BYTE*>(std::malloc(n == 0 ? 1 : n));
-        if (p == nullptr)
-            throw std::bad_alloc();
-        if (n != 0)
-            std::memcpy(p, aBegin, n);
-        std::free(m_Data);
-        m_Data = p;
-        m_Size = n;
-    }
+    void resize(size_t aSize);
+    void assign(const BYTE* aBegin, const BYTE* aEnd);
 
 private:
+    void Release();
     BYTE* m_Data = nullptr;
     size_t m_Size = 0;
+    size_t m_Mapped = 0; // bytes of m_Data's own mapping; 0 when it came from malloc
 };
 
 // A pixel store: 1, 4, 8, 24 or 32 bits per pixel, rows 4-byte aligned, top-down or bottom-up in memory.

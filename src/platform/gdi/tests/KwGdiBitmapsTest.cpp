@@ -351,3 +351,49 @@ TEST(KwGdiBitmapsTest, OnlyAnUnheldSectionOfItsOwnMemoryIsResized)
             DeleteObject(c.m_Bitmap);
     DeleteObject(plain);
 }
+
+// Surfaces of a window's size and up live in a mapping of their own: a section resized in steps that cross into one,
+// grow it, shrink inside it and grow again within it keeps every pixel that still fits and reads zero everywhere
+// else, after each step (what a shrink left behind in the mapping must not come back).
+TEST(KwGdiBitmapsTest, LargeSectionsKeepTheirPictureAndZeroWhatTheyGainAcrossResizes)
+{
+    const std::vector<SIZE> sizes = {{700, 700},   {1100, 800}, {1500, 1100}, {900, 600},
+                                     {1200, 1000}, {300, 200},  {1300, 1050}};
+    auto value = [](int aX, int aY, int aStep) {
+        return static_cast<uint32_t>(0x00010101u * static_cast<uint32_t>(aStep + 1) ^ (aX * 7u + aY * 13u));
+    };
+    HBITMAP b = PlainSection(sizes[0].cx, sizes[0].cy);
+    ASSERT_NE(b, nullptr);
+    SIZE now = sizes[0];
+    for (size_t step = 0; step < sizes.size(); ++step) {
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObject(b, sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
+        BYTE* bits = static_cast<BYTE*>(ds.dsBm.bmBits);
+        for (int y = 0; y < now.cy; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<size_t>(y) * ds.dsBm.bmWidthBytes);
+            for (int x = 0; x < now.cx; ++x)
+                row[x] = value(x, y, static_cast<int>(step)) | 0x01000000u; // never zero
+        }
+        if (step + 1 == sizes.size())
+            break;
+        const SIZE to = sizes[step + 1];
+        SCOPED_TRACE(std::to_string(now.cx) + "x" + std::to_string(now.cy) + " to " + std::to_string(to.cx) + "x" +
+                     std::to_string(to.cy));
+        ASSERT_TRUE(KwPlatformResizeDib(b, to.cx, to.cy));
+        ASSERT_EQ(GetObject(b, sizeof(ds), &ds), static_cast<int>(sizeof(ds)));
+        ASSERT_EQ(ds.dsBm.bmWidth, to.cx);
+        ASSERT_EQ(ds.dsBm.bmHeight, to.cy);
+        bits = static_cast<BYTE*>(ds.dsBm.bmBits);
+        for (int y = 0; y < to.cy; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<size_t>(y) * ds.dsBm.bmWidthBytes);
+            for (int x = 0; x < to.cx; ++x) {
+                const uint32_t expect =
+                    x < now.cx && y < now.cy ? value(x, y, static_cast<int>(step)) | 0x01000000u : 0u;
+                if (row[x] != expect)
+                    FAIL() << "pixel (" << x << ", " << y << ") is " << std::hex << row[x] << ", not " << expect;
+            }
+        }
+        now = to;
+    }
+    DeleteObject(b);
+}
