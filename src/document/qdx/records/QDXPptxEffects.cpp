@@ -90,9 +90,11 @@ bool QDXRenderPptxOuterShadow(CQDXDibSection* aCanvas, int aLeft, int aTop, int 
                       : 0;
     // A negative height turns the shadow over: it hangs from the bottom edge, its rows bottom up.
     const bool flipped = s < 1;
-    const int height = std::abs(s), width = std::abs(e);
-    if (height == 0 || width == 0)
+    // No larger than a canvas can be, nor moved further than a canvas reaches: a far-fetched record draws none.
+    if (s == 0 || e == 0 || std::llabs(s) > 100000 || std::llabs(e) > 100000 || std::llabs(dx) > (1 << 30) ||
+        std::llabs(dy) > (1 << 30))
         return false;
+    const int height = std::abs(s), width = std::abs(e);
     const int n = (aLeft + aRight) / 2;
     int x = n - width / 2, y = aBottom - height;
     switch (aShadow->alignment) {
@@ -144,9 +146,13 @@ bool QDXRenderPptxOuterShadow(CQDXDibSection* aCanvas, int aLeft, int aTop, int 
     for (size_t i = 0; i < image->GetPixelCount(); ++i)
         bits[i] = bits[i] >> 24 != 0 ? image->QDXPremultiply(colour, int(bits[i] >> 24)) : 0;
     box = QDXRect{box.left + dx, box.top + dy, box.right + dx, box.bottom + dy};
+    // A lean of more than a canvas's width (a skew near a right angle) is not drawn.
+    const long long lean = k < 0 ? -(long long)k : (long long)k;
+    if (image->GetWidth() + lean > 100000)
+        return false;
     if (k != 0 || flipped) {
         const int rows = image->GetHeight();
-        std::unique_ptr<CQDXDibSection> sheared = TemporaryCanvas(*aCanvas, image->GetWidth() + std::abs(k), rows);
+        std::unique_ptr<CQDXDibSection> sheared = TemporaryCanvas(*aCanvas, image->GetWidth() + int(lean), rows);
         if (sheared != nullptr) {
             for (int r = 0; r < rows; ++r) {
                 const int at = k > 0   ? QDXSaturateInt(double(rows - r) * k / rows + 0.5)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "util/QDXTrace.h"
@@ -137,9 +138,16 @@ bool ReadPictureFill(CQDXArchive& aArchive, QDXPptxPictureFill& aFill)
 } // namespace
 
 namespace {
-int32_t RoundAway(double aValue)
+// Half away from zero, held to a quarter of the int range so that the box's sums below stay exact in 64 bits.
+long long RoundAway(double aValue)
 {
-    return int32_t(aValue < 0 ? aValue - 0.5 : aValue + 0.5);
+    const double limit = 536870912.0;
+    return static_cast<long long>(std::clamp(aValue < 0 ? aValue - 0.5 : aValue + 0.5, -limit, limit));
+}
+
+int32_t ToRectCoordinate(long long aValue)
+{
+    return static_cast<int32_t>(std::clamp<long long>(aValue, INT32_MIN, INT32_MAX));
 }
 } // namespace
 
@@ -151,37 +159,40 @@ void QDXInflateByOuterShadow(QDXRect& aRect, const QDXPptxOuterShadow& aShadow, 
              aOwner, long(sh->alignment), long(aRect.left), long(aRect.top), long(aRect.right), long(aRect.bottom),
              double(sh->scaleX), double(sh->scaleY), double(sh->skewX), double(sh->skewY), double(sh->distance),
              double(sh->direction));
+    // Worked in 64 bits: a record's scales, distance and skew may reach far past the page.
     const double toRadians = aPi / 180.0;
-    int32_t width = aRect.right - aRect.left, height = aRect.bottom - aRect.top;
-    int32_t m = std::fabs(sh->scaleX) > 0 ? RoundAway(width * double(sh->scaleX) / 100) : width;
-    int32_t n = std::fabs(sh->scaleY) > 0 ? RoundAway(height * double(sh->scaleY) / 100) : height;
-    int32_t ox = RoundAway(std::cos(sh->direction * toRadians) * sh->distance);
-    int32_t oy = RoundAway(std::sin(sh->direction * toRadians) * sh->distance);
-    int32_t skew = std::fabs(sh->skewX) > 0 ? RoundAway(-std::tan(sh->skewX * toRadians) * height) : 0;
-    int32_t cx = (aRect.left + aRect.right) / 2, cy = (aRect.top + aRect.bottom) / 2;
-    QDXRect s = aRect;
+    const long long left = aRect.left, top = aRect.top, right = aRect.right, bottom = aRect.bottom;
+    const long long width = right - left, height = bottom - top;
+    const long long m = std::fabs(sh->scaleX) > 0 ? RoundAway(double(width) * double(sh->scaleX) / 100) : width;
+    const long long n = std::fabs(sh->scaleY) > 0 ? RoundAway(double(height) * double(sh->scaleY) / 100) : height;
+    const long long ox = RoundAway(std::cos(sh->direction * toRadians) * sh->distance);
+    const long long oy = RoundAway(std::sin(sh->direction * toRadians) * sh->distance);
+    const long long skew = std::fabs(sh->skewX) > 0 ? RoundAway(-std::tan(sh->skewX * toRadians) * double(height)) : 0;
+    const long long cx = (left + right) / 2, cy = (top + bottom) / 2;
+    long long sl = left, st = top, sr = right, sb = bottom;
     DWORD align = sh->alignment;
     if (align <= 8) {
         // Horizontally: centred, left-aligned or right-aligned by column.
         if (align % 3 == 0)
-            s.left = cx - m / 2;
+            sl = cx - m / 2;
         else if (align % 3 == 1)
-            s.left = aRect.left;
+            sl = left;
         else
-            s.left = aRect.right - m;
-        s.right = s.left + m;
+            sl = right - m;
+        sr = sl + m;
         if (align <= 2) {
-            s.top = n > 0 ? aRect.bottom - n : aRect.bottom;
-            s.bottom = n > 0 ? aRect.bottom : aRect.bottom - n;
+            st = n > 0 ? bottom - n : bottom;
+            sb = n > 0 ? bottom : bottom - n;
         } else {
-            s.top = align <= 5 ? cy - n / 2 : aRect.top;
-            s.bottom = s.top + n;
+            st = align <= 5 ? cy - n / 2 : top;
+            sb = st + n;
         }
     }
-    s.left += ox + std::min(skew, 0);
-    s.right += ox + std::max(skew, 0);
-    s.top += oy;
-    s.bottom += oy;
+    sl += ox + std::min(skew, 0LL);
+    sr += ox + std::max(skew, 0LL);
+    st += oy;
+    sb += oy;
+    const QDXRect s{ToRectCoordinate(sl), ToRectCoordinate(st), ToRectCoordinate(sr), ToRectCoordinate(sb)};
     QDXTrace("%s::InflateByShadowFormatEx.shadowrect(%ld,%ld,%ld,%ld)", aOwner, long(s.left), long(s.top),
              long(s.right), long(s.bottom));
     QDXUnionRect(aRect, s);

@@ -994,3 +994,75 @@ TEST_F(QDXTextBitmapTest, ShadowsAndReflectionsAreDrawnAroundTheGlyphs)
     }
     EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-text-effects"), sheet.GetDC()));
 }
+
+// A leaning shadow widens to the side it leans to, a negative height hangs it turned over below the glyphs, and
+// records whose shadow could not fit a canvas leave the glyphs alone.
+TEST_F(QDXTextBitmapTest, ShadowsLeanTurnOverOrStayAway)
+{
+    struct Case
+    {
+        const char* what;
+        float skew, scaleY, distance, scaleX;
+    };
+    const Case cases[] = {
+        {"leaning", 20, 100, 0, 100},     {"turned over", 0, -100, 0, 100},  {"a right angle", 89.99999f, 100, 4, 100},
+        {"far away", 0, 100, 1e12f, 100}, {"ever so wide", 0, 100, 2, 1e9f},
+    };
+    CQDXDibSection& page = Canvas(240, 160);
+    std::unique_ptr<CQDXText> plain(NewRun(10, 10, kQDXTextNoEffects));
+    Render(*plain, page);
+    const RECT glyphs = Painted(*plain->GetTextBitmap(), 0);
+    for (const Case& c : cases) {
+        const DWORD id = Effects([&](CQDXPptxPropertyEx& r) {
+            QDXPptxOuterShadow shadow{};
+            shadow.distance = c.distance, shadow.direction = 0, shadow.scaleX = c.scaleX, shadow.scaleY = c.scaleY;
+            shadow.skewX = c.skew, shadow.alignment = 0;
+            shadow.color = QDXPptxColor{0, 0, 0, 128};
+            r.SetOuterShadow(&shadow);
+        });
+        std::unique_ptr<CQDXText> run(NewRun(10, 10, id));
+        Render(*run, page);
+        const bool drawn = std::strcmp(c.what, "leaning") == 0 || std::strcmp(c.what, "turned over") == 0;
+        if (run->GetTextBitmap() == nullptr) {
+            // A box widened past what a canvas holds: the run is not drawn at all.
+            EXPECT_FALSE(drawn) << c.what;
+            continue;
+        }
+        const CQDXDibSection& b = *run->GetTextBitmap();
+        int glyph = 0, shade = 0, shadeBelow = 0;
+        for (int y = 0; y < b.GetHeight(); ++y)
+            for (int x = 0; x < b.GetWidth(); ++x) {
+                const DWORD p = b.GetBits()[size_t(y) * size_t(b.GetWidth()) + size_t(x)];
+                glyph += p >> 24 == 255 ? 1 : 0;
+                const bool dark = p == 0x80000000u;
+                shade += dark ? 1 : 0;
+                shadeBelow += dark && y >= glyphs.bottom ? 1 : 0;
+            }
+        EXPECT_GT(glyph, 100) << c.what;
+        if (std::strcmp(c.what, "leaning") == 0) {
+            EXPECT_GT(shade, 20) << c.what;
+        } else if (std::strcmp(c.what, "turned over") == 0) {
+            EXPECT_GT(shadeBelow, 20) << c.what << ": hangs from the bottom edge";
+        } else {
+            EXPECT_EQ(shade, 0) << c.what;
+        }
+    }
+    // Straight onto a canvas: a shadow no canvas could hold is not drawn and leaves the pixels as they were.
+    CQDXDibSection& square = Canvas(40, 40);
+    square.QDXFill(0, 0, 0, 0);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x)
+            square.GetBits()[y * 40 + x] = 0xFF336699u;
+    const std::vector<DWORD> before = Pixels(square);
+    for (const Case& c : cases) {
+        if (std::strcmp(c.what, "leaning") == 0 || std::strcmp(c.what, "turned over") == 0)
+            continue;
+        QDXPptxOuterShadow shadow{};
+        shadow.distance = c.distance, shadow.scaleX = c.scaleX, shadow.scaleY = c.scaleY, shadow.skewX = c.skew;
+        shadow.color = QDXPptxColor{0, 0, 0, 128};
+        QDXRect bounds{10, 10, 20, 20};
+        EXPECT_FALSE(QDXRenderPptxOuterShadow(&square, 10, 10, 20, 20, &shadow, &bounds)) << c.what;
+        EXPECT_EQ(Pixels(square), before) << c.what;
+        EXPECT_EQ(bounds, (QDXRect{10, 10, 20, 20})) << c.what;
+    }
+}
