@@ -5,6 +5,9 @@
 //   BM_Libyuv/32|565/full|small      libyuv's ARGBCopy / RGB565ToARGB of the same rectangles, flipped;
 //   BM_RegionFromHrgn / BM_PixmanFromRects  a 1920x1080 elliptic window shape into the window record's region,
 //                                    beside pixman building its region from the same rectangles;
+//   BM_RegionOps / BM_PixmanOps      the 1,000 small rectangles united one by one, a recorded window's area taken
+//                                    out and the rest cut to the screen's middle, in the capture library's region
+//                                    and in pixman's region32;
 //   BM_SplitRecordedArea             one split of the recorded area over 50 windows, half of them recorded.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
@@ -151,6 +154,44 @@ void BM_PixmanFromRects(benchmark::State& aState)
     DeleteObject(shape);
 }
 BENCHMARK(BM_PixmanFromRects);
+
+void BM_RegionOps(benchmark::State& aState)
+{
+    const std::vector<RECT> rects = Rects(false);
+    const CScreenRegion window(RECT{400, 300, 1500, 900});
+    const CScreenRegion middle(RECT{200, 100, 1700, 980});
+    for (auto _ : aState) {
+        CScreenRegion changed;
+        for (const RECT& r : rects)
+            changed.AddRect(r);
+        changed.SubtractWith(window);
+        changed.IntersectWith(middle);
+        benchmark::DoNotOptimize(changed.GetRectCount());
+    }
+}
+BENCHMARK(BM_RegionOps);
+
+void BM_PixmanOps(benchmark::State& aState)
+{
+    const std::vector<RECT> rects = Rects(false);
+    pixman_region32_t window, middle;
+    pixman_region32_init_rect(&window, 400, 300, 1100, 600);
+    pixman_region32_init_rect(&middle, 200, 100, 1500, 880);
+    for (auto _ : aState) {
+        pixman_region32_t changed;
+        pixman_region32_init(&changed);
+        for (const RECT& r : rects)
+            pixman_region32_union_rect(&changed, &changed, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                                       static_cast<unsigned>(r.bottom - r.top));
+        pixman_region32_subtract(&changed, &changed, &window);
+        pixman_region32_intersect(&changed, &changed, &middle);
+        benchmark::DoNotOptimize(pixman_region32_n_rects(&changed));
+        pixman_region32_fini(&changed);
+    }
+    pixman_region32_fini(&window);
+    pixman_region32_fini(&middle);
+}
+BENCHMARK(BM_PixmanOps);
 
 void BM_SplitRecordedArea(benchmark::State& aState)
 {
