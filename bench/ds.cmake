@@ -11,3 +11,16 @@ kw_bench(ds_pages SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_pages.cpp
 add_dependencies(ds_pages kwpack kwjpeg kwpng kwcomptres)
 # Like the tests, it reaches the component's own classes.
 set_property(TARGET ds_pages PROPERTY KW_IS_TEST ON)
+# A 1920x1080 picture page painted turned by 90 degrees as the page view paints it, beside libyuv's ARGBScale and
+# ARGBRotate of the same pixels.
+find_path(KW_BENCH_DS_LIBYUV_INCLUDE libyuv.h)
+find_library(KW_BENCH_DS_LIBYUV yuv)
+if(KW_BENCH_DS_LIBYUV_INCLUDE AND KW_BENCH_DS_LIBYUV)
+  kw_bench(ds_view_turn SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_view_turn.cpp
+           LIBS kwds_objects wideuilib_gdishared_objects ${KW_BENCH_DS_LIBYUV})
+  target_include_directories(ds_view_turn PRIVATE ${KW_BENCH_DS_LIBYUV_INCLUDE})
+  add_dependencies(ds_view_turn kwpack kwjpeg kwpng kwcomptres)
+  set_property(TARGET ds_view_turn PROPERTY KW_IS_TEST ON)
+else()
+  message(WARNING "ds_view_turn bench left out: libyuv-dev is needed")
+endif()
