@@ -282,13 +282,29 @@ CKwAudioRenderer::~CKwAudioRenderer()
         if (m_device != nullptr) {
             ResetDevice();
             for (WAVEHDR& header : m_headers)
-                if ((header.dwFlags & WHDR_PREPARED) != 0)
+                if (m_prepared[&header - m_headers])
                     waveOutUnprepareHeader(m_device, &header, sizeof(header));
             waveOutClose(m_device);
             m_device = nullptr;
         }
     }
     CloseHandle(m_returned);
+}
+
+void CALLBACK CKwAudioRenderer::Returned(HWAVEOUT, UINT aMessage, DWORD_PTR aRenderer, DWORD_PTR aHeader, DWORD_PTR)
+{
+    if (aMessage != WOM_DONE)
+        return;
+    auto* renderer = reinterpret_cast<CKwAudioRenderer*>(aRenderer);
+    const auto* header = reinterpret_cast<const WAVEHDR*>(aHeader);
+    const ptrdiff_t index = header - renderer->m_headers;
+    if (index < 0 || index >= kBuffers)
+        return;
+    {
+        std::lock_guard<std::mutex> queued(renderer->m_queuedLock);
+        renderer->m_queued[index] = false;
+    }
+    SetEvent(renderer->m_returned);
 }
 
 void CKwAudioRenderer::ResetDevice()
@@ -348,8 +364,8 @@ bool CKwAudioRenderer::Play(const BYTE* aData, LONG aLength)
 {
     std::unique_lock<std::mutex> lock(m_deviceLock);
     if (m_device == nullptr && !m_noDevice)
-        m_noDevice = waveOutOpen(&m_device, WAVE_MAPPER, &m_format, reinterpret_cast<DWORD_PTR>(m_returned), 0,
-                                 CALLBACK_EVENT) != MMSYSERR_NOERROR;
+        m_noDevice = waveOutOpen(&m_device, WAVE_MAPPER, &m_format, reinterpret_cast<DWORD_PTR>(&Returned),
+                                 reinterpret_cast<DWORD_PTR>(this), CALLBACK_FUNCTION) != MMSYSERR_NOERROR;
     if (m_device == nullptr) {
         m_noDevice = true;
         return false;
@@ -359,9 +375,13 @@ bool CKwAudioRenderer::Play(const BYTE* aData, LONG aLength)
     while (free == nullptr) {
         if (m_dropping)
             return false;
-        for (index = 0; index < kBuffers && free == nullptr; ++index)
-            if ((m_headers[index].dwFlags & WHDR_INQUEUE) == 0)
-                free = &m_headers[index];
+        {
+            // The device's thread writes the headers' flags: which are out is counted here instead.
+            std::lock_guard<std::mutex> queued(m_queuedLock);
+            for (index = 0; index < kBuffers && free == nullptr; ++index)
+                if (!m_queued[index])
+                    free = &m_headers[index];
+        }
         if (free == nullptr) {
             lock.unlock();
             WaitForSingleObject(m_returned, INFINITE);
@@ -369,8 +389,9 @@ bool CKwAudioRenderer::Play(const BYTE* aData, LONG aLength)
         }
     }
     --index;
-    if ((free->dwFlags & WHDR_PREPARED) != 0)
+    if (m_prepared[index])
         waveOutUnprepareHeader(m_device, free, sizeof(*free));
+    m_prepared[index] = false;
     std::vector<BYTE>& buffer = m_buffers[index];
     buffer.assign(aData, aData + aLength);
     // Hundredths of a decibel.
@@ -391,7 +412,16 @@ bool CKwAudioRenderer::Play(const BYTE* aData, LONG aLength)
     free->dwBufferLength = static_cast<DWORD>(buffer.size());
     if (waveOutPrepareHeader(m_device, free, sizeof(*free)) != MMSYSERR_NOERROR)
         return false;
-    return waveOutWrite(m_device, free, sizeof(*free)) == MMSYSERR_NOERROR;
+    m_prepared[index] = true;
+    {
+        std::lock_guard<std::mutex> queued(m_queuedLock);
+        m_queued[index] = true;
+    }
+    if (waveOutWrite(m_device, free, sizeof(*free)) == MMSYSERR_NOERROR)
+        return true;
+    std::lock_guard<std::mutex> queued(m_queuedLock);
+    m_queued[index] = false;
+    return false;
 }
 
 HRESULT CKwAudioRenderer::CheckMediaType(const AM_MEDIA_TYPE* aType)

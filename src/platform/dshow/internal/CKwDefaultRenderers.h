@@ -82,6 +82,9 @@ private:
     bool Play(const BYTE* aData, LONG aLength);
     // Under m_deviceLock: every queued buffer back.
     void ResetDevice();
+    // The device's notice of a returned buffer, on its thread (or within a reset).
+    static void CALLBACK Returned(HWAVEOUT aDevice, UINT aMessage, DWORD_PTR aRenderer, DWORD_PTR aHeader,
+                                  DWORD_PTR aUnused);
 
     WAVEFORMATEX m_format = {};
     std::mutex m_deviceLock;
@@ -91,4 +94,7 @@ private:
     HANDLE m_returned = nullptr;
     WAVEHDR m_headers[kBuffers] = {};
     std::vector<BYTE> m_buffers[kBuffers];
+    bool m_prepared[kBuffers] = {}; // under m_deviceLock
+    std::mutex m_queuedLock; // taken last: the device's thread takes it inside its own locks
+    bool m_queued[kBuffers] = {};
 };
