@@ -420,13 +420,15 @@ TEST_F(RenderImpTest, EachTakeThatEmptiesTheSoundQueuePostsOneNotice)
     EXPECT_EQ(0, m_render->GetVideoFrameCount());
     EXPECT_FALSE(m_render->PutVideoFrame(0, m_sound.m_blocks[0].data(), 10));
     CKwTestClockHeld clock;
-    ASSERT_TRUE(m_render->Run());
-    // Two rounds: three frames, then the queue runs dry; one frame, dry again.
+    // Two rounds: three frames queued before the run, then the queue runs dry; one frame, dry again.
     size_t given = 0;
     for (const size_t round : {3u, 1u}) {
+        const bool first = given == 0;
         for (size_t i = 0; i < round; ++i, ++given)
             ASSERT_TRUE(m_render->PutAudioFrame(m_sound.m_times[given], m_sound.m_blocks[given].data(),
                                                 static_cast<int>(m_sound.m_blocks[given].size())));
+        if (first)
+            ASSERT_TRUE(m_render->Run());
         KwPlatformClockAdvance(1000);
         ASSERT_TRUE(tap.WaitFor(2, given));
         EXPECT_EQ(1, AudioEmptyNotices()) << round;
