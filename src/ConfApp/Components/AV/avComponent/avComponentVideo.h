@@ -218,6 +218,7 @@ public:
     }
     const std::vector<YPPlayWnd>& YPWnds() const { return m_ypWnds; }
     BOOL IsStatTimerScheduled() const { return m_statTimer.IsScheduled(); }
+    CKwTimerWrapper* StatTimer() { return &m_statTimer; }
     // The process-wide time of the last camera start (tests move it).
     static void SetLastCameraStart(DWORD aTime);
 

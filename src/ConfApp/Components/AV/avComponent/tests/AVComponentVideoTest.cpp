@@ -491,6 +491,16 @@ TEST_F(AVVideoUnits, VideoDataReachesThePlayChannelOfItsSsrc)
     EXPECT_TRUE(AVLogged(probe, "Error to get video data."));
     EXPECT_EQ(Engine().Received().size(), 1u);
     EXPECT_EQ(component.RecvBytes(0x7f7f7f7f), 0u);
+
+    // The statistics timer shows each viewed video's bit rate since its last tick, and the counts start again.
+    CKwTestClockHeld held;
+    KwPlatformClockAdvance(1);
+    component.OnTimer(component.StatTimer());
+    Receive(kAVOtherUser, VideoUnit(AVRtp(kAVRemoteCamera, 500)));
+    KwPlatformClockAdvance(2000);
+    component.OnTimer(component.StatTimer());
+    EXPECT_EQ(component.GetPanel()->FindPlayWnd(kAVRemoteCamera)->GetStatText(), "2 kbps");
+    EXPECT_EQ(component.RecvBytes(kAVRemoteCamera), 0u);
 }
 
 TEST_F(AVVideoUnits, OnlyTheHostChangesALocalCameraAndNeverUnpausesIt)
