@@ -227,8 +227,9 @@ void CQDXText::CreateTextBitmap(CQDXDibSection* aTarget)
         // The scaled width is the target's pixels, the outline path its logical units.
         const DWORD width = outlined ? DWORD(std::max(1, QDXDevToLogLength(target, int(line->width)))) : 1;
         LOGBRUSH brush{BS_SOLID, outlined ? RGB(line->color.red, line->color.green, line->color.blue) : 0u, 0};
-        HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND, width, &brush, 0, nullptr);
-        const int transparency = TransparencyOf(Alpha(line->color));
+        HPEN pen =
+            outlined ? ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_ROUND, width, &brush, 0, nullptr) : nullptr;
+        const int transparency = outlined ? TransparencyOf(Alpha(line->color)) : 0;
         if (solid != nullptr && gradient == nullptr) {
             HBRUSH fill = CreateSolidBrush(RGB(solid->red, solid->green, solid->blue));
             m_pBitmap->QDXFillPath(outline.data(), m_outlineTypes.data(), int(outline.size()), fill,

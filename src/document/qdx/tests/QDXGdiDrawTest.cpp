@@ -1066,3 +1066,24 @@ TEST_F(QDXTextBitmapTest, ShadowsLeanTurnOverOrStayAway)
         EXPECT_EQ(bounds, (QDXRect{10, 10, 20, 20})) << c.what;
     }
 }
+
+// A gradient fill with no outline: the glyphs take the gradient and nothing is stroked.
+TEST_F(QDXTextBitmapTest, AGradientFillNeedsNoOutline)
+{
+    const DWORD graded = Effects([](CQDXPptxPropertyEx& r) {
+        QDXPptxGradient g{};
+        g.word0 = 0, g.first = 0;
+        g.stops = {{0, {230, 40, 40, 255}}, {100, {40, 60, 220, 255}}};
+        r.SetGradientFill(&g);
+    });
+    CQDXDibSection& page = Canvas(200, 80);
+    std::unique_ptr<CQDXText> run(NewRun(10, 10, graded));
+    Render(*run, page);
+    ASSERT_NE(run->GetTextBitmap(), nullptr);
+    const CQDXDibSection& b = *run->GetTextBitmap();
+    std::set<DWORD> colours;
+    for (size_t i = 0; i < b.GetPixelCount(); ++i)
+        if (b.GetBits()[i] >> 24 == 255)
+            colours.insert(b.GetBits()[i]);
+    EXPECT_GT(colours.size(), 8u) << "many steps of the gradient";
+}
