@@ -1892,7 +1892,7 @@ int CVideoComponent::SetSyncVideo(BOOL aSync)
         word = m_pVideoPresentPanel->Is43() ? (word | 0x20) : (word & ~0x20u);
     }
     word = aSync ? (word | 8) : (word & ~8u);
-    sync->Reset(sync->GetType(), sync->GetName(), word, sync->GetParam1(), sync->GetParam2());
+    sync->Reset(sync->GetType(), sync->GetName(), word, m_myRosterInfo.GetUserId().GetBuffer(), sync->GetParam2());
     CUpdateResource update(*sync, kind);
     if (UpdateResource(&update) != 0) {
         KW_AV_ERROR(" CVideoComponent::SetSyncVideo UpdateResource failed.");
@@ -2062,7 +2062,7 @@ void CVideoComponent::NotifyPipSync(BOOL aPip, BOOL aPipView)
     CQuenResource* pip = OwnResource(KW_VIDEO_RES_PIP, kind);
     DWORD word = pip->GetValue() & ~0x300u;
     word |= (aPip ? 0x100u : 0) | (aPipView ? 0x200u : 0);
-    pip->Reset(pip->GetType(), pip->GetName(), word, pip->GetParam1(), pip->GetParam2());
+    pip->Reset(pip->GetType(), pip->GetName(), word, m_myRosterInfo.GetUserId().GetBuffer(), pip->GetParam2());
     CUpdateResource update(*pip, kind);
     if (UpdateResource(&update) != 0) {
         KW_AV_ERROR(" CVideoComponent::NotifyPipSync UpdateResource failed.");
@@ -2084,7 +2084,7 @@ void CVideoComponent::NotifyPipView(BOOL aPipView)
     }
     CQuenResource* pip = ResourceOf(KW_VIDEO_RES_PIP);
     const DWORD word = aPipView ? (pip->GetValue() | 0x200u) : (pip->GetValue() & ~0x200u);
-    pip->Reset(pip->GetType(), pip->GetName(), word, pip->GetParam1(), pip->GetParam2());
+    pip->Reset(pip->GetType(), pip->GetName(), word, m_myRosterInfo.GetUserId().GetBuffer(), pip->GetParam2());
     CUpdateResource update(*pip, UPDATE_TYPE_MODIFY);
     if (UpdateResource(&update) != 0) {
         KW_AV_ERROR(" CVideoComponent::NotifyPipView UpdateResource failed.");

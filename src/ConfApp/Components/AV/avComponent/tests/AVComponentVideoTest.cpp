@@ -739,6 +739,7 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
         if (host) {
             EXPECT_EQ(m_session.m_resources[0].m_UpdateType, UPDATE_TYPE_ADD);
             EXPECT_EQ(m_session.m_resources[0].m_Resource.GetValue(), 0x300u);
+            EXPECT_EQ(m_session.m_resources[0].m_Resource.GetParam1(), kAVLocalUser) << "the owner's id";
             EXPECT_EQ(panel.GetInfoFromSession(70, 0), 0x100u);
         }
 
@@ -767,6 +768,9 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
             panel.GetCaptionWnd().SetFlatStatus(command.m_flat, FALSE);
             panel.SendCommand(command.m_code, command.m_param);
             EXPECT_EQ(ResourceUpdates(), host ? command.m_host : command.m_attendee);
+            for (const CUpdateResource& update : m_session.m_resources) {
+                EXPECT_EQ(update.m_Resource.GetParam1(), kAVLocalUser) << "the owner's id";
+            }
         }
         EXPECT_EQ(panel.GetInfoFromSession(65, 0), 0u) << "the gateway's channel changes with the session's echo";
 
