@@ -4,9 +4,11 @@
 #include "KwConnectionManager.h"
 #include "KwConnectorTestUtil.h"
 #include "internal/KwConnectorTcpT.h"
+#include "internal/KwConnectorUdpT.h"
 #include "transport/KwConnectorWrapper.h"
 #include "KwPlatformClock.h"
 #include "KwTestClockHeld.h"
+#include "KwTestDeferredDeletions.h"
 #include "KwTestSettle.h"
 #include "transport/KwUdpEndpoint.h"
 
@@ -355,4 +357,59 @@ TEST(CKwConnectorTcpTest, ConnectsClosedUnderWayLeaveNothingBehindAtTheEnd)
     delete pLeft;
     pThread->Destory(0);
     EXPECT_EQ(0, upper.m_nIndications);
+}
+
+namespace {
+
+// Waits for a name ahead of a connector, so the resolver tells it first, and ends the network thread's loop then: the
+// connector's connect that follows the answer is the last thing that loop does, and its zero timer never runs.
+class CStopLoopOnAnswer : public IKwObserver
+{
+public:
+    explicit CStopLoopOnAnswer(CKwThread* aThread) : m_pThread(aThread) {}
+    void OnObserve(const char*, void*) override { m_pThread->Stop(NULL); }
+
+private:
+    CKwThread* m_pThread;
+};
+
+} // namespace
+
+// The same for UDP, whose connect holds a transport of an endpoint shared by local address: one closed on the network
+// thread, and one whose connect came last before that thread's loop ended, closed after the thread stopped. The
+// transport and its endpoint go with the late close, not on the closing thread's timer, which no loop runs again.
+TEST(CKwConnectorUdpTest, ConnectsClosedUnderWayLeaveNothingBehindAtTheEnd)
+{
+    CKwTestClockHeld held;
+    StartFramework();
+    CPlainSocket udpPeer(SOCK_DGRAM);
+    udpPeer.BindLoopback(0);
+    const WORD wPort = LocalPort(udpPeer.Get());
+    const ULONG loopback = htonl(INADDR_LOOPBACK);
+    KwPlatformFakeHostSet("late.kw.test", &loopback, 1, 0, 0);
+    CKwThread* pNetwork = CKwThreadManager::Instance()->GetThread(CKwThreadManager::TT_NETWORK);
+    CCountingUpper upper;
+    OnNetworkVoid([&] {
+        CKwConnectorUdpT<CCountingUpper> closed(pNetwork->GetReactor(), upper);
+        EXPECT_EQ(0, closed.Connect(Loopback(wPort)));
+        EXPECT_EQ(0, closed.Close());
+    });
+    KwTestRunDeferredDeletions();
+    EXPECT_EQ(0u, CKwUdpEndpointManager::GetLiveCount()) << "closed on the network thread";
+
+    CStopLoopOnAnswer stopper(pNetwork);
+    CKwConnectorUdpT<CCountingUpper>* pLeft = NULL;
+    OnNetworkVoid([&] {
+        CKwDnsRecord* pRecord = NULL;
+        EXPECT_EQ(KW_ERROR_WOULD_BLOCK, CKwDnsManager::Instance()->AsyncResolve(pRecord, "late.kw.test", &stopper));
+        pLeft = new CKwConnectorUdpT<CCountingUpper>(pNetwork->GetReactor(), upper);
+        EXPECT_EQ(0, pLeft->Connect(CKwInetAddr("late.kw.test", wPort)));
+    });
+    EXPECT_EQ(KW_OK, pNetwork->Join(10000));
+    EXPECT_EQ(2u, CKwUdpEndpointManager::GetLiveCount()) << "the endpoint and the transport of the last connect";
+    delete pLeft;
+    EXPECT_EQ(0u, CKwUdpEndpointManager::GetLiveCount()) << "closed after the network thread stopped";
+    EXPECT_EQ(0u, CKwUdpEndpointManager::Instance()->GetEndpointCount());
+    EXPECT_EQ(0, upper.m_nIndications);
+    KwPlatformFakeHostClear();
 }

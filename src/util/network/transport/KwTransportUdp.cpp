@@ -30,6 +30,15 @@ CKwTransportUdp::~CKwTransportUdp()
     CKwUdpEndpointManager::CountLive(-1);
 }
 
+void CKwTransportUdp::OnReferenceDestroy()
+{
+    if (!m_Est.IsOwnerThread()) {
+        delete this;
+        return;
+    }
+    CKwTransportBase::OnReferenceDestroy();
+}
+
 int CKwTransportUdp::Open_t()
 {
     return KW_OK;

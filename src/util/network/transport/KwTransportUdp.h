@@ -32,6 +32,8 @@ public:
 
 protected:
     ~CKwTransportUdp() override;
+    // At once when released off its thread, which has stopped then (see the endpoint's references).
+    void OnReferenceDestroy() override;
     [[nodiscard]] int Open_t() override;
     int Close_t(int aReason) override;
 

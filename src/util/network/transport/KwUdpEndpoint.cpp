@@ -96,6 +96,15 @@ CKwUdpEndpoint::~CKwUdpEndpoint()
     CKwUdpEndpointManager::CountLive(-1);
 }
 
+void CKwUdpEndpoint::OnReferenceDestroy()
+{
+    if (!m_Est.IsOwnerThread()) {
+        delete this;
+        return;
+    }
+    CKwReferenceControlSingleThread::OnReferenceDestroy();
+}
+
 KW_HANDLE CKwUdpEndpoint::GetHandle() const
 {
     return m_Socket.GetHandle();

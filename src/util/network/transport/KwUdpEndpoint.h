@@ -15,7 +15,9 @@
 //
 // References: the manager's table holds one reference to each endpoint; an endpoint's table holds one
 // reference to each of its transports. An endpoint leaves the manager when it has neither acceptor nor
-// transports. Deletion is deferred to a zero-delay timer of the releasing thread.
+// transports. Deletion is deferred to a zero-delay timer of the releasing thread. A last release off the network
+// thread comes only once that thread stopped (the clean-up at the process's end): endpoints and transports then go at
+// once, since nothing of that thread can use them any more and the releasing thread's loop may never run again.
 //
 // Thread: network thread only; the process-wide receive buffer relies on it.
 #include <cstdio>
@@ -213,6 +215,8 @@ public:
 
 protected:
     ~CKwUdpEndpoint() override;
+    // At once off the network thread (see above).
+    void OnReferenceDestroy() override;
 
 private:
     friend class CKwUdpEndpointManager;
@@ -268,7 +272,8 @@ public:
 
     // Endpoints and UDP transports of the process not deleted yet (their deletion waits for a zero-delay timer of
     // the network thread). A program that stopped its UDP work lets the network thread run until this is 0
-    // before it ends: what is still waiting when the thread stops is never deleted.
+    // before it ends: what is still waiting when the thread stops is never deleted (what is released only after
+    // it stopped goes at once).
     static size_t GetLiveCount();
     // For the constructors and destructors of endpoints and UDP transports.
     static void CountLive(int aDelta);
