@@ -5,9 +5,9 @@
 //   BM_Libyuv/32|565/full|small      libyuv's ARGBCopy / RGB565ToARGB of the same rectangles, flipped;
 //   BM_RegionFromHrgn / BM_PixmanFromRects  a 1920x1080 elliptic window shape into the window record's region,
 //                                    beside pixman building its region from the same rectangles;
-//   BM_RegionOps / BM_PixmanOps      the 1,000 small rectangles united one by one, a recorded window's area taken
-//                                    out and the rest cut to the screen's middle, in the capture library's region
-//                                    and in pixman's region32;
+//   BM_RegionOps / BM_PixmanOps      the 1,000 small rectangles united (one by one, or all at once), a recorded
+//                                    window's area taken out and the rest cut to the screen's middle, in the
+//                                    capture library's region and in pixman's region32;
 //   BM_SplitRecordedArea             one split of the recorded area over 50 windows, half of them recorded.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
@@ -160,16 +160,21 @@ void BM_RegionOps(benchmark::State& aState)
     const std::vector<RECT> rects = Rects(false);
     const CScreenRegion window(RECT{400, 300, 1500, 900});
     const CScreenRegion middle(RECT{200, 100, 1700, 980});
+    const bool batch = aState.range(0) != 0;
     for (auto _ : aState) {
         CScreenRegion changed;
-        for (const RECT& r : rects)
-            changed.AddRect(r);
+        if (batch) {
+            changed.SetRects(rects.data(), rects.size());
+        } else {
+            for (const RECT& r : rects)
+                changed.AddRect(r);
+        }
         changed.SubtractWith(window);
         changed.IntersectWith(middle);
         benchmark::DoNotOptimize(changed.GetRectCount());
     }
 }
-BENCHMARK(BM_RegionOps);
+BENCHMARK(BM_RegionOps)->Arg(0)->Arg(1)->ArgNames({"batch"});
 
 void BM_PixmanOps(benchmark::State& aState)
 {
@@ -177,12 +182,20 @@ void BM_PixmanOps(benchmark::State& aState)
     pixman_region32_t window, middle;
     pixman_region32_init_rect(&window, 400, 300, 1100, 600);
     pixman_region32_init_rect(&middle, 200, 100, 1500, 880);
+    const bool batch = aState.range(0) != 0;
+    std::vector<pixman_box32_t> boxes;
+    for (const RECT& r : rects)
+        boxes.push_back({r.left, r.top, r.right, r.bottom});
     for (auto _ : aState) {
         pixman_region32_t changed;
-        pixman_region32_init(&changed);
-        for (const RECT& r : rects)
-            pixman_region32_union_rect(&changed, &changed, r.left, r.top, static_cast<unsigned>(r.right - r.left),
-                                       static_cast<unsigned>(r.bottom - r.top));
+        if (batch) {
+            pixman_region32_init_rects(&changed, boxes.data(), static_cast<int>(boxes.size()));
+        } else {
+            pixman_region32_init(&changed);
+            for (const RECT& r : rects)
+                pixman_region32_union_rect(&changed, &changed, r.left, r.top, static_cast<unsigned>(r.right - r.left),
+                                           static_cast<unsigned>(r.bottom - r.top));
+        }
         pixman_region32_subtract(&changed, &changed, &window);
         pixman_region32_intersect(&changed, &changed, &middle);
         benchmark::DoNotOptimize(pixman_region32_n_rects(&changed));
@@ -191,7 +204,7 @@ void BM_PixmanOps(benchmark::State& aState)
     pixman_region32_fini(&window);
     pixman_region32_fini(&middle);
 }
-BENCHMARK(BM_PixmanOps);
+BENCHMARK(BM_PixmanOps)->Arg(0)->Arg(1)->ArgNames({"batch"});
 
 void BM_SplitRecordedArea(benchmark::State& aState)
 {
