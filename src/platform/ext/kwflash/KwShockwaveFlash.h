@@ -2,8 +2,9 @@
 // The stand-in of the Shockwave Flash control, registered under its class id and programmatic identifier
 // "ShockwaveFlash.ShockwaveFlash" when this library is loaded: it reads the movie's header (KwSwfHeader.h) and
 // counts its frames on the platform's clock at the header's rate while playing, from the first to the last and
-// round again (a movie loops); it draws nothing. The calls are the control's own, without its dispatch interface.
-// Any thread.
+// round again (a movie loops). In a host window ("AtlAxWin") it draws, on that window's thread, the picture of the
+// movie's video at the frame shown (KwSwfVideo.h) over the window, its shape kept, black around it or without
+// one. The calls are the control's own, without its dispatch interface. Any thread.
 #include "KwPlatformOle.h"
 #include "KwSwfHeader.h"
 

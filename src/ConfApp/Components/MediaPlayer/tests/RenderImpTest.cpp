@@ -499,12 +499,12 @@ TEST_F(RenderImpTest, WhilePausedWithoutAPictureTheGraphCannotSeek)
     EXPECT_EQ(1u, log.Count("info: MediaPlayer::CRenderImp::Graph Builder Already Exist."));
 }
 
-// ffmpeg's movie of 12 frames at 10 a second, as written (FWS), compressed (CWS) and as an LZMA one (ZWS), which
-// the control does not read.
+// ffmpeg's movie of 12 frames at 10 a second, the area's size (its video in Sorenson H.263, ffmpeg's choice for
+// the format), as written (FWS), compressed (CWS) and as an LZMA one (ZWS), which the control does not read.
 std::string FlashMovie(const std::string& aFolder, char aKind)
 {
     const std::string plain = aFolder + "/plain.swf";
-    EXPECT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10",
+    EXPECT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=176x144:rate=10",
                                    "-frames:v", "12", "-f", "swf", plain})
                      .status);
     std::string movie = KwTestReadFile(plain);
@@ -528,6 +528,29 @@ TEST_F(RenderImpTest, AFlashMovieCountsItsFramesOnTheClockInItsHostWindow)
     KW_TEST_REQUIRE_TOOL("ffmpeg");
     const std::string folder = KwTestMakeTempDir("kwmpflash");
     ASSERT_TRUE(KwTestIsScratchFolder(folder));
+    // ffmpeg's own pictures of the movie's twelve frames.
+    const std::string movie = FlashMovie(folder, 'F');
+    ASSERT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-i", movie, "-f", "rawvideo", "-pix_fmt", "bgr24",
+                                   folder + "/frames.bgr"})
+                     .status);
+    const std::string all = KwTestReadFile(folder + "/frames.bgr");
+    ASSERT_EQ(12 * kPictureBytes, all.size());
+    // The area shows the picture of the frame (the pictures a frame apart differ by far more).
+    const auto shows = [&](int aFrame) {
+        std::vector<BYTE> drawn;
+        const auto psnr = [&](int aOf) { return Psnr(all.substr(aOf * kPictureBytes, kPictureBytes), drawn); };
+        KwPlatformPumpUntil(
+            [&] {
+                drawn = AreaPicture();
+                return psnr(aFrame) >= 40.0;
+            },
+            20000);
+        EXPECT_GE(psnr(aFrame), 40.0) << "frame " << aFrame;
+        for (const int other : {aFrame - 1, aFrame + 1})
+            if (other >= 0 && other < 12)
+                EXPECT_GT(psnr(aFrame), psnr(other) + 10) << "frame " << aFrame << " against " << other;
+    };
+    ShowWindow(m_area, SW_SHOWNA);
     for (const char kind : {'F', 'C'}) {
         SCOPED_TRACE(kind);
         const std::string path = FlashMovie(folder, kind);
@@ -538,20 +561,30 @@ TEST_F(RenderImpTest, AFlashMovieCountsItsFramesOnTheClockInItsHostWindow)
         EXPECT_EQ(1u, log.Count("info: MediaPlayer::CRenderImp::OpenLocalFile. File = " + path));
         EXPECT_EQ(12, render->GetFlashTotalFrames());
         EXPECT_EQ(0, render->GetFlashCurrentFrame());
+        shows(0);
         // The movie plays once loaded: 10 frames a second.
         KwPlatformClockAdvance(250);
         EXPECT_EQ(2, render->GetFlashCurrentFrame());
+        shows(2);
         // A pause steps one frame back and halts there.
         ASSERT_TRUE(render->Pause());
         EXPECT_EQ(1, render->GetFlashCurrentFrame());
+        shows(1);
         KwPlatformClockAdvance(500);
         EXPECT_EQ(1, render->GetFlashCurrentFrame());
+        KwPlatformPumpFor(20);
+        shows(1);
         ASSERT_TRUE(render->Run());
         KwPlatformClockAdvance(300);
         EXPECT_EQ(4, render->GetFlashCurrentFrame());
-        // The last frame is followed by the first.
-        KwPlatformClockAdvance(1000);
+        shows(4);
+        // The last frame (which the compressed movie keeps too) is followed by the first.
+        KwPlatformClockAdvance(700);
+        EXPECT_EQ(11, render->GetFlashCurrentFrame());
+        shows(11);
+        KwPlatformClockAdvance(300);
         EXPECT_EQ(2, render->GetFlashCurrentFrame());
+        shows(2);
         // Seeking and the volume are the movie's own business.
         EXPECT_TRUE(render->SeekTo(5000));
         EXPECT_TRUE(render->SetVolume(-5000));
