@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "KwSwfHeader.h"
+
 struct AVFrame;
 
 struct KwSwfPicture
@@ -16,7 +18,7 @@ struct KwSwfPicture
     std::vector<uint8_t> m_bgr; // 24-bit rows, top first, width * 3 bytes each
 };
 
-class CKwSwfVideo
+class KW_FLASH_EXPORT CKwSwfVideo
 {
 public:
     CKwSwfVideo() = default;
