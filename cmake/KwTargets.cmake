@@ -11,7 +11,7 @@
 # the library's own files: no include path names that folder, and the include check rejects "internal/X.h" from a
 # target made outside the library's folder (its objects and tests are made there) and from the library's public
 # headers (INTERNAL headers beside the public ones are kept off by the include check only, and tests reach them). With KW_LIBRARY_UNITY (and always with
-# UNITY) the sources compile in batches of about eight, since the headers they share cost more than most files; ALONE
+# UNITY) the sources compile in batches of KW_UNITY_BATCH, since the headers they share cost more than most files; ALONE
 # files stay out of the batches and NO_UNITY keeps every file apart (each caller says why: names at file scope that
 # clash, or system headers that the platform's own declarations may not meet).
 # OBJECTS builds the code as <name>_objects first, for tests to link in place of the shared library: a test that
@@ -36,7 +36,8 @@ function(kw_library name)
       list(FILTER srcs EXCLUDE REGEX "/${f}$")
       list(APPEND alone ${CMAKE_CURRENT_SOURCE_DIR}/${f})
     endforeach()
-    kw_unity_sources(srcs ${name} ${KW_LIBRARY_UNITY_BATCH} ${srcs})
+    kw_unity_batch(${name} batch)
+    kw_unity_sources(srcs ${name} ${batch} ${srcs})
     list(APPEND srcs ${alone})
     # Every file is an included one there, so g++ takes a type in an anonymous namespace for one in a header.
     set(unity_warnings $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
@@ -95,6 +96,19 @@ function(kw_library name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   set_property(GLOBAL APPEND PROPERTY KW_LIBRARIES ${name})
+endfunction()
+
+# The targets whose files, sixteen to a batch, meet names of each other's at file scope (constants, helpers and test
+# fixtures of one name in two files): batches of 8 keep them apart.
+set(KW_UNITY_BATCH_8 kwplatform kwframework kwgdi wideuilib dravort kwmeetcore kwframework_tests kwmeetcore_tests
+    upgrader_tests)
+# kw_unity_batch(<name> <out>): the files per batch of a target.
+function(kw_unity_batch name out)
+  if(name IN_LIST KW_UNITY_BATCH_8)
+    set(${out} 8 PARENT_SCOPE)
+  else()
+    set(${out} ${KW_UNITY_BATCH} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # kw_unity_sources(<out> <name> <batch> files...): the C++ files in batches of <batch>, as generated sources that
@@ -327,7 +341,7 @@ endfunction()
 #         [COMPILE_OPTIONS opts...] [ALONE files...] [LOCK name] [SERIAL])
 # One test program; every TEST is its own CTest case and runs in its own process, which suits process-wide
 # singletons that cannot be re-created.
-# With KW_TEST_UNITY its files compile in batches of KW_TEST_UNITY_BATCH (GoogleTest's headers cost more than most
+# With KW_TEST_UNITY its files compile in batches of KW_UNITY_BATCH (GoogleTest's headers cost more than most
 # test files); ALONE files stay out of the batches (each caller says why: names at file scope that clash).
 # A program with COMPILE_OPTIONS or OPTIMIZED builds a precompiled header of its own (the shared one suits the shared
 # flags only).
@@ -355,10 +369,11 @@ function(kw_test name)
     foreach(f IN LISTS KW_ALONE KW_OPTIMIZED_FILES)
       list(REMOVE_ITEM batched ${f})
     endforeach()
-    kw_unity_sources(srcs ${name} ${KW_TEST_UNITY_BATCH} ${batched})
+    kw_unity_batch(${name} batch)
+    kw_unity_sources(srcs ${name} ${batch} ${batched})
     list(APPEND srcs ${KW_ALONE})
     if(KW_OPTIMIZED_FILES)
-      kw_unity_sources(optimized ${name}_optimized ${KW_TEST_UNITY_BATCH} ${KW_OPTIMIZED_FILES})
+      kw_unity_sources(optimized ${name}_optimized ${batch} ${KW_OPTIMIZED_FILES})
       list(APPEND srcs ${optimized})
     endif()
   endif()
