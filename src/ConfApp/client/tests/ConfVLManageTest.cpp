@@ -512,12 +512,18 @@ TEST_F(ConfVLManageTest, RandomChangesMatchAPlainSortedModel)
             for (const RefNode& node : ref.list) {
                 expected.push_back(node.id);
             }
+            // The hidden rows before each node counted on the way (the reference's own count is a walk from the
+            // top for every node).
             std::vector<DWORD> actual;
+            int hidden = 0;
             for (const VistorList* node = model.GetHead(); node; node = node->pNext) {
                 actual.push_back(node->userInfo.GetUserId().GetBuffer());
                 const int index = static_cast<int>(actual.size()) - 1;
                 ASSERT_EQ(model.GetItemIndex(node), index);
-                ASSERT_EQ(model.GetHiddenCountBefore(node), ref.Hidden(index));
+                ASSERT_EQ(model.GetHiddenCountBefore(node), hidden);
+                if (static_cast<size_t>(index) < ref.list.size() && !ref.Shown(ref.list[static_cast<size_t>(index)])) {
+                    ++hidden;
+                }
             }
             ASSERT_EQ(actual, expected);
         }
