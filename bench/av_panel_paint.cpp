@@ -11,6 +11,7 @@
 
 #include "DravoToolkit.h"
 #include "KwBenchPixmap.h"
+#include "KwBenchVideoEngine.h"
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
 #include "KwGdiDc.h"
@@ -28,34 +29,12 @@ namespace {
 constexpr int kWindows = 16;
 constexpr int kPictureW = 176, kPictureH = 144;
 
-std::u16string g_Runtime;
-
-DWORD FolderQuery(WCHAR* aBuffer, DWORD aSize)
-{
-    if (g_Runtime.size() + 1 > aSize) {
-        return 0;
-    }
-    g_Runtime.copy(aBuffer, g_Runtime.size());
-    aBuffer[g_Runtime.size()] = 0;
-    return static_cast<DWORD>(g_Runtime.size());
-}
-
-std::string ProgramFolder()
-{
-    char path[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    std::string self(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return self.substr(0, self.rfind('/'));
-}
-
 // A panel of 16 play windows in its grid, each with a view that shows a decoded picture.
 struct PanelRig
 {
     PanelRig() : m_picture(ZR_PIXMAP_YUV420, kPictureW, kPictureH)
     {
-        const std::string runtime = ProgramFolder() + "/libdravort.so";
-        g_Runtime.assign(runtime.begin(), runtime.end());
-        if (!Zr_InitModuleFolder(FolderQuery) || !GetDravoToolkit()->LoadEngine(DRAVO_ENGINE_VIDEO)) {
+        if (!KwBenchLoadVideoEngine()) {
             return;
         }
         WNDCLASSA wc{};

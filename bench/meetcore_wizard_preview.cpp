@@ -20,6 +20,7 @@
 #include "CKwSyntheticCamera.h"
 #include "DravoToolkit.h"
 #include "KwBenchPixmap.h"
+#include "KwBenchVideoEngine.h"
 #include "KwCameraRegistry.h"
 #include "MeetCoreResources.h"
 #include "KwPlatformClock.h"
@@ -39,18 +40,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kW = 640, kH = 480;
 constexpr auto kFramePeriod = std::chrono::microseconds(33333);
-
-std::u16string g_Runtime;
-
-DWORD FolderQuery(WCHAR* aBuffer, DWORD aSize)
-{
-    if (g_Runtime.size() + 1 > aSize) {
-        return 0;
-    }
-    g_Runtime.copy(aBuffer, g_Runtime.size());
-    aBuffer[g_Runtime.size()] = 0;
-    return static_cast<DWORD>(g_Runtime.size());
-}
 
 class QuietSink : public ZrVideoEngineSink
 {
@@ -141,9 +130,7 @@ public:
         setup.m_identity.m_displayName = "@device:pnp:bench-cam";
         setup.m_formats = {{KwCameraPixel::Yuy2, kW, kH, 333333}};
         KwCameraPlug(std::make_shared<CKwSyntheticCamera>(setup), false);
-        const std::string runtime = ProgramFolder() + "/libdravort.so";
-        g_Runtime.assign(runtime.begin(), runtime.end());
-        if (!Zr_InitModuleFolder(FolderQuery) || !GetDravoToolkit()->LoadEngine(DRAVO_ENGINE_VIDEO)) {
+        if (!KwBenchLoadVideoEngine()) {
             return;
         }
         m_pEngine = static_cast<ZrVideoEngine*>(GetDravoToolkit()->GetEngine(DRAVO_ENGINE_VIDEO));
@@ -198,14 +185,6 @@ public:
         if (m_hRes != nullptr) {
             ::FreeLibrary(m_hRes);
         }
-    }
-
-    static std::string ProgramFolder()
-    {
-        char path[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-        std::string self(path, n > 0 ? static_cast<size_t>(n) : 0);
-        return self.substr(0, self.rfind('/'));
     }
 
     HINSTANCE m_hRes = nullptr;
