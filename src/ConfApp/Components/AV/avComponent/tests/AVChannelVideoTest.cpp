@@ -207,6 +207,9 @@ public:
     void SetUp() override
     {
         AVVideoTest::SetUp();
+        // The port's thread has 2 s of the platform clock to stop when a channel goes; at the fast clock of the other
+        // video tests that is 2 ms, which a loaded machine misses, and the next channel then finds the port held.
+        KwPlatformClockSetSpeed(1.0);
         ASSERT_TRUE(m_camera.Ok());
         KwPlatformSerialSetPortPath(3, m_camera.Path().c_str());
         Write("CommIndex", "2");
