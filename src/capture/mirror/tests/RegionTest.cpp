@@ -168,3 +168,110 @@ TEST(CRegionTest, SetRectsGivesWhatUnitingOneAtATimeGives)
         ExpectRects(Rects(set), own);
     }
 }
+
+TEST(CRegionTest, AddingARectangleGivesWhatUnitingItsRegionGives)
+{
+    // Adding works on the region's bands in place; uniting the rectangle's own region goes through X's union of
+    // whole regions. Both must leave the same boxes in the same order, and the same bounding box.
+    auto expectSameAdd = [](const CRegion& aStart, const RECT& aRect) {
+        CRegion added(aStart);
+        added.AddRect(aRect);
+        CRegion united(aStart);
+        united.UnionWith(CRegion(aRect));
+        ExpectRects(Rects(added), Rects(united));
+        EXPECT_TRUE(SameRect(added.GetBoundingRect(), united.GetBoundingRect()));
+    };
+    // Each case: a region made of its rectangles (one at a time), then one more.
+    struct Case
+    {
+        const char* m_Name;
+        std::vector<RECT> m_Start;
+        RECT m_Add;
+    };
+    const std::vector<Case> cases = {
+        {"into nothing", {}, {3, 4, 9, 12}},
+        {"below, touching, the same span", {{0, 0, 10, 5}}, {0, 5, 10, 9}},
+        {"below, touching, another span", {{0, 0, 10, 5}}, {0, 5, 11, 9}},
+        {"below, touching a band of two", {{0, 0, 4, 5}, {6, 0, 10, 5}}, {0, 5, 4, 9}},
+        {"below, apart", {{0, 0, 10, 5}}, {0, 6, 10, 9}},
+        {"right of the last band, touching", {{0, 0, 10, 5}}, {10, 0, 20, 5}},
+        {"right of the last band, apart", {{0, 0, 10, 5}, {0, 20, 3, 30}}, {5, 20, 8, 30}},
+        // The last band grown to the spans of the band above it: the two merge.
+        {"right of the last band, then equal to the one above",
+         {{0, 0, 4, 5}, {6, 0, 9, 5}, {0, 5, 4, 9}},
+         {6, 5, 9, 9}},
+        {"inside a span", {{0, 0, 10, 10}}, {2, 2, 8, 8}},
+        {"covering everything", {{0, 0, 4, 4}, {6, 6, 9, 9}}, {-5, -5, 20, 20}},
+        {"above everything, touching", {{0, 5, 10, 9}}, {0, 0, 10, 5}},
+        {"in the gap between bands, merging all three", {{0, 0, 10, 5}, {0, 8, 10, 12}}, {0, 5, 10, 8}},
+        {"filling a gap between spans of several bands",
+         {{0, 0, 4, 3}, {6, 0, 9, 3}, {0, 3, 4, 6}, {7, 3, 9, 6}},
+         {4, 0, 7, 6}},
+        {"cutting one tall band into three", {{0, 0, 10, 30}}, {20, 10, 25, 20}},
+        {"across bands and gaps", {{0, 0, 5, 2}, {8, 4, 12, 6}, {1, 9, 3, 11}}, {2, 1, 9, 10}},
+        {"bridging two spans", {{0, 0, 3, 5}, {7, 0, 9, 5}}, {3, 0, 7, 5}},
+        {"overlapping the left span's end", {{0, 0, 3, 5}, {7, 0, 9, 5}}, {2, 2, 5, 4}},
+        {"at the edges of the 16-bit range",
+         {{-32768, -32768, -32000, -32000}, {32000, 32000, 32767, 32767}},
+         {-40000, 32500, 40000, 40000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        CRegion start;
+        for (const RECT& r : c.m_Start)
+            start.AddRect(r);
+        CRegion united;
+        for (const RECT& r : c.m_Start)
+            united.UnionWith(CRegion(r));
+        ExpectRects(Rects(start), Rects(united));
+        expectSameAdd(start, c.m_Add);
+    }
+
+    // Random rectangles on a small field (so they overlap, touch and repeat spans), with the region now and then
+    // cut, moved or rebuilt from its own rectangles: each addition against the union of whole regions.
+    uint32_t seed = 23;
+    auto next = [&seed](int aRange) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(aRange));
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int field = round % 2 == 0 ? 24 : 300;
+        CRegion region;
+        CRegion united;
+        for (int i = 0; i < 150 && !HasFailure(); ++i) {
+            const int x = next(field), y = next(field);
+            const int w = next(3) == 0 ? field : 1 + next(field / 4);
+            const RECT r{x, y, x + w, y + 1 + next(field / 4)};
+            expectSameAdd(region, r);
+            region.AddRect(r);
+            united.UnionWith(CRegion(r));
+            switch (next(12)) {
+            case 0: {
+                const CRegion hole(RECT{next(field), next(field), next(field), next(field) + field / 2});
+                region.SubtractWith(hole);
+                united.SubtractWith(hole);
+                break;
+            }
+            case 1: {
+                const CRegion keep(RECT{next(field / 2), next(field / 2), field, field});
+                region.IntersectWith(keep);
+                united.IntersectWith(keep);
+                break;
+            }
+            case 2:
+                region.Translate(1, -2);
+                united.Translate(1, -2);
+                break;
+            case 3: {
+                const std::vector<RECT> own = Rects(region);
+                region.SetRects(own.data(), own.size());
+                break;
+            }
+            default:
+                break;
+            }
+            ExpectRects(Rects(region), Rects(united));
+        }
+    }
+}
