@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "KwTestChild.h"
+#include "KwTestTapFile.h"
 #include "KwTestTool.h"
 
 struct CKwTestVoiceServer
@@ -41,7 +41,7 @@ struct CKwTestVoiceServer
         }
         m_port = line.substr(5);
         if (aStalling) {
-            for (const std::string command :
+            for (const std::string& command :
                  {"target 127.0.0.1:" + m_port, std::string("delay 60"), std::string("stall 5")}) {
                 if (m_relay.Command(command).rfind("OK", 0) != 0) {
                     return ::testing::AssertionFailure() << "kwfaultrelay refused " << command;
@@ -59,25 +59,8 @@ struct CKwTestVoiceServer
         m_server.Finish();
     }
 
-    // The packets the server relayed so far (the tap holds each as its length and its bytes).
-    std::vector<std::vector<uint8_t>> ReadTap() const
-    {
-        std::vector<std::vector<uint8_t>> packets;
-        FILE* in = std::fopen(m_tap.c_str(), "rb");
-        if (in == nullptr) {
-            return packets;
-        }
-        unsigned char head[4];
-        while (std::fread(head, 1, 4, in) == 4) {
-            std::vector<uint8_t> packet(head[0] | head[1] << 8 | head[2] << 16 | static_cast<uint32_t>(head[3]) << 24);
-            if (std::fread(packet.data(), 1, packet.size(), in) != packet.size()) {
-                break;
-            }
-            packets.push_back(std::move(packet));
-        }
-        std::fclose(in);
-        return packets;
-    }
+    // The packets the server relayed so far.
+    std::vector<std::vector<uint8_t>> ReadTap() const { return KwTestReadTapFile(m_tap); }
 
     CKwTestProcess m_server;
     CKwTestProcess m_relay;

@@ -139,6 +139,9 @@ public:
     std::function<void(const CRecord&)> m_OnRecord;
     // Optional observer of every voice packet relayed, as the members get it, with its speaker's identifier.
     std::function<void(const CQuenSID&, const std::string&)> m_OnVoice;
+    // Optional observer of every camera picture packet relayed to viewers (the RTP packet behind the unit's type
+    // byte), with the camera's channel.
+    std::function<void(const CQuenSID&, const std::string&)> m_OnVideo;
     void SetBacklogLimit(size_t aBytes) { m_nBacklogLimit = aBytes; }
     size_t GetBacklogLimit() const { return m_nBacklogLimit; }
 

@@ -1,8 +1,9 @@
 // kwconfserver: a global controller and a conference server on 127.0.0.1 for tests and the demo.
-//   kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE] [--advertise-port N]
+//   kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE] [--video-tap FILE] [--advertise-port N]
 //                             serves until standard input ends (or SIGTERM; with --ignore-stdin only then); prints
 //                             "PORT n" once listening; with --voice-tap every relayed voice packet goes into FILE
-//                             as its length (4 bytes, little-endian) and its bytes; with --advertise-port its
+//                             as its length (4 bytes, little-endian) and its bytes, with --video-tap every camera
+//                             RTP packet relayed to viewers the same way; with --advertise-port its
 //                             answers send the members to that port of 127.0.0.1 (a relay in front of it)
 //   kwconfserver --demo       serves, starts two kwconfclient processes that meet each other, and reports
 // Both serve shared-data sessions from a block store of the process (its folder as the platform chooses it).
@@ -18,6 +19,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "IFileStore.h"
@@ -46,6 +48,18 @@ int StartOnFreePort(CKwConfServer& aServer, WORD aPort)
         ret = aServer.Start(static_cast<WORD>(dist(gen)));
     }
     return ret;
+}
+
+// One tapped packet: its length (4 bytes, little-endian) and its bytes.
+void WriteTapped(FILE* aTap, const std::string& aPacket)
+{
+    const uint32_t length = static_cast<uint32_t>(aPacket.size());
+    const unsigned char head[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
+                                   static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
+    std::fwrite(head, 1, sizeof(head), aTap);
+    std::fwrite(aPacket.data(), 1, aPacket.size(), aTap);
+    // Whole packets at once: a reader follows the call while it goes on.
+    std::fflush(aTap);
 }
 
 std::string BinDir()
@@ -163,6 +177,7 @@ int main(int argc, char** argv)
     bool demo = false;
     bool ignoreStdin = false;
     std::string voiceTap;
+    std::string videoTap;
     WORD advertise = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -174,11 +189,13 @@ int main(int argc, char** argv)
             demo = true;
         } else if (arg == "--voice-tap" && i + 1 < argc) {
             voiceTap = argv[++i];
+        } else if (arg == "--video-tap" && i + 1 < argc) {
+            videoTap = argv[++i];
         } else if (arg == "--advertise-port" && i + 1 < argc) {
             advertise = static_cast<WORD>(std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr, "usage: kwconfserver [--port N] [--ignore-stdin] [--voice-tap FILE] "
-                                 "[--advertise-port N] | --demo\n");
+                                 "[--video-tap FILE] [--advertise-port N] | --demo\n");
             return 2;
         }
     }
@@ -193,23 +210,19 @@ int main(int argc, char** argv)
     CKwConfServer server;
     server.m_wAdvertisedPort = advertise;
     server.ServeSharedData();
-    FILE* tap = nullptr;
-    if (!voiceTap.empty()) {
-        tap = std::fopen(voiceTap.c_str(), "wb");
-        if (tap == nullptr) {
-            std::printf("TAP FAILED %s\n", voiceTap.c_str());
+    FILE* voice = nullptr;
+    FILE* video = nullptr;
+    for (auto [file, name, hook] :
+         {std::tuple{&voice, &voiceTap, &server.m_OnVoice}, {&video, &videoTap, &server.m_OnVideo}}) {
+        if (name->empty()) {
+            continue;
+        }
+        *file = std::fopen(name->c_str(), "wb");
+        if (*file == nullptr) {
+            std::printf("TAP FAILED %s\n", name->c_str());
             return 2;
         }
-        server.m_OnVoice = [tap](const CQuenSID&, const std::string& aPacket) {
-            const uint32_t length = static_cast<uint32_t>(aPacket.size());
-            const unsigned char head[4] = {static_cast<unsigned char>(length), static_cast<unsigned char>(length >> 8),
-                                           static_cast<unsigned char>(length >> 16),
-                                           static_cast<unsigned char>(length >> 24)};
-            std::fwrite(head, 1, sizeof(head), tap);
-            std::fwrite(aPacket.data(), 1, aPacket.size(), tap);
-            // Whole packets at once: a reader follows the call while it goes on.
-            std::fflush(tap);
-        };
+        *hook = [tap = *file](const CQuenSID&, const std::string& aPacket) { WriteTapped(tap, aPacket); };
     }
     if (StartOnFreePort(server, port) != 0) {
         std::printf("LISTEN FAILED\n");
@@ -230,8 +243,11 @@ int main(int argc, char** argv)
     server.Stop();
     KwPlatformPumpFor(100);
     server.m_OnVoice = nullptr;
-    if (tap != nullptr) {
-        std::fclose(tap);
+    server.m_OnVideo = nullptr;
+    for (FILE* tap : {voice, video}) {
+        if (tap != nullptr) {
+            std::fclose(tap);
+        }
     }
     return 0;
 }

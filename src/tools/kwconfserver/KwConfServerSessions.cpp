@@ -41,6 +41,8 @@ constexpr DWORD kDocumentChannelBase = 0x01620000;
 // who caused them.
 constexpr BYTE kVideoChannel = 5;
 constexpr DWORD kVideoChannelBase = 0x01500011;
+// The unit that carries a camera's RTP packet behind its type byte.
+constexpr BYTE kVideoDataUnit = 14;
 constexpr int kChannelSubscribe = 3;
 constexpr int kChannelUnsubscribe = 4;
 // The mixing slots a listener's audio engine plays from (its play channels 1 to 3).
@@ -554,6 +556,13 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         auto found = pSession->viewers.find(dst.GetBuffer());
         const bool toViewers = flag >= 4 && flag <= 8 && found != pSession->viewers.end();
         const std::vector<CQuenSID> viewers = toViewers ? found->second : std::vector<CQuenSID>();
+        const CKwMessageBlock* pData = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();
+        if (toViewers && m_OnVideo && pData) {
+            const CKwString flat = pData->FlattenChained();
+            if (flat.length() > 1 && static_cast<BYTE>(flat.data()[0]) == kVideoDataUnit) {
+                m_OnVideo(dst, std::string(flat.data() + 1, flat.length() - 1));
+            }
+        }
         SendToMembers(*pSession, [&](CSessMember& m) {
             if (toViewers) {
                 if (m.peer != aPeer && std::find(viewers.begin(), viewers.end(), m.id) != viewers.end()) {
@@ -564,7 +573,6 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
             }
         });
         // What a document-sharing session announces to all is told again to those who enrol later.
-        const CKwMessageBlock* pData = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();
         if (toChannel && pSession->key.nSessionType == kDocumentSession && pData) {
             const CKwString flat = pData->FlattenChained();
             pSession->docs.OnUnit(std::string(flat.data(), flat.length()));

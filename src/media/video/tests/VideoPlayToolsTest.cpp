@@ -23,6 +23,7 @@
 #include "H264TestPictures.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestChild.h"
+#include "KwTestFfmpegRtp.h"
 #include "KwTestFields.h"
 #include "KwTestPcap.h"
 #include "KwTestPorts.h"
@@ -343,60 +344,11 @@ TEST(VideoPlayToolsTest, FfmpegDecodesOurH264AndH263RtpFromAnSdpFile)
                 {true, "34\na=rtpmap:34 H263/90000\n"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.h263 ? "H.263" : "H.264");
-        // A port free now; ffmpeg binds it from the description.
-        int probe = -1;
-        unsigned short port = KwTestListenOnSomePort([&](unsigned short p) {
-            probe = KwTestBindLoopbackUdp(static_cast<unsigned short>(p & 0xFFFE));
-            return probe >= 0;
-        });
-        ASSERT_NE(port, 0);
-        port &= 0xFFFE;
-        close(probe);
-        const std::string sdp = dir + (row.h263 ? "/h263.sdp" : "/h264.sdp");
         const std::string out = dir + (row.h263 ? "/h263.yuv" : "/h264.yuv");
-        {
-            std::ofstream file(sdp);
-            file << "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=ours\nc=IN IP4 127.0.0.1\nt=0 0\nm=video " << port << " RTP/AVP "
-                 << row.media;
-        }
-        // No probing of a stream the description names, and no decoder delay: a short stream comes out whole.
-        CKwTestProcess ffmpeg;
-        ASSERT_TRUE(ffmpeg.Start({"ffmpeg",
-                                  "-hide_banner",
-                                  "-loglevel",
-                                  "fatal",
-                                  "-protocol_whitelist",
-                                  "file,udp,rtp",
-                                  "-analyzeduration",
-                                  "0",
-                                  "-probesize",
-                                  "32",
-                                  "-threads",
-                                  "1",
-                                  "-flags",
-                                  "low_delay",
-                                  "-i",
-                                  sdp,
-                                  "-frames:v",
-                                  std::to_string(kWanted),
-                                  "-fps_mode",
-                                  "passthrough",
-                                  "-f",
-                                  "rawvideo",
-                                  "-pix_fmt",
-                                  "yuv420p",
-                                  "-y",
-                                  out}));
-        // Sent once ffmpeg holds the port.
-        ASSERT_TRUE(KwPlatformPumpUntil(
-            [&] {
-                int fd = KwTestBindLoopbackUdp(port);
-                if (fd >= 0)
-                    close(fd);
-                return fd < 0;
-            },
-            kToolPatienceMs, "ffmpeg listening"));
-        SendOurStream(port, kSent, row.h263);
+        CKwTestFfmpegRtp ffmpeg;
+        ASSERT_TRUE(
+            ffmpeg.Start(dir, row.media, kWanted, {"-f", "rawvideo", "-pix_fmt", "yuv420p", out}, kToolPatienceMs));
+        SendOurStream(ffmpeg.Port(), kSent, row.h263);
         const size_t frameBytes = kSourceWidth * kSourceHeight * 3 / 2;
         ASSERT_TRUE(KwPlatformPumpUntil(
             [&] {
@@ -404,7 +356,7 @@ TEST(VideoPlayToolsTest, FfmpegDecodesOurH264AndH263RtpFromAnSdpFile)
                 return file && file.tellg() >= static_cast<std::streamoff>(kWanted * frameBytes);
             },
             kToolPatienceMs, "ffmpeg's pictures"));
-        ffmpeg.Stop();
+        ffmpeg.m_process.Stop();
         std::ifstream file(out, std::ios::binary);
         std::vector<uint8_t> frames((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         ASSERT_GE(frames.size(), frameBytes * kWanted);

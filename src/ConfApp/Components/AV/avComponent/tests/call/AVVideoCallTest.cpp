@@ -2,10 +2,14 @@
 // camera starts when the guest views its channel, and the guest's play window shows the camera's pattern.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +19,9 @@
 #include "KwCameraPattern.h"
 #include "KwTestCapture.h"
 #include "KwTestChild.h"
+#include "KwTestFfmpegRtp.h"
+#include "KwTestPcap.h"
+#include "KwTestTapFile.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
 
@@ -98,7 +105,7 @@ protected:
     {
         m_folder = KwTestMakeTempDir("kwav-video");
         ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
-        ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver")},
+        ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver"), "--video-tap", m_folder + "/video.tap"},
                                    CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
         const std::string line = m_server.ReadLine();
         ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
@@ -235,6 +242,86 @@ TEST_F(AVVideoCall, TheRelayedPacketsCarryTheChannelIdAsTheirSource)
         }
     }
     EXPECT_GE(ours, 10u) << "packets of channel " << m_channel << " on the wire";
+}
+
+// The camera's packets the server relayed, mirrored to UDP as they came: tshark reads the channel id as the source
+// of every one, and ffmpeg decodes 25 pictures of the camera's pattern from them.
+TEST_F(AVVideoCall, TheRelayedVideoMirroredToUdpDecodesInFfmpeg)
+{
+    ASSERT_TRUE(KwTestUseTool("ffmpeg"));
+    ASSERT_TRUE(KwTestUseTool("tshark"));
+    constexpr int kPictures = 25;
+    const std::string tap = m_folder + "/video.tap";
+    // A picture ends at the packet with the marker bit.
+    auto pictures = [](const std::vector<std::vector<uint8_t>>& aPackets) {
+        return std::count_if(aPackets.begin(), aPackets.end(),
+                             [](const std::vector<uint8_t>& p) { return p.size() > 12 && (p[1] & 0x80) != 0; });
+    };
+    ViewAndLook();
+    ASSERT_GE(m_psnr, 24);
+    while (pictures(KwTestReadTapFile(tap)) < kPictures + 2) {
+        ASSERT_TRUE(m_guest.UntilPrefix("TICK ")) << pictures(KwTestReadTapFile(tap)) << " pictures relayed";
+    }
+    Leave();
+    const std::vector<std::vector<uint8_t>> packets = KwTestReadTapFile(tap);
+    ASSERT_FALSE(packets.empty());
+
+    const std::string pcap = m_folder + "/video.pcap";
+    {
+        KwTestPcap out;
+        ASSERT_TRUE(out.Open(pcap));
+        uint64_t at = 0;
+        for (const std::vector<uint8_t>& packet : packets) {
+            out.Add(40000, 5004, packet.data(), packet.size(), at += 1000);
+        }
+    }
+    KwTestCommandResult sources =
+        KwTestRunCommand({"tshark", "-r", pcap, "-d", "udp.port==5004,rtp", "-T", "fields", "-e", "rtp.ssrc"});
+    ASSERT_EQ(0, sources.status) << sources.output;
+    std::istringstream lines(sources.output);
+    size_t read = 0;
+    for (std::string line; std::getline(lines, line); ++read) {
+        ASSERT_EQ(m_channel, std::stoul(line, nullptr, 16)) << "packet " << read;
+    }
+    EXPECT_EQ(packets.size(), read);
+
+    const int type = packets.front()[1] & 0x7F;
+    ASSERT_TRUE(type == 98 || type == 34) << type;
+    const std::string media =
+        type == 98 ? "98\na=rtpmap:98 H264/90000\na=fmtp:98 packetization-mode=1\n" : "34\na=rtpmap:34 H263/90000\n";
+    const std::string folder = m_folder + "/decoded";
+    std::filesystem::create_directory(folder);
+    auto decoded = [&] {
+        return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    };
+    CKwTestFfmpegRtp ffmpeg;
+    ASSERT_TRUE(ffmpeg.Start(m_folder, media, kPictures, {"-f", "image2", folder + "/%03d.ppm"}, 30000));
+    // A few pictures ahead of what ffmpeg decoded, so that its socket never overflows.
+    long sent = 0;
+    for (const std::vector<uint8_t>& packet : packets) {
+        ffmpeg.Send(packet.data(), packet.size());
+        if (packet.size() > 12 && (packet[1] & 0x80) != 0 && ++sent % 4 == 0) {
+            KwPlatformPumpUntil([&] { return decoded() >= sent - 4 || !ffmpeg.m_process.IsRunning(); }, 30000);
+        }
+    }
+    ASSERT_TRUE(ffmpeg.m_process.Wait(30000)) << decoded() << " pictures decoded";
+    EXPECT_EQ(0, ffmpeg.m_process.ExitCode());
+    std::ifstream log(m_folder + "/ffmpeg.log");
+    const std::string said((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_EQ("", said) << "ffmpeg decodes without errors";
+    ASSERT_EQ(kPictures, decoded());
+    int previous = 0;
+    for (int i = 1; i <= kPictures; ++i) {
+        CPicture picture;
+        char name[16];
+        std::snprintf(name, sizeof name, "/%03d.ppm", i);
+        ASSERT_TRUE(ReadPpm(folder + name, picture)) << name;
+        const int number = PatternNumber(picture);
+        EXPECT_GT(number, previous) << "picture " << i << " is a later frame of the camera's";
+        EXPECT_GE(PatternPsnr(picture, number), 24)
+            << "picture " << i << " at " << picture.m_width << "x" << picture.m_height;
+        previous = number;
+    }
 }
 
 } // namespace
