@@ -9,11 +9,17 @@
 //   BM_Bulk/kind      8 MiB one way as fast as the sender is let: bytes per second.
 // kind 0: reliable UDP (0x4000002, default 128 KiB send buffer); 1: reliable UDP with a 4 MiB send buffer;
 // 2: TCP (0x1); 3: ENet, reliable packets on channel 0; 4: reliable TCP (0x74000001, packages over TCP).
+// Kinds 5 to 7 run on a path where the kernel's TCP meets real loss: two network namespaces made by the benchmark,
+// joined by a TUN device in each and a thread carrying the packets with the same 20 ms and 5 % each way (it needs
+// CAP_NET_ADMIN; without it these kinds are skipped). 5: reliable UDP, default buffer; 6: the kernel's TCP;
+// 7: reliable UDP with a 4 MiB send buffer.
 //
 // What the send buffers allow on this path (40 ms round trip). Reliable UDP keeps at most 128 KiB unacknowledged:
 // 131072 B / 40 ms = 3.3 MB/s at best. Reliable TCP takes a write only while at most 8192 bytes wait for their
 // acknowledgement, so of the 16 KiB writes here one unit (16393 bytes, 11.3 segments) is in flight per round trip,
 // and each of its lost segments holds the stream 200 ms: 16393 B / (40 ms + 11.3 x 5 % x 200 ms) = 0.11 MB/s.
+// On the namespace path the same 128 KiB bounds reliable UDP at 3.3 MB/s, while the kernel's TCP grows its window
+// as it likes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +27,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -33,6 +41,7 @@
 #include "KwTestThreads.h"
 #include "KwThreadManager.h"
 #include "network_rudp_enet.h"
+#include "network_rudp_netns.h"
 #include "network_rudp_path.h"
 
 using namespace kwrudpbench;
@@ -74,33 +83,41 @@ public:
 // A server of the word on a free port and a client that reaches it through the relay.
 struct CKwPath
 {
-    explicit CKwPath(DWORD aWord, CReceived* aReceived) : m_dwWord(aWord)
+    // With aNetns the server listens in its namespace and the client reaches it there; else through the relay.
+    CKwPath(DWORD aWord, CReceived* aReceived, CNetnsPath* aNetns = NULL) : m_dwWord(aWord)
     {
         CKwThreadManager::Instance();
         m_Server.m_pReceived = aReceived;
         m_Client.m_pReceived = aReceived;
         const bool bUdp = (aWord & 0xFFFF) == 2;
         unsigned short wPort = 0;
-        OnNetwork([&] {
+        const char* pszServer = aNetns ? CNetnsPath::ServerAddress() : "127.0.0.1";
+        auto in = [aNetns](bool aServer, const std::function<int()>& aWork) {
+            return OnNetwork([&] {
+                return !aNetns ? aWork() : aServer ? aNetns->InServer(aWork) : aNetns->InClient(aWork);
+            });
+        };
+        in(true, [&] {
             DWORD dwWord = aWord;
             if (CKwConnectionManager::Instance()->CreateConnectionServer(dwWord, m_pAcceptor) != KW_OK)
                 return -1;
             for (unsigned short p = 47511; p < 47611; ++p) {
-                if (m_pAcceptor->StartListen(&m_Server, CKwInetAddr("127.0.0.1", p)) == KW_OK) {
+                if (m_pAcceptor->StartListen(&m_Server, CKwInetAddr(pszServer, p)) == KW_OK) {
                     wPort = p;
                     return 0;
                 }
             }
             return -1;
         });
-        if (!wPort || !m_Relay.Start(wPort, bUdp))
+        if (!wPort || (!aNetns && !m_Relay.Start(wPort, bUdp)))
             return;
-        OnNetwork([&] {
+        in(false, [&] {
             DWORD dwWord = aWord;
             if (CKwConnectionManager::Instance()->CreateConnectionClient(dwWord, m_pConnector) != KW_OK)
                 return -1;
             CKwTimeValue timeout(20, 0);
-            return m_pConnector->AsycConnect(&m_Client, CKwInetAddr("127.0.0.1", m_Relay.Port()), &timeout, NULL);
+            const CKwInetAddr target = aNetns ? CKwInetAddr(pszServer, wPort) : CKwInetAddr(pszServer, m_Relay.Port());
+            return m_pConnector->AsycConnect(&m_Client, target, &timeout, NULL);
         });
         m_bOk = m_Client.m_Connected.Wait(30) && m_Server.m_Connected.Wait(30) &&
                 OnNetwork([&] { return m_Client.m_pTrpt && m_Server.m_pTrpt ? 1 : 0; }) == 1;
@@ -156,13 +173,33 @@ double Percentile(std::vector<double> aValues, double aQuantile)
 
 const char* KindName(int aKind)
 {
-    static const char* s_names[] = {"reliable_udp", "reliable_udp_4MiB_buffer", "tcp", "enet_reliable", "reliable_tcp"};
+    static const char* s_names[] = {"reliable_udp",
+                                    "reliable_udp_4MiB_buffer",
+                                    "tcp",
+                                    "enet_reliable",
+                                    "reliable_tcp",
+                                    "reliable_udp_netns",
+                                    "linux_tcp_netns",
+                                    "reliable_udp_4MiB_buffer_netns"};
     return s_names[aKind];
 }
 
 DWORD WordOf(int aKind)
 {
     return aKind == 2 ? 0x1 : aKind == 4 ? 0x74000001 : 0x4000002;
+}
+
+// The namespaces of kinds 5 to 7, made for each run; NULL for the relay's kinds or when they cannot be made.
+std::unique_ptr<CNetnsPath> NetnsFor(int aKind, benchmark::State& aState)
+{
+    if (aKind < 5)
+        return nullptr;
+    auto p = std::make_unique<CNetnsPath>();
+    if (!p->Ok()) {
+        aState.SkipWithError(("no namespaces: " + p->Error()).c_str());
+        return nullptr;
+    }
+    return p;
 }
 
 void SetBigBuffer(CKwPath& aPath)
@@ -179,8 +216,16 @@ void BM_Latency(benchmark::State& aState)
         CReceived received;
         int nRefused = 0;
         std::vector<char> msg(kMessage, 'm');
+        std::unique_ptr<CNetnsPath> pNetns = NetnsFor(nKind, aState);
+        if (nKind >= 5 && !pNetns)
+            return;
         const auto start = CClock::now();
-        if (nKind == 3) {
+        if (nKind == 6) {
+            if (pNetns->LinuxTcp(&received, 0) < 0) {
+                aState.SkipWithError("no TCP through the namespaces");
+                return;
+            }
+        } else if (nKind == 3) {
             CEnetPath path(&received);
             if (!path.Ok()) {
                 aState.SkipWithError("no ENet connection");
@@ -192,12 +237,12 @@ void BM_Latency(benchmark::State& aState)
             }
             received.m_Done.Wait(120);
         } else {
-            CKwPath path(WordOf(nKind), &received);
+            CKwPath path(WordOf(nKind), &received, pNetns.get());
             if (!path.m_bOk) {
                 aState.SkipWithError("no connection");
                 return;
             }
-            if (nKind == 1)
+            if (nKind == 1 || nKind == 7)
                 SetBigBuffer(path);
             // A message the transport refuses (its send buffer is full) is not sent again: it is counted, and only
             // the taken ones are waited for.
@@ -233,7 +278,16 @@ void BM_Bulk(benchmark::State& aState)
         received.m_nExpected = kBulkBytes;
         std::vector<char> chunk(kBulkChunk, 'b');
         double dSeconds = 0;
-        if (nKind == 3) {
+        std::unique_ptr<CNetnsPath> pNetns = NetnsFor(nKind, aState);
+        if (nKind >= 5 && !pNetns)
+            return;
+        if (nKind == 6) {
+            dSeconds = pNetns->LinuxTcp(&received, kBulkBytes);
+            if (dSeconds < 0) {
+                aState.SkipWithError("no TCP through the namespaces");
+                return;
+            }
+        } else if (nKind == 3) {
             CEnetPath path(&received);
             if (!path.Ok()) {
                 aState.SkipWithError("no ENet connection");
@@ -248,12 +302,12 @@ void BM_Bulk(benchmark::State& aState)
             }
             dSeconds = std::chrono::duration<double>(CClock::now() - start).count();
         } else {
-            CKwPath path(WordOf(nKind), &received);
+            CKwPath path(WordOf(nKind), &received, pNetns.get());
             if (!path.m_bOk) {
                 aState.SkipWithError("no connection");
                 return;
             }
-            if (nKind == 1)
+            if (nKind == 1 || nKind == 7)
                 SetBigBuffer(path);
             size_t nSent = 0;
             auto pump = [&] {
@@ -291,7 +345,7 @@ void BM_Bulk(benchmark::State& aState)
 
 } // namespace
 
-BENCHMARK(BM_Latency)->DenseRange(0, 4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bulk)->DenseRange(0, 4)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bulk)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
