@@ -316,12 +316,23 @@ ZrPxAxisRuns ZrPx_ClipStretchAxis(int64_t aCount, int64_t& aPosition, int64_t aS
 
 namespace {
 
-// The middle run's pixels by their positions; with the size known each copy is one move.
+// The middle run's pixels by their positions; with the size known each copy is one move. 32-bit pixels go two to a
+// 64-bit store: one 4-byte store a pixel took the 640x480 to 352x288 zoom three times as long on a processor that
+// held each load back behind the store before it.
 template <int kBytes>
 void NearestRun(uint8_t* aOut, const uint8_t* aSrc, int64_t aCount, int64_t aPos, int64_t aStep, int aBytes)
 {
     const int bytes = kBytes > 0 ? kBytes : aBytes;
-    for (int64_t i = 0; i < aCount; ++i, aPos += aStep) {
+    int64_t i = 0;
+    if constexpr (kBytes == 4) {
+        for (; i + 2 <= aCount; i += 2, aPos += 2 * aStep) {
+            uint32_t pair[2];
+            std::memcpy(&pair[0], aSrc + 4 * IntPart(aPos), 4);
+            std::memcpy(&pair[1], aSrc + 4 * IntPart(aPos + aStep), 4);
+            std::memcpy(aOut + 4 * i, pair, 8);
+        }
+    }
+    for (; i < aCount; ++i, aPos += aStep) {
         std::memcpy(aOut + bytes * i, aSrc + bytes * IntPart(aPos), size_t(bytes));
     }
 }
