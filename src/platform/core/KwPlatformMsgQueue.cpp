@@ -75,12 +75,11 @@ LRESULT SendMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam
     return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
 }
 
-LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+namespace {
+
+// A send to a window that is not one of this thread's (or not known from the thread's last one).
+__attribute__((noinline)) LRESULT SendToOther(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    WNDPROC proc;
-    if (KwWindowOwnProc(aWindow, &proc)) {
-        return KwWindowCallProc(proc, aWindow, aMessage, aWParam, aLParam);
-    }
     std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
     if (!wnd) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -146,6 +145,18 @@ LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aL
     }
     sent->m_Sender.reset();
     return sent->m_Result;
+}
+
+} // namespace
+
+LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    // A window of this thread: its procedure is called straight away, the call being the last thing done.
+    const CKwOwnProc own = KwWindowOwnProcOf(aWindow);
+    if (own.m_Own) {
+        return own.m_Proc != nullptr ? own.m_Proc(aWindow, aMessage, aWParam, aLParam) : 0;
+    }
+    return SendToOther(aWindow, aMessage, aWParam, aLParam);
 }
 
 BOOL KwPlatformPostToOwnWindow(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -267,12 +278,12 @@ LRESULT DispatchMessageA(const MSG* aMsg)
     if (aMsg->hwnd == nullptr) {
         return 0;
     }
-    LRESULT result = 0;
-    if (!KwWindowCallOwn(aMsg->hwnd, aMsg->message, aMsg->wParam, aMsg->lParam, &result)) {
+    const CKwOwnProc own = KwWindowOwnProcOf(aMsg->hwnd);
+    if (!own.m_Own) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
-    return result;
+    return own.m_Proc != nullptr ? own.m_Proc(aMsg->hwnd, aMsg->message, aMsg->wParam, aMsg->lParam) : 0;
 }
 
 void PostQuitMessage(int aExitCode)

@@ -64,6 +64,36 @@ std::shared_ptr<CKwWindow> KwWindowFind(HWND aWindow);
 std::vector<HWND> KwWindowTakeThreadWindows(DWORD aThreadId);
 // The procedure of a live window of the calling thread; false when the window is gone or not ours.
 bool KwWindowOwnProc(HWND aWindow, WNDPROC* aProc);
+// The same as a value, so that a send or dispatch on the fast path keeps nothing in memory and can end in a jump.
+struct CKwOwnProc
+{
+    WNDPROC m_Proc;
+    bool m_Own;
+};
+// Moves (under the table's lock) whenever a window leaves the table or its procedure changes: a procedure looked
+// up at one value is still the window's while the value stands.
+extern std::atomic<uint64_t> g_KwWindowTableEpoch;
+extern std::atomic<bool> g_KwOwnProcCacheOn;
+// The calling thread's last own window and its procedure, so that a send or dispatch to the same window on its
+// thread takes no lock. Plain data, zero at a thread's start, so that it is read without a call.
+struct CKwOwnProcCache
+{
+    HWND m_Window;
+    uint64_t m_Epoch;
+    WNDPROC m_Proc;
+};
+extern thread_local CKwOwnProcCache t_KwOwnProc __attribute__((tls_model("initial-exec")));
+// The look into the table, when the thread's last own window is another one or the table moved since.
+__attribute__((noinline)) CKwOwnProc KwWindowOwnProcLocked(HWND aWindow, bool aCached);
+inline CKwOwnProc KwWindowOwnProcOf(HWND aWindow)
+{
+    const bool cached = g_KwOwnProcCacheOn.load(std::memory_order_relaxed);
+    if (cached && aWindow != nullptr && t_KwOwnProc.m_Window == aWindow &&
+        t_KwOwnProc.m_Epoch == g_KwWindowTableEpoch.load(std::memory_order_acquire)) {
+        return CKwOwnProc{t_KwOwnProc.m_Proc, true};
+    }
+    return KwWindowOwnProcLocked(aWindow, cached);
+}
 // Runs the window procedure of a window of the calling thread; false when the window is gone or not ours.
 bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult);
 LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);

@@ -11,6 +11,10 @@
 #include "KwPlatformWindowLayer.h"
 #include "internal/KwPlatformThreadQueue.h"
 
+std::atomic<uint64_t> g_KwWindowTableEpoch{1};
+std::atomic<bool> g_KwOwnProcCacheOn{true};
+thread_local CKwOwnProcCache t_KwOwnProc __attribute__((tls_model("initial-exec")));
+
 namespace {
 
 // Window extra bytes are kept in whole pointer-sized slots: records that keep a pointer at index 0 fit even when
@@ -42,24 +46,9 @@ CKwWindowTable& Windows()
 
 std::atomic<IKwWindowLayer*> g_Layer{nullptr};
 
-// Moves (under the table's lock) whenever a window leaves the table or its procedure changes: a procedure looked
-// up at one value is still the window's while the value stands.
-std::atomic<uint64_t> g_TableEpoch{1};
-std::atomic<bool> g_OwnProcCache{true};
-
-// The calling thread's last own window and its procedure, so that a send or dispatch to the same window on its
-// thread takes no lock.
-struct CKwOwnProcCache
-{
-    HWND m_Window = nullptr;
-    uint64_t m_Epoch = 0;
-    WNDPROC m_Proc = nullptr;
-};
-thread_local CKwOwnProcCache t_OwnProc __attribute__((tls_model("initial-exec")));
-
 void TableChangedLocked()
 {
-    g_TableEpoch.fetch_add(1, std::memory_order_release);
+    g_KwWindowTableEpoch.fetch_add(1, std::memory_order_release);
 }
 
 // The window's holder, or null; valid while the table's lock is held.
@@ -140,31 +129,34 @@ LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWPa
     return aProc(aWindow, aMessage, aWParam, aLParam);
 }
 
-bool KwWindowOwnProc(HWND aWindow, WNDPROC* aProc)
+CKwOwnProc KwWindowOwnProcLocked(HWND aWindow, bool aCached)
 {
-    const bool cached = g_OwnProcCache.load(std::memory_order_relaxed);
-    if (cached && aWindow != nullptr && t_OwnProc.m_Window == aWindow &&
-        t_OwnProc.m_Epoch == g_TableEpoch.load(std::memory_order_acquire)) {
-        *aProc = t_OwnProc.m_Proc;
-        return true;
-    }
     std::lock_guard<std::mutex> lock(Windows().m_Mutex);
     const std::shared_ptr<CKwWindow>* wnd = WindowHolderLocked(aWindow);
     if (wnd == nullptr || (*wnd)->m_ThreadId != GetCurrentThreadId()) {
-        return false;
+        return CKwOwnProc{nullptr, false};
     }
-    *aProc = (*wnd)->m_Proc;
-    if (cached) {
-        t_OwnProc.m_Window = aWindow;
-        t_OwnProc.m_Epoch = g_TableEpoch.load(std::memory_order_relaxed);
-        t_OwnProc.m_Proc = *aProc;
+    WNDPROC proc = (*wnd)->m_Proc;
+    if (aCached) {
+        t_KwOwnProc.m_Window = aWindow;
+        t_KwOwnProc.m_Epoch = g_KwWindowTableEpoch.load(std::memory_order_relaxed);
+        t_KwOwnProc.m_Proc = proc;
     }
-    return true;
+    return CKwOwnProc{proc, true};
+}
+
+bool KwWindowOwnProc(HWND aWindow, WNDPROC* aProc)
+{
+    const CKwOwnProc own = KwWindowOwnProcOf(aWindow);
+    if (own.m_Own) {
+        *aProc = own.m_Proc;
+    }
+    return own.m_Own;
 }
 
 void KwPlatformUseOwnProcCache(bool aOn)
 {
-    g_OwnProcCache.store(aOn, std::memory_order_relaxed);
+    g_KwOwnProcCacheOn.store(aOn, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(Windows().m_Mutex);
     TableChangedLocked();
 }

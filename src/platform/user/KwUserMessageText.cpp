@@ -53,7 +53,7 @@ enum class EKwText
     Char, // wParam: a character
 };
 
-EKwText KindOf(UINT aMessage, DWORD aStyle)
+inline EKwText KindOf(UINT aMessage, DWORD aStyle)
 {
     bool lbStrings = (aStyle & kOwnerDraw) == 0 || (aStyle & kLbsHasStrings) != 0;
     bool cbStrings = (aStyle & kOwnerDraw) == 0 || (aStyle & kCbsHasStrings) != 0;
@@ -293,16 +293,54 @@ struct CKwFormOverride
 // Initial-exec: every SendMessage saves and puts back this word, and the general model costs a call each time.
 thread_local CKwFormOverride t_Override __attribute__((tls_model("initial-exec")));
 
+// Saved and put back field by field: a copy of the whole record reads 16 bytes that the last scope wrote as 8 and
+// 1, and the processor stalls on every send until those stores have left.
 class CKwOverrideScope
 {
 public:
-    CKwOverrideScope(HWND aWindow, bool aWide) : m_Saved(t_Override) { t_Override = CKwFormOverride{aWindow, aWide}; }
-    ~CKwOverrideScope() { t_Override = m_Saved; }
+    CKwOverrideScope(HWND aWindow, bool aWide) : m_SavedWindow(t_Override.m_Window), m_SavedWide(t_Override.m_Wide)
+    {
+        t_Override.m_Window = aWindow;
+        t_Override.m_Wide = aWide;
+    }
+    ~CKwOverrideScope()
+    {
+        t_Override.m_Window = m_SavedWindow;
+        t_Override.m_Wide = m_SavedWide;
+    }
     CKwOverrideScope(const CKwOverrideScope&) = delete;
     CKwOverrideScope& operator=(const CKwOverrideScope&) = delete;
 
 private:
-    CKwFormOverride m_Saved;
+    HWND m_SavedWindow;
+    bool m_SavedWide;
+};
+
+// A send starts without the override of the procedure that makes it. With none set (a window of null means none,
+// whatever the form) nothing is written.
+class CKwFreshScope
+{
+public:
+    CKwFreshScope() : m_SavedWindow(t_Override.m_Window)
+    {
+        if (m_SavedWindow != nullptr) {
+            m_SavedWide = t_Override.m_Wide;
+            t_Override.m_Window = nullptr;
+        }
+    }
+    ~CKwFreshScope()
+    {
+        if (m_SavedWindow != nullptr) {
+            t_Override.m_Window = m_SavedWindow;
+            t_Override.m_Wide = m_SavedWide;
+        }
+    }
+    CKwFreshScope(const CKwFreshScope&) = delete;
+    CKwFreshScope& operator=(const CKwFreshScope&) = delete;
+
+private:
+    HWND m_SavedWindow;
+    bool m_SavedWide = false;
 };
 
 } // namespace
@@ -384,10 +422,13 @@ bool KwUserWindowIsWide(HWND aWindow, DWORD* aStyle)
     return wnd->m_Unicode;
 }
 
-LRESULT KwUserSendAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+namespace {
+
+// A send that carries text, or that is made while an override is set.
+__attribute__((noinline)) LRESULT SendWithScope(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam,
+                                                LPARAM aLParam)
 {
-    CKwOverrideScope fresh(nullptr, false);
-    // Most messages carry no text: they go as they are, without a look at the window.
+    CKwFreshScope fresh;
     DWORD style = 0;
     if (KindOf(aMessage, 0) == EKwText::None || !KwUserFind(aWindow)) {
         return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
@@ -397,6 +438,18 @@ LRESULT KwUserSendAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWPar
         aCallerWide, wide, style,
         [&](UINT aMsg, WPARAM aW, LPARAM aL) { return KwPlatformSendRaw(aWindow, aMsg, aW, aL); }, aMessage, aWParam,
         aLParam);
+}
+
+} // namespace
+
+LRESULT KwUserSendAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    // Most messages carry no text: they go as they are, without a look at the window; with no override to clear
+    // the send is the last thing done.
+    if (KindOf(aMessage, 0) == EKwText::None && t_Override.m_Window == nullptr) {
+        return KwPlatformSendRaw(aWindow, aMessage, aWParam, aLParam);
+    }
+    return SendWithScope(aCallerWide, aWindow, aMessage, aWParam, aLParam);
 }
 
 BOOL KwUserPostAs(bool aCallerWide, HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)

@@ -294,4 +294,55 @@ TEST(KwUserMessageTextTest, SubclassesOfTheOtherFormGetTheirOwnText)
     UnregisterClassW(u"KwUserWideBase", nullptr);
 }
 
+// A send made while a procedure of the other form runs starts without that form: the window's own ANSI procedure,
+// reached by a plain message the W base sends from inside CallWindowProcA, reads its text as ANSI.
+constexpr UINT kNestedAsk = WM_USER + 7;
+constexpr UINT kNestedRead = WM_USER + 8;
+std::string g_NestedRead;
+
+LRESULT CALLBACK NestedWideBaseProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == kNestedAsk) {
+        return SendMessageW(aWindow, kNestedRead, 0, 0);
+    }
+    return DefWindowProcW(aWindow, aMessage, aWParam, aLParam);
+}
+
+LRESULT CALLBACK NestedAnsiSubclassProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == kNestedRead) {
+        char bytes[16] = {};
+        LRESULT n = DefWindowProcA(aWindow, WM_GETTEXT, sizeof(bytes), reinterpret_cast<LPARAM>(bytes));
+        g_NestedRead.assign(bytes, n > 0 ? static_cast<size_t>(n) : 0);
+        return n;
+    }
+    return CallWindowProcA(g_BaseProc, aWindow, aMessage, aWParam, aLParam);
+}
+
+TEST(KwUserMessageTextTest, ASendFromAProcedureOfTheOtherFormStartsInTheWindowsForm)
+{
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &NestedWideBaseProc;
+    cls.lpszClassName = u"KwUserNestedBase";
+    ASSERT_NE(RegisterClassW(&cls), 0);
+    HWND wnd = CreateWindowExW(0, u"KwUserNestedBase", u"\u00e9t\u00e9", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(wnd, nullptr);
+    g_BaseProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NestedAnsiSubclassProc)));
+    ASSERT_EQ(g_BaseProc, &NestedWideBaseProc);
+    for (auto send : {+[](HWND aWnd) { return SendMessageA(aWnd, kNestedAsk, 0, 0); },
+                      +[](HWND aWnd) { return SendMessageW(aWnd, kNestedAsk, 0, 0); }}) {
+        g_NestedRead.clear();
+        EXPECT_EQ(send(wnd), 3);
+        EXPECT_EQ(g_NestedRead, "\xE9t\xE9");
+    }
+    // Straight from the top, with no procedure of the other form running, the same read.
+    g_NestedRead.clear();
+    EXPECT_EQ(SendMessageW(wnd, kNestedRead, 0, 0), 3);
+    EXPECT_EQ(g_NestedRead, "\xE9t\xE9");
+    DestroyWindow(wnd);
+    UnregisterClassW(u"KwUserNestedBase", nullptr);
+}
+
 } // namespace KwUserMessageTextCases
