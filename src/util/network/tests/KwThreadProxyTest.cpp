@@ -316,12 +316,23 @@ TEST_F(CTransportProxyTest, SendsPostedBeforeTheBlockQueueInOrder)
 TEST_F(CTransportProxyTest, ListDrainedByALateSendStillOwesTheOnSend)
 {
     Make(0x10001);
-    OnNetworkVoid([&] { m_pFake->m_nCapacity = 3; });
-    CNetworkGate first;
+    // The first send is held inside the real transport, so the second one leaves in an event of its own.
+    CKwEventThread inside(TRUE, FALSE), go(TRUE, FALSE);
+    std::atomic<bool> bHeld{false};
+    OnNetworkVoid([&] {
+        m_pFake->m_nCapacity = 3;
+        m_pFake->m_OnSend = [&] {
+            if (!bHeld.exchange(true)) {
+                inside.Signal();
+                go.Wait();
+            }
+        };
+    });
     ASSERT_EQ(KW_OK, Send("abcdef")); // blocks the network side
+    ASSERT_EQ(KW_OK, inside.Wait());
     CNetworkGate second;
     ASSERT_EQ(KW_OK, Send("gh")); // posted before the user could see the block
-    first.Open();
+    go.Signal();
     ASSERT_TRUE(second.WaitReached());
     EXPECT_EQ(KW_ERROR_PARTIAL_DATA, Send("ij"));
     // The late send finds room and drains everything; the real transport owes no OnSend after that.
@@ -332,6 +343,37 @@ TEST_F(CTransportProxyTest, ListDrainedByALateSendStillOwesTheOnSend)
     ASSERT_EQ(KW_OK, Send("ij"));
     ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "abcdefghij"; }));
     EXPECT_EQ(1, m_Sink.m_nOnSend.load());
+}
+
+TEST_F(CTransportProxyTest, SendsGatheredOnTheWayReachAStreamAsOneCallAndAFramingStackOneByOne)
+{
+    // Three sends leave while the network thread is busy. A plain TCP stack gets their bytes in one call; a stack
+    // with a layer that frames every send (here the package layer) gets each send as its own call.
+    struct
+    {
+        DWORD m_dwType;
+        int m_nCalls;
+    } const cases[] = {{0x10001, 1}, {0x20001, 1}, {0x10000001 | 0x10000, 3}, {0x100001 | 0x10000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_dwType);
+        Make(c.m_dwType);
+        {
+            CNetworkGate gate;
+            ASSERT_TRUE(gate.WaitReached());
+            ASSERT_EQ(KW_OK, Send("ab"));
+            ASSERT_EQ(KW_OK, Send("cde"));
+            ASSERT_EQ(KW_OK, Send("f"));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "abcdef"; }));
+        EXPECT_EQ(c.m_nCalls, m_pFake->m_nSends.load());
+        // A send after the gathered ones is a call of its own, after them.
+        ASSERT_EQ(KW_OK, Send("g"));
+        ASSERT_TRUE(PumpUntil([&] { return m_pFake->Sent() == "abcdefg"; }));
+        EXPECT_EQ(c.m_nCalls + 1, m_pFake->m_nSends.load());
+        TearDown();
+        m_pProxy = NULL;
+        m_pFake = NULL;
+    }
 }
 
 TEST_F(CTransportProxyTest, WhatArrivesBeforeOpenIsDeliveredAfterIt)

@@ -90,6 +90,8 @@ public:
     {
         Note();
         ++m_nSends;
+        if (m_OnSend)
+            m_OnSend();
         if (m_nSendResult != KW_OK)
             return m_nSendResult;
         DWORD dwWant = aData.GetChainedLength();
@@ -162,6 +164,8 @@ public:
     int m_nOpenResult = KW_OK;
     std::atomic<int> m_nOpen{0};
     std::atomic<int> m_nSends{0};
+    // Runs on the network thread at the start of every send (set before the sends it should see).
+    std::function<void()> m_OnSend;
     DWORD m_dwType = 1;
     // Network thread.
     CKwInetAddr m_Local{"127.0.0.1", 1111};

@@ -36,35 +36,6 @@ void CopyPara(CKwTransportParameter* aFrom, CKwTransportParameter& aTo, BOOL& aH
         aTo = *aFrom;
 }
 
-// User thread -> network thread: a duplicate of the caller's bytes.
-class CEventSendData : public CKwTransportProxyEventBase
-{
-public:
-    CEventSendData(CKwTransportThreadProxy* aProxy, CKwMessageBlock* aData, CKwTransportParameter* aPara)
-        : CKwTransportProxyEventBase(aProxy), m_pData(aData)
-    {
-        CopyPara(aPara, m_Para, m_bHavePara);
-    }
-    int OnEventFire() override
-    {
-        CKwMessageBlock* pData = m_pData;
-        m_pData = NULL; // Send_i owns it from here on
-        return m_pProxy->Send_i(pData, m_bHavePara ? &m_Para : NULL, TRUE);
-    }
-
-protected:
-    ~CEventSendData() override
-    {
-        if (m_pData)
-            m_pData->DestroyChained();
-    }
-
-private:
-    CKwMessageBlock* m_pData;
-    CKwTransportParameter m_Para;
-    BOOL m_bHavePara;
-};
-
 // User thread -> network thread.
 class CEventDisconnect : public CKwTransportProxyEventBase
 {
@@ -104,6 +75,14 @@ private:
 };
 
 } // namespace
+
+// User thread -> network thread: the sends in the lane (duplicates of the callers' bytes).
+class CKwTransportProxyEventSendLane : public CKwTransportProxyEventBase
+{
+public:
+    explicit CKwTransportProxyEventSendLane(CKwTransportThreadProxy* aProxy) : CKwTransportProxyEventBase(aProxy) {}
+    int OnEventFire() override { return m_pProxy->SendLane_i(); }
+};
 
 // Network thread -> user thread.
 class CKwTransportProxyEventOnReceive : public CKwTransportProxyEventBase
@@ -167,6 +146,7 @@ CKwTransportThreadProxy::CKwTransportThreadProxy(IKwTransport* aTrpt, CKwThread*
                                                  DWORD aType)
     : m_lReference(0), m_pTransport(aTrpt), m_pSink(NULL), m_pThreadUser(aUserThread), m_pThreadNetwork(aNetworkThread),
       m_dwType(aType), m_bBlocked(FALSE), m_bNeedOnSend(FALSE), m_dwPendingCount(0), m_bDeleteLaunched(FALSE),
+      m_bJoinSends((aType & ~(KW_CONN_THREAD_PROXY | KW_CONN_FORCE_THREAD_PROXY)) == KW_CONN_TCP),
       m_nEarlyDisconnect(0), m_bOptionWindow(FALSE)
 {
     KW_ASSERTE(m_pTransport);
@@ -192,6 +172,9 @@ CKwTransportThreadProxy::~CKwTransportThreadProxy()
     for (CPendingItem& item : m_PendingList)
         item.m_pData->DestroyChained();
     m_PendingList.clear();
+    for (CPendingItem& item : m_Lane)
+        item.m_pData->DestroyChained();
+    m_Lane.clear();
     m_dwPendingCount = 0;
 }
 
@@ -355,20 +338,9 @@ int CKwTransportThreadProxy::SendData(CKwMessageBlock& aData, CKwTransportParame
     CKwMessageBlock* pDup = aData.DuplicateChained();
     if (!pDup)
         return KW_ERROR_OUT_OF_MEMORY;
-    AddReference();
-    CEventSendData* pEvent = new (std::nothrow) CEventSendData(this, pDup, aPara);
-    if (!pEvent) {
-        pDup->DestroyChained();
-        ReleaseReference();
-        return KW_ERROR_OUT_OF_MEMORY;
-    }
-    IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
-    int rv = KwPostEventOrDestroy(pQueue, pEvent);
-    if (KW_FAILED(rv)) {
-        KW_ERROR_TRACE_THIS("CKwTransportThreadProxy::SendData, PostEvent() failed!"
-                            << " rv=" << rv);
+    int rv = JoinLane_i(pDup, aPara);
+    if (KW_FAILED(rv))
         return rv;
-    }
     aData.AdvanceChainedReadPtr(dwLen);
     if (aPara)
         aPara->m_dwHaveSent = dwLen;
@@ -441,6 +413,74 @@ int CKwTransportThreadProxy::Disconnect(int aReason)
     }
     IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
     return KwPostEventOrDestroy(pQueue, pEvent);
+}
+
+int CKwTransportThreadProxy::JoinLane_i(CKwMessageBlock* aDup, CKwTransportParameter* aPara)
+{
+    CPendingItem item;
+    item.m_pData = aDup;
+    CopyPara(aPara, item.m_Para, item.m_bHavePara);
+    {
+        std::lock_guard<std::mutex> lock(m_LaneMutex);
+        BOOL bFirst = m_Lane.empty();
+        m_Lane.push_back(item);
+        if (!bFirst)
+            return KW_OK; // the event posted for the first one takes this one too
+    }
+    AddReference();
+    CKwTransportProxyEventSendLane* pEvent = new (std::nothrow) CKwTransportProxyEventSendLane(this);
+    int rv = KW_ERROR_OUT_OF_MEMORY;
+    if (pEvent) {
+        IKwEventQueue* pQueue = m_pThreadNetwork ? m_pThreadNetwork->GetEventQueue() : NULL;
+        rv = KwPostEventOrDestroy(pQueue, pEvent);
+    } else {
+        ReleaseReference();
+    }
+    if (KW_SUCCEEDED(rv))
+        return KW_OK;
+    KW_ERROR_TRACE_THIS("CKwTransportThreadProxy::SendData, PostEvent() failed!"
+                        << " rv=" << rv);
+    // No event will take the lane, which holds this send alone (only this thread adds to it): it stays the caller's.
+    {
+        std::lock_guard<std::mutex> lock(m_LaneMutex);
+        m_Lane.clear();
+    }
+    aDup->DestroyChained();
+    return rv;
+}
+
+int CKwTransportThreadProxy::SendLane_i()
+{
+    // One look takes the whole lane: a send that joins after it posts the next event.
+    std::vector<CPendingItem> items;
+    {
+        std::lock_guard<std::mutex> lock(m_LaneMutex);
+        items.swap(m_Lane);
+    }
+    // Small sends are joined up to about one socket buffer: a partial send then walks few spent blocks.
+    constexpr DWORD kJoinBytes = 0x10000;
+    constexpr size_t kJoinSends = 256;
+    int rv = KW_OK;
+    for (size_t i = 0; i < items.size();) {
+        CPendingItem& first = items[i++];
+        if (m_bJoinSends) {
+            CKwMessageBlock* pTail = first.m_pData;
+            while (pTail->GetNext())
+                pTail = pTail->GetNext();
+            DWORD dwBytes = first.m_pData->GetChainedLength();
+            for (size_t nJoined = 1; i < items.size() && dwBytes < kJoinBytes && nJoined < kJoinSends; ++nJoined) {
+                CKwMessageBlock* pNext = items[i++].m_pData;
+                dwBytes += pNext->GetChainedLength();
+                pTail->Append(pNext);
+                while (pTail->GetNext())
+                    pTail = pTail->GetNext();
+            }
+        }
+        int rvOne = Send_i(first.m_pData, first.m_bHavePara ? &first.m_Para : NULL, TRUE);
+        if (KW_FAILED(rvOne))
+            rv = rvOne;
+    }
+    return rv;
 }
 
 int CKwTransportThreadProxy::Send_i(CKwMessageBlock* aData, CKwTransportParameter* aPara, BOOL aOwned)

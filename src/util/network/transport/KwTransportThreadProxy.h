@@ -16,6 +16,9 @@
 // Sends: a send taken by the proxy is never lost while the connection lives. Bytes the real transport cannot take
 // at once wait in the pending list (network thread); while it is not empty SendData answers 10013 and exactly one
 // OnSend follows once the list has drained. Datagram stacks (type bit 2) never queue.
+// A send crosses in the send lane: the send that finds the lane empty posts the event, and that event takes every
+// send that joined the lane behind it, in order. On a plain TCP stack (no layer that frames each send) the sends of
+// one take go to the real transport as one chain: one system call instead of one per send.
 //
 // Bytes and a disconnect that arrive before the user's Open are kept and delivered, in order, after Open returned.
 //
@@ -26,6 +29,7 @@
 #include <atomic>
 #include <list>
 #include <mutex>
+#include <vector>
 
 #include "KwInetAddr.h"
 #include "KwNetworkExport.h"
@@ -103,11 +107,16 @@ private:
     friend class CKwTransportProxyEventOnReceive;
     friend class CKwTransportProxyEventOnSend;
     friend class CKwTransportProxyEventFlushEarly;
+    friend class CKwTransportProxyEventSendLane;
     template <class DeleteType>
     friend class CKwEventDeleteT;
 
     // Network thread: sends the pending list in order; stops at the first send that does not take everything.
     void Drain_i();
+    // Network thread: sends everything in the send lane.
+    int SendLane_i();
+    // User thread: the send's duplicate joins the lane; the first one in an empty lane posts the event.
+    int JoinLane_i(CKwMessageBlock* aDup, CKwTransportParameter* aPara);
     int PostToUser_i(IKwEvent* aEvent);
     void PostSendReady_i(CKwTransportParameter* aPara);
     // User thread, from the events.
@@ -133,6 +142,11 @@ private:
     std::list<CPendingItem> m_PendingList;
     DWORD m_dwPendingCount;
     std::atomic<BOOL> m_bDeleteLaunched;
+    // Sends on their way from the user thread to the network thread (under m_LaneMutex).
+    std::mutex m_LaneMutex;
+    std::vector<CPendingItem> m_Lane;
+    // Sends of one take may be sent as one chain (a plain TCP stack).
+    BOOL m_bJoinSends;
     // User thread: what arrived before Open (the real transport starts before the user has the proxy).
     std::list<CKwMessageBlock*> m_EarlyData;
     int m_nEarlyDisconnect;
