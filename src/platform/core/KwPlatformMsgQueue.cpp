@@ -29,16 +29,13 @@ BOOL PostMessageA(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
     return KwPlatformPostRaw(aWindow, aMessage, aWParam, aLParam);
 }
 
-BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+namespace {
+
+// A post to a window of another thread, or to none.
+__attribute__((noinline)) BOOL PostToOther(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     if (aWindow == nullptr) {
         return PostThreadMessageA(GetCurrentThreadId(), aMessage, aWParam, aLParam);
-    }
-    WNDPROC proc;
-    CKwMsgQueue* own = KwQueueCurrent();
-    if (own != nullptr && KwWindowOwnProc(aWindow, &proc)) {
-        // A window of this thread: its queue is this thread's, no look into the table needed.
-        return KwQueuePost(*own, KwMakeMsg(aWindow, aMessage, aWParam, aLParam)) ? TRUE : FALSE;
     }
     std::shared_ptr<CKwWindow> wnd = KwWindowFind(aWindow);
     if (!wnd) {
@@ -52,6 +49,18 @@ BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLPar
         return FALSE;
     }
     return TRUE;
+}
+
+} // namespace
+
+BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    CKwMsgQueue* own = aWindow != nullptr ? KwQueueCurrent() : nullptr;
+    if (own != nullptr && KwWindowOwnProcOf(aWindow).m_Own) {
+        // A window of this thread: its queue is this thread's, no look into the table needed.
+        return KwQueuePost(*own, KwMakeMsg(aWindow, aMessage, aWParam, aLParam)) ? TRUE : FALSE;
+    }
+    return PostToOther(aWindow, aMessage, aWParam, aLParam);
 }
 
 BOOL PostThreadMessageA(DWORD aThreadId, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -257,31 +266,45 @@ BOOL TranslateMessage(const MSG* aMsg)
     return KwPlatformTranslateByLayer(aMsg);
 }
 
+namespace {
+
+// A thread timer's WM_TIMER has no window: its procedure is all there is to call. Only a TIMERPROC of a live timer
+// of this thread is called: a posted WM_TIMER cannot name any address.
+__attribute__((noinline)) LRESULT DispatchTimerProc(const MSG* aMsg)
+{
+    CKwMsgQueue* queue = KwQueueCurrent();
+    if (queue == nullptr) {
+        return 0;
+    }
+    TIMERPROC proc = queue->m_Timers.FindProc(aMsg->hwnd, aMsg->wParam, aMsg->lParam);
+    if (proc != nullptr) {
+        proc(aMsg->hwnd, WM_TIMER, aMsg->wParam, GetTickCount());
+    }
+    return 0;
+}
+
+__attribute__((noinline)) LRESULT DispatchToNoWindow()
+{
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+}
+
+} // namespace
+
 LRESULT DispatchMessageA(const MSG* aMsg)
 {
     if (aMsg == nullptr) {
         return 0;
     }
-    // A thread timer's WM_TIMER has no window: its procedure is all there is to call.
     if (aMsg->message == WM_TIMER && aMsg->lParam != 0) {
-        // Only a TIMERPROC of a live timer of this thread is called: a posted WM_TIMER cannot name any address.
-        CKwMsgQueue* queue = KwQueueCurrent();
-        if (queue == nullptr) {
-            return 0;
-        }
-        TIMERPROC proc = queue->m_Timers.FindProc(aMsg->hwnd, aMsg->wParam, aMsg->lParam);
-        if (proc != nullptr) {
-            proc(aMsg->hwnd, WM_TIMER, aMsg->wParam, GetTickCount());
-        }
-        return 0;
+        return DispatchTimerProc(aMsg);
     }
     if (aMsg->hwnd == nullptr) {
         return 0;
     }
     const CKwOwnProc own = KwWindowOwnProcOf(aMsg->hwnd);
     if (!own.m_Own) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return DispatchToNoWindow();
     }
     return own.m_Proc != nullptr ? own.m_Proc(aMsg->hwnd, aMsg->message, aMsg->wParam, aMsg->lParam) : 0;
 }

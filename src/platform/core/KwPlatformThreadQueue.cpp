@@ -238,19 +238,11 @@ void CKwMsgQueue::Drain()
     (void)n;
 }
 
-void CKwMsgQueue::DrainPending()
-{
-    if (m_WakePending) {
-        m_WakePending = false;
-        Drain();
-    }
-}
+namespace {
 
-CKwMsgQueue* KwQueueCurrent()
+// The thread's first call, or one while it ends.
+__attribute__((noinline)) CKwMsgQueue* MakeCurrentQueue()
 {
-    if (t_Queue != nullptr) {
-        return t_Queue;
-    }
     if (t_QueueEnded) {
         return nullptr; // the thread is ending: its queue is gone (or going) for good
     }
@@ -271,6 +263,15 @@ CKwMsgQueue* KwQueueCurrent()
     t_Holder.m_Queue = queue;
     t_Queue = queue.get();
     return t_Queue;
+}
+
+} // namespace
+
+CKwMsgQueue* KwQueueCurrent()
+{
+    // Every post, retrieval and dispatch asks: the common answer takes no frame.
+    CKwMsgQueue* queue = t_Queue;
+    return queue != nullptr ? queue : MakeCurrentQueue();
 }
 
 std::shared_ptr<CKwMsgQueue> KwQueueCurrentShared()
@@ -415,7 +416,9 @@ bool KwQueueTakeKept(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM* a
     return true;
 }
 
-bool KwQueueServeIncoming(CKwMsgQueue* aQueue)
+namespace {
+
+__attribute__((noinline)) bool ServeIncomingSlow(CKwMsgQueue* aQueue)
 {
     bool served = false;
     for (;;) {
@@ -445,6 +448,17 @@ bool KwQueueServeIncoming(CKwMsgQueue* aQueue)
             CompleteSent(sent, ok ? result : 0, !ok);
         }
     }
+}
+
+} // namespace
+
+bool KwQueueServeIncoming(CKwMsgQueue* aQueue)
+{
+    // Looked at before every retrieval: with nothing sent, no frame is made.
+    if (!aQueue->m_HasIncoming.load(std::memory_order_acquire)) {
+        return false;
+    }
+    return ServeIncomingSlow(aQueue);
 }
 
 bool KwQueueReply(CKwMsgQueue* aQueue, LRESULT aResult)
@@ -577,15 +591,10 @@ void KwQueueDispatch(const CKwWaitSet& aSet)
     }
 }
 
-void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs)
+namespace {
+
+__attribute__((noinline)) void WaitForWorkSlow(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs)
 {
-    // Nothing writes the descriptor before this wait's sleep starts, so the last wake-up can be drained here.
-    aQueue->DrainPending();
-    // A look with nothing to look at and no wake to take needs no lock, nor a wait set made.
-    if (aRealTimeoutMs == 0 && !aQueue->m_HasSources.load(std::memory_order_acquire) &&
-        !aQueue->m_Woken.load(std::memory_order_relaxed)) {
-        return;
-    }
     CKwWaitSet set;
     int timeout = aRealTimeoutMs;
     // With no source to watch the owner sleeps on the word: one system call to sleep, none to drain.
@@ -644,6 +653,20 @@ void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aReal
         }
         KwQueueDispatch(set);
     }
+}
+
+} // namespace
+
+void KwQueueWaitForWork(CKwMsgQueue* aQueue, const CKwFilter& aFilter, int aRealTimeoutMs)
+{
+    // Nothing writes the descriptor before this wait's sleep starts, so the last wake-up can be drained here.
+    aQueue->DrainPending();
+    // A look with nothing to look at and no wake to take needs no lock, nor a wait set made.
+    if (aRealTimeoutMs == 0 && !aQueue->m_HasSources.load(std::memory_order_acquire) &&
+        !aQueue->m_Woken.load(std::memory_order_relaxed)) {
+        return;
+    }
+    WaitForWorkSlow(aQueue, aFilter, aRealTimeoutMs);
 }
 
 int KwQueueRealWait(DWORD aVirtualMs)

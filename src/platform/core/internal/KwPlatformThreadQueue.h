@@ -58,7 +58,13 @@ public:
     void BeginWordSleepLocked();
     void Drain();
     // Drains a wake-up the owner's last wait woke to and left for later (owner thread, before it waits again).
-    void DrainPending();
+    void DrainPending()
+    {
+        if (m_WakePending) {
+            m_WakePending = false;
+            Drain();
+        }
+    }
 
     const DWORD m_ThreadId;
     int m_EventFd = -1;
