@@ -30,21 +30,23 @@ H263_AVX2 inline __m256i Avx2Sad2Rows(const uint8_t* aCur, const uint8_t* aRef, 
     return _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aCur)), Avx2Rows(aRef, aRef + aPitch));
 }
 
-// Eight rows, two at a time, in two sums.
-H263_AVX2 inline __m256i Avx2Sad8Rows(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch)
+// Four rows, two at a time.
+H263_AVX2 inline __m256i Avx2Sad4Rows(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch)
 {
-    return _mm256_add_epi64(
-        _mm256_add_epi64(Avx2Sad2Rows(aCur, aRef, aPitch), Avx2Sad2Rows(aCur + 32, aRef + 2 * aPitch, aPitch)),
-        _mm256_add_epi64(Avx2Sad2Rows(aCur + 64, aRef + 4 * aPitch, aPitch),
-                         Avx2Sad2Rows(aCur + 96, aRef + 6 * aPitch, aPitch)));
+    return _mm256_add_epi64(Avx2Sad2Rows(aCur, aRef, aPitch), Avx2Sad2Rows(aCur + 32, aRef + 2 * aPitch, aPitch));
 }
 
+// Most candidates the search rejects are above their limit after a quarter of the rows already.
 H263_AVX2 uint32_t Sad16Avx2(const uint8_t* aCur, const uint8_t* aRef, int32_t aPitch, uint32_t aLimit)
 {
-    __m256i sum = Avx2Sad8Rows(aCur, aRef, aPitch);
+    __m256i sum = Avx2Sad4Rows(aCur, aRef, aPitch);
     if (Avx2Total(sum) > aLimit)
         return Avx2Total(sum);
-    return Avx2Total(_mm256_add_epi64(sum, Avx2Sad8Rows(aCur + 128, aRef + 8 * aPitch, aPitch)));
+    sum = _mm256_add_epi64(sum, Avx2Sad4Rows(aCur + 64, aRef + 4 * aPitch, aPitch));
+    if (Avx2Total(sum) > aLimit)
+        return Avx2Total(sum);
+    sum = _mm256_add_epi64(sum, Avx2Sad4Rows(aCur + 128, aRef + 8 * aPitch, aPitch));
+    return Avx2Total(_mm256_add_epi64(sum, Avx2Sad4Rows(aCur + 192, aRef + 12 * aPitch, aPitch)));
 }
 
 // 32 samples at a time; a 16-sample tail in 16-byte vectors as the SSE2 form does it.

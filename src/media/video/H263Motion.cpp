@@ -78,56 +78,59 @@ void CH263MotionGrid::Predictor(int aRow, int aCol, int* aPx, int* aPy) const
 
 void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263MotionRecord* aRecord, int* aPasses)
 {
-    const H263Kernels& k = *aIn.kernels;
+    // Held in locals: the kernel calls could otherwise change them, as far as the compiler knows.
+    const auto sad16 = aIn.kernels->sad16;
+    const int w = aIn.width;
     alignas(16) uint8_t mb[256];
     for (int i = 0; i < 16; ++i)
-        std::memcpy(mb + 16 * i, aIn.cur + (aY + i) * aIn.width + aX, 16);
+        std::memcpy(mb + 16 * i, aIn.cur + (aY + i) * w + aX, 16);
 
-    int minX = std::max(0, aX - aIn.range), maxX = std::min(aX + aIn.range, aIn.width - 16);
+    int minX = std::max(0, aX - aIn.range), maxX = std::min(aX + aIn.range, w - 16);
     int minY = std::max(0, aY - aIn.range), maxY = std::min(aY + aIn.range, aIn.height - 16);
-    auto sad = [&](int a, int b, uint32_t limit) { return k.sad16(mb, aIn.ref + b * aIn.width + a, aIn.width, limit); };
 
     // Signed: the bonus may take a perfect match below zero.
-    uint32_t centreSad = sad(aX, aY, kPassStart);
-    int64_t best = static_cast<int64_t>(centreSad) - kZeroBonus;
+    const uint8_t* centre = aIn.ref + aY * w + aX;
+    uint32_t centreSad = sad16(mb, centre, w, kPassStart);
+    int32_t best = static_cast<int32_t>(centreSad) - kZeroBonus;
     int bestX = 0, bestY = 0;
-    int64_t zero = best;
+    const int32_t zero = best;
     int cx = aX, cy = aY;
-    // Every pass but the first has the centre it came from among its neighbours; that SAD is exact (a pass winner
-    // is below its limit), and an exact SAD compares as a new measurement would.
-    int fromX = kNoPosition, fromY = kNoPosition;
+    // Every pass but the first has the centre it came from among its neighbours, opposite the step that was taken
+    // (steps i and i ^ 2 are opposite); that SAD is exact (a pass winner is below its limit), and an exact SAD
+    // compares as a new measurement would.
+    int fromStep = -1;
     uint32_t fromSad = 0;
     uint32_t prev = kPassStart, before = kPassStart;
     int passes = 0;
     static const int kSteps[4][2] = {{-1, 0}, {0, 1}, {1, 0}, {0, -1}};
+    const ptrdiff_t offsets[4] = {-1, w, 1, -w};
     for (int pass = 0; pass < 2 * aIn.range; ++pass) {
         ++passes;
+        const bool inside[4] = {cx > minX, cy < maxY, cx<maxX, cy> minY};
         uint32_t g = kPassStart;
-        int wx = cx, wy = cy;
-        for (const auto& step : kSteps) {
-            int nx = cx + step[0], ny = cy + step[1];
-            if (nx < minX || nx > maxX || ny < minY || ny > maxY)
+        int winner = -1;
+        for (int i = 0; i < 4; ++i) {
+            if (!inside[i])
                 continue;
-            uint32_t s = nx == fromX && ny == fromY ? fromSad : sad(nx, ny, g);
-            if (s < best) {
-                best = s;
-                bestX = nx - aX;
-                bestY = ny - aY;
+            uint32_t s = i == fromStep ? fromSad : sad16(mb, centre + offsets[i], w, g);
+            if (static_cast<int32_t>(s) < best) {
+                best = static_cast<int32_t>(s);
+                bestX = cx + kSteps[i][0] - aX;
+                bestY = cy + kSteps[i][1] - aY;
             }
             if (s < g) {
                 g = s;
-                wx = nx;
-                wy = ny;
+                winner = i;
             }
         }
-        if (wx != cx || wy != cy) {
-            fromX = cx;
-            fromY = cy;
+        if (winner >= 0) {
+            fromStep = winner ^ 2;
             fromSad = centreSad;
             centreSad = g;
+            cx += kSteps[winner][0];
+            cy += kSteps[winner][1];
+            centre += offsets[winner];
         }
-        cx = wx;
-        cy = wy;
         if (g >= prev && g >= before)
             break;
         before = prev;
@@ -144,6 +147,7 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
 
     // Intra when the macroblock's deviation from its mean is at most SAD - 500.
     if (recorded >= kIntraThreshold) {
+        const H263Kernels& k = *aIn.kernels;
         uint32_t limit = recorded - kIntraThreshold;
         int mean = static_cast<int>(k.sum256(mb) >> 8);
         if (k.sad16Flat(mb, mean, limit) <= limit) {
@@ -156,22 +160,33 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
     // Half-pel refinement around the full-pel winner. The first candidate is the full-pel winner itself, whose SAD
     // is known (without the bonus); a candidate that repeats an earlier one cannot win, and a candidate is only
     // measured up to the best so far, since only a strictly smaller SAD replaces it.
+    const auto sad16Interp = aIn.kernels->sad16Interp;
     int px = aX + bestX, py = aY + bestY;
-    int left = px > 0 ? -1 : 0, right = px < aIn.width - 16 ? 1 : 0;
+    int left = px > 0 ? -1 : 0, right = px < w - 16 ? 1 : 0;
     int up = py > 0 ? -1 : 0, down = py < aIn.height - 16 ? 1 : 0;
     const int candidates[9][2] = {{0, 0},     {left, up},   {0, up},   {right, up},  {left, 0},
                                   {right, 0}, {left, down}, {0, down}, {right, down}};
+    // The block of I(2 px + dx, 2 py + dy) is in the plane of the phase of (dx, dy), at (px + (dx >> 1), py +
+    // (dy >> 1)) of it.
+    const size_t planeBytes = static_cast<size_t>(w) * aIn.height;
+    const ptrdiff_t at = static_cast<ptrdiff_t>(py) * w + px;
+    const uint8_t* planes[4] = {aIn.ref + at, aIn.interp + at, aIn.interp + planeBytes + at,
+                                aIn.interp + 2 * planeBytes + at};
     uint32_t bestHalf = bestX == 0 && bestY == 0 ? static_cast<uint32_t>(zero + kZeroBonus) : recorded;
     int hx = 0, hy = 0;
+    // Away from the picture's edges the nine candidates are all different.
+    const bool distinct = left != 0 && right != 0 && up != 0 && down != 0;
     unsigned seen = 1u << 4;
     for (int c = 1; c < 9; ++c) {
         int dx = candidates[c][0], dy = candidates[c][1];
-        unsigned bit = 1u << ((dy + 1) * 3 + dx + 1);
-        if (seen & bit)
-            continue;
-        seen |= bit;
-        const uint8_t* base = H263_HalfPelBlock(aIn.ref, aIn.interp, aIn.width, aIn.height, 2 * px + dx, 2 * py + dy);
-        uint32_t s = k.sad16Interp(mb, base, aIn.width, bestHalf);
+        if (!distinct) {
+            unsigned bit = 1u << ((dy + 1) * 3 + dx + 1);
+            if (seen & bit)
+                continue;
+            seen |= bit;
+        }
+        const uint8_t* base = planes[((dy & 1) << 1) | (dx & 1)] + (dy >> 1) * w + (dx >> 1);
+        uint32_t s = sad16Interp(mb, base, w, bestHalf);
         if (s < bestHalf) {
             bestHalf = s;
             hx = dx;
