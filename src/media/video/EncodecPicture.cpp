@@ -181,13 +181,11 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
     };
     // A residual too small to leave a level needs no transform; the others are transformed in pairs.
     int coded[6], n = 0;
-    for (int b = 0; b < 6; ++b) {
-        if (H263_InterBlockIsZero(k.sad8x8(blocks[b].cur, blocks[b].pitch, blocks[b].pred, blocks[b].pitch),
-                                  m_params.nQp))
-            continue;
-        k.residual8x8(blocks[b].cur, blocks[b].pitch, blocks[b].pred, blocks[b].pitch, m_coef[b]);
-        coded[n++] = b;
-    }
+    for (int b = 0; b < 6; ++b)
+        if (!H263_InterBlockIsZero(
+                k.residual8x8(blocks[b].cur, blocks[b].pitch, blocks[b].pred, blocks[b].pitch, m_coef[b]),
+                m_params.nQp))
+            coded[n++] = b;
     for (int i = 0; i + 1 < n; i += 2)
         k.fdct2(m_coef[coded[i]], m_coef[coded[i + 1]]);
     if (n % 2 == 1)

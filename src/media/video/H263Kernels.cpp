@@ -204,11 +204,17 @@ void AddClip8x8Plain(const int16_t* aResidual, uint8_t* aDst, int32_t aPitch)
             aDst[i * aPitch + j] = H263Clip255(aDst[i * aPitch + j] + aResidual[8 * i + j]);
 }
 
-void Residual8x8Plain(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch, int16_t* aOut)
+uint32_t Residual8x8Plain(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch,
+                          int16_t* aOut)
 {
+    uint32_t sad = 0;
     for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 8; ++j)
-            aOut[8 * i + j] = static_cast<int16_t>(aCur[i * aCurPitch + j] - aPred[i * aPredPitch + j]);
+        for (int j = 0; j < 8; ++j) {
+            int d = aCur[i * aCurPitch + j] - aPred[i * aPredPitch + j];
+            aOut[8 * i + j] = static_cast<int16_t>(d);
+            sad += static_cast<uint32_t>(std::abs(d));
+        }
+    return sad;
 }
 
 uint32_t Sad16FlatPlain(const uint8_t* aCur, int aValue, uint32_t aLimit)

@@ -29,9 +29,9 @@ struct H263Kernels
     void (*fetch8x8)(const uint8_t* aSrc, int32_t aPitch, int16_t* aOut);
     void (*store8x8)(const int16_t* aIn, uint8_t* aDst, int32_t aPitch);
     void (*addClip8x8)(const int16_t* aResidual, uint8_t* aDst, int32_t aPitch);
-    // aCur minus aPred over an 8x8 block, 16-bit.
-    void (*residual8x8)(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch,
-                        int16_t* aOut);
+    // aCur minus aPred over an 8x8 block, 16-bit; returns the residual's SAD (sad8x8 of the two).
+    uint32_t (*residual8x8)(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch,
+                            int16_t* aOut);
     // 16x16 SAD of aCur (pitch 16) against the flat value aValue, with a limit as sad16.
     uint32_t (*sad16Flat)(const uint8_t* aCur, int aValue, uint32_t aLimit);
     // The 16x16 luma prediction (pitch aPredPitch): the block at aBase of a reference or half-sample plane.

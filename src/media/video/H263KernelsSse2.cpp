@@ -414,14 +414,19 @@ void AddClip8x8Sse2(const int16_t* aResidual, uint8_t* aDst, int32_t aPitch)
     }
 }
 
-void Residual8x8Sse2(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch, int16_t* aOut)
+// The SAD comes from the same loads: their upper halves are zero in both and add nothing.
+uint32_t Residual8x8Sse2(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch,
+                         int16_t* aOut)
 {
-    __m128i zero = _mm_setzero_si128();
+    __m128i zero = _mm_setzero_si128(), sad = _mm_setzero_si128();
     for (int i = 0; i < 8; ++i) {
-        __m128i c = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCur + i * aCurPitch)), zero);
-        __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(aPred + i * aPredPitch)), zero);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + 8 * i), _mm_sub_epi16(c, p));
+        __m128i c = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aCur + i * aCurPitch));
+        __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aPred + i * aPredPitch));
+        sad = _mm_add_epi64(sad, _mm_sad_epu8(c, p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + 8 * i),
+                         _mm_sub_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(p, zero)));
     }
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sad));
 }
 
 } // namespace

@@ -328,8 +328,9 @@ TEST(H263TransformTest, TransformFormsMatchThePlainOnes)
         k->fetch8x8(src + 3, 24, fa);
         plain->fetch8x8(src + 3, 24, fb);
         EXPECT_EQ(0, std::memcmp(fa, fb, sizeof fa));
-        k->residual8x8(src + 1, 24, pred + 2, 24, ra);
-        plain->residual8x8(src + 1, 24, pred + 2, 24, rb);
+        uint32_t sad = plain->sad8x8(src + 1, 24, pred + 2, 24);
+        EXPECT_EQ(k->residual8x8(src + 1, 24, pred + 2, 24, ra), sad);
+        EXPECT_EQ(plain->residual8x8(src + 1, 24, pred + 2, 24, rb), sad);
         EXPECT_EQ(0, std::memcmp(ra, rb, sizeof ra));
         for (int i = 0; i < 64; ++i)
             ra[i] = static_cast<int16_t>(static_cast<int>(rng() % 1024) - 512);
