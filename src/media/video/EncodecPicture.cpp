@@ -186,15 +186,22 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
                 k.residual8x8(blocks[b].cur, blocks[b].pitch, blocks[b].pred, blocks[b].pitch, m_coef[b]),
                 m_params.nQp))
             coded[n++] = b;
-    for (int i = 0; i + 1 < n; i += 2)
-        k.fdct2(m_coef[coded[i]], m_coef[coded[i + 1]]);
-    if (n % 2 == 1)
+    // A pair's transform may show that a block has no level; it is not quantised.
+    bool mayHaveLevels[6] = {};
+    for (int i = 0; i + 1 < n; i += 2) {
+        int may = k.fdct2Inter(m_coef[coded[i]], m_coef[coded[i + 1]], m_params.nQp);
+        mayHaveLevels[coded[i]] = (may & 1) != 0;
+        mayHaveLevels[coded[i + 1]] = (may & 2) != 0;
+    }
+    if (n % 2 == 1) {
         k.fdct(m_coef[coded[n - 1]]);
+        mayHaveLevels[coded[n - 1]] = true;
+    }
     // The blocks left with levels are reconstructed, their inverse transforms in pairs too.
     int cbp = 0, levelled = 0;
     for (int i = 0; i < n; ++i) {
         int b = coded[i];
-        if (!k.quantInter(m_coef[b], m_levels[b], m_params.nQp))
+        if (!mayHaveLevels[b] || !k.quantInter(m_coef[b], m_levels[b], m_params.nQp))
             continue;
         cbp |= 1 << (5 - b);
         k.dequantise(m_levels[b], m_coef[b], m_params.nQp, 0);

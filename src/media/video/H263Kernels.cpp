@@ -89,6 +89,13 @@ void Fdct2Plain(int16_t* aFirst, int16_t* aSecond)
     FdctPlain(aSecond);
 }
 
+// Both blocks may leave levels: the plain form proves nothing.
+int Fdct2InterPlain(int16_t* aFirst, int16_t* aSecond, int)
+{
+    Fdct2Plain(aFirst, aSecond);
+    return 3;
+}
+
 void IdctPlain(int16_t* aBlock);
 
 void Idct2Plain(int16_t* aFirst, int16_t* aSecond)
@@ -275,11 +282,11 @@ uint8_t IntraDc(int aDc)
     return 1;
 }
 
-const H263Kernels kPlainKernels = {Sad16Plain,     Sad16Plain,       InterpolatePlain, Sum256Plain,
-                                   FdctPlain,      IdctPlain,        QuantIntraPlain,  QuantInterPlain,
-                                   Fetch8x8Plain,  Store8x8Plain,    AddClip8x8Plain,  Residual8x8Plain,
-                                   Sad16FlatPlain, PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain,
-                                   Fdct2Plain,     H263_Dequantise,  H263_NonZeroMask, Idct2Plain};
+const H263Kernels kPlainKernels = {
+    Sad16Plain,       Sad16Plain,       InterpolatePlain, Sum256Plain,        FdctPlain,       IdctPlain,
+    QuantIntraPlain,  QuantInterPlain,  Fetch8x8Plain,    Store8x8Plain,      AddClip8x8Plain, Residual8x8Plain,
+    Sad16FlatPlain,   PredictLumaPlain, Sad8x8Plain,      PredictChromaPlain, Fdct2Plain,      H263_Dequantise,
+    H263_NonZeroMask, Idct2Plain,       Fdct2InterPlain};
 
 } // namespace h263
 

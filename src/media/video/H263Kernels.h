@@ -49,6 +49,10 @@ struct H263Kernels
     uint64_t (*nonZeroMask)(const int16_t* aLevels);
     // The inverse DCT of two blocks, as two idct calls.
     void (*idct2)(int16_t* aFirst, int16_t* aSecond);
+    // The forward DCT of two inter residual blocks (values -255..255) as fdct2, and which of them may leave a level
+    // in quantInter at aQp: bit 0 the first, bit 1 the second. A clear bit means that block's levels are all zero;
+    // with both clear, the coefficients are not computed.
+    int (*fdct2Inter)(int16_t* aFirst, int16_t* aSecond, int aQp);
 };
 
 constexpr int H263_KERNELS_PLAIN = 0;

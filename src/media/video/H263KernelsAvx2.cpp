@@ -106,6 +106,7 @@ struct Avx2DctPairs
 {
     __m256i forward[8][2];
     __m256i inverse[4][4];
+    uint64_t rowNorm2; // the largest sum of squares of a basis row
 };
 
 H263_AVX2 inline __m256i Avx2Pair(int16_t aLow, int16_t aHigh)
@@ -121,6 +122,13 @@ H263_AVX2 Avx2DctPairs MakeAvx2DctPairs()
     for (int u = 0; u < 8; ++u) {
         p.forward[u][0] = Avx2Pair(k[8 * u + 0], k[8 * u + 1]);
         p.forward[u][1] = Avx2Pair(k[8 * u + 2], k[8 * u + 3]);
+    }
+    p.rowNorm2 = 0;
+    for (int u = 0; u < 8; ++u) {
+        uint64_t n = 0;
+        for (int x = 0; x < 8; ++x)
+            n += static_cast<uint64_t>(k[8 * u + x] * k[8 * u + x]);
+        p.rowNorm2 = n > p.rowNorm2 ? n : p.rowNorm2;
     }
     for (int x = 0; x < 4; ++x) {
         p.inverse[x][0] = Avx2Pair(k[x], k[16 + x]);
@@ -217,6 +225,43 @@ H263_AVX2 void Fdct2Avx2(int16_t* aFirst, int16_t* aSecond)
     Avx2Transpose(r);
     Avx2ForwardPass<17>(r, pairs);
     Avx2StorePair(r, aFirst, aSecond);
+}
+
+// Most inter blocks quantise to nothing. The second pass makes each coefficient (S + 2^16) >> 17 with S the product
+// of a basis row k_u and a column T_v of the first pass's output, and |S| <= |k_u| |T_v| (Cauchy-Schwarz): when
+// |k|^2 |T_v|^2 < (thr 2^17 - 2^16)^2 for every column, every coefficient is below thr = 2 QP + QP / 2, where the
+// inter quantiser gives 0. For residuals the columns' sums of squares fit 31 bits.
+H263_AVX2 int Fdct2InterAvx2(int16_t* aFirst, int16_t* aSecond, int aQp)
+{
+    const Avx2DctPairs& pairs = GetAvx2DctPairs();
+    __m256i r[8];
+    Avx2LoadPair(aFirst, aSecond, r);
+    Avx2Transpose(r);
+    Avx2ForwardPass<11>(r, pairs);
+    Avx2Transpose(r);
+    // Column v is lane v of r[0..7]: the squares of the even and the odd lanes, summed over the rows.
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
+    __m256i both = _mm256_setzero_si256(), even = _mm256_setzero_si256();
+#pragma GCC unroll 8
+    for (int x = 0; x < 8; ++x) {
+        both = _mm256_add_epi32(both, _mm256_madd_epi16(r[x], r[x]));
+        even = _mm256_add_epi32(even, _mm256_madd_epi16(r[x], _mm256_and_si256(r[x], low)));
+    }
+    __m256i m = _mm256_max_epu32(even, _mm256_sub_epi32(both, even));
+    m = _mm256_max_epu32(m, _mm256_shuffle_epi32(m, 0x4E));
+    m = _mm256_max_epu32(m, _mm256_shuffle_epi32(m, 0xB1));
+    const uint64_t bound = static_cast<uint64_t>(2 * aQp + aQp / 2) * (1u << 17) - (1u << 16);
+    const uint64_t bound2 = bound * bound;
+    int may = 0;
+    if (pairs.rowNorm2 * static_cast<uint32_t>(_mm256_cvtsi256_si32(m)) >= bound2)
+        may |= 1;
+    if (pairs.rowNorm2 * static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_extracti128_si256(m, 1))) >= bound2)
+        may |= 2;
+    if (may == 0)
+        return 0;
+    Avx2ForwardPass<17>(r, pairs);
+    Avx2StorePair(r, aFirst, aSecond);
+    return may;
 }
 
 // p x (A, B) + q x (C, D) in 32 bits, low and high halves of the lanes.
@@ -327,6 +372,7 @@ const H263Kernels* Avx2Kernels()
         k.interpolate = InterpolateAvx2;
         k.fdct2 = Fdct2Avx2;
         k.idct2 = Idct2Avx2;
+        k.fdct2Inter = Fdct2InterAvx2;
         k.quantInter = QuantInterAvx2;
         k.dequantise = DequantiseAvx2;
         return k;

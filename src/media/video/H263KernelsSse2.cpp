@@ -431,6 +431,12 @@ uint32_t Residual8x8Sse2(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* 
 
 } // namespace
 
+int Fdct2InterSse2(int16_t* aFirst, int16_t* aSecond, int)
+{
+    Fdct2Sse2(aFirst, aSecond);
+    return 3;
+}
+
 const H263Kernels* Sse2Kernels(bool aWithSse2Entries)
 {
     // Built on first use: the plain table lives in another file, so it is not read during static set-up.
@@ -453,11 +459,13 @@ const H263Kernels* Sse2Kernels(bool aWithSse2Entries)
                                     Fdct2Sse2,
                                     DequantiseSse2,
                                     NonZeroMaskSse2,
-                                    Idct2Sse2};
+                                    Idct2Sse2,
+                                    Fdct2InterSse2};
     static const H263Kernels sse2 = {Sad16Sse2,         Sad16Sse2,       InterpolateSse2, Sum256Sse2,      FdctSse2,
                                      IdctSse2,          QuantIntraMmx,   QuantInterSse2,  Fetch8x8Sse2,    Store8x8Sse2,
                                      AddClip8x8Sse2,    Residual8x8Sse2, Sad16FlatSse2,   PredictLumaSse2, Sad8x8Sse2,
-                                     PredictChromaSse2, Fdct2Sse2,       DequantiseSse2,  NonZeroMaskSse2, Idct2Sse2};
+                                     PredictChromaSse2, Fdct2Sse2,       DequantiseSse2,  NonZeroMaskSse2, Idct2Sse2,
+                                     Fdct2InterSse2};
     return aWithSse2Entries ? &sse2 : &mmx;
 }
 

@@ -4,6 +4,7 @@
 
 #include "H263TestCoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -392,5 +393,73 @@ TEST(H263TransformTest, ResidualsBelowTheSkipBoundQuantiseToZero)
                 expectZero(r, "spread");
             }
         }
+    }
+}
+
+// The inter pair transform may say a block has no level; that must hold for the plain transform and quantiser, and
+// a block it does not rule out gets the plain coefficients. Residuals of one basis function (where the bound of
+// the AVX2 form is tight) around each quantiser's threshold, flat ones, and noise of several sizes.
+TEST(H263TransformTest, InterPairTransformRulesOutOnlyBlocksWithoutLevels)
+{
+    const H263Kernels* plain = H263_GetKernels(H263_KERNELS_PLAIN);
+    std::mt19937 rng(23);
+    const double pi = 3.14159265358979323846;
+    auto basis = [&](int16_t* aOut, int aU, int aV, double aAmplitude) {
+        for (int i = 0; i < 64; ++i) {
+            double w = std::cos((2 * (i % 8) + 1) * aU * pi / 16) * std::cos((2 * (i / 8) + 1) * aV * pi / 16);
+            aOut[i] = static_cast<int16_t>(std::clamp(std::lround(aAmplitude * w), -255L, 255L));
+        }
+    };
+    auto noise = [&](int16_t* aOut, int aSize) {
+        for (int i = 0; i < 64; ++i)
+            aOut[i] = static_cast<int16_t>(static_cast<int>(rng() % (2 * aSize + 1)) - aSize);
+    };
+    for (const H263Kernels* k : H263TestForms()) {
+        int ruledOut = 0, kept = 0;
+        for (int qp = 1; qp <= 31; ++qp) {
+            double threshold = 2 * qp + qp / 2;
+            for (int n = 0; n < 120; ++n) {
+                int16_t blocks[2][64];
+                for (auto& b : blocks) {
+                    switch (n % 4) {
+                    case 0: // one basis function, its coefficient within a few steps of the threshold
+                        basis(b, static_cast<int>(rng() % 8), static_cast<int>(rng() % 8),
+                              (threshold + static_cast<double>(rng() % 9) - 4) / 2);
+                        break;
+                    case 1: // flat, the DC coefficient 8 times the value
+                        std::fill(
+                            b, b + 64,
+                            static_cast<int16_t>((static_cast<int>(threshold) + 7) / 8 - static_cast<int>(rng() % 3)));
+                        break;
+                    default:
+                        noise(b, 1 + static_cast<int>(rng() % (n % 4 == 2 ? 4 : 255)));
+                    }
+                }
+                int16_t a[64], b[64], refA[64], refB[64], levels[64];
+                std::memcpy(a, blocks[0], sizeof a);
+                std::memcpy(b, blocks[1], sizeof b);
+                std::memcpy(refA, blocks[0], sizeof a);
+                std::memcpy(refB, blocks[1], sizeof b);
+                plain->fdct(refA);
+                plain->fdct(refB);
+                int may = k->fdct2Inter(a, b, qp);
+                const int16_t* got[2] = {a, b};
+                int16_t* want[2] = {refA, refB};
+                for (int i = 0; i < 2; ++i) {
+                    if ((may >> i & 1) == 0) {
+                        EXPECT_EQ(plain->quantInter(want[i], levels, qp), 0)
+                            << "block " << i << " with levels ruled out, qp " << qp << ", case " << n % 4;
+                        ++ruledOut;
+                    } else {
+                        EXPECT_EQ(0, std::memcmp(got[i], want[i], sizeof a)) << "block " << i << ", qp " << qp;
+                        ++kept;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(kept, 0);
+        // The AVX2 form is the one that rules blocks out.
+        if (k == H263_GetKernels(H263_KERNELS_AVX2))
+            EXPECT_GT(ruledOut, 1000);
     }
 }
