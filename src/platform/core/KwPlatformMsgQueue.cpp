@@ -51,16 +51,26 @@ __attribute__((noinline)) BOOL PostToOther(HWND aWindow, UINT aMessage, WPARAM a
     return TRUE;
 }
 
+__attribute__((noinline)) BOOL PostLookingUp(CKwMsgQueue* aOwn, HWND aWindow, UINT aMessage, WPARAM aWParam,
+                                             LPARAM aLParam)
+{
+    if (aOwn != nullptr && KwWindowOwnProcLocked(aWindow, g_KwOwnProcCacheOn.load(std::memory_order_relaxed)).m_Own) {
+        return KwQueuePost(*aOwn, KwMakeMsg(aWindow, aMessage, aWParam, aLParam)) ? TRUE : FALSE;
+    }
+    return PostToOther(aWindow, aMessage, aWParam, aLParam);
+}
+
 } // namespace
 
 BOOL KwPlatformPostRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
     CKwMsgQueue* own = aWindow != nullptr ? KwQueueCurrent() : nullptr;
-    if (own != nullptr && KwWindowOwnProcOf(aWindow).m_Own) {
+    WNDPROC proc;
+    if (own != nullptr && KwWindowCachedOwnProc(aWindow, proc)) {
         // A window of this thread: its queue is this thread's, no look into the table needed.
         return KwQueuePost(*own, KwMakeMsg(aWindow, aMessage, aWParam, aLParam)) ? TRUE : FALSE;
     }
-    return PostToOther(aWindow, aMessage, aWParam, aLParam);
+    return PostLookingUp(own, aWindow, aMessage, aWParam, aLParam);
 }
 
 BOOL PostThreadMessageA(DWORD aThreadId, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -158,14 +168,27 @@ __attribute__((noinline)) LRESULT SendToOther(HWND aWindow, UINT aMessage, WPARA
 
 } // namespace
 
-LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+namespace {
+
+__attribute__((noinline)) LRESULT SendLookingUp(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
-    // A window of this thread: its procedure is called straight away, the call being the last thing done.
-    const CKwOwnProc own = KwWindowOwnProcOf(aWindow);
+    const CKwOwnProc own = KwWindowOwnProcLocked(aWindow, g_KwOwnProcCacheOn.load(std::memory_order_relaxed));
     if (own.m_Own) {
         return own.m_Proc != nullptr ? own.m_Proc(aWindow, aMessage, aWParam, aLParam) : 0;
     }
     return SendToOther(aWindow, aMessage, aWParam, aLParam);
+}
+
+} // namespace
+
+LRESULT KwPlatformSendRaw(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    // The thread's last own window: its procedure is called straight away, the call being the last thing done.
+    WNDPROC proc;
+    if (KwWindowCachedOwnProc(aWindow, proc)) {
+        return proc != nullptr ? proc(aWindow, aMessage, aWParam, aLParam) : 0;
+    }
+    return SendLookingUp(aWindow, aMessage, aWParam, aLParam);
 }
 
 BOOL KwPlatformPostToOwnWindow(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -283,10 +306,14 @@ __attribute__((noinline)) LRESULT DispatchTimerProc(const MSG* aMsg)
     return 0;
 }
 
-__attribute__((noinline)) LRESULT DispatchToNoWindow()
+__attribute__((noinline)) LRESULT DispatchLookingUp(const MSG* aMsg)
 {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return 0;
+    const CKwOwnProc own = KwWindowOwnProcLocked(aMsg->hwnd, g_KwOwnProcCacheOn.load(std::memory_order_relaxed));
+    if (!own.m_Own) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    return own.m_Proc != nullptr ? own.m_Proc(aMsg->hwnd, aMsg->message, aMsg->wParam, aMsg->lParam) : 0;
 }
 
 } // namespace
@@ -302,11 +329,11 @@ LRESULT DispatchMessageA(const MSG* aMsg)
     if (aMsg->hwnd == nullptr) {
         return 0;
     }
-    const CKwOwnProc own = KwWindowOwnProcOf(aMsg->hwnd);
-    if (!own.m_Own) {
-        return DispatchToNoWindow();
+    WNDPROC proc;
+    if (KwWindowCachedOwnProc(aMsg->hwnd, proc)) {
+        return proc != nullptr ? proc(aMsg->hwnd, aMsg->message, aMsg->wParam, aMsg->lParam) : 0;
     }
-    return own.m_Proc != nullptr ? own.m_Proc(aMsg->hwnd, aMsg->message, aMsg->wParam, aMsg->lParam) : 0;
+    return DispatchLookingUp(aMsg);
 }
 
 void PostQuitMessage(int aExitCode)

@@ -82,17 +82,27 @@ struct CKwOwnProcCache
     uint64_t m_Epoch;
     WNDPROC m_Proc;
 };
-extern thread_local CKwOwnProcCache t_KwOwnProc __attribute__((tls_model("initial-exec")));
+extern __thread CKwOwnProcCache t_KwOwnProc __attribute__((tls_model("initial-exec")));
 // The look into the table, when the thread's last own window is another one or the table moved since.
 __attribute__((noinline)) CKwOwnProc KwWindowOwnProcLocked(HWND aWindow, bool aCached);
+// The procedure of the thread's last own window when aWindow is that window and the table has not moved since: no
+// lock and no call, so that a caller that needs nothing else makes no frame.
+inline bool KwWindowCachedOwnProc(HWND aWindow, WNDPROC& aProc)
+{
+    if (g_KwOwnProcCacheOn.load(std::memory_order_relaxed) && aWindow != nullptr && t_KwOwnProc.m_Window == aWindow &&
+        t_KwOwnProc.m_Epoch == g_KwWindowTableEpoch.load(std::memory_order_acquire)) {
+        aProc = t_KwOwnProc.m_Proc;
+        return true;
+    }
+    return false;
+}
 inline CKwOwnProc KwWindowOwnProcOf(HWND aWindow)
 {
-    const bool cached = g_KwOwnProcCacheOn.load(std::memory_order_relaxed);
-    if (cached && aWindow != nullptr && t_KwOwnProc.m_Window == aWindow &&
-        t_KwOwnProc.m_Epoch == g_KwWindowTableEpoch.load(std::memory_order_acquire)) {
-        return CKwOwnProc{t_KwOwnProc.m_Proc, true};
+    WNDPROC proc;
+    if (KwWindowCachedOwnProc(aWindow, proc)) {
+        return CKwOwnProc{proc, true};
     }
-    return KwWindowOwnProcLocked(aWindow, cached);
+    return KwWindowOwnProcLocked(aWindow, g_KwOwnProcCacheOn.load(std::memory_order_relaxed));
 }
 // Runs the window procedure of a window of the calling thread; false when the window is gone or not ours.
 bool KwWindowCallOwn(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam, LRESULT* aResult);

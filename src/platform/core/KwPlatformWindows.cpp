@@ -13,7 +13,7 @@
 
 std::atomic<uint64_t> g_KwWindowTableEpoch{1};
 std::atomic<bool> g_KwOwnProcCacheOn{true};
-thread_local CKwOwnProcCache t_KwOwnProc __attribute__((tls_model("initial-exec")));
+__thread CKwOwnProcCache t_KwOwnProc __attribute__((tls_model("initial-exec")));
 
 namespace {
 
