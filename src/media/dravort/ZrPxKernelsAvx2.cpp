@@ -571,28 +571,28 @@ void Avx2ChromaDown2(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength)
     }
 }
 
-// Thirty-two samples a step, as the SSE2 form.
+// (r0 + 3 r1 + 3 r2 + r3 + 4) >> 3 by byte multiply-adds of interleaved row pairs, 32 samples a step: a third fewer
+// instructions than widening each row to 16-bit lanes. The SSSE3 form takes the rest.
 void Avx2RowsDown2(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount)
 {
-    const __m256i zero = _mm256_setzero_si256(), four = _mm256_set1_epi16(4);
-    const auto half = [&](__m256i a, __m256i b, __m256i c, __m256i d) {
-        const __m256i mid = _mm256_add_epi16(b, c);
-        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(a, d), four),
-                                                  _mm256_add_epi16(mid, _mm256_add_epi16(mid, mid))),
-                                 3);
+    const __m256i oneThree = _mm256_set1_epi16(0x0301), four = _mm256_set1_epi16(4);
+    const auto sum = [&](__m256i aOuterInner, __m256i aOuterInner2) {
+        const __m256i s =
+            _mm256_add_epi16(_mm256_maddubs_epi16(aOuterInner, oneThree), _mm256_maddubs_epi16(aOuterInner2, oneThree));
+        return _mm256_srli_epi16(_mm256_add_epi16(s, four), 3);
     };
     int32_t i = 0;
     for (; i + 32 <= aCount; i += 32) {
         const __m256i r0 = Load32(aRows[0] + i), r1 = Load32(aRows[1] + i);
         const __m256i r2 = Load32(aRows[2] + i), r3 = Load32(aRows[3] + i);
-        const __m256i lo = half(_mm256_unpacklo_epi8(r0, zero), _mm256_unpacklo_epi8(r1, zero),
-                                _mm256_unpacklo_epi8(r2, zero), _mm256_unpacklo_epi8(r3, zero));
-        const __m256i hi = half(_mm256_unpackhi_epi8(r0, zero), _mm256_unpackhi_epi8(r1, zero),
-                                _mm256_unpackhi_epi8(r2, zero), _mm256_unpackhi_epi8(r3, zero));
+        const __m256i lo = sum(_mm256_unpacklo_epi8(r0, r1), _mm256_unpacklo_epi8(r3, r2));
+        const __m256i hi = sum(_mm256_unpackhi_epi8(r0, r1), _mm256_unpackhi_epi8(r3, r2));
         Store32(aDst + i, _mm256_packus_epi16(lo, hi));
     }
-    const uint8_t* rest[4] = {aRows[0] + i, aRows[1] + i, aRows[2] + i, aRows[3] + i};
-    g_ZrPxSsse3Form.pfnRowsDown2(aDst + i, rest, aCount - i);
+    if (i < aCount) {
+        const uint8_t* rest[4] = {aRows[0] + i, aRows[1] + i, aRows[2] + i, aRows[3] + i};
+        g_ZrPxSsse3Form.pfnRowsDown2(aDst + i, rest, aCount - i);
+    }
 }
 
 // Thirty-two bytes a step, as the SSE2 form in wider lanes.

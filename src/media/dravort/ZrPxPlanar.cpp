@@ -187,26 +187,26 @@ void PackRow(Packing aPacking, bool aSaturating, uint8_t* aDst, const uint8_t* a
 // ---- packed to planar ----
 
 // Splits one source row into luma (straight into aY) and one chroma sample per pixel (RGB) or per pair.
-void SplitRow(int32_t aSrcFormat, const uint8_t* aSrc, uint8_t* aY, uint8_t* aCb, uint8_t* aCr, int32_t aWidth)
+void SplitRow(const ZrPxKernelForm& aKernels, int32_t aSrcFormat, const uint8_t* aSrc, uint8_t* aY, uint8_t* aCb,
+              uint8_t* aCr, int32_t aWidth)
 {
     using namespace ZrPxTables;
     if (aSrcFormat == ZR_PIXMAP_UYVY || aSrcFormat == ZR_PIXMAP_YUYV) {
-        ZrPx_ActiveKernels().pfnSplitPacked422(aY, aCb, aCr, aSrc, aWidth, aSrcFormat == ZR_PIXMAP_UYVY ? 1 : 0);
+        aKernels.pfnSplitPacked422(aY, aCb, aCr, aSrc, aWidth, aSrcFormat == ZR_PIXMAP_UYVY ? 1 : 0);
         return;
     }
     if (aSrcFormat == ZR_PIXMAP_XRGB8888) {
-        ZrPx_ActiveKernels().pfnSplit8888(aY, aCb, aCr, aSrc, aWidth);
+        aKernels.pfnSplit8888(aY, aCb, aCr, aSrc, aWidth);
         return;
     }
     if (aSrcFormat == ZR_PIXMAP_RGB888) {
         // Through XRGB8888 a stretch at a time: the split's rule is the same for both.
-        const ZrPxKernelForm& k = ZrPx_ActiveKernels();
         constexpr int32_t kStretch = 256;
         alignas(16) uint8_t pixels[4 * kStretch];
         for (int32_t x = 0; x < aWidth; x += kStretch) {
             const int32_t n = std::min(kStretch, aWidth - x);
-            k.pfn888To8888(pixels, 4 * n, aSrc + 3 * int64_t{x}, 3 * n, n, 1);
-            k.pfnSplit8888(aY + x, aCb + x, aCr + x, pixels, n);
+            aKernels.pfn888To8888(pixels, 4 * n, aSrc + 3 * int64_t{x}, 3 * n, n, 1);
+            aKernels.pfnSplit8888(aY + x, aCb + x, aCr + x, pixels, n);
         }
         return;
     }
@@ -443,10 +443,11 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     uint8_t* planes[2] = {aDst->data2, aDst->data3};
     const int32_t pitches[2] = {aDst->pitch2, aDst->pitch3};
 
+    const ZrPxKernelForm& kernels = ZrPx_ActiveKernels();
     if (!horizontal && shiftY == 0) {
         // Neither filter: the split writes the three destination rows.
         for (int32_t y = 0; y < aHeight; ++y) {
-            SplitRow(aSrc->format, RowOf(aSrc->data, aSrc->pitch, y), RowOf(aDst->data, aDst->pitch, y),
+            SplitRow(kernels, aSrc->format, RowOf(aSrc->data, aSrc->pitch, y), RowOf(aDst->data, aDst->pitch, y),
                      RowOf(planes[0], pitches[0], y), RowOf(planes[1], pitches[1], y), aWidth);
         }
         return 1;
@@ -457,7 +458,8 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     if (!work.Ok()) {
         return 0;
     }
-    auto filtered = [&](int aPlane, int64_t aRow) { return work.Row(2 + aPlane * ring + int(aRow % ring)); };
+    // The ring holds a power of two rows: a division for every row of every window was a tenth of YUYV to YUV420.
+    auto filtered = [&](int aPlane, int64_t aRow) { return work.Row(2 + aPlane * ring + int(aRow & (ring - 1))); };
     // XRGB8888 halved across takes the one-pass split, straight into the ring; RGB888 repacked to XRGB8888 first.
     const bool viaXrgb = aSrc->format == ZR_PIXMAP_RGB888;
     const bool halvingSplit =
@@ -466,7 +468,6 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     if (halvingSplit && viaXrgb && !xrgb.Ok()) {
         return 0;
     }
-    const ZrPxKernelForm& kernels = ZrPx_ActiveKernels();
     int64_t split = 0; // source rows split and filtered so far
     auto splitUpTo = [&](int64_t aRow) {
         for (; split <= aRow; ++split) {
@@ -482,8 +483,8 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
             }
             uint8_t* cb = horizontal ? work.Row(0) : filtered(0, split);
             uint8_t* cr = horizontal ? work.Row(1) : filtered(1, split);
-            SplitRow(aSrc->format, RowOf(aSrc->data, aSrc->pitch, split), RowOf(aDst->data, aDst->pitch, split), cb, cr,
-                     aWidth);
+            SplitRow(kernels, aSrc->format, RowOf(aSrc->data, aSrc->pitch, split),
+                     RowOf(aDst->data, aDst->pitch, split), cb, cr, aWidth);
             if (horizontal) {
                 filter(filtered(0, split), cb, argument);
                 filter(filtered(1, split), cr, argument);
@@ -511,7 +512,7 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
             for (int t = 0; t < taps; ++t) {
                 window[t] = filtered(c, Clamp(static_cast<int>(start + t), 0, aHeight - 1));
             }
-            (shiftY == 1 ? ZrPx_RowsDown2 : ZrPx_RowsDown4)(RowOf(planes[c], pitches[c], k), window, dstChroma);
+            (shiftY == 1 ? kernels.pfnRowsDown2 : ZrPx_RowsDown4)(RowOf(planes[c], pitches[c], k), window, dstChroma);
         }
     }
     splitUpTo(aHeight - 1); // the luma of rows below the last chroma window
