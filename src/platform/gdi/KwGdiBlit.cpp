@@ -872,35 +872,57 @@ KW_GDI_AVX2 inline __m256i Mul255x16(__m256i aA, __m256i aB)
                               _mm256_set1_epi16(257));
 }
 
-// The SSE2 row's arithmetic eight pixels at a time; answers how many pixels it did.
-KW_GDI_AVX2 LONG BlendRow32Avx2(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aCount,
-                                uint32_t aConstant, bool aPerPixel)
+// The SSE2 row's arithmetic eight pixels at a time, one body for each kind of alpha so that both halves stay in
+// registers (with the choices made inside the loop the halves went through the stack and the banner's blend took
+// twice as long); answers how many pixels it did.
+// Four pixels' source and destination bytes in 16-bit lanes blended (a lambda would not take the target).
+template <bool kPerPixel, bool kFull>
+KW_GDI_AVX2 inline __m256i BlendHalfAvx2(__m256i aSc, __m256i aDc, __m256i aConstant, __m256i aKeep, __m256i aOpaque)
+{
+    const __m256i full = _mm256_set1_epi16(255);
+    __m256i left = aKeep;
+    if (kPerPixel) {
+        const __m256i a =
+            _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(aSc, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        left = _mm256_sub_epi16(full, kFull ? a : Mul255x16(a, aConstant));
+    }
+    const __m256i sc = _mm256_or_si256(aSc, aOpaque);
+    return _mm256_add_epi16(kFull ? sc : Mul255x16(sc, aConstant), Mul255x16(aDc, left));
+}
+
+// The SSE2 row's arithmetic eight pixels at a time, one body for each kind of alpha so that both halves stay in
+// registers (with the choices made inside the loop the halves went through the stack); answers how many pixels it
+// did.
+template <bool kPerPixel, bool kFull>
+KW_GDI_AVX2 LONG BlendRow32Avx2Body(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aCount,
+                                    uint32_t aConstant)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i constant = _mm256_set1_epi16(static_cast<int16_t>(aConstant));
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i opaque = aPerPixel ? zero : _mm256_set1_epi64x(0x00FF000000000000LL);
-    const __m256i keep = _mm256_sub_epi16(full, constant);
+    const __m256i opaque = kPerPixel ? zero : _mm256_set1_epi64x(0x00FF000000000000LL);
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), constant);
     LONG i = 0;
     for (; i + 8 <= aCount; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc + i));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aDst + i));
-        __m256i half[2];
-        for (int h = 0; h < 2; ++h) {
-            __m256i sc = h == 0 ? _mm256_unpacklo_epi8(s, zero) : _mm256_unpackhi_epi8(s, zero);
-            const __m256i dc = h == 0 ? _mm256_unpacklo_epi8(d, zero) : _mm256_unpackhi_epi8(d, zero);
-            __m256i left = keep;
-            if (aPerPixel) {
-                const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sc, _MM_SHUFFLE(3, 3, 3, 3)),
-                                                         _MM_SHUFFLE(3, 3, 3, 3));
-                left = _mm256_sub_epi16(full, aConstant == 255 ? a : Mul255x16(a, constant));
-            }
-            sc = _mm256_or_si256(sc, opaque);
-            half[h] = _mm256_add_epi16(aConstant == 255 ? sc : Mul255x16(sc, constant), Mul255x16(dc, left));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + i), _mm256_packus_epi16(half[0], half[1]));
+        const __m256i lo = BlendHalfAvx2<kPerPixel, kFull>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero),
+                                                           constant, keep, opaque);
+        const __m256i hi = BlendHalfAvx2<kPerPixel, kFull>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero),
+                                                           constant, keep, opaque);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aDst + i), _mm256_packus_epi16(lo, hi));
     }
     return i;
+}
+
+KW_GDI_AVX2 LONG BlendRow32Avx2(uint32_t* __restrict aDst, const uint32_t* __restrict aSrc, LONG aCount,
+                                uint32_t aConstant, bool aPerPixel)
+{
+    if (aConstant == 255) {
+        return aPerPixel ? BlendRow32Avx2Body<true, true>(aDst, aSrc, aCount, aConstant)
+                         : BlendRow32Avx2Body<false, true>(aDst, aSrc, aCount, aConstant);
+    }
+    return aPerPixel ? BlendRow32Avx2Body<true, false>(aDst, aSrc, aCount, aConstant)
+                     : BlendRow32Avx2Body<false, false>(aDst, aSrc, aCount, aConstant);
 }
 
 bool HasAvx2()
