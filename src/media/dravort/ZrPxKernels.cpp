@@ -217,6 +217,11 @@ void PlainSplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* 
     ZrPxSplitDown8888Passes(g_ZrPxPlainForm, aY, aCb, aCr, aSrc, aCount, 0);
 }
 
+void PlainSplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    ZrPxSplitDown888Passes(g_ZrPxPlainForm, aY, aCb, aCr, aSrc, aCount, 0);
+}
+
 std::atomic<int> g_nSelectedForm{-1};
 
 } // namespace
@@ -259,6 +264,23 @@ void ZrPxSplitDown8888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* 
         std::memcpy(aCb + x / 2, down + 1, outputs);
         aForm.pfnChromaDown2(down, cr, end - start);
         std::memcpy(aCr + x / 2, down + 1, outputs);
+    }
+}
+
+void ZrPxSplitDown888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
+                            int32_t aCount, int32_t aFrom)
+{
+    // As the passes above: a chunk after the first starts two pixels early, and its first sample is dropped.
+    constexpr int32_t kChunk = 1024;
+    alignas(32) uint8_t pixels[4 * (kChunk + 2)], cb[kChunk / 2 + 1], cr[kChunk / 2 + 1];
+    for (int32_t x = aFrom; x < aCount; x += kChunk) {
+        const int32_t start = x > 0 ? x - 2 : 0;
+        const int32_t end = aCount - x > kChunk ? x + kChunk : aCount;
+        aForm.pfn888To8888(pixels, 4 * (end - start), aSrc + 3 * int64_t{start}, 3 * (end - start), end - start, 1);
+        aForm.pfnSplitDown8888(aY + start, cb, cr, pixels, end - start);
+        const size_t outputs = static_cast<size_t>(end - x + 1) / 2, skip = start == x ? 0 : 1;
+        std::memcpy(aCb + x / 2, cb + skip, outputs);
+        std::memcpy(aCr + x / 2, cr + skip, outputs);
     }
 }
 
@@ -318,6 +340,7 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainYuvRowPairTo8888,
     &PlainSplitDown8888,
     &PlainSplitPacked422,
+    &PlainSplitDown888,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)

@@ -96,6 +96,7 @@ struct ZrPxKernelForm
     ZrPxYuvRowPairKernel pfnYuvRowPairTo8888;
     ZrPxYccSplitKernel pfnSplitDown8888; // pfnSplit8888 with its chroma rows halved across in the same pass
     ZrPxPackedSplitKernel pfnSplitPacked422;
+    ZrPxYccSplitKernel pfnSplitDown888; // pfnSplitDown8888 from RGB888 pixels, as pfn888To8888 would repack them
 };
 
 // Null for a form number out of range, or a form this processor cannot run.

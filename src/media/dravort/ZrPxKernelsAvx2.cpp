@@ -348,9 +348,8 @@ struct Ycc8
 // as the rule's arithmetic does. The constant terms ride on blue and red: (B | 0x2449800) 8312025 - (c + 67584) 2363
 // and (R | 0xBBBFA00) 10507932 - (c + 67584) 2987 are those sums (mod 2^32), two adds fewer (4 % less time for the
 // split). Splitting the multipliers into 16-bit halves for multiply-adds took a fifth longer.
-inline Ycc8 Ycc8Of(const uint8_t* aSrc)
+inline Ycc8 Ycc8Of(__m256i p)
 {
-    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc));
     const __m256i br = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
     const __m256i gx = _mm256_srli_epi16(p, 8); // green and the fourth byte, which the multipliers skip
     const __m256i c =
@@ -364,6 +363,21 @@ inline Ycc8 Ycc8Of(const uint8_t* aSrc)
                                 _mm256_mullo_epi32(c, _mm256_set1_epi32(aM)));
     };
     return {_mm256_srli_epi32(c, 12), sum(b, 8312025, 2363), sum(r, 10507932, 2987)};
+}
+
+inline Ycc8 Ycc8Of(const uint8_t* aSrc)
+{
+    return Ycc8Of(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(aSrc)));
+}
+
+// Eight RGB888 pixels as XRGB8888 (the fourth byte 0), from two 16-byte loads 8 bytes apart: the pixels' 24
+// bytes and no more.
+inline __m256i Load888As8888(const uint8_t* aAt)
+{
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1, 7, 8, 9,
+                                             -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    return _mm256_shuffle_epi8(
+        _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(aAt + 8), reinterpret_cast<const __m128i*>(aAt)), shuffle);
 }
 
 // Thirty-two pixels a step, then sixteen.
@@ -455,7 +469,8 @@ inline __m256i Lanes(__m256i aA, __m256i aB)
 // (c[2k - 1] + 2 c[2k] + c[2k + 1] + 2) >> 2 as the average rounded up of c[2k] and the average rounded down of its
 // neighbours, the odd pairs moved up one sample for the left ones (the first sample's left neighbour is itself). The
 // rest of the row takes the two passes, which over whole rows took XRGB8888 to I420 a fifteenth longer.
-void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+template <int kBytes>
+void SplitDown(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     // Bytes 1 and 3 of each 32-bit lane to the low (and from the other register the high) eight bytes of each half.
@@ -470,8 +485,11 @@ void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* a
     int32_t x = 0;
     for (; x + 32 <= aCount; x += 32) {
         // Written out, as in the split.
-        const uint8_t* s = aSrc + 4 * int64_t{x};
-        const Ycc8 a = Ycc8Of(s), b = Ycc8Of(s + 32), c = Ycc8Of(s + 64), d = Ycc8Of(s + 96);
+        const uint8_t* s = aSrc + kBytes * int64_t{x};
+        const auto ycc = [&](int32_t aPixel) {
+            return kBytes == 4 ? Ycc8Of(s + 4 * aPixel) : Ycc8Of(Load888As8888(s + 3 * aPixel));
+        };
+        const Ycc8 a = ycc(0), b = ycc(8), c = ycc(16), d = ycc(24);
         const auto pair = [&](const Ycc8& aV) { return _mm256_blend_epi16(_mm256_srli_epi32(aV.cb, 16), aV.cr, 0xAA); };
         const __m256i pairs[4] = {pair(a), pair(b), pair(c), pair(d)};
         const __m256i y[4] = {a.y, b.y, c.y, d.y};
@@ -495,7 +513,23 @@ void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* a
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aCb + x / 2), _mm256_castsi256_si128(out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(aCr + x / 2), _mm256_extracti128_si256(out, 1));
     }
-    ZrPxSplitDown8888Passes(ZrPxAvx2Form(), aY, aCb, aCr, aSrc, aCount, x);
+    if (kBytes == 4) {
+        ZrPxSplitDown8888Passes(ZrPxAvx2Form(), aY, aCb, aCr, aSrc, aCount, x);
+    } else {
+        ZrPxSplitDown888Passes(ZrPxAvx2Form(), aY, aCb, aCr, aSrc, aCount, x);
+    }
+}
+
+void Avx2SplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    SplitDown<4>(aY, aCb, aCr, aSrc, aCount);
+}
+
+// From RGB888 rows with the repack in the loads: through a repacked row RGB888 to YUV420 took a third more
+// instructions than XRGB8888, here 6 % more.
+void Avx2SplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    SplitDown<3>(aY, aCb, aCr, aSrc, aCount);
 }
 
 inline __m256i Load32(const uint8_t* aAt)
@@ -892,6 +926,7 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnYuvRowsTo8888 = &Avx2YuvRowsTo8888;
         f.pfnYuvRowPairTo8888 = &Avx2YuvRowPairTo8888;
         f.pfnSplitDown8888 = &Avx2SplitDown8888;
+        f.pfnSplitDown888 = &Avx2SplitDown888;
         return f;
     }();
     return form;

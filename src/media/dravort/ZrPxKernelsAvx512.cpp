@@ -410,6 +410,11 @@ void Avx512YuvRowPairTo8888(uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0, 
 
 DR_TARGET_END()
 
+void Avx512SplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    ZrPxSplitDown888Passes(ZrPxAvx512Form(), aY, aCb, aCr, aSrc, aCount, 0);
+}
+
 } // namespace
 
 const ZrPxKernelForm& ZrPxAvx512Form()
@@ -418,6 +423,7 @@ const ZrPxKernelForm& ZrPxAvx512Form()
         ZrPxKernelForm f = ZrPxAvx2WideForm();
         f.name = "AVX-512";
         f.pfnSplitDown8888 = &Avx512SplitDown8888;
+        f.pfnSplitDown888 = &Avx512SplitDown888;
         f.pfnRowsDown2 = &Avx512RowsDown2;
         f.pfnHalve8888 = &Avx512Halve8888;
         f.pfnYuvTo8888 = &Avx512YuvTo8888;

@@ -622,22 +622,82 @@ void Sse2SplitPacked422(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* 
     (aUyvy ? SplitPacked422<true> : SplitPacked422<false>)(aY, aCb, aCr, aSrc, aCount);
 }
 
+void Sse2SplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    ZrPxSplitDown888Passes(g_ZrPxSse2Form, aY, aCb, aCr, aSrc, aCount, 0);
+}
+
+void Ssse3SplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
+{
+    ZrPxSplitDown888Passes(g_ZrPxSsse3Form, aY, aCb, aCr, aSrc, aCount, 0);
+}
+
 } // namespace
 
 const ZrPxKernelForm g_ZrPxSse2Form = {
-    "SSE2",         &Sse2YuvTo1555,     &Sse2YuvTo565,         &Sse2YuvTo8888,      &Sse2555To565,
-    &Sse2565To555,  &Sse2555To8888,     &Sse2565To8888,        &Words888To8888,     &Sse28888To555,
-    &Sse28888To565, &Words8888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
-    &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,  &Sse2SplitPacked422,
+    "SSE2",
+    &Sse2YuvTo1555,
+    &Sse2YuvTo565,
+    &Sse2YuvTo8888,
+    &Sse2555To565,
+    &Sse2565To555,
+    &Sse2555To8888,
+    &Sse2565To8888,
+    &Words888To8888,
+    &Sse28888To555,
+    &Sse28888To565,
+    &Words8888To888,
+    &ZrPx_Word888To555,
+    &ZrPx_Word888To565,
+    &Sse2SplitPlanes,
+    &Sse2ChromaUp2,
+    &Sse2ChromaUp4,
+    &Sse2RowsInterp2,
+    &Sse2RowsInterp4,
+    &Sse2NoiseRow,
+    &Sse2Split8888,
+    &Sse2ChromaDown2,
+    &Sse2RowsDown2,
+    &Sse2StretchRow8888,
+    &Sse2Blend8888,
+    &Sse2Halve8888,
+    &Sse2YuvRowsTo8888,
+    &Sse2YuvRowPairTo8888,
+    &Sse2SplitDown8888,
+    &Sse2SplitPacked422,
+    &Sse2SplitDown888,
 };
 
 const ZrPxKernelForm g_ZrPxSsse3Form = {
-    "SSSE3",        &Sse2YuvTo1555,     &Sse2YuvTo565,         &Sse2YuvTo8888,      &Sse2555To565,
-    &Sse2565To555,  &Sse2555To8888,     &Sse2565To8888,        &Ssse3888To8888,     &Sse28888To555,
-    &Sse28888To565, &Ssse38888To888,    &ZrPx_Word888To555,    &ZrPx_Word888To565,  &Sse2SplitPlanes,
-    &Sse2ChromaUp2, &Sse2ChromaUp4,     &Sse2RowsInterp2,      &Sse2RowsInterp4,    &Sse2NoiseRow,
-    &Sse2Split8888, &Sse2ChromaDown2,   &Sse2RowsDown2,        &Sse2StretchRow8888, &Sse2Blend8888,
-    &Sse2Halve8888, &Sse2YuvRowsTo8888, &Sse2YuvRowPairTo8888, &Sse2SplitDown8888,  &Sse2SplitPacked422,
+    "SSSE3",
+    &Sse2YuvTo1555,
+    &Sse2YuvTo565,
+    &Sse2YuvTo8888,
+    &Sse2555To565,
+    &Sse2565To555,
+    &Sse2555To8888,
+    &Sse2565To8888,
+    &Ssse3888To8888,
+    &Sse28888To555,
+    &Sse28888To565,
+    &Ssse38888To888,
+    &ZrPx_Word888To555,
+    &ZrPx_Word888To565,
+    &Sse2SplitPlanes,
+    &Sse2ChromaUp2,
+    &Sse2ChromaUp4,
+    &Sse2RowsInterp2,
+    &Sse2RowsInterp4,
+    &Sse2NoiseRow,
+    &Sse2Split8888,
+    &Sse2ChromaDown2,
+    &Sse2RowsDown2,
+    &Sse2StretchRow8888,
+    &Sse2Blend8888,
+    &Sse2Halve8888,
+    &Sse2YuvRowsTo8888,
+    &Sse2YuvRowPairTo8888,
+    &Sse2SplitDown8888,
+    &Sse2SplitPacked422,
+    &Ssse3SplitDown888,
 };

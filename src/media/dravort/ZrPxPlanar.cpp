@@ -460,25 +460,17 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
     }
     // The ring holds a power of two rows: a division for every row of every window was a tenth of YUYV to YUV420.
     auto filtered = [&](int aPlane, int64_t aRow) { return work.Row(2 + aPlane * ring + int(aRow & (ring - 1))); };
-    // XRGB8888 halved across takes the one-pass split, straight into the ring; RGB888 repacked to XRGB8888 first.
+    // XRGB8888 and RGB888 halved across take the one-pass split, straight into the ring.
     const bool viaXrgb = aSrc->format == ZR_PIXMAP_RGB888;
     const bool halvingSplit =
         (aSrc->format == ZR_PIXMAP_XRGB8888 || viaXrgb) && horizontal && filter == &ZrPx_ChromaDown2;
-    CWorkRows xrgb(halvingSplit && viaXrgb ? 1 : 0, 4 * int64_t{aWidth});
-    if (halvingSplit && viaXrgb && !xrgb.Ok()) {
-        return 0;
-    }
     int64_t split = 0; // source rows split and filtered so far
     auto splitUpTo = [&](int64_t aRow) {
         for (; split <= aRow; ++split) {
             if (halvingSplit) {
-                const uint8_t* row = RowOf(aSrc->data, aSrc->pitch, split);
-                if (viaXrgb) {
-                    kernels.pfn888To8888(xrgb.Row(0), 4 * aWidth, row, 3 * aWidth, aWidth, 1);
-                    row = xrgb.Row(0);
-                }
-                kernels.pfnSplitDown8888(RowOf(aDst->data, aDst->pitch, split), filtered(0, split), filtered(1, split),
-                                         row, aWidth);
+                (viaXrgb ? kernels.pfnSplitDown888
+                         : kernels.pfnSplitDown8888)(RowOf(aDst->data, aDst->pitch, split), filtered(0, split),
+                                                     filtered(1, split), RowOf(aSrc->data, aSrc->pitch, split), aWidth);
                 continue;
             }
             uint8_t* cb = horizontal ? work.Row(0) : filtered(0, split);

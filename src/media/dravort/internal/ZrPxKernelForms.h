@@ -17,6 +17,9 @@ void ZrPxYuvRowsTo8888Passes(const ZrPxKernelForm& aForm, uint8_t* aDst, const u
 // aFrom, chroma from sample aFrom / 2 (pixel aFrom - 1 is read when aFrom is not 0).
 void ZrPxSplitDown8888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
                              int32_t aCount, int32_t aFrom);
+// The same from RGB888 pixels: each chunk repacked by aForm.pfn888To8888 and halved by aForm.pfnSplitDown8888.
+void ZrPxSplitDown888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
+                            int32_t aCount, int32_t aFrom);
 // The row pair as two rows of aForm.pfnYuvRowsTo8888.
 void ZrPxYuvRowPairTo8888Rows(const ZrPxKernelForm& aForm, uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0,
                               const uint8_t* aY1, const uint8_t* const* aRows, int32_t aCount);

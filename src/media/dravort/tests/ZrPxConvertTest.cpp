@@ -361,6 +361,24 @@ TEST(ZrPxKernelTest, OnePassRowsMatchTheSeparatePlainPasses)
                 EXPECT_EQ(gr.Bytes(), wantCr) << k->name << " SplitDown8888";
                 EXPECT_TRUE(gy.GuardsIntact() && gb.GuardsIntact() && gr.GuardsIntact()) << k->name;
             }
+            // From RGB888 pixels, a source exactly as long: the halving split of the same pixels as XRGB8888.
+            std::vector<uint8_t> rgb(3 * size_t(width)), repacked(4 * size_t(width));
+            for (int32_t x = 0; x < width; ++x) {
+                std::memcpy(&rgb[3 * size_t(x)], &xrgb[4 * size_t(x)], 3);
+            }
+            plain->pfn888To8888(repacked.data(), 4 * width, rgb.data(), 3 * width, width, 1);
+            plain->pfnSplit8888(luma.data(), cb.data(), cr.data(), repacked.data(), width);
+            plain->pfnChromaDown2(wantCb.data(), cb.data(), width);
+            plain->pfnChromaDown2(wantCr.data(), cr.data(), width);
+            for (int form : ZrTestKernelForms()) {
+                const ZrPxKernelForm* k = ZrPx_GetKernelForm(form);
+                CGuardedRow gy{size_t(width)}, gb{size_t(samples)}, gr{size_t(samples)};
+                k->pfnSplitDown888(gy.Data(), gb.Data(), gr.Data(), rgb.data(), width);
+                EXPECT_EQ(gy.Bytes(), luma) << k->name << " SplitDown888";
+                EXPECT_EQ(gb.Bytes(), wantCb) << k->name << " SplitDown888";
+                EXPECT_EQ(gr.Bytes(), wantCr) << k->name << " SplitDown888";
+                EXPECT_TRUE(gy.GuardsIntact() && gb.GuardsIntact() && gr.GuardsIntact()) << k->name;
+            }
         }
         // The row pair against two rows of the plain form (checked above), each from its own luma.
         const std::vector<uint8_t> y1 = RandomBytes(size_t(width) + 1, seed + 3000);

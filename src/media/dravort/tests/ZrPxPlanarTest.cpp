@@ -210,7 +210,8 @@ TEST(ZrPxPlanarTest, XrgbToCositedChromaMatchesThePlainForm)
 // XRGB8888 of the same pixels gives.
 TEST(ZrPxPlanarTest, CameraSourcesToPlanarMatchThePlainForm)
 {
-    const int32_t sizes[][2] = {{1, 1}, {3, 2}, {33, 3}, {64, 5}, {65, 4}, {129, 3}, {300, 2}};
+    // 2100 pixels: past the chunks the rows are split and halved in.
+    const int32_t sizes[][2] = {{1, 1}, {3, 2}, {33, 3}, {64, 5}, {65, 4}, {129, 3}, {300, 2}, {2100, 2}};
     uint32_t seed = 90;
     for (int32_t source : {ZR_PIXMAP_YUYV, ZR_PIXMAP_UYVY, ZR_PIXMAP_RGB888}) {
         for (int32_t format : {ZR_PIXMAP_YUV444, ZR_PIXMAP_YUV422, ZR_PIXMAP_YUV420}) {
