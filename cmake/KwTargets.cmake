@@ -88,6 +88,7 @@ function(kw_library name)
   endif()
   set_property(TARGET ${code} PROPERTY KW_HEADER_DIRS ${header_dirs})
   target_link_libraries(${code} PUBLIC ${KW_PUBLIC} PRIVATE ${KW_PRIVATE})
+  kw_library_pch(${code})
   string(TOUPPER ${name} up)
   target_compile_definitions(${code} PRIVATE KW_BUILDING_${up}=1)
   # clang's sanitizer runtime lives in the executables (fuzz and sanitizer builds), so libraries leave those
@@ -96,6 +97,64 @@ function(kw_library name)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
   set_property(GLOBAL APPEND PROPERTY KW_LIBRARIES ${name})
+endfunction()
+
+# With KW_LIBRARY_PCH (clang only: the sanitizer builds) the libraries' C++ code shares one precompiled header of the
+# standard headers most files include, a seventh of a library unit's compile under Asan. clang takes a header only
+# from a compile of the same code-generation options, so the fuzzer's coverage gets a header of its own
+# (kw_fuzz_coverage switches those targets to it), and a file with options of its own compiles without one. The
+# header is forced into every file, so a file that forgets one of these includes still builds here: the gcc build,
+# which every landing makes, has none and catches it.
+set(KW_LIBRARY_PCH_HEADERS <algorithm> <atomic> <cctype> <cerrno> <chrono> <climits> <cmath> <condition_variable>
+    <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <fstream> <functional> <iterator> <list> <map> <memory>
+    <mutex> <new> <set> <sstream> <string> <thread> <unordered_map> <utility> <vector>)
+# kw_shared_pch(<name> <kind> [options...] [HEADERS headers...]): a target whose only job is the precompiled header of
+# those headers and KW_LIBRARY_PCH_HEADERS, built as a <kind> (OBJECT for library code, EXECUTABLE for programs) with
+# the given compile options; others reuse it.
+function(kw_shared_pch name kind)
+  if(TARGET ${name})
+    return()
+  endif()
+  cmake_parse_arguments(KW "" "" "HEADERS" ${ARGN})
+  file(WRITE ${CMAKE_BINARY_DIR}/${name}.cpp "int main()\n{\n    return 0;\n}\n")
+  if(kind STREQUAL "EXECUTABLE")
+    add_executable(${name} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/${name}.cpp)
+  else()
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/${name}.cpp)
+  endif()
+  # C++ only (the libraries' C files go without): each header in a condition on the language, its closing bracket
+  # written as $<ANGLE-R> so that it does not end the condition.
+  set(headers "")
+  foreach(h IN LISTS KW_HEADERS KW_LIBRARY_PCH_HEADERS)
+    string(REPLACE ">" "$<ANGLE-R>" h "${h}")
+    list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${h}>")
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${headers})
+  target_compile_options(${name} PRIVATE ${KW_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
+endfunction()
+# kw_library_pch(<target>): the library code's shared header for the target; its sources with compile options of
+# their own (set in the folder after the library, so looked at once the folder is done) go without it.
+function(kw_library_pch t)
+  if(NOT KW_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    return()
+  endif()
+  kw_shared_pch(kw_library_pch OBJECT)
+  set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kw_library_pch
+                        CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
+  # A deferred call's arguments are read when it runs: the name goes in as text.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL kw_library_pch_exceptions [[${t}]])")
+endfunction()
+function(kw_library_pch_exceptions t)
+  get_target_property(srcs ${t} SOURCES)
+  foreach(src IN LISTS srcs)
+    get_source_file_property(opts ${src} COMPILE_OPTIONS)
+    # A batch's include path of the tree's top (kw_unity_sources) is no option of code generation.
+    list(REMOVE_ITEM opts -iquote ${CMAKE_SOURCE_DIR})
+    if(opts)
+      set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
 endfunction()
 
 # The targets whose files, sixteen to a batch, meet names of each other's at file scope (constants, helpers and test
@@ -176,6 +235,7 @@ function(kw_objects name)
   cmake_parse_arguments(KW "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${name} OBJECT ${KW_SOURCES})
   target_link_libraries(${name} PUBLIC ${KW_PUBLIC} PRIVATE ${KW_PRIVATE})
+  kw_library_pch(${name})
 endfunction()
 
 # kw_public_headers(<target> <out>): every header of the target's header sets.
@@ -258,6 +318,11 @@ function(kw_fuzz_coverage)
     endif()
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
       target_compile_options(${l} PRIVATE -fsanitize=fuzzer-no-link)
+      get_target_property(pch ${l} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(pch STREQUAL "kw_library_pch")
+        kw_shared_pch(kw_library_pch_coverage OBJECT -fsanitize=fuzzer-no-link)
+        set_property(TARGET ${l} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM kw_library_pch_coverage)
+      endif()
       get_target_property(ls ${l} LINK_LIBRARIES)
       if(ls)
         list(APPEND todo ${ls})
@@ -443,7 +508,18 @@ function(kw_bench name)
   target_link_libraries(${name} PRIVATE ${KW_LIBS} benchmark::benchmark)
   # A sanitizer build only compiles and links them (they run in a plain build): their own code goes without
   # optimisation, instrumentation or debug information there, in about 60 % of the time.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Asan,Tsan>:-O0 -g0 -fno-sanitize=all>)
+  set(options $<$<CONFIG:Asan,Tsan>:-O0 -g0 -fno-sanitize=all>)
+  target_compile_options(${name} PRIVATE ${options})
+  # Parsing the benchmark library's header and the standard ones is most of what is left there: they share a
+  # precompiled header (clang's builds).
+  if(KW_LIBRARY_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(NOT TARGET kw_bench_pch)
+      kw_shared_pch(kw_bench_pch EXECUTABLE ${options} HEADERS <benchmark/benchmark.h>)
+      target_link_libraries(kw_bench_pch PRIVATE benchmark::benchmark)
+    endif()
+    set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kw_bench_pch
+                          CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
+  endif()
 endfunction()
 
 # Layering by the build: writes every target's folder, public headers and links to kw_layers.json; the test
