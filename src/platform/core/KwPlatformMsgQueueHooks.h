@@ -54,6 +54,8 @@ KW_PLATFORM_EXPORT void KwPlatformRemoveWindowGoneObserver(IKwWindowGoneObserver
 // thread's only).
 KW_PLATFORM_EXPORT uint64_t KwPlatformWaitSourceCollects();
 KW_PLATFORM_EXPORT uint64_t KwPlatformWsaSocketsExamined();
+// How many changes the socket source made to its epoll sets so far (registrations added, changed or removed).
+KW_PLATFORM_EXPORT uint64_t KwPlatformWsaEpollChanges();
 // Whether a thread that selects its first socket from now on watches its sockets with one epoll set (the default:
 // a look works out only the sockets whose state changed) or polls all of them at every look (FALSE, the plain form).
 // Threads that already have selected sockets keep their form until their last selection ends.

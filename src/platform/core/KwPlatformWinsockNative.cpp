@@ -419,8 +419,13 @@ int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
             }
         }
     }
+    // A stream read that came back short, or would block, emptied the socket: the next bytes bring a new edge.
+    const bool plainRead = entry->m_Stream && (flags & (MSG_PEEK | MSG_OOB)) == 0;
     if (n < 0) {
         int error = errno;
+        if (plainRead && (error == EAGAIN || error == EWOULDBLOCK)) {
+            NoteReceived(entry, false, true);
+        }
         if (!entry->m_Stream && IsUnreachable(error)) {
             int report = 0;
             if (TakeErrorReport(entry->m_Fd, aFrom, aFromLen, &report)) {
@@ -444,7 +449,9 @@ int KwNativeRecv(uintptr_t aSocket, const CKwNativeBuffer* aBuffers, size_t aCou
             return Fail(WSAEMSGSIZE);
         }
     }
-    if (n > 0) {
+    if (plainRead) {
+        NoteReceived(entry, n > 0, static_cast<size_t>(n) < capacity);
+    } else if (n > 0) {
         NoteMoved(entry);
     }
     return static_cast<int>(std::min<ssize_t>(n, 0x7FFFFFFF));
@@ -871,6 +878,11 @@ void KwPlatformUseSocketEpoll(bool aOn)
 uint64_t KwPlatformWsaSocketsExamined()
 {
     return Table().m_Examined.load(std::memory_order_relaxed);
+}
+
+uint64_t KwPlatformWsaEpollChanges()
+{
+    return Table().m_Registrations.load(std::memory_order_relaxed);
 }
 
 size_t KwNativeOpenSocketCount()

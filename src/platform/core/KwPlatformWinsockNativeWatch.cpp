@@ -164,6 +164,47 @@ void NoteMoved(const std::shared_ptr<CKwSocketEntry>& aEntry)
     }
 }
 
+void NoteReceived(const std::shared_ptr<CKwSocketEntry>& aEntry, bool aMoved, bool aDrained)
+{
+    if (!aEntry->m_Stream) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(Table().m_Mutex);
+    if (aMoved && aEntry->m_State == EKwState::Connecting && (aEntry->m_Events & kFdConnect) == 0) {
+        aEntry->m_State = EKwState::Connected;
+        MarkLocked(*aEntry);
+    }
+    // Only on the owner's thread, where edges are taken in: an edge taken in between the system call and this lock
+    // on another thread would be lost. Elsewhere the mark stays, and at worst one FD_READ finds nothing to read.
+    if (aDrained && aEntry->m_OwnerThread == GetCurrentThreadId()) {
+        aEntry->m_ReadReady = false;
+    }
+}
+
+// The epoll form of WatchLocked. A connected stream that may still get bytes is watched edge-triggered for them
+// (*aEdge): its registration stays as it is across FD_READ and the receive that re-enables it, and the read mark
+// the edges leave says whether a re-enabled FD_READ is owed at once.
+static short WatchEdgeLocked(CKwSocketEntry& aEntry, std::vector<CKwPost>& aPosts, bool* aEdge)
+{
+    *aEdge = aEntry.m_Stream && aEntry.m_State == EKwState::Connected && !aEntry.m_PeerClosed && !aEntry.m_Dead &&
+             (aEntry.m_Events & kFdRead) != 0;
+    if (!*aEdge) {
+        return WatchLocked(aEntry, aPosts);
+    }
+    if ((aEntry.m_Armed & kFdRead) != 0 && aEntry.m_ReadReady) {
+        Post(aPosts, aEntry, kFdRead, 0);
+        aEntry.m_Armed &= ~kFdRead;
+    }
+    short events = POLLIN;
+    if ((aEntry.m_Armed & aEntry.m_Events & kFdWrite) != 0) {
+        events |= POLLOUT;
+    }
+    if ((aEntry.m_Events & kFdClose) != 0 && !aEntry.m_CloseReported) {
+        events |= POLLRDHUP;
+    }
+    return events;
+}
+
 int DescriptorFor(const std::shared_ptr<CKwSocketEntry>& aEntry)
 {
     return aEntry ? aEntry->m_Fd : -1;
@@ -244,7 +285,9 @@ private:
             }
             CKwSocketEntry& entry = *it->second;
             entry.m_Dirty = false;
-            WatchEpollLocked(aOwner, entry, WatchLocked(entry, aPosts));
+            bool edge = false;
+            short events = WatchEdgeLocked(entry, aPosts, &edge);
+            WatchEpollLocked(aOwner, entry, events, edge);
         }
         if (aOwner.m_WatchedCount != 0) {
             aFds.push_back(pollfd{aOwner.m_Epoll, POLLIN, 0});
@@ -252,19 +295,26 @@ private:
         }
     }
 
-    // Level-triggered with the same events the plain form would poll for, so both see the same readiness.
-    static void WatchEpollLocked(CKwOwnerSockets& aOwner, CKwSocketEntry& aEntry, short aEvents)
+    // Level-triggered with the same events the plain form would poll for, so both see the same readiness; a connected
+    // stream's bytes edge-triggered (aEdge). A change re-polls the socket, so no readiness is missed across it.
+    static void WatchEpollLocked(CKwOwnerSockets& aOwner, CKwSocketEntry& aEntry, short aEvents, bool aEdge)
     {
-        if (aEvents == aEntry.m_Watched) {
+        aEdge = aEdge && aEvents != 0;
+        if (aEvents == aEntry.m_Watched && aEdge == aEntry.m_WatchedEdge) {
             return;
         }
         epoll_event ev{};
-        ev.events = static_cast<uint32_t>(static_cast<unsigned short>(aEvents));
+        ev.events = static_cast<uint32_t>(static_cast<unsigned short>(aEvents)) | (aEdge ? EPOLLET : 0u);
         ev.data.u64 = aEntry.m_Id;
         int op = aEvents == 0 ? EPOLL_CTL_DEL : aEntry.m_Watched == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD;
+        Table().m_Registrations.fetch_add(1, std::memory_order_relaxed);
+        if (!aEdge) {
+            aEntry.m_ReadReady = false;
+        }
         if (epoll_ctl(aOwner.m_Epoll, op, aEntry.m_Fd, &ev) != 0 && op != EPOLL_CTL_DEL) {
             LogErrno("winsock: epoll_ctl failed for a selected socket", errno);
             aEvents = 0;
+            aEdge = false;
             if (aEntry.m_Watched != 0) {
                 epoll_ctl(aOwner.m_Epoll, EPOLL_CTL_DEL, aEntry.m_Fd, &ev);
             }
@@ -275,6 +325,7 @@ private:
             aOwner.m_WatchedCount--;
         }
         aEntry.m_Watched = aEvents;
+        aEntry.m_WatchedEdge = aEdge;
     }
 
     // On the owner's thread, after its poll saw the epoll descriptor ready.
@@ -294,6 +345,9 @@ private:
                 continue;
             }
             CKwSocketEntry& entry = *it->second;
+            if (entry.m_WatchedEdge && (ready[i].events & (EPOLLIN | EPOLLERR | EPOLLHUP)) != 0) {
+                entry.m_ReadReady = true;
+            }
             ReadyLocked(entry, static_cast<short>(ready[i].events & 0xFFFFu), aPosts);
             MarkLocked(entry);
         }
@@ -319,6 +373,8 @@ void ListLocked(const std::shared_ptr<CKwSocketEntry>& aEntry)
     }
     mine.m_Sockets[aEntry->m_Id] = aEntry;
     aEntry->m_Watched = 0;
+    aEntry->m_WatchedEdge = false;
+    aEntry->m_ReadReady = false;
     aEntry->m_Dirty = false;
     MarkLocked(*aEntry);
     if (first) {
@@ -344,6 +400,8 @@ void UnlistLocked(CKwSocketEntry& aEntry)
         owner.m_WatchedCount--;
     }
     aEntry.m_Watched = 0;
+    aEntry.m_WatchedEdge = false;
+    aEntry.m_ReadReady = false;
     aEntry.m_Dirty = false;
     if (owner.m_Sockets.empty()) {
         if (owner.m_Epoll >= 0) {

@@ -83,6 +83,10 @@ struct CKwSocketEntry
     // Owner's epoll set: the events registered now, and whether the state changed since they were worked out.
     short m_Watched = 0;
     bool m_Dirty = false;
+    // A connected stream stays registered edge-triggered for its bytes, so a receive changes no registration.
+    bool m_WatchedEdge = false;
+    // Edge-triggered: an edge came since the owner's last receive that emptied the socket, so bytes may wait.
+    bool m_ReadReady = false;
 };
 
 struct CKwPost
@@ -112,6 +116,7 @@ struct CKwSocketTable
     std::unordered_map<DWORD, CKwOwnerSockets> m_ByOwner;
     bool m_UseEpoll = true; // for owners that select their first socket from now on
     std::atomic<uint64_t> m_Examined{0}; // selected sockets the queues' polls looked at
+    std::atomic<uint64_t> m_Registrations{0}; // changes made to the owners' epoll sets
 };
 
 // --- the table and its helpers (KwPlatformWinsockNativeTable.cpp) ---------------------------------------------------
@@ -148,6 +153,8 @@ short WatchLocked(CKwSocketEntry& aEntry, std::vector<CKwPost>& aPosts);
 // Called with the table locked: turns one poll result into notifications, in WinSock's order.
 void ReadyLocked(CKwSocketEntry& aEntry, short aRevents, std::vector<CKwPost>& aPosts);
 void NoteMoved(const std::shared_ptr<CKwSocketEntry>& aEntry);
+// After a receive: aMoved, bytes came; aDrained, the receive emptied the stream (a short read or would-block).
+void NoteReceived(const std::shared_ptr<CKwSocketEntry>& aEntry, bool aMoved, bool aDrained);
 int DescriptorFor(const std::shared_ptr<CKwSocketEntry>& aEntry);
 // Called with the table locked: a new selection joins its owner's sockets, or the selection ends.
 void ListLocked(const std::shared_ptr<CKwSocketEntry>& aEntry);

@@ -523,6 +523,50 @@ TEST_P(CKwWinsockFormTest, ReadIsReEnabledByRecvOnly)
     EXPECT_EQ(Count(server, FD_READ), 2u); // cancelled: nothing more
 }
 
+TEST_P(CKwWinsockFormTest, EachRequestOfAnExchangeGetsOneReadAndLeavesTheEpollSetAlone)
+{
+    SOCKET client = INVALID_SOCKET;
+    SOCKET server = INVALID_SOCKET;
+    Pair(&client, &server);
+    ASSERT_EQ(WSAAsyncSelect(server, m_Hwnd, kSocketMsg, FD_READ | FD_WRITE | FD_CLOSE), 0);
+    ASSERT_TRUE(PumpFor(server, FD_WRITE));
+    const uint64_t changes = KwPlatformWsaEpollChanges();
+    // Request and answer, as a server on a kept-alive connection sees them. Each receive empties the socket, and
+    // each request after it is announced once: by a new edge, not by a changed registration.
+    constexpr size_t kRounds = 20;
+    char buf[64];
+    for (size_t i = 1; i <= kRounds; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(send(client, "ping", 4, 0), 4);
+        ASSERT_TRUE(PumpFor(server, FD_READ, i));
+        KwPlatformPumpUntil([] { return false; }, 0); // the queue looks again before the read is handled
+        ASSERT_EQ(recv(server, buf, sizeof buf, 0), 4);
+        ASSERT_EQ(send(server, "pong", 4, 0), 4);
+        ASSERT_TRUE(BytesThere(client, 4));
+        ASSERT_EQ(recv(client, buf, sizeof buf, 0), 4);
+    }
+    // Two requests at once, read in two parts: the part left behind is announced again after the first receive.
+    ASSERT_EQ(send(client, "abcdefgh", 8, 0), 8);
+    ASSERT_TRUE(PumpFor(server, FD_READ, kRounds + 1));
+    ASSERT_TRUE(BytesThere(server, 8));
+    ASSERT_EQ(recv(server, buf, 4, 0), 4);
+    ASSERT_TRUE(PumpFor(server, FD_READ, kRounds + 2));
+    ASSERT_EQ(recv(server, buf, sizeof buf, 0), 4);
+    Settle();
+    EXPECT_EQ(Count(server, FD_READ), kRounds + 2);
+    EXPECT_EQ(Count(server, FD_WRITE), 1u);
+    if (GetParam()) {
+        // At most the settling witness's own: none for the exchange itself.
+        EXPECT_LE(KwPlatformWsaEpollChanges() - changes, 4u);
+    }
+    // The peer's end still comes: bytes first, then FD_CLOSE.
+    ASSERT_EQ(send(client, "z", 1, 0), 1);
+    ASSERT_EQ(shutdown(client, SD_SEND), 0);
+    ASSERT_TRUE(PumpFor(server, FD_CLOSE));
+    EXPECT_EQ(Count(server, FD_READ), kRounds + 3);
+    EXPECT_EQ(recv(server, buf, sizeof buf, 0), 1);
+}
+
 TEST_P(CKwWinsockFormTest, AcceptIsReEnabledByAccept)
 {
     USHORT port = 0;
