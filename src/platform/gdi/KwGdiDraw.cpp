@@ -392,22 +392,34 @@ void FillBands(const CKwDraw& aDraw, const std::vector<CKwRgnBand>& aBands, cons
                 KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, y, s.first, s.second, aPattern, aRop);
 }
 
-// The inside of polygons of pixel points. Under an outline it is the polygon through the pixels' centres, where
-// the outline drawn over the same points runs, so that fill and outline meet on slanted edges too (taken at the
-// points' corners, as a region of the polygon is, a shallow edge's fill can stop a pixel short of its outline).
-std::vector<CKwRgnBand> InsideBands(const CKwDraw& aDraw, const POINT* aPoints, const INT* aCounts, int aPolygons,
-                                    int aFillMode, bool aOutlined)
+// Paints the pixels of polygons row by row as the scan finds them, no bands kept.
+void FillPolygons(const CKwDraw& aDraw, const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode,
+                  const CKwGdiPattern& aPattern, unsigned aRop)
 {
     const RECT bounds = ClipBounds(aDraw.m_Clip);
-    if (!aOutlined)
-        return KwGdiPolygonBands(aPoints, aCounts, aPolygons, aFillMode, bounds.top, bounds.bottom);
-    std::vector<CKwGdiPolygonF> polygons(static_cast<size_t>(aPolygons));
+    KwGdiPolygonRowsF(aPolygons, aFillMode, bounds.top, bounds.bottom,
+                      [&](LONG aY, const std::vector<std::pair<LONG, LONG>>& aSpans) {
+                          for (const auto& s : aSpans)
+                              KwGdiFillSpan(*aDraw.m_Target, aDraw.m_Clip, aY, s.first, s.second, aPattern, aRop);
+                      });
+}
+
+// Fills the inside of polygons of pixel points. Under an outline it is the polygon through the pixels' centres,
+// where the outline drawn over the same points runs, so that fill and outline meet on slanted edges too (taken at
+// the points' corners, as a region of the polygon is, a shallow edge's fill can stop a pixel short of its outline).
+void FillInside(const CKwDraw& aDraw, const POINT* aPoints, const INT* aCounts, int aPolygons, int aFillMode,
+                bool aOutlined, const CKwGdiPattern& aPattern, unsigned aRop)
+{
+    const double at = aOutlined ? 0.5 : 0;
+    std::vector<CKwGdiPolygonF> polygons(static_cast<size_t>(std::max(aPolygons, 0)));
     for (int poly = 0; poly < aPolygons; ++poly) {
+        CKwGdiPolygonF& p = polygons[static_cast<size_t>(poly)];
+        p.reserve(static_cast<size_t>(std::max(aCounts[poly], 0)));
         for (int i = 0; i < aCounts[poly]; ++i)
-            polygons[static_cast<size_t>(poly)].push_back(CKwGdiPointF{aPoints[i].x + 0.5, aPoints[i].y + 0.5});
+            p.push_back(CKwGdiPointF{aPoints[i].x + at, aPoints[i].y + at});
         aPoints += aCounts[poly];
     }
-    return KwGdiPolygonBandsF(polygons, aFillMode, bounds.top, bounds.bottom);
+    FillPolygons(aDraw, polygons, aFillMode, aPattern, aRop);
 }
 
 unsigned BrushRop(const CKwDraw& aDraw)
@@ -439,8 +451,7 @@ void StrokeLines(const CKwDraw& aDraw, const CKwPen& aPen, const std::vector<CKw
             line.m_Points.push_back(CKwGdiPointF{p.x + 0.5, p.y + 0.5});
         KwGdiStrokePolygons(aPen.m_Stroke, line, polygons);
     }
-    const RECT bounds = ClipBounds(aDraw.m_Clip);
-    FillBands(aDraw, KwGdiPolygonBandsF(polygons, WINDING, bounds.top, bounds.bottom), aPen.m_Pattern, aPen.m_Rop);
+    FillPolygons(aDraw, polygons, WINDING, aPen.m_Pattern, aPen.m_Rop);
 }
 
 // How far a PS_INSIDEFRAME geometric pen's figure moves in from the bounding rectangle so that the stroke stays
@@ -489,8 +500,8 @@ BOOL PolyPolygonImpl(HDC aDc, const POINT* aPoints, const INT* aCounts, int aPol
     for (size_t i = 0; i < total; ++i)
         dev[i] = KwGdiToDevice(*d.m_Dc, aPoints[i].x, aPoints[i].y);
     CKwPen pen = PenOf(d);
-    FillBands(d, InsideBands(d, dev.data(), aCounts, aPolygons, d.m_Dc->m_State.m_PolyFillMode, !pen.m_None),
-              KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
+    FillInside(d, dev.data(), aCounts, aPolygons, d.m_Dc->m_State.m_PolyFillMode, !pen.m_None,
+               KwGdiBrushPattern(*d.m_Dc, d.m_Dc->m_State.m_Brush.get()), BrushRop(d));
     std::vector<CKwGdiFlatFigure> lines;
     size_t at = 0;
     for (int poly = 0; poly < aPolygons; ++poly) {
@@ -1029,10 +1040,8 @@ void KwGdiFillAndStroke(CKwGdiDc& aDc, const std::vector<CKwGdiFlatFigure>& aFig
             counts.push_back(static_cast<INT>(f.m_Points.size()));
         }
         if (!counts.empty())
-            FillBands(d,
-                      InsideBands(d, points.data(), counts.data(), static_cast<int>(counts.size()),
-                                  aDc.m_State.m_PolyFillMode, aStroke && !PenOf(d).m_None),
-                      KwGdiBrushPattern(aDc, aDc.m_State.m_Brush.get()), BrushRop(d));
+            FillInside(d, points.data(), counts.data(), static_cast<int>(counts.size()), aDc.m_State.m_PolyFillMode,
+                       aStroke && !PenOf(d).m_None, KwGdiBrushPattern(aDc, aDc.m_State.m_Brush.get()), BrushRop(d));
     }
     if (aStroke)
         StrokeLines(d, PenOf(d), aFigures);

@@ -234,8 +234,8 @@ inline LONG PixelAt(double aValue)
 
 } // namespace
 
-std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode, LONG aTop,
-                                           LONG aBottom)
+void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode, LONG aTop, LONG aBottom,
+                       KwGdiRowFn aRow, void* aContext)
 {
     struct CKwEdge
     {
@@ -278,9 +278,8 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
                 edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X, a.m_Y, -1, row});
         }
     }
-    std::vector<CKwRgnBand> out;
     if (edges.empty())
-        return out;
+        return;
     // Rows by their pixel centres; edges enter the active list by their top, so they are ordered by the first
     // row whose centre they reach: counted into place when those rows are few, as a stroke's many small pieces
     // are, sorted otherwise.
@@ -345,13 +344,22 @@ std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aP
             else
                 spans.emplace_back(x0, x1);
         }
-        if (spans.empty())
-            continue;
-        if (!out.empty() && out.back().m_Bottom == y && out.back().m_Spans == spans)
-            out.back().m_Bottom = y + 1;
-        else
-            out.push_back(CKwRgnBand{y, y + 1, spans});
+        if (!spans.empty())
+            aRow(aContext, y, spans);
     }
+}
+
+std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode, LONG aTop,
+                                           LONG aBottom)
+{
+    std::vector<CKwRgnBand> out;
+    KwGdiPolygonRowsF(aPolygons, aFillMode, aTop, aBottom, [&out](LONG aY, const CKwSpans& aSpans) {
+        // A row of the same spans as the one above it grows that band.
+        if (!out.empty() && out.back().m_Bottom == aY && out.back().m_Spans == aSpans)
+            out.back().m_Bottom = aY + 1;
+        else
+            out.push_back(CKwRgnBand{aY, aY + 1, aSpans});
+    });
     return out;
 }
 

@@ -1,6 +1,9 @@
 #include "internal/KwGdiStroke.h"
 
+#include "KwGdiStrokeForTesting.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -70,9 +73,10 @@ void Circle(std::vector<CKwGdiPolygonF>& aOut, Pt aCentre, double aRadius)
     Push(aOut, std::move(p));
 }
 
-// A line of distinct points (at least two) with caps at its ends unless closed.
-void StrokeRun(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, bool aClosed,
-               std::vector<CKwGdiPolygonF>& aOut)
+// The plain form: a line of distinct points (at least two) as a polygon for each segment, each join and each cap
+// (caps unless closed), all to be united by the winding rule.
+void StrokePieces(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, bool aClosed,
+                  std::vector<CKwGdiPolygonF>& aOut)
 {
     double hw = aStroke.m_Width / 2;
     size_t n = aPoints.size();
@@ -126,6 +130,225 @@ void StrokeRun(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, bool
         else
             Push(aOut, {p, Add(p, Mul(o1, hw)), Add(p, Mul(o2, hw))});
     }
+}
+
+double Cross(Pt aA, Pt aB)
+{
+    return aA.m_X * aB.m_Y - aA.m_Y * aB.m_X;
+}
+
+// The corners of the polygon Circle() makes about aCentre, taken round the way aTurn says (+1 or -1).
+class CKwCirclePolygon
+{
+public:
+    CKwCirclePolygon(Pt aCentre, double aRadius)
+        : m_Centre(aCentre), m_Radius(aRadius), m_Unit(UnitCircle(Corners(aRadius))),
+          m_Count(static_cast<long>(m_Unit.size()))
+    {}
+
+    static int Corners(double aRadius)
+    {
+        return static_cast<int>(std::clamp(std::ceil(2 * kPi * aRadius), 8.0, 512.0));
+    }
+
+    // The same expression as Circle()'s, so that the corners are the very same points.
+    Pt Corner(long aIndex) const
+    {
+        const Pt& u = m_Unit[static_cast<size_t>(((aIndex % m_Count) + m_Count) % m_Count)];
+        return Pt{m_Centre.m_X + m_Radius * u.m_X, m_Centre.m_Y + m_Radius * u.m_Y};
+    }
+
+    // Appends the polygon's outline from the ray along aFrom to the ray along aTo, turning by aTurn: where the
+    // first ray meets it, its corners strictly between the rays, where the second meets it.
+    void Arc(Pt aFrom, Pt aTo, int aTurn, CKwGdiPolygonF& aOut) const
+    {
+        auto ahead = [&](Pt aRay, long aIndex) { return aTurn * Cross(aRay, Sub(Corner(aIndex), m_Centre)); };
+        const double turns = std::atan2(aFrom.m_Y, aFrom.m_X) / (2 * kPi) * static_cast<double>(m_Count);
+        long behind = static_cast<long>(std::floor(turns)) + (aTurn > 0 ? 0 : 1);
+        // The corner at or behind the first ray, the next one strictly ahead of it.
+        for (int guard = 0; guard < 4 && ahead(aFrom, behind) > 0; ++guard)
+            behind -= aTurn;
+        for (int guard = 0; guard < 4 && ahead(aFrom, behind + aTurn) <= 0; ++guard)
+            behind += aTurn;
+        aOut.push_back(Meet(aFrom, behind, behind + aTurn));
+        long at = behind + aTurn;
+        for (long guard = 0; guard < m_Count && ahead(aTo, at) < 0; ++guard, at += aTurn)
+            aOut.push_back(Corner(at));
+        aOut.push_back(Meet(aTo, at - aTurn, at));
+    }
+
+private:
+    // Where the ray from the centre along aRay crosses the side between two corners; a corner on the ray itself.
+    Pt Meet(Pt aRay, long aA, long aB) const
+    {
+        const Pt a = Corner(aA), b = Corner(aB);
+        if (Cross(aRay, Sub(a, m_Centre)) == 0)
+            return a;
+        if (Cross(aRay, Sub(b, m_Centre)) == 0)
+            return b;
+        const Pt side = Sub(b, a);
+        const double t = Cross(Sub(a, m_Centre), side) / Cross(aRay, side);
+        return Add(m_Centre, Mul(aRay, t));
+    }
+
+    Pt m_Centre;
+    double m_Radius;
+    const std::vector<Pt>& m_Unit;
+    long m_Count;
+};
+
+// A line of distinct points (at least two) as one outline filled by the winding rule: an open line one ring (the
+// left side, the end cap, the right side back, the start cap), a closed one its left and its right ring. It covers
+// what the pieces of StrokePieces() cover, pixel for pixel: the outline is the sum of those pieces' outlines, each
+// inner corner going through the vertex, so the winding it gives is the number of pieces over a point. The rings
+// are turned to go round as Push() turns the pieces. A round join or cap beside a segment shorter than half the
+// pen, where the segments' ends no longer cover the inner half of its circle, keeps its whole circle.
+void StrokeOutline(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, bool aClosed,
+                   std::vector<CKwGdiPolygonF>& aOut)
+{
+    const double hw = aStroke.m_Width / 2;
+    const size_t n = aPoints.size();
+    const size_t segments = aClosed ? n : n - 1;
+    struct CKwSegment
+    {
+        Pt a, b; // its ends, square caps added
+        Pt d; // unit direction
+        Pt nn; // the left normal, half a pen long
+        double length;
+    };
+    thread_local std::vector<CKwSegment> segs;
+    segs.resize(segments);
+    for (size_t i = 0; i < segments; ++i) {
+        CKwSegment& s = segs[i];
+        s.a = aPoints[i];
+        s.b = aPoints[(i + 1) % n];
+        const Pt d = Sub(s.b, s.a);
+        s.length = Length(d);
+        s.d = Mul(d, 1 / s.length);
+        s.nn = Pt{-s.d.m_Y * hw, s.d.m_X * hw};
+        if (!aClosed && aStroke.m_Cap == PS_ENDCAP_SQUARE) {
+            if (i == 0)
+                s.a = Sub(s.a, Mul(s.d, hw));
+            if (i + 1 == segments)
+                s.b = Add(s.b, Mul(s.d, hw));
+        }
+    }
+    // Each join: which side turns outward, and the outer side's points from the first segment to the second.
+    struct CKwJoin
+    {
+        int outer = 0; // +1 the left side, -1 the right side, 0 neither (both go through the vertex)
+        size_t from = 0, to = 0; // its points in joinPoints
+    };
+    thread_local std::vector<CKwJoin> joins;
+    thread_local CKwGdiPolygonF joinPoints;
+    joins.assign(n, CKwJoin{});
+    joinPoints.clear();
+    for (size_t k = aClosed ? 0 : 1; k < (aClosed ? n : n - 1); ++k) {
+        const CKwSegment& s1 = segs[(k + n - 1) % n];
+        const CKwSegment& s2 = segs[k];
+        const Pt p = aPoints[k];
+        const Pt d1 = s1.d, d2 = s2.d;
+        const double cross = d1.m_X * d2.m_Y - d1.m_Y * d2.m_X;
+        const double dot = d1.m_X * d2.m_X + d1.m_Y * d2.m_Y;
+        if (std::fabs(cross) < 1e-12 && dot > 0)
+            continue; // straight on
+        CKwJoin& j = joins[k];
+        j.from = joinPoints.size();
+        const double side = cross > 0 ? -1 : 1;
+        const Pt o1{-d1.m_Y * side, d1.m_X * side};
+        const Pt o2{-d2.m_Y * side, d2.m_X * side};
+        if (aStroke.m_Join == PS_JOIN_ROUND) {
+            if (s1.length < hw || s2.length < hw || (std::fabs(cross) < 1e-9 && dot < 0)) {
+                Circle(aOut, p, hw);
+            } else {
+                CKwCirclePolygon(p, hw).Arc(o1, o2, Cross(o1, o2) > 0 ? 1 : -1, joinPoints);
+                j.outer = static_cast<int>(side);
+            }
+        } else {
+            const Pt m = Add(o1, o2);
+            const double ml = Length(m);
+            if (aStroke.m_Join == PS_JOIN_MITER && ml > 1e-9 && 2 / ml <= aStroke.m_MiterLimit)
+                joinPoints.push_back(Add(p, Mul(m, hw * 2 / (ml * ml))));
+            j.outer = static_cast<int>(side);
+        }
+        j.to = joinPoints.size();
+    }
+    // The inner side of a corner goes through the vertex; the outer side round the join.
+    auto join = [&](CKwGdiPolygonF& aRing, size_t aK, int aSide) {
+        const CKwJoin& j = joins[aK];
+        if (j.outer != aSide) {
+            aRing.push_back(aPoints[aK]);
+        } else if (aSide > 0) {
+            aRing.insert(aRing.end(), joinPoints.begin() + static_cast<long>(j.from),
+                         joinPoints.begin() + static_cast<long>(j.to));
+        } else {
+            for (size_t i = j.to; i > j.from; --i)
+                aRing.push_back(joinPoints[i - 1]);
+        }
+    };
+    // A cap from one side of the line's end to the other, round through aOut's direction.
+    auto cap = [&](CKwGdiPolygonF& aRing, Pt aAt, const CKwSegment& aSeg, Pt aFrom, Pt aTo) {
+        if (aStroke.m_Cap != PS_ENDCAP_ROUND)
+            return;
+        if (aSeg.length < hw)
+            Circle(aOut, aAt, hw);
+        else
+            CKwCirclePolygon(aAt, hw).Arc(aFrom, aTo, -1, aRing);
+    };
+    if (aClosed) {
+        CKwGdiPolygonF left;
+        left.reserve(3 * n + joinPoints.size());
+        for (size_t i = 0; i < n; ++i) {
+            left.push_back(Add(segs[i].a, segs[i].nn));
+            left.push_back(Add(segs[i].b, segs[i].nn));
+            join(left, (i + 1) % n, 1);
+        }
+        CKwGdiPolygonF right;
+        right.reserve(3 * n + joinPoints.size());
+        for (size_t i = n; i-- > 0;) {
+            right.push_back(Sub(segs[i].b, segs[i].nn));
+            right.push_back(Sub(segs[i].a, segs[i].nn));
+            join(right, i, -1);
+        }
+        std::reverse(left.begin(), left.end());
+        std::reverse(right.begin(), right.end());
+        aOut.push_back(std::move(left));
+        aOut.push_back(std::move(right));
+        return;
+    }
+    CKwGdiPolygonF ring;
+    ring.reserve(6 * n + joinPoints.size() + 8);
+    for (size_t i = 0; i < segments; ++i) {
+        if (i > 0)
+            join(ring, i, 1);
+        ring.push_back(Add(segs[i].a, segs[i].nn));
+        ring.push_back(Add(segs[i].b, segs[i].nn));
+    }
+    const CKwSegment& last = segs[segments - 1];
+    const Pt lastUp{-last.d.m_Y, last.d.m_X};
+    cap(ring, aPoints[n - 1], last, lastUp, Mul(lastUp, -1));
+    for (size_t i = segments; i-- > 0;) {
+        ring.push_back(Sub(segs[i].b, segs[i].nn));
+        ring.push_back(Sub(segs[i].a, segs[i].nn));
+        if (i > 0)
+            join(ring, i, -1);
+    }
+    const CKwSegment& first = segs[0];
+    const Pt firstUp{-first.d.m_Y, first.d.m_X};
+    cap(ring, aPoints[0], first, Mul(firstUp, -1), firstUp);
+    std::reverse(ring.begin(), ring.end());
+    aOut.push_back(std::move(ring));
+}
+
+std::atomic<bool> g_StrokeByPieces{false};
+
+void StrokeRun(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, bool aClosed,
+               std::vector<CKwGdiPolygonF>& aOut)
+{
+    if (g_StrokeByPieces.load(std::memory_order_relaxed))
+        StrokePieces(aStroke, aPoints, aClosed, aOut);
+    else
+        StrokeOutline(aStroke, aPoints, aClosed, aOut);
 }
 
 // A dash of no length: a dot by the caps, in the line's direction.
@@ -227,4 +450,9 @@ void KwGdiStrokePolygons(const CKwGdiStroke& aStroke, const CKwGdiStrokeLine& aL
     }
     if (entry % 2 == 0 && dash.size() >= 2)
         StrokePolygonsOf(aStroke, dash, aOut);
+}
+
+void KwGdiStrokeByPiecesForTesting(bool aPieces)
+{
+    g_StrokeByPieces.store(aPieces, std::memory_order_relaxed);
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,23 @@ std::vector<CKwRgnBand> KwGdiRoundRectBands(LONG aLeft, LONG aTop, LONG aRight, 
 // costs what it paints.
 std::vector<CKwRgnBand> KwGdiPolygonBandsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode,
                                            LONG aTop = INT32_MIN, LONG aBottom = INT32_MAX);
+// The same row by row, for drawing that paints the spans at once: aRow gets each row that holds any, top down,
+// with its spans sorted and apart (valid only during the call).
+using KwGdiRowFn = void (*)(void* aContext, LONG aY, const std::vector<std::pair<LONG, LONG>>& aSpans);
+void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode, LONG aTop, LONG aBottom,
+                       KwGdiRowFn aRow, void* aContext);
+template <class TRow>
+void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMode, LONG aTop, LONG aBottom,
+                       TRow&& aRow)
+{
+    using TFn = std::remove_reference_t<TRow>;
+    KwGdiPolygonRowsF(
+        aPolygons, aFillMode, aTop, aBottom,
+        [](void* aContext, LONG aY, const std::vector<std::pair<LONG, LONG>>& aSpans) {
+            (*static_cast<TFn*>(aContext))(aY, aSpans);
+        },
+        const_cast<void*>(static_cast<const void*>(&aRow)));
+}
 
 // A logical palette: its entries as the caller gave them.
 struct CKwGdiPalette : CKwGdiObject

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 
 #include "KwGdiPaths.h"
+#include "KwGdiStrokeForTesting.h"
 #include "KwGdiTestSurface.h"
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
@@ -508,4 +511,118 @@ TEST(KwGdiPensTest, CapsJoinsAndDashesMatchTheirGoldenPicture)
     DeleteObject(dashed);
     DeleteObject(hatched);
     EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/pens.png", s.Bitmap()));
+}
+
+namespace {
+
+// The rows about row aY.
+std::string Around(const KwArt& aArt, size_t aY)
+{
+    std::string rows;
+    for (size_t y = aY > 3 ? aY - 3 : 0; y < std::min(aArt.size(), aY + 4); ++y)
+        rows += aArt[y] + "\n";
+    return rows;
+}
+
+} // namespace
+
+TEST(KwGdiPensTest, AStrokeCoversWhatItsSegmentsJoinsAndCapsCoverButTheirCracks)
+{
+    // Geometric pens stroke a line as one outline; the plain way fills a polygon for each segment, join and cap.
+    // Both must paint the same pixels, but for the cracks the plain way leaves where a pixel's centre lies on the
+    // edge two pieces share (each piece's scan rounds it out) and ties on the outer edge. Random lines (repeated
+    // and collinear points, sharp and reversing turns, segments shorter than half the pen), open and closed,
+    // straight and curved, solid and dashed.
+    std::mt19937 random(77);
+    auto coord = [&](int aLow, int aHigh) { return aLow + static_cast<int>(random() % unsigned(aHigh - aLow + 1)); };
+    struct Stroke
+    {
+        std::vector<POINT> m_Points;
+        int m_Shape; // 0 polyline, 1 closed polygon, 2 Bezier curves
+    };
+    std::vector<Stroke> strokes = {
+        {{{10, 10}, {50, 10}, {10, 11}}, 0}, // a turn of almost half a circle
+        {{{10, 30}, {50, 30}, {20, 30}}, 0}, // a reversal on itself
+        {{{10, 10}, {11, 10}, {11, 11}, {40, 40}}, 0}, // segments shorter than the pen's half
+        {{{12, 12}, {52, 12}, {52, 52}, {12, 52}}, 1},
+        {{{8, 32}, {8, 8}, {56, 8}, {56, 32}, {56, 56}, {8, 56}, {8, 32}}, 2},
+    };
+    for (int i = 0; i < 40; ++i) {
+        Stroke s{{}, i % 3};
+        const size_t count = s.m_Shape == 2 ? 7 : 2 + random() % 7;
+        while (s.m_Points.size() < count) {
+            if (!s.m_Points.empty() && random() % 8 == 0)
+                s.m_Points.push_back(s.m_Points.back()); // repeated
+            else if (s.m_Points.size() >= 2 && random() % 8 == 0)
+                s.m_Points.push_back(
+                    POINT{2 * s.m_Points.back().x - s.m_Points[s.m_Points.size() - 2].x,
+                          2 * s.m_Points.back().y - s.m_Points[s.m_Points.size() - 2].y}); // straight on
+            else
+                s.m_Points.push_back(POINT{coord(6, 58), coord(6, 58)});
+        }
+        strokes.push_back(s);
+    }
+    auto draw = [](const Stroke& aStroke, DWORD aStyle, DWORD aWidth, bool aPieces) {
+        auto surface = std::make_unique<CKwTestSurface>(64, 64);
+        KwGdiStrokeByPiecesForTesting(aPieces);
+        HPEN pen = Geometric(aStyle, aWidth);
+        HDC dc = surface->Dc();
+        SelectObject(dc, pen);
+        SelectObject(dc, GetStockObject(NULL_BRUSH));
+        const int n = static_cast<int>(aStroke.m_Points.size());
+        if (aStroke.m_Shape == 0)
+            Polyline(dc, aStroke.m_Points.data(), n);
+        else if (aStroke.m_Shape == 1)
+            Polygon(dc, aStroke.m_Points.data(), n);
+        else
+            PolyBezier(dc, aStroke.m_Points.data(), static_cast<DWORD>(n));
+        KwGdiStrokeByPiecesForTesting(false);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(pen);
+        return surface;
+    };
+    int painted = 0;
+    int cracks = 0;
+    int ties = 0;
+    for (size_t k = 0; k < strokes.size(); ++k) {
+        for (DWORD join : {PS_JOIN_ROUND, PS_JOIN_MITER, PS_JOIN_BEVEL}) {
+            for (DWORD cap : {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT}) {
+                for (DWORD width : {2u, 3u, 6u, 13u}) {
+                    const DWORD style = join | cap | (k % 4 == 3 ? PS_DASH : PS_SOLID);
+                    SCOPED_TRACE(testing::Message()
+                                 << "stroke " << k << " style " << std::hex << style << std::dec << " width " << width);
+                    const KwArt outline = draw(strokes[k], style, width, false)->Art();
+                    const KwArt pieces = draw(strokes[k], style, width, true)->Art();
+                    for (size_t y = 0; y < pieces.size(); ++y) {
+                        for (size_t x = 0; x < pieces[y].size(); ++x) {
+                            painted += pieces[y][x] == '#' ? 1 : 0;
+                            if (outline[y][x] == pieces[y][x])
+                                continue;
+                            // A crack the pieces leave: painted now, its four neighbours painted by the pieces (or off
+                            // the surface, where a mitre may reach). Otherwise a tie on the edge: a pixel beside
+                            // both a painted and an unpainted one.
+                            auto on = [&](size_t aX, size_t aY) {
+                                return aY >= pieces.size() || aX >= pieces[aY].size() || pieces[aY][aX] == '#';
+                            };
+                            const int around =
+                                int(on(x, y - 1)) + int(on(x, y + 1)) + int(on(x - 1, y)) + int(on(x + 1, y));
+                            if (outline[y][x] == '#' && around == 4) {
+                                ++cracks;
+                                continue;
+                            }
+                            ++ties;
+                            EXPECT_TRUE(around > 0 && around < 4)
+                                << "pixel " << x << "," << y << " (the outline's rows, then the pieces')\n"
+                                << Around(outline, y) << Around(pieces, y);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(painted, 100000);
+    // Budget: edge pixels whose centre lies on the edge, rounded the other way by pieces cut differently, at most
+    // one in 10,000 painted pixels (one in 31,000 seen).
+    EXPECT_LE(ties, painted / 10000);
+    std::printf("%d pixels painted, %d cracks of the pieces filled, %d ties on edges\n", painted, cracks, ties);
 }
