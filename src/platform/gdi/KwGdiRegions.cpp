@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "KwGdiDc.h"
 #include "internal/KwGdiInternal.h"
@@ -251,31 +252,41 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
     double top = 0;
     double bottom = 0;
     bool first = true;
+    // Each point's finiteness and the row its y rounds to are worked out once and carried to the next edge. An
+    // edge between two rows' pixel centres never crosses one: it changes no row (far out, where the rounding is
+    // not exact, every edge is kept).
+    auto finite = [](const CKwGdiPointF& aP) { return std::isfinite(aP.m_X) && std::isfinite(aP.m_Y); };
+    auto rowKey = [](double aY) {
+        return std::fabs(aY) < 0x1p50 ? Ceil(aY - 0.5) : std::numeric_limits<double>::quiet_NaN();
+    };
     for (const CKwGdiPolygonF& poly : aPolygons) {
-        size_t n = poly.size();
+        const size_t n = poly.size();
+        if (n == 0)
+            continue;
+        bool finiteA = finite(poly[0]);
+        double keyA = rowKey(poly[0].m_Y);
         for (size_t i = 0; i < n; ++i) {
             const CKwGdiPointF& a = poly[i];
-            const CKwGdiPointF& b = poly[(i + 1) % n];
-            if (!std::isfinite(a.m_X) || !std::isfinite(a.m_Y))
-                continue;
-            if (first) {
-                top = bottom = a.m_Y;
-                first = false;
+            const CKwGdiPointF& b = poly[i + 1 == n ? 0 : i + 1];
+            const bool finiteB = finite(b);
+            const double keyB = rowKey(b.m_Y);
+            if (finiteA) {
+                if (first) {
+                    top = bottom = a.m_Y;
+                    first = false;
+                }
+                top = std::min(top, a.m_Y);
+                bottom = std::max(bottom, a.m_Y);
+                if (finiteB && a.m_Y != b.m_Y && !(keyA == keyB)) {
+                    // Kept with y0 < y1 and the direction apart.
+                    if (a.m_Y < b.m_Y)
+                        edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X, b.m_Y, 1, PixelAt(a.m_Y)});
+                    else
+                        edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X, a.m_Y, -1, PixelAt(b.m_Y)});
+                }
             }
-            top = std::min(top, a.m_Y);
-            bottom = std::max(bottom, a.m_Y);
-            if (a.m_Y == b.m_Y || !std::isfinite(b.m_Y) || !std::isfinite(b.m_X))
-                continue;
-            // An edge between two rows' pixel centres never crosses one: it changes no row.
-            const double lo = std::min(a.m_Y, b.m_Y), hi = std::max(a.m_Y, b.m_Y);
-            const LONG row = PixelAt(lo);
-            if (std::fabs(lo) < 0x1p50 && std::fabs(hi) < 0x1p50 && Ceil(lo - 0.5) == Ceil(hi - 0.5))
-                continue;
-            // Kept with y0 < y1 and the direction apart.
-            if (a.m_Y < b.m_Y)
-                edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X, b.m_Y, 1, row});
-            else
-                edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X, a.m_Y, -1, row});
+            finiteA = finiteB;
+            keyA = keyB;
         }
     }
     if (edges.empty())

@@ -141,9 +141,9 @@ double Cross(Pt aA, Pt aB)
 class CKwCirclePolygon
 {
 public:
-    CKwCirclePolygon(Pt aCentre, double aRadius)
-        : m_Centre(aCentre), m_Radius(aRadius), m_Unit(UnitCircle(Corners(aRadius))),
-          m_Count(static_cast<long>(m_Unit.size()))
+    // aUnit: UnitCircle(Corners(aRadius)), looked up once for all the joins of a line.
+    CKwCirclePolygon(Pt aCentre, double aRadius, const std::vector<Pt>& aUnit)
+        : m_Centre(aCentre), m_Radius(aRadius), m_Unit(aUnit), m_Count(static_cast<long>(m_Unit.size()))
     {}
 
     static int Corners(double aRadius)
@@ -216,8 +216,7 @@ void StrokeOutline(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, 
         Pt nn; // the left normal, half a pen long
         double length;
     };
-    thread_local std::vector<CKwSegment> segs;
-    segs.resize(segments);
+    std::vector<CKwSegment> segs(segments);
     for (size_t i = 0; i < segments; ++i) {
         CKwSegment& s = segs[i];
         s.a = aPoints[i];
@@ -239,10 +238,10 @@ void StrokeOutline(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, 
         int outer = 0; // +1 the left side, -1 the right side, 0 neither (both go through the vertex)
         size_t from = 0, to = 0; // its points in joinPoints
     };
-    thread_local std::vector<CKwJoin> joins;
-    thread_local CKwGdiPolygonF joinPoints;
-    joins.assign(n, CKwJoin{});
-    joinPoints.clear();
+    std::vector<CKwJoin> joins(n);
+    CKwGdiPolygonF joinPoints;
+    joinPoints.reserve(2 * n);
+    const std::vector<Pt>& unit = UnitCircle(CKwCirclePolygon::Corners(hw));
     for (size_t k = aClosed ? 0 : 1; k < (aClosed ? n : n - 1); ++k) {
         const CKwSegment& s1 = segs[(k + n - 1) % n];
         const CKwSegment& s2 = segs[k];
@@ -261,7 +260,7 @@ void StrokeOutline(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, 
             if (s1.length < hw || s2.length < hw || (std::fabs(cross) < 1e-9 && dot < 0)) {
                 Circle(aOut, p, hw);
             } else {
-                CKwCirclePolygon(p, hw).Arc(o1, o2, Cross(o1, o2) > 0 ? 1 : -1, joinPoints);
+                CKwCirclePolygon(p, hw, unit).Arc(o1, o2, Cross(o1, o2) > 0 ? 1 : -1, joinPoints);
                 j.outer = static_cast<int>(side);
             }
         } else {
@@ -293,7 +292,7 @@ void StrokeOutline(const CKwGdiStroke& aStroke, const std::vector<Pt>& aPoints, 
         if (aSeg.length < hw)
             Circle(aOut, aAt, hw);
         else
-            CKwCirclePolygon(aAt, hw).Arc(aFrom, aTo, -1, aRing);
+            CKwCirclePolygon(aAt, hw, unit).Arc(aFrom, aTo, -1, aRing);
     };
     if (aClosed) {
         CKwGdiPolygonF left;
