@@ -9,17 +9,17 @@
 //   BM_Bulk/kind      8 MiB one way as fast as the sender is let: bytes per second.
 // kind 0: reliable UDP (0x4000002, default 128 KiB send buffer); 1: reliable UDP with a 4 MiB send buffer;
 // 2: TCP (0x1); 3: ENet, reliable packets on channel 0; 4: reliable TCP (0x74000001, packages over TCP).
-// Kinds 5 to 7 run on a path where the kernel's TCP meets real loss: two network namespaces made by the benchmark,
+// Kinds 5 to 8 run on a path where the kernel's TCP meets real loss: two network namespaces made by the benchmark,
 // joined by a TUN device in each and a thread carrying the packets with the same 20 ms and 5 % each way (it needs
 // CAP_NET_ADMIN; without it these kinds are skipped). 5: reliable UDP, default buffer; 6: the kernel's TCP;
-// 7: reliable UDP with a 4 MiB send buffer.
+// 7: reliable UDP with a 4 MiB send buffer; 8: reliable TCP.
 //
 // What the send buffers allow on this path (40 ms round trip). Reliable UDP keeps at most 128 KiB unacknowledged:
 // 131072 B / 40 ms = 3.3 MB/s at best. Reliable TCP takes a write only while at most 8192 bytes wait for their
 // acknowledgement, so of the 16 KiB writes here one unit (16393 bytes, 11.3 segments) is in flight per round trip,
 // and each of its lost segments holds the stream 200 ms: 16393 B / (40 ms + 11.3 x 5 % x 200 ms) = 0.11 MB/s.
 // On the namespace path the same 128 KiB bounds reliable UDP at 3.3 MB/s, while the kernel's TCP grows its window
-// as it likes.
+// as it likes; reliable TCP's 16393 bytes a round trip bound it at 0.41 MB/s before its TCP's own recoveries.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -180,16 +180,17 @@ const char* KindName(int aKind)
                                     "reliable_tcp",
                                     "reliable_udp_netns",
                                     "linux_tcp_netns",
-                                    "reliable_udp_4MiB_buffer_netns"};
+                                    "reliable_udp_4MiB_buffer_netns",
+                                    "reliable_tcp_netns"};
     return s_names[aKind];
 }
 
 DWORD WordOf(int aKind)
 {
-    return aKind == 2 ? 0x1 : aKind == 4 ? 0x74000001 : 0x4000002;
+    return aKind == 2 ? 0x1 : aKind == 4 || aKind == 8 ? 0x74000001 : 0x4000002;
 }
 
-// The namespaces of kinds 5 to 7, made for each run; NULL for the relay's kinds or when they cannot be made.
+// The namespaces of kinds 5 to 8, made for each run; NULL for the relay's kinds or when they cannot be made.
 std::unique_ptr<CNetnsPath> NetnsFor(int aKind, benchmark::State& aState)
 {
     if (aKind < 5)
@@ -345,7 +346,7 @@ void BM_Bulk(benchmark::State& aState)
 
 } // namespace
 
-BENCHMARK(BM_Latency)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Bulk)->DenseRange(0, 7)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Latency)->DenseRange(0, 8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bulk)->DenseRange(0, 8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
