@@ -431,6 +431,27 @@ TEST(CKwCnRlbTcpTest, ServerKeepsAliveLimitsBandwidthAndEndsWhenIdle)
     EXPECT_EQ("03 2C 4E", Hex(late.Recv(3))) << "the channel is gone";
 }
 
+// A data unit that takes the received count 4096 or more past the last acknowledgement is answered by one
+// keep-alive with the new count; the next unit out carries the same count, with no second keep-alive before it.
+TEST(CKwCnRlbTcpTest, AUnitPastTheAcknowledgementStepIsAnsweredByOneKeepAlive)
+{
+    CCnClockHeld held;
+    CRecordingSink rec;
+    CCnListener lis(0x74000001);
+    lis.Sink().m_pOpenWith = &rec;
+    CRawPeer peer;
+    ASSERT_TRUE(peer.Connect(lis.Port()));
+    peer.Send(Bytes(kRlbReq));
+    EXPECT_NE(0, ChannelOf(peer.Recv(8)));
+    const std::string big(5000, 'y');
+    peer.Send(Data(0, big));
+    ASSERT_TRUE(WaitFor([&] { return rec.m_strData == big; }));
+    const DWORD dwCount = 9 + (DWORD)big.size();
+    EXPECT_EQ(Hex(Bytes("04") + U32(dwCount)), Hex(peer.Recv(5)));
+    ASSERT_EQ(KW_OK, SendOnNetwork(lis.Sink().At(0).m_pTrpt, "z"));
+    EXPECT_EQ(Hex(Data(dwCount, "z")), Hex(peer.Recv(10)));
+}
+
 // The first handshake's outcomes reach the connector's user once: no response within 60 seconds 20006, a
 // refused port 20001, a cancel nothing.
 TEST(CKwCnRlbTcpTest, FirstHandshakeOutcomes)

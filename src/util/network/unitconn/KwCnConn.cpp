@@ -171,8 +171,11 @@ int CKwCnConn::SendKeepAlive()
     if (m_wStatus != KW_CN_STATUS_CONNECTED)
         return KW_ERROR_NOT_AVAILABLE;
     if (m_dwBufLen) {
+        m_bAckKeepAliveQueued = false;
         SendBufferedData();
-        m_SendBuf.AddKeepAlivePDU();
+        // A lagging acknowledgement has just left on a keep-alive of its own: a second would carry the same value.
+        if (!m_bAckKeepAliveQueued)
+            m_SendBuf.AddKeepAlivePDU();
         SendBufferedData();
         return KW_OK;
     }
@@ -262,8 +265,10 @@ int CKwCnConn::SendBufferedData()
         if (!pData) {
             // An acknowledgement that could not ride on a keep-alive while a unit was going out leaves as soon as
             // the queue is free; otherwise a peer whose buffer is full would wait for the next keep-alive tick.
-            if (m_bNeedACK && m_dwSeq4ACK - m_dwLastACKSent >= kAckThreshold && m_SendBuf.AddKeepAlivePDU() > 0)
+            if (m_bNeedACK && m_dwSeq4ACK - m_dwLastACKSent >= kAckThreshold && m_SendBuf.AddKeepAlivePDU() > 0) {
+                m_bAckKeepAliveQueued = true;
                 continue;
+            }
             return KW_OK;
         }
         if (dwBudget == 0)

@@ -101,6 +101,7 @@ protected:
     CKwMessageBlock* m_pConnReq;
     DWORD m_dwSeq4ACK;
     DWORD m_dwLastACKSent;
+    bool m_bAckKeepAliveQueued = false; // SendBufferedData queued a keep-alive for a lagging acknowledgement
     WORD m_wIdleSeconds;
     BOOL m_isDataReceived;
     BOOL m_bDataSent;
