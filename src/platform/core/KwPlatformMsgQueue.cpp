@@ -123,7 +123,7 @@ __attribute__((noinline)) LRESULT SendToOther(HWND aWindow, UINT aMessage, WPARA
     sent->m_LParam = aLParam;
     sent->m_Sender = self;
     {
-        std::lock_guard<std::mutex> lock(wnd->m_Queue->m_Mutex);
+        std::lock_guard lock(wnd->m_Queue->m_Mutex);
         if (wnd->m_Queue->m_Gone) {
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
@@ -135,7 +135,7 @@ __attribute__((noinline)) LRESULT SendToOther(HWND aWindow, UINT aMessage, WPARA
     // Wait for the answer; messages sent to this thread meanwhile are served, so mutual sends cannot deadlock.
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(self->m_Mutex);
+            std::lock_guard lock(self->m_Mutex);
             if (sent->m_Done) {
                 break;
             }
@@ -143,7 +143,7 @@ __attribute__((noinline)) LRESULT SendToOther(HWND aWindow, UINT aMessage, WPARA
         if (KwQueueServeIncoming(self.get())) {
             continue;
         }
-        std::unique_lock<std::mutex> lock(self->m_Mutex);
+        std::unique_lock lock(self->m_Mutex);
         if (sent->m_Done) {
             break;
         }
@@ -342,7 +342,7 @@ void PostQuitMessage(int aExitCode)
     if (queue == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    std::lock_guard lock(queue->m_Mutex);
     queue->m_QuitPending = true;
     queue->m_QuitCode = aExitCode;
 }
@@ -366,7 +366,7 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
         MSG msg;
         bool sent;
         {
-            std::lock_guard<std::mutex> lock(queue->m_Mutex);
+            std::lock_guard lock(queue->m_Mutex);
             sent = !queue->m_Incoming.empty();
         }
         if (sent || KwQueueRetrieve(queue, &msg, filter, false)) {
@@ -398,7 +398,7 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
             continue;
         }
         {
-            std::lock_guard<std::mutex> lock(queue->m_Mutex);
+            std::lock_guard lock(queue->m_Mutex);
             pollfd wake{queue->m_EventFd, POLLIN, 0};
             queue->BeginSleepLocked(&wake, 1); // the handles cannot be looked at from outside
             if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || queue->m_HasKept || !queue->m_Input.empty() ||
@@ -415,7 +415,7 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
         }
         DWORD result = KwPlatformWaitObjectsOrFd(aCount, aHandles, aWaitAll, virtualWait, queue->m_EventFd, POLLIN);
         {
-            std::lock_guard<std::mutex> lock(queue->m_Mutex);
+            std::lock_guard lock(queue->m_Mutex);
             queue->m_Sleeping = false;
         }
         if (result == WAIT_OBJECT_0 + aCount) {
@@ -425,7 +425,7 @@ DWORD MsgWaitForMultipleObjects(DWORD aCount, const HANDLE* aHandles, BOOL aWait
         if (result == WAIT_TIMEOUT) {
             if (!forever && Clock::now() >= deadline) {
                 KwQueueWaitForWork(queue, filter, 0);
-                std::lock_guard<std::mutex> lock(queue->m_Mutex);
+                std::lock_guard lock(queue->m_Mutex);
                 if (!queue->m_Incoming.empty() || !queue->m_Posted.empty() || queue->m_HasKept ||
                     !queue->m_Input.empty()) {
                     return WAIT_OBJECT_0 + aCount;
@@ -454,7 +454,7 @@ DWORD KwPlatformWaitServingSends(HANDLE aHandle, DWORD aMilliseconds)
             wait = spent >= aMilliseconds ? 0 : static_cast<DWORD>(aMilliseconds - spent);
         }
         {
-            std::lock_guard<std::mutex> lock(queue->m_Mutex);
+            std::lock_guard lock(queue->m_Mutex);
             pollfd wake{queue->m_EventFd, POLLIN, 0};
             queue->BeginSleepLocked(&wake, 1);
             if (!queue->m_Incoming.empty()) {
@@ -464,7 +464,7 @@ DWORD KwPlatformWaitServingSends(HANDLE aHandle, DWORD aMilliseconds)
         }
         DWORD result = KwPlatformWaitObjectsOrFd(1, &aHandle, FALSE, wait, queue->m_EventFd, POLLIN);
         {
-            std::lock_guard<std::mutex> lock(queue->m_Mutex);
+            std::lock_guard lock(queue->m_Mutex);
             queue->m_Sleeping = false;
         }
         if (result == WAIT_OBJECT_0 + 1) {
@@ -475,7 +475,7 @@ DWORD KwPlatformWaitServingSends(HANDLE aHandle, DWORD aMilliseconds)
         if (result == WAIT_TIMEOUT) {
             bool incoming;
             {
-                std::lock_guard<std::mutex> lock(queue->m_Mutex);
+                std::lock_guard lock(queue->m_Mutex);
                 incoming = !queue->m_Incoming.empty();
             }
             if (incoming || (aMilliseconds != INFINITE && GetTickCount64() - start < aMilliseconds)) {

@@ -55,7 +55,7 @@ CKwQueueLook LookAtQueue(DWORD aThread)
     }
     std::vector<pollfd> fds;
     {
-        std::lock_guard<std::mutex> lock(queue->m_Mutex);
+        std::lock_guard lock(queue->m_Mutex);
         if (queue->m_Gone) {
             return look;
         }

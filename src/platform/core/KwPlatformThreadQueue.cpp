@@ -35,9 +35,9 @@ CKwQueueTable& Queues()
 void WakeAllQueues(void*)
 {
     CKwQueueTable& table = Queues();
-    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    std::lock_guard lock(table.m_Mutex);
     for (auto& entry : table.m_Queues) {
-        std::lock_guard<std::mutex> qlock(entry.second->m_Mutex);
+        std::lock_guard qlock(entry.second->m_Mutex);
         entry.second->WakeLocked();
     }
 }
@@ -46,7 +46,7 @@ void WakeAllQueues(void*)
 ULONGLONG EarliestWindowTimer(void*, ULONGLONG aAfter)
 {
     CKwQueueTable& table = Queues();
-    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    std::lock_guard lock(table.m_Mutex);
     ULONGLONG best = KW_CLOCK_NOTHING_DUE;
     for (auto& entry : table.m_Queues) {
         ULONGLONG due = entry.second->m_Timers.EarliestDue();
@@ -78,7 +78,7 @@ thread_local bool t_QueueEnded __attribute__((tls_model("initial-exec"))) = fals
 void CompleteSent(const std::shared_ptr<CKwSentMessage>& aSent, LRESULT aResult, bool aFailed)
 {
     std::shared_ptr<CKwMsgQueue> sender = aSent->m_Sender;
-    std::lock_guard<std::mutex> lock(sender->m_Mutex);
+    std::lock_guard lock(sender->m_Mutex);
     aSent->m_Result = aResult;
     aSent->m_Failed = aFailed;
     aSent->m_Done = true;
@@ -91,7 +91,7 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
     t_Queue = nullptr;
     {
         CKwQueueTable& table = Queues();
-        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        std::lock_guard lock(table.m_Mutex);
         table.m_Queues.erase(aQueue->m_ThreadId);
     }
     for (HWND hwnd : KwWindowTakeThreadWindows(aQueue->m_ThreadId)) {
@@ -99,7 +99,7 @@ void ThreadQueueEnded(const std::shared_ptr<CKwMsgQueue>& aQueue)
     }
     std::deque<std::shared_ptr<CKwSentMessage>> incoming;
     {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         aQueue->m_Gone = true;
         aQueue->m_Sources.clear();
         aQueue->m_HasSources.store(false, std::memory_order_release);
@@ -257,7 +257,7 @@ __attribute__((noinline)) CKwMsgQueue* MakeCurrentQueue()
     auto queue = std::make_shared<CKwMsgQueue>(GetCurrentThreadId());
     {
         CKwQueueTable& table = Queues();
-        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        std::lock_guard lock(table.m_Mutex);
         table.m_Queues[queue->m_ThreadId] = queue;
     }
     t_Holder.m_Queue = queue;
@@ -288,7 +288,7 @@ std::shared_ptr<CKwMsgQueue> KwQueueOfThread(DWORD aThreadId)
         return KwQueueCurrentShared();
     }
     CKwQueueTable& table = Queues();
-    std::lock_guard<std::mutex> lock(table.m_Mutex);
+    std::lock_guard lock(table.m_Mutex);
     auto it = table.m_Queues.find(aThreadId);
     return it == table.m_Queues.end() ? nullptr : it->second;
 }
@@ -320,7 +320,7 @@ BOOL KwPlatformQueueInput(const MSG& aMsg)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(wnd->m_Queue->m_Mutex);
+    std::lock_guard lock(wnd->m_Queue->m_Mutex);
     if (wnd->m_Queue->m_Gone) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -336,7 +336,7 @@ bool KwPlatformInputWaiting()
     if (!queue) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    std::lock_guard lock(queue->m_Mutex);
     return !queue->m_Input.empty() || !queue->m_Posted.empty() || queue->m_HasKept;
 }
 
@@ -349,7 +349,7 @@ bool KwQueuePost(CKwMsgQueue& aQueue, const MSG& aMsg)
 {
     CKwMsgQueue::EWake wake = CKwMsgQueue::EWake::None;
     {
-        std::lock_guard<std::mutex> lock(aQueue.m_Mutex);
+        std::lock_guard lock(aQueue.m_Mutex);
         if (aQueue.m_Gone) {
             SetLastError(ERROR_INVALID_THREAD_ID);
             return false;
@@ -379,7 +379,7 @@ bool KwQueueKeepOwn(CKwMsgQueue* aQueue, HWND aWindow, UINT aMessage, WPARAM aWP
     }
     // A post that comes after this look stands behind the kept message, as if it came after it.
     if (aQueue->m_MayHavePosted.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         if (!aQueue->m_Posted.empty()) {
             return false;
         }
@@ -428,7 +428,7 @@ __attribute__((noinline)) bool ServeIncomingSlow(CKwMsgQueue* aQueue)
             return served;
         }
         {
-            std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+            std::lock_guard lock(aQueue->m_Mutex);
             if (aQueue->m_Incoming.empty()) {
                 return served;
             }
@@ -479,7 +479,7 @@ bool KwQueueSetPaint(HWND aWindow, bool aPending)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return false;
     }
-    std::lock_guard<std::mutex> lock(wnd->m_Queue->m_Mutex);
+    std::lock_guard lock(wnd->m_Queue->m_Mutex);
     auto& paint = wnd->m_Queue->m_PaintPending;
     auto it = std::find(paint.begin(), paint.end(), aWindow);
     if (aPending && it == paint.end()) {
@@ -494,7 +494,7 @@ bool KwQueueSetPaint(HWND aWindow, bool aPending)
 void KwQueueDropWindow(CKwMsgQueue* aQueue, HWND aWindow)
 {
     {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         if (aQueue->m_ThreadId == GetCurrentThreadId()) {
             if (aQueue->m_HasKept && aQueue->m_Kept.hwnd == aWindow) {
                 aQueue->m_HasKept = false;
@@ -521,7 +521,7 @@ bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, b
     }
     bool quit = false;
     {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         if (aQueue->m_HasKept && aFilter.Matches(aQueue->m_Kept.hwnd, aQueue->m_Kept.message)) {
             // Handed out as it is taken, like a message made when asked for.
             *aMsg =
@@ -548,7 +548,7 @@ bool KwQueueRetrieve(CKwMsgQueue* aQueue, MSG* aMsg, const CKwFilter& aFilter, b
     if (!quit) {
         return false;
     }
-    std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+    std::lock_guard lock(aQueue->m_Mutex);
     if (aQueue->m_QuitPending) {
         *aMsg = KwMakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(aQueue->m_QuitCode), 0);
         if (aRemove) {
@@ -563,7 +563,7 @@ void KwQueueCollect(CKwMsgQueue* aQueue, CKwWaitSet& aSet)
 {
     aSet.m_Base = aSet.m_Fds.size();
     {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         if (aQueue->m_Sources.empty()) {
             return;
         }
@@ -615,7 +615,7 @@ __attribute__((noinline)) void WaitForWorkSlow(CKwMsgQueue* aQueue, const CKwFil
     };
     bool sources = false;
     {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         sources = !aQueue->m_Sources.empty();
         if (!sources && aRealTimeoutMs == 0) {
             aQueue->m_Woken.store(false, std::memory_order_relaxed); // this look is the one a wake asked for
@@ -629,7 +629,7 @@ __attribute__((noinline)) void WaitForWorkSlow(CKwMsgQueue* aQueue, const CKwFil
         set.m_Fds.push_back(pollfd{aQueue->m_EventFd, POLLIN, 0});
         KwQueueCollect(aQueue, set);
         onWord = !set.HasSourceFds();
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         decideLocked();
     }
     if (timeout == 0 && onWord) {
@@ -637,13 +637,13 @@ __attribute__((noinline)) void WaitForWorkSlow(CKwMsgQueue* aQueue, const CKwFil
     }
     if (onWord) {
         aQueue->m_WakeWord.Sleep(timeout);
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         aQueue->m_Sleeping = false;
         return;
     }
     int n = poll(set.m_Fds.data(), set.m_Fds.size(), timeout);
     if (timeout != 0) {
-        std::lock_guard<std::mutex> lock(aQueue->m_Mutex);
+        std::lock_guard lock(aQueue->m_Mutex);
         aQueue->m_Sleeping = false;
     }
     if (n > 0) {
@@ -685,14 +685,14 @@ void KwPlatformWakeThread(DWORD aThreadId)
     std::shared_ptr<CKwMsgQueue> queue;
     {
         CKwQueueTable& table = Queues();
-        std::lock_guard<std::mutex> lock(table.m_Mutex);
+        std::lock_guard lock(table.m_Mutex);
         auto it = table.m_Queues.find(aThreadId);
         if (it == table.m_Queues.end()) {
             return;
         }
         queue = it->second;
     }
-    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    std::lock_guard lock(queue->m_Mutex);
     queue->WakeLocked();
 }
 
@@ -702,7 +702,7 @@ void KwPlatformDropPosted(HWND aWindow, UINT aMessage, WPARAM aWParam)
     if (!wnd) {
         return;
     }
-    std::lock_guard<std::mutex> lock(wnd->m_Queue->m_Mutex);
+    std::lock_guard lock(wnd->m_Queue->m_Mutex);
     auto& posted = wnd->m_Queue->m_Posted;
     posted.erase(std::remove_if(posted.begin(), posted.end(),
                                 [&](const MSG& aMsg) {
@@ -720,7 +720,7 @@ BOOL KwPlatformAddWaitSource(DWORD aThreadId, IKwWaitSource* aSource)
         SetLastError(aSource == nullptr ? ERROR_INVALID_PARAMETER : ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    std::lock_guard lock(queue->m_Mutex);
     if (queue->m_Gone) {
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
@@ -741,7 +741,7 @@ BOOL KwPlatformRemoveWaitSource(DWORD aThreadId, IKwWaitSource* aSource)
         SetLastError(ERROR_INVALID_THREAD_ID);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(queue->m_Mutex);
+    std::lock_guard lock(queue->m_Mutex);
     auto& sources = queue->m_Sources;
     sources.erase(std::remove(sources.begin(), sources.end(), aSource), sources.end());
     queue->m_HasSources.store(!sources.empty(), std::memory_order_release);

@@ -99,7 +99,7 @@ std::shared_ptr<CKwWndClass> FindClassLocked(LPCSTR aName)
 
 std::shared_ptr<CKwWindow> KwWindowFind(HWND aWindow)
 {
-    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    std::lock_guard lock(Windows().m_Mutex);
     return FindWindowLocked(aWindow);
 }
 
@@ -107,7 +107,7 @@ std::vector<HWND> KwWindowTakeThreadWindows(DWORD aThreadId)
 {
     std::vector<HWND> windows;
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     for (auto it = reg.m_Windows.begin(); it != reg.m_Windows.end();) {
         if (it->second->m_ThreadId == aThreadId) {
             windows.push_back(reinterpret_cast<HWND>(it->first));
@@ -131,7 +131,7 @@ LRESULT KwWindowCallProc(WNDPROC aProc, HWND aWindow, UINT aMessage, WPARAM aWPa
 
 CKwOwnProc KwWindowOwnProcLocked(HWND aWindow, bool aCached)
 {
-    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    std::lock_guard lock(Windows().m_Mutex);
     const std::shared_ptr<CKwWindow>* wnd = WindowHolderLocked(aWindow);
     if (wnd == nullptr || (*wnd)->m_ThreadId != GetCurrentThreadId()) {
         return CKwOwnProc{nullptr, false};
@@ -157,7 +157,7 @@ bool KwWindowOwnProc(HWND aWindow, WNDPROC* aProc)
 void KwPlatformUseOwnProcCache(bool aOn)
 {
     g_KwOwnProcCacheOn.store(aOn, std::memory_order_relaxed);
-    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    std::lock_guard lock(Windows().m_Mutex);
     TableChangedLocked();
 }
 
@@ -181,7 +181,7 @@ bool KwWindowValidFilter(HWND aWindow)
 
 bool KwWindowIsOwn(HWND aWindow)
 {
-    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    std::lock_guard lock(Windows().m_Mutex);
     const std::shared_ptr<CKwWindow>* wnd = WindowHolderLocked(aWindow);
     return wnd != nullptr && (*wnd)->m_ThreadId == GetCurrentThreadId();
 }
@@ -191,7 +191,7 @@ void KwWindowGone(HWND aWindow)
     std::vector<IKwWindowGoneObserver*> observers;
     {
         CKwWindowTable& reg = Windows();
-        std::lock_guard<std::mutex> lock(reg.m_Mutex);
+        std::lock_guard lock(reg.m_Mutex);
         observers = reg.m_GoneObservers;
     }
     for (IKwWindowGoneObserver* observer : observers) {
@@ -206,7 +206,7 @@ template <class T>
 void ChangeObservers(std::vector<T*> CKwWindowTable::*aList, T* aObserver, bool aAdd)
 {
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     std::vector<T*>& observers = reg.*aList;
     auto it = std::find(observers.begin(), observers.end(), aObserver);
     if (aAdd && aObserver != nullptr && it == observers.end()) {
@@ -264,7 +264,7 @@ std::shared_ptr<CKwWindow> KwPlatformWindowAdd(LPCSTR aClassName, HINSTANCE aIns
     }
     auto wnd = std::make_shared<CKwWindow>();
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
     if (!cls) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -294,7 +294,7 @@ void KwPlatformWindowRemove(HWND aWindow)
     std::shared_ptr<CKwWindow> wnd;
     {
         CKwWindowTable& reg = Windows();
-        std::lock_guard<std::mutex> lock(reg.m_Mutex);
+        std::lock_guard lock(reg.m_Mutex);
         wnd = FindWindowLocked(aWindow);
         if (!wnd) {
             return;
@@ -333,7 +333,7 @@ HWND KwPlatformWindowRootLocked(HWND aWindow)
 std::vector<std::shared_ptr<CKwWindow>> KwPlatformWindowAll()
 {
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     std::vector<std::shared_ptr<CKwWindow>> all;
     all.reserve(reg.m_Windows.size());
     for (auto& entry : reg.m_Windows) {
@@ -344,7 +344,7 @@ std::vector<std::shared_ptr<CKwWindow>> KwPlatformWindowAll()
 
 std::shared_ptr<CKwWndClass> KwPlatformClassFind(LPCSTR aClassName)
 {
-    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    std::lock_guard lock(Windows().m_Mutex);
     return FindClassLocked(aClassName);
 }
 
@@ -358,7 +358,7 @@ ATOM RegisterClassA(const WNDCLASSA* aClass)
         return 0;
     }
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     std::string name = LowerName(aClass->lpszClassName);
     if (reg.m_Classes.count(name) != 0) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
@@ -383,7 +383,7 @@ ATOM RegisterClassA(const WNDCLASSA* aClass)
 BOOL UnregisterClassA(LPCSTR aClassName, HINSTANCE)
 {
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
     if (!cls) {
         SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
@@ -401,7 +401,7 @@ BOOL UnregisterClassA(LPCSTR aClassName, HINSTANCE)
 BOOL GetClassInfoA(HINSTANCE, LPCSTR aClassName, LPWNDCLASSA aClass)
 {
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     std::shared_ptr<CKwWndClass> cls = FindClassLocked(aClassName);
     if (!cls || aClass == nullptr) {
         SetLastError(cls ? ERROR_INVALID_PARAMETER : ERROR_CLASS_DOES_NOT_EXIST);
@@ -421,14 +421,14 @@ constexpr uintptr_t kDesktopId = 0x00010010u;
 std::vector<IKwWindowObserver*> ObserversNow()
 {
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     return reg.m_Observers;
 }
 
 // The children of a live window, top first; false when the window is gone.
 bool ChildrenOf(HWND aWindow, std::vector<HWND>* aChildren)
 {
-    std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+    std::lock_guard lock(Windows().m_Mutex);
     std::shared_ptr<CKwWindow> wnd = FindWindowLocked(aWindow);
     if (!wnd) {
         return false;
@@ -448,7 +448,7 @@ void SendDestroy(HWND aWindow)
     for (HWND c : children) {
         bool live = false;
         {
-            std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+            std::lock_guard lock(Windows().m_Mutex);
             if (std::shared_ptr<CKwWindow> wnd = FindWindowLocked(c)) {
                 wnd->m_Destroying = true;
                 live = true;
@@ -511,7 +511,7 @@ HWND KwPlatformCreateWindow(const KwPlatformCreateArgs& aArgs)
     }
     HWND hwnd = reinterpret_cast<HWND>(wnd->m_Id);
     {
-        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        std::lock_guard lock(Windows().m_Mutex);
         wnd->m_Style = aArgs.m_Style & ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE);
         wnd->m_ExStyle = aArgs.m_ExStyle;
         wnd->m_Parent = child ? parent : nullptr;
@@ -560,7 +560,7 @@ HWND KwPlatformCreateWindow(const KwPlatformCreateArgs& aArgs)
         return nullptr;
     }
     {
-        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        std::lock_guard lock(Windows().m_Mutex);
         wnd->m_Created = true;
     }
     for (IKwWindowObserver* observer : observers) {
@@ -581,7 +581,7 @@ BOOL DestroyWindow(HWND aWindow)
         return FALSE;
     }
     {
-        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        std::lock_guard lock(Windows().m_Mutex);
         if (wnd->m_Destroying) {
             return TRUE; // DestroyWindow again from inside WM_DESTROY
         }
@@ -593,7 +593,7 @@ BOOL DestroyWindow(HWND aWindow)
         }
     }
     {
-        std::lock_guard<std::mutex> lock(Windows().m_Mutex);
+        std::lock_guard lock(Windows().m_Mutex);
         wnd->m_Destroying = true;
     }
     for (IKwWindowObserver* observer : observers) {
@@ -640,7 +640,7 @@ namespace {
 bool WindowLong(HWND aWindow, int aIndex, size_t aSize, const LONG_PTR* aNew, LONG_PTR* aOld)
 {
     CKwWindowTable& reg = Windows();
-    std::lock_guard<std::mutex> lock(reg.m_Mutex);
+    std::lock_guard lock(reg.m_Mutex);
     const std::shared_ptr<CKwWindow>* holder = WindowHolderLocked(aWindow);
     if (holder == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);

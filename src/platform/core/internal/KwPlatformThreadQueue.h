@@ -11,6 +11,7 @@
 
 #include "KwPlatformMsgQueueHooks.h"
 #include "internal/KwPlatformMsgFilter.h"
+#include "internal/KwPlatformQueueLock.h"
 #include "internal/KwPlatformWakeWord.h"
 #include "internal/KwPlatformWindowTimers.h"
 
@@ -69,7 +70,7 @@ public:
     const DWORD m_ThreadId;
     int m_EventFd = -1;
 
-    std::mutex m_Mutex;
+    CKwQueueLock m_Mutex;
     std::deque<MSG> m_Posted;
     // Set with every post (under m_Mutex); cleared by the owner when it finds m_Posted empty, so while it is clear the
     // owner knows without the lock that nothing another thread posted waits. A stale set only costs a look under it.

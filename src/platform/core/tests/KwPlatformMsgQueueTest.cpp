@@ -821,6 +821,51 @@ TEST_F(CKwMsgQueueTest, PostFromAnotherThreadWakesGetMessage)
     poster.join();
 }
 
+// Four threads post and send to one window at once while its owner posts to it too and takes its messages: the
+// queue's lock is fought over from every side, and every message arrives once, each sender's in its order.
+TEST_F(CKwMsgQueueTest, PostsAndSendsFromManyThreadsArriveOnceInTheirOrder)
+{
+    constexpr WPARAM kSenders = 4;
+    constexpr WPARAM kEach = 1500;
+    HWND hwnd = m_Hwnd;
+    std::atomic<int> sentAnswers{0};
+    std::vector<std::thread> senders;
+    for (WPARAM sender = 1; sender <= kSenders; ++sender) {
+        senders.emplace_back([hwnd, sender, &sentAnswers] {
+            for (WPARAM i = 0; i < kEach; ++i) {
+                while (!PostMessageA(hwnd, kMsgA, sender << 16 | i, 0)) {
+                    std::this_thread::yield(); // the queue is full: the owner is behind
+                }
+                if (i % 100 == 0 && SendMessageA(hwnd, kMsgB, 0, 0) == 0) {
+                    sentAnswers.fetch_add(1);
+                }
+            }
+        });
+    }
+    std::vector<WPARAM> next(kSenders + 1, 0);
+    size_t got = 0;
+    size_t own = 0;
+    MSG msg;
+    while (got < kSenders * kEach + own) {
+        if (own < kEach && PostMessageA(hwnd, kMsgA, own, 0)) {
+            ++own;
+        }
+        ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+        ASSERT_EQ(msg.message, kMsgA);
+        const WPARAM sender = msg.wParam >> 16;
+        ASSERT_LE(sender, kSenders);
+        ASSERT_EQ(msg.wParam & 0xFFFF, next[sender]) << "sender " << sender;
+        ++next[sender];
+        ++got;
+    }
+    for (std::thread& sender : senders) {
+        sender.join();
+    }
+    EXPECT_EQ(got, kSenders * kEach + kEach);
+    EXPECT_EQ(sentAnswers.load(), static_cast<int>(kSenders * kEach / 100));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST_F(CKwMsgQueueTest, SendMessageRunsOnTheOwnerAndWaitsForTheAnswer)
 {
     CKwPumpThread owner;
