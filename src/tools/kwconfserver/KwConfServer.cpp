@@ -100,6 +100,8 @@ int CKwConfServer::Start(WORD aPort)
 
 void CKwConfServer::Stop()
 {
+    m_AnnounceTimer.Cancel();
+    m_bAnnounceDue = false;
     IConnProvider* pProvider = IConnProvider::Instance();
     if (pProvider && m_wPort) {
         pProvider->SetOption(CONN_PROVIDER_OPT_SINK_2, 0);
@@ -290,6 +292,10 @@ void CKwConfServer::HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData)
 
 int CKwConfServer::Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu)
 {
+    // What a member hears comes after the changes it is owed.
+    if (aPeer->m_bEnrolled) {
+        AnnounceChanges(aPeer);
+    }
     CKwMessageBlock block(aPdu.GetLength());
     if (aPdu.Encode(block) != KW_OK) {
         KW_ERROR_TRACE("CKwConfServer::Send, cannot encode type=" << static_cast<unsigned>(aPdu.GetType()));
@@ -304,6 +310,68 @@ int CKwConfServer::Send(CKwConfServerPeer* aPeer, const CQuenSvrPduBase& aPdu)
     const int ret = aPeer->Send(*pView);
     pView->DestroyChained();
     return ret;
+}
+
+void CKwConfServer::AnnounceChanges(CKwConfServerPeer* aPeer)
+{
+    auto it = m_Meetings.find(aPeer->m_ConfID);
+    if (it == m_Meetings.end()) {
+        return;
+    }
+    std::vector<CUpdateRoster>& changes = it->second.changes;
+    if (aPeer->m_nAnnounced >= changes.size()) {
+        return;
+    }
+    const size_t first = aPeer->m_nAnnounced;
+    aPeer->m_nAnnounced = changes.size();
+    // A roster update counts its entries in 16 bits.
+    for (size_t at = first; at < changes.size(); at += 0xFFFF) {
+        const size_t count = std::min<size_t>(changes.size() - at, 0xFFFF);
+        CQuenSvrUpdateRosterPdu pdu(kServerSID, CQuenSID(), static_cast<WORD>(count), &changes[at]);
+        Send(aPeer, pdu);
+    }
+}
+
+void CKwConfServer::QueueRosterChange(CMeeting& aMeeting, const CUpdateRoster& aChange)
+{
+    aMeeting.changes.push_back(aChange);
+    if (m_bAnnounceDue) {
+        return;
+    }
+    const int scheduled = m_AnnounceTimer.Schedule(this, CKwTimeValue(0, 0), 1);
+    m_bAnnounceDue = scheduled == KW_OK || scheduled == KW_ERROR_FOUND;
+    if (!m_bAnnounceDue) {
+        // No timer on this thread: the change goes out at once.
+        AnnounceAll();
+    }
+}
+
+void CKwConfServer::AnnounceAll()
+{
+    for (auto& entry : m_Meetings) {
+        CMeeting& meeting = entry.second;
+        if (meeting.changes.empty()) {
+            continue;
+        }
+        // Sending may drop a member that does not read: walk a copy.
+        const std::vector<CKwConfServerPeer*> members = meeting.members;
+        for (CKwConfServerPeer* pPeer : members) {
+            AnnounceChanges(pPeer);
+        }
+    }
+    for (auto& entry : m_Meetings) {
+        entry.second.changes.clear();
+        for (CKwConfServerPeer* pPeer : entry.second.members) {
+            pPeer->m_nAnnounced = 0;
+        }
+    }
+    RemoveDropped();
+}
+
+void CKwConfServer::OnTimer(CKwTimerWrapper* /*aId*/)
+{
+    m_bAnnounceDue = false;
+    AnnounceAll();
 }
 
 void CKwConfServer::Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept)
@@ -389,6 +457,9 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         aPeer->m_bEnrolled = true;
         CMeeting& meeting = m_Meetings[conf];
         meeting.members.push_back(aPeer);
+        // The others hear of the newcomer at the end of the turn; the whole roster below names the changes before.
+        QueueRosterChange(meeting, CUpdateRoster(UPDATE_TYPE_MODIFY, aPeer->m_Roster));
+        aPeer->m_nAnnounced = meeting.changes.size();
         // The newcomer gets the whole roster and the meeting's channels; the others the newcomer.
         std::vector<CUpdateRoster> all;
         for (CKwConfServerPeer* pPeer : meeting.members) {
@@ -396,9 +467,6 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         }
         CQuenSvrUpdateRosterPdu full(kServerSID, node, static_cast<WORD>(all.size()), all.data());
         Send(aPeer, full);
-        CUpdateRoster one(UPDATE_TYPE_MODIFY, aPeer->m_Roster);
-        CQuenSvrUpdateRosterPdu newcomer(kServerSID, CQuenSID(), 1, &one);
-        Broadcast(conf, newcomer, aPeer);
         CUpdateChannel channels[2] = {
             CUpdateChannel(
                 CQuenChannel(CQuenSID(KW_CONF_SERVER_ALLUSER_CHANNEL), kServerSID, 0, "def_channel_alluser", 0),
@@ -566,9 +634,7 @@ void CKwConfServer::Remove(CKwConfServerPeer* aPeer, bool aTellOthers)
     std::vector<CKwConfServerPeer*>& members = it->second.members;
     members.erase(std::remove(members.begin(), members.end(), aPeer), members.end());
     if (aTellOthers && !members.empty()) {
-        CUpdateRoster gone(UPDATE_TYPE_REMOVE, aPeer->m_Roster);
-        CQuenSvrUpdateRosterPdu pdu(kServerSID, CQuenSID(), 1, &gone);
-        Broadcast(aPeer->m_ConfID, pdu);
+        QueueRosterChange(it->second, CUpdateRoster(UPDATE_TYPE_REMOVE, aPeer->m_Roster));
     }
     if (members.empty()) {
         const std::string conf = aPeer->m_ConfID;

@@ -26,6 +26,10 @@
 // Shared data: once ServeSharedData is called (the block store in serving mode), share-data units of enrolled
 // participants reach the meeting's serving group (KwConfServerShareData.h).
 //
+// Roster changes reach the other members together: the newcomers and departures handled in one turn of the thread
+// go to each member as one roster update when the turn ends (a zero-delay timer), or before anything else the server
+// sends that member, so a crowd joining or leaving at once costs each member one unit a turn, not one a change.
+//
 // Thread: the thread that made it (the provider's); everything runs there.
 #include <deque>
 #include <functional>
@@ -46,6 +50,7 @@
 #include "KwConfServerDocs.h"
 #include "SessionKey.h"
 #include "TransportAddress.h"
+#include "UpdateRoster.h"
 
 class CKwConfServerPeer;
 class CKwConfServerShareData;
@@ -58,7 +63,7 @@ constexpr DWORD KW_CONF_SERVER_ALL_CHANNEL = 0x01600002;
 // Bytes that may wait for one member that does not read: two of the largest messages.
 constexpr size_t KW_CONF_SERVER_BACKLOG_LIMIT = 32u * 1024u * 1024u;
 
-class CKwConfServer : public IConnProviderSink
+class CKwConfServer : public IConnProviderSink, public CKwTimerWrapperSink
 {
 public:
     enum EAction
@@ -100,6 +105,8 @@ public:
     WORD GetPort() const { return m_wPort; }
 
     void OnConnectionReady(int aResult, IConnection* aConn, const CKwInetAddr* aPeer) override;
+    // The roster changes' announcement at the end of a turn.
+    void OnTimer(CKwTimerWrapper* aId) override;
 
     // Ends a meeting: every participant gets a leave notification with aReason.
     void EndMeeting(const std::string& aConfID, int aReason);
@@ -179,6 +186,8 @@ private:
         std::vector<CKwConfServerPeer*> members; // enrolled, in enrol order
         std::vector<CSession> sessions;
         std::vector<CQuenSubConference> subConfs; // announced and not removed, for newcomers
+        // Roster changes of this turn, in order; a member has been told those before its m_nAnnounced.
+        std::vector<CUpdateRoster> changes;
     };
 
     bool TakeStep(WORD aType, CStep& aStep);
@@ -189,6 +198,11 @@ private:
     void RemoveDropped();
     void HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
     void HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu);
+    // Keeps a roster change for the others and makes sure the turn's end tells them.
+    void QueueRosterChange(CMeeting& aMeeting, const CUpdateRoster& aChange);
+    // Tells aPeer, a member, the changes it has not heard of yet.
+    void AnnounceChanges(CKwConfServerPeer* aPeer);
+    void AnnounceAll();
     void Broadcast(const std::string& aConfID, const CQuenSvrPduBase& aPdu, CKwConfServerPeer* aExcept = nullptr);
     void Remove(CKwConfServerPeer* aPeer, bool aTellOthers);
     CKwConfServerPeer* FindNode(const std::string& aConfID, DWORD aNode);
@@ -225,4 +239,6 @@ private:
     DWORD m_dwNextNode;
     std::unique_ptr<CKwConfServerShareData> m_pShareData;
     DWORD m_dwEnrollFlag = 0;
+    CKwTimerWrapper m_AnnounceTimer;
+    bool m_bAnnounceDue = false;
 };

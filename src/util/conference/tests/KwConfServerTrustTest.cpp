@@ -11,11 +11,14 @@
 #include "ConfSessTestUtil.h"
 #include "KwConfServer.h"
 #include "KwConfServerPeer.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestLogProbe.h"
 #include "QuenSvrConfApplicationData.h"
 #include "QuenSvrEnrollConfRqstPdu.h"
 #include "QuenSvrJoinConfRqstPdu.h"
+#include "QuenSvrLeaveConfRqstPdu.h"
 #include "QuenSvrPduType.h"
+#include "QuenSvrUpdateRosterPdu.h"
 
 using kwconftest::CFakeConnection;
 
@@ -84,7 +87,63 @@ struct CMember
     CQuenSID node;
 };
 
+// What a member was sent, in order: "R" and one '+' or '-' per entry for a roster update, "D" for conference data.
+std::string RosterAndData(const CFakeConnection& aConn)
+{
+    std::string out;
+    for (const std::string& unit : aConn.m_Sent) {
+        CKwMessageBlock block(static_cast<DWORD>(unit.size()), unit.data(), CKwMessageBlock::DONT_DELETE,
+                              static_cast<DWORD>(unit.size()));
+        CQuenSvrPduBase* pdu = nullptr;
+        if (CQuenSvrPduBase::DecodePdu(block, pdu) != 0 || !pdu) {
+            out += "? ";
+            continue;
+        }
+        if (pdu->GetType() == QUEN_PDU_UPDATE_ROSTER) {
+            const CQuenSvrUpdateRosterPdu* roster = static_cast<const CQuenSvrUpdateRosterPdu*>(pdu);
+            out += "R";
+            for (WORD i = 0; i < roster->GetNumRoster(); ++i) {
+                out += roster->GetUpdateRosters()[i].m_UpdateType == UPDATE_TYPE_REMOVE ? "-" : "+";
+            }
+            out += " ";
+        } else if (pdu->GetType() == QUEN_PDU_CONF_APPLICATION_DATA) {
+            out += "D ";
+        }
+        pdu->ReleaseReference();
+    }
+    return out;
+}
+
 } // namespace
+
+// Enrolments and departures handled in one turn reach each member already there as one roster update, and before
+// anything else the server sends that member: a crowd arriving at once costs a member one unit, not one a newcomer.
+TEST(CKwConfServerTest, RosterChangesOfOneTurnReachEachMemberAsOneUpdateBeforeWhatFollows)
+{
+    CFakeConnection conns[4];
+    CKwConfServer server;
+    std::vector<CMember> members(conns, conns + 4);
+    members[0].Enter(server);
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return RosterAndData(conns[0]) == "R+ "; }, 5000));
+
+    // Three arrive in one turn; the last speaks at once and the third leaves at once.
+    for (int i = 1; i < 4; ++i) {
+        members[i].Enter(server);
+    }
+    const char text[] = "hello";
+    CKwMessageBlock data(sizeof(text), text, CKwMessageBlock::DONT_DELETE, sizeof(text));
+    members[3].Feed(CQuenSvrConfApplicationData(members[3].node, CQuenSID(KW_CONF_SERVER_ALLUSER_CHANNEL),
+                                                DATA_PRIORITY_HIGH, 1, data));
+    members[2].Feed(CQuenSvrLeaveConfRqstPdu(members[2].node, CQuenSID(KW_CONF_SERVER_SID), 0, 40501));
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return RosterAndData(conns[3]) == "R++++ D R- "; }, 5000))
+        << RosterAndData(conns[3]);
+    // Each whole roster names who came before in that turn; the others follow in one update, then the message, then
+    // the departure.
+    EXPECT_EQ(RosterAndData(conns[0]), "R+ R+++ D R- ");
+    EXPECT_EQ(RosterAndData(conns[1]), "R++ R++ D R- ");
+    EXPECT_EQ(RosterAndData(conns[2]), "R+++ R+ D ");
+    EXPECT_EQ(server.RosterSize("C1"), 3u);
+}
 
 TEST(CKwConfServerTest, AMemberThatDoesNotReadIsDroppedAtItsBacklogLimit)
 {
