@@ -185,7 +185,6 @@ TEST_F(CTransportProxyTest, AddressAndTypeAnswersAreKeptOnlyWhileTheIndicationIs
         std::function<void()> close;
     } closers[] = {
         {"delivered", [&] { m_pProxy->CloseOptionWindow(); }},
-        {"received", [&] { OnNetworkVoid([&] { m_pFake->Receive("x"); }); }},
         {"sent", [&] { OnNetworkVoid([&] { m_pFake->CanSendAgain(); }); }},
         {"option set",
          [&] {
@@ -207,6 +206,16 @@ TEST_F(CTransportProxyTest, AddressAndTypeAnswersAreKeptOnlyWhileTheIndicationIs
         EXPECT_EQ(wPort + 100, peer());
         EXPECT_EQ(wPort, local());
         EXPECT_EQ(nBefore + 3, asked());
+    }
+    // Arriving data changes neither the addresses nor the type word: the window stays open through it.
+    openWindow();
+    {
+        const int nBefore = asked();
+        OnNetworkVoid([&] { m_pFake->Receive("x"); });
+        EXPECT_EQ(wPort, local());
+        EXPECT_EQ(wPort + 100, peer());
+        EXPECT_EQ(nBefore, asked());
+        m_pProxy->CloseOptionWindow();
     }
     // The limit of bytes the layers above keep changes neither the addresses nor the type word.
     openWindow();

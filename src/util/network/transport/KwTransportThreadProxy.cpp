@@ -573,7 +573,9 @@ int CKwTransportThreadProxy::PostToUser_i(IKwEvent* aEvent)
 void CKwTransportThreadProxy::OnReceive(CKwMessageBlock& aData, IKwTransport* aTrptId, CKwTransportParameter* aPara)
 {
     (void)aTrptId;
-    CloseOptionWindow();
+    // Arriving data changes neither the addresses nor the type word: the window stays open. A peer that speaks
+    // first (a controller ping, a join) would otherwise close it before a busy user thread takes the indication,
+    // and every question of that delivery would wait for the network thread again.
     if (!TryAddReference())
         return; // released by its user: nobody to tell
     CKwMessageBlock* pDup = aData.DuplicateChained();

@@ -80,8 +80,9 @@ public:
     void OnTimer(CKwTimerWrapper* aId) override;
 
     // The window in which option answers are kept: opened on the network thread before the indication leaves
-    // (it reads the three answers there), closed (any thread) when its delivery has returned, by every callback of
-    // the real transport and by SetOption, since each may mean the answers change.
+    // (it reads the three answers there), closed (any thread) when its delivery has returned, by the real
+    // transport's OnSend and OnDisconnect and by SetOption, since each may mean the answers change (received data
+    // does not).
     void OpenOptionWindow_i();
     void CloseOptionWindow();
 
