@@ -15,8 +15,10 @@
 // without any, of the environment (http_proxy, https_proxy, all_proxy, no_proxy); the first to answer is used.
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -49,6 +51,32 @@ std::string Ascii(const CKwString& aUtf16)
         out.push_back(aUtf16[i]);
     }
     return out;
+}
+
+// Runs this thread's messages until aDone holds or aMs pass. Every condition here is changed by a callback on this
+// thread, so the wait sleeps until a message or a timer comes instead of looking again every few milliseconds: a
+// crowd of waiting clients on one machine then costs nothing while nothing happens.
+bool WaitFor(const std::function<bool()>& aDone, DWORD aMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(aMs);
+    for (;;) {
+        MSG msg;
+        while (!aDone() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message != WM_QUIT) {
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        }
+        if (aDone()) {
+            return true;
+        }
+        const long long rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (rest <= 0) {
+            return false;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(rest), QS_ALLINPUT);
+    }
 }
 
 void Say(const std::string& aLine)
@@ -359,29 +387,28 @@ int main(int argc, char** argv)
     roster.SetRole(0x10000000);
     const CKwString controllers[1] = {controller};
     int ret = pConf->JoinConference(info, roster, 1, controllers, FALSE, 0);
-    bool ok = ret == 0 && KwPlatformPumpUntil([&] { return client.m_nJoin != -1; }, timeout) && client.m_nJoin == 0;
+    bool ok = ret == 0 && WaitFor([&] { return client.m_nJoin != -1; }, timeout) && client.m_nJoin == 0;
     if (!ok) {
         Say("FAILED " + std::to_string(ret ? ret : client.m_nJoin));
     }
-    ok =
-        ok && KwPlatformPumpUntil([&] { return client.m_nMostSeen >= expect && client.m_AllUsers.IsValid(); }, timeout);
+    ok = ok && WaitFor([&] { return client.m_nMostSeen >= expect && client.m_AllUsers.IsValid(); }, timeout);
     if (ok && !say.empty()) {
         ok = pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(say.size()), say.data()) == 0;
     }
-    ok = ok && KwPlatformPumpUntil([&] { return client.m_nMessages >= messages; }, timeout);
+    ok = ok && WaitFor([&] { return client.m_nMessages >= messages; }, timeout);
     if (ok && (voiceSend >= 0 || voiceRecv > 0)) {
         CVoice& voice = client.m_Voice;
         // Everyone asks; the server makes one session and confirms the later askers.
         ok = pConf->CreateSession(CSessionKey(kVoiceType, 0), 0, nullptr, "") == 0;
-        ok = ok && KwPlatformPumpUntil([&] { return voice.m_nEnroll != -1; }, timeout) && voice.m_nEnroll == 0;
+        ok = ok && WaitFor([&] { return voice.m_nEnroll != -1; }, timeout) && voice.m_nEnroll == 0;
         if (ok) {
             Say("VOICE ENROLLED");
             ok = pConf->SendData(client.m_AllUsers, DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(kVoiceReady.size()),
                                  kVoiceReady.data()) == 0;
         }
-        ok = ok && KwPlatformPumpUntil([&] { return voice.m_nMembers >= static_cast<int>(expect); }, timeout);
-        ok = ok && (voiceSend <= 0 ||
-                    KwPlatformPumpUntil([&] { return client.m_nVoiceReady + 1 >= static_cast<int>(expect); }, timeout));
+        ok = ok && WaitFor([&] { return voice.m_nMembers >= static_cast<int>(expect); }, timeout);
+        ok = ok &&
+             (voiceSend <= 0 || WaitFor([&] { return client.m_nVoiceReady + 1 >= static_cast<int>(expect); }, timeout));
         for (int i = 0; ok && i < voiceSend; ++i) {
             const std::string unit = "voice-" + std::to_string(i);
             ok = voice.m_pSession->SendData(voice.m_Self, DATA_PRIORITY_HIGH, 3, static_cast<DWORD>(unit.size()),
@@ -398,18 +425,18 @@ int main(int argc, char** argv)
     if (ok && client.m_bWantShare) {
         CShare& share = client.m_Share;
         ok = pConf->CreateSession(CSessionKey(kShareType, 0), 0, nullptr, "") == 0;
-        ok = ok && KwPlatformPumpUntil([&] { return share.m_nEnroll != -1; }, timeout) && share.m_nEnroll == 0;
+        ok = ok && WaitFor([&] { return share.m_nEnroll != -1; }, timeout) && share.m_nEnroll == 0;
         if (ok) {
             Say("SHARE ENROLLED");
         }
-        ok = ok && KwPlatformPumpUntil([&] { return share.m_Members.size() >= expect; }, timeout);
+        ok = ok && WaitFor([&] { return share.m_Members.size() >= expect; }, timeout);
         if (ok && shareSend > 0) {
             const std::string bytes = SdProbePattern(shareSend, user);
             DWORD file = 0;
             const DWORD block = 1;
             ok = share.m_pSession->AllocFileHandle(file) == 0 &&
                  share.m_pSession->SendShareData(file, block, bytes.data(), shareSend, TRUE) == 0;
-            ok = ok && KwPlatformPumpUntil([&] { return share.m_nShared != -1; }, timeout) && share.m_nShared == 0;
+            ok = ok && WaitFor([&] { return share.m_nShared != -1; }, timeout) && share.m_nShared == 0;
             if (ok) {
                 Say("SHARED " + std::to_string(file) + " " + std::to_string(block) + " " + std::to_string(shareSend) +
                     " " + SdProbeSha256Hex(bytes));
@@ -423,12 +450,12 @@ int main(int argc, char** argv)
             }
         }
         if (ok && shareRecv) {
-            ok = KwPlatformPumpUntil([&] { return share.m_Word.rfind("BLOCK ", 0) == 0; }, timeout);
+            ok = WaitFor([&] { return share.m_Word.rfind("BLOCK ", 0) == 0; }, timeout);
             DWORD file = 0;
             DWORD block = 0;
             ok = ok && std::sscanf(share.m_Word.c_str(), "BLOCK %u %u", &file, &block) == 2;
             ok = ok && share.m_pSession->RetrieveShareData(file, block, 1, CQuenSID()) == 0;
-            ok = ok && KwPlatformPumpUntil([&] { return !share.m_Retrieved.empty(); }, timeout);
+            ok = ok && WaitFor([&] { return !share.m_Retrieved.empty(); }, timeout);
             if (ok) {
                 Say(share.m_Retrieved);
             }
@@ -437,10 +464,10 @@ int main(int argc, char** argv)
             Say("FAILED share");
         }
     }
-    ok = ok && (!waitRemoval || KwPlatformPumpUntil([&] { return client.m_nRemovals > 0; }, timeout));
+    ok = ok && (!waitRemoval || WaitFor([&] { return client.m_nRemovals > 0; }, timeout));
     if (ok && !client.m_bLeft) {
         pConf->LeaveConference(40501, FALSE);
-        KwPlatformPumpUntil([&] { return client.m_bLeft; }, 5000);
+        WaitFor([&] { return client.m_bLeft; }, 5000);
         Say("LEFT");
     }
     IConference::DestoryInstance(pConf);
