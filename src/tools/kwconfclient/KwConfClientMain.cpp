@@ -224,10 +224,10 @@ public:
                 m_Roster[id] = name;
                 Say("ROSTER + " + name);
             }
+            // Several changes may come in one unit, and several units may be handled before the caller looks: a
+            // member that has seen everybody may have left again by then.
+            m_nMostSeen = std::max(m_nMostSeen, m_Roster.size());
         }
-        // Several units may be handled before the caller looks: a member that has seen everybody may have left
-        // again by then.
-        m_nMostSeen = std::max(m_nMostSeen, m_Roster.size());
     }
     void OnConferenceResourceUpdate(WORD, CUpdateResource*) override {}
     void OnChannelUpdate(WORD aCount, CUpdateChannel* aChannels) override

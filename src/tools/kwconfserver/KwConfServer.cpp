@@ -31,6 +31,9 @@ namespace {
 
 const CQuenSID kServerSID(KW_CONF_SERVER_SID);
 const DWORD kEjected = 40500;
+// Long enough to gather the joins or leaves of a crowd that arrive while the server is busy, short beside what a
+// member notices in its roster.
+const CKwTimeValue kGatherRosterChanges(0, 20000);
 
 bool IsGcType(WORD aType)
 {
@@ -338,7 +341,7 @@ void CKwConfServer::QueueRosterChange(CMeeting& aMeeting, const CUpdateRoster& a
     if (m_bAnnounceDue) {
         return;
     }
-    const int scheduled = m_AnnounceTimer.Schedule(this, CKwTimeValue(0, 0), 1);
+    const int scheduled = m_AnnounceTimer.Schedule(this, kGatherRosterChanges, 1);
     m_bAnnounceDue = scheduled == KW_OK || scheduled == KW_ERROR_FOUND;
     if (!m_bAnnounceDue) {
         // No timer on this thread: the change goes out at once.
@@ -457,7 +460,7 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         aPeer->m_bEnrolled = true;
         CMeeting& meeting = m_Meetings[conf];
         meeting.members.push_back(aPeer);
-        // The others hear of the newcomer at the end of the turn; the whole roster below names the changes before.
+        // The others hear of the newcomer when the window ends; the whole roster below names the changes before.
         QueueRosterChange(meeting, CUpdateRoster(UPDATE_TYPE_MODIFY, aPeer->m_Roster));
         aPeer->m_nAnnounced = meeting.changes.size();
         // The newcomer gets the whole roster and the meeting's channels; the others the newcomer.
@@ -487,6 +490,11 @@ void CKwConfServer::HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu)
         return;
     }
     case QUEN_PDU_LEAVE_CONF_RQST: {
+        // A member that leaves is owed no roster changes: its answer goes first.
+        auto meeting = m_Meetings.find(conf);
+        if (meeting != m_Meetings.end()) {
+            aPeer->m_nAnnounced = meeting->second.changes.size();
+        }
         CQuenSvrLeaveConfRspnPdu rspn(kServerSID, aPeer->m_Roster.GetUserId());
         Send(aPeer, rspn);
         Remove(aPeer, true);

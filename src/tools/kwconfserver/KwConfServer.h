@@ -26,9 +26,9 @@
 // Shared data: once ServeSharedData is called (the block store in serving mode), share-data units of enrolled
 // participants reach the meeting's serving group (KwConfServerShareData.h).
 //
-// Roster changes reach the other members together: the newcomers and departures handled in one turn of the thread
-// go to each member as one roster update when the turn ends (a zero-delay timer), or before anything else the server
-// sends that member, so a crowd joining or leaving at once costs each member one unit a turn, not one a change.
+// Roster changes reach the other members together: the newcomers and departures of a 20 ms gathering window go to
+// each member as one roster update when the window ends, or before anything else the server sends that member, so
+// a crowd joining or leaving at once costs each member one unit a window, not one a change.
 //
 // Thread: the thread that made it (the provider's); everything runs there.
 #include <deque>
@@ -105,7 +105,7 @@ public:
     WORD GetPort() const { return m_wPort; }
 
     void OnConnectionReady(int aResult, IConnection* aConn, const CKwInetAddr* aPeer) override;
-    // The roster changes' announcement at the end of a turn.
+    // The roster changes' announcement at the end of a gathering window.
     void OnTimer(CKwTimerWrapper* aId) override;
 
     // Ends a meeting: every participant gets a leave notification with aReason.
@@ -186,7 +186,7 @@ private:
         std::vector<CKwConfServerPeer*> members; // enrolled, in enrol order
         std::vector<CSession> sessions;
         std::vector<CQuenSubConference> subConfs; // announced and not removed, for newcomers
-        // Roster changes of this turn, in order; a member has been told those before its m_nAnnounced.
+        // Roster changes of the open gathering window, in order; a member has been told those before its m_nAnnounced.
         std::vector<CUpdateRoster> changes;
     };
 
@@ -198,7 +198,7 @@ private:
     void RemoveDropped();
     void HandlePing(CKwConfServerPeer* aPeer, CKwMessageBlock& aData);
     void HandleUnit(CKwConfServerPeer* aPeer, CQuenSvrPduBase& aPdu);
-    // Keeps a roster change for the others and makes sure the turn's end tells them.
+    // Keeps a roster change for the others and makes sure the window's end tells them.
     void QueueRosterChange(CMeeting& aMeeting, const CUpdateRoster& aChange);
     // Tells aPeer, a member, the changes it has not heard of yet.
     void AnnounceChanges(CKwConfServerPeer* aPeer);

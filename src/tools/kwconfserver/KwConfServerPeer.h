@@ -40,7 +40,7 @@ public:
     // A data connection names the participant it was bound for; a participant its bound data connection.
     CKwConfServerPeer* m_pCommand = nullptr;
     CKwConfServerPeer* m_pData = nullptr;
-    // How many of its meeting's roster changes of this turn the member has been told of.
+    // How many of its meeting's roster changes of the open window the member has been told of.
     size_t m_nAnnounced = 0;
 
 private:

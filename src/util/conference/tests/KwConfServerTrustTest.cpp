@@ -116,8 +116,9 @@ std::string RosterAndData(const CFakeConnection& aConn)
 
 } // namespace
 
-// Enrolments and departures handled in one turn reach each member already there as one roster update, and before
-// anything else the server sends that member: a crowd arriving at once costs a member one unit, not one a newcomer.
+// Enrolments and departures of one gathering window reach each member already there as one roster update, and
+// before anything else the server sends that member: a crowd arriving at once costs a member one unit, not one a
+// newcomer.
 TEST(CKwConfServerTest, RosterChangesOfOneTurnReachEachMemberAsOneUpdateBeforeWhatFollows)
 {
     CFakeConnection conns[4];
@@ -126,7 +127,7 @@ TEST(CKwConfServerTest, RosterChangesOfOneTurnReachEachMemberAsOneUpdateBeforeWh
     members[0].Enter(server);
     ASSERT_TRUE(KwPlatformPumpUntil([&] { return RosterAndData(conns[0]) == "R+ "; }, 5000));
 
-    // Three arrive in one turn; the last speaks at once and the third leaves at once.
+    // Three arrive at once; the last speaks at once and the third leaves at once.
     for (int i = 1; i < 4; ++i) {
         members[i].Enter(server);
     }
@@ -137,7 +138,7 @@ TEST(CKwConfServerTest, RosterChangesOfOneTurnReachEachMemberAsOneUpdateBeforeWh
     members[2].Feed(CQuenSvrLeaveConfRqstPdu(members[2].node, CQuenSID(KW_CONF_SERVER_SID), 0, 40501));
     ASSERT_TRUE(KwPlatformPumpUntil([&] { return RosterAndData(conns[3]) == "R++++ D R- "; }, 5000))
         << RosterAndData(conns[3]);
-    // Each whole roster names who came before in that turn; the others follow in one update, then the message, then
+    // Each whole roster names who came before in that window; the others follow in one update, then the message, then
     // the departure.
     EXPECT_EQ(RosterAndData(conns[0]), "R+ R+++ D R- ");
     EXPECT_EQ(RosterAndData(conns[1]), "R++ R++ D R- ");
