@@ -58,7 +58,8 @@ struct H263Kernels
 constexpr int H263_KERNELS_PLAIN = 0;
 constexpr int H263_KERNELS_MMX = 1;
 constexpr int H263_KERNELS_SSE2 = 2; // the MMX set with the SSE2 SAD, interpolation and inter quantiser
-constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation, DCT pairs and quantisation
+constexpr int H263_KERNELS_AVX2 = 3; // the SSE2 set with 32-byte SADs, interpolation, DCT pairs, quantisation and
+    // residuals
 constexpr int H263_KERNELS_FORMS = 4;
 
 // One set of kernels; null for a form this build cannot run.

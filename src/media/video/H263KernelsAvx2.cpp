@@ -1,5 +1,5 @@
-// AVX2 forms of the encoder's SADs, interpolation, paired DCTs, inter quantiser and dequantisation, 32 bytes at a
-// time. The rest of the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime
+// AVX2 forms of the encoder's SADs, interpolation, paired DCTs, inter quantiser, dequantisation and residual, 32
+// bytes at a time. The rest of the set is the SSE2 one. Compiled for AVX2 function by function; chosen only when the runtime
 // reports AVX2.
 #include "H263Kernels.h"
 
@@ -342,6 +342,28 @@ H263_AVX2 int QuantInterAvx2(const int16_t* aCoef, int16_t* aLevels, int aQp)
     return _mm256_testz_si256(any, any) ? 0 : 1;
 }
 
+H263_AVX2 inline __m128i Avx2TwoRows8(const uint8_t* aFirst, const uint8_t* aSecond)
+{
+    __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(aFirst));
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(aSecond)));
+}
+
+// Two rows a step, widened to 16 lanes; the SAD comes from the same bytes.
+H263_AVX2 uint32_t Residual8x8Avx2(const uint8_t* aCur, int32_t aCurPitch, const uint8_t* aPred, int32_t aPredPitch,
+                                   int16_t* aOut)
+{
+    __m128i sad = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (int i = 0; i < 8; i += 2) {
+        __m128i c = Avx2TwoRows8(aCur + i * aCurPitch, aCur + (i + 1) * aCurPitch);
+        __m128i p = Avx2TwoRows8(aPred + i * aPredPitch, aPred + (i + 1) * aPredPitch);
+        sad = _mm_add_epi64(sad, _mm_sad_epu8(c, p));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(aOut + 8 * i),
+                            _mm256_sub_epi16(_mm256_cvtepu8_epi16(c), _mm256_cvtepu8_epi16(p)));
+    }
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sad) + _mm_cvtsi128_si32(_mm_srli_si128(sad, 8)));
+}
+
 // The SSE2 form's arithmetic on 16 levels at a time; the sign step also gives 0 for a level of 0.
 H263_AVX2 void DequantiseAvx2(const int16_t* aLevels, int16_t* aCoef, int aQp, int aFirst)
 {
@@ -375,6 +397,7 @@ const H263Kernels* Avx2Kernels()
         k.fdct2Inter = Fdct2InterAvx2;
         k.quantInter = QuantInterAvx2;
         k.dequantise = DequantiseAvx2;
+        k.residual8x8 = Residual8x8Avx2;
         return k;
     }();
     return Sse2Kernels(true) != nullptr && (Zr_GetCpuVectorRecord() & ZR_CPU_VECTOR_AVX2) != 0 ? &avx2 : nullptr;
