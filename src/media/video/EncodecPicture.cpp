@@ -164,8 +164,11 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
     uint8_t* cb = Cb(m_pNewRec) + aY / 2 * cw + aX / 2;
     uint8_t* cr = Cr(m_pNewRec) + aY / 2 * cw + aX / 2;
     H263_PredictLuma(Luma(m_pRef), m_pInterp, w, m_nHeight, aX, aY, aU, aV, luma, m_pKernels, w);
-    H263_PredictChroma(Cb(m_pRef), w, aX, aY, aU, aV, cb, m_pKernels, cw);
-    H263_PredictChroma(Cr(m_pRef), w, aX, aY, aU, aV, cr, m_pKernels, cw);
+    // Both chroma planes take the same vector, at the same place.
+    int cu = H263_ChromaVector(aU), cv = H263_ChromaVector(aV);
+    ptrdiff_t chromaAt = H263_ChromaBlockOffset(w, aX, aY, cu, cv);
+    k.predictChroma(Cb(m_pRef) + chromaAt, cw, (cu & 1) != 0, (cv & 1) != 0, cb, cw);
+    k.predictChroma(Cr(m_pRef) + chromaAt, cw, (cu & 1) != 0, (cv & 1) != 0, cr, cw);
     struct Block
     {
         const uint8_t* cur;

@@ -82,6 +82,7 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
     const auto sad16 = aIn.kernels->sad16;
     const int w = aIn.width;
     alignas(16) uint8_t mb[256];
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
         std::memcpy(mb + 16 * i, aIn.cur + (aY + i) * w + aX, 16);
 
@@ -164,8 +165,6 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
     int px = aX + bestX, py = aY + bestY;
     int left = px > 0 ? -1 : 0, right = px < w - 16 ? 1 : 0;
     int up = py > 0 ? -1 : 0, down = py < aIn.height - 16 ? 1 : 0;
-    const int candidates[9][2] = {{0, 0},     {left, up},   {0, up},   {right, up},  {left, 0},
-                                  {right, 0}, {left, down}, {0, down}, {right, down}};
     // The block of I(2 px + dx, 2 py + dy) is in the plane of the phase of (dx, dy), at (px + (dx >> 1), py +
     // (dy >> 1)) of it.
     const size_t planeBytes = static_cast<size_t>(w) * aIn.height;
@@ -174,23 +173,35 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
                                 aIn.interp + 2 * planeBytes + at};
     uint32_t bestHalf = bestX == 0 && bestY == 0 ? static_cast<uint32_t>(zero + kZeroBonus) : recorded;
     int hx = 0, hy = 0;
-    // Away from the picture's edges the nine candidates are all different.
-    const bool distinct = left != 0 && right != 0 && up != 0 && down != 0;
-    unsigned seen = 1u << 4;
-    for (int c = 1; c < 9; ++c) {
-        int dx = candidates[c][0], dy = candidates[c][1];
-        if (!distinct) {
+    auto measure = [&](const uint8_t* aBase, int aDx, int aDy) {
+        uint32_t s = sad16Interp(mb, aBase, w, bestHalf);
+        if (s < bestHalf) {
+            bestHalf = s;
+            hx = aDx;
+            hy = aDy;
+        }
+    };
+    if (left != 0 && right != 0 && up != 0 && down != 0) {
+        // Away from the picture's edges the nine candidates are all different, their blocks at fixed places.
+        measure(planes[3] - w - 1, -1, -1);
+        measure(planes[2] - w, 0, -1);
+        measure(planes[3] - w, 1, -1);
+        measure(planes[1] - 1, -1, 0);
+        measure(planes[1], 1, 0);
+        measure(planes[3] - 1, -1, 1);
+        measure(planes[2], 0, 1);
+        measure(planes[3], 1, 1);
+    } else {
+        const int candidates[9][2] = {{0, 0},     {left, up},   {0, up},   {right, up},  {left, 0},
+                                      {right, 0}, {left, down}, {0, down}, {right, down}};
+        unsigned seen = 1u << 4;
+        for (int c = 1; c < 9; ++c) {
+            int dx = candidates[c][0], dy = candidates[c][1];
             unsigned bit = 1u << ((dy + 1) * 3 + dx + 1);
             if (seen & bit)
                 continue;
             seen |= bit;
-        }
-        const uint8_t* base = planes[((dy & 1) << 1) | (dx & 1)] + (dy >> 1) * w + (dx >> 1);
-        uint32_t s = sad16Interp(mb, base, w, bestHalf);
-        if (s < bestHalf) {
-            bestHalf = s;
-            hx = dx;
-            hy = dy;
+            measure(planes[((dy & 1) << 1) | (dx & 1)] + (dy >> 1) * w + (dx >> 1), dx, dy);
         }
     }
     aRecord->hx = hx;
@@ -229,7 +240,6 @@ void H263_PredictChroma(const uint8_t* aPlane, int aWidth, int aX, int aY, int a
 {
     const H263Kernels& k = aKernels != nullptr ? *aKernels : *H263_GetKernels(H263_KERNELS_PLAIN);
     int cu = H263_ChromaVector(aU), cv = H263_ChromaVector(aV);
-    int pitch = aWidth / 2;
-    const uint8_t* p = aPlane + (aY / 2 + (cv >> 1)) * pitch + aX / 2 + (cu >> 1);
-    k.predictChroma(p, pitch, (cu & 1) != 0, (cv & 1) != 0, aPred, aPredPitch);
+    k.predictChroma(aPlane + H263_ChromaBlockOffset(aWidth, aX, aY, cu, cv), aWidth / 2, (cu & 1) != 0, (cv & 1) != 0,
+                    aPred, aPredPitch);
 }

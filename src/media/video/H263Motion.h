@@ -2,6 +2,7 @@
 // Motion estimation, mode decision and prediction of the H.263 encoder: a small-diamond full-pel descent with a
 // bonus for the zero vector, a nine-point half-pel refinement on the 2x interpolated reference, the intra decision
 // and the H.263 median predictor. Vectors never leave the picture. Used by one encoder on its thread.
+#include <cstddef>
 #include <cstdint>
 
 #include "H263Kernels.h"
@@ -57,6 +58,12 @@ void H263_SearchMacroblock(const H263SearchInput& aIn, int aX, int aY, H263Motio
 
 // The chroma vector component of a luma component in half-pel units.
 int H263_ChromaVector(int aLuma);
+// Where the chroma prediction of the macroblock at luma (aX, aY) starts in a chroma plane (pitch aWidth / 2), for
+// the chroma vector (aCu, aCv); odd components then take half steps.
+inline ptrdiff_t H263_ChromaBlockOffset(int aWidth, int aX, int aY, int aCu, int aCv)
+{
+    return static_cast<ptrdiff_t>(aY / 2 + (aCv >> 1)) * (aWidth / 2) + aX / 2 + (aCu >> 1);
+}
 // The 16x16 luma prediction (pitch aPredPitch) of the half-pel vector (aU, aV) at (aX, aY), with aKernels (the plain
 // ones when null).
 void H263_PredictLuma(const uint8_t* aRef, const uint8_t* aInterp, int aWidth, int aHeight, int aX, int aY, int aU,
