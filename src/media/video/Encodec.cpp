@@ -222,7 +222,7 @@ bool Encodec::EncodeFrame(const uint8_t* aFrame, uint8_t** aPayloads, int32_t* a
         m_nTrAccumulator += m_nTrIncrement;
         m_params.nTemporalRef = m_nTrAccumulator;
     }
-    Zr_FastMemcpy(m_pCur, aFrame, static_cast<uint32_t>(m_nWidth * m_nHeight * 3 / 2));
+    m_pInput = aFrame;
 
     int qp = intra ? m_nIntraQp : m_nLastQp;
     if (m_bRateControl)
@@ -237,6 +237,7 @@ bool Encodec::EncodeFrame(const uint8_t* aFrame, uint8_t** aPayloads, int32_t* a
         CodeIntraPicture();
     else
         CodeInterPicture();
+    m_pInput = nullptr;
     m_writer.Align();
     CompleteSharedByte();
     CloseLastPayload();

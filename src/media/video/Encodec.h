@@ -78,6 +78,7 @@ private:
     void FreeBuffers();
     void CodeIntraPicture();
     void CodeInterPicture();
+    void TakeInputRows(int aMbRow);
     void OpenFirstPayload();
     void CutIfDue(int aRow, int aCol);
     void CompleteSharedByte();
@@ -107,6 +108,7 @@ private:
     uint8_t* m_pBits = nullptr;
     CH263BitWriter m_writer;
     uint8_t* m_pCur = nullptr;
+    const uint8_t* m_pInput = nullptr; // the frame being coded, copied into m_pCur a macroblock row at a time
     uint8_t* m_pPrevIn = nullptr;
     uint8_t* m_pRef = nullptr;
     uint8_t* m_pNewRec = nullptr;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "DrMemory.h"
+
 namespace {
 
 constexpr int kModeAHeaderBytes = 4;
@@ -219,10 +221,21 @@ int Encodec::CodeInterMacroblock(int aX, int aY, int aU, int aV)
     return cbp;
 }
 
+// The frame comes into the current input picture a macroblock row at a time, just before the row is coded, so that
+// the search and the transforms find its samples in the cache; by the end of the picture all of it is there.
+void Encodec::TakeInputRows(int aMbRow)
+{
+    size_t luma = static_cast<size_t>(m_nWidth) * 16, chroma = static_cast<size_t>(m_nChromaWidth) * 8;
+    size_t lumaPlane = static_cast<size_t>(m_nWidth) * m_nHeight, chromaPlane = lumaPlane / 4;
+    for (size_t at : {luma * aMbRow, lumaPlane + chroma * aMbRow, lumaPlane + chromaPlane + chroma * aMbRow})
+        Zr_FastMemcpy(m_pCur + at, m_pInput + at, static_cast<uint32_t>(at < lumaPlane ? luma : chroma));
+}
+
 void Encodec::CodeIntraPicture()
 {
     OpenFirstPayload();
-    for (int r = 0; r < m_nHeight / 16; ++r)
+    for (int r = 0; r < m_nHeight / 16; ++r) {
+        TakeInputRows(r);
         for (int c = 0; c < m_nWidth / 16; ++c) {
             CutIfDue(r, c);
             int cbp = CodeIntraMacroblock(16 * c, 16 * r);
@@ -230,6 +243,7 @@ void Encodec::CodeIntraPicture()
             WriteBlocks(cbp, true);
             CompleteSharedByte();
         }
+    }
 }
 
 void Encodec::CodeInterPicture()
@@ -250,6 +264,7 @@ void Encodec::CodeInterPicture()
                                     m_pInterp + interpolated * m_nWidth, m_nWidth * m_nHeight);
             interpolated = reach;
         }
+        TakeInputRows(r);
         for (int c = 0; c < cols; ++c)
             H263_SearchMacroblock(in, 16 * c, 16 * r, &m_grid.At(r, c));
         for (int c = 0; c < cols; ++c) {
